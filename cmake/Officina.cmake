@@ -1,0 +1,79 @@
+# Build conventions shared by every library folder.
+#
+# A library folder keeps its sources anywhere below it; three kinds of subfolder are special:
+#   tests/  GoogleTest sources, one test program per tests/ folder
+#   fuzz/   one libFuzzer target per <name>.cpp, with optional seeds in fuzz/seeds/<name>/
+#           and corpus globs (relative to the shared folder's corpus/) in fuzz/<name>.corpus
+#   bench/  one Google Benchmark program per bench/ folder
+
+# Library sources below DIR, without tests, fuzz targets and benchmarks.
+function(officina_library_sources out dir)
+  file(GLOB_RECURSE all CONFIGURE_DEPENDS "${dir}/*.cpp" "${dir}/*.c")
+  list(FILTER all EXCLUDE REGEX "/(tests|fuzz|bench)/")
+  set(${out} ${all} PARENT_SCOPE)
+endfunction()
+
+# Test, fuzz and benchmark programs for every tests/, fuzz/ and bench/ folder below DIR.
+#   officina_add_checks(<prefix> <dir> LIBS <libraries...>)
+function(officina_add_checks prefix dir)
+  cmake_parse_arguments(C "" "" "LIBS" ${ARGN})
+  file(GLOB_RECURSE found CONFIGURE_DEPENDS LIST_DIRECTORIES true "${dir}/*")
+  foreach(path ${found})
+    if(NOT IS_DIRECTORY "${path}")
+      continue()
+    endif()
+    get_filename_component(leaf "${path}" NAME)
+    file(RELATIVE_PATH rel "${dir}" "${path}")
+    string(REGEX REPLACE "[/.-]" "_" tag "${prefix}_${rel}")
+    if(leaf STREQUAL "tests" AND OFFICINA_TESTS)
+      _officina_add_test_program(${tag} "${path}" "${C_LIBS}")
+    elseif(leaf STREQUAL "fuzz" AND OFFICINA_FUZZ)
+      _officina_add_fuzzers(${prefix} "${path}" "${C_LIBS}")
+    elseif(leaf STREQUAL "bench" AND OFFICINA_BENCHMARKS)
+      _officina_add_benchmark(${tag} "${path}" "${C_LIBS}")
+    endif()
+  endforeach()
+endfunction()
+
+function(_officina_add_test_program name dir libs)
+  file(GLOB srcs CONFIGURE_DEPENDS "${dir}/*.cpp")
+  if(NOT srcs)
+    return()
+  endif()
+  add_executable(${name} ${srcs})
+  target_link_libraries(${name} PRIVATE ${libs} officina_testsupport GTest::gtest GTest::gmock)
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
+                       WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}"
+                       PROPERTIES TIMEOUT 900)
+endfunction()
+
+function(_officina_add_fuzzers prefix dir libs)
+  file(GLOB srcs CONFIGURE_DEPENDS "${dir}/*.cpp")
+  foreach(src ${srcs})
+    get_filename_component(base "${src}" NAME_WE)
+    set(target fuzz_${prefix}_${base})
+    string(REPLACE "-" "_" target "${target}")
+    add_executable(${target} "${src}")
+    target_compile_options(${target} PRIVATE -fsanitize=fuzzer)
+    target_link_options(${target} PRIVATE -fsanitize=fuzzer)
+    target_link_libraries(${target} PRIVATE ${libs})
+    set(corpus_globs "")
+    if(EXISTS "${dir}/${base}.corpus")
+      file(STRINGS "${dir}/${base}.corpus" corpus_globs)
+    endif()
+    add_test(NAME ${target}
+             COMMAND "${CMAKE_SOURCE_DIR}/cmake/run-fuzzer.sh" $<TARGET_FILE:${target}>
+                     ${OFFICINA_FUZZ_SECONDS} "${dir}/seeds/${base}" "${OFFICINA_SHARED_DIR}/corpus"
+                     ${corpus_globs})
+    set_tests_properties(${target} PROPERTIES TIMEOUT 900 LABELS fuzz)
+  endforeach()
+endfunction()
+
+function(_officina_add_benchmark name dir libs)
+  file(GLOB srcs CONFIGURE_DEPENDS "${dir}/*.cpp")
+  if(NOT srcs)
+    return()
+  endif()
+  add_executable(${name} ${srcs})
+  target_link_libraries(${name} PRIVATE ${libs} officina_testsupport_nomain benchmark::benchmark)
+endfunction()

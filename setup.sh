@@ -1,0 +1,68 @@
+#!/bin/bash
+# Makes a fresh Debian 12 machine ready and builds Officina.
+#   bash setup.sh           install what is missing, then configure and build the programs
+#   bash setup.sh --test    the same for the test build (sanitizers, fuzz targets)
+#   bash setup.sh --bench   the same for the release build with benchmarks
+# Installs with apt-get when run as root; otherwise prints the apt-get line to run and stops.
+set -euo pipefail
+cd "$(dirname "$0")"
+
+mode=${1:-}
+
+packages=(
+  # build
+  cmake ninja-build g++ clang-14 libclang-rt-14-dev pkg-config
+  # libraries
+  qtbase5-dev libcairo2-dev libfreetype-dev libpng-dev libjpeg62-turbo-dev zlib1g-dev libminizip-dev
+  libglib2.0-dev libx11-dev
+  # tests, fuzzing and benchmarks
+  libgtest-dev libgmock-dev libbenchmark-dev
+  python3 python3-olefile python3-xlrd python3-openpyxl python3-docx python3-msoffcrypto-tool
+  python3-fonttools python3-freetype unzip openssl
+  # fonts the font folder is filled from
+  fonts-liberation fonts-dejavu-core
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
+  [ "$status" = "install ok installed" ] || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  line="apt-get install -y --no-install-recommends ${missing[*]}"
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "Missing packages. Run as root:"
+    echo "  apt-get update && $line"
+    exit 1
+  fi
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -q
+  # shellcheck disable=SC2086
+  apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
+
+jobs=$(nproc)
+case "$mode" in
+  --test)
+    dir=build/test
+    [ -f "$dir/build.ninja" ] || cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+      -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
+      -DOFFICINA_SANITIZE=ON -DOFFICINA_FUZZ=ON -DOFFICINA_TESTS=ON
+    ;;
+  --bench)
+    dir=build/release
+    [ -f "$dir/build.ninja" ] || cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+      -DOFFICINA_TESTS=OFF -DOFFICINA_BENCHMARKS=ON
+    ;;
+  "")
+    dir=build/run
+    [ -f "$dir/build.ninja" ] || cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      -DOFFICINA_TESTS=OFF
+    ;;
+  *)
+    echo "usage: bash setup.sh [--test|--bench]" >&2
+    exit 2
+    ;;
+esac
+cmake --build "$dir" -j "$jobs"
+echo "built in $dir"

@@ -1,0 +1,111 @@
+#include "testsupport/TestSupport.h"
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace officina::test {
+
+namespace fs = std::filesystem;
+
+std::string SourceDir() { return OFFICINA_SOURCE_DIR; }
+
+std::string CorpusDir() {
+  const char* env = std::getenv("OFFICINA_CORPUS_DIR");
+  std::string dir = env && *env ? env : std::string(OFFICINA_SHARED_DIR) + "/corpus";
+  std::error_code ec;
+  return fs::is_directory(dir, ec) ? dir : std::string();
+}
+
+std::vector<std::string> CorpusFiles(const std::vector<std::string>& extensions) {
+  std::vector<std::string> files;
+  const std::string root = CorpusDir();
+  if (root.empty()) return files;
+  std::error_code ec;
+  for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::end(it); it.increment(ec)) {
+    if (!it->is_regular_file(ec)) continue;
+    std::string ext = it->path().extension().string();
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+    if (std::find(extensions.begin(), extensions.end(), ext) != extensions.end())
+      files.push_back(it->path().string());
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+std::string MakeTempDir() {
+  std::string base = std::string(OFFICINA_BINARY_DIR) + "/test-tmp";
+  ::mkdir(base.c_str(), 0700);
+  std::string templ = base + "/t.XXXXXX";
+  std::vector<char> buf(templ.begin(), templ.end());
+  buf.push_back('\0');
+  if (!::mkdtemp(buf.data())) return std::string();
+  return std::string(buf.data());
+}
+
+bool ReadFileBytes(const std::string& path, std::vector<uint8_t>* out) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  out->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return true;
+}
+
+bool WriteFileBytes(const std::string& path, const std::vector<uint8_t>& data) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  if (!out) return false;
+  out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
+  return static_cast<bool>(out);
+}
+
+int RunCommand(const std::vector<std::string>& argv, std::string* output) {
+  if (argv.empty()) return -1;
+  int fds[2];
+  if (::pipe(fds) != 0) return -1;
+  pid_t pid = ::fork();
+  if (pid < 0) {
+    ::close(fds[0]);
+    ::close(fds[1]);
+    return -1;
+  }
+  if (pid == 0) {
+    ::dup2(fds[1], STDOUT_FILENO);
+    ::close(fds[0]);
+    ::close(fds[1]);
+    std::vector<char*> args;
+    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    ::execv(args[0], args.data());
+    ::_exit(127);
+  }
+  ::close(fds[1]);
+  std::string text;
+  char chunk[65536];
+  ssize_t n;
+  while ((n = ::read(fds[0], chunk, sizeof chunk)) > 0) text.append(chunk, static_cast<size_t>(n));
+  ::close(fds[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  if (output) *output = text;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+int RunPython(const std::string& script, const std::vector<std::string>& args, std::string* output) {
+  std::vector<std::string> argv{"/usr/bin/python3", script};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return RunCommand(argv, output);
+}
+
+bool PythonHasModules(const std::vector<std::string>& modules) {
+  std::string code;
+  for (const auto& m : modules) code += "import " + m + "\n";
+  std::string out;
+  return RunCommand({"/usr/bin/python3", "-c", code}, &out) == 0;
+}
+
+}  // namespace officina::test

@@ -1,0 +1,36 @@
+// Helpers every test program shares: where the fixtures and the shared corpus are, private scratch
+// folders inside the build tree, and running the Python oracles.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace officina::test {
+
+// The repository's root folder (for committed fixtures).
+std::string SourceDir();
+
+// The shared corpus folder, or "" when it is absent.
+std::string CorpusDir();
+
+// Every file below the corpus whose name ends with one of the given extensions (".xls"), sorted.
+std::vector<std::string> CorpusFiles(const std::vector<std::string>& extensions);
+
+// A fresh private (0700) folder for the calling test, inside the build tree.
+std::string MakeTempDir();
+
+// Reads or writes a whole file; false when that fails.
+bool ReadFileBytes(const std::string& path, std::vector<uint8_t>* out);
+bool WriteFileBytes(const std::string& path, const std::vector<uint8_t>& data);
+
+// Runs argv (no shell), returns its exit status and stores its standard output.
+int RunCommand(const std::vector<std::string>& argv, std::string* output);
+
+// Runs Debian's own python3 (it sees the python3-* packages) on a script with arguments.
+int RunPython(const std::string& script, const std::vector<std::string>& args, std::string* output);
+
+// True when Debian's python3 can import every module named.
+bool PythonHasModules(const std::vector<std::string>& modules);
+
+}  // namespace officina::test
