@@ -183,6 +183,7 @@ constexpr BrmResult httpErrTransactionNotSupported = 0x07370C0D;
 
 constexpr BrmResult activeSyncErrUnexpectedStep = 0x07370D01;
 constexpr BrmResult activeSyncErrTransactionFailed = 0x07370D02;
+constexpr BrmResult activeSyncErrDataReady = 0x07370D03;
 constexpr BrmResult activeSyncErrLoadLibFailed = 0x07370D04;
 constexpr BrmResult activeSyncErrDataManagerUnexpectedResponse = 0x07370D05;
 constexpr BrmResult activeSyncErrMissingHTTPResponse = 0x07370D06;
