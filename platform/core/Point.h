@@ -1,0 +1,7 @@
+// An integer point.
+#pragma once
+
+struct DPoint {
+  int x;
+  int y;
+};
