@@ -36,3 +36,27 @@ TEST(ByteOrder, DoublesKeepTheirBits) {
   EXPECT_EQ(static_cast<unsigned char>(buf[0]), 0xC0);
   EXPECT_EQ(get_be_float64(buf), -2.25);
 }
+
+TEST(ByteOrder, SixteenBitWritesInBothOrders) {
+  const short values[] = {0, 1, -1, -2, 0x1234, -32768, 32767};
+  for (short v : values) {
+    char le[2];
+    char be[2];
+    put_le16(v, le);
+    put_be16(v, be);
+    EXPECT_EQ(le[0], be[1]);
+    EXPECT_EQ(le[1], be[0]);
+    EXPECT_EQ(get_le16(le), v);
+    EXPECT_EQ(get_be16(be), v);
+    EXPECT_EQ(get_ule16(le), static_cast<unsigned short>(v));
+  }
+}
+
+TEST(ByteOrder, UnalignedAddresses) {
+  char buf[16] = {};
+  put_le32(-123456789, buf + 1);
+  EXPECT_EQ(get_le32(buf + 1), -123456789);
+  put_be_int64(-2, buf + 3);
+  EXPECT_EQ(get_be_int64(buf + 3), -2);
+  EXPECT_EQ(static_cast<unsigned char>(buf[10]), 0xFE);
+}
