@@ -1,0 +1,25 @@
+// A plain POSIX file for the engine's streams: documents opened by path and private working files
+// created exclusively, with a brm_io over it.
+#pragma once
+
+#include "cellarium-engine/io/BrmIo.h"
+
+struct cel_os_file {
+  int fd;
+  bool writable;
+  bool remove_on_close;  // a working file: deleted when closed
+  char* path;
+};
+
+// Opens an existing file read-only or read-write.
+BrmResult cel_os_file_open(const char* path, bool writable, cel_os_file** out);
+
+// Creates a new working file read-write: never follows a link, never reuses an existing file
+// (vfileErrFileAlreadyExists), mode 0600. It is deleted when closed.
+BrmResult cel_os_file_create_exclusive(const char* path, cel_os_file** out);
+
+// Closes the file, deletes it when it is a working file, frees it and clears the pointer.
+void cel_os_file_close(cel_os_file** file);
+
+// A bottom stream over the file; write and change_size only when the file is writable.
+void brm_io_get_from_os_file(cel_os_file* file, brm_io* io);

@@ -1,0 +1,38 @@
+#include <gtest/gtest.h>
+
+#include "cellarium-engine/os/OsMemory.h"
+#include "cellarium-engine/os/OsTempFile.h"
+
+namespace {
+
+TEST(OsMemory, MeasuresFromMeminfoText) {
+  EXPECT_EQ((1000u + 200u + 3000u) * 1024ull,
+            linux_available_mem_from_text("MemTotal: 99 kB\nMemFree:  1000 kB\nBuffers: 200 kB\nCached:   3000 kB\nSwapCached: 5 kB\n"));
+  EXPECT_EQ(0u, linux_available_mem_from_text("Buffers: 200 kB\n"));
+  // More than 4 GiB stays exact in 64 bits.
+  EXPECT_EQ(8ull * 1024 * 1024 * 1024, linux_available_mem_from_text("MemFree: 8388608 kB\n"));
+  EXPECT_EQ(UINT64_MAX, linux_available_mem_from_text("MemFree: 99999999999999999999999 kB\n"));
+  EXPECT_GT(linux_available_mem(), 0u);
+  brm_mem mem;
+  ASSERT_EQ(NO_ERROR, cel_os_get_mem(&mem));
+  void* p = mem.alloc(mem.context, 10);
+  ASSERT_NE(nullptr, p);
+  p = mem.realloc(mem.context, p, 100);
+  mem.free(mem.context, p);
+  EXPECT_GT(mem.available(mem.context), 0u);
+}
+
+TEST(OsTempFile, NamesFromDirectoryNumberAndSuffix) {
+  const uint16_t dir[] = {'/', 'v', 'a', 'r', '/', 't', 'm', 'p', 0};
+  const uint16_t suffix[] = {'j', 'o', 'u', 'r', 'n', 'a', 'l', 0};
+  char path[4097];
+  ASSERT_EQ(NO_ERROR, cel_os_name_temp_file(dir, 0x1A2B, suffix, path, sizeof path));
+  EXPECT_STREQ("/var/tmp/1a2b_journal", path);
+  const uint16_t wide[] = {'/', 0xE9, 0x20AC, 0xD83D, 0xDE00, 0};
+  ASSERT_EQ(NO_ERROR, cel_os_name_temp_file(wide, 0, suffix, path, sizeof path));
+  EXPECT_STREQ("/\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80/0_journal", path);
+  char tiny[8];
+  EXPECT_EQ(generalErrBufferTooSmall, cel_os_name_temp_file(dir, 1, suffix, tiny, sizeof tiny));
+}
+
+}  // namespace
