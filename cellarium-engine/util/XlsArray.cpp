@@ -1,0 +1,177 @@
+#include "cellarium-engine/util/XlsArray.h"
+
+#include <cstring>
+
+namespace {
+
+uint32_t Step(const xls_array* a) { return a->step == 0 ? kXlsArrayDefaultStep : a->step; }
+
+bool IsChunked(const xls_array* a) { return a->chunking != 0; }
+
+// Elements per chunk.
+uint64_t PerChunk(const xls_array* a) { return uint64_t{a->chunking} * Step(a); }
+
+unsigned char** Chunks(const xls_array* a) { return static_cast<unsigned char**>(a->data); }
+
+unsigned char* Slot(const xls_array* a, uint32_t n) {
+  size_t size = a->element_size;
+  if (!IsChunked(a)) return static_cast<unsigned char*>(a->data) + size_t{n} * size;
+  uint64_t per_chunk = PerChunk(a);
+  return Chunks(a)[n / per_chunk] + static_cast<size_t>(n % per_chunk) * size;
+}
+
+// Bytes of a block of elements; false when that does not fit a size_t.
+bool BlockBytes(uint64_t elements, uint32_t element_size, size_t* bytes) {
+  return !__builtin_mul_overflow(elements, uint64_t{element_size}, bytes);
+}
+
+bool CanCall(const brm_mem* m) {
+  return m != nullptr && m->alloc != nullptr && m->free != nullptr && m->realloc != nullptr;
+}
+
+BrmResult GrowFlat(xls_array* a) {
+  uint64_t elements = uint64_t{a->capacity} + Step(a);
+  if (elements > UINT32_MAX) return generalErrUnknownError;
+  size_t bytes = 0;
+  if (!BlockBytes(elements, a->element_size, &bytes)) return generalErrUnknownError;
+  void* block = a->memory->realloc(a->memory->mem_ident, a->data, bytes);
+  if (block == nullptr) return generalErrMemoryError;
+  a->data = block;
+  a->capacity = static_cast<uint32_t>(elements);
+  return NO_ERROR;
+}
+
+BrmResult GrowChunked(xls_array* a) {
+  brm_mem* m = a->memory;
+  const uint64_t per_chunk = PerChunk(a);
+  const uint64_t step = Step(a);
+  const uint64_t used_chunks = (a->capacity + per_chunk - 1) / per_chunk;
+  const uint64_t in_last = a->capacity % per_chunk;
+  if (in_last == 0 && used_chunks >= kXlsArrayMaxChunks) return generalErrUnknownError;
+  size_t bytes = 0;
+  if (uint64_t{a->capacity} + step > UINT32_MAX ||
+      !BlockBytes(in_last + step, a->element_size, &bytes)) {
+    return generalErrUnknownError;
+  }
+  bool new_table = a->data == nullptr;
+  if (new_table) {
+    size_t table_size = kXlsArrayMaxChunks * sizeof(unsigned char*);
+    void* table = m->alloc(m->mem_ident, table_size);
+    if (table == nullptr) return generalErrMemoryError;
+    memset(table, 0, table_size);
+    a->data = table;
+  }
+  unsigned char** chunks = Chunks(a);
+  size_t slot = static_cast<size_t>(in_last == 0 ? used_chunks : used_chunks - 1);
+  void* chunk = in_last == 0 ? m->alloc(m->mem_ident, bytes)
+                             : m->realloc(m->mem_ident, chunks[slot], bytes);
+  if (chunk == nullptr) {
+    if (new_table) {
+      m->free(m->mem_ident, a->data);
+      a->data = nullptr;
+    }
+    return generalErrMemoryError;
+  }
+  chunks[slot] = static_cast<unsigned char*>(chunk);
+  a->capacity = static_cast<uint32_t>(a->capacity + step);
+  return NO_ERROR;
+}
+
+// Moves elements [position, count) up by one slot, count included as destination.
+void ShiftUp(xls_array* a, uint32_t position) {
+  const size_t size = a->element_size;
+  if (!IsChunked(a)) {
+    unsigned char* base = static_cast<unsigned char*>(a->data);
+    memmove(base + (size_t{position} + 1) * size, base + size_t{position} * size,
+            size_t{a->count - position} * size);
+    return;
+  }
+  const uint64_t per_chunk = PerChunk(a);
+  const uint64_t first = position / per_chunk;
+  const uint64_t last = a->count / per_chunk;
+  unsigned char** chunks = Chunks(a);
+  for (uint64_t c = last + 1; c-- > first;) {
+    size_t low = c == first ? static_cast<size_t>(position % per_chunk) : 0;
+    size_t high = c == last ? static_cast<size_t>(a->count % per_chunk)
+                            : static_cast<size_t>(per_chunk - 1);
+    memmove(chunks[c] + (low + 1) * size, chunks[c] + low * size, (high - low) * size);
+    if (c > first) memcpy(chunks[c], chunks[c - 1] + (per_chunk - 1) * size, size);
+  }
+}
+
+// Moves elements (n, count) down by one slot over element n.
+void ShiftDown(xls_array* a, uint32_t n) {
+  const size_t size = a->element_size;
+  const uint32_t last_index = a->count - 1;
+  if (!IsChunked(a)) {
+    unsigned char* base = static_cast<unsigned char*>(a->data);
+    memmove(base + size_t{n} * size, base + (size_t{n} + 1) * size, size_t{last_index - n} * size);
+    return;
+  }
+  const uint64_t per_chunk = PerChunk(a);
+  const uint64_t first = n / per_chunk;
+  const uint64_t last = last_index / per_chunk;
+  unsigned char** chunks = Chunks(a);
+  for (uint64_t c = first; c <= last; ++c) {
+    size_t low = c == first ? static_cast<size_t>(n % per_chunk) : 0;
+    size_t high = c == last ? static_cast<size_t>(last_index % per_chunk)
+                            : static_cast<size_t>(per_chunk - 1);
+    memmove(chunks[c] + low * size, chunks[c] + (low + 1) * size, (high - low) * size);
+    if (c < last) memcpy(chunks[c] + high * size, chunks[c + 1], size);
+  }
+}
+
+}  // namespace
+
+BrmResult xls_array_insert(xls_array* array, uint32_t position, const void* element) {
+  if (array == nullptr || !CanCall(array->memory)) return generalErrNULLPointer;
+  if (array->element_size == 0 || position > array->count) return generalErrUnknownError;
+  if (array->count == UINT32_MAX) return generalErrUnknownError;
+  if (array->count >= array->capacity) {
+    BrmResult rc = IsChunked(array) ? GrowChunked(array) : GrowFlat(array);
+    if (rc != NO_ERROR) return rc;
+  }
+  ShiftUp(array, position);
+  unsigned char* slot = Slot(array, position);
+  if (element != nullptr) {
+    memcpy(slot, element, array->element_size);
+  } else {
+    memset(slot, 0, array->element_size);
+  }
+  ++array->count;
+  return NO_ERROR;
+}
+
+void* xls_array_access(const xls_array* array, uint32_t n) {
+  if (array == nullptr || n >= array->count) return nullptr;
+  return Slot(array, n);
+}
+
+void xls_array_remove(xls_array* array, uint32_t n) {
+  if (array == nullptr || n >= array->count) return;
+  ShiftDown(array, n);
+  --array->count;
+}
+
+void xls_array_free(xls_array* array) {
+  if (array == nullptr || array->data == nullptr || !CanCall(array->memory)) return;
+  brm_mem* m = array->memory;
+  if (IsChunked(array)) {
+    unsigned char** chunks = Chunks(array);
+    for (uint32_t c = 0; c < kXlsArrayMaxChunks; ++c) {
+      if (chunks[c] != nullptr) m->free(m->mem_ident, chunks[c]);
+    }
+  }
+  m->free(m->mem_ident, array->data);
+  array->data = nullptr;
+  array->capacity = 0;
+  array->count = 0;
+}
+
+BrmResult xls_array_hint_size(xls_array* array, uint32_t n) {
+  for (uint32_t i = 0; i < n; ++i) {
+    BrmResult rc = xls_array_insert(array, i, nullptr);
+    if (rc != NO_ERROR) return rc;
+  }
+  return NO_ERROR;
+}
