@@ -34,7 +34,7 @@ BrmResult GrowFlat(xls_array* a) {
   if (elements > UINT32_MAX) return generalErrUnknownError;
   size_t bytes = 0;
   if (!BlockBytes(elements, a->element_size, &bytes)) return generalErrUnknownError;
-  void* block = a->memory->realloc(a->memory->mem_ident, a->data, bytes);
+  void* block = a->memory->realloc(a->memory->context, a->data, bytes);
   if (block == nullptr) return generalErrMemoryError;
   a->data = block;
   a->capacity = static_cast<uint32_t>(elements);
@@ -56,18 +56,18 @@ BrmResult GrowChunked(xls_array* a) {
   bool new_table = a->data == nullptr;
   if (new_table) {
     size_t table_size = kXlsArrayMaxChunks * sizeof(unsigned char*);
-    void* table = m->alloc(m->mem_ident, table_size);
+    void* table = m->alloc(m->context, table_size);
     if (table == nullptr) return generalErrMemoryError;
     memset(table, 0, table_size);
     a->data = table;
   }
   unsigned char** chunks = Chunks(a);
   size_t slot = static_cast<size_t>(in_last == 0 ? used_chunks : used_chunks - 1);
-  void* chunk = in_last == 0 ? m->alloc(m->mem_ident, bytes)
-                             : m->realloc(m->mem_ident, chunks[slot], bytes);
+  void* chunk = in_last == 0 ? m->alloc(m->context, bytes)
+                             : m->realloc(m->context, chunks[slot], bytes);
   if (chunk == nullptr) {
     if (new_table) {
-      m->free(m->mem_ident, a->data);
+      m->free(m->context, a->data);
       a->data = nullptr;
     }
     return generalErrMemoryError;
@@ -159,10 +159,10 @@ void xls_array_free(xls_array* array) {
   if (IsChunked(array)) {
     unsigned char** chunks = Chunks(array);
     for (uint32_t c = 0; c < kXlsArrayMaxChunks; ++c) {
-      if (chunks[c] != nullptr) m->free(m->mem_ident, chunks[c]);
+      if (chunks[c] != nullptr) m->free(m->context, chunks[c]);
     }
   }
-  m->free(m->mem_ident, array->data);
+  m->free(m->context, array->data);
   array->data = nullptr;
   array->capacity = 0;
   array->count = 0;

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "cellarium-engine/util/BrmMem.h"
+#include "cellarium-engine/io/BrmIo.h"
 #include "platform/core/ResultCodes.h"
 
 struct xls_array {

@@ -39,7 +39,7 @@ struct TestHeap {
     if (block == nullptr) ++h->live;
     return realloc(block, size);
   }
-  static size_t Available(void*) { return size_t{1} << 30; }
+  static uint64_t Available(void*) { return uint64_t{1} << 30; }
 
   brm_mem mem{Alloc, Free, Realloc, Available, this};
 };
