@@ -20,7 +20,7 @@ constexpr unsigned long long kLargestOffset = 0xFFFFFFFFull;
 // Copy blocks stay between these bounds whatever the kernel reports: a block of 0 bytes would make
 // no progress, and a quarter of a large machine's memory is far more than a copy needs.
 constexpr unsigned long long kSmallestCopyBlock = 4096;
-constexpr unsigned long long kLargestCopyBlock = 8ull << 20;
+constexpr unsigned long long kLargestCopyBlock = 4ull << 20;
 
 BrmResult ResultFromErrno(int err) {
   return err == ENOSPC ? vfileErrOutOfStorageSpace : vfileErrUnknown;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -39,9 +40,16 @@ class VFileTest : public ::testing::TestWithParam<unsigned> {
     ASSERT_EQ(file->Open(mode), NO_ERROR);
   }
 
+  // Read in blocks: the large files of the move tests would take long byte by byte.
   std::vector<uint8_t> Contents(const std::string& name) {
     std::vector<uint8_t> out;
-    EXPECT_TRUE(ReadFileBytes(dir_ + "/" + name, &out));
+    FILE* in = std::fopen((dir_ + "/" + name).c_str(), "rb");
+    EXPECT_TRUE(in != nullptr);
+    if (!in) return out;
+    uint8_t block[65536];
+    for (size_t got; (got = std::fread(block, 1, sizeof block, in)) > 0;)
+      out.insert(out.end(), block, block + got);
+    std::fclose(in);
     return out;
   }
 
@@ -376,6 +384,29 @@ TEST_P(VFileTest, CopyToAReadOnlyTargetReopensIt) {
   EXPECT_EQ(Contents("dst"), Bytes("data"));
 }
 
+// Moves larger than one copy block overlap their own destination block by block.
+TEST_P(VFileTest, LargeOverlappingMovesKeepEveryByte) {
+  const unsigned kSize = 9u << 20;
+  std::vector<uint8_t> content(kSize);
+  uint32_t x = 12345;
+  for (auto& b : content) {
+    x = x * 1103515245u + 12345u;
+    b = static_cast<uint8_t>(x >> 16);
+  }
+  for (int delta : {1000, -1000}) {
+    VFile file;
+    OpenWith(&file, "big", content, VFile::kReadWrite);
+    const unsigned from = delta > 0 ? 0 : 1000;
+    ASSERT_EQ(file.Seek(from), NO_ERROR);
+    ASSERT_EQ(file.MoveData(delta, kSize - 1000), NO_ERROR);
+    EXPECT_EQ(Pos(&file), from);
+    ASSERT_EQ(file.Close(), NO_ERROR);
+    std::vector<uint8_t> expected = content;
+    std::memmove(expected.data() + from + delta, content.data() + from, kSize - 1000);
+    EXPECT_TRUE(Contents("big") == expected) << delta;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(BufferSizes, VFileTest, ::testing::Values(0u, 512u, 4096u, 32768u));
 
 // ---- behaviour that does not depend on the buffer -------------------------------------------------
@@ -575,7 +606,7 @@ TEST_F(VFilePlainTest, IdealCopySizeIsNeverZeroNorHuge) {
   struct Case {
     unsigned wanted, low, high;
   } cases[] = {{0, 1, 1}, {1, 1, 1}, {100, 100, 100}, {4096, 4096, 4096},
-               {100000, 4096, 100000}, {0xFFFFFFFFu, 4096, 8u << 20}};
+               {100000, 4096, 100000}, {0xFFFFFFFFu, 4096, 4u << 20}};
   for (const Case& c : cases) {
     ASSERT_EQ(file.GetIdealCopyBufferSize(&size, c.wanted), NO_ERROR);
     EXPECT_GE(size, c.low) << c.wanted;
