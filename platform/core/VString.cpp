@@ -551,6 +551,20 @@ bool VString::IsEqual(const VString& other, bool exact) const {
 
 BrmResult VString::Find(const VString& needle, bool exact, unsigned* position) const {
   if (position == nullptr) return generalErrInvalidParameter;
+  return FindFrom(needle, exact, 0, position);
+}
+
+BrmResult VString::Find(const VString& needle, bool exact, unsigned start,
+                        unsigned* position) const {
+  if (position == nullptr) return generalErrInvalidParameter;
+  if (start >= NumCodeUnits()) return vstringErrSizeComputationErr;
+  return FindFrom(needle, exact, start, position);
+}
+
+// Searches from a code unit inside the text (or 0); the needle is matched in this string's
+// encoding, through a converted copy when it has another.
+BrmResult VString::FindFrom(const VString& needle, bool exact, unsigned start,
+                            unsigned* position) const {
   VString converted;
   const VString* match = &needle;
   EncodeType findEncoding = encoding;
@@ -558,26 +572,6 @@ BrmResult VString::Find(const VString& needle, bool exact, unsigned* position) c
   if (needle.encoding != findEncoding) {
     BrmResult r = converted.Copy(needle);
     if (r == NO_ERROR) r = converted.Convert(findEncoding);
-    if (r != NO_ERROR) return r;
-    match = &converted;
-  }
-  if (IsWideEncoding(encoding)) {
-    FindWide(GetWideStringPointer(), match->GetWideStringPointer(), exact, position);
-  } else {
-    Find(GetNarrowStringPointer(), match->GetNarrowStringPointer(), exact, position);
-  }
-  return NO_ERROR;
-}
-
-BrmResult VString::Find(const VString& needle, bool exact, unsigned start,
-                        unsigned* position) const {
-  if (position == nullptr) return generalErrInvalidParameter;
-  if (start >= NumCodeUnits()) return vstringErrSizeComputationErr;
-  VString converted;
-  const VString* match = &needle;
-  if (needle.encoding != encoding) {
-    BrmResult r = converted.Copy(needle);
-    if (r == NO_ERROR) r = converted.Convert(encoding);
     if (r != NO_ERROR) return r;
     match = &converted;
   }

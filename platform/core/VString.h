@@ -129,6 +129,7 @@ private:
   BrmResult AssignBytes(const char* bytes, uint64_t count, EncodeType exactEncoding);
   BrmResult AppendBytes(const char* bytes, uint64_t count, unsigned unitsAdded);
   unsigned NumCodeUnits() const;
+  BrmResult FindFrom(const VString& needle, bool exact, unsigned start, unsigned* position) const;
   BrmResult NativeConvert(EncodeType target);
   BrmResult NativeTransliterate(bool toUpper);
 
