@@ -1,0 +1,21 @@
+// A parsed formula as the engine keeps it: one block of fixed-size nodes in post-order, the root last.
+// Formulas of Office Open XML workbooks may instead be kept as their unparsed text.
+#pragma once
+
+#include <cstdint>
+
+struct xls_expr_t;
+
+// Flag bits of xls_packed_expr_t.
+constexpr uint16_t EXPR_PACKED_UNPARSED_TEXT = 0x0001;
+constexpr uint16_t EXPR_PACKED_TEXT_SHARED = 0x0002;  // only with unparsed text
+constexpr uint16_t EXPR_PACKED_TEXT_ARRAY = 0x0004;   // only with unparsed text; the text is not owned
+
+struct xls_packed_expr_t {
+  uint16_t flags;
+  uint16_t count;
+  union {
+    xls_expr_t* nodes;     // owned; count nodes, operands always before the node that uses them
+    unsigned short* text;  // with EXPR_PACKED_UNPARSED_TEXT
+  };
+};

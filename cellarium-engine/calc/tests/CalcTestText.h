@@ -1,0 +1,42 @@
+// Small text helpers for the calculation tests: UCS-2 texts to and from std::string (ASCII).
+#pragma once
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace calc_test {
+
+inline std::string Narrow(const unsigned short* text) {
+  std::string out;
+  for (const unsigned short* p = text; p != nullptr && *p != 0; ++p) {
+    out.push_back(*p < 0x80 ? static_cast<char>(*p) : '?');
+  }
+  return out;
+}
+
+// A terminated UCS-2 copy in a std::vector (for texts the test keeps).
+inline std::vector<unsigned short> Wide(const std::string& text) {
+  std::vector<unsigned short> out(text.begin(), text.end());
+  out.push_back(0);
+  return out;
+}
+
+// A terminated UCS-2 copy on the C heap, for values that take ownership.
+inline unsigned short* HeapWide(const std::string& text) {
+  auto* out = static_cast<unsigned short*>(std::malloc((text.size() + 1) * sizeof(unsigned short)));
+  for (size_t i = 0; i < text.size(); ++i) {
+    out[i] = static_cast<unsigned char>(text[i]);
+  }
+  out[text.size()] = 0;
+  return out;
+}
+
+// Takes a text handed out by the engine, returns it as std::string and frees it.
+inline std::string TakeText(unsigned short* text) {
+  std::string out = Narrow(text);
+  std::free(text);
+  return out;
+}
+
+}  // namespace calc_test
