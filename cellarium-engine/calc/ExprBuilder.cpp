@@ -1,0 +1,132 @@
+// Building a formula tree node by node, and packing it once the parser or the token reader is done.
+#include <cstdlib>
+#include <cstring>
+
+#include "cellarium-engine/calc/ExprTree.h"
+
+namespace {
+
+constexpr uint32_t kMaxNodes = 0xFFFF;  // node indices and the node count are 16-bit
+
+// Lowers every operand index above removed by one; fails when an operand still names the removed node.
+BrmResult ShiftOperandsAfterRemoval(dynamic_expr_t* dynamic, uint32_t removed) {
+  auto shift = [removed](uint16_t* index) {
+    if (*index == removed) {
+      return false;
+    }
+    if (*index > removed) {
+      --*index;
+    }
+    return true;
+  };
+  for (uint32_t j = 0; j < dynamic->info.count; ++j) {
+    if (j == removed) {
+      continue;
+    }
+    xls_expr_t& node = dynamic->nodes()[j];
+    bool ok = true;
+    if (expr_is_binary_op(node.op)) {
+      ok = shift(&node.binary.left) && shift(&node.binary.right);
+    } else if (expr_is_unary_op(node.op)) {
+      ok = shift(&node.unary.operand);
+    } else if (node.op == EXPR_OP_FUNC && node.func.count > 0) {
+      uint16_t* params =
+          node.func.count <= EXPR_FUNC_INLINE_PARAMS ? node.func.inline_params : node.func.params;
+      for (int32_t p = 0; ok && params != nullptr && p < node.func.count; ++p) {
+        ok = shift(&params[p]);
+      }
+    }
+    if (!ok) {
+      return generalErrUnknownError;
+    }
+  }
+  return NO_ERROR;
+}
+
+void RemoveNode(dynamic_expr_t* dynamic, uint32_t i) {
+  expr_free(&dynamic->nodes()[i]);
+  const size_t later = dynamic->info.count - i - 1;
+  std::memmove(static_cast<void*>(&dynamic->nodes()[i]), &dynamic->nodes()[i + 1], later * sizeof(xls_expr_t));
+  --dynamic->info.count;
+}
+
+}  // namespace
+
+BrmResult expr_d_init(dynamic_expr_t* dynamic, int) {
+  dynamic->info.data = nullptr;
+  dynamic->info.element_size = sizeof(xls_expr_t);
+  dynamic->info.capacity = 0;
+  dynamic->info.count = 0;
+  return NO_ERROR;
+}
+
+BrmResult expr_d_create(dynamic_expr_t* dynamic, uint32_t op, uint16_t* index) {
+  if (dynamic->info.count >= kMaxNodes) {
+    return generalErrUnknownError;
+  }
+  xls_expr_t node;
+  std::memset(static_cast<void*>(&node), 0, sizeof(node));
+  node.op = op;
+  const BrmResult rc = xls_array_push(&dynamic->info, &dynamic->info.data, &node);
+  if (rc != NO_ERROR) {
+    return rc;
+  }
+  if (index != nullptr) {
+    *index = static_cast<uint16_t>(dynamic->info.count - 1);
+  }
+  return NO_ERROR;
+}
+
+void expr_d_replace_to_unknown(dynamic_expr_t* dynamic, uint32_t i) {
+  xls_expr_t* node = expr_d_from_idx(dynamic, i);
+  if (node == nullptr) {
+    return;
+  }
+  expr_free(node);
+  std::memset(static_cast<void*>(node), 0, sizeof(*node));
+  node->op = EXPR_OP_REMOVED;
+}
+
+void expr_d_destroy(dynamic_expr_t* dynamic) {
+  if (dynamic == nullptr) {
+    return;
+  }
+  for (uint32_t i = 0; i < dynamic->info.count; ++i) {
+    expr_free(&dynamic->nodes()[i]);
+  }
+  std::free(dynamic->info.data);
+  dynamic->info.data = nullptr;
+  dynamic->info.capacity = 0;
+  dynamic->info.count = 0;
+}
+
+BrmResult expr_d_to_packed_expr(xls_packed_expr_t* packed, dynamic_expr_t* dynamic) {
+  if (packed == nullptr || dynamic == nullptr) {
+    return generalErrNULLPointer;
+  }
+  uint32_t i = 0;
+  while (i < dynamic->info.count) {
+    if (dynamic->nodes()[i].op != EXPR_OP_REMOVED) {
+      ++i;
+      continue;
+    }
+    const BrmResult rc = ShiftOperandsAfterRemoval(dynamic, i);
+    if (rc != NO_ERROR) {
+      return rc;
+    }
+    RemoveNode(dynamic, i);
+  }
+  std::memset(static_cast<void*>(packed), 0, sizeof(*packed));
+  if (dynamic->info.count == 0) {
+    expr_d_destroy(dynamic);
+    return NO_ERROR;
+  }
+  // Giving back the spare capacity may fail; the larger block is just as good then.
+  void* exact = std::realloc(dynamic->info.data, sizeof(xls_expr_t) * dynamic->info.count);
+  packed->nodes = static_cast<xls_expr_t*>(exact != nullptr ? exact : dynamic->info.data);
+  packed->count = static_cast<uint16_t>(dynamic->info.count);
+  dynamic->info.data = nullptr;
+  dynamic->info.capacity = 0;
+  dynamic->info.count = 0;
+  return NO_ERROR;
+}

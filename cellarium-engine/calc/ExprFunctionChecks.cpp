@@ -1,0 +1,108 @@
+// Questions about the functions a formula calls.
+#include <new>
+
+#include "cellarium-engine/calc/ExprTree.h"
+#include "cellarium-engine/calc/FunctionTable.h"
+
+namespace {
+
+// Names and shared formulas lead into other trees; a chain of them (or a name that reaches itself)
+// is followed only this deep, and a formula beyond it counts as unsupported.
+constexpr int kMaxNesting = 32;
+
+bool ContainsUnsupported(const xls_packed_expr_t* packed, const xls_expr_t* node, int depth);
+
+bool NestedContainsUnsupported(const xls_packed_expr_t* inner, int depth) {
+  if (inner == nullptr || !xls_is_parsed_expr(inner)) {
+    return false;
+  }
+  if (depth >= kMaxNesting) {
+    return true;
+  }
+  return ContainsUnsupported(inner, expr_root_expr(inner), depth + 1);
+}
+
+bool CallsUnsupported(const xls_expr_t& node) {
+  const expr_func_row_t* row = expr_func_row(node.func.number);
+  return row == nullptr || row->handler == nullptr;
+}
+
+// Marks the operands of node, which come before it in post-order; an operand that does not is ignored
+// (a damaged tree must not send the walk forwards or outside the block).
+void MarkOperands(const xls_packed_expr_t* packed, uint32_t at, bool* reached) {
+  const xls_expr_t& node = packed->nodes[at];
+  auto mark = [at, reached](uint16_t index) {
+    if (index < at) {
+      reached[index] = true;
+    }
+  };
+  if (expr_is_binary_op(node.op)) {
+    mark(node.binary.left);
+    mark(node.binary.right);
+  } else if (expr_is_unary_op(node.op)) {
+    mark(node.unary.operand);
+  } else if (node.op == EXPR_OP_FUNC) {
+    for (int32_t p = 0; p < node.func.count; ++p) {
+      const xls_expr_t* param = expr_func_param(packed, &node, p);
+      if (param != nullptr) {
+        mark(static_cast<uint16_t>(param - packed->nodes));
+      }
+    }
+  }
+}
+
+bool NodeUnsupported(const xls_expr_t& node, int depth) {
+  switch (node.op) {
+    case EXPR_OP_FUNC:
+      return CallsUnsupported(node);
+    case EXPR_OP_ARRAY:
+      return NestedContainsUnsupported(expr_array(&node), depth);
+    case EXPR_OP_EXTERN_NAME:
+      return NestedContainsUnsupported(expr_name_x_expr(&node), depth);
+    case EXPR_OP_SHARED:
+      return NestedContainsUnsupported(expr_shared_expr(&node), depth);
+    default:
+      return false;
+  }
+}
+
+// Walks the subtree from the top down over the post-order block instead of recursing, so that a
+// deep formula cannot exhaust the stack.
+bool ContainsUnsupported(const xls_packed_expr_t* packed, const xls_expr_t* node, int depth) {
+  if (packed == nullptr || node == nullptr || !xls_is_parsed_expr(packed) || packed->nodes == nullptr) {
+    return false;
+  }
+  if (node < packed->nodes || node >= packed->nodes + packed->count) {
+    return NodeUnsupported(*node, depth);
+  }
+  const uint32_t top = static_cast<uint32_t>(node - packed->nodes);
+  bool* reached = new (std::nothrow) bool[top + 1]();
+  if (reached == nullptr) {
+    return true;
+  }
+  reached[top] = true;
+  bool found = false;
+  for (uint32_t i = top + 1; i-- > 0 && !found;) {
+    if (!reached[i]) {
+      continue;
+    }
+    found = NodeUnsupported(packed->nodes[i], depth);
+    MarkOperands(packed, i, reached);
+  }
+  delete[] reached;
+  return found;
+}
+
+}  // namespace
+
+bool xls_expr_contains_unsupported_function(const xls_packed_expr_t* packed, const xls_expr_t* node) {
+  return ContainsUnsupported(packed, node, 0);
+}
+
+uint8_t expr_func_ignore_for_circular(const xls_expr_t* node) {
+  if (node == nullptr || node->op != EXPR_OP_FUNC) {
+    return 0;
+  }
+  const expr_func_row_t* row = expr_func_row(node->func.number);
+  return row == nullptr ? 0 : row->ignore_for_circular;
+}
