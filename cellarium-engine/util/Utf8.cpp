@@ -48,6 +48,8 @@ size_t utf8_next(const char* text, uint16_t* unit) {
     *unit = static_cast<uint16_t>(((bytes[0] & 0x0F) << 12) | ((bytes[1] & 0x3F) << 6) |
                                   (bytes[2] & 0x3F));
   }
+  // An over-long 0 (0xC0 0x80) would end the UCS-2 text early.
+  if (*unit == 0) *unit = kUnreadable;
   return taken;
 }
 

@@ -1,6 +1,6 @@
 // UTF-8 at the edges of the spreadsheet engine (XML parts, the C library). Sequences of one to
-// three bytes decode to one UCS-2 unit; a four-byte sequence and any byte that cannot start a
-// sequence become '_'. Decoding never reads past a 0 byte, even inside a truncated sequence, and
+// three bytes decode to one UCS-2 unit; a four-byte sequence, any byte that cannot start a
+// sequence and an over-long encoding of 0 become '_'. Decoding never reads past a 0 byte, even inside a truncated sequence, and
 // always moves on by at least one byte.
 #pragma once
 

@@ -160,8 +160,11 @@ TEST(XlsLocale, FreeingStringsKeepsTheFormats) {
   locale->time_format_count = 1;
   locale->time_formats = new uint16_t*[1]{NewText(u"hh:mm")};
   locale->currency_desc_count = 2;
-  locale->currency_descs[0] = {34, NewText(u"\u20ac Euro")};
-  locale->currency_descs[70] = {6, NewText(u"$ Dollar")};
+  // Field by field: a whole-record assignment may leave padding bytes that memcmp would see.
+  locale->currency_descs[0].currency = 34;
+  locale->currency_descs[0].text = NewText(u"\u20ac Euro");
+  locale->currency_descs[70].currency = 6;
+  locale->currency_descs[70].text = NewText(u"$ Dollar");
   auto formats_before = ZeroLocale();
   memcpy(formats_before->format_block, locale->format_block, sizeof locale->format_block);
 

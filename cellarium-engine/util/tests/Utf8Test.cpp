@@ -88,6 +88,8 @@ TEST(Utf8, TruncatedSequencesStopAtTheTerminator) {
   EXPECT_EQ(S(wide), u"_A");
   utf8_to_ucs2(wide, "\x80\xfe\xff");
   EXPECT_EQ(S(wide), u"___");
+  utf8_to_ucs2(wide, "\xc0\x80" "A");  // an over-long 0 does not end the text
+  EXPECT_EQ(S(wide), u"_A");
 }
 
 TEST(Utf8, RandomBytesAlwaysProgress) {
