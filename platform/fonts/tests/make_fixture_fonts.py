@@ -1,0 +1,44 @@
+"""Writes renamed copies of installed fonts for the font tests.
+
+usage: make_fixture_fonts.py OUTDIR SPEC...
+  SPEC is FILE|FULL NAME|SOURCE[|KEY=VALUE...] with the keys
+    winAscent, winDescent, typoLineGap: OS/2 values to write
+    unitsPerEm: head value to write
+Only the name, OS/2 and head tables are rewritten; the outlines stay the source's own.
+"""
+import os
+import sys
+
+from fontTools.ttLib import TTFont
+
+
+def rename(font, full_name):
+    table = font["name"]
+    postscript = "".join(c for c in full_name if c.isalnum() or c in "-_")[:63] or "Fixture"
+    for record in list(table.names):
+        if record.nameID in (1, 4, 16):
+            table.removeNames(nameID=record.nameID)
+    for name_id, value in ((1, full_name), (4, full_name), (6, postscript)):
+        table.setName(value, name_id, 3, 1, 0x409)
+        table.setName(value, name_id, 1, 0, 0)
+
+
+def main():
+    out_dir = sys.argv[1]
+    for spec in sys.argv[2:]:
+        parts = spec.split("|")
+        file_name, full_name, source = parts[0], parts[1], parts[2]
+        font = TTFont(source)
+        rename(font, full_name)
+        for option in parts[3:]:
+            key, value = option.split("=", 1)
+            if key == "unitsPerEm":
+                font["head"].unitsPerEm = int(value)
+            else:
+                setattr(font["OS/2"], key, int(value))
+        font.save(os.path.join(out_dir, file_name))
+    print("ok")
+
+
+if __name__ == "__main__":
+    main()
