@@ -1,0 +1,3 @@
+#include "platform/core/IBrmFileStream.h"
+
+IBrmFileStream::~IBrmFileStream() = default;

@@ -1,0 +1,3 @@
+#include "platform/core/IBrmShiftStream.h"
+
+IBrmShiftStream::~IBrmShiftStream() = default;

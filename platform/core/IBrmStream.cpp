@@ -1,0 +1,3 @@
+#include "platform/core/IBrmStream.h"
+
+IBrmStream::~IBrmStream() = default;
