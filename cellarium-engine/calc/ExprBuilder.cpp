@@ -8,37 +8,40 @@ namespace {
 
 constexpr uint32_t kMaxNodes = 0xFFFF;  // node indices and the node count are 16-bit
 
-// Lowers every operand index above removed by one; fails when an operand still names the removed node.
+// Calls visit with the address of every operand index of node.
+template <typename Visit>
+void ForEachOperand(xls_expr_t& node, Visit visit) {
+  if (expr_is_binary_op(node.op)) {
+    visit(&node.binary.left);
+    visit(&node.binary.right);
+  } else if (expr_is_unary_op(node.op)) {
+    visit(&node.unary.operand);
+  } else if (node.op == EXPR_OP_FUNC && node.func.count > 0) {
+    uint16_t* params = node.func.count <= EXPR_FUNC_INLINE_PARAMS ? node.func.inline_params : node.func.params;
+    for (int32_t p = 0; params != nullptr && p < node.func.count; ++p) {
+      visit(&params[p]);
+    }
+  }
+}
+
+// Lowers every operand index above removed by one. Fails, changing nothing, when an operand still
+// names the removed node.
 BrmResult ShiftOperandsAfterRemoval(dynamic_expr_t* dynamic, uint32_t removed) {
-  auto shift = [removed](uint16_t* index) {
-    if (*index == removed) {
-      return false;
+  bool referenced = false;
+  for (uint32_t j = 0; j < dynamic->info.count && !referenced; ++j) {
+    if (j != removed) {
+      ForEachOperand(dynamic->nodes()[j], [&](uint16_t* index) { referenced = referenced || *index == removed; });
     }
-    if (*index > removed) {
-      --*index;
-    }
-    return true;
-  };
+  }
+  if (referenced) {
+    return generalErrUnknownError;
+  }
   for (uint32_t j = 0; j < dynamic->info.count; ++j) {
-    if (j == removed) {
-      continue;
-    }
-    xls_expr_t& node = dynamic->nodes()[j];
-    bool ok = true;
-    if (expr_is_binary_op(node.op)) {
-      ok = shift(&node.binary.left) && shift(&node.binary.right);
-    } else if (expr_is_unary_op(node.op)) {
-      ok = shift(&node.unary.operand);
-    } else if (node.op == EXPR_OP_FUNC && node.func.count > 0) {
-      uint16_t* params =
-          node.func.count <= EXPR_FUNC_INLINE_PARAMS ? node.func.inline_params : node.func.params;
-      for (int32_t p = 0; ok && params != nullptr && p < node.func.count; ++p) {
-        ok = shift(&params[p]);
+    ForEachOperand(dynamic->nodes()[j], [removed](uint16_t* index) {
+      if (*index > removed) {
+        --*index;
       }
-    }
-    if (!ok) {
-      return generalErrUnknownError;
-    }
+    });
   }
   return NO_ERROR;
 }

@@ -10,8 +10,6 @@
 #include "cellarium-engine/util/XlsArrayInfo.h"
 #include "platform/core/ResultCodes.h"
 
-struct xls_file;
-
 enum xls_expr_op_t : uint32_t {
   EXPR_OP_EQ = 0,
   EXPR_OP_GT = 1,

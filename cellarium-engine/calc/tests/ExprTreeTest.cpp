@@ -135,11 +135,13 @@ TEST(ExprTree, PackingRefusesAnOperandThatWasDropped) {
   Builder builder;
   const uint16_t a = builder.Number(1);
   const uint16_t b = builder.Number(2);
-  builder.Binary(EXPR_OP_ADD, a, b);
+  const uint16_t add = builder.Binary(EXPR_OP_ADD, a, b);
   builder.Drop(b);
   Packed packed;
   EXPECT_EQ(builder.Pack(&packed.expr), generalErrUnknownError);
   EXPECT_EQ(packed.expr.count, 0);
+  EXPECT_EQ(builder.Node(add)->binary.left, a);  // nothing was renumbered
+  EXPECT_EQ(builder.Node(add)->binary.right, b);
 }
 
 TEST(ExprTree, FunctionParametersInlineUpToTwelve) {
