@@ -1,0 +1,89 @@
+// What the compound-file reader's parts share: the file object and its sector, FAT and directory
+// primitives. Only OleFile.cpp, OleDirectory.cpp and OleStream.cpp include this.
+#pragma once
+
+#include "cellarium-engine/io/OleFile.h"
+
+constexpr unsigned kOleSector = 512;
+constexpr unsigned kOleMiniSector = 64;
+constexpr unsigned kOleMiniCutoff = 4096;
+constexpr unsigned kOleMaxMiniChain = kOleMiniCutoff / kOleMiniSector;
+constexpr unsigned kOleHeaderDifat = 109;
+constexpr unsigned kOleMaxDifatSectors = 250;
+constexpr unsigned kOleEntrySize = 128;
+constexpr unsigned kOleEntriesPerSector = kOleSector / kOleEntrySize;
+constexpr unsigned kOleFatPerSector = kOleSector / 4;
+
+struct ole_file {
+  brm_io io;
+  brm_mem mem;
+  uint32_t fat_count;
+  uint32_t first_dir;
+  uint32_t first_minifat;
+  uint32_t minifat_count;
+  uint32_t first_difat;
+  uint32_t difat_count;
+  uint32_t difat[kOleHeaderDifat];
+  uint32_t difat_sectors[kOleMaxDifatSectors];
+  uint32_t* dir_chain;
+  uint32_t dir_count;
+  uint32_t mini_start;  // the root entry's chain: the mini stream
+  uint32_t mini_size;
+  uint8_t fat_buffer[kOleSector];
+  uint32_t fat_index;  // which FAT sector the buffer holds; UINT32_MAX for none
+  bool fat_dirty;
+  uint8_t difat_buffer[kOleSector];
+  uint32_t difat_sector;  // which DIFAT sector the buffer holds; UINT32_MAX for none
+};
+
+struct ole_storage {
+  ole_file* file;
+  uint32_t entry;
+  uint32_t* children;  // pre-order of the storage's tree; null until first used
+  uint32_t count;
+  uint32_t capacity;
+  bool built;
+};
+
+// Sector access; a sector the file does not hold is corrupt.
+BrmResult OleReadAt(ole_file* f, uint32_t sector, unsigned in_sector, void* buffer, unsigned length);
+BrmResult OleWriteAt(ole_file* f, uint32_t sector, unsigned in_sector, const void* data, unsigned length);
+// How many sectors the file holds after its header: no chain can be longer.
+uint32_t OleSectorLimit(ole_file* f);
+
+// FAT entries and chains.
+BrmResult OleGetFat(ole_file* f, uint32_t sector, uint32_t* value);
+BrmResult OleSetFat(ole_file* f, uint32_t sector, uint32_t value);
+BrmResult OleFlushFat(ole_file* f);
+// The sector `steps` links after start.
+BrmResult OleWalk(ole_file* f, uint32_t start, uint32_t steps, uint32_t* sector);
+// The next link of a chain, checked: ENDOFCHAIN gives oleErrUnexpectedEOF, other specials corrupt.
+BrmResult OleNext(ole_file* f, uint32_t sector, uint32_t* next);
+BrmResult OleChainLength(ole_file* f, uint32_t start, uint32_t* length);
+// Appends n sectors to the chain at *start (kOleEndOfChain starts a new chain).
+BrmResult OleAllocSectors(ole_file* f, uint32_t n, uint32_t* start);
+// Sets the entry of sector to first_value and frees every sector after it.
+BrmResult OleFreeChain(ole_file* f, uint32_t sector, uint32_t first_value);
+
+// The mini FAT and the mini stream.
+BrmResult OleGetMini(ole_file* f, uint32_t mini, uint32_t* value);
+BrmResult OleMiniNext(ole_file* f, uint32_t mini, uint32_t* next);
+BrmResult OleAllocMini(ole_file* f, uint32_t n, uint32_t* start);
+BrmResult OleFreeMiniChain(ole_file* f, uint32_t mini, uint32_t first_value);
+BrmResult OleReadMini(ole_file* f, uint32_t mini, void* buffer, unsigned length);
+// Writes 64 bytes, growing the mini stream to hold the mini sector.
+BrmResult OleWriteMini(ole_file* f, uint32_t mini, const void* data);
+
+BrmResult OleWriteHeader(ole_file* f);
+
+// Directory entries.
+uint32_t OleEntryCount(const ole_file* f);
+BrmResult OleReadEntry(ole_file* f, uint32_t index, ole_dir_entry* entry);
+// Writes the sibling, child and colour fields only: the stored name bytes stay as they are.
+BrmResult OleWriteEntryLinks(ole_file* f, const ole_dir_entry* entry);
+// Writes the start sector and size only.
+BrmResult OleWriteEntryStream(ole_file* f, const ole_dir_entry* entry);
+BrmResult OleWriteRootStream(ole_file* f);
+
+void* OleAlloc(ole_file* f, size_t size);
+void OleFree(ole_file* f, void* block);
