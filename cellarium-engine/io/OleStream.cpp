@@ -143,12 +143,41 @@ BrmResult WriteThroughMini(ole_stream* s, uint32_t first, uint32_t end) {
   return rc;
 }
 
+// Walks the whole chain once at open: a chain that meets a sector twice (a cycle), leaves the
+// file or ends early is refused here, and the chain cache fills on the way.
+BrmResult CheckChain(ole_stream* s) {
+  ole_file* f = s->file;
+  uint32_t count = Ceil(s->size, kOleSector);
+  uint32_t limit = OleSectorLimit(f);
+  if (count > limit) return oleErrCorruptFile;
+  auto* seen = static_cast<uint8_t*>(OleAlloc(f, limit / 8 + 1));
+  if (!seen) return generalErrMemoryError;
+  std::memset(seen, 0, limit / 8 + 1);
+  BrmResult rc = NO_ERROR;
+  uint32_t at = s->start;
+  for (uint32_t k = 0; k < count && rc == NO_ERROR; ++k) {
+    if (at == kOleEndOfChain) rc = oleErrUnexpectedEOF;
+    else if (at >= limit || (seen[at / 8] & (1u << (at % 8)))) rc = oleErrCorruptFile;
+    if (rc != NO_ERROR) break;
+    seen[at / 8] |= static_cast<uint8_t>(1u << (at % 8));
+    Remember(s, k, at);
+    if (k + 1 < count) rc = OleNext(f, at, &at);
+  }
+  OleFree(f, seen);
+  return rc;
+}
+
 BrmResult LoadSmall(ole_stream* s) {
   ole_file* f = s->file;
   uint32_t count = Ceil(s->size, kOleMiniSector);
   uint32_t mini = s->start;
+  uint32_t visited[kOleMaxMiniChain];
   for (uint32_t k = 0; k < count; ++k) {
     if (mini == kOleEndOfChain) return oleErrUnexpectedEOF;
+    for (uint32_t j = 0; j < k; ++j) {
+      if (visited[j] == mini) return oleErrCorruptFile;
+    }
+    visited[k] = mini;
     unsigned n = Min(s->size - k * kOleMiniSector, kOleMiniSector);
     BrmResult rc = OleReadMini(f, mini, s->data + k * kOleMiniSector, n);
     if (rc == NO_ERROR && k + 1 < count) rc = OleGetMini(f, mini, &mini);
@@ -280,12 +309,12 @@ BrmResult ole_open_stream(ole_storage* storage, const ole_dir_entry* entry, ole_
   s->index = entry->index;
   s->small = s->size < kOleMiniCutoff;
   BrmResult rc = s->small ? MakeSmall(s) : MakeLarge(s);
-  if (rc == NO_ERROR && s->small) rc = LoadSmall(s);
+  if (rc == NO_ERROR) ResetChain(s);
+  if (rc == NO_ERROR) rc = s->small ? LoadSmall(s) : CheckChain(s);
   if (rc != NO_ERROR) {
     ole_close_stream(s);
     return rc;
   }
-  ResetChain(s);
   *stream = s;
   return NO_ERROR;
 }

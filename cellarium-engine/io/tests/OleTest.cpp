@@ -1,0 +1,386 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <random>
+#include <sstream>
+#include <string>
+
+#include "cellarium-engine/io/OleFile.h"
+#include "cellarium-engine/io/tests/MemStream.h"
+#include "cellarium-engine/os/OsFile.h"
+#include "package/crypto/Md5.h"
+#include "testsupport/TestSupport.h"
+
+namespace officina::test {
+namespace {
+
+std::vector<uint16_t> Wide(const std::string& text) {
+  std::vector<uint16_t> out(text.begin(), text.end());
+  out.push_back(0);
+  return out;
+}
+
+void Put32(std::vector<uint8_t>* image, size_t at, uint32_t value) {
+  for (int k = 0; k < 4; ++k) (*image)[at + k] = static_cast<uint8_t>(value >> (8 * k));
+}
+
+// A compound file opened over some brm_io, closed in the right order.
+struct Ole {
+  ole_file* file = nullptr;
+  ole_storage* root = nullptr;
+  BrmResult rc = NO_ERROR;
+  Ole(brm_io io, bool create) {
+    ole_open_params params{io, SystemMem(), create};
+    rc = ole_open(&params, &file, &root);
+  }
+  ~Ole() {
+    ole_close_storage(root);
+    ole_close(file);
+  }
+  BrmResult Open(const std::string& name, ole_stream** stream) {
+    ole_dir_entry entry;
+    BrmResult r = ole_find_entry(root, Wide(name).data(), &entry);
+    return r == NO_ERROR ? ole_open_stream(root, &entry, stream) : r;
+  }
+  // Reads a whole stream; the code of the first failure otherwise.
+  BrmResult ReadAll(const std::string& name, std::vector<uint8_t>* out) {
+    ole_stream* stream = nullptr;
+    BrmResult r = Open(name, &stream);
+    if (r != NO_ERROR) return r;
+    out->resize(ole_get_stream_size(stream));
+    brm_io io;
+    ole_get_stream_io(stream, &io);
+    r = io_read_exact(&io, out->data(), static_cast<unsigned>(out->size()), 0);
+    ole_close_stream(stream);
+    return r;
+  }
+};
+
+std::vector<uint8_t> Bytes(size_t n, int seed) {
+  std::vector<uint8_t> v(n);
+  for (size_t k = 0; k < n; ++k) v[k] = static_cast<uint8_t>(k * 13 + seed + (k >> 8));
+  return v;
+}
+
+// A small file made by the writer: "Workbook" of 5000 bytes in sectors 2 to 11.
+std::vector<uint8_t> SmallImage() {
+  MemStream mem;
+  {
+    Ole ole(mem.Io(), true);
+    EXPECT_EQ(NO_ERROR, ole.rc);
+    ole_stream* stream = nullptr;
+    EXPECT_EQ(NO_ERROR, ole_create_stream(ole.root, Wide("Workbook").data(), &stream));
+    std::vector<uint8_t> data = Bytes(5000, 1);
+    BrmResult err = NO_ERROR;
+    EXPECT_EQ(5000u, ole_write_stream(stream, data.data(), 5000, 0, &err));
+    ole_close_stream(stream);
+  }
+  return mem.bytes;
+}
+
+BrmResult ReadWorkbookOf(std::vector<uint8_t> image) {
+  MemStream mem;
+  mem.bytes = std::move(image);
+  Ole ole(mem.Io(false), false);
+  if (ole.rc != NO_ERROR) return ole.rc;
+  std::vector<uint8_t> data;
+  return ole.ReadAll("Workbook", &data);
+}
+
+TEST(OleFile, MalformedFilesGiveCodesQuickly) {
+  const std::vector<uint8_t> good = SmallImage();
+  ASSERT_EQ(NO_ERROR, ReadWorkbookOf(good));
+  struct Case {
+    const char* what;
+    std::function<void(std::vector<uint8_t>*)> damage;
+    BrmResult expect;
+  };
+  const size_t fat = 512, dir = 1024;
+  const Case cases[] = {
+      {"signature", [](std::vector<uint8_t>* i) { (*i)[0] = 0; }, oleErrCorruptFile},
+      {"4096-byte sectors", [](std::vector<uint8_t>* i) { (*i)[26] = 4; (*i)[30] = 12; }, oleErrNotImplemented},
+      {"sector shift 10", [](std::vector<uint8_t>* i) { (*i)[30] = 10; }, oleErrCorruptFile},
+      {"mini sector shift 7", [](std::vector<uint8_t>* i) { (*i)[32] = 7; }, oleErrCorruptFile},
+      {"stream chain cycle", [&](std::vector<uint8_t>* i) { Put32(i, fat + 5 * 4, 3); }, oleErrCorruptFile},
+      {"stream chain into FREESECT", [&](std::vector<uint8_t>* i) { Put32(i, fat + 5 * 4, 0xFFFFFFFF); }, oleErrCorruptFile},
+      {"stream chain ends early", [&](std::vector<uint8_t>* i) { Put32(i, fat + 5 * 4, 0xFFFFFFFE); }, oleErrUnexpectedEOF},
+      {"stream past the end", [&](std::vector<uint8_t>* i) { Put32(i, dir + 128 + 116, 5000); }, oleErrCorruptFile},
+      {"stream size past the file", [&](std::vector<uint8_t>* i) { Put32(i, dir + 128 + 120, 0x7FFFFFFF); }, oleErrCorruptFile},
+      {"directory chain cycle", [&](std::vector<uint8_t>* i) { Put32(i, fat + 1 * 4, 1); }, oleErrCorruptFile},
+      {"no directory", [](std::vector<uint8_t>* i) { Put32(i, 48, 0xFFFFFFFE); }, oleErrNoDirChain},
+      {"tree cycle", [&](std::vector<uint8_t>* i) { Put32(i, dir + 128 + 68, 1); }, oleErrCorruptFile},
+      {"tree back to the root", [&](std::vector<uint8_t>* i) { Put32(i, dir + 128 + 72, 0); }, oleErrCorruptFile},
+      {"child past the directory", [&](std::vector<uint8_t>* i) { Put32(i, dir + 76, 4000); }, oleErrCorruptFile},
+      {"sibling past the directory", [&](std::vector<uint8_t>* i) { Put32(i, dir + 128 + 72, 7); }, oleErrCorruptFile},
+      {"FAT count beyond the DIFAT", [](std::vector<uint8_t>* i) { Put32(i, 44, 200); }, oleErrCorruptFile},
+      {"DIFAT entry special", [](std::vector<uint8_t>* i) { Put32(i, 76, 0xFFFFFFFD); }, oleErrCorruptFile},
+      {"DIFAT entry past the end", [](std::vector<uint8_t>* i) { Put32(i, 76, 90000); }, oleErrCorruptFile},
+      {"too many DIFAT sectors", [](std::vector<uint8_t>* i) { Put32(i, 72, 251); }, oleErrNotImplemented},
+      {"DIFAT sector past the end", [](std::vector<uint8_t>* i) { Put32(i, 44, 300); Put32(i, 68, 40); Put32(i, 72, 2); }, oleErrCorruptFile},
+      {"DIFAT chain cycle", [](std::vector<uint8_t>* i) { Put32(i, 44, 300); Put32(i, 68, 11); Put32(i, 72, 2); Put32(i, 12 * 512 + 508, 11); }, oleErrCorruptFile},
+      {"truncated", [](std::vector<uint8_t>* i) { i->resize(1100); }, oleErrCorruptFile},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint8_t> image = good;
+    c.damage(&image);
+    auto begin = std::chrono::steady_clock::now();
+    EXPECT_EQ(c.expect, ReadWorkbookOf(image)) << c.what;
+    EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(2)) << c.what;
+  }
+}
+
+// A file whose FAT needs more than the header's 109 slots: FAT index 109 is found through a DIFAT
+// sector, and the stream's last sectors are described there.
+TEST(OleFile, ReadsThroughDifatSectors) {
+  const uint32_t kFat = 110, kDifat = 110, kDir = 111, kFirst = 112, kTotal = kFat * 128;
+  std::vector<uint8_t> image((size_t(kTotal) + 1) * 512, 0);
+  const uint8_t sig[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
+  std::copy(sig, sig + 8, image.begin());
+  image[26] = 3;
+  image[28] = 0xFE;
+  image[29] = 0xFF;
+  image[30] = 9;
+  image[32] = 6;
+  Put32(&image, 44, kFat);
+  Put32(&image, 48, kDir);
+  Put32(&image, 56, 4096);
+  Put32(&image, 60, 0xFFFFFFFE);
+  Put32(&image, 68, kDifat);
+  Put32(&image, 72, 1);
+  for (uint32_t k = 0; k < 109; ++k) Put32(&image, 76 + 4 * k, k);
+  auto sector = [](uint32_t s) { return (size_t(s) + 1) * 512; };
+  for (uint32_t k = 0; k < 128; ++k) Put32(&image, sector(kDifat) + 4 * k, 0xFFFFFFFF);
+  Put32(&image, sector(kDifat), 109);
+  Put32(&image, sector(kDifat) + 127 * 4, 0xFFFFFFFE);
+  auto set_fat = [&](uint32_t s, uint32_t v) { Put32(&image, sector(s / 128) + 4 * (s % 128), v); };
+  for (uint32_t s = 0; s < kTotal; ++s) set_fat(s, 0xFFFFFFFF);
+  for (uint32_t s = 0; s < kFat; ++s) set_fat(s, 0xFFFFFFFD);
+  set_fat(kDifat, 0xFFFFFFFC);
+  set_fat(kDir, 0xFFFFFFFE);
+  for (uint32_t s = kFirst; s + 1 < kTotal; ++s) set_fat(s, s + 1);
+  set_fat(kTotal - 1, 0xFFFFFFFE);
+  const uint32_t size = (kTotal - kFirst) * 512 - 100;
+  for (uint32_t s = kFirst; s < kTotal; ++s) {
+    for (uint32_t b = 0; b < 512; b += 4) Put32(&image, sector(s) + b, s * 1000 + b);
+  }
+  const char* names[] = {"Root Entry", "Workbook"};
+  for (int e = 0; e < 4; ++e) {
+    size_t at = sector(kDir) + 128 * e;
+    Put32(&image, at + 68, 0xFFFFFFFF);
+    Put32(&image, at + 72, 0xFFFFFFFF);
+    Put32(&image, at + 76, 0xFFFFFFFF);
+    if (e > 1) continue;
+    for (size_t c = 0; names[e][c]; ++c) image[at + 2 * c] = static_cast<uint8_t>(names[e][c]);
+    image[at + 64] = static_cast<uint8_t>(2 * (std::strlen(names[e]) + 1));
+    image[at + 66] = e == 0 ? 5 : 2;
+    Put32(&image, at + 116, e == 0 ? 0xFFFFFFFE : kFirst);
+    Put32(&image, at + 120, e == 0 ? 0 : size);
+  }
+  Put32(&image, sector(kDir) + 76, 1);
+  MemStream mem;
+  mem.bytes = image;
+  Ole ole(mem.Io(false), false);
+  ASSERT_EQ(NO_ERROR, ole.rc);
+  std::vector<uint8_t> data;
+  ASSERT_EQ(NO_ERROR, ole.ReadAll("Workbook", &data));
+  ASSERT_EQ(size, data.size());
+  EXPECT_TRUE(std::equal(data.begin(), data.end(), image.begin() + sector(kFirst)));
+}
+
+TEST(OleFile, CreatedFileHasTheTemplateLayout) {
+  MemStream mem;
+  Ole ole(mem.Io(), true);
+  ASSERT_EQ(NO_ERROR, ole.rc);
+  EXPECT_EQ(1536u, mem.bytes.size());
+  ole_dir_entry entry;
+  EXPECT_EQ(oleErrNotFound, ole_get_dir(ole.root, 0, &entry));
+  ole_stream* stream = nullptr;
+  EXPECT_EQ(generalErrNULLPointer, ole_open_stream(ole.root, &entry, nullptr));
+  for (const char* name : {"A", "B", "C"}) {
+    ASSERT_EQ(NO_ERROR, ole_create_stream(ole.root, Wide(name).data(), &stream));
+    ole_close_stream(stream);
+  }
+  EXPECT_EQ(1536u, mem.bytes.size());
+  ASSERT_EQ(NO_ERROR, ole_create_stream(ole.root, Wide("D").data(), &stream));  // a new directory sector
+  ole_close_stream(stream);
+  EXPECT_EQ(2048u, mem.bytes.size());
+  EXPECT_EQ(oleErrStreamWithSameNameExists, ole_create_stream(ole.root, Wide("B").data(), &stream));
+  for (unsigned k = 0; k < 4; ++k) ASSERT_EQ(NO_ERROR, ole_get_dir(ole.root, k, &entry)) << k;
+  EXPECT_EQ(oleErrNotFound, ole_get_dir(ole.root, 4, &entry));
+  // A storage is not a stream.
+  ASSERT_EQ(NO_ERROR, ole_find_entry(ole.root, Wide("A").data(), &entry));
+  entry.type = kOleEntryStorage;
+  EXPECT_EQ(oleErrNotAStream, ole_open_stream(ole.root, &entry, &stream));
+}
+
+TEST(OleFile, FatBeyondTheHeaderSlotsCannotGrow) {
+  MemStream mem;
+  Ole ole(mem.Io(), true);
+  ole_stream* stream = nullptr;
+  ASSERT_EQ(NO_ERROR, ole_create_stream(ole.root, Wide("Big").data(), &stream));
+  EXPECT_EQ(oleErrDifChainNotSupported, ole_change_stream_size(stream, 8u << 20));
+  ole_close_stream(stream);
+}
+
+std::map<std::string, std::string> OracleStreams(const std::string& path) {
+  std::string output;
+  EXPECT_EQ(0, RunPython(SourceDir() + "/cellarium-engine/io/tests/ole_oracle.py", {"streams", path}, &output));
+  std::map<std::string, std::string> out;
+  std::stringstream in(output);
+  std::string line;
+  while (std::getline(in, line)) {
+    size_t tab = line.find('\t');
+    if (tab != std::string::npos) out[line.substr(0, tab)] = line.substr(tab + 1);
+  }
+  return out;
+}
+
+std::string SizeAndMd5(const std::vector<uint8_t>& data) {
+  uint8_t digest[16];
+  MD5Hash(data.data(), data.size(), digest);
+  char hex[33];
+  for (int k = 0; k < 16; ++k) std::snprintf(hex + 2 * k, 3, "%02x", digest[k]);
+  return std::to_string(data.size()) + "\t" + hex;
+}
+
+std::string Utf8(const std::vector<uint16_t>& name) {
+  std::string out;
+  for (uint16_t c : name) {
+    if (!c) break;
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else if (c < 0x800) {
+      out += static_cast<char>(0xC0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      out += static_cast<char>(0xE0 | (c >> 12));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
+
+// Streams created, grown across the mini-stream boundary both ways, shrunk, overwritten and deleted
+// in a real file; the oracle must read back exactly the bytes a plain model holds.
+TEST(OleFile, WriterOutputReadsBackInTheOracle) {
+  if (!PythonHasModules({"olefile"})) GTEST_SKIP() << "python3-olefile missing";
+  std::string path = MakeTempDir() + "/made.xls";
+  ASSERT_TRUE(WriteFileBytes(path, {}));
+  std::mt19937 rng(99);
+  const std::vector<std::vector<uint16_t>> names = {
+      Wide("Workbook"), Wide("\x05SummaryInformation"), Wide("Small"), Wide("Data"),
+      {0x03A9, 'm', 'e', 'g', 'a', 0x20AC, 0}, Wide("Tail")};
+  std::map<size_t, std::vector<uint8_t>> model;
+  {
+    cel_os_file* file = nullptr;
+    ASSERT_EQ(NO_ERROR, cel_os_file_open(path.c_str(), true, &file));
+    brm_io io;
+    brm_io_get_from_os_file(file, &io);
+    Ole ole(io, true);
+    ASSERT_EQ(NO_ERROR, ole.rc);
+    for (int round = 0; round < 120; ++round) {
+      size_t which = rng() % names.size();
+      ole_stream* stream = nullptr;
+      bool exists = model.count(which) != 0;
+      if (!exists) {
+        ASSERT_EQ(NO_ERROR, ole_create_stream(ole.root, names[which].data(), &stream)) << round;
+        model[which];
+      } else if (rng() % 8 == 0) {
+        ASSERT_EQ(NO_ERROR, ole_delete_stream(ole.root, names[which].data())) << round;
+        model.erase(which);
+        continue;
+      } else {
+        ole_dir_entry entry;
+        ASSERT_EQ(NO_ERROR, ole_find_entry(ole.root, names[which].data(), &entry));
+        ASSERT_EQ(NO_ERROR, ole_open_stream(ole.root, &entry, &stream));
+      }
+      std::vector<uint8_t>& m = model[which];
+      ASSERT_EQ(m.size(), ole_get_stream_size(stream));
+      switch (rng() % 3) {
+        case 0: {  // write somewhere, possibly past the end
+          unsigned offset = rng() % (m.size() + 3000);
+          std::vector<uint8_t> data = Bytes(rng() % 6000, round);
+          BrmResult err = NO_ERROR;
+          ASSERT_EQ(data.size(), ole_write_stream(stream, data.data(), static_cast<unsigned>(data.size()), offset, &err)) << round;
+          if (!data.empty()) {
+            if (offset + data.size() > m.size()) m.resize(offset + data.size(), 0);
+            std::copy(data.begin(), data.end(), m.begin() + offset);
+          }
+          break;
+        }
+        case 1: {  // change size across the small/large boundary
+          unsigned size = rng() % 3 ? rng() % 12000 : rng() % 200;
+          ASSERT_EQ(NO_ERROR, ole_change_stream_size(stream, size)) << round;
+          m.resize(size, 0);
+          break;
+        }
+        default: {
+          std::vector<uint8_t> back(m.size());
+          brm_io sio;
+          ole_get_stream_io(stream, &sio);
+          ASSERT_EQ(NO_ERROR, io_read_exact(&sio, back.data(), static_cast<unsigned>(back.size()), 0)) << round;
+          ASSERT_EQ(m, back) << round;
+        }
+      }
+      ole_close_stream(stream);
+    }
+    cel_os_file_close(&file);
+  }
+  std::map<std::string, std::string> oracle = OracleStreams(path);
+  ASSERT_EQ(model.size(), oracle.size());
+  ASSERT_GE(model.size(), 3u);
+  for (const auto& [which, data] : model) {
+    EXPECT_EQ(SizeAndMd5(data), oracle[Utf8(names[which])]) << Utf8(names[which]);
+  }
+  // And the engine's reader agrees after reopening.
+  cel_os_file* file = nullptr;
+  ASSERT_EQ(NO_ERROR, cel_os_file_open(path.c_str(), false, &file));
+  brm_io io;
+  brm_io_get_from_os_file(file, &io);
+  {
+    Ole ole(io, false);
+    ASSERT_EQ(NO_ERROR, ole.rc);
+    for (const auto& [which, data] : model) {
+      ole_dir_entry entry;
+      ASSERT_EQ(NO_ERROR, ole_find_entry(ole.root, names[which].data(), &entry));
+      EXPECT_EQ(0, std::memcmp(entry.name, names[which].data(), 2 * names[which].size()));
+      ole_stream* stream = nullptr;
+      ASSERT_EQ(NO_ERROR, ole_open_stream(ole.root, &entry, &stream));
+      std::vector<uint8_t> back(ole_get_stream_size(stream));
+      BrmResult err = NO_ERROR;
+      EXPECT_EQ(back.size(), ole_read_stream(stream, back.data(), static_cast<unsigned>(back.size()), 0, &err));
+      EXPECT_EQ(data, back);
+      ole_close_stream(stream);
+    }
+  }
+  cel_os_file_close(&file);
+}
+
+TEST(OleFile, StreamsMoveBetweenMiniAndRegularSectors) {
+  MemStream mem;
+  Ole ole(mem.Io(), true);
+  ole_stream* stream = nullptr;
+  ASSERT_EQ(NO_ERROR, ole_create_stream(ole.root, Wide("S").data(), &stream));
+  std::vector<uint8_t> data = Bytes(100, 3);
+  BrmResult err = NO_ERROR;
+  ASSERT_EQ(100u, ole_write_stream(stream, data.data(), 100, 0, &err));
+  ASSERT_EQ(NO_ERROR, ole_change_stream_size(stream, 5000));
+  std::vector<uint8_t> back(5000);
+  ASSERT_EQ(5000u, ole_read_stream(stream, back.data(), 5000, 0, &err));
+  EXPECT_TRUE(std::equal(data.begin(), data.end(), back.begin()));
+  EXPECT_EQ(std::vector<uint8_t>(4900, 0), std::vector<uint8_t>(back.begin() + 100, back.end()));
+  data = Bytes(10000, 4);
+  ASSERT_EQ(10000u, ole_write_stream(stream, data.data(), 10000, 0, &err));
+  ASSERT_EQ(NO_ERROR, ole_change_stream_size(stream, 1000));
+  ole_close_stream(stream);
+  std::vector<uint8_t> small;
+  ASSERT_EQ(NO_ERROR, ole.ReadAll("S", &small));
+  EXPECT_EQ(std::vector<uint8_t>(data.begin(), data.begin() + 1000), small);
+}
+
+}  // namespace
+}  // namespace officina::test
