@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/core/ByteOrder.h"
+#include "platform/core/VString.h"
 
 namespace {
 
@@ -76,6 +77,16 @@ BrmResult VFile::Init(const VFile* other) {
   return MapError(SetPath(other->path, false));
 }
 
+BrmResult VFile::Init(const VString& newPath) {
+  VString utf8;
+  BrmResult result = utf8.Copy(newPath);
+  if (result == NO_ERROR) result = utf8.Convert(VString::kEncodingUTF8);
+  if (result != NO_ERROR) return result;
+  const char* bytes = utf8.GetNarrowStringPointer();
+  if (std::strlen(bytes) != utf8.GetNumBytes()) return generalErrInvalidParameter;
+  return Init(bytes);
+}
+
 BrmResult VFile::Init() {
   const char* dir = secure_getenv("TMPDIR");
   if (!dir || !*dir) dir = "/tmp";
@@ -118,6 +129,14 @@ BrmResult VFile::GetFileInfo(char* fullPath, char* name, unsigned* pathLength,
   if (pathLength) *pathLength = static_cast<unsigned>(std::strlen(path));
   if (nameLength) *nameLength = static_cast<unsigned>(std::strlen(leaf));
   return NO_ERROR;
+}
+
+BrmResult VFile::GetFileName(VString* name) {
+  if (!name) return generalErrInvalidParameter;
+  const VString::EncodeType before = name->GetEncoding();
+  BrmResult result = name->Copy(GetName(), VString::kEncodingUTF8);
+  if (result == NO_ERROR && before != VString::kEncodingDefault) result = name->Convert(before);
+  return MapError(result);
 }
 
 BrmResult VFile::LocationKey(unsigned long long* device, unsigned long long* inode) const {

@@ -12,6 +12,8 @@
 
 #include "platform/core/ResultCodes.h"
 
+class VString;
+
 class VFile {
  public:
   enum OpenMode { kNotOpen = 0, kReadOnly = 1, kReadWrite = 2 };
@@ -29,12 +31,16 @@ class VFile {
   // Naming. The file is not opened.
   BrmResult Init(const char* path);
   BrmResult Init(const VFile* other);
+  // The path as UTF-8; a path holding a zero character is refused.
+  BrmResult Init(const VString& path);
   // A fresh private temporary file (mode 0600) in $TMPDIR, or "/tmp" when that is not set.
   BrmResult Init();
   void UnInit();
   const char* GetName() const;
   BrmResult GetFileInfo(char* fullPath, char* name) const;
   BrmResult GetFileInfo(char* fullPath, char* name, unsigned* pathLength, unsigned* nameLength) const;
+  // The name as UTF-8, then in the encoding the string had before, when it had one.
+  BrmResult GetFileName(VString* name);
   // True when both objects name the same file on disk (same device and inode).
   BrmResult IsFileLocationEqual(VFile* other, bool* equal);
   int GetVFileType();

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/VString.h"
 #include "testsupport/TestSupport.h"
 
 namespace {
@@ -443,6 +444,43 @@ TEST_F(VFilePlainTest, NamesAndTypes) {
   EXPECT_STREQ(copy.GetName(), "bare");
   EXPECT_EQ(copy.Init(static_cast<const VFile*>(nullptr)), generalErrInvalidParameter);
   EXPECT_EQ(copy.Init(static_cast<const char*>(nullptr)), generalErrInvalidParameter);
+}
+
+TEST_F(VFilePlainTest, PathsAndNamesThroughStrings) {
+  // A name with non-ASCII letters given in UTF-16LE: the file is created under its UTF-8 name.
+  const std::u16string wide = u"/caf\u00E9 \u0436.txt";
+  VString path;
+  ASSERT_EQ(path.SetString(reinterpret_cast<const unsigned short*>(wide.data()),
+                           static_cast<unsigned>(wide.size()), VString::kEncodingUTF16LE),
+            NO_ERROR);
+  VString full;
+  ASSERT_EQ(full.Copy(dir_.c_str(), VString::kEncodingUTF8), NO_ERROR);
+  ASSERT_EQ(full.Convert(VString::kEncodingUTF16LE), NO_ERROR);
+  ASSERT_EQ(full.Concat(path), NO_ERROR);
+  VFile file;
+  ASSERT_EQ(file.Init(full), NO_ERROR);
+  ASSERT_EQ(file.Create(), NO_ERROR);
+  EXPECT_EQ(access((dir_ + "/caf\xC3\xA9 \xD0\xB6.txt").c_str(), F_OK), 0);
+  EXPECT_STREQ(file.GetName(), "caf\xC3\xA9 \xD0\xB6.txt");
+
+  VString name;
+  ASSERT_EQ(file.GetFileName(&name), NO_ERROR);
+  EXPECT_EQ(name.GetEncoding(), VString::kEncodingUTF8);
+  EXPECT_STREQ(name.GetNarrowStringPointer(), "caf\xC3\xA9 \xD0\xB6.txt");
+  VString wideName;
+  ASSERT_EQ(wideName.Copy(reinterpret_cast<const unsigned short*>(u"x"), VString::kEncodingUTF16LE),
+            NO_ERROR);
+  ASSERT_EQ(file.GetFileName(&wideName), NO_ERROR);
+  EXPECT_EQ(wideName.GetEncoding(), VString::kEncodingUTF16LE);
+  EXPECT_EQ(wideName.GetNumBytes(), 2 * 10u);
+  EXPECT_EQ(wideName.GetUCharAt(3), 0xE9);
+  EXPECT_EQ(file.GetFileName(nullptr), generalErrInvalidParameter);
+
+  const unsigned short withZero[] = {'a', 0, 'b'};
+  VString bad;
+  ASSERT_EQ(bad.SetString(withZero, 3, VString::kEncodingUTF16LE), NO_ERROR);
+  EXPECT_EQ(file.Init(bad), generalErrInvalidParameter);
+  EXPECT_STREQ(file.GetName(), "caf\xC3\xA9 \xD0\xB6.txt");
 }
 
 TEST_F(VFilePlainTest, TemporaryFilesArePrivateAndGoAway) {
