@@ -472,12 +472,10 @@ BrmResult VFile::ReadExact(void* data, unsigned n) {
   return result;
 }
 
-BrmResult VFile::ReadBytes(void* bytes, unsigned n) { return Read(n, bytes, nullptr); }
-
 BrmResult VFile::ReadUInt8(unsigned char* value) {
   if (!value) return generalErrInvalidParameter;
   unsigned char b = 0;
-  BrmResult result = ReadBytes(&b, 1);
+  BrmResult result = Read(1, &b, nullptr);
   *value = b;
   return result;
 }
@@ -490,7 +488,7 @@ BrmResult VFile::ReadInt8(signed char* value) {
 BrmResult VFile::ReadUInt16(unsigned short* value) {
   if (!value) return generalErrInvalidParameter;
   char b[2] = {};
-  BrmResult result = ReadBytes(b, sizeof b);
+  BrmResult result = Read(sizeof b, b, nullptr);
   *value = endianness == kLittleEndian ? get_ule16(b) : static_cast<unsigned short>(get_be16(b));
   return result;
 }
@@ -506,7 +504,7 @@ BrmResult VFile::ReadInt16(short* value) {
 BrmResult VFile::ReadUInt32(unsigned* value) {
   if (!value) return generalErrInvalidParameter;
   char b[4] = {};
-  BrmResult result = ReadBytes(b, sizeof b);
+  BrmResult result = Read(sizeof b, b, nullptr);
   *value = static_cast<unsigned>(endianness == kLittleEndian ? get_le32(b) : get_be32(b));
   return result;
 }
@@ -519,7 +517,7 @@ BrmResult VFile::ReadInt32(int* value) {
 BrmResult VFile::ReadUInt64(unsigned long long* value) {
   if (!value) return generalErrInvalidParameter;
   char b[8] = {};
-  BrmResult result = ReadBytes(b, sizeof b);
+  BrmResult result = Read(sizeof b, b, nullptr);
   *value = static_cast<unsigned long long>(endianness == kLittleEndian ? get_le_int64(b)
                                                                        : get_be_int64(b));
   return result;
@@ -533,7 +531,7 @@ BrmResult VFile::ReadInt64(long long* value) {
 BrmResult VFile::ReadFloat64(double* value) {
   if (!value) return generalErrInvalidParameter;
   char b[8] = {};
-  BrmResult result = ReadBytes(b, sizeof b);
+  BrmResult result = Read(sizeof b, b, nullptr);
   *value = endianness == kLittleEndian ? get_le_float64(b) : get_be_float64(b);
   return result;
 }

@@ -4,7 +4,7 @@
 //
 // Positions and sizes are unsigned 32-bit values; an operation that would carry either past
 // 0xFFFFFFFF is refused (never wrapped): seeks answer vfileErrEOF, growth answers
-// vfileErrOutOfStorageSpace.
+// vfileErrOutOfStorageSpace, and a file already larger cannot be opened (vfileErrUnknown).
 #pragma once
 
 #include <cstdio>
@@ -119,7 +119,6 @@ class VFile {
   BrmResult WriteBuffered(unsigned n, const unsigned char* data, unsigned* count);
   BrmResult WriteUnbuffered(unsigned n, const unsigned char* data, unsigned* count);
   BrmResult ReadExact(void* data, unsigned n);
-  BrmResult ReadBytes(void* bytes, unsigned n);
   BrmResult MoveBytes(long long delta, unsigned count);
   BrmResult RemoveBytes(unsigned n);
   BrmResult CopyInto(VFile* target);
