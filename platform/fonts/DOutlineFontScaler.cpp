@@ -162,11 +162,12 @@ bool DOutlineFontScaler::IsNameInUse(const char* name) const {
   return FindFace(name, &index, &face) == NO_ERROR;
 }
 
-// The face's full name, or the full name followed by "#2", "#3" ... when another loaded face
-// already uses it.
+// The face's full name ("Font" when it has none), followed by "#2", "#3" ... when another loaded
+// face already uses it.
 BrmResult DOutlineFontScaler::MakeDistinctName(FT_Face face, char* out) const {
   char base[kFullNameCapacity];
   ReadFullName(face, base, sizeof base);
+  if (base[0] == '\0') BrmCopyFontText(base, sizeof base, "Font");
   BrmCopyFontText(out, kNameCapacity, base);
   for (uint32_t n = 2; IsNameInUse(out); ++n) {
     if (n > faces.GetCount() + 1) return generalErrUnknownError;

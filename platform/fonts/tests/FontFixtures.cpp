@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <map>
 
 #include "testsupport/TestSupport.h"
@@ -46,6 +47,61 @@ std::string MakeFontFolder(const std::vector<FixtureFont>& fonts) {
   std::string output;
   if (officina::test::RunPython(FontTestsDir() + "/make_fixture_fonts.py", args, &output) != 0) {
     return std::string();
+  }
+  return folder;
+}
+
+const char kLongFixtureName[] = "Long Name Long Name Long Name Long Name Long Name Long Name Long Nam";
+
+const std::string& FixtureLibrary() {
+  static const std::string folder = [] {
+    if (!FixturesAvailable()) return std::string();
+    const std::vector<std::pair<std::string, std::string>> fonts = {
+        {"Arial", "sans"},
+        {"Arial Bold", "sans-bold"},
+        {"Arial Italic", "sans-italic"},
+        {"Times New Roman", "serif"},
+        {"Courier New", "mono"},
+        {"Symbol", "dejavu"},
+        {"Symbol MT", "dejavu"},
+        {"Monotype Sorts", "dejavu"},
+        {"YingyDingSpecial", "dejavu"},
+        {"SansMT2312", "dejavu"},
+        {"SansMT950_HKSCS", "dejavu"},
+        {"Bitstream Vera Sans", "dejavu"},
+        {"Albany MT", "sans|winAscent=2144"},
+        {"Thorndale MT", "serif|winAscent=2101"},
+        {"Cumberland MT", "mono|winAscent=2062"},
+        {"Zero Em", "sans|unitsPerEm=0"},
+        {kLongFixtureName, "sans"},
+    };
+    std::vector<FixtureFont> specs;
+    for (const auto& font : fonts) {
+      std::string source = font.second;
+      std::string options;
+      size_t bar = source.find('|');
+      if (bar != std::string::npos) {
+        options = source.substr(bar + 1);
+        source = source.substr(0, bar);
+      }
+      specs.push_back({font.first + ".ttf", font.first, source, options});
+    }
+    return MakeFontFolder(specs);
+  }();
+  return folder;
+}
+
+std::string MakeLibraryFolder(const std::vector<std::pair<std::string, std::string>>& files) {
+  const std::string& library = FixtureLibrary();
+  if (library.empty()) return std::string();
+  std::string folder = officina::test::MakeTempDir();
+  if (folder.empty()) return folder;
+  for (const auto& file : files) {
+    std::error_code error;
+    std::filesystem::path target = std::filesystem::path(folder) / file.first;
+    std::filesystem::create_directories(target.parent_path(), error);
+    std::filesystem::copy_file(library + "/" + file.second + ".ttf", target, error);
+    if (error) return std::string();
   }
   return folder;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace officina::fonttest {
@@ -23,6 +24,19 @@ struct FixtureFont {
 
 // A new private folder holding the fonts; "" when making them failed.
 std::string MakeFontFolder(const std::vector<FixtureFont>& fonts);
+
+// The fixture fonts every manager test draws from, made once per test program: the file
+// "<full name>.ttf" in the returned folder for each full name below. "" when making them failed.
+//   Arial, Arial Bold, Arial Italic (Liberation Sans), Times New Roman (Liberation Serif),
+//   Courier New (Liberation Mono), Symbol, Symbol MT, Monotype Sorts, YingyDingSpecial,
+//   SansMT2312, SansMT950_HKSCS, Bitstream Vera Sans (DejaVu Sans), Albany MT, Thorndale MT,
+//   Cumberland MT (with the too-tall ascents the fonts correct), Zero Em (no units per em) and
+//   Long Name (a full name of 68 characters).
+const std::string& FixtureLibrary();
+extern const char kLongFixtureName[];
+
+// A new private folder with copies of library fonts: {file name in the folder, full name}.
+std::string MakeLibraryFolder(const std::vector<std::pair<std::string, std::string>>& files);
 
 // The tests folder (for the python scripts).
 std::string FontTestsDir();
