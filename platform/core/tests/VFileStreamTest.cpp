@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -208,6 +210,82 @@ TEST_F(VFileStreamTest, WindowsReadThroughTheInterface) {
   EXPECT_EQ(count, 100u);
   EXPECT_TRUE(std::equal(out.begin(), out.end(), content_.begin() + 600));
   EXPECT_EQ(stream->ReleaseStream(), 0u);
+}
+
+// Random reads, writes, seeks, size changes, insertions and deletions through the stream
+// interface, checked against a byte vector, over files with and without a buffer.
+TEST_F(VFileStreamTest, RandomUseMatchesAByteVector) {
+  for (unsigned bufferSize : {0u, 512u, 4096u}) {
+    std::mt19937 rng(bufferSize + 1);
+    std::vector<uint8_t> model = content_;
+    ASSERT_TRUE(officina::test::WriteFileBytes(path_, model));
+    VFile file;
+    ASSERT_EQ(file.Init(path_.c_str()), NO_ERROR);
+    ASSERT_EQ(file.SetBufferSize(bufferSize), NO_ERROR);
+    IBrmShiftStream* stream = new VFileStream;
+    ASSERT_EQ(static_cast<VFileStream*>(stream)->InitWritable(&file, false), NO_ERROR);
+    unsigned pos = 0;
+    for (int i = 0; i < 400; ++i) {
+      const unsigned size = static_cast<unsigned>(model.size());
+      const unsigned n = static_cast<unsigned>(rng() % 3000);
+      switch (rng() % 6) {
+        case 0: {
+          std::vector<uint8_t> out(n + 1);
+          unsigned count = 0;
+          ASSERT_EQ(stream->Read(n, out.data(), &count), NO_ERROR);
+          ASSERT_EQ(count, std::min(n, size - pos));
+          ASSERT_TRUE(std::equal(out.begin(), out.begin() + count, model.begin() + pos));
+          pos += count;
+          break;
+        }
+        case 1: {
+          std::vector<uint8_t> bytes(n + 1, static_cast<uint8_t>(rng()));
+          ASSERT_EQ(stream->Write(n + 1, bytes.data(), nullptr), NO_ERROR);
+          model.resize(std::max<size_t>(model.size(), pos + n + 1));
+          std::copy(bytes.begin(), bytes.end(), model.begin() + pos);
+          pos += n + 1;
+          break;
+        }
+        case 2: {
+          unsigned target = static_cast<unsigned>(rng() % (size + 1));
+          if (rng() % 2) {
+            ASSERT_EQ(stream->Seek(target, IBrmStream::kFromStart), NO_ERROR);
+          } else {
+            ASSERT_EQ(stream->Seek(target - size, IBrmStream::kFromEnd), NO_ERROR);
+          }
+          pos = target;
+          break;
+        }
+        case 3: {
+          unsigned newSize = static_cast<unsigned>(rng() % (size + 2000));
+          ASSERT_EQ(stream->SetSize(newSize), NO_ERROR);
+          model.resize(newSize, 0);
+          pos = std::min(pos, newSize);
+          break;
+        }
+        case 4: {
+          std::vector<uint8_t> bytes(n, static_cast<uint8_t>(rng()));
+          ASSERT_EQ(stream->Insert(n, bytes.data()), NO_ERROR);
+          model.insert(model.begin() + pos, bytes.begin(), bytes.end());
+          pos += n;
+          break;
+        }
+        default: {
+          unsigned k = std::min(n, size - pos);
+          ASSERT_EQ(stream->Delete(k), NO_ERROR);
+          model.erase(model.begin() + pos, model.begin() + pos + k);
+          break;
+        }
+      }
+      ASSERT_EQ(Where(stream), pos);
+      ASSERT_EQ(Size(stream), model.size());
+    }
+    EXPECT_EQ(stream->ReleaseStream(), 0u);
+    bool open = true;
+    ASSERT_EQ(file.IsOpen(&open), NO_ERROR);
+    EXPECT_FALSE(open);
+    EXPECT_TRUE(Disk() == model) << bufferSize;
+  }
 }
 
 }  // namespace

@@ -625,6 +625,26 @@ TEST_F(VFilePlainTest, AFullDiskIsOutOfStorageSpace) {
     bool open = true;
     ASSERT_EQ(file.IsOpen(&open), NO_ERROR);
     EXPECT_FALSE(open);
+    // The bytes that could not be written do not follow the file into its next opening.
+    ASSERT_EQ(file.Open(VFile::kReadWrite), NO_ERROR);
+    EXPECT_TRUE(file.IsFilePositionValid());
+    EXPECT_EQ(file.FlushBuffer(), NO_ERROR);
+    file.Close();
+  }
+  {
+    // A cut that cannot be written leaves the position past the window; the next access copes.
+    VFile file;
+    ASSERT_EQ(file.Init("/dev/full"), NO_ERROR);
+    ASSERT_EQ(file.SetBufferSize(512), NO_ERROR);
+    ASSERT_EQ(file.Open(VFile::kReadWrite), NO_ERROR);
+    ASSERT_EQ(file.Write(10, "0123456789", nullptr), NO_ERROR);
+    EXPECT_EQ(file.SetFileSize(4), vfileErrOutOfStorageSpace);
+    char out[4] = {1, 1, 1, 1};
+    unsigned count = 0;
+    file.Read(4, out, &count);
+    EXPECT_LE(count, 4u);
+    EXPECT_TRUE(file.IsFilePositionValid());
+    file.Close();
   }
 }
 
