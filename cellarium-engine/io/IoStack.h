@@ -1,0 +1,21 @@
+// The workbook I/O stack: compound-file stream, block cache, RC4 layer and edit overlay, with the
+// overlay's table as the top the workbook reads and edits through.
+#pragma once
+
+#include "cellarium-engine/io/OleFile.h"
+#include "cellarium-engine/io/XlsPool.h"
+
+// Blocks of the cache: a fifth of the available memory at most, and no more than the stream (the
+// size hint) rounded up to whole blocks; at least one.
+unsigned cel_io_cache_block_count(uint64_t available, unsigned size_hint);
+
+// Builds the four layers over an open stream. With a previous stack whose RC4 layer is in use, the
+// new RC4 layer takes over its key and mode (a save of an encrypted workbook).
+BrmResult cel_io_stack_open(const xls_pool* pool, ole_stream* stream, unsigned size_hint, brm_io* previous,
+                            brm_io** top);
+// A new workbook: an overlay over nothing, so it lives in memory until saved.
+BrmResult cel_io_stack_create(const xls_pool* pool, brm_io** top);
+// Discards the RC4 layer (its working file goes), the cache (unflushed), the overlay and the top.
+void cel_io_stack_discard(brm_io** top);
+// Re-encrypts the stream through the RC4 layer when the workbook is encrypted.
+BrmResult cel_io_do_encryption(const xls_pool* pool, brm_io* top);
