@@ -69,9 +69,9 @@ const std::string& FixtureLibrary() {
         {"SansMT2312", "dejavu"},
         {"SansMT950_HKSCS", "dejavu"},
         {"Bitstream Vera Sans", "dejavu"},
-        {"Albany MT", "sans|winAscent=2144"},
-        {"Thorndale MT", "serif|winAscent=2101"},
-        {"Cumberland MT", "mono|winAscent=2062"},
+        {"Albany MT", "sans|usWinAscent=2144"},
+        {"Thorndale MT", "serif|usWinAscent=2101"},
+        {"Cumberland MT", "mono|usWinAscent=2062"},
         {"Zero Em", "sans|unitsPerEm=0"},
         {kLongFixtureName, "sans"},
     };

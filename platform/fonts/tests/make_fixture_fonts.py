@@ -2,8 +2,8 @@
 
 usage: make_fixture_fonts.py OUTDIR SPEC...
   SPEC is FILE|FULL NAME|SOURCE[|KEY=VALUE...] with the keys
-    winAscent, winDescent, typoLineGap: OS/2 values to write
-    unitsPerEm: head value to write
+    unitsPerEm: the head table's value to write
+    any other key: an OS/2 field to write (usWinAscent, usWinDescent, sTypoLineGap ...)
 Only the name, OS/2 and head tables are rewritten; the outlines stay the source's own.
 """
 import os
@@ -34,8 +34,10 @@ def main():
             key, value = option.split("=", 1)
             if key == "unitsPerEm":
                 font["head"].unitsPerEm = int(value)
-            else:
+            elif hasattr(font["OS/2"], key):
                 setattr(font["OS/2"], key, int(value))
+            else:
+                sys.exit("unknown field " + key)
         font.save(os.path.join(out_dir, file_name))
     print("ok")
 
