@@ -41,6 +41,15 @@ if [ ${#missing[@]} -gt 0 ]; then
   apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
 
+# The programs' font folder: links to the Debian faces (metric-compatible office faces and wide
+# scripts). Only for the installed programs, and only as root; the tests bring their own fonts.
+if [ -z "$mode" ] && [ "$(id -u)" -eq 0 ]; then
+  mkdir -p /usr/share/fonts/ofc
+  dpkg -L fonts-liberation fonts-dejavu-core | grep '\.ttf$' | while read -r font; do
+    ln -sfn "$font" "/usr/share/fonts/ofc/$(basename "$font")"
+  done
+fi
+
 jobs=$(nproc)
 case "$mode" in
   --test)

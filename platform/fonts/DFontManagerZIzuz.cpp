@@ -17,9 +17,13 @@ constexpr uint32_t kScanNameCapacity = 63;
 constexpr const char* kSimplifiedChineseFont = "SansMT2312";
 constexpr const char* kTraditionalChineseFont = "SansMT950_HKSCS";
 
-constexpr const char* kFixedPitchCandidates[] = {"Cumberland", "Bitstream Vera Sans Mono", "Luxi Mono", nullptr};
-constexpr const char* kSerifCandidates[] = {"Thorndale", "Bitstream Vera Serif", "Luxi Serif", nullptr};
-constexpr const char* kSansSerifCandidates[] = {"Albany", "Bitstream Vera Sans", "Luxi Sans", nullptr};
+// The Liberation faces come last: they are what a Debian machine has in place of the others.
+constexpr const char* kFixedPitchCandidates[] = {"Cumberland", "Bitstream Vera Sans Mono", "Luxi Mono",
+                                                 "Liberation Mono", nullptr};
+constexpr const char* kSerifCandidates[] = {"Thorndale", "Bitstream Vera Serif", "Luxi Serif", "Liberation Serif",
+                                            nullptr};
+constexpr const char* kSansSerifCandidates[] = {"Albany", "Bitstream Vera Sans", "Luxi Sans", "Liberation Sans",
+                                                nullptr};
 
 struct HintRule {
   const char* words[13];

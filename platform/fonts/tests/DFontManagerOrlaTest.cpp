@@ -1,6 +1,7 @@
 #include "platform/fonts/DFontManagerOrla.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -234,6 +235,25 @@ TEST_F(ManagerTest, TheDefaultsFallBackOnTheirCandidateFamiliesAndOnTheFirstFile
   EXPECT_EQ(manager->GetSansSerifDefault(), 2);
   EXPECT_EQ(manager->GetSerifDefault(), 0);
   EXPECT_EQ(Map("Helvetica").name, "Bitstream Vera Sans");
+}
+
+TEST_F(ManagerTest, TheInstalledLiberationFacesServeAsDefaults) {
+  Start({{"0.ttf", "Symbol MT"}});
+  // The installed files under their own names, as the setup script links them.
+  ASSERT_EQ(mkdir((folder + "/more").c_str(), 0700), 0);
+  for (const char* key : {"sans", "serif", "mono", "dejavu"}) {
+    std::string source = officina::fonttest::SourceFont(key);
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(officina::test::ReadFileBytes(source, &bytes));
+    ASSERT_TRUE(officina::test::WriteFileBytes(folder + "/more/" + source.substr(source.rfind('/') + 1), bytes));
+  }
+  ASSERT_EQ(manager->SetFontPath((folder + "/more").c_str()), NO_ERROR);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"Symbol MT", "DejaVu Sans", "Liberation Mono", "Liberation Sans",
+                                               "Liberation Serif"}));
+  EXPECT_EQ(Map("Times New Roman").name, "Liberation Serif");
+  EXPECT_EQ(Map("Arial").name, "Liberation Sans");
+  EXPECT_EQ(Map("Courier New").name, "Liberation Mono");
+  EXPECT_EQ(Map(nullptr, IBrmFontManager::kFontKindSymbol).name, "Symbol MT");
 }
 
 TEST_F(ManagerTest, SymbolAndDingbatFontsAreSubstituted) {
