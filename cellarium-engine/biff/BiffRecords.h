@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "cellarium-engine/biff/BiffRecord.h"
-#include "cellarium-engine/biff/XlsPool.h"
+#include "cellarium-engine/biff/PoolMemory.h"
 #include "cellarium-engine/calc/CellValue.h"
 
 // Bit 0: divide by 100; bit 1: integer.

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "cellarium-engine/biff/XlsPool.h"
+#include "cellarium-engine/biff/PoolMemory.h"
 #include "cellarium-engine/io/IoDiff.h"
 
 // The characters are C-heap memory (null for an empty string); runs and phonetic data come from the

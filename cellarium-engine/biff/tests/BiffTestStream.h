@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "cellarium-engine/biff/BiffRecord.h"
-#include "cellarium-engine/biff/XlsPool.h"
+#include "cellarium-engine/biff/PoolMemory.h"
 #include "cellarium-engine/io/IoDiff.h"
 #include "cellarium-engine/io/tests/MemStream.h"
 

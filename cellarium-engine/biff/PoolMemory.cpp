@@ -1,4 +1,4 @@
-#include "cellarium-engine/biff/XlsPool.h"
+#include "cellarium-engine/biff/PoolMemory.h"
 
 void* xls_pool_alloc(const xls_pool* pool, size_t size) {
   if (!pool || !pool->mem.alloc) return nullptr;

@@ -1,0 +1,12 @@
+// Allocation through a workbook pool's memory callbacks (runs, phonetic data and range blocks of
+// the record level come from here).
+#pragma once
+
+#include <cstddef>
+
+#include "cellarium-engine/io/XlsPool.h"
+
+// Each returns null (or does nothing) when the pool has no such callback.
+void* xls_pool_alloc(const xls_pool* pool, size_t size);
+void* xls_pool_realloc(const xls_pool* pool, void* block, size_t size);
+void xls_pool_free(const xls_pool* pool, void* block);
