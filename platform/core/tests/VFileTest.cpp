@@ -288,17 +288,6 @@ TEST_P(VFileTest, OpeningAndClosing) {
   EXPECT_FALSE(exists);
 }
 
-TEST_P(VFileTest, ReadWriteOpenOfAReadOnlyFileSaysSo) {
-  if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
-  std::string path = dir_ + "/locked";
-  ASSERT_TRUE(WriteFileBytes(path, Bytes("abc")));
-  ASSERT_EQ(chmod(path.c_str(), 0400), 0);
-  VFile file;
-  ASSERT_EQ(file.Init(path.c_str()), NO_ERROR);
-  EXPECT_EQ(file.Open(VFile::kReadWrite), vfileErrInvalidOpenMode);
-  EXPECT_EQ(file.Open(VFile::kReadOnly), NO_ERROR);
-}
-
 TEST_P(VFileTest, SetBufferSizeWithTheCurrentSizeDoesNotFlush) {
   if (GetParam() == 0) GTEST_SKIP() << "needs a buffer";
   VFile file;
@@ -421,6 +410,25 @@ class VFilePlainTest : public ::testing::Test {
   }
   std::string dir_;
 };
+
+TEST_F(VFilePlainTest, AFolderIsNoFile) {
+  // A folder opens for reading only, whoever runs the test.
+  VFile folder;
+  ASSERT_EQ(folder.Init(dir_.c_str()), NO_ERROR);
+  EXPECT_EQ(folder.Open(VFile::kReadWrite), vfileErrInvalidOpenMode);
+  EXPECT_EQ(folder.Open(VFile::kReadOnly), vfileErrFileNotFound);
+}
+
+TEST_F(VFilePlainTest, ReadWriteOpenOfAReadOnlyFileSaysSo) {
+  if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
+  std::string path = dir_ + "/locked";
+  ASSERT_TRUE(WriteFileBytes(path, Bytes("abc")));
+  ASSERT_EQ(chmod(path.c_str(), 0400), 0);
+  VFile file;
+  ASSERT_EQ(file.Init(path.c_str()), NO_ERROR);
+  EXPECT_EQ(file.Open(VFile::kReadWrite), vfileErrInvalidOpenMode);
+  EXPECT_EQ(file.Open(VFile::kReadOnly), NO_ERROR);
+}
 
 TEST_F(VFilePlainTest, NamesAndTypes) {
   VFile file;
