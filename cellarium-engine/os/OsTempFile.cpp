@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "platform/core/VFile.h"
+
 namespace {
 
 // UTF-16 to UTF-8; unpaired surrogates become U+FFFD.
@@ -76,4 +78,11 @@ BrmResult cel_os_name_temp_file(const uint16_t* directory, uint32_t number, cons
   name += "/" + digits + "_";
   AppendUtf8(suffix, &name);
   return CopyOut(name, path, capacity);
+}
+
+BrmResult cel_os_name_temp_file(const uint16_t* directory, uint32_t number, const uint16_t* suffix, VFile* file) {
+  if (!file) return generalErrNULLPointer;
+  char path[4097];
+  BrmResult rc = cel_os_name_temp_file(directory, number, suffix, path, sizeof path);
+  return rc == NO_ERROR ? file->Init(path) : rc;
 }

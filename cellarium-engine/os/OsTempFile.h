@@ -12,6 +12,11 @@
 BrmResult cel_os_name_temp_file(const uint16_t* directory, uint32_t number, const uint16_t* suffix, char* path,
                                 size_t capacity);
 
+class VFile;
+
+// The same name bound to a file object (the file is neither created nor opened).
+BrmResult cel_os_name_temp_file(const uint16_t* directory, uint32_t number, const uint16_t* suffix, VFile* file);
+
 // The per-user working folder "/tmp/Cellarium-<uid>": created with mode 0700 when missing, and
 // refused (vfileErrFileAccesDenied) unless it is a real folder of this user that no one else may use.
 BrmResult cel_os_default_work_dir(char* path, size_t capacity);

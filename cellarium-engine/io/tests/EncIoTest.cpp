@@ -364,6 +364,39 @@ TEST(EncIo, OversizedRecordIsRefusedAndLeavesNoWorkingFile) {
   cel_encio_discard(&enc);
 }
 
+// Edits collect in the overlay; each save writes the whole edited stream below a new overlay, and
+// the saved file is edited and saved again.
+TEST(IoStack, PlainWorkbookIsEditedAndSavedTwice) {
+  Pool p;
+  std::string scratch = MakeTempDir();
+  std::vector<uint8_t> model = Filler(70000, 5);
+  std::string path = scratch + "/plain.xls";
+  {
+    ASSERT_TRUE(WriteFileBytes(path, {}));
+    Book book(path, true);
+    BrmResult err = NO_ERROR;
+    ASSERT_EQ(model.size(), ole_write_stream(book.stream, model.data(), static_cast<unsigned>(model.size()), 0, &err));
+  }
+  for (int save = 1; save <= 2; ++save) {
+    Book book(path, false);
+    ASSERT_EQ(NO_ERROR, book.rc);
+    brm_io* top = nullptr;
+    ASSERT_EQ(NO_ERROR, cel_io_stack_open(&p.pool, book.stream, ole_get_stream_size(book.stream), nullptr, &top));
+    io_diff* diff = static_cast<io_diff*>(top->context);
+    std::vector<uint8_t> inserted = Filler(3000, save);
+    BrmResult err = NO_ERROR;
+    ASSERT_EQ(3000u, iod_insert(diff, inserted.data(), 3000, 40000, &err));
+    model.insert(model.begin() + 40000, inserted.begin(), inserted.end());
+    ASSERT_EQ(NO_ERROR, iod_delete(diff, 100, 50 * save));
+    model.erase(model.begin() + 100, model.begin() + 100 + 50 * save);
+    ASSERT_EQ(model, ReadAll(top));
+    path = scratch + "/saved" + std::to_string(save) + ".xls";
+    EXPECT_EQ(model, SaveThrough(&p, top, path));
+    cel_io_stack_discard(&top);
+  }
+  EXPECT_TRUE(Entries(p.dir).empty());
+}
+
 TEST(EncIo, NewWorkbookStackIsAnOverlayOverNothing) {
   Pool p;
   brm_io* top = nullptr;

@@ -210,6 +210,19 @@ TEST(OleFile, CreatedFileHasTheTemplateLayout) {
   EXPECT_EQ(oleErrStreamWithSameNameExists, ole_create_stream(ole.root, Wide("B").data(), &stream));
   for (unsigned k = 0; k < 4; ++k) ASSERT_EQ(NO_ERROR, ole_get_dir(ole.root, k, &entry)) << k;
   EXPECT_EQ(oleErrNotFound, ole_get_dir(ole.root, 4, &entry));
+  // Two streams exchange their contents; a missing name is refused.
+  std::vector<uint8_t> data = Bytes(5000, 8);
+  ASSERT_EQ(NO_ERROR, ole.Open("A", &stream));
+  BrmResult err = NO_ERROR;
+  ASSERT_EQ(5000u, ole_write_stream(stream, data.data(), 5000, 0, &err));
+  ole_close_stream(stream);
+  ASSERT_EQ(NO_ERROR, ole_swap_stream(ole.root, Wide("A").data(), Wide("B").data()));
+  std::vector<uint8_t> a, b;
+  ASSERT_EQ(NO_ERROR, ole.ReadAll("A", &a));
+  ASSERT_EQ(NO_ERROR, ole.ReadAll("B", &b));
+  EXPECT_TRUE(a.empty());
+  EXPECT_EQ(data, b);
+  EXPECT_EQ(oleErrNotFound, ole_swap_stream(ole.root, Wide("A").data(), Wide("Z").data()));
   // A storage is not a stream.
   ASSERT_EQ(NO_ERROR, ole_find_entry(ole.root, Wide("A").data(), &entry));
   entry.type = kOleEntryStorage;

@@ -2,6 +2,7 @@
 
 #include "cellarium-engine/os/OsMemory.h"
 #include "cellarium-engine/os/OsTempFile.h"
+#include "platform/core/VFile.h"
 
 namespace {
 
@@ -31,6 +32,12 @@ TEST(OsTempFile, NamesFromDirectoryNumberAndSuffix) {
   const uint16_t wide[] = {'/', 0xE9, 0x20AC, 0xD83D, 0xDE00, 0};
   ASSERT_EQ(NO_ERROR, cel_os_name_temp_file(wide, 0, suffix, path, sizeof path));
   EXPECT_STREQ("/\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80/0_journal", path);
+  VFile file;
+  ASSERT_EQ(NO_ERROR, cel_os_name_temp_file(dir, 0x1A2B, suffix, &file));
+  char full[4097], leaf[4097];
+  ASSERT_EQ(NO_ERROR, file.GetFileInfo(full, leaf));
+  EXPECT_STREQ("/var/tmp/1a2b_journal", full);
+  EXPECT_STREQ("1a2b_journal", leaf);
   char tiny[8];
   EXPECT_EQ(generalErrBufferTooSmall, cel_os_name_temp_file(dir, 1, suffix, tiny, sizeof tiny));
 }
