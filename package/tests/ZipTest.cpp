@@ -571,3 +571,103 @@ TEST(Unzip, CorpusPackagesMatchZipfileListing) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<OracleEntry> ZipfileListing(const std::string& path) {
+  std::string out;
+  EXPECT_EQ(officina::test::RunPython(OracleScript(), {"check", path}, &out), 0) << out;
+  std::vector<OracleEntry> entries;
+  std::istringstream lines(out);
+  std::string line;
+  while (std::getline(lines, line)) {
+    if (line.rfind("E ", 0) == 0) entries.push_back(ParseEntry(line));
+  }
+  return entries;
+}
+
+TEST(ZipWriter, EntryInfoAndRawEntries) {
+  const std::string path = officina::test::MakeTempDir() + "/info.zip";
+  const std::string text = TextBytes(20000);
+  // Raw deflate made here, handed to the writer as is.
+  std::string packed(compressBound(text.size()) + 64, '\0');
+  z_stream zs{};
+  ASSERT_EQ(deflateInit2(&zs, 6, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY), Z_OK);
+  zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+  zs.avail_in = static_cast<uInt>(text.size());
+  zs.next_out = reinterpret_cast<Bytef*>(&packed[0]);
+  zs.avail_out = static_cast<uInt>(packed.size());
+  ASSERT_EQ(deflate(&zs, Z_FINISH), Z_STREAM_END);
+  packed.resize(zs.total_out);
+  deflateEnd(&zs);
+
+  VFileTable io(path);
+  zipFile z = zipOpen2("vfile:", 0, nullptr, &io.table);
+  ASSERT_NE(z, nullptr);
+  zip_entry_info info{30, 45, 13, 15, 2, 2024, 0, 0, 0, 0x81A40000u};
+  ASSERT_EQ(zipOpenNewFileInZip2(z, "raw.xml", &info, nullptr, 0, nullptr, 0, "entry comment", 8, 6, 1), kZipOk);
+  ASSERT_EQ(zipWriteInFileInZip(z, packed.data(), static_cast<unsigned>(packed.size())), kZipOk);
+  ASSERT_EQ(zipCloseFileInZipRaw(z, text.size(), Crc(text)), kZipOk);
+  info.dosDate = 0x12345678;
+  ASSERT_EQ(zipOpenNewFileInZip(z, nullptr, &info, "LX", 2, "GX", 2, nullptr, 0, 0), kZipOk);
+  ASSERT_EQ(zipClose(z, "archive comment"), kZipOk);  // closes the open entry first
+
+  auto listing = CheckedListing(path);
+  ASSERT_EQ(listing.size(), 2u);
+  EXPECT_EQ(listing[0].crc, Crc(text));
+  EXPECT_EQ(listing[0].compressed, packed.size());
+  EXPECT_EQ(listing[0].flag, 0u);  // level 6 sets no speed bits
+  EXPECT_EQ(listing[1].name, "-");  // no name given
+  EXPECT_EQ(listing[1].data - listing[1].local, 30u + 1 + 2);
+
+  unzFile u = unzOpen2(path.c_str(), nullptr);
+  ASSERT_NE(u, nullptr);
+  ASSERT_EQ(unzLocateFile(u, "raw.xml", 0), kZipOk);
+  unz_file_info read;
+  char comment[64] = {};
+  ASSERT_EQ(unzGetCurrentFileInfo(u, &read, nullptr, 0, nullptr, 0, comment, sizeof comment - 1), kZipOk);
+  const unsigned long date = ((2024 - 1980) << 9 | 3 << 5 | 15) << 16 | (13 << 11 | 45 << 5 | 15);
+  EXPECT_EQ(read.dosDate, date);
+  EXPECT_EQ(read.external_fa, 0x81A40000u);
+  EXPECT_STREQ(comment, "entry comment");
+  EXPECT_EQ(CurrentData(u), text);
+  ASSERT_EQ(unzLocateFile(u, "-", 0), kZipOk);
+  ASSERT_EQ(unzGetCurrentFileInfo(u, &read, nullptr, 0, nullptr, 0, nullptr, 0), kZipOk);
+  EXPECT_EQ(read.dosDate, 0x12345678u);
+  EXPECT_EQ(read.size_file_extra, 2u);
+  EXPECT_EQ(unzClose(u), kZipOk);
+}
+
+// An archive behind other bytes (as in a self-extracting file): offsets count from its start.
+TEST(ZipWriter, ArchiveAfterExistingBytes) {
+  const std::string path = officina::test::MakeTempDir() + "/prefixed.zip";
+  const std::string prefix = "#!prefix bytes that are not part of the archive\n";
+  ASSERT_TRUE(officina::test::WriteFileBytes(path, std::vector<uint8_t>(prefix.begin(), prefix.end())));
+  {
+    VFileTable io(path);
+    zipFile z = zipOpen2("vfile:", 1, nullptr, &io.table);
+    ASSERT_NE(z, nullptr);
+    ASSERT_EQ(AddEntry(z, {"one.xml", TextBytes(3000), 8}), kZipOk);
+    ASSERT_EQ(AddEntry(z, {"two.xml", TextBytes(4000), 8}), kZipOk);
+    ASSERT_EQ(zipClose(z, nullptr), kZipOk);
+  }
+  {
+    VFileTable io(path);
+    zipFile z = zipOpen2("vfile:", 2, nullptr, &io.table);
+    ASSERT_NE(z, nullptr);
+    ASSERT_EQ(zipDeleteFileInZip(z, "one.xml"), kZipOk);
+    ASSERT_EQ(AddEntry(z, {"three.xml", TextBytes(5000), 0}), kZipOk);
+    ASSERT_EQ(zipClose(z, nullptr), kZipOk);
+  }
+  const std::string file = ReadFile(path);
+  EXPECT_EQ(file.substr(0, prefix.size()), prefix);
+  auto listing = ZipfileListing(path);
+  ASSERT_EQ(listing.size(), 2u);
+  EXPECT_EQ(listing[0].name, "two.xml");
+  EXPECT_EQ(listing[0].local, prefix.size());
+  auto read = ReadEntries(path);
+  EXPECT_EQ(read["two.xml"], TextBytes(4000));
+  EXPECT_EQ(read["three.xml"], TextBytes(5000));
+}
+
+}  // namespace
