@@ -395,6 +395,7 @@ TEST_P(VFileTest, LargeOverlappingMovesKeepEveryByte) {
     std::memmove(expected.data() + from + delta, content.data() + from, kSize - 1000);
     EXPECT_TRUE(Contents("big") == expected) << delta;
   }
+  std::remove((dir_ + "/big").c_str());
 }
 
 INSTANTIATE_TEST_SUITE_P(BufferSizes, VFileTest, ::testing::Values(0u, 512u, 4096u, 32768u));
@@ -737,6 +738,7 @@ TEST_F(VFilePlainTest, OffsetsNeverPassFourGigabytes) {
   bool open = true;
   ASSERT_EQ(file.IsOpen(&open), NO_ERROR);
   EXPECT_FALSE(open);
+  std::remove(path.c_str());
 }
 
 }  // namespace
