@@ -37,6 +37,20 @@ TEST(IoCache, OneBlockReadsAWholeStream) {
   EXPECT_EQ(base.bytes, out);
 }
 
+TEST(IoCache, BlockCountHalvesUntilTheBlocksFit) {
+  MemStream base;
+  LimitedMem mem;
+  mem.largest = 3 * (kIocBlockSize + 64);
+  ioc_open_params p{base.Io(), mem.Mem(), 8};
+  io_cache* cache = nullptr;
+  ASSERT_EQ(NO_ERROR, ioc_open(&p, &cache));
+  EXPECT_EQ(2u, cache->block_count);
+  ioc_discard(&cache);
+  mem.largest = 100;
+  EXPECT_EQ(generalErrMemoryError, ioc_open(&p, &cache));
+  EXPECT_EQ(nullptr, cache);
+}
+
 TEST(IoCache, WritesReachTheBaseOnlyOnFlush) {
   MemStream base;
   Cache c(&base, 4);

@@ -116,6 +116,36 @@ TEST(IoDiff, EmptyBaseLivesInMemory) {
   EXPECT_EQ(data, d.All());
 }
 
+TEST(IoDiff, FailedAllocationLeavesTheStreamAsItWas) {
+  MemStream base;
+  base.bytes = Seq(1000, 9);
+  LimitedMem mem;
+  mem.largest = 1 << 20;
+  iod_open_params p{base.Io(false), mem.Mem()};
+  io_diff* diff = nullptr;
+  ASSERT_EQ(NO_ERROR, iod_open(&p, &diff));
+  brm_io io;
+  iod_get_io(diff, &io);
+  std::vector<uint8_t> small(10, 0x42);
+  BrmResult err = NO_ERROR;
+  ASSERT_EQ(10u, iod_insert(diff, small.data(), 10, 500, &err));
+  mem.largest = 64;
+  std::vector<uint8_t> big(5000, 0x43);
+  std::vector<uint8_t> before(iod_get_size(diff));
+  ASSERT_EQ(NO_ERROR, io_read_exact(&io, before.data(), static_cast<unsigned>(before.size()), 0));
+  EXPECT_EQ(0u, iod_write(diff, big.data(), 5000, 100, &err));
+  EXPECT_EQ(generalErrMemoryError, err);
+  err = NO_ERROR;
+  EXPECT_EQ(0u, iod_insert(diff, big.data(), 5000, 505, &err));
+  EXPECT_EQ(generalErrMemoryError, err);
+  EXPECT_EQ(generalErrMemoryError, iod_change_size(diff, 90000));
+  std::vector<uint8_t> after(iod_get_size(diff));
+  ASSERT_EQ(NO_ERROR, io_read_exact(&io, after.data(), static_cast<unsigned>(after.size()), 0));
+  EXPECT_EQ(before, after);
+  mem.largest = SIZE_MAX;
+  iod_discard(&diff);
+}
+
 TEST(IoDiff, KindsAreFoundThroughTheLayers) {
   MemStream base;
   Diff d(&base);
