@@ -436,8 +436,10 @@ TEST(Unzip, OffsetInfoPointsAtStoredBytes) {
   WriteArchive(path, entries);
   const std::string file = ReadFile(path);
   auto listing = CheckedListing(path);
-  unzFile u = unzOpen2(path.c_str(), nullptr);
+  VFileTable io(path);  // the file-backed table, as the engines open their packages
+  unzFile u = unzOpen2("vfile:", &io.table);
   ASSERT_NE(u, nullptr);
+  ASSERT_EQ(unzEnableOptimizedFileLookup(u), kZipOk);
   for (size_t i = 0; i < entries.size(); ++i) {
     ASSERT_EQ(unzLocateFile(u, entries[i].name.c_str(), 0), kZipOk);
     unsigned local = 0, header = 0;
@@ -448,6 +450,7 @@ TEST(Unzip, OffsetInfoPointsAtStoredBytes) {
     EXPECT_EQ(info.crc, listing[i].crc);
     EXPECT_EQ(info.compressed_size, listing[i].compressed);
     if (entries[i].method == 0) EXPECT_EQ(file.substr(local + header, entries[i].data.size()), entries[i].data);
+    EXPECT_EQ(CurrentData(u), entries[i].data);
   }
   EXPECT_EQ(unzGetCurrentFileOffsetInfo(nullptr, nullptr, nullptr, nullptr), kZipParamError);
   EXPECT_EQ(unzClose(u), kZipOk);

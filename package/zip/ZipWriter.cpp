@@ -366,6 +366,62 @@ uint32_t DosDate(const zip_entry_info* info) {
   return date << 16 | (time & 0xFFFF);
 }
 
+// What the local header and the directory record of an entry share.
+struct EntryHeader {
+  const char* name;
+  size_t nameLength;
+  uint32_t flag;
+  uint32_t method;
+  uint32_t dosDate;
+};
+
+// The record's flag, or 0 without one; the speed bits follow the compression level.
+uint32_t EntryFlag(const zip_entry_info* info, int level) {
+  uint32_t flag = info != nullptr ? info->flag : 0;
+  if (level == 8 || level == 9) flag |= 2;
+  if (level == 2) flag |= 4;
+  if (level == 1) flag |= 6;
+  return flag;
+}
+
+// The entry's directory record with CRC and sizes still 0; null when it cannot be allocated.
+unsigned char* BuildCentralRecord(const EntryHeader& header, const zip_entry_info* info, const void* extra,
+                                  unsigned extraSize, const char* comment, size_t commentLength,
+                                  uint32_t localOffset, size_t* size) {
+  *size = kCentralHeaderSize + header.nameLength + extraSize + commentLength;
+  unsigned char* c = static_cast<unsigned char*>(calloc(*size, 1));
+  if (c == nullptr) return nullptr;
+  PutU32(c, kCentralSignature);
+  PutU16(c + 4, 0);
+  PutU16(c + 6, 20);
+  PutU16(c + 8, header.flag);
+  PutU16(c + 10, header.method);
+  PutU32(c + 12, header.dosDate);
+  PutU16(c + 28, static_cast<uint32_t>(header.nameLength));
+  PutU16(c + 30, extraSize);
+  PutU16(c + 32, static_cast<uint32_t>(commentLength));
+  PutU16(c + 36, info != nullptr ? info->internal_fa : 0);
+  PutU32(c + 38, info != nullptr ? info->external_fa : 0);
+  PutU32(c + 42, localOffset);
+  unsigned char* tail = c + kCentralHeaderSize;
+  memcpy(tail, header.name, header.nameLength);
+  if (extraSize != 0) memcpy(tail + header.nameLength, extra, extraSize);
+  if (commentLength != 0) memcpy(tail + header.nameLength + extraSize, comment, commentLength);
+  return c;
+}
+
+// CRC-32 and sizes stay 0 until the entry is closed; no data descriptor follows the data.
+void FillLocalHeader(const EntryHeader& header, unsigned extraSize, unsigned char (&local)[kLocalHeaderSize]) {
+  memset(local, 0, sizeof local);
+  PutU32(local, kLocalSignature);
+  PutU16(local + 4, 20);
+  PutU16(local + 6, header.flag);
+  PutU16(local + 8, header.method);
+  PutU32(local + 10, header.dosDate);
+  PutU16(local + 26, static_cast<uint32_t>(header.nameLength));
+  PutU16(local + 28, extraSize);
+}
+
 }  // namespace
 
 zipFile zipOpen2(const char* name, int append, const char** global_comment, zlib_filefunc_def_s* table) {
@@ -420,44 +476,16 @@ int zipOpenNewFileInZip3(zipFile z, const char* name, const zip_entry_info* info
   if (!Tell(z, &position)) return kZipErrno;
   if (position - z->archiveStart > kMax32) return kZipParamError;
 
-  uint32_t flag = info != nullptr ? info->flag : 0;
-  if (level == 8 || level == 9) flag |= 2;
-  if (level == 2) flag |= 4;
-  if (level == 1) flag |= 6;
-  const uint32_t dosDate = DosDate(info);
-
-  z->centralSize = kCentralHeaderSize + nameLength + global_extra_size + commentLength;
-  z->central = static_cast<unsigned char*>(calloc(z->centralSize, 1));
+  EntryHeader header{name, nameLength, EntryFlag(info, level), static_cast<uint32_t>(method), DosDate(info)};
+  z->central = BuildCentralRecord(header, info, global_extra, global_extra_size, comment, commentLength,
+                                  static_cast<uint32_t>(position - z->archiveStart), &z->centralSize);
   if (z->output == nullptr) z->output = static_cast<unsigned char*>(malloc(kOutputBufferSize));
   if (z->central == nullptr || z->output == nullptr) {
     DropEntry(z);
     return kZipInternalError;
   }
-  unsigned char* c = z->central;
-  PutU32(c, kCentralSignature);
-  PutU16(c + 4, 0);
-  PutU16(c + 6, 20);
-  PutU16(c + 8, flag);
-  PutU16(c + 10, static_cast<uint32_t>(method));
-  PutU32(c + 12, dosDate);
-  PutU16(c + 28, static_cast<uint32_t>(nameLength));
-  PutU16(c + 30, global_extra_size);
-  PutU16(c + 32, static_cast<uint32_t>(commentLength));
-  PutU16(c + 36, info != nullptr ? info->internal_fa : 0);
-  PutU32(c + 38, info != nullptr ? info->external_fa : 0);
-  PutU32(c + 42, static_cast<uint32_t>(position - z->archiveStart));
-  memcpy(c + kCentralHeaderSize, name, nameLength);
-  if (global_extra_size != 0) memcpy(c + kCentralHeaderSize + nameLength, global_extra, global_extra_size);
-  if (commentLength != 0) memcpy(c + kCentralHeaderSize + nameLength + global_extra_size, comment, commentLength);
-
-  unsigned char local[kLocalHeaderSize] = {};
-  PutU32(local, kLocalSignature);
-  PutU16(local + 4, 20);
-  PutU16(local + 6, flag);
-  PutU16(local + 8, static_cast<uint32_t>(method));
-  PutU32(local + 10, dosDate);
-  PutU16(local + 26, static_cast<uint32_t>(nameLength));
-  PutU16(local + 28, local_extra_size);
+  unsigned char local[kLocalHeaderSize];
+  FillLocalHeader(header, local_extra_size, local);
 
   z->entryOpen = true;
   z->localHeaderPosition = position;
