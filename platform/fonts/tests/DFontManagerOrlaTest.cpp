@@ -134,6 +134,16 @@ TEST_F(ManagerTest, ALinkLoopInTheFolderEnds) {
   EXPECT_EQ(std::string(file.path), folder + "/again/m.ttf");  // "again" sorts before "sub"
 }
 
+TEST_F(ManagerTest, AnEntryWhoseStatusCannotBeReadEndsTheScanWithAnError) {
+  folder = MakeLibraryFolder({{"a.ttf", "Arial"}, {"c.ttf", "Courier New"}});
+  ASSERT_FALSE(folder.empty());
+  ASSERT_EQ(symlink((folder + "/nowhere").c_str(), (folder + "/b-dangling").c_str()), 0);
+  manager = new DFontManagerOrla();
+  ASSERT_EQ(manager->Init(), NO_ERROR);
+  EXPECT_EQ(manager->SetFontPath(folder.c_str()), generalErrUnknownError);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"Arial"}));
+}
+
 TEST_F(ManagerTest, ANameLongerThanTheNameFieldIsCutAtTheFieldsEnd) {
   Start({{"a.ttf", officina::fonttest::kLongFixtureName}});
   std::vector<std::string> names = Names();

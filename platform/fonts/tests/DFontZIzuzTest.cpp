@@ -237,7 +237,7 @@ TEST(DFontZIzuzSizes, NarrowWidthNeedsFourPoints) {
   font->SetHorizontalScaleFactor(0.5f);
   ASSERT_EQ(font->GetHorizontalScaleFactor(&factor), NO_ERROR);
   EXPECT_EQ(factor, 0.5f);
-  EXPECT_EQ(font->GetHorizontalSizeFixed(), 0x30000 < 0x40000 ? 0x40000 : 0x30000);
+  EXPECT_EQ(font->GetHorizontalSizeFixed(), 0x40000);  // 3.0 points, raised to 4.0
   // Shrinking below 4 points undoes the narrow width.
   font->SetSize(3);
   ASSERT_EQ(font->GetHorizontalScaleFactor(&factor), NO_ERROR);
