@@ -125,5 +125,56 @@ TEST(OleCorpus, WorkbookStreamsMatchTheOracle) {
   RecordProperty("summary", summary);
 }
 
+std::string Oracle(const std::string& mode, const std::string& path) {
+  std::string output;
+  EXPECT_EQ(0, RunPython(SourceDir() + "/cellarium-engine/io/tests/ole_oracle.py", {mode, path}, &output)) << path;
+  return output;
+}
+
+// The way a save replaces the workbook: in a copy of a real file, delete the workbook stream and
+// create it again with its old content; every stream must read back unchanged.
+TEST(OleCorpus, WorkbookReplacedInCopiesOfRealFiles) {
+  std::vector<std::string> files = CorpusFiles({".xls"});
+  if (files.empty()) GTEST_SKIP() << "corpus folder absent";
+  if (!PythonHasModules({"olefile"})) GTEST_SKIP() << "python3-olefile missing";
+  std::string dir = MakeTempDir();
+  int done = 0;
+  for (size_t k = 0; k < files.size() && done < 12; k += 7) {
+    std::string listing = Oracle("workbooks", files[k]);
+    if (listing.rfind("ok\t", 0) != 0 || listing.find("\tWorkbook\t") == std::string::npos) continue;
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(ReadFileBytes(files[k], &bytes));
+    std::string copy = dir + "/copy" + std::to_string(k) + ".xls";
+    ASSERT_TRUE(WriteFileBytes(copy, bytes));
+    WorkbookRead old = ReadWorkbook(copy);
+    ASSERT_EQ(NO_ERROR, old.rc) << files[k];
+    {
+      cel_os_file* file = nullptr;
+      ASSERT_EQ(NO_ERROR, cel_os_file_open(copy.c_str(), true, &file));
+      ole_open_params params{};
+      brm_io_get_from_os_file(file, &params.file);
+      cel_os_get_mem(&params.mem);
+      ole_file* ole = nullptr;
+      ole_storage* root = nullptr;
+      ASSERT_EQ(NO_ERROR, ole_open(&params, &ole, &root)) << files[k];
+      const uint16_t name[] = {'W', 'o', 'r', 'k', 'b', 'o', 'o', 'k', 0};
+      EXPECT_EQ(NO_ERROR, ole_delete_stream(root, name)) << files[k];
+      ole_stream* stream = nullptr;
+      EXPECT_EQ(NO_ERROR, ole_create_stream(root, name, &stream)) << files[k];
+      BrmResult err = NO_ERROR;
+      if (stream) {
+        EXPECT_EQ(old.data.size(), ole_write_stream(stream, old.data.data(), static_cast<unsigned>(old.data.size()), 0, &err));
+      }
+      ole_close_stream(stream);
+      ole_close_storage(root);
+      ole_close(ole);
+      cel_os_file_close(&file);
+    }
+    EXPECT_EQ(Oracle("streams", files[k]), Oracle("streams", copy)) << files[k];
+    ++done;
+  }
+  EXPECT_GE(done, 10);
+}
+
 }  // namespace
 }  // namespace officina::test
