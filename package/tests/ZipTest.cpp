@@ -641,6 +641,19 @@ TEST(ZipWriter, EntryInfoAndRawEntries) {
   EXPECT_EQ(unzClose(u), kZipOk);
 }
 
+TEST(ZipWriter, ArchiveWithoutEntriesOpensForAdding) {
+  const std::string path = officina::test::MakeTempDir() + "/bare.zip";
+  const std::string bare("PK\x05\x06" + std::string(18, '\0'));
+  ASSERT_TRUE(officina::test::WriteFileBytes(path, std::vector<uint8_t>(bare.begin(), bare.end())));
+  VFileTable io(path);
+  zipFile z = zipOpen2("vfile:", 2, nullptr, &io.table);
+  ASSERT_NE(z, nullptr);
+  EXPECT_EQ(zipDeleteFileInZip(z, "a"), kZipOk);
+  ASSERT_EQ(AddEntry(z, {"a.xml", TextBytes(100), 8}), kZipOk);
+  ASSERT_EQ(zipClose(z, nullptr), kZipOk);
+  EXPECT_EQ(CheckedListing(path).size(), 1u);
+}
+
 // An archive behind other bytes (as in a self-extracting file): offsets count from its start.
 TEST(ZipWriter, ArchiveAfterExistingBytes) {
   const std::string path = officina::test::MakeTempDir() + "/prefixed.zip";

@@ -45,6 +45,7 @@ class Directory {
   }
 
   bool Append(const unsigned char* bytes, size_t count) {
+    if (count == 0) return true;
     if (!Reserve(mSize + count)) return false;
     memcpy(mData + mSize, bytes, count);
     mSize += count;
