@@ -13,7 +13,7 @@ struct DFontSpec;
 
 class IBrmFontManager {
  public:
-  // The script a piece of text needs; values above 1 make the manager look for a non-Latin font.
+  // The script some text needs; values above 1 make the manager look for a non-Latin font.
   enum CharacterSet : int32_t {
     kCharSetNone = 0,
     kCharSetLatin = 1,

@@ -40,9 +40,9 @@ std::string MakeFontFolder(const std::vector<FixtureFont>& fonts) {
   if (folder.empty()) return folder;
   std::vector<std::string> args{folder};
   for (const auto& font : fonts) {
-    std::string spec = font.fileName + "|" + font.fullName + "|" + SourceFont(font.source);
-    if (!font.options.empty()) spec += "|" + font.options;
-    args.push_back(spec);
+    std::string entry = font.fileName + "|" + font.fullName + "|" + SourceFont(font.source);
+    if (!font.options.empty()) entry += "|" + font.options;
+    args.push_back(entry);
   }
   std::string output;
   if (officina::test::RunPython(FontTestsDir() + "/make_fixture_fonts.py", args, &output) != 0) {
@@ -75,7 +75,7 @@ const std::string& FixtureLibrary() {
         {"Zero Em", "sans|unitsPerEm=0"},
         {kLongFixtureName, "sans"},
     };
-    std::vector<FixtureFont> specs;
+    std::vector<FixtureFont> fixtures;
     for (const auto& font : fonts) {
       std::string source = font.second;
       std::string options;
@@ -84,9 +84,9 @@ const std::string& FixtureLibrary() {
         options = source.substr(bar + 1);
         source = source.substr(0, bar);
       }
-      specs.push_back({font.first + ".ttf", font.first, source, options});
+      fixtures.push_back({font.first + ".ttf", font.first, source, options});
     }
-    return MakeFontFolder(specs);
+    return MakeFontFolder(fixtures);
   }();
   return folder;
 }

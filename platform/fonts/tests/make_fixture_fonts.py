@@ -1,7 +1,7 @@
 """Writes renamed copies of installed fonts for the font tests.
 
-usage: make_fixture_fonts.py OUTDIR SPEC...
-  SPEC is FILE|FULL NAME|SOURCE[|KEY=VALUE...] with the keys
+usage: make_fixture_fonts.py OUTDIR ENTRY...
+  ENTRY is FILE|FULL NAME|SOURCE[|KEY=VALUE...] with the keys
     unitsPerEm: the head table's value to write
     any other key: an OS/2 field to write (usWinAscent, usWinDescent, sTypoLineGap ...)
 Only the name, OS/2 and head tables are rewritten; the outlines stay the source's own.
@@ -25,8 +25,8 @@ def rename(font, full_name):
 
 def main():
     out_dir = sys.argv[1]
-    for spec in sys.argv[2:]:
-        parts = spec.split("|")
+    for entry in sys.argv[2:]:
+        parts = entry.split("|")
         file_name, full_name, source = parts[0], parts[1], parts[2]
         font = TTFont(source)
         rename(font, full_name)
