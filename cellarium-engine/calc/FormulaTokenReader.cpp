@@ -173,6 +173,9 @@ BrmResult TokenReader::ReadToken(uint8_t code) {
       if (!cursor_.ReadU8(&error)) {
         return kDamaged;
       }
+      if (!xls_value_is_std_error(error)) {
+        return kExprErrUnsupportedFormula;
+      }
       const BrmResult rc = PushNew(EXPR_OP_CONSTANT, &node);
       if (rc == NO_ERROR) {
         expr_set_ptg_error(node, static_cast<biff_error_t>(error));
@@ -459,6 +462,9 @@ BrmResult TokenReader::ReadArrayItem(xls_basic_value_t* item) {
       uint8_t error = 0;
       if (!extra_.ReadU8(&error) || !extra_.Skip(7)) {
         return kDamaged;
+      }
+      if (!xls_value_is_std_error(error)) {
+        return kExprErrUnsupportedFormula;
       }
       item->type = XLS_VALUE_ERROR;
       item->error = static_cast<biff_error_t>(error);
