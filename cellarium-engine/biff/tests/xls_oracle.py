@@ -2,6 +2,7 @@
 
   cells FILE   the sheet names, then every non-empty cell of every sheet as
                "sheet!row,col type value", values printed with repr
+  rows FILE    every row with a ROW record: "sheet!row height hidden default"
 """
 import sys
 
@@ -21,6 +22,12 @@ def cells(path):
                 print("%s!%d,%d %d %r" % (sheet.name, r, c, cell.ctype, cell.value))
 
 
+def rows(path):
+    book = xlrd.open_workbook(path, formatting_info=True)
+    for sheet in book.sheets():
+        for r, info in sorted(sheet.rowinfo_map.items()):
+            print("%s!%d %d %d %d" % (sheet.name, r, info.height, info.hidden, info.has_default_height))
+
+
 if __name__ == "__main__":
-    if sys.argv[1] == "cells":
-        cells(sys.argv[2])
+    {"cells": cells, "rows": rows}[sys.argv[1]](sys.argv[2])

@@ -1,0 +1,138 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <sstream>
+
+#include "cellarium-engine/biff/BiffSubstream.h"
+#include "cellarium-engine/biff/RowBlocks.h"
+#include "cellarium-engine/biff/tests/BiffTestWorkbook.h"
+
+namespace officina::test {
+namespace {
+
+bool IsCell(uint16_t op) { return biff_is_cell_record(op); }
+
+// Checks the cell table of the sheet against its INDEX independently of the engine: every block's
+// DBCELL, its back offset, its ROW records and cells, and that no ROW or cell lies outside a block.
+std::string CheckBlocks(const Bytes& b, uint32_t index) {
+  std::ostringstream problems;
+  if (GetU16(b, index) != 0x020B) return "no INDEX";
+  uint16_t length = GetU16(b, index + 2);
+  uint32_t first = GetU32(b, index + 8), after = GetU32(b, index + 12);
+  uint32_t blocks = after > first ? (after - first + 31) / 32 : 0;
+  if (length != 16 + 4 * blocks) problems << "INDEX length " << length << " for " << blocks << " blocks; ";
+  size_t in_blocks = 0;
+  for (uint32_t k = 0; k < blocks && 16 + 4 * k + 4 <= length; ++k) {
+    uint32_t db = GetU32(b, index + 20 + 4 * k);
+    if (db + 8 > b.size() || GetU16(b, db) != 0x00D7) {
+      problems << "block " << k << " has no DBCELL; ";
+      continue;
+    }
+    uint16_t dlen = GetU16(b, db + 2);
+    uint32_t back = GetU32(b, db + 4);
+    unsigned rows = 0, cells = 0;
+    uint32_t lo = first + 32 * k, hi = lo + 32;
+    for (uint32_t at = db - back; at < db; at += 4 + GetU16(b, at + 2)) {
+      uint16_t op = GetU16(b, at);
+      if (op == 0x0208) {
+        if (cells) problems << "ROW after cells in block " << k << "; ";
+        ++rows;
+      }
+      if (op == 0x0208 || IsCell(op)) {
+        uint16_t row = GetU16(b, at + 4);
+        if (row < lo || row >= hi) problems << "row " << row << " in block " << k << "; ";
+        ++in_blocks;
+        cells += IsCell(op);
+      }
+    }
+    if (rows && (dlen != 4 + 2 * rows || GetU16(b, db + 8) != 20 * (rows - 1)))
+      problems << "DBCELL of block " << k << " does not list its " << rows << " rows; ";
+    if (!rows && cells && dlen != 6) problems << "DBCELL of cells-only block " << k << "; ";
+    if (!rows && !cells && (dlen != 4 || back != 0)) problems << "empty block " << k << " not empty; ";
+  }
+  size_t total = 0;
+  for (uint32_t at = index; at + 4 <= b.size(); at += 4 + GetU16(b, at + 2)) {
+    uint16_t op = GetU16(b, at);
+    if (op == 0x000A) break;
+    if (op == 0x0809) {  // an embedded substream
+      while (GetU16(b, at) != 0x000A) at += 4 + GetU16(b, at + 2);
+      continue;
+    }
+    total += op == 0x0208 || IsCell(op);
+  }
+  if (total != in_blocks) problems << total << " rows and cells but " << in_blocks << " in blocks; ";
+  return problems.str();
+}
+
+struct Oracle {
+  std::string cells, rows;
+};
+
+Oracle OracleOf(TestWorkbook* wb, const std::string& name) {
+  std::string path = MakeTempDir() + "/" + name;
+  EXPECT_TRUE(wb->Save(path));
+  return {OracleCells(path), OracleRows(path)};
+}
+
+class FixtureIndex : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(FixtureIndex, ValidIndexIsKeptAndRebuildsKeepEveryCell) {
+  Bytes original = FixtureStream(GetParam());
+  ASSERT_FALSE(original.empty());
+  TestWorkbook wb(original);
+  ASSERT_GE(wb.boundsheets.size(), 3u);
+  Oracle before = OracleOf(&wb, "before.xls");
+  xls_pool pool = TestPool();
+  // Neither writer stores INDEX or DBCELL records: each sheet gets an INDEX after BOF and its blocks.
+  for (size_t k = 0; k < wb.boundsheets.size(); ++k) {
+    uint32_t index = wb.IndexOf(k);
+    EXPECT_EQ(0u, index) << GetParam() << " sheet " << k;
+    ASSERT_EQ(NO_ERROR, xls_verify_INDEX(&pool, wb.io(), nullptr, nullptr, wb.SheetBof(k), &index, TestWorkbook::Shift, &wb));
+    EXPECT_EQ(wb.SheetBof(k) + 20, index);
+    EXPECT_EQ(wb.IndexOf(k), index);
+    EXPECT_EQ("", CheckBlocks(wb.All(), index)) << "rebuilt, sheet " << k;
+  }
+  EXPECT_EQ(wb.boundsheets.size(), wb.reports.size());
+  // Checked again, every INDEX is valid and nothing changes.
+  Bytes built = wb.All();
+  wb.reports.clear();
+  for (size_t k = 0; k < wb.boundsheets.size(); ++k) {
+    uint32_t index = wb.IndexOf(k);
+    ASSERT_EQ(NO_ERROR, xls_verify_INDEX(&pool, wb.io(), nullptr, nullptr, wb.SheetBof(k), &index, TestWorkbook::Shift, &wb));
+  }
+  EXPECT_EQ(built, wb.All());
+  EXPECT_TRUE(wb.reports.empty());
+  Oracle rebuilt = OracleOf(&wb, "rebuilt.xls");
+  EXPECT_EQ(before.cells, rebuilt.cells);
+  EXPECT_EQ(before.rows, rebuilt.rows);
+
+  // An INDEX that names one block too few is replaced, its DBCELL positions counting its own size.
+  uint32_t index = wb.IndexOf(0);
+  Bytes b = wb.All();
+  uint16_t length = GetU16(b, index + 2);
+  ASSERT_GT(length, 20);
+  Bytes shorter(b.begin() + index, b.begin() + index + 4 + length - 4);
+  shorter[2] = static_cast<uint8_t>(length - 4);
+  shorter.resize(kBiffRecordBufferSize);
+  int32_t delta = 0;
+  ASSERT_EQ(NO_ERROR, replace_record(wb.io(), index, shorter.data(), length, &delta));
+  ASSERT_EQ(NO_ERROR, TestWorkbook::Shift(&wb, index, delta));
+  wb.reports.clear();
+  uint32_t again = index;
+  ASSERT_EQ(NO_ERROR, xls_verify_INDEX(&pool, wb.io(), nullptr, nullptr, wb.SheetBof(0), &again, TestWorkbook::Shift, &wb));
+  EXPECT_EQ(index, again);
+  ASSERT_EQ(1u, wb.reports.size());
+  EXPECT_EQ(index, wb.reports[0].position);
+  EXPECT_EQ(4, wb.reports[0].delta);
+  b = wb.All();
+  EXPECT_EQ(length, GetU16(b, index + 2));
+  EXPECT_EQ("", CheckBlocks(b, index));
+  Oracle repaired = OracleOf(&wb, "repaired.xls");
+  EXPECT_EQ(before.cells, repaired.cells);
+  EXPECT_EQ(before.rows, repaired.rows);
+}
+
+INSTANTIATE_TEST_SUITE_P(Writers, FixtureIndex, ::testing::Values("lo_rows.xls", "xlwt_rows.xls"));
+
+}  // namespace
+}  // namespace officina::test
