@@ -8,7 +8,8 @@
 
 class IBrmStream;
 
-// Logical-to-device factor: a logical value v is drawn at v * numerator / denominator pixels.
+// Logical-to-device factor: a logical value v is drawn at v * numerator /
+// denominator pixels.
 struct DRatio {
   int32_t numerator;
   int32_t denominator;
@@ -38,7 +39,8 @@ enum DFillMode : int32_t {
   kFillModeWinding = 1,
 };
 
-// Which part of a line of text the point given to DrawCharsAt marks. Values are stored unchecked.
+// Which part of a line of text the point given to DrawCharsAt marks. Values are
+// stored unchecked.
 enum CanvasTextAnchorPoint : int32_t {
   kTextAnchorTop = 0,
   kTextAnchorMiddle = 1,
@@ -46,7 +48,8 @@ enum CanvasTextAnchorPoint : int32_t {
   kTextAnchorBottom = 3,
 };
 
-// The layout of a caller's pixel buffer: 0 is 32-bit ARGB words, rows of 4 * width bytes.
+// The layout of a caller's pixel buffer: 0 is 32-bit ARGB words, rows of 4 *
+// width bytes.
 enum PixelFormat : int32_t {
   kPixelFormatARGB32 = 0,
 };
@@ -55,10 +58,11 @@ enum PixelFormat : int32_t {
 struct DGraphicParams {
   uint32_t type;  // 0 detects the type from the data
   IBrmStream* stream;
-  DRect* destRect;  // logical coordinates
-  DRect* sourceRect;  // null for the whole picture
+  DRect* destRect;              // logical coordinates
+  DRect* sourceRect;            // null for the whole picture
   DRGBValue* transparentColor;  // null for none
-  uint32_t mode;  // 1 tiles the destination at the picture's own size; other values stretch
+  uint32_t mode;                // 1 tiles the destination at the picture's own size; other
+                                // values stretch
   uint8_t rotate180;
   uint8_t incremental;
   uint8_t cancel;
@@ -69,15 +73,16 @@ struct DGraphicParams {
   void* state;
 };
 
-// One gradient request. The area is in device pixels and comes back clamped to the canvas.
+// One gradient request. The area is in device pixels and comes back clamped to
+// the canvas.
 struct DGradientInfo {
   uint16_t size;
   DRect area;
   int32_t style;  // 0 linear, 1 mirrored, 5 rectangular
   DRGBValue firstColor;
   DRGBValue secondColor;
-  int32_t angle;  // tenths of a degree: 0, 2250, 2700 or 3150
-  uint16_t firstPercentage;  // horizontal split or focus column
+  int32_t angle;              // tenths of a degree: 0, 2250, 2700 or 3150
+  uint16_t firstPercentage;   // horizontal split or focus column
   uint16_t secondPercentage;  // vertical split or focus row
 };
 

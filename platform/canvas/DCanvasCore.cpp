@@ -1,4 +1,5 @@
-// DCanvasCore: life, reference counting, the state stack and the plain setters and getters.
+// DCanvasCore: life, reference counting, the state stack and the plain setters
+// and getters.
 #include "platform/canvas/DCanvasCore.h"
 
 #include <new>

@@ -1,10 +1,11 @@
-// The abstract base of every canvas: reference count, graphics state and its stack, scaling,
-// clipping, colours, pen and brush, argument checks, and the reduction of every drawing call to the
-// device primitives (the Native operations) that a concrete canvas implements.
+// The abstract base of every canvas: reference count, graphics state and its
+// stack, scaling, clipping, colours, pen and brush, argument checks, and the
+// reduction of every drawing call to the device primitives (the Native
+// operations) that a concrete canvas implements.
 //
-// Callers pass logical coordinates; every one is multiplied by the scaling ratio before it reaches
-// a primitive. Clip rectangles, scan lines, the canvas rectangle and gradient areas are device
-// pixels.
+// Callers pass logical coordinates; every one is multiplied by the scaling
+// ratio before it reaches a primitive. Clip rectangles, scan lines, the canvas
+// rectangle and gradient areas are device pixels.
 #pragma once
 
 #include <cstdint>
@@ -61,8 +62,7 @@ class DCanvasCore : public ICanvas {
                                   DRGBValue* out) override;
   BrmResult SetHorizontalScanLine(unsigned int row, unsigned int x, unsigned int count,
                                   DRGBValue* values) override;
-  BrmResult DrawCharsAt(VString* text, unsigned int start, unsigned int count,
-                        DPoint* at) override;
+  BrmResult DrawCharsAt(VString* text, unsigned int start, unsigned int count, DPoint* at) override;
   BrmResult SetTextAnchorPoint(CanvasTextAnchorPoint anchor) override;
   BrmResult GetTextAnchorPoint(CanvasTextAnchorPoint* anchor) override;
   BrmResult GetCharsInWidth(VString* text, unsigned int start, unsigned int maxWidth,
@@ -139,7 +139,8 @@ class DCanvasCore : public ICanvas {
                                          unsigned int* width, unsigned int* height,
                                          unsigned int* third) = 0;
 
-  // Called once by the concrete canvas's Init. *fontManager may be null; the pointer may not.
+  // Called once by the concrete canvas's Init. *fontManager may be null; the
+  // pointer may not.
   BrmResult InitCanvasCore(CanvasType type, const DRect& rect, unsigned short bitDepth,
                            IBrmFontManager** fontManager, DRGBValue* transparent);
   BrmResult GetTransparency(bool* has, DRGBValue* color);
@@ -149,7 +150,8 @@ class DCanvasCore : public ICanvas {
   // A scaled length: computed in 64 bits and held inside the int range.
   int ScaleValue(int value) const;
 
-  // 1 when something remains, 0 when nothing does. The right and bottom edges count as inside.
+  // 1 when something remains, 0 when nothing does. The right and bottom edges
+  // count as inside.
   static int ClipPoint(DPoint* point, DRect* bound);
   static int ClipLine(DPoint* from, DPoint* to, DRect* bound);
   static int ClipRect(DRect* rect, DRect* bound);
@@ -165,7 +167,8 @@ class DCanvasCore : public ICanvas {
   // A spacing in logical units as device pixels at the current scaling.
   float DeviceStep(float spacing) const;
   BrmResult ScaledCopy(unsigned short count, const DPoint* points, DPoint** copy);
-  // Checks and scales the rectangle and, when outFrom is given, the two reference points.
+  // Checks and scales the rectangle and, when outFrom is given, the two
+  // reference points.
   BrmResult ScaledArc(DRect* rect, DPoint* from, DPoint* to, DRect* outRect, DPoint* outFrom,
                       DPoint* outTo);
 

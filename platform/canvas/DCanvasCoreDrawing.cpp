@@ -1,4 +1,5 @@
-// DCanvasCore: scaling, clipping, and the reduction of the drawing calls to device primitives.
+// DCanvasCore: scaling, clipping, and the reduction of the drawing calls to
+// device primitives.
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -25,7 +26,8 @@ int64_t Clamp64(int64_t v, int64_t low, int64_t high) {
   return v;
 }
 
-// Bezier samples round half up for positive values and toward zero for negative ones.
+// Bezier samples round half up for positive values and toward zero for negative
+// ones.
 int RoundSample(float v) {
   int n = static_cast<int>(v);
   if (v - static_cast<float>(n) >= 0.5f) return static_cast<int>(v + 1.0f);
@@ -123,8 +125,7 @@ BrmResult DCanvasCore::GetElipsePoint(DRect* rect, double angle, DPoint* out) {
   return NO_ERROR;
 }
 
-BrmResult DCanvasCore::GetArcPoints(DRect* rect, double a1, double a2, DPoint* out1,
-                                    DPoint* out2) {
+BrmResult DCanvasCore::GetArcPoints(DRect* rect, double a1, double a2, DPoint* out1, DPoint* out2) {
   BrmResult result = GetElipsePoint(rect, a1, out1);
   if (result != NO_ERROR) return result;
   return GetElipsePoint(rect, a2, out2);
@@ -357,8 +358,7 @@ BrmResult DCanvasCore::DrawNativePolyLine(unsigned short count, DPoint* points) 
   return NO_ERROR;
 }
 
-BrmResult DCanvasCore::DrawNativeCubicBezierCurve(DPoint* p0, DPoint* p1, DPoint* p2,
-                                                  DPoint* p3) {
+BrmResult DCanvasCore::DrawNativeCubicBezierCurve(DPoint* p0, DPoint* p1, DPoint* p2, DPoint* p3) {
   if (p0 == nullptr || p1 == nullptr || p2 == nullptr || p3 == nullptr)
     return generalErrInvalidParameter;
   constexpr int kSamples = 20;
@@ -387,8 +387,8 @@ BrmResult DCanvasCore::DrawNativeCubicBezierCurve(DPoint* p0, DPoint* p1, DPoint
   return result;
 }
 
-BrmResult DCanvasCore::GetHorizontalScanLine(unsigned int row, unsigned int x,
-                                             unsigned int* count, DRGBValue* out) {
+BrmResult DCanvasCore::GetHorizontalScanLine(unsigned int row, unsigned int x, unsigned int* count,
+                                             DRGBValue* out) {
   if (count == nullptr || out == nullptr) return generalErrInvalidParameter;
   const unsigned wanted = *count;
   *count = 0;
@@ -412,8 +412,8 @@ BrmResult DCanvasCore::SetHorizontalScanLine(unsigned int row, unsigned int x, u
   if (values == nullptr) return generalErrInvalidParameter;
   for (unsigned i = 0; i < count; ++i) {
     const DRGBValue& v = values[i];
-    if (mask != nullptr && v.flag == mask->flag && v.red == mask->red &&
-        v.green == mask->green && v.blue == mask->blue)
+    if (mask != nullptr && v.flag == mask->flag && v.red == mask->red && v.green == mask->green &&
+        v.blue == mask->blue)
       continue;
     DRGBValue color = v;
     BrmResult result = SetForegroundColor(&color);
@@ -424,11 +424,11 @@ BrmResult DCanvasCore::SetHorizontalScanLine(unsigned int row, unsigned int x, u
   return NO_ERROR;
 }
 
-// Copies rows through the scan-line operations. The source rectangle is cut to the source canvas
-// and the destination rows to this canvas, so neither side is read or written out of bounds.
+// Copies rows through the scan-line operations. The source rectangle is cut to
+// the source canvas and the destination rows to this canvas, so neither side is
+// read or written out of bounds.
 BrmResult DCanvasCore::CopyRect(ICanvas* source, DRect* sourceRect, DPoint* to) {
-  if (sourceRect == nullptr || to == nullptr || state == nullptr)
-    return generalErrInvalidParameter;
+  if (sourceRect == nullptr || to == nullptr || state == nullptr) return generalErrInvalidParameter;
   DCanvasCore* src = source == nullptr ? this : dynamic_cast<DCanvasCore*>(source);
   if (src == nullptr) return generalErrInvalidParameter;
   DRect srcSize{0, 0, 0, 0};

@@ -1,5 +1,6 @@
-// DCanvasCore: the current font, its metrics, text anchors and spacing, and runs of characters
-// measured and drawn one character at a time through the concrete canvas.
+// DCanvasCore: the current font, its metrics, text anchors and spacing, and
+// runs of characters measured and drawn one character at a time through the
+// concrete canvas.
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -13,13 +14,15 @@ namespace {
 constexpr unsigned kIndexUnset = 0x7FFF7FFF;
 constexpr unsigned short kSpace = 0x0020;
 
-// The characters of [start, start + count) that lie inside a string of length units.
+// The characters of [start, start + count) that lie inside a string of length
+// units.
 unsigned CharsInRange(unsigned length, unsigned start, unsigned count) {
   if (start >= length) return 0;
   return count < length - start ? count : length - start;
 }
 
-// A measured width rounded up; negative sums are 0 and huge ones stop at the top of the range.
+// A measured width rounded up; negative sums are 0 and huge ones stop at the
+// top of the range.
 unsigned CeilToUnsigned(float sum) {
   if (!(sum > 0.0f)) return 0;
   const double up = std::ceil(static_cast<double>(sum));
@@ -48,7 +51,8 @@ BrmResult DCanvasCore::SetFont(const DFontSpec& spec, bool* exact) {
 BrmResult DCanvasCore::SetFontInTwips(const DFontSpec& spec, bool* exact) {
   if (fontManager == nullptr) return NO_ERROR;
   if (state == nullptr) return generalErrInvalidParameter;
-  // The request may be the state's own font: keep its values before the state changes.
+  // The request may be the state's own font: keep its values before the state
+  // changes.
   const DFontSpec request = spec;
   unsigned index = kIndexUnset;
   BrmResult result = fontManager->MapFont(request, &index, exact);
@@ -63,12 +67,11 @@ BrmResult DCanvasCore::SetFontInTwips(const DFontSpec& spec, bool* exact) {
   if (result == NO_ERROR) {
     state->font.kind = request.kind;
     state->font.size = request.size;
-    const int64_t scaled = static_cast<int64_t>(request.size) * state->scaling.numerator /
-                           state->scaling.denominator;
+    const int64_t scaled =
+        static_cast<int64_t>(request.size) * state->scaling.numerator / state->scaling.denominator;
     const int64_t size = scaled < 0 ? 0 : scaled;
-    result = currentFont->SetSizeInTwips(
-        static_cast<int>(size > std::numeric_limits<int>::max() ? std::numeric_limits<int>::max()
-                                                                : size));
+    result = currentFont->SetSizeInTwips(static_cast<int>(
+        size > std::numeric_limits<int>::max() ? std::numeric_limits<int>::max() : size));
   }
   if (result == NO_ERROR) {
     state->font.bold = request.bold;
@@ -91,8 +94,8 @@ BrmResult DCanvasCore::SetFontInTwips(const DFontSpec& spec, bool* exact) {
 }
 
 BrmResult DCanvasCore::GetCurrentFontProperties(DFontSpec* spec, unsigned short* ascent,
-                                                unsigned short* descent,
-                                                unsigned short* lineHeight, bool* scalable) {
+                                                unsigned short* descent, unsigned short* lineHeight,
+                                                bool* scalable) {
   BrmResult result = GetCurrentFontPropertiesInTwips(spec, ascent, descent, lineHeight, scalable);
   if (result == NO_ERROR && spec != nullptr) spec->size = (spec->size + 10) / 20;
   return result;
@@ -100,8 +103,7 @@ BrmResult DCanvasCore::GetCurrentFontProperties(DFontSpec* spec, unsigned short*
 
 BrmResult DCanvasCore::GetCurrentFontPropertiesInTwips(DFontSpec* spec, unsigned short* ascent,
                                                        unsigned short* descent,
-                                                       unsigned short* lineHeight,
-                                                       bool* scalable) {
+                                                       unsigned short* lineHeight, bool* scalable) {
   if (state == nullptr) return generalErrInvalidParameter;
   if (spec != nullptr && spec->name != nullptr) {
     VString* name = spec->name;
@@ -182,7 +184,8 @@ BrmResult DCanvasCore::AdjustPoint(DPoint* point) {
   return NO_ERROR;
 }
 
-// The range is cut to the string, so a count beyond its end measures only what is there.
+// The range is cut to the string, so a count beyond its end measures only what
+// is there.
 BrmResult DCanvasCore::GetTextCharsBounds(VString* text, unsigned int start, unsigned int count,
                                           unsigned int* width) {
   if (text == nullptr || width == nullptr || state == nullptr) return generalErrInvalidParameter;
@@ -210,8 +213,7 @@ BrmResult DCanvasCore::GetTextCharsBounds(VString* text, unsigned int start, uns
 
 BrmResult DCanvasCore::GetCharsInWidth(VString* text, unsigned int start, unsigned int maxWidth,
                                        unsigned int* fitting) {
-  if (text == nullptr || fitting == nullptr || state == nullptr)
-    return generalErrInvalidParameter;
+  if (text == nullptr || fitting == nullptr || state == nullptr) return generalErrInvalidParameter;
   *fitting = 0;
   const unsigned length = text->GetNumChars();
   BrmResult result = text->Convert(VString::kEncodingUTF16LE);
@@ -245,7 +247,8 @@ BrmResult DCanvasCore::DrawCharsAt(VString* text, unsigned int start, unsigned i
   if (top >= areaBottom || area.y >= top + fontLineHeight) return NO_ERROR;
   result = text->Convert(VString::kEncodingUTF16LE);
   if (result != NO_ERROR) return result;
-  // Past the string's end there is nothing to draw: a count beyond it must not spin on nothing.
+  // Past the string's end there is nothing to draw: a count beyond it must not
+  // spin on nothing.
   const unsigned chars = CharsInRange(text->GetNumChars(), start, count);
   if (chars == 0) return NO_ERROR;
   const int64_t lastColumn = static_cast<int64_t>(area.x) + area.width - 1;

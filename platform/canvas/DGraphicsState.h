@@ -1,4 +1,5 @@
-// One set of drawing attributes. A canvas has exactly one current state; PushState saves copies.
+// One set of drawing attributes. A canvas has exactly one current state;
+// PushState saves copies.
 #pragma once
 
 #include <cstdint>
@@ -25,7 +26,7 @@ class DGraphicsState {
   int16_t bitDepth;
   int16_t rotation;
   DRatio scaling;
-  DRect clip;  // device pixels
+  DRect clip;      // device pixels
   DFontSpec font;  // size in twips, unscaled; the name is owned
   uint16_t brushStyle;
   uint16_t brushHatch;

@@ -1,7 +1,7 @@
 #include "platform/canvas/GradientFill.h"
 
-#include <cstdlib>
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/canvas/DCanvasCore.h"
@@ -38,8 +38,8 @@ class RowBuffer {
   uint32_t* words;
 };
 
-// The weight of step n of total steps, 0 to 255. Products are 64-bit: a large area must not wrap
-// (and a wrapped total of 0 must not divide by zero).
+// The weight of step n of total steps, 0 to 255. Products are 64-bit: a large
+// area must not wrap (and a wrapped total of 0 must not divide by zero).
 unsigned Weight(uint64_t n, uint64_t total) {
   if (total == 0) return 0;
   const uint64_t w = n * 255u / total;
@@ -90,7 +90,8 @@ void GradientPainter::PutSpan(int64_t row, int64_t column, int64_t count, uint32
   if (column + count > right) count = right - column;
   if (count <= 0) return;
   canvas->SetHorizontalScanLine(static_cast<unsigned>(row), static_cast<unsigned>(column),
-                                static_cast<unsigned>(count), reinterpret_cast<DRGBValue*>(colours));
+                                static_cast<unsigned>(count),
+                                reinterpret_cast<DRGBValue*>(colours));
 }
 
 void GradientPainter::RampVertical(const Area& area, uint32_t c1, uint32_t c2) {
@@ -134,13 +135,12 @@ int64_t Part(int64_t from, int64_t to, int64_t t, int64_t n) {
 uint8_t ClampChannel(int64_t v) { return static_cast<uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v)); }
 
 // The pixel whose column part is at (tc of nc) and row part at (tr of nr).
-uint32_t DiagonalPixel(const DRGBValue& c1, const DRGBValue& c2, int64_t tc, int64_t nc,
-                       int64_t tr, int64_t nr) {
+uint32_t DiagonalPixel(const DRGBValue& c1, const DRGBValue& c2, int64_t tc, int64_t nc, int64_t tr,
+                       int64_t nr) {
   auto channel = [&](uint8_t from, uint8_t to) {
     return ClampChannel((Part(from, to, tc, nc) + Part(from, to, tr, nr)) >> 1);
   };
-  DRGBValue out{0, channel(c1.red, c2.red), channel(c1.green, c2.green),
-                channel(c1.blue, c2.blue)};
+  DRGBValue out{0, channel(c1.red, c2.red), channel(c1.green, c2.green), channel(c1.blue, c2.blue)};
   return GradientColorWord(out);
 }
 
@@ -150,7 +150,8 @@ void GradientPainter::RampDiagonal(const Area& area, uint32_t c1, uint32_t c2, b
   if (row.words == nullptr) return;
   const DRGBValue from = GradientWordColor(c1), to = GradientWordColor(c2);
   for (int64_t k = 0; k < area.h; ++k) {
-    for (int64_t j = 0; j < area.w; ++j) row.words[j] = DiagonalPixel(from, to, j, area.w, k, area.h);
+    for (int64_t j = 0; j < area.w; ++j)
+      row.words[j] = DiagonalPixel(from, to, j, area.w, k, area.h);
     const int64_t target = fromBottom ? area.y + area.h - 1 - k : area.y + k;
     PutSpan(target, area.x, area.w, row.words);
   }
@@ -164,7 +165,8 @@ void GradientPainter::RampDiagonalMirrored(const Area& area, uint32_t c1, uint32
   const DRGBValue from = GradientWordColor(c1), to = GradientWordColor(c2);
   const int64_t w = area.w, h = area.h;
   auto q = [w, h](int64_t i) { return w * i / h; };
-  // A run of pixels ending at the right edge: pixel j (1..m-1) lies at column x + w - j.
+  // A run of pixels ending at the right edge: pixel j (1..m-1) lies at column x
+  // + w - j.
   auto putRightRun = [&](int64_t row_y, int64_t m, int64_t tr) {
     for (int64_t j = 1; j < m; ++j) row.words[m - 1 - j] = DiagonalPixel(from, to, j, m, tr, h);
     PutSpan(row_y, area.x + w - (m - 1), m - 1, row.words);
@@ -200,7 +202,8 @@ void GradientPainter::RampCornerRows(const Area& area, uint32_t c1, uint32_t c2,
     const int64_t q = w * i / h;
     const int64_t base = top ? q : w - q;
     int64_t n = base == 0 ? 2 : base + 1;
-    // The run never leaves the area: a one-pixel-wide area gets one pixel, not two.
+    // The run never leaves the area: a one-pixel-wide area gets one pixel, not
+    // two.
     if (n > w) n = w;
     for (int64_t j = 0; j < n; ++j)
       row.words[j] = BlendComposite(c1, c2, Weight(static_cast<uint64_t>(i * w + j), total));
@@ -208,8 +211,7 @@ void GradientPainter::RampCornerRows(const Area& area, uint32_t c1, uint32_t c2,
   }
 }
 
-void GradientPainter::RampCornerColumns(const Area& area, uint32_t c1, uint32_t c2,
-                                        Corner corner) {
+void GradientPainter::RampCornerColumns(const Area& area, uint32_t c1, uint32_t c2, Corner corner) {
   if (area.w <= 0 || area.h <= 0) return;
   RowBuffer row(area.w);
   if (row.words == nullptr) return;
@@ -239,13 +241,13 @@ void GradientPainter::RampCornerColumns(const Area& area, uint32_t c1, uint32_t 
     if (first < 0) continue;
     const int64_t begin = left ? first : 0;
     const int64_t end = left ? w : last + 1;
-    for (int64_t j = begin; j < end; ++j) row.words[j - begin] = BlendComposite(c1, c2, weight(i, j));
+    for (int64_t j = begin; j < end; ++j)
+      row.words[j - begin] = BlendComposite(c1, c2, weight(i, j));
     PutSpan(area.y + i, area.x + begin, end - begin, row.words);
   }
 }
 
-void GradientPainter::RampCorner(const Area& area, uint32_t focus, uint32_t other,
-                                 Corner corner) {
+void GradientPainter::RampCorner(const Area& area, uint32_t focus, uint32_t other, Corner corner) {
   const bool top = corner == Corner::kTopLeft || corner == Corner::kTopRight;
   if (top)
     RampCornerRows(area, focus, other, corner);
@@ -285,9 +287,9 @@ void GradientPainter::FillRectangular(const Area& area, const DGradientInfo& inf
     corner = p1 == 0 ? Corner::kTopLeft : Corner::kTopRight;
   else
     corner = p1 == 0 ? Corner::kBottomLeft : Corner::kBottomRight;
-  const bool bottomLeftTakesB = corner == Corner::kBottomLeft &&
-                                (info.angle == gradient::kAngleDiagonalDown ||
-                                 info.angle == gradient::kAngleAcross);
+  const bool bottomLeftTakesB =
+      corner == Corner::kBottomLeft &&
+      (info.angle == gradient::kAngleDiagonalDown || info.angle == gradient::kAngleAcross);
   if (bottomLeftTakesB)
     RampCorner(area, b, a, corner);
   else
@@ -330,8 +332,9 @@ void GradientPainter::Fill(DGradientInfo* info) {
 
 }  // namespace
 
-// The area is expected to start inside the canvas. One that starts left of or above it is cut
-// there as well, so the work and the row buffers never grow beyond the canvas.
+// The area is expected to start inside the canvas. One that starts left of or
+// above it is cut there as well, so the work and the row buffers never grow
+// beyond the canvas.
 extern "C" BrmResult ProcessGradient(DCanvasCore* canvas, DGradientInfo* info) {
   if (canvas == nullptr || info == nullptr) return NO_ERROR;
   DRect& area = info->area;

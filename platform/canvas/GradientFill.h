@@ -1,5 +1,6 @@
-// The software gradient: linear, mirrored and rectangular fills computed pixel by pixel in integer
-// arithmetic and written row by row through the canvas's scan-line operation.
+// The software gradient: linear, mirrored and rectangular fills computed pixel
+// by pixel in integer arithmetic and written row by row through the canvas's
+// scan-line operation.
 #pragma once
 
 #include <cstdint>
@@ -12,12 +13,14 @@ class DCanvasCore;
 
 extern "C" {
 
-// Fills info's area (device pixels) on the canvas and writes the area, clamped to the canvas,
-// back into info. Always 0: a gradient that cannot be drawn is simply not drawn.
+// Fills info's area (device pixels) on the canvas and writes the area, clamped
+// to the canvas, back into info. Always 0: a gradient that cannot be drawn is
+// simply not drawn.
 BrmResult ProcessGradient(DCanvasCore* canvas, DGradientInfo* info);
 
-// Colour words hold a DRGBValue in memory order (flag, red, green, blue). The result keeps a's
-// flag; each channel moves from a's (weight 0) to b's (weight 255), rounded to the nearest.
+// Colour words hold a DRGBValue in memory order (flag, red, green, blue). The
+// result keeps a's flag; each channel moves from a's (weight 0) to b's (weight
+// 255), rounded to the nearest.
 uint32_t BlendComposite(uint32_t a, uint32_t b, unsigned weight);
 }
 

@@ -1,5 +1,6 @@
-// The drawing interface of the whole system. Engines and picture players draw through it and never
-// see a concrete canvas. Every operation answers a result code.
+// The drawing interface of the whole system. Engines and picture players draw
+// through it and never see a concrete canvas. Every operation answers a result
+// code.
 #pragma once
 
 #include "platform/canvas/CanvasTypes.h"
@@ -89,8 +90,7 @@ class ICanvas {
                                              bool* scalable) = 0;
   virtual BrmResult GetCurrentFontPropertiesInTwips(DFontSpec* spec, unsigned short* ascent,
                                                     unsigned short* descent,
-                                                    unsigned short* lineHeight,
-                                                    bool* scalable) = 0;
+                                                    unsigned short* lineHeight, bool* scalable) = 0;
   virtual BrmResult DrawGlyph(unsigned short glyph, DPoint* at, unsigned int* width) = 0;
   virtual BrmResult GetGlyphPixWidth(unsigned short glyph, unsigned int* width) = 0;
   virtual BrmResult SetFontAndAttributes(unsigned int font, unsigned char size, bool bold,

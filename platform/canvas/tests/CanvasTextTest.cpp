@@ -22,8 +22,9 @@ class CanvasTextTest : public ::testing::Test {
     EXPECT_EQ(manager.font.refs, 1);
   }
   DFontSpec Spec(int size) {
-    return DFontSpec{nullptr, IBrmFontManager::kCharSetLatin, IBrmFontManager::kFontKindSerif,
-                     size, true, false, 1.5f};
+    return DFontSpec{
+        nullptr, IBrmFontManager::kCharSetLatin, IBrmFontManager::kFontKindSerif, size, true, false,
+        1.5f};
   }
   static void Set(VString* s, const char* text) {
     s->SetString(text, static_cast<unsigned>(std::strlen(text)), VString::kEncodingWindows1252);
@@ -99,11 +100,12 @@ TEST_F(CanvasTextTest, AnchorsMoveTheBaseline) {
   VString text;
   Set(&text, "A");
   DPoint at{20, 100};
-  const std::pair<CanvasTextAnchorPoint, int> cases[] = {{kTextAnchorTop, 110},
-                                                         {kTextAnchorMiddle, 103},
-                                                         {kTextAnchorBaseline, 100},
-                                                         {kTextAnchorBottom, 96},
-                                                         {static_cast<CanvasTextAnchorPoint>(9), 100}};
+  const std::pair<CanvasTextAnchorPoint, int> cases[] = {
+      {kTextAnchorTop, 110},
+      {kTextAnchorMiddle, 103},
+      {kTextAnchorBaseline, 100},
+      {kTextAnchorBottom, 96},
+      {static_cast<CanvasTextAnchorPoint>(9), 100}};
   for (auto [anchor, baseline] : cases) {
     canvas->SetTextAnchorPoint(anchor);
     DPoint p{20, 100};
@@ -162,7 +164,8 @@ TEST_F(CanvasTextTest, DrawingStopsAtTheAreaEdge) {
   Set(&text, "aaaa");
   DPoint at{180, 50};
   ASSERT_EQ(canvas->DrawCharsAt(&text, 0, 4, &at), NO_ERROR);
-  // Pen positions 185.5, 191 and 196.5 round up; every start stays left of column 199.
+  // Pen positions 185.5, 191 and 196.5 round up; every start stays left of
+  // column 199.
   EXPECT_EQ(canvas->Joined(), "Char97(180,50);Char97(186,50);Char97(191,50);Char97(197,50);");
   canvas->log.clear();
   at = DPoint{199, 50};

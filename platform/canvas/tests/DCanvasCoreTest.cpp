@@ -81,12 +81,12 @@ TEST_F(CanvasCoreTest, ScaledCoordinatesDoNotWrap) {
   canvas->SetScaling(DRatio{1000, 1});
   DRect r{INT_MAX / 2, -INT_MAX / 2, 3, 5};
   canvas->DrawRect(&r, 0);
-  EXPECT_EQ(canvas->log.back(), "Rect{" + std::to_string(INT_MAX) + "," +
-                                    std::to_string(INT_MIN) + ",3000,5000}0");
+  EXPECT_EQ(canvas->log.back(),
+            "Rect{" + std::to_string(INT_MAX) + "," + std::to_string(INT_MIN) + ",3000,5000}0");
   canvas->SetScaling(DRatio{INT_MAX, -1});
   canvas->DrawLine(INT_MIN, 2, 0, 0);
-  EXPECT_EQ(canvas->log.back(), "Line(" + std::to_string(INT_MAX) + "," +
-                                    std::to_string(INT_MIN) + ")(0,0)");
+  EXPECT_EQ(canvas->log.back(),
+            "Line(" + std::to_string(INT_MAX) + "," + std::to_string(INT_MIN) + ")(0,0)");
 }
 
 TEST_F(CanvasCoreTest, CanvasSizeCarriesAnUnnarrowedClip) {
@@ -145,8 +145,8 @@ TEST_F(CanvasCoreTest, BezierDefaultIsTwentyPoints) {
   const int xs[] = {0, 1, 3, 6, 10, 16, 22, 28, 35, 43, 50, 57, 65, 72, 78, 84, 90, 94, 97, 100};
   ASSERT_EQ(canvas->log.size(), 19u);
   for (int i = 0; i < 19; ++i) {
-    EXPECT_EQ(canvas->log[i], "Line(" + std::to_string(xs[i]) + ",0)(" +
-                                  std::to_string(xs[i + 1]) + ",0)");
+    EXPECT_EQ(canvas->log[i],
+              "Line(" + std::to_string(xs[i]) + ",0)(" + std::to_string(xs[i + 1]) + ",0)");
   }
 }
 
@@ -175,8 +175,10 @@ TEST_F(CanvasCoreTest, ShapesAreScaledAndForwarded) {
   canvas->DrawRect(&r, 7);
   EXPECT_EQ(canvas->Joined(),
             "Ellipse{2,4,6,8};FillEllipse{2,4,6,8};Arc{2,4,6,8}(2,2)(-2,4);"
-            "ArcA{2,4,6,8}0.500,1.500;Pie{2,4,6,8}(2,2)(-2,4);FillPie{2,4,6,8}(2,2)(-2,4);"
-            "PieA{2,4,6,8}1.000,2.000;FillPieA{2,4,6,8}1.000,2.000;Chord{2,4,6,8}(2,2)(-2,4);"
+            "ArcA{2,4,6,8}0.500,1.500;Pie{2,4,6,8}(2,2)(-2,4);FillPie{2,4,6,8}("
+            "2,2)(-2,4);"
+            "PieA{2,4,6,8}1.000,2.000;FillPieA{2,4,6,8}1.000,2.000;Chord{2,4,6,"
+            "8}(2,2)(-2,4);"
             "FillChord{2,4,6,8}(2,2)(-2,4);Rect{2,4,6,8}7;");
   EXPECT_EQ(canvas->DrawArc(&r, nullptr, &b), generalErrInvalidParameter);
   EXPECT_EQ(canvas->DrawEllipse(nullptr), generalErrInvalidParameter);

@@ -1,5 +1,5 @@
-// A font manager and fonts for canvas tests: they log what the canvas asks of them and answer
-// fixed metrics, names and gray maps.
+// A font manager and fonts for canvas tests: they log what the canvas asks of
+// them and answer fixed metrics, names and gray maps.
 #pragma once
 
 #include <cstdlib>
@@ -117,7 +117,8 @@ class FakeFont : public IBrmFont {
     map->width = static_cast<int16_t>(glyphWidth);
     map->height = static_cast<int16_t>(glyphHeight);
     map->bytesPerRow = static_cast<int16_t>(bytesPerRow);
-    std::memset(map->Pixels(), sample * 16 + sample, static_cast<size_t>(bytesPerRow) * glyphHeight);
+    std::memset(map->Pixels(), sample * 16 + sample,
+                static_cast<size_t>(bytesPerRow) * glyphHeight);
     ++mapsOut;
     *out = map;
     return NO_ERROR;

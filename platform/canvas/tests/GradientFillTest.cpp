@@ -1,5 +1,6 @@
-// The software gradient checked pixel by pixel against weights computed straight from the
-// formulas of each ramp, one pixel at a time (not by the fill's own loops).
+// The software gradient checked pixel by pixel against weights computed
+// straight from the formulas of each ramp, one pixel at a time (not by the
+// fill's own loops).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,16 +19,20 @@ const DRGBValue kB{0, 20, 250, 90};
 
 DRGBValue Blend(DRGBValue a, DRGBValue b, long long weight) {
   auto ch = [weight](int x, int y) {
-    return static_cast<uint8_t>(std::min<long long>(255, (y * weight + x * (255 - weight) + 127) / 255));
+    return static_cast<uint8_t>(
+        std::min<long long>(255, (y * weight + x * (255 - weight) + 127) / 255));
   };
   return DRGBValue{a.flag, ch(a.red, b.red), ch(a.green, b.green), ch(a.blue, b.blue)};
 }
 
 long long W(long long n, long long w, long long h) { return n * 255 / (w * h); }
 
-long long Part(long long a, long long b, long long t, long long n) { return (a * n + (b - a) * t) / n; }
+long long Part(long long a, long long b, long long t, long long n) {
+  return (a * n + (b - a) * t) / n;
+}
 
-DRGBValue Diagonal(DRGBValue c1, DRGBValue c2, long long tc, long long nc, long long tr, long long nr) {
+DRGBValue Diagonal(DRGBValue c1, DRGBValue c2, long long tc, long long nc, long long tr,
+                   long long nr) {
   auto ch = [&](int a, int b) {
     long long v = (Part(a, b, tc, nc) + Part(a, b, tr, nr)) >> 1;
     return static_cast<uint8_t>(std::clamp<long long>(v, 0, 255));
@@ -59,14 +64,15 @@ class GradientTest : public ::testing::Test {
     info.secondPercentage = static_cast<uint16_t>(p2);
     return info;
   }
-  // expect(i, j) for row offset i and column offset j inside area; nothing outside it.
+  // expect(i, j) for row offset i and column offset j inside area; nothing
+  // outside it.
   void Check(const DRect& area, const Expect& expect) {
     DRect size{};
     canvas->GetCanvasSize(&size);
     for (int y = 0; y < size.height; ++y) {
       for (int x = 0; x < size.width; ++x) {
-        const bool inside = x >= area.x && x < area.x + area.width && y >= area.y &&
-                            y < area.y + area.height;
+        const bool inside =
+            x >= area.x && x < area.x + area.width && y >= area.y && y < area.y + area.height;
         std::optional<DRGBValue> want;
         if (inside) want = expect(y - area.y, x - area.x);
         ASSERT_EQ(canvas->Written(x, y), want.has_value()) << "x " << x << " y " << y;
@@ -178,7 +184,8 @@ TEST_F(GradientTest, MirroredDiagonalSidesMeet) {
   }
 }
 
-// The colour of one corner gradient pixel: the columns pass wins where both paint.
+// The colour of one corner gradient pixel: the columns pass wins where both
+// paint.
 std::optional<DRGBValue> CornerPixel(int i, int j, int w, int h, bool top, bool left,
                                      DRGBValue focus, DRGBValue other) {
   // Columns pass.
@@ -222,8 +229,8 @@ TEST_F(GradientTest, RectangularCorners) {
     DRGBValue focus, other;
   };
   const Case cases[] = {
-      {0, 0, 0, true, true, kB, kA},        {100, 0, 3150, true, false, kA, kB},
-      {0, 100, 2250, false, true, kB, kA},  {0, 100, 3150, false, true, kA, kB},
+      {0, 0, 0, true, true, kB, kA},          {100, 0, 3150, true, false, kA, kB},
+      {0, 100, 2250, false, true, kB, kA},    {0, 100, 3150, false, true, kA, kB},
       {100, 100, 2700, false, false, kA, kB},
   };
   for (const Case& c : cases) {
@@ -233,9 +240,8 @@ TEST_F(GradientTest, RectangularCorners) {
       DGradientInfo info = Info(DRect{3, 2, w, h}, 5, c.angle, c.p1, c.p2);
       canvas->FillGradient(&info);
       SCOPED_TRACE(testing::Message() << c.p1 << "/" << c.p2 << " " << w << "x" << h);
-      Check(info.area, [&](int i, int j) {
-        return CornerPixel(i, j, w, h, c.top, c.left, c.focus, c.other);
-      });
+      Check(info.area,
+            [&](int i, int j) { return CornerPixel(i, j, w, h, c.top, c.left, c.focus, c.other); });
     }
   }
 }

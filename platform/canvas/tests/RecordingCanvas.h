@@ -1,6 +1,6 @@
-// A canvas for tests: every device primitive it receives is logged as a line of text, and single
-// pixels land in a plain array so that the scan-line defaults and the software gradient can be
-// checked pixel by pixel.
+// A canvas for tests: every device primitive it receives is logged as a line of
+// text, and single pixels land in a plain array so that the scan-line defaults
+// and the software gradient can be checked pixel by pixel.
 #pragma once
 
 #include <charconv>
