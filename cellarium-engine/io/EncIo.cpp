@@ -215,7 +215,6 @@ BrmResult cel_encio_open_from_encio(const xls_pool* pool, const brm_io* base, co
   layer->block = -1;
   if (previous) {
     layer->mode = previous->mode;
-    layer->block = -1;
     std::memcpy(layer->key_material, previous->key_material, sizeof layer->key_material);
   }
   if (layer->mode == 1) {
