@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "cellarium-engine/biff/BiffString.h"
 #include "cellarium-engine/calc/FormulaTokens.h"
 #include "cellarium-engine/calc/FunctionTable.h"
 #include "cellarium-engine/calc/TokenCursor.h"
@@ -364,28 +365,15 @@ BrmResult TokenReader::ReadFunction(uint32_t number, int32_t token_count) {
 }
 
 BrmResult TokenReader::ReadString() {
-  uint8_t count = 0;
-  uint8_t options = 0;
-  if (!cursor_.ReadU8(&count) || !cursor_.ReadU8(&options)) {
+  const uint32_t size = xls_STRING_len(cursor_.Rest(), cursor_.Left(), true);
+  const uint8_t* span = nullptr;
+  if (size == 0 || !cursor_.Take(size, &span)) {
     return kDamaged;
   }
-  uint16_t runs = 0;
-  uint32_t phonetic = 0;
-  if (((options & 0x08) != 0 && !cursor_.ReadU16(&runs)) || ((options & 0x04) != 0 && !cursor_.ReadU32(&phonetic))) {
-    return kDamaged;
-  }
-  unsigned short* text = nullptr;
-  bool no_memory = false;
-  if (!cursor_.ReadUnits(count, (options & 0x01) != 0, &text, &no_memory)) {
-    return no_memory ? generalErrMemoryError : kDamaged;
-  }
-  if (!cursor_.Skip(runs * 4u) || !cursor_.Skip(phonetic)) {
-    std::free(text);
-    return kDamaged;
-  }
-  if (count == 0) {
-    std::free(text);
-    text = nullptr;
+  uint16_t* text = nullptr;
+  const BrmResult read = xls_STRING_dup(nullptr, span, size, true, &text);
+  if (read != NO_ERROR) {
+    return read == generalErrMemoryError ? read : kDamaged;
   }
   xls_expr_t* node = nullptr;
   const BrmResult rc = PushNew(EXPR_OP_CONSTANT, &node);

@@ -4,6 +4,7 @@
 // form needs one. Array constants put their items after the last token.
 #include <cstdlib>
 
+#include "cellarium-engine/biff/BiffString.h"
 #include "cellarium-engine/calc/FormulaTokens.h"
 #include "cellarium-engine/calc/FunctionTable.h"
 #include "cellarium-engine/calc/TokenSink.h"
@@ -455,21 +456,8 @@ void TokenWriter::WriteArrayItem(const xls_basic_value_t& item) {
 }
 
 void TokenWriter::WriteShortString(const unsigned short* text) {
-  uint32_t length = text == nullptr ? 0 : ucs2_len(text);
-  length = length > 0xFF ? 0xFF : length;
-  bool wide = false;
-  for (uint32_t i = 0; i < length; ++i) {
-    wide = wide || text[i] > 0xFF;
-  }
-  sink_.PutU8(length);
-  sink_.PutU8(wide ? 1 : 0);
-  for (uint32_t i = 0; i < length; ++i) {
-    if (wide) {
-      sink_.PutU16(text[i]);
-    } else {
-      sink_.PutU8(text[i]);
-    }
-  }
+  const uint32_t length = text == nullptr ? 0 : ucs2_len(text);
+  sink_.PutWith([&](uint8_t* at, uint32_t room) { return xls_STRING_write(at, room, true, text, length); });
 }
 
 uint16_t TokenWriter::EntryOf(xls_sheet_t* first, xls_sheet_t* last, bool* found) const {

@@ -81,6 +81,15 @@ bool TokenCursor::Skip(uint32_t count) {
   return true;
 }
 
+bool TokenCursor::Take(uint32_t count, const uint8_t** span) {
+  if (Left() < count) {
+    return false;
+  }
+  *span = data_ + position_;
+  position_ += count;
+  return true;
+}
+
 bool TokenCursor::ReadUnits(uint32_t count, bool wide, unsigned short** text, bool* no_memory) {
   *text = nullptr;
   *no_memory = false;

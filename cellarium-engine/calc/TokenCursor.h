@@ -27,6 +27,10 @@ class TokenCursor {
   bool ReadU32(uint32_t* value);
   bool ReadDouble(double* value);
   bool Skip(uint32_t count);
+  // The next count bytes, for a helper that checks its own lengths against count; moves past them.
+  bool Take(uint32_t count, const uint8_t** span);
+  // Where the unread bytes begin, for measuring what comes next against Left().
+  const uint8_t* Rest() const { return data_ == nullptr ? nullptr : data_ + position_; }
   // count characters of one byte each (wide false) or two: a new terminated UCS-2 text from the C heap.
   // Fails with no memory set when the bytes are missing, with no_memory set when allocation fails.
   bool ReadUnits(uint32_t count, bool wide, unsigned short** text, bool* no_memory);

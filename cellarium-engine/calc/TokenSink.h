@@ -16,6 +16,18 @@ class TokenSink {
   void PutU16(uint32_t value);
   void PutDouble(double value);
   void PutZeros(uint32_t count);
+  // Lets fill write into the room left (fill gets the address and the room, and returns the bytes it
+  // wrote, 0 when they did not fit) and moves past what it wrote.
+  template <typename Fill>
+  void PutWith(Fill fill) {
+    const uint32_t room = overflow_ ? 0 : capacity_ - position_;
+    const uint32_t written = room == 0 ? 0 : fill(buffer_ + position_, room);
+    if (written == 0 || written > room) {
+      overflow_ = true;
+      return;
+    }
+    position_ += written;
+  }
 
  private:
   bool Room(uint32_t count);
