@@ -127,12 +127,11 @@ BrmResult TableStart(brm_io* io, const Index& index, uint32_t block, uint32_t* s
   return rc;
 }
 
-// Rebuilds the blocks from block k on; the index keeps blocks before k and takes the new ones.
-BrmResult RebuildFrom(brm_io* io, Index* index, uint32_t k, uint32_t first_row, int32_t* delta) {
-  uint32_t start = 0;
-  BrmResult rc = TableStart(io, *index, k, &start);
-  if (rc != NO_ERROR) return rc;
+// Rebuilds the blocks from block k, which starts at the position; the index keeps the blocks before
+// k and takes the new ones.
+BrmResult RebuildFrom(brm_io* io, Index* index, uint32_t k, uint32_t start, uint32_t first_row, int32_t* delta) {
   Table table;
+  BrmResult rc = NO_ERROR;
   if ((rc = cell_table::ReadTable(io, start, &table)) != NO_ERROR) return rc;
   Rebuilt rebuilt;
   uint32_t block_first = first_row + 32 * k;
@@ -152,13 +151,16 @@ BrmResult WriteIndexFields(brm_io* io, uint32_t index_position, const Index& ind
   return rc;
 }
 
-// Deletes rows without reporting; the change is added to delta.
-BrmResult DeleteRows(brm_io* io, uint32_t index_position, uint32_t first, uint32_t count, int32_t* delta) {
+// Deletes rows without reporting; the change is added to delta. acted (may be null) tells whether
+// there was anything to do.
+BrmResult DeleteRows(brm_io* io, uint32_t index_position, uint32_t first, uint32_t count, int32_t* delta,
+                     bool* acted) {
   Index index;
   BrmResult rc = cell_table::ReadIndex(io, index_position, &index);
   if (rc != NO_ERROR) return rc;
   uint32_t f = index.first_row, l = index.after_last;
   if (count == 0 || index.dbcells.empty() || first >= l) return NO_ERROR;
+  if (acted) *acted = true;
   uint32_t start = 0;
   if ((rc = TableStart(io, index, 0, &start)) != NO_ERROR) return rc;
   if (f >= first + count) {
@@ -201,7 +203,7 @@ BrmResult DeleteRows(brm_io* io, uint32_t index_position, uint32_t first, uint32
     }
   }
   if ((rc = cell_table::ShiftRows(io, start, first + count, -int32_t(count))) != NO_ERROR) return rc;
-  if ((rc = RebuildFrom(io, &index, 0, std::min(f, first), delta)) != NO_ERROR) return rc;
+  if ((rc = RebuildFrom(io, &index, 0, start, std::min(f, first), delta)) != NO_ERROR) return rc;
   return cell_table::WriteIndex(io, index_position, &index, delta);
 }
 
@@ -303,9 +305,9 @@ BrmResult EnsureBlock(brm_io* io, io_diff* diff, uint32_t index_position, Index*
   }
   if (row < index->first_row) {
     uint32_t gap = index->first_row - row;
-    if (gap % 32 != 0) return RebuildFrom(io, index, 0, row, delta);
     uint32_t start = 0;
     if ((rc = TableStart(io, *index, 0, &start)) != NO_ERROR) return rc;
+    if (gap % 32 != 0) return RebuildFrom(io, index, 0, start, row, delta);
     std::vector<uint32_t> added;
     if ((rc = InsertEmptyDbcells(diff, start, gap / 32, &added, delta)) != NO_ERROR) return rc;
     for (uint32_t& p : index->dbcells) p += 8 * (gap / 32);
@@ -404,7 +406,7 @@ BrmResult xls_write_ROW_v2(const xls_pool*, uint8_t*, uint8_t*, brm_io* io, uint
     if ((rc = EnsureBlock(io, diff, index_position, &index, row, &delta)) != NO_ERROR) return rc;
     if ((rc = PutRow(io, diff, &index, row, data, &delta)) != NO_ERROR) return rc;
     if ((rc = cell_table::WriteIndex(io, index_position, &index, &delta)) != NO_ERROR) return rc;
-    return delta ? Report(shift, context, index_position, delta) : NO_ERROR;
+    return Report(shift, context, index_position, delta);
   } catch (const std::bad_alloc&) {
     return generalErrMemoryError;
   }
@@ -422,7 +424,8 @@ BrmResult xls_insert_ROW_v2(const xls_pool*, brm_io* io, uint8_t*, uint8_t*, uin
     int32_t delta = 0;
     if (index.after_last + count > kRowsPerSheet) {
       uint32_t from = kRowsPerSheet - count;
-      if ((rc = DeleteRows(io, index_position, from, index.after_last - from, &delta)) != NO_ERROR) return rc;
+      if ((rc = DeleteRows(io, index_position, from, index.after_last - from, &delta, nullptr)) != NO_ERROR)
+        return rc;
       if ((rc = cell_table::ReadIndex(io, index_position, &index)) != NO_ERROR) return rc;
       if (index.after_last + count > kRowsPerSheet) return kBiffErrDamaged;
     }
@@ -432,7 +435,7 @@ BrmResult xls_insert_ROW_v2(const xls_pool*, brm_io* io, uint8_t*, uint8_t*, uin
         uint32_t start = 0;
         if ((rc = TableStart(io, index, k, &start)) != NO_ERROR) return rc;
         if ((rc = cell_table::ShiftRows(io, start, first_row, int32_t(count))) != NO_ERROR) return rc;
-        if ((rc = RebuildFrom(io, &index, k, index.first_row, &delta)) != NO_ERROR) return rc;
+        if ((rc = RebuildFrom(io, &index, k, start, index.first_row, &delta)) != NO_ERROR) return rc;
         if ((rc = cell_table::WriteIndex(io, index_position, &index, &delta)) != NO_ERROR) return rc;
       } else {
         uint32_t start = 0;
@@ -443,7 +446,7 @@ BrmResult xls_insert_ROW_v2(const xls_pool*, brm_io* io, uint8_t*, uint8_t*, uin
         if ((rc = WriteIndexFields(io, index_position, index)) != NO_ERROR) return rc;
       }
     }
-    return delta ? Report(shift, context, index_position, delta) : NO_ERROR;
+    return Report(shift, context, index_position, delta);
   } catch (const std::bad_alloc&) {
     return generalErrMemoryError;
   }
@@ -454,9 +457,10 @@ BrmResult xls_delete_ROW_v2(const xls_pool*, brm_io* io, uint8_t*, uint8_t*, uin
   if (!io) return generalErrNULLPointer;
   try {
     int32_t delta = 0;
-    BrmResult rc = DeleteRows(io, index_position, first_row, count, &delta);
+    bool acted = false;
+    BrmResult rc = DeleteRows(io, index_position, first_row, count, &delta, &acted);
     if (rc != NO_ERROR) return rc;
-    return delta ? Report(shift, context, index_position, delta) : NO_ERROR;
+    return acted ? Report(shift, context, index_position, delta) : NO_ERROR;
   } catch (const std::bad_alloc&) {
     return generalErrMemoryError;
   }

@@ -8,9 +8,8 @@
 #include "cellarium-engine/biff/tests/BiffTestWorkbook.h"
 
 namespace officina::test {
-namespace {
 
-bool IsCell(uint16_t op) { return biff_is_cell_record(op); }
+static bool IsCell(uint16_t op) { return biff_is_cell_record(op); }
 
 // Checks the cell table of the sheet against its INDEX independently of the engine: every block's
 // DBCELL, its back offset, its ROW records and cells, and that no ROW or cell lies outside a block.
@@ -63,6 +62,8 @@ std::string CheckBlocks(const Bytes& b, uint32_t index) {
   if (total != in_blocks) problems << total << " rows and cells but " << in_blocks << " in blocks; ";
   return problems.str();
 }
+
+namespace {
 
 struct Oracle {
   std::string cells, rows;
@@ -130,6 +131,47 @@ TEST_P(FixtureIndex, ValidIndexIsKeptAndRebuildsKeepEveryCell) {
   Oracle repaired = OracleOf(&wb, "repaired.xls");
   EXPECT_EQ(before.cells, repaired.cells);
   EXPECT_EQ(before.rows, repaired.rows);
+}
+
+// The oracle's cells with rows moved as an insertion or deletion on one sheet moves them.
+std::string MovedCells(const std::string& cells, const std::string& sheet, int64_t first, int64_t count) {
+  std::istringstream in(cells);
+  std::ostringstream out;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind("sheet ", 0) == 0) continue;
+    if (line.rfind(sheet + "!", 0) != 0) {
+      out << line << "\n";
+      continue;
+    }
+    size_t comma = line.find(',');
+    int64_t row = std::stoll(line.substr(sheet.size() + 1, comma - sheet.size() - 1));
+    if (count < 0 && row >= first && row < first - count) continue;
+    if (row >= first) row += count;
+    out << sheet << "!" << row << line.substr(comma) << "\n";
+  }
+  return out.str();
+}
+
+TEST_P(FixtureIndex, InsertedAndDeletedRowsMoveTheirCells) {
+  TestWorkbook wb(FixtureStream(GetParam()));
+  xls_pool pool = TestPool();
+  std::string original = OracleOf(&wb, "original.xls").cells;
+  for (size_t k = 0; k < wb.boundsheets.size(); ++k) {
+    uint32_t index = 0;
+    ASSERT_EQ(NO_ERROR, xls_verify_INDEX(&pool, wb.io(), nullptr, nullptr, wb.SheetBof(k), &index, TestWorkbook::Shift, &wb));
+  }
+  std::string sheet0 = original.substr(7, original.find('|') - 7);
+  std::string rest = original.substr(original.find('|') + 1);
+  std::string sheet1 = rest.substr(0, rest.find('|'));
+  wb.reports.clear();
+  ASSERT_EQ(NO_ERROR, xls_delete_ROW_v2(&pool, wb.io(), nullptr, nullptr, wb.IndexOf(0), 3, 5, TestWorkbook::Shift, &wb));
+  ASSERT_EQ(NO_ERROR, xls_insert_ROW_v2(&pool, wb.io(), nullptr, nullptr, wb.IndexOf(1), 20, 4, TestWorkbook::Shift, &wb));
+  ASSERT_EQ(NO_ERROR, xls_delete_ROW_v2(&pool, wb.io(), nullptr, nullptr, wb.IndexOf(0), 30, 40, TestWorkbook::Shift, &wb));
+  EXPECT_EQ(3u, wb.reports.size());
+  for (size_t k = 0; k < wb.boundsheets.size(); ++k) EXPECT_EQ("", CheckBlocks(wb.All(), wb.IndexOf(k))) << k;
+  std::string expect = MovedCells(MovedCells(MovedCells(original, sheet0, 3, -5), sheet1, 20, 4), sheet0, 30, -40);
+  EXPECT_EQ(expect, MovedCells(OracleOf(&wb, "moved.xls").cells, "", 0, 0));
 }
 
 INSTANTIATE_TEST_SUITE_P(Writers, FixtureIndex, ::testing::Values("lo_rows.xls", "xlwt_rows.xls"));
