@@ -3,6 +3,7 @@
 // rewritten workbook that LibreOffice recalculated to the same results (fixtures/make_formula_fixtures.py).
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -168,6 +169,58 @@ TEST(FormulaTokenFixtures, WrittenBackAsTheRecalculatedWorkbookHoldsThem) {
     EXPECT_EQ(it->second->token_length, token_length) << where;
     EXPECT_EQ(it->second->bytes, bytes) << where;
   }
+}
+
+// Real workbooks of many programs: every formula record reads to a tree or to a result code, and every
+// tree written back reads again and writes the same bytes a second time.
+TEST(FormulaTokenFixtures, CorpusFormulasReadAndWriteBackSafely) {
+  const std::vector<std::string> files = officina::test::CorpusFiles({".xls"});
+  if (files.empty()) GTEST_SKIP() << "shared corpus folder absent";
+  if (!officina::test::PythonHasModules({"olefile"})) GTEST_SKIP() << "python3-olefile missing";
+  const std::string dir = officina::test::MakeTempDir();
+  std::vector<std::string> args{dir};
+  args.insert(args.end(), files.begin(), files.end());
+  std::string listing;
+  ASSERT_EQ(officina::test::RunPython(
+                officina::test::SourceDir() + "/cellarium-engine/calc/tests/extract_workbook_streams.py", args, &listing),
+            0);
+  std::istringstream lines(listing);
+  std::string line;
+  std::map<BrmResult, size_t> results;
+  size_t rewritten = 0;
+  while (std::getline(lines, line)) {
+    const std::string index = line.substr(0, line.find('\t'));
+    const std::string name = line.substr(line.find('\t') + 1);
+    std::vector<uint8_t> stream;
+    ASSERT_TRUE(officina::test::ReadFileBytes(dir + "/" + index + ".bin", &stream)) << name;
+    LoadedBook loaded(stream);
+    for (const ScannedFormula& f : loaded.scan().formulas) {
+      PackedTree tree;
+      const BrmResult rc = loaded.Read(f, &tree.expr);
+      ++results[rc];
+      ASSERT_TRUE(rc == NO_ERROR || rc == generalErrUnknownError || rc == kExprErrUnsupportedFormula) << name << " " << rc;
+      if (rc != NO_ERROR) continue;
+      std::vector<uint8_t> bytes;
+      uint32_t length = 0;
+      const BrmResult written = calc_test::WriteTokens(loaded.book(), loaded.Sheet(f.sheet), f.row, f.column,
+                                                       &tree.expr, ContextOf(f.kind), 0, &bytes, &length);
+      ASSERT_TRUE(written == NO_ERROR || written == generalErrUnknownError) << name << " " << written;
+      if (written != NO_ERROR) continue;
+      PackedTree again;
+      ASSERT_EQ(loaded.ReadBytes(f, bytes, length, &again.expr), NO_ERROR) << name;
+      std::vector<uint8_t> second;
+      uint32_t second_length = 0;
+      ASSERT_EQ(calc_test::WriteTokens(loaded.book(), loaded.Sheet(f.sheet), f.row, f.column, &again.expr,
+                                       ContextOf(f.kind), 0, &second, &second_length),
+                NO_ERROR)
+          << name;
+      EXPECT_EQ(second, bytes) << name;
+      ++rewritten;
+    }
+  }
+  for (const auto& [rc, count] : results) std::printf("result %08x: %zu formulas\n", rc, count);
+  std::printf("%zu formulas written back\n", rewritten);
+  EXPECT_GT(results[NO_ERROR], 1000u);
 }
 
 }  // namespace
