@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <map>
+#include <memory>
 #include <random>
 #include <sstream>
 
@@ -189,6 +192,180 @@ TEST(RowWrite, NothingHappensOutsideTheRows) {
   ASSERT_EQ(NO_ERROR, s.Insert(3, 0));
   EXPECT_EQ(written, s.wb.All());
   EXPECT_NE(before, written);
+}
+
+}  // namespace
+}  // namespace officina::test
+
+namespace officina::test {
+namespace {
+
+Bytes Number(uint16_t row, uint16_t col, double v) {
+  Bytes b;
+  PutU16(&b, row);
+  PutU16(&b, col);
+  PutU16(&b, 15);
+  uint64_t bits;
+  std::memcpy(&bits, &v, 8);
+  PutU32(&b, static_cast<uint32_t>(bits));
+  PutU32(&b, static_cast<uint32_t>(bits >> 32));
+  return Rec(0x0203, b);
+}
+
+Bytes RowRec(uint16_t row, uint16_t length = 16) {
+  Bytes b;
+  PutU16(&b, row);
+  b.resize(length, 0);
+  return Rec(0x0208, b);
+}
+
+// The new workbook with a cell table put after Sheet1's DIMENSIONS; its INDEX removed unless kept.
+struct TableSheet {
+  std::unique_ptr<TestWorkbook> wb;
+  xls_pool pool = TestPool();
+  TableSheet(const Bytes& table, bool keep_index) {
+    Bytes b = EmptyWorkbook();
+    wb.reset(new TestWorkbook(b));
+    uint32_t cursor = 1224;
+    EXPECT_EQ(NO_ERROR, insert_at_cursor(wb->stream->diff, table.data(), static_cast<unsigned>(table.size()), &cursor));
+    EXPECT_EQ(NO_ERROR, TestWorkbook::Shift(wb.get(), 1225, static_cast<int32_t>(table.size())));
+    if (!keep_index) {
+      EXPECT_EQ(NO_ERROR, iod_delete(wb->stream->diff, 1172, 20));
+      EXPECT_EQ(NO_ERROR, TestWorkbook::Shift(wb.get(), 1192, -20));
+    }
+    wb->reports.clear();
+  }
+  BrmResult Verify(uint32_t* index) {
+    *index = wb->IndexOf(0);
+    return xls_verify_INDEX(&pool, wb->io(), nullptr, nullptr, 1152, index, TestWorkbook::Shift, wb.get());
+  }
+  std::vector<uint16_t> Opcodes() {
+    std::vector<uint16_t> out;
+    Bytes b = wb->All();
+    for (uint32_t at = 1152; at < b.size(); at += 4 + GetU16(b, at + 2)) {
+      out.push_back(GetU16(b, at));
+      if (GetU16(b, at) == 0x000A) break;
+    }
+    return out;
+  }
+};
+
+TEST(RowBlocks, CellsWithoutRowRecords) {
+  TableSheet s(Cat({Number(0, 0, 1), Number(1, 0, 2), Number(40, 1, 3)}), false);
+  uint32_t index = 0;
+  ASSERT_EQ(NO_ERROR, s.Verify(&index));
+  EXPECT_EQ(1172u, index);
+  Bytes b = s.wb->All();
+  EXPECT_EQ("", CheckBlocks(b, index));
+  EXPECT_EQ(24, GetU16(b, index + 2));
+  uint32_t db0 = GetU32(b, index + 20);
+  EXPECT_EQ(6, GetU16(b, db0 + 2));
+  EXPECT_EQ(0x0203, GetU16(b, db0 - GetU32(b, db0 + 4)));
+  EXPECT_EQ(0, GetU16(b, db0 - GetU32(b, db0 + 4) + 4));
+  std::string path = MakeTempDir() + "/cells.xls";
+  ASSERT_TRUE(s.wb->Save(path));
+  EXPECT_NE(std::string::npos, OracleCells(path).find("Sheet1!40,1 2 3.0"));
+  uint32_t end = 0;
+  ASSERT_EQ(NO_ERROR, find_cell_table_end(s.wb->io(), index, &end));
+  EXPECT_EQ(GetU32(b, index + 24), end);
+}
+
+TEST(RowBlocks, RebuildDropsSharedArrayAndTableRecords) {
+  Bytes formula = Rec(0x0006, Bytes{0, 0, 0, 0, 15, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+  Bytes table = Cat({RowRec(0), formula, Rec(0x04BC, Bytes(10, 1)), Rec(0x0221, Bytes(14, 2)), Rec(0x0207, {1, 0, 0, 'x'}),
+                     Rec(0x0236, Bytes(16, 3)), Number(1, 0, 5), Rec(0x00D7, {0, 0, 0, 0})});
+  TableSheet s(table, false);
+  uint32_t index = 0;
+  ASSERT_EQ(NO_ERROR, s.Verify(&index));
+  std::vector<uint16_t> ops = s.Opcodes();
+  for (uint16_t gone : {0x04BC, 0x0221, 0x0236}) EXPECT_EQ(ops.end(), std::find(ops.begin(), ops.end(), gone));
+  std::vector<uint16_t> expect = {0x0809, 0x020B, 0x0225, 0x0055, 0x0200, 0x0208, 0x0006, 0x0207, 0x0203, 0x00D7,
+                                  0x023E, 0x001D, 0x000A};
+  EXPECT_EQ(expect, ops);
+  EXPECT_EQ("", CheckBlocks(s.wb->All(), index));
+}
+
+TEST(RowBlocks, WindowBeforeDimensionsGetsEmptyDimensions) {
+  TableSheet s(Bytes{}, false);
+  Bytes b = s.wb->All();
+  // Drop DIMENSIONS (now at 1186 without INDEX): WINDOW2 comes first.
+  ASSERT_EQ(0x0200, GetU16(b, 1186));
+  ASSERT_EQ(NO_ERROR, iod_delete(s.wb->stream->diff, 1186, 18));
+  ASSERT_EQ(NO_ERROR, TestWorkbook::Shift(s.wb.get(), 1187, -18));
+  s.wb->reports.clear();
+  uint32_t index = 0;
+  ASSERT_EQ(NO_ERROR, s.Verify(&index));
+  ASSERT_EQ(1u, s.wb->reports.size());
+  EXPECT_EQ(18 + 20, s.wb->reports[0].delta);
+  std::vector<uint16_t> expect = {0x0809, 0x020B, 0x0225, 0x0055, 0x0200, 0x023E, 0x001D, 0x000A};
+  EXPECT_EQ(expect, s.Opcodes());
+}
+
+TEST(RowBlocks, DamagedTablesAndIndexes) {
+  struct Case {
+    const char* what;
+    Bytes table;
+  } const cases[] = {
+      {"ROW record of 14 bytes", Cat({RowRec(0, 14), Number(0, 0, 1)})},
+      {"BOF inside the table", Cat({RowRec(0), Rec(0x0809, Bytes(16, 0))})},
+      {"SELECTION inside the table", Cat({RowRec(0), Number(0, 0, 1), Rec(0x001D, Bytes(15, 0))})},
+      {"33 ROW records of one row in a block", [] {
+         Bytes t;
+         for (int k = 0; k < 33; ++k) t = Cat({t, RowRec(3)});
+         return t;
+       }()},
+  };
+  for (const Case& c : cases) {
+    TableSheet s(c.table, false);
+    uint32_t index = 0;
+    EXPECT_EQ(kBiffErrDamaged, s.Verify(&index)) << c.what;
+  }
+
+  // INDEX names rows 0 to 99 but lists one block: looking up row 50 is damage, the check rebuilds it.
+  Bytes body(16, 0);
+  body[8] = 100;
+  TableSheet s(Cat({RowRec(0), Number(0, 0, 1), RowRec(50), Number(50, 0, 2)}), true);
+  uint8_t index_record[kBiffRecordBufferSize];
+  Bytes one = Rec(0x020B, Cat({body, Bytes{0, 0, 0, 0}}));
+  std::memcpy(index_record, one.data(), one.size());
+  int32_t delta = 0;
+  ASSERT_EQ(NO_ERROR, replace_record(s.wb->io(), 1172, index_record, 16, &delta));
+  ASSERT_EQ(NO_ERROR, TestWorkbook::Shift(s.wb.get(), 1173, delta));
+  biff_row_v2 row{};
+  int missing = 0;
+  EXPECT_EQ(kBiffErrDamaged, xls_read_ROW_v2(&s.pool, s.wb->io(), 1172, 50, &row, &missing));
+  EXPECT_EQ(kBiffErrDamaged, xls_read_ROW_v2(&s.pool, s.wb->io(), 1172, 0, &row, &missing));  // entry 0 is no DBCELL
+  uint32_t index = 1172;
+  ASSERT_EQ(NO_ERROR, xls_verify_INDEX(&s.pool, s.wb->io(), nullptr, nullptr, 1152, &index, TestWorkbook::Shift, s.wb.get()));
+  EXPECT_EQ("", CheckBlocks(s.wb->All(), index));
+  ASSERT_EQ(NO_ERROR, xls_read_ROW_v2(&s.pool, s.wb->io(), index, 50, &row, &missing));
+  EXPECT_EQ(0, missing);
+
+  // A DBCELL whose back offset points before the stream, and one listing more than 32 rows.
+  Bytes dbcell = Rec(0x00D7, {0xFF, 0xFF, 0xFF, 0x7F});
+  Bytes b2 = s.wb->All();
+  uint32_t last = GetU32(b2, index + 4 + 16 + 4);
+  ASSERT_EQ(NO_ERROR, io_write_exact(s.wb->io(), dbcell.data() + 4, 4, last + 4));
+  EXPECT_EQ(kBiffErrDamaged, xls_read_ROW_v2(&s.pool, s.wb->io(), index, 50, &row, &missing));
+  uint32_t again = index;
+  ASSERT_EQ(NO_ERROR, xls_verify_INDEX(&s.pool, s.wb->io(), nullptr, nullptr, 1152, &again, TestWorkbook::Shift, s.wb.get()));
+  EXPECT_EQ("", CheckBlocks(s.wb->All(), again));
+}
+
+TEST(RowBlocks, ColinfoAndEmptyTableEnd) {
+  MemStream m;
+  brm_io io = m.Io(true);
+  uint8_t buffer[kBiffRecordBufferSize];
+  biff_colinfo c{2, 255, 3000, 15, 0x0002, 0};
+  uint32_t at = 4;
+  ASSERT_EQ(NO_ERROR, xls_write_COLINFO(nullptr, &c, buffer, &io, &at));
+  EXPECT_EQ(20u, at);
+  EXPECT_EQ(Rec(0x007D, {2, 0, 0, 1, 0xB8, 0x0B, 15, 0, 2, 0, 0, 0}), Bytes(m.bytes.begin() + 4, m.bytes.end()));
+  OverlayStream s(EmptyWorkbook());
+  uint32_t end = 0;
+  ASSERT_EQ(NO_ERROR, find_cell_table_end(&s.io, 1172, &end));
+  EXPECT_EQ(1172u, end);
+  EXPECT_EQ(kBiffErrDamaged, find_cell_table_end(&s.io, 1152, &end));
 }
 
 }  // namespace
