@@ -16,6 +16,7 @@
 
 class IBrmFont;
 class IBrmStream;
+class VFile;
 
 class DCanvasCore : public ICanvas {
  public:
@@ -144,6 +145,9 @@ class DCanvasCore : public ICanvas {
   BrmResult InitCanvasCore(CanvasType type, const DRect& rect, unsigned short bitDepth,
                            IBrmFontManager** fontManager, DRGBValue* transparent);
   BrmResult GetTransparency(bool* has, DRGBValue* color);
+  // Copies the stream's bytes from its current position into the file, which is created when it
+  // does not exist and emptied first.
+  BrmResult WriteGraphicOutToFile(IBrmStream* stream, VFile* file);
 
   BrmResult ScalePoint(DPoint* point);
   BrmResult ScaleRect(DRect* rect);

@@ -1,8 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
+#include <cstring>
+#include <string>
+#include <vector>
 
 #include "platform/canvas/tests/RecordingCanvas.h"
+#include "platform/core/IBrmStream.h"
+#include "platform/core/VFile.h"
+#include "testsupport/TestSupport.h"
 
 using officina::canvastest::RecordingCanvas;
 
@@ -364,6 +371,69 @@ TEST(CanvasCoreUninitialised, DrawingAnswersInvalidParameter) {
   EXPECT_EQ(bare->InitCanvasCore(kCanvasTypeImage, r, 32, none, nullptr),
             generalErrInvalidParameter);
   bare->ReleaseCanvas();
+}
+
+}  // namespace
+
+namespace {
+
+// A stream over bytes in memory; with stall set it reports success but delivers nothing.
+class BytesStream : public IBrmStream {
+ public:
+  explicit BytesStream(std::vector<uint8_t> bytes) : bytes(std::move(bytes)) {}
+  unsigned AddRefStream() override { return 1; }
+  unsigned ReleaseStream() override { return 1; }
+  BrmResult Read(unsigned n, void* data, unsigned* count) override {
+    unsigned take = stall ? 0 : std::min<unsigned>(n, static_cast<unsigned>(bytes.size()) - at);
+    std::memcpy(data, bytes.data() + at, take);
+    at += take;
+    *count = take;
+    return NO_ERROR;
+  }
+  BrmResult Write(unsigned, const void*, unsigned*) override { return streamErrReadOnly; }
+  BrmResult Seek(unsigned offset, SeekMode) override {
+    at = offset;
+    return NO_ERROR;
+  }
+  BrmResult Tell(unsigned* position) override {
+    *position = at;
+    return NO_ERROR;
+  }
+  BrmResult GetSize(unsigned* size) override {
+    *size = static_cast<unsigned>(bytes.size());
+    return NO_ERROR;
+  }
+  BrmResult SetSize(unsigned) override { return streamErrReadOnly; }
+  BrmResult Copy(IBrmStream*) override { return streamErrReadOnly; }
+  std::vector<uint8_t> bytes;
+  unsigned at = 0;
+  bool stall = false;
+};
+
+TEST_F(CanvasCoreTest, GraphicWrittenOutToAFile) {
+  std::vector<uint8_t> bytes(700);
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(i * 7);
+  BytesStream stream(bytes);
+  const std::string folder = officina::test::MakeTempDir();
+  const std::string path = folder + "/picture.bin";
+  ASSERT_TRUE(officina::test::WriteFileBytes(path, std::vector<uint8_t>(2000, 1)));
+  VFile file;
+  ASSERT_EQ(file.Init(path.c_str()), NO_ERROR);
+  ASSERT_EQ(canvas->WriteGraphicOutToFile(&stream, &file), NO_ERROR);
+  std::vector<uint8_t> back;
+  ASSERT_TRUE(officina::test::ReadFileBytes(path, &back));
+  EXPECT_EQ(back, bytes);
+  // A file that does not exist yet is created.
+  VFile fresh;
+  ASSERT_EQ(fresh.Init((folder + "/new.bin").c_str()), NO_ERROR);
+  stream.at = 0;
+  ASSERT_EQ(canvas->WriteGraphicOutToFile(&stream, &fresh), NO_ERROR);
+  ASSERT_TRUE(officina::test::ReadFileBytes(folder + "/new.bin", &back));
+  EXPECT_EQ(back, bytes);
+  BytesStream stalled(bytes);
+  stalled.stall = true;
+  EXPECT_EQ(canvas->WriteGraphicOutToFile(&stalled, &file), streamErrBeyondData);
+  EXPECT_EQ(canvas->WriteGraphicOutToFile(nullptr, &file), generalErrInvalidParameter);
 }
 
 }  // namespace
