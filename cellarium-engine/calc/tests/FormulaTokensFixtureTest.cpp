@@ -1,6 +1,7 @@
-// Formulas written by LibreOffice: their tokens read into trees that print as openpyxl reads the same
-// workbook converted to .xlsx, and the tokens written back from those trees equal the ones in the
-// rewritten workbook that LibreOffice recalculated to the same results (fixtures/make_formula_fixtures.py).
+// Formulas written by LibreOffice and by xlwt: their tokens read into trees that print as openpyxl reads
+// the same workbook converted to .xlsx by LibreOffice, and the tokens written back from those trees equal
+// the ones in the rewritten workbook that LibreOffice recalculated to the same results
+// (fixtures/make_formula_fixtures.py).
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -93,9 +94,9 @@ std::vector<uint8_t> LoadFixture(const std::string& name) {
   return bytes;
 }
 
-std::map<Key, std::string> ExpectedTexts() {
+std::map<Key, std::string> ExpectedTexts(const std::string& set) {
   std::map<Key, std::string> out;
-  std::ifstream in(FixturePath("formulas_expected.tsv"));
+  std::ifstream in(FixturePath(set + "_expected.tsv"));
   std::string line;
   while (std::getline(in, line)) {
     std::istringstream fields(line);
@@ -111,17 +112,23 @@ std::map<Key, std::string> ExpectedTexts() {
   return out;
 }
 
-TEST(FormulaTokenFixtures, LibreOfficeFormulasReadAsOpenpyxlReadsThem) {
-  LoadedBook loaded(LoadFixture("formulas.workbook"));
-  const std::map<Key, std::string> expected = ExpectedTexts();
-  ASSERT_GE(expected.size(), 50u);
+// The fixture sets: the workbook LibreOffice wrote, and the one xlwt wrote.
+class FormulaTokenSets : public ::testing::TestWithParam<const char*> {};
+
+INSTANTIATE_TEST_SUITE_P(Writers, FormulaTokenSets, ::testing::Values("formulas", "xlwt_formulas"));
+
+TEST_P(FormulaTokenSets, FormulasReadAsOpenpyxlReadsThem) {
+  const std::string set = GetParam();
+  LoadedBook loaded(LoadFixture(set + ".workbook"));
+  const std::map<Key, std::string> expected = ExpectedTexts(set);
+  ASSERT_GE(expected.size(), 25u);
   size_t compared = 0;
   for (const ScannedFormula& f : loaded.scan().formulas) {
     if (f.kind != FormulaKind::kCell) continue;
     PackedTree tree;
     int unsupported = 0;
     ASSERT_EQ(loaded.Read(f, &tree.expr, &unsupported), NO_ERROR) << f.sheet << " " << f.row << " " << int{f.column};
-    const bool array_formula = f.sheet == 0 && f.row == 0 && f.column == 5;
+    const bool array_formula = set == "formulas" && f.sheet == 0 && f.row == 0 && f.column == 5;
     if (array_formula) EXPECT_EQ(unsupported, 1);
     const auto it = expected.find(KeyOf(f));
     ASSERT_NE(it, expected.end()) << f.sheet << " " << f.row << " " << int{f.column};
@@ -131,14 +138,15 @@ TEST(FormulaTokenFixtures, LibreOfficeFormulasReadAsOpenpyxlReadsThem) {
   EXPECT_EQ(compared, expected.size());
 }
 
-// CELLARIUM_TOKEN_DUMP names a file to receive what the writer produced, for the fixture script.
-TEST(FormulaTokenFixtures, WrittenBackAsTheRecalculatedWorkbookHoldsThem) {
-  LoadedBook loaded(LoadFixture("formulas.workbook"));
-  const char* dump_path = std::getenv("CELLARIUM_TOKEN_DUMP");
+// CELLARIUM_TOKEN_DUMP names a folder to receive what the writer produced, for the fixture script.
+TEST_P(FormulaTokenSets, WrittenBackAsTheRecalculatedWorkbookHoldsThem) {
+  const std::string set = GetParam();
+  LoadedBook loaded(LoadFixture(set + ".workbook"));
+  const char* dump_dir = std::getenv("CELLARIUM_TOKEN_DUMP");
   std::ofstream dump;
-  if (dump_path != nullptr) dump.open(dump_path);
+  if (dump_dir != nullptr) dump.open(std::string(dump_dir) + "/" + set + ".tsv");
   ScannedBook rewritten;
-  if (!dump.is_open()) rewritten = calc_test::ScanWorkbookStream(LoadFixture("formulas_rewritten.workbook"));
+  if (!dump.is_open()) rewritten = calc_test::ScanWorkbookStream(LoadFixture(set + "_rewritten.workbook"));
   std::map<Key, const ScannedFormula*> verified;
   for (const ScannedFormula& f : rewritten.formulas) verified[KeyOf(f)] = &f;
   static const char* const kKindNames[] = {"cell", "shared", "array"};
