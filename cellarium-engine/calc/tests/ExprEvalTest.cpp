@@ -1,0 +1,329 @@
+#include <gtest/gtest.h>
+
+#include "cellarium-engine/calc/ExprEval.h"
+#include "cellarium-engine/calc/tests/EvalTestStore.h"
+
+namespace {
+
+using eval_test::CellStore;
+using eval_test::Sheet;
+using eval_test::Show;
+using eval_test::TreeBuilder;
+
+constexpr int32_t kSum = 4;
+constexpr int32_t kIf = 1;
+
+// Evaluates the tree built so far as the formula of (sheet 0, row, column) and returns its result.
+std::string Evaluate(CellStore* store, TreeBuilder* tree, int32_t row = 9, int32_t column = 9) {
+  xls_value_t* cell = store->PutFormula(Sheet(0), row, column, tree);
+  xls_recalc_env env = store->Env(Sheet(0), row, column);
+  EXPECT_EQ(expr_recalc(&env, cell), NO_ERROR);
+  EXPECT_EQ(env.depth, 0u);
+  EXPECT_EQ(env.name_depth, 0u);
+  return Show(*cell);
+}
+
+TEST(ExprEval, ArithmeticAndComparisonTable) {
+  struct Case {
+    uint32_t op;
+    double left;
+    double right;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {EXPR_OP_ADD, 2, 3, "5"},      {EXPR_OP_SUB, 2, 3, "-1"},     {EXPR_OP_MUL, 2, 3, "6"},
+      {EXPR_OP_DIV, 3, 2, "1.5"},    {EXPR_OP_DIV, 1, 0, "err7"},   {EXPR_OP_POW, 2, 10, "1024"},
+      {EXPR_OP_EQ, 2, 2, "TRUE"},    {EXPR_OP_GT, 2, 3, "FALSE"},   {EXPR_OP_LT, 2, 3, "TRUE"},
+      {EXPR_OP_GE, 3, 3, "TRUE"},    {EXPR_OP_LE, 4, 3, "FALSE"},   {EXPR_OP_NE, 4, 3, "TRUE"},
+  };
+  for (const Case& c : cases) {
+    CellStore store;
+    TreeBuilder tree;
+    tree.Binary(c.op, tree.Number(c.left), tree.Number(c.right));
+    EXPECT_EQ(Evaluate(&store, &tree), c.expected) << "op " << c.op;
+  }
+}
+
+TEST(ExprEval, ReferencesAcrossSheetsAndRelative) {
+  CellStore store;
+  store.PutNumber(Sheet(0), 0, 0, 4);
+  store.PutNumber(Sheet(1), 2, 3, 10);
+  TreeBuilder tree;
+  // A1 + Sheet2!D3 * (the cell one row up from the formula)
+  tree.Binary(EXPR_OP_ADD, tree.Ref(0, 0),
+              tree.Binary(EXPR_OP_MUL, tree.Ref(2, 3, Sheet(1)), tree.RelRef(-1, 0)));
+  store.PutNumber(Sheet(0), 4, 2, 0.5);
+  EXPECT_EQ(Evaluate(&store, &tree, 5, 2), "9");
+}
+
+TEST(ExprEval, EmptyCellsAndKeepEmpty) {
+  CellStore store;
+  {
+    TreeBuilder tree;
+    tree.Ref(0, 0);
+    EXPECT_EQ(Evaluate(&store, &tree), "i0");  // a reference to an empty cell is 0
+  }
+  {
+    TreeBuilder tree;
+    tree.Binary(EXPR_OP_EQ, tree.Ref(0, 0), tree.Text(""));
+    EXPECT_EQ(Evaluate(&store, &tree), "TRUE");  // comparison keeps the emptiness
+  }
+  {
+    TreeBuilder tree;
+    tree.Binary(EXPR_OP_CONCAT, tree.Text("a"), tree.Ref(0, 0));
+    EXPECT_EQ(Evaluate(&store, &tree), "'a'");
+  }
+}
+
+TEST(ExprEval, ErrorsPropagateAndSkipTheRightOperand) {
+  CellStore store;
+  store.PutNumber(Sheet(0), 1, 1, 1);
+  TreeBuilder tree;
+  tree.Binary(EXPR_OP_ADD, tree.Binary(EXPR_OP_DIV, tree.Number(1), tree.Number(0)), tree.Ref(1, 1));
+  const int before = store.reads;
+  EXPECT_EQ(Evaluate(&store, &tree), "err7");
+  EXPECT_EQ(store.reads, before);
+  TreeBuilder tree2;
+  tree2.Binary(EXPR_OP_LT, tree2.Ref(1, 1), tree2.Binary(EXPR_OP_DIV, tree2.Number(1), tree2.Number(0)));
+  EXPECT_EQ(Evaluate(&store, &tree2), "err7");
+}
+
+TEST(ExprEval, UnaryOperatorsTable) {
+  struct Case {
+    uint32_t op;
+    const char* text;  // null: the number 4
+    const char* expected;
+  };
+  const Case cases[] = {
+      {EXPR_OP_NEGATE, "3", "-3"},     {EXPR_OP_NEGATE, "abc", "err15"}, {EXPR_OP_PLUS, "abc", "'abc'"},
+      {EXPR_OP_PERCENT, "50", "0.5"},  {EXPR_OP_NEGATE, nullptr, "-4"},  {EXPR_OP_PERCENT, nullptr, "0.04"},
+  };
+  for (const Case& c : cases) {
+    CellStore store;
+    TreeBuilder tree;
+    tree.Unary(c.op, c.text == nullptr ? tree.Number(4) : tree.Text(c.text));
+    EXPECT_EQ(Evaluate(&store, &tree), c.expected);
+  }
+  CellStore store;
+  TreeBuilder tree;
+  tree.Unary(EXPR_OP_NEGATE, tree.Add(EXPR_OP_MISSING_ARG));
+  EXPECT_EQ(Evaluate(&store, &tree), "err15");
+}
+
+TEST(ExprEval, RangesAsWholeFormulaAndInArithmetic) {
+  CellStore store;
+  store.PutNumber(Sheet(0), 0, 0, 1);
+  store.PutNumber(Sheet(0), 1, 0, 2);
+  {
+    TreeBuilder tree;
+    tree.Area(0, 0, 1, 0);
+    EXPECT_EQ(Evaluate(&store, &tree), "1");  // the top-left cell
+  }
+  {
+    TreeBuilder tree;
+    tree.Area(5, 5, 6, 6);
+    EXPECT_EQ(Evaluate(&store, &tree), "err15");  // no top-left cell
+  }
+  {
+    TreeBuilder tree;
+    tree.Binary(EXPR_OP_ADD, tree.Area(0, 0, 2, 0), tree.Number(1));
+    EXPECT_EQ(Evaluate(&store, &tree), "{2,3,1}");
+  }
+  {
+    TreeBuilder tree;
+    tree.Binary(EXPR_OP_ADD, tree.Area(0, 0, 1, 0, Sheet(1)), tree.Number(1));
+    EXPECT_EQ(Evaluate(&store, &tree), "err23");
+  }
+  {
+    TreeBuilder tree;
+    tree.Area(0, 0, 1, 0, XLS_SHEET_DELETED);
+    EXPECT_EQ(Evaluate(&store, &tree), "err23");
+  }
+}
+
+TEST(ExprEval, RangeAndIntersectionOperators) {
+  CellStore store;
+  store.PutNumber(Sheet(0), 0, 0, 7);
+  store.PutNumber(Sheet(0), 2, 2, 8);
+  {
+    TreeBuilder tree;
+    tree.Binary(EXPR_OP_INTERSECT, tree.Area(0, 0, 1, 1), tree.Area(3, 3, 4, 4));
+    EXPECT_EQ(Evaluate(&store, &tree), "err0");  // #NULL!
+  }
+  {
+    TreeBuilder tree;
+    tree.Binary(EXPR_OP_INTERSECT, tree.Area(0, 0, 4, 4), tree.Area(2, 2, 6, 6));
+    EXPECT_EQ(Evaluate(&store, &tree), "8");
+  }
+  {
+    TreeBuilder tree;
+    tree.Binary(EXPR_OP_RANGE, tree.Area(2, 2, 3, 3), tree.Area(0, 0, 0, 0));
+    EXPECT_EQ(Evaluate(&store, &tree), "7");
+  }
+  {
+    TreeBuilder tree;
+    tree.Binary(EXPR_OP_RANGE, tree.Area(2, 2, 3, 3), tree.Number(1));
+    EXPECT_EQ(Evaluate(&store, &tree), "err23");
+  }
+}
+
+TEST(ExprEval, FunctionCalls) {
+  CellStore store;
+  {
+    TreeBuilder tree;
+    tree.Func(kSum, {tree.Number(1), tree.Number(2)});
+    EXPECT_EQ(Evaluate(&store, &tree), "err" + std::to_string(BIFF_ERR_NO_EVALUATOR));  // no handler: #ERR!
+  }
+  {
+    TreeBuilder tree;
+    tree.Func(kIf, {tree.Number(1), tree.Number(2), tree.Number(3), tree.Number(4)});
+    EXPECT_EQ(Evaluate(&store, &tree), "err15");  // more arguments than the table allows
+  }
+  {
+    TreeBuilder tree;
+    tree.Func(9999, {});
+    EXPECT_EQ(Evaluate(&store, &tree), "err" + std::to_string(BIFF_ERR_NO_EVALUATOR));
+  }
+}
+
+TEST(ExprEval, NamesResolveAgainstTheCurrentCell) {
+  CellStore store;
+  store.PutNumber(Sheet(0), 3, 3, 21);
+  xls_expr_named_t named{};
+  {
+    TreeBuilder name_tree;
+    name_tree.Binary(EXPR_OP_MUL, name_tree.RelRef(-1, 0), name_tree.Number(2));
+    name_tree.Pack(&named.expr);
+  }
+  TreeBuilder tree;
+  tree.Name(&named);
+  EXPECT_EQ(Evaluate(&store, &tree, 4, 3), "42");
+  xls_expr_named_t without{};
+  TreeBuilder tree2;
+  tree2.Name(&without);
+  EXPECT_EQ(Evaluate(&store, &tree2), "err29");
+  expr_free(&named.expr, 1);
+}
+
+TEST(ExprEval, SelfReferringNamesEndWithNameError) {
+  CellStore store;
+  // Direct: N = N + 1.
+  xls_expr_named_t self{};
+  {
+    TreeBuilder name_tree;
+    name_tree.Binary(EXPR_OP_ADD, name_tree.Name(&self), name_tree.Number(1));
+    name_tree.Pack(&self.expr);
+  }
+  TreeBuilder tree;
+  tree.Name(&self);
+  EXPECT_EQ(Evaluate(&store, &tree), "err29");
+  // Through another name: P = -Q, Q = P.
+  xls_expr_named_t p{};
+  xls_expr_named_t q{};
+  {
+    TreeBuilder name_tree;
+    name_tree.Unary(EXPR_OP_NEGATE, name_tree.Name(&q));
+    name_tree.Pack(&p.expr);
+    name_tree.Name(&p);
+    name_tree.Pack(&q.expr);
+  }
+  TreeBuilder tree2;
+  tree2.Binary(EXPR_OP_CONCAT, tree2.Name(&p), tree2.Text("x"));
+  EXPECT_EQ(Evaluate(&store, &tree2), "err29");
+  expr_free(&self.expr, 1);
+  expr_free(&p.expr, 1);
+  expr_free(&q.expr, 1);
+}
+
+TEST(ExprEval, DamagedTreesGiveErrorsNotCrashes) {
+  CellStore store;
+  {
+    TreeBuilder tree;  // an operand that points forward at its own node
+    const uint16_t one = tree.Number(1);
+    const uint16_t add = tree.Add(EXPR_OP_ADD);
+    expr_set_ptg_binary_family(tree.Node(add), EXPR_OP_ADD, one, add);
+    EXPECT_EQ(Evaluate(&store, &tree), "err15");
+  }
+  {
+    TreeBuilder tree;  // deeper than the bound
+    uint16_t node = tree.Number(1);
+    for (int i = 0; i < 1000; ++i) {
+      node = tree.Unary(EXPR_OP_NEGATE, node);
+    }
+    EXPECT_EQ(Evaluate(&store, &tree), "err15");
+  }
+}
+
+TEST(ExprEval, RecalcLeavesNonFormulasAndUnparsedTextAlone) {
+  CellStore store;
+  xls_recalc_env env = store.Env(Sheet(0), 0, 0);
+  xls_value_t number{};
+  xls_value_double(&number, 5);
+  EXPECT_EQ(expr_recalc(&env, &number), NO_ERROR);
+  EXPECT_EQ(Show(number), "5");
+  xls_value_t unparsed{};
+  xls_basic_value_t cached{};
+  cached.type = XLS_VALUE_INTEGER;
+  cached.integer = 3;
+  const std::vector<unsigned short> text = calc_test::Wide("A1+1");
+  ASSERT_EQ(xls_create_unparsed_expr_value(&unparsed, &cached, text.data(), 0), NO_ERROR);
+  EXPECT_EQ(expr_recalc(&env, &unparsed), NO_ERROR);
+  EXPECT_EQ(Show(unparsed), "i3");
+  xls_free_value(&unparsed);
+}
+
+TEST(ExprEval, RangeResolutionAcrossSheets) {
+  CellStore store;
+  store.PutNumber(Sheet(0), 0, 0, 1);
+  store.PutNumber(Sheet(1), 0, 1, 2);
+  store.PutNumber(Sheet(2), 0, 0, 3);
+  xls_recalc_env env = store.Env(Sheet(0), 5, 5);
+  xls_value_t args[3]{};
+  xls_range_ref_t range{};
+  range.first = {Sheet(0), 0, 0, 0, 0};
+  range.second = {Sheet(2), 0, 1, 0, 0};
+  ASSERT_EQ(xls_value_range(&args[0], &range), NO_ERROR);
+  xls_value_long(&args[1], 9);
+  range.first.sheet = XLS_SHEET_DELETED;
+  ASSERT_EQ(xls_value_range(&args[2], &range), NO_ERROR);
+  xls_value_t* out = nullptr;
+  int count = 0;
+  ASSERT_EQ(xls_expr_range_resolv(&env, args, 3, &out, &count), NO_ERROR);
+  std::string shown;
+  for (int i = 0; i < count; ++i) {
+    shown += Show(out[i]) + " ";
+  }
+  EXPECT_EQ(shown, "1 empty empty 2 3 empty i9 err23 ");
+  xls_free_value_array(out, count);
+  // Last sheet before the first: no sheets.
+  range.first = {Sheet(2), 0, 0, 0, 0};
+  range.second = {Sheet(0), 0, 0, 0, 0};
+  xls_free_value(&args[0]);
+  ASSERT_EQ(xls_value_range(&args[0], &range), NO_ERROR);
+  ASSERT_EQ(xls_expr_range_resolv(&env, args, 1, &out, &count), NO_ERROR);
+  EXPECT_EQ(count, 0);
+  xls_free_value_array(out, count);
+  for (auto& arg : args) {
+    xls_free_value(&arg);
+  }
+}
+
+TEST(ExprEval, ValueByRowAndColumnRunsAcrossSheets) {
+  CellStore store;
+  store.PutNumber(Sheet(1), 3, 1, 11);
+  xls_recalc_env env = store.Env(Sheet(0), 0, 0);
+  xls_range_ref_t range{};
+  range.first = {Sheet(0), 2, 0, 0, 0};
+  range.second = {Sheet(1), 4, 1, 0, 0};
+  xls_value_t cell{};
+  EXPECT_EQ(xls_get_value_from_range_by_row_col(&cell, &range, 3, 1, &env), NO_ERROR);
+  EXPECT_EQ(Show(cell), "11");
+  xls_free_value(&cell);
+  EXPECT_EQ(xls_get_value_from_range_by_row_col(&cell, &range, 4, 0, &env), sdmErrValue);
+  EXPECT_EQ(xls_get_value_from_range_by_row_col(&cell, &range, -1, 0, &env), sdmErrValue);
+  EXPECT_EQ(xls_get_value_from_range_by_row_col(&cell, &range, 0, 3, &env), sdmErrValue);
+  range.second.sheet = XLS_SHEET_DELETED;
+  EXPECT_EQ(xls_get_value_from_range_by_row_col(&cell, &range, 0, 0, &env), sdmErrRef);
+}
+
+}  // namespace
