@@ -1,0 +1,165 @@
+// Fuzzes the record level over a workbook stream: the globals' records and strings, EXTSST, and for
+// every sheet the INDEX check and rebuild, row reads and the row writers. The input is a compound
+// file holding a workbook stream, or a workbook stream itself. Every input must give result codes,
+// never a crash or a hang.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "cellarium-engine/biff/BiffRecords.h"
+#include "cellarium-engine/biff/BiffString.h"
+#include "cellarium-engine/biff/BiffSubstream.h"
+#include "cellarium-engine/biff/RowBlocks.h"
+#include "cellarium-engine/io/IoDiff.h"
+#include "cellarium-engine/io/OleFile.h"
+#include "cellarium-engine/os/OsMemory.h"
+
+namespace {
+
+struct Bytes {
+  std::vector<uint8_t> data;
+  static unsigned Read(void* c, void* buffer, unsigned length, unsigned offset, BrmResult* error) {
+    auto* b = static_cast<Bytes*>(c);
+    if (offset >= b->data.size()) {
+      *error = vfileErrEOF;
+      return 0;
+    }
+    unsigned n = static_cast<unsigned>(std::min<size_t>(length, b->data.size() - offset));
+    std::memcpy(buffer, b->data.data() + offset, n);
+    if (n < length) *error = vfileErrEOF;
+    return n;
+  }
+  static unsigned Write(void* c, const void* data, unsigned length, unsigned offset, BrmResult* error) {
+    auto* b = static_cast<Bytes*>(c);
+    if (size_t(offset) + length > (16u << 20)) {
+      *error = vfileErrOutOfStorageSpace;
+      return 0;
+    }
+    if (offset + length > b->data.size()) b->data.resize(offset + length);
+    std::memcpy(b->data.data() + offset, data, length);
+    return length;
+  }
+  static unsigned Size(void* c) { return static_cast<unsigned>(static_cast<Bytes*>(c)->data.size()); }
+  static BrmResult ChangeSize(void* c, unsigned size) {
+    if (size > (16u << 20)) return vfileErrOutOfStorageSpace;
+    static_cast<Bytes*>(c)->data.resize(size);
+    return NO_ERROR;
+  }
+  brm_io Io() { return brm_io{Read, Write, Size, ChangeSize, nullptr, this}; }
+};
+
+// The workbook stream of a compound file, or false.
+bool WorkbookOf(const uint8_t* data, size_t size, std::vector<uint8_t>* out) {
+  Bytes file{std::vector<uint8_t>(data, data + size)};
+  ole_open_params params{};
+  params.file = file.Io();
+  cel_os_get_mem(&params.mem);
+  ole_file* ole = nullptr;
+  ole_storage* root = nullptr;
+  if (ole_open(&params, &ole, &root) != NO_ERROR) return false;
+  static const uint16_t kName[] = {'W', 'o', 'r', 'k', 'b', 'o', 'o', 'k', 0};
+  ole_dir_entry entry;
+  ole_stream* stream = nullptr;
+  bool ok = false;
+  if (ole_find_entry(root, kName, &entry) == NO_ERROR && ole_open_stream(root, &entry, &stream) == NO_ERROR) {
+    unsigned n = std::min<unsigned>(ole_get_stream_size(stream), 4u << 20);
+    out->resize(n);
+    BrmResult error = NO_ERROR;
+    ok = ole_read_stream(stream, out->data(), n, 0, &error) == n;
+    ole_close_stream(stream);
+  }
+  ole_close_storage(root);
+  ole_close(ole);
+  return ok;
+}
+
+struct Positions {
+  std::vector<uint32_t> sheets;
+  static BrmResult Shift(void* context, uint32_t position, int32_t delta) {
+    for (uint32_t& p : static_cast<Positions*>(context)->sheets)
+      if (p >= position) p += delta;
+    return NO_ERROR;
+  }
+};
+
+void Globals(const xls_pool* pool, brm_io* io, uint8_t* buffer, Positions* positions) {
+  uint32_t pos = 0;
+  for (int k = 0; k < 20000; ++k) {
+    if (cel_read_record(io, pos, buffer, kBiffWholeBody) != NO_ERROR) return;
+    uint16_t opcode = biff_record_opcode(buffer);
+    uint16_t length = biff_record_length(buffer);
+    if (opcode == BIFF_FILEPASS) {
+      filepass_t f;
+      cel_xls_read_FILEPASS(buffer, &f);
+    } else if (opcode == BIFF_BOUNDSHEET && length >= 4 && positions->sheets.size() < 16) {
+      BiffCursor c = biff_record_body(buffer);
+      positions->sheets.push_back(c.U32());
+    } else if (opcode == BIFF_SST && length >= 8) {
+      BiffCursor c = biff_record_body(buffer);
+      c.Skip(4);
+      uint32_t unique = c.U32();
+      uint32_t at = pos + 12, left = length - 8;
+      for (uint32_t s = 0; s < unique && s < 5000; ++s) {
+        biff_string str{};
+        if (xls_read_string(pool, io, &at, &left, nullptr, nullptr, &str,
+                            kBiffKeepCharacters | kBiffKeepRuns | kBiffKeepPhonetic) != NO_ERROR)
+          break;
+        biff_string_free(pool, &str);
+      }
+      Bytes scratch;
+      brm_io out = scratch.Io();
+      uint8_t extsst[kBiffRecordBufferSize];
+      uint32_t write_at = 0;
+      xls_write_EXTSST(pool, io, pos, extsst, &out, &write_at);
+    }
+    pos += kBiffHeaderSize + length;
+    if (opcode == BIFF_EOF) return;
+  }
+}
+
+void Sheet(const xls_pool* pool, brm_io* io, Positions* positions, size_t k) {
+  uint8_t buffer[kBiffRecordBufferSize];
+  uint32_t index = 0;
+  if (xls_verify_INDEX(pool, io, nullptr, nullptr, positions->sheets[k], &index, Positions::Shift, positions) != NO_ERROR)
+    return;
+  biff_row_v2 row{};
+  int missing = 0;
+  for (uint16_t r : {0, 5, 31, 32, 100, 65535}) xls_read_ROW_v2(pool, io, index, r, &row, &missing);
+  uint32_t grid[kHeightGridEntries];
+  xls_read_height_grid(pool, io, buffer, index, 255, grid);
+  biff_row_v2 data{7, 0, 4, 400, 0x0140, 15};
+  xls_write_ROW_v2(pool, nullptr, nullptr, io, index, 7, &data, Positions::Shift, positions);
+  xls_insert_ROW_v2(pool, io, nullptr, nullptr, index, 3, 2, Positions::Shift, positions);
+  xls_delete_ROW_v2(pool, io, nullptr, nullptr, index, 1, 4, Positions::Shift, positions);
+  uint32_t end = 0, length = 0;
+  find_cell_table_end(io, index, &end);
+  skip_substream(io, positions->sheets[k], 20, &length);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size > (4u << 20)) return 0;
+  Bytes stream;
+  if (!WorkbookOf(data, size, &stream.data)) stream.data.assign(data, data + size);
+  xls_pool pool{};
+  cel_os_get_mem(&pool.mem);
+  iod_open_params params{stream.Io(), pool.mem};
+  params.base.write = nullptr;
+  params.base.change_size = nullptr;
+  io_diff* diff = nullptr;
+  if (iod_open(&params, &diff) != NO_ERROR) return 0;
+  brm_io io;
+  iod_get_io(diff, &io);
+  uint8_t buffer[kBiffRecordBufferSize];
+  Positions positions;
+  Globals(&pool, &io, buffer, &positions);
+  for (size_t k = 0; k < positions.sheets.size(); ++k) Sheet(&pool, &io, &positions, k);
+  if (!positions.sheets.empty()) {
+    uint32_t boundsheet = 0;
+    xls_delete_worksheet(&pool, &io, boundsheet, nullptr, nullptr);
+  }
+  iod_discard(&diff);
+  return 0;
+}
