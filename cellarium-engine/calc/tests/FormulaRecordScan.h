@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "cellarium-engine/calc/FormulaRecordTokens.h"
 #include "cellarium-engine/calc/tests/FormulaTokenHarness.h"
 
 namespace calc_test {
@@ -27,6 +28,7 @@ struct ScannedBook {
   std::vector<ExternEntry> externs;
   std::vector<std::string> names;
   std::vector<ScannedFormula> formulas;
+  size_t damaged_records = 0;  // formula records whose token length runs beyond the body
 };
 
 inline uint16_t ScanU16(const std::vector<uint8_t>& b, size_t at) {
@@ -48,25 +50,22 @@ inline bool ScanShortString(const std::vector<uint8_t>& body, size_t at, uint32_
 }
 
 inline void ScanFormulaRecord(uint16_t opcode, const std::vector<uint8_t>& body, int sheet, ScannedBook* book) {
-  size_t length_at = 0;
-  FormulaKind kind = FormulaKind::kCell;
-  if (opcode == 0x0006) {
-    length_at = 20;
-  } else if (opcode == 0x04BC) {
-    length_at = 8;
-    kind = FormulaKind::kShared;
-  } else {
-    length_at = 12;
-    kind = FormulaKind::kArray;
+  const uint8_t* tokens = nullptr;
+  uint32_t token_length = 0;
+  uint32_t available = 0;
+  if (expr_record_tokens(opcode, body.data(), static_cast<uint32_t>(body.size()), &tokens, &token_length,
+                         &available) != NO_ERROR) {
+    ++book->damaged_records;
+    return;
   }
-  if (body.size() < length_at + 2) return;
   ScannedFormula f;
-  f.kind = kind;
+  f.kind = opcode == kBiffFormulaOpcode ? FormulaKind::kCell
+                                        : (opcode == kBiffSharedFormulaOpcode ? FormulaKind::kShared : FormulaKind::kArray);
   f.sheet = sheet;
   f.row = ScanU16(body, 0);
-  f.column = static_cast<uint8_t>(kind == FormulaKind::kCell ? ScanU16(body, 2) : body[4]);
-  f.token_length = ScanU16(body, length_at);
-  f.bytes.assign(body.begin() + static_cast<long>(length_at) + 2, body.end());
+  f.column = static_cast<uint8_t>(f.kind == FormulaKind::kCell ? ScanU16(body, 2) : body[4]);
+  f.token_length = static_cast<uint16_t>(token_length);
+  f.bytes.assign(tokens, tokens + available);
   book->formulas.push_back(f);
 }
 

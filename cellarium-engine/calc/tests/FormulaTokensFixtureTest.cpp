@@ -196,12 +196,14 @@ TEST(FormulaTokenFixtures, CorpusFormulasReadAndWriteBackSafely) {
   std::string line;
   std::map<BrmResult, size_t> results;
   size_t rewritten = 0;
+  size_t damaged_records = 0;
   while (std::getline(lines, line)) {
     const std::string index = line.substr(0, line.find('\t'));
     const std::string name = line.substr(line.find('\t') + 1);
     std::vector<uint8_t> stream;
     ASSERT_TRUE(officina::test::ReadFileBytes(dir + "/" + index + ".bin", &stream)) << name;
     LoadedBook loaded(stream);
+    damaged_records += loaded.scan().damaged_records;
     for (const ScannedFormula& f : loaded.scan().formulas) {
       PackedTree tree;
       const BrmResult rc = loaded.Read(f, &tree.expr);
@@ -227,7 +229,7 @@ TEST(FormulaTokenFixtures, CorpusFormulasReadAndWriteBackSafely) {
     }
   }
   for (const auto& [rc, count] : results) std::printf("result %08x: %zu formulas\n", rc, count);
-  std::printf("%zu formulas written back\n", rewritten);
+  std::printf("%zu formulas written back; %zu records with a token length beyond them\n", rewritten, damaged_records);
   EXPECT_GT(results[NO_ERROR], 1000u);
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "cellarium-engine/calc/FormulaRecordTokens.h"
 #include "cellarium-engine/calc/FormulaTokens.h"
 #include "cellarium-engine/calc/tests/FormulaTokenHarness.h"
 
@@ -479,6 +480,31 @@ TEST_F(FormulaTokenWriting, DeepTreesAreWrittenWithoutRecursion) {
   for (int i = 0; i < 2999; ++i) expected.insert(expected.end(), {0x13, 0x15});
   expected.push_back(0x13);
   EXPECT_TRUE(out == expected);
+}
+
+TEST(FormulaRecordTokens, TokenLengthIsCheckedAgainstTheBody) {
+  std::vector<uint8_t> body(22, 0);
+  body.insert(body.end(), {0x1E, 5, 0, 0xAA});
+  body[20] = 3;
+  const uint8_t* tokens = nullptr;
+  uint32_t length = 0;
+  uint32_t available = 0;
+  ASSERT_EQ(expr_record_tokens(kBiffFormulaOpcode, body.data(), 26, &tokens, &length, &available), NO_ERROR);
+  EXPECT_EQ(tokens, body.data() + 22);
+  EXPECT_EQ(length, 3u);
+  EXPECT_EQ(available, 4u);
+  body[20] = 5;
+  EXPECT_EQ(expr_record_tokens(kBiffFormulaOpcode, body.data(), 26, &tokens, &length, &available),
+            generalErrUnknownError);
+  EXPECT_EQ(expr_record_tokens(kBiffFormulaOpcode, body.data(), 21, &tokens, &length, &available),
+            generalErrUnknownError);
+  EXPECT_EQ(expr_record_tokens(kBiffSharedFormulaOpcode, body.data(), 9, &tokens, &length, &available),
+            generalErrUnknownError);
+  body[12] = 2;
+  ASSERT_EQ(expr_record_tokens(kBiffArrayOpcode, body.data(), 26, &tokens, &length, &available), NO_ERROR);
+  EXPECT_EQ(length, 2u);
+  EXPECT_EQ(available, 12u);
+  EXPECT_EQ(expr_record_tokens(0x0018, body.data(), 26, &tokens, &length, &available), generalErrInvalidParameter);
 }
 
 }  // namespace
