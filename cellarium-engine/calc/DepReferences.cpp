@@ -1,0 +1,272 @@
+// What a formula refers to: the walk over its references (through names, array containers and shared
+// formulas), the reference tests and the collection of precedents into the scratch list.
+#include <algorithm>
+
+#include "cellarium-engine/calc/Dependencies.h"
+#include "cellarium-engine/calc/ExprEval.h"
+#include "cellarium-engine/calc/ExprTree.h"
+
+namespace {
+
+bool LiveSheet(const xls_sheet_t* sheet) {
+  return sheet != XLS_SHEET_DELETED && sheet != XLS_SHEET_WORKBOOK;
+}
+
+// Receives every reference of a formula; stop ends the walk.
+class RefVisitor {
+ public:
+  virtual ~RefVisitor() = default;
+  // ignored: the reference is the last argument of a function that only uses its address.
+  virtual BrmResult Cell(xls_sheet_t* sheet, cell_t cell, bool ignored, bool* stop) = 0;
+  virtual BrmResult Range(xls_sheet_t* first, xls_sheet_t* last, const cell_rect_t& rect, bool ignored,
+                          bool* stop) = 0;
+};
+
+bool NextIgnoresCircular(const xls_packed_expr_t* packed, uint32_t i) {
+  return i + 1 < packed->count && expr_func_ignore_for_circular(&packed->nodes[i + 1]) != 0;
+}
+
+BrmResult WalkRefs(const xls_packed_expr_t* packed, xls_sheet_t* base_sheet, cell_t base, RefVisitor* visitor,
+                   uint32_t name_depth, bool* stop) {
+  if (packed == nullptr || !xls_is_parsed_expr(packed) || packed->nodes == nullptr) {
+    return NO_ERROR;
+  }
+  BrmResult rc = NO_ERROR;
+  for (uint32_t i = 0; i < packed->count && rc == NO_ERROR && !*stop; ++i) {
+    const xls_expr_t& node = packed->nodes[i];
+    switch (node.op) {
+      case EXPR_OP_CELLREF: {
+        if (!LiveSheet(node.cellref.sheet)) {
+          break;
+        }
+        cell_t cell{};
+        expr_abs_pos(&cell, &node.cellref, &base);
+        xls_sheet_t* sheet = node.cellref.sheet != nullptr ? node.cellref.sheet : base_sheet;
+        rc = visitor->Cell(sheet, cell, NextIgnoresCircular(packed, i), stop);
+        break;
+      }
+      case EXPR_OP_CONSTANT: {
+        const xls_range_ref_t* range = node.constant.kind == XLS_KIND_RANGE ? node.constant.range : nullptr;
+        if (range == nullptr || !LiveSheet(range->first.sheet) || !LiveSheet(range->second.sheet)) {
+          break;
+        }
+        xls_sheet_t* first = nullptr;
+        xls_sheet_t* last = nullptr;
+        cell_rect_t rect{};
+        range->expr_range_abs_rect(base_sheet, base, &first, &last, &rect);
+        rc = visitor->Range(first, last, rect, NextIgnoresCircular(packed, i), stop);
+        break;
+      }
+      case EXPR_OP_NAME:
+      case EXPR_OP_EXTERN_NAME:
+        // A name without a formula evaluates to #NAME? and depends on nothing; a name that refers
+        // to itself is followed only to the evaluator's bound.
+        if (name_depth < kExprEvalMaxNameDepth) {
+          const xls_packed_expr_t* named = node.op == EXPR_OP_NAME ? expr_name_expr(&node) : expr_name_x_expr(&node);
+          rc = WalkRefs(named, base_sheet, base, visitor, name_depth + 1, stop);
+        }
+        break;
+      case EXPR_OP_ARRAY: rc = WalkRefs(expr_array(&node), base_sheet, base, visitor, name_depth, stop); break;
+      case EXPR_OP_SHARED: rc = WalkRefs(expr_shared_expr(&node), base_sheet, base, visitor, name_depth, stop); break;
+      default: break;
+    }
+  }
+  return rc;
+}
+
+int32_t SheetIndex(const dep_store_t& store, const xls_sheet_t* sheet) {
+  const int32_t count = store.sheet_count(store.context);
+  for (int32_t i = 0; i < count; ++i) {
+    if (store.sheet_at(store.context, i) == sheet) {
+      return i;
+    }
+  }
+  return -1;
+}
+
+// Whether sheet lies within first..last in workbook order.
+bool SheetInSpan(const dep_store_t& store, xls_sheet_t* first, xls_sheet_t* last, xls_sheet_t* sheet) {
+  if (sheet == first || sheet == last) {
+    return true;
+  }
+  if (first == last) {
+    return false;
+  }
+  const int32_t a = SheetIndex(store, first);
+  const int32_t b = SheetIndex(store, last);
+  const int32_t s = SheetIndex(store, sheet);
+  return a >= 0 && b >= 0 && s >= a && s <= b;
+}
+
+bool InRect(const cell_rect_t& rect, int32_t row, int32_t column) {
+  return row >= rect.first_row && row <= rect.last_row && column >= rect.first_column && column <= rect.last_column;
+}
+
+class RefersToCell : public RefVisitor {
+ public:
+  RefersToCell(const dep_store_t& store, xls_sheet_t* sheet, cell_t target, bool rule)
+      : store_(store), sheet_(sheet), target_(target), rule_(rule) {}
+  BrmResult Cell(xls_sheet_t* sheet, cell_t cell, bool ignored, bool* stop) override {
+    if (sheet == sheet_ && cell.row == target_.row && cell.column == target_.column && !(rule_ && ignored)) {
+      *stop = true;
+    }
+    return NO_ERROR;
+  }
+  BrmResult Range(xls_sheet_t* first, xls_sheet_t* last, const cell_rect_t& rect, bool ignored, bool* stop) override {
+    if (!(rule_ && ignored) && InRect(rect, target_.row, target_.column) && SheetInSpan(store_, first, last, sheet_)) {
+      *stop = true;
+    }
+    return NO_ERROR;
+  }
+
+ private:
+  const dep_store_t& store_;
+  xls_sheet_t* sheet_;
+  cell_t target_;
+  bool rule_;
+};
+
+class RefersToList : public RefVisitor {
+ public:
+  RefersToList(const dep_store_t& store, const xls_simple_array* list) : store_(store), list_(list) {}
+  BrmResult Cell(xls_sheet_t* sheet, cell_t cell, bool, bool* stop) override {
+    const xls_cell_ptr key{sheet, cell.row, cell.column, 0};
+    int found = 0;
+    xls_ordered_array_pos(list_, &key, dep_compare_cell_ptr, &found);
+    *stop = found != 0;
+    return NO_ERROR;
+  }
+  BrmResult Range(xls_sheet_t* first, xls_sheet_t* last, const cell_rect_t& rect, bool, bool* stop) override {
+    const auto* entries = static_cast<const xls_cell_ptr*>(list_->data);
+    for (uint32_t i = 0; i < list_->count && !*stop; ++i) {
+      *stop = InRect(rect, entries[i].row, entries[i].column) && SheetInSpan(store_, first, last, entries[i].sheet);
+    }
+    return NO_ERROR;
+  }
+
+ private:
+  const dep_store_t& store_;
+  const xls_simple_array* list_;
+};
+
+class CollectPrecedents : public RefVisitor {
+ public:
+  CollectPrecedents(dep_global_t* global, xls_sheet_t* own_sheet, cell_t own)
+      : global_(global), own_sheet_(own_sheet), own_(own) {}
+  BrmResult Cell(xls_sheet_t* sheet, cell_t cell, bool, bool*) override {
+    const dep_store_t& store = global_->store;
+    int found = 0;
+    const uint32_t position = store.find(store.context, sheet, cell.row, cell.column, &found);
+    return found != 0 ? Add(sheet, cell.row, cell.column, position) : NO_ERROR;
+  }
+  BrmResult Range(xls_sheet_t* first, xls_sheet_t* last, const cell_rect_t& rect, bool, bool*) override {
+    const dep_store_t& store = global_->store;
+    if (first == last) {
+      cell_rect_t used{};
+      store.used_area(store.context, first, &used);
+      if (used.first_row < 0) {
+        return NO_ERROR;
+      }
+      const cell_rect_t clipped{std::max(rect.first_row, used.first_row), std::max(rect.first_column, used.first_column),
+                                std::min(rect.last_row, used.last_row), std::min(rect.last_column, used.last_column)};
+      return SheetCells(first, clipped);
+    }
+    const int32_t a = SheetIndex(store, first);
+    const int32_t b = SheetIndex(store, last);
+    BrmResult rc = NO_ERROR;
+    for (int32_t i = a; a >= 0 && i <= b && rc == NO_ERROR; ++i) {
+      rc = SheetCells(store.sheet_at(store.context, i), rect);
+    }
+    return rc;
+  }
+
+ private:
+  BrmResult Add(xls_sheet_t* sheet, int32_t row, int32_t column, uint32_t position) {
+    if (sheet == own_sheet_ && row == own_.row && column == own_.column) {
+      return NO_ERROR;
+    }
+    const xls_cell_ptr entry{sheet, row, column, position};
+    int found = 0;
+    const uint32_t at = xls_ordered_array_pos(&global_->scratch, &entry, dep_compare_cell_ptr, &found);
+    return found != 0 ? NO_ERROR : xls_simple_array_insert(&global_->scratch, at, &entry);
+  }
+  // The existing cells of a rectangle lie between the cache positions of its corners.
+  BrmResult SheetCells(xls_sheet_t* sheet, const cell_rect_t& rect) {
+    if (rect.first_row > rect.last_row || rect.first_column > rect.last_column) {
+      return NO_ERROR;
+    }
+    const dep_store_t& store = global_->store;
+    int found = 0;
+    const uint32_t begin = store.find(store.context, sheet, rect.first_row, rect.first_column, &found);
+    const uint32_t end = store.find(store.context, sheet, rect.last_row, rect.last_column + 1, &found);
+    for (uint32_t position = begin; position < end; ++position) {
+      dep_cell_t cell{};
+      BrmResult rc = store.access(store.context, sheet, position, &cell);
+      if (rc != NO_ERROR) {
+        return rc;
+      }
+      const int32_t row = cell.row;
+      const int32_t column = cell.column;
+      store.release(store.context, &cell);
+      if (InRect(rect, row, column)) {
+        rc = Add(sheet, row, column, position);
+        if (rc != NO_ERROR) {
+          return rc;
+        }
+      }
+    }
+    return NO_ERROR;
+  }
+
+  dep_global_t* global_;
+  xls_sheet_t* own_sheet_;
+  cell_t own_;
+};
+
+}  // namespace
+
+int dep_compare_cell_ptr(const void* element, const void* key) {
+  const auto* a = static_cast<const xls_cell_ptr*>(element);
+  const auto* b = static_cast<const xls_cell_ptr*>(key);
+  if (a->sheet != b->sheet) {
+    return reinterpret_cast<uintptr_t>(a->sheet) < reinterpret_cast<uintptr_t>(b->sheet) ? -1 : 1;
+  }
+  if (a->row != b->row) {
+    return a->row < b->row ? -1 : 1;
+  }
+  if (a->column != b->column) {
+    return a->column < b->column ? -1 : 1;
+  }
+  return 0;
+}
+
+void dep_clear_cell_list(dep_global_t* global) {
+  global->scratch.count = 0;
+}
+
+bool dep_expr_refers_to_cell(const dep_global_t* global, const xls_packed_expr_t* formula, xls_sheet_t* base_sheet,
+                             cell_t base, xls_sheet_t* target_sheet, cell_t target, bool rule) {
+  RefersToCell visitor(global->store, target_sheet, target, rule);
+  bool stop = false;
+  WalkRefs(formula, base_sheet, base, &visitor, 0, &stop);
+  return stop;
+}
+
+bool dep_expr_refers_to_list(const dep_global_t* global, const xls_packed_expr_t* formula, xls_sheet_t* base_sheet,
+                             cell_t base, const xls_simple_array* list) {
+  if (list->count == 0) {
+    return false;
+  }
+  RefersToList visitor(global->store, list);
+  bool stop = false;
+  WalkRefs(formula, base_sheet, base, &visitor, 0, &stop);
+  return stop;
+}
+
+BrmResult dep_collect_precedents(dep_global_t* global, const xls_packed_expr_t* formula, xls_sheet_t* sheet,
+                                 cell_t base) {
+  dep_clear_cell_list(global);
+  CollectPrecedents visitor(global, sheet, base);
+  bool stop = false;
+  return WalkRefs(formula, sheet, base, &visitor, 0, &stop);
+}

@@ -1,0 +1,49 @@
+// The cells as the dependency tracker sees them. The workbook store fills this table over its sheets
+// and cell caches; the tracker never learns how cells are kept or paged.
+#pragma once
+
+#include <cstdint>
+
+#include "cellarium-engine/calc/CellRef.h"
+#include "cellarium-engine/calc/RecalcEnv.h"
+
+// The dependency link every cell carries: for a chain formula the next formula of the chain (sheet
+// null and position -1 after the last), for another cell its first parent (sheet null: none).
+struct dep_link_t {
+  xls_sheet_t* sheet;
+  int32_t position;  // in that sheet's cell cache
+};
+
+// One cell held by the tracker between access and release.
+struct dep_cell_t {
+  void* handle;  // the store's own cell
+  int32_t row;
+  int32_t column;
+  xls_value_t* value;
+  dep_link_t link;
+};
+
+struct dep_store_t {
+  void* context;
+  int32_t (*sheet_count)(void* context);
+  xls_sheet_t* (*sheet_at)(void* context, int32_t index);
+  uint32_t (*cell_count)(void* context, xls_sheet_t* sheet);
+  // The cell at a cache position with a reference taken; generalErrUnknownError when there is none.
+  BrmResult (*access)(void* context, xls_sheet_t* sheet, uint32_t position, dep_cell_t* cell);
+  void (*release)(void* context, dep_cell_t* cell);
+  // Stores cell->link in the store's cell and marks the cell changed for the cache.
+  void (*store_link)(void* context, dep_cell_t* cell);
+  // Marks the cell's value changed for the cache after an evaluation.
+  void (*touch)(void* context, dep_cell_t* cell);
+  // The position of a cell, or where it would be inserted (found 0).
+  uint32_t (*find)(void* context, xls_sheet_t* sheet, int32_t row, int32_t column, int* found);
+  // The sheet's used area (first row -1 when the sheet is empty).
+  void (*used_area)(void* context, xls_sheet_t* sheet, cell_rect_t* area);
+  // The workbook's list of cells whose formulas lie on a cycle.
+  BrmResult (*add_unsupported)(void* context, xls_sheet_t* sheet, int32_t row, int32_t column);
+  bool (*has_unsupported)(void* context);
+  // Evaluations read cells and walk sheets through these.
+  xls_recalc_read_cell_t read_cell;
+  xls_recalc_next_sheet_t next_sheet;
+  void* pool_services;
+};

@@ -1,0 +1,624 @@
+#include "cellarium-engine/calc/Dependencies.h"
+
+#include "cellarium-engine/calc/ExprEval.h"
+
+namespace {
+
+constexpr dep_link_t kNoLink{nullptr, 0};
+constexpr dep_link_t kChainEnd{nullptr, -1};
+
+bool IsParsedFormula(const xls_value_t* value) {
+  return value != nullptr && value->kind == XLS_KIND_FORMULA && value->formula.expr.flags == 0;
+}
+
+bool InChain(const dep_link_t& link) {
+  return link.sheet != nullptr || link.position == -1;
+}
+
+bool SameLink(const dep_link_t& a, const dep_link_t& b) {
+  return a.sheet == b.sheet && a.position == b.position;
+}
+
+// One cell held for a scope.
+class Held {
+ public:
+  explicit Held(const dep_store_t& store) : store_(store) {}
+  ~Held() { Release(); }
+  Held(const Held&) = delete;
+  Held& operator=(const Held&) = delete;
+
+  BrmResult Access(xls_sheet_t* sheet, uint32_t position) {
+    Release();
+    if (sheet == nullptr || sheet == XLS_SHEET_DELETED || sheet == XLS_SHEET_WORKBOOK) {
+      return generalErrUnknownError;
+    }
+    const BrmResult rc = store_.access(store_.context, sheet, position, &cell_);
+    held_ = rc == NO_ERROR;
+    sheet_ = sheet;
+    position_ = position;
+    return rc;
+  }
+  void Release() {
+    if (held_) {
+      store_.release(store_.context, &cell_);
+      held_ = false;
+    }
+  }
+  void SetLink(dep_link_t link) {
+    cell_.link = link;
+    store_.store_link(store_.context, &cell_);
+  }
+  dep_cell_t& cell() { return cell_; }
+  xls_sheet_t* sheet() const { return sheet_; }
+  uint32_t position() const { return position_; }
+  cell_t at() const { return cell_t{cell_.row, cell_.column}; }
+  bool parsed_formula() const { return IsParsedFormula(cell_.value); }
+  const xls_packed_expr_t* expr() const { return &cell_.value->formula.expr; }
+
+ private:
+  const dep_store_t& store_;
+  dep_cell_t cell_{};
+  bool held_ = false;
+  xls_sheet_t* sheet_ = nullptr;
+  uint32_t position_ = 0;
+};
+
+uint64_t TotalCells(const dep_store_t& store) {
+  uint64_t total = 0;
+  const int32_t sheets = store.sheet_count(store.context);
+  for (int32_t s = 0; s < sheets; ++s) {
+    total += store.cell_count(store.context, store.sheet_at(store.context, s));
+  }
+  return total;
+}
+
+// Walks the chain from a link to its end, one formula at a time; a chain longer than the workbook
+// has cells, or one that names a missing cell, is inconsistent.
+class ChainWalk {
+ public:
+  ChainWalk(const dep_store_t& store, dep_link_t start) : cell_(store), next_(start), bound_(TotalCells(store) + 1) {}
+
+  // Holds the next chain cell; false at the end or on failure (rc set).
+  bool Next(BrmResult* rc) {
+    *rc = NO_ERROR;
+    if (next_.sheet == nullptr) {
+      return false;
+    }
+    if (++steps_ > bound_ || next_.position < 0 ||
+        cell_.Access(next_.sheet, static_cast<uint32_t>(next_.position)) != NO_ERROR) {
+      *rc = generalErrUnknownError;
+      return false;
+    }
+    current_ = next_;
+    next_ = cell_.cell().link;
+    return true;
+  }
+  Held& cell() { return cell_; }
+  dep_link_t current() const { return current_; }
+
+ private:
+  Held cell_;
+  dep_link_t next_;
+  dep_link_t current_{};
+  uint64_t bound_;
+  uint64_t steps_ = 0;
+};
+
+dep_link_t Head(const dep_global_t* global) {
+  return dep_link_t{global->head_sheet, global->head_position};
+}
+
+void SetHead(dep_global_t* global, dep_link_t link) {
+  global->head_sheet = link.sheet;
+  global->head_position = link.position;
+}
+
+xls_recalc_env EnvFor(const dep_global_t* global, xls_sheet_t* sheet, cell_t at, const xls_locale* locale) {
+  xls_recalc_env env{};
+  env.pool_services = global->store.pool_services;
+  env.locale = locale;
+  env.sheet = sheet;
+  env.cell = at;
+  env.read_cell = global->store.read_cell;
+  env.read_cell_context = global->store.context;
+  env.next_sheet = global->store.next_sheet;
+  return env;
+}
+
+BrmResult Evaluate(dep_global_t* global, Held* cell, const xls_locale* locale, unsigned short** suggested) {
+  xls_recalc_env env = EnvFor(global, cell->sheet(), cell->at(), locale);
+  const BrmResult rc = expr_recalc(&env, cell->cell().value);
+  if (rc != NO_ERROR) {
+    return rc;
+  }
+  global->store.touch(global->store.context, &cell->cell());
+  if (suggested != nullptr) {
+    *suggested = env.suggested_format;
+  }
+  return NO_ERROR;
+}
+
+// Visits every cell of every sheet (or of one sheet) in cache order.
+template <typename Fn>
+BrmResult ForEachCell(const dep_store_t& store, xls_sheet_t* only, bool backward, Fn fn) {
+  const int32_t sheets = store.sheet_count(store.context);
+  for (int32_t s = 0; s < sheets; ++s) {
+    xls_sheet_t* sheet = store.sheet_at(store.context, s);
+    if (only != nullptr && sheet != only) {
+      continue;
+    }
+    const uint32_t count = store.cell_count(store.context, sheet);
+    for (uint32_t i = 0; i < count; ++i) {
+      Held cell(store);
+      const uint32_t position = backward ? count - 1 - i : i;
+      BrmResult rc = cell.Access(sheet, position);
+      if (rc == NO_ERROR) {
+        rc = fn(cell);
+      }
+      if (rc != NO_ERROR) {
+        return rc;
+      }
+    }
+  }
+  return NO_ERROR;
+}
+
+// Copies the scratch list so that it can be walked while other operations use the scratch list.
+BrmResult CopyList(const xls_simple_array& from, xls_simple_array* to) {
+  *to = xls_simple_array{sizeof(xls_cell_ptr), 0, 0, kDepScratchStep, nullptr};
+  for (uint32_t i = 0; i < from.count; ++i) {
+    const BrmResult rc = xls_simple_array_insert(to, i, static_cast<const xls_cell_ptr*>(from.data) + i);
+    if (rc != NO_ERROR) {
+      xls_simple_array_free(to);
+      return rc;
+    }
+  }
+  return NO_ERROR;
+}
+
+class ListGuard {
+ public:
+  ListGuard() = default;
+  ~ListGuard() { xls_simple_array_free(&list); }
+  ListGuard(const ListGuard&) = delete;
+  ListGuard& operator=(const ListGuard&) = delete;
+  xls_simple_array list{sizeof(xls_cell_ptr), 0, 0, kDepScratchStep, nullptr};
+};
+
+BrmResult AddToList(xls_simple_array* list, xls_sheet_t* sheet, cell_t at, uint32_t position) {
+  const xls_cell_ptr entry{sheet, at.row, at.column, position};
+  int found = 0;
+  const uint32_t where = xls_ordered_array_pos(list, &entry, dep_compare_cell_ptr, &found);
+  return found != 0 ? NO_ERROR : xls_simple_array_insert(list, where, &entry);
+}
+
+// Raises (+1) or lowers (-1) the counters of the unplaced parsed formulas among the scratch list.
+BrmResult CountPrecedents(dep_global_t* global, int32_t delta) {
+  const auto* entries = static_cast<const xls_cell_ptr*>(global->scratch.data);
+  for (uint32_t i = 0; i < global->scratch.count; ++i) {
+    Held precedent(global->store);
+    BrmResult rc = precedent.Access(entries[i].sheet, entries[i].position);
+    if (rc != NO_ERROR) {
+      return rc;
+    }
+    if (!precedent.parsed_formula() || InChain(precedent.cell().link)) {
+      continue;
+    }
+    if (delta < 0 && precedent.cell().link.position <= 0) {
+      return generalErrUnknownError;
+    }
+    precedent.SetLink(dep_link_t{nullptr, precedent.cell().link.position + delta});
+  }
+  return NO_ERROR;
+}
+
+// One pass of placing formulas whose counter is 0 at the head; placed reports whether any was.
+BrmResult PlacePass(dep_global_t* global, bool backward, bool* placed) {
+  return ForEachCell(global->store, nullptr, backward, [&](Held& cell) -> BrmResult {
+    if (!cell.parsed_formula() || InChain(cell.cell().link) || cell.cell().link.position > 0) {
+      return NO_ERROR;
+    }
+    cell.SetLink(Head(global));
+    SetHead(global, dep_link_t{cell.sheet(), static_cast<int32_t>(cell.position())});
+    *placed = true;
+    const BrmResult rc = dep_collect_precedents(global, cell.expr(), cell.sheet(), cell.at());
+    return rc != NO_ERROR ? rc : CountPrecedents(global, -1);
+  });
+}
+
+// Gives every non-formula precedent of each chain formula without a parent that formula.
+BrmResult LinkFirstParents(dep_global_t* global) {
+  ChainWalk walk(global->store, Head(global));
+  BrmResult rc = NO_ERROR;
+  while (walk.Next(&rc)) {
+    Held& formula = walk.cell();
+    rc = dep_collect_precedents(global, formula.expr(), formula.sheet(), formula.at());
+    const auto* entries = static_cast<const xls_cell_ptr*>(global->scratch.data);
+    for (uint32_t i = 0; i < global->scratch.count && rc == NO_ERROR; ++i) {
+      Held precedent(global->store);
+      rc = precedent.Access(entries[i].sheet, entries[i].position);
+      if (rc == NO_ERROR && !precedent.parsed_formula() && precedent.cell().link.sheet == nullptr) {
+        precedent.SetLink(walk.current());
+      }
+    }
+    if (rc != NO_ERROR) {
+      return rc;
+    }
+  }
+  return rc;
+}
+
+// Finds the chain link that points at target and makes it point past it.
+BrmResult Unlink(dep_global_t* global, dep_link_t target, dep_link_t after) {
+  if (SameLink(Head(global), target)) {
+    SetHead(global, after);
+    return NO_ERROR;
+  }
+  ChainWalk walk(global->store, Head(global));
+  BrmResult rc = NO_ERROR;
+  while (walk.Next(&rc)) {
+    if (SameLink(walk.cell().cell().link, target)) {
+      walk.cell().SetLink(after);
+      return NO_ERROR;
+    }
+  }
+  if (rc != NO_ERROR) {
+    return rc;
+  }
+  return global->store.has_unsupported(global->store.context) ? kDepErrUnsupportedCell : generalErrUnknownError;
+}
+
+// Gives every cell that is not a parsed formula and whose link names a sheet (and position, when
+// position is not negative) its first parent again.
+BrmResult Relink(dep_global_t* global, xls_sheet_t* sheet, int32_t position, xls_sheet_t* skip_sheet) {
+  const dep_store_t& store = global->store;
+  const int32_t sheets = store.sheet_count(store.context);
+  for (int32_t s = 0; s < sheets; ++s) {
+    xls_sheet_t* current = store.sheet_at(store.context, s);
+    if (current == skip_sheet) {
+      continue;
+    }
+    const uint32_t count = store.cell_count(store.context, current);
+    for (uint32_t i = 0; i < count; ++i) {
+      Held cell(store);
+      BrmResult rc = cell.Access(current, i);
+      if (rc != NO_ERROR) {
+        return rc;
+      }
+      const dep_link_t link = cell.cell().link;
+      if (cell.parsed_formula() || link.sheet != sheet || (position >= 0 && link.position != position)) {
+        continue;
+      }
+      cell.Release();
+      rc = dep_link_cell_to_first_parent_expr(global, current, i);
+      if (rc != NO_ERROR) {
+        return rc;
+      }
+    }
+  }
+  return NO_ERROR;
+}
+
+}  // namespace
+
+void dep_init_globals(const dep_store_t* store, dep_global_t* global) {
+  global->store = *store;
+  SetHead(global, kChainEnd);
+  global->scratch = xls_simple_array{sizeof(xls_cell_ptr), 0, 0, kDepScratchStep, nullptr};
+}
+
+void dep_destroy_globals(dep_global_t* global) {
+  dep_clear_cell_list(global);
+  xls_simple_array_free(&global->scratch);
+}
+
+BrmResult dep_init_master(dep_global_t* global) {
+  BrmResult rc = ForEachCell(global->store, nullptr, false, [](Held& cell) {
+    cell.SetLink(kNoLink);
+    return NO_ERROR;
+  });
+  if (rc != NO_ERROR) {
+    return rc;
+  }
+  rc = ForEachCell(global->store, nullptr, false, [global](Held& cell) -> BrmResult {
+    if (!cell.parsed_formula()) {
+      return NO_ERROR;
+    }
+    const dep_store_t& store = global->store;
+    if (dep_expr_refers_to_cell(global, cell.expr(), cell.sheet(), cell.at(), cell.sheet(), cell.at(), true)) {
+      const BrmResult added = store.add_unsupported(store.context, cell.sheet(), cell.at().row, cell.at().column);
+      if (added != NO_ERROR) {
+        return added;
+      }
+    }
+    const BrmResult collected = dep_collect_precedents(global, cell.expr(), cell.sheet(), cell.at());
+    return collected != NO_ERROR ? collected : CountPrecedents(global, +1);
+  });
+  if (rc != NO_ERROR) {
+    return rc;
+  }
+  SetHead(global, kChainEnd);
+  bool placed = true;
+  for (int pass = 1; placed && rc == NO_ERROR; ++pass) {
+    placed = false;
+    rc = PlacePass(global, pass % 2 == 0, &placed);
+  }
+  if (rc == NO_ERROR) {
+    rc = ForEachCell(global->store, nullptr, false, [global](Held& cell) -> BrmResult {
+      if (!cell.parsed_formula() || InChain(cell.cell().link)) {
+        return NO_ERROR;
+      }
+      cell.SetLink(kNoLink);
+      const dep_store_t& store = global->store;
+      return store.add_unsupported(store.context, cell.sheet(), cell.at().row, cell.at().column);
+    });
+  }
+  if (rc == NO_ERROR) {
+    rc = LinkFirstParents(global);
+  }
+  dep_clear_cell_list(global);
+  return rc;
+}
+
+BrmResult dep_insert_expression_into_list(dep_global_t* global, xls_sheet_t* sheet, uint32_t position) {
+  Held cell(global->store);
+  BrmResult rc = cell.Access(sheet, position);
+  if (rc != NO_ERROR) {
+    return rc;
+  }
+  if (!cell.parsed_formula()) {
+    return generalErrUnknownError;
+  }
+  rc = dep_collect_precedents(global, cell.expr(), sheet, cell.at());
+  if (rc != NO_ERROR) {
+    return rc;
+  }
+  // The last chain formula among the precedents.
+  dep_link_t last{nullptr, -1};
+  {
+    ChainWalk walk(global->store, Head(global));
+    while (walk.Next(&rc)) {
+      const xls_cell_ptr key{walk.cell().sheet(), walk.cell().at().row, walk.cell().at().column, 0};
+      int found = 0;
+      xls_ordered_array_pos(&global->scratch, &key, dep_compare_cell_ptr, &found);
+      if (found != 0) {
+        last = walk.current();
+      }
+    }
+    if (rc != NO_ERROR) {
+      return rc;
+    }
+  }
+  const dep_link_t self{sheet, static_cast<int32_t>(position)};
+  if (last.sheet == nullptr) {
+    cell.SetLink(Head(global));
+    SetHead(global, self);
+  } else {
+    Held predecessor(global->store);
+    rc = predecessor.Access(last.sheet, static_cast<uint32_t>(last.position));
+    if (rc != NO_ERROR) {
+      return rc;
+    }
+    cell.SetLink(predecessor.cell().link);
+    predecessor.SetLink(self);
+  }
+  cell.Release();
+  ListGuard precedents;
+  rc = CopyList(global->scratch, &precedents.list);
+  const auto* entries = static_cast<const xls_cell_ptr*>(precedents.list.data);
+  for (uint32_t i = 0; i < precedents.list.count && rc == NO_ERROR; ++i) {
+    Held precedent(global->store);
+    rc = precedent.Access(entries[i].sheet, entries[i].position);
+    if (rc != NO_ERROR || precedent.parsed_formula()) {
+      continue;
+    }
+    precedent.Release();
+    rc = dep_link_cell_to_first_parent_expr(global, entries[i].sheet, entries[i].position);
+  }
+  dep_clear_cell_list(global);
+  return rc;
+}
+
+BrmResult dep_remove_expression_from_list(dep_global_t* global, xls_sheet_t* sheet, uint32_t position) {
+  Held cell(global->store);
+  BrmResult rc = cell.Access(sheet, position);
+  if (rc != NO_ERROR) {
+    return rc;
+  }
+  const dep_link_t self{sheet, static_cast<int32_t>(position)};
+  rc = Unlink(global, self, cell.cell().link);
+  if (rc != NO_ERROR) {
+    return rc;
+  }
+  cell.SetLink(kNoLink);
+  cell.Release();
+  return Relink(global, sheet, static_cast<int32_t>(position), nullptr);
+}
+
+BrmResult dep_link_cell_to_first_parent_expr(dep_global_t* global, xls_sheet_t* sheet, uint32_t position) {
+  Held cell(global->store);
+  BrmResult rc = cell.Access(sheet, position);
+  if (rc != NO_ERROR) {
+    return rc;
+  }
+  cell.SetLink(kNoLink);
+  const cell_t target = cell.at();
+  ChainWalk walk(global->store, Head(global));
+  while (walk.Next(&rc)) {
+    Held& formula = walk.cell();
+    if (dep_expr_refers_to_cell(global, formula.expr(), formula.sheet(), formula.at(), sheet, target, true)) {
+      cell.SetLink(walk.current());
+      return NO_ERROR;
+    }
+  }
+  return rc;
+}
+
+BrmResult dep_check_for_circle(dep_global_t* global, xls_sheet_t* sheet, int32_t row, int32_t column,
+                               const xls_value_t* formula, int* circular, int* reorder) {
+  *circular = 0;
+  *reorder = 0;
+  if (!IsParsedFormula(formula)) {
+    return NO_ERROR;
+  }
+  const cell_t x{row, column};
+  const xls_packed_expr_t* f = &formula->formula.expr;
+  if (dep_expr_refers_to_cell(global, f, sheet, x, sheet, x, true)) {
+    *circular = 1;
+    return NO_ERROR;
+  }
+  BrmResult rc = dep_collect_precedents(global, f, sheet, x);
+  if (rc != NO_ERROR) {
+    return rc;
+  }
+  dep_link_t last{nullptr, -1};
+  {
+    ChainWalk walk(global->store, Head(global));
+    while (walk.Next(&rc)) {
+      const xls_cell_ptr key{walk.cell().sheet(), walk.cell().at().row, walk.cell().at().column, 0};
+      int found = 0;
+      xls_ordered_array_pos(&global->scratch, &key, dep_compare_cell_ptr, &found);
+      if (found != 0) {
+        last = walk.current();
+      }
+    }
+  }
+  dep_clear_cell_list(global);
+  if (rc != NO_ERROR || last.sheet == nullptr) {
+    return rc;
+  }
+  ChainWalk walk(global->store, Head(global));
+  while (walk.Next(&rc)) {
+    Held& q = walk.cell();
+    const bool is_last = SameLink(walk.current(), last);
+    if (dep_expr_refers_to_cell(global, q.expr(), q.sheet(), q.at(), sheet, x, true)) {
+      if (is_last) {
+        *circular = 1;
+        return NO_ERROR;
+      }
+      // Q depends on X and lies before F's insertion point: grow Q's dependents up to P.
+      ListGuard dependents;
+      rc = AddToList(&dependents.list, q.sheet(), q.at(), q.position());
+      ChainWalk grow(global->store, q.cell().link);
+      bool reached = false;
+      while (rc == NO_ERROR && !reached && grow.Next(&rc)) {
+        Held& g = grow.cell();
+        reached = SameLink(grow.current(), last);
+        if (dep_expr_refers_to_list(global, g.expr(), g.sheet(), g.at(), &dependents.list)) {
+          rc = AddToList(&dependents.list, g.sheet(), g.at(), g.position());
+        }
+      }
+      if (rc != NO_ERROR) {
+        return rc;
+      }
+      if (dep_expr_refers_to_list(global, f, sheet, x, &dependents.list)) {
+        *circular = 1;
+        return NO_ERROR;
+      }
+      *reorder = 1;
+    }
+    if (is_last) {
+      break;
+    }
+  }
+  return rc;
+}
+
+BrmResult dep_recalc(dep_global_t* global, xls_sheet_t* sheet, uint32_t position, unsigned short** suggested_format,
+                     const xls_locale* locale) {
+  if (suggested_format != nullptr) {
+    *suggested_format = nullptr;
+  }
+  Held cell(global->store);
+  BrmResult rc = cell.Access(sheet, position);
+  if (rc != NO_ERROR) {
+    return rc;
+  }
+  if (cell.parsed_formula()) {
+    rc = Evaluate(global, &cell, locale, suggested_format);
+    if (rc != NO_ERROR) {
+      return rc;
+    }
+  }
+  const dep_link_t start = cell.cell().link;
+  if (start.sheet == nullptr) {
+    return NO_ERROR;
+  }
+  ListGuard changed;
+  rc = AddToList(&changed.list, sheet, cell.at(), position);
+  cell.Release();
+  ChainWalk walk(global->store, start);
+  while (rc == NO_ERROR && walk.Next(&rc)) {
+    Held& formula = walk.cell();
+    if (!IsParsedFormula(formula.cell().value)) {
+      return generalErrUnknownError;
+    }
+    if (!dep_expr_refers_to_list(global, formula.expr(), formula.sheet(), formula.at(), &changed.list)) {
+      continue;
+    }
+    rc = AddToList(&changed.list, formula.sheet(), formula.at(), formula.position());
+    if (rc == NO_ERROR) {
+      rc = Evaluate(global, &formula, locale, nullptr);
+    }
+  }
+  return rc;
+}
+
+BrmResult dep_recalc_all_expressions(dep_global_t* global, const xls_locale* locale) {
+  ChainWalk walk(global->store, Head(global));
+  BrmResult rc = NO_ERROR;
+  while (walk.Next(&rc)) {
+    if (!walk.cell().parsed_formula()) {
+      return generalErrUnknownError;
+    }
+    rc = Evaluate(global, &walk.cell(), locale, nullptr);
+    if (rc != NO_ERROR) {
+      return rc;
+    }
+  }
+  return rc;
+}
+
+BrmResult dep_shift_indices(dep_global_t* global, xls_sheet_t* sheet, uint32_t from, int32_t delta) {
+  const auto moves = [&](const dep_link_t& link) {
+    return link.sheet == sheet && link.position >= 0 && static_cast<uint32_t>(link.position) >= from;
+  };
+  if (moves(Head(global))) {
+    global->head_position += delta;
+  }
+  return ForEachCell(global->store, nullptr, false, [&](Held& cell) {
+    if (moves(cell.cell().link)) {
+      cell.SetLink(dep_link_t{sheet, cell.cell().link.position + delta});
+    }
+    return NO_ERROR;
+  });
+}
+
+BrmResult dep_delete_sheet(dep_global_t* global, xls_sheet_t* sheet) {
+  // Collect the sheet's chain formulas first: unlinking changes the chain being walked.
+  ListGuard doomed;
+  BrmResult rc = NO_ERROR;
+  {
+    ChainWalk walk(global->store, Head(global));
+    while (rc == NO_ERROR && walk.Next(&rc)) {
+      if (walk.cell().sheet() == sheet) {
+        rc = AddToList(&doomed.list, sheet, walk.cell().at(), walk.cell().position());
+      }
+    }
+  }
+  const auto* entries = static_cast<const xls_cell_ptr*>(doomed.list.data);
+  for (uint32_t i = 0; i < doomed.list.count && rc == NO_ERROR; ++i) {
+    Held cell(global->store);
+    rc = cell.Access(sheet, entries[i].position);
+    if (rc == NO_ERROR) {
+      rc = Unlink(global, dep_link_t{sheet, static_cast<int32_t>(entries[i].position)}, cell.cell().link);
+    }
+    if (rc == NO_ERROR) {
+      cell.SetLink(kNoLink);
+    }
+  }
+  if (rc != NO_ERROR) {
+    return rc == kDepErrUnsupportedCell ? generalErrUnknownError : rc;
+  }
+  return Relink(global, sheet, -1, sheet);
+}
