@@ -68,7 +68,7 @@ BrmResult DCanvasCore::PushState() {
   BrmResult result = copy->Copy(*state);
   if (result == NO_ERROR) result = savedStates.Push(copy);
   if (result != NO_ERROR) delete copy;
-  return result == generalErrMemoryError ? canvasErrMemoryError : result;
+  return result;
 }
 
 BrmResult DCanvasCore::PopState() {
