@@ -73,7 +73,6 @@ BrmResult DCanvasOrlaCairo::InitCanvas(CanvasType type, const DRect& rect, unsig
   resolution = 72;
   if (result != NO_ERROR) return result;
   if (type == kCanvasTypeImage) {
-    if (rect.width <= 0 || rect.height <= 0) return generalErrMemoryError;
     surface = cairo_image_surface_create(format, rect.width, rect.height);
     if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) return generalErrMemoryError;
     context = cairo_create(surface);

@@ -47,6 +47,15 @@ TEST_F(PixelCanvas, InitialisationByDepthAndType) {
   EXPECT_EQ(bad->InitCanvas(kCanvasTypeImage, DRect{0, 0, 5, 5}, 24, &fonts),
             generalErrUnknownError);
   bad->ReleaseCanvas();
+  auto* negative = new DCanvasOrlaCairo();
+  EXPECT_EQ(negative->InitCanvas(kCanvasTypeImage, DRect{0, 0, -5, 5}, 32, &fonts),
+            generalErrMemoryError);
+  negative->ReleaseCanvas();
+  auto* empty = Make(kCanvasTypeImage, 0, 0, 32);
+  DRect any{0, 0, 10, 10};
+  EXPECT_EQ(empty->FillRect(&any, 0), NO_ERROR);
+  DRGBValue row[4] = {};
+  EXPECT_EQ(empty->SetHorizontalScanLine(0, 0, 4, row), generalErrUnknownError);  // no pixel memory
   auto* sixteen = Make(kCanvasTypeImage, 7, 3, 16);
   unsigned char* data = nullptr;
   unsigned stride = 0;
@@ -59,7 +68,7 @@ TEST_F(PixelCanvas, InitialisationByDepthAndType) {
   EXPECT_EQ(cairo_image_surface_get_width(buffered->GetGlyphSurface()), 100);
   EXPECT_EQ(buffered->GetImageData(&data, &stride), generalErrUnknownError);
   EXPECT_EQ(data, nullptr);
-  EXPECT_EQ(fonts.refs, 3);
+  EXPECT_EQ(fonts.refs, 4);
 }
 
 TEST_F(PixelCanvas, DrawingNeedsABoundBuffer) {
