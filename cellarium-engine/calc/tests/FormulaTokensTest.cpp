@@ -424,6 +424,20 @@ TEST_F(FormulaTokenWriting, NamesErrorsTextsAndArrays) {
                       {0x04, 1, 0, 0, 0, 0, 0, 0, 0}, {0x10, 0x2A, 0, 0, 0, 0, 0, 0, 0}}));
 }
 
+TEST_F(FormulaTokenWriting, ManyArgumentsKeepTheirOrder) {
+  for (uint8_t count : {12, 13, 30}) {
+    Bytes tokens;
+    std::string text = "SUM(";
+    for (uint8_t i = 0; i < count; ++i) {
+      tokens = Cat({tokens, Int(i)});
+      text += (i > 0 ? "," : "") + std::to_string(i);
+    }
+    tokens = Cat({tokens, FuncVar(count, 4)});
+    EXPECT_EQ(ReadText(tokens), text + ")");
+    EXPECT_EQ(RoundTrip(tokens), tokens);
+  }
+}
+
 TEST_F(FormulaTokenWriting, SharedReferenceWritesItsAnchor) {
   PackedTree body;
   ASSERT_EQ(reading_.Read(book_, Int(1), nullptr, &body.expr), NO_ERROR);
