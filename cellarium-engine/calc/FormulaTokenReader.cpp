@@ -71,7 +71,7 @@ class TokenReader {
     std::free(windows_);
   }
 
-  BrmResult Read();
+  BrmResult expr_read_formula_tokens();
   bool unsupported() const { return unsupported_; }
 
  private:
@@ -82,7 +82,7 @@ class TokenReader {
   BrmResult ReadGoto(uint32_t start, uint16_t offset);
   BrmResult ReadBinary(uint32_t op);
   BrmResult ReadUnary(uint32_t op);
-  BrmResult ReadFunction(uint32_t number, int32_t token_count);
+  BrmResult expr_read_func_node(uint32_t number, int32_t token_count);
   BrmResult ReadString();
   BrmResult ReadArray();
   BrmResult ReadArrayItem(xls_basic_value_t* item);
@@ -96,7 +96,7 @@ class TokenReader {
   BrmResult ReadDeletedArea3d();
   BrmResult PushError(uint32_t skip);
 
-  void DecodeRef(uint16_t row_word, uint16_t column_word, bool offsets, xls_cell_ref_t* ref) const;
+  void expr_read_cell_ref(uint16_t row_word, uint16_t column_word, bool offsets, xls_cell_ref_t* ref) const;
   BrmResult NewNode(uint32_t op, uint16_t* index);
   xls_expr_t* Node(uint16_t index) { return expr_d_from_idx(builder_, index); }
   BrmResult Push(uint16_t index);
@@ -119,7 +119,7 @@ class TokenReader {
   bool unsupported_ = false;
 };
 
-BrmResult TokenReader::Read() {
+BrmResult TokenReader::expr_read_formula_tokens() {
   for (;;) {
     if (cursor_.AtEnd()) {
       if (window_count_ == 0) {
@@ -220,7 +220,7 @@ BrmResult TokenReader::ReadToken(uint8_t code) {
       return ReadArray();
     case 0x21: {
       uint16_t number = 0;
-      return cursor_.ReadU16(&number) ? ReadFunction(number, -1) : kDamaged;
+      return cursor_.ReadU16(&number) ? expr_read_func_node(number, -1) : kDamaged;
     }
     case 0x22: {
       uint8_t count = 0;
@@ -228,7 +228,7 @@ BrmResult TokenReader::ReadToken(uint8_t code) {
       if (!cursor_.ReadU8(&count) || !cursor_.ReadU16(&number)) {
         return kDamaged;
       }
-      return ReadFunction(number, count & 0x7F);
+      return expr_read_func_node(number, count & 0x7F);
     }
     case 0x23:
       return ReadName();
@@ -327,7 +327,7 @@ BrmResult TokenReader::ReadUnary(uint32_t op) {
   return rc;
 }
 
-BrmResult TokenReader::ReadFunction(uint32_t number, int32_t token_count) {
+BrmResult TokenReader::expr_read_func_node(uint32_t number, int32_t token_count) {
   const expr_func_row_t* row = expr_func_row(static_cast<int32_t>(number));
   if (number == EXPR_FUNC_EXTENSION_NUMBER || row == nullptr) {
     return kExprErrUnsupportedFormula;
@@ -531,7 +531,7 @@ BrmResult TokenReader::ReadShared() {
   return rc;
 }
 
-void TokenReader::DecodeRef(uint16_t row_word, uint16_t column_word, bool offsets, xls_cell_ref_t* ref) const {
+void TokenReader::expr_read_cell_ref(uint16_t row_word, uint16_t column_word, bool offsets, xls_cell_ref_t* ref) const {
   ref->sheet = nullptr;
   ref->row_relative = (column_word & 0x8000) != 0 ? 1 : 0;
   ref->column_relative = (column_word & 0x4000) != 0 ? 1 : 0;
@@ -555,7 +555,7 @@ BrmResult TokenReader::ReadRef(bool offsets) {
     return kDamaged;
   }
   xls_cell_ref_t ref;
-  DecodeRef(row, column, offsets, &ref);
+  expr_read_cell_ref(row, column, offsets, &ref);
   xls_expr_t* node = nullptr;
   const BrmResult rc = PushNew(EXPR_OP_CELLREF, &node);
   if (rc == NO_ERROR) {
@@ -572,8 +572,8 @@ BrmResult TokenReader::ReadArea(bool offsets) {
     }
   }
   xls_range_ref_t range;
-  DecodeRef(words[0], words[2], offsets, &range.first);
-  DecodeRef(words[1], words[3], offsets, &range.second);
+  expr_read_cell_ref(words[0], words[2], offsets, &range.first);
+  expr_read_cell_ref(words[1], words[3], offsets, &range.second);
   xls_expr_t* node = nullptr;
   BrmResult rc = PushNew(EXPR_OP_CONSTANT, &node);
   if (rc == NO_ERROR) {
@@ -602,7 +602,7 @@ BrmResult TokenReader::ReadRef3d() {
     return rc;
   }
   xls_range_ref_t range;
-  DecodeRef(row, column, false, &range.first);
+  expr_read_cell_ref(row, column, false, &range.first);
   range.first.sheet = first;
   if (first == last) {
     const BrmResult rc = PushNew(EXPR_OP_CELLREF, &node);
@@ -643,8 +643,8 @@ BrmResult TokenReader::ReadArea3d() {
     return NO_ERROR;
   }
   xls_range_ref_t range;
-  DecodeRef(words[0], words[2], false, &range.first);
-  DecodeRef(words[1], words[3], false, &range.second);
+  expr_read_cell_ref(words[0], words[2], false, &range.first);
+  expr_read_cell_ref(words[1], words[3], false, &range.second);
   range.first.sheet = first;
   range.second.sheet = last;
   return expr_set_area_family(node, &range);
@@ -829,7 +829,7 @@ BrmResult expr_read_formula(const xls_formula_links* file, xls_sheet_t* sheet, c
     return rc;
   }
   TokenReader reader(file, sheet, tokens, token_length, available, cell, scratch, stack);
-  rc = reader.Read();
+  rc = reader.expr_read_formula_tokens();
   if (rc == NO_ERROR) {
     rc = HandOut(scratch, packed);
   }

@@ -122,7 +122,7 @@ class TokenWriter {
     std::free(arrays_);
   }
 
-  BrmResult Write(uint32_t* token_length, uint32_t* total_length);
+  BrmResult expr_write_formula_tokens(uint32_t* token_length, uint32_t* total_length);
 
  private:
   BrmResult Step(Frame* frame, bool* done);
@@ -134,8 +134,8 @@ class TokenWriter {
   BrmResult WriteConstant(const Frame& frame, const xls_expr_t& node);
   void WriteArrayToken(const Frame& frame, uint16_t index);
   void WriteRange(const Frame& frame, const xls_range_ref_t& range);
-  void WriteRef(const Frame& frame, const xls_cell_ref_t& ref);
-  void WriteCellRef(const xls_cell_ref_t& ref);
+  void expr_write_ref_token(const Frame& frame, const xls_cell_ref_t& ref);
+  void expr_write_cell_ref(const xls_cell_ref_t& ref);
   uint32_t RowWord(const xls_cell_ref_t& ref) const;
   uint32_t ColumnWord(const xls_cell_ref_t& ref) const;
   void WriteShortString(const unsigned short* text);
@@ -161,7 +161,7 @@ class TokenWriter {
   uint32_t array_count_ = 0;
 };
 
-BrmResult TokenWriter::Write(uint32_t* token_length, uint32_t* total_length) {
+BrmResult TokenWriter::expr_write_formula_tokens(uint32_t* token_length, uint32_t* total_length) {
   const uint32_t count = packed_->count;
   if (count == 0) {
     return NO_ERROR;
@@ -304,7 +304,7 @@ BrmResult TokenWriter::WriteLeaf(const Frame& frame, const xls_expr_t& node) {
     case EXPR_OP_CONSTANT:
       return WriteConstant(frame, node);
     case EXPR_OP_CELLREF:
-      WriteRef(frame, node.cellref);
+      expr_write_ref_token(frame, node.cellref);
       return NO_ERROR;
     case EXPR_OP_REF3D_UNRESOLVED:
       sink_.PutU8(kPtgRef3d + Offset(kKindR, frame.ask));
@@ -477,12 +477,12 @@ uint32_t TokenWriter::ColumnWord(const xls_cell_ref_t& ref) const {
   return column | (ref.column_relative != 0 ? 0x4000 : 0) | (ref.row_relative != 0 ? 0x8000 : 0);
 }
 
-void TokenWriter::WriteCellRef(const xls_cell_ref_t& ref) {
+void TokenWriter::expr_write_cell_ref(const xls_cell_ref_t& ref) {
   sink_.PutU16(RowWord(ref));
   sink_.PutU16(ColumnWord(ref));
 }
 
-void TokenWriter::WriteRef(const Frame& frame, const xls_cell_ref_t& ref) {
+void TokenWriter::expr_write_ref_token(const Frame& frame, const xls_cell_ref_t& ref) {
   const uint8_t offset = Offset(kKindR, frame.ask);
   if (ref.sheet != nullptr) {
     bool found = false;
@@ -491,7 +491,7 @@ void TokenWriter::WriteRef(const Frame& frame, const xls_cell_ref_t& ref) {
   } else {
     sink_.PutU8((context_ == XLS_WRITE_SHARED ? kPtgRefN : kPtgRef) + offset);
   }
-  WriteCellRef(ref);
+  expr_write_cell_ref(ref);
 }
 
 void TokenWriter::WriteRange(const Frame& frame, const xls_range_ref_t& range) {
@@ -506,7 +506,7 @@ void TokenWriter::WriteRange(const Frame& frame, const xls_range_ref_t& range) {
     if (chart_flag_ != 1 && a.column == b.column && a.row == b.row && a.row_relative == b.row_relative) {
       sink_.PutU8(kPtgRef3d + offset);
       sink_.PutU16(entry);
-      WriteCellRef(a);
+      expr_write_cell_ref(a);
       return;
     }
     sink_.PutU8(kPtgArea3d + offset);
@@ -539,5 +539,5 @@ BrmResult expr_write_formula(const xls_formula_links* file, uint8_t* buffer, uin
     return generalErrNULLPointer;
   }
   TokenWriter writer(file, buffer, capacity, sheet, row, column, packed, context, chart_flag);
-  return writer.Write(token_length, total_length);
+  return writer.expr_write_formula_tokens(token_length, total_length);
 }
