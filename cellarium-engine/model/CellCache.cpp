@@ -1,0 +1,428 @@
+#include "cellarium-engine/model/CellCache.h"
+
+#include <cstring>
+
+#include "cellarium-engine/biff/PoolMemory.h"
+
+namespace {
+
+constexpr uint8_t kHeatAgeing = 253;
+
+memory_event_global_t g_memory_event = {};
+
+uint32_t Clamp(uint64_t steps) {
+  steps &= 0xFFFFFFFFu;  // the products are 32-bit arithmetic
+  if (steps == 0) return 1;
+  return steps > 20 ? 20 : static_cast<uint32_t>(steps);
+}
+
+uint64_t Available(const xls_pool* pool) {
+  return pool->mem.available != nullptr ? pool->mem.available(pool->mem.context) : 0;
+}
+
+bool Before(uint32_t row_a, uint32_t column_a, uint32_t row_b, uint32_t column_b) {
+  return row_a < row_b || (row_a == row_b && column_a < column_b);
+}
+
+void TakeRef(xls_cell_t* cell) {
+  if (cell->refs < 0xFF) ++cell->refs;
+}
+
+size_t PageBytes() { return sizeof(xls_cell_t) * kCellPageSize; }
+
+// --- the page list, kept in ascending heat ---
+
+void Unlink(cel_cell_cache_master_t* m, cel_cell_page_t* p) {
+  if (p->previous) p->previous->next = p->next;
+  else m->head = p->next;
+  if (p->next) p->next->previous = p->previous;
+  else m->tail = p->previous;
+  p->next = p->previous = nullptr;
+}
+
+void InsertAfter(cel_cell_cache_master_t* m, cel_cell_page_t* after, cel_cell_page_t* p) {
+  p->previous = after;
+  p->next = after->next;
+  if (after->next) after->next->previous = p;
+  else m->tail = p;
+  after->next = p;
+}
+
+void Warm(cel_cell_cache_master_t* m, cel_cell_page_t* p) {
+  if (p->heat > kHeatAgeing) {
+    for (cel_cell_page_t* q = m->head; q != nullptr; q = q->next) q->heat = static_cast<uint8_t>(q->heat >> 2);
+  }
+  ++p->heat;
+  if (p->next == nullptr || p->next->heat >= p->heat) return;
+  cel_cell_page_t* after = p->next;
+  while (after->next != nullptr && after->next->heat <= p->heat) after = after->next;
+  Unlink(m, p);
+  InsertAfter(m, after, p);
+}
+
+bool PageHeld(const cel_cell_page_t* p) {
+  for (uint32_t i = 0; i < p->count; ++i) {
+    if (p->cells[i].refs > 1) return true;
+  }
+  return false;
+}
+
+bool PageNeedsWrite(const cel_cell_page_t* p) {
+  if (p->swap_position == kSwapNoPosition || p->stale) return true;
+  for (uint32_t i = 0; i < p->count; ++i) {
+    if (p->cells[i].refs != 0 && xls_cell_is_dirty(&p->cells[i])) return true;
+  }
+  return false;
+}
+
+// Writes the page when its swap copy is stale, then frees its cells and block.
+BrmResult PageOut(cel_cell_cache_master_t* m, cel_cell_page_t* p) {
+  if (PageNeedsWrite(p)) {
+    if (m->swap == nullptr) return generalErrMemoryError;
+    for (uint32_t i = 0; i < p->count; ++i) {
+      if (xls_cell_is_dirty(&p->cells[i])) p->cells[i].flags |= XLS_CELL_SWAP_CURRENT;
+    }
+    BrmResult rc = swap_file_write(m->swap, &p->swap_position, p->cells, p->count);
+    if (rc != NO_ERROR) {
+      for (uint32_t i = 0; i < p->count; ++i) {
+        if ((p->cells[i].flags & XLS_CELL_TRACKED) && (p->cells[i].flags & XLS_CELL_SWAP_CURRENT)) {
+          p->cells[i].flags &= static_cast<uint8_t>(~XLS_CELL_SWAP_CURRENT);
+        }
+      }
+      return rc;
+    }
+    p->stale = 0;
+  }
+  for (uint32_t i = 0; i < p->count; ++i) {
+    if (p->cells[i].refs == 1) {
+      xls_free_value(&p->cells[i].value);
+      p->cells[i].refs = 0;
+    }
+  }
+  xls_pool_free(m->pool, p->cells);
+  p->cells = nullptr;
+  p->out = 1;
+  return NO_ERROR;
+}
+
+// Runs attempt until it yields a block, paging out the coldest free page before each retry.
+template <typename Attempt>
+void* WithPaging(cel_cell_cache_master_t* m, Attempt attempt) {
+  void* block = attempt();
+  if (block != nullptr || m == nullptr) return block;
+  for (cel_cell_page_t* p = m->head; p != nullptr; p = p->next) {
+    if (p->out || p->cells == nullptr || PageHeld(p)) continue;
+    if (PageOut(m, p) != NO_ERROR) return nullptr;
+    block = attempt();
+    if (block != nullptr) return block;
+  }
+  return nullptr;
+}
+
+// Frees the coldest page nobody holds; false when none is left or writing it failed.
+bool PageOutOne(cel_cell_cache_master_t* m) {
+  for (cel_cell_page_t* p = m->head; p != nullptr; p = p->next) {
+    if (p->out || p->cells == nullptr || PageHeld(p)) continue;
+    return PageOut(m, p) == NO_ERROR;
+  }
+  return false;
+}
+
+void* MasterAlloc(cel_cell_cache_master_t* m, size_t size) {
+  return cel_cell_cache_master_malloc(m, &m->pool->mem, size);
+}
+
+BrmResult PageIn(cel_cell_cache_master_t* m, cel_cell_page_t* p) {
+  if (!p->out) return NO_ERROR;
+  auto* cells = static_cast<xls_cell_t*>(MasterAlloc(m, PageBytes()));
+  if (cells == nullptr) return generalErrMemoryError;
+  std::memset(cells, 0, PageBytes());
+  BrmResult rc = swap_file_read(m->swap, p->swap_position, cells, p->count);
+  if (rc != NO_ERROR) {
+    xls_pool_free(m->pool, cells);
+    return rc;
+  }
+  p->cells = cells;
+  p->out = 0;
+  return NO_ERROR;
+}
+
+BrmResult NewPage(cel_cell_cache_master_t* m, cel_cell_page_t** out) {
+  cel_cell_page_t* p = nullptr;
+  bool built_in = m->built_in_used < kCellMasterBuiltInPages;
+  if (built_in) {
+    p = &m->built_in[m->built_in_used];
+  } else {
+    p = static_cast<cel_cell_page_t*>(MasterAlloc(m, sizeof(cel_cell_page_t)));
+    if (p == nullptr) return generalErrMemoryError;
+  }
+  std::memset(p, 0, sizeof(*p));
+  p->swap_position = kSwapNoPosition;
+  p->built_in = built_in ? 1 : 0;
+  p->cells = static_cast<xls_cell_t*>(MasterAlloc(m, PageBytes()));
+  if (p->cells == nullptr) {
+    if (!built_in) xls_pool_free(m->pool, p);
+    return generalErrMemoryError;
+  }
+  std::memset(p->cells, 0, PageBytes());
+  if (built_in) ++m->built_in_used;
+  p->previous = m->tail;
+  if (m->tail) m->tail->next = p;
+  else m->head = p;
+  m->tail = p;
+  m->current = p;
+  *out = p;
+  return NO_ERROR;
+}
+
+cel_cell_handle_t* Handle(const cel_cell_cache_t* cache, uint32_t position) {
+  return static_cast<cel_cell_handle_t*>(xls_array_access(&cache->array, position));
+}
+
+// Row and column of the cell at a position, paging it in when needed.
+bool Key(cel_cell_cache_t* cache, uint32_t position, uint32_t* row, uint32_t* column, BrmResult* error) {
+  xls_cell_t* cell = cel_cell_cache_access(cache, position, error);
+  if (cell == nullptr) return false;
+  *row = cell->row;
+  *column = cell->column;
+  cel_cell_cache_release(cell);
+  return true;
+}
+
+BrmResult InitArray(const xls_pool* pool, cel_cell_cache_t* cache, uint32_t size, uint32_t step, uint32_t chunking) {
+  std::memset(cache, 0, sizeof(*cache));
+  cache->array.memory = const_cast<brm_mem*>(&pool->mem);
+  cache->array.element_size = size;
+  cache->array.step = step;
+  cache->array.chunking = chunking;
+  return NO_ERROR;
+}
+
+BrmResult SetError(BrmResult* error, BrmResult code) {
+  if (error != nullptr) *error = code;
+  return code;
+}
+
+}  // namespace
+
+uint32_t cel_cell_cache_plain_chunking(uint64_t available) {
+  return Clamp((uint32_t(available) * 15u) / 4000000u);
+}
+
+uint32_t cel_cell_cache_paged_chunking(uint64_t available) { return Clamp(uint32_t(available) / 800000u); }
+
+BrmResult cel_cell_cache_init(const xls_pool* pool, cel_cell_cache_t* cache) {
+  if (pool == nullptr || cache == nullptr) return generalErrNULLPointer;
+  return InitArray(pool, cache, sizeof(xls_cell_t), kPlainCacheStep, cel_cell_cache_plain_chunking(Available(pool)));
+}
+
+BrmResult cel_cell_cache_init(const xls_pool* pool, cel_cell_cache_master_t* master, cel_cell_cache_t* cache) {
+  if (pool == nullptr || master == nullptr || cache == nullptr) return generalErrNULLPointer;
+  InitArray(pool, cache, sizeof(cel_cell_handle_t), kPagedCacheStep, cel_cell_cache_paged_chunking(Available(pool)));
+  cache->master = master;
+  return NO_ERROR;
+}
+
+uint32_t cel_cell_cache_count(const cel_cell_cache_t* cache) { return cache != nullptr ? cache->array.count : 0; }
+
+xls_cell_t* cel_cell_cache_access(cel_cell_cache_t* cache, uint32_t position, BrmResult* error) {
+  if (cache == nullptr || position >= cache->array.count) return nullptr;
+  if (cache->master == nullptr) {
+    auto* cell = static_cast<xls_cell_t*>(xls_array_access(&cache->array, position));
+    TakeRef(cell);
+    return cell;
+  }
+  cel_cell_handle_t* handle = Handle(cache, position);
+  cel_cell_page_t* page = handle->page;
+  BrmResult rc = PageIn(cache->master, page);
+  if (rc != NO_ERROR) {
+    SetError(error, rc);
+    return nullptr;
+  }
+  Warm(cache->master, page);
+  xls_cell_t* cell = &page->cells[handle->slot];
+  TakeRef(cell);
+  return cell;
+}
+
+void cel_cell_cache_release(xls_cell_t* cell) {
+  if (cell != nullptr && cell->refs > 1) --cell->refs;
+}
+
+uint32_t cel_cell_cache_find_pos(cel_cell_cache_t* cache, uint32_t column, uint32_t row, BrmResult* error) {
+  uint32_t count = cel_cell_cache_count(cache);
+  if (count == 0) return 0;
+  uint32_t r = 0, c = 0;
+  // Reading appends in file order: a key after the last cell needs no search.
+  if (!Key(cache, count - 1, &r, &c, error)) return 0;
+  if (Before(r, c, row, column)) return count;
+  uint32_t low = 0, high = count - 1;
+  while (low < high) {
+    uint32_t mid = low + (high - low) / 2;
+    if (!Key(cache, mid, &r, &c, error)) return 0;
+    if (Before(r, c, row, column)) low = mid + 1;
+    else high = mid;
+  }
+  return low;
+}
+
+xls_cell_t* cel_cell_cache_find_cell(cel_cell_cache_t* cache, uint32_t column, uint32_t row, BrmResult* error) {
+  BrmResult rc = NO_ERROR;
+  uint32_t position = cel_cell_cache_find_pos(cache, column, row, &rc);
+  if (rc != NO_ERROR) {
+    SetError(error, rc);
+    return nullptr;
+  }
+  xls_cell_t* cell = cel_cell_cache_access(cache, position, error);
+  if (cell != nullptr && (cell->row != row || cell->column != column)) {
+    cel_cell_cache_release(cell);
+    return nullptr;
+  }
+  return cell;
+}
+
+void cel_cell_cache_init_it(cel_cell_cache_t* cache, cel_cell_cache_it_t* it) {
+  it->cache = cache;
+  it->position = -1;
+}
+
+xls_cell_t* cel_cell_cache_next_cell(cel_cell_cache_it_t* it, BrmResult* error) {
+  int64_t next = it->position + 1;
+  if (next >= cel_cell_cache_count(it->cache)) {
+    it->position = cel_cell_cache_count(it->cache);
+    return nullptr;
+  }
+  it->position = next;
+  return cel_cell_cache_access(it->cache, static_cast<uint32_t>(next), error);
+}
+
+xls_cell_t* cel_cell_cache_prior_cell(cel_cell_cache_it_t* it) {
+  int64_t count = cel_cell_cache_count(it->cache);
+  int64_t prior = it->position < 0 ? count - 1 : it->position - 1;
+  if (prior < 0 || prior >= count) {
+    it->position = -1;
+    return nullptr;
+  }
+  it->position = prior;
+  return cel_cell_cache_access(it->cache, static_cast<uint32_t>(prior), nullptr);
+}
+
+BrmResult cel_cell_cache_insert(cel_cell_cache_t* cache, uint32_t position, const xls_cell_t* cell) {
+  if (cache == nullptr || cell == nullptr) return generalErrNULLPointer;
+  if (position > cache->array.count) return generalErrIndexOutOfRange;
+  xls_cell_t copy = *cell;
+  copy.refs = 1;
+  if (cache->master == nullptr) {
+    return xls_array_insert(&cache->array, position, &copy);
+  }
+  cel_cell_cache_master_t* m = cache->master;
+  // The handle array grows through the pool as well: make room by paging cells out.
+  BrmResult rc = xls_array_insert(&cache->array, position, nullptr);
+  while (rc == generalErrMemoryError && PageOutOne(m)) rc = xls_array_insert(&cache->array, position, nullptr);
+  if (rc != NO_ERROR) return rc;
+  cel_cell_page_t* page = m->current;
+  if (page == nullptr || page->out || page->count >= kCellPageSize) {
+    rc = NewPage(m, &page);
+    if (rc != NO_ERROR) {
+      xls_array_remove(&cache->array, position);
+      return rc;
+    }
+  }
+  cel_cell_handle_t* handle = Handle(cache, position);
+  handle->page = page;
+  handle->slot = page->count++;
+  copy.flags |= XLS_CELL_TRACKED;
+  copy.flags &= static_cast<uint8_t>(~XLS_CELL_SWAP_CURRENT);
+  page->cells[handle->slot] = copy;
+  Warm(m, page);
+  return NO_ERROR;
+}
+
+BrmResult cel_cell_cache_remove(cel_cell_cache_t* cache, uint32_t position) {
+  if (cache == nullptr) return generalErrNULLPointer;
+  if (position >= cache->array.count) return generalErrIndexOutOfRange;
+  if (cache->master == nullptr) {
+    auto* cell = static_cast<xls_cell_t*>(xls_array_access(&cache->array, position));
+    xls_free_value(&cell->value);
+    xls_array_remove(&cache->array, position);
+    return NO_ERROR;
+  }
+  cel_cell_handle_t* handle = Handle(cache, position);
+  cel_cell_page_t* page = handle->page;
+  BrmResult rc = PageIn(cache->master, page);
+  if (rc != NO_ERROR) return rc;
+  xls_cell_t* cell = &page->cells[handle->slot];
+  if (cell->refs != 0) xls_free_value(&cell->value);
+  std::memset(cell, 0, sizeof(*cell));
+  page->stale = 1;
+  xls_array_remove(&cache->array, position);
+  return NO_ERROR;
+}
+
+void cel_cell_cache_destroy(cel_cell_cache_t* cache) {
+  if (cache == nullptr) return;
+  if (cache->master == nullptr) {
+    for (uint32_t i = 0; i < cache->array.count; ++i) {
+      xls_free_value(&static_cast<xls_cell_t*>(xls_array_access(&cache->array, i))->value);
+    }
+  }
+  xls_array_free(&cache->array);
+  std::memset(cache, 0, sizeof(*cache));
+}
+
+BrmResult cel_swap_cells(cel_cell_cache_t*, uint32_t, void*, void*) { return NO_ERROR; }
+
+BrmResult cel_cell_cache_master_init(const xls_pool* pool, swap_file_t* swap, cel_cell_cache_master_t** out) {
+  if (pool == nullptr || out == nullptr) return generalErrNULLPointer;
+  auto* m = static_cast<cel_cell_cache_master_t*>(xls_pool_alloc(pool, sizeof(cel_cell_cache_master_t)));
+  if (m == nullptr) return generalErrMemoryError;
+  std::memset(m, 0, sizeof(*m));
+  m->pool = pool;
+  m->swap = swap;
+  *out = m;
+  return NO_ERROR;
+}
+
+void cel_cell_cache_master_destroy(cel_cell_cache_master_t** master) {
+  if (master == nullptr || *master == nullptr) return;
+  cel_cell_cache_master_t* m = *master;
+  cel_cell_page_t* p = m->head;
+  while (p != nullptr) {
+    cel_cell_page_t* next = p->next;
+    if (p->cells != nullptr) {
+      for (uint32_t i = 0; i < p->count; ++i) {
+        if (p->cells[i].refs != 0) xls_free_value(&p->cells[i].value);
+      }
+      xls_pool_free(m->pool, p->cells);
+    }
+    if (!p->built_in) xls_pool_free(m->pool, p);
+    p = next;
+  }
+  if (g_memory_event.master == m) g_memory_event = {};
+  xls_pool_free(m->pool, m);
+  *master = nullptr;
+}
+
+void* cel_cell_cache_master_malloc(cel_cell_cache_master_t* master, const brm_mem* mem, size_t size) {
+  if (mem == nullptr || mem->alloc == nullptr) return nullptr;
+  return WithPaging(master, [&] { return mem->alloc(mem->context, size); });
+}
+
+void* cel_cell_cache_master_realloc(cel_cell_cache_master_t* master, const brm_mem* mem, void* block, size_t size) {
+  if (mem == nullptr || mem->realloc == nullptr) return nullptr;
+  return WithPaging(master, [&] { return mem->realloc(mem->context, block, size); });
+}
+
+BrmResult cel_cell_cache_master_page_out_all(cel_cell_cache_master_t* master) {
+  if (master == nullptr) return generalErrNULLPointer;
+  for (cel_cell_page_t* p = master->head; p != nullptr; p = p->next) {
+    if (p->out || p->cells == nullptr || PageHeld(p)) continue;
+    BrmResult rc = PageOut(master, p);
+    if (rc != NO_ERROR) return rc;
+  }
+  return NO_ERROR;
+}
+
+void memory_event_global_set(const memory_event_global_t* hook) { g_memory_event = hook ? *hook : memory_event_global_t{}; }
+
+const memory_event_global_t* memory_event_global() { return g_memory_event.master ? &g_memory_event : nullptr; }

@@ -1,0 +1,110 @@
+// The cells of one worksheet, sorted by row and then column (both unsigned). A plain cache keeps the
+// cells in its chunked array; a paged cache keeps handles {page, slot} there, and the cells live in
+// pages of 2,000 owned by the workbook's master, which writes cold pages to the swap file when memory
+// runs short and reads them back on the next access.
+//
+// Every call that returns a cell takes a reference on it; the caller drops it with
+// cel_cell_cache_release when done (or holds it in an auto_cell_t).
+#pragma once
+
+#include <cstdint>
+
+#include "cellarium-engine/io/XlsPool.h"
+#include "cellarium-engine/model/SwapFile.h"
+#include "cellarium-engine/model/XlsCell.h"
+#include "cellarium-engine/util/XlsArray.h"
+
+constexpr uint32_t kCellPageSize = 2000;
+constexpr uint32_t kCellMasterBuiltInPages = 100;
+constexpr uint32_t kPlainCacheStep = 500;
+constexpr uint32_t kPagedCacheStep = 1000;
+
+struct cel_cell_page_t {
+  uint8_t out;      // 1 while the cells are only in the swap file
+  uint8_t heat;
+  uint16_t count;   // slots handed out
+  xls_cell_t* cells;  // kCellPageSize cells, null while out
+  uint32_t swap_position;
+  cel_cell_page_t* next;
+  cel_cell_page_t* previous;
+  uint8_t built_in;  // one of the master's own nodes
+  uint8_t stale;     // a cell was removed since the page was last written
+};
+
+struct cel_cell_cache_master_t {
+  const xls_pool* pool;
+  swap_file_t* swap;
+  cel_cell_page_t built_in[kCellMasterBuiltInPages];
+  uint16_t built_in_used;
+  cel_cell_page_t* head;  // coldest
+  cel_cell_page_t* tail;
+  cel_cell_page_t* current;  // where new cells go
+};
+
+struct cel_cell_handle_t {
+  cel_cell_page_t* page;
+  uint16_t slot;
+};
+
+struct cel_cell_cache_t {
+  cel_cell_cache_master_t* master;  // null for a plain cache
+  xls_array array;
+};
+
+struct cel_cell_cache_it_t {
+  cel_cell_cache_t* cache;
+  int64_t position;  // -1 before the first cell
+};
+
+// Steps per chunk for the available memory; exposed for the tests.
+uint32_t cel_cell_cache_plain_chunking(uint64_t available);
+uint32_t cel_cell_cache_paged_chunking(uint64_t available);
+
+BrmResult cel_cell_cache_init(const xls_pool* pool, cel_cell_cache_t* cache);
+BrmResult cel_cell_cache_init(const xls_pool* pool, cel_cell_cache_master_t* master, cel_cell_cache_t* cache);
+uint32_t cel_cell_cache_count(const cel_cell_cache_t* cache);
+uint32_t cel_cell_cache_find_pos(cel_cell_cache_t* cache, uint32_t column, uint32_t row, BrmResult* error);
+xls_cell_t* cel_cell_cache_access(cel_cell_cache_t* cache, uint32_t position, BrmResult* error);
+xls_cell_t* cel_cell_cache_find_cell(cel_cell_cache_t* cache, uint32_t column, uint32_t row, BrmResult* error);
+void cel_cell_cache_release(xls_cell_t* cell);
+void cel_cell_cache_init_it(cel_cell_cache_t* cache, cel_cell_cache_it_t* it);
+xls_cell_t* cel_cell_cache_next_cell(cel_cell_cache_it_t* it, BrmResult* error);
+xls_cell_t* cel_cell_cache_prior_cell(cel_cell_cache_it_t* it);
+// Inserts a copy of the cell (which then owns the value) at a position that keeps the order.
+BrmResult cel_cell_cache_insert(cel_cell_cache_t* cache, uint32_t position, const xls_cell_t* cell);
+// Brings a paged-out cell back first, then frees its value and removes it.
+BrmResult cel_cell_cache_remove(cel_cell_cache_t* cache, uint32_t position);
+void cel_cell_cache_destroy(cel_cell_cache_t* cache);
+BrmResult cel_swap_cells(cel_cell_cache_t* cache, uint32_t position, void* first, void* second);
+
+BrmResult cel_cell_cache_master_init(const xls_pool* pool, swap_file_t* swap, cel_cell_cache_master_t** out);
+void cel_cell_cache_master_destroy(cel_cell_cache_master_t** master);
+// Allocate or reallocate through the callbacks, paging cells out until the request succeeds or no
+// page is left to write.
+void* cel_cell_cache_master_malloc(cel_cell_cache_master_t* master, const brm_mem* mem, size_t size);
+void* cel_cell_cache_master_realloc(cel_cell_cache_master_t* master, const brm_mem* mem, void* block, size_t size);
+// Writes every page nobody holds to the swap file and frees it; returns the first failure.
+BrmResult cel_cell_cache_master_page_out_all(cel_cell_cache_master_t* master);
+
+// The process-wide hook a failing allocation may use to get memory by paging cells out.
+struct memory_event_global_t {
+  cel_cell_cache_master_t* master;
+  void* (*malloc)(cel_cell_cache_master_t* master, const brm_mem* mem, size_t size);
+  void* (*realloc)(cel_cell_cache_master_t* master, const brm_mem* mem, void* block, size_t size);
+};
+void memory_event_global_set(const memory_event_global_t* hook);  // null clears it
+const memory_event_global_t* memory_event_global();
+
+// Holds a reference for a scope.
+class auto_cell_t {
+ public:
+  explicit auto_cell_t(xls_cell_t* cell = nullptr) : cell_(cell) {}
+  ~auto_cell_t() { cel_cell_cache_release(cell_); }
+  auto_cell_t(const auto_cell_t&) = delete;
+  auto_cell_t& operator=(const auto_cell_t&) = delete;
+  xls_cell_t* get() const { return cell_; }
+  xls_cell_t* operator->() const { return cell_; }
+
+ private:
+  xls_cell_t* cell_;
+};

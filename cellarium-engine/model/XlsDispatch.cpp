@@ -1,0 +1,104 @@
+#include "cellarium-engine/model/XlsDispatch.h"
+
+namespace {
+
+cel_xlx_file_t* Xlx(xls_file* wb) { return reinterpret_cast<cel_xlx_file_t*>(wb); }
+
+// Sheet n's WINDOW2 "selected" bit marks the active sheet of a binary workbook.
+constexpr uint16_t kWindow2Active = 0x0400;
+
+}  // namespace
+
+uint32_t cel_sheet_count(cel_xlx_file_t*) { return 0; }
+const uint16_t* cel_sheet_name(cel_xlx_file_t*, uint32_t) { return nullptr; }
+BrmResult cel_sheet_insertnew(cel_xlx_file_t*, uint32_t, const uint16_t*, xls_sheet_t**) {
+  return generalErrNotImplemented;
+}
+BrmResult cel_get_active_sheet(cel_xlx_file_t*, uint32_t*) { return generalErrNotImplemented; }
+BrmResult cel_set_active_sheet(cel_xlx_file_t*, uint32_t) { return generalErrNotImplemented; }
+BrmResult cel_save_as(cel_xlx_file_t*, const brm_io*) { return generalErrNotImplemented; }
+BrmResult cel_xlx_close(cel_xlx_file_t*) { return generalErrNotImplemented; }
+BrmResult cel_edit_chart(cel_xlx_file_t*, xls_sheet_t*, void*) { return generalErrNotImplemented; }
+BrmResult cel_write_chart(cel_xlx_file_t*, xls_sheet_t*, void*) { return generalErrNotImplemented; }
+void cel_cache_xlx_wb_set(cel_xlx_file_t* wb, cel_wb_cache_t* cache) { wb->cache = cache; }
+cel_wb_cache_t* cel_cache_xlx_wb_get(cel_xlx_file_t* wb) { return wb->cache; }
+
+bool xls_is_xlx(const void* handle) {
+  return handle != nullptr && *static_cast<const uintptr_t*>(handle) != 0;
+}
+
+uint32_t xls_sheet_count(xls_file* wb) {
+  if (wb == nullptr) return 0;
+  if (xls_is_xlx(wb)) return cel_sheet_count(Xlx(wb));
+  return wb->sheet_info.count;
+}
+
+const uint16_t* xls_sheet_name(xls_file* wb, uint32_t index) {
+  if (wb == nullptr) return nullptr;
+  if (xls_is_xlx(wb)) return cel_sheet_name(Xlx(wb), index);
+  return index < wb->sheet_info.count ? wb->sheets[index]->name : nullptr;
+}
+
+BrmResult xls_sheet_insertnew(xls_file* wb, uint32_t index, const uint16_t* name, xls_sheet_t** out) {
+  if (wb == nullptr) return generalErrNULLPointer;
+  if (xls_is_xlx(wb)) return cel_sheet_insertnew(Xlx(wb), index, name, out);
+  return generalErrNotImplemented;
+}
+
+BrmResult xls_get_active_sheet(xls_file* wb, uint32_t* index) {
+  if (wb == nullptr || index == nullptr) return generalErrNULLPointer;
+  if (xls_is_xlx(wb)) return cel_get_active_sheet(Xlx(wb), index);
+  *index = 0;
+  for (uint32_t i = 0; i < wb->sheet_info.count; ++i) {
+    if (wb->sheets[i]->window2[0] & kWindow2Active) {
+      *index = i;
+      break;
+    }
+  }
+  return NO_ERROR;
+}
+
+BrmResult xls_set_active_sheet(xls_file* wb, uint32_t index) {
+  if (wb == nullptr) return generalErrNULLPointer;
+  if (xls_is_xlx(wb)) return cel_set_active_sheet(Xlx(wb), index);
+  if (index >= wb->sheet_info.count) return generalErrIndexOutOfRange;
+  for (uint32_t i = 0; i < wb->sheet_info.count; ++i) {
+    uint16_t& options = wb->sheets[i]->window2[0];
+    options = static_cast<uint16_t>(i == index ? options | kWindow2Active : options & ~kWindow2Active);
+  }
+  return NO_ERROR;
+}
+
+BrmResult xls_save_as(xls_file* wb, const brm_io* target) {
+  if (wb == nullptr) return generalErrNULLPointer;
+  if (xls_is_xlx(wb)) return cel_save_as(Xlx(wb), target);
+  return generalErrNotImplemented;
+}
+
+BrmResult xls_close(xls_file** wb) {
+  if (wb == nullptr || *wb == nullptr) return generalErrNULLPointer;
+  if (xls_is_xlx(*wb)) return cel_xlx_close(Xlx(*wb));
+  if (memory_event_global() != nullptr && memory_event_global()->master == (*wb)->cell_master) {
+    memory_event_global_set(nullptr);
+  }
+  xls_file_destroy(wb);
+  return NO_ERROR;
+}
+
+BrmResult xls_edit_current_chart(xls_file* wb, xls_sheet_t* sheet, void* chart) {
+  if (wb == nullptr) return generalErrNULLPointer;
+  if (xls_is_xlx(wb)) return cel_edit_chart(Xlx(wb), sheet, chart);
+  return generalErrNotImplemented;
+}
+
+BrmResult xls_insert_new_chart(xls_file* wb, xls_sheet_t* sheet, void* chart) {
+  if (wb == nullptr) return generalErrNULLPointer;
+  if (xls_is_xlx(wb)) return cel_write_chart(Xlx(wb), sheet, chart);
+  return generalErrNotImplemented;
+}
+
+void cel_cache_wb_set(xls_file* wb, cel_wb_cache_t* cache) {
+  if (xls_is_xlx(wb)) cel_cache_xlx_wb_set(Xlx(wb), cache);
+}
+
+cel_wb_cache_t* cel_cache_wb_get(xls_file* wb) { return xls_is_xlx(wb) ? cel_cache_xlx_wb_get(Xlx(wb)) : nullptr; }

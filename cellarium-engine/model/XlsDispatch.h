@@ -1,0 +1,48 @@
+// The public workbook operations that both kinds of workbook share. Each one reads the handle's
+// first word: non-zero sends it to the Office Open XML model's operation of the same purpose, whose
+// answer comes back unchanged; zero runs the binary workbook's own code.
+#pragma once
+
+#include <cstdint>
+
+#include "cellarium-engine/model/XlsModel.h"
+
+// An Office Open XML workbook handle; its first word is 1.
+struct cel_wb_cache_t;
+struct cel_xlx_file_t {
+  uintptr_t model;  // always 1
+  cel_wb_cache_t* cache;
+};
+
+// The Office Open XML model's side. Until that model exists its operations answer
+// generalErrNotImplemented, a null name and a count of 0.
+uint32_t cel_sheet_count(cel_xlx_file_t* wb);
+const uint16_t* cel_sheet_name(cel_xlx_file_t* wb, uint32_t index);
+BrmResult cel_sheet_insertnew(cel_xlx_file_t* wb, uint32_t index, const uint16_t* name, xls_sheet_t** out);
+BrmResult cel_get_active_sheet(cel_xlx_file_t* wb, uint32_t* index);
+BrmResult cel_set_active_sheet(cel_xlx_file_t* wb, uint32_t index);
+BrmResult cel_save_as(cel_xlx_file_t* wb, const brm_io* target);
+BrmResult cel_xlx_close(cel_xlx_file_t* wb);
+BrmResult cel_edit_chart(cel_xlx_file_t* wb, xls_sheet_t* sheet, void* chart);
+BrmResult cel_write_chart(cel_xlx_file_t* wb, xls_sheet_t* sheet, void* chart);
+void cel_cache_xlx_wb_set(cel_xlx_file_t* wb, cel_wb_cache_t* cache);
+cel_wb_cache_t* cel_cache_xlx_wb_get(cel_xlx_file_t* wb);
+
+// True when the handle belongs to the Office Open XML model.
+bool xls_is_xlx(const void* handle);
+
+// 0 for a null workbook.
+uint32_t xls_sheet_count(xls_file* wb);
+// Null when there is no such sheet.
+const uint16_t* xls_sheet_name(xls_file* wb, uint32_t index);
+BrmResult xls_sheet_insertnew(xls_file* wb, uint32_t index, const uint16_t* name, xls_sheet_t** out);
+BrmResult xls_get_active_sheet(xls_file* wb, uint32_t* index);
+BrmResult xls_set_active_sheet(xls_file* wb, uint32_t index);
+BrmResult xls_save_as(xls_file* wb, const brm_io* target);
+// Frees the workbook and nulls the handle.
+BrmResult xls_close(xls_file** wb);
+BrmResult xls_edit_current_chart(xls_file* wb, xls_sheet_t* sheet, void* chart);
+BrmResult xls_insert_new_chart(xls_file* wb, xls_sheet_t* sheet, void* chart);
+// For a binary workbook set does nothing and get is null.
+void cel_cache_wb_set(xls_file* wb, cel_wb_cache_t* cache);
+cel_wb_cache_t* cel_cache_wb_get(xls_file* wb);

@@ -1,0 +1,182 @@
+#include "cellarium-engine/model/XlsModel.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "cellarium-engine/biff/PoolMemory.h"
+
+xls_file* g_current_wb = nullptr;
+
+namespace {
+
+template <typename T>
+void InitInfo(xls_array_info* info) {
+  std::memset(info, 0, sizeof(*info));
+  info->element_size = sizeof(T);
+}
+
+void FreeSheet(xls_file* wb, xls_sheet_t* sheet) {
+  if (sheet == nullptr) return;
+  cel_cell_cache_destroy(&sheet->cells);
+  std::free(sheet->name);
+  for (biff_selection& s : sheet->selections) xls_pool_free(&wb->pool, s.ranges);
+  for (uint32_t i = 0; i < sheet->shared_info.count; ++i) {
+    xls_shared_expr* shared = sheet->shared_formulas[i].shared;
+    if (shared != nullptr) expr_free(&shared->expr, 1);
+    std::free(shared);
+  }
+  std::free(sheet->shared_formulas);
+  std::free(sheet->charts);
+  std::free(sheet->shapes);
+  xls_pool_free(&wb->pool, sheet);
+}
+
+void FreeTables(xls_file* wb) {
+  for (uint32_t i = 0; i < wb->font_info.count; ++i) std::free(wb->fonts[i].name);
+  std::free(wb->fonts);
+  for (uint32_t i = 0; i < wb->format_info.count; ++i) std::free(wb->formats[i].format);
+  std::free(wb->formats);
+  std::free(wb->xfs);
+  for (uint32_t i = 0; i < wb->style_info.count; ++i) std::free(wb->styles[i].name);
+  std::free(wb->styles);
+  for (uint32_t i = 0; i < wb->sst_count; ++i) std::free(wb->sst[i]);
+  std::free(wb->sst);
+  std::free(wb->sst_seek);
+  std::free(wb->extern_sheets);
+  for (uint32_t i = 0; i < wb->name_info.count; ++i) {
+    std::free(wb->names[i].named.text);
+    expr_free(&wb->names[i].named.expr, 1);
+  }
+  std::free(wb->names);
+  std::free(wb->unsupported_cells);
+  std::free(wb->token_scratch.data);
+  expr_d_destroy(&wb->formula_scratch);
+}
+
+// Swap-file translation: sheets by index, names by 0-based index in the names table, shared
+// formulas by their running index over all sheets.
+uint32_t SheetIndex(void* context, const xls_sheet_t* sheet) {
+  int32_t i = xls_sheet_index(static_cast<xls_file*>(context), sheet);
+  return i < 0 ? kSwapNoIndex : static_cast<uint32_t>(i);
+}
+
+xls_sheet_t* SheetAt(void* context, uint32_t index) {
+  auto* wb = static_cast<xls_file*>(context);
+  return index < wb->sheet_info.count ? wb->sheets[index] : nullptr;
+}
+
+uint32_t NameIndex(void* context, const xls_expr_named_t* name) {
+  auto* wb = static_cast<xls_file*>(context);
+  for (uint32_t i = 0; i < wb->name_info.count; ++i) {
+    if (&wb->names[i].named == name) return i;
+  }
+  return kSwapNoIndex;
+}
+
+xls_expr_named_t* NameAt(void* context, uint32_t index) {
+  auto* wb = static_cast<xls_file*>(context);
+  return index < wb->name_info.count ? &wb->names[index].named : nullptr;
+}
+
+uint32_t SharedIndex(void* context, const xls_shared_expr* shared) {
+  auto* wb = static_cast<xls_file*>(context);
+  uint32_t base = 0;
+  for (uint32_t s = 0; s < wb->sheet_info.count; ++s) {
+    const xls_sheet_t* sheet = wb->sheets[s];
+    for (uint32_t i = 0; i < sheet->shared_info.count; ++i) {
+      if (sheet->shared_formulas[i].shared == shared) return base + i;
+    }
+    base += sheet->shared_info.count;
+  }
+  return kSwapNoIndex;
+}
+
+xls_shared_expr* SharedAt(void* context, uint32_t index) {
+  auto* wb = static_cast<xls_file*>(context);
+  for (uint32_t s = 0; s < wb->sheet_info.count; ++s) {
+    xls_sheet_t* sheet = wb->sheets[s];
+    if (index < sheet->shared_info.count) return sheet->shared_formulas[index].shared;
+    index -= sheet->shared_info.count;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+xls_file* xls_file_create(const xls_pool* pool) {
+  if (pool == nullptr) return nullptr;
+  auto* wb = static_cast<xls_file*>(xls_pool_alloc(pool, sizeof(xls_file)));
+  if (wb == nullptr) return nullptr;
+  std::memset(wb, 0, sizeof(*wb));
+  wb->pool = *pool;
+  wb->saved_mem = pool->mem;
+  wb->internal_supbook = 0xFFFF;
+  InitInfo<xls_font_t>(&wb->font_info);
+  InitInfo<xls_number_format_t>(&wb->format_info);
+  InitInfo<biff_xf>(&wb->xf_info);
+  InitInfo<xls_style_t>(&wb->style_info);
+  InitInfo<xls_sheet_t*>(&wb->sheet_info);
+  InitInfo<xls_extern_sheet_t>(&wb->extern_info);
+  InitInfo<xls_defined_name_t>(&wb->name_info);
+  InitInfo<uint16_t>(&wb->token_scratch);
+  return wb;
+}
+
+void xls_file_destroy(xls_file** handle) {
+  if (handle == nullptr || *handle == nullptr) return;
+  xls_file* wb = *handle;
+  for (uint32_t i = 0; i < wb->sheet_info.count; ++i) FreeSheet(wb, wb->sheets[i]);
+  std::free(wb->sheets);
+  FreeTables(wb);
+  // The master owns the paged cells' values, which may point at the names and shared formulas.
+  cel_cell_cache_master_destroy(&wb->cell_master);
+  swap_file_destroy(&wb->swap);
+  if (wb->password != nullptr) {
+    size_t n = 0;
+    while (wb->password[n] != 0) ++n;
+    volatile uint16_t* p = wb->password;
+    for (size_t i = 0; i < n; ++i) p[i] = 0;
+    std::free(wb->password);
+  }
+  if (g_current_wb == wb) g_current_wb = nullptr;
+  wb->pool.mem = wb->saved_mem;
+  xls_pool pool = wb->pool;
+  xls_pool_free(&pool, wb);
+  *handle = nullptr;
+}
+
+BrmResult xls_file_add_sheet(xls_file* wb, xls_sheet_t** out) {
+  if (wb == nullptr || out == nullptr) return generalErrNULLPointer;
+  *out = nullptr;
+  auto* sheet = static_cast<xls_sheet_t*>(xls_pool_alloc(&wb->pool, sizeof(xls_sheet_t)));
+  if (sheet == nullptr) return generalErrMemoryError;
+  std::memset(sheet, 0, sizeof(*sheet));
+  sheet->workbook = wb;
+  sheet->first_row = -1;
+  sheet->first_column = -1;
+  sheet->default_column_width = 8 * 256;
+  sheet->default_row_height = 255;
+  InitInfo<xls_shared_formula_t>(&sheet->shared_info);
+  InitInfo<uint32_t>(&sheet->chart_info);
+  if (wb->cell_master != nullptr) cel_cell_cache_init(&wb->pool, wb->cell_master, &sheet->cells);
+  else cel_cell_cache_init(&wb->pool, &sheet->cells);
+  BrmResult rc = xls_array_push(&wb->sheet_info, reinterpret_cast<void**>(&wb->sheets), &sheet);
+  if (rc != NO_ERROR) {
+    xls_pool_free(&wb->pool, sheet);
+    return rc;
+  }
+  *out = sheet;
+  return NO_ERROR;
+}
+
+int32_t xls_sheet_index(const xls_file* wb, const xls_sheet_t* sheet) {
+  if (wb == nullptr || sheet == nullptr) return -1;
+  for (uint32_t i = 0; i < wb->sheet_info.count; ++i) {
+    if (wb->sheets[i] == sheet) return static_cast<int32_t>(i);
+  }
+  return -1;
+}
+
+swap_links xls_file_swap_links(xls_file* wb) {
+  return swap_links{wb, SheetIndex, SheetAt, NameIndex, NameAt, SharedIndex, SharedAt};
+}

@@ -1,0 +1,238 @@
+// The open binary workbook: the decoded globals tables and sheets, beside the record stream that
+// stays the store of everything the engine does not decode. An Office Open XML workbook travels
+// through the same handle types; its handles start with a non-zero word, and every public operation
+// looks at that word first (see XlsDispatch.h).
+#pragma once
+
+#include <cstdint>
+
+#include "cellarium-engine/biff/BiffRecord.h"
+#include "cellarium-engine/biff/BiffRecords.h"
+#include "cellarium-engine/biff/BiffSubstream.h"
+#include "cellarium-engine/calc/ExprTree.h"
+#include "cellarium-engine/io/XlsPool.h"
+#include "cellarium-engine/model/CellCache.h"
+#include "cellarium-engine/util/XlsArrayInfo.h"
+
+struct drawing_shape_t;
+
+struct xls_font_t {
+  uint16_t height;  // twips
+  uint16_t options;
+  uint16_t colour;
+  uint16_t weight;
+  uint16_t escapement;
+  uint8_t underline;
+  uint8_t family;
+  uint8_t charset;
+  uint8_t reserved;
+  uint32_t stored_name_length;  // 0 for a font the engine created
+  uint32_t name_offset;
+  uint16_t* name;  // owned
+};
+
+struct xls_number_format_t {
+  uint16_t index;
+  uint16_t* format;  // owned
+};
+
+struct biff_xf {
+  uint16_t font;
+  uint16_t format;
+  uint16_t type_protection;
+  uint8_t alignment;
+  uint8_t rotation;
+  uint8_t indent;
+  uint8_t used;
+  uint32_t borders;
+  uint32_t border_colours;
+  uint16_t fill_colours;
+};
+
+constexpr uint8_t XLS_STYLE_BUILT_IN = 0x01;
+
+struct xls_style_t {
+  uint8_t flags;
+  uint16_t xf;  // without the built-in bit
+  uint8_t built_in_id;
+  uint8_t level;
+  uint16_t* name;  // owned, user styles only
+};
+
+// Sheet words of an internal reference hold sheet pointers or the markers of CellRef.h.
+struct xls_extern_sheet_t {
+  uint16_t supbook;
+  xls_sheet_t* first;
+  xls_sheet_t* last;
+  uint16_t first_index;  // the file's indexes, for references into other workbooks
+  uint16_t last_index;
+};
+
+struct xls_defined_name_t {
+  uint8_t decoded;
+  uint32_t record_offset;
+  xls_expr_named_t named;  // sheet, options, text (owned) and formula
+};
+
+struct xls_shared_formula_t {
+  uint16_t first_row;
+  uint16_t last_row;
+  uint8_t first_column;
+  uint8_t last_column;
+  xls_shared_expr* shared;  // owned
+};
+
+struct xls_column_t {
+  uint16_t width;
+  uint16_t xf;
+  uint16_t options;
+  uint8_t set;
+};
+
+struct xls_sheet_t {
+  uintptr_t model;  // non-zero: the Office Open XML model's sheet
+  struct xls_file* workbook;
+  uint32_t bof_offset;
+  uint32_t bof_offset_written;
+  uint32_t position_field_written;
+  uint8_t visibility;
+  uint8_t type;  // 0 worksheet, 1 macro sheet, 2 chart, 6 module
+  uint32_t stored_name_length;
+  uint32_t name_offset;
+  uint32_t name_offset_written;
+  uint16_t* name;  // owned
+  uint32_t boundsheet_offset;
+  uint32_t boundsheet_offset_written;
+  uint32_t index_offset;
+  uint32_t index_offset_written;
+  uint32_t window2_offset;
+  uint32_t window2_offset_written;
+  uint32_t note_offset;
+  uint32_t note_offset_written;
+  biff_bof_v8 bof;
+  uint16_t window2[7];
+  uint32_t window2_extra;
+  uint16_t pane[5];
+  biff_selection selections[4];
+  int32_t first_row;  // -1 when empty
+  int32_t last_row_plus_one;
+  int32_t first_column;  // -1 when empty
+  int32_t last_column_plus_one;
+  uint16_t default_column_width;  // 1/256 of a character
+  xls_column_t columns[256];
+  uint16_t default_row_height;
+  uint16_t default_row_options;
+  cel_cell_cache_t cells;
+  xls_shared_formula_t* shared_formulas;
+  xls_array_info shared_info;
+  uint16_t protect;
+  uint16_t scenprotect;
+  uint16_t objprotect;
+  uint16_t sheet_protection;
+  uint8_t sheet_protection_present;
+  uint32_t* charts;  // stream offsets of embedded chart substreams
+  xls_array_info chart_info;
+  drawing_shape_t* shapes;  // from the sheet's drawing records
+  xls_array_info shape_info;
+};
+
+constexpr uint32_t kSstSeekEntries = 5000;
+
+struct xls_sst_seek_t {
+  uint32_t position;
+  uint16_t left;
+};
+
+struct memory_event_global_t;
+
+struct xls_file {
+  uintptr_t model;  // 0 binary; non-zero: an Office Open XML workbook
+  uint8_t write_protected;
+  xls_pool pool;
+  brm_mem saved_mem;
+  uint16_t* password;  // owned; zeroed before it is freed
+  uint8_t encrypted;
+  void* compound_file;
+  void* root_storage;
+  void* workbook_stream;
+  brm_io* stream;  // top of the stream stack; every offset below is in it
+  swap_file_t* swap;
+  memory_event_global_t* memory_hook;
+  cel_cell_cache_master_t* cell_master;
+  uint32_t window1_offset;
+  uint32_t window1_offset_written;
+  uint8_t record1[kBiffRecordBufferSize];
+  uint8_t record2[kBiffRecordBufferSize];
+  dynamic_expr_t formula_scratch;
+  xls_array_info token_scratch;
+  biff_bof_v8 bof;
+  uint8_t date1904;
+  xls_font_t* fonts;
+  xls_array_info font_info;
+  xls_number_format_t* formats;
+  xls_array_info format_info;
+  biff_xf* xfs;
+  xls_array_info xf_info;
+  xls_style_t* styles;
+  xls_array_info style_info;
+  uint32_t default_digit_width;
+  uint32_t palette[56];
+  uint32_t palette_count;
+  uint32_t sst_unique;
+  uint32_t sst_unique_written;
+  uint32_t sst_offset;
+  uint32_t sst_offset_written;
+  uint16_t** sst;  // the decoded shared strings, owned
+  uint32_t sst_count;
+  xls_sst_seek_t* sst_seek;
+  uint32_t sst_seek_used;
+  uint32_t sst_stride;
+  xls_sheet_t** sheets;
+  xls_array_info sheet_info;
+  uint16_t internal_supbook;  // 0xFFFF when none
+  uint16_t supbook_count;
+  uint8_t flags;
+  xls_extern_sheet_t* extern_sheets;
+  xls_array_info extern_info;
+  xls_defined_name_t* names;
+  xls_array_info name_info;
+  void* unsupported_cells;
+  xls_array_info unsupported_info;
+  void* dependencies;
+  xls_sheet_t* cached_active_sheet;
+  uint8_t drawing_flags;
+};
+
+// What the opener asks for when there is no document.
+enum cel_format_t : uint32_t {
+  CEL_FORMAT_XLS = 0,
+  CEL_FORMAT_XLSX = 1,
+};
+
+// The workbook code deep in the formula and value layers reads; set by whoever drives the engine.
+extern xls_file* g_current_wb;
+
+// Sets g_current_wb for a scope and puts the previous value back.
+class current_wb_scope {
+ public:
+  explicit current_wb_scope(xls_file* wb) : saved_(g_current_wb) { g_current_wb = wb; }
+  ~current_wb_scope() { g_current_wb = saved_; }
+  current_wb_scope(const current_wb_scope&) = delete;
+  current_wb_scope& operator=(const current_wb_scope&) = delete;
+
+ private:
+  xls_file* saved_;
+};
+
+// A new zero-filled workbook over a copy of the pool (null when memory is short).
+xls_file* xls_file_create(const xls_pool* pool);
+// Frees the sheets, tables and strings, the master and the swap file, then the workbook.
+void xls_file_destroy(xls_file** wb);
+// A new sheet with its defaults and an empty cell cache (paged when the workbook has a master),
+// appended to the workbook's sheets.
+BrmResult xls_file_add_sheet(xls_file* wb, xls_sheet_t** out);
+// The index of a sheet in its workbook, or -1.
+int32_t xls_sheet_index(const xls_file* wb, const xls_sheet_t* sheet);
+
+// Lookups the swap file uses: sheets, defined names and shared formulas by index.
+swap_links xls_file_swap_links(xls_file* wb);

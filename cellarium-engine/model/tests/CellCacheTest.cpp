@@ -1,0 +1,378 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <random>
+#include <vector>
+
+#include "cellarium-engine/io/tests/MemStream.h"
+#include "cellarium-engine/model/CellCache.h"
+#include "cellarium-engine/model/SwapFile.h"
+#include "cellarium-engine/model/XlsModel.h"
+#include "cellarium-engine/model/tests/ModelTestSupport.h"
+
+namespace {
+
+using model_test::BudgetMem;
+using model_test::CellEq;
+using model_test::HeapText;
+using officina::test::MemStream;
+
+xls_cell_t NumberCell(uint32_t row, uint32_t column, double v) {
+  xls_cell_t cell{};
+  cell.row = row;
+  cell.column = column;
+  xls_value_double(&cell.value, v);
+  return cell;
+}
+
+xls_pool PoolWith(const brm_mem& mem) {
+  xls_pool pool{};
+  pool.mem = mem;
+  return pool;
+}
+
+// A workbook with two sheets and two defined names, whose cells are paged through a swap file in
+// memory under a small memory budget.
+struct PagedBook {
+  BudgetMem budget;
+  MemStream swap_stream;
+  xls_pool pool{};
+  xls_file* wb = nullptr;
+  swap_file_t* swap = nullptr;
+  xls_shared_expr shared{};
+
+  explicit PagedBook(size_t bytes) {
+    budget.budget = bytes;
+    pool = PoolWith(budget.Mem());
+    wb = xls_file_create(&pool);
+    swap_links links = xls_file_swap_links(wb);
+    brm_io io = swap_stream.Io();
+    EXPECT_EQ(NO_ERROR, swap_file_create(&wb->pool, &io, &links, &swap));
+    wb->swap = swap;
+    EXPECT_EQ(NO_ERROR, cel_cell_cache_master_init(&wb->pool, swap, &wb->cell_master));
+    for (int i = 0; i < 2; ++i) {
+      xls_sheet_t* sheet = nullptr;
+      EXPECT_EQ(NO_ERROR, xls_file_add_sheet(wb, &sheet));
+      xls_defined_name_t name{};
+      name.named.text = HeapText(i ? "Two" : "One");
+      EXPECT_EQ(NO_ERROR, xls_array_push(&wb->name_info, reinterpret_cast<void**>(&wb->names), &name));
+    }
+    xls_shared_formula_t entry{};
+    entry.shared = static_cast<xls_shared_expr*>(std::calloc(1, sizeof(xls_shared_expr)));
+    EXPECT_EQ(NO_ERROR, xls_array_push(&wb->sheets[1]->shared_info,
+                                       reinterpret_cast<void**>(&wb->sheets[1]->shared_formulas), &entry));
+  }
+  ~PagedBook() { xls_file_destroy(&wb); }
+  cel_cell_cache_t* Cache(int i) { return &wb->sheets[i]->cells; }
+};
+
+// Values of every kind the swap file stores, drawn from the generator.
+xls_value_t MakeValue(std::mt19937 rng, xls_file* wb) {
+  xls_value_t v{};
+  auto pick = [&](int n) { return static_cast<int>(rng() % n); };
+  switch (pick(10)) {
+    case 0: xls_value_long(&v, static_cast<long>(rng()) - 100000); break;
+    case 1: xls_value_double(&v, static_cast<double>(rng()) / 7.0); break;
+    case 2: {
+      std::string s(pick(40), 'a');
+      for (char& c : s) c = static_cast<char>('a' + pick(26));
+      xls_value_string(&v, s.empty() && pick(2) ? nullptr : HeapText(s));
+      break;
+    }
+    case 3: xls_value_error(&v, BIFF_ERR_DIV0); break;
+    case 4: xls_value_bool(&v, static_cast<unsigned char>(pick(2))); break;
+    case 5: {
+      xls_value_array(&v, 2, 3);
+      xls_value_t e{};
+      for (int r = 0; r < 2; ++r) {
+        for (int c = 0; c < 3; ++c) {
+          xls_value_long(&e, r * 10 + c);
+          xls_value_array_set(&v, r, c, &e);
+        }
+      }
+      break;
+    }
+    case 6: {
+      // A function call with up to 15 arguments over constants, a reference to the other sheet and a name.
+      int args = pick(16);
+      uint16_t count = static_cast<uint16_t>(args + 1);
+      auto* nodes = static_cast<xls_expr_t*>(std::calloc(count, sizeof(xls_expr_t)));
+      for (int i = 0; i < args; ++i) {
+        if (i % 3 == 0) {
+          nodes[i].op = EXPR_OP_CELLREF;
+          nodes[i].cellref = xls_cell_ref_t{wb->sheets[1], pick(100), pick(20), 1, 0};
+        } else if (i % 3 == 1) {
+          nodes[i].op = EXPR_OP_NAME;
+          nodes[i].name.index = 2;
+          nodes[i].name.named = &wb->names[1].named;
+        } else {
+          nodes[i].op = EXPR_OP_CONSTANT;
+          xls_value_string(&nodes[i].constant, HeapText("k"));
+        }
+      }
+      nodes[args].op = EXPR_OP_FUNC;
+      nodes[args].func.number = 4;
+      nodes[args].func.count = args;
+      uint16_t* params = nodes[args].func.inline_params;
+      if (args > EXPR_FUNC_INLINE_PARAMS) params = nodes[args].func.params = static_cast<uint16_t*>(std::malloc(2 * args));
+      for (int i = 0; i < args; ++i) params[i] = static_cast<uint16_t>(i);
+      xls_packed_expr_t packed{0, count, {nodes}};
+      xls_basic_value_t cached{};
+      cached.type = XLS_VALUE_NUMBER;
+      cached.number = 2.5;
+      xls_create_expr_value(&v, &packed, &cached);
+      break;
+    }
+    case 7: {
+      xls_range_ref_t range{{wb->sheets[0], 1, 2, 0, 0}, {XLS_SHEET_DELETED, 3, 4, 1, 1}};
+      xls_value_range(&v, &range);
+      break;
+    }
+    case 8: {
+      xls_basic_value_t cached{};
+      static const unsigned short kText[] = {'S', 'U', 'M', '(', 'A', '1', ')', 0};
+      xls_create_unparsed_expr_value(&v, &cached, kText, 0);
+      break;
+    }
+    default: {
+      auto* nodes = static_cast<xls_expr_t*>(std::calloc(1, sizeof(xls_expr_t)));
+      nodes[0].op = EXPR_OP_SHARED;
+      nodes[0].shared = wb->sheets[1]->shared_formulas[0].shared;
+      xls_packed_expr_t packed{0, 1, {nodes}};
+      xls_create_expr_value(&v, &packed, nullptr);
+      break;
+    }
+  }
+  return v;
+}
+
+TEST(CellCache, ChunkSizesFollowAvailableMemory) {
+  struct Case {
+    uint64_t available;
+    uint32_t plain;
+    uint32_t paged;
+  };
+  for (const Case& c : {Case{15000000, 20, 18}, Case{100000, 1, 1}, Case{2000000, 7, 2}, Case{0, 1, 1},
+                        Case{100000000, 20, 20}}) {
+    EXPECT_EQ(c.plain, cel_cell_cache_plain_chunking(c.available)) << c.available;
+    EXPECT_EQ(c.paged, cel_cell_cache_paged_chunking(c.available)) << c.available;
+  }
+}
+
+TEST(CellCache, FindBetweenTwoCellsGivesInsertPosition) {
+  xls_pool pool = PoolWith(officina::test::SystemMem());
+  cel_cell_cache_t cache;
+  ASSERT_EQ(NO_ERROR, cel_cell_cache_init(&pool, &cache));
+  xls_cell_t a = NumberCell(5, 1, 1), b = NumberCell(5, 3, 2);
+  ASSERT_EQ(NO_ERROR, cel_cell_cache_insert(&cache, 0, &a));
+  ASSERT_EQ(NO_ERROR, cel_cell_cache_insert(&cache, 1, &b));
+  BrmResult error = NO_ERROR;
+  EXPECT_EQ(1u, cel_cell_cache_find_pos(&cache, 2, 5, &error));
+  EXPECT_EQ(nullptr, cel_cell_cache_find_cell(&cache, 2, 5, &error));
+  EXPECT_EQ(2u, cel_cell_cache_find_pos(&cache, 0, 6, &error));
+  EXPECT_EQ(0u, cel_cell_cache_find_pos(&cache, 0xFFFFFFFF, 4, &error));  // unsigned order
+  {
+    auto_cell_t found(cel_cell_cache_find_cell(&cache, 3, 5, &error));
+    ASSERT_NE(nullptr, found.get());
+    EXPECT_EQ(2.0, found->value.constant.number);
+    EXPECT_EQ(NO_ERROR, error);
+  }
+  cel_cell_cache_destroy(&cache);
+}
+
+TEST(CellCache, IteratesBothWays) {
+  xls_pool pool = PoolWith(officina::test::SystemMem());
+  cel_cell_cache_t cache;
+  ASSERT_EQ(NO_ERROR, cel_cell_cache_init(&pool, &cache));
+  for (uint32_t i = 0; i < 3; ++i) {
+    xls_cell_t cell = NumberCell(i, 0, i);
+    ASSERT_EQ(NO_ERROR, cel_cell_cache_insert(&cache, i, &cell));
+  }
+  cel_cell_cache_it_t it;
+  cel_cell_cache_init_it(&cache, &it);
+  xls_cell_t* last = cel_cell_cache_prior_cell(&it);
+  ASSERT_NE(nullptr, last);
+  EXPECT_EQ(2u, last->row);
+  cel_cell_cache_release(last);
+  cel_cell_cache_init_it(&cache, &it);
+  for (uint32_t i = 0; i < 3; ++i) {
+    auto_cell_t cell(cel_cell_cache_next_cell(&it, nullptr));
+    ASSERT_NE(nullptr, cell.get());
+    EXPECT_EQ(i, cell->row);
+  }
+  EXPECT_EQ(nullptr, cel_cell_cache_next_cell(&it, nullptr));
+  cel_cell_cache_destroy(&cache);
+}
+
+TEST(CellCache, PagedCacheStartsNewPageAfter2000Cells) {
+  PagedBook book(SIZE_MAX);
+  cel_cell_cache_t* cache = book.Cache(0);
+  for (uint32_t i = 0; i <= kCellPageSize; ++i) {
+    xls_cell_t cell = NumberCell(i, 0, i);
+    ASSERT_EQ(NO_ERROR, cel_cell_cache_insert(cache, i, &cell));
+  }
+  cel_cell_cache_master_t* m = book.wb->cell_master;
+  ASSERT_NE(m->head, m->tail);
+  EXPECT_EQ(kCellPageSize, (m->head->count == 1 ? m->tail : m->head)->count);
+  EXPECT_EQ(1u, m->current->count);
+}
+
+TEST(CellCache, HeldPageStaysAndOthersGoOut) {
+  PagedBook book(SIZE_MAX);
+  cel_cell_cache_t* cache = book.Cache(0);
+  for (uint32_t i = 0; i < 2 * kCellPageSize; ++i) {
+    xls_cell_t cell = NumberCell(i, 0, i);
+    ASSERT_EQ(NO_ERROR, cel_cell_cache_insert(cache, i, &cell));
+  }
+  xls_cell_t* held = cel_cell_cache_access(cache, 0, nullptr);
+  ASSERT_EQ(NO_ERROR, cel_cell_cache_master_page_out_all(book.wb->cell_master));
+  cel_cell_handle_t* first = static_cast<cel_cell_handle_t*>(xls_array_access(&cache->array, 0));
+  cel_cell_handle_t* second = static_cast<cel_cell_handle_t*>(xls_array_access(&cache->array, kCellPageSize));
+  EXPECT_EQ(0, first->page->out);
+  EXPECT_EQ(1, second->page->out);
+  EXPECT_EQ(0.0, held->value.constant.number);
+  cel_cell_cache_release(held);
+  auto_cell_t back(cel_cell_cache_access(cache, kCellPageSize + 7, nullptr));
+  ASSERT_NE(nullptr, back.get());
+  EXPECT_EQ(double(kCellPageSize + 7), back->value.constant.number);
+  EXPECT_EQ(0, second->page->out);
+}
+
+TEST(CellCache, RemovingAPagedOutCellBringsItsPageBackFirst) {
+  PagedBook book(SIZE_MAX);
+  cel_cell_cache_t* cache = book.Cache(0);
+  for (uint32_t i = 0; i < 10; ++i) {
+    xls_cell_t cell{};
+    cell.row = i;
+    xls_value_string(&cell.value, HeapText("text"));
+    ASSERT_EQ(NO_ERROR, cel_cell_cache_insert(cache, i, &cell));
+  }
+  ASSERT_EQ(NO_ERROR, cel_cell_cache_master_page_out_all(book.wb->cell_master));
+  ASSERT_EQ(NO_ERROR, cel_cell_cache_remove(cache, 4));
+  EXPECT_EQ(9u, cel_cell_cache_count(cache));
+  // The page changed: it is written again before it leaves, and the removed cell stays gone.
+  ASSERT_EQ(NO_ERROR, cel_cell_cache_master_page_out_all(book.wb->cell_master));
+  BrmResult error = NO_ERROR;
+  EXPECT_EQ(nullptr, cel_cell_cache_find_cell(cache, 0, 4, &error));
+  auto_cell_t five(cel_cell_cache_find_cell(cache, 0, 5, &error));
+  ASSERT_NE(nullptr, five.get());
+  static const unsigned short kText[] = {'t', 'e', 'x', 't', 0};
+  EXPECT_TRUE(model_test::TextEq(kText, five->value.constant.text));
+  EXPECT_EQ(NO_ERROR, error);
+}
+
+TEST(CellCache, SwapReadFailureReachesTheCaller) {
+  PagedBook book(SIZE_MAX);
+  cel_cell_cache_t* cache = book.Cache(0);
+  xls_cell_t cell = NumberCell(1, 1, 1);
+  ASSERT_EQ(NO_ERROR, cel_cell_cache_insert(cache, 0, &cell));
+  ASSERT_EQ(NO_ERROR, cel_cell_cache_master_page_out_all(book.wb->cell_master));
+  book.swap_stream.bytes.resize(6);  // the page record is cut short
+  BrmResult error = NO_ERROR;
+  EXPECT_EQ(nullptr, cel_cell_cache_access(cache, 0, &error));
+  EXPECT_NE(NO_ERROR, error);
+}
+
+// Two sheets, each as a plain cache and as a paged cache under a budget of one and a half pages:
+// every read of the paged caches equals the plain one, while pages go to the swap file and back.
+TEST(CellCache, PagedUnderTinyBudgetReadsLikePlain) {
+  PagedBook book(SIZE_MAX);
+  // Room for the handle arrays and one and a half of the three pages beside the workbook and its swap
+  // buffers.
+  book.budget.budget = book.budget.used + 120000 + sizeof(xls_cell_t) * kCellPageSize * 3 / 2;
+  xls_pool plain_pool = PoolWith(officina::test::SystemMem());
+  cel_cell_cache_t plain[2];
+  for (auto& c : plain) ASSERT_EQ(NO_ERROR, cel_cell_cache_init(&plain_pool, &c));
+  std::map<std::pair<uint32_t, uint32_t>, int> keys[2];
+  std::mt19937 rng(1234);
+  auto expect_same = [&](xls_cell_t* p, xls_cell_t* q) {
+    ASSERT_EQ(p == nullptr, q == nullptr);
+    if (p != nullptr) ASSERT_TRUE(CellEq(*p, *q)) << p->row << "," << p->column;
+    cel_cell_cache_release(p);
+    cel_cell_cache_release(q);
+  };
+  // As a reader fills them: in file order, 3,000 cells a sheet.
+  for (int s = 0; s < 2; ++s) {
+    for (uint32_t i = 0; i < 3000; ++i) {
+      std::mt19937 value_rng(rng());
+      xls_cell_t cell{};
+      cell.row = i / 2;
+      cell.column = (i % 2) * 2;
+      cell.value = MakeValue(value_rng, book.wb);
+      ASSERT_EQ(NO_ERROR, cel_cell_cache_insert(&plain[s], i, &cell));
+      cell.value = MakeValue(value_rng, book.wb);
+      ASSERT_EQ(NO_ERROR, cel_cell_cache_insert(book.Cache(s), i, &cell));
+      keys[s][{cell.row, cell.column}] = 1;
+    }
+  }
+  for (int op = 0; op < 500; ++op) {
+    int s = static_cast<int>(rng() % 2);
+    cel_cell_cache_t* paged = book.Cache(s);
+    uint32_t row = rng() % 1600, column = rng() % 4;
+    BrmResult e1 = NO_ERROR, e2 = NO_ERROR;
+    uint32_t p1 = cel_cell_cache_find_pos(&plain[s], column, row, &e1);
+    uint32_t p2 = cel_cell_cache_find_pos(paged, column, row, &e2);
+    ASSERT_EQ(NO_ERROR, e2);
+    ASSERT_EQ(p1, p2);
+    int action = static_cast<int>(rng() % 10);
+    bool present = keys[s].count({row, column}) != 0;
+    if (action < 6 && !present) {
+      std::mt19937 value_rng(rng());
+      xls_cell_t cell{};
+      cell.row = row;
+      cell.column = column;
+      cell.xf = static_cast<uint16_t>(rng() % 50);
+      cell.dep_sheet = rng() % 3 ? nullptr : book.wb->sheets[1 - s];
+      cell.dep_position = rng() % 100;
+      cell.value = MakeValue(value_rng, book.wb);
+      ASSERT_EQ(NO_ERROR, cel_cell_cache_insert(&plain[s], p1, &cell));
+      cell.value = MakeValue(value_rng, book.wb);
+      ASSERT_EQ(NO_ERROR, cel_cell_cache_insert(paged, p2, &cell)) << op;
+      keys[s][{row, column}] = 1;
+    } else if (action < 8 && present) {
+      ASSERT_EQ(NO_ERROR, cel_cell_cache_remove(&plain[s], p1));
+      ASSERT_EQ(NO_ERROR, cel_cell_cache_remove(paged, p2));
+      keys[s].erase({row, column});
+    } else if (action == 8 && present) {
+      // Change a cell's value in both; the paged one must be written again before it leaves.
+      std::mt19937 value_rng(rng());
+      auto_cell_t a(cel_cell_cache_access(&plain[s], p1, nullptr));
+      auto_cell_t b(cel_cell_cache_access(paged, p2, &e2));
+      ASSERT_NE(nullptr, b.get());
+      xls_free_value(&a->value);
+      xls_free_value(&b->value);
+      a->value = MakeValue(value_rng, book.wb);
+      b->value = MakeValue(value_rng, book.wb);
+      xls_cell_touch(b.get());
+    } else {
+      expect_same(cel_cell_cache_find_cell(&plain[s], column, row, &e1),
+                  cel_cell_cache_find_cell(paged, column, row, &e2));
+      ASSERT_EQ(NO_ERROR, e2);
+    }
+    if (op % 250 == 249) {
+      ASSERT_EQ(keys[s].size(), cel_cell_cache_count(paged));
+      cel_cell_cache_it_t a, b;
+      cel_cell_cache_init_it(&plain[s], &a);
+      cel_cell_cache_init_it(paged, &b);
+      auto key = keys[s].begin();
+      for (;;) {
+        xls_cell_t* x = cel_cell_cache_next_cell(&a, nullptr);
+        xls_cell_t* y = cel_cell_cache_next_cell(&b, &e2);
+        if (x != nullptr) {
+          ASSERT_EQ(key->first.first, x->row);
+          ASSERT_EQ(key->first.second, x->column);
+          ++key;
+        }
+        expect_same(x, y);
+        if (x == nullptr) break;
+      }
+    }
+  }
+  EXPECT_GT(book.budget.refused, 0u);
+  EXPECT_GT(book.swap_stream.writes, 0);
+  EXPECT_GT(book.swap_stream.reads, 0);
+  EXPECT_LE(book.budget.used, book.budget.budget);
+  for (auto& c : plain) cel_cell_cache_destroy(&c);
+}
+
+}  // namespace
