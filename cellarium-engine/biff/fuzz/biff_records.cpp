@@ -4,6 +4,7 @@
 // never a crash or a hang.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -11,6 +12,8 @@
 #include "cellarium-engine/biff/BiffString.h"
 #include "cellarium-engine/biff/BiffSubstream.h"
 #include "cellarium-engine/biff/RowBlocks.h"
+#include "cellarium-engine/biff/SharedStrings.h"
+#include "cellarium-engine/biff/WorkbookRefs.h"
 #include "cellarium-engine/io/IoDiff.h"
 #include "cellarium-engine/io/OleFile.h"
 #include "cellarium-engine/os/OsMemory.h"
@@ -76,12 +79,64 @@ bool WorkbookOf(const uint8_t* data, size_t size, std::vector<uint8_t>* out) {
 
 struct Positions {
   std::vector<uint32_t> sheets;
+  uint32_t sst = 0;
   static BrmResult Shift(void* context, uint32_t position, int32_t delta) {
     for (uint32_t& p : static_cast<Positions*>(context)->sheets)
       if (p >= position) p += delta;
     return NO_ERROR;
   }
 };
+
+// The name, SUPBOOK and EXTERNSHEET readers over one record, with tables of their own.
+void References(const xls_pool*, const uint8_t* record, uint32_t position) {
+  static xls_sheet_t* const kNoSheets[1] = {nullptr};
+  xls_externsheets externs;
+  xls_externsheets_init(&externs);
+  xls_defined_names names;
+  xls_defined_names_init(&names);
+  uint16_t sheets = 0;
+  uint8_t internal[kBiffRecordBufferSize] = {0xAE, 0x01, 4, 0, 1, 0, 1, 4};
+  xls_read_SUPBOOK(internal, &externs, &sheets);
+  switch (biff_record_opcode(record)) {
+    case BIFF_SUPBOOK:
+      xls_read_SUPBOOK(record, &externs, &sheets);
+      break;
+    case BIFF_EXTERNSHEET:
+      xls_read_EXTERNSHEET(record, &externs, kNoSheets, 1);
+      break;
+    default: {
+      xls_workbook_refs refs{&names, &externs, nullptr, nullptr};
+      xls_formula_links links;
+      xls_refs_links(&refs, &links);
+      dynamic_expr_t scratch{};
+      expr_d_init(&scratch, 0);
+      xls_array_info stack{sizeof(uint16_t), 0, 0, nullptr};
+      xls_name_reader reader{&links, kNoSheets, 1, &scratch, &stack};
+      xls_read_NAME(&reader, record, position, &names);
+      expr_d_destroy(&scratch);
+      std::free(stack.data);
+    }
+  }
+  xls_defined_names_free(&names);
+  xls_externsheets_free(&externs);
+}
+
+void SharedStrings(const xls_pool* pool, brm_io* io, uint32_t offset) {
+  uint32_t unique = 0;
+  if (io_read_le32(io, offset + 8, &unique) != NO_ERROR) return;
+  auto* sst = new xls_sst{};
+  sst->offset = offset;
+  sst->unique_count = unique;
+  for (uint32_t n : {0u, 1u, 7u, unique / 2, unique - 1}) {
+    biff_string str{};
+    if (xls_sst_get_string(sst, pool, io, n, &str, kBiffKeepCharacters | kBiffKeepRuns) == NO_ERROR)
+      biff_string_free(pool, &str);
+  }
+  static const uint16_t kText[] = {'a', 'B', 0};
+  int found = 0;
+  xls_find_in_file(sst, pool, io, kText, &found);
+  delete sst;
+}
 
 void Globals(const xls_pool* pool, brm_io* io, uint8_t* buffer, Positions* positions) {
   uint32_t pos = 0;
@@ -95,7 +150,10 @@ void Globals(const xls_pool* pool, brm_io* io, uint8_t* buffer, Positions* posit
     } else if (opcode == BIFF_BOUNDSHEET && length >= 4 && positions->sheets.size() < 16) {
       BiffCursor c = biff_record_body(buffer);
       positions->sheets.push_back(c.U32());
+    } else if (opcode == BIFF_SUPBOOK || opcode == BIFF_EXTERNSHEET || opcode == BIFF_NAME) {
+      References(pool, buffer, pos);
     } else if (opcode == BIFF_SST && length >= 8) {
+      positions->sst = pos;
       BiffCursor c = biff_record_body(buffer);
       c.Skip(4);
       uint32_t unique = c.U32();
@@ -155,6 +213,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   uint8_t buffer[kBiffRecordBufferSize];
   Positions positions;
   Globals(&pool, &io, buffer, &positions);
+  if (positions.sst) SharedStrings(&pool, &io, positions.sst);
   for (size_t k = 0; k < positions.sheets.size(); ++k) Sheet(&pool, &io, &positions, k);
   if (!positions.sheets.empty()) {
     uint32_t boundsheet = 0;

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "cellarium-engine/biff/SharedStrings.h"
 #include "cellarium-engine/biff/WorkbookRefs.h"
+#include "cellarium-engine/biff/tests/BiffTestFiles.h"
 #include "cellarium-engine/biff/tests/BiffTestStream.h"
 #include "cellarium-engine/util/Ucs2.h"
 
@@ -280,6 +282,66 @@ TEST(SharedFormulas, AnchoredAtTheCell) {
   EXPECT_EQ(&b, xls_shared_expr_find(list, 2, &cell));
   cell.pos = {9, 8};
   EXPECT_EQ(nullptr, xls_shared_expr_find(list, 2, &cell));
+}
+
+}  // namespace
+}  // namespace officina::test
+
+namespace officina::test {
+namespace {
+
+// The SST of a LibreOffice workbook (one string runs over several CONTINUE records): every string as
+// xlrd reads it, and the table written back from the strings read is the same bytes.
+TEST(SharedStrings, LibreOfficeTableReadsAndWritesBack) {
+  Bytes stream;
+  ASSERT_TRUE(ReadWorkbookStream(FixtureDir() + "/lo_rows.xls", &stream));
+  uint32_t sst_at = 0;
+  for (uint32_t at = 0; at + 4 <= stream.size(); at += 4 + GetU16(stream, at + 2)) {
+    if (GetU16(stream, at) == BIFF_SST) sst_at = at;
+    if (GetU16(stream, at) == BIFF_EOF) break;
+  }
+  ASSERT_NE(0u, sst_at);
+  uint32_t sst_end = sst_at + 4 + GetU16(stream, sst_at + 2);
+  int continues = 0;
+  while (GetU16(stream, sst_end) == BIFF_CONTINUE) {
+    sst_end += 4 + GetU16(stream, sst_end + 2);
+    ++continues;
+  }
+  EXPECT_GE(continues, 1);
+  xls_pool pool = TestPool();
+  OverlayStream s(stream);
+  xls_sst sst{};
+  sst.offset = sst_at;
+  sst.unique_count = GetU32(stream, sst_at + 8);
+  std::vector<biff_string> strings(sst.unique_count);
+  std::string texts;
+  for (uint32_t k = 0; k < sst.unique_count; ++k) {
+    ASSERT_EQ(NO_ERROR, xls_sst_get_string(&sst, &pool, &s.io, k, &strings[k],
+                                           kBiffKeepCharacters | kBiffKeepRuns | kBiffKeepPhonetic));
+    char* utf8 = dup2utf8(strings[k].characters);
+    texts += std::string(utf8 ? utf8 : "") + "\n";
+    std::free(utf8);
+  }
+  std::string cells = OracleCells(FixtureDir() + "/lo_rows.xls");
+  size_t long_at = texts.find("word0 word1 ");
+  ASSERT_NE(std::string::npos, long_at);
+  std::string long_text = texts.substr(long_at, texts.find('\n', long_at) - long_at);
+  EXPECT_GT(long_text.size(), 8224u);
+  EXPECT_NE(std::string::npos, cells.find("'" + long_text + "'"));
+  EXPECT_NE(std::string::npos, texts.find("\xD0\x96\xD0\xB8\xD0\xB7\xD0\xBD\xD1\x8C 98\n"));
+
+  OverlayStream out(Bytes{});
+  uint8_t record[kBiffRecordBufferSize];
+  std::memcpy(record, stream.data() + sst_at, 12);
+  biff_set_record_header(record, BIFF_SST, 8);
+  uint32_t at = 0;
+  for (auto& str : strings) {
+    ASSERT_EQ(NO_ERROR, xls_append_string_to_rec(&pool, record, nullptr, out.diff, &at, 8224, false, &str));
+    biff_string_free(&pool, &str);
+  }
+  uint32_t cursor = at;
+  ASSERT_EQ(NO_ERROR, insert_at_cursor(out.diff, record, 4 + biff_record_length(record), &cursor));
+  EXPECT_EQ(Bytes(stream.begin() + sst_at, stream.begin() + sst_end), out.All());
 }
 
 }  // namespace
