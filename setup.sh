@@ -19,6 +19,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   python3 python3-olefile python3-xlrd python3-openpyxl python3-docx python3-msoffcrypto-tool
   python3-fonttools python3-freetype unzip openssl
+  # locale sources, so tests can build a German locale of their own
+  locales
   # fonts the font folder is filled from
   fonts-liberation fonts-dejavu-core
 )

@@ -10,6 +10,7 @@
 #include "cellarium-engine/calc/RecalcEnv.h"
 #include "cellarium-engine/calc/XlsLocale.h"
 #include "cellarium-engine/calc/tests/CalcTestText.h"
+#include "cellarium-engine/util/tests/GermanLocale.h"
 
 namespace {
 
@@ -734,18 +735,8 @@ TEST(CellValueLocaleWords, SeparatorAndWordsComeFromTheEngineLocale) {
 
 // The programs run under the user's locale; values must read and print the same under any of them.
 TEST(CellValueCoercion, IndependentOfTheProcessLocale) {
-  const char* previous = std::setlocale(LC_ALL, nullptr);
-  const std::string saved = previous != nullptr ? previous : "C";
-  const char* german = nullptr;
-  for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "de_DE", "fr_FR.UTF-8"}) {
-    if (std::setlocale(LC_ALL, name) != nullptr) {
-      german = name;
-      break;
-    }
-  }
-  if (german == nullptr) {
-    GTEST_SKIP() << "no locale with a decimal comma is installed";
-  }
+  officina::test::GermanNumericLocale german;
+  if (!german.active()) GTEST_SKIP() << german.why();
   Value text;
   SetText(&text.v, "12.75");
   Value result;
@@ -758,7 +749,6 @@ TEST(CellValueCoercion, IndependentOfTheProcessLocale) {
   EXPECT_EQ(xls_basic_value_tostring(&decimal.v.constant, &result.v, &printed, 0, nullptr), NO_ERROR);
   EXPECT_EQ(TakeText(printed), "1.5");
   EXPECT_EQ(TakeText(xls_value_tostring(&decimal.v, nullptr)), "1.5");
-  std::setlocale(LC_ALL, saved.c_str());
 }
 
 }  // namespace
