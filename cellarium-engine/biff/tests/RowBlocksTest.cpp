@@ -9,11 +9,15 @@
 
 namespace officina::test {
 
+std::string CheckBlocks(const Bytes& b, uint32_t index, bool unsorted = false);
+
 static bool IsCell(uint16_t op) { return biff_is_cell_record(op); }
 
 // Checks the cell table of the sheet against its INDEX independently of the engine: every block's
 // DBCELL, its back offset, its ROW records and cells, and that no ROW or cell lies outside a block.
-std::string CheckBlocks(const Bytes& b, uint32_t index) {
+// Cells stay in their order, so in a table whose cells are not sorted by row a cell may sit in a
+// later block than its row's; unsorted allows that.
+std::string CheckBlocks(const Bytes& b, uint32_t index, bool unsorted) {
   std::ostringstream problems;
   if (GetU16(b, index) != 0x020B) return "no INDEX";
   uint16_t length = GetU16(b, index + 2);
@@ -39,7 +43,8 @@ std::string CheckBlocks(const Bytes& b, uint32_t index) {
       }
       if (op == 0x0208 || IsCell(op)) {
         uint16_t row = GetU16(b, at + 4);
-        if (row < lo || row >= hi) problems << "row " << row << " in block " << k << "; ";
+        bool early_cell = unsorted && IsCell(op) && row < lo;
+        if ((row < lo && !early_cell) || row >= hi) problems << "row " << row << " in block " << k << "; ";
         ++in_blocks;
         cells += IsCell(op);
       }

@@ -12,7 +12,7 @@
 #include "cellarium-engine/biff/tests/BiffTestWorkbook.h"
 
 namespace officina::test {
-std::string CheckBlocks(const Bytes& b, uint32_t index);
+std::string CheckBlocks(const Bytes& b, uint32_t index, bool unsorted = false);
 
 namespace {
 
