@@ -39,6 +39,7 @@ int32_t TopOfBase(const xls_row_index* index, xls_row_height_fn height, void* co
 void xls_row_index_reset(xls_row_index* index, const uint32_t block_ends[kRowIndexBlocks]) {
   for (uint32_t k = 0; k < kRowIndexBlocks; ++k) index->block_ends[k] = static_cast<int32_t>(block_ends[k]);
   index->base = 0;
+  index->ready = 1;
   for (int32_t& entry : index->window) entry = -1;
 }
 

@@ -12,7 +12,9 @@ constexpr uint32_t kRowIndexBlockRows = 256;
 constexpr uint32_t kRowIndexWindow = 256;
 constexpr uint32_t kRowNotFound = 0xFFFF;
 
+// A zero-filled index is not built yet (ready 0).
 struct xls_row_index {
+  uint8_t ready;
   int32_t block_ends[kRowIndexBlocks];  // entry k: the top of row 256(k + 1)
   uint16_t base;                        // the first row of the window
   int32_t window[kRowIndexWindow];      // entry j: the top of row base + j, -1 when unknown
@@ -23,7 +25,7 @@ typedef uint32_t (*xls_row_height_fn)(void* context, uint32_t row);
 // Twips to pixels for the view.
 typedef int32_t (*xls_to_pixels_fn)(void* user_data, int32_t twips);
 
-// Takes new block ends and empties the window.
+// Takes new block ends and empties the window; the index is then ready.
 void xls_row_index_reset(xls_row_index* index, const uint32_t block_ends[kRowIndexBlocks]);
 
 // The height of row r (0 to 65,535), and its top when asked.

@@ -1,0 +1,254 @@
+#include "cellarium-engine/cells/RowsColumns.h"
+
+#include "cellarium-engine/cells/CellFormats.h"
+#include "cellarium-engine/cells/CellStream.h"
+#include "cellarium-engine/cells/RowColumnUnits.h"
+
+namespace {
+
+constexpr uint32_t kLastRow = 0xFFFF;
+constexpr uint32_t kColumns = 256;
+
+uint32_t RowHeight(void* context, uint32_t row) {
+  auto* sheet = static_cast<xls_sheet_t*>(context);
+  biff_row_v2 record{};
+  int missing = 1;
+  if (xls_sheet_read_row(sheet, row, &record, &missing) != 0) return sheet->default_row_height;
+  return xls_row_effective_height(record, missing != 0, sheet->default_row_height);
+}
+
+BrmResult EnsureIndex(xls_sheet_t* sheet) {
+  return sheet->row_index.ready != 0 ? 0 : xls_reload_row_heights(sheet);
+}
+
+// Reads a row, then writes it back changed, keeping the index in step with the effective height.
+template <typename Change>
+BrmResult ChangeRow(xls_sheet_t* sheet, uint32_t row, Change change) {
+  if (sheet == nullptr) return generalErrNULLPointer;
+  if (row > kLastRow) return generalErrUnknownError;
+  BrmResult rc = EnsureIndex(sheet);
+  if (rc != 0) return rc;
+  biff_row_v2 record{};
+  record.xf = kXfDefaultCell;
+  int missing = 1;
+  if ((rc = xls_sheet_read_row(sheet, row, &record, &missing)) != 0) return rc;
+  const uint32_t before = xls_row_effective_height(record, missing != 0, sheet->default_row_height);
+  if (!change(&record)) return 0;
+  const uint32_t after = xls_row_effective_height(record, false, sheet->default_row_height);
+  xls_row_heights_changed(&sheet->row_index, row, static_cast<int32_t>(after) - static_cast<int32_t>(before));
+  xls_disable_drawing_cache(sheet->workbook);
+  return xls_sheet_write_row(sheet, row, &record);
+}
+
+bool ReadRow(xls_sheet_t* sheet, uint32_t row, biff_row_v2* record) {
+  int missing = 1;
+  *record = biff_row_v2{};
+  return sheet != nullptr && row <= kLastRow && xls_sheet_read_row(sheet, row, record, &missing) == 0;
+}
+
+uint32_t DigitWidth(const xls_sheet_t* sheet) { return sheet->workbook->default_digit_width; }
+
+uint32_t ColumnWidth(const xls_sheet_t* sheet, uint32_t column) {
+  const uint32_t digit = DigitWidth(sheet);
+  if (column >= kColumns) return xls_column_width_twips(0, 0, false, sheet->default_column_width, digit);
+  const xls_column_t& entry = sheet->columns[column];
+  return xls_column_width_twips(entry.width, entry.options, entry.set != 0, sheet->default_column_width, digit);
+}
+
+// The cell formats between two columns of a row all wrap their text.
+bool RowWraps(xls_sheet_t* sheet, uint32_t row, uint32_t first_column, uint32_t last_column) {
+  for (uint32_t column = first_column; column <= last_column && column < kColumns; ++column) {
+    BrmResult error = 0;
+    xls_cell_t* cell = cel_cell_cache_find_cell(&sheet->cells, column, row, &error);
+    const uint16_t xf = cell != nullptr ? cell->xf : 0xFFFF;
+    cel_cell_cache_release(cell);
+    biff_xf resolved{};
+    if (xls_get_parent_xf(sheet, xf, column, row, &resolved) != 0) return false;
+    if ((resolved.alignment & kXfWrap) == 0) return false;
+  }
+  return true;
+}
+
+// Visits the rows that have a height of their own up to the last used row, fitting at most the limit.
+template <typename Fit>
+BrmResult FitRows(xls_sheet_t* sheet, Fit fit) {
+  const int32_t last = sheet->last_row_plus_one - 1;
+  uint32_t fitted = 0;
+  for (int32_t row = 0; row <= last && fitted < kFitRowLimit; ++row) {
+    bool uses_default = true;
+    BrmResult rc = xls_row_uses_default_height(sheet, static_cast<uint32_t>(row), &uses_default);
+    if (rc != 0) return rc;
+    if (uses_default) continue;
+    if ((rc = fit(static_cast<uint32_t>(row))) != 0) return rc;
+    ++fitted;
+  }
+  return 0;
+}
+
+}  // namespace
+
+BrmResult xls_reload_row_heights(xls_sheet_t* sheet) {
+  if (sheet == nullptr) return generalErrNULLPointer;
+  xls_file* wb = sheet->workbook;
+  uint32_t grid[kHeightGridEntries] = {};
+  const BrmResult rc = xls_read_height_grid(&wb->pool, wb->stream, wb->record1, sheet->index_offset,
+                                            sheet->default_row_height, grid);
+  if (rc != 0) return rc;
+  xls_row_index_reset(&sheet->row_index, grid);
+  return 0;
+}
+
+uint32_t xls_get_row_height(xls_sheet_t* sheet, uint32_t row, int32_t* top) {
+  if (sheet == nullptr || row > kLastRow || EnsureIndex(sheet) != 0) return kRowNotFound;
+  return xls_row_index_height(&sheet->row_index, row, top, RowHeight, sheet);
+}
+
+BrmResult xls_set_row_height(xls_sheet_t* sheet, uint32_t row, uint32_t height, bool custom) {
+  return ChangeRow(sheet, row, [&](biff_row_v2* record) {
+    xls_row_apply_height(record, height, custom);
+    return true;
+  });
+}
+
+uint32_t xls_get_default_row_height(xls_sheet_t* sheet) { return sheet != nullptr ? sheet->default_row_height : 0; }
+
+BrmResult xls_set_default_row_height(xls_sheet_t* sheet, uint32_t height) {
+  if (sheet == nullptr) return generalErrNULLPointer;
+  sheet->default_row_height = static_cast<uint16_t>(height > 0xFFFF ? 0xFFFF : height);
+  return xls_reload_row_heights(sheet);
+}
+
+BrmResult xls_row_uses_default_height(xls_sheet_t* sheet, uint32_t row, bool* uses_default) {
+  if (sheet == nullptr || uses_default == nullptr) return generalErrNULLPointer;
+  biff_row_v2 record{};
+  int missing = 1;
+  const BrmResult rc = xls_sheet_read_row(sheet, row, &record, &missing);
+  if (rc != 0) return rc;
+  *uses_default = record.height == kRowHeightDefaultFlag;
+  return 0;
+}
+
+bool xls_row_height_is_hard(xls_sheet_t* sheet, uint32_t row) {
+  biff_row_v2 record{};
+  return ReadRow(sheet, row, &record) && (record.options & kRowCustomHeight) != 0;
+}
+
+uint32_t xls_find_row(xls_sheet_t* sheet, int32_t y) {
+  if (sheet == nullptr || EnsureIndex(sheet) != 0) return kRowNotFound;
+  return xls_row_index_find(&sheet->row_index, y, RowHeight, sheet);
+}
+
+uint32_t xls_find_row_by_pixel(xls_sheet_t* sheet, int32_t pixel, xls_to_pixels_fn to_pixels, void* user_data) {
+  if (to_pixels == nullptr) return 0;
+  if (sheet == nullptr || EnsureIndex(sheet) != 0) return kRowNotFound;
+  return xls_row_index_find_by_pixel(&sheet->row_index, pixel, to_pixels, user_data, RowHeight, sheet);
+}
+
+BrmResult xls_hide_row(xls_sheet_t* sheet, uint32_t row, bool hide) {
+  return ChangeRow(sheet, row, [&](biff_row_v2* record) {
+    if (((record->options & kRowHidden) != 0) == hide) return false;
+    record->options = static_cast<uint16_t>(hide ? record->options | kRowHidden : record->options & ~kRowHidden);
+    return true;
+  });
+}
+
+bool xls_is_row_hidden(xls_sheet_t* sheet, uint32_t row) {
+  biff_row_v2 record{};
+  return ReadRow(sheet, row, &record) && (record.options & kRowHidden) != 0;
+}
+
+uint32_t xls_get_col_width(xls_sheet_t* sheet, uint32_t column, uint32_t* left, uint32_t* right) {
+  if (sheet == nullptr) return 0;
+  const uint32_t width = ColumnWidth(sheet, column);
+  if (left != nullptr) {
+    uint32_t sum = 0;
+    for (uint32_t c = 0; c < column; ++c) sum += ColumnWidth(sheet, c);
+    *left = sum;
+    if (right != nullptr) *right = sum + width;
+  }
+  return width;
+}
+
+BrmResult xls_set_col_width(xls_sheet_t* sheet, uint32_t column, uint32_t width, uint32_t) {
+  if (sheet == nullptr) return generalErrNULLPointer;
+  if (column >= kColumns) return generalErrUnknownError;
+  xls_column_t& entry = sheet->columns[column];
+  if (entry.set == 0) entry = xls_column_t{0, kXfDefaultCell, 0, 1};
+  entry.width = xls_column_width_from_twips(width, DigitWidth(sheet));
+  return 0;
+}
+
+BrmResult xls_hide_col(xls_sheet_t* sheet, uint32_t column, bool hide) {
+  if (sheet == nullptr) return generalErrNULLPointer;
+  if (column >= kColumns) return generalErrUnknownError;
+  xls_column_t& entry = sheet->columns[column];
+  if (entry.set == 0) {
+    if (hide) entry = xls_column_t{0, kXfDefaultCell, kColumnHidden, 1};
+    return 0;
+  }
+  entry.options = static_cast<uint16_t>(hide ? entry.options | kColumnHidden : entry.options & ~kColumnHidden);
+  return 0;
+}
+
+bool xls_is_col_hidden(xls_sheet_t* sheet, uint32_t column) {
+  if (sheet == nullptr || column >= kColumns) return false;
+  const xls_column_t& entry = sheet->columns[column];
+  return entry.set != 0 && (entry.options & kColumnHidden) != 0;
+}
+
+BrmResult xls_fit_row_to_contents(xls_sheet_t* sheet, uint32_t row, uint32_t first_column, uint32_t last_column,
+                                  bool exact, bool wrap_check, xls_measure_row_fn measure, void* user_data) {
+  if (sheet == nullptr || measure == nullptr) return generalErrNULLPointer;
+  xls_file* wb = sheet->workbook;
+  xls_enable_drawing_cache(wb);
+  BrmResult rc = 0;
+  if (!xls_row_height_is_hard(sheet, row) && (!wrap_check || RowWraps(sheet, row, first_column, last_column))) {
+    const uint32_t current = xls_get_row_height(sheet, row, nullptr);
+    uint32_t needed = 0;
+    rc = measure(user_data, sheet, row, first_column, last_column, &needed);
+    if (rc == 0 && !exact && needed < sheet->default_row_height) needed = sheet->default_row_height;
+    if (rc == 0 && needed != current && needed != 0) {
+      rc = ChangeRow(sheet, row, [&](biff_row_v2* record) {
+        record->height = static_cast<uint16_t>(needed > 0xFFFF ? 0xFFFF : needed);
+        return true;
+      });
+    }
+  }
+  xls_disable_drawing_cache(wb);
+  return rc;
+}
+
+BrmResult xls_fit_all_rows_to_contents(xls_sheet_t* sheet, uint32_t first_column, uint32_t last_column, bool exact,
+                                       bool reset_default, xls_measure_row_fn measure, void* user_data) {
+  if (sheet == nullptr || measure == nullptr) return generalErrNULLPointer;
+  if (reset_default) {
+    const uint32_t first = sheet->first_column < 0 ? 0 : static_cast<uint32_t>(sheet->first_column);
+    const uint32_t last = sheet->last_column_plus_one > 0 ? static_cast<uint32_t>(sheet->last_column_plus_one - 1) : 0;
+    uint32_t height = 0;
+    BrmResult rc = measure(user_data, sheet, kRowEmptyMeasure, first, last, &height);
+    if (rc == 0) rc = xls_set_default_row_height(sheet, height);
+    if (rc != 0) return rc;
+  }
+  return FitRows(sheet, [&](uint32_t row) {
+    return xls_fit_row_to_contents(sheet, row, first_column, last_column, exact, false, measure, user_data);
+  });
+}
+
+BrmResult xls_fit_all_existing_rows_to_contents(xls_sheet_t* sheet, uint32_t column, xls_measure_row_fn measure,
+                                                void* user_data) {
+  if (sheet == nullptr || measure == nullptr) return generalErrNULLPointer;
+  return FitRows(sheet, [&](uint32_t row) {
+    return xls_fit_row_to_contents(sheet, row, column, column, false, true, measure, user_data);
+  });
+}
+
+void xls_enable_drawing_cache(xls_file* wb) {
+  if (wb == nullptr) return;
+  wb->drawing_flags = kDrawingCacheEnabled;
+  wb->cached_active_sheet = nullptr;
+}
+
+void xls_disable_drawing_cache(xls_file* wb) {
+  if (wb == nullptr) return;
+  wb->drawing_flags = static_cast<uint8_t>(wb->drawing_flags & ~kDrawingCacheEnabled);
+}
