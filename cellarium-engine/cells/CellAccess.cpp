@@ -1,0 +1,430 @@
+#include "cellarium-engine/cells/CellAccess.h"
+
+#include "cellarium-engine/calc/ExprTree.h"
+#include "cellarium-engine/cells/CellFormats.h"
+#include "cellarium-engine/cells/CellStream.h"
+#include "cellarium-engine/cells/Palette.h"
+#include "cellarium-engine/cells/SheetProperties.h"
+#include "cellarium-engine/cells/WorkbookPalette.h"
+#include "cellarium-engine/model/XlsDispatch.h"
+
+namespace {
+
+constexpr uint32_t kLastColumn = 255;
+constexpr uint32_t kLastRow = 65535;
+constexpr uint16_t kQuotedTextType = 9;        // locked and quote prefix
+constexpr uint16_t kQuotedTextColours = 0x20C0;
+constexpr uint8_t kQuotedTextAlignment = 0x20;  // bottom
+constexpr uint8_t kSolidPattern = 1;
+
+bool IsParsedFormula(const xls_value_t& value) {
+  return value.kind == XLS_KIND_FORMULA && xls_is_parsed_expr(&value.formula.expr);
+}
+
+bool IsText(const xls_value_t& value) {
+  return value.kind == XLS_KIND_CONSTANT && value.constant.type == XLS_VALUE_TEXT;
+}
+
+// Keeps the reference it holds until the scope ends.
+class HeldCell {
+ public:
+  explicit HeldCell(xls_cell_t* cell = nullptr) : cell_(cell) {}
+  ~HeldCell() { cel_cell_cache_release(cell_); }
+  HeldCell(const HeldCell&) = delete;
+  HeldCell& operator=(const HeldCell&) = delete;
+  void Reset(xls_cell_t* cell) {
+    cel_cell_cache_release(cell_);
+    cell_ = cell;
+  }
+  xls_cell_t* get() const { return cell_; }
+  xls_cell_t* operator->() const { return cell_; }
+
+ private:
+  xls_cell_t* cell_;
+};
+
+// The position of the cell in the cache, and the cell when it exists there.
+BrmResult FindCell(xls_sheet_t* sheet, uint32_t column, uint32_t row, uint32_t* position, HeldCell* cell) {
+  BrmResult rc = 0;
+  *position = cel_cell_cache_find_pos(&sheet->cells, column, row, &rc);
+  if (rc != 0) return rc;
+  xls_cell_t* found = cel_cell_cache_access(&sheet->cells, *position, &rc);
+  if (found != nullptr && (found->row != row || found->column != column)) {
+    cel_cell_cache_release(found);
+    found = nullptr;
+  }
+  cell->Reset(found);
+  return rc;
+}
+
+// Relative references of a formula moved with the formula's cell; deleted-sheet references stay.
+void MoveRelativeReferences(xls_packed_expr_t* expr, int32_t column_delta, int32_t row_delta) {
+  for (uint32_t i = 0; i < expr->count; ++i) {
+    xls_expr_t& node = expr->nodes[i];
+    if (node.op != EXPR_OP_CELLREF || node.cellref.sheet == XLS_SHEET_DELETED) continue;
+    if (node.cellref.row_relative != 0) node.cellref.row += row_delta;
+    if (node.cellref.column_relative != 0) node.cellref.column += column_delta;
+  }
+}
+
+bool LeavesTheSheet(const xls_cell_ref_t& ref, uint32_t column, uint32_t row) {
+  const int64_t r = ref.row_relative != 0 ? int64_t{row} + ref.row : ref.row;
+  const int64_t c = ref.column_relative != 0 ? int64_t{column} + ref.column : ref.column;
+  return r < 0 || r > kLastRow || c < 0 || c > kLastColumn;
+}
+
+// References that would point outside the sheet from the formula's cell become #REF!: a range as a
+// whole, a single reference as the error constant.
+void ReplaceReferencesOutsideTheSheet(xls_packed_expr_t* expr, uint32_t column, uint32_t row) {
+  for (uint32_t i = 0; i < expr->count; ++i) {
+    xls_expr_t& node = expr->nodes[i];
+    if (node.op != EXPR_OP_RANGE) continue;
+    const uint16_t ends[2] = {node.binary.left, node.binary.right};
+    bool outside = false;
+    for (uint16_t end : ends) {
+      const xls_expr_t* operand = expr_from_idx(expr, end);
+      outside = outside || (operand != nullptr && operand->op == EXPR_OP_CELLREF &&
+                            LeavesTheSheet(operand->cellref, column, row));
+    }
+    if (outside) expr_replace_with_area_err(&node);
+  }
+  for (uint32_t i = 0; i < expr->count; ++i) {
+    xls_expr_t& node = expr->nodes[i];
+    if (node.op == EXPR_OP_CELLREF && LeavesTheSheet(node.cellref, column, row)) {
+      expr_set_ptg_error(&node, BIFF_ERR_REF);
+    }
+  }
+}
+
+// Every other cell that shares the formula gets its own copy of the expression.
+BrmResult BreakSharedFormula(xls_sheet_t* sheet, const xls_cell_t* cell) {
+  if (!expr_is_shared_formula(&cell->value)) return 0;
+  const xls_shared_expr* shared = expr_shared_expr_from_val(&cell->value);
+  if (shared == nullptr) return 0;
+  const xls_apos anchor = shared->shared_anchor;
+  cel_cell_cache_it_t it;
+  cel_cell_cache_init_it(&sheet->cells, &it);
+  BrmResult rc = 0;
+  for (xls_cell_t* other = cel_cell_cache_next_cell(&it, &rc); other != nullptr;
+       other = cel_cell_cache_next_cell(&it, &rc)) {
+    HeldCell held(other);
+    if (other == cell || !expr_is_shared_formula(&other->value)) continue;
+    const xls_shared_expr* other_shared = expr_shared_expr_from_val(&other->value);
+    if (other_shared == nullptr || other_shared->shared_anchor.row != anchor.row ||
+        other_shared->shared_anchor.column != anchor.column) {
+      continue;
+    }
+    xls_packed_expr_t own{};
+    const BrmResult broken = expr_break_shared_formula(&other->value.formula.expr, &own);
+    if (broken != 0) return broken;
+    expr_free(&other->value.formula.expr, 1);
+    other->value.formula.expr = own;
+    xls_cell_touch(other);
+  }
+  return rc;
+}
+
+BrmResult CellXf(const xls_file* wb, uint16_t index, biff_xf* out) {
+  if (index >= wb->xf_info.count) return generalErrUnknownError;
+  *out = wb->xfs[index];
+  return 0;
+}
+
+// Step 7 of a write: the XF the cell ends with.
+BrmResult ChooseXf(xls_sheet_t* sheet, xls_cell_t* cell, const xls_write_cell_info& info, const uint16_t* suggested,
+                   const xls_locale* locale, uint16_t* chosen) {
+  *chosen = cell->xf;
+  if ((info.flags & kWriteXf) != 0) {
+    *chosen = info.xf;
+    return 0;
+  }
+  xls_file* wb = sheet->workbook;
+  biff_xf xf{};
+  BrmResult rc = CellXf(wb, cell->xf, &xf);
+  if (rc != 0) return rc;
+  const bool style = (xf.type_protection & kXfStyle) != 0;
+  const bool wrote = (info.flags & kWriteValue) != 0;
+  const bool given = (info.flags & kWriteNumberFormat) != 0;
+  bool changed = false;
+  const uint16_t* format = nullptr;
+  bool format_by_index = false;
+  if (!wrote && given && info.format != nullptr) {
+    format = info.format;
+  } else if (suggested != nullptr) {
+    format = suggested;
+  } else if (given) {
+    format = info.format;
+    format_by_index = info.format == nullptr;
+  }
+  if (format != nullptr || format_by_index) {
+    uint16_t index = info.format_index;
+    if (format != nullptr && (rc = xls_number_format_index(wb, format, &index, locale)) != 0) return rc;
+    xf.format = index;
+    xf.used = static_cast<uint8_t>(style ? xf.used & ~kXfUsedNumber : xf.used | kXfUsedNumber);
+    changed = true;
+  }
+  const bool text = wrote && IsText(cell->value);
+  if (text && (info.flags & kWriteEnteredAsText) != 0) {
+    if (!style) {
+      xf.type_protection |= kXfQuotePrefix;
+    } else {
+      const uint16_t parent = cell->xf;
+      xf = biff_xf{};
+      xf.type_protection = static_cast<uint16_t>(parent * 16 + kQuotedTextType);
+      xf.fill_colours = kQuotedTextColours;
+      xf.alignment = kQuotedTextAlignment;
+    }
+    changed = true;
+  } else if (text && !style && (xf.type_protection & kXfQuotePrefix) != 0) {
+    xf.type_protection = static_cast<uint16_t>(xf.type_protection & ~kXfQuotePrefix);
+    changed = true;
+  }
+  if (!changed) return 0;
+  return xls_find_or_create_xf_index(wb, &xf, chosen);
+}
+
+// Creates the empty cell of a write: the position's XF, a ROW record, the cache entry, the used range.
+BrmResult CreateCell(xls_sheet_t* sheet, uint32_t column, uint32_t row, uint32_t position, bool shift_links) {
+  uint16_t xf = kXfDefaultCell;
+  BrmResult rc = xls_position_xf(sheet, column, row, &xf);
+  if (rc != 0) return rc;
+  if ((rc = xls_sheet_write_row(sheet, row, nullptr)) != 0) return rc;
+  xls_cell_t fresh{};
+  fresh.column = column;
+  fresh.row = row;
+  fresh.xf = xf;
+  fresh.dep_position = UINT32_MAX;
+  xls_cell_touch(&fresh);
+  if ((rc = cel_cell_cache_insert(&sheet->cells, position, &fresh)) != 0) return rc;
+  xls_update_sheet_dimensions(sheet, column, row);
+  dep_global_t* dep = xls_dep_global(sheet->workbook);
+  if (dep != nullptr && shift_links) rc = dep_shift_indices(dep, sheet, position, 1);
+  return rc;
+}
+
+void FillBorders(const biff_xf& xf, xls_read_cell_info* info) {
+  const bool borders = (xf.used & kXfUsedBorder) != 0;
+  info->border_left = borders ? static_cast<uint8_t>(xf.borders & 0x0F) : 0;
+  info->border_right = borders ? static_cast<uint8_t>((xf.borders >> 4) & 0x0F) : 0;
+  info->border_top = borders ? static_cast<uint8_t>((xf.borders >> 8) & 0x0F) : 0;
+  info->border_bottom = borders ? static_cast<uint8_t>((xf.borders >> 12) & 0x0F) : 0;
+  info->fill_pattern = (xf.used & kXfUsedFill) != 0 ? static_cast<uint8_t>(xls_xf_fill_pattern(xf)) : 0;
+}
+
+void FillColours(const xls_file* wb, const biff_xf& xf, xls_read_cell_info* info) {
+  uint32_t background = kXlsColorSystemBackground;
+  uint32_t pattern = kXlsColorSystemText;
+  if ((xf.used & kXfUsedFill) != 0) {
+    const uint32_t foreground = xf.fill_colours & 0x7F;
+    const uint32_t back = (xf.fill_colours >> 7) & 0x7F;
+    const bool solid = xls_xf_fill_pattern(xf) == kSolidPattern;
+    background = solid ? foreground : back;
+    pattern = solid ? back : foreground;
+  }
+  xls_workbook_index_to_rgb(wb, background, &info->background_colour);
+  xls_workbook_index_to_rgb(wb, pattern, &info->pattern_colour);
+}
+
+BrmResult FillFont(const xls_file* wb, const biff_xf& xf, xls_read_cell_info* info) {
+  uint32_t entry = 0;
+  uint32_t colour = kXlsColorAutomatic;
+  if ((xf.used & kXfUsedFont) != 0) {
+    entry = xls_font_entry_of_index(xf.font);
+    if (entry >= wb->font_info.count) return generalErrUnknownError;
+    colour = wb->fonts[entry].colour;
+  }
+  info->font = entry < wb->font_info.count ? &wb->fonts[entry] : nullptr;
+  xls_workbook_index_to_rgb(wb, colour, &info->font_colour);
+  return 0;
+}
+
+}  // namespace
+
+void auto_value_set(auto_value_t* handle, xls_cell_t* cell) {
+  if (handle == nullptr) return;
+  cel_cell_cache_release(handle->cell);
+  handle->cell = cell;
+}
+
+void auto_value_release(auto_value_t* handle) { auto_value_set(handle, nullptr); }
+
+bool xls_has_unsupported_cells(const xls_file* wb) { return wb != nullptr && wb->unsupported_info.count != 0; }
+
+BrmResult xls_add_unsupported_cell(xls_file* wb, const xls_apos_sheet* position) {
+  if (wb == nullptr || position == nullptr) return generalErrNULLPointer;
+  if (xls_is_xlx(wb)) return generalErrNotImplemented;
+  if (wb->unsupported_info.element_size == 0) wb->unsupported_info.element_size = sizeof(xls_apos_sheet);
+  return xls_array_push(&wb->unsupported_info, &wb->unsupported_cells, position);
+}
+
+const xls_apos_sheet* xls_unsupported_cells(xls_file* wb, uint32_t* count) {
+  if (count != nullptr) *count = 0;
+  if (wb == nullptr || xls_is_xlx(wb)) return nullptr;
+  if (count != nullptr) *count = wb->unsupported_info.count;
+  return static_cast<const xls_apos_sheet*>(wb->unsupported_cells);
+}
+
+dep_global_t* xls_dep_global(xls_file* wb) {
+  return wb != nullptr && !xls_is_xlx(wb) ? static_cast<dep_global_t*>(wb->dependencies) : nullptr;
+}
+
+cel_cell_cache_t* xls_sheet_cell_info_array(xls_sheet_t* sheet) {
+  return sheet != nullptr && !xls_is_xlx(sheet) ? &sheet->cells : nullptr;
+}
+
+bool xls_is_sst_str(xls_file*, const uint16_t*) { return false; }
+
+BrmResult xls_read_cell(xls_sheet_t* sheet, uint32_t column, uint32_t row, xls_read_cell_info* info,
+                        const xls_locale* locale) {
+  if (sheet == nullptr || info == nullptr) return generalErrNULLPointer;
+  if (xls_is_xlx(sheet)) return generalErrNotImplemented;
+  if (column > kLastColumn || row > kLastRow) return generalErrUnknownError;
+  xls_file* wb = sheet->workbook;
+  uint32_t position = 0;
+  HeldCell cell;
+  BrmResult rc = FindCell(sheet, column, row, &position, &cell);
+  if (rc != 0) return rc;
+  biff_xf xf{};
+  if (cell.get() != nullptr) {
+    info->flags |= kReadCellExists;
+    if ((info->flags & kReadCell) != 0) {
+      cel_cell_cache_access(&sheet->cells, position, &rc);  // the caller's own reference
+      cel_cell_cache_release(info->cell);
+      info->cell = cell.get();
+    }
+    info->xf = cell->xf;
+    rc = xls_get_parent_xf(sheet, cell->xf, column, row, &xf);
+  } else {
+    info->flags = static_cast<uint8_t>(info->flags & ~kReadCellExists);
+    rc = xls_position_xf(sheet, column, row, &info->xf);
+    if (rc == 0) rc = CellXf(wb, info->xf, &xf);
+  }
+  if (rc != 0) return rc;
+  if ((info->flags & kReadNumberFormat) != 0) {
+    info->format_index = xf.format;
+    info->format = xls_number_format_or_general(wb, &info->format_index, locale);
+  }
+  if ((info->flags & kReadFont) != 0 && (rc = FillFont(wb, xf, info)) != 0) return rc;
+  if ((info->flags & kReadXf) != 0) {
+    info->alignment = xf.alignment;
+    info->type_protection = xf.type_protection;
+    FillBorders(xf, info);
+  }
+  if ((info->flags & kReadFill) != 0) FillColours(wb, xf, info);
+  return 0;
+}
+
+BrmResult xls_write_cell(xls_sheet_t* sheet, uint32_t column, uint32_t row, xls_write_cell_info* info,
+                         const xls_locale* locale) {
+  if (sheet == nullptr || info == nullptr) return generalErrNULLPointer;
+  if (xls_is_xlx(sheet)) return generalErrNotImplemented;
+  if (column > kLastColumn || row > kLastRow) return generalErrUnknownError;
+  xls_file* wb = sheet->workbook;
+  // A save writes an unchanged copy while cells are unsupported, so an edit would be lost.
+  if (xls_has_unsupported_cells(wb)) return kCellErrUnsupportedCells;
+  dep_global_t* dep = xls_dep_global(wb);
+  const bool writes_formula = (info->flags & kWriteValue) != 0 && IsParsedFormula(info->value);
+  int reorder = 0;
+  BrmResult rc = 0;
+  if (writes_formula) {
+    xls_packed_expr_t* expr = &info->value.formula.expr;
+    if ((info->flags & kWriteMoveReferences) != 0) MoveRelativeReferences(expr, info->column_delta, info->row_delta);
+    if (dep != nullptr) {
+      int circular = 0;
+      rc = dep_check_for_circle(dep, sheet, static_cast<int32_t>(row), static_cast<int32_t>(column), &info->value,
+                                &circular, &reorder);
+      if (rc != 0) return rc;
+      if (circular != 0) return kCellErrCircular;
+    }
+    ReplaceReferencesOutsideTheSheet(expr, column, row);
+  }
+  uint32_t position = 0;
+  HeldCell cell;
+  if ((rc = FindCell(sheet, column, row, &position, &cell)) != 0) return rc;
+  const bool created = cell.get() == nullptr;
+  if (created) {
+    if ((rc = CreateCell(sheet, column, row, position, reorder == 0)) != 0) return rc;
+    cell.Reset(cel_cell_cache_access(&sheet->cells, position, &rc));
+    if (cell.get() == nullptr) return rc != 0 ? rc : generalErrUnknownError;
+  }
+  const bool held_formula = IsParsedFormula(cell->value);
+  if ((info->flags & kWriteValue) != 0) {
+    if (expr_is_array(&cell->value)) return kCellErrArrayFormula;
+    if (held_formula) {
+      if ((rc = BreakSharedFormula(sheet, cell.get())) != 0) return rc;
+      if (dep != nullptr && reorder == 0 && (rc = dep_remove_expression_from_list(dep, sheet, position)) != 0) {
+        return rc;
+      }
+    }
+    xls_cell_touch(cell.get());
+    xls_free_value(&cell->value);
+    cell->value = info->value;
+    info->value = xls_value_t{};
+    cell->flags |= XLS_CELL_OWN_VALUE;
+    if (writes_formula && dep != nullptr) {
+      rc = reorder != 0 ? dep_init_master(dep) : dep_insert_expression_into_list(dep, sheet, position);
+      if (rc != 0) return rc;
+    }
+  }
+  const bool replaced_formula = held_formula && (info->flags & kWriteValue) != 0;
+  if (dep != nullptr && !writes_formula && (created || replaced_formula)) {
+    if ((rc = dep_link_cell_to_first_parent_expr(dep, sheet, position)) != 0) return rc;
+  }
+  unsigned short* suggested = nullptr;
+  if (dep != nullptr && (rc = dep_recalc(dep, sheet, position, &suggested, locale)) != 0) return rc;
+  uint16_t xf = cell->xf;
+  if ((rc = ChooseXf(sheet, cell.get(), *info, suggested, locale, &xf)) != 0) return rc;
+  cell->xf = xf;
+  xls_cell_touch(cell.get());
+  return 0;
+}
+
+BrmResult xls_clear_cell(xls_sheet_t* sheet, uint32_t column, uint32_t row, const xls_locale* locale,
+                         bool reset_format, bool recalculate) {
+  if (sheet == nullptr) return generalErrNULLPointer;
+  if (xls_is_xlx(sheet)) return generalErrNotImplemented;
+  xls_file* wb = sheet->workbook;
+  if (xls_has_unsupported_cells(wb)) return kCellErrUnsupportedCells;
+  if (xls_cell_locked(sheet, column, row)) return kCellErrLocked;
+  if (column > kLastColumn || row > kLastRow) return 0;
+  uint32_t position = 0;
+  HeldCell cell;
+  BrmResult rc = FindCell(sheet, column, row, &position, &cell);
+  if (rc != 0 || cell.get() == nullptr) return rc;
+  if (expr_is_array(&cell->value)) return kCellErrArrayFormula;
+  xls_cell_touch(cell.get());
+  const bool held_formula = IsParsedFormula(cell->value);
+  if (held_formula && (rc = BreakSharedFormula(sheet, cell.get())) != 0) return rc;
+  dep_global_t* dep = xls_dep_global(wb);
+  if (held_formula && dep != nullptr && (rc = dep_remove_expression_from_list(dep, sheet, position)) != 0) return rc;
+  xls_free_value(&cell->value);
+  cell->value = xls_value_t{};
+  if (reset_format) {
+    uint16_t xf = kXfDefaultCell;
+    if ((rc = xls_position_xf(sheet, column, row, &xf)) != 0) return rc;
+    cell->xf = xf;
+  }
+  if (held_formula && dep != nullptr && (rc = dep_link_cell_to_first_parent_expr(dep, sheet, position)) != 0) {
+    return rc;
+  }
+  if (recalculate && dep != nullptr) rc = dep_recalc(dep, sheet, position, nullptr, locale);
+  return rc;
+}
+
+BrmResult xls_get_cell_value(xls_sheet_t* sheet, uint32_t column, uint32_t row, auto_value_t* handle) {
+  if (sheet == nullptr || handle == nullptr) return generalErrNULLPointer;
+  xls_read_cell_info info{};
+  info.flags = kReadCell;
+  const BrmResult rc = xls_read_cell(sheet, column, row, &info, nullptr);
+  auto_value_set(handle, rc == 0 ? info.cell : nullptr);
+  if (rc != 0) cel_cell_cache_release(info.cell);
+  return rc;
+}
+
+bool xls_cell_locked(xls_sheet_t* sheet, uint32_t column, uint32_t row) {
+  if (sheet == nullptr || xls_is_xlx(sheet) || sheet->protect == 0) return false;
+  xls_read_cell_info info{};
+  info.flags = kReadXf;
+  if (xls_read_cell(sheet, column, row, &info, nullptr) != 0) return false;
+  return (info.type_protection & kXfLocked) != 0;
+}

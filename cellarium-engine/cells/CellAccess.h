@@ -1,0 +1,84 @@
+// Reading, writing and clearing one cell of a worksheet of a binary workbook. A write keeps the cell
+// cache, the ROW record of the row, the used range, the formulas' dependency data and the XF table
+// consistent; the list of cells whose formulas the engine cannot compute lives here too.
+#pragma once
+
+#include <cstdint>
+
+#include "cellarium-engine/calc/Dependencies.h"
+#include "cellarium-engine/calc/XlsLocale.h"
+#include "cellarium-engine/model/XlsModel.h"
+#include "platform/core/RGBValue.h"
+
+constexpr BrmResult kCellErrArrayFormula = 0x07371714;
+constexpr BrmResult kCellErrUnsupportedCells = 0x07371715;
+constexpr BrmResult kCellErrCircular = 0x07371717;
+constexpr BrmResult kCellErrLocked = 0x07371719;
+
+// Flags of xls_read_cell_info.
+constexpr uint8_t kReadCell = 0x01;
+constexpr uint8_t kReadNumberFormat = 0x02;
+constexpr uint8_t kReadFont = 0x04;
+constexpr uint8_t kReadXf = 0x08;
+constexpr uint8_t kReadFill = 0x10;
+constexpr uint8_t kReadCellExists = 0x20;  // set by the read
+
+struct xls_read_cell_info {
+  uint8_t flags;
+  xls_cell_t* cell;  // a reference held for the caller; released when the record is filled again
+  const uint16_t* format;
+  uint16_t format_index;
+  const xls_font_t* font;
+  DRGBValue font_colour;
+  uint16_t xf;
+  uint8_t alignment;
+  uint16_t type_protection;
+  uint8_t fill_pattern;
+  uint8_t border_top;
+  uint8_t border_bottom;
+  uint8_t border_left;
+  uint8_t border_right;
+  DRGBValue pattern_colour;
+  DRGBValue background_colour;
+};
+
+// Flags of xls_write_cell_info.
+constexpr uint8_t kWriteValue = 0x01;
+constexpr uint8_t kWriteEnteredAsText = 0x02;
+constexpr uint8_t kWriteMoveReferences = 0x04;
+constexpr uint8_t kWriteXf = 0x08;
+constexpr uint8_t kWriteNumberFormat = 0x10;
+
+struct xls_write_cell_info {
+  uint8_t flags;
+  xls_value_t value;  // taken over by the write
+  int32_t column_delta;
+  int32_t row_delta;
+  uint16_t xf;
+  const uint16_t* format;
+  uint16_t format_index;
+};
+
+// Holds a counted reference on one cell.
+struct auto_value_t {
+  xls_cell_t* cell;
+};
+void auto_value_set(auto_value_t* handle, xls_cell_t* cell);
+void auto_value_release(auto_value_t* handle);
+
+BrmResult xls_read_cell(xls_sheet_t* sheet, uint32_t column, uint32_t row, xls_read_cell_info* info,
+                        const xls_locale* locale);
+BrmResult xls_write_cell(xls_sheet_t* sheet, uint32_t column, uint32_t row, xls_write_cell_info* info,
+                         const xls_locale* locale);
+BrmResult xls_clear_cell(xls_sheet_t* sheet, uint32_t column, uint32_t row, const xls_locale* locale,
+                         bool reset_format, bool recalculate);
+BrmResult xls_get_cell_value(xls_sheet_t* sheet, uint32_t column, uint32_t row, auto_value_t* handle);
+bool xls_cell_locked(xls_sheet_t* sheet, uint32_t column, uint32_t row);
+
+BrmResult xls_add_unsupported_cell(xls_file* wb, const xls_apos_sheet* position);
+const xls_apos_sheet* xls_unsupported_cells(xls_file* wb, uint32_t* count);
+bool xls_has_unsupported_cells(const xls_file* wb);
+dep_global_t* xls_dep_global(xls_file* wb);
+cel_cell_cache_t* xls_sheet_cell_info_array(xls_sheet_t* sheet);
+bool xls_is_sst_str(xls_file* wb, const uint16_t* text);
+

@@ -1,0 +1,44 @@
+#include "cellarium-engine/cells/WorkbookPalette.h"
+
+#include <cstring>
+
+#include "cellarium-engine/cells/Palette.h"
+
+namespace {
+
+constexpr uint32_t kPaletteEntries = 56;
+
+}  // namespace
+
+uint32_t xls_get_color_palette(const xls_file* wb, DRGBValue out[56]) {
+  if (wb == nullptr || wb->palette_count == 0) return 0;
+  const uint32_t count = wb->palette_count < kPaletteEntries ? wb->palette_count : kPaletteEntries;
+  std::memcpy(out, wb->palette, count * sizeof(DRGBValue));
+  return count;
+}
+
+BrmResult xls_get_indexed_color(const xls_file* wb, uint32_t n, DRGBValue* out) {
+  if (out == nullptr) return generalErrNULLPointer;
+  DRGBValue palette[kPaletteEntries];
+  const uint32_t count = xls_get_color_palette(wb, palette);
+  if (n >= count) return generalErrUnknownError;
+  *out = palette[n];
+  return 0;
+}
+
+uint16_t xls_palette_color_index(const xls_file* wb, const DRGBValue& color) {
+  DRGBValue palette[kPaletteEntries];
+  const uint32_t count = xls_get_color_palette(wb, palette);
+  return xls_palette_index_of_rgb(color, count != 0 ? palette : nullptr, count);
+}
+
+BrmResult xls_get_theme_color_by_name(const xls_file* wb, const char*, DRGBValue*) {
+  (void)wb;
+  return generalErrNotImplemented;
+}
+
+void xls_workbook_index_to_rgb(const xls_file* wb, uint32_t index, DRGBValue* out) {
+  DRGBValue palette[kPaletteEntries];
+  const uint32_t count = xls_get_color_palette(wb, palette);
+  xls_palette_index_to_rgb(index, count != 0 ? palette : nullptr, count, out);
+}
