@@ -10,6 +10,7 @@
 #include "cellarium-engine/biff/BiffRecords.h"
 #include "cellarium-engine/biff/BiffSubstream.h"
 #include "cellarium-engine/calc/ExprTree.h"
+#include "cellarium-engine/cells/RowIndex.h"
 #include "cellarium-engine/io/XlsPool.h"
 #include "cellarium-engine/model/CellCache.h"
 #include "cellarium-engine/util/XlsArrayInfo.h"
@@ -134,6 +135,7 @@ struct xls_sheet_t {
   xls_array_info chart_info;
   drawing_shape_t* shapes;  // from the sheet's drawing records
   xls_array_info shape_info;
+  xls_row_index row_index;  // where rows lie; built on first use
 };
 
 constexpr uint32_t kSstSeekEntries = 5000;
