@@ -25,13 +25,17 @@ struct TestWorkbook {
   brm_io* io() { return &stream->io; }
   Bytes All() { return stream->All(); }
 
-  uint32_t SheetBof(size_t k) { return GetU32(All(), boundsheets.at(k) + 4); }
+  uint32_t SheetBof(size_t k) {
+    unsigned bof = 0;
+    EXPECT_EQ(NO_ERROR, io_read_le32(io(), boundsheets.at(k) + 4, &bof));
+    return bof;
+  }
   // The sheet's INDEX position, 0 when it has none.
   uint32_t IndexOf(size_t k) {
-    Bytes b = All();
     uint32_t at = SheetBof(k);
-    for (at += 4 + GetU16(b, at + 2); at + 4 <= b.size(); at += 4 + GetU16(b, at + 2)) {
-      uint16_t op = GetU16(b, at);
+    uint16_t op = 0, length = 0;
+    if (cel_read_header(io(), at, &op, &length) != NO_ERROR) return 0;
+    for (at += 4 + length; cel_read_header(io(), at, &op, &length) == NO_ERROR; at += 4 + length) {
       if (op == 0x020B) return at;
       if (op == 0x0200 || op == 0x000A || op == 0x0809) return 0;
     }
@@ -47,11 +51,11 @@ struct TestWorkbook {
       uint32_t moved = bof + delta;
       EXPECT_EQ(NO_ERROR, io_write_le32(wb->io(), wb->boundsheets[k] + 4, moved));
       uint32_t index = wb->IndexOf(k);
-      if (!index) continue;
-      Bytes b = wb->All();
-      uint16_t length = GetU16(b, index + 2);
+      uint16_t length = 0;
+      if (!index || cel_read_header(wb->io(), index, nullptr, &length) != NO_ERROR) continue;
       for (uint32_t e = 16; e + 4 <= length; e += 4) {
-        uint32_t p = GetU32(b, index + 4 + e);
+        unsigned p = 0;
+        EXPECT_EQ(NO_ERROR, io_read_le32(wb->io(), index + 4 + e, &p));
         EXPECT_EQ(NO_ERROR, io_write_le32(wb->io(), index + 4 + e, p + delta));
       }
     }

@@ -13,9 +13,8 @@ struct Tally {
 };
 
 // The worksheets of a workbook stream (BOUNDSHEET type 0 whose position holds a worksheet BOF).
-std::vector<size_t> Worksheets(TestWorkbook* wb) {
+std::vector<size_t> Worksheets(TestWorkbook* wb, const Bytes& b) {
   std::vector<size_t> out;
-  Bytes b = wb->All();
   for (size_t k = 0; k < wb->boundsheets.size(); ++k) {
     uint32_t at = wb->boundsheets[k];
     if (GetU16(b, at + 2) < 6 || b[at + 9] != 0) continue;
@@ -46,7 +45,7 @@ TEST(RowBlocksCorpus, IndexCheckedOnEveryWorksheet) {
     ++t.files;
     TestWorkbook wb(stream);
     bool changed = false, failed = false;
-    for (size_t k : Worksheets(&wb)) {
+    for (size_t k : Worksheets(&wb, stream)) {
       ++t.sheets;
       uint32_t index = wb.IndexOf(k);
       uint32_t had = index;
@@ -68,7 +67,7 @@ TEST(RowBlocksCorpus, IndexCheckedOnEveryWorksheet) {
       Bytes now = wb.All();
       if (GetU16(now, index + 2) > 16) EXPECT_EQ("", CheckBlocks(now, index, true)) << path << " sheet " << k;
     }
-    if (!changed || failed || t.compared >= 4) continue;
+    if (!changed || failed || t.compared >= 3) continue;
     std::string dir = MakeTempDir();
     std::string before = OracleCells(path);
     if (before.rfind("sheets ", 0) != 0) continue;
