@@ -1,0 +1,180 @@
+#include "cellarium-engine/open/WorkbookDeps.h"
+
+#include <cstdlib>
+#include <new>
+
+namespace {
+
+xls_file* Wb(void* context) {
+  return static_cast<xls_file*>(context);
+}
+
+bool IsRealSheet(const xls_file* wb, const xls_sheet_t* sheet) {
+  return sheet != nullptr && sheet != XLS_SHEET_DELETED && sheet != XLS_SHEET_WORKBOOK &&
+         xls_sheet_index(wb, sheet) >= 0;
+}
+
+int32_t SheetCount(void* context) {
+  return static_cast<int32_t>(Wb(context)->sheet_info.count);
+}
+
+xls_sheet_t* SheetAt(void* context, int32_t index) {
+  xls_file* wb = Wb(context);
+  return index >= 0 && static_cast<uint32_t>(index) < wb->sheet_info.count ? wb->sheets[index] : nullptr;
+}
+
+uint32_t CellCount(void* context, xls_sheet_t* sheet) {
+  return IsRealSheet(Wb(context), sheet) ? cel_cell_cache_count(&sheet->cells) : 0;
+}
+
+BrmResult Access(void* context, xls_sheet_t* sheet, uint32_t position, dep_cell_t* out) {
+  if (!IsRealSheet(Wb(context), sheet)) {
+    return generalErrUnknownError;
+  }
+  BrmResult rc = NO_ERROR;
+  xls_cell_t* cell = cel_cell_cache_access(&sheet->cells, position, &rc);
+  if (cell == nullptr) {
+    return rc != NO_ERROR ? rc : generalErrUnknownError;
+  }
+  const int32_t link_position = static_cast<int32_t>(cell->dep_position);
+  *out = dep_cell_t{cell, static_cast<int32_t>(cell->row), static_cast<int32_t>(cell->column), &cell->value,
+                    dep_link_t{cell->dep_sheet, link_position}};
+  return NO_ERROR;
+}
+
+void Release(void*, dep_cell_t* cell) {
+  cel_cell_cache_release(static_cast<xls_cell_t*>(cell->handle));
+  cell->handle = nullptr;
+}
+
+void StoreLink(void*, dep_cell_t* cell) {
+  auto* stored = static_cast<xls_cell_t*>(cell->handle);
+  stored->dep_sheet = cell->link.sheet;
+  stored->dep_position = static_cast<uint32_t>(cell->link.position);
+  xls_cell_touch(stored);
+}
+
+void Touch(void*, dep_cell_t* cell) {
+  xls_cell_touch(static_cast<xls_cell_t*>(cell->handle));
+}
+
+uint32_t Find(void* context, xls_sheet_t* sheet, int32_t row, int32_t column, int* found) {
+  *found = 0;
+  if (!IsRealSheet(Wb(context), sheet) || row < 0 || column < 0) {
+    return 0;
+  }
+  BrmResult rc = NO_ERROR;
+  const uint32_t position =
+      cel_cell_cache_find_pos(&sheet->cells, static_cast<uint32_t>(column), static_cast<uint32_t>(row), &rc);
+  if (rc != NO_ERROR || position >= cel_cell_cache_count(&sheet->cells)) {
+    return position;
+  }
+  xls_cell_t* cell = cel_cell_cache_access(&sheet->cells, position, &rc);
+  if (cell != nullptr) {
+    *found = cell->row == static_cast<uint32_t>(row) && cell->column == static_cast<uint32_t>(column) ? 1 : 0;
+    cel_cell_cache_release(cell);
+  }
+  return position;
+}
+
+void UsedArea(void* context, xls_sheet_t* sheet, cell_rect_t* area) {
+  *area = cell_rect_t{-1, -1, -1, -1};
+  if (!IsRealSheet(Wb(context), sheet) || sheet->first_row < 0 || sheet->first_column < 0) {
+    return;
+  }
+  *area = cell_rect_t{sheet->first_row, sheet->first_column, sheet->last_row_plus_one - 1,
+                      sheet->last_column_plus_one - 1};
+}
+
+BrmResult AddUnsupported(void* context, xls_sheet_t* sheet, int32_t row, int32_t column) {
+  return xls_add_unsupported_cell(Wb(context), sheet, row, column);
+}
+
+bool HasUnsupported(void* context) {
+  return xls_unsupported_cells(Wb(context));
+}
+
+xls_sheet_t* NextSheet(void* context, xls_sheet_t* sheet) {
+  xls_file* wb = Wb(context);
+  const int32_t index = xls_sheet_index(wb, sheet);
+  return index < 0 ? nullptr : SheetAt(wb, index + 1);
+}
+
+}  // namespace
+
+BrmResult xls_dep_read_cell(void* context, xls_sheet_t* sheet, int32_t row, int32_t column, xls_value_t* out) {
+  xls_value_empty(out);
+  int found = 0;
+  const uint32_t position = Find(context, sheet, row, column, &found);
+  if (found == 0) {
+    return NO_ERROR;
+  }
+  BrmResult rc = NO_ERROR;
+  xls_cell_t* cell = cel_cell_cache_access(&sheet->cells, position, &rc);
+  if (cell == nullptr) {
+    return rc;
+  }
+  rc = xls_value_copy(out, &cell->value);
+  cel_cell_cache_release(cell);
+  return rc;
+}
+
+dep_store_t xls_dep_store(xls_file* wb) {
+  dep_store_t store{};
+  store.context = wb;
+  store.sheet_count = SheetCount;
+  store.sheet_at = SheetAt;
+  store.cell_count = CellCount;
+  store.access = Access;
+  store.release = Release;
+  store.store_link = StoreLink;
+  store.touch = Touch;
+  store.find = Find;
+  store.used_area = UsedArea;
+  store.add_unsupported = AddUnsupported;
+  store.has_unsupported = HasUnsupported;
+  store.read_cell = xls_dep_read_cell;
+  store.next_sheet = NextSheet;
+  store.pool_services = &wb->pool;
+  return store;
+}
+
+dep_global_t* xls_dep_global(xls_file* wb) {
+  if (wb->dependencies == nullptr) {
+    auto* global = new (std::nothrow) dep_global_t{};
+    if (global == nullptr) {
+      return nullptr;
+    }
+    const dep_store_t store = xls_dep_store(wb);
+    dep_init_globals(&store, global);
+    wb->dependencies = global;
+  }
+  return static_cast<dep_global_t*>(wb->dependencies);
+}
+
+void xls_dep_destroy(xls_file* wb) {
+  auto* global = static_cast<dep_global_t*>(wb->dependencies);
+  if (global != nullptr) {
+    dep_destroy_globals(global);
+    delete global;
+    wb->dependencies = nullptr;
+  }
+}
+
+BrmResult xls_add_unsupported_cell(xls_file* wb, xls_sheet_t* sheet, int32_t row, int32_t column) {
+  if (row < 0 || row > 0xFFFF || column < 0 || column > 0xFF) {
+    return generalErrInvalidParameter;
+  }
+  if (wb->unsupported_info.element_size == 0) {
+    wb->unsupported_info.element_size = sizeof(xls_apos_sheet);
+  }
+  const xls_apos_sheet entry{sheet, xls_apos{static_cast<uint16_t>(row), static_cast<uint8_t>(column)}};
+  wb->unsupported_info.data = wb->unsupported_cells;
+  const BrmResult rc = xls_array_push(&wb->unsupported_info, &wb->unsupported_info.data, &entry);
+  wb->unsupported_cells = wb->unsupported_info.data;
+  return rc;
+}
+
+bool xls_unsupported_cells(const xls_file* wb) {
+  return wb->unsupported_info.count != 0;
+}
