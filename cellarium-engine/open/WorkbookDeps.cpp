@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <new>
 
+#include "cellarium-engine/cells/CellAccess.h"
+
 namespace {
 
 xls_file* Wb(void* context) {
@@ -87,11 +89,15 @@ void UsedArea(void* context, xls_sheet_t* sheet, cell_rect_t* area) {
 }
 
 BrmResult AddUnsupported(void* context, xls_sheet_t* sheet, int32_t row, int32_t column) {
-  return xls_add_unsupported_cell(Wb(context), sheet, row, column);
+  if (row < 0 || row > 0xFFFF || column < 0 || column > 0xFF) {
+    return generalErrInvalidParameter;
+  }
+  const xls_apos_sheet entry{sheet, xls_apos{static_cast<uint16_t>(row), static_cast<uint8_t>(column)}};
+  return xls_add_unsupported_cell(Wb(context), &entry);
 }
 
 bool HasUnsupported(void* context) {
-  return xls_unsupported_cells(Wb(context));
+  return xls_has_unsupported_cells(Wb(context));
 }
 
 xls_sheet_t* NextSheet(void* context, xls_sheet_t* sheet) {
@@ -139,17 +145,18 @@ dep_store_t xls_dep_store(xls_file* wb) {
   return store;
 }
 
-dep_global_t* xls_dep_global(xls_file* wb) {
-  if (wb->dependencies == nullptr) {
-    auto* global = new (std::nothrow) dep_global_t{};
-    if (global == nullptr) {
-      return nullptr;
-    }
-    const dep_store_t store = xls_dep_store(wb);
-    dep_init_globals(&store, global);
-    wb->dependencies = global;
+BrmResult xls_dep_create(xls_file* wb) {
+  if (wb->dependencies != nullptr) {
+    return NO_ERROR;
   }
-  return static_cast<dep_global_t*>(wb->dependencies);
+  auto* global = new (std::nothrow) dep_global_t{};
+  if (global == nullptr) {
+    return generalErrMemoryError;
+  }
+  const dep_store_t store = xls_dep_store(wb);
+  dep_init_globals(&store, global);
+  wb->dependencies = global;
+  return NO_ERROR;
 }
 
 void xls_dep_destroy(xls_file* wb) {
@@ -159,22 +166,4 @@ void xls_dep_destroy(xls_file* wb) {
     delete global;
     wb->dependencies = nullptr;
   }
-}
-
-BrmResult xls_add_unsupported_cell(xls_file* wb, xls_sheet_t* sheet, int32_t row, int32_t column) {
-  if (row < 0 || row > 0xFFFF || column < 0 || column > 0xFF) {
-    return generalErrInvalidParameter;
-  }
-  if (wb->unsupported_info.element_size == 0) {
-    wb->unsupported_info.element_size = sizeof(xls_apos_sheet);
-  }
-  const xls_apos_sheet entry{sheet, xls_apos{static_cast<uint16_t>(row), static_cast<uint8_t>(column)}};
-  wb->unsupported_info.data = wb->unsupported_cells;
-  const BrmResult rc = xls_array_push(&wb->unsupported_info, &wb->unsupported_info.data, &entry);
-  wb->unsupported_cells = wb->unsupported_info.data;
-  return rc;
-}
-
-bool xls_unsupported_cells(const xls_file* wb) {
-  return wb->unsupported_info.count != 0;
 }

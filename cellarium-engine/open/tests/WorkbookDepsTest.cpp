@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "cellarium-engine/calc/tests/EvalTestStore.h"
+#include "cellarium-engine/cells/CellAccess.h"
 #include "cellarium-engine/open/WorkbookDeps.h"
 #include "cellarium-engine/os/OsMemory.h"
 
@@ -90,10 +91,11 @@ TEST(WorkbookDeps, ChainOverTheCellCachesRecalculatesAcrossSheets) {
   tree.Binary(EXPR_OP_ADD, tree.Area(0, 0, 0, 1, book.sheets[0], book.sheets[1]), tree.Number(0));
   book.PutFormula(1, 5, 0, &tree, 0);  // a 3-D range: its cells are precedents on both sheets
 
+  ASSERT_EQ(xls_dep_create(book.wb), NO_ERROR);
   dep_global_t* global = xls_dep_global(book.wb);
   ASSERT_NE(global, nullptr);
   ASSERT_EQ(dep_init_master(global), NO_ERROR);
-  EXPECT_FALSE(xls_unsupported_cells(book.wb));
+  EXPECT_FALSE(xls_has_unsupported_cells(book.wb));
   ASSERT_EQ(dep_recalc_all_expressions(global, nullptr), NO_ERROR);
   EXPECT_EQ(book.Shown(0, 0, 1), "6");
   EXPECT_EQ(book.Shown(1, 0, 0), "7");
@@ -117,10 +119,11 @@ TEST(WorkbookDeps, CyclesAreListedAsUnsupportedCells) {
   book.PutFormula(0, 0, 0, &tree, 1);
   tree.Ref(0, 0);
   book.PutFormula(0, 0, 1, &tree, 2);
+  ASSERT_EQ(xls_dep_create(book.wb), NO_ERROR);
   dep_global_t* global = xls_dep_global(book.wb);
   ASSERT_NE(global, nullptr);
   ASSERT_EQ(dep_init_master(global), NO_ERROR);
-  EXPECT_TRUE(xls_unsupported_cells(book.wb));
+  EXPECT_TRUE(xls_has_unsupported_cells(book.wb));
   EXPECT_EQ(book.wb->unsupported_info.count, 2u);
   EXPECT_EQ(global->head_sheet, nullptr);
   EXPECT_EQ(book.Shown(0, 0, 0), "1");
