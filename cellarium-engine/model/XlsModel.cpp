@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "cellarium-engine/biff/PoolMemory.h"
+#include "cellarium-engine/io/OleFile.h"
 
 xls_file* g_current_wb = nullptr;
 
@@ -131,6 +132,9 @@ void xls_file_destroy(xls_file** handle) {
   // The master owns the paged cells' values, which may point at the names and shared formulas.
   cel_cell_cache_master_destroy(&wb->cell_master);
   swap_file_destroy(&wb->swap);
+  if (wb->workbook_stream != nullptr) ole_close_stream(static_cast<ole_stream*>(wb->workbook_stream));
+  if (wb->root_storage != nullptr) ole_close_storage(static_cast<ole_storage*>(wb->root_storage));
+  if (wb->compound_file != nullptr) ole_close(static_cast<ole_file*>(wb->compound_file));
   if (wb->password != nullptr) {
     size_t n = 0;
     while (wb->password[n] != 0) ++n;
@@ -158,6 +162,7 @@ BrmResult xls_file_add_sheet(xls_file* wb, xls_sheet_t** out) {
   sheet->default_row_height = 255;
   InitInfo<xls_shared_formula_t>(&sheet->shared_info);
   InitInfo<uint32_t>(&sheet->chart_info);
+  InitInfo<cel_shape_info_t>(&sheet->shape_info);
   if (wb->cell_master != nullptr) cel_cell_cache_init(&wb->pool, wb->cell_master, &sheet->cells);
   else cel_cell_cache_init(&wb->pool, &sheet->cells);
   BrmResult rc = xls_array_push(&wb->sheet_info, reinterpret_cast<void**>(&wb->sheets), &sheet);

@@ -13,9 +13,9 @@
 #include "cellarium-engine/cells/RowIndex.h"
 #include "cellarium-engine/io/XlsPool.h"
 #include "cellarium-engine/model/CellCache.h"
+#include "cellarium-engine/model/Drawing.h"
 #include "cellarium-engine/util/XlsArrayInfo.h"
 
-struct drawing_shape_t;
 
 struct xls_font_t {
   uint16_t height;  // twips
@@ -133,7 +133,7 @@ struct xls_sheet_t {
   uint8_t sheet_protection_present;
   uint32_t* charts;  // stream offsets of embedded chart substreams
   xls_array_info chart_info;
-  drawing_shape_t* shapes;  // from the sheet's drawing records
+  cel_shape_info_t* shapes;  // one anchor per drawing record of the sheet
   xls_array_info shape_info;
   xls_row_index row_index;  // where rows lie; built on first use
 };
@@ -154,10 +154,12 @@ struct xls_file {
   brm_mem saved_mem;
   uint16_t* password;  // owned; zeroed before it is freed
   uint8_t encrypted;
+  filepass_t filepass;
   void* compound_file;
   void* root_storage;
   void* workbook_stream;
   brm_io* stream;  // top of the stream stack; every offset below is in it
+  brm_io own_stream;  // the table stream points at when the workbook reads a stream directly
   swap_file_t* swap;
   memory_event_global_t* memory_hook;
   cel_cell_cache_master_t* cell_master;
@@ -203,6 +205,8 @@ struct xls_file {
   void* dependencies;
   xls_sheet_t* cached_active_sheet;
   uint8_t drawing_flags;
+  uint32_t drawing_group_offset;  // the MSODRAWINGGROUP record, 0 when there is none
+  cel_drawing_group_t drawing_group;  // its counts; clusters is not kept
 };
 
 // What the opener asks for when there is no document.

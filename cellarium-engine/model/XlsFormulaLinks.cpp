@@ -1,0 +1,52 @@
+#include "cellarium-engine/model/XlsReader.h"
+
+namespace {
+
+xls_expr_named_t* NamedByIndex(void* context, uint16_t index) {
+  auto* wb = static_cast<xls_file*>(context);
+  if (index == 0 || index > wb->name_info.count) return nullptr;
+  return &wb->names[index - 1].named;
+}
+
+BrmResult ReadRef(void* context, uint16_t entry, xls_sheet_t** first, xls_sheet_t** last) {
+  auto* wb = static_cast<xls_file*>(context);
+  if (entry >= wb->extern_info.count) return generalErrUnknownError;
+  const xls_extern_sheet_t& e = wb->extern_sheets[entry];
+  if (e.supbook != wb->internal_supbook) return generalErrUnknownError;
+  *first = e.first;
+  *last = e.last;
+  return NO_ERROR;
+}
+
+BrmResult RefIndex(void* context, xls_sheet_t* first, xls_sheet_t* last, uint16_t* entry) {
+  auto* wb = static_cast<xls_file*>(context);
+  for (uint32_t i = 0; i < wb->extern_info.count && i <= 0xFFFF; ++i) {
+    const xls_extern_sheet_t& e = wb->extern_sheets[i];
+    if (e.supbook == wb->internal_supbook && e.first == first && e.last == last) {
+      *entry = static_cast<uint16_t>(i);
+      return NO_ERROR;
+    }
+  }
+  return generalErrItemNotFound;
+}
+
+// The shared or array formula whose range holds the anchor cell.
+xls_shared_expr* SharedAt(void* context, const xls_apos_sheet* cell) {
+  auto* wb = static_cast<xls_file*>(context);
+  xls_sheet_t* sheet = cell->sheet;
+  if (xls_sheet_index(wb, sheet) < 0) return nullptr;
+  for (uint32_t i = 0; i < sheet->shared_info.count; ++i) {
+    const xls_shared_formula_t& f = sheet->shared_formulas[i];
+    if (cell->pos.row >= f.first_row && cell->pos.row <= f.last_row && cell->pos.column >= f.first_column &&
+        cell->pos.column <= f.last_column) {
+      return f.shared;
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+xls_formula_links xls_file_formula_links(xls_file* wb) {
+  return xls_formula_links{wb, NamedByIndex, ReadRef, RefIndex, SharedAt};
+}

@@ -1,0 +1,40 @@
+// Reading the workbook stream into the model: the globals substream, then each sheet's substream
+// with its cells. Every record is read whole into the workbook's record buffer and decoded through
+// one bounds-checked cursor; a damaged record gives a result code, never a read past its body.
+#pragma once
+
+#include <cstdint>
+
+#include "cellarium-engine/calc/FormulaLinks.h"
+#include "cellarium-engine/model/XlsModel.h"
+
+// The globals or a sheet substream is not what the reader expects (wrong substream type, a built-in
+// name of the wrong length, a body over the record limit).
+constexpr BrmResult kXlsErrBadSubstream = 0x07371752;
+
+enum : uint16_t {
+  BIFF_PROTECT = 0x0012,
+  BIFF_NOTE = 0x001C,
+  BIFF_PANE = 0x0041,
+  BIFF_OBJPROTECT = 0x0063,
+  BIFF_WRITEPROT = 0x0086,
+  BIFF_PALETTE = 0x0092,
+  BIFF_STANDARDWIDTH = 0x0099,
+  BIFF_USERSVIEWBEGIN = 0x01AA,
+  BIFF_USERSVIEWEND = 0x01AB,
+  BIFF_SCENPROTECT = 0x00DD,
+  BIFF_SHEETPROTECTION = 0x0867,
+};
+
+// Reads the globals from the BOF at offset 0 of wb->stream up to their EOF. A FILEPASS on a stream
+// without a decryption layer stops reading with sdmErrFileReadWritePasswordProtected; wb->encrypted
+// and wb->filepass then hold what the opener needs.
+BrmResult xls_read_globals(xls_file* wb);
+// Reads one worksheet substream: its settings, drawings, embedded charts and cells. Sheets of other
+// types are left as they are.
+BrmResult xls_read_sheet(xls_file* wb, xls_sheet_t* sheet);
+// Every sheet in turn; stops at the first failure.
+BrmResult xls_read_sheets(xls_file* wb);
+
+// The formula reader's view of the workbook: names, EXTERNSHEET entries and shared formulas.
+xls_formula_links xls_file_formula_links(xls_file* wb);

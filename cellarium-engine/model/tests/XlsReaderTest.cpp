@@ -1,0 +1,157 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cellarium-engine/io/tests/MemStream.h"
+#include "cellarium-engine/model/XlsDispatch.h"
+#include "cellarium-engine/model/XlsReadFile.h"
+#include "cellarium-engine/model/XlsReader.h"
+#include "testsupport/TestSupport.h"
+
+namespace {
+
+using officina::test::MemStream;
+
+std::string Utf8(const uint16_t* text) {
+  std::string out;
+  for (size_t i = 0; text != nullptr && text[i] != 0; ++i) {
+    uint32_t c = text[i];
+    if (c >= 0xD800 && c < 0xDC00 && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
+    }
+    if (c < 0x80) {
+      out += char(c);
+    } else if (c < 0x800) {
+      out += char(0xC0 | (c >> 6));
+      out += char(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      out += char(0xE0 | (c >> 12));
+      out += char(0x80 | ((c >> 6) & 0x3F));
+      out += char(0x80 | (c & 0x3F));
+    } else {
+      out += char(0xF0 | (c >> 18));
+      out += char(0x80 | ((c >> 12) & 0x3F));
+      out += char(0x80 | ((c >> 6) & 0x3F));
+      out += char(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
+
+struct SheetSummary {
+  long cells = 0;
+  long numbers = 0;
+  double sum = 0;
+};
+
+SheetSummary Summarise(xls_sheet_t* sheet) {
+  SheetSummary s;
+  cel_cell_cache_it_t it;
+  cel_cell_cache_init_it(&sheet->cells, &it);
+  while (xls_cell_t* cell = cel_cell_cache_next_cell(&it, nullptr)) {
+    const xls_basic_value_t* basic = nullptr;
+    if (xls_basic_value(&cell->value, &basic) == NO_ERROR && basic != nullptr && basic->type != XLS_VALUE_EMPTY) {
+      ++s.cells;
+      if (basic->type == XLS_VALUE_NUMBER || basic->type == XLS_VALUE_INTEGER) {
+        ++s.numbers;
+        s.sum += xls_basic_value_todouble(basic);
+      }
+    }
+    cel_cell_cache_release(cell);
+  }
+  return s;
+}
+
+BrmResult ReadFile(const std::string& path, MemStream* file, xls_file** wb) {
+  if (!officina::test::ReadFileBytes(path, &file->bytes)) return generalErrFileNotOpen;
+  xls_pool pool{};
+  pool.mem = officina::test::SystemMem();
+  pool.document = file->Io(false);
+  return xls_read_document(&pool, wb);
+}
+
+TEST(XlsReader, DamagedInputsGiveResultCodes) {
+  MemStream file;
+  xls_pool pool{};
+  pool.mem = officina::test::SystemMem();
+  pool.document = file.Io(false);
+  xls_file* wb = nullptr;
+  EXPECT_NE(NO_ERROR, xls_read_document(&pool, &wb));
+  EXPECT_EQ(nullptr, wb);
+  file.bytes.assign(4096, 0xD0);
+  EXPECT_NE(NO_ERROR, xls_read_document(&pool, &wb));
+  EXPECT_EQ(nullptr, wb);
+}
+
+// Every corpus workbook either reads, or gives a result code; what reads agrees with xlrd on the
+// sheet names and on the numbers of every worksheet.
+TEST(XlsReader, CorpusAgreesWithXlrd) {
+  if (officina::test::CorpusDir().empty()) GTEST_SKIP() << "corpus folder absent";
+  std::vector<std::string> files = officina::test::CorpusFiles({".xls"});
+  std::map<std::string, std::map<std::string, SheetSummary>> ours;
+  std::vector<std::string> read_ok;
+  int failed = 0;
+  for (const std::string& path : files) {
+    MemStream file;
+    xls_file* wb = nullptr;
+    BrmResult rc = ReadFile(path, &file, &wb);
+    if (rc != NO_ERROR) {
+      std::printf("result code %08x: %s\n", rc, path.c_str());
+      ++failed;
+      EXPECT_EQ(nullptr, wb);
+      continue;
+    }
+    read_ok.push_back(path);
+    for (uint32_t i = 0; i < xls_sheet_count(wb); ++i) {
+      if (wb->sheets[i]->type == 0) ours[path][Utf8(wb->sheets[i]->name)] = Summarise(wb->sheets[i]);
+    }
+    xls_close(&wb);
+  }
+  std::printf("%zu workbooks read, %d gave result codes\n", read_ok.size(), failed);
+  EXPECT_GT(read_ok.size(), files.size() * 3 / 4);
+  if (!officina::test::PythonHasModules({"xlrd"})) GTEST_SKIP() << "xlrd missing";
+  std::string output;
+  ASSERT_EQ(0, officina::test::RunPython(officina::test::SourceDir() + "/cellarium-engine/model/tests/xls_cells_oracle.py",
+                                         read_ok, &output));
+  std::istringstream lines(output);
+  std::string line, path;
+  int compared = 0, differing = 0;
+  while (std::getline(lines, line)) {
+    std::vector<std::string> f;
+    std::stringstream ls(line);
+    for (std::string part; std::getline(ls, part, '\t');) f.push_back(part);
+    if (f.size() == 2 && f[0] == "FILE") {
+      path = f[1];
+      continue;
+    }
+    if (f.size() != 4) continue;
+    auto sheets = ours.find(path);
+    if (sheets == ours.end()) continue;
+    auto sheet = sheets->second.find(f[0]);
+    ++compared;
+    if (sheet == sheets->second.end()) {
+      ++differing;
+      ADD_FAILURE() << path << ": no sheet " << f[0];
+      continue;
+    }
+    long numbers = std::stol(f[2]);
+    double sum = std::stod(f[3]);
+    const SheetSummary& s = sheet->second;
+    bool same = s.numbers == numbers && (std::fabs(s.sum - sum) <= 1e-6 * (1 + std::fabs(sum)) ||
+                                         (std::isnan(s.sum) && std::isnan(sum)));
+    if (!same) {
+      ++differing;
+      std::printf("differs: %s [%s]: numbers %ld/%ld sum %.17g/%.17g\n", path.c_str(), f[0].c_str(), s.numbers,
+                  numbers, s.sum, sum);
+    }
+  }
+  std::printf("%d sheets compared with xlrd, %d differ\n", compared, differing);
+  EXPECT_GT(compared, 100);
+  EXPECT_EQ(0, differing);
+}
+
+}  // namespace
