@@ -11,6 +11,11 @@ void biff_set_record_header(uint8_t* record, uint16_t opcode, uint16_t length) {
   record[3] = static_cast<uint8_t>(length >> 8);
 }
 
+void biff_put_header(BiffWriter* w, uint16_t opcode, uint16_t length) {
+  w->U16(opcode);
+  w->U16(length);
+}
+
 BiffCursor biff_record_body(const uint8_t* record) {
   unsigned length = biff_record_length(record);
   if (length > kBiffMaxBody) length = kBiffMaxBody;

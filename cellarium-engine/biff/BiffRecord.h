@@ -81,6 +81,8 @@ typedef BrmResult (*xls_shift_callback)(void* context, uint32_t position, int32_
 uint16_t biff_record_opcode(const uint8_t* record);
 uint16_t biff_record_length(const uint8_t* record);
 void biff_set_record_header(uint8_t* record, uint16_t opcode, uint16_t length);
+// Writes a record header through a writer.
+void biff_put_header(BiffWriter* w, uint16_t opcode, uint16_t length);
 // A cursor over the body of a record buffer, at most kBiffMaxBody bytes long.
 BiffCursor biff_record_body(const uint8_t* record);
 // A writer over the body of a record buffer of kBiffRecordBufferSize bytes.

@@ -35,6 +35,14 @@ void Widen(const uint8_t* bytes, unsigned count, unsigned width, uint16_t* out) 
     out[k] = width == 2 ? static_cast<uint16_t>(bytes[2 * k] | (bytes[2 * k + 1] << 8)) : bytes[k];
 }
 
+// Header, characters, runs and phonetic data; false when that does not fit in 32 bits.
+bool TotalSize(const StringHeader& h, unsigned count, uint32_t* total) {
+  uint64_t sum = uint64_t(h.size) + uint64_t(count) * h.width() + uint64_t(h.run_count) * 4 + h.phonetic_size;
+  if (sum > UINT32_MAX) return false;
+  *total = static_cast<uint32_t>(sum);
+  return true;
+}
+
 bool AddOk(uint32_t a, uint32_t b, uint32_t* sum) {
   if (a > UINT32_MAX - b) return false;
   *sum = a + b;
@@ -97,10 +105,11 @@ BrmResult xls_read_string_without_len(const uint8_t* bytes, size_t available, un
   BiffCursor c(bytes, available);
   StringHeader h;
   if (!ReadHeader(&c, 0, &h) || !c.Need(size_t(count) * h.width())) return kBiffErrDamaged;
+  uint32_t total = 0;
+  if (!TotalSize(h, count, &total)) return kBiffErrDamaged;
   Widen(bytes + c.pos(), count, h.width(), characters);
   characters[count] = 0;
-  if (total_size)
-    *total_size = h.size + count * h.width() + uint32_t(h.run_count) * 4 + std::min<uint32_t>(h.phonetic_size, UINT32_MAX - 0x30000);
+  if (total_size) *total_size = total;
   return NO_ERROR;
 }
 
@@ -128,8 +137,9 @@ BrmResult xls_read_string_without_len(brm_io* io, uint32_t position, unsigned co
     at += n * h.width();
   }
   characters[count] = 0;
-  if (total_size)
-    *total_size = h.size + count * h.width() + uint32_t(h.run_count) * 4 + std::min<uint32_t>(h.phonetic_size, UINT32_MAX - 0x30000);
+  uint32_t total = 0;
+  if (!TotalSize(h, count, &total)) return kBiffErrDamaged;
+  if (total_size) *total_size = total;
   return NO_ERROR;
 }
 

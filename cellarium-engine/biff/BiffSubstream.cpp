@@ -4,11 +4,8 @@
 
 #include "cellarium-engine/biff/BiffString.h"
 
-namespace {
-
-void PutBof(BiffWriter* w, const biff_bof_v8& bof) {
-  w->U16(BIFF_BOF);
-  w->U16(16);
+void biff_put_bof(BiffWriter* w, const biff_bof_v8& bof) {
+  biff_put_header(w, BIFF_BOF, 16);
   w->U16(bof.version);
   w->U16(bof.type);
   w->U16(bof.build);
@@ -17,43 +14,40 @@ void PutBof(BiffWriter* w, const biff_bof_v8& bof) {
   w->U32(bof.lowest_version);
 }
 
-void PutHeader(BiffWriter* w, uint16_t opcode, uint16_t length) {
-  w->U16(opcode);
-  w->U16(length);
-}
+namespace {
 
 // The worksheet substream of a new sheet; returns its size (0 when the buffer is too small).
 unsigned BuildWorksheet(uint8_t* buffer, size_t capacity, uint16_t window2_flags) {
   BiffWriter w(buffer, capacity);
-  PutBof(&w, xls_default_bof(kBofWorksheet));
-  PutHeader(&w, BIFF_INDEX, 16);
+  biff_put_bof(&w, xls_default_bof(kBofWorksheet));
+  biff_put_header(&w, BIFF_INDEX, 16);
   w.Zeros(16);
-  PutHeader(&w, BIFF_DEFAULTROWHEIGHT, 4);
+  biff_put_header(&w, BIFF_DEFAULTROWHEIGHT, 4);
   w.U16(0);
   w.U16(255);
-  PutHeader(&w, BIFF_DEFCOLWIDTH, 2);
+  biff_put_header(&w, BIFF_DEFCOLWIDTH, 2);
   w.U16(8);
-  PutHeader(&w, BIFF_DIMENSIONS, 14);
+  biff_put_header(&w, BIFF_DIMENSIONS, 14);
   w.Zeros(14);
-  PutHeader(&w, BIFF_WINDOW2, 18);
+  biff_put_header(&w, BIFF_WINDOW2, 18);
   w.U16(window2_flags);
   w.U16(0);
   w.U16(0);
   w.U32(64);
   w.Zeros(8);
-  PutHeader(&w, BIFF_SELECTION, 15);
+  biff_put_header(&w, BIFF_SELECTION, 15);
   w.U8(3);
   w.Zeros(6);
   w.U16(1);
   w.Zeros(6);
-  PutHeader(&w, BIFF_EOF, 0);
+  biff_put_header(&w, BIFF_EOF, 0);
   return w.ok() ? static_cast<unsigned>(w.pos()) : 0;
 }
 
 unsigned BuildChart(uint8_t* buffer, size_t capacity) {
   BiffWriter w(buffer, capacity);
-  PutBof(&w, xls_default_bof(kBofChart));
-  PutHeader(&w, BIFF_EOF, 0);
+  biff_put_bof(&w, xls_default_bof(kBofChart));
+  biff_put_header(&w, BIFF_EOF, 0);
   return w.ok() ? static_cast<unsigned>(w.pos()) : 0;
 }
 
@@ -85,7 +79,7 @@ biff_bof_v8 xls_default_bof(uint16_t type) {
 BrmResult xls_write_BOF_v8(const biff_bof_v8* bof, uint8_t* buffer, brm_io* io, uint32_t* position) {
   if (!bof || !buffer || !position) return generalErrNULLPointer;
   BiffWriter w(buffer, kBiffRecordBufferSize);
-  PutBof(&w, *bof);
+  biff_put_bof(&w, *bof);
   BrmResult rc = io_write_exact(io, buffer, 6, *position);
   if (rc == NO_ERROR) rc = io_write_exact(io, buffer + 6, 14, *position + 6);
   if (rc == NO_ERROR) *position += 20;

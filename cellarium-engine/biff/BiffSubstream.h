@@ -35,6 +35,8 @@ constexpr unsigned kChartSubstreamSize = 24;
 constexpr uint16_t kWindow2Plain = 0x00B6;
 constexpr uint16_t kWindow2Selected = 0x06B6;
 
+// Puts the 20-byte BOF record through a writer.
+void biff_put_bof(BiffWriter* w, const biff_bof_v8& bof);
 // The BOF the engine writes for a substream type.
 biff_bof_v8 xls_default_bof(uint16_t type);
 // Writes the 20-byte BOF in place; the position moves past it.

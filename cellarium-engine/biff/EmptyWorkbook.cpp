@@ -45,26 +45,15 @@ CellXf XfOf(unsigned k) {
 
 const uint8_t kStyles[][2] = {{0x10, 3}, {0x11, 6}, {0x12, 4}, {0x13, 7}, {0x00, 0}, {0x14, 5}};
 
-void Header(BiffWriter* w, uint16_t opcode, uint16_t length) {
-  w->U16(opcode);
-  w->U16(length);
-}
-
 void PutGlobals(BiffWriter* w) {
   biff_bof_v8 bof = xls_default_bof(kBofGlobals);
-  Header(w, BIFF_BOF, 16);
-  w->U16(bof.version);
-  w->U16(bof.type);
-  w->U16(bof.build);
-  w->U16(bof.year);
-  w->U32(bof.history);
-  w->U32(bof.lowest_version);
-  Header(w, BIFF_WINDOW1, 18);
+  biff_put_bof(w, bof);
+  biff_put_header(w, BIFF_WINDOW1, 18);
   for (uint16_t v : {480, 45, 15180, 9855, 0x0038, 0, 0, 1, 600}) w->U16(v);
-  Header(w, BIFF_DATEMODE, 2);
+  biff_put_header(w, BIFF_DATEMODE, 2);
   w->U16(0);
   for (int k = 0; k < 4; ++k) {
-    Header(w, BIFF_FONT, 21);
+    biff_put_header(w, BIFF_FONT, 21);
     for (uint16_t v : {200, 0, 0x7FFF, 400, 0}) w->U16(v);
     for (uint8_t v : {0, 0, 0, 0x5D}) w->U8(v);
     w->U8(5);
@@ -73,7 +62,7 @@ void PutGlobals(BiffWriter* w) {
   }
   for (const BuiltInFormat& f : kFormats) {
     uint16_t n = static_cast<uint16_t>(std::strlen(f.code));
-    Header(w, BIFF_FORMAT, static_cast<uint16_t>(2 + 3 + n));
+    biff_put_header(w, BIFF_FORMAT, static_cast<uint16_t>(2 + 3 + n));
     w->U16(f.index);
     w->U16(n);
     w->U8(0);
@@ -81,7 +70,7 @@ void PutGlobals(BiffWriter* w) {
   }
   for (unsigned k = 0; k < 21; ++k) {
     CellXf xf = XfOf(k);
-    Header(w, BIFF_XF, 20);
+    biff_put_header(w, BIFF_XF, 20);
     w->U16(xf.font);
     w->U16(xf.format);
     w->U16(xf.type);
@@ -91,7 +80,7 @@ void PutGlobals(BiffWriter* w) {
     w->U16(0x20C0);
   }
   for (const auto& s : kStyles) {
-    Header(w, BIFF_STYLE, 4);
+    biff_put_header(w, BIFF_STYLE, 4);
     w->U16(static_cast<uint16_t>(0x8000 | s[0]));
     w->U8(s[1]);
     w->U8(0xFF);
@@ -99,14 +88,14 @@ void PutGlobals(BiffWriter* w) {
 }
 
 void PutTail(BiffWriter* w) {
-  Header(w, BIFF_COUNTRY, 4);
+  biff_put_header(w, BIFF_COUNTRY, 4);
   w->U16(1);
   w->U16(1);
-  Header(w, BIFF_SST, 8);
+  biff_put_header(w, BIFF_SST, 8);
   w->Zeros(8);
-  Header(w, BIFF_EXTSST, 2);
+  biff_put_header(w, BIFF_EXTSST, 2);
   w->U16(8);
-  Header(w, BIFF_EOF, 0);
+  biff_put_header(w, BIFF_EOF, 0);
 }
 
 // The locale's default name of sheet k when it has one, else "Sheet<k+1>".
