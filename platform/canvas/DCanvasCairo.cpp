@@ -4,9 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/canvas/CairoDrawing.h"
 
-DCanvasCairo::DCanvasCairo() : context(nullptr), surface(nullptr), buffer(nullptr) {}
+DCanvasCairo::DCanvasCairo() : buffer(nullptr) {}
 
 DCanvasCairo::~DCanvasCairo() { UnInitCairo(); }
 
@@ -43,16 +42,8 @@ BrmResult DCanvasCairo::InitCairo(const DRect& rect, unsigned short bitDepth, vo
 }
 
 void DCanvasCairo::UnInitCairo() {
-  if (surface != nullptr) cairo_surface_destroy(surface);
-  if (context != nullptr) cairo_destroy(context);
-  surface = nullptr;
-  context = nullptr;
+  ReleaseCairo();
   buffer = nullptr;
-}
-
-BrmResult DCanvasCairo::CheckDrawing() const {
-  if (state == nullptr) return generalErrInvalidParameter;
-  return context == nullptr ? generalErrNoOffscreenBuffer : NO_ERROR;
 }
 
 unsigned char* DCanvasCairo::PixelAt(int64_t x, int64_t y, bool clipped) const {
@@ -131,37 +122,6 @@ BrmResult DCanvasCairo::CopyRect(ICanvas* source, DRect* sourceRect, DPoint* to)
   return DCanvasCore::CopyRect(source, sourceRect, to);
 }
 
-BrmResult DCanvasCairo::DrawNativeLine(DPoint* from, DPoint* to) {
-  if (from == nullptr || to == nullptr) return generalErrInvalidParameter;
-  BrmResult result = CheckDrawing();
-  if (result == NO_ERROR) cairodraw::Line(context, *state, *from, *to);
-  return result;
-}
-
-BrmResult DCanvasCairo::DrawNativePolyLine(unsigned short count, DPoint* points) {
-  if (points == nullptr) return generalErrInvalidParameter;
-  BrmResult result = CheckDrawing();
-  if (result == NO_ERROR) cairodraw::PolyLine(context, *state, count, points);
-  return result;
-}
-
-BrmResult DCanvasCairo::DrawNativePolygon(unsigned short count, DPoint* points) {
-  if (points == nullptr) return generalErrInvalidParameter;
-  BrmResult result = CheckDrawing();
-  if (result == NO_ERROR) cairodraw::Polygon(context, *state, count, points, false);
-  return result;
-}
-
-BrmResult DCanvasCairo::FillNativePolygon(unsigned short count, DPoint* points, DFillMode mode) {
-  if (points == nullptr) return generalErrInvalidParameter;
-  BrmResult result = CheckDrawing();
-  if (result != NO_ERROR) return result;
-  const cairo_fill_rule_t before = cairodraw::SetFillMode(context, mode);
-  cairodraw::Polygon(context, *state, count, points, true);
-  cairo_set_fill_rule(context, before);
-  return NO_ERROR;
-}
-
 // The list operations scale a copy of the points and keep every point.
 BrmResult DCanvasCairo::DrawPolyLine(unsigned short count, DPoint* points) {
   if (points == nullptr) return generalErrInvalidParameter;
@@ -191,100 +151,4 @@ BrmResult DCanvasCairo::FillPolygon(unsigned short count, DPoint* points, DFillM
   if (result == NO_ERROR) result = FillNativePolygon(count, copy, mode);
   std::free(copy);
   return result;
-}
-
-BrmResult DCanvasCairo::DrawNativeCubicBezierCurve(DPoint* p0, DPoint* p1, DPoint* p2, DPoint* p3) {
-  if (p0 == nullptr || p1 == nullptr || p2 == nullptr || p3 == nullptr)
-    return generalErrInvalidParameter;
-  BrmResult result = CheckDrawing();
-  if (result == NO_ERROR) cairodraw::Bezier(context, *state, *p0, *p1, *p2, *p3);
-  return result;
-}
-
-BrmResult DCanvasCairo::DrawNativeRect(DRect* rect, unsigned short radius) {
-  if (rect == nullptr) return generalErrInvalidParameter;
-  BrmResult result = CheckDrawing();
-  if (result == NO_ERROR) cairodraw::Rect(context, *state, *rect, radius, false);
-  return result;
-}
-
-BrmResult DCanvasCairo::FillNativeRect(DRect* rect, unsigned short radius) {
-  if (rect == nullptr) return generalErrInvalidParameter;
-  BrmResult result = CheckDrawing();
-  if (result == NO_ERROR) cairodraw::Rect(context, *state, *rect, radius, true);
-  return result;
-}
-
-BrmResult DCanvasCairo::DrawNativeEllipse(DRect* rect) {
-  return DrawNativeArc(rect, 0.0, 6.283185307179586);
-}
-
-BrmResult DCanvasCairo::FillNativeEllipse(DRect* rect) {
-  if (rect == nullptr) return generalErrInvalidParameter;
-  BrmResult result = CheckDrawing();
-  if (result == NO_ERROR) cairodraw::Ellipse(context, *state, *rect, 0.0, 6.283185307179586, true);
-  return result;
-}
-
-BrmResult DCanvasCairo::DrawNativeArc(DRect* rect, double start, double end) {
-  if (rect == nullptr) return generalErrInvalidParameter;
-  BrmResult result = CheckDrawing();
-  if (result == NO_ERROR) cairodraw::Ellipse(context, *state, *rect, start, end, false);
-  return result;
-}
-
-BrmResult DCanvasCairo::DrawNativeArc(DRect* rect, DPoint* from, DPoint* to) {
-  if (rect == nullptr || from == nullptr || to == nullptr) return generalErrInvalidParameter;
-  double start = 0.0, end = 0.0;
-  cairodraw::ArcAngles(*rect, *from, *to, &start, &end);
-  return DrawNativeArc(rect, start, end);
-}
-
-BrmResult DCanvasCairo::DrawNativePie(DRect* rect, double start, double end) {
-  if (rect == nullptr) return generalErrInvalidParameter;
-  BrmResult result = CheckDrawing();
-  if (result == NO_ERROR) cairodraw::Pie(context, *state, *rect, start, end, false);
-  return result;
-}
-
-BrmResult DCanvasCairo::FillNativePie(DRect* rect, double start, double end) {
-  if (rect == nullptr) return generalErrInvalidParameter;
-  BrmResult result = CheckDrawing();
-  if (result == NO_ERROR) cairodraw::Pie(context, *state, *rect, start, end, true);
-  return result;
-}
-
-BrmResult DCanvasCairo::DrawNativePie(DRect* rect, DPoint* from, DPoint* to) {
-  if (rect == nullptr || from == nullptr || to == nullptr) return generalErrInvalidParameter;
-  double start = 0.0, end = 0.0;
-  cairodraw::ArcAngles(*rect, *from, *to, &start, &end);
-  return DrawNativePie(rect, start, end);
-}
-
-BrmResult DCanvasCairo::FillNativePie(DRect* rect, DPoint* from, DPoint* to) {
-  if (rect == nullptr || from == nullptr || to == nullptr) return generalErrInvalidParameter;
-  double start = 0.0, end = 0.0;
-  cairodraw::ArcAngles(*rect, *from, *to, &start, &end);
-  return FillNativePie(rect, start, end);
-}
-
-BrmResult DCanvasCairo::DrawNativeChord(DRect* rect, DPoint* from, DPoint* to) {
-  if (rect == nullptr || from == nullptr || to == nullptr) return generalErrInvalidParameter;
-  BrmResult result = CheckDrawing();
-  if (result == NO_ERROR) cairodraw::Chord(context, *state, *rect, *from, *to, false);
-  return result;
-}
-
-BrmResult DCanvasCairo::FillNativeChord(DRect* rect, DPoint* from, DPoint* to) {
-  if (rect == nullptr || from == nullptr || to == nullptr) return generalErrInvalidParameter;
-  BrmResult result = CheckDrawing();
-  if (result == NO_ERROR) cairodraw::Chord(context, *state, *rect, *from, *to, true);
-  return result;
-}
-
-BrmResult DCanvasCairo::FillGradient(DGradientInfo* info) {
-  if (info == nullptr) return generalErrInvalidParameter;
-  BrmResult result = CheckDrawing();
-  if (result != NO_ERROR) return result;
-  return cairodraw::FillGradientRequest(context, this, info);
 }

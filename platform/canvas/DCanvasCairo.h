@@ -7,9 +7,9 @@
 
 #include <cairo.h>
 
-#include "platform/canvas/DCanvasCore.h"
+#include "platform/canvas/DCanvasCairoShapes.h"
 
-class DCanvasCairo : public DCanvasCore {
+class DCanvasCairo : public DCanvasCairoShapes {
  public:
   DCanvasCairo();
   ~DCanvasCairo() override;
@@ -25,7 +25,6 @@ class DCanvasCairo : public DCanvasCore {
   BrmResult DrawPolyLine(unsigned short count, DPoint* points) override;
   BrmResult DrawPolygon(unsigned short count, DPoint* points) override;
   BrmResult FillPolygon(unsigned short count, DPoint* points, DFillMode mode) override;
-  BrmResult FillGradient(DGradientInfo* info) override;
   BrmResult GetHorizontalScanLine(unsigned int row, unsigned int x, unsigned int* count,
                                   DRGBValue* out) override;
   using DCanvasCore::SetHorizontalScanLine;
@@ -33,31 +32,11 @@ class DCanvasCairo : public DCanvasCore {
                                   DRGBValue* values, DRGBValue* transparent) override;
   BrmResult GetNativePixel(DPoint* point, DRGBValue* out) override;
   BrmResult DrawNativePixel(DPoint* point) override;
-  BrmResult DrawNativeLine(DPoint* from, DPoint* to) override;
-  BrmResult DrawNativeRect(DRect* rect, unsigned short radius) override;
-  BrmResult FillNativeRect(DRect* rect, unsigned short radius) override;
-  BrmResult DrawNativeEllipse(DRect* rect) override;
-  BrmResult DrawNativeArc(DRect* rect, DPoint* from, DPoint* to) override;
-  BrmResult DrawNativeArc(DRect* rect, double start, double end) override;
-  BrmResult DrawNativePie(DRect* rect, DPoint* from, DPoint* to) override;
-  BrmResult DrawNativeChord(DRect* rect, DPoint* from, DPoint* to) override;
-  BrmResult FillNativeEllipse(DRect* rect) override;
-  BrmResult FillNativePie(DRect* rect, DPoint* from, DPoint* to) override;
-  BrmResult FillNativePie(DRect* rect, double start, double end) override;
-  BrmResult DrawNativePie(DRect* rect, double start, double end) override;
-  BrmResult FillNativeChord(DRect* rect, DPoint* from, DPoint* to) override;
-  BrmResult FillNativePolygon(unsigned short count, DPoint* points, DFillMode mode) override;
-  BrmResult DrawNativePolygon(unsigned short count, DPoint* points) override;
-  BrmResult DrawNativePolyLine(unsigned short count, DPoint* points) override;
-  BrmResult DrawNativeCubicBezierCurve(DPoint* p0, DPoint* p1, DPoint* p2, DPoint* p3) override;
 
  protected:
-  BrmResult CheckDrawing() const;
   // The address of pixel (x, y) when it lies inside the canvas, the clip and
   // the buffer.
   unsigned char* PixelAt(int64_t x, int64_t y, bool clipped) const;
 
-  cairo_t* context;
-  cairo_surface_t* surface;
   unsigned char* buffer;  // the caller's, not owned
 };

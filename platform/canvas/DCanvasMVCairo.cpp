@@ -47,14 +47,10 @@ int SurfaceHeight(cairo_surface_t* s) { return cairo_image_surface_get_height(s)
 
 }  // namespace
 
-DCanvasMVCairo::DCanvasMVCairo() : context(nullptr), surface(nullptr) {}
+DCanvasMVCairo::DCanvasMVCairo() = default;
 
-DCanvasMVCairo::~DCanvasMVCairo() {
-  if (surface != nullptr) cairo_surface_destroy(surface);
-  if (context != nullptr) cairo_destroy(context);
-  surface = nullptr;
-  context = nullptr;
-}
+// The base releases the surface and the context.
+DCanvasMVCairo::~DCanvasMVCairo() = default;
 
 void DCanvasMVCairo::SetCairo(cairo_t* cr) { context = cr; }
 
@@ -66,11 +62,6 @@ BrmResult DCanvasMVCairo::GetImageData(unsigned char** data, unsigned int* strid
   *data = cairo_image_surface_get_data(surface);
   *stride = static_cast<unsigned>(cairo_image_surface_get_stride(surface));
   return NO_ERROR;
-}
-
-BrmResult DCanvasMVCairo::CheckDrawing() const {
-  if (state == nullptr) return generalErrInvalidParameter;
-  return context == nullptr ? generalErrNoOffscreenBuffer : NO_ERROR;
 }
 
 // The pixels are touched only while a drawing context exists: after EndDrawing
@@ -117,53 +108,9 @@ BrmResult DCanvasMVCairo::Get16BitScanLine(unsigned, unsigned, unsigned*, unsign
 BrmResult DCanvasMVCairo::GetNativePixel(DPoint*, DRGBValue*) { return NO_ERROR; }
 BrmResult DCanvasMVCairo::DrawNativePixel(DPoint*) { return NO_ERROR; }
 
-BrmResult DCanvasMVCairo::DrawNativeLine(DPoint* from, DPoint* to) {
-  if (from == nullptr || to == nullptr) return generalErrInvalidParameter;
-  BrmResult result = CheckDrawing();
-  if (result == NO_ERROR) cairodraw::Line(context, *state, *from, *to);
-  return result;
-}
-
-BrmResult DCanvasMVCairo::DrawNativePolyLine(unsigned short count, DPoint* points) {
-  if (points == nullptr) return generalErrInvalidParameter;
-  BrmResult result = CheckDrawing();
-  if (result == NO_ERROR) cairodraw::PolyLine(context, *state, count, points);
-  return result;
-}
-
-BrmResult DCanvasMVCairo::DrawNativePolygon(unsigned short count, DPoint* points) {
-  if (points == nullptr) return generalErrInvalidParameter;
-  BrmResult result = CheckDrawing();
-  if (result == NO_ERROR) cairodraw::Polygon(context, *state, count, points, false);
-  return result;
-}
-
-BrmResult DCanvasMVCairo::FillNativePolygon(unsigned short count, DPoint* points, DFillMode mode) {
-  if (points == nullptr) return generalErrInvalidParameter;
-  BrmResult result = CheckDrawing();
-  if (result != NO_ERROR) return result;
-  const cairo_fill_rule_t before = cairodraw::SetFillMode(context, mode);
-  cairodraw::Polygon(context, *state, count, points, true);
-  cairo_set_fill_rule(context, before);
-  return NO_ERROR;
-}
-
-BrmResult DCanvasMVCairo::DrawNativeCubicBezierCurve(DPoint* p0, DPoint* p1, DPoint* p2,
-                                                     DPoint* p3) {
-  if (p0 == nullptr || p1 == nullptr || p2 == nullptr || p3 == nullptr)
-    return generalErrInvalidParameter;
-  BrmResult result = CheckDrawing();
-  if (result == NO_ERROR) cairodraw::Bezier(context, *state, *p0, *p1, *p2, *p3);
-  return result;
-}
-
 // The point lists are scaled point by point while the path is built, without a
 // copy.
-BrmResult DCanvasMVCairo::DrawPolyLine(unsigned short count, DPoint* points) {
-  if (points == nullptr) return generalErrInvalidParameter;
-  BrmResult result = CheckDrawing();
-  if (result != NO_ERROR || count == 0) return result;
-  cairodraw::ApplyClip(context, *state);
+void DCanvasMVCairo::AddScaledPath(unsigned short count, const DPoint* points) {
   for (unsigned i = 0; i < count; ++i) {
     const double x = ScaleValue(points[i].x), y = ScaleValue(points[i].y);
     if (i == 0)
@@ -171,6 +118,14 @@ BrmResult DCanvasMVCairo::DrawPolyLine(unsigned short count, DPoint* points) {
     else
       cairo_line_to(context, x, y);
   }
+}
+
+BrmResult DCanvasMVCairo::DrawPolyLine(unsigned short count, DPoint* points) {
+  if (points == nullptr) return generalErrInvalidParameter;
+  BrmResult result = CheckDrawing();
+  if (result != NO_ERROR || count == 0) return result;
+  cairodraw::ApplyClip(context, *state);
+  AddScaledPath(count, points);
   cairodraw::ApplyPen(context, *state);
   return NO_ERROR;
 }
@@ -180,13 +135,7 @@ BrmResult DCanvasMVCairo::DrawPolygon(unsigned short count, DPoint* points) {
   BrmResult result = CheckDrawing();
   if (result != NO_ERROR || count == 0) return result;
   cairodraw::ApplyClip(context, *state);
-  for (unsigned i = 0; i < count; ++i) {
-    const double x = ScaleValue(points[i].x), y = ScaleValue(points[i].y);
-    if (i == 0)
-      cairo_move_to(context, x, y);
-    else
-      cairo_line_to(context, x, y);
-  }
+  AddScaledPath(count, points);
   cairo_close_path(context);
   cairodraw::ApplyPen(context, *state);
   return NO_ERROR;
@@ -199,97 +148,13 @@ BrmResult DCanvasMVCairo::FillPolygon(unsigned short count, DPoint* points, DFil
   const cairo_fill_rule_t before = cairodraw::SetFillMode(context, mode);
   if (count > 0) {
     cairodraw::ApplyClip(context, *state);
-    for (unsigned i = 0; i < count; ++i) {
-      const double x = ScaleValue(points[i].x), y = ScaleValue(points[i].y);
-      if (i == 0)
-        cairo_move_to(context, x, y);
-      else
-        cairo_line_to(context, x, y);
-    }
+    AddScaledPath(count, points);
     cairo_close_path(context);
     cairodraw::ApplyFill(context, *state);
     cairo_new_path(context);
   }
   cairo_set_fill_rule(context, before);
   return NO_ERROR;
-}
-
-BrmResult DCanvasMVCairo::DrawNativeRect(DRect* rect, unsigned short radius) {
-  if (rect == nullptr) return generalErrInvalidParameter;
-  BrmResult result = CheckDrawing();
-  if (result == NO_ERROR) cairodraw::Rect(context, *state, *rect, radius, false);
-  return result;
-}
-
-BrmResult DCanvasMVCairo::FillNativeRect(DRect* rect, unsigned short radius) {
-  if (rect == nullptr) return generalErrInvalidParameter;
-  BrmResult result = CheckDrawing();
-  if (result == NO_ERROR) cairodraw::Rect(context, *state, *rect, radius, true);
-  return result;
-}
-
-BrmResult DCanvasMVCairo::DrawNativeEllipse(DRect* rect) {
-  return DrawNativeArc(rect, 0.0, 6.283185307179586);
-}
-
-BrmResult DCanvasMVCairo::FillNativeEllipse(DRect* rect) {
-  if (rect == nullptr) return generalErrInvalidParameter;
-  BrmResult result = CheckDrawing();
-  if (result == NO_ERROR) cairodraw::Ellipse(context, *state, *rect, 0.0, 6.283185307179586, true);
-  return result;
-}
-
-BrmResult DCanvasMVCairo::DrawNativeArc(DRect* rect, double start, double end) {
-  if (rect == nullptr) return generalErrInvalidParameter;
-  BrmResult result = CheckDrawing();
-  if (result == NO_ERROR) cairodraw::Ellipse(context, *state, *rect, start, end, false);
-  return result;
-}
-
-BrmResult DCanvasMVCairo::DrawNativeArc(DRect* rect, DPoint* from, DPoint* to) {
-  double start = 0.0, end = 0.0;
-  BrmResult result = GetArcAngles(rect, from, to, &start, &end);
-  return result != NO_ERROR ? result : DrawNativeArc(rect, start, end);
-}
-
-BrmResult DCanvasMVCairo::DrawNativePie(DRect* rect, double start, double end) {
-  if (rect == nullptr) return generalErrInvalidParameter;
-  BrmResult result = CheckDrawing();
-  if (result == NO_ERROR) cairodraw::Pie(context, *state, *rect, start, end, false);
-  return result;
-}
-
-BrmResult DCanvasMVCairo::FillNativePie(DRect* rect, double start, double end) {
-  if (rect == nullptr) return generalErrInvalidParameter;
-  BrmResult result = CheckDrawing();
-  if (result == NO_ERROR) cairodraw::Pie(context, *state, *rect, start, end, true);
-  return result;
-}
-
-BrmResult DCanvasMVCairo::DrawNativePie(DRect* rect, DPoint* from, DPoint* to) {
-  double start = 0.0, end = 0.0;
-  BrmResult result = GetArcAngles(rect, from, to, &start, &end);
-  return result != NO_ERROR ? result : DrawNativePie(rect, start, end);
-}
-
-BrmResult DCanvasMVCairo::FillNativePie(DRect* rect, DPoint* from, DPoint* to) {
-  double start = 0.0, end = 0.0;
-  BrmResult result = GetArcAngles(rect, from, to, &start, &end);
-  return result != NO_ERROR ? result : FillNativePie(rect, start, end);
-}
-
-BrmResult DCanvasMVCairo::DrawNativeChord(DRect* rect, DPoint* from, DPoint* to) {
-  if (rect == nullptr || from == nullptr || to == nullptr) return generalErrInvalidParameter;
-  BrmResult result = CheckDrawing();
-  if (result == NO_ERROR) cairodraw::Chord(context, *state, *rect, *from, *to, false);
-  return result;
-}
-
-BrmResult DCanvasMVCairo::FillNativeChord(DRect* rect, DPoint* from, DPoint* to) {
-  if (rect == nullptr || from == nullptr || to == nullptr) return generalErrInvalidParameter;
-  BrmResult result = CheckDrawing();
-  if (result == NO_ERROR) cairodraw::Chord(context, *state, *rect, *from, *to, true);
-  return result;
 }
 
 bool DCanvasMVCairo::VisibleSpan(unsigned row, unsigned x, unsigned count, int64_t* first,
@@ -414,11 +279,4 @@ BrmResult DCanvasMVCairo::CopyRect(ICanvas* source, DRect* sourceRect, DPoint* t
   if (result != NO_ERROR) return result;
   if (src == this && canvasType == kCanvasTypeImage) return MovePixels(*sourceRect, *to);
   return CompositeFrom(src, *sourceRect, *to);
-}
-
-BrmResult DCanvasMVCairo::FillGradient(DGradientInfo* info) {
-  if (info == nullptr) return generalErrInvalidParameter;
-  BrmResult result = CheckDrawing();
-  if (result != NO_ERROR) return result;
-  return cairodraw::FillGradientRequest(context, this, info);
 }

@@ -6,9 +6,9 @@
 
 #include <cairo.h>
 
-#include "platform/canvas/DCanvasCore.h"
+#include "platform/canvas/DCanvasCairoShapes.h"
 
-class DCanvasMVCairo : public DCanvasCore {
+class DCanvasMVCairo : public DCanvasCairoShapes {
  public:
   DCanvasMVCairo();
 
@@ -16,7 +16,6 @@ class DCanvasMVCairo : public DCanvasCore {
   BrmResult DrawPolyLine(unsigned short count, DPoint* points) override;
   BrmResult DrawPolygon(unsigned short count, DPoint* points) override;
   BrmResult FillPolygon(unsigned short count, DPoint* points, DFillMode mode) override;
-  BrmResult FillGradient(DGradientInfo* info) override;
   BrmResult GetHorizontalScanLine(unsigned int row, unsigned int x, unsigned int* count,
                                   DRGBValue* out) override;
   BrmResult SetHorizontalScanLine(unsigned int row, unsigned int x, unsigned int count,
@@ -26,23 +25,6 @@ class DCanvasMVCairo : public DCanvasCore {
                                   DRGBValue* values, DRGBValue* transparent) override;
   BrmResult GetNativePixel(DPoint* point, DRGBValue* out) override;
   BrmResult DrawNativePixel(DPoint* point) override;
-  BrmResult DrawNativeLine(DPoint* from, DPoint* to) override;
-  BrmResult DrawNativeRect(DRect* rect, unsigned short radius) override;
-  BrmResult FillNativeRect(DRect* rect, unsigned short radius) override;
-  BrmResult DrawNativeEllipse(DRect* rect) override;
-  BrmResult DrawNativeArc(DRect* rect, DPoint* from, DPoint* to) override;
-  BrmResult DrawNativeArc(DRect* rect, double start, double end) override;
-  BrmResult DrawNativePie(DRect* rect, DPoint* from, DPoint* to) override;
-  BrmResult DrawNativeChord(DRect* rect, DPoint* from, DPoint* to) override;
-  BrmResult FillNativeEllipse(DRect* rect) override;
-  BrmResult FillNativePie(DRect* rect, DPoint* from, DPoint* to) override;
-  BrmResult FillNativePie(DRect* rect, double start, double end) override;
-  BrmResult DrawNativePie(DRect* rect, double start, double end) override;
-  BrmResult FillNativeChord(DRect* rect, DPoint* from, DPoint* to) override;
-  BrmResult FillNativePolygon(unsigned short count, DPoint* points, DFillMode mode) override;
-  BrmResult DrawNativePolygon(unsigned short count, DPoint* points) override;
-  BrmResult DrawNativePolyLine(unsigned short count, DPoint* points) override;
-  BrmResult DrawNativeCubicBezierCurve(DPoint* p0, DPoint* p1, DPoint* p2, DPoint* p3) override;
 
   // The canvas owns the context from now on; one held before is not released.
   void SetCairo(cairo_t* context);
@@ -62,14 +44,10 @@ class DCanvasMVCairo : public DCanvasCore {
   // canvas, the clip and the surface. False when nothing of the span is
   // visible.
   bool VisibleSpan(unsigned row, unsigned x, unsigned count, int64_t* first, int64_t* end) const;
-  // What drawing needs: a context (none before a buffer is bound or after it is
-  // released).
-  BrmResult CheckDrawing() const;
   BrmResult CheckPixels() const;
+  // Moves to the first scaled point and draws lines through the rest.
+  void AddScaledPath(unsigned short count, const DPoint* points);
   // Moves pixels inside this canvas's own surface, clamped to it on every side.
   BrmResult MovePixels(const DRect& from, const DPoint& to);
   BrmResult CompositeFrom(DCanvasMVCairo* source, const DRect& from, const DPoint& to);
-
-  cairo_t* context;
-  cairo_surface_t* surface;
 };
