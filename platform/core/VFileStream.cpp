@@ -11,7 +11,7 @@ constexpr long long kLargestOffset = 0xFFFFFFFFll;
 }  // namespace
 
 VFileStream::VFileStream()
-    : refCount(1), file(nullptr), start(0), end(0), wasOpen(false), ownsFile(false), readOnly(false) {}
+    : file(nullptr), start(0), end(0), wasOpen(false), ownsFile(false), readOnly(false) {}
 
 VFileStream::~VFileStream() { Detach(); }
 
@@ -23,12 +23,12 @@ void VFileStream::Detach() {
   ownsFile = false;
 }
 
-unsigned VFileStream::AddRefStream() { return static_cast<unsigned>(++refCount); }
+unsigned VFileStream::AddRefStream() { return refCount.Add(); }
 
 unsigned VFileStream::ReleaseStream() {
-  const int left = --refCount;
+  const unsigned left = refCount.Drop();
   if (left == 0) delete this;
-  return static_cast<unsigned>(left);
+  return left;
 }
 
 BrmResult VFileStream::Attach(VFile* given, unsigned newStart, unsigned newEnd, bool ownCopy) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/core/IBrmFileStream.h"
+#include "platform/core/RefCount.h"
 
 class VFile;
 
@@ -35,7 +36,7 @@ class VFileStream : public IBrmFileStream {
   BrmResult Attach(VFile* file, unsigned start, unsigned end, bool ownCopy);
   void Detach();
 
-  int refCount;
+  RefCount refCount;
   VFile* file;
   unsigned start;
   unsigned end;

@@ -2,10 +2,10 @@
 
 DOleStorage::~DOleStorage() = default;
 
-unsigned DOleStorage::AddRef() { return ++m_refCount; }
+unsigned DOleStorage::AddRef() { return m_refCount.Add(); }
 
 unsigned DOleStorage::Release() {
-  const unsigned count = m_refCount > 0 ? --m_refCount : 0;
+  const unsigned count = m_refCount.Drop();
   if (count == 0) delete this;
   return count;
 }

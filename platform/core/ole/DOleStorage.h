@@ -1,6 +1,7 @@
 // The frame of a fuller object interface to compound files: reference counting only.
 #pragma once
 
+#include "platform/core/RefCount.h"
 #include "platform/core/ole/IBrmStorage.h"
 
 class VFile;
@@ -34,5 +35,5 @@ class DOleStorage : public IBrmStorage {
   BrmResult Init(VFile* file);
 
  private:
-  unsigned m_refCount = 1;
+  RefCount m_refCount;
 };

@@ -2,10 +2,10 @@
 
 DOleStream::~DOleStream() = default;
 
-unsigned DOleStream::AddRef() { return ++m_refCount; }
+unsigned DOleStream::AddRef() { return m_refCount.Add(); }
 
 unsigned DOleStream::Release() {
-  const unsigned count = m_refCount > 0 ? --m_refCount : 0;
+  const unsigned count = m_refCount.Drop();
   if (count == 0) delete this;
   return count;
 }

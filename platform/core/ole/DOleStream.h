@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/core/IBrmStream.h"
+#include "platform/core/RefCount.h"
 
 class DOleStorage;
 class VString;
@@ -28,5 +29,5 @@ class DOleStream : public IBrmStream {
   BrmResult Init(DOleStorage* storage, VString* name);
 
  private:
-  unsigned m_refCount = 1;
+  RefCount m_refCount;
 };

@@ -5,12 +5,12 @@
 DOleStreamStream::~DOleStreamStream() = default;
 
 unsigned DOleStreamStream::AddRefStream() {
-  ++m_refCount;
+  m_refCount.Add();
   return 0;
 }
 
 unsigned DOleStreamStream::ReleaseStream() {
-  if (m_refCount > 0 && --m_refCount == 0) delete this;
+  if (m_refCount.Drop() == 0) delete this;
   return 0;
 }
 

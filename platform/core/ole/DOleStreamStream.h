@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "platform/core/RefCount.h"
 #include "platform/core/ole/IBrmOleStreamStream.h"
 
 class DOleStreamStream : public IBrmOleStreamStream {
@@ -29,7 +30,7 @@ class DOleStreamStream : public IBrmOleStreamStream {
  private:
   BrmResult MoveTo(uint64_t target);
 
-  unsigned m_refCount = 1;
+  RefCount m_refCount;
   DHandleStruct* m_stream = nullptr;
   uint32_t m_start = 0;
   uint32_t m_end = 0xFFFFFFFF;
