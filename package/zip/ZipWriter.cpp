@@ -254,6 +254,33 @@ int ShiftLocalOffsets(zipFile z, uint32_t threshold, long delta) {
   return kZipOk;
 }
 
+// The fixed part of an entry's local header, read without moving the writing position (where
+// the directory will go).
+struct LocalHeader {
+  unsigned long position;
+  unsigned long writing;
+  uint32_t nameLength;
+  uint32_t extraLength;
+};
+
+// kZipBadZipFile when the header cannot be read or does not start with its signature.
+int ReadLocalHeader(zipFile z, const DirectoryRecord& record, LocalHeader* header) {
+  unsigned char local[kLocalHeaderSize];
+  header->position = z->archiveStart + record.localOffset;
+  if (!Tell(z, &header->writing)) return kZipErrno;
+  const bool readable = ReadAt(z, header->position, local, sizeof local);
+  if (!Seek(z, header->writing)) return kZipErrno;
+  if (!readable) return kZipBadZipFile;
+  const ByteView view(local, sizeof local);
+  uint32_t signature = 0;
+  header->nameLength = 0;
+  header->extraLength = 0;
+  view.U32(0, &signature);
+  view.U16(26, &header->nameLength);
+  view.U16(28, &header->extraLength);
+  return signature == kLocalSignature ? kZipOk : kZipBadZipFile;
+}
+
 // --- opening an existing archive ----------------------------------------------------------------
 
 // The position of the end record, searched backwards over the largest comment a record can carry.
@@ -266,10 +293,11 @@ bool FindEndRecord(zipFile z, unsigned long size, unsigned long* position) {
     unsigned long start = windowEnd - lowest >= kSearchWindow + 4 ? windowEnd - kSearchWindow - 4 : lowest;
     unsigned long count = windowEnd - start;
     if (!ReadAt(z, start, window, count)) return false;
+    const ByteView view(window, count);
     for (unsigned long i = count >= 4 ? count - 4 + 1 : 0; i-- > 0;) {
+      uint32_t signature = 0;
       // The record itself must fit in the file.
-      if (window[i] == 0x50 && window[i + 1] == 0x4B && window[i + 2] == 0x05 && window[i + 3] == 0x06 &&
-          size - (start + i) >= kEndRecordSize) {
+      if (view.U32(i, &signature) && signature == kEndSignature && size - (start + i) >= kEndRecordSize) {
         *position = start + i;
         return true;
       }
@@ -673,21 +701,13 @@ int zipDeleteFileInZip(zipFile z, const char* name) {
 
   // The span in the file: local header, name, local extra field and data; all of it must lie
   // before the writing position, where the directory will go.
-  unsigned long writing = 0;
-  unsigned char local[kLocalHeaderSize];
-  unsigned long localPosition = z->archiveStart + record.localOffset;
-  if (!Tell(z, &writing)) return kZipErrno;
-  bool readable = ReadAt(z, localPosition, local, sizeof local);
-  if (!Seek(z, writing)) return kZipErrno;
-  if (!readable) return kZipBadZipFile;
-  uint32_t signature = 0, localExtra = 0;
-  ByteView header(local, sizeof local);
-  header.U32(0, &signature);
-  header.U16(28, &localExtra);
-  unsigned long span = kLocalHeaderSize + record.nameLength + localExtra + static_cast<unsigned long>(record.compressedSize);
-  if (signature != kLocalSignature || localPosition + span > writing) return kZipBadZipFile;
+  LocalHeader local;
+  int result = ReadLocalHeader(z, record, &local);
+  if (result != kZipOk) return result;
+  unsigned long span = kLocalHeaderSize + record.nameLength + local.extraLength + static_cast<unsigned long>(record.compressedSize);
+  if (local.position + span > local.writing) return kZipBadZipFile;
 
-  int result = RemoveBytes(z, localPosition, span);
+  result = RemoveBytes(z, local.position, span);
   if (result != kZipOk) return result;
   z->directory.Erase(record.offset, record.length);
   result = ShiftLocalOffsets(z, record.localOffset, -static_cast<long>(span));
@@ -709,23 +729,15 @@ int zipRenameFileInZip(zipFile z, const char* old_name, const char* new_name) {
   long delta = static_cast<long>(newLength) - static_cast<long>(record.nameLength);
   if (delta > 0 && static_cast<unsigned long>(delta) > kMax32 - z->directory.Size()) return kZipParamError;
 
-  unsigned long writing = 0;
-  unsigned char local[kLocalHeaderSize];
-  unsigned long localPosition = z->archiveStart + record.localOffset;
-  if (!Tell(z, &writing)) return kZipErrno;
-  bool readable = ReadAt(z, localPosition, local, sizeof local);
-  if (!Seek(z, writing)) return kZipErrno;
-  if (!readable) return kZipBadZipFile;
-  uint32_t signature = 0, localNameLength = 0;
-  ByteView header(local, sizeof local);
-  header.U32(0, &signature);
-  header.U16(26, &localNameLength);
-  if (signature != kLocalSignature || localNameLength != record.nameLength ||
-      localPosition + kLocalHeaderSize + record.nameLength > writing) {
+  LocalHeader local;
+  int result = ReadLocalHeader(z, record, &local);
+  if (result != kZipOk) return result;
+  if (local.nameLength != record.nameLength || local.position + kLocalHeaderSize + record.nameLength > local.writing) {
     return kZipBadZipFile;
   }
+  const unsigned long localPosition = local.position;
 
-  int result = delta < 0 ? RemoveBytes(z, localPosition + kLocalHeaderSize, static_cast<unsigned long>(-delta))
+  result = delta < 0 ? RemoveBytes(z, localPosition + kLocalHeaderSize, static_cast<unsigned long>(-delta))
                          : InsertGap(z, localPosition + kLocalHeaderSize, static_cast<unsigned long>(delta));
   if (result != kZipOk) return result;
   unsigned long moved = 0;
