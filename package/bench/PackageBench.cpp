@@ -1,4 +1,4 @@
-// Tokenizer throughput on a large worksheet part, and listing and reading every entry of the
+// Tokenizer throughput on a large worksheet, and listing and reading every entry of the
 // largest packages of the shared corpus.
 #include <benchmark/benchmark.h>
 
@@ -14,7 +14,7 @@
 
 namespace {
 
-// A worksheet part of 60,000 rows of five cells, as a spreadsheet program writes it.
+// A worksheet of 60,000 rows of five cells, as a spreadsheet program writes it.
 const std::string& LargeSheet() {
   static const std::string sheet = [] {
     std::string s =

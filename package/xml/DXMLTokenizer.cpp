@@ -231,7 +231,7 @@ unsigned DXMLTokenizer::ParseItem(DXMLTokenizerItem* item) {
           }
         }
         if (IsWhiteSpace(c)) {
-          // Any white space ends the name: a line break after the name is common in written parts.
+          // Any white space ends the name: a line break after the name is common in written documents.
           nameLength = mOutputLength;
           mOutput[mOutputLength++] = '\0';
           fieldStart = mOutputLength;

@@ -1,4 +1,4 @@
-// Streaming pull tokenizer for the XML parts of the Office Open XML packages.
+// Streaming pull tokenizer for the XML members of the Office Open XML packages.
 //
 // Each ParseItem call delivers the next declaration, markup declaration, start tag, text, end tag or
 // empty-element tag with its exact byte offsets in the source and its element depth. Names, texts

@@ -128,17 +128,17 @@ void GradientPainter::RampHorizontal(const Area& area, uint32_t c1, uint32_t c2)
 }
 
 // Channel interpolation of the diagonal ramps: a at t = 0 toward b at t = n.
-int64_t Part(int64_t from, int64_t to, int64_t t, int64_t n) {
+int64_t Ramp(int64_t from, int64_t to, int64_t t, int64_t n) {
   return n == 0 ? from : (from * n + (to - from) * t) / n;
 }
 
 uint8_t ClampChannel(int64_t v) { return static_cast<uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v)); }
 
-// The pixel whose column part is at (tc of nc) and row part at (tr of nr).
+// The pixel whose column ramp is at (tc of nc) and row ramp at (tr of nr).
 uint32_t DiagonalPixel(const DRGBValue& c1, const DRGBValue& c2, int64_t tc, int64_t nc, int64_t tr,
                        int64_t nr) {
   auto channel = [&](uint8_t from, uint8_t to) {
-    return ClampChannel((Part(from, to, tc, nc) + Part(from, to, tr, nr)) >> 1);
+    return ClampChannel((Ramp(from, to, tc, nc) + Ramp(from, to, tr, nr)) >> 1);
   };
   DRGBValue out{0, channel(c1.red, c2.red), channel(c1.green, c2.green), channel(c1.blue, c2.blue)};
   return GradientColorWord(out);

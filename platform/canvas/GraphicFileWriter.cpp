@@ -10,16 +10,16 @@ BrmResult CopyStreamToOpenFile(IBrmStream* stream, VFile* file) {
   unsigned size = 0;
   if (result == NO_ERROR) result = stream->GetSize(&size);
   unsigned written = 0;
-  unsigned char piece[256];
+  unsigned char chunk[256];
   while (result == NO_ERROR && written < size) {
-    const unsigned want = size - written < sizeof(piece) ? size - written : sizeof(piece);
+    const unsigned want = size - written < sizeof(chunk) ? size - written : sizeof(chunk);
     unsigned got = 0;
-    result = stream->Read(want, piece, &got);
+    result = stream->Read(want, chunk, &got);
     if (result != NO_ERROR) break;
     // A stream that stops delivering before its size would keep the copy waiting forever.
     if (got == 0 || got > want) return streamErrBeyondData;
     unsigned put = 0;
-    result = file->Write(got, piece, &put);
+    result = file->Write(got, chunk, &put);
     written += got;
   }
   return result;

@@ -13,12 +13,12 @@ bool IsSystemCode(uint32_t code) { return (code >> 16) == kSystemHighHalf; }
 uint32_t ModuleOf(uint32_t code) { return (code >> 8) & 0xFF; }
 uint32_t IndexOf(uint32_t code) { return code & 0xFF; }
 
-// Concatenates pieces into the caller's buffer, never beyond kErrorStringBufferSize bytes.
+// Concatenates texts into the caller's buffer, never beyond kErrorStringBufferSize bytes.
 class TextWriter {
  public:
   explicit TextWriter(char* buffer) : buffer_(buffer) { buffer_[0] = '\0'; }
-  TextWriter& operator<<(const char* piece) {
-    while (*piece != '\0' && length_ + 1 < kErrorStringBufferSize) buffer_[length_++] = *piece++;
+  TextWriter& operator<<(const char* text) {
+    while (*text != '\0' && length_ + 1 < kErrorStringBufferSize) buffer_[length_++] = *text++;
     buffer_[length_] = '\0';
     return *this;
   }

@@ -651,9 +651,9 @@ BrmResult VString::Concat(const char* t, EncodeType e) {
   const EncodeType textEncoding = given ? e : inputEncoding;
   if (IsWideEncoding(textEncoding)) return vstringErrWrongEncodingUsed;
   if (textEncoding == encoding) return AppendBytes(t, strlen(t), 0);
-  VString piece;
-  const BrmResult r = piece.SetString(t, kUnknown, textEncoding);
-  return r != NO_ERROR ? r : Concat(piece);
+  VString suffix;
+  const BrmResult r = suffix.SetString(t, kUnknown, textEncoding);
+  return r != NO_ERROR ? r : Concat(suffix);
 }
 
 BrmResult VString::Concat(char ch, EncodeType e) {
@@ -671,9 +671,9 @@ BrmResult VString::Concat(const unsigned short* t, EncodeType e) {
     const unsigned units = GetWideStrLen(t);
     return AppendBytes(reinterpret_cast<const char*>(t), static_cast<uint64_t>(units) * 2, units);
   }
-  VString piece;
-  const BrmResult r = piece.SetString(t, kUnknown, textEncoding);
-  return r != NO_ERROR ? r : Concat(piece);
+  VString suffix;
+  const BrmResult r = suffix.SetString(t, kUnknown, textEncoding);
+  return r != NO_ERROR ? r : Concat(suffix);
 }
 
 BrmResult VString::Concat(unsigned short ch, EncodeType e) {

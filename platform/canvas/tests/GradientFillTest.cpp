@@ -27,14 +27,14 @@ DRGBValue Blend(DRGBValue a, DRGBValue b, long long weight) {
 
 long long W(long long n, long long w, long long h) { return n * 255 / (w * h); }
 
-long long Part(long long a, long long b, long long t, long long n) {
+long long Ramp(long long a, long long b, long long t, long long n) {
   return (a * n + (b - a) * t) / n;
 }
 
 DRGBValue Diagonal(DRGBValue c1, DRGBValue c2, long long tc, long long nc, long long tr,
                    long long nr) {
   auto ch = [&](int a, int b) {
-    long long v = (Part(a, b, tc, nc) + Part(a, b, tr, nr)) >> 1;
+    long long v = (Ramp(a, b, tc, nc) + Ramp(a, b, tr, nr)) >> 1;
     return static_cast<uint8_t>(std::clamp<long long>(v, 0, 255));
   };
   return DRGBValue{0, ch(c1.red, c2.red), ch(c1.green, c2.green), ch(c1.blue, c2.blue)};

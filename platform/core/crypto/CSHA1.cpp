@@ -141,12 +141,12 @@ bool CSHA1::HashFile(const char* path) {
   if (path == nullptr) return false;
   std::FILE* file = std::fopen(path, "rb");
   if (file == nullptr) return false;
-  unsigned char piece[8000];
+  unsigned char chunk[8000];
   bool ok = true;
   for (;;) {
-    const size_t got = std::fread(piece, 1, sizeof piece, file);
-    if (got > 0) Update(piece, got);
-    if (got < sizeof piece) {
+    const size_t got = std::fread(chunk, 1, sizeof chunk, file);
+    if (got > 0) Update(chunk, got);
+    if (got < sizeof chunk) {
       ok = std::ferror(file) == 0;
       break;
     }

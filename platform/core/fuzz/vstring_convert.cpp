@@ -95,13 +95,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
 
   // Edits on the converted text; each must keep it terminated and walkable.
-  VString piece;
-  piece.Copy(s, index % (s.GetNumBytes() + 1), 0);
+  VString chunk;
+  chunk.Copy(s, index % (s.GetNumBytes() + 1), 0);
   const unsigned units = VString::IsWideEncoding(s.GetEncoding()) ? s.GetNumBytes() / 2 : s.GetNumBytes();
-  if (index < units) piece.Copy(s, index, count < units - index ? count : units - index);
+  if (index < units) chunk.Copy(s, index, count < units - index ? count : units - index);
   unsigned pos = 0;
-  converted.Find(piece, (count & 1) != 0, &pos);
-  converted.Find(piece, false, index, &pos);
+  converted.Find(chunk, (count & 1) != 0, &pos);
+  converted.Find(chunk, false, index, &pos);
   converted.IsEqual(s, false);
 
   VString edited;
@@ -109,11 +109,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   edited.SetUCharAt(index, static_cast<unsigned short>(count));
   CheckTerminated(edited);
   Walk(edited);
-  edited.Replace(index, piece, count);
+  edited.Replace(index, chunk, count);
   CheckTerminated(edited);
-  edited.Insert(count, piece);
+  edited.Insert(count, chunk);
   CheckTerminated(edited);
-  edited.Concat(piece);
+  edited.Concat(chunk);
   CheckTerminated(edited);
   edited.Concat(edited);
   CheckTerminated(edited);
