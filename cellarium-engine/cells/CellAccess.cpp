@@ -57,13 +57,26 @@ BrmResult FindCell(xls_sheet_t* sheet, uint32_t column, uint32_t row, uint32_t* 
   return rc;
 }
 
+// The area of a constant range node, or null.
+xls_range_ref_t* AreaOf(xls_expr_t& node) {
+  return node.op == EXPR_OP_CONSTANT && node.constant.kind == XLS_KIND_RANGE ? node.constant.range : nullptr;
+}
+
+void MoveReference(xls_cell_ref_t* ref, int32_t column_delta, int32_t row_delta) {
+  if (ref->sheet == XLS_SHEET_DELETED) return;
+  if (ref->row_relative != 0) ref->row += row_delta;
+  if (ref->column_relative != 0) ref->column += column_delta;
+}
+
 // Relative references of a formula moved with the formula's cell; deleted-sheet references stay.
 void MoveRelativeReferences(xls_packed_expr_t* expr, int32_t column_delta, int32_t row_delta) {
   for (uint32_t i = 0; i < expr->count; ++i) {
     xls_expr_t& node = expr->nodes[i];
-    if (node.op != EXPR_OP_CELLREF || node.cellref.sheet == XLS_SHEET_DELETED) continue;
-    if (node.cellref.row_relative != 0) node.cellref.row += row_delta;
-    if (node.cellref.column_relative != 0) node.cellref.column += column_delta;
+    if (node.op == EXPR_OP_CELLREF) MoveReference(&node.cellref, column_delta, row_delta);
+    if (xls_range_ref_t* area = AreaOf(node)) {
+      MoveReference(&area->first, column_delta, row_delta);
+      MoveReference(&area->second, column_delta, row_delta);
+    }
   }
 }
 
@@ -87,6 +100,13 @@ void ReplaceReferencesOutsideTheSheet(xls_packed_expr_t* expr, uint32_t column, 
                             LeavesTheSheet(operand->cellref, column, row));
     }
     if (outside) expr_replace_with_area_err(&node);
+  }
+  for (uint32_t i = 0; i < expr->count; ++i) {
+    xls_expr_t& node = expr->nodes[i];
+    const xls_range_ref_t* area = AreaOf(node);
+    if (area != nullptr && (LeavesTheSheet(area->first, column, row) || LeavesTheSheet(area->second, column, row))) {
+      expr_replace_with_area_err(&node);
+    }
   }
   for (uint32_t i = 0; i < expr->count; ++i) {
     xls_expr_t& node = expr->nodes[i];
