@@ -14,10 +14,16 @@ if [ -d "$seeds" ]; then
 fi
 if [ -d "$corpus" ]; then
   shopt -s nullglob
+  # A bounded sample keeps the run's length set by the time limit: libFuzzer runs every initial
+  # input before it starts counting, and large files slow every run without finding more.
   for pattern in "$@"; do
+    taken=0
     for f in "$corpus"/$pattern; do
-      # Very large files slow every run without finding more.
-      if [ -f "$f" ] && [ "$(stat -c %s "$f")" -le 2000000 ]; then cp "$f" "$work/in/corpus$((n++))"; fi
+      [ "$taken" -lt 50 ] || break
+      if [ -f "$f" ] && [ "$(stat -c %s "$f")" -le 300000 ]; then
+        cp "$f" "$work/in/corpus$((n++))"
+        taken=$((taken + 1))
+      fi
     done
   done
 else
