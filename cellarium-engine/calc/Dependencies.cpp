@@ -565,11 +565,18 @@ BrmResult dep_recalc(dep_global_t* global, xls_sheet_t* sheet, uint32_t position
 }
 
 BrmResult dep_recalc_all_expressions(dep_global_t* global, const xls_locale* locale) {
+  return dep_recalc_all_expressions(global, locale, nullptr);
+}
+
+BrmResult dep_recalc_all_expressions(dep_global_t* global, const xls_locale* locale, dep_keep_result_fn keep) {
   ChainWalk walk(global->store, Head(global));
   BrmResult rc = NO_ERROR;
   while (walk.Next(&rc)) {
     if (!walk.cell().parsed_formula()) {
       return generalErrUnknownError;
+    }
+    if (keep != nullptr && keep(walk.cell().expr())) {
+      continue;
     }
     rc = Evaluate(global, &walk.cell(), locale, nullptr);
     if (rc != NO_ERROR) {

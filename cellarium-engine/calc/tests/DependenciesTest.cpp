@@ -271,3 +271,24 @@ TEST(Dependencies, InconsistentChainsGiveResultCodes) {
 }
 
 }  // namespace
+
+namespace {
+
+bool KeepConstants(const xls_packed_expr_t* formula) {
+  return formula->count == 1 && formula->nodes[0].op == EXPR_OP_CONSTANT;
+}
+
+TEST(Dependencies, RecalcAllCanKeepStoredResults) {
+  SheetStore store;
+  BuildChainSheet(&store);  // D1 = 5 is stored as 5
+  xls_value_double(&store.CellAt(0, store.PositionOf(0, 0, A)).value, 10);
+  store.CellAt(0, store.PositionOf(0, 0, D)).value.formula.cached.number = 99;
+  Tracker tracker(&store);
+  ASSERT_EQ(dep_init_master(&tracker.global), NO_ERROR);
+  ASSERT_EQ(dep_recalc_all_expressions(&tracker.global, nullptr, KeepConstants), NO_ERROR);
+  EXPECT_EQ(store.Shown(0, 0, B), "11");
+  EXPECT_EQ(store.Shown(0, 0, C), "22");
+  EXPECT_EQ(store.Shown(0, 0, D), "99");
+}
+
+}  // namespace
