@@ -346,3 +346,63 @@ TEST(SharedStrings, LibreOfficeTableReadsAndWritesBack) {
 
 }  // namespace
 }  // namespace officina::test
+
+namespace officina::test {
+namespace {
+
+// Names and external sheet references of a LibreOffice workbook, with the names' formulas read over
+// the EXTERNSHEET entries.
+TEST(Names, LibreOfficeNamesResolveThroughExternsheet) {
+  Bytes stream;
+  ASSERT_TRUE(ReadWorkbookStream(FixtureDir() + "/lo_names.xls", &stream));
+  NameReader r;
+  int supbooks = 0, externsheets = 0;
+  for (uint32_t at = 0; at + 4 <= stream.size(); at += 4 + GetU16(stream, at + 2)) {
+    uint16_t op = GetU16(stream, at);
+    Bytes record(stream.begin() + at, stream.begin() + at + 4 + GetU16(stream, at + 2));
+    record.resize(kBiffRecordBufferSize);
+    if (op == BIFF_SUPBOOK) {
+      uint16_t sheets = 0;
+      ASSERT_EQ(NO_ERROR, xls_read_SUPBOOK(record.data(), &r.externs, &sheets));
+      EXPECT_EQ(2, sheets);
+      ++supbooks;
+    } else if (op == BIFF_EXTERNSHEET) {
+      ASSERT_EQ(NO_ERROR, xls_read_EXTERNSHEET(record.data(), &r.externs, r.sheets, 2));
+      ++externsheets;
+    } else if (op == BIFF_NAME) {
+      ASSERT_EQ(NO_ERROR, xls_read_NAME(&r.reader, record.data(), at, &r.names));
+    }
+    if (op == BIFF_EOF) break;
+  }
+  EXPECT_EQ(1, supbooks);
+  EXPECT_EQ(1, externsheets);
+  EXPECT_EQ(0, r.externs.internal_supbook);
+  ASSERT_EQ(2u, r.names.entries.count);
+  uint32_t index = 0;
+  xls_expr_named_t* sales = xls_named_get_by_name(&r.names, P(u"SALES"), &index);
+  ASSERT_NE(nullptr, sales);
+  ASSERT_GT(sales->expr.count, 0);
+  const xls_expr_t& root = sales->expr.nodes[sales->expr.count - 1];
+  ASSERT_EQ(EXPR_OP_CONSTANT, root.op);
+  ASSERT_EQ(XLS_KIND_RANGE, root.constant.kind);
+  const xls_range_ref_t& range = *root.constant.range;
+  EXPECT_EQ(FakeSheet(0), range.first.sheet);
+  EXPECT_EQ(0, range.first.row);
+  EXPECT_EQ(9, range.second.row);
+  EXPECT_EQ(0, range.second.column);
+  xls_expr_named_t* rate = xls_named_get_by_name(&r.names, P(u"rate"), &index);
+  ASSERT_NE(nullptr, rate);
+  const xls_expr_t& cell = rate->expr.nodes[rate->expr.count - 1];
+  ASSERT_EQ(EXPR_OP_CELLREF, cell.op);
+  EXPECT_EQ(FakeSheet(1), cell.cellref.sheet);
+  EXPECT_EQ(1, cell.cellref.row);
+  EXPECT_EQ(1, cell.cellref.column);
+  uint16_t entry = 9;
+  ASSERT_EQ(NO_ERROR, xls_externsheet_refindex(&r.externs, FakeSheet(1), FakeSheet(1), &entry));
+  EXPECT_EQ(0, entry);  // the file lists Second before First
+  ASSERT_EQ(NO_ERROR, xls_externsheet_refindex(&r.externs, FakeSheet(0), FakeSheet(0), &entry));
+  EXPECT_EQ(1, entry);
+}
+
+}  // namespace
+}  // namespace officina::test
