@@ -10,6 +10,7 @@
 #include "cellarium-engine/calc/XlsLocale.h"
 #include "cellarium-engine/calc/tests/CalcTestText.h"
 #include "cellarium-engine/calc/tests/FormulaTextPrinter.h"
+#include "cellarium-engine/util/tests/GermanLocale.h"
 #include "cellarium-engine/util/Ucs2.h"
 
 using calc_test::Wide;
@@ -349,6 +350,24 @@ TEST_F(FormulaParserTest, DeepNestingFailsCleanly) {
   Result fine;
   Parse(std::string(200, '(') + "1" + std::string(200, ')'), &fine);
   EXPECT_EQ(fine.error.code, 0u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FormulaParserLocale, ProcessLocaleDoesNotChangeNumbers) {
+  officina::test::GermanNumericLocale german;
+  if (!german.active()) GTEST_SKIP() << german.why();
+  auto text = Wide("1.5+2.25e1");
+  xls_parser_error_t error{};
+  xls_packed_expr_t packed{};
+  ASSERT_EQ(xls_parser(text.data(), nullptr, nullptr, nullptr, 0, 0, &error, &packed), 0u);
+  ASSERT_EQ(error.code, 0u);
+  const xls_expr_t* root = expr_root_expr(&packed);
+  EXPECT_DOUBLE_EQ(expr_binary_left(&packed, root)->constant.constant.number, 1.5);
+  EXPECT_DOUBLE_EQ(expr_binary_right(&packed, root)->constant.constant.number, 22.5);
+  expr_free(&packed, 1);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "cellarium-engine/calc/XlsLocale.h"
 #include "cellarium-engine/format/NumberFormatPrinter.h"
 #include "cellarium-engine/format/tests/FormatTestText.h"
+#include "cellarium-engine/util/tests/GermanLocale.h"
 
 using format_test::U8;
 using format_test::W;
@@ -234,6 +235,20 @@ TEST(FormattedNumber, TextIsCopiedWithinCapacity) {
   EXPECT_EQ(c.flag, 0);
   EXPECT_EQ(xls_print_formatted_text(text.data(), 3, 0, nullptr, nullptr, out, 6, &c), 3u);
   EXPECT_EQ(U8(out), "hel");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FormattedNumber, ProcessLocaleDoesNotChangeTheOutput) {
+  officina::test::GermanNumericLocale german;
+  if (!german.active()) GTEST_SKIP() << german.why();
+  EXPECT_EQ(General(0.5), "0.5");
+  EXPECT_EQ(General(123456789012.0), "1.23457E+11");
+  EXPECT_EQ(Show(1234.5, u"#,##0.00"), "1,234.50");
+  EXPECT_EQ(Show(12345, u"0.00E+00"), "1.23E+04");
+  EXPECT_EQ(Show(0.5000115, u"hh:mm:ss.000"), "12:00:00.993");
 }
 
 }  // namespace
