@@ -102,6 +102,18 @@ void xls_sheet_get_sel(xls_sheet_t* sheet, uint32_t* column, uint32_t* row, uint
   xls_view_get_sel(xls_sheet_view_of(sheet), column, row, other_column, other_row);
 }
 
+void xls_set_frozen_hidden_area(xls_sheet_t* sheet, int32_t first, int32_t second) {
+  if (sheet == nullptr) return;
+  sheet->frozen_hidden_area[0] = first;
+  sheet->frozen_hidden_area[1] = second;
+}
+
+void xls_get_frozen_hidden_area(xls_sheet_t* sheet, int32_t* first, int32_t* second) {
+  if (sheet == nullptr) return;
+  if (first != nullptr) *first = sheet->frozen_hidden_area[0];
+  if (second != nullptr) *second = sheet->frozen_hidden_area[1];
+}
+
 void xls_update_sheet_dimensions(xls_sheet_t* sheet, uint32_t column, uint32_t row) {
   if (sheet == nullptr) return;
   const int32_t r = static_cast<int32_t>(row);

@@ -23,6 +23,9 @@ bool xls_is_row_frozen(xls_sheet_t* sheet, uint32_t row);
 bool xls_is_col_frozen(xls_sheet_t* sheet, uint32_t column);
 BrmResult xls_sheet_set_sel(xls_sheet_t* sheet, uint32_t column, uint32_t row, uint32_t other_column,
                             uint32_t other_row);
+// Two numbers the view keeps with the sheet; the out pointers may be null.
+void xls_set_frozen_hidden_area(xls_sheet_t* sheet, int32_t first, int32_t second);
+void xls_get_frozen_hidden_area(xls_sheet_t* sheet, int32_t* first, int32_t* second);
 void xls_sheet_get_sel(xls_sheet_t* sheet, uint32_t* column, uint32_t* row, uint32_t* other_column,
                        uint32_t* other_row);
 

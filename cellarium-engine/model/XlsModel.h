@@ -131,6 +131,7 @@ struct xls_sheet_t {
   uint16_t objprotect;
   uint16_t sheet_protection;
   uint8_t sheet_protection_present;
+  int32_t frozen_hidden_area[2];  // kept for the view, which gives them their meaning
   uint32_t* charts;  // stream offsets of embedded chart substreams
   xls_array_info chart_info;
   cel_shape_info_t* shapes;  // one anchor per drawing record of the sheet

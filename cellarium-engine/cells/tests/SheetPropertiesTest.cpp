@@ -89,6 +89,12 @@ TEST_F(SheetProperties, SelectionAndFrozenPanesOfASheet) {
   EXPECT_FALSE(xls_is_sheet_frozen(sheet()));
   xls_sheet_get_pane(sheet(), &pane);
   EXPECT_EQ(pane.active_pane, 3);
+  xls_set_frozen_hidden_area(sheet(), 12, -4);
+  int32_t first = 0, second = 0;
+  xls_get_frozen_hidden_area(sheet(), &first, nullptr);
+  xls_get_frozen_hidden_area(sheet(), nullptr, &second);
+  EXPECT_EQ(first, 12);
+  EXPECT_EQ(second, -4);
 }
 
 TEST_F(SheetProperties, NamesAndIdentity) {
