@@ -1,7 +1,7 @@
 // BIFF8 unicode strings: a character count (8-bit in the short form, 16-bit in the long form), an
 // option byte (bit 0: 16-bit characters, bit 2: phonetic data, bit 3: formatting runs), the run
 // count and phonetic size when present, then characters, runs (4 bytes each) and phonetic data. A
-// string may continue over CONTINUE records, each piece of characters choosing its own width.
+// string may continue over CONTINUE records, each segment of characters choosing its own width.
 #pragma once
 
 #include <cstddef>

@@ -1,4 +1,4 @@
-// The pieces the row-block operations share: INDEX and DBCELL access, the cell table read into
+// What the row-block operations share: INDEX and DBCELL access, the cell table read into
 // memory, the block rebuilder, the row shifter and the replacement of a table in the stream.
 #pragma once
 

@@ -153,7 +153,7 @@ TEST(BiffString, ContinuedStringsReadAndWriteBackByteForByte) {
   for (auto& str : strings) biff_string_free(&pool, &str);
 }
 
-TEST(BiffString, EachPieceChoosesItsOwnWidth) {
+TEST(BiffString, EachSegmentChoosesItsOwnWidth) {
   // 16-bit characters first; the CONTINUE's option byte 0 switches to 8-bit for the rest.
   Bytes first = {4, 0, 1, 'A', 0, 'B', 0};
   Bytes sst = Rec(BIFF_SST, Cat({Bytes(8, 0), first}));
@@ -167,7 +167,7 @@ TEST(BiffString, EachPieceChoosesItsOwnWidth) {
   EXPECT_EQ(sst.size(), start);
   biff_string_free(&pool, &str);
 
-  // Writing: only the piece with a character above 255 is widened.
+  // Writing: only the segment with a character above 255 is widened.
   biff_string mixed = MakeString(u"abc\u0416" + std::u16string(20, u'x'), 0, 0, &pool);
   Bytes written = WriteStrings({mixed}, 14);
   std::vector<uint8_t> options = {written[4 + 8 + 2]};
