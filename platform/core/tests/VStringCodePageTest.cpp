@@ -1,6 +1,7 @@
 // Code-page tables and conversions checked against Python's cp1252, mac_roman, utf_16_le and
 // utf-8 codecs (vstring_codepages.py prints the golden tables).
 #include "platform/core/VString.h"
+#include "platform/core/tests/VStringBytes.h"
 #include "testsupport/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -47,14 +48,6 @@ std::string HexBytes(const std::string& hex) {
     out.push_back(static_cast<char>(std::stoul(hex.substr(i, 2), nullptr, 16)));
   }
   return out;
-}
-
-std::string Bytes(const VString& s) {
-  const char* narrow = nullptr;
-  const unsigned short* wide = nullptr;
-  s.GetStringPointer(&narrow, &wide);
-  const char* p = narrow ? narrow : reinterpret_cast<const char*>(wide);
-  return std::string(p, s.GetNumBytes());
 }
 
 class VStringCodePages : public ::testing::Test {

@@ -1,4 +1,5 @@
 #include "platform/core/VString.h"
+#include "platform/core/tests/VStringBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -11,14 +12,6 @@ namespace {
 
 using E = VString::EncodeType;
 constexpr unsigned kNone = VString::kUnknown;
-
-std::string Bytes(const VString& s) {
-  const char* narrow = nullptr;
-  const unsigned short* wide = nullptr;
-  s.GetStringPointer(&narrow, &wide);
-  const char* p = narrow ? narrow : reinterpret_cast<const char*>(wide);
-  return std::string(p, s.GetNumBytes());
-}
 
 std::vector<unsigned short> Units(const VString& s) {
   std::vector<unsigned short> out;

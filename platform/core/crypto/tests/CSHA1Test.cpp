@@ -6,27 +6,16 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/crypto/tests/HexText.h"
 #include "testsupport/TestSupport.h"
 
 namespace {
-
-std::string Hex(const CSHA1& sha) {
-  unsigned char digest[20];
-  sha.GetHash(digest);
-  static const char kHex[] = "0123456789abcdef";
-  std::string out;
-  for (unsigned char b : digest) {
-    out += kHex[b >> 4];
-    out += kHex[b & 15];
-  }
-  return out;
-}
 
 std::string Digest(const std::string& message) {
   CSHA1 sha;
   sha.Update(reinterpret_cast<const unsigned char*>(message.data()), message.size());
   sha.Final();
-  return Hex(sha);
+  return DigestHex(sha);
 }
 
 TEST(CSHA1, StandardVectors) {
@@ -50,11 +39,11 @@ TEST(CSHA1, PiecewiseUpdatesGiveTheSameDigest) {
     at += n;
   }
   sha.Final();
-  EXPECT_EQ(Hex(sha), whole);
+  EXPECT_EQ(DigestHex(sha), whole);
   sha.Reset();
   for (char c : message) sha.Update(reinterpret_cast<const unsigned char*>(&c), 1);
   sha.Final();
-  EXPECT_EQ(Hex(sha), whole);
+  EXPECT_EQ(DigestHex(sha), whole);
 }
 
 TEST(CSHA1, PaddingBoundaryLengths) {
@@ -100,7 +89,7 @@ TEST(CSHA1, HashFileAgreesWithSha1sum) {
     CSHA1 sha;
     ASSERT_TRUE(sha.HashFile(path.c_str()));
     sha.Final();
-    EXPECT_EQ(Hex(sha), output.substr(0, 40));
+    EXPECT_EQ(DigestHex(sha), output.substr(0, 40));
   }
 }
 

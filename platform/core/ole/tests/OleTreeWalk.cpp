@@ -4,6 +4,7 @@
 
 #include "platform/core/VFile.h"
 #include "platform/core/crypto/CSHA1.h"
+#include "platform/core/crypto/tests/HexText.h"
 #include "platform/core/ole/OleCompoundFile.h"
 
 namespace oletest {
@@ -11,14 +12,7 @@ namespace oletest {
 namespace {
 
 std::string HexName(const _oledir& dir) {
-  static const char kHex[] = "0123456789abcdef";
-  std::string out;
-  for (size_t i = 0; i < sizeof dir.name && dir.name[i] != '\0'; ++i) {
-    const unsigned char c = static_cast<unsigned char>(dir.name[i]);
-    out += kHex[c >> 4];
-    out += kHex[c & 15];
-  }
-  return out;
+  return HexText(reinterpret_cast<const unsigned char*>(dir.name), strnlen(dir.name, sizeof dir.name));
 }
 
 void Note(TreeWalk* walk, BrmResult result) {
@@ -49,15 +43,7 @@ std::string HashStream(DHandleStruct* storage, _oledir* dir, TreeWalk* walk) {
     return "ERR";
   }
   sha.Final();
-  unsigned char digest[20];
-  sha.GetHash(digest);
-  static const char kHex[] = "0123456789abcdef";
-  std::string out;
-  for (unsigned char b : digest) {
-    out += kHex[b >> 4];
-    out += kHex[b & 15];
-  }
-  return out;
+  return DigestHex(sha);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "platform/core/VFile.h"
 #include "platform/core/crypto/CSHA1.h"
+#include "platform/core/crypto/tests/HexText.h"
 #include "platform/core/ole/OleCompoundFile.h"
 #include "platform/core/ole/tests/OleTreeWalk.h"
 #include "testsupport/TestSupport.h"
@@ -33,15 +34,7 @@ std::string Sha1Hex(const Bytes& data) {
   CSHA1 sha;
   sha.Update(data.data(), data.size());
   sha.Final();
-  unsigned char digest[20];
-  sha.GetHash(digest);
-  static const char kHex[] = "0123456789abcdef";
-  std::string out;
-  for (unsigned char b : digest) {
-    out += kHex[b >> 4];
-    out += kHex[b & 15];
-  }
-  return out;
+  return DigestHex(sha);
 }
 
 std::string HexName(const std::string& name) {
