@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <limits>
 #include <map>
 #include <random>
 #include <sstream>
@@ -454,6 +455,22 @@ TEST(Unzip, OffsetInfoPointsAtStoredBytes) {
   }
   EXPECT_EQ(unzGetCurrentFileOffsetInfo(nullptr, nullptr, nullptr, nullptr), kZipParamError);
   EXPECT_EQ(unzClose(u), kZipOk);
+}
+
+// A seek before the start is refused, however far back it points.
+TEST(ZipIO, MemorySeekBeforeTheStartIsRefused) {
+  unsigned char bytes[4] = {1, 2, 3, 4};
+  zlib_memory_opaque_data_s memory{bytes, sizeof bytes, sizeof bytes, 0, 0, 0};
+  zlib_filefunc_def_s table;
+  fill_memory_filefunc(&table, &memory);
+  void* stream = table.zopen_file(table.opaque, "memory:", kModeRead | kModeExisting);
+  ASSERT_NE(stream, nullptr);
+  EXPECT_EQ(table.zseek_file(table.opaque, stream, 2, 0), 0);
+  EXPECT_EQ(table.zseek_file(table.opaque, stream, -3, 1), -1);
+  EXPECT_EQ(table.zseek_file(table.opaque, stream, std::numeric_limits<long>::min(), 2), -1);
+  EXPECT_EQ(table.ztell_file(table.opaque, stream), 2);
+  EXPECT_EQ(table.zseek_file(table.opaque, stream, -4, 2), 0);
+  EXPECT_EQ(table.ztell_file(table.opaque, stream), 0);
 }
 
 // Damaged archives get a result or no handle, never a crash or a read outside the data.

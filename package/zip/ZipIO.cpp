@@ -206,7 +206,7 @@ long memory_seek_file_func(void*, void* stream, long offset, int origin) {
     default:
       return -1;
   }
-  if ((offset < 0 && base < -offset) || (offset > 0 && base > 0x7FFFFFFFFFFFL - offset)) return -1;
+  if ((offset < 0 && base + offset < 0) || (offset > 0 && base > 0x7FFFFFFFFFFFL - offset)) return -1;
   m->position = static_cast<size_t>(base + offset);
   return 0;
 }
