@@ -1,5 +1,5 @@
 // The formula parser: what a user types in the formula bar (after the equals sign), or what an
-// .xlsx part stores, into a packed expression tree.
+// .xlsx package stores, into a packed expression tree.
 #pragma once
 
 #include <cstdint>

@@ -46,7 +46,7 @@ bool IsQuotedBreak(uint16_t c) {
   return c == 0 || c == '\\' || c == ':' || c == '*' || c == '/' || c == '?' || c == '[' || c == ']';
 }
 
-struct NamePart {
+struct NameSpan {
   uint32_t start;
   uint32_t length;
   bool quoted;
@@ -83,23 +83,23 @@ uint32_t ScanQuotedName(const Text& t, uint32_t pos) {
 
 struct Prefix {
   int32_t kind;
-  NamePart first;
-  NamePart second;
+  NameSpan first;
+  NameSpan second;
   uint32_t length;
 };
 
 // Second name after a colon at pos: quoted or unquoted, then '!'.
-bool SecondName(const Text& t, uint32_t pos, NamePart* part, uint32_t* end) {
+bool SecondName(const Text& t, uint32_t pos, NameSpan* span, uint32_t* end) {
   if (t.at(pos) == '\'') {
     const uint32_t close = ScanQuotedName(t, pos + 1);
     if (t.at(close) != '\'' || t.at(close + 1) != '!' || close == pos + 1) return false;
-    *part = {pos + 1, close - pos - 1, true};
+    *span = {pos + 1, close - pos - 1, true};
     *end = close + 2;
     return true;
   }
   const uint32_t stop = ScanSheetName(t, pos);
   if (stop == pos || t.at(stop) != '!') return false;
-  *part = {pos, stop - pos, false};
+  *span = {pos, stop - pos, false};
   *end = stop + 1;
   return true;
 }
@@ -147,25 +147,25 @@ Prefix ScanPrefix(const Text& t) {
 }
 
 // The name with doubled apostrophes made single.
-uint32_t Unescape(const Text& t, const NamePart& part, uint16_t* out, uint32_t capacity) {
+uint32_t Unescape(const Text& t, const NameSpan& span, uint16_t* out, uint32_t capacity) {
   uint32_t n = 0;
-  for (uint32_t i = part.start; i < part.start + part.length && n < capacity; ++i) {
+  for (uint32_t i = span.start; i < span.start + span.length && n < capacity; ++i) {
     out[n++] = t.s[i];
-    if (part.quoted && t.s[i] == '\'' && i + 1 < part.start + part.length && t.s[i + 1] == '\'') ++i;
+    if (span.quoted && t.s[i] == '\'' && i + 1 < span.start + span.length && t.s[i + 1] == '\'') ++i;
   }
   return n;
 }
 
-BrmResult ResolveSheetPart(const xls_parser_workbook* file, const Text& t, const NamePart& part,
+BrmResult ResolveSheetName(const xls_parser_workbook* file, const Text& t, const NameSpan& span,
                            xls_reference_sheet* out) {
   uint16_t name[kXlsSheetNameMax];
   int32_t index = -1;
   if (file != nullptr && file->sheet_index != nullptr) {
-    if (part.quoted) {
-      const uint32_t n = Unescape(t, part, name, kXlsSheetNameMax);
+    if (span.quoted) {
+      const uint32_t n = Unescape(t, span, name, kXlsSheetNameMax);
       index = file->sheet_index(file->context, name, n);
-    } else if (part.length <= kXlsSheetNameMax) {
-      index = file->sheet_index(file->context, t.s + part.start, part.length);
+    } else if (span.length <= kXlsSheetNameMax) {
+      index = file->sheet_index(file->context, t.s + span.start, span.length);
     }
   }
   if (index >= 0) {
@@ -173,9 +173,9 @@ BrmResult ResolveSheetPart(const xls_parser_workbook* file, const Text& t, const
     out->name_length = 0;
     return 0;
   }
-  out->name = new (std::nothrow) uint16_t[part.length + 1];
+  out->name = new (std::nothrow) uint16_t[span.length + 1];
   if (out->name == nullptr) return generalErrMemoryError;
-  const uint32_t n = Unescape(t, part, out->name, part.length);
+  const uint32_t n = Unescape(t, span, out->name, span.length);
   out->name[n] = 0;
   out->name_length = static_cast<int32_t>(n);
   out->sheet_index = -1;
@@ -219,7 +219,7 @@ bool ScanRow(const Text& t, uint32_t* pos, xls_reference_cell* cell) {
   return true;
 }
 
-// Second part after a colon of a cell or "#REF!" first part: "#REF!" or a column with an optional
+// What follows the colon after a cell or "#REF!": "#REF!" or a column with an optional
 // row (a missing row is row 0, absolute).
 bool SecondOfError(const Text& t, uint32_t* pos, xls_reference_cell* cell) {
   if (StartsRefError(t, *pos)) {
@@ -318,13 +318,13 @@ BrmResult xls_parse_reference(const xls_parser_workbook* file, const uint16_t* t
   Prefix prefix = ScanPrefix(t);
   uint32_t end = 0;
   if (prefix.kind == xls_reference_deleted_sheet && !CellPartAt(t, prefix.length, ref, &end)) {
-    prefix = Prefix{xls_reference_no_sheet, {}, {}, 0};  // "#REF!" as the cell part itself
+    prefix = Prefix{xls_reference_no_sheet, {}, {}, 0};  // "#REF!" standing for the cell itself
   }
   ref->kind = prefix.kind;
   if (prefix.kind == xls_reference_one_sheet || prefix.kind == xls_reference_sheet_range) {
-    BrmResult r = ResolveSheetPart(file, t, prefix.first, &ref->first_sheet);
+    BrmResult r = ResolveSheetName(file, t, prefix.first, &ref->first_sheet);
     if (r == 0 && prefix.kind == xls_reference_sheet_range) {
-      r = ResolveSheetPart(file, t, prefix.second, &ref->second_sheet);
+      r = ResolveSheetName(file, t, prefix.second, &ref->second_sheet);
     }
     if (r != 0) return r;
     if (prefix.kind == xls_reference_sheet_range && ref->first_sheet.name_length == 0 &&

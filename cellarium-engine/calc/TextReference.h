@@ -15,7 +15,7 @@ enum xls_reference_kind : int32_t {
   xls_reference_sheet_range = 3,
 };
 
-constexpr uint8_t XLS_REF_CELL_ERROR = 0x01;  // the cell part is "#REF!"
+constexpr uint8_t XLS_REF_CELL_ERROR = 0x01;  // the cell is written "#REF!"
 constexpr uint8_t XLS_REF_COLUMN_RELATIVE = 0x02;
 constexpr uint8_t XLS_REF_ROW_RELATIVE = 0x04;
 constexpr uint32_t kXlsSheetNameMax = 31;
