@@ -20,7 +20,7 @@ struct biff_string {
   uint8_t* phonetic;
 };
 
-// Releases each part the way it was allocated and zeroes the string.
+// Releases characters, runs and phonetic data each the way it was allocated, and zeroes the string.
 void biff_string_free(const xls_pool* pool, biff_string* string);
 
 enum : uint8_t {
