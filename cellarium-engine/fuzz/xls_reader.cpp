@@ -1,10 +1,12 @@
 // Fuzzes reading a binary workbook into the model: the compound file, the globals, every sheet with
-// its cells, formulas and drawings. Every input must give a result code, never a crash or a hang.
+// its cells, formulas, drawings and charts. Every input must give a result code, never a crash or a hang.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <vector>
 
+#include "cellarium-engine/biff/BiffRecord.h"
+#include "cellarium-engine/chart/ChartReader.h"
 #include "cellarium-engine/model/XlsDispatch.h"
 #include "cellarium-engine/model/XlsReadFile.h"
 #include "cellarium-engine/os/OsMemory.h"
@@ -36,6 +38,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   cel_os_get_mem(&pool.mem);
   pool.document = brm_io{Bytes::Read, nullptr, Bytes::Size, nullptr, nullptr, &bytes};
   xls_file* wb = nullptr;
-  if (xls_read_document(&pool, &wb) == NO_ERROR) xls_close(&wb);
+  if (xls_read_document(&pool, &wb) != NO_ERROR) return 0;
+  // Every chart: those embedded in worksheets and the chart sheets.
+  static uint8_t buffer[kBiffRecordBufferSize];
+  for (uint32_t i = 0; i < wb->sheet_info.count; ++i) {
+    xls_sheet_t* sheet = wb->sheets[i];
+    std::vector<uint32_t> bofs(sheet->charts, sheet->charts + sheet->chart_info.count);
+    if (sheet->type == 2) bofs.push_back(sheet->bof_offset);
+    for (uint32_t bof : bofs) {
+      cel_chart_t chart{};
+      cel_chart_init(&chart, &wb->pool);
+      cel_xls_read_chart_records(sheet, &wb->pool, wb->stream, bof + 20, buffer, &chart);
+      xls_free_chart(&chart);
+      bool unsupported = false;
+      cel_xls_chart_type_unsupported(sheet, &wb->pool, wb->stream, bof + 20, buffer, &unsupported);
+    }
+  }
+  xls_close(&wb);
   return 0;
 }

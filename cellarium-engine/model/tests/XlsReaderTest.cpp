@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "cellarium-engine/biff/BiffRecord.h"
+#include "cellarium-engine/chart/ChartReader.h"
 #include "cellarium-engine/io/tests/MemStream.h"
 #include "cellarium-engine/model/XlsDispatch.h"
 #include "cellarium-engine/model/XlsReadFile.h"
@@ -66,6 +68,26 @@ SheetSummary Summarise(xls_sheet_t* sheet) {
   return s;
 }
 
+// Reads every chart of the workbook, embedded or a chart sheet, into the chart model.
+void ReadCharts(xls_file* wb, int* read, int* failed) {
+  static uint8_t buffer[kBiffRecordBufferSize];
+  for (uint32_t i = 0; i < wb->sheet_info.count; ++i) {
+    xls_sheet_t* sheet = wb->sheets[i];
+    std::vector<uint32_t> bofs(sheet->charts, sheet->charts + sheet->chart_info.count);
+    if (sheet->type == 2) bofs.push_back(sheet->bof_offset);
+    for (uint32_t bof : bofs) {
+      cel_chart_t chart{};
+      cel_chart_init(&chart, &wb->pool);
+      BrmResult rc = cel_xls_read_chart_records(sheet, &wb->pool, wb->stream, bof + 20, buffer, &chart);
+      ++*(rc == NO_ERROR ? read : failed);
+      if (rc == NO_ERROR && chart.family != CHART_FAMILY_PIE) {
+        EXPECT_NE(nullptr, find_axis_from_type(&chart, CHART_AXIS_VALUE, 0));
+      }
+      xls_free_chart(&chart);
+    }
+  }
+}
+
 BrmResult ReadFile(const std::string& path, MemStream* file, xls_file** wb) {
   if (!officina::test::ReadFileBytes(path, &file->bytes)) return generalErrFileNotOpen;
   xls_pool pool{};
@@ -95,6 +117,7 @@ TEST(XlsReader, CorpusAgreesWithXlrd) {
   std::map<std::string, std::map<std::string, SheetSummary>> ours;
   std::vector<std::string> read_ok;
   int failed = 0;
+  int charts_read = 0, charts_failed = 0;
   for (const std::string& path : files) {
     MemStream file;
     xls_file* wb = nullptr;
@@ -106,12 +129,16 @@ TEST(XlsReader, CorpusAgreesWithXlrd) {
       continue;
     }
     read_ok.push_back(path);
+    ReadCharts(wb, &charts_read, &charts_failed);
     for (uint32_t i = 0; i < xls_sheet_count(wb); ++i) {
       if (wb->sheets[i]->type == 0) ours[path][Utf8(wb->sheets[i]->name)] = Summarise(wb->sheets[i]);
     }
     xls_close(&wb);
   }
   std::printf("%zu workbooks read, %d gave result codes\n", read_ok.size(), failed);
+  std::printf("%d charts read, %d gave result codes\n", charts_read, charts_failed);
+  EXPECT_GT(charts_read, 20);
+  EXPECT_LT(charts_failed, charts_read / 10 + 1);
   EXPECT_GT(read_ok.size(), files.size() * 3 / 4);
   if (!officina::test::PythonHasModules({"xlrd"})) GTEST_SKIP() << "xlrd missing";
   std::string output;
