@@ -13,6 +13,7 @@
 #include "cellarium-engine/biff/tests/BiffTestWorkbook.h"
 #include "cellarium-engine/cells/CellStream.h"
 #include "cellarium-engine/model/XlsModel.h"
+#include "cellarium-engine/model/XlsReader.h"
 #include "cellarium-engine/util/XlsArrayInfo.h"
 
 namespace officina::test {
@@ -35,6 +36,28 @@ inline std::string CellsOracle(const std::string& command, const std::string& pa
 class CellsWorkbook {
  public:
   explicit CellsWorkbook(const Bytes& bytes) : stream_(new OverlayStream(bytes)) { Load(); }
+  CellsWorkbook(const Bytes& bytes, bool) : stream_(new OverlayStream(bytes)) {
+    pool_ = TestPool();
+    wb_ = xls_file_create(&pool_);
+    if (wb_ == nullptr) return;
+    wb_->stream = &stream_->io;
+    if (xls_read_globals(wb_) != NO_ERROR || xls_read_sheets(wb_) != NO_ERROR) {
+      xls_file_destroy(&wb_);
+      return;
+    }
+    // As the opener does: every worksheet gets a checked (or rebuilt) INDEX.
+    for (uint32_t k = 0; k < wb_->sheet_info.count; ++k) {
+      xls_sheet_t* sheet = wb_->sheets[k];
+      if (sheet->type != 0) continue;
+      uint32_t index = sheet->index_offset;
+      if (xls_verify_INDEX(&wb_->pool, wb_->stream, wb_->record1, wb_->record2, sheet->bof_offset, &index,
+                           xls_shift_stream_positions, wb_) != NO_ERROR) {
+        xls_file_destroy(&wb_);
+        return;
+      }
+      sheet->index_offset = index;
+    }
+  }
   // A new empty workbook written by the engine.
   static std::unique_ptr<CellsWorkbook> Empty() {
     OverlayStream blank(Bytes{});
@@ -42,6 +65,11 @@ class CellsWorkbook {
     uint8_t buffer[kBiffRecordBufferSize];
     EXPECT_EQ(NO_ERROR, xls_create_empty_workbook(&pool, nullptr, buffer, &blank.io));
     return std::unique_ptr<CellsWorkbook>(new CellsWorkbook(blank.All()));
+  }
+  // The workbook stream read by the engine's own workbook reader; null when it refuses the stream.
+  static std::unique_ptr<CellsWorkbook> Read(const Bytes& bytes) {
+    std::unique_ptr<CellsWorkbook> book(new CellsWorkbook(bytes, true));
+    return book->wb_ != nullptr ? std::move(book) : nullptr;
   }
   ~CellsWorkbook() { xls_file_destroy(&wb_); }
   CellsWorkbook(const CellsWorkbook&) = delete;

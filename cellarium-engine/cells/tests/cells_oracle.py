@@ -3,6 +3,9 @@
   rows FILE    every row with a ROW record: "sheet!row height hidden default xf"
                (xf -1 when the row has no format of its own)
   cells FILE   every non-empty cell: "sheet!row,col type value xf"
+  view FILE    per worksheet "sheet NAME frozen ROWS COLUMNS" (the name as UTF-8 hex), then its rows with a ROW record as
+               "row R EFFECTIVE_HEIGHT" and its cells as "cell R C TYPE VALUE XF", numbers printed
+               with repr and texts as their UTF-8 bytes in hex
 """
 import sys
 
@@ -29,5 +32,27 @@ def cells(path):
                 print("%s!%d,%d %d %r %d" % (sheet.name, r, c, cell.ctype, cell.value, cell.xf_index))
 
 
+def view(path):
+    book = xlrd.open_workbook(path, formatting_info=True)
+    for sheet in book.sheets():
+        frozen = 1 if sheet.panes_are_frozen else 0
+        print("sheet %s %d %d %d" % (sheet.name.encode("utf-8").hex(), frozen, sheet.horz_split_pos if frozen else 0,
+                                       sheet.vert_split_pos if frozen else 0))
+        default = sheet.default_row_height if sheet.default_row_height is not None else 255
+        for r, info in sorted(sheet.rowinfo_map.items()):
+            height = 0 if info.hidden else (default if info.has_default_height else info.height)
+            print("row %d %d" % (r, height))
+        for r in range(sheet.nrows):
+            for c in range(sheet.ncols):
+                cell = sheet.cell(r, c)
+                if cell.ctype == xlrd.XL_CELL_EMPTY:
+                    continue
+                if cell.ctype == xlrd.XL_CELL_TEXT:
+                    value = cell.value.encode("utf-8").hex() or "-"
+                else:
+                    value = repr(float(cell.value))
+                print("cell %d %d %d %s %d" % (r, c, cell.ctype, value, cell.xf_index))
+
+
 if __name__ == "__main__":
-    {"rows": rows, "cells": cells}[sys.argv[1]](sys.argv[2])
+    {"rows": rows, "cells": cells, "view": view}[sys.argv[1]](sys.argv[2])
