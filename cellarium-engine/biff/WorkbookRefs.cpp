@@ -142,9 +142,9 @@ BrmResult get_built_in_name_string(const uint16_t* text, uint8_t out[2]) {
 
 const uint16_t* xls_built_in_name_text(unsigned code) { return BuiltInText(code); }
 
-BrmResult xls_read_SUPBOOK(const uint8_t* record, xls_externsheets* table, uint16_t* internal_sheets) {
-  if (!record || !table || !internal_sheets) return generalErrNULLPointer;
-  *internal_sheets = 0;
+BrmResult xls_read_SUPBOOK(const uint8_t* record, xls_externsheets* table, uint16_t* sheet_count) {
+  if (!record || !table || !sheet_count) return generalErrNULLPointer;
+  *sheet_count = 0;
   BiffCursor c = biff_record_body(record);
   uint16_t sheets = c.U16();
   uint16_t mark = c.U16();
@@ -154,18 +154,21 @@ BrmResult xls_read_SUPBOOK(const uint8_t* record, xls_externsheets* table, uint1
   ++table->supbook_count;
   if (c.size() == 4 && mark == kInternalSupbookMark) {
     if (table->internal_supbook == kNoSupbook) table->internal_supbook = ordinal;
-    *internal_sheets = sheets;
+    *sheet_count = sheets;
     return NO_ERROR;
   }
-  // Another workbook: its sheet names must lie in the record (the first string is its address).
+  // Another workbook: its address, then at most as many sheet names as the record holds.
   c.Seek(2);
-  uint32_t strings = uint32_t(sheets) + 1;
-  for (uint32_t k = 0; k < strings && c.ok(); ++k) {
-    uint32_t size = xls_STRING_len(c.data() + c.pos(), c.left(), false);
-    if (size == 0) return kBiffErrDamaged;
+  uint32_t size = xls_STRING_len(c.data() + c.pos(), c.left(), false);
+  if (size == 0) return kBiffErrDamaged;
+  c.Skip(size);
+  uint16_t names = 0;
+  while (names < sheets && c.left() > 0 && (size = xls_STRING_len(c.data() + c.pos(), c.left(), false)) != 0) {
     c.Skip(size);
+    ++names;
   }
-  return c.ok() ? NO_ERROR : kBiffErrDamaged;
+  *sheet_count = names;
+  return NO_ERROR;
 }
 
 BrmResult xls_read_EXTERNSHEET(const uint8_t* record, xls_externsheets* table, xls_sheet_t* const* sheets,

@@ -73,9 +73,10 @@ BrmResult get_built_in_name_string(const uint16_t* text, uint8_t out[2]);
 // The text of built-in name number code, or null beyond the table.
 const uint16_t* xls_built_in_name_text(unsigned code);
 
-// Records of the globals, each from a record buffer. SUPBOOK: every one counts; the internal one is
-// remembered, and internal_sheets gets its sheet count (else 0).
-BrmResult xls_read_SUPBOOK(const uint8_t* record, xls_externsheets* table, uint16_t* internal_sheets);
+// Records of the globals, each from a record buffer. SUPBOOK: every one counts and the first internal
+// one is remembered; sheet_count gets its sheet count, for another workbook no more than the sheet
+// names its record holds.
+BrmResult xls_read_SUPBOOK(const uint8_t* record, xls_externsheets* table, uint16_t* sheet_count);
 // EXTERNSHEET: entries appended; internal sheet indexes become the workbook's sheets.
 BrmResult xls_read_EXTERNSHEET(const uint8_t* record, xls_externsheets* table, xls_sheet_t* const* sheets,
                                uint32_t sheet_count);

@@ -126,15 +126,19 @@ TEST(Externsheets, RecordsAndLookups) {
   uint16_t sheets = 0;
   Bytes external = {2, 0, 3, 0, 0, 'a', 'b', 'c', 1, 0, 0, 'x', 1, 0, 0, 'y'};
   ASSERT_EQ(NO_ERROR, xls_read_SUPBOOK(Record(0x01AE, external).data(), &t, &sheets));
-  EXPECT_EQ(0, sheets);
+  EXPECT_EQ(2, sheets);
   ASSERT_EQ(NO_ERROR, xls_read_SUPBOOK(Record(0x01AE, {3, 0, 1, 4}).data(), &t, &sheets));
   EXPECT_EQ(3, sheets);
   EXPECT_EQ(1, t.internal_supbook);
   EXPECT_EQ(2, t.supbook_count);
-  // A sheet count the record cannot hold is damage.
+  // A sheet count beyond the names the record holds reads only those; a cut address is damage.
   Bytes big = external;
   big[0] = 200;
-  EXPECT_EQ(generalErrUnknownError, xls_read_SUPBOOK(Record(0x01AE, big).data(), &t, &sheets));
+  EXPECT_EQ(NO_ERROR, xls_read_SUPBOOK(Record(0x01AE, big).data(), &t, &sheets));
+  EXPECT_EQ(2, sheets);
+  EXPECT_EQ(generalErrUnknownError, xls_read_SUPBOOK(Record(0x01AE, {2, 0, 9, 0, 0, 'a'}).data(), &t, &sheets));
+  EXPECT_EQ(4, t.supbook_count);
+  EXPECT_EQ(1, t.internal_supbook);
 
   xls_sheet_t* list[3] = {FakeSheet(0), FakeSheet(1), FakeSheet(2)};
   Bytes body;
