@@ -4,6 +4,7 @@
 #include "cellarium-engine/biff/BiffString.h"
 #include "cellarium-engine/biff/PoolMemory.h"
 #include "cellarium-engine/calc/FormulaTokens.h"
+#include "cellarium-engine/chart/FontMetrics.h"
 #include "cellarium-engine/model/XlsReader.h"
 
 namespace {
@@ -45,7 +46,10 @@ class GlobalsReader {
       rc = cel_read_header(io_, position, &opcode, &length);
       if (rc != NO_ERROR) return rc;
       if (length > kBiffMaxBody) return generalErrUnknownError;
-      if (opcode == BIFF_EOF) return NO_ERROR;
+      if (opcode == BIFF_EOF) {
+        wb_->default_digit_width = xls_default_digit_width(wb_);
+        return NO_ERROR;
+      }
       rc = cel_read_record(io_, position, record_, kBiffWholeBody);
       if (rc != NO_ERROR) return rc;
       rc = Record(opcode, position);
@@ -382,6 +386,21 @@ class GlobalsReader {
 };
 
 }  // namespace
+
+uint32_t xls_default_digit_width(const xls_file* wb) {
+  static const uint16_t kZero[] = {'0', 0};
+  uint32_t face = kFeDefaultFace;
+  uint32_t height = 200;
+  if (wb->font_info.count > 0) {
+    const xls_font_t& first = wb->fonts[0];
+    biff_font font{first.name, first.weight, first.options, first.family};
+    fe_match(&font, &face, kFeDefaultFace);
+    height = first.height;
+  }
+  fe_info info{};
+  fe_font_info(face, &info);
+  return height * fe_string_width(face, kZero, 1) / info.em;
+}
 
 BrmResult xls_read_globals(xls_file* wb) {
   if (wb == nullptr || wb->stream == nullptr) return generalErrNULLPointer;

@@ -30,6 +30,9 @@ enum : uint16_t {
 // without a decryption layer stops reading with sdmErrFileReadWritePasswordProtected; wb->encrypted
 // and wb->filepass then hold what the opener needs.
 BrmResult xls_read_globals(xls_file* wb);
+// The advance of the digit zero in the first font's built-in face at that font's height, in twips
+// (face 4 at 200 twips without fonts).
+uint32_t xls_default_digit_width(const xls_file* wb);
 // Reads one worksheet substream: its settings, drawings, embedded charts and cells. Sheets of other
 // types are left as they are.
 BrmResult xls_read_sheet(xls_file* wb, xls_sheet_t* sheet);
