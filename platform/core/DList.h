@@ -8,16 +8,13 @@
 #include <cstdint>
 #include <new>
 
+#include "platform/core/DLinkedItems.h"
 #include "platform/core/ResultCodes.h"
 
 template <typename T>
 class DList {
  public:
-  struct Item {
-    T element;
-    Item* next;
-    Item* previous;
-  };
+  using Item = DLinkedItem<T>;
 
   // a < b: negative, equal: 0, a > b: positive. The list passes the value inserted or sought as a.
   typedef int (*CompareFunc)(const T& a, const T& b);
@@ -83,15 +80,7 @@ class DList {
   }
 
   // Appends; an append moves no index, so the cached position stays.
-  BrmResult AddItem(T value) {
-    Item* item = new (std::nothrow) Item{value, nullptr, last};
-    if (item == nullptr) return generalErrMemoryError;
-    if (last != nullptr) last->next = item;
-    last = item;
-    if (first == nullptr) first = item;
-    ++count;
-    return NO_ERROR;
-  }
+  BrmResult AddItem(T value) { return linkeditems::Append(first, last, count, value); }
 
   // Sorted insertion: after every element that compares equal, so equal elements keep the order
   // in which they were added.
@@ -149,12 +138,7 @@ class DList {
 
   BrmResult Clear() {
     if (count == 0) return NO_ERROR;
-    Item* item = first;
-    while (item != nullptr) {
-      Item* next = item->next;
-      delete item;
-      item = next;
-    }
+    linkeditems::FreeAll(first);
     return Init();
   }
 

@@ -3,33 +3,21 @@
 #pragma once
 
 #include <cstdint>
-#include <new>
 
+#include "platform/core/DLinkedItems.h"
 #include "platform/core/ResultCodes.h"
 
 template <typename T>
 class DStack {
  public:
-  struct Item {
-    T element;
-    Item* next;
-    Item* previous;
-  };
+  using Item = DLinkedItem<T>;
 
   DStack() : first(nullptr), count(0), last(nullptr) {}
   ~DStack() { Empty(); }
   DStack(const DStack&) = delete;
   DStack& operator=(const DStack&) = delete;
 
-  BrmResult Push(T value) {
-    Item* item = new (std::nothrow) Item{value, nullptr, last};
-    if (item == nullptr) return generalErrMemoryError;
-    if (last != nullptr) last->next = item;
-    last = item;
-    if (first == nullptr) first = item;
-    ++count;
-    return NO_ERROR;
-  }
+  BrmResult Push(T value) { return linkeditems::Append(first, last, count, value); }
 
   // The top element, removed; on an empty stack a zero-filled T and no change.
   T Pop() {
@@ -50,12 +38,7 @@ class DStack {
   bool IsEmpty() const { return count == 0; }
 
   void Empty() {
-    Item* item = first;
-    while (item != nullptr) {
-      Item* next = item->next;
-      delete item;
-      item = next;
-    }
+    linkeditems::FreeAll(first);
     first = nullptr;
     count = 0;
     last = nullptr;
