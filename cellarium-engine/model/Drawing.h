@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "cellarium-engine/biff/BiffRecord.h"
 #include "cellarium-engine/io/IoDiff.h"
 #include "cellarium-engine/io/XlsPool.h"
 
@@ -92,3 +93,26 @@ struct cel_drawing_group_t {
 // Finds the drawing-group record in a buffer from cel_xls_read_drawing_group.
 BrmResult cel_xls_parse_drawing_group(const uint8_t* buffer, uint32_t size, cel_drawing_group_t* out);
 cel_drawing_cluster_t cel_drawing_group_cluster(const cel_drawing_group_t* group, uint32_t n);
+
+// --- writing: the text box of a new cell comment, the sheet's drawing and the workbook's group ---
+
+constexpr uint32_t kCommentShapeSize = 144;   // without the MSODRAWING header
+constexpr uint32_t kDefaultDrawingGroupSize = 94;
+
+// Inserts the comment's shape container at *cursor (with its 4-byte MSODRAWING header when asked),
+// reports (start, size) through shift and moves the cursor past it.
+BrmResult write_comment_shape(brm_io* io, uint8_t* buffer, uint16_t row, uint16_t column, uint32_t shape_id,
+                              uint32_t* cursor, bool with_header, xls_shift_callback shift, void* context);
+// Adds the comment shape to the sheet's drawing, creating the drawing when the sheet has none.
+// *position: in, where the search starts (after the cell table); out, the position after the shape.
+BrmResult cel_xls_update_or_insert_sheet_drawing_group(const xls_pool* pool, brm_io* io, uint8_t* buffer,
+                                                       uint16_t row, uint16_t column, uint32_t* shape_id,
+                                                       bool* drawing_created, uint32_t* position,
+                                                       uint32_t* drawing_position, xls_shift_callback shift,
+                                                       void* context);
+// Inserts the default workbook drawing group (94 bytes) at the position.
+BrmResult insert_document_drawing_group(brm_io* io, uint32_t position, xls_shift_callback shift, void* context);
+// Creates the workbook's drawing group or counts the new shape (and drawing) in it.
+BrmResult cel_xls_insert_or_update_document_drawing_group(const xls_pool* pool, brm_io* io, uint32_t shape_id,
+                                                          bool drawing_created, uint32_t drawing_id,
+                                                          xls_shift_callback shift, void* context);
