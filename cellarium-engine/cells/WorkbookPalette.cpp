@@ -1,7 +1,5 @@
 #include "cellarium-engine/cells/WorkbookPalette.h"
 
-#include <cstring>
-
 #include "cellarium-engine/cells/Palette.h"
 
 namespace {
@@ -13,7 +11,11 @@ constexpr uint32_t kPaletteEntries = 56;
 uint32_t xls_get_color_palette(const xls_file* wb, DRGBValue out[56]) {
   if (wb == nullptr || wb->palette_count == 0) return 0;
   const uint32_t count = wb->palette_count < kPaletteEntries ? wb->palette_count : kPaletteEntries;
-  std::memcpy(out, wb->palette, count * sizeof(DRGBValue));
+  for (uint32_t i = 0; i < count; ++i) {
+    const uint32_t word = wb->palette[i];
+    out[i] = DRGBValue{static_cast<uint8_t>(word), static_cast<uint8_t>(word >> 8), static_cast<uint8_t>(word >> 16),
+                       static_cast<uint8_t>(word >> 24)};
+  }
   return count;
 }
 

@@ -1,5 +1,5 @@
-// The workbook's palette: the colours of its PALETTE record (each kept as the four bytes of a
-// DRGBValue), and colour indexes found for colours the user picks.
+// The workbook's palette: the colours of its PALETTE record (each kept as a word of flag, red, green
+// and blue from the low byte up), and colour indexes found for colours the user picks.
 #pragma once
 
 #include <cstdint>

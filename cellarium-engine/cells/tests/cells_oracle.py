@@ -6,6 +6,7 @@
   view FILE    per worksheet "sheet NAME frozen ROWS COLUMNS" (the name as UTF-8 hex), then its rows with a ROW record as
                "row R EFFECTIVE_HEIGHT" and its cells as "cell R C TYPE VALUE XF", numbers printed
                with repr and texts as their UTF-8 bytes in hex
+  palette FILE the colours of the workbook's PALETTE record: "INDEX RRGGBB"
 """
 import sys
 
@@ -54,5 +55,11 @@ def view(path):
                 print("cell %d %d %d %s %d" % (r, c, cell.ctype, value, cell.xf_index))
 
 
+def palette(path):
+    book = xlrd.open_workbook(path, formatting_info=True)
+    for index in range(8, 8 + len(book.palette_record)):
+        print("%d %02X%02X%02X" % ((index,) + tuple(book.colour_map[index])))
+
+
 if __name__ == "__main__":
-    {"rows": rows, "cells": cells, "view": view}[sys.argv[1]](sys.argv[2])
+    {"rows": rows, "cells": cells, "view": view, "palette": palette}[sys.argv[1]](sys.argv[2])
