@@ -122,25 +122,19 @@ BrmResult DCanvasCairo::CopyRect(ICanvas* source, DRect* sourceRect, DPoint* to)
   return DCanvasCore::CopyRect(source, sourceRect, to);
 }
 
-// The list operations scale a copy of the points and keep every point.
+// The list operations scale a copy of the points and keep every point: the
+// lines are the core's once drawing is possible; the fill also keeps the
+// repeated points that the core's fill drops.
 BrmResult DCanvasCairo::DrawPolyLine(unsigned short count, DPoint* points) {
   if (points == nullptr) return generalErrInvalidParameter;
   BrmResult result = CheckDrawing();
-  DPoint* copy = nullptr;
-  if (result == NO_ERROR) result = ScaledCopy(count, points, &copy);
-  if (result == NO_ERROR) result = DrawNativePolyLine(count, copy);
-  std::free(copy);
-  return result;
+  return result != NO_ERROR ? result : DCanvasCore::DrawPolyLine(count, points);
 }
 
 BrmResult DCanvasCairo::DrawPolygon(unsigned short count, DPoint* points) {
   if (points == nullptr) return generalErrInvalidParameter;
   BrmResult result = CheckDrawing();
-  DPoint* copy = nullptr;
-  if (result == NO_ERROR) result = ScaledCopy(count, points, &copy);
-  if (result == NO_ERROR) result = DrawNativePolygon(count, copy);
-  std::free(copy);
-  return result;
+  return result != NO_ERROR ? result : DCanvasCore::DrawPolygon(count, points);
 }
 
 BrmResult DCanvasCairo::FillPolygon(unsigned short count, DPoint* points, DFillMode mode) {
