@@ -29,13 +29,24 @@ BrmResult ShiftIndexRecord(xls_file* wb, uint32_t index_position, uint32_t posit
   return cel_write_record(wb->stream, index_position, record);
 }
 
+// The new BOF position goes into the sheet's BOUNDSHEET record, and only into one.
+BrmResult WriteBofPosition(xls_file* wb, const xls_sheet_t* sheet) {
+  if (sheet->boundsheet_offset == 0) return 0;  // a sheet not yet in the stream
+  uint16_t opcode = 0;
+  uint16_t length = 0;
+  const BrmResult rc = cel_read_header(wb->stream, sheet->boundsheet_offset, &opcode, &length);
+  if (rc != 0) return rc;
+  if (opcode != BIFF_BOUNDSHEET || length < 4) return generalErrUnknownError;
+  return io_write_le32(wb->stream, sheet->boundsheet_offset + kBiffHeaderSize, sheet->bof_offset);
+}
+
 BrmResult ShiftSheet(xls_file* wb, xls_sheet_t* sheet, uint32_t position, int32_t delta) {
   Shift(&sheet->boundsheet_offset, position, delta);
   if (sheet->stored_name_length != 0) Shift(&sheet->name_offset, position, delta);
   BrmResult first_error = 0;
   if (sheet->bof_offset >= position) {
     Shift(&sheet->bof_offset, position, delta);
-    const BrmResult rc = io_write_le32(wb->stream, sheet->boundsheet_offset + kBiffHeaderSize, sheet->bof_offset);
+    const BrmResult rc = WriteBofPosition(wb, sheet);
     if (first_error == 0) first_error = rc;
   }
   if (sheet->type != 0) return first_error;

@@ -57,6 +57,7 @@ BrmResult FormatSheetCell(xls_sheet_t* sheet, uint32_t column, uint32_t row, con
 BrmResult xls_format_cell(xls_file* wb, const xls_sheet_apos* position, const xls_format_cell_p* change) {
   if (wb == nullptr || position == nullptr || change == nullptr) return generalErrNULLPointer;
   if (xls_is_xlx(wb)) return generalErrNotImplemented;
+  if (xls_has_unsupported_cells(wb)) return kCellErrUnsupportedCells;
   xls_sheet_t* sheet = xls_sheet_handle(wb, static_cast<int32_t>(position->sheet));
   if (sheet == nullptr) return generalErrUnknownError;
   return FormatSheetCell(sheet, position->column, position->row, change);
@@ -66,6 +67,8 @@ BrmResult xls_format_row(xls_sheet_t* sheet, uint32_t row, const xls_format_cell
   if (sheet == nullptr || change == nullptr) return generalErrNULLPointer;
   if (xls_is_xlx(sheet)) return generalErrNotImplemented;
   if (row > kLastRow) return generalErrUnknownError;
+  // A save keeps the file as it was while cells are unsupported: the change would be lost.
+  if (xls_has_unsupported_cells(sheet->workbook)) return kCellErrUnsupportedCells;
   uint16_t from = kXfDefaultCell;
   xls_get_row_xf(sheet, row, &from);
   uint16_t to = from;
@@ -88,6 +91,7 @@ BrmResult xls_format_column(xls_sheet_t* sheet, uint32_t column, const xls_forma
   if (sheet == nullptr || change == nullptr) return generalErrNULLPointer;
   if (xls_is_xlx(sheet)) return generalErrNotImplemented;
   if (column > kLastColumn) return generalErrUnknownError;
+  if (xls_has_unsupported_cells(sheet->workbook)) return kCellErrUnsupportedCells;
   uint16_t from = kXfDefaultCell;
   xls_get_col_xf(sheet, column, &from);
   uint16_t to = from;

@@ -84,6 +84,25 @@ TEST(CellStream, InsertionBeforeAnIndexMovesItsDbcellsAndTheBof) {
   EXPECT_EQ(xls_shift_stream_positions(book->wb(), 0, 0), 0u);
 }
 
+TEST(CellStream, ABofPositionGoesOnlyIntoABoundsheetRecord) {
+  auto book = CellsWorkbook::Empty();
+  xls_sheet_t* second = book->sheet(1);
+  const uint32_t window1 = book->wb()->window1_offset;
+  const Bytes before = book->All();
+  const Bytes window1_before(before.begin() + window1, before.begin() + window1 + 22);
+  second->boundsheet_offset = window1;  // not a BOUNDSHEET
+  const uint32_t bof = second->bof_offset;
+  EXPECT_EQ(xls_shift_stream_positions(book->wb(), bof, 0), 0u);
+  EXPECT_EQ(xls_shift_stream_positions(book->wb(), bof, 4), generalErrUnknownError);
+  Bytes after = book->All();
+  EXPECT_EQ(Bytes(after.begin() + window1, after.begin() + window1 + 22), window1_before);  // not written
+  second->boundsheet_offset = 0;  // a sheet not yet in the stream
+  EXPECT_EQ(xls_shift_stream_positions(book->wb(), bof, -4), 0u);
+  after = book->All();
+  EXPECT_EQ(Bytes(after.begin() + window1, after.begin() + window1 + 22), window1_before);
+  EXPECT_EQ(after, before);  // the third sheet's BOF went out and back
+}
+
 TEST(CellStream, GlobalsPositionsMove) {
   auto book = CellsWorkbook::Empty();
   xls_file* wb = book->wb();

@@ -115,4 +115,21 @@ TEST_F(FormatCells, FormattingAColumn) {
   EXPECT_EQ(xls_format_row(sheet(), 65536, &change), generalErrUnknownError);
 }
 
+TEST_F(FormatCells, UnsupportedCellsRefuseFormatChanges) {
+  const xls_apos_sheet position{sheet(), xls_apos{0, 0}};
+  ASSERT_EQ(xls_add_unsupported_cell(wb(), &position), 0u);
+  xls_format_cell_p change{};
+  change.fill_given = 1;
+  change.fill_colour = 12;
+  const xls_sheet_apos a1{0, 0, 0};
+  EXPECT_EQ(xls_format_cell(wb(), &a1, &change), kCellErrUnsupportedCells);
+  EXPECT_EQ(xls_format_row(sheet(), 1, &change), kCellErrUnsupportedCells);
+  EXPECT_EQ(xls_format_column(sheet(), 1, &change), kCellErrUnsupportedCells);
+  uint16_t xf = 0;
+  EXPECT_EQ(xls_get_row_xf(sheet(), 1, &xf), 1);
+  EXPECT_EQ(xls_get_col_xf(sheet(), 1, &xf), 1);
+  EXPECT_EQ(wb()->xf_info.count, 21u);
+  EXPECT_EQ(Cells(), 0u);
+}
+
 }  // namespace
