@@ -1,0 +1,280 @@
+#include "cellarium-engine/open/XlsOpen.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "cellarium-engine/biff/BiffSubstream.h"
+#include "cellarium-engine/calc/ExprEval.h"
+#include "cellarium-engine/cells/CellAccess.h"
+#include "cellarium-engine/io/IoStack.h"
+#include "cellarium-engine/io/OleFile.h"
+#include "cellarium-engine/model/XlsDispatch.h"
+#include "cellarium-engine/model/XlsReader.h"
+#include "cellarium-engine/open/OpenDecryption.h"
+#include "cellarium-engine/open/WorkbookDeps.h"
+
+namespace {
+
+constexpr uint32_t kZipSignature = 0x04034B50;
+
+bool SameName(const uint16_t* name, const char* ascii) {
+  size_t i = 0;
+  for (; ascii[i] != 0; ++i) {
+    if (name[i] != static_cast<unsigned char>(ascii[i])) {
+      return false;
+    }
+  }
+  return name[i] == 0;
+}
+
+// Whether the compound file holds both parts of an encrypted package; a document that is no
+// compound file is not one.
+bool IsEncryptedPackage(const xls_pool* pool) {
+  ole_open_params params{pool->document, pool->mem, false};
+  ole_file* file = nullptr;
+  ole_storage* root = nullptr;
+  if (ole_open(&params, &file, &root) != NO_ERROR) {
+    return false;
+  }
+  int parts = 0;
+  ole_dir_entry entry{};
+  for (unsigned k = 0; ole_get_dir(root, k, &entry) == NO_ERROR; ++k) {
+    if (SameName(entry.name, "EncryptionInfo") || SameName(entry.name, "EncryptedPackage")) {
+      ++parts;
+    }
+  }
+  ole_close_storage(root);
+  ole_close(file);
+  return parts == 2;
+}
+
+// The first "Workbook", "WORKBOOK" or "workbook" stream of the root storage.
+BrmResult FindWorkbookStream(ole_storage* root, ole_dir_entry* found) {
+  bool book = false;
+  for (unsigned k = 0;; ++k) {
+    ole_dir_entry entry{};
+    const BrmResult rc = ole_get_dir(root, k, &entry);
+    if (rc == oleErrNotFound) {
+      return book ? sdmErrUnsupportedPreExcel97File : sdmErrNoWorkbookStream;
+    }
+    if (rc != NO_ERROR) {
+      return rc;
+    }
+    if (SameName(entry.name, "Book") || SameName(entry.name, "BOOK")) {
+      book = true;
+    } else if (SameName(entry.name, "Workbook") || SameName(entry.name, "WORKBOOK") ||
+               SameName(entry.name, "workbook")) {
+      *found = entry;
+      return NO_ERROR;
+    }
+  }
+}
+
+uint16_t* CopyPassword(const xls_pool* pool, const uint16_t* password) {
+  size_t n = 0;
+  while (password[n] != 0) {
+    ++n;
+  }
+  auto* copy = static_cast<uint16_t*>(pool->mem.alloc(pool->mem.context, (n + 1) * sizeof(uint16_t)));
+  if (copy != nullptr) {
+    std::memcpy(copy, password, (n + 1) * sizeof(uint16_t));
+  }
+  return copy;
+}
+
+bool MarkerSheet(const xls_sheet_t* sheet) {
+  return sheet == XLS_SHEET_DELETED || sheet == XLS_SHEET_WORKBOOK;
+}
+
+// A reference this workbook cannot follow: into another workbook, or to a sheet that is not here.
+bool UnresolvedReference(const xls_expr_t& node) {
+  switch (node.op) {
+    case EXPR_OP_REF3D_UNRESOLVED:
+    case EXPR_OP_EXTERN_NAME:
+    case EXPR_OP_DELETED_AREA_3D: return true;
+    case EXPR_OP_CELLREF: return MarkerSheet(node.cellref.sheet);
+    case EXPR_OP_CONSTANT:
+      return node.constant.kind == XLS_KIND_RANGE && node.constant.range != nullptr &&
+             (MarkerSheet(node.constant.range->first.sheet) || MarkerSheet(node.constant.range->second.sheet));
+    default: return false;
+  }
+}
+
+bool CannotRecompute(const xls_packed_expr_t* formula, int depth) {
+  if (formula == nullptr || !xls_is_parsed_expr(formula) || formula->nodes == nullptr || formula->count == 0) {
+    return false;
+  }
+  if (xls_expr_contains_unsupported_function(formula, expr_root_expr(formula))) {
+    return true;
+  }
+  for (uint32_t i = 0; i < formula->count; ++i) {
+    if (UnresolvedReference(formula->nodes[i])) {
+      return true;
+    }
+  }
+  if (depth >= static_cast<int>(kExprEvalMaxNameDepth)) {
+    return false;
+  }
+  for (uint32_t i = 0; i < formula->count; ++i) {
+    const xls_expr_t& node = formula->nodes[i];
+    const xls_packed_expr_t* nested = nullptr;
+    if (node.op == EXPR_OP_NAME) {
+      nested = expr_name_expr(&node);
+    } else if (node.op == EXPR_OP_SHARED) {
+      nested = expr_shared_expr(&node);
+    } else if (node.op == EXPR_OP_ARRAY) {
+      nested = expr_array(&node);
+    }
+    if (nested != nullptr && CannotRecompute(nested, depth + 1)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// A formula that calls a function this engine cannot compute, or refers to what the workbook does not
+// hold, keeps the result its writer stored rather than turning into an error on open.
+bool KeepStoredResult(const xls_packed_expr_t* formula) {
+  return CannotRecompute(formula, 0);
+}
+
+BrmResult StartTracking(xls_file* wb, const xls_locale* locale) {
+  if (xls_has_unsupported_cells(wb)) {
+    return NO_ERROR;
+  }
+  BrmResult rc = xls_dep_create(wb);
+  dep_global_t* global = xls_dep_global(wb);
+  if (rc == NO_ERROR && global == nullptr) {
+    rc = generalErrUnknownError;
+  }
+  if (rc == NO_ERROR) {
+    rc = dep_init_master(global);
+  }
+  if (rc == NO_ERROR && xls_has_unsupported_cells(wb)) {
+    xls_dep_destroy(wb);  // cells on cycles: the workbook stays untracked, with its stored results
+    return NO_ERROR;
+  }
+  if (rc == NO_ERROR) {
+    rc = dep_recalc_all_expressions(global, locale, KeepStoredResult);
+  }
+  return rc;
+}
+
+BrmResult OpenStack(xls_file* wb) {
+  ole_open_params params{wb->pool.document, wb->pool.mem, false};
+  ole_file* file = nullptr;
+  ole_storage* root = nullptr;
+  BrmResult rc = ole_open(&params, &file, &root);
+  if (rc != NO_ERROR) {
+    return rc;
+  }
+  wb->compound_file = file;
+  wb->root_storage = root;
+  ole_dir_entry entry{};
+  rc = FindWorkbookStream(root, &entry);
+  ole_stream* stream = nullptr;
+  if (rc == NO_ERROR) {
+    rc = ole_open_stream(root, &entry, &stream);
+  }
+  if (rc != NO_ERROR) {
+    return rc;
+  }
+  wb->workbook_stream = stream;
+  brm_io* top = nullptr;
+  rc = cel_io_stack_open(&wb->pool, stream, ole_get_stream_size(stream), nullptr, &top);
+  if (rc == NO_ERROR) {
+    wb->stream = top;
+  }
+  return rc;
+}
+
+BrmResult CreateNew(xls_file* wb, const xls_locale* locale) {
+  brm_io* top = nullptr;
+  BrmResult rc = cel_io_stack_create(&wb->pool, &top);
+  if (rc != NO_ERROR) {
+    return rc;
+  }
+  wb->stream = top;
+  return xls_create_empty_workbook(&wb->pool, locale, wb->record1, wb->stream);
+}
+
+}  // namespace
+
+// The stack goes first (its decryption layer deletes its working file), then the tracker, then the
+// workbook with its compound file.
+void xls_open_release(xls_file** wb) {
+  if (wb == nullptr || *wb == nullptr) {
+    return;
+  }
+  if ((*wb)->stream != nullptr && (*wb)->stream != &(*wb)->own_stream) {
+    cel_io_stack_discard(&(*wb)->stream);
+  }
+  (*wb)->stream = nullptr;
+  xls_dep_destroy(*wb);
+  xls_close(wb);
+  *wb = nullptr;
+}
+
+namespace {
+
+BrmResult OpenBinary(const xls_pool* pool, xls_file** out, int load_cells, const xls_locale* locale,
+                     const uint16_t* password) {
+  xls_file* wb = xls_file_create(pool);
+  if (wb == nullptr) {
+    return generalErrMemoryError;
+  }
+  current_wb_scope current(wb);
+  BrmResult rc = NO_ERROR;
+  if (password != nullptr) {
+    wb->password = CopyPassword(&wb->pool, password);
+    rc = wb->password == nullptr ? generalErrMemoryError : NO_ERROR;
+  }
+  if (rc == NO_ERROR) {
+    rc = pool->document.read == nullptr ? CreateNew(wb, locale) : OpenStack(wb);
+  }
+  if (rc == NO_ERROR && pool->document.read != nullptr) {
+    int encrypted = 0;
+    rc = xls_open_start_decryption(&wb->pool, wb->stream, wb->password, &encrypted);
+    wb->encrypted = static_cast<uint8_t>(encrypted);
+  }
+  if (rc == NO_ERROR) {
+    rc = xls_read_globals(wb);
+  }
+  if (rc == NO_ERROR && load_cells != 0) {
+    rc = xls_read_sheets(wb);
+  }
+  if (rc == NO_ERROR && load_cells != 0) {
+    rc = StartTracking(wb, locale);
+  }
+  if (rc != NO_ERROR) {
+    xls_open_release(&wb);
+    return rc;
+  }
+  *out = wb;
+  return NO_ERROR;
+}
+
+}  // namespace
+
+BrmResult xls_open(const xls_pool* pool, xls_file** out, int load_cells, const xls_locale* locale, cel_format_t format,
+                   const uint16_t* password) {
+  if (pool == nullptr || out == nullptr) {
+    return generalErrNULLPointer;
+  }
+  *out = nullptr;
+  if (pool->document.read == nullptr) {
+    return format == CEL_FORMAT_XLSX ? generalErrNotImplemented : OpenBinary(pool, out, 1, locale, nullptr);
+  }
+  uint8_t head[4] = {};
+  BrmResult rc = NO_ERROR;
+  if (pool->document.read(pool->document.context, head, sizeof(head), 0, &rc) < sizeof(head)) {
+    return rc != NO_ERROR ? rc : vfileErrEOF;
+  }
+  const uint32_t signature = head[0] | head[1] << 8 | head[2] << 16 | static_cast<uint32_t>(head[3]) << 24;
+  // Office Open XML packages, plain or encrypted, belong to the package model, which this engine
+  // does not have yet.
+  if (signature == kZipSignature || IsEncryptedPackage(pool)) {
+    return generalErrNotImplemented;
+  }
+  return OpenBinary(pool, out, load_cells, locale, password);
+}
