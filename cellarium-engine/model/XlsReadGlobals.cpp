@@ -48,6 +48,7 @@ class GlobalsReader {
       if (length > kBiffMaxBody) return generalErrUnknownError;
       if (opcode == BIFF_EOF) {
         wb_->default_digit_width = xls_default_digit_width(wb_);
+        ResolveNames();
         return NO_ERROR;
       }
       rc = cel_read_record(io_, position, record_, kBiffWholeBody);
@@ -61,6 +62,21 @@ class GlobalsReader {
  private:
   BiffCursor Body() const { return biff_record_body(record_); }
   uint32_t BodyLength() const { return biff_record_length(record_); }
+
+  // Names refer to names by index. While the table grew, the addresses taken for earlier names
+  // moved and later names were not there yet: every reference is set again from its index.
+  void ResolveNames() {
+    for (uint32_t i = 0; i < wb_->name_info.count; ++i) {
+      xls_packed_expr_t& expr = wb_->names[i].named.expr;
+      if (!wb_->names[i].decoded || !xls_is_parsed_expr(&expr)) continue;
+      for (uint32_t k = 0; k < expr.count; ++k) {
+        xls_expr_t& node = expr.nodes[k];
+        if (node.op != EXPR_OP_NAME) continue;
+        uint16_t index = node.name.index;
+        node.name.named = index >= 1 && index <= wb_->name_info.count ? &wb_->names[index - 1].named : nullptr;
+      }
+    }
+  }
 
   BrmResult ReadBof() {
     BrmResult rc = cel_read_record(io_, 0, record_, kBiffWholeBody);

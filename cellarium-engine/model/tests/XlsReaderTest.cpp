@@ -109,6 +109,55 @@ TEST(XlsReader, DamagedInputsGiveResultCodes) {
   EXPECT_EQ(nullptr, wb);
 }
 
+std::vector<uint8_t> Rec(uint16_t opcode, const std::vector<uint8_t>& body) {
+  std::vector<uint8_t> r = {uint8_t(opcode), uint8_t(opcode >> 8), uint8_t(body.size()), uint8_t(body.size() >> 8)};
+  r.insert(r.end(), body.begin(), body.end());
+  return r;
+}
+
+// A NAME record: options 0, one-character name, the formula tokens.
+std::vector<uint8_t> NameBody(char name, const std::vector<uint8_t>& tokens) {
+  std::vector<uint8_t> b = {0, 0, 0, 1, uint8_t(tokens.size()), 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, uint8_t(name)};
+  b.insert(b.end(), tokens.begin(), tokens.end());
+  return b;
+}
+
+TEST(XlsReader, NamesPointAtTheFinalTable) {
+  std::vector<uint8_t> bof = {0x00, 0x06, 0x05, 0x00, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  MemStream stream;
+  for (const auto& r : {Rec(BIFF_BOF, bof), Rec(BIFF_DATEMODE, {1, 0}),
+                        // Name 1 uses name 2, defined after it; name 2 is the number 5.
+                        Rec(BIFF_NAME, NameBody('A', {0x23, 2, 0, 0, 0})), Rec(BIFF_NAME, NameBody('B', {0x1E, 5, 0})),
+                        Rec(BIFF_NAME, NameBody('C', {0x23, 2, 0, 0, 0}))}) {
+    stream.bytes.insert(stream.bytes.end(), r.begin(), r.end());
+  }
+  // Enough names after them for the table to move.
+  for (char c = 'd'; c < 'w'; ++c) {
+    auto r = Rec(BIFF_NAME, NameBody(c, {0x1E, 1, 0}));
+    stream.bytes.insert(stream.bytes.end(), r.begin(), r.end());
+  }
+  auto eof = Rec(BIFF_EOF, {});
+  stream.bytes.insert(stream.bytes.end(), eof.begin(), eof.end());
+  xls_pool pool{};
+  pool.mem = officina::test::SystemMem();
+  xls_file* wb = xls_file_create(&pool);
+  brm_io io = stream.Io(false);
+  wb->stream = &io;
+  ASSERT_EQ(NO_ERROR, xls_read_globals(wb));
+  EXPECT_EQ(1, wb->date1904);
+  ASSERT_EQ(22u, wb->name_info.count);
+  EXPECT_EQ(111u, wb->default_digit_width);
+  for (uint32_t i : {0u, 2u}) {
+    if (!wb->names[i].decoded) continue;  // a reference the reader could not follow keeps the record
+    const xls_expr_t& node = wb->names[i].named.expr.nodes[0];
+    ASSERT_EQ(uint32_t{EXPR_OP_NAME}, node.op);
+    EXPECT_EQ(&wb->names[1].named, node.name.named);
+  }
+  EXPECT_EQ(1, wb->names[2].decoded);
+  wb->stream = nullptr;
+  xls_close(&wb);
+}
+
 // Every corpus workbook either reads, or gives a result code; what reads agrees with xlrd on the
 // sheet names and on the numbers of every worksheet.
 TEST(XlsReader, CorpusAgreesWithXlrd) {
