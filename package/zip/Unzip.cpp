@@ -306,7 +306,7 @@ int unzGetCurrentFileOffsetInfo(unzFile file, unsigned* local_offset, unsigned* 
   void* stream = file->bridge.stream;
   unsigned char header[30];
   uint32_t signature = 0, nameLength = 0, extraLength = 0;
-  ByteView view(header, sizeof header);
+  DByteView view(header, sizeof header);
   if (io.zseek_file(io.opaque, stream, static_cast<long>(localStart), 0) != 0 ||
       io.zread_file(io.opaque, stream, header, sizeof header) != sizeof header) {
     return kZipErrno;

@@ -31,7 +31,8 @@ class Directory {
 
   unsigned char* Data() { return mData; }
   size_t Size() const { return mSize; }
-  ByteView View() const { return ByteView(mData, mSize); }
+  DByteView View() const { return DByteView(mData, mSize); }
+  DByteWriter Writer() { return DByteWriter(mData, mSize); }
 
   bool Reserve(size_t size) {
     if (size <= mCapacity) return true;
@@ -210,7 +211,7 @@ int InsertGap(zipFile z, unsigned long position, unsigned long count) {
 // --- the directory ------------------------------------------------------------------------------
 
 // Reads the record at offset; false when it is damaged or does not fit in the directory.
-bool ReadRecord(const ByteView& view, size_t offset, DirectoryRecord* record) {
+bool ReadRecord(const DByteView& view, size_t offset, DirectoryRecord* record) {
   uint32_t signature = 0, nameLength = 0, extraLength = 0, commentLength = 0;
   if (!view.U32(offset, &signature) || signature != kCentralSignature) return false;
   if (!view.U16(offset + 28, &nameLength) || !view.U16(offset + 30, &extraLength) ||
@@ -229,7 +230,7 @@ bool ReadRecord(const ByteView& view, size_t offset, DirectoryRecord* record) {
 
 // Finds the entry of that name: kZipOk, kZipEndOfList, or kZipInternalError for a damaged directory.
 int FindRecord(zipFile z, const char* name, DirectoryRecord* record) {
-  ByteView view = z->directory.View();
+  DByteView view = z->directory.View();
   size_t nameLength = strlen(name);
   for (size_t offset = 0; offset < view.Size(); offset += record->length) {
     if (!ReadRecord(view, offset, record)) return kZipInternalError;
@@ -243,12 +244,12 @@ int FindRecord(zipFile z, const char* name, DirectoryRecord* record) {
 
 // Adds delta to the local header offset of every record after the one at threshold.
 int ShiftLocalOffsets(zipFile z, uint32_t threshold, long delta) {
-  ByteView view = z->directory.View();
+  DByteView view = z->directory.View();
   DirectoryRecord record;
   for (size_t offset = 0; offset < view.Size(); offset += record.length) {
     if (!ReadRecord(view, offset, &record)) return kZipInternalError;
     if (record.localOffset > threshold) {
-      PutU32(z->directory.Data() + offset + 42, static_cast<uint32_t>(record.localOffset + delta));
+      z->directory.Writer().Put32(offset + 42, static_cast<uint32_t>(record.localOffset + delta));
     }
   }
   return kZipOk;
@@ -271,7 +272,7 @@ int ReadLocalHeader(zipFile z, const DirectoryRecord& record, LocalHeader* heade
   const bool readable = ReadAt(z, header->position, local, sizeof local);
   if (!Seek(z, header->writing)) return kZipErrno;
   if (!readable) return kZipBadZipFile;
-  const ByteView view(local, sizeof local);
+  const DByteView view(local, sizeof local);
   uint32_t signature = 0;
   header->nameLength = 0;
   header->extraLength = 0;
@@ -293,7 +294,7 @@ bool FindEndRecord(zipFile z, unsigned long size, unsigned long* position) {
     unsigned long start = windowEnd - lowest >= kSearchWindow + 4 ? windowEnd - kSearchWindow - 4 : lowest;
     unsigned long count = windowEnd - start;
     if (!ReadAt(z, start, window, count)) return false;
-    const ByteView view(window, count);
+    const DByteView view(window, count);
     for (unsigned long i = count >= 4 ? count - 4 + 1 : 0; i-- > 0;) {
       uint32_t signature = 0;
       // The record itself must fit in the file.
@@ -312,7 +313,7 @@ bool LoadExistingArchive(zipFile z) {
   if (!FileSize(z, &size) || !FindEndRecord(z, size, &endPosition)) return false;
   unsigned char end[kEndRecordSize];
   if (!ReadAt(z, endPosition, end, kEndRecordSize)) return false;
-  ByteView record(end, sizeof end);
+  DByteView record(end, sizeof end);
   uint32_t disk = 0, directoryDisk = 0, entriesHere = 0, entries = 0, directorySize = 0, directoryOffset = 0,
            commentLength = 0;
   record.U16(4, &disk);
@@ -336,7 +337,7 @@ bool LoadExistingArchive(zipFile z) {
   if (data == nullptr) return false;
   bool ok = ReadAt(z, z->archiveStart + directoryOffset, data, directorySize);
   // Every record must lie inside the directory as read, and the count must agree with the records.
-  ByteView view(data, directorySize);
+  DByteView view(data, directorySize);
   DirectoryRecord entry;
   size_t offset = 0;
   for (uint32_t i = 0; ok && i < entries; ++i) {
@@ -754,7 +755,7 @@ int zipRenameFileInZip(zipFile z, const char* old_name, const char* new_name) {
   } else if (!z->directory.InsertGap(nameAt, static_cast<size_t>(delta))) {
     return kZipInternalError;
   }
-  PutU16(z->directory.Data() + record.offset + 28, static_cast<uint32_t>(newLength));
+  z->directory.Writer().Put16(record.offset + 28, static_cast<uint16_t>(newLength));
   memcpy(z->directory.Data() + nameAt, new_name, newLength);
   return ShiftLocalOffsets(z, record.localOffset, delta);
 }

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "platform/core/VFile.h"
-#include "platform/core/ole/OleBytes.h"
+#include "platform/core/DByteView.h"
 #include "platform/core/ole/OleSectors.h"
 
 namespace ole {
@@ -37,7 +37,7 @@ BrmResult WriteDifat(_olefile& f, uint32_t oldFatCount, uint32_t newDifSectors) 
   }
   if (!chain.empty()) f.difStart = chain[0];
   uint8_t sector[kSectorSize];
-  OleBytes words(sector, sizeof sector);
+  DByteWriter words(sector, sizeof sector);
   for (size_t j = 0; j < chain.size(); ++j) {
     for (uint32_t w = 0; w < kDifWordsPerSector; ++w) {
       const size_t at = kHeaderDifEntries + j * kDifWordsPerSector + w;
@@ -71,7 +71,7 @@ BrmResult GrowFat(_olefile& f, uint64_t missing) {
   }
   const uint32_t oldFatCount = f.fatCount;
   uint8_t sector[kSectorSize];
-  OleBytes words(sector, sizeof sector);
+  DByteWriter words(sector, sizeof sector);
   for (uint64_t i = 0; i < fatSectors; ++i) {
     const uint32_t at = f.fatCount * kWordsPerSector;
     words.Fill(0, kSectorSize, 0xFF);
@@ -125,7 +125,7 @@ BrmResult SetFatEntry(_olefile& f, uint32_t s, uint32_t value) {
 
 BrmResult FlushFat(_olefile& f) {
   uint8_t sector[kSectorSize];
-  OleBytes words(sector, sizeof sector);
+  DByteWriter words(sector, sizeof sector);
   while (!f.fatDirty.empty()) {
     const uint32_t index = f.fatDirty.back();
     for (uint32_t w = 0; w < kWordsPerSector; ++w) words.Put32(4 * w, f.fat[index * kWordsPerSector + w]);
@@ -142,7 +142,7 @@ BrmResult WriteHeaderTables(_olefile& f) {
   unsigned count = 0;
   if (result == 0) result = f.file->Read(kSectorSize, header, &count);
   if (result != 0) return result;
-  OleBytes bytes(header, sizeof header);
+  DByteWriter bytes(header, sizeof header);
   bytes.Put32(0x2C, f.fatCount);
   bytes.Put32(0x3C, f.miniFatStart);
   bytes.Put32(0x40, f.miniFatCount);

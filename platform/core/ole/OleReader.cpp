@@ -2,7 +2,7 @@
 #include <cstring>
 
 #include "platform/core/VFile.h"
-#include "platform/core/ole/OleBytes.h"
+#include "platform/core/DByteView.h"
 #include "platform/core/ole/OleSectors.h"
 #include "platform/core/ole/OleStorageTree.h"
 
@@ -12,11 +12,11 @@ namespace {
 
 const uint8_t kSignature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
 
-BrmResult LoadDifat(_olefile& f, const OleBytes& header) {
+BrmResult LoadDifat(_olefile& f, const DByteView& header) {
   if (!TryResize(f.fatSectors, kHeaderDifEntries)) return oleErrMemoryAllocationErr;
   for (uint32_t i = 0; i < kHeaderDifEntries; ++i) f.fatSectors[i] = header.U32(0x4C + 4 * i);
   uint8_t sector[kSectorSize];
-  const OleBytes words(sector, sizeof sector);
+  const DByteView words(sector, sizeof sector);
   uint32_t walked = 0;
   for (uint32_t s = f.difStart; s != kEndOfChain && s != kFreeSector; s = words.U32(4 * kDifWordsPerSector)) {
     if (IsMarker(s) || s >= f.sectorCount || walked >= f.sectorCount) return oleErrCorruptFile;
@@ -48,7 +48,7 @@ BrmResult ReadHeader(_olefile& f) {
   if (result != 0) return result;
   f.sectorCount = (fileSize - kSectorSize + kSectorSize - 1) / kSectorSize;
 
-  const OleBytes bytes(header, sizeof header);
+  const DByteView bytes(header, sizeof header);
   f.sectorShift = bytes.U16(0x1E);
   f.miniSectorShift = bytes.U16(0x20);
   f.fatCount = bytes.U32(0x2C);

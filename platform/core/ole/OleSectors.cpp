@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "platform/core/VFile.h"
-#include "platform/core/ole/OleBytes.h"
+#include "platform/core/DByteView.h"
 
 namespace ole {
 
@@ -47,7 +47,7 @@ static BrmResult LoadFatSector(_olefile& f, uint32_t index) {
   uint8_t sector[kSectorSize];
   const BrmResult result = ReadSector(f, f.fatSectors[index], sector);
   if (result != 0) return result;
-  const OleBytes bytes(sector, sizeof sector);
+  const DByteView bytes(sector, sizeof sector);
   for (uint32_t i = 0; i < kWordsPerSector; ++i) f.fat[index * kWordsPerSector + i] = bytes.U32(4 * i);
   f.fatLoaded[index] = 1;
   return 0;
@@ -107,7 +107,7 @@ BrmResult ReadEntry(_olefile& f, uint32_t entry, _oledir* dir) {
   uint32_t at = 0;
   const BrmResult result = ReadEntryBytes(f, entry, sector, &at);
   if (result != 0) return result;
-  const OleBytes bytes(sector, sizeof sector);
+  const DByteView bytes(sector, sizeof sector);
   for (uint32_t i = 0; i < kNameUnits; ++i) dir->name[i] = static_cast<char>(bytes.U8(at + 2 * i));
   dir->type = bytes.U8(at + 0x42);
   dir->colour = bytes.U8(at + 0x43);
@@ -136,7 +136,7 @@ static BrmResult LoadMiniFat(_olefile& f) {
   for (size_t i = 0; i < chain.size(); ++i) {
     result = ReadSector(f, chain[i], sector);
     if (result != 0) return result;
-    const OleBytes bytes(sector, sizeof sector);
+    const DByteView bytes(sector, sizeof sector);
     for (uint32_t w = 0; w < kWordsPerSector; ++w) f.miniFat[i * kWordsPerSector + w] = bytes.U32(4 * w);
   }
   return 0;

@@ -4,7 +4,7 @@
 
 #include "platform/core/VFile.h"
 #include "platform/core/ole/OleAllocator.h"
-#include "platform/core/ole/OleBytes.h"
+#include "platform/core/DByteView.h"
 #include "platform/core/ole/OleSectors.h"
 #include "platform/core/ole/OleStorageTree.h"
 
@@ -22,25 +22,25 @@ BrmResult UpdateEntry(_olefile& f, uint32_t entry, Change change) {
   uint32_t at = 0;
   BrmResult result = ReadEntryBytes(f, entry, sector, &at);
   if (result != 0) return result;
-  OleBytes bytes(sector, sizeof sector);
+  DByteWriter bytes(sector, sizeof sector);
   change(bytes, at);
   return WriteSector(f, f.dirSectors[entry / kEntriesPerSector], sector);
 }
 
 // Only the link fields change, so names with characters beyond 8 bits survive relinking.
 BrmResult WriteLinks(_olefile& f, uint32_t entry, uint32_t left, uint32_t right) {
-  return UpdateEntry(f, entry, [&](OleBytes& b, uint32_t at) {
+  return UpdateEntry(f, entry, [&](DByteWriter& b, uint32_t at) {
     b.Put32(at + 0x44, left);
     b.Put32(at + 0x48, right);
   });
 }
 
 BrmResult WriteChild(_olefile& f, uint32_t entry, uint32_t child) {
-  return UpdateEntry(f, entry, [&](OleBytes& b, uint32_t at) { b.Put32(at + 0x4C, child); });
+  return UpdateEntry(f, entry, [&](DByteWriter& b, uint32_t at) { b.Put32(at + 0x4C, child); });
 }
 
 BrmResult WriteStartAndSize(_olefile& f, uint32_t entry, uint32_t start, uint32_t size) {
-  return UpdateEntry(f, entry, [&](OleBytes& b, uint32_t at) {
+  return UpdateEntry(f, entry, [&](DByteWriter& b, uint32_t at) {
     b.Put32(at + 0x74, start);
     b.Put32(at + 0x78, size);
   });
@@ -48,7 +48,7 @@ BrmResult WriteStartAndSize(_olefile& f, uint32_t entry, uint32_t start, uint32_
 
 BrmResult WriteNewEntry(_olefile& f, uint32_t entry, const char* name) {
   const size_t length = std::strlen(name);
-  return UpdateEntry(f, entry, [&](OleBytes& b, uint32_t at) {
+  return UpdateEntry(f, entry, [&](DByteWriter& b, uint32_t at) {
     b.Fill(at, 2 * kNameUnits, 0);
     for (size_t i = 0; i < length; ++i) b.Put8(at + 2 * i, static_cast<uint8_t>(name[i]));
     b.Put16(at + 0x40, static_cast<uint16_t>((length + 1) * 2));
@@ -63,7 +63,7 @@ BrmResult WriteNewEntry(_olefile& f, uint32_t entry, const char* name) {
 }
 
 BrmResult ClearEntry(_olefile& f, uint32_t entry) {
-  return UpdateEntry(f, entry, [](OleBytes& b, uint32_t at) { b.Fill(at, kEntrySize, 0); });
+  return UpdateEntry(f, entry, [](DByteWriter& b, uint32_t at) { b.Fill(at, kEntrySize, 0); });
 }
 
 // Sibling order: shorter names first, equal lengths byte by byte.
@@ -94,7 +94,7 @@ BrmResult LinkIntoTree(_olefile& f, uint32_t root, uint32_t entry, const char* n
 
 BrmResult FindFreeEntry(_olefile& f, uint32_t* entry) {
   uint8_t sector[kSectorSize];
-  const OleBytes bytes(sector, sizeof sector);
+  const DByteView bytes(sector, sizeof sector);
   for (size_t i = 0; i < f.dirSectors.size(); ++i) {
     const BrmResult result = ReadSector(f, f.dirSectors[i], sector);
     if (result != 0) return result;
@@ -193,7 +193,7 @@ BrmResult AllocateMiniSectors(_olefile& f, uint32_t m, std::vector<uint32_t>* ch
   std::vector<uint32_t> miniFatSectors;
   result = CollectChain(f, f.miniFatStart, &miniFatSectors);
   uint8_t sector[kSectorSize];
-  OleBytes words(sector, sizeof sector);
+  DByteWriter words(sector, sizeof sector);
   for (size_t i = 0; result == 0 && i < miniFatSectors.size(); ++i) {
     for (uint32_t w = 0; w < kWordsPerSector; ++w) words.Put32(4 * w, f.miniFat[i * kWordsPerSector + w]);
     result = WriteSector(f, miniFatSectors[i], sector);
@@ -268,7 +268,7 @@ BrmResult FreeMiniChain(_olefile& f, uint32_t start) {
     m = next;
   }
   uint8_t sector[kSectorSize];
-  OleBytes words(sector, sizeof sector);
+  DByteWriter words(sector, sizeof sector);
   for (size_t i = 0; result == 0 && i < miniFatSectors.size(); ++i) {
     if (!changed[i]) continue;
     for (uint32_t w = 0; w < kWordsPerSector; ++w) words.Put32(4 * w, f.miniFat[i * kWordsPerSector + w]);
@@ -303,7 +303,7 @@ BrmResult RebuildTree(_olefile& f, uint32_t storageEntry, const std::vector<uint
 }
 
 void BuildEmptyFile(uint8_t* data) {
-  OleBytes b(data, kEmptyFileSize);
+  DByteWriter b(data, kEmptyFileSize);
   b.Fill(0, kEmptyFileSize, 0);
   const uint8_t signature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
   for (int i = 0; i < 8; ++i) b.Put8(i, signature[i]);
