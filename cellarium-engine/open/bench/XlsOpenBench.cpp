@@ -11,6 +11,7 @@
 
 #include "cellarium-engine/io/tests/MemStream.h"
 #include "cellarium-engine/open/XlsOpen.h"
+#include "cellarium-engine/os/OsMemory.h"
 #include "cellarium-engine/os/OsTempFile.h"
 #include "testsupport/TestSupport.h"
 
@@ -47,7 +48,12 @@ struct CountingMem {
     m->Add(n);
     return q + kHeader;
   }
-  static uint64_t Available(void*) { return uint64_t{8} << 30; }
+  // What the host really has, as the engine would see it without the counting.
+  static uint64_t Available(void*) {
+    brm_mem system{};
+    cel_os_get_mem(&system);
+    return system.available(system.context);
+  }
   void Add(size_t n) {
     live += n;
     if (live > peak) peak = live;
@@ -107,8 +113,9 @@ void BM_OpenAndReadEveryCell(benchmark::State& state) {
     pool.name_temp_file = cel_os_name_temp_file;
     pool.mem = mem.Mem();
     xls_file* wb = nullptr;
-    if (xls_open(&pool, &wb, 1, nullptr, CEL_FORMAT_XLS, nullptr) != NO_ERROR) {
-      state.SkipWithError("xls_open failed");
+    const BrmResult rc = xls_open(&pool, &wb, 1, nullptr, CEL_FORMAT_XLS, nullptr);
+    if (rc != NO_ERROR) {
+      state.SkipWithError(("xls_open failed: " + std::to_string(rc)).c_str());
       return;
     }
     cells = 0;
