@@ -179,7 +179,7 @@ BrmResult ReadRowXf(xls_sheet_t* sheet, uint32_t row, uint16_t* xf, bool* own) {
   biff_row_v2 record{};
   record.xf = kXfDefaultCell;
   int missing = 1;
-  const BrmResult rc = xls_sheet_read_row(sheet, row, &record, &missing);
+  const BrmResult rc = xls_sheet_read_row_cached(sheet, row, &record, &missing);
   if (rc != 0) return rc;
   if (missing == 0 && (record.options & kRowHasXf) != 0) {
     *xf = record.xf & kRowXfMask;

@@ -1,6 +1,7 @@
 #include "cellarium-engine/cells/CellStream.h"
 
 #include "cellarium-engine/biff/BiffCursor.h"
+#include "cellarium-engine/cells/RowsColumns.h"
 
 namespace {
 
@@ -70,10 +71,36 @@ BrmResult xls_sheet_read_row(xls_sheet_t* sheet, uint32_t row, biff_row_v2* out,
   return xls_read_ROW_v2(&wb->pool, wb->stream, sheet->index_offset, static_cast<uint16_t>(row), out, missing);
 }
 
+BrmResult xls_sheet_read_row_cached(xls_sheet_t* sheet, uint32_t row, biff_row_v2* out, int* missing) {
+  if (sheet == nullptr || out == nullptr) return generalErrNULLPointer;
+  xls_file* wb = sheet->workbook;
+  const bool enabled = (wb->drawing_flags & kDrawingCacheEnabled) != 0;
+  if (enabled && (wb->drawing_flags & kDrawingCacheHoldsRow) != 0 && wb->cached_row_sheet == sheet &&
+      wb->cached_row.row == row) {
+    *out = wb->cached_row;
+    if (missing != nullptr) *missing = wb->cached_row_missing;
+    return 0;
+  }
+  int was_missing = 1;
+  const BrmResult rc = xls_sheet_read_row(sheet, row, out, &was_missing);
+  if (rc != 0) return rc;
+  if (missing != nullptr) *missing = was_missing;
+  if (enabled) {
+    wb->cached_row_sheet = sheet;
+    wb->cached_row = *out;
+    wb->cached_row.row = static_cast<uint16_t>(row);
+    wb->cached_row_missing = static_cast<uint8_t>(was_missing);
+    wb->drawing_flags |= kDrawingCacheHoldsRow;
+  }
+  return 0;
+}
+
 BrmResult xls_sheet_write_row(xls_sheet_t* sheet, uint32_t row, const biff_row_v2* data) {
   if (sheet == nullptr) return generalErrNULLPointer;
   if (row > 0xFFFF) return generalErrUnknownError;
   xls_file* wb = sheet->workbook;
+  // A held copy would go stale.
+  wb->drawing_flags = static_cast<uint8_t>(wb->drawing_flags & ~kDrawingCacheHoldsRow);
   return xls_write_ROW_v2(&wb->pool, wb->record1, wb->record2, wb->stream, sheet->index_offset,
                           static_cast<uint16_t>(row), data, xls_shift_stream_positions, wb);
 }

@@ -10,6 +10,9 @@
 
 // The row's ROW record; a missing row reads as the defaults (xf as the caller set it), missing = 1.
 BrmResult xls_sheet_read_row(xls_sheet_t* sheet, uint32_t row, biff_row_v2* out, int* missing);
+// The same through the workbook's lookup cache: while it is enabled the last row read is kept and
+// read again from there.
+BrmResult xls_sheet_read_row_cached(xls_sheet_t* sheet, uint32_t row, biff_row_v2* out, int* missing);
 // Writes (creates when missing) the row's ROW record; null data only makes sure the row has one.
 BrmResult xls_sheet_write_row(xls_sheet_t* sheet, uint32_t row, const biff_row_v2* data);
 

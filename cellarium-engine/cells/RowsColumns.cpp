@@ -46,6 +46,12 @@ bool ReadRow(xls_sheet_t* sheet, uint32_t row, biff_row_v2* record) {
   return sheet != nullptr && row <= kLastRow && xls_sheet_read_row(sheet, row, record, &missing) == 0;
 }
 
+bool ReadRowCached(xls_sheet_t* sheet, uint32_t row, biff_row_v2* record) {
+  int missing = 1;
+  *record = biff_row_v2{};
+  return sheet != nullptr && row <= kLastRow && xls_sheet_read_row_cached(sheet, row, record, &missing) == 0;
+}
+
 uint32_t DigitWidth(const xls_sheet_t* sheet) { return sheet->workbook->default_digit_width; }
 
 uint32_t ColumnWidth(const xls_sheet_t* sheet, uint32_t column) {
@@ -154,7 +160,7 @@ BrmResult xls_hide_row(xls_sheet_t* sheet, uint32_t row, bool hide) {
 
 bool xls_is_row_hidden(xls_sheet_t* sheet, uint32_t row) {
   biff_row_v2 record{};
-  return ReadRow(sheet, row, &record) && (record.options & kRowHidden) != 0;
+  return ReadRowCached(sheet, row, &record) && (record.options & kRowHidden) != 0;
 }
 
 uint32_t xls_get_col_width(xls_sheet_t* sheet, uint32_t column, uint32_t* left, uint32_t* right) {
@@ -246,9 +252,10 @@ void xls_enable_drawing_cache(xls_file* wb) {
   if (wb == nullptr) return;
   wb->drawing_flags = kDrawingCacheEnabled;
   wb->cached_active_sheet = nullptr;
+  wb->cached_row_sheet = nullptr;
 }
 
 void xls_disable_drawing_cache(xls_file* wb) {
   if (wb == nullptr) return;
-  wb->drawing_flags = static_cast<uint8_t>(wb->drawing_flags & ~kDrawingCacheEnabled);
+  wb->drawing_flags = static_cast<uint8_t>(wb->drawing_flags & ~(kDrawingCacheEnabled | kDrawingCacheHoldsRow));
 }

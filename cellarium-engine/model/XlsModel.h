@@ -9,6 +9,7 @@
 #include "cellarium-engine/biff/BiffRecord.h"
 #include "cellarium-engine/biff/BiffRecords.h"
 #include "cellarium-engine/biff/BiffSubstream.h"
+#include "cellarium-engine/biff/RowBlocks.h"
 #include "cellarium-engine/calc/ExprTree.h"
 #include "cellarium-engine/cells/RowIndex.h"
 #include "cellarium-engine/io/XlsPool.h"
@@ -206,6 +207,9 @@ struct xls_file {
   void* dependencies;
   xls_sheet_t* cached_active_sheet;
   uint8_t drawing_flags;
+  xls_sheet_t* cached_row_sheet;  // the ROW record the lookup cache holds
+  biff_row_v2 cached_row;
+  uint8_t cached_row_missing;
   uint32_t drawing_group_offset;  // the MSODRAWINGGROUP record, 0 when there is none
   cel_drawing_group_t drawing_group;  // its counts; clusters is not kept
 };

@@ -208,4 +208,34 @@ TEST_F(RowsColumns, FittingAllRows) {
   EXPECT_EQ(xls_fit_all_existing_rows_to_contents(sheet(), 0, Measure::Fail, nullptr), 0u);  // nothing wraps
 }
 
+TEST_F(RowsColumns, TheLookupCacheHoldsTheLastRowRead) {
+  ASSERT_EQ(xls_set_row_xf(sheet(), 3, 17), 0u);
+  xls_enable_drawing_cache(book_->wb());
+  uint16_t xf = 0;
+  EXPECT_EQ(xls_get_row_xf(sheet(), 3, &xf), 0);
+  EXPECT_EQ(xf, 17);
+  EXPECT_FALSE(xls_is_row_hidden(sheet(), 3));
+  // Behind the cache's back the row becomes hidden: the held copy still answers.
+  biff_row_v2 row{};
+  int missing = 1;
+  ASSERT_EQ(xls_sheet_read_row(sheet(), 3, &row, &missing), 0u);
+  row.options |= kRowHidden;
+  xls_disable_drawing_cache(book_->wb());
+  ASSERT_EQ(xls_sheet_write_row(sheet(), 3, &row), 0u);
+  xls_enable_drawing_cache(book_->wb());
+  EXPECT_TRUE(xls_is_row_hidden(sheet(), 3));  // enabling again forgets the held row
+  book_->wb()->cached_row.options = 0;         // the held copy is what is read while enabled
+  EXPECT_FALSE(xls_is_row_hidden(sheet(), 3));
+  EXPECT_TRUE(xls_is_row_hidden(book_->sheet(1), 3) == false);  // another sheet is read anew
+  xls_disable_drawing_cache(book_->wb());
+  EXPECT_TRUE(xls_is_row_hidden(sheet(), 3));
+  // A write drops the held row even while enabled.
+  xls_enable_drawing_cache(book_->wb());
+  EXPECT_TRUE(xls_is_row_hidden(sheet(), 3));
+  row.options = static_cast<uint16_t>(row.options & ~kRowHidden);
+  ASSERT_EQ(xls_sheet_write_row(sheet(), 3, &row), 0u);
+  EXPECT_FALSE(xls_is_row_hidden(sheet(), 3));
+  xls_disable_drawing_cache(book_->wb());
+}
+
 }  // namespace
