@@ -1,0 +1,52 @@
+// Fuzzes opening a document end to end: recognition, the workbook stream, the stream layers and
+// decryption, the globals and sheets, and the recalculation chain with its evaluation.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "cellarium-engine/open/XlsOpen.h"
+#include "cellarium-engine/os/OsMemory.h"
+#include "cellarium-engine/os/OsTempFile.h"
+
+namespace {
+
+struct Bytes {
+  std::vector<uint8_t> data;
+  static unsigned Read(void* c, void* buffer, unsigned length, unsigned offset, BrmResult* error) {
+    auto* b = static_cast<Bytes*>(c);
+    if (offset >= b->data.size()) {
+      *error = vfileErrEOF;
+      return 0;
+    }
+    const unsigned n = static_cast<unsigned>(std::min<size_t>(length, b->data.size() - offset));
+    std::memcpy(buffer, b->data.data() + offset, n);
+    if (n < length) {
+      *error = vfileErrEOF;
+    }
+    return n;
+  }
+  static unsigned Size(void* c) { return static_cast<unsigned>(static_cast<Bytes*>(c)->data.size()); }
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size > (4u << 20)) {
+    return 0;
+  }
+  Bytes bytes{std::vector<uint8_t>(data, data + size)};
+  static const uint16_t kHere[] = {'.', 0};
+  static const uint16_t kPassword[] = {'p', 'a', 's', 's', 'w', 'o', 'r', 'd', 0};
+  xls_pool pool{};
+  pool.document = brm_io{Bytes::Read, nullptr, Bytes::Size, nullptr, nullptr, &bytes};
+  pool.working_directory = kHere;
+  pool.name_temp_file = cel_os_name_temp_file;
+  cel_os_get_mem(&pool.mem);
+  xls_file* wb = nullptr;
+  if (xls_open(&pool, &wb, 1, nullptr, CEL_FORMAT_XLS, kPassword) == NO_ERROR) {
+    xls_open_release(&wb);
+  }
+  return 0;
+}
