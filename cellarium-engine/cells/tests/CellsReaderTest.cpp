@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 
 #include "cellarium-engine/cells/CellAccess.h"
+#include "cellarium-engine/cells/FontChecks.h"
 #include "cellarium-engine/cells/RowsColumns.h"
 #include "cellarium-engine/cells/SheetProperties.h"
 #include "cellarium-engine/cells/tests/CellsTestWorkbook.h"
@@ -176,6 +177,76 @@ TEST(CellsReader, FixturesReadAsAnIndependentReaderReadsThem) {
     CompareFile(officina::test::SourceDir() + "/cellarium-engine/" + fixture, &cells);
   }
   EXPECT_GT(cells, 50);
+}
+
+// Number formats, fonts, fills and column widths as the cell operations give them; returns the count
+// of cells checked.
+long CompareFormats(CellsWorkbook* book, const std::string& view, const std::string& name) {
+  std::istringstream lines(view);
+  std::string line;
+  xls_sheet_t* sheet = nullptr;
+  long cells = 0;
+  while (std::getline(lines, line)) {
+    std::istringstream fields(line);
+    std::string kind;
+    fields >> kind;
+    if (kind == "sheet") {
+      std::string hex;
+      fields >> hex;
+      sheet = xls_find_sheet_by_name(book->wb(), FromHex(hex).data(), -1);
+      EXPECT_NE(sheet, nullptr) << name;
+    } else if (kind == "col" && sheet != nullptr) {
+      uint32_t column = 0, width = 0, hidden = 0;
+      fields >> column >> width >> hidden;
+      EXPECT_EQ(sheet->columns[column].width, width) << name << " column " << column;
+      EXPECT_EQ(xls_is_col_hidden(sheet, column), hidden != 0) << name << " column " << column;
+      const uint32_t digit = book->wb()->default_digit_width;
+      EXPECT_EQ(xls_get_col_width(sheet, column, nullptr, nullptr), hidden ? 0 : (width * digit) >> 8);
+    } else if (kind == "fmt" && sheet != nullptr) {
+      uint32_t row = 0, column = 0;
+      int bold = 0, italic = 0, pattern = 0;
+      std::string format;
+      fields >> row >> column >> format >> bold >> italic >> pattern;
+      xls_read_cell_info info{};
+      info.flags = kReadNumberFormat | kReadFont | kReadXf | kReadFill;
+      EXPECT_EQ(xls_read_cell(sheet, column, row, &info, nullptr), 0u);
+      EXPECT_EQ(Hex(info.format), format) << name << " cell " << row << "," << column;
+      EXPECT_EQ(font_is_bold(info.font), bold != 0) << name << " cell " << row << "," << column;
+      EXPECT_EQ(font_is_italic(info.font), italic != 0) << name << " cell " << row << "," << column;
+      EXPECT_EQ(info.fill_pattern, pattern) << name << " cell " << row << "," << column;
+      ++cells;
+    }
+  }
+  return cells;
+}
+
+TEST(CellsReader, FormatsWidthsAndFrozenPanesOfAnXlwtWorkbook) {
+  if (!officina::test::PythonHasModules({"xlrd"})) GTEST_SKIP() << "python3-xlrd is not installed";
+  const std::string path = officina::test::SourceDir() + "/cellarium-engine/cells/tests/fixtures/xlwt_view.xls";
+  Bytes stream;
+  ASSERT_TRUE(officina::test::ReadWorkbookStream(path, &stream));
+  auto book = CellsWorkbook::Read(stream);
+  ASSERT_NE(book, nullptr);
+  book->wb()->default_digit_width = 105;
+  EXPECT_EQ(CompareWithOracle(book.get(), officina::test::CellsOracle("view", path), path), 12 * 5 + 8 + 1);
+  EXPECT_EQ(CompareFormats(book.get(), officina::test::CellsOracle("formats", path), path), 12 * 5 + 8 + 1);
+  xls_sheet_t* frozen = book->sheet(0);
+  EXPECT_TRUE(xls_is_sheet_frozen(frozen));
+  EXPECT_TRUE(xls_is_row_frozen(frozen, 3));
+  EXPECT_TRUE(xls_is_col_frozen(frozen, 2));
+  EXPECT_FALSE(xls_is_row_frozen(frozen, 2));
+  EXPECT_TRUE(xls_is_row_frozen(book->sheet(1), 5));
+  EXPECT_FALSE(xls_is_sheet_frozen(book->sheet(2)));
+  // Unfreezing and freezing again at the same cell gives the same panes.
+  ASSERT_EQ(xls_sheet_set_sel(frozen, 2, 3, 2, 3), 0u);
+  xls_sheet_unfreeze_panes(frozen);
+  EXPECT_FALSE(xls_is_sheet_frozen(frozen));
+  xls_sheet_freeze_panes(frozen);
+  biff_pane pane{};
+  xls_sheet_get_pane(frozen, &pane);
+  EXPECT_EQ(pane.y, 3);
+  EXPECT_EQ(pane.x, 2);
+  EXPECT_EQ(pane.active_pane, 0);
 }
 
 TEST(CellsReader, SmallCorpusWorkbooks) {

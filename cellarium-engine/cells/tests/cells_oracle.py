@@ -6,6 +6,8 @@
   view FILE    per worksheet "sheet NAME frozen ROWS COLUMNS" (the name as UTF-8 hex), then its rows with a ROW record as
                "row R EFFECTIVE_HEIGHT" and its cells as "cell R C TYPE VALUE XF", numbers printed
                with repr and texts as their UTF-8 bytes in hex
+  formats FILE per worksheet "sheet NAME", its column entries as "col C WIDTH HIDDEN" and its cells
+               as "fmt R C FORMAT BOLD ITALIC PATTERN" (the format as UTF-8 hex)
   palette FILE the colours of the workbook's PALETTE record: "INDEX RRGGBB"
 """
 import sys
@@ -55,6 +57,24 @@ def view(path):
                 print("cell %d %d %d %s %d" % (r, c, cell.ctype, value, cell.xf_index))
 
 
+def formats(path):
+    book = xlrd.open_workbook(path, formatting_info=True)
+    for sheet in book.sheets():
+        print("sheet %s" % sheet.name.encode("utf-8").hex())
+        for c, info in sorted(sheet.colinfo_map.items()):
+            print("col %d %d %d" % (c, info.width, info.hidden))
+        for r in range(sheet.nrows):
+            for c in range(sheet.ncols):
+                cell = sheet.cell(r, c)
+                if cell.ctype == xlrd.XL_CELL_EMPTY:
+                    continue
+                xf = book.xf_list[cell.xf_index]
+                font = book.font_list[xf.font_index]
+                fmt = book.format_map[xf.format_key].format_str.encode("utf-8").hex() or "-"
+                print("fmt %d %d %s %d %d %d" % (r, c, fmt, font.bold, font.italic,
+                                                 xf.background.fill_pattern))
+
+
 def palette(path):
     book = xlrd.open_workbook(path, formatting_info=True)
     for index in range(8, 8 + len(book.palette_record)):
@@ -62,4 +82,4 @@ def palette(path):
 
 
 if __name__ == "__main__":
-    {"rows": rows, "cells": cells, "view": view, "palette": palette}[sys.argv[1]](sys.argv[2])
+    {"rows": rows, "cells": cells, "view": view, "formats": formats, "palette": palette}[sys.argv[1]](sys.argv[2])
