@@ -270,13 +270,19 @@ BrmResult DCanvasMVCairo::MovePixels(const DRect& sourceRect, const DPoint& dest
   return NO_ERROR;
 }
 
-BrmResult DCanvasMVCairo::CopyRect(ICanvas* source, DRect* sourceRect, DPoint* to) {
+BrmResult DCanvasMVCairo::CopyFrom(ICanvas* source, DRect* sourceRect, DPoint* to, bool moveWithin) {
   if (sourceRect == nullptr || to == nullptr) return generalErrInvalidParameter;
   DCanvasMVCairo* src = source == nullptr ? this : dynamic_cast<DCanvasMVCairo*>(source);
   if (src == nullptr) return generalErrInvalidParameter;
   if (src->surface == nullptr || surface == nullptr) return generalErrUnknownError;
   BrmResult result = CheckDrawing();
   if (result != NO_ERROR) return result;
-  if (src == this && canvasType == kCanvasTypeImage) return MovePixels(*sourceRect, *to);
+  if (src == this && moveWithin) return MovePixels(*sourceRect, *to);
   return CompositeFrom(src, *sourceRect, *to);
+}
+
+// Only a canvas with an image of its own moves pixels within itself; a copy
+// within a bound buffer is composited.
+BrmResult DCanvasMVCairo::CopyRect(ICanvas* source, DRect* sourceRect, DPoint* to) {
+  return CopyFrom(source, sourceRect, to, canvasType == kCanvasTypeImage);
 }

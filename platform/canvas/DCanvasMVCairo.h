@@ -50,4 +50,7 @@ class DCanvasMVCairo : public DCanvasCairoShapes {
   // Moves pixels inside this canvas's own surface, clamped to it on every side.
   BrmResult MovePixels(const DRect& from, const DPoint& to);
   BrmResult CompositeFrom(DCanvasMVCairo* source, const DRect& from, const DPoint& to);
+  // A copy from another cairo canvas (null: this one). A copy within this
+  // canvas moves the pixels when moveWithin, and is composited otherwise.
+  BrmResult CopyFrom(ICanvas* source, DRect* sourceRect, DPoint* to, bool moveWithin);
 };

@@ -246,15 +246,9 @@ BrmResult DCanvasOrlaCairo::DrawUCharAt(unsigned short character, DPoint* origin
   return NO_ERROR;
 }
 
+// A copy within one canvas always moves the memory, a bound buffer's too.
 BrmResult DCanvasOrlaCairo::CopyRect(ICanvas* source, DRect* sourceRect, DPoint* to) {
-  if (sourceRect == nullptr || to == nullptr) return generalErrInvalidParameter;
-  DCanvasMVCairo* src = source == nullptr ? this : dynamic_cast<DCanvasMVCairo*>(source);
-  if (src == nullptr) return generalErrInvalidParameter;
-  if (src->GetCairoSurface() == nullptr || surface == nullptr) return generalErrUnknownError;
-  BrmResult result = CheckDrawing();
-  if (result != NO_ERROR) return result;
-  if (src == this) return MovePixels(*sourceRect, *to);
-  return CompositeFrom(src, *sourceRect, *to);
+  return CopyFrom(source, sourceRect, to, true);
 }
 
 BrmResult DCanvasOrlaCairo::GetNativePixel(DPoint*, DRGBValue*) { return NO_ERROR; }
