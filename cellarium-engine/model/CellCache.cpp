@@ -10,8 +10,9 @@ constexpr uint8_t kHeatAgeing = 253;
 
 memory_event_global_t g_memory_event = {};
 
+// Hosts report far more than 4 GiB: the figure stays 64-bit so that it saturates instead of wrapping
+// to a tiny chunking, which would cap a sheet at a few thousand cells.
 uint32_t Clamp(uint64_t steps) {
-  steps &= 0xFFFFFFFFu;  // the products are 32-bit arithmetic
   if (steps == 0) return 1;
   return steps > 20 ? 20 : static_cast<uint32_t>(steps);
 }
@@ -206,10 +207,10 @@ BrmResult SetError(BrmResult* error, BrmResult code) {
 }  // namespace
 
 uint32_t cel_cell_cache_plain_chunking(uint64_t available) {
-  return Clamp((uint32_t(available) * 15u) / 4000000u);
+  return Clamp(available / 4000000u * 15u + (available % 4000000u) * 15u / 4000000u);
 }
 
-uint32_t cel_cell_cache_paged_chunking(uint64_t available) { return Clamp(uint32_t(available) / 800000u); }
+uint32_t cel_cell_cache_paged_chunking(uint64_t available) { return Clamp(available / 800000u); }
 
 BrmResult cel_cell_cache_init(const xls_pool* pool, cel_cell_cache_t* cache) {
   if (pool == nullptr || cache == nullptr) return generalErrNULLPointer;

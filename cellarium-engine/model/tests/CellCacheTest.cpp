@@ -153,7 +153,8 @@ TEST(CellCache, ChunkSizesFollowAvailableMemory) {
     uint32_t paged;
   };
   for (const Case& c : {Case{15000000, 20, 18}, Case{100000, 1, 1}, Case{2000000, 7, 2}, Case{0, 1, 1},
-                        Case{100000000, 20, 20}}) {
+                        Case{100000000, 20, 20},
+                        Case{8ull << 30, 20, 20}, Case{(4ull << 30) + 100000, 20, 20}, Case{~0ull, 20, 20}}) {
     EXPECT_EQ(c.plain, cel_cell_cache_plain_chunking(c.available)) << c.available;
     EXPECT_EQ(c.paged, cel_cell_cache_paged_chunking(c.available)) << c.available;
   }
