@@ -185,19 +185,65 @@ bool xls_can_select_range(xls_sheet_t* sheet, const cell_rect_t* range) {
   const bool locked_ok = xls_is_action_permitted(sheet, kPermitSelectLocked);
   const bool unlocked_ok = xls_is_action_permitted(sheet, kPermitSelectUnlocked);
   if (locked_ok && unlocked_ok) return true;
-  const int32_t first_row = std::max(0, std::min(range->first_row, range->last_row));
-  const int32_t last_row = std::min<int32_t>(kLastRow, std::max(range->first_row, range->last_row));
-  const int32_t first_column = std::max(0, std::min(range->first_column, range->last_column));
-  const int32_t last_column = std::min<int32_t>(kLastColumn, std::max(range->first_column, range->last_column));
-  for (int32_t row = first_row; row <= last_row; ++row) {
-    for (int32_t column = first_column; column <= last_column; ++column) {
-      xls_read_cell_info info{};
-      info.flags = kReadXf;
-      if (xls_read_cell(sheet, static_cast<uint32_t>(column), static_cast<uint32_t>(row), &info, nullptr) != 0) {
-        return true;
+  const uint32_t first_row = static_cast<uint32_t>(std::max(0, std::min(range->first_row, range->last_row)));
+  const uint32_t last_row = static_cast<uint32_t>(
+      std::min<int32_t>(kLastRow, std::max(range->first_row, range->last_row)));
+  const uint32_t first_column = static_cast<uint32_t>(std::max(0, std::min(range->first_column, range->last_column)));
+  const uint32_t last_column = static_cast<uint32_t>(
+      std::min<int32_t>(kLastColumn, std::max(range->first_column, range->last_column)));
+  // Every position of the range is read as a cell read reads it: a cell by its resolved XF, a position
+  // without one by its row's XF, else its column's. The column formats are looked up once, so a
+  // whole-sheet range costs one ROW record per row instead of a read per position.
+  xls_file* wb = sheet->workbook;
+  auto permitted = [&](uint16_t xf, bool* ok) {
+    if (xf >= wb->xf_info.count) return false;  // unreadable: the range is permitted
+    *ok = (wb->xfs[xf].type_protection & kXfLocked) != 0 ? locked_ok : unlocked_ok;
+    return true;
+  };
+  bool column_ok[kLastColumn + 1];
+  bool column_known[kLastColumn + 1];
+  for (uint32_t column = first_column; column <= last_column; ++column) {
+    uint16_t xf = kXfDefaultCell;
+    xls_get_col_xf(sheet, column, &xf);
+    column_known[column] = permitted(xf, &column_ok[column]);
+  }
+  for (uint32_t row = first_row; row <= last_row; ++row) {
+    uint16_t row_xf = kXfDefaultCell;
+    bool row_has_xf = false;
+    bool row_ok = true;
+    bool row_known = true;
+    if (xls_get_row_xf(sheet, row, &row_xf) == 0) {
+      row_has_xf = true;
+      row_known = permitted(row_xf, &row_ok);
+    }
+    BrmResult rc = 0;
+    uint32_t position = cel_cell_cache_find_pos(&sheet->cells, first_column, row, &rc);
+    if (rc != 0) return true;
+    uint32_t next_cell_column = kLastColumn + 1;
+    auto advance = [&]() {
+      next_cell_column = kLastColumn + 1;
+      xls_cell_t* cell = cel_cell_cache_access(&sheet->cells, position, &rc);
+      if (cell != nullptr && cell->row == row) next_cell_column = cell->column;
+      cel_cell_cache_release(cell);
+    };
+    advance();
+    for (uint32_t column = first_column; column <= last_column; ++column) {
+      bool ok = true;
+      if (column == next_cell_column) {
+        xls_read_cell_info info{};
+        info.flags = kReadXf;
+        if (xls_read_cell(sheet, column, row, &info, nullptr) != 0) return true;
+        ok = (info.type_protection & kXfLocked) != 0 ? locked_ok : unlocked_ok;
+        ++position;
+        advance();
+      } else if (row_has_xf) {
+        if (!row_known) return true;
+        ok = row_ok;
+      } else {
+        if (!column_known[column]) return true;
+        ok = column_ok[column];
       }
-      const bool locked = (info.type_protection & kXfLocked) != 0;
-      if (locked ? !locked_ok : !unlocked_ok) return false;
+      if (!ok) return false;
     }
   }
   return true;

@@ -326,6 +326,37 @@ TEST_F(CellAccess, ProtectedSheetsAndLockedCells) {
   EXPECT_TRUE(xls_can_select_range(sheet(), &with_locked));
 }
 
+TEST_F(CellAccess, SelectingWholeRowsOfUnlockedCells) {
+  biff_xf unlocked = wb()->xfs[15];
+  unlocked.type_protection = static_cast<uint16_t>(unlocked.type_protection & ~kXfLocked);
+  unlocked.used |= kXfUsedProtection;
+  const uint16_t open = AddXf(unlocked);
+  for (uint32_t column = 0; column < 256; ++column) ASSERT_EQ(xls_set_col_xf(sheet(), column, open), 0u);
+  xls_write_cell_info info{};
+  info.flags = kWriteValue | kWriteXf;
+  info.xf = open;
+  xls_value_double(&info.value, 1);
+  ASSERT_EQ(xls_write_cell(sheet(), 7, 300, &info, nullptr), 0u);
+  xls_sheet_setprotect(sheet(), 1);
+  sheet()->sheet_protection_present = 1;
+  sheet()->sheet_protection = kPermitSelectUnlocked;
+  // Each row costs one ROW record read, every position of it a table lookup.
+  const cell_rect_t everything{1999, 255, 0, 0};
+  EXPECT_TRUE(xls_can_select_range(sheet(), &everything));
+  // One locked cell, or a row formatted locked, refuses the range.
+  info.xf = 15;
+  xls_value_double(&info.value, 2);
+  ASSERT_EQ(xls_write_cell(sheet(), 200, 1500, &info, nullptr), 0u);
+  EXPECT_FALSE(xls_can_select_range(sheet(), &everything));
+  const cell_rect_t above{0, 0, 1499, 255};
+  EXPECT_TRUE(xls_can_select_range(sheet(), &above));
+  ASSERT_EQ(xls_set_row_xf(sheet(), 10, 15), 0u);  // XF 15 clears the row's own format
+  ASSERT_EQ(xls_set_row_xf(sheet(), 10, 16), 0u);  // a locked cell XF of its own
+  EXPECT_FALSE(xls_can_select_range(sheet(), &above));
+  const cell_rect_t below{11, 0, 1499, 255};
+  EXPECT_TRUE(xls_can_select_range(sheet(), &below));
+}
+
 TEST_F(CellAccess, UnsupportedCellsRefuseEdits) {
   uint32_t count = 9;
   EXPECT_EQ(xls_unsupported_cells(wb(), &count), nullptr);
