@@ -30,9 +30,9 @@ bool ReadHeader(BiffCursor* c, int count_size, StringHeader* h) {
   return c->ok();
 }
 
-void Widen(const uint8_t* bytes, unsigned count, unsigned width, uint16_t* out) {
-  for (unsigned k = 0; k < count; ++k)
-    out[k] = width == 2 ? static_cast<uint16_t>(bytes[2 * k] | (bytes[2 * k + 1] << 8)) : bytes[k];
+// Reads count characters of one byte or two from the cursor into out.
+void Widen(BiffCursor* c, unsigned count, unsigned width, uint16_t* out) {
+  for (unsigned k = 0; k < count; ++k) out[k] = width == 2 ? c->U16() : c->U8();
 }
 
 // Header, characters, runs and phonetic data; false when that does not fit in 32 bits.
@@ -79,9 +79,9 @@ unsigned xls_STRING_write(uint8_t* buffer, size_t capacity, bool short_form, con
 uint32_t xls_STRING_len(const uint8_t* bytes, size_t available, bool short_form) {
   BiffCursor c(bytes, available);
   StringHeader h;
-  if (!ReadHeader(&c, short_form ? 1 : 2, &h)) return 0;
-  uint64_t total = uint64_t(h.size) + uint64_t(h.count) * h.width() + uint64_t(h.run_count) * 4 + h.phonetic_size;
-  return total <= available ? static_cast<uint32_t>(total) : 0;
+  uint32_t total = 0;
+  if (!ReadHeader(&c, short_form ? 1 : 2, &h) || !TotalSize(h, h.count, &total)) return 0;
+  return total <= available ? total : 0;
 }
 
 BrmResult xls_STRING_dup(const xls_pool*, const uint8_t* bytes, size_t available, bool short_form, uint16_t** out) {
@@ -93,7 +93,7 @@ BrmResult xls_STRING_dup(const xls_pool*, const uint8_t* bytes, size_t available
   if (h.count == 0) return NO_ERROR;
   auto* text = static_cast<uint16_t*>(std::malloc((size_t(h.count) + 1) * sizeof(uint16_t)));
   if (!text) return generalErrMemoryError;
-  Widen(bytes + c.pos(), h.count, h.width(), text);
+  Widen(&c, h.count, h.width(), text);
   text[h.count] = 0;
   *out = text;
   return NO_ERROR;
@@ -107,7 +107,7 @@ BrmResult xls_read_string_without_len(const uint8_t* bytes, size_t available, un
   if (!ReadHeader(&c, 0, &h) || !c.Need(size_t(count) * h.width())) return kBiffErrDamaged;
   uint32_t total = 0;
   if (!TotalSize(h, count, &total)) return kBiffErrDamaged;
-  Widen(bytes + c.pos(), count, h.width(), characters);
+  Widen(&c, count, h.width(), characters);
   characters[count] = 0;
   if (total_size) *total_size = total;
   return NO_ERROR;
@@ -132,7 +132,8 @@ BrmResult xls_read_string_without_len(brm_io* io, uint32_t position, unsigned co
     unsigned n = std::min(count - done, per_chunk);
     rc = io_read_exact(io, chunk, n * h.width(), at);
     if (rc != NO_ERROR) return rc;
-    Widen(chunk, n, h.width(), characters + done);
+    BiffCursor read(chunk, n * h.width());
+    Widen(&read, n, h.width(), characters + done);
     done += n;
     at += n * h.width();
   }
@@ -267,7 +268,10 @@ class StringReader {
       if (n == 0) return kBiffErrDamaged;
       BrmResult rc = Take(characters_ ? chunk_ : nullptr, n * width_);
       if (rc != NO_ERROR) return rc;
-      if (characters_) Widen(chunk_, n, width_, characters_ + chars_done_);
+      if (characters_) {
+        BiffCursor read(chunk_, n * width_);
+        Widen(&read, n, width_, characters_ + chars_done_);
+      }
       chars_done_ += n;
     }
     if (chars_done_ < header_.count && left_ > 0) return kBiffErrDamaged;
