@@ -30,14 +30,17 @@ std::vector<RecordRef> Records(const std::vector<uint8_t>& bytes) {
     uint32_t at = static_cast<uint32_t>(c.pos());
     uint16_t opcode = c.U16();
     uint16_t length = c.U16();
-    c.Skip(length);
+    if (!c.Skip(length)) break;
     out.push_back({opcode, at, kBiffHeaderSize + length});
   }
   return out;
 }
 
+// The row a ROW or cell record names in its first body field; 0 when the body is too short.
 uint16_t RowOf(const std::vector<uint8_t>& bytes, const RecordRef& r) {
-  return static_cast<uint16_t>(bytes[r.offset + 4] | (bytes[r.offset + 5] << 8));
+  BiffCursor c(bytes.data() + r.offset, r.size);
+  c.Skip(kBiffHeaderSize);
+  return c.U16();
 }
 
 bool IsDropped(uint16_t opcode) {
