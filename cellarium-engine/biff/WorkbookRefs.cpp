@@ -226,7 +226,9 @@ BrmResult xls_read_NAME(const xls_name_reader* reader, const uint8_t* record, ui
   size_t characters_at = c.pos();
   if (!c.Skip(size_t(name_length) * width) || !c.Need(formula_length)) return kBiffErrDamaged;
   if (options & kNameBuiltIn) {
-    unsigned code = width == 2 ? (c.data()[characters_at] | (c.data()[characters_at + 1] << 8)) : c.data()[characters_at];
+    BiffCursor name = c;
+    name.Seek(characters_at);
+    unsigned code = width == 2 ? name.U16() : name.U8();
     const uint16_t* text = xls_built_in_name_text(code);
     if (text && !(entry.named.text = ucs2_dup(text))) return generalErrMemoryError;
   } else {
