@@ -7,18 +7,12 @@
 #include "cellarium-engine/biff/BiffRecord.h"
 #include "cellarium-engine/biff/PoolMemory.h"
 #include "cellarium-engine/calc/CellValue.h"
+#include "cellarium-engine/io/EncIo.h"
 
 // Bit 0: divide by 100; bit 1: integer.
 void cel_xls_value_from_rk(uint32_t rk, xls_value_t* value);
 
-struct filepass_t {
-  uint16_t version;
-  uint8_t salt[16];
-  uint8_t verifier[16];
-  uint8_t verifier_hash[16];
-};
-
-// From a FILEPASS record buffer.
+// From a FILEPASS record buffer; the fields are the decryption layer's (EncIo.h).
 BrmResult cel_xls_read_FILEPASS(const uint8_t* record, filepass_t* out);
 
 struct biff_sel_range {

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 class ByteCursor {
  public:
@@ -23,6 +24,11 @@ class ByteCursor {
     if (offset > size_ || size_ - offset < 4) return false;
     *value = data_[offset] | (uint32_t(data_[offset + 1]) << 8) | (uint32_t(data_[offset + 2]) << 16) |
              (uint32_t(data_[offset + 3]) << 24);
+    return true;
+  }
+  bool Bytes(size_t offset, void* out, size_t n) const {
+    if (offset > size_ || size_ - offset < n) return false;
+    if (n) std::memcpy(out, data_ + offset, n);
     return true;
   }
   size_t size() const { return size_; }

@@ -196,11 +196,9 @@ bool OnTemp(const cel_io_enc* layer) { return layer->mode == 1 && layer->temp; }
 
 bool cel_encio_parse_filepass(const uint8_t* body, unsigned length, filepass_t* out) {
   ByteCursor c(body, length);
-  if (length < 54 || !c.U16(4, &out->version)) return false;
-  std::memcpy(out->salt, body + 6, 16);
-  std::memcpy(out->verifier, body + 22, 16);
-  std::memcpy(out->verifier_hash, body + 38, 16);
-  return true;
+  if (length < 54) return false;
+  return c.U16(4, &out->version) && c.Bytes(6, out->salt, 16) && c.Bytes(22, out->verifier, 16) &&
+         c.Bytes(38, out->verifier_hash, 16);
 }
 
 BrmResult cel_encio_open_from_encio(const xls_pool* pool, const brm_io* base, const cel_io_enc* previous,
