@@ -8,11 +8,18 @@ namespace {
 constexpr uint32_t kListFirstCapacity = 128;
 constexpr uint32_t kListGrowth = 16;
 
-BrmResult EntryLocation(const ole_file* f, uint32_t index, uint32_t* sector, unsigned* in_sector) {
+// Every access to a directory entry's bytes goes through these two: bytes [at, at + length) of
+// entry index, refused for an index past the directory.
+BrmResult ReadEntryBytes(ole_file* f, uint32_t index, unsigned at, uint8_t* bytes, unsigned length) {
   if (index >= OleEntryCount(f)) return oleErrCorruptFile;
-  *sector = f->dir_chain[index / kOleEntriesPerSector];
-  *in_sector = (index % kOleEntriesPerSector) * kOleEntrySize;
-  return NO_ERROR;
+  uint32_t sector = f->dir_chain[index / kOleEntriesPerSector];
+  return OleReadAt(f, sector, (index % kOleEntriesPerSector) * kOleEntrySize + at, bytes, length);
+}
+
+BrmResult WriteEntryBytes(ole_file* f, uint32_t index, unsigned at, const uint8_t* bytes, unsigned length) {
+  if (index >= OleEntryCount(f)) return oleErrCorruptFile;
+  uint32_t sector = f->dir_chain[index / kOleEntriesPerSector];
+  return OleWriteAt(f, sector, (index % kOleEntriesPerSector) * kOleEntrySize + at, bytes, length);
 }
 
 unsigned NameLength(const uint16_t* name) {
@@ -160,11 +167,8 @@ BrmResult InsertIntoTree(ole_file* f, uint32_t root, ole_dir_entry* n) {
 
 BrmResult FindUnusedEntry(ole_file* f, uint32_t* index) {
   for (uint32_t k = 1; k < OleEntryCount(f); ++k) {
-    uint32_t sector = 0;
-    unsigned in_sector = 0;
-    EntryLocation(f, k, &sector, &in_sector);
     uint8_t type = 0;
-    BrmResult rc = OleReadAt(f, sector, in_sector + 66, &type, 1);
+    BrmResult rc = ReadEntryBytes(f, k, 66, &type, 1);
     if (rc != NO_ERROR) return rc;
     if (type == kOleEntryUnused) {
       *index = k;
@@ -205,10 +209,6 @@ BrmResult AddDirectorySector(ole_file* f, uint32_t* index) {
 }
 
 BrmResult WriteNewEntry(ole_file* f, const ole_dir_entry* e) {
-  uint32_t sector = 0;
-  unsigned in_sector = 0;
-  BrmResult rc = EntryLocation(f, e->index, &sector, &in_sector);
-  if (rc != NO_ERROR) return rc;
   uint8_t record[kOleEntrySize];
   EmptyEntries(record, 1);
   ByteWriter w(record, sizeof record);
@@ -219,17 +219,13 @@ BrmResult WriteNewEntry(ole_file* f, const ole_dir_entry* e) {
   w.U8(67, e->colour);
   w.U32(116, e->start);
   w.U32(120, e->size);
-  return OleWriteAt(f, sector, in_sector, record, sizeof record);
+  return WriteEntryBytes(f, e->index, 0, record, sizeof record);
 }
 
 BrmResult ZeroEntry(ole_file* f, uint32_t index) {
-  uint32_t sector = 0;
-  unsigned in_sector = 0;
-  BrmResult rc = EntryLocation(f, index, &sector, &in_sector);
-  if (rc != NO_ERROR) return rc;
   uint8_t record[kOleEntrySize];
   EmptyEntries(record, 1);
-  return OleWriteAt(f, sector, in_sector, record, sizeof record);
+  return WriteEntryBytes(f, index, 0, record, sizeof record);
 }
 
 BrmResult FreeStreamChain(ole_file* f, const ole_dir_entry* e) {
@@ -243,11 +239,8 @@ BrmResult FreeStreamChain(ole_file* f, const ole_dir_entry* e) {
 uint32_t OleEntryCount(const ole_file* f) { return f->dir_count * kOleEntriesPerSector; }
 
 BrmResult OleReadEntry(ole_file* f, uint32_t index, ole_dir_entry* entry) {
-  uint32_t sector = 0;
-  unsigned in_sector = 0;
-  BrmResult rc = EntryLocation(f, index, &sector, &in_sector);
   uint8_t record[kOleEntrySize];
-  if (rc == NO_ERROR) rc = OleReadAt(f, sector, in_sector, record, sizeof record);
+  BrmResult rc = ReadEntryBytes(f, index, 0, record, sizeof record);
   if (rc != NO_ERROR) return rc;
   ByteCursor c(record, sizeof record);
   std::memset(entry, 0, sizeof *entry);
@@ -267,29 +260,21 @@ BrmResult OleReadEntry(ole_file* f, uint32_t index, ole_dir_entry* entry) {
 }
 
 BrmResult OleWriteEntryLinks(ole_file* f, const ole_dir_entry* entry) {
-  uint32_t sector = 0;
-  unsigned in_sector = 0;
-  BrmResult rc = EntryLocation(f, entry->index, &sector, &in_sector);
-  if (rc != NO_ERROR) return rc;
   uint8_t links[13];
   ByteWriter w(links, sizeof links);
   w.U8(0, entry->colour);
   w.U32(1, entry->left);
   w.U32(5, entry->right);
   w.U32(9, entry->child);
-  return OleWriteAt(f, sector, in_sector + 67, links, sizeof links);
+  return WriteEntryBytes(f, entry->index, 67, links, sizeof links);
 }
 
 BrmResult OleWriteEntryStream(ole_file* f, const ole_dir_entry* entry) {
-  uint32_t sector = 0;
-  unsigned in_sector = 0;
-  BrmResult rc = EntryLocation(f, entry->index, &sector, &in_sector);
-  if (rc != NO_ERROR) return rc;
   uint8_t fields[8];
   ByteWriter w(fields, sizeof fields);
   w.U32(0, entry->start);
   w.U32(4, entry->size);
-  return OleWriteAt(f, sector, in_sector + 116, fields, sizeof fields);
+  return WriteEntryBytes(f, entry->index, 116, fields, sizeof fields);
 }
 
 BrmResult OleWriteRootStream(ole_file* f) {
