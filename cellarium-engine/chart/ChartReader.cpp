@@ -583,8 +583,8 @@ BrmResult parse_gelframe(brm_io* io, uint32_t position, uint32_t length, cel_cha
   while (at + kEscherHeaderSize <= length) {
     uint16_t type = 0, instance = 0;
     uint32_t data = 0;
-    read_escher_header_mem(body, length, at, &type, &data, nullptr, &instance);
-    if (data == 0) break;
+    rc = read_escher_header_mem(body, length, at, &type, &data, nullptr, &instance);
+    if (rc != NO_ERROR || data == 0) break;
     uint32_t data_at = at + kEscherHeaderSize;
     uint32_t here = data <= length - data_at ? data : length - data_at;
     if (type == ESCHER_OPT && data > 8) {
