@@ -1,6 +1,7 @@
 // The spreadsheet engine's byte stream: a table of functions over absolute offsets plus the
 // context they work on. Files, compound-file streams and every stream layer are such tables, so
-// layers stack freely; a layer's context starts with a copy of its base's table.
+// layers stack freely; a layer's context starts with a copy of its base's table. IoStack.h shows
+// the stack a workbook is read and edited through.
 #pragma once
 
 #include <cstddef>

@@ -1,4 +1,4 @@
-// The RC4 decryption layer (kind 3) of binary workbooks. Unencrypted workbooks pass through to the
+// The RC4 decryption layer (kBrmIoKindEnc) of binary workbooks. Unencrypted workbooks pass through to the
 // base. Once a password is accepted the whole workbook stream is decrypted into a private working
 // file that then serves every read and write; a save encrypts it back record by record.
 #pragma once

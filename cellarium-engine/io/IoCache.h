@@ -1,4 +1,4 @@
-// Block cache stream layer (kind 2): a fixed number of 32 KB blocks of its base in memory, least
+// Block cache stream layer (kBrmIoKindCache): a fixed number of 32 KB blocks of its base in memory, least
 // recently used replacement, dirty blocks written back on eviction or flush.
 #pragma once
 

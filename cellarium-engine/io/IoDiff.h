@@ -1,4 +1,4 @@
-// Edit overlay stream layer (kind 1): a stream that can be overwritten, grown and shrunk in the
+// Edit overlay stream layer (kBrmIoKindDiff): a stream that can be overwritten, grown and shrunk in the
 // middle without changing its base. The stream is a sorted table of extents, each a run of the base
 // or a run of bytes held in memory.
 #pragma once

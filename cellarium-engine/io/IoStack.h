@@ -1,5 +1,12 @@
-// The workbook I/O stack: compound-file stream, block cache, RC4 layer and edit overlay, with the
-// overlay's table as the top the workbook reads and edits through.
+// The workbook I/O stack. Each layer is a brm_io (BrmIo.h) over the one below it:
+//
+//   top      edit overlay (IoDiff.h)   what the workbook reads and edits through
+//            RC4 layer    (EncIo.h)    decrypts an encrypted workbook; passes plain ones through
+//            block cache  (IoCache.h)  keeps recently used blocks in memory
+//   bottom   workbook stream of the compound file (OleFile.h), which reads the document stream
+//            the caller hands over (XlsPool.h), such as a file (BrmIoVFile.h)
+//
+// Edits stay in the overlay and leave the layers below unchanged until the workbook is saved.
 #pragma once
 
 #include "cellarium-engine/io/OleFile.h"
