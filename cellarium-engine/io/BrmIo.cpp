@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "cellarium-engine/io/ByteCursor.h"
+
 BrmResult io_read_exact(brm_io* io, void* buffer, unsigned length, unsigned offset) {
   if (!io || !io->read) return generalErrUnknownError;
   if (length == 0) return NO_ERROR;
@@ -20,48 +22,67 @@ BrmResult io_write_exact(brm_io* io, const void* data, unsigned length, unsigned
   return error ? error : vfileErrOutOfStorageSpace;
 }
 
+// Single fields go through the byte cursor, as every structure the stream layers read and build does.
 BrmResult io_read_le16(brm_io* io, unsigned offset, unsigned short* value) {
+  if (!value) return generalErrNULLPointer;
   uint8_t b[2];
-  BrmResult rc = io_read_exact(io, b, 2, offset);
-  if (rc == NO_ERROR) *value = static_cast<unsigned short>(b[0] | (b[1] << 8));
-  return rc;
+  BrmResult rc = io_read_exact(io, b, sizeof b, offset);
+  if (rc != NO_ERROR) return rc;
+  uint16_t v = 0;
+  ByteCursor(b, sizeof b).U16(0, &v);
+  *value = v;
+  return NO_ERROR;
 }
 
 BrmResult io_read_le16x2(brm_io* io, unsigned offset, unsigned short* first, unsigned short* second) {
+  if (!first || !second) return generalErrNULLPointer;
   uint8_t b[4];
-  BrmResult rc = io_read_exact(io, b, 4, offset);
+  BrmResult rc = io_read_exact(io, b, sizeof b, offset);
   if (rc != NO_ERROR) return rc;
-  *first = static_cast<unsigned short>(b[0] | (b[1] << 8));
-  *second = static_cast<unsigned short>(b[2] | (b[3] << 8));
+  ByteCursor c(b, sizeof b);
+  uint16_t v1 = 0, v2 = 0;
+  c.U16(0, &v1);
+  c.U16(2, &v2);
+  *first = v1;
+  *second = v2;
   return NO_ERROR;
 }
 
 BrmResult io_read_le32(brm_io* io, unsigned offset, unsigned* value) {
+  if (!value) return generalErrNULLPointer;
   uint8_t b[4];
-  BrmResult rc = io_read_exact(io, b, 4, offset);
-  if (rc == NO_ERROR) *value = b[0] | (unsigned(b[1]) << 8) | (unsigned(b[2]) << 16) | (unsigned(b[3]) << 24);
-  return rc;
+  BrmResult rc = io_read_exact(io, b, sizeof b, offset);
+  if (rc != NO_ERROR) return rc;
+  uint32_t v = 0;
+  ByteCursor(b, sizeof b).U32(0, &v);
+  *value = v;
+  return NO_ERROR;
 }
 
 BrmResult io_read_le64(brm_io* io, unsigned offset, double* value) {
+  if (!value) return generalErrNULLPointer;
   uint8_t b[8];
-  BrmResult rc = io_read_exact(io, b, 8, offset);
+  BrmResult rc = io_read_exact(io, b, sizeof b, offset);
   if (rc != NO_ERROR) return rc;
-  uint64_t bits = 0;
-  for (int k = 7; k >= 0; --k) bits = (bits << 8) | b[k];
+  ByteCursor c(b, sizeof b);
+  uint32_t low = 0, high = 0;
+  c.U32(0, &low);
+  c.U32(4, &high);
+  uint64_t bits = (uint64_t(high) << 32) | low;
   std::memcpy(value, &bits, 8);
   return NO_ERROR;
 }
 
 BrmResult io_write_le16(brm_io* io, unsigned offset, unsigned short value) {
-  uint8_t b[2] = {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8)};
-  return io_write_exact(io, b, 2, offset);
+  uint8_t b[2];
+  ByteWriter(b, sizeof b).U16(0, value);
+  return io_write_exact(io, b, sizeof b, offset);
 }
 
 BrmResult io_write_le32(brm_io* io, unsigned offset, unsigned value) {
-  uint8_t b[4] = {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8), static_cast<uint8_t>(value >> 16),
-                  static_cast<uint8_t>(value >> 24)};
-  return io_write_exact(io, b, 4, offset);
+  uint8_t b[4];
+  ByteWriter(b, sizeof b).U32(0, value);
+  return io_write_exact(io, b, sizeof b, offset);
 }
 
 namespace {
