@@ -87,8 +87,8 @@ uint16_t* StringWithoutLength(const uint8_t* bytes, size_t available, unsigned c
 
 class ChartReader {
  public:
-  ChartReader(xls_sheet_t* sheet, const xls_pool* pool, brm_io* io, uint8_t* buffer, cel_chart_t* chart)
-      : sheet_(sheet), pool_(pool), io_(io), buffer_(buffer), chart_(chart) {
+  ChartReader(xls_sheet_t* sheet, brm_io* io, uint8_t* buffer, cel_chart_t* chart)
+      : sheet_(sheet), io_(io), buffer_(buffer), chart_(chart) {
     stack_.memory = &chart->memory;
   }
   ~ChartReader() {
@@ -511,7 +511,6 @@ class ChartReader {
   }
 
   xls_sheet_t* sheet_;
-  const xls_pool* pool_;
   brm_io* io_;
   uint8_t* buffer_;
   cel_chart_t* chart_;
@@ -632,7 +631,7 @@ BrmResult cel_xls_read_chart_records(xls_sheet_t* sheet, const xls_pool* pool, b
                                      uint8_t* buffer, cel_chart_t* chart) {
   if (pool == nullptr || io == nullptr || buffer == nullptr || chart == nullptr) return generalErrNULLPointer;
   if (chart->memory.alloc == nullptr) cel_chart_init(chart, pool);
-  return ChartReader(sheet, pool, io, buffer, chart).Run(position);
+  return ChartReader(sheet, io, buffer, chart).Run(position);
 }
 
 BrmResult cel_xls_chart_type_unsupported(xls_sheet_t*, const xls_pool*, brm_io* io, uint32_t position,
