@@ -228,7 +228,8 @@ class StringReader {
     BiffCursor c(head, avail);
     if (!ReadHeader(&c, short_form ? 1 : 2, &header_)) return kBiffErrDamaged;
     width_ = header_.width();
-    if (header_.count && header_.size + width_ > left_) return kBiffErrDamaged;
+    // The header never splits, but the characters may all start in the next CONTINUE record.
+    if (header_.size > left_) return kBiffErrDamaged;
     if ((rc = Advance(header_.size)) != NO_ERROR) return rc;
     // A phonetic block cannot be larger than what is left of the stream.
     unsigned size = io_->get_size ? io_->get_size(io_->context) : 0;

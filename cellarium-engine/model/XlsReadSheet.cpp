@@ -291,12 +291,16 @@ class SheetReader {
       uint16_t opcode = 0, length = 0;
       if (cel_read_header(io_, position, &opcode, &length) != NO_ERROR) return NO_ERROR;
       if (opcode == BIFF_STRING) {
-        if (cel_read_record(io_, position, wb_->record2, kBiffWholeBody) != NO_ERROR) return NO_ERROR;
-        BiffCursor s = biff_record_body(wb_->record2);
-        uint16_t* text = nullptr;
-        if (xls_STRING_dup(&wb_->pool, s.data(), s.size(), false, &text) != NO_ERROR) return NO_ERROR;
+        // A long result goes on in CONTINUE records.
+        uint32_t at = position + kBiffHeaderSize;
+        uint32_t left = length;
+        biff_string string{};
+        if (xls_read_string(&wb_->pool, io_, &at, &left, nullptr, wb_->record2, &string, kBiffKeepCharacters) !=
+            NO_ERROR) {
+          return NO_ERROR;
+        }
         out->type = XLS_VALUE_TEXT;
-        out->text = text;
+        out->text = string.characters;
         return NO_ERROR;
       }
       if (opcode != BIFF_SHRFMLA && opcode != BIFF_ARRAY && opcode != BIFF_TABLE) return NO_ERROR;
