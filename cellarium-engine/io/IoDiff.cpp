@@ -6,6 +6,15 @@ namespace {
 
 unsigned EndOf(const iod_extent& e) { return e.start + e.length; }
 
+// The part of a base extent from stream offset at to its end, placed at stream offset start.
+iod_extent TailOf(const iod_extent& e, unsigned at, unsigned start) {
+  iod_extent tail = e;
+  tail.base_offset += at - e.start;
+  tail.length = EndOf(e) - at;
+  tail.start = start;
+  return tail;
+}
+
 void Store(BrmResult* error, BrmResult rc) {
   if (error) *error = rc;
 }
@@ -198,11 +207,7 @@ unsigned iod_write(io_diff* d, const void* data, unsigned length, unsigned offse
   bool keep_before = !h.in_memory && h.start < from;
   bool keep_after = !t.in_memory && EndOf(t) > end;
   if (keep_before) before.length = from - h.start;
-  if (keep_after) {
-    after.base_offset = t.base_offset + (end - t.start);
-    after.length = EndOf(t) - end;
-    after.start = end;
-  }
+  if (keep_after) after = TailOf(t, end, end);
   if (h.in_memory) FreeExtent(d, &h);
   if (t.in_memory && last != first) FreeExtent(d, &t);
   for (unsigned k = first + 1; k < last; ++k) FreeExtent(d, &d->extents[k]);
@@ -273,10 +278,7 @@ unsigned iod_insert(io_diff* d, const void* data, unsigned length, unsigned offs
   std::memcpy(buffer, data, length);
   unsigned at = k;
   if (offset > e.start) {
-    iod_extent after = e;
-    after.base_offset += offset - e.start;
-    after.length = EndOf(e) - offset;
-    after.start = offset;
+    iod_extent after = TailOf(e, offset, offset);
     e.length = offset - e.start;
     InsertAt(d, k + 1, after);
     at = k + 1;
@@ -296,10 +298,7 @@ BrmResult iod_delete(io_diff* d, unsigned offset, unsigned length) {
   if (!e.in_memory && e.start < offset && EndOf(e) > end) {
     if (Reserve(d, 1) != NO_ERROR) return generalErrMemoryError;
     iod_extent& whole = d->extents[k];
-    iod_extent after = whole;
-    after.base_offset += end - whole.start;
-    after.length = EndOf(whole) - end;
-    after.start = offset;
+    iod_extent after = TailOf(whole, end, offset);
     whole.length = offset - whole.start;
     InsertAt(d, k + 1, after);
     Shift(d, k + 2, length, false);
