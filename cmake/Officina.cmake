@@ -65,7 +65,9 @@ function(_officina_add_fuzzers prefix dir libs)
              COMMAND "${CMAKE_SOURCE_DIR}/cmake/run-fuzzer.sh" $<TARGET_FILE:${target}>
                      ${OFFICINA_FUZZ_SECONDS} "${dir}/seeds/${base}" "${OFFICINA_SHARED_DIR}/corpus"
                      ${corpus_globs})
-    set_tests_properties(${target} PROPERTIES TIMEOUT 900 LABELS fuzz)
+    # Scratch inputs stay inside the build tree; a crashing input is kept in fuzz-artifacts/.
+    set_tests_properties(${target} PROPERTIES TIMEOUT 900 LABELS fuzz
+      ENVIRONMENT "TMPDIR=${CMAKE_BINARY_DIR}/test-tmp;OFFICINA_FUZZ_ARTIFACTS=${CMAKE_BINARY_DIR}/fuzz-artifacts")
   endforeach()
 endfunction()
 

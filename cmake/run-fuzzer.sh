@@ -5,7 +5,10 @@
 # New inputs go to a scratch folder; the seed and corpus folders are only read.
 set -euo pipefail
 fuzzer=$1; seconds=${OFFICINA_FUZZ_SECONDS:-$2}; seeds=$3; corpus=$4; shift 4
+mkdir -p "${TMPDIR:-/tmp}"
 work=$(mktemp -d "${TMPDIR:-/tmp}/fuzz.XXXXXX")
+artifacts=${OFFICINA_FUZZ_ARTIFACTS:-$work/artifacts}
+mkdir -p "$artifacts"
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/new" "$work/in"
 n=0
@@ -31,5 +34,7 @@ else
 fi
 echo "fuzzing $(basename "$fuzzer") for ${seconds}s from $n inputs"
 cd "$work"
-exec "$fuzzer" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=4096 -max_len=1048576 \
-     -print_final_stats=1 "$work/new" "$work/in"
+status=0
+"$fuzzer" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=4096 -max_len=1048576 \
+     -print_final_stats=1 -artifact_prefix="$artifacts/$(basename "$fuzzer")-" "$work/new" "$work/in" || status=$?
+exit $status
