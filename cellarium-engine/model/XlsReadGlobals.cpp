@@ -374,6 +374,8 @@ class GlobalsReader {
     c.U32();
     uint32_t unique = c.U32();
     if (!c.ok()) return generalErrUnknownError;
+    // A workbook has one shared-string table; a second one is damage.
+    if (wb_->sst != nullptr) return generalErrUnknownError;
     wb_->sst_offset = position;
     wb_->sst_unique = unique;
     uint32_t stream_size = io_->get_size(io_->context);

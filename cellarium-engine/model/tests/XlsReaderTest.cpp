@@ -158,6 +158,27 @@ TEST(XlsReader, NamesPointAtTheFinalTable) {
   xls_close(&wb);
 }
 
+// A second shared-string table is damage: it is refused, and the first table is not lost (leaked).
+TEST(XlsReader, SecondSharedStringTableIsRefused) {
+  std::vector<uint8_t> bof = {0x00, 0x06, 0x05, 0x00, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  // One string "a": total 1, unique 1, count 1, flags 0, the character.
+  std::vector<uint8_t> sst = {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 'a'};
+  MemStream stream;
+  for (const auto& r : {Rec(BIFF_BOF, bof), Rec(BIFF_SST, sst), Rec(BIFF_SST, sst), Rec(BIFF_EOF, {})}) {
+    stream.bytes.insert(stream.bytes.end(), r.begin(), r.end());
+  }
+  xls_pool pool{};
+  pool.mem = officina::test::SystemMem();
+  xls_file* wb = xls_file_create(&pool);
+  brm_io io = stream.Io(false);
+  wb->stream = &io;
+  EXPECT_EQ(generalErrUnknownError, xls_read_globals(wb));
+  ASSERT_EQ(1u, wb->sst_count);
+  EXPECT_EQ("a", Utf8(wb->sst[0]));
+  wb->stream = nullptr;
+  xls_close(&wb);
+}
+
 // Every corpus workbook either reads, or gives a result code; what reads agrees with xlrd on the
 // sheet names and on the numbers of every worksheet.
 TEST(XlsReader, CorpusAgreesWithXlrd) {
