@@ -7,17 +7,15 @@
 #include <cstdint>
 #include <cstring>
 
-class BiffCursor {
+// What reading and writing share: a position in a range that fails for good at the first access
+// that would pass its end.
+class BiffBounds {
  public:
-  BiffCursor(const uint8_t* data, size_t size) : data_(data), size_(data ? size : 0) {}
-
   bool ok() const { return ok_; }
   size_t pos() const { return pos_; }
-  size_t size() const { return size_; }
   size_t left() const { return ok_ ? size_ - pos_ : 0; }
-  const uint8_t* data() const { return data_; }
 
-  // Fails the cursor unless n more bytes are there.
+  // Fails unless n more bytes are there.
   bool Need(size_t n) {
     if (!ok_ || size_ - pos_ < n) ok_ = false;
     return ok_;
@@ -27,6 +25,22 @@ class BiffCursor {
     else pos_ = pos;
     return ok_;
   }
+
+ protected:
+  explicit BiffBounds(size_t size) : size_(size) {}
+
+  size_t size_;
+  size_t pos_ = 0;
+  bool ok_ = true;
+};
+
+class BiffCursor : public BiffBounds {
+ public:
+  BiffCursor(const uint8_t* data, size_t size) : BiffBounds(data ? size : 0), data_(data) {}
+
+  size_t size() const { return size_; }
+  const uint8_t* data() const { return data_; }
+
   bool Skip(size_t n) { return Need(n) && Seek(pos_ + n); }
 
   uint8_t U8() {
@@ -62,29 +76,13 @@ class BiffCursor {
 
  private:
   const uint8_t* data_;
-  size_t size_;
-  size_t pos_ = 0;
-  bool ok_ = true;
 };
 
 // The writing twin: refuses every store past the end of its buffer.
-class BiffWriter {
+class BiffWriter : public BiffBounds {
  public:
-  BiffWriter(uint8_t* data, size_t capacity) : data_(data), size_(data ? capacity : 0) {}
+  BiffWriter(uint8_t* data, size_t capacity) : BiffBounds(data ? capacity : 0), data_(data) {}
 
-  bool ok() const { return ok_; }
-  size_t pos() const { return pos_; }
-  size_t left() const { return ok_ ? size_ - pos_ : 0; }
-
-  bool Need(size_t n) {
-    if (!ok_ || size_ - pos_ < n) ok_ = false;
-    return ok_;
-  }
-  bool Seek(size_t pos) {
-    if (!ok_ || pos > size_) ok_ = false;
-    else pos_ = pos;
-    return ok_;
-  }
   void U8(uint8_t v) {
     if (Need(1)) data_[pos_++] = v;
   }
@@ -116,7 +114,4 @@ class BiffWriter {
 
  private:
   uint8_t* data_;
-  size_t size_;
-  size_t pos_ = 0;
-  bool ok_ = true;
 };
