@@ -5,41 +5,13 @@
 #include <cstring>
 #include <vector>
 
+#include "cellarium-engine/io/tests/MemStream.h"
 #include "cellarium-engine/io/OleFile.h"
 #include "cellarium-engine/os/OsMemory.h"
 
 namespace {
 
-struct Bytes {
-  std::vector<uint8_t> data;
-  static unsigned Read(void* c, void* buffer, unsigned length, unsigned offset, BrmResult* error) {
-    auto* b = static_cast<Bytes*>(c);
-    if (offset >= b->data.size()) {
-      *error = vfileErrEOF;
-      return 0;
-    }
-    unsigned n = static_cast<unsigned>(std::min<size_t>(length, b->data.size() - offset));
-    std::memcpy(buffer, b->data.data() + offset, n);
-    if (n < length) *error = vfileErrEOF;
-    return n;
-  }
-  static unsigned Write(void* c, const void* data, unsigned length, unsigned offset, BrmResult* error) {
-    auto* b = static_cast<Bytes*>(c);
-    if (size_t(offset) + length > (64u << 20)) {
-      *error = vfileErrOutOfStorageSpace;
-      return 0;
-    }
-    if (offset + length > b->data.size()) b->data.resize(offset + length);
-    std::memcpy(b->data.data() + offset, data, length);
-    return length;
-  }
-  static unsigned Size(void* c) { return static_cast<unsigned>(static_cast<Bytes*>(c)->data.size()); }
-  static BrmResult ChangeSize(void* c, unsigned size) {
-    if (size > (64u << 20)) return vfileErrOutOfStorageSpace;
-    static_cast<Bytes*>(c)->data.resize(size);
-    return NO_ERROR;
-  }
-};
+using officina::test::MemStream;
 
 void ReadEverything(ole_storage* root) {
   std::vector<uint8_t> buffer(1 << 16);
@@ -77,9 +49,10 @@ void Edit(ole_storage* root) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > (8u << 20)) return 0;
-  Bytes bytes{std::vector<uint8_t>(data, data + size)};
+  MemStream bytes{std::vector<uint8_t>(data, data + size)};
+  bytes.limit = 64u << 20;
   ole_open_params params{};
-  params.file = brm_io{Bytes::Read, Bytes::Write, Bytes::Size, Bytes::ChangeSize, nullptr, &bytes};
+  params.file = bytes.Io();
   cel_os_get_mem(&params.mem);
   ole_file* file = nullptr;
   ole_storage* root = nullptr;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "cellarium-engine/io/tests/MemStream.h"
 #include "cellarium-engine/io/EncIo.h"
 #include "cellarium-engine/io/IoDiff.h"
 #include "cellarium-engine/io/IoStack.h"
@@ -14,21 +15,7 @@
 
 namespace {
 
-struct Bytes {
-  std::vector<uint8_t> data;
-  static unsigned Read(void* c, void* buffer, unsigned length, unsigned offset, BrmResult* error) {
-    auto* b = static_cast<Bytes*>(c);
-    if (offset >= b->data.size()) {
-      *error = vfileErrEOF;
-      return 0;
-    }
-    unsigned n = static_cast<unsigned>(std::min<size_t>(length, b->data.size() - offset));
-    std::memcpy(buffer, b->data.data() + offset, n);
-    if (n < length) *error = vfileErrEOF;
-    return n;
-  }
-  static unsigned Size(void* c) { return static_cast<unsigned>(static_cast<Bytes*>(c)->data.size()); }
-};
+using officina::test::MemStream;
 
 // Walks the records from the top and tries the FILEPASS, if any, with two passwords.
 void Decrypt(xls_pool* pool, brm_io* top) {
@@ -61,9 +48,9 @@ void Decrypt(xls_pool* pool, brm_io* top) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > (8u << 20)) return 0;
-  Bytes bytes{std::vector<uint8_t>(data, data + size)};
+  MemStream bytes{std::vector<uint8_t>(data, data + size)};
   ole_open_params params{};
-  params.file = brm_io{Bytes::Read, nullptr, Bytes::Size, nullptr, nullptr, &bytes};
+  params.file = bytes.Io(false);
   cel_os_get_mem(&params.mem);
   ole_file* file = nullptr;
   ole_storage* root = nullptr;

@@ -14,47 +14,21 @@
 #include "cellarium-engine/biff/RowBlocks.h"
 #include "cellarium-engine/biff/SharedStrings.h"
 #include "cellarium-engine/biff/WorkbookRefs.h"
+#include "cellarium-engine/io/tests/MemStream.h"
 #include "cellarium-engine/io/IoDiff.h"
 #include "cellarium-engine/io/OleFile.h"
 #include "cellarium-engine/os/OsMemory.h"
 
 namespace {
 
-struct Bytes {
-  std::vector<uint8_t> data;
-  static unsigned Read(void* c, void* buffer, unsigned length, unsigned offset, BrmResult* error) {
-    auto* b = static_cast<Bytes*>(c);
-    if (offset >= b->data.size()) {
-      *error = vfileErrEOF;
-      return 0;
-    }
-    unsigned n = static_cast<unsigned>(std::min<size_t>(length, b->data.size() - offset));
-    std::memcpy(buffer, b->data.data() + offset, n);
-    if (n < length) *error = vfileErrEOF;
-    return n;
-  }
-  static unsigned Write(void* c, const void* data, unsigned length, unsigned offset, BrmResult* error) {
-    auto* b = static_cast<Bytes*>(c);
-    if (size_t(offset) + length > (16u << 20)) {
-      *error = vfileErrOutOfStorageSpace;
-      return 0;
-    }
-    if (offset + length > b->data.size()) b->data.resize(offset + length);
-    std::memcpy(b->data.data() + offset, data, length);
-    return length;
-  }
-  static unsigned Size(void* c) { return static_cast<unsigned>(static_cast<Bytes*>(c)->data.size()); }
-  static BrmResult ChangeSize(void* c, unsigned size) {
-    if (size > (16u << 20)) return vfileErrOutOfStorageSpace;
-    static_cast<Bytes*>(c)->data.resize(size);
-    return NO_ERROR;
-  }
-  brm_io Io() { return brm_io{Read, Write, Size, ChangeSize, nullptr, this}; }
-};
+using officina::test::MemStream;
+
+constexpr size_t kLimit = 16u << 20;
 
 // The workbook stream of a compound file, or false.
 bool WorkbookOf(const uint8_t* data, size_t size, std::vector<uint8_t>* out) {
-  Bytes file{std::vector<uint8_t>(data, data + size)};
+  MemStream file{std::vector<uint8_t>(data, data + size)};
+  file.limit = kLimit;
   ole_open_params params{};
   params.file = file.Io();
   cel_os_get_mem(&params.mem);
@@ -165,7 +139,8 @@ void Globals(const xls_pool* pool, brm_io* io, uint8_t* buffer, Positions* posit
           break;
         biff_string_free(pool, &str);
       }
-      Bytes scratch;
+      MemStream scratch;
+      scratch.limit = kLimit;
       brm_io out = scratch.Io();
       uint8_t extsst[kBiffRecordBufferSize];
       uint32_t write_at = 0;
@@ -199,8 +174,9 @@ void Sheet(const xls_pool* pool, brm_io* io, Positions* positions, size_t k) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > (4u << 20)) return 0;
-  Bytes stream;
-  if (!WorkbookOf(data, size, &stream.data)) stream.data.assign(data, data + size);
+  MemStream stream;
+  stream.limit = kLimit;
+  if (!WorkbookOf(data, size, &stream.bytes)) stream.bytes.assign(data, data + size);
   xls_pool pool{};
   cel_os_get_mem(&pool.mem);
   iod_open_params params{stream.Io(), pool.mem};

@@ -15,6 +15,7 @@
 #include "cellarium-engine/cells/FormatCells.h"
 #include "cellarium-engine/cells/RowsColumns.h"
 #include "cellarium-engine/cells/SheetProperties.h"
+#include "cellarium-engine/io/tests/MemStream.h"
 #include "cellarium-engine/io/IoDiff.h"
 #include "cellarium-engine/io/OleFile.h"
 #include "cellarium-engine/model/XlsReader.h"
@@ -23,43 +24,14 @@
 
 namespace {
 
-constexpr size_t kLimit = 16u << 20;
+using officina::test::MemStream;
 
-struct Bytes {
-  std::vector<uint8_t> data;
-  static unsigned Read(void* c, void* buffer, unsigned length, unsigned offset, BrmResult* error) {
-    auto* b = static_cast<Bytes*>(c);
-    if (offset >= b->data.size()) {
-      *error = vfileErrEOF;
-      return 0;
-    }
-    const unsigned n = static_cast<unsigned>(std::min<size_t>(length, b->data.size() - offset));
-    std::memcpy(buffer, b->data.data() + offset, n);
-    if (n < length) *error = vfileErrEOF;
-    return n;
-  }
-  static unsigned Write(void* c, const void* data, unsigned length, unsigned offset, BrmResult* error) {
-    auto* b = static_cast<Bytes*>(c);
-    if (size_t(offset) + length > kLimit) {
-      *error = vfileErrOutOfStorageSpace;
-      return 0;
-    }
-    if (offset + length > b->data.size()) b->data.resize(offset + length);
-    std::memcpy(b->data.data() + offset, data, length);
-    return length;
-  }
-  static unsigned Size(void* c) { return static_cast<unsigned>(static_cast<Bytes*>(c)->data.size()); }
-  static BrmResult ChangeSize(void* c, unsigned size) {
-    if (size > kLimit) return vfileErrOutOfStorageSpace;
-    static_cast<Bytes*>(c)->data.resize(size);
-    return NO_ERROR;
-  }
-  brm_io Io() { return brm_io{Read, Write, Size, ChangeSize, nullptr, this}; }
-};
+constexpr size_t kLimit = 16u << 20;
 
 // The workbook stream of a compound file, or false.
 bool WorkbookOf(const uint8_t* data, size_t size, std::vector<uint8_t>* out) {
-  Bytes file{std::vector<uint8_t>(data, data + size)};
+  MemStream file{std::vector<uint8_t>(data, data + size)};
+  file.limit = kLimit;
   ole_open_params params{};
   params.file = file.Io();
   cel_os_get_mem(&params.mem);
@@ -146,8 +118,9 @@ void Query(xls_sheet_t* sheet) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  Bytes stream;
-  if (!WorkbookOf(data, size, &stream.data)) stream.data.assign(data, data + std::min(size, kLimit));
+  MemStream stream;
+  stream.limit = kLimit;
+  if (!WorkbookOf(data, size, &stream.bytes)) stream.bytes.assign(data, data + std::min(size, kLimit));
   xls_pool pool{};
   cel_os_get_mem(&pool.mem);
   iod_open_params params{stream.Io(), pool.mem};

@@ -1,6 +1,9 @@
-// A brm_io over a std::vector for the stream-layer tests, counting the calls it serves.
+// A brm_io over a std::vector for the stream-layer tests and the fuzz targets, counting the calls it
+// serves. Fuzz targets cap its growth so that a damaged input cannot ask for gigabytes.
 #pragma once
 
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -14,6 +17,7 @@ struct MemStream {
   int reads = 0;
   int writes = 0;
   int fail_writes_after = -1;  // writes that succeed before every later one fails
+  size_t limit = SIZE_MAX;     // the largest size writes and size changes may reach
 
   static unsigned Read(void* c, void* buffer, unsigned length, unsigned offset, BrmResult* error) {
     auto* s = static_cast<MemStream*>(c);
@@ -29,7 +33,7 @@ struct MemStream {
   }
   static unsigned Write(void* c, const void* data, unsigned length, unsigned offset, BrmResult* error) {
     auto* s = static_cast<MemStream*>(c);
-    if (s->fail_writes_after == 0) {
+    if (s->fail_writes_after == 0 || size_t(offset) + length > s->limit) {
       if (error) *error = vfileErrOutOfStorageSpace;
       return 0;
     }
@@ -42,7 +46,9 @@ struct MemStream {
   static unsigned Size(void* c) { return static_cast<unsigned>(static_cast<MemStream*>(c)->bytes.size()); }
   // Grown bytes are deliberately not zero, as a compound-file stream's new sectors are not.
   static BrmResult ChangeSize(void* c, unsigned size) {
-    static_cast<MemStream*>(c)->bytes.resize(size, 0xEE);
+    auto* s = static_cast<MemStream*>(c);
+    if (size > s->limit) return vfileErrOutOfStorageSpace;
+    s->bytes.resize(size, 0xEE);
     return NO_ERROR;
   }
 

@@ -6,29 +6,14 @@
 #include <cstring>
 #include <vector>
 
+#include "cellarium-engine/io/tests/MemStream.h"
 #include "cellarium-engine/open/XlsOpen.h"
 #include "cellarium-engine/os/OsMemory.h"
 #include "cellarium-engine/os/OsTempFile.h"
 
 namespace {
 
-struct Bytes {
-  std::vector<uint8_t> data;
-  static unsigned Read(void* c, void* buffer, unsigned length, unsigned offset, BrmResult* error) {
-    auto* b = static_cast<Bytes*>(c);
-    if (offset >= b->data.size()) {
-      *error = vfileErrEOF;
-      return 0;
-    }
-    const unsigned n = static_cast<unsigned>(std::min<size_t>(length, b->data.size() - offset));
-    std::memcpy(buffer, b->data.data() + offset, n);
-    if (n < length) {
-      *error = vfileErrEOF;
-    }
-    return n;
-  }
-  static unsigned Size(void* c) { return static_cast<unsigned>(static_cast<Bytes*>(c)->data.size()); }
-};
+using officina::test::MemStream;
 
 }  // namespace
 
@@ -36,11 +21,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > (4u << 20)) {
     return 0;
   }
-  Bytes bytes{std::vector<uint8_t>(data, data + size)};
+  MemStream bytes{std::vector<uint8_t>(data, data + size)};
   static const uint16_t kHere[] = {'.', 0};
   static const uint16_t kPassword[] = {'p', 'a', 's', 's', 'w', 'o', 'r', 'd', 0};
   xls_pool pool{};
-  pool.document = brm_io{Bytes::Read, nullptr, Bytes::Size, nullptr, nullptr, &bytes};
+  pool.document = bytes.Io(false);
   pool.working_directory = kHere;
   pool.name_temp_file = cel_os_name_temp_file;
   cel_os_get_mem(&pool.mem);
