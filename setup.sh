@@ -63,12 +63,12 @@ case "$mode" in
   --bench)
     dir=build/release
     [ -f "$dir/build.ninja" ] || cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-      -DOFFICINA_TESTS=OFF -DOFFICINA_BENCHMARKS=ON
+      -DCMAKE_INTERPROCEDURAL_OPTIMIZATION=ON -DOFFICINA_TESTS=OFF -DOFFICINA_BENCHMARKS=ON
     ;;
   "")
     dir=build/run
     [ -f "$dir/build.ninja" ] || cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-      -DOFFICINA_TESTS=OFF
+      -DCMAKE_INTERPROCEDURAL_OPTIMIZATION=ON -DOFFICINA_TESTS=OFF
     ;;
   *)
     echo "usage: bash setup.sh [--test|--bench]" >&2
