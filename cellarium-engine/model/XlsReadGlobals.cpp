@@ -5,6 +5,7 @@
 #include "cellarium-engine/biff/PoolMemory.h"
 #include "cellarium-engine/calc/FormulaTokens.h"
 #include "cellarium-engine/chart/FontMetrics.h"
+#include "cellarium-engine/io/IoReadAhead.h"
 #include "cellarium-engine/model/XlsReader.h"
 
 namespace {
@@ -35,7 +36,7 @@ BrmResult Push(xls_array_info* info, T** data, const T& element) {
 
 class GlobalsReader {
  public:
-  explicit GlobalsReader(xls_file* wb) : wb_(wb), io_(wb->stream), record_(wb->record1) {}
+  GlobalsReader(xls_file* wb, brm_io* io) : wb_(wb), io_(io), record_(wb->record1) {}
 
   BrmResult Run() {
     BrmResult rc = ReadBof();
@@ -427,5 +428,8 @@ BrmResult xls_read_globals(xls_file* wb) {
     if (rc != NO_ERROR) return rc;
   }
   current_wb_scope scope(wb);
-  return GlobalsReader(wb).Run();
+  auto_readahead_t view;
+  BrmResult rc = view.Open(wb->stream, &wb->pool.mem);
+  if (rc != NO_ERROR) return rc;
+  return GlobalsReader(wb, view.io()).Run();
 }

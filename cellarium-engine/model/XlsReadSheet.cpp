@@ -3,6 +3,7 @@
 
 #include "cellarium-engine/biff/BiffString.h"
 #include "cellarium-engine/calc/FormulaTokens.h"
+#include "cellarium-engine/io/IoReadAhead.h"
 #include "cellarium-engine/model/Drawing.h"
 #include "cellarium-engine/model/XlsReader.h"
 
@@ -13,8 +14,8 @@ constexpr uint8_t kMaxPane = 3;
 
 class SheetReader {
  public:
-  SheetReader(xls_file* wb, xls_sheet_t* sheet)
-      : wb_(wb), sheet_(sheet), io_(wb->stream), record_(wb->record1), links_(xls_file_formula_links(wb)) {}
+  SheetReader(xls_file* wb, xls_sheet_t* sheet, brm_io* io)
+      : wb_(wb), sheet_(sheet), io_(io), record_(wb->record1), links_(xls_file_formula_links(wb)) {}
 
   BrmResult Run() {
     BrmResult rc = ReadBof();
@@ -420,7 +421,10 @@ BrmResult xls_read_sheet(xls_file* wb, xls_sheet_t* sheet) {
     if (rc != NO_ERROR) return rc;
   }
   current_wb_scope scope(wb);
-  return SheetReader(wb, sheet).Run();
+  auto_readahead_t view;
+  BrmResult rc = view.Open(wb->stream, &wb->pool.mem);
+  if (rc != NO_ERROR) return rc;
+  return SheetReader(wb, sheet, view.io()).Run();
 }
 
 BrmResult xls_read_sheets(xls_file* wb) {
