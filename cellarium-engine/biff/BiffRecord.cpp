@@ -38,18 +38,31 @@ BrmResult cel_read_header(brm_io* io, uint32_t position, uint16_t* opcode, uint1
   return NO_ERROR;
 }
 
+namespace {
+
+BrmResult ReadBody(brm_io* io, uint32_t position, uint16_t opcode, uint16_t length, unsigned wanted, uint8_t* buffer) {
+  if (length > kBiffMaxBody) return kBiffErrDamaged;
+  if (position > UINT32_MAX - kBiffHeaderSize) return kBiffErrDamaged;
+  BrmResult rc = io_read_exact(io, buffer + kBiffHeaderSize, wanted, position + kBiffHeaderSize);
+  if (rc != NO_ERROR) return rc;
+  biff_set_record_header(buffer, opcode, length);
+  return NO_ERROR;
+}
+
+}  // namespace
+
 BrmResult cel_read_record(brm_io* io, uint32_t position, uint8_t* buffer, unsigned n) {
   if (!buffer) return generalErrNULLPointer;
   uint16_t opcode = 0, length = 0;
   BrmResult rc = cel_read_header(io, position, &opcode, &length);
   if (rc != NO_ERROR) return rc;
-  if (length > kBiffMaxBody) return kBiffErrDamaged;
   unsigned wanted = (n == kBiffWholeBody || n > length) ? length : n;
-  if (position > UINT32_MAX - kBiffHeaderSize) return kBiffErrDamaged;
-  rc = io_read_exact(io, buffer + kBiffHeaderSize, wanted, position + kBiffHeaderSize);
-  if (rc != NO_ERROR) return rc;
-  biff_set_record_header(buffer, opcode, length);
-  return NO_ERROR;
+  return ReadBody(io, position, opcode, length, wanted, buffer);
+}
+
+BrmResult cel_read_body(brm_io* io, uint32_t position, uint16_t opcode, uint16_t length, uint8_t* buffer) {
+  if (!buffer) return generalErrNULLPointer;
+  return ReadBody(io, position, opcode, length, length, buffer);
 }
 
 BrmResult cel_write_record(brm_io* io, uint32_t position, const uint8_t* buffer) {

@@ -93,6 +93,9 @@ BrmResult cel_read_header(brm_io* io, uint32_t position, uint16_t* opcode, uint1
 // Reads the header (a body over kBiffMaxBody is damaged) and then n body bytes, or the whole body
 // for kBiffWholeBody; the buffer keeps the stream's body length even when fewer bytes were read.
 BrmResult cel_read_record(brm_io* io, uint32_t position, uint8_t* buffer, unsigned n);
+// The body of the record at position whose header the caller has read and checked (length at most
+// kBiffMaxBody); the header goes into the buffer as cel_read_record puts it.
+BrmResult cel_read_body(brm_io* io, uint32_t position, uint16_t opcode, uint16_t length, uint8_t* buffer);
 // Writes header and body over the bytes at the position.
 BrmResult cel_write_record(brm_io* io, uint32_t position, const uint8_t* buffer);
 // Overwrites when the body length is unchanged, else removes the old record and inserts the new one

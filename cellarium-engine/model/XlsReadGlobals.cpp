@@ -52,7 +52,7 @@ class GlobalsReader {
         ResolveNames();
         return NO_ERROR;
       }
-      rc = cel_read_record(io_, position, record_, kBiffWholeBody);
+      rc = cel_read_body(io_, position, opcode, length, record_);
       if (rc != NO_ERROR) return rc;
       rc = Record(opcode, position);
       if (rc != NO_ERROR) return rc;

@@ -20,6 +20,8 @@ class SheetReader {
   BrmResult Run() {
     BrmResult rc = ReadBof();
     if (rc != NO_ERROR) return rc;
+    rc = FindLastCell();
+    if (rc != NO_ERROR) return rc;
     position_ = sheet_->bof_offset + 20;
     for (;;) {
       uint16_t opcode = 0, length = 0;
@@ -27,7 +29,7 @@ class SheetReader {
       if (rc != NO_ERROR) return rc;
       if (length > kBiffMaxBody) return kXlsErrBadSubstream;
       if (opcode == BIFF_EOF) return NO_ERROR;
-      rc = cel_read_record(io_, position_, record_, kBiffWholeBody);
+      rc = cel_read_body(io_, position_, opcode, length, record_);
       if (rc != NO_ERROR) return rc;
       uint32_t next = position_ + kBiffHeaderSize + length;
       rc = Record(opcode, &next);
@@ -166,6 +168,25 @@ class SheetReader {
 
   // --- cells ---
 
+  // The key of the cache's last cell: files store cells in order, so most go after it without a search.
+  BrmResult FindLastCell() {
+    cel_cell_cache_t* cache = &sheet_->cells;
+    uint32_t count = cel_cell_cache_count(cache);
+    if (count == 0) return NO_ERROR;
+    BrmResult rc = NO_ERROR;
+    xls_cell_t* last = cel_cell_cache_access(cache, count - 1, &rc);
+    if (last == nullptr) return rc != NO_ERROR ? rc : generalErrUnknownError;
+    last_row_ = last->row;
+    last_column_ = last->column;
+    have_last_ = true;
+    cel_cell_cache_release(last);
+    return NO_ERROR;
+  }
+
+  bool AfterLast(uint32_t row, uint32_t column) const {
+    return !have_last_ || row > last_row_ || (row == last_row_ && column > last_column_);
+  }
+
   BrmResult Put(uint32_t row, uint32_t column, uint16_t xf, xls_value_t* value, uint8_t flags) {
     xls_cell_t cell{};
     cell.row = row;
@@ -176,16 +197,25 @@ class SheetReader {
     std::memset(value, 0, sizeof(*value));
     cel_cell_cache_t* cache = &sheet_->cells;
     BrmResult rc = NO_ERROR;
-    uint32_t at = cel_cell_cache_find_pos(cache, column, row, &rc);
-    if (rc == NO_ERROR) {
+    const bool append = AfterLast(row, column);
+    uint32_t at = append ? cel_cell_cache_count(cache) : cel_cell_cache_find_pos(cache, column, row, &rc);
+    if (rc == NO_ERROR && !append) {
       xls_cell_t* old = cel_cell_cache_access(cache, at, &rc);
       bool same = old != nullptr && old->row == row && old->column == column;
       cel_cell_cache_release(old);
       if (same) rc = cel_cell_cache_remove(cache, at);
     }
     if (rc == NO_ERROR) rc = cel_cell_cache_insert(cache, at, &cell);
-    if (rc != NO_ERROR) xls_free_value(&cell.value);
-    return rc;
+    if (rc != NO_ERROR) {
+      xls_free_value(&cell.value);
+      return rc;
+    }
+    if (append) {
+      last_row_ = row;
+      last_column_ = column;
+      have_last_ = true;
+    }
+    return NO_ERROR;
   }
 
   BrmResult Cell(uint16_t opcode, uint32_t* next) {
@@ -409,6 +439,9 @@ class SheetReader {
   uint8_t* record_;
   xls_formula_links links_;
   uint32_t position_ = 0;
+  bool have_last_ = false;  // the cache's last cell, kept as cells go in
+  uint32_t last_row_ = 0;
+  uint32_t last_column_ = 0;
 };
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "cellarium-engine/biff/BiffRecord.h"
 #include "cellarium-engine/biff/BiffRecords.h"
 #include "cellarium-engine/biff/tests/BiffTestStream.h"
@@ -37,6 +39,22 @@ TEST(BiffRecord, BodiesOverTheLimitAndShortStreamsAreRefused) {
   OverlayStream cut(Bytes{0x03, 0x02, 0x10, 0x00, 1, 2});
   EXPECT_EQ(vfileErrEOF, cel_read_record(&cut.io, 0, buffer, kBiffWholeBody));
   EXPECT_EQ(vfileErrEOF, cel_read_header(&cut.io, 4, nullptr, nullptr));
+}
+
+// A body read after its header gives what a whole-record read gives, and refuses the same damage.
+TEST(BiffRecord, BodyAfterTheHeaderMatchesTheWholeRecord) {
+  Bytes body(300);
+  for (size_t k = 0; k < body.size(); ++k) body[k] = static_cast<uint8_t>(k * 3);
+  OverlayStream s(Cat({Rec(0x0201, {1, 2}), Rec(0x0203, body)}));
+  uint8_t whole[kBiffRecordBufferSize] = {}, split[kBiffRecordBufferSize] = {};
+  ASSERT_EQ(NO_ERROR, cel_read_record(&s.io, 6, whole, kBiffWholeBody));
+  uint16_t opcode = 0, length = 0;
+  ASSERT_EQ(NO_ERROR, cel_read_header(&s.io, 6, &opcode, &length));
+  ASSERT_EQ(NO_ERROR, cel_read_body(&s.io, 6, opcode, length, split));
+  EXPECT_EQ(0, std::memcmp(whole, split, kBiffHeaderSize + body.size()));
+  EXPECT_EQ(kBiffErrDamaged, cel_read_body(&s.io, 6, opcode, kBiffMaxBody + 1, split));
+  EXPECT_EQ(vfileErrEOF, cel_read_body(&s.io, 6, opcode, 400, split));
+  EXPECT_EQ(generalErrNULLPointer, cel_read_body(&s.io, 6, opcode, length, nullptr));
 }
 
 TEST(BiffRecord, WriteOverwritesWithoutInserting) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <sstream>
 #include <string>
@@ -175,6 +176,56 @@ TEST(XlsReader, SecondSharedStringTableIsRefused) {
   EXPECT_EQ(generalErrUnknownError, xls_read_globals(wb));
   ASSERT_EQ(1u, wb->sst_count);
   EXPECT_EQ("a", Utf8(wb->sst[0]));
+  wb->stream = nullptr;
+  xls_close(&wb);
+}
+
+// NUMBER record body: row, column, XF 0, the value.
+std::vector<uint8_t> NumberBody(uint16_t row, uint16_t column, double value) {
+  std::vector<uint8_t> b = {uint8_t(row), uint8_t(row >> 8), uint8_t(column), uint8_t(column >> 8), 0, 0};
+  uint64_t bits = 0;
+  std::memcpy(&bits, &value, 8);
+  for (int k = 0; k < 8; ++k) b.push_back(uint8_t(bits >> (8 * k)));
+  return b;
+}
+
+// Cells stored out of order, and a cell stored twice, end up sorted with the later value; reading
+// the sheet again over a filled cache changes nothing.
+TEST(XlsReader, CellsOutOfOrderAndRepeatedKeepTheOrder) {
+  std::vector<uint8_t> bof = {0x00, 0x06, 0x10, 0x00, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  MemStream stream;
+  const struct {
+    uint16_t row, column;
+    double value;
+  } cells[] = {{1, 1, 11}, {1, 3, 13}, {0, 5, 5}, {1, 2, 12}, {1, 3, 99}, {2, 0, 20}, {0, 0, 0}};
+  std::vector<std::vector<uint8_t>> records = {Rec(BIFF_BOF, bof)};
+  for (const auto& c : cells) records.push_back(Rec(BIFF_NUMBER, NumberBody(c.row, c.column, c.value)));
+  records.push_back(Rec(BIFF_EOF, {}));
+  for (const auto& r : records) stream.bytes.insert(stream.bytes.end(), r.begin(), r.end());
+  xls_pool pool{};
+  pool.mem = officina::test::SystemMem();
+  xls_file* wb = xls_file_create(&pool);
+  ASSERT_NE(nullptr, wb);
+  brm_io io = stream.Io(false);
+  wb->stream = &io;
+  xls_sheet_t* sheet = nullptr;
+  ASSERT_EQ(NO_ERROR, xls_file_add_sheet(wb, &sheet));
+  const std::vector<std::string> expect = {"0,0=0", "0,5=5", "1,1=11", "1,2=12", "1,3=99", "2,0=20"};
+  for (int pass = 0; pass < 2; ++pass) {
+    ASSERT_EQ(NO_ERROR, xls_read_sheet(wb, sheet));
+    std::vector<std::string> got;
+    cel_cell_cache_it_t it;
+    cel_cell_cache_init_it(&sheet->cells, &it);
+    while (xls_cell_t* cell = cel_cell_cache_next_cell(&it, nullptr)) {
+      const xls_basic_value_t* basic = nullptr;
+      ASSERT_EQ(NO_ERROR, xls_basic_value(&cell->value, &basic));
+      std::ostringstream text;
+      text << cell->row << "," << cell->column << "=" << xls_basic_value_todouble(basic);
+      got.push_back(text.str());
+      cel_cell_cache_release(cell);
+    }
+    EXPECT_EQ(expect, got) << "pass " << pass;
+  }
   wb->stream = nullptr;
   xls_close(&wb);
 }
