@@ -1,25 +1,10 @@
 #include "cellarium-engine/biff/BiffRecord.h"
 
-uint16_t biff_record_opcode(const uint8_t* record) { return static_cast<uint16_t>(record[0] | (record[1] << 8)); }
-
-uint16_t biff_record_length(const uint8_t* record) { return static_cast<uint16_t>(record[2] | (record[3] << 8)); }
-
-void biff_set_record_header(uint8_t* record, uint16_t opcode, uint16_t length) {
-  record[0] = static_cast<uint8_t>(opcode);
-  record[1] = static_cast<uint8_t>(opcode >> 8);
-  record[2] = static_cast<uint8_t>(length);
-  record[3] = static_cast<uint8_t>(length >> 8);
-}
+#include <cstring>
 
 void biff_put_header(BiffWriter* w, uint16_t opcode, uint16_t length) {
   w->U16(opcode);
   w->U16(length);
-}
-
-BiffCursor biff_record_body(const uint8_t* record) {
-  unsigned length = biff_record_length(record);
-  if (length > kBiffMaxBody) length = kBiffMaxBody;
-  return BiffCursor(record + kBiffHeaderSize, length);
 }
 
 BiffWriter biff_record_writer(uint8_t* record) { return BiffWriter(record + kBiffHeaderSize, kBiffMaxBody); }
@@ -63,6 +48,33 @@ BrmResult cel_read_record(brm_io* io, uint32_t position, uint8_t* buffer, unsign
 BrmResult cel_read_body(brm_io* io, uint32_t position, uint16_t opcode, uint16_t length, uint8_t* buffer) {
   if (!buffer) return generalErrNULLPointer;
   return ReadBody(io, position, opcode, length, length, buffer);
+}
+
+BrmResult cel_read_header(io_readahead* view, uint32_t position, uint16_t* opcode, uint16_t* length) {
+  if (!view) return generalErrNULLPointer;
+  const uint8_t* head = ior_peek(view, kBiffHeaderSize, position);
+  if (!head) {
+    brm_io io;
+    ior_get_io(view, &io);
+    return cel_read_header(&io, position, opcode, length);
+  }
+  if (opcode) *opcode = biff_record_opcode(head);
+  if (length) *length = biff_record_length(head);
+  return NO_ERROR;
+}
+
+BrmResult cel_read_body(io_readahead* view, uint32_t position, uint16_t opcode, uint16_t length, uint8_t* buffer) {
+  if (!view || !buffer) return generalErrNULLPointer;
+  if (length > kBiffMaxBody || position > UINT32_MAX - kBiffHeaderSize) return kBiffErrDamaged;
+  const uint8_t* body = ior_peek(view, length, position + kBiffHeaderSize);
+  if (!body) {
+    brm_io io;
+    ior_get_io(view, &io);
+    return cel_read_body(&io, position, opcode, length, buffer);
+  }
+  std::memcpy(buffer + kBiffHeaderSize, body, length);
+  biff_set_record_header(buffer, opcode, length);
+  return NO_ERROR;
 }
 
 BrmResult cel_write_record(brm_io* io, uint32_t position, const uint8_t* buffer) {

@@ -9,6 +9,7 @@
 #include "cellarium-engine/biff/BiffCursor.h"
 #include "cellarium-engine/io/BrmIo.h"
 #include "cellarium-engine/io/IoDiff.h"
+#include "cellarium-engine/io/IoReadAhead.h"
 
 // A damaged or unexpected record.
 constexpr BrmResult kBiffErrDamaged = generalErrUnknownError;
@@ -77,14 +78,24 @@ enum biff_opcode : uint16_t {
 // the position moves by delta; a non-zero result stops the writer, which returns it.
 typedef BrmResult (*xls_shift_callback)(void* context, uint32_t position, int32_t delta);
 
-// Header fields of a record held in a buffer (the first four bytes).
-uint16_t biff_record_opcode(const uint8_t* record);
-uint16_t biff_record_length(const uint8_t* record);
-void biff_set_record_header(uint8_t* record, uint16_t opcode, uint16_t length);
+// Header fields of a record held in a buffer (the first four bytes). Inline: every record read
+// goes through them.
+inline uint16_t biff_record_opcode(const uint8_t* record) { return static_cast<uint16_t>(record[0] | (record[1] << 8)); }
+inline uint16_t biff_record_length(const uint8_t* record) { return static_cast<uint16_t>(record[2] | (record[3] << 8)); }
+inline void biff_set_record_header(uint8_t* record, uint16_t opcode, uint16_t length) {
+  record[0] = static_cast<uint8_t>(opcode);
+  record[1] = static_cast<uint8_t>(opcode >> 8);
+  record[2] = static_cast<uint8_t>(length);
+  record[3] = static_cast<uint8_t>(length >> 8);
+}
 // Writes a record header through a writer.
 void biff_put_header(BiffWriter* w, uint16_t opcode, uint16_t length);
 // A cursor over the body of a record buffer, at most kBiffMaxBody bytes long.
-BiffCursor biff_record_body(const uint8_t* record);
+inline BiffCursor biff_record_body(const uint8_t* record) {
+  unsigned length = biff_record_length(record);
+  if (length > kBiffMaxBody) length = kBiffMaxBody;
+  return BiffCursor(record + kBiffHeaderSize, length);
+}
 // A writer over the body of a record buffer of kBiffRecordBufferSize bytes.
 BiffWriter biff_record_writer(uint8_t* record);
 
@@ -96,6 +107,9 @@ BrmResult cel_read_record(brm_io* io, uint32_t position, uint8_t* buffer, unsign
 // The body of the record at position whose header the caller has read and checked (length at most
 // kBiffMaxBody); the header goes into the buffer as cel_read_record puts it.
 BrmResult cel_read_body(brm_io* io, uint32_t position, uint16_t opcode, uint16_t length, uint8_t* buffer);
+// The same two through a read-ahead view, taken straight from its window when it holds the bytes.
+BrmResult cel_read_header(io_readahead* view, uint32_t position, uint16_t* opcode, uint16_t* length);
+BrmResult cel_read_body(io_readahead* view, uint32_t position, uint16_t opcode, uint16_t length, uint8_t* buffer);
 // Writes header and body over the bytes at the position.
 BrmResult cel_write_record(brm_io* io, uint32_t position, const uint8_t* buffer);
 // Overwrites when the body length is unchanged, else removes the old record and inserts the new one

@@ -65,10 +65,19 @@ BrmResult ior_open(const brm_io* base, const brm_mem* mem, io_readahead** out) {
 
 unsigned ior_read(io_readahead* v, void* buffer, unsigned length, unsigned offset, BrmResult* error) {
   if (length == 0) return 0;
-  if (!InWindow(v, length, offset) && length <= kIoReadAheadWindow / 2) Fill(v, offset);
-  if (!InWindow(v, length, offset)) return v->base.read(v->base.context, buffer, length, offset, error);
-  std::memcpy(buffer, v->window + (offset - v->start), length);
+  const uint8_t* bytes = ior_peek(v, length, offset);
+  if (!bytes) return v->base.read(v->base.context, buffer, length, offset, error);
+  std::memcpy(buffer, bytes, length);
   return length;
+}
+
+const uint8_t* ior_peek(io_readahead* v, unsigned length, unsigned offset) {
+  if (!InWindow(v, length, offset)) {
+    if (length > kIoReadAheadWindow / 2) return nullptr;
+    Fill(v, offset);
+    if (!InWindow(v, length, offset)) return nullptr;
+  }
+  return v->window + (offset - v->start);
 }
 
 void ior_discard(io_readahead** view) {

@@ -23,6 +23,10 @@ struct io_readahead {
 // The view over base; memory comes from mem. generalErrMemoryError when it cannot be had.
 BrmResult ior_open(const brm_io* base, const brm_mem* mem, io_readahead** out);
 unsigned ior_read(io_readahead* view, void* buffer, unsigned length, unsigned offset, BrmResult* error);
+// The length bytes at offset in the window, refilled when needed, without a copy; valid until the
+// next call on the view. Null when the window cannot hold them (past the end, a failing base, more
+// than half a window): the caller then reads through the table for the base's own answer.
+const uint8_t* ior_peek(io_readahead* view, unsigned length, unsigned offset);
 // Frees the view and clears the pointer; the base stays open.
 void ior_discard(io_readahead** view);
 // The view's own table.
@@ -42,6 +46,7 @@ class auto_readahead_t {
     return rc;
   }
   brm_io* io() { return &io_; }
+  io_readahead* view() { return view_; }
 
  private:
   io_readahead* view_ = nullptr;

@@ -36,7 +36,8 @@ BrmResult Push(xls_array_info* info, T** data, const T& element) {
 
 class GlobalsReader {
  public:
-  GlobalsReader(xls_file* wb, brm_io* io) : wb_(wb), io_(io), record_(wb->record1) {}
+  GlobalsReader(xls_file* wb, auto_readahead_t* view)
+      : wb_(wb), view_(view->view()), io_(view->io()), record_(wb->record1) {}
 
   BrmResult Run() {
     BrmResult rc = ReadBof();
@@ -44,7 +45,7 @@ class GlobalsReader {
     uint32_t position = 20;
     for (;;) {
       uint16_t opcode = 0, length = 0;
-      rc = cel_read_header(io_, position, &opcode, &length);
+      rc = cel_read_header(view_, position, &opcode, &length);
       if (rc != NO_ERROR) return rc;
       if (length > kBiffMaxBody) return generalErrUnknownError;
       if (opcode == BIFF_EOF) {
@@ -52,7 +53,7 @@ class GlobalsReader {
         ResolveNames();
         return NO_ERROR;
       }
-      rc = cel_read_body(io_, position, opcode, length, record_);
+      rc = cel_read_body(view_, position, opcode, length, record_);
       if (rc != NO_ERROR) return rc;
       rc = Record(opcode, position);
       if (rc != NO_ERROR) return rc;
@@ -399,6 +400,7 @@ class GlobalsReader {
   }
 
   xls_file* wb_;
+  io_readahead* view_;
   brm_io* io_;
   uint8_t* record_;
   uint32_t boundsheets_ = 0;
@@ -431,5 +433,5 @@ BrmResult xls_read_globals(xls_file* wb) {
   auto_readahead_t view;
   BrmResult rc = view.Open(wb->stream, &wb->pool.mem);
   if (rc != NO_ERROR) return rc;
-  return GlobalsReader(wb, view.io()).Run();
+  return GlobalsReader(wb, &view).Run();
 }

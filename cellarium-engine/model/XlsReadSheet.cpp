@@ -14,8 +14,9 @@ constexpr uint8_t kMaxPane = 3;
 
 class SheetReader {
  public:
-  SheetReader(xls_file* wb, xls_sheet_t* sheet, brm_io* io)
-      : wb_(wb), sheet_(sheet), io_(io), record_(wb->record1), links_(xls_file_formula_links(wb)) {}
+  SheetReader(xls_file* wb, xls_sheet_t* sheet, auto_readahead_t* view)
+      : wb_(wb), sheet_(sheet), view_(view->view()), io_(view->io()), record_(wb->record1),
+        links_(xls_file_formula_links(wb)) {}
 
   BrmResult Run() {
     BrmResult rc = ReadBof();
@@ -25,11 +26,11 @@ class SheetReader {
     position_ = sheet_->bof_offset + 20;
     for (;;) {
       uint16_t opcode = 0, length = 0;
-      rc = cel_read_header(io_, position_, &opcode, &length);
+      rc = cel_read_header(view_, position_, &opcode, &length);
       if (rc != NO_ERROR) return rc;
       if (length > kBiffMaxBody) return kXlsErrBadSubstream;
       if (opcode == BIFF_EOF) return NO_ERROR;
-      rc = cel_read_body(io_, position_, opcode, length, record_);
+      rc = cel_read_body(view_, position_, opcode, length, record_);
       if (rc != NO_ERROR) return rc;
       uint32_t next = position_ + kBiffHeaderSize + length;
       rc = Record(opcode, &next);
@@ -320,7 +321,7 @@ class SheetReader {
   BrmResult CachedString(uint32_t position, xls_basic_value_t* out) {
     for (int k = 0; k < 3; ++k) {
       uint16_t opcode = 0, length = 0;
-      if (cel_read_header(io_, position, &opcode, &length) != NO_ERROR) return NO_ERROR;
+      if (cel_read_header(view_, position, &opcode, &length) != NO_ERROR) return NO_ERROR;
       if (opcode == BIFF_STRING) {
         // A long result goes on in CONTINUE records.
         uint32_t at = position + kBiffHeaderSize;
@@ -354,7 +355,7 @@ class SheetReader {
     if (!c.ok()) return NO_ERROR;
     // A shared or array formula follows the first cell that uses it: take it in before the cell.
     uint16_t opcode = 0, length = 0;
-    if (cel_read_header(io_, *next, &opcode, &length) == NO_ERROR && (opcode == BIFF_SHRFMLA || opcode == BIFF_ARRAY)) {
+    if (cel_read_header(view_, *next, &opcode, &length) == NO_ERROR && (opcode == BIFF_SHRFMLA || opcode == BIFF_ARRAY)) {
       BrmResult rc = Shared(opcode, *next, &f);
       if (rc != NO_ERROR) return rc;
       rc = cel_read_record(io_, position_, record_, kBiffWholeBody);
@@ -435,6 +436,7 @@ class SheetReader {
 
   xls_file* wb_;
   xls_sheet_t* sheet_;
+  io_readahead* view_;
   brm_io* io_;
   uint8_t* record_;
   xls_formula_links links_;
@@ -457,7 +459,7 @@ BrmResult xls_read_sheet(xls_file* wb, xls_sheet_t* sheet) {
   auto_readahead_t view;
   BrmResult rc = view.Open(wb->stream, &wb->pool.mem);
   if (rc != NO_ERROR) return rc;
-  return SheetReader(wb, sheet, view.io()).Run();
+  return SheetReader(wb, sheet, &view).Run();
 }
 
 BrmResult xls_read_sheets(xls_file* wb) {

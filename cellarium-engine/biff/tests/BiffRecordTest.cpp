@@ -57,6 +57,34 @@ TEST(BiffRecord, BodyAfterTheHeaderMatchesTheWholeRecord) {
   EXPECT_EQ(generalErrNULLPointer, cel_read_body(&s.io, 6, opcode, length, nullptr));
 }
 
+// Through a read-ahead view the header and body reads give the stream's answers, damage included.
+TEST(BiffRecord, ReadsThroughAViewMatchTheStream) {
+  Bytes body(300);
+  for (size_t k = 0; k < body.size(); ++k) body[k] = static_cast<uint8_t>(k * 5);
+  Bytes over;
+  PutU16(&over, 0x003C);
+  PutU16(&over, 8225);
+  OverlayStream s(Cat({Rec(0x0201, {1, 2}), Rec(0x0203, body), over, Bytes{0x03, 0x02, 0x10}}));
+  brm_mem mem = SystemMem();
+  io_readahead* view = nullptr;
+  ASSERT_EQ(NO_ERROR, ior_open(&s.io, &mem, &view));
+  const unsigned size = static_cast<unsigned>(s.All().size());
+  for (unsigned position : {0u, 6u, 310u, 314u, size - 3, size, size + 9}) {
+    uint16_t op = 0, len = 0, view_op = 0, view_len = 0;
+    BrmResult rc = cel_read_header(&s.io, position, &op, &len);
+    EXPECT_EQ(rc, cel_read_header(view, position, &view_op, &view_len)) << position;
+    EXPECT_EQ(op, view_op) << position;
+    EXPECT_EQ(len, view_len) << position;
+    if (rc != NO_ERROR) continue;
+    uint8_t plain[kBiffRecordBufferSize] = {}, seen[kBiffRecordBufferSize] = {};
+    rc = cel_read_body(&s.io, position, op, len, plain);
+    EXPECT_EQ(rc, cel_read_body(view, position, op, len, seen)) << position;
+    if (rc == NO_ERROR) EXPECT_EQ(0, std::memcmp(plain, seen, kBiffHeaderSize + len)) << position;
+  }
+  EXPECT_EQ(generalErrNULLPointer, cel_read_header(static_cast<io_readahead*>(nullptr), 0, nullptr, nullptr));
+  ior_discard(&view);
+}
+
 TEST(BiffRecord, WriteOverwritesWithoutInserting) {
   OverlayStream s(Cat({Rec(0x000A, {}), Rec(0x0200, {9, 9})}));
   uint8_t buffer[kBiffRecordBufferSize];

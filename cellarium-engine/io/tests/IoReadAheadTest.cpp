@@ -57,6 +57,23 @@ TEST(IoReadAhead, ReadsAnswerAsTheBase) {
   }
 }
 
+TEST(IoReadAhead, PeekShowsTheWindowOrNothing) {
+  MemStream base;
+  base.bytes = Pattern(2 * kIoReadAheadWindow);
+  View v(base.Io(false));
+  const unsigned size = static_cast<unsigned>(base.bytes.size());
+  const uint8_t* bytes = ior_peek(v.view, 8, 100);
+  ASSERT_NE(nullptr, bytes);
+  EXPECT_TRUE(std::equal(bytes, bytes + 8, base.bytes.begin() + 100));
+  bytes = ior_peek(v.view, 8, kIoReadAheadWindow + 96);  // past the window: it moves
+  ASSERT_NE(nullptr, bytes);
+  EXPECT_TRUE(std::equal(bytes, bytes + 8, base.bytes.begin() + kIoReadAheadWindow + 96));
+  EXPECT_NE(nullptr, ior_peek(v.view, 4, size - 4));
+  EXPECT_EQ(nullptr, ior_peek(v.view, 4, size - 2));
+  EXPECT_EQ(nullptr, ior_peek(v.view, 4, size + 10));
+  EXPECT_EQ(nullptr, ior_peek(v.view, kIoReadAheadWindow / 2 + 1, 0));
+}
+
 TEST(IoReadAhead, RandomReadsMatchAndFewReachTheBase) {
   MemStream base;
   base.bytes = Pattern(200000);
