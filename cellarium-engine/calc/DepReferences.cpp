@@ -149,18 +149,27 @@ class RefersToList : public RefVisitor {
   const xls_simple_array* list_;
 };
 
+// Collects the precedents; when self is given, also notes whether the formula refers to its own cell
+// as dep_expr_refers_to_cell does with the ignore-for-circular rule.
 class CollectPrecedents : public RefVisitor {
  public:
-  CollectPrecedents(dep_global_t* global, xls_sheet_t* own_sheet, cell_t own)
-      : global_(global), own_sheet_(own_sheet), own_(own) {}
-  BrmResult Cell(xls_sheet_t* sheet, cell_t cell, bool, bool*) override {
+  CollectPrecedents(dep_global_t* global, xls_sheet_t* own_sheet, cell_t own, bool* self)
+      : global_(global), own_sheet_(own_sheet), own_(own), self_(self) {}
+  BrmResult Cell(xls_sheet_t* sheet, cell_t cell, bool ignored, bool*) override {
     const dep_store_t& store = global_->store;
+    if (self_ != nullptr && !ignored && sheet == own_sheet_ && cell.row == own_.row && cell.column == own_.column) {
+      *self_ = true;
+    }
     int found = 0;
     const uint32_t position = store.find(store.context, sheet, cell.row, cell.column, &found);
     return found != 0 ? Add(sheet, cell.row, cell.column, position) : NO_ERROR;
   }
-  BrmResult Range(xls_sheet_t* first, xls_sheet_t* last, const cell_rect_t& rect, bool, bool*) override {
+  BrmResult Range(xls_sheet_t* first, xls_sheet_t* last, const cell_rect_t& rect, bool ignored, bool*) override {
     const dep_store_t& store = global_->store;
+    if (self_ != nullptr && !ignored && InRect(rect, own_.row, own_.column) &&
+        SheetInSpan(store, first, last, own_sheet_)) {
+      *self_ = true;
+    }
     if (first == last) {
       cell_rect_t used{};
       store.used_area(store.context, first, &used);
@@ -221,6 +230,7 @@ class CollectPrecedents : public RefVisitor {
   dep_global_t* global_;
   xls_sheet_t* own_sheet_;
   cell_t own_;
+  bool* self_;
 };
 
 }  // namespace
@@ -265,8 +275,16 @@ bool dep_expr_refers_to_list(const dep_global_t* global, const xls_packed_expr_t
 
 BrmResult dep_collect_precedents(dep_global_t* global, const xls_packed_expr_t* formula, xls_sheet_t* sheet,
                                  cell_t base) {
+  return dep_collect_precedents(global, formula, sheet, base, nullptr);
+}
+
+BrmResult dep_collect_precedents(dep_global_t* global, const xls_packed_expr_t* formula, xls_sheet_t* sheet,
+                                 cell_t base, bool* refers_to_self) {
   dep_clear_cell_list(global);
-  CollectPrecedents visitor(global, sheet, base);
+  if (refers_to_self != nullptr) {
+    *refers_to_self = false;
+  }
+  CollectPrecedents visitor(global, sheet, base, refers_to_self);
   bool stop = false;
   return WalkRefs(formula, sheet, base, &visitor, 0, &stop);
 }

@@ -192,8 +192,8 @@ BrmResult AddToList(xls_simple_array* list, xls_sheet_t* sheet, cell_t at, uint3
   return found != 0 ? NO_ERROR : xls_simple_array_insert(list, where, &entry);
 }
 
-// Raises (+1) or lowers (-1) the counters of the unplaced parsed formulas among the scratch list.
-BrmResult CountPrecedents(dep_global_t* global, int32_t delta) {
+// Raises the counters of the unplaced parsed formulas among the scratch list.
+BrmResult CountPrecedents(dep_global_t* global) {
   const auto* entries = static_cast<const xls_cell_ptr*>(global->scratch.data);
   for (uint32_t i = 0; i < global->scratch.count; ++i) {
     Held precedent(global->store);
@@ -201,51 +201,174 @@ BrmResult CountPrecedents(dep_global_t* global, int32_t delta) {
     if (rc != NO_ERROR) {
       return rc;
     }
-    if (!precedent.parsed_formula() || InChain(precedent.cell().link)) {
-      continue;
+    if (precedent.parsed_formula() && !InChain(precedent.cell().link)) {
+      precedent.SetLink(dep_link_t{nullptr, precedent.cell().link.position + 1});
     }
-    if (delta < 0 && precedent.cell().link.position <= 0) {
-      return generalErrUnknownError;
-    }
-    precedent.SetLink(dep_link_t{nullptr, precedent.cell().link.position + delta});
   }
   return NO_ERROR;
 }
 
-// One pass of placing formulas whose counter is 0 at the head; placed reports whether any was.
-BrmResult PlacePass(dep_global_t* global, bool backward, bool* placed) {
-  return ForEachCell(global->store, nullptr, backward, [&](Held& cell) -> BrmResult {
-    if (!cell.parsed_formula() || InChain(cell.cell().link) || cell.cell().link.position > 0) {
-      return NO_ERROR;
+// The parsed formulas still to be placed, in workbook order: sheet by sheet, by cache position.
+struct PendingFormula {
+  int32_t sheet;  // index in the store
+  uint32_t position;
+};
+
+class PendingList {
+ public:
+  PendingList() = default;
+  ~PendingList() { xls_simple_array_free(&list_); }
+  PendingList(const PendingList&) = delete;
+  PendingList& operator=(const PendingList&) = delete;
+
+  BrmResult Append(PendingFormula entry) {
+    // Grown by half again each time: a workbook may hold hundreds of thousands of formulas.
+    list_.step = list_.count / 2 + kDepScratchStep;
+    return xls_simple_array_insert(&list_, list_.count, &entry);
+  }
+  uint32_t count() const { return list_.count; }
+  PendingFormula& at(uint32_t i) { return static_cast<PendingFormula*>(list_.data)[i]; }
+  // Drops the entries marked placed, keeping the order of the others.
+  void Compact() {
+    uint32_t kept = 0;
+    for (uint32_t i = 0; i < list_.count; ++i) {
+      if (at(i).sheet >= 0) {
+        at(kept++) = at(i);
+      }
     }
-    cell.SetLink(Head(global));
-    SetHead(global, dep_link_t{cell.sheet(), static_cast<int32_t>(cell.position())});
-    *placed = true;
-    const BrmResult rc = dep_collect_precedents(global, cell.expr(), cell.sheet(), cell.at());
-    return rc != NO_ERROR ? rc : CountPrecedents(global, -1);
-  });
+    list_.count = kept;
+  }
+  static void MarkPlaced(PendingFormula* entry) { entry->sheet = -1; }
+
+ private:
+  xls_simple_array list_{sizeof(PendingFormula), 0, 0, kDepScratchStep, nullptr};
+};
+
+// Clears every cell's link and lists the parsed formulas.
+BrmResult ClearLinks(const dep_store_t& store, PendingList* pending) {
+  const int32_t sheets = store.sheet_count(store.context);
+  for (int32_t s = 0; s < sheets; ++s) {
+    xls_sheet_t* sheet = store.sheet_at(store.context, s);
+    const uint32_t count = store.cell_count(store.context, sheet);
+    for (uint32_t i = 0; i < count; ++i) {
+      Held cell(store);
+      BrmResult rc = cell.Access(sheet, i);
+      if (rc != NO_ERROR) {
+        return rc;
+      }
+      cell.SetLink(kNoLink);
+      if (cell.parsed_formula()) {
+        rc = pending->Append(PendingFormula{s, i});
+        if (rc != NO_ERROR) {
+          return rc;
+        }
+      }
+    }
+  }
+  return NO_ERROR;
 }
 
-// Gives every non-formula precedent of each chain formula without a parent that formula.
-BrmResult LinkFirstParents(dep_global_t* global) {
-  ChainWalk walk(global->store, Head(global));
-  BrmResult rc = NO_ERROR;
-  while (walk.Next(&rc)) {
-    Held& formula = walk.cell();
-    rc = dep_collect_precedents(global, formula.expr(), formula.sheet(), formula.at());
-    const auto* entries = static_cast<const xls_cell_ptr*>(global->scratch.data);
-    for (uint32_t i = 0; i < global->scratch.count && rc == NO_ERROR; ++i) {
-      Held precedent(global->store);
-      rc = precedent.Access(entries[i].sheet, entries[i].position);
-      if (rc == NO_ERROR && !precedent.parsed_formula() && precedent.cell().link.sheet == nullptr) {
-        precedent.SetLink(walk.current());
-      }
+// Notes the formulas that refer to their own cell as unsupported, and counts for every formula how
+// many formulas refer to it.
+BrmResult CountReferrers(dep_global_t* global, PendingList* pending) {
+  const dep_store_t& store = global->store;
+  for (uint32_t i = 0; i < pending->count(); ++i) {
+    Held cell(store);
+    BrmResult rc = cell.Access(store.sheet_at(store.context, pending->at(i).sheet), pending->at(i).position);
+    if (rc != NO_ERROR) {
+      return rc;
+    }
+    bool self = false;
+    rc = dep_collect_precedents(global, cell.expr(), cell.sheet(), cell.at(), &self);
+    if (rc == NO_ERROR && self) {
+      rc = store.add_unsupported(store.context, cell.sheet(), cell.at().row, cell.at().column);
+    }
+    if (rc == NO_ERROR) {
+      rc = CountPrecedents(global);
     }
     if (rc != NO_ERROR) {
       return rc;
     }
   }
+  return NO_ERROR;
+}
+
+// Puts a formula whose counter is 0 at the head of the chain. Its formula precedents not yet placed
+// count one referrer less; its other precedents take it as their first parent. The chain runs in the
+// reverse order of placing, so the formula placed last among a cell's referrers is the first in the
+// chain, the one the cell keeps.
+BrmResult Place(dep_global_t* global, Held* cell) {
+  cell->SetLink(Head(global));
+  const dep_link_t self{cell->sheet(), static_cast<int32_t>(cell->position())};
+  SetHead(global, self);
+  BrmResult rc = dep_collect_precedents(global, cell->expr(), cell->sheet(), cell->at());
+  const auto* entries = static_cast<const xls_cell_ptr*>(global->scratch.data);
+  for (uint32_t i = 0; i < global->scratch.count && rc == NO_ERROR; ++i) {
+    Held precedent(global->store);
+    rc = precedent.Access(entries[i].sheet, entries[i].position);
+    if (rc != NO_ERROR) {
+      break;
+    }
+    const dep_link_t link = precedent.cell().link;
+    if (!precedent.parsed_formula()) {
+      precedent.SetLink(self);
+    } else if (!InChain(link)) {
+      if (link.position <= 0) {
+        rc = generalErrUnknownError;
+      } else {
+        precedent.SetLink(dep_link_t{nullptr, link.position - 1});
+      }
+    }
+  }
   return rc;
+}
+
+// One pass over the formulas still to be placed, placing those whose counter is 0: the sheets in
+// workbook order, each sheet's formulas forward or backward. placed reports whether any was.
+BrmResult PlacePass(dep_global_t* global, PendingList* pending, bool backward, bool* placed) {
+  const dep_store_t& store = global->store;
+  const uint32_t count = pending->count();
+  for (uint32_t begin = 0, end = 0; begin < count; begin = end) {
+    const int32_t sheet = pending->at(begin).sheet;
+    while (end < count && pending->at(end).sheet == sheet) {
+      ++end;
+    }
+    for (uint32_t n = 0; n < end - begin; ++n) {
+      PendingFormula& entry = pending->at(backward ? end - 1 - n : begin + n);
+      Held cell(store);
+      BrmResult rc = cell.Access(store.sheet_at(store.context, sheet), entry.position);
+      if (rc != NO_ERROR) {
+        return rc;
+      }
+      if (InChain(cell.cell().link) || cell.cell().link.position > 0) {
+        continue;
+      }
+      *placed = true;
+      PendingList::MarkPlaced(&entry);
+      rc = Place(global, &cell);
+      if (rc != NO_ERROR) {
+        return rc;
+      }
+    }
+  }
+  pending->Compact();
+  return NO_ERROR;
+}
+
+// The formulas left over lie on a cycle or depend on one: they stay out of the chain.
+BrmResult ListUnplaced(const dep_store_t& store, PendingList* pending) {
+  for (uint32_t i = 0; i < pending->count(); ++i) {
+    Held cell(store);
+    BrmResult rc = cell.Access(store.sheet_at(store.context, pending->at(i).sheet), pending->at(i).position);
+    if (rc == NO_ERROR) {
+      cell.SetLink(kNoLink);
+      rc = store.add_unsupported(store.context, cell.sheet(), cell.at().row, cell.at().column);
+    }
+    if (rc != NO_ERROR) {
+      return rc;
+    }
+  }
+  return NO_ERROR;
 }
 
 // Finds the chain link that points at target and makes it point past it.
@@ -313,27 +436,11 @@ void dep_destroy_globals(dep_global_t* global) {
 }
 
 BrmResult dep_init_master(dep_global_t* global) {
-  BrmResult rc = ForEachCell(global->store, nullptr, false, [](Held& cell) {
-    cell.SetLink(kNoLink);
-    return NO_ERROR;
-  });
-  if (rc != NO_ERROR) {
-    return rc;
+  PendingList pending;
+  BrmResult rc = ClearLinks(global->store, &pending);
+  if (rc == NO_ERROR) {
+    rc = CountReferrers(global, &pending);
   }
-  rc = ForEachCell(global->store, nullptr, false, [global](Held& cell) -> BrmResult {
-    if (!cell.parsed_formula()) {
-      return NO_ERROR;
-    }
-    const dep_store_t& store = global->store;
-    if (dep_expr_refers_to_cell(global, cell.expr(), cell.sheet(), cell.at(), cell.sheet(), cell.at(), true)) {
-      const BrmResult added = store.add_unsupported(store.context, cell.sheet(), cell.at().row, cell.at().column);
-      if (added != NO_ERROR) {
-        return added;
-      }
-    }
-    const BrmResult collected = dep_collect_precedents(global, cell.expr(), cell.sheet(), cell.at());
-    return collected != NO_ERROR ? collected : CountPrecedents(global, +1);
-  });
   if (rc != NO_ERROR) {
     return rc;
   }
@@ -341,20 +448,10 @@ BrmResult dep_init_master(dep_global_t* global) {
   bool placed = true;
   for (int pass = 1; placed && rc == NO_ERROR; ++pass) {
     placed = false;
-    rc = PlacePass(global, pass % 2 == 0, &placed);
+    rc = PlacePass(global, &pending, pass % 2 == 0, &placed);
   }
   if (rc == NO_ERROR) {
-    rc = ForEachCell(global->store, nullptr, false, [global](Held& cell) -> BrmResult {
-      if (!cell.parsed_formula() || InChain(cell.cell().link)) {
-        return NO_ERROR;
-      }
-      cell.SetLink(kNoLink);
-      const dep_store_t& store = global->store;
-      return store.add_unsupported(store.context, cell.sheet(), cell.at().row, cell.at().column);
-    });
-  }
-  if (rc == NO_ERROR) {
-    rc = LinkFirstParents(global);
+    rc = ListUnplaced(global->store, &pending);
   }
   dep_clear_cell_list(global);
   return rc;

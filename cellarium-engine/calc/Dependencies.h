@@ -70,3 +70,7 @@ bool dep_expr_refers_to_list(const dep_global_t* global, const xls_packed_expr_t
 // Collects into the scratch list the existing cells the formula at (sheet, base) refers to.
 BrmResult dep_collect_precedents(dep_global_t* global, const xls_packed_expr_t* formula, xls_sheet_t* sheet,
                                  cell_t base);
+// The same, and whether the formula refers to its own cell as dep_expr_refers_to_cell answers with
+// the ignore-for-circular rule; one walk serves both when the chain is built.
+BrmResult dep_collect_precedents(dep_global_t* global, const xls_packed_expr_t* formula, xls_sheet_t* sheet,
+                                 cell_t base, bool* refers_to_self);

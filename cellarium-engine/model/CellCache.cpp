@@ -180,14 +180,140 @@ cel_cell_handle_t* Handle(const cel_cell_cache_t* cache, uint32_t position) {
   return static_cast<cel_cell_handle_t*>(xls_array_access(&cache->array, position));
 }
 
-// Row and column of the cell at a position, paging it in when needed.
-bool Key(cel_cell_cache_t* cache, uint32_t position, uint32_t* row, uint32_t* column, BrmResult* error) {
-  xls_cell_t* cell = cel_cell_cache_access(cache, position, error);
-  if (cell == nullptr) return false;
-  *row = cell->row;
-  *column = cell->column;
-  cel_cell_cache_release(cell);
+// A cell's place in the order: row, then column, both unsigned.
+struct CellKey {
+  uint32_t row;
+  uint32_t column;
+};
+
+bool KeyBefore(CellKey a, CellKey b) { return Before(a.row, a.column, b.row, b.column); }
+
+bool SameKey(CellKey a, CellKey b) { return a.row == b.row && a.column == b.column; }
+
+// One chunk of the cache's array (the whole block of a flat one): its first position, its length
+// and its elements, cells in plain mode and handles in paged mode.
+struct Span {
+  uint32_t first;
+  uint32_t length;
+  unsigned char* data;
+};
+
+// Reads the keys of a cache's cells for the searches. Plain caches are read in place; paged caches
+// bring the page in and warm it as an access does, but take no reference, since the cell is not
+// handed out. A page that cannot be read fails the search with its code.
+class KeyReader {
+ public:
+  explicit KeyReader(cel_cell_cache_t* cache)
+      : cache_(cache),
+        count_(cache->array.count),
+        per_chunk_(cache->array.chunking != 0 ? xls_array_per_chunk(&cache->array) : cache->array.count) {}
+
+  uint32_t count() const { return count_; }
+  uint32_t chunks() const { return (count_ - 1) / per_chunk_ + 1; }
+  uint32_t chunk_of(uint32_t position) const { return position / per_chunk_; }
+
+  Span SpanAt(uint32_t chunk) const {
+    const uint32_t first = chunk * per_chunk_;
+    const uint32_t left = count_ - first;
+    unsigned char* data = cache_->array.chunking != 0 ? static_cast<unsigned char**>(cache_->array.data)[chunk]
+                                                       : static_cast<unsigned char*>(cache_->array.data);
+    return Span{first, left < per_chunk_ ? left : per_chunk_, data};
+  }
+
+  bool At(const Span& span, uint32_t i, CellKey* key) {
+    const xls_cell_t* cell = nullptr;
+    if (cache_->master == nullptr) {
+      cell = reinterpret_cast<const xls_cell_t*>(span.data) + i;
+    } else {
+      const cel_cell_handle_t& handle = reinterpret_cast<const cel_cell_handle_t*>(span.data)[i];
+      const BrmResult rc = PageIn(cache_->master, handle.page);
+      if (rc != NO_ERROR) {
+        error_ = rc;
+        return false;
+      }
+      Warm(cache_->master, handle.page);
+      cell = &handle.page->cells[handle.slot];
+    }
+    *key = CellKey{cell->row, cell->column};
+    return true;
+  }
+
+  BrmResult error() const { return error_; }
+
+ private:
+  cel_cell_cache_t* cache_;
+  uint32_t count_;
+  uint32_t per_chunk_;
+  BrmResult error_ = NO_ERROR;
+};
+
+// The first index in [low, high) of the span whose cell is not before the key, or high when there is
+// none: a binary search down to three candidates, then a linear scan.
+bool LowerBound(KeyReader* keys, const Span& span, uint32_t low, uint32_t high, CellKey key, uint32_t* out) {
+  CellKey at{};
+  while (high - low > 2) {
+    const uint32_t mid = low + (high - low) / 2;
+    if (!keys->At(span, mid, &at)) return false;
+    if (SameKey(at, key)) {
+      *out = mid;
+      return true;
+    }
+    if (KeyBefore(at, key)) low = mid;
+    else high = mid;
+  }
+  for (; low < high; ++low) {
+    if (!keys->At(span, low, &at)) return false;
+    if (!KeyBefore(at, key)) break;
+  }
+  *out = low;
   return true;
+}
+
+// The chunk the key belongs in: the last one whose first cell is not after the key (chunk 0 when
+// every chunk starts after it).
+bool PickChunk(KeyReader* keys, CellKey key, uint32_t* out) {
+  uint32_t low = 0, high = keys->chunks();
+  while (high - low > 1) {
+    const uint32_t mid = low + (high - low) / 2;
+    CellKey first{};
+    if (!keys->At(keys->SpanAt(mid), 0, &first)) return false;
+    if (KeyBefore(key, first)) high = mid;
+    else low = mid;
+  }
+  *out = low;
+  return true;
+}
+
+// Searches outwards from index start of a span whose first cell is not after the key and whose last
+// cell is not before it: steps of 1, 2, 4 ... find the bracket, a binary search the index.
+bool Gallop(KeyReader* keys, const Span& span, uint32_t start, CellKey key, uint32_t* out) {
+  CellKey at{};
+  if (!keys->At(span, start, &at)) return false;
+  if (SameKey(at, key)) {
+    *out = start;
+    return true;
+  }
+  uint32_t low = start, high = start;  // the answer lies in (low, high]
+  if (KeyBefore(at, key)) {
+    for (uint32_t step = 1;; step *= 2) {
+      high = span.length - 1 - low <= step ? span.length - 1 : low + step;
+      if (!keys->At(span, high, &at)) return false;
+      if (!KeyBefore(at, key) || high == span.length - 1) break;
+      low = high;
+    }
+  } else {
+    for (uint32_t step = 1;; step *= 2) {
+      low = high <= step ? 0 : high - step;
+      if (!keys->At(span, low, &at)) return false;
+      if (KeyBefore(at, key)) break;
+      high = low;
+      if (low == 0) {
+        *out = 0;
+        return true;
+      }
+    }
+  }
+  return LowerBound(keys, span, low + 1, high + 1, key, out);
 }
 
 BrmResult InitArray(const xls_pool* pool, cel_cell_cache_t* cache, uint32_t size, uint32_t step, uint32_t chunking) {
@@ -226,13 +352,8 @@ BrmResult cel_cell_cache_init(const xls_pool* pool, cel_cell_cache_master_t* mas
 
 uint32_t cel_cell_cache_count(const cel_cell_cache_t* cache) { return cache != nullptr ? cache->array.count : 0; }
 
-xls_cell_t* cel_cell_cache_access(cel_cell_cache_t* cache, uint32_t position, BrmResult* error) {
-  if (cache == nullptr || position >= cache->array.count) return nullptr;
-  if (cache->master == nullptr) {
-    auto* cell = static_cast<xls_cell_t*>(xls_array_access(&cache->array, position));
-    TakeRef(cell);
-    return cell;
-  }
+xls_cell_t* cel_cell_cache_access_paged(cel_cell_cache_t* cache, uint32_t position, BrmResult* error) {
+  if (cache == nullptr || cache->master == nullptr || position >= cache->array.count) return nullptr;
   cel_cell_handle_t* handle = Handle(cache, position);
   cel_cell_page_t* page = handle->page;
   BrmResult rc = PageIn(cache->master, page);
@@ -246,25 +367,50 @@ xls_cell_t* cel_cell_cache_access(cel_cell_cache_t* cache, uint32_t position, Br
   return cell;
 }
 
-void cel_cell_cache_release(xls_cell_t* cell) {
-  if (cell != nullptr && cell->refs > 1) --cell->refs;
+uint32_t cel_cell_cache_find_pos(cel_cell_cache_t* cache, uint32_t column, uint32_t row, BrmResult* error) {
+  return cel_cell_cache_find_pos(cache, column, row, error, nullptr);
 }
 
-uint32_t cel_cell_cache_find_pos(cel_cell_cache_t* cache, uint32_t column, uint32_t row, BrmResult* error) {
-  uint32_t count = cel_cell_cache_count(cache);
-  if (count == 0) return 0;
-  uint32_t r = 0, c = 0;
+uint32_t cel_cell_cache_find_pos(cel_cell_cache_t* cache, uint32_t column, uint32_t row, BrmResult* error,
+                                 bool* found) {
+  if (found != nullptr) *found = false;
+  if (cel_cell_cache_count(cache) == 0) return 0;
+  const CellKey key{row, column};
+  KeyReader keys(cache);
+  const uint32_t count = keys.count();
   // Reading appends in file order: a key after the last cell needs no search.
-  if (!Key(cache, count - 1, &r, &c, error)) return 0;
-  if (Before(r, c, row, column)) return count;
-  uint32_t low = 0, high = count - 1;
-  while (low < high) {
-    uint32_t mid = low + (high - low) / 2;
-    if (!Key(cache, mid, &r, &c, error)) return 0;
-    if (Before(r, c, row, column)) low = mid + 1;
-    else high = mid;
+  const Span last = keys.SpanAt(keys.chunks() - 1);
+  CellKey at{};
+  if (!keys.At(last, last.length - 1, &at)) {
+    SetError(error, keys.error());
+    return 0;
   }
-  return low;
+  if (KeyBefore(at, key)) return count;
+  const uint32_t finger = cache->finger < count ? cache->finger : count - 1;
+  Span span = keys.SpanAt(keys.chunk_of(finger));
+  CellKey first{}, end{};
+  uint32_t index = 0;
+  bool ok = keys.At(span, 0, &first) && keys.At(span, span.length - 1, &end);
+  if (ok && !KeyBefore(key, first) && !KeyBefore(end, key)) {
+    ok = Gallop(&keys, span, finger - span.first, key, &index);
+  } else if (ok) {
+    uint32_t chunk = 0;
+    ok = PickChunk(&keys, key, &chunk);
+    if (ok) {
+      span = keys.SpanAt(chunk);
+      ok = LowerBound(&keys, span, 0, span.length, key, &index);
+    }
+  }
+  if (ok && index < span.length && found != nullptr) {
+    ok = keys.At(span, index, &at);
+    *found = ok && SameKey(at, key);
+  }
+  if (!ok) {
+    SetError(error, keys.error());
+    return 0;
+  }
+  cache->finger = span.first + index;
+  return span.first + index;
 }
 
 xls_cell_t* cel_cell_cache_find_cell(cel_cell_cache_t* cache, uint32_t column, uint32_t row, BrmResult* error) {

@@ -49,6 +49,9 @@ struct cel_cell_handle_t {
 struct cel_cell_cache_t {
   cel_cell_cache_master_t* master;  // null for a plain cache
   xls_array array;
+  // Where the last search ended. Formulas and readers look up cells near each other, so the next
+  // search starts there; any value gives the same answer, only slower.
+  uint32_t finger;
 };
 
 struct cel_cell_cache_it_t {
@@ -64,9 +67,14 @@ BrmResult cel_cell_cache_init(const xls_pool* pool, cel_cell_cache_t* cache);
 BrmResult cel_cell_cache_init(const xls_pool* pool, cel_cell_cache_master_t* master, cel_cell_cache_t* cache);
 uint32_t cel_cell_cache_count(const cel_cell_cache_t* cache);
 uint32_t cel_cell_cache_find_pos(cel_cell_cache_t* cache, uint32_t column, uint32_t row, BrmResult* error);
-xls_cell_t* cel_cell_cache_access(cel_cell_cache_t* cache, uint32_t position, BrmResult* error);
+// The same, and whether the cell at the position is the one asked for (found may be null).
+uint32_t cel_cell_cache_find_pos(cel_cell_cache_t* cache, uint32_t column, uint32_t row, BrmResult* error,
+                                 bool* found);
+inline xls_cell_t* cel_cell_cache_access(cel_cell_cache_t* cache, uint32_t position, BrmResult* error);
+// The paged half of access: brings the cell's page in and warms it.
+xls_cell_t* cel_cell_cache_access_paged(cel_cell_cache_t* cache, uint32_t position, BrmResult* error);
 xls_cell_t* cel_cell_cache_find_cell(cel_cell_cache_t* cache, uint32_t column, uint32_t row, BrmResult* error);
-void cel_cell_cache_release(xls_cell_t* cell);
+inline void cel_cell_cache_release(xls_cell_t* cell);
 void cel_cell_cache_init_it(cel_cell_cache_t* cache, cel_cell_cache_it_t* it);
 xls_cell_t* cel_cell_cache_next_cell(cel_cell_cache_it_t* it, BrmResult* error);
 xls_cell_t* cel_cell_cache_prior_cell(cel_cell_cache_it_t* it);
@@ -94,6 +102,19 @@ struct memory_event_global_t {
 };
 void memory_event_global_set(const memory_event_global_t* hook);  // null clears it
 const memory_event_global_t* memory_event_global();
+
+// Access and release run for every cell a caller reads: the plain mode stays inline.
+inline xls_cell_t* cel_cell_cache_access(cel_cell_cache_t* cache, uint32_t position, BrmResult* error) {
+  if (cache == nullptr || position >= cache->array.count) return nullptr;
+  if (cache->master != nullptr) return cel_cell_cache_access_paged(cache, position, error);
+  auto* cell = static_cast<xls_cell_t*>(xls_array_slot(&cache->array, position));
+  if (cell->refs < 0xFF) ++cell->refs;
+  return cell;
+}
+
+inline void cel_cell_cache_release(xls_cell_t* cell) {
+  if (cell != nullptr && cell->refs > 1) --cell->refs;
+}
 
 // Holds a reference for a scope.
 class auto_cell_t {

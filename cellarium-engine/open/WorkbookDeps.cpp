@@ -66,16 +66,10 @@ uint32_t Find(void* context, xls_sheet_t* sheet, int32_t row, int32_t column, in
     return 0;
   }
   BrmResult rc = NO_ERROR;
-  const uint32_t position =
-      cel_cell_cache_find_pos(&sheet->cells, static_cast<uint32_t>(column), static_cast<uint32_t>(row), &rc);
-  if (rc != NO_ERROR || position >= cel_cell_cache_count(&sheet->cells)) {
-    return position;
-  }
-  xls_cell_t* cell = cel_cell_cache_access(&sheet->cells, position, &rc);
-  if (cell != nullptr) {
-    *found = cell->row == static_cast<uint32_t>(row) && cell->column == static_cast<uint32_t>(column) ? 1 : 0;
-    cel_cell_cache_release(cell);
-  }
+  bool there = false;
+  const uint32_t position = cel_cell_cache_find_pos(&sheet->cells, static_cast<uint32_t>(column),
+                                                    static_cast<uint32_t>(row), &rc, &there);
+  *found = rc == NO_ERROR && there ? 1 : 0;
   return position;
 }
 

@@ -13,12 +13,7 @@ uint64_t PerChunk(const xls_array* a) { return uint64_t{a->chunking} * Step(a); 
 
 unsigned char** Chunks(const xls_array* a) { return static_cast<unsigned char**>(a->data); }
 
-unsigned char* Slot(const xls_array* a, uint32_t n) {
-  size_t size = a->element_size;
-  if (!IsChunked(a)) return static_cast<unsigned char*>(a->data) + size_t{n} * size;
-  uint64_t per_chunk = PerChunk(a);
-  return Chunks(a)[n / per_chunk] + static_cast<size_t>(n % per_chunk) * size;
-}
+unsigned char* Slot(const xls_array* a, uint32_t n) { return static_cast<unsigned char*>(xls_array_slot(a, n)); }
 
 // Bytes of a block of elements; false when that does not fit a size_t.
 bool BlockBytes(uint64_t elements, uint32_t element_size, size_t* bytes) {
@@ -140,11 +135,6 @@ BrmResult xls_array_insert(xls_array* array, uint32_t position, const void* elem
   }
   ++array->count;
   return NO_ERROR;
-}
-
-void* xls_array_access(const xls_array* array, uint32_t n) {
-  if (array == nullptr || n >= array->count) return nullptr;
-  return Slot(array, n);
 }
 
 void xls_array_remove(xls_array* array, uint32_t n) {

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
 #include "cellarium-engine/calc/Dependencies.h"
 #include "cellarium-engine/calc/tests/DepTestStore.h"
 
@@ -289,6 +294,147 @@ TEST(Dependencies, RecalcAllCanKeepStoredResults) {
   EXPECT_EQ(store.Shown(0, 0, B), "11");
   EXPECT_EQ(store.Shown(0, 0, C), "22");
   EXPECT_EQ(store.Shown(0, 0, D), "99");
+}
+
+}  // namespace
+
+namespace {
+
+using dep_test::SheetStore;
+using eval_test::Sheet;
+using eval_test::TreeBuilder;
+
+bool IsChainFormula(const dep_test::Cell& cell) {
+  return cell.value.kind == XLS_KIND_FORMULA && cell.value.formula.expr.flags == 0;
+}
+
+bool Placed(const dep_link_t& link) {
+  return link.sheet != nullptr || link.position == -1;
+}
+
+// The chain build as a plain model: clear every link; count each formula's referrers; place the
+// formulas whose count is 0 at the head in passes over every cell, forward and backward in turn;
+// list the rest as unsupported; then walk the chain and give each non-formula precedent without a
+// parent the formula that refers to it.
+void ModelBuild(SheetStore* store, dep_global_t* global, int sheets) {
+  const auto each_cell = [&](bool backward, const std::function<void(int, uint32_t, dep_test::Cell&)>& fn) {
+    for (int s = 0; s < sheets; ++s) {
+      const uint32_t count = store->Table().cell_count(store, Sheet(s));
+      for (uint32_t i = 0; i < count; ++i) {
+        const uint32_t p = backward ? count - 1 - i : i;
+        fn(s, p, store->CellAt(s, p));
+      }
+    }
+  };
+  const auto precedents = [&](int s, dep_test::Cell& cell) {
+    EXPECT_EQ(NO_ERROR, dep_collect_precedents(global, &cell.value.formula.expr, Sheet(s), {cell.row, cell.column}));
+    const auto* entries = static_cast<const xls_cell_ptr*>(global->scratch.data);
+    std::vector<std::pair<int, uint32_t>> out;
+    for (uint32_t i = 0; i < global->scratch.count; ++i) {
+      out.push_back({store->SheetIndex(entries[i].sheet), entries[i].position});
+    }
+    return out;
+  };
+  each_cell(false, [](int, uint32_t, dep_test::Cell& cell) { cell.link = dep_link_t{nullptr, 0}; });
+  each_cell(false, [&](int s, uint32_t, dep_test::Cell& cell) {
+    if (!IsChainFormula(cell)) return;
+    const cell_t at{cell.row, cell.column};
+    if (dep_expr_refers_to_cell(global, &cell.value.formula.expr, Sheet(s), at, Sheet(s), at, true)) {
+      store->unsupported.push_back(SheetStore::Name(s, cell.row, cell.column));
+    }
+    for (const auto& [ps, pp] : precedents(s, cell)) {
+      dep_test::Cell& p = store->CellAt(ps, pp);
+      if (IsChainFormula(p) && !Placed(p.link)) ++p.link.position;
+    }
+  });
+  dep_link_t head{nullptr, -1};
+  bool placed = true;
+  for (int pass = 1; placed; ++pass) {
+    placed = false;
+    each_cell(pass % 2 == 0, [&](int s, uint32_t position, dep_test::Cell& cell) {
+      if (!IsChainFormula(cell) || Placed(cell.link) || cell.link.position > 0) return;
+      cell.link = head;
+      head = dep_link_t{Sheet(s), static_cast<int32_t>(position)};
+      placed = true;
+      for (const auto& [ps, pp] : precedents(s, cell)) {
+        dep_test::Cell& p = store->CellAt(ps, pp);
+        if (IsChainFormula(p) && !Placed(p.link)) --p.link.position;
+      }
+    });
+  }
+  each_cell(false, [&](int s, uint32_t, dep_test::Cell& cell) {
+    if (!IsChainFormula(cell) || Placed(cell.link)) return;
+    cell.link = dep_link_t{nullptr, 0};
+    store->unsupported.push_back(SheetStore::Name(s, cell.row, cell.column));
+  });
+  for (dep_link_t link = head; link.sheet != nullptr;) {
+    const int s = store->SheetIndex(link.sheet);
+    dep_test::Cell& formula = store->CellAt(s, static_cast<uint32_t>(link.position));
+    for (const auto& [ps, pp] : precedents(s, formula)) {
+      dep_test::Cell& p = store->CellAt(ps, pp);
+      if (!IsChainFormula(p) && p.link.sheet == nullptr) p.link = link;
+    }
+    link = formula.link;
+  }
+  global->head_sheet = head.sheet;
+  global->head_position = head.position;
+  dep_clear_cell_list(global);
+}
+
+// Every cell's link, the head and the unsupported list.
+std::string Snapshot(SheetStore* store, const dep_global_t& global, int sheets) {
+  std::string out = std::to_string(store->SheetIndex(global.head_sheet)) + "/" + std::to_string(global.head_position);
+  for (int s = 0; s < sheets; ++s) {
+    for (uint32_t i = 0; i < store->Table().cell_count(store, Sheet(s)); ++i) {
+      const dep_test::Cell& cell = store->CellAt(s, i);
+      out += " " + SheetStore::Name(s, cell.row, cell.column) + ">" + std::to_string(store->SheetIndex(cell.link.sheet)) +
+             "/" + std::to_string(cell.link.position);
+    }
+  }
+  for (const std::string& name : store->unsupported) out += " !" + name;
+  return out;
+}
+
+// Random sheets of numbers and formulas over cells, areas and ROW(): the chain, every link and the
+// unsupported list come out as the plain model builds them, cycles and deep chains included.
+TEST(Dependencies, ChainBuildMatchesThePlainModel) {
+  constexpr int kSheets = 2;
+  std::mt19937 rng(2024);
+  for (int round = 0; round < 300; ++round) {
+    SheetStore store(kSheets);
+    const int32_t rows = 1 + static_cast<int32_t>(rng() % 6), columns = 1 + static_cast<int32_t>(rng() % 5);
+    for (int s = 0; s < kSheets; ++s) {
+      for (int32_t r = 0; r < rows; ++r) {
+        for (int32_t c = 0; c < columns; ++c) {
+          const uint32_t kind = rng() % 10;
+          if (kind < 3) continue;
+          if (kind < 5) {
+            store.PutNumber(s, r, c, r * 10 + c);
+            continue;
+          }
+          TreeBuilder tree;
+          const auto ref = [&]() -> uint16_t {
+            xls_sheet_t* other = rng() % 4 == 0 ? Sheet(static_cast<int>(rng() % kSheets)) : nullptr;
+            const int32_t rr = static_cast<int32_t>(rng() % (rows + 1)), cc = static_cast<int32_t>(rng() % (columns + 1));
+            switch (rng() % 4) {
+              case 0: return tree.Area(rr, cc, rr + static_cast<int32_t>(rng() % 3), cc + 1, other, other);
+              case 1: return tree.Func(kRow, {tree.Ref(rr, cc, other)});
+              default: return tree.Ref(rr, cc, other);
+            }
+          };
+          uint16_t node = ref();
+          for (uint32_t n = rng() % 3; n > 0; --n) node = tree.Binary(EXPR_OP_ADD, node, ref());
+          store.PutFormula(s, r, c, &tree, 0);
+        }
+      }
+    }
+    Tracker tracker(&store);
+    ModelBuild(&store, &tracker.global, kSheets);
+    const std::string expected = Snapshot(&store, tracker.global, kSheets);
+    store.unsupported.clear();
+    ASSERT_EQ(NO_ERROR, dep_init_master(&tracker.global));
+    ASSERT_EQ(expected, Snapshot(&store, tracker.global, kSheets)) << "round " << round;
+  }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <random>
 #include <vector>
@@ -179,6 +180,46 @@ TEST(CellCache, FindBetweenTwoCellsGivesInsertPosition) {
     EXPECT_EQ(NO_ERROR, error);
   }
   cel_cell_cache_destroy(&cache);
+}
+
+// Searches start where the last one ended: from any start, in chunks of 500 (plain) or on pages
+// (paged), the position and the found flag equal an ordered search of the same keys.
+TEST(CellCache, FindFromAnyStartAgreesWithOrderedSearch) {
+  xls_pool plain_pool = PoolWith(officina::test::SystemMem());
+  plain_pool.mem.available = [](void*) -> uint64_t { return 0; };
+  PagedBook book(SIZE_MAX);
+  cel_cell_cache_t plain;
+  ASSERT_EQ(NO_ERROR, cel_cell_cache_init(&plain_pool, &plain));
+  ASSERT_EQ(500u, xls_array_per_chunk(&plain.array));
+  std::vector<std::pair<uint32_t, uint32_t>> keys;  // (row, column), in cache order
+  for (uint32_t i = 0; i < 4321; ++i) {
+    keys.push_back({i / 3 * 2 + 1, i % 3 * 5 + 2});
+    xls_cell_t cell = NumberCell(keys.back().first, keys.back().second, i);
+    ASSERT_EQ(NO_ERROR, cel_cell_cache_insert(&plain, i, &cell));
+    cell = NumberCell(keys.back().first, keys.back().second, i);
+    ASSERT_EQ(NO_ERROR, cel_cell_cache_insert(book.Cache(0), i, &cell));
+  }
+  std::mt19937 rng(77);
+  for (int n = 0; n < 20000; ++n) {
+    const uint32_t row = rng() % 2900, column = rng() % 18;
+    const auto expected = std::lower_bound(keys.begin(), keys.end(), std::make_pair(row, column)) - keys.begin();
+    const bool present = static_cast<size_t>(expected) < keys.size() && keys[expected] == std::make_pair(row, column);
+    for (cel_cell_cache_t* cache : {&plain, book.Cache(0)}) {
+      if (n % 3 == 0) cache->finger = rng() % 5000;
+      BrmResult error = NO_ERROR;
+      bool found = !present;
+      EXPECT_EQ(static_cast<uint32_t>(expected), cel_cell_cache_find_pos(cache, column, row, &error, &found))
+          << row << "," << column;
+      EXPECT_EQ(present, found) << row << "," << column;
+      EXPECT_EQ(NO_ERROR, error);
+    }
+  }
+  for (uint32_t i = 0; i < keys.size(); ++i) {
+    auto_cell_t cell(cel_cell_cache_access(book.Cache(0), i, nullptr));
+    ASSERT_NE(nullptr, cell.get());
+    EXPECT_EQ(2, cell->refs);  // the searches took no references
+  }
+  cel_cell_cache_destroy(&plain);
 }
 
 TEST(CellCache, IteratesBothWays) {
