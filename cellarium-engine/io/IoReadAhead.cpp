@@ -71,7 +71,7 @@ unsigned ior_read(io_readahead* v, void* buffer, unsigned length, unsigned offse
   return length;
 }
 
-const uint8_t* ior_peek(io_readahead* v, unsigned length, unsigned offset) {
+const uint8_t* ior_peek_refill(io_readahead* v, unsigned length, unsigned offset) {
   if (!InWindow(v, length, offset)) {
     if (length > kIoReadAheadWindow / 2) return nullptr;
     Fill(v, offset);

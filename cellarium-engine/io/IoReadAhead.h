@@ -23,10 +23,18 @@ struct io_readahead {
 // The view over base; memory comes from mem. generalErrMemoryError when it cannot be had.
 BrmResult ior_open(const brm_io* base, const brm_mem* mem, io_readahead** out);
 unsigned ior_read(io_readahead* view, void* buffer, unsigned length, unsigned offset, BrmResult* error);
+// ior_peek for bytes outside the window: refills it from offset, then answers as ior_peek.
+const uint8_t* ior_peek_refill(io_readahead* view, unsigned length, unsigned offset);
 // The length bytes at offset in the window, refilled when needed, without a copy; valid until the
 // next call on the view. Null when the window cannot hold them (past the end, a failing base, more
-// than half a window): the caller then reads through the table for the base's own answer.
-const uint8_t* ior_peek(io_readahead* view, unsigned length, unsigned offset);
+// than half a window): the caller then reads through the table for the base's own answer. Most
+// calls land in the window, so that test is inline.
+inline const uint8_t* ior_peek(io_readahead* view, unsigned length, unsigned offset) {
+  if (offset >= view->start && length <= view->length && offset - view->start <= view->length - length) {
+    return view->window + (offset - view->start);
+  }
+  return ior_peek_refill(view, length, offset);
+}
 // Frees the view and clears the pointer; the base stays open.
 void ior_discard(io_readahead** view);
 // The view's own table.
