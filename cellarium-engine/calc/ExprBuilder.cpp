@@ -64,18 +64,25 @@ BrmResult expr_d_init(dynamic_expr_t* dynamic, int) {
 }
 
 BrmResult expr_d_create(dynamic_expr_t* dynamic, uint32_t op, uint16_t* index) {
-  if (dynamic->info.count >= kMaxNodes) {
+  xls_array_info& info = dynamic->info;
+  if (info.count >= kMaxNodes) {
     return generalErrUnknownError;
   }
-  xls_expr_t node;
-  std::memset(static_cast<void*>(&node), 0, sizeof(node));
-  node.op = op;
-  const BrmResult rc = xls_array_push(&dynamic->info, &dynamic->info.data, &node);
-  if (rc != NO_ERROR) {
-    return rc;
+  // The formula reader's scratch builder keeps its room from one formula to the next, so a node
+  // usually goes straight into a free slot; only growth takes the array's own path.
+  if (info.data != nullptr && info.element_size == sizeof(xls_expr_t) && info.count < info.capacity) {
+    ++info.count;
+  } else {
+    const BrmResult rc = xls_array_push(&info, &info.data, nullptr);
+    if (rc != NO_ERROR) {
+      return rc;
+    }
   }
+  xls_expr_t* node = &dynamic->nodes()[info.count - 1];
+  std::memset(static_cast<void*>(node), 0, sizeof(*node));
+  node->op = op;
   if (index != nullptr) {
-    *index = static_cast<uint16_t>(dynamic->info.count - 1);
+    *index = static_cast<uint16_t>(info.count - 1);
   }
   return NO_ERROR;
 }

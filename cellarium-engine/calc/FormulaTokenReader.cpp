@@ -264,15 +264,22 @@ BrmResult TokenReader::NewNode(uint32_t op, uint16_t* index) {
   return rc == generalErrMemoryError ? rc : (rc == NO_ERROR ? NO_ERROR : kDamaged);
 }
 
+// The operand stack holds 16-bit indices (expr_read_formula checks its element size); pushes within
+// its room and every pop work on it directly.
 BrmResult TokenReader::Push(uint16_t index) {
+  if (stack_->data != nullptr && stack_->count < stack_->capacity) {
+    static_cast<uint16_t*>(stack_->data)[stack_->count++] = index;
+    return NO_ERROR;
+  }
   return xls_array_push(stack_, &stack_->data, &index);
 }
 
 BrmResult TokenReader::Pop(uint16_t* index) {
-  if (stack_->count <= base_depth_) {
+  if (stack_->count <= base_depth_ || stack_->data == nullptr) {
     return kDamaged;
   }
-  return xls_array_pop(stack_, stack_->data, index) == NO_ERROR ? NO_ERROR : kDamaged;
+  *index = static_cast<const uint16_t*>(stack_->data)[--stack_->count];
+  return NO_ERROR;
 }
 
 BrmResult TokenReader::PushNew(uint32_t op, xls_expr_t** node) {

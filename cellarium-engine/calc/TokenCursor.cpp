@@ -27,31 +27,6 @@ bool TokenCursor::WidenEnd(uint32_t end) {
   return true;
 }
 
-bool TokenCursor::PeekU8(uint8_t* value) const {
-  if (Left() < 1) {
-    return false;
-  }
-  *value = data_[position_];
-  return true;
-}
-
-bool TokenCursor::ReadU8(uint8_t* value) {
-  if (!PeekU8(value)) {
-    return false;
-  }
-  ++position_;
-  return true;
-}
-
-bool TokenCursor::ReadU16(uint16_t* value) {
-  if (Left() < 2) {
-    return false;
-  }
-  *value = static_cast<uint16_t>(data_[position_] | (data_[position_ + 1] << 8));
-  position_ += 2;
-  return true;
-}
-
 bool TokenCursor::ReadU32(uint32_t* value) {
   uint16_t low = 0;
   uint16_t high = 0;

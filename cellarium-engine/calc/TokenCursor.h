@@ -21,9 +21,29 @@ class TokenCursor {
   // Puts the end back out, never beyond the data.
   bool WidenEnd(uint32_t end);
 
-  bool PeekU8(uint8_t* value) const;
-  bool ReadU8(uint8_t* value);
-  bool ReadU16(uint16_t* value);
+  // The small reads are inline: formulas are read a byte or two at a time.
+  bool PeekU8(uint8_t* value) const {
+    if (Left() < 1) {
+      return false;
+    }
+    *value = data_[position_];
+    return true;
+  }
+  bool ReadU8(uint8_t* value) {
+    if (!PeekU8(value)) {
+      return false;
+    }
+    ++position_;
+    return true;
+  }
+  bool ReadU16(uint16_t* value) {
+    if (Left() < 2) {
+      return false;
+    }
+    *value = static_cast<uint16_t>(data_[position_] | (data_[position_ + 1] << 8));
+    position_ += 2;
+    return true;
+  }
   bool ReadU32(uint32_t* value);
   bool ReadDouble(double* value);
   bool Skip(uint32_t count);
