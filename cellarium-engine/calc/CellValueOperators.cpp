@@ -76,13 +76,20 @@ const unsigned short* CompareWord(const xls_basic_value_t& v) {
   }
 }
 
-// A block of doubles in row-major order.
+// A block of doubles in row-major order. A single value, by far the most common operand, is kept
+// in place instead of on the heap.
 struct Matrix {
   int32_t rows = 0;
   int32_t columns = 0;
   double* cells = nullptr;
+  double single = 0;
 
-  ~Matrix() { delete[] cells; }
+  Matrix() = default;
+  Matrix(const Matrix&) = delete;
+  Matrix& operator=(const Matrix&) = delete;
+  ~Matrix() {
+    if (cells != &single) delete[] cells;
+  }
   double At(int32_t row, int32_t column) const {
     // A single row or column is reused along the other direction, never read past its end.
     const int32_t r = row < rows ? row : rows - 1;
@@ -121,7 +128,7 @@ uint32_t ToMatrix(const xls_basic_value_t& v, Matrix* m) {
     return BIFF_ERR_VALUE;
   }
   const size_t count = static_cast<size_t>(m->rows) * m->columns;
-  m->cells = new (std::nothrow) double[count];
+  m->cells = count == 1 ? &m->single : new (std::nothrow) double[count];
   if (m->cells == nullptr) {
     return BIFF_ERR_NO_MEMORY;
   }

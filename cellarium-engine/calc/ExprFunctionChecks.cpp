@@ -10,6 +10,9 @@ namespace {
 // is followed only this deep, and a formula beyond it counts as unsupported.
 constexpr int kMaxNesting = 32;
 
+// Marks of this many nodes live on the stack.
+constexpr uint32_t kLocalMarks = 64;
+
 bool ContainsUnsupported(const xls_packed_expr_t* packed, const xls_expr_t* node, int depth);
 
 bool NestedContainsUnsupported(const xls_packed_expr_t* inner, int depth) {
@@ -76,7 +79,9 @@ bool ContainsUnsupported(const xls_packed_expr_t* packed, const xls_expr_t* node
     return NodeUnsupported(*node, depth);
   }
   const uint32_t top = static_cast<uint32_t>(node - packed->nodes);
-  bool* reached = new (std::nothrow) bool[top + 1]();
+  // Most formulas are small: their marks fit on the stack, and only large ones take a heap block.
+  bool local[kLocalMarks] = {};
+  bool* reached = top < kLocalMarks ? local : new (std::nothrow) bool[top + 1]();
   if (reached == nullptr) {
     return true;
   }
@@ -89,7 +94,9 @@ bool ContainsUnsupported(const xls_packed_expr_t* packed, const xls_expr_t* node
     found = NodeUnsupported(packed->nodes[i], depth);
     MarkOperands(packed, i, reached);
   }
-  delete[] reached;
+  if (reached != local) {
+    delete[] reached;
+  }
   return found;
 }
 

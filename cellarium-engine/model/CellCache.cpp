@@ -198,58 +198,71 @@ struct Span {
   unsigned char* data;
 };
 
-// Reads the keys of a cache's cells for the searches. Plain caches are read in place; paged caches
-// bring the page in and warm it as an access does, but take no reference, since the cell is not
-// handed out. A page that cannot be read fails the search with its code.
-class KeyReader {
+// The chunks of a cache's array as the searches see them.
+class Chunks {
  public:
-  explicit KeyReader(cel_cell_cache_t* cache)
-      : cache_(cache),
+  explicit Chunks(const cel_cell_cache_t* cache)
+      : array_(&cache->array),
         count_(cache->array.count),
         per_chunk_(cache->array.chunking != 0 ? xls_array_per_chunk(&cache->array) : cache->array.count) {}
 
   uint32_t count() const { return count_; }
   uint32_t chunks() const { return (count_ - 1) / per_chunk_ + 1; }
   uint32_t chunk_of(uint32_t position) const { return position / per_chunk_; }
-
   Span SpanAt(uint32_t chunk) const {
     const uint32_t first = chunk * per_chunk_;
     const uint32_t left = count_ - first;
-    unsigned char* data = cache_->array.chunking != 0 ? static_cast<unsigned char**>(cache_->array.data)[chunk]
-                                                       : static_cast<unsigned char*>(cache_->array.data);
+    unsigned char* data = array_->chunking != 0 ? static_cast<unsigned char**>(array_->data)[chunk]
+                                                : static_cast<unsigned char*>(array_->data);
     return Span{first, left < per_chunk_ ? left : per_chunk_, data};
   }
 
+ private:
+  const xls_array* array_;
+  uint32_t count_;
+  uint32_t per_chunk_;
+};
+
+// Keys of a plain cache, read in place.
+class PlainKeys : public Chunks {
+ public:
+  explicit PlainKeys(const cel_cell_cache_t* cache) : Chunks(cache) {}
   bool At(const Span& span, uint32_t i, CellKey* key) {
-    const xls_cell_t* cell = nullptr;
-    if (cache_->master == nullptr) {
-      cell = reinterpret_cast<const xls_cell_t*>(span.data) + i;
-    } else {
-      const cel_cell_handle_t& handle = reinterpret_cast<const cel_cell_handle_t*>(span.data)[i];
-      const BrmResult rc = PageIn(cache_->master, handle.page);
-      if (rc != NO_ERROR) {
-        error_ = rc;
-        return false;
-      }
-      Warm(cache_->master, handle.page);
-      cell = &handle.page->cells[handle.slot];
-    }
-    *key = CellKey{cell->row, cell->column};
+    const xls_cell_t& cell = reinterpret_cast<const xls_cell_t*>(span.data)[i];
+    *key = CellKey{cell.row, cell.column};
     return true;
   }
+  BrmResult error() const { return NO_ERROR; }
+};
 
+// Keys of a paged cache: the page is brought in and warmed as an access does, but no reference is
+// taken, since the cell is not handed out. A page that cannot be read fails the search with its code.
+class PagedKeys : public Chunks {
+ public:
+  explicit PagedKeys(const cel_cell_cache_t* cache) : Chunks(cache), master_(cache->master) {}
+  bool At(const Span& span, uint32_t i, CellKey* key) {
+    const cel_cell_handle_t& handle = reinterpret_cast<const cel_cell_handle_t*>(span.data)[i];
+    const BrmResult rc = PageIn(master_, handle.page);
+    if (rc != NO_ERROR) {
+      error_ = rc;
+      return false;
+    }
+    Warm(master_, handle.page);
+    const xls_cell_t& cell = handle.page->cells[handle.slot];
+    *key = CellKey{cell.row, cell.column};
+    return true;
+  }
   BrmResult error() const { return error_; }
 
  private:
-  cel_cell_cache_t* cache_;
-  uint32_t count_;
-  uint32_t per_chunk_;
+  cel_cell_cache_master_t* master_;
   BrmResult error_ = NO_ERROR;
 };
 
 // The first index in [low, high) of the span whose cell is not before the key, or high when there is
 // none: a binary search down to three candidates, then a linear scan.
-bool LowerBound(KeyReader* keys, const Span& span, uint32_t low, uint32_t high, CellKey key, uint32_t* out) {
+template <typename Keys>
+bool LowerBound(Keys* keys, const Span& span, uint32_t low, uint32_t high, CellKey key, uint32_t* out) {
   CellKey at{};
   while (high - low > 2) {
     const uint32_t mid = low + (high - low) / 2;
@@ -271,7 +284,8 @@ bool LowerBound(KeyReader* keys, const Span& span, uint32_t low, uint32_t high, 
 
 // The chunk the key belongs in: the last one whose first cell is not after the key (chunk 0 when
 // every chunk starts after it).
-bool PickChunk(KeyReader* keys, CellKey key, uint32_t* out) {
+template <typename Keys>
+bool PickChunk(Keys* keys, CellKey key, uint32_t* out) {
   uint32_t low = 0, high = keys->chunks();
   while (high - low > 1) {
     const uint32_t mid = low + (high - low) / 2;
@@ -284,36 +298,70 @@ bool PickChunk(KeyReader* keys, CellKey key, uint32_t* out) {
   return true;
 }
 
-// Searches outwards from index start of a span whose first cell is not after the key and whose last
-// cell is not before it: steps of 1, 2, 4 ... find the bracket, a binary search the index.
-bool Gallop(KeyReader* keys, const Span& span, uint32_t start, CellKey key, uint32_t* out) {
+enum class Near { kFound, kOutside, kFailed };
+
+// Searches outwards from index start of a span, steps of 1, 2, 4 ... until the key is bracketed, then
+// binary. kOutside when the key lies beyond the span's first or last cell.
+template <typename Keys>
+Near Gallop(Keys* keys, const Span& span, uint32_t start, CellKey key, uint32_t* out) {
   CellKey at{};
-  if (!keys->At(span, start, &at)) return false;
+  if (!keys->At(span, start, &at)) return Near::kFailed;
   if (SameKey(at, key)) {
     *out = start;
-    return true;
+    return Near::kFound;
   }
   uint32_t low = start, high = start;  // the answer lies in (low, high]
   if (KeyBefore(at, key)) {
     for (uint32_t step = 1;; step *= 2) {
+      if (low == span.length - 1) return Near::kOutside;
       high = span.length - 1 - low <= step ? span.length - 1 : low + step;
-      if (!keys->At(span, high, &at)) return false;
-      if (!KeyBefore(at, key) || high == span.length - 1) break;
+      if (!keys->At(span, high, &at)) return Near::kFailed;
+      if (!KeyBefore(at, key)) break;
       low = high;
     }
   } else {
     for (uint32_t step = 1;; step *= 2) {
+      if (high == 0) return Near::kOutside;
       low = high <= step ? 0 : high - step;
-      if (!keys->At(span, low, &at)) return false;
+      if (!keys->At(span, low, &at)) return Near::kFailed;
       if (KeyBefore(at, key)) break;
       high = low;
-      if (low == 0) {
-        *out = 0;
-        return true;
-      }
     }
   }
-  return LowerBound(keys, span, low + 1, high + 1, key, out);
+  return LowerBound(keys, span, low + 1, high + 1, key, out) ? Near::kFound : Near::kFailed;
+}
+
+// Finds the position from the finger when the key lies within the finger's chunk, else picks the
+// chunk first and searches inside it.
+template <typename Keys>
+bool FindPosition(Keys* keys, uint32_t finger, CellKey key, uint32_t* position, bool* found) {
+  const uint32_t count = keys->count();
+  *found = false;
+  // Reading appends in file order: a key after the last cell needs no search.
+  Span span = keys->SpanAt(keys->chunks() - 1);
+  CellKey at{};
+  if (!keys->At(span, span.length - 1, &at)) return false;
+  if (KeyBefore(at, key)) {
+    *position = count;
+    return true;
+  }
+  if (finger >= count) finger = count - 1;
+  span = keys->SpanAt(keys->chunk_of(finger));
+  uint32_t index = 0;
+  const Near near = Gallop(keys, span, finger - span.first, key, &index);
+  if (near == Near::kFailed) return false;
+  if (near == Near::kOutside) {
+    uint32_t chunk = 0;
+    if (!PickChunk(keys, key, &chunk)) return false;
+    span = keys->SpanAt(chunk);
+    if (!LowerBound(keys, span, 0, span.length, key, &index)) return false;
+  }
+  if (index < span.length) {
+    if (!keys->At(span, index, &at)) return false;
+    *found = SameKey(at, key);
+  }
+  *position = span.first + index;
+  return true;
 }
 
 BrmResult InitArray(const xls_pool* pool, cel_cell_cache_t* cache, uint32_t size, uint32_t step, uint32_t chunking) {
@@ -373,44 +421,24 @@ uint32_t cel_cell_cache_find_pos(cel_cell_cache_t* cache, uint32_t column, uint3
 
 uint32_t cel_cell_cache_find_pos(cel_cell_cache_t* cache, uint32_t column, uint32_t row, BrmResult* error,
                                  bool* found) {
+  bool there = false;
   if (found != nullptr) *found = false;
   if (cel_cell_cache_count(cache) == 0) return 0;
   const CellKey key{row, column};
-  KeyReader keys(cache);
-  const uint32_t count = keys.count();
-  // Reading appends in file order: a key after the last cell needs no search.
-  const Span last = keys.SpanAt(keys.chunks() - 1);
-  CellKey at{};
-  if (!keys.At(last, last.length - 1, &at)) {
-    SetError(error, keys.error());
-    return 0;
-  }
-  if (KeyBefore(at, key)) return count;
-  const uint32_t finger = cache->finger < count ? cache->finger : count - 1;
-  Span span = keys.SpanAt(keys.chunk_of(finger));
-  CellKey first{}, end{};
-  uint32_t index = 0;
-  bool ok = keys.At(span, 0, &first) && keys.At(span, span.length - 1, &end);
-  if (ok && !KeyBefore(key, first) && !KeyBefore(end, key)) {
-    ok = Gallop(&keys, span, finger - span.first, key, &index);
-  } else if (ok) {
-    uint32_t chunk = 0;
-    ok = PickChunk(&keys, key, &chunk);
-    if (ok) {
-      span = keys.SpanAt(chunk);
-      ok = LowerBound(&keys, span, 0, span.length, key, &index);
+  uint32_t position = 0;
+  if (cache->master == nullptr) {
+    PlainKeys keys(cache);
+    FindPosition(&keys, cache->finger, key, &position, &there);
+  } else {
+    PagedKeys keys(cache);
+    if (!FindPosition(&keys, cache->finger, key, &position, &there)) {
+      SetError(error, keys.error());
+      return 0;
     }
   }
-  if (ok && index < span.length && found != nullptr) {
-    ok = keys.At(span, index, &at);
-    *found = ok && SameKey(at, key);
-  }
-  if (!ok) {
-    SetError(error, keys.error());
-    return 0;
-  }
-  cache->finger = span.first + index;
-  return span.first + index;
+  if (found != nullptr) *found = there;
+  cache->finger = position;
+  return position;
 }
 
 xls_cell_t* cel_cell_cache_find_cell(cel_cell_cache_t* cache, uint32_t column, uint32_t row, BrmResult* error) {

@@ -36,6 +36,18 @@ BrmResult GrowFlat(xls_array* a) {
   return NO_ERROR;
 }
 
+// Elements a chunk's block holds when the chunk's share of the capacity is in_chunk. The block
+// doubles (in whole steps, up to the full chunk) instead of growing by one step at a time, so that
+// filling a chunk copies it a few times rather than once per step; capacity itself still grows by one
+// step per growth.
+uint64_t ChunkRoom(const xls_array* a, uint64_t in_chunk) {
+  const uint64_t step = Step(a);
+  const uint64_t steps = (in_chunk + step - 1) / step;
+  uint64_t room = 1;
+  while (room < steps && room < a->chunking) room *= 2;
+  return (room < a->chunking ? room : a->chunking) * step;
+}
+
 BrmResult GrowChunked(xls_array* a) {
   brm_mem* m = a->memory;
   const uint64_t per_chunk = PerChunk(a);
@@ -43,9 +55,10 @@ BrmResult GrowChunked(xls_array* a) {
   const uint64_t used_chunks = (a->capacity + per_chunk - 1) / per_chunk;
   const uint64_t in_last = a->capacity % per_chunk;
   if (in_last == 0 && used_chunks >= kXlsArrayMaxChunks) return generalErrUnknownError;
+  if (uint64_t{a->capacity} + step > UINT32_MAX) return generalErrUnknownError;
+  const bool room_left = in_last != 0 && in_last + step <= ChunkRoom(a, in_last);
   size_t bytes = 0;
-  if (uint64_t{a->capacity} + step > UINT32_MAX ||
-      !BlockBytes(in_last + step, a->element_size, &bytes)) {
+  if (!room_left && !BlockBytes(ChunkRoom(a, in_last + step), a->element_size, &bytes)) {
     return generalErrUnknownError;
   }
   bool new_table = a->data == nullptr;
@@ -58,16 +71,17 @@ BrmResult GrowChunked(xls_array* a) {
   }
   unsigned char** chunks = Chunks(a);
   size_t slot = static_cast<size_t>(in_last == 0 ? used_chunks : used_chunks - 1);
-  void* chunk = in_last == 0 ? m->alloc(m->context, bytes)
-                             : m->realloc(m->context, chunks[slot], bytes);
-  if (chunk == nullptr) {
-    if (new_table) {
-      m->free(m->context, a->data);
-      a->data = nullptr;
+  if (!room_left) {
+    void* chunk = in_last == 0 ? m->alloc(m->context, bytes) : m->realloc(m->context, chunks[slot], bytes);
+    if (chunk == nullptr) {
+      if (new_table) {
+        m->free(m->context, a->data);
+        a->data = nullptr;
+      }
+      return generalErrMemoryError;
     }
-    return generalErrMemoryError;
+    chunks[slot] = static_cast<unsigned char*>(chunk);
   }
-  chunks[slot] = static_cast<unsigned char*>(chunk);
   a->capacity = static_cast<uint32_t>(a->capacity + step);
   return NO_ERROR;
 }
@@ -126,7 +140,7 @@ BrmResult xls_array_insert(xls_array* array, uint32_t position, const void* elem
     BrmResult rc = IsChunked(array) ? GrowChunked(array) : GrowFlat(array);
     if (rc != NO_ERROR) return rc;
   }
-  ShiftUp(array, position);
+  if (position < array->count) ShiftUp(array, position);  // appending moves nothing
   unsigned char* slot = Slot(array, position);
   if (element != nullptr) {
     memcpy(slot, element, array->element_size);

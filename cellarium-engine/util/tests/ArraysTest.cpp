@@ -164,7 +164,7 @@ TEST(XlsArray, HintSize) {
 TEST(XlsArray, RandomOperationsMatchVector) {
   struct Layout {
     uint32_t step, chunking;
-  } layouts[] = {{0, 0}, {1, 0}, {3, 0}, {1, 1}, {2, 3}, {7, 2}, {0, 1}, {5, 1}};
+  } layouts[] = {{0, 0}, {1, 0}, {3, 0}, {1, 1}, {2, 3}, {7, 2}, {0, 1}, {5, 1}, {2, 7}, {1, 20}, {3, 5}};
   std::mt19937 random(2026);
   for (const Layout& layout : layouts) {
     TestHeap heap;
