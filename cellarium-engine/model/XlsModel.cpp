@@ -4,7 +4,9 @@
 #include <cstring>
 
 #include "cellarium-engine/biff/PoolMemory.h"
+#include "cellarium-engine/io/IoStack.h"
 #include "cellarium-engine/io/OleFile.h"
+#include "cellarium-engine/open/WorkbookDeps.h"
 
 xls_file* g_current_wb = nullptr;
 
@@ -102,6 +104,48 @@ xls_shared_expr* SharedAt(void* context, uint32_t index) {
   return nullptr;
 }
 
+// With swapping the pool's callbacks go through the master, which pages cold cells out when the
+// caller's own allocator refuses a request.
+void* PagingAlloc(void* context, size_t size) {
+  auto* wb = static_cast<xls_file*>(context);
+  return cel_cell_cache_master_malloc(wb->cell_master, &wb->saved_mem, size);
+}
+
+void* PagingRealloc(void* context, void* block, size_t size) {
+  auto* wb = static_cast<xls_file*>(context);
+  return cel_cell_cache_master_realloc(wb->cell_master, &wb->saved_mem, block, size);
+}
+
+void PagingFree(void* context, void* block) {
+  const brm_mem& mem = static_cast<xls_file*>(context)->saved_mem;
+  if (block != nullptr && mem.free != nullptr) mem.free(mem.context, block);
+}
+
+uint64_t PagingAvailable(void* context) {
+  const brm_mem& mem = static_cast<xls_file*>(context)->saved_mem;
+  return mem.available != nullptr ? mem.available(mem.context) : 0;
+}
+
+// The hook goes first so that nothing pages into a master being freed.
+void StopSwapping(xls_file* wb) {
+  const memory_event_global_t* hook = memory_event_global();
+  if (hook != nullptr && wb->cell_master != nullptr && hook->master == wb->cell_master) memory_event_global_set(nullptr);
+  wb->memory_hook = memory_event_global_t{};
+  cel_cell_cache_master_destroy(&wb->cell_master);
+  swap_file_destroy(&wb->swap);
+  wb->pool.mem = wb->saved_mem;
+}
+
+void WipePassword(xls_file* wb) {
+  if (wb->password == nullptr) return;
+  size_t n = 0;
+  while (wb->password[n] != 0) ++n;
+  volatile uint16_t* p = wb->password;
+  for (size_t i = 0; i < n; ++i) p[i] = 0;
+  xls_pool_free(&wb->pool, wb->password);  // the opener copied it through the pool
+  wb->password = nullptr;
+}
+
 }  // namespace
 
 xls_file* xls_file_create(const xls_pool* pool) {
@@ -126,27 +170,39 @@ xls_file* xls_file_create(const xls_pool* pool) {
 void xls_file_destroy(xls_file** handle) {
   if (handle == nullptr || *handle == nullptr) return;
   xls_file* wb = *handle;
+  WipePassword(wb);
+  xls_dep_destroy(wb);
   for (uint32_t i = 0; i < wb->sheet_info.count; ++i) FreeSheet(wb, wb->sheets[i]);
   std::free(wb->sheets);
+  // The master owns the paged cells' values; they go while the tables they may share texts with live.
+  StopSwapping(wb);
   FreeTables(wb);
-  // The master owns the paged cells' values, which may point at the names and shared formulas.
-  cel_cell_cache_master_destroy(&wb->cell_master);
-  swap_file_destroy(&wb->swap);
+  if (wb->stream != nullptr && wb->stream != &wb->own_stream) cel_io_stack_discard(&wb->stream);
+  wb->stream = nullptr;
   if (wb->workbook_stream != nullptr) ole_close_stream(static_cast<ole_stream*>(wb->workbook_stream));
   if (wb->root_storage != nullptr) ole_close_storage(static_cast<ole_storage*>(wb->root_storage));
   if (wb->compound_file != nullptr) ole_close(static_cast<ole_file*>(wb->compound_file));
-  if (wb->password != nullptr) {
-    size_t n = 0;
-    while (wb->password[n] != 0) ++n;
-    volatile uint16_t* p = wb->password;
-    for (size_t i = 0; i < n; ++i) p[i] = 0;
-    std::free(wb->password);
-  }
   if (g_current_wb == wb) g_current_wb = nullptr;
   wb->pool.mem = wb->saved_mem;
   xls_pool pool = wb->pool;
   xls_pool_free(&pool, wb);
   *handle = nullptr;
+}
+
+BrmResult xls_file_start_swapping(xls_file* wb) {
+  if (wb == nullptr) return generalErrNULLPointer;
+  if (wb->cell_master != nullptr || wb->sheet_info.count != 0) return generalErrUnknownError;
+  const swap_links links = xls_file_swap_links(wb);
+  BrmResult rc = swap_file_create(&wb->pool, &wb->pool.swap, &links, &wb->swap);
+  if (rc == NO_ERROR) rc = cel_cell_cache_master_init(&wb->pool, wb->swap, &wb->cell_master);
+  if (rc != NO_ERROR) {
+    swap_file_destroy(&wb->swap);
+    return rc;
+  }
+  wb->pool.mem = brm_mem{PagingAlloc, PagingFree, PagingRealloc, PagingAvailable, wb};
+  wb->memory_hook = memory_event_global_t{wb->cell_master, cel_cell_cache_master_malloc, cel_cell_cache_master_realloc};
+  memory_event_global_set(&wb->memory_hook);
+  return NO_ERROR;
 }
 
 BrmResult xls_file_add_sheet(xls_file* wb, xls_sheet_t** out) {

@@ -147,13 +147,11 @@ struct xls_sst_seek_t {
   uint16_t left;
 };
 
-struct memory_event_global_t;
-
 struct xls_file {
   uintptr_t model;  // 0 binary; non-zero: an Office Open XML workbook
   uint8_t write_protected;
-  xls_pool pool;
-  brm_mem saved_mem;
+  xls_pool pool;  // with swapping, its memory callbacks page cells out when an allocation fails
+  brm_mem saved_mem;  // the caller's own callbacks
   uint16_t* password;  // owned; zeroed before it is freed
   uint8_t encrypted;
   filepass_t filepass;
@@ -163,7 +161,7 @@ struct xls_file {
   brm_io* stream;  // top of the stream stack; every offset below is in it
   brm_io own_stream;  // the table stream points at when the workbook reads a stream directly
   swap_file_t* swap;
-  memory_event_global_t* memory_hook;
+  memory_event_global_t memory_hook;  // registered process-wide while the workbook is open
   cel_cell_cache_master_t* cell_master;
   uint32_t window1_offset;
   uint32_t window1_offset_written;
@@ -237,8 +235,16 @@ class current_wb_scope {
 
 // A new zero-filled workbook over a copy of the pool (null when memory is short).
 xls_file* xls_file_create(const xls_pool* pool);
-// Frees the sheets, tables and strings, the master and the swap file, then the workbook.
+// Frees everything the workbook owns: the password copy (wiped), the dependency tracker, the sheets
+// and tables, the stream stack (the decryption layer's working file goes with it) and the compound
+// file, the memory hook, the master and the swap file; then the workbook through the caller's own
+// memory callbacks.
 void xls_file_destroy(xls_file** wb);
+// Pages the workbook's cells out to a swap file over the pool's swap stream: creates the swap file
+// and the master, routes the pool's allocations through the master (an allocation that fails pages
+// cold cells out and tries again) and registers the process-wide memory hook. Call before any sheet
+// exists; on failure the workbook is left as it was.
+BrmResult xls_file_start_swapping(xls_file* wb);
 // A new sheet with its defaults and an empty cell cache (paged when the workbook has a master),
 // appended to the workbook's sheets.
 BrmResult xls_file_add_sheet(xls_file* wb, xls_sheet_t** out);

@@ -12,6 +12,7 @@
 #include "cellarium-engine/model/XlsReader.h"
 #include "cellarium-engine/open/OpenDecryption.h"
 #include "cellarium-engine/open/WorkbookDeps.h"
+#include "cellarium-engine/os/CelConfig.h"
 
 namespace {
 
@@ -200,17 +201,10 @@ BrmResult CreateNew(xls_file* wb, const xls_locale* locale) {
 
 }  // namespace
 
-// The stack goes first (its decryption layer deletes its working file), then the tracker, then the
-// workbook with its compound file.
 void xls_open_release(xls_file** wb) {
   if (wb == nullptr || *wb == nullptr) {
     return;
   }
-  if ((*wb)->stream != nullptr && (*wb)->stream != &(*wb)->own_stream) {
-    cel_io_stack_discard(&(*wb)->stream);
-  }
-  (*wb)->stream = nullptr;
-  xls_dep_destroy(*wb);
   xls_close(wb);
   *wb = nullptr;
 }
@@ -228,6 +222,9 @@ BrmResult OpenBinary(const xls_pool* pool, xls_file** out, int load_cells, const
   if (password != nullptr) {
     wb->password = CopyPassword(&wb->pool, password);
     rc = wb->password == nullptr ? generalErrMemoryError : NO_ERROR;
+  }
+  if (rc == NO_ERROR && cel_config_get_boolean_configuration_option(CEL_CONFIG_SWAP_CELLS)) {
+    rc = xls_file_start_swapping(wb);
   }
   if (rc == NO_ERROR) {
     rc = pool->document.read == nullptr ? CreateNew(wb, locale) : OpenStack(wb);

@@ -15,6 +15,8 @@ struct xls_locale;
 BrmResult xls_open(const xls_pool* pool, xls_file** out, int load_cells, const xls_locale* locale, cel_format_t format,
                    const uint16_t* password);
 
-// Closes a workbook that xls_open returned: its stream stack (the decryption layer's working file
-// goes with it), its dependency tracker, then the workbook itself.
+// Opening pages the cells out to a swap file over the pool's swap stream when the active
+// configuration turns swapping on; the stream must then allow reading, writing and resizing.
+
+// Closes a workbook that xls_open returned (xls_close) and nulls the pointer.
 void xls_open_release(xls_file** wb);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "cellarium-engine/os/CelConfig.h"
 #include "cellarium-engine/os/OsMemory.h"
 #include "cellarium-engine/os/OsTempFile.h"
 #include "platform/core/VFile.h"
@@ -40,6 +41,29 @@ TEST(OsTempFile, NamesFromDirectoryNumberAndSuffix) {
   EXPECT_STREQ("1a2b_journal", leaf);
   char tiny[8];
   EXPECT_EQ(generalErrBufferTooSmall, cel_os_name_temp_file(dir, 1, suffix, tiny, sizeof tiny));
+}
+
+TEST(CelConfig, OptionsReadOffWithoutActiveConfiguration) {
+  cel_file_configuration* config = nullptr;
+  ASSERT_EQ(NO_ERROR, cel_config_get_new_configuration(&config));
+  EXPECT_FALSE(cel_config_get_boolean_configuration_option(CEL_CONFIG_SWAP_CELLS));
+  {
+    cel_active_configuration_scope active(config);
+    EXPECT_FALSE(cel_config_get_boolean_configuration_option(CEL_CONFIG_SELECTION_FILL));
+    EXPECT_TRUE(cel_config_get_boolean_configuration_option(CEL_CONFIG_SWAP_CELLS));
+    EXPECT_FALSE(cel_config_get_boolean_configuration_option(CEL_CONFIG_ABSOLUTE_VIEW_OFFSETS));
+    EXPECT_FALSE(cel_config_get_boolean_configuration_option(static_cast<cel_configuration_types>(4)));
+    EXPECT_EQ(NO_ERROR, cel_config_set_boolean_configuration_option(config, CEL_CONFIG_SWAP_CELLS, false));
+    EXPECT_FALSE(cel_config_get_boolean_configuration_option(CEL_CONFIG_SWAP_CELLS));
+  }
+  EXPECT_EQ(nullptr, cel_config_get_active_configuration());
+  EXPECT_EQ(generalErrInvalidParameter,
+            cel_config_set_boolean_configuration_option(config, static_cast<cel_configuration_types>(0), true));
+  EXPECT_EQ(generalErrNULLPointer, cel_config_set_boolean_configuration_option(nullptr, CEL_CONFIG_SWAP_CELLS, true));
+  cel_config_set_active_configuration(config);
+  cel_config_release_configuration(&config);
+  EXPECT_EQ(nullptr, config);
+  EXPECT_EQ(nullptr, cel_config_get_active_configuration());
 }
 
 }  // namespace
