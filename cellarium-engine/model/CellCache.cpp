@@ -235,13 +235,17 @@ class PlainKeys : public Chunks {
   BrmResult error() const { return NO_ERROR; }
 };
 
-// Keys of a paged cache: the page is brought in and warmed as an access does, but no reference is
+// Keys of a paged cache: most come from the handles; otherwise the page is brought in and warmed as an access does, but no reference is
 // taken, since the cell is not handed out. A page that cannot be read fails the search with its code.
 class PagedKeys : public Chunks {
  public:
   explicit PagedKeys(const cel_cell_cache_t* cache) : Chunks(cache), master_(cache->master) {}
   bool At(const Span& span, uint32_t i, CellKey* key) {
     const cel_cell_handle_t& handle = reinterpret_cast<const cel_cell_handle_t*>(span.data)[i];
+    if (handle.column != kHandleColumnUnknown) {
+      *key = CellKey{handle.row, handle.column};
+      return true;
+    }
     const BrmResult rc = PageIn(master_, handle.page);
     if (rc != NO_ERROR) {
       error_ = rc;
@@ -506,6 +510,8 @@ BrmResult cel_cell_cache_insert(cel_cell_cache_t* cache, uint32_t position, cons
   cel_cell_handle_t* handle = Handle(cache, position);
   handle->page = page;
   handle->slot = page->count++;
+  handle->row = copy.row;
+  handle->column = copy.column < kHandleColumnUnknown ? static_cast<uint16_t>(copy.column) : kHandleColumnUnknown;
   copy.flags |= XLS_CELL_TRACKED;
   copy.flags &= static_cast<uint8_t>(~XLS_CELL_SWAP_CURRENT);
   page->cells[handle->slot] = copy;

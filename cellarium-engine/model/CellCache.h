@@ -41,9 +41,15 @@ struct cel_cell_cache_master_t {
   cel_cell_page_t* current;  // where new cells go
 };
 
+// The key rides in the handle's spare bytes so that searching a paged cache never reads a page back;
+// whatever moves a paged cell to another row or column updates its handle too.
+constexpr uint16_t kHandleColumnUnknown = 0xFFFF;  // a column too large for the handle: ask the page
+
 struct cel_cell_handle_t {
   cel_cell_page_t* page;
   uint16_t slot;
+  uint16_t column;
+  uint32_t row;
 };
 
 struct cel_cell_cache_t {
