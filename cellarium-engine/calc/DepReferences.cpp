@@ -12,21 +12,23 @@ bool LiveSheet(const xls_sheet_t* sheet) {
   return sheet != XLS_SHEET_DELETED && sheet != XLS_SHEET_WORKBOOK;
 }
 
-// Receives every reference of a formula; stop ends the walk.
-class RefVisitor {
+// Whether the reference at node i is the last argument of a function that only uses its address;
+// worked out only when a visitor needs the answer.
+class Ignored {
  public:
-  virtual ~RefVisitor() = default;
-  // ignored: the reference is the last argument of a function that only uses its address.
-  virtual BrmResult Cell(xls_sheet_t* sheet, cell_t cell, bool ignored, bool* stop) = 0;
-  virtual BrmResult Range(xls_sheet_t* first, xls_sheet_t* last, const cell_rect_t& rect, bool ignored,
-                          bool* stop) = 0;
+  Ignored(const xls_packed_expr_t* packed, uint32_t i) : packed_(packed), i_(i) {}
+  bool operator()() const {
+    return i_ + 1 < packed_->count && expr_func_ignore_for_circular(&packed_->nodes[i_ + 1]) != 0;
+  }
+
+ private:
+  const xls_packed_expr_t* packed_;
+  uint32_t i_;
 };
 
-bool NextIgnoresCircular(const xls_packed_expr_t* packed, uint32_t i) {
-  return i + 1 < packed->count && expr_func_ignore_for_circular(&packed->nodes[i + 1]) != 0;
-}
-
-BrmResult WalkRefs(const xls_packed_expr_t* packed, xls_sheet_t* base_sheet, cell_t base, RefVisitor* visitor,
+// Hands every reference of a formula to the visitor (Cell and Range; stop ends the walk).
+template <typename Visitor>
+BrmResult WalkRefs(const xls_packed_expr_t* packed, xls_sheet_t* base_sheet, cell_t base, Visitor* visitor,
                    uint32_t name_depth, bool* stop) {
   if (packed == nullptr || !xls_is_parsed_expr(packed) || packed->nodes == nullptr) {
     return NO_ERROR;
@@ -42,7 +44,7 @@ BrmResult WalkRefs(const xls_packed_expr_t* packed, xls_sheet_t* base_sheet, cel
         cell_t cell{};
         expr_abs_pos(&cell, &node.cellref, &base);
         xls_sheet_t* sheet = node.cellref.sheet != nullptr ? node.cellref.sheet : base_sheet;
-        rc = visitor->Cell(sheet, cell, NextIgnoresCircular(packed, i), stop);
+        rc = visitor->Cell(sheet, cell, Ignored(packed, i), stop);
         break;
       }
       case EXPR_OP_CONSTANT: {
@@ -54,7 +56,7 @@ BrmResult WalkRefs(const xls_packed_expr_t* packed, xls_sheet_t* base_sheet, cel
         xls_sheet_t* last = nullptr;
         cell_rect_t rect{};
         range->expr_range_abs_rect(base_sheet, base, &first, &last, &rect);
-        rc = visitor->Range(first, last, rect, NextIgnoresCircular(packed, i), stop);
+        rc = visitor->Range(first, last, rect, Ignored(packed, i), stop);
         break;
       }
       case EXPR_OP_NAME:
@@ -102,18 +104,18 @@ bool InRect(const cell_rect_t& rect, int32_t row, int32_t column) {
   return row >= rect.first_row && row <= rect.last_row && column >= rect.first_column && column <= rect.last_column;
 }
 
-class RefersToCell : public RefVisitor {
+class RefersToCell {
  public:
   RefersToCell(const dep_store_t& store, xls_sheet_t* sheet, cell_t target, bool rule)
       : store_(store), sheet_(sheet), target_(target), rule_(rule) {}
-  BrmResult Cell(xls_sheet_t* sheet, cell_t cell, bool ignored, bool* stop) override {
-    if (sheet == sheet_ && cell.row == target_.row && cell.column == target_.column && !(rule_ && ignored)) {
+  BrmResult Cell(xls_sheet_t* sheet, cell_t cell, const Ignored& ignored, bool* stop) {
+    if (sheet == sheet_ && cell.row == target_.row && cell.column == target_.column && !(rule_ && ignored())) {
       *stop = true;
     }
     return NO_ERROR;
   }
-  BrmResult Range(xls_sheet_t* first, xls_sheet_t* last, const cell_rect_t& rect, bool ignored, bool* stop) override {
-    if (!(rule_ && ignored) && InRect(rect, target_.row, target_.column) && SheetInSpan(store_, first, last, sheet_)) {
+  BrmResult Range(xls_sheet_t* first, xls_sheet_t* last, const cell_rect_t& rect, const Ignored& ignored, bool* stop) {
+    if (InRect(rect, target_.row, target_.column) && SheetInSpan(store_, first, last, sheet_) && !(rule_ && ignored())) {
       *stop = true;
     }
     return NO_ERROR;
@@ -126,17 +128,17 @@ class RefersToCell : public RefVisitor {
   bool rule_;
 };
 
-class RefersToList : public RefVisitor {
+class RefersToList {
  public:
   RefersToList(const dep_store_t& store, const xls_simple_array* list) : store_(store), list_(list) {}
-  BrmResult Cell(xls_sheet_t* sheet, cell_t cell, bool, bool* stop) override {
+  BrmResult Cell(xls_sheet_t* sheet, cell_t cell, const Ignored&, bool* stop) {
     const xls_cell_ptr key{sheet, cell.row, cell.column, 0};
     int found = 0;
     xls_ordered_array_pos(list_, &key, dep_compare_cell_ptr, &found);
     *stop = found != 0;
     return NO_ERROR;
   }
-  BrmResult Range(xls_sheet_t* first, xls_sheet_t* last, const cell_rect_t& rect, bool, bool* stop) override {
+  BrmResult Range(xls_sheet_t* first, xls_sheet_t* last, const cell_rect_t& rect, const Ignored&, bool* stop) {
     const auto* entries = static_cast<const xls_cell_ptr*>(list_->data);
     for (uint32_t i = 0; i < list_->count && !*stop; ++i) {
       *stop = InRect(rect, entries[i].row, entries[i].column) && SheetInSpan(store_, first, last, entries[i].sheet);
@@ -151,23 +153,26 @@ class RefersToList : public RefVisitor {
 
 // Collects the precedents; when self is given, also notes whether the formula refers to its own cell
 // as dep_expr_refers_to_cell does with the ignore-for-circular rule.
-class CollectPrecedents : public RefVisitor {
+class CollectPrecedents {
  public:
   CollectPrecedents(dep_global_t* global, xls_sheet_t* own_sheet, cell_t own, bool* self)
       : global_(global), own_sheet_(own_sheet), own_(own), self_(self) {}
-  BrmResult Cell(xls_sheet_t* sheet, cell_t cell, bool ignored, bool*) override {
+  BrmResult Cell(xls_sheet_t* sheet, cell_t cell, const Ignored& ignored, bool*) {
     const dep_store_t& store = global_->store;
-    if (self_ != nullptr && !ignored && sheet == own_sheet_ && cell.row == own_.row && cell.column == own_.column) {
-      *self_ = true;
+    if (sheet == own_sheet_ && cell.row == own_.row && cell.column == own_.column) {
+      if (self_ != nullptr && !ignored()) {
+        *self_ = true;
+      }
+      return NO_ERROR;  // a formula is never its own precedent
     }
     int found = 0;
     const uint32_t position = store.find(store.context, sheet, cell.row, cell.column, &found);
     return found != 0 ? Add(sheet, cell.row, cell.column, position) : NO_ERROR;
   }
-  BrmResult Range(xls_sheet_t* first, xls_sheet_t* last, const cell_rect_t& rect, bool ignored, bool*) override {
+  BrmResult Range(xls_sheet_t* first, xls_sheet_t* last, const cell_rect_t& rect, const Ignored& ignored, bool*) {
     const dep_store_t& store = global_->store;
-    if (self_ != nullptr && !ignored && InRect(rect, own_.row, own_.column) &&
-        SheetInSpan(store, first, last, own_sheet_)) {
+    if (self_ != nullptr && InRect(rect, own_.row, own_.column) && SheetInSpan(store, first, last, own_sheet_) &&
+        !ignored()) {
       *self_ = true;
     }
     if (first == last) {
@@ -194,10 +199,16 @@ class CollectPrecedents : public RefVisitor {
     if (sheet == own_sheet_ && row == own_.row && column == own_.column) {
       return NO_ERROR;
     }
+    xls_simple_array* scratch = &global_->scratch;
     const xls_cell_ptr entry{sheet, row, column, position};
+    // References mostly come in order: one after the last entry needs no search.
+    const auto* entries = static_cast<const xls_cell_ptr*>(scratch->data);
+    if (scratch->count == 0 || dep_compare_cell_ptr(&entries[scratch->count - 1], &entry) < 0) {
+      return xls_simple_array_insert(scratch, scratch->count, &entry);
+    }
     int found = 0;
-    const uint32_t at = xls_ordered_array_pos(&global_->scratch, &entry, dep_compare_cell_ptr, &found);
-    return found != 0 ? NO_ERROR : xls_simple_array_insert(&global_->scratch, at, &entry);
+    const uint32_t at = xls_ordered_array_pos(scratch, &entry, dep_compare_cell_ptr, &found);
+    return found != 0 ? NO_ERROR : xls_simple_array_insert(scratch, at, &entry);
   }
   // The existing cells of a rectangle lie between the cache positions of its corners.
   BrmResult SheetCells(xls_sheet_t* sheet, const cell_rect_t& rect) {

@@ -1,5 +1,7 @@
 #include "cellarium-engine/calc/Dependencies.h"
 
+#include <algorithm>
+
 #include "cellarium-engine/calc/ExprEval.h"
 
 namespace {
@@ -208,10 +210,80 @@ BrmResult CountPrecedents(dep_global_t* global) {
   return NO_ERROR;
 }
 
+// A precedent kept between counting and placing: its sheet (index in the store) and position.
+struct KeptPrecedent {
+  int32_t sheet;
+  uint32_t position;
+};
+
+// The precedents of every formula as counting found them, so that placing need not collect them
+// again. Within a budget of one entry per cell of the workbook (and 32 MiB): the formulas whose
+// precedents do not fit are collected again when placed.
+class KeptPrecedents {
+ public:
+  static constexpr uint32_t kNotKept = UINT32_MAX;
+  static constexpr uint64_t kMostEntries = uint64_t{1} << 22;
+
+  explicit KeptPrecedents(const dep_store_t& store)
+      : store_(store), budget_(static_cast<uint32_t>(std::min(TotalCells(store), kMostEntries))) {}
+  ~KeptPrecedents() { xls_simple_array_free(&list_); }
+  KeptPrecedents(const KeptPrecedents&) = delete;
+  KeptPrecedents& operator=(const KeptPrecedents&) = delete;
+
+  // Keeps the scratch list; returns where it starts, or kNotKept.
+  uint32_t Keep(const xls_simple_array& scratch) {
+    const uint32_t first = list_.count;
+    if (full_ || scratch.count > budget_ - first) {
+      full_ = true;
+      return kNotKept;
+    }
+    const auto* entries = static_cast<const xls_cell_ptr*>(scratch.data);
+    for (uint32_t i = 0; i < scratch.count; ++i) {
+      const int32_t sheet = IndexOf(entries[i].sheet);
+      list_.step = list_.count / 2 + kDepScratchStep;
+      if (sheet < 0 || xls_simple_array_insert(&list_, list_.count, nullptr) != NO_ERROR) {
+        // Not an error: placing collects this formula's precedents again.
+        list_.count = first;
+        full_ = true;
+        return kNotKept;
+      }
+      at(list_.count - 1) = KeptPrecedent{sheet, entries[i].position};
+    }
+    return first;
+  }
+  const KeptPrecedent& at(uint32_t i) const { return static_cast<const KeptPrecedent*>(list_.data)[i]; }
+
+ private:
+  KeptPrecedent& at(uint32_t i) { return static_cast<KeptPrecedent*>(list_.data)[i]; }
+  int32_t IndexOf(xls_sheet_t* sheet) {
+    if (sheet == last_sheet_) {
+      return last_index_;
+    }
+    const int32_t sheets = store_.sheet_count(store_.context);
+    for (int32_t i = 0; i < sheets; ++i) {
+      if (store_.sheet_at(store_.context, i) == sheet) {
+        last_sheet_ = sheet;
+        last_index_ = i;
+        return i;
+      }
+    }
+    return -1;
+  }
+
+  const dep_store_t& store_;
+  uint32_t budget_;
+  xls_simple_array list_{sizeof(KeptPrecedent), 0, 0, kDepScratchStep, nullptr};
+  bool full_ = false;
+  xls_sheet_t* last_sheet_ = nullptr;
+  int32_t last_index_ = -1;
+};
+
 // The parsed formulas still to be placed, in workbook order: sheet by sheet, by cache position.
 struct PendingFormula {
   int32_t sheet;  // index in the store
   uint32_t position;
+  uint32_t first_precedent;  // in the kept precedents, or kNotKept
+  uint32_t precedents;
 };
 
 class PendingList {
@@ -258,7 +330,7 @@ BrmResult ClearLinks(const dep_store_t& store, PendingList* pending) {
       }
       cell.SetLink(kNoLink);
       if (cell.parsed_formula()) {
-        rc = pending->Append(PendingFormula{s, i});
+        rc = pending->Append(PendingFormula{s, i, KeptPrecedents::kNotKept, 0});
         if (rc != NO_ERROR) {
           return rc;
         }
@@ -270,11 +342,12 @@ BrmResult ClearLinks(const dep_store_t& store, PendingList* pending) {
 
 // Notes the formulas that refer to their own cell as unsupported, and counts for every formula how
 // many formulas refer to it.
-BrmResult CountReferrers(dep_global_t* global, PendingList* pending) {
+BrmResult CountReferrers(dep_global_t* global, PendingList* pending, KeptPrecedents* kept) {
   const dep_store_t& store = global->store;
   for (uint32_t i = 0; i < pending->count(); ++i) {
+    PendingFormula& entry = pending->at(i);
     Held cell(store);
-    BrmResult rc = cell.Access(store.sheet_at(store.context, pending->at(i).sheet), pending->at(i).position);
+    BrmResult rc = cell.Access(store.sheet_at(store.context, entry.sheet), entry.position);
     if (rc != NO_ERROR) {
       return rc;
     }
@@ -289,43 +362,60 @@ BrmResult CountReferrers(dep_global_t* global, PendingList* pending) {
     if (rc != NO_ERROR) {
       return rc;
     }
+    entry.first_precedent = kept->Keep(global->scratch);
+    entry.precedents = global->scratch.count;
   }
   return NO_ERROR;
 }
 
-// Puts a formula whose counter is 0 at the head of the chain. Its formula precedents not yet placed
-// count one referrer less; its other precedents take it as their first parent. The chain runs in the
-// reverse order of placing, so the formula placed last among a cell's referrers is the first in the
-// chain, the one the cell keeps.
-BrmResult Place(dep_global_t* global, Held* cell) {
+// Takes one precedent of a formula being placed: a formula not yet placed counts one referrer less,
+// another cell takes the formula as its first parent.
+BrmResult PlaceOver(dep_global_t* global, xls_sheet_t* sheet, uint32_t position, dep_link_t self) {
+  Held precedent(global->store);
+  const BrmResult rc = precedent.Access(sheet, position);
+  if (rc != NO_ERROR) {
+    return rc;
+  }
+  const dep_link_t link = precedent.cell().link;
+  if (!precedent.parsed_formula()) {
+    precedent.SetLink(self);
+  } else if (!InChain(link)) {
+    if (link.position <= 0) {
+      return generalErrUnknownError;
+    }
+    precedent.SetLink(dep_link_t{nullptr, link.position - 1});
+  }
+  return NO_ERROR;
+}
+
+// Puts a formula whose counter is 0 at the head of the chain and passes over its precedents. The
+// chain runs in the reverse order of placing, so the formula placed last among a cell's referrers
+// is the first in the chain, the one the cell keeps as its first parent.
+BrmResult Place(dep_global_t* global, Held* cell, const PendingFormula& entry, const KeptPrecedents& kept) {
   cell->SetLink(Head(global));
   const dep_link_t self{cell->sheet(), static_cast<int32_t>(cell->position())};
   SetHead(global, self);
-  BrmResult rc = dep_collect_precedents(global, cell->expr(), cell->sheet(), cell->at());
+  const dep_store_t& store = global->store;
+  BrmResult rc = NO_ERROR;
+  if (entry.first_precedent != KeptPrecedents::kNotKept) {
+    for (uint32_t i = 0; i < entry.precedents && rc == NO_ERROR; ++i) {
+      const KeptPrecedent& precedent = kept.at(entry.first_precedent + i);
+      rc = PlaceOver(global, store.sheet_at(store.context, precedent.sheet), precedent.position, self);
+    }
+    return rc;
+  }
+  rc = dep_collect_precedents(global, cell->expr(), cell->sheet(), cell->at());
   const auto* entries = static_cast<const xls_cell_ptr*>(global->scratch.data);
   for (uint32_t i = 0; i < global->scratch.count && rc == NO_ERROR; ++i) {
-    Held precedent(global->store);
-    rc = precedent.Access(entries[i].sheet, entries[i].position);
-    if (rc != NO_ERROR) {
-      break;
-    }
-    const dep_link_t link = precedent.cell().link;
-    if (!precedent.parsed_formula()) {
-      precedent.SetLink(self);
-    } else if (!InChain(link)) {
-      if (link.position <= 0) {
-        rc = generalErrUnknownError;
-      } else {
-        precedent.SetLink(dep_link_t{nullptr, link.position - 1});
-      }
-    }
+    rc = PlaceOver(global, entries[i].sheet, entries[i].position, self);
   }
   return rc;
 }
 
 // One pass over the formulas still to be placed, placing those whose counter is 0: the sheets in
 // workbook order, each sheet's formulas forward or backward. placed reports whether any was.
-BrmResult PlacePass(dep_global_t* global, PendingList* pending, bool backward, bool* placed) {
+BrmResult PlacePass(dep_global_t* global, PendingList* pending, const KeptPrecedents& kept, bool backward,
+                    bool* placed) {
   const dep_store_t& store = global->store;
   const uint32_t count = pending->count();
   for (uint32_t begin = 0, end = 0; begin < count; begin = end) {
@@ -344,8 +434,8 @@ BrmResult PlacePass(dep_global_t* global, PendingList* pending, bool backward, b
         continue;
       }
       *placed = true;
+      rc = Place(global, &cell, entry, kept);
       PendingList::MarkPlaced(&entry);
-      rc = Place(global, &cell);
       if (rc != NO_ERROR) {
         return rc;
       }
@@ -437,9 +527,10 @@ void dep_destroy_globals(dep_global_t* global) {
 
 BrmResult dep_init_master(dep_global_t* global) {
   PendingList pending;
+  KeptPrecedents kept(global->store);
   BrmResult rc = ClearLinks(global->store, &pending);
   if (rc == NO_ERROR) {
-    rc = CountReferrers(global, &pending);
+    rc = CountReferrers(global, &pending, &kept);
   }
   if (rc != NO_ERROR) {
     return rc;
@@ -448,7 +539,7 @@ BrmResult dep_init_master(dep_global_t* global) {
   bool placed = true;
   for (int pass = 1; placed && rc == NO_ERROR; ++pass) {
     placed = false;
-    rc = PlacePass(global, &pending, pass % 2 == 0, &placed);
+    rc = PlacePass(global, &pending, kept, pass % 2 == 0, &placed);
   }
   if (rc == NO_ERROR) {
     rc = ListUnplaced(global->store, &pending);
