@@ -4,8 +4,10 @@
 // it belongs to one reader for one pass, and the stack under it stays as it is.
 //
 // A read the window cannot serve after a refill goes to the base unchanged, so results, short reads
-// and error codes are the base's own. Writes and size changes go to the base and empty the window.
-// Layer look-ups (brm_io_get_layer) answer as the base does.
+// and error codes are the base's own. Writes and size changes go to the base and empty the window;
+// the stream must not change in any other way during the pass (an encrypted workbook's decryption
+// is switched on before its records are read). Layer look-ups (brm_io_get_layer) answer as the base
+// does.
 #pragma once
 
 #include "cellarium-engine/io/BrmIo.h"
