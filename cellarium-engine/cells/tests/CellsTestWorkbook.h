@@ -42,7 +42,7 @@ class CellsWorkbook {
     if (wb_ == nullptr) return;
     wb_->stream = &stream_->io;
     if (xls_read_globals(wb_) != NO_ERROR || xls_read_sheets(wb_) != NO_ERROR) {
-      xls_file_destroy(&wb_);
+      Destroy();
       return;
     }
     // As the opener does: every worksheet gets a checked (or rebuilt) INDEX.
@@ -52,7 +52,7 @@ class CellsWorkbook {
       uint32_t index = sheet->index_offset;
       if (xls_verify_INDEX(&wb_->pool, wb_->stream, wb_->record1, wb_->record2, sheet->bof_offset, &index,
                            xls_shift_stream_positions, wb_) != NO_ERROR) {
-        xls_file_destroy(&wb_);
+        Destroy();
         return;
       }
       sheet->index_offset = index;
@@ -71,7 +71,7 @@ class CellsWorkbook {
     std::unique_ptr<CellsWorkbook> book(new CellsWorkbook(bytes, true));
     return book->wb_ != nullptr ? std::move(book) : nullptr;
   }
-  ~CellsWorkbook() { xls_file_destroy(&wb_); }
+  ~CellsWorkbook() { Destroy(); }
   CellsWorkbook(const CellsWorkbook&) = delete;
   CellsWorkbook& operator=(const CellsWorkbook&) = delete;
 
@@ -82,6 +82,13 @@ class CellsWorkbook {
   bool Save(const std::string& path) { return SaveWorkbookFile(All(), path); }
 
  private:
+  // The stream is the test's own: the workbook lets go of it before it is destroyed, which would
+  // otherwise take it for a stream stack of its own.
+  void Destroy() {
+    if (wb_ != nullptr && wb_->stream == &stream_->io) wb_->stream = nullptr;
+    xls_file_destroy(&wb_);
+  }
+
   void Load() {
     pool_ = TestPool();
     wb_ = xls_file_create(&pool_);
