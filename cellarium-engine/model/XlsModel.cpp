@@ -177,7 +177,7 @@ void xls_file_destroy(xls_file** handle) {
   // The master owns the paged cells' values; they go while the tables they may share texts with live.
   StopSwapping(wb);
   FreeTables(wb);
-  if (wb->stream != nullptr && wb->stream != &wb->own_stream) cel_io_stack_discard(&wb->stream);
+  if (wb->owns_stack) cel_io_stack_discard(&wb->stream);
   wb->stream = nullptr;
   if (wb->workbook_stream != nullptr) ole_close_stream(static_cast<ole_stream*>(wb->workbook_stream));
   if (wb->root_storage != nullptr) ole_close_storage(static_cast<ole_storage*>(wb->root_storage));

@@ -159,6 +159,7 @@ struct xls_file {
   void* root_storage;
   void* workbook_stream;
   brm_io* stream;  // top of the stream stack; every offset below is in it
+  uint8_t owns_stack;  // the stream is a stack the workbook built, discarded when it closes
   brm_io own_stream;  // the table stream points at when the workbook reads a stream directly
   swap_file_t* swap;
   memory_event_global_t memory_hook;  // registered process-wide while the workbook is open

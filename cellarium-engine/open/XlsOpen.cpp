@@ -185,6 +185,7 @@ BrmResult OpenStack(xls_file* wb) {
   rc = cel_io_stack_open(&wb->pool, stream, ole_get_stream_size(stream), nullptr, &top);
   if (rc == NO_ERROR) {
     wb->stream = top;
+    wb->owns_stack = 1;
   }
   return rc;
 }
@@ -196,6 +197,7 @@ BrmResult CreateNew(xls_file* wb, const xls_locale* locale) {
     return rc;
   }
   wb->stream = top;
+  wb->owns_stack = 1;
   return xls_create_empty_workbook(&wb->pool, locale, wb->record1, wb->stream);
 }
 
