@@ -17,10 +17,13 @@ struct xls_cell_t {
   uint16_t xf;
   uint8_t flags;
   uint8_t refs;        // references taken; in paged mode 1 = resident and not held, 0 = empty slot
-  xls_sheet_t* dep_sheet;  // dependency chain: sheet of the next cell
-  uint32_t dep_position;   // and its position in that sheet's cell cache
+  uint32_t dep_position;   // dependency chain: position of the next cell in its sheet's cell cache
+  xls_sheet_t* dep_sheet;  // and that sheet
   xls_value_t value;
 };
+
+// Over a million cells make up most of a large workbook's memory: no padding between the fields.
+static_assert(sizeof(xls_cell_t) == 24 + sizeof(xls_value_t), "xls_cell_t has padding");
 
 // A tracked cell whose swap copy is stale must be written before its page leaves memory.
 inline bool xls_cell_is_dirty(const xls_cell_t* cell) {
