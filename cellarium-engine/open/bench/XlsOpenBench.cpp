@@ -1,85 +1,121 @@
-// Opening a large workbook and reading every cell: 60,000 rows of 20 columns made by LibreOffice
-// (numbers, texts and one formula column in four), against python3-xlrd doing the same in the same
-// run. Reports the time, the engine's peak heap and the process's peak resident size.
+// Opening a large workbook and reading every cell: rows of 20 columns made by LibreOffice (numbers,
+// texts and one formula column in four), against python3-xlrd doing the same in the same run.
+//
+// Plain mode keeps every cell in memory. Paged mode turns the swap file on and gives the engine's
+// memory callbacks a fixed budget: past it an allocation fails, so the master pages cells out to the
+// swap file, and the peak stays near the budget however large the workbook grows.
+//
+// Reported beside the time (of opens from a copy of the file in memory): the engine's peak through
+// its memory callbacks, the process's resident growth during one open-and-read of the file itself
+// (read through the engine's block cache, as the host opens it), and xlrd's
+// time and peak resident size measured inside Python, with the interpreter's own size after
+// importing xlrd.
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
+#include <malloc.h>
 
-#include <atomic>
-#include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <map>
 #include <string>
 
 #include "cellarium-engine/io/tests/MemStream.h"
+#include "cellarium-engine/model/SwapFile.h"
 #include "cellarium-engine/open/XlsOpen.h"
+#include "cellarium-engine/os/CelConfig.h"
+#include "cellarium-engine/os/OsFile.h"
 #include "cellarium-engine/os/OsMemory.h"
 #include "cellarium-engine/os/OsTempFile.h"
 #include "testsupport/TestSupport.h"
 
 namespace {
 
-// The engine's memory callbacks with a count of live and peak bytes.
+constexpr size_t kMB = size_t{1} << 20;
+constexpr size_t kPagedBudget = 48 * kMB;
+constexpr int kDefaultRows = 60000;
+
+// The engine's memory callbacks with a count of live and peak bytes and an optional budget; the
+// available memory they report is what is left of the budget.
 struct CountingMem {
-  std::atomic<size_t> live{0};
-  size_t peak = 0;
   static constexpr size_t kHeader = 16;
+  size_t budget = 0;  // 0: none
+  size_t live = 0;
+  size_t peak = 0;
+
+  static size_t& Size(void* block) { return *reinterpret_cast<size_t*>(static_cast<unsigned char*>(block) - kHeader); }
+  bool Fits(size_t old_size, size_t n) const { return budget == 0 || live - old_size + n <= budget; }
+  void Count(size_t old_size, size_t n) {
+    live = live - old_size + n;
+    if (live > peak) peak = live;
+  }
   static void* Alloc(void* c, size_t n) {
     auto* m = static_cast<CountingMem*>(c);
+    if (!m->Fits(0, n)) return nullptr;
     auto* p = static_cast<unsigned char*>(std::malloc(n + kHeader));
     if (p == nullptr) return nullptr;
     *reinterpret_cast<size_t*>(p) = n;
-    m->Add(n);
+    m->Count(0, n);
     return p + kHeader;
   }
   static void Free(void* c, void* block) {
     if (block == nullptr) return;
-    auto* p = static_cast<unsigned char*>(block) - kHeader;
-    static_cast<CountingMem*>(c)->live -= *reinterpret_cast<size_t*>(p);
-    std::free(p);
+    static_cast<CountingMem*>(c)->Count(Size(block), 0);
+    std::free(static_cast<unsigned char*>(block) - kHeader);
   }
   static void* Realloc(void* c, void* block, size_t n) {
     if (block == nullptr) return Alloc(c, n);
     auto* m = static_cast<CountingMem*>(c);
-    auto* p = static_cast<unsigned char*>(block) - kHeader;
-    const size_t old = *reinterpret_cast<size_t*>(p);
-    auto* q = static_cast<unsigned char*>(std::realloc(p, n + kHeader));
+    const size_t old_size = Size(block);
+    if (!m->Fits(old_size, n)) return nullptr;
+    auto* q = static_cast<unsigned char*>(std::realloc(static_cast<unsigned char*>(block) - kHeader, n + kHeader));
     if (q == nullptr) return nullptr;
     *reinterpret_cast<size_t*>(q) = n;
-    m->live -= old;
-    m->Add(n);
+    m->Count(old_size, n);
     return q + kHeader;
   }
-  // What the host really has, as the engine would see it without the counting.
-  static uint64_t Available(void*) {
+  static uint64_t Available(void* c) {
+    auto* m = static_cast<CountingMem*>(c);
+    if (m->budget != 0) return m->live < m->budget ? m->budget - m->live : 0;
     brm_mem system{};
     cel_os_get_mem(&system);
     return system.available(system.context);
   }
-  void Add(size_t n) {
-    live += n;
-    if (live > peak) peak = live;
-  }
   brm_mem Mem() { return brm_mem{Alloc, Free, Realloc, Available, this}; }
 };
 
-std::string Workbook() {
+std::string Workbook(int rows) {
   const char* given = std::getenv("OFFICINA_BENCH_XLS");
-  if (given != nullptr) return given;
-  const std::string path = std::string(OFFICINA_BINARY_DIR) + "/bench-open-60000x20.xls";
-  std::vector<uint8_t> probe;
-  if (!officina::test::ReadFileBytes(path, &probe)) {
+  if (given != nullptr && rows == kDefaultRows) return given;
+  const std::string path = std::string(OFFICINA_BINARY_DIR) + "/bench-open-" + std::to_string(rows) + "x20.xls";
+  if (!std::ifstream(path).good()) {
     const std::string script = officina::test::SourceDir() + "/cellarium-engine/open/bench/make_bench_workbook.py";
     std::string out;
-    officina::test::RunPython(script, {path, "60000"}, &out);
+    officina::test::RunPython(script, {path, std::to_string(rows)}, &out);
   }
   return path;
 }
 
-// Seconds xlrd takes to open the workbook and read every cell, measured inside Python.
-double XlrdSeconds(const std::string& path) {
+struct XlrdRun {
+  double seconds = 0;
+  double peak_mb = 0;         // the process's peak resident size
+  double interpreter_mb = 0;  // its resident size after importing xlrd, before opening
+};
+
+// xlrd opening the workbook and reading every cell, measured inside Python; once per workbook.
+XlrdRun Xlrd(const std::string& path) {
+  static std::map<std::string, XlrdRun> runs;
+  auto found = runs.find(path);
+  if (found != runs.end()) return found->second;
   const std::string script = std::string(OFFICINA_BINARY_DIR) + "/bench-open-xlrd.py";
-  std::vector<uint8_t> text;
   const std::string body =
-      "import sys, time, xlrd\n"
+      "import resource, sys, time, xlrd\n"
+      "def rss_kb():\n"
+      "    for line in open('/proc/self/status'):\n"
+      "        if line.startswith('VmRSS:'):\n"
+      "            return int(line.split()[1])\n"
+      "    return 0\n"
+      "base = rss_kb()\n"
       "start = time.perf_counter()\n"
       "book = xlrd.open_workbook(sys.argv[1])\n"
       "n = 0\n"
@@ -87,63 +123,148 @@ double XlrdSeconds(const std::string& path) {
       "    for r in range(s.nrows):\n"
       "        for v in s.row_values(r):\n"
       "            n += 1\n"
-      "print(time.perf_counter() - start)\n";
+      "seconds = time.perf_counter() - start\n"
+      "print(seconds, resource.getrusage(resource.RUSAGE_SELF).ru_maxrss, base)\n";
   officina::test::WriteFileBytes(script, std::vector<uint8_t>(body.begin(), body.end()));
   std::string out;
-  if (officina::test::RunPython(script, {path}, &out) != 0) return 0;
-  return std::strtod(out.c_str(), nullptr);
+  XlrdRun run;
+  if (officina::test::RunPython(script, {path}, &out) == 0) {
+    double peak_kb = 0;
+    double base_kb = 0;
+    std::sscanf(out.c_str(), "%lf %lf %lf", &run.seconds, &peak_kb, &base_kb);
+    run.peak_mb = peak_kb / 1024;
+    run.interpreter_mb = base_kb / 1024;
+  }
+  runs[path] = run;
+  return run;
 }
 
-void BM_OpenAndReadEveryCell(benchmark::State& state) {
-  const std::string path = Workbook();
-  officina::test::MemStream file;
-  if (!officina::test::ReadFileBytes(path, &file.bytes)) {
-    state.SkipWithError("no benchmark workbook (LibreOffice needed to make it)");
-    return;
+// A number from /proc/self/status, in kB.
+size_t StatusKb(const char* field) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  const size_t n = std::strlen(field);
+  while (std::getline(status, line)) {
+    if (line.compare(0, n, field) == 0) return std::strtoul(line.c_str() + n, nullptr, 10);
   }
-  const std::string dir = officina::test::MakeTempDir();
-  std::vector<uint16_t> wide_dir(dir.begin(), dir.end());
-  wide_dir.push_back(0);
+  return 0;
+}
+
+// Restarts the kernel's peak resident count at the current size.
+void ResetPeakRss() {
+  std::ofstream clear("/proc/self/clear_refs");
+  clear << "5";
+}
+
+struct Setup {
+  bool paged = false;
+  std::string dir = officina::test::MakeTempDir();
+  std::vector<uint16_t> wide_dir{dir.begin(), dir.end()};
+  cel_file_configuration* config = nullptr;
   CountingMem mem;
-  size_t cells = 0;
-  for (auto _ : state) {
-    xls_pool pool{};
-    pool.document = file.Io(false);
-    pool.working_directory = wide_dir.data();
-    pool.name_temp_file = cel_os_name_temp_file;
-    pool.mem = mem.Mem();
-    xls_file* wb = nullptr;
-    const BrmResult rc = xls_open(&pool, &wb, 1, nullptr, CEL_FORMAT_XLS, nullptr);
-    if (rc != NO_ERROR) {
-      state.SkipWithError(("xls_open failed: " + std::to_string(rc)).c_str());
-      return;
+
+  explicit Setup(bool paged_mode) : paged(paged_mode) {
+    wide_dir.push_back(0);
+    if (paged) {
+      mem.budget = kPagedBudget;
+      cel_config_get_new_configuration(&config);
     }
+  }
+  ~Setup() { cel_config_release_configuration(&config); }
+};
+
+// One open of the document and a read of every cell; the number of cells read, or -1 with the
+// open's code in *rc.
+long OpenAndRead(Setup* setup, const brm_io& document, BrmResult* rc) {
+  *rc = NO_ERROR;
+  xls_pool pool{};
+  pool.document = document;
+  pool.working_directory = setup->wide_dir.data();
+  pool.name_temp_file = cel_os_name_temp_file;
+  pool.mem = setup->mem.Mem();
+  cel_os_file* swap = nullptr;
+  if (setup->paged) *rc = swap_file_open_private(&pool, &swap, &pool.swap);
+  xls_file* wb = nullptr;
+  if (*rc == NO_ERROR) {
+    cel_active_configuration_scope active(setup->config);
+    *rc = xls_open(&pool, &wb, 1, nullptr, CEL_FORMAT_XLS, nullptr);
+  }
+  long cells = -1;
+  if (*rc == NO_ERROR) {
     cells = 0;
     for (uint32_t s = 0; s < wb->sheet_info.count; ++s) {
       cel_cell_cache_t* cache = &wb->sheets[s]->cells;
       const uint32_t count = cel_cell_cache_count(cache);
       for (uint32_t i = 0; i < count; ++i) {
-        BrmResult rc = NO_ERROR;
-        xls_cell_t* cell = cel_cell_cache_access(cache, i, &rc);
-        if (cell != nullptr) {
-          const xls_basic_value_t* basic = nullptr;
-          xls_basic_value(&cell->value, &basic);
-          benchmark::DoNotOptimize(basic);
-          ++cells;
-          cel_cell_cache_release(cell);
-        }
+        BrmResult error = NO_ERROR;
+        xls_cell_t* cell = cel_cell_cache_access(cache, i, &error);
+        if (cell == nullptr) continue;
+        const xls_basic_value_t* basic = nullptr;
+        xls_basic_value(&cell->value, &basic);
+        benchmark::DoNotOptimize(basic);
+        ++cells;
+        cel_cell_cache_release(cell);
       }
     }
-    xls_open_release(&wb);
   }
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  state.counters["cells"] = static_cast<double>(cells);
-  state.counters["engine_peak_MB"] = static_cast<double>(mem.peak) / (1 << 20);
-  state.counters["process_peak_rss_MB"] = static_cast<double>(usage.ru_maxrss) / 1024;
-  state.counters["xlrd_s"] = XlrdSeconds(path);
+  xls_open_release(&wb);
+  cel_os_file_close(&swap);
+  return cells;
 }
-BENCHMARK(BM_OpenAndReadEveryCell)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The same with the document read from its file, as the host opens it.
+long OpenAndReadFile(Setup* setup, const std::string& path, BrmResult* rc) {
+  cel_os_file* file = nullptr;
+  *rc = cel_os_file_open(path.c_str(), false, &file);
+  if (*rc != NO_ERROR) return -1;
+  brm_io document{};
+  brm_io_get_from_os_file(file, &document);
+  const long cells = OpenAndRead(setup, document, rc);
+  cel_os_file_close(&file);
+  return cells;
+}
+
+void Run(benchmark::State& state, bool paged) {
+  const int rows = static_cast<int>(state.range(0));
+  const std::string path = Workbook(rows);
+  if (!std::ifstream(path).good()) {
+    state.SkipWithError("no benchmark workbook (LibreOffice needed to make it)");
+    return;
+  }
+  Setup setup(paged);
+  // The resident growth of one open and read, from a heap given back to the system.
+  malloc_trim(0);
+  ResetPeakRss();
+  const size_t base_kb = StatusKb("VmRSS:");
+  BrmResult rc = NO_ERROR;
+  long cells = OpenAndReadFile(&setup, path, &rc);
+  const size_t peak_kb = StatusKb("VmHWM:");
+  if (cells < 0) {
+    state.SkipWithError(("xls_open failed: " + std::to_string(rc)).c_str());
+    return;
+  }
+  // Timed from a copy in memory, so that the disk does not count.
+  officina::test::MemStream file;
+  officina::test::ReadFileBytes(path, &file.bytes);
+  const brm_io document = file.Io(false);
+  for (auto _ : state) {
+    cells = OpenAndRead(&setup, document, &rc);
+  }
+  const XlrdRun xlrd = Xlrd(path);
+  state.counters["cells"] = static_cast<double>(cells);
+  state.counters["engine_peak_MB"] = static_cast<double>(setup.mem.peak) / kMB;
+  state.counters["engine_rss_growth_MB"] = static_cast<double>(peak_kb - base_kb) / 1024;
+  state.counters["xlrd_s"] = xlrd.seconds;
+  state.counters["xlrd_peak_rss_MB"] = xlrd.peak_mb;
+  state.counters["xlrd_growth_MB"] = xlrd.peak_mb - xlrd.interpreter_mb;
+  if (paged) state.counters["budget_MB"] = static_cast<double>(kPagedBudget) / kMB;
+}
+
+void BM_OpenAndReadEveryCell(benchmark::State& state) { Run(state, false); }
+void BM_OpenAndReadEveryCellPaged(benchmark::State& state) { Run(state, true); }
+
+BENCHMARK(BM_OpenAndReadEveryCell)->Arg(kDefaultRows)->Arg(120000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_OpenAndReadEveryCellPaged)->Arg(kDefaultRows)->Arg(120000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 
 ROWS (60,000 by default) rows of 20 columns: numbers and texts, and one formula column in four
 (with its result computed here and stored beside the formula, so that LibreOffice only converts).
+A sheet of the format holds at most 65,536 rows: larger counts go on further sheets of 60,000 rows.
 """
 import os
 import subprocess
@@ -20,9 +21,10 @@ HEAD = """<?xml version="1.0" encoding="UTF-8"?>
  xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0"
  xmlns:of="urn:oasis:names:tc:opendocument:xmlns:of:1.2"
  office:version="1.2" office:mimetype="application/vnd.oasis.opendocument.spreadsheet">
-<office:body><office:spreadsheet><table:table table:name="Data">
+<office:body><office:spreadsheet>
 """
-TAIL = "</table:table></office:spreadsheet></office:body></office:document>\n"
+TAIL = "</office:spreadsheet></office:body></office:document>\n"
+SHEET_ROWS = 60000
 
 
 def number(v):
@@ -60,8 +62,12 @@ def main():
         source = os.path.join(scratch, "bench.fods")
         with open(source, "w", encoding="utf-8") as f:
             f.write(HEAD)
-            for r in range(rows):
-                f.write(row(r))
+            for first in range(0, rows, SHEET_ROWS):
+                name = "Data" if first == 0 else "Data%d" % (first // SHEET_ROWS + 1)
+                f.write('<table:table table:name="%s">\n' % name)
+                for r in range(min(SHEET_ROWS, rows - first)):
+                    f.write(row(r))
+                f.write("</table:table>\n")
             f.write(TAIL)
         subprocess.run(["/usr/bin/python3", LO_STORE, source, path, "MS Excel 97"], check=True)
 
