@@ -204,7 +204,7 @@ class CollectPrecedents {
     // References mostly come in order: one after the last entry needs no search.
     const auto* entries = static_cast<const xls_cell_ptr*>(scratch->data);
     if (scratch->count == 0 || dep_compare_cell_ptr(&entries[scratch->count - 1], &entry) < 0) {
-      return xls_simple_array_insert(scratch, scratch->count, &entry);
+      return dep_append(scratch, entry);
     }
     int found = 0;
     const uint32_t at = xls_ordered_array_pos(scratch, &entry, dep_compare_cell_ptr, &found);

@@ -241,20 +241,18 @@ class KeptPrecedents {
     for (uint32_t i = 0; i < scratch.count; ++i) {
       const int32_t sheet = IndexOf(entries[i].sheet);
       list_.step = list_.count / 2 + kDepScratchStep;
-      if (sheet < 0 || xls_simple_array_insert(&list_, list_.count, nullptr) != NO_ERROR) {
+      if (sheet < 0 || dep_append(&list_, KeptPrecedent{sheet, entries[i].position}) != NO_ERROR) {
         // Not an error: placing collects this formula's precedents again.
         list_.count = first;
         full_ = true;
         return kNotKept;
       }
-      at(list_.count - 1) = KeptPrecedent{sheet, entries[i].position};
     }
     return first;
   }
   const KeptPrecedent& at(uint32_t i) const { return static_cast<const KeptPrecedent*>(list_.data)[i]; }
 
  private:
-  KeptPrecedent& at(uint32_t i) { return static_cast<KeptPrecedent*>(list_.data)[i]; }
   int32_t IndexOf(xls_sheet_t* sheet) {
     if (sheet == last_sheet_) {
       return last_index_;
@@ -296,7 +294,7 @@ class PendingList {
   BrmResult Append(PendingFormula entry) {
     // Grown by half again each time: a workbook may hold hundreds of thousands of formulas.
     list_.step = list_.count / 2 + kDepScratchStep;
-    return xls_simple_array_insert(&list_, list_.count, &entry);
+    return dep_append(&list_, entry);
   }
   uint32_t count() const { return list_.count; }
   PendingFormula& at(uint32_t i) { return static_cast<PendingFormula*>(list_.data)[i]; }
@@ -328,7 +326,10 @@ BrmResult ClearLinks(const dep_store_t& store, PendingList* pending) {
       if (rc != NO_ERROR) {
         return rc;
       }
-      cell.SetLink(kNoLink);
+      // A link already clear is left alone: rewriting it would only mark the cell changed.
+      if (!SameLink(cell.cell().link, kNoLink)) {
+        cell.SetLink(kNoLink);
+      }
       if (cell.parsed_formula()) {
         rc = pending->Append(PendingFormula{s, i, KeptPrecedents::kNotKept, 0});
         if (rc != NO_ERROR) {

@@ -32,6 +32,16 @@ struct dep_global_t {
 
 int dep_compare_cell_ptr(const void* element, const void* key);
 
+// Appends entry to a list of T; the common case, room left, is a plain store.
+template <typename T>
+BrmResult dep_append(xls_simple_array* list, const T& entry) {
+  if (list->count < list->capacity && list->element_size == sizeof(T)) {
+    static_cast<T*>(list->data)[list->count++] = entry;
+    return NO_ERROR;
+  }
+  return xls_simple_array_insert(list, list->count, &entry);
+}
+
 void dep_init_globals(const dep_store_t* store, dep_global_t* global);
 void dep_destroy_globals(dep_global_t* global);
 void dep_clear_cell_list(dep_global_t* global);

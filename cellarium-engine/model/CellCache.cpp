@@ -335,37 +335,63 @@ Near Gallop(Keys* keys, const Span& span, uint32_t start, CellKey key, uint32_t*
   return LowerBound(keys, span, low + 1, high + 1, key, out) ? Near::kFound : Near::kFailed;
 }
 
+// Where a search ended: the chunk, the index in it and whether the cell there is the key's.
+struct Found {
+  Span span;
+  uint32_t index;
+  bool same;
+  uint32_t position() const { return span.first + index; }
+};
+
 // Finds the position from the finger when the key lies within the finger's chunk, else picks the
-// chunk first and searches inside it.
+// chunk first and searches inside it. A key after the last cell (reading appends in file order)
+// costs one comparison more than the chunk pick.
 template <typename Keys>
-bool FindPosition(Keys* keys, uint32_t finger, CellKey key, uint32_t* position, bool* found) {
+bool FindPosition(Keys* keys, uint32_t finger, CellKey key, Found* out) {
   const uint32_t count = keys->count();
-  *found = false;
-  // Reading appends in file order: a key after the last cell needs no search.
-  Span span = keys->SpanAt(keys->chunks() - 1);
-  CellKey at{};
-  if (!keys->At(span, span.length - 1, &at)) return false;
-  if (KeyBefore(at, key)) {
-    *position = count;
-    return true;
-  }
   if (finger >= count) finger = count - 1;
-  span = keys->SpanAt(keys->chunk_of(finger));
+  Span span = keys->SpanAt(keys->chunk_of(finger));
   uint32_t index = 0;
+  CellKey at{};
   const Near near = Gallop(keys, span, finger - span.first, key, &index);
   if (near == Near::kFailed) return false;
   if (near == Near::kOutside) {
+    span = keys->SpanAt(keys->chunks() - 1);
+    if (!keys->At(span, span.length - 1, &at)) return false;
+    if (KeyBefore(at, key)) {
+      *out = Found{span, span.length, false};
+      return true;
+    }
     uint32_t chunk = 0;
     if (!PickChunk(keys, key, &chunk)) return false;
     span = keys->SpanAt(chunk);
     if (!LowerBound(keys, span, 0, span.length, key, &index)) return false;
   }
+  bool same = false;
   if (index < span.length) {
     if (!keys->At(span, index, &at)) return false;
-    *found = SameKey(at, key);
+    same = SameKey(at, key);
   }
-  *position = span.first + index;
+  *out = Found{span, index, same};
   return true;
+}
+
+// Searches either mode; false with the error set when a page could not be read.
+bool Search(cel_cell_cache_t* cache, CellKey key, Found* found, BrmResult* error) {
+  bool ok = false;
+  if (cache->master == nullptr) {
+    PlainKeys keys(cache);
+    ok = FindPosition(&keys, cache->finger, key, found);
+  } else {
+    PagedKeys keys(cache);
+    ok = FindPosition(&keys, cache->finger, key, found);
+    if (!ok) {
+      if (error != nullptr) *error = keys.error();
+      return false;
+    }
+  }
+  cache->finger = found->position();
+  return ok;
 }
 
 BrmResult InitArray(const xls_pool* pool, cel_cell_cache_t* cache, uint32_t size, uint32_t step, uint32_t chunking) {
@@ -425,38 +451,21 @@ uint32_t cel_cell_cache_find_pos(cel_cell_cache_t* cache, uint32_t column, uint3
 
 uint32_t cel_cell_cache_find_pos(cel_cell_cache_t* cache, uint32_t column, uint32_t row, BrmResult* error,
                                  bool* found) {
-  bool there = false;
   if (found != nullptr) *found = false;
   if (cel_cell_cache_count(cache) == 0) return 0;
-  const CellKey key{row, column};
-  uint32_t position = 0;
-  if (cache->master == nullptr) {
-    PlainKeys keys(cache);
-    FindPosition(&keys, cache->finger, key, &position, &there);
-  } else {
-    PagedKeys keys(cache);
-    if (!FindPosition(&keys, cache->finger, key, &position, &there)) {
-      SetError(error, keys.error());
-      return 0;
-    }
-  }
-  if (found != nullptr) *found = there;
-  cache->finger = position;
-  return position;
+  Found at{};
+  if (!Search(cache, CellKey{row, column}, &at, error)) return 0;
+  if (found != nullptr) *found = at.same;
+  return at.position();
 }
 
 xls_cell_t* cel_cell_cache_find_cell(cel_cell_cache_t* cache, uint32_t column, uint32_t row, BrmResult* error) {
-  BrmResult rc = NO_ERROR;
-  uint32_t position = cel_cell_cache_find_pos(cache, column, row, &rc);
-  if (rc != NO_ERROR) {
-    SetError(error, rc);
-    return nullptr;
-  }
-  xls_cell_t* cell = cel_cell_cache_access(cache, position, error);
-  if (cell != nullptr && (cell->row != row || cell->column != column)) {
-    cel_cell_cache_release(cell);
-    return nullptr;
-  }
+  if (cel_cell_cache_count(cache) == 0) return nullptr;
+  Found at{};
+  if (!Search(cache, CellKey{row, column}, &at, error) || !at.same) return nullptr;
+  if (cache->master != nullptr) return cel_cell_cache_access_paged(cache, at.position(), error);
+  xls_cell_t* cell = reinterpret_cast<xls_cell_t*>(at.span.data) + at.index;
+  TakeRef(cell);
   return cell;
 }
 

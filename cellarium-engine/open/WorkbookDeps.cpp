@@ -104,15 +104,14 @@ xls_sheet_t* NextSheet(void* context, xls_sheet_t* sheet) {
 
 BrmResult xls_dep_read_cell(void* context, xls_sheet_t* sheet, int32_t row, int32_t column, xls_value_t* out) {
   xls_value_empty(out);
-  int found = 0;
-  const uint32_t position = Find(context, sheet, row, column, &found);
-  if (found == 0) {
+  if (!IsRealSheet(Wb(context), sheet) || row < 0 || column < 0) {
     return NO_ERROR;
   }
   BrmResult rc = NO_ERROR;
-  xls_cell_t* cell = cel_cell_cache_access(&sheet->cells, position, &rc);
+  xls_cell_t* cell =
+      cel_cell_cache_find_cell(&sheet->cells, static_cast<uint32_t>(column), static_cast<uint32_t>(row), &rc);
   if (cell == nullptr) {
-    return rc;
+    return rc;  // no such cell, or its page could not be read
   }
   rc = xls_value_copy(out, &cell->value);
   cel_cell_cache_release(cell);
