@@ -26,7 +26,7 @@ void DetachPayloads(xls_packed_expr_t* packed) {
     } else if (node.op == EXPR_OP_CONSTANT) {
       std::memset(static_cast<void*>(&node.constant), 0, sizeof(node.constant));
     } else if (node.op == EXPR_OP_ARRAY) {
-      std::memset(static_cast<void*>(&node.array), 0, sizeof(node.array));
+      node.array = nullptr;
     }
   }
 }
@@ -51,9 +51,16 @@ BrmResult CopyPayload(xls_expr_t* dst, const xls_expr_t& src) {
     return xls_value_copy(&dst->constant, &src.constant);
   }
   if (src.op == EXPR_OP_ARRAY) {
-    BrmResult rc = xls_value_copy(&dst->array.value, &src.array.value);
+    if (src.array == nullptr) {
+      return generalErrUnknownError;
+    }
+    dst->array = static_cast<xls_expr_array_t*>(std::calloc(1, sizeof(xls_expr_array_t)));
+    if (dst->array == nullptr) {
+      return generalErrMemoryError;
+    }
+    BrmResult rc = xls_value_copy(&dst->array->value, &src.array->value);
     if (rc == NO_ERROR) {
-      rc = expr_copy(&dst->array.expr, &src.array.expr);
+      rc = expr_copy(&dst->array->expr, &src.array->expr);
     }
     return rc;
   }
@@ -103,9 +110,11 @@ void expr_free(xls_expr_t* node) {
     node->func.params = nullptr;
   } else if (node->op == EXPR_OP_CONSTANT) {
     xls_free_value(&node->constant);
-  } else if (node->op == EXPR_OP_ARRAY) {
-    xls_free_value(&node->array.value);
-    expr_free(&node->array.expr, 1);
+  } else if (node->op == EXPR_OP_ARRAY && node->array != nullptr) {
+    xls_free_value(&node->array->value);
+    expr_free(&node->array->expr, 1);
+    std::free(node->array);
+    node->array = nullptr;
   }
 }
 

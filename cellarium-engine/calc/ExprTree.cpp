@@ -107,7 +107,7 @@ xls_cell_ref_t* expr_cellref(xls_expr_t* node) {
 }
 
 const xls_packed_expr_t* expr_array(const xls_expr_t* node) {
-  return &node->array.expr;
+  return node->array != nullptr ? &node->array->expr : nullptr;
 }
 
 const xls_packed_expr_t* expr_name_expr(const xls_expr_t* node) {

@@ -64,6 +64,13 @@ struct xls_shared_expr {
   xls_apos shared_anchor;
 };
 
+// An array constant with its formula. Rare, so kept out of line: every node is as small as its
+// largest common payload, the constant.
+struct xls_expr_array_t {
+  xls_value_t value;
+  xls_packed_expr_t expr;
+};
+
 struct xls_expr_t {
   uint32_t op;  // xls_expr_op_t
   union {
@@ -88,10 +95,7 @@ struct xls_expr_t {
     } name;
     xls_value_t constant;  // owned
     xls_cell_ref_t cellref;
-    struct {
-      xls_value_t value;  // owned
-      xls_packed_expr_t expr;
-    } array;
+    xls_expr_array_t* array;  // owned; never null in a node of this kind
     struct {
       uint16_t extern_sheet;
       uint16_t row;
@@ -109,6 +113,9 @@ struct xls_expr_t {
     } deleted3d;
   };
 };
+
+// A formula holds many nodes: none is larger than an operator code beside a constant.
+static_assert(sizeof(xls_expr_t) == 8 + sizeof(xls_value_t), "xls_expr_t grew past its constant");
 
 // The builder: an array block of nodes grown ten at a time.
 struct dynamic_expr_t {

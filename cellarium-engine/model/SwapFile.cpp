@@ -193,9 +193,9 @@ class Writer {
       case EXPR_OP_CONSTANT: Value(&n->constant, depth); break;
       case EXPR_OP_CELLREF: CellRef(&n->cellref); break;
       case EXPR_OP_ARRAY:
-        if (depth >= kMaxArrayNesting) return sink_->Fail(kDamaged);
-        Value(&n->array.value, depth + 1);
-        Expr(&n->array.expr, depth + 1);
+        if (depth >= kMaxArrayNesting || n->array == nullptr) return sink_->Fail(kDamaged);
+        Value(&n->array->value, depth + 1);
+        Expr(&n->array->expr, depth + 1);
         break;
       case EXPR_OP_REF3D_UNRESOLVED:
         sink_->U16(n->ref3d.extern_sheet);
@@ -503,9 +503,11 @@ class Reader {
         case EXPR_OP_CELLREF: CellRef(&n->cellref); break;
         case EXPR_OP_ARRAY:
           if (depth >= kMaxArrayNesting) return src_->Fail(kDamaged);
-          n->op = EXPR_OP_ARRAY;
-          Value(&n->array.value, depth + 1);
-          Expr(&n->array.expr, depth + 1);
+          n->array = static_cast<xls_expr_array_t*>(std::calloc(1, sizeof(xls_expr_array_t)));
+          if (n->array == nullptr) return src_->Fail(generalErrMemoryError);
+          n->op = EXPR_OP_ARRAY;  // owns the block and what is read into it even on failure
+          Value(&n->array->value, depth + 1);
+          Expr(&n->array->expr, depth + 1);
           return;
         case EXPR_OP_REF3D_UNRESOLVED:
           n->ref3d.extern_sheet = src_->U16();

@@ -169,6 +169,45 @@ TEST(SwapFile, PointersTravelAsIndexesAndLongArgumentListsSurvive) {
   FreeCells(&back);
 }
 
+// An array constant keeps its value and formula in a block of its own, which the page and a copy
+// carry over and the release frees.
+TEST(SwapFile, ArrayConstantNodesRoundTripAndCopy) {
+  auto* inner = static_cast<xls_expr_t*>(std::calloc(1, sizeof(xls_expr_t)));
+  inner[0].op = EXPR_OP_CONSTANT;
+  xls_value_double(&inner[0].constant, 3.0);
+  auto* nodes = static_cast<xls_expr_t*>(std::calloc(1, sizeof(xls_expr_t)));
+  nodes[0].op = EXPR_OP_ARRAY;
+  nodes[0].array = static_cast<xls_expr_array_t*>(std::calloc(1, sizeof(xls_expr_array_t)));
+  xls_value_double(&nodes[0].array->value, 7.0);
+  nodes[0].array->expr = xls_packed_expr_t{0, 1, {inner}};
+  xls_packed_expr_t packed{0, 1, {nodes}};
+  Swap s;
+  auto cells = Cells(1);
+  cells[0].refs = 1;
+  xls_create_expr_value(&cells[0].value, &packed, nullptr);
+  uint32_t position = kSwapNoPosition;
+  ASSERT_EQ(NO_ERROR, swap_file_write(s.swap, &position, cells.data(), 1));
+  auto back = Cells(1);
+  ASSERT_EQ(NO_ERROR, swap_file_read(s.swap, position, back.data(), 1));
+  xls_packed_expr_t copy{};
+  ASSERT_EQ(NO_ERROR, expr_copy(&copy, &back[0].value.formula.expr));
+  const xls_packed_expr_t* read = &back[0].value.formula.expr;
+  const xls_packed_expr_t* copied = &copy;
+  for (const xls_packed_expr_t* e : {read, copied}) {
+    ASSERT_EQ(1, e->count);
+    ASSERT_EQ(uint32_t{EXPR_OP_ARRAY}, e->nodes[0].op);
+    ASSERT_NE(nullptr, e->nodes[0].array);
+    EXPECT_NE(nodes[0].array, e->nodes[0].array);
+    EXPECT_EQ(7.0, e->nodes[0].array->value.constant.number);
+    const xls_packed_expr_t* nested = expr_array(&e->nodes[0]);
+    ASSERT_EQ(1, nested->count);
+    EXPECT_EQ(3.0, nested->nodes[0].constant.constant.number);
+  }
+  expr_free(&copy, 1);
+  FreeCells(&cells);
+  FreeCells(&back);
+}
+
 TEST(SwapFile, UnknownObjectIsRefusedAndDamagedIndexIsCaught) {
   Objects o;
   swap_links links = o.Links();
