@@ -280,6 +280,26 @@ TEST(CellCache, HeldPageStaysAndOthersGoOut) {
   EXPECT_EQ(0, second->page->out);
 }
 
+// Searching a paged cache reads the keys from the handles: no page comes back until a cell is taken.
+TEST(CellCache, SearchingAPagedCacheLeavesPagesOut) {
+  PagedBook book(SIZE_MAX);
+  cel_cell_cache_t* cache = book.Cache(0);
+  for (uint32_t i = 0; i < 3 * kCellPageSize; ++i) {
+    xls_cell_t cell = NumberCell(i / 4, i % 4 * 2, i);
+    ASSERT_EQ(NO_ERROR, cel_cell_cache_insert(cache, i, &cell));
+  }
+  ASSERT_EQ(NO_ERROR, cel_cell_cache_master_page_out_all(book.wb->cell_master));
+  BrmResult error = NO_ERROR;
+  EXPECT_EQ(4u * 1000 + 2, cel_cell_cache_find_pos(cache, 4, 1000, &error));
+  EXPECT_EQ(4u * 1000 + 2, cel_cell_cache_find_pos(cache, 3, 1000, &error));
+  EXPECT_EQ(3u * kCellPageSize, cel_cell_cache_find_pos(cache, 0, 5000, &error));
+  EXPECT_EQ(NO_ERROR, error);
+  for (cel_cell_page_t* p = book.wb->cell_master->head; p != nullptr; p = p->next) EXPECT_EQ(1, p->out);
+  auto_cell_t found(cel_cell_cache_find_cell(cache, 4, 1000, &error));
+  ASSERT_NE(nullptr, found.get());
+  EXPECT_EQ(4.0 * 1000 + 2, found->value.constant.number);
+}
+
 TEST(CellCache, RemovingAPagedOutCellBringsItsPageBackFirst) {
   PagedBook book(SIZE_MAX);
   cel_cell_cache_t* cache = book.Cache(0);
