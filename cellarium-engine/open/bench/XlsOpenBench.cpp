@@ -102,20 +102,22 @@ struct XlrdRun {
   double interpreter_mb = 0;  // its resident size after importing xlrd, before opening
 };
 
-// xlrd opening the workbook and reading every cell, measured inside Python; once per workbook.
+// xlrd opening the workbook and reading every cell, measured inside Python; once per workbook. The
+// peak is the kernel's high-water mark of Python's own memory: the rusage maximum would also count
+// what the process had when it was forked from this one.
 XlrdRun Xlrd(const std::string& path) {
   static std::map<std::string, XlrdRun> runs;
   auto found = runs.find(path);
   if (found != runs.end()) return found->second;
   const std::string script = std::string(OFFICINA_BINARY_DIR) + "/bench-open-xlrd.py";
   const std::string body =
-      "import resource, sys, time, xlrd\n"
-      "def rss_kb():\n"
+      "import sys, time, xlrd\n"
+      "def status_kb(field):\n"
       "    for line in open('/proc/self/status'):\n"
-      "        if line.startswith('VmRSS:'):\n"
+      "        if line.startswith(field):\n"
       "            return int(line.split()[1])\n"
       "    return 0\n"
-      "base = rss_kb()\n"
+      "base = status_kb('VmRSS:')\n"
       "start = time.perf_counter()\n"
       "book = xlrd.open_workbook(sys.argv[1])\n"
       "n = 0\n"
@@ -124,7 +126,7 @@ XlrdRun Xlrd(const std::string& path) {
       "        for v in s.row_values(r):\n"
       "            n += 1\n"
       "seconds = time.perf_counter() - start\n"
-      "print(seconds, resource.getrusage(resource.RUSAGE_SELF).ru_maxrss, base)\n";
+      "print(seconds, status_kb('VmHWM:'), base)\n";
   officina::test::WriteFileBytes(script, std::vector<uint8_t>(body.begin(), body.end()));
   std::string out;
   XlrdRun run;
