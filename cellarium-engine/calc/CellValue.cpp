@@ -9,10 +9,6 @@
 #include "cellarium-engine/calc/ExprTree.h"
 #include "cellarium-engine/util/Ucs2.h"
 
-// The workbook store answers whether a text lies in the current workbook's shared strings, which own
-// it. When no workbook store is linked in, no text can lie there.
-bool cel_value_is_sst_str(const unsigned short* text) __attribute__((weak));
-
 namespace {
 
 constexpr auto kNull = AsciiUcs2Text("#NULL!");
@@ -51,10 +47,6 @@ int StdErrorIndex(uint32_t code) {
 void ClearAfterKind(xls_value_t* value, uint32_t kind) {
   std::memset(static_cast<void*>(value), 0, sizeof(*value));
   value->kind = kind;
-}
-
-bool TextIsShared(const unsigned short* text) {
-  return cel_value_is_sst_str != nullptr && cel_value_is_sst_str(text);
 }
 
 size_t ElementCount(const xls_basic_value_t& array) {
@@ -275,7 +267,7 @@ void xls_free_basic_value(xls_basic_value_t* basic) {
   if (basic == nullptr) {
     return;
   }
-  if (basic->type == XLS_VALUE_TEXT && basic->text != nullptr && !TextIsShared(basic->text)) {
+  if (basic->type == XLS_VALUE_TEXT && basic->text != nullptr && !cel_value_is_sst_str(basic->text)) {
     std::free(basic->text);
   } else if (basic->type == XLS_VALUE_ARRAY) {
     const size_t count = ElementCount(*basic);

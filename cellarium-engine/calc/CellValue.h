@@ -118,6 +118,9 @@ BrmResult xls_basic_value(const xls_value_t* value, const xls_basic_value_t** ba
 BrmResult xls_basic_value(xls_value_t* value, xls_basic_value_t** basic);
 BrmResult xls_copy_basic_value(xls_basic_value_t* destination, const xls_basic_value_t* source);
 BrmResult xls_value_copy(xls_value_t* destination, const xls_value_t* source);
+// A text that lies in the current workbook's shared-string table belongs to the table: the release
+// passes it over, so the workbook is made current wherever values that may share its texts go.
+bool cel_value_is_sst_str(const unsigned short* text);
 void xls_free_basic_value(xls_basic_value_t* basic);
 void xls_free_value(xls_value_t* value);
 void xls_free_value_array(xls_value_t* values, int count);

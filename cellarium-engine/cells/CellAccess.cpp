@@ -7,6 +7,7 @@
 #include "cellarium-engine/cells/SheetProperties.h"
 #include "cellarium-engine/cells/WorkbookPalette.h"
 #include "cellarium-engine/model/XlsDispatch.h"
+#include "cellarium-engine/model/XlsSharedStrings.h"
 
 namespace {
 
@@ -292,7 +293,7 @@ cel_cell_cache_t* xls_sheet_cell_info_array(xls_sheet_t* sheet) {
   return sheet != nullptr && !xls_is_xlx(sheet) ? &sheet->cells : nullptr;
 }
 
-bool xls_is_sst_str(xls_file*, const uint16_t*) { return false; }
+bool xls_is_sst_str(xls_file* wb, const uint16_t* text) { return !xls_is_xlx(wb) && xls_sst_contains(wb, text); }
 
 BrmResult xls_read_cell(xls_sheet_t* sheet, uint32_t column, uint32_t row, xls_read_cell_info* info,
                         const xls_locale* locale) {
@@ -342,6 +343,8 @@ BrmResult xls_write_cell(xls_sheet_t* sheet, uint32_t column, uint32_t row, xls_
   xls_file* wb = sheet->workbook;
   // A save writes an unchanged copy while cells are unsupported, so an edit would be lost.
   if (xls_has_unsupported_cells(wb)) return kCellErrUnsupportedCells;
+  // The old value's text may be one of the workbook's shared strings, which stay with the table.
+  current_wb_scope current(wb);
   dep_global_t* dep = xls_dep_global(wb);
   const bool writes_formula = (info->flags & kWriteValue) != 0 && IsParsedFormula(info->value);
   int reorder = 0;
@@ -380,7 +383,7 @@ BrmResult xls_write_cell(xls_sheet_t* sheet, uint32_t column, uint32_t row, xls_
     xls_free_value(&cell->value);
     cell->value = info->value;
     info->value = xls_value_t{};
-    cell->flags |= XLS_CELL_OWN_VALUE;
+    cell->flags = static_cast<uint8_t>((cell->flags & ~XLS_CELL_SST_RICH) | XLS_CELL_OWN_VALUE);
     if (writes_formula && dep != nullptr) {
       rc = reorder != 0 ? dep_init_master(dep) : dep_insert_expression_into_list(dep, sheet, position);
       if (rc != 0) return rc;
@@ -407,6 +410,7 @@ BrmResult xls_clear_cell(xls_sheet_t* sheet, uint32_t column, uint32_t row, cons
   if (xls_has_unsupported_cells(wb)) return kCellErrUnsupportedCells;
   if (xls_cell_locked(sheet, column, row)) return kCellErrLocked;
   if (column > kLastColumn || row > kLastRow) return 0;
+  current_wb_scope current(wb);
   uint32_t position = 0;
   HeldCell cell;
   BrmResult rc = FindCell(sheet, column, row, &position, &cell);
@@ -419,6 +423,7 @@ BrmResult xls_clear_cell(xls_sheet_t* sheet, uint32_t column, uint32_t row, cons
   if (held_formula && dep != nullptr && (rc = dep_remove_expression_from_list(dep, sheet, position)) != 0) return rc;
   xls_free_value(&cell->value);
   cell->value = xls_value_t{};
+  cell->flags = static_cast<uint8_t>(cell->flags & ~XLS_CELL_SST_RICH);
   if (reset_format) {
     uint16_t xf = kXfDefaultCell;
     if ((rc = xls_position_xf(sheet, column, row, &xf)) != 0) return rc;

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "cellarium-engine/biff/PoolMemory.h"
+#include "cellarium-engine/model/XlsModel.h"
 
 namespace {
 
@@ -23,6 +24,12 @@ uint64_t Available(const xls_pool* pool) {
 
 bool Before(uint32_t row_a, uint32_t column_a, uint32_t row_b, uint32_t column_b) {
   return row_a < row_b || (row_a == row_b && column_a < column_b);
+}
+
+// The workbook whose shared strings the master's cells may point into; a master without one leaves
+// the current workbook as the caller set it.
+xls_file* MasterWorkbook(const cel_cell_cache_master_t* m) {
+  return m->workbook != nullptr ? m->workbook : g_current_wb;
 }
 
 void TakeRef(xls_cell_t* cell) {
@@ -94,6 +101,9 @@ BrmResult PageOut(cel_cell_cache_master_t* m, cel_cell_page_t* p) {
     }
     p->stale = 0;
   }
+  // Paging out runs inside any allocation: the workbook is made current here, so that texts of its
+  // shared strings stay with the table.
+  current_wb_scope current(MasterWorkbook(m));
   for (uint32_t i = 0; i < p->count; ++i) {
     if (p->cells[i].refs == 1) {
       xls_free_value(&p->cells[i].value);
@@ -542,6 +552,7 @@ BrmResult cel_cell_cache_remove(cel_cell_cache_t* cache, uint32_t position) {
   BrmResult rc = PageIn(cache->master, page);
   if (rc != NO_ERROR) return rc;
   xls_cell_t* cell = &page->cells[handle->slot];
+  current_wb_scope current(MasterWorkbook(cache->master));
   if (cell->refs != 0) xls_free_value(&cell->value);
   std::memset(cell, 0, sizeof(*cell));
   page->stale = 1;
@@ -576,6 +587,7 @@ BrmResult cel_cell_cache_master_init(const xls_pool* pool, swap_file_t* swap, ce
 void cel_cell_cache_master_destroy(cel_cell_cache_master_t** master) {
   if (master == nullptr || *master == nullptr) return;
   cel_cell_cache_master_t* m = *master;
+  current_wb_scope current(MasterWorkbook(m));
   cel_cell_page_t* p = m->head;
   while (p != nullptr) {
     cel_cell_page_t* next = p->next;

@@ -33,6 +33,7 @@ struct cel_cell_page_t {
 
 struct cel_cell_cache_master_t {
   const xls_pool* pool;
+  struct xls_file* workbook;  // whose shared strings the cells' texts may point into; may be null
   swap_file_t* swap;
   cel_cell_page_t built_in[kCellMasterBuiltInPages];
   uint16_t built_in_used;

@@ -6,6 +6,7 @@
 #include "cellarium-engine/biff/PoolMemory.h"
 #include "cellarium-engine/io/IoStack.h"
 #include "cellarium-engine/io/OleFile.h"
+#include "cellarium-engine/model/XlsSharedStrings.h"
 #include "cellarium-engine/open/WorkbookDeps.h"
 
 xls_file* g_current_wb = nullptr;
@@ -42,8 +43,7 @@ void FreeTables(xls_file* wb) {
   std::free(wb->xfs);
   for (uint32_t i = 0; i < wb->style_info.count; ++i) std::free(wb->styles[i].name);
   std::free(wb->styles);
-  for (uint32_t i = 0; i < wb->sst_count; ++i) std::free(wb->sst[i]);
-  std::free(wb->sst);
+  xls_sst_free(wb);
   std::free(wb->sst_seek);
   std::free(wb->extern_sheets);
   for (uint32_t i = 0; i < wb->name_info.count; ++i) {
@@ -170,18 +170,22 @@ xls_file* xls_file_create(const xls_pool* pool) {
 void xls_file_destroy(xls_file** handle) {
   if (handle == nullptr || *handle == nullptr) return;
   xls_file* wb = *handle;
-  WipePassword(wb);
-  xls_dep_destroy(wb);
-  for (uint32_t i = 0; i < wb->sheet_info.count; ++i) FreeSheet(wb, wb->sheets[i]);
-  std::free(wb->sheets);
-  // The master owns the paged cells' values; they go while the tables they may share texts with live.
-  StopSwapping(wb);
-  FreeTables(wb);
-  if (wb->owns_stack) cel_io_stack_discard(&wb->stream);
-  wb->stream = nullptr;
-  if (wb->workbook_stream != nullptr) ole_close_stream(static_cast<ole_stream*>(wb->workbook_stream));
-  if (wb->root_storage != nullptr) ole_close_storage(static_cast<ole_storage*>(wb->root_storage));
-  if (wb->compound_file != nullptr) ole_close(static_cast<ole_file*>(wb->compound_file));
+  {
+    // The cells' texts that lie in the shared-string table stay with the table.
+    current_wb_scope current(wb);
+    WipePassword(wb);
+    xls_dep_destroy(wb);
+    for (uint32_t i = 0; i < wb->sheet_info.count; ++i) FreeSheet(wb, wb->sheets[i]);
+    std::free(wb->sheets);
+    // The master owns the paged cells' values; they go while the tables they may share texts with live.
+    StopSwapping(wb);
+    FreeTables(wb);
+    if (wb->owns_stack) cel_io_stack_discard(&wb->stream);
+    wb->stream = nullptr;
+    if (wb->workbook_stream != nullptr) ole_close_stream(static_cast<ole_stream*>(wb->workbook_stream));
+    if (wb->root_storage != nullptr) ole_close_storage(static_cast<ole_storage*>(wb->root_storage));
+    if (wb->compound_file != nullptr) ole_close(static_cast<ole_file*>(wb->compound_file));
+  }
   if (g_current_wb == wb) g_current_wb = nullptr;
   wb->pool.mem = wb->saved_mem;
   xls_pool pool = wb->pool;
@@ -199,6 +203,7 @@ BrmResult xls_file_start_swapping(xls_file* wb) {
     swap_file_destroy(&wb->swap);
     return rc;
   }
+  wb->cell_master->workbook = wb;
   wb->pool.mem = brm_mem{PagingAlloc, PagingFree, PagingRealloc, PagingAvailable, wb};
   wb->memory_hook = memory_event_global_t{wb->cell_master, cel_cell_cache_master_malloc, cel_cell_cache_master_realloc};
   memory_event_global_set(&wb->memory_hook);

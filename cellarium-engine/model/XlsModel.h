@@ -187,8 +187,11 @@ struct xls_file {
   uint32_t sst_unique_written;
   uint32_t sst_offset;
   uint32_t sst_offset_written;
-  uint16_t** sst;  // the decoded shared strings, owned
+  uint16_t** sst;  // the decoded shared strings: pointers into sst_text, null for the empty text
   uint32_t sst_count;
+  uint16_t* sst_text;  // every shared string in one block from the pool (XlsSharedStrings.h)
+  size_t sst_text_units;
+  uint8_t* sst_rich;  // per shared string: it carries formatting runs or phonetic data
   xls_sst_seek_t* sst_seek;
   uint32_t sst_seek_used;
   uint32_t sst_stride;

@@ -7,6 +7,7 @@
 #include "cellarium-engine/chart/FontMetrics.h"
 #include "cellarium-engine/io/IoReadAhead.h"
 #include "cellarium-engine/model/XlsReader.h"
+#include "cellarium-engine/model/XlsSharedStrings.h"
 
 namespace {
 
@@ -370,7 +371,8 @@ class GlobalsReader {
     return NO_ERROR;
   }
 
-  // The shared strings, decoded whole; a table cut short keeps the strings before the damage.
+  // The shared strings, decoded whole into one block; a table cut short keeps the strings before
+  // the damage.
   BrmResult Sst(uint32_t position) {
     BiffCursor c = Body();
     c.U32();
@@ -383,20 +385,25 @@ class GlobalsReader {
     uint32_t stream_size = io_->get_size(io_->context);
     // Every string takes at least three bytes of the stream.
     uint32_t room = unique < stream_size / 3 ? unique : stream_size / 3;
-    wb_->sst = static_cast<uint16_t**>(std::calloc(room ? room : 1, sizeof(uint16_t*)));
-    if (wb_->sst == nullptr) return generalErrMemoryError;
+    xls_sst_builder table(&wb_->pool);
+    BrmResult rc = table.Reserve(room);
     uint32_t at = position + kBiffHeaderSize + 8;
     uint32_t left = BodyLength() - 8;
-    for (uint32_t i = 0; i < room; ++i) {
+    for (uint32_t i = 0; i < room && rc == NO_ERROR; ++i) {
       biff_string string{};
       if (xls_read_string(&wb_->pool, io_, &at, &left, nullptr, wb_->record2, &string, kBiffKeepCharacters) !=
           NO_ERROR) {
         break;
       }
-      wb_->sst[i] = string.characters;
-      wb_->sst_count = i + 1;
+      size_t length = 0;
+      if (string.characters != nullptr) {
+        while (string.characters[length] != 0) ++length;
+      }
+      rc = table.Append(string.characters, length, string.run_count != 0 || string.phonetic_size != 0);
+      biff_string_free(&wb_->pool, &string);
     }
-    return NO_ERROR;
+    if (rc == NO_ERROR) rc = table.Finish(wb_);
+    return rc;
   }
 
   xls_file* wb_;

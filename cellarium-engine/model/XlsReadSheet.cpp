@@ -6,6 +6,7 @@
 #include "cellarium-engine/io/IoReadAhead.h"
 #include "cellarium-engine/model/Drawing.h"
 #include "cellarium-engine/model/XlsReader.h"
+#include "cellarium-engine/model/XlsSharedStrings.h"
 
 namespace {
 
@@ -264,17 +265,11 @@ class SheetReader {
         uint16_t xf = c.U16();
         uint32_t index = c.U32();
         if (!c.ok()) return NO_ERROR;
-        const uint16_t* text = index < wb_->sst_count ? wb_->sst[index] : nullptr;
-        uint16_t* copy = nullptr;
-        if (text != nullptr) {
-          size_t n = 0;
-          while (text[n] != 0) ++n;
-          copy = static_cast<uint16_t*>(std::malloc((n + 1) * 2));
-          if (copy == nullptr) return generalErrMemoryError;
-          std::memcpy(copy, text, (n + 1) * 2);
-        }
-        xls_value_string(&value, copy);
-        return Put(row, column, xf, &value, XLS_CELL_OWN_VALUE);
+        // The cell points at the table's text, which the table keeps; an index beyond the table
+        // gives the cell an empty text of its own.
+        if (index >= wb_->sst_count) return Put(row, column, xf, &value, XLS_CELL_OWN_VALUE);
+        xls_value_string(&value, wb_->sst[index]);
+        return Put(row, column, xf, &value, xls_sst_is_rich(wb_, index) ? XLS_CELL_SST_RICH : 0);
       }
       case BIFF_LABEL:
       case BIFF_RSTRING: {
