@@ -3,10 +3,30 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 #include "cellarium-engine/calc/FunctionTable.h"
 
 namespace {
+
+// Frees a value. Numbers, booleans, errors and empties own nothing: they are only cleared, without
+// a call for each of the many intermediate results of an evaluation.
+void FreeValue(xls_value_t* value) {
+  if (value->kind == XLS_KIND_CONSTANT && value->constant.type != XLS_VALUE_TEXT &&
+      value->constant.type != XLS_VALUE_ARRAY) {
+    std::memset(static_cast<void*>(value), 0, sizeof(*value));
+    return;
+  }
+  xls_free_value(value);
+}
+
+// The basic value of a constant or of a formula's cached result; null for anything else.
+const xls_basic_value_t* BasicOf(const xls_value_t& value) {
+  if (value.kind == XLS_KIND_CONSTANT) {
+    return &value.constant;
+  }
+  return value.kind == XLS_KIND_FORMULA ? &value.formula.cached : nullptr;
+}
 
 bool IsEmpty(const xls_value_t& value) {
   return value.kind == XLS_KIND_CONSTANT && value.constant.type == XLS_VALUE_EMPTY;
@@ -19,14 +39,14 @@ void ZeroIfEmpty(xls_value_t* result, uint32_t flags) {
 }
 
 void SetError(xls_value_t* result, biff_error_t error) {
-  xls_free_value(result);
+  FreeValue(result);
   xls_value_error(result, error);
 }
 
 // The error a value carries, directly or as a formula's cached result.
 bool ErrorOf(const xls_value_t& value, biff_error_t* error) {
-  const xls_basic_value_t* basic = nullptr;
-  if (xls_basic_value(&value, &basic) != NO_ERROR || basic->type != XLS_VALUE_ERROR) {
+  const xls_basic_value_t* basic = BasicOf(value);
+  if (basic == nullptr || basic->type != XLS_VALUE_ERROR) {
     return false;
   }
   *error = basic->error;
@@ -39,7 +59,7 @@ bool PropagateError(xls_value_t* operand, xls_value_t* result) {
   if (!ErrorOf(*operand, &error)) {
     return false;
   }
-  xls_free_value(operand);
+  FreeValue(operand);
   SetError(result, error);
   return true;
 }
@@ -47,7 +67,7 @@ bool PropagateError(xls_value_t* operand, xls_value_t* result) {
 // Holds an operand's value for the scope of one operator.
 struct Operand {
   xls_value_t value{};
-  ~Operand() { xls_free_value(&value); }
+  ~Operand() { FreeValue(&value); }
 };
 
 // Tracks the nesting of one recursion step; the depth is restored when the step returns.
@@ -106,7 +126,7 @@ BrmResult EvalComparison(xls_recalc_env* env, const xls_packed_expr_t* packed, u
     case EXPR_OP_LE: truth = c <= 0; break;
     default: truth = c != 0; break;
   }
-  xls_free_value(result);
+  FreeValue(result);
   xls_value_bool(result, truth ? 1 : 0);
   return NO_ERROR;
 }
@@ -118,7 +138,7 @@ BrmResult RangeToArray(xls_recalc_env* env, xls_value_t* operand) {
     return NO_ERROR;
   }
   const xls_range_ref_t range = *operand->range;
-  xls_free_value(operand);
+  FreeValue(operand);
   if (range.first.sheet != nullptr || range.second.sheet != nullptr) {
     xls_value_error(operand, BIFF_ERR_REF);
     return NO_ERROR;
@@ -172,13 +192,13 @@ BrmResult EvalArithmetic(xls_recalc_env* env, const xls_packed_expr_t* packed, u
   if (rc != NO_ERROR || PropagateError(&right.value, result)) {
     return rc;
   }
-  const xls_basic_value_t* a = nullptr;
-  const xls_basic_value_t* b = nullptr;
-  if (xls_basic_value(&left.value, &a) != NO_ERROR || xls_basic_value(&right.value, &b) != NO_ERROR) {
+  const xls_basic_value_t* a = BasicOf(left.value);
+  const xls_basic_value_t* b = BasicOf(right.value);
+  if (a == nullptr || b == nullptr) {
     SetError(result, BIFF_ERR_VALUE);
     return NO_ERROR;
   }
-  xls_free_value(result);
+  FreeValue(result);
   xls_value_arith(result, a, b, static_cast<arith_symbol_t>(node.op - EXPR_OP_ADD));
   return NO_ERROR;
 }
@@ -196,7 +216,7 @@ BrmResult EvalConcat(xls_recalc_env* env, const xls_packed_expr_t* packed, uint3
   if (rc != NO_ERROR || PropagateError(&right.value, result)) {
     return rc;
   }
-  xls_free_value(result);
+  FreeValue(result);
   xls_value_strcat(result, &left.value, &right.value, env->locale);
   return NO_ERROR;
 }
@@ -230,7 +250,7 @@ BrmResult EvalFunction(xls_recalc_env* env, const xls_packed_expr_t* packed, uin
     }
   }
   if (rc == NO_ERROR) {
-    xls_free_value(result);
+    FreeValue(result);
     const expr_func_handler_t handler =
         row != nullptr && row->handler != nullptr ? row->handler : xls_expr_func_error;
     handler(result, env, args, count);
@@ -255,7 +275,7 @@ BrmResult EvalNamed(xls_recalc_env* env, const xls_packed_expr_t* name_expr, xls
 }
 
 BrmResult EvalConstant(const xls_expr_t& node, xls_value_t* result, uint32_t flags) {
-  xls_free_value(result);
+  FreeValue(result);
   const BrmResult rc = xls_value_copy(result, &node.constant);
   if (rc == NO_ERROR) {
     ZeroIfEmpty(result, flags);
@@ -271,12 +291,12 @@ BrmResult EvalCellRef(xls_recalc_env* env, const xls_expr_t& node, xls_value_t* 
   }
   cell_t cell{};
   expr_abs_pos(&cell, &ref, &env->cell);
-  xls_free_value(result);
+  FreeValue(result);
   if (env->read_cell != nullptr) {
     xls_sheet_t* sheet = ref.sheet != nullptr ? ref.sheet : env->sheet;
     const BrmResult rc = env->read_cell(env->read_cell_context, sheet, cell.row, cell.column, result);
     if (rc != NO_ERROR) {
-      xls_free_value(result);
+      FreeValue(result);
       return rc;
     }
   }
@@ -317,7 +337,7 @@ BrmResult ScaleValue(xls_value_t* operand, bool negate, xls_value_t* result) {
     SetError(result, BIFF_ERR_VALUE);
     return NO_ERROR;
   }
-  xls_free_value(result);
+  FreeValue(result);
   if (basic->type != XLS_VALUE_ARRAY) {
     xls_basic_value_t scaled{};
     if (!ScaleBasic(*basic, negate, &scaled)) {
@@ -350,7 +370,7 @@ BrmResult EvalUnary(xls_recalc_env* env, const xls_packed_expr_t* packed, uint32
     return rc;
   }
   if (node.op == EXPR_OP_PLUS) {
-    xls_free_value(result);
+    FreeValue(result);
     *result = operand.value;
     xls_value_empty(&operand.value);
     return NO_ERROR;
@@ -407,7 +427,7 @@ BrmResult EvalRangeOperator(xls_recalc_env* env, const xls_packed_expr_t* packed
   xls_range_ref_t range{};
   range.first = {left.value.range->first.sheet, out.first_row, out.first_column, 0, 0};
   range.second = {nullptr, out.last_row, out.last_column, 0, 0};
-  xls_free_value(result);
+  FreeValue(result);
   return xls_value_range(result, &range);
 }
 
@@ -418,7 +438,7 @@ BrmResult SharedRangeToArray(xls_recalc_env* env, const xls_shared_expr& shared,
     return NO_ERROR;
   }
   const xls_range_ref_t range = *result->range;
-  xls_free_value(result);
+  FreeValue(result);
   const cell_t anchor{shared.array_anchor.row, shared.array_anchor.column};
   xls_sheet_t* first = nullptr;
   xls_sheet_t* last = nullptr;
@@ -495,7 +515,7 @@ BrmResult EvalIndex(xls_recalc_env* env, const xls_packed_expr_t* packed, uint32
     case EXPR_OP_INTERSECT: return EvalRangeOperator(env, packed, index, node, result, flags);
     case EXPR_OP_MISSING_ARG:
     case EXPR_OP_UNUSED:
-    case EXPR_OP_REMOVED: xls_free_value(result); return NO_ERROR;
+    case EXPR_OP_REMOVED: FreeValue(result); return NO_ERROR;
     case EXPR_OP_SHARED: return EvalShared(env, node, result, flags);
     case EXPR_OP_REF3D_UNRESOLVED:
     case EXPR_OP_DELETED_AREA_3D:
@@ -510,21 +530,21 @@ BrmResult ResultToBasic(xls_recalc_env* env, xls_value_t* result, xls_basic_valu
   if (result->kind == XLS_KIND_FORMULA) {
     *out = result->formula.cached;
     result->formula.cached = xls_basic_value_t{};
-    xls_free_value(result);
+    FreeValue(result);
     return NO_ERROR;
   }
   if (result->kind == XLS_KIND_RANGE) {
     xls_value_t corner{};
     const BrmResult rc = xls_get_value_from_range_by_row_col(&corner, result->range, 0, 0, env);
-    xls_free_value(result);
+    FreeValue(result);
     if (rc == sdmErrRef) {
       xls_value_error(result, BIFF_ERR_REF);
     } else if (rc != NO_ERROR || IsEmpty(corner)) {
       if (rc != NO_ERROR && rc != sdmErrValue) {
-        xls_free_value(&corner);
+        FreeValue(&corner);
         return rc;
       }
-      xls_free_value(&corner);
+      FreeValue(&corner);
       xls_value_error(result, BIFF_ERR_VALUE);
     } else {
       *result = corner;
@@ -561,7 +581,7 @@ BrmResult expr_recalc(xls_recalc_env* env, xls_value_t* value) {
   if (rc == NO_ERROR) {
     rc = ResultToBasic(env, &result, &cached);
   }
-  xls_free_value(&result);
+  FreeValue(&result);
   if (rc != NO_ERROR) {
     return rc;
   }
