@@ -267,8 +267,9 @@ class SheetReader {
         if (!c.ok()) return NO_ERROR;
         // The cell points at the table's text, which the table keeps; an index beyond the table
         // gives the cell an empty text of its own.
-        if (index >= wb_->sst_count) return Put(row, column, xf, &value, XLS_CELL_OWN_VALUE);
-        xls_value_string(&value, wb_->sst[index]);
+        const bool in_table = index < wb_->sst_count;
+        xls_value_string(&value, in_table ? wb_->sst[index] : nullptr);
+        if (!in_table) return Put(row, column, xf, &value, XLS_CELL_OWN_VALUE);
         return Put(row, column, xf, &value, xls_sst_is_rich(wb_, index) ? XLS_CELL_SST_RICH : 0);
       }
       case BIFF_LABEL:

@@ -13,6 +13,7 @@
 #include "cellarium-engine/model/XlsDispatch.h"
 #include "cellarium-engine/model/XlsReadFile.h"
 #include "cellarium-engine/model/XlsReader.h"
+#include "cellarium-engine/model/XlsSharedStrings.h"
 #include "testsupport/TestSupport.h"
 
 namespace {
@@ -176,6 +177,77 @@ TEST(XlsReader, SecondSharedStringTableIsRefused) {
   EXPECT_EQ(generalErrUnknownError, xls_read_globals(wb));
   ASSERT_EQ(1u, wb->sst_count);
   EXPECT_EQ("a", Utf8(wb->sst[0]));
+  wb->stream = nullptr;
+  xls_close(&wb);
+}
+
+// LABELSST record body: row, column, XF 0, the string's index.
+std::vector<uint8_t> LabelSstBody(uint16_t column, uint32_t index) {
+  return {0, 0, uint8_t(column), 0, 0, 0, uint8_t(index), uint8_t(index >> 8), uint8_t(index >> 16), uint8_t(index >> 24)};
+}
+
+// The table holds every string the record really has (its count claims more), in one block the
+// string cells point into; a string with runs or phonetic data marks its cells, and an index beyond
+// the table gives an empty text of the cell's own.
+TEST(XlsReader, SharedStringCellsPointIntoOneBlock) {
+  std::vector<uint8_t> globals_bof = {0x00, 0x06, 0x05, 0x00, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  std::vector<uint8_t> sheet_bof = {0x00, 0x06, 0x10, 0x00, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  std::vector<uint8_t> sst = {5, 0, 0, 0, 0xE8, 0x03, 0, 0};  // 1,000 unique strings claimed
+  for (const std::vector<uint8_t>& string : std::vector<std::vector<uint8_t>>{
+           {1, 0, 0, 'a'},                                  // plain
+           {0, 0, 0},                                       // empty
+           {2, 0, 0x08, 1, 0, 'b', 'c', 0, 0, 1, 0},        // one formatting run
+           {1, 0, 0x01, 0xE9, 0x00},                        // 16-bit characters
+           {1, 0, 0x04, 4, 0, 0, 0, 'p', 1, 2, 3, 4}}) {    // phonetic data
+    sst.insert(sst.end(), string.begin(), string.end());
+  }
+  MemStream stream;
+  std::vector<std::vector<uint8_t>> records = {Rec(BIFF_BOF, globals_bof), Rec(BIFF_SST, sst), Rec(BIFF_EOF, {})};
+  size_t sheet_offset = 0;
+  for (const auto& r : records) sheet_offset += r.size();
+  records.push_back(Rec(BIFF_BOF, sheet_bof));
+  for (uint16_t column = 0; column < 6; ++column) {
+    records.push_back(Rec(BIFF_LABELSST, LabelSstBody(column, column < 5 ? column : 999)));
+  }
+  records.push_back(Rec(BIFF_EOF, {}));
+  for (const auto& r : records) stream.bytes.insert(stream.bytes.end(), r.begin(), r.end());
+  xls_pool pool{};
+  pool.mem = officina::test::SystemMem();
+  xls_file* wb = xls_file_create(&pool);
+  ASSERT_NE(nullptr, wb);
+  brm_io io = stream.Io(false);
+  wb->stream = &io;
+  ASSERT_EQ(NO_ERROR, xls_read_globals(wb));
+  ASSERT_EQ(5u, wb->sst_count);
+  EXPECT_EQ(1000u, wb->sst_unique);
+  EXPECT_EQ(nullptr, wb->sst[1]);
+  EXPECT_EQ(9u, wb->sst_text_units);  // the four non-empty strings, each with its NUL
+  xls_sheet_t* sheet = nullptr;
+  ASSERT_EQ(NO_ERROR, xls_file_add_sheet(wb, &sheet));
+  sheet->bof_offset = static_cast<uint32_t>(sheet_offset);
+  ASSERT_EQ(NO_ERROR, xls_read_sheet(wb, sheet));
+  const struct {
+    const char* text;
+    uint8_t flags;
+    bool in_table;
+  } expect[] = {{"a", 0, true},
+                {"", 0, false},
+                {"bc", XLS_CELL_SST_RICH, true},
+                {"\xC3\xA9", 0, true},
+                {"p", XLS_CELL_SST_RICH, true},
+                {"", XLS_CELL_OWN_VALUE, false}};
+  ASSERT_EQ(6u, cel_cell_cache_count(&sheet->cells));
+  for (uint32_t column = 0; column < 6; ++column) {
+    BrmResult rc = NO_ERROR;
+    auto_cell_t cell(cel_cell_cache_find_cell(&sheet->cells, column, 0, &rc));
+    ASSERT_NE(nullptr, cell.get()) << column;
+    ASSERT_EQ(uint32_t{XLS_VALUE_TEXT}, cell->value.constant.type) << column;
+    const uint16_t* text = cell->value.constant.text;
+    EXPECT_EQ(expect[column].text, Utf8(text)) << column;
+    EXPECT_EQ(expect[column].flags, cell->flags & (XLS_CELL_SST_RICH | XLS_CELL_OWN_VALUE)) << column;
+    EXPECT_EQ(expect[column].in_table, xls_sst_contains(wb, text)) << column;
+    if (column < 5) EXPECT_EQ(wb->sst[column], text) << column;
+  }
   wb->stream = nullptr;
   xls_close(&wb);
 }
