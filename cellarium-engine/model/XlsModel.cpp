@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 #include "cellarium-engine/biff/PoolMemory.h"
 #include "cellarium-engine/io/IoStack.h"
@@ -81,13 +82,20 @@ xls_expr_named_t* NameAt(void* context, uint32_t index) {
   return index < wb->name_info.count ? &wb->names[index].named : nullptr;
 }
 
+xls_shared_expr* SharedAt(void* context, uint32_t index);
+
+// Pages are written in cell order, and neighbouring formula cells share the same shared formula or
+// the next one: the last answer is tried first before the search over every sheet.
 uint32_t SharedIndex(void* context, const xls_shared_expr* shared) {
   auto* wb = static_cast<xls_file*>(context);
+  for (uint32_t guess : {wb->swap_shared_hint, wb->swap_shared_hint + 1}) {
+    if (shared != nullptr && SharedAt(wb, guess) == shared) return wb->swap_shared_hint = guess;
+  }
   uint32_t base = 0;
   for (uint32_t s = 0; s < wb->sheet_info.count; ++s) {
     const xls_sheet_t* sheet = wb->sheets[s];
     for (uint32_t i = 0; i < sheet->shared_info.count; ++i) {
-      if (sheet->shared_formulas[i].shared == shared) return base + i;
+      if (sheet->shared_formulas[i].shared == shared) return wb->swap_shared_hint = base + i;
     }
     base += sheet->shared_info.count;
   }

@@ -164,6 +164,7 @@ struct xls_file {
   swap_file_t* swap;
   memory_event_global_t memory_hook;  // registered process-wide while the workbook is open
   cel_cell_cache_master_t* cell_master;
+  uint32_t swap_shared_hint;  // where the swap file last found a shared formula
   uint32_t window1_offset;
   uint32_t window1_offset_written;
   uint8_t record1[kBiffRecordBufferSize];
