@@ -209,8 +209,14 @@ TEST(XlsOpenSwap, OpeningUnderAMemoryBudgetPagesOutAndBackIn) {
     EXPECT_EQ(CellsOf(wb), plain) << path;
     xls_open_release(&wb);
     EXPECT_EQ(paged.mem.live, 0u) << path;
-    std::printf("%s: %zu cells, peak %zu bytes paged under a budget of %zu, %zu unlimited\n",
-                path.substr(path.find_last_of('/') + 1).c_str(), plain.size(), paged.mem.peak, paged.mem.budget, unlimited_peak);
+    const size_t formulas = std::count_if(plain.begin(), plain.end(), [](const auto& cell) {
+      const size_t kind = cell.second.find(' ') + 1;  // the form is "<xf> <kind> <value>"
+      return cell.second.compare(kind, 2, std::to_string(XLS_KIND_FORMULA) + " ") == 0;
+    });
+    EXPECT_GT(formulas, 0u) << path;
+    std::printf("%s: %zu cells, %zu formulas, peak %zu bytes paged under a budget of %zu, %zu unlimited\n",
+                path.substr(path.find_last_of('/') + 1).c_str(), plain.size(), formulas, paged.mem.peak,
+                paged.mem.budget, unlimited_peak);
   }
 }
 
