@@ -36,12 +36,14 @@ BrmResult GrowFlat(xls_array* a) {
   return NO_ERROR;
 }
 
-// Elements a chunk's block holds when the chunk's share of the capacity is in_chunk. The block
-// doubles (in whole steps, up to the full chunk) instead of growing by one step at a time, so that
-// filling a chunk copies it a few times rather than once per step; capacity itself still grows by one
-// step per growth.
-uint64_t ChunkRoom(const xls_array* a, uint64_t in_chunk) {
+// Elements the block of chunk `chunk` holds when the chunk's share of the capacity is in_chunk. The
+// first chunk doubles (in whole steps, up to the full chunk), so that a short list stays small and
+// filling it copies it a few times rather than once per step. An array that needs a second chunk is
+// a long one: its later chunks get their full size at once and are never copied. Capacity itself
+// still grows by one step per growth.
+uint64_t ChunkRoom(const xls_array* a, uint64_t chunk, uint64_t in_chunk) {
   const uint64_t step = Step(a);
+  if (chunk > 0) return PerChunk(a);
   const uint64_t steps = (in_chunk + step - 1) / step;
   uint64_t room = 1;
   while (room < steps && room < a->chunking) room *= 2;
@@ -56,9 +58,10 @@ BrmResult GrowChunked(xls_array* a) {
   const uint64_t in_last = a->capacity % per_chunk;
   if (in_last == 0 && used_chunks >= kXlsArrayMaxChunks) return generalErrUnknownError;
   if (uint64_t{a->capacity} + step > UINT32_MAX) return generalErrUnknownError;
-  const bool room_left = in_last != 0 && in_last + step <= ChunkRoom(a, in_last);
+  const uint64_t slot = in_last == 0 ? used_chunks : used_chunks - 1;
+  const bool room_left = in_last != 0 && in_last + step <= ChunkRoom(a, slot, in_last);
   size_t bytes = 0;
-  if (!room_left && !BlockBytes(ChunkRoom(a, in_last + step), a->element_size, &bytes)) {
+  if (!room_left && !BlockBytes(ChunkRoom(a, slot, in_last + step), a->element_size, &bytes)) {
     return generalErrUnknownError;
   }
   bool new_table = a->data == nullptr;
@@ -70,7 +73,6 @@ BrmResult GrowChunked(xls_array* a) {
     a->data = table;
   }
   unsigned char** chunks = Chunks(a);
-  size_t slot = static_cast<size_t>(in_last == 0 ? used_chunks : used_chunks - 1);
   if (!room_left) {
     void* chunk = in_last == 0 ? m->alloc(m->context, bytes) : m->realloc(m->context, chunks[slot], bytes);
     if (chunk == nullptr) {
