@@ -148,6 +148,8 @@ BrmResult PageIn(cel_cell_cache_master_t* m, cel_cell_page_t* p) {
   auto* cells = static_cast<xls_cell_t*>(MasterAlloc(m, PageBytes()));
   if (cells == nullptr) return generalErrMemoryError;
   std::memset(cells, 0, PageBytes());
+  // A page that fails to read releases what it read, shared strings among them.
+  current_wb_scope current(MasterWorkbook(m));
   BrmResult rc = swap_file_read(m->swap, p->swap_position, cells, p->count);
   if (rc != NO_ERROR) {
     xls_pool_free(m->pool, cells);

@@ -15,6 +15,7 @@ constexpr uint32_t kEmptySlotEntry = 4;
 constexpr uint32_t kCellFixedBytes = 19;  // entry length field excluded: column, row, xf, flags, dep
 constexpr int kMaxArrayNesting = 4;       // array constants inside array constants
 constexpr BrmResult kDamaged = generalErrUnknownError;
+constexpr uint16_t kSharedTextType = 0x8003;  // stored type of a text of the shared-string table
 
 // One serialiser for both passes: counting the record's length and writing it into the buffer.
 class Sink {
@@ -109,8 +110,18 @@ class Writer {
     if (index == kSwapNoIndex) sink_->Fail(kDamaged);
     return index;
   }
+  // Writes a text of the shared-string table by its place; false for any other text.
+  bool SharedText(const unsigned short* text) {
+    if (text == nullptr || links_->shared_text_index == nullptr) return false;
+    uint32_t index = links_->shared_text_index(links_->context, text);
+    if (index == kSwapNoIndex) return false;
+    sink_->U16(kSharedTextType);
+    sink_->U32(index);
+    return true;
+  }
 
   void Basic(const xls_basic_value_t* b, int depth) {
+    if (b->type == XLS_VALUE_TEXT && SharedText(b->text)) return;
     sink_->U16(static_cast<uint16_t>(b->type));
     switch (b->type) {
       case XLS_VALUE_INTEGER: sink_->U32(static_cast<uint32_t>(b->integer)); break;
@@ -365,6 +376,13 @@ class Reader {
     return shared;
   }
 
+  unsigned short* SharedText(uint32_t stored) {
+    if (!src_->ok()) return nullptr;
+    unsigned short* text = links_->shared_text_at ? links_->shared_text_at(links_->context, stored) : nullptr;
+    if (text == nullptr) src_->Fail(kDamaged);
+    return text;
+  }
+
   // Text of n units; each unit must be in the record, so a damaged count cannot ask for more memory
   // than the record holds.
   unsigned short* Text(uint32_t n, bool terminated) {
@@ -402,6 +420,10 @@ class Reader {
       case XLS_VALUE_ERROR: b->error = static_cast<biff_error_t>(src_->U16()); break;
       case XLS_VALUE_BOOLEAN: b->boolean = static_cast<uint8_t>(src_->U16()); break;
       case XLS_VALUE_ARRAY: return Array(b, depth);
+      case kSharedTextType:
+        b->text = SharedText(src_->U32());
+        type = XLS_VALUE_TEXT;
+        break;
       default: type = XLS_VALUE_EMPTY; break;
     }
     b->type = src_->ok() ? type : XLS_VALUE_EMPTY;

@@ -30,6 +30,10 @@ struct swap_links {
   xls_expr_named_t* (*name_at)(void* context, uint32_t index);
   uint32_t (*shared_index)(void* context, const xls_shared_expr* shared);
   xls_shared_expr* (*shared_at)(void* context, uint32_t index);
+  // Texts of the workbook's shared-string table go by their place in it and come back pointing into
+  // it, not as copies; without these every text is stored whole.
+  uint32_t (*shared_text_index)(void* context, const unsigned short* text);
+  unsigned short* (*shared_text_at)(void* context, uint32_t index);
 };
 
 struct swap_read_half {

@@ -112,6 +112,21 @@ xls_shared_expr* SharedAt(void* context, uint32_t index) {
   return nullptr;
 }
 
+uint32_t SharedTextIndex(void* context, const unsigned short* text) {
+  auto* wb = static_cast<xls_file*>(context);
+  if (!xls_sst_contains(wb, text)) return kSwapNoIndex;
+  const size_t index = static_cast<size_t>(text - wb->sst_text);
+  return index < kSwapNoIndex ? static_cast<uint32_t>(index) : kSwapNoIndex;
+}
+
+// Only the first unit of one of the table's strings: anything else is a damaged page.
+unsigned short* SharedTextAt(void* context, uint32_t index) {
+  auto* wb = static_cast<xls_file*>(context);
+  if (wb->sst_text == nullptr || index >= wb->sst_text_units) return nullptr;
+  if (index > 0 && wb->sst_text[index - 1] != 0) return nullptr;
+  return wb->sst_text + index;
+}
+
 // With swapping the pool's callbacks go through the master, which pages cold cells out when the
 // caller's own allocator refuses a request.
 void* PagingAlloc(void* context, size_t size) {
@@ -252,5 +267,5 @@ int32_t xls_sheet_index(const xls_file* wb, const xls_sheet_t* sheet) {
 }
 
 swap_links xls_file_swap_links(xls_file* wb) {
-  return swap_links{wb, SheetIndex, SheetAt, NameIndex, NameAt, SharedIndex, SharedAt};
+  return swap_links{wb, SheetIndex, SheetAt, NameIndex, NameAt, SharedIndex, SharedAt, SharedTextIndex, SharedTextAt};
 }

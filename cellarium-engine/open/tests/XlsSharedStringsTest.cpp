@@ -238,8 +238,8 @@ struct SwappingOn {
 };
 
 // Paging out happens inside any allocation, with whatever workbook is current: the table's texts
-// stay, and a cell paged back in holds its own copy, which its release frees.
-TEST(XlsSharedStrings, PagedCellsComeBackWithTheirOwnText) {
+// stay, and a cell paged back in points into the table again instead of holding a copy.
+TEST(XlsSharedStrings, PagedCellsComeBackPointingIntoTheTable) {
   SwappingOn swapping;
   SharedStringDocument doc(true);
   xls_file* wb = nullptr;
@@ -247,12 +247,22 @@ TEST(XlsSharedStrings, PagedCellsComeBackWithTheirOwnText) {
   ASSERT_NE(wb->cell_master, nullptr);
   const std::vector<std::string> table = TableTexts(wb);
   xls_sheet_t* sheet = wb->sheets[0];
+  const uint16_t* before = nullptr;
+  {
+    auto_cell_t cell(Find(sheet, kTextRow, kTextColumn));
+    before = TextOf(cell.get());
+  }
+  ASSERT_TRUE(xls_is_sst_str(wb, before));
   ASSERT_EQ(NO_ERROR, cel_cell_cache_master_page_out_all(wb->cell_master));
+  ASSERT_GT(wb->cell_master->head->out, 0);
   {
     auto_cell_t cell(Find(sheet, kTextRow, kTextColumn));
     ASSERT_NE(cell.get(), nullptr);
     EXPECT_EQ("text", Text(cell.get()));
-    EXPECT_FALSE(xls_is_sst_str(wb, TextOf(cell.get())));
+    EXPECT_EQ(before, TextOf(cell.get()));
+    auto_cell_t joined(Find(sheet, 3, 3));
+    EXPECT_EQ("textx", Text(joined.get()));
+    EXPECT_FALSE(xls_is_sst_str(wb, TextOf(joined.get())));
   }
   // Out again with another workbook current, then written over.
   {
@@ -272,6 +282,9 @@ TEST(XlsSharedStrings, PagedCellsComeBackWithTheirOwnText) {
   }
   ASSERT_EQ(NO_ERROR, cel_cell_cache_master_page_out_all(wb->cell_master));
   {
+    auto_cell_t cell(Find(sheet, kTextRow, kTextColumn));
+    EXPECT_EQ("new", Text(cell.get()));
+    EXPECT_FALSE(xls_is_sst_str(wb, TextOf(cell.get())));
     auto_cell_t joined(Find(sheet, 3, 3));
     EXPECT_EQ("newx", Text(joined.get()));
   }
@@ -279,6 +292,45 @@ TEST(XlsSharedStrings, PagedCellsComeBackWithTheirOwnText) {
   xls_open_release(&wb);
   EXPECT_EQ(doc.mem.live, 0u);
   EXPECT_EQ(doc.WorkingFiles(), 0u);
+}
+
+// The swap file keeps a shared string by its place in the table; a place that is no string's first
+// unit, or lies past the table, is damage.
+TEST(XlsSharedStrings, TheSwapFileStoresSharedStringsByTheirPlace) {
+  SharedStringDocument doc;
+  xls_file* wb = nullptr;
+  ASSERT_EQ(NO_ERROR, xls_open(&doc.pool, &wb, 1, nullptr, CEL_FORMAT_XLS, nullptr));
+  const swap_links links = xls_file_swap_links(wb);
+  ASSERT_NE(wb->sst[0], nullptr);
+  const uint32_t place = links.shared_text_index(links.context, wb->sst[0]);
+  EXPECT_EQ(wb->sst[0], links.shared_text_at(links.context, place));
+  EXPECT_EQ(nullptr, links.shared_text_at(links.context, place + 1));
+  EXPECT_EQ(nullptr, links.shared_text_at(links.context, static_cast<uint32_t>(wb->sst_text_units)));
+  const std::vector<uint16_t> own = Wide("text");
+  EXPECT_EQ(kSwapNoIndex, links.shared_text_index(links.context, own.data()));
+  // A page of one cell with a shared string and one with its own copy of the same text.
+  SharedStringDocument swap_doc(true);
+  swap_file_t* swap = nullptr;
+  ASSERT_EQ(NO_ERROR, swap_file_create(&swap_doc.pool, &swap_doc.pool.swap, &links, &swap));
+  xls_cell_t cells[2] = {};
+  cells[0].refs = cells[1].refs = 1;
+  xls_value_string(&cells[0].value, wb->sst[0]);
+  xls_value_string(&cells[1].value, ucs2_dup(own.data()));
+  uint32_t position = kSwapNoPosition;
+  ASSERT_EQ(NO_ERROR, swap_file_write(swap, &position, cells, 2));
+  xls_cell_t back[2] = {};
+  ASSERT_EQ(NO_ERROR, swap_file_read(swap, position, back, 2));
+  EXPECT_EQ(wb->sst[0], back[0].value.constant.text);
+  EXPECT_NE(cells[1].value.constant.text, back[1].value.constant.text);
+  EXPECT_EQ(0, ucs2_cmp(own.data(), back[1].value.constant.text));
+  {
+    current_wb_scope current(wb);
+    for (xls_cell_t* cell : {&cells[0], &cells[1], &back[0], &back[1]}) xls_free_value(&cell->value);
+  }
+  swap_file_destroy(&swap);
+  xls_open_release(&wb);
+  EXPECT_EQ(doc.mem.live, 0u);
+  EXPECT_EQ(swap_doc.mem.live, 0u);
 }
 
 // Opening under budgets from far too small up to enough fails at every stage, the shared-string
