@@ -314,27 +314,49 @@ class PendingList {
   xls_simple_array list_{sizeof(PendingFormula), 0, 0, kDepScratchStep, nullptr};
 };
 
+// What clearing the links of one sheet needs per cell.
+struct ClearVisit {
+  const dep_store_t* store;
+  PendingList* pending;
+  int32_t sheet;
+};
+
+// Clears one cell's link and lists it when it is a parsed formula. A link already clear is left
+// alone: rewriting it would only mark the cell changed.
+BrmResult ClearOne(void* argument, uint32_t position, dep_cell_t* cell) {
+  const auto* visit = static_cast<const ClearVisit*>(argument);
+  if (!SameLink(cell->link, kNoLink)) {
+    cell->link = kNoLink;
+    visit->store->store_link(visit->store->context, cell);
+  }
+  if (!IsParsedFormula(cell->value)) {
+    return NO_ERROR;
+  }
+  return visit->pending->Append(PendingFormula{visit->sheet, position, KeptPrecedents::kNotKept, 0});
+}
+
 // Clears every cell's link and lists the parsed formulas.
 BrmResult ClearLinks(const dep_store_t& store, PendingList* pending) {
   const int32_t sheets = store.sheet_count(store.context);
   for (int32_t s = 0; s < sheets; ++s) {
     xls_sheet_t* sheet = store.sheet_at(store.context, s);
+    ClearVisit visit{&store, pending, s};
+    if (store.each_cell != nullptr) {
+      const BrmResult rc = store.each_cell(store.context, sheet, ClearOne, &visit);
+      if (rc != NO_ERROR) {
+        return rc;
+      }
+      continue;
+    }
     const uint32_t count = store.cell_count(store.context, sheet);
     for (uint32_t i = 0; i < count; ++i) {
       Held cell(store);
       BrmResult rc = cell.Access(sheet, i);
+      if (rc == NO_ERROR) {
+        rc = ClearOne(&visit, i, &cell.cell());
+      }
       if (rc != NO_ERROR) {
         return rc;
-      }
-      // A link already clear is left alone: rewriting it would only mark the cell changed.
-      if (!SameLink(cell.cell().link, kNoLink)) {
-        cell.SetLink(kNoLink);
-      }
-      if (cell.parsed_formula()) {
-        rc = pending->Append(PendingFormula{s, i, KeptPrecedents::kNotKept, 0});
-        if (rc != NO_ERROR) {
-          return rc;
-        }
       }
     }
   }

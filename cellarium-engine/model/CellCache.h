@@ -110,13 +110,17 @@ struct memory_event_global_t {
 void memory_event_global_set(const memory_event_global_t* hook);  // null clears it
 const memory_event_global_t* memory_event_global();
 
+// Takes a reference on a cell of a plain cache that the caller reached by walking its chunks.
+inline xls_cell_t* cel_cell_cache_hold(xls_cell_t* cell) {
+  if (cell->refs < 0xFF) ++cell->refs;
+  return cell;
+}
+
 // Access and release run for every cell a caller reads: the plain mode stays inline.
 inline xls_cell_t* cel_cell_cache_access(cel_cell_cache_t* cache, uint32_t position, BrmResult* error) {
   if (cache == nullptr || position >= cache->array.count) return nullptr;
   if (cache->master != nullptr) return cel_cell_cache_access_paged(cache, position, error);
-  auto* cell = static_cast<xls_cell_t*>(xls_array_slot(&cache->array, position));
-  if (cell->refs < 0xFF) ++cell->refs;
-  return cell;
+  return cel_cell_cache_hold(static_cast<xls_cell_t*>(xls_array_slot(&cache->array, position)));
 }
 
 inline void cel_cell_cache_release(xls_cell_t* cell) {

@@ -29,6 +29,11 @@ uint32_t CellCount(void* context, xls_sheet_t* sheet) {
   return IsRealSheet(Wb(context), sheet) ? cel_cell_cache_count(&sheet->cells) : 0;
 }
 
+dep_cell_t Describe(xls_cell_t* cell) {
+  return dep_cell_t{cell, static_cast<int32_t>(cell->row), static_cast<int32_t>(cell->column), &cell->value,
+                    dep_link_t{cell->dep_sheet, static_cast<int32_t>(cell->dep_position)}};
+}
+
 BrmResult Access(void* context, xls_sheet_t* sheet, uint32_t position, dep_cell_t* out) {
   if (!IsRealSheet(Wb(context), sheet)) {
     return generalErrUnknownError;
@@ -38,9 +43,45 @@ BrmResult Access(void* context, xls_sheet_t* sheet, uint32_t position, dep_cell_
   if (cell == nullptr) {
     return rc != NO_ERROR ? rc : generalErrUnknownError;
   }
-  const int32_t link_position = static_cast<int32_t>(cell->dep_position);
-  *out = dep_cell_t{cell, static_cast<int32_t>(cell->row), static_cast<int32_t>(cell->column), &cell->value,
-                    dep_link_t{cell->dep_sheet, link_position}};
+  *out = Describe(cell);
+  return NO_ERROR;
+}
+
+// A plain cache is walked chunk by chunk in place; a paged one through access, which brings pages in.
+BrmResult EachCell(void* context, xls_sheet_t* sheet, BrmResult (*visit)(void*, uint32_t, dep_cell_t*),
+                   void* argument) {
+  if (!IsRealSheet(Wb(context), sheet)) {
+    return NO_ERROR;  // no cells, as CellCount says
+  }
+  cel_cell_cache_t* cache = &sheet->cells;
+  const uint32_t count = cel_cell_cache_count(cache);
+  const uint32_t per_chunk = cache->array.chunking != 0 ? xls_array_per_chunk(&cache->array) : count;
+  for (uint32_t first = 0; first < count && cache->master == nullptr; first += per_chunk) {
+    auto* cells = static_cast<xls_cell_t*>(xls_array_slot(&cache->array, first));
+    const uint32_t length = count - first < per_chunk ? count - first : per_chunk;
+    for (uint32_t i = 0; i < length; ++i) {
+      xls_cell_t* cell = cel_cell_cache_hold(&cells[i]);
+      dep_cell_t held = Describe(cell);
+      const BrmResult rc = visit(argument, first + i, &held);
+      cel_cell_cache_release(cell);
+      if (rc != NO_ERROR) {
+        return rc;
+      }
+    }
+  }
+  for (uint32_t position = 0; position < count && cache->master != nullptr; ++position) {
+    BrmResult rc = NO_ERROR;
+    xls_cell_t* cell = cel_cell_cache_access(cache, position, &rc);
+    if (cell == nullptr) {
+      return rc != NO_ERROR ? rc : generalErrUnknownError;
+    }
+    dep_cell_t held = Describe(cell);
+    rc = visit(argument, position, &held);
+    cel_cell_cache_release(cell);
+    if (rc != NO_ERROR) {
+      return rc;
+    }
+  }
   return NO_ERROR;
 }
 
@@ -126,6 +167,7 @@ dep_store_t xls_dep_store(xls_file* wb) {
   store.cell_count = CellCount;
   store.access = Access;
   store.release = Release;
+  store.each_cell = EachCell;
   store.store_link = StoreLink;
   store.touch = Touch;
   store.find = Find;
