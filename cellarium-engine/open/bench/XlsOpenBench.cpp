@@ -10,9 +10,15 @@
 // (read through the engine's block cache, as the host opens it), and xlrd's
 // time and peak resident size measured inside Python, with the interpreter's own size after
 // importing xlrd.
+//
+// Freeing a workbook's cells gives their pages back to the system, so every open pays the kernel's
+// first-touch faults again; on a virtual machine they cost more than the engine's own work. The
+// KeptHeap variant sets the host allocator to keep freed memory, as a program that opens document
+// after document does, and shows the engine's work without them.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -249,10 +255,15 @@ void Run(benchmark::State& state, bool paged) {
   officina::test::MemStream file;
   officina::test::ReadFileBytes(path, &file.bytes);
   const brm_io document = file.Io(false);
+  double seconds = 0;
   for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
     cells = OpenAndRead(&setup, document, &rc);
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   }
   const XlrdRun xlrd = Xlrd(path);
+  const double mean = seconds / static_cast<double>(state.iterations());
+  if (mean > 0) state.counters["times_faster_than_xlrd"] = xlrd.seconds / mean;
   state.counters["cells"] = static_cast<double>(cells);
   state.counters["engine_peak_MB"] = static_cast<double>(setup.mem.peak) / kMB;
   state.counters["engine_rss_growth_MB"] = static_cast<double>(peak_kb - base_kb) / 1024;
@@ -265,8 +276,19 @@ void Run(benchmark::State& state, bool paged) {
 void BM_OpenAndReadEveryCell(benchmark::State& state) { Run(state, false); }
 void BM_OpenAndReadEveryCellPaged(benchmark::State& state) { Run(state, true); }
 
+void BM_OpenAndReadEveryCellKeptHeap(benchmark::State& state) {
+  mallopt(M_MMAP_THRESHOLD, 512 * 1024 * 1024);
+  mallopt(M_TRIM_THRESHOLD, 1024 * 1024 * 1024);
+  Run(state, false);
+  // Back to glibc's documented starting values for whatever runs next.
+  mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+  mallopt(M_TRIM_THRESHOLD, 128 * 1024);
+  malloc_trim(0);
+}
+
 BENCHMARK(BM_OpenAndReadEveryCell)->Arg(kDefaultRows)->Arg(120000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_OpenAndReadEveryCellPaged)->Arg(kDefaultRows)->Arg(120000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_OpenAndReadEveryCellKeptHeap)->Arg(kDefaultRows)->Arg(120000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 
