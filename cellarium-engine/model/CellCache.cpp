@@ -3,11 +3,10 @@
 #include <cstring>
 
 #include "cellarium-engine/biff/PoolMemory.h"
+#include "cellarium-engine/model/CellPageOrder.h"
 #include "cellarium-engine/model/XlsModel.h"
 
 namespace {
-
-constexpr uint8_t kHeatAgeing = 253;
 
 memory_event_global_t g_memory_event = {};
 
@@ -37,36 +36,6 @@ void TakeRef(xls_cell_t* cell) {
 }
 
 size_t PageBytes() { return sizeof(xls_cell_t) * kCellPageSize; }
-
-// --- the page list, kept in ascending heat ---
-
-void Unlink(cel_cell_cache_master_t* m, cel_cell_page_t* p) {
-  if (p->previous) p->previous->next = p->next;
-  else m->head = p->next;
-  if (p->next) p->next->previous = p->previous;
-  else m->tail = p->previous;
-  p->next = p->previous = nullptr;
-}
-
-void InsertAfter(cel_cell_cache_master_t* m, cel_cell_page_t* after, cel_cell_page_t* p) {
-  p->previous = after;
-  p->next = after->next;
-  if (after->next) after->next->previous = p;
-  else m->tail = p;
-  after->next = p;
-}
-
-void Warm(cel_cell_cache_master_t* m, cel_cell_page_t* p) {
-  if (p->heat > kHeatAgeing) {
-    for (cel_cell_page_t* q = m->head; q != nullptr; q = q->next) q->heat = static_cast<uint8_t>(q->heat >> 2);
-  }
-  ++p->heat;
-  if (p->next == nullptr || p->next->heat >= p->heat) return;
-  cel_cell_page_t* after = p->next;
-  while (after->next != nullptr && after->next->heat <= p->heat) after = after->next;
-  Unlink(m, p);
-  InsertAfter(m, after, p);
-}
 
 bool PageHeld(const cel_cell_page_t* p) {
   for (uint32_t i = 0; i < p->count; ++i) {
@@ -179,10 +148,7 @@ BrmResult NewPage(cel_cell_cache_master_t* m, cel_cell_page_t** out) {
   }
   std::memset(p->cells, 0, PageBytes());
   if (built_in) ++m->built_in_used;
-  p->previous = m->tail;
-  if (m->tail) m->tail->next = p;
-  else m->head = p;
-  m->tail = p;
+  cel_page_order_append(m, p);
   m->current = p;
   *out = p;
   return NO_ERROR;
@@ -263,7 +229,7 @@ class PagedKeys : public Chunks {
       error_ = rc;
       return false;
     }
-    Warm(master_, handle.page);
+    cel_page_order_warm(master_, handle.page);
     const xls_cell_t& cell = handle.page->cells[handle.slot];
     *key = CellKey{cell.row, cell.column};
     return true;
@@ -451,7 +417,7 @@ xls_cell_t* cel_cell_cache_access_paged(cel_cell_cache_t* cache, uint32_t positi
     SetError(error, rc);
     return nullptr;
   }
-  Warm(cache->master, page);
+  cel_page_order_warm(cache->master, page);
   xls_cell_t* cell = &page->cells[handle->slot];
   TakeRef(cell);
   return cell;
@@ -536,7 +502,7 @@ BrmResult cel_cell_cache_insert(cel_cell_cache_t* cache, uint32_t position, cons
   copy.flags |= XLS_CELL_TRACKED;
   copy.flags &= static_cast<uint8_t>(~XLS_CELL_SWAP_CURRENT);
   page->cells[handle->slot] = copy;
-  Warm(m, page);
+  cel_page_order_warm(m, page);
   return NO_ERROR;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "cellarium-engine/model/SwapFile.h"
 #include "cellarium-engine/model/XlsModel.h"
 #include "cellarium-engine/model/tests/ModelTestSupport.h"
+#include "cellarium-engine/model/tests/WalkingPageList.h"
 
 namespace {
 
@@ -257,6 +259,78 @@ TEST(CellCache, PagedCacheStartsNewPageAfter2000Cells) {
   ASSERT_NE(m->head, m->tail);
   EXPECT_EQ(kCellPageSize, (m->head->count == 1 ? m->tail : m->head)->count);
   EXPECT_EQ(1u, m->current->count);
+}
+
+// The master's page list, followed through inserts, reads and page-outs under a tight budget, keeps
+// the order and heats of the list that walks every warmed page forward: the pages go out in that order.
+class PageListFollower {
+ public:
+  explicit PageListFollower(const cel_cell_cache_master_t* master) : master_(master) {}
+
+  // Mirrors a warming of the page, appending it first when the master made it just now.
+  void Warmed(const cel_cell_page_t* page) {
+    auto known = index_.find(page);
+    if (known == index_.end()) {
+      known = index_.emplace(page, model_.size()).first;
+      model_.push_back(std::make_unique<model_test::ModelPage>());
+      list_.Append(model_.back().get());
+    }
+    list_.Warm(model_[known->second].get());
+  }
+
+  ::testing::AssertionResult Same() const {
+    const cel_cell_page_t* p = master_->head;
+    const model_test::ModelPage* q = list_.head;
+    for (size_t at = 0; p != nullptr || q != nullptr; ++at, p = p->next, q = q->next) {
+      if (p == nullptr || q == nullptr) return ::testing::AssertionFailure() << "lengths differ at " << at;
+      auto known = index_.find(p);
+      if (known == index_.end() || model_[known->second].get() != q || p->heat != q->heat) {
+        return ::testing::AssertionFailure() << "lists part at " << at;
+      }
+    }
+    return ::testing::AssertionSuccess();
+  }
+
+ private:
+  const cel_cell_cache_master_t* master_;
+  std::map<const cel_cell_page_t*, size_t> index_;
+  std::vector<std::unique_ptr<model_test::ModelPage>> model_;
+  model_test::ModelList list_;
+};
+
+const cel_cell_page_t* PageAt(const cel_cell_cache_t* cache, uint32_t position) {
+  return static_cast<const cel_cell_handle_t*>(xls_array_access(&cache->array, position))->page;
+}
+
+TEST(CellCache, PageListKeepsTheWalkedOrderThroughReadsAndPageOuts) {
+  PagedBook book(SIZE_MAX);
+  cel_cell_cache_t* cache = book.Cache(0);
+  PageListFollower follower(book.wb->cell_master);
+  std::mt19937 random(7);
+  const uint32_t cells = 9 * kCellPageSize;
+  for (uint32_t step = 0; step < cells; ++step) {
+    if (step == 4 * kCellPageSize) book.budget.budget = book.budget.used + 3 * sizeof(xls_cell_t) * kCellPageSize;
+    xls_cell_t cell = NumberCell(step, 0, step);
+    ASSERT_EQ(NO_ERROR, cel_cell_cache_insert(cache, step, &cell));
+    follower.Warmed(PageAt(cache, step));
+    ASSERT_TRUE(follower.Same()) << "insert " << step;
+    for (int read = 0; read < 2; ++read) {
+      // Reads favour a few early rows, as formulas over a header block do.
+      const uint32_t span = random() % 3 == 0 ? std::min(step + 1, 50u) : step + 1;
+      const uint32_t position = random() % span;
+      BrmResult error = NO_ERROR;
+      auto_cell_t got(cel_cell_cache_access(cache, position, &error));
+      ASSERT_NE(nullptr, got.get()) << error;
+      EXPECT_EQ(double(position), got->value.constant.number);
+      follower.Warmed(PageAt(cache, position));
+      ASSERT_TRUE(follower.Same()) << "read " << position << " at " << step;
+    }
+    if (step % 2500 == 2499) {
+      ASSERT_EQ(NO_ERROR, cel_cell_cache_master_page_out_all(book.wb->cell_master));
+      ASSERT_TRUE(follower.Same()) << "page-out at " << step;
+    }
+  }
+  EXPECT_GT(book.budget.refused, 0u);
 }
 
 TEST(CellCache, HeldPageStaysAndOthersGoOut) {

@@ -1,0 +1,15 @@
+// The master's page list runs from the coldest page to the hottest: paging out starts at the head.
+// A warmed page moves forward past the following pages that are not hotter than it is, so that every
+// access costs a walk unless the list knows where such a run ends. New pages join at the tail whatever
+// their heat, so the list ascends only up to its first fall: that prefix keeps the last page of each
+// heat, which gives a warmed page inside it its new place at once; beyond it lie only the few pages
+// appended since, which are walked as before. The order is the same as walking every time.
+#pragma once
+
+#include "cellarium-engine/model/CellCache.h"
+
+// Links a zero-filled page at the tail.
+void cel_page_order_append(cel_cell_cache_master_t* master, cel_cell_page_t* page);
+// Raises the page's heat (ageing every page first when it is about to overflow) and moves it forward
+// past the following run of pages that are not hotter.
+void cel_page_order_warm(cel_cell_cache_master_t* master, cel_cell_page_t* page);
