@@ -776,17 +776,18 @@ BrmResult dep_recalc(dep_global_t* global, xls_sheet_t* sheet, uint32_t position
 }
 
 BrmResult dep_recalc_all_expressions(dep_global_t* global, const xls_locale* locale) {
-  return dep_recalc_all_expressions(global, locale, nullptr);
+  return dep_recalc_all_expressions(global, locale, nullptr, nullptr);
 }
 
-BrmResult dep_recalc_all_expressions(dep_global_t* global, const xls_locale* locale, dep_keep_result_fn keep) {
+BrmResult dep_recalc_all_expressions(dep_global_t* global, const xls_locale* locale, dep_keep_result_fn keep,
+                                     void* context) {
   ChainWalk walk(global->store, Head(global));
   BrmResult rc = NO_ERROR;
   while (walk.Next(&rc)) {
     if (!walk.cell().parsed_formula()) {
       return generalErrUnknownError;
     }
-    if (keep != nullptr && keep(walk.cell().expr())) {
+    if (keep != nullptr && keep(context, walk.cell().expr())) {
       continue;
     }
     rc = Evaluate(global, &walk.cell(), locale, nullptr);

@@ -64,9 +64,11 @@ BrmResult dep_recalc(dep_global_t* global, xls_sheet_t* sheet, uint32_t position
                      const xls_locale* locale);
 // Evaluates every formula of the chain from the head.
 BrmResult dep_recalc_all_expressions(dep_global_t* global, const xls_locale* locale);
-// The same, except that formulas for which keep answers true keep their stored results.
-typedef bool (*dep_keep_result_fn)(const xls_packed_expr_t* formula);
-BrmResult dep_recalc_all_expressions(dep_global_t* global, const xls_locale* locale, dep_keep_result_fn keep);
+// The same, except that formulas for which keep answers true keep their stored results; keep gets
+// the context with each formula.
+typedef bool (*dep_keep_result_fn)(void* context, const xls_packed_expr_t* formula);
+BrmResult dep_recalc_all_expressions(dep_global_t* global, const xls_locale* locale, dep_keep_result_fn keep,
+                                     void* context);
 // Follows cells inserted into (delta +1) or removed from (delta -1) a sheet's cache at position from.
 BrmResult dep_shift_indices(dep_global_t* global, xls_sheet_t* sheet, uint32_t from, int32_t delta);
 // Takes the sheet's formulas out of the chain and relinks the cells of other sheets that named it.

@@ -1,5 +1,6 @@
 #include "cellarium-engine/open/XlsOpen.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -135,9 +136,52 @@ bool CannotRecompute(const xls_packed_expr_t* formula, int depth) {
 
 // A formula that calls a function this engine cannot compute, or refers to what the workbook does not
 // hold, keeps the result its writer stored rather than turning into an error on open.
-bool KeepStoredResult(const xls_packed_expr_t* formula) {
-  return CannotRecompute(formula, 0);
-}
+//
+// Most formula cells are one node naming a shared formula, and for those the answer is the shared
+// formula's: it is remembered for the recalculation, during which no formula changes, instead of
+// walking the shared tree again for every cell. A slot holds the last shared formula that hashed to it.
+class StoredResultKeeper {
+ public:
+  bool Keep(const xls_packed_expr_t* formula) {
+    const xls_shared_expr* shared = SoleShared(formula);
+    if (shared == nullptr) {
+      return CannotRecompute(formula, 0);
+    }
+    Remembered& slot = slots_[Slot(shared)];
+    if (slot.shared != shared) {
+      slot.shared = shared;
+      slot.keep = CannotRecompute(formula, 0);
+    }
+    return slot.keep;
+  }
+
+  static bool Callback(void* context, const xls_packed_expr_t* formula) {
+    return static_cast<StoredResultKeeper*>(context)->Keep(formula);
+  }
+
+ private:
+  static constexpr uint32_t kSlots = 1024;
+
+  struct Remembered {
+    const xls_shared_expr* shared;
+    bool keep;
+  };
+
+  static const xls_shared_expr* SoleShared(const xls_packed_expr_t* formula) {
+    if (formula == nullptr || !xls_is_parsed_expr(formula) || formula->nodes == nullptr || formula->count != 1 ||
+        formula->nodes[0].op != EXPR_OP_SHARED) {
+      return nullptr;
+    }
+    return formula->nodes[0].shared;
+  }
+
+  static uint32_t Slot(const xls_shared_expr* shared) {
+    const uintptr_t bits = reinterpret_cast<uintptr_t>(shared);
+    return static_cast<uint32_t>((bits >> 4) ^ (bits >> 14)) % kSlots;
+  }
+
+  Remembered slots_[kSlots] = {};
+};
 
 BrmResult StartTracking(xls_file* wb, const xls_locale* locale) {
   if (xls_has_unsupported_cells(wb)) {
@@ -156,7 +200,8 @@ BrmResult StartTracking(xls_file* wb, const xls_locale* locale) {
     return NO_ERROR;
   }
   if (rc == NO_ERROR) {
-    rc = dep_recalc_all_expressions(global, locale, KeepStoredResult);
+    StoredResultKeeper keeper;
+    rc = dep_recalc_all_expressions(global, locale, StoredResultKeeper::Callback, &keeper);
   }
   return rc;
 }

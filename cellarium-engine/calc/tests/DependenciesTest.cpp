@@ -279,7 +279,7 @@ TEST(Dependencies, InconsistentChainsGiveResultCodes) {
 
 namespace {
 
-bool KeepConstants(const xls_packed_expr_t* formula) {
+bool KeepConstants(void*, const xls_packed_expr_t* formula) {
   return formula->count == 1 && formula->nodes[0].op == EXPR_OP_CONSTANT;
 }
 
@@ -290,7 +290,7 @@ TEST(Dependencies, RecalcAllCanKeepStoredResults) {
   store.CellAt(0, store.PositionOf(0, 0, D)).value.formula.cached.number = 99;
   Tracker tracker(&store);
   ASSERT_EQ(dep_init_master(&tracker.global), NO_ERROR);
-  ASSERT_EQ(dep_recalc_all_expressions(&tracker.global, nullptr, KeepConstants), NO_ERROR);
+  ASSERT_EQ(dep_recalc_all_expressions(&tracker.global, nullptr, KeepConstants, nullptr), NO_ERROR);
   EXPECT_EQ(store.Shown(0, 0, B), "11");
   EXPECT_EQ(store.Shown(0, 0, C), "22");
   EXPECT_EQ(store.Shown(0, 0, D), "99");
