@@ -30,6 +30,7 @@ struct cel_cell_page_t {
   uint8_t built_in;  // one of the master's own nodes
   uint8_t stale;     // a cell was removed since the page was last written
   uint8_t ordered;   // within the list's ascending prefix (see CellPageOrder.h)
+  uint64_t aged;     // the master's ageing count when heat was last brought up to date
 };
 
 struct cel_cell_cache_master_t {
@@ -43,6 +44,7 @@ struct cel_cell_cache_master_t {
   cel_cell_page_t* current;  // where new cells go
   cel_cell_page_t* ordered_end;  // last page of the list's ascending prefix
   cel_cell_page_t* last_of_heat[256];  // last page of each heat within that prefix, or null
+  uint64_t ageings;  // how often every page's heat was quartered
 };
 
 // The key rides in the handle's spare bytes so that searching a paged cache never reads a page back;

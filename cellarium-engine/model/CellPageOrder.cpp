@@ -6,8 +6,27 @@ namespace {
 
 // Past this heat every page's heat is quartered, which keeps their order.
 constexpr uint8_t kHeatAgeing = 253;
+constexpr uint32_t kHeats = 256;
 
-void Unlink(cel_cell_cache_master_t* m, cel_cell_page_t* p) {
+using Master = cel_cell_cache_master_t;
+using Page = cel_cell_page_t;
+
+// The page's heat after the ageings it missed: four of them leave nothing.
+uint8_t CurrentHeat(const Master* m, const Page* p) {
+  const uint64_t behind = m->ageings - p->aged;
+  return behind >= 4 ? 0 : static_cast<uint8_t>(p->heat >> (2 * behind));
+}
+
+// Brings the page's heat up to date.
+uint8_t Heat(const Master* m, Page* p) {
+  if (p->aged != m->ageings) {
+    p->heat = CurrentHeat(m, p);
+    p->aged = m->ageings;
+  }
+  return p->heat;
+}
+
+void Unlink(Master* m, Page* p) {
   if (p->previous) p->previous->next = p->next;
   else m->head = p->next;
   if (p->next) p->next->previous = p->previous;
@@ -15,7 +34,7 @@ void Unlink(cel_cell_cache_master_t* m, cel_cell_page_t* p) {
   p->next = p->previous = nullptr;
 }
 
-void InsertAfter(cel_cell_cache_master_t* m, cel_cell_page_t* after, cel_cell_page_t* p) {
+void InsertAfter(Master* m, Page* after, Page* p) {
   p->previous = after;
   p->next = after->next;
   if (after->next) after->next->previous = p;
@@ -24,86 +43,110 @@ void InsertAfter(cel_cell_cache_master_t* m, cel_cell_page_t* after, cel_cell_pa
 }
 
 // Takes in the pages after the prefix for as long as they keep it ascending.
-void ExtendOrdered(cel_cell_cache_master_t* m) {
-  cel_cell_page_t* next = m->ordered_end != nullptr ? m->ordered_end->next : m->head;
-  while (next != nullptr && (m->ordered_end == nullptr || next->heat >= m->ordered_end->heat)) {
+void ExtendOrdered(Master* m) {
+  Page* next = m->ordered_end != nullptr ? m->ordered_end->next : m->head;
+  while (next != nullptr && (m->ordered_end == nullptr || Heat(m, next) >= Heat(m, m->ordered_end))) {
     next->ordered = 1;
-    m->last_of_heat[next->heat] = next;
+    m->last_of_heat[Heat(m, next)] = next;
     m->ordered_end = next;
     next = next->next;
   }
 }
 
-void Age(cel_cell_cache_master_t* m) {
-  for (cel_cell_page_t* q = m->head; q != nullptr; q = q->next) {
-    q->heat = static_cast<uint8_t>(q->heat >> 2);
-    q->ordered = 0;
+// Quartering keeps the prefix ascending: the last page of each new heat is the last of the four old
+// heats that become it.
+void Age(Master* m) {
+  ++m->ageings;
+  for (uint32_t heat = 0; heat < kHeats / 4; ++heat) {
+    Page* last = nullptr;
+    for (uint32_t old = 4 * heat + 4; old-- > 4 * heat && last == nullptr;) last = m->last_of_heat[old];
+    m->last_of_heat[heat] = last;
   }
-  std::memset(m->last_of_heat, 0, sizeof(m->last_of_heat));
-  m->ordered_end = nullptr;
+  std::memset(&m->last_of_heat[kHeats / 4], 0, sizeof(Page*) * (kHeats - kHeats / 4));
   ExtendOrdered(m);
 }
 
 // Takes a page of the prefix out of it while it is still linked in its place with its old heat; the
 // pages around it stay ascending.
-void Forget(cel_cell_cache_master_t* m, cel_cell_page_t* p) {
-  if (m->last_of_heat[p->heat] == p) {
-    cel_cell_page_t* previous = p->previous;
-    m->last_of_heat[p->heat] = previous != nullptr && previous->heat == p->heat ? previous : nullptr;
+void Forget(Master* m, Page* p) {
+  const uint8_t heat = Heat(m, p);
+  if (m->last_of_heat[heat] == p) {
+    Page* previous = p->previous;
+    m->last_of_heat[heat] = previous != nullptr && Heat(m, previous) == heat ? previous : nullptr;
   }
   if (m->ordered_end == p) m->ordered_end = p->previous;
   p->ordered = 0;
 }
 
 // Adds a page linked in order just after a page of the prefix (or at the head of the list).
-void Remember(cel_cell_cache_master_t* m, cel_cell_page_t* p) {
+void Remember(Master* m, Page* p) {
   p->ordered = 1;
   if (m->ordered_end == p->previous) m->ordered_end = p;
-  const cel_cell_page_t* next = p->next;
-  if (next == nullptr || !next->ordered || next->heat != p->heat) m->last_of_heat[p->heat] = p;
+  Page* next = p->next;
+  const uint8_t heat = Heat(m, p);
+  if (next == nullptr || !next->ordered || Heat(m, next) != heat) m->last_of_heat[heat] = p;
 }
 
-// The last page of the run after p whose heats are not above heat, walking from the first of them.
-cel_cell_page_t* WalkRun(cel_cell_page_t* from, uint8_t heat) {
-  cel_cell_page_t* after = from;
-  while (after->next != nullptr && after->next->heat <= heat) after = after->next;
+// The last page of the run from `from` on whose heats are not above heat.
+Page* WalkRun(const Master* m, Page* from, uint8_t heat) {
+  Page* after = from;
+  while (after->next != nullptr && Heat(m, after->next) <= heat) after = after->next;
   return after;
 }
 
 // Where a page of the prefix that is about to reach heat goes: the prefix ascends and the page holds
 // heat - 1, so the run ends at the last page of heat, or of heat - 1 when there is none; only a run
 // that reaches the end of the prefix goes on into the pages beyond.
-cel_cell_page_t* OrderedPlace(const cel_cell_cache_master_t* m, uint8_t heat) {
-  cel_cell_page_t* last = m->last_of_heat[heat] != nullptr ? m->last_of_heat[heat] : m->last_of_heat[heat - 1];
-  return last == m->ordered_end ? WalkRun(last, heat) : last;
+Page* OrderedPlace(const Master* m, uint8_t heat) {
+  Page* last = m->last_of_heat[heat] != nullptr ? m->last_of_heat[heat] : m->last_of_heat[heat - 1];
+  return last == m->ordered_end ? WalkRun(m, last, heat) : last;
 }
 
 }  // namespace
 
-void cel_page_order_append(cel_cell_cache_master_t* m, cel_cell_page_t* p) {
+void cel_page_order_append(Master* m, Page* p) {
   p->next = nullptr;
   p->previous = m->tail;
   p->ordered = 0;
+  p->aged = m->ageings;
   if (m->tail) m->tail->next = p;
   else m->head = p;
   m->tail = p;
   ExtendOrdered(m);
 }
 
-void cel_page_order_warm(cel_cell_cache_master_t* m, cel_cell_page_t* p) {
-  if (p->heat > kHeatAgeing) Age(m);
-  const uint8_t heat = static_cast<uint8_t>(p->heat + 1);
-  const bool moves = p->next != nullptr && p->next->heat < heat;
-  cel_cell_page_t* after = nullptr;
-  if (moves) after = p->ordered ? OrderedPlace(m, heat) : WalkRun(p->next, heat);
+void cel_page_order_warm(Master* m, Page* p) {
+  uint8_t heat = Heat(m, p);
+  if (heat > kHeatAgeing) {
+    Age(m);
+    heat = Heat(m, p);
+  }
+  ++heat;
+  Page* next = p->next;
+  if (next == nullptr || Heat(m, next) >= heat) {
+    // It stays, as most warmed pages do: only its entries in the prefix change.
+    if (p->ordered) {
+      Page* previous = p->previous;
+      if (m->last_of_heat[heat - 1] == p) {
+        m->last_of_heat[heat - 1] = previous != nullptr && Heat(m, previous) == heat - 1 ? previous : nullptr;
+      }
+      p->heat = heat;
+      if (next == nullptr || !next->ordered || next->heat != heat) m->last_of_heat[heat] = p;
+    } else {
+      p->heat = heat;
+      if (p->previous == m->ordered_end) ExtendOrdered(m);
+    }
+    return;
+  }
+  Page* after = p->ordered ? OrderedPlace(m, heat) : WalkRun(m, next, heat);
   const bool was_ordered = p->ordered != 0;
   if (was_ordered) Forget(m, p);
   p->heat = heat;
-  if (moves) {
-    Unlink(m, p);
-    InsertAfter(m, after, p);
-  }
-  // Still ascending where it stands: unmoved in the prefix, or moved behind a page of the prefix.
-  if (moves ? after->ordered != 0 : was_ordered) Remember(m, p);
+  Unlink(m, p);
+  InsertAfter(m, after, p);
+  // Still ascending where it stands when it went behind a page of the prefix.
+  if (after->ordered) Remember(m, p);
   ExtendOrdered(m);
 }
+
+uint8_t cel_page_order_heat(const Master* m, const Page* p) { return CurrentHeat(m, p); }

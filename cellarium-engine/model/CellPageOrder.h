@@ -2,8 +2,12 @@
 // A warmed page moves forward past the following pages that are not hotter than it is, so that every
 // access costs a walk unless the list knows where such a run ends. New pages join at the tail whatever
 // their heat, so the list ascends only up to its first fall: that prefix keeps the last page of each
-// heat, which gives a warmed page inside it its new place at once; beyond it lie only the few pages
+// heat, which gives a warmed page inside it its new place at once; beyond it lie only the pages
 // appended since, which are walked as before. The order is the same as walking every time.
+//
+// Ageing quarters every page's heat, which would touch every page each time one page runs hot, as
+// reading a page's cells in a row does every couple of hundred cells. The master counts ageings
+// instead, and a page's heat catches up with the count when it is next looked at.
 #pragma once
 
 #include "cellarium-engine/model/CellCache.h"
@@ -13,3 +17,5 @@ void cel_page_order_append(cel_cell_cache_master_t* master, cel_cell_page_t* pag
 // Raises the page's heat (ageing every page first when it is about to overflow) and moves it forward
 // past the following run of pages that are not hotter.
 void cel_page_order_warm(cel_cell_cache_master_t* master, cel_cell_page_t* page);
+// The page's heat after every ageing so far; the page is left as it is.
+uint8_t cel_page_order_heat(const cel_cell_cache_master_t* master, const cel_cell_page_t* page);

@@ -8,6 +8,7 @@
 
 #include "cellarium-engine/io/tests/MemStream.h"
 #include "cellarium-engine/model/CellCache.h"
+#include "cellarium-engine/model/CellPageOrder.h"
 #include "cellarium-engine/model/SwapFile.h"
 #include "cellarium-engine/model/XlsModel.h"
 #include "cellarium-engine/model/tests/ModelTestSupport.h"
@@ -284,7 +285,8 @@ class PageListFollower {
     for (size_t at = 0; p != nullptr || q != nullptr; ++at, p = p->next, q = q->next) {
       if (p == nullptr || q == nullptr) return ::testing::AssertionFailure() << "lengths differ at " << at;
       auto known = index_.find(p);
-      if (known == index_.end() || model_[known->second].get() != q || p->heat != q->heat) {
+      if (known == index_.end() || model_[known->second].get() != q ||
+          cel_page_order_heat(master_, p) != q->heat) {
         return ::testing::AssertionFailure() << "lists part at " << at;
       }
     }

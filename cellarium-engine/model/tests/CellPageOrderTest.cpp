@@ -49,7 +49,9 @@ class Lists {
         return ::testing::AssertionFailure() << "page " << (p - pages_.data()) << " instead of "
                                              << (q - model_.data()) << " at " << at;
       }
-      if (p->heat != q->heat) return ::testing::AssertionFailure() << "heat differs at " << at;
+      if (cel_page_order_heat(master_.get(), p) != q->heat) {
+        return ::testing::AssertionFailure() << "heat differs at " << at;
+      }
       if (p->previous != previous) return ::testing::AssertionFailure() << "broken back link at " << at;
       previous = p;
       p = p->next;
@@ -135,6 +137,32 @@ TEST(CellPageOrder, AgeingKeepsTheWalkedOrder) {
   for (int i = 0; i < 2000; ++i) {
     lists.Warm(i % 7 == 0 ? 1 : 0);
     ASSERT_TRUE(lists.Same()) << i;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Pages of the ascending prefix hold heats that quarter into shared values, and some are left alone
+// through two ageings: their places and heats must still follow the walking list.
+TEST(CellPageOrder, RepeatedAgeingOfUntouchedPagesKeepsTheWalkedOrder) {
+  const int heats[] = {9, 10, 11, 30, 61, 62, 63};
+  Lists lists(8);
+  for (size_t page = 0; page < 7; ++page) {
+    lists.Append();
+    for (int i = 0; i < heats[page]; ++i) lists.Warm(page);
+  }
+  lists.Append();
+  for (int ageing = 0; ageing < 2; ++ageing) {
+    for (int i = 0; i < 256; ++i) {
+      lists.Warm(7);
+      ASSERT_TRUE(lists.Same()) << ageing << " " << i;
+    }
+  }
+  for (size_t page : {0, 4, 1, 2, 0, 3, 5, 6, 6, 0}) {
+    lists.Warm(page);
+    ASSERT_TRUE(lists.Same()) << page;
   }
 }
 
