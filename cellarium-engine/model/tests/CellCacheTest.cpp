@@ -311,7 +311,7 @@ TEST(CellCache, PageListKeepsTheWalkedOrderThroughReadsAndPageOuts) {
   std::mt19937 random(7);
   const uint32_t cells = 9 * kCellPageSize;
   for (uint32_t step = 0; step < cells; ++step) {
-    if (step == 4 * kCellPageSize) book.budget.budget = book.budget.used + 3 * sizeof(xls_cell_t) * kCellPageSize;
+    if (step == 4 * kCellPageSize) book.budget.budget = book.budget.live + 3 * sizeof(xls_cell_t) * kCellPageSize;
     xls_cell_t cell = NumberCell(step, 0, step);
     ASSERT_EQ(NO_ERROR, cel_cell_cache_insert(cache, step, &cell));
     follower.Warmed(PageAt(cache, step));
@@ -417,7 +417,7 @@ TEST(CellCache, PagedUnderTinyBudgetReadsLikePlain) {
   PagedBook book(SIZE_MAX);
   // Room for the handle arrays and one and a half of the three pages beside the workbook and its swap
   // buffers.
-  book.budget.budget = book.budget.used + 120000 + sizeof(xls_cell_t) * kCellPageSize * 3 / 2;
+  book.budget.budget = book.budget.live + 120000 + sizeof(xls_cell_t) * kCellPageSize * 3 / 2;
   xls_pool plain_pool = PoolWith(officina::test::SystemMem());
   cel_cell_cache_t plain[2];
   for (auto& c : plain) ASSERT_EQ(NO_ERROR, cel_cell_cache_init(&plain_pool, &c));
@@ -509,7 +509,7 @@ TEST(CellCache, PagedUnderTinyBudgetReadsLikePlain) {
   EXPECT_GT(book.budget.refused, 0u);
   EXPECT_GT(book.swap_stream.writes, 0);
   EXPECT_GT(book.swap_stream.reads, 0);
-  EXPECT_LE(book.budget.used, book.budget.budget);
+  EXPECT_LE(book.budget.live, book.budget.budget);
   for (auto& c : plain) cel_cell_cache_destroy(&c);
 }
 

@@ -10,55 +10,14 @@
 
 #include "cellarium-engine/calc/ExprTree.h"
 #include "cellarium-engine/io/XlsPool.h"
+#include "cellarium-engine/io/tests/BudgetMem.h"
 #include "cellarium-engine/model/XlsCell.h"
 
 namespace model_test {
 
 // Refuses any allocation that would take the live bytes above the budget.
-struct BudgetMem {
-  size_t budget = SIZE_MAX;
-  size_t used = 0;
-  size_t refused = 0;
-  static constexpr size_t kHeader = 16;
-
-  static void* Alloc(void* c, size_t n) {
-    auto* m = static_cast<BudgetMem*>(c);
-    if (m->used + n > m->budget) {
-      ++m->refused;
-      return nullptr;
-    }
-    auto* p = static_cast<uint8_t*>(std::malloc(n + kHeader));
-    if (p == nullptr) return nullptr;
-    std::memcpy(p, &n, sizeof(n));
-    m->used += n;
-    return p + kHeader;
-  }
-  static void Free(void* c, void* block) {
-    if (block == nullptr) return;
-    auto* p = static_cast<uint8_t*>(block) - kHeader;
-    size_t n;
-    std::memcpy(&n, p, sizeof(n));
-    static_cast<BudgetMem*>(c)->used -= n;
-    std::free(p);
-  }
-  static void* Realloc(void* c, void* block, size_t n) {
-    if (block == nullptr) return Alloc(c, n);
-    auto* m = static_cast<BudgetMem*>(c);
-    auto* p = static_cast<uint8_t*>(block) - kHeader;
-    size_t old;
-    std::memcpy(&old, p, sizeof(old));
-    if (m->used - old + n > m->budget) {
-      ++m->refused;
-      return nullptr;
-    }
-    auto* q = static_cast<uint8_t*>(std::realloc(p, n + kHeader));
-    if (q == nullptr) return nullptr;
-    std::memcpy(q, &n, sizeof(n));
-    m->used = m->used - old + n;
-    return q + kHeader;
-  }
-  static uint64_t Available(void* c) { return 15000000; }
-  brm_mem Mem() { return brm_mem{Alloc, Free, Realloc, Available, this}; }
+struct BudgetMem : officina::test::BudgetMem {
+  BudgetMem() { available = 15000000; }
 };
 
 inline unsigned short* HeapText(const std::string& s) {

@@ -26,6 +26,7 @@
 #include <map>
 #include <string>
 
+#include "cellarium-engine/io/tests/BudgetMem.h"
 #include "cellarium-engine/io/tests/MemStream.h"
 #include "cellarium-engine/model/SwapFile.h"
 #include "cellarium-engine/open/XlsOpen.h"
@@ -40,55 +41,6 @@ namespace {
 constexpr size_t kMB = size_t{1} << 20;
 constexpr size_t kPagedBudget = 48 * kMB;
 constexpr int kDefaultRows = 60000;
-
-// The engine's memory callbacks with a count of live and peak bytes and an optional budget; the
-// available memory they report is what is left of the budget.
-struct CountingMem {
-  static constexpr size_t kHeader = 16;
-  size_t budget = 0;  // 0: none
-  size_t live = 0;
-  size_t peak = 0;
-
-  static size_t& Size(void* block) { return *reinterpret_cast<size_t*>(static_cast<unsigned char*>(block) - kHeader); }
-  bool Fits(size_t old_size, size_t n) const { return budget == 0 || live - old_size + n <= budget; }
-  void Count(size_t old_size, size_t n) {
-    live = live - old_size + n;
-    if (live > peak) peak = live;
-  }
-  static void* Alloc(void* c, size_t n) {
-    auto* m = static_cast<CountingMem*>(c);
-    if (!m->Fits(0, n)) return nullptr;
-    auto* p = static_cast<unsigned char*>(std::malloc(n + kHeader));
-    if (p == nullptr) return nullptr;
-    *reinterpret_cast<size_t*>(p) = n;
-    m->Count(0, n);
-    return p + kHeader;
-  }
-  static void Free(void* c, void* block) {
-    if (block == nullptr) return;
-    static_cast<CountingMem*>(c)->Count(Size(block), 0);
-    std::free(static_cast<unsigned char*>(block) - kHeader);
-  }
-  static void* Realloc(void* c, void* block, size_t n) {
-    if (block == nullptr) return Alloc(c, n);
-    auto* m = static_cast<CountingMem*>(c);
-    const size_t old_size = Size(block);
-    if (!m->Fits(old_size, n)) return nullptr;
-    auto* q = static_cast<unsigned char*>(std::realloc(static_cast<unsigned char*>(block) - kHeader, n + kHeader));
-    if (q == nullptr) return nullptr;
-    *reinterpret_cast<size_t*>(q) = n;
-    m->Count(old_size, n);
-    return q + kHeader;
-  }
-  static uint64_t Available(void* c) {
-    auto* m = static_cast<CountingMem*>(c);
-    if (m->budget != 0) return m->live < m->budget ? m->budget - m->live : 0;
-    brm_mem system{};
-    cel_os_get_mem(&system);
-    return system.available(system.context);
-  }
-  brm_mem Mem() { return brm_mem{Alloc, Free, Realloc, Available, this}; }
-};
 
 std::string Workbook(int rows) {
   const char* given = std::getenv("OFFICINA_BENCH_XLS");
@@ -169,7 +121,7 @@ struct Setup {
   std::string dir = officina::test::MakeTempDir();
   std::vector<uint16_t> wide_dir{dir.begin(), dir.end()};
   cel_file_configuration* config = nullptr;
-  CountingMem mem;
+  officina::test::BudgetMem mem;
 
   explicit Setup(bool paged_mode) : paged(paged_mode) {
     wide_dir.push_back(0);

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <map>
 
+#include "cellarium-engine/io/tests/BudgetMem.h"
 #include "cellarium-engine/model/SwapFile.h"
 #include "cellarium-engine/open/tests/OpenTestSupport.h"
 #include "cellarium-engine/os/CelConfig.h"
@@ -12,55 +13,12 @@
 
 namespace {
 
-using open_test::Document;
-
-// Memory callbacks that count live bytes and refuse whatever would go past a budget, so that the
-// master has to page cells out to make room.
-struct BudgetMem {
-  static constexpr size_t kHeader = 16;
-  size_t budget = SIZE_MAX;
-  size_t live = 0;
-  size_t peak = 0;
-  size_t refused = 0;
-
-  static size_t& Size(void* block) { return *reinterpret_cast<size_t*>(static_cast<unsigned char*>(block) - kHeader); }
-  bool Fits(size_t old_size, size_t n) {
-    if (live - old_size + n <= budget) return true;
-    ++refused;
-    return false;
-  }
-  void Count(size_t old_size, size_t n) {
-    live = live - old_size + n;
-    peak = live > peak ? live : peak;
-  }
-  static void* Alloc(void* c, size_t n) {
-    auto* m = static_cast<BudgetMem*>(c);
-    if (!m->Fits(0, n)) return nullptr;
-    auto* p = static_cast<unsigned char*>(std::malloc(n + kHeader));
-    if (p == nullptr) return nullptr;
-    m->Count(0, n);
-    *reinterpret_cast<size_t*>(p) = n;
-    return p + kHeader;
-  }
-  static void Free(void* c, void* block) {
-    if (block == nullptr) return;
-    static_cast<BudgetMem*>(c)->Count(Size(block), 0);
-    std::free(static_cast<unsigned char*>(block) - kHeader);
-  }
-  static void* Realloc(void* c, void* block, size_t n) {
-    if (block == nullptr) return Alloc(c, n);
-    auto* m = static_cast<BudgetMem*>(c);
-    const size_t old_size = Size(block);
-    if (!m->Fits(old_size, n)) return nullptr;
-    auto* p = static_cast<unsigned char*>(std::realloc(static_cast<unsigned char*>(block) - kHeader, n + kHeader));
-    if (p == nullptr) return nullptr;
-    m->Count(old_size, n);
-    *reinterpret_cast<size_t*>(p) = n;
-    return p + kHeader;
-  }
-  static uint64_t Available(void*) { return 64u << 20; }
-  brm_mem Mem() { return brm_mem{Alloc, Free, Realloc, Available, this}; }
+// Counts live bytes and refuses whatever would go past a budget; reports 64 MB available.
+struct BudgetMem : officina::test::BudgetMem {
+  BudgetMem() { available = 64u << 20; }
 };
+
+using open_test::Document;
 
 // The configuration the command layer makes active around an open, with swapping on.
 struct SwappingOn {

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "cellarium-engine/io/tests/BudgetMem.h"
 #include "cellarium-engine/cells/CellAccess.h"
 #include "cellarium-engine/model/SwapFile.h"
 #include "cellarium-engine/model/XlsSharedStrings.h"
@@ -15,37 +16,13 @@
 
 namespace {
 
+// Counts live bytes and refuses whatever would go past a budget; reports 64 MB available.
+struct CountingMem : officina::test::BudgetMem {
+  CountingMem() { available = 64u << 20; }
+};
+
 using open_test::Document;
 using open_test::Wide;
-
-// Memory callbacks that count live bytes, so that a closed workbook can be seen to leave none behind,
-// and refuse whatever would go past a budget.
-struct CountingMem {
-  static constexpr size_t kHeader = 16;
-  size_t live = 0;
-  size_t budget = SIZE_MAX;
-
-  static size_t& Size(void* block) { return *reinterpret_cast<size_t*>(static_cast<unsigned char*>(block) - kHeader); }
-  static void* Alloc(void* c, size_t n) { return Realloc(c, nullptr, n); }
-  static void Free(void* c, void* block) {
-    if (block == nullptr) return;
-    static_cast<CountingMem*>(c)->live -= Size(block);
-    std::free(static_cast<unsigned char*>(block) - kHeader);
-  }
-  static void* Realloc(void* c, void* block, size_t n) {
-    auto* m = static_cast<CountingMem*>(c);
-    const size_t old_size = block != nullptr ? Size(block) : 0;
-    if (m->live - old_size + n > m->budget) return nullptr;
-    void* base = block != nullptr ? static_cast<unsigned char*>(block) - kHeader : nullptr;
-    auto* p = static_cast<unsigned char*>(std::realloc(base, n + kHeader));
-    if (p == nullptr) return nullptr;
-    m->live = m->live - old_size + n;
-    *reinterpret_cast<size_t*>(p) = n;
-    return p + kHeader;
-  }
-  static uint64_t Available(void*) { return 64u << 20; }
-  brm_mem Mem() { return brm_mem{Alloc, Free, Realloc, Available, this}; }
-};
 
 // A document over the opening tests' fixture, whose Sheet1!A3 is the shared string "text" that the
 // formulas D3 (=A3="text") and D4 (=A3&"x") read.
