@@ -535,6 +535,22 @@ BrmResult Relink(dep_global_t* global, xls_sheet_t* sheet, int32_t position, xls
   return NO_ERROR;
 }
 
+// The last formula of the chain that is among the precedents collected in the scratch list; stays
+// {null, -1} when none is.
+BrmResult LastPrecedentInChain(dep_global_t* global, dep_link_t* last) {
+  BrmResult rc = NO_ERROR;
+  ChainWalk walk(global->store, Head(global));
+  while (walk.Next(&rc)) {
+    const xls_cell_ptr key{walk.cell().sheet(), walk.cell().at().row, walk.cell().at().column, 0};
+    int found = 0;
+    xls_ordered_array_pos(&global->scratch, &key, dep_compare_cell_ptr, &found);
+    if (found != 0) {
+      *last = walk.current();
+    }
+  }
+  return rc;
+}
+
 }  // namespace
 
 void dep_init_globals(const dep_store_t* store, dep_global_t* global) {
@@ -584,21 +600,10 @@ BrmResult dep_insert_expression_into_list(dep_global_t* global, xls_sheet_t* she
   if (rc != NO_ERROR) {
     return rc;
   }
-  // The last chain formula among the precedents.
   dep_link_t last{nullptr, -1};
-  {
-    ChainWalk walk(global->store, Head(global));
-    while (walk.Next(&rc)) {
-      const xls_cell_ptr key{walk.cell().sheet(), walk.cell().at().row, walk.cell().at().column, 0};
-      int found = 0;
-      xls_ordered_array_pos(&global->scratch, &key, dep_compare_cell_ptr, &found);
-      if (found != 0) {
-        last = walk.current();
-      }
-    }
-    if (rc != NO_ERROR) {
-      return rc;
-    }
+  rc = LastPrecedentInChain(global, &last);
+  if (rc != NO_ERROR) {
+    return rc;
   }
   const dep_link_t self{sheet, static_cast<int32_t>(position)};
   if (last.sheet == nullptr) {
@@ -683,17 +688,7 @@ BrmResult dep_check_for_circle(dep_global_t* global, xls_sheet_t* sheet, int32_t
     return rc;
   }
   dep_link_t last{nullptr, -1};
-  {
-    ChainWalk walk(global->store, Head(global));
-    while (walk.Next(&rc)) {
-      const xls_cell_ptr key{walk.cell().sheet(), walk.cell().at().row, walk.cell().at().column, 0};
-      int found = 0;
-      xls_ordered_array_pos(&global->scratch, &key, dep_compare_cell_ptr, &found);
-      if (found != 0) {
-        last = walk.current();
-      }
-    }
-  }
+  rc = LastPrecedentInChain(global, &last);
   dep_clear_cell_list(global);
   if (rc != NO_ERROR || last.sheet == nullptr) {
     return rc;
