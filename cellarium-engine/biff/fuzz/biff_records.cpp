@@ -15,6 +15,7 @@
 #include "cellarium-engine/biff/SharedStrings.h"
 #include "cellarium-engine/biff/WorkbookRefs.h"
 #include "cellarium-engine/io/tests/MemStream.h"
+#include "cellarium-engine/io/tests/WorkbookStreamOf.h"
 #include "cellarium-engine/io/IoDiff.h"
 #include "cellarium-engine/io/OleFile.h"
 #include "cellarium-engine/os/OsMemory.h"
@@ -24,32 +25,6 @@ namespace {
 using officina::test::MemStream;
 
 constexpr size_t kLimit = 16u << 20;
-
-// The workbook stream of a compound file, or false.
-bool WorkbookOf(const uint8_t* data, size_t size, std::vector<uint8_t>* out) {
-  MemStream file{std::vector<uint8_t>(data, data + size)};
-  file.limit = kLimit;
-  ole_open_params params{};
-  params.file = file.Io();
-  cel_os_get_mem(&params.mem);
-  ole_file* ole = nullptr;
-  ole_storage* root = nullptr;
-  if (ole_open(&params, &ole, &root) != NO_ERROR) return false;
-  static const uint16_t kName[] = {'W', 'o', 'r', 'k', 'b', 'o', 'o', 'k', 0};
-  ole_dir_entry entry;
-  ole_stream* stream = nullptr;
-  bool ok = false;
-  if (ole_find_entry(root, kName, &entry) == NO_ERROR && ole_open_stream(root, &entry, &stream) == NO_ERROR) {
-    unsigned n = std::min<unsigned>(ole_get_stream_size(stream), 4u << 20);
-    out->resize(n);
-    BrmResult error = NO_ERROR;
-    ok = ole_read_stream(stream, out->data(), n, 0, &error) == n;
-    ole_close_stream(stream);
-  }
-  ole_close_storage(root);
-  ole_close(ole);
-  return ok;
-}
 
 struct Positions {
   std::vector<uint32_t> sheets;
@@ -176,7 +151,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > (4u << 20)) return 0;
   MemStream stream;
   stream.limit = kLimit;
-  if (!WorkbookOf(data, size, &stream.bytes)) stream.bytes.assign(data, data + size);
+  if (!officina::test::WorkbookStreamOf(data, size, kLimit, &stream.bytes)) stream.bytes.assign(data, data + size);
   xls_pool pool{};
   cel_os_get_mem(&pool.mem);
   iod_open_params params{stream.Io(), pool.mem};

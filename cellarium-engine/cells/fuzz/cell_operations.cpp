@@ -16,6 +16,7 @@
 #include "cellarium-engine/cells/RowsColumns.h"
 #include "cellarium-engine/cells/SheetProperties.h"
 #include "cellarium-engine/io/tests/MemStream.h"
+#include "cellarium-engine/io/tests/WorkbookStreamOf.h"
 #include "cellarium-engine/io/IoDiff.h"
 #include "cellarium-engine/io/OleFile.h"
 #include "cellarium-engine/model/XlsReader.h"
@@ -27,32 +28,6 @@ namespace {
 using officina::test::MemStream;
 
 constexpr size_t kLimit = 16u << 20;
-
-// The workbook stream of a compound file, or false.
-bool WorkbookOf(const uint8_t* data, size_t size, std::vector<uint8_t>* out) {
-  MemStream file{std::vector<uint8_t>(data, data + size)};
-  file.limit = kLimit;
-  ole_open_params params{};
-  params.file = file.Io();
-  cel_os_get_mem(&params.mem);
-  ole_file* ole = nullptr;
-  ole_storage* root = nullptr;
-  if (ole_open(&params, &ole, &root) != NO_ERROR) return false;
-  static const uint16_t kName[] = {'W', 'o', 'r', 'k', 'b', 'o', 'o', 'k', 0};
-  ole_dir_entry entry;
-  ole_stream* stream = nullptr;
-  bool ok = false;
-  if (ole_find_entry(root, kName, &entry) == NO_ERROR && ole_open_stream(root, &entry, &stream) == NO_ERROR) {
-    const unsigned n = std::min<unsigned>(ole_get_stream_size(stream), 4u << 20);
-    out->resize(n);
-    BrmResult error = NO_ERROR;
-    ok = ole_read_stream(stream, out->data(), n, 0, &error) == n;
-    ole_close_stream(stream);
-  }
-  ole_close_storage(root);
-  ole_close(ole);
-  return ok;
-}
 
 uint32_t Measure(void*, xls_sheet_t*, uint32_t row, uint32_t, uint32_t, uint32_t* height) {
   *height = 200 + row % 300;
@@ -120,7 +95,7 @@ void Query(xls_sheet_t* sheet) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   MemStream stream;
   stream.limit = kLimit;
-  if (!WorkbookOf(data, size, &stream.bytes)) stream.bytes.assign(data, data + std::min(size, kLimit));
+  if (!officina::test::WorkbookStreamOf(data, size, kLimit, &stream.bytes)) stream.bytes.assign(data, data + std::min(size, kLimit));
   xls_pool pool{};
   cel_os_get_mem(&pool.mem);
   iod_open_params params{stream.Io(), pool.mem};
