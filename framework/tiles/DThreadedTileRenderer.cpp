@@ -5,6 +5,7 @@
 #include <QtDebug>
 
 #include <climits>
+#include <mutex>
 
 #include "framework/tiles/DTile.h"
 #include "framework/tiles/TileResults.h"
@@ -39,6 +40,7 @@ DThreadedTileRenderer::DThreadedTileRenderer(void* bridge, int tileWidth, int ti
 DThreadedTileRenderer::~DThreadedTileRenderer() {
     stop();
     wait();
+    std::lock_guard<DMutex> ended(runEnd);
 }
 
 void DThreadedTileRenderer::setPrototypeTile(DTile* tile) {
@@ -112,7 +114,10 @@ void DThreadedTileRenderer::tileRenderedSlot(DTile* tile) { emit renderCompleted
 
 void DThreadedTileRenderer::tileDeletedSlot(QGraphicsItem* item) { emit tileDeleted(item); }
 
-void DThreadedTileRenderer::run() { TileRenderLoop(); }
+void DThreadedTileRenderer::run() {
+    TileRenderLoop();
+    std::lock_guard<DMutex> ending(runEnd);
+}
 
 void DThreadedTileRenderer::TileRenderLoop() {
     qDebug("DThreadedTileRenderer: Render Loop Running");

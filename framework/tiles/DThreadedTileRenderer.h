@@ -66,4 +66,7 @@ private:
     std::atomic<bool> stopRequested{false};
     int originX = 0;
     int originY = 0;
+    // Taken by run as its last step and by the destructor after the thread ended: QThread::wait
+    // synchronises in ways ThreadSanitizer cannot see, this lock it can.
+    DMutex runEnd;
 };

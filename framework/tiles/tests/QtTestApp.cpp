@@ -5,12 +5,23 @@
 
 #include <gtest/gtest.h>
 
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define OFFICINA_THREAD_SANITIZER 1
+#endif
+#endif
+
 namespace {
 
 class QtApplicationEnvironment : public ::testing::Environment {
 public:
     void SetUp() override {
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+#ifdef OFFICINA_THREAD_SANITIZER
+        // GLib's event loop synchronises through code ThreadSanitizer cannot see; Qt's own one is
+        // plain pthreads.
+        qputenv("QT_NO_GLIB", "1");
+#endif
         static int argc = 1;
         static char name[] = "tiles-tests";
         static char* argv[] = {name, nullptr};
