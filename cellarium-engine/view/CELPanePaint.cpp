@@ -200,7 +200,8 @@ BrmResult CELPane::draw_cell_background(xls_sheet_t* sheet, const cell_t& cell, 
   cel_read_cell_scope read;
   const BrmResult rc = read.read(sheet, cell.column, cell.row, kReadXf | kReadFill, locale);
   if (rc != NO_ERROR) return rc;
-  DRGBValue fill = read.info.background_colour;
+  // A cell without a record in the default format is white; the selection colour goes over it.
+  DRGBValue fill = !read.exists() && read.info.xf == kXfDefaultCell ? kWhite : read.info.background_colour;
   const bool selection_fill = cel_config_get_boolean_configuration_option(CEL_CONFIG_SELECTION_FILL) &&
                               state->selection_colour != nullptr;
   int32_t sc1 = 0, sr1 = 0, sc2 = 0, sr2 = 0;
@@ -214,7 +215,6 @@ BrmResult CELPane::draw_cell_background(xls_sheet_t* sheet, const cell_t& cell, 
       force = true;
     }
   }
-  if (!read.exists() && read.info.xf == kXfDefaultCell) fill = kWhite;
   cel_draw_table_params_t* params = state->params;
   if (force || (read.info.fill_pattern != 0 && !IsWhite(fill))) {
     params->draw_rect(rect.x1 + 1, rect.y1 + 1, rect.x2 - rect.x1 - 1, rect.y2 - rect.y1 - 1, &fill, nullptr);

@@ -196,8 +196,8 @@ BrmResult CELPane::draw_or_calc(xls_read_cell_info& cell, const rect_t& text_rec
     }
     const IBrmFontManager::CharacterSet set = params->character_set(c);
     if (previous < 0 || set != previous) {
-      rc = params->set_font(state, cell.font, set, &colour);
-      if (rc == NO_ERROR) rc = flush(i);
+      rc = flush(i);
+      if (rc == NO_ERROR) rc = params->set_font(state, cell.font, set, &colour);
       run = i;
       previous = set;
     }
