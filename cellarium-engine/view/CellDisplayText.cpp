@@ -1,5 +1,6 @@
 #include "cellarium-engine/view/CellDisplayText.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "cellarium-engine/cells/SheetProperties.h"
@@ -54,6 +55,14 @@ BrmResult cel_view_display_text(xls_file* wb, const xls_basic_value_t* value, co
   static const uint16_t kGeneral[] = {'G', 'e', 'n', 'e', 'r', 'a', 'l', 0};
   xls_print_formatted_number(number, wb != nullptr && xls_1904_dates(wb), room_twips, &by_font, locale,
                              format != nullptr ? format : kGeneral, buffer, &colour);
+  // A number wider than its room shows as number signs filling the room.
+  if (room_twips != 0 && MeasureTwips(&measure, buffer, ucs2_len(buffer)) > room_twips) {
+    static const uint16_t kSign[] = {'#'};
+    const uint32_t sign = std::max<uint32_t>(MeasureTwips(&measure, kSign, 1), 1);
+    const uint32_t count = std::min<uint32_t>(room_twips / sign, kXlsFormattedNumberMax);
+    for (uint32_t k = 0; k < count; ++k) buffer[k] = '#';
+    buffer[count] = 0;
+  }
   out->text = ucs2_dup(buffer);
   if (out->text == nullptr) return generalErrMemoryError;
   // The printer leaves the colour all zero when the format names none.
