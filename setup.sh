@@ -28,6 +28,8 @@ packages=(
   # LibreOffice headless: the sheet renderings the painting test compares with
   libreoffice-calc-nogui
   python3-uno
+  # pdftoppm: LibreOffice's printed sheets rasterised for the painting comparison
+  poppler-utils
 )
 
 missing=()
