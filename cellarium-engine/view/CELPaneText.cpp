@@ -21,10 +21,6 @@ constexpr uint16_t kNormalWeight = 400;
 
 enum class Placement { kLeft, kCentre, kRight, kRightByContent };
 
-struct FreeText {
-  void operator()(uint16_t* text) const { std::free(text); }
-};
-
 const xls_basic_value_t* BasicOf(const xls_cell_t* cell) {
   const xls_basic_value_t* basic = nullptr;
   if (cell == nullptr || xls_basic_value(&cell->value, &basic) != NO_ERROR) return nullptr;
@@ -94,7 +90,7 @@ BrmResult CELPane::draw_cell_content(xls_sheet_t* sheet, const cell_t& cell, con
     const int32_t visible_bottom = clip->y + clip->height;
     for (bool more = true; more && rc == NO_ERROR; more = cel_multiline_next(&ml, &rc)) {
       if (t.y2 - static_cast<int32_t>(ml.first_line_height) > visible_bottom) break;  // below what is seen
-      std::unique_ptr<uint16_t, FreeText> line(ucs2_dupl(ml.text + ml.line_start, ml.position - ml.line_start));
+      std::unique_ptr<uint16_t, cel_free_text> line(ucs2_dupl(ml.text + ml.line_start, ml.position - ml.line_start));
       if (line == nullptr) {
         rc = generalErrMemoryError;
         break;
@@ -124,7 +120,7 @@ BrmResult CELPane::draw_line_of_value(xls_sheet_t*, const rect_t& t, const rect_
       static_cast<uint32_t>(uint64_t{room_pixels} * 1440 / std::max<uint32_t>(state->horizontal_dpi, 1)));
   cel_display_text shown{};
   BrmResult rc = cel_view_display_text(workbook(), value, info.format, room, info.font, locale, &shown);
-  std::unique_ptr<uint16_t, FreeText> text(shown.text);
+  std::unique_ptr<uint16_t, cel_free_text> text(shown.text);
   if (rc != NO_ERROR || text == nullptr || text.get()[0] == 0) return rc;
   const uint32_t count = ucs2_len(text.get());
   const DRGBValue colour = shown.has_colour ? shown.colour : info.font_colour;

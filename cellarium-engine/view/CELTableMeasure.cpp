@@ -14,10 +14,6 @@ namespace {
 
 uint32_t WithLeading(uint32_t pixels) { return pixels * 107 / 100; }
 
-struct FreeText {
-  void operator()(uint16_t* text) const { std::free(text); }
-};
-
 }  // namespace
 
 BrmResult CELTable::get_row_height_with_wordwrapping(int32_t column, int32_t row, uint32_t* twips) {
@@ -112,7 +108,7 @@ void CELTable::get_content_size(cell_t cell, int32_t* width, int32_t* height, co
   cel_display_text shown{};
   const BrmResult rc =
       cel_view_display_text(state.workbook, basic, read.info.format, 0, read.info.font, cell_locale, &shown);
-  std::unique_ptr<uint16_t, FreeText> text(shown.text);
+  std::unique_ptr<uint16_t, cel_free_text> text(shown.text);
   if (rc != NO_ERROR) return;
   *height = static_cast<int32_t>(line_height);
   if (text == nullptr || text.get()[0] == 0) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
 
 #include "cellarium-engine/calc/CellValue.h"
 #include "cellarium-engine/model/XlsModel.h"
@@ -14,6 +15,11 @@ struct cel_display_text {
   uint16_t* text;  // malloc'ed, freed by the caller with free()
   bool has_colour;
   DRGBValue colour;
+};
+
+// Frees a display text in a std::unique_ptr.
+struct cel_free_text {
+  void operator()(uint16_t* text) const { std::free(text); }
 };
 
 // room_twips 0 never shortens a number. font (may be null) measures the room with the built-in metrics.
