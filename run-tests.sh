@@ -15,7 +15,7 @@ suite() {
   shift 2
   bash setup.sh "$mode"
   phase "tests ${dir#build/}"
-  ctest --test-dir "$dir" --output-on-failure -j "$(nproc)" "$@" || failed=1
+  ctest --test-dir "$dir" --output-on-failure -j "$(nproc)" --timeout 900 "$@" || failed=1
   phase
 }
 

@@ -21,6 +21,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   python3 python3-olefile python3-xlrd python3-openpyxl python3-docx python3-msoffcrypto-tool
   python3-fonttools python3-freetype unzip openssl
+  # LibreOffice as a test oracle (testsupport/LibreOffice.h)
+  libreoffice-calc-nogui python3-uno
   # locale sources, so tests can build a German locale of their own
   locales
   # fonts the font folder is filled from
