@@ -1,5 +1,7 @@
 #include "cellarium-engine/model/XlsDispatch.h"
 
+#include "cellarium-engine/save/XlsSave.h"
+
 namespace {
 
 cel_xlx_file_t* Xlx(xls_file* wb) { return reinterpret_cast<cel_xlx_file_t*>(wb); }
@@ -69,10 +71,10 @@ BrmResult xls_set_active_sheet(xls_file* wb, uint32_t index) {
   return NO_ERROR;
 }
 
-BrmResult xls_save_as(xls_file* wb, const brm_io* target) {
+BrmResult xls_save_as(xls_file* wb, const brm_io* target, bool switch_to_target) {
   if (wb == nullptr) return generalErrNULLPointer;
   if (xls_is_xlx(wb)) return cel_save_as(Xlx(wb), target);
-  return generalErrNotImplemented;
+  return xls_save_binary(wb, target, switch_to_target);
 }
 
 BrmResult xls_close(xls_file** wb) {

@@ -38,7 +38,9 @@ const uint16_t* xls_sheet_name(xls_file* wb, uint32_t index);
 BrmResult xls_sheet_insertnew(xls_file* wb, uint32_t index, const uint16_t* name, xls_sheet_t** out);
 BrmResult xls_get_active_sheet(xls_file* wb, uint32_t* index);
 BrmResult xls_set_active_sheet(xls_file* wb, uint32_t index);
-BrmResult xls_save_as(xls_file* wb, const brm_io* target);
+// Writes the workbook to target; with switch_to_target the workbook then goes on over target
+// (see save/XlsSave.h).
+BrmResult xls_save_as(xls_file* wb, const brm_io* target, bool switch_to_target);
 // Frees the workbook and nulls the handle.
 BrmResult xls_close(xls_file** wb);
 BrmResult xls_edit_current_chart(xls_file* wb, xls_sheet_t* sheet, void* chart);

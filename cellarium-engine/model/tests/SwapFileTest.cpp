@@ -327,7 +327,7 @@ TEST(WorkbookModel, OpenXmlHandlesGetTheModelsAnswers) {
   EXPECT_EQ(generalErrNotImplemented, xls_sheet_insertnew(wb, 0, nullptr, nullptr));
   EXPECT_EQ(generalErrNotImplemented, xls_get_active_sheet(wb, &index));
   EXPECT_EQ(generalErrNotImplemented, xls_set_active_sheet(wb, 0));
-  EXPECT_EQ(generalErrNotImplemented, xls_save_as(wb, nullptr));
+  EXPECT_EQ(generalErrNotImplemented, xls_save_as(wb, nullptr, true));
   EXPECT_EQ(generalErrNotImplemented, xls_edit_current_chart(wb, nullptr, nullptr));
   EXPECT_EQ(generalErrNotImplemented, xls_insert_new_chart(wb, nullptr, nullptr));
   EXPECT_EQ(generalErrNotImplemented, xls_close(&wb));
