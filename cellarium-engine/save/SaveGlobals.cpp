@@ -316,6 +316,7 @@ class GlobalsWriter {
   BrmResult Boundsheets() {
     for (uint32_t s = 0; s < wb_->sheet_info.count; ++s) {
       const xls_sheet_t* sheet = wb_->sheets[s];
+      if (!save_sheet_has_substream(sheet)) continue;
       std::vector<uint8_t> body;
       save_put32(&body, 0xFFFFFFFF);
       body.push_back(sheet->visibility);

@@ -34,6 +34,10 @@ struct xls_save_written {
   uint32_t sst_unique = 0;
 };
 
+// A sheet slot that a SUPBOOK's sheet count made and no BOUNDSHEET filled has no substream: the save
+// writes neither.
+inline bool save_sheet_has_substream(const xls_sheet_t* sheet) { return sheet->bof_offset != 0; }
+
 // The globals substream (strings included); leaves out at the end of the globals' EOF.
 BrmResult xls_save_globals(xls_file* wb, brm_io* source, save_output* out, xls_save_written* written);
 // The new shared-string table at out's position with its EXTSST, and every string cell's new index.

@@ -51,7 +51,9 @@ BrmResult OpenTarget(xls_file* wb, brm_io* target, Compound* out) {
   return ole_create_stream(out->root, kWorkbookName, &out->stream);
 }
 
-bool HasWorksheetSubstream(const xls_sheet_t* sheet) { return sheet->type == 0 && sheet->bof.type == kBofWorksheet; }
+bool HasWorksheetSubstream(const xls_sheet_t* sheet) {
+  return save_sheet_has_substream(sheet) && sheet->type == 0 && sheet->bof.type == kBofWorksheet;
+}
 
 // The new stream's positions become the model's.
 BrmResult Adopt(xls_file* wb, const xls_save_written& written) {
@@ -73,6 +75,7 @@ BrmResult Adopt(xls_file* wb, const xls_save_written& written) {
   for (uint32_t s = 0; s < wb->sheet_info.count; ++s) {
     xls_sheet_t* sheet = wb->sheets[s];
     const xls_save_written::Sheet& w = written.sheets[s];
+    if (!save_sheet_has_substream(sheet)) continue;
     sheet->bof_offset = w.bof;
     sheet->boundsheet_offset = w.boundsheet;
     sheet->name_offset = w.name;
@@ -147,6 +150,7 @@ BrmResult xls_save_records(xls_file* wb, brm_io* source, brm_io* destination, xl
     for (uint32_t s = 0; rc == NO_ERROR && s < wb->sheet_info.count; ++s) {
       xls_sheet_t* sheet = wb->sheets[s];
       xls_save_written::Sheet& w = written->sheets[s];
+      if (!save_sheet_has_substream(sheet)) continue;
       w.bof = out.position();
       if (HasWorksheetSubstream(sheet)) {
         rc = xls_save_worksheet(sheet, source, &out, &w);
