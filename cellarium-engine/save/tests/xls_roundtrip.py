@@ -116,39 +116,45 @@ def formula_counts(stream):
     return counts
 
 
-def cell_form(book, sheet, r, c):
-    cell = sheet.cell(r, c)
-    xf = book.xf_list[cell.xf_index] if cell.xf_index is not None and cell.xf_index < len(book.xf_list) else None
-    fmt = book.format_map[xf.format_key].format_str if xf is not None and xf.format_key in book.format_map else None
-    value = cell.value
-    if cell.ctype == xlrd.XL_CELL_EMPTY:
-        value = ""
-    return (cell.ctype, repr(value), fmt)
+def xf_formats(book):
+    """The number-format string of every XF, by index."""
+    out = []
+    for xf in book.xf_list:
+        fmt = book.format_map.get(xf.format_key)
+        out.append(fmt.format_str if fmt is not None else None)
+    return out
 
 
 def book_facts(data):
     book = xlrd.open_workbook(file_contents=data, formatting_info=True)
     facts = {}
     for sheet in book.sheets():
-        cells = {}
-        for r in range(sheet.nrows):
-            for c in range(sheet.row_len(r)):
-                form = cell_form(book, sheet, r, c)
-                if form[0] not in (xlrd.XL_CELL_EMPTY,) or form[2] not in (None, "General"):
-                    cells[(r, c)] = form
+        # Whole rows compare as lists: a sheet of many blank cells costs no loop in Python.
+        rows = [(sheet._cell_types[r], sheet._cell_values[r], sheet._cell_xf_indexes[r]) for r in range(sheet.nrows)]
         notes = {k: (v.text, v.author) for k, v in sheet.cell_note_map.items()}
         heights = {r: (i.height, i.hidden) for r, i in sheet.rowinfo_map.items()}
         widths = {c: (i.width, i.hidden) for c, i in sheet.colinfo_map.items()}
         facts[sheet.name] = {
-            "cells": cells,
+            "cells": rows,
             "merged": sorted(sheet.merged_cells),
             "notes": notes,
             "heights": heights,
             "widths": widths,
         }
     names = [s.name for s in book.sheets()]
+    formats = xf_formats(book)
     book.release_resources()
-    return names, facts
+    return names, facts, formats
+
+
+def first_row_difference(a, b):
+    """The first row that differs, None when all agree (a NaN result agrees with a NaN)."""
+    for r in range(max(len(a), len(b))):
+        ra = a[r] if r < len(a) else None
+        rb = b[r] if r < len(b) else None
+        if ra != rb and repr(ra) != repr(rb):
+            return "row %d: %r != %r" % (r, ra, rb)
+    return None
 
 
 def first_difference(a, b):
@@ -193,22 +199,28 @@ def compare(original, saved, password):
     if counts_a != counts_b:
         diffs.append("formula records %s != %s" % (counts_a, counts_b))
     try:
-        names_a, facts_a = book_facts(plain_a)
+        names_a, facts_a, formats_a = book_facts(plain_a)
     except Exception as error:  # noqa: BLE001 - an unreadable original is reported, not compared
         return ["SKIP xlrd refuses the original: %s" % type(error).__name__] + diffs
     try:
-        names_b, facts_b = book_facts(plain_b)
+        names_b, facts_b, formats_b = book_facts(plain_b)
     except Exception as error:  # noqa: BLE001
         return diffs + ["xlrd refuses the copy: %s %s" % (type(error).__name__, error)]
     if names_a != names_b:
         diffs.append("sheets %r != %r" % (names_a, names_b))
+    if formats_a != formats_b:
+        diffs.append("number formats of the XFs differ")
     for name in names_a:
         if name not in facts_b:
             continue
         for part in ("cells", "merged", "notes", "heights", "widths"):
             a, b = facts_a[name][part], facts_b[name][part]
             if a != b:
-                if isinstance(a, dict):
+                if part == "cells":
+                    row = first_row_difference(a, b)
+                    if row is not None:
+                        diffs.append("%s %s" % (name, row))
+                elif isinstance(a, dict):
                     diffs.append("%s %s %s" % (name, part, first_difference(a, b)))
                 else:
                     diffs.append("%s %s %r != %r" % (name, part, a, b))
