@@ -1,5 +1,7 @@
 #include "cellarium-engine/interface/CelFile.h"
 
+#include "cellarium-engine/interface/CelDrawing.h"
+
 #include <new>
 #include <string>
 
@@ -77,6 +79,7 @@ void cel_release_file_instance(cel_file** file) {
   cel_call_scope call(nullptr);
   if (file && *file) {
     cel_file* f = *file;
+    cel_file_release_view(f);
     cel_config_release_configuration(&f->configuration);
     ReleaseLocale(&f->locale);
     delete[] f->font_folder;

@@ -7,6 +7,8 @@
 #include "cellarium-engine/interface/CelInterface.h"
 #include "cellarium-engine/io/BrmIo.h"
 #include "cellarium-engine/os/CelConfig.h"
+#include "cellarium-engine/util/XlsArray.h"
+#include "cellarium-engine/view/CelDrawParams.h"
 
 class ICanvas;
 struct xls_cmd;
@@ -47,6 +49,10 @@ struct cel_file {
   uint32_t checksum;    // CRC-32 of the document file
   uint8_t view_stale;   // the sheet view's layout must be refreshed before geometry is reported
   cel_file_configuration* configuration;  // owned
+  CELTable* table;                // owned: the sheet view, made by the view set-up
+  cel_draw_table_params_t params;  // its drawing context; the canvas is a counted reference
+  xls_array listed_sheets;        // uint32_t workbook sheet indexes of the sheets the interface numbers
+  uint8_t listed_ready;           // the list has been set up
 };
 
 // Makes the instance's configuration active (and, when asked, its workbook current) for one entry
