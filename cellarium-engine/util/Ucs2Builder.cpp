@@ -76,10 +76,8 @@ BrmResult ucs2_str_builder_append_int(ucs2_str_builder* b, int32_t v) {
 BrmResult ucs2_str_builder_append_escaped(ucs2_str_builder* b, const uint16_t* s, uint16_t quote) {
   if (b == nullptr) return generalErrNULLPointer;
   uint32_t len = ucs2_len(s);
-  uint32_t apostrophes = 0;
-  for (uint32_t i = 0; i < len; ++i) apostrophes += s[i] == '\'' ? 1 : 0;
-  // Every unit may double, plus the two quotes.
-  uint64_t room = 2 * (uint64_t{len} + 1) + 2 * uint64_t{apostrophes};
+  // Every unit may take a backslash, plus the two quotes.
+  uint64_t room = 2 * (uint64_t{len} + 1);
   if (room > kUcs2BuilderMaxUnits) return generalErrMemoryError;
   BrmResult rc = MakeRoom(b, static_cast<uint32_t>(room));
   if (rc != NO_ERROR) return rc;
@@ -87,12 +85,26 @@ BrmResult ucs2_str_builder_append_escaped(ucs2_str_builder* b, const uint16_t* s
   *out++ = quote;
   for (uint32_t i = 0; i < len; ++i) {
     uint16_t unit = s[i];
-    if (unit == '\'') {
-      *out++ = '\'';
-    } else if (unit == '"' || unit == '\\') {
-      *out++ = '\\';
-    }
+    if (unit == quote || unit == '"' || unit == '\\') *out++ = '\\';
     *out++ = unit;
+  }
+  *out++ = quote;
+  b->count = static_cast<uint16_t>(out - b->units);
+  return NO_ERROR;
+}
+
+BrmResult ucs2_str_builder_append_doubled(ucs2_str_builder* b, const uint16_t* s, uint16_t quote) {
+  if (b == nullptr) return generalErrNULLPointer;
+  uint32_t len = ucs2_len(s);
+  uint64_t room = 2 * (uint64_t{len} + 1);
+  if (room > kUcs2BuilderMaxUnits) return generalErrMemoryError;
+  BrmResult rc = MakeRoom(b, static_cast<uint32_t>(room));
+  if (rc != NO_ERROR) return rc;
+  uint16_t* out = b->units + b->count;
+  *out++ = quote;
+  for (uint32_t i = 0; i < len; ++i) {
+    if (s[i] == quote) *out++ = quote;
+    *out++ = s[i];
   }
   *out++ = quote;
   b->count = static_cast<uint16_t>(out - b->units);
