@@ -5,20 +5,13 @@
 
 #include "cellarium-engine/calc/CellValueLocale.h"
 #include "cellarium-engine/calc/XlsLocale.h"
+#include "cellarium-engine/format/NumberFormatTables.h"
 #include "cellarium-engine/format/Ucs2Literal.h"
 #include "cellarium-engine/util/Clock.h"
 #include "cellarium-engine/util/DateTime.h"
 
 namespace {
 
-constexpr auto kMdy = MakeUcs2(u"M/D/YYYY");
-constexpr auto kDmy = MakeUcs2(u"D/M/YYYY");
-constexpr auto kYmd = MakeUcs2(u"YYYY/M/D");
-constexpr auto kMdyTime = MakeUcs2(u"M/D/YYYY h:mm");
-constexpr auto kDmyTime = MakeUcs2(u"D/M/YYYY h:mm");
-constexpr auto kYmdTime = MakeUcs2(u"YYYY/M/D h:mm");
-constexpr auto kTime = MakeUcs2(u"h:mm");
-constexpr auto kTimeSeconds = MakeUcs2(u"h:mm:ss");
 constexpr auto kTimeAmPm = MakeUcs2(u"[$-409]h:mm AM/PM;@");
 constexpr auto kTimeAmPmSeconds = MakeUcs2(u"[$-409]h:mm:ss AM/PM;@");
 
@@ -254,14 +247,16 @@ bool xls_read_typed_datetime(const uint16_t* text, const xls_locale* locale, boo
 
 const uint16_t* xls_typed_datetime_format(uint32_t kind, const xls_locale* locale) {
   const uint32_t order = locale != nullptr ? locale->date_order : xls_date_order_mdy;
+  const bool dmy = order == xls_date_order_dmy;
+  const bool ymd = order == xls_date_order_ymd;
   switch (kind) {
     case xls_typed_date:
-      return order == xls_date_order_dmy ? kDmy.units : (order == xls_date_order_ymd ? kYmd.units : kMdy.units);
+      return dmy ? xls_fmt_D_M_YYYY_str : (ymd ? xls_fmt_YYYY_M_D_str : xls_bfmt_date_str);
     case xls_typed_date_time:
-      return order == xls_date_order_dmy ? kDmyTime.units : (order == xls_date_order_ymd ? kYmdTime.units : kMdyTime.units);
-    case xls_typed_time_seconds: return kTimeSeconds.units;
+      return dmy ? xls_fmt_D_M_YYYY_H_MM_str : (ymd ? xls_fmt_YYYY_M_D_H_MM_str : xls_fmt_M_D_YYYY_H_MM_str);
+    case xls_typed_time_seconds: return xls_bfmt_time_sec_str;
     case xls_typed_time_ampm: return kTimeAmPm.units;
     case xls_typed_time_ampm_seconds: return kTimeAmPmSeconds.units;
-    default: return kTime.units;
+    default: return xls_bfmt_time_str;
   }
 }

@@ -14,18 +14,11 @@
 #include "cellarium-engine/calc/XlsLocale.h"
 #include "cellarium-engine/format/NumberFormatParser.h"
 #include "cellarium-engine/format/NumberFormatTables.h"
-#include "cellarium-engine/format/Ucs2Literal.h"
 #include "cellarium-engine/model/XlsModel.h"
 #include "cellarium-engine/util/Ucs2.h"
 
 namespace {
 
-constexpr auto kGeneral = MakeUcs2(u"General");
-constexpr auto kScientific = MakeUcs2(u"0.00E+00");
-constexpr auto kPercent = MakeUcs2(u"0%");
-constexpr auto kPercentPoint = MakeUcs2(u"0.00%");
-constexpr auto kGrouped = MakeUcs2(u"#,##0");
-constexpr auto kGroupedPoint = MakeUcs2(u"#,##0.00");
 constexpr uint16_t kEuro = 0x20AC;
 constexpr uint16_t kPound = 0x00A3;
 constexpr int32_t kCurrencyDollar = 0;
@@ -118,7 +111,7 @@ bool ReadPercent(const uint16_t* text, const xls_locale* locale, const uint16_t*
     ok = OnlySpaces(percent + 1, end) && ReadAmount(start, percent, locale, value, &point);
   }
   if (!ok) return false;
-  s->format = HasUnescapedPercent(cell_format) ? cell_format : (point ? kPercentPoint.units : kPercent.units);
+  s->format = HasUnescapedPercent(cell_format) ? cell_format : (point ? xls_bfmt_percent_with_decimal_str : xls_bfmt_percent_str);
   return true;
 }
 
@@ -144,9 +137,9 @@ bool ReadMoney(const uint16_t* text, const xls_locale* locale, double* value, Su
   const uint16_t* decimals = point ? kPoint : nullptr;
   const uint16_t* space = (position & 2) != 0 ? kSpace : nullptr;
   if ((position & 1) == 0) {
-    s->Build(token, space, kGrouped.units, decimals);
+    s->Build(token, space, xls_bfmt_decimal_str, decimals);
   } else {
-    s->Build(kGrouped.units, decimals, space, token);
+    s->Build(xls_bfmt_decimal_str, decimals, space, token);
   }
   return true;
 }
@@ -157,7 +150,7 @@ bool ReadGrouped(const uint16_t* text, const xls_locale* locale, double* value, 
   for (const uint16_t* p = text; *p != 0; ++p) has_group = has_group || *p == thousands;
   bool point = false;
   if (!has_group || !ReadAmount(text, text + ucs2_len(text), locale, value, &point)) return false;
-  s->format = point ? kGroupedPoint.units : kGrouped.units;
+  s->format = point ? xls_bfmt_decimal_with_decimal_str : xls_bfmt_decimal_str;
   return true;
 }
 
@@ -197,7 +190,7 @@ BrmResult Recognise(const uint16_t* text, const xls_locale* locale, const uint16
                     xls_value_t* value, Suggestion* s) {
   if (xls_format_match_simple(text, locale, value) != 0) {
     const uint32_t type = value->constant.type;
-    if ((type == XLS_VALUE_INTEGER || type == XLS_VALUE_NUMBER) && HasExponent(text)) s->format = kScientific.units;
+    if ((type == XLS_VALUE_INTEGER || type == XLS_VALUE_NUMBER) && HasExponent(text)) s->format = xls_bfmt_scientific_str;
     return NO_ERROR;
   }
   double number = 0;
@@ -267,7 +260,7 @@ BrmResult xls_autoformat_edit_string(xls_sheet_t* sheet, int32_t column, int32_t
   }
   std::free(copy);
   if (rc == NO_ERROR) {
-    const uint16_t* format = s.format != nullptr ? s.format : (cell_format != nullptr ? cell_format : kGeneral.units);
+    const uint16_t* format = s.format != nullptr ? s.format : (cell_format != nullptr ? cell_format : xls_bfmt_general_str);
     Percentage(&result->value, format);
     rc = HandOut(format, help, &result->format);
   }

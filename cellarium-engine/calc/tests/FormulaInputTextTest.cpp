@@ -13,6 +13,7 @@
 #include "cellarium-engine/calc/FormulaParser.h"
 #include "cellarium-engine/calc/FunctionTable.h"
 #include "cellarium-engine/calc/XlsLocale.h"
+#include "cellarium-engine/calc/tests/CalcTestText.h"
 #include "cellarium-engine/calc/tests/FormulaRecordScan.h"
 #include "cellarium-engine/calc/tests/FormulaTokenHarness.h"
 #include "cellarium-engine/calc/tests/FormulaTestLocales.h"
@@ -28,19 +29,8 @@ using calc_test::FormulaKind;
 using calc_test::PackedTree;
 using calc_test::ScannedFormula;
 
-std::vector<uint16_t> Utf16(const std::string& utf8) {
-  uint16_t* wide = dup2ucs2(utf8.c_str());
-  std::vector<uint16_t> out(wide, wide + ucs2_len(wide) + 1);
-  std::free(wide);
-  return out;
-}
-
-std::string Utf8(const uint16_t* text) {
-  char* narrow = dup2utf8(text);
-  std::string out = narrow != nullptr ? narrow : "";
-  std::free(narrow);
-  return out;
-}
+using calc_test::Utf16;
+using calc_test::Utf8;
 
 // text without the leading '=' parsed at (row, column) of sheet.
 BrmResult Parse(const FakeBook& book, const std::string& text, const xls_locale* locale, xls_sheet_t* sheet,
@@ -91,7 +81,7 @@ TEST_F(FormulaInputText, ParenthesesOnlyWherePrecedenceNeedsThem) {
       {"((1+2)*3)", "=(1+2)*3"}, {"1+(2*3)", "=1+2*3"},     {"2^(3^2)", "=2^3^2"},   {"(2^3)^2", "=(2^3)^2"},
       {"1-(2-3)", "=1-(2-3)"},   {"(1-2)-3", "=1-2-3"},     {"-A1^2", "=-A1^2"},     {"-(A1^2)", "=-(A1^2)"},
       {"(1+2)%", "=(1+2)%"},     {"50%", "=50%"},           {"1&2=3", "=1&2=3"},     {"1&(2=3)", "=1&(2=3)"},
-      {"(A1:B2 B1:C3)", "=A1:B2 B1:C3"}, {"A:A 'My Sheet'!1:1", "=A:A ('My Sheet'!1:1)"}, {"SUM((1+2),3)", "=SUM(1+2,3)"}, {"IF(A1,,2)", "=IF(A1,,2)"},
+      {"(A1:B2 B1:C3)", "=A1:B2 B1:C3"}, {"A:A ('My Sheet'!1:1)", "=A:A ('My Sheet'!1:1)"}, {"SUM((1+2),3)", "=SUM(1+2,3)"}, {"IF(A1,,2)", "=IF(A1,,2)"},
       {"+A1", "=+A1"},           {"Rate*2", "=Rate*2"},     {"TRUE", "=TRUE"},       {"#N/A", "=#N/A"},
       {"0.5+1E+20", "=0.5+1e+20"}, {"PI()", "=PI()"},
   };

@@ -11,6 +11,7 @@
 #include "cellarium-engine/calc/TypedDateTime.h"
 #include "cellarium-engine/calc/TypedInput.h"
 #include "cellarium-engine/calc/XlsLocale.h"
+#include "cellarium-engine/calc/tests/CalcTestText.h"
 #include "cellarium-engine/util/Clock.h"
 #include "cellarium-engine/util/Ucs2.h"
 
@@ -27,19 +28,8 @@ struct Case {
   const char* format;  // suggested; null: none checked
 };
 
-std::vector<uint16_t> Utf16(const std::string& utf8) {
-  uint16_t* wide = dup2ucs2(utf8.c_str());
-  std::vector<uint16_t> out(wide, wide + ucs2_len(wide) + 1);
-  std::free(wide);
-  return out;
-}
-
-std::string Utf8(const uint16_t* text) {
-  char* narrow = dup2utf8(text);
-  std::string out = narrow != nullptr ? narrow : "";
-  std::free(narrow);
-  return out;
-}
+using calc_test::Utf16;
+using calc_test::Utf8;
 
 class TypedInput : public ::testing::Test {
  protected:

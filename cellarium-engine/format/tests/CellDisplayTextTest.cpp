@@ -8,11 +8,14 @@
 #include "cellarium-engine/calc/XlsLocale.h"
 #include "cellarium-engine/format/CellDisplayText.h"
 #include "cellarium-engine/format/tests/FormatTestText.h"
+#include "cellarium-engine/format/tests/FormatTestValues.h"
 
 namespace {
 
 using format_test::U8;
 using format_test::W;
+constexpr auto Number = format_test::NumberValue;
+constexpr auto Locale = format_test::RegionLocale;
 
 struct Shown {
   BrmResult rc;
@@ -35,11 +38,6 @@ Shown Display(const xls_value_t& value, const char* format, uint32_t width = 0, 
   return s;
 }
 
-xls_value_t Number(double v) {
-  xls_value_t value{};
-  xls_value_double(&value, v);
-  return value;
-}
 
 // Twips of text in the default face at 10 points.
 uint32_t Width(const std::string& text) {

@@ -11,11 +11,14 @@
 #include "cellarium-engine/calc/XlsLocale.h"
 #include "cellarium-engine/format/FormulaBarText.h"
 #include "cellarium-engine/format/tests/FormatTestText.h"
+#include "cellarium-engine/format/tests/FormatTestValues.h"
 
 namespace {
 
 using format_test::U8;
 using format_test::W;
+constexpr auto Number = format_test::NumberValue;
+constexpr auto Locale = format_test::RegionLocale;
 
 struct Bar {
   BrmResult rc;
@@ -36,17 +39,7 @@ Bar FormulaBar(const xls_value_t& value, const char* format, const xls_locale* l
   return bar;
 }
 
-xls_value_t Number(double v) {
-  xls_value_t value{};
-  xls_value_double(&value, v);
-  return value;
-}
 
-xls_locale Locale(ofc_locale_type_t type) {
-  xls_locale locale{};
-  xls_init_locale_formats(&locale, type);
-  return locale;
-}
 
 TEST(FormulaBarText, Examples) {
   const struct {
