@@ -224,8 +224,9 @@ BrmResult AppendFunction(ucs2_str_builder* b, xls_sheet_t* sheet, int32_t row, i
                          const xls_packed_expr_t* packed, const xls_expr_t* node, const xls_locale* locale) {
   const expr_func_row_t* table_row = expr_func_row(node->func.number);
   if (table_row == nullptr) return AppendAscii(b, "?()");
+  // An empty local name only keeps the function from being typed; it still prints by its own.
   const uint16_t* local = locale != nullptr ? locale->function_names[node->func.number] : nullptr;
-  BrmResult rc = ucs2_str_builder_append(b, local != nullptr ? local : table_row->name);
+  BrmResult rc = ucs2_str_builder_append(b, local != nullptr && local[0] != 0 ? local : table_row->name);
   if (rc == NO_ERROR) rc = AppendUnit(b, '(');
   const uint16_t separator = ListSeparator(locale);
   for (int32_t i = 0; rc == NO_ERROR && i < expr_func_param_count(node); ++i) {

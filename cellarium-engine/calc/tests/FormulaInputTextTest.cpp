@@ -125,7 +125,7 @@ TEST_F(FormulaInputText, LocaleSeparatorsAndNames) {
   ASSERT_EQ(xls_init_locale_formats(&comma, ofc_locale_germany), NO_ERROR);
   EXPECT_EQ(RoundText("SUM(1,5;2)", &comma), "=SUM(1,5;2)");
   EXPECT_EQ(RoundText("SUM(1.5,2)"), "=SUM(1.5,2)");
-  calc_test::RenameFunctions(&comma);
+  ASSERT_EQ(calc_test::RenameFunctions(&comma), NO_ERROR);
   EXPECT_EQ(RoundText("SUMME(1;2)+WENN(1;2;3)", &comma), "=SUMME(1;2)+WENN(1;2;3)");
   xls_free_locale_strings(&comma);
 }
@@ -397,7 +397,7 @@ void RunCorpus(std::vector<Variant> variants) {
 TEST(FormulaInputTextCorpus, PrintedFormulasParseBackToTheSameTokens) {
   xls_locale german{};
   ASSERT_EQ(xls_init_locale_formats(&german, ofc_locale_germany), NO_ERROR);
-  calc_test::RenameFunctions(&german);
+  ASSERT_EQ(calc_test::RenameFunctions(&german), NO_ERROR);
   RunCorpus({{"no locale", nullptr, {}}, {"German engine locale with renamed functions", &german, {}}});
   xls_free_locale_strings(&german);
 }
