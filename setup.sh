@@ -21,6 +21,8 @@ packages=(
   python3-fonttools python3-freetype unzip openssl
   # locale sources, so tests can build a German locale of their own
   locales
+  # LibreOffice for the fixture scripts that make the display-text and typed-input tables
+  libreoffice-calc-nogui python3-uno
   # fonts the font folder is filled from
   fonts-liberation fonts-dejavu-core
 )
