@@ -15,7 +15,6 @@ namespace {
 using format_test::U8;
 using format_test::W;
 constexpr auto Number = format_test::NumberValue;
-constexpr auto Locale = format_test::RegionLocale;
 
 struct Shown {
   BrmResult rc;
