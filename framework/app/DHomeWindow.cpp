@@ -70,6 +70,7 @@ int32_t DHomeWindow::buildHomeScreen() {
   createMenu();
 
   auto* scrollArea = new QScrollArea(central);
+  scrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   central->setMinimumWidth(width());
   content->setMinimumWidth(width());
   for (QWidget* widget : {static_cast<QWidget*>(scrollArea), central, content}) {

@@ -51,6 +51,12 @@ DRecentDocumentButton::DRecentDocumentButton(const QString& path, QWidget* paren
 
 QString DRecentDocumentButton::sizeText() const { return ::sizeText(fileInfo.size()); }
 
+QSize DRecentDocumentButton::sizeHint() const {
+  QPixmap icon = iconPixmap(iconFileFor(fileInfo.fileName()));
+  int texts = QFontMetrics(nameFont()).height() + QFontMetrics(detailFont()).height();
+  return QSize(QPushButton::sizeHint().width(), qMax(icon.height(), texts) + 2 * kMargin);
+}
+
 QString DRecentDocumentButton::iconFileFor(const QString& fileName) {
   QString suffix = QFileInfo(fileName).suffix().toLower();
   for (const TypeIcon& icon : kTypeIcons) {

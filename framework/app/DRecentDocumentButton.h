@@ -13,6 +13,8 @@ class DRecentDocumentButton : public QPushButton {
   explicit DRecentDocumentButton(const QString& path, QWidget* parent = nullptr);
 
   QString sizeText() const;
+  // Room for the type icon, or for the name above the size and date.
+  QSize sizeHint() const override;
   // The type icon's file for a file name (by its suffix in any letter case); "" for none.
   static QString iconFileFor(const QString& fileName);
 

@@ -1,5 +1,6 @@
 #include "framework/app/DWindowHandler.h"
 
+#include <QSize>
 #include <QtDebug>
 
 #include "framework/app/DApplicationSettings.h"
@@ -9,6 +10,12 @@
 #include "framework/app/IWindowFactory.h"
 #include "framework/app/PlatformUtilities.h"
 #include "framework/device/MaemoAttributes.h"
+
+namespace {
+
+const QSize kDeviceScreen(800, 480);
+
+}  // namespace
 
 DWindowHandler::DWindowHandler(IWindowFactory* factory) : QObject(nullptr), factory(factory) {}
 
@@ -31,6 +38,8 @@ int32_t DWindowHandler::ShowHomeWindow() {
       return frameworkErrMemory;
     }
     setMaemoAttribute(homeWindow, MaemoAttribute::StackedWindow);
+    // The device's screen; its window manager shows every window full screen.
+    homeWindow->resize(kDeviceScreen);
     homeWindow->buildHomeScreen();
     connect(homeWindow, &DHomeWindow::openFileSignal, this, &DWindowHandler::fileOpenSlot);
     connect(homeWindow, &DHomeWindow::newFileSignal, this, &DWindowHandler::fileNewSlot);

@@ -26,7 +26,7 @@ TEST(RecentDocumentButtonTest, TypeIconsBySuffixInAnyCase) {
   for (const Case& c : cases) {
     EXPECT_EQ(DRecentDocumentButton::iconFileFor(c.name), c.icon) << c.name;
   }
-  unsetenv("OFFICINA_ICON_DIR");
+  setenv("OFFICINA_ICON_DIR", OFFICINA_FRAMEWORK_ICON_DIR, 1);
 }
 
 // The leftmost column holding the name colour, or -1.

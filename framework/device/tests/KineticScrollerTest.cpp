@@ -29,6 +29,16 @@ QAbstractKineticScroller* heldScroller(QWidget* widget) {
   return widget->property("kineticScroller").value<QAbstractKineticScroller*>();
 }
 
+// A 300 by 300 view of a column 5000 pixels tall, shown.
+bool showTallContent(QScrollArea* area) {
+  auto* content = new QLabel("content");
+  content->setFixedSize(400, 5000);
+  area->setWidget(content);
+  area->resize(300, 300);
+  area->show();
+  return QTest::qWaitForWindowExposed(area);
+}
+
 TEST_F(KineticScrollerTest, EveryScrollAreaHoldsOneFromConstructionOn) {
   QWidget parent;
   std::unique_ptr<QWidget> areas[] = {std::make_unique<QTextEdit>(), std::make_unique<QGraphicsView>(),
@@ -67,12 +77,7 @@ TEST_F(KineticScrollerTest, ModeAndOvershootReachTheScroller) {
 
 TEST_F(KineticScrollerTest, AFlickKeepsTheContentMoving) {
   QScrollArea area;
-  auto* content = new QLabel("content");
-  content->setFixedSize(400, 5000);
-  area.setWidget(content);
-  area.resize(300, 300);
-  area.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&area));
+  ASSERT_TRUE(showTallContent(&area));
   QAbstractKineticScroller* scroller = QAbstractKineticScroller::of(&area);
   scroller->setEnabled(true);
   QList<QAbstractKineticScroller::State> seen;
@@ -104,12 +109,7 @@ TEST_F(KineticScrollerTest, AFlickKeepsTheContentMoving) {
 
 TEST_F(KineticScrollerTest, ScrollToMovesTheContent) {
   QScrollArea area;
-  auto* content = new QLabel("content");
-  content->setFixedSize(400, 5000);
-  area.setWidget(content);
-  area.resize(300, 300);
-  area.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&area));
+  ASSERT_TRUE(showTallContent(&area));
   QAbstractKineticScroller::of(&area)->scrollTo(QPoint(0, 1000), 0);
   EXPECT_TRUE(officina::test::WaitUntil([&area] { return area.verticalScrollBar()->value() == 1000; }, 2000));
 }

@@ -12,8 +12,10 @@
 
 #include "testsupport/TestSupport.h"
 
-// Qt, fontconfig and the X libraries keep caches for the life of the process; they are theirs.
-extern "C" const char* __lsan_default_suppressions() {
+// Qt (with the D-Bus library it opens), fontconfig and the X libraries keep caches for the life
+// of the process; they are theirs.
+// Weak, so a test program with suppressions of its own keeps those.
+extern "C" __attribute__((weak)) const char* __lsan_default_suppressions() {
   return "leak:libQt5Core.so\n"
          "leak:libQt5Gui.so\n"
          "leak:libQt5Widgets.so\n"
@@ -21,7 +23,8 @@ extern "C" const char* __lsan_default_suppressions() {
          "leak:libqoffscreen.so\n"
          "leak:libfontconfig.so\n"
          "leak:libX11.so\n"
-         "leak:libxcb.so\n";
+         "leak:libxcb.so\n"
+         "leak:libdbus-1.so\n";  // opened by Qt on an X display
 }
 
 namespace officina::test {
@@ -44,6 +47,7 @@ QApplication* FrameworkApplication() {
     return existing;
   }
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  setenv("OFFICINA_ICON_DIR", OFFICINA_FRAMEWORK_ICON_DIR, 1);
   std::string home = FrameworkScratchDir().toStdString() + "/home";
   std::string config = home + "/.config";
   QDir().mkpath(QString::fromStdString(config));

@@ -11,7 +11,8 @@ class QApplication;
 namespace officina::test {
 
 // The process's application, made on first use. Before it is made, QT_QPA_PLATFORM defaults to
-// "offscreen", and HOME and XDG_CONFIG_HOME point at a private folder of the build tree.
+// "offscreen", HOME and XDG_CONFIG_HOME point at a private folder of the build tree, and
+// OFFICINA_ICON_DIR at the pictures drawn into the build tree.
 QApplication* FrameworkApplication();
 
 // Empties the program scope and the suite scope of the settings.
