@@ -57,23 +57,19 @@ BrmResult SetUpAfterBufferChange(cel_file* file) {
 // Makes another sheet active for one drawing and puts the previous one back on every path.
 class active_sheet_scope {
  public:
-  explicit active_sheet_scope(cel_file* file) : file_(file) {
-    uint32_t index = 0;
-    if (xls_get_active_sheet(file->workbook, &index) == NO_ERROR) saved_ = static_cast<int64_t>(index);
-  }
+  explicit active_sheet_scope(cel_file* file) : file_(file), saved_(xls_get_active_sheet(file->workbook)) {}
   ~active_sheet_scope() {
-    uint32_t index = 0;
-    if (saved_ < 0 || (xls_get_active_sheet(file_->workbook, &index) == NO_ERROR && index == saved_)) return;
-    xls_set_active_sheet(file_->workbook, static_cast<uint32_t>(saved_));
+    if (!saved_ || xls_get_active_sheet(file_->workbook) == saved_) return;
+    xls_set_active_sheet(file_->workbook, saved_);
     file_->table->update_cache_on_sheet_change();
   }
   active_sheet_scope(const active_sheet_scope&) = delete;
   active_sheet_scope& operator=(const active_sheet_scope&) = delete;
-  int64_t saved() const { return saved_; }
+  xls_sheet_t* saved() const { return saved_; }
 
  private:
   cel_file* file_;
-  int64_t saved_ = -1;
+  xls_sheet_t* saved_;
 };
 
 }  // namespace
@@ -216,8 +212,9 @@ cel_result cel_render_sheet(cel_file* file, int32_t sheet, int32_t x, int32_t y)
   if (sheet < 0 || static_cast<uint32_t>(sheet) >= file->listed_sheets.count) return generalErrInvalidParameter;
   const uint32_t index = *static_cast<const uint32_t*>(xls_array_access(&file->listed_sheets, sheet));
   active_sheet_scope active(file);
-  if (static_cast<int64_t>(index) != active.saved()) {
-    if (xls_set_active_sheet(file->workbook, index) != NO_ERROR) return generalErrInvalidParameter;
+  xls_sheet_t* target = xls_sheet_handle(file->workbook, static_cast<int32_t>(index));
+  if (target != active.saved()) {
+    if (!target || xls_set_active_sheet(file->workbook, target) != NO_ERROR) return generalErrInvalidParameter;
     table->update_cache_on_sheet_change();
   }
   cel_pixel_buffer& buffer = file->sheet_buffer;

@@ -49,9 +49,12 @@ class Drawing : public ::testing::Test {
     cel_release_file_instance(&file);
   }
   uint32_t Active() {
-    uint32_t index = 99;
-    xls_get_active_sheet(wb, &index);
-    return index;
+    current_wb_scope scope(wb);
+    return static_cast<uint32_t>(xls_sheet_index(wb, xls_get_active_sheet(wb)));
+  }
+  BrmResult Activate(int32_t index) {
+    current_wb_scope scope(wb);
+    return xls_set_active_sheet(wb, xls_sheet_handle(wb, index));
   }
   DRect CanvasSize() {
     DRect size{};
@@ -112,13 +115,13 @@ TEST_F(Drawing, TheActiveSheetStays) {
   std::vector<uint32_t> pixels(64 * 32);
   ASSERT_EQ(0u, cel_set_offscreen_buffer(file, 0, pixels.data(), 64, 32));
   ASSERT_EQ(3u, file->listed_sheets.count);
-  ASSERT_EQ(NO_ERROR, xls_set_active_sheet(wb, 0));
+  ASSERT_EQ(NO_ERROR, Activate(0));
   EXPECT_EQ(0u, cel_render_sheet(file, 2, 0, 0));
   EXPECT_EQ(0u, Active());
   EXPECT_EQ(kInvalid, cel_render_sheet(file, 3, 0, 0));
   EXPECT_EQ(kInvalid, cel_render_sheet(file, -1, 0, 0));
   EXPECT_EQ(0u, Active());
-  ASSERT_EQ(NO_ERROR, xls_set_active_sheet(wb, 1));
+  ASSERT_EQ(NO_ERROR, Activate(1));
   EXPECT_EQ(0u, cel_render_sheet(file, 0, 0, 0));
   EXPECT_EQ(1u, Active());
   EXPECT_EQ(nullptr, g_current_wb);
