@@ -228,6 +228,20 @@ uint16_t ParamIndex(const xls_expr_t& node, int32_t n) {
   return node.func.params[n];
 }
 
+// A reference to one cell handed to a function that wants references: a range of that cell.
+bool CellAsReference(const xls_expr_t& node, xls_value_t* out, BrmResult* rc) {
+  if (node.op != EXPR_OP_CELLREF || node.cellref.sheet == XLS_SHEET_DELETED ||
+      node.cellref.sheet == XLS_SHEET_WORKBOOK) {
+    return false;
+  }
+  xls_range_ref_t range{};
+  range.first = node.cellref;
+  range.second = node.cellref;
+  range.second.sheet = nullptr;
+  *rc = xls_value_range(out, &range);
+  return true;
+}
+
 BrmResult EvalFunction(xls_recalc_env* env, const xls_packed_expr_t* packed, uint32_t index, const xls_expr_t& node,
                        xls_value_t* result, uint32_t flags) {
   const int32_t count = node.func.count;
@@ -243,7 +257,12 @@ BrmResult EvalFunction(xls_recalc_env* env, const xls_packed_expr_t* packed, uin
   }
   BrmResult rc = NO_ERROR;
   for (int32_t n = 0; n < count && rc == NO_ERROR; ++n) {
-    rc = EvalChild(env, packed, index, ParamIndex(node, n), &args[n], flags | EXPR_EVAL_KEEP_EMPTY);
+    const uint16_t param = ParamIndex(node, n);
+    if (param < index && expr_func_takes_reference(node.func.number, n) &&
+        CellAsReference(packed->nodes[param], &args[n], &rc)) {
+      continue;
+    }
+    rc = EvalChild(env, packed, index, param, &args[n], flags | EXPR_EVAL_KEEP_EMPTY);
     if (args[n].kind == XLS_KIND_FORMULA && args[n].formula.cached.type == XLS_VALUE_EMPTY) {
       args[n].formula.cached.type = XLS_VALUE_INTEGER;
       args[n].formula.cached.integer = 0;
@@ -572,6 +591,10 @@ BrmResult expr_recalc(xls_recalc_env* env, xls_value_t* value) {
     return generalErrInvalidParameter;
   }
   if (value->kind != XLS_KIND_FORMULA || value->formula.expr.flags != 0) {
+    return NO_ERROR;
+  }
+  // What another workbook holds is not here: the result its writer stored stands.
+  if (xls_expr_refers_to_other_workbook(&value->formula.expr)) {
     return NO_ERROR;
   }
   env->suggested_format = nullptr;
