@@ -8,9 +8,7 @@
 #include <cstring>
 #include <new>
 
-namespace {
-
-BrmResult FromErrno(int e) {
+BrmResult cel_os_result_from_errno(int e) {
   switch (e) {
     case ENOENT: return vfileErrFileNotFound;
     case EEXIST: return vfileErrFileAlreadyExists;
@@ -23,6 +21,8 @@ BrmResult FromErrno(int e) {
     default: return vfileErrUnknown;
   }
 }
+
+namespace {
 
 BrmResult Wrap(int fd, const char* path, bool writable, bool remove_on_close, cel_os_file** out) {
   size_t length = std::strlen(path);
@@ -48,7 +48,7 @@ unsigned FileRead(void* context, void* buffer, unsigned length, unsigned offset,
     ssize_t n = ::pread(file->fd, static_cast<char*>(buffer) + done, length - done, off_t(offset) + done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
-      if (error) *error = n == 0 ? vfileErrEOF : FromErrno(errno);
+      if (error) *error = n == 0 ? vfileErrEOF : cel_os_result_from_errno(errno);
       break;
     }
     done += static_cast<unsigned>(n);
@@ -67,7 +67,7 @@ unsigned FileWrite(void* context, const void* data, unsigned length, unsigned of
     ssize_t n = ::pwrite(file->fd, static_cast<const char*>(data) + done, length - done, off_t(offset) + done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
-      if (error) *error = n == 0 ? vfileErrOutOfStorageSpace : FromErrno(errno);
+      if (error) *error = n == 0 ? vfileErrOutOfStorageSpace : cel_os_result_from_errno(errno);
       break;
     }
     done += static_cast<unsigned>(n);
@@ -82,7 +82,7 @@ unsigned FileGetSize(void* context) {
 }
 
 BrmResult FileChangeSize(void* context, unsigned new_size) {
-  if (::ftruncate(static_cast<cel_os_file*>(context)->fd, off_t(new_size)) != 0) return FromErrno(errno);
+  if (::ftruncate(static_cast<cel_os_file*>(context)->fd, off_t(new_size)) != 0) return cel_os_result_from_errno(errno);
   return NO_ERROR;
 }
 
@@ -92,7 +92,7 @@ BrmResult cel_os_file_open(const char* path, bool writable, cel_os_file** out) {
   if (!path || !out) return generalErrNULLPointer;
   *out = nullptr;
   int fd = ::open(path, (writable ? O_RDWR : O_RDONLY) | O_CLOEXEC);
-  if (fd < 0) return FromErrno(errno);
+  if (fd < 0) return cel_os_result_from_errno(errno);
   return Wrap(fd, path, writable, false, out);
 }
 
@@ -100,7 +100,7 @@ BrmResult cel_os_file_create_exclusive(const char* path, cel_os_file** out) {
   if (!path || !out) return generalErrNULLPointer;
   *out = nullptr;
   int fd = ::open(path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) return FromErrno(errno);
+  if (fd < 0) return cel_os_result_from_errno(errno);
   return Wrap(fd, path, true, true, out);
 }
 

@@ -11,6 +11,9 @@ struct cel_os_file {
   char* path;
 };
 
+// The result code of a C library error number.
+BrmResult cel_os_result_from_errno(int error_number);
+
 // Opens an existing file read-only or read-write.
 BrmResult cel_os_file_open(const char* path, bool writable, cel_os_file** out);
 

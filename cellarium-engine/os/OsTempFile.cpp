@@ -4,14 +4,20 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <new>
 #include <string>
+#include <vector>
 
 #include "platform/core/VFile.h"
 
 namespace {
 
-// UTF-16 to UTF-8; unpaired surrogates become U+FFFD.
-void AppendUtf8(const uint16_t* text, std::string* out) {
+constexpr size_t kPathMax = 4096;  // bytes of a path, without the terminator
+
+}  // namespace
+
+void cel_os_append_utf8(const uint16_t* text, std::string* out) {
   for (size_t k = 0; text && text[k]; ++k) {
     uint32_t c = text[k];
     if (c >= 0xD800 && c <= 0xDBFF && text[k + 1] >= 0xDC00 && text[k + 1] <= 0xDFFF) {
@@ -38,7 +44,17 @@ void AppendUtf8(const uint16_t* text, std::string* out) {
   }
 }
 
+namespace {
+
+// A real folder (not a link) of this user that no one else may enter.
+bool IsPrivateFolder(const std::string& folder) {
+  struct stat st;
+  if (::lstat(folder.c_str(), &st) != 0) return false;
+  return S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 0077) == 0;
+}
+
 BrmResult CopyOut(const std::string& text, char* path, size_t capacity) {
+  if (text.size() > kPathMax) return generalErrInvalidParameter;
   if (text.size() + 1 > capacity) return generalErrBufferTooSmall;
   text.copy(path, text.size());
   path[text.size()] = '\0';
@@ -47,24 +63,31 @@ BrmResult CopyOut(const std::string& text, char* path, size_t capacity) {
 
 }  // namespace
 
-BrmResult cel_os_default_work_dir(char* path, size_t capacity) {
+BrmResult cel_os_private_work_dir(const char* given, char* path, size_t capacity) {
   if (!path) return generalErrNULLPointer;
-  std::string dir = "/tmp/Cellarium-" + std::to_string(::getuid());
-  if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return vfileErrCantCreateFile;
-  struct stat st;
-  if (::lstat(dir.c_str(), &st) != 0) return vfileErrCantCreateFile;
-  if (!S_ISDIR(st.st_mode) || st.st_uid != ::getuid() || (st.st_mode & 0077) != 0) return vfileErrFileAccesDenied;
-  return CopyOut(dir, path, capacity);
+  std::string folder = given && given[0] ? given : "/tmp";
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  if (folder.size() > kPathMax) return generalErrInvalidParameter;
+  if (IsPrivateFolder(folder)) return CopyOut(folder, path, capacity);
+  folder += (folder == "/" ? "" : "/") + std::string("Cellarium-") + std::to_string(::geteuid());
+  if (folder.size() > kPathMax) return generalErrInvalidParameter;
+  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+    return errno == ENOENT || errno == ENOTDIR ? vfileErrFileNotFound : vfileErrCantCreateFile;
+  }
+  if (!IsPrivateFolder(folder)) return vfileErrFileAccesDenied;
+  return CopyOut(folder, path, capacity);
 }
+
+BrmResult cel_os_default_work_dir(char* path, size_t capacity) { return cel_os_private_work_dir(nullptr, path, capacity); }
 
 BrmResult cel_os_name_temp_file(const uint16_t* directory, uint32_t number, const uint16_t* suffix, char* path,
                                 size_t capacity) {
   if (!path || !suffix) return generalErrNULLPointer;
   std::string name;
   if (directory && directory[0]) {
-    AppendUtf8(directory, &name);
+    cel_os_append_utf8(directory, &name);
   } else {
-    char folder[4097];
+    char folder[kPathMax + 1];
     BrmResult rc = cel_os_default_work_dir(folder, sizeof folder);
     if (rc != NO_ERROR) return rc;
     name = folder;
@@ -76,13 +99,38 @@ BrmResult cel_os_name_temp_file(const uint16_t* directory, uint32_t number, cons
     number >>= 4;
   } while (number);
   name += "/" + digits + "_";
-  AppendUtf8(suffix, &name);
+  cel_os_append_utf8(suffix, &name);
   return CopyOut(name, path, capacity);
 }
 
 BrmResult cel_os_name_temp_file(const uint16_t* directory, uint32_t number, const uint16_t* suffix, VFile* file) {
   if (!file) return generalErrNULLPointer;
-  char path[4097];
+  char path[kPathMax + 1];
   BrmResult rc = cel_os_name_temp_file(directory, number, suffix, path, sizeof path);
   return rc == NO_ERROR ? file->Init(path) : rc;
+}
+
+BrmResult cel_os_resolve_work_dir(const uint16_t* given, uint16_t** out) {
+  if (!out) return generalErrNULLPointer;
+  *out = nullptr;
+  std::vector<uint16_t> folder;
+  for (size_t k = 0; given && given[k]; ++k) folder.push_back(given[k]);
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  std::string utf8;
+  if (!folder.empty()) {
+    folder.push_back(0);
+    cel_os_append_utf8(folder.data(), &utf8);
+    folder.pop_back();
+  }
+  char resolved[kPathMax + 1];
+  BrmResult rc = cel_os_private_work_dir(utf8.c_str(), resolved, sizeof resolved);
+  if (rc != NO_ERROR) return rc;
+  // The resolved folder is the given one or a folder inside it; only its ASCII tail is new, so the
+  // caller's UTF-16 stays exactly as given.
+  for (const char* p = resolved + utf8.size(); *p; ++p) folder.push_back(static_cast<unsigned char>(*p));
+  folder.push_back(0);
+  *out = new (std::nothrow) uint16_t[folder.size()];
+  if (!*out) return generalErrMemoryError;
+  std::copy(folder.begin(), folder.end(), *out);
+  return NO_ERROR;
 }

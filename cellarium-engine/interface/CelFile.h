@@ -1,0 +1,60 @@
+// The file instance behind the C interface's opaque cel_file, and the per-call state every entry
+// point sets on entry and clears on return.
+#pragma once
+
+#include <cstdint>
+
+#include "cellarium-engine/interface/CelInterface.h"
+#include "cellarium-engine/io/BrmIo.h"
+#include "cellarium-engine/os/CelConfig.h"
+
+class ICanvas;
+struct xls_cmd;
+struct xls_file;
+struct xls_locale;
+
+// A caller's pixel buffer or canvas that the engine draws into.
+struct cel_pixel_buffer {
+  int32_t depth;    // 0: 32 bits per pixel; any other value: 16
+  ICanvas* canvas;  // the caller's canvas (a counted reference), or null
+  void* pixels;     // the caller's memory, not owned
+  int32_t width;
+  int32_t height;
+};
+
+constexpr int32_t kCelDefaultDpi = 72;
+
+enum cel_render_target : uint8_t {
+  kRenderTargetNone = 0,
+  kRenderTargetChart = 1,
+  kRenderTargetSheet = 2,
+};
+
+struct cel_file {
+  xls_locale* locale;  // owned; every instance has one from its creation
+  brm_mem mem;
+  xls_file* workbook;            // owned; a document is open exactly when this is set
+  uint16_t* working_directory;   // owned: the private working folder resolved from the caller's, or null
+  cel_pixel_buffer sheet_buffer;
+  cel_pixel_buffer chart_buffer;
+  int32_t dpi;
+  char* font_folder;  // owned, UTF-8, or null
+  xls_cmd* cmd;       // owned: the command object of the open document
+  uint8_t render_target;  // cel_render_target
+  unsigned char* canvas_pixels;  // the image of a canvas the engine made itself
+  uint32_t canvas_stride;
+  uint32_t journal_id;  // 1 to 0x7FFFFFFE while a document is open, 0 before the first open
+  uint32_t checksum;    // CRC-32 of the document file
+  uint8_t view_stale;   // the sheet view's layout must be refreshed before geometry is reported
+  cel_file_configuration* configuration;  // owned
+};
+
+// Makes the instance's configuration active (and, when asked, its workbook current) for one entry
+// point, and on every return leaves no configuration active and no workbook current.
+class cel_call_scope {
+ public:
+  explicit cel_call_scope(cel_file* file, bool with_workbook = false);
+  ~cel_call_scope();
+  cel_call_scope(const cel_call_scope&) = delete;
+  cel_call_scope& operator=(const cel_call_scope&) = delete;
+};

@@ -1,0 +1,69 @@
+/* The spreadsheet engine's C interface: everything a program calls in libCellariumModule.
+ *
+ * Every call on a document goes through one opaque file instance, obtained with
+ * cel_get_file_instance and released with cel_release_file_instance. Each function returns a 32-bit
+ * result code (0 is success) except the release, which returns nothing. Texts are UTF-16 code units.
+ *
+ * A null file instance gives 0x07370003; a function that needs an open document and finds none gives
+ * 0x07370011 unless its comment says otherwise. The engine keeps process-wide state without locks:
+ * only one call may run in the engine at a time, across all instances. */
+#ifndef CELLARIUM_ENGINE_INTERFACE_CELINTERFACE_H
+#define CELLARIUM_ENGINE_INTERFACE_CELINTERFACE_H
+
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+typedef uint32_t cel_result;
+typedef struct cel_file cel_file;
+
+/* The options of a file instance's configuration. */
+enum {
+  CEL_OPTION_SELECTION_FILL = 1,   /* the sheet painter fills the selected cells; default off */
+  CEL_OPTION_SWAP_CELLS = 2,       /* cells are paged out to a swap file; default on; fixed while a
+                                      document is open */
+  CEL_OPTION_ABSOLUTE_OFFSETS = 3  /* saved view offsets are absolute; default off */
+};
+
+/* A new file instance. Both paths are optional: the font folder the sheet painter takes its fonts
+ * from, and the working folder the document's working files go in. A folder of the caller's own
+ * that no one else may enter (mode 0700, not a link) is used as it is; in any other folder, such as
+ * "/var/tmp", the engine works in "Cellarium-<uid>" inside it, which it creates with mode 0700 and
+ * refuses (0x0737010B) when it is a link, belongs to someone else or is open to others. Without a
+ * folder the engine works in "/tmp/Cellarium-<uid>".
+ * On a failure after the record was made, *out still holds it and must be released. */
+cel_result cel_get_file_instance(const uint16_t* font_folder, const uint16_t* working_folder, cel_file** out);
+
+/* Releases the instance and nulls the pointer; null is ignored. Close the document first. The last
+ * release shuts the engine's operating-system layer down (font manager, system locale). */
+void cel_release_file_instance(cel_file** file);
+
+/* The regional formats of the instance's locale: 0 United States, 1 United Kingdom, 2 Spain,
+ * 3 Germany, 4 France, 5 Italy, 6 Brazil, 7 Finland, 8 Russia; any other type gives 0x07370004. */
+cel_result cel_locale_set(cel_file* file, int32_t locale_type);
+
+/* Replaces the locale's words and formats by those of a localisation file. Not available yet:
+ * answers 0x073700FE after checking its arguments. */
+cel_result cel_locale_load_overlay_string_file(cel_file* file, const uint16_t* path);
+
+/* The engine's version text ("2.4.13.106") and build number ("106"). Each buffer given is zero-filled
+ * over its capacity (in code units) and receives as much as fits with a terminator; each needed
+ * count given receives the text's length plus one. */
+cel_result cel_get_version(uint16_t* version, uint32_t version_capacity, uint32_t* version_needed, uint16_t* build,
+                           uint32_t build_capacity, uint32_t* build_needed);
+
+/* An option of the instance's configuration (0 for an option without meaning). */
+cel_result cel_file_get_configuration_bool(cel_file* file, uint32_t option, uint8_t* value);
+/* Stores an option; option 2 cannot change while a document is open (0x07370004). */
+cel_result cel_file_set_configuration_bool(cel_file* file, uint32_t option, uint8_t value);
+
+/* Releases nothing: kept for callers that ask the engine to give memory back. Always 0. */
+cel_result cel_release_memory(cel_file* file);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* CELLARIUM_ENGINE_INTERFACE_CELINTERFACE_H */

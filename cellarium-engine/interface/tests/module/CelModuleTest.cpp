@@ -1,0 +1,70 @@
+// Drives the engine through the shared library a program links, and checks that it exports its C
+// interface and nothing else.
+#include <elf.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "cellarium-engine/interface/CelInterface.h"
+#include "testsupport/TestSupport.h"
+
+namespace {
+
+std::u16string Wide(const std::string& text) { return std::u16string(text.begin(), text.end()); }
+
+// The names a shared library defines in its dynamic symbol table, read from the ELF file.
+std::vector<std::string> DefinedDynamicSymbols(const std::vector<uint8_t>& image) {
+  std::vector<std::string> names;
+  if (image.size() < sizeof(Elf64_Ehdr) || std::memcmp(image.data(), ELFMAG, SELFMAG) != 0) return names;
+  Elf64_Ehdr header;
+  std::memcpy(&header, image.data(), sizeof header);
+  auto section = [&](size_t index) {
+    Elf64_Shdr s{};
+    const size_t at = header.e_shoff + index * sizeof(Elf64_Shdr);
+    if (index < header.e_shnum && at + sizeof s <= image.size()) std::memcpy(&s, image.data() + at, sizeof s);
+    return s;
+  };
+  for (size_t k = 0; k < header.e_shnum; ++k) {
+    const Elf64_Shdr symbols = section(k);
+    if (symbols.sh_type != SHT_DYNSYM || symbols.sh_offset + symbols.sh_size > image.size()) continue;
+    const Elf64_Shdr strings = section(symbols.sh_link);
+    for (size_t at = symbols.sh_offset; at + sizeof(Elf64_Sym) <= symbols.sh_offset + symbols.sh_size;
+         at += sizeof(Elf64_Sym)) {
+      Elf64_Sym sym;
+      std::memcpy(&sym, image.data() + at, sizeof sym);
+      if (sym.st_shndx == SHN_UNDEF || sym.st_name == 0 || strings.sh_offset + sym.st_name >= image.size()) continue;
+      names.emplace_back(reinterpret_cast<const char*>(image.data() + strings.sh_offset + sym.st_name));
+    }
+  }
+  return names;
+}
+
+TEST(CelModule, ExportsOnlyTheCInterface) {
+  std::vector<uint8_t> image;
+  ASSERT_TRUE(officina::test::ReadFileBytes(CEL_MODULE_PATH, &image));
+  const std::vector<std::string> names = DefinedDynamicSymbols(image);
+  EXPECT_GT(names.size(), 5u);
+  for (const std::string& name : names) EXPECT_EQ(0u, name.rfind("cel_", 0)) << "exported: " << name;
+}
+
+TEST(CelModule, InstanceThroughTheLibrary) {
+  const std::string work = officina::test::MakeTempDir();
+  cel_file* file = nullptr;
+  ASSERT_EQ(0u, cel_get_file_instance(nullptr, reinterpret_cast<const uint16_t*>(Wide(work).c_str()), &file));
+  ASSERT_NE(nullptr, file);
+  uint8_t value = 0;
+  ASSERT_EQ(0u, cel_file_get_configuration_bool(file, CEL_OPTION_SWAP_CELLS, &value));
+  EXPECT_EQ(1, value);
+  EXPECT_EQ(0x07370004u, cel_locale_set(file, 9));
+  EXPECT_EQ(0x07370003u, cel_locale_set(nullptr, 0));
+  uint16_t version[16];
+  uint32_t needed = 0;
+  ASSERT_EQ(0u, cel_get_version(version, 16, &needed, nullptr, 0, nullptr));
+  EXPECT_EQ(u"2.4.13.106", std::u16string(reinterpret_cast<char16_t*>(version)));
+  cel_release_file_instance(&file);
+  EXPECT_EQ(nullptr, file);
+}
+
+}  // namespace

@@ -1,0 +1,71 @@
+#include "cellarium-engine/os/OsMove.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <stdio.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "cellarium-engine/os/FileReplace.h"
+#include "cellarium-engine/os/OsFile.h"
+#include "cellarium-engine/os/OsMemory.h"
+#include "platform/core/VFile.h"
+
+namespace {
+
+constexpr size_t kPathMax = 4096;
+
+// The file's full path; one longer than a path may be is refused rather than cut.
+BrmResult PathOf(VFile* file, std::string* path) {
+  unsigned length = 0;
+  BrmResult rc = file->GetFileInfo(nullptr, nullptr, &length, nullptr);
+  if (rc != NO_ERROR) return rc;
+  if (length == 0 || length > kPathMax) return generalErrInvalidParameter;
+  char full[kPathMax + 1];
+  rc = file->GetFileInfo(full, nullptr);
+  *path = full;
+  return rc;
+}
+
+// Copies the whole source file into the replacement's stream.
+BrmResult CopyFrom(void* context, brm_io* out) {
+  cel_os_file* source = nullptr;
+  BrmResult rc = cel_os_file_open(static_cast<const char*>(context), false, &source);
+  if (rc != NO_ERROR) return rc;
+  brm_io in;
+  brm_io_get_from_os_file(source, &in);
+  brm_mem mem;
+  cel_os_get_mem(&mem);
+  rc = copy_data(out, &in, &mem);
+  cel_os_file_close(&source);
+  return rc;
+}
+
+// The moved file keeps the access of the document it replaces, not that of a private working file.
+BrmResult TakeMode(const char* source, const std::string& destination) {
+  int fd = ::open(source, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return static_cast<BrmResult>(errno);  // as a failed rename reports it
+  BrmResult rc = cel_file_replace_take_mode(fd, destination);
+  ::close(fd);
+  return rc;
+}
+
+}  // namespace
+
+BrmResult cel_os_move(VFile* destination, VFile* source) {
+  if (!destination || !source) return generalErrNULLPointer;
+  std::string to, from, target;
+  BrmResult rc = PathOf(destination, &to);
+  if (rc == NO_ERROR) rc = PathOf(source, &from);
+  if (rc == NO_ERROR) rc = cel_file_replace_resolve(to.c_str(), &target);
+  if (rc == NO_ERROR) rc = TakeMode(from.c_str(), target);
+  if (rc != NO_ERROR) return rc;
+  if (::rename(from.c_str(), target.c_str()) == 0) return cel_file_replace_flush_folder(target);
+  if (errno != EXDEV) return static_cast<BrmResult>(errno);
+  rc = cel_file_replace(target.c_str(), CopyFrom, const_cast<char*>(from.c_str()));
+  if (rc != NO_ERROR) return rc;
+  // The document is in place; a source that cannot be deleted stays in the private folder.
+  source->Destroy();
+  return NO_ERROR;
+}
