@@ -144,6 +144,15 @@ xls_sheet_t* NextSheet(void* context, xls_sheet_t* sheet) {
   return index < 0 ? nullptr : SheetAt(wb, index + 1);
 }
 
+// The cell at a position with a reference taken, or null (no such cell, or rc holds why not).
+xls_cell_t* FindCell(void* context, xls_sheet_t* sheet, int32_t row, int32_t column, BrmResult* rc) {
+  *rc = NO_ERROR;
+  if (!IsRealSheet(Wb(context), sheet) || row < 0 || column < 0) {
+    return nullptr;
+  }
+  return cel_cell_cache_find_cell(&sheet->cells, static_cast<uint32_t>(column), static_cast<uint32_t>(row), rc);
+}
+
 bool Is1904(void* context) {
   return xls_1904_dates(Wb(context));
 }
@@ -152,12 +161,8 @@ BrmResult ReadBasic(void* context, xls_sheet_t* sheet, int32_t row, int32_t colu
                     uint32_t* kind) {
   *out = xls_basic_value_t{};
   *kind = XLS_RECALC_MISSING;
-  if (!IsRealSheet(Wb(context), sheet) || row < 0 || column < 0) {
-    return NO_ERROR;
-  }
   BrmResult rc = NO_ERROR;
-  xls_cell_t* cell =
-      cel_cell_cache_find_cell(&sheet->cells, static_cast<uint32_t>(column), static_cast<uint32_t>(row), &rc);
+  xls_cell_t* cell = FindCell(context, sheet, row, column, &rc);
   if (cell == nullptr) {
     return rc;  // no such cell, or its page could not be read
   }
@@ -179,8 +184,7 @@ const unsigned short* DateFormat(void* context, xls_sheet_t* sheet, int32_t row,
   if (IsRealSheet(wb, sheet) && row >= 0 && column >= 0 &&
       xls_position_xf(sheet, static_cast<uint32_t>(column), static_cast<uint32_t>(row), &xf) == NO_ERROR) {
     BrmResult rc = NO_ERROR;
-    xls_cell_t* cell =
-        cel_cell_cache_find_cell(&sheet->cells, static_cast<uint32_t>(column), static_cast<uint32_t>(row), &rc);
+    xls_cell_t* cell = FindCell(context, sheet, row, column, &rc);
     if (cell != nullptr) {
       xf = cell->xf;
       cel_cell_cache_release(cell);
@@ -202,12 +206,8 @@ const unsigned short* DateFormat(void* context, xls_sheet_t* sheet, int32_t row,
 
 BrmResult xls_dep_read_cell(void* context, xls_sheet_t* sheet, int32_t row, int32_t column, xls_value_t* out) {
   xls_value_empty(out);
-  if (!IsRealSheet(Wb(context), sheet) || row < 0 || column < 0) {
-    return NO_ERROR;
-  }
   BrmResult rc = NO_ERROR;
-  xls_cell_t* cell =
-      cel_cell_cache_find_cell(&sheet->cells, static_cast<uint32_t>(column), static_cast<uint32_t>(row), &rc);
+  xls_cell_t* cell = FindCell(context, sheet, row, column, &rc);
   if (cell == nullptr) {
     return rc;  // no such cell, or its page could not be read
   }
