@@ -28,27 +28,6 @@ bool Skipped(const xls_basic_value_t& value, uint16_t flags) {
   }
 }
 
-// The rows and columns a block over span needs: the rectangle cut after the last used row and column
-// of any of its sheets.
-cell_rect_t BlockRect(const xls_recalc_env* env, const xls_range_span& span) {
-  if (env->used_area == nullptr) {
-    return span.rect;
-  }
-  int32_t last_row = -1;
-  int32_t last_column = -1;
-  xls_sheet_t* sheet = span.first_sheet;
-  for (int32_t s = 0; s < span.sheets; ++s, sheet = xls_range_sheet_after(env, sheet, 1)) {
-    cell_rect_t used{-1, -1, -1, -1};
-    env->used_area(env->read_cell_context, sheet, &used);
-    last_row = std::max(last_row, used.last_row);
-    last_column = std::max(last_column, used.last_column);
-  }
-  cell_rect_t rect = span.rect;
-  rect.last_row = std::min(rect.last_row, last_row);
-  rect.last_column = std::min(rect.last_column, last_column);
-  return rect;
-}
-
 uint64_t Extent(int32_t first, int32_t last) {
   return last < first ? 0 : static_cast<uint64_t>(last - first) + 1;
 }
@@ -192,6 +171,25 @@ BrmResult xls_array_collect_num(const xls_basic_value_t* array, xls_value_t* err
   return NO_ERROR;
 }
 
+cell_rect_t xls_range_block_rect(const xls_recalc_env* env, const xls_range_span& span) {
+  if (env->used_area == nullptr) {
+    return span.rect;
+  }
+  int32_t last_row = -1;
+  int32_t last_column = -1;
+  xls_sheet_t* sheet = span.first_sheet;
+  for (int32_t s = 0; s < span.sheets; ++s, sheet = xls_range_sheet_after(env, sheet, 1)) {
+    cell_rect_t used{-1, -1, -1, -1};
+    env->used_area(env->read_cell_context, sheet, &used);
+    last_row = std::max(last_row, used.last_row);
+    last_column = std::max(last_column, used.last_column);
+  }
+  cell_rect_t rect = span.rect;
+  rect.last_row = std::min(rect.last_row, last_row);
+  rect.last_column = std::min(rect.last_column, last_column);
+  return rect;
+}
+
 BrmResult xls_range_collect_basic_value(xls_value_t* error, const xls_range_ref_t* range, xls_basic_block* block,
                                         xls_recalc_env* env) {
   *block = xls_basic_block{};
@@ -200,7 +198,7 @@ BrmResult xls_range_collect_basic_value(xls_value_t* error, const xls_range_ref_
   if (rc != NO_ERROR) {
     return rc;
   }
-  const cell_rect_t rect = BlockRect(env, span);
+  const cell_rect_t rect = xls_range_block_rect(env, span);
   const uint64_t rows = Extent(rect.first_row, rect.last_row);
   const uint64_t columns = Extent(rect.first_column, rect.last_column);
   const uint64_t total = rows * columns * static_cast<uint64_t>(span.sheets);

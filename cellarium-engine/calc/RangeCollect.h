@@ -98,6 +98,9 @@ struct xls_basic_block {
   int32_t columns;
 };
 
+// The rectangle a block over span holds: cut after the last used row and column of any of its sheets.
+cell_rect_t xls_range_block_rect(const xls_recalc_env* env, const xls_range_span& span);
+
 // Failures: "#REF!" and sdmErrRef for a deleted sheet, "#VALUE!" and sdmErrValue for an unreadable
 // cell, error 261 and generalErrMemoryError for memory or a range past the cap.
 BrmResult xls_range_collect_basic_value(xls_value_t* error, const xls_range_ref_t* range, xls_basic_block* block,

@@ -16,12 +16,10 @@ constexpr double kGrowthBound = 1.7976931348623157e298;
 constexpr double kTolerance = 1e-10;
 constexpr uint16_t kCashFlowFlags = 0x0309;
 
-// (1 + r)^n.
+// (1 + r)^n, through pow as the files' writers compute it: exp(n ln(1 + r)) differs from their results
+// in the 14th digit.
 double Compound(double r, double n) {
-  if (r < -0.5 || r > 0.5) {
-    return std::pow(1 + r, n);
-  }
-  return std::exp(n * std::log1p(r));
+  return std::pow(1 + r, n);
 }
 
 // ((1 + r)^n - 1) / r.

@@ -51,28 +51,6 @@ Order Compare(const xls_basic_value_t& e, const xls_basic_value_t& k) {
   return Order::kNotComparable;
 }
 
-// The position of the entry the search ends at, or -1. mode: 0 exact, 1 ascending, -1 descending.
-int64_t Search(const xls_basic_value_t* entries, int64_t n, int64_t stride, const xls_basic_value_t& key, int mode) {
-  const Order near = mode > 0 ? Order::kBelow : Order::kAbove;
-  const Order far = mode > 0 ? Order::kAbove : Order::kBelow;
-  int64_t candidate = -1;
-  for (int64_t i = 0; i < n; ++i) {
-    const Order order = Compare(entries[i * stride], key);
-    if (order == Order::kEqual) {
-      return i;
-    }
-    if (mode == 0 || order == Order::kNotComparable) {
-      continue;
-    }
-    if (order == near) {
-      candidate = i;
-    } else if (order == far && candidate >= 0) {
-      return candidate;
-    }
-  }
-  return candidate;
-}
-
 // A lookup key: an error is passed on, a range refused.
 bool KeyOf(xls_value_t* result, const xls_value_t& arg, xls_basic_value_t* key) {
   const xls_basic_value_t* basic = functions::IsRange(arg) ? nullptr : functions::ScalarOf(arg);
@@ -88,14 +66,108 @@ bool KeyOf(xls_value_t* result, const xls_value_t& arg, xls_basic_value_t* key) 
   return true;
 }
 
-// A vector searched by MATCH or by the lookups: a block of a range's cells, or an array's elements.
-struct Vector {
-  xls_basic_block block{};
-  const xls_basic_value_t* entries = nullptr;
-  int64_t count = 0;
-  int64_t stride = 1;
-  ~Vector() { xls_basic_block_free(&block); }
+// The entries a search visits: an array's elements, or a range's cells read one at a time as the
+// search reaches them (sheet by sheet, row by row), so that an ordered search over a long table stops
+// where it ends instead of reading the whole table first. Rows and columns after the last used ones
+// hold nothing and are left out.
+class Vector {
+ public:
+  ~Vector() { xls_free_basic_value(&holder_); }
+
+  void FromArray(const xls_basic_value_t* elements, int64_t count, int64_t stride) {
+    elements_ = elements;
+    count_ = count;
+    stride_ = stride;
+  }
+
+  // False with the error in result for a range on a deleted sheet or one past the cap.
+  bool FromRange(xls_value_t* result, xls_recalc_env* env, const xls_range_ref_t* range) {
+    if (xls_range_span_of(env, range, &span_, result) != NO_ERROR) {
+      return false;
+    }
+    env_ = env;
+    rect_ = xls_range_block_rect(env, span_);
+    rows_ = rect_.last_row < rect_.first_row ? 0 : rect_.last_row - rect_.first_row + 1;
+    columns_ = rect_.last_column < rect_.first_column ? 0 : rect_.last_column - rect_.first_column + 1;
+    count_ = static_cast<int64_t>(rows_) * columns_ * span_.sheets;
+    sheet_ = span_.first_sheet;
+    return true;
+  }
+
+  int64_t count() const { return count_; }
+  int64_t per_sheet() const { return static_cast<int64_t>(rows_) * columns_; }
+  int32_t columns() const { return columns_; }
+  bool failed() const { return failed_; }
+
+  // Entry i, valid until the next call; an empty value when it cannot be read (failed() tells).
+  const xls_basic_value_t& At(int64_t i) {
+    if (elements_ != nullptr) {
+      return elements_[i * stride_];
+    }
+    xls_free_basic_value(&holder_);
+    const int64_t step = i / per_sheet();
+    for (; sheet_step_ < step; ++sheet_step_) {
+      sheet_ = xls_range_sheet_after(env_, sheet_, 1);
+    }
+    const int64_t within = i % per_sheet();
+    uint32_t kind = XLS_RECALC_MISSING;
+    if (xls_recalc_read_basic(env_, sheet_, rect_.first_row + static_cast<int32_t>(within / columns_),
+                              rect_.first_column + static_cast<int32_t>(within % columns_), &holder_,
+                              &kind) != NO_ERROR) {
+      failed_ = true;
+      xls_free_basic_value(&holder_);
+    }
+    if (holder_.type == XLS_VALUE_ARRAY) {
+      return holder_.array.rows > 0 && holder_.array.columns > 0 && holder_.array.elements != nullptr
+                 ? holder_.array.elements[0]
+                 : Empty();
+    }
+    return holder_;
+  }
+
+ private:
+  static const xls_basic_value_t& Empty() {
+    static const xls_basic_value_t empty{};
+    return empty;
+  }
+  const xls_basic_value_t* elements_ = nullptr;
+  int64_t count_ = 0;
+  int64_t stride_ = 1;
+  xls_recalc_env* env_ = nullptr;
+  xls_range_span span_{};
+  cell_rect_t rect_{};
+  int32_t rows_ = 0;
+  int32_t columns_ = 0;
+  xls_sheet_t* sheet_ = nullptr;
+  int64_t sheet_step_ = 0;
+  xls_basic_value_t holder_{};
+  bool failed_ = false;
 };
+
+// The position of the entry the search ends at, or -1. mode: 0 exact, 1 ascending, -1 descending.
+int64_t Search(Vector* vector, const xls_basic_value_t& key, int mode) {
+  const Order near = mode > 0 ? Order::kBelow : Order::kAbove;
+  const Order far = mode > 0 ? Order::kAbove : Order::kBelow;
+  int64_t candidate = -1;
+  for (int64_t i = 0; i < vector->count(); ++i) {
+    const Order order = Compare(vector->At(i), key);
+    if (vector->failed()) {
+      return -1;
+    }
+    if (order == Order::kEqual) {
+      return i;
+    }
+    if (mode == 0 || order == Order::kNotComparable) {
+      continue;
+    }
+    if (order == near) {
+      candidate = i;
+    } else if (order == far && candidate >= 0) {
+      return candidate;
+    }
+  }
+  return candidate;
+}
 
 // The mode argument: 1 when absent; else its sign.
 bool ModeOf(xls_value_t* result, xls_recalc_env* env, const xls_value_t* args, int count, int index, int* mode) {
@@ -140,17 +212,13 @@ void Lookup(xls_value_t* result, xls_recalc_env* env, xls_value_t* args, int cou
     first.second.column = by_rows ? rect.first_column : rect.last_column;
     first.first.row_relative = first.first.column_relative = 0;
     first.second.row_relative = first.second.column_relative = 0;
-    if (xls_range_collect_basic_value(result, &first, &vector.block, env) != NO_ERROR) {
+    if (!vector.FromRange(result, env, &first)) {
       return;
     }
-    vector.entries = vector.block.values;
-    vector.count = static_cast<int64_t>(vector.block.rows) * vector.block.columns * vector.block.sheets;
     other_extent = by_rows ? rect.last_column - rect.first_column + 1 : rect.last_row - rect.first_row + 1;
   } else if (functions::IsArrayConstant(table)) {
     const auto& array = table.constant.array;
-    vector.entries = array.elements;
-    vector.count = by_rows ? array.rows : array.columns;
-    vector.stride = by_rows ? array.columns : 1;
+    vector.FromArray(array.elements, by_rows ? array.rows : array.columns, by_rows ? array.columns : 1);
     other_extent = by_rows ? array.columns : array.rows;
   } else {
     const xls_basic_value_t* basic = functions::ScalarOf(table);
@@ -173,7 +241,11 @@ void Lookup(xls_value_t* result, xls_recalc_env* env, xls_value_t* args, int cou
     }
     mode = approximate != 0 ? 1 : 0;
   }
-  const int64_t found = vector.entries == nullptr ? -1 : Search(vector.entries, vector.count, vector.stride, key, mode);
+  const int64_t found = Search(&vector, key, mode);
+  if (vector.failed()) {
+    SetError(result, BIFF_ERR_VALUE);
+    return;
+  }
   if (found < 0) {
     SetError(result, BIFF_ERR_NA);
     return;
@@ -192,7 +264,7 @@ void Lookup(xls_value_t* result, xls_recalc_env* env, xls_value_t* args, int cou
     return;
   }
   // Over a 3-D table the found position runs on across the sheets, one block of rows each.
-  const int64_t per_sheet = static_cast<int64_t>(vector.block.rows) * vector.block.columns;
+  const int64_t per_sheet = vector.per_sheet();
   const int64_t sheet_step = per_sheet == 0 ? 0 : found / per_sheet;
   const int64_t within = per_sheet == 0 ? found : found % per_sheet;
   const int32_t width = span.rect.last_column - span.rect.first_column + 1;
@@ -393,19 +465,16 @@ void xls_func_match(xls_value_t* result, xls_recalc_env* env, xls_value_t* args,
       SetError(result, BIFF_ERR_NA);
       return;
     }
-    if (xls_range_collect_basic_value(result, source.range, &vector.block, env) != NO_ERROR) {
+    if (!vector.FromRange(result, env, source.range)) {
       return;
     }
-    vector.entries = vector.block.values;
-    vector.count = static_cast<int64_t>(vector.block.rows) * vector.block.columns * vector.block.sheets;
   } else if (functions::IsArrayConstant(source)) {
     const auto& array = source.constant.array;
     if (array.rows != 1 && array.columns != 1) {
       SetError(result, BIFF_ERR_NA);
       return;
     }
-    vector.entries = array.elements;
-    vector.count = static_cast<int64_t>(array.rows) * array.columns;
+    vector.FromArray(array.elements, static_cast<int64_t>(array.rows) * array.columns, 1);
   } else {
     const xls_basic_value_t* basic = functions::ScalarOf(source);
     SetError(result, basic != nullptr && basic->type == XLS_VALUE_ERROR ? basic->error : BIFF_ERR_VALUE);
@@ -415,7 +484,11 @@ void xls_func_match(xls_value_t* result, xls_recalc_env* env, xls_value_t* args,
   if (!ModeOf(result, env, args, count, 2, &mode)) {
     return;
   }
-  const int64_t found = vector.entries == nullptr ? -1 : Search(vector.entries, vector.count, 1, key, mode);
+  const int64_t found = Search(&vector, key, mode);
+  if (vector.failed()) {
+    SetError(result, BIFF_ERR_VALUE);
+    return;
+  }
   if (found < 0) {
     SetError(result, BIFF_ERR_NA);
     return;

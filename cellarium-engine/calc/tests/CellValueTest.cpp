@@ -268,6 +268,10 @@ TEST(CellValueCoercion, StringNumbers) {
   EXPECT_FALSE(xls_is_string_number(&number, calc_test::Wide("").data()));
   EXPECT_FALSE(xls_is_string_number(&number, nullptr));
   EXPECT_FALSE(xls_is_string_number(&number, calc_test::Wide("abc").data()));
+  // Only decimal notation: no hexadecimal, infinity or not-a-number, nothing beyond the double range.
+  for (const char* text : {"0x10", "inf", "-INF", "nan", "1e400", "-1e999"}) {
+    EXPECT_FALSE(xls_is_string_number(&number, calc_test::Wide(text).data())) << text;
+  }
 }
 
 TEST(CellValueCoercion, TruthValues) {
