@@ -1,11 +1,12 @@
-// The one clock of the engine: NOW, TODAY and the current year of typed dates read it. Tests set a
-// fixed time so that what depends on the clock is reproducible.
+// The engine's one clock. Everything that asks for "now" (the year a typed day and month fall
+// in, and the date functions) reads it here, so tests can fix the time.
 #pragma once
 
 #include <ctime>
 
-// The current time: the system's, or the time set with cel_clock_set.
-std::time_t cel_clock_now();
-// Fixes the time the clock answers; cel_clock_reset goes back to the system's clock.
-void cel_clock_set(std::time_t fixed);
-void cel_clock_reset();
+// The current time: the fixed one when set, else the system's.
+time_t cel_clock_now();
+// Fixes the time that cel_clock_now reports; 0 returns to the system clock.
+void cel_clock_set_fixed(time_t t);
+// The current local year, as years since 1900.
+int cel_clock_current_year();

@@ -70,6 +70,8 @@ void Evaluate(Cells* cells, xls_sheet_t* sheet, const xls_packed_expr_t* expr) {
   const xls_expr_t* root = expr_root_expr(expr);
   if (root == nullptr) return;
   xls_recalc_env env = cells->store.Env(sheet, 17, 3);
+  // The used area lets whole-column ranges cost only the cells there are, as in a workbook.
+  env.used_area = [](void*, xls_sheet_t*, cell_rect_t* area) { *area = cell_rect_t{0, 0, 7, 5}; };
   xls_value_t result{};
   const BrmResult rc = expr_eval_node(&env, expr, root, &result, 0);
   if (rc != NO_ERROR && rc != generalErrMemoryError) abort();

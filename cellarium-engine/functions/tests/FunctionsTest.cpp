@@ -265,13 +265,13 @@ TEST(DateFunctions, SerialsOfBothDateSystems) {
 TEST(DateFunctions, NowAndTodayReadTheOneClock) {
   setenv("TZ", "UTC", 1);
   tzset();
-  cel_clock_set(1230768000 + 18 * 3600);  // 1 January 2009, 18:00 UTC
+  cel_clock_set_fixed(1230768000 + 18 * 3600);  // 1 January 2009, 18:00 UTC
   FunctionSheet sheet;
   EXPECT_EQ(sheet.Eval("TODAY()"), "i39814");
   EXPECT_EQ(sheet.Eval("NOW()"), "39814.75");
   sheet.date1904 = true;
   EXPECT_EQ(sheet.Eval("TODAY()"), "i38352");
-  cel_clock_reset();
+  cel_clock_set_fixed(0);
 }
 
 TEST(FinancialFunctions, TimeValueAndDepreciation) {

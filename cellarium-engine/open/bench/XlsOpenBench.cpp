@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "cellarium-engine/cells/CellAccess.h"
 #include "cellarium-engine/io/tests/BudgetMem.h"
 #include "cellarium-engine/io/tests/MemStream.h"
 #include "cellarium-engine/model/SwapFile.h"
