@@ -3,6 +3,7 @@
 #   bash setup.sh           install what is missing, then configure and build the programs
 #   bash setup.sh --test    the same for the test build (sanitizers, fuzz targets)
 #   bash setup.sh --bench   the same for the release build with benchmarks
+#   bash setup.sh --tsan    the framework and its tests alone, with ThreadSanitizer
 # Installs with apt-get when run as root; otherwise prints the apt-get line to run and stops.
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -23,6 +24,13 @@ packages=(
   locales
   # fonts the font folder is filled from
   fonts-liberation fonts-dejavu-core
+  # Latin Extended-B, Vietnamese and extended Cyrillic widths of the built-in font metrics
+  fonts-liberation2
+  # LibreOffice headless: the sheet renderings the painting test compares with
+  libreoffice-calc-nogui
+  python3-uno
+  # pdftoppm: LibreOffice's printed sheets rasterised for the painting comparison
+  poppler-utils
 )
 
 missing=()
@@ -60,6 +68,12 @@ case "$mode" in
       -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
       -DOFFICINA_SANITIZE=ON -DOFFICINA_FUZZ=ON -DOFFICINA_TESTS=ON
     ;;
+  --tsan)
+    dir=build/tsan
+    [ -f "$dir/build.ninja" ] || cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+      -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
+      -DOFFICINA_TSAN=ON -DOFFICINA_TESTS=ON
+    ;;
   --bench)
     dir=build/release
     [ -f "$dir/build.ninja" ] || cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
@@ -71,7 +85,7 @@ case "$mode" in
       -DCMAKE_INTERPROCEDURAL_OPTIMIZATION=ON -DOFFICINA_TESTS=OFF
     ;;
   *)
-    echo "usage: bash setup.sh [--test|--bench]" >&2
+    echo "usage: bash setup.sh [--test|--bench|--tsan]" >&2
     exit 2
     ;;
 esac

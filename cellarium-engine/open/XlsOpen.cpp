@@ -5,8 +5,10 @@
 #include <cstring>
 
 #include "cellarium-engine/biff/BiffSubstream.h"
+#include "cellarium-engine/biff/RowBlocks.h"
 #include "cellarium-engine/calc/ExprEval.h"
 #include "cellarium-engine/cells/CellAccess.h"
+#include "cellarium-engine/cells/CellStream.h"
 #include "cellarium-engine/cells/SheetProperties.h"
 #include "cellarium-engine/io/IoStack.h"
 #include "cellarium-engine/io/OleFile.h"
@@ -232,6 +234,21 @@ void xls_open_release(xls_file** wb) {
 
 namespace {
 
+// Every worksheet gets a checked INDEX, rebuilt (or made) where it is missing or disagrees with the
+// row blocks: reading a row's record (its format, its height) goes through it.
+BrmResult VerifyIndexes(xls_file* wb) {
+  for (uint32_t k = 0; k < wb->sheet_info.count; ++k) {
+    xls_sheet_t* sheet = wb->sheets[k];
+    if (sheet->type != 0) continue;
+    uint32_t index = sheet->index_offset;
+    const BrmResult rc = xls_verify_INDEX(&wb->pool, wb->stream, wb->record1, wb->record2, sheet->bof_offset, &index,
+                                          xls_shift_stream_positions, wb);
+    if (rc != NO_ERROR) return rc;
+    sheet->index_offset = index;
+  }
+  return NO_ERROR;
+}
+
 BrmResult OpenBinary(const xls_pool* pool, xls_file** out, int load_cells, const xls_locale* locale,
                      const uint16_t* password) {
   xls_file* wb = xls_file_create(pool);
@@ -260,6 +277,9 @@ BrmResult OpenBinary(const xls_pool* pool, xls_file** out, int load_cells, const
   }
   if (rc == NO_ERROR && load_cells != 0) {
     rc = xls_read_sheets(wb);
+  }
+  if (rc == NO_ERROR && load_cells != 0) {
+    rc = VerifyIndexes(wb);
   }
   if (rc == NO_ERROR && load_cells != 0) {
     rc = StartTracking(wb, locale);

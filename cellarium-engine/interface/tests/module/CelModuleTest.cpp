@@ -1,8 +1,9 @@
 // Drives the engine through the shared library a program links, and checks that it exports its C
-// interface and nothing else.
+// interface and the glyph kit, and nothing else.
 #include <elf.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -41,12 +42,22 @@ std::vector<std::string> DefinedDynamicSymbols(const std::vector<uint8_t>& image
   return names;
 }
 
-TEST(CelModule, ExportsOnlyTheCInterface) {
+bool Exported(const std::string& name) {
+  for (const char* prefix : {"cel_", "brm_glyph_", "brmbit_"}) {
+    if (name.rfind(prefix, 0) == 0) return true;
+  }
+  return false;
+}
+
+TEST(CelModule, ExportsOnlyTheCInterfaceAndTheGlyphKit) {
   std::vector<uint8_t> image;
   ASSERT_TRUE(officina::test::ReadFileBytes(CEL_MODULE_PATH, &image));
   const std::vector<std::string> names = DefinedDynamicSymbols(image);
   EXPECT_GT(names.size(), 5u);
-  for (const std::string& name : names) EXPECT_EQ(0u, name.rfind("cel_", 0)) << "exported: " << name;
+  for (const std::string& name : names) EXPECT_TRUE(Exported(name)) << "exported: " << name;
+  for (const char* kit : {"brm_glyph_cache_init", "brm_glyph_render", "brmbit_draw_glyph", "brmbit_get_pixel"}) {
+    EXPECT_NE(names.end(), std::find(names.begin(), names.end(), kit)) << kit;
+  }
 }
 
 TEST(CelModule, InstanceThroughTheLibrary) {
