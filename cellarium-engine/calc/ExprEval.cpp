@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "cellarium-engine/calc/FunctionTable.h"
+#include "cellarium-engine/calc/RangeCollect.h"
 
 namespace {
 
@@ -131,6 +132,12 @@ BrmResult EvalComparison(xls_recalc_env* env, const xls_packed_expr_t* packed, u
   return NO_ERROR;
 }
 
+// An array of a range's cells is built whole; past the collections' cap (a whole sheet would take
+// hundreds of megabytes) the value is the engine's out-of-memory error instead.
+bool TooLargeForArray(int32_t rows, int32_t columns) {
+  return static_cast<uint64_t>(rows) * static_cast<uint64_t>(columns) > kXlsMaxCollectedCells;
+}
+
 // Turns a range operand of arithmetic into an array of its cells on the current sheet; a range that
 // names a sheet of its own becomes #REF!.
 BrmResult RangeToArray(xls_recalc_env* env, xls_value_t* operand) {
@@ -154,12 +161,19 @@ BrmResult RangeToArray(xls_recalc_env* env, xls_value_t* operand) {
     xls_value_error(operand, BIFF_ERR_REF);
     return NO_ERROR;
   }
+  if (TooLargeForArray(rows, columns)) {
+    xls_value_error(operand, BIFF_ERR_NO_MEMORY);
+    return NO_ERROR;
+  }
   BrmResult rc = xls_value_array(operand, rows, static_cast<uint16_t>(columns));
   if (rc != NO_ERROR || env->read_cell == nullptr) {
     return rc;
   }
-  for (int32_t r = 0; r < rows; ++r) {
-    for (int32_t c = 0; c < columns; ++c) {
+  // Only the used area holds cells; the elements outside it stay empty.
+  const cell_rect_t used =
+      xls_range_clip_to_used(env, env->sheet, cell_rect_t{first_row, first_column, last_row, last_column});
+  for (int32_t r = used.first_row - first_row; r <= used.last_row - first_row; ++r) {
+    for (int32_t c = used.first_column - first_column; c <= used.last_column - first_column; ++c) {
       Operand cell;
       rc = env->read_cell(env->read_cell_context, env->sheet, first_row + r, first_column + c, &cell.value);
       if (rc != NO_ERROR) {
@@ -467,6 +481,10 @@ BrmResult SharedRangeToArray(xls_recalc_env* env, const xls_shared_expr& shared,
   const int32_t columns = rect.last_column - rect.first_column + 1;
   if (columns > UINT16_MAX) {
     xls_value_error(result, BIFF_ERR_REF);
+    return NO_ERROR;
+  }
+  if (TooLargeForArray(rows, columns)) {
+    xls_value_error(result, BIFF_ERR_NO_MEMORY);
     return NO_ERROR;
   }
   BrmResult rc = xls_value_array(result, rows, static_cast<uint16_t>(columns));

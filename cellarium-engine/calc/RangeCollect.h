@@ -34,7 +34,7 @@ cell_rect_t xls_range_clip_to_used(const xls_recalc_env* env, xls_sheet_t* sheet
 
 // Positions a collection may hold; a range beyond it (sheets x rows x columns, counted in 64 bits)
 // gives the engine's out-of-memory error instead of an allocation the device cannot make.
-constexpr uint64_t kXlsMaxCollectedCells = uint64_t{1} << 22;
+constexpr uint64_t kXlsMaxCollectedCells = uint64_t{1} << 20;
 
 // One stored cell met by a walk.
 struct xls_range_cell {
@@ -57,6 +57,28 @@ BrmResult xls_range_each_cell(const xls_recalc_env* env, const xls_range_ref_t* 
   xls_sheet_t* sheet = span.first_sheet;
   for (int32_t s = 0; rc == NO_ERROR && s < span.sheets; ++s, sheet = xls_range_sheet_after(env, sheet, 1)) {
     const cell_rect_t rect = xls_range_clip_to_used(env, sheet, span.rect);
+    if (rect.last_row < rect.first_row || rect.last_column < rect.first_column) {
+      continue;
+    }
+    if (env->each_in_rect != nullptr) {
+      struct Walk {
+        Visit* visit;
+        xls_sheet_t* sheet;
+        BrmResult stopped;  // what the visit answered when it ended the walk
+      } walk{&visit, sheet, NO_ERROR};
+      rc = env->each_in_rect(
+          env->read_cell_context, sheet, &rect,
+          [](void* argument, int32_t row, int32_t column, const xls_basic_value_t* value, uint32_t kind) {
+            auto* w = static_cast<Walk*>(argument);
+            w->stopped = (*w->visit)(xls_range_cell{w->sheet, row, column, kind, value});
+            return w->stopped;
+          },
+          &walk);
+      if (rc != NO_ERROR && walk.stopped == NO_ERROR) {
+        xls_value_error(error, BIFF_ERR_NO_MEMORY);  // the store could not read a cell
+      }
+      continue;
+    }
     for (int32_t row = rect.first_row; rc == NO_ERROR && row <= rect.last_row; ++row) {
       for (int32_t column = rect.first_column; rc == NO_ERROR && column <= rect.last_column; ++column) {
         xls_basic_value_t value{};

@@ -23,6 +23,14 @@ enum xls_recalc_cell_kind_t : uint32_t {
 // formula's tree; kind says what the cell is.
 typedef BrmResult (*xls_recalc_read_basic_t)(void* context, xls_sheet_t* sheet, int32_t row, int32_t column,
                                              xls_basic_value_t* out, uint32_t* kind);
+// Hands every stored cell of rect on sheet to visit, row by row and column by column, with a copy of
+// its basic value that the visit may keep for the call only; visit returns NO_ERROR to go on and
+// anything else to stop, which is returned. A store that keeps cells sorted walks each row in order
+// instead of looking every position up.
+typedef BrmResult (*xls_recalc_cell_visit_t)(void* argument, int32_t row, int32_t column,
+                                             const xls_basic_value_t* value, uint32_t kind);
+typedef BrmResult (*xls_recalc_each_in_rect_t)(void* context, xls_sheet_t* sheet, const cell_rect_t* rect,
+                                               xls_recalc_cell_visit_t visit, void* argument);
 // The sheet's used area (first row -1 when the sheet is empty).
 typedef void (*xls_recalc_used_area_t)(void* context, xls_sheet_t* sheet, cell_rect_t* area);
 // Whether the workbook counts dates from 1904.
@@ -46,6 +54,7 @@ struct xls_recalc_env {
   // used area that lets whole-column ranges cost only their used rows, the date system, and the
   // number format the date functions suggest.
   xls_recalc_read_basic_t read_basic;
+  xls_recalc_each_in_rect_t each_in_rect;
   xls_recalc_used_area_t used_area;
   xls_recalc_1904_t is_1904;
   xls_recalc_date_format_t date_format;

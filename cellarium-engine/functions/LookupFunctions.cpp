@@ -399,6 +399,10 @@ void Position(xls_value_t* result, xls_recalc_env* env, xls_value_t* args, int c
     xls_value_long(result, start);
     return;
   }
+  if (static_cast<uint64_t>(height) * static_cast<uint64_t>(width) > kXlsMaxCollectedCells) {
+    SetError(result, BIFF_ERR_NO_MEMORY);
+    return;
+  }
   if (width > UINT16_MAX || xls_value_array(result, height, static_cast<uint16_t>(width)) != NO_ERROR) {
     SetError(result, BIFF_ERR_NA);
     return;

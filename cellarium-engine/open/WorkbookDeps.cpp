@@ -153,6 +153,50 @@ xls_cell_t* FindCell(void* context, xls_sheet_t* sheet, int32_t row, int32_t col
   return cel_cell_cache_find_cell(&sheet->cells, static_cast<uint32_t>(column), static_cast<uint32_t>(row), rc);
 }
 
+// One find per row, then the row's cells in cache order: the cache is sorted by row and column.
+BrmResult EachInRect(void* context, xls_sheet_t* sheet, const cell_rect_t* rect, xls_recalc_cell_visit_t visit,
+                     void* argument) {
+  if (!IsRealSheet(Wb(context), sheet) || rect->first_row < 0 || rect->first_column < 0) {
+    return NO_ERROR;
+  }
+  cel_cell_cache_t* cache = &sheet->cells;
+  const uint32_t count = cel_cell_cache_count(cache);
+  for (int32_t row = rect->first_row; row <= rect->last_row; ++row) {
+    BrmResult rc = NO_ERROR;
+    uint32_t position = cel_cell_cache_find_pos(cache, static_cast<uint32_t>(rect->first_column),
+                                                static_cast<uint32_t>(row), &rc);
+    for (; rc == NO_ERROR && position < count; ++position) {
+      xls_cell_t* cell = cel_cell_cache_access(cache, position, &rc);
+      if (cell == nullptr) {
+        return rc != NO_ERROR ? rc : generalErrUnknownError;
+      }
+      const bool inside = static_cast<int32_t>(cell->row) == row &&
+                          static_cast<int32_t>(cell->column) <= rect->last_column;
+      const xls_basic_value_t* basic = nullptr;
+      if (inside && xls_basic_value(&cell->value, &basic) == NO_ERROR) {
+        xls_basic_value_t copy{};
+        rc = xls_copy_basic_value(&copy, basic);
+        const uint32_t kind = cell->value.kind == XLS_KIND_FORMULA ? XLS_RECALC_FORMULA : XLS_RECALC_CONSTANT;
+        const int32_t column = static_cast<int32_t>(cell->column);
+        cel_cell_cache_release(cell);
+        if (rc == NO_ERROR) {
+          rc = visit(argument, row, column, &copy, kind);
+        }
+        xls_free_basic_value(&copy);
+      } else {
+        cel_cell_cache_release(cell);
+      }
+      if (!inside) {
+        break;
+      }
+    }
+    if (rc != NO_ERROR) {
+      return rc;
+    }
+  }
+  return NO_ERROR;
+}
+
 bool Is1904(void* context) {
   return xls_1904_dates(Wb(context));
 }
@@ -234,6 +278,7 @@ dep_store_t xls_dep_store(xls_file* wb) {
   store.read_cell = xls_dep_read_cell;
   store.next_sheet = NextSheet;
   store.read_basic = ReadBasic;
+  store.each_in_rect = EachInRect;
   store.is_1904 = Is1904;
   store.date_format = DateFormat;
   store.pool_services = &wb->pool;
