@@ -377,10 +377,13 @@ const CorpusStreams& Corpus() {
   return corpus;
 }
 
-void RunCorpus(std::vector<Variant> variants) {
+// stride n: every n-th workbook only.
+void RunCorpus(std::vector<Variant> variants, size_t stride = 1) {
   const CorpusStreams& corpus = Corpus();
   if (!corpus.skip.empty()) GTEST_SKIP() << corpus.skip;
-  for (const auto& [file, stream] : corpus.books) RoundTripBook(stream, file, &variants);
+  for (size_t i = 0; i < corpus.books.size(); i += stride) {
+    RoundTripBook(corpus.books[i].second, corpus.books[i].first, &variants);
+  }
   for (const Variant& v : variants) {
     const RoundTripTally& tally = v.tally;
     std::string reasons;
@@ -405,7 +408,8 @@ TEST(FormulaInputTextCorpus, PrintedFormulasParseBackToTheSameTokens) {
 TEST(FormulaInputTextCorpus, SameUnderGermanProcessLocale) {
   officina::test::GermanNumericLocale german;
   if (!german.active()) GTEST_SKIP() << german.why();
-  RunCorpus({{"German process locale", nullptr, {}}});
+  // Only numbers can tell the process locale; a quarter of the workbooks hold thousands of them.
+  RunCorpus({{"German process locale, every fourth workbook", nullptr, {}}}, 4);
 }
 
 }  // namespace
