@@ -6,9 +6,12 @@
 
 #include "cellarium-engine/interface/CelInterface.h"
 #include "cellarium-engine/io/BrmIo.h"
+#include "cellarium-engine/io/XlsPool.h"
 #include "cellarium-engine/os/CelConfig.h"
 
 class ICanvas;
+class VFile;
+struct cel_os_file;
 struct xls_cmd;
 struct xls_file;
 struct xls_locale;
@@ -47,6 +50,14 @@ struct cel_file {
   uint32_t checksum;    // CRC-32 of the document file
   uint8_t view_stale;   // the sheet view's layout must be refreshed before geometry is reported
   cel_file_configuration* configuration;  // owned
+  VFile* document;      // owned: the open document, read-only; null when no document is open
+  VFile* journal;       // owned: the edit journal; null after suspend
+  VFile* source;        // owned: the earlier file the workbook still reads after a save, or null
+  cel_os_file* swap;    // owned: the swap file when option 2 is on
+  xls_pool pool;        // what the workbook store reads and names its files with
+  uint16_t* password;   // owned copy, wiped before it is freed
+  int32_t* listed_sheets;  // owned: workbook indexes of the worksheets and chart sheets
+  uint32_t listed_count;
 };
 
 // Makes the instance's configuration active (and, when asked, its workbook current) for one entry
