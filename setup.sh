@@ -25,6 +25,13 @@ packages=(
   locales
   # fonts the font folder is filled from
   fonts-liberation fonts-dejavu-core
+  # Latin Extended-B, Vietnamese and extended Cyrillic widths of the built-in font metrics
+  fonts-liberation2
+  # LibreOffice headless: the sheet renderings the painting test compares with
+  libreoffice-calc-nogui
+  python3-uno
+  # pdftoppm: LibreOffice's printed sheets rasterised for the painting comparison
+  poppler-utils
 )
 
 missing=()

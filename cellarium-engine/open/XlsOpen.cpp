@@ -5,11 +5,10 @@
 #include <cstring>
 
 #include "cellarium-engine/biff/BiffSubstream.h"
-#include "cellarium-engine/calc/ExprEval.h"
 #include "cellarium-engine/biff/RowBlocks.h"
+#include "cellarium-engine/calc/ExprEval.h"
 #include "cellarium-engine/cells/CellAccess.h"
 #include "cellarium-engine/cells/CellStream.h"
-#include "cellarium-engine/cells/RowsColumns.h"
 #include "cellarium-engine/io/IoStack.h"
 #include "cellarium-engine/io/OleFile.h"
 #include "cellarium-engine/model/XlsDispatch.h"
@@ -261,20 +260,17 @@ void xls_open_release(xls_file** wb) {
 
 namespace {
 
-// Every worksheet's INDEX is checked against its row blocks, and rebuilt where it is wrong or missing
-// (other programs write files without one), before the row positions are read from the ROW records:
-// without it no row could be read or changed.
-BrmResult CheckRowTables(xls_file* wb) {
-  for (uint32_t i = 0; i < wb->sheet_info.count; ++i) {
-    xls_sheet_t* sheet = wb->sheets[i];
-    if (sheet->type != 0) continue;  // worksheets only
+// Every worksheet gets a checked INDEX, rebuilt (or made) where it is missing or disagrees with the
+// row blocks: reading a row's record (its format, its height) goes through it.
+BrmResult VerifyIndexes(xls_file* wb) {
+  for (uint32_t k = 0; k < wb->sheet_info.count; ++k) {
+    xls_sheet_t* sheet = wb->sheets[k];
+    if (sheet->type != 0) continue;
     uint32_t index = sheet->index_offset;
-    BrmResult rc = xls_verify_INDEX(&wb->pool, wb->stream, wb->record1, wb->record2, sheet->bof_offset, &index,
-                                    xls_shift_stream_positions, wb);
+    const BrmResult rc = xls_verify_INDEX(&wb->pool, wb->stream, wb->record1, wb->record2, sheet->bof_offset, &index,
+                                          xls_shift_stream_positions, wb);
     if (rc != NO_ERROR) return rc;
     sheet->index_offset = index;
-    rc = xls_reload_row_heights(sheet);
-    if (rc != NO_ERROR) return rc;
   }
   return NO_ERROR;
 }
@@ -309,7 +305,7 @@ BrmResult OpenBinary(const xls_pool* pool, xls_file** out, int load_cells, const
     rc = xls_read_sheets(wb);
   }
   if (rc == NO_ERROR && load_cells != 0) {
-    rc = CheckRowTables(wb);
+    rc = VerifyIndexes(wb);
   }
   if (rc == NO_ERROR && load_cells != 0) {
     rc = StartTracking(wb, locale);

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
 
 #include "cellarium-engine/chart/FontMetrics.h"
+#include "testsupport/TestSupport.h"
 #include "cellarium-engine/model/XlsReader.h"
 
 namespace {
@@ -74,6 +76,32 @@ TEST(FontMetrics, DefaultDigitWidthWithoutFontsIsFace4At200Twips) {
   xls_file wb{};
   wb.font_info.element_size = sizeof(xls_font_t);
   EXPECT_EQ(111u, xls_default_digit_width(&wb));
+}
+
+TEST(FontMetrics, ExtendedLatinVietnameseAndCyrillicHaveWidths) {
+  // Latin Extended-B (U+01A0 O with horn), Vietnamese (U+1EA0 A with dot below), extended Cyrillic
+  // (U+04D8 schwa): the older Liberation faces lack them, the newer ones with the same metrics have them.
+  for (const uint16_t c : {uint16_t{0x01A0}, uint16_t{0x1EA0}, uint16_t{0x04D8}}) {
+    for (uint32_t face = 0; face < 8; ++face) EXPECT_GT(fe_string_width(face, &c, 1), 0u) << std::hex << c << " " << face;
+  }
+}
+
+TEST(FontMetrics, TheScriptRebuildsTheCommittedTable) {
+  using officina::test::PythonHasModules;
+  if (!PythonHasModules({"fontTools"}) || access("/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf", R_OK) != 0 ||
+      access("/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf", R_OK) != 0) {
+    GTEST_SKIP() << "needs python3-fonttools, fonts-liberation and fonts-liberation2";
+  }
+  const std::string out = officina::test::MakeTempDir() + "/FontMetricsTables.cpp";
+  std::string printed;
+  ASSERT_EQ(0, officina::test::RunPython(officina::test::SourceDir() + "/cellarium-engine/chart/tools/make_font_metrics.py",
+                                         {out}, &printed))
+      << printed;
+  std::vector<uint8_t> made, committed;
+  ASSERT_TRUE(officina::test::ReadFileBytes(out, &made));
+  ASSERT_TRUE(officina::test::ReadFileBytes(officina::test::SourceDir() + "/cellarium-engine/chart/FontMetricsTables.cpp",
+                                            &committed));
+  EXPECT_TRUE(made == committed) << "rerun cellarium-engine/chart/tools/make_font_metrics.py";
 }
 
 }  // namespace

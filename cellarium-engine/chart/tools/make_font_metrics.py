@@ -1,12 +1,15 @@
 #!/usr/bin/python3
-"""Writes ../FontMetricsTables.cpp: the advance widths of the eight proportional built-in faces, in
-1/2048 em, over the character ranges each face covers. The widths come from the Liberation faces,
-which share their advance widths with the typefaces the faces stand for. Run with /usr/bin/python3
-(needs python3-fonttools and fonts-liberation)."""
+"""Writes ../FontMetricsTables.cpp (or the file given): the advance widths of the eight proportional
+built-in faces, in 1/2048 em, over the character ranges each face covers. The widths come from the
+Liberation faces, which share their advance widths with the typefaces the faces stand for: the 1.07
+faces (fonts-liberation) first, and the 2.x faces (fonts-liberation2, the same metrics) for what the
+older ones lack: much of Latin Extended-B, Vietnamese and extended Cyrillic. Run with
+/usr/bin/python3 (needs python3-fonttools, fonts-liberation and fonts-liberation2)."""
 import os
+import sys
 from fontTools.ttLib import TTFont
 
-FONTS = "/usr/share/fonts/truetype/liberation"
+FOLDERS = ["/usr/share/fonts/truetype/liberation", "/usr/share/fonts/truetype/liberation2"]
 FACES = ["LiberationSerif-Regular", "LiberationSerif-Bold", "LiberationSerif-BoldItalic", "LiberationSerif-Italic",
          "LiberationSans-Regular", "LiberationSans-Bold", "LiberationSans-BoldItalic", "LiberationSans-Italic"]
 ALL = set(range(8))
@@ -22,17 +25,22 @@ RANGES = [
 
 
 def widths(face):
-    font = TTFont(os.path.join(FONTS, FACES[face] + ".ttf"))
-    scale = 2048 / font["head"].unitsPerEm
-    cmap = font.getBestCmap()
-    hmtx = font["hmtx"]
+    fonts = []
+    for folder in FOLDERS:
+        font = TTFont(os.path.join(folder, FACES[face] + ".ttf"))
+        fonts.append((2048 / font["head"].unitsPerEm, font.getBestCmap(), font["hmtx"]))
     out = []
     for first, last, faces in RANGES:
         if face not in faces:
             continue
         for c in range(first, last + 1):
-            glyph = cmap.get(c)
-            out.append(round(hmtx[glyph][0] * scale) if glyph else 0)
+            width = 0
+            for scale, cmap, hmtx in fonts:
+                glyph = cmap.get(c)
+                if glyph:
+                    width = round(hmtx[glyph][0] * scale)
+                    break
+            out.append(width)
     return out
 
 
@@ -48,7 +56,8 @@ def main():
             lines.append("    " + ", ".join(str(x) for x in w[i:i + 16]) + ",")
         lines.append("};")
         lines.append("")
-    with open(os.path.join(here, "..", "FontMetricsTables.cpp"), "w") as f:
+    target = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "..", "FontMetricsTables.cpp")
+    with open(target, "w") as f:
         f.write("\n".join(lines))
 
 

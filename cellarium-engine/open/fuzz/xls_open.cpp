@@ -1,5 +1,6 @@
 // Fuzzes opening a document end to end: recognition, the workbook stream, the stream layers and
-// decryption, the globals and sheets, and the recalculation chain with its evaluation.
+// decryption, the globals and sheets, and the recalculation chain with its evaluation; then draws
+// the first view of each of the first sheets onto a recording canvas.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -7,13 +8,41 @@
 #include <vector>
 
 #include "cellarium-engine/io/tests/MemStream.h"
+#include "cellarium-engine/model/XlsDispatch.h"
 #include "cellarium-engine/open/XlsOpen.h"
 #include "cellarium-engine/os/OsMemory.h"
 #include "cellarium-engine/os/OsTempFile.h"
+#include "cellarium-engine/view/CELTable.h"
+#include "testsupport/TextRecordingCanvas.h"
 
 namespace {
 
 using officina::test::MemStream;
+
+constexpr uint32_t kSheetsDrawn = 4;
+
+void DrawFirstViews(xls_file* wb) {
+  officina::canvastest::ScriptFontManager fonts;
+  auto* canvas = new officina::canvastest::TextRecordingCanvas();
+  if (canvas->Init(kCanvasTypeImage, DRect{0, 0, 160, 90}, nullptr) != NO_ERROR) {
+    canvas->ReleaseCanvas();
+    return;
+  }
+  CELTable table(nullptr);
+  table.set_workbook(wb);
+  cel_draw_table_params_t params{&table, canvas, 72, 72, 0, 100, &fonts, 0, 0};
+  const uint32_t count = std::min(xls_sheet_count(wb), kSheetsDrawn);
+  for (uint32_t k = 0; k < count; ++k) {
+    if (xls_set_active_sheet(wb, k) != NO_ERROR) continue;
+    table.set_rect(0, 0, 159, 89);
+    table.update_cache_on_sheet_change();
+    table.move_offset(0, 0);
+    cel_draw_table(&params);
+    canvas->log.clear();
+  }
+  table.set_workbook(nullptr);
+  canvas->ReleaseCanvas();
+}
 
 }  // namespace
 
@@ -31,6 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   cel_os_get_mem(&pool.mem);
   xls_file* wb = nullptr;
   if (xls_open(&pool, &wb, 1, nullptr, CEL_FORMAT_XLS, kPassword) == NO_ERROR) {
+    DrawFirstViews(wb);
     xls_open_release(&wb);
   }
   return 0;

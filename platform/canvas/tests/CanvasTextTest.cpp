@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/canvas/tests/FakeFonts.h"
-#include "platform/canvas/tests/RecordingCanvas.h"
+#include "testsupport/RecordingCanvas.h"
 #include "platform/core/VString.h"
 
 using officina::canvastest::FakeFontManager;

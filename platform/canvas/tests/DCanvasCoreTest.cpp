@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/canvas/tests/RecordingCanvas.h"
+#include "testsupport/RecordingCanvas.h"
 #include "platform/core/IBrmStream.h"
 #include "platform/core/VFile.h"
 #include "testsupport/TestSupport.h"

@@ -8,7 +8,7 @@
 #include <optional>
 
 #include "platform/canvas/GradientFill.h"
-#include "platform/canvas/tests/RecordingCanvas.h"
+#include "testsupport/RecordingCanvas.h"
 
 using officina::canvastest::RecordingCanvas;
 

@@ -1,6 +1,7 @@
 // A canvas for tests: every device primitive it receives is logged as a line of
 // text, and single pixels land in a plain array so that the scan-line defaults
-// and the software gradient can be checked pixel by pixel.
+// and the software gradient can be checked pixel by pixel. TextRecordingCanvas.h
+// adds fixed font metrics and logs fonts and text runs.
 #pragma once
 
 #include <charconv>

@@ -1,0 +1,141 @@
+// The drawing context's operations on a recording canvas: the one-pixel mapping, clipping, font
+// requests, runs of one script and line feeds.
+#include "cellarium-engine/view/tests/ViewTestSheet.h"
+
+namespace view_test {
+namespace {
+
+constexpr DRGBValue kRed{0, 255, 0, 0};
+
+struct RectCase {
+  const char* name;
+  int32_t x, y, width, height;
+  bool clipped;
+  DRect clip;
+  std::vector<std::string> expected;
+};
+
+TEST(DrawParams, RectanglesAreMappedAndClipped) {
+  const RectCase cases[] = {
+      {"corner cut at 0", 0, 0, 10, 10, false, {}, {"Fill{0,0,9,9}255/0/0"}},
+      {"clip 2x2", 0, 0, 20, 20, true, {5, 5, 2, 2}, {"Fill{5,5,2,2}255/0/0"}},
+      {"width 0", 3, 3, 0, 10, false, {}, {}},
+      {"inside", 4, 6, 3, 2, false, {}, {"Fill{3,5,3,2}255/0/0"}},
+      {"clip beyond", 1, 1, 5, 5, true, {10, 10, 4, 4}, {}},
+  };
+  for (const RectCase& c : cases) {
+    Sheet s;
+    s.Attach(40, 40);
+    s.ClearLog();
+    s.params.draw_rect(c.x, c.y, c.width, c.height, &kRed, c.clipped ? &c.clip : nullptr);
+    EXPECT_EQ(c.expected, s.Lines({"Fill"})) << c.name;
+  }
+}
+
+TEST(DrawParams, OriginMovesEveryPoint) {
+  Sheet s;
+  s.Attach(40, 40);
+  s.params.set_origin(-10, -5);
+  s.ClearLog();
+  s.params.draw_rect(12, 7, 4, 4, &kRed, nullptr);
+  s.params.draw_line(12, 7, 20, 7, 1, &kRed, nullptr);
+  EXPECT_EQ((std::vector<std::string>{"Fill{1,1,4,4}255/0/0", "Line(1,1)(9,1)"}), s.Lines({"Fill", "Line"}));
+}
+
+TEST(DrawParams, FontRequests) {
+  struct Case {
+    uint16_t height, weight, options;
+    uint8_t family;
+    uint32_t zoom;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {200, 400, 0, 2, 150, "Font(Arial,3,300,--,1)"},  // 200 twips at zoom 150
+      {200, 401, 2, 1, 100, "Font(Arial,2,200,bi,1)"},  // weight above 400 is bold; bit 1 italic
+      {240, 700, 0, 3, 100, "Font(Arial,1,240,b-,1)"},  // modern: fixed pitch
+      {200, 400, 0, 4, 100, "Font(Arial,3,200,--,1)"},  // script: sans-serif
+      {200, 400, 0, 5, 100, "Font(Arial,4,200,--,1)"},  // decorative
+      {200, 400, 0, 9, 100, "Font(Arial,0,200,--,1)"},
+  };
+  for (const Case& c : cases) {
+    Sheet s;
+    s.Attach();
+    s.table->set_zoom_percentage(c.zoom);
+    xls_font_t font = s.wb->fonts[0];
+    font.height = c.height;
+    font.weight = c.weight;
+    font.options = c.options;
+    font.family = c.family;
+    s.ClearLog();
+    ASSERT_EQ(NO_ERROR, s.params.set_font(&s.table->state, &font, IBrmFontManager::kCharSetLatin, nullptr));
+    EXPECT_EQ(std::vector<std::string>{c.expected}, s.Lines({"Font"}));
+  }
+}
+
+TEST(DrawParams, ARunThatDoesNotFitDrawsOneCharacterMore) {
+  Sheet s;
+  s.Attach();
+  const std::vector<uint16_t> text = Utf16("abcdef");  // 6 pixels a letter at 10 points
+  uint32_t width = 0;
+  s.ClearLog();
+  ASSERT_EQ(NO_ERROR, s.params.draw_string_on_canvas(&s.table->state, &s.wb->fonts[0], &kRed, text.data(), 6, 10,
+                                                     20, nullptr, 20, &width, false));
+  EXPECT_EQ((std::vector<std::string>{"Text(9,19)'abcd'255/0/0"}), s.Lines({"Text"}));
+  EXPECT_EQ(20u, width) << "at most the maximum width";
+  ASSERT_EQ(NO_ERROR, s.params.draw_string_on_canvas(&s.table->state, &s.wb->fonts[0], &kRed, text.data(), 6, 10,
+                                                     20, nullptr, 20, &width, true));
+  EXPECT_EQ(36u, width);
+}
+
+TEST(DrawParams, TextIsDrawnInRunsOfOneScript) {
+  struct Case {
+    const char* name;
+    const char* text;
+    std::vector<std::string> expected;
+    uint32_t width;
+  };
+  const Case cases[] = {
+      {"Latin then CJK",
+       "abc\xe4\xb8\xad\xe6\x96\x87\xe5\xad\x97",
+       {"Font(Arial,0,200,--,1)", "Font(Arial,0,200,--,1)", "Text(9,19)'abc'0/0/0", "Font(Arial,0,200,--,2)",
+        "Font(Arial,0,200,--,2)", "Text(27,19)'\xe4\xb8\xad\xe6\x96\x87\xe5\xad\x97'0/0/0"},
+       48},
+      {"line feed takes no room", "ab\ncd",
+       {"Font(Arial,0,200,--,1)", "Font(Arial,0,200,--,1)", "Text(9,19)'ab'0/0/0", "Font(Arial,0,200,--,1)",
+        "Text(21,19)'cd'0/0/0"},
+       24},
+  };
+  for (const Case& c : cases) {
+    Sheet s;
+    s.Text(0, 0, c.text);
+    s.Attach(200, 50);
+    cel_read_cell_scope read;
+    ASSERT_EQ(NO_ERROR, read.read(s.sheet(), 0, 0, kReadCell | kReadFont | kReadXf, nullptr));
+    const std::vector<uint16_t> text = Utf16(c.text);
+    uint32_t width = 0;
+    s.ClearLog();
+    CELPane& pane = s.table->panes[kMainPane];
+    ASSERT_EQ(NO_ERROR, pane.draw_or_calc(read.info, rect_t{0, 0, 200, 40}, nullptr, 10, 20, text.data(),
+                                          static_cast<uint32_t>(text.size() - 1), DRGBValue{0, 0, 0, 0}, &width, false));
+    EXPECT_EQ(c.expected, s.Lines({"Font", "Text"})) << c.name;
+    EXPECT_EQ(c.width, width) << c.name;
+  }
+}
+
+TEST(DrawParams, AnEmptyTextLeavesTheWidthAlone) {
+  Sheet s;
+  s.Text(0, 0, "x");
+  s.Attach();
+  cel_read_cell_scope read;
+  ASSERT_EQ(NO_ERROR, read.read(s.sheet(), 0, 0, kReadCell | kReadFont | kReadXf, nullptr));
+  const uint16_t empty[] = {0};
+  uint32_t width = 77;
+  s.ClearLog();
+  EXPECT_EQ(NO_ERROR, s.table->panes[kMainPane].draw_or_calc(read.info, rect_t{0, 0, 100, 20}, nullptr, 0, 0, empty, 0,
+                                                             DRGBValue{}, &width, false));
+  EXPECT_EQ(77u, width);
+  EXPECT_TRUE(s.canvas().log.empty());
+}
+
+}  // namespace
+}  // namespace view_test
