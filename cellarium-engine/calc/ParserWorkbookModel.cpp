@@ -1,6 +1,7 @@
 #include "cellarium-engine/calc/ParserWorkbookModel.h"
 
 #include "cellarium-engine/model/XlsModel.h"
+#include "cellarium-engine/model/XlsReader.h"
 #include "cellarium-engine/util/Ucs2.h"
 
 namespace {
@@ -39,9 +40,13 @@ xls_expr_named_t* FindName(void* context, const uint16_t* text, uint16_t* index)
   return nullptr;
 }
 
+BrmResult AddSheetRef(void* context, xls_sheet_t* first, xls_sheet_t* last) {
+  return xls_file_add_sheet_ref(static_cast<xls_file*>(context), first, last);
+}
+
 }  // namespace
 
 xls_parser_workbook xls_parser_workbook_of(xls_file* wb) {
   if (wb == nullptr) return xls_parser_workbook{nullptr, nullptr, nullptr, nullptr, nullptr};
-  return xls_parser_workbook{wb, SheetIndex, SheetAt, nullptr, FindName};
+  return xls_parser_workbook{wb, SheetIndex, SheetAt, AddSheetRef, FindName};
 }

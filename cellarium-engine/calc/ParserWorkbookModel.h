@@ -5,7 +5,6 @@
 
 struct xls_file;
 
-// Sheets and names of wb (which must outlive the parse). Sheet references are not yet registered
-// for saving through this view: add_sheet_ref is left null until the workbook keeps one table of
-// external-sheet entries for reading and writing.
+// Sheets and names of wb (which must outlive the parse). A formula naming sheets gets an EXTERNSHEET
+// entry for them, so that it can be saved.
 xls_parser_workbook xls_parser_workbook_of(xls_file* wb);

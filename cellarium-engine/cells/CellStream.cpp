@@ -115,7 +115,7 @@ BrmResult xls_shift_stream_positions(void* workbook, uint32_t position, int32_t 
   Shift(&wb->sst_offset, position, delta);
   Shift(&wb->window1_offset, position, delta);
   for (uint32_t i = 0; i < wb->name_info.count; ++i) {
-    if (wb->names[i].decoded == 0) Shift(&wb->names[i].record_offset, position, delta);
+    Shift(&wb->names[i].record_offset, position, delta);
   }
   BrmResult first_error = 0;
   for (uint32_t s = 0; s < wb->sheet_info.count; ++s) {

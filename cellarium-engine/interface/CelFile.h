@@ -8,6 +8,8 @@
 #include "cellarium-engine/io/BrmIo.h"
 #include "cellarium-engine/io/XlsPool.h"
 #include "cellarium-engine/os/CelConfig.h"
+#include "cellarium-engine/util/XlsArray.h"
+#include "cellarium-engine/view/CelDrawParams.h"
 
 class ICanvas;
 class VFile;
@@ -50,14 +52,16 @@ struct cel_file {
   uint32_t checksum;    // CRC-32 of the document file
   uint8_t view_stale;   // the sheet view's layout must be refreshed before geometry is reported
   cel_file_configuration* configuration;  // owned
+  CELTable* table;                // owned: the sheet view, made by the view set-up
+  cel_draw_table_params_t params;  // its drawing context; the canvas is a counted reference
+  xls_array listed_sheets;        // uint32_t workbook sheet indexes of the sheets the interface numbers
+  uint8_t listed_ready;           // the list has been set up
   VFile* document;      // owned: the open document, read-only; null when no document is open
   VFile* journal;       // owned: the edit journal; null after suspend
   VFile* source;        // owned: the earlier file the workbook still reads after a save, or null
   cel_os_file* swap;    // owned: the swap file when option 2 is on
   xls_pool pool;        // what the workbook store reads and names its files with
   uint16_t* password;   // owned copy, wiped before it is freed
-  int32_t* listed_sheets;  // owned: workbook indexes of the worksheets and chart sheets
-  uint32_t listed_count;
 };
 
 // Makes the instance's configuration active (and, when asked, its workbook current) for one entry

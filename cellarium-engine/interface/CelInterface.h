@@ -18,6 +18,11 @@ extern "C" {
 
 typedef uint32_t cel_result;
 typedef struct cel_file cel_file;
+#ifdef __cplusplus
+class ICanvas;
+#else
+typedef struct ICanvas ICanvas;
+#endif
 
 /* The options of a file instance's configuration. */
 enum {
@@ -44,8 +49,12 @@ void cel_release_file_instance(cel_file** file);
  * 3 Germany, 4 France, 5 Italy, 6 Brazil, 7 Finland, 8 Russia; any other type gives 0x07370004. */
 cel_result cel_locale_set(cel_file* file, int32_t locale_type);
 
-/* Replaces the locale's words and formats by those of a localisation file. Not available yet:
- * answers 0x073700FE after checking its arguments. */
+/* Replaces the locale's words and lists (names of days, months, sheets and functions, error and
+ * boolean words, currency descriptions, date and time formats) by those of a localisation file of
+ * the spreadsheet component; what the file lacks falls back to the built-in English. A file of
+ * another component changes nothing. A file that cannot be read or parsed gives the loader's code
+ * (0x07373801 for elements out of place, 0x07373802 for an unknown component) and leaves the
+ * locale as it was. */
 cel_result cel_locale_load_overlay_string_file(cel_file* file, const uint16_t* path);
 
 /* The engine's version text ("2.4.13.106") and build number ("106"). Each buffer given is zero-filled
@@ -94,6 +103,33 @@ cel_result cel_save_file(cel_file* file, uint32_t* signature);
 
 /* Saves into a new file at a path that must not exist (0x0737010C), which becomes the document. */
 cel_result cel_save_file_as(cel_file* file, const uint16_t* path, uint32_t* signature);
+/* Drawing. A sheet is drawn into a caller's buffer of 32-bit pixels, rows of width pixels packed one
+ * after the other, or into a caller's canvas. The resolution carries the program's zoom: 72 dots
+ * per inch is 100 %. Buffer sizes must not be negative, and width x height x 4 must fit in 31 bits
+ * (0x07370004). */
+
+/* Names the sheet buffer; the depth selector is kept, but the engine always draws 32-bit pixels.
+ * Null instance or pixels, or no open document: 0x07370003. */
+cel_result cel_set_offscreen_buffer(cel_file* file, int32_t depth, void* pixels, int32_t width, int32_t height);
+/* Draws straight into the caller's canvas (a reference is taken) instead of a buffer. Null instance
+ * or canvas, or no open document: 0x07370003. */
+cel_result cel_set_canvas_buffer(cel_file* file, ICanvas* canvas, int32_t width, int32_t height);
+/* The buffer and the canvas that embedded charts are drawn into. No open document: 0x07370011. */
+cel_result cel_chart_set_embedded_chart_buffer(cel_file* file, int32_t depth, void* pixels, int32_t width,
+                                               int32_t height);
+cel_result cel_chart_set_embedded_canvas_chart_buffer(cel_file* file, ICanvas* canvas, int32_t width, int32_t height);
+/* The resolution in dots per inch (the program passes 144 x zoom percent / 100); needs no document.
+ * A resolution of 0 or less gives 0x07370004. */
+cel_result cel_set_dpi(cel_file* file, int32_t dpi);
+/* Draws the listed sheet of that number with its scroll offset at (x, y) sheet pixels into the sheet
+ * buffer. A number outside the listed sheets: 0x07370004. The active sheet is unchanged afterwards. */
+cel_result cel_render_sheet(cel_file* file, int32_t sheet, int32_t x, int32_t y);
+/* Copies rows y up to end_row - 1 (at most max_rows of them), width pixels of 4 bytes from column x
+ * of each source row, into destination rows destination_stride pixels apart. Only what lies inside
+ * both the instance's canvas image and the destination (destination_stride x max_rows) is copied. */
+cel_result cel_os_copy_rect(cel_file* file, const unsigned char* source, uint32_t source_stride, int32_t x, int32_t y,
+                            int32_t width, int32_t end_row, int32_t destination_stride, int32_t max_rows,
+                            void* destination);
 
 /* Releases nothing: kept for callers that ask the engine to give memory back. Always 0. */
 cel_result cel_release_memory(cel_file* file);

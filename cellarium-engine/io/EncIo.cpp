@@ -1,6 +1,7 @@
 #include "cellarium-engine/io/EncIo.h"
 
 #include <string.h>
+#include <sys/random.h>
 
 #include <cstring>
 
@@ -226,28 +227,49 @@ BrmResult cel_encio_open_from_encio(const xls_pool* pool, const brm_io* base, co
   return NO_ERROR;
 }
 
-BrmResult cel_encio_set_passwd(cel_io_enc* layer, const uint16_t* password, const filepass_t* filepass) {
-  if (!layer || !filepass) return generalErrNULLPointer;
-  if (filepass->version != 1) return generalErrInvalidParameter;
+namespace {
+
+// The first five bytes of the document key: MD5 of the UTF-16LE password, repeated with the salt.
+void DeriveMaterial(const uint16_t* password, const uint8_t salt[16], uint8_t material[5]) {
   if (!password) password = kCelDefaultWorkbookPassword;
   unsigned units = 0;
   while (units < kMaxPasswordUnits && password[units]) ++units;
   uint8_t utf16[2 * kMaxPasswordUnits];
   for (unsigned k = 0; k < units; ++k) ByteWriter(utf16 + 2 * k, 2).U16(0, password[k]);
-  uint8_t h0[16], h1[16], repeated[16 * 21], material[5], key[16], check[32], digest[16];
+  uint8_t h0[16], h1[16], repeated[16 * 21];
   MD5Hash(utf16, 2 * units, h0);
   for (unsigned k = 0; k < 16; ++k) {
     std::memcpy(repeated + 21 * k, h0, 5);
-    std::memcpy(repeated + 21 * k + 5, filepass->salt, 16);
+    std::memcpy(repeated + 21 * k + 5, salt, 16);
   }
   MD5Hash(repeated, sizeof repeated, h1);
   std::memcpy(material, h1, 5);
+  Wipe(utf16, sizeof utf16);
+  Wipe(h0, sizeof h0);
+  Wipe(h1, sizeof h1);
+  Wipe(repeated, sizeof repeated);
+}
+
+// Verifier and verifier hash pass through the keystream of block 0 (the same operation both ways).
+void CryptVerifier(const uint8_t material[5], uint8_t check[32]) {
+  uint8_t key[16], state[kRc4StateSize];
   BlockKey(material, 0, key);
-  uint8_t trial[kRc4StateSize];
-  prepare_key(key, sizeof key, trial);
+  prepare_key(key, sizeof key, state);
+  brmdecode(check, 32, state);
+  Wipe(key, sizeof key);
+  Wipe(state, sizeof state);
+}
+
+}  // namespace
+
+BrmResult cel_encio_set_passwd(cel_io_enc* layer, const uint16_t* password, const filepass_t* filepass) {
+  if (!layer || !filepass) return generalErrNULLPointer;
+  if (filepass->version != 1) return generalErrInvalidParameter;
+  uint8_t material[5], check[32], digest[16];
+  DeriveMaterial(password, filepass->salt, material);
   std::memcpy(check, filepass->verifier, 16);
   std::memcpy(check + 16, filepass->verifier_hash, 16);
-  brmdecode(check, sizeof check, trial);
+  CryptVerifier(material, check);
   MD5Hash(check, 16, digest);
   bool right = std::memcmp(digest, check + 16, 16) == 0;
   if (right) {
@@ -255,16 +277,29 @@ BrmResult cel_encio_set_passwd(cel_io_enc* layer, const uint16_t* password, cons
     layer->mode = 1;
     layer->block = -1;
   }
-  Wipe(utf16, sizeof utf16);
-  Wipe(h0, sizeof h0);
-  Wipe(h1, sizeof h1);
-  Wipe(repeated, sizeof repeated);
   Wipe(material, sizeof material);
-  Wipe(key, sizeof key);
-  Wipe(trial, sizeof trial);
   Wipe(check, sizeof check);
   Wipe(digest, sizeof digest);
   return right ? NO_ERROR : sdmErrFilePasswordWrong;
+}
+
+BrmResult cel_encio_new_filepass(const uint16_t* password, filepass_t* out) {
+  if (!out) return generalErrNULLPointer;
+  uint8_t random[32];
+  if (getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) return generalErrUnknownError;
+  out->version = 1;
+  std::memcpy(out->salt, random, 16);
+  uint8_t check[32], material[5];
+  std::memcpy(check, random + 16, 16);
+  MD5Hash(check, 16, check + 16);
+  DeriveMaterial(password, out->salt, material);
+  CryptVerifier(material, check);
+  std::memcpy(out->verifier, check, 16);
+  std::memcpy(out->verifier_hash, check + 16, 16);
+  Wipe(random, sizeof random);
+  Wipe(check, sizeof check);
+  Wipe(material, sizeof material);
+  return NO_ERROR;
 }
 
 BrmResult cel_encio_do_decryption(const xls_pool* pool, cel_io_enc* layer) {

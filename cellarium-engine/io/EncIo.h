@@ -40,6 +40,9 @@ BrmResult cel_encio_open_from_encio(const xls_pool* pool, const brm_io* base, co
 // Checks the password (null for the format's default one) against the FILEPASS verifier; on success
 // the layer switches to mode 1. A wrong password gives sdmErrFilePasswordWrong and changes nothing.
 BrmResult cel_encio_set_passwd(cel_io_enc* layer, const uint16_t* password, const filepass_t* filepass);
+// FILEPASS fields for a password (null for the format's default one) with a fresh random salt and
+// verifier, so that no two saves share a keystream; cel_encio_set_passwd accepts them.
+BrmResult cel_encio_new_filepass(const uint16_t* password, filepass_t* out);
 // Mode 1: decrypts the base into a new working file in the pool's working folder.
 BrmResult cel_encio_do_decryption(const xls_pool* pool, cel_io_enc* layer);
 // Mode 1: encrypts the working file into the base and flushes the block cache below.

@@ -148,15 +148,60 @@ BrmResult CoverSector(ole_file* f, uint32_t sector) {
   return OleWriteAt(f, sector, 0, zero, kOleSector);
 }
 
-BrmResult AddFatSector(ole_file* f) {
-  if (f->fat_count >= kOleHeaderDifat) return oleErrDifChainNotSupported;
+// Points entry j of the DIFAT sectors at a FAT sector, adding a DIFAT sector at `spare` when the ones
+// there are full; *used tells whether the spare sector was taken.
+BrmResult SetDifatEntry(ole_file* f, uint32_t j, uint32_t fat_sector, uint32_t spare, bool* used) {
+  *used = false;
+  constexpr uint32_t kPerDifat = kOleFatPerSector - 1;
+  uint32_t which = j / kPerDifat;
+  if (which >= kOleMaxDifatSectors) return oleErrDifChainNotSupported;
+  uint8_t buffer[kOleSector];
+  if (which >= f->difat_count) {
+    std::memset(buffer, 0xFF, sizeof buffer);
+    ByteWriter(buffer, sizeof buffer).U32(kPerDifat * 4, kOleEndOfChain);
+    BrmResult rc = OleWriteAt(f, spare, 0, buffer, kOleSector);
+    if (rc != NO_ERROR) return rc;
+    if (f->difat_count == 0) {
+      f->first_difat = spare;
+    } else {
+      uint8_t link[4];
+      ByteWriter(link, 4).U32(0, spare);
+      rc = OleWriteAt(f, f->difat_sectors[f->difat_count - 1], kPerDifat * 4, link, 4);
+      if (rc != NO_ERROR) return rc;
+    }
+    f->difat_sectors[f->difat_count++] = spare;
+    *used = true;
+  }
+  f->difat_sector = kNone;
+  uint8_t entry[4];
+  ByteWriter(entry, 4).U32(0, fat_sector);
+  return OleWriteAt(f, f->difat_sectors[which], 4 * (j % kPerDifat), entry, 4);
+}
+
+// A new FAT sector at the first sector of the range it describes, marked in itself; past the header's
+// 109 entries it is listed in a DIFAT sector, which takes the range's second sector when a new one is
+// needed. *added gets the free sectors it brings.
+BrmResult AddFatSector(ole_file* f, uint32_t* added) {
+  if (uint64_t(f->fat_count + 1) * kOleFatPerSector * kOleSector > UINT32_MAX) return oleErrDifChainNotSupported;
   uint32_t sector = f->fat_count * kOleFatPerSector;
   uint8_t buffer[kOleSector];
   std::memset(buffer, 0xFF, sizeof buffer);
-  ByteWriter(buffer, sizeof buffer).U32(0, kOleFatSect);
+  ByteWriter w(buffer, sizeof buffer);
+  w.U32(0, kOleFatSect);
+  *added = kOleFatPerSector - 1;
+  bool difat_added = false;
+  if (f->fat_count >= kOleHeaderDifat) {
+    BrmResult rc = SetDifatEntry(f, f->fat_count - kOleHeaderDifat, sector, sector + 1, &difat_added);
+    if (rc != NO_ERROR) return rc;
+  }
+  if (difat_added) {
+    w.U32(4, kOleDifSect);
+    --*added;
+  }
   BrmResult rc = OleWriteAt(f, sector, 0, buffer, kOleSector);
   if (rc != NO_ERROR) return rc;
-  f->difat[f->fat_count++] = sector;
+  if (f->fat_count < kOleHeaderDifat) f->difat[f->fat_count] = sector;
+  ++f->fat_count;
   return NO_ERROR;
 }
 
@@ -196,6 +241,19 @@ BrmResult AddMiniFatSector(ole_file* f) {
 BrmResult MiniLocation(ole_file* f, uint32_t mini, uint32_t* sector) {
   if (uint64_t(mini) * kOleMiniSector >= f->mini_size) return oleErrCorruptFile;
   return OleWalk(f, f->mini_start, mini / (kOleSector / kOleMiniSector), sector);
+}
+
+// A freed sector keeps nothing of what it held: deleted text must not stay in the file.
+BrmResult ZeroSector(ole_file* f, uint32_t sector) {
+  static const uint8_t kZero[kOleSector] = {};
+  return OleWriteAt(f, sector, 0, kZero, kOleSector);
+}
+
+BrmResult ZeroMini(ole_file* f, uint32_t mini) {
+  static const uint8_t kZero[kOleMiniSector] = {};
+  uint32_t sector = 0;
+  if (MiniLocation(f, mini, &sector) != NO_ERROR) return NO_ERROR;  // beyond the mini stream: nothing held
+  return OleWriteAt(f, sector, (mini % (kOleSector / kOleMiniSector)) * kOleMiniSector, kZero, kOleMiniSector);
 }
 
 }  // namespace
@@ -293,11 +351,12 @@ BrmResult OleAllocSectors(ole_file* f, uint32_t n, uint32_t* start) {
     if (v == kOleFreeSect) ++free_found;
   }
   if (free_found < n) {
-    uint32_t add = (n - free_found + kOleFatPerSector - 2) / (kOleFatPerSector - 1);
-    if (f->fat_count + add > kOleHeaderDifat) return oleErrDifChainNotSupported;
-    for (uint32_t k = 0; k < add; ++k) {
-      BrmResult rc = AddFatSector(f);
+    while (free_found < n) {
+      uint32_t added = 0;
+      BrmResult rc = OleFlushFat(f);
+      if (rc == NO_ERROR) rc = AddFatSector(f, &added);
       if (rc != NO_ERROR) return rc;
+      free_found += added;
     }
     BrmResult rc = OleWriteHeader(f);
     if (rc != NO_ERROR) return rc;
@@ -338,6 +397,7 @@ BrmResult OleFreeChain(ole_file* f, uint32_t sector, uint32_t first_value) {
     uint32_t next = 0;
     BrmResult rc = OleGetFat(f, at, &next);
     if (rc == NO_ERROR) rc = OleSetFat(f, at, value);
+    if (rc == NO_ERROR && value == kOleFreeSect) rc = ZeroSector(f, at);
     if (rc != NO_ERROR) return rc;
     value = kOleFreeSect;
     at = next;
@@ -406,6 +466,7 @@ BrmResult OleFreeMiniChain(ole_file* f, uint32_t mini, uint32_t first_value) {
     uint32_t next = 0;
     BrmResult rc = OleGetMini(f, at, &next);
     if (rc == NO_ERROR) rc = SetMini(f, at, value);
+    if (rc == NO_ERROR && value == kOleFreeSect) rc = ZeroMini(f, at);
     if (rc != NO_ERROR) return rc;
     value = kOleFreeSect;
     at = next;
@@ -501,3 +562,5 @@ void ole_close(ole_file* f) {
   OleFree(f, f->dir_chain);
   f->mem.free(f->mem.context, f);
 }
+
+BrmResult ole_flush(ole_file* f) { return f ? OleFlushFat(f) : generalErrNULLPointer; }

@@ -44,6 +44,8 @@ struct ole_dir_entry {
 
 BrmResult ole_open(const ole_open_params* params, ole_file** file, ole_storage** root);
 void ole_close(ole_file* file);
+// Writes what the file holds in memory (the FAT sector in use) to its stream.
+BrmResult ole_flush(ole_file* file);
 void ole_close_storage(ole_storage* storage);
 
 // The index-th entry of the storage, in the pre-order of its tree; oleErrNotFound past the end.

@@ -1,21 +1,21 @@
 #include "cellarium-engine/model/XlsDispatch.h"
 
+#include "cellarium-engine/model/XlsSheets.h"
+#include "cellarium-engine/save/XlsSave.h"
+
 namespace {
 
 cel_xlx_file_t* Xlx(xls_file* wb) { return reinterpret_cast<cel_xlx_file_t*>(wb); }
-
-// Sheet n's WINDOW2 "selected" bit marks the active sheet of a binary workbook.
-constexpr uint16_t kWindow2Active = 0x0400;
 
 }  // namespace
 
 uint32_t cel_sheet_count(cel_xlx_file_t*) { return 0; }
 const uint16_t* cel_sheet_name(cel_xlx_file_t*, uint32_t) { return nullptr; }
-BrmResult cel_sheet_insertnew(cel_xlx_file_t*, uint32_t, const uint16_t*, xls_sheet_t**) {
+BrmResult cel_sheet_insertnew(cel_xlx_file_t*, xls_sheet_t*, xls_sheet_t**, uint8_t, const xls_locale*) {
   return generalErrNotImplemented;
 }
-BrmResult cel_get_active_sheet(cel_xlx_file_t*, uint32_t*) { return generalErrNotImplemented; }
-BrmResult cel_set_active_sheet(cel_xlx_file_t*, uint32_t) { return generalErrNotImplemented; }
+xls_sheet_t* cel_get_active_sheet(cel_xlx_file_t*) { return nullptr; }
+BrmResult cel_set_active_sheet(cel_xlx_file_t*, xls_sheet_t*) { return generalErrNotImplemented; }
 BrmResult cel_save_as(cel_xlx_file_t*, const brm_io*) { return generalErrNotImplemented; }
 BrmResult cel_xlx_close(cel_xlx_file_t*) { return generalErrNotImplemented; }
 BrmResult cel_edit_chart(cel_xlx_file_t*, xls_sheet_t*, void*) { return generalErrNotImplemented; }
@@ -39,40 +39,33 @@ const uint16_t* xls_sheet_name(xls_file* wb, uint32_t index) {
   return index < wb->sheet_info.count ? wb->sheets[index]->name : nullptr;
 }
 
-BrmResult xls_sheet_insertnew(xls_file* wb, uint32_t index, const uint16_t* name, xls_sheet_t** out) {
+BrmResult xls_sheet_insertnew(xls_file* wb, xls_sheet_t* before, xls_sheet_t** out, uint8_t type,
+                              const xls_locale* locale) {
   if (wb == nullptr) return generalErrNULLPointer;
-  if (xls_is_xlx(wb)) return cel_sheet_insertnew(Xlx(wb), index, name, out);
-  return generalErrNotImplemented;
+  if (xls_is_xlx(wb)) return cel_sheet_insertnew(Xlx(wb), before, out, type, locale);
+  return xls_binary_sheet_insertnew(wb, before, out, type, locale);
 }
 
-BrmResult xls_get_active_sheet(xls_file* wb, uint32_t* index) {
-  if (wb == nullptr || index == nullptr) return generalErrNULLPointer;
-  if (xls_is_xlx(wb)) return cel_get_active_sheet(Xlx(wb), index);
-  *index = 0;
-  for (uint32_t i = 0; i < wb->sheet_info.count; ++i) {
-    if (wb->sheets[i]->window2[0] & kWindow2Active) {
-      *index = i;
-      break;
-    }
-  }
-  return NO_ERROR;
+BrmResult xls_sheet_insertnew(xls_file* wb, xls_sheet_t* before, xls_sheet_t** out, const xls_locale* locale) {
+  return xls_sheet_insertnew(wb, before, out, kSheetKindWorksheet, locale);
 }
 
-BrmResult xls_set_active_sheet(xls_file* wb, uint32_t index) {
+xls_sheet_t* xls_get_active_sheet(xls_file* wb) {
+  if (wb == nullptr) return nullptr;
+  if (xls_is_xlx(wb)) return cel_get_active_sheet(Xlx(wb));
+  return xls_binary_get_active_sheet(wb);
+}
+
+BrmResult xls_set_active_sheet(xls_file* wb, xls_sheet_t* sheet) {
   if (wb == nullptr) return generalErrNULLPointer;
-  if (xls_is_xlx(wb)) return cel_set_active_sheet(Xlx(wb), index);
-  if (index >= wb->sheet_info.count) return generalErrIndexOutOfRange;
-  for (uint32_t i = 0; i < wb->sheet_info.count; ++i) {
-    uint16_t& options = wb->sheets[i]->window2[0];
-    options = static_cast<uint16_t>(i == index ? options | kWindow2Active : options & ~kWindow2Active);
-  }
-  return NO_ERROR;
+  if (xls_is_xlx(wb)) return cel_set_active_sheet(Xlx(wb), sheet);
+  return xls_binary_set_active_sheet(wb, sheet);
 }
 
-BrmResult xls_save_as(xls_file* wb, const brm_io* target) {
+BrmResult xls_save_as(xls_file* wb, const brm_io* target, bool switch_to_target) {
   if (wb == nullptr) return generalErrNULLPointer;
   if (xls_is_xlx(wb)) return cel_save_as(Xlx(wb), target);
-  return generalErrNotImplemented;
+  return xls_save_binary(wb, target, switch_to_target);
 }
 
 BrmResult xls_close(xls_file** wb) {

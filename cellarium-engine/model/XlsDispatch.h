@@ -7,6 +7,8 @@
 
 #include "cellarium-engine/model/XlsModel.h"
 
+struct xls_locale;
+
 // An Office Open XML workbook handle; its first word is 1.
 struct cel_wb_cache_t;
 struct cel_xlx_file_t {
@@ -18,9 +20,10 @@ struct cel_xlx_file_t {
 // generalErrNotImplemented, a null name and a count of 0.
 uint32_t cel_sheet_count(cel_xlx_file_t* wb);
 const uint16_t* cel_sheet_name(cel_xlx_file_t* wb, uint32_t index);
-BrmResult cel_sheet_insertnew(cel_xlx_file_t* wb, uint32_t index, const uint16_t* name, xls_sheet_t** out);
-BrmResult cel_get_active_sheet(cel_xlx_file_t* wb, uint32_t* index);
-BrmResult cel_set_active_sheet(cel_xlx_file_t* wb, uint32_t index);
+BrmResult cel_sheet_insertnew(cel_xlx_file_t* wb, xls_sheet_t* before, xls_sheet_t** out, uint8_t type,
+                              const xls_locale* locale);
+xls_sheet_t* cel_get_active_sheet(cel_xlx_file_t* wb);
+BrmResult cel_set_active_sheet(cel_xlx_file_t* wb, xls_sheet_t* sheet);
 BrmResult cel_save_as(cel_xlx_file_t* wb, const brm_io* target);
 BrmResult cel_xlx_close(cel_xlx_file_t* wb);
 BrmResult cel_edit_chart(cel_xlx_file_t* wb, xls_sheet_t* sheet, void* chart);
@@ -35,10 +38,19 @@ bool xls_is_xlx(const void* handle);
 uint32_t xls_sheet_count(xls_file* wb);
 // Null when there is no such sheet.
 const uint16_t* xls_sheet_name(xls_file* wb, uint32_t index);
-BrmResult xls_sheet_insertnew(xls_file* wb, uint32_t index, const uint16_t* name, xls_sheet_t** out);
-BrmResult xls_get_active_sheet(xls_file* wb, uint32_t* index);
-BrmResult xls_set_active_sheet(xls_file* wb, uint32_t index);
-BrmResult xls_save_as(xls_file* wb, const brm_io* target);
+// A new empty sheet of a BOUNDSHEET type (0 worksheet, 1 macro sheet, 2 chart, 6 module) before
+// `before`, or after the last sheet when it is null, named "Sheet<n>" or "Chart<n>" with the first
+// number no sheet has. The overload without the type inserts a worksheet.
+BrmResult xls_sheet_insertnew(xls_file* wb, xls_sheet_t* before, xls_sheet_t** out, uint8_t type,
+                              const xls_locale* locale);
+BrmResult xls_sheet_insertnew(xls_file* wb, xls_sheet_t* before, xls_sheet_t** out, const xls_locale* locale);
+// The active sheet, or null (null workbook, WINDOW1 unreadable, index out of range).
+xls_sheet_t* xls_get_active_sheet(xls_file* wb);
+// Makes a sheet active: WINDOW1's index and the sheets' "selected" bits follow.
+BrmResult xls_set_active_sheet(xls_file* wb, xls_sheet_t* sheet);
+// Writes the workbook to target; with switch_to_target the workbook then goes on over target
+// (see save/XlsSave.h).
+BrmResult xls_save_as(xls_file* wb, const brm_io* target, bool switch_to_target);
 // Frees the workbook and nulls the handle.
 BrmResult xls_close(xls_file** wb);
 BrmResult xls_edit_current_chart(xls_file* wb, xls_sheet_t* sheet, void* chart);

@@ -50,3 +50,21 @@ xls_shared_expr* SharedAt(void* context, const xls_apos_sheet* cell) {
 xls_formula_links xls_file_formula_links(xls_file* wb) {
   return xls_formula_links{wb, NamedByIndex, ReadRef, RefIndex, SharedAt};
 }
+
+BrmResult xls_file_add_sheet_ref(xls_file* wb, xls_sheet_t* first, xls_sheet_t* last) {
+  if (wb == nullptr || first == nullptr || last == nullptr) return generalErrNULLPointer;
+  uint16_t entry = 0;
+  if (RefIndex(wb, first, last, &entry) == NO_ERROR) return NO_ERROR;
+  if (wb->extern_info.count >= 0xFFFF) return generalErrUnknownError;
+  if (wb->internal_supbook == 0xFFFF) {
+    // The save writes the internal SUPBOOK this ordinal stands for, after the file's own.
+    if (wb->supbook_count == 0xFFFF) return generalErrUnknownError;
+    wb->internal_supbook = wb->supbook_count++;
+  }
+  if (wb->extern_info.element_size == 0) wb->extern_info.element_size = sizeof(xls_extern_sheet_t);
+  xls_extern_sheet_t added{};
+  added.supbook = wb->internal_supbook;
+  added.first = first;
+  added.last = last;
+  return xls_array_push(&wb->extern_info, reinterpret_cast<void**>(&wb->extern_sheets), &added);
+}

@@ -46,6 +46,7 @@ void FreeTables(xls_file* wb) {
   std::free(wb->styles);
   xls_sst_free(wb);
   std::free(wb->sst_seek);
+  std::free(wb->sst_stream_index);
   std::free(wb->extern_sheets);
   for (uint32_t i = 0; i < wb->name_info.count; ++i) {
     std::free(wb->names[i].named.text);

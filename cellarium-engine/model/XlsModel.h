@@ -10,6 +10,7 @@
 #include "cellarium-engine/biff/BiffRecords.h"
 #include "cellarium-engine/biff/BiffSubstream.h"
 #include "cellarium-engine/biff/RowBlocks.h"
+#include "cellarium-engine/biff/SharedStrings.h"
 #include "cellarium-engine/calc/ExprTree.h"
 #include "cellarium-engine/cells/RowIndex.h"
 #include "cellarium-engine/io/XlsPool.h"
@@ -140,8 +141,6 @@ struct xls_sheet_t {
   xls_row_index row_index;  // where rows lie; built on first use
 };
 
-constexpr uint32_t kSstSeekEntries = 5000;
-
 struct xls_sst_seek_t {
   uint32_t position;
   uint16_t left;
@@ -193,6 +192,7 @@ struct xls_file {
   uint16_t* sst_text;  // every shared string in one block from the pool (XlsSharedStrings.h)
   size_t sst_text_units;
   uint8_t* sst_rich;  // per shared string: it carries formatting runs or phonetic data
+  uint32_t* sst_stream_index;  // per shared string: its index in the stream's table since a save; null before
   xls_sst_seek_t* sst_seek;
   uint32_t sst_seek_used;
   uint32_t sst_stride;

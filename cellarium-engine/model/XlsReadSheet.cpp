@@ -3,6 +3,7 @@
 
 #include "cellarium-engine/biff/BiffString.h"
 #include "cellarium-engine/calc/FormulaTokens.h"
+#include "cellarium-engine/cells/CellAccess.h"
 #include "cellarium-engine/io/IoReadAhead.h"
 #include "cellarium-engine/model/Drawing.h"
 #include "cellarium-engine/model/XlsReader.h"
@@ -372,13 +373,23 @@ class SheetReader {
       xls_free_basic_value(&cached);
       return rc;
     }
-    if (rc == NO_ERROR && !unsupported) {
+    if (rc == NO_ERROR) {
       xls_create_expr_value(&value, &packed, &cached);
     } else {
-      // A formula the engine cannot represent keeps its cached result.
+      // A formula the engine cannot represent shows the result its writer stored.
       expr_free(&packed, 1);
       value.kind = XLS_KIND_CONSTANT;
       value.constant = cached;
+    }
+    // A formula the engine cannot represent or compute keeps its records only while the file is
+    // saved unchanged: the cell is listed, which keeps the workbook from being edited and saved anew.
+    if (rc != NO_ERROR || unsupported) {
+      const xls_apos_sheet at{sheet_, {row, static_cast<uint8_t>(column)}};
+      BrmResult listed = xls_add_unsupported_cell(wb_, &at);
+      if (listed != NO_ERROR) {
+        xls_free_value(&value);
+        return listed;
+      }
     }
     return Put(row, column, f.xf, &value, XLS_CELL_OWN_VALUE);
   }

@@ -41,3 +41,6 @@ BrmResult xls_read_sheets(xls_file* wb);
 
 // The formula reader's view of the workbook: names, EXTERNSHEET entries and shared formulas.
 xls_formula_links xls_file_formula_links(xls_file* wb);
+// Makes sure the EXTERNSHEET table has an entry for the sheets first to last of this workbook, so that
+// a formula naming them can be written.
+BrmResult xls_file_add_sheet_ref(xls_file* wb, xls_sheet_t* first, xls_sheet_t* last);

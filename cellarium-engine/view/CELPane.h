@@ -79,6 +79,9 @@ class CELPane {
   BrmResult cel_multiline_init(cel_multiline_t* ml, CELState* view_state, xls_read_cell_info* info, uint32_t width);
   bool cel_multiline_next(cel_multiline_t* ml, BrmResult* result);
 
+  int32_t right_limit_of_view() const;
+  int32_t bottom_limit_of_view() const;
+
   // The pad around cell text for a font's line height.
   static uint32_t text_pad(uint32_t line_height);
 

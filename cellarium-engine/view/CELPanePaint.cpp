@@ -45,6 +45,14 @@ DRect RectBetween(int32_t x1, int32_t y1, int32_t x2, int32_t y2) { return DRect
 
 }  // namespace
 
+// The sheet pixels just past what the pane shows. Canvas pixel k shows sheet pixel k + 1 + offset,
+// so the last one shown is the content width + offset, and lines at the limit fall outside the
+// canvas: a cell cut by the view's edge draws no grid line along that edge, and abutting tiles show
+// no seams.
+int32_t CELPane::right_limit_of_view() const { return content.x2 - content.x1 + scroll_x + 1; }
+
+int32_t CELPane::bottom_limit_of_view() const { return content.y2 - content.y1 + scroll_y + 1; }
+
 uint32_t CELPane::text_pad(uint32_t line_height) { return std::max<uint32_t>(8, (line_height + 7) / 8); }
 
 void CELPane::pane_render() {
@@ -53,8 +61,8 @@ void CELPane::pane_render() {
   xls_sheet_t* sheet = state->active_sheet();
   if (params == nullptr || sheet == nullptr) return;
   const int32_t ox = scroll_x, oy = scroll_y;
-  const int32_t right_limit = content.x2 + ox - content.x1;
-  const int32_t bottom_limit = content.y2 + oy - content.y1;
+  const int32_t right_limit = right_limit_of_view();
+  const int32_t bottom_limit = bottom_limit_of_view();
   cel_sheet_merged_ranges holder(sheet);
   const cel_merged_ranges& merged = holder.ranges();
   params->set_origin(-ox, -oy);
@@ -180,7 +188,7 @@ BrmResult CELPane::check_string_extents(xls_sheet_t* sheet, const cell_t* cell, 
     if (rc != NO_ERROR) return rc;
     left_excess -= r - l;
   }
-  const int32_t right_limit = content.x2 + ox - content.x1;
+  const int32_t right_limit = right_limit_of_view();
   for (int32_t c = cell->column + 1 + *skip; c <= kLastColumn && right_excess > 0; ++c) {
     int32_t l = 0, r = 0;
     state->horizontal_col_pos(c, &l, &r);
@@ -256,8 +264,8 @@ BrmResult CELPane::draw_cell_border(xls_sheet_t* sheet, const cell_t& cell, cons
 BrmResult CELPane::draw_merged_cells(xls_sheet_t* sheet, const cel_merged_ranges& merged, int32_t first_column,
                                      int32_t first_row, int32_t last_column, int32_t end_row) {
   const int32_t ox = scroll_x, oy = scroll_y;
-  const int32_t right_limit = content.x2 + ox - content.x1;
-  const int32_t bottom_limit = content.y2 + oy - content.y1;
+  const int32_t right_limit = right_limit_of_view();
+  const int32_t bottom_limit = bottom_limit_of_view();
   for (uint32_t k = 0; k < merged.count; ++k) {
     const cell_rect_t m = cel_normalized_range(merged.ranges[k]);
     if (m.last_column < first_column || m.last_row < first_row || m.first_column > last_column ||

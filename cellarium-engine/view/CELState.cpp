@@ -63,11 +63,7 @@ uint32_t CELState::horizontal_pixels_to_twips(uint32_t pixels) const {
   return cel_pixels_to_twips(pixels, horizontal_dpi, zoom_percent);
 }
 
-xls_sheet_t* CELState::active_sheet() const {
-  uint32_t index = 0;
-  if (workbook == nullptr || xls_get_active_sheet(workbook, &index) != 0) return nullptr;
-  return xls_sheet_handle(workbook, static_cast<int32_t>(index));
-}
+xls_sheet_t* CELState::active_sheet() const { return workbook != nullptr ? xls_get_active_sheet(workbook) : nullptr; }
 
 void CELState::horizontal_col_pos(uint32_t column, int32_t* left, int32_t* right) const {
   uint32_t l = 0, r = 0;

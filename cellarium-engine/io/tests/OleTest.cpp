@@ -229,13 +229,46 @@ TEST(OleFile, CreatedFileHasTheTemplateLayout) {
   EXPECT_EQ(oleErrNotAStream, ole_open_stream(ole.root, &entry, &stream));
 }
 
-TEST(OleFile, FatBeyondTheHeaderSlotsCannotGrow) {
+std::map<std::string, std::string> OracleStreams(const std::string& path);
+std::string SizeAndMd5(const std::vector<uint8_t>& data);
+
+// Past 109 FAT sectors (about 7 MB) the FAT is listed in DIFAT sectors, which the writer adds.
+TEST(OleFile, FatGrowsThroughDifatSectors) {
+  std::string path = MakeTempDir() + "/big.xls";
+  ASSERT_TRUE(WriteFileBytes(path, {}));
+  const std::vector<uint8_t> data = Bytes((15u << 20) + 321, 7);
+  {
+    cel_os_file* file = nullptr;
+    ASSERT_EQ(NO_ERROR, cel_os_file_open(path.c_str(), true, &file));
+    brm_io io;
+    brm_io_get_from_os_file(file, &io);
+    {
+      Ole ole(io, true);
+      ASSERT_EQ(NO_ERROR, ole.rc);
+      ole_stream* stream = nullptr;
+      ASSERT_EQ(NO_ERROR, ole_create_stream(ole.root, Wide("Big").data(), &stream));
+      BrmResult err = NO_ERROR;
+      ASSERT_EQ(data.size(), ole_write_stream(stream, data.data(), static_cast<unsigned>(data.size()), 0, &err));
+      ole_close_stream(stream);
+      ASSERT_EQ(NO_ERROR, ole_create_stream(ole.root, Wide("After").data(), &stream));
+      ASSERT_EQ(5000u, ole_write_stream(stream, data.data(), 5000, 0, &err));
+      ole_close_stream(stream);
+    }
+    cel_os_file_close(&file);
+  }
+  std::vector<uint8_t> bytes;
+  ASSERT_TRUE(ReadFileBytes(path, &bytes));
   MemStream mem;
-  Ole ole(mem.Io(), true);
-  ole_stream* stream = nullptr;
-  ASSERT_EQ(NO_ERROR, ole_create_stream(ole.root, Wide("Big").data(), &stream));
-  EXPECT_EQ(oleErrDifChainNotSupported, ole_change_stream_size(stream, 8u << 20));
-  ole_close_stream(stream);
+  mem.bytes = bytes;
+  Ole again(mem.Io(false), false);
+  ASSERT_EQ(NO_ERROR, again.rc);
+  std::vector<uint8_t> back;
+  ASSERT_EQ(NO_ERROR, again.ReadAll("Big", &back));
+  EXPECT_TRUE(back == data);
+  if (!PythonHasModules({"olefile"})) GTEST_SKIP() << "python3-olefile missing";
+  std::map<std::string, std::string> oracle = OracleStreams(path);
+  EXPECT_EQ(oracle["Big"], SizeAndMd5(data));
+  EXPECT_EQ(oracle["After"], SizeAndMd5(std::vector<uint8_t>(data.begin(), data.begin() + 5000)));
 }
 
 std::map<std::string, std::string> OracleStreams(const std::string& path) {

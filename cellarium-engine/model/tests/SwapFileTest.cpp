@@ -321,13 +321,12 @@ TEST(WorkbookModel, CountsAndNamesOfBinaryAndNullWorkbooks) {
 TEST(WorkbookModel, OpenXmlHandlesGetTheModelsAnswers) {
   cel_xlx_file_t xlx{1, nullptr};
   xls_file* wb = reinterpret_cast<xls_file*>(&xlx);
-  uint32_t index = 0;
   EXPECT_EQ(0u, xls_sheet_count(wb));
   EXPECT_EQ(nullptr, xls_sheet_name(wb, 0));
-  EXPECT_EQ(generalErrNotImplemented, xls_sheet_insertnew(wb, 0, nullptr, nullptr));
-  EXPECT_EQ(generalErrNotImplemented, xls_get_active_sheet(wb, &index));
-  EXPECT_EQ(generalErrNotImplemented, xls_set_active_sheet(wb, 0));
-  EXPECT_EQ(generalErrNotImplemented, xls_save_as(wb, nullptr));
+  EXPECT_EQ(generalErrNotImplemented, xls_sheet_insertnew(wb, nullptr, nullptr, nullptr));
+  EXPECT_EQ(nullptr, xls_get_active_sheet(wb));
+  EXPECT_EQ(generalErrNotImplemented, xls_set_active_sheet(wb, nullptr));
+  EXPECT_EQ(generalErrNotImplemented, xls_save_as(wb, nullptr, true));
   EXPECT_EQ(generalErrNotImplemented, xls_edit_current_chart(wb, nullptr, nullptr));
   EXPECT_EQ(generalErrNotImplemented, xls_insert_new_chart(wb, nullptr, nullptr));
   EXPECT_EQ(generalErrNotImplemented, xls_close(&wb));

@@ -12,7 +12,11 @@ import subprocess
 import sys
 import tempfile
 
-LO_STORE = "/work/shared/tools/lo_store.py"
+# The shared folder lies beside the repository unless OFFICINA_SHARED names it; LO_STORE names the
+# storing script itself.
+REPO = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", ".."))
+SHARED = os.environ.get("OFFICINA_SHARED", os.path.join(REPO, "..", "shared"))
+LO_STORE = os.environ.get("LO_STORE", os.path.join(SHARED, "tools", "lo_store.py"))
 COLUMNS = 20
 
 HEAD = """<?xml version="1.0" encoding="UTF-8"?>

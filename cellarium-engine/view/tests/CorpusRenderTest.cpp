@@ -25,7 +25,7 @@ TEST(CorpusRender, EverySheetOfEveryWorkbookThatOpens) {
     const uint32_t count = xls_sheet_count(wb);
     for (uint32_t k = 0; k < count; ++k) {
       ++sheets;
-      if (xls_set_active_sheet(wb, k) != NO_ERROR) continue;
+      if (xls_set_active_sheet(wb, xls_sheet_handle(wb, static_cast<int32_t>(k))) != NO_ERROR) continue;
       charts += table.is_displaying_chart() ? 1 : 0;
       Pixels pixels;
       const BrmResult rc = DrawWithCairo(&table, 800, 480, 0, 0, &pixels);

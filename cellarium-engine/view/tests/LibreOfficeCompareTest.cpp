@@ -150,7 +150,7 @@ TEST(LibreOfficeCompare, FirstViewsBesideLibreOffice) {
     ASSERT_TRUE(ReadLayout(FixtureDir() + "/lo_" + c.name + ".txt", &layout));
     ASSERT_TRUE(ReadPng(FixtureDir() + "/lo_" + c.name + ".png", &theirs));
     Sheet s(source);
-    ASSERT_EQ(NO_ERROR, xls_set_active_sheet(s.wb, 0));
+    ASSERT_EQ(NO_ERROR, xls_set_active_sheet(s.wb, xls_sheet_handle(s.wb, 0)));
     Pixels ours;
     ASSERT_EQ(NO_ERROR, DrawWithCairo(s.table.get(), kWidth, kHeight, 0, 0, &ours));
     WritePng(ours, out_dir + "/" + c.name + ".png");

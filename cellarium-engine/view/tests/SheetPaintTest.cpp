@@ -33,17 +33,19 @@ TEST(SheetPaint, AnEmptySheetIsWhiteWithAGreyGrid) {
   const std::vector<std::string> fills = s.Lines({"Fill"});
   ASSERT_FALSE(fills.empty());
   EXPECT_EQ("Fill{0,0,100,30}" + kWhite, fills[0]);
+  // Cells cut by the view's right and bottom edges draw their lines there just outside the canvas
+  // (x 100, y 30), so abutting views show no seams.
   const std::vector<std::string> expected = {
       "Fill{0,0,100,30}" + kWhite,
       // row 0: A, B, C (C cut at the view's right edge)
       "Fill{0,11,44,1}" + kGrey, "Fill{43,0,1,12}" + kGrey, "Fill{44,11,44,1}" + kGrey, "Fill{87,0,1,12}" + kGrey,
-      "Fill{88,11,12,1}" + kGrey, "Fill{99,0,1,12}" + kGrey,
+      "Fill{88,11,13,1}" + kGrey, "Fill{100,0,1,12}" + kGrey,
       // row 1
       "Fill{0,24,44,1}" + kGrey, "Fill{43,12,1,13}" + kGrey, "Fill{44,24,44,1}" + kGrey, "Fill{87,12,1,13}" + kGrey,
-      "Fill{88,24,12,1}" + kGrey, "Fill{99,12,1,13}" + kGrey,
+      "Fill{88,24,13,1}" + kGrey, "Fill{100,12,1,13}" + kGrey,
       // row 2, cut at the view's bottom
-      "Fill{0,29,44,1}" + kGrey, "Fill{43,25,1,5}" + kGrey, "Fill{44,29,44,1}" + kGrey, "Fill{87,25,1,5}" + kGrey,
-      "Fill{88,29,12,1}" + kGrey, "Fill{99,25,1,5}" + kGrey};
+      "Fill{0,30,44,1}" + kGrey, "Fill{43,25,1,6}" + kGrey, "Fill{44,30,44,1}" + kGrey, "Fill{87,25,1,6}" + kGrey,
+      "Fill{88,30,13,1}" + kGrey, "Fill{100,25,1,6}" + kGrey};
   EXPECT_EQ(expected, fills);
 }
 

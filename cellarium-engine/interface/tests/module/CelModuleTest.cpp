@@ -1,9 +1,9 @@
 // Drives the engine through the shared library a program links, and checks that it exports its C
-// interface and nothing else.
+// interface and the glyph kit, and nothing else.
 #include <elf.h>
 #include <gtest/gtest.h>
 
-#include <cctype>
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -42,41 +42,21 @@ std::vector<std::string> DefinedDynamicSymbols(const std::vector<uint8_t>& image
   return names;
 }
 
-// The C name prefixes the export list opens ("cel_" and the glyph kit's), from its global section.
-std::vector<std::string> ExportedPrefixes() {
-  std::vector<uint8_t> bytes;
-  officina::test::ReadFileBytes(officina::test::SourceDir() + "/cellarium-engine/exports.map", &bytes);
-  const std::string text(bytes.begin(), bytes.end());
-  const size_t start = text.find("global:");
-  const size_t end = text.find("local:");
-  std::vector<std::string> prefixes;
-  std::string word;
-  for (size_t k = start; k < end && k < text.size(); ++k) {
-    const char c = text[k];
-    if (c == '*') {
-      prefixes.push_back(word);
-      word.clear();
-    } else if (std::isalnum(static_cast<unsigned char>(c)) || c == '_') {
-      word.push_back(c);
-    } else {
-      word.clear();
-    }
+bool Exported(const std::string& name) {
+  for (const char* prefix : {"cel_", "brm_glyph_", "brmbit_"}) {
+    if (name.rfind(prefix, 0) == 0) return true;
   }
-  return prefixes;
+  return false;
 }
 
-TEST(CelModule, ExportsOnlyItsCInterface) {
-  const std::vector<std::string> prefixes = ExportedPrefixes();
-  ASSERT_FALSE(prefixes.empty());
-  EXPECT_EQ("cel_", prefixes.front());
+TEST(CelModule, ExportsOnlyTheCInterfaceAndTheGlyphKit) {
   std::vector<uint8_t> image;
   ASSERT_TRUE(officina::test::ReadFileBytes(CEL_MODULE_PATH, &image));
   const std::vector<std::string> names = DefinedDynamicSymbols(image);
   EXPECT_GT(names.size(), 5u);
-  for (const std::string& name : names) {
-    bool listed = false;
-    for (const std::string& prefix : prefixes) listed = listed || name.rfind(prefix, 0) == 0;
-    EXPECT_TRUE(listed) << "exported: " << name;
+  for (const std::string& name : names) EXPECT_TRUE(Exported(name)) << "exported: " << name;
+  for (const char* kit : {"brm_glyph_cache_init", "brm_glyph_render", "brmbit_draw_glyph", "brmbit_get_pixel"}) {
+    EXPECT_NE(names.end(), std::find(names.begin(), names.end(), kit)) << kit;
   }
 }
 

@@ -1,0 +1,14 @@
+// What hangs on a sheet or workbook of a binary workbook beside its cells: merged ranges and the
+// document properties of the compound file's summary-information stream. Office Open XML handles
+// get generalErrNotImplemented until that model serves them.
+#pragma once
+
+#include "cellarium-engine/model/XlsModel.h"
+#include "cellarium-engine/util/XlsSimpleArray.h"
+#include "package/docprops/DocProps.h"
+
+// The sheet's merged ranges (cell_rect_t elements) appended to out.
+BrmResult xls_get_merged_cells(xls_sheet_t* sheet, xls_simple_array* out);
+// Title, author, description and the two times from the "\x05SummaryInformation" stream; a file
+// without one gives 0 and empty properties.
+BrmResult xls_get_summary_information(xls_file* wb, doc_props_t* props);

@@ -1,0 +1,252 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <sstream>
+
+#include "cellarium-engine/calc/FormulaParser.h"
+#include "cellarium-engine/calc/ParserWorkbookModel.h"
+#include "cellarium-engine/io/OleFile.h"
+#include "cellarium-engine/save/tests/SaveTestSupport.h"
+
+namespace {
+
+using save_test::Book;
+
+std::string Corpus(const std::string& name) { return officina::test::CorpusDir() + "/spreadsheet/" + name; }
+
+bool HaveCorpus(const std::string& name) {
+  std::vector<uint8_t> bytes;
+  return officina::test::ReadFileBytes(Corpus(name), &bytes);
+}
+
+// What xlrd reads from files: per file, "sheet-hex row col" -> "N 1.5" / "T <hex>" / ...
+std::map<std::string, std::map<std::string, std::string>> Xlrd(const std::vector<std::string>& paths) {
+  std::string out;
+  const std::string script = officina::test::SourceDir() + "/cellarium-engine/open/tests/xlrd_cells.py";
+  EXPECT_EQ(officina::test::RunPython(script, paths, &out), 0);
+  std::map<std::string, std::map<std::string, std::string>> files;
+  std::istringstream in(out);
+  std::string line, file, sheet;
+  while (std::getline(in, line)) {
+    if (line.rfind("F ", 0) == 0) file = line.substr(2);
+    else if (line.rfind("R ", 0) == 0) files[file]["refused"] = line.substr(2);
+    else if (line.rfind("S ", 0) == 0) sheet = line.substr(2);
+    else if (line.rfind("C ", 0) == 0) {
+      std::istringstream fields(line.substr(2));
+      std::string row, column, kind, value;
+      fields >> row >> column >> kind;
+      std::getline(fields, value);
+      files[file][sheet + " " + row + " " + column] = kind + value;
+    }
+  }
+  return files;
+}
+
+std::string Key(const xls_sheet_t* sheet, uint32_t row, uint32_t column) {
+  return open_test::Hex16(sheet->name) + " " + std::to_string(row) + " " + std::to_string(column);
+}
+
+std::string TextForm(const std::string& text) { return "T " + open_test::Hex16(open_test::Wide(text).data()); }
+
+// An edit on a workbook, and the cell xlrd must then read.
+struct Edit {
+  const char* file;  // corpus file, or null for the new empty workbook
+  uint32_t sheet;
+  uint32_t column;
+  uint32_t row;
+  bool text;
+  double number;
+  const char* words;
+};
+
+const Edit kEdits[] = {
+    {nullptr, 0, 0, 0, false, 42, nullptr},           // the empty workbook
+    {nullptr, 2, 5, 70, true, 0, "third sheet"},       // a later sheet, a new row block
+    {"SimpleMultiCell.xls", 0, 1, 1, false, 0.5, nullptr},
+    {"SimpleMultiCell.xls", 0, 3, 300, true, 0, "past the last row"},
+    {"StringFormulas.xls", 0, 2, 0, true, 0, "beside formulas"},
+    {"ex47747-sharedFormula.xls", 0, 7, 2, false, 1e100, nullptr},
+    {"rk.xls", 0, 0, 0, false, 123, nullptr},
+    {"duprich2.xls", 0, 6, 6, true, 0, "rich strings stay"},
+};
+
+TEST(XlsSaveEdits, EditedCellsReadBackInXlrd) {
+  const std::string dir = officina::test::MakeTempDir();
+  std::vector<std::string> saved;
+  std::vector<std::string> expected;
+  std::vector<std::string> keys;
+  size_t skipped = 0;
+  for (size_t k = 0; k < sizeof kEdits / sizeof kEdits[0]; ++k) {
+    const Edit& e = kEdits[k];
+    Book book;
+    if (e.file != nullptr && !HaveCorpus(e.file)) {
+      ++skipped;
+      continue;
+    }
+    ASSERT_EQ(e.file != nullptr ? book.Open(Corpus(e.file)) : book.Create(), NO_ERROR) << k;
+    if (xls_has_unsupported_cells(book.wb)) {
+      // Saved as an unchanged copy, so the edit is refused rather than lost.
+      EXPECT_EQ(book.WriteNumber(e.sheet, e.column, e.row, 1), kCellErrUnsupportedCells) << k;
+      ++skipped;
+      continue;
+    }
+    const BrmResult rc = e.text ? book.WriteText(e.sheet, e.column, e.row, e.words)
+                                : book.WriteNumber(e.sheet, e.column, e.row, e.number);
+    ASSERT_EQ(rc, NO_ERROR) << k;
+    // Save, edit again, save again: the positions taken over from the first save hold.
+    std::vector<uint8_t> first, second;
+    ASSERT_EQ(book.Save(true, &first), NO_ERROR) << k;
+    ASSERT_EQ(book.WriteNumber(e.sheet, e.column + 1, e.row, 7), NO_ERROR) << k;
+    ASSERT_EQ(book.Save(true, &second), NO_ERROR) << k;
+    const std::string path = dir + "/" + std::to_string(k) + ".xls";
+    ASSERT_TRUE(officina::test::WriteFileBytes(path, second));
+    saved.push_back(path);
+    xls_sheet_t* sheet = book.Sheet(e.sheet);
+    keys.push_back(Key(sheet, e.row, e.column));
+    expected.push_back(e.text ? TextForm(e.words) : "N " + std::to_string(e.number));
+    // Reopened by the engine, the edit is there too.
+    Book again;
+    ASSERT_EQ(again.OpenBytes(second), NO_ERROR) << k;
+    auto_value_t value{};
+    ASSERT_EQ(xls_get_cell_value(again.Sheet(e.sheet), e.column, e.row, &value), NO_ERROR) << k;
+    ASSERT_NE(value.cell, nullptr) << k;
+    const std::string form = open_test::OracleForm(value.cell->value);
+    EXPECT_TRUE(open_test::SameForm(form, e.text ? TextForm(e.words) : "N " + std::to_string(e.number)) ||
+                (!e.text && value.cell->value.constant.number == e.number))
+        << k << " " << form;
+    auto_value_release(&value);
+  }
+  const auto files = Xlrd(saved);
+  for (size_t k = 0; k < saved.size(); ++k) {
+    auto file = files.find(saved[k]);
+    ASSERT_NE(file, files.end()) << saved[k];
+    ASSERT_EQ(file->second.count("refused"), 0u) << saved[k] << " " << file->second.at("refused");
+    auto cell = file->second.find(keys[k]);
+    ASSERT_NE(cell, file->second.end()) << saved[k] << " " << keys[k];
+    if (expected[k].rfind("N ", 0) == 0) {
+      EXPECT_EQ(std::strtod(cell->second.c_str() + 2, nullptr), std::strtod(expected[k].c_str() + 2, nullptr))
+          << saved[k];
+    } else {
+      EXPECT_EQ(cell->second, expected[k]) << saved[k];
+    }
+  }
+  std::printf("xls save edits: %zu edited and saved twice, %zu refused or without the corpus\n", saved.size(), skipped);
+}
+
+// A typed formula naming another sheet gets the EXTERNSHEET entry its tokens refer to.
+TEST(XlsSaveEdits, TypedFormulaNamingAnotherSheetIsSaved) {
+  Book book;
+  ASSERT_EQ(book.Create(), NO_ERROR);
+  ASSERT_EQ(book.WriteNumber(1, 0, 0, 21), NO_ERROR);
+  ASSERT_EQ(book.wb->extern_info.count, 0u);
+  const xls_parser_workbook parser = xls_parser_workbook_of(book.wb);
+  const std::vector<uint16_t> text = open_test::Wide("Sheet2!A1*2");
+  xls_parser_error_t error{};
+  xls_packed_expr_t packed{};
+  {
+    current_wb_scope scope(book.wb);
+    ASSERT_EQ(xls_parser(text.data(), nullptr, &parser, book.Sheet(0), 0, 0, &error, &packed), NO_ERROR);
+    ASSERT_EQ(error.code, 0u);
+    xls_write_cell_info info{};
+    info.flags = kWriteValue;
+    xls_create_expr_value(&info.value, &packed, nullptr);
+    ASSERT_EQ(xls_write_cell(book.Sheet(0), 0, 0, &info, nullptr), NO_ERROR);
+    xls_free_value(&info.value);
+  }
+  EXPECT_EQ(book.wb->extern_info.count, 1u);
+  std::vector<uint8_t> saved;
+  ASSERT_EQ(book.Save(true, &saved), NO_ERROR);
+  Book again;
+  ASSERT_EQ(again.OpenBytes(saved), NO_ERROR);
+  auto_value_t value{};
+  ASSERT_EQ(xls_get_cell_value(again.Sheet(0), 0, 0, &value), NO_ERROR);
+  ASSERT_NE(value.cell, nullptr);
+  EXPECT_EQ(value.cell->value.kind, XLS_KIND_FORMULA);
+  EXPECT_EQ(open_test::OracleForm(value.cell->value), "N 42");
+  auto_value_release(&value);
+  const std::string path = officina::test::MakeTempDir() + "/formula.xls";
+  ASSERT_TRUE(officina::test::WriteFileBytes(path, saved));
+  const auto files = Xlrd({path});
+  EXPECT_EQ(files.at(path).at(Key(book.Sheet(0), 0, 0)), "N 42.0");
+}
+
+TEST(XlsSaveEdits, UnsupportedCellsRefuseEditsAndSaveAnUnchangedCopy) {
+  Book book;
+  if (!HaveCorpus("57231_MixedGasReport.xls")) GTEST_SKIP() << "corpus file absent";
+  ASSERT_EQ(book.Open(Corpus("57231_MixedGasReport.xls")), NO_ERROR);
+  ASSERT_TRUE(xls_has_unsupported_cells(book.wb));
+  EXPECT_EQ(book.WriteNumber(0, 0, 0, 1), kCellErrUnsupportedCells);
+  std::vector<uint8_t> saved;
+  ASSERT_EQ(book.Save(true, &saved), NO_ERROR);
+  EXPECT_EQ(saved, book.document.file.bytes);
+}
+
+TEST(XlsSaveEdits, EncryptedWorkbookIsSavedEncryptedWithAFreshSalt) {
+  if (!HaveCorpus("password.xls")) GTEST_SKIP() << "corpus file absent";
+  Book book;
+  ASSERT_EQ(book.Open(Corpus("password.xls"), "password"), NO_ERROR);
+  ASSERT_TRUE(book.wb->encrypted);
+  ASSERT_EQ(book.WriteText(0, 0, 10, "edited under a password"), NO_ERROR);
+  std::vector<uint8_t> first, second;
+  ASSERT_EQ(book.Save(false, &first), NO_ERROR);
+  ASSERT_EQ(book.Save(true, &second), NO_ERROR);
+  EXPECT_FALSE(save_test::Contains(first, "edited under"));
+  EXPECT_FALSE(save_test::Contains(second, "edited under"));
+  // Two saves never share a keystream: their FILEPASS salts differ.
+  EXPECT_NE(first, second);
+  const std::string dir = officina::test::MakeTempDir();
+  const std::string path = dir + "/encrypted.xls";
+  const std::string plain = dir + "/plain.xls";
+  ASSERT_TRUE(officina::test::WriteFileBytes(path, second));
+  std::string out;
+  ASSERT_EQ(officina::test::RunCommand({"/usr/bin/python3", "-m", "msoffcrypto", "-p", "password", path, plain}, &out),
+            0)
+      << out;
+  const auto files = Xlrd({plain});
+  ASSERT_EQ(files.at(plain).count(Key(book.Sheet(0), 10, 0)), 1u);
+  EXPECT_EQ(files.at(plain).at(Key(book.Sheet(0), 10, 0)), TextForm("edited under a password"));
+  // The workbook goes on over the saved file and reopens from it with the password.
+  Book again;
+  EXPECT_EQ(again.OpenBytes(second, "password"), NO_ERROR);
+  Book wrong;
+  EXPECT_EQ(wrong.OpenBytes(second, "wrong"), sdmErrFilePasswordWrong);
+}
+
+TEST(XlsSaveEdits, FailedSaveLeavesTheWorkbookEditableOnItsOldStream) {
+  Book book;
+  ASSERT_EQ(book.Create(), NO_ERROR);
+  ASSERT_EQ(book.WriteNumber(0, 0, 0, 1), NO_ERROR);
+  for (int allowed : {0, 1, 5, 40}) {
+    officina::test::MemStream failing;
+    failing.fail_writes_after = allowed;
+    brm_io io = failing.Io(true);
+    EXPECT_NE(xls_save_as(book.wb, &io, true), NO_ERROR) << allowed;
+    EXPECT_EQ(book.WriteNumber(0, 1, 0, allowed), NO_ERROR) << allowed;
+  }
+  std::vector<uint8_t> saved;
+  ASSERT_EQ(book.Save(true, &saved), NO_ERROR);
+  Book again;
+  ASSERT_EQ(again.OpenBytes(saved), NO_ERROR);
+  auto_value_t value{};
+  ASSERT_EQ(xls_get_cell_value(again.Sheet(0), 1, 0, &value), NO_ERROR);
+  ASSERT_NE(value.cell, nullptr);
+  EXPECT_EQ(open_test::OracleForm(value.cell->value), "N 40");
+  auto_value_release(&value);
+}
+
+TEST(XlsSaveEdits, ReplacedTextLeavesNoTraceInTheSavedFile) {
+  Book book;
+  ASSERT_EQ(book.Create(), NO_ERROR);
+  ASSERT_EQ(book.WriteText(0, 0, 0, "SecretWordOne"), NO_ERROR);
+  for (uint32_t row = 1; row < 400; ++row) ASSERT_EQ(book.WriteNumber(0, 1, row, row + 0.25), NO_ERROR);
+  std::vector<uint8_t> first, second;
+  ASSERT_EQ(book.Save(true, &first), NO_ERROR);
+  ASSERT_TRUE(save_test::Contains(first, "SecretWordOne"));
+  ASSERT_EQ(book.WriteNumber(0, 0, 0, 5), NO_ERROR);
+  ASSERT_EQ(book.Save(true, &second), NO_ERROR);
+  EXPECT_FALSE(save_test::Contains(second, "SecretWordOne"));
+}
+
+}  // namespace

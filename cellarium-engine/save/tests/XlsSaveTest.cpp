@@ -1,0 +1,198 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <cstdio>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include "cellarium-engine/model/XlsSheetObjects.h"
+#include "cellarium-engine/save/tests/SaveTestSupport.h"
+
+namespace {
+
+using save_test::Book;
+
+std::string Hex(BrmResult rc) {
+  char buffer[16];
+  std::snprintf(buffer, sizeof(buffer), "0x%08X", rc);
+  return buffer;
+}
+
+std::string BaseName(const std::string& path) { return path.substr(path.find_last_of('/') + 1); }
+
+bool Encrypted(const std::string& path) { return BaseName(path) == "password.xls"; }
+
+// The oracle's verdict per original: "OK", or the DIFF lines.
+std::map<std::string, std::vector<std::string>> Compare(const std::vector<std::string>& pairs) {
+  std::string out;
+  const std::string script = officina::test::SourceDir() + "/cellarium-engine/save/tests/xls_roundtrip.py";
+  std::vector<std::string> args = {"--password", "password"};
+  args.insert(args.end(), pairs.begin(), pairs.end());
+  EXPECT_EQ(officina::test::RunPython(script, args, &out), 0);
+  std::map<std::string, std::vector<std::string>> verdicts;
+  std::istringstream in(out);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind("P ", 0) != 0) continue;
+    std::istringstream fields(line.substr(2));
+    std::string path, kind;
+    fields >> path >> kind;
+    std::string rest;
+    std::getline(fields, rest);
+    if (kind != "OK") verdicts[path].push_back(kind + rest);
+    else verdicts[path];
+  }
+  return verdicts;
+}
+
+std::string HexBytes(const VString& s) {
+  const char* narrow = nullptr;
+  const unsigned short* wide = nullptr;
+  s.GetStringPointer(&narrow, &wide);
+  std::string out;
+  char digits[3];
+  for (const char* p = narrow; p != nullptr && *p != 0; ++p) {
+    std::snprintf(digits, sizeof digits, "%02x", static_cast<unsigned char>(*p));
+    out += digits;
+  }
+  return out;
+}
+
+// The document properties in the form summary_oracle.py prints them.
+std::string Summary(xls_file* wb) {
+  doc_props_t props{};
+  const BrmResult rc = xls_get_summary_information(wb, &props);
+  if (rc != NO_ERROR) return "error " + Hex(rc) + "\n";
+  return "T " + HexBytes(props.title) + "\nA " + HexBytes(props.author) + "\nD " + HexBytes(props.description) +
+         "\nC " + std::to_string(props.created) + "\nM " + std::to_string(props.last_saved) + "\n";
+}
+
+// What python3-olefile reads from each file's summary information, keyed by path.
+std::map<std::string, std::string> OlefileSummaries(const std::vector<std::string>& paths) {
+  std::string out;
+  EXPECT_EQ(officina::test::RunPython(officina::test::SourceDir() + "/cellarium-engine/save/tests/summary_oracle.py",
+                                      paths, &out),
+            0);
+  std::map<std::string, std::string> summaries;
+  std::istringstream in(out);
+  std::string line, file;
+  while (std::getline(in, line)) {
+    if (line.rfind("F ", 0) == 0) file = line.substr(2);
+    else summaries[file] += line + "\n";
+  }
+  return summaries;
+}
+
+// Files whose saved copy differs from the original for reasons the save cannot mend.
+// Files whose saved copy differs from the original in ways that do not change what is read: ROW
+// records of empty rows past the last cell, which the repair of a damaged INDEX does not keep; and
+// shared formulas that overlap, of which the later one covers the cells of both.
+const std::set<std::string> kKnownDifferences = {
+    "47245_test.xls",
+    "ex47747-sharedFormula.xls",
+    "overlapSharedFormula.xls",
+};
+
+// One file at a time, for looking into a failure: SAVE_ONE=<path>.
+TEST(XlsSave, SavesTheFileNamedBySaveOne) {
+  const char* path = std::getenv("SAVE_ONE");
+  if (path == nullptr) GTEST_SKIP() << "SAVE_ONE not set";
+  Book book;
+  ASSERT_EQ(book.Open(path, Encrypted(path) ? "password" : nullptr), NO_ERROR);
+  EXPECT_EQ(Hex(book.Save(true, nullptr)), Hex(NO_ERROR));
+}
+
+// Summary information olefile does not read: its section states a size of 72 bytes and its values
+// lie beyond them, where the reader, which does not use the size, finds them.
+const std::set<std::string> kKnownSummaryDifferences = {"42726.xls"};
+
+// Files the save refuses: cells that lie outside every row block the repaired INDEX lists.
+const std::set<std::string> kKnownRefusals = {"53984.xls"};
+
+TEST(XlsSave, UnchangedCorpusSavesAsTheOriginalReads) {
+  const std::vector<std::string> paths = officina::test::CorpusFiles({".xls"});
+  if (paths.empty()) GTEST_SKIP() << "corpus folder absent";
+  const std::string dir = officina::test::MakeTempDir();
+  const auto started = std::chrono::steady_clock::now();
+  std::vector<std::string> pairs;
+  std::map<std::string, std::string> summaries;
+  std::map<BrmResult, size_t> refused;
+  std::vector<std::string> failed;
+  size_t copies = 0;
+  for (size_t k = 0; k < paths.size(); ++k) {
+    Book book;
+    if (book.Open(paths[k], Encrypted(paths[k]) ? "password" : nullptr) != NO_ERROR) {
+      continue;
+    }
+    copies += xls_has_unsupported_cells(book.wb) ? 1 : 0;
+    summaries[paths[k]] = Summary(book.wb);
+    std::vector<uint8_t> saved;
+    const BrmResult rc = book.Save(true, &saved);
+    if (rc != NO_ERROR) {
+      ++refused[rc];
+      if (kKnownRefusals.count(BaseName(paths[k])) == 0) failed.push_back(paths[k] + " " + Hex(rc));
+      continue;
+    }
+    if (xls_has_unsupported_cells(book.wb)) {
+      // An unchanged copy needs no oracle: it must be the original byte for byte.
+      if (saved != book.document.file.bytes) failed.push_back(paths[k] + " copy differs from the original");
+      continue;
+    }
+    const std::string target = dir + "/" + std::to_string(k) + ".xls";
+    ASSERT_TRUE(officina::test::WriteFileBytes(target, saved));
+    pairs.push_back(paths[k]);
+    pairs.push_back(target);
+  }
+  const auto saved_at = std::chrono::steady_clock::now();
+  const auto verdicts = Compare(pairs);
+  size_t same = 0;
+  std::vector<std::string> differences;
+  for (size_t k = 0; k < pairs.size(); k += 2) {
+    auto it = verdicts.find(pairs[k]);
+    if (it == verdicts.end()) {
+      differences.push_back(pairs[k] + ": no verdict");
+      continue;
+    }
+    bool differs = false;
+    for (const std::string& line : it->second) {
+      if (line.rfind("DIFF", 0) == 0) {
+        differs = true;
+        if (kKnownDifferences.count(BaseName(pairs[k])) == 0) differences.push_back(pairs[k] + ": " + line);
+      }
+    }
+    same += differs ? 0 : 1;
+  }
+  // The document properties read from the originals agree with python3-olefile.
+  std::vector<std::string> opened;
+  for (const auto& [path, summary] : summaries) opened.push_back(path);
+  const auto theirs = OlefileSummaries(opened);
+  size_t summaries_differ = 0;
+  for (const auto& [path, summary] : summaries) {
+    auto it = theirs.find(path);
+    if (it == theirs.end() || it->second.rfind("R ", 0) == 0) continue;
+    if (kKnownSummaryDifferences.count(BaseName(path)) != 0) continue;
+    if (it->second != summary) {
+      ++summaries_differ;
+      differences.push_back(path + ": summary information ours\n" + summary + " olefile\n" + it->second);
+    }
+  }
+  const auto compared_at = std::chrono::steady_clock::now();
+  auto secs = [](auto a, auto b) { return std::chrono::duration<double>(b - a).count(); };
+  std::string codes;
+  for (const auto& [rc, count] : refused) codes += " " + Hex(rc) + "x" + std::to_string(count);
+  std::printf("xls save round trip: %zu saved (%zu unchanged copies), %zu read back the same, save refused:%s, %zu "
+              "differences (%zu in summary information of %zu workbooks); %.0f s opening and saving, %.0f s "
+              "oracles\n",
+              pairs.size() / 2 + copies, copies, same + copies, codes.empty() ? " none" : codes.c_str(),
+              differences.size(), summaries_differ, summaries.size(), secs(started, saved_at),
+              secs(saved_at, compared_at));
+  for (size_t i = 0; i < failed.size() && i < 40; ++i) std::printf("  not saved: %s\n", failed[i].c_str());
+  for (size_t i = 0; i < differences.size() && i < 60; ++i) std::printf("  %s\n", differences[i].c_str());
+  EXPECT_TRUE(failed.empty());
+  EXPECT_TRUE(differences.empty());
+}
+
+}  // namespace
