@@ -9,7 +9,7 @@
 #include "cellarium-engine/commands/XlsCmd.h"
 #include "cellarium-engine/interface/CelDocumentFile.h"
 #include "cellarium-engine/interface/CelFile.h"
-#include "cellarium-engine/interface/CelListedSheets.h"
+#include "cellarium-engine/interface/CelDrawing.h"
 #include "cellarium-engine/io/BrmIoVFile.h"
 #include "cellarium-engine/model/SwapFile.h"
 #include "cellarium-engine/model/XlsDispatch.h"
@@ -128,7 +128,9 @@ BrmResult LoadDocument(cel_file* file) {
   g_current_wb = wb;
   rc = OpenCommandObject(file);
   if (rc != NO_ERROR) return rc;
-  return cel_build_listed_sheets(file);
+  rc = cel_file_prepare_view(file);
+  if (rc != NO_ERROR) return rc;
+  return cel_file_list_sheets(file);
 }
 
 BrmResult OpenWorker(cel_file* file, const uint16_t* path, const uint16_t* password, uint32_t* signature, uint32_t id,
@@ -153,6 +155,10 @@ BrmResult OpenWorker(cel_file* file, const uint16_t* path, const uint16_t* passw
     if (rc == NO_ERROR) rc = cel_file_checksum(file->document, &file->checksum);
   }
   if (rc == NO_ERROR) rc = LoadDocument(file);
+  g_current_wb = nullptr;
+  // The first view is drawn before the call returns, so that a workbook the sheet view cannot show
+  // is refused here rather than on the first tile.
+  if (rc == NO_ERROR) rc = cel_render_sheet(file, 0, 0, 0);
   if (rc == NO_ERROR) {
     if (signature) {
       signature[0] = file->journal_id;
@@ -198,7 +204,7 @@ cel_result cel_create_file(cel_file* file, const uint16_t* path, uint32_t format
       brm_io io;
       brm_io_get_from_vfile(target, &io);
       g_current_wb = wb;
-      rc = xls_save_as(wb, &io);
+      rc = xls_save_as(wb, &io, false);
       g_current_wb = nullptr;
     }
     xls_open_release(&wb);
@@ -214,10 +220,10 @@ void cel_close_file(cel_file* file) {
   if (!file) return;
   cel_call_scope call(file);
   FreePassword(file);
+  cel_file_release_view(file);
   xls_cmd_close(file->cmd);
   file->cmd = nullptr;
   CloseVFile(&file->journal, true);
-  cel_free_listed_sheets(file);
   if (file->workbook) {
     g_current_wb = file->workbook;
     xls_open_release(&file->workbook);
