@@ -6,11 +6,14 @@
 
 #include "cellarium-engine/interface/CelInterface.h"
 #include "cellarium-engine/io/BrmIo.h"
+#include "cellarium-engine/io/XlsPool.h"
 #include "cellarium-engine/os/CelConfig.h"
 #include "cellarium-engine/util/XlsArray.h"
 #include "cellarium-engine/view/CelDrawParams.h"
 
 class ICanvas;
+class VFile;
+struct cel_os_file;
 struct xls_cmd;
 struct xls_file;
 struct xls_locale;
@@ -53,6 +56,12 @@ struct cel_file {
   cel_draw_table_params_t params;  // its drawing context; the canvas is a counted reference
   xls_array listed_sheets;        // uint32_t workbook sheet indexes of the sheets the interface numbers
   uint8_t listed_ready;           // the list has been set up
+  VFile* document;      // owned: the open document, read-only; null when no document is open
+  VFile* journal;       // owned: the edit journal; null after suspend
+  VFile* source;        // owned: the earlier file the workbook still reads after a save, or null
+  cel_os_file* swap;    // owned: the swap file when option 2 is on
+  xls_pool pool;        // what the workbook store reads and names its files with
+  uint16_t* password;   // owned copy, wiped before it is freed
 };
 
 // Makes the instance's configuration active (and, when asked, its workbook current) for one entry

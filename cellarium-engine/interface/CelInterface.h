@@ -68,6 +68,41 @@ cel_result cel_file_get_configuration_bool(cel_file* file, uint32_t option, uint
 /* Stores an option; option 2 cannot change while a document is open (0x07370004). */
 cel_result cel_file_set_configuration_bool(cel_file* file, uint32_t option, uint8_t value);
 
+/* Opening and closing a document. Paths and passwords are UTF-16 with a terminator. A signature is
+ * two words: the document's journal id and the CRC-32 of its file. */
+
+/* Opens a workbook (.xls, or a zip package as .xlsx). The password may be null. A missing file gives
+ * 0x07370103, a file that is no workbook 0x0737174F, a missing or wrong password 0x07371702 or
+ * 0x07371732. An instance that holds a document already gives 0x073700FF and keeps it. */
+cel_result cel_open_file(cel_file* file, const uint16_t* path, const uint16_t* password, uint32_t* signature);
+
+/* Creates a workbook at a path that must not exist (0x0737010C) and opens it: format 0 .xls, 1 .xlsx.
+ * A failure removes the file only when this call created it. */
+cel_result cel_create_file(cel_file* file, const uint16_t* path, uint32_t format, uint32_t* signature);
+
+/* Closes the document and removes its working files; the instance stays. Null is ignored. */
+void cel_close_file(cel_file* file);
+
+/* Closes the document but keeps its journal, so that cel_file_unsuspend_file can bring the edits
+ * back. */
+cel_result cel_file_suspend_file(cel_file* file);
+
+/* Reopens a suspended document and applies its journal. 0x0737174D: the document changed since (its
+ * journal is deleted); 0x0737174E: the journal is gone. */
+cel_result cel_file_unsuspend_file(cel_file* file, const uint16_t* path, uint32_t path_length, const uint16_t* password,
+                                   uint32_t password_length, uint32_t* signature);
+
+/* Deletes a suspended document's journal and clears the signature. */
+cel_result cel_file_abandon_suspended_edits(cel_file* file, uint32_t* signature);
+
+/* Saves into the document's own file. The new file is written in the working folder, synced, and
+ * renamed over the document (copied beside it and renamed across file systems): a failure returns
+ * its code and leaves the document as it was and every edit in place. A write-protected workbook
+ * gives 0x07371736. The saved file keeps the document's permission bits. */
+cel_result cel_save_file(cel_file* file, uint32_t* signature);
+
+/* Saves into a new file at a path that must not exist (0x0737010C), which becomes the document. */
+cel_result cel_save_file_as(cel_file* file, const uint16_t* path, uint32_t* signature);
 /* Drawing. A sheet is drawn into a caller's buffer of 32-bit pixels, rows of width pixels packed one
  * after the other, or into a caller's canvas. The resolution carries the program's zoom: 72 dots
  * per inch is 100 %. Buffer sizes must not be negative, and width x height x 4 must fit in 31 bits
