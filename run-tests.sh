@@ -1,16 +1,32 @@
 #!/bin/bash
-# Installs what is missing, builds the test configuration and runs every test.
+# Installs what is missing, builds each test configuration and runs its tests.
+#   bash run-tests.sh [ctest arguments...]    the arguments go to every ctest run (for example -R zip)
 set -euo pipefail
 cd "$(dirname "$0")"
-bash setup.sh --test
+. .ci/phases.sh
 export ASAN_OPTIONS=${ASAN_OPTIONS:-halt_on_error=1:detect_leaks=1:abort_on_error=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}
-(cd build/test && ctest --output-on-failure -j "$(nproc)" "$@")
+
+# suite <setup.sh mode> <build folder> [ctest arguments...]: builds one configuration and runs its tests,
+# as many at once as there are cores, each under the command words in `wrapper` (if any). A failing suite
+# fails the command after the others have run.
+failed=0
+wrapper=()
+suite() {
+  local mode=$1 dir=$2
+  shift 2
+  bash setup.sh "$mode"
+  phase "tests ${dir#build/}"
+  "${wrapper[@]}" ctest --test-dir "$dir" --output-on-failure -j "$(nproc)" --timeout 900 "$@" || failed=1
+  phase
+}
+
+suite --test build/test "$@"
 
 # The framework's threaded code again under ThreadSanitizer; the first report fails its test.
-bash setup.sh --tsan
 export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:suppressions=$PWD/cmake/tsan-suppressions.txt}
 # Without address randomisation where the kernel allows it: clang-14's runtime fails on wide layouts.
-fixed_layout=()
-if setarch "$(uname -m)" -R true 2>/dev/null; then fixed_layout=(setarch "$(uname -m)" -R); fi
-(cd build/tsan && "${fixed_layout[@]}" ctest --output-on-failure -j "$(nproc)" "$@")
+if setarch "$(uname -m)" -R true 2>/dev/null; then wrapper=(setarch "$(uname -m)" -R); fi
+suite --tsan build/tsan "$@"
+
+exit $failed

@@ -7,8 +7,10 @@
 # Installs with apt-get when run as root; otherwise prints the apt-get line to run and stops.
 set -euo pipefail
 cd "$(dirname "$0")"
+. .ci/phases.sh
 
 mode=${1:-}
+phase install
 
 packages=(
   # build
@@ -20,6 +22,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   python3 python3-olefile python3-xlrd python3-openpyxl python3-docx python3-msoffcrypto-tool
   python3-fonttools python3-freetype unzip openssl
+  # LibreOffice as a test oracle (testsupport/LibreOffice.h)
+  libreoffice-calc-nogui python3-uno
   # locale sources, so tests can build a German locale of their own
   locales
   # fonts the font folder is filled from
@@ -60,34 +64,35 @@ if [ -z "$mode" ] && [ "$(id -u)" -eq 0 ]; then
   done
 fi
 
-jobs=$(nproc)
+# Each build: its folder and its configuration.
 case "$mode" in
   --test)
     dir=build/test
-    [ -f "$dir/build.ninja" ] || cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-      -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
-      -DOFFICINA_SANITIZE=ON -DOFFICINA_FUZZ=ON -DOFFICINA_TESTS=ON
+    config=(-DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14
+            -DOFFICINA_SANITIZE=ON -DOFFICINA_FUZZ=ON -DOFFICINA_TESTS=ON)
     ;;
   --tsan)
     dir=build/tsan
-    [ -f "$dir/build.ninja" ] || cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-      -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
-      -DOFFICINA_TSAN=ON -DOFFICINA_TESTS=ON
+    config=(-DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14
+            -DOFFICINA_TSAN=ON -DOFFICINA_TESTS=ON)
     ;;
   --bench)
     dir=build/release
-    [ -f "$dir/build.ninja" ] || cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-      -DCMAKE_INTERPROCEDURAL_OPTIMIZATION=ON -DOFFICINA_TESTS=OFF -DOFFICINA_BENCHMARKS=ON
+    config=(-DCMAKE_BUILD_TYPE=Release -DCMAKE_INTERPROCEDURAL_OPTIMIZATION=ON
+            -DOFFICINA_TESTS=OFF -DOFFICINA_BENCHMARKS=ON)
     ;;
   "")
     dir=build/run
-    [ -f "$dir/build.ninja" ] || cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-      -DCMAKE_INTERPROCEDURAL_OPTIMIZATION=ON -DOFFICINA_TESTS=OFF
+    config=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INTERPROCEDURAL_OPTIMIZATION=ON -DOFFICINA_TESTS=OFF)
     ;;
   *)
     echo "usage: bash setup.sh [--test|--bench|--tsan]" >&2
     exit 2
     ;;
 esac
-cmake --build "$dir" -j "$jobs"
+phase "configure ${dir#build/}"
+[ -f "$dir/build.ninja" ] || cmake -S . -B "$dir" -G Ninja "${config[@]}"
+phase "build ${dir#build/}"
+cmake --build "$dir" -j "$(nproc)"
+phase
 echo "built in $dir"

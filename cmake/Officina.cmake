@@ -61,14 +61,35 @@ function(_officina_add_fuzzers prefix dir libs)
     if(EXISTS "${dir}/${base}.corpus")
       file(STRINGS "${dir}/${base}.corpus" corpus_globs)
     endif()
+    # The time comes from the target's share of the budget, known once every target is defined.
+    set_property(GLOBAL APPEND PROPERTY OFFICINA_FUZZ_TARGETS ${target})
     add_test(NAME ${target}
              COMMAND "${CMAKE_SOURCE_DIR}/cmake/run-fuzzer.sh" $<TARGET_FILE:${target}>
-                     ${OFFICINA_FUZZ_SECONDS} "${dir}/seeds/${base}" "${OFFICINA_SHARED_DIR}/corpus"
-                     ${corpus_globs})
-    # Scratch inputs stay inside the build tree; a crashing input is kept in fuzz-artifacts/.
-    set_tests_properties(${target} PROPERTIES TIMEOUT 900 LABELS fuzz
+                     $<TARGET_PROPERTY:${target},OFFICINA_FUZZ_SECONDS> "${dir}/seeds/${base}"
+                     "${OFFICINA_SHARED_DIR}/corpus" ${corpus_globs})
+    # Scratch inputs stay inside the build tree; a crashing input is kept in fuzz-artifacts/. The cost
+    # starts the fuzzers before the short tests, so that no long run is left alone at the end. No
+    # timeout of their own: ctest's --timeout bounds them, so that longer runs can raise it.
+    set_tests_properties(${target} PROPERTIES LABELS fuzz COST 1000
       ENVIRONMENT "TMPDIR=${CMAKE_BINARY_DIR}/test-tmp;OFFICINA_FUZZ_ARTIFACTS=${CMAKE_BINARY_DIR}/fuzz-artifacts")
   endforeach()
+endfunction()
+
+# Gives every fuzz target an equal share of OFFICINA_FUZZ_BUDGET, so that a new target adds no time to
+# the test suite. Called once, after every folder has defined its targets.
+function(officina_share_fuzz_budget)
+  get_property(targets GLOBAL PROPERTY OFFICINA_FUZZ_TARGETS)
+  list(LENGTH targets count)
+  if(count EQUAL 0)
+    return()
+  endif()
+  math(EXPR seconds "${OFFICINA_FUZZ_BUDGET} / ${count}")
+  # libFuzzer reads a limit of 0 as none at all.
+  if(seconds LESS 1)
+    set(seconds 1)
+  endif()
+  set_property(TARGET ${targets} PROPERTY OFFICINA_FUZZ_SECONDS ${seconds})
+  message(STATUS "Fuzzing: ${count} targets share ${OFFICINA_FUZZ_BUDGET} s, ${seconds} s each")
 endfunction()
 
 function(_officina_add_benchmark name dir libs)

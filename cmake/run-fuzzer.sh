@@ -1,8 +1,11 @@
 #!/bin/bash
 # Runs one libFuzzer target for a bounded time over its own seeds and the matching corpus files.
 #   run-fuzzer.sh <fuzzer> <seconds> <seed folder> <corpus folder> [corpus globs...]
-# OFFICINA_FUZZ_SECONDS in the environment overrides the configured time.
-# New inputs go to a scratch folder; the seed and corpus folders are only read.
+# The test suite passes the target's share of the fuzzing budget; OFFICINA_FUZZ_SECONDS in the environment
+# overrides it, for fuzzing longer. Every seed and sampled corpus file runs once even when that takes
+# longer than the time given.
+# New inputs go to a scratch folder, or to OFFICINA_FUZZ_CORPUS/<fuzzer> when that is set, where they are
+# kept and read again by the next run; the seed and corpus folders are only read.
 set -euo pipefail
 fuzzer=$1; seconds=${OFFICINA_FUZZ_SECONDS:-$2}; seeds=$3; corpus=$4; shift 4
 mkdir -p "${TMPDIR:-/tmp}"
@@ -10,7 +13,9 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/fuzz.XXXXXX")
 artifacts=${OFFICINA_FUZZ_ARTIFACTS:-$work/artifacts}
 mkdir -p "$artifacts"
 trap 'rm -rf "$work"' EXIT
-mkdir -p "$work/new" "$work/in"
+new=$work/new
+[ -z "${OFFICINA_FUZZ_CORPUS:-}" ] || new=$OFFICINA_FUZZ_CORPUS/$(basename "$fuzzer")
+mkdir -p "$new" "$work/in"
 n=0
 if [ -d "$seeds" ]; then
   for f in "$seeds"/*; do [ -f "$f" ] && cp "$f" "$work/in/seed$((n++))"; done
@@ -32,9 +37,9 @@ if [ -d "$corpus" ]; then
 else
   echo "corpus folder $corpus is absent: fuzzing from the seeds alone"
 fi
-echo "fuzzing $(basename "$fuzzer") for ${seconds}s from $n inputs"
+echo "fuzzing $(basename "$fuzzer") for ${seconds}s from $n inputs and $(find "$new" -type f | wc -l) kept ones"
 cd "$work"
 status=0
 "$fuzzer" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=4096 -max_len=1048576 \
-     -print_final_stats=1 -artifact_prefix="$artifacts/$(basename "$fuzzer")-" "$work/new" "$work/in" || status=$?
+     -print_final_stats=1 -artifact_prefix="$artifacts/$(basename "$fuzzer")-" "$new" "$work/in" || status=$?
 exit $status

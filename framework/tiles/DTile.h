@@ -47,6 +47,7 @@ public:
     // A drawn tile becomes dirty in r only; a dirty tile's area grows by r.
     void addDirtyRect(const QRect& r);
 
+    // Read without the cache lock: only for a tile no render thread or pool job can reach.
     bool isRendered() const { return rendered; }
     bool isShowPending() const { return showPending; }
     bool hasItem() const { return item != nullptr; }

@@ -36,4 +36,7 @@ const ::testing::Environment* const registered =
 }  // namespace
 
 // Fontconfig keeps caches it never frees; the leaks of this program's own code are still reported.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+// Weak: a shared framework test support that names these leaks itself takes precedence.
+extern "C" __attribute__((weak)) const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <map>
 
+#include "testsupport/OracleCache.h"
 #include "testsupport/TestSupport.h"
 
 namespace officina::fonttest {
@@ -35,20 +36,29 @@ bool FixturesAvailable() {
 
 std::string FontTestsDir() { return officina::test::SourceDir() + "/platform/fonts/tests"; }
 
-std::string MakeFontFolder(const std::vector<FixtureFont>& fonts) {
-  std::string folder = officina::test::MakeTempDir();
-  if (folder.empty()) return folder;
-  std::vector<std::string> args{folder};
+namespace {
+
+// The fonts made once for every test case and run that asks for the same set; read only.
+std::string SharedFontFolder(const std::vector<FixtureFont>& fonts) {
+  std::vector<std::string> args{officina::test::kOracleOutputFolder};
   for (const auto& font : fonts) {
     std::string entry = font.fileName + "|" + font.fullName + "|" + SourceFont(font.source);
     if (!font.options.empty()) entry += "|" + font.options;
     args.push_back(entry);
   }
-  std::string output;
-  if (officina::test::RunPython(FontTestsDir() + "/make_fixture_fonts.py", args, &output) != 0) {
-    return std::string();
-  }
-  return folder;
+  return officina::test::RunPythonCachedFolder(FontTestsDir() + "/make_fixture_fonts.py", args);
+}
+
+}  // namespace
+
+std::string MakeFontFolder(const std::vector<FixtureFont>& fonts) {
+  const std::string made = SharedFontFolder(fonts);
+  if (made.empty()) return made;
+  std::string folder = officina::test::MakeTempDir();
+  if (folder.empty()) return folder;
+  std::error_code error;
+  std::filesystem::copy(made, folder, std::filesystem::copy_options::recursive, error);
+  return error ? std::string() : folder;
 }
 
 const char kLongFixtureName[] = "Long Name Long Name Long Name Long Name Long Name Long Name Long Nam";
@@ -86,7 +96,7 @@ const std::string& FixtureLibrary() {
       }
       fixtures.push_back({font.first + ".ttf", font.first, source, options});
     }
-    return MakeFontFolder(fixtures);
+    return SharedFontFolder(fixtures);
   }();
   return folder;
 }

@@ -25,7 +25,8 @@ struct FixtureFont {
 // A new private folder holding the fonts; "" when making them failed.
 std::string MakeFontFolder(const std::vector<FixtureFont>& fonts);
 
-// The fixture fonts every manager test draws from, made once per test program: the file
+// The fixture fonts every manager test draws from, made once per build tree and shared by every test
+// case, so read only (MakeLibraryFolder copies): the file
 // "<full name>.ttf" in the returned folder for each full name below. "" when making them failed.
 //   Arial, Arial Bold, Arial Italic (Liberation Sans), Times New Roman (Liberation Serif),
 //   Courier New (Liberation Mono), Symbol, Symbol MT, Monotype Sorts, YingyDingSpecial,

@@ -1,0 +1,31 @@
+// LibreOffice as an oracle: one headless office per oracle run, never one per test case.
+//
+// An oracle script imports testsupport/lo_session.py (test programs have testsupport/ on PYTHONPATH),
+// starts one office and does the whole file set in it. The test runs the script once for that set through
+// RunPythonCached or RunPythonCachedFolder (OracleCache.h), so that the other cases of the program, which
+// CTest runs as processes of their own, and later runs over the same files read the kept answer.
+// Where LibreOffice is not installed the test skips with kLibreOfficeAbsent.
+//
+//   if (!LibreOfficeAvailable()) GTEST_SKIP() << kLibreOfficeAbsent;
+//   std::string out;
+//   ASSERT_EQ(0, RunPythonCached(SourceDir() + "/cellarium-engine/.../lo_values.py", files, &out));
+//
+// For plain conversions LibreOfficeStore does it all.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace officina::test {
+
+// True when soffice is on the PATH and Debian's python3 has the UNO bridge.
+bool LibreOfficeAvailable();
+extern const char kLibreOfficeAbsent[];
+
+// Each input stored through LibreOffice with the export filter (for example "MS Excel 97"), all in one
+// office: returns a folder holding "<input name without extension>.<extension>" for every input LibreOffice
+// could open and store, or "" when the office failed. The folder is shared: read it, copy before changing.
+std::string LibreOfficeStore(const std::vector<std::string>& inputs, const std::string& filter,
+                             const std::string& extension);
+
+}  // namespace officina::test

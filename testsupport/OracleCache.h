@@ -1,0 +1,42 @@
+// Oracle answers kept in the build tree, so that a Python oracle runs once per set of inputs instead of
+// once per test case.
+//
+// CTest runs every test case as a process of its own: whatever a test program computes "once" (a static,
+// a SetUpTestSuite) is computed again for each of its cases. These helpers keep the oracle's answer in
+// <build>/oracle-cache, keyed by the content of the script, of each argument that names a file, and by the
+// arguments themselves; a case that asks the same question again reads the answer instead of starting
+// Python, and so does a second run over unchanged files. Cases running at the same time wait for the
+// first one instead of running the oracle twice. A failing run (exit status other than 0) is not kept.
+// Nothing here is committed: the cache goes with the build tree.
+//
+// How to use them:
+//  - Ask once for the whole file set (all corpus files, all fixtures of a suite) and look up each
+//    case's part of the answer, rather than one call per file: the interpreter's start and the imports
+//    cost more than most answers.
+//  - The key covers the script itself but not modules it imports from elsewhere, nor files reached
+//    through folders or other arguments; name every input file as an argument of its own.
+//  - Arguments naming scratch files (MakeTempDir) change from run to run, so such answers are computed
+//    on every run; they are still shared by the cases of that run only if the path is the same.
+//
+//   std::string out;
+//   ASSERT_EQ(0, RunPythonCached(script, files, &out));
+//
+// LibreOffice oracles go through testsupport/lo_session.py (one office per script run) and these helpers.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace officina::test {
+
+// Like RunPython, for an oracle whose whole answer is its standard output: returns its exit status and
+// stores what it printed, from the cache when the same inputs were answered before.
+int RunPythonCached(const std::string& script, const std::vector<std::string>& args, std::string* output);
+
+// For an oracle that writes files: each argument equal to kOracleOutputFolder is replaced by an empty
+// folder for the oracle to fill. Returns the filled folder, the same for the same inputs, or "" when the
+// oracle failed. The folder is shared by every case and run: tests read it and copy before changing.
+extern const char kOracleOutputFolder[];
+std::string RunPythonCachedFolder(const std::string& script, const std::vector<std::string>& args);
+
+}  // namespace officina::test
