@@ -1,12 +1,36 @@
 #include "framework/tiles/DTileCache.h"
 
-#include <QtConcurrent/QtConcurrentRun>
+#include <QRunnable>
+#include <QThreadPool>
+
+#include <functional>
+#include <utility>
 
 #include "framework/tiles/DTile.h"
 
 namespace {
 // How long the GUI thread waits for each lock before it hands the work to the thread pool.
 constexpr int kLockWaitMs = 50;
+
+std::mutex& jobHandOver() {
+    static std::mutex lock;
+    return lock;
+}
+
+// A job on the global thread pool that reads what it was given only once it has passed the
+// hand-over lock, which its maker holds while it makes the job: the pool's own hand-over is
+// invisible to ThreadSanitizer, this lock is not.
+class HandedOverJob : public QRunnable {
+public:
+    explicit HandedOverJob(std::function<void()> work) : work(std::move(work)) {}
+    void run() override {
+        { std::lock_guard<std::mutex> received(jobHandOver()); }
+        work();
+    }
+
+private:
+    std::function<void()> work;
+};
 }  // namespace
 
 DTileCache::DTileCache(int maxTiles) : maxTiles(maxTiles) {}
@@ -128,10 +152,11 @@ void DTileCache::invalidateAsync(const QRect& changed, const QRect& keep) {
         std::lock_guard<std::mutex> hold(jobsMutex);
         ++pendingJobs;
     }
-    QtConcurrent::run([this, changed, keep] {
+    std::lock_guard<std::mutex> handing(jobHandOver());
+    QThreadPool::globalInstance()->start(new HandedOverJob([this, changed, keep] {
         invalidateRects(changed, keep);
         jobFinished();
-    });
+    }));
 }
 
 void DTileCache::invalidateRects(const QRect& changed, const QRect& keep) {

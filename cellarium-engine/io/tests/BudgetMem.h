@@ -18,6 +18,8 @@ struct BudgetMem {
   size_t live = 0;
   size_t peak = 0;
   size_t refused = 0;
+  size_t allocations = 0;          // allocations and reallocations asked for
+  size_t refuse_at = SIZE_MAX;     // the one (counting from 0) that is refused, to fail each in turn
   // What the available-memory query reports; 0: what is left of the budget, or the host's memory
   // when there is no budget.
   uint64_t available = 0;
@@ -33,6 +35,10 @@ struct BudgetMem {
   static void* Realloc(void* c, void* block, size_t n) {
     auto* m = static_cast<BudgetMem*>(c);
     const size_t old_size = block != nullptr ? Size(block) : 0;
+    if (m->allocations++ == m->refuse_at) {
+      ++m->refused;
+      return nullptr;
+    }
     if (!m->Fits(old_size, n)) return nullptr;
     void* base = block != nullptr ? static_cast<unsigned char*>(block) - kHeader : nullptr;
     auto* p = static_cast<unsigned char*>(std::realloc(base, n + kHeader));

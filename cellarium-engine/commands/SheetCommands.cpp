@@ -1,0 +1,78 @@
+#include "cellarium-engine/commands/SheetCommands.h"
+
+#include <cstring>
+#include <new>
+
+#include "cellarium-engine/cells/SheetProperties.h"
+#include "cellarium-engine/util/Ucs2.h"
+
+xls_sheet_t* xls_cmd_find_sheet(xls_cmd* cmd, const uint16_t* name) {
+  if (!cmd->workbook || !name) return nullptr;
+  return xls_find_sheet_by_name(cmd->workbook, name, -1);
+}
+
+BrmResult xls_cmd_apply_rename_sheet(xls_cmd* cmd, const log_cmd& c) {
+  xls_sheet_t* sheet = xls_cmd_find_sheet(cmd, c.rename_sheet.from);
+  if (!sheet) return generalErrUnknownError;
+  return xls_set_sheet_name(sheet, c.rename_sheet.to);
+}
+
+BrmResult xls_cmd_apply_change_cell_size(xls_cmd* cmd, const log_cmd& c) {
+  const auto& size = c.change_cell_size;
+  xls_sheet_t* sheet = xls_cmd_find_sheet(cmd, size.sheet);
+  if (!sheet) return generalErrUnknownError;
+  const bool hard = size.is_hard_size == 1;
+  if (size.which == 0) return xls_set_row_height(sheet, uint32_t(size.index), uint32_t(size.to), hard);
+  BrmResult rc = xls_set_col_width(sheet, uint32_t(size.index), uint32_t(size.to), hard ? 1 : 0);
+  if (rc != NO_ERROR) return rc;
+  return xls_fit_all_existing_rows_to_contents(sheet, uint32_t(size.index), cmd->measure_row, cmd->measure_user_data);
+}
+
+BrmResult xls_cmd_apply_fit_col(xls_cmd* cmd, const log_cmd& c) {
+  xls_sheet_t* sheet = xls_cmd_find_sheet(cmd, c.fit_col.sheet);
+  if (!sheet) return generalErrUnknownError;
+  return xls_set_col_width(sheet, uint32_t(c.fit_col.column), uint32_t(c.fit_col.to), 1);
+}
+
+BrmResult xls_do_rename_sheet(xls_cmd* cmd, xls_sheet_t* sheet, const uint16_t* new_name) {
+  if (!cmd || !sheet || !new_name) return generalErrNULLPointer;
+  // The sheet's own name changes with the command: the record keeps a copy of the old one.
+  const uint32_t length = ucs2_len(xls_sheet_name(sheet));
+  uint16_t* old_name = new (std::nothrow) uint16_t[length + 1];
+  if (!old_name) return generalErrMemoryError;
+  std::memcpy(old_name, xls_sheet_name(sheet), (size_t{length} + 1) * sizeof(uint16_t));
+  log_cmd command;
+  std::memset(&command, 0, sizeof command);
+  command.kind = lc_rename_sheet;
+  command.rename_sheet.from = old_name;
+  command.rename_sheet.to = const_cast<uint16_t*>(new_name);
+  const BrmResult rc = xls_cmd_record(cmd, &command, nullptr);
+  delete[] old_name;
+  return rc;
+}
+
+BrmResult xls_do_change_cell_size(xls_cmd* cmd, xls_sheet_t* sheet, uint32_t row, uint32_t column, int32_t width,
+                                  int32_t height, bool is_hard_size) {
+  if (!cmd || !sheet) return generalErrNULLPointer;
+  const bool rows = width == -1;
+  if ((rows ? row > uint32_t(kLogLastRow) : column > uint32_t(kLogLastColumn)) || (rows ? height : width) < 0) {
+    return generalErrInvalidParameter;
+  }
+  log_cmd command;
+  std::memset(&command, 0, sizeof command);
+  command.kind = lc_change_cell_size;
+  auto& size = command.change_cell_size;
+  size.sheet = const_cast<uint16_t*>(xls_sheet_name(sheet));
+  size.which = rows ? 0 : 1;
+  size.index = int32_t(rows ? row : column);
+  uint32_t from = 0;
+  if (rows) {
+    xls_cmd_keep_row_height(nullptr, sheet, row, 0, 0, &from);
+  } else {
+    from = xls_get_col_width(sheet, column, nullptr, nullptr);
+  }
+  size.from = int32_t(from);
+  size.to = rows ? height : width;
+  size.is_hard_size = is_hard_size ? 1 : 0;
+  return xls_cmd_record(cmd, &command, nullptr);
+}
