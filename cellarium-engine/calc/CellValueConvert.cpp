@@ -166,6 +166,20 @@ BrmResult ResolveBasic(const xls_value_t* value, xls_value_t* result, xls_recalc
   return xls_basic_value(holder, basic) == NO_ERROR ? NO_ERROR : ValueError(result);
 }
 
+// Only decimal notation spells a number: the C number parser also reads hexadecimal ("0x10"), "inf"
+// and "nan", which a cell's text never means.
+bool IsDecimalNotation(const unsigned short* text) {
+  for (const unsigned short* p = text; *p != 0; ++p) {
+    const unsigned short u = *p;
+    const bool digit = u >= '0' && u <= '9';
+    const bool sign_point_or_space = u == '+' || u == '-' || u == '.' || u == ' ';
+    if (!digit && !sign_point_or_space && u != 'e' && u != 'E') {
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 double xls_math_add_epsilon(double x) {
@@ -204,13 +218,13 @@ double xls_math_pow10(int n) {
 }
 
 bool xls_is_string_number(double* number, const unsigned short* text) {
-  if (text == nullptr || text[0] == 0) {
+  if (text == nullptr || text[0] == 0 || !IsDecimalNotation(text)) {
     return false;
   }
   const uint16_t* end = nullptr;
   double parsed = 0;
-  if (ucs2_tog(text, &end, &parsed, 0) != 0 || end == nullptr || *end != 0) {
-    return false;
+  if (ucs2_tog(text, &end, &parsed, 0) != 0 || end == nullptr || *end != 0 || !std::isfinite(parsed)) {
+    return false;  // a number beyond the double range is text, not an infinite value
   }
   if (number != nullptr) {
     *number = parsed;

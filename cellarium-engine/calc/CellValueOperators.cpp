@@ -1,7 +1,9 @@
 // The ordering behind the comparison operators, arithmetic with its array rules, and concatenation.
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <system_error>
 #include <new>
 
 #include "cellarium-engine/calc/CellValue.h"
@@ -39,7 +41,19 @@ int DecimalExponent(double x) {
   return x == 0 ? 0 : static_cast<int>(std::trunc(std::log10(std::fabs(x))));
 }
 
-// Equal when the numbers agree in about 15 significant digits.
+// Whether both numbers print alike with 15 significant digits, as a cell shows them.
+bool SameAt15Digits(double a, double b) {
+  char x[32];
+  char y[32];
+  const auto px = std::to_chars(x, x + sizeof(x), a, std::chars_format::scientific, 14);
+  const auto py = std::to_chars(y, y + sizeof(y), b, std::chars_format::scientific, 14);
+  return px.ec == std::errc() && py.ec == std::errc() && px.ptr - x == py.ptr - y &&
+         std::memcmp(x, y, static_cast<size_t>(px.ptr - x)) == 0;
+}
+
+// Equal when the numbers agree in about 15 significant digits: within the same decimal exponent by
+// the distance of the 15th digit, and across a decade when they round to the same 15 digits, so
+// that 99.99999999999997 equals 100 while 99.99999999999994 does not.
 bool NearlyEqual(double a, double b) {
   if (a == b) {
     return true;
@@ -49,7 +63,7 @@ bool NearlyEqual(double a, double b) {
   }
   const int exponent = DecimalExponent(a);
   if (exponent != DecimalExponent(b)) {
-    return false;
+    return SameAt15Digits(a, b);
   }
   return std::fabs(a - b) < xls_math_pow10(exponent - 14);
 }
@@ -218,6 +232,23 @@ unsigned short* PlainText(const xls_value_t* value, const xls_locale* locale) {
   return xls_basic_value_tostring(basic, locale);
 }
 
+
+// Where types differ, numbers sort below texts and texts below booleans, whichever side holds which:
+// 1 < "a" and "a" > 1 agree.
+int KindRank(const xls_basic_value_t& v) {
+  if (IsNumeric(v)) {
+    return 0;
+  }
+  if (v.type == XLS_VALUE_TEXT) {
+    return 1;
+  }
+  return v.type == XLS_VALUE_BOOLEAN ? 2 : -1;
+}
+
+int Sign(int v) {
+  return v > 0 ? 1 : (v < 0 ? -1 : 0);
+}
+
 }  // namespace
 
 int xls_value_compare(const xls_value_t* a, const xls_value_t* b) {
@@ -230,6 +261,16 @@ int xls_value_compare(const xls_value_t* a, const xls_value_t* b) {
   const bool right_numeric = IsNumeric(*right) || (right->type == XLS_VALUE_EMPTY && IsNumeric(*left));
   if (left_numeric && right_numeric) {
     return CompareNumbers(xls_basic_value_todouble(left), xls_basic_value_todouble(right));
+  }
+  // An empty value against a boolean counts as FALSE.
+  if ((left->type == XLS_VALUE_BOOLEAN && right->type == XLS_VALUE_EMPTY) ||
+      (left->type == XLS_VALUE_EMPTY && right->type == XLS_VALUE_BOOLEAN)) {
+    return Sign(static_cast<int>(xls_basic_value_todouble(left)) - static_cast<int>(xls_basic_value_todouble(right)));
+  }
+  const int left_rank = KindRank(*left);
+  const int right_rank = KindRank(*right);
+  if (left_rank >= 0 && right_rank >= 0 && left_rank != right_rank) {
+    return left_rank < right_rank ? -1 : 1;
   }
   if (IsWordLike(*left) && IsWordLike(*right)) {
     // The word comparison answers positive when a sorts before b; the ordering wants the opposite.

@@ -50,5 +50,10 @@ struct dep_store_t {
   // Evaluations read cells and walk sheets through these.
   xls_recalc_read_cell_t read_cell;
   xls_recalc_next_sheet_t next_sheet;
+  // Optional (may be null), handed on to every evaluation's environment.
+  xls_recalc_read_basic_t read_basic;
+  xls_recalc_each_in_rect_t each_in_rect;
+  xls_recalc_1904_t is_1904;
+  xls_recalc_date_format_t date_format;
   void* pool_services;
 };

@@ -124,6 +124,11 @@ xls_recalc_env EnvFor(const dep_global_t* global, xls_sheet_t* sheet, cell_t at,
   env.read_cell = global->store.read_cell;
   env.read_cell_context = global->store.context;
   env.next_sheet = global->store.next_sheet;
+  env.read_basic = global->store.read_basic;
+  env.each_in_rect = global->store.each_in_rect;
+  env.used_area = global->store.used_area;
+  env.is_1904 = global->store.is_1904;
+  env.date_format = global->store.date_format;
   return env;
 }
 

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "cellarium-engine/calc/FunctionTable.h"
+#include "cellarium-engine/calc/RangeCollect.h"
 
 namespace {
 
@@ -131,6 +132,12 @@ BrmResult EvalComparison(xls_recalc_env* env, const xls_packed_expr_t* packed, u
   return NO_ERROR;
 }
 
+// An array of a range's cells is built whole; past the collections' cap (a whole sheet would take
+// hundreds of megabytes) the value is the engine's out-of-memory error instead.
+bool TooLargeForArray(int32_t rows, int32_t columns) {
+  return static_cast<uint64_t>(rows) * static_cast<uint64_t>(columns) > kXlsMaxCollectedCells;
+}
+
 // Turns a range operand of arithmetic into an array of its cells on the current sheet; a range that
 // names a sheet of its own becomes #REF!.
 BrmResult RangeToArray(xls_recalc_env* env, xls_value_t* operand) {
@@ -154,12 +161,19 @@ BrmResult RangeToArray(xls_recalc_env* env, xls_value_t* operand) {
     xls_value_error(operand, BIFF_ERR_REF);
     return NO_ERROR;
   }
+  if (TooLargeForArray(rows, columns)) {
+    xls_value_error(operand, BIFF_ERR_NO_MEMORY);
+    return NO_ERROR;
+  }
   BrmResult rc = xls_value_array(operand, rows, static_cast<uint16_t>(columns));
   if (rc != NO_ERROR || env->read_cell == nullptr) {
     return rc;
   }
-  for (int32_t r = 0; r < rows; ++r) {
-    for (int32_t c = 0; c < columns; ++c) {
+  // Only the used area holds cells; the elements outside it stay empty.
+  const cell_rect_t used =
+      xls_range_clip_to_used(env, env->sheet, cell_rect_t{first_row, first_column, last_row, last_column});
+  for (int32_t r = used.first_row - first_row; r <= used.last_row - first_row; ++r) {
+    for (int32_t c = used.first_column - first_column; c <= used.last_column - first_column; ++c) {
       Operand cell;
       rc = env->read_cell(env->read_cell_context, env->sheet, first_row + r, first_column + c, &cell.value);
       if (rc != NO_ERROR) {
@@ -228,6 +242,20 @@ uint16_t ParamIndex(const xls_expr_t& node, int32_t n) {
   return node.func.params[n];
 }
 
+// A reference to one cell handed to a function that wants references: a range of that cell.
+bool CellAsReference(const xls_expr_t& node, xls_value_t* out, BrmResult* rc) {
+  if (node.op != EXPR_OP_CELLREF || node.cellref.sheet == XLS_SHEET_DELETED ||
+      node.cellref.sheet == XLS_SHEET_WORKBOOK) {
+    return false;
+  }
+  xls_range_ref_t range{};
+  range.first = node.cellref;
+  range.second = node.cellref;
+  range.second.sheet = nullptr;
+  *rc = xls_value_range(out, &range);
+  return true;
+}
+
 BrmResult EvalFunction(xls_recalc_env* env, const xls_packed_expr_t* packed, uint32_t index, const xls_expr_t& node,
                        xls_value_t* result, uint32_t flags) {
   const int32_t count = node.func.count;
@@ -243,7 +271,12 @@ BrmResult EvalFunction(xls_recalc_env* env, const xls_packed_expr_t* packed, uin
   }
   BrmResult rc = NO_ERROR;
   for (int32_t n = 0; n < count && rc == NO_ERROR; ++n) {
-    rc = EvalChild(env, packed, index, ParamIndex(node, n), &args[n], flags | EXPR_EVAL_KEEP_EMPTY);
+    const uint16_t param = ParamIndex(node, n);
+    if (param < index && expr_func_takes_reference(node.func.number, n) &&
+        CellAsReference(packed->nodes[param], &args[n], &rc)) {
+      continue;
+    }
+    rc = EvalChild(env, packed, index, param, &args[n], flags | EXPR_EVAL_KEEP_EMPTY);
     if (args[n].kind == XLS_KIND_FORMULA && args[n].formula.cached.type == XLS_VALUE_EMPTY) {
       args[n].formula.cached.type = XLS_VALUE_INTEGER;
       args[n].formula.cached.integer = 0;
@@ -450,6 +483,10 @@ BrmResult SharedRangeToArray(xls_recalc_env* env, const xls_shared_expr& shared,
     xls_value_error(result, BIFF_ERR_REF);
     return NO_ERROR;
   }
+  if (TooLargeForArray(rows, columns)) {
+    xls_value_error(result, BIFF_ERR_NO_MEMORY);
+    return NO_ERROR;
+  }
   BrmResult rc = xls_value_array(result, rows, static_cast<uint16_t>(columns));
   const bool unreadable = first == XLS_SHEET_DELETED || last == XLS_SHEET_DELETED || first != last;
   for (int32_t r = 0; r < rows && rc == NO_ERROR; ++r) {
@@ -572,6 +609,10 @@ BrmResult expr_recalc(xls_recalc_env* env, xls_value_t* value) {
     return generalErrInvalidParameter;
   }
   if (value->kind != XLS_KIND_FORMULA || value->formula.expr.flags != 0) {
+    return NO_ERROR;
+  }
+  // What another workbook holds is not here: the result its writer stored stands.
+  if (xls_expr_refers_to_other_workbook(&value->formula.expr)) {
     return NO_ERROR;
   }
   env->suggested_format = nullptr;

@@ -41,3 +41,9 @@ BrmResult xls_get_value_from_range_by_row_col(xls_value_t* cell, const xls_range
 // The implicit intersection of a one-column range with the formula's row.
 BrmResult xls_get_value_in_range(xls_value_t* error, xls_value_t* cell, const xls_range_ref_t* range,
                                  xls_recalc_env* env);
+
+// The number of sheets from first to last in workbook order (1 when they are the same sheet), 0 when
+// last does not follow first.
+int32_t xls_range_sheet_count(const xls_recalc_env* env, xls_sheet_t* first, xls_sheet_t* last);
+// The sheet steps sheets after sheet, or null past the last.
+xls_sheet_t* xls_range_sheet_after(const xls_recalc_env* env, xls_sheet_t* sheet, int32_t steps);

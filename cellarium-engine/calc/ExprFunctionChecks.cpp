@@ -100,7 +100,88 @@ bool ContainsUnsupported(const xls_packed_expr_t* packed, const xls_expr_t* node
   return found;
 }
 
+bool MarkerSheet(const xls_sheet_t* sheet) {
+  return sheet == XLS_SHEET_DELETED || sheet == XLS_SHEET_WORKBOOK;
+}
+
+bool OtherWorkbookReference(const xls_expr_t& node) {
+  return node.op == EXPR_OP_REF3D_UNRESOLVED || node.op == EXPR_OP_EXTERN_NAME;
+}
+
+// A reference this workbook cannot follow: into another workbook, or to a sheet that is not here.
+bool UnresolvedReference(const xls_expr_t& node) {
+  switch (node.op) {
+    case EXPR_OP_REF3D_UNRESOLVED:
+    case EXPR_OP_EXTERN_NAME:
+    case EXPR_OP_DELETED_AREA_3D: return true;
+    case EXPR_OP_CELLREF: return MarkerSheet(node.cellref.sheet);
+    case EXPR_OP_CONSTANT:
+      return node.constant.kind == XLS_KIND_RANGE && node.constant.range != nullptr &&
+             (MarkerSheet(node.constant.range->first.sheet) || MarkerSheet(node.constant.range->second.sheet));
+    default: return false;
+  }
+}
+
+bool HasOtherWorkbookReference(const xls_packed_expr_t* formula) {
+  for (uint32_t i = 0; i < formula->count; ++i) {
+    if (OtherWorkbookReference(formula->nodes[i])) {
+      return true;
+    }
+  }
+  return false;
+}
+
+bool HasUnresolvedReference(const xls_packed_expr_t* formula) {
+  for (uint32_t i = 0; i < formula->count; ++i) {
+    if (UnresolvedReference(formula->nodes[i])) {
+      return true;
+    }
+  }
+  return false;
+}
+
+bool HasUncomputable(const xls_packed_expr_t* formula) {
+  return (formula->count != 0 && xls_expr_contains_unsupported_function(formula, expr_root_expr(formula))) ||
+         HasUnresolvedReference(formula);
+}
+
+// Whether test holds for the formula or for a name, shared formula or array it uses.
+bool Reaches(const xls_packed_expr_t* formula, int depth, bool (*test)(const xls_packed_expr_t*)) {
+  if (formula == nullptr || !xls_is_parsed_expr(formula) || formula->nodes == nullptr) {
+    return false;
+  }
+  if (test(formula)) {
+    return true;
+  }
+  if (depth >= kMaxNesting) {
+    return false;
+  }
+  for (uint32_t i = 0; i < formula->count; ++i) {
+    const xls_expr_t& node = formula->nodes[i];
+    const xls_packed_expr_t* nested = nullptr;
+    if (node.op == EXPR_OP_NAME) {
+      nested = expr_name_expr(&node);
+    } else if (node.op == EXPR_OP_SHARED) {
+      nested = expr_shared_expr(&node);
+    } else if (node.op == EXPR_OP_ARRAY) {
+      nested = expr_array(&node);
+    }
+    if (nested != nullptr && Reaches(nested, depth + 1, test)) {
+      return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
+
+bool xls_expr_refers_to_other_workbook(const xls_packed_expr_t* formula) {
+  return Reaches(formula, 0, HasOtherWorkbookReference);
+}
+
+bool xls_expr_keeps_stored_result(const xls_packed_expr_t* formula) {
+  return Reaches(formula, 0, HasUncomputable);
+}
 
 bool xls_expr_contains_unsupported_function(const xls_packed_expr_t* packed, const xls_expr_t* node) {
   return ContainsUnsupported(packed, node, 0);

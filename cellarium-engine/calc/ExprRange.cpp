@@ -5,39 +5,8 @@
 
 namespace {
 
-// A workbook has far fewer sheets; the bound keeps a broken sheet order from looping.
-constexpr int32_t kMaxSheetSteps = 65536;
-
 bool IsDeleted(const xls_range_ref_t* range) {
   return range->first.sheet == XLS_SHEET_DELETED || range->second.sheet == XLS_SHEET_DELETED;
-}
-
-// The number of sheets from first to last in workbook order, 0 when last does not follow first.
-int32_t SheetSpan(const xls_recalc_env* env, xls_sheet_t* first, xls_sheet_t* last) {
-  if (first == last) {
-    return 1;
-  }
-  if (env->next_sheet == nullptr) {
-    return 0;
-  }
-  xls_sheet_t* sheet = first;
-  for (int32_t steps = 1; steps < kMaxSheetSteps; ++steps) {
-    sheet = env->next_sheet(env->read_cell_context, sheet);
-    if (sheet == nullptr) {
-      return 0;
-    }
-    if (sheet == last) {
-      return steps + 1;
-    }
-  }
-  return 0;
-}
-
-xls_sheet_t* SheetAfter(const xls_recalc_env* env, xls_sheet_t* sheet, int32_t steps) {
-  for (int32_t i = 0; i < steps && sheet != nullptr; ++i) {
-    sheet = env->next_sheet == nullptr ? nullptr : env->next_sheet(env->read_cell_context, sheet);
-  }
-  return sheet;
 }
 
 BrmResult ReadCell(const xls_recalc_env* env, xls_sheet_t* sheet, int32_t row, int32_t column, xls_value_t* out) {
@@ -58,9 +27,9 @@ BrmResult ExpandRange(const xls_recalc_env* env, const xls_range_ref_t* range, x
   xls_sheet_t* last = nullptr;
   cell_rect_t rect{};
   range->expr_range_abs_rect(env->sheet, env->cell, &first, &last, &rect);
-  const int32_t sheets = SheetSpan(env, first, last);
+  const int32_t sheets = xls_range_sheet_count(env, first, last);
   xls_sheet_t* sheet = first;
-  for (int32_t s = 0; s < sheets; ++s, sheet = SheetAfter(env, sheet, 1)) {
+  for (int32_t s = 0; s < sheets; ++s, sheet = xls_range_sheet_after(env, sheet, 1)) {
     for (int32_t row = rect.first_row; row <= rect.last_row; ++row) {
       for (int32_t column = rect.first_column; column <= rect.last_column; ++column) {
         const BrmResult rc = ReadCell(env, sheet, row, column, &out[*used]);
@@ -87,10 +56,41 @@ size_t ExpandedCount(const xls_recalc_env* env, const xls_value_t& value) {
   value.range->expr_range_abs_rect(env->sheet, env->cell, &first, &last, &rect);
   const size_t cells = static_cast<size_t>(rect.last_row - rect.first_row + 1) *
                        static_cast<size_t>(rect.last_column - rect.first_column + 1);
-  return cells * static_cast<size_t>(SheetSpan(env, first, last));
+  return cells * static_cast<size_t>(xls_range_sheet_count(env, first, last));
 }
 
 }  // namespace
+
+// A workbook has far fewer sheets; the bound keeps a broken sheet order from looping.
+constexpr int32_t kMaxSheetSteps = 65536;
+
+// The number of sheets from first to last in workbook order, 0 when last does not follow first.
+int32_t xls_range_sheet_count(const xls_recalc_env* env, xls_sheet_t* first, xls_sheet_t* last) {
+  if (first == last) {
+    return 1;
+  }
+  if (env->next_sheet == nullptr) {
+    return 0;
+  }
+  xls_sheet_t* sheet = first;
+  for (int32_t steps = 1; steps < kMaxSheetSteps; ++steps) {
+    sheet = env->next_sheet(env->read_cell_context, sheet);
+    if (sheet == nullptr) {
+      return 0;
+    }
+    if (sheet == last) {
+      return steps + 1;
+    }
+  }
+  return 0;
+}
+
+xls_sheet_t* xls_range_sheet_after(const xls_recalc_env* env, xls_sheet_t* sheet, int32_t steps) {
+  for (int32_t i = 0; i < steps && sheet != nullptr; ++i) {
+    sheet = env->next_sheet == nullptr ? nullptr : env->next_sheet(env->read_cell_context, sheet);
+  }
+  return sheet;
+}
 
 BrmResult xls_expr_range_resolv(xls_recalc_env* env, const xls_value_t* values, int count, xls_value_t** out,
                                 int* out_count) {
@@ -147,10 +147,10 @@ BrmResult xls_get_value_from_range_by_row_col(xls_value_t* cell, const xls_range
     return sdmErrValue;
   }
   const int32_t sheet_step = column_index / width;
-  if (sheet_step >= SheetSpan(env, first, last)) {
+  if (sheet_step >= xls_range_sheet_count(env, first, last)) {
     return sdmErrValue;
   }
-  xls_sheet_t* sheet = SheetAfter(env, first, sheet_step);
+  xls_sheet_t* sheet = xls_range_sheet_after(env, first, sheet_step);
   return ReadCell(env, sheet, rect.first_row + row_index, rect.first_column + column_index % width, cell);
 }
 

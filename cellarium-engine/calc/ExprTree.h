@@ -191,6 +191,12 @@ xls_shared_expr* expr_shared_expr_from_val(const xls_value_t* value);
 
 // Function checks.
 bool xls_expr_contains_unsupported_function(const xls_packed_expr_t* packed, const xls_expr_t* node);
+// Whether the formula, or a name, shared formula or array it uses, refers into another workbook: such a
+// formula keeps the result its writer stored at every recalculation.
+bool xls_expr_refers_to_other_workbook(const xls_packed_expr_t* formula);
+// Whether the formula, or what it uses, calls a function without an evaluator, refers into another
+// workbook or to a sheet the workbook does not hold: opening keeps such a formula's stored result.
+bool xls_expr_keeps_stored_result(const xls_packed_expr_t* formula);
 uint8_t expr_func_ignore_for_circular(const xls_expr_t* node);
 
 // Positions. Relative parts wrap at 256 columns and 65,536 rows.

@@ -1,6 +1,7 @@
 #include "cellarium-engine/calc/FunctionTable.h"
 
 #include "cellarium-engine/calc/AsciiUcs2.h"
+#include "cellarium-engine/functions/Handlers.h"
 
 namespace {
 
@@ -387,57 +388,57 @@ constexpr auto kRTD = AsciiUcs2Text("RTD");
 
 }  // namespace
 
-// Indexed by the function number of the file format; the handlers are filled in as the worksheet
-// function library provides them.
+// Indexed by the function number of the file format; the handlers are the worksheet function library
+// of functions/.
 const expr_func_row_t expr_func_desc[EXPR_FUNC_COUNT] = {
-    {nullptr, kCOUNT.units, 1, 30, EXPR_FUNC_VAR_ARGS, 1, 'V', "R", 0},  // 0
-    {nullptr, kIF.units, 2, 3, EXPR_FUNC_VAR_ARGS, 3, 'V', "VRR", 0},  // 1
-    {nullptr, kISNA.units, 1, 1, EXPR_FUNC_FIXED_ARGS, 1, 'V', "V", 0},  // 2
-    {nullptr, kISERROR.units, 1, 1, EXPR_FUNC_FIXED_ARGS, 1, 'V', "V", 0},  // 3
-    {nullptr, kSUM.units, 1, 30, EXPR_FUNC_VAR_ARGS, 1, 'V', "R", 0},  // 4
-    {nullptr, kAVERAGE.units, 1, 30, EXPR_FUNC_VAR_ARGS, 1, 'V', "R", 0},  // 5
-    {nullptr, kMIN.units, 1, 30, EXPR_FUNC_VAR_ARGS, 1, 'V', "R", 0},  // 6
-    {nullptr, kMAX.units, 1, 30, EXPR_FUNC_VAR_ARGS, 1, 'V', "R", 0},  // 7
-    {nullptr, kROW.units, 0, 1, EXPR_FUNC_VAR_ARGS, 1, 'V', "R", 1},  // 8
-    {nullptr, kCOLUMN.units, 0, 1, EXPR_FUNC_VAR_ARGS, 1, 'V', "R", 1},  // 9
-    {nullptr, kNA.units, 0, 0, EXPR_FUNC_FIXED_ARGS, 0, 'V', nullptr, 0},  // 10
-    {nullptr, kNPV.units, 2, 30, EXPR_FUNC_VAR_ARGS, 2, 'V', "VR", 0},  // 11
-    {nullptr, kSTDEV.units, 1, 30, EXPR_FUNC_VAR_ARGS, 1, 'V', "R", 0},  // 12
+    {xls_func_count, kCOUNT.units, 1, 30, EXPR_FUNC_VAR_ARGS, 1, 'V', "R", 0},  // 0
+    {xls_func_if, kIF.units, 2, 3, EXPR_FUNC_VAR_ARGS, 3, 'V', "VRR", 0},  // 1
+    {xls_func_isna, kISNA.units, 1, 1, EXPR_FUNC_FIXED_ARGS, 1, 'V', "V", 0},  // 2
+    {xls_func_iserror, kISERROR.units, 1, 1, EXPR_FUNC_FIXED_ARGS, 1, 'V', "V", 0},  // 3
+    {xls_func_sum, kSUM.units, 1, 30, EXPR_FUNC_VAR_ARGS, 1, 'V', "R", 0},  // 4
+    {xls_func_average, kAVERAGE.units, 1, 30, EXPR_FUNC_VAR_ARGS, 1, 'V', "R", 0},  // 5
+    {xls_func_min, kMIN.units, 1, 30, EXPR_FUNC_VAR_ARGS, 1, 'V', "R", 0},  // 6
+    {xls_func_max, kMAX.units, 1, 30, EXPR_FUNC_VAR_ARGS, 1, 'V', "R", 0},  // 7
+    {xls_func_row, kROW.units, 0, 1, EXPR_FUNC_VAR_ARGS, 1, 'V', "R", 1},  // 8
+    {xls_func_column, kCOLUMN.units, 0, 1, EXPR_FUNC_VAR_ARGS, 1, 'V', "R", 1},  // 9
+    {xls_func_na, kNA.units, 0, 0, EXPR_FUNC_FIXED_ARGS, 0, 'V', nullptr, 0},  // 10
+    {xls_func_npv, kNPV.units, 2, 30, EXPR_FUNC_VAR_ARGS, 2, 'V', "VR", 0},  // 11
+    {xls_func_stdev, kSTDEV.units, 1, 30, EXPR_FUNC_VAR_ARGS, 1, 'V', "R", 0},  // 12
     {nullptr, kDOLLAR.units, 1, 2, EXPR_FUNC_VAR_ARGS, 1, 'V', "V", 0},  // 13
     {nullptr, kFIXED.units, 2, 3, EXPR_FUNC_VAR_ARGS, 3, 'V', "VVV", 0},  // 14
-    {nullptr, kSIN.units, 1, 1, EXPR_FUNC_FIXED_ARGS, 1, 'V', "V", 0},  // 15
-    {nullptr, kCOS.units, 1, 1, EXPR_FUNC_FIXED_ARGS, 1, 'V', "V", 0},  // 16
-    {nullptr, kTAN.units, 1, 1, EXPR_FUNC_FIXED_ARGS, 1, 'V', "V", 0},  // 17
-    {nullptr, kATAN.units, 1, 1, EXPR_FUNC_FIXED_ARGS, 1, 'V', "V", 0},  // 18
-    {nullptr, kPI.units, 0, 0, EXPR_FUNC_FIXED_ARGS, 0, 'V', nullptr, 0},  // 19
-    {nullptr, kSQRT.units, 1, 1, EXPR_FUNC_FIXED_ARGS, 1, 'V', "V", 0},  // 20
-    {nullptr, kEXP.units, 1, 1, EXPR_FUNC_FIXED_ARGS, 1, 'V', "V", 0},  // 21
-    {nullptr, kLN.units, 1, 1, EXPR_FUNC_FIXED_ARGS, 1, 'V', "V", 0},  // 22
-    {nullptr, kLOG10.units, 1, 1, EXPR_FUNC_FIXED_ARGS, 1, 'V', "V", 0},  // 23
-    {nullptr, kABS.units, 1, 1, EXPR_FUNC_FIXED_ARGS, 1, 'V', "V", 0},  // 24
-    {nullptr, kINT.units, 1, 1, EXPR_FUNC_FIXED_ARGS, 1, 'V', "V", 0},  // 25
+    {xls_func_sin, kSIN.units, 1, 1, EXPR_FUNC_FIXED_ARGS, 1, 'V', "V", 0},  // 15
+    {xls_func_cos, kCOS.units, 1, 1, EXPR_FUNC_FIXED_ARGS, 1, 'V', "V", 0},  // 16
+    {xls_func_tan, kTAN.units, 1, 1, EXPR_FUNC_FIXED_ARGS, 1, 'V', "V", 0},  // 17
+    {xls_func_atan, kATAN.units, 1, 1, EXPR_FUNC_FIXED_ARGS, 1, 'V', "V", 0},  // 18
+    {xls_func_pi, kPI.units, 0, 0, EXPR_FUNC_FIXED_ARGS, 0, 'V', nullptr, 0},  // 19
+    {xls_func_sqrt, kSQRT.units, 1, 1, EXPR_FUNC_FIXED_ARGS, 1, 'V', "V", 0},  // 20
+    {xls_func_exp, kEXP.units, 1, 1, EXPR_FUNC_FIXED_ARGS, 1, 'V', "V", 0},  // 21
+    {xls_func_ln, kLN.units, 1, 1, EXPR_FUNC_FIXED_ARGS, 1, 'V', "V", 0},  // 22
+    {xls_func_log10, kLOG10.units, 1, 1, EXPR_FUNC_FIXED_ARGS, 1, 'V', "V", 0},  // 23
+    {xls_func_abs, kABS.units, 1, 1, EXPR_FUNC_FIXED_ARGS, 1, 'V', "V", 0},  // 24
+    {xls_func_int, kINT.units, 1, 1, EXPR_FUNC_FIXED_ARGS, 1, 'V', "V", 0},  // 25
     {nullptr, kSIGN.units, 1, 1, EXPR_FUNC_FIXED_ARGS, 1, 'V', "V", 0},  // 26
-    {nullptr, kROUND.units, 2, 2, EXPR_FUNC_FIXED_ARGS, 2, 'V', "VV", 0},  // 27
+    {xls_func_round, kROUND.units, 2, 2, EXPR_FUNC_FIXED_ARGS, 2, 'V', "VV", 0},  // 27
     {nullptr, kLOOKUP.units, 2, 3, EXPR_FUNC_VAR_ARGS, 2, 'V', "VR", 0},  // 28
-    {nullptr, kINDEX.units, 2, 4, EXPR_FUNC_VAR_ARGS | EXPR_FUNC_VOLATILE, 4, 'R', "RVVV", 0},  // 29
-    {nullptr, kREPT.units, 2, 2, EXPR_FUNC_FIXED_ARGS, 2, 'V', "VV", 0},  // 30
-    {nullptr, kMID.units, 3, 3, EXPR_FUNC_FIXED_ARGS, 3, 'V', "VVV", 0},  // 31
-    {nullptr, kLEN.units, 1, 1, EXPR_FUNC_FIXED_ARGS, 1, 'V', "V", 0},  // 32
+    {xls_func_index, kINDEX.units, 2, 4, EXPR_FUNC_VAR_ARGS | EXPR_FUNC_VOLATILE, 4, 'R', "RVVV", 0},  // 29
+    {xls_func_rept, kREPT.units, 2, 2, EXPR_FUNC_FIXED_ARGS, 2, 'V', "VV", 0},  // 30
+    {xls_func_mid, kMID.units, 3, 3, EXPR_FUNC_FIXED_ARGS, 3, 'V', "VVV", 0},  // 31
+    {xls_func_len, kLEN.units, 1, 1, EXPR_FUNC_FIXED_ARGS, 1, 'V', "V", 0},  // 32
     {nullptr, kVALUE.units, 1, 1, EXPR_FUNC_FIXED_ARGS, 1, 'V', "V", 0},  // 33
-    {nullptr, kTRUE.units, 0, 0, EXPR_FUNC_FIXED_ARGS, 0, 'V', nullptr, 0},  // 34
-    {nullptr, kFALSE.units, 0, 0, EXPR_FUNC_FIXED_ARGS, 0, 'V', nullptr, 0},  // 35
-    {nullptr, kAND.units, 1, 30, EXPR_FUNC_VAR_ARGS, 1, 'V', "R", 0},  // 36
-    {nullptr, kOR.units, 1, 30, EXPR_FUNC_VAR_ARGS, 1, 'V', "R", 0},  // 37
-    {nullptr, kNOT.units, 1, 1, EXPR_FUNC_FIXED_ARGS, 1, 'V', "V", 0},  // 38
-    {nullptr, kMOD.units, 2, 2, EXPR_FUNC_FIXED_ARGS, 2, 'V', "VV", 0},  // 39
-    {nullptr, kDCOUNT.units, 3, 3, EXPR_FUNC_FIXED_ARGS, 3, 'V', "RRR", 0},  // 40
-    {nullptr, kDSUM.units, 3, 3, EXPR_FUNC_FIXED_ARGS, 3, 'V', "RRR", 0},  // 41
-    {nullptr, kDAVERAGE.units, 3, 3, EXPR_FUNC_FIXED_ARGS, 3, 'V', "RRR", 0},  // 42
-    {nullptr, kDMIN.units, 3, 3, EXPR_FUNC_FIXED_ARGS, 3, 'V', "RRR", 0},  // 43
-    {nullptr, kDMAX.units, 3, 3, EXPR_FUNC_FIXED_ARGS, 3, 'V', "RRR", 0},  // 44
-    {nullptr, kDSTDEV.units, 3, 3, EXPR_FUNC_FIXED_ARGS, 3, 'V', "RRR", 0},  // 45
-    {nullptr, kVAR.units, 1, 30, EXPR_FUNC_VAR_ARGS, 1, 'V', "R", 0},  // 46
-    {nullptr, kDVAR.units, 3, 3, EXPR_FUNC_FIXED_ARGS, 3, 'V', "RRR", 0},  // 47
+    {xls_func_true, kTRUE.units, 0, 0, EXPR_FUNC_FIXED_ARGS, 0, 'V', nullptr, 0},  // 34
+    {xls_func_false, kFALSE.units, 0, 0, EXPR_FUNC_FIXED_ARGS, 0, 'V', nullptr, 0},  // 35
+    {xls_func_and, kAND.units, 1, 30, EXPR_FUNC_VAR_ARGS, 1, 'V', "R", 0},  // 36
+    {xls_func_or, kOR.units, 1, 30, EXPR_FUNC_VAR_ARGS, 1, 'V', "R", 0},  // 37
+    {xls_func_not, kNOT.units, 1, 1, EXPR_FUNC_FIXED_ARGS, 1, 'V', "V", 0},  // 38
+    {xls_func_mod, kMOD.units, 2, 2, EXPR_FUNC_FIXED_ARGS, 2, 'V', "VV", 0},  // 39
+    {xls_func_dcount, kDCOUNT.units, 3, 3, EXPR_FUNC_FIXED_ARGS, 3, 'V', "RRR", 0},  // 40
+    {xls_func_dsum, kDSUM.units, 3, 3, EXPR_FUNC_FIXED_ARGS, 3, 'V', "RRR", 0},  // 41
+    {xls_func_daverage, kDAVERAGE.units, 3, 3, EXPR_FUNC_FIXED_ARGS, 3, 'V', "RRR", 0},  // 42
+    {xls_func_dmin, kDMIN.units, 3, 3, EXPR_FUNC_FIXED_ARGS, 3, 'V', "RRR", 0},  // 43
+    {xls_func_dmax, kDMAX.units, 3, 3, EXPR_FUNC_FIXED_ARGS, 3, 'V', "RRR", 0},  // 44
+    {xls_func_dstdev, kDSTDEV.units, 3, 3, EXPR_FUNC_FIXED_ARGS, 3, 'V', "RRR", 0},  // 45
+    {xls_func_var, kVAR.units, 1, 30, EXPR_FUNC_VAR_ARGS, 1, 'V', "R", 0},  // 46
+    {xls_func_dvar, kDVAR.units, 3, 3, EXPR_FUNC_FIXED_ARGS, 3, 'V', "RRR", 0},  // 47
     {nullptr, kTEXT.units, 2, 2, EXPR_FUNC_FIXED_ARGS, 2, 'V', "VV", 0},  // 48
     {nullptr, kLINEST.units, 1, 4, EXPR_FUNC_VAR_ARGS, 4, 'A', "RRVV", 0},  // 49
     {nullptr, kTREND.units, 1, 4, EXPR_FUNC_VAR_ARGS, 4, 'A', "RRRV", 0},  // 50
@@ -446,28 +447,28 @@ const expr_func_row_t expr_func_desc[EXPR_FUNC_COUNT] = {
     {nullptr, kGOTO.units, -1, -1, EXPR_FUNC_MACRO_SHEET, 0, 0, nullptr, 0},  // 53
     {nullptr, kHALT.units, -1, -1, EXPR_FUNC_MACRO_SHEET, 0, 0, nullptr, 0},  // 54
     {nullptr, kRETURN.units, -1, -1, EXPR_FUNC_MACRO_SHEET, 0, 0, nullptr, 0},  // 55
-    {nullptr, kPV.units, 3, 5, EXPR_FUNC_VAR_ARGS, 5, 'V', "VVVVV", 0},  // 56
-    {nullptr, kFV.units, 3, 5, EXPR_FUNC_VAR_ARGS, 5, 'V', "VVVVV", 0},  // 57
-    {nullptr, kNPER.units, 3, 5, EXPR_FUNC_VAR_ARGS, 5, 'V', "VVVVV", 0},  // 58
-    {nullptr, kPMT.units, 3, 5, EXPR_FUNC_VAR_ARGS, 5, 'V', "VVVVV", 0},  // 59
-    {nullptr, kRATE.units, 3, 6, EXPR_FUNC_VAR_ARGS, 6, 'V', "VVVVVV", 0},  // 60
+    {xls_func_pv, kPV.units, 3, 5, EXPR_FUNC_VAR_ARGS, 5, 'V', "VVVVV", 0},  // 56
+    {xls_func_fv, kFV.units, 3, 5, EXPR_FUNC_VAR_ARGS, 5, 'V', "VVVVV", 0},  // 57
+    {xls_func_nper, kNPER.units, 3, 5, EXPR_FUNC_VAR_ARGS, 5, 'V', "VVVVV", 0},  // 58
+    {xls_func_pmt, kPMT.units, 3, 5, EXPR_FUNC_VAR_ARGS, 5, 'V', "VVVVV", 0},  // 59
+    {xls_func_rate, kRATE.units, 3, 6, EXPR_FUNC_VAR_ARGS, 6, 'V', "VVVVVV", 0},  // 60
     {nullptr, kMIRR.units, 3, 3, EXPR_FUNC_FIXED_ARGS, 3, 'V', "RVV", 0},  // 61
-    {nullptr, kIRR.units, 1, 2, EXPR_FUNC_VAR_ARGS, 2, 'V', "RV", 0},  // 62
+    {xls_func_irr, kIRR.units, 1, 2, EXPR_FUNC_VAR_ARGS, 2, 'V', "RV", 0},  // 62
     {nullptr, kRAND.units, 0, 0, EXPR_FUNC_FIXED_ARGS | EXPR_FUNC_VOLATILE, 0, 'V', nullptr, 0},  // 63
-    {nullptr, kMATCH.units, 2, 3, EXPR_FUNC_VAR_ARGS, 3, 'V', "VRR", 0},  // 64
-    {nullptr, kDATE.units, 3, 3, EXPR_FUNC_FIXED_ARGS, 3, 'V', "VVV", 0},  // 65
-    {nullptr, kTIME.units, 3, 3, EXPR_FUNC_FIXED_ARGS, 3, 'V', "VVV", 0},  // 66
-    {nullptr, kDAY.units, 1, 1, EXPR_FUNC_FIXED_ARGS, 1, 'V', "V", 0},  // 67
-    {nullptr, kMONTH.units, 1, 1, EXPR_FUNC_FIXED_ARGS, 1, 'V', "V", 0},  // 68
-    {nullptr, kYEAR.units, 1, 1, EXPR_FUNC_FIXED_ARGS, 1, 'V', "V", 0},  // 69
-    {nullptr, kWEEKDAY.units, 1, 2, EXPR_FUNC_VAR_ARGS, 2, 'V', "VV", 0},  // 70
-    {nullptr, kHOUR.units, 1, 1, EXPR_FUNC_FIXED_ARGS, 1, 'V', "V", 0},  // 71
-    {nullptr, kMINUTE.units, 1, 1, EXPR_FUNC_FIXED_ARGS, 1, 'V', "V", 0},  // 72
-    {nullptr, kSECOND.units, 1, 1, EXPR_FUNC_FIXED_ARGS, 1, 'V', "V", 0},  // 73
-    {nullptr, kNOW.units, 0, 0, EXPR_FUNC_FIXED_ARGS | EXPR_FUNC_VOLATILE, 0, 'V', nullptr, 0},  // 74
+    {xls_func_match, kMATCH.units, 2, 3, EXPR_FUNC_VAR_ARGS, 3, 'V', "VRR", 0},  // 64
+    {xls_func_date, kDATE.units, 3, 3, EXPR_FUNC_FIXED_ARGS, 3, 'V', "VVV", 0},  // 65
+    {xls_func_time, kTIME.units, 3, 3, EXPR_FUNC_FIXED_ARGS, 3, 'V', "VVV", 0},  // 66
+    {xls_func_day, kDAY.units, 1, 1, EXPR_FUNC_FIXED_ARGS, 1, 'V', "V", 0},  // 67
+    {xls_func_month, kMONTH.units, 1, 1, EXPR_FUNC_FIXED_ARGS, 1, 'V', "V", 0},  // 68
+    {xls_func_year, kYEAR.units, 1, 1, EXPR_FUNC_FIXED_ARGS, 1, 'V', "V", 0},  // 69
+    {xls_func_weekday, kWEEKDAY.units, 1, 2, EXPR_FUNC_VAR_ARGS, 2, 'V', "VV", 0},  // 70
+    {xls_func_hour, kHOUR.units, 1, 1, EXPR_FUNC_FIXED_ARGS, 1, 'V', "V", 0},  // 71
+    {xls_func_minute, kMINUTE.units, 1, 1, EXPR_FUNC_FIXED_ARGS, 1, 'V', "V", 0},  // 72
+    {xls_func_second, kSECOND.units, 1, 1, EXPR_FUNC_FIXED_ARGS, 1, 'V', "V", 0},  // 73
+    {xls_func_now, kNOW.units, 0, 0, EXPR_FUNC_FIXED_ARGS | EXPR_FUNC_VOLATILE, 0, 'V', nullptr, 0},  // 74
     {nullptr, kAREAS.units, 1, 1, EXPR_FUNC_FIXED_ARGS, 1, 'V', "R", 0},  // 75
-    {nullptr, kROWS.units, 1, 1, EXPR_FUNC_FIXED_ARGS, 1, 'V', "R", 1},  // 76
-    {nullptr, kCOLUMNS.units, 1, 1, EXPR_FUNC_FIXED_ARGS, 1, 'V', "R", 1},  // 77
+    {xls_func_rows, kROWS.units, 1, 1, EXPR_FUNC_FIXED_ARGS, 1, 'V', "R", 1},  // 76
+    {xls_func_columns, kCOLUMNS.units, 1, 1, EXPR_FUNC_FIXED_ARGS, 1, 'V', "R", 1},  // 77
     {nullptr, kOFFSET.units, 3, 5, EXPR_FUNC_VAR_ARGS, 5, 'R', "RVVVV", 0},  // 78
     {nullptr, kABSREF.units, -1, -1, EXPR_FUNC_MACRO_SHEET, 2, 0, nullptr, 0},  // 79
     {nullptr, kRELREF.units, -1, -1, EXPR_FUNC_MACRO_SHEET, 0, 0, nullptr, 0},  // 80
@@ -487,41 +488,41 @@ const expr_func_row_t expr_func_desc[EXPR_FUNC_COUNT] = {
     {nullptr, kACTIVE_CELL.units, -1, -1, EXPR_FUNC_MACRO_SHEET, 0, 0, nullptr, 0},  // 94
     {nullptr, kSELECTION.units, -1, -1, EXPR_FUNC_MACRO_SHEET, 0, 0, nullptr, 0},  // 95
     {nullptr, kRESULT.units, -1, -1, EXPR_FUNC_MACRO_SHEET, 0, 0, nullptr, 0},  // 96
-    {nullptr, kATAN2.units, 2, 2, EXPR_FUNC_FIXED_ARGS, 2, 'V', "VV", 0},  // 97
-    {nullptr, kASIN.units, 1, 1, EXPR_FUNC_FIXED_ARGS, 1, 'V', "V", 0},  // 98
-    {nullptr, kACOS.units, 1, 1, EXPR_FUNC_FIXED_ARGS, 1, 'V', "V", 0},  // 99
-    {nullptr, kCHOOSE.units, 2, 30, EXPR_FUNC_VAR_ARGS, 2, 'V', "VR", 0},  // 100
-    {nullptr, kHLOOKUP.units, 3, 4, EXPR_FUNC_VAR_ARGS, 4, 'V', "VRRV", 0},  // 101
-    {nullptr, kVLOOKUP.units, 3, 4, EXPR_FUNC_VAR_ARGS, 4, 'V', "VRRV", 0},  // 102
+    {xls_func_atan2, kATAN2.units, 2, 2, EXPR_FUNC_FIXED_ARGS, 2, 'V', "VV", 0},  // 97
+    {xls_func_asin, kASIN.units, 1, 1, EXPR_FUNC_FIXED_ARGS, 1, 'V', "V", 0},  // 98
+    {xls_func_acos, kACOS.units, 1, 1, EXPR_FUNC_FIXED_ARGS, 1, 'V', "V", 0},  // 99
+    {xls_func_choose, kCHOOSE.units, 2, 30, EXPR_FUNC_VAR_ARGS, 2, 'V', "VR", 0},  // 100
+    {xls_func_hlookup, kHLOOKUP.units, 3, 4, EXPR_FUNC_VAR_ARGS, 4, 'V', "VRRV", 0},  // 101
+    {xls_func_vlookup, kVLOOKUP.units, 3, 4, EXPR_FUNC_VAR_ARGS, 4, 'V', "VRRV", 0},  // 102
     {nullptr, kLINKS.units, -1, -1, EXPR_FUNC_MACRO_SHEET, 0, 0, nullptr, 0},  // 103
     {nullptr, kINPUT.units, -1, -1, EXPR_FUNC_MACRO_SHEET, 0, 0, nullptr, 0},  // 104
     {nullptr, kISREF.units, 1, 1, EXPR_FUNC_FIXED_ARGS, 1, 'V', "R", 0},  // 105
     {nullptr, kGET_FORMULA.units, -1, -1, EXPR_FUNC_MACRO_SHEET, 0, 0, nullptr, 0},  // 106
     {nullptr, kGET_NAME.units, -1, -1, EXPR_FUNC_MACRO_SHEET, 0, 0, nullptr, 0},  // 107
     {nullptr, kSET_VALUE.units, -1, -1, EXPR_FUNC_MACRO_SHEET, 0, 0, nullptr, 0},  // 108
-    {nullptr, kLOG.units, 1, 2, EXPR_FUNC_VAR_ARGS, 2, 'V', "VV", 0},  // 109
+    {xls_func_log, kLOG.units, 1, 2, EXPR_FUNC_VAR_ARGS, 2, 'V', "VV", 0},  // 109
     {nullptr, kEXEC.units, -1, -1, EXPR_FUNC_MACRO_SHEET, 0, 0, nullptr, 0},  // 110
     {nullptr, kCHAR.units, 1, 1, EXPR_FUNC_FIXED_ARGS, 1, 'V', "V", 0},  // 111
-    {nullptr, kLOWER.units, 1, 1, EXPR_FUNC_FIXED_ARGS, 1, 'V', "V", 0},  // 112
-    {nullptr, kUPPER.units, 1, 1, EXPR_FUNC_FIXED_ARGS, 1, 'V', "V", 0},  // 113
-    {nullptr, kPROPER.units, 1, 1, EXPR_FUNC_FIXED_ARGS, 1, 'V', "V", 0},  // 114
-    {nullptr, kLEFT.units, 1, 2, EXPR_FUNC_VAR_ARGS, 2, 'V', "VV", 0},  // 115
-    {nullptr, kRIGHT.units, 1, 2, EXPR_FUNC_VAR_ARGS, 2, 'V', "VV", 0},  // 116
-    {nullptr, kEXACT.units, 2, 2, EXPR_FUNC_FIXED_ARGS, 2, 'V', "VV", 0},  // 117
-    {nullptr, kTRIM.units, 1, 1, EXPR_FUNC_FIXED_ARGS, 1, 'V', "V", 0},  // 118
-    {nullptr, kREPLACE.units, 4, 4, EXPR_FUNC_FIXED_ARGS, 4, 'V', "VVVV", 0},  // 119
-    {nullptr, kSUBSTITUTE.units, 3, 4, EXPR_FUNC_VAR_ARGS, 4, 'V', "VVVV", 0},  // 120
+    {xls_func_lower, kLOWER.units, 1, 1, EXPR_FUNC_FIXED_ARGS, 1, 'V', "V", 0},  // 112
+    {xls_func_upper, kUPPER.units, 1, 1, EXPR_FUNC_FIXED_ARGS, 1, 'V', "V", 0},  // 113
+    {xls_func_proper, kPROPER.units, 1, 1, EXPR_FUNC_FIXED_ARGS, 1, 'V', "V", 0},  // 114
+    {xls_func_left, kLEFT.units, 1, 2, EXPR_FUNC_VAR_ARGS, 2, 'V', "VV", 0},  // 115
+    {xls_func_right, kRIGHT.units, 1, 2, EXPR_FUNC_VAR_ARGS, 2, 'V', "VV", 0},  // 116
+    {xls_func_exact, kEXACT.units, 2, 2, EXPR_FUNC_FIXED_ARGS, 2, 'V', "VV", 0},  // 117
+    {xls_func_trim, kTRIM.units, 1, 1, EXPR_FUNC_FIXED_ARGS, 1, 'V', "V", 0},  // 118
+    {xls_func_replace, kREPLACE.units, 4, 4, EXPR_FUNC_FIXED_ARGS, 4, 'V', "VVVV", 0},  // 119
+    {xls_func_substitute, kSUBSTITUTE.units, 3, 4, EXPR_FUNC_VAR_ARGS, 4, 'V', "VVVV", 0},  // 120
     {nullptr, kCODE.units, 1, 1, EXPR_FUNC_FIXED_ARGS, 1, 'V', "V", 0},  // 121
     {nullptr, kNAMES.units, -1, -1, EXPR_FUNC_MACRO_SHEET, 0, 0, nullptr, 0},  // 122
     {nullptr, kDIRECTORY.units, -1, -1, EXPR_FUNC_MACRO_SHEET, 0, 0, nullptr, 0},  // 123
-    {nullptr, kFIND.units, 2, 3, EXPR_FUNC_VAR_ARGS, 3, 'V', "VVV", 0},  // 124
+    {xls_func_find, kFIND.units, 2, 3, EXPR_FUNC_VAR_ARGS, 3, 'V', "VVV", 0},  // 124
     {nullptr, kCELL.units, 1, 2, EXPR_FUNC_VAR_ARGS | EXPR_FUNC_VOLATILE, 2, 'V', "VR", 0},  // 125
-    {nullptr, kISERR.units, 1, 1, EXPR_FUNC_FIXED_ARGS, 1, 'V', "V", 0},  // 126
-    {nullptr, kISTEXT.units, 1, 1, EXPR_FUNC_FIXED_ARGS, 1, 'V', "V", 0},  // 127
-    {nullptr, kISNUMBER.units, 1, 1, EXPR_FUNC_FIXED_ARGS, 1, 'V', "V", 0},  // 128
-    {nullptr, kISBLANK.units, 1, 1, EXPR_FUNC_FIXED_ARGS, 1, 'V', "V", 0},  // 129
-    {nullptr, kT.units, 1, 1, EXPR_FUNC_FIXED_ARGS, 1, 'V', "R", 0},  // 130
-    {nullptr, kN.units, 1, 1, EXPR_FUNC_FIXED_ARGS, 1, 'V', "R", 0},  // 131
+    {xls_func_iserr, kISERR.units, 1, 1, EXPR_FUNC_FIXED_ARGS, 1, 'V', "V", 0},  // 126
+    {xls_func_istext, kISTEXT.units, 1, 1, EXPR_FUNC_FIXED_ARGS, 1, 'V', "V", 0},  // 127
+    {xls_func_isnumber, kISNUMBER.units, 1, 1, EXPR_FUNC_FIXED_ARGS, 1, 'V', "V", 0},  // 128
+    {xls_func_isblank, kISBLANK.units, 1, 1, EXPR_FUNC_FIXED_ARGS, 1, 'V', "V", 0},  // 129
+    {xls_func_t, kT.units, 1, 1, EXPR_FUNC_FIXED_ARGS, 1, 'V', "R", 0},  // 130
+    {xls_func_n, kN.units, 1, 1, EXPR_FUNC_FIXED_ARGS, 1, 'V', "R", 0},  // 131
     {nullptr, kFOPEN.units, -1, -1, EXPR_FUNC_MACRO_SHEET, 0, 0, nullptr, 0},  // 132
     {nullptr, kFCLOSE.units, -1, -1, EXPR_FUNC_MACRO_SHEET, 0, 0, nullptr, 0},  // 133
     {nullptr, kFSIZE.units, -1, -1, EXPR_FUNC_MACRO_SHEET, 0, 0, nullptr, 0},  // 134
@@ -532,9 +533,9 @@ const expr_func_row_t expr_func_desc[EXPR_FUNC_COUNT] = {
     {nullptr, kFPOS.units, -1, -1, EXPR_FUNC_MACRO_SHEET, 0, 0, nullptr, 0},  // 139
     {nullptr, kDATEVALUE.units, 1, 1, EXPR_FUNC_FIXED_ARGS, 1, 'V', "V", 0},  // 140
     {nullptr, kTIMEVALUE.units, 1, 1, EXPR_FUNC_FIXED_ARGS, 1, 'V', "V", 0},  // 141
-    {nullptr, kSLN.units, 3, 3, EXPR_FUNC_FIXED_ARGS, 3, 'V', "VVV", 0},  // 142
-    {nullptr, kSYD.units, 4, 4, EXPR_FUNC_FIXED_ARGS, 4, 'V', "VVVV", 0},  // 143
-    {nullptr, kDDB.units, 4, 5, EXPR_FUNC_VAR_ARGS, 5, 'V', "VVVVV", 0},  // 144
+    {xls_func_sln, kSLN.units, 3, 3, EXPR_FUNC_FIXED_ARGS, 3, 'V', "VVV", 0},  // 142
+    {xls_func_syd, kSYD.units, 4, 4, EXPR_FUNC_FIXED_ARGS, 4, 'V', "VVVV", 0},  // 143
+    {xls_func_ddb, kDDB.units, 4, 5, EXPR_FUNC_VAR_ARGS, 5, 'V', "VVVVV", 0},  // 144
     {nullptr, kGET_DEF.units, -1, -1, EXPR_FUNC_MACRO_SHEET, 0, 0, nullptr, 0},  // 145
     {nullptr, kREFTEXT.units, -1, -1, EXPR_FUNC_MACRO_SHEET, 0, 0, nullptr, 0},  // 146
     {nullptr, kTEXTREF.units, -1, -1, EXPR_FUNC_MACRO_SHEET, 0, 0, nullptr, 0},  // 147
@@ -559,7 +560,7 @@ const expr_func_row_t expr_func_desc[EXPR_FUNC_COUNT] = {
     {nullptr, kFILES.units, -1, -1, EXPR_FUNC_MACRO_SHEET, 0, 0, nullptr, 0},  // 166
     {nullptr, kIPMT.units, 4, 6, EXPR_FUNC_VAR_ARGS, 6, 'V', "VVVVVV", 0},  // 167
     {nullptr, kPPMT.units, 4, 6, EXPR_FUNC_VAR_ARGS, 6, 'V', "VVVVVV", 0},  // 168
-    {nullptr, kCOUNTA.units, 1, 30, EXPR_FUNC_VAR_ARGS, 1, 'V', "R", 0},  // 169
+    {xls_func_counta, kCOUNTA.units, 1, 30, EXPR_FUNC_VAR_ARGS, 1, 'V', "R", 0},  // 169
     {nullptr, kCANCELKEY.units, -1, -1, EXPR_FUNC_MACRO_SHEET, 0, 0, nullptr, 0},  // 170
     {nullptr, kFOR.units, -1, -1, EXPR_FUNC_MACRO_SHEET, 0, 0, nullptr, 0},  // 171
     {nullptr, kWHILE.units, -1, -1, EXPR_FUNC_MACRO_SHEET, 0, 0, nullptr, 0},  // 172
@@ -573,23 +574,23 @@ const expr_func_row_t expr_func_desc[EXPR_FUNC_COUNT] = {
     {nullptr, kRESTART.units, -1, -1, EXPR_FUNC_MACRO_SHEET, 0, 0, nullptr, 0},  // 180
     {nullptr, kHELP.units, -1, -1, EXPR_FUNC_MACRO_SHEET, 0, 0, nullptr, 0},  // 181
     {nullptr, kGET_BAR.units, -1, -1, EXPR_FUNC_MACRO_SHEET, 0, 0, nullptr, 0},  // 182
-    {nullptr, kPRODUCT.units, 1, 30, EXPR_FUNC_VAR_ARGS, 1, 'V', "R", 0},  // 183
-    {nullptr, kFACT.units, 1, 1, EXPR_FUNC_FIXED_ARGS, 1, 'V', "V", 0},  // 184
+    {xls_func_product, kPRODUCT.units, 1, 30, EXPR_FUNC_VAR_ARGS, 1, 'V', "R", 0},  // 183
+    {xls_func_fact, kFACT.units, 1, 1, EXPR_FUNC_FIXED_ARGS, 1, 'V', "V", 0},  // 184
     {nullptr, kGET_CELL.units, -1, -1, EXPR_FUNC_MACRO_SHEET, 0, 0, nullptr, 0},  // 185
     {nullptr, kGET_WORKSPACE.units, -1, -1, EXPR_FUNC_MACRO_SHEET, 0, 0, nullptr, 0},  // 186
     {nullptr, kGET_WINDOW.units, -1, -1, EXPR_FUNC_MACRO_SHEET, 0, 0, nullptr, 0},  // 187
     {nullptr, kGET_DOCUMENT.units, -1, -1, EXPR_FUNC_MACRO_SHEET, 0, 0, nullptr, 0},  // 188
-    {nullptr, kDPRODUCT.units, 3, 3, EXPR_FUNC_FIXED_ARGS, 3, 'V', "RRR", 0},  // 189
-    {nullptr, kISNONTEXT.units, 1, 1, EXPR_FUNC_FIXED_ARGS, 1, 'V', "V", 0},  // 190
+    {xls_func_dproduct, kDPRODUCT.units, 3, 3, EXPR_FUNC_FIXED_ARGS, 3, 'V', "RRR", 0},  // 189
+    {xls_func_isnontext, kISNONTEXT.units, 1, 1, EXPR_FUNC_FIXED_ARGS, 1, 'V', "V", 0},  // 190
     {nullptr, kGET_NOTE.units, -1, -1, EXPR_FUNC_MACRO_SHEET, 0, 0, nullptr, 0},  // 191
     {nullptr, kNOTE.units, -1, -1, EXPR_FUNC_MACRO_SHEET, 0, 0, nullptr, 0},  // 192
-    {nullptr, kSTDEVP.units, 1, 30, EXPR_FUNC_VAR_ARGS, 1, 'V', "R", 0},  // 193
-    {nullptr, kVARP.units, 1, 30, EXPR_FUNC_VAR_ARGS, 1, 'V', "R", 0},  // 194
-    {nullptr, kDSTDEVP.units, 3, 3, EXPR_FUNC_FIXED_ARGS, 3, 'V', "RRR", 0},  // 195
-    {nullptr, kDVARP.units, 3, 3, EXPR_FUNC_FIXED_ARGS, 3, 'V', "RRR", 0},  // 196
-    {nullptr, kTRUNC.units, 1, 2, EXPR_FUNC_VAR_ARGS, 2, 'V', "VV", 0},  // 197
-    {nullptr, kISLOGICAL.units, 1, 1, EXPR_FUNC_FIXED_ARGS, 1, 'V', "V", 0},  // 198
-    {nullptr, kDCOUNTA.units, 3, 3, EXPR_FUNC_FIXED_ARGS, 3, 'V', "RRR", 0},  // 199
+    {xls_func_stdevp, kSTDEVP.units, 1, 30, EXPR_FUNC_VAR_ARGS, 1, 'V', "R", 0},  // 193
+    {xls_func_varp, kVARP.units, 1, 30, EXPR_FUNC_VAR_ARGS, 1, 'V', "R", 0},  // 194
+    {xls_func_dstdevp, kDSTDEVP.units, 3, 3, EXPR_FUNC_FIXED_ARGS, 3, 'V', "RRR", 0},  // 195
+    {xls_func_dvarp, kDVARP.units, 3, 3, EXPR_FUNC_FIXED_ARGS, 3, 'V', "RRR", 0},  // 196
+    {xls_func_trunc, kTRUNC.units, 1, 2, EXPR_FUNC_VAR_ARGS, 2, 'V', "VV", 0},  // 197
+    {xls_func_islogical, kISLOGICAL.units, 1, 1, EXPR_FUNC_FIXED_ARGS, 1, 'V', "V", 0},  // 198
+    {xls_func_dcounta, kDCOUNTA.units, 3, 3, EXPR_FUNC_FIXED_ARGS, 3, 'V', "RRR", 0},  // 199
     {nullptr, kDELETE_BAR.units, -1, -1, EXPR_FUNC_MACRO_SHEET, 0, 0, nullptr, 0},  // 200
     {nullptr, kUNREGISTER.units, -1, -1, EXPR_FUNC_MACRO_SHEET, 0, 0, nullptr, 0},  // 201
     {nullptr, kEXCELFUNC202.units, -1, -1, EXPR_FUNC_UNASSIGNED, 0, 0, nullptr, 0},  // 202
@@ -611,7 +612,7 @@ const expr_func_row_t expr_func_desc[EXPR_FUNC_COUNT] = {
     {nullptr, kEXCELFUNC218.units, -1, -1, EXPR_FUNC_UNASSIGNED, 0, 0, nullptr, 0},  // 218
     {nullptr, kADDRESS.units, 2, 5, EXPR_FUNC_VAR_ARGS, 5, 'V', "VVVVV", 0},  // 219
     {nullptr, kDAYS360.units, 2, 3, EXPR_FUNC_VAR_ARGS, 3, 'V', "VVV", 0},  // 220
-    {nullptr, kTODAY.units, 0, 0, EXPR_FUNC_FIXED_ARGS | EXPR_FUNC_VOLATILE, 0, 'V', nullptr, 0},  // 221
+    {xls_func_today, kTODAY.units, 0, 0, EXPR_FUNC_FIXED_ARGS | EXPR_FUNC_VOLATILE, 0, 'V', nullptr, 0},  // 221
     {nullptr, kVDB.units, 5, 7, EXPR_FUNC_VAR_ARGS, 7, 'V', "VVVVVVV", 0},  // 222
     {nullptr, kELSE.units, -1, -1, EXPR_FUNC_MACRO_SHEET, 0, 0, nullptr, 0},  // 223
     {nullptr, kELSE_IF.units, -1, -1, EXPR_FUNC_MACRO_SHEET, 0, 0, nullptr, 0},  // 224
@@ -625,7 +626,7 @@ const expr_func_row_t expr_func_desc[EXPR_FUNC_COUNT] = {
     {nullptr, kASINH.units, 1, 1, EXPR_FUNC_FIXED_ARGS, 1, 'V', "V", 0},  // 232
     {nullptr, kACOSH.units, 1, 1, EXPR_FUNC_FIXED_ARGS, 1, 'V', "V", 0},  // 233
     {nullptr, kATANH.units, 1, 1, EXPR_FUNC_FIXED_ARGS, 1, 'V', "V", 0},  // 234
-    {nullptr, kDGET.units, 3, 3, EXPR_FUNC_FIXED_ARGS, 3, 'V', "RRR", 0},  // 235
+    {xls_func_dget, kDGET.units, 3, 3, EXPR_FUNC_FIXED_ARGS, 3, 'V', "RRR", 0},  // 235
     {nullptr, kCREATE_OBJECT.units, -1, -1, EXPR_FUNC_MACRO_SHEET, 0, 0, nullptr, 0},  // 236
     {nullptr, kVOLATILE.units, -1, -1, EXPR_FUNC_MACRO_SHEET, 0, 0, nullptr, 0},  // 237
     {nullptr, kLAST_ERROR.units, -1, -1, EXPR_FUNC_MACRO_SHEET, 0, 0, nullptr, 0},  // 238
@@ -651,7 +652,7 @@ const expr_func_row_t expr_func_desc[EXPR_FUNC_COUNT] = {
     {nullptr, kGET_TOOLBAR.units, -1, -1, EXPR_FUNC_MACRO_SHEET, 0, 0, nullptr, 0},  // 258
     {nullptr, kGET_TOOL.units, -1, -1, EXPR_FUNC_MACRO_SHEET, 0, 0, nullptr, 0},  // 259
     {nullptr, kSPELLING_CHECK.units, -1, -1, EXPR_FUNC_MACRO_SHEET, 0, 0, nullptr, 0},  // 260
-    {nullptr, kERROR_TYPE.units, 1, 1, EXPR_FUNC_FIXED_ARGS, 1, 'V', "V", 0},  // 261
+    {xls_func_error_type, kERROR_TYPE.units, 1, 1, EXPR_FUNC_FIXED_ARGS, 1, 'V', "V", 0},  // 261
     {nullptr, kAPP_TITLE.units, -1, -1, EXPR_FUNC_MACRO_SHEET, 0, 0, nullptr, 0},  // 262
     {nullptr, kWINDOW_TITLE.units, -1, -1, EXPR_FUNC_MACRO_SHEET, 0, 0, nullptr, 0},  // 263
     {nullptr, kSAVE_TOOLBAR.units, -1, -1, EXPR_FUNC_MACRO_SHEET, 0, 0, nullptr, 0},  // 264
@@ -669,7 +670,7 @@ const expr_func_row_t expr_func_desc[EXPR_FUNC_COUNT] = {
     {nullptr, kCOMBIN.units, 2, 2, EXPR_FUNC_FIXED_ARGS, 2, 'V', "VV", 0},  // 276
     {nullptr, kCONFIDENCE.units, 3, 3, EXPR_FUNC_FIXED_ARGS, 3, 'V', "VVV", 0},  // 277
     {nullptr, kCRITBINOM.units, 3, 3, EXPR_FUNC_FIXED_ARGS, 3, 'V', "VVV", 0},  // 278
-    {nullptr, kEVEN.units, 1, 1, EXPR_FUNC_FIXED_ARGS, 1, 'V', "V", 0},  // 279
+    {xls_func_even, kEVEN.units, 1, 1, EXPR_FUNC_FIXED_ARGS, 1, 'V', "V", 0},  // 279
     {nullptr, kEXPONDIST.units, 3, 3, EXPR_FUNC_FIXED_ARGS, 3, 'V', "VVV", 0},  // 280
     {nullptr, kFDIST.units, 3, 3, EXPR_FUNC_FIXED_ARGS, 3, 'V', "VVV", 0},  // 281
     {nullptr, kFINV.units, 3, 3, EXPR_FUNC_FIXED_ARGS, 3, 'V', "VVV", 0},  // 282
@@ -688,7 +689,7 @@ const expr_func_row_t expr_func_desc[EXPR_FUNC_COUNT] = {
     {nullptr, kNORMINV.units, 3, 3, EXPR_FUNC_FIXED_ARGS, 3, 'V', "VVV", 0},  // 295
     {nullptr, kNORMSINV.units, 1, 1, EXPR_FUNC_FIXED_ARGS, 1, 'V', "V", 0},  // 296
     {nullptr, kSTANDARDIZE.units, 3, 3, EXPR_FUNC_FIXED_ARGS, 3, 'V', "VVV", 0},  // 297
-    {nullptr, kODD.units, 1, 1, EXPR_FUNC_FIXED_ARGS, 1, 'V', "V", 0},  // 298
+    {xls_func_odd, kODD.units, 1, 1, EXPR_FUNC_FIXED_ARGS, 1, 'V', "V", 0},  // 298
     {nullptr, kPERMUT.units, 2, 2, EXPR_FUNC_FIXED_ARGS, 2, 'V', "VV", 0},  // 299
     {nullptr, kPOISSON.units, 3, 3, EXPR_FUNC_FIXED_ARGS, 3, 'V', "VVV", 0},  // 300
     {nullptr, kTDIST.units, 3, 3, EXPR_FUNC_FIXED_ARGS, 3, 'V', "VVV", 0},  // 301
@@ -726,18 +727,18 @@ const expr_func_row_t expr_func_desc[EXPR_FUNC_COUNT] = {
     {nullptr, kEXCELFUNC333.units, -1, -1, EXPR_FUNC_UNASSIGNED, 0, 0, nullptr, 0},  // 333
     {nullptr, kMOVIE_COMMAND.units, -1, -1, EXPR_FUNC_MACRO_SHEET, 0, 0, nullptr, 0},  // 334
     {nullptr, kGET_MOVIE.units, -1, -1, EXPR_FUNC_MACRO_SHEET, 0, 0, nullptr, 0},  // 335
-    {nullptr, kCONCATENATE.units, 1, 30, EXPR_FUNC_VAR_ARGS, 1, 'V', "V", 0},  // 336
-    {nullptr, kPOWER.units, 2, 2, EXPR_FUNC_FIXED_ARGS, 2, 'V', "VV", 0},  // 337
+    {xls_func_concatenate, kCONCATENATE.units, 1, 30, EXPR_FUNC_VAR_ARGS, 1, 'V', "V", 0},  // 336
+    {xls_func_power, kPOWER.units, 2, 2, EXPR_FUNC_FIXED_ARGS, 2, 'V', "VV", 0},  // 337
     {nullptr, kPIVOT_ADD_DATA.units, -1, -1, EXPR_FUNC_MACRO_SHEET, 0, 0, nullptr, 0},  // 338
     {nullptr, kGET_PIVOT_TABLE.units, -1, -1, EXPR_FUNC_MACRO_SHEET, 0, 0, nullptr, 0},  // 339
     {nullptr, kGET_PIVOT_FIELD.units, -1, -1, EXPR_FUNC_MACRO_SHEET, 0, 0, nullptr, 0},  // 340
     {nullptr, kGET_PIVOT_ITEM.units, -1, -1, EXPR_FUNC_MACRO_SHEET, 0, 0, nullptr, 0},  // 341
-    {nullptr, kRADIANS.units, 1, 1, EXPR_FUNC_FIXED_ARGS, 1, 'V', "V", 0},  // 342
-    {nullptr, kDEGREES.units, 1, 1, EXPR_FUNC_FIXED_ARGS, 1, 'V', "V", 0},  // 343
+    {xls_func_radians, kRADIANS.units, 1, 1, EXPR_FUNC_FIXED_ARGS, 1, 'V', "V", 0},  // 342
+    {xls_func_degrees, kDEGREES.units, 1, 1, EXPR_FUNC_FIXED_ARGS, 1, 'V', "V", 0},  // 343
     {nullptr, kSUBTOTAL.units, 2, 30, EXPR_FUNC_VAR_ARGS, 2, 'V', "VR", 0},  // 344
-    {nullptr, kSUMIF.units, 2, 3, EXPR_FUNC_VAR_ARGS, 3, 'V', "RVR", 0},  // 345
-    {nullptr, kCOUNTIF.units, 2, 2, EXPR_FUNC_FIXED_ARGS, 2, 'V', "RV", 0},  // 346
-    {nullptr, kCOUNTBLANK.units, 1, 1, EXPR_FUNC_FIXED_ARGS, 1, 'V', "R", 0},  // 347
+    {xls_func_sumif, kSUMIF.units, 2, 3, EXPR_FUNC_VAR_ARGS, 3, 'V', "RVR", 0},  // 345
+    {xls_func_countif, kCOUNTIF.units, 2, 2, EXPR_FUNC_FIXED_ARGS, 2, 'V', "RV", 0},  // 346
+    {xls_func_countblank, kCOUNTBLANK.units, 1, 1, EXPR_FUNC_FIXED_ARGS, 1, 'V', "R", 0},  // 347
     {nullptr, kSCENARIO_GET.units, -1, -1, EXPR_FUNC_MACRO_SHEET, 0, 0, nullptr, 0},  // 348
     {nullptr, kOPTIONS_LISTS_GET.units, -1, -1, EXPR_FUNC_MACRO_SHEET, 0, 0, nullptr, 0},  // 349
     {nullptr, kISPMT.units, 4, 4, EXPR_FUNC_FIXED_ARGS, 4, 'V', "VVVV", 0},  // 350
@@ -786,4 +787,29 @@ const expr_func_row_t* expr_func_row(int32_t number) {
     return nullptr;
   }
   return &expr_func_desc[number];
+}
+
+bool expr_func_takes_reference(int32_t number, int32_t argument) {
+  switch (number) {
+    case 8:    // ROW
+    case 9:    // COLUMN
+    case 29:   // INDEX
+    case 62:   // IRR
+    case 76:   // ROWS
+    case 77:   // COLUMNS
+    case 346:  // COUNTIF
+    case 347:  // COUNTBLANK
+      return argument == 0;
+    case 64:   // MATCH
+    case 101:  // HLOOKUP
+    case 102:  // VLOOKUP
+      return argument == 1;
+    case 345:  // SUMIF
+      return argument == 0 || argument == 2;
+    case 40: case 41: case 42: case 43: case 44: case 45: case 47:  // DCOUNT to DVAR
+    case 189: case 195: case 196: case 199: case 235:              // DPRODUCT to DGET
+      return argument == 0 || argument == 2;
+    default:
+      return false;
+  }
 }

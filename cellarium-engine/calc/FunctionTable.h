@@ -45,3 +45,8 @@ void xls_expr_func_error(xls_value_t* result, xls_recalc_env* env, xls_value_t* 
 
 // The table row of a function number, or null beyond the table.
 const expr_func_row_t* expr_func_row(int32_t number);
+
+// Whether the evaluator hands a single-cell reference in this argument to the function as a reference
+// (a range of one cell) instead of the cell's value: the functions that read positions, walk ranges
+// cell by cell or search them.
+bool expr_func_takes_reference(int32_t number, int32_t argument);

@@ -27,3 +27,37 @@ BrmResult xls_recalc_env_cell_in_range(const xls_recalc_env* env, const xls_rang
   }
   return env->read_cell(env->read_cell_context, first_sheet, env->cell.row, rect.first_column, out);
 }
+
+BrmResult xls_recalc_read_basic(const xls_recalc_env* env, xls_sheet_t* sheet, int32_t row, int32_t column,
+                                xls_basic_value_t* out, uint32_t* kind) {
+  *out = xls_basic_value_t{};
+  *kind = XLS_RECALC_MISSING;
+  if (env->read_basic != nullptr) {
+    return env->read_basic(env->read_cell_context, sheet, row, column, out, kind);
+  }
+  if (env->read_cell == nullptr) {
+    return NO_ERROR;
+  }
+  xls_value_t cell{};
+  const BrmResult rc = env->read_cell(env->read_cell_context, sheet, row, column, &cell);
+  if (rc != NO_ERROR) {
+    xls_free_value(&cell);
+    return rc;
+  }
+  // read_cell cannot tell a missing cell from an empty one; an empty constant counts as missing.
+  if (cell.kind == XLS_KIND_FORMULA) {
+    *out = cell.formula.cached;
+    cell.formula.cached = xls_basic_value_t{};
+    *kind = XLS_RECALC_FORMULA;
+  } else if (cell.kind == XLS_KIND_CONSTANT) {
+    *out = cell.constant;
+    cell.constant = xls_basic_value_t{};
+    *kind = out->type == XLS_VALUE_EMPTY ? XLS_RECALC_MISSING : XLS_RECALC_CONSTANT;
+  }
+  xls_free_value(&cell);
+  return NO_ERROR;
+}
+
+bool xls_recalc_env_1904(const xls_recalc_env* env) {
+  return env != nullptr && env->is_1904 != nullptr && env->is_1904(env->read_cell_context);
+}

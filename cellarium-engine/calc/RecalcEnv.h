@@ -13,21 +13,62 @@ typedef BrmResult (*xls_recalc_read_cell_t)(void* context, xls_sheet_t* sheet, i
                                             xls_value_t* out);
 // The sheet after sheet in workbook order, or null after the last; 3-D ranges walk their sheets with it.
 typedef xls_sheet_t* (*xls_recalc_next_sheet_t)(void* context, xls_sheet_t* sheet);
+// What a cell read by xls_recalc_read_basic holds.
+enum xls_recalc_cell_kind_t : uint32_t {
+  XLS_RECALC_MISSING = 0,  // no cell is stored there
+  XLS_RECALC_CONSTANT = 1,
+  XLS_RECALC_FORMULA = 2,  // out holds the formula's cached result
+};
+// Copies the basic value of one cell into out (a deep copy the caller frees) without copying a
+// formula's tree; kind says what the cell is.
+typedef BrmResult (*xls_recalc_read_basic_t)(void* context, xls_sheet_t* sheet, int32_t row, int32_t column,
+                                             xls_basic_value_t* out, uint32_t* kind);
+// Hands every stored cell of rect on sheet to visit, row by row and column by column, with a copy of
+// its basic value that the visit may keep for the call only; visit returns NO_ERROR to go on and
+// anything else to stop, which is returned. A store that keeps cells sorted walks each row in order
+// instead of looking every position up.
+typedef BrmResult (*xls_recalc_cell_visit_t)(void* argument, int32_t row, int32_t column,
+                                             const xls_basic_value_t* value, uint32_t kind);
+typedef BrmResult (*xls_recalc_each_in_rect_t)(void* context, xls_sheet_t* sheet, const cell_rect_t* rect,
+                                               xls_recalc_cell_visit_t visit, void* argument);
+// The sheet's used area (first row -1 when the sheet is empty).
+typedef void (*xls_recalc_used_area_t)(void* context, xls_sheet_t* sheet, cell_rect_t* area);
+// Whether the workbook counts dates from 1904.
+typedef bool (*xls_recalc_1904_t)(void* context);
+// The number format a date or time result suggests for a cell: the cell's own format when it is a
+// date or time format, else the workbook's built-in format number builtin; null when there is none.
+typedef const unsigned short* (*xls_recalc_date_format_t)(void* context, xls_sheet_t* sheet, int32_t row,
+                                                          int32_t column, uint32_t builtin,
+                                                          const xls_locale* locale);
 
 struct xls_recalc_env {
   void* pool_services;             // memory and stream services of the workbook's pool, for the handlers
   const xls_locale* locale;        // may be null
   xls_sheet_t* sheet;              // the sheet that holds the formula
   cell_t cell;                     // the formula's cell, the base of relative references
-  unsigned short* suggested_format;  // a number format for the result, or null
+  unsigned short* suggested_format;  // a number format for the result (not owned), or null
   xls_recalc_read_cell_t read_cell;
   void* read_cell_context;
   xls_recalc_next_sheet_t next_sheet;  // may be null: ranges then cover their first sheet only
+  // Optional services of the cell store (each may be null): a read that skips the formula tree, the
+  // used area that lets whole-column ranges cost only their used rows, the date system, and the
+  // number format the date functions suggest.
+  xls_recalc_read_basic_t read_basic;
+  xls_recalc_each_in_rect_t each_in_rect;
+  xls_recalc_used_area_t used_area;
+  xls_recalc_1904_t is_1904;
+  xls_recalc_date_format_t date_format;
   // Nesting of the evaluation under way; a damaged tree or a name that refers to itself ends at a
   // bound instead of exhausting the stack.
   uint32_t depth;
   uint32_t name_depth;
 };
+
+// Reads the basic value of one cell (see xls_recalc_read_basic_t), through read_basic when the store
+// gives one and through read_cell otherwise.
+BrmResult xls_recalc_read_basic(const xls_recalc_env* env, xls_sheet_t* sheet, int32_t row, int32_t column,
+                                xls_basic_value_t* out, uint32_t* kind);
+bool xls_recalc_env_1904(const xls_recalc_env* env);
 
 // The implicit intersection of a one-column range with the formula's row, copied into out. A range
 // of another shape, or one that misses the row, stores "#VALUE!" in error and returns sdmErrValue; a

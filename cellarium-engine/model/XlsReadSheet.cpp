@@ -310,6 +310,7 @@ class SheetReader {
       case 1: out->type = XLS_VALUE_BOOLEAN; out->boolean = cached[2]; return NO_ERROR;
       case 2: out->type = XLS_VALUE_ERROR; out->error = static_cast<biff_error_t>(cached[2]); return NO_ERROR;
       case 0: return CachedString(after, out);
+      case 3: out->type = XLS_VALUE_TEXT; return NO_ERROR;  // the empty text, which formulas pass on as text
       default: return NO_ERROR;
     }
   }

@@ -4,6 +4,9 @@
 #include <new>
 
 #include "cellarium-engine/cells/CellAccess.h"
+#include "cellarium-engine/cells/CellFormats.h"
+#include "cellarium-engine/cells/SheetProperties.h"
+#include "cellarium-engine/format/NumberFormatParser.h"
 
 namespace {
 
@@ -141,16 +144,114 @@ xls_sheet_t* NextSheet(void* context, xls_sheet_t* sheet) {
   return index < 0 ? nullptr : SheetAt(wb, index + 1);
 }
 
+// The cell at a position with a reference taken, or null (no such cell, or rc holds why not).
+xls_cell_t* FindCell(void* context, xls_sheet_t* sheet, int32_t row, int32_t column, BrmResult* rc) {
+  *rc = NO_ERROR;
+  if (!IsRealSheet(Wb(context), sheet) || row < 0 || column < 0) {
+    return nullptr;
+  }
+  return cel_cell_cache_find_cell(&sheet->cells, static_cast<uint32_t>(column), static_cast<uint32_t>(row), rc);
+}
+
+// One find per row, then the row's cells in cache order: the cache is sorted by row and column.
+BrmResult EachInRect(void* context, xls_sheet_t* sheet, const cell_rect_t* rect, xls_recalc_cell_visit_t visit,
+                     void* argument) {
+  if (!IsRealSheet(Wb(context), sheet) || rect->first_row < 0 || rect->first_column < 0) {
+    return NO_ERROR;
+  }
+  cel_cell_cache_t* cache = &sheet->cells;
+  const uint32_t count = cel_cell_cache_count(cache);
+  for (int32_t row = rect->first_row; row <= rect->last_row; ++row) {
+    BrmResult rc = NO_ERROR;
+    uint32_t position = cel_cell_cache_find_pos(cache, static_cast<uint32_t>(rect->first_column),
+                                                static_cast<uint32_t>(row), &rc);
+    for (; rc == NO_ERROR && position < count; ++position) {
+      xls_cell_t* cell = cel_cell_cache_access(cache, position, &rc);
+      if (cell == nullptr) {
+        return rc != NO_ERROR ? rc : generalErrUnknownError;
+      }
+      const bool inside = static_cast<int32_t>(cell->row) == row &&
+                          static_cast<int32_t>(cell->column) <= rect->last_column;
+      const xls_basic_value_t* basic = nullptr;
+      if (inside && xls_basic_value(&cell->value, &basic) == NO_ERROR) {
+        xls_basic_value_t copy{};
+        rc = xls_copy_basic_value(&copy, basic);
+        const uint32_t kind = cell->value.kind == XLS_KIND_FORMULA ? XLS_RECALC_FORMULA : XLS_RECALC_CONSTANT;
+        const int32_t column = static_cast<int32_t>(cell->column);
+        cel_cell_cache_release(cell);
+        if (rc == NO_ERROR) {
+          rc = visit(argument, row, column, &copy, kind);
+        }
+        xls_free_basic_value(&copy);
+      } else {
+        cel_cell_cache_release(cell);
+      }
+      if (!inside) {
+        break;
+      }
+    }
+    if (rc != NO_ERROR) {
+      return rc;
+    }
+  }
+  return NO_ERROR;
+}
+
+bool Is1904(void* context) {
+  return xls_1904_dates(Wb(context));
+}
+
+BrmResult ReadBasic(void* context, xls_sheet_t* sheet, int32_t row, int32_t column, xls_basic_value_t* out,
+                    uint32_t* kind) {
+  *out = xls_basic_value_t{};
+  *kind = XLS_RECALC_MISSING;
+  BrmResult rc = NO_ERROR;
+  xls_cell_t* cell = FindCell(context, sheet, row, column, &rc);
+  if (cell == nullptr) {
+    return rc;  // no such cell, or its page could not be read
+  }
+  const xls_basic_value_t* basic = nullptr;
+  if (xls_basic_value(&cell->value, &basic) == NO_ERROR) {
+    rc = xls_copy_basic_value(out, basic);
+    *kind = cell->value.kind == XLS_KIND_FORMULA ? XLS_RECALC_FORMULA : XLS_RECALC_CONSTANT;
+  }
+  cel_cell_cache_release(cell);
+  return rc;
+}
+
+// The format a date or time function suggests: the cell's own when it already shows a date or a
+// time, else the built-in format of that number.
+const unsigned short* DateFormat(void* context, xls_sheet_t* sheet, int32_t row, int32_t column, uint32_t builtin,
+                                 const xls_locale* locale) {
+  xls_file* wb = Wb(context);
+  uint16_t xf = 0;
+  if (IsRealSheet(wb, sheet) && row >= 0 && column >= 0 &&
+      xls_position_xf(sheet, static_cast<uint32_t>(column), static_cast<uint32_t>(row), &xf) == NO_ERROR) {
+    BrmResult rc = NO_ERROR;
+    xls_cell_t* cell = FindCell(context, sheet, row, column, &rc);
+    if (cell != nullptr) {
+      xf = cell->xf;
+      cel_cell_cache_release(cell);
+    }
+    if (xf < wb->xf_info.count) {
+      const uint16_t* own = xls_get_number_format(wb, wb->xfs[xf].format, locale);
+      xls_nf_parser parser;
+      parser.init(own, locale);
+      const uint32_t category = parser.parsed().category;
+      if (own != nullptr && (category == xls_nf_date || category == xls_nf_time)) {
+        return own;
+      }
+    }
+  }
+  return xls_get_number_format(wb, builtin, locale);
+}
+
 }  // namespace
 
 BrmResult xls_dep_read_cell(void* context, xls_sheet_t* sheet, int32_t row, int32_t column, xls_value_t* out) {
   xls_value_empty(out);
-  if (!IsRealSheet(Wb(context), sheet) || row < 0 || column < 0) {
-    return NO_ERROR;
-  }
   BrmResult rc = NO_ERROR;
-  xls_cell_t* cell =
-      cel_cell_cache_find_cell(&sheet->cells, static_cast<uint32_t>(column), static_cast<uint32_t>(row), &rc);
+  xls_cell_t* cell = FindCell(context, sheet, row, column, &rc);
   if (cell == nullptr) {
     return rc;  // no such cell, or its page could not be read
   }
@@ -176,6 +277,10 @@ dep_store_t xls_dep_store(xls_file* wb) {
   store.has_unsupported = HasUnsupported;
   store.read_cell = xls_dep_read_cell;
   store.next_sheet = NextSheet;
+  store.read_basic = ReadBasic;
+  store.each_in_rect = EachInRect;
+  store.is_1904 = Is1904;
+  store.date_format = DateFormat;
   store.pool_services = &wb->pool;
   return store;
 }

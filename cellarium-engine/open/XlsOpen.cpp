@@ -9,6 +9,7 @@
 #include "cellarium-engine/calc/ExprEval.h"
 #include "cellarium-engine/cells/CellAccess.h"
 #include "cellarium-engine/cells/CellStream.h"
+#include "cellarium-engine/cells/SheetProperties.h"
 #include "cellarium-engine/io/IoStack.h"
 #include "cellarium-engine/io/OleFile.h"
 #include "cellarium-engine/model/XlsDispatch.h"
@@ -86,56 +87,6 @@ uint16_t* CopyPassword(const xls_pool* pool, const uint16_t* password) {
   return copy;
 }
 
-bool MarkerSheet(const xls_sheet_t* sheet) {
-  return sheet == XLS_SHEET_DELETED || sheet == XLS_SHEET_WORKBOOK;
-}
-
-// A reference this workbook cannot follow: into another workbook, or to a sheet that is not here.
-bool UnresolvedReference(const xls_expr_t& node) {
-  switch (node.op) {
-    case EXPR_OP_REF3D_UNRESOLVED:
-    case EXPR_OP_EXTERN_NAME:
-    case EXPR_OP_DELETED_AREA_3D: return true;
-    case EXPR_OP_CELLREF: return MarkerSheet(node.cellref.sheet);
-    case EXPR_OP_CONSTANT:
-      return node.constant.kind == XLS_KIND_RANGE && node.constant.range != nullptr &&
-             (MarkerSheet(node.constant.range->first.sheet) || MarkerSheet(node.constant.range->second.sheet));
-    default: return false;
-  }
-}
-
-bool CannotRecompute(const xls_packed_expr_t* formula, int depth) {
-  if (formula == nullptr || !xls_is_parsed_expr(formula) || formula->nodes == nullptr || formula->count == 0) {
-    return false;
-  }
-  if (xls_expr_contains_unsupported_function(formula, expr_root_expr(formula))) {
-    return true;
-  }
-  for (uint32_t i = 0; i < formula->count; ++i) {
-    if (UnresolvedReference(formula->nodes[i])) {
-      return true;
-    }
-  }
-  if (depth >= static_cast<int>(kExprEvalMaxNameDepth)) {
-    return false;
-  }
-  for (uint32_t i = 0; i < formula->count; ++i) {
-    const xls_expr_t& node = formula->nodes[i];
-    const xls_packed_expr_t* nested = nullptr;
-    if (node.op == EXPR_OP_NAME) {
-      nested = expr_name_expr(&node);
-    } else if (node.op == EXPR_OP_SHARED) {
-      nested = expr_shared_expr(&node);
-    } else if (node.op == EXPR_OP_ARRAY) {
-      nested = expr_array(&node);
-    }
-    if (nested != nullptr && CannotRecompute(nested, depth + 1)) {
-      return true;
-    }
-  }
-  return false;
-}
-
 // A formula that calls a function this engine cannot compute, or refers to what the workbook does not
 // hold, keeps the result its writer stored rather than turning into an error on open.
 //
@@ -147,12 +98,12 @@ class StoredResultKeeper {
   bool Keep(const xls_packed_expr_t* formula) {
     const xls_shared_expr* shared = SoleShared(formula);
     if (shared == nullptr) {
-      return CannotRecompute(formula, 0);
+      return xls_expr_keeps_stored_result(formula);
     }
     Remembered& slot = slots_[Slot(shared)];
     if (slot.shared != shared) {
       slot.shared = shared;
-      slot.keep = CannotRecompute(formula, 0);
+      slot.keep = xls_expr_keeps_stored_result(formula);
     }
     return slot.keep;
   }
@@ -185,11 +136,34 @@ class StoredResultKeeper {
   Remembered slots_[kSlots] = {};
 };
 
+// The used area of each sheet covers every cell it holds: the DIMENSIONS record a writer stored may
+// say less, and range walks skip what lies outside the used area.
+BrmResult FitDimensionsToCells(xls_file* wb) {
+  for (uint32_t s = 0; s < wb->sheet_info.count; ++s) {
+    xls_sheet_t* sheet = wb->sheets[s];
+    const uint32_t count = cel_cell_cache_count(&sheet->cells);
+    for (uint32_t i = 0; i < count; ++i) {
+      BrmResult rc = NO_ERROR;
+      xls_cell_t* cell = cel_cell_cache_access(&sheet->cells, i, &rc);
+      if (cell == nullptr) {
+        return rc != NO_ERROR ? rc : generalErrUnknownError;
+      }
+      xls_update_sheet_dimensions(sheet, cell->column, cell->row);
+      cel_cell_cache_release(cell);
+    }
+  }
+  return NO_ERROR;
+}
+
 BrmResult StartTracking(xls_file* wb, const xls_locale* locale) {
   if (xls_has_unsupported_cells(wb)) {
     return NO_ERROR;
   }
-  BrmResult rc = xls_dep_create(wb);
+  BrmResult rc = FitDimensionsToCells(wb);
+  if (rc != NO_ERROR) {
+    return rc;
+  }
+  rc = xls_dep_create(wb);
   dep_global_t* global = xls_dep_global(wb);
   if (rc == NO_ERROR && global == nullptr) {
     rc = generalErrUnknownError;

@@ -1,4 +1,5 @@
-// Untrusted formula tokens through the reader, and whatever it accepts through the writer and back.
+// Untrusted formula tokens through the reader, and whatever it accepts through the writer and back,
+// and through the evaluator over a small sheet of numbers, texts, booleans, errors and gaps.
 // Input: a context byte (bits 0-1 choose the record kind, bit 2 the chart flag), the token length
 // (16-bit), then the tokens and the extra data. What the writer produces must read back, and writing
 // that again must give the same bytes.
@@ -7,7 +8,9 @@
 #include <cstdlib>
 #include <vector>
 
+#include "cellarium-engine/calc/ExprEval.h"
 #include "cellarium-engine/calc/FormulaTokens.h"
+#include "cellarium-engine/calc/tests/EvalTestStore.h"
 #include "cellarium-engine/calc/tests/FormulaTokenHarness.h"
 
 namespace {
@@ -35,6 +38,47 @@ struct Book {
   }
 };
 
+// Cells A1:F8 of both sheets: a mix of every kind of value, and some left missing.
+struct Cells {
+  eval_test::CellStore store;
+  explicit Cells(const calc_test::FakeBook& book) {
+    store.order = {book.SheetAt(0), book.SheetAt(1)};
+    for (size_t s = 0; s < 2; ++s) {
+      for (int32_t row = 0; row < 8; ++row) {
+        for (int32_t column = 0; column < 6; ++column) {
+          const int kind = (row * 6 + column + static_cast<int>(s)) % 7;
+          xls_sheet_t* sheet = book.SheetAt(s);
+          if (kind == 0 || kind == 1) {
+            store.PutNumber(sheet, row, column, (row - 3) * 2.5 + column);
+          } else if (kind == 2) {
+            store.PutText(sheet, row, column, column % 2 == 0 ? "abc" : "12");
+          } else if (kind == 3) {
+            xls_value_bool(store.Put(sheet, row, column), row % 2);
+          } else if (kind == 4) {
+            xls_value_error(store.Put(sheet, row, column), row % 2 == 0 ? BIFF_ERR_DIV0 : BIFF_ERR_NA);
+          } else if (kind == 5) {
+            store.PutNumber(sheet, row, column, 1e300 * (row - 4));
+          }
+        }
+      }
+    }
+  }
+};
+
+// Every reading evaluates: whatever the tree, the evaluator ends with a value and frees it.
+void Evaluate(Cells* cells, xls_sheet_t* sheet, const xls_packed_expr_t* expr) {
+  const xls_expr_t* root = expr_root_expr(expr);
+  if (root == nullptr) return;
+  xls_recalc_env env = cells->store.Env(sheet, 17, 3);
+  // The used area lets whole-column ranges cost only the cells there are, as in a workbook.
+  env.used_area = [](void*, xls_sheet_t*, cell_rect_t* area) { *area = cell_rect_t{0, 0, 7, 5}; };
+  xls_value_t result{};
+  const BrmResult rc = expr_eval_node(&env, expr, root, &result, 0);
+  if (rc != NO_ERROR && rc != generalErrMemoryError) abort();
+  if (env.depth != 0 || env.name_depth != 0) abort();
+  xls_free_value(&result);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -50,6 +94,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   calc_test::PackedTree first;
   if (reading->Read(fixture->book, nullptr, bytes, token_length, at, &first.expr) != NO_ERROR) return 0;
+  static Cells* cells = new Cells(fixture->book);
+  Evaluate(cells, fixture->book.SheetAt(0), &first.expr);
   std::vector<uint8_t> written;
   uint32_t written_length = 0;
   const BrmResult rc =

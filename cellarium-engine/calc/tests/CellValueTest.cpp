@@ -268,6 +268,10 @@ TEST(CellValueCoercion, StringNumbers) {
   EXPECT_FALSE(xls_is_string_number(&number, calc_test::Wide("").data()));
   EXPECT_FALSE(xls_is_string_number(&number, nullptr));
   EXPECT_FALSE(xls_is_string_number(&number, calc_test::Wide("abc").data()));
+  // Only decimal notation: no hexadecimal, infinity or not-a-number, nothing beyond the double range.
+  for (const char* text : {"0x10", "inf", "-INF", "nan", "1e400", "-1e999"}) {
+    EXPECT_FALSE(xls_is_string_number(&number, calc_test::Wide(text).data())) << text;
+  }
 }
 
 TEST(CellValueCoercion, TruthValues) {
@@ -380,6 +384,8 @@ TEST(CellValueOrdering, Table) {
       {{kInt, 2}, {kNum, 1.5}, 1},
       {{kInt, 3}, {kInt, 3}, 0},
       {{kNum, 9.99}, {kNum, 10.0}, -1},  // different decimal exponents
+      {{kNum, 99.99999999999997}, {kNum, 100.0}, 0},  // 15 digits agree across the decade
+      {{kNum, 99.99999999999994}, {kNum, 100.0}, -1},
       {{kNum, -5}, {kEmpty}, -1},
       {{kEmpty}, {kNum, 0}, 0},
       {{kEmpty}, {kInt, 1}, -1},
@@ -389,11 +395,14 @@ TEST(CellValueOrdering, Table) {
       {{kText, 0, "abc"}, {kText, 0, "ABC"}, 0},
       {{kText, 0, "ab"}, {kText, 0, "abc"}, -1},
       {{kNullText}, {kText, 0, ""}, 0},
-      {{kBool, 1}, {kText, 0, "true"}, 0},
+      {{kBool, 1}, {kText, 0, "true"}, 1},  // numbers < texts < booleans, either way round
+      {{kText, 0, "true"}, {kBool, 1}, -1},
+      {{kBool, 0}, {kEmpty}, 0},
+      {{kEmpty}, {kBool, 1}, -1},
       {{kError, BIFF_ERR_NA}, {kText, 0, "#n/a"}, 0},
       {{kNum, 1}, {kText, 0, "1"}, -1},
-      {{kText, 0, "1"}, {kNum, 1}, -1},
-      {{kBool, 1}, {kNum, 1}, -1},
+      {{kText, 0, "1"}, {kNum, 1}, 1},
+      {{kBool, 1}, {kNum, 1}, 1},
       {{kNum, 1}, {kBool, 1}, -1},
       {{kArray, 5}, {kNum, 5}, 0},
       {{kNum, NAN}, {kNum, 1}, -1},
@@ -723,10 +732,10 @@ TEST(CellValueLocaleWords, SeparatorAndWordsComeFromTheEngineLocale) {
   const std::vector<unsigned short> builtin = calc_test::Wide("#DIV/0!");
   EXPECT_EQ(xls_match_error_str(builtin.data(), 7, &locale, &code), 0);
 
-  // Ordering uses the built-in words whatever the locale.
+  // Ordering puts booleans after texts whatever the locale's words.
   Value word;
-  SetText(&word.v, "true");
-  EXPECT_EQ(xls_value_compare(&truth.v, &word.v), 0);
+  SetText(&word.v, "wahr");
+  EXPECT_GT(xls_value_compare(&truth.v, &word.v), 0);
 
   Value joined;
   xls_value_strcat(&joined.v, &truth.v, &number.v, &locale);

@@ -11,6 +11,7 @@ using eval_test::Show;
 using eval_test::TreeBuilder;
 
 constexpr int32_t kSum = 4;
+constexpr int32_t kCombin = 276;  // a row without an evaluator
 constexpr int32_t kIf = 1;
 
 // Evaluates the tree built so far as the formula of (sheet 0, row, column) and returns its result.
@@ -172,6 +173,11 @@ TEST(ExprEval, FunctionCalls) {
   {
     TreeBuilder tree;
     tree.Func(kSum, {tree.Number(1), tree.Number(2)});
+    EXPECT_EQ(Evaluate(&store, &tree), "3");
+  }
+  {
+    TreeBuilder tree;
+    tree.Func(kCombin, {tree.Number(4), tree.Number(2)});
     EXPECT_EQ(Evaluate(&store, &tree), "err" + std::to_string(BIFF_ERR_NO_EVALUATOR));  // no handler: #ERR!
   }
   {
@@ -324,6 +330,27 @@ TEST(ExprEval, ValueByRowAndColumnRunsAcrossSheets) {
   EXPECT_EQ(xls_get_value_from_range_by_row_col(&cell, &range, 0, 3, &env), sdmErrValue);
   range.second.sheet = XLS_SHEET_DELETED;
   EXPECT_EQ(xls_get_value_from_range_by_row_col(&cell, &range, 0, 0, &env), sdmErrRef);
+}
+
+}  // namespace
+
+namespace {
+
+// What another workbook holds is not here: its writer's result stands at every recalculation, while a
+// reference to a deleted sheet of this workbook becomes #REF!.
+TEST(ExprEval, ReferencesIntoOtherWorkbooksKeepTheStoredResult) {
+  CellStore store;
+  TreeBuilder tree;
+  tree.Binary(EXPR_OP_ADD, tree.Add(EXPR_OP_REF3D_UNRESOLVED), tree.Number(1));
+  xls_value_t* cell = store.PutFormula(Sheet(0), 0, 0, &tree);
+  cell->formula.cached.type = XLS_VALUE_NUMBER;
+  cell->formula.cached.number = 42;
+  xls_recalc_env env = store.Env(Sheet(0), 0, 0);
+  ASSERT_EQ(expr_recalc(&env, cell), NO_ERROR);
+  EXPECT_EQ(Show(*cell), "42");
+  TreeBuilder deleted;
+  deleted.Binary(EXPR_OP_ADD, deleted.Area(0, 0, 1, 0, XLS_SHEET_DELETED), deleted.Number(1));
+  EXPECT_EQ(Evaluate(&store, &deleted), "err23");
 }
 
 }  // namespace

@@ -76,10 +76,11 @@ TEST(FunctionTable, EveryRowMatchesTheExpectedTable) {
       EXPECT_EQ(std::string(row.arg_classes), want.arg_classes);
     }
     EXPECT_EQ(row.ignore_for_circular, want.circular);
-    // Evaluators arrive with the worksheet function library; none may sit on a row without one.
-    if (want.evaluator == 0) {
-      EXPECT_EQ(row.handler, nullptr);
-    }
+    // Every row marked with an evaluator has one and no other row does, except COLUMN, which
+    // computes as ROW's mirror, and VALUE, which waits for typed-input recognition.
+    const bool mirror = want.name == "COLUMN";
+    const bool waiting = want.name == "VALUE";
+    EXPECT_EQ(row.handler != nullptr, (want.evaluator != 0 || mirror) && !waiting) << want.name;
   }
 }
 

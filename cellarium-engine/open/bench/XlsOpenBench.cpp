@@ -25,10 +25,13 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <vector>
 
+#include "cellarium-engine/cells/CellAccess.h"
 #include "cellarium-engine/io/tests/BudgetMem.h"
 #include "cellarium-engine/io/tests/MemStream.h"
 #include "cellarium-engine/model/SwapFile.h"
+#include "cellarium-engine/open/WorkbookDeps.h"
 #include "cellarium-engine/open/XlsOpen.h"
 #include "cellarium-engine/os/CelConfig.h"
 #include "cellarium-engine/os/OsFile.h"
@@ -41,15 +44,21 @@ namespace {
 constexpr size_t kMB = size_t{1} << 20;
 constexpr size_t kPagedBudget = 48 * kMB;
 constexpr int kDefaultRows = 60000;
+constexpr int kRecalcRows = 6000;  // each lookup formula may walk the 1,000-row table
+constexpr int kColumnsPerRow = 20;
 
-std::string Workbook(int rows) {
+// The workbook of rows rows; with lookup its formulas call IF, SUM and VLOOKUP instead of being arithmetic.
+std::string Workbook(int rows, bool lookup = false) {
   const char* given = std::getenv("OFFICINA_BENCH_XLS");
-  if (given != nullptr && rows == kDefaultRows) return given;
-  const std::string path = std::string(OFFICINA_BINARY_DIR) + "/bench-open-" + std::to_string(rows) + "x20.xls";
+  if (given != nullptr && rows == kDefaultRows && !lookup) return given;
+  const std::string path = std::string(OFFICINA_BINARY_DIR) + "/bench-open-" + std::to_string(rows) + "x20" +
+                           (lookup ? "-lookup" : "") + ".xls";
   if (!std::ifstream(path).good()) {
     const std::string script = officina::test::SourceDir() + "/cellarium-engine/open/bench/make_bench_workbook.py";
     std::string out;
-    officina::test::RunPython(script, {path, std::to_string(rows)}, &out);
+    std::vector<std::string> args{path, std::to_string(rows)};
+    if (lookup) args.push_back("--lookup");
+    officina::test::RunPython(script, args, &out);
   }
   return path;
 }
@@ -238,6 +247,51 @@ void BM_OpenAndReadEveryCellKeptHeap(benchmark::State& state) {
   malloc_trim(0);
 }
 
+// Recalculating every formula of an opened workbook, as a change to a cell that all formulas depend on
+// would: the arithmetic formulas against =IF(Ar>Cr,SUM(Ar:Cr),VLOOKUP(Cr,Lookup!$A$1:$B$1000,2,TRUE))
+// over a sorted table, reported per formula cell.
+void BM_RecalcAllExpressions(benchmark::State& state) {
+  const bool lookup = state.range(0) != 0;
+  const int rows = static_cast<int>(state.range(1));
+  const std::string path = Workbook(rows, lookup);
+  if (!std::ifstream(path).good()) {
+    state.SkipWithError("no benchmark workbook (LibreOffice needed to make it)");
+    return;
+  }
+  officina::test::MemStream file;
+  officina::test::ReadFileBytes(path, &file.bytes);
+  Setup setup(false);
+  xls_pool pool{};
+  pool.document = file.Io(false);
+  pool.working_directory = setup.wide_dir.data();
+  pool.name_temp_file = cel_os_name_temp_file;
+  pool.mem = setup.mem.Mem();
+  xls_file* wb = nullptr;
+  const BrmResult rc = xls_open(&pool, &wb, 1, nullptr, CEL_FORMAT_XLS, nullptr);
+  dep_global_t* global = rc == NO_ERROR ? xls_dep_global(wb) : nullptr;
+  if (global == nullptr) {
+    state.SkipWithError(("xls_open failed or left the workbook untracked: " + std::to_string(rc)).c_str());
+    xls_open_release(&wb);
+    return;
+  }
+  const double formulas = rows * (kColumnsPerRow / 4.0);
+  double seconds = 0;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(dep_recalc_all_expressions(global, nullptr));
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  }
+  state.counters["formula_cells"] = formulas;
+  state.counters["us_per_formula_cell"] = seconds / static_cast<double>(state.iterations()) / formulas * 1e6;
+  xls_open_release(&wb);
+}
+
+BENCHMARK(BM_RecalcAllExpressions)
+    ->ArgNames({"lookup", "rows"})
+    ->Args({0, kRecalcRows})
+    ->Args({1, kRecalcRows})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 BENCHMARK(BM_OpenAndReadEveryCell)->Arg(kDefaultRows)->Arg(120000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_OpenAndReadEveryCellPaged)->Arg(kDefaultRows)->Arg(120000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_OpenAndReadEveryCellKeptHeap)->Arg(kDefaultRows)->Arg(120000)->Unit(benchmark::kMillisecond)->Iterations(3);

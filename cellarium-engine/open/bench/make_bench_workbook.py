@@ -1,11 +1,14 @@
 #!/usr/bin/python3
 """Makes the opening benchmark's workbook with LibreOffice (needs libreoffice-calc and python3-uno):
 
-    make_bench_workbook.py OUTPUT.xls [ROWS]
+    make_bench_workbook.py OUTPUT.xls [ROWS] [--lookup]
 
 ROWS (60,000 by default) rows of 20 columns: numbers and texts, and one formula column in four
 (with its result computed here and stored beside the formula, so that LibreOffice only converts).
 A sheet of the format holds at most 65,536 rows: larger counts go on further sheets of 60,000 rows.
+
+With --lookup the formulas call functions: =IF(Ar>Cr,SUM(Ar:Cr),VLOOKUP(Cr,Lookup!$A$1:$B$1000,2,TRUE))
+over a sheet "Lookup" of 1,000 sorted keys; without it they are arithmetic, =Ar*2+Cr.
 """
 import os
 import subprocess
@@ -35,7 +38,28 @@ def text(t):
     return '<table:table-cell office:value-type="string"><text:p>%s</text:p></table:table-cell>' % t
 
 
-def row(r):
+LOOKUP_ROWS = 1000
+LOOKUP_STEP = 100  # keys 0, 100, ... 99,900 with the values 0 to 999
+
+
+def lookup_sheet():
+    rows = "".join("<table:table-row>%s%s</table:table-row>\n" % (number(float(k * LOOKUP_STEP)), number(float(k)))
+                   for k in range(LOOKUP_ROWS))
+    return '<table:table table:name="Lookup">\n' + rows + "</table:table>\n"
+
+
+def lookup_formula(r, values, column):
+    first, last = chr(65 + column - 3), chr(65 + column - 1)
+    if values[column - 3] > values[column - 1]:
+        result = values[column - 3] + values[column - 1]
+    else:
+        result = float(int(values[column - 1] // LOOKUP_STEP))
+    formula = ("of:=IF([.%s%d]&gt;[.%s%d];SUM([.%s%d:.%s%d]);VLOOKUP([.%s%d];[$Lookup.$A$1:.$B$%d];2;1))"
+               % (first, r, last, r, first, r, last, r, last, r, LOOKUP_ROWS))
+    return '<table:table-cell table:formula="%s" office:value-type="float" office:value="%r"/>' % (formula, result)
+
+
+def row(r, lookup=False):
     cells = []
     values = {}
     for c in range(COLUMNS):
@@ -48,6 +72,8 @@ def row(r):
         elif kind == 2:
             values[c] = ((r * 7 + c) % 100000) + 0.25
             cells.append(number(values[c]))
+        elif lookup:
+            cells.append(lookup_formula(r + 1, values, c))
         else:
             result = values[c - 3] * 2 + values[c - 1]
             cells.append('<table:table-cell table:formula="of:=[.%s%d]*2+[.%s%d]" office:value-type="float" '
@@ -57,7 +83,9 @@ def row(r):
 
 def main():
     path = os.path.abspath(sys.argv[1])
-    rows = int(sys.argv[2]) if len(sys.argv) > 2 else 60000
+    args = [a for a in sys.argv[2:] if a != "--lookup"]
+    lookup = "--lookup" in sys.argv[2:]
+    rows = int(args[0]) if args else 60000
     with tempfile.TemporaryDirectory() as scratch:
         source = os.path.join(scratch, "bench.fods")
         with open(source, "w", encoding="utf-8") as f:
@@ -66,8 +94,10 @@ def main():
                 name = "Data" if first == 0 else "Data%d" % (first // SHEET_ROWS + 1)
                 f.write('<table:table table:name="%s">\n' % name)
                 for r in range(min(SHEET_ROWS, rows - first)):
-                    f.write(row(r))
+                    f.write(row(r, lookup))
                 f.write("</table:table>\n")
+            if lookup:
+                f.write(lookup_sheet())
             f.write(TAIL)
         subprocess.run(["/usr/bin/python3", LO_STORE, source, path, "MS Excel 97"], check=True)
 
