@@ -27,6 +27,8 @@ packages=(
   libreoffice-calc-nogui python3-uno
   # locale sources, so tests can build a German locale of their own
   locales
+  # LibreOffice for the fixture scripts that make the display-text and typed-input tables
+  libreoffice-calc-nogui python3-uno
   # fonts the font folder is filled from
   fonts-liberation fonts-dejavu-core
   # Latin Extended-B, Vietnamese and extended Cyrillic widths of the built-in font metrics

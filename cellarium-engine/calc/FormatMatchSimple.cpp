@@ -1,6 +1,7 @@
 #include "cellarium-engine/calc/FormatMatchSimple.h"
 
-#include <vector>
+#include <charconv>
+#include <string>
 
 #include "cellarium-engine/calc/CellValueLocale.h"
 #include "cellarium-engine/util/TextNumbers.h"
@@ -14,27 +15,6 @@ bool OnlySpaces(const unsigned short* s) {
 }
 
 bool IsDigit(unsigned short c) { return c >= '0' && c <= '9'; }
-
-// The number reader follows the C rules (hexadecimal, inf, nan); typed numbers are only decimal
-// digits, one point, an exponent and signs. The copy has '.' as its point.
-bool NumberShape(const unsigned short* text, unsigned short point, std::vector<unsigned short>* copy) {
-  bool digit = false;
-  for (const unsigned short* p = text; *p != 0; ++p) {
-    unsigned short c = *p;
-    if (c == point) {
-      c = '.';
-    } else if (c == '.' || c == ',') {
-      return false;
-    } else if (IsDigit(c)) {
-      digit = true;
-    } else if (c != ' ' && c != '+' && c != '-' && c != 'e' && c != 'E') {
-      return false;
-    }
-    copy->push_back(c);
-  }
-  copy->push_back(0);
-  return digit;
-}
 
 bool MatchWord(const unsigned short* text, const unsigned short* word) {
   return word != nullptr && word[0] != 0 && ucs2_cmpi(text, word) == 0;
@@ -66,14 +46,49 @@ int xls_format_match_simple(const unsigned short* text, const xls_locale* locale
     xls_value_long(value, integer);
     return 1;
   }
-  std::vector<unsigned short> copy;
-  if (!NumberShape(text, LocaleDecimalSeparator(locale), &copy)) return 0;
-  const unsigned short* number_end = nullptr;
   double number = 0;
-  if (ucs2_tog(copy.data(), &number_end, &number, 0) != 0 || number_end == nullptr || number_end == copy.data() ||
-      !OnlySpaces(number_end)) {
-    return 0;
-  }
+  if (!xls_read_typed_number(text, text + ucs2_len(text), locale, &number, nullptr)) return 0;
   xls_value_double(value, number);
   return 1;
+}
+
+bool xls_read_typed_number(const unsigned short* begin, const unsigned short* end, const xls_locale* locale,
+                           double* value, bool* has_point) {
+  if (begin == nullptr || end == nullptr || value == nullptr) return false;
+  const unsigned short point = LocaleDecimalSeparator(locale);
+  const unsigned short* p = begin;
+  while (p < end && *p == ' ') ++p;
+  while (end > p && end[-1] == ' ') --end;
+  std::string ascii;
+  if (p < end && (*p == '+' || *p == '-')) {
+    if (*p == '-') ascii.push_back('-');
+    ++p;
+  }
+  size_t digits = 0;
+  bool point_seen = false;
+  for (; p < end && (IsDigit(*p) || (*p == point && !point_seen)); ++p) {
+    if (*p == point) {
+      point_seen = true;
+      ascii.push_back('.');
+    } else {
+      ascii.push_back(static_cast<char>(*p));
+      ++digits;
+    }
+  }
+  if (digits == 0) return false;
+  if (p < end && (*p == 'e' || *p == 'E')) {
+    ascii.push_back('e');
+    ++p;
+    if (p < end && (*p == '+' || *p == '-')) ascii.push_back(static_cast<char>(*p++));
+    if (p == end || !IsDigit(*p)) return false;
+    while (p < end && IsDigit(*p)) ascii.push_back(static_cast<char>(*p++));
+  }
+  if (p != end) return false;
+  double number = 0;
+  // from_chars reads only this decimal form and reports values beyond a double as out of range.
+  const std::from_chars_result r = std::from_chars(ascii.data(), ascii.data() + ascii.size(), number);
+  if (r.ec != std::errc() || r.ptr != ascii.data() + ascii.size()) return false;
+  *value = number;
+  if (has_point != nullptr) *has_point = point_seen;
+  return true;
 }

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <new>
 
+#include "cellarium-engine/calc/FunctionTable.h"
+#include "cellarium-engine/util/Ucs2.h"
 #include "cellarium-engine/util/Utf8.h"
 
 CLinuxCELLocale* g_os_locale = nullptr;
@@ -47,7 +49,7 @@ BrmResult CLinuxCELLocale::setup_locale() {
   BrmResult (CLinuxCELLocale::*const steps[])() = {
       &CLinuxCELLocale::init_format_number, &CLinuxCELLocale::init_time_and_date_separator,
       &CLinuxCELLocale::init_day_and_month, &CLinuxCELLocale::init_error_strings,
-      &CLinuxCELLocale::init_misc_strings};
+      &CLinuxCELLocale::init_misc_strings, &CLinuxCELLocale::init_func_names};
   for (auto step : steps) {
     BrmResult rc = (this->*step)();
     if (rc != NO_ERROR) return rc;
@@ -125,5 +127,20 @@ BrmResult cel_os_get_locale(xls_locale** out) {
     g_os_locale->setup_locale();
   }
   *out = g_os_locale;
+  return NO_ERROR;
+}
+
+BrmResult CLinuxCELLocale::init_func_names() {
+  constexpr uint32_t kNotByName = EXPR_FUNC_MACRO_SHEET | EXPR_FUNC_UNASSIGNED | EXPR_FUNC_EXTENSION_SLOT;
+  for (uint32_t n = 0; n < kXlsLocaleFunctionNames; ++n) {
+    const expr_func_row_t* row = expr_func_row(static_cast<int32_t>(n));
+    const bool by_name = row != nullptr && (row->flags & kNotByName) == 0;
+    const uint32_t length = by_name ? ucs2_len(row->name) : 0;
+    uint16_t* name = new (std::nothrow) uint16_t[length + 1];
+    if (name == nullptr) return generalErrMemoryError;
+    if (length > 0) std::memcpy(name, row->name, length * sizeof(uint16_t));
+    name[length] = 0;
+    function_names[n] = name;
+  }
   return NO_ERROR;
 }

@@ -13,7 +13,6 @@ class CLinuxCELLocale : public xls_locale {
   CLinuxCELLocale& operator=(const CLinuxCELLocale&) = delete;
 
   // Zeroes the record and fills separators, names and words; stops at the first failure.
-  // Function names stay null, so readers use the function table's English names.
   BrmResult setup_locale();
   // A new UCS-2 copy (new[]) of UTF-8 text; a null text gives an empty string.
   static BrmResult set_locale_string(uint16_t** out, const char* utf8);
@@ -24,6 +23,9 @@ class CLinuxCELLocale : public xls_locale {
   BrmResult init_day_and_month();
   BrmResult init_error_strings();
   BrmResult init_misc_strings();
+  // The table's English names, but none that a typed name matches for the macro-sheet functions,
+  // the unassigned numbers and the extension slot: formulas cannot call those by name.
+  BrmResult init_func_names();
 };
 
 // The process-wide operating-system locale, made on demand; the engine's shutdown deletes it.

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "cellarium-engine/calc/XlsLocale.h"
+#include "cellarium-engine/calc/XmlLocalizationLoader.h"
 #include "cellarium-engine/model/XlsModel.h"
 #include "cellarium-engine/os/OsLayer.h"
 #include "cellarium-engine/os/OsMemory.h"
@@ -105,7 +106,15 @@ cel_result cel_locale_set(cel_file* file, int32_t locale_type) {
 cel_result cel_locale_load_overlay_string_file(cel_file* file, const uint16_t* path) {
   cel_call_scope call(file);
   if (!file || !path) return generalErrNULLPointer;
-  return generalErrNotImplemented;
+  DXmlLocalizationLoader loader;
+  BrmResult rc = loader.Init(path);
+  if (rc != NO_ERROR) return rc;
+  if (!file->locale) {
+    file->locale = new (std::nothrow) xls_locale();
+    if (!file->locale) return generalErrMemoryError;
+  }
+  // Another component's file leaves the locale as it is.
+  return xls_init_locale_strings(file->locale, &loader);
 }
 
 cel_result cel_get_version(uint16_t* version, uint32_t version_capacity, uint32_t* version_needed, uint16_t* build,

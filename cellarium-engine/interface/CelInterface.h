@@ -49,8 +49,12 @@ void cel_release_file_instance(cel_file** file);
  * 3 Germany, 4 France, 5 Italy, 6 Brazil, 7 Finland, 8 Russia; any other type gives 0x07370004. */
 cel_result cel_locale_set(cel_file* file, int32_t locale_type);
 
-/* Replaces the locale's words and formats by those of a localisation file. Not available yet:
- * answers 0x073700FE after checking its arguments. */
+/* Replaces the locale's words and lists (names of days, months, sheets and functions, error and
+ * boolean words, currency descriptions, date and time formats) by those of a localisation file of
+ * the spreadsheet component; what the file lacks falls back to the built-in English. A file of
+ * another component changes nothing. A file that cannot be read or parsed gives the loader's code
+ * (0x07373801 for elements out of place, 0x07373802 for an unknown component) and leaves the
+ * locale as it was. */
 cel_result cel_locale_load_overlay_string_file(cel_file* file, const uint16_t* path);
 
 /* The engine's version text ("2.4.13.106") and build number ("106"). Each buffer given is zero-filled

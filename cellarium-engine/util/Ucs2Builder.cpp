@@ -28,6 +28,29 @@ BrmResult MakeRoom(ucs2_str_builder* b, uint32_t n) {
   return Resize(b, grown);
 }
 
+// quote, s and quote. With backslashes, the quote character, double quotes and backslashes take
+// one before them; without, the quote character is doubled.
+BrmResult AppendQuoted(ucs2_str_builder* b, const uint16_t* s, uint16_t quote, bool backslashes) {
+  if (b == nullptr) return generalErrNULLPointer;
+  uint32_t len = ucs2_len(s);
+  // Every unit may take an escape, plus the two quotes.
+  uint64_t room = 2 * (uint64_t{len} + 1);
+  if (room > kUcs2BuilderMaxUnits) return generalErrMemoryError;
+  BrmResult rc = MakeRoom(b, static_cast<uint32_t>(room));
+  if (rc != NO_ERROR) return rc;
+  uint16_t* out = b->units + b->count;
+  *out++ = quote;
+  for (uint32_t i = 0; i < len; ++i) {
+    const uint16_t unit = s[i];
+    if (backslashes && (unit == quote || unit == '"' || unit == '\\')) *out++ = '\\';
+    if (!backslashes && unit == quote) *out++ = quote;
+    *out++ = unit;
+  }
+  *out++ = quote;
+  b->count = static_cast<uint16_t>(out - b->units);
+  return NO_ERROR;
+}
+
 }  // namespace
 
 BrmResult ucs2_str_builder_init(ucs2_str_builder* b) {
@@ -74,29 +97,11 @@ BrmResult ucs2_str_builder_append_int(ucs2_str_builder* b, int32_t v) {
 }
 
 BrmResult ucs2_str_builder_append_escaped(ucs2_str_builder* b, const uint16_t* s, uint16_t quote) {
-  if (b == nullptr) return generalErrNULLPointer;
-  uint32_t len = ucs2_len(s);
-  uint32_t apostrophes = 0;
-  for (uint32_t i = 0; i < len; ++i) apostrophes += s[i] == '\'' ? 1 : 0;
-  // Every unit may double, plus the two quotes.
-  uint64_t room = 2 * (uint64_t{len} + 1) + 2 * uint64_t{apostrophes};
-  if (room > kUcs2BuilderMaxUnits) return generalErrMemoryError;
-  BrmResult rc = MakeRoom(b, static_cast<uint32_t>(room));
-  if (rc != NO_ERROR) return rc;
-  uint16_t* out = b->units + b->count;
-  *out++ = quote;
-  for (uint32_t i = 0; i < len; ++i) {
-    uint16_t unit = s[i];
-    if (unit == '\'') {
-      *out++ = '\'';
-    } else if (unit == '"' || unit == '\\') {
-      *out++ = '\\';
-    }
-    *out++ = unit;
-  }
-  *out++ = quote;
-  b->count = static_cast<uint16_t>(out - b->units);
-  return NO_ERROR;
+  return AppendQuoted(b, s, quote, true);
+}
+
+BrmResult ucs2_str_builder_append_doubled(ucs2_str_builder* b, const uint16_t* s, uint16_t quote) {
+  return AppendQuoted(b, s, quote, false);
 }
 
 uint16_t* ucs2_str_builder_str(ucs2_str_builder* b) {

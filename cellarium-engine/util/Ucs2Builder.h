@@ -24,9 +24,13 @@ BrmResult ucs2_str_builder_append(ucs2_str_builder* b, const uint16_t* s);
 // Appends at most the first n units of s.
 BrmResult ucs2_str_builder_append_n(ucs2_str_builder* b, const uint16_t* s, uint32_t n);
 BrmResult ucs2_str_builder_append_int(ucs2_str_builder* b, int32_t v);
-// Appends quote, s with apostrophes doubled and double quotes and backslashes escaped by a
-// backslash, and quote again.
+// Appends quote, s with the quote character, double quotes and backslashes each preceded by a
+// backslash, and quote again: exactly what ucs2_cpy_unescape (and so the formula lexer) reads back.
+// Apostrophes are not doubled: the lexer would keep both.
 BrmResult ucs2_str_builder_append_escaped(ucs2_str_builder* b, const uint16_t* s, uint16_t quote);
+// Appends quote, s with every quote character doubled, and quote again: the form in which
+// references quote sheet names ('It''s'!A1), where a backslash is no escape.
+BrmResult ucs2_str_builder_append_doubled(ucs2_str_builder* b, const uint16_t* s, uint16_t quote);
 // The built text, terminated; the caller frees it. When the buffer is exactly one unit larger
 // than the text it is handed over and the builder becomes empty; otherwise a copy is returned.
 // Null when memory runs out.

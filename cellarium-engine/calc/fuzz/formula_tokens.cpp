@@ -2,13 +2,15 @@
 // and through the evaluator over a small sheet of numbers, texts, booleans, errors and gaps.
 // Input: a context byte (bits 0-1 choose the record kind, bit 2 the chart flag), the token length
 // (16-bit), then the tokens and the extra data. What the writer produces must read back, and writing
-// that again must give the same bytes.
+// that again must give the same bytes. The tree is also printed as typed text and parsed back.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
 
 #include "cellarium-engine/calc/ExprEval.h"
+#include "cellarium-engine/calc/FormulaInputText.h"
+#include "cellarium-engine/calc/FormulaParser.h"
 #include "cellarium-engine/calc/FormulaTokens.h"
 #include "cellarium-engine/calc/tests/EvalTestStore.h"
 #include "cellarium-engine/calc/tests/FormulaTokenHarness.h"
@@ -37,6 +39,28 @@ struct Book {
     }
   }
 };
+
+// Printing never fails on a tree the reader built, other than for room; what it prints parses
+// without a failure of the parser itself (a syntax error is an answer).
+void PrintAndParse(const calc_test::FakeBook& book, const xls_packed_expr_t* packed, int32_t row, int32_t column) {
+  uint16_t* text = nullptr;
+  const BrmResult rc = xls_expr_to_input_str(book.SheetAt(0), row, column, packed, &text, nullptr);
+  if (rc == generalErrMemoryError) return;
+  // Only an empty tree (tokens that hold no operand at all) has nothing to print.
+  if (rc == generalErrNULLPointer && packed->count == 0) return;
+  if (rc != NO_ERROR || text == nullptr || text[0] == 0) abort();
+  const bool array = text[0] == '{';
+  uint32_t length = 0;
+  while (text[length] != 0) ++length;
+  if (array) text[length - 1] = 0;
+  const xls_parser_workbook view = book.ParserView();
+  xls_parser_error_t error{};
+  calc_test::PackedTree again;
+  const BrmResult parsed = xls_parser(text + (array ? 2 : 1), nullptr, &view, book.SheetAt(0), column, row, &error,
+                                      &again.expr);
+  free(text);
+  if (parsed != NO_ERROR && parsed != generalErrMemoryError) abort();
+}
 
 // Cells A1:F8 of both sheets: a mix of every kind of value, and some left missing.
 struct Cells {
@@ -94,6 +118,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   calc_test::PackedTree first;
   if (reading->Read(fixture->book, nullptr, bytes, token_length, at, &first.expr) != NO_ERROR) return 0;
+  PrintAndParse(fixture->book, &first.expr, 17, 3);
   static Cells* cells = new Cells(fixture->book);
   Evaluate(cells, fixture->book.SheetAt(0), &first.expr);
   std::vector<uint8_t> written;

@@ -1,11 +1,29 @@
 // Small text helpers for the calculation tests: UCS-2 texts to and from std::string (ASCII).
 #pragma once
 
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "cellarium-engine/util/Ucs2.h"
+
 namespace calc_test {
+
+// UTF-8 to a terminated UCS-2 copy, and back.
+inline std::vector<uint16_t> Utf16(const std::string& utf8) {
+  uint16_t* wide = dup2ucs2(utf8.c_str());
+  std::vector<uint16_t> out(wide, wide + ucs2_len(wide) + 1);
+  std::free(wide);
+  return out;
+}
+
+inline std::string Utf8(const uint16_t* text) {
+  char* narrow = dup2utf8(text);
+  std::string out = narrow != nullptr ? narrow : "";
+  std::free(narrow);
+  return out;
+}
 
 inline std::string Narrow(const unsigned short* text) {
   std::string out;

@@ -28,6 +28,7 @@ struct ScannedBook {
   std::vector<ExternEntry> externs;
   std::vector<std::string> names;
   std::vector<ScannedFormula> formulas;
+  std::vector<ScannedFormula> name_formulas;  // of NAME records: sheet is the local name's sheet or -1
   size_t damaged_records = 0;  // formula records whose token length runs beyond the body
 };
 
@@ -35,7 +36,7 @@ inline uint16_t ScanU16(const std::vector<uint8_t>& b, size_t at) {
   return static_cast<uint16_t>(b[at] | (b[at + 1] << 8));
 }
 
-// A short unicode string (count byte, option byte, characters) as Latin-1 text; false when cut short.
+// A short unicode string (count byte, option byte, characters) as UTF-8 text; false when cut short.
 inline bool ScanShortString(const std::vector<uint8_t>& body, size_t at, uint32_t count, std::string* out) {
   if (at >= body.size()) return false;
   const bool wide = (body[at] & 1) != 0;
@@ -44,7 +45,16 @@ inline bool ScanShortString(const std::vector<uint8_t>& body, size_t at, uint32_
   out->clear();
   for (uint32_t i = 0; i < count; ++i) {
     const unsigned c = wide ? ScanU16(body, at + 2 * i) : body[at + i];
-    out->push_back(c < 0x80 ? static_cast<char>(c) : '?');
+    if (c < 0x80) {
+      out->push_back(static_cast<char>(c));
+    } else if (c < 0x800) {
+      out->push_back(static_cast<char>(0xC0 | (c >> 6)));
+      out->push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else {
+      out->push_back(static_cast<char>(0xE0 | (c >> 12)));
+      out->push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+      out->push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
   }
   return true;
 }
@@ -67,6 +77,20 @@ inline void ScanFormulaRecord(uint16_t opcode, const std::vector<uint8_t>& body,
   f.token_length = static_cast<uint16_t>(token_length);
   f.bytes.assign(tokens, tokens + available);
   book->formulas.push_back(f);
+}
+
+// The formula of a NAME record follows the name's characters; its array data follows the formula.
+inline void ScanNameFormula(const std::vector<uint8_t>& body, ScannedBook* book) {
+  const uint32_t characters = body[3];
+  const uint16_t token_length = ScanU16(body, 4);
+  const size_t start = 15 + static_cast<size_t>(characters) * ((body[14] & 1) != 0 ? 2 : 1);
+  if (token_length == 0 || start + token_length > body.size()) return;
+  ScannedFormula f{};
+  f.kind = FormulaKind::kCell;
+  f.sheet = static_cast<int>(ScanU16(body, 8)) - 1;
+  f.token_length = token_length;
+  f.bytes.assign(body.begin() + static_cast<long>(start), body.end());
+  book->name_formulas.push_back(f);
 }
 
 inline ScannedBook ScanWorkbookStream(const std::vector<uint8_t>& stream) {
@@ -111,6 +135,7 @@ inline ScannedBook ScanWorkbookStream(const std::vector<uint8_t>& stream) {
           break;
         }
         book.names.push_back(name);
+        ScanNameFormula(body, &book);
         break;
       }
       case 0x0006:

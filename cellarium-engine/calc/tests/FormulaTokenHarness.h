@@ -10,7 +10,10 @@
 #include <vector>
 
 #include "cellarium-engine/calc/FormulaTokens.h"
+#include "cellarium-engine/calc/ParserWorkbook.h"
 #include "cellarium-engine/calc/tests/FormulaTextPrinter.h"
+#include "cellarium-engine/model/XlsModel.h"
+#include "cellarium-engine/util/Ucs2.h"
 
 namespace calc_test {
 
@@ -39,18 +42,49 @@ class FakeBook {
       expr_free(&n.expr, 1);
     }
     for (auto& s : shared_) expr_free(&s.first.expr, 1);
+    for (auto& sheet : sheets_) std::free(sheet.name);
   }
   FakeBook(const FakeBook&) = delete;
   FakeBook& operator=(const FakeBook&) = delete;
 
   const xls_formula_links* links() const { return &links_; }
 
+  // Sheets are real sheet records holding only their names (UTF-8 given), as the printer reads them.
   xls_sheet_t* AddSheet(const std::string& name) {
     sheet_names_.push_back(name);
+    sheets_.emplace_back();
+    sheets_.back().name = dup2ucs2(name.c_str());
     return SheetAt(sheet_names_.size() - 1);
   }
-  xls_sheet_t* SheetAt(size_t i) const {
-    return reinterpret_cast<xls_sheet_t*>(const_cast<char*>(&sheet_cells_[i]));
+  xls_sheet_t* SheetAt(size_t i) const { return const_cast<xls_sheet_t*>(&sheets_[i]); }
+  size_t SheetCount() const { return sheets_.size(); }
+
+  // What the formula parser resolves through: these sheets and names.
+  xls_parser_workbook ParserView() const {
+    xls_parser_workbook view{};
+    view.context = const_cast<FakeBook*>(this);
+    view.sheet_index = [](void* c, const uint16_t* name, uint32_t length) {
+      const FakeBook* book = static_cast<FakeBook*>(c);
+      for (size_t i = 0; i < book->sheets_.size(); ++i) {
+        const uint16_t* own = book->sheets_[i].name;
+        if (own != nullptr && ucs2_len(own) == length && ucs2_ncmpi(own, name, length) == 0) {
+          return static_cast<int32_t>(i);
+        }
+      }
+      return int32_t{-1};
+    };
+    view.sheet_at = [](void* c, int32_t index) { return static_cast<FakeBook*>(c)->SheetAt(static_cast<size_t>(index)); };
+    view.find_name = [](void* c, const uint16_t* text, uint16_t* index) -> xls_expr_named_t* {
+      auto& names = static_cast<FakeBook*>(c)->names_;
+      for (size_t i = 0; i < names.size(); ++i) {
+        if (names[i].text != nullptr && ucs2_cmpi(names[i].text, text) == 0) {
+          *index = static_cast<uint16_t>(i + 1);
+          return &names[i];
+        }
+      }
+      return nullptr;
+    };
+    return view;
   }
   std::string SheetName(xls_sheet_t* sheet) const {
     for (size_t i = 0; i < sheet_names_.size(); ++i) {
@@ -60,8 +94,7 @@ class FakeBook {
   }
   void AddName(const std::string& text) {
     xls_expr_named_t named{};
-    named.text = static_cast<unsigned short*>(std::calloc(text.size() + 1, sizeof(unsigned short)));
-    for (size_t i = 0; i < text.size(); ++i) named.text[i] = static_cast<unsigned char>(text[i]);
+    named.text = dup2ucs2(text.c_str());
     names_.push_back(named);
   }
   void AddExtern(ExternEntry entry) { externs_.push_back(entry); }
@@ -113,7 +146,7 @@ class FakeBook {
   }
 
   xls_formula_links links_{};
-  char sheet_cells_[64] = {};
+  std::deque<xls_sheet_t> sheets_;
   std::vector<std::string> sheet_names_;
   std::deque<xls_expr_named_t> names_;
   std::vector<ExternEntry> externs_;

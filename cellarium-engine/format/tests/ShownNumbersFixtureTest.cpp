@@ -1,13 +1,17 @@
-// What this engine shows for dates, times, percents, fractions and exponents against what
-// LibreOffice Calc shows for the same value and format (fixtures/make_fixtures.py made the CSV).
+// What this engine shows for dates, times, percents, fractions and exponents, and the display text of
+// cells in General, fixed, grouped and currency formats, against what LibreOffice Calc shows for the
+// same value and format (fixtures/make_fixtures.py made the CSVs).
 #include <gtest/gtest.h>
 
 #include <charconv>
+#include <cstdlib>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "cellarium-engine/format/CellDisplayText.h"
 #include "cellarium-engine/format/NumberFormatPrinter.h"
 #include "cellarium-engine/format/tests/FormatTestText.h"
 #include "testsupport/TestSupport.h"
@@ -59,6 +63,47 @@ TEST(ShownNumbers, SameTextAsLibreOffice) {
     ++rows;
   }
   EXPECT_GE(rows, 35);
+}
+
+// Where the number printer differs from LibreOffice by its own rules. General here is the cell's
+// General without a column: at most nine decimals, the exponent form from 1e11 on and below 1e-9
+// (LibreOffice's General shows up to fifteen significant digits).
+const std::map<std::string, const char*> kDiffers = {
+    {"General 0.3333333333333333", "General: nine decimals at most"},
+    {"General 123456789012.0", "General: exponent form from 1e11 on"},
+    {"General 2500000000000000.0", "General: exponent form from 1e11 on"},
+    {"0.00 -0.004", "a negative value keeps its sign when it rounds to zero"},
+};
+
+TEST(ShownCells, DisplayTextAsLibreOffice) {
+  std::ifstream in(officina::test::SourceDir() + "/cellarium-engine/format/tests/fixtures/shown_cells.csv");
+  ASSERT_TRUE(in.good());
+  std::string line;
+  int rows = 0;
+  int differ = 0;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const auto fields = CsvFields(line);
+    ASSERT_EQ(fields.size(), 3u) << line;
+    double number = 0;
+    std::from_chars(fields[2].data(), fields[2].data() + fields[2].size(), number);
+    auto format = format_test::W(format_test::U16(fields[1]));
+    xls_value_t value{};
+    xls_value_double(&value, number);
+    xls_format_cell_params p{};
+    p.value = &value;
+    p.format = format.data();
+    ASSERT_EQ(xls_format_cell(&p), NO_ERROR);
+    const std::string shown = format_test::U8(p.result);
+    std::free(p.result);
+    ++rows;
+    if (shown == fields[0]) continue;
+    ++differ;
+    EXPECT_NE(kDiffers.count(fields[1] + " " + fields[2]), 0u)
+        << fields[1] << " with " << fields[2] << ": LibreOffice '" << fields[0] << "', here '" << shown << "'";
+  }
+  EXPECT_GE(rows, 25);
+  std::printf("display text: %d of %d cells as LibreOffice shows them\n", rows - differ, rows);
 }
 
 }  // namespace

@@ -77,7 +77,8 @@ TEST_F(CelFileTest, EveryEntryPointChecksItsInstanceAndClearsTheCallState) {
     EXPECT_EQ(c.on_null, c.call(nullptr));
     ExpectNoCallState();
     LeaveStrayState();
-    EXPECT_EQ(c.name == std::string("cel_locale_load_overlay_string_file") ? generalErrNotImplemented : NO_ERROR,
+    // The path names no file: the loader's code comes back.
+    EXPECT_EQ(c.name == std::string("cel_locale_load_overlay_string_file") ? vfileErrFileNotFound : NO_ERROR,
               c.call(file));
     ExpectNoCallState();
   }
@@ -139,6 +140,29 @@ TEST_F(CelFileTest, LocaleTypes) {
   EXPECT_EQ(0, std::memcmp(&before, file->locale, sizeof before));
   EXPECT_EQ(NO_ERROR, cel_locale_set(file, ofc_locale_united_states));
   EXPECT_EQ('.', file->locale->decimal_separator);
+}
+
+TEST_F(CelFileTest, LocalisationFileReplacesTheWords) {
+  ASSERT_EQ(NO_ERROR, cel_locale_set(file, ofc_locale_germany));
+  const std::string dir = officina::test::MakeTempDir();
+  auto write = [&](const std::string& name, const std::string& component, const std::string& body) {
+    const std::string path = dir + "/" + name;
+    FILE* f = fopen(path.c_str(), "w");
+    fprintf(f, "<localization component=\"%s\" locale=\"de_DE\">%s</localization>", component.c_str(), body.c_str());
+    fclose(f);
+    return Wide(path);
+  };
+  const std::u16string german = write("cel_de_DE.xml", "cel", "<string id=\"true\">WAHR</string>");
+  ASSERT_EQ(NO_ERROR, cel_locale_load_overlay_string_file(file, U16(german)));
+  ASSERT_NE(nullptr, file->locale->true_word);
+  EXPECT_EQ(std::u16string(u"WAHR"), reinterpret_cast<const char16_t*>(file->locale->true_word));
+  EXPECT_EQ(',', file->locale->decimal_separator);  // the regional formats stay
+
+  const std::u16string words = write("ltn_de_DE.xml", "ltn", "<string id=\"true\">VRAI</string>");
+  EXPECT_EQ(NO_ERROR, cel_locale_load_overlay_string_file(file, U16(words)));
+  const std::u16string broken = write("bad.xml", "cel", "<string id=\"true\"><string/></string>");
+  EXPECT_EQ(0x07373801u, cel_locale_load_overlay_string_file(file, U16(broken)));
+  EXPECT_EQ(std::u16string(u"WAHR"), reinterpret_cast<const char16_t*>(file->locale->true_word));
 }
 
 TEST(CelVersion, TextAndBuildNumber) {

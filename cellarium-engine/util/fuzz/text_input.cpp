@@ -35,8 +35,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ucs2_cpy_unescape(&content, quoted.data());
     ucs2_str_builder b;
     if (ucs2_str_builder_init(&b) == NO_ERROR) {
-      if (content != nullptr) ucs2_str_builder_append_escaped(&b, content, quoted[0]);
-      free(ucs2_str_builder_str(&b));
+      // What the escaping writes, unescaping reads back unchanged.
+      if (content != nullptr && ucs2_str_builder_append_escaped(&b, content, quoted[0]) == NO_ERROR) {
+        uint16_t* escaped = ucs2_str_builder_str(&b);
+        uint16_t* again = nullptr;
+        if (escaped != nullptr && ucs2_cpy_unescape(&again, escaped) == nullptr) abort();
+        if (again != nullptr && ucs2_cmp(again, content) != 0) abort();
+        free(again);
+        free(escaped);
+      }
       ucs2_str_builder_destroy(&b);
     }
     free(content);

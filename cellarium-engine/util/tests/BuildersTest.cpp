@@ -109,8 +109,17 @@ TEST(Ucs2Builder, RefusesToPassTheSixteenBitLimit) {
 TEST(Ucs2Builder, EscapesAndUnescapes) {
   ucs2_str_builder b;
   ASSERT_EQ(ucs2_str_builder_init(&b), NO_ERROR);
+  // The lexer reads backslash escapes only: a doubled apostrophe would come back doubled.
   ASSERT_EQ(ucs2_str_builder_append_escaped(&b, U(u"it's"), '"'), NO_ERROR);
-  EXPECT_EQ(Take(ucs2_str_builder_str(&b)), u"\"it''s\"");
+  EXPECT_EQ(Take(ucs2_str_builder_str(&b)), u"\"it's\"");
+  ucs2_str_builder_destroy(&b);
+  ASSERT_EQ(ucs2_str_builder_init(&b), NO_ERROR);
+  ASSERT_EQ(ucs2_str_builder_append_escaped(&b, U(u"it's"), '\''), NO_ERROR);
+  EXPECT_EQ(Take(ucs2_str_builder_str(&b)), u"'it\\'s'");
+  ucs2_str_builder_destroy(&b);
+  ASSERT_EQ(ucs2_str_builder_init(&b), NO_ERROR);
+  ASSERT_EQ(ucs2_str_builder_append_doubled(&b, U(u"it's \\ \""), '\''), NO_ERROR);
+  EXPECT_EQ(Take(ucs2_str_builder_str(&b)), u"'it''s \\ \"'");
   ucs2_str_builder_destroy(&b);
   ASSERT_EQ(ucs2_str_builder_init(&b), NO_ERROR);
   ASSERT_EQ(ucs2_str_builder_append_escaped(&b, U(u"a\"b\\c"), '\''), NO_ERROR);
