@@ -25,22 +25,18 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   python3 python3-olefile python3-xlrd python3-openpyxl python3-docx python3-msoffcrypto-tool
   python3-fonttools python3-freetype unzip openssl
+  # LibreOffice as a test oracle (testsupport/LibreOffice.h), for the fixture scripts and the
+  # painting comparison
+  libreoffice-calc-nogui python3-uno
   gettext  # msgfmt builds the framework's test catalogue
   xvfb x11-apps x11-utils  # the program screenshot test: X server, xwd, xprop
   desktop-file-utils  # desktop-file-validate checks the programs' .desktop files
-  # LibreOffice as a test oracle (testsupport/LibreOffice.h)
-  libreoffice-calc-nogui python3-uno
   # locale sources, so tests can build a German locale of their own
   locales
-  # LibreOffice for the fixture scripts that make the display-text and typed-input tables
-  libreoffice-calc-nogui python3-uno
   # fonts the font folder is filled from
   fonts-liberation fonts-dejavu-core
   # Latin Extended-B, Vietnamese and extended Cyrillic widths of the built-in font metrics
   fonts-liberation2
-  # LibreOffice headless: the sheet renderings the painting test compares with
-  libreoffice-calc-nogui
-  python3-uno
   # pdftoppm: LibreOffice's printed sheets rasterised for the painting comparison
   poppler-utils
 )

@@ -19,7 +19,7 @@
 #include "cellarium-engine/calc/tests/FormulaTestLocales.h"
 #include "cellarium-engine/util/Ucs2.h"
 #include "cellarium-engine/util/Utf8.h"
-#include "cellarium-engine/util/tests/GermanLocale.h"
+#include "testsupport/GermanLocale.h"
 #include "testsupport/TestSupport.h"
 
 namespace {
