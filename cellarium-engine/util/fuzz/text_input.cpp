@@ -36,7 +36,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ucs2_str_builder b;
     if (ucs2_str_builder_init(&b) == NO_ERROR) {
       // What the escaping writes, unescaping reads back unchanged.
-      if (content != nullptr && ucs2_str_builder_append_escaped(&b, content, quoted[0]) == NO_ERROR) {
+      // Texts are quoted with a double quote, sheet names with an apostrophe: no other quote exists.
+      const uint16_t quote = quoted[0] == '\'' ? '\'' : '"';
+      if (content != nullptr && ucs2_str_builder_append_escaped(&b, content, quote) == NO_ERROR) {
         uint16_t* escaped = ucs2_str_builder_str(&b);
         uint16_t* again = nullptr;
         if (escaped != nullptr && ucs2_cpy_unescape(&again, escaped) == nullptr) abort();
