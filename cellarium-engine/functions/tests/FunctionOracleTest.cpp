@@ -91,6 +91,9 @@ TEST(FunctionOracle, EveryFamilyAgreesWithLibreOfficeOrNamesItsReason) {
   ASSERT_FALSE(oracle.empty());
   xls_file* wb = nullptr;
   ASSERT_EQ(xls_open(&document.pool, &wb, 1, nullptr, CEL_FORMAT_XLS, nullptr), NO_ERROR);
+  // A formula the engine cannot represent would leave the whole workbook untracked, and its cases
+  // unchecked: every case must be one it reads.
+  ASSERT_FALSE(xls_has_unsupported_cells(wb));
   ASSERT_NE(xls_dep_global(wb), nullptr);
   size_t cases = 0;
   size_t departures = 0;

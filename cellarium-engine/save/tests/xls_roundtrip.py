@@ -8,7 +8,9 @@ follow for one pair). python3-xlrd (formatting_info=True) must read the same cel
 number formats, merged ranges, notes, row heights and column widths from both; python3-olefile must
 find the same streams, every one but the workbook stream byte-identical; the records the saver copies
 must appear in both workbook streams in the same order with the same bodies; the FORMULA, SHRFMLA and
-ARRAY records must be as many. Encrypted files are decrypted with python3-msoffcrypto-tool first.
+ARRAY records must be as many. A formula cell's result is not compared: the engine recalculates the
+workbook when it opens it, so the copy holds its results, not the ones the original's writer stored.
+Encrypted files are decrypted with python3-msoffcrypto-tool first.
 """
 import io
 import struct
@@ -116,6 +118,43 @@ def formula_counts(stream):
     return counts
 
 
+def formula_cells(stream):
+    """The (row, column) of every FORMULA record, by the name of the sheet whose substream holds it."""
+    names = {}
+    at = 0
+    while at + 4 <= len(stream):
+        kind, length = struct.unpack_from("<HH", stream, at)
+        body = stream[at + 4:at + 4 + length]
+        at += 4 + length
+        if kind == 0x0085 and len(body) >= 8:
+            count, flags = body[6], body[7]
+            raw = body[8:8 + (count * 2 if flags & 1 else count)]
+            names[struct.unpack_from("<I", body, 0)[0]] = raw.decode("utf-16-le" if flags & 1 else "latin-1", "replace")
+    cells = {}
+    for offset, name in names.items():
+        at = offset
+        found = cells.setdefault(name, set())
+        while at + 4 <= len(stream):
+            kind, length = struct.unpack_from("<HH", stream, at)
+            if kind in (0x0006, 0x0206, 0x0406) and length >= 4:
+                found.add(struct.unpack_from("<HH", stream, at + 4))
+            at += 4 + length
+            if kind == 0x000A:
+                break
+    return cells
+
+
+def without_results(rows, formulas):
+    """The rows with the type and value of each formula cell masked."""
+    out = list(rows)
+    for r, c in formulas:
+        if r < len(out) and c < len(out[r][0]):
+            types, values, xfs = list(out[r][0]), list(out[r][1]), out[r][2]
+            types[c] = values[c] = None
+            out[r] = (types, values, xfs)
+    return out
+
+
 def xf_formats(book):
     """The number-format string of every XF, by index."""
     out = []
@@ -200,6 +239,7 @@ def compare(original, saved, password):
         diffs.append("formula records %s != %s" % (counts_a, counts_b))
     try:
         names_a, facts_a, formats_a = book_facts(plain_a)
+        formulas = formula_cells(stream_a)
     except Exception as error:  # noqa: BLE001 - an unreadable original is reported, not compared
         return ["SKIP xlrd refuses the original: %s" % type(error).__name__] + diffs
     try:
@@ -215,6 +255,8 @@ def compare(original, saved, password):
             continue
         for part in ("cells", "merged", "notes", "heights", "widths"):
             a, b = facts_a[name][part], facts_b[name][part]
+            if part == "cells" and formulas.get(name):
+                a, b = without_results(a, formulas[name]), without_results(b, formulas[name])
             if a != b:
                 if part == "cells":
                     row = first_row_difference(a, b)
