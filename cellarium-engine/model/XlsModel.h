@@ -112,6 +112,7 @@ struct xls_sheet_t {
   uint32_t window2_offset_written;
   uint32_t note_offset;
   uint32_t note_offset_written;
+  uint8_t merged_before_window2;  // some writers put MERGEDCELLS among the cell records
   biff_bof_v8 bof;
   uint16_t window2[7];
   uint32_t window2_extra;

@@ -81,6 +81,9 @@ class SheetReader {
         sheet_->sheet_protection_present = 1;
         return NO_ERROR;
       case BIFF_WINDOW2: return Window2();
+      case BIFF_MERGEDCELLS:
+        if (sheet_->window2_offset == 0) sheet_->merged_before_window2 = 1;
+        return NO_ERROR;
       case BIFF_PANE:
         for (uint16_t& word : sheet_->pane) word = c.U16();
         return NO_ERROR;

@@ -24,13 +24,23 @@ unsigned ReadSummary(void* context, unsigned char* buffer, unsigned maximum, uns
 
 }  // namespace
 
+BrmResult xls_merged_cells_position(xls_sheet_t* sheet, uint32_t* position) {
+  if (sheet == nullptr || position == nullptr || sheet->workbook == nullptr) return generalErrNULLPointer;
+  *position = sheet->merged_before_window2 != 0 && sheet->index_offset != 0 ? sheet->index_offset
+                                                                            : sheet->window2_offset;
+  return NO_ERROR;
+}
+
 BrmResult xls_get_merged_cells(xls_sheet_t* sheet, xls_simple_array* out) {
   if (sheet == nullptr || out == nullptr || sheet->workbook == nullptr) return generalErrNULLPointer;
   if (sheet->model != 0) return generalErrNotImplemented;
   xls_file* wb = sheet->workbook;
   if (sheet->type != 0 || sheet->window2_offset == 0) return NO_ERROR;
   current_wb_scope scope(wb);
-  return xls_MERGEDCELLS_read(&wb->pool, wb->stream, wb->record2, sheet->window2_offset, out);
+  uint32_t start = 0;
+  const BrmResult rc = xls_merged_cells_position(sheet, &start);
+  if (rc != NO_ERROR) return rc;
+  return xls_MERGEDCELLS_read(&wb->pool, wb->stream, wb->record2, start, out);
 }
 
 BrmResult xls_get_summary_information(xls_file* wb, doc_props_t* props) {

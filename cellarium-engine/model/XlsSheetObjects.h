@@ -7,6 +7,10 @@
 #include "cellarium-engine/util/XlsSimpleArray.h"
 #include "package/docprops/DocProps.h"
 
+// Where the walk for a worksheet's MERGEDCELLS records starts: its WINDOW2, behind which they
+// usually stand, or its INDEX when the file had some before WINDOW2 (the cell table's rebuild at
+// open may then have taken them into its row blocks).
+BrmResult xls_merged_cells_position(xls_sheet_t* sheet, uint32_t* position);
 // The sheet's merged ranges (cell_rect_t elements) appended to out.
 BrmResult xls_get_merged_cells(xls_sheet_t* sheet, xls_simple_array* out);
 // Title, author, description and the two times from the "\x05SummaryInformation" stream; a file

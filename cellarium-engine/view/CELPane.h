@@ -87,7 +87,7 @@ class CELPane {
 
  private:
   BrmResult draw_line_of_value(xls_sheet_t* sheet, const rect_t& text_rect, const rect_t& cell_rect,
-                               const DRect* clip, xls_read_cell_info& info, const xls_basic_value_t* value);
+                               const DRect* clip, xls_read_cell_info& info, const xls_value_t* value);
   BrmResult measure_span(cel_multiline_t* ml, uint32_t first, uint32_t end, uint32_t* width);
   xls_file* workbook() const { return state->workbook; }
 };

@@ -95,9 +95,10 @@ BrmResult CELPane::draw_cell_content(xls_sheet_t* sheet, const cell_t& cell, con
         rc = generalErrMemoryError;
         break;
       }
-      xls_basic_value_t value{};
-      value.type = XLS_VALUE_TEXT;
-      value.text = line.get();
+      xls_value_t value{};
+      value.kind = XLS_KIND_CONSTANT;
+      value.constant.type = XLS_VALUE_TEXT;
+      value.constant.text = line.get();
       rc = draw_line_of_value(sheet, t, c, clip, read.info, &value);
       t.y2 += static_cast<int32_t>(ml.line_height);
       c.y2 += static_cast<int32_t>(ml.line_height);
@@ -109,17 +110,17 @@ BrmResult CELPane::draw_cell_content(xls_sheet_t* sheet, const cell_t& cell, con
 
 BrmResult CELPane::draw_cell_content_line(xls_sheet_t* sheet, const cell_t&, const rect_t& text_rect,
                                           const rect_t& cell_rect, const DRect* clip, xls_read_cell_info& info) {
-  return draw_line_of_value(sheet, text_rect, cell_rect, clip, info, BasicOf(info.cell));
+  return draw_line_of_value(sheet, text_rect, cell_rect, clip, info, info.cell != nullptr ? &info.cell->value : nullptr);
 }
 
 BrmResult CELPane::draw_line_of_value(xls_sheet_t*, const rect_t& t, const rect_t& c, const DRect* clip,
-                                      xls_read_cell_info& info, const xls_basic_value_t* value) {
+                                      xls_read_cell_info& info, const xls_value_t* value) {
   if (value == nullptr || info.font == nullptr) return NO_ERROR;
   const uint32_t room_pixels = static_cast<uint32_t>(std::max(t.x2 - t.x1, 0));
   const uint32_t room = state->reverse_zoom(
       static_cast<uint32_t>(uint64_t{room_pixels} * 1440 / std::max<uint32_t>(state->horizontal_dpi, 1)));
   cel_display_text shown{};
-  BrmResult rc = cel_view_display_text(workbook(), value, info.format, room, info.font, locale, &shown);
+  BrmResult rc = cel_view_display_text(workbook(), info, value, room, locale, &shown);
   std::unique_ptr<uint16_t, cel_free_text> text(shown.text);
   if (rc != NO_ERROR || text == nullptr || text.get()[0] == 0) return rc;
   const uint32_t count = ucs2_len(text.get());
@@ -132,7 +133,9 @@ BrmResult CELPane::draw_line_of_value(xls_sheet_t*, const rect_t& t, const rect_
   const int32_t pad = static_cast<int32_t>(text_pad(line_height));
   const int32_t width = static_cast<int32_t>(w);
   int32_t x = t.x1 + pad;
-  switch (PlacementOf(info, value)) {
+  const xls_basic_value_t* basic = nullptr;
+  xls_basic_value(value, &basic);
+  switch (PlacementOf(info, basic)) {
     case Placement::kRight:
       x = t.x2 - width - pad;
       break;

@@ -107,7 +107,7 @@ void CELTable::get_content_size(cell_t cell, int32_t* width, int32_t* height, co
   }
   cel_display_text shown{};
   const BrmResult rc =
-      cel_view_display_text(state.workbook, basic, read.info.format, 0, read.info.font, cell_locale, &shown);
+      cel_view_display_text(state.workbook, read.info, &read.info.cell->value, 0, cell_locale, &shown);
   std::unique_ptr<uint16_t, cel_free_text> text(shown.text);
   if (rc != NO_ERROR) return;
   *height = static_cast<int32_t>(line_height);

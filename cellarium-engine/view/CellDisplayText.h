@@ -1,11 +1,13 @@
-// The text a cell shows for its value in the room its column gives: numbers through their number
-// format, shown as number signs when they do not fit; texts, truth values and errors as they are.
+// The text a cell shows for its value in the room its column gives, as the workbook store formats
+// it (numbers through their number format, number signs where they do not fit), with the colour
+// the format names.
 #pragma once
 
 #include <cstdint>
 #include <cstdlib>
 
 #include "cellarium-engine/calc/CellValue.h"
+#include "cellarium-engine/cells/CellAccess.h"
 #include "cellarium-engine/model/XlsModel.h"
 #include "platform/core/RGBValue.h"
 
@@ -22,7 +24,6 @@ struct cel_free_text {
   void operator()(uint16_t* text) const { std::free(text); }
 };
 
-// room_twips 0 never shortens a number. font (may be null) measures the room with the built-in metrics.
-BrmResult cel_view_display_text(xls_file* wb, const xls_basic_value_t* value, const uint16_t* format,
-                                uint32_t room_twips, const xls_font_t* font, const xls_locale* locale,
-                                cel_display_text* out);
+// The display text of value in the cell's number format and font; room_twips 0 never shortens it.
+BrmResult cel_view_display_text(xls_file* wb, const xls_read_cell_info& cell, const xls_value_t* value,
+                                uint32_t room_twips, const xls_locale* locale, cel_display_text* out);

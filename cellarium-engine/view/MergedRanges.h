@@ -1,6 +1,8 @@
-// The merged ranges of a sheet for one render, with each range's corners ordered lowest first.
+// The merged ranges of a sheet as the workbook store keeps them, read once for a render or a
+// selection and freed with the holder.
 #pragma once
 
+#include "cellarium-engine/util/XlsSimpleArray.h"
 #include "cellarium-engine/view/CELPane.h"
 
 class cel_sheet_merged_ranges {
@@ -13,7 +15,7 @@ class cel_sheet_merged_ranges {
   const cel_merged_ranges& ranges() const { return ranges_; }
 
  private:
-  cell_rect_t* owned_ = nullptr;
+  xls_simple_array array_{};
   cel_merged_ranges ranges_{nullptr, 0};
 };
 

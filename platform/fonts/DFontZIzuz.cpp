@@ -279,10 +279,17 @@ BrmResult DFontZIzuz::RenderUnicodeChar(unsigned short, bool, void**) { return g
 
 BrmResult DFontZIzuz::GetGrayMap(unsigned short character, void** map) {
   if (map == nullptr) return generalErrInvalidParameter;
+  // The face must still be there (its manager may have gone) before a kept map is handed out.
   BrmResult result = SetFontAsPerCurrState();
   if (result != NO_ERROR) return result;
+  const DFontGlyphCache::Key key{character, size, GetHorizontalSizeFixed(), bold, italic};
+  if (DBrmGrayMap* kept = glyphs.Copy(key)) {
+    *map = kept;
+    return NO_ERROR;
+  }
   DBrmGrayMap* rendered = scaler->GetGrayMap(character);
   if (rendered == nullptr) return generalErrMemoryError;
+  glyphs.Keep(key, rendered);
   *map = rendered;
   return NO_ERROR;
 }

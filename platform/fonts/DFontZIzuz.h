@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "platform/core/ResultCodes.h"
+#include "platform/fonts/DFontGlyphCache.h"
 #include "platform/fonts/IBrmFont.h"
 
 class DOutlineFontScaler;
@@ -67,4 +68,5 @@ class DFontZIzuz : public IBrmFont {
   bool dirty;
   float horizontalScale;
   bool faceLoaded;
+  DFontGlyphCache glyphs;
 };

@@ -111,6 +111,14 @@ TEST(MergedCells, ColumnInsertionsThatWouldLeaveTheSheetAreRefused) {
   EXPECT_EQ(Read(&fits), "0-1:252-255");
 }
 
+TEST(MergedCells, RangesOnBothSidesOfAnEmbeddedChartAreRead) {
+  // A chart substream between the cell table and WINDOW2 ends with an EOF of its own; ranges
+  // inside it are the chart's business.
+  const Bytes chart = Cat({Rec(BIFF_BOF, Bytes(16, 0)), Merged({{40, 41, 0, 0}}), Rec(BIFF_EOF, {})});
+  OverlayStream s(Sheet({Merged({{1, 2, 0, 1}}), chart, Merged({{5, 6, 3, 3}})}));
+  EXPECT_EQ(Read(&s), "1-2:0-1 5-6:3-3");
+}
+
 TEST(MergedCells, DamagedRecordsGiveCodes) {
   xls_pool pool = TestPool();
   std::vector<uint8_t> buffer(kBiffRecordBufferSize);

@@ -208,11 +208,9 @@ TEST(LibreOfficeCompare, FirstViewsBesideLibreOffice) {
             << "ours not inked at row " << cell.row << " column " << cell.column;
       }
     }
-    // Until the store reads a sheet's merged ranges the view draws their cells one by one.
-    const bool store_merges = cel_sheet_merged_ranges(s.sheet()).ranges().count > 0;
+    EXPECT_LE(layout.merges.size(), cel_sheet_merged_ranges(s.sheet()).ranges().count) << "merged ranges read";
     for (const cell_rect_t& m : layout.merges) {
-      if (!store_merges || m.last_column >= static_cast<int32_t>(rights.size()) ||
-          m.last_row >= static_cast<int32_t>(bottoms.size())) {
+      if (m.last_column >= static_cast<int32_t>(rights.size()) || m.last_row >= static_cast<int32_t>(bottoms.size())) {
         continue;
       }
       // Inside a merged range no line is grid grey: the right edges of all but its last column.

@@ -2,7 +2,11 @@
 // black borders, overflow of text into empty neighbours, the selection fill, hidden rows and
 // columns, and merged ranges drawn once, last. Default columns here run 0, 44, 88, 133, 177 and
 // rows 0, 12, 25, 38 pixels; the mapping puts sheet pixel p at canvas pixel p - 1.
+#include <cstdio>
+
+#include "cellarium-engine/view/MergedRanges.h"
 #include "cellarium-engine/view/tests/ViewTestSheet.h"
+#include "testsupport/TestSupport.h"
 
 namespace view_test {
 namespace {
@@ -206,6 +210,39 @@ TEST(SheetPaint, MergedRangeDrawnOnceOverTheWholeRange) {
   // Centred on B2:C3 (44 to 133): 133 - (89 + 36) / 2 = 71.
   EXPECT_EQ((std::vector<std::string>{"Clip{44,12,87,24}", "Text(70,35)'merged'0/0/0", "Clip{0,0,200,60}"}),
             s.Lines({"Text", "Clip"}));
+}
+
+// A "Fill{x,y,w,h}r/g/b" line's rectangle and colour.
+bool ParseFill(const std::string& line, DRect* r, std::string* colour) {
+  char rgb[32] = {};
+  if (std::sscanf(line.c_str(), "Fill{%d,%d,%d,%d}%31s", &r->x, &r->y, &r->width, &r->height, rgb) != 5) return false;
+  *colour = rgb;
+  return true;
+}
+
+TEST(SheetPaint, MergedRangesComeFromTheWorkbook) {
+  // paint.xls merges B9:C10 and centres "merged" in it (fixtures/make_fixtures.py).
+  Sheet s(officina::test::SourceDir() + "/cellarium-engine/view/tests/fixtures/paint.xls");
+  s.Attach();
+  const cel_sheet_merged_ranges holder(s.sheet());
+  ASSERT_EQ(1u, holder.ranges().count);
+  const cell_rect_t& m = holder.ranges().ranges[0];
+  EXPECT_EQ((std::vector<int32_t>{8, 1, 9, 2}), (std::vector<int32_t>{m.first_row, m.first_column, m.last_row, m.last_column}));
+  s.Render(400, 200);
+  size_t merged_texts = 0;
+  for (const std::string& line : s.Lines({"Text"})) merged_texts += line.find("'merged'") != std::string::npos ? 1 : 0;
+  EXPECT_EQ(1u, merged_texts) << "the range's content is drawn once";
+  // No grid line inside the range: canvas pixels run one left and up of sheet pixels.
+  const int32_t left = s.ColumnLeft(1) - 1, right = s.ColumnLeft(3) - 1;
+  const int32_t top = s.RowTop(8) - 1, bottom = s.RowTop(10) - 1;
+  for (const std::string& line : s.Lines({"Fill"})) {
+    DRect r{};
+    std::string colour;
+    ASSERT_TRUE(ParseFill(line, &r, &colour)) << line;
+    if (colour != kGrey) continue;
+    const bool inside = r.x > left && r.x + r.width - 1 < right && r.y > top && r.y + r.height - 1 < bottom;
+    EXPECT_FALSE(inside) << line;
+  }
 }
 
 }  // namespace

@@ -121,6 +121,42 @@ TEST_F(FontTest, EachFontDrawsWithItsOwnSettingsWhenFontsTakeTurns) {
   serif->ReleaseFont();
 }
 
+// Kept maps answer for exactly the settings they were drawn with: each setting's map, first drawn
+// by a font of its own, is given again by one font whose settings change between the calls.
+TEST_F(FontTest, KeptGlyphsFollowTheFontsSettings) {
+  struct Setting {
+    int twips;
+    bool bold, italic;
+    float width;
+  };
+  const Setting settings[] = {{200, false, false, 1.0f}, {200, true, false, 1.0f}, {200, false, true, 1.0f},
+                              {300, false, false, 1.0f}, {400, false, false, 1.0f}, {200, false, false, 0.5f}};
+  const auto apply = [](IBrmFont* font, const Setting& s) {
+    font->SetSizeInTwips(s.twips);
+    font->SetBold(s.bold);
+    font->SetItalics(s.italic);
+    font->SetHorizontalScaleFactor(s.width);
+  };
+  std::vector<std::string> fresh;
+  for (const Setting& s : settings) {
+    DFontZIzuz* own = nullptr;
+    ASSERT_EQ(manager->GetFontInstance(0, &own), NO_ERROR);
+    apply(own, s);
+    fresh.push_back(Render(own, 'g'));
+    own->ReleaseFont();
+  }
+  for (size_t k = 1; k < fresh.size(); ++k) EXPECT_NE(fresh[0], fresh[k]) << "setting " << k;
+  IBrmFont* font = Load(0);
+  ASSERT_NE(font, nullptr);
+  for (int pass = 0; pass < 3; ++pass) {
+    for (size_t k = 0; k < fresh.size(); ++k) {
+      apply(font, settings[k]);
+      EXPECT_EQ(Render(font, 'g'), fresh[k]) << "pass " << pass << ", setting " << k;
+    }
+  }
+  font->ReleaseFont();
+}
+
 TEST_F(FontTest, MetricsAreScaledFontUnitsRoundedUp) {
   IBrmFont* font = Load(0);  // Arial: 2048 units, ascent 1854, descent 434, line gap 307
   ASSERT_NE(font, nullptr);
