@@ -221,9 +221,11 @@ void CELTable::table_render() {
     return;
   }
   xls_enable_drawing_cache(state.workbook);
+  params->begin_font_memo();
   // The mapping moves every point one pixel up and left: the fill starts one further in.
   params->draw_rect(view.x1 + 1, view.y1 + 1, view.x2 - view.x1, view.y2 - view.y1, &kWhite, nullptr);
   for (CELPane& pane : panes) pane.pane_render();
+  params->end_font_memo();
   xls_disable_drawing_cache(state.workbook);
 }
 

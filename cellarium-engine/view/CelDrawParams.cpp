@@ -95,21 +95,33 @@ IBrmFontManager::CharacterSet cel_draw_table_params_t::character_set(uint16_t ch
   return font_manager != nullptr ? font_manager->GetCharacterSet(character) : IBrmFontManager::kCharSetLatin;
 }
 
-BrmResult cel_draw_table_params_t::set_font(const CELState* state, const xls_font_t* font,
-                                            IBrmFontManager::CharacterSet set, const DRGBValue* colour) {
-  if (state == nullptr || font == nullptr || canvas == nullptr) return generalErrNULLPointer;
-  const uint32_t divisor = font_resolution != 0 ? font_resolution : vertical_resolution;
-  const uint32_t twips = state->zoom(font->height * state->vertical_dpi) / (divisor == 0 ? 1 : divisor);
+BrmResult cel_draw_table_params_t::select_font(const xls_font_t* font, IBrmFontManager::CharacterSet set,
+                                               uint32_t twips) {
+  const int32_t size = static_cast<int32_t>(std::min<uint32_t>(twips, 0x7FFFFFFF));
+  if (memo.on && memo.valid && memo.font == font && memo.set == set && memo.twips == size) return NO_ERROR;
+  memo.valid = false;
   VString name;
   if (font->name != nullptr) {
     const BrmResult rc = name.SetString(font->name, UnitsOf(font->name), VString::kEncodingUTF16LE);
     if (rc != NO_ERROR) return rc;
   }
   DFontSpec spec{};
-  cel_font_spec(font, set, static_cast<int32_t>(std::min<uint32_t>(twips, 0x7FFFFFFF)), &spec);
+  cel_font_spec(font, set, size, &spec);
   spec.name = font->name != nullptr ? &name : nullptr;
   bool exact = false;
-  BrmResult rc = canvas->SetFontInTwips(spec, &exact);
+  const BrmResult rc = canvas->SetFontInTwips(spec, &exact);
+  if (rc == NO_ERROR && memo.on) {
+    memo = font_memo{true, true, font, set, size, false, 0, 0, 0};
+  }
+  return rc;
+}
+
+BrmResult cel_draw_table_params_t::set_font(const CELState* state, const xls_font_t* font,
+                                            IBrmFontManager::CharacterSet set, const DRGBValue* colour) {
+  if (state == nullptr || font == nullptr || canvas == nullptr) return generalErrNULLPointer;
+  const uint32_t divisor = font_resolution != 0 ? font_resolution : vertical_resolution;
+  const uint32_t twips = state->zoom(font->height * state->vertical_dpi) / (divisor == 0 ? 1 : divisor);
+  BrmResult rc = select_font(font, set, twips);
   if (rc == NO_ERROR && colour != nullptr) {
     DRGBValue c = *colour;
     rc = canvas->SetForegroundColor(&c);
@@ -120,24 +132,26 @@ BrmResult cel_draw_table_params_t::set_font(const CELState* state, const xls_fon
 BrmResult cel_draw_table_params_t::calc_glyph_height(const CELState* state, const xls_font_t* font,
                                                      uint32_t* line_height, uint32_t* ascent, uint32_t* descent) {
   if (state == nullptr || font == nullptr || canvas == nullptr) return generalErrNULLPointer;
-  VString name;
-  if (font->name != nullptr) {
-    const BrmResult rc = name.SetString(font->name, UnitsOf(font->name), VString::kEncodingUTF16LE);
+  BrmResult rc = select_font(font, IBrmFontManager::kCharSetLatin, state->zoom(font->height));
+  if (rc != NO_ERROR) return rc;
+  if (!memo.has_metrics) {
+    unsigned short a = 0, d = 0, h = 0;
+    rc = canvas->GetCurrentFontPropertiesInTwips(nullptr, &a, &d, &h, nullptr);
     if (rc != NO_ERROR) return rc;
+    if (memo.valid) {
+      memo.has_metrics = true;
+      memo.ascent = a;
+      memo.descent = d;
+      memo.line_height = h;
+    }
+    if (line_height != nullptr) *line_height = h;
+    if (ascent != nullptr) *ascent = a;
+    if (descent != nullptr) *descent = d;
+    return NO_ERROR;
   }
-  DFontSpec spec{};
-  cel_font_spec(font, IBrmFontManager::kCharSetLatin,
-                static_cast<int32_t>(std::min<uint32_t>(state->zoom(font->height), 0x7FFFFFFF)), &spec);
-  spec.name = font->name != nullptr ? &name : nullptr;
-  bool exact = false;
-  BrmResult rc = canvas->SetFontInTwips(spec, &exact);
-  if (rc != NO_ERROR) return rc;
-  unsigned short a = 0, d = 0, h = 0;
-  rc = canvas->GetCurrentFontPropertiesInTwips(nullptr, &a, &d, &h, nullptr);
-  if (rc != NO_ERROR) return rc;
-  if (line_height != nullptr) *line_height = h;
-  if (ascent != nullptr) *ascent = a;
-  if (descent != nullptr) *descent = d;
+  if (line_height != nullptr) *line_height = memo.line_height;
+  if (ascent != nullptr) *ascent = memo.ascent;
+  if (descent != nullptr) *descent = memo.descent;
   return NO_ERROR;
 }
 

@@ -43,6 +43,24 @@ struct cel_draw_table_params_t {
 
   // The script of a character, Latin without a font manager.
   IBrmFontManager::CharacterSet character_set(uint16_t character) const;
+
+  // While a render holds the workbook's fonts still (begin_font_memo to end_font_memo), the last
+  // request the canvas took and the metrics it gave: the same request is not mapped again.
+  struct font_memo {
+    bool on;
+    bool valid;
+    const xls_font_t* font;
+    int32_t set;
+    int32_t twips;
+    bool has_metrics;
+    unsigned short ascent, descent, line_height;
+  };
+  font_memo memo;
+  void begin_font_memo() { memo = font_memo{true, false, nullptr, 0, 0, false, 0, 0, 0}; }
+  void end_font_memo() { memo = font_memo{}; }
+
+ private:
+  BrmResult select_font(const xls_font_t* font, IBrmFontManager::CharacterSet set, uint32_t twips);
 };
 
 // The canvas font request for a workbook font.

@@ -5,6 +5,7 @@
 // on one core, the same at every size and place.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -81,7 +82,9 @@ void BM_TileView(benchmark::State& state) {
   const bool paged = state.range(2) != 0;
   Opened opened(rows, paged);
   if (opened.rc != NO_ERROR) {
-    state.SkipWithError("the workbook did not open");
+    char why[64];
+    std::snprintf(why, sizeof why, "the workbook did not open: 0x%08X", opened.rc);
+    state.SkipWithError(why);
     return;
   }
   std::vector<uint32_t> pixels(static_cast<size_t>(kWidth) * kHeight);

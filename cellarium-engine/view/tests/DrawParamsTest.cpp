@@ -122,6 +122,29 @@ TEST(DrawParams, TextIsDrawnInRunsOfOneScript) {
   }
 }
 
+// Within a render the workbook's fonts stay put: a request the canvas already took is not sent
+// again, while a change of script still is. Outside a render every request goes to the canvas.
+TEST(DrawParams, ARenderSendsEachFontRequestOnce) {
+  Sheet s;
+  for (uint32_t row = 0; row < 3; ++row) {
+    for (uint32_t column = 0; column < 3; ++column) s.Text(column, row, "abc");
+  }
+  s.Render(200, 50);
+  EXPECT_EQ((std::vector<std::string>{"Font(Arial,0,200,--,1)"}), s.Lines({"Font"}));
+  EXPECT_EQ(9u, s.Lines({"Text"}).size());
+  s.Text(1, 1, "\xe4\xb8\xad");  // a CJK cell in the middle switches the script and back
+  s.Render(200, 50);
+  const std::vector<std::string> fonts = s.Lines({"Font"});
+  ASSERT_GE(fonts.size(), 3u);
+  EXPECT_EQ("Font(Arial,0,200,--,2)", fonts[1]);
+  for (size_t k = 1; k < fonts.size(); ++k) EXPECT_NE(fonts[k - 1], fonts[k]) << "request " << k << " repeats";
+  s.ClearLog();
+  int32_t width = 0, height = 0;
+  s.table->get_content_size(cell_t{0, 0}, &width, &height, nullptr);
+  s.table->get_content_size(cell_t{0, 0}, &width, &height, nullptr);
+  EXPECT_EQ(4u, s.Lines({"Font"}).size()) << "two measures, each selecting its font twice";
+}
+
 TEST(DrawParams, AnEmptyTextLeavesTheWidthAlone) {
   Sheet s;
   s.Text(0, 0, "x");
