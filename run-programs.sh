@@ -10,4 +10,9 @@ if [ ! -x "$binary" ]; then
   echo "$program is not built by this version of Officina; the libraries are in build/run." >&2
   exit 1
 fi
-exec "$binary"
+# The installed folders of a device, here inside the build tree unless set already.
+export OFFICINA_ICON_DIR=${OFFICINA_ICON_DIR:-$PWD/build/run/share/icons/ofc}
+export OFFICINA_LOCALE_DIR=${OFFICINA_LOCALE_DIR:-$PWD/build/run/share/locale}
+export OFFICINA_DOCUMENTS_DIR=${OFFICINA_DOCUMENTS_DIR:-$PWD/build/run/documents}
+mkdir -p "$OFFICINA_DOCUMENTS_DIR"
+exec "$binary" "${@:2}"

@@ -16,10 +16,15 @@ packages=(
   # libraries
   qtbase5-dev libcairo2-dev libfreetype-dev libpng-dev libjpeg62-turbo-dev zlib1g-dev libminizip-dev
   libglib2.0-dev libx11-dev
+  libqt5x11extras5-dev  # the zoom-key window property goes through Qt's X11 display
+  qttranslations5-l10n  # Qt's own catalogues, which the programs load at start-up
   # tests, fuzzing and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   python3 python3-olefile python3-xlrd python3-openpyxl python3-docx python3-msoffcrypto-tool
   python3-fonttools python3-freetype unzip openssl
+  gettext  # msgfmt builds the framework's test catalogue
+  xvfb x11-apps x11-utils  # the program screenshot test: X server, xwd, xprop
+  desktop-file-utils  # desktop-file-validate checks the programs' .desktop files
   # locale sources, so tests can build a German locale of their own
   locales
   # fonts the font folder is filled from

@@ -10,7 +10,7 @@
 #include "cellarium-engine/calc/RecalcEnv.h"
 #include "cellarium-engine/calc/XlsLocale.h"
 #include "cellarium-engine/calc/tests/CalcTestText.h"
-#include "cellarium-engine/util/tests/GermanLocale.h"
+#include "testsupport/GermanLocale.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "cellarium-engine/calc/LinuxCelLocale.h"
 #include "cellarium-engine/util/Ucs2.h"
 #include "cellarium-engine/util/Utf8.h"
-#include "cellarium-engine/util/tests/GermanLocale.h"
+#include "testsupport/GermanLocale.h"
 
 namespace {
 

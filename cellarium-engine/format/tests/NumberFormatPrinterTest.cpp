@@ -7,7 +7,7 @@
 #include "cellarium-engine/calc/XlsLocale.h"
 #include "cellarium-engine/format/NumberFormatPrinter.h"
 #include "cellarium-engine/format/tests/FormatTestText.h"
-#include "cellarium-engine/util/tests/GermanLocale.h"
+#include "testsupport/GermanLocale.h"
 
 using format_test::U8;
 using format_test::W;

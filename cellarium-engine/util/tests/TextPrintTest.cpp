@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "cellarium-engine/util/tests/GermanLocale.h"
+#include "testsupport/GermanLocale.h"
 #include "cellarium-engine/util/tests/Units.h"
 
 namespace {

@@ -1,0 +1,27 @@
+// What every framework test program shares: one QApplication on the offscreen platform, with the
+// settings, HOME and documents folders inside the build tree.
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+class QApplication;
+
+namespace officina::test {
+
+// The process's application, made on first use. Before it is made, QT_QPA_PLATFORM defaults to
+// "offscreen", HOME and XDG_CONFIG_HOME point at a private folder of the build tree, and
+// OFFICINA_ICON_DIR at the pictures drawn into the build tree.
+QApplication* FrameworkApplication();
+
+// Empties the program scope and the suite scope of the settings.
+void ClearFrameworkSettings();
+
+// The build tree's folder of the framework test program (test-tmp/<name>), made on first use.
+QString FrameworkScratchDir();
+
+// Runs the event loop until done() holds or milliseconds have passed; done()'s last answer.
+bool WaitUntil(const std::function<bool()>& done, int milliseconds);
+
+}  // namespace officina::test
