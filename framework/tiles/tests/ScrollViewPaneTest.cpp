@@ -154,8 +154,7 @@ TEST(ScrollViewPaneTest, BlackBeforeTheContentIsShownAndAfterItIsFrozenAgain) {
     screen.view->setFrozen(false);
     EXPECT_EQ(screen.cache()->count(), 0);
     EXPECT_TRUE(allPixels(screen.grab(), qRgb(0, 0, 0)));
-    QTest::qWaitFor([&] { return screen.view->tileScene()->items().isEmpty(); }, 10000);
-    EXPECT_TRUE(screen.view->tileScene()->items().isEmpty());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return screen.view->tileScene()->items().isEmpty(); }, 10000));
 }
 
 TEST(ScrollViewPaneTest, FastScrollSteps) {
