@@ -26,8 +26,8 @@ unsigned ReadSummary(void* context, unsigned char* buffer, unsigned maximum, uns
 
 BrmResult xls_merged_cells_position(xls_sheet_t* sheet, uint32_t* position) {
   if (sheet == nullptr || position == nullptr || sheet->workbook == nullptr) return generalErrNULLPointer;
-  *position = sheet->merged_before_window2 != 0 && sheet->index_offset != 0 ? sheet->index_offset
-                                                                            : sheet->window2_offset;
+  *position = sheet->merged_before_window2 != 0 && sheet->bof_offset != 0 ? sheet->bof_offset
+                                                                          : sheet->window2_offset;
   return NO_ERROR;
 }
 

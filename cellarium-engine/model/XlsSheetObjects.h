@@ -8,8 +8,9 @@
 #include "package/docprops/DocProps.h"
 
 // Where the walk for a worksheet's MERGEDCELLS records starts: its WINDOW2, behind which they
-// usually stand, or its INDEX when the file had some before WINDOW2 (the cell table's rebuild at
-// open may then have taken them into its row blocks).
+// usually stand, or its BOF when the file had some before WINDOW2 (LibreOffice writes them there,
+// and the cell table's rebuild at open may take them into its row blocks). Walking the whole
+// substream is kept for those sheets: a large sheet's cell table is long.
 BrmResult xls_merged_cells_position(xls_sheet_t* sheet, uint32_t* position);
 // The sheet's merged ranges (cell_rect_t elements) appended to out.
 BrmResult xls_get_merged_cells(xls_sheet_t* sheet, xls_simple_array* out);
