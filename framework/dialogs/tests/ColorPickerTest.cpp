@@ -8,6 +8,8 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <memory>
+
 #include "framework/dialogs/DColorButton.h"
 #include "framework/dialogs/DColorPickerDialog.h"
 #include "framework/dialogs/tests/DialogTestSupport.h"
@@ -19,18 +21,19 @@ class ColorPickerTest : public ::testing::Test {
  protected:
   void SetUp() override {
     officina::test::FrameworkApplication();
-    ASSERT_EQ(dialog.createPalette(), 0);
+    dialog = std::make_unique<DColorPickerDialog>();
+    ASSERT_EQ(dialog->createPalette(), 0);
   }
   static QColor swatchColour(QAbstractButton* button) { return button->palette().brush(QPalette::Window).color(); }
   QAbstractButton* at(int row, int column) {
-    auto* grid = dialog.findChild<QGridLayout*>();
+    auto* grid = dialog->findChild<QGridLayout*>();
     return qobject_cast<QAbstractButton*>(grid->itemAtPosition(row, column)->widget());
   }
-  DColorPickerDialog dialog;
+  std::unique_ptr<DColorPickerDialog> dialog;
 };
 
 TEST_F(ColorPickerTest, TheGridFillsColumnByColumn) {
-  QButtonGroup* group = dialog.swatches();
+  QButtonGroup* group = dialog->swatches();
   ASSERT_NE(group, nullptr);
   EXPECT_TRUE(group->exclusive());
   ASSERT_EQ(group->buttons().size(), 16);
@@ -45,7 +48,7 @@ TEST_F(ColorPickerTest, TheGridFillsColumnByColumn) {
     const unsigned char* rgb = DColorPickerDialog::kPalette[k];
     EXPECT_EQ(swatchColour(button), QColor(rgb[0], rgb[1], rgb[2])) << k;
   }
-  auto* buttons = dialog.findChild<QDialogButtonBox*>();
+  auto* buttons = dialog->findChild<QDialogButtonBox*>();
   ASSERT_NE(buttons, nullptr);
   EXPECT_EQ(buttons->standardButtons(), QDialogButtonBox::Ok);
 }
@@ -59,7 +62,7 @@ TEST_F(ColorPickerTest, PickColorChecksTheCurrentColourAndCopiesTheChoice) {
     QTest::mouseClick(at(1, 1), Qt::LeftButton);  // entry 5, red
     shown->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
   });
-  EXPECT_EQ(dialog.pickColor(orange, chosen), 1);
+  EXPECT_EQ(dialog->pickColor(orange, chosen), 1);
   EXPECT_TRUE(orangeChecked);
   EXPECT_EQ(chosen[0], 0xFF);
   EXPECT_EQ(chosen[1], 0x00);
@@ -74,7 +77,7 @@ TEST_F(ColorPickerTest, AColourOutsideThePaletteChecksNone) {
     checked = shown->swatches()->checkedId();
     shown->accept();
   });
-  EXPECT_EQ(dialog.pickColor(odd, chosen), 0);
+  EXPECT_EQ(dialog->pickColor(odd, chosen), 0);
   EXPECT_EQ(checked, -1);
   EXPECT_EQ(chosen[0], 1);
   EXPECT_EQ(chosen[1], 2);
@@ -85,17 +88,17 @@ TEST_F(ColorPickerTest, TheColourIsCopiedAlsoWhenRejected) {
   const unsigned char white[3] = {0xFF, 0xFF, 0xFF};
   unsigned char chosen[3] = {0, 0, 0};
   officina::test::answerModalDialog<DColorPickerDialog>([](DColorPickerDialog* shown) { shown->reject(); });
-  EXPECT_EQ(dialog.pickColor(white, chosen), 0);
+  EXPECT_EQ(dialog->pickColor(white, chosen), 0);
   EXPECT_EQ(chosen[0], 0xFF);
   EXPECT_EQ(chosen[2], 0xFF);
   officina::test::answerModalDialog<DColorPickerDialog>([](DColorPickerDialog* shown) { shown->accept(); });
-  EXPECT_EQ(dialog.pickColor(nullptr, nullptr), 1);
+  EXPECT_EQ(dialog->pickColor(nullptr, nullptr), 1);
 }
 
 TEST_F(ColorPickerTest, TheCheckedSwatchHasAThickYellowBorder) {
-  dialog.resize(400, 400);
-  dialog.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+  dialog->resize(400, 400);
+  dialog->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
   QAbstractButton* black = at(0, 0);
   QAbstractButton* grey = at(1, 0);
   const QColor yellow(255, 255, 0);
