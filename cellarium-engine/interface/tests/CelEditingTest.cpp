@@ -175,7 +175,6 @@ TEST_F(Editing, CopyWritesTheSelectionsText) {
   } cases[] = {
       {"A1:B2", 0, 0, 1, 1, u"1\t2\n\tx\n"},
       {"B2 to A1", 1, 1, 0, 0, u"1\t2\n\tx\n"},
-      {"below the used area", 3, 1, 3, 60000, u"3\n1.50\n\n\n\n"},
       {"formats and formulas show their values", 3, 1, 3, 2, u"3\n1.50\n"},
   };
   ASSERT_TRUE(officina::test::WriteFileBytes(name, std::vector<uint8_t>(4096, 'z')));
@@ -185,6 +184,10 @@ TEST_F(Editing, CopyWritesTheSelectionsText) {
     EXPECT_EQ(c.text, FileText(name)) << c.name;
   }
   EXPECT_EQ(1, Possible(3)) << "a copy is pending";
+  // A whole column stops at the last used row.
+  ASSERT_EQ(0u, cel_select_column(file, 3, 3));
+  ASSERT_EQ(0u, cel_copy(file, 3, both));
+  EXPECT_EQ(u"12345\n3\n1.50\n\n\n\n", FileText(name));
   struct stat facts {};
   ASSERT_EQ(0, ::stat(name.c_str(), &facts));
   EXPECT_EQ(0600u, facts.st_mode & 0777u);

@@ -61,12 +61,13 @@ class SavedEdits : public EntryTest {
 };
 
 TEST_F(SavedEdits, XlrdReadsTheEditsBack) {
+  uint32_t signature[2] = {0, 0};
   const std::u16string name = u"Renamed";
   ASSERT_EQ(0u, cel_rename_sheet(file, kMerged, U16(name), 7));
   ASSERT_EQ(0u, cel_resize_row(file, 1, 20));
   ASSERT_EQ(0u, cel_resize_column(file, 2, 15));
   const std::vector<SheetFacts> before = ReadWithXlrd(path);
-  ASSERT_EQ(0u, cel_save_file(file, nullptr));
+  ASSERT_EQ(0u, cel_save_file(file, signature));
   const std::vector<SheetFacts> after = ReadWithXlrd(path);
   ASSERT_EQ(4u, after.size());
   const char* names[] = {"Data", "Renamed", "Frozen", "Protected"};
@@ -81,8 +82,9 @@ TEST_F(SavedEdits, XlrdReadsTheEditsBack) {
 }
 
 TEST_F(SavedEdits, RowLabelsFollowTheHeightsXlrdReads) {
+  uint32_t signature[2] = {0, 0};
   ASSERT_EQ(0u, cel_resize_row(file, 4, 11));
-  ASSERT_EQ(0u, cel_save_file(file, nullptr));
+  ASSERT_EQ(0u, cel_save_file(file, signature));
   const SheetFacts data = ReadWithXlrd(path).at(0);
   int32_t left = 0, top = 0, width = 0, height = 0;
   const cel_cell_reference row20 = Ref(0, 19);
