@@ -1,6 +1,9 @@
 // The sheet view's scale and geometry: both twips formulas, saturation instead of wrapping, edges
-// converted one by one, the two hit tests, scrolling limits and the view rectangle.
+// converted one by one, the two hit tests, scrolling limits, the view rectangle and selections
+// widened over merged ranges.
 #include "cellarium-engine/view/tests/ViewTestSheet.h"
+#include "cellarium-engine/cells/SheetView.h"
+#include "testsupport/TestSupport.h"
 
 namespace view_test {
 namespace {
@@ -120,6 +123,36 @@ TEST(ViewGeometry, ZoomAndResolutionChangeTheExtents) {
   EXPECT_NEAR(4 * width, s.table->state.sheet_width, 512);
   EXPECT_EQ(144u, s.table->chart.vertical_dpi());
   EXPECT_EQ(200u, s.table->chart.zoom_percentage());
+}
+
+// On a sheet that lets only unlocked cells be selected, a range that touches the merged range B9:C10
+// is answered for the whole merged range once widened, and C10 is locked.
+TEST(ViewGeometry, SelectionsWidenOverMergedRanges) {
+  Sheet s(officina::test::SourceDir() + "/cellarium-engine/view/tests/fixtures/paint.xls");
+  xls_format_cell_p unlock{};
+  unlock.protection = 2;
+  for (const cell_t cell : {cell_t{8, 1}, cell_t{9, 1}, cell_t{8, 2}, cell_t{7, 0}, cell_t{7, 1}}) {
+    s.Format(static_cast<uint32_t>(cell.column), static_cast<uint32_t>(cell.row), unlock);
+  }
+  xls_sheet_setprotect(s.sheet(), 1);
+  s.sheet()->sheet_protection = kPermitSelectUnlocked;
+  s.sheet()->sheet_protection_present = 1;
+  s.Attach();
+  struct Case {
+    cell_rect_t range;
+    bool widen, selectable;
+  };
+  const Case cases[] = {
+      {{8, 1, 8, 1}, false, true},   // B9 alone is unlocked
+      {{8, 1, 8, 1}, true, false},   // grown to B9:C10, with the locked C10
+      {{7, 1, 8, 1}, true, false},   // B8:B9 grown over the range as well
+      {{7, 0, 7, 1}, true, true},    // A8:B8 touches no merged range
+      {{9, 2, 9, 2}, false, false},  // C10 itself
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.selectable, s.table->sel_set(c.range, c.widen))
+        << c.range.first_row << "," << c.range.first_column << " widen " << c.widen;
+  }
 }
 
 }  // namespace
