@@ -131,6 +131,77 @@ cel_result cel_os_copy_rect(cel_file* file, const unsigned char* source, uint32_
                             int32_t width, int32_t end_row, int32_t destination_stride, int32_t max_rows,
                             void* destination);
 
+/* Records that cross the interface by address. Sheets are numbered by their place among the
+ * workbook's worksheets and chart sheets ("listed" sheets); positions and sizes are pixels of the
+ * sheet view at the current resolution, independent of the scroll position. */
+typedef struct cel_cell_reference {
+  int32_t column; /* 0 to 255 */
+  int32_t row;    /* 0 to 65535 */
+} cel_cell_reference;
+
+typedef struct cel_cell_info {
+  int32_t sheet;
+  int32_t x;
+  int32_t y;
+  int32_t width;
+  int32_t height;
+  int32_t column;
+  int32_t row;
+} cel_cell_info;
+
+/* The frozen part of a sheet; all 0 when the sheet is not frozen. */
+typedef struct cel_frozen_pane_rect {
+  int32_t x;
+  int32_t y;
+  int32_t width;
+  int32_t height;
+} cel_frozen_pane_rect;
+
+/* Where a copy goes: kind 0 the engine's own clipboard (path unused), kind 1 a UTF-16 text file at
+ * path (cells TAB-separated, rows ended by a line feed). */
+typedef struct cel_clipboard_target {
+  int32_t kind;
+  const uint16_t* path;
+} cel_clipboard_target;
+
+/* Document state. */
+cel_result cel_file_is_file_changed(cel_file* file, uint32_t* changed);
+cel_result cel_file_is_write_protected(cel_file* file, uint8_t* write_protected);
+cel_result cel_locked_by_unsupported_feature(cel_file* file, int32_t* locked);
+/* The array belongs to the instance. */
+cel_result cel_list_of_unsupported_formulas(cel_file* file, int32_t* count, cel_cell_info** cells);
+
+/* Sheets. */
+cel_result cel_get_sheet_count(cel_file* file, int32_t* count);
+cel_result cel_get_active_sheet(cel_file* file, int32_t* sheet);
+cel_result cel_set_active_sheet(cel_file* file, int32_t sheet);
+/* Copies at most capacity - 1 units and a terminator; length receives the name's length + 1. */
+cel_result cel_get_sheet_title(cel_file* file, int32_t sheet, uint16_t* buffer, uint32_t capacity, int32_t* length);
+cel_result cel_chart_is_chart_sheet(cel_file* file, int32_t sheet, int32_t* chart);
+
+/* Selection and geometry. used and maximum receive a column and a row each. */
+cel_result cel_get_selection(cel_file* file, cel_cell_reference* start, cel_cell_reference* end);
+cel_result cel_select_area(cel_file* file, const cel_cell_reference* start, const cel_cell_reference* end);
+cel_result cel_get_cell_reference_at_location(cel_file* file, int32_t sheet, int32_t x, int32_t y,
+                                              cel_cell_reference* cell);
+cel_result cel_get_cell_bounds_from_reference(cel_file* file, int32_t sheet, const cel_cell_reference* cell,
+                                              int32_t* x, int32_t* y, int32_t* width, int32_t* height);
+cel_result cel_get_sheet_dimensions(cel_file* file, int32_t sheet, int32_t* used, int32_t* maximum);
+cel_result cel_frozen_pane_info(cel_file* file, int32_t sheet, cel_frozen_pane_rect* rect);
+/* The top-left scroll cell kept with a sheet, by the workbook's own sheet index. */
+cel_result cel_get_saved_sheet_view_offset(cel_file* file, int32_t sheet, cel_cell_reference* offset);
+cel_result cel_set_saved_sheet_view_offset(cel_file* file, int32_t sheet, const cel_cell_reference* offset);
+/* One record per comment of the sheet; the array belongs to the instance. */
+cel_result cel_get_comment_marks_rects(cel_file* file, int32_t sheet, cel_cell_info** marks, int32_t* count);
+
+/* Editing: typed input into the active cell (error_span receives the parse error's two positions),
+ * undo and redo, copy and paste. */
+cel_result cel_set_cell_contents(cel_file* file, const uint16_t* text, int32_t length, int32_t* error_span);
+cel_result cel_undo(cel_file* file);
+cel_result cel_redo(cel_file* file);
+cel_result cel_copy(cel_file* file, int32_t count, const cel_clipboard_target* targets);
+cel_result cel_paste(cel_file* file, const int32_t* mode);
+
 /* Releases nothing: kept for callers that ask the engine to give memory back. Always 0. */
 cel_result cel_release_memory(cel_file* file);
 
