@@ -408,7 +408,8 @@ uint32_t DCELFile::setSavedSheetViewOffset(int sheet, const cel_cell_reference& 
 uint32_t DCELFile::isSheetChartSheet(int sheet, bool* chart) {
   QMutexLocker locker(&mutex);
   int32_t word = 0;
-  uint32_t result = call(cel_chart_is_chart_sheet, file, sheet, &word);
+  // An engine without chart entry points has no chart sheets.
+  uint32_t result = cel_chart_is_chart_sheet == nullptr ? celOk : cel_chart_is_chart_sheet(file, sheet, &word);
   if (result == celOk && chart != nullptr) {
     *chart = word != 0;
   }
@@ -431,7 +432,10 @@ uint32_t DCELFile::commentMarkRects(cel_cell_info** marks, int* count) {
   }
   cel_cell_info* found = nullptr;
   int32_t number = 0;
-  result = call(cel_get_comment_marks_rects, file, sheet, &found, &number);
+  // An engine without comment entry points has no comments to mark.
+  if (cel_get_comment_marks_rects != nullptr) {
+    result = cel_get_comment_marks_rects(file, sheet, &found, &number);
+  }
   if (result == celOk) {
     if (marks != nullptr) *marks = found;
     if (count != nullptr) *count = number;

@@ -169,9 +169,6 @@ uint32_t DCELScrollViewPane::drawCommentMarks(QPainter* painter) {
   cel_cell_info* marks = nullptr;
   int count = 0;
   uint32_t result = file()->commentMarkRects(&marks, &count);
-  if (result == celErrNotImplemented) {
-    return celOk;  // an engine without comment marks draws none
-  }
   if (result != celOk) {
     return result;
   }

@@ -12,6 +12,7 @@
 
 #include "cellarium/DCELFile.h"
 #include "cellarium/tests/WindowTestSupport.h"
+#include "cellarium/tests/fake/FakeCelEngine.h"
 
 namespace {
 
@@ -22,6 +23,7 @@ class BridgeTest : public ::testing::Test {
  protected:
   void SetUp() override {
     scratch = PrepareWindowTest();
+    fake::reset();
     cel_file* instance = nullptr;
     ASSERT_EQ(0u, cel_get_file_instance(nullptr, nullptr, &instance));
     bridge = std::make_unique<DCELFile>(instance);

@@ -15,6 +15,7 @@
 #include "cellarium/DCELScrollViewPane.h"
 #include "cellarium/DCELTile.h"
 #include "cellarium/tests/WindowTestSupport.h"
+#include "cellarium/tests/fake/FakeCelEngine.h"
 #include "framework/app/DApplicationSettings.h"
 #include "framework/tests/support/FrameworkTestSupport.h"
 
@@ -25,7 +26,10 @@ using cellarium::test::PrepareWindowTest;
 
 class GridViewTest : public ::testing::Test {
  protected:
-  void SetUp() override { PrepareWindowTest(); }
+  void SetUp() override {
+    PrepareWindowTest();
+    fake::reset();
+  }
   void TearDown() override { window.reset(); }
   void openWindow() {
     window = std::make_unique<CELWindow>(nullptr);

@@ -9,6 +9,7 @@
 #include "cellarium/DCELFile.h"
 #include "cellarium/LocaleChoice.h"
 #include "cellarium/tests/WindowTestSupport.h"
+#include "cellarium/tests/fake/FakeCelEngine.h"
 
 namespace {
 
@@ -45,6 +46,7 @@ TEST(ChooseLocale, ThePartsExamples) {
 
 TEST(InitLocale, SetsTheIndexAndLoadsTheOverlay) {
   QString scratch = cellarium::test::PrepareWindowTest();
+  fake::reset();
   std::setlocale(LC_ALL, "C");
   cel_file* instance = nullptr;
   cel_get_file_instance(nullptr, nullptr, &instance);
@@ -57,6 +59,7 @@ TEST(InitLocale, SetsTheIndexAndLoadsTheOverlay) {
 TEST(InitLocale, AFailureEndsTheWindowsInit) {
   for (const char* failing : {"cel_locale_set", "cel_locale_load_overlay_string_file", "cel_get_file_instance"}) {
     cellarium::test::PrepareWindowTest();
+    fake::reset();
     fake::engine().failures[failing] = 0x07373801;
     auto window = std::make_unique<CELWindow>(nullptr);
     EXPECT_EQ(0x07373801, window->Init()) << failing;

@@ -19,6 +19,7 @@
 #include "cellarium/DCELLockedFileDialog.h"
 #include "cellarium/DCELScrollViewPane.h"
 #include "cellarium/tests/WindowTestSupport.h"
+#include "cellarium/tests/fake/FakeCelEngine.h"
 #include "framework/app/DApplicationSettings.h"
 #include "framework/device/MaemoAttributes.h"
 #include "framework/device/QMaemo5InformationBox.h"
@@ -60,6 +61,7 @@ class WindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
     scratch = PrepareWindowTest();
+    fake::reset();
     closeBoxes();
     mailed.clear();
     DOssoHelper::setComposeMailFunction(recordMail);

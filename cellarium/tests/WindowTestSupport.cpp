@@ -50,7 +50,6 @@ QString PrepareWindowTest() {
   setenv("OFFICINA_WORK_DIR", QFile::encodeName(scratch + "/work").constData(), 1);
   setenv("OFFICINA_OVERLAY_DIR", QFile::encodeName(scratch + "/overlays").constData(), 1);
   setenv("OFFICINA_DOCUMENTS_DIR", QFile::encodeName(scratch + "/docs").constData(), 1);
-  fake::reset();
   return scratch;
 }
 

@@ -1,6 +1,6 @@
-// What the window's tests share: the offscreen application with settings, documents and working
-// folders in the build tree, a fresh fake engine per test, and scripted answers to the window's
-// questions.
+// What the window's tests share, over the fake engine and the real one: the offscreen application
+// with settings, documents and working folders in the build tree, and scripted answers to the
+// window's questions.
 #pragma once
 
 #include <QMessageBox>
@@ -11,12 +11,11 @@
 #include <functional>
 
 #include "cellarium/WindowQuestions.h"
-#include "cellarium/tests/fake/FakeCelEngine.h"
 
 namespace cellarium::test {
 
 // Makes the application, points the folders into the test's scratch folder, registers the engine
-// types, empties the settings and resets the fake engine. The scratch folder is returned.
+// types and empties the settings. The scratch folder is returned.
 QString PrepareWindowTest();
 
 // A file of the scratch folder with some bytes in it.
