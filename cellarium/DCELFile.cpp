@@ -14,25 +14,9 @@
 #include "framework/app/InstalledFolders.h"
 #include "framework/app/TextDomain.h"
 
-// Entry points that the engine library may not export yet resolve to null at run time; the bridge
+// Entry points that the engine library does not export yet resolve to null at run time; the bridge
 // answers them with "not implemented" instead of calling through null.
-#pragma weak cel_file_is_file_changed
-#pragma weak cel_file_is_write_protected
-#pragma weak cel_locked_by_unsupported_feature
-#pragma weak cel_list_of_unsupported_formulas
-#pragma weak cel_get_sheet_count
-#pragma weak cel_get_active_sheet
-#pragma weak cel_set_active_sheet
-#pragma weak cel_get_sheet_title
 #pragma weak cel_chart_is_chart_sheet
-#pragma weak cel_get_selection
-#pragma weak cel_select_area
-#pragma weak cel_get_cell_reference_at_location
-#pragma weak cel_get_cell_bounds_from_reference
-#pragma weak cel_get_sheet_dimensions
-#pragma weak cel_frozen_pane_info
-#pragma weak cel_get_saved_sheet_view_offset
-#pragma weak cel_set_saved_sheet_view_offset
 #pragma weak cel_get_comment_marks_rects
 #pragma weak cel_set_cell_contents
 #pragma weak cel_undo
