@@ -18,6 +18,7 @@
 #include "cellarium/WindowQuestions.h"
 #include "framework/app/TextDomain.h"
 #include "framework/device/MaemoAttributes.h"
+#include "framework/dialogs/DZoomSlider.h"
 #include "framework/device/ZoomKeys.h"
 
 namespace {
@@ -125,6 +126,25 @@ void CELWindow::keyPressEvent(QKeyEvent* event) {
     gridView->zoomOut();
     event->accept();
   }
+}
+
+void CELWindow::zoomActionSlot() {
+  if (gridView == nullptr) {
+    return;
+  }
+  if (zoomSlider != nullptr) {
+    delete zoomSlider;
+    zoomSlider = nullptr;
+    changeNavMode(CellNavigationMode);
+    return;
+  }
+  zoomSlider = new DZoomSlider(DCELScrollViewPane::kMinimumZoom, DCELScrollViewPane::kMaximumZoom,
+                               DCELScrollViewPane::kZoomStep, gridView);
+  zoomSlider->Init(true);
+  connect(gridView, &DCELScrollViewPane::zoomLevelChanged, zoomSlider, &DZoomSlider::setCurrentZoom);
+  connect(zoomSlider, &DZoomSlider::zoomLevelChanged, gridView, &DCELScrollViewPane::setZoom);
+  gridView->announceZoomLevel();
+  zoomSlider->show();
 }
 
 void CELWindow::filenameChangedSlot(QString) {

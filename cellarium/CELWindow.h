@@ -23,6 +23,8 @@
 class DCELFile;
 class DCELScrollViewPane;
 class DCELTile;
+class DZoomSlider;
+class PasswordDialog;
 class QAction;
 class QCloseEvent;
 class QKeyEvent;
@@ -61,6 +63,7 @@ class CELWindow : public IDocumentWindow {
   int32_t OpenFileSlot(QString filename) override;
   int32_t NewFileSlot() override;
   void CloseFileSlot() override;
+  void tryPasswordSlot(const QString& password, int32_t* result);
   void OpenFileCommandSlot();
   void NewFileCommandSlot();
   void chartSheetModeSlot(bool chart);
@@ -71,6 +74,7 @@ class CELWindow : public IDocumentWindow {
   uint32_t doSave(QMessageBox::ButtonRole* role);
   uint32_t saveAsActionSlot();
   void sendActionSlot();
+  void zoomActionSlot();
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
@@ -78,6 +82,8 @@ class CELWindow : public IDocumentWindow {
 
  private:
   uint32_t createEngineFile();
+  // The password question of an open: its outcome, 0x0737000A when the user cancels.
+  uint32_t askPassword(const QString& path);
   // The new-document and open commands: settle unsaved changes, then ask the framework.
   void runDocumentCommand(const char* name, void (CELWindow::*request)());
   // The name the save-as chooser proposes.
@@ -96,6 +102,8 @@ class CELWindow : public IDocumentWindow {
   DCELScrollViewPane* gridView = nullptr;
   DCELTile* prototypeTile = nullptr;
   QAction* formattingAction = nullptr;
+  DZoomSlider* zoomSlider = nullptr;
+  PasswordDialog* passwordDialog = nullptr;
   bool commandInProgress = false;
   bool saveAsDialogOpen = false;
   QAction* menuActions[4] = {};

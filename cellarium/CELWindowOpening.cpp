@@ -16,6 +16,8 @@
 #include "framework/app/InstalledFolders.h"
 #include "framework/app/PrivateFolder.h"
 #include "framework/app/TextDomain.h"
+#include "framework/device/QMaemo5InformationBox.h"
+#include "framework/dialogs/PasswordDialog.h"
 #include "platform/fonts/FontFolders.h"
 
 namespace {
@@ -78,6 +80,9 @@ int32_t CELWindow::OpenFileSlot(QString filename) {
     file->closeFile();
     result = file->openFile(filename, QString(), gridView->zoom());
   }
+  if (result == celErrPasswordWrong) {
+    result = askPassword(filename);
+  }
   if (result == celOk) {
     documentLoaded();
     bool locked = false;
@@ -97,6 +102,31 @@ int32_t CELWindow::OpenFileSlot(QString filename) {
     showEngineError(result);
   }
   return static_cast<int32_t>(result);
+}
+
+uint32_t CELWindow::askPassword(const QString& path) {
+  PasswordDialog dialog(this, path);
+  passwordDialog = &dialog;
+  connect(&dialog, &PasswordDialog::PasswordCheckSignal, this, &CELWindow::tryPasswordSlot);
+  bool opened = dialog.exec() == QDialog::Accepted;
+  passwordDialog = nullptr;
+  return opened ? static_cast<uint32_t>(dialog.checkResult()) : celErrCanceled;
+}
+
+void CELWindow::tryPasswordSlot(const QString& password, int32_t* result) {
+  uint32_t code = file->openFile(passwordDialog->filePath(), password, gridView->zoom());
+  *result = static_cast<int32_t>(code);
+  if (code == celOk) {
+    passwordDialog->done(1);
+  } else if (code == celErrPasswordWrong) {
+    QMaemo5InformationBox::information(
+        nullptr,
+        blackRichText(translatedText("The password entered is invalid. Please make sure you are entering it correctly.")),
+        3000);
+    passwordDialog->clearPassword();
+  } else {
+    showEngineError(code);
+  }
 }
 
 int32_t CELWindow::NewFileSlot() {

@@ -6,7 +6,9 @@
 #include <QDialog>
 #include <QDir>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QListWidget>
+#include <QSlider>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -23,6 +25,8 @@
 #include "framework/app/DApplicationSettings.h"
 #include "framework/device/MaemoAttributes.h"
 #include "framework/device/QMaemo5InformationBox.h"
+#include "framework/dialogs/DZoomSlider.h"
+#include "framework/dialogs/PasswordDialog.h"
 
 namespace {
 
@@ -159,6 +163,43 @@ TEST_F(WindowTest, ALockedWorkbookShowsItsCellsUnderTheirSheets) {
   EXPECT_EQ("Locked file", title);
   EXPECT_EQ((QStringList{"Plan:", "B3", "C4", "Costs:", "A1"}), listed);
   EXPECT_EQ("Budget.xls", window->windowTitle());
+}
+
+TEST_F(WindowTest, APasswordIsAskedForUntilItIsRight) {
+  fake::engine().password = "password";
+  QStringList seen;
+  bool fieldEmptied = false;
+  std::function<void(QWidget*)> answer = [&](QWidget* modal) {
+    auto* dialog = qobject_cast<PasswordDialog*>(modal);
+    ASSERT_NE(nullptr, dialog);
+    auto* field = dialog->findChild<QLineEdit*>("passwordEdit");
+    field->setText("wrong");
+    dialog->doneSlot();
+    seen << shownBoxes();
+    fieldEmptied = field->text().isEmpty();
+    EXPECT_TRUE(dialog->isVisible()) << "the dialog stays for another try";
+    field->setText("password");
+    dialog->doneSlot();
+  };
+  AnswerNextModal(answer);
+  EXPECT_EQ(0, window->OpenFileSlot(MakeDocument("Locked.xls")));
+  EXPECT_EQ(QStringList{"<font color=\"black\">The password entered is invalid. Please make sure you are entering "
+                        "it correctly.</font>"},
+            seen);
+  EXPECT_TRUE(fieldEmptied);
+  EXPECT_EQ("password", fake::engine().passwordGiven);
+  EXPECT_EQ("Locked.xls", window->windowTitle());
+  for (QWidget* widget : QApplication::allWidgets()) {
+    if (auto* box = qobject_cast<QMaemo5InformationBox*>(widget)) EXPECT_EQ(3000, box->timeout());
+  }
+}
+
+TEST_F(WindowTest, CancellingThePasswordEndsTheOpenSilently) {
+  fake::engine().password = "password";
+  AnswerNextModal([](QWidget* modal) { qobject_cast<QDialog*>(modal)->reject(); });
+  EXPECT_EQ(0x0737000A, window->OpenFileSlot(MakeDocument("Locked.xls")));
+  EXPECT_TRUE(shownBoxes().isEmpty());
+  EXPECT_FALSE(fake::engine().open);
 }
 
 TEST_F(WindowTest, NewWorkbooksTakeTheFormatOfTheSetting) {
@@ -423,6 +464,20 @@ TEST_F(WindowTest, TheExchangeFilesGoWithTheWindow) {
   window->copySelection();
   window.reset();
   EXPECT_TRUE(QDir(folder).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
+}
+
+TEST_F(WindowTest, TheZoomSliderOpensAtTheGridsZoomAndGoesAgain) {
+  open();
+  window->grid()->setZoom(150);
+  window->zoomActionSlot();
+  auto* slider = window->grid()->findChild<DZoomSlider*>();
+  ASSERT_NE(nullptr, slider);
+  EXPECT_EQ(150, slider->zoomSlider()->value());
+  emit slider->zoomLevelChanged(50);
+  EXPECT_EQ(50, window->grid()->zoom());
+  window->zoomActionSlot();
+  EXPECT_EQ(nullptr, window->grid()->findChild<DZoomSlider*>());
+  EXPECT_EQ(CellNavigationMode, window->grid()->navigationMode());
 }
 
 TEST_F(WindowTest, ZoomKeysStepTheGrid) {

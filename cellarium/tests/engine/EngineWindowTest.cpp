@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QLineEdit>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -21,6 +22,7 @@
 #include "cellarium/DCELScrollViewPane.h"
 #include "cellarium/tests/WindowTestSupport.h"
 #include "framework/device/QMaemo5InformationBox.h"
+#include "framework/dialogs/PasswordDialog.h"
 #include "framework/tests/support/FrameworkTestSupport.h"
 #include "testsupport/TestSupport.h"
 
@@ -144,6 +146,38 @@ TEST_F(EngineWindowTest, ARedFillIsShownRed) {
   QImage shot = shownGrid([](const QImage& grid) { return grid.pixelColor(40, 30) == QColor(255, 0, 0); });
   EXPECT_EQ(QColor(255, 0, 0), shot.pixelColor(40, 30));
   EXPECT_EQ(QColor(255, 255, 255), shot.pixelColor(shot.width() - 20, shot.height() - 20));
+}
+
+TEST_F(EngineWindowTest, AProtectedWorkbookOpensWithItsPassword) {
+  QString book = corpus("password.xls");
+  if (book.isEmpty()) GTEST_SKIP() << "the corpus is absent";
+  QStringList afterWrong;
+  bool emptied = false, kept = false;
+  cellarium::test::AnswerNextModal([&](QWidget* modal) {
+    auto* dialog = qobject_cast<PasswordDialog*>(modal);
+    ASSERT_NE(nullptr, dialog);
+    auto* field = dialog->findChild<QLineEdit*>("passwordEdit");
+    field->setText("wrong");
+    dialog->doneSlot();
+    afterWrong = boxTexts();
+    emptied = field->text().isEmpty();
+    kept = dialog->isVisible();
+    field->setText("password");
+    dialog->doneSlot();
+  });
+  ASSERT_EQ(0, window->OpenFileSlot(book));
+  EXPECT_EQ(QStringList{"<font color=\"black\">The password entered is invalid. Please make sure you are entering "
+                        "it correctly.</font>"},
+            afterWrong);
+  EXPECT_TRUE(emptied);
+  EXPECT_TRUE(kept);
+  EXPECT_EQ("password.xls", window->windowTitle());
+  window->CloseFileSlot();
+
+  dropBoxes();
+  cellarium::test::AnswerNextModal([](QWidget* modal) { qobject_cast<QDialog*>(modal)->reject(); });
+  EXPECT_EQ(0x0737000A, window->OpenFileSlot(book));
+  EXPECT_TRUE(boxTexts().isEmpty()) << "cancelling ends silently";
 }
 
 TEST_F(EngineWindowTest, OpeningFailuresTellTheUserWhy) {
