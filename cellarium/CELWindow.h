@@ -107,7 +107,7 @@ class CELWindow : public IDocumentWindow {
   bool commandInProgress = false;
   bool saveAsDialogOpen = false;
   QAction* menuActions[4] = {};
-  cel_clipboard_target exchangeList[2] = {};
+  cel_copy_target exchangeList[2] = {};
   QString engineClipboardFile;
   QString textClipboardFile;
   QString privateFolder;

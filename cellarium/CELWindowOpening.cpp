@@ -69,8 +69,8 @@ uint32_t CELWindow::createEngineFile() {
       return static_cast<uint32_t>(created);
     }
   }
-  exchangeList[0] = cel_clipboard_target{0, utf16(engineClipboardFile)};
-  exchangeList[1] = cel_clipboard_target{1, utf16(textClipboardFile)};
+  exchangeList[0] = cel_copy_target{0, utf16(engineClipboardFile)};
+  exchangeList[1] = cel_copy_target{1, utf16(textClipboardFile)};
   return celOk;
 }
 

@@ -18,10 +18,6 @@
 // answers them with "not implemented" instead of calling through null.
 #pragma weak cel_chart_is_chart_sheet
 #pragma weak cel_get_comment_marks_rects
-#pragma weak cel_set_cell_contents
-#pragma weak cel_undo
-#pragma weak cel_redo
-#pragma weak cel_copy
 #pragma weak cel_paste
 
 namespace {
@@ -449,7 +445,7 @@ uint32_t DCELFile::unsupportedFormulas(int* count, cel_cell_info** cells) {
   return result;
 }
 
-uint32_t DCELFile::copy(int count, const cel_clipboard_target* targets) {
+uint32_t DCELFile::copy(int count, const cel_copy_target* targets) {
   QMutexLocker locker(&mutex);
   return call(cel_copy, file, count, targets);
 }

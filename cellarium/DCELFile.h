@@ -78,7 +78,7 @@ class DCELFile : public QObject {
   uint32_t commentMarkRects(cel_cell_info** marks, int* count);
   uint32_t isLockedByUnsupportedFeature(bool* locked);
   uint32_t unsupportedFormulas(int* count, cel_cell_info** cells);
-  uint32_t copy(int count, const cel_clipboard_target* targets);
+  uint32_t copy(int count, const cel_copy_target* targets);
 
   // Sheets and selection.
   uint32_t setActiveSheet(int sheet);

@@ -388,7 +388,7 @@ cel_result cel_redo(cel_file* file) {
   return 0;
 }
 
-cel_result cel_copy(cel_file* file, int32_t count, const cel_clipboard_target* targets) {
+cel_result cel_copy(cel_file* file, int32_t count, const cel_copy_target* targets) {
   if (uint32_t code = enter("cel_copy")) return code;
   for (int32_t i = 0; i < count; ++i) {
     if (targets[i].kind == 1) {
