@@ -175,20 +175,25 @@ TEST_F(GridViewTest, ATileWithoutEngineFailsAndStaysUndrawn) {
 }
 
 TEST_F(GridViewTest, ATileRendersTheActiveSheetAtItsOrigin) {
-  openWindow();
+  // A bridge of its own: no view's renderer draws into the fake engine meanwhile.
+  cel_file* instance = nullptr;
+  cel_get_file_instance(nullptr, nullptr, &instance);
+  DCELFile bridge(instance);
   fake::engine().sheetCount = 2;
-  window->bridge()->setActiveSheet(1);
+  ASSERT_EQ(0u, bridge.openFile(MakeDocument("Tile.xls"), QString(), 100));
+  bridge.setActiveSheet(1);
   DCELTile tile(600, 300);
   ASSERT_EQ(0, tile.Init(20, 10));
   QSignalSpy done(&tile, &DTile::renderCompleted);
-  ASSERT_EQ(0, tile.render(window->bridge()));
+  ASSERT_EQ(0, tile.render(&bridge));
   EXPECT_EQ(1, fake::engine().renderedSheet);
   EXPECT_EQ(600, fake::engine().renderedX);
   EXPECT_EQ(300, fake::engine().renderedY);
   EXPECT_EQ(20, fake::engine().bufferWidth);
   EXPECT_TRUE(tile.isRendered());
   EXPECT_EQ(1, done.count());
-  EXPECT_EQ(0, window->bridge()->ownerCount());
+  EXPECT_EQ(0, bridge.ownerCount());
+  bridge.closeFile();
 }
 
 TEST_F(GridViewTest, ChartSheetsDisableFormatting) {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 
 struct cel_file {
   int id;
@@ -25,9 +26,13 @@ const uint32_t kExists = 0x0737010C;
 const uint32_t kPassword = 0x07371732;
 const uint32_t kUnknown = 0x073700FF;
 
+// The tests read the record while a view's renderer thread may add to it.
+std::mutex callsMutex;
+
 // Records the call; the scripted code, or 0 to go on.
 uint32_t enter(const char* name) {
   Engine& e = engine();
+  std::lock_guard<std::mutex> lock(callsMutex);
   e.calls.push_back(name);
   auto scripted = e.failures.find(name);
   return scripted == e.failures.end() ? 0 : scripted->second;
@@ -69,7 +74,10 @@ void reset() {
   current = new Engine();
 }
 
-int Engine::called(const std::string& name) const { return static_cast<int>(std::count(calls.begin(), calls.end(), name)); }
+int Engine::called(const std::string& name) const {
+  std::lock_guard<std::mutex> lock(callsMutex);
+  return static_cast<int>(std::count(calls.begin(), calls.end(), name));
+}
 
 }  // namespace fake
 
