@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "cellarium-engine/io/EncIoXml.h"
 #include "cellarium-engine/model/XlsModel.h"
 #include "cellarium-engine/xlsx-model/WbCache.h"
 #include "cellarium-engine/xlsx/XlxPackage.h"
@@ -82,16 +83,38 @@ BrmResult cel_xlx_open(const xls_pool* pool, const xls_locale* locale, cel_xlx_f
   return NO_ERROR;
 }
 
-BrmResult cel_xlx_open_with_passwd(const xls_pool* pool, const xls_locale*, const uint16_t*, cel_xlx_file_t** out) {
+BrmResult cel_xlx_open_with_passwd(const xls_pool* pool, const xls_locale* locale, const uint16_t* password,
+                                   cel_xlx_file_t** out) {
   if (pool == nullptr || out == nullptr) return generalErrNULLPointer;
   *out = nullptr;
-  return generalErrNotImplemented;
+  cel_xlx_file_t* wb = nullptr;
+  BrmResult rc = MakeRecord(pool, &wb);
+  if (rc != NO_ERROR) return rc;
+  current_wb_scope current(AsWorkbook(wb));
+  cel_io_enc_xml* layer = nullptr;
+  rc = cel_encio_xml_init(pool, &layer);
+  if (rc == NO_ERROR) rc = cel_encio_xml_check_passwd(layer, password);
+  if (rc == NO_ERROR) {
+    // From here on the package reads the plaintext; the record owns the layer. Writing goes
+    // through the save side, which makes a layer of its own.
+    wb->pool.document = layer->self;
+    rc = ReadPackage(wb, locale);
+    if (rc == generalErrItemNotFound) rc = sdmFileFormatNotSupported;
+  }
+  if (rc != NO_ERROR) {
+    cel_encio_xml_discard(&layer);
+    FreeRecord(&wb);
+    return rc;
+  }
+  *out = wb;
+  return NO_ERROR;
 }
 
 BrmResult cel_xlx_close(cel_xlx_file_t* wb) {
   if (wb == nullptr) return NO_ERROR;
   cel_wb_destruct(AsWorkbook(wb));
   cel_zfile_destroy(&wb->package);
+  cel_encio_xml_discard_stream(&wb->pool.document);
   FreeRecord(&wb);
   return NO_ERROR;
 }

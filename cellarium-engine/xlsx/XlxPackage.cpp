@@ -27,11 +27,13 @@ void* IoOpen(void* opaque, const char*, int) {
   return ident->cache;
 }
 
-unsigned long IoRead(void* opaque, void*, void* buffer, unsigned long size) {
+// Reads or writes at the position; the position moves by what was done unless the cache failed.
+template <typename Buffer, typename Transfer>
+unsigned long Move(void* opaque, Buffer buffer, unsigned long size, Transfer transfer) {
   cel_zfile_ident_t* ident = Ident(opaque);
   if (size > UINT32_MAX) return 0;
   BrmResult rc = NO_ERROR;
-  const unsigned done = ioc_read(ident->cache, buffer, static_cast<unsigned>(size), ident->position, &rc);
+  const unsigned done = transfer(ident->cache, buffer, static_cast<unsigned>(size), ident->position, &rc);
   if (done < size && rc != NO_ERROR) {
     ident->last_error = rc;
     return done;
@@ -41,18 +43,10 @@ unsigned long IoRead(void* opaque, void*, void* buffer, unsigned long size) {
   return done;
 }
 
+unsigned long IoRead(void* opaque, void*, void* buffer, unsigned long size) { return Move(opaque, buffer, size, ioc_read); }
+
 unsigned long IoWrite(void* opaque, void*, const void* buffer, unsigned long size) {
-  cel_zfile_ident_t* ident = Ident(opaque);
-  if (size > UINT32_MAX) return 0;
-  BrmResult rc = NO_ERROR;
-  const unsigned done = ioc_write(ident->cache, buffer, static_cast<unsigned>(size), ident->position, &rc);
-  if (done < size && rc != NO_ERROR) {
-    ident->last_error = rc;
-    return done;
-  }
-  ident->last_error = NO_ERROR;
-  ident->position += done;
-  return done;
+  return Move(opaque, buffer, size, ioc_write);
 }
 
 long IoTell(void* opaque, void*) { return static_cast<long>(Ident(opaque)->position); }

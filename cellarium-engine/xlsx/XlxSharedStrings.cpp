@@ -52,6 +52,17 @@ BrmResult CollectStringItem(cel_xlx_walker* w, string_builder_t* text) {
   });
 }
 
+// Resets the tokenizer on the part of a kind and finds its root; generalErrItemNotFound when the
+// package has no such part or root.
+BrmResult OpenPart(cel_zfile_ident_t* package, uint32_t kind, cel_xlx_part_context* context, cel_xlx_walker* w,
+                   const char* root) {
+  const char* part = nullptr;
+  BrmResult rc = cel_xlx_get_part_name(package, kind, &part);
+  if (rc == NO_ERROR) rc = cel_xlx_reset_on_part(package, context, part);
+  if (rc == NO_ERROR) rc = cel_xlx_query_element(w->tokenizer, &w->item, nullptr, root);
+  return rc;
+}
+
 }  // namespace
 
 BrmResult cel_xlx_read_string_item(DXMLTokenizer* tokenizer, DXMLTokenizerItem* item, string_builder_t* text) {
@@ -65,15 +76,9 @@ BrmResult cel_xlx_read_string_item(DXMLTokenizer* tokenizer, DXMLTokenizerItem* 
 }
 
 BrmResult cel_xlx_read_shared_strings(cel_zfile_ident_t* package, xls_file* wb, cel_wb_cache_data_t* data) {
-  const char* part = nullptr;
-  BrmResult rc = cel_xlx_get_part_name(package, XLX_PART_SHARED_STRINGS, &part);
-  if (rc == generalErrItemNotFound) return NO_ERROR;
-  if (rc != NO_ERROR) return rc;
   cel_xlx_part_context context{};
-  rc = cel_xlx_reset_on_part(package, &context, part);
-  if (rc != NO_ERROR) return rc;
   cel_xlx_walker w{package->tokenizer, DXMLTokenizerItem{}, data};
-  rc = cel_xlx_query_element(w.tokenizer, &w.item, nullptr, "/sst");
+  BrmResult rc = OpenPart(package, XLX_PART_SHARED_STRINGS, &context, &w, "/sst");
   if (rc == generalErrItemNotFound) return NO_ERROR;
   if (rc != NO_ERROR) return rc;
   string_builder_t text{};
@@ -91,15 +96,9 @@ BrmResult cel_xlx_read_shared_strings(cel_zfile_ident_t* package, xls_file* wb, 
 }
 
 BrmResult cel_xlx_read_theme_colours(cel_zfile_ident_t* package, cel_wb_cache_data_t* data) {
-  const char* part = nullptr;
-  BrmResult rc = cel_xlx_get_part_name(package, XLX_PART_THEME, &part);
-  if (rc == generalErrItemNotFound) return NO_ERROR;
-  if (rc != NO_ERROR) return rc;
   cel_xlx_part_context context{};
-  rc = cel_xlx_reset_on_part(package, &context, part);
-  if (rc != NO_ERROR) return rc;
   cel_xlx_walker w{package->tokenizer, DXMLTokenizerItem{}, data};
-  rc = cel_xlx_query_element(w.tokenizer, &w.item, nullptr, "/a:theme/a:themeElements/a:clrScheme");
+  BrmResult rc = OpenPart(package, XLX_PART_THEME, &context, &w, "/a:theme/a:themeElements/a:clrScheme");
   if (rc == generalErrItemNotFound) return NO_ERROR;
   if (rc != NO_ERROR) return rc;
   xls_array* list = data->theme_colors;

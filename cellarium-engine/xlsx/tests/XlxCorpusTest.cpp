@@ -48,20 +48,7 @@ const Refusal* RefusalOf(const std::string& file) {
 std::map<std::string, std::string> CellsOf(xls_file* wb) {
   std::map<std::string, std::string> cells;
   for (uint32_t s = 0; s < cel_wb_sheet_count(wb); ++s) {
-    cel_sheet_cache_t* sheet = cel_wb_sheet(wb, s);
-    const std::string name = open_test::Hex16(sheet->name);
-    const uint32_t count = cel_cell_cache_count(&sheet->cells);
-    for (uint32_t i = 0; i < count; ++i) {
-      BrmResult rc = NO_ERROR;
-      xls_cell_t* cell = cel_cell_cache_access(&sheet->cells, i, &rc);
-      if (cell == nullptr) {
-        ADD_FAILURE() << "cell " << i << " unreadable: " << rc;
-        continue;
-      }
-      const std::string form = open_test::OracleForm(cell->value);
-      if (!form.empty()) cells[name + " " + std::to_string(cell->row) + " " + std::to_string(cell->column)] = form;
-      cel_cell_cache_release(cell);
-    }
+    open_test::AddCells(&cel_wb_sheet(wb, s)->cells, cel_wb_sheet(wb, s)->name, &cells);
   }
   return cells;
 }
