@@ -118,6 +118,8 @@ BrmResult xls_cmd_reverse(xls_cmd* cmd, const log_cmd& c) {
     case lc_copy: cmd->copy_pending = 0; return NO_ERROR;
     case lc_edit_cell: return xls_cmd_undo_edit_cell(cmd, c);
     case lc_clear_cells: return xls_cmd_undo_clear_cells(cmd, c);
+    case lc_format_cells: return xls_cmd_undo_format_cells(cmd, c);
+    case lc_format_cols_rows: return xls_cmd_undo_format_cols_rows(cmd, c);
     case lc_rename_sheet: {
       log_cmd back = c;
       back.rename_sheet = {c.rename_sheet.to, c.rename_sheet.from};

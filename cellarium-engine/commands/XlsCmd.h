@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "cellarium-engine/cells/CellFormats.h"
 #include "cellarium-engine/cells/RowsColumns.h"
 #include "cellarium-engine/journal/XlsLog.h"
 
@@ -104,6 +105,14 @@ BrmResult xls_do_clear_cells(xls_cmd* cmd);
 // Mark the active sheet's selection as what the next paste takes (moves or copies).
 BrmResult xls_do_cut(xls_cmd* cmd);
 BrmResult xls_do_copy(xls_cmd* cmd);
+
+// Formats the active sheet's selection; a selection of entire columns or entire rows formats those
+// columns or rows (format_cols_rows). Only the changes present apply.
+BrmResult xls_do_format_cells(xls_cmd* cmd, const xls_cmd_format_changes* changes);
+BrmResult xls_do_format_rows(xls_cmd* cmd, const xls_cmd_format_changes* changes);
+BrmResult xls_do_format_columns(xls_cmd* cmd, const xls_cmd_format_changes* changes);
+// The store's format parameters of the changes (colours to the nearest palette entry).
+BrmResult xls_cmd_make_format_params(xls_cmd* cmd, xls_format_cell_p* out, const xls_cmd_format_changes* changes);
 
 // Refits the rows first to last over the columns, one after another, with the row measure; stops at
 // the first failure.

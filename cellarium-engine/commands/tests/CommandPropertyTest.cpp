@@ -86,4 +86,47 @@ TEST(CommandProperty, ClearCells) {
   });
 }
 
+xls_cmd_format_changes Changes(const std::function<void(xls_cmd_format_changes&)>& set) {
+  xls_cmd_format_changes c{};
+  set(c);
+  return c;
+}
+
+std::function<BrmResult(xls_cmd*)> Format(const xls_cmd_format_changes& changes) {
+  return [changes](xls_cmd* cmd) { return xls_do_format_cells(cmd, &changes); };
+}
+
+std::u16string kTwoDecimals = u"0.00";
+std::u16string kFont = u"Courier New";
+
+TEST(CommandProperty, FormatCells) {
+  CheckCases({
+      {"bold over existing cells", 0, xls_orange{0, 0, 1, 1}, Format(Changes([](auto& c) { c.bold = 1; }))},
+      {"bold where one cell of four exists", 1, xls_orange{0, 0, 1, 1}, Format(Changes([](auto& c) { c.bold = 1; }))},
+      {"number format", 0, xls_orange{3, 2, 0, 0}, Format(Changes([](auto& c) {
+         c.number_format = reinterpret_cast<uint16_t*>(&kTwoDecimals[0]);
+       }))},
+      {"fill colour", 0, xls_orange{2, 0, 4, 1}, Format(Changes([](auto& c) {
+         c.cell_color = 1;
+         c.cell_rgb[0] = 0xFF;
+       }))},
+      {"font, size, italic and underline", 2, xls_orange{0, 0, 0, 3}, Format(Changes([](auto& c) {
+         c.font = reinterpret_cast<uint16_t*>(&kFont[0]);
+         c.font_size = 280;
+         c.italic = 1;
+         c.underline = 1;
+       }))},
+      {"text colour, centred, wrapped, unlocked", 0, xls_orange{0, 1, 2, 1}, Format(Changes([](auto& c) {
+         c.text_color = 1;
+         c.text_rgb[2] = 0xFF;
+         c.halign_center = 1;
+         c.wordwrap_on = 1;
+         c.unlocked = 1;
+       }))},
+      {"entire column", 0, xls_orange{0, 2, 65535, 2}, Format(Changes([](auto& c) { c.bold = 1; }))},
+      {"entire columns over no cells", 1, xls_orange{0, 4, 65535, 5}, Format(Changes([](auto& c) { c.italic = 1; }))},
+      {"entire rows", 0, xls_orange{1, 0, 2, 255}, Format(Changes([](auto& c) { c.halign_right = 1; }))},
+  });
+}
+
 }  // namespace
