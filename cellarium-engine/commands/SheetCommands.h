@@ -34,5 +34,13 @@ BrmResult xls_cmd_undo_format_cells(xls_cmd* cmd, const log_cmd& command);
 BrmResult xls_cmd_apply_format_cols_rows(xls_cmd* cmd, const log_cmd& command);
 BrmResult xls_cmd_undo_format_cols_rows(xls_cmd* cmd, const log_cmd& command);
 
+// ViewCommands.cpp
+BrmResult xls_cmd_apply_freeze(xls_cmd* cmd, const log_cmd& command);
+BrmResult xls_cmd_undo_freeze(xls_cmd* cmd, const log_cmd& command);
+BrmResult xls_cmd_apply_hide_unhide(xls_cmd* cmd, const log_cmd& command);
+BrmResult xls_cmd_undo_hide_unhide(xls_cmd* cmd, const log_cmd& command);
+BrmResult xls_cmd_apply_protection(xls_cmd* cmd, const log_cmd& command);
+BrmResult xls_cmd_undo_protection(xls_cmd* cmd, const log_cmd& command);
+
 // Takes back one command of an undo group (CmdUndo.cpp).
 BrmResult xls_cmd_reverse(xls_cmd* cmd, const log_cmd& command);

@@ -129,4 +129,26 @@ TEST(CommandProperty, FormatCells) {
   });
 }
 
+TEST(CommandProperty, FreezeHideProtectRenameResize) {
+  static std::u16string renamed = u"Renamed sheet";
+  CheckCases({
+      {"freeze rows", 0, Cell(0, 0), [](xls_cmd* c) { return xls_do_freeze_unfreeze(c, true, -1, 3); }},
+      {"freeze columns", 1, Cell(0, 0), [](xls_cmd* c) { return xls_do_freeze_unfreeze(c, false, 2, -1); }},
+      {"freeze rows with a hidden area", 2, Cell(0, 0),
+       [](xls_cmd* c) { return xls_do_freeze_unfreeze_range(c, true, 2, 5); }},
+      {"hide rows", 0, Cell(0, 0), [](xls_cmd* c) { return xls_do_hide_unhide(c, 1, 3, -1, -1, true); }},
+      {"hide columns", 0, Cell(0, 0), [](xls_cmd* c) { return xls_do_hide_unhide(c, -1, -1, 2, 4, true); }},
+      {"protect", 1, Cell(0, 0), [](xls_cmd* c) { return xls_do_protection(c, true); }},
+      {"rename", 2, Cell(0, 0), [](xls_cmd* c) {
+         return xls_do_rename_sheet(c, xls_get_active_sheet(c->workbook), reinterpret_cast<uint16_t*>(&renamed[0]));
+       }},
+      {"row height", 0, Cell(0, 0), [](xls_cmd* c) {
+         return xls_do_change_cell_size(c, xls_get_active_sheet(c->workbook), 1, 0, -1, 800, true);
+       }},
+      {"column width", 0, Cell(0, 0), [](xls_cmd* c) {
+         return xls_do_change_cell_size(c, xls_get_active_sheet(c->workbook), 0, 3, 3000, -1, false);
+       }},
+  });
+}
+
 }  // namespace
