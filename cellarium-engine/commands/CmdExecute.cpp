@@ -90,6 +90,8 @@ BrmResult xls_cmd_execute(xls_cmd* cmd, const log_cmd* command, xls_cmd_parse_er
     case lc_freeze_unfreeze: return xls_cmd_apply_freeze(cmd, *command);
     case lc_hide_unhide: return xls_cmd_apply_hide_unhide(cmd, *command);
     case lc_protection: return xls_cmd_apply_protection(cmd, *command);
+    case lc_paste_copy:
+    case lc_paste_cut: return xls_cmd_apply_paste(cmd, *command);
     case lc_rename_sheet: return xls_cmd_apply_rename_sheet(cmd, *command);
     case lc_change_cell_size: return xls_cmd_apply_change_cell_size(cmd, *command);
     case lc_fit_col: return xls_cmd_apply_fit_col(cmd, *command);

@@ -42,5 +42,9 @@ BrmResult xls_cmd_undo_hide_unhide(xls_cmd* cmd, const log_cmd& command);
 BrmResult xls_cmd_apply_protection(xls_cmd* cmd, const log_cmd& command);
 BrmResult xls_cmd_undo_protection(xls_cmd* cmd, const log_cmd& command);
 
+// PasteCommands.cpp
+BrmResult xls_cmd_apply_paste(xls_cmd* cmd, const log_cmd& command);
+BrmResult xls_cmd_undo_paste(xls_cmd* cmd, const log_cmd& command);
+
 // Takes back one command of an undo group (CmdUndo.cpp).
 BrmResult xls_cmd_reverse(xls_cmd* cmd, const log_cmd& command);

@@ -105,6 +105,9 @@ BrmResult xls_do_clear_cells(xls_cmd* cmd);
 // Mark the active sheet's selection as what the next paste takes (moves or copies).
 BrmResult xls_do_cut(xls_cmd* cmd);
 BrmResult xls_do_copy(xls_cmd* cmd);
+// Pastes what was cut or copied at the active sheet's selection. 0x07371712 with nothing pending,
+// 0x07371713 beyond the sheet, 0x07371719 onto a locked cell, 0x07371722 onto a merged range.
+BrmResult xls_do_paste(xls_cmd* cmd);
 
 // Formats the active sheet's selection; a selection of entire columns or entire rows formats those
 // columns or rows (format_cols_rows). Only the changes present apply.

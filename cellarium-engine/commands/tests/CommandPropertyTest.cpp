@@ -151,4 +151,33 @@ TEST(CommandProperty, FreezeHideProtectRenameResize) {
   });
 }
 
+// Marks the range of a sheet, then pastes at the active selection.
+std::function<BrmResult(xls_cmd*)> Paste(bool cut, int32_t from_sheet, xls_orange from) {
+  return [=](xls_cmd* cmd) {
+    xls_sheet_t* target = xls_get_active_sheet(cmd->workbook);
+    uint32_t column = 0, row = 0, other_column = 0, other_row = 0;
+    xls_sheet_get_sel(target, &column, &row, &other_column, &other_row);
+    Select(cmd, from_sheet, from);
+    BrmResult rc = cut ? xls_do_cut(cmd) : xls_do_copy(cmd);
+    if (rc != NO_ERROR) return rc;
+    EXPECT_EQ(NO_ERROR, xls_set_active_sheet(cmd->workbook, target));
+    EXPECT_EQ(NO_ERROR, xls_sheet_set_sel(target, column, row, other_column, other_row));
+    return xls_do_paste(cmd);
+  };
+}
+
+TEST(CommandProperty, Paste) {
+  CheckCases({
+      {"copy a block", 0, Cell(8, 4), Paste(false, 0, xls_orange{0, 0, 1, 1})},
+      {"copy repeated over a multiple", 0, xls_orange{6, 0, 7, 3}, Paste(false, 0, xls_orange{0, 0, 0, 1})},
+      {"copy onto another sheet", 2, Cell(3, 3), Paste(false, 0, xls_orange{2, 0, 4, 2})},
+      {"copy over itself", 0, xls_orange{0, 0, 3, 3}, Paste(false, 0, xls_orange{0, 0, 1, 1})},
+      {"cut within a sheet", 0, Cell(0, 5), Paste(true, 0, xls_orange{0, 0, 1, 0})},
+      {"cut onto another sheet", 1, Cell(5, 1), Paste(true, 0, xls_orange{1, 1, 3, 2})},
+      {"cut onto an overlapping place", 0, Cell(1, 1), Paste(true, 0, xls_orange{0, 0, 2, 2})},
+      {"copy an entire column", 0, xls_orange{0, 6, 65535, 6}, Paste(false, 0, xls_orange{0, 1, 65535, 1})},
+      {"copy empty cells over values", 0, Cell(0, 0), Paste(false, 2, xls_orange{4, 4, 5, 5})},
+  });
+}
+
 }  // namespace
