@@ -7,26 +7,7 @@
 
 namespace {
 
-using cmd_test::Session;
-
-struct Opened : Session {
-  current_wb_scope* scope = nullptr;
-  Opened() {
-    EXPECT_EQ(NO_ERROR, OpenFile());
-    scope = new current_wb_scope(cmd->workbook);
-  }
-  ~Opened() { delete scope; }
-  xls_sheet_t* Select(int32_t sheet_index, const xls_orange& r) {
-    xls_sheet_t* sheet = xls_sheet_handle(cmd->workbook, sheet_index);
-    EXPECT_EQ(NO_ERROR, xls_set_active_sheet(cmd->workbook, sheet));
-    EXPECT_EQ(NO_ERROR, xls_sheet_set_sel(sheet, r.first_column, r.first_row, r.last_column, r.last_row));
-    return sheet;
-  }
-  std::u16string LastLine() {
-    const std::u16string text = Text();
-    return text.substr(text.rfind(u'\n', text.size() - 2) + 1);
-  }
-};
+using cmd_test::Opened;
 
 // Counts the rows the store asks the command layer's measure to fit.
 BrmResult CountingMeasure(void* user_data, xls_sheet_t* sheet, uint32_t row, uint32_t first, uint32_t last,
@@ -41,7 +22,7 @@ TEST(FormatCells, RecordsTheOldXfOfEveryCellWithMinusOneWhereNoneWas) {
   xls_cmd_format_changes bold{};
   bold.bold = 1;
   ASSERT_EQ(NO_ERROR, xls_do_format_cells(s.cmd, &bold));
-  EXPECT_NE(std::u16string::npos, s.LastLine().find(u"xf_index (-1, -1, -1, 15)"));
+  EXPECT_NE(std::u16string::npos, s.LastLines().find(u"xf_index (-1, -1, -1, 15)"));
   ASSERT_EQ(NO_ERROR, xls_undo(s.cmd));
   xls_read_cell_info info{};
   ASSERT_EQ(NO_ERROR, xls_read_cell(xls_sheet_handle(s.cmd->workbook, 1), 1, 1, &info, nullptr));
@@ -83,8 +64,8 @@ TEST(FormatCells, EntireColumnsAreFormattedAsColumnsAndUndoLeavesNoNewCells) {
   xls_cmd_format_changes bold{};
   bold.bold = 1;
   ASSERT_EQ(NO_ERROR, xls_do_format_cells(s.cmd, &bold));
-  EXPECT_EQ(0u, s.LastLine().find(u"format_cols_rows"));
-  EXPECT_NE(std::u16string::npos, s.LastLine().find(u"in \"Sheet1\" 1 dim"));
+  EXPECT_EQ(0u, s.LastLines().find(u"format_cols_rows"));
+  EXPECT_NE(std::u16string::npos, s.LastLines().find(u"in \"Sheet1\" 1 dim"));
   uint16_t xf = 0;
   EXPECT_EQ(0, xls_get_col_xf(sheet, 2, &xf));
   ASSERT_EQ(NO_ERROR, xls_undo(s.cmd));

@@ -8,33 +8,7 @@
 
 namespace {
 
-struct Opened : cmd_test::Session {
-  current_wb_scope* scope = nullptr;
-  Opened() {
-    EXPECT_EQ(NO_ERROR, OpenFile());
-    scope = new current_wb_scope(cmd->workbook);
-  }
-  ~Opened() { delete scope; }
-  void Select(int32_t sheet_index, const xls_orange& r) {
-    xls_sheet_t* sheet = xls_sheet_handle(cmd->workbook, sheet_index);
-    ASSERT_EQ(NO_ERROR, xls_set_active_sheet(cmd->workbook, sheet));
-    ASSERT_EQ(NO_ERROR, xls_sheet_set_sel(sheet, r.first_column, r.first_row, r.last_column, r.last_row));
-  }
-  BrmResult Type(int32_t sheet, uint16_t row, uint16_t column, const std::u16string& text) {
-    Select(sheet, xls_orange{row, column, row, column});
-    return xls_do_edit_cell(cmd, reinterpret_cast<const uint16_t*>(text.data()), uint32_t(text.size()), nullptr);
-  }
-  std::string Cell(int32_t sheet_index, uint32_t row, uint32_t column) {
-    uint16_t* text = nullptr;
-    bool exists = false;
-    uint16_t xf = 0;
-    EXPECT_EQ(NO_ERROR, xls_cmd_cell_text(xls_sheet_handle(cmd->workbook, sheet_index), column, row, false, nullptr,
-                                          &text, &exists, &xf));
-    std::string out = text ? workbook_dump::Utf8Name(text) : "";
-    std::free(text);
-    return out;
-  }
-};
+using cmd_test::Opened;
 
 struct RangeCase {
   const char* name;
@@ -132,15 +106,15 @@ TEST(Paste, BeyondTheSheetChangesNothing) {
 
 TEST(Paste, ACutFormulaKeepsReadingCellsOutsideTheCutAndFollowsThoseInside) {
   Opened s;
-  ASSERT_EQ(NO_ERROR, s.Type(0, 10, 0, u"=A12+1"));
-  ASSERT_EQ(NO_ERROR, s.Type(0, 11, 0, u"=A20*2"));
+  ASSERT_EQ(NO_ERROR, s.TypeAt(0, 10, 0, u"=A12+1"));
+  ASSERT_EQ(NO_ERROR, s.TypeAt(0, 11, 0, u"=A20*2"));
   s.Select(0, xls_orange{10, 0, 11, 0});
   ASSERT_EQ(NO_ERROR, xls_do_cut(s.cmd));
   s.Select(0, xls_orange{10, 2, 10, 2});
   ASSERT_EQ(NO_ERROR, xls_do_paste(s.cmd));
   EXPECT_EQ("=C12+1", s.Cell(0, 10, 2));
   EXPECT_EQ("=A20*2", s.Cell(0, 11, 2));
-  EXPECT_EQ("", s.Cell(0, 10, 0));
+  EXPECT_EQ("none", s.Cell(0, 10, 0));
   // Onto another sheet, references without a sheet keep reading the source sheet.
   s.Select(0, xls_orange{10, 2, 11, 2});
   ASSERT_EQ(NO_ERROR, xls_do_cut(s.cmd));
@@ -152,7 +126,7 @@ TEST(Paste, ACutFormulaKeepsReadingCellsOutsideTheCutAndFollowsThoseInside) {
 
 TEST(Paste, ACopiedFormulaMovesItsRelativeReferences) {
   Opened s;
-  ASSERT_EQ(NO_ERROR, s.Type(0, 10, 0, u"=A1+$B$2"));
+  ASSERT_EQ(NO_ERROR, s.TypeAt(0, 10, 0, u"=A1+$B$2"));
   s.Select(0, xls_orange{10, 0, 10, 0});
   ASSERT_EQ(NO_ERROR, xls_do_copy(s.cmd));
   s.Select(0, xls_orange{12, 3, 12, 3});

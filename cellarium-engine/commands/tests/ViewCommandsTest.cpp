@@ -7,20 +7,9 @@
 
 namespace {
 
-struct Opened : cmd_test::Session {
-  current_wb_scope* scope = nullptr;
-  xls_sheet_t* sheet = nullptr;
-  Opened() {
-    EXPECT_EQ(NO_ERROR, OpenFile());
-    scope = new current_wb_scope(cmd->workbook);
-    sheet = xls_sheet_handle(cmd->workbook, 0);
-    EXPECT_EQ(NO_ERROR, xls_set_active_sheet(cmd->workbook, sheet));
-  }
-  ~Opened() { delete scope; }
-  std::u16string LastLine() {
-    const std::u16string text = Text();
-    return text.substr(text.rfind(u'\n', text.size() - 2) + 1);
-  }
+// The fixture with its first sheet active.
+struct Opened : cmd_test::Opened {
+  xls_sheet_t* sheet = Select(0, xls_orange{0, 0, 0, 0});
   bool Frozen() {
     biff_window2 window{};
     xls_sheet_get_WINDOW2(sheet, &window);
@@ -39,8 +28,8 @@ TEST(Freeze, RowsOnAnUnfrozenSheetRecordNoOldSplitAndUndoUnfreezes) {
   EXPECT_TRUE(s.Frozen());
   EXPECT_EQ(3, s.Pane().y);
   EXPECT_EQ(3, s.Pane().top_row);
-  EXPECT_EQ(0u, s.LastLine().find(u"freeze_unfreeze "));
-  EXPECT_NE(std::u16string::npos, s.LastLine().find(u"type \"row\" from -1 to 3"));
+  EXPECT_EQ(0u, s.LastLines().find(u"freeze_unfreeze "));
+  EXPECT_NE(std::u16string::npos, s.LastLines().find(u"type \"row\" from -1 to 3"));
   ASSERT_EQ(NO_ERROR, xls_undo(s.cmd));
   EXPECT_FALSE(s.Frozen());
   EXPECT_EQ(0, s.Pane().y);
@@ -67,7 +56,7 @@ TEST(Freeze, TheRangeFormKeepsTheHiddenAreaAndUndoRestoresIt) {
   Opened s;
   xls_set_frozen_hidden_area(s.sheet, -1, -1);
   ASSERT_EQ(NO_ERROR, xls_do_freeze_unfreeze_range(s.cmd, true, 1, 4));
-  EXPECT_EQ(0u, s.LastLine().find(u"freeze_unfreeze_range "));
+  EXPECT_EQ(0u, s.LastLines().find(u"freeze_unfreeze_range "));
   int32_t column = 0, row = 0;
   xls_get_frozen_hidden_area(s.sheet, &column, &row);
   EXPECT_EQ(1, row);
@@ -82,7 +71,7 @@ TEST(HideUnhide, SavedStatesComeBackOnUndo) {
   Opened s;
   ASSERT_EQ(NO_ERROR, xls_hide_row(s.sheet, 3, true));
   ASSERT_EQ(NO_ERROR, xls_do_hide_unhide(s.cmd, 2, 4, -1, -1, true));
-  EXPECT_NE(std::u16string::npos, s.LastLine().find(u"(0, 1, 0)"));
+  EXPECT_NE(std::u16string::npos, s.LastLines().find(u"(0, 1, 0)"));
   for (uint32_t row : {2u, 3u, 4u}) EXPECT_TRUE(xls_is_row_hidden(s.sheet, row)) << row;
   ASSERT_EQ(NO_ERROR, xls_undo(s.cmd));
   EXPECT_FALSE(xls_is_row_hidden(s.sheet, 2));
