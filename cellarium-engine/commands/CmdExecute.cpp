@@ -92,6 +92,7 @@ BrmResult xls_cmd_execute(xls_cmd* cmd, const log_cmd* command, xls_cmd_parse_er
     case lc_protection: return xls_cmd_apply_protection(cmd, *command);
     case lc_paste_copy:
     case lc_paste_cut: return xls_cmd_apply_paste(cmd, *command);
+    case lc_sort: return xls_cmd_apply_sort(cmd, *command);
     case lc_rename_sheet: return xls_cmd_apply_rename_sheet(cmd, *command);
     case lc_change_cell_size: return xls_cmd_apply_change_cell_size(cmd, *command);
     case lc_fit_col: return xls_cmd_apply_fit_col(cmd, *command);

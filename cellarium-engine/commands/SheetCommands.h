@@ -46,5 +46,9 @@ BrmResult xls_cmd_undo_protection(xls_cmd* cmd, const log_cmd& command);
 BrmResult xls_cmd_apply_paste(xls_cmd* cmd, const log_cmd& command);
 BrmResult xls_cmd_undo_paste(xls_cmd* cmd, const log_cmd& command);
 
+// SortCommand.cpp
+BrmResult xls_cmd_apply_sort(xls_cmd* cmd, const log_cmd& command);
+BrmResult xls_cmd_undo_sort(xls_cmd* cmd, const log_cmd& command);
+
 // Takes back one command of an undo group (CmdUndo.cpp).
 BrmResult xls_cmd_reverse(xls_cmd* cmd, const log_cmd& command);

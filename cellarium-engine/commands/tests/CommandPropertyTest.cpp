@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "CmdTestSupport.h"
+#include "cellarium-engine/commands/Sort.h"
 #include "cellarium-engine/model/XlsDispatch.h"
 
 namespace {
@@ -177,6 +178,18 @@ TEST(CommandProperty, Paste) {
       {"cut onto an overlapping place", 0, Cell(1, 1), Paste(true, 0, xls_orange{0, 0, 2, 2})},
       {"copy an entire column", 0, xls_orange{0, 6, 65535, 6}, Paste(false, 0, xls_orange{0, 1, 65535, 1})},
       {"copy empty cells over values", 0, Cell(0, 0), Paste(false, 2, xls_orange{4, 4, 5, 5})},
+  });
+}
+
+std::function<BrmResult(xls_cmd*)> Sort(xls_sort_info info) {
+  return [info](xls_cmd* cmd) { return xls_do_sort(cmd, &info); };
+}
+
+TEST(CommandProperty, Sort) {
+  CheckCases({
+      {"descending by the first column", 0, Cell(0, 0), Sort(xls_sort_info{0, 0, 4, 2, {{0, 0}, {-1, 1}, {-1, 1}}})},
+      {"text and numbers, two keys", 0, Cell(0, 0), Sort(xls_sort_info{0, 0, 4, 2, {{2, 0}, {0, 1}, {-1, 1}}})},
+      {"a column of the range only", 0, Cell(0, 0), Sort(xls_sort_info{1, 1, 4, 1, {{0, 0}, {-1, 1}, {-1, 1}}})},
   });
 }
 
