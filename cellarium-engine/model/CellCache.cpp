@@ -515,7 +515,7 @@ BrmResult cel_cell_cache_move(cel_cell_cache_t* cache, uint32_t position, uint32
   cell->row = row;
   xls_cell_touch(cell);
   if (cache->master != nullptr) {
-    // Searches read the key from the handle, never from the page.
+    // Searches read the key from the handle.
     cel_cell_handle_t* handle = Handle(cache, position);
     handle->row = row;
     handle->column = column < kHandleColumnUnknown ? static_cast<uint16_t>(column) : kHandleColumnUnknown;

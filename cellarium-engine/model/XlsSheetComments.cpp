@@ -66,49 +66,45 @@ BrmResult AddComment(xls_sheet_t* sheet, uint32_t column, uint32_t row, const ui
                                                          xls_shift_stream_positions, wb);
 }
 
-}  // namespace
-
-BrmResult xls_get_notes(xls_sheet_t* sheet, xls_array* out, bool* caller_frees) {
-  BrmResult rc = CheckSheet(sheet);
-  if (rc != NO_ERROR) return rc;
-  if (out == nullptr || caller_frees == nullptr) return generalErrNULLPointer;
-  xls_file* wb = sheet->workbook;
-  *out = xls_array{};
-  out->memory = &wb->pool.mem;
-  out->element_size = sizeof(xls_note_entry_t);
-  out->step = 10;
-  *caller_frees = true;
-  if (!IsWorksheet(sheet)) return NO_ERROR;
-  current_wb_scope scope(wb);
-  uint32_t start = 0;
-  if ((rc = NotesStart(sheet, &start)) != NO_ERROR) return rc;
-  return cel_xls_NOTE_collect(&wb->pool, wb->stream, wb->record2, start, out);
-}
-
-BrmResult cel_xls_get_note_text(xls_sheet_t* sheet, uint32_t column, uint32_t row, xls_note_t** out) {
+// Runs a reader of the sheet's comments from where they start; a sheet without a cell table has none.
+template <typename Read>
+BrmResult ReadNotes(xls_sheet_t* sheet, const void* out, Read read) {
   BrmResult rc = CheckSheet(sheet);
   if (rc != NO_ERROR) return rc;
   if (out == nullptr) return generalErrNULLPointer;
-  *out = nullptr;
   if (!IsWorksheet(sheet)) return NO_ERROR;
-  xls_file* wb = sheet->workbook;
-  current_wb_scope scope(wb);
+  current_wb_scope scope(sheet->workbook);
   uint32_t start = 0;
   if ((rc = NotesStart(sheet, &start)) != NO_ERROR) return rc;
-  return cel_xls_NOTE_get_text(&wb->pool, wb->stream, wb->record2, start, column, row, out);
+  return read(sheet->workbook, start);
+}
+
+}  // namespace
+
+BrmResult xls_get_notes(xls_sheet_t* sheet, xls_array* out, bool* caller_frees) {
+  if (out == nullptr || caller_frees == nullptr || sheet == nullptr) return generalErrNULLPointer;
+  *out = xls_array{};
+  *caller_frees = true;
+  return ReadNotes(sheet, out, [&](xls_file* wb, uint32_t start) {
+    out->memory = &wb->pool.mem;
+    out->element_size = sizeof(xls_note_entry_t);
+    out->step = 10;
+    return cel_xls_NOTE_collect(&wb->pool, wb->stream, wb->record2, start, out);
+  });
+}
+
+BrmResult cel_xls_get_note_text(xls_sheet_t* sheet, uint32_t column, uint32_t row, xls_note_t** out) {
+  if (out != nullptr) *out = nullptr;
+  return ReadNotes(sheet, out, [&](xls_file* wb, uint32_t start) {
+    return cel_xls_NOTE_get_text(&wb->pool, wb->stream, wb->record2, start, column, row, out);
+  });
 }
 
 BrmResult cel_xls_cell_has_note(xls_sheet_t* sheet, uint32_t column, uint32_t row, bool* has_note) {
-  BrmResult rc = CheckSheet(sheet);
-  if (rc != NO_ERROR) return rc;
-  if (has_note == nullptr) return generalErrNULLPointer;
-  *has_note = false;
-  if (!IsWorksheet(sheet)) return NO_ERROR;
-  xls_file* wb = sheet->workbook;
-  current_wb_scope scope(wb);
-  uint32_t start = 0;
-  if ((rc = NotesStart(sheet, &start)) != NO_ERROR) return rc;
-  return cel_xls_NOTE_exists(&wb->pool, wb->stream, wb->record2, start, column, row, has_note);
+  if (has_note != nullptr) *has_note = false;
+  return ReadNotes(sheet, has_note, [&](xls_file* wb, uint32_t start) {
+    return cel_xls_NOTE_exists(&wb->pool, wb->stream, wb->record2, start, column, row, has_note);
+  });
 }
 
 BrmResult xls_set_cell_comment(xls_sheet_t* sheet, uint32_t column, uint32_t row, const uint16_t* text,

@@ -136,61 +136,64 @@ BrmResult Finish(xls_sheet_t* sheet) {
   return xls_reload_row_heights(sheet);
 }
 
+// Inserting: refusals, the pass, then the records the stream keeps; rows also have ROW records and
+// the row position index.
+BrmResult Insert(xls_sheet_t* sheet, const Axis& axis, uint32_t first, uint32_t count, const xls_locale* locale) {
+  current_wb_scope scope(sheet->workbook);
+  BrmResult rc = CheckInsert(sheet, axis, first, count);
+  if (rc != NO_ERROR || count == 0) return rc;
+  const uint32_t kind = axis.rows ? XLS_EDIT_INSERT_ROWS : XLS_EDIT_INSERT_COLUMNS;
+  if ((rc = Pass(sheet, kind, first, count, locale)) != NO_ERROR) return rc;
+  if (!axis.rows) return MoveRecords(sheet, axis, first, static_cast<int32_t>(count));
+  xls_file* wb = sheet->workbook;
+  rc = xls_insert_ROW_v2(&wb->pool, wb->stream, wb->record1, wb->record2, sheet->index_offset, first, count,
+                         xls_shift_stream_positions, wb);
+  if (rc == NO_ERROR) rc = NewRowRecords(sheet, first, count);
+  if (rc == NO_ERROR) rc = MoveRecords(sheet, axis, first, static_cast<int32_t>(count));
+  const BrmResult reloaded = Finish(sheet);
+  return rc != NO_ERROR ? rc : reloaded;
+}
+
+BrmResult Delete(xls_sheet_t* sheet, const Axis& axis, uint32_t first, uint32_t count, const xls_locale* locale) {
+  current_wb_scope scope(sheet->workbook);
+  BrmResult rc = CheckSheet(sheet);
+  if (rc != NO_ERROR || count == 0) return rc;
+  if (first >= axis.limit) return generalErrInvalidParameter;
+  if (count > axis.limit - first) count = axis.limit - first;
+  if ((rc = CheckArrays(sheet, axis, first)) != NO_ERROR) return rc;
+  const uint32_t kind = axis.rows ? XLS_EDIT_DELETE_ROWS : XLS_EDIT_DELETE_COLUMNS;
+  if ((rc = Pass(sheet, kind, first, count, locale)) != NO_ERROR) return rc;
+  if (!axis.rows) return MoveRecords(sheet, axis, first, -static_cast<int32_t>(count));
+  xls_file* wb = sheet->workbook;
+  rc = xls_delete_ROW_v2(&wb->pool, wb->stream, wb->record1, wb->record2, sheet->index_offset, first, count,
+                         xls_shift_stream_positions, wb);
+  if (rc == NO_ERROR) rc = MoveRecords(sheet, axis, first, -static_cast<int32_t>(count));
+  const BrmResult reloaded = Finish(sheet);
+  return rc != NO_ERROR ? rc : reloaded;
+}
+
 }  // namespace
 
 BrmResult xls_sheet_insertrows(xls_sheet_t* sheet, uint32_t first_row, uint32_t count, const xls_locale* locale) {
   if (sheet == nullptr) return generalErrNULLPointer;
   if (xls_is_xlx(sheet)) return cel_sheet_insertrows(Xlx(sheet), sheet, first_row, count, locale);
-  current_wb_scope scope(sheet->workbook);
-  BrmResult rc = CheckInsert(sheet, kRowAxis, first_row, count);
-  if (rc != NO_ERROR || count == 0) return rc;
-  xls_file* wb = sheet->workbook;
-  if ((rc = Pass(sheet, XLS_EDIT_INSERT_ROWS, first_row, count, locale)) != NO_ERROR) return rc;
-  rc = xls_insert_ROW_v2(&wb->pool, wb->stream, wb->record1, wb->record2, sheet->index_offset, first_row, count,
-                         xls_shift_stream_positions, wb);
-  if (rc == NO_ERROR) rc = NewRowRecords(sheet, first_row, count);
-  if (rc == NO_ERROR) rc = MoveRecords(sheet, kRowAxis, first_row, static_cast<int32_t>(count));
-  const BrmResult reloaded = Finish(sheet);
-  return rc != NO_ERROR ? rc : reloaded;
+  return Insert(sheet, kRowAxis, first_row, count, locale);
 }
 
 BrmResult xls_sheet_insertcols(xls_sheet_t* sheet, uint32_t first_column, uint32_t count, const xls_locale* locale) {
   if (sheet == nullptr) return generalErrNULLPointer;
   if (xls_is_xlx(sheet)) return cel_sheet_insertcols(Xlx(sheet), sheet, first_column, count, locale);
-  current_wb_scope scope(sheet->workbook);
-  BrmResult rc = CheckInsert(sheet, kColumnAxis, first_column, count);
-  if (rc != NO_ERROR || count == 0) return rc;
-  if ((rc = Pass(sheet, XLS_EDIT_INSERT_COLUMNS, first_column, count, locale)) != NO_ERROR) return rc;
-  return MoveRecords(sheet, kColumnAxis, first_column, static_cast<int32_t>(count));
+  return Insert(sheet, kColumnAxis, first_column, count, locale);
 }
 
 BrmResult xls_sheet_deleterows(xls_sheet_t* sheet, uint32_t first_row, uint32_t count, const xls_locale* locale) {
   if (sheet == nullptr) return generalErrNULLPointer;
   if (xls_is_xlx(sheet)) return cel_sheet_deleterows(Xlx(sheet), sheet, first_row, count, locale);
-  current_wb_scope scope(sheet->workbook);
-  BrmResult rc = CheckSheet(sheet);
-  if (rc != NO_ERROR || count == 0) return rc;
-  if (first_row >= kRows) return generalErrInvalidParameter;
-  if (count > kRows - first_row) count = kRows - first_row;
-  if ((rc = CheckArrays(sheet, kRowAxis, first_row)) != NO_ERROR) return rc;
-  xls_file* wb = sheet->workbook;
-  if ((rc = Pass(sheet, XLS_EDIT_DELETE_ROWS, first_row, count, locale)) != NO_ERROR) return rc;
-  rc = xls_delete_ROW_v2(&wb->pool, wb->stream, wb->record1, wb->record2, sheet->index_offset, first_row, count,
-                         xls_shift_stream_positions, wb);
-  if (rc == NO_ERROR) rc = MoveRecords(sheet, kRowAxis, first_row, -static_cast<int32_t>(count));
-  const BrmResult reloaded = Finish(sheet);
-  return rc != NO_ERROR ? rc : reloaded;
+  return Delete(sheet, kRowAxis, first_row, count, locale);
 }
 
 BrmResult xls_sheet_deletecols(xls_sheet_t* sheet, uint32_t first_column, uint32_t count, const xls_locale* locale) {
   if (sheet == nullptr) return generalErrNULLPointer;
   if (xls_is_xlx(sheet)) return cel_sheet_deletecols(Xlx(sheet), sheet, first_column, count, locale);
-  current_wb_scope scope(sheet->workbook);
-  BrmResult rc = CheckSheet(sheet);
-  if (rc != NO_ERROR || count == 0) return rc;
-  if (first_column >= kColumns) return generalErrInvalidParameter;
-  if (count > kColumns - first_column) count = kColumns - first_column;
-  if ((rc = CheckArrays(sheet, kColumnAxis, first_column)) != NO_ERROR) return rc;
-  if ((rc = Pass(sheet, XLS_EDIT_DELETE_COLUMNS, first_column, count, locale)) != NO_ERROR) return rc;
-  return MoveRecords(sheet, kColumnAxis, first_column, -static_cast<int32_t>(count));
+  return Delete(sheet, kColumnAxis, first_column, count, locale);
 }

@@ -11,13 +11,9 @@
 namespace {
 
 using save_test::Book;
+using save_test::Corpus;
+using save_test::HaveCorpus;
 
-std::string Corpus(const std::string& name) { return officina::test::CorpusDir() + "/spreadsheet/" + name; }
-
-bool HaveCorpus(const std::string& name) {
-  std::vector<uint8_t> bytes;
-  return officina::test::ReadFileBytes(Corpus(name), &bytes);
-}
 
 std::string Hex(const std::vector<uint16_t>& wide) {
   std::string out;

@@ -17,17 +17,25 @@
 namespace {
 
 using save_test::Book;
+using save_test::Corpus;
+using save_test::HaveCorpus;
 
-std::string Corpus(const std::string& name) { return officina::test::CorpusDir() + "/spreadsheet/" + name; }
-
-bool HaveCorpus(const std::string& name) {
-  std::vector<uint8_t> bytes;
-  return officina::test::ReadFileBytes(Corpus(name), &bytes);
-}
 
 std::string Narrow(const uint16_t* text) {
   std::string out;
   for (; text != nullptr && *text != 0; ++text) out.push_back(*text < 0x80 ? static_cast<char>(*text) : '?');
+  return out;
+}
+
+// A cell's value as the oracles write it, "(empty)" without a cell.
+std::string ResultOf(Book* book, uint32_t sheet, uint32_t column, uint32_t row) {
+  current_wb_scope scope(book->wb);
+  auto_value_t value{};
+  if (xls_get_cell_value(book->Sheet(sheet), column, row, &value) != NO_ERROR || value.cell == nullptr) {
+    return "(empty)";
+  }
+  const std::string out = open_test::OracleForm(value.cell->value);
+  auto_value_release(&value);
   return out;
 }
 
@@ -82,16 +90,7 @@ class Workbook {
     return out;
   }
 
-  std::string Result(uint32_t sheet, uint32_t column, uint32_t row) {
-    current_wb_scope scope(book_.wb);
-    auto_value_t value{};
-    if (xls_get_cell_value(book_.Sheet(sheet), column, row, &value) != NO_ERROR || value.cell == nullptr) {
-      return "(empty)";
-    }
-    const std::string out = open_test::OracleForm(value.cell->value);
-    auto_value_release(&value);
-    return out;
-  }
+  std::string Result(uint32_t sheet, uint32_t column, uint32_t row) { return ResultOf(&book_, sheet, column, row); }
 
  private:
   Book book_;
@@ -360,12 +359,8 @@ TEST(SheetDelete, ReferencesToTheSheetAreDeletedAndSheetRangesNarrowed) {
   Book again;
   ASSERT_EQ(again.OpenBytes(saved), NO_ERROR);
   ASSERT_EQ(again.wb->sheet_info.count, 2u);
-  auto_value_t value{};
-  current_wb_scope scope(again.wb);
-  ASSERT_EQ(xls_get_cell_value(again.Sheet(1), 1, 1, &value), NO_ERROR);
-  ASSERT_NE(value.cell, nullptr);
-  EXPECT_EQ(open_test::OracleForm(value.cell->value), "N 2");
-  auto_value_release(&value);
+  EXPECT_EQ(ResultOf(&again, 1, 1, 1), "N 2");
+  EXPECT_EQ(ResultOf(&again, 1, 1, 0), "E 23");
 }
 
 // Corpus workbooks edited, saved and read back by python3-xlrd: the edited sheet's cells, comments,
