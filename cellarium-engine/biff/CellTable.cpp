@@ -23,17 +23,15 @@ struct RecordRef {
   uint32_t size;    // header included
 };
 
-std::vector<RecordRef> Records(const std::vector<uint8_t>& bytes) {
-  std::vector<RecordRef> out;
-  BiffCursor c(bytes.data(), bytes.size());
-  while (c.left() >= kBiffHeaderSize) {
-    uint32_t at = static_cast<uint32_t>(c.pos());
-    uint16_t opcode = c.U16();
-    uint16_t length = c.U16();
-    if (!c.Skip(length)) break;
-    out.push_back({opcode, at, kBiffHeaderSize + length});
-  }
-  return out;
+// The next whole record of the table at the cursor; false at the end or at a cut-off record.
+bool NextRecord(BiffCursor* c, RecordRef* r) {
+  if (c->left() < kBiffHeaderSize) return false;
+  const uint32_t at = static_cast<uint32_t>(c->pos());
+  const uint16_t opcode = c->U16();
+  const uint16_t length = c->U16();
+  if (!c->Skip(length)) return false;
+  *r = {opcode, at, kBiffHeaderSize + uint32_t{length}};
+  return true;
 }
 
 // The row a ROW or cell record names in its first body field; 0 when the body is too short.
@@ -124,6 +122,8 @@ bool EndsTable(uint16_t opcode) {
          opcode == BIFF_SXVD_EX || opcode == BIFF_DCON;
 }
 
+// The table is found by its record headers first and then read in one piece: a sheet of many rows
+// would otherwise grow its buffer record by record, copying it again at every growth.
 BrmResult ReadTable(brm_io* io, uint32_t start, Table* table) {
   table->start = start;
   table->bytes.clear();
@@ -135,14 +135,12 @@ BrmResult ReadTable(brm_io* io, uint32_t start, Table* table) {
     if (EndsTable(opcode)) break;
     if (opcode == BIFF_BOF || opcode == BIFF_SELECTION || opcode == BIFF_EOF || length > kBiffMaxBody)
       return kBiffErrDamaged;
-    size_t at = table->bytes.size();
-    table->bytes.resize(at + kBiffHeaderSize + length);
-    if ((rc = io_read_exact(io, table->bytes.data() + at, kBiffHeaderSize + length, pos)) != NO_ERROR) return rc;
     if (UINT32_MAX - pos < kBiffHeaderSize + length) return kBiffErrDamaged;
     pos += kBiffHeaderSize + length;
   }
   table->end = pos;
-  return NO_ERROR;
+  table->bytes.resize(pos - start);
+  return table->bytes.empty() ? NO_ERROR : io_read_exact(io, table->bytes.data(), pos - start, start);
 }
 
 namespace {
@@ -229,8 +227,12 @@ class BlockWriter {
 BrmResult Rebuild(const Table& table, uint32_t first_row, uint32_t after_last, Rebuilt* out) {
   out->bytes.clear();
   out->dbcells.clear();
+  // The table grows by a DBCELL of at most 70 bytes for each of at most 2,048 blocks.
+  out->bytes.reserve(table.bytes.size() + 70 * 2048);
   BlockWriter blocks(table, first_row, out);
-  for (const RecordRef& r : Records(table.bytes)) {
+  BiffCursor records(table.bytes.data(), table.bytes.size());
+  RecordRef r{};
+  while (NextRecord(&records, &r)) {
     if (IsDropped(r.opcode)) continue;
     bool row_record = r.opcode == BIFF_ROW;
     if (row_record && r.size != kBiffHeaderSize + 16) return kBiffErrDamaged;

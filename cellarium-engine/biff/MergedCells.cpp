@@ -15,17 +15,21 @@ void Put16(uint8_t* p, uint32_t v) {
   p[1] = static_cast<uint8_t>(v >> 8);
 }
 
-// Calls visit(position, record) for each MERGEDCELLS record from start up to EOF; the record's
-// count must agree with its length. visit may return a size change of the record it rewrote.
+// Calls visit(position, record) for each MERGEDCELLS record from start up to the EOF that ends the
+// substream start lies in (a start at its BOF included); the substreams of embedded charts on the
+// way are stepped over whole. The record's count must agree with its length. visit may return a
+// size change of the record it rewrote.
 template <typename Visit>
 BrmResult EachRecord(brm_io* io, uint8_t* buffer, uint32_t start, Visit visit) {
   if (io == nullptr || buffer == nullptr) return generalErrNULLPointer;
+  uint32_t nested = 0;
   for (uint32_t at = start;;) {
     uint16_t opcode = 0, length = 0;
     BrmResult rc = cel_read_header(io, at, &opcode, &length);
     if (rc != NO_ERROR) return rc;
     if (length > kBiffMaxBody) return kBiffErrDamaged;
-    if (opcode == BIFF_EOF) return NO_ERROR;
+    if (opcode == BIFF_BOF && at != start) ++nested;
+    if (opcode == BIFF_EOF && nested-- == 0) return NO_ERROR;
     int32_t change = 0;
     if (opcode == BIFF_MERGEDCELLS) {
       if ((rc = cel_read_record(io, at, buffer, kBiffWholeBody)) != NO_ERROR) return rc;

@@ -8,12 +8,10 @@
 
 namespace {
 
-void ClearMarks(xls_cmd* cmd) { cmd->cut_pending = cmd->copy_pending = 0; }
-
 BrmResult ApplyOpenFile(xls_cmd* cmd, const log_cmd& c) {
   if (!cmd->open) return generalErrInvalidParameter;
   BrmResult rc = cmd->open(cmd->open_user_data, c.open_file.name, &cmd->workbook);
-  if (rc == NO_ERROR) ClearMarks(cmd);
+  if (rc == NO_ERROR) xls_cmd_clear_marks(cmd);
   return rc;
 }
 
@@ -25,17 +23,6 @@ BrmResult ApplyClipboardMark(xls_cmd* cmd, const log_cmd& c) {
   cmd->clip_sheet = sheet;
   cmd->clip_range = c.clip.range;
   return NO_ERROR;
-}
-
-// The start of the line behind the command at a position; a last line that lost its LF gets it back,
-// so that the next command is written on a line of its own.
-BrmResult EndOfCommand(xls_log* log, uint32_t at, uint32_t* end) {
-  *end = at;
-  BrmResult rc = xls_get_next_pos(log, end);
-  if (rc != vfileErrEOF) return rc;
-  rc = xls_log_end_last_line(log);
-  *end = xls_get_eof_pos(log);
-  return rc;
 }
 
 // Whether the journal's first line is the open_file line of this document; where it ends.
@@ -66,17 +53,27 @@ BrmResult Replay(xls_cmd* cmd) {
     log_cmd command;
     rc = xls_read_log(cmd->log, found, &command, nullptr);
     if (rc != NO_ERROR) return rc;
-    rc = xls_cmd_execute(cmd, &command, nullptr, nullptr);
+    rc = xls_cmd_check(cmd, &command);
+    if (rc == NO_ERROR) rc = xls_cmd_execute(cmd, &command, nullptr, nullptr);
     xls_log_free_cmd(cmd->log, &command);
     if (rc != NO_ERROR) return rc;
     uint32_t end = 0;
-    rc = EndOfCommand(cmd->log, found, &end);
+    rc = xls_cmd_end_of_command(cmd->log, found, &end);
     if (rc != NO_ERROR) return rc;
     cmd->position = end;
   }
 }
 
 }  // namespace
+
+BrmResult xls_cmd_end_of_command(xls_log* log, uint32_t at, uint32_t* end) {
+  *end = at;
+  BrmResult rc = xls_get_next_pos(log, end);
+  if (rc != vfileErrEOF) return rc;
+  rc = xls_log_end_last_line(log);
+  *end = xls_get_eof_pos(log);
+  return rc;
+}
 
 BrmResult xls_cmd_execute(xls_cmd* cmd, const log_cmd* command, xls_cmd_parse_error* parse_error,
                           const xls_locale* locale) {
@@ -86,6 +83,8 @@ BrmResult xls_cmd_execute(xls_cmd* cmd, const log_cmd* command, xls_cmd_parse_er
     case lc_open_file: return ApplyOpenFile(cmd, *command);
     case lc_undo:
     case lc_redo_undo: return generalErrUnknownError;
+    case lc_edit_cell: return xls_cmd_apply_edit_cell(cmd, *command, parse_error);
+    case lc_clear_cells: return xls_cmd_apply_clear_cells(cmd, *command);
     case lc_rename_sheet: return xls_cmd_apply_rename_sheet(cmd, *command);
     case lc_change_cell_size: return xls_cmd_apply_change_cell_size(cmd, *command);
     case lc_fit_col: return xls_cmd_apply_fit_col(cmd, *command);
@@ -98,8 +97,13 @@ BrmResult xls_cmd_execute(xls_cmd* cmd, const log_cmd* command, xls_cmd_parse_er
 BrmResult xls_cmd_record(xls_cmd* cmd, const log_cmd* command, const xls_locale* locale) {
   if (!cmd || !command) return generalErrNULLPointer;
   BrmResult rc = xls_cmd_execute(cmd, command, nullptr, locale);
-  if (rc != NO_ERROR || !cmd->log) return rc;
-  rc = xls_write_log(cmd->log, xls_get_eof_pos(cmd->log), command);
+  return rc != NO_ERROR ? rc : xls_cmd_append(cmd, command);
+}
+
+BrmResult xls_cmd_append(xls_cmd* cmd, const log_cmd* command) {
+  if (!cmd || !command) return generalErrNULLPointer;
+  if (!cmd->log) return NO_ERROR;
+  BrmResult rc = xls_write_log(cmd->log, xls_get_eof_pos(cmd->log), command);
   if (rc == NO_ERROR) cmd->position = xls_get_eof_pos(cmd->log);
   return rc;
 }

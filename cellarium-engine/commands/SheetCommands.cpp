@@ -1,15 +1,39 @@
 #include "cellarium-engine/commands/SheetCommands.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
 #include "cellarium-engine/cells/SheetProperties.h"
+#include "cellarium-engine/model/XlsDispatch.h"
 #include "cellarium-engine/util/Ucs2.h"
 
 xls_sheet_t* xls_cmd_find_sheet(xls_cmd* cmd, const uint16_t* name) {
   if (!cmd->workbook || !name) return nullptr;
   return xls_find_sheet_by_name(cmd->workbook, name, -1);
 }
+
+BrmResult xls_cmd_show(xls_cmd* cmd, xls_sheet_t* sheet, const xls_orange& range) {
+  BrmResult rc = xls_set_active_sheet(cmd->workbook, sheet);
+  if (rc != NO_ERROR) return rc;
+  return xls_sheet_set_sel(sheet, range.first_column, range.first_row, range.last_column, range.last_row);
+}
+
+xls_sheet_t* xls_cmd_selection(xls_cmd* cmd, xls_orange* selection) {
+  xls_sheet_t* sheet = cmd && cmd->workbook ? xls_get_active_sheet(cmd->workbook) : nullptr;
+  if (!sheet) return nullptr;
+  uint32_t column = 0, row = 0, other_column = 0, other_row = 0;
+  xls_sheet_get_sel(sheet, &column, &row, &other_column, &other_row);
+  *selection = xls_orange{uint16_t(row), uint16_t(column), uint16_t(other_row), uint16_t(other_column)};
+  return sheet;
+}
+
+xls_orange xls_cmd_normalised(const xls_orange& r) {
+  return xls_orange{std::min(r.first_row, r.last_row), std::min(r.first_column, r.last_column),
+                    std::max(r.first_row, r.last_row), std::max(r.first_column, r.last_column)};
+}
+
+void xls_cmd_clear_marks(xls_cmd* cmd) { cmd->cut_pending = cmd->copy_pending = 0; }
 
 BrmResult xls_cmd_apply_rename_sheet(xls_cmd* cmd, const log_cmd& c) {
   xls_sheet_t* sheet = xls_cmd_find_sheet(cmd, c.rename_sheet.from);

@@ -1,12 +1,29 @@
-// Applying the sheet and size commands, and what every command does first: finding the sheet it
-// names.
+// What every command does first (finding the sheet it names, showing what it changes), and the
+// apply and undo operations of each kind, one family per file, for the executor and for undo.
 #pragma once
 
 #include "cellarium-engine/commands/XlsCmd.h"
 
 // The sheet of that name in the command object's workbook, or null.
 xls_sheet_t* xls_cmd_find_sheet(xls_cmd* cmd, const uint16_t* name);
+// Makes the sheet active and selects the range (first corner the active cell).
+BrmResult xls_cmd_show(xls_cmd* cmd, xls_sheet_t* sheet, const xls_orange& range);
+// The active sheet and its selection, first corner the active cell; null without a workbook.
+xls_sheet_t* xls_cmd_selection(xls_cmd* cmd, xls_orange* selection);
+// The range with its corners in order.
+xls_orange xls_cmd_normalised(const xls_orange& range);
+void xls_cmd_clear_marks(xls_cmd* cmd);
 
+// SheetCommands.cpp
 BrmResult xls_cmd_apply_rename_sheet(xls_cmd* cmd, const log_cmd& command);
 BrmResult xls_cmd_apply_change_cell_size(xls_cmd* cmd, const log_cmd& command);
 BrmResult xls_cmd_apply_fit_col(xls_cmd* cmd, const log_cmd& command);
+
+// CellCommands.cpp
+BrmResult xls_cmd_apply_edit_cell(xls_cmd* cmd, const log_cmd& command, xls_cmd_parse_error* parse_error);
+BrmResult xls_cmd_undo_edit_cell(xls_cmd* cmd, const log_cmd& command);
+BrmResult xls_cmd_apply_clear_cells(xls_cmd* cmd, const log_cmd& command);
+BrmResult xls_cmd_undo_clear_cells(xls_cmd* cmd, const log_cmd& command);
+
+// Takes back one command of an undo group (CmdUndo.cpp).
+BrmResult xls_cmd_reverse(xls_cmd* cmd, const log_cmd& command);

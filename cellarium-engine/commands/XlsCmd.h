@@ -70,12 +70,48 @@ BrmResult xls_cmd_execute(xls_cmd* cmd, const log_cmd* command, xls_cmd_parse_er
                           const xls_locale* locale);
 // Applies a command a builder filled and appends it to the journal; the position moves to its end.
 BrmResult xls_cmd_record(xls_cmd* cmd, const log_cmd* command, const xls_locale* locale);
+// Appends an applied command to the journal (nothing without one); the position moves to its end.
+BrmResult xls_cmd_append(xls_cmd* cmd, const log_cmd* command);
+// Checks a command read from the journal against the workbook before it is applied: XF and number
+// format indexes the workbook has, a sort order that names the range's visible rows each once,
+// insertions that fit the sheet. generalErrUnknownError otherwise.
+BrmResult xls_cmd_check(xls_cmd* cmd, const log_cmd* command);
+// The start of the line behind the command at a position; a last line that lost its LF gets it
+// back, so that the next command is written on a line of its own.
+BrmResult xls_cmd_end_of_command(xls_log* log, uint32_t at, uint32_t* end);
 
 // Opens the workbook through the open callback and replays the journal when it belongs to this
 // document (by checksum when asked, else by name); otherwise the journal starts afresh. A command
 // that cannot be read or applied stops the replay: its code is returned and the journal is cut
 // behind the last command applied.
 BrmResult xls_do_open_file(xls_cmd* cmd, const uint16_t* name, uint32_t checksum, bool match_by_checksum);
+
+// Undo and redo. Undo: generalErrInvalidParameter without a journal, 0x0737171B when nothing can be
+// taken back, 0x0737171C when the newest command cannot be undone (nothing changes then). Redo:
+// 0x0737171D when nothing was undone. A cut2 or copy2 goes with the command next to it.
+BrmResult xls_undo(xls_cmd* cmd);
+BrmResult xls_redo_undo(xls_cmd* cmd);
+int xls_cmd_nothing_to_undo(xls_cmd* cmd);
+int xls_cmd_nothing_to_redo(xls_cmd* cmd);
+
+// Types text into the active cell of the active sheet (the first corner of its selection). Text the
+// typed-input recognition rejects changes nothing, records nothing and gives the sdmErrEdit code of
+// its error number (parse_error, optional, gets the number and the two positions). 0x07371738 from
+// the store is an edit that took: it is recorded and returned.
+BrmResult xls_do_edit_cell(xls_cmd* cmd, const uint16_t* text, uint32_t length, xls_cmd_parse_error* parse_error);
+// Clears the values of the active sheet's selection; formats stay.
+BrmResult xls_do_clear_cells(xls_cmd* cmd);
+// Mark the active sheet's selection as what the next paste takes (moves or copies).
+BrmResult xls_do_cut(xls_cmd* cmd);
+BrmResult xls_do_copy(xls_cmd* cmd);
+
+// Refits the rows first to last over the columns, one after another, with the row measure; stops at
+// the first failure.
+BrmResult xls_cmd_fit_rows(xls_cmd* cmd, xls_sheet_t* sheet, int flag, uint32_t first_column, uint32_t first_row,
+                           uint32_t last_column, uint32_t last_row);
+// Refits every row of the sheet over the columns with the row measure.
+BrmResult xls_cmd_fit_all_rows(xls_cmd* cmd, xls_sheet_t* sheet, int first_flag, int second_flag,
+                               uint32_t first_column, uint32_t last_column);
 
 // Renames a sheet (the store checks the name) and records it.
 BrmResult xls_do_rename_sheet(xls_cmd* cmd, xls_sheet_t* sheet, const uint16_t* new_name);

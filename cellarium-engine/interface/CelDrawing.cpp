@@ -7,6 +7,7 @@
 #include <new>
 
 #include "cellarium-engine/cells/SheetProperties.h"
+#include "cellarium-engine/interface/CelSheetAccess.h"
 #include "cellarium-engine/model/XlsDispatch.h"
 #include "cellarium-engine/os/OsLayer.h"
 #include "cellarium-engine/view/CELTable.h"
@@ -14,7 +15,6 @@
 
 namespace {
 
-constexpr BrmResult kNoDocument = 0x07370011;
 constexpr int32_t kSmallestCanvas = 10;
 constexpr uint16_t kEngineCanvasDepth = 32;
 constexpr int64_t kLargestBufferBytes = 0x7FFFFFFF;
@@ -53,24 +53,6 @@ BrmResult SetUpAfterBufferChange(cel_file* file) {
   if (rc == NO_ERROR) file->render_target = kRenderTargetNone;
   return rc;
 }
-
-// Makes another sheet active for one drawing and puts the previous one back on every path.
-class active_sheet_scope {
- public:
-  explicit active_sheet_scope(cel_file* file) : file_(file), saved_(xls_get_active_sheet(file->workbook)) {}
-  ~active_sheet_scope() {
-    if (!saved_ || xls_get_active_sheet(file_->workbook) == saved_) return;
-    xls_set_active_sheet(file_->workbook, saved_);
-    file_->table->update_cache_on_sheet_change();
-  }
-  active_sheet_scope(const active_sheet_scope&) = delete;
-  active_sheet_scope& operator=(const active_sheet_scope&) = delete;
-  xls_sheet_t* saved() const { return saved_; }
-
- private:
-  cel_file* file_;
-  xls_sheet_t* saved_;
-};
 
 }  // namespace
 
@@ -167,7 +149,7 @@ cel_result cel_chart_set_embedded_chart_buffer(cel_file* file, int32_t depth, vo
                                                int32_t height) {
   cel_call_scope call(file, true);
   if (file == nullptr || pixels == nullptr) return generalErrNULLPointer;
-  if (file->workbook == nullptr) return kNoDocument;
+  if (file->workbook == nullptr) return kCelNoDocument;
   if (!SizesFit(width, height)) return generalErrInvalidParameter;
   file->chart_buffer.depth = depth;
   file->chart_buffer.pixels = pixels;
@@ -181,7 +163,7 @@ cel_result cel_chart_set_embedded_chart_buffer(cel_file* file, int32_t depth, vo
 cel_result cel_chart_set_embedded_canvas_chart_buffer(cel_file* file, ICanvas* canvas, int32_t width, int32_t height) {
   cel_call_scope call(file, true);
   if (file == nullptr || canvas == nullptr) return generalErrNULLPointer;
-  if (file->workbook == nullptr) return kNoDocument;
+  if (file->workbook == nullptr) return kCelNoDocument;
   if (!SizesFit(width, height)) return generalErrInvalidParameter;
   file->chart_buffer.width = width;
   file->chart_buffer.height = height;
@@ -206,17 +188,14 @@ cel_result cel_set_dpi(cel_file* file, int32_t dpi) {
 cel_result cel_render_sheet(cel_file* file, int32_t sheet, int32_t x, int32_t y) {
   cel_call_scope call(file, true);
   if (file == nullptr) return generalErrNULLPointer;
-  if (file->workbook == nullptr) return kNoDocument;
+  if (file->workbook == nullptr) return kCelNoDocument;
   CELTable* table = file->table;
   if (table == nullptr) return generalErrUnknownError;
-  if (sheet < 0 || static_cast<uint32_t>(sheet) >= file->listed_sheets.count) return generalErrInvalidParameter;
-  const uint32_t index = *static_cast<const uint32_t*>(xls_array_access(&file->listed_sheets, sheet));
-  active_sheet_scope active(file);
-  xls_sheet_t* target = xls_sheet_handle(file->workbook, static_cast<int32_t>(index));
-  if (target != active.saved()) {
-    if (!target || xls_set_active_sheet(file->workbook, target) != NO_ERROR) return generalErrInvalidParameter;
-    table->update_cache_on_sheet_change();
-  }
+  uint32_t index = 0;
+  if (cel_listed_to_workbook(file, sheet, &index) != NO_ERROR) return generalErrInvalidParameter;
+  cel_sheet_switch active(file);
+  const BrmResult switched = active.to(xls_sheet_handle(file->workbook, static_cast<int32_t>(index)));
+  if (switched != NO_ERROR) return switched;
   cel_pixel_buffer& buffer = file->sheet_buffer;
   if (file->render_target != kRenderTargetSheet) {
     table->set_rect(0, 0, buffer.width - 1, buffer.height - 1);

@@ -14,6 +14,7 @@
 class ICanvas;
 class VFile;
 struct cel_os_file;
+struct doc_props_t;
 struct xls_cmd;
 struct xls_file;
 struct xls_locale;
@@ -62,6 +63,9 @@ struct cel_file {
   cel_os_file* swap;    // owned: the swap file when option 2 is on
   xls_pool pool;        // what the workbook store reads and names its files with
   uint16_t* password;   // owned copy, wiped before it is freed
+  doc_props_t* properties;      // owned: the document properties read at open, or null
+  cel_cell_info* unsupported;   // owned: the cells with unsupported formulas as last listed
+  uint32_t unsupported_count;
 };
 
 // Makes the instance's configuration active (and, when asked, its workbook current) for one entry

@@ -131,6 +131,141 @@ cel_result cel_os_copy_rect(cel_file* file, const unsigned char* source, uint32_
                             int32_t width, int32_t end_row, int32_t destination_stride, int32_t max_rows,
                             void* destination);
 
+/* The program's everyday calls. Sheets are numbered by listed index: the position among the
+ * workbook's worksheets and chart sheets (other sheet types are left out). Positions and sizes are
+ * sheet pixels: pixels at the current resolution in the space of the scroll offsets given to
+ * cel_render_sheet. Rows run from 0 to 65,535 and columns from 0 to 255.
+ *
+ * Text leaves the engine in one of two ways, fixed per function:
+ * - with a 16-bit count (cel_get_cell_contents, cel_get_cell_value): the count in holds the buffer's
+ *   units including the terminator; at most count - 1 characters and a terminator are copied; the
+ *   count out holds the full length without the terminator;
+ * - with a 32-bit size (cel_get_sheet_title, the document properties): at most size - 1 characters
+ *   and a terminator are copied; the optional length out receives the full length plus 1.
+ * A null buffer, or a capacity of 0, copies nothing and only reports the length.
+ *
+ * While the workbook holds content the engine cannot evaluate, every editing call is refused with
+ * 0x07371715 before anything else. On a protected sheet a locked cell refuses a change with
+ * 0x07371719, and an action the protection does not grant with 0x0737171A. */
+
+typedef struct cel_cell_reference {
+  int32_t column;
+  int32_t row;
+} cel_cell_reference;
+
+/* A located cell: its listed sheet, its bounds in sheet pixels, its column and row. */
+typedef struct cel_cell_info {
+  int32_t sheet;
+  int32_t x;
+  int32_t y;
+  int32_t width;
+  int32_t height;
+  int32_t column;
+  int32_t row;
+} cel_cell_info;
+
+/* One row or column label: the pixel position of its leading edge and its index. */
+typedef struct cel_label_info {
+  int32_t position;
+  int32_t index;
+} cel_label_info;
+
+/* The frozen area of a sheet in pixels; all 0 without frozen panes. */
+typedef struct cel_frozen_pane_rect {
+  int32_t x;
+  int32_t y;
+  int32_t width;
+  int32_t height;
+} cel_frozen_pane_rect;
+
+/* Selection and the active cell, on the active sheet. */
+
+/* The active cell as start and the opposite corner as end (either may be null). */
+cel_result cel_get_selection(cel_file* file, cel_cell_reference* start, cel_cell_reference* end);
+/* Selects the rectangle between the two cells widened to the merged ranges it touches; the widened
+ * start becomes the active cell. A chart shown or a cell outside the sheet: 0x07370004. */
+cel_result cel_select_area(cel_file* file, const cel_cell_reference* start, const cel_cell_reference* end);
+cel_result cel_select_cell(cel_file* file, const cel_cell_reference* cell);
+/* Whole rows (active cell in column 0 of the first) or whole columns (active cell in row 0). */
+cel_result cel_select_row(cel_file* file, int32_t first_row, int32_t last_row);
+cel_result cel_select_column(cel_file* file, int32_t first_column, int32_t last_column);
+/* The active cell's formula-bar text, and its displayed value; an empty cell gives the empty text. */
+cel_result cel_get_cell_contents(cel_file* file, uint16_t* buffer, uint16_t* capacity);
+cel_result cel_get_cell_value(cel_file* file, uint16_t* buffer, uint16_t* capacity);
+
+/* Sheets. */
+
+/* No document: 0x07370003. */
+cel_result cel_get_sheet_count(cel_file* file, int32_t* count);
+/* The number of listed sheets when the active sheet is not listed. */
+cel_result cel_get_active_sheet(cel_file* file, int32_t* sheet);
+/* Not an edit: nothing is journalled. No document: 0x07370003. */
+cel_result cel_set_active_sheet(cel_file* file, int32_t sheet);
+/* An unlisted sheet is no error: an empty name of length 0. */
+cel_result cel_get_sheet_title(cel_file* file, int32_t sheet, uint16_t* buffer, uint32_t capacity, int32_t* length);
+/* The name checks give 0x0737170A blank, 0x0737170B taken, 0x0737170C invalid characters,
+ * 0x0737170D longer than 31. A negative length: 0x07370004. No document: 0x07370003. */
+cel_result cel_rename_sheet(cel_file* file, int32_t sheet, const uint16_t* name, int32_t length);
+/* The last used column plus 1. */
+cel_result cel_get_column_count(cel_file* file, int32_t sheet, int32_t* count);
+cel_result cel_frozen_pane_info(cel_file* file, int32_t sheet, cel_frozen_pane_rect* rect);
+
+/* Geometry. */
+
+/* The bounds of the cell under the pixel (x, y), widened to its merged range; x or y -1 gives the
+ * header corner (the row-label column's width and the column-label row's height). No view:
+ * 0x07370003. A chart shown or a pixel outside the sheet: 0x07370004. */
+cel_result cel_cell_bounds(cel_file* file, int32_t sheet, int32_t x, int32_t y, int32_t* left, int32_t* top,
+                           int32_t* width, int32_t* height);
+/* A reference outside the sheet: 0x07370004. */
+cel_result cel_get_cell_bounds_from_reference(cel_file* file, int32_t sheet, const cel_cell_reference* cell,
+                                              int32_t* left, int32_t* top, int32_t* width, int32_t* height);
+/* The cell under the pixel; in a merged range its top-left cell. */
+cel_result cel_get_cell_reference_at_location(cel_file* file, int32_t sheet, int32_t x, int32_t y,
+                                              cel_cell_reference* cell);
+/* The shown rows under from to to with their top edges, then a closing entry (the bottom edge of the
+ * last shown row; index 65,536 after the last row). Hidden rows are left out. The array is the
+ * caller's, freed with cel_release_label_info; a chart sheet gives count 0 and a null array. to
+ * before from: 0x07370004. No document: 0x07370003. */
+cel_result cel_get_row_label_info(cel_file* file, int32_t sheet, int32_t from, int32_t to, int32_t* count,
+                                  cel_label_info** labels);
+cel_result cel_get_column_label_info(cel_file* file, int32_t sheet, int32_t from, int32_t to, int32_t* count,
+                                     cel_label_info** labels);
+/* Frees a label array and nulls the pointer; a null address or a count of 0: 0x07370003. */
+cel_result cel_release_label_info(int32_t count, cel_label_info** labels);
+/* used: the last used column and row (0 when at most one is used); maximum: 255 and 65,535. Each
+ * pair may be null. No document: 0x07370003. */
+cel_result cel_get_sheet_dimensions(cel_file* file, int32_t sheet, int32_t* used, int32_t* maximum);
+/* Changes a row's height or a column's width on the active sheet by a signed number of pixels. A
+ * size of 0 or less: 0x07371750; a row is held at 8,180 twips. No document: 0x07370003. */
+cel_result cel_resize_row(cel_file* file, int32_t row, int32_t delta);
+cel_result cel_resize_column(cel_file* file, int32_t column, int32_t delta);
+/* Widens a column of the active sheet to its widest content; an empty column stays as it is. */
+cel_result cel_autofit_column(cel_file* file, int32_t column);
+/* The saved top-left scroll cell of a sheet, by the workbook's own sheet index (not listed). With
+ * frozen panes it is relative to the split unless option 3 is on. */
+cel_result cel_get_saved_sheet_view_offset(cel_file* file, int32_t sheet, cel_cell_reference* offset);
+cel_result cel_set_saved_sheet_view_offset(cel_file* file, int32_t sheet, const cel_cell_reference* offset);
+
+/* State and document. */
+
+/* 1 when a command in effect changes the document. No document: 0x07370003. */
+cel_result cel_file_is_file_changed(cel_file* file, uint32_t* changed);
+/* A null flag is accepted and left alone. */
+cel_result cel_file_is_write_protected(cel_file* file, uint8_t* write_protected);
+/* 1 while unsupported content locks the workbook against edits. No document: 0x07370003. */
+cel_result cel_locked_by_unsupported_feature(cel_file* file, int32_t* locked);
+/* The cells whose formulas the engine cannot evaluate; the array belongs to the instance until the
+ * document closes (count 0 and null when there are none). */
+cel_result cel_list_of_unsupported_formulas(cel_file* file, int32_t* count, cel_cell_info** cells);
+/* The document properties read when the workbook was opened. Times are seconds since 1970 (UTC),
+ * 0 when unknown. */
+cel_result cel_get_document_name(cel_file* file, uint16_t* buffer, uint32_t capacity, int32_t* length);
+cel_result cel_get_document_author(cel_file* file, uint16_t* buffer, uint32_t capacity, int32_t* length);
+cel_result cel_get_document_description(cel_file* file, uint16_t* buffer, uint32_t capacity, int32_t* length);
+cel_result cel_get_document_creation_date(cel_file* file, uint32_t* date);
+cel_result cel_get_document_last_saved_date(cel_file* file, uint32_t* date);
+
 /* Releases nothing: kept for callers that ask the engine to give memory back. Always 0. */
 cel_result cel_release_memory(cel_file* file);
 

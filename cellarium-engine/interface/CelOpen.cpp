@@ -9,7 +9,9 @@
 #include "cellarium-engine/commands/XlsCmd.h"
 #include "cellarium-engine/interface/CelDocumentFile.h"
 #include "cellarium-engine/interface/CelFile.h"
+#include "cellarium-engine/interface/CelDocumentState.h"
 #include "cellarium-engine/interface/CelDrawing.h"
+#include "cellarium-engine/interface/CelGeometry.h"
 #include "cellarium-engine/io/BrmIoVFile.h"
 #include "cellarium-engine/model/SwapFile.h"
 #include "cellarium-engine/model/XlsDispatch.h"
@@ -95,7 +97,7 @@ BrmResult OpenCommandObject(cel_file* file) {
   params.open_user_data = file;
   params.locale = file->locale;
   params.open = HandOverWorkbook;
-  BrmResult rc = xls_cmd_open(&params, &file->cmd, xls_cmd_keep_row_height, file);
+  BrmResult rc = xls_cmd_open(&params, &file->cmd, cel_get_max_row_height_from_table, file);
   if (rc != NO_ERROR) {
     file->cmd = nullptr;
     return rc;
@@ -126,6 +128,8 @@ BrmResult LoadDocument(cel_file* file) {
   if (rc != NO_ERROR) return rc;
   file->workbook = wb;
   g_current_wb = wb;
+  rc = cel_file_read_properties(file);
+  if (rc != NO_ERROR) return rc;
   rc = OpenCommandObject(file);
   if (rc != NO_ERROR) return rc;
   rc = cel_file_prepare_view(file);
@@ -220,6 +224,7 @@ void cel_close_file(cel_file* file) {
   if (!file) return;
   cel_call_scope call(file);
   FreePassword(file);
+  cel_file_release_document_state(file);
   cel_file_release_view(file);
   xls_cmd_close(file->cmd);
   file->cmd = nullptr;

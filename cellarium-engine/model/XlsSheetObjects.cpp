@@ -30,7 +30,9 @@ BrmResult xls_get_merged_cells(xls_sheet_t* sheet, xls_simple_array* out) {
   xls_file* wb = sheet->workbook;
   if (sheet->type != 0 || sheet->window2_offset == 0) return NO_ERROR;
   current_wb_scope scope(wb);
-  return xls_MERGEDCELLS_read(&wb->pool, wb->stream, wb->record2, sheet->window2_offset, out);
+  // Writers place MERGEDCELLS before WINDOW2 (LibreOffice) or after it: the whole substream is read.
+  const uint32_t start = sheet->bof_offset != 0 ? sheet->bof_offset : sheet->window2_offset;
+  return xls_MERGEDCELLS_read(&wb->pool, wb->stream, wb->record2, start, out);
 }
 
 BrmResult xls_get_summary_information(xls_file* wb, doc_props_t* props) {

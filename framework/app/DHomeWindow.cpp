@@ -19,6 +19,8 @@
 #include "framework/app/InstalledFolders.h"
 #include "framework/app/PlatformUtilities.h"
 #include "framework/app/TextDomain.h"
+#include "framework/dialogs/AboutDialog.h"
+#include "framework/dialogs/DSettingsDialog.h"
 
 namespace {
 
@@ -115,11 +117,22 @@ void DHomeWindow::createMenu() {
   QAction* clear = bar->addAction(translatedText("Clear recent files"));
   clear->setParent(this);
   connect(clear, &QAction::triggered, this, &DHomeWindow::clearRecentFilesSlot);
-  // The settings and about dialogs are the shared dialogs' business; they connect here.
   settingsAction = bar->addAction(translatedText("Settings"));
   settingsAction->setParent(this);
-  bar->addAction(translatedText("About"))->setParent(this);
+  connect(settingsAction, &QAction::triggered, this, &DHomeWindow::settingsActionSlot);
+  QAction* about = bar->addAction(translatedText("About"));
+  about->setParent(this);
+  connect(about, &QAction::triggered, this, &DHomeWindow::aboutActionSlot);
 }
+
+void DHomeWindow::settingsActionSlot() {
+  DSettingsDialog dialog;
+  if (dialog.exec() == QDialog::Accepted) {
+    DApplicationSettings::instance()->setCommonInt(DSettingsDialog::kNewFileTypeKey, dialog.newFileType());
+  }
+}
+
+void DHomeWindow::aboutActionSlot() { showAboutDialog(this, title, versionCallback); }
 
 int32_t DHomeWindow::updateRecentDocuments() {
   DApplicationSettings* settings = DApplicationSettings::instance();

@@ -1,7 +1,7 @@
 // The start screen of a program: Open and New buttons, a line, the heading "Recent" and one button
 // per recent document, in a scrolled column, and a menu with "Clear recent files", "Settings" and
-// "About". It turns taps into openFileSignal and newFileSignal, which the window handler serves,
-// and rebuilds its recent list on every change the settings announce.
+// "About" (the shared dialogs). It turns taps into openFileSignal and newFileSignal, which the
+// window handler serves, and rebuilds its recent list on every change the settings announce.
 #pragma once
 
 #include <QList>
@@ -45,6 +45,9 @@ class DHomeWindow : public QMainWindow {
   void openFileActionSlot(QString filename);
   void newFileActionSlot();
   void clearRecentFilesSlot();
+  // Runs the settings dialog; Save stores its choice in the suite scope.
+  void settingsActionSlot();
+  void aboutActionSlot();
 
  public slots:
   // Runs the open dialog from the remembered folder; a chosen file is asked for with

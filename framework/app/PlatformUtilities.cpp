@@ -11,6 +11,7 @@
 #include <new>
 #include <vector>
 
+#include "framework/app/HandedText.h"
 #include "framework/app/InstalledFolders.h"
 #include "framework/app/TextDomain.h"
 
@@ -57,8 +58,8 @@ void processPendingEvents() {
   }
 }
 
-int32_t engineVersionNumbers(EngineVersionFunction version, int* major, int* minor) {
-  if (version == nullptr || major == nullptr || minor == nullptr) {
+int32_t engineVersionTexts(EngineVersionFunction version, QString* versionText, QString* buildText) {
+  if (version == nullptr || versionText == nullptr || buildText == nullptr) {
     return frameworkErrInvalidParameter;
   }
   uint32_t needed = 0;
@@ -67,15 +68,40 @@ int32_t engineVersionNumbers(EngineVersionFunction version, int* major, int* min
   if (result != 0) {
     return static_cast<int32_t>(result);
   }
+  // uint32_t lengths read as the engine's signed ones: "negative" is as unusable as too long.
+  if (!handedTextLengthUsable(static_cast<int32_t>(needed)) ||
+      !handedTextLengthUsable(static_cast<int32_t>(buildNeeded))) {
+    return frameworkErrMemory;
+  }
   std::vector<uint16_t> text;
+  std::vector<uint16_t> build;
   try {
-    text.resize(needed + 1u);
+    text.resize(needed);
+    build.resize(buildNeeded);
   } catch (const std::bad_alloc&) {
     return frameworkErrMemory;
   }
-  result = version(text.data(), static_cast<uint32_t>(text.size()), &needed, nullptr, 0, &buildNeeded);
-  QStringList parts = QString::fromUtf16(text.data()).split('.');
+  result = version(text.data(), needed, &needed, build.data(), buildNeeded, &buildNeeded);
+  if (result != 0) {
+    return static_cast<int32_t>(result);
+  }
+  *versionText = handedText(text.data(), text.size());
+  *buildText = handedText(build.data(), build.size());
+  return frameworkOk;
+}
+
+int32_t engineVersionNumbers(EngineVersionFunction version, int* major, int* minor) {
+  if (version == nullptr || major == nullptr || minor == nullptr) {
+    return frameworkErrInvalidParameter;
+  }
+  QString text;
+  QString build;
+  int32_t result = engineVersionTexts(version, &text, &build);
+  if (result != frameworkOk) {
+    return result;
+  }
+  QStringList parts = text.split('.');
   *major = parts.value(0).toInt();
   *minor = parts.value(1).toInt();
-  return static_cast<int32_t>(result);
+  return frameworkOk;
 }

@@ -27,6 +27,11 @@ QKeySequence mnemonicShortcut(const QString& menuText);
 // Processes events until none is pending (the taps queued on a disabled window go nowhere).
 void processPendingEvents();
 
+// The engine's version and build texts, asked for in two calls; the version function's result, or
+// 0x07370001 when a reported length is zero, negative or beyond any sane text, or a buffer cannot
+// be had.
+int32_t engineVersionTexts(EngineVersionFunction version, QString* versionText, QString* buildText);
+
 // The first two numbers of the engine's version text ("2.4.13.106": 2 and 4); the version
-// function's result, or 0x07370001 when the text's buffer cannot be had.
+// function's result, or 0x07370001 as engineVersionTexts gives it.
 int32_t engineVersionNumbers(EngineVersionFunction version, int* major, int* minor);

@@ -6,7 +6,7 @@
 #include <QPushButton>
 #include <QString>
 
-class QMaemo5AbstractPickSelector;
+#include "framework/device/QMaemo5AbstractPickSelector.h"
 
 class QMaemo5ValueButton : public QPushButton {
   Q_OBJECT

@@ -1,11 +1,17 @@
 // A workbook as text for tests that compare the effect of commands: its sheets in order with their
-// names, column widths and row heights. Tests of further commands add what those change.
+// names, protection and frozen panes, column widths, formats and hidden columns, row heights,
+// formats and hidden rows, and every cell's formula-bar text and XF index (number format, font and
+// fill follow from the XF). A cell without value in its row's or column's format looks and saves as
+// no cell at all, and is listed as none.
 #pragma once
 
+#include <cstdlib>
 #include <string>
 
+#include "cellarium-engine/cells/CellFormats.h"
 #include "cellarium-engine/cells/RowsColumns.h"
 #include "cellarium-engine/cells/SheetProperties.h"
+#include "cellarium-engine/commands/CellText.h"
 
 namespace workbook_dump {
 
@@ -15,22 +21,72 @@ inline std::string Utf8Name(const uint16_t* name) {
   return out;
 }
 
-// rows: how many rows from the top are listed.
-inline std::string Dump(xls_file* wb, uint32_t rows = 64) {
+inline std::string Cells(xls_sheet_t* sheet, uint32_t rows, uint32_t columns) {
+  std::string out;
+  for (uint32_t r = 0; r < rows; ++r) {
+    for (uint32_t c = 0; c < columns; ++c) {
+      uint16_t* text = nullptr;
+      bool exists = false;
+      uint16_t xf = 0;
+      if (xls_cmd_cell_text(sheet, c, r, false, nullptr, &text, &exists, &xf) != NO_ERROR) {
+        out += "  cell unreadable\n";
+      } else if (exists && !(text == nullptr && xf == xls_default_cell_xf(sheet, c, r))) {
+        out += "  cell " + std::to_string(r) + "," + std::to_string(c) + " '" + Utf8Name(text) + "' xf " +
+               std::to_string(xf) + "\n";
+      }
+      std::free(text);
+    }
+  }
+  return out;
+}
+
+// rows and columns: how many from the top left are listed.
+inline std::string Dump(xls_file* wb, uint32_t rows = 64, uint32_t columns = 16) {
   std::string out;
   for (int32_t k = 0;; ++k) {
     xls_sheet_t* sheet = xls_sheet_handle(wb, k);
     if (!sheet) break;
-    out += "sheet " + std::to_string(k) + " '" + Utf8Name(xls_sheet_name(sheet)) + "'\n";
+    out += "sheet " + std::to_string(k) + " '" + Utf8Name(xls_sheet_name(sheet)) + "'" +
+           (xls_is_sheet_protected(sheet) ? " protected" : "") + "\n";
+    biff_window2 window{};
+    biff_pane pane{};
+    xls_sheet_get_WINDOW2(sheet, &window);
+    xls_sheet_get_pane(sheet, &pane);
+    int32_t hidden_first = 0, hidden_second = 0;
+    xls_get_frozen_hidden_area(sheet, &hidden_first, &hidden_second);
+    if ((window.options & kWindow2Frozen) != 0) {
+      out += "  frozen x " + std::to_string(pane.x) + " y " + std::to_string(pane.y) + " top " +
+             std::to_string(pane.top_row) + " left " + std::to_string(pane.left_column) + " hidden " +
+             std::to_string(hidden_first) + " " + std::to_string(hidden_second) + "\n";
+    }
+    // Widths and heights as runs of equal values.
+    std::string run;
+    uint32_t run_start = 0;
+    for (uint32_t c = 0; c <= 256; ++c) {
+      const std::string width = c == 256 ? "" : sheet->columns[c].set ? std::to_string(xls_get_col_width(sheet, c, nullptr, nullptr)) : "default";
+      if (c > 0 && width != run) out += "  cols " + std::to_string(run_start) + "-" + std::to_string(c - 1) + " " + run + "\n";
+      if (c == 0 || width != run) run_start = c;
+      run = width;
+    }
     for (uint32_t c = 0; c < 256; ++c) {
-      if (sheet->columns[c].set) out += "  col " + std::to_string(c) + " " + std::to_string(xls_get_col_width(sheet, c, nullptr, nullptr)) + "\n";
+      uint16_t xf = 0;
+      if (xls_get_col_xf(sheet, c, &xf) == 0) out += "  col " + std::to_string(c) + " xf " + std::to_string(xf) + "\n";
+      if (xls_is_col_hidden(sheet, c)) out += "  col " + std::to_string(c) + " hidden\n";
     }
-    for (uint32_t r = 0; r < rows; ++r) {
-      const uint32_t height = xls_get_row_height(sheet, r, nullptr);
-      if (height == 0xFFFF) continue;
-      out += "  row " + std::to_string(r) + " " + std::to_string(height) +
-             (xls_row_height_is_hard(sheet, r) ? " hard\n" : "\n");
+    for (uint32_t r = 0; r <= rows; ++r) {
+      std::string height;
+      if (r < rows) {
+        uint16_t xf = 0;
+        if (xls_get_row_xf(sheet, r, &xf) == 0) out += "  row " + std::to_string(r) + " xf " + std::to_string(xf) + "\n";
+        if (xls_is_row_hidden(sheet, r)) out += "  row " + std::to_string(r) + " hidden\n";
+        const uint32_t h = xls_get_row_height(sheet, r, nullptr);
+        height = h == 0xFFFF ? "none" : std::to_string(h) + (xls_row_height_is_hard(sheet, r) ? " hard" : "");
+      }
+      if (r > 0 && height != run) out += "  rows " + std::to_string(run_start) + "-" + std::to_string(r - 1) + " " + run + "\n";
+      if (r == 0 || height != run) run_start = r;
+      run = height;
     }
+    out += Cells(sheet, rows, columns);
   }
   return out;
 }

@@ -20,6 +20,7 @@
 #include "cellarium-engine/os/FileReplace.h"
 #include "cellarium-engine/calc/CellValue.h"
 #include "cellarium-engine/model/CellCache.h"
+#include "testsupport/LibreOffice.h"
 #include "testsupport/TestSupport.h"
 
 namespace {
@@ -48,6 +49,24 @@ std::vector<uint8_t> Bytes(const std::string& path) {
 std::map<std::string, std::string> XlrdCells(const std::vector<std::string>& paths) {
   std::string out;
   officina::test::RunPython(officina::test::SourceDir() + "/cellarium-engine/open/tests/xlrd_cells.py", paths, &out);
+  std::map<std::string, std::string> blocks;
+  std::istringstream lines(out);
+  std::string line, current;
+  while (std::getline(lines, line)) {
+    if (line.rfind("F ", 0) == 0) {
+      current = line.substr(2);
+      continue;
+    }
+    blocks[current] += line + "\n";
+  }
+  return blocks;
+}
+
+// What python3-openpyxl reads from each .xlsx, in XlrdCells' form.
+std::map<std::string, std::string> OpenpyxlCells(const std::vector<std::string>& paths) {
+  std::string out;
+  officina::test::RunPython(officina::test::SourceDir() + "/cellarium-engine/open/tests/openpyxl_cells.py", paths,
+                            &out);
   std::map<std::string, std::string> blocks;
   std::istringstream lines(out);
   std::string line, current;
@@ -173,6 +192,14 @@ TEST_F(CelSaveTest, SaveAndSaveAsWriteTheEditAndKeepTheRest) {
   std::vector<std::string> names = FilesIn(docs);
   std::sort(names.begin(), names.end());
   EXPECT_EQ((std::vector<std::string>{"SimpleMultiCell.xls", "copy.xls", "original.xls"}), names);
+
+  // Another office reads the saved workbook alike: LibreOffice stores it as .xlsx, which openpyxl reads.
+  if (!officina::test::LibreOfficeAvailable()) GTEST_SKIP() << officina::test::kLibreOfficeAbsent;
+  const std::string converted = officina::test::LibreOfficeStore({book}, "Calc MS Excel 2007 XML", "xlsx");
+  ASSERT_FALSE(converted.empty());
+  const std::string xlsx = converted + "/SimpleMultiCell.xlsx";
+  const auto theirs = OpenpyxlCells({xlsx});
+  EXPECT_EQ(XlrdCells({book}).at(book), theirs.at(xlsx));
 }
 
 TEST_F(CelSaveTest, SavedFileKeepsThePermissionBits) {

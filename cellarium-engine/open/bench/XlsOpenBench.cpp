@@ -18,6 +18,7 @@
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -28,6 +29,8 @@
 #include <vector>
 
 #include "cellarium-engine/cells/CellAccess.h"
+#include "cellarium-engine/interface/CelFile.h"
+#include "cellarium-engine/interface/CelInterface.h"
 #include "cellarium-engine/io/tests/BudgetMem.h"
 #include "cellarium-engine/io/tests/MemStream.h"
 #include "cellarium-engine/model/SwapFile.h"
@@ -142,6 +145,26 @@ struct Setup {
   ~Setup() { cel_config_release_configuration(&config); }
 };
 
+// Every cell of an opened workbook read once; the number read.
+long ReadEveryCell(xls_file* wb) {
+  long cells = 0;
+  for (uint32_t s = 0; s < wb->sheet_info.count; ++s) {
+    cel_cell_cache_t* cache = &wb->sheets[s]->cells;
+    const uint32_t count = cel_cell_cache_count(cache);
+    for (uint32_t i = 0; i < count; ++i) {
+      BrmResult error = NO_ERROR;
+      xls_cell_t* cell = cel_cell_cache_access(cache, i, &error);
+      if (cell == nullptr) continue;
+      const xls_basic_value_t* basic = nullptr;
+      xls_basic_value(&cell->value, &basic);
+      benchmark::DoNotOptimize(basic);
+      ++cells;
+      cel_cell_cache_release(cell);
+    }
+  }
+  return cells;
+}
+
 // One open of the document and a read of every cell; the number of cells read, or -1 with the
 // open's code in *rc.
 long OpenAndRead(Setup* setup, const brm_io& document, BrmResult* rc) {
@@ -158,24 +181,7 @@ long OpenAndRead(Setup* setup, const brm_io& document, BrmResult* rc) {
     cel_active_configuration_scope active(setup->config);
     *rc = xls_open(&pool, &wb, 1, nullptr, CEL_FORMAT_XLS, nullptr);
   }
-  long cells = -1;
-  if (*rc == NO_ERROR) {
-    cells = 0;
-    for (uint32_t s = 0; s < wb->sheet_info.count; ++s) {
-      cel_cell_cache_t* cache = &wb->sheets[s]->cells;
-      const uint32_t count = cel_cell_cache_count(cache);
-      for (uint32_t i = 0; i < count; ++i) {
-        BrmResult error = NO_ERROR;
-        xls_cell_t* cell = cel_cell_cache_access(cache, i, &error);
-        if (cell == nullptr) continue;
-        const xls_basic_value_t* basic = nullptr;
-        xls_basic_value(&cell->value, &basic);
-        benchmark::DoNotOptimize(basic);
-        ++cells;
-        cel_cell_cache_release(cell);
-      }
-    }
-  }
+  const long cells = *rc == NO_ERROR ? ReadEveryCell(wb) : -1;
   xls_open_release(&wb);
   cel_os_file_close(&swap);
   return cells;
@@ -247,6 +253,51 @@ void BM_OpenAndReadEveryCellKeptHeap(benchmark::State& state) {
   malloc_trim(0);
 }
 
+// The program's road: a file instance in its default configuration (swap file on), cel_open_file of
+// the document on disk (checksum, working files, the workbook, its dependencies and the first view
+// drawn), every cell read, the document closed. Each iteration pays the whole open, as a user does.
+void BM_CelOpenFileAndReadEveryCell(benchmark::State& state) {
+  const std::string path = Workbook(static_cast<int>(state.range(0)));
+  if (!std::ifstream(path).good()) {
+    state.SkipWithError("no benchmark workbook (LibreOffice needed to make it)");
+    return;
+  }
+  const std::string dir = officina::test::MakeTempDir();
+  const std::u16string wide_dir(dir.begin(), dir.end());
+  const std::u16string wide_path(path.begin(), path.end());
+  cel_file* file = nullptr;
+  if (cel_get_file_instance(nullptr, reinterpret_cast<const uint16_t*>(wide_dir.c_str()), &file) != 0) {
+    state.SkipWithError("no file instance");
+    return;
+  }
+  malloc_trim(0);
+  ResetPeakRss();
+  const size_t base_kb = StatusKb("VmRSS:");
+  long cells = -1;
+  double seconds = 0;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    uint32_t signature[2] = {0, 0};
+    const cel_result rc = cel_open_file(file, reinterpret_cast<const uint16_t*>(wide_path.c_str()), nullptr, signature);
+    if (rc != 0) {
+      state.SkipWithError(("cel_open_file failed: " + std::to_string(rc)).c_str());
+      break;
+    }
+    cells = ReadEveryCell(file->workbook);
+    cel_close_file(file);
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  }
+  const size_t peak_kb = StatusKb("VmHWM:");
+  cel_release_file_instance(&file);
+  const XlrdRun xlrd = Xlrd(path);
+  const double mean = seconds / static_cast<double>(std::max<int64_t>(1, state.iterations()));
+  if (mean > 0) state.counters["times_faster_than_xlrd"] = xlrd.seconds / mean;
+  state.counters["cells"] = static_cast<double>(cells);
+  state.counters["rss_growth_MB"] = static_cast<double>(peak_kb - base_kb) / 1024;
+  state.counters["xlrd_s"] = xlrd.seconds;
+  state.counters["xlrd_growth_MB"] = xlrd.peak_mb - xlrd.interpreter_mb;
+}
+
 // Recalculating every formula of an opened workbook, as a change to a cell that all formulas depend on
 // would: the arithmetic formulas against =IF(Ar>Cr,SUM(Ar:Cr),VLOOKUP(Cr,Lookup!$A$1:$B$1000,2,TRUE))
 // over a sorted table, reported per formula cell.
@@ -292,6 +343,7 @@ BENCHMARK(BM_RecalcAllExpressions)
     ->Args({1, kRecalcRows})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
+BENCHMARK(BM_CelOpenFileAndReadEveryCell)->Arg(kDefaultRows)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_OpenAndReadEveryCell)->Arg(kDefaultRows)->Arg(120000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_OpenAndReadEveryCellPaged)->Arg(kDefaultRows)->Arg(120000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_OpenAndReadEveryCellKeptHeap)->Arg(kDefaultRows)->Arg(120000)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -1,0 +1,245 @@
+// Typing into a cell (edit_cell) and clearing a range (clear_cells): building, applying and taking
+// back.
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "cellarium-engine/cells/CellFormats.h"
+#include "cellarium-engine/cells/SheetProperties.h"
+#include "cellarium-engine/commands/CellCapture.h"
+#include "cellarium-engine/commands/CellText.h"
+#include "cellarium-engine/commands/SheetCommands.h"
+#include "cellarium-engine/format/NumberFormatParser.h"
+#include "cellarium-engine/util/Ucs2.h"
+
+namespace {
+
+constexpr BrmResult kEditWarning = 0x07371738;
+constexpr BrmResult kEditUnknownParseError = 0x073717FF;
+constexpr uint32_t kTwelveHourTime = 1;  // "h:mm AM/PM" among the time kinds
+
+// The result code of a recognition error number.
+BrmResult ParseErrorResult(int32_t error) {
+  if (error < 1 || error > int32_t(XLS_PARSE_GENERAL_ERROR)) return kEditUnknownParseError;
+  return xls_parser_error_result(uint32_t(error));
+}
+
+// Whether typed text is read through the cell's number format: any format but General and the
+// 12-hour clock, whose AM/PM the recognition reads better.
+bool ReadThroughFormat(const uint16_t* format, const xls_locale* locale) {
+  if (!format) return false;
+  xls_nf_parser parser;
+  parser.init(format, locale);
+  const xls_nf_parser::inf& parsed = parser.parsed();
+  return parsed.category != xls_nf_general && !(parsed.category == xls_nf_time && parsed.time_kind == kTwelveHourTime);
+}
+
+// The value a typed text gives through the cell's number format, or the recognised one.
+BrmResult EditedValue(xls_sheet_t* sheet, const xls_read_cell_info& cell, const uint16_t* text,
+                      xls_autoformat_result* typed, const xls_locale* locale, xls_write_cell_info* write) {
+  const bool quoted = (typed->flags & XLS_AUTOFORMAT_QUOTE_PREFIX) != 0;
+  write->flags = kWriteValue;
+  if (quoted) write->flags |= kWriteEnteredAsText;
+  const bool through_format = typed->value.kind != XLS_KIND_FORMULA && !quoted && ReadThroughFormat(cell.format, locale);
+  if (through_format) return xls_formatted_string_to_value(sheet, locale, text, cell.format, &write->value);
+  write->value = typed->value;
+  typed->value = xls_value_t{};
+  if (typed->format) {
+    write->flags |= kWriteNumberFormat;
+    write->format = typed->format;
+  }
+  return NO_ERROR;
+}
+
+BrmResult RefitIfWrapped(xls_cmd* cmd, xls_sheet_t* sheet, uint32_t column, uint32_t row) {
+  if (!xls_cmd_cell_wraps(sheet, column, row)) return NO_ERROR;
+  return xls_cmd_fit_rows(cmd, sheet, 0, column, row, column, row);
+}
+
+// How the write of an undone edit gives the cell its old number format back: the first XF that
+// differs from the cell's in the number format and the quote-prefix mark alone (the XF the cell had
+// before, as a rule; whether the number format counts as used aside), else the format by index.
+BrmResult NumberFormatBack(xls_sheet_t* sheet, uint32_t column, uint32_t row, uint16_t format, bool quoted,
+                           xls_write_cell_info* write) {
+  xls_file* wb = xls_wb_from_sheet(sheet);
+  xls_read_cell_info cell{};
+  BrmResult rc = xls_read_cell(sheet, column, row, &cell, nullptr);
+  biff_xf current{};
+  if (rc == NO_ERROR) rc = xls_get_xf_record(wb, cell.xf, &current);
+  if (rc != NO_ERROR) return rc;
+  biff_xf wanted = current;
+  wanted.format = format;
+  wanted.type_protection = uint16_t(quoted ? wanted.type_protection | kXfQuotePrefix : wanted.type_protection & ~kXfQuotePrefix);
+  for (uint32_t index = 0;; ++index) {
+    biff_xf candidate{};
+    if (xls_get_xf_record(wb, index, &candidate) != NO_ERROR) break;
+    candidate.used = uint8_t((candidate.used & ~kXfUsedNumber) | (wanted.used & kXfUsedNumber));
+    if (xls_xf_equal(candidate, wanted)) {
+      write->flags |= kWriteXf;
+      write->xf = uint16_t(index);
+      return NO_ERROR;
+    }
+  }
+  write->flags |= kWriteNumberFormat;
+  write->format_index = format;
+  return NO_ERROR;
+}
+
+uint32_t Width(const xls_orange& range) { return uint32_t(range.last_column) - range.first_column + 1; }
+
+}  // namespace
+
+BrmResult xls_cmd_apply_edit_cell(xls_cmd* cmd, const log_cmd& c, xls_cmd_parse_error* parse_error) {
+  const auto& edit = c.edit_cell;
+  xls_sheet_t* sheet = xls_cmd_find_sheet(cmd, edit.sheet);
+  if (!sheet) return generalErrUnknownError;
+  const uint32_t column = uint32_t(edit.column), row = uint32_t(edit.row);
+  BrmResult rc = xls_cmd_show(cmd, sheet, xls_orange{uint16_t(row), uint16_t(column), uint16_t(row), uint16_t(column)});
+  if (rc != NO_ERROR) return rc;
+  xls_read_cell_info cell{};
+  cell.flags = kReadNumberFormat | kReadXf;
+  if ((rc = xls_read_cell(sheet, column, row, &cell, cmd->locale)) != NO_ERROR) return rc;
+  static const uint16_t kEmpty[] = {0};
+  const uint16_t* text = edit.to ? edit.to : kEmpty;
+  xls_autoformat_result typed{};
+  rc = xls_autoformat_edit_string(sheet, int32_t(column), int32_t(row), cell.format, text,
+                                  int32_t(ucs2_len(text)), cmd->locale, &typed, nullptr);
+  if (rc == NO_ERROR && typed.error.code != 0) {
+    if (parse_error) *parse_error = xls_cmd_parse_error{int32_t(typed.error.code), typed.error.start, typed.error.end};
+  } else if (rc == NO_ERROR) {
+    xls_write_cell_info write{};
+    rc = EditedValue(sheet, cell, text, &typed, cmd->locale, &write);
+    if (rc == NO_ERROR) rc = xls_write_cell(sheet, column, row, &write, cmd->locale);
+    xls_free_value(&write.value);
+    if (rc == NO_ERROR || rc == kEditWarning) {
+      const BrmResult fit = RefitIfWrapped(cmd, sheet, column, row);
+      xls_cmd_clear_marks(cmd);
+      if (fit != NO_ERROR) rc = fit;
+    }
+  }
+  xls_free_value(&typed.value);
+  std::free(typed.format);
+  return rc;
+}
+
+BrmResult xls_cmd_undo_edit_cell(xls_cmd* cmd, const log_cmd& c) {
+  const auto& edit = c.edit_cell;
+  xls_sheet_t* sheet = xls_cmd_find_sheet(cmd, edit.sheet);
+  if (!sheet) return generalErrUnknownError;
+  const uint32_t column = uint32_t(edit.column), row = uint32_t(edit.row);
+  BrmResult rc = xls_cmd_show(cmd, sheet, xls_orange{uint16_t(row), uint16_t(column), uint16_t(row), uint16_t(column)});
+  if (rc != NO_ERROR) return rc;
+  // A cell the edit created goes again, with the format its row or column gives.
+  if (!edit.from) return xls_clear_cell(sheet, column, row, cmd->locale, true, true);
+  xls_write_cell_info write{};
+  bool quoted = false;
+  rc = xls_cmd_parse_at(sheet, column, row, nullptr, edit.from, cmd->locale, &write.value, &quoted);
+  if (rc == NO_ERROR) rc = NumberFormatBack(sheet, column, row, uint16_t(edit.format), quoted, &write);
+  if (rc != NO_ERROR) {
+    xls_free_value(&write.value);
+    return rc;
+  }
+  write.flags |= kWriteValue;
+  if (quoted) write.flags |= kWriteEnteredAsText;
+  rc = xls_write_cell(sheet, column, row, &write, cmd->locale);
+  xls_free_value(&write.value);
+  if (rc != NO_ERROR && rc != kEditWarning) return rc;
+  return RefitIfWrapped(cmd, sheet, column, row);
+}
+
+BrmResult xls_do_edit_cell(xls_cmd* cmd, const uint16_t* text, uint32_t length, xls_cmd_parse_error* parse_error) {
+  if (!cmd || (!text && length > 0)) return generalErrNULLPointer;
+  if (parse_error) *parse_error = xls_cmd_parse_error{};
+  xls_orange selection{};
+  xls_sheet_t* sheet = xls_cmd_selection(cmd, &selection);
+  if (!sheet) return generalErrUnknownError;
+  log_cmd command;
+  std::memset(&command, 0, sizeof command);
+  command.kind = lc_edit_cell;
+  auto& edit = command.edit_cell;
+  edit.sheet = const_cast<uint16_t*>(xls_sheet_name(sheet));
+  edit.column = selection.first_column;
+  edit.row = selection.first_row;
+  bool exists = false;
+  uint16_t xf = 0;
+  BrmResult rc = xls_cmd_cell_text(sheet, selection.first_column, selection.first_row, false, cmd->locale,
+                                   &edit.from, &exists, &xf);
+  // The index the cell's XF holds, which the read of a cell's format would turn into 0 when the
+  // workbook has no string for it.
+  biff_xf old_xf{};
+  if (rc == NO_ERROR && exists) rc = xls_get_xf_record(xls_wb_from_sheet(sheet), xf, &old_xf);
+  if (rc == NO_ERROR && exists && !edit.from) edit.from = static_cast<uint16_t*>(std::calloc(1, sizeof(uint16_t)));
+  if (rc == NO_ERROR && exists && !edit.from) rc = generalErrMemoryError;
+  edit.format = exists ? old_xf.format : 0;
+  static const uint16_t kEmpty[] = {0};
+  edit.to = ucs2_dupl(text ? text : kEmpty, length);
+  if (rc == NO_ERROR && !edit.to) rc = generalErrMemoryError;
+  edit.to_length = length;
+  xls_cmd_parse_error error{};
+  if (rc == NO_ERROR) rc = xls_cmd_execute(cmd, &command, &error, nullptr);
+  const BrmResult applied = rc;
+  if ((rc == NO_ERROR || rc == kEditWarning) && error.error == 0) {
+    rc = xls_cmd_append(cmd, &command);
+    if (rc == NO_ERROR) rc = applied;
+  } else if (rc == NO_ERROR) {
+    rc = ParseErrorResult(error.error);
+  }
+  if (parse_error) *parse_error = error;
+  std::free(edit.from);
+  std::free(edit.to);
+  return rc;
+}
+
+BrmResult xls_cmd_apply_clear_cells(xls_cmd* cmd, const log_cmd& c) {
+  const auto& clear = c.clear_cells;
+  xls_sheet_t* sheet = xls_cmd_find_sheet(cmd, clear.sheet);
+  if (!sheet) return generalErrUnknownError;
+  BrmResult rc = xls_cmd_show(cmd, sheet, clear.range);
+  const xls_orange range = xls_cmd_normalised(clear.range);
+  const uint32_t width = Width(range);
+  std::vector<uint32_t> wrapped;  // cells as column and row pairs
+  for (uint32_t k = 0; rc == NO_ERROR && k < clear.cells.count; ++k) {
+    const uint32_t index = uint32_t(clear.cells.cells[k].index);
+    const uint32_t column = range.first_column + index % width, row = range.first_row + index / width;
+    if (xls_cmd_cell_wraps(sheet, column, row)) wrapped.insert(wrapped.end(), {column, row});
+    rc = xls_clear_cell(sheet, column, row, cmd->locale, false, true);
+  }
+  if (rc != NO_ERROR) return rc;
+  xls_cmd_clear_marks(cmd);
+  for (size_t k = 0; rc == NO_ERROR && k < wrapped.size(); k += 2) {
+    rc = xls_cmd_fit_rows(cmd, sheet, 0, wrapped[k], wrapped[k + 1], wrapped[k], wrapped[k + 1]);
+  }
+  return rc;
+}
+
+BrmResult xls_cmd_undo_clear_cells(xls_cmd* cmd, const log_cmd& c) {
+  const auto& clear = c.clear_cells;
+  xls_sheet_t* sheet = xls_cmd_find_sheet(cmd, clear.sheet);
+  if (!sheet) return generalErrUnknownError;
+  BrmResult rc = xls_cmd_show(cmd, sheet, clear.range);
+  const xls_orange range = xls_cmd_normalised(clear.range);
+  const uint32_t width = Width(range);
+  for (uint32_t k = 0; rc == NO_ERROR && k < clear.cells.count; ++k) {
+    const uint32_t index = uint32_t(clear.cells.cells[k].index);
+    const uint32_t column = range.first_column + index % width, row = range.first_row + index / width;
+    rc = xls_cmd_write_text(sheet, column, row, nullptr, clear.cells.cells[k].fbar, false, 0, cmd->locale);
+    if (rc == NO_ERROR) rc = RefitIfWrapped(cmd, sheet, column, row);
+  }
+  return rc;
+}
+
+BrmResult xls_do_clear_cells(xls_cmd* cmd) {
+  if (!cmd) return generalErrNULLPointer;
+  xls_orange selection{};
+  xls_sheet_t* sheet = xls_cmd_selection(cmd, &selection);
+  if (!sheet) return generalErrUnknownError;
+  log_cmd command;
+  std::memset(&command, 0, sizeof command);
+  command.kind = lc_clear_cells;
+  command.clear_cells.sheet = const_cast<uint16_t*>(xls_sheet_name(sheet));
+  command.clear_cells.range = xls_cmd_normalised(selection);
+  BrmResult rc = xls_cmd_capture_values(sheet, command.clear_cells.range, cmd->locale, &command.clear_cells.cells);
+  if (rc == NO_ERROR) rc = xls_cmd_record(cmd, &command, nullptr);
+  xls_cmd_free_cells(&command.clear_cells.cells);
+  return rc;
+}

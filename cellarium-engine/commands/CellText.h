@@ -1,0 +1,27 @@
+// Cell contents as the text the formula bar shows, and that text typed back at a cell: how commands
+// carry contents in the journal and put them back on undo.
+#pragma once
+
+#include <cstdint>
+
+#include "cellarium-engine/calc/TypedInput.h"
+#include "cellarium-engine/cells/CellAccess.h"
+
+// The formula-bar text of the cell at a position. *exists tells whether the cell exists; *text is
+// new (free()), null for a missing cell or a cell without value; *xf (optional) gets the cell's XF
+// index. keep_time shows a time in the cell's own number format (the variant captures use).
+BrmResult xls_cmd_cell_text(xls_sheet_t* sheet, uint32_t column, uint32_t row, bool keep_time,
+                            const xls_locale* locale, uint16_t** text, bool* exists, uint16_t* xf);
+
+// Parses a text typed at a cell with the cell's number format (format may be null: the cell's
+// current one). A syntax error gives generalErrUnknownError. The value belongs to the caller.
+BrmResult xls_cmd_parse_at(xls_sheet_t* sheet, uint32_t column, uint32_t row, const uint16_t* format,
+                           const uint16_t* text, const xls_locale* locale, xls_value_t* value, bool* quoted);
+
+// Parses the text at the cell and writes the value; with xf_given the cell gets that XF, else its
+// format stays. A text that does not parse gives generalErrUnknownError.
+BrmResult xls_cmd_write_text(xls_sheet_t* sheet, uint32_t column, uint32_t row, const uint16_t* format,
+                             const uint16_t* text, bool xf_given, uint16_t xf, const xls_locale* locale);
+
+// Whether the cell's alignment wraps its text.
+bool xls_cmd_cell_wraps(xls_sheet_t* sheet, uint32_t column, uint32_t row);

@@ -1,0 +1,202 @@
+// Undo and redo over the edit journal. Undo takes back the newest command in effect, with the cut2
+// and copy2 lines in front of it, and appends an undo line; redo applies again what the last undo
+// took back and appends a redo_undo line. The journal's stages tell which commands are in effect.
+#include <cstring>
+#include <vector>
+
+#include "cellarium-engine/commands/SheetCommands.h"
+
+namespace {
+
+constexpr BrmResult kNothingToUndo = 0x0737171B;
+constexpr BrmResult kCannotUndo = 0x0737171C;
+constexpr BrmResult kNothingToRedo = 0x0737171D;
+
+bool IsClipboardMark(uint32_t kind) { return kind == lc_cut || kind == lc_copy; }
+
+bool CannotBeUndone(uint32_t kind) {
+  return (kind >= lc_insert_sheet && kind <= lc_delete_cells) || kind == lc_insert_chart || kind == lc_edit_chart;
+}
+
+// Commands read from the journal, released together.
+struct Group {
+  xls_log* log;
+  std::vector<log_cmd> commands;
+  std::vector<uint32_t> starts;
+  explicit Group(xls_log* l) : log(l) {}
+  ~Group() {
+    for (log_cmd& c : commands) xls_log_free_cmd(log, &c);
+  }
+  void Add(const log_cmd& c, uint32_t start) {
+    commands.push_back(c);
+    starts.push_back(start);
+  }
+  bool OnlyMarks() const {
+    for (const log_cmd& c : commands) {
+      if (!IsClipboardMark(c.kind)) return false;
+    }
+    return true;
+  }
+};
+
+BrmResult WriteMarker(xls_cmd* cmd, uint32_t kind, size_t count) {
+  log_cmd marker;
+  std::memset(&marker, 0, sizeof marker);
+  marker.kind = kind;
+  marker.undo.count = uint32_t(count);
+  return xls_write_log(cmd->log, xls_get_eof_pos(cmd->log), &marker);
+}
+
+// The group of undo, newest first; kCannotUndo when its command cannot be taken back.
+BrmResult CollectUndo(xls_cmd* cmd, Group* group) {
+  for (uint32_t at = cmd->position;;) {
+    uint32_t found = at;
+    BrmResult rc = xls_backward_find_first_command_at_higher_stage(cmd->log, at, &found);
+    if (rc != NO_ERROR) return rc;
+    if (found >= at) return generalErrUnknownError;
+    log_cmd c;
+    if ((rc = xls_read_log(cmd->log, found, &c, nullptr)) != NO_ERROR) return rc;
+    const uint32_t kind = c.kind;
+    if (kind == lc_open_file || CannotBeUndone(kind)) {
+      xls_log_free_cmd(cmd->log, &c);
+      return kind == lc_open_file ? NO_ERROR : kCannotUndo;
+    }
+    group->Add(c, found);
+    if (!IsClipboardMark(kind)) return NO_ERROR;
+    at = found;
+  }
+}
+
+// The next command redo would apply from a position and the position behind it; *found is the end
+// of the journal when there is none.
+BrmResult NextToRedo(xls_cmd* cmd, uint32_t from, uint32_t* found) {
+  uint32_t second = 0;
+  BrmResult rc = xls_forward_find_rightmost_command_at_same_stage(cmd->log, from, found, &second);
+  if (rc != NO_ERROR) return rc;
+  if (*found >= xls_get_eof_pos(cmd->log)) *found = second;
+  return NO_ERROR;
+}
+
+// The group of redo, oldest first; *scan ends behind its last command.
+BrmResult CollectRedo(xls_cmd* cmd, Group* group, uint32_t* scan) {
+  const uint32_t eof = xls_get_eof_pos(cmd->log);
+  for (;;) {
+    uint32_t found = eof;
+    BrmResult rc = NextToRedo(cmd, *scan, &found);
+    if (rc != NO_ERROR) return rc;
+    if (found >= eof) break;
+    log_cmd c;
+    if ((rc = xls_read_log(cmd->log, found, &c, nullptr)) != NO_ERROR) return rc;
+    if (c.kind == lc_open_file) {
+      xls_log_free_cmd(cmd->log, &c);
+      break;
+    }
+    group->Add(c, found);
+    if ((rc = xls_cmd_end_of_command(cmd->log, found, scan)) != NO_ERROR) return rc;
+    if (!IsClipboardMark(c.kind)) break;
+  }
+  // The clipboard marks that directly follow belong to the group.
+  while (*scan < eof) {
+    log_cmd c;
+    if (xls_read_log(cmd->log, *scan, &c, nullptr) != NO_ERROR) break;
+    if (!IsClipboardMark(c.kind)) {
+      xls_log_free_cmd(cmd->log, &c);
+      break;
+    }
+    group->Add(c, *scan);
+    BrmResult rc = xls_cmd_end_of_command(cmd->log, *scan, scan);
+    if (rc != NO_ERROR) return rc;
+  }
+  return NO_ERROR;
+}
+
+}  // namespace
+
+BrmResult xls_cmd_reverse(xls_cmd* cmd, const log_cmd& c) {
+  switch (c.kind) {
+    case lc_cut: cmd->cut_pending = 0; return NO_ERROR;
+    case lc_copy: cmd->copy_pending = 0; return NO_ERROR;
+    case lc_edit_cell: return xls_cmd_undo_edit_cell(cmd, c);
+    case lc_clear_cells: return xls_cmd_undo_clear_cells(cmd, c);
+    case lc_rename_sheet: {
+      log_cmd back = c;
+      back.rename_sheet = {c.rename_sheet.to, c.rename_sheet.from};
+      return xls_cmd_apply_rename_sheet(cmd, back);
+    }
+    case lc_change_cell_size: {
+      log_cmd back = c;
+      back.change_cell_size.to = c.change_cell_size.from;
+      return xls_cmd_apply_change_cell_size(cmd, back);
+    }
+    case lc_fit_col: {
+      log_cmd back = c;
+      back.fit_col.to = c.fit_col.from;
+      return xls_cmd_apply_fit_col(cmd, back);
+    }
+    default: return c.kind < lc_kind_count ? generalErrNotImplemented : NO_ERROR;
+  }
+}
+
+BrmResult xls_undo(xls_cmd* cmd) {
+  if (!cmd) return generalErrNULLPointer;
+  if (!cmd->log) return generalErrInvalidParameter;
+  Group group(cmd->log);
+  BrmResult rc = CollectUndo(cmd, &group);
+  if (rc != NO_ERROR) return rc;
+  if (group.commands.empty() || group.OnlyMarks()) return kNothingToUndo;
+  for (const log_cmd& c : group.commands) {
+    if ((rc = xls_cmd_reverse(cmd, c)) != NO_ERROR) return rc;
+  }
+  cmd->position = group.starts.back();
+  return WriteMarker(cmd, lc_undo, group.commands.size());
+}
+
+BrmResult xls_redo_undo(xls_cmd* cmd) {
+  if (!cmd) return generalErrNULLPointer;
+  if (!cmd->log) return generalErrInvalidParameter;
+  Group group(cmd->log);
+  uint32_t scan = cmd->position;
+  BrmResult rc = CollectRedo(cmd, &group, &scan);
+  if (rc != NO_ERROR) return rc;
+  if (group.commands.empty() || group.OnlyMarks()) return kNothingToRedo;
+  cmd->position = scan;
+  for (const log_cmd& c : group.commands) {
+    if (IsClipboardMark(c.kind)) continue;
+    if ((rc = xls_cmd_check(cmd, &c)) != NO_ERROR) return rc;
+    if ((rc = xls_cmd_execute(cmd, &c, nullptr, nullptr)) != NO_ERROR) return rc;
+  }
+  return WriteMarker(cmd, lc_redo_undo, group.commands.size());
+}
+
+int xls_cmd_nothing_to_undo(xls_cmd* cmd) {
+  if (!cmd || !cmd->log) return 1;
+  for (uint32_t at = cmd->position;;) {
+    uint32_t found = at;
+    if (xls_backward_find_first_command_at_higher_stage(cmd->log, at, &found) != NO_ERROR) return 0;
+    if (found >= at) return 1;
+    log_cmd c;
+    if (xls_read_log(cmd->log, found, &c, nullptr) != NO_ERROR) return 0;
+    const uint32_t kind = c.kind;
+    xls_log_free_cmd(cmd->log, &c);
+    if (kind == lc_open_file) return 1;  // undo stops there
+    if (!IsClipboardMark(kind)) return CannotBeUndone(kind) ? 1 : 0;
+    at = found;
+  }
+}
+
+int xls_cmd_nothing_to_redo(xls_cmd* cmd) {
+  if (!cmd || !cmd->log) return 1;
+  const uint32_t eof = xls_get_eof_pos(cmd->log);
+  for (uint32_t scan = cmd->position;;) {
+    uint32_t found = eof;
+    if (NextToRedo(cmd, scan, &found) != NO_ERROR) return 0;
+    if (found >= eof) return 1;
+    log_cmd c;
+    if (xls_read_log(cmd->log, found, &c, nullptr) != NO_ERROR) return 0;
+    const uint32_t kind = c.kind;
+    xls_log_free_cmd(cmd->log, &c);
+    if (kind == lc_open_file) return 1;
+    if (!IsClipboardMark(kind)) return 0;
+    if (xls_cmd_end_of_command(cmd->log, found, &scan) != NO_ERROR) return 0;
+  }
+}

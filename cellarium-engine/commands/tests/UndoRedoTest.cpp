@@ -1,0 +1,207 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "CmdTestSupport.h"
+#include "cellarium-engine/model/XlsDispatch.h"
+
+namespace {
+
+using cmd_test::Session;
+
+constexpr BrmResult kNothingToUndo = 0x0737171B;
+constexpr BrmResult kCannotUndo = 0x0737171C;
+constexpr BrmResult kNothingToRedo = 0x0737171D;
+
+struct Opened : Session {
+  current_wb_scope* scope = nullptr;
+  Opened() {
+    EXPECT_EQ(NO_ERROR, OpenFile());
+    scope = new current_wb_scope(cmd->workbook);
+  }
+  ~Opened() { delete scope; }
+  void Select(int32_t sheet_index, uint16_t row, uint16_t column, uint16_t last_row, uint16_t last_column) {
+    xls_sheet_t* sheet = xls_sheet_handle(cmd->workbook, sheet_index);
+    ASSERT_EQ(NO_ERROR, xls_set_active_sheet(cmd->workbook, sheet));
+    ASSERT_EQ(NO_ERROR, xls_sheet_set_sel(sheet, column, row, last_column, last_row));
+  }
+  BrmResult Type(const std::u16string& text, xls_cmd_parse_error* error = nullptr) {
+    return xls_do_edit_cell(cmd, reinterpret_cast<const uint16_t*>(text.data()), uint32_t(text.size()), error);
+  }
+  std::string Cell(int32_t sheet_index, uint32_t row, uint32_t column) {
+    uint16_t* text = nullptr;
+    bool exists = false;
+    uint16_t xf = 0;
+    EXPECT_EQ(NO_ERROR, xls_cmd_cell_text(xls_sheet_handle(cmd->workbook, sheet_index), column, row, false, nullptr,
+                                          &text, &exists, &xf));
+    xls_sheet_t* sheet = xls_sheet_handle(cmd->workbook, sheet_index);
+    const bool plain = text == nullptr && xf == xls_default_cell_xf(sheet, column, row);
+    std::string out = exists && !plain ? "'" + workbook_dump::Utf8Name(text) + "'" : "none";
+    std::free(text);
+    return out;
+  }
+  // The last n + 1 lines.
+  std::u16string LastLines(size_t n) {
+    const std::u16string text = Text();
+    size_t at = text.size() - 1;
+    for (size_t k = 0; k <= n; ++k) at = text.rfind(u'\n', at - 1);
+    return text.substr(at + 1);
+  }
+};
+
+TEST(UndoRedo, RightAfterOpeningThereIsNothingEitherWay) {
+  Opened s;
+  EXPECT_EQ(kNothingToUndo, xls_undo(s.cmd));
+  EXPECT_EQ(kNothingToRedo, xls_redo_undo(s.cmd));
+  EXPECT_EQ(1, xls_cmd_nothing_to_undo(s.cmd));
+  EXPECT_EQ(1, xls_cmd_nothing_to_redo(s.cmd));
+  EXPECT_EQ(u"open_file name \"/docs/sheets.xls\" checksum 0\n", s.Text());
+}
+
+TEST(UndoRedo, ACopyAloneIsNothingToUndoAndStaysPending) {
+  Opened s;
+  s.Select(0, 0, 0, 1, 1);
+  ASSERT_EQ(NO_ERROR, xls_do_copy(s.cmd));
+  EXPECT_EQ(kNothingToUndo, xls_undo(s.cmd));
+  EXPECT_EQ(1, xls_cmd_nothing_to_undo(s.cmd));
+  EXPECT_TRUE(s.cmd->copy_pending);
+}
+
+TEST(UndoRedo, EditThenCopyAreTakenBackTogether) {
+  Opened s;
+  s.Select(0, 6, 0, 6, 0);
+  ASSERT_EQ(NO_ERROR, s.Type(u"7"));
+  ASSERT_EQ(NO_ERROR, xls_do_copy(s.cmd));
+  EXPECT_EQ(0, xls_cmd_nothing_to_undo(s.cmd));
+  ASSERT_EQ(NO_ERROR, xls_undo(s.cmd));
+  EXPECT_FALSE(s.cmd->copy_pending);
+  EXPECT_EQ("none", s.Cell(0, 6, 0));
+  EXPECT_EQ(u"undo 2\n", s.LastLines(0));
+  // Redo takes the copy line along but does not mark the clipboard again.
+  ASSERT_EQ(NO_ERROR, xls_redo_undo(s.cmd));
+  EXPECT_EQ("'7'", s.Cell(0, 6, 0));
+  EXPECT_FALSE(s.cmd->copy_pending);
+  EXPECT_EQ(u"redo_undo 2\n", s.LastLines(0));
+}
+
+TEST(UndoRedo, EditUndoRedoComesBackToTheEditsEnd) {
+  Opened s;
+  s.Select(0, 0, 0, 0, 0);
+  ASSERT_EQ(NO_ERROR, s.Type(u"new"));
+  const uint32_t end_of_edit = s.cmd->position;
+  ASSERT_EQ(NO_ERROR, xls_undo(s.cmd));
+  EXPECT_EQ("'0'", s.Cell(0, 0, 0));
+  EXPECT_EQ(0, xls_cmd_nothing_to_redo(s.cmd));
+  ASSERT_EQ(NO_ERROR, xls_redo_undo(s.cmd));
+  EXPECT_EQ("'new'", s.Cell(0, 0, 0));
+  EXPECT_EQ(end_of_edit, s.cmd->position);
+  EXPECT_EQ(u"undo\nredo_undo\n", s.LastLines(1));
+  EXPECT_EQ(kNothingToRedo, xls_redo_undo(s.cmd));
+}
+
+TEST(UndoRedo, ANewEditAfterUndoEndsRedo) {
+  Opened s;
+  s.Select(0, 0, 0, 0, 0);
+  ASSERT_EQ(NO_ERROR, s.Type(u"A"));
+  ASSERT_EQ(NO_ERROR, xls_undo(s.cmd));
+  s.Select(0, 1, 0, 1, 0);
+  ASSERT_EQ(NO_ERROR, s.Type(u"B"));
+  EXPECT_EQ(1, xls_cmd_nothing_to_redo(s.cmd));
+  EXPECT_EQ(kNothingToRedo, xls_redo_undo(s.cmd));
+  EXPECT_EQ("'0'", s.Cell(0, 0, 0));
+  EXPECT_EQ("'B'", s.Cell(0, 1, 0));
+  // Two undos: B, then nothing (A was undone already).
+  ASSERT_EQ(NO_ERROR, xls_undo(s.cmd));
+  EXPECT_EQ(kNothingToUndo, xls_undo(s.cmd));
+}
+
+TEST(UndoRedo, ACommandThatCannotBeUndoneStopsUndo) {
+  Opened s;
+  s.Select(0, 0, 0, 0, 0);
+  ASSERT_EQ(NO_ERROR, s.Type(u"A"));
+  cmd_test::Names n;
+  log_cmd insert;
+  std::memset(&insert, 0, sizeof insert);
+  insert.kind = lc_insert_cells;
+  insert.cells.sheet = n(u"Sheet1");
+  insert.cells.column = -1;
+  insert.cells.row = 5;
+  insert.cells.count = 3;
+  ASSERT_EQ(NO_ERROR, xls_cmd_append(s.cmd, &insert));
+  EXPECT_EQ(1, xls_cmd_nothing_to_undo(s.cmd));
+  const std::u16string before = s.Text();
+  EXPECT_EQ(kCannotUndo, xls_undo(s.cmd));
+  EXPECT_EQ(before, s.Text());
+  EXPECT_EQ("'A'", s.Cell(0, 0, 0));
+}
+
+TEST(UndoRedo, WithoutAJournal) {
+  Session s(u"", false);
+  ASSERT_EQ(NO_ERROR, Session::Open(&s, nullptr, &s.cmd->workbook));
+  current_wb_scope scope(s.cmd->workbook);
+  const std::u16string text = u"5";
+  ASSERT_EQ(NO_ERROR, xls_do_edit_cell(s.cmd, reinterpret_cast<const uint16_t*>(text.data()), 1, nullptr));
+  EXPECT_EQ(generalErrInvalidParameter, xls_undo(s.cmd));
+  EXPECT_EQ(generalErrInvalidParameter, xls_redo_undo(s.cmd));
+  EXPECT_EQ(1, xls_cmd_nothing_to_undo(s.cmd));
+  EXPECT_EQ(1, xls_cmd_nothing_to_redo(s.cmd));
+}
+
+// The result codes of the typed-input recognition's error numbers, as the edit reports them.
+BrmResult EditCode(int32_t error) {
+  static const BrmResult kCodes[] = {0x07371740, 0x07371741, 0x07371742, 0x07371743, 0x07371744,
+                                     0x07371745, 0x07371746, 0x07371747, 0x07371748, 0x07371749,
+                                     0x0737174A, 0x0737174B, 0x07371751};
+  return error >= 1 && error <= 13 ? kCodes[error - 1] : 0x073717FF;
+}
+
+TEST(EditCell, RejectedTextChangesNothingAndReportsItsErrorNumber) {
+  const char16_t* texts[] = {u"=SUM(1", u"=1+", u"=\"abc", u"=)", u"={1,2;3}", u"=SUM(1,,"};
+  for (const char16_t* text : texts) {
+    Opened s;
+    SCOPED_TRACE(workbook_dump::Utf8Name(reinterpret_cast<const uint16_t*>(text)));
+    s.Select(0, 0, 0, 0, 0);
+    const std::u16string before = s.Text();
+    const std::string cells = s.Dump();
+    xls_cmd_parse_error error{};
+    const BrmResult rc = s.Type(text, &error);
+    EXPECT_NE(0, error.error);
+    EXPECT_EQ(EditCode(error.error), rc);
+    EXPECT_EQ(before, s.Text());
+    EXPECT_EQ(cells, s.Dump());
+  }
+}
+
+TEST(EditCell, UndoOfAnEditOfAnEmptyCellLeavesNoValueInGeneral) {
+  Opened s;
+  s.Select(0, 9, 3, 9, 3);
+  ASSERT_EQ(NO_ERROR, s.Type(u"3.5%"));
+  EXPECT_NE(std::u16string::npos, s.Text().find(u"from none"));
+  ASSERT_EQ(NO_ERROR, xls_undo(s.cmd));
+  EXPECT_EQ("none", s.Cell(0, 9, 3));
+  xls_read_cell_info info{};
+  info.flags = kReadNumberFormat;
+  ASSERT_EQ(NO_ERROR, xls_read_cell(xls_sheet_handle(s.cmd->workbook, 0), 3, 9, &info, nullptr));
+  EXPECT_EQ("General", workbook_dump::Utf8Name(info.format));
+}
+
+TEST(EditCell, AnEditClearsTheClipboardMarks) {
+  Opened s;
+  s.Select(0, 0, 0, 1, 1);
+  ASSERT_EQ(NO_ERROR, xls_do_copy(s.cmd));
+  EXPECT_EQ(0, xls_cmd_nothing_to_paste(s.cmd));
+  ASSERT_EQ(NO_ERROR, s.Type(u"x"));
+  EXPECT_EQ(1, xls_cmd_nothing_to_paste(s.cmd));
+}
+
+TEST(ClearCells, RecordsOnlyTheCellsThatExist) {
+  Opened s;
+  s.Select(1, 0, 0, 2, 2);
+  ASSERT_EQ(NO_ERROR, xls_do_clear_cells(s.cmd));
+  const std::u16string line = s.LastLines(0);
+  EXPECT_EQ(0u, line.find(u"clear_cells"));
+  EXPECT_NE(std::u16string::npos, line.find(u"idx 4 fbar \"42\""));
+  EXPECT_EQ("none", s.Cell(1, 1, 1));
+}
+
+}  // namespace

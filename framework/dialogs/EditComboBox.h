@@ -1,0 +1,19 @@
+// The editable combo box of the find toolbars: Return or Enter reports the typed text through
+// editCommited without adding it to the list; every other key is a plain editable combo box's.
+#pragma once
+
+#include <QComboBox>
+#include <QString>
+
+class EditComboBox : public QComboBox {
+  Q_OBJECT
+
+ public:
+  EditComboBox();
+
+ signals:
+  void editCommited(QString text);
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+};

@@ -1,0 +1,55 @@
+#include "framework/dialogs/PasswordDialog.h"
+
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+#include "framework/app/TextDomain.h"
+#include "framework/dialogs/SecretText.h"
+
+PasswordDialog::PasswordDialog(QWidget* parent, const QString& filePath) : QDialog(parent), path(filePath) {
+  auto* entry = new QWidget(this);
+  auto* entryLayout = new QVBoxLayout(entry);
+  auto* prompt = new QLabel(translatedText("Enter password to open file:"), entry);
+  passwordEdit = new QLineEdit(entry);
+  passwordEdit->setObjectName("passwordEdit");
+  passwordEdit->setEchoMode(QLineEdit::Password);
+  passwordEdit->setCompleter(nullptr);
+  passwordEdit->setInputMethodHints(passwordEdit->inputMethodHints() | Qt::ImhSensitiveData);
+  entryLayout->addWidget(prompt);
+  entryLayout->addWidget(passwordEdit);
+
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, Qt::Vertical, this);
+  buttons->setCenterButtons(false);
+  connect(buttons, &QDialogButtonBox::accepted, this, &PasswordDialog::doneSlot);
+
+  auto* layout = new QHBoxLayout(this);
+  layout->addWidget(entry);
+  layout->addWidget(buttons);
+  setWindowTitle(translatedText("Password required"));
+}
+
+PasswordDialog::~PasswordDialog() { clearPassword(); }
+
+void PasswordDialog::clearPassword() {
+  // setText, unlike clear, also drops the undo history, which would otherwise give the
+  // password back on an undo.
+  passwordEdit->setText(QString());
+}
+
+QString PasswordDialog::password() const { return passwordEdit->text(); }
+
+void PasswordDialog::doneSlot() {
+  QString text = passwordEdit->text();
+  emit PasswordCheckSignal(text, &tryResult);
+  // Only once the field has let go of the text is this copy the dialog's last one.
+  clearPassword();
+  overwriteSecret(&text);
+}
+
+void PasswordDialog::done(int result) {
+  clearPassword();
+  QDialog::done(result);
+}
