@@ -160,8 +160,9 @@ BrmResult xls_value_tostring(const xls_value_t* value, xls_value_t* result, unsi
 
 // Ordering, arithmetic and concatenation.
 int xls_value_compare(const xls_value_t* a, const xls_value_t* b);
+// A text operand reads as VALUE reads it, in env's date system and locale (env may be null).
 xls_value_t* xls_value_arith(xls_value_t* result, const xls_basic_value_t* a, const xls_basic_value_t* b,
-                             arith_symbol_t op);
+                             arith_symbol_t op, const xls_recalc_env* env = nullptr);
 xls_value_t* xls_value_strcat(xls_value_t* result, const xls_value_t* a, const xls_value_t* b,
                               const xls_locale* locale);
 // Columns and rows of a range (relative corners resolved against base) or of an array; 1 otherwise.

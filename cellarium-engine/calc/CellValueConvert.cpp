@@ -96,10 +96,11 @@ BrmResult PassError(xls_value_t* result, biff_error_t error) {
   return Fail(result, error, sdmErrError);
 }
 
-// The number a coercing conversion sees; texts are parsed unless the flags say otherwise. The
-// integer conversion rounds a parsed text down before it truncates.
+// The number a coercing conversion sees; texts are read as VALUE reads them, in the date system and
+// locale of env when there is one, unless the flags say otherwise. The integer conversion rounds a
+// read text down before it truncates.
 BrmResult CoerceToDouble(const xls_basic_value_t* basic, xls_value_t* result, double* number, uint16_t flags,
-                         bool floor_parsed_text) {
+                         bool floor_parsed_text, const xls_recalc_env* env) {
   switch (basic->type) {
     case XLS_VALUE_EMPTY:
       if ((flags & XLS_CONV_EMPTY_IS_VALUE_ERROR) != 0) {
@@ -118,8 +119,11 @@ BrmResult CoerceToDouble(const xls_basic_value_t* basic, xls_value_t* result, do
         *number = 0;
         return NO_ERROR;
       }
-      if ((flags & XLS_CONV_TEXT_NOT_PARSED) != 0 || !xls_is_string_number(number, basic->text)) {
+      if ((flags & XLS_CONV_TEXT_NOT_PARSED) != 0) {
         return ValueError(result);
+      }
+      if (const BrmResult read = xls_recalc_env_text_number(env, basic->text, number, nullptr); read != NO_ERROR) {
+        return read == generalErrMemoryError ? Fail(result, BIFF_ERR_NO_MEMORY, read) : ValueError(result);
       }
       if (floor_parsed_text) {
         *number = std::floor(*number);
@@ -142,7 +146,7 @@ BrmResult CoerceToDouble(const xls_basic_value_t* basic, xls_value_t* result, do
       if ((flags & XLS_CONV_ARRAY_IS_VALUE_ERROR) != 0 || first == nullptr || first->type == XLS_VALUE_ARRAY) {
         return ValueError(result);
       }
-      return CoerceToDouble(first, result, number, flags, floor_parsed_text);
+      return CoerceToDouble(first, result, number, flags, floor_parsed_text, env);
     }
     default:
       return ValueError(result);
@@ -324,18 +328,20 @@ bool xls_value_as_bool(const xls_value_t* value, bool* not_boolean) {
   return false;
 }
 
-BrmResult xls_basic_value_todouble(const xls_basic_value_t* basic, xls_value_t* result, double* number,
-                                   uint16_t flags) {
+namespace {
+
+BrmResult BasicToDouble(const xls_basic_value_t* basic, xls_value_t* result, double* number, uint16_t flags,
+                        const xls_recalc_env* env) {
   double converted = 0;
-  const BrmResult rc = CoerceToDouble(basic, result, &converted, flags, false);
+  const BrmResult rc = CoerceToDouble(basic, result, &converted, flags, false, env);
   if (rc == NO_ERROR && number != nullptr) {
     *number = converted;
   }
   return rc;
 }
 
-BrmResult xls_basic_value_tolong(const xls_basic_value_t* basic, xls_value_t* result, long* integer,
-                                 uint16_t flags) {
+BrmResult BasicToLong(const xls_basic_value_t* basic, xls_value_t* result, long* integer, uint16_t flags,
+                      const xls_recalc_env* env) {
   if (basic->type == XLS_VALUE_INTEGER) {
     if (integer != nullptr) {
       *integer = basic->integer;
@@ -343,7 +349,7 @@ BrmResult xls_basic_value_tolong(const xls_basic_value_t* basic, xls_value_t* re
     return NO_ERROR;
   }
   double converted = 0;
-  const BrmResult rc = CoerceToDouble(basic, result, &converted, flags, true);
+  const BrmResult rc = CoerceToDouble(basic, result, &converted, flags, true, env);
   if (rc != NO_ERROR) {
     return rc;
   }
@@ -355,6 +361,18 @@ BrmResult xls_basic_value_tolong(const xls_basic_value_t* basic, xls_value_t* re
     *integer = static_cast<long>(truncated);
   }
   return NO_ERROR;
+}
+
+}  // namespace
+
+BrmResult xls_basic_value_todouble(const xls_basic_value_t* basic, xls_value_t* result, double* number,
+                                   uint16_t flags) {
+  return BasicToDouble(basic, result, number, flags, nullptr);
+}
+
+BrmResult xls_basic_value_tolong(const xls_basic_value_t* basic, xls_value_t* result, long* integer,
+                                 uint16_t flags) {
+  return BasicToLong(basic, result, integer, flags, nullptr);
 }
 
 BrmResult xls_basic_value_tostring(const xls_basic_value_t* basic, xls_value_t* result, unsigned short** text,
@@ -413,7 +431,7 @@ BrmResult xls_value_todouble(const xls_value_t* value, xls_value_t* result, doub
   const xls_basic_value_t* basic = nullptr;
   BrmResult rc = ResolveBasic(value, result, env, flags, &holder, &basic);
   if (rc == NO_ERROR) {
-    rc = xls_basic_value_todouble(basic, result, number, flags);
+    rc = BasicToDouble(basic, result, number, flags, env);
   }
   xls_free_value(&holder);
   return rc;
@@ -425,7 +443,7 @@ BrmResult xls_value_tolong(const xls_value_t* value, xls_value_t* result, long* 
   const xls_basic_value_t* basic = nullptr;
   BrmResult rc = ResolveBasic(value, result, env, flags, &holder, &basic);
   if (rc == NO_ERROR) {
-    rc = xls_basic_value_tolong(basic, result, integer, flags);
+    rc = BasicToLong(basic, result, integer, flags, env);
   }
   xls_free_value(&holder);
   return rc;

@@ -7,6 +7,7 @@
 #include <new>
 
 #include "cellarium-engine/calc/CellValue.h"
+#include "cellarium-engine/calc/RecalcEnv.h"
 #include "cellarium-engine/util/Ucs2.h"
 
 namespace {
@@ -112,7 +113,7 @@ struct Matrix {
   }
 };
 
-bool ScalarToDouble(const xls_basic_value_t& v, double* out) {
+bool ScalarToDouble(const xls_basic_value_t& v, double* out, const xls_recalc_env* env) {
   switch (v.type) {
     case XLS_VALUE_EMPTY:
       *out = 0;
@@ -127,14 +128,14 @@ bool ScalarToDouble(const xls_basic_value_t& v, double* out) {
       *out = v.boolean != 0 ? 1 : 0;
       return true;
     case XLS_VALUE_TEXT:
-      return xls_is_string_number(out, v.text);
+      return xls_recalc_env_text_number(env, v.text, out, nullptr) == NO_ERROR;
     default:
       return false;
   }
 }
 
 // 0, or the error that the operand gives.
-uint32_t ToMatrix(const xls_basic_value_t& v, Matrix* m) {
+uint32_t ToMatrix(const xls_basic_value_t& v, Matrix* m, const xls_recalc_env* env) {
   const bool is_array = v.type == XLS_VALUE_ARRAY;
   m->rows = is_array ? v.array.rows : 1;
   m->columns = is_array ? v.array.columns : 1;
@@ -147,10 +148,10 @@ uint32_t ToMatrix(const xls_basic_value_t& v, Matrix* m) {
     return BIFF_ERR_NO_MEMORY;
   }
   if (!is_array) {
-    return ScalarToDouble(v, &m->cells[0]) ? 0 : BIFF_ERR_VALUE;
+    return ScalarToDouble(v, &m->cells[0], env) ? 0 : BIFF_ERR_VALUE;
   }
   for (size_t i = 0; i < count; ++i) {
-    if (!ScalarToDouble(v.array.elements[i], &m->cells[i])) {
+    if (!ScalarToDouble(v.array.elements[i], &m->cells[i], env)) {
       return BIFF_ERR_VALUE;
     }
   }
@@ -280,16 +281,16 @@ int xls_value_compare(const xls_value_t* a, const xls_value_t* b) {
 }
 
 xls_value_t* xls_value_arith(xls_value_t* result, const xls_basic_value_t* a, const xls_basic_value_t* b,
-                             arith_symbol_t op) {
+                             arith_symbol_t op, const xls_recalc_env* env) {
   if (op > ARITH_POWER) {
     xls_value_error(result, BIFF_ERR_NUM);
     return result;
   }
   Matrix left;
   Matrix right;
-  uint32_t error = ToMatrix(*a, &left);
+  uint32_t error = ToMatrix(*a, &left, env);
   if (error == 0) {
-    error = ToMatrix(*b, &right);
+    error = ToMatrix(*b, &right, env);
   }
   if (error == 0) {
     error = Combine(left, right, op, result);

@@ -213,7 +213,7 @@ BrmResult EvalArithmetic(xls_recalc_env* env, const xls_packed_expr_t* packed, u
     return NO_ERROR;
   }
   FreeValue(result);
-  xls_value_arith(result, a, b, static_cast<arith_symbol_t>(node.op - EXPR_OP_ADD));
+  xls_value_arith(result, a, b, static_cast<arith_symbol_t>(node.op - EXPR_OP_ADD), env);
   return NO_ERROR;
 }
 
@@ -338,7 +338,7 @@ BrmResult EvalCellRef(xls_recalc_env* env, const xls_expr_t& node, xls_value_t* 
 }
 
 // Negation (scale -1) or percent (scale 1/100) of one basic value into slot.
-bool ScaleBasic(const xls_basic_value_t& basic, bool negate, xls_basic_value_t* slot) {
+bool ScaleBasic(const xls_basic_value_t& basic, bool negate, const xls_recalc_env* env, xls_basic_value_t* slot) {
   double number = 0;
   switch (basic.type) {
     case XLS_VALUE_INTEGER:
@@ -352,7 +352,7 @@ bool ScaleBasic(const xls_basic_value_t& basic, bool negate, xls_basic_value_t* 
     case XLS_VALUE_NUMBER: number = basic.number; break;
     case XLS_VALUE_BOOLEAN: number = basic.boolean != 0 ? 1.0 : 0.0; break;
     case XLS_VALUE_TEXT:
-      if (!xls_is_string_number(&number, basic.text)) {
+      if (xls_recalc_env_text_number(env, basic.text, &number, nullptr) != NO_ERROR) {
         return false;
       }
       break;
@@ -363,7 +363,7 @@ bool ScaleBasic(const xls_basic_value_t& basic, bool negate, xls_basic_value_t* 
   return true;
 }
 
-BrmResult ScaleValue(xls_value_t* operand, bool negate, xls_value_t* result) {
+BrmResult ScaleValue(const xls_recalc_env* env, xls_value_t* operand, bool negate, xls_value_t* result) {
   const xls_basic_value_t* basic = nullptr;
   if (operand->kind == XLS_KIND_RANGE || xls_basic_value(operand, &basic) != NO_ERROR ||
       basic->type == XLS_VALUE_EMPTY) {
@@ -373,7 +373,7 @@ BrmResult ScaleValue(xls_value_t* operand, bool negate, xls_value_t* result) {
   FreeValue(result);
   if (basic->type != XLS_VALUE_ARRAY) {
     xls_basic_value_t scaled{};
-    if (!ScaleBasic(*basic, negate, &scaled)) {
+    if (!ScaleBasic(*basic, negate, env, &scaled)) {
       xls_value_error(result, BIFF_ERR_VALUE);
     } else {
       result->constant = scaled;
@@ -387,7 +387,7 @@ BrmResult ScaleValue(xls_value_t* operand, bool negate, xls_value_t* result) {
   const size_t count = static_cast<size_t>(basic->array.rows) * basic->array.columns;
   for (size_t i = 0; i < count; ++i) {
     xls_basic_value_t& slot = result->constant.array.elements[i];
-    if (!ScaleBasic(basic->array.elements[i], negate, &slot)) {
+    if (!ScaleBasic(basic->array.elements[i], negate, env, &slot)) {
       slot.type = XLS_VALUE_ERROR;
       slot.error = BIFF_ERR_VALUE;
     }
@@ -408,7 +408,7 @@ BrmResult EvalUnary(xls_recalc_env* env, const xls_packed_expr_t* packed, uint32
     xls_value_empty(&operand.value);
     return NO_ERROR;
   }
-  return ScaleValue(&operand.value, node.op == EXPR_OP_NEGATE, result);
+  return ScaleValue(env, &operand.value, node.op == EXPR_OP_NEGATE, result);
 }
 
 BrmResult EvalSubExpression(xls_recalc_env* env, const xls_packed_expr_t* sub, xls_value_t* result, uint32_t flags) {

@@ -424,7 +424,7 @@ const expr_func_row_t expr_func_desc[EXPR_FUNC_COUNT] = {
     {xls_func_rept, kREPT.units, 2, 2, EXPR_FUNC_FIXED_ARGS, 2, 'V', "VV", 0},  // 30
     {xls_func_mid, kMID.units, 3, 3, EXPR_FUNC_FIXED_ARGS, 3, 'V', "VVV", 0},  // 31
     {xls_func_len, kLEN.units, 1, 1, EXPR_FUNC_FIXED_ARGS, 1, 'V', "V", 0},  // 32
-    {nullptr, kVALUE.units, 1, 1, EXPR_FUNC_FIXED_ARGS, 1, 'V', "V", 0},  // 33
+    {xls_func_value, kVALUE.units, 1, 1, EXPR_FUNC_FIXED_ARGS, 1, 'V', "V", 0},  // 33
     {xls_func_true, kTRUE.units, 0, 0, EXPR_FUNC_FIXED_ARGS, 0, 'V', nullptr, 0},  // 34
     {xls_func_false, kFALSE.units, 0, 0, EXPR_FUNC_FIXED_ARGS, 0, 'V', nullptr, 0},  // 35
     {xls_func_and, kAND.units, 1, 30, EXPR_FUNC_VAR_ARGS, 1, 'V', "R", 0},  // 36

@@ -1,5 +1,7 @@
 #include "cellarium-engine/calc/RecalcEnv.h"
 
+#include "cellarium-engine/calc/TypedInput.h"
+
 BrmResult xls_recalc_env_cell_in_range(const xls_recalc_env* env, const xls_range_ref_t* range, xls_value_t* out,
                                        xls_value_t* error) {
   auto fail = [error](biff_error_t code, BrmResult rc) {
@@ -60,4 +62,9 @@ BrmResult xls_recalc_read_basic(const xls_recalc_env* env, xls_sheet_t* sheet, i
 
 bool xls_recalc_env_1904(const xls_recalc_env* env) {
   return env != nullptr && env->is_1904 != nullptr && env->is_1904(env->read_cell_context);
+}
+
+BrmResult xls_recalc_env_text_number(const xls_recalc_env* env, const unsigned short* text, double* number,
+                                     biff_error_t* error) {
+  return xls_text_to_number(env != nullptr ? env->locale : nullptr, xls_recalc_env_1904(env), text, number, error);
 }

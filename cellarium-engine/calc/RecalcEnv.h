@@ -75,3 +75,8 @@ bool xls_recalc_env_1904(const xls_recalc_env* env);
 // range on a deleted sheet stores "#REF!" and returns sdmErrRef.
 BrmResult xls_recalc_env_cell_in_range(const xls_recalc_env* env, const xls_range_ref_t* range, xls_value_t* out,
                                        xls_value_t* error);
+
+// A text read as a number the way VALUE reads it (xls_text_to_number), in env's date system and
+// locale; env may be null (the 1900 system, the built-in words).
+BrmResult xls_recalc_env_text_number(const xls_recalc_env* env, const unsigned short* text, double* number,
+                                     biff_error_t* error);

@@ -116,6 +116,16 @@ int DaysInMonth(int year, int month) {
   return month == 1 && leap ? 29 : kDays[month];
 }
 
+bool SetDate(int year, int month, int day, struct tm* tm) {
+  number_to_year(&year);
+  tm->tm_year = year;
+  tm->tm_mon = month - 1;
+  tm->tm_mday = day;
+  if (datetime_validate_tm(tm) != 0) return false;
+  // The store's check leaves the day to the caller: 31 February is no date.
+  return day <= DaysInMonth(year, month - 1);
+}
+
 bool ReadDate(Scanner* s, const xls_locale* locale, struct tm* tm) {
   int parts[3] = {0, 0, 0};
   int count = 0;
@@ -139,13 +149,25 @@ bool ReadDate(Scanner* s, const xls_locale* locale, struct tm* tm) {
   } else {
     month = parts[0], day = parts[1], year = parts[2];
   }
-  number_to_year(&year);
-  tm->tm_year = year;
-  tm->tm_mon = month - 1;
-  tm->tm_mday = day;
-  if (datetime_validate_tm(tm) != 0) return false;
-  // The store's check leaves the day to the caller: 31 February is no date.
-  return day <= DaysInMonth(year, month - 1);
+  return SetDate(year, month, day, tm);
+}
+
+// An ISO 8601 date: a four-digit year, the month and the day joined by hyphens ("2000-01-01"). It
+// means the same in every locale, and files and users write it so.
+bool IsIsoDate(const uint16_t* text) {
+  while (*text == ' ') ++text;
+  return IsDigit(text[0]) && IsDigit(text[1]) && IsDigit(text[2]) && IsDigit(text[3]) && text[4] == '-';
+}
+
+bool ReadIsoDate(Scanner* s, struct tm* tm) {
+  int year = 0;
+  int month = 0;
+  int day = 0;
+  if (!s->Number(&year, 4) || year < 1900 || s->At() != '-') return false;
+  s->set_pos(s->pos() + 1);
+  if (!s->Number(&month, 2) || s->At() != '-') return false;
+  s->set_pos(s->pos() + 1);
+  return s->Number(&day, 2) && SetDate(year, month, day, tm);
 }
 
 bool ReadAmPm(Scanner* s, int* hour) {
@@ -219,15 +241,16 @@ bool xls_read_typed_datetime(const uint16_t* text, const xls_locale* locale, boo
                              uint32_t* kind) {
   if (text == nullptr || value == nullptr || kind == nullptr) return false;
   const Counts counts = Count(text, locale);
-  if ((!counts.date_part && !counts.time_part) || counts.date >= 3 || counts.time >= 3) return false;
+  const bool iso = IsIsoDate(text);
+  if ((!counts.date_part && !counts.time_part && !iso) || counts.date >= 3 || counts.time >= 3) return false;
   Scanner s(text, locale);
   s.SkipSpaces();
   struct tm tm {};
   datetime_init(&tm);
   int milliseconds = 0;
   bool dated = false;
-  if (counts.date_part) {
-    if (!ReadDate(&s, locale, &tm)) return false;
+  if (iso || counts.date_part) {
+    if (!(iso ? ReadIsoDate(&s, &tm) : ReadDate(&s, locale, &tm))) return false;
     dated = true;
     const uint32_t after = s.pos();
     s.SkipSpaces();

@@ -272,6 +272,27 @@ BrmResult xls_autoformat_edit_string(xls_sheet_t* sheet, int32_t column, int32_t
   return rc;
 }
 
+BrmResult xls_text_to_number(const xls_locale* locale, bool is_1904, const uint16_t* text, double* number,
+                             biff_error_t* error) {
+  if (text == nullptr || text[0] == 0 || text[0] == '=' || text[0] == '\'') return sdmErrValue;
+  xls_value_t value{};
+  Suggestion s;
+  const BrmResult rc = Recognise(text, locale, nullptr, is_1904, &value, &s);
+  if (rc != NO_ERROR) return rc;
+  Percentage(&value, s.format != nullptr ? s.format : xls_bfmt_general_str);
+  BrmResult read = sdmErrValue;
+  const xls_basic_value_t& basic = value.constant;
+  if (basic.type == XLS_VALUE_INTEGER || basic.type == XLS_VALUE_NUMBER) {
+    if (number != nullptr) *number = xls_basic_value_todouble(&basic);
+    read = NO_ERROR;
+  } else if (basic.type == XLS_VALUE_ERROR) {
+    if (error != nullptr) *error = basic.error;
+    read = sdmErrError;
+  }
+  xls_free_value(&value);
+  return read;
+}
+
 BrmResult xls_formatted_string_to_value(xls_sheet_t* sheet, const xls_locale* locale, const uint16_t* text,
                                         const uint16_t* format, xls_value_t* value) {
   if (value == nullptr) return generalErrNULLPointer;

@@ -34,6 +34,14 @@ BrmResult xls_autoformat_edit_string(xls_sheet_t* sheet, int32_t column, int32_t
                                      const uint16_t* text, int32_t length, const xls_locale* locale,
                                      xls_autoformat_result* result, auto_format_help_t* help);
 
+// A text taken for a number the way VALUE takes it, and with it arithmetic and the coercing
+// conversions: read as a cell entry would be (numbers, percentages, amounts of money, dates, times,
+// fractions), so "2000-01-01" is a date serial and "0x10" or "1e400" stay text. locale may be null.
+// NO_ERROR with *number; sdmErrError with *error when the text is an error word; sdmErrValue for any
+// other text (empty, formula text, a boolean word); generalErrMemoryError.
+BrmResult xls_text_to_number(const xls_locale* locale, bool is_1904, const uint16_t* text, double* number,
+                             biff_error_t* error);
+
 // Text produced through a known number format read back by the format's category.
 BrmResult xls_formatted_string_to_value(xls_sheet_t* sheet, const xls_locale* locale, const uint16_t* text,
                                         const uint16_t* format, xls_value_t* value);

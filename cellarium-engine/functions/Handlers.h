@@ -131,3 +131,4 @@ void xls_func_lower(xls_value_t* result, xls_recalc_env* env, xls_value_t* args,
 void xls_func_upper(xls_value_t* result, xls_recalc_env* env, xls_value_t* args, int count);
 void xls_func_proper(xls_value_t* result, xls_recalc_env* env, xls_value_t* args, int count);
 void xls_func_rept(xls_value_t* result, xls_recalc_env* env, xls_value_t* args, int count);
+void xls_func_value(xls_value_t* result, xls_recalc_env* env, xls_value_t* args, int count);

@@ -1,8 +1,9 @@
-// LEN, T, TRIM, CONCATENATE, FIND, SUBSTITUTE, REPLACE, EXACT, LEFT, RIGHT, MID, LOWER, UPPER, PROPER
-// and REPT. Lengths and positions count UTF-16 units from 1.
+// LEN, T, TRIM, CONCATENATE, FIND, SUBSTITUTE, REPLACE, EXACT, LEFT, RIGHT, MID, LOWER, UPPER, PROPER,
+// REPT and VALUE. Lengths and positions count UTF-16 units from 1.
 #include <cstdlib>
 #include <cstring>
 
+#include "cellarium-engine/calc/RecalcEnv.h"
 #include "cellarium-engine/functions/FunctionSupport.h"
 #include "cellarium-engine/functions/Handlers.h"
 #include "cellarium-engine/util/Ucs2.h"
@@ -345,4 +346,32 @@ void xls_func_rept(xls_value_t* result, xls_recalc_env* env, xls_value_t* args, 
     ok = builder.Append(text.text, length);
   }
   builder.Finish(result, ok);
+}
+
+void xls_func_value(xls_value_t* result, xls_recalc_env* env, xls_value_t* args, int) {
+  // The result is a plain number: the cell keeps its own format, not that of a recognised entry.
+  env->suggested_format = nullptr;
+  xls_value_t selected{};
+  const xls_value_t* arg = &args[0];
+  bool missing = false;
+  if (functions::IsRange(args[0])) {
+    if (!functions::SelectedCell(result, env, args[0].range, &selected, &missing)) {
+      return;
+    }
+    arg = &selected;
+  }
+  const xls_basic_value_t* scalar = functions::ScalarOf(*arg);
+  double number = 0;
+  if (scalar != nullptr && scalar->type == XLS_VALUE_TEXT) {
+    biff_error_t error = BIFF_ERR_VALUE;
+    const BrmResult rc = xls_recalc_env_text_number(env, scalar->text, &number, &error);
+    if (rc == NO_ERROR) {
+      functions::SetNumber(result, number);
+    } else {
+      SetError(result, rc == sdmErrError ? error : BIFF_ERR_VALUE);  // running out of memory too
+    }
+  } else if (functions::NumberArg(result, env, *arg, &number, XLS_CONV_PASS_ERROR | XLS_CONV_BOOL_NOT_NUMBER)) {
+    functions::SetNumber(result, number);
+  }
+  xls_free_value(&selected);
 }

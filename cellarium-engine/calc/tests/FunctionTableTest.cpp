@@ -77,10 +77,9 @@ TEST(FunctionTable, EveryRowMatchesTheExpectedTable) {
     }
     EXPECT_EQ(row.ignore_for_circular, want.circular);
     // Every row marked with an evaluator has one and no other row does, except COLUMN, which
-    // computes as ROW's mirror, and VALUE, which waits for typed-input recognition.
+    // computes as ROW's mirror.
     const bool mirror = want.name == "COLUMN";
-    const bool waiting = want.name == "VALUE";
-    EXPECT_EQ(row.handler != nullptr, (want.evaluator != 0 || mirror) && !waiting) << want.name;
+    EXPECT_EQ(row.handler != nullptr, want.evaluator != 0 || mirror) << want.name;
   }
 }
 

@@ -130,6 +130,12 @@ TEST_F(TypedInput, EdgeCasesUnderMonthDayYear) {
       {"12:30.5", kNumber, (12 * 60 + 30.5) / 86400, "h:mm:ss"},
       {"1:02:03.25", kNumber, (3600 + 120 + 3.25) / 86400, "h:mm:ss"},
       {"12/25/2010 10:30", kNumber, kDec25 + kTime1030, "M/D/YYYY h:mm"},
+      {"2010-12-25", kNumber, kDec25, "M/D/YYYY"},
+      {"2010-12-25 10:30", kNumber, kDec25 + kTime1030, "M/D/YYYY h:mm"},
+      {"2010-02-31", kText, 0, "General"},
+      {"1899-12-31", kText, 0, "General"},
+      {"20100-12-25", kText, 0, "General"},
+      {"2010-12", kText, 0, "General"},
       {"TRUE", kBool, 1, "General"},
       {"true", kBool, 1, "General"},
       {"False", kBool, 0, "General"},
@@ -156,6 +162,7 @@ TEST_F(TypedInput, DateOrders) {
       {"25/12/2010", kNumber, kDec25, "D/M/YYYY"},
       {"25/12", kNumber, 46381, "D/M/YYYY"},
       {"25/12/2010 22:30:15", kNumber, kDec25 + kTime223015, "D/M/YYYY h:mm"},
+      {"2010-12-25", kNumber, kDec25, "D/M/YYYY"},  // the ISO order holds in every locale
   };
   for (const Case& c : dmy_cases) Check(c, &dmy, nullptr, "(order 1)");
   const xls_locale ymd = Locale(ofc_locale_united_states, xls_date_order_ymd);

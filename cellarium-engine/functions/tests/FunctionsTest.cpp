@@ -227,6 +227,48 @@ TEST(TextFunctions, UnitsPositionsAndLimits) {
                 });
 }
 
+// VALUE, arithmetic and the functions' conversions read a text as a cell entry would: dates, times,
+// percentages and amounts count, other notations of the C library do not, and booleans stay no numbers.
+TEST(TextFunctions, ValueAndArithmeticReadTextAsACellEntry) {
+  FunctionSheet sheet;
+  sheet.Text("B1", "2000-01-01");
+  sheet.Bool("B2", true);
+  Check(&sheet, {
+                    {"VALUE(\"12\")", "12"},
+                    {"VALUE(\"=1\")", kValue},
+                    {"VALUE(TRUE)", kValue},
+                    {"VALUE(B2)", kValue},
+                    {"VALUE(A1)", "0"},
+                    {"VALUE(\"12%\")", "0.12"},
+                    {"VALUE(\"2000-01-01\")", "36526"},
+                    {"VALUE(\"18:00\")", "0.75"},
+                    {"VALUE(\"#N/A\")", kNa},
+                    {"VALUE(\"TRUE\")", kValue},
+                    {"VALUE(\"'5\")", kValue},
+                    {"VALUE(\"\")", kValue},
+                    {"VALUE(ROW(A3:A4))", "3"},  // an array by its first element
+                    {"\"2000-01-01\"+1", "36527"},
+                    {"B1+1", "36527"},
+                    {"-\"12%\"", "-0.12"},
+                    {"\"0x10\"+1", kValue},
+                    {"\"1e400\"+0", kValue},
+                    {"\"inf\"+0", kValue},
+                    {"\"TRUE\"+1", kValue},
+                    {"\"#N/A\"+1", kValue},
+                    {"ABS(\"2000-01-01\")", "36526"},
+                    {"INT(\"-1.5\")", "-2"},
+                });
+  EXPECT_TRUE(Same(sheet.Formula("C1", "VALUE(B1:B3)"), "36526"));  // the cell of the formula's row
+  EXPECT_EQ(sheet.Formula("C2", "VALUE(B1:B3)"), kValue);
+  EXPECT_EQ(sheet.Formula("C5", "VALUE(B1:B3)"), kValue);
+  EXPECT_TRUE(Same(sheet.Formula("C3", "VALUE(\"2000-01-01\")"), "36526"));
+  EXPECT_EQ(sheet.suggested, nullptr);  // the cell keeps its own format
+  sheet.date1904 = true;
+  EXPECT_TRUE(Same(sheet.Eval("VALUE(\"2000-01-01\")"), "35064"));
+  EXPECT_TRUE(Same(sheet.Eval("\"2000-01-01\"+1"), "35065"));
+  EXPECT_TRUE(Same(sheet.Eval("DAY(\"1904-01-02\")"), "i2"));
+}
+
 TEST(DateFunctions, SerialsOfBothDateSystems) {
   FunctionSheet sheet;
   Check(&sheet, {
