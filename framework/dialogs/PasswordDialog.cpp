@@ -34,9 +34,12 @@ PasswordDialog::PasswordDialog(QWidget* parent, const QString& filePath) : QDial
 PasswordDialog::~PasswordDialog() { clearPassword(); }
 
 void PasswordDialog::clearPassword() {
-  // setText, unlike clear, also drops the undo history, which would otherwise give the
+  // The copy shares the field's buffer: once the field lets go, the units zeroed are the ones it
+  // held. setText, unlike clear, also drops the undo history, which would otherwise give the
   // password back on an undo.
+  QString held = passwordEdit->text();
   passwordEdit->setText(QString());
+  overwriteSecret(&held);
 }
 
 QString PasswordDialog::password() const { return passwordEdit->text(); }
@@ -44,7 +47,7 @@ QString PasswordDialog::password() const { return passwordEdit->text(); }
 void PasswordDialog::doneSlot() {
   QString text = passwordEdit->text();
   emit PasswordCheckSignal(text, &tryResult);
-  // Only once the field has let go of the text is this copy the dialog's last one.
+  // Only once the field has let go of the text is this copy the last one the dialog holds.
   clearPassword();
   overwriteSecret(&text);
 }

@@ -138,7 +138,8 @@ TEST_F(AboutDialogTest, TheHomeWindowsAboutRunsItModally) {
   bool modal = false;
   officina::test::answerModalDialog<AboutDialog>([&](AboutDialog* dialog) {
     shown = lines(*dialog);
-    modal = dialog->isModal() && dialog->parentWidget() == &home;
+    // Application-modal: the home window behind it takes no input until it closes.
+    modal = dialog->windowModality() == Qt::ApplicationModal && dialog->parentWidget() == &home;
     dialog->doneSlot();
   });
   about->trigger();

@@ -10,6 +10,7 @@
 #include <QScrollBar>
 #include <QTest>
 
+#include <climits>
 #include <string>
 #include <type_traits>
 
@@ -38,7 +39,7 @@ class FakeProperties : public PropertiesDialog {
       return kUnknownField;
     }
     if (buffer == nullptr) {
-      *needed = reportedLength != 0 ? reportedLength : static_cast<int>(text->size()) + 1;
+      *needed = reportedLength != kTrueLength ? reportedLength : static_cast<int>(text->size()) + 1;
       return 0;
     }
     for (int i = 0; i < size; ++i) {
@@ -57,7 +58,8 @@ class FakeProperties : public PropertiesDialog {
   std::u16string author = u"Ada";
   std::u16string comments = u"Quarterly figures";
   uint created = 0;
-  int reportedLength = 0;  // 0: the true length
+  static constexpr int kTrueLength = INT_MIN;
+  int reportedLength = kTrueLength;
   int failingField = -1;
   int32_t failure = 0;
 };
@@ -128,7 +130,8 @@ TEST_F(PropertiesDialogTest, DatesComeFromTheDocumentAndTheFile) {
   FakeProperties dated;
   dated.created = 1000000000;
   ASSERT_EQ(dated.buildContents(path, "", ""), 0);
-  EXPECT_EQ(value(dated, 4), QLocale::system().toString(QDateTime::fromSecsSinceEpoch(1000000000), QLocale::LongFormat));
+  QDateTime created = QDateTime::fromSecsSinceEpoch(1000000000);
+  EXPECT_EQ(value(dated, 4), QLocale::system().toString(created, QLocale::LongFormat));
   EXPECT_EQ(value(dated, 5), modified);
 }
 
@@ -150,11 +153,12 @@ TEST_F(PropertiesDialogTest, ReportedLengthsAreCheckedAndTextsEndAtTheirZero) {
     const char* shown;
   };
   const Case cases[] = {
-      {-5, u"Ada", ""},          // negative
-      {-1, u"Ada", ""},          // negative, as a huge unsigned length would arrive
-      {1 << 21, u"Ada", ""},     // beyond any sane text: nothing allocated
+      {0, u"Ada", ""},
+      {-5, u"Ada", ""},
+      {-1, u"Ada", ""},       // as a huge unsigned length would arrive
+      {1 << 21, u"Ada", ""},  // beyond any sane text: nothing allocated
       {3, u"Ada Lovelace", "Ada"},  // too short and filled without a zero: cut at the buffer's end
-      {0, std::u16string(u"Ada\0Byron", 9), "Ada"},
+      {FakeProperties::kTrueLength, std::u16string(u"Ada\0Byron", 9), "Ada"},
   };
   for (const Case& c : cases) {
     FakeProperties dialog;
