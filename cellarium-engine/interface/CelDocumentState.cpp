@@ -8,6 +8,7 @@
 #include "cellarium-engine/cells/SheetProperties.h"
 #include "cellarium-engine/commands/XlsCmd.h"
 #include "cellarium-engine/interface/CelSheetAccess.h"
+#include "cellarium-engine/model/XlsDispatch.h"
 #include "cellarium-engine/model/XlsSheetObjects.h"
 #include "package/docprops/DocProps.h"
 
@@ -40,6 +41,46 @@ cel_result CopyDate(cel_file* file, uint32_t doc_props_t::*date, uint32_t* out) 
   if (file->workbook == nullptr) return kCelNoDocument;
   *out = file->properties != nullptr ? file->properties->*date : 0;
   return NO_ERROR;
+}
+
+enum cel_edit_type : uint32_t {
+  kEditUndo = 0,
+  kEditRedo = 1,
+  kEditFormat = 2,
+  kEditPaste = 3,
+  kEditActiveCell = 4,
+  kEditInsertColumns = 5,
+  kEditInsertRows = 6,
+  kEditDeleteColumns = 7,
+  kEditDeleteRows = 8,
+};
+
+bool EditPossible(cel_file* file, xls_sheet_t* sheet, uint32_t kind) {
+  if (kind > kEditDeleteRows) return true;
+  if (xls_sheet_type(sheet) != 0) return false;
+  cell_rect_t rect{};
+  cel_selection_rect(file, &rect);
+  switch (kind) {
+    case kEditUndo:
+      return xls_cmd_nothing_to_undo(file->cmd) == 0;
+    case kEditRedo:
+      return xls_cmd_nothing_to_redo(file->cmd) == 0;
+    case kEditFormat:
+      return xls_is_action_permitted(sheet, cel_format_action(rect));
+    case kEditPaste:
+      return xls_cmd_nothing_to_paste(file->cmd) == 0 && !cel_range_has_locked_cell(sheet, rect);
+    case kEditActiveCell:
+      return !cel_range_has_locked_cell(sheet, cell_rect_t{rect.first_row, rect.first_column, rect.first_row,
+                                                           rect.first_column});
+    case kEditInsertColumns:
+      return xls_is_action_permitted(sheet, kProtectInsertColumns);
+    case kEditInsertRows:
+      return xls_is_action_permitted(sheet, kProtectInsertRows);
+    case kEditDeleteColumns:
+      return xls_is_action_permitted(sheet, kProtectDeleteColumns);
+    default:
+      return xls_is_action_permitted(sheet, kProtectDeleteRows);
+  }
 }
 
 }  // namespace
@@ -81,6 +122,16 @@ cel_result cel_locked_by_unsupported_feature(cel_file* file, int32_t* locked) {
   cel_call_scope call(file);
   if (file == nullptr || locked == nullptr || file->workbook == nullptr) return generalErrNULLPointer;
   *locked = cel_edits_locked(file) ? 1 : 0;
+  return NO_ERROR;
+}
+
+cel_result cel_file_is_edit_type_possible(cel_file* file, uint32_t kind, uint8_t* possible) {
+  cel_call_scope call(file, true);
+  if (file == nullptr || possible == nullptr) return generalErrNULLPointer;
+  if (file->workbook == nullptr) return kCelNoDocument;
+  xls_sheet_t* sheet = xls_get_active_sheet(file->workbook);
+  if (sheet == nullptr) return generalErrInvalidParameter;
+  *possible = EditPossible(file, sheet, kind) ? 1 : 0;
   return NO_ERROR;
 }
 

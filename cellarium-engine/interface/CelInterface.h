@@ -255,6 +255,11 @@ cel_result cel_file_is_file_changed(cel_file* file, uint32_t* changed);
 cel_result cel_file_is_write_protected(cel_file* file, uint8_t* write_protected);
 /* 1 while unsupported content locks the workbook against edits. No document: 0x07370003. */
 cel_result cel_locked_by_unsupported_feature(cel_file* file, int32_t* locked);
+/* Whether an edit is possible now: 0 undo, 1 redo, 2 formatting the selection, 3 paste, 4 editing the
+ * active cell, 5 inserting columns, 6 rows, 7 deleting columns, 8 rows; as the journal, the clipboard
+ * and the sheet's protection allow. None of 0 to 8 is possible on a chart sheet; other kinds always
+ * are. No active sheet: 0x07370004. */
+cel_result cel_file_is_edit_type_possible(cel_file* file, uint32_t kind, uint8_t* possible);
 /* The cells whose formulas the engine cannot evaluate; the array belongs to the instance until the
  * document closes (count 0 and null when there are none). */
 cel_result cel_list_of_unsupported_formulas(cel_file* file, int32_t* count, cel_cell_info** cells);
@@ -265,6 +270,34 @@ cel_result cel_get_document_author(cel_file* file, uint16_t* buffer, uint32_t ca
 cel_result cel_get_document_description(cel_file* file, uint16_t* buffer, uint32_t capacity, int32_t* length);
 cel_result cel_get_document_creation_date(cel_file* file, uint32_t* date);
 cel_result cel_get_document_last_saved_date(cel_file* file, uint32_t* date);
+
+/* Editing the active sheet. */
+
+/* Enters the text into the active cell as typed input. A locked active cell on a protected sheet:
+ * 0x07371719. error (two words, may be null) receives the start and end of a parse error, both 0
+ * when the text parsed. A negative length: 0x07370004. No document: 0x07370003. */
+cel_result cel_set_cell_contents(cel_file* file, const uint16_t* text, int32_t length, int32_t* error);
+/* Clears the values of the selection's rectangle; a locked cell in it on a protected sheet refuses. */
+cel_result cel_clear_cells(cel_file* file);
+
+/* Undo and redo; more receives 1 when something can be undone (redone). */
+cel_result cel_undo(cel_file* file);
+cel_result cel_redo(cel_file* file);
+cel_result cel_more_to_undo(cel_file* file, int32_t* more);
+cel_result cel_more_to_redo(cel_file* file, int32_t* more);
+
+/* One destination of a copy or cut: kind 0 the engine's clipboard, 1 a text file at path. */
+typedef struct cel_copy_target {
+  int32_t kind;
+  const uint16_t* path;
+} cel_copy_target;
+
+/* Serves the targets in order. A text file receives the selection's displayed texts, cut at the used
+ * area, as UTF-16 without a byte-order mark: TAB between the cells of a row, LF after every row.
+ * What is at the path is replaced (a link there is removed, never followed); the file is made anew
+ * with mode 0600. Other kinds are skipped; a count of 0 does nothing. */
+cel_result cel_copy(cel_file* file, int32_t count, const cel_copy_target* targets);
+cel_result cel_cut(cel_file* file, int32_t count, const cel_copy_target* targets);
 
 /* Releases nothing: kept for callers that ask the engine to give memory back. Always 0. */
 cel_result cel_release_memory(cel_file* file);

@@ -1,10 +1,13 @@
 // The selection of the active sheet and the contents of its active cell.
 #include <cstdlib>
 #include <memory>
+#include <new>
 #include <string>
 
+#include "cellarium-engine/cells/CellAccess.h"
 #include "cellarium-engine/cells/CellFormats.h"
 #include "cellarium-engine/cells/SheetProperties.h"
+#include "cellarium-engine/commands/XlsCmd.h"
 #include "cellarium-engine/format/FormulaBarText.h"
 #include "cellarium-engine/interface/CelCellText.h"
 #include "cellarium-engine/interface/CelSheetAccess.h"
@@ -123,6 +126,45 @@ cel_result cel_get_cell_contents(cel_file* file, uint16_t* buffer, uint16_t* cap
 
 cel_result cel_get_cell_value(cel_file* file, uint16_t* buffer, uint16_t* capacity) {
   return CopyActiveCell(file, buffer, capacity, cel_cell_display_text);
+}
+
+cel_result cel_set_cell_contents(cel_file* file, const uint16_t* text, int32_t length, int32_t* error) {
+  cel_call_scope call(file, true);
+  if (file == nullptr || file->workbook == nullptr) return generalErrNULLPointer;
+  if (cel_edits_locked(file)) return kCelLockedContent;
+  // A negative length is refused before anything is copied.
+  if (length < 0) return generalErrInvalidParameter;
+  if (text == nullptr && length > 0) return generalErrNULLPointer;
+  std::u16string copy;
+  try {
+    if (length > 0) copy.assign(reinterpret_cast<const char16_t*>(text), static_cast<size_t>(length));
+  } catch (const std::bad_alloc&) {
+    return generalErrMemoryError;
+  }
+  xls_sheet_t* sheet = xls_get_active_sheet(file->workbook);
+  if (sheet == nullptr) return generalErrInvalidParameter;
+  uint32_t column = 0, row = 0;
+  xls_sheet_get_sel(sheet, &column, &row, nullptr, nullptr);
+  if (xls_is_sheet_protected(sheet) && xls_cell_locked(sheet, column, row)) return kCelLockedCell;
+  xls_cmd_parse_error parse_error{};
+  const BrmResult rc = xls_do_edit_cell(file->cmd, reinterpret_cast<const uint16_t*>(copy.c_str()),
+                                        static_cast<uint32_t>(copy.size()), &parse_error);
+  if (error != nullptr) {
+    error[0] = parse_error.first;
+    error[1] = parse_error.second;
+  }
+  return rc;
+}
+
+cel_result cel_clear_cells(cel_file* file) {
+  cel_call_scope call(file, true);
+  if (file == nullptr || file->workbook == nullptr) return generalErrNULLPointer;
+  if (cel_edits_locked(file)) return kCelLockedContent;
+  cell_rect_t rect{};
+  const BrmResult rc = cel_selection_rect(file, &rect);
+  if (rc != NO_ERROR) return rc;
+  if (cel_range_has_locked_cell(xls_get_active_sheet(file->workbook), rect)) return kCelLockedCell;
+  return xls_do_clear_cells(file->cmd);
 }
 
 }  // extern "C"

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "cellarium-engine/cells/CellAccess.h"
+#include "cellarium-engine/cells/SheetChecks.h"
 #include "cellarium-engine/cells/SheetProperties.h"
 #include "cellarium-engine/model/XlsDispatch.h"
 #include "cellarium-engine/model/XlsSheetObjects.h"
@@ -136,6 +137,33 @@ void cel_copy_text_size(const uint16_t* text, uint32_t length, uint16_t* buffer,
 }
 
 bool cel_edits_locked(const cel_file* file) { return xls_has_unsupported_cells(file->workbook); }
+
+BrmResult cel_selection_rect(cel_file* file, cell_rect_t* rect) {
+  xls_sheet_t* sheet = xls_get_active_sheet(file->workbook);
+  if (sheet == nullptr) return generalErrInvalidParameter;
+  uint32_t column = 0, row = 0, other_column = 0, other_row = 0;
+  xls_sheet_get_sel(sheet, &column, &row, &other_column, &other_row);
+  *rect = cell_rect_t{static_cast<int32_t>(row), static_cast<int32_t>(column), static_cast<int32_t>(other_row),
+                      static_cast<int32_t>(other_column)};
+  return NO_ERROR;
+}
+
+bool cel_range_has_locked_cell(xls_sheet_t* sheet, const cell_rect_t& rect) {
+  if (!xls_is_sheet_protected(sheet)) return false;
+  const cell_rect_t r = cel_normalized_range(rect);
+  for (int32_t row = r.first_row; row <= r.last_row; ++row) {
+    for (int32_t column = r.first_column; column <= r.last_column; ++column) {
+      if (xls_cell_locked(sheet, static_cast<uint32_t>(column), static_cast<uint32_t>(row))) return true;
+    }
+  }
+  return false;
+}
+
+uint16_t cel_format_action(const cell_rect_t& rect) {
+  if (xls_selection_is_entire_column(rect) != 0) return kProtectFormatColumns;
+  if (xls_selection_is_entire_row(rect) != 0) return kProtectFormatRows;
+  return kProtectFormatCells;
+}
 
 void cel_range_bounds(const cel_file* file, const cell_rect_t& range, int32_t* left, int32_t* top, int32_t* width,
                       int32_t* height) {

@@ -14,6 +14,14 @@ constexpr BrmResult kCelLockedContent = 0x07371715;
 constexpr BrmResult kCelLockedCell = 0x07371719;
 constexpr BrmResult kCelNotPermitted = 0x0737171A;
 constexpr BrmResult kCelZeroSize = 0x07371750;
+// Sheet-protection actions, as the options of the sheet's protection grant them.
+constexpr uint16_t kProtectFormatCells = 4;
+constexpr uint16_t kProtectFormatColumns = 8;
+constexpr uint16_t kProtectFormatRows = 16;
+constexpr uint16_t kProtectInsertColumns = 32;
+constexpr uint16_t kProtectInsertRows = 64;
+constexpr uint16_t kProtectDeleteColumns = 256;
+constexpr uint16_t kProtectDeleteRows = 512;
 constexpr int32_t kCelLastColumn = 255;
 constexpr int32_t kCelLastRow = 65535;
 
@@ -64,6 +72,15 @@ void cel_copy_text_size(const uint16_t* text, uint32_t length, uint16_t* buffer,
 
 // True while unsupported content locks the workbook against edits.
 bool cel_edits_locked(const cel_file* file);
+
+// The rectangle of the active sheet's selection, corners in the order stored, or generalErrInvalidParameter
+// without an active sheet.
+BrmResult cel_selection_rect(cel_file* file, cell_rect_t* rect);
+// True when the sheet is protected and a cell of the rectangle (corners in either order) is locked.
+bool cel_range_has_locked_cell(xls_sheet_t* sheet, const cell_rect_t& rect);
+// The protection action that formatting the rectangle needs: format columns (8) for entire columns
+// (the whole sheet counts as columns), format rows (16) for entire rows, else format cells (4).
+uint16_t cel_format_action(const cell_rect_t& rect);
 
 // The bounds in sheet pixels of a range on the active sheet: the view rectangles of its first and
 // last cell, with the main pane's scroll offset added back. The range's corners may be in any order.

@@ -157,31 +157,6 @@ BrmResult Transform(cel_io_enc* layer, brm_io* source, brm_io* destination) {
   return rc;
 }
 
-// Creates the working copy under the first "noenc%04x.tmp" name that is free. Names that exist are
-// never reused: when all are taken the layer refuses.
-BrmResult CreateTemp(const xls_pool* pool, cel_io_enc* layer) {
-  if (!pool || !pool->name_temp_file) return generalErrNULLPointer;
-  char path[4097];
-  for (unsigned i = 0; i < kTempNames; ++i) {
-    uint16_t suffix[16];
-    static const char kHex[] = "0123456789abcdef";
-    const char* stem = "noenc";
-    unsigned n = 0;
-    while (stem[n]) suffix[n] = static_cast<uint16_t>(stem[n]), ++n;
-    for (int d = 3; d >= 0; --d) suffix[n++] = static_cast<uint16_t>(kHex[(i >> (4 * d)) & 15]);
-    for (const char* ext = ".tmp"; *ext; ++ext) suffix[n++] = static_cast<uint16_t>(*ext);
-    suffix[n] = 0;
-    BrmResult rc = pool->name_temp_file(pool->working_directory, pool->document_id, suffix, path, sizeof path);
-    if (rc != NO_ERROR) return rc;
-    rc = cel_os_file_create_exclusive(path, &layer->temp);
-    if (rc == vfileErrFileAlreadyExists) continue;
-    if (rc != NO_ERROR) return rc;
-    brm_io_get_from_os_file(layer->temp, &layer->temp_io);
-    return NO_ERROR;
-  }
-  return vfileErrFileAlreadyExists;
-}
-
 unsigned ReadFn(void* c, void* buffer, unsigned length, unsigned offset, BrmResult* error) {
   return cel_encio_read(static_cast<cel_io_enc*>(c), buffer, length, offset, error);
 }
@@ -217,7 +192,7 @@ BrmResult cel_encio_open_from_encio(const xls_pool* pool, const brm_io* base, co
     std::memcpy(layer->key_material, previous->key_material, sizeof layer->key_material);
   }
   if (layer->mode == 1) {
-    BrmResult rc = CreateTemp(pool, layer);
+    BrmResult rc = cel_encio_create_working_file(pool, &layer->temp, &layer->temp_io);
     if (rc != NO_ERROR) {
       cel_encio_discard(&layer);
       return rc;
@@ -307,7 +282,7 @@ BrmResult cel_encio_do_decryption(const xls_pool* pool, cel_io_enc* layer) {
   if (layer->mode != 1) return NO_ERROR;
   if (!layer->base.read || !layer->base.get_size) return generalErrUnknownError;
   if (layer->temp) cel_os_file_close(&layer->temp);
-  BrmResult rc = CreateTemp(pool, layer);
+  BrmResult rc = cel_encio_create_working_file(pool, &layer->temp, &layer->temp_io);
   if (rc == NO_ERROR) rc = Transform(layer, &layer->base, &layer->temp_io);
   if (rc != NO_ERROR) cel_os_file_close(&layer->temp);
   return rc;
@@ -368,4 +343,29 @@ void cel_encio_discard(cel_io_enc** layer) {
 
 void cel_encio_get_io(cel_io_enc* layer, brm_io* io) {
   *io = brm_io{ReadFn, WriteFn, SizeFn, ChangeSizeFn, cel_encio_get_base, layer};
+}
+
+// Creates the working copy under the first "noenc%04x.tmp" name that is free. Names that exist are
+// never reused: when all are taken the layer refuses.
+BrmResult cel_encio_create_working_file(const xls_pool* pool, cel_os_file** file, brm_io* io) {
+  if (!pool || !pool->name_temp_file || !file || !io) return generalErrNULLPointer;
+  char path[4097];
+  for (unsigned i = 0; i < kTempNames; ++i) {
+    uint16_t suffix[16];
+    static const char kHex[] = "0123456789abcdef";
+    const char* stem = "noenc";
+    unsigned n = 0;
+    while (stem[n]) suffix[n] = static_cast<uint16_t>(stem[n]), ++n;
+    for (int d = 3; d >= 0; --d) suffix[n++] = static_cast<uint16_t>(kHex[(i >> (4 * d)) & 15]);
+    for (const char* ext = ".tmp"; *ext; ++ext) suffix[n++] = static_cast<uint16_t>(*ext);
+    suffix[n] = 0;
+    BrmResult rc = pool->name_temp_file(pool->working_directory, pool->document_id, suffix, path, sizeof path);
+    if (rc != NO_ERROR) return rc;
+    rc = cel_os_file_create_exclusive(path, file);
+    if (rc == vfileErrFileAlreadyExists) continue;
+    if (rc != NO_ERROR) return rc;
+    brm_io_get_from_os_file(*file, io);
+    return NO_ERROR;
+  }
+  return vfileErrFileAlreadyExists;
 }

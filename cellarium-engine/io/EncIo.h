@@ -35,6 +35,9 @@ struct cel_io_enc {
 // by it open without asking. A setting of the format, never logged.
 extern const uint16_t kCelDefaultWorkbookPassword[];
 
+// A new working file for decrypted bytes under the first free "noenc%04x.tmp" name of the pool's
+// working folder, with a stream over it; deleted when closed. Existing names are never reused.
+BrmResult cel_encio_create_working_file(const xls_pool* pool, cel_os_file** file, brm_io* io);
 BrmResult cel_encio_open_from_encio(const xls_pool* pool, const brm_io* base, const cel_io_enc* previous,
                                     cel_io_enc** out);
 // Checks the password (null for the format's default one) against the FILEPASS verifier; on success

@@ -9,15 +9,10 @@ cel_xlx_file_t* Xlx(xls_file* wb) { return reinterpret_cast<cel_xlx_file_t*>(wb)
 
 }  // namespace
 
-uint32_t cel_sheet_count(cel_xlx_file_t*) { return 0; }
-const uint16_t* cel_sheet_name(cel_xlx_file_t*, uint32_t) { return nullptr; }
 BrmResult cel_sheet_insertnew(cel_xlx_file_t*, xls_sheet_t*, xls_sheet_t**, uint8_t, const xls_locale*) {
   return generalErrNotImplemented;
 }
-xls_sheet_t* cel_get_active_sheet(cel_xlx_file_t*) { return nullptr; }
-BrmResult cel_set_active_sheet(cel_xlx_file_t*, xls_sheet_t*) { return generalErrNotImplemented; }
 BrmResult cel_save_as(cel_xlx_file_t*, const brm_io*) { return generalErrNotImplemented; }
-BrmResult cel_xlx_close(cel_xlx_file_t*) { return generalErrNotImplemented; }
 BrmResult cel_edit_chart(cel_xlx_file_t*, xls_sheet_t*, void*) { return generalErrNotImplemented; }
 BrmResult cel_write_chart(cel_xlx_file_t*, xls_sheet_t*, void*) { return generalErrNotImplemented; }
 void cel_cache_xlx_wb_set(cel_xlx_file_t* wb, cel_wb_cache_t* cache) { wb->cache = cache; }
@@ -70,7 +65,11 @@ BrmResult xls_save_as(xls_file* wb, const brm_io* target, bool switch_to_target)
 
 BrmResult xls_close(xls_file** wb) {
   if (wb == nullptr || *wb == nullptr) return generalErrNULLPointer;
-  if (xls_is_xlx(*wb)) return cel_xlx_close(Xlx(*wb));
+  if (xls_is_xlx(*wb)) {
+    const BrmResult rc = cel_xlx_close(Xlx(*wb));
+    *wb = nullptr;
+    return rc;
+  }
   if (memory_event_global() != nullptr && memory_event_global()->master == (*wb)->cell_master) {
     memory_event_global_set(nullptr);
   }

@@ -11,13 +11,17 @@ struct xls_locale;
 
 // An Office Open XML workbook handle; its first word is 1.
 struct cel_wb_cache_t;
+struct cel_zfile_ident_t;
 struct cel_xlx_file_t {
   uintptr_t model;  // always 1
+  uint8_t flag;
+  xls_pool pool;  // for an encrypted package its stream reads through the decryption layer
+  cel_zfile_ident_t* package;
   cel_wb_cache_t* cache;
 };
 
-// The Office Open XML model's side. Until that model exists its operations answer
-// generalErrNotImplemented, a null name and a count of 0.
+// The Office Open XML model's side (xlsx-model/, xlsx/). Operations it does not serve yet answer
+// generalErrNotImplemented.
 uint32_t cel_sheet_count(cel_xlx_file_t* wb);
 const uint16_t* cel_sheet_name(cel_xlx_file_t* wb, uint32_t index);
 BrmResult cel_sheet_insertnew(cel_xlx_file_t* wb, xls_sheet_t* before, xls_sheet_t** out, uint8_t type,

@@ -3,7 +3,9 @@
 #include <cstring>
 
 #include "cellarium-engine/biff/PoolMemory.h"
+#include "cellarium-engine/model/XlsDispatch.h"
 #include "cellarium-engine/model/XlsModel.h"
+#include "cellarium-engine/xlsx-model/WbCache.h"
 
 namespace {
 
@@ -115,6 +117,7 @@ void xls_sst_free(xls_file* wb) {
 }
 
 bool xls_sst_contains(const xls_file* wb, const uint16_t* text) {
+  if (wb != nullptr && xls_is_xlx(wb)) return cel_cache_is_sst(const_cast<xls_file*>(wb), text);
   if (wb == nullptr || text == nullptr || wb->sst_text == nullptr) return false;
   // Compared as addresses: a text from anywhere else is no pointer into the block.
   const auto at = reinterpret_cast<uintptr_t>(text);

@@ -17,6 +17,7 @@
 #include "cellarium-engine/open/OpenDecryption.h"
 #include "cellarium-engine/open/WorkbookDeps.h"
 #include "cellarium-engine/os/CelConfig.h"
+#include "cellarium-engine/xlsx/XlxOpen.h"
 
 namespace {
 
@@ -309,10 +310,11 @@ BrmResult xls_open(const xls_pool* pool, xls_file** out, int load_cells, const x
     return rc != NO_ERROR ? rc : vfileErrEOF;
   }
   const uint32_t signature = head[0] | head[1] << 8 | head[2] << 16 | static_cast<uint32_t>(head[3]) << 24;
-  // Office Open XML packages, plain or encrypted, belong to the package model, which this engine
-  // does not have yet.
-  if (signature == kZipSignature || IsEncryptedPackage(pool)) {
-    return generalErrNotImplemented;
+  if (signature == kZipSignature) {
+    return cel_xlx_open(pool, locale, reinterpret_cast<cel_xlx_file_t**>(out));
+  }
+  if (IsEncryptedPackage(pool)) {
+    return cel_xlx_open_with_passwd(pool, locale, password, reinterpret_cast<cel_xlx_file_t**>(out));
   }
   return OpenBinary(pool, out, load_cells, locale, password);
 }

@@ -88,6 +88,58 @@ uint16_t* utf8n_to_ucs2(uint16_t* dst, const char* s, uint32_t n) {
   return dst;
 }
 
+size_t utf8_next_code_point(const char* text, uint32_t* code) {
+  const auto* s = reinterpret_cast<const unsigned char*>(text);
+  const unsigned char c = s[0];
+  uint32_t need = 0;
+  uint32_t value = 0;
+  if (c < 0x80) {
+    *code = c;
+    return 1;
+  }
+  if ((c & 0xE0) == 0xC0) {
+    need = 1;
+    value = c & 0x1F;
+  } else if ((c & 0xF0) == 0xE0) {
+    need = 2;
+    value = c & 0x0F;
+  } else if ((c & 0xF8) == 0xF0) {
+    need = 3;
+    value = c & 0x07;
+  } else {
+    *code = '_';
+    return 1;
+  }
+  for (uint32_t k = 1; k <= need; ++k) {
+    if ((s[k] & 0xC0) != 0x80) {
+      *code = '_';
+      return k;
+    }
+    value = value << 6 | (s[k] & 0x3F);
+  }
+  static const uint32_t kLeast[] = {0, 0x80, 0x800, 0x10000};
+  const bool valid = value >= kLeast[need] && value <= 0x10FFFF && (value < 0xD800 || value > 0xDFFF);
+  *code = valid ? value : '_';
+  return need + 1;
+}
+
+uint16_t* utf8_to_utf16(uint16_t* dst, const char* s) {
+  uint16_t* out = dst;
+  while (*s != 0) {
+    uint32_t code = 0;
+    s += utf8_next_code_point(s, &code);
+    if (code >= 0x10000) {
+      code -= 0x10000;
+      *out++ = static_cast<uint16_t>(0xD800 | code >> 10);
+      *out++ = static_cast<uint16_t>(0xDC00 | (code & 0x3FF));
+    } else {
+      *out++ = static_cast<uint16_t>(code);
+    }
+  }
+  *out = 0;
+  return dst;
+}
+
 uint16_t* utf8_to_ucs2(uint16_t* dst, const char* s) { return utf8n_to_ucs2(dst, s, UINT32_MAX); }
 
 char* ucs2n_to_utf8(char* dst, const uint16_t* s, uint32_t n) {

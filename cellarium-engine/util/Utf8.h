@@ -25,6 +25,12 @@ uint16_t* utf8n_to_ucs2(uint16_t* dst, const char* s, uint32_t n);  // at most n
 char* ucs2_to_utf8(char* dst, const uint16_t* s);
 char* ucs2n_to_utf8(char* dst, const uint16_t* s, uint32_t n);  // exactly n units, 0 units included
 
+// The code point at text, of one to four bytes; returns the bytes taken (at least 1, never past a
+// 0 byte). Bytes that start no valid sequence, over-long forms and surrogates give '_'.
+size_t utf8_next_code_point(const char* text, uint32_t* code);
+// UTF-16: characters beyond the 16-bit range become surrogate pairs. dst needs one unit per byte
+// plus the terminator; returns dst.
+uint16_t* utf8_to_utf16(uint16_t* dst, const char* s);
 // Characters that begin within the first nbytes bytes (stopping at the 0 byte).
 uint32_t utf8_byte_to_char(const char* s, uint32_t nbytes);
 // Byte length of the first nchars characters (stopping at the 0 byte).

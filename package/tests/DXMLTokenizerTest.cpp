@@ -172,28 +172,31 @@ TEST(DXMLTokenizer, SourceErrorIsReturnedUnchanged) {
 
 TEST(DXMLTokenizer, CDataCommentsAndProcessingInstructions) {
   const std::string doc =
-      "<!DOCTYPE r [<!ENTITY e \"v\">]>\n<r><!-- a > b -->tail<![CDATA[x<y>]z]]>after<?pi do?></r>";
+      "<!DOCTYPE r [<!ENTITY e \"v\">]>\n<r><!-- a > <b>c</b> -->tail<![CDATA[x<y>]z]]>after<?pi do?></r>";
   auto tokens = TokenizeText(doc);
-  ASSERT_EQ(tokens.size(), 7u);
+  ASSERT_EQ(tokens.size(), 8u);
   EXPECT_EQ(tokens[0].type, xmlItemMarkupDeclaration);
   EXPECT_EQ(tokens[0].text, "DOCTYPE r [<!ENTITY e \"v\">");
   EXPECT_EQ(tokens[1].type, xmlItemStartTag);
   EXPECT_EQ(tokens[1].start, tokens[0].end);
-  // A comment ends at its first '>'; the rest up to the next '<' is skipped into the next item.
+  // A comment runs to "-->": the '>' and the markup inside are the comment's.
   EXPECT_EQ(tokens[2].type, xmlItemMarkupDeclaration);
-  EXPECT_EQ(tokens[2].text, "-- a ");
+  EXPECT_EQ(tokens[2].text, "-- a > <b>c</b> --");
   EXPECT_EQ(tokens[2].depth, 1);
-  EXPECT_EQ(tokens[3].type, xmlItemMarkupDeclaration);
-  EXPECT_EQ(tokens[3].text, "[CDATAx<y>]z");
-  EXPECT_EQ(tokens[3].start, tokens[2].end);
-  EXPECT_EQ(tokens[3].end, doc.find("after"));
-  EXPECT_EQ(tokens[4].type, xmlItemCharacterData);
-  EXPECT_EQ(tokens[4].text, "after");
-  EXPECT_EQ(tokens[5].type, xmlItemDeclaration);
-  EXPECT_EQ(tokens[5].text, "pi do");
-  EXPECT_EQ(tokens[5].depth, 1);
-  EXPECT_EQ(tokens[6].type, xmlItemEndTag);
-  EXPECT_EQ(tokens[6].start, doc.find("</r>"));
+  EXPECT_EQ(tokens[3].type, xmlItemCharacterData);
+  EXPECT_EQ(tokens[3].text, "tail");
+  EXPECT_EQ(tokens[3].depth, 0);
+  EXPECT_EQ(tokens[4].type, xmlItemMarkupDeclaration);
+  EXPECT_EQ(tokens[4].text, "[CDATAx<y>]z");
+  EXPECT_EQ(tokens[4].start, tokens[3].end);
+  EXPECT_EQ(tokens[4].end, doc.find("after"));
+  EXPECT_EQ(tokens[5].type, xmlItemCharacterData);
+  EXPECT_EQ(tokens[5].text, "after");
+  EXPECT_EQ(tokens[6].type, xmlItemDeclaration);
+  EXPECT_EQ(tokens[6].text, "pi do");
+  EXPECT_EQ(tokens[6].depth, 1);
+  EXPECT_EQ(tokens[7].type, xmlItemEndTag);
+  EXPECT_EQ(tokens[7].start, doc.find("</r>"));
 }
 
 TEST(DXMLTokenizer, WhiteSpaceEndsNames) {
@@ -377,14 +380,12 @@ std::string ComparePart(const std::string& data, const std::vector<OracleEvent>&
   return "";
 }
 
-TEST(DXMLTokenizer, MatchesExpatOnCorpusParts) {
-  auto packages = officina::test::CorpusFiles({".xlsx", ".docx", ".pptx"});
-  if (packages.empty()) GTEST_SKIP() << "corpus folder absent";
-  const std::string dir = officina::test::MakeTempDir();
+// Items of the parts listed, or of the corpus packages; the number of parts compared.
+size_t CompareWithExpat(const std::string& dir, const std::vector<std::string>& packages) {
   std::vector<std::string> args = {dir, "1000000"};
   args.insert(args.end(), packages.begin(), packages.end());
   std::string listing;
-  ASSERT_EQ(officina::test::RunPython(officina::test::SourceDir() + "/package/tests/expat_items.py", args, &listing),
+  EXPECT_EQ(officina::test::RunPython(officina::test::SourceDir() + "/package/tests/expat_items.py", args, &listing),
             0);
   std::istringstream lines(listing);
   std::string line;
@@ -392,13 +393,30 @@ TEST(DXMLTokenizer, MatchesExpatOnCorpusParts) {
   while (std::getline(lines, line)) {
     std::string n = line.substr(0, line.find(' '));
     std::vector<uint8_t> bytes;
-    ASSERT_TRUE(officina::test::ReadFileBytes(dir + "/" + n + ".xml", &bytes));
+    EXPECT_TRUE(officina::test::ReadFileBytes(dir + "/" + n + ".xml", &bytes));
     std::string data(bytes.begin(), bytes.end());
     std::string difference = ComparePart(data, ReadEvents(dir + "/" + n + ".events"));
     EXPECT_EQ(difference, "") << line;
     ++parts;
   }
-  EXPECT_GT(parts, 1000u);
+  return parts;
+}
+
+TEST(DXMLTokenizer, MatchesExpatOnCorpusParts) {
+  auto packages = officina::test::CorpusFiles({".xlsx", ".docx", ".pptx"});
+  if (packages.empty()) GTEST_SKIP() << "corpus folder absent";
+  EXPECT_GT(CompareWithExpat(officina::test::MakeTempDir(), packages), 1000u);
+}
+
+// An XML map part may carry a schema commented out: its markup and '>' belong to the comment.
+TEST(DXMLTokenizer, MatchesExpatOnComments) {
+  const std::string dir = officina::test::MakeTempDir();
+  const std::string path = dir + "/comments.xml";
+  const std::string doc =
+      "<?xml version=\"1.0\"?>\n<!-- <x:schema a=\"1\"> > </x:schema> -->\n<Map><!--a>b-->text<!---->"
+      "<e/><![CDATA[<no>]]>more<!-- - -> --></Map>";
+  ASSERT_TRUE(officina::test::WriteFileBytes(path, std::vector<uint8_t>(doc.begin(), doc.end())));
+  EXPECT_EQ(CompareWithExpat(dir, {path}), 1u);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 """Oracle for the XML tokenizer: where expat sees each item of the XML parts of zip packages.
 
 usage: expat_items.py OUTDIR MAXBYTES PACKAGE...
+A PACKAGE named *.xml is taken as one part by itself.
 For every well-formed XML part (at most MAXBYTES) writes OUTDIR/<n>.xml (the part's bytes) and
 OUTDIR/<n>.events, one item per line: "<kind> <byte offset> <depth> <name>", where kind is
 X (XML declaration), P (processing instruction), K (comment), D (DOCTYPE), A (CDATA section),
@@ -64,22 +65,33 @@ def events_of(data):
     return out
 
 
+def parts_of(package, maxbytes):
+    if package.endswith(".xml"):
+        with open(package, "rb") as f:
+            yield package, f.read()
+        return
+    try:
+        z = zipfile.ZipFile(package)
+        infos = z.infolist()
+    except Exception:
+        return
+    for info in infos:
+        if not (info.filename.endswith(".xml") or info.filename.endswith(".rels")):
+            continue
+        if info.file_size > maxbytes:
+            continue
+        try:
+            yield info.filename, z.read(info)
+        except Exception:
+            continue
+
+
 def main():
     outdir, maxbytes = sys.argv[1], int(sys.argv[2])
     n = 0
     for package in sys.argv[3:]:
-        try:
-            z = zipfile.ZipFile(package)
-            infos = z.infolist()
-        except Exception:
-            continue
-        for info in infos:
-            if not (info.filename.endswith(".xml") or info.filename.endswith(".rels")):
-                continue
-            if info.file_size > maxbytes:
-                continue
+        for name, data in parts_of(package, maxbytes):
             try:
-                data = z.read(info)
                 events = events_of(data)
             except Exception:
                 continue
@@ -88,7 +100,7 @@ def main():
             with open(os.path.join(outdir, "%d.events" % n), "w", encoding="utf-8") as f:
                 for kind, idx, depth, name in events:
                     f.write("%s %d %d %s\n" % (kind, idx, depth, name))
-            print(n, package, info.filename)
+            print(n, package, name)
             n += 1
 
 

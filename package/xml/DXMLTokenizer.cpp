@@ -20,6 +20,7 @@ enum ScanState {
   kEndTag = 8,           // </ ... >
   kCharacterData = 9,    // between tags
   kCData = 10,           // <![CDATA[ ... ]]>
+  kComment = 11,         // <!-- ... -->: a '>' inside does not end it
 };
 
 constexpr uint32_t kOutputStep = 4096;
@@ -181,7 +182,7 @@ unsigned DXMLTokenizer::ParseItem(DXMLTokenizerItem* item) {
       case kDeclaration:
         if (c == '>' && OutputEndsWith("?", 1)) {
           HandOut(item, type, 0, mOutputLength - 1);
-          mState = kOutside;
+          mState = AfterMarkup();
           complete = true;
         } else {
           mOutput[mOutputLength++] = c;
@@ -191,18 +192,33 @@ unsigned DXMLTokenizer::ParseItem(DXMLTokenizerItem* item) {
       case kMarkup:
         if (c == '>') {
           HandOut(item, type, 0, mOutputLength);
-          mState = kOutside;
+          mState = AfterMarkup();
           complete = true;
         } else {
           mOutput[mOutputLength++] = c;
-          if (c == '[') mState = kMarkupBracket;
+          if (mOutputLength == 2 && memcmp(mOutput, "--", 2) == 0) {
+            mState = kComment;
+          } else if (c == '[') {
+            mState = kMarkupBracket;
+          }
+        }
+        break;
+
+      case kComment:
+        // "<!---->" is the shortest comment: the closing dashes cannot be the opening ones.
+        if (c == '>' && mOutputLength >= 4 && OutputEndsWith("--", 2)) {
+          HandOut(item, type, 0, mOutputLength);
+          mState = AfterMarkup();
+          complete = true;
+        } else {
+          mOutput[mOutputLength++] = c;
         }
         break;
 
       case kMarkupBracket:
         if (c == '>' && OutputEndsWith("]", 1)) {
           HandOut(item, type, 0, mOutputLength - 1);
-          mState = kOutside;
+          mState = AfterMarkup();
           complete = true;
         } else if (c == '[' && mOutputLength == 6 && memcmp(mOutput, "[CDATA", 6) == 0) {
           mState = kCData;
@@ -352,6 +368,8 @@ unsigned DXMLTokenizer::ParseItem(DXMLTokenizerItem* item) {
   item->endOffset = mInputBase + mInputPosition - (mCarry ? 1 : 0);
   return xmlTokenizerOK;
 }
+
+int DXMLTokenizer::AfterMarkup() const { return mDepth >= 0 ? kCharacterData : kOutside; }
 
 unsigned DXMLTokenizer::SkipElement(unsigned* start, unsigned* end) {
   const int32_t depth = mDepth;

@@ -77,6 +77,8 @@ class DXMLTokenizer {
   };
 
   unsigned Refill();
+  // Where scanning goes on after a declaration or comment: text inside an element is the element's.
+  int AfterMarkup() const;
   bool ReserveOutput();
   bool AddAttribute(uint32_t nameOffset, uint32_t nameLength, uint32_t valueOffset, uint32_t valueLength);
   bool OutputEndsWith(const char* suffix, uint32_t length) const;

@@ -5,11 +5,11 @@
 // on one core, the same at every size and place.
 #include <benchmark/benchmark.h>
 
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "cellarium-engine/interface/CelDrawing.h"
+#include "cellarium-engine/interface/bench/BenchWorkbook.h"
 #include "cellarium-engine/interface/CelInterface.h"
 #include "cellarium-engine/io/tests/BudgetMem.h"
 #include "cellarium-engine/io/tests/MemStream.h"
@@ -24,16 +24,6 @@ namespace {
 constexpr int32_t kWidth = 800;
 constexpr int32_t kHeight = 480;
 constexpr size_t kPagedBudget = size_t{48} << 20;
-
-std::string Workbook(int rows) {
-  const std::string path = std::string(OFFICINA_BINARY_DIR) + "/bench-open-" + std::to_string(rows) + "x20.xls";
-  if (!std::ifstream(path).good()) {
-    std::string out;
-    officina::test::RunPython(officina::test::SourceDir() + "/cellarium-engine/open/bench/make_bench_workbook.py",
-                              {path, std::to_string(rows)}, &out);
-  }
-  return path;
-}
 
 // An instance with the workbook opened into it, as the program holds one.
 struct Opened {
@@ -51,7 +41,7 @@ struct Opened {
     const std::vector<uint16_t> fonts(fonts_utf8.begin(), fonts_utf8.end() + 1);
     if ((rc = cel_get_file_instance(fonts.data(), wide_dir.data(), &file)) != NO_ERROR) return;
     cel_file_set_configuration_bool(file, CEL_OPTION_SWAP_CELLS, paged ? 1 : 0);
-    if (!officina::test::ReadFileBytes(Workbook(rows), &bytes.bytes)) {
+    if (!officina::test::ReadFileBytes(BenchWorkbook(rows), &bytes.bytes)) {
       rc = generalErrUnknownError;
       return;
     }

@@ -319,17 +319,18 @@ TEST(WorkbookModel, CountsAndNamesOfBinaryAndNullWorkbooks) {
 }
 
 TEST(WorkbookModel, OpenXmlHandlesGetTheModelsAnswers) {
-  cel_xlx_file_t xlx{1, nullptr};
+  // A handle without its model yet: every answer is empty.
+  cel_xlx_file_t xlx{};
+  xlx.model = 1;
   xls_file* wb = reinterpret_cast<xls_file*>(&xlx);
   EXPECT_EQ(0u, xls_sheet_count(wb));
   EXPECT_EQ(nullptr, xls_sheet_name(wb, 0));
   EXPECT_EQ(generalErrNotImplemented, xls_sheet_insertnew(wb, nullptr, nullptr, nullptr));
   EXPECT_EQ(nullptr, xls_get_active_sheet(wb));
-  EXPECT_EQ(generalErrNotImplemented, xls_set_active_sheet(wb, nullptr));
+  EXPECT_EQ(generalErrNULLPointer, xls_set_active_sheet(wb, nullptr));
   EXPECT_EQ(generalErrNotImplemented, xls_save_as(wb, nullptr, true));
   EXPECT_EQ(generalErrNotImplemented, xls_edit_current_chart(wb, nullptr, nullptr));
   EXPECT_EQ(generalErrNotImplemented, xls_insert_new_chart(wb, nullptr, nullptr));
-  EXPECT_EQ(generalErrNotImplemented, xls_close(&wb));
   auto* cache = reinterpret_cast<cel_wb_cache_t*>(0x40);
   cel_cache_wb_set(wb, cache);
   EXPECT_EQ(cache, cel_cache_wb_get(wb));

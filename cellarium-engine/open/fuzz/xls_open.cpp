@@ -64,6 +64,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (xls_open(&pool, &wb, 1, nullptr, CEL_FORMAT_XLS, kPassword) != NO_ERROR) {
     return 0;
   }
+  // The view and the binary save do not serve the cached model of an Office Open XML workbook.
+  if (xls_is_xlx(wb)) {
+    xls_open_release(&wb);
+    return 0;
+  }
   DrawFirstViews(wb);
   // A workbook that opens is saved, and what was saved opens again.
   MemStream saved;

@@ -1,9 +1,11 @@
 // Drives the engine through the shared library a program links, and checks that it exports its C
-// interface and the glyph kit, and nothing else.
+// interface, the glyph kit and the diagnostic formatters, and nothing else.
+#include <cxxabi.h>
 #include <elf.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -42,22 +44,40 @@ std::vector<std::string> DefinedDynamicSymbols(const std::vector<uint8_t>& image
   return names;
 }
 
-bool Exported(const std::string& name) {
-  for (const char* prefix : {"cel_", "brm_glyph_", "brmbit_"}) {
+bool StartsWithOneOf(const std::string& name, std::initializer_list<const char*> prefixes) {
+  for (const char* prefix : prefixes) {
     if (name.rfind(prefix, 0) == 0) return true;
   }
   return false;
 }
 
-TEST(CelModule, ExportsOnlyTheCInterfaceAndTheGlyphKit) {
+// C names by prefix; C++ names (the formatter classes and dump functions) by their demangled prefix.
+bool Exported(const std::string& name) {
+  if (StartsWithOneOf(name, {"cel_", "brm_glyph_", "brmbit_", "str_hexdump", "xls_opcode_str", "xls_border_type_str",
+                             "xls_halign_str", "xls_valign_str"})) {
+    return true;
+  }
+  int status = 0;
+  char* plain = abi::__cxa_demangle(name.c_str(), nullptr, nullptr, &status);
+  const bool formatter =
+      status == 0 && StartsWithOneOf(plain, {"dbg_", "xlsdbg_", "celdbg_", "xls_dump_", "xls_expr_dump("});
+  std::free(plain);
+  return formatter;
+}
+
+TEST(CelModule, ExportsOnlyTheCInterfaceTheGlyphKitAndTheFormatters) {
   std::vector<uint8_t> image;
   ASSERT_TRUE(officina::test::ReadFileBytes(CEL_MODULE_PATH, &image));
   const std::vector<std::string> names = DefinedDynamicSymbols(image);
   EXPECT_GT(names.size(), 5u);
   for (const std::string& name : names) EXPECT_TRUE(Exported(name)) << "exported: " << name;
-  for (const char* kit : {"brm_glyph_cache_init", "brm_glyph_render", "brmbit_draw_glyph", "brmbit_get_pixel"}) {
+  for (const char* kit : {"brm_glyph_cache_init", "brm_glyph_render", "brmbit_draw_glyph", "brmbit_get_pixel",
+                          "str_hexdump", "xls_opcode_str", "cel_get_selection"}) {
     EXPECT_NE(names.end(), std::find(names.begin(), names.end(), kit)) << kit;
   }
+  EXPECT_TRUE(std::any_of(names.begin(), names.end(), [](const std::string& name) {
+    return name.find("xlsdbg_ref") != std::string::npos;
+  })) << "the formatter classes";
 }
 
 TEST(CelModule, InstanceThroughTheLibrary) {

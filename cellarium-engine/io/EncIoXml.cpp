@@ -1,0 +1,192 @@
+#include "cellarium-engine/io/EncIoXml.h"
+
+#include <cstring>
+
+#include "cellarium-engine/io/EncIo.h"
+#include "platform/core/crypto/AES.h"
+
+namespace {
+
+constexpr unsigned kMaxEncryptionInfo = 20480;
+constexpr unsigned kFixedHeader = 44;  // up to the CSP name
+constexpr unsigned kChunk = 4096;      // a multiple of the AES block
+constexpr uint32_t kAlgAes128 = 0x660E;
+constexpr uint32_t kAlgSha1 = 0x8004;
+constexpr uint32_t kProviderAes = 0x18;
+
+const uint16_t kEncryptionInfo[] = {'E', 'n', 'c', 'r', 'y', 'p', 't', 'i', 'o', 'n', 'I', 'n', 'f', 'o', 0};
+const uint16_t kEncryptedPackage[] = {'E', 'n', 'c', 'r', 'y', 'p', 't', 'e', 'd',
+                                      'P', 'a', 'c', 'k', 'a', 'g', 'e', 0};
+
+uint32_t Le32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24; }
+
+BrmResult OpenStream(ole_storage* root, const uint16_t* name, ole_stream** out) {
+  ole_dir_entry entry{};
+  BrmResult rc = ole_find_entry(root, name, &entry);
+  if (rc != NO_ERROR) return generalErrUnknownError;
+  return ole_open_stream(root, &entry, out);
+}
+
+// The fields of the standard encryption's EncryptionInfo; every offset is checked against its size.
+BrmResult ParseInfo(cel_io_enc_xml* layer, const uint8_t* info, unsigned size) {
+  if (size < kFixedHeader) return generalErrXMLEncryption;
+  if (Le32(info + 20) != kAlgAes128 || Le32(info + 24) != kAlgSha1 || Le32(info + 28) != 128 ||
+      Le32(info + 32) != kProviderAes) {
+    return generalErrXMLEncryption;
+  }
+  // The verifier follows the header, whose size is stated: the CSP name may be empty and then has
+  // no terminator at all.
+  const uint32_t header_size = Le32(info + 8);
+  if (header_size < kFixedHeader - 12 || header_size > size - 12) return generalErrXMLEncryption;
+  unsigned at = 12 + header_size;
+  const unsigned needed = 4 + kOoxmlSaltSize + kOoxmlVerifierSize + 4 + kOoxmlVerifierHashSize;
+  if (at > size || size - at < needed || Le32(info + at) != kOoxmlSaltSize) return generalErrXMLEncryption;
+  at += 4;
+  std::memcpy(layer->salt, info + at, kOoxmlSaltSize);
+  at += kOoxmlSaltSize;
+  std::memcpy(layer->verifier, info + at, kOoxmlVerifierSize);
+  at += kOoxmlVerifierSize + 4;
+  std::memcpy(layer->verifier_hash, info + at, kOoxmlVerifierHashSize);
+  return NO_ERROR;
+}
+
+BrmResult ReadInfo(cel_io_enc_xml* layer) {
+  ole_stream* stream = nullptr;
+  BrmResult rc = OpenStream(layer->root, kEncryptionInfo, &stream);
+  if (rc != NO_ERROR) return rc;
+  const unsigned size = ole_get_stream_size(stream);
+  uint8_t* info = size <= kMaxEncryptionInfo ? static_cast<uint8_t*>(layer->mem.alloc(layer->mem.context, size + 1))
+                                             : nullptr;
+  if (size > kMaxEncryptionInfo) {
+    rc = generalErrXMLEncryption;
+  } else if (info == nullptr) {
+    rc = generalErrMemoryError;
+  } else if (ole_read_stream(stream, info, size, 0, &rc) != size) {
+    if (rc == NO_ERROR) rc = generalErrXMLEncryption;
+  } else {
+    rc = ParseInfo(layer, info, size);
+  }
+  if (info != nullptr) layer->mem.free(layer->mem.context, info);
+  ole_close_stream(stream);
+  return rc;
+}
+
+unsigned PasswordLength(const uint16_t* password) {
+  unsigned n = 0;
+  while (password[n] != 0) ++n;
+  return n;
+}
+
+// Decrypts the package stream into the working file, never past the plaintext size.
+BrmResult Decrypt(cel_io_enc_xml* layer) {
+  const unsigned stream_size = ole_get_stream_size(layer->package);
+  const uint64_t blocks_size = (uint64_t{layer->plaintext_size} + 15) / 16 * 16;
+  if (stream_size < 8 || stream_size - 8 < blocks_size) return generalErrXMLEncryption;
+  AES aes;
+  aes.SetParameters(128, 128);
+  aes.StartDecryption(layer->key);
+  uint8_t* chunk = static_cast<uint8_t*>(layer->mem.alloc(layer->mem.context, kChunk));
+  if (chunk == nullptr) return generalErrMemoryError;
+  BrmResult rc = NO_ERROR;
+  for (uint32_t written = 0; rc == NO_ERROR && written < layer->plaintext_size;) {
+    const uint32_t left = layer->plaintext_size - written;
+    const unsigned piece = left >= kChunk ? kChunk : (left + 15) / 16 * 16;
+    if (ole_read_stream(layer->package, chunk, piece, 8 + written, &rc) != piece) {
+      if (rc == NO_ERROR) rc = generalErrXMLEncryption;
+      break;
+    }
+    aes.Decrypt(chunk, chunk, piece / 16, AES::ECB);
+    const unsigned keep = piece < left ? piece : left;
+    rc = io_write_exact(&layer->plain_io, chunk, keep, written);
+    written += keep;
+  }
+  std::memset(chunk, 0, kChunk);
+  layer->mem.free(layer->mem.context, chunk);
+  if (rc != NO_ERROR) return rc;
+  uint8_t head[2] = {};
+  if (io_read_exact(&layer->plain_io, head, 2, 0) != NO_ERROR || head[0] != 'P' || head[1] != 'K') {
+    return generalErrXMLEncryption;
+  }
+  return NO_ERROR;
+}
+
+}  // namespace
+
+BrmResult cel_encio_xml_init(const xls_pool* pool, cel_io_enc_xml** out) {
+  if (pool == nullptr || out == nullptr) return generalErrNULLPointer;
+  *out = nullptr;
+  auto* layer = static_cast<cel_io_enc_xml*>(pool->mem.alloc(pool->mem.context, sizeof(cel_io_enc_xml)));
+  if (layer == nullptr) return generalErrMemoryError;
+  std::memset(static_cast<void*>(layer), 0, sizeof *layer);
+  layer->container = pool->document;
+  layer->mem = pool->mem;
+  layer->pool = *pool;
+  layer->self = brm_io{cel_encio_xml_read, nullptr, cel_encio_xml_get_size, nullptr, cel_encio_xml_get_base, layer};
+  *out = layer;
+  ole_open_params params{layer->container, layer->mem, false};
+  BrmResult rc = ole_open(&params, &layer->file, &layer->root);
+  if (rc == NO_ERROR) rc = ReadInfo(layer);
+  if (rc == NO_ERROR) rc = OpenStream(layer->root, kEncryptedPackage, &layer->package);
+  uint8_t size[4] = {};
+  if (rc == NO_ERROR && ole_read_stream(layer->package, size, 4, 0, &rc) != 4 && rc == NO_ERROR) {
+    rc = generalErrXMLEncryption;
+  }
+  layer->plaintext_size = Le32(size);
+  return rc;
+}
+
+BrmResult cel_encio_xml_check_passwd(cel_io_enc_xml* layer, const uint16_t* password) {
+  if (layer == nullptr) return generalErrNULLPointer;
+  if (password == nullptr) password = kCelDefaultWorkbookPassword;
+  ooxml_standard_key(layer->salt, password, PasswordLength(password), layer->key);
+  if (!ooxml_standard_verify(layer->key, layer->verifier, layer->verifier_hash)) {
+    std::memset(layer->key, 0, sizeof layer->key);
+    return sdmErrFilePasswordWrong;
+  }
+  if (layer->plain != nullptr) cel_os_file_close(&layer->plain);
+  BrmResult rc = cel_encio_create_working_file(&layer->pool, &layer->plain, &layer->plain_io);
+  if (rc == NO_ERROR) rc = Decrypt(layer);
+  if (rc != NO_ERROR && layer->plain != nullptr) cel_os_file_close(&layer->plain);
+  return rc;
+}
+
+unsigned cel_encio_xml_read(void* context, void* buffer, unsigned length, unsigned offset, BrmResult* error) {
+  auto* layer = static_cast<cel_io_enc_xml*>(context);
+  if (layer == nullptr || layer->plain == nullptr) {
+    if (error != nullptr) *error = generalErrFileNotOpen;
+    return 0;
+  }
+  return layer->plain_io.read(layer->plain_io.context, buffer, length, offset, error);
+}
+
+unsigned cel_encio_xml_get_size(void* context) {
+  auto* layer = static_cast<cel_io_enc_xml*>(context);
+  if (layer == nullptr || layer->plain == nullptr) return 0;
+  return layer->plain_io.get_size(layer->plain_io.context);
+}
+
+brm_io* cel_encio_xml_get_base(brm_io* self, uint16_t kind) {
+  if (self == nullptr || kind != kBrmIoKindEncXml) return nullptr;
+  return &static_cast<cel_io_enc_xml*>(self->context)->self;
+}
+
+void cel_encio_xml_discard(cel_io_enc_xml** layer) {
+  if (layer == nullptr || *layer == nullptr) return;
+  cel_io_enc_xml* l = *layer;
+  if (l->package != nullptr) ole_close_stream(l->package);
+  if (l->root != nullptr) ole_close_storage(l->root);
+  if (l->file != nullptr) ole_close(l->file);
+  if (l->plain != nullptr) cel_os_file_close(&l->plain);
+  const brm_mem mem = l->mem;
+  std::memset(static_cast<void*>(l), 0, sizeof *l);
+  mem.free(mem.context, l);
+  *layer = nullptr;
+}
+
+void cel_encio_xml_discard_stream(brm_io* stream) {
+  if (stream == nullptr || stream->get_base == nullptr) return;
+  brm_io* base = stream->get_base(stream, kBrmIoKindEncXml);
+  if (base == nullptr) return;
+  auto* layer = static_cast<cel_io_enc_xml*>(base->context);
+  cel_encio_xml_discard(&layer);
+}

@@ -1,0 +1,137 @@
+#include "cellarium-engine/xlsx-model/SheetCache.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "cellarium-engine/calc/CellValue.h"
+#include "cellarium-engine/calc/CellRef.h"
+
+namespace {
+
+// Twips per character of the default font: a zero digit at 10 points is about 7 pixels at 96 dpi.
+constexpr uint32_t kDefaultWidthUnit = 105;
+constexpr uint16_t kDefaultWindowOptions = 0x00B6;
+
+void InitArray(cel_sheet_cache_t* sheet, xls_array* array, uint32_t element_size, uint32_t chunking) {
+  std::memset(array, 0, sizeof *array);
+  array->memory = &sheet->pool.mem;
+  array->element_size = element_size;
+  array->step = 10;
+  array->chunking = chunking;
+}
+
+template <typename T>
+T* At(xls_array* array, uint32_t n) {
+  return static_cast<T*>(xls_array_slot(array, n));
+}
+
+void FreeFormulas(xls_array* formulas) {
+  for (uint32_t k = 0; k < formulas->count; ++k) {
+    xls_shared_expr* shared = At<xls_shared_expr>(formulas, k);
+    if ((shared->expr.flags & EXPR_PACKED_UNPARSED_TEXT) != 0) {
+      std::free(shared->expr.text);
+      shared->expr.text = nullptr;
+    } else {
+      expr_free(&shared->expr, 1);
+    }
+  }
+  xls_array_free(formulas);
+}
+
+void ApplyWidthsAndHeights(cel_sheet_cache_t* sheet) {
+  for (uint32_t k = 0; k < sheet->columns.count; ++k) {
+    cel_col_info_t* column = At<cel_col_info_t>(&sheet->columns, k);
+    column->width = column->custom_width ? column->width * sheet->width_unit
+                                         : static_cast<double>(sheet->default_column_width) * sheet->width_unit;
+  }
+  for (uint32_t k = 0; k < sheet->rows.count; ++k) {
+    cel_row_info_t* row = At<cel_row_info_t>(&sheet->rows, k);
+    if ((row->flags & 0x04) == 0) row->height = sheet->default_row_height;
+  }
+}
+
+}  // namespace
+
+void cel_sheet_cache_set_name(cel_sheet_cache_t* sheet, const uint16_t* name) {
+  if (sheet == nullptr) return;
+  uint32_t length = 0;
+  while (name != nullptr && length < kSheetNameMax && name[length] != 0) ++length;
+  // A cut between the halves of a surrogate pair would leave half a character.
+  if (length == kSheetNameMax && name[length] != 0 && name[length - 1] >= 0xD800 && name[length - 1] <= 0xDBFF) {
+    --length;
+  }
+  if (length != 0) std::memcpy(sheet->name, name, length * sizeof(uint16_t));
+  sheet->name[length] = 0;
+}
+
+BrmResult cel_sheet_cache_init(const xls_pool* pool, xls_file* wb, cel_sheet_cache_t* sheet, uint32_t type,
+                               const uint16_t* name, void* ident, const cel_sheet_cache_driver_t* driver) {
+  if (pool == nullptr || sheet == nullptr || driver == nullptr) return generalErrNULLPointer;
+  std::memset(static_cast<void*>(sheet), 0, sizeof *sheet);
+  sheet->marker = 1;
+  sheet->type = type;
+  sheet->pool = *pool;
+  sheet->workbook = wb;
+  sheet->driver = *driver;
+  sheet->ident = ident;
+  cel_sheet_cache_set_name(sheet, name);
+  sheet->width_unit = kDefaultWidthUnit;
+  sheet->window.options = kDefaultWindowOptions;
+  // Chunked: growth by ten in one flat block would copy a long list over and over, and formulas
+  // point at their shared records.
+  InitArray(sheet, &sheet->rows, sizeof(cel_row_info_t), 64);
+  InitArray(sheet, &sheet->columns, sizeof(cel_col_info_t), 0);
+  InitArray(sheet, &sheet->shared_formulas, sizeof(xls_shared_expr), 512);
+  InitArray(sheet, &sheet->array_formulas, sizeof(xls_shared_expr), 512);
+  InitArray(sheet, &sheet->merged, sizeof(cell_rect_t), 512);
+  InitArray(sheet, &sheet->comments, sizeof(cel_comment_t), 512);
+  InitArray(sheet, &sheet->charts, sizeof(void*), 0);
+  sheet->frozen_hidden_rows = -1;
+  sheet->frozen_hidden_columns = -1;
+  return cel_cell_cache_init(&sheet->pool, &sheet->cells);
+}
+
+BrmResult cel_sheet_cache_load(cel_wb_cache_t* model, xls_file* wb, cel_sheet_cache_t* sheet) {
+  if (model == nullptr || sheet == nullptr) return generalErrNULLPointer;
+  const cel_sheet_cache_driver_t& driver = sheet->driver;
+  if (sheet->type != 0) {
+    if (sheet->ident != nullptr) driver.associate(sheet->ident, reinterpret_cast<xls_sheet_t*>(sheet));
+    return NO_ERROR;
+  }
+  if (sheet->ident != nullptr) driver.associate(sheet->ident, reinterpret_cast<xls_sheet_t*>(sheet));
+  cel_sheet_data_t data{&sheet->default_column_width,
+                        &sheet->default_row_height,
+                        &sheet->first_column,
+                        &sheet->pane,
+                        &sheet->columns,
+                        &sheet->rows,
+                        &sheet->cells,
+                        &sheet->merged,
+                        &sheet->shared_formulas,
+                        &sheet->array_formulas,
+                        &sheet->comments,
+                        &model->unsupported,
+                        wb,
+                        sheet,
+                        cel_sst_string_at};
+  const BrmResult rc = driver.read_sheet(sheet->ident, &data);
+  if (rc != NO_ERROR) return rc;
+  ApplyWidthsAndHeights(sheet);
+  return NO_ERROR;
+}
+
+void cel_sheet_cache_free(cel_sheet_cache_t* sheet) {
+  if (sheet == nullptr) return;
+  cel_cell_cache_destroy(&sheet->cells);
+  xls_array_free(&sheet->rows);
+  xls_array_free(&sheet->columns);
+  xls_array_free(&sheet->merged);
+  for (uint32_t k = 0; k < sheet->comments.count; ++k) std::free(At<cel_comment_t>(&sheet->comments, k)->text);
+  xls_array_free(&sheet->comments);
+  FreeFormulas(&sheet->shared_formulas);
+  FreeFormulas(&sheet->array_formulas);
+  xls_array_free(&sheet->charts);
+  if (sheet->ident != nullptr && sheet->driver.free_ident != nullptr) sheet->driver.free_ident(&sheet->ident);
+  const brm_mem mem = sheet->pool.mem;
+  mem.free(mem.context, sheet);
+}

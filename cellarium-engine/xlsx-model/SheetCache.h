@@ -1,0 +1,106 @@
+// One sheet of a cached workbook: the handle the workbook store's sheet operations receive (its
+// first word is 1, so they forward here), created, loaded through the sheet driver and freed.
+#pragma once
+
+#include <cstdint>
+
+#include "cellarium-engine/cells/SheetView.h"
+#include "cellarium-engine/model/CellCache.h"
+#include "cellarium-engine/xlsx-model/WbCache.h"
+
+constexpr uint32_t kSheetNameMax = 31;
+
+struct cel_row_info_t {
+  uint32_t row;
+  uint32_t height;  // twips
+  uint32_t xf;
+  uint8_t flags;  // bit 0 hidden, 1 hard height, 2 custom height, 3 own XF
+};
+
+struct cel_col_info_t {
+  uint32_t first;
+  uint32_t last;
+  double width;  // characters while read, twips once loaded
+  uint32_t xf;
+  uint8_t custom_width;
+  uint8_t hidden;
+};
+
+struct cel_comment_t {
+  uint32_t column;
+  uint32_t row;
+  uint16_t* text;  // owned
+  uint32_t read_column;
+  uint32_t read_row;
+  uint8_t changed;
+};
+
+// Active cell and selected range; the active cell is the range's first corner.
+struct cel_selection_t {
+  uint32_t active_row;
+  uint32_t active_column;
+  uint32_t last_row;
+  uint32_t last_column;
+  uint32_t first_column;
+  uint32_t first_row;
+};
+
+struct cel_sheet_cache_t {
+  uint32_t marker;  // always 1
+  uint32_t type;    // 0 worksheet, 2 chart sheet, 255 another part type
+  uint32_t state;   // 0 visible, 1 hidden, 2 very hidden
+  xls_pool pool;
+  xls_file* workbook;
+  cel_sheet_cache_driver_t driver;
+  void* ident;
+  uint16_t name[kSheetNameMax + 1];
+  uint32_t first_column;
+  uint32_t first_row;
+  uint32_t last_column;
+  uint32_t last_row;
+  uint32_t default_row_height;  // twips
+  xls_array rows;               // cel_row_info_t
+  uint32_t default_column_width;  // characters
+  uint32_t width_unit;            // twips per character
+  xls_array columns;              // cel_col_info_t
+  cel_cell_cache_t cells;
+  xls_array shared_formulas;  // xls_shared_expr, by shared index
+  xls_array array_formulas;   // xls_shared_expr
+  // The reader fills from the pane on, in this order.
+  biff_pane pane;
+  biff_window2 window;
+  cel_selection_t selection;
+  uint8_t protect;
+  uint32_t protection_options;
+  xls_array merged;    // cell_rect_t
+  xls_array comments;  // cel_comment_t
+  xls_array charts;
+  int32_t frozen_hidden_rows;
+  int32_t frozen_hidden_columns;
+};
+
+// What the read-sheet driver fills: pointers into the sheet record and the workbook's lists.
+struct cel_sheet_data_t {
+  uint32_t* default_column_width;
+  uint32_t* default_row_height;
+  uint32_t* used_area;  // first column, first row, last column, last row
+  biff_pane* pane;      // and the fields after it in the record
+  xls_array* columns;
+  xls_array* rows;
+  cel_cell_cache_t* cells;
+  xls_array* merged;
+  xls_array* shared_formulas;
+  xls_array* array_formulas;
+  xls_array* comments;
+  xls_array* unsupported;
+  xls_file* workbook;
+  cel_sheet_cache_t* sheet;
+  BrmResult (*sst_string_at)(xls_file* wb, uint32_t index, const uint16_t** text);
+};
+
+BrmResult cel_sheet_cache_init(const xls_pool* pool, xls_file* wb, cel_sheet_cache_t* sheet, uint32_t type,
+                               const uint16_t* name, void* ident, const cel_sheet_cache_driver_t* driver);
+BrmResult cel_sheet_cache_load(cel_wb_cache_t* model, xls_file* wb, cel_sheet_cache_t* sheet);
+void cel_sheet_cache_free(cel_sheet_cache_t* sheet);
+// Copies at most 31 characters, never splitting a surrogate pair.
+void cel_sheet_cache_set_name(cel_sheet_cache_t* sheet, const uint16_t* name);

@@ -1,0 +1,220 @@
+// The cached workbook model that serves an Office Open XML workbook: everything the engine shows
+// and edits, held in memory and filled by the package readers through two driver tables. The model
+// never touches the package or XML itself.
+#pragma once
+
+#include <cstdint>
+
+#include "cellarium-engine/calc/CellRef.h"
+#include "cellarium-engine/calc/ExprTree.h"
+#include "cellarium-engine/io/XlsPool.h"
+#include "cellarium-engine/util/XlsArray.h"
+#include "cellarium-engine/util/XlsArrayInfo.h"
+#include "platform/core/RGBValue.h"
+
+struct xls_file;
+struct xls_locale;
+struct xls_sheet_t;
+struct cel_sheet_cache_t;
+struct cel_sheet_data_t;
+struct cel_wb_cache_data_t;
+
+// --- style records, in the order the styles part lists them ------------------------------------
+
+struct cel_cache_num_fmt_t {
+  uint32_t id;
+  uint16_t* code;  // owned, or null
+};
+
+// Style flag bits of a font.
+constexpr uint32_t kFontBold = 0x01;
+constexpr uint32_t kFontCondense = 0x02;
+constexpr uint32_t kFontExtend = 0x04;
+constexpr uint32_t kFontItalic = 0x08;
+constexpr uint32_t kFontShadow = 0x10;
+constexpr uint32_t kFontOutline = 0x20;
+constexpr uint32_t kFontStrike = 0x40;
+
+struct cel_cache_font_t {
+  uint32_t style;
+  uint32_t family;
+  uint16_t* name;  // owned, or null
+  uint32_t scheme;  // 0 none, 1 major, 2 minor
+  uint32_t charset;
+  uint32_t size;  // whole points
+  uint32_t underline;  // 0 none, 1 single, 2 double, 3 single accounting, 4 double accounting
+  uint32_t vertical;   // 0 baseline, 1 superscript, 2 subscript
+  DRGBValue colour;
+};
+
+// A colour as the styles part names it, with what it resolved to.
+struct cel_xlx_color_t {
+  uint32_t kind;  // 0 rgb, 1 indexed, 2 theme
+  DRGBValue colour;
+  uint32_t index;
+  float tint;
+  float shade;
+};
+
+struct cel_cache_gradient_stop_t {
+  double position;
+  cel_xlx_color_t colour;
+};
+
+struct cel_cache_fill_t {
+  uint32_t pattern;  // 0 none, 1 solid ... 18 gray0625, 19 gradient
+  DRGBValue foreground;
+  DRGBValue background;
+  double bottom;
+  double top;
+  double left;
+  double right;
+  double degree;
+  uint32_t gradient_kind;  // 0 linear, 1 path
+  xls_array stops;         // cel_cache_gradient_stop_t
+};
+
+struct cel_cache_border_t {
+  cel_xlx_color_t colour[4];  // left, right, top, bottom
+  uint32_t style[4];
+};
+
+// Protection and apply bits of an XF.
+constexpr uint8_t kXfLocked = 0x01;
+constexpr uint8_t kXfHidden = 0x02;
+constexpr uint8_t kXfQuotePrefix = 0x04;
+constexpr uint8_t kXfApplyFont = 0x08;
+constexpr uint8_t kXfApplyFill = 0x10;
+constexpr uint8_t kXfApplyBorder = 0x20;
+constexpr uint8_t kXfApplyAlignment = 0x40;
+constexpr uint8_t kXfApplyProtection = 0x80;
+// More flags.
+constexpr uint8_t kXfApplyNumberFormat = 0x01;
+constexpr uint8_t kXfPivotButton = 0x02;
+
+struct cel_cache_xf_t {
+  uint32_t num_fmt_id;
+  uint32_t font_id;
+  uint32_t fill_id;
+  uint32_t border_id;
+  uint32_t parent;
+  uint32_t text_flags;  // bit 0 wrap, 1 justify last line, 2 shrink to fit
+  uint32_t horizontal;
+  uint32_t vertical;
+  uint32_t rotation;
+  uint32_t indent;
+  uint32_t relative_indent;
+  uint32_t reading_order;
+  uint8_t protection;
+  uint8_t more;
+};
+
+struct cel_cache_theme_colour_t {
+  DRGBValue colour;
+  char* name;  // owned, without its "a:" prefix
+};
+
+struct cel_cache_named_t {
+  uint32_t in_use;  // 1 when the formula parsed; 0 keeps the package's text
+  uint32_t deleted;
+  uint16_t local_sheet;  // sheet index + 1; 0 for the whole workbook
+  xls_expr_named_t named;
+};
+
+// --- drivers ------------------------------------------------------------------------------------
+
+struct cel_zfile_ident_t;
+struct cel_sheet_ident_t;
+
+struct cel_wb_cache_driver_t {
+  cel_zfile_ident_t* package;
+  uint32_t max_columns;
+  uint32_t max_rows;
+  BrmResult (*read_workbook)(cel_zfile_ident_t* package, xls_file* wb, cel_wb_cache_data_t* data);
+  BrmResult (*write_workbook)(cel_zfile_ident_t* package, xls_file* wb, brm_io* target);
+  bool (*ident_equal)(const void* a, const void* b);
+  BrmResult (*read_doc_props)(cel_zfile_ident_t* package, void* properties);
+};
+
+struct cel_sheet_cache_driver_t {
+  const cel_wb_cache_driver_t* workbook;
+  BrmResult (*read_sheet)(void* ident, cel_sheet_data_t* data);
+  BrmResult (*create_ident)(cel_zfile_ident_t* package, void** out, bool chart_sheet);
+  void (*associate)(void* ident, xls_sheet_t* sheet);
+  void (*free_ident)(void** ident);
+  void* chart_sheet_chart;
+  void* embedded_charts;
+  void* read_chart;
+  void* new_chart_id;
+  void* add_drawing;
+};
+
+// Book information the workbook reader fills.
+struct cel_book_info_t {
+  int32_t active_tab;
+  uint8_t* date1904;
+  uint8_t* write_reserved;
+};
+
+struct cel_wb_cache_data_t {
+  xls_array* cell_xfs;
+  xls_array* style_xfs;
+  xls_array* fonts;
+  xls_array* num_fmts;
+  xls_array* borders;
+  xls_array* fills;
+  xls_array* defined_names;
+  xls_array* calc_chain;  // always null: the model keeps no calculation chain
+  xls_array* theme_colors;
+  xls_array* palette;
+  cel_book_info_t* book_info;
+  BrmResult (*add_sheet)(xls_file* wb, void* ident, cel_sheet_cache_t** out);
+  void (*set_sheet_info)(cel_sheet_cache_t* sheet, bool set_type, uint32_t type, bool set_name, const uint16_t* name,
+                         bool set_state, uint32_t state);
+  BrmResult (*add_shared_string)(xls_file* wb, int reserved, const char* text);
+};
+
+// --- the model ----------------------------------------------------------------------------------
+
+struct cel_wb_cache_t {
+  xls_pool pool;
+  cel_wb_cache_driver_t workbook_driver;
+  cel_sheet_cache_driver_t sheet_driver;
+  xls_array sheets;  // cel_sheet_cache_t*
+  cel_sheet_cache_t* active;
+  uint32_t sst_capacity;  // UCS-2 units
+  uint32_t sst_length;
+  uint16_t* sst;  // every shared string with its terminator, back to back
+  xls_array sst_offsets;  // uint32_t
+  xls_array cell_xfs;
+  xls_array style_xfs;
+  xls_array fonts;
+  xls_array num_fmts;
+  xls_array borders;
+  xls_array fills;
+  xls_array defined_names;
+  xls_array theme_colours;
+  xls_array palette;  // DRGBValue; empty: the default palette
+  xls_array unsupported;  // xls_apos_sheet
+  uint8_t date1904;
+  uint32_t first_sheet;
+  uint8_t write_protected;
+};
+
+BrmResult cel_wb_construct(const xls_pool* pool, const xls_locale* locale, xls_file* wb, bool create,
+                           const cel_wb_cache_driver_t* workbook_driver, const cel_sheet_cache_driver_t* sheet_driver);
+void cel_wb_destruct(xls_file* wb);
+
+cel_wb_cache_t* cel_cache_get(xls_file* wb);
+uint32_t cel_wb_sheet_count(xls_file* wb);
+cel_sheet_cache_t* cel_wb_sheet(xls_file* wb, uint32_t index);
+cel_sheet_cache_t* cel_wb_active_sheet(xls_file* wb);
+bool cel_wb_use_1904(xls_file* wb);
+// The shared string at an index, pointing into the pool; generalErrUnknownError when out of range.
+BrmResult cel_sst_string_at(xls_file* wb, uint32_t index, const uint16_t** text);
+uint32_t cel_sst_count(xls_file* wb);
+// Whether a text points into the shared-string pool (both ends included).
+bool cel_cache_is_sst(xls_file* wb, const uint16_t* text);
+BrmResult cel_cache_add_unsupported_cell(xls_file* wb, const xls_apos_sheet& cell);
+// A theme colour by its scheme name, the built-in table, or {255, 0, 0, 0}.
+DRGBValue cel_get_theme_color_by_name(xls_file* wb, const char* name);

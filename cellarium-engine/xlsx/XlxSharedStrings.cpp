@@ -1,0 +1,135 @@
+// The shared-strings and theme parts, read for the workbook reader.
+#include "cellarium-engine/xlsx/XlxWorkbookReader.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "cellarium-engine/util/StringBuilder.h"
+#include "cellarium-engine/util/Ucs2.h"
+#include "cellarium-engine/xlsx/XlxColours.h"
+#include "cellarium-engine/xlsx/XlxWalk.h"
+#include "cellarium-engine/xlsx/XlxXml.h"
+
+BrmResult cel_xlx_append_element_text(cel_xlx_walker* w, string_builder_t* text) {
+  if (w->item.type == xmlItemEmptyElementTag) return NO_ERROR;
+  const int32_t depth = w->item.depth;
+  for (;;) {
+    BrmResult rc = cel_xlx_next(w);
+    if (rc != NO_ERROR) return rc;
+    const DXMLTokenizerItem& item = w->item;
+    if (item.type == xmlItemEndTag && item.depth <= depth) return NO_ERROR;
+    if (item.type == xmlItemStartTag) {
+      rc = cel_xlx_skip(w);
+    } else if (item.type == xmlItemCharacterData) {
+      brm_stack_str_t decoded;
+      rc = cel_xlx_unescape_text(item.text, &decoded, false, true);
+      if (rc == NO_ERROR) rc = sb_add(text, brm_stack_utf8(&decoded));
+      brm_stack_free(&decoded);
+    } else if (item.type == xmlItemMarkupDeclaration && std::strncmp(item.text, "[CDATA", 6) == 0) {
+      rc = sb_add(text, item.text + 6, item.length - 6);
+    }
+    if (rc != NO_ERROR) return rc;
+  }
+}
+
+namespace {
+
+// The text of an `si` (or an inline `is`): its own `t`, or the `t` of every run; phonetic runs and
+// run properties add nothing.
+BrmResult CollectStringItem(cel_xlx_walker* w, string_builder_t* text) {
+  return cel_xlx_for_each_child(w, [text](cel_xlx_walker* item, bool* consumed) -> BrmResult {
+    if (cel_xlx_is(item->item, "t")) {
+      *consumed = true;
+      return cel_xlx_append_element_text(item, text);
+    }
+    if (!cel_xlx_is(item->item, "r")) return NO_ERROR;
+    *consumed = true;
+    return cel_xlx_for_each_child(item, [text](cel_xlx_walker* run, bool* in_run) -> BrmResult {
+      if (!cel_xlx_is(run->item, "t")) return NO_ERROR;
+      *in_run = true;
+      return cel_xlx_append_element_text(run, text);
+    });
+  });
+}
+
+// Resets the tokenizer on the part of a kind and finds its root; generalErrItemNotFound when the
+// package has no such part or root.
+BrmResult OpenPart(cel_zfile_ident_t* package, uint32_t kind, cel_xlx_part_context* context, cel_xlx_walker* w,
+                   const char* root) {
+  const char* part = nullptr;
+  BrmResult rc = cel_xlx_get_part_name(package, kind, &part);
+  if (rc == NO_ERROR) rc = cel_xlx_reset_on_part(package, context, part);
+  if (rc == NO_ERROR) rc = cel_xlx_query_element(w->tokenizer, &w->item, nullptr, root);
+  return rc;
+}
+
+}  // namespace
+
+BrmResult cel_xlx_read_string_item(DXMLTokenizer* tokenizer, DXMLTokenizerItem* item, string_builder_t* text) {
+  if (tokenizer == nullptr || item == nullptr || text == nullptr) return generalErrNULLPointer;
+  cel_xlx_walker w{tokenizer, *item, nullptr};
+  text->length = 0;
+  BrmResult rc = CollectStringItem(&w, text);
+  if (rc == NO_ERROR) rc = sb_add(text, "", 0);
+  *item = w.item;
+  return rc;
+}
+
+BrmResult cel_xlx_read_shared_strings(cel_zfile_ident_t* package, xls_file* wb, cel_wb_cache_data_t* data) {
+  cel_xlx_part_context context{};
+  cel_xlx_walker w{package->tokenizer, DXMLTokenizerItem{}, data};
+  BrmResult rc = OpenPart(package, XLX_PART_SHARED_STRINGS, &context, &w, "/sst");
+  if (rc == generalErrItemNotFound) return NO_ERROR;
+  if (rc != NO_ERROR) return rc;
+  string_builder_t text{};
+  // A table without strings is a valid table.
+  rc = cel_xlx_for_each_child(&w, [wb, data, &text](cel_xlx_walker* si, bool* consumed) -> BrmResult {
+    // Early packages name the items "sstItem".
+    if (!cel_xlx_is(si->item, "si") && !cel_xlx_is(si->item, "sstItem")) return NO_ERROR;
+    *consumed = true;
+    BrmResult result = cel_xlx_read_string_item(si->tokenizer, &si->item, &text);
+    if (result == NO_ERROR) result = data->add_shared_string(wb, 0, text.data == nullptr ? "" : text.data);
+    return result;
+  });
+  sb_free(&text);
+  return rc;
+}
+
+BrmResult cel_xlx_read_theme_colours(cel_zfile_ident_t* package, cel_wb_cache_data_t* data) {
+  cel_xlx_part_context context{};
+  cel_xlx_walker w{package->tokenizer, DXMLTokenizerItem{}, data};
+  BrmResult rc = OpenPart(package, XLX_PART_THEME, &context, &w, "/a:theme/a:themeElements/a:clrScheme");
+  if (rc == generalErrItemNotFound) return NO_ERROR;
+  if (rc != NO_ERROR) return rc;
+  xls_array* list = data->theme_colors;
+  const uint32_t first = list->count;
+  rc = cel_xlx_for_each_child(&w, [list](cel_xlx_walker* entry, bool* consumed) -> BrmResult {
+    const char* name = entry->item.text;
+    cel_cache_theme_colour_t colour{DRGBValue{255, 0, 0, 0}, dup(std::strncmp(name, "a:", 2) == 0 ? name + 2 : name)};
+    if (colour.name == nullptr) return generalErrMemoryError;
+    *consumed = true;
+    BrmResult result = cel_xlx_for_each_child(entry, [&colour](cel_xlx_walker* c, bool* in) -> BrmResult {
+      *in = true;
+      if (cel_xlx_is(c->item, "a:srgbClr")) return cel_xlx_read_srgb_color(c->tokenizer, &c->item, &colour.colour);
+      if (cel_xlx_is(c->item, "a:scrgbClr")) return cel_xlx_read_scrgb_color(c->tokenizer, &c->item, &colour.colour);
+      if (cel_xlx_is(c->item, "a:sysClr")) return cel_xlx_read_sys_color(c->tokenizer, &c->item, &colour.colour);
+      *in = false;
+      return NO_ERROR;
+    });
+    // Scheme colours are opaque whatever alpha their six digits implied.
+    colour.colour.flag = 255;
+    if (result == NO_ERROR) result = xls_array_insert(list, list->count, &colour);
+    if (result != NO_ERROR) std::free(colour.name);
+    return result;
+  });
+  if (rc != NO_ERROR) return rc;
+  // dk1, lt1, dk2, lt2 become lt1, dk1, lt2, dk2: the order theme indexes count in.
+  for (uint32_t pair = 0; pair < 2 && first + 2 * pair + 1 < list->count; ++pair) {
+    auto* a = static_cast<cel_cache_theme_colour_t*>(xls_array_slot(list, first + 2 * pair));
+    auto* b = static_cast<cel_cache_theme_colour_t*>(xls_array_slot(list, first + 2 * pair + 1));
+    const cel_cache_theme_colour_t swap = *a;
+    *a = *b;
+    *b = swap;
+  }
+  return NO_ERROR;
+}

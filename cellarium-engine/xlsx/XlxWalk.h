@@ -1,0 +1,56 @@
+// Walking the children of an element: the loop every part reader repeats, with the element's
+// subtree skipped wherever the reader does not look inside.
+#pragma once
+
+#include <cstring>
+
+#include "cellarium-engine/util/StringBuilder.h"
+#include "cellarium-engine/xlsx-model/WbCache.h"
+#include "package/xml/DXMLTokenizer.h"
+#include "platform/core/ResultCodes.h"
+
+struct cel_xlx_walker {
+  DXMLTokenizer* tokenizer;
+  DXMLTokenizerItem item;
+  cel_wb_cache_data_t* data;
+};
+
+inline bool cel_xlx_is(const DXMLTokenizerItem& item, const char* name) { return std::strcmp(item.text, name) == 0; }
+
+inline bool cel_xlx_is_tag(const DXMLTokenizerItem& item) {
+  return item.type == xmlItemStartTag || item.type == xmlItemEmptyElementTag;
+}
+
+inline BrmResult cel_xlx_next(cel_xlx_walker* w) {
+  const unsigned result = w->tokenizer->ParseItem(&w->item);
+  return result == xmlTokenizerEndOfInput ? generalErrItemNotFound : result;
+}
+
+inline BrmResult cel_xlx_skip(cel_xlx_walker* w) {
+  const unsigned result = w->tokenizer->SkipElement(nullptr, nullptr);
+  return result == xmlTokenizerEndOfInput ? generalErrItemNotFound : result;
+}
+
+// Calls child(w, &consumed) for each child tag of the element whose start tag w holds, up to its end
+// tag. A child start tag the handler did not consume is skipped with its content. Text and other
+// items go to text(w) when given.
+template <typename Child>
+BrmResult cel_xlx_for_each_child(cel_xlx_walker* w, Child child) {
+  if (w->item.type == xmlItemEmptyElementTag) return NO_ERROR;
+  const int32_t depth = w->item.depth;
+  for (;;) {
+    BrmResult rc = cel_xlx_next(w);
+    if (rc != NO_ERROR) return rc;
+    if (w->item.type == xmlItemEndTag && w->item.depth <= depth) return NO_ERROR;
+    if (!cel_xlx_is_tag(w->item)) continue;
+    const bool start = w->item.type == xmlItemStartTag;
+    bool consumed = false;
+    rc = child(w, &consumed);
+    if (rc == NO_ERROR && start && !consumed) rc = cel_xlx_skip(w);
+    if (rc != NO_ERROR) return rc;
+  }
+}
+
+// Appends the decoded UTF-8 text of the element whose start tag w holds, up to its end tag; child
+// elements are skipped and CDATA sections taken as they stand.
+BrmResult cel_xlx_append_element_text(cel_xlx_walker* w, string_builder_t* text);

@@ -1,0 +1,161 @@
+// Every .xlsx and .xlsm of the corpus through xls_open, cell for cell against python3-openpyxl.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cmath>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "cellarium-engine/model/XlsDispatch.h"
+#include "cellarium-engine/open/tests/OpenTestSupport.h"
+#include "cellarium-engine/xlsx-model/SheetCache.h"
+
+namespace {
+
+using open_test::Document;
+
+std::string Hex(BrmResult rc) {
+  char buffer[16];
+  std::snprintf(buffer, sizeof buffer, "0x%08X", rc);
+  return buffer;
+}
+
+std::string BaseName(const std::string& path) { return path.substr(path.find_last_of('/') + 1); }
+
+// Files the reader refuses, with the code and why.
+struct Refusal {
+  const char* file;
+  BrmResult code;
+  const char* reason;
+};
+
+const Refusal kRefusals[] = {
+    {"50096.xlsx", sdmErrXLXCellPosExceeded, "cells beyond IV65536"},
+    {"53105.xlsx", sdmErrXLXCellPosExceeded, "cells beyond IV65536"},
+    {"59021.xlsx", generalErrItemNotFound, "SpreadsheetML written with a namespace prefix"},
+    {"59746_NoRowNums.xlsx", generalErrItemNotFound, "SpreadsheetML written with a namespace prefix"},
+};
+
+const Refusal* RefusalOf(const std::string& file) {
+  for (const Refusal& r : kRefusals) {
+    if (file == r.file) return &r;
+  }
+  return nullptr;
+}
+
+std::map<std::string, std::string> CellsOf(xls_file* wb) {
+  std::map<std::string, std::string> cells;
+  for (uint32_t s = 0; s < cel_wb_sheet_count(wb); ++s) {
+    open_test::AddCells(&cel_wb_sheet(wb, s)->cells, cel_wb_sheet(wb, s)->name, &cells);
+  }
+  return cells;
+}
+
+// Booleans and errors agree by kind, numbers and texts exactly, dates to openpyxl's millisecond.
+bool Same(const std::string& ours, const std::string& theirs) {
+  if (theirs.rfind("D ", 0) == 0 && ours.rfind("N ", 0) == 0) {
+    const double a = std::strtod(ours.c_str() + 2, nullptr);
+    const double b = std::strtod(theirs.c_str() + 2, nullptr);
+    return std::fabs(a - b) * 86400000.0 < 1.0;
+  }
+  if (open_test::SameForm(ours, theirs)) return true;
+  return ours.size() >= 2 && theirs.size() >= 2 && ours[0] == 'E' && theirs[0] == 'E';
+}
+
+// Files where openpyxl reads otherwise, with the reason; their differences are reported, not failed on.
+struct Difference {
+  const char* file;
+  const char* reason;
+};
+
+const Difference kDifferences[] = {
+    {"52575_main.xlsx", "a formula result stored as an inline string, which openpyxl drops"},
+    {"duplicate-filename.xlsx", "two zip entries of one name: the later one is the part"},
+    {"64420.xlsm", "a macro sheet, which is no worksheet of this engine"},
+    {"sample-beta.xlsx", "the namespace of an early format, which openpyxl reads as empty"},
+};
+
+const char* DifferenceOf(const std::string& file) {
+  for (const Difference& d : kDifferences) {
+    if (file == d.file) return d.reason;
+  }
+  return nullptr;
+}
+
+TEST(XlxOpen, CorpusCellsAgreeWithOpenpyxl) {
+  std::vector<std::string> paths = officina::test::CorpusFiles({".xlsx", ".xlsm"});
+  // XLX_CORPUS_ONLY=<part of a name> narrows the run to the files being looked into.
+  if (const char* only = std::getenv("XLX_CORPUS_ONLY")) {
+    std::vector<std::string> chosen;
+    for (const std::string& p : paths) {
+      if (p.find(only) != std::string::npos) chosen.push_back(p);
+    }
+    paths = chosen;
+  }
+  if (paths.empty()) GTEST_SKIP() << "corpus folder absent";
+  std::string listing;
+  ASSERT_EQ(officina::test::RunPython(officina::test::SourceDir() + "/cellarium-engine/xlsx/tests/openpyxl_cells.py",
+                                      paths, &listing),
+            0);
+  const std::map<std::string, open_test::OracleFile> oracle = open_test::ParseOracle(listing);
+  size_t opened = 0;
+  size_t compared = 0;
+  size_t unread = 0;
+  std::vector<std::string> mismatches;
+  std::map<BrmResult, size_t> refused;
+  for (const std::string& path : paths) {
+    Document document;
+    ASSERT_TRUE(document.Load(path)) << path;
+    xls_file* wb = nullptr;
+    const BrmResult rc = xls_open(&document.pool, &wb, 1, nullptr, CEL_FORMAT_XLSX, nullptr);
+    auto found = oracle.find(path);
+    const bool openpyxl_reads = found != oracle.end() && !found->second.refused;
+    const Refusal* listed = RefusalOf(BaseName(path));
+    if (rc != NO_ERROR) {
+      ++refused[rc];
+      EXPECT_EQ(wb, nullptr);
+      EXPECT_EQ(document.WorkingFiles(), 0u) << path;
+      if (listed != nullptr) {
+        EXPECT_EQ(Hex(rc), Hex(listed->code)) << path;
+      } else if (openpyxl_reads) {
+        mismatches.push_back(path + " refused with " + Hex(rc));
+      } else {
+        ++unread;
+      }
+      continue;
+    }
+    ++opened;
+    EXPECT_EQ(listed, nullptr) << path << " opens although listed as refused";
+    const char* difference = DifferenceOf(BaseName(path));
+    if (openpyxl_reads && difference != nullptr) {
+      std::printf("  %s: differs from openpyxl, %s\n", BaseName(path).c_str(), difference);
+    } else if (openpyxl_reads) {
+      const std::map<std::string, std::string> ours = CellsOf(wb);
+      for (const auto& [key, form] : found->second.cells) {
+        ++compared;
+        auto it = ours.find(key);
+        const std::string mine = it == ours.end() ? "" : it->second;
+        if (!Same(mine, form)) mismatches.push_back(path + " " + key + ": ours '" + mine + "' openpyxl '" + form + "'");
+      }
+      for (const auto& [key, form] : ours) {
+        if (found->second.cells.count(key) == 0 && form != "T ") {
+          mismatches.push_back(path + " " + key + ": ours '" + form + "' openpyxl none");
+        }
+      }
+    }
+    xls_open_release(&wb);
+  }
+  std::string codes;
+  for (const auto& [rc, count] : refused) codes += " " + Hex(rc) + "x" + std::to_string(count);
+  std::printf("xlsx corpus: %zu files, %zu opened, refused:%s (%zu read by neither), %zu cells compared, %zu mismatches\n",
+              paths.size(), opened, codes.empty() ? " none" : codes.c_str(), unread, compared, mismatches.size());
+  std::map<std::string, size_t> per_file;
+  for (const std::string& line : mismatches) ++per_file[line.substr(0, line.find(' '))];
+  for (const auto& [file, count] : per_file) std::printf("  %zu mismatches in %s\n", count, file.c_str());
+  for (size_t i = 0; i < mismatches.size() && i < 300; ++i) std::printf("  mismatch: %s\n", mismatches[i].c_str());
+  EXPECT_TRUE(mismatches.empty());
+}
+
+}  // namespace

@@ -1,0 +1,293 @@
+// Edge cases of the package, the XML toolkit, colours and the part readers, over packages made here.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "cellarium-engine/model/XlsDispatch.h"
+#include "cellarium-engine/open/tests/OpenTestSupport.h"
+#include "cellarium-engine/util/Ucs2.h"
+#include "cellarium-engine/xlsx-model/SheetCache.h"
+#include "cellarium-engine/xlsx/XlxColours.h"
+#include "cellarium-engine/xlsx/XlxSheetReader.h"
+#include "cellarium-engine/xlsx/XlxXml.h"
+#include "package/zip/ZipWriter.h"
+
+namespace {
+
+using Parts = std::map<std::string, std::string>;
+
+const char kContentTypes[] =
+    "<Types><Override PartName=\"/xl/workbook.xml\" "
+    "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/>"
+    "<Override PartName=\"/xl/sharedStrings.xml\" "
+    "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml\"/></Types>";
+const char kRels[] =
+    "<Relationships><Relationship Id=\"rId1\" "
+    "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" "
+    "Target=\"worksheets/sheet1.xml\"/></Relationships>";
+
+std::string Workbook(const std::string& inside) {
+  return "<workbook xmlns:r=\"r\">" + inside + "<sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>";
+}
+
+// A package of the standard parts, with the given parts added or replaced.
+std::vector<uint8_t> Package(const Parts& changes) {
+  Parts parts = {{"[Content_Types].xml", kContentTypes},
+                 {"xl/workbook.xml", Workbook("")},
+                 {"xl/_rels/workbook.xml.rels", kRels},
+                 {"xl/worksheets/sheet1.xml", "<worksheet><sheetData/></worksheet>"}};
+  for (const auto& [name, text] : changes) parts[name] = text;
+  BrmZip::zlib_memory_opaque_data_s memory{};
+  BrmZip::zlib_filefunc_def_s table{};
+  BrmZip::fill_memory_filefunc(&table, &memory);
+  BrmZip::zipFile zip = BrmZip::zipOpen2("memory:", 0, nullptr, &table);
+  for (const auto& [name, text] : parts) {
+    BrmZip::zipOpenNewFileInZip(zip, name.c_str(), nullptr, nullptr, 0, nullptr, 0, nullptr, 8, 1);
+    BrmZip::zipWriteInFileInZip(zip, text.data(), static_cast<unsigned>(text.size()));
+    BrmZip::zipCloseFileInZip(zip);
+  }
+  BrmZip::zipClose(zip, nullptr);
+  std::vector<uint8_t> bytes(memory.data, memory.data + memory.size);
+  std::free(memory.data);
+  return bytes;
+}
+
+struct Opened {
+  open_test::Document document;
+  xls_file* wb = nullptr;
+  BrmResult rc = NO_ERROR;
+
+  explicit Opened(const Parts& changes) {
+    document.file.bytes = Package(changes);
+    document.pool.document = document.file.Io(false);
+    rc = xls_open(&document.pool, &wb, 1, nullptr, CEL_FORMAT_XLSX, nullptr);
+  }
+  ~Opened() { xls_open_release(&wb); }
+  std::map<std::string, std::string> Cells() {
+    std::map<std::string, std::string> cells;
+    open_test::AddCells(&cel_wb_sheet(wb, 0)->cells, nullptr, &cells);
+    return cells;
+  }
+};
+
+std::string Text(const char* ascii) { return "T " + open_test::Hex16(open_test::Wide(ascii).data()); }
+
+std::string Sheet(const std::string& data) { return "<worksheet><sheetData>" + data + "</sheetData></worksheet>"; }
+
+TEST(XlxReader, CellsOfEveryKind) {
+  struct Case {
+    const char* what;
+    std::string cell;
+    std::string expected;  // in the oracle's form, at row 0 column 0
+  };
+  const Case cases[] = {
+      {"integer", "<c r=\"A1\"><v>42</v></c>", "N 42"},
+      {"double", "<c r=\"A1\"><v>4.2E1</v></c>", "N 42"},
+      {"shared string", "<c r=\"A1\" t=\"s\"><v>1</v></c>", Text("b c")},
+      {"inline string", "<c r=\"A1\" t=\"inlineStr\"><is><r><t>in</t></r><r><t>line</t></r></is></c>", Text("inline")},
+      {"boolean", "<c r=\"A1\" t=\"b\"><v>1</v></c>", "B 1"},
+      {"error", "<c r=\"A1\" t=\"e\"><v>#DIV/0!</v></c>", "E 7"},
+      {"formula string", "<c r=\"A1\" t=\"str\"><f>\"a\"&amp;\"b\"</f><v>ab</v></c>", Text("ab")},
+      {"formula with doubled quotes", "<c r=\"A1\" t=\"str\"><f>\"a\"\"b\\\"</f><v>a\"b\\</v></c>", Text("a\"b\\")},
+      {"no reference", "<c><v>7</v></c>", "N 7"},
+      {"empty", "<c r=\"A1\" s=\"0\"/>", ""},
+  };
+  const Parts strings = {{"xl/sharedStrings.xml", "<sst><si><t>a</t></si><si><r><t>b</t></r><r><t> c</t></r></si></sst>"}};
+  for (const Case& c : cases) {
+    Parts parts = strings;
+    parts["xl/worksheets/sheet1.xml"] = Sheet("<row r=\"1\">" + c.cell + "</row>");
+    Opened opened(parts);
+    ASSERT_EQ(opened.rc, NO_ERROR) << c.what;
+    const auto cells = opened.Cells();
+    auto it = cells.find(" 0 0");
+    EXPECT_EQ(it == cells.end() ? "" : it->second, c.expected) << c.what;
+  }
+}
+
+TEST(XlxReader, RowsAndCellsWithoutNumbersOrOutOfOrder) {
+  Opened opened({{"xl/worksheets/sheet1.xml",
+                  Sheet("<row><c><v>1</v></c><c><v>2</v></c></row><row><c r=\"C2\"><v>3</v></c>"
+                        "<c r=\"A2\"><v>4</v></c><c r=\"C2\"><v>5</v></c></row>")}});
+  ASSERT_EQ(opened.rc, NO_ERROR);
+  const std::map<std::string, std::string> expected = {
+      {" 0 0", "N 1"}, {" 0 1", "N 2"}, {" 1 0", "N 4"}, {" 1 2", "N 5"}};
+  EXPECT_EQ(opened.Cells(), expected);
+}
+
+TEST(XlxReader, SharedFormulasReachEveryMember) {
+  Opened opened({{"xl/worksheets/sheet1.xml",
+                  Sheet("<row r=\"1\"><c r=\"A1\"><v>1</v></c><c r=\"B1\"><f t=\"shared\" ref=\"B1:B3\" si=\"3\">A1*2</f>"
+                        "<v>2</v></c></row><row r=\"2\"><c r=\"B2\"><f t=\"shared\" si=\"3\"/><v>4</v></c></row>"
+                        "<row r=\"3\"><c r=\"B3\"><f t=\"shared\" si=\"7\"/><v>6</v></c></row>")}});
+  ASSERT_EQ(opened.rc, NO_ERROR);
+  cel_sheet_cache_t* sheet = cel_wb_sheet(opened.wb, 0);
+  EXPECT_EQ(sheet->shared_formulas.count, 4u) << "padded up to the shared index";
+  BrmResult rc = NO_ERROR;
+  xls_cell_t* member = cel_cell_cache_find_cell(&sheet->cells, 1, 1, &rc);
+  ASSERT_NE(member, nullptr);
+  EXPECT_EQ(member->value.kind, XLS_KIND_FORMULA);
+  EXPECT_EQ(member->value.formula.expr.nodes[0].op, EXPR_OP_SHARED);
+  cel_cell_cache_release(member);
+  // A member whose shared formula never came keeps its stored result.
+  xls_cell_t* orphan = cel_cell_cache_find_cell(&sheet->cells, 1, 2, &rc);
+  ASSERT_NE(orphan, nullptr);
+  EXPECT_EQ(open_test::OracleForm(orphan->value), "N 6");
+  cel_cell_cache_release(orphan);
+}
+
+TEST(XlxReader, ValidPartsThatWereRefused) {
+  struct Case {
+    const char* what;
+    Parts parts;
+  };
+  const Case cases[] = {
+      {"sst without si", {{"xl/sharedStrings.xml", "<sst count=\"0\"/>"}}},
+      {"empty t", {{"xl/sharedStrings.xml", "<sst><si><t></t></si></sst>"}}},
+      {"no bookViews", {{"xl/workbook.xml", Workbook("")}}},
+      {"rows hidden=\"false\"", {{"xl/worksheets/sheet1.xml", Sheet("<row r=\"1\" hidden=\"false\" customHeight=\"false\"/>")}}},
+  };
+  for (const Case& c : cases) {
+    Opened opened(c.parts);
+    EXPECT_EQ(opened.rc, NO_ERROR) << c.what;
+    if (opened.wb != nullptr) EXPECT_EQ(cel_wb_sheet(opened.wb, 0)->rows.count, 0u) << c.what;
+  }
+}
+
+TEST(XlxReader, WorkbookSettingsAndSheetNames) {
+  // 30 letters and a character beyond U+FFFF: the cut falls inside its pair, so it is left out whole.
+  const std::string long_name = std::string(30, 'n') + "&#x1F600;x";
+  Opened opened({{"xl/workbook.xml",
+                  "<workbook xmlns:r=\"r\"><workbookPr date1904=\"true\"/><bookViews><workbookView activeTab=\"1\"/>"
+                  "</bookViews><sheets><sheet name=\"A&amp;B\" sheetId=\"5\" r:id=\"rId1\"/><sheet name=\"" +
+                      long_name + "\" sheetId=\"2\" r:id=\"rId1\" state=\"veryHidden\"/></sheets></workbook>"}});
+  ASSERT_EQ(opened.rc, NO_ERROR);
+  EXPECT_TRUE(cel_wb_use_1904(opened.wb));
+  ASSERT_EQ(xls_sheet_count(opened.wb), 2u);
+  EXPECT_EQ(ucs2_cmp(xls_sheet_name(opened.wb, 0), open_test::Wide("A&B").data()), 0);
+  EXPECT_EQ(ucs2_len(xls_sheet_name(opened.wb, 1)), 30u);
+  EXPECT_EQ(cel_wb_sheet(opened.wb, 1)->state, 2u);
+  EXPECT_EQ(reinterpret_cast<cel_sheet_cache_t*>(xls_get_active_sheet(opened.wb)), cel_wb_sheet(opened.wb, 1));
+}
+
+TEST(XlxReader, PackageRefusals) {
+  struct Case {
+    const char* what;
+    Parts parts;
+    BrmResult expected;
+  };
+  const Case cases[] = {
+      {"binary workbook part", {{"xl/workbook.bin", "x"}}, sdmFileFormatNotSupported},
+      {"cell beyond IV", {{"xl/worksheets/sheet1.xml", Sheet("<row r=\"1\"><c r=\"IW1\"><v>1</v></c></row>")}},
+       sdmErrXLXCellPosExceeded},
+      {"cell beyond row 65536", {{"xl/worksheets/sheet1.xml", Sheet("<row r=\"65537\"><c><v>1</v></c></row>")}},
+       sdmErrXLXCellPosExceeded},
+      {"active tab beyond the sheets",
+       {{"xl/workbook.xml", Workbook("<bookViews><workbookView activeTab=\"3\"/></bookViews>")}},
+       generalErrUnknownError},
+      {"unknown cell type", {{"xl/worksheets/sheet1.xml", Sheet("<row><c t=\"q\"><v>1</v></c></row>")}},
+       generalErrUnknownError},
+  };
+  for (const Case& c : cases) {
+    Opened opened(c.parts);
+    EXPECT_EQ(opened.rc, c.expected) << c.what;
+    EXPECT_EQ(opened.wb, nullptr) << c.what;
+  }
+  // Rows past the limit without cells hold nothing to lose.
+  Opened empty_rows({{"xl/worksheets/sheet1.xml", Sheet("<row r=\"1048576\" ht=\"12\"/>")}});
+  EXPECT_EQ(empty_rows.rc, NO_ERROR);
+}
+
+TEST(XlxReader, EntryNamesOf256BytesOrMoreAreReadWhole) {
+  const std::string long_name = "xl/" + std::string(300, 'd') + ".xml";
+  Opened opened({{long_name, "<x/>"}});
+  EXPECT_EQ(opened.rc, NO_ERROR);
+}
+
+TEST(XlxXml, EntitiesAndCharacterReferences) {
+  struct Case {
+    const char* source;
+    bool fold;
+    std::vector<uint16_t> expected;
+  };
+  const Case cases[] = {
+      {"&amp;amp;lt;", false, {'&', 'a', 'm', 'p', ';', 'l', 't', ';'}},
+      {"a&#10;b", false, {'a', '\n', 'b'}},
+      {"&#x41;&#66;", false, {'A', 'B'}},
+      {"&#x1F600;", false, {0xD83D, 0xDE00}},
+      {"x\r\ny", true, {'x', ' ', 'y'}},
+      {"x\r\ny", false, {'x', '\n', 'y'}},
+      {"&bogus;&lt", false, {}},
+      {"\xF0\x9F\x98\x80", false, {0xD83D, 0xDE00}},
+  };
+  for (const Case& c : cases) {
+    brm_stack_str_t out;
+    ASSERT_EQ(cel_xlx_unescape_text(c.source, &out, c.fold, false), NO_ERROR);
+    const uint16_t* text = brm_stack_ucs2(&out);
+    EXPECT_EQ(std::vector<uint16_t>(text, text + ucs2_len(text)), c.expected) << c.source;
+    brm_stack_free(&out);
+  }
+}
+
+TEST(XlxXml, CellReferences) {
+  struct Case {
+    const char* text;
+    uint32_t used;
+    int32_t column;
+    int32_t row;
+  };
+  const Case cases[] = {{"AA10", 4, 26, 9}, {"XFD1048576", 10, 16383, 1048575}, {"XFE1", 0, 0, 0},
+                        {"A0", 0, 0, 0},    {"$A$1", 0, 0, 0}};
+  for (const Case& c : cases) {
+    cell_rect_t rect{};
+    EXPECT_EQ(cel_xlx_parse_range_ref(c.text, &rect), c.used) << c.text;
+    if (c.used != 0) {
+      EXPECT_EQ(rect.first_column, c.column) << c.text;
+      EXPECT_EQ(rect.first_row, c.row) << c.text;
+    }
+  }
+}
+
+TEST(XlxXml, FormulaTextInTheParsersDialect) {
+  struct Case {
+    const char* package;
+    const char* parser;
+  };
+  const Case cases[] = {{"\"a\"\"b\"", "\"a\\\"b\""}, {"\"c:\\d\"&'It''s'!A1", "\"c:\\\\d\"&'It''s'!A1"}, {"A1+1", "A1+1"}};
+  for (const Case& c : cases) {
+    const std::vector<uint16_t> text = open_test::Wide(c.package);
+    uint16_t* out = cel_xlx_formula_to_parser_text(text.data());
+    ASSERT_NE(out, nullptr);
+    EXPECT_EQ(ucs2_cmp(out, open_test::Wide(c.parser).data()), 0) << c.package;
+    std::free(out);
+  }
+}
+
+TEST(XlxColours, HslRoundTripsAndTints) {
+  DHSLValue hsl{};
+  rgb_to_hsl(&hsl, DRGBValue{255, 255, 0, 0});
+  EXPECT_EQ(hsl.hue, 0);
+  EXPECT_EQ(hsl.saturation, 1);
+  EXPECT_EQ(hsl.lightness, 0.5);
+  DRGBValue colour{0, 0, 0, 0};
+  hsl_to_rgb(&colour, DHSLValue{0, 1, 0.5});
+  EXPECT_EQ(colour.flag, 255);
+  EXPECT_EQ(colour.red, 255);
+  EXPECT_EQ(colour.green, 0);
+  EXPECT_EQ(colour.blue, 0);
+  DRGBValue grey{7, 0, 0, 0};
+  hsl_to_rgb(&grey, DHSLValue{0, 0, 0.5});
+  EXPECT_EQ(grey.flag, 7);
+  EXPECT_EQ(grey.red, 127);
+  DRGBValue black{255, 0, 0, 0};
+  tint_color(&black, 0.5);
+  EXPECT_NEAR(black.red, 127, 1);
+  DRGBValue blue{255, 0x4F, 0x81, 0xBD};
+  shade_color(&blue, 0.25);
+  EXPECT_EQ(blue.red, 0x4F / 4);
+}
+
+}  // namespace
