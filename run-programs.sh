@@ -14,5 +14,7 @@ fi
 export OFFICINA_ICON_DIR=${OFFICINA_ICON_DIR:-$PWD/build/run/share/icons/ofc}
 export OFFICINA_LOCALE_DIR=${OFFICINA_LOCALE_DIR:-$PWD/build/run/share/locale}
 export OFFICINA_DOCUMENTS_DIR=${OFFICINA_DOCUMENTS_DIR:-$PWD/build/run/documents}
-mkdir -p "$OFFICINA_DOCUMENTS_DIR"
+export OFFICINA_OVERLAY_DIR=${OFFICINA_OVERLAY_DIR:-$PWD/build/run/share/ofc/locale}
+export OFFICINA_WORK_DIR=${OFFICINA_WORK_DIR:-$PWD/build/run/tmp}
+mkdir -p "$OFFICINA_DOCUMENTS_DIR" "$OFFICINA_WORK_DIR"
 exec "$binary" "${@:2}"

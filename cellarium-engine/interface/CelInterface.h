@@ -299,6 +299,14 @@ typedef struct cel_copy_target {
 cel_result cel_copy(cel_file* file, int32_t count, const cel_copy_target* targets);
 cel_result cel_cut(cel_file* file, int32_t count, const cel_copy_target* targets);
 
+/* Entry points the program calls that the engine does not export yet; the program treats their
+ * absence as "not implemented". */
+cel_result cel_chart_is_chart_sheet(cel_file* file, int32_t sheet, int32_t* chart);
+/* One record per comment of the sheet; the array belongs to the instance. */
+cel_result cel_get_comment_marks_rects(cel_file* file, int32_t sheet, cel_cell_info** marks, int32_t* count);
+/* Pastes the engine's clipboard at the selection (mode 0). */
+cel_result cel_paste(cel_file* file, const int32_t* mode);
+
 /* Releases nothing: kept for callers that ask the engine to give memory back. Always 0. */
 cel_result cel_release_memory(cel_file* file);
 

@@ -22,3 +22,9 @@ QByteArray localeFolder() { return folderFromEnvironment("OFFICINA_LOCALE_DIR", 
 QString documentsFallbackFolder() {
   return QFile::decodeName(folderFromEnvironment("OFFICINA_DOCUMENTS_DIR", "/home/user/MyDocs/.documents"));
 }
+
+QString overlayLocaleFolder() {
+  return QFile::decodeName(folderFromEnvironment("OFFICINA_OVERLAY_DIR", "/usr/share/ofc/locale"));
+}
+
+QString workingFolderBase() { return QFile::decodeName(folderFromEnvironment("OFFICINA_WORK_DIR", "/var/tmp")); }

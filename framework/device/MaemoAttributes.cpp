@@ -22,6 +22,13 @@ void setMaemoAttribute(QWidget* widget, MaemoAttribute attribute, bool on) {
     return;
   }
   widget->setProperty(propertyName(attribute), on);
+  if (attribute == MaemoAttribute::StackedWindow && on && widget->parentWidget() != nullptr) {
+    // Maemo shows such a window over its parent's, full screen: a window of its own (a child
+    // widget would be drawn inside its parent) of the parent window's size.
+    QWidget* below = widget->parentWidget()->window();
+    widget->setWindowFlag(Qt::Window, true);
+    widget->resize(below->size());
+  }
   if (attribute == MaemoAttribute::ShowProgressIndicator) {
     if (on) {
       widget->setCursor(Qt::BusyCursor);

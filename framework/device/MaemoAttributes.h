@@ -10,7 +10,8 @@
 class QWidget;
 
 enum class MaemoAttribute {
-  StackedWindow = 127,          // the window stacks on its parent with a back arrow
+  StackedWindow = 127,          // the window stacks on its parent's with a back arrow: a child widget
+                                // becomes a window of its own, of its parent window's size
   ShowProgressIndicator = 131,  // the title bar shows the busy indicator
 };
 

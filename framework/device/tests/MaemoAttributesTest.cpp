@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QMainWindow>
 #include <QWidget>
 
 #include "framework/device/MaemoAttributes.h"
@@ -24,6 +25,21 @@ TEST(MaemoAttributesTest, TheyNeverBecomeTheQtAttributesOfTheSameNumber) {
   EXPECT_TRUE(testMaemoAttribute(&window, MaemoAttribute::StackedWindow));
   setMaemoAttribute(nullptr, MaemoAttribute::StackedWindow);
   EXPECT_FALSE(testMaemoAttribute(nullptr, MaemoAttribute::StackedWindow));
+}
+
+TEST(MaemoAttributesTest, AStackedChildBecomesAWindowOfItsParentsSize) {
+  officina::test::FrameworkApplication();
+  QWidget home;
+  home.resize(800, 480);
+  auto* document = new QWidget(&home);
+  EXPECT_FALSE(document->isWindow());
+  setMaemoAttribute(document, MaemoAttribute::StackedWindow);
+  EXPECT_TRUE(document->isWindow());
+  EXPECT_EQ(QSize(800, 480), document->size());
+  EXPECT_EQ(&home, document->parentWidget()) << "the parent still owns it";
+  auto* main = new QMainWindow(&home);  // a window from the start
+  setMaemoAttribute(main, MaemoAttribute::StackedWindow);
+  EXPECT_EQ(QSize(800, 480), main->size());
 }
 
 }  // namespace

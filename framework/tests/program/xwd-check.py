@@ -10,8 +10,8 @@ import struct
 import sys
 
 
-def main():
-    path, want = sys.argv[1], tuple(int(v) for v in sys.argv[2:5])
+def read_xwd(path):
+    """The dump's width, height and rows of (red, green, blue) pixels; None for a dump it cannot read."""
     data = open(path, "rb").read()
     fields = struct.unpack(">25I", data[:100])
     header_size, version, pixmap_format, depth, width, height = fields[:6]
@@ -20,7 +20,7 @@ def main():
     colours = fields[19]
     if version != 7 or pixmap_format != 2 or bits_per_pixel not in (24, 32):
         print("unsupported dump: version %d format %d bpp %d" % (version, pixmap_format, bits_per_pixel))
-        return 2
+        return None
     pixels = data[header_size + colours * 12:]
     step = bits_per_pixel // 8
     order = "<" if byte_order == 0 else ">"
@@ -29,17 +29,26 @@ def main():
         shift = (mask & -mask).bit_length() - 1
         return (value & mask) >> shift
 
-    seen = set()
-    found = 0
+    rows = []
     for y in range(height):
         row = pixels[y * bytes_per_line:(y * bytes_per_line) + width * step]
+        line = []
         for x in range(width):
             chunk = row[x * step:(x + 1) * step]
             value = struct.unpack(order + "I", chunk + b"\0" * (4 - step) if order == "<" else b"\0" * (4 - step) + chunk)[0]
-            rgb = (channel(value, red_mask), channel(value, green_mask), channel(value, blue_mask))
-            seen.add(rgb)
-            if rgb == want:
-                found += 1
+            line.append((channel(value, red_mask), channel(value, green_mask), channel(value, blue_mask)))
+        rows.append(line)
+    return width, height, rows
+
+
+def main():
+    path, want = sys.argv[1], tuple(int(v) for v in sys.argv[2:5])
+    screen = read_xwd(path)
+    if screen is None:
+        return 2
+    width, height, rows = screen
+    seen = set(rgb for row in rows for rgb in row)
+    found = sum(1 for row in rows for rgb in row if rgb == want)
     print("%dx%d screen, %d colours, %d pixels of %s" % (width, height, len(seen), found, want))
     return 0 if len(seen) > 1 and found > 0 else 1
 

@@ -1,0 +1,179 @@
+#include "cellarium/CELWindow.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QFile>
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QMenuBar>
+#include <QTextStream>
+#include <QVBoxLayout>
+#include <QtDebug>
+
+#include "cellarium/DCELFile.h"
+#include "cellarium/DCELScrollViewPane.h"
+#include "cellarium/DCELTile.h"
+#include "cellarium/EngineResults.h"
+#include "cellarium/WindowQuestions.h"
+#include "framework/app/TextDomain.h"
+#include "framework/device/MaemoAttributes.h"
+#include "framework/dialogs/DZoomSlider.h"
+#include "framework/device/ZoomKeys.h"
+
+namespace {
+
+const int kTileWidth = 600;
+const int kTileHeight = 300;
+const char kHelpAddress[] = "https://www.bramvel.com/help/cellarium";
+
+}  // namespace
+
+CELWindow::CELWindow(QWidget* parent) : IDocumentWindow(parent), questions(std::make_unique<WindowQuestions>()) {
+  grabZoomKeys(this, 1);
+}
+
+CELWindow::~CELWindow() {
+  qDebug() << "CELWindow::~CELWindow()";
+  CloseFileSlot();
+  // The view's renderer thread stops before the tiles' prototype and the bridge go.
+  delete gridView;
+  gridView = nullptr;
+  delete prototypeTile;
+  delete file;
+  file = nullptr;
+  QFile::remove(engineClipboardFile);
+  QFile::remove(textClipboardFile);
+}
+
+void CELWindow::setQuestions(std::unique_ptr<WindowQuestions> replacement) { questions = std::move(replacement); }
+
+void CELWindow::setBusyIndicator(bool busy) { setMaemoAttribute(this, MaemoAttribute::ShowProgressIndicator, busy); }
+
+void CELWindow::createMenus() {
+  const char* const texts[] = {"Formatting", "Properties", "Help", "About"};
+  auto* bar = new QMenuBar();
+  for (int i = 0; i < 4; ++i) {
+    menuActions[i] = new QAction(translatedText(texts[i]), this);
+    bar->addAction(menuActions[i]);
+  }
+  formattingAction = menuActions[0];
+  connect(menuActions[2], &QAction::triggered, this, &CELWindow::helpActionSlot);
+  setMenuBar(bar);
+}
+
+int CELWindow::createWidgets() {
+  auto* mainLayout = new QVBoxLayout();
+  auto* gridLayout = new QGridLayout();
+  centralWidget = new QWidget();
+  mainLayout->setContentsMargins(0, 0, 0, 0);
+  mainLayout->setAlignment(Qt::AlignTop);
+  gridLayout->setSpacing(0);
+
+  prototypeTile = new DCELTile(0, 0);
+  gridView = new DCELScrollViewPane(this);
+  gridView->Init(file, prototypeTile, kTileWidth, kTileHeight);
+  gridLayout->addWidget(gridView, 1, 1);
+  mainLayout->addLayout(gridLayout, 1);
+  centralWidget->setLayout(mainLayout);
+  setCentralWidget(centralWidget);
+
+  connect(gridView, &DScrollViewPane::openFileSignal, this, &CELWindow::OpenFileCommandSlot);
+  connect(gridView, &DScrollViewPane::saveFileSignal, this, &CELWindow::saveActionSlot);
+  connect(gridView, &DScrollViewPane::newFileSignal, this, &CELWindow::NewFileCommandSlot);
+  connect(gridView, &DCELScrollViewPane::chartModeChanged, this, &CELWindow::chartSheetModeSlot);
+  connect(gridView, &DCELScrollViewPane::changeNavMode, this, &CELWindow::changeNavMode);
+  connect(file, &DCELFile::sheetChangedSignal, gridView, &DCELScrollViewPane::sheetSelectionChanged);
+  connect(file, &DCELFile::fileEditedSignal, gridView, &DCELScrollViewPane::fileEditedSlot);
+  connect(file, &DCELFile::findReplaceSelectionChangedSignal, gridView,
+          &DCELScrollViewPane::findReplaceSelectionChangedSlot);
+  connect(file, &DCELFile::filenameChangedSignal, this, &CELWindow::filenameChangedSlot);
+  gridView->setFocus(Qt::OtherFocusReason);
+  return 0;
+}
+
+int CELWindow::documentLoaded() {
+  setWindowTitle(file->displayName());
+  file->setActiveSheet(0);
+  gridView->setFrozen(true);
+  setBusyIndicator(false);
+  return 0;
+}
+
+void CELWindow::changeNavMode(NavModes mode) {
+  if (mode != CellNavigationMode && mode != PointReferenceMode) {
+    return;
+  }
+  gridView->setNavMode(mode);
+  gridView->setFocus(Qt::OtherFocusReason);
+  gridView->viewport()->update();
+}
+
+void CELWindow::chartSheetModeSlot(bool chart) {
+  if (formattingAction != nullptr) {
+    formattingAction->setEnabled(!chart);
+  }
+}
+
+void CELWindow::keyPressEvent(QKeyEvent* event) {
+  if (gridView == nullptr) {
+    return;
+  }
+  if (event->key() == Qt::Key_F7) {
+    gridView->zoomIn();
+    event->accept();
+  } else if (event->key() == Qt::Key_F8) {
+    gridView->zoomOut();
+    event->accept();
+  }
+}
+
+void CELWindow::zoomActionSlot() {
+  if (gridView == nullptr) {
+    return;
+  }
+  if (zoomSlider != nullptr) {
+    delete zoomSlider;
+    zoomSlider = nullptr;
+    changeNavMode(CellNavigationMode);
+    return;
+  }
+  zoomSlider = new DZoomSlider(DCELScrollViewPane::kMinimumZoom, DCELScrollViewPane::kMaximumZoom,
+                               DCELScrollViewPane::kZoomStep, gridView);
+  zoomSlider->Init(true);
+  connect(gridView, &DCELScrollViewPane::zoomLevelChanged, zoomSlider, &DZoomSlider::setCurrentZoom);
+  connect(zoomSlider, &DZoomSlider::zoomLevelChanged, gridView, &DCELScrollViewPane::setZoom);
+  gridView->announceZoomLevel();
+  zoomSlider->show();
+}
+
+void CELWindow::filenameChangedSlot(QString) {
+  if (file != nullptr) {
+    setWindowTitle(file->displayName());
+  }
+}
+
+void CELWindow::helpActionSlot() { emit openUrlSignal(QString::fromLatin1(kHelpAddress)); }
+
+int CELWindow::copySelection() {
+  uint32_t result = file->copy(2, exchangeList);
+  return result != celOk ? static_cast<int>(result) : copyExchangeFileToClipboard();
+}
+
+int CELWindow::pasteSelection() {
+  // The engine pastes from its own clipboard, the first entry of the exchange list.
+  const int fromEngineClipboard = 0;
+  return static_cast<int>(file->paste(&fromEngineClipboard));
+}
+
+int CELWindow::copyExchangeFileToClipboard() {
+  QFile exchange(textClipboardFile);
+  if (!exchange.open(QIODevice::ReadOnly)) {
+    return static_cast<int>(celErrUnknown);
+  }
+  // The engine writes UTF-16 in the machine's order without a byte-order mark.
+  QTextStream stream(&exchange);
+  stream.setCodec("UTF-16LE");
+  QApplication::clipboard()->setText(stream.readAll(), QClipboard::Clipboard);
+  return 0;
+}

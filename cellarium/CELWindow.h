@@ -1,0 +1,115 @@
+// The spreadsheet program's document window: one workbook, shown in the sheet grid.
+//
+// The window owns the engine bridge of its workbook, builds the grid and everything around it,
+// makes all their connections, and carries the commands of the window as a whole: opening and
+// creating (CELWindowOpening.cpp), saving, sending and closing (CELWindowSaving.cpp), navigation
+// modes, chart-sheet mode, zoom and the zoom keys, the title, and the clipboard exchange with the
+// engine (here).
+//
+// Questions to the user go through a WindowQuestions object, which tests replace.
+#pragma once
+
+#include <QMessageBox>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "cellarium-engine/interface/CelInterface.h"
+#include "cellarium/NavModes.h"
+#include "framework/app/IDocumentWindow.h"
+
+class DCELFile;
+class DCELScrollViewPane;
+class DCELTile;
+class DZoomSlider;
+class PasswordDialog;
+class QAction;
+class QCloseEvent;
+class QKeyEvent;
+class WindowQuestions;
+
+class CELWindow : public IDocumentWindow {
+  Q_OBJECT
+
+ public:
+  explicit CELWindow(QWidget* parent);
+  ~CELWindow() override;
+
+  int32_t Init() override;
+  int createWidgets();
+  void createMenus();
+  int documentLoaded();
+  void setBusyIndicator(bool busy);
+
+  // Engine copy into the engine's clipboard and the text exchange file, whose text then goes on
+  // the system clipboard; paste from the engine's clipboard.
+  int copySelection();
+  int pasteSelection();
+  int copyExchangeFileToClipboard();
+
+  DCELFile* bridge() const { return file; }
+  DCELScrollViewPane* grid() const { return gridView; }
+  // The folder of this user's working files.
+  QString workingFolder() const { return privateFolder; }
+  // Takes ownership; the window asks its user through it from now on.
+  void setQuestions(std::unique_ptr<WindowQuestions> questions);
+
+ signals:
+  void openUrlSignal(QString url);
+
+ public slots:
+  int32_t OpenFileSlot(QString filename) override;
+  int32_t NewFileSlot() override;
+  void CloseFileSlot() override;
+  void tryPasswordSlot(const QString& password, int32_t* result);
+  void OpenFileCommandSlot();
+  void NewFileCommandSlot();
+  void chartSheetModeSlot(bool chart);
+  void changeNavMode(NavModes mode);
+  void helpActionSlot();
+  void filenameChangedSlot(QString path);
+  void saveActionSlot();
+  uint32_t doSave(QMessageBox::ButtonRole* role);
+  uint32_t saveAsActionSlot();
+  void sendActionSlot();
+  void zoomActionSlot();
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  uint32_t createEngineFile();
+  // The password question of an open: its outcome, 0x0737000A when the user cancels.
+  uint32_t askPassword(const QString& path);
+  // The new-document and open commands: settle unsaved changes, then ask the framework.
+  void runDocumentCommand(const char* name, void (CELWindow::*request)());
+  // The name the save-as chooser proposes.
+  QString saveAsProposal() const;
+  // The save-as road; *written tells whether the workbook was written under the chosen name.
+  uint32_t saveAs(bool* written);
+  // Saves as name, replacing a file there only once the workbook is written.
+  uint32_t saveAsReplacing(const QString& name);
+  // doSave's ending: the role reports whether the workbook was written; a failure leaves it.
+  uint32_t finishSave(uint32_t result, bool written, QMessageBox::ButtonRole* role);
+  // Shows "Saving", runs save, and swaps it for "Saved" on success.
+  uint32_t saveWithNotices(const std::function<uint32_t()>& save);
+
+  DCELFile* file = nullptr;
+  QWidget* centralWidget = nullptr;
+  DCELScrollViewPane* gridView = nullptr;
+  DCELTile* prototypeTile = nullptr;
+  QAction* formattingAction = nullptr;
+  DZoomSlider* zoomSlider = nullptr;
+  PasswordDialog* passwordDialog = nullptr;
+  bool commandInProgress = false;
+  bool saveAsDialogOpen = false;
+  QAction* menuActions[4] = {};
+  cel_copy_target exchangeList[2] = {};
+  QString engineClipboardFile;
+  QString textClipboardFile;
+  QString privateFolder;
+  std::unique_ptr<WindowQuestions> questions;
+};

@@ -1,0 +1,16 @@
+// The spreadsheet program's windows for the framework: its home window and its document windows.
+#pragma once
+
+#include <cstdint>
+
+#include "framework/app/IWindowFactory.h"
+
+class CELWindowFactory : public IWindowFactory {
+ public:
+  DHomeWindow* createHomeWindow() override;
+  IDocumentWindow* createDocumentWindow(QWidget* parent) override;
+};
+
+// The engine's version texts, for the home window and the About dialog.
+uint32_t engineVersionCallback(uint16_t* version, uint32_t versionCapacity, uint32_t* versionNeeded, uint16_t* build,
+                               uint32_t buildCapacity, uint32_t* buildNeeded);

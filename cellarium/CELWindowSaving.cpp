@@ -1,0 +1,219 @@
+// The document window's side of writing a workbook back, sending it by mail and closing it.
+//
+// Unlike a plain reading of the save road, a save counts as done only when the workbook was
+// written: a cancelled or failed save-as reports RejectRole, so close, new, open and send keep the
+// changes; and a close whose change query or save fails keeps the window open.
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QPointer>
+#include <QStandardPaths>
+#include <QtDebug>
+
+#include <unistd.h>
+
+#include "cellarium/CELWindow.h"
+#include "cellarium/DCELFile.h"
+#include "cellarium/DCELScrollViewPane.h"
+#include "cellarium/EngineErrors.h"
+#include "cellarium/EngineResults.h"
+#include "cellarium/SaveAsNames.h"
+#include "cellarium/WindowQuestions.h"
+#include "framework/app/DApplicationSettings.h"
+#include "framework/app/PlatformUtilities.h"
+#include "framework/app/TextDomain.h"
+#include "framework/device/QMaemo5InformationBox.h"
+
+namespace {
+
+const int kNoticeTimeout = 3000;
+
+QMaemo5InformationBox* makeNotice(QWidget* parent, const char* text) {
+  auto* box = new QMaemo5InformationBox(parent);
+  box->setText(blackRichText(translatedText(text)));
+  box->setTimeout(kNoticeTimeout);
+  return box;
+}
+
+}  // namespace
+
+uint32_t CELWindow::saveWithNotices(const std::function<uint32_t()>& save) {
+  QPointer<QMaemo5InformationBox> saving = makeNotice(this, "Saving");
+  QMaemo5InformationBox* saved = makeNotice(this, "Saved");
+  saving->show();
+  uint32_t result = save();
+  if (result != celOk) {
+    delete saved;
+    return result;
+  }
+  delete saving;
+  saved->show();
+  return celOk;
+}
+
+void CELWindow::saveActionSlot() { doSave(nullptr); }
+
+uint32_t CELWindow::doSave(QMessageBox::ButtonRole* role) {
+  if (file == nullptr) {
+    if (role != nullptr) *role = QMessageBox::AcceptRole;
+    return celOk;
+  }
+  bool locked = false;
+  bool written = false;
+  uint32_t result = file->isLockedByUnsupportedFeature(&locked);
+  if (result == celOk && (locked || file->isWriteProtected())) {
+    // Save-as shows its own failures.
+    if (questions->readOnlySaveAs(this) == QMessageBox::AcceptRole) {
+      return finishSave(saveAs(&written), written, role);
+    }
+  } else if (result == celOk && file->isNewFile()) {
+    return finishSave(saveAs(&written), written, role);
+  } else if (result == celOk) {
+    result = saveWithNotices([this] { return file->saveFile(); });
+    written = result == celOk;
+  }
+  if (result != celOk) {
+    qDebug() << "CELWindow::saveActionSlot() left with error code " << result;
+    showEngineError(result);
+  }
+  return finishSave(result, written, role);
+}
+
+uint32_t CELWindow::finishSave(uint32_t result, bool written, QMessageBox::ButtonRole* role) {
+  if (result != celOk) {
+    return result;
+  }
+  if (role != nullptr) {
+    *role = written ? QMessageBox::AcceptRole : QMessageBox::RejectRole;
+  }
+  return celOk;
+}
+
+QString CELWindow::saveAsProposal() const {
+  if (file->isNewFile()) {
+    QString base = defaultDocumentsFolder() + "/" + translatedText("Book");
+    return firstFreeBookName(base, file->fileSuffix(), [](const QString& path) { return QFileInfo::exists(path); });
+  }
+  QString temporary = QStandardPaths::writableLocation(QStandardPaths::TempLocation);
+  if (file->folderPath().startsWith(temporary) || file->folderPath().startsWith(privateFolder)) {
+    return defaultDocumentsFolder() + "/" + file->displayName();
+  }
+  return file->fileName();
+}
+
+uint32_t CELWindow::saveAsActionSlot() {
+  bool written = false;
+  return saveAs(&written);
+}
+
+uint32_t CELWindow::saveAs(bool* written) {
+  *written = false;
+  if (file == nullptr || saveAsDialogOpen) {
+    return celOk;
+  }
+  QString name;
+  for (;;) {
+    saveAsDialogOpen = true;
+    QString chosen = questions->saveFileName(this, saveAsProposal());
+    saveAsDialogOpen = false;
+    if (chosen.isEmpty()) {
+      return celOk;
+    }
+    // The question concerns the name that will be written, suffix included.
+    name = withDocumentSuffix(chosen, file->fileSuffix());
+    if (!QFileInfo::exists(name) || questions->overwrite(this, name) == QMessageBox::Yes) {
+      break;
+    }
+  }
+  uint32_t result = saveWithNotices([this, &name] { return saveAsReplacing(name); });
+  if (result != celOk) {
+    showEngineError(result);
+    qDebug() << "CELWindow::saveAsActionSlot() left with error code " << result;
+    return result;
+  }
+  *written = true;
+  DApplicationSettings::instance()->addRecentDocument(name);
+  return celOk;
+}
+
+uint32_t CELWindow::saveAsReplacing(const QString& name) {
+  // The engine writes only new files: a file the user agreed to replace steps aside until the
+  // workbook is safely written, and comes back when it is not.
+  QString aside;
+  if (QFileInfo::exists(name)) {
+    aside = QString("%1/.%2.%3.replaced").arg(QFileInfo(name).path(), QFileInfo(name).fileName()).arg(getpid());
+    if (!QFile::rename(name, aside)) {
+      return celErrUnknown;
+    }
+  }
+  uint32_t result = file->saveFileAs(name);
+  if (!aside.isEmpty()) {
+    if (result == celOk) {
+      QFile::remove(aside);
+    } else {
+      QFile::rename(aside, name);
+    }
+  }
+  return result;
+}
+
+void CELWindow::sendActionSlot() {
+  if (file == nullptr) {
+    return;
+  }
+  bool changed = false;
+  uint32_t result = file->isFileChanged(&changed);
+  if (result == celOk && !changed && !file->isNewFile()) {
+    sendFileByMail(file->fileName());
+    return;
+  }
+  if (result == celOk && questions->saveBeforeSending(this) == QMessageBox::Yes) {
+    QMessageBox::ButtonRole role = QMessageBox::RejectRole;
+    result = doSave(&role);
+    if (result == celOk && role == QMessageBox::AcceptRole) {
+      sendFileByMail(file->fileName());
+    }
+  }
+  if (result != celOk) {
+    showEngineError(result);
+    qDebug() << "CELWindow::sendActionSlot left with error code " << result;
+  }
+}
+
+void CELWindow::CloseFileSlot() {
+  if (gridView != nullptr) {
+    gridView->setFrozen(false);
+  }
+  if (file != nullptr) {
+    file->closeFile();
+  }
+}
+
+void CELWindow::closeEvent(QCloseEvent* event) {
+  if (file == nullptr) {
+    return;
+  }
+  bool changed = false;
+  uint32_t result = file->isFileChanged(&changed);
+  bool close = false;
+  if (result == celOk && (!changed || commandInProgress)) {
+    close = true;
+  } else if (result == celOk) {
+    QMessageBox::StandardButton answer = questions->unsavedChanges(this);
+    if (answer == QMessageBox::Discard) {
+      close = true;
+    } else if (answer == QMessageBox::Save) {
+      QMessageBox::ButtonRole role = QMessageBox::RejectRole;
+      result = doSave(&role);
+      close = result == celOk && role == QMessageBox::AcceptRole;
+    }
+  }
+  if (result != celOk) {
+    showEngineError(result);
+  }
+  if (!close) {
+    event->ignore();
+    return;
+  }
+  CloseFileSlot();
+  QWidget::closeEvent(event);
+}

@@ -1,0 +1,560 @@
+#include "cellarium/DCELFile.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QMutexLocker>
+#include <QVector>
+#include <QtDebug>
+
+#include <algorithm>
+#include <clocale>
+
+#include "cellarium/EngineResults.h"
+#include "cellarium/LocaleChoice.h"
+#include "framework/app/InstalledFolders.h"
+#include "framework/app/TextDomain.h"
+
+// Entry points that the engine library does not export yet resolve to null at run time; the bridge
+// answers them with "not implemented" instead of calling through null.
+#pragma weak cel_chart_is_chart_sheet
+#pragma weak cel_get_comment_marks_rects
+#pragma weak cel_paste
+
+namespace {
+
+template <typename... Parameters, typename... Arguments>
+uint32_t call(cel_result (*entry)(Parameters...), Arguments... arguments) {
+  return entry == nullptr ? celErrNotImplemented : entry(arguments...);
+}
+
+const uint16_t* utf16(const QString& text) { return reinterpret_cast<const uint16_t*>(text.utf16()); }
+
+const int kSheetTitleCapacity = 32;
+
+int dpiForZoom(int zoomPercent) { return zoomPercent * 144 / 100; }
+
+}  // namespace
+
+DCELFile::DCELFile(cel_file* instance) : file(instance) {}
+
+DCELFile::~DCELFile() { cel_release_file_instance(&file); }
+
+void DCELFile::registerMetaTypes() {
+  qRegisterMetaType<cel_cell_reference>("cel_cell_reference");
+  qRegisterMetaType<cel_cell_info*>("cel_cell_info*");
+  qRegisterMetaType<int32_t>("int32_t");
+  qRegisterMetaType<uint32_t>("uint32_t");
+}
+
+cel_file* DCELFile::lockEngine() {
+  if (file == nullptr) {
+    return nullptr;
+  }
+  mutex.lock();
+  ++owners;
+  return file;
+}
+
+void DCELFile::unlockEngine(cel_file** handle) {
+  if (handle == nullptr || *handle != file || file == nullptr) {
+    return;
+  }
+  // The count is read under the mutex: only a thread holding a checkout may give one back.
+  if (!mutex.tryLock()) {
+    return;
+  }
+  bool held = owners > 0;
+  if (held) {
+    --owners;
+    if (owners == 0) {
+      *handle = nullptr;
+    }
+    mutex.unlock();
+  }
+  mutex.unlock();
+}
+
+void DCELFile::announce(const Announcements& a) {
+  if (a.stateChanged) {
+    qDebug() << "CELFile: Emitting fileChangedStateChangedSignal";
+    emit fileChangedStateChangedSignal(a.state);
+  }
+  if (a.edited) {
+    emit fileEditedSignal();
+  }
+  if (a.renamed) {
+    emit filenameChangedSignal(path);
+  }
+}
+
+uint32_t DCELFile::initLocale() {
+  QMutexLocker locker(&mutex);
+  const char* current = std::setlocale(LC_ALL, nullptr);
+  if (current == nullptr) {
+    qDebug() << "Locale not set!";
+    qDebug() << "DCELFile::initLocale() left with error code " << celErrNullPointer;
+    return celErrNullPointer;
+  }
+  LocaleChoice choice = chooseLocale(QString::fromLatin1(current), overlayLocaleFolder(),
+                                     [](const QString& candidate) { return QFileInfo::exists(candidate); });
+  qDebug() << "DCELFile::initLocale() : loading locale file " << choice.overlayPath;
+  uint32_t result = cel_locale_set(file, choice.engineIndex);
+  if (result == celOk) {
+    result = cel_locale_load_overlay_string_file(file, utf16(choice.overlayPath));
+  }
+  if (result != celOk) {
+    qDebug() << "DCELFile::initLocale() left with error code " << result;
+  }
+  return result;
+}
+
+uint32_t DCELFile::createFile(const QString& newPath, int format, int zoomPercent) {
+  Announcements a;
+  {
+    QMutexLocker locker(&mutex);
+    qDebug() << "DCELFile::Creating new file" << newPath;
+    uint32_t result = cel_create_file(file, utf16(newPath), static_cast<uint32_t>(format), journal);
+    if (result == celOk) {
+      result = cel_set_dpi(file, dpiForZoom(zoomPercent));
+    }
+    if (result != celOk) {
+      return result;
+    }
+    path = newPath;
+    newFile = true;
+    a.stateChanged = true;
+    a.state = 0;
+    a.edited = true;
+  }
+  announce(a);
+  return celOk;
+}
+
+uint32_t DCELFile::openFile(const QString& newPath, const QString& password, int zoomPercent) {
+  qDebug() << "DCELFile::Opening file" << newPath;
+  Announcements a;
+  {
+    QMutexLocker locker(&mutex);
+    uint32_t result = cel_open_file(file, utf16(newPath), password.isEmpty() ? nullptr : utf16(password), journal);
+    if (result == celOk) {
+      result = cel_set_dpi(file, dpiForZoom(zoomPercent));
+    }
+    if (result != celOk) {
+      return result;
+    }
+    path = newPath;
+    a.stateChanged = true;
+    a.state = 0;
+    a.edited = true;
+  }
+  announce(a);
+  return celOk;
+}
+
+uint32_t DCELFile::checkFileChanged(uint32_t previous, Announcements* out) {
+  uint32_t changed = 0;
+  uint32_t result = call(cel_file_is_file_changed, file, &changed);
+  if (result != celOk) {
+    return result;
+  }
+  if (changed != previous) {
+    out->stateChanged = true;
+    out->state = changed != 0 ? 1 : 0;
+  }
+  return celOk;
+}
+
+uint32_t DCELFile::saveFileLocked(Announcements* out) {
+  if (file == nullptr) {
+    return celErrNullPointer;
+  }
+  if (newFile) {
+    qDebug() << "DCELFile: Attempting to save new file to temporary location!";
+    return celErrUnknown;
+  }
+  uint32_t changed = 0;
+  uint32_t result = call(cel_file_is_file_changed, file, &changed);
+  if (result != celOk) {
+    return result;
+  }
+  qDebug() << "DCELFile::Saving file";
+  result = cel_save_file(file, journal);
+  if (result == celOk) {
+    // Compared with the state before the save, so that saving a clean document announces nothing.
+    checkFileChanged(changed, out);
+  }
+  return result;
+}
+
+uint32_t DCELFile::saveFile() {
+  Announcements a;
+  uint32_t result;
+  {
+    QMutexLocker locker(&mutex);
+    result = saveFileLocked(&a);
+  }
+  announce(a);
+  return result;
+}
+
+uint32_t DCELFile::saveFileAs(const QString& newPath) {
+  if (file == nullptr) {
+    return celErrNullPointer;
+  }
+  Announcements a;
+  uint32_t result;
+  {
+    QMutexLocker locker(&mutex);
+    qDebug() << "DCELFile:: Saving file as " << newPath;
+    if (newPath == path) {
+      result = saveFileLocked(&a);
+    } else {
+      uint32_t before = 1;
+      call(cel_file_is_file_changed, file, &before);
+      result = cel_save_file_as(file, utf16(newPath), journal);
+      if (result != celOk) {
+        qDebug() << "DCELFile::saveFileAs left with error code " << result;
+        return result;
+      }
+      removeNewFile();
+      path = newPath;
+      checkFileChanged(before, &a);
+      a.renamed = true;
+    }
+  }
+  announce(a);
+  return result;
+}
+
+void DCELFile::removeNewFile() {
+  if (newFile) {
+    QFile::remove(path);
+    newFile = false;
+  }
+}
+
+void DCELFile::closeFile() {
+  QMutexLocker locker(&mutex);
+  if (file == nullptr) {
+    return;
+  }
+  cel_close_file(file);
+  removeNewFile();
+  path.clear();
+}
+
+uint32_t DCELFile::isFileChanged(bool* changed) {
+  QMutexLocker locker(&mutex);
+  uint32_t word = 0;
+  uint32_t result = call(cel_file_is_file_changed, file, &word);
+  if (result == celOk && changed != nullptr) {
+    *changed = word != 0;
+  }
+  return result;
+}
+
+QString DCELFile::folderPath() const { return QFileInfo(path).path(); }
+
+QString DCELFile::fileSuffix() const { return QFileInfo(path).suffix(); }
+
+QString DCELFile::displayName() const {
+  if (!newFile) {
+    return QFileInfo(path).fileName();
+  }
+  return translatedText("Book") + "1." + fileSuffix();
+}
+
+bool DCELFile::isWriteProtected() {
+  if (!QFileInfo(path).isWritable()) {
+    return true;
+  }
+  QMutexLocker locker(&mutex);
+  uint8_t flag = 0;
+  return call(cel_file_is_write_protected, file, &flag) == celOk && flag != 0;
+}
+
+uint32_t DCELFile::activeSheet(int* sheet) {
+  QMutexLocker locker(&mutex);
+  int32_t value = 0;
+  uint32_t result = call(cel_get_active_sheet, file, &value);
+  if (result == celOk && sheet != nullptr) {
+    *sheet = value;
+  }
+  return result;
+}
+
+uint32_t DCELFile::sheetCount(int* count) {
+  QMutexLocker locker(&mutex);
+  int32_t value = 0;
+  uint32_t result = call(cel_get_sheet_count, file, &value);
+  if (result == celOk && count != nullptr) {
+    *count = value;
+  }
+  return result;
+}
+
+uint32_t DCELFile::sheetTitle(int sheet, QString* title) {
+  QMutexLocker locker(&mutex);
+  uint16_t buffer[kSheetTitleCapacity] = {};
+  int32_t length = 0;
+  uint32_t result = call(cel_get_sheet_title, file, sheet, buffer, static_cast<uint32_t>(kSheetTitleCapacity), &length);
+  if (result == celOk && title != nullptr) {
+    // The engine reports the whole name's length + 1; only what fitted was copied.
+    int copied = std::clamp(length - 1, 0, kSheetTitleCapacity - 1);
+    *title = QString::fromUtf16(buffer, copied);
+  }
+  return result;
+}
+
+uint32_t DCELFile::selection(cel_cell_reference* start, cel_cell_reference* end) {
+  if (file == nullptr) {
+    return celErrNullPointer;
+  }
+  QMutexLocker locker(&mutex);
+  cel_cell_reference first{}, last{};
+  uint32_t result = call(cel_get_selection, file, &first, &last);
+  if (result == celOk) {
+    if (start != nullptr) *start = first;
+    if (end != nullptr) *end = last;
+  }
+  return result;
+}
+
+uint32_t DCELFile::cellAtLocation(int sheet, int x, int y, cel_cell_reference* cell) {
+  if (file == nullptr) {
+    return celErrNullPointer;
+  }
+  QMutexLocker locker(&mutex);
+  cel_cell_reference found{};
+  uint32_t result = call(cel_get_cell_reference_at_location, file, sheet, x, y, &found);
+  if (result == celOk && cell != nullptr) {
+    *cell = found;
+  }
+  return result;
+}
+
+uint32_t DCELFile::cellBounds(int sheet, const cel_cell_reference* cell, int* x, int* y, int* width, int* height) {
+  if (file == nullptr) {
+    return celErrNullPointer;
+  }
+  QMutexLocker locker(&mutex);
+  int32_t bounds[4] = {};
+  uint32_t result =
+      call(cel_get_cell_bounds_from_reference, file, sheet, cell, &bounds[0], &bounds[1], &bounds[2], &bounds[3]);
+  if (result == celOk) {
+    if (x != nullptr) *x = bounds[0];
+    if (y != nullptr) *y = bounds[1];
+    if (width != nullptr) *width = bounds[2];
+    if (height != nullptr) *height = bounds[3];
+  }
+  return result;
+}
+
+uint32_t DCELFile::sheetMaximum(int sheet, cel_cell_reference* maximum) {
+  QMutexLocker locker(&mutex);
+  int32_t last[2] = {};
+  uint32_t result = call(cel_get_sheet_dimensions, file, sheet, static_cast<int32_t*>(nullptr), last);
+  if (result == celOk && maximum != nullptr) {
+    *maximum = cel_cell_reference{last[0], last[1]};
+  }
+  return result;
+}
+
+uint32_t DCELFile::frozenPaneInfo(int sheet, cel_frozen_pane_rect* rect) {
+  QMutexLocker locker(&mutex);
+  cel_frozen_pane_rect found{};
+  uint32_t result = call(cel_frozen_pane_info, file, sheet, &found);
+  if (result == celOk && rect != nullptr) {
+    *rect = found;
+  }
+  return result;
+}
+
+uint32_t DCELFile::savedSheetViewOffset(int sheet, cel_cell_reference* cell) {
+  QMutexLocker locker(&mutex);
+  cel_cell_reference found{};
+  uint32_t result = call(cel_get_saved_sheet_view_offset, file, sheet, &found);
+  if (result == celOk && cell != nullptr) {
+    *cell = found;
+  }
+  return result;
+}
+
+uint32_t DCELFile::setSavedSheetViewOffset(int sheet, const cel_cell_reference& cell) {
+  QMutexLocker locker(&mutex);
+  return call(cel_set_saved_sheet_view_offset, file, sheet, &cell);
+}
+
+uint32_t DCELFile::isSheetChartSheet(int sheet, bool* chart) {
+  QMutexLocker locker(&mutex);
+  int32_t word = 0;
+  // An engine without chart entry points has no chart sheets.
+  uint32_t result = cel_chart_is_chart_sheet == nullptr ? celOk : cel_chart_is_chart_sheet(file, sheet, &word);
+  if (result == celOk && chart != nullptr) {
+    *chart = word != 0;
+  }
+  return result;
+}
+
+uint32_t DCELFile::isChartSheet(bool* chart) {
+  QMutexLocker locker(&mutex);
+  int sheet = 0;
+  uint32_t result = activeSheet(&sheet);
+  return result != celOk ? result : isSheetChartSheet(sheet, chart);
+}
+
+uint32_t DCELFile::commentMarkRects(cel_cell_info** marks, int* count) {
+  QMutexLocker locker(&mutex);
+  int sheet = 0;
+  uint32_t result = activeSheet(&sheet);
+  if (result != celOk) {
+    return result;
+  }
+  cel_cell_info* found = nullptr;
+  int32_t number = 0;
+  // An engine without comment entry points has no comments to mark.
+  if (cel_get_comment_marks_rects != nullptr) {
+    result = cel_get_comment_marks_rects(file, sheet, &found, &number);
+  }
+  if (result == celOk) {
+    if (marks != nullptr) *marks = found;
+    if (count != nullptr) *count = number;
+  }
+  return result;
+}
+
+uint32_t DCELFile::isLockedByUnsupportedFeature(bool* locked) {
+  QMutexLocker locker(&mutex);
+  int32_t word = 0;
+  uint32_t result = call(cel_locked_by_unsupported_feature, file, &word);
+  if (result == celOk && locked != nullptr) {
+    *locked = word != 0;
+  }
+  return result;
+}
+
+uint32_t DCELFile::unsupportedFormulas(int* count, cel_cell_info** cells) {
+  QMutexLocker locker(&mutex);
+  int32_t number = 0;
+  cel_cell_info* found = nullptr;
+  uint32_t result = call(cel_list_of_unsupported_formulas, file, &number, &found);
+  if (result == celOk) {
+    if (count != nullptr) *count = number;
+    if (cells != nullptr) *cells = found;
+  }
+  return result;
+}
+
+uint32_t DCELFile::copy(int count, const cel_copy_target* targets) {
+  QMutexLocker locker(&mutex);
+  return call(cel_copy, file, count, targets);
+}
+
+uint32_t DCELFile::setActiveSheet(int sheet) {
+  int32_t previous = 0;
+  {
+    QMutexLocker locker(&mutex);
+    uint32_t result = call(cel_get_active_sheet, file, &previous);
+    if (result == celOk) {
+      result = call(cel_set_active_sheet, file, sheet);
+    }
+    if (result != celOk) {
+      return result;
+    }
+  }
+  emit sheetChangedSignal(previous, sheet);
+  return celOk;
+}
+
+uint32_t DCELFile::selectArea(const cel_cell_reference* start, const cel_cell_reference* end, bool notify) {
+  if (file == nullptr) {
+    return celErrNullPointer;
+  }
+  cel_cell_reference first{}, last{};
+  {
+    QMutexLocker locker(&mutex);
+    uint32_t result = call(cel_select_area, file, start, end);
+    if (result == celOk) {
+      result = call(cel_get_selection, file, &first, &last);
+    }
+    if (result != celOk) {
+      return result;
+    }
+  }
+  if (notify) {
+    emit selectionChangedSignal(first, last);
+  }
+  return celOk;
+}
+
+uint32_t DCELFile::adjacentCell(int sheet, int* row, int* column, bool horizontal, int step) {
+  int* position = horizontal ? column : row;
+  int limit = horizontal ? 255 : 65535;
+  int tentative = step > 0 ? *position + step - 1 : *position + step + 1;
+  *position = std::clamp(tentative, 0, limit);
+
+  cel_cell_reference cell{*column, *row};
+  int x = 0, y = 0, width = 0, height = 0;
+  if (cellBounds(sheet, &cell, &x, &y, &width, &height) != celOk) {
+    return celOk;
+  }
+  int probeX = horizontal ? (step > 0 ? x + width + 1 : x - 1) : x;
+  int probeY = horizontal ? y : (step > 0 ? y + height + 1 : y - 1);
+  cel_cell_reference found{};
+  if (cellAtLocation(sheet, probeX, probeY, &found) == celOk) {
+    *position = horizontal ? found.column : found.row;
+  }
+  return celOk;
+}
+
+uint32_t DCELFile::runEdit(const char* name, const std::function<uint32_t()>& edit) {
+  if (file == nullptr) {
+    return celErrNullPointer;
+  }
+  Announcements a;
+  {
+    QMutexLocker locker(&mutex);
+    uint32_t before = 0;
+    uint32_t result = call(cel_file_is_file_changed, file, &before);
+    if (result == celOk) {
+      result = edit();
+    }
+    if (result == celOk) {
+      result = checkFileChanged(before, &a);
+    }
+    if (result != celOk) {
+      qDebug() << "DCELFile::" << name << " left with error code " << result;
+      locker.unlock();
+      announce(a);
+      return result;
+    }
+    a.edited = true;
+  }
+  announce(a);
+  return celOk;
+}
+
+uint32_t DCELFile::setCellContents(const QString& text, int* errorSpan) {
+  // The whole text goes in: its length is never cut to 16 bits.
+  return runEdit("setCellContents", [&] {
+    int32_t span[2] = {0, 0};
+    uint32_t result = call(cel_set_cell_contents, file, utf16(text), static_cast<int32_t>(text.size()), span);
+    if (errorSpan != nullptr) {
+      errorSpan[0] = span[0];
+      errorSpan[1] = span[1];
+    }
+    return result;
+  });
+}
+
+uint32_t DCELFile::paste(const int* source) {
+  return runEdit("paste", [&] { return call(cel_paste, file, static_cast<const int32_t*>(source)); });
+}
+
+uint32_t DCELFile::undo() {
+  return runEdit("undo", [&] { return call(cel_undo, file); });
+}
+
+uint32_t DCELFile::redo() {
+  return runEdit("redo", [&] { return call(cel_redo, file); });
+}

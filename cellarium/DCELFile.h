@@ -1,0 +1,125 @@
+// The program's one gateway to the spreadsheet engine: owns the engine file instance of the open
+// document and serialises every engine call of the GUI thread and the tile renderer thread under
+// one recursive mutex.
+//
+// Each operation takes the mutex for its engine calls; other objects check the instance out with
+// lockEngine and give it back with unlockEngine around calls of their own. Every operation returns
+// the engine's result code unchanged (0 success) and writes its out-parameters only on success.
+//
+// Changes are announced by six signals, emitted only on success and always after the operation has
+// released the mutex (a slot that reaches the tile cache while the bridge is held would deadlock
+// against the renderer, which takes the cache before the bridge).
+#pragma once
+
+#include <QColor>
+#include <QMetaType>
+#include <QMutex>
+#include <QObject>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+
+#include "cellarium-engine/interface/CelInterface.h"
+
+Q_DECLARE_METATYPE(cel_cell_reference)
+Q_DECLARE_METATYPE(cel_cell_info*)
+
+class DCELFile : public QObject {
+  Q_OBJECT
+
+ public:
+  // Takes ownership of the instance; the destructor releases it.
+  explicit DCELFile(cel_file* instance);
+  ~DCELFile() override;
+
+  // Registers the engine types that travel in signals; called once by the program and the tests.
+  static void registerMetaTypes();
+
+  // Lock protocol. lockEngine returns the instance with the mutex taken (null and nothing taken
+  // without one); unlockEngine gives one checkout back and nulls *handle when the last one goes.
+  cel_file* lockEngine();
+  void unlockEngine(cel_file** handle);
+  int ownerCount() const { return owners; }
+
+  // The engine's locale from the process locale, and the overlay file of its strings.
+  uint32_t initLocale();
+
+  // Documents. zoomPercent sets the resolution, 144 × zoom / 100 dots per inch.
+  uint32_t createFile(const QString& path, int format, int zoomPercent);
+  uint32_t openFile(const QString& path, const QString& password, int zoomPercent);
+  uint32_t saveFile();
+  uint32_t saveFileAs(const QString& path);
+  void closeFile();
+  uint32_t isFileChanged(bool* changed);
+
+  QString fileName() const { return path; }
+  QString folderPath() const;
+  QString fileSuffix() const;
+  // The file's name, or "Book1." and the suffix for a new workbook.
+  QString displayName() const;
+  bool isNewFile() const { return newFile; }
+  bool isWriteProtected();
+
+  // Queries.
+  uint32_t activeSheet(int* sheet);
+  uint32_t sheetCount(int* count);
+  uint32_t sheetTitle(int sheet, QString* title);
+  uint32_t selection(cel_cell_reference* start, cel_cell_reference* end);
+  uint32_t cellAtLocation(int sheet, int x, int y, cel_cell_reference* cell);
+  uint32_t cellBounds(int sheet, const cel_cell_reference* cell, int* x, int* y, int* width, int* height);
+  // The last column and row of the sheet's grid.
+  uint32_t sheetMaximum(int sheet, cel_cell_reference* maximum);
+  uint32_t frozenPaneInfo(int sheet, cel_frozen_pane_rect* rect);
+  uint32_t savedSheetViewOffset(int sheet, cel_cell_reference* cell);
+  uint32_t setSavedSheetViewOffset(int sheet, const cel_cell_reference& cell);
+  uint32_t isChartSheet(bool* chart);
+  uint32_t isSheetChartSheet(int sheet, bool* chart);
+  uint32_t commentMarkRects(cel_cell_info** marks, int* count);
+  uint32_t isLockedByUnsupportedFeature(bool* locked);
+  uint32_t unsupportedFormulas(int* count, cel_cell_info** cells);
+  uint32_t copy(int count, const cel_copy_target* targets);
+
+  // Sheets and selection.
+  uint32_t setActiveSheet(int sheet);
+  uint32_t selectArea(const cel_cell_reference* start, const cel_cell_reference* end, bool notify);
+  // Moves (row, column) to the neighbour in the step's direction, past the current merged area.
+  uint32_t adjacentCell(int sheet, int* row, int* column, bool horizontal, int step);
+
+  // Edits, each with the unsaved-changes check around it.
+  uint32_t setCellContents(const QString& text, int* errorSpan);
+  uint32_t paste(const int* source);
+  uint32_t undo();
+  uint32_t redo();
+
+ signals:
+  void sheetChangedSignal(int32_t previous, int32_t current);
+  void fileEditedSignal();
+  void fileChangedStateChangedSignal(uint32_t changed);
+  void selectionChangedSignal(cel_cell_reference start, cel_cell_reference end);
+  void findReplaceSelectionChangedSignal(cel_cell_info* cell, bool replacing);
+  void filenameChangedSignal(QString path);
+
+ private:
+  // What an operation announces once it has released the mutex, in this order.
+  struct Announcements {
+    bool stateChanged = false;
+    uint32_t state = 0;
+    bool edited = false;
+    bool renamed = false;
+  };
+
+  uint32_t saveFileLocked(Announcements* out);
+  // Asks whether the document has unsaved changes; notes a flip from previous for announcing.
+  uint32_t checkFileChanged(uint32_t previous, Announcements* out);
+  uint32_t runEdit(const char* name, const std::function<uint32_t()>& edit);
+  void announce(const Announcements& a);
+  void removeNewFile();
+
+  cel_file* file;
+  QRecursiveMutex mutex;
+  int owners = 0;
+  uint32_t journal[2] = {0, 0};
+  QString path;
+  bool newFile = false;
+};

@@ -1,0 +1,417 @@
+#include "cellarium/DCELScrollViewPane.h"
+
+#include <QKeyEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QtDebug>
+
+#include "cellarium/CELWindow.h"
+#include "cellarium/DCELFile.h"
+#include "cellarium/EngineResults.h"
+#include "framework/app/DApplicationSettings.h"
+#include "framework/app/PlatformUtilities.h"
+#include "framework/tiles/DThreadedTileRenderer.h"
+
+namespace {
+
+const QColor kCommentMarkColor(255, 0, 0, 200);
+const QColor kSelectionFillColor(0, 0, 255, 30);
+const QColor kFrozenPaneLineColor(0, 0, 0, 255);
+const int kTileWidth = 600;
+const int kTileHeight = 300;
+const char kZoomKey[] = "ZoomLevel";
+
+void logFailure(const char* where, uint32_t code) { qDebug() << where << "left with error code " << code; }
+
+// Checks the engine out of the bridge for one operation and gives it back on every path.
+class EngineCheckout {
+ public:
+  explicit EngineCheckout(DCELFile* file) : file(file), handle(file != nullptr ? file->lockEngine() : nullptr) {}
+  ~EngineCheckout() {
+    if (handle != nullptr) file->unlockEngine(&handle);
+  }
+  EngineCheckout(const EngineCheckout&) = delete;
+  EngineCheckout& operator=(const EngineCheckout&) = delete;
+  bool held() const { return handle != nullptr; }
+
+ private:
+  DCELFile* file;
+  cel_file* handle;
+};
+
+}  // namespace
+
+DCELScrollViewPane::DCELScrollViewPane(CELWindow* window) : DScrollViewPane(window), window(window) {
+  DApplicationSettings* settings = DApplicationSettings::instance();
+  zoomLevel = zoomFromSetting(settings->contains(kZoomKey), settings->value(kZoomKey));
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+}
+
+int DCELScrollViewPane::zoomFromSetting(bool stored, int value) {
+  return stored && value >= kMinimumZoom && value <= kMaximumZoom ? value : 100;
+}
+
+DCELFile* DCELScrollViewPane::file() const { return static_cast<DCELFile*>(bridge); }
+
+void DCELScrollViewPane::setNavMode(NavModes mode) { navMode = mode; }
+
+void DCELScrollViewPane::zoomIn() { setZoom(zoomLevel + kZoomStep); }
+
+void DCELScrollViewPane::zoomOut() { setZoom(zoomLevel - kZoomStep); }
+
+void DCELScrollViewPane::announceZoomLevel() { emit zoomLevelChanged(zoomLevel); }
+
+float DCELScrollViewPane::chartScale() const { return (zoomLevel > 100 ? zoomLevel : 100) / 100.0f; }
+
+void DCELScrollViewPane::fitTilesToViewport() {
+  setTileSize(static_cast<unsigned int>(viewport()->width() * chartScale()),
+              static_cast<unsigned int>(viewport()->height() * chartScale()));
+}
+
+bool DCELScrollViewPane::activeSheetIsChart() {
+  bool chart = false;
+  return file() != nullptr && file()->isChartSheet(&chart) == celOk && chart;
+}
+
+int32_t DCELScrollViewPane::GetContentsSize(unsigned int* width, unsigned int* height) {
+  if (file() == nullptr) {
+    return celErrNullPointer;
+  }
+  EngineCheckout checkout(file());
+  int sheet = 0;
+  uint32_t result = file()->activeSheet(&sheet);
+  bool chart = false;
+  if (result == celOk) {
+    result = file()->isSheetChartSheet(sheet, &chart);
+  }
+  unsigned int w = 0, h = 0;
+  if (result == celOk && chart) {
+    w = static_cast<unsigned int>(viewport()->width() * chartScale());
+    h = static_cast<unsigned int>(viewport()->height() * chartScale());
+  } else if (result == celOk) {
+    // The content is the sheet's whole grid, not only its used area.
+    cel_cell_reference last{};
+    int x = 0, y = 0, cellWidth = 0, cellHeight = 0;
+    result = file()->sheetMaximum(sheet, &last);
+    if (result == celOk) {
+      result = file()->cellBounds(sheet, &last, &x, &y, &cellWidth, &cellHeight);
+    }
+    w = static_cast<unsigned int>(x + cellWidth);
+    h = static_cast<unsigned int>(y + cellHeight);
+  }
+  if (result != celOk) {
+    logFailure("DCELScrollViewPane::GetContentsSize()", result);
+    return static_cast<int32_t>(result);
+  }
+  if (width != nullptr) *width = w;
+  if (height != nullptr) *height = h;
+  return 0;
+}
+
+int32_t DCELScrollViewPane::DrawOverlays(QPaintEvent*) {
+  if (file() == nullptr || activeSheetIsChart()) {
+    return 0;
+  }
+  QPainter painter(viewport());
+  uint32_t result = drawFrozenPaneLines(&painter);
+  if (result == celOk) {
+    result = drawSelection(&painter);
+  }
+  if (result == celOk) {
+    result = drawCommentMarks(&painter);
+  }
+  if (result != celOk) {
+    logFailure("DCELScrollViewPane::DrawOverlays()", result);
+  }
+  return static_cast<int32_t>(result);
+}
+
+uint32_t DCELScrollViewPane::drawSelection(QPainter* painter) {
+  int sheet = 0;
+  cel_cell_reference first{}, second{};
+  int fx = 0, fy = 0, fw = 0, fh = 0, sx = 0, sy = 0, sw = 0, sh = 0;
+  {
+    EngineCheckout checkout(file());
+    uint32_t result = file()->activeSheet(&sheet);
+    if (result == celOk) result = file()->selection(&first, &second);
+    if (result == celOk) result = file()->cellBounds(sheet, &first, &fx, &fy, &fw, &fh);
+    if (result == celOk) result = file()->cellBounds(sheet, &second, &sx, &sy, &sw, &sh);
+    if (result != celOk) {
+      return result;
+    }
+  }
+  int left = sx < fx ? sx : fx;
+  int right = sx < fx ? fx + fw - 1 : sx + sw - 1;
+  int top = sy < fy ? sy : fy;
+  int bottom = sy < fy ? fy + fh - 1 : sy + sh - 1;
+  int scrollX = horizontalScrollBar()->value();
+  int scrollY = verticalScrollBar()->value();
+  QRect area(QPoint(left - scrollX, top - scrollY), QPoint(right - scrollX, bottom - scrollY));
+  QRect activeCell(fx - scrollX, fy - scrollY, fw, fh);
+
+  painter->save();
+  QColor border = navMode == PointReferenceMode ? QColor(0, 255, 0, 255) : QColor(0, 0, 0, 255);
+  painter->setPen(QPen(border, 2));
+  painter->setBrush(Qt::NoBrush);
+  painter->drawRect(area);
+  painter->setClipRegion(QRegion(area).subtracted(QRegion(activeCell)), Qt::ReplaceClip);
+  painter->setPen(Qt::NoPen);
+  painter->setBrush(kSelectionFillColor);
+  painter->setCompositionMode(QPainter::CompositionMode_Multiply);
+  painter->drawRect(area);
+  painter->restore();
+  return celOk;
+}
+
+uint32_t DCELScrollViewPane::drawCommentMarks(QPainter* painter) {
+  cel_cell_info* marks = nullptr;
+  int count = 0;
+  uint32_t result = file()->commentMarkRects(&marks, &count);
+  if (result != celOk) {
+    return result;
+  }
+  int scrollX = horizontalScrollBar()->value();
+  int scrollY = verticalScrollBar()->value();
+  int size = zoomLevel * 8 / 100;
+  painter->save();
+  painter->setPen(Qt::NoPen);
+  painter->setBrush(kCommentMarkColor);
+  for (int i = 0; i < count && marks != nullptr; ++i) {
+    const cel_cell_info& mark = marks[i];
+    int right = mark.x + mark.width - scrollX;
+    int top = mark.y - scrollY;
+    painter->setClipRect(QRect(mark.x - scrollX, top, mark.width, mark.height), Qt::ReplaceClip);
+    const QPoint corner[3] = {QPoint(right - size, top), QPoint(right, top), QPoint(right, top + size)};
+    painter->drawPolygon(corner, 3);
+  }
+  painter->restore();
+  return celOk;
+}
+
+uint32_t DCELScrollViewPane::drawFrozenPaneLines(QPainter* painter) {
+  int sheet = 0;
+  cel_frozen_pane_rect frozen{};
+  uint32_t result = file()->activeSheet(&sheet);
+  if (result == celOk) {
+    result = file()->frozenPaneInfo(sheet, &frozen);
+  }
+  if (result != celOk) {
+    return result;
+  }
+  // The split lies at the far edge of the frozen part and stays there while the sheet scrolls.
+  painter->save();
+  painter->setPen(QPen(kFrozenPaneLineColor, 1));
+  if (frozen.width > 0) {
+    int x = frozen.x + frozen.width;
+    painter->drawLine(x, 0, x, viewport()->height());
+  }
+  if (frozen.height > 0) {
+    int y = frozen.y + frozen.height;
+    painter->drawLine(0, y, viewport()->width(), y);
+  }
+  painter->restore();
+  return celOk;
+}
+
+uint32_t DCELScrollViewPane::doChangeCellSelection(cel_cell_reference first, cel_cell_reference last) {
+  return doChangeCellSelection(first, last, false, true);
+}
+
+uint32_t DCELScrollViewPane::doChangeCellSelection(cel_cell_reference first, cel_cell_reference last, bool byInput,
+                                                   bool ensureVisible) {
+  if (file() == nullptr) {
+    return celErrNullPointer;
+  }
+  int x = 0, y = 0, width = 0, height = 0;
+  {
+    EngineCheckout checkout(file());
+    int sheet = 0;
+    uint32_t result = file()->activeSheet(&sheet);
+    if (result == celOk) result = file()->selectArea(&first, &last, false);
+    if (result == celOk) result = file()->cellBounds(sheet, &first, &x, &y, &width, &height);
+    if (result != celOk) {
+      logFailure("DCELScrollViewPane::doChangeCellSelection()", result);
+      return result;
+    }
+  }
+  if (ensureVisible) {
+    QGraphicsView::ensureVisible(x, y, width, height, 50, 25);
+  }
+  emit onChangeCellSelection();
+  emit onChangeCellSelectionByInput(byInput);
+  viewport()->update();
+  return celOk;
+}
+
+uint32_t DCELScrollViewPane::selectCell(int x, int y, bool byInput) {
+  if (file() == nullptr) {
+    return celErrNullPointer;
+  }
+  cel_cell_reference cell{};
+  {
+    EngineCheckout checkout(file());
+    int sheet = 0;
+    uint32_t result = file()->activeSheet(&sheet);
+    if (result == celOk) result = file()->cellAtLocation(sheet, x, y, &cell);
+    if (result != celOk) {
+      logFailure("DCELScrollViewPane::selectCell()", result);
+      return result;
+    }
+  }
+  return doChangeCellSelection(cell, cell, byInput, false);
+}
+
+void DCELScrollViewPane::findReplaceSelectionChangedSlot(cel_cell_info* info, bool dataChanged) {
+  if (info != nullptr && file() != nullptr) {
+    int active = 0;
+    if (file()->activeSheet(&active) == celOk && active != info->sheet) {
+      file()->setActiveSheet(info->sheet);
+    }
+    cel_cell_reference cell{};
+    if (file()->cellAtLocation(info->sheet, info->x, info->y, &cell) == celOk) {
+      info->column = cell.column;
+      info->row = cell.row;
+      doChangeCellSelection(cell, cell, false, true);
+    }
+  }
+  if (dataChanged) {
+    refreshAll();
+  }
+}
+
+uint32_t DCELScrollViewPane::topLeftCell(int sheet, cel_cell_reference* cell) {
+  return file()->cellAtLocation(sheet, horizontalScrollBar()->value(), verticalScrollBar()->value(), cell);
+}
+
+uint32_t DCELScrollViewPane::setZoom(int percent) {
+  if (percent < kMinimumZoom || percent > kMaximumZoom || percent == zoomLevel || file() == nullptr) {
+    return celOk;
+  }
+  qDebug() << "DCELScrollViewPane::setZoom(" << percent;
+  zoomLevel = percent;
+  int x = 0, y = 0;
+  {
+    // The top-left cell, the new resolution and its new place come from the engine without a tile
+    // render between them.
+    DCELFile* bridgeFile = file();
+    cel_file* engine = bridgeFile->lockEngine();
+    int sheet = 0;
+    cel_cell_reference corner{};
+    uint32_t result = engine == nullptr ? celErrNullPointer : bridgeFile->activeSheet(&sheet);
+    if (result == celOk) result = topLeftCell(sheet, &corner);
+    if (result == celOk) {
+      qDebug() << "Top left cell " << corner.column << ", " << corner.row;
+      result = cel_set_dpi(engine, zoomLevel * 144 / 100);
+    }
+    if (result == celOk) result = bridgeFile->cellBounds(sheet, &corner, &x, &y, nullptr, nullptr);
+    if (engine != nullptr) bridgeFile->unlockEngine(&engine);
+    if (result != celOk) {
+      return result;
+    }
+  }
+  bool chart = activeSheetIsChart();
+  SetWidgetContentSize();
+  if (chart) {
+    fitTilesToViewport();
+  } else {
+    scrollTo(x, y);
+    refreshVisibleArea();
+  }
+  DApplicationSettings::instance()->setValue(kZoomKey, zoomLevel);
+  emit zoomLevelChanged(zoomLevel);
+  return celOk;
+}
+
+void DCELScrollViewPane::sheetSelectionChanged(int32_t previous, int32_t current) {
+  int count = 0;
+  if (file() == nullptr || file()->sheetCount(&count) != celOk || current < 0 || current >= count) {
+    return;
+  }
+  bool previousChart = false, currentChart = false;
+  file()->isSheetChartSheet(previous, &previousChart);
+  file()->isSheetChartSheet(current, &currentChart);
+  if (!previousChart) {
+    EngineCheckout checkout(file());
+    cel_cell_reference corner{};
+    uint32_t result = topLeftCell(previous, &corner);
+    if (result == celOk) result = file()->setSavedSheetViewOffset(previous, corner);
+    if (result != celOk) logFailure("DCELScrollViewPane::sheetSelectionChanged()", result);
+  }
+  if (currentChart) {
+    scrollTo(0, 0);
+  } else {
+    int x = 0, y = 0;
+    uint32_t result;
+    {
+      EngineCheckout checkout(file());
+      cel_cell_reference corner{};
+      result = file()->savedSheetViewOffset(current, &corner);
+      if (result == celOk) result = file()->cellBounds(current, &corner, &x, &y, nullptr, nullptr);
+    }
+    if (result != celOk) logFailure("DCELScrollViewPane::sheetSelectionChanged()", result);
+    // The scroll range must be the new sheet's before its position can be reached.
+    SetWidgetContentSize();
+    scrollTo(result == celOk ? x : 0, result == celOk ? y : 0);
+    emit onChangeCellSelection();
+  }
+  if (previousChart != currentChart) {
+    setChartMode(currentChart);
+  } else if (currentChart && previous == current) {
+    setChartMode(true);
+  } else {
+    refreshAll();
+  }
+}
+
+void DCELScrollViewPane::setChartMode(bool on) {
+  qDebug() << (on ? "Enabling chart mode" : "Disabling chart mode");
+  emit chartModeChanged(on);
+  processPendingEvents();
+  if (on) {
+    fitTilesToViewport();
+    scrollTo(0, 0);
+  } else {
+    setTileSize(kTileWidth, kTileHeight);
+  }
+  refreshAll();
+}
+
+void DCELScrollViewPane::fileEditedSlot() { refreshVisibleArea(); }
+
+void DCELScrollViewPane::refreshVisibleArea() {
+  if (renderer == nullptr) {
+    return;
+  }
+  setUpdatesEnabled(false);
+  SetWidgetContentSize();
+  renderer->tileCache()->invalidateAndPrune(QRect(horizontalScrollBar()->value(), verticalScrollBar()->value(),
+                                                  viewport()->width(), viewport()->height()));
+  renderQueueFinished();
+}
+
+void DCELScrollViewPane::resizeEvent(QResizeEvent* event) {
+  DScrollViewPane::resizeEvent(event);
+  if (contentShown && activeSheetIsChart()) {
+    fitTilesToViewport();
+    SetWidgetContentSize();
+  }
+}
+
+void DCELScrollViewPane::focusInEvent(QFocusEvent*) {
+  if (navMode == PointReferenceMode) {
+    viewport()->update();
+  }
+}
+
+void DCELScrollViewPane::focusOutEvent(QFocusEvent*) {
+  if (navMode == PointReferenceMode) {
+    navMode = CellNavigationMode;
+    viewport()->update();
+  }
+}
+
+void DCELScrollViewPane::keyReleaseEvent(QKeyEvent* event) {
+  lastReleasedKeys = QKeySequence(static_cast<int>(event->key() | event->modifiers()));
+}

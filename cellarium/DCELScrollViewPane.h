@@ -1,0 +1,84 @@
+// The sheet grid of the document window: the active sheet drawn in engine-rendered tiles, with the
+// selection, comment marks and frozen-pane lines painted over them; the zoom (kept in the
+// "ZoomLevel" setting), sheet switching with each sheet's saved view position, and chart mode.
+//
+// Positions are content pixels (the engine's rendering of the whole sheet at the current
+// resolution); viewport pixels are content pixels less the two scroll values. Every engine access
+// goes through the window's bridge.
+#pragma once
+
+#include <QKeySequence>
+
+#include "cellarium/NavModes.h"
+#include "cellarium-engine/interface/CelInterface.h"
+#include "framework/tiles/DScrollViewPane.h"
+
+class CELWindow;
+class DCELFile;
+class QPainter;
+
+class DCELScrollViewPane : public DScrollViewPane {
+  Q_OBJECT
+
+ public:
+  static constexpr int kMinimumZoom = 50;
+  static constexpr int kMaximumZoom = 200;
+  static constexpr int kZoomStep = 50;
+
+  explicit DCELScrollViewPane(CELWindow* window);
+
+  int zoom() const { return zoomLevel; }
+  NavModes navigationMode() const { return navMode; }
+  void setNavMode(NavModes mode);
+  void zoomIn();
+  void zoomOut();
+  void announceZoomLevel();
+  float chartScale() const;
+  void fitTilesToViewport();
+  void refreshVisibleArea();
+  // Selects the single cell under a content position, without scrolling.
+  uint32_t selectCell(int x, int y, bool byInput);
+
+  int32_t GetContentsSize(unsigned int* width, unsigned int* height) override;
+  int32_t DrawOverlays(QPaintEvent* event) override;
+
+  // The zoom a stored "ZoomLevel" gives: the stored value inside 50 to 200, else 100.
+  static int zoomFromSetting(bool stored, int value);
+
+ signals:
+  void onChangeCellSelectionByInput(bool byInput);
+  void onChangeCellSelection();
+  void changeNavMode(NavModes mode);
+  void zoomLevelChanged(int percent);
+  void gotoCellSignal();
+  void chartModeChanged(bool chart);
+
+ public slots:
+  void fileEditedSlot() override;
+  void sheetSelectionChanged(int32_t previous, int32_t current);
+  uint32_t doChangeCellSelection(cel_cell_reference first, cel_cell_reference last);
+  uint32_t doChangeCellSelection(cel_cell_reference first, cel_cell_reference last, bool byInput, bool ensureVisible);
+  void findReplaceSelectionChangedSlot(cel_cell_info* info, bool dataChanged);
+  uint32_t setZoom(int percent);
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
+  void keyReleaseEvent(QKeyEvent* event) override;
+
+ private:
+  DCELFile* file() const;
+  bool activeSheetIsChart();
+  void setChartMode(bool on);
+  // The cell at the top-left corner of the viewport on a sheet.
+  uint32_t topLeftCell(int sheet, cel_cell_reference* cell);
+  uint32_t drawSelection(QPainter* painter);
+  uint32_t drawCommentMarks(QPainter* painter);
+  uint32_t drawFrozenPaneLines(QPainter* painter);
+
+  CELWindow* window;
+  int zoomLevel = 100;
+  NavModes navMode = CellNavigationMode;
+  QKeySequence lastReleasedKeys;
+};

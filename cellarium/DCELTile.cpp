@@ -1,0 +1,46 @@
+#include "cellarium/DCELTile.h"
+
+#include <QImage>
+#include <QtDebug>
+
+#include <mutex>
+#include <new>
+
+#include "cellarium/DCELFile.h"
+#include "cellarium/EngineResults.h"
+
+namespace {
+
+const int32_t kThirtyTwoBitPixels = 0;
+
+}  // namespace
+
+DCELTile::DCELTile(int x, int y) : DTile(x, y) {}
+
+DTile* DCELTile::createTile(int x, int y) { return new (std::nothrow) DCELTile(x, y); }
+
+int32_t DCELTile::render(void* bridge) {
+  std::lock_guard<DMutex> imageLock(mutex);
+  auto* file = static_cast<DCELFile*>(bridge);
+  cel_file* engine = file != nullptr ? file->lockEngine() : nullptr;
+  int sheet = 0;
+  uint32_t result = engine == nullptr ? celErrNullPointer : file->activeSheet(&sheet);
+  if (result == celOk) {
+    result = image == nullptr ? celErrNullPointer
+                              : cel_set_offscreen_buffer(engine, kThirtyTwoBitPixels, image->bits(), image->width(),
+                                                         image->height());
+  }
+  if (result == celOk) {
+    result = cel_render_sheet(engine, sheet, x, y);
+  }
+  if (engine != nullptr) {
+    file->unlockEngine(&engine);
+  }
+  if (result != celOk) {
+    qDebug() << "Error in DCELTile::render(): code " << result;
+    return static_cast<int32_t>(result);
+  }
+  setRendered();
+  emit renderCompleted(this);
+  return 0;
+}

@@ -1,0 +1,12 @@
+// The engine's result codes the program treats by name.
+#pragma once
+
+#include <cstdint>
+
+constexpr uint32_t celOk = 0;
+constexpr uint32_t celErrMemory = 0x07370001;
+constexpr uint32_t celErrNullPointer = 0x07370003;
+constexpr uint32_t celErrCanceled = 0x0737000A;
+constexpr uint32_t celErrNotImplemented = 0x073700FE;
+constexpr uint32_t celErrUnknown = 0x073700FF;
+constexpr uint32_t celErrPasswordWrong = 0x07371732;

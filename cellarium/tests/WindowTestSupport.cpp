@@ -1,0 +1,110 @@
+#include "cellarium/tests/WindowTestSupport.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+
+#include "cellarium/DCELFile.h"
+#include "framework/app/DApplicationSettings.h"
+#include "framework/tests/support/FrameworkTestSupport.h"
+
+namespace cellarium::test {
+
+namespace {
+
+template <typename T>
+T next(std::deque<T>& answers, const char* question, T none) {
+  if (answers.empty()) {
+    ADD_FAILURE() << "unexpected question: " << question;
+    return none;
+  }
+  T answer = answers.front();
+  answers.pop_front();
+  return answer;
+}
+
+}  // namespace
+
+QString PrepareWindowTest() {
+  officina::test::FrameworkApplication();
+  DApplicationSettings::setApplicationNames("CellariumTest");
+  officina::test::ClearFrameworkSettings();
+  DCELFile::registerMetaTypes();
+  QString scratch = officina::test::FrameworkScratchDir() + "/" +
+                    QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name());
+  QDir(scratch).removeRecursively();
+  for (const char* folder : {"docs", "work", "overlays"}) {
+    QDir().mkpath(scratch + "/" + folder);
+  }
+  QFile::setPermissions(scratch + "/work", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  for (const char* name : {"en_US", "en_GB", "de_DE", "fi_FI"}) {
+    QFile overlay(scratch + "/overlays/cel_" + name + ".xml");
+    overlay.open(QIODevice::WriteOnly);
+  }
+  setenv("OFFICINA_WORK_DIR", QFile::encodeName(scratch + "/work").constData(), 1);
+  setenv("OFFICINA_OVERLAY_DIR", QFile::encodeName(scratch + "/overlays").constData(), 1);
+  setenv("OFFICINA_DOCUMENTS_DIR", QFile::encodeName(scratch + "/docs").constData(), 1);
+  return scratch;
+}
+
+QString MakeDocument(const QString& name) {
+  QString path = officina::test::FrameworkScratchDir() + "/" +
+                 QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "/docs/" +
+                 name;
+  QFile file(path);
+  file.open(QIODevice::WriteOnly);
+  file.write("workbook bytes");
+  return path;
+}
+
+QMessageBox::StandardButton ScriptedQuestions::unsavedChanges(QWidget*) {
+  asked << "Unsaved changes";
+  return next(unsavedAnswers, "Unsaved changes", QMessageBox::Cancel);
+}
+
+QMessageBox::StandardButton ScriptedQuestions::overwrite(QWidget*, const QString& path) {
+  asked << "File already exists: " + path;
+  return next(overwriteAnswers, "File already exists", QMessageBox::No);
+}
+
+QMessageBox::StandardButton ScriptedQuestions::saveBeforeSending(QWidget*) {
+  asked << "Save changes";
+  return next(sendAnswers, "Save changes", QMessageBox::No);
+}
+
+int ScriptedQuestions::readOnlySaveAs(QWidget*) {
+  asked << "Read only file";
+  return next(readOnlyAnswers, "Read only file", static_cast<int>(QMessageBox::RejectRole));
+}
+
+QString ScriptedQuestions::saveFileName(QWidget*, const QString& proposal) {
+  asked << "Save as";
+  proposals << proposal;
+  return next(fileNames, "Save as", QString());
+}
+
+void AnswerNextModal(const std::function<void(QWidget*)>& act, int timeoutMs) {
+  auto* timer = new QTimer(qApp);
+  auto waited = std::make_shared<int>(0);
+  QObject::connect(timer, &QTimer::timeout, [timer, act, waited, timeoutMs] {
+    *waited += 20;
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal == nullptr && *waited < timeoutMs) {
+      return;
+    }
+    timer->stop();
+    timer->deleteLater();
+    if (modal != nullptr) {
+      act(modal);
+    }
+  });
+  timer->start(20);
+}
+
+}  // namespace cellarium::test

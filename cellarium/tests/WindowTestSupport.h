@@ -1,0 +1,46 @@
+// What the window's tests share, over the fake engine and the real one: the offscreen application
+// with settings, documents and working folders in the build tree, and scripted answers to the
+// window's questions.
+#pragma once
+
+#include <QMessageBox>
+#include <QString>
+#include <QStringList>
+
+#include <deque>
+#include <functional>
+
+#include "cellarium/WindowQuestions.h"
+
+namespace cellarium::test {
+
+// Makes the application, points the folders into the test's scratch folder, registers the engine
+// types and empties the settings. The scratch folder is returned.
+QString PrepareWindowTest();
+
+// A file of the scratch folder with some bytes in it.
+QString MakeDocument(const QString& name);
+
+// Answers the window's questions in the order given; records what was asked. A question without a
+// scripted answer fails the test and answers Cancel, No or "".
+class ScriptedQuestions : public WindowQuestions {
+ public:
+  std::deque<QMessageBox::StandardButton> unsavedAnswers;
+  std::deque<QMessageBox::StandardButton> overwriteAnswers;
+  std::deque<QMessageBox::StandardButton> sendAnswers;
+  std::deque<int> readOnlyAnswers;
+  std::deque<QString> fileNames;
+  QStringList asked;
+  QStringList proposals;
+
+  QMessageBox::StandardButton unsavedChanges(QWidget*) override;
+  QMessageBox::StandardButton overwrite(QWidget*, const QString& path) override;
+  QMessageBox::StandardButton saveBeforeSending(QWidget*) override;
+  int readOnlySaveAs(QWidget*) override;
+  QString saveFileName(QWidget*, const QString& proposal) override;
+};
+
+// Runs act on the next modal widget shown, from a timer; gives up after timeoutMs.
+void AnswerNextModal(const std::function<void(QWidget*)>& act, int timeoutMs = 5000);
+
+}  // namespace cellarium::test

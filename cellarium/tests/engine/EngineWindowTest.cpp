@@ -1,0 +1,274 @@
+// The document window over the real engine, offscreen, with HOME, settings, documents and working
+// files inside the build tree: opening corpus workbooks and the failures a user meets, the tiles the
+// engine draws, saving, save-as and new workbooks read back by python3-xlrd, a save that fills the
+// disk, and closing without leftovers.
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QLineEdit>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <functional>
+#include <memory>
+#include <sys/resource.h>
+
+#include "cellarium/CELWindow.h"
+#include "cellarium/DCELFile.h"
+#include "cellarium/DCELScrollViewPane.h"
+#include "cellarium/tests/WindowTestSupport.h"
+#include "framework/device/QMaemo5InformationBox.h"
+#include "framework/dialogs/PasswordDialog.h"
+#include "framework/tests/support/FrameworkTestSupport.h"
+#include "testsupport/TestSupport.h"
+
+namespace {
+
+using cellarium::test::PrepareWindowTest;
+using cellarium::test::ScriptedQuestions;
+
+QByteArray bytesOf(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QStringList boxTexts() {
+  QStringList texts;
+  for (QWidget* widget : QApplication::allWidgets()) {
+    if (auto* box = qobject_cast<QMaemo5InformationBox*>(widget)) texts << box->text();
+  }
+  return texts;
+}
+
+void dropBoxes() {
+  for (QWidget* widget : QApplication::allWidgets()) {
+    if (qobject_cast<QMaemo5InformationBox*>(widget) != nullptr) widget->deleteLater();
+  }
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// The text cells of the first sheet as xlrd reads them, one "row column value" line each. Numbers are
+// left out: the engine recalculates formulas on open, and its results are the functions' business.
+QString xlrdCells(const QString& path) {
+  std::string out;
+  officina::test::RunPython("-c",
+                            {"import sys,xlrd\n"
+                             "s=xlrd.open_workbook(sys.argv[1]).sheet_by_index(0)\n"
+                             "for r in range(s.nrows):\n"
+                             "  for c in range(s.ncols):\n"
+                             "    if s.cell_type(r,c)==xlrd.XL_CELL_TEXT: print(r,c,repr(s.cell_value(r,c)))\n",
+                             path.toStdString()},
+                            &out);
+  return QString::fromStdString(out);
+}
+
+class EngineWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    scratch = PrepareWindowTest();
+    setenv("OFFICINA_OVERLAY_DIR", CELLARIUM_OVERLAY_DIR, 1);
+    setenv("OFFICINA_FONT_DIR", "/usr/share/fonts/truetype/liberation", 0);
+    dropBoxes();
+    window = std::make_unique<CELWindow>(nullptr);
+    auto scripted = std::make_unique<ScriptedQuestions>();
+    questions = scripted.get();
+    window->setQuestions(std::move(scripted));
+    ASSERT_EQ(0, window->Init());
+    window->resize(800, 480);
+    window->show();
+  }
+  void TearDown() override {
+    QString work = window->workingFolder();
+    window.reset();
+    dropBoxes();
+    EXPECT_TRUE(QDir(work).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden).isEmpty())
+        << "working files left behind";
+  }
+  // A corpus workbook copied into the documents folder; "" without the corpus.
+  QString corpus(const QString& name) {
+    std::string folder = officina::test::CorpusDir();
+    if (folder.empty()) return QString();
+    QString copy = scratch + "/docs/" + name;
+    QFile::copy(QString::fromStdString(folder) + "/spreadsheet/" + name, copy);
+    return copy;
+  }
+  QString fixture(const QString& name) {
+    QString copy = scratch + "/docs/" + name;
+    QFile::copy(QString(CELLARIUM_FIXTURE_DIR) + "/" + name, copy);
+    return copy;
+  }
+  // The grid as shown once done() holds for it (or after ten seconds).
+  QImage shownGrid(const std::function<bool(const QImage&)>& done) {
+    QImage shot;
+    officina::test::WaitUntil(
+        [&] {
+          shot = window->grid()->viewport()->grab().toImage();
+          return done(shot);
+        },
+        10000);
+    return shot;
+  }
+
+  QString scratch;
+  std::unique_ptr<CELWindow> window;
+  ScriptedQuestions* questions = nullptr;
+};
+
+TEST_F(EngineWindowTest, ACorpusWorkbookOpensAndItsSheetIsDrawn) {
+  QString book = corpus("countifExamples.xls");
+  if (book.isEmpty()) GTEST_SKIP() << "the corpus is absent";
+  ASSERT_EQ(0, window->OpenFileSlot(book));
+  EXPECT_EQ("countifExamples.xls", window->windowTitle());
+  int white = 0, dark = 0;
+  shownGrid([&](const QImage& shot) {
+    white = dark = 0;
+    for (int y = 0; y < shot.height(); y += 2) {
+      for (int x = 0; x < shot.width(); x += 2) {
+        QColor c = shot.pixelColor(x, y);
+        if (c == Qt::white) ++white;
+        if (c.red() < 100 && c.green() < 100 && c.blue() < 100) ++dark;
+      }
+    }
+    return white > shot.width() * shot.height() / 16 && dark > 20;
+  });
+  EXPECT_GT(white, window->grid()->viewport()->width() * window->grid()->viewport()->height() / 16);
+  EXPECT_GT(dark, 20) << "the sheet's text";
+}
+
+TEST_F(EngineWindowTest, ARedFillIsShownRed) {
+  ASSERT_EQ(0, window->OpenFileSlot(fixture("red.xls")));
+  // Inside B2, well within the filled A1:F12 at any zoom: red, not blue (byte order) nor dark or
+  // transparent (alpha and premultiplication).
+  QImage shot = shownGrid([](const QImage& grid) { return grid.pixelColor(40, 30) == QColor(255, 0, 0); });
+  EXPECT_EQ(QColor(255, 0, 0), shot.pixelColor(40, 30));
+  EXPECT_EQ(QColor(255, 255, 255), shot.pixelColor(shot.width() - 20, shot.height() - 20));
+}
+
+TEST_F(EngineWindowTest, AProtectedWorkbookOpensWithItsPassword) {
+  QString book = corpus("password.xls");
+  if (book.isEmpty()) GTEST_SKIP() << "the corpus is absent";
+  QStringList afterWrong;
+  bool emptied = false, kept = false;
+  cellarium::test::AnswerNextModal([&](QWidget* modal) {
+    auto* dialog = qobject_cast<PasswordDialog*>(modal);
+    ASSERT_NE(nullptr, dialog);
+    auto* field = dialog->findChild<QLineEdit*>("passwordEdit");
+    field->setText("wrong");
+    dialog->doneSlot();
+    afterWrong = boxTexts();
+    emptied = field->text().isEmpty();
+    kept = dialog->isVisible();
+    field->setText("password");
+    dialog->doneSlot();
+  });
+  ASSERT_EQ(0, window->OpenFileSlot(book));
+  EXPECT_EQ(QStringList{"<font color=\"black\">The password entered is invalid. Please make sure you are entering "
+                        "it correctly.</font>"},
+            afterWrong);
+  EXPECT_TRUE(emptied);
+  EXPECT_TRUE(kept);
+  EXPECT_EQ("password.xls", window->windowTitle());
+  window->CloseFileSlot();
+
+  dropBoxes();
+  cellarium::test::AnswerNextModal([](QWidget* modal) { qobject_cast<QDialog*>(modal)->reject(); });
+  EXPECT_EQ(0x0737000A, window->OpenFileSlot(book));
+  EXPECT_TRUE(boxTexts().isEmpty()) << "cancelling ends silently";
+}
+
+TEST_F(EngineWindowTest, OpeningFailuresTellTheUserWhy) {
+  QString random = scratch + "/docs/random.xls";
+  QFile noise(random);
+  ASSERT_TRUE(noise.open(QIODevice::WriteOnly));
+  for (int i = 0; i < 4096; ++i) noise.putChar(static_cast<char>((i * 7919 + 13) % 251));
+  noise.close();
+  QString truncated;
+  QString whole = corpus("countifExamples.xls");
+  if (!whole.isEmpty()) {
+    truncated = scratch + "/docs/truncated.xls";
+    QFile out(truncated);
+    out.open(QIODevice::WriteOnly);
+    out.write(bytesOf(whole).left(5000));
+  }
+  struct Case {
+    QString path;
+    QStringList messages;
+  } cases[] = {
+      {scratch + "/docs/missing.xls", {"Unknown error"}},
+      {random, {"This file cannot be opened because it is not a valid MS Excel 97-2008 file."}},
+      {truncated,
+       {"This file cannot be opened because it is not a valid MS Excel 97-2008 file.",
+        "This file cannot be opened because it appears to be corrupt."}},
+  };
+  for (const Case& c : cases) {
+    if (c.path.isEmpty()) continue;
+    dropBoxes();
+    EXPECT_NE(0, window->OpenFileSlot(c.path)) << c.path.toStdString();
+    QStringList shown = boxTexts();
+    ASSERT_EQ(1, shown.size()) << c.path.toStdString();
+    bool known = false;
+    for (const QString& m : c.messages) known |= shown[0] == "<font color=\"black\">" + m + "</font>";
+    EXPECT_TRUE(known) << shown[0].toStdString();
+  }
+}
+
+TEST_F(EngineWindowTest, SaveAndSaveAsAreReadBackByXlrd) {
+  QString book = corpus("countifExamples.xls");
+  if (book.isEmpty()) GTEST_SKIP() << "the corpus is absent";
+  QString original = xlrdCells(book);
+  ASSERT_FALSE(original.isEmpty());
+  ASSERT_EQ(0, window->OpenFileSlot(book));
+  window->saveActionSlot();
+  EXPECT_EQ(original, xlrdCells(book));
+  QString copy = scratch + "/docs/Copy.xls";
+  questions->fileNames = {scratch + "/docs/Copy"};
+  ASSERT_EQ(0u, window->saveAsActionSlot());
+  EXPECT_EQ("Copy.xls", window->windowTitle());
+  EXPECT_EQ(original, xlrdCells(copy));
+  EXPECT_EQ(original, xlrdCells(book)) << "the earlier file stays as it was";
+}
+
+TEST_F(EngineWindowTest, ANewWorkbookIsSavedAsBookOne) {
+  ASSERT_EQ(0, window->NewFileSlot());
+  EXPECT_EQ("Book1.xls", window->windowTitle());
+  questions->fileNames = {scratch + "/docs/Book1.xls"};
+  QMessageBox::ButtonRole role = QMessageBox::InvalidRole;
+  ASSERT_EQ(0u, window->doSave(&role));
+  EXPECT_EQ(QMessageBox::AcceptRole, role);
+  EXPECT_EQ(QStringList{scratch + "/docs/Book1.xls"}, questions->proposals);
+  std::string out;
+  EXPECT_EQ(0, officina::test::RunPython("-c",
+                                         {"import sys,xlrd\nprint(xlrd.open_workbook(sys.argv[1]).nsheets)",
+                                          (scratch + "/docs/Book1.xls").toStdString()},
+                                         &out))
+      << out;
+}
+
+TEST_F(EngineWindowTest, ASaveThatFillsTheDiskLeavesTheDocumentAndTheWindow) {
+  QString book = corpus("countifExamples.xls");
+  if (book.isEmpty()) GTEST_SKIP() << "the corpus is absent";
+  QByteArray before = bytesOf(book);
+  ASSERT_EQ(0, window->OpenFileSlot(book));
+  // Writes past the limit fail as they do on a full disk.
+  std::signal(SIGXFSZ, SIG_IGN);
+  rlimit limit{};
+  getrlimit(RLIMIT_FSIZE, &limit);
+  rlimit small = limit;
+  small.rlim_cur = static_cast<rlim_t>(before.size() / 4);
+  setrlimit(RLIMIT_FSIZE, &small);
+  QMessageBox::ButtonRole role = QMessageBox::InvalidRole;
+  uint32_t result = window->doSave(&role);
+  setrlimit(RLIMIT_FSIZE, &limit);
+  std::signal(SIGXFSZ, SIG_DFL);
+  EXPECT_NE(0u, result);
+  EXPECT_EQ(QMessageBox::InvalidRole, role);
+  EXPECT_EQ(before, bytesOf(book));
+  EXPECT_EQ(QStringList{"countifExamples.xls"}, QDir(scratch + "/docs").entryList(QDir::Files | QDir::Hidden));
+  EXPECT_TRUE(window->isVisible());
+}
+
+}  // namespace

@@ -1,0 +1,417 @@
+#include "cellarium/tests/fake/FakeCelEngine.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+
+struct cel_file {
+  int id;
+};
+
+namespace fake {
+
+namespace {
+
+Engine* current = nullptr;
+cel_file theInstance{1};
+
+const uint32_t kNullPointer = 0x07370003;
+const uint32_t kInvalid = 0x07370004;
+const uint32_t kNoDocument = 0x07370011;
+const uint32_t kMissingFile = 0x07370103;
+const uint32_t kExists = 0x0737010C;
+const uint32_t kPassword = 0x07371732;
+const uint32_t kUnknown = 0x073700FF;
+
+// The tests read the record while a view's renderer thread may add to it.
+std::mutex callsMutex;
+
+// Records the call; the scripted code, or 0 to go on.
+uint32_t enter(const char* name) {
+  Engine& e = engine();
+  std::lock_guard<std::mutex> lock(callsMutex);
+  e.calls.push_back(name);
+  auto scripted = e.failures.find(name);
+  return scripted == e.failures.end() ? 0 : scripted->second;
+}
+
+QString text(const uint16_t* units) {
+  return units == nullptr ? QString() : QString::fromUtf16(reinterpret_cast<const char16_t*>(units));
+}
+
+int scaled(int size) { return size * engine().dpi / 144; }
+
+bool validSheet(int sheet) { return sheet >= 0 && sheet < engine().sheetCount; }
+
+const Merge* mergeAt(int column, int row) {
+  for (const Merge& m : engine().merges) {
+    if (column >= m.first.column && column <= m.last.column && row >= m.first.row && row <= m.last.row) {
+      return &m;
+    }
+  }
+  return nullptr;
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes) {
+  QFile out(path);
+  return out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size();
+}
+
+}  // namespace
+
+Engine& engine() {
+  if (current == nullptr) {
+    current = new Engine();
+  }
+  return *current;
+}
+
+void reset() {
+  delete current;
+  current = new Engine();
+}
+
+int Engine::called(const std::string& name) const {
+  std::lock_guard<std::mutex> lock(callsMutex);
+  return static_cast<int>(std::count(calls.begin(), calls.end(), name));
+}
+
+}  // namespace fake
+
+using fake::engine;
+using fake::enter;
+
+extern "C" {
+
+cel_result cel_get_file_instance(const uint16_t* font_folder, const uint16_t* working_folder, cel_file** out) {
+  if (uint32_t code = enter("cel_get_file_instance")) return code;
+  engine().fontFolder = fake::text(font_folder);
+  engine().workingFolder = fake::text(working_folder);
+  ++engine().instances;
+  *out = &fake::theInstance;
+  return 0;
+}
+
+void cel_release_file_instance(cel_file** file) {
+  enter("cel_release_file_instance");
+  if (file != nullptr && *file != nullptr) {
+    --engine().instances;
+    *file = nullptr;
+  }
+}
+
+cel_result cel_locale_set(cel_file* file, int32_t locale_type) {
+  if (uint32_t code = enter("cel_locale_set")) return code;
+  if (file == nullptr) return fake::kNullPointer;
+  engine().localeIndex = locale_type;
+  return 0;
+}
+
+cel_result cel_locale_load_overlay_string_file(cel_file* file, const uint16_t* path) {
+  if (uint32_t code = enter("cel_locale_load_overlay_string_file")) return code;
+  engine().overlayPath = fake::text(path);
+  return 0;
+}
+
+cel_result cel_get_version(uint16_t* version, uint32_t version_capacity, uint32_t* version_needed, uint16_t*,
+                           uint32_t, uint32_t*) {
+  if (version_needed != nullptr) *version_needed = 1;
+  if (version != nullptr && version_capacity > 0) version[0] = 0;
+  return 0;
+}
+
+cel_result cel_open_file(cel_file* file, const uint16_t* path, const uint16_t* password, uint32_t* signature) {
+  if (uint32_t code = enter("cel_open_file")) return code;
+  fake::Engine& e = engine();
+  if (file == nullptr || path == nullptr) return fake::kNullPointer;
+  if (e.open) return fake::kUnknown;
+  e.passwordWasNull = password == nullptr;
+  e.passwordGiven = fake::text(password);
+  if (!QFileInfo::exists(fake::text(path))) return fake::kMissingFile;
+  if (!e.password.isEmpty() && e.passwordGiven != e.password) return fake::kPassword;
+  e.open = true;
+  e.path = fake::text(path);
+  e.position = e.savedPosition = 0;
+  e.activeSheet = 0;
+  signature[0] = 7;
+  signature[1] = 11;
+  return 0;
+}
+
+cel_result cel_create_file(cel_file* file, const uint16_t* path, uint32_t format, uint32_t* signature) {
+  if (uint32_t code = enter("cel_create_file")) return code;
+  fake::Engine& e = engine();
+  if (file == nullptr || path == nullptr || signature == nullptr) return fake::kNullPointer;
+  if (format > 1) return fake::kInvalid;
+  if (QFileInfo::exists(fake::text(path))) return fake::kExists;
+  fake::writeFile(fake::text(path), "new workbook");
+  e.open = true;
+  e.path = fake::text(path);
+  e.position = e.savedPosition = 0;
+  return 0;
+}
+
+void cel_close_file(cel_file*) {
+  enter("cel_close_file");
+  engine().open = false;
+}
+
+cel_result cel_save_file(cel_file* file, uint32_t*) {
+  if (uint32_t code = enter("cel_save_file")) return code;
+  fake::Engine& e = engine();
+  if (file == nullptr) return fake::kNullPointer;
+  if (!e.open) return fake::kNoDocument;
+  if (e.writeProtected) return 0x07371736;
+  fake::writeFile(e.path, "saved at " + QByteArray::number(e.position));
+  e.savedPosition = e.position;
+  return 0;
+}
+
+cel_result cel_save_file_as(cel_file* file, const uint16_t* path, uint32_t*) {
+  if (uint32_t code = enter("cel_save_file_as")) return code;
+  fake::Engine& e = engine();
+  if (file == nullptr || path == nullptr) return fake::kNullPointer;
+  if (!e.open) return fake::kNoDocument;
+  if (QFileInfo::exists(fake::text(path))) return fake::kExists;
+  fake::writeFile(fake::text(path), "saved at " + QByteArray::number(e.position));
+  e.path = fake::text(path);
+  e.savedPosition = e.position;
+  return 0;
+}
+
+cel_result cel_set_dpi(cel_file* file, int32_t dpi) {
+  if (uint32_t code = enter("cel_set_dpi")) return code;
+  if (file == nullptr) return fake::kNullPointer;
+  if (dpi <= 0) return fake::kInvalid;
+  engine().dpi = dpi;
+  return 0;
+}
+
+cel_result cel_set_offscreen_buffer(cel_file* file, int32_t, void* pixels, int32_t width, int32_t height) {
+  if (uint32_t code = enter("cel_set_offscreen_buffer")) return code;
+  if (file == nullptr || pixels == nullptr || !engine().open) return fake::kNullPointer;
+  engine().buffer = pixels;
+  engine().bufferWidth = width;
+  engine().bufferHeight = height;
+  return 0;
+}
+
+cel_result cel_render_sheet(cel_file* file, int32_t sheet, int32_t x, int32_t y) {
+  if (uint32_t code = enter("cel_render_sheet")) return code;
+  fake::Engine& e = engine();
+  if (file == nullptr) return fake::kNullPointer;
+  if (!fake::validSheet(sheet)) return fake::kInvalid;
+  auto* pixels = static_cast<uint32_t*>(e.buffer);
+  std::fill(pixels, pixels + static_cast<size_t>(e.bufferWidth) * e.bufferHeight, e.fill);
+  e.renderedSheet = sheet;
+  e.renderedX = x;
+  e.renderedY = y;
+  return 0;
+}
+
+cel_result cel_file_is_file_changed(cel_file* file, uint32_t* changed) {
+  if (uint32_t code = enter("cel_file_is_file_changed")) return code;
+  if (file == nullptr || changed == nullptr || !engine().open) return fake::kNullPointer;
+  *changed = engine().changed() ? 1 : 0;
+  return 0;
+}
+
+cel_result cel_file_is_write_protected(cel_file* file, uint8_t* write_protected) {
+  if (uint32_t code = enter("cel_file_is_write_protected")) return code;
+  if (!engine().open) return fake::kNoDocument;
+  if (write_protected != nullptr) *write_protected = engine().writeProtected ? 1 : 0;
+  return 0;
+}
+
+cel_result cel_locked_by_unsupported_feature(cel_file* file, int32_t* locked) {
+  if (uint32_t code = enter("cel_locked_by_unsupported_feature")) return code;
+  if (file == nullptr || locked == nullptr || !engine().open) return fake::kNullPointer;
+  *locked = engine().locked ? 1 : 0;
+  return 0;
+}
+
+cel_result cel_list_of_unsupported_formulas(cel_file* file, int32_t* count, cel_cell_info** cells) {
+  if (uint32_t code = enter("cel_list_of_unsupported_formulas")) return code;
+  if (count != nullptr) *count = static_cast<int32_t>(engine().unsupported.size());
+  if (cells != nullptr) *cells = engine().unsupported.data();
+  return 0;
+}
+
+cel_result cel_get_sheet_count(cel_file* file, int32_t* count) {
+  if (uint32_t code = enter("cel_get_sheet_count")) return code;
+  if (file == nullptr || count == nullptr || !engine().open) return fake::kNullPointer;
+  *count = engine().sheetCount;
+  return 0;
+}
+
+cel_result cel_get_active_sheet(cel_file* file, int32_t* sheet) {
+  if (uint32_t code = enter("cel_get_active_sheet")) return code;
+  if (file == nullptr || sheet == nullptr) return fake::kNullPointer;
+  if (!engine().open) return fake::kNoDocument;
+  *sheet = engine().activeSheet;
+  return 0;
+}
+
+cel_result cel_set_active_sheet(cel_file* file, int32_t sheet) {
+  if (uint32_t code = enter("cel_set_active_sheet")) return code;
+  if (file == nullptr) return fake::kNullPointer;
+  if (!fake::validSheet(sheet)) return fake::kInvalid;
+  engine().activeSheet = sheet;
+  return 0;
+}
+
+cel_result cel_get_sheet_title(cel_file* file, int32_t sheet, uint16_t* buffer, uint32_t capacity, int32_t* length) {
+  if (uint32_t code = enter("cel_get_sheet_title")) return code;
+  if (!engine().open) return fake::kNoDocument;
+  QString title = sheet >= 0 && sheet < static_cast<int>(engine().titles.size()) ? engine().titles[sheet] : QString();
+  if (buffer != nullptr && capacity > 0) {
+    uint32_t copied = std::min<uint32_t>(capacity - 1, static_cast<uint32_t>(title.size()));
+    std::memcpy(buffer, title.utf16(), copied * 2);
+    buffer[copied] = 0;
+    // What lies past the terminator is the engine's business: garbage a careless reader would show.
+    for (uint32_t i = copied + 1; i < capacity; ++i) buffer[i] = 'X';
+  }
+  if (length != nullptr) *length = static_cast<int32_t>(title.size()) + 1;
+  return 0;
+}
+
+cel_result cel_chart_is_chart_sheet(cel_file* file, int32_t sheet, int32_t* chart) {
+  if (uint32_t code = enter("cel_chart_is_chart_sheet")) return code;
+  if (!engine().open) return fake::kNoDocument;
+  *chart = engine().chartSheets.count(sheet) != 0 ? 1 : 0;
+  return 0;
+}
+
+cel_result cel_get_selection(cel_file* file, cel_cell_reference* start, cel_cell_reference* end) {
+  if (uint32_t code = enter("cel_get_selection")) return code;
+  if (!engine().open) return fake::kNoDocument;
+  if (start != nullptr) *start = engine().selectionStart;
+  if (end != nullptr) *end = engine().selectionEnd;
+  return 0;
+}
+
+cel_result cel_select_area(cel_file* file, const cel_cell_reference* start, const cel_cell_reference* end) {
+  if (uint32_t code = enter("cel_select_area")) return code;
+  if (!engine().open) return fake::kNoDocument;
+  engine().selectionStart = *start;
+  engine().selectionEnd = *end;
+  return 0;
+}
+
+cel_result cel_get_cell_reference_at_location(cel_file* file, int32_t sheet, int32_t x, int32_t y,
+                                              cel_cell_reference* cell) {
+  if (uint32_t code = enter("cel_get_cell_reference_at_location")) return code;
+  if (file == nullptr || cell == nullptr) return fake::kNullPointer;
+  if (!engine().open) return fake::kNoDocument;
+  int column = x / fake::scaled(engine().columnWidth);
+  int row = y / fake::scaled(engine().rowHeight);
+  if (!fake::validSheet(sheet) || x < 0 || y < 0 || column > 255 || row > 65535) return fake::kInvalid;
+  if (const fake::Merge* m = fake::mergeAt(column, row)) {
+    column = m->first.column;
+    row = m->first.row;
+  }
+  *cell = cel_cell_reference{column, row};
+  return 0;
+}
+
+cel_result cel_get_cell_bounds_from_reference(cel_file* file, int32_t sheet, const cel_cell_reference* cell,
+                                              int32_t* x, int32_t* y, int32_t* width, int32_t* height) {
+  if (uint32_t code = enter("cel_get_cell_bounds_from_reference")) return code;
+  if (file == nullptr) return fake::kNullPointer;
+  if (!engine().open) return fake::kNoDocument;
+  if (!fake::validSheet(sheet)) return fake::kInvalid;
+  cel_cell_reference first = *cell, last = *cell;
+  if (const fake::Merge* m = fake::mergeAt(cell->column, cell->row)) {
+    first = m->first;
+    last = m->last;
+  }
+  int w = fake::scaled(engine().columnWidth), h = fake::scaled(engine().rowHeight);
+  if (x != nullptr) *x = first.column * w;
+  if (y != nullptr) *y = first.row * h;
+  if (width != nullptr) *width = (last.column - first.column + 1) * w;
+  if (height != nullptr) *height = (last.row - first.row + 1) * h;
+  return 0;
+}
+
+cel_result cel_get_sheet_dimensions(cel_file* file, int32_t sheet, int32_t* used, int32_t* maximum) {
+  if (uint32_t code = enter("cel_get_sheet_dimensions")) return code;
+  if (file == nullptr || !engine().open) return fake::kNullPointer;
+  if (!fake::validSheet(sheet)) return fake::kInvalid;
+  if (used != nullptr) used[0] = used[1] = 0;
+  if (maximum != nullptr) {
+    maximum[0] = 255;
+    maximum[1] = 65535;
+  }
+  return 0;
+}
+
+cel_result cel_frozen_pane_info(cel_file* file, int32_t sheet, cel_frozen_pane_rect* rect) {
+  if (uint32_t code = enter("cel_frozen_pane_info")) return code;
+  if (!engine().open) return fake::kNoDocument;
+  *rect = engine().frozen;
+  return 0;
+}
+
+cel_result cel_get_saved_sheet_view_offset(cel_file* file, int32_t sheet, cel_cell_reference* offset) {
+  if (uint32_t code = enter("cel_get_saved_sheet_view_offset")) return code;
+  auto saved = engine().savedOffsets.find(sheet);
+  *offset = saved == engine().savedOffsets.end() ? cel_cell_reference{0, 0} : saved->second;
+  return 0;
+}
+
+cel_result cel_set_saved_sheet_view_offset(cel_file* file, int32_t sheet, const cel_cell_reference* offset) {
+  if (uint32_t code = enter("cel_set_saved_sheet_view_offset")) return code;
+  engine().savedOffsets[sheet] = *offset;
+  return 0;
+}
+
+cel_result cel_get_comment_marks_rects(cel_file* file, int32_t sheet, cel_cell_info** marks, int32_t* count) {
+  if (uint32_t code = enter("cel_get_comment_marks_rects")) return code;
+  *marks = engine().commentMarks.data();
+  *count = static_cast<int32_t>(engine().commentMarks.size());
+  return 0;
+}
+
+cel_result cel_set_cell_contents(cel_file* file, const uint16_t* text, int32_t length, int32_t* error_span) {
+  if (uint32_t code = enter("cel_set_cell_contents")) return code;
+  if (file == nullptr || text == nullptr) return fake::kNullPointer;
+  if (length < 0) return fake::kInvalid;
+  engine().contentLengths.push_back(length);
+  ++engine().position;
+  return 0;
+}
+
+cel_result cel_undo(cel_file* file) {
+  if (uint32_t code = enter("cel_undo")) return code;
+  --engine().position;
+  return 0;
+}
+
+cel_result cel_redo(cel_file* file) {
+  if (uint32_t code = enter("cel_redo")) return code;
+  ++engine().position;
+  return 0;
+}
+
+cel_result cel_copy(cel_file* file, int32_t count, const cel_copy_target* targets) {
+  if (uint32_t code = enter("cel_copy")) return code;
+  for (int32_t i = 0; i < count; ++i) {
+    if (targets[i].kind == 1) {
+      QByteArray bytes(reinterpret_cast<const char*>(engine().copiedText.utf16()), engine().copiedText.size() * 2);
+      fake::writeFile(fake::text(targets[i].path), bytes);
+    }
+  }
+  return 0;
+}
+
+cel_result cel_paste(cel_file* file, const int32_t* mode) {
+  if (uint32_t code = enter("cel_paste")) return code;
+  if (mode == nullptr) return fake::kNullPointer;
+  ++engine().position;
+  return 0;
+}
+
+}  // extern "C"

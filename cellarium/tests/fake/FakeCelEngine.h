@@ -1,0 +1,84 @@
+// A stand-in for libCellariumModule in the window's tests: every cel_ entry point the program calls
+// records its name, answers a scripted result code when one is set for it, and otherwise behaves as
+// a small engine would over a grid of equal cells.
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "cellarium-engine/interface/CelInterface.h"
+
+namespace fake {
+
+struct Merge {
+  cel_cell_reference first;
+  cel_cell_reference last;
+};
+
+struct Engine {
+  // Scripted answers: the code an entry point returns instead of running.
+  std::map<std::string, uint32_t> failures;
+  std::vector<std::string> calls;
+
+  int instances = 0;
+  int localeIndex = -1;
+  QString overlayPath;
+  QString fontFolder;
+  QString workingFolder;
+
+  bool open = false;
+  QString path;
+  QString password;  // the workbook's password; empty for none
+  QString passwordGiven;
+  bool passwordWasNull = true;
+  int dpi = 144;
+
+  // Edits move the journal position; the document is changed when it is not the saved one.
+  int position = 0;
+  int savedPosition = 0;
+  std::vector<int32_t> contentLengths;
+
+  int sheetCount = 1;
+  int activeSheet = 0;
+  std::vector<QString> titles{"Sheet1"};
+  std::set<int> chartSheets;
+  cel_cell_reference selectionStart{0, 0};
+  cel_cell_reference selectionEnd{0, 0};
+  std::vector<Merge> merges;
+  cel_frozen_pane_rect frozen{0, 0, 0, 0};
+  std::map<int, cel_cell_reference> savedOffsets;
+  std::vector<cel_cell_info> commentMarks;
+  std::vector<cel_cell_info> unsupported;
+  bool locked = false;
+  bool writeProtected = false;
+
+  // Rendering: the colour every drawn pixel gets, and where the last render went.
+  uint32_t fill = 0xFFFFFFFF;
+  void* buffer = nullptr;
+  int bufferWidth = 0;
+  int bufferHeight = 0;
+  int renderedSheet = -1;
+  int renderedX = -1;
+  int renderedY = -1;
+
+  // What a copy writes to a text target.
+  QString copiedText = "1\t2\n";
+
+  // Cell sizes at 100 % (144 dots per inch).
+  int columnWidth = 128;
+  int rowHeight = 40;
+
+  bool changed() const { return position != savedPosition; }
+  int called(const std::string& name) const;
+};
+
+Engine& engine();
+// A fresh engine for the next test.
+void reset();
+
+}  // namespace fake
