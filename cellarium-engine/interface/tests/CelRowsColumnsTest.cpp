@@ -99,16 +99,25 @@ TEST_F(RowsColumns, HideShowAndUndo) {
   EXPECT_TRUE(RowHidden(0, 7));
   EXPECT_TRUE(RowHidden(0, 8));
   // The labels skip what was hidden without a refresh by the caller.
+  int32_t left1 = 0, left5 = 0;
+  const cel_cell_reference b1 = Ref(1, 0), g1 = Ref(6, 0);
+  ASSERT_EQ(0u, cel_get_cell_bounds_from_reference(file, kData, &b1, &left1, nullptr, nullptr, nullptr));
+  ASSERT_EQ(0u, cel_get_cell_bounds_from_reference(file, kData, &g1, &left5, nullptr, nullptr, nullptr));
   int32_t count = 0;
   cel_label_info* labels = nullptr;
-  ASSERT_EQ(0u, cel_get_column_label_info(file, kData, 0, 1, &count, &labels));
-  ASSERT_EQ(2, count);
-  EXPECT_EQ(5, labels[1].index) << "the closing entry follows the hidden columns 2 to 4";
+  ASSERT_EQ(0u, cel_get_column_label_info(file, kData, left1, left5, &count, &labels));
+  ASSERT_EQ(3, count);
+  EXPECT_EQ(1, labels[0].index);
+  EXPECT_EQ(6, labels[1].index) << "columns 2 to 4 are hidden, and the fixture's 5";
+  EXPECT_EQ(7, labels[2].index);
   cel_release_label_info(count, &labels);
   ASSERT_EQ(0u, cel_undo(file));
-  EXPECT_FALSE(RowHidden(0, 7));
+  EXPECT_FALSE(RowHidden(0, 7)) << "undo shows the rows again";
+  EXPECT_TRUE(ColumnHidden(0, 3));
   ASSERT_EQ(0u, cel_unhide_all_columns(file));
-  for (uint32_t c = 2; c <= 5; ++c) EXPECT_FALSE(ColumnHidden(0, c)) << c;
+  // Up to the used count: columns 0 to 4, as D is the last used one; F stays hidden.
+  for (uint32_t c = 2; c <= 4; ++c) EXPECT_FALSE(ColumnHidden(0, c)) << c;
+  EXPECT_TRUE(ColumnHidden(0, 5));
   ASSERT_EQ(0u, cel_unhide_all_rows(file));
   EXPECT_FALSE(RowHidden(0, 3)) << "the fixture's hidden row shows again";
 }
