@@ -11,6 +11,7 @@
 
 #include "cellarium/EngineResults.h"
 #include "cellarium/LocaleChoice.h"
+#include "cellarium/NavModes.h"
 #include "framework/app/InstalledFolders.h"
 #include "framework/app/TextDomain.h"
 
@@ -42,6 +43,7 @@ DCELFile::~DCELFile() { cel_release_file_instance(&file); }
 void DCELFile::registerMetaTypes() {
   qRegisterMetaType<cel_cell_reference>("cel_cell_reference");
   qRegisterMetaType<cel_cell_info*>("cel_cell_info*");
+  qRegisterMetaType<NavModes>("NavModes");
   qRegisterMetaType<int32_t>("int32_t");
   qRegisterMetaType<uint32_t>("uint32_t");
 }

@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 
 namespace officina::test {
 
@@ -52,8 +51,13 @@ std::string MakeTempDir() {
 bool ReadFileBytes(const std::string& path, std::vector<uint8_t>* out) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
-  out->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return true;
+  out->clear();
+  // In blocks: byte by byte, reading the corpus costs seconds in a sanitized build.
+  std::vector<char> block(1 << 16);
+  while (in.read(block.data(), static_cast<std::streamsize>(block.size())) || in.gcount() > 0) {
+    out->insert(out->end(), block.data(), block.data() + in.gcount());
+  }
+  return !in.bad();
 }
 
 bool WriteFileBytes(const std::string& path, const std::vector<uint8_t>& data) {

@@ -140,9 +140,16 @@ bool HasUnresolvedReference(const xls_packed_expr_t* formula) {
   return false;
 }
 
+bool CallsUncomputable(const xls_packed_expr_t* formula) {
+  return formula->count != 0 && xls_expr_contains_unsupported_function(formula, expr_root_expr(formula));
+}
+
 bool HasUncomputable(const xls_packed_expr_t* formula) {
-  return (formula->count != 0 && xls_expr_contains_unsupported_function(formula, expr_root_expr(formula))) ||
-         HasUnresolvedReference(formula);
+  return CallsUncomputable(formula) || HasUnresolvedReference(formula);
+}
+
+bool UncomputableAfterEdit(const xls_packed_expr_t* formula) {
+  return CallsUncomputable(formula) || HasOtherWorkbookReference(formula);
 }
 
 // Whether test holds for the formula or for a name, shared formula or array it uses.
@@ -181,6 +188,10 @@ bool xls_expr_refers_to_other_workbook(const xls_packed_expr_t* formula) {
 
 bool xls_expr_keeps_stored_result(const xls_packed_expr_t* formula) {
   return Reaches(formula, 0, HasUncomputable);
+}
+
+bool xls_expr_keeps_result_after_edit(const xls_packed_expr_t* formula) {
+  return Reaches(formula, 0, UncomputableAfterEdit);
 }
 
 bool xls_expr_contains_unsupported_function(const xls_packed_expr_t* packed, const xls_expr_t* node) {

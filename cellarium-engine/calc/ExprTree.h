@@ -197,6 +197,10 @@ bool xls_expr_refers_to_other_workbook(const xls_packed_expr_t* formula);
 // Whether the formula, or what it uses, calls a function without an evaluator, refers into another
 // workbook or to a sheet the workbook does not hold: opening keeps such a formula's stored result.
 bool xls_expr_keeps_stored_result(const xls_packed_expr_t* formula);
+// The same once the workbook itself has changed under the formula: only functions without an
+// evaluator and references into other workbooks keep the stored result; a reference to a sheet the
+// workbook deleted gives #REF!.
+bool xls_expr_keeps_result_after_edit(const xls_packed_expr_t* formula);
 uint8_t expr_func_ignore_for_circular(const xls_expr_t* node);
 
 // Positions. Relative parts wrap at 256 columns and 65,536 rows.

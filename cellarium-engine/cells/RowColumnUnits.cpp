@@ -32,6 +32,7 @@ uint32_t xls_column_width_twips(uint16_t width, uint16_t options, bool set, uint
 
 uint16_t xls_column_width_from_twips(uint32_t twips, uint32_t digit_width) {
   if (digit_width == 0) return 0;
-  const uint64_t width = uint64_t{twips} * 256 / digit_width;
+  // Rounded up, so that a width read in twips and set again gives the same stored width back.
+  const uint64_t width = (uint64_t{twips} * 256 + digit_width - 1) / digit_width;
   return static_cast<uint16_t>(width > 0xFFFF ? 0xFFFF : width);
 }

@@ -85,8 +85,6 @@ BrmResult NumberFormatBack(xls_sheet_t* sheet, uint32_t column, uint32_t row, ui
   return NO_ERROR;
 }
 
-uint32_t Width(const xls_orange& range) { return uint32_t(range.last_column) - range.first_column + 1; }
-
 }  // namespace
 
 BrmResult xls_cmd_apply_edit_cell(xls_cmd* cmd, const log_cmd& c, xls_cmd_parse_error* parse_error) {
@@ -150,12 +148,10 @@ BrmResult xls_cmd_undo_edit_cell(xls_cmd* cmd, const log_cmd& c) {
 BrmResult xls_do_edit_cell(xls_cmd* cmd, const uint16_t* text, uint32_t length, xls_cmd_parse_error* parse_error) {
   if (!cmd || (!text && length > 0)) return generalErrNULLPointer;
   if (parse_error) *parse_error = xls_cmd_parse_error{};
-  xls_orange selection{};
-  xls_sheet_t* sheet = xls_cmd_selection(cmd, &selection);
-  if (!sheet) return generalErrUnknownError;
   log_cmd command;
-  std::memset(&command, 0, sizeof command);
-  command.kind = lc_edit_cell;
+  xls_orange selection{};
+  xls_sheet_t* sheet = xls_cmd_begin(cmd, lc_edit_cell, &command, &selection);
+  if (!sheet) return generalErrUnknownError;
   auto& edit = command.edit_cell;
   edit.sheet = const_cast<uint16_t*>(xls_sheet_name(sheet));
   edit.column = selection.first_column;
@@ -190,52 +186,55 @@ BrmResult xls_do_edit_cell(xls_cmd* cmd, const uint16_t* text, uint32_t length, 
   return rc;
 }
 
-BrmResult xls_cmd_apply_clear_cells(xls_cmd* cmd, const log_cmd& c) {
+namespace {
+
+// Shows the cleared range and calls visit for each recorded cell, with its position.
+template <typename Visit>
+BrmResult ForEachCleared(xls_cmd* cmd, const log_cmd& c, Visit visit) {
   const auto& clear = c.clear_cells;
   xls_sheet_t* sheet = xls_cmd_find_sheet(cmd, clear.sheet);
   if (!sheet) return generalErrUnknownError;
   BrmResult rc = xls_cmd_show(cmd, sheet, clear.range);
   const xls_orange range = xls_cmd_normalised(clear.range);
-  const uint32_t width = Width(range);
-  std::vector<uint32_t> wrapped;  // cells as column and row pairs
+  const uint32_t width = uint32_t(range.last_column) - range.first_column + 1;
   for (uint32_t k = 0; rc == NO_ERROR && k < clear.cells.count; ++k) {
     const uint32_t index = uint32_t(clear.cells.cells[k].index);
-    const uint32_t column = range.first_column + index % width, row = range.first_row + index / width;
-    if (xls_cmd_cell_wraps(sheet, column, row)) wrapped.insert(wrapped.end(), {column, row});
-    rc = xls_clear_cell(sheet, column, row, cmd->locale, false, true);
+    rc = visit(sheet, range.first_column + index % width, range.first_row + index / width, clear.cells.cells[k]);
   }
+  return rc;
+}
+
+}  // namespace
+
+BrmResult xls_cmd_apply_clear_cells(xls_cmd* cmd, const log_cmd& c) {
+  xls_sheet_t* cleared = nullptr;
+  std::vector<uint32_t> wrapped;  // cells as column and row pairs
+  BrmResult rc = ForEachCleared(cmd, c, [&](xls_sheet_t* sheet, uint32_t column, uint32_t row, const log_fbar_xf_cell&) {
+    cleared = sheet;
+    if (xls_cmd_cell_wraps(sheet, column, row)) wrapped.insert(wrapped.end(), {column, row});
+    return xls_clear_cell(sheet, column, row, cmd->locale, false, true);
+  });
   if (rc != NO_ERROR) return rc;
   xls_cmd_clear_marks(cmd);
   for (size_t k = 0; rc == NO_ERROR && k < wrapped.size(); k += 2) {
-    rc = xls_cmd_fit_rows(cmd, sheet, 0, wrapped[k], wrapped[k + 1], wrapped[k], wrapped[k + 1]);
+    rc = xls_cmd_fit_rows(cmd, cleared, 0, wrapped[k], wrapped[k + 1], wrapped[k], wrapped[k + 1]);
   }
   return rc;
 }
 
 BrmResult xls_cmd_undo_clear_cells(xls_cmd* cmd, const log_cmd& c) {
-  const auto& clear = c.clear_cells;
-  xls_sheet_t* sheet = xls_cmd_find_sheet(cmd, clear.sheet);
-  if (!sheet) return generalErrUnknownError;
-  BrmResult rc = xls_cmd_show(cmd, sheet, clear.range);
-  const xls_orange range = xls_cmd_normalised(clear.range);
-  const uint32_t width = Width(range);
-  for (uint32_t k = 0; rc == NO_ERROR && k < clear.cells.count; ++k) {
-    const uint32_t index = uint32_t(clear.cells.cells[k].index);
-    const uint32_t column = range.first_column + index % width, row = range.first_row + index / width;
-    rc = xls_cmd_write_text(sheet, column, row, nullptr, clear.cells.cells[k].fbar, false, 0, cmd->locale);
-    if (rc == NO_ERROR) rc = RefitIfWrapped(cmd, sheet, column, row);
-  }
-  return rc;
+  return ForEachCleared(cmd, c, [cmd](xls_sheet_t* sheet, uint32_t column, uint32_t row, const log_fbar_xf_cell& cell) {
+    BrmResult rc = xls_cmd_write_text(sheet, column, row, nullptr, cell.fbar, false, 0, cmd->locale);
+    return rc != NO_ERROR ? rc : RefitIfWrapped(cmd, sheet, column, row);
+  });
 }
 
 BrmResult xls_do_clear_cells(xls_cmd* cmd) {
   if (!cmd) return generalErrNULLPointer;
-  xls_orange selection{};
-  xls_sheet_t* sheet = xls_cmd_selection(cmd, &selection);
-  if (!sheet) return generalErrUnknownError;
   log_cmd command;
-  std::memset(&command, 0, sizeof command);
-  command.kind = lc_clear_cells;
+  xls_orange selection{};
+  xls_sheet_t* sheet = xls_cmd_begin(cmd, lc_clear_cells, &command, &selection);
+  if (!sheet) return generalErrUnknownError;
   command.clear_cells.sheet = const_cast<uint16_t*>(xls_sheet_name(sheet));
   command.clear_cells.range = xls_cmd_normalised(selection);
   BrmResult rc = xls_cmd_capture_values(sheet, command.clear_cells.range, cmd->locale, &command.clear_cells.cells);

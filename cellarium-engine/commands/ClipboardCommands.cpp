@@ -9,12 +9,10 @@ namespace {
 
 BrmResult Mark(xls_cmd* cmd, uint32_t kind) {
   if (!cmd) return generalErrNULLPointer;
-  xls_orange selection{};
-  xls_sheet_t* sheet = xls_cmd_selection(cmd, &selection);
-  if (!sheet) return generalErrUnknownError;
   log_cmd command;
-  std::memset(&command, 0, sizeof command);
-  command.kind = kind;
+  xls_orange selection{};
+  xls_sheet_t* sheet = xls_cmd_begin(cmd, kind, &command, &selection);
+  if (!sheet) return generalErrUnknownError;
   command.clip.sheet = const_cast<uint16_t*>(xls_sheet_name(sheet));
   command.clip.range = xls_cmd_normalised(selection);
   return xls_cmd_record(cmd, &command, nullptr);

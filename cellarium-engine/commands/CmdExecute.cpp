@@ -85,6 +85,14 @@ BrmResult xls_cmd_execute(xls_cmd* cmd, const log_cmd* command, xls_cmd_parse_er
     case lc_redo_undo: return generalErrUnknownError;
     case lc_edit_cell: return xls_cmd_apply_edit_cell(cmd, *command, parse_error);
     case lc_clear_cells: return xls_cmd_apply_clear_cells(cmd, *command);
+    case lc_format_cells: return xls_cmd_apply_format_cells(cmd, *command);
+    case lc_format_cols_rows: return xls_cmd_apply_format_cols_rows(cmd, *command);
+    case lc_freeze_unfreeze: return xls_cmd_apply_freeze(cmd, *command);
+    case lc_hide_unhide: return xls_cmd_apply_hide_unhide(cmd, *command);
+    case lc_protection: return xls_cmd_apply_protection(cmd, *command);
+    case lc_paste_copy:
+    case lc_paste_cut: return xls_cmd_apply_paste(cmd, *command);
+    case lc_sort: return xls_cmd_apply_sort(cmd, *command);
     case lc_rename_sheet: return xls_cmd_apply_rename_sheet(cmd, *command);
     case lc_change_cell_size: return xls_cmd_apply_change_cell_size(cmd, *command);
     case lc_fit_col: return xls_cmd_apply_fit_col(cmd, *command);

@@ -118,6 +118,14 @@ BrmResult xls_cmd_reverse(xls_cmd* cmd, const log_cmd& c) {
     case lc_copy: cmd->copy_pending = 0; return NO_ERROR;
     case lc_edit_cell: return xls_cmd_undo_edit_cell(cmd, c);
     case lc_clear_cells: return xls_cmd_undo_clear_cells(cmd, c);
+    case lc_format_cells: return xls_cmd_undo_format_cells(cmd, c);
+    case lc_format_cols_rows: return xls_cmd_undo_format_cols_rows(cmd, c);
+    case lc_freeze_unfreeze: return xls_cmd_undo_freeze(cmd, c);
+    case lc_hide_unhide: return xls_cmd_undo_hide_unhide(cmd, c);
+    case lc_protection: return xls_cmd_undo_protection(cmd, c);
+    case lc_paste_copy:
+    case lc_paste_cut: return xls_cmd_undo_paste(cmd, c);
+    case lc_sort: return xls_cmd_undo_sort(cmd, c);
     case lc_rename_sheet: {
       log_cmd back = c;
       back.rename_sheet = {c.rename_sheet.to, c.rename_sheet.from};

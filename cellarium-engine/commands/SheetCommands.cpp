@@ -28,6 +28,12 @@ xls_sheet_t* xls_cmd_selection(xls_cmd* cmd, xls_orange* selection) {
   return sheet;
 }
 
+xls_sheet_t* xls_cmd_begin(xls_cmd* cmd, uint32_t kind, log_cmd* command, xls_orange* selection) {
+  std::memset(command, 0, sizeof *command);
+  command->kind = kind;
+  return xls_cmd_selection(cmd, selection);
+}
+
 xls_orange xls_cmd_normalised(const xls_orange& r) {
   return xls_orange{std::min(r.first_row, r.last_row), std::min(r.first_column, r.last_column),
                     std::max(r.first_row, r.last_row), std::max(r.first_column, r.last_column)};

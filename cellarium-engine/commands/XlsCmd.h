@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "cellarium-engine/cells/CellFormats.h"
 #include "cellarium-engine/cells/RowsColumns.h"
 #include "cellarium-engine/journal/XlsLog.h"
 
@@ -104,6 +105,28 @@ BrmResult xls_do_clear_cells(xls_cmd* cmd);
 // Mark the active sheet's selection as what the next paste takes (moves or copies).
 BrmResult xls_do_cut(xls_cmd* cmd);
 BrmResult xls_do_copy(xls_cmd* cmd);
+// Pastes what was cut or copied at the active sheet's selection. 0x07371712 with nothing pending,
+// 0x07371713 beyond the sheet, 0x07371719 onto a locked cell, 0x07371722 onto a merged range.
+BrmResult xls_do_paste(xls_cmd* cmd);
+
+// Formats the active sheet's selection; a selection of entire columns or entire rows formats those
+// columns or rows (format_cols_rows). Only the changes present apply.
+BrmResult xls_do_format_cells(xls_cmd* cmd, const xls_cmd_format_changes* changes);
+BrmResult xls_do_format_rows(xls_cmd* cmd, const xls_cmd_format_changes* changes);
+BrmResult xls_do_format_columns(xls_cmd* cmd, const xls_cmd_format_changes* changes);
+// The store's format parameters of the changes (colours to the nearest palette entry).
+BrmResult xls_cmd_make_format_params(xls_cmd* cmd, xls_format_cell_p* out, const xls_cmd_format_changes* changes);
+
+// Freezes the active sheet's rows (rows set) or columns at the split, the first row below or column
+// right of the frozen pane; a split of -1 unfreezes that direction. The range form also scrolls the
+// rows or columns from first_hidden up to the split out of the frozen pane.
+BrmResult xls_do_freeze_unfreeze(xls_cmd* cmd, bool rows, int32_t column_split, int32_t row_split);
+BrmResult xls_do_freeze_unfreeze_range(xls_cmd* cmd, bool rows, int32_t first_hidden, int32_t split);
+// Hides or shows the rows first to last when both row values are given, else the columns.
+BrmResult xls_do_hide_unhide(xls_cmd* cmd, int32_t first_row, int32_t last_row, int32_t first_column,
+                             int32_t last_column, bool hide);
+// Protects or unprotects the active sheet (no password).
+BrmResult xls_do_protection(xls_cmd* cmd, bool protect);
 
 // Refits the rows first to last over the columns, one after another, with the row measure; stops at
 // the first failure.

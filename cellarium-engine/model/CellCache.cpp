@@ -506,6 +506,24 @@ BrmResult cel_cell_cache_insert(cel_cell_cache_t* cache, uint32_t position, cons
   return NO_ERROR;
 }
 
+BrmResult cel_cell_cache_move(cel_cell_cache_t* cache, uint32_t position, uint32_t column, uint32_t row) {
+  if (cache == nullptr) return generalErrNULLPointer;
+  BrmResult rc = NO_ERROR;
+  xls_cell_t* cell = cel_cell_cache_access(cache, position, &rc);
+  if (cell == nullptr) return rc != NO_ERROR ? rc : generalErrIndexOutOfRange;
+  cell->column = column;
+  cell->row = row;
+  xls_cell_touch(cell);
+  if (cache->master != nullptr) {
+    // Searches read the key from the handle.
+    cel_cell_handle_t* handle = Handle(cache, position);
+    handle->row = row;
+    handle->column = column < kHandleColumnUnknown ? static_cast<uint16_t>(column) : kHandleColumnUnknown;
+  }
+  cel_cell_cache_release(cell);
+  return NO_ERROR;
+}
+
 BrmResult cel_cell_cache_remove(cel_cell_cache_t* cache, uint32_t position) {
   if (cache == nullptr) return generalErrNULLPointer;
   if (position >= cache->array.count) return generalErrIndexOutOfRange;

@@ -92,6 +92,8 @@ xls_cell_t* cel_cell_cache_next_cell(cel_cell_cache_it_t* it, BrmResult* error);
 xls_cell_t* cel_cell_cache_prior_cell(cel_cell_cache_it_t* it);
 // Inserts a copy of the cell (which then owns the value) at a position that keeps the order.
 BrmResult cel_cell_cache_insert(cel_cell_cache_t* cache, uint32_t position, const xls_cell_t* cell);
+// Gives the cell at the position a new row and column (touched); the caller keeps the cache's order.
+BrmResult cel_cell_cache_move(cel_cell_cache_t* cache, uint32_t position, uint32_t column, uint32_t row);
 // Brings a paged-out cell back first, then frees its value and removes it.
 BrmResult cel_cell_cache_remove(cel_cell_cache_t* cache, uint32_t position);
 void cel_cell_cache_destroy(cel_cell_cache_t* cache);

@@ -32,6 +32,15 @@ BrmResult cel_save_as(cel_xlx_file_t* wb, const brm_io* target);
 BrmResult cel_xlx_close(cel_xlx_file_t* wb);
 BrmResult cel_edit_chart(cel_xlx_file_t* wb, xls_sheet_t* sheet, void* chart);
 BrmResult cel_write_chart(cel_xlx_file_t* wb, xls_sheet_t* sheet, void* chart);
+BrmResult cel_sheet_insertrows(cel_xlx_file_t* wb, xls_sheet_t* sheet, uint32_t first, uint32_t count,
+                               const xls_locale* locale);
+BrmResult cel_sheet_insertcols(cel_xlx_file_t* wb, xls_sheet_t* sheet, uint32_t first, uint32_t count,
+                               const xls_locale* locale);
+BrmResult cel_sheet_deleterows(cel_xlx_file_t* wb, xls_sheet_t* sheet, uint32_t first, uint32_t count,
+                               const xls_locale* locale);
+BrmResult cel_sheet_deletecols(cel_xlx_file_t* wb, xls_sheet_t* sheet, uint32_t first, uint32_t count,
+                               const xls_locale* locale);
+BrmResult cel_sheet_delete(cel_xlx_file_t* wb, xls_sheet_t* sheet, const xls_locale* locale);
 void cel_cache_xlx_wb_set(cel_xlx_file_t* wb, cel_wb_cache_t* cache);
 cel_wb_cache_t* cel_cache_xlx_wb_get(cel_xlx_file_t* wb);
 

@@ -20,8 +20,10 @@ void InitInfo(xls_array_info* info) {
   info->element_size = sizeof(T);
 }
 
-void FreeSheet(xls_file* wb, xls_sheet_t* sheet) {
-  if (sheet == nullptr) return;
+}  // namespace
+
+void xls_sheet_release(xls_file* wb, xls_sheet_t* sheet) {
+  if (wb == nullptr || sheet == nullptr) return;
   cel_cell_cache_destroy(&sheet->cells);
   std::free(sheet->name);
   for (biff_selection& s : sheet->selections) xls_pool_free(&wb->pool, s.ranges);
@@ -35,6 +37,8 @@ void FreeSheet(xls_file* wb, xls_sheet_t* sheet) {
   std::free(sheet->shapes);
   xls_pool_free(&wb->pool, sheet);
 }
+
+namespace {
 
 void FreeTables(xls_file* wb) {
   for (uint32_t i = 0; i < wb->font_info.count; ++i) std::free(wb->fonts[i].name);
@@ -199,7 +203,7 @@ void xls_file_destroy(xls_file** handle) {
     current_wb_scope current(wb);
     WipePassword(wb);
     xls_dep_destroy(wb);
-    for (uint32_t i = 0; i < wb->sheet_info.count; ++i) FreeSheet(wb, wb->sheets[i]);
+    for (uint32_t i = 0; i < wb->sheet_info.count; ++i) xls_sheet_release(wb, wb->sheets[i]);
     std::free(wb->sheets);
     // The master owns the paged cells' values; they go while the tables they may share texts with live.
     StopSwapping(wb);

@@ -253,6 +253,9 @@ BrmResult xls_file_start_swapping(xls_file* wb);
 // A new sheet with its defaults and an empty cell cache (paged when the workbook has a master),
 // appended to the workbook's sheets.
 BrmResult xls_file_add_sheet(xls_file* wb, xls_sheet_t** out);
+// Frees a sheet that has left the workbook's list: its cells, name, selections, shared and array
+// formulas and arrays.
+void xls_sheet_release(xls_file* wb, xls_sheet_t* sheet);
 // The index of a sheet in its workbook, or -1.
 int32_t xls_sheet_index(const xls_file* wb, const xls_sheet_t* sheet);
 

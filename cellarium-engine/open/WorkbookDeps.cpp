@@ -10,6 +10,58 @@
 
 namespace {
 
+// A formula that calls a function this engine cannot compute, or refers to what the workbook does not
+// hold, keeps the result its writer stored rather than turning into an error on open.
+//
+// Most formula cells are one node naming a shared formula, and for those the answer is the shared
+// formula's: it is remembered for the recalculation, during which no formula changes, instead of
+// walking the shared tree again for every cell. A slot holds the last shared formula that hashed to it.
+class StoredResultKeeper {
+ public:
+  explicit StoredResultKeeper(bool (*keeps)(const xls_packed_expr_t*)) : keeps_(keeps) {}
+
+  bool Keep(const xls_packed_expr_t* formula) {
+    const xls_shared_expr* shared = SoleShared(formula);
+    if (shared == nullptr) {
+      return keeps_(formula);
+    }
+    Remembered& slot = slots_[Slot(shared)];
+    if (slot.shared != shared) {
+      slot.shared = shared;
+      slot.keep = keeps_(formula);
+    }
+    return slot.keep;
+  }
+
+  static bool Callback(void* context, const xls_packed_expr_t* formula) {
+    return static_cast<StoredResultKeeper*>(context)->Keep(formula);
+  }
+
+ private:
+  static constexpr uint32_t kSlots = 1024;
+
+  struct Remembered {
+    const xls_shared_expr* shared;
+    bool keep;
+  };
+
+  static const xls_shared_expr* SoleShared(const xls_packed_expr_t* formula) {
+    if (formula == nullptr || !xls_is_parsed_expr(formula) || formula->nodes == nullptr || formula->count != 1 ||
+        formula->nodes[0].op != EXPR_OP_SHARED) {
+      return nullptr;
+    }
+    return formula->nodes[0].shared;
+  }
+
+  static uint32_t Slot(const xls_shared_expr* shared) {
+    const uintptr_t bits = reinterpret_cast<uintptr_t>(shared);
+    return static_cast<uint32_t>((bits >> 4) ^ (bits >> 14)) % kSlots;
+  }
+
+  bool (*keeps_)(const xls_packed_expr_t*);
+  Remembered slots_[kSlots] = {};
+};
+
 xls_file* Wb(void* context) {
   return static_cast<xls_file*>(context);
 }
@@ -306,4 +358,17 @@ void xls_dep_destroy(xls_file* wb) {
     delete global;
     wb->dependencies = nullptr;
   }
+}
+
+BrmResult xls_dep_rebuild(xls_file* wb, const xls_locale* locale, bool (*keeps)(const xls_packed_expr_t*)) {
+  dep_global_t* global = xls_dep_global(wb);
+  if (global == nullptr) return NO_ERROR;
+  BrmResult rc = dep_init_master(global);
+  if (rc == NO_ERROR && xls_has_unsupported_cells(wb)) {
+    xls_dep_destroy(wb);  // cells on cycles: the workbook stays untracked, with its stored results
+    return NO_ERROR;
+  }
+  if (rc != NO_ERROR) return rc;
+  StoredResultKeeper keeper(keeps);
+  return dep_recalc_all_expressions(global, locale, StoredResultKeeper::Callback, &keeper);
 }

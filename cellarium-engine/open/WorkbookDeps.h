@@ -10,6 +10,10 @@ dep_store_t xls_dep_store(xls_file* wb);
 // Gives the workbook its tracker (found later through xls_dep_global); generalErrMemoryError when
 // memory is short.
 BrmResult xls_dep_create(xls_file* wb);
+// Builds the tracker's chain from scratch and recalculates every formula; a formula for which keeps
+// answers true keeps its stored result. Cells on cycles leave the workbook untracked. Nothing to do
+// for a workbook without a tracker.
+BrmResult xls_dep_rebuild(xls_file* wb, const xls_locale* locale, bool (*keeps)(const xls_packed_expr_t*));
 // Frees the tracker (the workbook may live on without one).
 void xls_dep_destroy(xls_file* wb);
 

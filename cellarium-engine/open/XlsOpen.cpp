@@ -88,55 +88,6 @@ uint16_t* CopyPassword(const xls_pool* pool, const uint16_t* password) {
   return copy;
 }
 
-// A formula that calls a function this engine cannot compute, or refers to what the workbook does not
-// hold, keeps the result its writer stored rather than turning into an error on open.
-//
-// Most formula cells are one node naming a shared formula, and for those the answer is the shared
-// formula's: it is remembered for the recalculation, during which no formula changes, instead of
-// walking the shared tree again for every cell. A slot holds the last shared formula that hashed to it.
-class StoredResultKeeper {
- public:
-  bool Keep(const xls_packed_expr_t* formula) {
-    const xls_shared_expr* shared = SoleShared(formula);
-    if (shared == nullptr) {
-      return xls_expr_keeps_stored_result(formula);
-    }
-    Remembered& slot = slots_[Slot(shared)];
-    if (slot.shared != shared) {
-      slot.shared = shared;
-      slot.keep = xls_expr_keeps_stored_result(formula);
-    }
-    return slot.keep;
-  }
-
-  static bool Callback(void* context, const xls_packed_expr_t* formula) {
-    return static_cast<StoredResultKeeper*>(context)->Keep(formula);
-  }
-
- private:
-  static constexpr uint32_t kSlots = 1024;
-
-  struct Remembered {
-    const xls_shared_expr* shared;
-    bool keep;
-  };
-
-  static const xls_shared_expr* SoleShared(const xls_packed_expr_t* formula) {
-    if (formula == nullptr || !xls_is_parsed_expr(formula) || formula->nodes == nullptr || formula->count != 1 ||
-        formula->nodes[0].op != EXPR_OP_SHARED) {
-      return nullptr;
-    }
-    return formula->nodes[0].shared;
-  }
-
-  static uint32_t Slot(const xls_shared_expr* shared) {
-    const uintptr_t bits = reinterpret_cast<uintptr_t>(shared);
-    return static_cast<uint32_t>((bits >> 4) ^ (bits >> 14)) % kSlots;
-  }
-
-  Remembered slots_[kSlots] = {};
-};
-
 // The used area of each sheet covers every cell it holds: the DIMENSIONS record a writer stored may
 // say less, and range walks skip what lies outside the used area.
 BrmResult FitDimensionsToCells(xls_file* wb) {
@@ -165,22 +116,7 @@ BrmResult StartTracking(xls_file* wb, const xls_locale* locale) {
     return rc;
   }
   rc = xls_dep_create(wb);
-  dep_global_t* global = xls_dep_global(wb);
-  if (rc == NO_ERROR && global == nullptr) {
-    rc = generalErrUnknownError;
-  }
-  if (rc == NO_ERROR) {
-    rc = dep_init_master(global);
-  }
-  if (rc == NO_ERROR && xls_has_unsupported_cells(wb)) {
-    xls_dep_destroy(wb);  // cells on cycles: the workbook stays untracked, with its stored results
-    return NO_ERROR;
-  }
-  if (rc == NO_ERROR) {
-    StoredResultKeeper keeper;
-    rc = dep_recalc_all_expressions(global, locale, StoredResultKeeper::Callback, &keeper);
-  }
-  return rc;
+  return rc == NO_ERROR ? xls_dep_rebuild(wb, locale, xls_expr_keeps_stored_result) : rc;
 }
 
 BrmResult OpenStack(xls_file* wb) {

@@ -1,6 +1,7 @@
 // The globals substream of a save: the tables the model holds are written from it at their places in
 // the record order, the rest of the stream is copied record by record.
 #include <memory>
+#include <string>
 
 #include "cellarium-engine/biff/BiffString.h"
 #include "cellarium-engine/biff/WorkbookRefs.h"
@@ -15,6 +16,7 @@ namespace {
 
 constexpr uint16_t kInternalSupbookMark = 0x0401;
 constexpr uint16_t kBuiltInNameOption = 0x0020;
+constexpr uint16_t kHiddenNameOption = 0x0001;
 constexpr uint16_t kStyleBuiltInBit = 0x8000;
 constexpr uint16_t kNoSheet = 0xFFFF;
 constexpr uint16_t kWorkbookSheet = 0xFFFE;
@@ -381,13 +383,44 @@ class GlobalsWriter {
     xls_formula_links links = xls_file_formula_links(wb_);
     for (uint32_t i = 0; i < wb_->name_info.count; ++i) {
       const xls_defined_name_t& name = wb_->names[i];
-      if (name.named.sheet == XLS_SHEET_DELETED) continue;
       written_->names[i] = out_->position();
-      BrmResult rc = name.decoded ? WriteName(links, name) : kExprErrUnsupportedFormula;
+      BrmResult rc = name.named.sheet == XLS_SHEET_DELETED ? WriteDeletedName(i)
+                     : name.decoded                        ? WriteName(links, name)
+                                                           : kExprErrUnsupportedFormula;
       if (rc == generalErrMemoryError) return rc;
       if (rc != NO_ERROR && (rc = CopyRecords(name.record_offset)) != NO_ERROR) return rc;
     }
     return NO_ERROR;
+  }
+
+  // A name of a deleted sheet keeps its place in the table, by which formulas count names: it is
+  // written as a hidden workbook-level name that stands for #REF!, under a text no name has.
+  BrmResult WriteDeletedName(uint32_t index) {
+    std::string text = "_Deleted" + std::to_string(index + 1);
+    while (NameTaken(text)) text += "_";
+    if (text.size() > 255) return kBiffErrDamaged;
+    std::vector<uint8_t> body;
+    save_put16(&body, kHiddenNameOption);
+    body.push_back(0);
+    body.push_back(static_cast<uint8_t>(text.size()));
+    save_put16(&body, 2);  // the formula: ptgErr #REF!
+    save_put16(&body, 0);
+    save_put16(&body, 0);
+    body.insert(body.end(), 5, 0);
+    body.insert(body.end(), text.begin(), text.end());
+    body.push_back(0x1C);
+    body.push_back(static_cast<uint8_t>(BIFF_ERR_REF));
+    out_->Put(BIFF_NAME, body.data(), body.size());
+    return NO_ERROR;
+  }
+
+  bool NameTaken(const std::string& text) const {
+    const std::vector<uint16_t> wide(text.begin(), text.end() + 1);
+    for (uint32_t i = 0; i < wb_->name_info.count; ++i) {
+      const uint16_t* other = wb_->names[i].named.text;
+      if (other != nullptr && ucs2_cmpi(other, wide.data()) == 0) return true;
+    }
+    return false;
   }
 
   BrmResult WriteName(const xls_formula_links& links, const xls_defined_name_t& name) {

@@ -149,6 +149,8 @@ TEST_F(GridViewTest, SelectionChangesAreAnnounced) {
                             Q_ARG(cel_cell_reference, (cel_cell_reference{4, 4})));
   ASSERT_TRUE(officina::test::WaitUntil([&] { return changed.count() == 2; }, 2000));
   EXPECT_EQ(4, fake::engine().selectionEnd.row);
+  QMetaObject::invokeMethod(window.get(), "changeNavMode", Qt::QueuedConnection, Q_ARG(NavModes, PointReferenceMode));
+  ASSERT_TRUE(officina::test::WaitUntil([&] { return grid()->navigationMode() == PointReferenceMode; }, 2000));
 }
 
 TEST_F(GridViewTest, TilesAreDrawnByTheEngineOnTheRendererThread) {

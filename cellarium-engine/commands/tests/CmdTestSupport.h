@@ -1,6 +1,7 @@
 // A document opened through a command object whose journal lives in memory, for the command tests.
 #pragma once
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "WorkbookDump.h"
 #include "cellarium-engine/commands/XlsCmd.h"
 #include "cellarium-engine/journal/tests/JournalTestSupport.h"
+#include "cellarium-engine/model/XlsDispatch.h"
 #include "cellarium-engine/open/tests/OpenTestSupport.h"
 
 namespace cmd_test {
@@ -52,6 +54,49 @@ struct Session {
   std::string Dump() {
     current_wb_scope scope(cmd->workbook);
     return workbook_dump::Dump(cmd->workbook);
+  }
+};
+
+// A session opened on the fixture, its workbook current while the object lives.
+struct Opened : Session {
+  current_wb_scope* scope = nullptr;
+  Opened() {
+    EXPECT_EQ(NO_ERROR, OpenFile());
+    scope = new current_wb_scope(cmd->workbook);
+  }
+  ~Opened() { delete scope; }
+  xls_sheet_t* Select(int32_t sheet_index, const xls_orange& r) {
+    xls_sheet_t* sheet = xls_sheet_handle(cmd->workbook, sheet_index);
+    EXPECT_EQ(NO_ERROR, xls_set_active_sheet(cmd->workbook, sheet));
+    EXPECT_EQ(NO_ERROR, xls_sheet_set_sel(sheet, r.first_column, r.first_row, r.last_column, r.last_row));
+    return sheet;
+  }
+  // Types into the active cell.
+  BrmResult Type(const std::u16string& text, xls_cmd_parse_error* error = nullptr) {
+    return xls_do_edit_cell(cmd, reinterpret_cast<const uint16_t*>(text.data()), uint32_t(text.size()), error);
+  }
+  BrmResult TypeAt(int32_t sheet, uint16_t row, uint16_t column, const std::u16string& text) {
+    Select(sheet, xls_orange{row, column, row, column});
+    return Type(text);
+  }
+  // The cell's formula-bar text; "none" for no cell, or an empty one in its row's or column's format.
+  std::string Cell(int32_t sheet_index, uint32_t row, uint32_t column) {
+    xls_sheet_t* sheet = xls_sheet_handle(cmd->workbook, sheet_index);
+    uint16_t* text = nullptr;
+    bool exists = false;
+    uint16_t xf = 0;
+    EXPECT_EQ(NO_ERROR, xls_cmd_cell_text(sheet, column, row, false, nullptr, &text, &exists, &xf));
+    const bool plain = text == nullptr && xf == xls_default_cell_xf(sheet, column, row);
+    std::string out = exists && !plain ? workbook_dump::Utf8Name(text) : "none";
+    std::free(text);
+    return out;
+  }
+  // The journal's last n + 1 lines.
+  std::u16string LastLines(size_t n = 0) {
+    const std::u16string text = Text();
+    size_t at = text.size() - 1;
+    for (size_t k = 0; k <= n; ++k) at = text.rfind(u'\n', at - 1);
+    return text.substr(at + 1);
   }
 };
 

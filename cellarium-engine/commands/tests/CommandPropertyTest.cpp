@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "CmdTestSupport.h"
+#include "cellarium-engine/commands/Sort.h"
 #include "cellarium-engine/model/XlsDispatch.h"
 
 namespace {
@@ -83,6 +84,112 @@ TEST(CommandProperty, ClearCells) {
       {"corners in reverse", 0, xls_orange{4, 1, 1, 0}, xls_do_clear_cells},
       {"one existing cell of nine", 1, xls_orange{0, 0, 2, 2}, xls_do_clear_cells},
       {"entire column", 0, xls_orange{0, 1, 65535, 1}, xls_do_clear_cells},
+  });
+}
+
+xls_cmd_format_changes Changes(const std::function<void(xls_cmd_format_changes&)>& set) {
+  xls_cmd_format_changes c{};
+  set(c);
+  return c;
+}
+
+std::function<BrmResult(xls_cmd*)> Format(const xls_cmd_format_changes& changes) {
+  return [changes](xls_cmd* cmd) { return xls_do_format_cells(cmd, &changes); };
+}
+
+std::u16string kTwoDecimals = u"0.00";
+std::u16string kFont = u"Courier New";
+
+TEST(CommandProperty, FormatCells) {
+  CheckCases({
+      {"bold over existing cells", 0, xls_orange{0, 0, 1, 1}, Format(Changes([](auto& c) { c.bold = 1; }))},
+      {"bold where one cell of four exists", 1, xls_orange{0, 0, 1, 1}, Format(Changes([](auto& c) { c.bold = 1; }))},
+      {"number format", 0, xls_orange{3, 2, 0, 0}, Format(Changes([](auto& c) {
+         c.number_format = reinterpret_cast<uint16_t*>(&kTwoDecimals[0]);
+       }))},
+      {"fill colour", 0, xls_orange{2, 0, 4, 1}, Format(Changes([](auto& c) {
+         c.cell_color = 1;
+         c.cell_rgb[0] = 0xFF;
+       }))},
+      {"font, size, italic and underline", 2, xls_orange{0, 0, 0, 3}, Format(Changes([](auto& c) {
+         c.font = reinterpret_cast<uint16_t*>(&kFont[0]);
+         c.font_size = 280;
+         c.italic = 1;
+         c.underline = 1;
+       }))},
+      {"text colour, centred, wrapped, unlocked", 0, xls_orange{0, 1, 2, 1}, Format(Changes([](auto& c) {
+         c.text_color = 1;
+         c.text_rgb[2] = 0xFF;
+         c.halign_center = 1;
+         c.wordwrap_on = 1;
+         c.unlocked = 1;
+       }))},
+      {"entire column", 0, xls_orange{0, 2, 65535, 2}, Format(Changes([](auto& c) { c.bold = 1; }))},
+      {"entire columns over no cells", 1, xls_orange{0, 4, 65535, 5}, Format(Changes([](auto& c) { c.italic = 1; }))},
+      {"entire rows", 0, xls_orange{1, 0, 2, 255}, Format(Changes([](auto& c) { c.halign_right = 1; }))},
+  });
+}
+
+TEST(CommandProperty, FreezeHideProtectRenameResize) {
+  static std::u16string renamed = u"Renamed sheet";
+  CheckCases({
+      {"freeze rows", 0, Cell(0, 0), [](xls_cmd* c) { return xls_do_freeze_unfreeze(c, true, -1, 3); }},
+      {"freeze columns", 1, Cell(0, 0), [](xls_cmd* c) { return xls_do_freeze_unfreeze(c, false, 2, -1); }},
+      {"freeze rows with a hidden area", 2, Cell(0, 0),
+       [](xls_cmd* c) { return xls_do_freeze_unfreeze_range(c, true, 2, 5); }},
+      {"hide rows", 0, Cell(0, 0), [](xls_cmd* c) { return xls_do_hide_unhide(c, 1, 3, -1, -1, true); }},
+      {"hide columns", 0, Cell(0, 0), [](xls_cmd* c) { return xls_do_hide_unhide(c, -1, -1, 2, 4, true); }},
+      {"protect", 1, Cell(0, 0), [](xls_cmd* c) { return xls_do_protection(c, true); }},
+      {"rename", 2, Cell(0, 0), [](xls_cmd* c) {
+         return xls_do_rename_sheet(c, xls_get_active_sheet(c->workbook), reinterpret_cast<uint16_t*>(&renamed[0]));
+       }},
+      {"row height", 0, Cell(0, 0), [](xls_cmd* c) {
+         return xls_do_change_cell_size(c, xls_get_active_sheet(c->workbook), 1, 0, -1, 800, true);
+       }},
+      {"column width", 0, Cell(0, 0), [](xls_cmd* c) {
+         return xls_do_change_cell_size(c, xls_get_active_sheet(c->workbook), 0, 3, 3000, -1, false);
+       }},
+  });
+}
+
+// Marks the range of a sheet, then pastes at the active selection.
+std::function<BrmResult(xls_cmd*)> Paste(bool cut, int32_t from_sheet, xls_orange from) {
+  return [=](xls_cmd* cmd) {
+    xls_sheet_t* target = xls_get_active_sheet(cmd->workbook);
+    uint32_t column = 0, row = 0, other_column = 0, other_row = 0;
+    xls_sheet_get_sel(target, &column, &row, &other_column, &other_row);
+    Select(cmd, from_sheet, from);
+    BrmResult rc = cut ? xls_do_cut(cmd) : xls_do_copy(cmd);
+    if (rc != NO_ERROR) return rc;
+    EXPECT_EQ(NO_ERROR, xls_set_active_sheet(cmd->workbook, target));
+    EXPECT_EQ(NO_ERROR, xls_sheet_set_sel(target, column, row, other_column, other_row));
+    return xls_do_paste(cmd);
+  };
+}
+
+TEST(CommandProperty, Paste) {
+  CheckCases({
+      {"copy a block", 0, Cell(8, 4), Paste(false, 0, xls_orange{0, 0, 1, 1})},
+      {"copy repeated over a multiple", 0, xls_orange{6, 0, 7, 3}, Paste(false, 0, xls_orange{0, 0, 0, 1})},
+      {"copy onto another sheet", 2, Cell(3, 3), Paste(false, 0, xls_orange{2, 0, 4, 2})},
+      {"copy over itself", 0, xls_orange{0, 0, 3, 3}, Paste(false, 0, xls_orange{0, 0, 1, 1})},
+      {"cut within a sheet", 0, Cell(0, 5), Paste(true, 0, xls_orange{0, 0, 1, 0})},
+      {"cut onto another sheet", 1, Cell(5, 1), Paste(true, 0, xls_orange{1, 1, 3, 2})},
+      {"cut onto an overlapping place", 0, Cell(1, 1), Paste(true, 0, xls_orange{0, 0, 2, 2})},
+      {"copy an entire column", 0, xls_orange{0, 6, 65535, 6}, Paste(false, 0, xls_orange{0, 1, 65535, 1})},
+      {"copy empty cells over values", 0, Cell(0, 0), Paste(false, 2, xls_orange{4, 4, 5, 5})},
+  });
+}
+
+std::function<BrmResult(xls_cmd*)> Sort(xls_sort_info info) {
+  return [info](xls_cmd* cmd) { return xls_do_sort(cmd, &info); };
+}
+
+TEST(CommandProperty, Sort) {
+  CheckCases({
+      {"descending by the first column", 0, Cell(0, 0), Sort(xls_sort_info{0, 0, 4, 2, {{0, 0}, {-1, 1}, {-1, 1}}})},
+      {"text and numbers, two keys", 0, Cell(0, 0), Sort(xls_sort_info{0, 0, 4, 2, {{2, 0}, {0, 1}, {-1, 1}}})},
+      {"a column of the range only", 0, Cell(0, 0), Sort(xls_sort_info{1, 1, 4, 1, {{0, 0}, {-1, 1}, {-1, 1}}})},
   });
 }
 

@@ -7,47 +7,12 @@
 
 namespace {
 
+using cmd_test::Opened;
 using cmd_test::Session;
 
 constexpr BrmResult kNothingToUndo = 0x0737171B;
 constexpr BrmResult kCannotUndo = 0x0737171C;
 constexpr BrmResult kNothingToRedo = 0x0737171D;
-
-struct Opened : Session {
-  current_wb_scope* scope = nullptr;
-  Opened() {
-    EXPECT_EQ(NO_ERROR, OpenFile());
-    scope = new current_wb_scope(cmd->workbook);
-  }
-  ~Opened() { delete scope; }
-  void Select(int32_t sheet_index, uint16_t row, uint16_t column, uint16_t last_row, uint16_t last_column) {
-    xls_sheet_t* sheet = xls_sheet_handle(cmd->workbook, sheet_index);
-    ASSERT_EQ(NO_ERROR, xls_set_active_sheet(cmd->workbook, sheet));
-    ASSERT_EQ(NO_ERROR, xls_sheet_set_sel(sheet, column, row, last_column, last_row));
-  }
-  BrmResult Type(const std::u16string& text, xls_cmd_parse_error* error = nullptr) {
-    return xls_do_edit_cell(cmd, reinterpret_cast<const uint16_t*>(text.data()), uint32_t(text.size()), error);
-  }
-  std::string Cell(int32_t sheet_index, uint32_t row, uint32_t column) {
-    uint16_t* text = nullptr;
-    bool exists = false;
-    uint16_t xf = 0;
-    EXPECT_EQ(NO_ERROR, xls_cmd_cell_text(xls_sheet_handle(cmd->workbook, sheet_index), column, row, false, nullptr,
-                                          &text, &exists, &xf));
-    xls_sheet_t* sheet = xls_sheet_handle(cmd->workbook, sheet_index);
-    const bool plain = text == nullptr && xf == xls_default_cell_xf(sheet, column, row);
-    std::string out = exists && !plain ? "'" + workbook_dump::Utf8Name(text) + "'" : "none";
-    std::free(text);
-    return out;
-  }
-  // The last n + 1 lines.
-  std::u16string LastLines(size_t n) {
-    const std::u16string text = Text();
-    size_t at = text.size() - 1;
-    for (size_t k = 0; k <= n; ++k) at = text.rfind(u'\n', at - 1);
-    return text.substr(at + 1);
-  }
-};
 
 TEST(UndoRedo, RightAfterOpeningThereIsNothingEitherWay) {
   Opened s;
@@ -60,7 +25,7 @@ TEST(UndoRedo, RightAfterOpeningThereIsNothingEitherWay) {
 
 TEST(UndoRedo, ACopyAloneIsNothingToUndoAndStaysPending) {
   Opened s;
-  s.Select(0, 0, 0, 1, 1);
+  s.Select(0, xls_orange{0, 0, 1, 1});
   ASSERT_EQ(NO_ERROR, xls_do_copy(s.cmd));
   EXPECT_EQ(kNothingToUndo, xls_undo(s.cmd));
   EXPECT_EQ(1, xls_cmd_nothing_to_undo(s.cmd));
@@ -69,7 +34,7 @@ TEST(UndoRedo, ACopyAloneIsNothingToUndoAndStaysPending) {
 
 TEST(UndoRedo, EditThenCopyAreTakenBackTogether) {
   Opened s;
-  s.Select(0, 6, 0, 6, 0);
+  s.Select(0, xls_orange{6, 0, 6, 0});
   ASSERT_EQ(NO_ERROR, s.Type(u"7"));
   ASSERT_EQ(NO_ERROR, xls_do_copy(s.cmd));
   EXPECT_EQ(0, xls_cmd_nothing_to_undo(s.cmd));
@@ -79,21 +44,21 @@ TEST(UndoRedo, EditThenCopyAreTakenBackTogether) {
   EXPECT_EQ(u"undo 2\n", s.LastLines(0));
   // Redo takes the copy line along but does not mark the clipboard again.
   ASSERT_EQ(NO_ERROR, xls_redo_undo(s.cmd));
-  EXPECT_EQ("'7'", s.Cell(0, 6, 0));
+  EXPECT_EQ("7", s.Cell(0, 6, 0));
   EXPECT_FALSE(s.cmd->copy_pending);
   EXPECT_EQ(u"redo_undo 2\n", s.LastLines(0));
 }
 
 TEST(UndoRedo, EditUndoRedoComesBackToTheEditsEnd) {
   Opened s;
-  s.Select(0, 0, 0, 0, 0);
+  s.Select(0, xls_orange{0, 0, 0, 0});
   ASSERT_EQ(NO_ERROR, s.Type(u"new"));
   const uint32_t end_of_edit = s.cmd->position;
   ASSERT_EQ(NO_ERROR, xls_undo(s.cmd));
-  EXPECT_EQ("'0'", s.Cell(0, 0, 0));
+  EXPECT_EQ("0", s.Cell(0, 0, 0));
   EXPECT_EQ(0, xls_cmd_nothing_to_redo(s.cmd));
   ASSERT_EQ(NO_ERROR, xls_redo_undo(s.cmd));
-  EXPECT_EQ("'new'", s.Cell(0, 0, 0));
+  EXPECT_EQ("new", s.Cell(0, 0, 0));
   EXPECT_EQ(end_of_edit, s.cmd->position);
   EXPECT_EQ(u"undo\nredo_undo\n", s.LastLines(1));
   EXPECT_EQ(kNothingToRedo, xls_redo_undo(s.cmd));
@@ -101,15 +66,15 @@ TEST(UndoRedo, EditUndoRedoComesBackToTheEditsEnd) {
 
 TEST(UndoRedo, ANewEditAfterUndoEndsRedo) {
   Opened s;
-  s.Select(0, 0, 0, 0, 0);
+  s.Select(0, xls_orange{0, 0, 0, 0});
   ASSERT_EQ(NO_ERROR, s.Type(u"A"));
   ASSERT_EQ(NO_ERROR, xls_undo(s.cmd));
-  s.Select(0, 1, 0, 1, 0);
+  s.Select(0, xls_orange{1, 0, 1, 0});
   ASSERT_EQ(NO_ERROR, s.Type(u"B"));
   EXPECT_EQ(1, xls_cmd_nothing_to_redo(s.cmd));
   EXPECT_EQ(kNothingToRedo, xls_redo_undo(s.cmd));
-  EXPECT_EQ("'0'", s.Cell(0, 0, 0));
-  EXPECT_EQ("'B'", s.Cell(0, 1, 0));
+  EXPECT_EQ("0", s.Cell(0, 0, 0));
+  EXPECT_EQ("B", s.Cell(0, 1, 0));
   // Two undos: B, then nothing (A was undone already).
   ASSERT_EQ(NO_ERROR, xls_undo(s.cmd));
   EXPECT_EQ(kNothingToUndo, xls_undo(s.cmd));
@@ -117,7 +82,7 @@ TEST(UndoRedo, ANewEditAfterUndoEndsRedo) {
 
 TEST(UndoRedo, ACommandThatCannotBeUndoneStopsUndo) {
   Opened s;
-  s.Select(0, 0, 0, 0, 0);
+  s.Select(0, xls_orange{0, 0, 0, 0});
   ASSERT_EQ(NO_ERROR, s.Type(u"A"));
   cmd_test::Names n;
   log_cmd insert;
@@ -132,7 +97,7 @@ TEST(UndoRedo, ACommandThatCannotBeUndoneStopsUndo) {
   const std::u16string before = s.Text();
   EXPECT_EQ(kCannotUndo, xls_undo(s.cmd));
   EXPECT_EQ(before, s.Text());
-  EXPECT_EQ("'A'", s.Cell(0, 0, 0));
+  EXPECT_EQ("A", s.Cell(0, 0, 0));
 }
 
 TEST(UndoRedo, WithoutAJournal) {
@@ -160,7 +125,7 @@ TEST(EditCell, RejectedTextChangesNothingAndReportsItsErrorNumber) {
   for (const char16_t* text : texts) {
     Opened s;
     SCOPED_TRACE(workbook_dump::Utf8Name(reinterpret_cast<const uint16_t*>(text)));
-    s.Select(0, 0, 0, 0, 0);
+    s.Select(0, xls_orange{0, 0, 0, 0});
     const std::u16string before = s.Text();
     const std::string cells = s.Dump();
     xls_cmd_parse_error error{};
@@ -174,7 +139,7 @@ TEST(EditCell, RejectedTextChangesNothingAndReportsItsErrorNumber) {
 
 TEST(EditCell, UndoOfAnEditOfAnEmptyCellLeavesNoValueInGeneral) {
   Opened s;
-  s.Select(0, 9, 3, 9, 3);
+  s.Select(0, xls_orange{9, 3, 9, 3});
   ASSERT_EQ(NO_ERROR, s.Type(u"3.5%"));
   EXPECT_NE(std::u16string::npos, s.Text().find(u"from none"));
   ASSERT_EQ(NO_ERROR, xls_undo(s.cmd));
@@ -187,7 +152,7 @@ TEST(EditCell, UndoOfAnEditOfAnEmptyCellLeavesNoValueInGeneral) {
 
 TEST(EditCell, AnEditClearsTheClipboardMarks) {
   Opened s;
-  s.Select(0, 0, 0, 1, 1);
+  s.Select(0, xls_orange{0, 0, 1, 1});
   ASSERT_EQ(NO_ERROR, xls_do_copy(s.cmd));
   EXPECT_EQ(0, xls_cmd_nothing_to_paste(s.cmd));
   ASSERT_EQ(NO_ERROR, s.Type(u"x"));
@@ -196,7 +161,7 @@ TEST(EditCell, AnEditClearsTheClipboardMarks) {
 
 TEST(ClearCells, RecordsOnlyTheCellsThatExist) {
   Opened s;
-  s.Select(1, 0, 0, 2, 2);
+  s.Select(1, xls_orange{0, 0, 2, 2});
   ASSERT_EQ(NO_ERROR, xls_do_clear_cells(s.cmd));
   const std::u16string line = s.LastLines(0);
   EXPECT_EQ(0u, line.find(u"clear_cells"));

@@ -3,7 +3,8 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <map>
+#include <utility>
+#include <vector>
 
 #include "cellarium-engine/io/tests/BudgetMem.h"
 #include "cellarium-engine/model/SwapFile.h"
@@ -42,8 +43,11 @@ struct PagedDocument : Document {
   ~PagedDocument() { cel_os_file_close(&swap_file); }
 };
 
-std::map<std::string, std::string> CellsOf(xls_file* wb) {
-  std::map<std::string, std::string> cells;
+// Every cell as "sheet row column" and "xf kind value", in the store's order.
+using Cells = std::vector<std::pair<std::string, std::string>>;
+
+Cells CellsOf(xls_file* wb) {
+  Cells cells;
   for (uint32_t s = 0; s < wb->sheet_info.count; ++s) {
     xls_sheet_t* sheet = wb->sheets[s];
     const uint32_t count = cel_cell_cache_count(&sheet->cells);
@@ -55,8 +59,8 @@ std::map<std::string, std::string> CellsOf(xls_file* wb) {
         continue;
       }
       const std::string key = std::to_string(s) + " " + std::to_string(cell->row) + " " + std::to_string(cell->column);
-      cells[key] = std::to_string(cell->xf) + " " + std::to_string(cell->value.kind) + " " +
-                   open_test::OracleForm(cell->value);
+      cells.emplace_back(key, std::to_string(cell->xf) + " " + std::to_string(cell->value.kind) + " " +
+                                  open_test::OracleForm(cell->value));
     }
   }
   return cells;
@@ -76,10 +80,10 @@ PageCounts Pages(const xls_file* wb) {
   return counts;
 }
 
-std::map<std::string, std::string> PlainCells(const std::string& path, BrmResult* rc) {
+Cells PlainCells(const std::string& path, BrmResult* rc) {
   cel_active_configuration_scope no_swapping(nullptr);
   Document plain;
-  std::map<std::string, std::string> cells;
+  Cells cells;
   if (!plain.Load(path)) {
     *rc = generalErrUnknownError;
     return cells;
@@ -111,7 +115,7 @@ TEST(XlsOpenSwap, EveryCorpusWorkbookReadsBackTheSameAfterPagingOut) {
   size_t pages_out = 0;
   for (const std::string& path : officina::test::CorpusFiles({".xls"})) {
     BrmResult plain_rc = NO_ERROR;
-    const std::map<std::string, std::string> plain = PlainCells(path, &plain_rc);
+    const Cells plain = PlainCells(path, &plain_rc);
     PagedDocument paged;
     ASSERT_TRUE(paged.Load(path));
     xls_file* wb = nullptr;
@@ -145,7 +149,7 @@ TEST(XlsOpenSwap, OpeningUnderAMemoryBudgetPagesOutAndBackIn) {
   ASSERT_FALSE(paths.empty());
   for (const std::string& path : paths) {
     BrmResult plain_rc = NO_ERROR;
-    const std::map<std::string, std::string> plain = PlainCells(path, &plain_rc);
+    const Cells plain = PlainCells(path, &plain_rc);
     size_t unlimited_peak = 0;
     {
       PagedDocument paged;

@@ -66,6 +66,15 @@ struct Book {
   }
 };
 
+// A file of the corpus's spreadsheet folder, and whether the corpus holds it.
+inline std::string Corpus(const std::string& name) {
+  return officina::test::CorpusDir() + "/spreadsheet/" + name;
+}
+inline bool HaveCorpus(const std::string& name) {
+  std::vector<uint8_t> bytes;
+  return officina::test::ReadFileBytes(Corpus(name), &bytes);
+}
+
 inline bool Contains(const std::vector<uint8_t>& bytes, const std::string& text) {
   return std::search(bytes.begin(), bytes.end(), text.begin(), text.end()) != bytes.end();
 }

@@ -13,13 +13,9 @@
 namespace {
 
 using save_test::Book;
+using save_test::Corpus;
+using save_test::HaveCorpus;
 
-std::string Corpus(const std::string& name) { return officina::test::CorpusDir() + "/spreadsheet/" + name; }
-
-bool HaveCorpus(const std::string& name) {
-  std::vector<uint8_t> bytes;
-  return officina::test::ReadFileBytes(Corpus(name), &bytes);
-}
 
 // What xlrd reads from files: per file, "sheet-hex row col" -> "N 1.5" / "T <hex>" / ...
 std::map<std::string, std::map<std::string, std::string>> Xlrd(const std::vector<std::string>& paths) {

@@ -54,9 +54,10 @@ TEST(ViewGeometry, EdgesAreConvertedOneByOne) {
     EXPECT_EQ(static_cast<int32_t>(left * 72 / 20 / 72), l) << c;
     EXPECT_EQ(static_cast<int32_t>(right * 72 / 20 / 72), r) << c;
   }
+  // Edges at 0, 12.7 and 25.4 pixels: the first two columns are 12 and 13 pixels wide.
   int32_t l1 = 0, r1 = 0, l2 = 0, r2 = 0;
-  s.table->state.horizontal_col_pos(1, &l1, &r1);
-  s.table->state.horizontal_col_pos(2, &l2, &r2);
+  s.table->state.horizontal_col_pos(0, &l1, &r1);
+  s.table->state.horizontal_col_pos(1, &l2, &r2);
   EXPECT_EQ(r1, l2);
   EXPECT_NE(r1 - l1, r2 - l2) << "equal twips, pixel widths differ by one";
   EXPECT_EQ(24, s.table->state.get_label_col0_width());

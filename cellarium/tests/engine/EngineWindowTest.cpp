@@ -216,20 +216,30 @@ TEST_F(EngineWindowTest, OpeningFailuresTellTheUserWhy) {
   }
 }
 
-TEST_F(EngineWindowTest, SaveAndSaveAsAreReadBackByXlrd) {
+TEST_F(EngineWindowTest, AnEditIsSavedAndSavedAsAndReadBackByXlrd) {
   QString book = corpus("countifExamples.xls");
   if (book.isEmpty()) GTEST_SKIP() << "the corpus is absent";
   QString original = xlrdCells(book);
   ASSERT_FALSE(original.isEmpty());
   ASSERT_EQ(0, window->OpenFileSlot(book));
+  // H60 lies below and right of everything the workbook holds.
+  cel_cell_reference cell{7, 59};
+  ASSERT_EQ(0u, window->bridge()->selectArea(&cell, &cell, false));
+  ASSERT_EQ(0u, window->bridge()->setCellContents("Edited", nullptr));
+  QString edited = original + "59 7 'Edited'\n";
   window->saveActionSlot();
-  EXPECT_EQ(original, xlrdCells(book));
+  EXPECT_EQ(edited, xlrdCells(book));
+
+  ASSERT_EQ(0u, window->bridge()->setCellContents("Again", nullptr));
   QString copy = scratch + "/docs/Copy.xls";
   questions->fileNames = {scratch + "/docs/Copy"};
   ASSERT_EQ(0u, window->saveAsActionSlot());
   EXPECT_EQ("Copy.xls", window->windowTitle());
-  EXPECT_EQ(original, xlrdCells(copy));
-  EXPECT_EQ(original, xlrdCells(book)) << "the earlier file stays as it was";
+  EXPECT_EQ(original + "59 7 'Again'\n", xlrdCells(copy));
+  EXPECT_EQ(edited, xlrdCells(book)) << "the earlier file stays as it was";
+  bool changed = true;
+  window->bridge()->isFileChanged(&changed);
+  EXPECT_FALSE(changed);
 }
 
 TEST_F(EngineWindowTest, ANewWorkbookIsSavedAsBookOne) {
@@ -253,6 +263,9 @@ TEST_F(EngineWindowTest, ASaveThatFillsTheDiskLeavesTheDocumentAndTheWindow) {
   if (book.isEmpty()) GTEST_SKIP() << "the corpus is absent";
   QByteArray before = bytesOf(book);
   ASSERT_EQ(0, window->OpenFileSlot(book));
+  cel_cell_reference cell{7, 59};
+  ASSERT_EQ(0u, window->bridge()->selectArea(&cell, &cell, false));
+  ASSERT_EQ(0u, window->bridge()->setCellContents("Kept", nullptr));
   // Writes past the limit fail as they do on a full disk.
   std::signal(SIGXFSZ, SIG_IGN);
   rlimit limit{};
@@ -269,6 +282,13 @@ TEST_F(EngineWindowTest, ASaveThatFillsTheDiskLeavesTheDocumentAndTheWindow) {
   EXPECT_EQ(before, bytesOf(book));
   EXPECT_EQ(QStringList{"countifExamples.xls"}, QDir(scratch + "/docs").entryList(QDir::Files | QDir::Hidden));
   EXPECT_TRUE(window->isVisible());
+  bool changed = false;
+  window->bridge()->isFileChanged(&changed);
+  EXPECT_TRUE(changed) << "the edit is still there";
+  // The user drops it: the window closes and leaves the document as it was.
+  questions->unsavedAnswers = {QMessageBox::Discard};
+  EXPECT_TRUE(window->close());
+  EXPECT_EQ(before, bytesOf(book));
 }
 
 }  // namespace

@@ -104,6 +104,10 @@ TEST_F(PropertiesDialogTest, ShowsTheRowsInOrder) {
   EXPECT_EQ(grid->itemAtPosition(1, 0)->alignment(), Qt::Alignment());
   EXPECT_TRUE(qobject_cast<QLabel*>(grid->itemAtPosition(6, 1)->widget())->wordWrap());
   EXPECT_EQ(qobject_cast<QLabel*>(grid->itemAtPosition(1, 1)->widget())->textFormat(), Qt::PlainText);
+  dialog.show();
+  dialog.doneSlot();
+  EXPECT_FALSE(dialog.isVisible());
+  EXPECT_EQ(dialog.result(), 1);
 }
 
 TEST_F(PropertiesDialogTest, SizeText) {

@@ -1,0 +1,137 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "CmdTestSupport.h"
+#include "cellarium-engine/commands/PasteRange.h"
+#include "cellarium-engine/model/XlsDispatch.h"
+
+namespace {
+
+using cmd_test::Opened;
+
+struct RangeCase {
+  const char* name;
+  bool cut;
+  xls_orange source, selection;
+  BrmResult rc;
+  xls_orange paste;
+};
+
+TEST(PasteRange, RepeatsWholeMultiplesOfACopyOnly) {
+  const RangeCase cases[] = {
+      {"2x2 onto 4x6", false, {0, 0, 1, 1}, {5, 5, 8, 10}, NO_ERROR, {5, 5, 8, 10}},
+      {"2x2 onto 3x3", false, {0, 0, 1, 1}, {5, 5, 7, 7}, NO_ERROR, {5, 5, 6, 6}},
+      {"a cut never repeats", true, {0, 0, 1, 1}, {5, 5, 8, 8}, NO_ERROR, {5, 5, 6, 6}},
+      {"selection corners reversed", false, {0, 0, 0, 1}, {9, 3, 8, 0}, NO_ERROR, {8, 0, 9, 3}},
+      {"ten columns at IS", false, {0, 0, 0, 9}, {0, 252, 0, 252}, 0x07371713, {}},
+      {"past the last row", false, {0, 0, 3, 0}, {65533, 0, 65533, 0}, 0x07371713, {}},
+      {"the last row fits", false, {0, 0, 3, 0}, {65532, 0, 65532, 0}, NO_ERROR, {65532, 0, 65535, 0}},
+      {"a source with its corners reversed", false, {0, 1, 0, 0}, {0, 0, 0, 0}, generalErrUnknownError, {}},
+  };
+  for (const RangeCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    log_paste_operands p{};
+    p.from_range = c.source;
+    p.to_range = c.selection;
+    xls_orange out{};
+    ASSERT_EQ(c.rc, xls_calc_paste_range(c.cut, &p, &out));
+    if (c.rc != NO_ERROR) continue;
+    EXPECT_EQ(c.paste.first_row, out.first_row);
+    EXPECT_EQ(c.paste.first_column, out.first_column);
+    EXPECT_EQ(c.paste.last_row, out.last_row);
+    EXPECT_EQ(c.paste.last_column, out.last_column);
+  }
+  EXPECT_EQ(1, xls_range_overlap(xls_orange{0, 0, 1, 1}, xls_orange{1, 1, 3, 3}));
+  EXPECT_EQ(0, xls_range_overlap(xls_orange{0, 0, 1, 1}, xls_orange{2, 0, 3, 3}));
+  EXPECT_EQ(0, xls_range_overlap(xls_orange{0, 4, 9, 4}, xls_orange{0, 0, 9, 3}));
+}
+
+TEST(Paste, ACopyStaysPendingUntilItOverlapsItsSource) {
+  Opened s;
+  s.Select(0, xls_orange{0, 0, 0, 1});
+  ASSERT_EQ(NO_ERROR, xls_do_copy(s.cmd));
+  s.Select(0, xls_orange{10, 0, 10, 1});
+  ASSERT_EQ(NO_ERROR, xls_do_paste(s.cmd));
+  s.Select(1, xls_orange{10, 0, 10, 1});
+  ASSERT_EQ(NO_ERROR, xls_do_paste(s.cmd));
+  EXPECT_EQ("1", s.Cell(1, 10, 1));
+  s.Select(0, xls_orange{0, 0, 1, 3});
+  ASSERT_EQ(NO_ERROR, xls_do_paste(s.cmd));
+  EXPECT_EQ("0", s.Cell(0, 1, 2));
+  EXPECT_EQ(1, xls_cmd_nothing_to_paste(s.cmd));
+}
+
+TEST(Paste, ACutIsPastedOnce) {
+  Opened s;
+  s.Select(0, xls_orange{0, 0, 0, 0});
+  ASSERT_EQ(NO_ERROR, xls_do_cut(s.cmd));
+  s.Select(0, xls_orange{0, 1, 0, 1});
+  ASSERT_EQ(NO_ERROR, xls_do_paste(s.cmd));
+  EXPECT_EQ(0x07371712u, xls_do_paste(s.cmd));
+  // Undo puts the source back and makes the cut pending again.
+  ASSERT_EQ(NO_ERROR, xls_undo(s.cmd));
+  EXPECT_EQ("0", s.Cell(0, 0, 0));
+  EXPECT_EQ("1", s.Cell(0, 0, 1));
+  EXPECT_TRUE(s.cmd->cut_pending);
+  // Redo does not.
+  ASSERT_EQ(NO_ERROR, xls_redo_undo(s.cmd));
+  EXPECT_FALSE(s.cmd->cut_pending);
+}
+
+TEST(Paste, OntoALockedCellOfAProtectedSheetChangesNothing) {
+  Opened s;
+  s.Select(0, xls_orange{0, 0, 0, 0});
+  ASSERT_EQ(NO_ERROR, xls_do_copy(s.cmd));
+  s.Select(1, xls_orange{0, 0, 0, 0});
+  ASSERT_EQ(NO_ERROR, xls_do_protection(s.cmd, true));
+  ASSERT_EQ(NO_ERROR, xls_do_copy(s.cmd));  // protection cleared the marks
+  s.Select(0, xls_orange{0, 0, 0, 0});
+  ASSERT_EQ(NO_ERROR, xls_do_copy(s.cmd));
+  s.Select(1, xls_orange{0, 0, 1, 1});
+  const std::u16string before = s.Text();
+  const std::string cells = s.Dump();
+  EXPECT_EQ(0x07371719u, xls_do_paste(s.cmd));
+  EXPECT_EQ(before, s.Text());
+  EXPECT_EQ(cells, s.Dump());
+}
+
+TEST(Paste, BeyondTheSheetChangesNothing) {
+  Opened s;
+  s.Select(0, xls_orange{0, 0, 0, 9});
+  ASSERT_EQ(NO_ERROR, xls_do_copy(s.cmd));
+  s.Select(0, xls_orange{3, 252, 3, 252});
+  EXPECT_EQ(0x07371713u, xls_do_paste(s.cmd));
+}
+
+TEST(Paste, ACutFormulaKeepsReadingCellsOutsideTheCutAndFollowsThoseInside) {
+  Opened s;
+  ASSERT_EQ(NO_ERROR, s.TypeAt(0, 10, 0, u"=A12+1"));
+  ASSERT_EQ(NO_ERROR, s.TypeAt(0, 11, 0, u"=A20*2"));
+  s.Select(0, xls_orange{10, 0, 11, 0});
+  ASSERT_EQ(NO_ERROR, xls_do_cut(s.cmd));
+  s.Select(0, xls_orange{10, 2, 10, 2});
+  ASSERT_EQ(NO_ERROR, xls_do_paste(s.cmd));
+  EXPECT_EQ("=C12+1", s.Cell(0, 10, 2));
+  EXPECT_EQ("=A20*2", s.Cell(0, 11, 2));
+  EXPECT_EQ("none", s.Cell(0, 10, 0));
+  // Onto another sheet, references without a sheet keep reading the source sheet.
+  s.Select(0, xls_orange{10, 2, 11, 2});
+  ASSERT_EQ(NO_ERROR, xls_do_cut(s.cmd));
+  s.Select(2, xls_orange{0, 3, 0, 3});
+  ASSERT_EQ(NO_ERROR, xls_do_paste(s.cmd));
+  EXPECT_EQ("=D2+1", s.Cell(2, 0, 3));
+  EXPECT_EQ("='Sheet1'!A20*2", s.Cell(2, 1, 3));
+}
+
+TEST(Paste, ACopiedFormulaMovesItsRelativeReferences) {
+  Opened s;
+  ASSERT_EQ(NO_ERROR, s.TypeAt(0, 10, 0, u"=A1+$B$2"));
+  s.Select(0, xls_orange{10, 0, 10, 0});
+  ASSERT_EQ(NO_ERROR, xls_do_copy(s.cmd));
+  s.Select(0, xls_orange{12, 3, 12, 3});
+  ASSERT_EQ(NO_ERROR, xls_do_paste(s.cmd));
+  EXPECT_EQ("=D3+$B$2", s.Cell(0, 12, 3));
+}
+
+}  // namespace

@@ -1,0 +1,71 @@
+// Commands saved and read back by an independent reader (python3-xlrd with formatting_info).
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "CmdTestSupport.h"
+#include "cellarium-engine/commands/Sort.h"
+
+namespace {
+
+using cmd_test::Opened;
+
+std::string SavedFacts(xls_file* wb) {
+  officina::test::MemStream target;
+  const brm_io io = target.Io();
+  EXPECT_EQ(NO_ERROR, xls_save_as(wb, &io, false));
+  const std::string path = officina::test::MakeTempDir() + "/commands.xls";
+  EXPECT_TRUE(officina::test::WriteFileBytes(path, target.bytes));
+  std::string out;
+  EXPECT_EQ(0, officina::test::RunPython(officina::test::SourceDir() + "/cellarium-engine/commands/tests/saved_workbook.py",
+                                         {path}, &out));
+  return out;
+}
+
+bool Has(const std::string& facts, const std::string& line) { return facts.find(line + "\n") != std::string::npos; }
+
+TEST(SavedCommands, AnIndependentReaderSeesWhatTheCommandsDid) {
+  if (!officina::test::PythonHasModules({"xlrd"})) GTEST_SKIP() << "python3-xlrd is not installed";
+  Opened s;
+  ASSERT_EQ(NO_ERROR, s.TypeAt(0, 6, 0, u"12.5"));
+  ASSERT_EQ(NO_ERROR, s.TypeAt(0, 6, 1, u"=A7*2"));
+  ASSERT_EQ(NO_ERROR, s.TypeAt(0, 7, 0, u"words"));
+  std::u16string two_decimals = u"0.00";
+  xls_cmd_format_changes changes{};
+  changes.number_format = reinterpret_cast<uint16_t*>(&two_decimals[0]);
+  changes.bold = 1;
+  s.Select(0, xls_orange{6, 0, 6, 1});
+  ASSERT_EQ(NO_ERROR, xls_do_format_cells(s.cmd, &changes));
+  ASSERT_EQ(NO_ERROR, xls_do_hide_unhide(s.cmd, 9, 10, -1, -1, true));
+  ASSERT_EQ(NO_ERROR, xls_do_hide_unhide(s.cmd, -1, -1, 5, 5, true));
+  ASSERT_EQ(NO_ERROR, xls_do_freeze_unfreeze_range(s.cmd, true, -1, 2));
+  ASSERT_EQ(NO_ERROR, xls_do_change_cell_size(s.cmd, xls_sheet_handle(s.cmd->workbook, 0), 4, 0, -1, 500, true));
+  const xls_sort_info descending{0, 0, 3, 2, {{0, 0}, {-1, 1}, {-1, 1}}};
+  ASSERT_EQ(NO_ERROR, xls_do_sort(s.cmd, &descending));
+  s.Select(0, xls_orange{0, 0, 0, 1});
+  ASSERT_EQ(NO_ERROR, xls_do_copy(s.cmd));
+  s.Select(1, xls_orange{3, 3, 3, 3});
+  ASSERT_EQ(NO_ERROR, xls_do_paste(s.cmd));
+  std::u16string name = u"Renamed";
+  ASSERT_EQ(NO_ERROR, xls_do_rename_sheet(s.cmd, xls_sheet_handle(s.cmd->workbook, 2), reinterpret_cast<uint16_t*>(&name[0])));
+  const std::string facts = SavedFacts(s.cmd->workbook);
+  SCOPED_TRACE(facts);
+  EXPECT_TRUE(Has(facts, "sheet Sheet1"));
+  EXPECT_TRUE(Has(facts, "sheet Data"));
+  EXPECT_TRUE(Has(facts, "sheet Renamed"));
+  EXPECT_TRUE(Has(facts, " frozen rows 2 cols 0"));
+  EXPECT_TRUE(Has(facts, " col 5 hidden"));
+  EXPECT_TRUE(Has(facts, " row 9 hidden"));
+  EXPECT_TRUE(Has(facts, " row 10 hidden"));
+  EXPECT_TRUE(Has(facts, " row 4 height 500"));
+  EXPECT_TRUE(Has(facts, " cell 6,0 12.5 format 0.00 bold 1 italic 0 fill 64"));
+  EXPECT_TRUE(Has(facts, " cell 6,1 25.0 format 0.00 bold 1 italic 0 fill 64"));
+  EXPECT_NE(std::string::npos, facts.find(" cell 7,0 'words' format"));
+  // Sorted descending: 30, 20, 10, 0 down column A, then the copy of A1:B1 onto Data!D4.
+  EXPECT_NE(std::string::npos, facts.find(" cell 0,0 30.0 "));
+  EXPECT_NE(std::string::npos, facts.find(" cell 3,0 0.0 "));
+  EXPECT_NE(std::string::npos, facts.find(" cell 3,3 30.0 "));
+  EXPECT_NE(std::string::npos, facts.find(" cell 3,4 31.0 "));
+}
+
+}  // namespace

@@ -1,0 +1,43 @@
+#!/usr/bin/python3
+"""Prints what python3-xlrd (formatting_info) reads from a saved workbook, one fact a line, for the
+command tests to compare: sheet names in order, frozen panes, hidden and resized columns and rows,
+merged ranges, and every non-empty cell of the top left with its value, number format, bold and
+italic, and fill colour index.
+
+    saved_workbook.py WORKBOOK.xls
+"""
+import sys
+
+import xlrd
+
+
+def main():
+    book = xlrd.open_workbook(sys.argv[1], formatting_info=True)
+    for sheet in book.sheets():
+        print("sheet %s" % sheet.name)
+        if sheet.panes_are_frozen:
+            print(" frozen rows %d cols %d" % (sheet.horz_split_pos, sheet.vert_split_pos))
+        for col, info in sorted(sheet.colinfo_map.items()):
+            if col < 16 and info.hidden:
+                print(" col %d hidden" % col)
+        for row, info in sorted(sheet.rowinfo_map.items()):
+            if row < 32 and info.hidden:
+                print(" row %d hidden" % row)
+            elif row < 32 and info.height_mismatch:
+                print(" row %d height %d" % (row, info.height))
+        for first_row, last_row, first_col, last_col in sorted(sheet.merged_cells):
+            print(" merged %d %d %d %d" % (first_row, last_row - 1, first_col, last_col - 1))
+        for row in range(min(sheet.nrows, 32)):
+            for col in range(min(sheet.ncols, 16)):
+                cell = sheet.cell(row, col)
+                if cell.ctype in (xlrd.XL_CELL_EMPTY, xlrd.XL_CELL_BLANK):
+                    continue
+                xf = book.xf_list[cell.xf_index]
+                font = book.font_list[xf.font_index]
+                print(" cell %d,%d %r format %s bold %d italic %d fill %d" % (
+                    row, col, cell.value, book.format_map[xf.format_key].format_str, font.bold, font.italic,
+                    xf.background.pattern_colour_index))
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,23 @@
+// Cell comments of a binary workbook's worksheets: listing them, reading one, setting, replacing and
+// deleting one. The record work is the comment records' (biff/NoteRecords.h) and the drawing
+// writer's; these put the pieces together and keep the model's stream positions right. Office Open
+// XML handles get generalErrNotImplemented until that model serves them.
+#pragma once
+
+#include <cstdint>
+
+#include "cellarium-engine/biff/NoteRecords.h"
+#include "cellarium-engine/model/XlsModel.h"
+
+// The sheet's comments as xls_note_entry_t elements (24 bytes, step 10, the workbook's memory);
+// *caller_frees is set: the list is the caller's (xls_array_free).
+BrmResult xls_get_notes(xls_sheet_t* sheet, xls_array* out, bool* caller_frees);
+// The comment of a cell with its text and author (xls_note_free), or null when it has none.
+BrmResult cel_xls_get_note_text(xls_sheet_t* sheet, uint32_t column, uint32_t row, xls_note_t** out);
+BrmResult cel_xls_cell_has_note(xls_sheet_t* sheet, uint32_t column, uint32_t row, bool* has_note);
+// Sets the cell's comment to the text (length characters), replacing one it had; a cell that does
+// not exist is created empty. A failure removes what the call added.
+BrmResult xls_set_cell_comment(xls_sheet_t* sheet, uint32_t column, uint32_t row, const uint16_t* text,
+                               uint32_t length);
+// Removes the cell's comment; a cell without one is left alone.
+BrmResult xls_delete_cell_comment(xls_sheet_t* sheet, uint32_t column, uint32_t row);

@@ -1,0 +1,16 @@
+// The cells of one sheet in a structure edit: cells that leave the sheet, formulas that follow their
+// references, cells that move, and the empty formatted cells that new rows and columns inherit from
+// their neighbours.
+#pragma once
+
+#include <cstdint>
+
+#include "cellarium-engine/structure/StructureEdit.h"
+
+// Updates the sheet's formulas that reach the edited sheet; on the edited sheet also removes, moves
+// and adds cells.
+BrmResult xls_structure_sheet_cells(xls_structure_edit* edit, xls_sheet_t* sheet);
+// The XF of a new cell beside a source cell: the source's, without each border line the cell beyond
+// the insertion (at beyond_column, beyond_row) does not share on that side.
+BrmResult xls_inserted_cell_xf(xls_sheet_t* sheet, uint16_t source_xf, uint32_t beyond_column, uint32_t beyond_row,
+                               uint16_t* out);

@@ -1,0 +1,179 @@
+#include <gtest/gtest.h>
+
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cellarium-engine/model/XlsSheetComments.h"
+#include "cellarium-engine/save/tests/SaveTestSupport.h"
+
+namespace {
+
+using save_test::Book;
+using save_test::Corpus;
+using save_test::HaveCorpus;
+
+
+std::string Hex(const std::vector<uint16_t>& wide) {
+  std::string out;
+  char digits[5];
+  for (uint16_t unit : wide) {
+    if (unit == 0) break;
+    std::snprintf(digits, sizeof digits, "%02x%02x", unit & 0xFF, unit >> 8);
+    out += digits;
+  }
+  return out.empty() ? "-" : out;
+}
+
+std::string Hex(const std::string& text) { return Hex(open_test::Wide(text)); }
+
+std::vector<uint16_t> Units(const uint16_t* text) {
+  std::vector<uint16_t> out;
+  for (; text != nullptr && *text != 0; ++text) out.push_back(*text);
+  out.push_back(0);
+  return out;
+}
+
+BrmResult SetComment(xls_sheet_t* sheet, uint32_t column, uint32_t row, const std::string& text) {
+  const std::vector<uint16_t> wide = open_test::Wide(text);
+  return xls_set_cell_comment(sheet, column, row, wide.data(), static_cast<uint32_t>(wide.size() - 1));
+}
+
+// The comment's text as the engine reads it back, "(none)" without one.
+std::string Text(xls_sheet_t* sheet, uint32_t column, uint32_t row) {
+  xls_note_t* note = nullptr;
+  EXPECT_EQ(cel_xls_get_note_text(sheet, column, row, &note), NO_ERROR);
+  if (note == nullptr) return "(none)";
+  std::string out;
+  for (const uint16_t* t = note->text; *t != 0; ++t) out.push_back(static_cast<char>(*t));
+  xls_note_free(note);
+  return out;
+}
+
+std::vector<std::pair<uint32_t, uint32_t>> Listed(xls_sheet_t* sheet) {
+  xls_array list{};
+  bool caller_frees = false;
+  EXPECT_EQ(xls_get_notes(sheet, &list, &caller_frees), NO_ERROR);
+  EXPECT_TRUE(caller_frees);
+  std::vector<std::pair<uint32_t, uint32_t>> out;
+  for (uint32_t i = 0; i < list.count; ++i) {
+    const auto* entry = static_cast<const xls_note_entry_t*>(xls_array_access(&list, i));
+    out.emplace_back(entry->row, entry->column);
+  }
+  xls_array_free(&list);
+  return out;
+}
+
+// What xlrd reads: "sheet row col author text" lines per file.
+std::vector<std::string> XlrdNotes(const std::string& path) {
+  std::string out;
+  EXPECT_EQ(officina::test::RunPython(
+                officina::test::SourceDir() + "/cellarium-engine/structure/tests/notes_oracle.py", {path}, &out),
+            0)
+      << out;
+  std::vector<std::string> notes;
+  std::istringstream lines(out);
+  std::string line;
+  while (std::getline(lines, line)) {
+    if (line.rfind("R ", 0) == 0) ADD_FAILURE() << "xlrd refused " << path << ": " << line;
+    if (line.rfind("N ", 0) == 0) notes.push_back(line.substr(2));
+  }
+  return notes;
+}
+
+std::string SaveForXlrd(Book* book, const std::string& name) {
+  std::vector<uint8_t> saved;
+  EXPECT_EQ(book->Save(true, &saved), NO_ERROR);
+  const std::string path = officina::test::MakeTempDir() + "/" + name;
+  EXPECT_TRUE(officina::test::WriteFileBytes(path, saved));
+  return path;
+}
+
+TEST(CellComments, SetReplaceAndDeleteInANewWorkbook) {
+  Book book;
+  ASSERT_EQ(book.Create(), NO_ERROR);
+  xls_sheet_t* sheet = book.Sheet(0);
+  bool has = true;
+  ASSERT_EQ(cel_xls_cell_has_note(sheet, 2, 3, &has), NO_ERROR);
+  EXPECT_FALSE(has);
+  ASSERT_EQ(SetComment(sheet, 2, 3, "first words"), NO_ERROR);
+  EXPECT_EQ(Text(sheet, 2, 3), "first words");
+  // The comment made its cell.
+  xls_cell_t* cell = cel_cell_cache_find_cell(&sheet->cells, 2, 3, nullptr);
+  EXPECT_NE(cell, nullptr);
+  cel_cell_cache_release(cell);
+  ASSERT_EQ(SetComment(sheet, 2, 3, "second words"), NO_ERROR);
+  EXPECT_EQ(Text(sheet, 2, 3), "second words");
+  ASSERT_EQ(SetComment(sheet, 1, 3, "left"), NO_ERROR);
+  ASSERT_EQ(SetComment(sheet, 0, 4, "below"), NO_ERROR);
+  ASSERT_EQ(SetComment(sheet, 0, 0, "top"), NO_ERROR);
+  // NOTE records stay in row and column order whatever order the comments came in.
+  const std::vector<std::pair<uint32_t, uint32_t>> order{{0, 0}, {3, 1}, {3, 2}, {4, 0}};
+  EXPECT_EQ(Listed(sheet), order);
+  ASSERT_EQ(xls_delete_cell_comment(sheet, 1, 3), NO_ERROR);
+  EXPECT_EQ(Text(sheet, 1, 3), "(none)");
+  EXPECT_EQ(xls_delete_cell_comment(sheet, 1, 3), NO_ERROR);  // nothing left to delete
+  const std::string long_text(5000, 'x');
+  ASSERT_EQ(SetComment(book.Sheet(1), 0, 0, long_text), NO_ERROR);
+  EXPECT_EQ(Text(book.Sheet(1), 0, 0), long_text);
+  const std::vector<std::string> notes = XlrdNotes(SaveForXlrd(&book, "new.xls"));
+  const std::vector<std::string> expected{
+      "0 0 0 - " + Hex("top"), "0 3 2 - " + Hex("second words"), "0 4 0 - " + Hex("below"),
+      "1 0 0 - " + Hex(long_text)};
+  EXPECT_EQ(notes, expected);
+}
+
+TEST(CellComments, CommentsOtherProgramsWroteAreReadReplacedAndDeleted) {
+  const char* kFile = "SimpleWithComments.xls";
+  if (!HaveCorpus(kFile)) GTEST_SKIP() << "corpus file absent";
+  Book book;
+  ASSERT_EQ(book.Open(Corpus(kFile)), NO_ERROR);
+  ASSERT_FALSE(xls_has_unsupported_cells(book.wb));
+  const std::vector<std::string> before = XlrdNotes(Corpus(kFile));
+  ASSERT_FALSE(before.empty());
+  // Every comment xlrd sees, the engine reads with the same author and text.
+  for (const std::string& line : before) {
+    std::istringstream fields(line);
+    uint32_t sheet = 0, row = 0, column = 0;
+    std::string author, text;
+    fields >> sheet >> row >> column >> author >> text;
+    xls_note_t* note = nullptr;
+    ASSERT_EQ(cel_xls_get_note_text(book.Sheet(sheet), column, row, &note), NO_ERROR);
+    ASSERT_NE(note, nullptr) << line;
+    EXPECT_EQ(Hex(Units(note->author)), author) << line;
+    EXPECT_EQ(Hex(Units(note->text)), text) << line;
+    xls_note_free(note);
+  }
+  std::istringstream first(before.front());
+  uint32_t sheet = 0, row = 0, column = 0;
+  first >> sheet >> row >> column;
+  ASSERT_EQ(SetComment(book.Sheet(sheet), column, row, "replaced"), NO_ERROR);
+  std::vector<std::string> expected = before;
+  expected.front() = std::to_string(sheet) + " " + std::to_string(row) + " " + std::to_string(column) + " - " +
+                     Hex("replaced");
+  if (before.size() > 1) {
+    std::istringstream second(before[1]);
+    uint32_t s = 0, r = 0, c = 0;
+    second >> s >> r >> c;
+    ASSERT_EQ(xls_delete_cell_comment(book.Sheet(s), c, r), NO_ERROR);
+    expected.erase(expected.begin() + 1);
+  }
+  ASSERT_EQ(SetComment(book.Sheet(0), 10, 40, "added"), NO_ERROR);
+  expected.push_back("0 40 10 - " + Hex("added"));
+  std::vector<std::string> after = XlrdNotes(SaveForXlrd(&book, kFile));
+  std::sort(after.begin(), after.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(after, expected);
+}
+
+TEST(CellComments, EditsRefuseWhileCellsAreUnsupported) {
+  if (!HaveCorpus("57231_MixedGasReport.xls")) GTEST_SKIP() << "corpus file absent";
+  Book book;
+  ASSERT_EQ(book.Open(Corpus("57231_MixedGasReport.xls")), NO_ERROR);
+  ASSERT_TRUE(xls_has_unsupported_cells(book.wb));
+  EXPECT_EQ(SetComment(book.Sheet(0), 0, 0, "no"), kCellErrUnsupportedCells);
+  EXPECT_EQ(xls_delete_cell_comment(book.Sheet(0), 0, 0), kCellErrUnsupportedCells);
+}
+
+}  // namespace

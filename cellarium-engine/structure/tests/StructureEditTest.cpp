@@ -1,0 +1,444 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cellarium-engine/calc/FormulaInputText.h"
+#include "cellarium-engine/calc/FormulaParser.h"
+#include "cellarium-engine/calc/ParserWorkbookModel.h"
+#include "cellarium-engine/cells/CellFormats.h"
+#include "cellarium-engine/cells/SheetProperties.h"
+#include "cellarium-engine/model/XlsSheets.h"
+#include "cellarium-engine/save/tests/SaveTestSupport.h"
+#include "cellarium-engine/structure/StructureEdit.h"
+
+namespace {
+
+using save_test::Book;
+using save_test::Corpus;
+using save_test::HaveCorpus;
+
+
+std::string Narrow(const uint16_t* text) {
+  std::string out;
+  for (; text != nullptr && *text != 0; ++text) out.push_back(*text < 0x80 ? static_cast<char>(*text) : '?');
+  return out;
+}
+
+// A cell's value as the oracles write it, "(empty)" without a cell.
+std::string ResultOf(Book* book, uint32_t sheet, uint32_t column, uint32_t row) {
+  current_wb_scope scope(book->wb);
+  auto_value_t value{};
+  if (xls_get_cell_value(book->Sheet(sheet), column, row, &value) != NO_ERROR || value.cell == nullptr) {
+    return "(empty)";
+  }
+  const std::string out = open_test::OracleForm(value.cell->value);
+  auto_value_release(&value);
+  return out;
+}
+
+// A new workbook of three sheets with formulas typed into it.
+class Workbook {
+ public:
+  Workbook() { EXPECT_EQ(book_.Create(), NO_ERROR); }
+
+  xls_file* wb() { return book_.wb; }
+  xls_sheet_t* sheet(uint32_t k) { return book_.Sheet(k); }
+  Book& book() { return book_; }
+
+  void Number(uint32_t sheet, uint32_t column, uint32_t row, double value) {
+    ASSERT_EQ(book_.WriteNumber(sheet, column, row, value), NO_ERROR);
+  }
+
+  void Formula(uint32_t sheet, uint32_t column, uint32_t row, const std::string& text) {
+    const xls_parser_workbook parser = xls_parser_workbook_of(book_.wb);
+    // The parser takes the formula without its "=".
+    const std::vector<uint16_t> wide = open_test::Wide(text.substr(text.rfind('=', 0) == 0 ? 1 : 0));
+    xls_parser_error_t error{};
+    xls_packed_expr_t packed{};
+    current_wb_scope scope(book_.wb);
+    ASSERT_EQ(xls_parser(wide.data(), nullptr, &parser, book_.Sheet(sheet), static_cast<int32_t>(column),
+                         static_cast<int32_t>(row), &error, &packed),
+              NO_ERROR)
+        << text;
+    xls_write_cell_info info{};
+    info.flags = kWriteValue;
+    xls_create_expr_value(&info.value, &packed, nullptr);
+    ASSERT_EQ(xls_write_cell(book_.Sheet(sheet), column, row, &info, nullptr), NO_ERROR) << text;
+    xls_free_value(&info.value);
+  }
+
+  // The formula as the formula bar shows it, "(empty)" without a cell and "(value)" for a constant.
+  std::string Text(uint32_t sheet, uint32_t column, uint32_t row) {
+    current_wb_scope scope(book_.wb);
+    auto_value_t value{};
+    if (xls_get_cell_value(book_.Sheet(sheet), column, row, &value) != NO_ERROR || value.cell == nullptr) {
+      return "(empty)";
+    }
+    std::string out = "(value)";
+    if (value.cell->value.kind == XLS_KIND_FORMULA) {
+      uint16_t* text = nullptr;
+      if (xls_expr_to_input_str(book_.Sheet(sheet), static_cast<int32_t>(row), static_cast<int32_t>(column),
+                                &value.cell->value.formula.expr, &text, nullptr) == NO_ERROR) {
+        out = Narrow(text);
+      }
+      std::free(text);
+    }
+    auto_value_release(&value);
+    return out;
+  }
+
+  std::string Result(uint32_t sheet, uint32_t column, uint32_t row) { return ResultOf(&book_, sheet, column, row); }
+
+ private:
+  Book book_;
+};
+
+enum Op { kInsertRows, kInsertColumns, kDeleteRows, kDeleteColumns };
+
+BrmResult Apply(xls_sheet_t* sheet, Op op, uint32_t first, uint32_t count) {
+  switch (op) {
+    case kInsertRows: return xls_sheet_insertrows(sheet, first, count, nullptr);
+    case kInsertColumns: return xls_sheet_insertcols(sheet, first, count, nullptr);
+    case kDeleteRows: return xls_sheet_deleterows(sheet, first, count, nullptr);
+    case kDeleteColumns: return xls_sheet_deletecols(sheet, first, count, nullptr);
+  }
+  return generalErrUnknownError;
+}
+
+// A formula typed at one cell, an edit of the first sheet, and where the formula is then and what it
+// reads.
+struct ReferenceCase {
+  const char* what;
+  uint32_t sheet, column, row;
+  const char* formula;
+  Op op;
+  uint32_t first, count;
+  uint32_t new_column, new_row;
+  const char* expected;
+};
+
+const ReferenceCase kReferenceCases[] = {
+    // Inserting 2 rows at row 5 (rows counted from 0).
+    {"target above, formula below", 0, 0, 9, "=A3", kInsertRows, 5, 2, 0, 11, "=A3"},
+    {"target and formula below", 0, 0, 9, "=A7", kInsertRows, 5, 2, 0, 11, "=A9"},
+    {"formula above, target below", 0, 0, 1, "=A6", kInsertRows, 5, 2, 0, 1, "=A8"},
+    {"absolute target below", 0, 0, 1, "=$A$6", kInsertRows, 5, 2, 0, 1, "=$A$8"},
+    {"ten rows above A1", 0, 1, 0, "=A1", kInsertRows, 0, 10, 1, 10, "=A11"},
+    {"rows below the target", 0, 1, 0, "=A1", kInsertRows, 1, 10, 1, 0, "=A1"},
+    {"pushed off the sheet", 0, 1, 0, "=A65536", kInsertRows, 5, 1, 1, 0, "=#REF!"},
+    {"range end pushed off", 0, 1, 0, "=SUM(A65530:A65536)", kInsertRows, 5, 1, 1, 0, "=SUM(A65531:A65536)"},
+    {"whole column", 0, 1, 0, "=SUM(A:A)", kInsertRows, 5, 3, 1, 0, "=SUM(A:A)"},
+    {"other sheet's formula", 1, 0, 0, "=Sheet1!A6", kInsertRows, 5, 2, 0, 0, "='Sheet1'!A8"},
+    {"other sheet's own reference", 1, 0, 0, "=A6", kInsertRows, 5, 2, 0, 0, "=A6"},
+    // Deleting rows 5 to 7.
+    {"target in the band moves up", 0, 1, 0, "=A7+1", kDeleteRows, 5, 3, 1, 0, "=#REF!+1"},
+    {"target after the band", 0, 1, 0, "=A10", kDeleteRows, 5, 3, 1, 0, "=A7"},
+    {"formula after the band", 0, 1, 12, "=A2", kDeleteRows, 5, 3, 1, 9, "=A2"},
+    {"other sheet, after the band", 1, 0, 0, "=Sheet1!A10", kDeleteRows, 5, 3, 0, 0, "='Sheet1'!A7"},
+    // Deleting rows 3 to 5 (first 2, count 3).
+    {"single target deleted", 0, 2, 0, "=A4", kDeleteRows, 2, 3, 2, 0, "=#REF!"},
+    {"range shrinks", 0, 2, 0, "=SUM(A1:A10)", kDeleteRows, 2, 3, 2, 0, "=SUM(A1:A7)"},
+    {"range start deleted", 0, 2, 0, "=SUM(A4:A10)", kDeleteRows, 2, 3, 2, 0, "=SUM(A3:A7)"},
+    {"range inside the band", 0, 2, 0, "=SUM(A4:A5)", kDeleteRows, 2, 3, 2, 0, "=SUM(#REF!)"},
+    {"range end deleted", 0, 2, 0, "=SUM(A1:A4)", kDeleteRows, 2, 3, 2, 0, "=SUM(A1:A2)"},
+    {"range end deleted, other sheet", 1, 2, 0, "=SUM(Sheet1!A1:A4)", kDeleteRows, 2, 3, 2, 0, "=SUM('Sheet1'!A1:A2)"},
+    {"relative range, formula moves", 0, 2, 20, "=SUM(A1:A10)", kDeleteRows, 2, 3, 2, 17, "=SUM(A1:A7)"},
+    // Columns.
+    {"column insert", 0, 0, 0, "=C1+$D$2", kInsertColumns, 1, 2, 0, 0, "=E1+$F$2"},
+    {"column delete", 0, 0, 0, "=D1+B1", kDeleteColumns, 1, 2, 0, 0, "=B1+#REF!"},
+    {"formula moves right", 0, 3, 0, "=A1", kInsertColumns, 1, 1, 4, 0, "=A1"},
+    {"whole row", 0, 0, 5, "=SUM(1:1)", kInsertColumns, 1, 1, 0, 5, "=SUM(1:1)"},
+    {"3-D range over the edited sheet", 2, 0, 0, "=SUM(Sheet1:Sheet2!B1:B10)", kDeleteRows, 0, 2, 0, 0,
+     "=SUM('Sheet1:Sheet2'!B1:B8)"},
+};
+
+TEST(StructureEdit, ReferencesFollowInsertedAndDeletedRowsAndColumns) {
+  for (const ReferenceCase& c : kReferenceCases) {
+    SCOPED_TRACE(c.what);
+    Workbook book;
+    book.Formula(c.sheet, c.column, c.row, c.formula);
+    ASSERT_EQ(Apply(book.sheet(0), c.op, c.first, c.count), NO_ERROR);
+    EXPECT_EQ(book.Text(c.sheet, c.new_column, c.new_row), c.expected);
+  }
+}
+
+TEST(StructureEdit, ValuesMoveAndFormulasKeepTheirResults) {
+  Workbook book;
+  for (uint32_t row = 0; row < 10; ++row) book.Number(0, 0, row, row + 1);
+  book.Formula(0, 1, 0, "=SUM(A1:A10)");
+  book.Formula(1, 0, 0, "=Sheet1!A10*2");
+  ASSERT_EQ(book.Result(0, 1, 0), "N 55");
+  ASSERT_EQ(xls_sheet_insertrows(book.sheet(0), 3, 4, nullptr), NO_ERROR);
+  EXPECT_EQ(book.Result(0, 0, 2), "N 3");
+  EXPECT_EQ(book.Text(0, 0, 3), "(empty)");
+  EXPECT_EQ(book.Result(0, 0, 7), "N 4");
+  EXPECT_EQ(book.Text(0, 1, 0), "=SUM(A1:A14)");
+  EXPECT_EQ(book.Result(0, 1, 0), "N 55");
+  EXPECT_EQ(book.Result(1, 0, 0), "N 20");
+  // Writing into the moved range recalculates through the rebuilt chain.
+  book.Number(0, 0, 13, 100);
+  EXPECT_EQ(book.Result(0, 1, 0), "N 145");
+  EXPECT_EQ(book.Result(1, 0, 0), "N 200");
+  ASSERT_EQ(xls_sheet_deleterows(book.sheet(0), 0, 5, nullptr), NO_ERROR);
+  EXPECT_EQ(book.Text(0, 1, 0), "(empty)");
+  EXPECT_EQ(book.Result(0, 0, 2), "N 4");
+  EXPECT_EQ(book.Result(1, 0, 0), "N 200");
+}
+
+TEST(StructureEdit, RefusalsComeBeforeAnyChange) {
+  struct Case {
+    const char* what;
+    Op op;
+    uint32_t first, count;
+    uint32_t value_column, value_row;  // a value placed before the edit
+    BrmResult expected;
+  };
+  const Case cases[] = {
+      {"a row at the last row", kInsertRows, 65535, 1, 0, 0, kStructErrPushedOff},
+      {"a value in the last row", kInsertRows, 10, 1, 3, 65535, kStructErrPushedOff},
+      {"a column at the last column", kInsertColumns, 255, 1, 0, 0, kStructErrPushedOff},
+      {"a value in the last column", kInsertColumns, 0, 2, 254, 7, kStructErrPushedOff},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Workbook book;
+    book.Number(0, c.value_column, c.value_row, 7);
+    book.Formula(0, 1, 1, "=A3");
+    EXPECT_EQ(Apply(book.sheet(0), c.op, c.first, c.count), c.expected);
+    EXPECT_EQ(book.Result(0, c.value_column, c.value_row), "N 7");
+    EXPECT_EQ(book.Text(0, 1, 1), "=A3");
+  }
+}
+
+TEST(StructureEdit, AnEmptyDefaultCellIsPushedOffTheSheet) {
+  Workbook book;
+  book.Number(0, 0, 65535, 1);
+  {
+    current_wb_scope scope(book.wb());
+    ASSERT_EQ(xls_clear_cell(book.sheet(0), 0, 65535, nullptr, false, false), NO_ERROR);
+  }
+  EXPECT_EQ(xls_sheet_insertrows(book.sheet(0), 0, 1, nullptr), NO_ERROR);
+}
+
+TEST(StructureEdit, ChartSheetsAndUnsupportedCellsRefuse) {
+  Workbook book;
+  xls_sheet_t* chart = nullptr;
+  ASSERT_EQ(xls_sheet_insertnew(book.wb(), nullptr, &chart, 2, nullptr), NO_ERROR);
+  EXPECT_EQ(xls_sheet_insertrows(chart, 0, 1, nullptr), kStructErrNotWorksheet);
+  EXPECT_EQ(xls_sheet_deletecols(chart, 0, 1, nullptr), kStructErrNotWorksheet);
+  if (!HaveCorpus("57231_MixedGasReport.xls")) GTEST_SKIP() << "corpus file absent";
+  Book unsupported;
+  ASSERT_EQ(unsupported.Open(Corpus("57231_MixedGasReport.xls")), NO_ERROR);
+  ASSERT_TRUE(xls_has_unsupported_cells(unsupported.wb));
+  for (Op op : {kInsertRows, kInsertColumns, kDeleteRows, kDeleteColumns}) {
+    EXPECT_EQ(Apply(unsupported.Sheet(0), op, 0, 1), kCellErrUnsupportedCells);
+  }
+}
+
+TEST(StructureEdit, ColumnTableFollowsColumns) {
+  Workbook book;
+  xls_sheet_t* sheet = book.sheet(0);
+  sheet->columns[0] = xls_column_t{3000, 20, 0x0001, 1};  // hidden, XF 20
+  sheet->columns[2] = xls_column_t{20 * 256, 15, 0, 1};
+  sheet->columns[255] = xls_column_t{4000, 15, 0, 1};
+  ASSERT_EQ(xls_sheet_deletecols(sheet, 1, 1, nullptr), NO_ERROR);
+  EXPECT_EQ(sheet->columns[1].width, 20 * 256);  // the former C
+  EXPECT_EQ(sheet->columns[254].width, 4000);
+  EXPECT_EQ(sheet->columns[255].width, 4000);  // the former last column's
+  ASSERT_EQ(xls_sheet_insertcols(sheet, 1, 2, nullptr), NO_ERROR);
+  for (uint32_t c : {1u, 2u}) {
+    EXPECT_EQ(sheet->columns[c].width, 3000);
+    EXPECT_EQ(sheet->columns[c].xf, 20);
+    EXPECT_EQ(sheet->columns[c].options & 0x0001, 0);  // not hidden
+  }
+  EXPECT_EQ(sheet->columns[3].width, 20 * 256);
+}
+
+TEST(StructureEdit, FrozenRowsFollowInsertionsAndKeepOneOnDeletion) {
+  Workbook book;
+  xls_sheet_t* sheet = book.sheet(0);
+  biff_window2 window{};
+  xls_sheet_get_WINDOW2(sheet, &window);
+  window.options |= kWindow2Frozen;
+  xls_sheet_set_WINDOW2(sheet, &window);
+  const biff_pane frozen{0, 3, 3, 0, kPaneLowerLeft};
+  xls_sheet_set_pane(sheet, &frozen);
+  biff_pane pane{};
+  ASSERT_EQ(xls_sheet_insertrows(sheet, 1, 1, nullptr), NO_ERROR);
+  xls_sheet_get_pane(sheet, &pane);
+  EXPECT_EQ(pane.y, 4);
+  EXPECT_EQ(pane.top_row, 4);
+  ASSERT_EQ(xls_sheet_insertrows(sheet, 4, 1, nullptr), NO_ERROR);  // below the freeze line
+  xls_sheet_get_pane(sheet, &pane);
+  EXPECT_EQ(pane.y, 4);
+  ASSERT_EQ(xls_sheet_deleterows(sheet, 0, 10, nullptr), NO_ERROR);
+  xls_sheet_get_pane(sheet, &pane);
+  EXPECT_EQ(pane.y, 1);
+}
+
+TEST(StructureEdit, InsertedRowsAndColumnsTakeTheirNeighboursFormats) {
+  Workbook book;
+  xls_sheet_t* sheet = book.sheet(0);
+  book.Number(0, 1, 1, 5);
+  biff_xf xf{};
+  ASSERT_EQ(xls_get_xf_record(book.wb(), 15, &xf), NO_ERROR);
+  xf.format = 10;  // 0.00%
+  uint16_t percent = 0;
+  ASSERT_EQ(xls_find_or_create_xf_index(book.wb(), &xf, &percent), NO_ERROR);
+  xls_write_cell_info info{};
+  info.flags = kWriteXf;
+  info.xf = percent;
+  {
+    current_wb_scope scope(book.wb());
+    ASSERT_EQ(xls_write_cell(sheet, 1, 1, &info, nullptr), NO_ERROR);
+  }
+  ASSERT_EQ(xls_sheet_insertrows(sheet, 2, 2, nullptr), NO_ERROR);
+  ASSERT_EQ(xls_sheet_insertcols(sheet, 2, 1, nullptr), NO_ERROR);
+  for (auto [column, row] : {std::pair<uint32_t, uint32_t>{1, 2}, {1, 3}, {2, 1}}) {
+    SCOPED_TRACE(std::to_string(column) + "," + std::to_string(row));
+    xls_cell_t* cell = cel_cell_cache_find_cell(&sheet->cells, column, row, nullptr);
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(cell->xf, percent);
+    EXPECT_EQ(cell->value.kind, XLS_KIND_CONSTANT);
+    EXPECT_EQ(cell->value.constant.type, XLS_VALUE_EMPTY);
+    cel_cell_cache_release(cell);
+  }
+}
+
+TEST(SheetDelete, RefusesTheOnlySheetAndTheOnlyVisibleWorksheet) {
+  Workbook book;
+  book.sheet(1)->visibility = 1;
+  book.sheet(2)->visibility = 2;
+  EXPECT_EQ(xls_sheet_delete(book.wb(), book.sheet(0), nullptr), kStructErrOnlyVisible);
+  EXPECT_EQ(xls_sheet_delete(book.wb(), book.sheet(1), nullptr), kStructErrOnlyVisible);
+  EXPECT_EQ(book.wb()->sheet_info.count, 3u);
+  book.sheet(1)->visibility = 0;
+  ASSERT_EQ(xls_sheet_delete(book.wb(), book.sheet(2), nullptr), NO_ERROR);
+  ASSERT_EQ(xls_sheet_delete(book.wb(), book.sheet(0), nullptr), NO_ERROR);
+  EXPECT_EQ(xls_sheet_delete(book.wb(), book.sheet(0), nullptr), kStructErrOnlySheet);
+  EXPECT_EQ(Narrow(book.sheet(0)->name), "Sheet2");
+  EXPECT_EQ(xls_get_active_sheet(book.wb()), book.sheet(0));
+}
+
+TEST(SheetDelete, ReferencesToTheSheetAreDeletedAndSheetRangesNarrowed) {
+  Workbook book;
+  book.Number(0, 0, 0, 2);
+  book.Number(1, 0, 0, 3);
+  book.Number(2, 0, 0, 5);
+  book.Formula(2, 1, 0, "=Sheet2!A1+1");
+  book.Formula(2, 1, 1, "=SUM(Sheet1:Sheet2!A1)");
+  book.Formula(0, 1, 0, "=SUM(Sheet2:Sheet3!A1)");
+  book.Formula(0, 1, 1, "=Sheet3!A1");
+  ASSERT_EQ(book.Result(2, 1, 1), "N 5");
+  xls_sheet_t* first = book.sheet(0);
+  xls_sheet_t* third = book.sheet(2);
+  ASSERT_EQ(xls_sheet_delete(book.wb(), book.sheet(1), nullptr), NO_ERROR);
+  ASSERT_EQ(book.wb()->sheet_info.count, 2u);
+  EXPECT_EQ(book.Result(1, 1, 0), "E 23");
+  EXPECT_EQ(book.Text(1, 1, 1), "=SUM('Sheet1'!A1)");
+  EXPECT_EQ(book.Result(1, 1, 1), "N 2");
+  EXPECT_EQ(book.Text(0, 1, 0), "=SUM('Sheet3'!A1)");
+  EXPECT_EQ(book.Result(0, 1, 0), "N 5");
+  EXPECT_EQ(book.Result(0, 1, 1), "N 5");
+  // The EXTERNSHEET entries follow: the sheet alone became the deleted marker, the ranges narrowed.
+  bool deleted = false, narrowed_first = false, narrowed_last = false;
+  for (uint32_t i = 0; i < book.wb()->extern_info.count; ++i) {
+    const xls_extern_sheet_t& e = book.wb()->extern_sheets[i];
+    deleted = deleted || (e.first == XLS_SHEET_DELETED && e.last == XLS_SHEET_DELETED);
+    narrowed_first = narrowed_first || (e.first == first && e.last == first);
+    narrowed_last = narrowed_last || (e.first == third && e.last == third);
+  }
+  EXPECT_TRUE(deleted);
+  EXPECT_TRUE(narrowed_first);
+  EXPECT_TRUE(narrowed_last);
+  std::vector<uint8_t> saved;
+  ASSERT_EQ(book.book().Save(true, &saved), NO_ERROR);
+  Book again;
+  ASSERT_EQ(again.OpenBytes(saved), NO_ERROR);
+  ASSERT_EQ(again.wb->sheet_info.count, 2u);
+  EXPECT_EQ(ResultOf(&again, 1, 1, 1), "N 2");
+  EXPECT_EQ(ResultOf(&again, 1, 1, 0), "E 23");
+}
+
+// Corpus workbooks edited, saved and read back by python3-xlrd: the edited sheet's cells, comments,
+// merged ranges, row heights and column widths moved as the edit moves them, every other sheet as
+// before.
+struct CorpusCase {
+  const char* file;
+  uint32_t sheet;
+  const char* op;
+  uint32_t first, count;
+};
+
+const CorpusCase kCorpusCases[] = {
+    {"SimpleWithComments.xls", 0, "insert-rows", 0, 2},
+    {"SimpleWithComments.xls", 0, "delete-rows", 0, 1},
+    {"SimpleWithComments.xls", 0, "insert-columns", 1, 1},
+    {"SimpleWithComments.xls", 0, "delete-columns", 0, 1},
+    {"47924.xls", 0, "delete-rows", 1, 2},
+    {"44201.xls", 0, "insert-rows", 2, 3},
+    {"12561-1.xls", 0, "insert-rows", 3, 2},
+    {"12561-1.xls", 0, "delete-rows", 4, 3},
+    {"12561-1.xls", 0, "delete-columns", 1, 2},
+    {"26100.xls", 0, "insert-columns", 0, 3},
+    {"bug69021.xls", 0, "delete-rows", 2, 2},
+    {"SimpleMultiCell.xls", 0, "insert-rows", 0, 1},
+    {"SimpleWithComments.xls", 1, "delete-sheet", 0, 0},
+    {"47924.xls", 0, "delete-sheet", 0, 0},
+    {"12561-1.xls", 0, "insert-columns", 2, 3},
+};
+
+Op OpNamed(const std::string& name) {
+  if (name == "insert-rows") return kInsertRows;
+  if (name == "insert-columns") return kInsertColumns;
+  if (name == "delete-rows") return kDeleteRows;
+  return kDeleteColumns;
+}
+
+TEST(StructureEdit, EditedCorpusWorkbooksReadBackMoved) {
+  const std::string dir = officina::test::MakeTempDir();
+  std::vector<std::string> cases;
+  size_t skipped = 0;
+  for (const CorpusCase& c : kCorpusCases) {
+    SCOPED_TRACE(std::string(c.file) + " " + c.op);
+    if (!HaveCorpus(c.file)) {
+      ++skipped;
+      continue;
+    }
+    Book book;
+    ASSERT_EQ(book.Open(Corpus(c.file)), NO_ERROR);
+    ASSERT_FALSE(xls_has_unsupported_cells(book.wb));
+    if (std::string(c.op) == "delete-sheet") {
+      ASSERT_EQ(xls_sheet_delete(book.wb, book.Sheet(c.sheet), nullptr), NO_ERROR);
+    } else {
+      ASSERT_EQ(Apply(book.Sheet(c.sheet), OpNamed(c.op), c.first, c.count), NO_ERROR);
+    }
+    std::vector<uint8_t> saved;
+    ASSERT_EQ(book.Save(true, &saved), NO_ERROR);
+    const std::string path = dir + "/" + std::to_string(cases.size()) + "-" + c.file;
+    ASSERT_TRUE(officina::test::WriteFileBytes(path, saved));
+    cases.push_back(Corpus(c.file) + "|" + path + "|" + std::to_string(c.sheet) + "|" + c.op + "|" +
+                    std::to_string(c.first) + "|" + std::to_string(c.count));
+  }
+  if (cases.empty()) GTEST_SKIP() << "corpus absent";
+  std::string out;
+  ASSERT_EQ(officina::test::RunPython(
+                officina::test::SourceDir() + "/cellarium-engine/structure/tests/structure_oracle.py", cases, &out),
+            0)
+      << out;
+  std::istringstream lines(out);
+  std::string line;
+  size_t checked = 0;
+  while (std::getline(lines, line)) {
+    EXPECT_NE(line.find(" ok"), std::string::npos) << line << "\n  " << cases[checked];
+    ++checked;
+  }
+  EXPECT_EQ(checked, cases.size());
+  std::printf("structure edits: %zu corpus edits checked with xlrd, %zu skipped without the corpus\n", checked,
+              skipped);
+}
+
+}  // namespace
