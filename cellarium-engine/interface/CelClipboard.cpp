@@ -9,6 +9,8 @@ namespace {
 
 constexpr int32_t kEngineClipboard = 0;
 constexpr int32_t kTextFile = 1;
+constexpr int32_t kPasteEngineClipboard = 0;
+constexpr int32_t kPasteExternal = 1;
 
 // Serves the targets in order; a failing target ends the call, the ones before it stay done.
 BrmResult ServeTargets(cel_file* file, int32_t count, const cel_copy_target* targets, BrmResult (*mark)(xls_cmd*)) {
@@ -47,6 +49,21 @@ cel_result cel_cut(cel_file* file, int32_t count, const cel_copy_target* targets
   if (count <= 0) return NO_ERROR;
   if (targets == nullptr) return generalErrNULLPointer;
   return ServeTargets(file, count, targets, xls_do_cut);
+}
+
+cel_result cel_paste(cel_file* file, const int32_t* mode) {
+  cel_call_scope call(file, true);
+  if (file == nullptr) return generalErrNULLPointer;
+  if (file->workbook == nullptr) return kCelNoDocument;
+  if (cel_edits_locked(file)) return kCelLockedContent;
+  if (xls_get_active_sheet(file->workbook) == nullptr) return generalErrInvalidParameter;
+  if (mode == nullptr) return generalErrNULLPointer;
+  if (*mode == kPasteExternal) return generalErrNotImplemented;
+  if (*mode != kPasteEngineClipboard) return NO_ERROR;
+  const BrmResult rc = xls_do_paste(file->cmd);
+  // A paste carries row heights and column formats along.
+  if (rc == NO_ERROR) file->view_stale = 1;
+  return rc;
 }
 
 }  // extern "C"

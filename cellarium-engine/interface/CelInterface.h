@@ -298,14 +298,37 @@ typedef struct cel_copy_target {
  * with mode 0600. Other kinds are skipped; a count of 0 does nothing. */
 cel_result cel_copy(cel_file* file, int32_t count, const cel_copy_target* targets);
 cel_result cel_cut(cel_file* file, int32_t count, const cel_copy_target* targets);
+/* Mode 0 pastes what was cut or copied at the selection (0x07371712 with nothing pending);
+ * mode 1 gives 0x073700FE; any other mode does nothing. */
+cel_result cel_paste(cel_file* file, const int32_t* mode);
+
+/* Sorts the rows of the selection's rectangle by one column, which must lie from the active cell's
+ * column to the rectangle's last one (else 0x07370004). A merged range in the rectangle: 0x07371722;
+ * a sort that would make a circular reference: 0x07371723, the range as it was. */
+cel_result cel_sort_ascending(cel_file* file, int32_t key_column);
+cel_result cel_sort_descending(cel_file* file, int32_t key_column);
+
+/* Rows and columns of the active sheet. Hiding and showing take two indexes in either order; a
+ * protected sheet must grant formatting rows (columns), else 0x0737171A. Freezing makes first to
+ * last the frozen pane, the split after last; last before first, or at the sheet's last row or
+ * column: 0x07370004. Unfreezing works on a listed sheet. */
+cel_result cel_hide_rows(cel_file* file, int32_t a, int32_t b);
+cel_result cel_unhide_rows(cel_file* file, int32_t a, int32_t b);
+cel_result cel_hide_columns(cel_file* file, int32_t a, int32_t b);
+cel_result cel_unhide_columns(cel_file* file, int32_t a, int32_t b);
+/* From the first row (column) to the used count. */
+cel_result cel_unhide_all_rows(cel_file* file);
+cel_result cel_unhide_all_columns(cel_file* file);
+cel_result cel_freeze_rows(cel_file* file, uint32_t first, uint32_t last);
+cel_result cel_freeze_columns(cel_file* file, uint32_t first, uint32_t last);
+cel_result cel_unfreeze_rows(cel_file* file, int32_t sheet);
+cel_result cel_unfreeze_columns(cel_file* file, int32_t sheet);
 
 /* Entry points the program calls that the engine does not export yet; the program treats their
  * absence as "not implemented". */
 cel_result cel_chart_is_chart_sheet(cel_file* file, int32_t sheet, int32_t* chart);
 /* One record per comment of the sheet; the array belongs to the instance. */
 cel_result cel_get_comment_marks_rects(cel_file* file, int32_t sheet, cel_cell_info** marks, int32_t* count);
-/* Pastes the engine's clipboard at the selection (mode 0). */
-cel_result cel_paste(cel_file* file, const int32_t* mode);
 
 /* Releases nothing: kept for callers that ask the engine to give memory back. Always 0. */
 cel_result cel_release_memory(cel_file* file);

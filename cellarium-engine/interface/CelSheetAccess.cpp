@@ -97,20 +97,36 @@ void cel_refresh_stale_view(cel_file* file) {
   file->view_stale = 0;
 }
 
-cell_rect_t cel_widen_to_merged(xls_sheet_t* sheet, const cell_rect_t& rect) {
+namespace {
+
+// Calls visit with each merged range of the sheet, normalised, in stored order.
+template <typename Visit>
+void EachMergedRange(xls_sheet_t* sheet, Visit visit) {
   xls_simple_array merged{};
-  cell_rect_t out = rect;
   if (xls_get_merged_cells(sheet, &merged) == NO_ERROR) {
     const auto* ranges = static_cast<const cell_rect_t*>(merged.data);
-    for (uint32_t k = 0; k < merged.count; ++k) {
-      const cell_rect_t range = cel_normalized_range(ranges[k]);
-      if (!Overlaps(range, cel_normalized_range(out))) continue;
-      WidenPair(&out.first_row, &out.last_row, range.first_row, range.last_row);
-      WidenPair(&out.first_column, &out.last_column, range.first_column, range.last_column);
-    }
+    for (uint32_t k = 0; k < merged.count; ++k) visit(cel_normalized_range(ranges[k]));
   }
   xls_simple_array_free(&merged);
+}
+
+}  // namespace
+
+cell_rect_t cel_widen_to_merged(xls_sheet_t* sheet, const cell_rect_t& rect) {
+  cell_rect_t out = rect;
+  EachMergedRange(sheet, [&out](const cell_rect_t& range) {
+    if (!Overlaps(range, cel_normalized_range(out))) return;
+    WidenPair(&out.first_row, &out.last_row, range.first_row, range.last_row);
+    WidenPair(&out.first_column, &out.last_column, range.first_column, range.last_column);
+  });
   return out;
+}
+
+bool cel_range_touches_merged(xls_sheet_t* sheet, const cell_rect_t& rect) {
+  bool touches = false;
+  const cell_rect_t r = cel_normalized_range(rect);
+  EachMergedRange(sheet, [&](const cell_rect_t& range) { touches = touches || Overlaps(range, r); });
+  return touches;
 }
 
 bool cel_valid_column(int32_t column) { return column >= 0 && column <= kCelLastColumn; }

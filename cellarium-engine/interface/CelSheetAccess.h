@@ -60,6 +60,9 @@ void cel_refresh_stale_view(cel_file* file);
 // range it overlaps; each corner moves outward in its own direction, so the corners keep their order.
 cell_rect_t cel_widen_to_merged(xls_sheet_t* sheet, const cell_rect_t& rect);
 
+// True when a merged range of the sheet overlaps the rectangle (corners in either order).
+bool cel_range_touches_merged(xls_sheet_t* sheet, const cell_rect_t& rect);
+
 // A column and row within the sheet.
 bool cel_valid_column(int32_t column);
 bool cel_valid_row(int32_t row);

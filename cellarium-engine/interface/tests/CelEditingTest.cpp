@@ -208,3 +208,31 @@ TEST_F(Editing, CopyWritesTheSelectionsText) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace entry_test;
+
+class Sorting : public EntryTest {};
+
+TEST_F(Sorting, Refusals) {
+  const cel_cell_reference b1 = Ref(1, 0), d5 = Ref(3, 4), a1 = Ref(0, 0);
+  ASSERT_EQ(0u, cel_select_area(file, &d5, &b1));
+  RunTable({
+      {"null file", [&] { return cel_sort_ascending(nullptr, 3); }, kNull},
+      {"no document", [&] { return cel_sort_descending(empty, 3); }, kNoDocument},
+      {"left of the active cell", [&] { return cel_sort_ascending(file, 2); }, kInvalid},
+      {"right of the range", [&] { return cel_sort_ascending(file, 4); }, kInvalid},
+      {"column 256", [&] { return cel_sort_ascending(file, 256); }, kInvalid},
+  });
+  ASSERT_EQ(0u, cel_set_active_sheet(file, kMerged));
+  ASSERT_EQ(0u, cel_select_area(file, &a1, &d5));
+  EXPECT_EQ(0x07371722u, cel_sort_ascending(file, 0)) << "B2:C3 and E5:F6 are merged";
+  ASSERT_EQ(0u, cel_set_active_sheet(file, AddChartSheet()));
+  EXPECT_EQ(kInvalid, cel_sort_ascending(file, 0));
+  int32_t more = 1;
+  ASSERT_EQ(0u, cel_more_to_undo(file, &more));
+  EXPECT_EQ(0, more);
+}
+
+}  // namespace

@@ -23,12 +23,16 @@ const char* const kXlrdScript =
     "    for r, i in sorted(s.rowinfo_map.items()):\n"
     "        print('row', r, i.height, int(i.hidden))\n"
     "    for c, i in sorted(s.colinfo_map.items()):\n"
-    "        print('col', c, i.width, int(i.hidden))\n";
+    "        print('col', c, i.width, int(i.hidden))\n"
+    "    print('frozen', int(s.panes_are_frozen), s.vert_split_pos, s.horz_split_pos)\n"
+    "    print('column0', ' '.join(str(s.cell_value(r, 0)) for r in range(min(s.nrows, 10))))\n";
 
 struct SheetFacts {
   std::string name;
   uint32_t default_height = 255;
   std::map<int, std::pair<int, int>> rows, columns;  // index -> size, hidden
+  int frozen = 0, column_split = 0, row_split = 0;
+  std::string column0;  // the values of the first ten rows of column A
 };
 
 std::vector<SheetFacts> ReadWithXlrd(const std::string& path) {
@@ -43,6 +47,10 @@ std::vector<SheetFacts> ReadWithXlrd(const std::string& path) {
       std::getline(lines >> std::ws, sheets.back().name);
     } else if (word == "default") {
       lines >> sheets.back().default_height;
+    } else if (word == "frozen") {
+      lines >> sheets.back().frozen >> sheets.back().column_split >> sheets.back().row_split;
+    } else if (word == "column0") {
+      std::getline(lines >> std::ws, sheets.back().column0);
     } else {
       int index = 0, size = 0, hidden = 0;
       lines >> index >> size >> hidden;
@@ -79,6 +87,31 @@ TEST_F(SavedEdits, XlrdReadsTheEditsBack) {
   EXPECT_GT(data.columns.at(2).first, before[0].columns.at(2).first);
   EXPECT_EQ(1, data.rows.at(3).second) << "the hidden row stays hidden";
   EXPECT_EQ(1, data.columns.at(5).second) << "the hidden column stays hidden";
+}
+
+TEST_F(SavedEdits, HiddenFrozenAndSorted) {
+  uint32_t signature[2] = {0, 0};
+  ASSERT_EQ(0u, cel_hide_rows(file, 8, 9));
+  ASSERT_EQ(0u, cel_hide_columns(file, 7, 7));
+  ASSERT_EQ(0u, cel_unhide_columns(file, 5, 5));
+  ASSERT_EQ(0u, cel_set_active_sheet(file, kFrozen));
+  ASSERT_EQ(0u, cel_freeze_rows(file, 0, 1));
+  ASSERT_EQ(0u, cel_freeze_columns(file, 0, 0));
+  const cel_cell_reference a1 = Ref(0, 0), c10 = Ref(2, 9);
+  ASSERT_EQ(0u, cel_select_area(file, &a1, &c10));
+  ASSERT_EQ(0u, cel_sort_descending(file, 0));
+  ASSERT_EQ(0u, cel_save_file(file, signature));
+  const std::vector<SheetFacts> after = ReadWithXlrd(path);
+  ASSERT_EQ(4u, after.size());
+  EXPECT_EQ(1, after[0].rows.at(8).second);
+  EXPECT_EQ(1, after[0].rows.at(9).second);
+  EXPECT_EQ(1, after[0].columns.at(7).second);
+  EXPECT_EQ(0, after[0].columns.count(5) != 0 ? after[0].columns.at(5).second : 0);
+  const SheetFacts& frozen = after[2];
+  EXPECT_EQ(1, frozen.frozen);
+  EXPECT_EQ(1, frozen.column_split);
+  EXPECT_EQ(2, frozen.row_split);
+  EXPECT_EQ("27.0 24.0 21.0 18.0 15.0 12.0 9.0 6.0 3.0 0.0", frozen.column0);
 }
 
 TEST_F(SavedEdits, RowLabelsFollowTheHeightsXlrdReads) {
