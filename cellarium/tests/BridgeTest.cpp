@@ -34,7 +34,7 @@ class BridgeTest : public ::testing::Test {
     EXPECT_EQ(0, fake::engine().instances) << "the bridge releases its engine instance";
   }
   void open() { ASSERT_EQ(0u, bridge->openFile(MakeDocument("Budget.xls"), QString(), 100)); }
-  QString newPath(const QString& name) { return scratch + "/work/" + name; }
+  QString newPath(const QString& name) { return scratch + "/working/" + name; }
 
   QString scratch;
   std::unique_ptr<DCELFile> bridge;

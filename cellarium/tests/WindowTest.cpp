@@ -109,7 +109,7 @@ TEST_F(WindowTest, OpeningShowsTheFirstSheetUnderTheFilesName) {
   EXPECT_EQ(0, fake::engine().activeSheet);
   EXPECT_EQ(144, fake::engine().dpi);
   EXPECT_FALSE(testMaemoAttribute(window.get(), MaemoAttribute::ShowProgressIndicator));
-  EXPECT_TRUE(fake::engine().workingFolder.startsWith(scratch + "/work/Cellarium-"));
+  EXPECT_TRUE(fake::engine().workingFolder.startsWith(scratch + "/working/Cellarium-"));
 }
 
 TEST_F(WindowTest, TheWorkingFolderIsPrivate) {
@@ -122,7 +122,7 @@ TEST_F(WindowTest, TheWorkingFolderIsPrivate) {
 TEST_F(WindowTest, AWorkingFolderOpenToOthersIsRefused) {
   window.reset();
   fake::reset();
-  QString unsafe = QString("%1/work/Cellarium-%2").arg(scratch).arg(getuid());
+  QString unsafe = QString("%1/working/Cellarium-%2").arg(scratch).arg(getuid());
   ASSERT_EQ(0, chmod(QFile::encodeName(unsafe).constData(), 0755));
   auto other = std::make_unique<CELWindow>(nullptr);
   EXPECT_EQ(0x0737010B, other->Init());

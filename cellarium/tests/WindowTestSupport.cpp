@@ -39,15 +39,15 @@ QString PrepareWindowTest() {
   QString scratch = officina::test::FrameworkScratchDir() + "/" +
                     QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name());
   QDir(scratch).removeRecursively();
-  for (const char* folder : {"docs", "work", "overlays"}) {
+  for (const char* folder : {"docs", "working", "overlays"}) {
     QDir().mkpath(scratch + "/" + folder);
   }
-  QFile::setPermissions(scratch + "/work", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  QFile::setPermissions(scratch + "/working", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
   for (const char* name : {"en_US", "en_GB", "de_DE", "fi_FI"}) {
     QFile overlay(scratch + "/overlays/cel_" + name + ".xml");
     overlay.open(QIODevice::WriteOnly);
   }
-  setenv("OFFICINA_WORK_DIR", QFile::encodeName(scratch + "/work").constData(), 1);
+  setenv("OFFICINA_WORK_DIR", QFile::encodeName(scratch + "/working").constData(), 1);
   setenv("OFFICINA_OVERLAY_DIR", QFile::encodeName(scratch + "/overlays").constData(), 1);
   setenv("OFFICINA_DOCUMENTS_DIR", QFile::encodeName(scratch + "/docs").constData(), 1);
   return scratch;

@@ -25,10 +25,10 @@ if [ ! -f "$workbook" ]; then
 fi
 
 rm -rf "$scratch"
-mkdir -p "$scratch/home/.config" "$scratch/runtime" "$scratch/docs" "$scratch/work"
+mkdir -p "$scratch/home/.config" "$scratch/runtime" "$scratch/docs" "$scratch/working"
 chmod 700 "$scratch/runtime"
 export HOME=$scratch/home XDG_CONFIG_HOME=$scratch/home/.config XDG_RUNTIME_DIR=$scratch/runtime
-export OFFICINA_ICON_DIR=$icons OFFICINA_OVERLAY_DIR=$overlays OFFICINA_WORK_DIR=$scratch/work
+export OFFICINA_ICON_DIR=$icons OFFICINA_OVERLAY_DIR=$overlays OFFICINA_WORK_DIR=$scratch/working
 export OFFICINA_DOCUMENTS_DIR=$scratch/docs LC_ALL=C.UTF-8
 export OFFICINA_FONT_DIR=${OFFICINA_FONT_DIR:-/usr/share/fonts/truetype/liberation}
 unset DBUS_SESSION_BUS_ADDRESS
@@ -82,7 +82,7 @@ for _ in $(seq 300); do
 done
 wait "$program_pid" || status=$?
 program_pid=
-left=$(find "$scratch/work" -mindepth 2 | wc -l)
+left=$(find "$scratch/working" -mindepth 2 | wc -l)
 echo "program ended with $status; $left files left in the working folder"
 [ "$status" -eq 0 ]
 [ "$left" -eq 0 ]
