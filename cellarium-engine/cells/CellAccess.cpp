@@ -259,6 +259,25 @@ BrmResult FillFont(const xls_file* wb, const biff_xf& xf, xls_read_cell_info* in
   return 0;
 }
 
+// The attributes the flags ask for, from a resolved XF.
+BrmResult FillFromXf(xls_file* wb, const biff_xf& xf, xls_read_cell_info* info, const xls_locale* locale) {
+  if ((info->flags & kReadNumberFormat) != 0) {
+    info->format_index = xf.format;
+    info->format = xls_number_format_or_general(wb, &info->format_index, locale);
+  }
+  if ((info->flags & kReadFont) != 0) {
+    const BrmResult rc = FillFont(wb, xf, info);
+    if (rc != 0) return rc;
+  }
+  if ((info->flags & kReadXf) != 0) {
+    info->alignment = xf.alignment;
+    info->type_protection = xf.type_protection;
+    FillBorders(xf, info);
+  }
+  if ((info->flags & kReadFill) != 0) FillColours(wb, xf, info);
+  return 0;
+}
+
 }  // namespace
 
 void auto_value_set(auto_value_t* handle, xls_cell_t* cell) {
@@ -321,18 +340,18 @@ BrmResult xls_read_cell(xls_sheet_t* sheet, uint32_t column, uint32_t row, xls_r
     if (rc == 0) rc = CellXf(wb, info->xf, &xf);
   }
   if (rc != 0) return rc;
-  if ((info->flags & kReadNumberFormat) != 0) {
-    info->format_index = xf.format;
-    info->format = xls_number_format_or_general(wb, &info->format_index, locale);
-  }
-  if ((info->flags & kReadFont) != 0 && (rc = FillFont(wb, xf, info)) != 0) return rc;
-  if ((info->flags & kReadXf) != 0) {
-    info->alignment = xf.alignment;
-    info->type_protection = xf.type_protection;
-    FillBorders(xf, info);
-  }
-  if ((info->flags & kReadFill) != 0) FillColours(wb, xf, info);
-  return 0;
+  return FillFromXf(wb, xf, info, locale);
+}
+
+BrmResult xls_read_xf(xls_sheet_t* sheet, uint16_t xf_index, bool of_cell, xls_read_cell_info* info,
+                      const xls_locale* locale) {
+  if (sheet == nullptr || info == nullptr) return generalErrNULLPointer;
+  if (xls_is_xlx(sheet)) return generalErrNotImplemented;
+  biff_xf xf{};
+  const BrmResult rc = of_cell ? xls_get_parent_xf(sheet, xf_index, 0, 0, &xf) : CellXf(sheet->workbook, xf_index, &xf);
+  if (rc != 0) return rc;
+  info->xf = xf_index;
+  return FillFromXf(sheet->workbook, xf, info, locale);
 }
 
 BrmResult xls_write_cell(xls_sheet_t* sheet, uint32_t column, uint32_t row, xls_write_cell_info* info,

@@ -68,6 +68,11 @@ void auto_value_release(auto_value_t* handle);
 
 BrmResult xls_read_cell(xls_sheet_t* sheet, uint32_t column, uint32_t row, xls_read_cell_info* info,
                         const xls_locale* locale);
+// What xls_read_cell reads of format, font, XF and fill, for an XF index instead of a position: an XF
+// of a cell (of_cell, completed from its parent style) or the row or column XF of a position without
+// a cell (taken as it stands). Cells with equal XF indexes read alike, so a caller reads each once.
+BrmResult xls_read_xf(xls_sheet_t* sheet, uint16_t xf, bool of_cell, xls_read_cell_info* info,
+                      const xls_locale* locale);
 BrmResult xls_write_cell(xls_sheet_t* sheet, uint32_t column, uint32_t row, xls_write_cell_info* info,
                          const xls_locale* locale);
 BrmResult xls_clear_cell(xls_sheet_t* sheet, uint32_t column, uint32_t row, const xls_locale* locale,

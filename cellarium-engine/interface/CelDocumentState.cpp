@@ -2,11 +2,13 @@
 // protected, locked by unsupported content, the cells that lock it, and the document properties.
 #include "cellarium-engine/interface/CelDocumentState.h"
 
+#include <cstdlib>
 #include <new>
 
 #include "cellarium-engine/cells/CellAccess.h"
 #include "cellarium-engine/cells/SheetProperties.h"
 #include "cellarium-engine/commands/XlsCmd.h"
+#include "cellarium-engine/interface/CelFindState.h"
 #include "cellarium-engine/interface/CelSheetAccess.h"
 #include "cellarium-engine/model/XlsDispatch.h"
 #include "cellarium-engine/model/XlsSheetObjects.h"
@@ -99,6 +101,10 @@ void cel_file_release_document_state(cel_file* file) {
   delete[] file->unsupported;
   file->unsupported = nullptr;
   file->unsupported_count = 0;
+  cel_find_release(file);
+  std::free(file->marks);
+  file->marks = nullptr;
+  file->marks_count = 0;
 }
 
 extern "C" {

@@ -10,6 +10,7 @@
 #include "cellarium-engine/os/CelConfig.h"
 #include "cellarium-engine/util/XlsArray.h"
 #include "cellarium-engine/view/CelDrawParams.h"
+#include "platform/core/RGBValue.h"
 
 class ICanvas;
 class VFile;
@@ -34,6 +35,42 @@ enum cel_render_target : uint8_t {
   kRenderTargetNone = 0,
   kRenderTargetChart = 1,
   kRenderTargetSheet = 2,
+};
+
+// A position of a running search: a workbook sheet index (-1 before the first scan), row, column.
+struct cel_find_position {
+  int32_t sheet;
+  uint16_t row;
+  uint8_t column;
+};
+
+// The running find and replace of an instance.
+struct cel_find_replace_state {
+  uint16_t* search;   // owned; null when no parameters are set
+  uint16_t* replace;  // owned
+  uint32_t flags;     // 1 this sheet; 2 workbook, wrapping to the first sheet; 4 pause after the cell limit
+  uint32_t options;   // 1 match case; 2 whole cell
+  uint32_t cell_limit;
+  cel_find_position start;
+  cel_find_position current;
+  uint8_t wrapped;       // the end of the range was reached
+  uint8_t first_search;  // no scan yet
+  int32_t state;         // 0 match, 1 and 2 first pass done, 3 paused, 4 finished
+  uint32_t replaced;     // replacements made by the last replace-all
+};
+
+// What cel_find found: every match in a span of rows, each once.
+struct cel_find_record {
+  DRGBValue highlight;
+  uint16_t* text;  // owned: the search text of the list
+  uint32_t length;
+  int32_t first_sheet;  // the span, as workbook sheet indexes and rows
+  int32_t first_row;
+  int32_t last_sheet;
+  int32_t last_row;
+  cel_cell_info* found;  // owned
+  uint32_t count;
+  uint8_t searched;  // the span has been searched
 };
 
 struct cel_file {
@@ -66,6 +103,11 @@ struct cel_file {
   doc_props_t* properties;      // owned: the document properties read at open, or null
   cel_cell_info* unsupported;   // owned: the cells with unsupported formulas as last listed
   uint32_t unsupported_count;
+  cel_find_replace_state find_replace;
+  cel_find_record find;
+  DRGBValue selection_colour;  // the fill of selected cells, handed to the view by every selection change
+  cel_cell_info* marks;        // owned: the comment marks as last listed
+  uint32_t marks_count;
 };
 
 // Makes the instance's configuration active (and, when asked, its workbook current) for one entry

@@ -324,11 +324,161 @@ cel_result cel_freeze_columns(cel_file* file, uint32_t first, uint32_t last);
 cel_result cel_unfreeze_rows(cel_file* file, int32_t sheet);
 cel_result cel_unfreeze_columns(cel_file* file, int32_t sheet);
 
+/* Cell formats. A cell-format object holds the attributes the active sheet's selection shares and
+ * the changes the program asks for; it is the caller's, released with cel_release_cell_format, and
+ * needs no document lock once obtained (it keeps its own copies of every text it reports). */
+typedef struct cel_cell_format cel_cell_format;
+typedef struct cel_number_format cel_number_format;
+
+/* The attribute kinds of the accessors. */
+enum cel_cell_format_attribute {
+  cel_attr_bold = 0,                 /* boolean */
+  cel_attr_italic = 1,               /* boolean */
+  cel_attr_underline = 2,            /* unsigned: 0 or 1 */
+  cel_attr_font_name = 3,            /* string */
+  cel_attr_font_size = 4,            /* unsigned: points */
+  cel_attr_locked = 5,               /* boolean */
+  cel_attr_wrap_text = 6,            /* boolean */
+  cel_attr_font_colour = 7,          /* colour */
+  cel_attr_fill_colour = 8,          /* colour */
+  cel_attr_horizontal_alignment = 9, /* unsigned: 0 general, 1 left, 2 centre, 3 right */
+  cel_attr_number_format = 10        /* string */
+};
+
+/* Builds an object from every position of the selection (empty ones read by their row or column
+ * format). No active sheet: 0x07370004. A failure after the object was made leaves it in *format,
+ * to be released. */
+cel_result cel_get_cell_format(cel_file* file, cel_cell_format** format);
+/* Applies the requested changes to the selection as one format command. The sheet's protection must
+ * grant formatting columns (whole columns or the whole sheet), rows (whole rows) or cells, else
+ * 0x0737171A. The object is left as it was. */
+cel_result cel_set_cell_format(cel_file* file, cel_cell_format* format);
+/* Frees the object and nulls the pointer; null is accepted. */
+cel_result cel_release_cell_format(cel_cell_format** format);
+/* Accessors: a kind outside the accessor's set gives 0x07370004; reading an attribute in which the
+ * cells differ gives 0x07370014 and writes nothing. A requested change reads back before the current
+ * value. Setting records a request (on and off are kept apart and never withdrawn) and clears the
+ * attribute's mixed marker. */
+cel_result cel_cell_format_get_boolean_value(cel_cell_format* format, uint32_t kind, uint8_t* value);
+cel_result cel_cell_format_set_boolean_value(cel_cell_format* format, uint32_t kind, uint8_t value);
+/* Font size in points (a size above 3,276 points: 0x07370004); alignment 0 to 3, else 0x07370004. */
+cel_result cel_cell_format_get_uint_value(cel_cell_format* format, uint32_t kind, uint32_t* value);
+cel_result cel_cell_format_set_uint_value(cel_cell_format* format, uint32_t kind, uint32_t value);
+/* Three bytes red, green, blue; a colour is set as 0x00BBGGRR. */
+cel_result cel_cell_format_get_rgb_value(cel_cell_format* format, uint32_t kind, uint8_t* rgb);
+cel_result cel_cell_format_set_rgb_value(cel_cell_format* format, uint32_t kind, uint32_t colour);
+/* The length-limited copy: *capacity in counts characters without the terminator (the buffer holds
+ * capacity + 1 units), out the text's full length. Buffer and capacity are required. */
+cel_result cel_cell_format_get_string_value(cel_cell_format* format, uint32_t kind, uint16_t* buffer,
+                                            uint16_t* capacity);
+/* A negative length: 0x07370004. */
+cel_result cel_cell_format_set_string_value(cel_cell_format* format, uint32_t kind, const uint16_t* text,
+                                            int32_t length);
+/* Requests the number-format object's current format string. */
+cel_result cel_cell_format_set_number_format(cel_cell_format* format, cel_number_format* number_format);
+/* A new number-format object over the selection's current number format (not a requested one). */
+cel_result cel_cell_format_get_number_format(cel_file* file, cel_cell_format* format, cel_number_format** out);
+
+/* Number formats. Categories: 0 custom, 1 general, 2 number, 3 currency, 4 date, 5 time,
+ * 6 percentage, 7 scientific, 8 text. Currencies are numbered 0 to 70. An object belongs to the
+ * instance it was made for and must not outlive it; it needs no document lock. Negative categories,
+ * indexes and lengths give 0x07370004. */
+cel_result cel_number_format_init(cel_file* file, const uint16_t* format, cel_number_format** out);
+/* Entry index of a category's default list; a category above 8 or an index beyond the list:
+ * 0x07370004. No document: 0x07370003. */
+cel_result cel_file_number_format_create_from_default(cel_file* file, int32_t category, int32_t index,
+                                                      cel_number_format** out);
+cel_result cel_number_format_release(cel_number_format** object);
+cel_result cel_number_format_get_category(cel_number_format* object, uint32_t* category);
+/* A category above 8 becomes custom; switching to currency gives a format without one plain "$";
+ * coming from another category than currency sets 2 decimal places. */
+cel_result cel_number_format_set_category(cel_number_format* object, int32_t category);
+/* The setters rebuild the format string; one the parser cannot fit gives its code and changes
+ * nothing. Decimals and the thousands separator: number, currency, percentage, scientific;
+ * negatives: number and currency; currency: currency; any other category 0x07370004. */
+cel_result cel_number_format_get_decimal_places(cel_number_format* object, int32_t* count);
+cel_result cel_number_format_set_decimal_places(cel_number_format* object, int32_t count);
+cel_result cel_number_format_get_thousand_separator(cel_number_format* object, uint8_t* flag);
+cel_result cel_number_format_set_thousand_separator(cel_number_format* object, uint8_t flag);
+cel_result cel_number_format_get_red_negative(cel_number_format* object, uint8_t* flag);
+cel_result cel_number_format_set_red_negative(cel_number_format* object, uint8_t flag);
+cel_result cel_number_format_get_parenthesis_negative(cel_number_format* object, uint8_t* flag);
+cel_result cel_number_format_set_parenthesis_negative(cel_number_format* object, uint8_t flag);
+/* A currency no index names: 0x07370004 with index 71. */
+cel_result cel_number_format_get_currency(cel_number_format* object, int32_t* index);
+cel_result cel_number_format_set_currency(cel_number_format* object, int32_t index);
+/* The length-limited copy of the current string; nothing is touched when there is none. */
+cel_result cel_number_format_get_format_string(cel_number_format* object, uint16_t* buffer, uint16_t* capacity);
+/* The category and default-list index whose entry equals the current string (the last such entry
+ * in list order); 0 and 0 when none does. Either out may be null. */
+cel_result cel_number_format_string_get_category_and_default_index(cel_number_format* object, uint32_t* category,
+                                                                   uint32_t* index);
+cel_result cel_file_get_number_format_default_list_count(cel_file* file, int32_t category, uint32_t* count);
+cel_result cel_file_get_currency_default_list_count(cel_file* file, uint32_t* count);
+/* The length-limited copy of a currency's description; an index above 70: 0x07370004. */
+cel_result cel_file_get_currency_description(cel_file* file, int32_t index, uint16_t* buffer, uint16_t* capacity);
+/* A typed sample (length units) shown under the object's format, and the colour the format gives it
+ * (three bytes; 0, 0, 0 without one; may be null). In the text category the sample comes back as it
+ * is and the colour is not written. */
+cel_result cel_file_generate_number_format_sample(cel_file* file, cel_number_format* object, const uint16_t* sample,
+                                                  int32_t length, uint16_t* buffer, uint16_t* capacity,
+                                                  uint8_t* colour);
+/* The active cell's value under the object's format; an empty cell gives the empty text. */
+cel_result cel_file_generate_active_cell_number_format_preview(cel_file* file, cel_number_format* object,
+                                                               uint16_t* buffer, uint16_t* capacity,
+                                                               uint8_t* colour);
+
+/* Find and replace. A running search steps over the active sheet (flag 1) or the workbook (flag 2,
+ * wrapping to the first sheet; with neither flag one call goes on into the second pass by itself),
+ * in two passes: from its start to the end, then from the beginning to the cell before the start.
+ * Flag 4 pauses a step after cell_limit cells. Options: 1 match case, 2 whole cell. Cells match by
+ * the text they show. States: 0 a match (reported through the info: its listed sheet, the cell's
+ * bounds, column and row), 1 (this sheet) and 2 (workbook) the first pass is done, 3 paused, 4 the
+ * search is finished. A step that had nothing left to scan in its pass writes neither the state
+ * (unless the search finishes) nor the info; callers set the state before the call. */
+cel_result cel_find_set_find_replace_parameters(cel_file* file, const uint16_t* search, const uint16_t* replace,
+                                                uint32_t options);
+/* Begins a search at a cell of a listed sheet; a sheet not listed, or a row or column outside the
+ * sheet: 0x07370004. The state of an earlier search stays: end it first. */
+cel_result cel_find_initialize_find_replace(cel_file* file, int32_t sheet, int32_t row, int32_t column, uint32_t flags,
+                                            uint32_t cell_limit);
+cel_result cel_find_end_find_replace(cel_file* file);
+/* Without search parameters: 0x07370003. */
+cel_result cel_find_find_next(cel_file* file, int32_t* state, cel_cell_info* info);
+/* Replaces the current match (when it still matches) through the cell-edit command, then steps on. */
+cel_result cel_find_replace(cel_file* file, int32_t* state, cel_cell_info* info);
+/* Replaces every match up to the end of the first pass; count receives the cells replaced since the
+ * search began (a locked cell or a failed edit is skipped and not counted). Either out may be null. */
+cel_result cel_find_do_replace_all(cel_file* file, int32_t* state, uint32_t* count);
+/* Adds every match in the rows from (first sheet, first row) to (last sheet, last row) to a list the
+ * instance keeps (each cell widened to its merged range). With the same text, a request that touches
+ * the rows already searched searches only the rows it adds; one that does not touch them:
+ * 0x07370004. */
+cel_result cel_find(cel_file* file, const uint16_t* text, int32_t first_sheet, int32_t first_row, int32_t last_sheet,
+                    int32_t last_row);
+/* The list, owned by the instance until cel_stop_find or the document closes. */
+cel_result cel_get_found_regions(cel_file* file, int32_t* count, cel_cell_info** list);
+cel_result cel_stop_find(cel_file* file);
+/* Three bytes red, green, blue: the colour selected cells are filled with (configuration option 1)
+ * and find results are highlighted with. */
+cel_result cel_set_highlight_color(cel_file* file, const uint8_t* rgb);
+
+/* Comments of a listed sheet; a reference is widened to its merged range, whose top-left cell holds
+ * the comment. While the view shows a chart: 0x07370004. */
+/* Reads a comment in pieces of units from start: length receives its length plus 1 (the terminator
+ * counted); a null buffer only asks the length. At most capacity units are copied, the terminator
+ * only when the rest fits; start not below that length: 0x07370004. A cell without a comment gives
+ * 0x07371753 with length 1 and the empty text (in a buffer of capacity 1 or more). */
+cel_result cel_get_comment(cel_file* file, int32_t sheet, const cel_cell_reference* cell, uint16_t* buffer,
+                           uint32_t capacity, uint32_t start, uint32_t* length);
+/* One located cell per comment of the sheet (its merged range's bounds and top-left cell); null and
+ * 0 without comments. The array belongs to the instance until the next call or the document
+ * closes. */
+cel_result cel_get_comment_marks_rects(cel_file* file, int32_t sheet, cel_cell_info** marks, int32_t* count);
+
 /* Entry points the program calls that the engine does not export yet; the program treats their
  * absence as "not implemented". */
 cel_result cel_chart_is_chart_sheet(cel_file* file, int32_t sheet, int32_t* chart);
-/* One record per comment of the sheet; the array belongs to the instance. */
-cel_result cel_get_comment_marks_rects(cel_file* file, int32_t sheet, cel_cell_info** marks, int32_t* count);
 
 /* Releases nothing: kept for callers that ask the engine to give memory back. Always 0. */
 cel_result cel_release_memory(cel_file* file);

@@ -27,6 +27,12 @@ BrmResult Select(xls_sheet_t* sheet, int32_t column, int32_t row, int32_t other_
                            static_cast<uint32_t>(other_column), static_cast<uint32_t>(other_row));
 }
 
+// After a selection change the view fills the selection with the instance's selection colour.
+BrmResult HandColour(cel_file* file, BrmResult rc) {
+  if (rc == NO_ERROR && file->table != nullptr) file->table->state.selection_colour = &file->selection_colour;
+  return rc;
+}
+
 cel_result SelectWidened(cel_file* file, const cel_cell_reference* start, const cel_cell_reference* end) {
   cel_call_scope call(file, true);
   if (file == nullptr || start == nullptr || end == nullptr) return generalErrNULLPointer;
@@ -35,7 +41,7 @@ cel_result SelectWidened(cel_file* file, const cel_cell_reference* start, const 
   xls_sheet_t* sheet = xls_get_active_sheet(file->workbook);
   if (sheet == nullptr) return generalErrInvalidParameter;
   const cell_rect_t widened = cel_widen_to_merged(sheet, cell_rect_t{start->row, start->column, end->row, end->column});
-  return Select(sheet, widened.first_column, widened.first_row, widened.last_column, widened.last_row);
+  return HandColour(file, Select(sheet, widened.first_column, widened.first_row, widened.last_column, widened.last_row));
 }
 
 // Whole rows (by_rows) or whole columns between first and last.
@@ -47,8 +53,8 @@ cel_result SelectWhole(cel_file* file, int32_t first, int32_t last, bool by_rows
   if (ShowsChart(file) || !valid) return generalErrInvalidParameter;
   xls_sheet_t* sheet = xls_get_active_sheet(file->workbook);
   if (sheet == nullptr) return generalErrInvalidParameter;
-  if (by_rows) return Select(sheet, 0, first, kCelLastColumn, last);
-  return Select(sheet, first, 0, last, kCelLastRow);
+  if (by_rows) return HandColour(file, Select(sheet, 0, first, kCelLastColumn, last));
+  return HandColour(file, Select(sheet, first, 0, last, kCelLastRow));
 }
 
 using ActiveCellText = BrmResult (*)(cel_file* file, xls_sheet_t* sheet, uint32_t column, uint32_t row,

@@ -143,6 +143,15 @@ void cel_copy_text_count(const uint16_t* text, uint32_t length, uint16_t* buffer
   *capacity = static_cast<uint16_t>(std::min<uint32_t>(length, 0xFFFF));
 }
 
+void cel_copy_text_limited(const uint16_t* text, uint32_t length, uint16_t* buffer, uint16_t* capacity) {
+  if (buffer != nullptr) {
+    const uint32_t copied = std::min<uint32_t>(length, *capacity);
+    if (copied > 0) std::memcpy(buffer, text, copied * sizeof(uint16_t));
+    buffer[copied] = 0;
+  }
+  *capacity = static_cast<uint16_t>(std::min<uint32_t>(length, 0xFFFF));
+}
+
 void cel_copy_text_size(const uint16_t* text, uint32_t length, uint16_t* buffer, uint32_t capacity, int32_t* full) {
   if (buffer != nullptr && capacity > 0) {
     const uint32_t copied = std::min<uint32_t>(length, capacity - 1u);
@@ -194,7 +203,8 @@ void cel_range_bounds(const cel_file* file, const cell_rect_t& range, int32_t* l
   Put(height, last.y2 - first.y1);
 }
 
-BrmResult cel_fill_cell_info(cel_file* file, int32_t listed, uint32_t column, uint32_t row, cel_cell_info* out) {
+BrmResult cel_fill_cell_info(cel_file* file, int32_t listed, uint32_t column, uint32_t row, cel_cell_info* out,
+                             bool widen) {
   if (file->table == nullptr) return generalErrNULLPointer;
   cel_sheet_switch active(file);
   const BrmResult rc = active.to(cel_listed_sheet(file, listed));
@@ -205,6 +215,7 @@ BrmResult cel_fill_cell_info(cel_file* file, int32_t listed, uint32_t column, ui
   out->sheet = listed;
   out->column = static_cast<int32_t>(column);
   out->row = static_cast<int32_t>(row);
-  cel_range_bounds(file, cel_widen_to_merged(sheet, cell), &out->x, &out->y, &out->width, &out->height);
+  cel_range_bounds(file, widen ? cel_widen_to_merged(sheet, cell) : cell, &out->x, &out->y, &out->width,
+                   &out->height);
   return NO_ERROR;
 }

@@ -70,6 +70,9 @@ bool cel_valid_row(int32_t row);
 // The bounded copy with a 16-bit count: *capacity in counts the buffer's units with the terminator,
 // out the text's full length without it. A null buffer or a capacity of 0 only reports the length.
 void cel_copy_text_count(const uint16_t* text, uint32_t length, uint16_t* buffer, uint16_t* capacity);
+// The length-limited copy: *capacity in counts characters without the terminator, so the buffer holds
+// capacity + 1 units; out the text's full length. A null buffer only reports the length.
+void cel_copy_text_limited(const uint16_t* text, uint32_t length, uint16_t* buffer, uint16_t* capacity);
 // The bounded copy with a 32-bit size; *length (may be null) receives the full length plus 1.
 void cel_copy_text_size(const uint16_t* text, uint32_t length, uint16_t* buffer, uint32_t capacity, int32_t* full);
 
@@ -89,6 +92,7 @@ uint16_t cel_format_action(const cell_rect_t& rect);
 // last cell, with the main pane's scroll offset added back. The range's corners may be in any order.
 void cel_range_bounds(const cel_file* file, const cell_rect_t& range, int32_t* left, int32_t* top, int32_t* width,
                       int32_t* height);
-// A cell's record on a listed sheet: its bounds widened to its merged range, worked out on that sheet
-// made active for the call.
-BrmResult cel_fill_cell_info(cel_file* file, int32_t listed, uint32_t column, uint32_t row, cel_cell_info* out);
+// A cell's record on a listed sheet: its bounds widened to its merged range (unless widen is false),
+// worked out on that sheet made active for the call.
+BrmResult cel_fill_cell_info(cel_file* file, int32_t listed, uint32_t column, uint32_t row, cel_cell_info* out,
+                             bool widen = true);

@@ -129,6 +129,17 @@ int ucs2_cmp(const uint16_t* a, const uint16_t* b) {
   return static_cast<int>(*a) - static_cast<int>(*b);
 }
 
+int ucs2_ncmp(const uint16_t* a, const uint16_t* b, uint32_t n) {
+  static const uint16_t kEmpty[1] = {0};
+  if (a == nullptr) a = kEmpty;
+  if (b == nullptr) b = kEmpty;
+  for (uint32_t i = 0; i < n; ++i) {
+    if (a[i] != b[i]) return static_cast<int>(a[i]) - static_cast<int>(b[i]);
+    if (a[i] == 0) break;
+  }
+  return 0;
+}
+
 int ucs2_ncmpi(const uint16_t* a, const uint16_t* b, uint32_t n) {
   if (n == 0) return 0;
   if (a == nullptr) return b == nullptr || *b == 0 ? 0 : 1;

@@ -28,6 +28,8 @@ char* dup2utf8(const uint16_t* s);
 
 // A null text counts as empty. Difference of the first differing units, a's minus b's.
 int ucs2_cmp(const uint16_t* a, const uint16_t* b);
+// The same over at most n units.
+int ucs2_ncmp(const uint16_t* a, const uint16_t* b, uint32_t n);
 // Without case (towupper). The sign is the opposite of ucs2_cmp: positive when a sorts before b.
 // The value comparison and the criteria rely on that sign.
 int ucs2_cmpi(const uint16_t* a, const uint16_t* b);

@@ -1,0 +1,132 @@
+// Comments through the C interface: the piecewise reads, a cell without a comment, merged ranges,
+// and the marks of a sheet.
+#include <string>
+#include <vector>
+
+#include "cellarium-engine/interface/CelSheetAccess.h"
+#include "cellarium-engine/interface/tests/EntryTestSupport.h"
+#include "cellarium-engine/model/XlsSheetComments.h"
+
+namespace {
+
+using namespace entry_test;
+
+constexpr cel_result kNoComment = 0x07371753;
+
+class Comments : public EntryTest {
+ protected:
+  // Sets a comment through the store on a listed sheet.
+  void Store(int32_t listed, int32_t column, int32_t row, const std::u16string& text) {
+    current_wb_scope scope(file->workbook);
+    xls_sheet_t* sheet = cel_listed_sheet(file, listed);
+    ASSERT_NE(nullptr, sheet);
+    ASSERT_EQ(0u, xls_set_cell_comment(sheet, uint32_t(column), uint32_t(row), U16(text), uint32_t(text.size())));
+  }
+};
+
+TEST_F(Comments, AreReadInPieces) {
+  Store(kData, 4, 4, u"0123456789");
+  const cel_cell_reference e5{4, 4};
+  uint32_t length = 0;
+  ASSERT_EQ(0u, cel_get_comment(file, kData, &e5, nullptr, 0, 0, &length));
+  EXPECT_EQ(11u, length) << "the length query counts the terminator";
+  struct Case {
+    uint32_t capacity, start;
+    cel_result rc;
+    std::vector<uint16_t> copied;  // what the buffer holds afterwards, its unused units 0xEEEE
+  };
+  const std::vector<Case> cases = {
+      {4, 0, 0, {'0', '1', '2', '3', 0xEEEE}},
+      {10, 8, 0, {'8', '9', 0, 0xEEEE}},
+      {3, 10, 0, {0, 0xEEEE}},
+      {10, 11, kInvalid, {0xEEEE}},
+      {0, 0, 0, {0xEEEE}},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint16_t> buffer(16, 0xEEEE);
+    EXPECT_EQ(c.rc, cel_get_comment(file, kData, &e5, buffer.data(), c.capacity, c.start, &length))
+        << c.capacity << " at " << c.start;
+    EXPECT_EQ(c.copied, std::vector<uint16_t>(buffer.begin(), buffer.begin() + long(c.copied.size())))
+        << c.capacity << " at " << c.start;
+  }
+  // A long comment read piece after piece.
+  std::u16string long_text;
+  for (int i = 0; i < 500; ++i) long_text += char16_t(u'a' + i % 26);
+  Store(kData, 5, 5, long_text);
+  const cel_cell_reference f6{5, 5};
+  ASSERT_EQ(0u, cel_get_comment(file, kData, &f6, nullptr, 0, 0, &length));
+  std::u16string read;
+  for (uint32_t start = 0; start < length; start += 64) {
+    uint16_t piece[64];
+    ASSERT_EQ(0u, cel_get_comment(file, kData, &f6, piece, 64, start, nullptr));
+    read.append(reinterpret_cast<const char16_t*>(piece), std::min<uint32_t>(64, length - start));
+  }
+  EXPECT_EQ(long_text + u'\0', read);
+}
+
+TEST_F(Comments, ACellWithoutACommentGivesTheEmptyText) {
+  const cel_cell_reference a1{0, 0};
+  uint16_t buffer[4] = {7, 7, 7, 7};
+  uint32_t length = 0;
+  EXPECT_EQ(kNoComment, cel_get_comment(file, kData, &a1, buffer, 4, 0, &length));
+  EXPECT_EQ(1u, length);
+  EXPECT_EQ(0, buffer[0]);
+  buffer[0] = 7;
+  EXPECT_EQ(kNoComment, cel_get_comment(file, kData, &a1, buffer, 0, 0, nullptr));
+  EXPECT_EQ(7, buffer[0]) << "no capacity, no room for the empty text";
+}
+
+TEST_F(Comments, MergedRangesKeepTheirTopLeftCellsComment) {
+  Store(kMerged, 1, 1, u"on the range");
+  const cel_cell_reference c3{2, 2}, b2{1, 1};
+  uint16_t buffer[32] = {};
+  uint32_t length = 0;
+  ASSERT_EQ(0u, cel_get_comment(file, kMerged, &c3, buffer, 31, 0, &length));
+  EXPECT_EQ(u"on the range", std::u16string(reinterpret_cast<const char16_t*>(buffer)));
+  cel_cell_info* marks = nullptr;
+  int32_t count = 0;
+  ASSERT_EQ(0u, cel_get_comment_marks_rects(file, kMerged, &marks, &count));
+  ASSERT_EQ(1, count);
+  EXPECT_EQ(kMerged, marks[0].sheet);
+  EXPECT_EQ(1, marks[0].column);
+  EXPECT_EQ(1, marks[0].row);
+  int32_t left = 0, top = 0, width = 0, height = 0;
+  ASSERT_EQ(0u, cel_get_cell_bounds_from_reference(file, kMerged, &b2, &left, &top, &width, &height));
+  EXPECT_EQ(left, marks[0].x);
+  EXPECT_EQ(top, marks[0].y);
+  const cel_cell_reference d4{3, 3};
+  int32_t d_left = 0, d_top = 0;
+  ASSERT_EQ(0u, cel_get_cell_bounds_from_reference(file, kMerged, &d4, &d_left, &d_top, nullptr, nullptr));
+  EXPECT_EQ(d_left, marks[0].x + marks[0].width) << "the mark covers B2:C3";
+  EXPECT_EQ(d_top, marks[0].y + marks[0].height);
+  EXPECT_EQ(Active(), Active());
+}
+
+TEST_F(Comments, MarksAndRefusals) {
+  cel_cell_info* marks = reinterpret_cast<cel_cell_info*>(1);
+  int32_t count = 5;
+  const cel_cell_reference a1{0, 0}, outside{256, 0};
+  uint32_t length = 0;
+  RunTable({
+      {"no comments", [&] { return cel_get_comment_marks_rects(file, kFrozen, &marks, &count); }, 0},
+      {"unlisted sheet", [&] { return cel_get_comment_marks_rects(file, 9, &marks, &count); }, kInvalid},
+      {"null count", [&] { return cel_get_comment_marks_rects(file, kData, &marks, nullptr); }, kNull},
+      {"no document", [&] { return cel_get_comment_marks_rects(empty, kData, &marks, &count); }, kNoDocument},
+      {"read unlisted", [&] { return cel_get_comment(file, 9, &a1, nullptr, 0, 0, &length); }, kInvalid},
+      {"read outside", [&] { return cel_get_comment(file, kData, &outside, nullptr, 0, 0, &length); }, kInvalid},
+      {"read null reference", [&] { return cel_get_comment(file, kData, nullptr, nullptr, 0, 0, &length); }, kNull},
+      {"read no document", [&] { return cel_get_comment(empty, kData, &a1, nullptr, 0, 0, &length); }, kNoDocument},
+  });
+  ASSERT_EQ(0u, cel_get_comment_marks_rects(file, kFrozen, &marks, &count));
+  EXPECT_EQ(nullptr, marks);
+  EXPECT_EQ(0, count);
+  Store(kData, 2, 9, u"one");
+  Store(kData, 0, 1, u"two");
+  ASSERT_EQ(0u, cel_get_comment_marks_rects(file, kData, &marks, &count));
+  ASSERT_EQ(2, count);
+  const int32_t chart = AddChartSheet();
+  ASSERT_EQ(0u, cel_set_active_sheet(file, chart));
+  EXPECT_EQ(kInvalid, cel_get_comment(file, kData, &a1, nullptr, 0, 0, &length)) << "a chart is shown";
+}
+
+}  // namespace
