@@ -200,6 +200,16 @@ BrmResult FindStep(cel_file* file, int32_t* state_out, cel_cell_info* info, bool
   }
 }
 
+// Scan parameters naming one cell.
+cel_find_replace_params_t OneCell(const cel_find_position& cell, uint32_t options) {
+  cel_find_replace_params_t params{};
+  params.start_sheet = params.end_sheet = uint32_t(cell.sheet);
+  params.start_row = params.end_row = cell.row;
+  params.start_column = params.end_column = cell.column;
+  params.options = options;
+  return params;
+}
+
 // Replaces the cell's text on its own sheet through the cell-edit command; the cell stays selected
 // there and the active sheet is put back. False when the cell was skipped (locked, or any failure).
 bool ReplaceCell(cel_file* file, const cel_find_position& cell) {
@@ -208,11 +218,7 @@ bool ReplaceCell(cel_file* file, const cel_find_position& cell) {
   xls_sheet_t* sheet = xls_sheet_handle(file->workbook, cell.sheet);
   if (active.to(sheet) != NO_ERROR) return false;
   if (xls_is_sheet_protected(sheet) && xls_cell_locked(sheet, cell.column, cell.row)) return false;
-  cel_find_replace_params_t params{};
-  params.start_sheet = params.end_sheet = uint32_t(cell.sheet);
-  params.start_row = params.end_row = cell.row;
-  params.start_column = params.end_column = cell.column;
-  params.options = s.options;
+  const cel_find_replace_params_t params = OneCell(cell, s.options);
   uint16_t* text = nullptr;
   static const uint16_t kEmpty[] = {0};
   if (cel_find_get_merged_replace_string(file->workbook, file->locale, s.search, s.replace != nullptr ? s.replace : kEmpty,
@@ -237,11 +243,7 @@ cel_find_position CurrentOrActive(cel_file* file) {
 
 bool StillMatches(cel_file* file, const cel_find_position& cell) {
   const cel_find_replace_state& s = file->find_replace;
-  cel_find_replace_params_t params{};
-  params.start_sheet = params.end_sheet = uint32_t(cell.sheet);
-  params.start_row = params.end_row = cell.row;
-  params.start_column = params.end_column = cell.column;
-  params.options = s.options;
+  const cel_find_replace_params_t params = OneCell(cell, s.options);
   bool matches = false;
   return cel_find_cell_matches(file->workbook, file->locale, s.search, &params, &matches) == NO_ERROR && matches;
 }
