@@ -1,0 +1,241 @@
+// On the corpus workbooks, against python3-xlrd: a whole-workbook find-next loop for a text of ASCII
+// letters finds, once each and in order, every text cell whose xlrd string holds it; and every
+// comment reads as xlrd's cell_note_map text. One xlrd run serves every file.
+#include <dirent.h>
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cellarium-engine/interface/tests/EntryTestSupport.h"
+
+namespace {
+
+using namespace entry_test;
+
+const char kNeedle[] = "ion";
+
+// Per file: "file <path>", then "text <sheet>\t<row>\t<column>" for each text cell holding the needle
+// (ASCII letters folded), "note <sheet>\t<row>\t<column>\t<text escaped>" for each comment, and
+// "skip" for a file xlrd cannot read.
+const char* const kXlrdScript =
+    "import sys, xlrd\n"
+    "needle = sys.argv[1]\n"
+    "def fold(t): return ''.join(c.lower() if 'A' <= c <= 'Z' else c for c in t)\n"
+    "for p in sys.argv[2:]:\n"
+    "    print('file', p)\n"
+    "    try:\n"
+    "        b = xlrd.open_workbook(p, formatting_info=True)\n"
+    "    except Exception:\n"
+    "        print('skip'); continue\n"
+    "    for s in b.sheets():\n"
+    "        for r in range(s.nrows):\n"
+    "            for c in range(s.ncols):\n"
+    "                if s.cell_type(r, c) == xlrd.XL_CELL_TEXT and needle in fold(s.cell_value(r, c)):\n"
+    "                    print('text %s\\t%d\\t%d' % (s.name, r, c))\n"
+    "        for (r, c), n in sorted(s.cell_note_map.items()):\n"
+    "            print('note %s\\t%d\\t%d\\t%s' % (s.name, r, c, n.text.encode('unicode_escape').decode('ascii')))\n";
+
+struct Expected {
+  bool readable = true;
+  std::vector<std::string> texts;  // "sheet\trow\tcolumn" in sheet order, then row, then column
+  std::map<std::string, std::string> notes;  // "sheet\trow\tcolumn" -> escaped text
+};
+
+std::vector<std::string> CorpusWorkbooks() {
+  std::vector<std::string> files;
+  const std::string dir = officina::test::CorpusDir();
+  if (dir.empty()) return files;
+  DIR* d = opendir((dir + "/spreadsheet").c_str());
+  if (d == nullptr) return files;
+  while (dirent* e = readdir(d)) {
+    const std::string name = e->d_name;
+    if (name.size() > 4 && name.substr(name.size() - 4) == ".xls") files.push_back(dir + "/spreadsheet/" + name);
+  }
+  closedir(d);
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+std::map<std::string, Expected> ReadWithXlrd(const std::vector<std::string>& files) {
+  std::vector<std::string> argv = {"/usr/bin/python3", "-c", kXlrdScript, kNeedle};
+  argv.insert(argv.end(), files.begin(), files.end());
+  std::string out;
+  officina::test::RunCommand(argv, &out);
+  std::map<std::string, Expected> expected;
+  std::istringstream lines(out);
+  std::string line, current;
+  while (std::getline(lines, line)) {
+    if (line.rfind("file ", 0) == 0) {
+      current = line.substr(5);
+      expected[current];
+    } else if (line == "skip") {
+      expected[current].readable = false;
+    } else if (line.rfind("text ", 0) == 0) {
+      expected[current].texts.push_back(line.substr(5));
+    } else if (line.rfind("note ", 0) == 0) {
+      const std::string rest = line.substr(5);
+      size_t tab = rest.find('\t');
+      tab = rest.find('\t', tab + 1);
+      tab = rest.find('\t', tab + 1);
+      expected[current].notes[rest.substr(0, tab)] = rest.substr(tab + 1);
+    }
+  }
+  return expected;
+}
+
+// UTF-8, as xlrd prints sheet names (surrogate pairs joined).
+std::string Utf8(const std::u16string& text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    uint32_t c = text[i];
+    if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size()) c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
+    if (c < 0x80) {
+      out += char(c);
+    } else if (c < 0x800) {
+      out += char(0xC0 | (c >> 6));
+      out += char(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      out += char(0xE0 | (c >> 12));
+      out += char(0x80 | ((c >> 6) & 0x3F));
+      out += char(0x80 | (c & 0x3F));
+    } else {
+      out += char(0xF0 | (c >> 18));
+      out += char(0x80 | ((c >> 12) & 0x3F));
+      out += char(0x80 | ((c >> 6) & 0x3F));
+      out += char(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
+
+// Escapes as Python's unicode_escape does for the characters comments hold.
+std::string Escape(const std::u16string& text) {
+  std::string out;
+  char hex[12];
+  for (char16_t c : text) {
+    if (c == u'\\') {
+      out += "\\\\";
+    } else if (c == u'\n') {
+      out += "\\n";
+    } else if (c == u'\r') {
+      out += "\\r";
+    } else if (c == u'\t') {
+      out += "\\t";
+    } else if (c >= 0x20 && c < 0x7F) {
+      out += char(c);
+    } else {
+      snprintf(hex, sizeof hex, c < 0x100 ? "\\x%02x" : "\\u%04x", unsigned(c));
+      out += hex;
+    }
+  }
+  return out;
+}
+
+std::string Title(cel_file* file, int32_t sheet) {
+  uint16_t buffer[64] = {};
+  cel_get_sheet_title(file, sheet, buffer, 64, nullptr);
+  return Utf8(reinterpret_cast<const char16_t*>(buffer));
+}
+
+std::string Key(const std::string& sheet, int32_t row, int32_t column) {
+  return sheet + "\t" + std::to_string(row) + "\t" + std::to_string(column);
+}
+
+class CorpusFindComments : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    files = CorpusWorkbooks();
+    if (files.empty()) GTEST_SKIP() << "corpus absent: skipped";
+    expected = ReadWithXlrd(files);
+    work = officina::test::MakeTempDir();
+    ASSERT_EQ(0u, cel_get_file_instance(nullptr, U16(Wide(work)), &file));
+  }
+  void TearDown() override { cel_release_file_instance(&file); }
+
+  // Opens a corpus workbook that xlrd reads too; false to skip it.
+  bool Open(const std::string& path) {
+    if (!expected[path].readable) return false;
+    return cel_open_file(file, U16(Wide(path)), nullptr, nullptr) == 0;
+  }
+
+  std::vector<std::string> files;
+  std::map<std::string, Expected> expected;
+  std::string work;
+  cel_file* file = nullptr;
+};
+
+TEST_F(CorpusFindComments, FindNextLoopFindsEveryTextCellXlrdFinds) {
+  int opened = 0, compared_cells = 0;
+  for (const std::string& path : files) {
+    if (!Open(path)) continue;
+    ++opened;
+    int32_t sheets = 0;
+    cel_get_sheet_count(file, &sheets);
+    std::set<std::string> listed;
+    for (int32_t s = 0; s < sheets; ++s) listed.insert(Title(file, s));
+    const std::u16string needle = Wide(kNeedle);
+    ASSERT_EQ(0u, cel_find_set_find_replace_parameters(file, U16(needle), nullptr, 0));
+    ASSERT_EQ(0u, cel_find_initialize_find_replace(file, 0, 0, 0, 2, 0));
+    std::vector<std::string> found;
+    for (int step = 0; step < 100000; ++step) {
+      int32_t state = 4;
+      cel_cell_info info{};
+      ASSERT_EQ(0u, cel_find_find_next(file, &state, &info)) << path;
+      if (state == 0) found.push_back(Key(Title(file, info.sheet), info.row, info.column));
+      if (state == 4) break;
+    }
+    std::vector<std::string> wanted;
+    for (const std::string& cell : expected[path].texts) {
+      if (listed.count(cell.substr(0, cell.find('\t'))) != 0) wanted.push_back(cell);
+    }
+    EXPECT_EQ(wanted, found) << path;
+    compared_cells += int(wanted.size());
+    cel_close_file(file);
+  }
+  std::printf("find over the corpus: %d workbooks opened, %d text cells found as xlrd finds them\n", opened,
+              compared_cells);
+}
+
+TEST_F(CorpusFindComments, EveryCommentReadsAsXlrdReadsIt) {
+  int opened = 0, compared = 0;
+  for (const std::string& path : files) {
+    if (!Open(path)) continue;
+    ++opened;
+    int32_t sheets = 0;
+    cel_get_sheet_count(file, &sheets);
+    std::map<std::string, std::string> read;
+    std::set<std::string> listed;
+    for (int32_t s = 0; s < sheets; ++s) {
+      const std::string title = Title(file, s);
+      listed.insert(title);
+      cel_cell_info* marks = nullptr;
+      int32_t count = 0;
+      if (cel_get_comment_marks_rects(file, s, &marks, &count) != 0) continue;  // a chart sheet
+      const std::vector<cel_cell_info> cells(marks, marks + count);
+      for (const cel_cell_info& mark : cells) {
+        const cel_cell_reference cell{mark.column, mark.row};
+        uint32_t length = 0;
+        if (cel_get_comment(file, s, &cell, nullptr, 0, 0, &length) != 0) continue;
+        std::u16string text(length, u'\0');
+        ASSERT_EQ(0u, cel_get_comment(file, s, &cell, reinterpret_cast<uint16_t*>(&text[0]), length, 0, nullptr));
+        text.resize(length - 1);
+        read[Key(title, mark.row, mark.column)] = Escape(text);
+      }
+    }
+    std::map<std::string, std::string> wanted;
+    for (const auto& note : expected[path].notes) {
+      if (listed.count(note.first.substr(0, note.first.find('\t'))) != 0) wanted.insert(note);
+    }
+    EXPECT_EQ(wanted, read) << path;
+    compared += int(wanted.size());
+    cel_close_file(file);
+  }
+  std::printf("comments over the corpus: %d workbooks opened, %d comments read as xlrd reads them\n", opened,
+              compared);
+}
+
+}  // namespace
