@@ -47,7 +47,7 @@ char* Dup(const char* text) {
   return copy;
 }
 
-BrmResult WriteDefaults(cel_xlx_writer_t* w, cel_zfile_ident_t* old, bool* vml) {
+BrmResult WriteDefaults(cel_xlx_writer_t* w, cel_zfile_ident_t* old, bool* vml, bool* rels) {
   string_builder_t* b = &w->builder;
   if (old == nullptr) {
     return sb_add(b,
@@ -67,6 +67,7 @@ BrmResult WriteDefaults(cel_xlx_writer_t* w, cel_zfile_ident_t* old, bool* vml) 
     if (item.type != xmlItemEmptyElementTag || std::strcmp(item.text, "Default") != 0) continue;
     const char* extension = cel_xlx_attribute(&item, "Extension");
     if (extension != nullptr && std::strcmp(extension, "vml") == 0) *vml = true;
+    if (extension != nullptr && std::strcmp(extension, "rels") == 0) *rels = true;
     rc = cel_xlx_write_item(&item, b, nullptr);
     if (rc == NO_ERROR) rc = cel_xlx_flush_if_full(w, b);
   }
@@ -81,7 +82,12 @@ BrmResult cel_xlx_write_content_types(cel_xlx_writer_t* w, cel_zfile_ident_t* ol
   cel_xlx_attr_text xmlns{"xmlns", "http://schemas.openxmlformats.org/package/2006/content-types", nullptr};
   if (rc == NO_ERROR) rc = cel_xlx_write_tag(b, false, "Types", "%s", &xmlns);
   bool vml = false;
-  if (rc == NO_ERROR) rc = WriteDefaults(w, old, &vml);
+  bool rels = old == nullptr;
+  if (rc == NO_ERROR) rc = WriteDefaults(w, old, &vml, &rels);
+  // Relationship parts without a content type make a package that strict readers refuse.
+  if (rc == NO_ERROR && !rels) {
+    rc = sb_add(b, "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>");
+  }
   bool needs_vml = false;
   for (uint32_t k = 0; k < w->plan.count; ++k) {
     const cel_xlx_plan_entry_t* entry = cel_xlx_plan_at(w, k);

@@ -80,6 +80,12 @@ BrmResult ClaimSheet(cel_xlx_writer_t*, const char* part, xls_file* wb, uint32_t
   return NO_ERROR;
 }
 
+// Chart and dialog sheets travel unchanged while their sheet exists.
+BrmResult ClaimOtherSheet(cel_xlx_writer_t*, const char* part, xls_file* wb, uint32_t* action) {
+  *action = SheetByPath(wb, part) == nullptr ? cel_xlx_action_omit : cel_xlx_action_keep;
+  return NO_ERROR;
+}
+
 // The engine reads no comments part yet: an old one is carried over with its sheet.
 BrmResult ClaimComments(cel_xlx_writer_t*, const char* part, xls_file* wb, uint32_t* action) {
   *action = SheetByCommentsPath(wb, part) == nullptr ? cel_xlx_action_omit : cel_xlx_action_keep;
@@ -103,9 +109,10 @@ KindHandler HandlerOf(uint32_t kind) {
     case XLX_PART_CALC_CHAIN:
       return {"xl/calcChain.xml", ClaimOmit, nullptr};
     case XLX_PART_WORKSHEET:
+      return {nullptr, ClaimSheet, nullptr};  // the writer follows the sheet's type
     case XLX_PART_CHARTSHEET:
     case XLX_PART_DIALOGSHEET:
-      return {nullptr, ClaimSheet, nullptr};  // the writer follows the sheet's type
+      return {nullptr, ClaimOtherSheet, cel_xlx_copy_part};
     case XLX_PART_COMMENTS:
       return {nullptr, ClaimComments, cel_xlx_copy_part};
     default:
@@ -181,7 +188,8 @@ BrmResult PlanOverride(cel_xlx_writer_t* w, xls_file* wb, const DXMLTokenizerIte
     cel_sheet_cache_t* sheet = nullptr;
     if (kind == XLX_PART_WORKSHEET || kind == XLX_PART_CHARTSHEET || kind == XLX_PART_DIALOGSHEET) {
       sheet = SheetByPath(wb, n.name);
-      n.write = sheet != nullptr && sheet->type == 0 ? cel_xlx_write_worksheet_part : cel_xlx_copy_part;
+      const bool worksheet = kind == XLX_PART_WORKSHEET && sheet != nullptr && sheet->type == 0;
+      n.write = worksheet ? cel_xlx_write_worksheet_part : cel_xlx_copy_part;
       if (sheet != nullptr) n.sheet = Ident(sheet)->id;
     } else if (kind == XLX_PART_COMMENTS) {
       sheet = SheetByCommentsPath(wb, n.name);
@@ -228,12 +236,13 @@ BrmResult PlanWorkbookParts(cel_xlx_writer_t* w, xls_file* wb, cel_zfile_ident_t
     BrmResult rc = handler.claim(w, handler.standard_name, wb, &action);
     if (rc != NO_ERROR) return rc;
     if (action == cel_xlx_action_omit) continue;
-    // A part the old package did not list is written from the model alone, whatever stood at its
-    // name before.
-    char name[64];
-    rc = FreeName(w, old, handler.standard_name, 0, name, sizeof name);
-    if (rc != NO_ERROR) return rc;
-    rc = Add(w, {name, kind, cel_xlx_action_new, cel_xlx_content_type_of_kind(kind), nullptr, handler.write, 0, 0});
+    // A part that a Default covers is rewritten where it stands; a missing one is written anew.
+    const char* name = handler.standard_name;
+    if (old != nullptr && cel_xlx_get_part_name(old, kind, &name) != NO_ERROR) name = handler.standard_name;
+    const bool exists = cel_xlx_has_part(old, name);
+    rc = Add(w, {name, kind, exists ? cel_xlx_action_rewrite : cel_xlx_action_new,
+                 exists ? nullptr : cel_xlx_content_type_of_kind(kind), exists ? handler.claim : nullptr, handler.write,
+                 0, 0});
     if (rc != NO_ERROR) return rc;
   }
   return NO_ERROR;

@@ -410,7 +410,15 @@ BrmResult cel_xlx_write_shared_strings_part(cel_xlx_writer_t* w, cel_zfile_ident
     old.tokenizer = old_package->tokenizer;
     old.item.depth = -1;
     rc = cel_xlx_reset_on_part(old_package, &old.context, part);
-    if (rc == NO_ERROR) rc = cel_xlx_query_element(old.tokenizer, &old.item, nullptr, "/sst");
+    // A part with a document type declaration may use entities of its own (an entity bomb): its
+    // strings are written from the model, which never expanded them.
+    bool declared = false;
+    while (rc == NO_ERROR) {
+      rc = Next(&old);
+      if (rc == NO_ERROR && old.item.type == xmlItemMarkupDeclaration) declared = true;
+      if (rc == NO_ERROR && IsTag(old.item)) break;
+    }
+    if (rc == NO_ERROR && (declared || std::strcmp(old.item.text, "sst") != 0)) rc = generalErrItemNotFound;
     if (rc == generalErrItemNotFound || (rc == NO_ERROR && old.item.type == xmlItemEmptyElementTag)) {
       exhausted = true;
       rc = NO_ERROR;

@@ -242,6 +242,8 @@ TEST(XlxSave, CorpusSavedUneditedReadsBackEverywhere) {
   std::vector<std::string> failures;
   size_t refused = 0;
   for (const std::string& path : paths) {
+    std::vector<uint8_t> head;
+    if (officina::test::ReadFileBytes(path, &head) && !head.empty() && head[0] == 0xD0) continue;  // encrypted: below
     Saved s{path, dir + "/" + std::to_string(saved.size()) + ".xlsx", {}};
     Document probe;
     const BrmResult rc = SaveCopy(path, s.saved, nullptr, &s.cells);
@@ -283,6 +285,8 @@ TEST(XlxSave, CorpusSavedUneditedReadsBackEverywhere) {
   const std::map<std::string, open_test::OracleFile> oracle = open_test::ParseOracle(cells);
   size_t compared = 0;
   for (const Saved& s : saved) {
+    // The early format's namespace, which openpyxl reads as empty (the reader's tests list it too).
+    if (s.original.find("sample-beta.xlsx") != std::string::npos) continue;
     auto found = oracle.find(s.saved);
     if (found == oracle.end() || found->second.refused) {
       failures.push_back(s.original + ": openpyxl refuses the saved package: " +
