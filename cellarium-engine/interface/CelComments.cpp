@@ -1,10 +1,14 @@
-// Cell comments through the C interface: a comment's text read in pieces, and where the comment
-// marks go. A comment on a merged range belongs to the range's top-left cell, so every reference is
+// Cell comments through the C interface: setting and deleting one as a command, a comment's text
+// read in pieces, and where the comment marks go. A comment on a merged range belongs to the range's top-left cell, so every reference is
 // widened to its merged range first.
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <new>
+#include <string>
 
+#include "cellarium-engine/cells/SheetProperties.h"
+#include "cellarium-engine/commands/XlsCmd.h"
 #include "cellarium-engine/interface/CelSheetAccess.h"
 #include "cellarium-engine/model/XlsDispatch.h"
 #include "cellarium-engine/model/XlsSheetComments.h"
@@ -32,6 +36,30 @@ cell_rect_t Widened(xls_sheet_t* sheet, const cel_cell_reference& cell) {
   return cel_widen_to_merged(sheet, cell_rect_t{cell.row, cell.column, cell.row, cell.column});
 }
 
+// The steps setting and deleting share, after the per-call state: the active sheet, the protection
+// of objects (before the reference is looked at), and the reference widened to its merged range.
+BrmResult EnterEdit(cel_file* file, const cel_cell_reference& cell, xls_sheet_t** sheet, cell_t* top_left) {
+  if (cel_edits_locked(file)) return kCelLockedContent;
+  *sheet = xls_get_active_sheet(file->workbook);
+  if (*sheet == nullptr) return generalErrInvalidParameter;
+  if (xls_is_sheet_protected(*sheet) && !xls_is_action_permitted(*sheet, kProtectObjects)) return kCelNotPermitted;
+  if (!cel_valid_column(cell.column) || !cel_valid_row(cell.row)) return generalErrInvalidParameter;
+  const cell_rect_t range = Widened(*sheet, cell);
+  *top_left = cell_t{range.first_row, range.first_column};
+  return NO_ERROR;
+}
+
+// Runs a comment command for the top-left cell of the reference's merged range on the active sheet.
+template <typename Command>
+cel_result EditComment(cel_file* file, const cel_cell_reference& cell, Command command) {
+  cel_call_scope call(file, true);
+  xls_sheet_t* sheet = nullptr;
+  cell_t top_left{};
+  const BrmResult rc = EnterEdit(file, cell, &sheet, &top_left);
+  if (rc != NO_ERROR) return rc;
+  return command(sheet, top_left);
+}
+
 struct NoteHolder {
   xls_note_t* note = nullptr;
   ~NoteHolder() { xls_note_free(note); }
@@ -48,6 +76,32 @@ struct NoteList {
 }  // namespace
 
 extern "C" {
+
+cel_result cel_set_comment(cel_file* file, const cel_cell_reference* cell, const uint16_t* text, int32_t length) {
+  if (file == nullptr || file->workbook == nullptr) return generalErrNULLPointer;
+  if (ShowsChart(file)) return generalErrInvalidParameter;
+  if (cell == nullptr || (text == nullptr && length > 0)) return generalErrNULLPointer;
+  if (length < 0) return generalErrInvalidParameter;
+  std::u16string copy;
+  try {
+    if (length > 0) copy.assign(reinterpret_cast<const char16_t*>(text), size_t(length));
+  } catch (const std::bad_alloc&) {
+    return generalErrMemoryError;
+  }
+  return EditComment(file, *cell, [&](xls_sheet_t* sheet, cell_t top_left) {
+    return xls_do_set_cell_comment(file->cmd, sheet, top_left, reinterpret_cast<const uint16_t*>(copy.c_str()),
+                                   uint32_t(copy.size()));
+  });
+}
+
+cel_result cel_delete_comment(cel_file* file, const cel_cell_reference* cell) {
+  if (file == nullptr || cell == nullptr) return generalErrNULLPointer;
+  if (file->workbook == nullptr) return kCelNoDocument;
+  if (ShowsChart(file)) return generalErrInvalidParameter;
+  return EditComment(file, *cell, [&](xls_sheet_t* sheet, cell_t top_left) {
+    return xls_do_delete_cell_comment(file->cmd, sheet, top_left);
+  });
+}
 
 cel_result cel_get_comment(cel_file* file, int32_t sheet, const cel_cell_reference* cell, uint16_t* buffer,
                            uint32_t capacity, uint32_t start, uint32_t* length) {

@@ -480,6 +480,11 @@ cel_result cel_set_highlight_color(cel_file* file, const uint8_t* rgb);
 
 /* Comments of a listed sheet; a reference is widened to its merged range, whose top-left cell holds
  * the comment. While the view shows a chart: 0x07370004. */
+/* Sets (or replaces) and deletes the comment of a cell of the active sheet, as undoable commands. A
+ * protected sheet that does not grant editing objects refuses with 0x0737171A before the reference
+ * is looked at. A negative length: 0x07370004. No document: 0x07370003 (set), 0x07370011 (delete). */
+cel_result cel_set_comment(cel_file* file, const cel_cell_reference* cell, const uint16_t* text, int32_t length);
+cel_result cel_delete_comment(cel_file* file, const cel_cell_reference* cell);
 /* Reads a comment in pieces of units from start: length receives its length plus 1 (the terminator
  * counted); a null buffer only asks the length. At most capacity units are copied, the terminator
  * only when the rest fits; start not below that length: 0x07370004. A cell without a comment gives

@@ -15,6 +15,7 @@ constexpr BrmResult kCelLockedCell = 0x07371719;
 constexpr BrmResult kCelNotPermitted = 0x0737171A;
 constexpr BrmResult kCelZeroSize = 0x07371750;
 // Sheet-protection actions, as the options of the sheet's protection grant them.
+constexpr uint16_t kProtectObjects = 1;
 constexpr uint16_t kProtectFormatCells = 4;
 constexpr uint16_t kProtectFormatColumns = 8;
 constexpr uint16_t kProtectFormatRows = 16;

@@ -129,4 +129,60 @@ TEST_F(Comments, MarksAndRefusals) {
   EXPECT_EQ(kInvalid, cel_get_comment(file, kData, &a1, nullptr, 0, 0, &length)) << "a chart is shown";
 }
 
+TEST_F(Comments, SetAndDeleteAreUndoableCommandsOnTheTopLeftCell) {
+  ASSERT_EQ(0u, cel_set_active_sheet(file, kMerged));
+  const cel_cell_reference c3{2, 2}, b2{1, 1};
+  const std::u16string text = u"merged note";
+  ASSERT_EQ(0u, cel_set_comment(file, &c3, U16(text), int32_t(text.size())));
+  uint16_t buffer[32] = {};
+  uint32_t length = 0;
+  ASSERT_EQ(0u, cel_get_comment(file, kMerged, &b2, buffer, 31, 0, &length));
+  EXPECT_EQ(text, std::u16string(reinterpret_cast<const char16_t*>(buffer)));
+  ASSERT_EQ(0u, cel_delete_comment(file, &c3));
+  EXPECT_EQ(kNoComment, cel_get_comment(file, kMerged, &b2, buffer, 31, 0, &length));
+  ASSERT_EQ(0u, cel_undo(file));
+  EXPECT_EQ(0u, cel_get_comment(file, kMerged, &b2, buffer, 31, 0, &length));
+  ASSERT_EQ(0u, cel_undo(file));
+  EXPECT_EQ(kNoComment, cel_get_comment(file, kMerged, &b2, buffer, 31, 0, &length));
+}
+
+TEST_F(Comments, EditRefusals) {
+  const cel_cell_reference a1{0, 0}, outside{0, 65536};
+  const std::u16string text = u"t";
+  ASSERT_EQ(0u, cel_set_active_sheet(file, kProtected));
+  EXPECT_EQ(0x0737171Au, cel_set_comment(file, &outside, U16(text), 1)) << "objects are protected";
+  EXPECT_EQ(0x0737171Au, cel_delete_comment(file, &a1));
+  ASSERT_EQ(0u, cel_set_active_sheet(file, kData));
+  RunTable({
+      {"outside", [&] { return cel_set_comment(file, &outside, U16(text), 1); }, kInvalid},
+      {"negative length", [&] { return cel_set_comment(file, &a1, U16(text), -1); }, kInvalid},
+      {"null reference", [&] { return cel_set_comment(file, nullptr, U16(text), 1); }, kNull},
+      {"no document", [&] { return cel_set_comment(empty, &a1, U16(text), 1); }, kNull},
+      {"delete without document", [&] { return cel_delete_comment(empty, &a1); }, kNoDocument},
+      {"delete outside", [&] { return cel_delete_comment(file, &outside); }, kInvalid},
+  });
+}
+
+// Comments set and deleted through the interface, saved and read back by python3-xlrd.
+TEST_F(Comments, SavedCommentsReadBackByXlrd) {
+  const cel_cell_reference a1{0, 0}, b3{1, 2}, d5{3, 4};
+  const std::u16string first = u"first note", second = u"second\nnote", gone = u"to delete";
+  ASSERT_EQ(0u, cel_set_comment(file, &a1, U16(first), int32_t(first.size())));
+  ASSERT_EQ(0u, cel_set_comment(file, &b3, U16(gone), int32_t(gone.size())));
+  ASSERT_EQ(0u, cel_set_comment(file, &d5, U16(second), int32_t(second.size())));
+  ASSERT_EQ(0u, cel_delete_comment(file, &b3));
+  uint32_t signature[2] = {};
+  ASSERT_EQ(0u, cel_save_file(file, signature));
+  std::string out;
+  ASSERT_EQ(0, officina::test::RunCommand(
+                   {"/usr/bin/python3", "-c",
+                    "import sys, xlrd\n"
+                    "b = xlrd.open_workbook(sys.argv[1], formatting_info=True)\n"
+                    "for (r, c), n in sorted(b.sheet_by_index(0).cell_note_map.items()): print(r, c, n.text)\n",
+                    path},
+                   &out))
+      << out;
+  EXPECT_EQ("0 0 first note\n4 3 second\nnote\n", out);
+}
+
 }  // namespace
