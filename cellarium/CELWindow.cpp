@@ -16,6 +16,7 @@
 #include "cellarium/CELFormulaBar.h"
 #include "cellarium/CELFormulaBarToolbar.h"
 #include "cellarium/CELLabel.h"
+#include "cellarium/CELToolBar.h"
 #include "cellarium/DCELFile.h"
 #include "cellarium/DCELScrollViewPane.h"
 #include "cellarium/DCELTile.h"
@@ -78,6 +79,8 @@ int CELWindow::createWidgets() {
   auto* gridLayout = new QGridLayout();
   centralWidget = new QWidget();
 
+  toolBar = new CELToolBar(file);
+  toolBar->createActions();
   cellLabel = new CELLabel(this);
   formulaBar = new CELFormulaBar(this);
   formulaBarToolbar = new CELFormulaBarToolbar(this);
@@ -93,6 +96,7 @@ int CELWindow::createWidgets() {
   gridView->Init(file, prototypeTile, kTileWidth, kTileHeight);
   gridLayout->addWidget(gridView, 1, 1);
   mainLayout->addLayout(gridLayout, 1);
+  addToolBar(toolBar);
   centralWidget->setLayout(mainLayout);
   setCentralWidget(centralWidget);
 
@@ -107,6 +111,13 @@ int CELWindow::createWidgets() {
   connect(gridView, &DCELScrollViewPane::chartModeChanged, this, &CELWindow::chartSheetModeSlot);
   connect(gridView, &DCELScrollViewPane::chartModeChanged, formulaBarToolbar,
           &CELFormulaBarToolbar::chartSheetModeSlot);
+  connect(gridView, &DCELScrollViewPane::onChangeCellSelection, toolBar,
+          &CELToolBar::updateButtonsForPossibleEditTypes);
+  connect(toolBar, &CELToolBar::saveSignal, this, &CELWindow::saveActionSlot);
+  connect(toolBar, &CELToolBar::saveAsSignal, this, &CELWindow::saveAsActionSlot);
+  connect(toolBar, &CELToolBar::sendSignal, this, &CELWindow::sendActionSlot);
+  connect(toolBar, &CELToolBar::zoomSignal, this, &CELWindow::zoomActionSlot);
+  connect(toolBar, &CELToolBar::fullscreenSignal, this, &CELWindow::fullscreenActionSlot);
   connect(gridView, &DCELScrollViewPane::onChangeCellSelection, cellLabel, &CELLabel::onChangeCellSelection);
   connect(cellLabel, &CELLabel::doChangeCellSelection, gridView,
           qOverload<cel_cell_reference, cel_cell_reference>(&DCELScrollViewPane::doChangeCellSelection));
@@ -117,6 +128,7 @@ int CELWindow::createWidgets() {
   connect(formulaBar, &CELFormulaBar::doChangeCellSelection, gridView,
           qOverload<cel_cell_reference, cel_cell_reference>(&DCELScrollViewPane::doChangeCellSelection));
   connect(file, &DCELFile::sheetChangedSignal, gridView, &DCELScrollViewPane::sheetSelectionChanged);
+  connect(file, &DCELFile::sheetChangedSignal, toolBar, &CELToolBar::sheetChangedSlot);
   connect(file, &DCELFile::sheetChangedSignal, formulaBar, &CELFormulaBar::sheetChangedSlot);
   connect(file, &DCELFile::fileEditedSignal, gridView, &DCELScrollViewPane::fileEditedSlot);
   connect(file, &DCELFile::fileEditedSignal, formulaBar, &CELFormulaBar::fileEditedSlot);
@@ -241,6 +253,7 @@ uint32_t CELWindow::showCellComment(cel_cell_reference, bool* shown) {
 void CELWindow::fullscreenActionSlot() {
   if (!fullScreen) {
     showFullScreen();
+    toolBar->hide();
     formulaBarToolbar->hide();
     QRect desktop = QApplication::desktop()->geometry();
     backButton->resize(kBackButtonSize, kBackButtonSize);
@@ -252,6 +265,7 @@ void CELWindow::fullscreenActionSlot() {
     return;
   }
   showNormal();
+  toolBar->show();
   formulaBarToolbar->show();
   backButton->hide();
   fullScreen = false;

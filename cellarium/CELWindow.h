@@ -23,6 +23,7 @@
 class CELFormulaBar;
 class CELFormulaBarToolbar;
 class CELLabel;
+class CELToolBar;
 class DCELFile;
 class DCELScrollViewPane;
 class DCELTile;
@@ -70,6 +71,7 @@ class CELWindow : public IDocumentWindow {
   CELFormulaBar* formulaEditor() const { return formulaBar; }
   CELFormulaBarToolbar* formulaToolbar() const { return formulaBarToolbar; }
   CELLabel* cellReferenceLabel() const { return cellLabel; }
+  CELToolBar* mainToolBar() const { return toolBar; }
   // The folder of this user's working files.
   QString workingFolder() const { return privateFolder; }
   // Takes ownership; the window asks its user through it from now on.
@@ -123,6 +125,7 @@ class CELWindow : public IDocumentWindow {
   CELLabel* cellLabel = nullptr;
   CELFormulaBar* formulaBar = nullptr;
   CELFormulaBarToolbar* formulaBarToolbar = nullptr;
+  CELToolBar* toolBar = nullptr;
   DCELScrollViewPane* gridView = nullptr;
   DCELTile* prototypeTile = nullptr;
   QAction* formattingAction = nullptr;

@@ -26,6 +26,7 @@
 #include "cellarium/DCELFile.h"
 #include "cellarium/DCELScrollViewPane.h"
 #include "cellarium/FunctionCatalogue.h"
+#include "cellarium/tests/FakeWindowFixture.h"
 #include "cellarium/tests/WindowTestSupport.h"
 #include "cellarium/tests/fake/FakeCelEngine.h"
 #include "framework/device/QMaemo5InformationBox.h"
@@ -35,26 +36,12 @@ namespace {
 
 using cellarium::test::AnswerNextModal;
 using cellarium::test::MakeDocument;
-using cellarium::test::PrepareWindowTest;
+using cellarium::test::FakeWindowTest;
 
-class FormulaBarTest : public ::testing::Test {
+class FormulaBarTest : public FakeWindowTest {
  protected:
-  void SetUp() override {
-    PrepareWindowTest();
-    fake::reset();
-  }
-  void TearDown() override { window.reset(); }
-  void openWindow() {
-    window = std::make_unique<CELWindow>(nullptr);
-    ASSERT_EQ(0, window->Init());
-    window->resize(800, 480);
-    window->show();
-    QApplication::setActiveWindow(window.get());
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-    ASSERT_EQ(0, window->OpenFileSlot(MakeDocument("Bar.xls")));
-  }
+  void openWindow() { FakeWindowTest::openWindow("Bar.xls", true); }
   CELFormulaBar* bar() { return window->formulaEditor(); }
-  DCELScrollViewPane* grid() { return window->grid(); }
   // The user starts typing text into the active cell.
   void type(const QString& text) {
     window->changeNavMode(FormulaBarMode);
@@ -66,8 +53,6 @@ class FormulaBarTest : public ::testing::Test {
   }
   QString stored(int column, int row) { return fake::engine().contents[{column, row}]; }
   QString selectedText() { return bar()->textCursor().selectedText(); }
-
-  std::unique_ptr<CELWindow> window;
 };
 
 TEST_F(FormulaBarTest, TheBarAndLabelFollowTheSelectionWithThePlainContents) {

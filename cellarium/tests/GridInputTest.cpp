@@ -15,6 +15,7 @@
 #include "cellarium/DCELFile.h"
 #include "cellarium/DCELScrollViewPane.h"
 #include "cellarium/GridKeys.h"
+#include "cellarium/tests/FakeWindowFixture.h"
 #include "cellarium/tests/WindowTestSupport.h"
 #include "cellarium/tests/fake/FakeCelEngine.h"
 #include "framework/tests/support/FrameworkTestSupport.h"
@@ -22,28 +23,14 @@
 namespace {
 
 using cellarium::test::MakeDocument;
-using cellarium::test::PrepareWindowTest;
+using cellarium::test::FakeWindowTest;
 
 const int kCellWidth = 128;
 const int kCellHeight = 40;
 
-class GridInputTest : public ::testing::Test {
+class GridInputTest : public FakeWindowTest {
  protected:
-  void SetUp() override {
-    PrepareWindowTest();
-    fake::reset();
-  }
-  void TearDown() override { window.reset(); }
-  void openWindow() {
-    window = std::make_unique<CELWindow>(nullptr);
-    ASSERT_EQ(0, window->Init());
-    window->resize(800, 480);
-    window->show();
-    QApplication::setActiveWindow(window.get());
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-    ASSERT_EQ(0, window->OpenFileSlot(MakeDocument("Input.xls")));
-  }
-  DCELScrollViewPane* grid() { return window->grid(); }
+  void openWindow() { FakeWindowTest::openWindow("Input.xls", true); }
   void select(int column, int row) { select(column, row, column, row); }
   void select(int column, int row, int lastColumn, int lastRow) {
     fake::engine().selectionStart = cel_cell_reference{column, row};
@@ -70,8 +57,6 @@ class GridInputTest : public ::testing::Test {
     return QPoint(column * kCellWidth + 10 - grid()->horizontalScrollBar()->value(),
                   row * kCellHeight + 10 - grid()->verticalScrollBar()->value());
   }
-
-  std::unique_ptr<CELWindow> window;
 };
 
 TEST(GridKeyTable, KeysAndModifiersChooseTheCommand) {
