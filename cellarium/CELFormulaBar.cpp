@@ -202,12 +202,16 @@ uint32_t CELFormulaBar::acceptEdit() {
     showContentsError(result, errorSpan);
     return result;
   }
+  stopPointing();
+  emit changeNavMode(CellNavigationMode);
+  return celOk;
+}
+
+void CELFormulaBar::stopPointing() {
   if (navMode == PointReferenceMode) {
     navMode = FormulaBarMode;
     emit doChangeCellSelection(editStart, editEnd);
   }
-  emit changeNavMode(CellNavigationMode);
-  return celOk;
 }
 
 uint32_t CELFormulaBar::acceptAndMove(int direction) {
@@ -226,10 +230,7 @@ uint32_t CELFormulaBar::acceptAndMove(int direction) {
     showContentsError(result, errorSpan);
     return result;
   }
-  if (navMode == PointReferenceMode) {
-    navMode = FormulaBarMode;
-    emit doChangeCellSelection(editStart, editEnd);
-  }
+  stopPointing();
   int sheet = 0;
   cel_cell_reference active{};
   result = file()->activeSheet(&sheet);
@@ -247,9 +248,8 @@ uint32_t CELFormulaBar::acceptAndMove(int direction) {
 void CELFormulaBar::cancelEdit() {
   if (navMode == PointReferenceMode) {
     setFocus(Qt::OtherFocusReason);
-    navMode = FormulaBarMode;
-    emit doChangeCellSelection(editStart, editEnd);
   }
+  stopPointing();
   onChangeCellSelectionByInput(false);
   emit changeNavMode(CellNavigationMode);
 }

@@ -61,6 +61,8 @@ class CELFormulaBar : public QTextEdit {
   void selectReferenceAtSelection();
   // Makes the edited area the engine's selection again before the text is stored.
   void reselectEditedArea();
+  // Leaves point-reference mode, reselecting the edited area in the grid.
+  void stopPointing();
 
   CELWindow* window;
   NavModes navMode = FormulaBarMode;
