@@ -367,24 +367,24 @@ cel_result cel_get_cell_format(cel_file* file, cel_cell_format** format);
 /* Applies the requested changes to the selection as one format command. The sheet's protection must
  * grant formatting columns (whole columns or the whole sheet), rows (whole rows) or cells, else
  * 0x0737171A. The object is left as it was. */
-cel_result cel_set_cell_format(cel_file* file, cel_cell_format* format);
+cel_result cel_set_cell_format(cel_file* file, const cel_cell_format* format);
 /* Frees the object and nulls the pointer; null is accepted. */
 cel_result cel_release_cell_format(cel_cell_format** format);
 /* Accessors: a kind outside the accessor's set gives 0x07370004; reading an attribute in which the
  * cells differ gives 0x07370014 and writes nothing. A requested change reads back before the current
  * value. Setting records a request (on and off are kept apart and never withdrawn) and clears the
  * attribute's mixed marker. */
-cel_result cel_cell_format_get_boolean_value(cel_cell_format* format, uint32_t kind, uint8_t* value);
-cel_result cel_cell_format_set_boolean_value(cel_cell_format* format, uint32_t kind, uint8_t value);
+cel_result cel_cell_format_get_boolean_value(const cel_cell_format* format, uint32_t kind, uint8_t* value);
+cel_result cel_cell_format_set_boolean_value(cel_cell_format* format, uint32_t kind, int32_t value);
 /* Font size in points (a size above 3,276 points: 0x07370004); alignment 0 to 3, else 0x07370004. */
-cel_result cel_cell_format_get_uint_value(cel_cell_format* format, uint32_t kind, uint32_t* value);
+cel_result cel_cell_format_get_uint_value(const cel_cell_format* format, uint32_t kind, uint32_t* value);
 cel_result cel_cell_format_set_uint_value(cel_cell_format* format, uint32_t kind, uint32_t value);
 /* Three bytes red, green, blue; a colour is set as 0x00BBGGRR. */
-cel_result cel_cell_format_get_rgb_value(cel_cell_format* format, uint32_t kind, uint8_t* rgb);
+cel_result cel_cell_format_get_rgb_value(const cel_cell_format* format, uint32_t kind, uint8_t* rgb);
 cel_result cel_cell_format_set_rgb_value(cel_cell_format* format, uint32_t kind, uint32_t colour);
 /* The length-limited copy: *capacity in counts characters without the terminator (the buffer holds
  * capacity + 1 units), out the text's full length. Buffer and capacity are required. */
-cel_result cel_cell_format_get_string_value(cel_cell_format* format, uint32_t kind, uint16_t* buffer,
+cel_result cel_cell_format_get_string_value(const cel_cell_format* format, uint32_t kind, uint16_t* buffer,
                                             uint16_t* capacity);
 /* A negative length: 0x07370004. */
 cel_result cel_cell_format_set_string_value(cel_cell_format* format, uint32_t kind, const uint16_t* text,
@@ -498,17 +498,6 @@ cel_result cel_get_comment_marks_rects(cel_file* file, int32_t sheet, cel_cell_i
 
 /* Entry points the program calls that the engine does not export yet; the program treats their
  * absence as "not implemented". */
-/* The format of the selection, read and changed through the accessors while the object is held:
- * kinds 0 bold, 1 italic (boolean), 2 underline (unsigned). A value the selected cells differ in
- * reads as 0x07370014. */
-typedef struct cel_cell_format cel_cell_format;
-cel_result cel_get_cell_format(cel_file* file, cel_cell_format** format);
-cel_result cel_set_cell_format(cel_file* file, const cel_cell_format* format);
-cel_result cel_release_cell_format(cel_cell_format** format);
-cel_result cel_cell_format_get_boolean_value(const cel_cell_format* format, uint32_t kind, uint8_t* value);
-cel_result cel_cell_format_set_boolean_value(cel_cell_format* format, uint32_t kind, int32_t value);
-cel_result cel_cell_format_get_uint_value(const cel_cell_format* format, uint32_t kind, uint32_t* value);
-cel_result cel_cell_format_set_uint_value(cel_cell_format* format, uint32_t kind, uint32_t value);
 cel_result cel_chart_is_chart_sheet(cel_file* file, int32_t sheet, int32_t* chart);
 
 /* Releases nothing: kept for callers that ask the engine to give memory back. Always 0. */
