@@ -346,11 +346,11 @@ cel_result cel_unfreeze_columns(cel_file* file, int32_t sheet);
  * reads as 0x07370014. */
 typedef struct cel_cell_format cel_cell_format;
 cel_result cel_get_cell_format(cel_file* file, cel_cell_format** format);
-cel_result cel_set_cell_format(cel_file* file, const cel_cell_format* format);
+cel_result cel_set_cell_format(cel_file* file, cel_cell_format* format);
 cel_result cel_release_cell_format(cel_cell_format** format);
-cel_result cel_cell_format_get_boolean_value(const cel_cell_format* format, uint32_t kind, uint8_t* value);
-cel_result cel_cell_format_set_boolean_value(cel_cell_format* format, uint32_t kind, int32_t value);
-cel_result cel_cell_format_get_uint_value(const cel_cell_format* format, uint32_t kind, uint32_t* value);
+cel_result cel_cell_format_get_boolean_value(cel_cell_format* format, uint32_t kind, uint8_t* value);
+cel_result cel_cell_format_set_boolean_value(cel_cell_format* format, uint32_t kind, uint8_t value);
+cel_result cel_cell_format_get_uint_value(cel_cell_format* format, uint32_t kind, uint32_t* value);
 cel_result cel_cell_format_set_uint_value(cel_cell_format* format, uint32_t kind, uint32_t value);
 cel_result cel_chart_is_chart_sheet(cel_file* file, int32_t sheet, int32_t* chart);
 /* One record per comment of the sheet; the array belongs to the instance. */

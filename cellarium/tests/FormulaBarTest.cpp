@@ -66,6 +66,24 @@ TEST_F(FormulaBarTest, TheBarAndLabelFollowTheSelectionWithThePlainContents) {
   EXPECT_EQ("<b>x</b>", stored(1, 2));
 }
 
+TEST_F(FormulaBarTest, TheContentsReadAreWhatTheEngineCopied) {
+  openWindow();
+  struct Case {
+    int length;
+    int read;
+  } cases[] = {{0, 0}, {1, 1}, {300, 300}, {65534, 65534}, {65535, 65534}};
+  for (const Case& c : cases) {
+    fake::engine().contents[{0, 0}] = QString(c.length, QChar('x'));
+    QString text = "unchanged";
+    ASSERT_EQ(0u, window->bridge()->cellContents(&text));
+    EXPECT_EQ(c.read, text.size()) << c.length;
+  }
+  fake::engine().failures["cel_get_cell_contents"] = 0x07370004;
+  bar()->setPlainText("kept");
+  bar()->onChangeCellSelectionByInput(false);
+  EXPECT_EQ("kept", bar()->toPlainText());
+}
+
 TEST_F(FormulaBarTest, ReturnStoresAndMovesDownShiftReturnUp) {
   openWindow();
   fake::engine().selectionStart = fake::engine().selectionEnd = cel_cell_reference{2, 5};
