@@ -157,6 +157,19 @@ TEST_F(FormulaBarTest, PointingWritesReferencesWithTheSeparatorRule) {
   EXPECT_EQ("=SUM(A5,B5", bar()->toPlainText());
 }
 
+TEST_F(FormulaBarTest, AnOperatorTypedOnTheGridWhilePointingFollowsTheReference) {
+  openWindow();
+  type("=");
+  QTest::keyClick(bar(), Qt::Key_Down);
+  pick(1, 1, true);
+  ASSERT_TRUE(grid()->hasFocus());
+  QTest::keyClick(grid(), Qt::Key_Plus, Qt::NoModifier);
+  ASSERT_TRUE(officina::test::WaitUntil([&] { return bar()->toPlainText() == "=B2+"; }, 2000))
+      << bar()->toPlainText().toStdString();
+  pick(2, 2, true);
+  EXPECT_EQ("=B2+C3", bar()->toPlainText());
+}
+
 TEST_F(FormulaBarTest, AcceptAfterPointingStoresIntoTheEditedCell) {
   openWindow();
   fake::engine().selectionStart = fake::engine().selectionEnd = cel_cell_reference{4, 4};
