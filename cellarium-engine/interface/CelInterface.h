@@ -398,11 +398,11 @@ cel_result cel_chart_embedded_get_anchor(cel_file* file, int32_t sheet, int32_t 
  * reads as 0x07370014. */
 typedef struct cel_cell_format cel_cell_format;
 cel_result cel_get_cell_format(cel_file* file, cel_cell_format** format);
-cel_result cel_set_cell_format(cel_file* file, const cel_cell_format* format);
+cel_result cel_set_cell_format(cel_file* file, cel_cell_format* format);
 cel_result cel_release_cell_format(cel_cell_format** format);
-cel_result cel_cell_format_get_boolean_value(const cel_cell_format* format, uint32_t kind, uint8_t* value);
-cel_result cel_cell_format_set_boolean_value(cel_cell_format* format, uint32_t kind, int32_t value);
-cel_result cel_cell_format_get_uint_value(const cel_cell_format* format, uint32_t kind, uint32_t* value);
+cel_result cel_cell_format_get_boolean_value(cel_cell_format* format, uint32_t kind, uint8_t* value);
+cel_result cel_cell_format_set_boolean_value(cel_cell_format* format, uint32_t kind, uint8_t value);
+cel_result cel_cell_format_get_uint_value(cel_cell_format* format, uint32_t kind, uint32_t* value);
 cel_result cel_cell_format_set_uint_value(cel_cell_format* format, uint32_t kind, uint32_t value);
 /* One record per comment of the sheet; the array belongs to the instance. */
 cel_result cel_get_comment_marks_rects(cel_file* file, int32_t sheet, cel_cell_info** marks, int32_t* count);
