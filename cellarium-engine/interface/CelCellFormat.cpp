@@ -221,8 +221,6 @@ uint8_t* MixedMarker(cel_cell_format* f, uint32_t kind) {
   }
 }
 
-bool IsMixed(const cel_cell_format* f, uint32_t kind) { return *MixedMarker(const_cast<cel_cell_format*>(f), kind) != 0; }
-
 // The on and off requests of a two-way attribute, and its current value.
 struct Toggle {
   uint8_t* on;
@@ -242,8 +240,7 @@ Toggle ToggleOf(cel_cell_format* f, uint32_t kind) {
 }
 
 // A requested value wins over the current one; on before off.
-uint8_t ToggleValue(const cel_cell_format* f, uint32_t kind) {
-  const Toggle t = ToggleOf(const_cast<cel_cell_format*>(f), kind);
+uint8_t ToggleValue(const Toggle& t) {
   if (*t.on) return 1;
   if (*t.off) return 0;
   return t.current;
@@ -261,10 +258,10 @@ uint32_t AlignmentValue(const cel_cell_format* f) {
 }
 
 // Leaves the mixed marker for the caller's answer: 0 to go on, else the refusal.
-BrmResult CheckRead(const cel_cell_format* f, uint32_t kind, const void* out, bool (*takes)(uint32_t)) {
+BrmResult CheckRead(cel_cell_format* f, uint32_t kind, const void* out, bool (*takes)(uint32_t)) {
   if (f == nullptr || out == nullptr) return generalErrNULLPointer;
   if (!takes(kind)) return generalErrInvalidParameter;
-  if (IsMixed(f, kind)) return kMixed;
+  if (*MixedMarker(f, kind)) return kMixed;
   return NO_ERROR;
 }
 
@@ -298,7 +295,7 @@ cel_result cel_get_cell_format(cel_file* file, cel_cell_format** out) {
   return BuildFromSelection(file, format);
 }
 
-cel_result cel_set_cell_format(cel_file* file, const cel_cell_format* format) {
+cel_result cel_set_cell_format(cel_file* file, cel_cell_format* format) {
   cel_call_scope call(file, true);
   if (file == nullptr || format == nullptr) return generalErrNULLPointer;
   if (file->workbook == nullptr) return kCelNoDocument;
@@ -319,14 +316,14 @@ cel_result cel_release_cell_format(cel_cell_format** format) {
   return NO_ERROR;
 }
 
-cel_result cel_cell_format_get_boolean_value(const cel_cell_format* format, uint32_t kind, uint8_t* value) {
+cel_result cel_cell_format_get_boolean_value(cel_cell_format* format, uint32_t kind, uint8_t* value) {
   const BrmResult rc = CheckRead(format, kind, value, IsBooleanKind);
   if (rc != NO_ERROR) return rc;
-  *value = ToggleValue(format, kind);
+  *value = ToggleValue(ToggleOf(format, kind));
   return NO_ERROR;
 }
 
-cel_result cel_cell_format_set_boolean_value(cel_cell_format* format, uint32_t kind, int32_t value) {
+cel_result cel_cell_format_set_boolean_value(cel_cell_format* format, uint32_t kind, uint8_t value) {
   const BrmResult rc = CheckWrite(format, kind, IsBooleanKind);
   if (rc != NO_ERROR) return rc;
   SetToggle(ToggleOf(format, kind), value != 0);
@@ -334,11 +331,11 @@ cel_result cel_cell_format_set_boolean_value(cel_cell_format* format, uint32_t k
   return NO_ERROR;
 }
 
-cel_result cel_cell_format_get_uint_value(const cel_cell_format* format, uint32_t kind, uint32_t* value) {
+cel_result cel_cell_format_get_uint_value(cel_cell_format* format, uint32_t kind, uint32_t* value) {
   const BrmResult rc = CheckRead(format, kind, value, IsUintKind);
   if (rc != NO_ERROR) return rc;
   if (kind == cel_attr_underline) {
-    *value = ToggleValue(format, kind);
+    *value = ToggleValue(ToggleOf(format, kind));
   } else if (kind == cel_attr_font_size) {
     *value = format->changes.font_size != 0 ? uint32_t(format->changes.font_size) / 20u : uint32_t(format->font_size);
   } else {
@@ -366,7 +363,7 @@ cel_result cel_cell_format_set_uint_value(cel_cell_format* format, uint32_t kind
   return NO_ERROR;
 }
 
-cel_result cel_cell_format_get_rgb_value(const cel_cell_format* format, uint32_t kind, uint8_t* rgb) {
+cel_result cel_cell_format_get_rgb_value(cel_cell_format* format, uint32_t kind, uint8_t* rgb) {
   const BrmResult rc = CheckRead(format, kind, rgb, IsRgbKind);
   if (rc != NO_ERROR) return rc;
   const xls_cmd_format_changes& c = format->changes;
@@ -391,7 +388,7 @@ cel_result cel_cell_format_set_rgb_value(cel_cell_format* format, uint32_t kind,
   return NO_ERROR;
 }
 
-cel_result cel_cell_format_get_string_value(const cel_cell_format* format, uint32_t kind, uint16_t* buffer,
+cel_result cel_cell_format_get_string_value(cel_cell_format* format, uint32_t kind, uint16_t* buffer,
                                             uint16_t* capacity) {
   if (buffer == nullptr) return generalErrNULLPointer;
   const BrmResult rc = CheckRead(format, kind, capacity, IsStringKind);
