@@ -106,6 +106,7 @@ struct cel_file {
   cel_find_replace_state find_replace;
   cel_find_record find;
   DRGBValue selection_colour;  // the fill of selected cells, handed to the view by every selection change
+  uint8_t selection_colour_set;  // cel_set_highlight_color has given it; until then the view has none
   cel_cell_info* marks;        // owned: the comment marks as last listed
   uint32_t marks_count;
 };

@@ -350,6 +350,7 @@ cel_result cel_set_highlight_color(cel_file* file, const uint8_t* rgb) {
     colour->green = rgb[1];
     colour->blue = rgb[2];
   }
+  file->selection_colour_set = 1;
   return NO_ERROR;
 }
 

@@ -27,9 +27,12 @@ BrmResult Select(xls_sheet_t* sheet, int32_t column, int32_t row, int32_t other_
                            static_cast<uint32_t>(other_column), static_cast<uint32_t>(other_row));
 }
 
-// After a selection change the view fills the selection with the instance's selection colour.
+// After a selection change the view fills the selection with the instance's selection colour, once
+// the program has given one (a zeroed colour would paint the selection black).
 BrmResult HandColour(cel_file* file, BrmResult rc) {
-  if (rc == NO_ERROR && file->table != nullptr) file->table->state.selection_colour = &file->selection_colour;
+  if (rc == NO_ERROR && file->table != nullptr && file->selection_colour_set != 0) {
+    file->table->state.selection_colour = &file->selection_colour;
+  }
   return rc;
 }
 
