@@ -145,6 +145,7 @@ BrmResult xls_cmd_apply_paste(xls_cmd* cmd, const log_cmd& c) {
   if (rc != NO_ERROR) return rc;
   if (is_cut) {
     cmd->cut_pending = 0;
+    if ((rc = xls_cmd_move_foreign_formulas(cmd, p, paste)) != NO_ERROR) return rc;
     const Extent span = ExtentOf(p.from_range);
     return xls_cmd_fit_rows(cmd, source, 0, p.from_range.first_column, p.from_range.first_row, p.from_range.last_column,
                             p.from_range.first_row + span.height - 1);
@@ -175,6 +176,7 @@ BrmResult xls_cmd_undo_paste(xls_cmd* cmd, const log_cmd& c) {
   }
   if (rc == NO_ERROR) rc = xls_fbar_xf_to_sheet(cmd->workbook, &p.to_cells, p.to_sheet, paste, cmd->locale);
   if (rc == NO_ERROR && is_cut) rc = xls_fbar_xf_to_sheet(cmd->workbook, &p.from_cells, p.from_sheet, p.from_range, cmd->locale);
+  if (rc == NO_ERROR && is_cut) rc = xls_cmd_restore_foreign_formulas(cmd, p);
   if (rc != NO_ERROR) return rc;
   cmd->cut_pending = is_cut ? 1 : 0;
   cmd->copy_pending = is_cut ? 0 : 1;
@@ -218,7 +220,9 @@ BrmResult xls_do_paste(xls_cmd* cmd) {
   }
   p.from_formats = log_int_list{from_formats.data(), uint32_t(from_formats.size())};
   p.to_formats = log_int_list{to_formats.data(), uint32_t(to_formats.size())};
+  if (rc == NO_ERROR && is_cut) rc = xls_apos_sheets_to_log(cmd->workbook, &p.saved, source, p.from_range, target, paste, cmd->locale);
   if (rc == NO_ERROR) rc = xls_cmd_record(cmd, &command, nullptr);
+  xls_cmd_free_saved(&p.saved);
   xls_cmd_free_cells(&p.from_cells);
   xls_cmd_free_cells(&p.to_cells);
   return rc;
