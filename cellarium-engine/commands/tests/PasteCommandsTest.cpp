@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -196,6 +198,58 @@ TEST(Paste, ACutOntoAnotherSheetLeavesReferencesToTheSourceCells) {
                         {1, 0, 4, u"=C1+C3", "=#REF!+C3"},
                         {2, 3, 3, u"=Data!C2", "=#REF!"}},
                        0, xls_orange{0, 0, 1, 0}, 1, xls_orange{0, 2, 0, 2});
+}
+
+// A capture of texts at indexes, malloc'd as the external paste takes it over.
+log_fbar_xf_cells External(const std::vector<std::pair<int32_t, std::u16string>>& cells) {
+  log_fbar_xf_cells capture{static_cast<log_fbar_xf_cell*>(std::malloc(cells.size() * sizeof(log_fbar_xf_cell))),
+                            uint32_t(cells.size())};
+  for (size_t k = 0; k < cells.size(); ++k) {
+    auto* text = static_cast<uint16_t*>(std::calloc(cells[k].second.size() + 1, sizeof(uint16_t)));
+    std::copy(cells[k].second.begin(), cells[k].second.end(), text);
+    capture.cells[k] = log_fbar_xf_cell{cells[k].first, text, 15};
+  }
+  return capture;
+}
+
+TEST(Paste, FromOutsideTheWorkbookShiftsFormulasAsIfCopiedFromA1) {
+  Opened s;
+  s.Select(2, xls_orange{4, 3, 4, 3});
+  log_fbar_xf_cells capture = External({{0, u"=B1+1"}, {1, u"9"}});
+  ASSERT_EQ(NO_ERROR, xls_do_paste_external(s.cmd, 1, 0, &capture));
+  EXPECT_EQ(nullptr, capture.cells) << "taken over";
+  EXPECT_EQ("=E5+1", s.Cell(2, 4, 3));
+  EXPECT_EQ("9", s.Cell(2, 4, 4));
+  EXPECT_FALSE(s.cmd->copy_pending) << "no mark is needed or made";
+}
+
+TEST(Paste, FromOutsideRefusesWhatTheJournalCouldNotReadBack) {
+  Opened s;
+  s.Select(0, xls_orange{6, 0, 6, 0});
+  const std::u16string journal = s.Text();
+  const std::string cells = s.Dump();
+  struct Refusal {
+    const char* name;
+    uint32_t last_column, last_row;
+    std::vector<std::pair<int32_t, std::u16string>> cells;
+    BrmResult rc;
+  };
+  const Refusal refusals[] = {
+      {"indexes falling", 1, 1, {{2, u"a"}, {1, u"b"}}, generalErrInvalidParameter},
+      {"an index twice", 1, 1, {{1, u"a"}, {1, u"b"}}, generalErrInvalidParameter},
+      {"an index beyond the block", 1, 1, {{4, u"a"}}, generalErrInvalidParameter},
+      {"a block wider than the sheet", 256, 0, {{0, u"a"}}, generalErrInvalidParameter},
+      {"a block past the sheet's end", 0, 65535, {{0, u"a"}}, 0x07371713},
+  };
+  for (const Refusal& r : refusals) {
+    SCOPED_TRACE(r.name);
+    log_fbar_xf_cells capture = External(r.cells);
+    EXPECT_EQ(r.rc, xls_do_paste_external(s.cmd, r.last_column, r.last_row, &capture));
+    EXPECT_EQ(nullptr, capture.cells) << "taken over even when refused";
+  }
+  EXPECT_EQ(generalErrNULLPointer, xls_do_paste_external(s.cmd, 0, 0, nullptr));
+  EXPECT_EQ(journal, s.Text());
+  EXPECT_EQ(cells, s.Dump());
 }
 
 }  // namespace
