@@ -11,6 +11,7 @@
 #include "cellarium-engine/commands/PasteRange.h"
 #include "cellarium-engine/commands/SheetCommands.h"
 #include "cellarium-engine/model/CellCache.h"
+#include "cellarium-engine/model/XlsDispatch.h"
 #include "cellarium-engine/util/Ucs2.h"
 
 namespace {
@@ -150,6 +151,9 @@ BrmResult xls_apos_sheets_to_log(xls_file* wb, log_fbar_apos_sheet_cells_t* out,
                                  const xls_locale* locale) {
   if (!wb || !out || !source_sheet || !target_sheet) return generalErrNULLPointer;
   *out = log_fbar_apos_sheet_cells_t{};
+  // The cached model of an Office Open XML workbook keeps its cells elsewhere; its formulas are not
+  // looked at until it offers a walk of them.
+  if (xls_is_xlx(wb)) return NO_ERROR;
   const Move m{source_sheet, target_sheet, xls_cmd_normalised(source), xls_cmd_normalised(paste)};
   std::vector<log_fbar_apos_sheet_cell> found;
   BrmResult rc = NO_ERROR;
