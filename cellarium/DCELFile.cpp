@@ -2,7 +2,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QMutexLocker>
 #include <QVector>
 #include <QtDebug>
 
@@ -456,7 +455,7 @@ uint32_t DCELFile::copy(int count, const cel_copy_target* targets) {
 }
 
 uint32_t DCELFile::cellContents(QString* text) {
-  QMutexLocker locker(&mutex);
+  Locker locker(mutex);
   uint16_t length = 0;
   uint32_t result = call(cel_get_cell_contents, file, static_cast<uint16_t*>(nullptr), &length);
   if (result != celOk) {
@@ -474,7 +473,7 @@ uint32_t DCELFile::cellContents(QString* text) {
 }
 
 uint32_t DCELFile::moreToUndo(bool* more) {
-  QMutexLocker locker(&mutex);
+  Locker locker(mutex);
   int32_t word = 0;
   uint32_t result = call(cel_more_to_undo, file, &word);
   if (result == celOk && more != nullptr) {
@@ -484,7 +483,7 @@ uint32_t DCELFile::moreToUndo(bool* more) {
 }
 
 uint32_t DCELFile::moreToRedo(bool* more) {
-  QMutexLocker locker(&mutex);
+  Locker locker(mutex);
   int32_t word = 0;
   uint32_t result = call(cel_more_to_redo, file, &word);
   if (result == celOk && more != nullptr) {
@@ -494,7 +493,7 @@ uint32_t DCELFile::moreToRedo(bool* more) {
 }
 
 uint32_t DCELFile::isEditTypePossible(int kind, bool* possible) {
-  QMutexLocker locker(&mutex);
+  Locker locker(mutex);
   uint8_t flag = 0;
   uint32_t result = call(cel_file_is_edit_type_possible, file, static_cast<uint32_t>(kind), &flag);
   if (result == celOk && possible != nullptr) {
@@ -504,7 +503,7 @@ uint32_t DCELFile::isEditTypePossible(int kind, bool* possible) {
 }
 
 uint32_t DCELFile::cellFormat(cel_cell_format** format) {
-  QMutexLocker locker(&mutex);
+  Locker locker(mutex);
   return call(cel_get_cell_format, file, format);
 }
 
