@@ -109,6 +109,11 @@ BrmResult xls_do_copy(xls_cmd* cmd);
 // Pastes what was cut or copied at the active sheet's selection. 0x07371712 with nothing pending,
 // 0x07371713 beyond the sheet, 0x07371719 onto a locked cell, 0x07371722 onto a merged range.
 BrmResult xls_do_paste(xls_cmd* cmd);
+// Pastes cells from outside the workbook at the active sheet's selection as a copy from a block at A1
+// of the active sheet, 0 to last_row and 0 to last_column: the capture's indexes count in that block
+// and rise, else generalErrInvalidParameter. The call takes the capture over (its list and texts,
+// malloc'd) and leaves it empty. Locked cells and merged ranges refuse it as they refuse a paste.
+BrmResult xls_do_paste_external(xls_cmd* cmd, uint32_t last_column, uint32_t last_row, log_fbar_xf_cells* capture);
 
 // Formats the active sheet's selection; a selection of entire columns or entire rows formats those
 // columns or rows (format_cols_rows). Only the changes present apply.
@@ -137,6 +142,16 @@ BrmResult xls_cmd_fit_rows(xls_cmd* cmd, xls_sheet_t* sheet, int flag, uint32_t 
 BrmResult xls_cmd_fit_all_rows(xls_cmd* cmd, xls_sheet_t* sheet, int first_flag, int second_flag,
                                uint32_t first_column, uint32_t last_column);
 
+// Inserts a chart sheet after the last sheet with a chart of the type (cel_chart_type_t) over the
+// range of the data sheet, series by row or by column, and records it; the new sheet becomes active.
+BrmResult xls_do_insert_chart(xls_cmd* cmd, int32_t type, xls_sheet_t* data_sheet, const xls_orange& range,
+                              const uint16_t* title, const uint16_t* x_title, const uint16_t* y_title, bool by_row,
+                              uint16_t** series_titles, uint16_t series_count, const xls_locale* locale);
+// Changes the active sheet's chart (-1 a chart sheet's own, else an embedded one) and records it.
+BrmResult xls_do_edit_chart(xls_cmd* cmd, int32_t type, int32_t chart_index, xls_sheet_t* data_sheet,
+                            const xls_orange& range, const uint16_t* title, const uint16_t* x_title,
+                            const uint16_t* y_title, bool by_row, uint16_t** series_titles, uint16_t series_count);
+
 // Renames a sheet (the store checks the name) and records it.
 BrmResult xls_do_rename_sheet(xls_cmd* cmd, xls_sheet_t* sheet, const uint16_t* new_name);
 // Sets the height of the cell's row (width -1) or the width of its column, in twips, and records it.
@@ -162,6 +177,10 @@ BrmResult xls_do_set_cell_comment(xls_cmd* cmd, xls_sheet_t* sheet, cell_t cell,
                                   uint32_t length);
 // Deletes the comment of a cell; a cell without one changes nothing and records nothing.
 BrmResult xls_do_delete_cell_comment(xls_cmd* cmd, xls_sheet_t* sheet, cell_t cell);
+
+// Records a column width, in twips, the caller has fitted (old_width is what undo sets back) and sets
+// it as a hard size. Widths outside 0 to 65,535 or a column off the sheet: generalErrInvalidParameter.
+BrmResult xls_do_fit_col(xls_cmd* cmd, xls_sheet_t* sheet, int32_t column, int32_t old_width, int32_t new_width);
 
 // A row measure that keeps the row's current height, for callers that cannot measure text yet.
 BrmResult xls_cmd_keep_row_height(void* user_data, xls_sheet_t* sheet, uint32_t row, uint32_t first_column,
