@@ -518,4 +518,37 @@ TEST(XlxSave, EditsReadBackEverywhere) {
   }
 }
 
+// A target that fills up at every point of the save: the save fails with the disk's code, leaves no
+// working file, keeps the document as it was, and the next save into room succeeds.
+TEST(XlxSave, AFullDiskFailsTheSaveAndTheNextOneWorks) {
+  const std::string corpus = officina::test::SourceDir() + "/../shared/corpus/";
+  std::vector<uint8_t> probe;
+  if (!officina::test::ReadFileBytes(corpus + "spreadsheet/SampleSS.xlsx", &probe)) GTEST_SKIP() << "corpus folder absent";
+  for (const char* file : {"spreadsheet/SampleSS.xlsx", "poifs/protect.xlsx"}) {
+    SCOPED_TRACE(file);
+    Document document;
+    ASSERT_TRUE(document.Load(corpus + file));
+    const std::vector<uint8_t> original = document.file.bytes;
+    xls_file* wb = nullptr;
+    ASSERT_EQ(xls_open(&document.pool, &wb, 1, nullptr, CEL_FORMAT_XLSX, nullptr), NO_ERROR);
+    officina::test::MemStream whole;
+    brm_io whole_io = whole.Io(true);
+    ASSERT_EQ(xls_save_as(wb, &whole_io, false), NO_ERROR);
+    const size_t working = document.WorkingFiles();
+    for (size_t limit : {size_t(0), size_t(100), whole.bytes.size() / 2, whole.bytes.size() - 1}) {
+      officina::test::MemStream full;
+      full.limit = limit;
+      brm_io io = full.Io(true);
+      EXPECT_EQ(xls_save_as(wb, &io, false), vfileErrOutOfStorageSpace) << limit;
+      EXPECT_EQ(document.WorkingFiles(), working) << limit;
+    }
+    EXPECT_EQ(document.file.bytes, original);
+    officina::test::MemStream again;
+    brm_io again_io = again.Io(true);
+    EXPECT_EQ(xls_save_as(wb, &again_io, false), NO_ERROR);
+    EXPECT_EQ(again.bytes.size(), whole.bytes.size());
+    xls_open_release(&wb);
+  }
+}
+
 }  // namespace
