@@ -455,6 +455,13 @@ TEST(XlxSave, EditsReadBackEverywhere) {
       {"a sheet renamed", "SampleSS.xlsx", [](xls_file* wb) {
          cel_sheet_cache_set_name(cel_wb_sheet(wb, 1), W("A&B 'x'").data());
        }, {"S A&B 'x'"}, {}, {}},
+      {"a very hidden sheet keeps its part and relationship", "SampleSS.xlsx", [](xls_file* wb) {
+         cel_wb_sheet(wb, 2)->state = 2;
+         PutText(cel_wb_sheet(wb, 2), 0, 3, "hidden");
+       }, {"H veryHidden"}, {}, {"xl/worksheets/sheet3.xml"}},
+      {"a protected sheet keeps its password and options", "workbookProtection-sheet_password-2013.xlsx",
+       [](xls_file* wb) { PutText(cel_wb_sheet(wb, 0), 0, 0, "edited"); },
+       {"P 1 5MANCkOK6IY02H1LhiJ+ucR5ZHvoV7BwbINSx52iIhe4Xfg986k2l32ONsYpt8JPiy8U8kqPRKXIr7G8hfMWOw=="}, {}, {}},
       {"a sheet with comments, printer settings and a drawing deleted", "45544.xlsx", [](xls_file* wb) {
          DeleteSheet(wb, 0);
        }, {}, {"xl/comments1.xml", "xl/drawings/vmlDrawing1.vml", "xl/printerSettings/printerSettings1.bin",
