@@ -267,12 +267,6 @@ BrmResult EveryCell(insert_delete_info_t* e) {
   return NO_ERROR;
 }
 
-BrmResult Rebuild(xls_file* wb, const xls_locale* locale) {
-  (void)wb;
-  (void)locale;
-  return NO_ERROR;
-}
-
 // --- entry points ---------------------------------------------------------------------------------
 
 BrmResult CheckSheet(cel_xlx_file_t* wb, xls_sheet_t* sheet) {
@@ -330,6 +324,11 @@ BrmResult Delete(cel_xlx_file_t* wb, xls_sheet_t* sheet, bool rows, uint32_t fir
 
 }  // namespace
 
+BrmResult cel_wb_rebuild_dependencies(xls_file* wb, const xls_locale* locale) {
+  (void)locale;
+  return wb != nullptr ? NO_ERROR : generalErrNULLPointer;
+}
+
 xls_file* cel_sheet_workbook(xls_sheet_t* sheet) { return sheet != nullptr ? Cache(sheet)->workbook : nullptr; }
 
 BrmResult cel_wb_refuse_unparsed_charts(cel_xlx_file_t* wb) {
@@ -370,7 +369,7 @@ BrmResult cel_sheet_update_references(insert_delete_info_t* info, const xls_loca
   if ((rc = NewRowFormats(*info, sheet)) != NO_ERROR) return rc;
   Comments(*info, sheet);
   if ((rc = Merged(*info, sheet)) != NO_ERROR) return rc;
-  return Rebuild(wb, locale);
+  return cel_wb_rebuild_dependencies(wb, locale);
 }
 
 BrmResult insert_delete_update_range(const insert_delete_info_t* info, cell_rect_t* rect, bool* changed,

@@ -25,6 +25,9 @@ BrmResult cel_sheet_check_update(const insert_delete_info_t* info);
 // rebuilt; for kind 0 the caller does that once the sheet is gone.
 BrmResult cel_sheet_update_references(insert_delete_info_t* info, const xls_locale* locale);
 
+// Builds the dependency data anew and recalculates every formula, after cells moved under it.
+BrmResult cel_wb_rebuild_dependencies(xls_file* wb, const xls_locale* locale);
+
 // Applies an edit of kind 1-4 to a rectangle: changed when it moved or changed size, removed when it
 // lay wholly in deleted rows (columns).
 BrmResult insert_delete_update_range(const insert_delete_info_t* info, cell_rect_t* rect, bool* changed,

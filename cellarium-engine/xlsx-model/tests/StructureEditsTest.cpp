@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cellarium-engine/calc/FormulaInputText.h"
+#include "cellarium-engine/model/XlsDispatch.h"
 #include "cellarium-engine/model/XlsSheetComments.h"
 #include "cellarium-engine/model/XlsSheetObjects.h"
 #include "cellarium-engine/xlsx-model/SheetCache.h"
@@ -258,6 +259,41 @@ TEST(XlxStructureEdit, ColumnsInsertedAfterAHiddenOneAreShownWithItsWidth) {
   ASSERT_EQ(table.count, 1u);
   EXPECT_EQ(static_cast<const cel_col_info_t*>(xls_array_slot(&table, 0))->first, 0u);
   EXPECT_EQ(static_cast<const cel_col_info_t*>(xls_array_slot(&table, 0))->last, 0u);
+}
+
+TEST(XlxSheetDelete, ReferencesToTheSheetAreDeletedAndSheetRangesNarrowed) {
+  Edited book(Book({"<row>" + Cell("B1", "<f>SUM(Sheet2:Sheet3!A1)</f>") + Cell("C1", "<f>Sheet2!A1+1</f>") +
+                        Cell("D1", "<f>SUM(Sheet1:Sheet2!A1)</f>") + "</row>",
+                    "<row>" + Cell("A1", "<v>3</v>") + "</row>", "<row>" + Cell("A1", "<v>5</v>") + "</row>"}));
+  ASSERT_EQ(book.rc, NO_ERROR);
+  xls_sheet_t* third = book.Sheet(2);
+  ASSERT_EQ(xls_set_active_sheet(book.wb, book.Sheet(1)), NO_ERROR);
+  ASSERT_EQ(xls_sheet_delete(book.wb, book.Sheet(1), nullptr), NO_ERROR);
+  ASSERT_EQ(cel_wb_sheet_count(book.wb), 2u);
+  EXPECT_EQ(book.Sheet(1), third);
+  EXPECT_EQ(xls_get_active_sheet(book.wb), third);
+  EXPECT_EQ(book.Text(0, 1, 0), "=SUM('Sheet3'!A1)");
+  EXPECT_EQ(book.Text(0, 2, 0), "=#REF!A1+1");
+  EXPECT_EQ(book.Text(0, 3, 0), "=SUM('Sheet1'!A1)");
+}
+
+TEST(XlxSheetDelete, RefusesTheOnlySheetAndTheOnlyVisibleWorksheet) {
+  Parts parts = Book({});
+  parts["xl/workbook.xml"].replace(parts["xl/workbook.xml"].find("sheetId=\"2\""), 11,
+                                   "sheetId=\"2\" state=\"hidden\"");
+  parts["xl/workbook.xml"].replace(parts["xl/workbook.xml"].find("sheetId=\"3\""), 11,
+                                   "sheetId=\"3\" state=\"veryHidden\"");
+  Edited book(parts);
+  ASSERT_EQ(book.rc, NO_ERROR);
+  EXPECT_EQ(xls_sheet_delete(book.wb, book.Sheet(0), nullptr), kStructErrOnlyVisible);
+  EXPECT_EQ(xls_sheet_delete(book.wb, book.Sheet(2), nullptr), kStructErrOnlyVisible);
+  EXPECT_EQ(cel_wb_sheet_count(book.wb), 3u);
+  book.Cache(1)->state = 0;
+  ASSERT_EQ(xls_sheet_delete(book.wb, book.Sheet(2), nullptr), NO_ERROR);
+  ASSERT_EQ(xls_sheet_delete(book.wb, book.Sheet(0), nullptr), NO_ERROR);
+  EXPECT_EQ(xls_sheet_delete(book.wb, book.Sheet(0), nullptr), kStructErrOnlySheet);
+  EXPECT_EQ(Narrow(book.Cache(0)->name), "Sheet2");
+  EXPECT_EQ(xls_get_active_sheet(book.wb), book.Sheet(0));
 }
 
 TEST(XlxStructureEdit, RectanglesFollowEveryKindOfEdit) {
