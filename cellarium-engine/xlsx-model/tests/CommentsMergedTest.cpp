@@ -6,7 +6,7 @@
 #include "cellarium-engine/model/XlsSheetComments.h"
 #include "cellarium-engine/model/XlsSheetObjects.h"
 #include "cellarium-engine/xlsx-model/CommentsMerged.h"
-#include "cellarium-engine/xlsx/tests/XlxTestPackage.h"
+#include "cellarium-engine/xlsx-model/tests/EditTestSupport.h"
 
 namespace {
 

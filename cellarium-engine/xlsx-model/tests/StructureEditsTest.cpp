@@ -13,7 +13,7 @@
 #include "cellarium-engine/model/XlsSheetObjects.h"
 #include "cellarium-engine/xlsx-model/SheetCache.h"
 #include "cellarium-engine/xlsx-model/StructureEdits.h"
-#include "cellarium-engine/xlsx/tests/XlxTestPackage.h"
+#include "cellarium-engine/xlsx-model/tests/EditTestSupport.h"
 
 namespace {
 

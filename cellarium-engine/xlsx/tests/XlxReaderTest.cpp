@@ -15,7 +15,6 @@
 #include "cellarium-engine/xlsx/XlxSheetReader.h"
 #include "cellarium-engine/xlsx/XlxXml.h"
 #include "cellarium-engine/xlsx/tests/XlxTestPackage.h"
-#include "package/zip/ZipWriter.h"
 
 namespace {
 
@@ -23,8 +22,17 @@ using xlx_test::Package;
 using xlx_test::Parts;
 using xlx_test::Workbook;
 
-struct Opened : xlx_test::Opened {
-  explicit Opened(const Parts& changes) : xlx_test::Opened(changes) {}
+struct Opened {
+  open_test::Document document;
+  xls_file* wb = nullptr;
+  BrmResult rc = NO_ERROR;
+
+  explicit Opened(const Parts& changes) {
+    document.file.bytes = Package(changes);
+    document.pool.document = document.file.Io(false);
+    rc = xls_open(&document.pool, &wb, 1, nullptr, CEL_FORMAT_XLSX, nullptr);
+  }
+  ~Opened() { xls_open_release(&wb); }
   std::map<std::string, std::string> Cells() {
     std::map<std::string, std::string> cells;
     open_test::AddCells(&cel_wb_sheet(wb, 0)->cells, nullptr, &cells);

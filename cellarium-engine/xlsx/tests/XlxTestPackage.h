@@ -1,13 +1,13 @@
-// Small packages made in memory for the tests: the standard parts of a one-sheet workbook, with any
-// part added or replaced, opened through xls_open.
+// Small Office Open XML packages built in memory for tests: the standard parts of a one-sheet
+// workbook, with parts added or replaced.
 #pragma once
 
+#include <cstdint>
 #include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
 
-#include "cellarium-engine/open/tests/OpenTestSupport.h"
 #include "package/zip/ZipWriter.h"
 
 namespace xlx_test {
@@ -25,8 +25,7 @@ inline const char kRels[] =
     "Target=\"worksheets/sheet1.xml\"/></Relationships>";
 
 inline std::string Workbook(const std::string& inside) {
-  return "<workbook xmlns:r=\"r\">" + inside +
-         "<sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>";
+  return "<workbook xmlns:r=\"r\">" + inside + "<sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>";
 }
 
 // A package of the standard parts, with the given parts added or replaced.
@@ -50,22 +49,5 @@ inline std::vector<uint8_t> Package(const Parts& changes) {
   std::free(memory.data);
   return bytes;
 }
-
-// A workbook opened from a package's bytes, released at the end of the scope.
-struct Opened {
-  open_test::Document document;
-  xls_file* wb = nullptr;
-  BrmResult rc = NO_ERROR;
-
-  explicit Opened(const std::vector<uint8_t>& bytes) {
-    document.file.bytes = bytes;
-    document.pool.document = document.file.Io(false);
-    rc = xls_open(&document.pool, &wb, 1, nullptr, CEL_FORMAT_XLSX, nullptr);
-  }
-  explicit Opened(const Parts& changes) : Opened(Package(changes)) {}
-  ~Opened() { xls_open_release(&wb); }
-  Opened(const Opened&) = delete;
-  Opened& operator=(const Opened&) = delete;
-};
 
 }  // namespace xlx_test
