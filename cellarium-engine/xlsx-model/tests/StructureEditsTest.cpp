@@ -131,6 +131,20 @@ TEST(XlxStructureEdit, FormulasFollowInsertedAndDeletedRowsAndColumns) {
   }
 }
 
+TEST(XlxStructureEdit, SharedFormulasBecomeEachCellsOwn) {
+  Edited book(Book({"<row r=\"1\">" + Cell("B1", "<f t=\"shared\" ref=\"B1:B3\" si=\"0\">A1*2</f>") +
+                    "</row><row r=\"2\">" + Cell("B2", "<f t=\"shared\" si=\"0\"/>") + "</row><row r=\"3\">" +
+                    Cell("B3", "<f t=\"shared\" si=\"0\"/>") + "</row>"}));
+  ASSERT_EQ(book.rc, NO_ERROR);
+  ASSERT_EQ(book.Text(0, 1, 2), "=A3*2");
+  ASSERT_EQ(xls_sheet_insertrows(book.Sheet(0), 1, 2, nullptr), NO_ERROR);
+  EXPECT_EQ(book.Text(0, 1, 0), "=A1*2");
+  EXPECT_EQ(book.Text(0, 1, 3), "=A4*2");
+  EXPECT_EQ(book.Text(0, 1, 4), "=A5*2");
+  ASSERT_EQ(xls_sheet_deletecols(book.Sheet(0), 0, 1, nullptr), NO_ERROR);
+  EXPECT_EQ(book.Text(0, 0, 4), "=#REF!*2");
+}
+
 TEST(XlxStructureEdit, RefusalsComeBeforeAnyChange) {
   struct Case {
     const char* what;
