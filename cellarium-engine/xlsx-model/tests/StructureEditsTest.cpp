@@ -13,6 +13,7 @@
 #include "cellarium-engine/model/XlsSheetObjects.h"
 #include "cellarium-engine/xlsx-model/SheetCache.h"
 #include "cellarium-engine/xlsx-model/StructureEdits.h"
+#include "cellarium-engine/structure/tests/StructureTestOps.h"
 #include "cellarium-engine/xlsx-model/tests/EditTestSupport.h"
 
 namespace {
@@ -76,17 +77,12 @@ struct Edited : xlx_test::Opened {
   }
 };
 
-enum Op { kInsertRows, kInsertColumns, kDeleteRows, kDeleteColumns };
-
-BrmResult Apply(xls_sheet_t* sheet, Op op, uint32_t first, uint32_t count) {
-  switch (op) {
-    case kInsertRows: return xls_sheet_insertrows(sheet, first, count, nullptr);
-    case kInsertColumns: return xls_sheet_insertcols(sheet, first, count, nullptr);
-    case kDeleteRows: return xls_sheet_deleterows(sheet, first, count, nullptr);
-    case kDeleteColumns: return xls_sheet_deletecols(sheet, first, count, nullptr);
-  }
-  return generalErrUnknownError;
-}
+using structure_test::Apply;
+using structure_test::Op;
+using structure_test::kDeleteColumns;
+using structure_test::kDeleteRows;
+using structure_test::kInsertColumns;
+using structure_test::kInsertRows;
 
 // A formula in the package at one cell of a sheet, an edit of the first sheet, and the formula
 // where it then stands.

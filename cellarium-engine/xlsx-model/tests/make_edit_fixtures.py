@@ -22,10 +22,8 @@ count from 0; cells in edits are named as the formula bar shows them.
 """
 import os
 import shutil
-import subprocess
 import sys
 import tempfile
-import time
 import warnings
 
 import openpyxl
@@ -36,9 +34,9 @@ from com.sun.star.table import CellAddress
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 REPO = os.path.dirname(os.path.dirname(os.path.dirname(HERE)))
-sys.path.insert(0, os.path.join(REPO, "..", "shared", "tools"))
+sys.path.insert(0, os.path.join(REPO, "cellarium-engine", "open", "tests", "fixtures"))
 sys.path.insert(0, os.path.join(REPO, "cellarium-engine", "xlsx", "tests"))
-from lo_store import free_port, prop  # noqa: E402
+from lo_session import office_desktop, prop  # noqa: E402
 from openpyxl_cells import cell_line  # noqa: E402
 
 XLSX_FILTER = "Calc MS Excel 2007 XML"
@@ -180,60 +178,37 @@ def describe(path):
 
 def main():
     work = tempfile.mkdtemp(prefix="edit-fixtures-")
-    port = free_port()
-    office = subprocess.Popen(
-        ["soffice", "--headless", "--invisible", "--norestore", "--nologo",
-         "-env:UserInstallation=file://" + os.path.join(work, "profile"),
-         f"--accept=socket,host=127.0.0.1,port={port};urp;"],
-        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     try:
-        local = uno.getComponentContext()
-        resolver = local.ServiceManager.createInstanceWithContext("com.sun.star.bridge.UnoUrlResolver", local)
-        for _ in range(120):
-            try:
-                ctx = resolver.resolve(f"uno:socket,host=127.0.0.1,port={port};urp;StarOffice.ComponentContext")
-                break
-            except Exception:  # noqa: BLE001 - LibreOffice is still starting
-                time.sleep(0.5)
-        else:
-            sys.exit("LibreOffice did not start")
-        desktop = ctx.ServiceManager.createInstanceWithContext("com.sun.star.frame.Desktop", ctx)
+        with office_desktop() as desktop:
 
-        def load(path):
-            doc = desktop.loadComponentFromURL(uno.systemPathToFileUrl(path), "_blank", 0, (prop("Hidden", True),))
-            if doc is None:
-                sys.exit("LibreOffice could not open " + path)
-            doc.calculateAll()
-            return doc
+            def load(path):
+                doc = desktop.loadComponentFromURL(uno.systemPathToFileUrl(path), "_blank", 0,
+                                                   (prop("Hidden", True),))
+                if doc is None:
+                    sys.exit("LibreOffice could not open " + path)
+                doc.calculateAll()
+                return doc
 
-        def store(doc, path):
-            doc.calculateAll()
-            doc.storeToURL(uno.systemPathToFileUrl(path), (prop("FilterName", XLSX_FILTER),))
-            doc.close(True)
+            def store(doc, path):
+                doc.calculateAll()
+                doc.storeToURL(uno.systemPathToFileUrl(path), (prop("FilterName", XLSX_FILTER),))
+                doc.close(True)
 
-        made = os.path.join(work, "made.xlsx")
-        base_workbook(made)
-        base = os.path.join(HERE, "edits_base.xlsx")
-        store(load(made), base)
-        out = ["E none"] + describe(base)
-        for k, edit in enumerate(EDITS):
-            doc = load(base)
-            apply(doc, edit.split(" "))
-            edited = os.path.join(work, "edit%d.xlsx" % k)
-            store(doc, edited)
-            out.append("E " + edit)
-            out.extend(describe(edited))
+            made = os.path.join(work, "made.xlsx")
+            base_workbook(made)
+            base = os.path.join(HERE, "edits_base.xlsx")
+            store(load(made), base)
+            out = ["E none"] + describe(base)
+            for k, edit in enumerate(EDITS):
+                doc = load(base)
+                apply(doc, edit.split(" "))
+                edited = os.path.join(work, "edit%d.xlsx" % k)
+                store(doc, edited)
+                out.append("E " + edit)
+                out.extend(describe(edited))
         with open(os.path.join(HERE, "edits_expected.txt"), "w", encoding="utf-8") as f:
             f.write("\n".join(out) + "\n")
-        try:
-            desktop.terminate()
-        except Exception:  # noqa: BLE001 - LibreOffice may go before it answers
-            pass
     finally:
-        try:
-            office.wait(timeout=30)
-        except subprocess.TimeoutExpired:
-            office.kill()
         shutil.rmtree(work, ignore_errors=True)
 
 
