@@ -72,8 +72,9 @@ BrmResult CheckNames(const insert_delete_info_t& e, cel_wb_cache_t* model) {
   return NO_ERROR;
 }
 
-// Cells pushed past the last row (column) may only be empty ones formatted like their position.
-BrmResult CheckPushedCells(cel_sheet_cache_t* sheet, bool rows, uint32_t count) {
+// Cells pushed past the last row (column) may only be empty ones formatted like their position;
+// comments and merged ranges may not be pushed there at all, since the engine could not show them.
+BrmResult CheckPushedCells(cel_sheet_cache_t* sheet, bool rows, uint32_t first, uint32_t count) {
   const uint32_t limit = rows ? kRows : kColumns;
   const uint32_t total = cel_cell_cache_count(&sheet->cells);
   for (uint32_t i = 0; i < total; ++i) {
@@ -85,10 +86,15 @@ BrmResult CheckPushedCells(cel_sheet_cache_t* sheet, bool rows, uint32_t count) 
     if (v.kind != XLS_KIND_CONSTANT || v.constant.type != XLS_VALUE_EMPTY) return kStructErrPushedOff;
     if (cell->xf != PositionXf(sheet, cell->column, cell->row)) return kStructErrPushedOff;
   }
-  if (rows) return NO_ERROR;
-  // A comment cannot stand beyond the last column either.
   for (uint32_t k = 0; k < sheet->comments.count; ++k) {
-    if (At<cel_comment_t>(&sheet->comments, k)->column + count >= limit) return kStructErrPushedOff;
+    const cel_comment_t* c = At<cel_comment_t>(&sheet->comments, k);
+    const uint32_t at = rows ? c->row : c->column;
+    if (at >= first && at + count >= limit) return kStructErrPushedOff;
+  }
+  for (uint32_t k = 0; k < sheet->merged.count; ++k) {
+    const cell_rect_t* r = At<cell_rect_t>(&sheet->merged, k);
+    const int64_t last = rows ? r->last_row : r->last_column;
+    if (last >= first && last + count >= limit) return kStructErrPushedOff;
   }
   return NO_ERROR;
 }
@@ -308,7 +314,7 @@ BrmResult Insert(cel_xlx_file_t* wb, xls_sheet_t* sheet, bool rows, uint32_t fir
   if (rc != NO_ERROR) return rc;
   if (uint64_t(first) + count >= (rows ? kPackageRows : kPackageColumns)) return kStructErrPushedOff;
   if (count == 0) return NO_ERROR;
-  if ((rc = CheckPushedCells(Cache(sheet), rows, count)) != NO_ERROR) return rc;
+  if ((rc = CheckPushedCells(Cache(sheet), rows, first, count)) != NO_ERROR) return rc;
   return Run(wb, sheet, rows ? XLS_EDIT_INSERT_ROWS : XLS_EDIT_INSERT_COLUMNS, first, count, locale);
 }
 

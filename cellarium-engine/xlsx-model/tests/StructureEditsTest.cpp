@@ -144,24 +144,27 @@ TEST(XlxStructureEdit, SharedFormulasBecomeEachCellsOwn) {
 TEST(XlxStructureEdit, RefusalsComeBeforeAnyChange) {
   struct Case {
     const char* what;
-    std::string data;
+    std::string data;   // cells of row 8 on
+    std::string after;  // what follows the sheet's cells
     std::string names;
     Op op;
     uint32_t first, count;
     BrmResult expected;
   };
-  const std::string formula = Cell("B2", "<f>A3</f>");
   const Case cases[] = {
-      {"a formula with a defined name", Cell("C1", "<f>SUM(Total)</f>"),
+      {"a formula with a defined name", Cell("C8", "<f>SUM(Total)</f>"), "",
        "<definedNames><definedName name=\"Total\">Sheet1!$A$1:$A$3</definedName></definedNames>", kInsertRows, 0, 1,
        kRefErrCannotRewrite},
-      {"a value on the last row", Cell("D65536", "<v>7</v>"), "", kInsertRows, 10, 1, kStructErrPushedOff},
-      {"a value in the last column", Cell("IU8", "<v>7</v>"), "", kInsertColumns, 0, 2, kStructErrPushedOff},
-      {"beyond the package's rows", "", "", kInsertRows, 1048575, 1, kStructErrPushedOff},
+      {"a value on the last row", Cell("D65536", "<v>7</v>"), "", "", kInsertRows, 10, 1, kStructErrPushedOff},
+      {"a value in the last column", Cell("IU8", "<v>7</v>"), "", "", kInsertColumns, 0, 2, kStructErrPushedOff},
+      {"beyond the package's rows", "", "", "", kInsertRows, 1048575, 1, kStructErrPushedOff},
+      {"a merged range reaching the last row", "", "<mergeCells><mergeCell ref=\"C65000:D65536\"/></mergeCells>", "",
+       kInsertRows, 3, 1, kStructErrPushedOff},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    Edited book(Book({"<row r=\"2\">" + formula + "</row><row>" + c.data + "</row>"}, "", c.names));
+    Edited book(Book({"<row r=\"2\">" + Cell("B2", "<f>A3</f>") + "</row><row>" + c.data + "</row>"}, c.after,
+                     c.names));
     ASSERT_EQ(book.rc, NO_ERROR);
     EXPECT_EQ(Apply(book.Sheet(0), c.op, c.first, c.count), c.expected);
     EXPECT_EQ(book.Text(0, 1, 1), "=A3");
