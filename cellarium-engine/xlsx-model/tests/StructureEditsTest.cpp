@@ -192,6 +192,7 @@ TEST(XlxStructureEdit, WorkbooksWithChartsRefuseUntilChartsAreRead) {
                                                   "<Override PartName=\"/xl/charts/chart1.xml\" ContentType=\""
                                                   "application/vnd.openxmlformats-officedocument.drawingml.chart+xml"
                                                   "\"/></Types>");
+  parts["xl/charts/chart1.xml"] = "<chartSpace/>";
   Edited book(parts);
   ASSERT_EQ(book.rc, NO_ERROR);
   for (Op op : {kInsertRows, kInsertColumns, kDeleteRows, kDeleteColumns}) {
