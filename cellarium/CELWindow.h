@@ -20,6 +20,11 @@
 #include "cellarium/NavModes.h"
 #include "framework/app/IDocumentWindow.h"
 
+class CELColumnHeaderLabelView;
+class CELHeaderLabelView;
+class CELRowHeaderLabelView;
+class CELSheetSelector;
+class CELTableScrollBar;
 class DCELFile;
 class DCELScrollViewPane;
 class DCELTile;
@@ -51,6 +56,11 @@ class CELWindow : public IDocumentWindow {
 
   DCELFile* bridge() const { return file; }
   DCELScrollViewPane* grid() const { return gridView; }
+  CELColumnHeaderLabelView* columnHeaderView() const { return columnHeader; }
+  CELRowHeaderLabelView* rowHeaderView() const { return rowHeader; }
+  CELTableScrollBar* verticalIndicator() const { return verticalScrollBar; }
+  CELTableScrollBar* horizontalIndicator() const { return horizontalScrollBar; }
+  CELSheetSelector* sheetPicker() const { return sheetSelector; }
   // The folder of this user's working files.
   QString workingFolder() const { return privateFolder; }
   // Takes ownership; the window asks its user through it from now on.
@@ -66,7 +76,9 @@ class CELWindow : public IDocumentWindow {
   void tryPasswordSlot(const QString& password, int32_t* result);
   void OpenFileCommandSlot();
   void NewFileCommandSlot();
+  void viewResizedSlot();
   void chartSheetModeSlot(bool chart);
+  void sheetSelectedActionSlot(const QString& name);
   void changeNavMode(NavModes mode);
   void helpActionSlot();
   void filenameChangedSlot(QString path);
@@ -86,6 +98,11 @@ class CELWindow : public IDocumentWindow {
   uint32_t askPassword(const QString& path);
   // The new-document and open commands: settle unsaved changes, then ask the framework.
   void runDocumentCommand(const char* name, void (CELWindow::*request)());
+  // Refills the sheet selector from the workbook.
+  void reloadSheetSelector();
+  // The listed index of the sheet titled name in *found, -1 when none is.
+  uint32_t sheetNamed(const QString& name, int* found);
+  void connectHeader(CELHeaderLabelView* header);
   // The name the save-as chooser proposes.
   QString saveAsProposal() const;
   // The save-as road; *written tells whether the workbook was written under the chosen name.
@@ -100,6 +117,11 @@ class CELWindow : public IDocumentWindow {
   DCELFile* file = nullptr;
   QWidget* centralWidget = nullptr;
   DCELScrollViewPane* gridView = nullptr;
+  CELSheetSelector* sheetSelector = nullptr;
+  CELColumnHeaderLabelView* columnHeader = nullptr;
+  CELRowHeaderLabelView* rowHeader = nullptr;
+  CELTableScrollBar* verticalScrollBar = nullptr;
+  CELTableScrollBar* horizontalScrollBar = nullptr;
   DCELTile* prototypeTile = nullptr;
   QAction* formattingAction = nullptr;
   DZoomSlider* zoomSlider = nullptr;

@@ -8,6 +8,7 @@
 
 #include "cellarium/CELWindow.h"
 #include "cellarium/DCELFile.h"
+#include "cellarium/EngineCheckout.h"
 #include "cellarium/EngineResults.h"
 #include "framework/app/DApplicationSettings.h"
 #include "framework/app/PlatformUtilities.h"
@@ -23,22 +24,6 @@ const int kTileHeight = 300;
 const char kZoomKey[] = "ZoomLevel";
 
 void logFailure(const char* where, uint32_t code) { qDebug() << where << "left with error code " << code; }
-
-// Checks the engine out of the bridge for one operation and gives it back on every path.
-class EngineCheckout {
- public:
-  explicit EngineCheckout(DCELFile* file) : file(file), handle(file != nullptr ? file->lockEngine() : nullptr) {}
-  ~EngineCheckout() {
-    if (handle != nullptr) file->unlockEngine(&handle);
-  }
-  EngineCheckout(const EngineCheckout&) = delete;
-  EngineCheckout& operator=(const EngineCheckout&) = delete;
-  bool held() const { return handle != nullptr; }
-
- private:
-  DCELFile* file;
-  cel_file* handle;
-};
 
 }  // namespace
 
@@ -92,14 +77,10 @@ int32_t DCELScrollViewPane::GetContentsSize(unsigned int* width, unsigned int* h
     h = static_cast<unsigned int>(viewport()->height() * chartScale());
   } else if (result == celOk) {
     // The content is the sheet's whole grid, not only its used area.
-    cel_cell_reference last{};
-    int x = 0, y = 0, cellWidth = 0, cellHeight = 0;
-    result = file()->sheetMaximum(sheet, &last);
-    if (result == celOk) {
-      result = file()->cellBounds(sheet, &last, &x, &y, &cellWidth, &cellHeight);
-    }
-    w = static_cast<unsigned int>(x + cellWidth);
-    h = static_cast<unsigned int>(y + cellHeight);
+    int right = 0, bottom = 0;
+    result = file()->contentExtent(sheet, &right, &bottom);
+    w = static_cast<unsigned int>(right);
+    h = static_cast<unsigned int>(bottom);
   }
   if (result != celOk) {
     logFailure("DCELScrollViewPane::GetContentsSize()", result);
