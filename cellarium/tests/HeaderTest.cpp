@@ -26,7 +26,8 @@
 namespace {
 
 using cellarium::test::AnswerNextModal;
-using cellarium::test::MakeDocument;
+using cellarium::test::OpenWindowOn;
+using cellarium::test::TakeInformationBoxes;
 using cellarium::test::PrepareWindowTest;
 
 // Chooses the entry titled text in the next popup menu; an empty text dismisses it.
@@ -51,17 +52,6 @@ void ChooseInNextMenu(const QString& text) {
   timer->start(10);
 }
 
-QStringList shownBoxes() {
-  QStringList texts;
-  for (QWidget* widget : QApplication::allWidgets()) {
-    if (auto* box = qobject_cast<QMaemo5InformationBox*>(widget)) {
-      texts << box->text();
-      box->deleteLater();
-    }
-  }
-  return texts;
-}
-
 class HeaderTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -73,12 +63,8 @@ class HeaderTest : public ::testing::Test {
     EXPECT_EQ(0, fake::engine().liveLabelArrays) << "label arrays left unreleased";
   }
   void openWindow() {
-    window = std::make_unique<CELWindow>(nullptr);
-    ASSERT_EQ(0, window->Init());
-    window->resize(800, 480);
-    window->show();
-    ASSERT_EQ(0, window->OpenFileSlot(MakeDocument("Headers.xls")));
-    QApplication::processEvents();
+    window = OpenWindowOn("Headers.xls");
+    ASSERT_NE(nullptr, window);
   }
   CELColumnHeaderLabelView* columns() { return window->columnHeaderView(); }
   CELRowHeaderLabelView* rows() { return window->rowHeaderView(); }
@@ -240,12 +226,12 @@ TEST_F(HeaderTest, DeletingAsksFirstAndNoKeepsOnlyTheSelection) {
 
 TEST_F(HeaderTest, InsertingAtColumnIVReportsTheSheetLimitsAndChangesNothing) {
   openWindow();
-  shownBoxes();
+  TakeInformationBoxes();
   columns()->scrollTo(255 * 128 - 200, 0);
   tap(columns(), QPoint(230, 10), "Insert");
   EXPECT_TRUE(edits().empty());
   EXPECT_EQ(255, fake::engine().selectionStart.column);
-  QStringList boxes = shownBoxes();
+  QStringList boxes = TakeInformationBoxes();
   ASSERT_EQ(1, boxes.size());
   EXPECT_TRUE(boxes[0].contains("256 columns and 65,536 rows")) << boxes[0].toStdString();
 }

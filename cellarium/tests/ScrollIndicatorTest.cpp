@@ -15,7 +15,7 @@
 
 namespace {
 
-using cellarium::test::MakeDocument;
+using cellarium::test::OpenWindowOn;
 using cellarium::test::PrepareWindowTest;
 
 TEST(ScrollIndicatorTest, TheRangeFollowsAPositionBeyondTheUsedArea) {
@@ -69,12 +69,8 @@ class ScrollBarWindowTest : public ::testing::Test {
   }
   void TearDown() override { window.reset(); }
   void openWindow() {
-    window = std::make_unique<CELWindow>(nullptr);
-    ASSERT_EQ(0, window->Init());
-    window->resize(800, 480);
-    window->show();
-    ASSERT_EQ(0, window->OpenFileSlot(MakeDocument("Bars.xls")));
-    QApplication::processEvents();
+    window = OpenWindowOn("Bars.xls");
+    ASSERT_NE(nullptr, window);
   }
   std::unique_ptr<CELWindow> window;
 };

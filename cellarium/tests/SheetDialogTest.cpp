@@ -25,20 +25,9 @@
 namespace {
 
 using cellarium::test::AnswerNextModal;
-using cellarium::test::MakeDocument;
+using cellarium::test::OpenWindowOn;
+using cellarium::test::TakeInformationBoxes;
 using cellarium::test::PrepareWindowTest;
-
-QStringList shownBoxes() {
-  QStringList texts;
-  for (QWidget* widget : QApplication::allWidgets()) {
-    if (auto* box = qobject_cast<QMaemo5InformationBox*>(widget)) {
-      texts << box->text();
-      box->deleteLater();
-    }
-  }
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  return texts;
-}
 
 // Clicks the push button titled text of the next modal dialog.
 void ClickInNextDialog(const QString& text) {
@@ -64,13 +53,9 @@ class SheetDialogTest : public ::testing::Test {
   }
   void TearDown() override { window.reset(); }
   void openWindow() {
-    window = std::make_unique<CELWindow>(nullptr);
-    ASSERT_EQ(0, window->Init());
-    window->resize(800, 480);
-    window->show();
-    ASSERT_EQ(0, window->OpenFileSlot(MakeDocument("Sheets.xls")));
-    QApplication::processEvents();
-    shownBoxes();
+    window = OpenWindowOn("Sheets.xls");
+    ASSERT_NE(nullptr, window);
+    TakeInformationBoxes();
   }
   QStringList pickerEntries() {
     QStringList entries;
@@ -127,10 +112,10 @@ TEST_F(SheetDialogTest, InsertingPutsTheNewSheetWhereChosenAndMakesItCurrent) {
     int inserted;  // listed index of the new sheet; -1 for none
   } cases[] = {{2, "After current sheet", 3}, {0, "Before current sheet", 0}, {1, "At the end", 3}, {1, "", -1}};
   for (const Case& c : cases) {
-    fake::reset();
+    // The window's renderer reads the engine meanwhile: its sheets are set back, not the engine.
     fake::engine().titles = {"First", "Second", "Third"};
     fake::engine().sheetCount = 3;
-    fake::engine().open = true;
+    fake::engine().activeSheet = 0;
     CELEditSheetsDialog editor(window.get());
     editor.sheetList()->setCurrentRow(c.row);
     if (c.button[0] != '\0') {
@@ -159,7 +144,7 @@ TEST_F(SheetDialogTest, AFailedInsertKeepsTheRowAndShowsTheMessage) {
   ClickInNextDialog("After current sheet");
   editor.insertSheet(false);
   EXPECT_EQ(1, editor.sheetList()->currentRow());
-  QStringList boxes = shownBoxes();
+  QStringList boxes = TakeInformationBoxes();
   ASSERT_EQ(1, boxes.size());
   EXPECT_TRUE(boxes[0].contains("unsupported functions"));
 }
@@ -172,7 +157,7 @@ TEST_F(SheetDialogTest, ADuplicateNameKeepsTheRenameDialogOpenWithTheMessage) {
   rename.done();
   EXPECT_TRUE(rename.isVisible());
   EXPECT_EQ(QDialog::Rejected, rename.result());
-  QStringList boxes = shownBoxes();
+  QStringList boxes = TakeInformationBoxes();
   ASSERT_EQ(1, boxes.size());
   EXPECT_TRUE(boxes[0].contains("A sheet with that name already exists")) << boxes[0].toStdString();
   EXPECT_EQ((QStringList{"First", "Second", "Third"}), titles());
@@ -230,7 +215,7 @@ TEST_F(SheetDialogTest, DeletingAsksAndTheLastSheetIsRefusedWithoutAsking) {
   fake::engine().calls.clear();
   editor.deleteSheet(false);
   EXPECT_EQ(0, fake::engine().called("cel_delete_sheet"));
-  QStringList boxes = shownBoxes();
+  QStringList boxes = TakeInformationBoxes();
   ASSERT_EQ(1, boxes.size());
   EXPECT_TRUE(boxes[0].contains("Cannot delete the last sheet."));
 }

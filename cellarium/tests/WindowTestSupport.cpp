@@ -10,8 +10,10 @@
 #include <cstdlib>
 #include <memory>
 
+#include "cellarium/CELWindow.h"
 #include "cellarium/DCELFile.h"
 #include "framework/app/DApplicationSettings.h"
+#include "framework/device/QMaemo5InformationBox.h"
 #include "framework/tests/support/FrameworkTestSupport.h"
 
 namespace cellarium::test {
@@ -61,6 +63,32 @@ QString MakeDocument(const QString& name) {
   file.open(QIODevice::WriteOnly);
   file.write("workbook bytes");
   return path;
+}
+
+std::unique_ptr<CELWindow> OpenWindowOn(const QString& name) {
+  auto window = std::make_unique<CELWindow>(nullptr);
+  if (window->Init() != 0) {
+    return nullptr;
+  }
+  window->resize(800, 480);
+  window->show();
+  if (window->OpenFileSlot(MakeDocument(name)) != 0) {
+    return nullptr;
+  }
+  QApplication::processEvents();
+  return window;
+}
+
+QStringList TakeInformationBoxes() {
+  QStringList texts;
+  for (QWidget* widget : QApplication::allWidgets()) {
+    if (auto* box = qobject_cast<QMaemo5InformationBox*>(widget)) {
+      texts << box->text();
+      box->deleteLater();
+    }
+  }
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  return texts;
 }
 
 QMessageBox::StandardButton ScriptedQuestions::unsavedChanges(QWidget*) {
