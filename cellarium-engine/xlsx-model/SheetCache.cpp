@@ -11,6 +11,7 @@ namespace {
 // Twips per character of the default font: a zero digit at 10 points is about 7 pixels at 96 dpi.
 constexpr uint32_t kDefaultWidthUnit = 105;
 constexpr uint16_t kDefaultWindowOptions = 0x00B6;
+constexpr uint32_t kFormulaChunk = 4096;
 
 void InitArray(cel_sheet_cache_t* sheet, xls_array* array, uint32_t element_size, uint32_t chunking) {
   std::memset(array, 0, sizeof *array);
@@ -81,8 +82,12 @@ BrmResult cel_sheet_cache_init(const xls_pool* pool, xls_file* wb, cel_sheet_cac
   // point at their shared records.
   InitArray(sheet, &sheet->rows, sizeof(cel_row_info_t), 64);
   InitArray(sheet, &sheet->columns, sizeof(cel_col_info_t), 0);
-  InitArray(sheet, &sheet->shared_formulas, sizeof(xls_shared_expr), 512);
-  InitArray(sheet, &sheet->array_formulas, sizeof(xls_shared_expr), 512);
+  InitArray(sheet, &sheet->shared_formulas, sizeof(xls_shared_expr), 1);
+  InitArray(sheet, &sheet->array_formulas, sizeof(xls_shared_expr), 1);
+  // Formulas hold pointers to these records: every chunk is allocated whole and never moves (a
+  // growing first chunk is reallocated). 256 chunks of this step hold the reader's limit.
+  sheet->shared_formulas.step = kFormulaChunk;
+  sheet->array_formulas.step = kFormulaChunk;
   InitArray(sheet, &sheet->merged, sizeof(cell_rect_t), 512);
   InitArray(sheet, &sheet->comments, sizeof(cel_comment_t), 512);
   InitArray(sheet, &sheet->charts, sizeof(void*), 0);
