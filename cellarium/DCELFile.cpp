@@ -20,12 +20,6 @@
 #pragma weak cel_chart_is_chart_sheet
 #pragma weak cel_get_comment_marks_rects
 #pragma weak cel_paste
-#pragma weak cel_insert_rows
-#pragma weak cel_insert_cols
-#pragma weak cel_delete_rows
-#pragma weak cel_delete_cols
-#pragma weak cel_insert_sheet
-#pragma weak cel_delete_sheet
 #pragma weak cel_get_comment
 
 namespace {

@@ -344,15 +344,6 @@ cel_result cel_unfreeze_columns(cel_file* file, int32_t sheet);
 cel_result cel_chart_is_chart_sheet(cel_file* file, int32_t sheet, int32_t* chart);
 /* One record per comment of the sheet; the array belongs to the instance. */
 cel_result cel_get_comment_marks_rects(cel_file* file, int32_t sheet, cel_cell_info** marks, int32_t* count);
-/* Inserts (deletes) count rows or columns at the position of the active sheet. */
-cel_result cel_insert_rows(cel_file* file, int32_t row, int32_t count);
-cel_result cel_insert_cols(cel_file* file, int32_t column, int32_t count);
-cel_result cel_delete_rows(cel_file* file, int32_t row, int32_t count);
-cel_result cel_delete_cols(cel_file* file, int32_t column, int32_t count);
-/* A new worksheet in front of the listed sheet, or after the last one for a larger position. */
-cel_result cel_insert_sheet(cel_file* file, uint32_t position);
-/* The last sheet stays: 0 without a change. */
-cel_result cel_delete_sheet(cel_file* file, int32_t sheet);
 /* A cell's comment from offset on, at most capacity units; length receives the comment's length + 1.
  * No comment: 0x07371753. */
 cel_result cel_get_comment(cel_file* file, int32_t sheet, const cel_cell_reference* cell, uint16_t* buffer,

@@ -26,31 +26,10 @@
 namespace {
 
 using cellarium::test::AnswerNextModal;
+using cellarium::test::ChooseInNextMenu;
 using cellarium::test::OpenWindowOn;
 using cellarium::test::TakeInformationBoxes;
 using cellarium::test::PrepareWindowTest;
-
-// Chooses the entry titled text in the next popup menu; an empty text dismisses it.
-void ChooseInNextMenu(const QString& text) {
-  auto* timer = new QTimer(qApp);
-  QObject::connect(timer, &QTimer::timeout, [timer, text] {
-    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-    if (menu == nullptr) {
-      return;
-    }
-    timer->stop();
-    timer->deleteLater();
-    for (QAction* action : menu->actions()) {
-      if (!text.isEmpty() && action->text() == text) {
-        menu->setActiveAction(action);
-        QTest::keyClick(menu, Qt::Key_Return);
-        return;
-      }
-    }
-    QTest::keyClick(menu, Qt::Key_Escape);
-  });
-  timer->start(10);
-}
 
 class HeaderTest : public ::testing::Test {
  protected:

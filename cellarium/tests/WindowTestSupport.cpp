@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QMenu>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -115,6 +117,27 @@ QString ScriptedQuestions::saveFileName(QWidget*, const QString& proposal) {
   asked << "Save as";
   proposals << proposal;
   return next(fileNames, "Save as", QString());
+}
+
+void ChooseInNextMenu(const QString& text) {
+  auto* timer = new QTimer(qApp);
+  QObject::connect(timer, &QTimer::timeout, [timer, text] {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (menu == nullptr) {
+      return;
+    }
+    timer->stop();
+    timer->deleteLater();
+    for (QAction* action : menu->actions()) {
+      if (!text.isEmpty() && action->text() == text) {
+        menu->setActiveAction(action);
+        QTest::keyClick(menu, Qt::Key_Return);
+        return;
+      }
+    }
+    QTest::keyClick(menu, Qt::Key_Escape);
+  });
+  timer->start(10);
 }
 
 void AnswerNextModal(const std::function<void(QWidget*)>& act, int timeoutMs) {

@@ -50,6 +50,9 @@ class ScriptedQuestions : public WindowQuestions {
   QString saveFileName(QWidget*, const QString& proposal) override;
 };
 
+// Chooses the entry titled text in the next popup menu; an empty text dismisses the menu.
+void ChooseInNextMenu(const QString& text);
+
 // Runs act on the next modal widget shown, from a timer; gives up after timeoutMs.
 void AnswerNextModal(const std::function<void(QWidget*)>& act, int timeoutMs = 5000);
 
