@@ -93,8 +93,8 @@ uint32_t CELHeaderLabelView::loadLabelsAlong(int position) {
   const int to = std::min(position + (columns ? this->width() : this->height()), last);
   int32_t found = 0;
   cel_label_info* loaded = nullptr;
-  result = columns ? cel_get_column_label_info(checkout.handle(), sheet, from, to, &found, &loaded)
-                   : cel_get_row_label_info(checkout.handle(), sheet, from, to, &found, &loaded);
+  result = columns ? cel_get_column_label_info(checkout.engine(), sheet, from, to, &found, &loaded)
+                   : cel_get_row_label_info(checkout.engine(), sheet, from, to, &found, &loaded);
   if (result == celOk) {
     labels = loaded;
     count = loaded != nullptr ? found : 0;

@@ -3,12 +3,13 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDesktopWidget>
 #include <QFile>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QTextStream>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QtDebug>
 
@@ -17,6 +18,11 @@
 #include "cellarium/CELRowHeaderLabelView.h"
 #include "cellarium/CELSheetSelector.h"
 #include "cellarium/CELTableScrollBar.h"
+#include "cellarium/DCELCellCommentDialog.h"
+#include "cellarium/CELFormulaBar.h"
+#include "cellarium/CELFormulaBarToolbar.h"
+#include "cellarium/CELLabel.h"
+#include "cellarium/CELToolBar.h"
 #include "cellarium/DCELFile.h"
 #include "cellarium/EngineCheckout.h"
 #include "cellarium/DCELScrollViewPane.h"
@@ -25,6 +31,7 @@
 #include "cellarium/WindowQuestions.h"
 #include "framework/app/TextDomain.h"
 #include "framework/device/MaemoAttributes.h"
+#include "framework/dialogs/FullScreenBackButton.h"
 #include "framework/dialogs/DZoomSlider.h"
 #include "framework/device/ZoomKeys.h"
 
@@ -34,6 +41,10 @@ const int kTileWidth = 600;
 const int kTileHeight = 300;
 const int kIndicatorThickness = 8;
 const char kHelpAddress[] = "https://www.bramvel.com/help/cellarium";
+const int kBackButtonSize = 64;
+const int kBackButtonMargin = 5;
+const int kBackButtonFirstShow = 5000;
+const int kBackButtonReveal = 2000;
 
 }  // namespace
 
@@ -53,6 +64,7 @@ CELWindow::~CELWindow() {
   delete rowHeader;
   rowHeader = nullptr;
   delete prototypeTile;
+  delete backButtonTimer;
   delete file;
   file = nullptr;
   QFile::remove(engineClipboardFile);
@@ -79,15 +91,19 @@ int CELWindow::createWidgets() {
   auto* mainLayout = new QVBoxLayout();
   auto* gridLayout = new QGridLayout();
   centralWidget = new QWidget();
+
+  toolBar = new CELToolBar(file);
+  toolBar->createActions();
+  cellLabel = new CELLabel(this);
+  formulaBar = new CELFormulaBar(this);
+  sheetSelector = new CELSheetSelector(this);
+  formulaBarToolbar = new CELFormulaBarToolbar(this);
+  formulaBarToolbar->createActions(cellLabel, formulaBar, sheetSelector);
+
   mainLayout->setContentsMargins(0, 0, 0, 0);
   mainLayout->setAlignment(Qt::AlignTop);
+  mainLayout->addWidget(formulaBarToolbar, 0);
   gridLayout->setSpacing(0);
-
-  sheetSelector = new CELSheetSelector(this);
-  auto* sheetRow = new QHBoxLayout();
-  sheetRow->addStretch(1);
-  sheetRow->addWidget(sheetSelector);
-  mainLayout->addLayout(sheetRow);
 
   columnHeader = new CELColumnHeaderLabelView(file, nullptr);
   rowHeader = new CELRowHeaderLabelView(file, nullptr);
@@ -113,9 +129,15 @@ int CELWindow::createWidgets() {
   gridLayout->addWidget(verticalScrollBar, 1, 2);
 
   mainLayout->addLayout(gridLayout, 1);
+  addToolBar(toolBar);
   centralWidget->setLayout(mainLayout);
   setCentralWidget(centralWidget);
 
+  backButtonTimer = new QTimer();
+  backButton = new FullScreenBackButton(centralWidget);
+  backButton->hide();
+
+  connect(backButton, &FullScreenBackButton::clicked, this, &CELWindow::fullscreenActionSlot);
   connect(gridView, &DScrollViewPane::openFileSignal, this, &CELWindow::OpenFileCommandSlot);
   connect(gridView, &DScrollViewPane::saveFileSignal, this, &CELWindow::saveActionSlot);
   connect(gridView, &DScrollViewPane::newFileSignal, this, &CELWindow::NewFileCommandSlot);
@@ -132,7 +154,24 @@ int CELWindow::createWidgets() {
   connectHeader(rowHeader);
   connectHeader(columnHeader);
   connect(gridView, &DCELScrollViewPane::chartModeChanged, this, &CELWindow::chartSheetModeSlot);
+  connect(gridView, &DCELScrollViewPane::chartModeChanged, formulaBarToolbar,
+          &CELFormulaBarToolbar::chartSheetModeSlot);
+  connect(gridView, &DCELScrollViewPane::onChangeCellSelection, toolBar,
+          &CELToolBar::updateButtonsForPossibleEditTypes);
+  connect(toolBar, &CELToolBar::saveSignal, this, &CELWindow::saveActionSlot);
+  connect(toolBar, &CELToolBar::saveAsSignal, this, &CELWindow::saveAsActionSlot);
+  connect(toolBar, &CELToolBar::sendSignal, this, &CELWindow::sendActionSlot);
+  connect(toolBar, &CELToolBar::zoomSignal, this, &CELWindow::zoomActionSlot);
+  connect(toolBar, &CELToolBar::fullscreenSignal, this, &CELWindow::fullscreenActionSlot);
+  connect(gridView, &DCELScrollViewPane::onChangeCellSelection, cellLabel, &CELLabel::onChangeCellSelection);
+  connect(cellLabel, &CELLabel::doChangeCellSelection, gridView,
+          qOverload<cel_cell_reference, cel_cell_reference>(&DCELScrollViewPane::doChangeCellSelection));
   connect(gridView, &DCELScrollViewPane::changeNavMode, this, &CELWindow::changeNavMode);
+  connect(gridView, &DCELScrollViewPane::onChangeCellSelectionByInput, formulaBar,
+          &CELFormulaBar::onChangeCellSelectionByInput);
+  connect(formulaBar, &CELFormulaBar::changeNavMode, this, &CELWindow::changeNavMode);
+  connect(formulaBar, &CELFormulaBar::doChangeCellSelection, gridView,
+          qOverload<cel_cell_reference, cel_cell_reference>(&DCELScrollViewPane::doChangeCellSelection));
   connect(file, &DCELFile::sheetChangedSignal, gridView, &DCELScrollViewPane::sheetSelectionChanged);
   connect(file, &DCELFile::sheetChangedSignal, sheetSelector, &CELSheetSelector::sheetChangedSignal);
   connect(file, &DCELFile::sheetChangedSignal, horizontalScrollBar, &CELTableScrollBar::sheetChangedSlot);
@@ -140,11 +179,16 @@ int CELWindow::createWidgets() {
   connect(file, &DCELFile::fileEditedSignal, gridView, &DCELScrollViewPane::fileEditedSlot);
   connect(file, &DCELFile::fileEditedSignal, horizontalScrollBar, &CELTableScrollBar::tableSizeChanged);
   connect(file, &DCELFile::fileEditedSignal, verticalScrollBar, &CELTableScrollBar::tableSizeChanged);
+  connect(file, &DCELFile::sheetChangedSignal, toolBar, &CELToolBar::sheetChangedSlot);
+  connect(file, &DCELFile::sheetChangedSignal, formulaBar, &CELFormulaBar::sheetChangedSlot);
+  connect(file, &DCELFile::fileEditedSignal, gridView, &DCELScrollViewPane::fileEditedSlot);
+  connect(file, &DCELFile::fileEditedSignal, formulaBar, &CELFormulaBar::fileEditedSlot);
   connect(file, &DCELFile::findReplaceSelectionChangedSignal, gridView,
           &DCELScrollViewPane::findReplaceSelectionChangedSlot);
   connect(file, &DCELFile::fileEditedSignal, columnHeader, &CELHeaderLabelView::tableChangedSlot);
   connect(file, &DCELFile::fileEditedSignal, rowHeader, &CELHeaderLabelView::tableChangedSlot);
   connect(file, &DCELFile::filenameChangedSignal, this, &CELWindow::filenameChangedSlot);
+  connect(backButtonTimer, &QTimer::timeout, this, &CELWindow::onFullScreenBackButtonFinished);
   gridView->setFocus(Qt::OtherFocusReason);
   return 0;
 }
@@ -161,6 +205,8 @@ int CELWindow::documentLoaded() {
   reloadSheetSelector();
   file->setActiveSheet(0);
   gridView->setFrozen(true);
+  cellLabel->onChangeCellSelection();
+  formulaBar->onChangeCellSelectionByInput(false);
   setBusyIndicator(false);
   verticalScrollBar->refresh();
   horizontalScrollBar->refresh();
@@ -169,7 +215,7 @@ int CELWindow::documentLoaded() {
 
 void CELWindow::reloadSheetSelector() {
   EngineCheckout checkout(file);
-  sheetSelector->loadSheets(checkout.handle());
+  sheetSelector->loadSheets(checkout.engine());
 }
 
 void CELWindow::viewResizedSlot() {
@@ -222,6 +268,11 @@ void CELWindow::sheetSelectedActionSlot(const QString& name) {
 }
 
 void CELWindow::changeNavMode(NavModes mode) {
+  if (mode == FormulaBarMode) {
+    formulaBar->setFocus(Qt::OtherFocusReason);
+    formulaBar->onChangeNavToFormulaBar();
+    return;
+  }
   if (mode != CellNavigationMode && mode != PointReferenceMode) {
     return;
   }
@@ -281,6 +332,11 @@ int CELWindow::copySelection() {
   return result != celOk ? static_cast<int>(result) : copyExchangeFileToClipboard();
 }
 
+int CELWindow::cutSelection() {
+  uint32_t result = file->cut(2, exchangeList);
+  return result != celOk ? static_cast<int>(result) : copyExchangeFileToClipboard();
+}
+
 int CELWindow::pasteSelection() {
   // The engine pastes from its own clipboard, the first entry of the exchange list.
   const int fromEngineClipboard = 0;
@@ -298,3 +354,52 @@ int CELWindow::copyExchangeFileToClipboard() {
   QApplication::clipboard()->setText(stream.readAll(), QClipboard::Clipboard);
   return 0;
 }
+
+void CELWindow::forwardKeyToFormulaBar(QKeyEvent* event) { formulaBar->postKeyEvent(event); }
+
+void CELWindow::returnToFormulaBar() {
+  formulaBar->moveCursorToSelectionEnd();
+  formulaBar->setFocus(Qt::OtherFocusReason);
+}
+
+uint32_t CELWindow::showCellComment(cel_cell_reference cell, bool* shown) {
+  DCELCellCommentDialog dialog(gridView);
+  uint32_t result = dialog.init();
+  if (result == celOk) {
+    result = dialog.showComment(file, &cell);
+  }
+  // A comment that cannot be read leaves the tap unhandled and shows nothing.
+  *shown = result == celOk;
+  return celOk;
+}
+
+void CELWindow::fullscreenActionSlot() {
+  if (!fullScreen) {
+    showFullScreen();
+    toolBar->hide();
+    formulaBarToolbar->hide();
+    QRect desktop = QApplication::desktop()->geometry();
+    backButton->resize(kBackButtonSize, kBackButtonSize);
+    backButton->move(desktop.width() - kBackButtonSize - kBackButtonMargin,
+                     desktop.height() - kBackButtonSize - kBackButtonMargin);
+    backButton->show();
+    backButtonTimer->start(kBackButtonFirstShow);
+    fullScreen = true;
+    return;
+  }
+  showNormal();
+  toolBar->show();
+  formulaBarToolbar->show();
+  backButton->hide();
+  fullScreen = false;
+}
+
+void CELWindow::revealBackButton() {
+  if (!fullScreen) {
+    return;
+  }
+  backButton->show();
+  backButtonTimer->start(kBackButtonReveal);
+}
+
+void CELWindow::onFullScreenBackButtonFinished() { backButton->hide(); }

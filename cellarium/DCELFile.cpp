@@ -21,6 +21,9 @@
 #pragma weak cel_get_comment_marks_rects
 #pragma weak cel_paste
 #pragma weak cel_get_comment
+#pragma weak cel_get_cell_format
+#pragma weak cel_set_cell_format
+#pragma weak cel_release_cell_format
 
 namespace {
 
@@ -511,6 +514,66 @@ uint32_t DCELFile::comment(const cel_cell_reference* cell, QString* text) {
   return result;
 }
 
+uint32_t DCELFile::cellContents(QString* text) {
+  QMutexLocker locker(&mutex);
+  uint16_t length = 0;
+  uint32_t result = call(cel_get_cell_contents, file, static_cast<uint16_t*>(nullptr), &length);
+  if (result != celOk) {
+    return result;
+  }
+  // The engine counts in 16 bits; the terminator needs one unit more than the longest text.
+  QVector<uint16_t> buffer(length + 1, 0);
+  uint16_t capacity = static_cast<uint16_t>(std::min<int>(length + 1, 0xFFFF));
+  result = call(cel_get_cell_contents, file, buffer.data(), &capacity);
+  if (result == celOk && text != nullptr) {
+    int copied = std::min<int>(capacity, buffer.size() - 1);
+    *text = QString::fromUtf16(buffer.constData(), copied);
+  }
+  return result;
+}
+
+uint32_t DCELFile::moreToUndo(bool* more) {
+  QMutexLocker locker(&mutex);
+  int32_t word = 0;
+  uint32_t result = call(cel_more_to_undo, file, &word);
+  if (result == celOk && more != nullptr) {
+    *more = word != 0;
+  }
+  return result;
+}
+
+uint32_t DCELFile::moreToRedo(bool* more) {
+  QMutexLocker locker(&mutex);
+  int32_t word = 0;
+  uint32_t result = call(cel_more_to_redo, file, &word);
+  if (result == celOk && more != nullptr) {
+    *more = word != 0;
+  }
+  return result;
+}
+
+uint32_t DCELFile::isEditTypePossible(int kind, bool* possible) {
+  QMutexLocker locker(&mutex);
+  uint8_t flag = 0;
+  uint32_t result = call(cel_file_is_edit_type_possible, file, static_cast<uint32_t>(kind), &flag);
+  if (result == celOk && possible != nullptr) {
+    *possible = flag != 0;
+  }
+  return result;
+}
+
+uint32_t DCELFile::cellFormat(cel_cell_format** format) {
+  QMutexLocker locker(&mutex);
+  return call(cel_get_cell_format, file, format);
+}
+
+uint32_t DCELFile::releaseCellFormat(cel_cell_format** format) {
+  if (format == nullptr || *format == nullptr) {
+    return celOk;
+  }
+  return call(cel_release_cell_format, format);
+}
+
 uint32_t DCELFile::setActiveSheet(int sheet) {
   int32_t previous = 0;
   {
@@ -602,7 +665,7 @@ uint32_t DCELFile::runChecked(const char* name, const std::function<uint32_t()>&
 uint32_t DCELFile::setCellContents(const QString& text, int* errorSpan) {
   // The whole text goes in: its length is never cut to 16 bits.
   return runEdit("setCellContents", [&] {
-    int32_t span[2] = {0, 0};
+    int32_t span[2] = {errorSpan != nullptr ? errorSpan[0] : 0, errorSpan != nullptr ? errorSpan[1] : 0};
     uint32_t result = call(cel_set_cell_contents, file, utf16(text), static_cast<int32_t>(text.size()), span);
     if (errorSpan != nullptr) {
       errorSpan[0] = span[0];
@@ -711,4 +774,16 @@ uint32_t DCELFile::unhideColumns(int first, int last) {
 
 uint32_t DCELFile::autofitColumn(int column) {
   return runEdit("autofitColumn", [&] { return call(cel_autofit_column, file, column); });
+}
+
+uint32_t DCELFile::clearCells() {
+  return runEdit("clearCells", [&] { return call(cel_clear_cells, file); });
+}
+
+uint32_t DCELFile::cut(int count, const cel_copy_target* targets) {
+  return runEdit("cut", [&] { return call(cel_cut, file, count, targets); });
+}
+
+uint32_t DCELFile::setCellFormat(const cel_cell_format* format) {
+  return runEdit("setCellFormat", [&] { return call(cel_set_cell_format, file, format); });
 }

@@ -87,6 +87,15 @@ class DCELFile : public QObject {
   uint32_t copy(int count, const cel_copy_target* targets);
   // A cell's comment on the active sheet.
   uint32_t comment(const cel_cell_reference* cell, QString* text);
+  // The active cell's formula-bar text.
+  uint32_t cellContents(QString* text);
+  uint32_t moreToUndo(bool* more);
+  uint32_t moreToRedo(bool* more);
+  // Whether an edit of the kind (2: formatting the selection) is possible now.
+  uint32_t isEditTypePossible(int kind, bool* possible);
+  // The selection's cell format; the caller gives it back with releaseCellFormat.
+  uint32_t cellFormat(cel_cell_format** format);
+  uint32_t releaseCellFormat(cel_cell_format** format);
 
   // Sheets and selection.
   uint32_t setActiveSheet(int sheet);
@@ -99,7 +108,11 @@ class DCELFile : public QObject {
   uint32_t renameSheet(int sheet, const QString& name);
 
   // Edits, each with the unsaved-changes check around it.
+  // errorSpan (two positions, may be null) keeps what it held unless the engine reports a span.
   uint32_t setCellContents(const QString& text, int* errorSpan);
+  uint32_t clearCells();
+  uint32_t cut(int count, const cel_copy_target* targets);
+  uint32_t setCellFormat(const cel_cell_format* format);
   uint32_t paste(const int* source);
   uint32_t undo();
   uint32_t redo();

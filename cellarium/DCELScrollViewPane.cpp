@@ -4,6 +4,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QTimer>
 #include <QtDebug>
 
 #include "cellarium/CELWindow.h"
@@ -22,6 +23,7 @@ const QColor kFrozenPaneLineColor(0, 0, 0, 255);
 const int kTileWidth = 600;
 const int kTileHeight = 300;
 const char kZoomKey[] = "ZoomLevel";
+const int kMouseTimerInterval = 100;
 
 void logFailure(const char* where, uint32_t code) { qDebug() << where << "left with error code " << code; }
 
@@ -32,6 +34,9 @@ DCELScrollViewPane::DCELScrollViewPane(CELWindow* window) : DScrollViewPane(wind
   zoomLevel = zoomFromSetting(settings->contains(kZoomKey), settings->value(kZoomKey));
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  mouseTimer = new QTimer(this);
+  mouseTimer->setInterval(kMouseTimerInterval);
+  connect(mouseTimer, &QTimer::timeout, this, &DCELScrollViewPane::mouseTimerSlot);
 }
 
 int DCELScrollViewPane::zoomFromSetting(bool stored, int value) {

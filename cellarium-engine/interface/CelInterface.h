@@ -341,6 +341,17 @@ cel_result cel_unfreeze_columns(cel_file* file, int32_t sheet);
 
 /* Entry points the program calls that the engine does not export yet; the program treats their
  * absence as "not implemented". */
+/* The format of the selection, read and changed through the accessors while the object is held:
+ * kinds 0 bold, 1 italic (boolean), 2 underline (unsigned). A value the selected cells differ in
+ * reads as 0x07370014. */
+typedef struct cel_cell_format cel_cell_format;
+cel_result cel_get_cell_format(cel_file* file, cel_cell_format** format);
+cel_result cel_set_cell_format(cel_file* file, const cel_cell_format* format);
+cel_result cel_release_cell_format(cel_cell_format** format);
+cel_result cel_cell_format_get_boolean_value(const cel_cell_format* format, uint32_t kind, uint8_t* value);
+cel_result cel_cell_format_set_boolean_value(cel_cell_format* format, uint32_t kind, int32_t value);
+cel_result cel_cell_format_get_uint_value(const cel_cell_format* format, uint32_t kind, uint32_t* value);
+cel_result cel_cell_format_set_uint_value(cel_cell_format* format, uint32_t kind, uint32_t value);
 cel_result cel_chart_is_chart_sheet(cel_file* file, int32_t sheet, int32_t* chart);
 /* One record per comment of the sheet; the array belongs to the instance. */
 cel_result cel_get_comment_marks_rects(cel_file* file, int32_t sheet, cel_cell_info** marks, int32_t* count);
