@@ -355,7 +355,12 @@ int CELWindow::copyExchangeFileToClipboard() {
   return 0;
 }
 
-void CELWindow::forwardKeyToFormulaBar(QKeyEvent* event) { formulaBar->postKeyEvent(event); }
+void CELWindow::forwardKeyToFormulaBar(QKeyEvent* event) {
+  // While pointing, the pointed reference stays selected; a key typed on the grid goes after it
+  // instead of replacing it.
+  formulaBar->moveCursorToSelectionEnd();
+  formulaBar->postKeyEvent(event);
+}
 
 void CELWindow::returnToFormulaBar() {
   formulaBar->moveCursorToSelectionEnd();

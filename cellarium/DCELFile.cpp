@@ -521,12 +521,14 @@ uint32_t DCELFile::cellContents(QString* text) {
   if (result != celOk) {
     return result;
   }
-  // The engine counts in 16 bits; the terminator needs one unit more than the longest text.
-  QVector<uint16_t> buffer(length + 1, 0);
-  uint16_t capacity = static_cast<uint16_t>(std::min<int>(length + 1, 0xFFFF));
+  // The capacity counts the terminator in 16 bits: the longest text loses its last unit.
+  const uint16_t capacityGiven = static_cast<uint16_t>(std::min<int>(length + 1, 0xFFFF));
+  QVector<uint16_t> buffer(capacityGiven, 0);
+  uint16_t capacity = capacityGiven;
   result = call(cel_get_cell_contents, file, buffer.data(), &capacity);
   if (result == celOk && text != nullptr) {
-    int copied = std::min<int>(capacity, buffer.size() - 1);
+    // Only what fitted before the terminator was copied, whatever length comes back.
+    int copied = std::min<int>(capacity, capacityGiven - 1);
     *text = QString::fromUtf16(buffer.constData(), copied);
   }
   return result;
@@ -784,6 +786,6 @@ uint32_t DCELFile::cut(int count, const cel_copy_target* targets) {
   return runEdit("cut", [&] { return call(cel_cut, file, count, targets); });
 }
 
-uint32_t DCELFile::setCellFormat(const cel_cell_format* format) {
+uint32_t DCELFile::setCellFormat(cel_cell_format* format) {
   return runEdit("setCellFormat", [&] { return call(cel_set_cell_format, file, format); });
 }

@@ -112,7 +112,7 @@ class DCELFile : public QObject {
   uint32_t setCellContents(const QString& text, int* errorSpan);
   uint32_t clearCells();
   uint32_t cut(int count, const cel_copy_target* targets);
-  uint32_t setCellFormat(const cel_cell_format* format);
+  uint32_t setCellFormat(cel_cell_format* format);
   uint32_t paste(const int* source);
   uint32_t undo();
   uint32_t redo();

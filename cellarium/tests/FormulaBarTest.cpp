@@ -66,6 +66,24 @@ TEST_F(FormulaBarTest, TheBarAndLabelFollowTheSelectionWithThePlainContents) {
   EXPECT_EQ("<b>x</b>", stored(1, 2));
 }
 
+TEST_F(FormulaBarTest, TheContentsReadAreWhatTheEngineCopied) {
+  openWindow();
+  struct Case {
+    int length;
+    int read;
+  } cases[] = {{0, 0}, {1, 1}, {300, 300}, {65534, 65534}, {65535, 65534}};
+  for (const Case& c : cases) {
+    fake::engine().contents[{0, 0}] = QString(c.length, QChar('x'));
+    QString text = "unchanged";
+    ASSERT_EQ(0u, window->bridge()->cellContents(&text));
+    EXPECT_EQ(c.read, text.size()) << c.length;
+  }
+  fake::engine().failures["cel_get_cell_contents"] = 0x07370004;
+  bar()->setPlainText("kept");
+  bar()->onChangeCellSelectionByInput(false);
+  EXPECT_EQ("kept", bar()->toPlainText());
+}
+
 TEST_F(FormulaBarTest, ReturnStoresAndMovesDownShiftReturnUp) {
   openWindow();
   fake::engine().selectionStart = fake::engine().selectionEnd = cel_cell_reference{2, 5};
@@ -137,6 +155,19 @@ TEST_F(FormulaBarTest, PointingWritesReferencesWithTheSeparatorRule) {
   EXPECT_EQ("=SUM(A5", bar()->toPlainText());
   pick(1, 4, true);
   EXPECT_EQ("=SUM(A5,B5", bar()->toPlainText());
+}
+
+TEST_F(FormulaBarTest, AnOperatorTypedOnTheGridWhilePointingFollowsTheReference) {
+  openWindow();
+  type("=");
+  QTest::keyClick(bar(), Qt::Key_Down);
+  pick(1, 1, true);
+  ASSERT_TRUE(grid()->hasFocus());
+  QTest::keyClick(grid(), Qt::Key_Plus, Qt::NoModifier);
+  ASSERT_TRUE(officina::test::WaitUntil([&] { return bar()->toPlainText() == "=B2+"; }, 2000))
+      << bar()->toPlainText().toStdString();
+  pick(2, 2, true);
+  EXPECT_EQ("=B2+C3", bar()->toPlainText());
 }
 
 TEST_F(FormulaBarTest, AcceptAfterPointingStoresIntoTheEditedCell) {

@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QKeyEvent>
 #include <QProcess>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
 
@@ -14,6 +15,7 @@
 
 #include "cellarium/CELFormulaBar.h"
 #include "cellarium/CELFormulaBarToolbar.h"
+#include "cellarium/CELToolBar.h"
 #include "cellarium/CELWindow.h"
 #include "cellarium/DCELFile.h"
 #include "cellarium/DCELScrollViewPane.h"
@@ -22,8 +24,12 @@
 #include "framework/tests/support/FrameworkTestSupport.h"
 #include "testsupport/TestSupport.h"
 
+// Cell formats come with a later engine; until then the font test is skipped.
+#pragma weak cel_get_cell_format
+
 namespace {
 
+using cellarium::test::AnswerNextModal;
 using cellarium::test::EngineWindowTest;
 
 // The value of a first-sheet cell as xlrd reads it: its type and repr.
@@ -36,6 +42,25 @@ QString xlrdCell(const QString& path, int row, int column) {
                              "print(s.cell_type(r,c) if r<s.nrows and c<s.ncols else 0, repr(s.cell_value(r,c)) "
                              "if r<s.nrows and c<s.ncols else '')\n",
                              path.toStdString(), std::to_string(row), std::to_string(column)},
+                            &out);
+  return QString::fromStdString(out).trimmed();
+}
+
+// The font flags of the first column's first rows as xlrd reads them with formatting_info: "b", "i"
+// and "u" for bold, italic and underlined, "-" for none, one word per row.
+QString xlrdFonts(const QString& path, int rows) {
+  std::string out;
+  officina::test::RunPython("-c",
+                            {"import sys,xlrd\n"
+                             "b=xlrd.open_workbook(sys.argv[1],formatting_info=True)\n"
+                             "s=b.sheet_by_index(0)\n"
+                             "w=[]\n"
+                             "for r in range(int(sys.argv[2])):\n"
+                             "  f=b.font_list[b.xf_list[s.cell_xf_index(r,0)].font_index]\n"
+                             "  t=('b' if f.bold else '')+('i' if f.italic else '')+('u' if f.underline_type else '')\n"
+                             "  w.append(t or '-')\n"
+                             "print(' '.join(w))\n",
+                             path.toStdString(), std::to_string(rows)},
                             &out);
   return QString::fromStdString(out).trimmed();
 }
@@ -67,6 +92,15 @@ class EngineInputTest : public EngineWindowTest {
     QPoint at(x + width / 2 - grid()->horizontalScrollBar()->value(),
               y + height / 2 - grid()->verticalScrollBar()->value());
     QTest::mouseClick(grid()->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+  }
+  void selectColumnRows(int first, int last) {
+    cel_cell_reference start{0, first}, end{0, last};
+    ASSERT_EQ(0u, grid()->doChangeCellSelection(start, end));
+  }
+  // Presses a button of the toolbar's bold popup: 0 bold, 1 italic, 2 underline.
+  void pressInFontPopup(int button) {
+    AnswerNextModal([button](QWidget* modal) { modal->findChildren<QPushButton*>().at(button)->click(); });
+    emit window->mainToolBar()->biuSignal();
   }
   bool changed() {
     bool state = false;
@@ -171,6 +205,32 @@ TEST_F(EngineInputTest, EveryCatalogueFunctionIsAcceptedByTheEngine) {
     if (window->bridge()->setCellContents(formula, errorSpan) != 0) refused << formula;
   }
   EXPECT_TRUE(refused.isEmpty()) << refused.join(' ').toStdString();
+}
+
+
+TEST_F(EngineInputTest, BoldItalicAndUnderlineFromThePopupReachTheSavedCells) {
+  if (cel_get_cell_format == nullptr) GTEST_SKIP() << "the engine has no cell formats yet";
+  newWorkbook();
+  for (int row = 0; row < 4; ++row) {
+    selectColumnRows(row, row);
+    ASSERT_EQ(0u, window->bridge()->setCellContents("1", nullptr));
+  }
+  selectColumnRows(1, 1);
+  pressInFontPopup(0);
+  selectColumnRows(0, 2);  // mixed: bold goes on for all
+  pressInFontPopup(0);
+  QString book = scratch + "/docs/Fonts.xls";
+  questions->fileNames = {book};
+  ASSERT_EQ(0u, window->saveAsActionSlot());
+  EXPECT_EQ("b b b -", xlrdFonts(book, 4));
+
+  pressInFontPopup(0);  // and off for all
+  selectColumnRows(0, 1);
+  pressInFontPopup(1);
+  selectColumnRows(1, 2);
+  pressInFontPopup(2);
+  window->saveActionSlot();
+  EXPECT_EQ("i iu u -", xlrdFonts(book, 4));
 }
 
 }  // namespace

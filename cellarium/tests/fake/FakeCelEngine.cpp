@@ -709,7 +709,7 @@ cel_result cel_release_cell_format(cel_cell_format** format) {
   return 0;
 }
 
-cel_result cel_set_cell_format(cel_file* file, const cel_cell_format* format) {
+cel_result cel_set_cell_format(cel_file* file, cel_cell_format* format) {
   if (uint32_t code = enter("cel_set_cell_format")) return code;
   fake::Engine& e = engine();
   for (int column = e.selectionStart.column; column <= e.selectionEnd.column; ++column) {
@@ -752,7 +752,7 @@ uint32_t writeFlag(cel_cell_format* format, uint32_t kind, bool on) {
 
 }  // namespace
 
-cel_result cel_cell_format_get_boolean_value(const cel_cell_format* format, uint32_t kind, uint8_t* value) {
+cel_result cel_cell_format_get_boolean_value(cel_cell_format* format, uint32_t kind, uint8_t* value) {
   if (uint32_t code = enter("cel_cell_format_get_boolean_value")) return code;
   if (kind > 1) return fake::kInvalid;
   uint32_t word = 0;
@@ -761,13 +761,13 @@ cel_result cel_cell_format_get_boolean_value(const cel_cell_format* format, uint
   return result;
 }
 
-cel_result cel_cell_format_set_boolean_value(cel_cell_format* format, uint32_t kind, int32_t value) {
+cel_result cel_cell_format_set_boolean_value(cel_cell_format* format, uint32_t kind, uint8_t value) {
   if (uint32_t code = enter("cel_cell_format_set_boolean_value")) return code;
   if (kind > 1) return fake::kInvalid;
   return writeFlag(format, kind, value != 0);
 }
 
-cel_result cel_cell_format_get_uint_value(const cel_cell_format* format, uint32_t kind, uint32_t* value) {
+cel_result cel_cell_format_get_uint_value(cel_cell_format* format, uint32_t kind, uint32_t* value) {
   if (uint32_t code = enter("cel_cell_format_get_uint_value")) return code;
   if (kind != 2) return fake::kInvalid;
   return readFlag(format, kind, value);
