@@ -2,7 +2,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QMutexLocker>
 #include <QVector>
 #include <QtDebug>
 
@@ -66,7 +65,7 @@ void DCELFile::unlockEngine(cel_file** handle) {
     return;
   }
   // The count is read under the mutex: only a thread holding a checkout may give one back.
-  if (!mutex.tryLock()) {
+  if (!mutex.try_lock()) {
     return;
   }
   bool held = owners > 0;
@@ -94,7 +93,7 @@ void DCELFile::announce(const Announcements& a) {
 }
 
 uint32_t DCELFile::initLocale() {
-  QMutexLocker locker(&mutex);
+  Locker locker(mutex);
   const char* current = std::setlocale(LC_ALL, nullptr);
   if (current == nullptr) {
     qDebug() << "Locale not set!";
@@ -117,7 +116,7 @@ uint32_t DCELFile::initLocale() {
 uint32_t DCELFile::createFile(const QString& newPath, int format, int zoomPercent) {
   Announcements a;
   {
-    QMutexLocker locker(&mutex);
+    Locker locker(mutex);
     qDebug() << "DCELFile::Creating new file" << newPath;
     uint32_t result = cel_create_file(file, utf16(newPath), static_cast<uint32_t>(format), journal);
     if (result == celOk) {
@@ -140,7 +139,7 @@ uint32_t DCELFile::openFile(const QString& newPath, const QString& password, int
   qDebug() << "DCELFile::Opening file" << newPath;
   Announcements a;
   {
-    QMutexLocker locker(&mutex);
+    Locker locker(mutex);
     uint32_t result = cel_open_file(file, utf16(newPath), password.isEmpty() ? nullptr : utf16(password), journal);
     if (result == celOk) {
       result = cel_set_dpi(file, dpiForZoom(zoomPercent));
@@ -196,7 +195,7 @@ uint32_t DCELFile::saveFile() {
   Announcements a;
   uint32_t result;
   {
-    QMutexLocker locker(&mutex);
+    Locker locker(mutex);
     result = saveFileLocked(&a);
   }
   announce(a);
@@ -210,7 +209,7 @@ uint32_t DCELFile::saveFileAs(const QString& newPath) {
   Announcements a;
   uint32_t result;
   {
-    QMutexLocker locker(&mutex);
+    Locker locker(mutex);
     qDebug() << "DCELFile:: Saving file as " << newPath;
     if (newPath == path) {
       result = saveFileLocked(&a);
@@ -240,7 +239,7 @@ void DCELFile::removeNewFile() {
 }
 
 void DCELFile::closeFile() {
-  QMutexLocker locker(&mutex);
+  Locker locker(mutex);
   if (file == nullptr) {
     return;
   }
@@ -250,7 +249,7 @@ void DCELFile::closeFile() {
 }
 
 uint32_t DCELFile::isFileChanged(bool* changed) {
-  QMutexLocker locker(&mutex);
+  Locker locker(mutex);
   uint32_t word = 0;
   uint32_t result = call(cel_file_is_file_changed, file, &word);
   if (result == celOk && changed != nullptr) {
@@ -274,13 +273,13 @@ bool DCELFile::isWriteProtected() {
   if (!QFileInfo(path).isWritable()) {
     return true;
   }
-  QMutexLocker locker(&mutex);
+  Locker locker(mutex);
   uint8_t flag = 0;
   return call(cel_file_is_write_protected, file, &flag) == celOk && flag != 0;
 }
 
 uint32_t DCELFile::activeSheet(int* sheet) {
-  QMutexLocker locker(&mutex);
+  Locker locker(mutex);
   int32_t value = 0;
   uint32_t result = call(cel_get_active_sheet, file, &value);
   if (result == celOk && sheet != nullptr) {
@@ -290,7 +289,7 @@ uint32_t DCELFile::activeSheet(int* sheet) {
 }
 
 uint32_t DCELFile::sheetCount(int* count) {
-  QMutexLocker locker(&mutex);
+  Locker locker(mutex);
   int32_t value = 0;
   uint32_t result = call(cel_get_sheet_count, file, &value);
   if (result == celOk && count != nullptr) {
@@ -300,7 +299,7 @@ uint32_t DCELFile::sheetCount(int* count) {
 }
 
 uint32_t DCELFile::sheetTitle(int sheet, QString* title) {
-  QMutexLocker locker(&mutex);
+  Locker locker(mutex);
   uint16_t buffer[kSheetTitleCapacity] = {};
   int32_t length = 0;
   uint32_t result = call(cel_get_sheet_title, file, sheet, buffer, static_cast<uint32_t>(kSheetTitleCapacity), &length);
@@ -316,7 +315,7 @@ uint32_t DCELFile::selection(cel_cell_reference* start, cel_cell_reference* end)
   if (file == nullptr) {
     return celErrNullPointer;
   }
-  QMutexLocker locker(&mutex);
+  Locker locker(mutex);
   cel_cell_reference first{}, last{};
   uint32_t result = call(cel_get_selection, file, &first, &last);
   if (result == celOk) {
@@ -330,7 +329,7 @@ uint32_t DCELFile::cellAtLocation(int sheet, int x, int y, cel_cell_reference* c
   if (file == nullptr) {
     return celErrNullPointer;
   }
-  QMutexLocker locker(&mutex);
+  Locker locker(mutex);
   cel_cell_reference found{};
   uint32_t result = call(cel_get_cell_reference_at_location, file, sheet, x, y, &found);
   if (result == celOk && cell != nullptr) {
@@ -343,7 +342,7 @@ uint32_t DCELFile::cellBounds(int sheet, const cel_cell_reference* cell, int* x,
   if (file == nullptr) {
     return celErrNullPointer;
   }
-  QMutexLocker locker(&mutex);
+  Locker locker(mutex);
   int32_t bounds[4] = {};
   uint32_t result =
       call(cel_get_cell_bounds_from_reference, file, sheet, cell, &bounds[0], &bounds[1], &bounds[2], &bounds[3]);
@@ -357,7 +356,7 @@ uint32_t DCELFile::cellBounds(int sheet, const cel_cell_reference* cell, int* x,
 }
 
 uint32_t DCELFile::sheetMaximum(int sheet, cel_cell_reference* maximum) {
-  QMutexLocker locker(&mutex);
+  Locker locker(mutex);
   int32_t last[2] = {};
   uint32_t result = call(cel_get_sheet_dimensions, file, sheet, static_cast<int32_t*>(nullptr), last);
   if (result == celOk && maximum != nullptr) {
@@ -394,7 +393,7 @@ uint32_t DCELFile::contentExtent(int sheet, int* width, int* height) {
 }
 
 uint32_t DCELFile::frozenPaneInfo(int sheet, cel_frozen_pane_rect* rect) {
-  QMutexLocker locker(&mutex);
+  Locker locker(mutex);
   cel_frozen_pane_rect found{};
   uint32_t result = call(cel_frozen_pane_info, file, sheet, &found);
   if (result == celOk && rect != nullptr) {
@@ -404,7 +403,7 @@ uint32_t DCELFile::frozenPaneInfo(int sheet, cel_frozen_pane_rect* rect) {
 }
 
 uint32_t DCELFile::savedSheetViewOffset(int sheet, cel_cell_reference* cell) {
-  QMutexLocker locker(&mutex);
+  Locker locker(mutex);
   cel_cell_reference found{};
   uint32_t result = call(cel_get_saved_sheet_view_offset, file, sheet, &found);
   if (result == celOk && cell != nullptr) {
@@ -414,12 +413,12 @@ uint32_t DCELFile::savedSheetViewOffset(int sheet, cel_cell_reference* cell) {
 }
 
 uint32_t DCELFile::setSavedSheetViewOffset(int sheet, const cel_cell_reference& cell) {
-  QMutexLocker locker(&mutex);
+  Locker locker(mutex);
   return call(cel_set_saved_sheet_view_offset, file, sheet, &cell);
 }
 
 uint32_t DCELFile::isSheetChartSheet(int sheet, bool* chart) {
-  QMutexLocker locker(&mutex);
+  Locker locker(mutex);
   int32_t word = 0;
   // An engine without chart entry points has no chart sheets.
   uint32_t result = cel_chart_is_chart_sheet == nullptr ? celOk : cel_chart_is_chart_sheet(file, sheet, &word);
@@ -430,14 +429,14 @@ uint32_t DCELFile::isSheetChartSheet(int sheet, bool* chart) {
 }
 
 uint32_t DCELFile::isChartSheet(bool* chart) {
-  QMutexLocker locker(&mutex);
+  Locker locker(mutex);
   int sheet = 0;
   uint32_t result = activeSheet(&sheet);
   return result != celOk ? result : isSheetChartSheet(sheet, chart);
 }
 
 uint32_t DCELFile::commentMarkRects(cel_cell_info** marks, int* count) {
-  QMutexLocker locker(&mutex);
+  Locker locker(mutex);
   int sheet = 0;
   uint32_t result = activeSheet(&sheet);
   if (result != celOk) {
@@ -457,7 +456,7 @@ uint32_t DCELFile::commentMarkRects(cel_cell_info** marks, int* count) {
 }
 
 uint32_t DCELFile::isLockedByUnsupportedFeature(bool* locked) {
-  QMutexLocker locker(&mutex);
+  Locker locker(mutex);
   int32_t word = 0;
   uint32_t result = call(cel_locked_by_unsupported_feature, file, &word);
   if (result == celOk && locked != nullptr) {
@@ -467,7 +466,7 @@ uint32_t DCELFile::isLockedByUnsupportedFeature(bool* locked) {
 }
 
 uint32_t DCELFile::unsupportedFormulas(int* count, cel_cell_info** cells) {
-  QMutexLocker locker(&mutex);
+  Locker locker(mutex);
   int32_t number = 0;
   cel_cell_info* found = nullptr;
   uint32_t result = call(cel_list_of_unsupported_formulas, file, &number, &found);
@@ -479,7 +478,7 @@ uint32_t DCELFile::unsupportedFormulas(int* count, cel_cell_info** cells) {
 }
 
 uint32_t DCELFile::copy(int count, const cel_copy_target* targets) {
-  QMutexLocker locker(&mutex);
+  Locker locker(mutex);
   return call(cel_copy, file, count, targets);
 }
 
@@ -515,7 +514,7 @@ uint32_t DCELFile::comment(const cel_cell_reference* cell, QString* text) {
 }
 
 uint32_t DCELFile::cellContents(QString* text) {
-  QMutexLocker locker(&mutex);
+  Locker locker(mutex);
   uint16_t length = 0;
   uint32_t result = call(cel_get_cell_contents, file, static_cast<uint16_t*>(nullptr), &length);
   if (result != celOk) {
@@ -535,7 +534,7 @@ uint32_t DCELFile::cellContents(QString* text) {
 }
 
 uint32_t DCELFile::moreToUndo(bool* more) {
-  QMutexLocker locker(&mutex);
+  Locker locker(mutex);
   int32_t word = 0;
   uint32_t result = call(cel_more_to_undo, file, &word);
   if (result == celOk && more != nullptr) {
@@ -545,7 +544,7 @@ uint32_t DCELFile::moreToUndo(bool* more) {
 }
 
 uint32_t DCELFile::moreToRedo(bool* more) {
-  QMutexLocker locker(&mutex);
+  Locker locker(mutex);
   int32_t word = 0;
   uint32_t result = call(cel_more_to_redo, file, &word);
   if (result == celOk && more != nullptr) {
@@ -555,7 +554,7 @@ uint32_t DCELFile::moreToRedo(bool* more) {
 }
 
 uint32_t DCELFile::isEditTypePossible(int kind, bool* possible) {
-  QMutexLocker locker(&mutex);
+  Locker locker(mutex);
   uint8_t flag = 0;
   uint32_t result = call(cel_file_is_edit_type_possible, file, static_cast<uint32_t>(kind), &flag);
   if (result == celOk && possible != nullptr) {
@@ -565,7 +564,7 @@ uint32_t DCELFile::isEditTypePossible(int kind, bool* possible) {
 }
 
 uint32_t DCELFile::cellFormat(cel_cell_format** format) {
-  QMutexLocker locker(&mutex);
+  Locker locker(mutex);
   return call(cel_get_cell_format, file, format);
 }
 
@@ -579,7 +578,7 @@ uint32_t DCELFile::releaseCellFormat(cel_cell_format** format) {
 uint32_t DCELFile::setActiveSheet(int sheet) {
   int32_t previous = 0;
   {
-    QMutexLocker locker(&mutex);
+    Locker locker(mutex);
     uint32_t result = call(cel_get_active_sheet, file, &previous);
     if (result == celOk) {
       result = call(cel_set_active_sheet, file, sheet);
@@ -598,7 +597,7 @@ uint32_t DCELFile::selectArea(const cel_cell_reference* start, const cel_cell_re
   }
   cel_cell_reference first{}, last{};
   {
-    QMutexLocker locker(&mutex);
+    Locker locker(mutex);
     uint32_t result = call(cel_select_area, file, start, end);
     if (result == celOk) {
       result = call(cel_get_selection, file, &first, &last);
@@ -643,7 +642,7 @@ uint32_t DCELFile::runChecked(const char* name, const std::function<uint32_t()>&
   }
   Announcements a;
   {
-    QMutexLocker locker(&mutex);
+    Locker locker(mutex);
     uint32_t before = 0;
     uint32_t result = call(cel_file_is_file_changed, file, &before);
     if (result == celOk) {

@@ -1,6 +1,7 @@
 // The program's one gateway to the spreadsheet engine: owns the engine file instance of the open
 // document and serialises every engine call of the GUI thread and the tile renderer thread under
-// one recursive mutex.
+// one recursive mutex. It is the framework's pthread-based DMutex rather than Qt's, whose locking
+// the thread checker cannot see.
 //
 // Each operation takes the mutex for its engine calls; other objects check the instance out with
 // lockEngine and give it back with unlockEngine around calls of their own. Every operation returns
@@ -13,14 +14,15 @@
 
 #include <QColor>
 #include <QMetaType>
-#include <QMutex>
 #include <QObject>
 #include <QString>
 
 #include <cstdint>
 #include <functional>
+#include <mutex>
 
 #include "cellarium-engine/interface/CelInterface.h"
+#include "framework/tiles/DMutex.h"
 
 Q_DECLARE_METATYPE(cel_cell_reference)
 Q_DECLARE_METATYPE(cel_cell_info*)
@@ -157,7 +159,8 @@ class DCELFile : public QObject {
   void removeNewFile();
 
   cel_file* file;
-  QRecursiveMutex mutex;
+  using Locker = std::unique_lock<DMutex>;
+  DMutex mutex{DMutex::Recursive};
   int owners = 0;
   uint32_t journal[2] = {0, 0};
   QString path;
