@@ -366,7 +366,7 @@ uint32_t DCELFile::sheetMaximum(int sheet, cel_cell_reference* maximum) {
 }
 
 uint32_t DCELFile::sheetUsedLast(int sheet, cel_cell_reference* last) {
-  QMutexLocker locker(&mutex);
+  Locker locker(mutex);
   int32_t used[2] = {};
   uint32_t result = call(cel_get_sheet_dimensions, file, sheet, used, static_cast<int32_t*>(nullptr));
   if (result == celOk && last != nullptr) {
@@ -386,7 +386,7 @@ uint32_t DCELFile::cellEnd(int sheet, const cel_cell_reference& cell, int* right
 }
 
 uint32_t DCELFile::contentExtent(int sheet, int* width, int* height) {
-  QMutexLocker locker(&mutex);
+  Locker locker(mutex);
   cel_cell_reference last{};
   uint32_t result = sheetMaximum(sheet, &last);
   return result != celOk ? result : cellEnd(sheet, last, width, height);
@@ -486,7 +486,7 @@ uint32_t DCELFile::comment(const cel_cell_reference* cell, QString* text) {
   if (file == nullptr || cell == nullptr) {
     return celErrNullPointer;
   }
-  QMutexLocker locker(&mutex);
+  Locker locker(mutex);
   int32_t sheet = 0;
   uint32_t result = call(cel_get_active_sheet, file, &sheet);
   int32_t length = 0;
