@@ -249,7 +249,10 @@ bool xls_can_select_range(xls_sheet_t* sheet, const cell_rect_t* range) {
   return true;
 }
 
-const uint16_t* xls_sheet_name(xls_sheet_t* sheet) { return sheet != nullptr ? sheet->name : nullptr; }
+const uint16_t* xls_sheet_name(xls_sheet_t* sheet) {
+  if (xls_is_xlx(sheet)) return cel_sheet_name(sheet);
+  return sheet != nullptr ? sheet->name : nullptr;
+}
 
 uint32_t xls_sheet_visibility(xls_sheet_t* sheet) { return sheet != nullptr ? sheet->visibility : 0; }
 
