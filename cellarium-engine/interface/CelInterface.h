@@ -556,6 +556,10 @@ cel_result cel_get_comment(cel_file* file, int32_t sheet, const cel_cell_referen
  * 0 without comments. The array belongs to the instance until the next call or the document
  * closes. */
 cel_result cel_get_comment_marks_rects(cel_file* file, int32_t sheet, cel_cell_info** marks, int32_t* count);
+/* A cell's comment from offset on, at most capacity units; length receives the comment's length + 1.
+ * No comment: 0x07371753. */
+cel_result cel_get_comment(cel_file* file, int32_t sheet, const cel_cell_reference* cell, uint16_t* buffer,
+                           uint32_t capacity, uint32_t offset, int32_t* length);
 
 /* Entry points the program calls that the engine does not export yet; the program treats their
  * absence as "not implemented". */
