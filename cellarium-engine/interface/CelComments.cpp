@@ -104,7 +104,7 @@ cel_result cel_delete_comment(cel_file* file, const cel_cell_reference* cell) {
 }
 
 cel_result cel_get_comment(cel_file* file, int32_t sheet, const cel_cell_reference* cell, uint16_t* buffer,
-                           uint32_t capacity, uint32_t start, uint32_t* length) {
+                           uint32_t capacity, uint32_t start, int32_t* length) {
   cel_call_scope call(file, true);
   if (file == nullptr || cell == nullptr) return generalErrNULLPointer;
   cel_sheet_switch active(file);
@@ -124,7 +124,7 @@ cel_result cel_get_comment(cel_file* file, int32_t sheet, const cel_cell_referen
     return kNoComment;
   }
   const uint32_t n = text_length + 1;
-  if (length != nullptr) *length = n;
+  if (length != nullptr) *length = int32_t(n);
   if (buffer == nullptr) return NO_ERROR;
   if (start >= n) return generalErrInvalidParameter;
   const uint32_t copied = std::min(n - start, capacity);

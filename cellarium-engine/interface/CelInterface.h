@@ -551,15 +551,11 @@ cel_result cel_delete_comment(cel_file* file, const cel_cell_reference* cell);
  * only when the rest fits; start not below that length: 0x07370004. A cell without a comment gives
  * 0x07371753 with length 1 and the empty text (in a buffer of capacity 1 or more). */
 cel_result cel_get_comment(cel_file* file, int32_t sheet, const cel_cell_reference* cell, uint16_t* buffer,
-                           uint32_t capacity, uint32_t start, uint32_t* length);
+                           uint32_t capacity, uint32_t start, int32_t* length);
 /* One located cell per comment of the sheet (its merged range's bounds and top-left cell); null and
  * 0 without comments. The array belongs to the instance until the next call or the document
  * closes. */
 cel_result cel_get_comment_marks_rects(cel_file* file, int32_t sheet, cel_cell_info** marks, int32_t* count);
-/* A cell's comment from offset on, at most capacity units; length receives the comment's length + 1.
- * No comment: 0x07371753. */
-cel_result cel_get_comment(cel_file* file, int32_t sheet, const cel_cell_reference* cell, uint16_t* buffer,
-                           uint32_t capacity, uint32_t offset, int32_t* length);
 
 /* Entry points the program calls that the engine does not export yet; the program treats their
  * absence as "not implemented". */

@@ -27,9 +27,9 @@ class Comments : public EntryTest {
 TEST_F(Comments, AreReadInPieces) {
   Store(kData, 4, 4, u"0123456789");
   const cel_cell_reference e5{4, 4};
-  uint32_t length = 0;
+  int32_t length = 0;
   ASSERT_EQ(0u, cel_get_comment(file, kData, &e5, nullptr, 0, 0, &length));
-  EXPECT_EQ(11u, length) << "the length query counts the terminator";
+  EXPECT_EQ(11, length) << "the length query counts the terminator";
   struct Case {
     uint32_t capacity, start;
     cel_result rc;
@@ -56,10 +56,10 @@ TEST_F(Comments, AreReadInPieces) {
   const cel_cell_reference f6{5, 5};
   ASSERT_EQ(0u, cel_get_comment(file, kData, &f6, nullptr, 0, 0, &length));
   std::u16string read;
-  for (uint32_t start = 0; start < length; start += 64) {
+  for (uint32_t start = 0; start < uint32_t(length); start += 64) {
     uint16_t piece[64];
     ASSERT_EQ(0u, cel_get_comment(file, kData, &f6, piece, 64, start, nullptr));
-    read.append(reinterpret_cast<const char16_t*>(piece), std::min<uint32_t>(64, length - start));
+    read.append(reinterpret_cast<const char16_t*>(piece), std::min<uint32_t>(64, uint32_t(length) - start));
   }
   EXPECT_EQ(long_text + u'\0', read);
 }
@@ -67,9 +67,9 @@ TEST_F(Comments, AreReadInPieces) {
 TEST_F(Comments, ACellWithoutACommentGivesTheEmptyText) {
   const cel_cell_reference a1{0, 0};
   uint16_t buffer[4] = {7, 7, 7, 7};
-  uint32_t length = 0;
+  int32_t length = 0;
   EXPECT_EQ(kNoComment, cel_get_comment(file, kData, &a1, buffer, 4, 0, &length));
-  EXPECT_EQ(1u, length);
+  EXPECT_EQ(1, length);
   EXPECT_EQ(0, buffer[0]);
   buffer[0] = 7;
   EXPECT_EQ(kNoComment, cel_get_comment(file, kData, &a1, buffer, 0, 0, nullptr));
@@ -80,7 +80,7 @@ TEST_F(Comments, MergedRangesKeepTheirTopLeftCellsComment) {
   Store(kMerged, 1, 1, u"on the range");
   const cel_cell_reference c3{2, 2}, b2{1, 1};
   uint16_t buffer[32] = {};
-  uint32_t length = 0;
+  int32_t length = 0;
   ASSERT_EQ(0u, cel_get_comment(file, kMerged, &c3, buffer, 31, 0, &length));
   EXPECT_EQ(u"on the range", std::u16string(reinterpret_cast<const char16_t*>(buffer)));
   cel_cell_info* marks = nullptr;
@@ -106,7 +106,7 @@ TEST_F(Comments, MarksAndRefusals) {
   cel_cell_info* marks = reinterpret_cast<cel_cell_info*>(1);
   int32_t count = 5;
   const cel_cell_reference a1{0, 0}, outside{256, 0};
-  uint32_t length = 0;
+  int32_t length = 0;
   RunTable({
       {"no comments", [&] { return cel_get_comment_marks_rects(file, kFrozen, &marks, &count); }, 0},
       {"unlisted sheet", [&] { return cel_get_comment_marks_rects(file, 9, &marks, &count); }, kInvalid},
@@ -135,7 +135,7 @@ TEST_F(Comments, SetAndDeleteAreUndoableCommandsOnTheTopLeftCell) {
   const std::u16string text = u"merged note";
   ASSERT_EQ(0u, cel_set_comment(file, &c3, U16(text), int32_t(text.size())));
   uint16_t buffer[32] = {};
-  uint32_t length = 0;
+  int32_t length = 0;
   ASSERT_EQ(0u, cel_get_comment(file, kMerged, &b2, buffer, 31, 0, &length));
   EXPECT_EQ(text, std::u16string(reinterpret_cast<const char16_t*>(buffer)));
   ASSERT_EQ(0u, cel_delete_comment(file, &c3));

@@ -218,11 +218,11 @@ TEST_F(CorpusFindComments, EveryCommentReadsAsXlrdReadsIt) {
       const std::vector<cel_cell_info> cells(marks, marks + count);
       for (const cel_cell_info& mark : cells) {
         const cel_cell_reference cell{mark.column, mark.row};
-        uint32_t length = 0;
+        int32_t length = 0;
         if (cel_get_comment(file, s, &cell, nullptr, 0, 0, &length) != 0) continue;
-        std::u16string text(length, u'\0');
-        ASSERT_EQ(0u, cel_get_comment(file, s, &cell, reinterpret_cast<uint16_t*>(&text[0]), length, 0, nullptr));
-        text.resize(length - 1);
+        std::u16string text(size_t(length), u'\0');
+        ASSERT_EQ(0u, cel_get_comment(file, s, &cell, reinterpret_cast<uint16_t*>(&text[0]), uint32_t(length), 0, nullptr));
+        text.resize(size_t(length) - 1);
         read[Key(title, mark.row, mark.column)] = Escape(text);
       }
     }
