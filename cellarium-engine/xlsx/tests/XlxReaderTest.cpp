@@ -14,47 +14,13 @@
 #include "cellarium-engine/xlsx/XlxColours.h"
 #include "cellarium-engine/xlsx/XlxSheetReader.h"
 #include "cellarium-engine/xlsx/XlxXml.h"
-#include "package/zip/ZipWriter.h"
+#include "cellarium-engine/xlsx/tests/XlxTestPackage.h"
 
 namespace {
 
-using Parts = std::map<std::string, std::string>;
-
-const char kContentTypes[] =
-    "<Types><Override PartName=\"/xl/workbook.xml\" "
-    "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/>"
-    "<Override PartName=\"/xl/sharedStrings.xml\" "
-    "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml\"/></Types>";
-const char kRels[] =
-    "<Relationships><Relationship Id=\"rId1\" "
-    "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" "
-    "Target=\"worksheets/sheet1.xml\"/></Relationships>";
-
-std::string Workbook(const std::string& inside) {
-  return "<workbook xmlns:r=\"r\">" + inside + "<sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>";
-}
-
-// A package of the standard parts, with the given parts added or replaced.
-std::vector<uint8_t> Package(const Parts& changes) {
-  Parts parts = {{"[Content_Types].xml", kContentTypes},
-                 {"xl/workbook.xml", Workbook("")},
-                 {"xl/_rels/workbook.xml.rels", kRels},
-                 {"xl/worksheets/sheet1.xml", "<worksheet><sheetData/></worksheet>"}};
-  for (const auto& [name, text] : changes) parts[name] = text;
-  BrmZip::zlib_memory_opaque_data_s memory{};
-  BrmZip::zlib_filefunc_def_s table{};
-  BrmZip::fill_memory_filefunc(&table, &memory);
-  BrmZip::zipFile zip = BrmZip::zipOpen2("memory:", 0, nullptr, &table);
-  for (const auto& [name, text] : parts) {
-    BrmZip::zipOpenNewFileInZip(zip, name.c_str(), nullptr, nullptr, 0, nullptr, 0, nullptr, 8, 1);
-    BrmZip::zipWriteInFileInZip(zip, text.data(), static_cast<unsigned>(text.size()));
-    BrmZip::zipCloseFileInZip(zip);
-  }
-  BrmZip::zipClose(zip, nullptr);
-  std::vector<uint8_t> bytes(memory.data, memory.data + memory.size);
-  std::free(memory.data);
-  return bytes;
-}
+using xlx_test::Package;
+using xlx_test::Parts;
+using xlx_test::Workbook;
 
 struct Opened {
   open_test::Document document;
