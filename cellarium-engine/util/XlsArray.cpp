@@ -134,27 +134,6 @@ void ShiftDown(xls_array* a, uint32_t n) {
 
 }  // namespace
 
-BrmResult xls_array_reserve_first_chunk(xls_array* array) {
-  if (array == nullptr || !CanCall(array->memory)) return generalErrNULLPointer;
-  if (!IsChunked(array) || array->data != nullptr || array->capacity != 0) return generalErrUnknownError;
-  size_t bytes = 0;
-  const uint64_t per_chunk = PerChunk(array);
-  if (per_chunk > UINT32_MAX || !BlockBytes(per_chunk, array->element_size, &bytes)) return generalErrUnknownError;
-  brm_mem* m = array->memory;
-  const size_t table_size = kXlsArrayMaxChunks * sizeof(unsigned char*);
-  auto** table = static_cast<unsigned char**>(m->alloc(m->context, table_size));
-  if (table == nullptr) return generalErrMemoryError;
-  memset(table, 0, table_size);
-  table[0] = static_cast<unsigned char*>(m->alloc(m->context, bytes));
-  if (table[0] == nullptr) {
-    m->free(m->context, table);
-    return generalErrMemoryError;
-  }
-  array->data = table;
-  array->capacity = static_cast<uint32_t>(per_chunk);
-  return NO_ERROR;
-}
-
 BrmResult xls_array_insert(xls_array* array, uint32_t position, const void* element) {
   if (array == nullptr || !CanCall(array->memory)) return generalErrNULLPointer;
   if (array->element_size == 0 || position > array->count) return generalErrUnknownError;

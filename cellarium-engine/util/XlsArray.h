@@ -33,9 +33,6 @@ BrmResult xls_array_insert(xls_array* array, uint32_t position, const void* elem
 void xls_array_remove(xls_array* array, uint32_t n);
 // Returns the storage to the memory callbacks and leaves the array empty.
 void xls_array_free(xls_array* array);
-// Gives an empty chunked array its first chunk whole at once. The first chunk otherwise doubles as it
-// fills and moves; with it whole no element ever moves, for arrays whose elements others point at.
-BrmResult xls_array_reserve_first_chunk(xls_array* array);
 // Inserts n zeroed elements at positions 0 to n - 1; stops at the first failure.
 BrmResult xls_array_hint_size(xls_array* array, uint32_t n);
 
