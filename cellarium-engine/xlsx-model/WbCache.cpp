@@ -63,11 +63,12 @@ void SetSheetInfo(cel_sheet_cache_t* sheet, bool set_type, uint32_t type, bool s
 BrmResult AddSharedString(xls_file* wb, int reserved, const char* text) {
   if (reserved != 0 || text == nullptr) return generalErrUnknownError;
   cel_wb_cache_t* model = cel_cache_get(wb);
-  const size_t bytes = std::strlen(text);
-  if (bytes >= UINT32_MAX - model->sst_length - kSstGrowth) return generalErrMemoryError;
-  const auto needed = static_cast<uint32_t>(bytes + 1);
+  // The pool's length and offsets are 32-bit: its growth is checked in 64 bits before it happens.
+  const uint64_t needed = uint64_t{std::strlen(text)} + 1;
+  const uint64_t grown = uint64_t{model->sst_length} + (needed > kSstGrowth ? needed : kSstGrowth);
+  if (grown > UINT32_MAX) return generalErrMemoryError;
   if (model->sst_length + needed >= model->sst_capacity) {
-    const uint32_t capacity = model->sst_length + (needed > kSstGrowth ? needed : kSstGrowth);
+    const auto capacity = static_cast<uint32_t>(grown);
     void* grown = model->pool.mem.realloc(model->pool.mem.context, model->sst, size_t{capacity} * sizeof(uint16_t));
     if (grown == nullptr) return generalErrMemoryError;
     model->sst = static_cast<uint16_t*>(grown);
@@ -345,6 +346,13 @@ xls_expr_named_t* cel_get_named_expr_by_index(xls_file* wb, uint32_t index) {
   if (model == nullptr || index == 0 || index > model->defined_names.count) return nullptr;
   cel_cache_named_t* name = At<cel_cache_named_t>(&model->defined_names, index - 1);
   return name->in_use != 0 ? &name->named : nullptr;
+}
+
+BrmResult cel_get_document_properties(xls_file* wb, void* properties) {
+  cel_wb_cache_t* model = cel_cache_get(wb);
+  if (model == nullptr || properties == nullptr) return generalErrNULLPointer;
+  if (model->workbook_driver.read_doc_props == nullptr) return generalErrNotImplemented;
+  return model->workbook_driver.read_doc_props(model->workbook_driver.package, properties);
 }
 
 DRGBValue cel_get_theme_color_by_name(xls_file* wb, const char* name) {

@@ -237,5 +237,7 @@ const xls_apos_sheet* cel_unsupported_cells(xls_file* wb, uint32_t* count);
 xls_expr_named_t* cel_get_named_expr_by_name(xls_file* wb, const uint16_t* text, uint16_t* index);
 // The defined name of a 1-based index when it is in use, else null.
 xls_expr_named_t* cel_get_named_expr_by_index(xls_file* wb, uint32_t index);
+// The package's document properties through the workbook driver.
+BrmResult cel_get_document_properties(xls_file* wb, void* properties);
 // A theme colour by its scheme name, the built-in table, or {255, 0, 0, 0}.
 DRGBValue cel_get_theme_color_by_name(xls_file* wb, const char* name);

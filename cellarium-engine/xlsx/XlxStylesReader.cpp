@@ -252,7 +252,7 @@ void SetBit(uint8_t* flags, uint8_t bit, bool on) {
   *flags = static_cast<uint8_t>(on ? *flags | bit : *flags & ~bit);
 }
 
-void ReadXfAttributes(const DXMLTokenizerItem& item, bool style_list, cel_cache_xf_t* xf) {
+void ReadXfAttributes(const DXMLTokenizerItem& item, cel_cache_xf_t* xf) {
   static const struct {
     const char* name;
     size_t offset;
@@ -271,19 +271,17 @@ void ReadXfAttributes(const DXMLTokenizerItem& item, bool style_list, cel_cache_
                 {"applyFill", kCacheXfApplyFill, false},                {"applyBorder", kCacheXfApplyBorder, false},
                 {"applyAlignment", kCacheXfApplyAlignment, false},      {"applyProtection", kCacheXfApplyProtection, false},
                 {"quotePrefix", kCacheXfQuotePrefix, false},            {"pivotButton", kCacheXfPivotButton, true}};
-  for (uint32_t k = 0; k < item.attributeCount; ++k) {
-    const char* name = item.attributes[k].name;
-    for (const auto& id : kIds) {
-      if (std::strcmp(name, id.name) != 0) continue;
-      uint32_t value = 0;
-      if (cel_xlx_get_uint_attribute(&item, name, &value) != NO_ERROR) break;
-      std::memcpy(reinterpret_cast<char*>(xf) + id.offset, &value, sizeof value);
-      if (style_list && id.apply != 0) SetBit(id.in_more ? &xf->more : &xf->protection, id.apply, true);
-    }
-    for (const auto& flag : kFlags) {
-      if (std::strcmp(name, flag.name) != 0) continue;
-      SetBit(flag.in_more ? &xf->more : &xf->protection, flag.bit, cel_xlx_get_bool_attribute(&item, name, false));
-    }
+  // An id a cell format names is its own unless an apply attribute says otherwise: writers leave the
+  // apply attributes out (LibreOffice does for fills), and a cell's fill is then still the cell's.
+  for (const auto& id : kIds) {
+    uint32_t value = 0;
+    if (cel_xlx_get_uint_attribute(&item, id.name, &value) != NO_ERROR) continue;
+    std::memcpy(reinterpret_cast<char*>(xf) + id.offset, &value, sizeof value);
+    if (id.apply != 0) SetBit(id.in_more ? &xf->more : &xf->protection, id.apply, true);
+  }
+  for (const auto& flag : kFlags) {
+    if (cel_xlx_attribute(&item, flag.name) == nullptr) continue;
+    SetBit(flag.in_more ? &xf->more : &xf->protection, flag.bit, cel_xlx_get_bool_attribute(&item, flag.name, false));
   }
 }
 
@@ -308,7 +306,7 @@ BrmResult ReadXfList(Reader* r, bool style_list, xls_array* list) {
     if (!Is(reader->item, "xf")) return NO_ERROR;
     cel_cache_xf_t xf{};
     xf.protection = kCacheXfLocked;
-    ReadXfAttributes(reader->item, style_list, &xf);
+    ReadXfAttributes(reader->item, &xf);
     BrmResult rc = ForEachChild(reader, [style_list, &xf](Reader* inner, bool*) -> BrmResult {
       if (Is(inner->item, "alignment")) {
         ReadAlignment(inner->item, &xf);

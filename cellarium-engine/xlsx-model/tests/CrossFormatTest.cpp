@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <set>
 #include <string>
@@ -250,7 +251,18 @@ TEST(CrossFormatCorpus, BothFormatsReadTheSame) {
     xls_open_release(&binary);
     xls_open_release(&cached);
   }
-  for (size_t k = 0; k < tally.mismatches.size() && k < 40; ++k) ADD_FAILURE() << tally.mismatches[k];
+  // One failure per kind of mismatch (file and attribute), with its first case and its count.
+  std::map<std::string, std::pair<std::string, size_t>> kinds;
+  for (const std::string& line : tally.mismatches) {
+    std::string kind = line.substr(0, line.find(": xls "));
+    for (const char* word : {" cell ", " row ", " column "}) {
+      const size_t at = kind.find(word);
+      if (at != std::string::npos) kind = kind.substr(0, at) + word + kind.substr(kind.find(' ', at + std::strlen(word)));
+    }
+    auto& entry = kinds[kind];
+    if (entry.second++ == 0) entry.first = line;
+  }
+  for (const auto& [kind, entry] : kinds) ADD_FAILURE() << entry.second << " x " << entry.first;
   std::string listed;
   for (const auto& [what, count] : tally.listed) listed += " " + what + ":" + std::to_string(count);
   std::printf("cross-format: %zu pairs, %zu attributes compared, %zu mismatches, listed differences:%s\n", pairs,
