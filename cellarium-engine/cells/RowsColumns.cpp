@@ -78,12 +78,26 @@ bool RowWraps(xls_sheet_t* sheet, uint32_t row, uint32_t first_column, uint32_t 
   return true;
 }
 
+// The cells' area of either kind of sheet (first row -1 when it holds none).
+void UsedArea(xls_sheet_t* sheet, cell_rect_t* area) {
+  if (xls_is_xlx(sheet)) {
+    cel_sheet_used_area(sheet, area);
+    return;
+  }
+  *area = cell_rect_t{sheet->first_row, sheet->first_column, sheet->last_row_plus_one - 1,
+                      sheet->last_column_plus_one - 1};
+}
+
+int32_t LastUsedRow(xls_sheet_t* sheet) {
+  cell_rect_t used{};
+  UsedArea(sheet, &used);
+  return used.last_row;
+}
+
 // Visits the rows that have a height of their own up to the last used row, fitting at most the limit.
 template <typename Fit>
 BrmResult FitRows(xls_sheet_t* sheet, Fit fit) {
-  xls_orange used{};
-  xls_sheet_dimensions(sheet, &used);
-  const int32_t last = used.last_row;
+  const int32_t last = LastUsedRow(sheet);
   uint32_t fitted = 0;
   for (int32_t row = 0; row <= last && fitted < kFitRowLimit; ++row) {
     bool uses_default = true;
@@ -251,10 +265,10 @@ BrmResult xls_fit_all_rows_to_contents(xls_sheet_t* sheet, uint32_t first_column
                                        bool reset_default, xls_measure_row_fn measure, void* user_data) {
   if (sheet == nullptr || measure == nullptr) return generalErrNULLPointer;
   if (reset_default) {
-    xls_orange used{};
-    xls_sheet_dimensions(sheet, &used);
-    const uint32_t first = used.first_column;
-    const uint32_t last = used.last_column;
+    cell_rect_t used{};
+    UsedArea(sheet, &used);
+    const uint32_t first = used.first_column < 0 ? 0 : static_cast<uint32_t>(used.first_column);
+    const uint32_t last = used.last_column < 0 ? 0 : static_cast<uint32_t>(used.last_column);
     uint32_t height = 0;
     BrmResult rc = measure(user_data, sheet, kRowEmptyMeasure, first, last, &height);
     if (rc == 0) rc = xls_set_default_row_height(sheet, height);

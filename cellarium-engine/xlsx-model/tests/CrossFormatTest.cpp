@@ -43,6 +43,14 @@ const struct {
      "characters of the workbook font's digit, so widths agree to within one unit's rounding"},
     {"active pane",
      "the cached model numbers panes top-left 0 to bottom-right 3, the binary PANE record the other way"},
+    {"active cell",
+     "LibreOffice's binary copies read back with A1 active where the package names the source's active cell"},
+    {"testNames.xls: sheet 1 cell 0:7 value",
+     "LibreOffice's two copies store different results for INDEX over a name of an array constant (0 and "
+     "\"A\"); the package's name is kept as text, so the formula keeps its stored result"},
+    {"simple-table-named-range.xlsx: sheet 1 cell 1:7 value",
+     "a name over a table column: the binary workbook recomputes it to #N/A, the package's name is kept as "
+     "text and the formula its stored 9"},
 };
 
 struct Tally {
@@ -125,8 +133,9 @@ class Comparison {
   void Check(const std::string& what, const std::string& binary, const std::string& cached) {
     ++tally_->compared;
     if (binary == cached) return;
+    const std::string full = name_ + ": " + what;
     for (const auto& listed : kListedDifferences) {
-      if (what.find(listed.what) != std::string::npos) {
+      if (full.find(listed.what) != std::string::npos) {
         ++tally_->listed[listed.what];
         return;
       }
@@ -143,6 +152,9 @@ class Comparison {
     Check(at + " protected", std::to_string(xls_is_sheet_protected(binary)),
           std::to_string(xls_is_sheet_protected(cached)));
     View(binary, cached, at);
+    // The used area counts the selection in: both start from A1 for it.
+    xls_sheet_set_sel(binary, 0, 0, 0, 0);
+    xls_sheet_set_sel(cached, 0, 0, 0, 0);
     xls_orange used_binary{};
     xls_orange used_cached{};
     xls_sheet_dimensions(binary, &used_binary);

@@ -5,45 +5,18 @@
 
 Each INPUT (anything LibreOffice opens) is stored as OUTDIR/<name>.xls ("MS Excel 97") and as
 OUTDIR/<name>.xlsx ("Calc MS Excel 2007 XML"), where <name> is the input's file name. One LibreOffice
-with a private profile serves every file and is stopped at the end. Exit status 2 when LibreOffice
-cannot be started; a file LibreOffice cannot open or store is reported on stderr and skipped.
-Needs Debian's libreoffice-calc-nogui and python3-uno; run with /usr/bin/python3.
+serves every file. Exit status 2 when LibreOffice cannot be started; a file LibreOffice cannot open or
+store is reported on stderr and skipped. Needs libreoffice-calc-nogui and python3-uno; run with
+/usr/bin/python3.
 """
 import os
-import shutil
-import socket
-import subprocess
 import sys
-import tempfile
-import time
 
-import uno
-from com.sun.star.beans import PropertyValue
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "open", "tests", "fixtures"))
+import uno  # noqa: E402
+from lo_session import office_desktop, prop  # noqa: E402
 
 FILTERS = {".xls": "MS Excel 97", ".xlsx": "Calc MS Excel 2007 XML"}
-
-
-def prop(name, value):
-    p = PropertyValue()
-    p.Name, p.Value = name, value
-    return p
-
-
-def free_port():
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
-
-
-def connect(port):
-    local = uno.getComponentContext()
-    resolver = local.ServiceManager.createInstanceWithContext("com.sun.star.bridge.UnoUrlResolver", local)
-    for _ in range(240):
-        try:
-            return resolver.resolve(f"uno:socket,host=127.0.0.1,port={port};urp;StarOffice.ComponentContext")
-        except Exception:
-            time.sleep(0.5)
-    return None
 
 
 def store(desktop, src, outdir):
@@ -66,31 +39,14 @@ def main(argv):
         sys.exit(__doc__)
     outdir = os.path.abspath(argv[1])
     os.makedirs(outdir, exist_ok=True)
-    port = free_port()
-    profile = tempfile.mkdtemp(prefix="lo-profile-")
-    office = subprocess.Popen(
-        ["soffice", "--headless", "--invisible", "--norestore", "--nologo",
-         "-env:UserInstallation=file://" + profile, f"--accept=socket,host=127.0.0.1,port={port};urp;"],
-        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     try:
-        ctx = connect(port)
-        if ctx is None:
-            print("LibreOffice did not start", file=sys.stderr)
-            return 2
-        desktop = ctx.ServiceManager.createInstanceWithContext("com.sun.star.frame.Desktop", ctx)
-        for src in argv[2:]:
-            store(desktop, os.path.abspath(src), outdir)
-        try:
-            desktop.terminate()
-        except Exception:
-            pass  # the bridge goes down with the office
-        return 0
-    finally:
-        try:
-            office.wait(timeout=30)
-        except subprocess.TimeoutExpired:
-            office.kill()
-        shutil.rmtree(profile, ignore_errors=True)
+        with office_desktop() as desktop:
+            for src in argv[2:]:
+                store(desktop, os.path.abspath(src), outdir)
+    except RuntimeError as error:
+        print(error, file=sys.stderr)
+        return 2
+    return 0
 
 
 if __name__ == "__main__":
