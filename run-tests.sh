@@ -23,7 +23,7 @@ suite() {
 
 suite --test build/test "$@"
 
-# The framework's threaded code again under ThreadSanitizer; the first report fails its test.
+# The threaded code again under ThreadSanitizer; the first report fails its test.
 export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:suppressions=$PWD/cmake/tsan-suppressions.txt}
 # Without address randomisation where the kernel allows it: clang-14's runtime fails on wide layouts.
 if setarch "$(uname -m)" -R true 2>/dev/null; then wrapper=(setarch "$(uname -m)" -R); fi

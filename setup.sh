@@ -3,7 +3,7 @@
 #   bash setup.sh           install what is missing, then configure and build the programs
 #   bash setup.sh --test    the same for the test build (sanitizers, fuzz targets)
 #   bash setup.sh --bench   the same for the release build with benchmarks
-#   bash setup.sh --tsan    the framework and its tests alone, with ThreadSanitizer
+#   bash setup.sh --tsan    the threaded code (framework, program window) and its tests, with ThreadSanitizer
 # Installs with apt-get when run as root; otherwise prints the apt-get line to run and stops.
 set -euo pipefail
 cd "$(dirname "$0")"

@@ -3,14 +3,20 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDesktopWidget>
 #include <QFile>
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QTextStream>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QtDebug>
 
+#include "cellarium/CELFormulaBar.h"
+#include "cellarium/CELFormulaBarToolbar.h"
+#include "cellarium/CELLabel.h"
+#include "cellarium/CELToolBar.h"
 #include "cellarium/DCELFile.h"
 #include "cellarium/DCELScrollViewPane.h"
 #include "cellarium/DCELTile.h"
@@ -18,6 +24,7 @@
 #include "cellarium/WindowQuestions.h"
 #include "framework/app/TextDomain.h"
 #include "framework/device/MaemoAttributes.h"
+#include "framework/dialogs/FullScreenBackButton.h"
 #include "framework/dialogs/DZoomSlider.h"
 #include "framework/device/ZoomKeys.h"
 
@@ -26,6 +33,10 @@ namespace {
 const int kTileWidth = 600;
 const int kTileHeight = 300;
 const char kHelpAddress[] = "https://www.bramvel.com/help/cellarium";
+const int kBackButtonSize = 64;
+const int kBackButtonMargin = 5;
+const int kBackButtonFirstShow = 5000;
+const int kBackButtonReveal = 2000;
 
 }  // namespace
 
@@ -40,6 +51,7 @@ CELWindow::~CELWindow() {
   delete gridView;
   gridView = nullptr;
   delete prototypeTile;
+  delete backButtonTimer;
   delete file;
   file = nullptr;
   QFile::remove(engineClipboardFile);
@@ -66,8 +78,17 @@ int CELWindow::createWidgets() {
   auto* mainLayout = new QVBoxLayout();
   auto* gridLayout = new QGridLayout();
   centralWidget = new QWidget();
+
+  toolBar = new CELToolBar(file);
+  toolBar->createActions();
+  cellLabel = new CELLabel(this);
+  formulaBar = new CELFormulaBar(this);
+  formulaBarToolbar = new CELFormulaBarToolbar(this);
+  formulaBarToolbar->createActions(cellLabel, formulaBar, nullptr);
+
   mainLayout->setContentsMargins(0, 0, 0, 0);
   mainLayout->setAlignment(Qt::AlignTop);
+  mainLayout->addWidget(formulaBarToolbar, 0);
   gridLayout->setSpacing(0);
 
   prototypeTile = new DCELTile(0, 0);
@@ -75,19 +96,46 @@ int CELWindow::createWidgets() {
   gridView->Init(file, prototypeTile, kTileWidth, kTileHeight);
   gridLayout->addWidget(gridView, 1, 1);
   mainLayout->addLayout(gridLayout, 1);
+  addToolBar(toolBar);
   centralWidget->setLayout(mainLayout);
   setCentralWidget(centralWidget);
 
+  backButtonTimer = new QTimer();
+  backButton = new FullScreenBackButton(centralWidget);
+  backButton->hide();
+
+  connect(backButton, &FullScreenBackButton::clicked, this, &CELWindow::fullscreenActionSlot);
   connect(gridView, &DScrollViewPane::openFileSignal, this, &CELWindow::OpenFileCommandSlot);
   connect(gridView, &DScrollViewPane::saveFileSignal, this, &CELWindow::saveActionSlot);
   connect(gridView, &DScrollViewPane::newFileSignal, this, &CELWindow::NewFileCommandSlot);
   connect(gridView, &DCELScrollViewPane::chartModeChanged, this, &CELWindow::chartSheetModeSlot);
+  connect(gridView, &DCELScrollViewPane::chartModeChanged, formulaBarToolbar,
+          &CELFormulaBarToolbar::chartSheetModeSlot);
+  connect(gridView, &DCELScrollViewPane::onChangeCellSelection, toolBar,
+          &CELToolBar::updateButtonsForPossibleEditTypes);
+  connect(toolBar, &CELToolBar::saveSignal, this, &CELWindow::saveActionSlot);
+  connect(toolBar, &CELToolBar::saveAsSignal, this, &CELWindow::saveAsActionSlot);
+  connect(toolBar, &CELToolBar::sendSignal, this, &CELWindow::sendActionSlot);
+  connect(toolBar, &CELToolBar::zoomSignal, this, &CELWindow::zoomActionSlot);
+  connect(toolBar, &CELToolBar::fullscreenSignal, this, &CELWindow::fullscreenActionSlot);
+  connect(gridView, &DCELScrollViewPane::onChangeCellSelection, cellLabel, &CELLabel::onChangeCellSelection);
+  connect(cellLabel, &CELLabel::doChangeCellSelection, gridView,
+          qOverload<cel_cell_reference, cel_cell_reference>(&DCELScrollViewPane::doChangeCellSelection));
   connect(gridView, &DCELScrollViewPane::changeNavMode, this, &CELWindow::changeNavMode);
+  connect(gridView, &DCELScrollViewPane::onChangeCellSelectionByInput, formulaBar,
+          &CELFormulaBar::onChangeCellSelectionByInput);
+  connect(formulaBar, &CELFormulaBar::changeNavMode, this, &CELWindow::changeNavMode);
+  connect(formulaBar, &CELFormulaBar::doChangeCellSelection, gridView,
+          qOverload<cel_cell_reference, cel_cell_reference>(&DCELScrollViewPane::doChangeCellSelection));
   connect(file, &DCELFile::sheetChangedSignal, gridView, &DCELScrollViewPane::sheetSelectionChanged);
+  connect(file, &DCELFile::sheetChangedSignal, toolBar, &CELToolBar::sheetChangedSlot);
+  connect(file, &DCELFile::sheetChangedSignal, formulaBar, &CELFormulaBar::sheetChangedSlot);
   connect(file, &DCELFile::fileEditedSignal, gridView, &DCELScrollViewPane::fileEditedSlot);
+  connect(file, &DCELFile::fileEditedSignal, formulaBar, &CELFormulaBar::fileEditedSlot);
   connect(file, &DCELFile::findReplaceSelectionChangedSignal, gridView,
           &DCELScrollViewPane::findReplaceSelectionChangedSlot);
   connect(file, &DCELFile::filenameChangedSignal, this, &CELWindow::filenameChangedSlot);
+  connect(backButtonTimer, &QTimer::timeout, this, &CELWindow::onFullScreenBackButtonFinished);
   gridView->setFocus(Qt::OtherFocusReason);
   return 0;
 }
@@ -96,11 +144,18 @@ int CELWindow::documentLoaded() {
   setWindowTitle(file->displayName());
   file->setActiveSheet(0);
   gridView->setFrozen(true);
+  cellLabel->onChangeCellSelection();
+  formulaBar->onChangeCellSelectionByInput(false);
   setBusyIndicator(false);
   return 0;
 }
 
 void CELWindow::changeNavMode(NavModes mode) {
+  if (mode == FormulaBarMode) {
+    formulaBar->setFocus(Qt::OtherFocusReason);
+    formulaBar->onChangeNavToFormulaBar();
+    return;
+  }
   if (mode != CellNavigationMode && mode != PointReferenceMode) {
     return;
   }
@@ -160,6 +215,11 @@ int CELWindow::copySelection() {
   return result != celOk ? static_cast<int>(result) : copyExchangeFileToClipboard();
 }
 
+int CELWindow::cutSelection() {
+  uint32_t result = file->cut(2, exchangeList);
+  return result != celOk ? static_cast<int>(result) : copyExchangeFileToClipboard();
+}
+
 int CELWindow::pasteSelection() {
   // The engine pastes from its own clipboard, the first entry of the exchange list.
   const int fromEngineClipboard = 0;
@@ -177,3 +237,51 @@ int CELWindow::copyExchangeFileToClipboard() {
   QApplication::clipboard()->setText(stream.readAll(), QClipboard::Clipboard);
   return 0;
 }
+
+void CELWindow::forwardKeyToFormulaBar(QKeyEvent* event) {
+  // While pointing, the pointed reference stays selected; a key typed on the grid goes after it
+  // instead of replacing it.
+  formulaBar->moveCursorToSelectionEnd();
+  formulaBar->postKeyEvent(event);
+}
+
+void CELWindow::returnToFormulaBar() {
+  formulaBar->moveCursorToSelectionEnd();
+  formulaBar->setFocus(Qt::OtherFocusReason);
+}
+
+uint32_t CELWindow::showCellComment(cel_cell_reference, bool* shown) {
+  *shown = false;
+  return 0;
+}
+
+void CELWindow::fullscreenActionSlot() {
+  if (!fullScreen) {
+    showFullScreen();
+    toolBar->hide();
+    formulaBarToolbar->hide();
+    QRect desktop = QApplication::desktop()->geometry();
+    backButton->resize(kBackButtonSize, kBackButtonSize);
+    backButton->move(desktop.width() - kBackButtonSize - kBackButtonMargin,
+                     desktop.height() - kBackButtonSize - kBackButtonMargin);
+    backButton->show();
+    backButtonTimer->start(kBackButtonFirstShow);
+    fullScreen = true;
+    return;
+  }
+  showNormal();
+  toolBar->show();
+  formulaBarToolbar->show();
+  backButton->hide();
+  fullScreen = false;
+}
+
+void CELWindow::revealBackButton() {
+  if (!fullScreen) {
+    return;
+  }
+  backButton->show();
+  backButtonTimer->start(kBackButtonReveal);
+}
+
+void CELWindow::onFullScreenBackButtonFinished() { backButton->hide(); }

@@ -20,14 +20,20 @@
 #include "cellarium/NavModes.h"
 #include "framework/app/IDocumentWindow.h"
 
+class CELFormulaBar;
+class CELFormulaBarToolbar;
+class CELLabel;
+class CELToolBar;
 class DCELFile;
 class DCELScrollViewPane;
 class DCELTile;
 class DZoomSlider;
+class FullScreenBackButton;
 class PasswordDialog;
 class QAction;
 class QCloseEvent;
 class QKeyEvent;
+class QTimer;
 class WindowQuestions;
 
 class CELWindow : public IDocumentWindow {
@@ -46,11 +52,26 @@ class CELWindow : public IDocumentWindow {
   // Engine copy into the engine's clipboard and the text exchange file, whose text then goes on
   // the system clipboard; paste from the engine's clipboard.
   int copySelection();
+  int cutSelection();
   int pasteSelection();
   int copyExchangeFileToClipboard();
 
+  // The hand-over between the grid and the formula bar: a key typed on the grid starts the edit,
+  // Return on the grid ends pointing references and gives the bar its caret back.
+  void forwardKeyToFormulaBar(QKeyEvent* event);
+  void returnToFormulaBar();
+  // Shows the full-screen back button again for a while after a press in the grid.
+  void revealBackButton();
+  bool inFullScreen() const { return fullScreen; }
+  // Opens the comment of a cell whose mark was tapped; shown tells whether a comment was shown.
+  uint32_t showCellComment(cel_cell_reference cell, bool* shown);
+
   DCELFile* bridge() const { return file; }
   DCELScrollViewPane* grid() const { return gridView; }
+  CELFormulaBar* formulaEditor() const { return formulaBar; }
+  CELFormulaBarToolbar* formulaToolbar() const { return formulaBarToolbar; }
+  CELLabel* cellReferenceLabel() const { return cellLabel; }
+  CELToolBar* mainToolBar() const { return toolBar; }
   // The folder of this user's working files.
   QString workingFolder() const { return privateFolder; }
   // Takes ownership; the window asks its user through it from now on.
@@ -75,6 +96,8 @@ class CELWindow : public IDocumentWindow {
   uint32_t saveAsActionSlot();
   void sendActionSlot();
   void zoomActionSlot();
+  void fullscreenActionSlot();
+  void onFullScreenBackButtonFinished();
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
@@ -99,10 +122,17 @@ class CELWindow : public IDocumentWindow {
 
   DCELFile* file = nullptr;
   QWidget* centralWidget = nullptr;
+  CELLabel* cellLabel = nullptr;
+  CELFormulaBar* formulaBar = nullptr;
+  CELFormulaBarToolbar* formulaBarToolbar = nullptr;
+  CELToolBar* toolBar = nullptr;
   DCELScrollViewPane* gridView = nullptr;
   DCELTile* prototypeTile = nullptr;
   QAction* formattingAction = nullptr;
+  FullScreenBackButton* backButton = nullptr;
   DZoomSlider* zoomSlider = nullptr;
+  bool fullScreen = false;
+  QTimer* backButtonTimer = nullptr;
   PasswordDialog* passwordDialog = nullptr;
   bool commandInProgress = false;
   bool saveAsDialogOpen = false;

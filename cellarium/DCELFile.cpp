@@ -2,7 +2,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QMutexLocker>
 #include <QVector>
 #include <QtDebug>
 
@@ -20,6 +19,9 @@
 #pragma weak cel_chart_is_chart_sheet
 #pragma weak cel_get_comment_marks_rects
 #pragma weak cel_paste
+#pragma weak cel_get_cell_format
+#pragma weak cel_set_cell_format
+#pragma weak cel_release_cell_format
 
 namespace {
 
@@ -62,7 +64,7 @@ void DCELFile::unlockEngine(cel_file** handle) {
     return;
   }
   // The count is read under the mutex: only a thread holding a checkout may give one back.
-  if (!mutex.tryLock()) {
+  if (!mutex.try_lock()) {
     return;
   }
   bool held = owners > 0;
@@ -90,7 +92,7 @@ void DCELFile::announce(const Announcements& a) {
 }
 
 uint32_t DCELFile::initLocale() {
-  QMutexLocker locker(&mutex);
+  Locker locker(mutex);
   const char* current = std::setlocale(LC_ALL, nullptr);
   if (current == nullptr) {
     qDebug() << "Locale not set!";
@@ -113,7 +115,7 @@ uint32_t DCELFile::initLocale() {
 uint32_t DCELFile::createFile(const QString& newPath, int format, int zoomPercent) {
   Announcements a;
   {
-    QMutexLocker locker(&mutex);
+    Locker locker(mutex);
     qDebug() << "DCELFile::Creating new file" << newPath;
     uint32_t result = cel_create_file(file, utf16(newPath), static_cast<uint32_t>(format), journal);
     if (result == celOk) {
@@ -136,7 +138,7 @@ uint32_t DCELFile::openFile(const QString& newPath, const QString& password, int
   qDebug() << "DCELFile::Opening file" << newPath;
   Announcements a;
   {
-    QMutexLocker locker(&mutex);
+    Locker locker(mutex);
     uint32_t result = cel_open_file(file, utf16(newPath), password.isEmpty() ? nullptr : utf16(password), journal);
     if (result == celOk) {
       result = cel_set_dpi(file, dpiForZoom(zoomPercent));
@@ -192,7 +194,7 @@ uint32_t DCELFile::saveFile() {
   Announcements a;
   uint32_t result;
   {
-    QMutexLocker locker(&mutex);
+    Locker locker(mutex);
     result = saveFileLocked(&a);
   }
   announce(a);
@@ -206,7 +208,7 @@ uint32_t DCELFile::saveFileAs(const QString& newPath) {
   Announcements a;
   uint32_t result;
   {
-    QMutexLocker locker(&mutex);
+    Locker locker(mutex);
     qDebug() << "DCELFile:: Saving file as " << newPath;
     if (newPath == path) {
       result = saveFileLocked(&a);
@@ -236,7 +238,7 @@ void DCELFile::removeNewFile() {
 }
 
 void DCELFile::closeFile() {
-  QMutexLocker locker(&mutex);
+  Locker locker(mutex);
   if (file == nullptr) {
     return;
   }
@@ -246,7 +248,7 @@ void DCELFile::closeFile() {
 }
 
 uint32_t DCELFile::isFileChanged(bool* changed) {
-  QMutexLocker locker(&mutex);
+  Locker locker(mutex);
   uint32_t word = 0;
   uint32_t result = call(cel_file_is_file_changed, file, &word);
   if (result == celOk && changed != nullptr) {
@@ -270,13 +272,13 @@ bool DCELFile::isWriteProtected() {
   if (!QFileInfo(path).isWritable()) {
     return true;
   }
-  QMutexLocker locker(&mutex);
+  Locker locker(mutex);
   uint8_t flag = 0;
   return call(cel_file_is_write_protected, file, &flag) == celOk && flag != 0;
 }
 
 uint32_t DCELFile::activeSheet(int* sheet) {
-  QMutexLocker locker(&mutex);
+  Locker locker(mutex);
   int32_t value = 0;
   uint32_t result = call(cel_get_active_sheet, file, &value);
   if (result == celOk && sheet != nullptr) {
@@ -286,7 +288,7 @@ uint32_t DCELFile::activeSheet(int* sheet) {
 }
 
 uint32_t DCELFile::sheetCount(int* count) {
-  QMutexLocker locker(&mutex);
+  Locker locker(mutex);
   int32_t value = 0;
   uint32_t result = call(cel_get_sheet_count, file, &value);
   if (result == celOk && count != nullptr) {
@@ -296,7 +298,7 @@ uint32_t DCELFile::sheetCount(int* count) {
 }
 
 uint32_t DCELFile::sheetTitle(int sheet, QString* title) {
-  QMutexLocker locker(&mutex);
+  Locker locker(mutex);
   uint16_t buffer[kSheetTitleCapacity] = {};
   int32_t length = 0;
   uint32_t result = call(cel_get_sheet_title, file, sheet, buffer, static_cast<uint32_t>(kSheetTitleCapacity), &length);
@@ -312,7 +314,7 @@ uint32_t DCELFile::selection(cel_cell_reference* start, cel_cell_reference* end)
   if (file == nullptr) {
     return celErrNullPointer;
   }
-  QMutexLocker locker(&mutex);
+  Locker locker(mutex);
   cel_cell_reference first{}, last{};
   uint32_t result = call(cel_get_selection, file, &first, &last);
   if (result == celOk) {
@@ -326,7 +328,7 @@ uint32_t DCELFile::cellAtLocation(int sheet, int x, int y, cel_cell_reference* c
   if (file == nullptr) {
     return celErrNullPointer;
   }
-  QMutexLocker locker(&mutex);
+  Locker locker(mutex);
   cel_cell_reference found{};
   uint32_t result = call(cel_get_cell_reference_at_location, file, sheet, x, y, &found);
   if (result == celOk && cell != nullptr) {
@@ -339,7 +341,7 @@ uint32_t DCELFile::cellBounds(int sheet, const cel_cell_reference* cell, int* x,
   if (file == nullptr) {
     return celErrNullPointer;
   }
-  QMutexLocker locker(&mutex);
+  Locker locker(mutex);
   int32_t bounds[4] = {};
   uint32_t result =
       call(cel_get_cell_bounds_from_reference, file, sheet, cell, &bounds[0], &bounds[1], &bounds[2], &bounds[3]);
@@ -353,7 +355,7 @@ uint32_t DCELFile::cellBounds(int sheet, const cel_cell_reference* cell, int* x,
 }
 
 uint32_t DCELFile::sheetMaximum(int sheet, cel_cell_reference* maximum) {
-  QMutexLocker locker(&mutex);
+  Locker locker(mutex);
   int32_t last[2] = {};
   uint32_t result = call(cel_get_sheet_dimensions, file, sheet, static_cast<int32_t*>(nullptr), last);
   if (result == celOk && maximum != nullptr) {
@@ -363,7 +365,7 @@ uint32_t DCELFile::sheetMaximum(int sheet, cel_cell_reference* maximum) {
 }
 
 uint32_t DCELFile::frozenPaneInfo(int sheet, cel_frozen_pane_rect* rect) {
-  QMutexLocker locker(&mutex);
+  Locker locker(mutex);
   cel_frozen_pane_rect found{};
   uint32_t result = call(cel_frozen_pane_info, file, sheet, &found);
   if (result == celOk && rect != nullptr) {
@@ -373,7 +375,7 @@ uint32_t DCELFile::frozenPaneInfo(int sheet, cel_frozen_pane_rect* rect) {
 }
 
 uint32_t DCELFile::savedSheetViewOffset(int sheet, cel_cell_reference* cell) {
-  QMutexLocker locker(&mutex);
+  Locker locker(mutex);
   cel_cell_reference found{};
   uint32_t result = call(cel_get_saved_sheet_view_offset, file, sheet, &found);
   if (result == celOk && cell != nullptr) {
@@ -383,12 +385,12 @@ uint32_t DCELFile::savedSheetViewOffset(int sheet, cel_cell_reference* cell) {
 }
 
 uint32_t DCELFile::setSavedSheetViewOffset(int sheet, const cel_cell_reference& cell) {
-  QMutexLocker locker(&mutex);
+  Locker locker(mutex);
   return call(cel_set_saved_sheet_view_offset, file, sheet, &cell);
 }
 
 uint32_t DCELFile::isSheetChartSheet(int sheet, bool* chart) {
-  QMutexLocker locker(&mutex);
+  Locker locker(mutex);
   int32_t word = 0;
   // An engine without chart entry points has no chart sheets.
   uint32_t result = cel_chart_is_chart_sheet == nullptr ? celOk : cel_chart_is_chart_sheet(file, sheet, &word);
@@ -399,14 +401,14 @@ uint32_t DCELFile::isSheetChartSheet(int sheet, bool* chart) {
 }
 
 uint32_t DCELFile::isChartSheet(bool* chart) {
-  QMutexLocker locker(&mutex);
+  Locker locker(mutex);
   int sheet = 0;
   uint32_t result = activeSheet(&sheet);
   return result != celOk ? result : isSheetChartSheet(sheet, chart);
 }
 
 uint32_t DCELFile::commentMarkRects(cel_cell_info** marks, int* count) {
-  QMutexLocker locker(&mutex);
+  Locker locker(mutex);
   int sheet = 0;
   uint32_t result = activeSheet(&sheet);
   if (result != celOk) {
@@ -426,7 +428,7 @@ uint32_t DCELFile::commentMarkRects(cel_cell_info** marks, int* count) {
 }
 
 uint32_t DCELFile::isLockedByUnsupportedFeature(bool* locked) {
-  QMutexLocker locker(&mutex);
+  Locker locker(mutex);
   int32_t word = 0;
   uint32_t result = call(cel_locked_by_unsupported_feature, file, &word);
   if (result == celOk && locked != nullptr) {
@@ -436,7 +438,7 @@ uint32_t DCELFile::isLockedByUnsupportedFeature(bool* locked) {
 }
 
 uint32_t DCELFile::unsupportedFormulas(int* count, cel_cell_info** cells) {
-  QMutexLocker locker(&mutex);
+  Locker locker(mutex);
   int32_t number = 0;
   cel_cell_info* found = nullptr;
   uint32_t result = call(cel_list_of_unsupported_formulas, file, &number, &found);
@@ -448,14 +450,76 @@ uint32_t DCELFile::unsupportedFormulas(int* count, cel_cell_info** cells) {
 }
 
 uint32_t DCELFile::copy(int count, const cel_copy_target* targets) {
-  QMutexLocker locker(&mutex);
+  Locker locker(mutex);
   return call(cel_copy, file, count, targets);
+}
+
+uint32_t DCELFile::cellContents(QString* text) {
+  Locker locker(mutex);
+  uint16_t length = 0;
+  uint32_t result = call(cel_get_cell_contents, file, static_cast<uint16_t*>(nullptr), &length);
+  if (result != celOk) {
+    return result;
+  }
+  // The capacity counts the terminator in 16 bits: the longest text loses its last unit.
+  const uint16_t capacityGiven = static_cast<uint16_t>(std::min<int>(length + 1, 0xFFFF));
+  QVector<uint16_t> buffer(capacityGiven, 0);
+  uint16_t capacity = capacityGiven;
+  result = call(cel_get_cell_contents, file, buffer.data(), &capacity);
+  if (result == celOk && text != nullptr) {
+    // Only what fitted before the terminator was copied, whatever length comes back.
+    int copied = std::min<int>(capacity, capacityGiven - 1);
+    *text = QString::fromUtf16(buffer.constData(), copied);
+  }
+  return result;
+}
+
+uint32_t DCELFile::moreToUndo(bool* more) {
+  Locker locker(mutex);
+  int32_t word = 0;
+  uint32_t result = call(cel_more_to_undo, file, &word);
+  if (result == celOk && more != nullptr) {
+    *more = word != 0;
+  }
+  return result;
+}
+
+uint32_t DCELFile::moreToRedo(bool* more) {
+  Locker locker(mutex);
+  int32_t word = 0;
+  uint32_t result = call(cel_more_to_redo, file, &word);
+  if (result == celOk && more != nullptr) {
+    *more = word != 0;
+  }
+  return result;
+}
+
+uint32_t DCELFile::isEditTypePossible(int kind, bool* possible) {
+  Locker locker(mutex);
+  uint8_t flag = 0;
+  uint32_t result = call(cel_file_is_edit_type_possible, file, static_cast<uint32_t>(kind), &flag);
+  if (result == celOk && possible != nullptr) {
+    *possible = flag != 0;
+  }
+  return result;
+}
+
+uint32_t DCELFile::cellFormat(cel_cell_format** format) {
+  Locker locker(mutex);
+  return call(cel_get_cell_format, file, format);
+}
+
+uint32_t DCELFile::releaseCellFormat(cel_cell_format** format) {
+  if (format == nullptr || *format == nullptr) {
+    return celOk;
+  }
+  return call(cel_release_cell_format, format);
 }
 
 uint32_t DCELFile::setActiveSheet(int sheet) {
   int32_t previous = 0;
   {
-    QMutexLocker locker(&mutex);
+    Locker locker(mutex);
     uint32_t result = call(cel_get_active_sheet, file, &previous);
     if (result == celOk) {
       result = call(cel_set_active_sheet, file, sheet);
@@ -474,7 +538,7 @@ uint32_t DCELFile::selectArea(const cel_cell_reference* start, const cel_cell_re
   }
   cel_cell_reference first{}, last{};
   {
-    QMutexLocker locker(&mutex);
+    Locker locker(mutex);
     uint32_t result = call(cel_select_area, file, start, end);
     if (result == celOk) {
       result = call(cel_get_selection, file, &first, &last);
@@ -515,7 +579,7 @@ uint32_t DCELFile::runEdit(const char* name, const std::function<uint32_t()>& ed
   }
   Announcements a;
   {
-    QMutexLocker locker(&mutex);
+    Locker locker(mutex);
     uint32_t before = 0;
     uint32_t result = call(cel_file_is_file_changed, file, &before);
     if (result == celOk) {
@@ -539,7 +603,7 @@ uint32_t DCELFile::runEdit(const char* name, const std::function<uint32_t()>& ed
 uint32_t DCELFile::setCellContents(const QString& text, int* errorSpan) {
   // The whole text goes in: its length is never cut to 16 bits.
   return runEdit("setCellContents", [&] {
-    int32_t span[2] = {0, 0};
+    int32_t span[2] = {errorSpan != nullptr ? errorSpan[0] : 0, errorSpan != nullptr ? errorSpan[1] : 0};
     uint32_t result = call(cel_set_cell_contents, file, utf16(text), static_cast<int32_t>(text.size()), span);
     if (errorSpan != nullptr) {
       errorSpan[0] = span[0];
@@ -559,4 +623,16 @@ uint32_t DCELFile::undo() {
 
 uint32_t DCELFile::redo() {
   return runEdit("redo", [&] { return call(cel_redo, file); });
+}
+
+uint32_t DCELFile::clearCells() {
+  return runEdit("clearCells", [&] { return call(cel_clear_cells, file); });
+}
+
+uint32_t DCELFile::cut(int count, const cel_copy_target* targets) {
+  return runEdit("cut", [&] { return call(cel_cut, file, count, targets); });
+}
+
+uint32_t DCELFile::setCellFormat(cel_cell_format* format) {
+  return runEdit("setCellFormat", [&] { return call(cel_set_cell_format, file, format); });
 }

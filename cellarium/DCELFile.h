@@ -1,6 +1,7 @@
 // The program's one gateway to the spreadsheet engine: owns the engine file instance of the open
 // document and serialises every engine call of the GUI thread and the tile renderer thread under
-// one recursive mutex.
+// one recursive mutex. It is the framework's pthread-based DMutex rather than Qt's, whose locking
+// the thread checker cannot see.
 //
 // Each operation takes the mutex for its engine calls; other objects check the instance out with
 // lockEngine and give it back with unlockEngine around calls of their own. Every operation returns
@@ -13,14 +14,15 @@
 
 #include <QColor>
 #include <QMetaType>
-#include <QMutex>
 #include <QObject>
 #include <QString>
 
 #include <cstdint>
 #include <functional>
+#include <mutex>
 
 #include "cellarium-engine/interface/CelInterface.h"
+#include "framework/tiles/DMutex.h"
 
 Q_DECLARE_METATYPE(cel_cell_reference)
 Q_DECLARE_METATYPE(cel_cell_info*)
@@ -79,6 +81,15 @@ class DCELFile : public QObject {
   uint32_t isLockedByUnsupportedFeature(bool* locked);
   uint32_t unsupportedFormulas(int* count, cel_cell_info** cells);
   uint32_t copy(int count, const cel_copy_target* targets);
+  // The active cell's formula-bar text.
+  uint32_t cellContents(QString* text);
+  uint32_t moreToUndo(bool* more);
+  uint32_t moreToRedo(bool* more);
+  // Whether an edit of the kind (2: formatting the selection) is possible now.
+  uint32_t isEditTypePossible(int kind, bool* possible);
+  // The selection's cell format; the caller gives it back with releaseCellFormat.
+  uint32_t cellFormat(cel_cell_format** format);
+  uint32_t releaseCellFormat(cel_cell_format** format);
 
   // Sheets and selection.
   uint32_t setActiveSheet(int sheet);
@@ -87,7 +98,11 @@ class DCELFile : public QObject {
   uint32_t adjacentCell(int sheet, int* row, int* column, bool horizontal, int step);
 
   // Edits, each with the unsaved-changes check around it.
+  // errorSpan (two positions, may be null) keeps what it held unless the engine reports a span.
   uint32_t setCellContents(const QString& text, int* errorSpan);
+  uint32_t clearCells();
+  uint32_t cut(int count, const cel_copy_target* targets);
+  uint32_t setCellFormat(cel_cell_format* format);
   uint32_t paste(const int* source);
   uint32_t undo();
   uint32_t redo();
@@ -117,7 +132,8 @@ class DCELFile : public QObject {
   void removeNewFile();
 
   cel_file* file;
-  QRecursiveMutex mutex;
+  using Locker = std::unique_lock<DMutex>;
+  DMutex mutex{DMutex::Recursive};
   int owners = 0;
   uint32_t journal[2] = {0, 0};
   QString path;

@@ -4,10 +4,12 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QTimer>
 #include <QtDebug>
 
 #include "cellarium/CELWindow.h"
 #include "cellarium/DCELFile.h"
+#include "cellarium/EngineCheckout.h"
 #include "cellarium/EngineResults.h"
 #include "framework/app/DApplicationSettings.h"
 #include "framework/app/PlatformUtilities.h"
@@ -21,24 +23,9 @@ const QColor kFrozenPaneLineColor(0, 0, 0, 255);
 const int kTileWidth = 600;
 const int kTileHeight = 300;
 const char kZoomKey[] = "ZoomLevel";
+const int kMouseTimerInterval = 100;
 
 void logFailure(const char* where, uint32_t code) { qDebug() << where << "left with error code " << code; }
-
-// Checks the engine out of the bridge for one operation and gives it back on every path.
-class EngineCheckout {
- public:
-  explicit EngineCheckout(DCELFile* file) : file(file), handle(file != nullptr ? file->lockEngine() : nullptr) {}
-  ~EngineCheckout() {
-    if (handle != nullptr) file->unlockEngine(&handle);
-  }
-  EngineCheckout(const EngineCheckout&) = delete;
-  EngineCheckout& operator=(const EngineCheckout&) = delete;
-  bool held() const { return handle != nullptr; }
-
- private:
-  DCELFile* file;
-  cel_file* handle;
-};
 
 }  // namespace
 
@@ -47,6 +34,9 @@ DCELScrollViewPane::DCELScrollViewPane(CELWindow* window) : DScrollViewPane(wind
   zoomLevel = zoomFromSetting(settings->contains(kZoomKey), settings->value(kZoomKey));
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  mouseTimer = new QTimer(this);
+  mouseTimer->setInterval(kMouseTimerInterval);
+  connect(mouseTimer, &QTimer::timeout, this, &DCELScrollViewPane::mouseTimerSlot);
 }
 
 int DCELScrollViewPane::zoomFromSetting(bool stored, int value) {

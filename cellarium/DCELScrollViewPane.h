@@ -8,6 +8,7 @@
 #pragma once
 
 #include <QKeySequence>
+#include <QPoint>
 
 #include "cellarium/NavModes.h"
 #include "cellarium-engine/interface/CelInterface.h"
@@ -16,6 +17,7 @@
 class CELWindow;
 class DCELFile;
 class QPainter;
+class QTimer;
 
 class DCELScrollViewPane : public DScrollViewPane {
   Q_OBJECT
@@ -45,6 +47,17 @@ class DCELScrollViewPane : public DScrollViewPane {
   // The zoom a stored "ZoomLevel" gives: the stored value inside 50 to 200, else 100.
   static int zoomFromSetting(bool stored, int value);
 
+  // Input (DCELScrollViewPaneInput.cpp). One drag-selection step at a viewport position.
+  uint32_t extendSelectionTo(int x, int y);
+  // Opens the comment whose mark is under a content position; shown tells whether one was.
+  uint32_t showCommentAt(int x, int y, bool* shown);
+  // The mark of a commented cell: the top-right square of at most 20 by 20 pixels, inside the cell.
+  static bool hitsCommentMark(const cel_cell_info& mark, int x, int y);
+  // The whole cells one viewport holds counted from a cell in a direction: 1 to 20.
+  uint32_t pageStep(cel_cell_reference from, bool vertical, int direction, int* cells);
+  uint32_t handleShortcutKey(QKeyEvent* event);
+  bool isDragSelecting() const { return dragSelecting; }
+
  signals:
   void onChangeCellSelectionByInput(bool byInput);
   void onChangeCellSelection();
@@ -60,8 +73,14 @@ class DCELScrollViewPane : public DScrollViewPane {
   uint32_t doChangeCellSelection(cel_cell_reference first, cel_cell_reference last, bool byInput, bool ensureVisible);
   void findReplaceSelectionChangedSlot(cel_cell_info* info, bool dataChanged);
   uint32_t setZoom(int percent);
+  void mouseTimerSlot();
 
  protected:
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
@@ -76,9 +95,19 @@ class DCELScrollViewPane : public DScrollViewPane {
   uint32_t drawSelection(QPainter* painter);
   uint32_t drawCommentMarks(QPainter* painter);
   uint32_t drawFrozenPaneLines(QPainter* painter);
+  // The content position of a viewport position.
+  QPoint contentPosition(const QPoint& viewportPosition) const;
+  // Moves the selection by a key's command; the move's first failure is returned.
+  uint32_t moveSelection(int sheet, cel_cell_reference first, cel_cell_reference second, bool extend, bool horizontal,
+                         int cells);
+  uint32_t runGridKey(QKeyEvent* event);
 
   CELWindow* window;
   int zoomLevel = 100;
   NavModes navMode = CellNavigationMode;
   QKeySequence lastReleasedKeys;
+  QTimer* mouseTimer = nullptr;
+  QPoint lastMousePos;
+  bool dragSelecting = false;
+  bool selectionExtended = false;
 };

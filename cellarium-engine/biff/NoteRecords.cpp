@@ -526,3 +526,28 @@ BrmResult xls_NOTE_check_insert(const xls_pool*, brm_io* io, uint8_t* buffer, ui
   if (rc != NO_ERROR) return rc;
   return pushed ? 0x07371716 : NO_ERROR;
 }
+
+BrmResult xls_NOTE_reorder_rows(const xls_pool*, brm_io* io, uint8_t* buffer, uint32_t index_position,
+                                const cell_rect_t& range, const uint16_t* order) {
+  if (buffer == nullptr || order == nullptr) return generalErrNULLPointer;
+  uint32_t start = 0;
+  BrmResult rc = Start(io, index_position, &start);
+  if (rc != NO_ERROR) return rc;
+  if (range.last_row < range.first_row || range.first_row < 0) return generalErrInvalidParameter;
+  const uint32_t rows = uint32_t(range.last_row - range.first_row) + 1;
+  return EachNote(io, buffer, start, [&](const Note& note, bool*) {
+    if (note.row < range.first_row || note.row > range.last_row || note.column < range.first_column ||
+        note.column > range.last_column) {
+      return NO_ERROR;
+    }
+    uint32_t moved = uint32_t(range.first_row);
+    for (uint32_t i = 0; i < rows; ++i) {
+      if (order[i] == note.row) {
+        moved = uint32_t(range.first_row) + i;
+        break;
+      }
+    }
+    if (moved == note.row) return NO_ERROR;
+    return io_write_le16(io, note.record.at + kBiffHeaderSize, static_cast<uint16_t>(moved));
+  });
+}

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "cellarium-engine/biff/BiffRecord.h"
+#include "cellarium-engine/calc/CellRef.h"
 #include "cellarium-engine/io/XlsPool.h"
 #include "cellarium-engine/util/XlsArray.h"
 
@@ -63,6 +64,11 @@ BrmResult remove_note_drawing(const xls_pool* pool, brm_io* io, uint32_t start, 
 // the comments of the deleted run go.
 BrmResult xls_NOTE_insdel_colrow(const xls_pool* pool, brm_io* io, uint8_t* buffer, uint32_t index_position,
                                  bool rows, uint32_t first, int32_t count, xls_shift_callback shift, void* context);
+// After the rows of a range were sorted: order[i], for i from 0 to last row - first row, is the old row
+// now at first row + i. Every comment inside the range moves to first row + i where order[i] is its
+// old row (the first such i), or to the first row when the order does not hold it.
+BrmResult xls_NOTE_reorder_rows(const xls_pool* pool, brm_io* io, uint8_t* buffer, uint32_t index_position,
+                                const cell_rect_t& range, const uint16_t* order);
 // 0x07371716 when inserting count rows or columns at first would push a comment off the sheet.
 BrmResult xls_NOTE_check_insert(const xls_pool* pool, brm_io* io, uint8_t* buffer, uint32_t index_position, bool rows,
                                 uint32_t first, uint32_t count);

@@ -1,13 +1,13 @@
 #include "cellarium-engine/chart/ChartDescription.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "cellarium-engine/chart/ChartStyle.h"
 #include "cellarium-engine/chart/ChartValues.h"
 #include "cellarium-engine/model/XlsReader.h"
+#include "cellarium-engine/util/TextPrint.h"
 #include "cellarium-engine/util/Ucs2.h"
 
 namespace {
@@ -26,13 +26,9 @@ uint16_t* Copy(const uint16_t* text, BrmResult* rc) {
 
 // "Series n", as new series are named.
 uint16_t* SeriesName(uint32_t number) {
-  char narrow[128];
-  std::snprintf(narrow, sizeof narrow, "%s %u", "Series", number);
-  const size_t n = std::strlen(narrow);
-  auto* text = static_cast<uint16_t*>(std::malloc((n + 1) * sizeof(uint16_t)));
-  if (text == nullptr) return nullptr;
-  for (size_t k = 0; k <= n; ++k) text[k] = static_cast<unsigned char>(narrow[k]);
-  return text;
+  uint16_t text[128];
+  if (ucs2_sprintf(text, 128, "%s %u", "Series", number) != 0) return nullptr;
+  return ucs2_dup(text);
 }
 
 // The chart flags of a description's flags.

@@ -145,6 +145,7 @@ BrmResult xls_cmd_apply_paste(xls_cmd* cmd, const log_cmd& c) {
   if (rc != NO_ERROR) return rc;
   if (is_cut) {
     cmd->cut_pending = 0;
+    if ((rc = xls_cmd_move_foreign_formulas(cmd, p, paste)) != NO_ERROR) return rc;
     const Extent span = ExtentOf(p.from_range);
     return xls_cmd_fit_rows(cmd, source, 0, p.from_range.first_column, p.from_range.first_row, p.from_range.last_column,
                             p.from_range.first_row + span.height - 1);
@@ -175,6 +176,7 @@ BrmResult xls_cmd_undo_paste(xls_cmd* cmd, const log_cmd& c) {
   }
   if (rc == NO_ERROR) rc = xls_fbar_xf_to_sheet(cmd->workbook, &p.to_cells, p.to_sheet, paste, cmd->locale);
   if (rc == NO_ERROR && is_cut) rc = xls_fbar_xf_to_sheet(cmd->workbook, &p.from_cells, p.from_sheet, p.from_range, cmd->locale);
+  if (rc == NO_ERROR && is_cut) rc = xls_cmd_restore_foreign_formulas(cmd, p);
   if (rc != NO_ERROR) return rc;
   cmd->cut_pending = is_cut ? 1 : 0;
   cmd->copy_pending = is_cut ? 0 : 1;
@@ -183,6 +185,33 @@ BrmResult xls_cmd_undo_paste(xls_cmd* cmd, const log_cmd& c) {
   rc = xls_cmd_show(cmd, source, p.from_range);
   return rc != NO_ERROR ? rc : RefitDestination(cmd, target, p);
 }
+
+namespace {
+
+// The paste range of the operands on the target sheet; a paste onto a locked cell or a merged range
+// is refused.
+BrmResult CheckedPasteRange(bool is_cut, xls_sheet_t* target, const log_paste_operands& p, xls_orange* paste) {
+  BrmResult rc = xls_calc_paste_range(is_cut, &p, paste);
+  if (rc != NO_ERROR) return rc;
+  const cell_rect_t rect{paste->first_row, paste->first_column, paste->last_row, paste->last_column};
+  if (xls_range_has_protected_cell(target, &rect)) return kCellErrLocked;
+  if (xls_range_meets_merged(target, *paste)) return sdmErrEditMergedCellNotAllowed;
+  return NO_ERROR;
+}
+
+// A capture whose indexes rise and stay inside the block of the range, as the journal reads them.
+bool CaptureFitsRange(const log_fbar_xf_cells& cells, const xls_orange& range) {
+  const Extent extent = ExtentOf(range);
+  int64_t previous = -1;
+  for (uint32_t k = 0; k < cells.count; ++k) {
+    const int64_t index = cells.cells[k].index;
+    if (index <= previous || index >= int64_t{extent.height} * extent.width || !cells.cells[k].fbar) return false;
+    previous = index;
+  }
+  return true;
+}
+
+}  // namespace
 
 BrmResult xls_do_paste(xls_cmd* cmd) {
   if (!cmd) return generalErrNULLPointer;
@@ -199,11 +228,8 @@ BrmResult xls_do_paste(xls_cmd* cmd) {
   p.to_sheet = const_cast<uint16_t*>(xls_sheet_name(target));
   p.to_range = xls_cmd_normalised(selection);
   xls_orange paste{};
-  BrmResult rc = xls_calc_paste_range(is_cut, &p, &paste);
+  BrmResult rc = CheckedPasteRange(is_cut, target, p, &paste);
   if (rc != NO_ERROR) return rc;
-  const cell_rect_t rect{paste.first_row, paste.first_column, paste.last_row, paste.last_column};
-  if (xls_range_has_protected_cell(target, &rect)) return kCellErrLocked;
-  if (xls_range_meets_merged(target, paste)) return sdmErrEditMergedCellNotAllowed;
   rc = xls_sheet_to_fbar_xf(cmd->workbook, source, p.from_range, &p.from_cells, cmd->locale);
   if (rc == NO_ERROR) rc = xls_sheet_to_fbar_xf(cmd->workbook, target, paste, &p.to_cells, cmd->locale);
   std::vector<int32_t> from_formats, to_formats;
@@ -218,6 +244,39 @@ BrmResult xls_do_paste(xls_cmd* cmd) {
   }
   p.from_formats = log_int_list{from_formats.data(), uint32_t(from_formats.size())};
   p.to_formats = log_int_list{to_formats.data(), uint32_t(to_formats.size())};
+  if (rc == NO_ERROR && is_cut) rc = xls_apos_sheets_to_log(cmd->workbook, &p.saved, source, p.from_range, target, paste, cmd->locale);
+  if (rc == NO_ERROR) rc = xls_cmd_record(cmd, &command, nullptr);
+  xls_cmd_free_saved(&p.saved);
+  xls_cmd_free_cells(&p.from_cells);
+  xls_cmd_free_cells(&p.to_cells);
+  return rc;
+}
+
+BrmResult xls_do_paste_external(xls_cmd* cmd, uint32_t last_column, uint32_t last_row, log_fbar_xf_cells* capture) {
+  if (!capture) return generalErrNULLPointer;
+  log_cmd command;
+  std::memset(&command, 0, sizeof command);
+  xls_orange selection{};
+  xls_sheet_t* target = cmd ? xls_cmd_begin(cmd, lc_paste_copy, &command, &selection) : nullptr;
+  log_paste_operands& p = command.paste;
+  // The capture is the command's from here on, whatever happens.
+  p.from_cells = *capture;
+  *capture = log_fbar_xf_cells{};
+  BrmResult rc = cmd ? NO_ERROR : generalErrNULLPointer;
+  if (rc == NO_ERROR && !target) rc = generalErrUnknownError;
+  if (rc == NO_ERROR && (last_column > uint32_t(kLogLastColumn) || last_row > uint32_t(kLogLastRow))) {
+    rc = generalErrInvalidParameter;
+  }
+  xls_orange paste{};
+  if (rc == NO_ERROR) {
+    // The cells come as if copied from a block at A1 of the active sheet.
+    p.from_sheet = p.to_sheet = const_cast<uint16_t*>(xls_sheet_name(target));
+    p.from_range = xls_orange{0, 0, uint16_t(last_row), uint16_t(last_column)};
+    p.to_range = xls_cmd_normalised(selection);
+    if (!CaptureFitsRange(p.from_cells, p.from_range)) rc = generalErrInvalidParameter;
+  }
+  if (rc == NO_ERROR) rc = CheckedPasteRange(false, target, p, &paste);
+  if (rc == NO_ERROR) rc = xls_sheet_to_fbar_xf(cmd->workbook, target, paste, &p.to_cells, cmd->locale);
   if (rc == NO_ERROR) rc = xls_cmd_record(cmd, &command, nullptr);
   xls_cmd_free_cells(&p.from_cells);
   xls_cmd_free_cells(&p.to_cells);

@@ -25,3 +25,23 @@ void xls_move_src_references(xls_value_t* value, uint32_t column, uint32_t row, 
 // References without a sheet get the sheet, so that a cell cut onto another sheet keeps reading the
 // cells it read.
 void xls_overwrite_relative_sheet_refs(xls_value_t* value, xls_sheet_t* sheet);
+
+// Whether a formula on a sheet at a cell would change after cells were cut from the source range of
+// the source sheet and pasted over the paste range of the target sheet; with rewrite, makes the
+// change. References meeting the paste range become #REF!; within one sheet, references wholly
+// inside the source range move with it (this comes first, so that a paste overlapping its own
+// source keeps them); references to other sheets stay. 1 when anything changed.
+int xls_move_sheet_references(xls_value_t* formula, xls_sheet_t* formula_sheet, const cell_t& cell,
+                              xls_sheet_t* source_sheet, xls_sheet_t* target_sheet, const xls_orange& paste,
+                              const xls_orange& source);
+// The formula cells of the workbook's worksheets, outside the cut range and the paste range, that
+// such a cut and paste changes, with their formula-bar texts as they are now (the paste's undo puts
+// them back). The list and its texts are malloc'd (xls_cmd_free_saved).
+BrmResult xls_apos_sheets_to_log(xls_file* wb, log_fbar_apos_sheet_cells_t* out, xls_sheet_t* source_sheet,
+                                 const xls_orange& source, xls_sheet_t* target_sheet, const xls_orange& paste,
+                                 const xls_locale* locale);
+void xls_cmd_free_saved(log_fbar_apos_sheet_cells_t* saved);
+// A paste_cut's recorded foreign cells rewritten after the cells moved (each must still hold a
+// formula, else generalErrUnknownError), and their recorded texts put back by undo.
+BrmResult xls_cmd_move_foreign_formulas(xls_cmd* cmd, const log_paste_operands& paste_operands, const xls_orange& paste);
+BrmResult xls_cmd_restore_foreign_formulas(xls_cmd* cmd, const log_paste_operands& paste_operands);

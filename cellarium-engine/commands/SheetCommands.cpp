@@ -106,3 +106,17 @@ BrmResult xls_do_change_cell_size(xls_cmd* cmd, xls_sheet_t* sheet, uint32_t row
   size.is_hard_size = is_hard_size ? 1 : 0;
   return xls_cmd_record(cmd, &command, nullptr);
 }
+
+BrmResult xls_do_fit_col(xls_cmd* cmd, xls_sheet_t* sheet, int32_t column, int32_t old_width, int32_t new_width) {
+  if (!cmd || !sheet) return generalErrNULLPointer;
+  constexpr int32_t kLargestWidth = 0xFFFF;
+  if (column < 0 || column > kLogLastColumn || old_width < 0 || old_width > kLargestWidth || new_width < 0 ||
+      new_width > kLargestWidth) {
+    return generalErrInvalidParameter;
+  }
+  log_cmd command;
+  std::memset(&command, 0, sizeof command);
+  command.kind = lc_fit_col;
+  command.fit_col = {const_cast<uint16_t*>(xls_sheet_name(sheet)), column, old_width, new_width};
+  return xls_cmd_record(cmd, &command, nullptr);
+}

@@ -49,6 +49,9 @@ void insertion_sort(sort_value_info* rows, const xls_sort_info* info, int32_t co
 void move_cell_expression_references(xls_sheet_t* sheet, xls_write_cell_info* cell, uint32_t column, uint32_t row,
                                      const xls_orange& range, int32_t row_shift);
 
+// Moves the comments of the sorted rows with their contents (undo: back); hidden rows keep theirs.
+BrmResult xls_reorder_sorted_comments(xls_sheet_t* sheet, const log_cmd& command, bool undo);
+
 // The parsed clipboard with which a sort puts its range back.
 struct xls_clipboard_cell {
   int32_t index;  // row offset times range width plus column offset

@@ -12,6 +12,7 @@
 #include "cellarium-engine/commands/CellCapture.h"
 #include "cellarium-engine/commands/SheetCommands.h"
 #include "cellarium-engine/commands/Sort.h"
+#include "cellarium-engine/model/XlsSheetComments.h"
 
 namespace {
 
@@ -230,6 +231,26 @@ void move_cell_expression_references(xls_sheet_t* sheet, xls_write_cell_info* ce
   }
 }
 
+BrmResult xls_reorder_sorted_comments(xls_sheet_t* sheet, const log_cmd& c, bool undo) {
+  const xls_orange range = xls_cmd_normalised(c.sort.range);
+  const std::vector<uint16_t> visible = VisibleOffsets(sheet, range);
+  if (visible.size() != c.sort.new_order.count) return generalErrUnknownError;
+  // A hidden row keeps its comments; the n-th visible row takes those of the row its contents came
+  // from, and undo sends them back.
+  std::vector<uint16_t> order(size_t(range.last_row) - range.first_row + 1);
+  for (size_t k = 0; k < order.size(); ++k) order[k] = uint16_t(range.first_row + k);
+  for (size_t n = 0; n < visible.size(); ++n) {
+    const int32_t source = c.sort.new_order.items[n];
+    if (source < 0 || size_t(source) >= order.size()) return generalErrUnknownError;
+    if (undo) {
+      order[size_t(source)] = uint16_t(range.first_row + visible[n]);
+    } else {
+      order[visible[n]] = uint16_t(range.first_row + source);
+    }
+  }
+  return xls_reorder_notes(sheet, &range, order.data());
+}
+
 BrmResult xls_cmd_apply_sort(xls_cmd* cmd, const log_cmd& c) {
   xls_sheet_t* sheet = xls_cmd_find_sheet(cmd, c.sort.sheet);
   if (!sheet) return generalErrUnknownError;
@@ -240,6 +261,7 @@ BrmResult xls_cmd_apply_sort(xls_cmd* cmd, const log_cmd& c) {
   BrmResult rc = xls_fbar_xf_to_clipboard(&clipboard, sheet, c.sort.range, &c.sort.cells);
   if (rc != NO_ERROR) return rc;
   rc = MoveCells(cmd, sheet, c, visible, &clipboard);
+  if (rc == NO_ERROR) rc = xls_reorder_sorted_comments(sheet, c, false);
   if (rc != NO_ERROR) {
     paste_from_sort_clipboard(&clipboard);
     xls_discard_clipboard(&clipboard);
@@ -258,7 +280,7 @@ BrmResult xls_cmd_undo_sort(xls_cmd* cmd, const log_cmd& c) {
   BrmResult rc = xls_fbar_xf_to_clipboard(&clipboard, sheet, c.sort.range, &c.sort.cells);
   if (rc == NO_ERROR) rc = paste_from_sort_clipboard(&clipboard);
   xls_discard_clipboard(&clipboard);
-  return rc;
+  return rc != NO_ERROR ? rc : xls_reorder_sorted_comments(sheet, c, true);
 }
 
 BrmResult xls_do_sort(xls_cmd* cmd, const xls_sort_info* info) {

@@ -109,6 +109,11 @@ BrmResult xls_do_copy(xls_cmd* cmd);
 // Pastes what was cut or copied at the active sheet's selection. 0x07371712 with nothing pending,
 // 0x07371713 beyond the sheet, 0x07371719 onto a locked cell, 0x07371722 onto a merged range.
 BrmResult xls_do_paste(xls_cmd* cmd);
+// Pastes cells from outside the workbook at the active sheet's selection as a copy from a block at A1
+// of the active sheet, 0 to last_row and 0 to last_column: the capture's indexes count in that block
+// and rise, else generalErrInvalidParameter. The call takes the capture over (its list and texts,
+// malloc'd) and leaves it empty. Locked cells and merged ranges refuse it as they refuse a paste.
+BrmResult xls_do_paste_external(xls_cmd* cmd, uint32_t last_column, uint32_t last_row, log_fbar_xf_cells* capture);
 
 // Formats the active sheet's selection; a selection of entire columns or entire rows formats those
 // columns or rows (format_cols_rows). Only the changes present apply.
@@ -162,6 +167,10 @@ BrmResult xls_do_set_cell_comment(xls_cmd* cmd, xls_sheet_t* sheet, cell_t cell,
                                   uint32_t length);
 // Deletes the comment of a cell; a cell without one changes nothing and records nothing.
 BrmResult xls_do_delete_cell_comment(xls_cmd* cmd, xls_sheet_t* sheet, cell_t cell);
+
+// Records a column width, in twips, the caller has fitted (old_width is what undo sets back) and sets
+// it as a hard size. Widths outside 0 to 65,535 or a column off the sheet: generalErrInvalidParameter.
+BrmResult xls_do_fit_col(xls_cmd* cmd, xls_sheet_t* sheet, int32_t column, int32_t old_width, int32_t new_width);
 
 // A row measure that keeps the row's current height, for callers that cannot measure text yet.
 BrmResult xls_cmd_keep_row_height(void* user_data, xls_sheet_t* sheet, uint32_t row, uint32_t first_column,

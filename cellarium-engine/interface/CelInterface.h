@@ -339,9 +339,71 @@ cel_result cel_freeze_columns(cel_file* file, uint32_t first, uint32_t last);
 cel_result cel_unfreeze_rows(cel_file* file, int32_t sheet);
 cel_result cel_unfreeze_columns(cel_file* file, int32_t sheet);
 
+/* Charts. A chart-info object describes one chart: a chart sheet's own or one embedded in a
+ * worksheet. Its description holds the chart type (0 pie, 1 3-D pie, 2 column, 3 3-D column,
+ * 4 stacked column, 5 3-D stacked column, 6 100% stacked column, 7 its 3-D form, 8 to 13 the same
+ * six as horizontal bars, 14 line, 15 stacked line, 16 high-low-close, 17 open-high-low-close,
+ * 18 scatter), the data range, the series direction (0 a series per row, 1 per column), the three
+ * titles and the series titles and colours. Texts are copied out length-limited: the 16-bit
+ * capacity in counts the characters the buffer takes besides its terminator (the buffer holds one
+ * unit more), out the full length; a missing title copies as empty. */
+typedef struct cel_chart_info cel_chart_info;
+/* A new empty object for the listed sheet; sets no per-call state. */
+cel_result cel_chart_create_chart_info(cel_file* file, int32_t sheet, cel_chart_info** info);
+/* An object describing a chart sheet's chart (another sheet: 0x07370004), or the sheet's embedded
+ * chart of that index. A failure after the object was made still hands it out. */
+cel_result cel_chart_get_chart_info(cel_file* file, int32_t sheet, cel_chart_info** info);
+cel_result cel_chart_get_embedded_chart_info(cel_file* file, int32_t sheet, int32_t index, cel_chart_info** info);
+/* Frees the object and nulls the pointer. */
+cel_result cel_chart_release_chart_info(cel_chart_info** info);
+/* Accessors of the description; a type beyond 18, a direction other than 0 and 1, or a series
+ * index beyond the count gives 0x07370004. */
+cel_result cel_chart_get_type(cel_chart_info* info, int32_t* type);
+cel_result cel_chart_set_type(cel_chart_info* info, int32_t type);
+cel_result cel_chart_get_series_direction(cel_chart_info* info, int32_t* direction);
+cel_result cel_chart_set_series_direction(cel_chart_info* info, int32_t direction);
+cel_result cel_chart_get_series_count(cel_chart_info* info, int32_t* count);
+/* Red, green and blue of a series as the chart shows it. */
+cel_result cel_chart_get_series_color(cel_chart_info* info, int32_t index, uint8_t* rgb);
+cel_result cel_chart_get_title(cel_chart_info* info, uint16_t* buffer, uint16_t* capacity);
+cel_result cel_chart_get_xaxis_title(cel_chart_info* info, uint16_t* buffer, uint16_t* capacity);
+cel_result cel_chart_get_yaxis_title(cel_chart_info* info, uint16_t* buffer, uint16_t* capacity);
+cel_result cel_chart_get_series_title(cel_chart_info* info, int32_t index, uint16_t* buffer, uint16_t* capacity);
+cel_result cel_chart_set_title(cel_chart_info* info, const uint16_t* text, int32_t length);
+cel_result cel_chart_set_xaxis_title(cel_chart_info* info, const uint16_t* text, int32_t length);
+cel_result cel_chart_set_yaxis_title(cel_chart_info* info, const uint16_t* text, int32_t length);
+cel_result cel_chart_set_series_title(cel_chart_info* info, int32_t index, const uint16_t* text, int32_t length);
+/* The data range as listed sheets and (column, row) corners. Setting it regenerates the series list:
+ * one series per row (direction 0) or column (1), a scatter range's first line holding the X
+ * values; new series are titled "Series n". More than 65,535 series: 0x07371735. */
+cel_result cel_chart_get_data_range(cel_chart_info* info, int32_t* first_sheet, cel_cell_reference* first,
+                                    int32_t* last_sheet, cel_cell_reference* last);
+cel_result cel_chart_set_data_range(cel_chart_info* info, int32_t first_sheet, int32_t last_sheet,
+                                    const cel_cell_reference* first, const cel_cell_reference* last);
+/* 1 for a chart sheet, else 0. */
+cel_result cel_chart_is_chart_sheet(cel_file* file, int32_t sheet, int32_t* chart);
+/* The charts embedded in a worksheet: their number, names (the chart's title, else "Chart n") and
+ * bounds in sheet pixels. An index beyond the count, or an anchor without a place or with cells
+ * beyond the sheet: 0x07370004. */
+cel_result cel_chart_embedded_chart_count(cel_file* file, int32_t sheet, int32_t* count);
+cel_result cel_chart_embedded_chart_name(cel_file* file, int32_t sheet, int32_t index, uint16_t* buffer,
+                                         uint16_t* capacity);
+cel_result cel_chart_embedded_get_anchor(cel_file* file, int32_t sheet, int32_t index, int32_t* left, int32_t* top,
+                                         int32_t* width, int32_t* height);
+
 /* Entry points the program calls that the engine does not export yet; the program treats their
  * absence as "not implemented". */
-cel_result cel_chart_is_chart_sheet(cel_file* file, int32_t sheet, int32_t* chart);
+/* The format of the selection, read and changed through the accessors while the object is held:
+ * kinds 0 bold, 1 italic (boolean), 2 underline (unsigned). A value the selected cells differ in
+ * reads as 0x07370014. */
+typedef struct cel_cell_format cel_cell_format;
+cel_result cel_get_cell_format(cel_file* file, cel_cell_format** format);
+cel_result cel_set_cell_format(cel_file* file, cel_cell_format* format);
+cel_result cel_release_cell_format(cel_cell_format** format);
+cel_result cel_cell_format_get_boolean_value(cel_cell_format* format, uint32_t kind, uint8_t* value);
+cel_result cel_cell_format_set_boolean_value(cel_cell_format* format, uint32_t kind, uint8_t value);
+cel_result cel_cell_format_get_uint_value(cel_cell_format* format, uint32_t kind, uint32_t* value);
+cel_result cel_cell_format_set_uint_value(cel_cell_format* format, uint32_t kind, uint32_t value);
 /* One record per comment of the sheet; the array belongs to the instance. */
 cel_result cel_get_comment_marks_rects(cel_file* file, int32_t sheet, cel_cell_info** marks, int32_t* count);
 

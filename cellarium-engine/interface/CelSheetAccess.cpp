@@ -143,6 +143,15 @@ void cel_copy_text_count(const uint16_t* text, uint32_t length, uint16_t* buffer
   *capacity = static_cast<uint16_t>(std::min<uint32_t>(length, 0xFFFF));
 }
 
+void cel_copy_text_limited(const uint16_t* text, uint32_t length, uint16_t* buffer, uint16_t* capacity) {
+  if (buffer != nullptr) {
+    const uint32_t copied = std::min<uint32_t>(length, *capacity);
+    if (copied > 0) std::memcpy(buffer, text, copied * sizeof(uint16_t));
+    buffer[copied] = 0;
+  }
+  *capacity = static_cast<uint16_t>(std::min<uint32_t>(length, 0xFFFF));
+}
+
 void cel_copy_text_size(const uint16_t* text, uint32_t length, uint16_t* buffer, uint32_t capacity, int32_t* full) {
   if (buffer != nullptr && capacity > 0) {
     const uint32_t copied = std::min<uint32_t>(length, capacity - 1u);

@@ -70,6 +70,10 @@ bool cel_valid_row(int32_t row);
 // The bounded copy with a 16-bit count: *capacity in counts the buffer's units with the terminator,
 // out the text's full length without it. A null buffer or a capacity of 0 only reports the length.
 void cel_copy_text_count(const uint16_t* text, uint32_t length, uint16_t* buffer, uint16_t* capacity);
+// The length-limited copy: *capacity in counts the characters the buffer takes besides its
+// terminator (it holds one unit more), out the text's full length without it. A null buffer only
+// reports the length.
+void cel_copy_text_limited(const uint16_t* text, uint32_t length, uint16_t* buffer, uint16_t* capacity);
 // The bounded copy with a 32-bit size; *length (may be null) receives the full length plus 1.
 void cel_copy_text_size(const uint16_t* text, uint32_t length, uint16_t* buffer, uint32_t capacity, int32_t* full);
 

@@ -132,3 +132,18 @@ BrmResult xls_delete_cell_comment(xls_sheet_t* sheet, uint32_t column, uint32_t 
   current_wb_scope scope(sheet->workbook);
   return DeleteNote(sheet, column, row);
 }
+
+BrmResult xls_reorder_notes(xls_sheet_t* sheet, const xls_orange* range, const uint16_t* order) {
+  BrmResult rc = CheckSheet(sheet);
+  if (rc != NO_ERROR) return rc;
+  if (range == nullptr || order == nullptr) return generalErrNULLPointer;
+  if (range->last_row < range->first_row || range->last_column < range->first_column) return generalErrUnknownError;
+  for (uint32_t i = 0; i <= uint32_t(range->last_row) - range->first_row; ++i) {
+    if (order[i] < range->first_row || order[i] > range->last_row) return generalErrUnknownError;
+  }
+  if (!IsWorksheet(sheet)) return NO_ERROR;
+  xls_file* wb = sheet->workbook;
+  current_wb_scope scope(wb);
+  const cell_rect_t rect{range->first_row, range->first_column, range->last_row, range->last_column};
+  return xls_NOTE_reorder_rows(&wb->pool, wb->stream, wb->record2, sheet->index_offset, rect, order);
+}

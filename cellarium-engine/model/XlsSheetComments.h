@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "cellarium-engine/biff/NoteRecords.h"
+#include "cellarium-engine/cells/SheetView.h"
 #include "cellarium-engine/model/XlsModel.h"
 
 // The sheet's comments as xls_note_entry_t elements (24 bytes, step 10, the workbook's memory);
@@ -21,3 +22,7 @@ BrmResult xls_set_cell_comment(xls_sheet_t* sheet, uint32_t column, uint32_t row
                                uint32_t length);
 // Removes the cell's comment; a cell without one is left alone.
 BrmResult xls_delete_cell_comment(xls_sheet_t* sheet, uint32_t column, uint32_t row);
+// Moves the comments of the range's rows after a sort: order[i] (last row - first row + 1 entries) is
+// the old row now at first row + i. A range with a corner out of order, or an entry outside its
+// rows, gives generalErrUnknownError before anything changes.
+BrmResult xls_reorder_notes(xls_sheet_t* sheet, const xls_orange* range, const uint16_t* order);

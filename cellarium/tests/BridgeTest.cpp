@@ -3,11 +3,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSignalSpy>
-#include <QtConcurrent>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <future>
 #include <memory>
 
 #include "cellarium/DCELFile.h"
@@ -18,6 +20,11 @@ namespace {
 
 using cellarium::test::MakeDocument;
 using cellarium::test::PrepareWindowTest;
+
+// Other threads are standard ones: Qt's thread pool hands its jobs over out of the thread checker's sight.
+bool Finished(const std::future<void>& work) {
+  return work.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+}
 
 class BridgeTest : public ::testing::Test {
  protected:
@@ -55,7 +62,7 @@ TEST_F(BridgeTest, LockAndUnlockBalanceTheOwnerCount) {
   EXPECT_NE(nullptr, second) << "the handle stays valid until the last checkout";
   // Still held once: another thread waits for the engine until the last checkout goes.
   std::atomic<bool> got{false};
-  auto other = QtConcurrent::run([this, &got] {
+  auto other = std::async(std::launch::async, [this, &got] {
     cel_file* h = bridge->lockEngine();
     got = true;
     bridge->unlockEngine(&h);
@@ -63,7 +70,7 @@ TEST_F(BridgeTest, LockAndUnlockBalanceTheOwnerCount) {
   QThread::msleep(100);
   EXPECT_FALSE(got.load());
   bridge->unlockEngine(&first);
-  other.waitForFinished();
+  other.wait();
   EXPECT_TRUE(got.load());
   EXPECT_EQ(0, bridge->ownerCount());
 }
@@ -80,12 +87,12 @@ TEST_F(BridgeTest, UnlockWithAForeignHandleOrNoCheckoutChangesNothing) {
   bridge->unlockEngine(&again);
   EXPECT_EQ(0, bridge->ownerCount());
   // The mutex is free: another thread takes and gives it back at once.
-  auto other = QtConcurrent::run([this] {
+  auto other = std::async(std::launch::async, [this] {
     cel_file* h = bridge->lockEngine();
     bridge->unlockEngine(&h);
     return h == nullptr;
   });
-  EXPECT_TRUE(other.result());
+  EXPECT_TRUE(other.get());
 }
 
 TEST_F(BridgeTest, EditsAnnounceTheFlipToUnsavedOnceAndUndoBackToSaved) {
@@ -208,15 +215,15 @@ TEST_F(BridgeTest, SignalsComeAfterTheMutexIsReleased) {
   // the operation that announced the change.
   std::atomic<int> blocked{0};
   auto probe = [&] {
-    auto other = QtConcurrent::run([this] {
+    auto other = std::async(std::launch::async, [this] {
       cel_file* h = bridge->lockEngine();
       bridge->unlockEngine(&h);
     });
-    if (!other.isFinished()) {
+    if (!Finished(other)) {
       QThread::msleep(300);
-      if (!other.isFinished()) ++blocked;
+      if (!Finished(other)) ++blocked;
     }
-    other.waitForFinished();
+    other.wait();
   };
   // The checks run only where the engine is not held by the test itself.
   QObject::connect(bridge.get(), &DCELFile::fileEditedSignal, probe);

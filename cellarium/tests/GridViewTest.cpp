@@ -14,6 +14,7 @@
 #include "cellarium/DCELFile.h"
 #include "cellarium/DCELScrollViewPane.h"
 #include "cellarium/DCELTile.h"
+#include "cellarium/tests/FakeWindowFixture.h"
 #include "cellarium/tests/WindowTestSupport.h"
 #include "cellarium/tests/fake/FakeCelEngine.h"
 #include "framework/app/DApplicationSettings.h"
@@ -22,27 +23,13 @@
 namespace {
 
 using cellarium::test::MakeDocument;
-using cellarium::test::PrepareWindowTest;
+using cellarium::test::FakeWindowTest;
 
-class GridViewTest : public ::testing::Test {
+class GridViewTest : public FakeWindowTest {
  protected:
-  void SetUp() override {
-    PrepareWindowTest();
-    fake::reset();
-  }
-  void TearDown() override { window.reset(); }
-  void openWindow() {
-    window = std::make_unique<CELWindow>(nullptr);
-    ASSERT_EQ(0, window->Init());
-    window->resize(800, 480);
-    window->show();
-    ASSERT_EQ(0, window->OpenFileSlot(MakeDocument("Grid.xls")));
-  }
-  DCELScrollViewPane* grid() { return window->grid(); }
+  void openWindow() { FakeWindowTest::openWindow("Grid.xls", false); }
   int scrollX() { return grid()->horizontalScrollBar()->value(); }
   int scrollY() { return grid()->verticalScrollBar()->value(); }
-
-  std::unique_ptr<CELWindow> window;
 };
 
 TEST_F(GridViewTest, StoredZoomLevelsOutsideTheRangeReadAsHundred) {

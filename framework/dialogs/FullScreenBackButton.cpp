@@ -1,7 +1,8 @@
 #include "framework/dialogs/FullScreenBackButton.h"
 
-#include <QIcon>
 #include <QPainter>
+
+#include "framework/app/ThemeIcon.h"
 
 namespace {
 
@@ -10,7 +11,7 @@ const int kRadius = 5;
 }  // namespace
 
 FullScreenBackButton::FullScreenBackButton(QWidget* parent) : QToolButton(parent) {
-  setIcon(QIcon::fromTheme("general_fullsize"));
+  setIcon(themeIcon("general_fullsize"));
   setContextMenuPolicy(Qt::PreventContextMenu);
   // The panel below is the button's face; the style draws its frame only while it is pressed.
   setAutoRaise(true);

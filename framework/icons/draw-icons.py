@@ -3,8 +3,8 @@
 
     draw-icons.py <folder>
 
-The pictures are plain shapes (a page with a folded corner, a folder, a plus), drawn with
-four-by-four supersampling; only the standard library is needed.
+The pictures are plain shapes (a page with a folded corner, a folder, a plus, strokes and rings),
+drawn with four-by-four supersampling; only the standard library is needed.
 """
 import os
 import struct
@@ -123,6 +123,170 @@ def logo(size):
     ])
 
 
+def segment(x0, y0, x1, y1, width):
+    """A stroke of the given width from (x0, y0) to (x1, y1) with round ends."""
+    dx, dy = x1 - x0, y1 - y0
+    length2 = dx * dx + dy * dy
+
+    def inside(x, y):
+        t = 0.0 if length2 == 0 else max(0.0, min(1.0, ((x - x0) * dx + (y - y0) * dy) / length2))
+        px, py = x0 + t * dx - x, y0 + t * dy - y
+        return px * px + py * py <= (width / 2) ** 2
+    return inside
+
+
+def ring(cx, cy, inner, outer):
+    return lambda x, y: inner ** 2 <= (x - cx) ** 2 + (y - cy) ** 2 <= outer ** 2
+
+
+def disc(cx, cy, r):
+    return lambda x, y: (x - cx) ** 2 + (y - cy) ** 2 <= r * r
+
+
+def union(*parts):
+    return lambda x, y: any(part(x, y) for part in parts)
+
+
+def scaled_shapes(size, shapes):
+    """shapes drawn on a 0..1 square, scaled to size."""
+    return render(size, size, [((lambda f: lambda x, y: f(x / size, y / size))(inside), fill)
+                               for inside, fill in shapes])
+
+
+INK = (40, 40, 40, 255)
+BLUE = (0, 110, 190, 255)
+
+
+def floppy(extra=()):
+    return [(rect(0.12, 0.12, 0.88, 0.88), BLUE),
+            (rect(0.26, 0.12, 0.74, 0.40), (235, 235, 235, 255)),
+            (rect(0.58, 0.17, 0.68, 0.35), BLUE),
+            (rect(0.24, 0.56, 0.76, 0.88), (250, 250, 250, 255)),
+            (rect(0.30, 0.64, 0.70, 0.67), (160, 160, 160, 255)),
+            (rect(0.30, 0.73, 0.70, 0.76), (160, 160, 160, 255))] + list(extra)
+
+
+def save_as_icon(size):
+    pencil = (230, 150, 30, 255)
+    return scaled_shapes(size, floppy([(segment(0.58, 0.92, 0.94, 0.56, 0.13), pencil),
+                                       (segment(0.58, 0.92, 0.62, 0.88, 0.13), INK)]))
+
+
+def grid_lines(shapes, left, top, right, bottom, columns, rows, colour):
+    for c in range(columns + 1):
+        x = left + (right - left) * c / columns
+        shapes.append((rect(x - 0.015, top, x + 0.015, bottom), colour))
+    for r in range(rows + 1):
+        y = top + (bottom - top) * r / rows
+        shapes.append((rect(left, y - 0.015, right, y + 0.015), colour))
+
+
+def format_cell_icon(size):
+    shapes = [(rect(0.10, 0.10, 0.90, 0.90), (255, 255, 255, 255)),
+              (rect(0.37, 0.37, 0.63, 0.63), (255, 200, 60, 255))]
+    grid_lines(shapes, 0.10, 0.10, 0.90, 0.90, 3, 3, (120, 120, 120, 255))
+    shapes.append((union(rect(0.35, 0.35, 0.65, 0.39), rect(0.35, 0.61, 0.65, 0.65),
+                         rect(0.35, 0.35, 0.39, 0.65), rect(0.61, 0.35, 0.65, 0.65)), INK))
+    return scaled_shapes(size, shapes)
+
+
+def format_number_icon(size):
+    # A hash: the sign of number formats.
+    return scaled_shapes(size, [(segment(0.40, 0.15, 0.32, 0.85, 0.09), INK),
+                                (segment(0.68, 0.15, 0.60, 0.85, 0.09), INK),
+                                (segment(0.18, 0.37, 0.84, 0.37, 0.09), INK),
+                                (segment(0.16, 0.63, 0.82, 0.63, 0.09), INK)])
+
+
+def magnifier(extra=()):
+    return [(disc(0.42, 0.42, 0.26), (225, 240, 250, 255)),
+            (ring(0.42, 0.42, 0.23, 0.31), INK),
+            (segment(0.63, 0.63, 0.88, 0.88, 0.13), INK)] + list(extra)
+
+
+def zoom_icon(size):
+    return scaled_shapes(size, magnifier([(rect(0.29, 0.39, 0.55, 0.45), INK), (rect(0.39, 0.29, 0.45, 0.55), INK)]))
+
+
+def find_icon(size):
+    return scaled_shapes(size, magnifier())
+
+
+def send_icon(size):
+    paper = (250, 250, 250, 255)
+    return scaled_shapes(size, [(rect(0.10, 0.22, 0.90, 0.78), INK),
+                                (rect(0.13, 0.25, 0.87, 0.75), paper),
+                                (segment(0.13, 0.27, 0.50, 0.55, 0.05), INK),
+                                (segment(0.87, 0.27, 0.50, 0.55, 0.05), INK)])
+
+
+def cancel_icon(size):
+    red = (200, 40, 40, 255)
+    return scaled_shapes(size, [(segment(0.22, 0.22, 0.78, 0.78, 0.16), red),
+                                (segment(0.78, 0.22, 0.22, 0.78, 0.16), red)])
+
+
+def accept_icon(size):
+    green = (40, 150, 60, 255)
+    return scaled_shapes(size, [(segment(0.16, 0.52, 0.40, 0.78, 0.16), green),
+                                (segment(0.40, 0.78, 0.84, 0.22, 0.16), green)])
+
+
+def function_icon(size):
+    # "fx": an f with its hook and bar, and a small x.
+    return scaled_shapes(size, [(segment(0.30, 0.88, 0.36, 0.22, 0.09), INK),
+                                (segment(0.36, 0.22, 0.52, 0.12, 0.09), INK),
+                                (segment(0.18, 0.42, 0.50, 0.42, 0.08), INK),
+                                (segment(0.58, 0.50, 0.88, 0.86, 0.08), INK),
+                                (segment(0.88, 0.50, 0.58, 0.86, 0.08), INK)])
+
+
+def expand_icon(size):
+    # A box with an arrow pointing down: the contents opened larger.
+    return scaled_shapes(size, [(union(rect(0.12, 0.12, 0.88, 0.18), rect(0.12, 0.12, 0.18, 0.50),
+                                       rect(0.82, 0.12, 0.88, 0.50)), INK),
+                                (segment(0.50, 0.30, 0.50, 0.84, 0.10), INK),
+                                (segment(0.50, 0.86, 0.30, 0.64, 0.10), INK),
+                                (segment(0.50, 0.86, 0.70, 0.64, 0.10), INK)])
+
+
+def bold_icon(size):
+    def bowl(cx, cy, inner, outer):
+        return lambda x, y: x >= cx and inner ** 2 <= (x - cx) ** 2 + (y - cy) ** 2 <= outer ** 2
+
+    return scaled_shapes(size, [(rect(0.26, 0.14, 0.40, 0.86), INK),
+                                (bowl(0.50, 0.325, 0.07, 0.185), INK),
+                                (bowl(0.52, 0.655, 0.08, 0.205), INK),
+                                (rect(0.40, 0.14, 0.50, 0.21), INK),
+                                (rect(0.40, 0.44, 0.52, 0.51), INK),
+                                (rect(0.40, 0.79, 0.52, 0.86), INK)])
+
+
+def italic_icon(size):
+    return scaled_shapes(size, [(segment(0.58, 0.16, 0.42, 0.84, 0.10), INK),
+                                (segment(0.46, 0.16, 0.74, 0.16, 0.07), INK),
+                                (segment(0.26, 0.84, 0.54, 0.84, 0.07), INK)])
+
+
+def underline_icon(size):
+    return scaled_shapes(size, [(rect(0.26, 0.12, 0.36, 0.52), INK),
+                                (rect(0.64, 0.12, 0.74, 0.52), INK),
+                                (lambda x, y: y >= 0.52 and 0.16 ** 2 <= (x - 0.5) ** 2 + (y - 0.52) ** 2
+                                 <= 0.24 ** 2, INK),
+                                (rect(0.20, 0.84, 0.80, 0.90), INK)])
+
+
+def fullsize_icon(size):
+    white = (255, 255, 255, 255)
+    shapes = []
+    for cx, cy in ((0.18, 0.18), (0.82, 0.18), (0.18, 0.82), (0.82, 0.82)):
+        hx = 0.22 if cx < 0.5 else -0.22
+        vy = 0.22 if cy < 0.5 else -0.22
+        shapes.append((segment(cx, cy, cx + hx, cy, 0.09), white))
+        shapes.append((segment(cx, cy, cx, cy + vy, 0.09), white))
+    return scaled_shapes(size, shapes)
+
+
 def background(size):
     return [[(48, 48, 48, 255) if (x // 8 + y // 8) % 2 else (56, 56, 56, 255) for x in range(size)]
             for y in range(size)]
@@ -142,6 +306,23 @@ def main():
         "fileType_DOCX.png": lambda: document_icon(48, (40, 90, 170, 255), True),
         "fileType_PPT.png": lambda: document_icon(48, (210, 90, 40, 255), False),
         "fileType_PPTX.png": lambda: document_icon(48, (210, 90, 40, 255), True),
+        # The spreadsheet program's main toolbar and formula bar.
+        "ToolbarSaveIcon.png": lambda: scaled_shapes(48, floppy()),
+        "ToolbarSaveAsIcon.png": lambda: save_as_icon(48),
+        "ToolbarFormatCellIcon.png": lambda: format_cell_icon(48),
+        "ToolbarFormatNumberIcon.png": lambda: format_number_icon(48),
+        "ToolbarZoomIcon.png": lambda: zoom_icon(48),
+        "ToolbarFindIcon.png": lambda: find_icon(48),
+        "ToolbarSendIcon.png": lambda: send_icon(48),
+        "FormulaBarCancel.png": lambda: cancel_icon(32),
+        "FormulaBarAccept.png": lambda: accept_icon(32),
+        "FormulaBarFunction.png": lambda: function_icon(32),
+        "FormulaBarExpand.png": lambda: expand_icon(32),
+        # Stand-ins for the platform theme's pictures where the desktop has none of that name.
+        "general_bold.png": lambda: bold_icon(48),
+        "general_italic.png": lambda: italic_icon(48),
+        "notes_underline.png": lambda: underline_icon(48),
+        "general_fullsize.png": lambda: fullsize_icon(48),
     }
     for name, draw in pictures.items():
         pixels = draw()

@@ -2,6 +2,8 @@
 // journal replayed on a fresh open gives D1; undo gives D0 back and redo D1 again.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -149,6 +151,9 @@ TEST(CommandProperty, FreezeHideProtectRenameResize) {
       {"column width", 0, Cell(0, 0), [](xls_cmd* c) {
          return xls_do_change_cell_size(c, xls_get_active_sheet(c->workbook), 0, 3, 3000, -1, false);
        }},
+      {"fitted column width", 0, Cell(0, 0), [](xls_cmd* c) {
+         return xls_do_fit_col(c, xls_get_active_sheet(c->workbook), 1, 2268, 3100);
+       }},
   });
 }
 
@@ -167,6 +172,23 @@ std::function<BrmResult(xls_cmd*)> Paste(bool cut, int32_t from_sheet, xls_orang
   };
 }
 
+// A 2 by 2 block from outside: a text, a formula reading the cell left of it, nothing, a number.
+std::function<BrmResult(xls_cmd*)> PasteExternal() {
+  return [](xls_cmd* cmd) {
+    const auto text = [](const char16_t* t) {
+      const std::u16string s(t);
+      auto* out = static_cast<uint16_t*>(std::calloc(s.size() + 1, sizeof(uint16_t)));
+      std::copy(s.begin(), s.end(), out);
+      return out;
+    };
+    log_fbar_xf_cells capture{static_cast<log_fbar_xf_cell*>(std::malloc(3 * sizeof(log_fbar_xf_cell))), 3};
+    capture.cells[0] = {0, text(u"outside"), 15};
+    capture.cells[1] = {1, text(u"=A1&\"!\""), 15};
+    capture.cells[2] = {3, text(u"7.5"), 15};
+    return xls_do_paste_external(cmd, 1, 1, &capture);
+  };
+}
+
 TEST(CommandProperty, Paste) {
   CheckCases({
       {"copy a block", 0, Cell(8, 4), Paste(false, 0, xls_orange{0, 0, 1, 1})},
@@ -178,6 +200,8 @@ TEST(CommandProperty, Paste) {
       {"cut onto an overlapping place", 0, Cell(1, 1), Paste(true, 0, xls_orange{0, 0, 2, 2})},
       {"copy an entire column", 0, xls_orange{0, 6, 65535, 6}, Paste(false, 0, xls_orange{0, 1, 65535, 1})},
       {"copy empty cells over values", 0, Cell(0, 0), Paste(false, 2, xls_orange{4, 4, 5, 5})},
+      {"cells from outside the workbook", 0, Cell(9, 2), PasteExternal()},
+      {"cells from outside, repeated", 1, xls_orange{2, 2, 5, 5}, PasteExternal()},
   });
 }
 

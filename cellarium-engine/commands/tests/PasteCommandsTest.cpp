@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "CmdTestSupport.h"
 #include "cellarium-engine/commands/PasteRange.h"
@@ -132,6 +135,121 @@ TEST(Paste, ACopiedFormulaMovesItsRelativeReferences) {
   s.Select(0, xls_orange{12, 3, 12, 3});
   ASSERT_EQ(NO_ERROR, xls_do_paste(s.cmd));
   EXPECT_EQ("=D3+$B$2", s.Cell(0, 12, 3));
+}
+
+// Cut from the range of a sheet, pasted at the selection of another (or the same) sheet.
+BrmResult CutPaste(Opened& s, int32_t from_sheet, const xls_orange& from, int32_t to_sheet, const xls_orange& to) {
+  s.Select(from_sheet, from);
+  BrmResult rc = xls_do_cut(s.cmd);
+  if (rc != NO_ERROR) return rc;
+  s.Select(to_sheet, to);
+  return xls_do_paste(s.cmd);
+}
+
+struct Formula {
+  int32_t sheet;
+  uint16_t row, column;
+  std::u16string typed;
+  std::string after;
+};
+
+// Types the formulas, cuts and pastes, and checks each formula afterwards; a replay of the journal
+// gives the same workbook, and undo gives back the workbook as it was before the paste.
+void CheckForeignFormulas(const std::vector<Formula>& formulas, int32_t from_sheet, const xls_orange& from,
+                          int32_t to_sheet, const xls_orange& to) {
+  Opened s;
+  for (const Formula& f : formulas) ASSERT_EQ(NO_ERROR, s.TypeAt(f.sheet, f.row, f.column, f.typed));
+  const std::string before = s.Dump();
+  ASSERT_EQ(NO_ERROR, CutPaste(s, from_sheet, from, to_sheet, to));
+  for (const Formula& f : formulas) {
+    EXPECT_EQ(f.after, s.Cell(f.sheet, f.row, f.column)) << workbook_dump::Utf8Name(reinterpret_cast<const uint16_t*>(f.typed.c_str()));
+  }
+  const std::string after = s.Dump();
+  {
+    cmd_test::Session replayed(s.Text());
+    ASSERT_EQ(NO_ERROR, replayed.OpenFile());
+    EXPECT_EQ(after, replayed.Dump()) << "replay";
+  }
+  ASSERT_EQ(NO_ERROR, xls_undo(s.cmd));
+  EXPECT_EQ(before, s.Dump()) << "undo";
+  ASSERT_EQ(NO_ERROR, xls_redo_undo(s.cmd));
+  EXPECT_EQ(after, s.Dump()) << "redo";
+}
+
+TEST(Paste, FormulasElsewhereFollowACutWithinASheet) {
+  CheckForeignFormulas({{0, 0, 4, u"=SUM(A1:A2)", "=SUM(C1:C2)"},
+                        {0, 1, 4, u"=C1*2", "=#REF!*2"},
+                        {0, 2, 4, u"=$A$1+A2", "=$C$1+C2"},
+                        {0, 3, 4, u"=A1:A3", "=A1:A3"},
+                        {0, 4, 4, u"=B1", "=B1"},
+                        {1, 0, 0, u"=Sheet1!A2+1", "='Sheet1'!C2+1"},
+                        {1, 1, 0, u"=SUM(Sheet1!C1:C2)", "=SUM(#REF!)"},
+                        {1, 2, 0, u"=C1", "=C1"}},
+                       0, xls_orange{0, 0, 1, 0}, 0, xls_orange{0, 2, 0, 2});
+}
+
+TEST(Paste, ACutOntoAnOverlappingPlaceKeepsFollowingTheMovedCells) {
+  CheckForeignFormulas({{0, 0, 5, u"=A2", "=A3"}, {0, 1, 5, u"=A3+A4", "=#REF!+A4"}, {0, 2, 5, u"=A1", "=A2"}}, 0,
+                       xls_orange{0, 0, 1, 0}, 0, xls_orange{1, 0, 1, 0});
+}
+
+TEST(Paste, ACutOntoAnotherSheetLeavesReferencesToTheSourceCells) {
+  CheckForeignFormulas({{0, 0, 4, u"=SUM(A1:A2)", "=SUM(A1:A2)"},
+                        {1, 0, 4, u"=C1+C3", "=#REF!+C3"},
+                        {2, 3, 3, u"=Data!C2", "=#REF!"}},
+                       0, xls_orange{0, 0, 1, 0}, 1, xls_orange{0, 2, 0, 2});
+}
+
+// A capture of texts at indexes, malloc'd as the external paste takes it over.
+log_fbar_xf_cells External(const std::vector<std::pair<int32_t, std::u16string>>& cells) {
+  log_fbar_xf_cells capture{static_cast<log_fbar_xf_cell*>(std::malloc(cells.size() * sizeof(log_fbar_xf_cell))),
+                            uint32_t(cells.size())};
+  for (size_t k = 0; k < cells.size(); ++k) {
+    auto* text = static_cast<uint16_t*>(std::calloc(cells[k].second.size() + 1, sizeof(uint16_t)));
+    std::copy(cells[k].second.begin(), cells[k].second.end(), text);
+    capture.cells[k] = log_fbar_xf_cell{cells[k].first, text, 15};
+  }
+  return capture;
+}
+
+TEST(Paste, FromOutsideTheWorkbookShiftsFormulasAsIfCopiedFromA1) {
+  Opened s;
+  s.Select(2, xls_orange{4, 3, 4, 3});
+  log_fbar_xf_cells capture = External({{0, u"=B1+1"}, {1, u"9"}});
+  ASSERT_EQ(NO_ERROR, xls_do_paste_external(s.cmd, 1, 0, &capture));
+  EXPECT_EQ(nullptr, capture.cells) << "taken over";
+  EXPECT_EQ("=E5+1", s.Cell(2, 4, 3));
+  EXPECT_EQ("9", s.Cell(2, 4, 4));
+  EXPECT_FALSE(s.cmd->copy_pending) << "no mark is needed or made";
+}
+
+TEST(Paste, FromOutsideRefusesWhatTheJournalCouldNotReadBack) {
+  Opened s;
+  s.Select(0, xls_orange{6, 0, 6, 0});
+  const std::u16string journal = s.Text();
+  const std::string cells = s.Dump();
+  struct Refusal {
+    const char* name;
+    uint32_t last_column, last_row;
+    std::vector<std::pair<int32_t, std::u16string>> cells;
+    BrmResult rc;
+  };
+  const Refusal refusals[] = {
+      {"indexes falling", 1, 1, {{2, u"a"}, {1, u"b"}}, generalErrInvalidParameter},
+      {"an index twice", 1, 1, {{1, u"a"}, {1, u"b"}}, generalErrInvalidParameter},
+      {"an index beyond the block", 1, 1, {{4, u"a"}}, generalErrInvalidParameter},
+      {"a block wider than the sheet", 256, 0, {{0, u"a"}}, generalErrInvalidParameter},
+      {"a block past the sheet's end", 0, 65535, {{0, u"a"}}, 0x07371713},
+  };
+  for (const Refusal& r : refusals) {
+    SCOPED_TRACE(r.name);
+    log_fbar_xf_cells capture = External(r.cells);
+    EXPECT_EQ(r.rc, xls_do_paste_external(s.cmd, r.last_column, r.last_row, &capture));
+    EXPECT_EQ(nullptr, capture.cells) << "taken over even when refused";
+  }
+  EXPECT_EQ(generalErrNULLPointer, xls_do_paste_external(s.cmd, 0, 0, nullptr));
+  EXPECT_EQ(journal, s.Text());
+  EXPECT_EQ(cells, s.Dump());
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "CmdTestSupport.h"
 #include "cellarium-engine/cells/CellFormats.h"
 #include "cellarium-engine/commands/Sort.h"
+#include "cellarium-engine/model/XlsSheetComments.h"
 
 namespace {
 
@@ -238,6 +239,59 @@ TEST(Sort, ACircularResultIsRefusedAndTheRangeRestored) {
   EXPECT_EQ(0x07371723u, xls_do_sort(s.cmd, &info));
   EXPECT_EQ(before, s.Dump());
   EXPECT_EQ(journal, s.Text());
+}
+
+TEST(Sort, CommentsMoveWithTheirRowsAndHiddenRowsKeepTheirs) {
+  Opened s;
+  xls_sheet_t* sheet = s.Select(0, xls_orange{0, 0, 0, 0});
+  const auto note = [&](int32_t row, int32_t column, const std::u16string& text) {
+    return xls_do_set_cell_comment(s.cmd, sheet, cell_t{row, column}, reinterpret_cast<const uint16_t*>(text.data()),
+                                   uint32_t(text.size()));
+  };
+  ASSERT_EQ(NO_ERROR, note(0, 0, u"zero"));
+  ASSERT_EQ(NO_ERROR, note(2, 1, u"twenty"));
+  ASSERT_EQ(NO_ERROR, note(1, 2, u"ten, hidden"));
+  ASSERT_EQ(NO_ERROR, note(3, 5, u"outside"));
+  ASSERT_EQ(NO_ERROR, xls_do_hide_unhide(s.cmd, 1, 1, -1, -1, true));
+  const std::string before = s.Dump();
+  const xls_sort_info info = Column(0, 3, 0, 2, 0, false);
+  ASSERT_EQ(NO_ERROR, xls_do_sort(s.cmd, &info));
+  // Rows 0, 2, 3 held 0, 20, 30: descending they hold 30, 20, 0; row 1 stays.
+  EXPECT_EQ("0", s.Cell(0, 3, 0));
+  const std::string after = s.Dump();
+  EXPECT_NE(std::string::npos, after.find("  comment 3,0 'zero'\n"));
+  EXPECT_NE(std::string::npos, after.find("  comment 2,1 'twenty'\n"));
+  EXPECT_NE(std::string::npos, after.find("  comment 1,2 'ten, hidden'\n"));
+  EXPECT_NE(std::string::npos, after.find("  comment 3,5 'outside'\n")) << "right of the range";
+  {
+    cmd_test::Session replayed(s.Text());
+    ASSERT_EQ(NO_ERROR, replayed.OpenFile());
+    EXPECT_EQ(after, replayed.Dump()) << "replay";
+  }
+  ASSERT_EQ(NO_ERROR, xls_undo(s.cmd));
+  EXPECT_EQ(before, s.Dump()) << "undo";
+  ASSERT_EQ(NO_ERROR, xls_redo_undo(s.cmd));
+  EXPECT_EQ(after, s.Dump()) << "redo";
+}
+
+TEST(Sort, TheStoreRefusesAnOrderOutsideTheRange) {
+  Opened s;
+  xls_sheet_t* sheet = s.Select(0, xls_orange{0, 0, 0, 0});
+  const std::u16string text = u"stays";
+  ASSERT_EQ(NO_ERROR, xls_do_set_cell_comment(s.cmd, sheet, cell_t{1, 0}, reinterpret_cast<const uint16_t*>(text.data()),
+                                              uint32_t(text.size())));
+  const std::string before = s.Dump();
+  const xls_orange range{0, 0, 2, 1};
+  const uint16_t outside[] = {2, 1, 3};
+  EXPECT_EQ(generalErrUnknownError, xls_reorder_notes(sheet, &range, outside));
+  const xls_orange reversed{2, 0, 0, 1};
+  const uint16_t order[] = {2, 1, 0};
+  EXPECT_EQ(generalErrUnknownError, xls_reorder_notes(sheet, &reversed, order));
+  EXPECT_EQ(before, s.Dump());
+  // Not in the order at all: to the first row.
+  const uint16_t without[] = {2, 2, 0};
+  ASSERT_EQ(NO_ERROR, xls_reorder_notes(sheet, &range, without));
+  EXPECT_NE(std::string::npos, s.Dump().find("  comment 0,0 'stays'\n"));
 }
 
 }  // namespace

@@ -6,7 +6,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,8 @@
 #include "cellarium-engine/open/tests/OpenTestSupport.h"
 #include "cellarium-engine/xlsx-model/SheetCache.h"
 #include "cellarium-engine/xlsx/XlxFormulaText.h"
+#include "cellarium-engine/util/Ucs2.h"
+#include "cellarium-engine/util/Utf8.h"
 #include "cellarium-engine/xlsx/XlxWriteXml.h"
 
 namespace {
@@ -337,6 +341,181 @@ TEST(XlxSave, EncryptedPackageStaysEncryptedWithItsPassword) {
                                       {"-", dir + "/0.zip"}, &check),
             0);
   EXPECT_EQ(check.find("X "), std::string::npos) << check;
+}
+
+// --- edits saved ---------------------------------------------------------------------------------
+
+std::vector<uint16_t> W(const char* utf8) {
+  std::vector<uint16_t> out(std::strlen(utf8) + 1);
+  utf8_to_utf16(out.data(), utf8);
+  return out;
+}
+
+void PutCell(cel_sheet_cache_t* sheet, uint32_t column, uint32_t row, const xls_value_t& value, uint16_t xf) {
+  BrmResult rc = NO_ERROR;
+  bool found = false;
+  const uint32_t position = cel_cell_cache_find_pos(&sheet->cells, column, row, &rc, &found);
+  ASSERT_EQ(rc, NO_ERROR);
+  if (found) ASSERT_EQ(cel_cell_cache_remove(&sheet->cells, position), NO_ERROR);
+  xls_cell_t cell{};
+  cell.column = column;
+  cell.row = row;
+  cell.xf = xf;
+  cell.flags = XLS_CELL_OWN_VALUE;
+  cell.value = value;
+  ASSERT_EQ(cel_cell_cache_insert(&sheet->cells, position, &cell), NO_ERROR);
+  if (row > sheet->last_row) sheet->last_row = row;
+  if (column > sheet->last_column) sheet->last_column = column;
+}
+
+void PutText(cel_sheet_cache_t* sheet, uint32_t column, uint32_t row, const char* utf8) {
+  xls_value_t value{};
+  xls_value_string(&value, ucs2_dup(W(utf8).data()));
+  PutCell(sheet, column, row, value, 0);
+}
+
+// A bold font and an XF that uses it, appended as a format command would.
+uint16_t BoldXf(xls_file* wb) {
+  cel_wb_cache_t* model = cel_cache_get(wb);
+  cel_cache_font_t font = *static_cast<cel_cache_font_t*>(xls_array_slot(&model->fonts, 0));
+  font.name = font.name != nullptr ? ucs2_dup(font.name) : nullptr;
+  font.style |= kFontBold;
+  EXPECT_EQ(xls_array_insert(&model->fonts, model->fonts.count, &font), NO_ERROR);
+  cel_cache_xf_t xf = *static_cast<cel_cache_xf_t*>(xls_array_slot(&model->cell_xfs, 0));
+  xf.font_id = model->fonts.count - 1;
+  xf.protection |= kXfApplyFont;
+  EXPECT_EQ(xls_array_insert(&model->cell_xfs, model->cell_xfs.count, &xf), NO_ERROR);
+  return static_cast<uint16_t>(model->cell_xfs.count - 1);
+}
+
+void AddComment(cel_sheet_cache_t* sheet, uint32_t column, uint32_t row, const char* utf8) {
+  cel_comment_t comment{column, row, ucs2_dup(W(utf8).data()), column, row, 1};
+  ASSERT_EQ(xls_array_insert(&sheet->comments, sheet->comments.count, &comment), NO_ERROR);
+}
+
+void DeleteSheet(xls_file* wb, uint32_t index) {
+  cel_wb_cache_t* model = cel_cache_get(wb);
+  cel_sheet_cache_t* sheet = cel_wb_sheet(wb, index);
+  xls_array_remove(&model->sheets, index);
+  cel_sheet_cache_free(sheet);
+  model->active = cel_wb_sheet(wb, 0);
+}
+
+std::string HexUtf8(const std::string& text) {
+  static const char kDigits[] = "0123456789abcdef";
+  std::string out;
+  for (unsigned char c : text) {
+    out.push_back(kDigits[c >> 4]);
+    out.push_back(kDigits[c & 15]);
+  }
+  return out;
+}
+
+struct EditCase {
+  const char* name;
+  const char* file;
+  std::function<void(xls_file*)> edit;
+  std::vector<std::string> extras;   // lines openpyxl_extras.py must print
+  std::vector<std::string> absent;   // entries the saved package must not hold
+  std::vector<std::string> present;  // entries it must still hold
+};
+
+TEST(XlxSave, EditsReadBackEverywhere) {
+  const std::string corpus = officina::test::SourceDir() + "/../shared/corpus/spreadsheet/";
+  std::vector<uint8_t> probe;
+  if (!officina::test::ReadFileBytes(corpus + "45544.xlsx", &probe)) GTEST_SKIP() << "corpus folder absent";
+  const char* note = "Note & <remark> \xC3\xBC\xF0\x9F\x98\x80";
+  const EditCase cases[] = {
+      {"a value", "SampleSS.xlsx", [](xls_file* wb) {
+         xls_value_t v{};
+         xls_value_double(&v, 42.5);
+         PutCell(cel_wb_sheet(wb, 0), 0, 0, v, 0);
+       }, {}, {}, {}},
+      {"new texts, two equal", "SampleSS.xlsx", [](xls_file* wb) {
+         PutText(cel_wb_sheet(wb, 0), 1, 7, "Neu & <text> \xC3\xBC\xF0\x9F\x98\x80");
+         PutText(cel_wb_sheet(wb, 1), 2, 9, "Neu & <text> \xC3\xBC\xF0\x9F\x98\x80");
+         PutText(cel_wb_sheet(wb, 1), 3, 9, " leading blank");
+       }, {}, {}, {}},
+      {"a formula kept as text", "SampleSS.xlsx", [](xls_file* wb) {
+         xls_basic_value_t cached{};
+         cached.type = XLS_VALUE_NUMBER;
+         cached.number = 3;
+         xls_value_t v{};
+         ASSERT_EQ(xls_create_unparsed_expr_value(&v, &cached, W("=1+\"a\"\"b\"").data(), 0), NO_ERROR);
+         PutCell(cel_wb_sheet(wb, 0), 4, 4, v, 0);
+       }, {}, {}, {}},
+      {"a format", "SampleSS.xlsx", [](xls_file* wb) {
+         xls_value_t v{};
+         xls_value_double(&v, 7);
+         PutCell(cel_wb_sheet(wb, 0), 1, 1, v, BoldXf(wb));
+       }, {"B B2"}, {}, {}},
+      {"a comment on a sheet without comments", "SampleSS.xlsx", [note](xls_file* wb) {
+         AddComment(cel_wb_sheet(wb, 0), 2, 4, note);
+       }, {"M C5 " + HexUtf8(note)}, {}, {}},
+      {"a sheet renamed", "SampleSS.xlsx", [](xls_file* wb) {
+         cel_sheet_cache_set_name(cel_wb_sheet(wb, 1), W("A&B 'x'").data());
+       }, {"S A&B 'x'"}, {}, {}},
+      {"a sheet with comments, printer settings and a drawing deleted", "45544.xlsx", [](xls_file* wb) {
+         DeleteSheet(wb, 0);
+       }, {}, {"xl/comments1.xml", "xl/drawings/vmlDrawing1.vml", "xl/printerSettings/printerSettings1.bin",
+               "xl/worksheets/sheet1.xml", "xl/worksheets/_rels/sheet1.xml.rels", "xl/calcChain.xml"},
+       {"xl/comments2.xml", "xl/drawings/vmlDrawing2.vml", "xl/charts/chart1.xml", "xl/charts/chart2.xml",
+        "xl/printerSettings/printerSettings2.bin"}},
+  };
+  const std::string dir = officina::test::MakeTempDir();
+  std::vector<std::string> pairs;
+  std::vector<std::string> files;
+  std::vector<std::map<std::string, std::string>> models;
+  for (const EditCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Document document;
+    ASSERT_TRUE(document.Load(corpus + c.file));
+    xls_file* wb = nullptr;
+    ASSERT_EQ(xls_open(&document.pool, &wb, 1, nullptr, CEL_FORMAT_XLSX, nullptr), NO_ERROR);
+    {
+      current_wb_scope current(wb);
+      c.edit(wb);
+    }
+    models.push_back(CellsOf(wb));
+    officina::test::MemStream out;
+    brm_io io = out.Io(true);
+    ASSERT_EQ(xls_save_as(wb, &io, false), NO_ERROR);
+    xls_open_release(&wb);
+    const std::string target = dir + "/edit" + std::to_string(files.size()) + ".xlsx";
+    ASSERT_TRUE(officina::test::WriteFileBytes(target, out.bytes));
+    pairs.push_back(corpus + c.file);
+    pairs.push_back(target);
+    files.push_back(target);
+  }
+  const std::string tests = officina::test::SourceDir() + "/cellarium-engine/xlsx/tests/";
+  std::string checks;
+  std::string cells;
+  std::string extras;
+  std::string entries;
+  ASSERT_EQ(officina::test::RunPython(tests + "saved_package_check.py", pairs, &checks), 0);
+  ASSERT_EQ(officina::test::RunPython(tests + "openpyxl_cells.py", files, &cells), 0);
+  ASSERT_EQ(officina::test::RunPython(tests + "openpyxl_extras.py", files, &extras), 0);
+  EXPECT_EQ(checks.find("X "), std::string::npos) << checks;
+  const std::map<std::string, open_test::OracleFile> oracle = open_test::ParseOracle(cells);
+  for (size_t k = 0; k < files.size(); ++k) {
+    const EditCase& c = cases[k];
+    SCOPED_TRACE(c.name);
+    auto found = oracle.find(files[k]);
+    ASSERT_TRUE(found != oracle.end() && !found->second.refused);
+    for (const auto& [key, form] : models[k]) {
+      auto it = found->second.cells.find(key);
+      const std::string theirs = it == found->second.cells.end() ? "" : it->second;
+      EXPECT_TRUE(Same(form, theirs) || (form == "T " && theirs.empty())) << key << " model " << form << " openpyxl " << theirs;
+    }
+    EXPECT_EQ(found->second.cells.size(), models[k].size());
+    const std::string block = extras.substr(extras.find("F " + files[k]));
+    for (const std::string& line : c.extras) EXPECT_NE(block.find(line + "\n"), std::string::npos) << line;
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(officina::test::ReadFileBytes(files[k], &bytes));
+    const std::string zip(bytes.begin(), bytes.end());
+    for (const std::string& entry : c.absent) EXPECT_EQ(zip.find(entry), std::string::npos) << entry;
+    for (const std::string& entry : c.present) EXPECT_NE(zip.find(entry), std::string::npos) << entry;
+  }
 }
 
 }  // namespace

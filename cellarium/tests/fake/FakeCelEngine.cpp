@@ -376,23 +376,82 @@ cel_result cel_get_comment_marks_rects(cel_file* file, int32_t sheet, cel_cell_i
 }
 
 cel_result cel_set_cell_contents(cel_file* file, const uint16_t* text, int32_t length, int32_t* error_span) {
-  if (uint32_t code = enter("cel_set_cell_contents")) return code;
+  if (uint32_t code = enter("cel_set_cell_contents")) {
+    if (error_span != nullptr) {
+      error_span[0] = engine().errorSpan[0];
+      error_span[1] = engine().errorSpan[1];
+    }
+    return code;
+  }
   if (file == nullptr || text == nullptr) return fake::kNullPointer;
   if (length < 0) return fake::kInvalid;
-  engine().contentLengths.push_back(length);
-  ++engine().position;
+  fake::Engine& e = engine();
+  e.contentLengths.push_back(length);
+  e.contents[{e.selectionStart.column, e.selectionStart.row}] =
+      QString::fromUtf16(reinterpret_cast<const char16_t*>(text), length);
+  if (error_span != nullptr) error_span[0] = error_span[1] = 0;
+  ++e.position;
+  return 0;
+}
+
+cel_result cel_get_cell_contents(cel_file* file, uint16_t* buffer, uint16_t* capacity) {
+  if (uint32_t code = enter("cel_get_cell_contents")) return code;
+  fake::Engine& e = engine();
+  if (file == nullptr || capacity == nullptr || !e.open) return fake::kNullPointer;
+  auto found = e.contents.find({e.selectionStart.column, e.selectionStart.row});
+  QString text = found == e.contents.end() ? QString() : found->second;
+  if (buffer != nullptr && *capacity > 0) {
+    int copied = std::min<int>(*capacity - 1, text.size());
+    std::memcpy(buffer, text.utf16(), static_cast<size_t>(copied) * 2);
+    buffer[copied] = 0;
+  }
+  *capacity = static_cast<uint16_t>(text.size());
+  return 0;
+}
+
+cel_result cel_clear_cells(cel_file* file) {
+  if (uint32_t code = enter("cel_clear_cells")) return code;
+  fake::Engine& e = engine();
+  for (int column = e.selectionStart.column; column <= e.selectionEnd.column; ++column) {
+    for (int row = e.selectionStart.row; row <= e.selectionEnd.row; ++row) {
+      e.contents.erase({column, row});
+    }
+  }
+  ++e.position;
+  return 0;
+}
+
+cel_result cel_more_to_undo(cel_file* file, int32_t* more) {
+  if (uint32_t code = enter("cel_more_to_undo")) return code;
+  *more = engine().position > 0 ? 1 : 0;
+  return 0;
+}
+
+cel_result cel_more_to_redo(cel_file* file, int32_t* more) {
+  if (uint32_t code = enter("cel_more_to_redo")) return code;
+  *more = engine().redoable > 0 ? 1 : 0;
+  return 0;
+}
+
+cel_result cel_file_is_edit_type_possible(cel_file* file, uint32_t kind, uint8_t* possible) {
+  if (uint32_t code = enter("cel_file_is_edit_type_possible")) return code;
+  fake::Engine& e = engine();
+  bool chart = e.chartSheets.count(e.activeSheet) != 0;
+  *possible = (kind == 2 && !e.formattingPossible) || (kind <= 8 && chart) ? 0 : 1;
   return 0;
 }
 
 cel_result cel_undo(cel_file* file) {
   if (uint32_t code = enter("cel_undo")) return code;
   --engine().position;
+  ++engine().redoable;
   return 0;
 }
 
 cel_result cel_redo(cel_file* file) {
   if (uint32_t code = enter("cel_redo")) return code;
   ++engine().position;
+  --engine().redoable;
   return 0;
 }
 
@@ -407,11 +466,122 @@ cel_result cel_copy(cel_file* file, int32_t count, const cel_copy_target* target
   return 0;
 }
 
+cel_result cel_cut(cel_file* file, int32_t count, const cel_copy_target* targets) {
+  if (uint32_t code = enter("cel_cut")) return code;
+  for (int32_t i = 0; i < count; ++i) {
+    if (targets[i].kind == 1) {
+      QByteArray bytes(reinterpret_cast<const char*>(engine().copiedText.utf16()), engine().copiedText.size() * 2);
+      fake::writeFile(fake::text(targets[i].path), bytes);
+    }
+  }
+  ++engine().position;
+  return 0;
+}
+
 cel_result cel_paste(cel_file* file, const int32_t* mode) {
   if (uint32_t code = enter("cel_paste")) return code;
   if (mode == nullptr) return fake::kNullPointer;
   ++engine().position;
   return 0;
+}
+
+struct cel_cell_format {
+  int common;      // the first selected cell's font flags
+  int mixed;       // the flags the selected cells differ in
+  int setOn = 0;   // flags recorded on
+  int setOff = 0;  // flags recorded off
+};
+
+cel_result cel_get_cell_format(cel_file* file, cel_cell_format** format) {
+  if (uint32_t code = enter("cel_get_cell_format")) return code;
+  fake::Engine& e = engine();
+  if (file == nullptr || format == nullptr) return fake::kNullPointer;
+  int first = e.fonts[{e.selectionStart.column, e.selectionStart.row}];
+  int mixed = 0;
+  for (int column = e.selectionStart.column; column <= e.selectionEnd.column; ++column) {
+    for (int row = e.selectionStart.row; row <= e.selectionEnd.row; ++row) {
+      mixed |= e.fonts[{column, row}] ^ first;
+    }
+  }
+  *format = new cel_cell_format{first, mixed};
+  return 0;
+}
+
+cel_result cel_release_cell_format(cel_cell_format** format) {
+  enter("cel_release_cell_format");
+  delete *format;
+  *format = nullptr;
+  return 0;
+}
+
+cel_result cel_set_cell_format(cel_file* file, cel_cell_format* format) {
+  if (uint32_t code = enter("cel_set_cell_format")) return code;
+  fake::Engine& e = engine();
+  for (int column = e.selectionStart.column; column <= e.selectionEnd.column; ++column) {
+    for (int row = e.selectionStart.row; row <= e.selectionEnd.row; ++row) {
+      int& flags = e.fonts[{column, row}];
+      flags = (flags | format->setOn) & ~(format->setOff & ~format->setOn);
+    }
+  }
+  ++e.position;
+  return 0;
+}
+
+namespace {
+
+int fontFlag(uint32_t kind) { return kind == 0 ? 1 : kind == 1 ? 2 : kind == 2 ? 4 : 0; }
+
+uint32_t readFlag(const cel_cell_format* format, uint32_t kind, uint32_t* value) {
+  int flag = fontFlag(kind);
+  if (flag == 0) return fake::kInvalid;
+  if (format->setOn & flag) {
+    *value = 1;
+  } else if (format->setOff & flag) {
+    *value = 0;
+  } else if (format->mixed & flag) {
+    return 0x07370014;
+  } else {
+    *value = (format->common & flag) ? 1 : 0;
+  }
+  return 0;
+}
+
+uint32_t writeFlag(cel_cell_format* format, uint32_t kind, bool on) {
+  int flag = fontFlag(kind);
+  if (flag == 0) return fake::kInvalid;
+  format->setOn = on ? format->setOn | flag : format->setOn & ~flag;
+  format->setOff = on ? format->setOff & ~flag : format->setOff | flag;
+  format->mixed &= ~flag;
+  return 0;
+}
+
+}  // namespace
+
+cel_result cel_cell_format_get_boolean_value(cel_cell_format* format, uint32_t kind, uint8_t* value) {
+  if (uint32_t code = enter("cel_cell_format_get_boolean_value")) return code;
+  if (kind > 1) return fake::kInvalid;
+  uint32_t word = 0;
+  uint32_t result = readFlag(format, kind, &word);
+  if (result == 0) *value = static_cast<uint8_t>(word);
+  return result;
+}
+
+cel_result cel_cell_format_set_boolean_value(cel_cell_format* format, uint32_t kind, uint8_t value) {
+  if (uint32_t code = enter("cel_cell_format_set_boolean_value")) return code;
+  if (kind > 1) return fake::kInvalid;
+  return writeFlag(format, kind, value != 0);
+}
+
+cel_result cel_cell_format_get_uint_value(cel_cell_format* format, uint32_t kind, uint32_t* value) {
+  if (uint32_t code = enter("cel_cell_format_get_uint_value")) return code;
+  if (kind != 2) return fake::kInvalid;
+  return readFlag(format, kind, value);
+}
+
+cel_result cel_cell_format_set_uint_value(cel_cell_format* format, uint32_t kind, uint32_t value) {
+  if (uint32_t code = enter("cel_cell_format_set_uint_value")) return code;
+  if (kind != 2) return fake::kInvalid;
+  return writeFlag(format, kind, value != 0);
 }
 
 }  // extern "C"

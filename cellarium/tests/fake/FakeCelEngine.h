@@ -41,6 +41,7 @@ struct Engine {
   // Edits move the journal position; the document is changed when it is not the saved one.
   int position = 0;
   int savedPosition = 0;
+  int redoable = 0;
   std::vector<int32_t> contentLengths;
 
   int sheetCount = 1;
@@ -68,6 +69,14 @@ struct Engine {
 
   // What a copy writes to a text target.
   QString copiedText = "1\t2\n";
+
+  // Cell contents by (column, row) as typed; the error span a scripted failure of
+  // cel_set_cell_contents reports.
+  std::map<std::pair<int, int>, QString> contents;
+  int32_t errorSpan[2] = {0, 0};
+  // Font flags by (column, row): bold 1, italic 2, underline 4.
+  std::map<std::pair<int, int>, int> fonts;
+  bool formattingPossible = true;
 
   // Cell sizes at 100 % (144 dots per inch).
   int columnWidth = 128;

@@ -1,0 +1,129 @@
+#include "cellarium-engine/chart/SheetCharts.h"
+
+#include <cstdlib>
+#include <vector>
+
+#include "cellarium-engine/biff/BiffRecord.h"
+#include "cellarium-engine/biff/BiffSubstream.h"
+#include "cellarium-engine/chart/ChartReader.h"
+#include "cellarium-engine/model/Drawing.h"
+#include "cellarium-engine/model/XlsDispatch.h"
+#include "cellarium-engine/util/TextPrint.h"
+#include "cellarium-engine/util/Ucs2.h"
+
+namespace {
+
+constexpr uint8_t kChartSheet = 2;  // xls_sheet_t::type
+
+// The anchor of the last drawing record before the chart's BOF: the shape the chart belongs to.
+BrmResult AnchorBefore(xls_sheet_t* sheet, uint32_t bof, cel_shape_info_t* shape) {
+  xls_file* wb = sheet->workbook;
+  uint16_t opcode = 0, length = 0;
+  uint32_t at = sheet->bof_offset;
+  BrmResult rc = cel_read_header(wb->stream, at, &opcode, &length);
+  for (at += kBiffHeaderSize + length; rc == NO_ERROR && at < bof;) {
+    if ((rc = cel_read_header(wb->stream, at, &opcode, &length)) != NO_ERROR) return rc;
+    if (length > kBiffMaxBody || opcode == BIFF_EOF) return generalErrUnknownError;
+    uint32_t step = kBiffHeaderSize + length;
+    if (opcode == BIFF_BOF) {
+      rc = skip_substream(wb->stream, at, step, &step);
+    } else if (opcode == BIFF_MSODRAWING) {
+      uint32_t budget = length;
+      cel_shape_info_t here{};
+      rc = cel_xls_parse_drawing_layer(&wb->pool, wb->stream, 0, at + kBiffHeaderSize, length, &budget, &here);
+      if (here.kind != 0) *shape = here;
+    }
+    at += step;
+  }
+  return rc;
+}
+
+}  // namespace
+
+uint32_t xls_get_embedded_chart_count(xls_file*, xls_sheet_t* sheet) {
+  if (sheet == nullptr || xls_is_xlx(sheet)) return 0;
+  return sheet->chart_info.count;
+}
+
+BrmResult xls_chart_position(xls_sheet_t* sheet, int32_t index, uint32_t* bof) {
+  if (sheet == nullptr || bof == nullptr) return generalErrNULLPointer;
+  if (xls_is_xlx(sheet)) return generalErrNotImplemented;
+  const uint32_t count = sheet->chart_info.count;
+  if (index >= 0 && uint32_t(index) < count) {
+    *bof = sheet->charts[index];
+    return NO_ERROR;
+  }
+  if ((index == kChartSheetOwn || (index == 0 && count == 0)) && sheet->type == kChartSheet) {
+    *bof = sheet->bof_offset;
+    return NO_ERROR;
+  }
+  return generalErrInvalidParameter;
+}
+
+BrmResult xls_read_chart(xls_sheet_t* sheet, cel_chart_t* chart, bool* caller_frees, int32_t index) {
+  if (sheet == nullptr || chart == nullptr || caller_frees == nullptr) return generalErrNULLPointer;
+  *caller_frees = false;
+  uint32_t bof = 0;
+  BrmResult rc = xls_chart_position(sheet, index, &bof);
+  if (rc != NO_ERROR) return rc;
+  xls_file* wb = sheet->workbook;
+  uint16_t length = 0;
+  if ((rc = cel_read_header(wb->stream, bof, nullptr, &length)) != NO_ERROR) return rc;
+  std::vector<uint8_t> buffer(kBiffRecordBufferSize);
+  current_wb_scope scope(wb);
+  if (chart->memory.alloc == nullptr) cel_chart_init(chart, &wb->pool);
+  *caller_frees = true;
+  rc = cel_xls_read_chart_records(sheet, &wb->pool, wb->stream, bof + kBiffHeaderSize + length, buffer.data(), chart);
+  if (rc != NO_ERROR || sheet->type == kChartSheet) return rc;
+  cel_shape_info_t shape{};
+  if ((rc = AnchorBefore(sheet, bof, &shape)) != NO_ERROR || shape.kind == 0) return rc;
+  chart->anchor.kind = shape.kind;
+  const uint32_t words[8] = {shape.first_column, shape.first_x, shape.first_row, shape.first_y,
+                             shape.last_column,  shape.last_x,  shape.last_row,  shape.last_y};
+  for (int k = 0; k < 8; ++k) chart->anchor.words[k] = words[k];
+  return NO_ERROR;
+}
+
+BrmResult xls_get_embedded_chart_anchor(xls_sheet_t* sheet, int32_t index, cel_chart_anchor_t* out) {
+  if (sheet == nullptr || out == nullptr) return generalErrNULLPointer;
+  cel_chart_t chart{};
+  cel_chart_init(&chart, &sheet->workbook->pool);
+  bool frees = false;
+  const BrmResult rc = xls_read_chart(sheet, &chart, &frees, index);
+  if (rc == NO_ERROR) *out = chart.anchor;
+  xls_free_chart(&chart);
+  return rc;
+}
+
+BrmResult xls_chart_type_unsupported(xls_sheet_t* sheet, int32_t index, bool* unsupported) {
+  if (sheet == nullptr || unsupported == nullptr) return generalErrNULLPointer;
+  uint32_t bof = 0;
+  BrmResult rc = xls_chart_position(sheet, index, &bof);
+  if (rc != NO_ERROR) return rc;
+  xls_file* wb = sheet->workbook;
+  uint16_t length = 0;
+  if ((rc = cel_read_header(wb->stream, bof, nullptr, &length)) != NO_ERROR) return rc;
+  std::vector<uint8_t> buffer(kBiffRecordBufferSize);
+  return cel_xls_chart_type_unsupported(sheet, &wb->pool, wb->stream, bof + kBiffHeaderSize + length, buffer.data(),
+                                        unsupported);
+}
+
+BrmResult xls_get_embedded_chart_name(xls_sheet_t* sheet, uint32_t index, uint16_t** name) {
+  if (sheet == nullptr || name == nullptr) return generalErrNULLPointer;
+  *name = nullptr;
+  if (index >= xls_get_embedded_chart_count(sheet->workbook, sheet)) return generalErrInvalidParameter;
+  cel_chart_t chart{};
+  cel_chart_init(&chart, &sheet->workbook->pool);
+  bool frees = false;
+  BrmResult rc = xls_read_chart(sheet, &chart, &frees, static_cast<int32_t>(index));
+  if (rc == NO_ERROR && chart.title.text != nullptr) {
+    *name = ucs2_dup(chart.title.text);
+    if (*name == nullptr) rc = generalErrMemoryError;
+  } else if (rc == NO_ERROR) {
+    uint16_t text[32];
+    *name = ucs2_sprintf(text, 32, "Chart %u", index + 1) == 0 ? ucs2_dup(text) : nullptr;
+    if (*name == nullptr) rc = generalErrMemoryError;
+  }
+  xls_free_chart(&chart);
+  return rc;
+}

@@ -1,0 +1,36 @@
+#!/usr/bin/python3
+"""Prints what python3-openpyxl reads beyond cell values, for the save tests:
+
+    openpyxl_extras.py FILE...
+
+For each file "F <path>", then per worksheet "S <name>" followed by "M <cell> <comment text as
+UTF-8 hex>" for each comment and "B <cell>" for each cell whose font is bold; "R <reason>" when
+openpyxl refuses the file.
+"""
+import sys
+import warnings
+
+import openpyxl
+
+
+def main(paths):
+    warnings.simplefilter("ignore")
+    for path in paths:
+        print("F %s" % path)
+        try:
+            book = openpyxl.load_workbook(path)
+        except Exception as error:  # noqa: BLE001 - the test reports it
+            print("R %s" % type(error).__name__)
+            continue
+        for sheet in book.worksheets:
+            print("S %s" % sheet.title)
+            for row in sheet.iter_rows():
+                for cell in row:
+                    if cell.comment is not None:
+                        print("M %s %s" % (cell.coordinate, cell.comment.text.encode("utf-8").hex()))
+                    if cell.value is not None and cell.font is not None and cell.font.b:
+                        print("B %s" % cell.coordinate)
+
+
+if __name__ == "__main__":
+    main(sys.argv[1:])
