@@ -5,9 +5,12 @@
 #include "cellarium-engine/cells/CellFormats.h"
 #include "cellarium-engine/cells/RowsColumns.h"
 #include "cellarium-engine/cells/SheetProperties.h"
+#include "cellarium-engine/chart/SheetCharts.h"
 #include "cellarium-engine/commands/SheetCommands.h"
 
 namespace {
+
+constexpr BrmResult kBadChartCommand = 0x073700FF;
 
 bool XfExists(xls_file* wb, int32_t xf) {
   biff_xf record{};
@@ -73,6 +76,22 @@ bool InsertionFits(xls_cmd* cmd, const log_cmd& c) {
   return int64_t{used.last_column} + c.cells.count <= kLogLastColumn;
 }
 
+// A chart command names a chart type, a data sheet and a range within it, and an edit a chart the
+// holder sheet has.
+bool ChartCommandSound(xls_cmd* cmd, const log_cmd& c) {
+  const log_chart_operands& chart = c.chart;
+  if (chart.type < 0 || chart.type >= int32_t(CHART_TYPE_COUNT)) return false;
+  if (xls_cmd_find_sheet(cmd, chart.sheet) == nullptr) return false;
+  const xls_orange& r = chart.range;
+  if (r.first_column > 255 || r.last_column > 255 || r.first_row > r.last_row || r.first_column > r.last_column) {
+    return false;
+  }
+  if (c.kind == lc_insert_chart) return true;
+  xls_sheet_t* holder = xls_cmd_find_sheet(cmd, chart.sheet_holder);
+  uint32_t bof = 0;
+  return holder != nullptr && xls_chart_position(holder, chart.chart_idx, &bof) == NO_ERROR;
+}
+
 }  // namespace
 
 BrmResult xls_cmd_check(xls_cmd* cmd, const log_cmd* command) {
@@ -80,6 +99,9 @@ BrmResult xls_cmd_check(xls_cmd* cmd, const log_cmd* command) {
   xls_file* wb = cmd->workbook;
   if (!wb) return NO_ERROR;
   const log_cmd& c = *command;
+  if (c.kind == lc_insert_chart || c.kind == lc_edit_chart) {
+    return ChartCommandSound(cmd, c) ? NO_ERROR : kBadChartCommand;
+  }
   bool good = true;
   switch (c.kind) {
     case lc_edit_cell: good = NumberFormatKnown(wb, c.edit_cell.format); break;

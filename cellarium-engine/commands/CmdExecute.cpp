@@ -102,6 +102,8 @@ BrmResult xls_cmd_execute(xls_cmd* cmd, const log_cmd* command, xls_cmd_parse_er
     case lc_delete_sheet: return xls_cmd_apply_delete_sheet(cmd, *command);
     case lc_insert_comment: return xls_cmd_apply_insert_comment(cmd, *command);
     case lc_delete_comment: return xls_cmd_apply_delete_comment(cmd, *command);
+    case lc_insert_chart: return xls_cmd_apply_insert_chart(cmd, *command, locale);
+    case lc_edit_chart: return xls_cmd_apply_edit_chart(cmd, *command);
     case lc_cut:
     case lc_copy: return ApplyClipboardMark(cmd, *command);
     default: return command->kind < lc_kind_count ? generalErrNotImplemented : NO_ERROR;

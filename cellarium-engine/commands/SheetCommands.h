@@ -62,5 +62,9 @@ BrmResult xls_cmd_undo_paste(xls_cmd* cmd, const log_cmd& command);
 BrmResult xls_cmd_apply_sort(xls_cmd* cmd, const log_cmd& command);
 BrmResult xls_cmd_undo_sort(xls_cmd* cmd, const log_cmd& command);
 
+// ChartCommands.cpp
+BrmResult xls_cmd_apply_insert_chart(xls_cmd* cmd, const log_cmd& command, const xls_locale* locale);
+BrmResult xls_cmd_apply_edit_chart(xls_cmd* cmd, const log_cmd& command);
+
 // Takes back one command of an undo group (CmdUndo.cpp).
 BrmResult xls_cmd_reverse(xls_cmd* cmd, const log_cmd& command);

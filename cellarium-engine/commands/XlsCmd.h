@@ -142,6 +142,16 @@ BrmResult xls_cmd_fit_rows(xls_cmd* cmd, xls_sheet_t* sheet, int flag, uint32_t 
 BrmResult xls_cmd_fit_all_rows(xls_cmd* cmd, xls_sheet_t* sheet, int first_flag, int second_flag,
                                uint32_t first_column, uint32_t last_column);
 
+// Inserts a chart sheet after the last sheet with a chart of the type (cel_chart_type_t) over the
+// range of the data sheet, series by row or by column, and records it; the new sheet becomes active.
+BrmResult xls_do_insert_chart(xls_cmd* cmd, int32_t type, xls_sheet_t* data_sheet, const xls_orange& range,
+                              const uint16_t* title, const uint16_t* x_title, const uint16_t* y_title, bool by_row,
+                              uint16_t** series_titles, uint16_t series_count, const xls_locale* locale);
+// Changes the active sheet's chart (-1 a chart sheet's own, else an embedded one) and records it.
+BrmResult xls_do_edit_chart(xls_cmd* cmd, int32_t type, int32_t chart_index, xls_sheet_t* data_sheet,
+                            const xls_orange& range, const uint16_t* title, const uint16_t* x_title,
+                            const uint16_t* y_title, bool by_row, uint16_t** series_titles, uint16_t series_count);
+
 // Renames a sheet (the store checks the name) and records it.
 BrmResult xls_do_rename_sheet(xls_cmd* cmd, xls_sheet_t* sheet, const uint16_t* new_name);
 // Sets the height of the cell's row (width -1) or the width of its column, in twips, and records it.

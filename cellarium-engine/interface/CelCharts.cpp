@@ -1,11 +1,14 @@
 // Chart entry points: chart-info objects that describe a chart sheet's chart or an embedded chart,
 // their accessors, and the count, names and places of a worksheet's embedded charts.
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 
 #include "cellarium-engine/chart/ChartDescription.h"
 #include "cellarium-engine/chart/SheetCharts.h"
+#include "cellarium-engine/commands/XlsCmd.h"
+#include "cellarium-engine/interface/CelDrawing.h"
 #include "cellarium-engine/interface/CelSheetAccess.h"
 #include "cellarium-engine/model/XlsDispatch.h"
 #include "cellarium-engine/util/Ucs2.h"
@@ -73,6 +76,18 @@ BrmResult Enter(cel_file* file, int32_t listed, xls_sheet_t** sheet) {
   if (file->workbook == nullptr) return kCelNoDocument;
   *sheet = cel_listed_sheet(file, listed);
   return *sheet == nullptr ? generalErrInvalidParameter : NO_ERROR;
+}
+
+// The range as a rectangle of its sheet, corners in order; false when it leaves the sheet.
+bool RangeOnSheet(const xls_range_ref_t& r, xls_orange* out) {
+  for (const xls_cell_ref_t* end : {&r.first, &r.second}) {
+    if (!cel_valid_column(end->column) || !cel_valid_row(end->row)) return false;
+  }
+  out->first_row = static_cast<uint16_t>(std::min(r.first.row, r.second.row));
+  out->last_row = static_cast<uint16_t>(std::max(r.first.row, r.second.row));
+  out->first_column = static_cast<uint16_t>(std::min(r.first.column, r.second.column));
+  out->last_column = static_cast<uint16_t>(std::max(r.first.column, r.second.column));
+  return true;
 }
 
 uint32_t Pixels(uint32_t emu, int32_t dpi) { return static_cast<uint32_t>(emu / kEmuPerInch * dpi); }
@@ -243,6 +258,47 @@ cel_result cel_chart_set_data_range(cel_chart_info* info, int32_t first_sheet, i
   r.first = xls_cell_ref_t{from, first->row, first->column, 0, 0};
   r.second = xls_cell_ref_t{to, last->row, last->column, 0, 0};
   return cel_chart_autogen_series(&info->description);
+}
+
+cel_result cel_chart_commit_chart_info(cel_file* file, cel_chart_info* info) {
+  cel_call_scope call(file, true);
+  if (file == nullptr) return generalErrNULLPointer;
+  if (file->workbook == nullptr) return kCelNoDocument;
+  if (info == nullptr || info->sheet == nullptr) return generalErrNULLPointer;
+  if (cel_edits_locked(file)) return kCelLockedContent;
+  cel_sheet_switch active(file);
+  BrmResult rc = active.to(info->sheet);
+  if (rc != NO_ERROR) return rc;
+  if (info->chart == kChartSheetOwn && !IsChartSheet(info->sheet)) return generalErrInvalidParameter;
+  const cel_xls_write_chart_data_t& d = info->description;
+  xls_orange range{};
+  if (!RangeOnSheet(d.range, &range)) return generalErrInvalidParameter;
+  xls_sheet_t* data = d.range.first.sheet != nullptr ? d.range.first.sheet : info->sheet;
+  // The journal names a chart by a non-negative index: a chart sheet's own chart is its chart 0.
+  const int32_t index = info->chart == kChartSheetOwn ? 0 : info->chart;
+  rc = xls_do_edit_chart(file->cmd, static_cast<int32_t>(cel_chart_write_data_type(&d)), index, data, range,
+                         d.title, d.x_title, d.y_title, d.direction == CHART_SERIES_IN_ROWS, d.series_titles,
+                         d.series_count);
+  if (rc != NO_ERROR) return rc;
+  cel_chart_free_write_data(&info->description);
+  return Describe(file, info->sheet, info->chart, info);
+}
+
+cel_result cel_chart_insert_chart_sheet(cel_file* file, int32_t sheet, cel_chart_info* info) {
+  cel_call_scope call(file, true);
+  xls_sheet_t* data = nullptr;
+  BrmResult rc = Enter(file, sheet, &data);
+  if (rc != NO_ERROR) return rc;
+  if (info == nullptr) return generalErrNULLPointer;
+  if (cel_edits_locked(file)) return kCelLockedContent;
+  const cel_xls_write_chart_data_t& d = info->description;
+  xls_orange range{};
+  if (!RangeOnSheet(d.range, &range)) return generalErrInvalidParameter;
+  rc = xls_do_insert_chart(file->cmd, static_cast<int32_t>(cel_chart_write_data_type(&d)), data, range, d.title,
+                           d.x_title, d.y_title, d.direction == CHART_SERIES_IN_ROWS, d.series_titles,
+                           d.series_count, file->locale);
+  const BrmResult listed = cel_file_list_sheets(file);
+  return rc != NO_ERROR ? rc : listed;
 }
 
 cel_result cel_chart_is_chart_sheet(cel_file* file, int32_t sheet, int32_t* chart) {

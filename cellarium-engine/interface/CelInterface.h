@@ -380,6 +380,13 @@ cel_result cel_chart_get_data_range(cel_chart_info* info, int32_t* first_sheet, 
                                     int32_t* last_sheet, cel_cell_reference* last);
 cel_result cel_chart_set_data_range(cel_chart_info* info, int32_t first_sheet, int32_t last_sheet,
                                     const cel_cell_reference* first, const cel_cell_reference* last);
+/* Applies the description to its chart (the edit_chart command; it cannot be undone) and describes
+ * the edited chart again. A chart sheet's object whose sheet is no longer one: 0x07370004. */
+cel_result cel_chart_commit_chart_info(cel_file* file, cel_chart_info* info);
+/* Adds a chart sheet after the last sheet with a chart of the description over the data range (the
+ * insert_chart command; it cannot be undone); the sheet is named after the chart's title when that
+ * name is allowed, and becomes active. More than 32,000 values per series or 255 series: 0x07371735. */
+cel_result cel_chart_insert_chart_sheet(cel_file* file, int32_t sheet, cel_chart_info* info);
 /* 1 for a chart sheet, else 0. */
 cel_result cel_chart_is_chart_sheet(cel_file* file, int32_t sheet, int32_t* chart);
 /* The charts embedded in a worksheet: their number, names (the chart's title, else "Chart n") and

@@ -4,9 +4,12 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "cellarium-engine/cells/CellAccess.h"
+#include "cellarium-engine/interface/CelSheetAccess.h"
 #include "cellarium-engine/interface/tests/EntryTestSupport.h"
 
 namespace {
@@ -109,6 +112,112 @@ TEST_F(CelCharts, ChartSheetsAndWorksheets) {
   EXPECT_EQ(kInvalid, cel_chart_embedded_get_anchor(file, entry_test::kData, 0, &left, &top, &width, &height));
   EXPECT_EQ(kInvalid, cel_chart_is_chart_sheet(file, 99, &is_chart));
   EXPECT_EQ(entry_test::kNoDocument, cel_chart_is_chart_sheet(empty, 0, &is_chart));
+}
+
+// Runs the chart oracle over a saved workbook: one line per chart of its LibreOffice conversion
+// (sheet|element|barDir|grouping|formulas|title) and xlrd's sheet count; empty without LibreOffice.
+std::vector<std::string> Oracle(const std::string& workbook, const std::string& work) {
+  std::vector<std::string> lines;
+  if (std::system("command -v soffice >/dev/null 2>&1") != 0) return lines;
+  const std::string script = officina::test::SourceDir() + "/cellarium-engine/interface/tests/chart_oracle.py";
+  const std::string command = "/usr/bin/python3 '" + script + "' '" + workbook + "' '" + work + "'";
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return lines;
+  char line[4096];
+  while (std::fgets(line, sizeof line, pipe) != nullptr) {
+    std::string text(line);
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    lines.push_back(text);
+  }
+  pclose(pipe);
+  return lines;
+}
+
+// Every chart type inserted as a chart sheet over B2:D5 of the data sheet, one chart edited, the
+// workbook saved; LibreOffice reads each chart's type, series and title back and xlrd opens the file.
+TEST_F(CelCharts, InsertedAndEditedChartsSurviveSaving) {
+  {
+    current_wb_scope scope(file->workbook);
+    xls_sheet_t* data = cel_listed_sheet(file, entry_test::kData);
+    for (uint32_t column = 1; column <= 3; ++column) {
+      for (uint32_t row = 1; row <= 4; ++row) {
+        xls_write_cell_info cell{};
+        cell.flags = kWriteValue;
+        xls_value_double(&cell.value, 10.0 * row + column);
+        ASSERT_EQ(NO_ERROR, xls_write_cell(data, column, row, &cell, nullptr));
+      }
+    }
+  }
+  int32_t before = 0;
+  ASSERT_EQ(0u, cel_get_sheet_count(file, &before));
+  const cel_cell_reference b2{1, 1}, d5{3, 4};
+  const std::u16string title = Wide("Sales"), x_title = Wide("Quarter"), y_title = Wide("Amount");
+  for (int32_t type = 0; type < 19; ++type) {
+    cel_chart_info* info = nullptr;
+    ASSERT_EQ(0u, cel_chart_create_chart_info(file, entry_test::kData, &info));
+    ASSERT_EQ(0u, cel_chart_set_type(info, type));
+    ASSERT_EQ(0u, cel_chart_set_series_direction(info, 1));
+    ASSERT_EQ(0u, cel_chart_set_data_range(info, entry_test::kData, entry_test::kData, &b2, &d5));
+    ASSERT_EQ(0u, cel_chart_set_title(info, U16(title), int32_t(title.size())));
+    ASSERT_EQ(0u, cel_chart_set_xaxis_title(info, U16(x_title), int32_t(x_title.size())));
+    ASSERT_EQ(0u, cel_chart_set_yaxis_title(info, U16(y_title), int32_t(y_title.size())));
+    ASSERT_EQ(0u, cel_chart_insert_chart_sheet(file, entry_test::kData, info)) << type;
+    cel_chart_release_chart_info(&info);
+  }
+  int32_t after = 0;
+  ASSERT_EQ(0u, cel_get_sheet_count(file, &after));
+  ASSERT_EQ(after, before + 19);
+  uint16_t name[64];
+  int32_t length = 0;
+  ASSERT_EQ(0u, cel_get_sheet_title(file, before, name, 64, &length));
+  EXPECT_EQ(Narrow(name), "Sales");
+  ASSERT_EQ(0u, cel_get_sheet_title(file, before + 1, name, 64, &length));
+  EXPECT_EQ(Narrow(name), "Sales1");
+  EXPECT_EQ(Active(), after - 1);
+
+  // The column chart described, then made a bar chart with a new title.
+  cel_chart_info* info = nullptr;
+  ASSERT_EQ(0u, cel_chart_get_chart_info(file, before + 2, &info));
+  int32_t type = -1, count = 0;
+  ASSERT_EQ(0u, cel_chart_get_type(info, &type));
+  EXPECT_EQ(type, 2);
+  ASSERT_EQ(0u, cel_chart_get_series_count(info, &count));
+  EXPECT_EQ(count, 3);
+  EXPECT_EQ(Title(cel_chart_get_title, info), "Sales");
+  const std::u16string edited = Wide("Edited");
+  ASSERT_EQ(0u, cel_chart_set_title(info, U16(edited), int32_t(edited.size())));
+  ASSERT_EQ(0u, cel_chart_set_type(info, 8));
+  ASSERT_EQ(0u, cel_chart_commit_chart_info(file, info));
+  ASSERT_EQ(0u, cel_chart_get_type(info, &type));
+  EXPECT_EQ(type, 8);
+  EXPECT_EQ(Title(cel_chart_get_title, info), "Edited");
+  cel_chart_release_chart_info(&info);
+  EXPECT_EQ(0x0737171Cu, cel_undo(file)) << "chart commands cannot be undone";
+
+  const std::string saved = docs + "/charts.xls";
+  uint32_t signature[2] = {0, 0};
+  ASSERT_EQ(0u, cel_save_file_as(file, U16(Wide(saved)), signature));
+  const std::vector<std::string> lines = Oracle(saved, docs);
+  if (lines.empty()) GTEST_SKIP() << "LibreOffice absent: the saved charts were not read back";
+  ASSERT_EQ(lines.size(), 20u);
+  EXPECT_EQ(lines.back(), "xlrd sheets 4");
+  // Chart element, bar direction and grouping by type; the last column chart became a bar chart.
+  const char* const kShapes[19] = {
+      "pieChart||",           "pie3DChart||",          "barChart|bar|clustered",      "bar3DChart|col|clustered",
+      "barChart|col|stacked", "bar3DChart|col|stacked", "barChart|col|percentStacked", "bar3DChart|col|percentStacked",
+      "barChart|bar|clustered", "bar3DChart|bar|clustered", "barChart|bar|stacked",     "bar3DChart|bar|stacked",
+      "barChart|bar|percentStacked", "bar3DChart|bar|percentStacked", "lineChart||standard", "lineChart||stacked",
+      "stockChart||",         "lineChart||standard",   "scatterChart||"};
+  for (int32_t type = 0; type < 19; ++type) {
+    const std::string& line = lines[size_t(type)];
+    SCOPED_TRACE(line);
+    const std::string sheet = type == 0 ? "Sales" : "Sales" + std::to_string(type);
+    EXPECT_EQ(line.rfind(sheet + "|" + kShapes[type] + "|", 0), 0u);
+    const bool scatter = type == 18;
+    EXPECT_NE(line.find(scatter ? "Data!$B$2:$B$5;Data!$C$2:$C$5" : "Data!$B$2:$B$5;\"Series 2\";Data!$C$2:$C$5"),
+              std::string::npos);
+    EXPECT_EQ(line.substr(line.rfind('|') + 1), type == 2 ? "Edited" : "Sales");
+  }
 }
 
 // A corpus workbook's charts as the program sees them: every chart sheet and embedded chart is

@@ -59,7 +59,11 @@ TEST_F(EngineWindowTest, ARedFillIsShownRed) {
   ASSERT_EQ(0, window->OpenFileSlot(fixture("red.xls")));
   // Inside B2, well within the filled A1:F12 at any zoom: red, not blue (byte order) nor dark or
   // transparent (alpha and premultiplication).
-  QImage shot = shownGrid([](const QImage& grid) { return grid.pixelColor(40, 30) == QColor(255, 0, 0); });
+  // Both places are awaited: under load the far tiles are drawn well after the first.
+  QImage shot = shownGrid([](const QImage& grid) {
+    return grid.pixelColor(40, 30) == QColor(255, 0, 0) &&
+           grid.pixelColor(grid.width() - 20, grid.height() - 20) == QColor(255, 255, 255);
+  });
   EXPECT_EQ(QColor(255, 0, 0), shot.pixelColor(40, 30));
   EXPECT_EQ(QColor(255, 255, 255), shot.pixelColor(shot.width() - 20, shot.height() - 20));
 }

@@ -1,0 +1,407 @@
+// Editing a chart of a binary workbook from a chart description: the chart's records are read,
+// changed where the description differs (type records, titles, series links, counts and cached
+// values) and written back in one piece, so that a failure leaves the substream as it was and every
+// other record (formats, fonts, legend, layout) stays.
+#include "cellarium-engine/chart/ChartEdit.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "cellarium-engine/cells/CellStream.h"
+#include "cellarium-engine/chart/ChartInsert.h"
+#include "cellarium-engine/chart/ChartReader.h"
+#include "cellarium-engine/chart/ChartWriter.h"
+#include "cellarium-engine/chart/SheetCharts.h"
+#include "cellarium-engine/model/XlsDispatch.h"
+
+namespace {
+
+enum : uint16_t {
+  R_NUMBER = 0x0203,
+  R_LABEL = 0x0204,
+  R_BLANK = 0x0201,
+  R_BOOLERR = 0x0205,
+  R_SERIES = 0x1003,
+  R_SERIESTEXT = 0x100D,
+  R_CHARTFORMAT = 0x1014,
+  R_BAR = 0x1017,
+  R_LINE = 0x1018,
+  R_PIE = 0x1019,
+  R_AREA = 0x101A,
+  R_SCATTER = 0x101B,
+  R_CHARTLINE = 0x101C,
+  R_AXIS = 0x101D,
+  R_LINEFORMAT = 0x1007,
+  R_CHARTFORMATLINK = 0x1022,
+  R_TEXT = 0x1025,
+  R_OBJECTLINK = 0x1027,
+  R_BEGIN = 0x1033,
+  R_END = 0x1034,
+  R_CHART3D = 0x103A,
+  R_DROPBAR = 0x103D,
+  R_RADAR = 0x103E,
+  R_SURFACE = 0x103F,
+  R_RADARAREA = 0x1040,
+  R_AXISPARENT = 0x1041,
+  R_AI = 0x1051,
+  R_BOPPOP = 0x1061,
+  R_SIINDEX = 0x1065,
+};
+constexpr BrmResult kDamaged = 0x073700FF;
+constexpr uint32_t kMaxRecords = 1u << 20;
+
+struct Rec {
+  uint16_t op;
+  std::vector<uint8_t> body;
+};
+using Recs = std::vector<Rec>;
+
+uint16_t Get16(const std::vector<uint8_t>& b, size_t at) {
+  return at + 2 <= b.size() ? static_cast<uint16_t>(b[at] | (b[at + 1] << 8)) : 0;
+}
+void Put16(std::vector<uint8_t>* b, size_t at, uint32_t v) {
+  if (at + 2 > b->size()) return;
+  (*b)[at] = static_cast<uint8_t>(v);
+  (*b)[at + 1] = static_cast<uint8_t>(v >> 8);
+}
+
+bool IsTypeRecord(uint16_t op) {
+  return op == R_BAR || op == R_LINE || op == R_PIE || op == R_AREA || op == R_SCATTER || op == R_RADAR ||
+         op == R_SURFACE || op == R_RADARAREA || op == R_BOPPOP;
+}
+
+Recs Split(const std::vector<uint8_t>& bytes) {
+  Recs out;
+  for (size_t at = 0; at + kBiffHeaderSize <= bytes.size();) {
+    const uint16_t op = static_cast<uint16_t>(bytes[at] | (bytes[at + 1] << 8));
+    const size_t length = bytes[at + 2] | (bytes[at + 3] << 8);
+    out.push_back(Rec{op, std::vector<uint8_t>(bytes.begin() + at + 4, bytes.begin() + at + 4 + length)});
+    at += kBiffHeaderSize + length;
+  }
+  return out;
+}
+
+std::vector<uint8_t> Join(const Recs& recs) {
+  std::vector<uint8_t> out;
+  for (const Rec& r : recs) {
+    out.insert(out.end(), {uint8_t(r.op), uint8_t(r.op >> 8), uint8_t(r.body.size()), uint8_t(r.body.size() >> 8)});
+    out.insert(out.end(), r.body.begin(), r.body.end());
+  }
+  return out;
+}
+
+// The index after the block of the record at i: its BEGIN to the matching END, or i + 1 without one.
+size_t BlockEnd(const Recs& recs, size_t i) {
+  if (i + 1 >= recs.size() || recs[i + 1].op != R_BEGIN) return i + 1;
+  int depth = 0;
+  for (size_t k = i + 1; k < recs.size(); ++k) {
+    if (recs[k].op == R_BEGIN) ++depth;
+    if (recs[k].op == R_END && --depth == 0) return k + 1;
+  }
+  return recs.size();
+}
+
+class Editor {
+ public:
+  Editor(xls_file* wb, const cel_xls_write_chart_data_t& d) : wb_(wb), d_(d) {}
+
+  BrmResult Load(uint32_t bof) {
+    uint16_t op = 0, length = 0;
+    BrmResult rc = cel_read_header(wb_->stream, bof, &op, &length);
+    if (rc != NO_ERROR) return rc;
+    if (op != BIFF_BOF) return kDamaged;
+    start_ = bof + kBiffHeaderSize + length;
+    std::vector<uint8_t> buffer(kBiffRecordBufferSize);
+    for (uint32_t at = start_;;) {
+      if ((rc = cel_read_header(wb_->stream, at, &op, &length)) != NO_ERROR) return rc;
+      if (length > kBiffMaxBody || recs_.size() >= kMaxRecords) return kDamaged;
+      if (op == BIFF_EOF) {
+        eof_ = at;
+        return NO_ERROR;
+      }
+      if ((rc = cel_read_record(wb_->stream, at, buffer.data(), kBiffWholeBody)) != NO_ERROR) return rc;
+      recs_.push_back(Rec{op, std::vector<uint8_t>(buffer.begin() + kBiffHeaderSize,
+                                                   buffer.begin() + kBiffHeaderSize + length)});
+      at += kBiffHeaderSize + length;
+    }
+  }
+
+  // The pieces the writer makes for the description, as records.
+  template <typename Make>
+  BrmResult Piece(Make make, Recs* out) {
+    std::vector<uint8_t> bytes;
+    ChartRecordWriter writer(wb_, d_, &bytes);
+    BrmResult rc = make(writer);
+    if (rc == NO_ERROR) *out = Split(bytes);
+    return rc;
+  }
+
+  BrmResult Type() {
+    Recs type, three_d, axes;
+    Piece([](ChartRecordWriter& w) { w.TypeRecord(); return NO_ERROR; }, &type);
+    Piece([](ChartRecordWriter& w) { w.Chart3D(); return NO_ERROR; }, &three_d);
+    Piece([](ChartRecordWriter& w) { w.Axis(0); w.Axis(1); return NO_ERROR; }, &axes);
+    const bool pie = d_.type == CHART_FAMILY_PIE;
+    const bool want_3d = (d_.flags & CHART_DESC_3D) != 0;
+    bool seen_3d = false, axis_kept = false;
+    size_t after_type = 0, axis_parent_begin = 0;
+    for (size_t i = 0; i < recs_.size();) {
+      Rec& r = recs_[i];
+      if (r.op == R_CHARTFORMAT && r.body.size() >= 18) {
+        Put16(&r.body, 16, (Get16(r.body, 16) & ~1u) | (pie ? 1u : 0u));
+      } else if (IsTypeRecord(r.op)) {
+        r = type[0];
+        after_type = i + 1;
+        if (after_type < recs_.size() && recs_[after_type].op == R_CHARTFORMATLINK) ++after_type;
+      } else if (r.op == R_CHART3D) {
+        if (!want_3d) {
+          recs_.erase(recs_.begin() + i);
+          continue;
+        }
+        seen_3d = true;
+      } else if ((r.op == R_CHARTLINE && d_.stock == 0) || (r.op == R_DROPBAR && d_.stock != 2)) {
+        size_t end = BlockEnd(recs_, i);
+        if (r.op == R_CHARTLINE && end < recs_.size() && recs_[end].op == R_LINEFORMAT) ++end;
+        recs_.erase(recs_.begin() + i, recs_.begin() + end);
+        continue;
+      } else if (r.op == R_AXIS) {
+        if (pie) {
+          recs_.erase(recs_.begin() + i, recs_.begin() + BlockEnd(recs_, i));
+          continue;
+        }
+        axis_kept = true;
+      } else if (r.op == R_AXISPARENT && i + 1 < recs_.size() && recs_[i + 1].op == R_BEGIN) {
+        axis_parent_begin = i + 2;
+      }
+      ++i;
+    }
+    if (want_3d && !seen_3d && after_type != 0) recs_.insert(recs_.begin() + after_type, three_d.begin(), three_d.end());
+    if (!pie && !axis_kept && axis_parent_begin != 0) {
+      recs_.insert(recs_.begin() + axis_parent_begin, axes.begin(), axes.end());
+    }
+    return NO_ERROR;
+  }
+
+  // The TEXT block linked to the object, as [text, end); false when there is none.
+  bool LinkedText(uint16_t link, size_t* text, size_t* end) const {
+    for (size_t i = 0; i < recs_.size(); ++i) {
+      if (recs_[i].op != R_TEXT) continue;
+      const size_t block_end = BlockEnd(recs_, i);
+      for (size_t k = i; k < block_end; ++k) {
+        if (recs_[k].op == R_OBJECTLINK && Get16(recs_[k].body, 0) == link) {
+          *text = i;
+          *end = block_end;
+          return true;
+        }
+      }
+    }
+    return false;
+  }
+
+  // Makes the AI at i a literal text followed by a SERIESTEXT with the text.
+  BrmResult LiteralText(size_t i, const uint16_t* text) {
+    Recs seriestext;
+    Piece([text](ChartRecordWriter& w) { w.SeriesText(text); return NO_ERROR; }, &seriestext);
+    std::vector<uint8_t>& ai = recs_[i].body;
+    ai.resize(8);
+    ai[1] = 1;
+    for (size_t k = 2; k < 8; ++k) ai[k] = 0;
+    if (i + 1 < recs_.size() && recs_[i + 1].op == R_SERIESTEXT) {
+      recs_[i + 1] = seriestext[0];
+    } else {
+      recs_.insert(recs_.begin() + i + 1, seriestext[0]);
+    }
+    return NO_ERROR;
+  }
+
+  // Where a new title block goes: after the axis's block, or before the END of the chart's block.
+  size_t TitlePlace(uint16_t link) const {
+    if (link == 1) {
+      int depth = 0;
+      size_t last_end = recs_.size();
+      for (size_t i = 0; i < recs_.size(); ++i) {
+        if (recs_[i].op == R_BEGIN) ++depth;
+        if (recs_[i].op == R_END && --depth == 0) last_end = i;
+      }
+      return last_end;
+    }
+    const uint16_t axis_type = link == 3 ? 0 : 1;
+    for (size_t i = 0; i < recs_.size(); ++i) {
+      if (recs_[i].op == R_AXIS && Get16(recs_[i].body, 0) == axis_type) return BlockEnd(recs_, i);
+    }
+    return 0;
+  }
+
+  BrmResult Title(uint16_t link, const uint16_t* text) {
+    size_t first = 0, end = 0;
+    const bool empty = text == nullptr || text[0] == 0;
+    if (LinkedText(link, &first, &end)) {
+      if (empty) {
+        recs_.erase(recs_.begin() + first, recs_.begin() + end);
+        return NO_ERROR;
+      }
+      for (size_t k = first; k < end; ++k) {
+        if (recs_[k].op == R_AI && !recs_[k].body.empty() && recs_[k].body[0] == 0) return LiteralText(k, text);
+      }
+      return NO_ERROR;
+    }
+    if (empty) return NO_ERROR;
+    const size_t place = TitlePlace(link);
+    if (place == 0) return NO_ERROR;
+    Recs block;
+    Piece([text, link](ChartRecordWriter& w) { w.Text(text, link, true); return NO_ERROR; }, &block);
+    recs_.insert(recs_.begin() + place, block.begin(), block.end());
+    return NO_ERROR;
+  }
+
+  std::vector<size_t> SeriesBlocks() const {
+    std::vector<size_t> out;
+    int depth = 0;
+    for (size_t i = 0; i < recs_.size(); ++i) {
+      if (recs_[i].op == R_SERIES && depth == 1) out.push_back(i);
+      if (recs_[i].op == R_BEGIN) ++depth;
+      if (recs_[i].op == R_END) --depth;
+    }
+    return out;
+  }
+
+  // The AI of a link inside the block of the series at i, or 0.
+  size_t SeriesAi(size_t i, uint8_t link) const {
+    const size_t end = BlockEnd(recs_, i);
+    for (size_t k = i; k < end; ++k) {
+      if (recs_[k].op == R_AI && !recs_[k].body.empty() && recs_[k].body[0] == link) return k;
+    }
+    return 0;
+  }
+
+  BrmResult SeriesTitles() {
+    const std::vector<size_t> blocks = SeriesBlocks();
+    for (size_t j = blocks.size(); j-- > 0;) {
+      if (j >= d_.series_count || d_.series_titles == nullptr || d_.series_titles[j] == nullptr) continue;
+      const size_t ai = SeriesAi(blocks[j], 0);
+      if (ai != 0) LiteralText(ai, d_.series_titles[j]);
+    }
+    return NO_ERROR;
+  }
+
+  BrmResult Rebuild() {
+    std::vector<size_t> blocks = SeriesBlocks();
+    const uint32_t points = ChartRecordWriter(wb_, d_, nullptr).Points();
+    const size_t kept = std::min<size_t>(blocks.size(), d_.series_count);
+    // Surplus series go first, from the last, so that earlier places hold.
+    for (size_t j = blocks.size(); j-- > kept;) {
+      recs_.erase(recs_.begin() + blocks[j], recs_.begin() + BlockEnd(recs_, blocks[j]));
+    }
+    blocks.resize(kept);
+    for (size_t j = kept; j-- > 0;) {
+      Rec& series = recs_[blocks[j]];
+      Put16(&series.body, 4, points);
+      Put16(&series.body, 6, points);
+      for (uint8_t link : {1, 2}) {
+        const size_t ai = SeriesAi(blocks[j], link);
+        if (ai == 0) continue;
+        Recs made;
+        BrmResult rc = Piece([link, j](ChartRecordWriter& w) { return w.SeriesLink(link, uint32_t(j)); }, &made);
+        if (rc != NO_ERROR) return rc;
+        recs_[ai] = made[0];
+      }
+    }
+    size_t place = kept != 0 ? BlockEnd(recs_, blocks.back()) : FirstSeriesPlace();
+    for (uint32_t j = uint32_t(kept); j < d_.series_count; ++j) {
+      Recs made;
+      BrmResult rc = Piece([j](ChartRecordWriter& w) { return w.Series(j); }, &made);
+      if (rc != NO_ERROR) return rc;
+      recs_.insert(recs_.begin() + place, made.begin(), made.end());
+      place += made.size();
+    }
+    return CachedValues();
+  }
+
+  // Without series, new ones follow the chart's first records up to PLOTGROWTH.
+  size_t FirstSeriesPlace() const {
+    for (size_t i = 0; i < recs_.size(); ++i) {
+      if (recs_[i].op == 0x1064) return i + 1;
+    }
+    return std::min<size_t>(recs_.size(), 2);
+  }
+
+  BrmResult CachedValues() {
+    size_t place = recs_.size();
+    for (size_t i = 0; i < recs_.size();) {
+      if (recs_[i].op != R_SIINDEX) {
+        ++i;
+        continue;
+      }
+      place = std::min(place, i);
+      size_t end = i + 1;
+      while (end < recs_.size() && (recs_[end].op == R_NUMBER || recs_[end].op == R_LABEL ||
+                                    recs_[end].op == R_BLANK || recs_[end].op == R_BOOLERR)) {
+        ++end;
+      }
+      recs_.erase(recs_.begin() + i, recs_.begin() + end);
+    }
+    Recs values;
+    Piece([](ChartRecordWriter& w) { return w.CachedValues(); }, &values);
+    recs_.insert(recs_.begin() + place, values.begin(), values.end());
+    return NO_ERROR;
+  }
+
+  // Writes the edited records over the old ones in one piece and reports the size change.
+  BrmResult Store() {
+    const std::vector<uint8_t> bytes = Join(recs_);
+    io_diff* diff = biff_stream_diff(wb_->stream);
+    if (diff == nullptr) return generalErrNotImplemented;
+    BrmResult rc = remove_bytes(diff, start_, eof_ - start_);
+    uint32_t cursor = start_;
+    if (rc == NO_ERROR && !bytes.empty()) rc = insert_at_cursor(diff, bytes.data(), unsigned(bytes.size()), &cursor);
+    if (rc != NO_ERROR) return rc;
+    const int32_t delta = int32_t(bytes.size()) - int32_t(eof_ - start_);
+    return delta != 0 ? xls_shift_stream_positions(wb_, eof_, delta) : NO_ERROR;
+  }
+
+ private:
+  xls_file* wb_;
+  const cel_xls_write_chart_data_t& d_;
+  Recs recs_;
+  uint32_t start_ = 0;
+  uint32_t eof_ = 0;
+};
+
+}  // namespace
+
+BrmResult xls_edit_current_chart(xls_file* wb, const cel_xls_write_chart_data_t* d, int32_t index) {
+  if (wb == nullptr || d == nullptr) return generalErrNULLPointer;
+  const xls_range_ref_t& r = d->range;
+  const uint32_t points = d->direction == CHART_SERIES_IN_COLUMNS
+                              ? uint32_t(std::abs(r.second.row - r.first.row) + 1)
+                              : uint32_t(std::abs(r.second.column - r.first.column) + 1);
+  if (points > kChartMaxPoints || d->series_count > kChartMaxSeriesWritten) return kChartErrTooManySeries;
+  current_wb_scope scope(wb);
+  xls_sheet_t* sheet = xls_get_active_sheet(wb);
+  if (sheet == nullptr) return generalErrInvalidParameter;
+  uint32_t bof = 0;
+  BrmResult rc = xls_chart_position(sheet, index, &bof);
+  if (rc != NO_ERROR) return rc;
+  // The chart's present range and direction decide whether its series are rebuilt.
+  cel_chart_t chart{};
+  cel_chart_init(&chart, &wb->pool);
+  bool frees = false;
+  rc = xls_read_chart(sheet, &chart, &frees, index);
+  xls_range_ref_t current{};
+  uint32_t direction = 0;
+  bool irregular = false;
+  if (rc == NO_ERROR) cel_chart_get_chart_data_range(&chart, &current, &direction, &irregular);
+  xls_free_chart(&chart);
+  if (rc != NO_ERROR) return rc;
+  Editor editor(wb, *d);
+  if ((rc = editor.Load(bof)) != NO_ERROR) return rc;
+  if ((rc = editor.Type()) != NO_ERROR) return rc;
+  if ((rc = editor.Title(3, d->x_title)) != NO_ERROR) return rc;
+  if ((rc = editor.Title(2, d->y_title)) != NO_ERROR) return rc;
+  if ((rc = editor.Title(1, d->title)) != NO_ERROR) return rc;
+  const bool same = irregular || (ranges_equal(&current, &d->range) && direction == d->direction &&
+                                  current.first.sheet == d->range.first.sheet);
+  if (!same && (rc = editor.Rebuild()) != NO_ERROR) return rc;
+  if ((rc = editor.SeriesTitles()) != NO_ERROR) return rc;
+  return editor.Store();
+}

@@ -1,0 +1,12 @@
+// The chart commands' work on a binary workbook: a new chart sheet built from a chart description.
+#pragma once
+
+#include "cellarium-engine/chart/ChartDescription.h"
+
+// More points per series or more series than a written chart holds.
+constexpr uint32_t kChartMaxSeriesWritten = 255;
+
+// Adds a chart sheet after the last sheet with the chart of the description and makes it active. The
+// sheet is named after the chart's title (its first 31 characters, made unique with a number) when
+// the name is allowed, else it keeps its generated name. A failure removes the new sheet again.
+BrmResult xls_insert_new_chart(xls_file* wb, const cel_xls_write_chart_data_t* description, const xls_locale* locale);

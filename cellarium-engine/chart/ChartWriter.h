@@ -1,0 +1,78 @@
+// Writing a chart as BIFF8 chart records: a whole chart substream body built from a chart
+// description, inserted in one piece before the substream's EOF through the edit overlay.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "cellarium-engine/biff/BiffRecord.h"
+#include "cellarium-engine/chart/ChartDescription.h"
+#include "cellarium-engine/model/XlsModel.h"
+
+// A series holds at most this many points in a written chart.
+constexpr uint32_t kChartMaxPoints = 32000;
+
+// Writes the records of a chart, or pieces of one, for a description: each piece is appended to the
+// output as whole records (header and body).
+class ChartRecordWriter {
+ public:
+  ChartRecordWriter(xls_file* wb, const cel_xls_write_chart_data_t& description, std::vector<uint8_t>* out)
+      : wb_(wb), d_(description), out_(out) {}
+
+  // The whole chart body: page set-up, chart, series, texts, axes, group, legend, title, values.
+  BrmResult Chart();
+  // The block of series n (SERIES to its END).
+  BrmResult Series(uint32_t n);
+  // The AI record of link 1 (values) or 2 (categories) of series n: a reference to its range for
+  // the role, or for categories of a chart without an X line a link to nothing.
+  BrmResult SeriesLink(uint8_t link, uint32_t n);
+  // A text block (TEXT to its END) linked to the title (1), the value axis (2) or the category axis (3).
+  void Text(const uint16_t* text, int link, bool font);
+  // The block of one axis (AXIS to its END): 0 category, 1 value.
+  void Axis(uint16_t type);
+  // The chart group's type record, and CHART3D for a 3-D chart.
+  void TypeRecord();
+  void Chart3D();
+  // SERIESTEXT with the text (cut to 255 characters).
+  void SeriesText(const uint16_t* text);
+  // The NUMBER records of the values of every series for a role, read from the data sheet.
+  void Values(uint16_t role);
+  // SIINDEX 2 with the X values of a chart with an X line, SIINDEX 1 with every series' values, SIINDEX 3.
+  BrmResult CachedValues();
+  // Points per series.
+  uint32_t Points() const;
+  // A scatter range of several lines: the first holds the X values.
+  bool XLine() const;
+
+ private:
+  class Body;
+  void Record(uint16_t opcode, const Body& body);
+  void Begin();
+  void End();
+  void AutomaticLine();
+  void Line(uint16_t pattern, uint16_t options);
+  void AutomaticArea();
+  void Marker(uint16_t kind, uint16_t colour_index);
+  void TextAi(uint8_t link, uint8_t type, const uint16_t* text);
+  BrmResult ReferenceAi(uint8_t link, uint32_t n, uint16_t role);
+  void Axes();
+  void Stock();
+  double CellNumber(xls_sheet_t* sheet, int32_t row, int32_t column);
+  bool Scatter() const;
+  bool Bar() const;
+  bool ThreeD() const;
+
+  xls_file* wb_;
+  const cel_xls_write_chart_data_t& d_;
+  std::vector<uint8_t>* out_;
+};
+
+// The records of a whole chart for the description, appended to out: page set-up, the chart with its
+// series, default texts, axes, chart group, legend and title, and the cached values of every series
+// read from the data sheet. 0x073700FF for a series of more than 32,000 points.
+BrmResult cel_xls_build_chart_records(xls_file* wb, const cel_xls_write_chart_data_t* description,
+                                      std::vector<uint8_t>* out);
+// Writes the chart in front of the first EOF at or after position (the chart sheet's BOF); with
+// add_eof an EOF follows it. The inserted size is reported once, at the EOF's old position.
+BrmResult xls_insert_chart(xls_file* wb, const cel_xls_write_chart_data_t* description, bool add_eof,
+                           xls_shift_callback shift, void* context, uint32_t position);

@@ -1,0 +1,84 @@
+#!/usr/bin/env python3
+"""Converts a workbook to .xlsx with LibreOffice headless (one soffice run, private profile) and
+prints one line per chart of the converted file, in sheet order:
+    sheet|chart element|barDir|grouping|series formulas joined by ;|title
+and a last line "xlrd sheets N" after xlrd has opened the original file.
+Usage: chart_oracle.py WORKBOOK.xls WORKDIR"""
+import os
+import posixpath
+import re
+import subprocess
+import sys
+import zipfile
+import xml.etree.ElementTree as ET
+
+NS = {
+    "m": "http://schemas.openxmlformats.org/spreadsheetml/2006/main",
+    "r": "http://schemas.openxmlformats.org/officeDocument/2006/relationships",
+    "c": "http://schemas.openxmlformats.org/drawingml/2006/chart",
+    "a": "http://schemas.openxmlformats.org/drawingml/2006/main",
+    "rel": "http://schemas.openxmlformats.org/package/2006/relationships",
+}
+R_ID = "{%s}id" % NS["r"]
+
+
+def rels(z, part):
+    folder, name = posixpath.split(part)
+    path = posixpath.join(folder, "_rels", name + ".rels")
+    if path not in z.namelist():
+        return {}
+    out = {}
+    for rel in ET.fromstring(z.read(path)).findall("rel:Relationship", NS):
+        out[rel.get("Id")] = posixpath.normpath(posixpath.join(folder, rel.get("Target")))
+    return out
+
+
+def charts_of(z, part):
+    """Chart parts reached from a sheet part through its drawing."""
+    found = []
+    for target in rels(z, part).values():
+        if "drawings/" in target:
+            for chart in rels(z, target).values():
+                if "charts/" in chart:
+                    found.append(chart)
+    return found
+
+
+def describe(z, chart):
+    root = ET.fromstring(z.read(chart))
+    plot = root.find("c:chart/c:plotArea", NS)
+    element, bar_dir, grouping, formulas = "", "", "", []
+    for child in plot:
+        tag = child.tag.split("}")[1]
+        if not tag.endswith("Chart"):
+            continue
+        element = element or tag
+        d = child.find("c:barDir", NS)
+        g = child.find("c:grouping", NS)
+        bar_dir = bar_dir or (d.get("val") if d is not None else "")
+        grouping = grouping or (g.get("val") if g is not None else "")
+        for ser in child.findall("c:ser", NS):
+            for f in ser.iter("{%s}f" % NS["c"]):
+                formulas.append(f.text or "")
+    title = "".join(t.text or "" for t in root.findall("c:chart/c:title//a:t", NS))
+    return "%s|%s|%s|%s|%s" % (element, bar_dir, grouping, ";".join(formulas), title)
+
+
+def main():
+    source, work = sys.argv[1], sys.argv[2]
+    profile = "file://" + os.path.join(os.path.abspath(work), "lo-profile")
+    subprocess.run(["soffice", "-env:UserInstallation=" + profile, "--headless", "--convert-to", "xlsx",
+                    "--outdir", work, source], check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                   timeout=240)
+    xlsx = os.path.join(work, re.sub(r"\.xls$", ".xlsx", os.path.basename(source)))
+    with zipfile.ZipFile(xlsx) as z:
+        book = ET.fromstring(z.read("xl/workbook.xml"))
+        targets = rels(z, "xl/workbook.xml")
+        for sheet in book.findall("m:sheets/m:sheet", NS):
+            for chart in charts_of(z, targets[sheet.get(R_ID)]):
+                print("%s|%s" % (sheet.get("name"), describe(z, chart)))
+    import xlrd
+    print("xlrd sheets %d" % xlrd.open_workbook(source).nsheets)
+
+
+main()
