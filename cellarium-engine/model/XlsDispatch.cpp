@@ -11,19 +11,6 @@ cel_xlx_file_t* Xlx(xls_file* wb) { return reinterpret_cast<cel_xlx_file_t*>(wb)
 
 BrmResult cel_edit_chart(cel_xlx_file_t*, xls_sheet_t*, void*) { return generalErrNotImplemented; }
 BrmResult cel_write_chart(cel_xlx_file_t*, xls_sheet_t*, void*) { return generalErrNotImplemented; }
-BrmResult cel_sheet_insertrows(cel_xlx_file_t*, xls_sheet_t*, uint32_t, uint32_t, const xls_locale*) {
-  return generalErrNotImplemented;
-}
-BrmResult cel_sheet_insertcols(cel_xlx_file_t*, xls_sheet_t*, uint32_t, uint32_t, const xls_locale*) {
-  return generalErrNotImplemented;
-}
-BrmResult cel_sheet_deleterows(cel_xlx_file_t*, xls_sheet_t*, uint32_t, uint32_t, const xls_locale*) {
-  return generalErrNotImplemented;
-}
-BrmResult cel_sheet_deletecols(cel_xlx_file_t*, xls_sheet_t*, uint32_t, uint32_t, const xls_locale*) {
-  return generalErrNotImplemented;
-}
-BrmResult cel_sheet_delete(cel_xlx_file_t*, xls_sheet_t*, const xls_locale*) { return generalErrNotImplemented; }
 void cel_cache_xlx_wb_set(cel_xlx_file_t* wb, cel_wb_cache_t* cache) { wb->cache = cache; }
 cel_wb_cache_t* cel_cache_xlx_wb_get(cel_xlx_file_t* wb) { return wb->cache; }
 

@@ -24,6 +24,8 @@ struct cel_xlx_file_t {
 // generalErrNotImplemented.
 uint32_t cel_sheet_count(cel_xlx_file_t* wb);
 const uint16_t* cel_sheet_name(cel_xlx_file_t* wb, uint32_t index);
+// The name of a sheet of the cached model.
+const uint16_t* cel_sheet_name(xls_sheet_t* sheet);
 BrmResult cel_sheet_insertnew(cel_xlx_file_t* wb, xls_sheet_t* before, xls_sheet_t** out, uint8_t type,
                               const xls_locale* locale);
 xls_sheet_t* cel_get_active_sheet(cel_xlx_file_t* wb);

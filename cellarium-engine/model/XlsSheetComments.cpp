@@ -5,6 +5,7 @@
 #include "cellarium-engine/cells/CellStream.h"
 #include "cellarium-engine/model/Drawing.h"
 #include "cellarium-engine/model/XlsDispatch.h"
+#include "cellarium-engine/xlsx-model/CommentsMerged.h"
 
 namespace {
 
@@ -83,6 +84,7 @@ BrmResult ReadNotes(xls_sheet_t* sheet, const void* out, Read read) {
 
 BrmResult xls_get_notes(xls_sheet_t* sheet, xls_array* out, bool* caller_frees) {
   if (out == nullptr || caller_frees == nullptr || sheet == nullptr) return generalErrNULLPointer;
+  if (xls_is_xlx(sheet)) return cel_sheet_get_comments(sheet, out, caller_frees);
   *out = xls_array{};
   *caller_frees = true;
   return ReadNotes(sheet, out, [&](xls_file* wb, uint32_t start) {
@@ -94,6 +96,7 @@ BrmResult xls_get_notes(xls_sheet_t* sheet, xls_array* out, bool* caller_frees) 
 }
 
 BrmResult cel_xls_get_note_text(xls_sheet_t* sheet, uint32_t column, uint32_t row, xls_note_t** out) {
+  if (xls_is_xlx(sheet)) return cel_sheet_get_comment(sheet, column, row, out);
   if (out != nullptr) *out = nullptr;
   return ReadNotes(sheet, out, [&](xls_file* wb, uint32_t start) {
     return cel_xls_NOTE_get_text(&wb->pool, wb->stream, wb->record2, start, column, row, out);
@@ -101,6 +104,7 @@ BrmResult cel_xls_get_note_text(xls_sheet_t* sheet, uint32_t column, uint32_t ro
 }
 
 BrmResult cel_xls_cell_has_note(xls_sheet_t* sheet, uint32_t column, uint32_t row, bool* has_note) {
+  if (xls_is_xlx(sheet)) return cel_sheet_has_comment(sheet, column, row, has_note);
   if (has_note != nullptr) *has_note = false;
   return ReadNotes(sheet, has_note, [&](xls_file* wb, uint32_t start) {
     return cel_xls_NOTE_exists(&wb->pool, wb->stream, wb->record2, start, column, row, has_note);
@@ -109,6 +113,7 @@ BrmResult cel_xls_cell_has_note(xls_sheet_t* sheet, uint32_t column, uint32_t ro
 
 BrmResult xls_set_cell_comment(xls_sheet_t* sheet, uint32_t column, uint32_t row, const uint16_t* text,
                                uint32_t length) {
+  if (xls_is_xlx(sheet)) return cel_set_cell_comment(sheet, column, row, text, length);
   BrmResult rc = CheckEdit(sheet, column, row);
   if (rc != NO_ERROR) return rc;
   if (text == nullptr && length != 0) return generalErrNULLPointer;
@@ -127,6 +132,7 @@ BrmResult xls_set_cell_comment(xls_sheet_t* sheet, uint32_t column, uint32_t row
 }
 
 BrmResult xls_delete_cell_comment(xls_sheet_t* sheet, uint32_t column, uint32_t row) {
+  if (xls_is_xlx(sheet)) return cel_delete_cell_comment(sheet, column, row);
   BrmResult rc = CheckEdit(sheet, column, row);
   if (rc != NO_ERROR) return rc;
   current_wb_scope scope(sheet->workbook);

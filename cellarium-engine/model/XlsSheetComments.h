@@ -1,7 +1,7 @@
 // Cell comments of a binary workbook's worksheets: listing them, reading one, setting, replacing and
 // deleting one. The record work is the comment records' (biff/NoteRecords.h) and the drawing
 // writer's; these put the pieces together and keep the model's stream positions right. Office Open
-// XML handles get generalErrNotImplemented until that model serves them.
+// XML sheets are served by the cached model (xlsx-model/CommentsMerged.h).
 #pragma once
 
 #include <cstdint>

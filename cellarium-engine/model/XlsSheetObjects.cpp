@@ -3,6 +3,7 @@
 #include "cellarium-engine/biff/MergedCells.h"
 #include "cellarium-engine/io/OleFile.h"
 #include "cellarium-engine/model/XlsDispatch.h"
+#include "cellarium-engine/xlsx-model/CommentsMerged.h"
 #include "cellarium-engine/xlsx-model/WbCache.h"
 
 namespace {
@@ -33,8 +34,8 @@ BrmResult xls_merged_cells_position(xls_sheet_t* sheet, uint32_t* position) {
 }
 
 BrmResult xls_get_merged_cells(xls_sheet_t* sheet, xls_simple_array* out) {
+  if (xls_is_xlx(sheet)) return cel_sheet_merged_cells(sheet, out);
   if (sheet == nullptr || out == nullptr || sheet->workbook == nullptr) return generalErrNULLPointer;
-  if (sheet->model != 0) return generalErrNotImplemented;
   xls_file* wb = sheet->workbook;
   if (sheet->type != 0 || sheet->window2_offset == 0) return NO_ERROR;
   current_wb_scope scope(wb);

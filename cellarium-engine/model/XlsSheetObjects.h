@@ -1,5 +1,6 @@
 // What hangs on a sheet or workbook of a binary workbook beside its cells: merged ranges and the
-// document properties of the compound file's summary-information stream. Office Open XML handles
+// document properties of the compound file's summary-information stream. Merged ranges of an Office
+// Open XML sheet come from the cached model (xlsx-model/CommentsMerged.h); its document properties
 // get generalErrNotImplemented until that model serves them.
 #pragma once
 

@@ -70,7 +70,7 @@ bool RefOnEditedSheet(const xls_structure_edit& e, const xls_cell_ref_t& ref) {
 }
 
 xls_sheet_t* const* Sheets(const xls_structure_edit& e, uint32_t* count) {
-  if (e.kind == XLS_EDIT_DELETE_SHEET) {
+  if (e.old_sheets != nullptr) {
     *count = e.old_sheet_count;
     return e.old_sheets;
   }

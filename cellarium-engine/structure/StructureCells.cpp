@@ -65,8 +65,7 @@ BrmResult UpdateFormula(xls_structure_edit* e, xls_cell_t* cell) {
   return xls_expr_update_references(e, expr);
 }
 
-BrmResult Formulas(xls_structure_edit* e, xls_sheet_t* sheet, bool edited) {
-  cel_cell_cache_t* cells = &sheet->cells;
+BrmResult Formulas(xls_structure_edit* e, xls_sheet_t* sheet, cel_cell_cache_t* cells, bool edited) {
   const uint32_t count = cel_cell_cache_count(cells);
   for (uint32_t i = 0; i < count; ++i) {
     BrmResult rc = NO_ERROR;
@@ -104,31 +103,38 @@ BrmResult Move(const xls_structure_edit& e, cel_cell_cache_t* cells) {
   return NO_ERROR;
 }
 
-BrmResult AddCell(xls_sheet_t* sheet, uint32_t position, uint32_t column, uint32_t row, uint16_t xf) {
+// The cells being worked on and their workbook's formats.
+struct SheetCells {
+  xls_sheet_t* sheet;
+  cel_cell_cache_t* cells;
+  const xls_structure_formats& formats;
+};
+
+BrmResult AddCell(const SheetCells& s, uint32_t position, uint32_t column, uint32_t row, uint16_t xf) {
   xls_cell_t cell{};
   cell.column = column;
   cell.row = row;
   cell.xf = xf;
-  return cel_cell_cache_insert(&sheet->cells, position, &cell);
+  return cel_cell_cache_insert(s.cells, position, &cell);
 }
 
 // The XF a new cell takes from its source; none is needed when the position (column, row) shows
 // that XF anyway.
-BrmResult InheritedXf(xls_sheet_t* sheet, uint16_t source_xf, uint32_t column, uint32_t row, uint32_t beyond_column,
+BrmResult InheritedXf(const SheetCells& s, uint16_t source_xf, uint32_t column, uint32_t row, uint32_t beyond_column,
                       uint32_t beyond_row, uint16_t* xf, bool* needed) {
-  BrmResult rc = xls_inserted_cell_xf(sheet, source_xf, beyond_column, beyond_row, xf);
-  *needed = rc == NO_ERROR && *xf != xls_default_cell_xf(sheet, column, row);
+  BrmResult rc = s.formats.inserted_xf(s.sheet, source_xf, beyond_column, beyond_row, xf);
+  *needed = rc == NO_ERROR && *xf != s.formats.default_xf(s.sheet, column, row);
   return rc;
 }
 
 // Each cell of the column left of the new ones lends its format to the new cells of its row.
-BrmResult NewColumnCells(const xls_structure_edit& e, xls_sheet_t* sheet) {
+BrmResult NewColumnCells(const xls_structure_edit& e, const SheetCells& s) {
   const uint32_t source = e.first - 1;
-  for (uint32_t i = 0; i < cel_cell_cache_count(&sheet->cells); ++i) {
+  for (uint32_t i = 0; i < cel_cell_cache_count(s.cells); ++i) {
     uint32_t row = 0;
     uint16_t source_xf = 0;
     bool in_source = false;
-    BrmResult rc = CellIs(&sheet->cells, i, [&](const xls_cell_t& cell) {
+    BrmResult rc = CellIs(s.cells, i, [&](const xls_cell_t& cell) {
       row = cell.row;
       source_xf = cell.xf;
       return cell.column == source;
@@ -137,10 +143,10 @@ BrmResult NewColumnCells(const xls_structure_edit& e, xls_sheet_t* sheet) {
     if (!in_source) continue;
     uint16_t xf = 0;
     bool needed = false;
-    rc = InheritedXf(sheet, source_xf, e.first, row, e.first + e.count, row, &xf, &needed);
+    rc = InheritedXf(s, source_xf, e.first, row, e.first + e.count, row, &xf, &needed);
     if (rc != NO_ERROR) return rc;
     for (uint32_t k = 0; needed && k < e.count; ++k) {
-      if ((rc = AddCell(sheet, i + 1 + k, e.first + k, row, xf)) != NO_ERROR) return rc;
+      if ((rc = AddCell(s, i + 1 + k, e.first + k, row, xf)) != NO_ERROR) return rc;
     }
     if (needed) i += e.count;
   }
@@ -148,34 +154,34 @@ BrmResult NewColumnCells(const xls_structure_edit& e, xls_sheet_t* sheet) {
 }
 
 // The cells of the row above the new ones lend their formats to the new rows, column by column.
-BrmResult NewRowCells(const xls_structure_edit& e, xls_sheet_t* sheet) {
+BrmResult NewRowCells(const xls_structure_edit& e, const SheetCells& s) {
   const uint32_t source = e.first - 1;
   BrmResult rc = NO_ERROR;
-  uint32_t position = cel_cell_cache_find_pos(&sheet->cells, 0, source, &rc);
+  uint32_t position = cel_cell_cache_find_pos(s.cells, 0, source, &rc);
   if (rc != NO_ERROR) return rc;
   struct Column {
     uint32_t column;
     uint16_t xf;
   };
   std::vector<Column> columns;
-  for (; position < cel_cell_cache_count(&sheet->cells); ++position) {
+  for (; position < cel_cell_cache_count(s.cells); ++position) {
     Column c{};
     bool in_source = false;
-    rc = CellIs(&sheet->cells, position, [&](const xls_cell_t& cell) {
+    rc = CellIs(s.cells, position, [&](const xls_cell_t& cell) {
       c = Column{cell.column, cell.xf};
       return cell.row == source;
     }, &in_source);
     if (rc != NO_ERROR) return rc;
     if (!in_source) break;
     bool needed = false;
-    // The new rows take the ROW record of the row above them, so that row's default is theirs.
-    rc = InheritedXf(sheet, c.xf, c.column, source, c.column, e.first + e.count, &c.xf, &needed);
+    // The new rows take the row format of the row above them, so that row's default is theirs.
+    rc = InheritedXf(s, c.xf, c.column, source, c.column, e.first + e.count, &c.xf, &needed);
     if (rc != NO_ERROR) return rc;
     if (needed) columns.push_back(c);
   }
   for (uint32_t row = e.first; row < e.first + e.count; ++row) {
     for (const Column& c : columns) {
-      if ((rc = AddCell(sheet, position++, c.column, row, c.xf)) != NO_ERROR) return rc;
+      if ((rc = AddCell(s, position++, c.column, row, c.xf)) != NO_ERROR) return rc;
     }
   }
   return NO_ERROR;
@@ -212,13 +218,21 @@ BrmResult xls_inserted_cell_xf(xls_sheet_t* sheet, uint16_t source_xf, uint32_t 
   return xls_find_or_create_xf_index(wb, &source, out);
 }
 
-BrmResult xls_structure_sheet_cells(xls_structure_edit* edit, xls_sheet_t* sheet) {
-  if (edit == nullptr || sheet == nullptr) return generalErrNULLPointer;
+BrmResult xls_structure_cells(xls_structure_edit* edit, xls_sheet_t* sheet, cel_cell_cache_t* cells,
+                              const xls_structure_formats& formats) {
+  if (edit == nullptr || sheet == nullptr || cells == nullptr) return generalErrNULLPointer;
   const bool edited = sheet == edit->sheet && edit->kind != XLS_EDIT_DELETE_SHEET;
-  BrmResult rc = edited ? RemoveLeaving(*edit, &sheet->cells) : NO_ERROR;
-  if (rc == NO_ERROR) rc = Formulas(edit, sheet, edited);
+  BrmResult rc = edited ? RemoveLeaving(*edit, cells) : NO_ERROR;
+  if (rc == NO_ERROR) rc = Formulas(edit, sheet, cells, edited);
   if (!edited || rc != NO_ERROR) return rc;
-  if ((rc = Move(*edit, &sheet->cells)) != NO_ERROR) return rc;
+  if ((rc = Move(*edit, cells)) != NO_ERROR) return rc;
   if (edit->first == 0 || !Inserting(edit->kind)) return NO_ERROR;
-  return edit->kind == XLS_EDIT_INSERT_ROWS ? NewRowCells(*edit, sheet) : NewColumnCells(*edit, sheet);
+  const SheetCells s{sheet, cells, formats};
+  return edit->kind == XLS_EDIT_INSERT_ROWS ? NewRowCells(*edit, s) : NewColumnCells(*edit, s);
+}
+
+BrmResult xls_structure_sheet_cells(xls_structure_edit* edit, xls_sheet_t* sheet) {
+  if (sheet == nullptr) return generalErrNULLPointer;
+  static const xls_structure_formats kBinary{xls_inserted_cell_xf, xls_default_cell_xf};
+  return xls_structure_cells(edit, sheet, &sheet->cells, kBinary);
 }

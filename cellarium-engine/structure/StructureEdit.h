@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "cellarium-engine/cells/SheetView.h"
 #include "cellarium-engine/model/XlsModel.h"
 
 struct xls_locale;
@@ -36,7 +37,9 @@ struct xls_structure_edit {
   bool formula_moves;
   uint32_t first;  // first row or column inserted or deleted
   uint32_t count;
-  xls_sheet_t* const* old_sheets;  // a sheet deletion: the sheet list as it was
+  // The workbook's sheets in order (for a sheet deletion as they were before it). Null for a row or
+  // column edit of a binary workbook, whose own list is read; the cached model always gives its list.
+  xls_sheet_t* const* old_sheets;
   uint32_t old_sheet_count;
 };
 
@@ -60,6 +63,11 @@ bool xls_expr_refers_to_sheet(const xls_structure_edit* edit, const xls_packed_e
 // position in the list.
 bool xls_sheet_part_of_range(xls_sheet_t* const* sheets, uint32_t count, xls_sheet_t* first, xls_sheet_t* last,
                              xls_sheet_t* sheet);
+// Frozen panes after a row or column edit; false when they stay as they are.
+bool xls_structure_panes(const xls_structure_edit& edit, biff_window2* window, biff_pane* pane);
+// The used span [first, after_last) along the edit's axis after it, kept below limit; false when
+// the edit deleted every used row (column).
+bool xls_structure_used_span(const xls_structure_edit& edit, int32_t limit, int32_t* first, int32_t* after_last);
 // The update pass of an edit: column table, names, frozen panes, used range, every sheet's cells and
 // formulas, then the dependency data rebuilt and every formula recalculated.
 BrmResult xls_sheet_update_references(xls_structure_edit* edit, const xls_locale* locale);

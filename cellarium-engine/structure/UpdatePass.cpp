@@ -56,27 +56,45 @@ BrmResult Names(xls_structure_edit* e) {
   return NO_ERROR;
 }
 
-// Frozen rows (columns) grow when the insertion lies above the freeze line; a deletion there takes
-// scrolled-away rows first, then frozen ones, and leaves at least one frozen.
 void Panes(const xls_structure_edit& e) {
-  xls_sheet_t* sheet = e.sheet;
   biff_window2 window{};
   biff_pane pane{};
-  xls_sheet_get_WINDOW2(sheet, &window);
-  xls_sheet_get_pane(sheet, &pane);
-  if ((window.options & kWindow2Frozen) == 0) return;
+  xls_sheet_get_WINDOW2(e.sheet, &window);
+  xls_sheet_get_pane(e.sheet, &pane);
+  if (!xls_structure_panes(e, &window, &pane)) return;
+  xls_sheet_set_pane(e.sheet, &pane);
+  xls_sheet_set_WINDOW2(e.sheet, &window);
+}
+
+void UsedRange(const xls_structure_edit& e) {
   const bool rows = AlongRows(e.kind);
-  uint16_t& frozen = rows ? pane.y : pane.x;
-  uint16_t& pane_top = rows ? pane.top_row : pane.left_column;
-  uint16_t& window_top = rows ? window.top_row : window.left_column;
+  int32_t& first = rows ? e.sheet->first_row : e.sheet->first_column;
+  int32_t& after_last = rows ? e.sheet->last_row_plus_one : e.sheet->last_column_plus_one;
+  if (first < 0 || after_last <= first) return;
+  if (xls_structure_used_span(e, rows ? kRows : static_cast<int32_t>(kColumns), &first, &after_last)) return;
+  // Every cell went: the sheet is empty.
+  e.sheet->first_row = e.sheet->first_column = -1;
+  e.sheet->last_row_plus_one = e.sheet->last_column_plus_one = 0;
+}
+
+}  // namespace
+
+// Frozen rows (columns) grow when the insertion lies above the freeze line; a deletion there takes
+// scrolled-away rows first, then frozen ones, and leaves at least one frozen. A split that is not
+// frozen measures twips, not rows, and stays.
+bool xls_structure_panes(const xls_structure_edit& e, biff_window2* window, biff_pane* pane) {
+  if ((window->options & kWindow2Frozen) == 0) return false;
+  const bool rows = AlongRows(e.kind);
+  uint16_t& frozen = rows ? pane->y : pane->x;
+  uint16_t& pane_top = rows ? pane->top_row : pane->left_column;
+  uint16_t& window_top = rows ? window->top_row : window->left_column;
   const uint32_t line = uint32_t(frozen) + window_top;
-  if (frozen == 0 || e.first >= line) return;
+  if (frozen == 0 || e.first >= line) return false;
   if (Inserting(e.kind)) {
     const uint32_t limit = rows ? kRows - 1 : kColumns - 1;
     frozen = static_cast<uint16_t>(std::min<uint32_t>(frozen + e.count, limit));
     pane_top = static_cast<uint16_t>(std::min<uint32_t>(pane_top + e.count, limit));
-    xls_sheet_set_pane(sheet, &pane);
-    return;
+    return true;
   }
   uint32_t k = std::min(e.count, line - e.first);
   if (k == line) --k;
@@ -91,37 +109,25 @@ void Panes(const xls_structure_edit& e) {
   }
   frozen = static_cast<uint16_t>(frozen - std::min<uint32_t>(k, frozen));
   pane_top = static_cast<uint16_t>(pane_top - std::min<uint32_t>(k, pane_top));
-  xls_sheet_set_pane(sheet, &pane);
-  xls_sheet_set_WINDOW2(sheet, &window);
+  return true;
 }
 
-void UsedRange(const xls_structure_edit& e) {
-  const bool rows = AlongRows(e.kind);
-  int32_t& first = rows ? e.sheet->first_row : e.sheet->first_column;
-  int32_t& after_last = rows ? e.sheet->last_row_plus_one : e.sheet->last_column_plus_one;
-  if (first < 0 || after_last <= first) return;
+bool xls_structure_used_span(const xls_structure_edit& e, int32_t limit, int32_t* first, int32_t* after_last) {
   const int32_t f = static_cast<int32_t>(e.first), n = static_cast<int32_t>(e.count);
-  const int32_t limit = rows ? kRows : static_cast<int32_t>(kColumns);
   if (Inserting(e.kind)) {
-    first = std::min(first, f);
-    after_last = std::min(n + std::max(after_last, f), limit);
-    return;
+    *first = std::min(*first, f);
+    *after_last = std::min(n + std::max(*after_last, f), limit);
+    return true;
   }
-  if (f < first) {
-    if (f + n < after_last) {
-      first = std::max(f, first - n);
-      after_last -= n;
-    } else {
-      // Every cell went: the sheet is empty.
-      e.sheet->first_row = e.sheet->first_column = -1;
-      e.sheet->last_row_plus_one = e.sheet->last_column_plus_one = 0;
-    }
-  } else if (f < after_last) {
-    after_last = std::max(after_last - n, f);
+  if (f < *first) {
+    if (f + n >= *after_last) return false;
+    *first = std::max(f, *first - n);
+    *after_last -= n;
+  } else if (f < *after_last) {
+    *after_last = std::max(*after_last - n, f);
   }
+  return true;
 }
-
-}  // namespace
 
 BrmResult xls_sheet_update_references(xls_structure_edit* edit, const xls_locale* locale) {
   if (edit == nullptr || edit->sheet == nullptr || edit->sheet->workbook == nullptr) return generalErrNULLPointer;

@@ -15,6 +15,7 @@
 #include "cellarium-engine/model/XlsSheets.h"
 #include "cellarium-engine/save/tests/SaveTestSupport.h"
 #include "cellarium-engine/structure/StructureEdit.h"
+#include "cellarium-engine/structure/tests/StructureTestOps.h"
 
 namespace {
 
@@ -98,17 +99,12 @@ class Workbook {
   Book book_;
 };
 
-enum Op { kInsertRows, kInsertColumns, kDeleteRows, kDeleteColumns };
-
-BrmResult Apply(xls_sheet_t* sheet, Op op, uint32_t first, uint32_t count) {
-  switch (op) {
-    case kInsertRows: return xls_sheet_insertrows(sheet, first, count, nullptr);
-    case kInsertColumns: return xls_sheet_insertcols(sheet, first, count, nullptr);
-    case kDeleteRows: return xls_sheet_deleterows(sheet, first, count, nullptr);
-    case kDeleteColumns: return xls_sheet_deletecols(sheet, first, count, nullptr);
-  }
-  return generalErrUnknownError;
-}
+using structure_test::Apply;
+using structure_test::Op;
+using structure_test::kDeleteColumns;
+using structure_test::kDeleteRows;
+using structure_test::kInsertColumns;
+using structure_test::kInsertRows;
 
 // A formula typed at one cell, an edit of the first sheet, and where the formula is then and what it
 // reads.

@@ -1,0 +1,427 @@
+#include "cellarium-engine/xlsx-model/StructureEdits.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
+#include "cellarium-engine/structure/StructureCells.h"
+#include "cellarium-engine/xlsx-model/SheetCache.h"
+#include "cellarium-engine/xlsx/XlxWorkbookReader.h"
+
+namespace {
+
+constexpr uint32_t kPackageRows = 1048576;
+constexpr uint32_t kPackageColumns = 16384;
+constexpr uint32_t kRows = 65536;
+constexpr uint32_t kColumns = 256;
+constexpr BrmResult kUnsupportedCells = 0x07371715;
+constexpr uint8_t kRowOwnXfFlag = 0x08;
+
+cel_sheet_cache_t* Cache(xls_sheet_t* sheet) { return reinterpret_cast<cel_sheet_cache_t*>(sheet); }
+xls_sheet_t* Handle(cel_sheet_cache_t* sheet) { return reinterpret_cast<xls_sheet_t*>(sheet); }
+
+template <typename T>
+T* At(const xls_array* array, uint32_t n) {
+  return static_cast<T*>(xls_array_slot(array, n));
+}
+
+bool AlongRows(uint32_t kind) { return kind == XLS_EDIT_INSERT_ROWS || kind == XLS_EDIT_DELETE_ROWS; }
+bool Inserting(uint32_t kind) { return kind == XLS_EDIT_INSERT_ROWS || kind == XLS_EDIT_INSERT_COLUMNS; }
+
+// Where a position along the edit's axis goes: kept, moved, or (deleted) gone.
+bool Shift(const insert_delete_info_t& e, uint32_t* at) {
+  if (*at < e.first) return true;
+  if (Inserting(e.kind)) {
+    *at += e.count;
+    return true;
+  }
+  if (*at - e.first < e.count) return false;
+  *at -= e.count;
+  return true;
+}
+
+uint32_t PositionXf(cel_sheet_cache_t* sheet, uint32_t column, uint32_t row);
+
+// --- refusals -------------------------------------------------------------------------------------
+
+BrmResult CheckCells(const insert_delete_info_t& e, xls_sheet_t* sheet) {
+  const bool edited = sheet == e.sheet && e.kind != XLS_EDIT_DELETE_SHEET;
+  if (sheet == e.sheet && !edited) return NO_ERROR;
+  cel_cell_cache_t* cells = &Cache(sheet)->cells;
+  const uint32_t count = cel_cell_cache_count(cells);
+  for (uint32_t i = 0; i < count; ++i) {
+    BrmResult rc = NO_ERROR;
+    auto_cell_t cell(cel_cell_cache_access(cells, i, &rc));
+    if (cell.get() == nullptr) return rc != NO_ERROR ? rc : generalErrUnknownError;
+    if (cell->value.kind != XLS_KIND_FORMULA) continue;
+    const xls_packed_expr_t* expr = &cell->value.formula.expr;
+    if (!xls_is_parsed_expr(expr) || expr->nodes == nullptr) continue;
+    if (!edited && !cel_expr_refers_to_sheet(&e, expr, sheet)) continue;
+    if ((rc = cel_expr_check_rewritable(expr, true)) != NO_ERROR) return rc;
+  }
+  return NO_ERROR;
+}
+
+BrmResult CheckNames(const insert_delete_info_t& e, cel_wb_cache_t* model) {
+  for (uint32_t k = 0; k < model->defined_names.count; ++k) {
+    const cel_cache_named_t* name = At<cel_cache_named_t>(&model->defined_names, k);
+    if (name->in_use == 0 || name->deleted != 0) continue;
+    const BrmResult rc = cel_expr_check_rewritable(&name->named.expr, false);
+    if (rc != NO_ERROR) return rc;
+  }
+  return NO_ERROR;
+}
+
+// Cells pushed past the last row (column) may only be empty ones formatted like their position;
+// comments and merged ranges may not be pushed there at all, since the engine could not show them.
+BrmResult CheckPushedCells(cel_sheet_cache_t* sheet, bool rows, uint32_t first, uint32_t count) {
+  const uint32_t limit = rows ? kRows : kColumns;
+  const uint32_t total = cel_cell_cache_count(&sheet->cells);
+  for (uint32_t i = 0; i < total; ++i) {
+    BrmResult rc = NO_ERROR;
+    auto_cell_t cell(cel_cell_cache_access(&sheet->cells, i, &rc));
+    if (cell.get() == nullptr) return rc != NO_ERROR ? rc : generalErrUnknownError;
+    if ((rows ? cell->row : cell->column) + count < limit) continue;
+    const xls_value_t& v = cell->value;
+    if (v.kind != XLS_KIND_CONSTANT || v.constant.type != XLS_VALUE_EMPTY) return kStructErrPushedOff;
+    if (cell->xf != PositionXf(sheet, cell->column, cell->row)) return kStructErrPushedOff;
+  }
+  for (uint32_t k = 0; k < sheet->comments.count; ++k) {
+    const cel_comment_t* c = At<cel_comment_t>(&sheet->comments, k);
+    const uint32_t at = rows ? c->row : c->column;
+    if (at >= first && at + count >= limit) return kStructErrPushedOff;
+  }
+  for (uint32_t k = 0; k < sheet->merged.count; ++k) {
+    const cell_rect_t* r = At<cell_rect_t>(&sheet->merged, k);
+    const int64_t last = rows ? r->last_row : r->last_column;
+    if (last >= first && last + count >= limit) return kStructErrPushedOff;
+  }
+  return NO_ERROR;
+}
+
+// --- tables of the edited sheet -------------------------------------------------------------------
+
+// New columns take the width and format of the column before them but are never hidden: the record
+// that holds that column is split around them.
+BrmResult ShowColumns(cel_sheet_cache_t* sheet, uint32_t first, uint32_t last) {
+  for (uint32_t k = 0; k < sheet->columns.count; ++k) {
+    cel_col_info_t* c = At<cel_col_info_t>(&sheet->columns, k);
+    if (c->hidden == 0 || c->last < first || c->first > last) continue;
+    const cel_col_info_t whole = *c;
+    cel_col_info_t pieces[3] = {whole, whole, whole};
+    pieces[0].last = first - 1;
+    pieces[1].first = std::max(whole.first, first);
+    pieces[1].last = std::min(whole.last, last);
+    pieces[1].hidden = 0;
+    pieces[2].first = last + 1;
+    xls_array_remove(&sheet->columns, k);
+    uint32_t at = k;
+    for (int p = 0; p < 3; ++p) {
+      if (p == 0 && whole.first >= first) continue;
+      if (p == 2 && whole.last <= last) continue;
+      const BrmResult rc = xls_array_insert(&sheet->columns, at++, &pieces[p]);
+      if (rc != NO_ERROR) return rc;
+    }
+    k = at - 1;
+  }
+  return NO_ERROR;
+}
+
+BrmResult ColumnTable(const insert_delete_info_t& e, cel_sheet_cache_t* sheet) {
+  if (AlongRows(e.kind) || e.first >= kColumns || e.count == 0) return NO_ERROR;
+  const uint32_t f = e.first, n = e.count;
+  if (e.kind == XLS_EDIT_INSERT_COLUMNS) {
+    for (uint32_t k = 0; k < sheet->columns.count; ++k) {
+      cel_col_info_t* c = At<cel_col_info_t>(&sheet->columns, k);
+      if (c->last + 1 < f) continue;
+      c->last = std::min(c->last + n, kPackageColumns - 1);
+      if (c->first >= f) c->first = std::min(c->first + n, kPackageColumns - 1);
+    }
+    return f > 0 ? ShowColumns(sheet, f, f + n - 1) : NO_ERROR;
+  }
+  const uint32_t last = f + n - 1;
+  for (uint32_t k = sheet->columns.count; k-- > 0;) {
+    cel_col_info_t* c = At<cel_col_info_t>(&sheet->columns, k);
+    if (c->last < f) continue;
+    if (c->first > last) {
+      c->first -= n;
+      c->last -= n;
+    } else if (c->first < f) {
+      c->last = c->last > last ? c->last - n : f - 1;
+    } else if (c->last > last) {
+      c->first = f;
+      c->last -= n;
+    } else {
+      xls_array_remove(&sheet->columns, k);
+    }
+  }
+  return NO_ERROR;
+}
+
+void RowTable(const insert_delete_info_t& e, cel_sheet_cache_t* sheet) {
+  if (!AlongRows(e.kind)) return;
+  for (uint32_t k = sheet->rows.count; k-- > 0;) {
+    cel_row_info_t* r = At<cel_row_info_t>(&sheet->rows, k);
+    if (!Shift(e, &r->row) || r->row >= kPackageRows) xls_array_remove(&sheet->rows, k);
+  }
+}
+
+// Inserted rows take the format of the row above them when it has one of its own.
+BrmResult NewRowFormats(const insert_delete_info_t& e, cel_sheet_cache_t* sheet) {
+  if (e.kind != XLS_EDIT_INSERT_ROWS || e.first == 0) return NO_ERROR;
+  uint32_t at = 0;
+  const cel_row_info_t* above = nullptr;
+  for (; at < sheet->rows.count; ++at) {
+    const cel_row_info_t* r = At<cel_row_info_t>(&sheet->rows, at);
+    if (r->row == e.first - 1) above = r;
+    if (r->row >= e.first) break;
+  }
+  if (above == nullptr || (above->flags & kRowOwnXfFlag) == 0) return NO_ERROR;
+  const cel_row_info_t fresh{0, sheet->default_row_height, above->xf, kRowOwnXfFlag};
+  for (uint32_t k = 0; k < e.count; ++k) {
+    cel_row_info_t row = fresh;
+    row.row = e.first + k;
+    const BrmResult rc = xls_array_insert(&sheet->rows, at + k, &row);
+    if (rc != NO_ERROR) return rc;
+  }
+  return NO_ERROR;
+}
+
+BrmResult Names(insert_delete_info_t* e, cel_wb_cache_t* model) {
+  for (uint32_t k = 0; k < model->defined_names.count; ++k) {
+    cel_cache_named_t* name = At<cel_cache_named_t>(&model->defined_names, k);
+    if (name->in_use == 0 || name->deleted != 0) continue;
+    e->formula_sheet = name->named.sheet;
+    e->formula_row = 0;
+    e->formula_column = 0;
+    e->formula_moves = false;
+    const BrmResult rc = cel_expr_update_references(e, &name->named.expr);
+    if (rc != NO_ERROR) return rc;
+  }
+  return NO_ERROR;
+}
+
+void UsedArea(const insert_delete_info_t& e, cel_sheet_cache_t* sheet) {
+  const bool rows = AlongRows(e.kind);
+  uint32_t& first = rows ? sheet->first_row : sheet->first_column;
+  uint32_t& last = rows ? sheet->last_row : sheet->last_column;
+  int32_t from = static_cast<int32_t>(first), after = static_cast<int32_t>(last) + 1;
+  if (xls_structure_used_span(e, static_cast<int32_t>(rows ? kPackageRows : kPackageColumns), &from, &after)) {
+    first = static_cast<uint32_t>(from);
+    last = static_cast<uint32_t>(std::max(after - 1, from));
+    return;
+  }
+  sheet->first_row = sheet->first_column = sheet->last_row = sheet->last_column = 0;
+}
+
+void Comments(const insert_delete_info_t& e, cel_sheet_cache_t* sheet) {
+  const bool rows = AlongRows(e.kind);
+  for (uint32_t k = sheet->comments.count; k-- > 0;) {
+    cel_comment_t* c = At<cel_comment_t>(&sheet->comments, k);
+    if (Shift(e, rows ? &c->row : &c->column)) continue;
+    std::free(c->text);
+    xls_array_remove(&sheet->comments, k);
+  }
+}
+
+BrmResult Merged(const insert_delete_info_t& e, cel_sheet_cache_t* sheet) {
+  for (uint32_t k = sheet->merged.count; k-- > 0;) {
+    bool changed = false, removed = false;
+    const BrmResult rc = insert_delete_update_range(&e, At<cell_rect_t>(&sheet->merged, k), &changed, &removed);
+    if (rc != NO_ERROR) return rc;
+    if (removed) xls_array_remove(&sheet->merged, k);
+  }
+  return NO_ERROR;
+}
+
+// --- cells ----------------------------------------------------------------------------------------
+
+// The XF of a position without a cell: its row's when the row has one, else its column's.
+uint32_t PositionXf(cel_sheet_cache_t* sheet, uint32_t column, uint32_t row) {
+  for (uint32_t k = 0; k < sheet->rows.count; ++k) {
+    const cel_row_info_t* r = At<cel_row_info_t>(&sheet->rows, k);
+    if (r->row == row && (r->flags & kRowOwnXfFlag) != 0) return r->xf;
+  }
+  for (uint32_t k = 0; k < sheet->columns.count; ++k) {
+    const cel_col_info_t* c = At<cel_col_info_t>(&sheet->columns, k);
+    if (column >= c->first && column <= c->last) return c->xf;
+  }
+  return 0;
+}
+
+uint16_t DefaultXf(xls_sheet_t* sheet, uint32_t column, uint32_t row) {
+  return static_cast<uint16_t>(PositionXf(Cache(sheet), column, row));
+}
+
+BrmResult InsertedXf(xls_sheet_t*, uint16_t source_xf, uint32_t, uint32_t, uint16_t* out) {
+  *out = source_xf;
+  return NO_ERROR;
+}
+
+BrmResult Cells(insert_delete_info_t* e, xls_sheet_t* sheet) {
+  static const xls_structure_formats kFormats{InsertedXf, DefaultXf};
+  return xls_structure_cells(e, sheet, &Cache(sheet)->cells, kFormats);
+}
+
+BrmResult EveryCell(insert_delete_info_t* e) {
+  for (uint32_t k = 0; k < e->old_sheet_count; ++k) {
+    xls_sheet_t* sheet = e->old_sheets[k];
+    if (e->kind == XLS_EDIT_DELETE_SHEET && sheet == e->sheet) continue;
+    const BrmResult rc = Cells(e, sheet);
+    if (rc != NO_ERROR) return rc;
+  }
+  return NO_ERROR;
+}
+
+// --- entry points ---------------------------------------------------------------------------------
+
+BrmResult CheckSheet(cel_xlx_file_t* wb, xls_sheet_t* sheet) {
+  if (wb == nullptr || sheet == nullptr) return generalErrNULLPointer;
+  cel_wb_cache_t* model = cel_cache_get(reinterpret_cast<xls_file*>(wb));
+  if (model == nullptr) return generalErrNULLPointer;
+  if (model->unsupported.count != 0) return kUnsupportedCells;
+  if (Cache(sheet)->type != 0) return kStructErrNotWorksheet;
+  return cel_wb_refuse_unparsed_charts(wb);
+}
+
+// The edit's context over the model's sheet list, which the caller keeps alive.
+BrmResult Context(cel_xlx_file_t* wb, xls_sheet_t* sheet, uint32_t kind, uint32_t first, uint32_t count,
+                  std::vector<xls_sheet_t*>* sheets, insert_delete_info_t* e) {
+  xls_file* book = reinterpret_cast<xls_file*>(wb);
+  for (uint32_t k = 0; k < cel_wb_sheet_count(book); ++k) sheets->push_back(Handle(cel_wb_sheet(book, k)));
+  *e = insert_delete_info_t{};
+  e->kind = kind;
+  e->sheet = sheet;
+  e->first = first;
+  e->count = count;
+  e->old_sheets = sheets->data();
+  e->old_sheet_count = static_cast<uint32_t>(sheets->size());
+  return NO_ERROR;
+}
+
+BrmResult Run(cel_xlx_file_t* wb, xls_sheet_t* sheet, uint32_t kind, uint32_t first, uint32_t count,
+              const xls_locale* locale) {
+  std::vector<xls_sheet_t*> sheets;
+  insert_delete_info_t e{};
+  BrmResult rc = Context(wb, sheet, kind, first, count, &sheets, &e);
+  if (rc == NO_ERROR) rc = cel_sheet_check_update(&e);
+  return rc != NO_ERROR ? rc : cel_sheet_update_references(&e, locale);
+}
+
+BrmResult Insert(cel_xlx_file_t* wb, xls_sheet_t* sheet, bool rows, uint32_t first, uint32_t count,
+                 const xls_locale* locale) {
+  BrmResult rc = CheckSheet(wb, sheet);
+  if (rc != NO_ERROR) return rc;
+  if (uint64_t(first) + count >= (rows ? kPackageRows : kPackageColumns)) return kStructErrPushedOff;
+  if (count == 0) return NO_ERROR;
+  if ((rc = CheckPushedCells(Cache(sheet), rows, first, count)) != NO_ERROR) return rc;
+  return Run(wb, sheet, rows ? XLS_EDIT_INSERT_ROWS : XLS_EDIT_INSERT_COLUMNS, first, count, locale);
+}
+
+BrmResult Delete(cel_xlx_file_t* wb, xls_sheet_t* sheet, bool rows, uint32_t first, uint32_t count,
+                 const xls_locale* locale) {
+  BrmResult rc = CheckSheet(wb, sheet);
+  if (rc != NO_ERROR || count == 0) return rc;
+  const uint32_t limit = rows ? kPackageRows : kPackageColumns;
+  if (first >= limit) return generalErrInvalidParameter;
+  count = std::min(count, limit - first);
+  return Run(wb, sheet, rows ? XLS_EDIT_DELETE_ROWS : XLS_EDIT_DELETE_COLUMNS, first, count, locale);
+}
+
+}  // namespace
+
+BrmResult cel_wb_rebuild_dependencies(xls_file* wb, const xls_locale* locale) {
+  (void)locale;
+  return wb != nullptr ? NO_ERROR : generalErrNULLPointer;
+}
+
+xls_file* cel_sheet_workbook(xls_sheet_t* sheet) { return sheet != nullptr ? Cache(sheet)->workbook : nullptr; }
+
+BrmResult cel_wb_refuse_unparsed_charts(cel_xlx_file_t* wb) {
+  if (wb == nullptr) return generalErrNULLPointer;
+  if (wb->package == nullptr) return NO_ERROR;
+  uint32_t charts = 0;
+  const BrmResult rc = cel_xlx_count_parts(wb->package, XLX_PART_CHART, XLX_PART_CHARTSHEET, &charts);
+  if (rc != NO_ERROR) return rc;
+  return charts != 0 ? generalErrNotImplemented : NO_ERROR;
+}
+
+BrmResult cel_sheet_check_update(const insert_delete_info_t* info) {
+  if (info == nullptr || info->sheet == nullptr || info->old_sheets == nullptr) return generalErrNULLPointer;
+  xls_file* wb = Cache(info->sheet)->workbook;
+  cel_wb_cache_t* model = cel_cache_get(wb);
+  if (model == nullptr) return generalErrNULLPointer;
+  BrmResult rc = CheckNames(*info, model);
+  for (uint32_t k = 0; rc == NO_ERROR && k < info->old_sheet_count; ++k) rc = CheckCells(*info, info->old_sheets[k]);
+  return rc;
+}
+
+BrmResult cel_sheet_update_references(insert_delete_info_t* info, const xls_locale* locale) {
+  if (info == nullptr || info->sheet == nullptr || info->old_sheets == nullptr) return generalErrNULLPointer;
+  cel_sheet_cache_t* sheet = Cache(info->sheet);
+  xls_file* wb = sheet->workbook;
+  cel_wb_cache_t* model = cel_cache_get(wb);
+  if (model == nullptr) return generalErrNULLPointer;
+  const bool structure = info->kind != XLS_EDIT_DELETE_SHEET;
+  BrmResult rc = structure ? ColumnTable(*info, sheet) : NO_ERROR;
+  if (rc == NO_ERROR && structure) RowTable(*info, sheet);
+  if (rc == NO_ERROR) rc = Names(info, model);
+  if (rc == NO_ERROR && structure) {
+    xls_structure_panes(*info, &sheet->window, &sheet->pane);
+    UsedArea(*info, sheet);
+  }
+  if (rc == NO_ERROR) rc = EveryCell(info);
+  if (rc != NO_ERROR || !structure) return rc;
+  if ((rc = NewRowFormats(*info, sheet)) != NO_ERROR) return rc;
+  Comments(*info, sheet);
+  if ((rc = Merged(*info, sheet)) != NO_ERROR) return rc;
+  return cel_wb_rebuild_dependencies(wb, locale);
+}
+
+BrmResult insert_delete_update_range(const insert_delete_info_t* info, cell_rect_t* rect, bool* changed,
+                                     bool* removed) {
+  if (info == nullptr || rect == nullptr || changed == nullptr || removed == nullptr) return generalErrNULLPointer;
+  *changed = *removed = false;
+  if (info->kind == XLS_EDIT_DELETE_SHEET) return NO_ERROR;
+  const bool rows = AlongRows(info->kind);
+  int32_t& first = rows ? rect->first_row : rect->first_column;
+  int32_t& last = rows ? rect->last_row : rect->last_column;
+  const int32_t f = static_cast<int32_t>(info->first), n = static_cast<int32_t>(info->count);
+  if (last < f) return NO_ERROR;
+  *changed = true;
+  if (Inserting(info->kind)) {
+    last += n;
+    if (first >= f) first += n;
+    return NO_ERROR;
+  }
+  if (first < f) {
+    last = f == 0 ? f : std::max(last - n, f - 1);
+  } else if (last < f + n) {
+    *changed = false;
+    *removed = true;
+  } else {
+    first = std::max(first - n, f);
+    last = std::max(last - n, f);
+  }
+  return NO_ERROR;
+}
+
+BrmResult cel_sheet_insertrows(cel_xlx_file_t* wb, xls_sheet_t* sheet, uint32_t first, uint32_t count,
+                               const xls_locale* locale) {
+  return Insert(wb, sheet, true, first, count, locale);
+}
+
+BrmResult cel_sheet_insertcols(cel_xlx_file_t* wb, xls_sheet_t* sheet, uint32_t first, uint32_t count,
+                               const xls_locale* locale) {
+  return Insert(wb, sheet, false, first, count, locale);
+}
+
+BrmResult cel_sheet_deleterows(cel_xlx_file_t* wb, xls_sheet_t* sheet, uint32_t first, uint32_t count,
+                               const xls_locale* locale) {
+  return Delete(wb, sheet, true, first, count, locale);
+}
+
+BrmResult cel_sheet_deletecols(cel_xlx_file_t* wb, xls_sheet_t* sheet, uint32_t first, uint32_t count,
+                               const xls_locale* locale) {
+  return Delete(wb, sheet, false, first, count, locale);
+}

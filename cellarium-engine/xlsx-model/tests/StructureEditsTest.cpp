@@ -1,0 +1,346 @@
+// Structure edits of a cached workbook over packages made here: formulas follow inserted and deleted
+// rows and columns, and the sheet's tables, panes, comments and merged ranges follow the edit;
+// refusals come before any change.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "cellarium-engine/calc/FormulaInputText.h"
+#include "cellarium-engine/model/XlsDispatch.h"
+#include "cellarium-engine/model/XlsSheetComments.h"
+#include "cellarium-engine/model/XlsSheetObjects.h"
+#include "cellarium-engine/xlsx-model/SheetCache.h"
+#include "cellarium-engine/xlsx-model/StructureEdits.h"
+#include "cellarium-engine/structure/tests/StructureTestOps.h"
+#include "cellarium-engine/xlsx-model/tests/EditTestSupport.h"
+
+namespace {
+
+using xlx_test::Parts;
+
+std::string Narrow(const uint16_t* text) {
+  std::string out;
+  for (; text != nullptr && *text != 0; ++text) out.push_back(*text < 0x80 ? static_cast<char>(*text) : '?');
+  return out;
+}
+
+// A workbook of three sheets "Sheet1" to "Sheet3": the given sheetData of each, what follows it in
+// the first sheet's part, and the workbook part's defined names.
+Parts Book(const std::vector<std::string>& data, const std::string& after_first = "",
+           const std::string& names = "", const std::string& before_first = "") {
+  std::string sheets, rels;
+  for (size_t k = 0; k < 3; ++k) {
+    const std::string n = std::to_string(k + 1);
+    sheets += "<sheet name=\"Sheet" + n + "\" sheetId=\"" + n + "\" r:id=\"rId" + n + "\"/>";
+    rels += "<Relationship Id=\"rId" + n +
+            "\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" "
+            "Target=\"worksheets/sheet" + n + ".xml\"/>";
+  }
+  Parts parts = {{"xl/workbook.xml", "<workbook xmlns:r=\"r\"><sheets>" + sheets + "</sheets>" + names + "</workbook>"},
+                 {"xl/_rels/workbook.xml.rels", "<Relationships>" + rels + "</Relationships>"}};
+  for (size_t k = 0; k < 3; ++k) {
+    const std::string cells = k < data.size() ? data[k] : "";
+    parts["xl/worksheets/sheet" + std::to_string(k + 1) + ".xml"] =
+        "<worksheet>" + (k == 0 ? before_first : "") + "<sheetData>" + cells + "</sheetData>" +
+        (k == 0 ? after_first : "") + "</worksheet>";
+  }
+  return parts;
+}
+
+std::string Cell(const std::string& ref, const std::string& inside, const std::string& attributes = "") {
+  return "<c r=\"" + ref + "\"" + attributes + ">" + inside + "</c>";
+}
+
+struct Edited : xlx_test::Opened {
+  explicit Edited(const Parts& parts) : xlx_test::Opened(parts) {}
+
+  xls_sheet_t* Sheet(uint32_t k) { return reinterpret_cast<xls_sheet_t*>(cel_wb_sheet(wb, k)); }
+  cel_sheet_cache_t* Cache(uint32_t k) { return cel_wb_sheet(wb, k); }
+
+  // The formula as the formula bar shows it, "(empty)" without a cell and "(value)" for a constant.
+  std::string Text(uint32_t sheet, uint32_t column, uint32_t row) {
+    xls_cell_t* cell = cel_cell_cache_find_cell(&Cache(sheet)->cells, column, row, nullptr);
+    if (cell == nullptr) return "(empty)";
+    std::string out = "(value)";
+    if (cell->value.kind == XLS_KIND_FORMULA) {
+      uint16_t* text = nullptr;
+      if (xls_expr_to_input_str(Sheet(sheet), static_cast<int32_t>(row), static_cast<int32_t>(column),
+                                &cell->value.formula.expr, &text, nullptr) == NO_ERROR) {
+        out = Narrow(text);
+      }
+      std::free(text);
+    }
+    cel_cell_cache_release(cell);
+    return out;
+  }
+};
+
+using structure_test::Apply;
+using structure_test::Op;
+using structure_test::kDeleteColumns;
+using structure_test::kDeleteRows;
+using structure_test::kInsertColumns;
+using structure_test::kInsertRows;
+
+// A formula in the package at one cell of a sheet, an edit of the first sheet, and the formula
+// where it then stands.
+struct ReferenceCase {
+  const char* what;
+  uint32_t sheet;
+  const char* at;
+  const char* formula;
+  Op op;
+  uint32_t first, count;
+  uint32_t new_column, new_row;
+  const char* expected;
+};
+
+const ReferenceCase kReferenceCases[] = {
+    {"other sheet, rows inserted above", 1, "A1", "Sheet1!B5", kInsertRows, 2, 2, 0, 0, "='Sheet1'!B7"},
+    {"other sheet, rows inserted below", 1, "A1", "Sheet1!B5", kInsertRows, 5, 2, 0, 0, "='Sheet1'!B5"},
+    {"relative reference above both", 0, "B10", "A1", kInsertRows, 4, 2, 1, 11, "=A1"},
+    {"range wholly deleted", 0, "C10", "SUM(A1:A3)", kDeleteRows, 0, 3, 2, 6, "=SUM(#REF!)"},
+    {"range end deleted", 0, "C20", "SUM(A1:A7)", kDeleteRows, 5, 5, 2, 14, "=SUM(A1:A5)"},
+    {"range start deleted", 0, "C20", "SUM(A4:A10)", kDeleteRows, 2, 3, 2, 16, "=SUM(A3:A7)"},
+    {"pushed off the last row", 0, "C1", "A65535", kInsertRows, 3, 2, 2, 0, "=#REF!"},
+    {"whole column", 0, "C1", "SUM(A:A)", kInsertRows, 3, 2, 2, 0, "=SUM(A:A)"},
+    {"absolute target below", 0, "B2", "$A$6", kInsertRows, 5, 2, 1, 1, "=$A$8"},
+    {"deleted target", 0, "C1", "A4+1", kDeleteRows, 2, 3, 2, 0, "=#REF!+1"},
+    {"columns inserted", 0, "A1", "C1+$D$2", kInsertColumns, 1, 2, 0, 0, "=E1+$F$2"},
+    {"columns deleted", 0, "A1", "D1+B1", kDeleteColumns, 1, 2, 0, 0, "=B1+#REF!"},
+    {"whole row", 0, "A6", "SUM(1:1)", kInsertColumns, 1, 1, 0, 5, "=SUM(1:1)"},
+    {"range over sheets", 2, "A1", "SUM(Sheet1:Sheet2!B1:B10)", kDeleteRows, 0, 2, 0, 0, "=SUM('Sheet1:Sheet2'!B1:B8)"},
+    {"other sheet's own reference", 1, "A1", "A6", kInsertRows, 5, 2, 0, 0, "=A6"},
+};
+
+TEST(XlxStructureEdit, FormulasFollowInsertedAndDeletedRowsAndColumns) {
+  for (const ReferenceCase& c : kReferenceCases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> data(3);
+    data[c.sheet] = "<row>" + Cell(c.at, std::string("<f>") + c.formula + "</f>") + "</row>";
+    Edited book(Book(data));
+    ASSERT_EQ(book.rc, NO_ERROR);
+    ASSERT_EQ(Apply(book.Sheet(0), c.op, c.first, c.count), NO_ERROR);
+    EXPECT_EQ(book.Text(c.sheet, c.new_column, c.new_row), c.expected);
+  }
+}
+
+TEST(XlxStructureEdit, SharedFormulasBecomeEachCellsOwn) {
+  Edited book(Book({"<row r=\"1\">" + Cell("B1", "<f t=\"shared\" ref=\"B1:B3\" si=\"0\">A1*2</f>") +
+                    "</row><row r=\"2\">" + Cell("B2", "<f t=\"shared\" si=\"0\"/>") + "</row><row r=\"3\">" +
+                    Cell("B3", "<f t=\"shared\" si=\"0\"/>") + "</row>"}));
+  ASSERT_EQ(book.rc, NO_ERROR);
+  ASSERT_EQ(book.Text(0, 1, 2), "=A3*2");
+  ASSERT_EQ(xls_sheet_insertrows(book.Sheet(0), 1, 2, nullptr), NO_ERROR);
+  EXPECT_EQ(book.Text(0, 1, 0), "=A1*2");
+  EXPECT_EQ(book.Text(0, 1, 3), "=A4*2");
+  EXPECT_EQ(book.Text(0, 1, 4), "=A5*2");
+  ASSERT_EQ(xls_sheet_deletecols(book.Sheet(0), 0, 1, nullptr), NO_ERROR);
+  EXPECT_EQ(book.Text(0, 0, 4), "=#REF!*2");
+}
+
+TEST(XlxStructureEdit, RefusalsComeBeforeAnyChange) {
+  struct Case {
+    const char* what;
+    std::string data;   // cells of row 8 on
+    std::string after;  // what follows the sheet's cells
+    std::string names;
+    Op op;
+    uint32_t first, count;
+    BrmResult expected;
+  };
+  const Case cases[] = {
+      {"a formula with a defined name", Cell("C8", "<f>SUM(Total)</f>"), "",
+       "<definedNames><definedName name=\"Total\">Sheet1!$A$1:$A$3</definedName></definedNames>", kInsertRows, 0, 1,
+       kRefErrCannotRewrite},
+      {"a value on the last row", Cell("D65536", "<v>7</v>"), "", "", kInsertRows, 10, 1, kStructErrPushedOff},
+      {"a value in the last column", Cell("IU8", "<v>7</v>"), "", "", kInsertColumns, 0, 2, kStructErrPushedOff},
+      {"beyond the package's rows", "", "", "", kInsertRows, 1048575, 1, kStructErrPushedOff},
+      {"a merged range reaching the last row", "", "<mergeCells><mergeCell ref=\"C65000:D65536\"/></mergeCells>", "",
+       kInsertRows, 3, 1, kStructErrPushedOff},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Edited book(Book({"<row r=\"2\">" + Cell("B2", "<f>A3</f>") + "</row><row>" + c.data + "</row>"}, c.after,
+                     c.names));
+    ASSERT_EQ(book.rc, NO_ERROR);
+    EXPECT_EQ(Apply(book.Sheet(0), c.op, c.first, c.count), c.expected);
+    EXPECT_EQ(book.Text(0, 1, 1), "=A3");
+  }
+}
+
+TEST(XlxStructureEdit, AnEmptyPlainCellIsPushedOffAFormattedOneRefuses) {
+  Edited plain(Book({"<row r=\"65536\">" + Cell("A65536", "") + "</row>"}));
+  ASSERT_EQ(plain.rc, NO_ERROR);
+  EXPECT_EQ(xls_sheet_insertrows(plain.Sheet(0), 0, 1, nullptr), NO_ERROR);
+  const Parts styles = {{"xl/styles.xml",
+                         "<styleSheet><fonts><font/></fonts><fills><fill/></fills><borders><border/></borders>"
+                         "<cellXfs><xf/><xf numFmtId=\"10\"/></cellXfs></styleSheet>"}};
+  Parts parts = Book({"<row r=\"65536\">" + Cell("A65536", "", " s=\"1\"") + "</row>"});
+  parts.insert(styles.begin(), styles.end());
+  Edited formatted(parts);
+  ASSERT_EQ(formatted.rc, NO_ERROR);
+  EXPECT_EQ(xls_sheet_insertrows(formatted.Sheet(0), 0, 1, nullptr), kStructErrPushedOff);
+}
+
+TEST(XlxStructureEdit, WorkbooksWithChartsRefuseUntilChartsAreRead) {
+  Parts parts = Book({"<row>" + Cell("A1", "<v>1</v>") + "</row>"});
+  parts["[Content_Types].xml"] =
+      std::string(xlx_test::kContentTypes).replace(std::string(xlx_test::kContentTypes).rfind("</Types>"), 8,
+                                                  "<Override PartName=\"/xl/charts/chart1.xml\" ContentType=\""
+                                                  "application/vnd.openxmlformats-officedocument.drawingml.chart+xml"
+                                                  "\"/></Types>");
+  parts["xl/charts/chart1.xml"] = "<chartSpace/>";
+  Edited book(parts);
+  ASSERT_EQ(book.rc, NO_ERROR);
+  for (Op op : {kInsertRows, kInsertColumns, kDeleteRows, kDeleteColumns}) {
+    EXPECT_EQ(Apply(book.Sheet(0), op, 0, 1), generalErrNotImplemented);
+  }
+  EXPECT_EQ(book.Text(0, 0, 0), "(value)");
+}
+
+TEST(XlxStructureEdit, MergedRangesCommentsAndCellsMove) {
+  const std::string merged =
+      "<mergeCells><mergeCell ref=\"A2:B4\"/><mergeCell ref=\"C3:D4\"/><mergeCell ref=\"E6:E7\"/></mergeCells>";
+  Edited book(Book({"<row r=\"5\">" + Cell("A5", "<v>5</v>") + Cell("B5", "<v>6</v>") + "</row><row r=\"6\">" +
+                    Cell("E6", "<v>1</v>") + "</row>"},
+                   merged));
+  ASSERT_EQ(book.rc, NO_ERROR);
+  const uint16_t text[] = {'n', 'o', 't', 'e'};
+  ASSERT_EQ(xls_set_cell_comment(book.Sheet(0), 0, 4, text, 4), NO_ERROR);
+  ASSERT_EQ(xls_set_cell_comment(book.Sheet(0), 4, 5, text, 4), NO_ERROR);
+  ASSERT_EQ(xls_sheet_insertrows(book.Sheet(0), 2, 2, nullptr), NO_ERROR);
+  EXPECT_EQ(book.Text(0, 0, 6), "(value)");
+  EXPECT_EQ(book.Text(0, 0, 4), "(empty)");
+  xls_simple_array ranges{sizeof(cell_rect_t), 0, 0, 10, nullptr};
+  ASSERT_EQ(xls_get_merged_cells(book.Sheet(0), &ranges), NO_ERROR);
+  ASSERT_EQ(ranges.count, 3u);
+  const auto* r = static_cast<const cell_rect_t*>(ranges.data);
+  EXPECT_EQ(r[0].first_row, 1);  // rows 2-4 grow to rows 2-6
+  EXPECT_EQ(r[0].last_row, 5);
+  EXPECT_EQ(r[1].first_row, 4);  // rows 3-4 move to rows 5-6
+  EXPECT_EQ(r[1].last_row, 5);
+  xls_simple_array_free(&ranges);
+  bool has = false;
+  ASSERT_EQ(cel_xls_cell_has_note(book.Sheet(0), 0, 6, &has), NO_ERROR);
+  EXPECT_TRUE(has);
+  // Deleting the rows of the last range removes it with the comment and the cell on them.
+  ASSERT_EQ(xls_sheet_deleterows(book.Sheet(0), 7, 2, nullptr), NO_ERROR);
+  ranges = xls_simple_array{sizeof(cell_rect_t), 0, 0, 10, nullptr};
+  ASSERT_EQ(xls_get_merged_cells(book.Sheet(0), &ranges), NO_ERROR);
+  EXPECT_EQ(ranges.count, 2u);
+  xls_simple_array_free(&ranges);
+  ASSERT_EQ(cel_xls_cell_has_note(book.Sheet(0), 4, 7, &has), NO_ERROR);
+  EXPECT_FALSE(has);
+  EXPECT_EQ(book.Cache(0)->comments.count, 1u);
+  EXPECT_EQ(book.Text(0, 4, 7), "(empty)");
+}
+
+TEST(XlxStructureEdit, FrozenRowsFollowInsertionsAndKeepOneOnDeletion) {
+  const std::string view =
+      "<sheetViews><sheetView><pane ySplit=\"3\" topLeftCell=\"A4\" state=\"frozen\"/></sheetView></sheetViews>";
+  Edited book(Book({""}, "", "", view));
+  ASSERT_EQ(book.rc, NO_ERROR);
+  ASSERT_EQ(book.Cache(0)->pane.y, 3);
+  ASSERT_EQ(xls_sheet_insertrows(book.Sheet(0), 1, 1, nullptr), NO_ERROR);
+  EXPECT_EQ(book.Cache(0)->pane.y, 4);
+  EXPECT_EQ(book.Cache(0)->pane.top_row, 4);
+  ASSERT_EQ(xls_sheet_insertrows(book.Sheet(0), 4, 1, nullptr), NO_ERROR);
+  EXPECT_EQ(book.Cache(0)->pane.y, 4);
+  ASSERT_EQ(xls_sheet_deleterows(book.Sheet(0), 0, 10, nullptr), NO_ERROR);
+  EXPECT_EQ(book.Cache(0)->pane.y, 1);
+}
+
+TEST(XlxStructureEdit, ColumnsInsertedAfterAHiddenOneAreShownWithItsWidth) {
+  const std::string columns = "<cols><col min=\"2\" max=\"2\" width=\"20\" customWidth=\"1\" hidden=\"1\"/></cols>";
+  Edited book(Book({""}, "", "", columns));
+  ASSERT_EQ(book.rc, NO_ERROR);
+  ASSERT_EQ(xls_sheet_insertcols(book.Sheet(0), 2, 2, nullptr), NO_ERROR);
+  const xls_array& table = book.Cache(0)->columns;
+  ASSERT_EQ(table.count, 2u);
+  const auto* hidden = static_cast<const cel_col_info_t*>(xls_array_slot(&table, 0));
+  const auto* shown = static_cast<const cel_col_info_t*>(xls_array_slot(&table, 1));
+  EXPECT_EQ(hidden->first, 1u);
+  EXPECT_EQ(hidden->last, 1u);
+  EXPECT_EQ(hidden->hidden, 1);
+  EXPECT_EQ(shown->first, 2u);
+  EXPECT_EQ(shown->last, 3u);
+  EXPECT_EQ(shown->hidden, 0);
+  EXPECT_EQ(shown->width, hidden->width);
+  ASSERT_EQ(xls_sheet_deletecols(book.Sheet(0), 0, 3, nullptr), NO_ERROR);
+  ASSERT_EQ(table.count, 1u);
+  EXPECT_EQ(static_cast<const cel_col_info_t*>(xls_array_slot(&table, 0))->first, 0u);
+  EXPECT_EQ(static_cast<const cel_col_info_t*>(xls_array_slot(&table, 0))->last, 0u);
+}
+
+TEST(XlxSheetDelete, ReferencesToTheSheetAreDeletedAndSheetRangesNarrowed) {
+  Edited book(Book({"<row>" + Cell("B1", "<f>SUM(Sheet2:Sheet3!A1)</f>") + Cell("C1", "<f>Sheet2!A1+1</f>") +
+                        Cell("D1", "<f>SUM(Sheet1:Sheet2!A1)</f>") + "</row>",
+                    "<row>" + Cell("A1", "<v>3</v>") + "</row>", "<row>" + Cell("A1", "<v>5</v>") + "</row>"}));
+  ASSERT_EQ(book.rc, NO_ERROR);
+  xls_sheet_t* third = book.Sheet(2);
+  ASSERT_EQ(xls_set_active_sheet(book.wb, book.Sheet(1)), NO_ERROR);
+  ASSERT_EQ(xls_sheet_delete(book.wb, book.Sheet(1), nullptr), NO_ERROR);
+  ASSERT_EQ(cel_wb_sheet_count(book.wb), 2u);
+  EXPECT_EQ(book.Sheet(1), third);
+  EXPECT_EQ(xls_get_active_sheet(book.wb), third);
+  EXPECT_EQ(book.Text(0, 1, 0), "=SUM('Sheet3'!A1)");
+  EXPECT_EQ(book.Text(0, 2, 0), "=#REF!A1+1");
+  EXPECT_EQ(book.Text(0, 3, 0), "=SUM('Sheet1'!A1)");
+}
+
+TEST(XlxSheetDelete, RefusesTheOnlySheetAndTheOnlyVisibleWorksheet) {
+  Parts parts = Book({});
+  parts["xl/workbook.xml"].replace(parts["xl/workbook.xml"].find("sheetId=\"2\""), 11,
+                                   "sheetId=\"2\" state=\"hidden\"");
+  parts["xl/workbook.xml"].replace(parts["xl/workbook.xml"].find("sheetId=\"3\""), 11,
+                                   "sheetId=\"3\" state=\"veryHidden\"");
+  Edited book(parts);
+  ASSERT_EQ(book.rc, NO_ERROR);
+  EXPECT_EQ(xls_sheet_delete(book.wb, book.Sheet(0), nullptr), kStructErrOnlyVisible);
+  EXPECT_EQ(xls_sheet_delete(book.wb, book.Sheet(2), nullptr), kStructErrOnlyVisible);
+  EXPECT_EQ(cel_wb_sheet_count(book.wb), 3u);
+  book.Cache(1)->state = 0;
+  ASSERT_EQ(xls_sheet_delete(book.wb, book.Sheet(2), nullptr), NO_ERROR);
+  ASSERT_EQ(xls_sheet_delete(book.wb, book.Sheet(0), nullptr), NO_ERROR);
+  EXPECT_EQ(xls_sheet_delete(book.wb, book.Sheet(0), nullptr), kStructErrOnlySheet);
+  EXPECT_EQ(Narrow(book.Cache(0)->name), "Sheet2");
+  EXPECT_EQ(xls_get_active_sheet(book.wb), book.Sheet(0));
+}
+
+TEST(XlxStructureEdit, RectanglesFollowEveryKindOfEdit) {
+  struct Case {
+    uint32_t kind, first, count;
+    cell_rect_t rect, expected;
+    bool changed, removed;
+  };
+  const Case cases[] = {
+      {XLS_EDIT_INSERT_ROWS, 2, 2, {1, 0, 3, 1}, {1, 0, 5, 1}, true, false},
+      {XLS_EDIT_INSERT_ROWS, 2, 2, {2, 0, 3, 1}, {4, 0, 5, 1}, true, false},
+      {XLS_EDIT_INSERT_ROWS, 5, 2, {2, 0, 3, 1}, {2, 0, 3, 1}, false, false},
+      {XLS_EDIT_DELETE_ROWS, 2, 3, {3, 0, 4, 1}, {3, 0, 4, 1}, false, true},
+      {XLS_EDIT_DELETE_ROWS, 2, 3, {0, 0, 3, 1}, {0, 0, 1, 1}, true, false},
+      {XLS_EDIT_DELETE_ROWS, 2, 3, {3, 0, 9, 1}, {2, 0, 6, 1}, true, false},
+      {XLS_EDIT_INSERT_COLUMNS, 1, 1, {0, 1, 0, 2}, {0, 2, 0, 3}, true, false},
+      {XLS_EDIT_DELETE_COLUMNS, 0, 1, {0, 1, 0, 2}, {0, 0, 0, 1}, true, false},
+  };
+  for (const Case& c : cases) {
+    insert_delete_info_t info{};
+    info.kind = c.kind;
+    info.first = c.first;
+    info.count = c.count;
+    cell_rect_t rect = c.rect;
+    bool changed = false, removed = false;
+    ASSERT_EQ(insert_delete_update_range(&info, &rect, &changed, &removed), NO_ERROR);
+    EXPECT_EQ(changed, c.changed);
+    EXPECT_EQ(removed, c.removed);
+    EXPECT_EQ(rect.first_row, c.expected.first_row);
+    EXPECT_EQ(rect.last_row, c.expected.last_row);
+    EXPECT_EQ(rect.first_column, c.expected.first_column);
+    EXPECT_EQ(rect.last_column, c.expected.last_column);
+  }
+}
+
+}  // namespace
