@@ -62,10 +62,6 @@ BrmResult CreateIdent(cel_wb_cache_t* model, cel_sheet_cache_t* sheet, bool char
 
 }  // namespace
 
-const uint16_t* cel_sheet_name(xls_sheet_t* sheet) {
-  return sheet != nullptr ? reinterpret_cast<cel_sheet_cache_t*>(sheet)->name : nullptr;
-}
-
 void cel_sheet_cache_set_name(cel_sheet_cache_t* sheet, const uint16_t* name) {
   if (sheet == nullptr) return;
   uint32_t length = 0;
