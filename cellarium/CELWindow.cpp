@@ -13,11 +13,18 @@
 #include <QVBoxLayout>
 #include <QtDebug>
 
+#include "cellarium/CELColumnHeaderLabelView.h"
+#include "cellarium/CELEditSheetsDialog.h"
+#include "cellarium/CELRowHeaderLabelView.h"
+#include "cellarium/CELSheetSelector.h"
+#include "cellarium/CELTableScrollBar.h"
+#include "cellarium/DCELCellCommentDialog.h"
 #include "cellarium/CELFormulaBar.h"
 #include "cellarium/CELFormulaBarToolbar.h"
 #include "cellarium/CELLabel.h"
 #include "cellarium/CELToolBar.h"
 #include "cellarium/DCELFile.h"
+#include "cellarium/EngineCheckout.h"
 #include "cellarium/DCELScrollViewPane.h"
 #include "cellarium/DCELTile.h"
 #include "cellarium/EngineResults.h"
@@ -32,6 +39,7 @@ namespace {
 
 const int kTileWidth = 600;
 const int kTileHeight = 300;
+const int kIndicatorThickness = 8;
 const char kHelpAddress[] = "https://www.bramvel.com/help/cellarium";
 const int kBackButtonSize = 64;
 const int kBackButtonMargin = 5;
@@ -50,6 +58,11 @@ CELWindow::~CELWindow() {
   // The view's renderer thread stops before the tiles' prototype and the bridge go.
   delete gridView;
   gridView = nullptr;
+  // The headers give their labels back to the engine through the bridge.
+  delete columnHeader;
+  columnHeader = nullptr;
+  delete rowHeader;
+  rowHeader = nullptr;
   delete prototypeTile;
   delete backButtonTimer;
   delete file;
@@ -83,18 +96,38 @@ int CELWindow::createWidgets() {
   toolBar->createActions();
   cellLabel = new CELLabel(this);
   formulaBar = new CELFormulaBar(this);
+  sheetSelector = new CELSheetSelector(this);
   formulaBarToolbar = new CELFormulaBarToolbar(this);
-  formulaBarToolbar->createActions(cellLabel, formulaBar, nullptr);
+  formulaBarToolbar->createActions(cellLabel, formulaBar, sheetSelector);
 
   mainLayout->setContentsMargins(0, 0, 0, 0);
   mainLayout->setAlignment(Qt::AlignTop);
   mainLayout->addWidget(formulaBarToolbar, 0);
   gridLayout->setSpacing(0);
 
+  columnHeader = new CELColumnHeaderLabelView(file, nullptr);
+  rowHeader = new CELRowHeaderLabelView(file, nullptr);
+  columnHeader->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
+  rowHeader->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Expanding);
+
   prototypeTile = new DCELTile(0, 0);
   gridView = new DCELScrollViewPane(this);
   gridView->Init(file, prototypeTile, kTileWidth, kTileHeight);
   gridLayout->addWidget(gridView, 1, 1);
+  gridLayout->addWidget(columnHeader, 0, 1, Qt::AlignLeft | Qt::AlignTop);
+  gridLayout->addWidget(rowHeader, 1, 0, Qt::AlignLeft | Qt::AlignTop);
+  columnHeader->setMaximumWidth(gridView->viewport()->width());
+  rowHeader->setMaximumHeight(gridView->viewport()->height());
+
+  verticalScrollBar = new CELTableScrollBar(file, Qt::Vertical, gridView, this);
+  horizontalScrollBar = new CELTableScrollBar(file, Qt::Horizontal, gridView, this);
+  horizontalScrollBar->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  horizontalScrollBar->setFixedHeight(kIndicatorThickness);
+  gridLayout->addWidget(horizontalScrollBar, 2, 1);
+  verticalScrollBar->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+  verticalScrollBar->setFixedWidth(kIndicatorThickness);
+  gridLayout->addWidget(verticalScrollBar, 1, 2);
+
   mainLayout->addLayout(gridLayout, 1);
   addToolBar(toolBar);
   centralWidget->setLayout(mainLayout);
@@ -108,6 +141,18 @@ int CELWindow::createWidgets() {
   connect(gridView, &DScrollViewPane::openFileSignal, this, &CELWindow::OpenFileCommandSlot);
   connect(gridView, &DScrollViewPane::saveFileSignal, this, &CELWindow::saveActionSlot);
   connect(gridView, &DScrollViewPane::newFileSignal, this, &CELWindow::NewFileCommandSlot);
+  for (CELHeaderLabelView* header : {static_cast<CELHeaderLabelView*>(rowHeader),
+                                     static_cast<CELHeaderLabelView*>(columnHeader)}) {
+    connect(gridView, &DScrollViewPane::contentsScrolled, header, &CELHeaderLabelView::scrollTo);
+    connect(gridView, &DCELScrollViewPane::zoomLevelChanged, header, &CELHeaderLabelView::zoomLevelSlot);
+  }
+  for (CELTableScrollBar* bar : {verticalScrollBar, horizontalScrollBar}) {
+    connect(gridView, &DScrollViewPane::contentsScrolled, bar, &CELTableScrollBar::scrollTo);
+    connect(gridView, &DCELScrollViewPane::zoomLevelChanged, bar, &CELTableScrollBar::zoomLevelSlot);
+  }
+  connect(gridView, &DScrollViewPane::resizedSignal, this, &CELWindow::viewResizedSlot);
+  connectHeader(rowHeader);
+  connectHeader(columnHeader);
   connect(gridView, &DCELScrollViewPane::chartModeChanged, this, &CELWindow::chartSheetModeSlot);
   connect(gridView, &DCELScrollViewPane::chartModeChanged, formulaBarToolbar,
           &CELFormulaBarToolbar::chartSheetModeSlot);
@@ -128,26 +173,98 @@ int CELWindow::createWidgets() {
   connect(formulaBar, &CELFormulaBar::doChangeCellSelection, gridView,
           qOverload<cel_cell_reference, cel_cell_reference>(&DCELScrollViewPane::doChangeCellSelection));
   connect(file, &DCELFile::sheetChangedSignal, gridView, &DCELScrollViewPane::sheetSelectionChanged);
+  connect(file, &DCELFile::sheetChangedSignal, sheetSelector, &CELSheetSelector::sheetChangedSignal);
+  connect(file, &DCELFile::sheetChangedSignal, horizontalScrollBar, &CELTableScrollBar::sheetChangedSlot);
+  connect(file, &DCELFile::sheetChangedSignal, verticalScrollBar, &CELTableScrollBar::sheetChangedSlot);
+  connect(file, &DCELFile::fileEditedSignal, gridView, &DCELScrollViewPane::fileEditedSlot);
+  connect(file, &DCELFile::fileEditedSignal, horizontalScrollBar, &CELTableScrollBar::tableSizeChanged);
+  connect(file, &DCELFile::fileEditedSignal, verticalScrollBar, &CELTableScrollBar::tableSizeChanged);
   connect(file, &DCELFile::sheetChangedSignal, toolBar, &CELToolBar::sheetChangedSlot);
   connect(file, &DCELFile::sheetChangedSignal, formulaBar, &CELFormulaBar::sheetChangedSlot);
   connect(file, &DCELFile::fileEditedSignal, gridView, &DCELScrollViewPane::fileEditedSlot);
   connect(file, &DCELFile::fileEditedSignal, formulaBar, &CELFormulaBar::fileEditedSlot);
   connect(file, &DCELFile::findReplaceSelectionChangedSignal, gridView,
           &DCELScrollViewPane::findReplaceSelectionChangedSlot);
+  connect(file, &DCELFile::fileEditedSignal, columnHeader, &CELHeaderLabelView::tableChangedSlot);
+  connect(file, &DCELFile::fileEditedSignal, rowHeader, &CELHeaderLabelView::tableChangedSlot);
   connect(file, &DCELFile::filenameChangedSignal, this, &CELWindow::filenameChangedSlot);
   connect(backButtonTimer, &QTimer::timeout, this, &CELWindow::onFullScreenBackButtonFinished);
   gridView->setFocus(Qt::OtherFocusReason);
   return 0;
 }
 
+void CELWindow::connectHeader(CELHeaderLabelView* header) {
+  connect(gridView, &DCELScrollViewPane::onChangeCellSelection, header, &CELHeaderLabelView::onChangeCellSelection);
+  connect(gridView, &DCELScrollViewPane::chartModeChanged, header, &CELHeaderLabelView::chartSheetModeSlot);
+  connect(header, &CELHeaderLabelView::doChangeCellSelection, gridView,
+          qOverload<cel_cell_reference, cel_cell_reference>(&DCELScrollViewPane::doChangeCellSelection));
+}
+
 int CELWindow::documentLoaded() {
   setWindowTitle(file->displayName());
+  reloadSheetSelector();
   file->setActiveSheet(0);
   gridView->setFrozen(true);
   cellLabel->onChangeCellSelection();
   formulaBar->onChangeCellSelectionByInput(false);
   setBusyIndicator(false);
+  verticalScrollBar->refresh();
+  horizontalScrollBar->refresh();
   return 0;
+}
+
+void CELWindow::reloadSheetSelector() {
+  EngineCheckout checkout(file);
+  sheetSelector->loadSheets(checkout.engine());
+}
+
+void CELWindow::viewResizedSlot() {
+  if (gridView == nullptr) {
+    return;
+  }
+  if (columnHeader != nullptr) {
+    columnHeader->setMaximumWidth(gridView->viewport()->width());
+  }
+  if (rowHeader != nullptr) {
+    rowHeader->setMaximumHeight(gridView->viewport()->height());
+  }
+}
+
+uint32_t CELWindow::sheetNamed(const QString& name, int* found) {
+  EngineCheckout checkout(file);
+  int count = 0;
+  uint32_t result = checkout.held() ? file->sheetCount(&count) : celErrNullPointer;
+  *found = -1;
+  for (int sheet = 0; result == celOk && sheet < count && *found < 0; ++sheet) {
+    QString title;
+    result = file->sheetTitle(sheet, &title);
+    if (result == celOk && title == name) {
+      *found = sheet;
+    }
+  }
+  return result;
+}
+
+void CELWindow::sheetSelectedActionSlot(const QString& name) {
+  if (file == nullptr) {
+    return;
+  }
+  // The entry is told by its place in the list, so a sheet that happens to be titled like the
+  // "Edit sheets" entry is still reached by picking it.
+  int sheet = -1;
+  if (sheetSelector == nullptr || !sheetSelector->isEditEntryPick(name)) {
+    if (sheetNamed(name, &sheet) != celOk) {
+      return;
+    }
+  }
+  if (sheet >= 0) {
+    file->setActiveSheet(sheet);
+    changeNavMode(CellNavigationMode);
+    return;
+  }
+  CELEditSheetsDialog editor(this);
+  editor.exec();
+  reloadSheetSelector();
 }
 
 void CELWindow::changeNavMode(NavModes mode) {
@@ -250,9 +367,15 @@ void CELWindow::returnToFormulaBar() {
   formulaBar->setFocus(Qt::OtherFocusReason);
 }
 
-uint32_t CELWindow::showCellComment(cel_cell_reference, bool* shown) {
-  *shown = false;
-  return 0;
+uint32_t CELWindow::showCellComment(cel_cell_reference cell, bool* shown) {
+  DCELCellCommentDialog dialog(gridView);
+  uint32_t result = dialog.init();
+  if (result == celOk) {
+    result = dialog.showComment(file, &cell);
+  }
+  // A comment that cannot be read leaves the tap unhandled and shows nothing.
+  *shown = result == celOk;
+  return celOk;
 }
 
 void CELWindow::fullscreenActionSlot() {

@@ -20,6 +20,11 @@
 #include "cellarium/NavModes.h"
 #include "framework/app/IDocumentWindow.h"
 
+class CELColumnHeaderLabelView;
+class CELHeaderLabelView;
+class CELRowHeaderLabelView;
+class CELSheetSelector;
+class CELTableScrollBar;
 class CELFormulaBar;
 class CELFormulaBarToolbar;
 class CELLabel;
@@ -68,6 +73,11 @@ class CELWindow : public IDocumentWindow {
 
   DCELFile* bridge() const { return file; }
   DCELScrollViewPane* grid() const { return gridView; }
+  CELColumnHeaderLabelView* columnHeaderView() const { return columnHeader; }
+  CELRowHeaderLabelView* rowHeaderView() const { return rowHeader; }
+  CELTableScrollBar* verticalIndicator() const { return verticalScrollBar; }
+  CELTableScrollBar* horizontalIndicator() const { return horizontalScrollBar; }
+  CELSheetSelector* sheetPicker() const { return sheetSelector; }
   CELFormulaBar* formulaEditor() const { return formulaBar; }
   CELFormulaBarToolbar* formulaToolbar() const { return formulaBarToolbar; }
   CELLabel* cellReferenceLabel() const { return cellLabel; }
@@ -87,7 +97,9 @@ class CELWindow : public IDocumentWindow {
   void tryPasswordSlot(const QString& password, int32_t* result);
   void OpenFileCommandSlot();
   void NewFileCommandSlot();
+  void viewResizedSlot();
   void chartSheetModeSlot(bool chart);
+  void sheetSelectedActionSlot(const QString& name);
   void changeNavMode(NavModes mode);
   void helpActionSlot();
   void filenameChangedSlot(QString path);
@@ -109,6 +121,11 @@ class CELWindow : public IDocumentWindow {
   uint32_t askPassword(const QString& path);
   // The new-document and open commands: settle unsaved changes, then ask the framework.
   void runDocumentCommand(const char* name, void (CELWindow::*request)());
+  // Refills the sheet selector from the workbook.
+  void reloadSheetSelector();
+  // The listed index of the sheet titled name in *found, -1 when none is.
+  uint32_t sheetNamed(const QString& name, int* found);
+  void connectHeader(CELHeaderLabelView* header);
   // The name the save-as chooser proposes.
   QString saveAsProposal() const;
   // The save-as road; *written tells whether the workbook was written under the chosen name.
@@ -127,6 +144,11 @@ class CELWindow : public IDocumentWindow {
   CELFormulaBarToolbar* formulaBarToolbar = nullptr;
   CELToolBar* toolBar = nullptr;
   DCELScrollViewPane* gridView = nullptr;
+  CELSheetSelector* sheetSelector = nullptr;
+  CELColumnHeaderLabelView* columnHeader = nullptr;
+  CELRowHeaderLabelView* rowHeader = nullptr;
+  CELTableScrollBar* verticalScrollBar = nullptr;
+  CELTableScrollBar* horizontalScrollBar = nullptr;
   DCELTile* prototypeTile = nullptr;
   QAction* formattingAction = nullptr;
   FullScreenBackButton* backButton = nullptr;

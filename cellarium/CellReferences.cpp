@@ -10,6 +10,16 @@ namespace {
 const int kColumns = 256;
 const int kRows = 65536;
 
+bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+char listSeparator() {
+  const char* radix = nl_langinfo(RADIXCHAR);
+  return (radix != nullptr && radix[0] != '\0' && std::strcmp(radix, ".") != 0) ? ';' : ',';
+}
+
+}  // namespace
+
 int columnLetters(char* buffer, int column) {
   unsigned char c = static_cast<unsigned char>(column);
   if (c < 26) {
@@ -20,16 +30,6 @@ int columnLetters(char* buffer, int column) {
   buffer[1] = static_cast<char>('A' + c % 26);
   return 2;
 }
-
-bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-
-char listSeparator() {
-  const char* radix = nl_langinfo(RADIXCHAR);
-  return (radix != nullptr && radix[0] != '\0' && std::strcmp(radix, ".") != 0) ? ';' : ',';
-}
-
-}  // namespace
 
 int cellReferenceText(char* buffer, int row, int column) {
   int length = columnLetters(buffer, column);

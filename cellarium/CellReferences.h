@@ -2,6 +2,8 @@
 // reference needs in front of it inside a formula being typed.
 #pragma once
 
+// Writes the letters of column (A to IV) into buffer, without a NUL; returns their count.
+int columnLetters(char* buffer, int column);
 // Writes the column letters and row + 1, NUL-terminated, into buffer (8 bytes suffice); returns the
 // length without the NUL.
 int cellReferenceText(char* buffer, int row, int column);

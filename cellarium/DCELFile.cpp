@@ -19,6 +19,7 @@
 #pragma weak cel_chart_is_chart_sheet
 #pragma weak cel_get_comment_marks_rects
 #pragma weak cel_paste
+#pragma weak cel_get_comment
 #pragma weak cel_get_cell_format
 #pragma weak cel_set_cell_format
 #pragma weak cel_release_cell_format
@@ -364,6 +365,33 @@ uint32_t DCELFile::sheetMaximum(int sheet, cel_cell_reference* maximum) {
   return result;
 }
 
+uint32_t DCELFile::sheetUsedLast(int sheet, cel_cell_reference* last) {
+  Locker locker(mutex);
+  int32_t used[2] = {};
+  uint32_t result = call(cel_get_sheet_dimensions, file, sheet, used, static_cast<int32_t*>(nullptr));
+  if (result == celOk && last != nullptr) {
+    *last = cel_cell_reference{used[0], used[1]};
+  }
+  return result;
+}
+
+uint32_t DCELFile::cellEnd(int sheet, const cel_cell_reference& cell, int* right, int* bottom) {
+  int x = 0, y = 0, width = 0, height = 0;
+  uint32_t result = cellBounds(sheet, &cell, &x, &y, &width, &height);
+  if (result == celOk) {
+    if (right != nullptr) *right = x + width;
+    if (bottom != nullptr) *bottom = y + height;
+  }
+  return result;
+}
+
+uint32_t DCELFile::contentExtent(int sheet, int* width, int* height) {
+  Locker locker(mutex);
+  cel_cell_reference last{};
+  uint32_t result = sheetMaximum(sheet, &last);
+  return result != celOk ? result : cellEnd(sheet, last, width, height);
+}
+
 uint32_t DCELFile::frozenPaneInfo(int sheet, cel_frozen_pane_rect* rect) {
   Locker locker(mutex);
   cel_frozen_pane_rect found{};
@@ -452,6 +480,37 @@ uint32_t DCELFile::unsupportedFormulas(int* count, cel_cell_info** cells) {
 uint32_t DCELFile::copy(int count, const cel_copy_target* targets) {
   Locker locker(mutex);
   return call(cel_copy, file, count, targets);
+}
+
+uint32_t DCELFile::comment(const cel_cell_reference* cell, QString* text) {
+  if (file == nullptr || cell == nullptr) {
+    return celErrNullPointer;
+  }
+  Locker locker(mutex);
+  int32_t sheet = 0;
+  uint32_t result = call(cel_get_active_sheet, file, &sheet);
+  int32_t length = 0;
+  if (result == celOk) {
+    result = call(cel_get_comment, file, sheet, cell, static_cast<uint16_t*>(nullptr), 0u, 0u, &length);
+  }
+  if (result != celOk) {
+    return result;
+  }
+  // The length counts the terminator; a text the engine reports as empty has nothing to copy.
+  if (length <= 1) {
+    if (text != nullptr) text->clear();
+    return celOk;
+  }
+  QVector<uint16_t> buffer(length + 1, 0);
+  int32_t copiedLength = 0;
+  result = call(cel_get_comment, file, sheet, cell, buffer.data(), static_cast<uint32_t>(length + 1), 0u,
+                &copiedLength);
+  if (result == celOk && text != nullptr) {
+    // Only what the first answer promised was allocated; a longer second answer is cut to it.
+    int units = std::clamp(std::min(copiedLength, length) - 1, 0, length);
+    *text = QString::fromUtf16(buffer.constData(), units);
+  }
+  return result;
 }
 
 uint32_t DCELFile::cellContents(QString* text) {
@@ -574,6 +633,10 @@ uint32_t DCELFile::adjacentCell(int sheet, int* row, int* column, bool horizonta
 }
 
 uint32_t DCELFile::runEdit(const char* name, const std::function<uint32_t()>& edit) {
+  return runChecked(name, edit, true);
+}
+
+uint32_t DCELFile::runChecked(const char* name, const std::function<uint32_t()>& edit, bool edited) {
   if (file == nullptr) {
     return celErrNullPointer;
   }
@@ -594,7 +657,7 @@ uint32_t DCELFile::runEdit(const char* name, const std::function<uint32_t()>& ed
       announce(a);
       return result;
     }
-    a.edited = true;
+    a.edited = edited;
   }
   announce(a);
   return celOk;
@@ -623,6 +686,95 @@ uint32_t DCELFile::undo() {
 
 uint32_t DCELFile::redo() {
   return runEdit("redo", [&] { return call(cel_redo, file); });
+}
+
+uint32_t DCELFile::runSheetEdit(const char* name,
+                                const std::function<uint32_t(int32_t* previous, int32_t* shown)>& edit) {
+  int32_t previous = 0;
+  int32_t shown = 0;
+  uint32_t result = runChecked(name, [&] { return edit(&previous, &shown); }, false);
+  if (result == celOk) {
+    emit sheetChangedSignal(previous, shown);
+  }
+  return result;
+}
+
+uint32_t DCELFile::insertSheet(int position) {
+  return runSheetEdit("insertSheet", [&](int32_t* previous, int32_t* shown) {
+    uint32_t result = call(cel_get_active_sheet, file, previous);
+    if (result == celOk) {
+      result = call(cel_insert_sheet, file, static_cast<uint32_t>(position));
+    }
+    int32_t count = 0;
+    if (result == celOk) {
+      result = call(cel_get_sheet_count, file, &count);
+    }
+    if (result == celOk) {
+      // The new sheet is the one announced, so it is made the one shown: a position past the end
+      // appended the sheet.
+      *shown = std::clamp(position, 0, count - 1);
+      result = call(cel_set_active_sheet, file, *shown);
+    }
+    return result;
+  });
+}
+
+uint32_t DCELFile::deleteSheet(int sheet) {
+  return runSheetEdit("deleteSheet", [&](int32_t* previous, int32_t* shown) {
+    uint32_t result = call(cel_delete_sheet, file, static_cast<int32_t>(sheet));
+    if (result == celOk) {
+      result = call(cel_get_active_sheet, file, shown);
+    }
+    *previous = *shown;
+    return result;
+  });
+}
+
+uint32_t DCELFile::renameSheet(int sheet, const QString& name) {
+  return runSheetEdit("renameSheet", [&](int32_t* previous, int32_t* shown) {
+    uint32_t result = call(cel_get_active_sheet, file, shown);
+    if (result == celOk) {
+      result = call(cel_rename_sheet, file, static_cast<int32_t>(sheet), utf16(name), static_cast<int32_t>(name.size()));
+    }
+    *previous = *shown;
+    return result;
+  });
+}
+
+uint32_t DCELFile::insertRows(int row, int count) {
+  return runEdit("insertRows", [&] { return call(cel_insert_rows, file, row, count); });
+}
+
+uint32_t DCELFile::deleteRows(int row, int count) {
+  return runEdit("deleteRows", [&] { return call(cel_delete_rows, file, row, count); });
+}
+
+uint32_t DCELFile::hideRows(int first, int last) {
+  return runEdit("hideRows", [&] { return call(cel_hide_rows, file, first, last); });
+}
+
+uint32_t DCELFile::unhideRows(int first, int last) {
+  return runEdit("unhideRows", [&] { return call(cel_unhide_rows, file, first, last); });
+}
+
+uint32_t DCELFile::insertColumns(int column, int count) {
+  return runEdit("insertColumns", [&] { return call(cel_insert_cols, file, column, count); });
+}
+
+uint32_t DCELFile::deleteColumns(int column, int count) {
+  return runEdit("deleteColumns", [&] { return call(cel_delete_cols, file, column, count); });
+}
+
+uint32_t DCELFile::hideColumns(int first, int last) {
+  return runEdit("hideColumns", [&] { return call(cel_hide_columns, file, first, last); });
+}
+
+uint32_t DCELFile::unhideColumns(int first, int last) {
+  return runEdit("unhideColumns", [&] { return call(cel_unhide_columns, file, first, last); });
+}
+
+uint32_t DCELFile::autofitColumn(int column) {
+  return runEdit("autofitColumn", [&] { return call(cel_autofit_column, file, column); });
 }
 
 uint32_t DCELFile::clearCells() {

@@ -72,6 +72,12 @@ class DCELFile : public QObject {
   uint32_t cellBounds(int sheet, const cel_cell_reference* cell, int* x, int* y, int* width, int* height);
   // The last column and row of the sheet's grid.
   uint32_t sheetMaximum(int sheet, cel_cell_reference* maximum);
+  // The last used column and row of the sheet.
+  uint32_t sheetUsedLast(int sheet, cel_cell_reference* last);
+  // Where the cell ends: its right edge and bottom edge in content pixels.
+  uint32_t cellEnd(int sheet, const cel_cell_reference& cell, int* right, int* bottom);
+  // The size of the sheet's whole grid in content pixels.
+  uint32_t contentExtent(int sheet, int* width, int* height);
   uint32_t frozenPaneInfo(int sheet, cel_frozen_pane_rect* rect);
   uint32_t savedSheetViewOffset(int sheet, cel_cell_reference* cell);
   uint32_t setSavedSheetViewOffset(int sheet, const cel_cell_reference& cell);
@@ -81,6 +87,8 @@ class DCELFile : public QObject {
   uint32_t isLockedByUnsupportedFeature(bool* locked);
   uint32_t unsupportedFormulas(int* count, cel_cell_info** cells);
   uint32_t copy(int count, const cel_copy_target* targets);
+  // A cell's comment on the active sheet.
+  uint32_t comment(const cel_cell_reference* cell, QString* text);
   // The active cell's formula-bar text.
   uint32_t cellContents(QString* text);
   uint32_t moreToUndo(bool* more);
@@ -96,6 +104,10 @@ class DCELFile : public QObject {
   uint32_t selectArea(const cel_cell_reference* start, const cel_cell_reference* end, bool notify);
   // Moves (row, column) to the neighbour in the step's direction, past the current merged area.
   uint32_t adjacentCell(int sheet, int* row, int* column, bool horizontal, int step);
+  // Sheet structure. Each announces the change state when it flips, then the sheet now shown.
+  uint32_t insertSheet(int position);
+  uint32_t deleteSheet(int sheet);
+  uint32_t renameSheet(int sheet, const QString& name);
 
   // Edits, each with the unsaved-changes check around it.
   // errorSpan (two positions, may be null) keeps what it held unless the engine reports a span.
@@ -106,6 +118,16 @@ class DCELFile : public QObject {
   uint32_t paste(const int* source);
   uint32_t undo();
   uint32_t redo();
+  // Rows and columns of the active sheet.
+  uint32_t insertRows(int row, int count);
+  uint32_t deleteRows(int row, int count);
+  uint32_t hideRows(int first, int last);
+  uint32_t unhideRows(int first, int last);
+  uint32_t insertColumns(int column, int count);
+  uint32_t deleteColumns(int column, int count);
+  uint32_t hideColumns(int first, int last);
+  uint32_t unhideColumns(int first, int last);
+  uint32_t autofitColumn(int column);
 
  signals:
   void sheetChangedSignal(int32_t previous, int32_t current);
@@ -128,6 +150,11 @@ class DCELFile : public QObject {
   // Asks whether the document has unsaved changes; notes a flip from previous for announcing.
   uint32_t checkFileChanged(uint32_t previous, Announcements* out);
   uint32_t runEdit(const char* name, const std::function<uint32_t()>& edit);
+  // The change-state check around edit; fileEditedSignal follows a success when edited is set.
+  uint32_t runChecked(const char* name, const std::function<uint32_t()>& edit, bool edited);
+  // A sheet edit: the change-state check around edit, which leaves in *shown the sheet to announce
+  // as current; then sheetChangedSignal (previous, shown).
+  uint32_t runSheetEdit(const char* name, const std::function<uint32_t(int32_t* previous, int32_t* shown)>& edit);
   void announce(const Announcements& a);
   void removeNewFile();
 

@@ -82,14 +82,10 @@ int32_t DCELScrollViewPane::GetContentsSize(unsigned int* width, unsigned int* h
     h = static_cast<unsigned int>(viewport()->height() * chartScale());
   } else if (result == celOk) {
     // The content is the sheet's whole grid, not only its used area.
-    cel_cell_reference last{};
-    int x = 0, y = 0, cellWidth = 0, cellHeight = 0;
-    result = file()->sheetMaximum(sheet, &last);
-    if (result == celOk) {
-      result = file()->cellBounds(sheet, &last, &x, &y, &cellWidth, &cellHeight);
-    }
-    w = static_cast<unsigned int>(x + cellWidth);
-    h = static_cast<unsigned int>(y + cellHeight);
+    int right = 0, bottom = 0;
+    result = file()->contentExtent(sheet, &right, &bottom);
+    w = static_cast<unsigned int>(right);
+    h = static_cast<unsigned int>(bottom);
   }
   if (result != celOk) {
     logFailure("DCELScrollViewPane::GetContentsSize()", result);

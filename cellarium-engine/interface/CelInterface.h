@@ -413,6 +413,10 @@ cel_result cel_cell_format_get_uint_value(cel_cell_format* format, uint32_t kind
 cel_result cel_cell_format_set_uint_value(cel_cell_format* format, uint32_t kind, uint32_t value);
 /* One record per comment of the sheet; the array belongs to the instance. */
 cel_result cel_get_comment_marks_rects(cel_file* file, int32_t sheet, cel_cell_info** marks, int32_t* count);
+/* A cell's comment from offset on, at most capacity units; length receives the comment's length + 1.
+ * No comment: 0x07371753. */
+cel_result cel_get_comment(cel_file* file, int32_t sheet, const cel_cell_reference* cell, uint16_t* buffer,
+                           uint32_t capacity, uint32_t offset, int32_t* length);
 
 /* Releases nothing: kept for callers that ask the engine to give memory back. Always 0. */
 cel_result cel_release_memory(cel_file* file);

@@ -12,9 +12,10 @@ constexpr uint32_t kStep = 1024;
 BrmResult sb_reserve_min(string_builder_t* b, uint32_t n) {
   if (b == nullptr) return generalErrNULLPointer;
   if (uint64_t{b->length} + n < b->capacity) return NO_ERROR;
-  // One byte more than asked: the terminator sb_add writes after the text needs it too.
-  uint64_t grown = uint64_t{b->capacity} + (n >= kStep ? uint64_t{n} + 1 : kStep);
-  if (grown > UINT32_MAX || grown <= uint64_t{b->length} + n) return generalErrMemoryError;
+  uint64_t grown = uint64_t{b->capacity} + (n > kStep ? n : kStep);
+  // A full (or empty) builder asked for more than a step needs the byte after the text too.
+  if (grown <= uint64_t{b->length} + n) grown = uint64_t{b->length} + n + 1;
+  if (grown > UINT32_MAX) return generalErrMemoryError;
   void* data = realloc(b->data, static_cast<size_t>(grown));
   if (data == nullptr) return generalErrMemoryError;
   b->data = static_cast<char*>(data);

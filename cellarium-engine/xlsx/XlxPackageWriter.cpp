@@ -168,7 +168,7 @@ struct SaveState {
     sb_free(&writer.builder);
     cel_xlx_free_plan(&writer);
     cel_xlx_release_string_table(&writer);
-    if (writer.zip != nullptr) BrmZip::zipClose(writer.zip, nullptr);
+    BrmZip::zipDiscard(writer.zip);
     cel_encio_xml_discard(&layer);
   }
 };
@@ -201,7 +201,7 @@ BrmResult Write(cel_zfile_ident_t* package, xls_file* wb, brm_io* target, cel_xl
   s.writer.zip = BrmZip::zipOpen2("", 0, nullptr, &table);
   if (s.writer.zip == nullptr) return generalErrUnknownError;
   rc = WriteAll(&s.writer, old, wb);
-  if (rc != NO_ERROR) return rc;
+  if (rc != NO_ERROR) return s.output.last_error != NO_ERROR ? s.output.last_error : rc;
   const int z = BrmZip::zipClose(s.writer.zip, nullptr);
   if (z != BrmZip::kZipOk) return s.output.last_error != NO_ERROR ? s.output.last_error : cel_xlx_map_error(z);
   s.writer.zip = nullptr;

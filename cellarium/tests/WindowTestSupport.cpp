@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QMenu>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -10,8 +12,10 @@
 #include <cstdlib>
 #include <memory>
 
+#include "cellarium/CELWindow.h"
 #include "cellarium/DCELFile.h"
 #include "framework/app/DApplicationSettings.h"
+#include "framework/device/QMaemo5InformationBox.h"
 #include "framework/tests/support/FrameworkTestSupport.h"
 
 namespace cellarium::test {
@@ -63,6 +67,32 @@ QString MakeDocument(const QString& name) {
   return path;
 }
 
+std::unique_ptr<CELWindow> OpenWindowOn(const QString& name) {
+  auto window = std::make_unique<CELWindow>(nullptr);
+  if (window->Init() != 0) {
+    return nullptr;
+  }
+  window->resize(800, 480);
+  window->show();
+  if (window->OpenFileSlot(MakeDocument(name)) != 0) {
+    return nullptr;
+  }
+  QApplication::processEvents();
+  return window;
+}
+
+QStringList TakeInformationBoxes() {
+  QStringList texts;
+  for (QWidget* widget : QApplication::allWidgets()) {
+    if (auto* box = qobject_cast<QMaemo5InformationBox*>(widget)) {
+      texts << box->text();
+      box->deleteLater();
+    }
+  }
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  return texts;
+}
+
 QMessageBox::StandardButton ScriptedQuestions::unsavedChanges(QWidget*) {
   asked << "Unsaved changes";
   return next(unsavedAnswers, "Unsaved changes", QMessageBox::Cancel);
@@ -87,6 +117,27 @@ QString ScriptedQuestions::saveFileName(QWidget*, const QString& proposal) {
   asked << "Save as";
   proposals << proposal;
   return next(fileNames, "Save as", QString());
+}
+
+void ChooseInNextMenu(const QString& text) {
+  auto* timer = new QTimer(qApp);
+  QObject::connect(timer, &QTimer::timeout, [timer, text] {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (menu == nullptr) {
+      return;
+    }
+    timer->stop();
+    timer->deleteLater();
+    for (QAction* action : menu->actions()) {
+      if (!text.isEmpty() && action->text() == text) {
+        menu->setActiveAction(action);
+        QTest::keyClick(menu, Qt::Key_Return);
+        return;
+      }
+    }
+    QTest::keyClick(menu, Qt::Key_Escape);
+  });
+  timer->start(10);
 }
 
 void AnswerNextModal(const std::function<void(QWidget*)>& act, int timeoutMs) {

@@ -9,8 +9,11 @@
 
 #include <deque>
 #include <functional>
+#include <memory>
 
 #include "cellarium/WindowQuestions.h"
+
+class CELWindow;
 
 namespace cellarium::test {
 
@@ -20,6 +23,13 @@ QString PrepareWindowTest();
 
 // A file of the scratch folder with some bytes in it.
 QString MakeDocument(const QString& name);
+
+// A window of 800 × 480 shown with a document of the scratch folder named name opened in it;
+// null when the open failed.
+std::unique_ptr<CELWindow> OpenWindowOn(const QString& name);
+
+// The texts of the information boxes shown so far; the boxes are closed.
+QStringList TakeInformationBoxes();
 
 // Answers the window's questions in the order given; records what was asked. A question without a
 // scripted answer fails the test and answers Cancel, No or "".
@@ -39,6 +49,9 @@ class ScriptedQuestions : public WindowQuestions {
   int readOnlySaveAs(QWidget*) override;
   QString saveFileName(QWidget*, const QString& proposal) override;
 };
+
+// Chooses the entry titled text in the next popup menu; an empty text dismisses the menu.
+void ChooseInNextMenu(const QString& text);
 
 // Runs act on the next modal widget shown, from a timer; gives up after timeoutMs.
 void AnswerNextModal(const std::function<void(QWidget*)>& act, int timeoutMs = 5000);

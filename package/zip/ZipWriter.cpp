@@ -691,6 +691,12 @@ int zipClose(zipFile z, const char* comment) {
   return result;
 }
 
+void zipDiscard(zipFile z) {
+  if (z == nullptr) return;
+  z->io.zclose_file(z->io.opaque, z->stream);
+  delete z;
+}
+
 int zipDeleteFileInZip(zipFile z, const char* name) {
   if (z == nullptr || name == nullptr) return kZipParamError;
   if (z->entryOpen) zipCloseFileInZip(z);

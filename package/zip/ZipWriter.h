@@ -54,6 +54,10 @@ int zipCloseFileInZip(zipFile file);
 // Writes the directory and releases the handle; on a write failure the handle stays open.
 int zipClose(zipFile file, const char* comment);
 
+// Releases the handle without writing the directory: for a write that is given up, whose file is
+// no archive afterwards.
+void zipDiscard(zipFile file);
+
 // In-place edits; they need the table's resize function (-102 without it). Names are matched
 // exactly, byte for byte; they are lookup keys, never file-system paths.
 int zipDeleteFileInZip(zipFile file, const char* name);

@@ -162,6 +162,15 @@ TEST(StringBuilder, StartsFromZeroAndGrows) {
   EXPECT_EQ(b.data[b.length], 0);
   sb_free(&b);
 
+  // Reserving more than a step in an empty or full builder leaves room for the text and its 0 byte.
+  for (uint32_t filled : {0u, 1024u}) {
+    string_builder_t r = {};
+    for (uint32_t i = 0; i < filled; ++i) ASSERT_EQ(sb_add(&r, 'x'), NO_ERROR);
+    ASSERT_EQ(sb_reserve_min(&r, 10000), NO_ERROR) << filled;
+    EXPECT_GT(r.capacity, r.length + 10000u) << filled;
+    sb_free(&r);
+  }
+
   // Single bytes fill the buffer exactly to its last byte before it grows.
   string_builder_t c = {};
   for (int i = 0; i < 2048; ++i) ASSERT_EQ(sb_add(&c, static_cast<char>('a' + i % 26)), NO_ERROR);

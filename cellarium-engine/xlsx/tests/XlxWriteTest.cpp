@@ -455,6 +455,13 @@ TEST(XlxSave, EditsReadBackEverywhere) {
       {"a sheet renamed", "SampleSS.xlsx", [](xls_file* wb) {
          cel_sheet_cache_set_name(cel_wb_sheet(wb, 1), W("A&B 'x'").data());
        }, {"S A&B 'x'"}, {}, {}},
+      {"a very hidden sheet keeps its part and relationship", "SampleSS.xlsx", [](xls_file* wb) {
+         cel_wb_sheet(wb, 2)->state = 2;
+         PutText(cel_wb_sheet(wb, 2), 0, 3, "hidden");
+       }, {"H veryHidden"}, {}, {"xl/worksheets/sheet3.xml"}},
+      {"a protected sheet keeps its password and options", "workbookProtection-sheet_password-2013.xlsx",
+       [](xls_file* wb) { PutText(cel_wb_sheet(wb, 0), 0, 0, "edited"); },
+       {"P 1 5MANCkOK6IY02H1LhiJ+ucR5ZHvoV7BwbINSx52iIhe4Xfg986k2l32ONsYpt8JPiy8U8kqPRKXIr7G8hfMWOw=="}, {}, {}},
       {"a sheet with comments, printer settings and a drawing deleted", "45544.xlsx", [](xls_file* wb) {
          DeleteSheet(wb, 0);
        }, {}, {"xl/comments1.xml", "xl/drawings/vmlDrawing1.vml", "xl/printerSettings/printerSettings1.bin",
@@ -515,6 +522,39 @@ TEST(XlxSave, EditsReadBackEverywhere) {
     const std::string zip(bytes.begin(), bytes.end());
     for (const std::string& entry : c.absent) EXPECT_EQ(zip.find(entry), std::string::npos) << entry;
     for (const std::string& entry : c.present) EXPECT_NE(zip.find(entry), std::string::npos) << entry;
+  }
+}
+
+// A target that fills up at every point of the save: the save fails with the disk's code, leaves no
+// working file, keeps the document as it was, and the next save into room succeeds.
+TEST(XlxSave, AFullDiskFailsTheSaveAndTheNextOneWorks) {
+  const std::string corpus = officina::test::SourceDir() + "/../shared/corpus/";
+  std::vector<uint8_t> probe;
+  if (!officina::test::ReadFileBytes(corpus + "spreadsheet/SampleSS.xlsx", &probe)) GTEST_SKIP() << "corpus folder absent";
+  for (const char* file : {"spreadsheet/SampleSS.xlsx", "poifs/protect.xlsx"}) {
+    SCOPED_TRACE(file);
+    Document document;
+    ASSERT_TRUE(document.Load(corpus + file));
+    const std::vector<uint8_t> original = document.file.bytes;
+    xls_file* wb = nullptr;
+    ASSERT_EQ(xls_open(&document.pool, &wb, 1, nullptr, CEL_FORMAT_XLSX, nullptr), NO_ERROR);
+    officina::test::MemStream whole;
+    brm_io whole_io = whole.Io(true);
+    ASSERT_EQ(xls_save_as(wb, &whole_io, false), NO_ERROR);
+    const size_t working = document.WorkingFiles();
+    for (size_t limit : {size_t(0), size_t(100), whole.bytes.size() / 2, whole.bytes.size() - 1}) {
+      officina::test::MemStream full;
+      full.limit = limit;
+      brm_io io = full.Io(true);
+      EXPECT_EQ(xls_save_as(wb, &io, false), vfileErrOutOfStorageSpace) << limit;
+      EXPECT_EQ(document.WorkingFiles(), working) << limit;
+    }
+    EXPECT_EQ(document.file.bytes, original);
+    officina::test::MemStream again;
+    brm_io again_io = again.Io(true);
+    EXPECT_EQ(xls_save_as(wb, &again_io, false), NO_ERROR);
+    EXPECT_EQ(again.bytes.size(), whole.bytes.size());
+    xls_open_release(&wb);
   }
 }
 

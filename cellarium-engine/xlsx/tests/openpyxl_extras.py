@@ -4,8 +4,9 @@
     openpyxl_extras.py FILE...
 
 For each file "F <path>", then per worksheet "S <name>" followed by "M <cell> <comment text as
-UTF-8 hex>" for each comment and "B <cell>" for each cell whose font is bold; "R <reason>" when
-openpyxl refuses the file.
+UTF-8 hex>" for each comment, "B <cell>" for each cell whose font is bold, "H <state>" for a sheet
+that is not visible and "P <sheet 0|1> <password hash>" for a sheet with protection; "R <reason>"
+when openpyxl refuses the file.
 """
 import sys
 import warnings
@@ -24,6 +25,10 @@ def main(paths):
             continue
         for sheet in book.worksheets:
             print("S %s" % sheet.title)
+            if sheet.sheet_state != "visible":
+                print("H %s" % sheet.sheet_state)
+            if sheet.protection.sheet or sheet.protection.hashValue:
+                print("P %d %s" % (1 if sheet.protection.sheet else 0, sheet.protection.hashValue))
             for row in sheet.iter_rows():
                 for cell in row:
                     if cell.comment is not None:

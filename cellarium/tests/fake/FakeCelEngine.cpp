@@ -25,6 +25,10 @@ const uint32_t kMissingFile = 0x07370103;
 const uint32_t kExists = 0x0737010C;
 const uint32_t kPassword = 0x07371732;
 const uint32_t kUnknown = 0x073700FF;
+const uint32_t kNoComment = 0x07371753;
+const uint32_t kSheetNameBlank = 0x0737170A;
+const uint32_t kSheetNameTaken = 0x0737170B;
+const uint32_t kSheetNameLong = 0x0737170D;
 
 // The tests read the record while a view's renderer thread may add to it.
 std::mutex callsMutex;
@@ -45,6 +49,52 @@ QString text(const uint16_t* units) {
 int scaled(int size) { return size * engine().dpi / 144; }
 
 bool validSheet(int sheet) { return sheet >= 0 && sheet < engine().sheetCount; }
+
+// Along one axis: the size of a shown column or row, where index starts, and the index under a
+// position (hidden ones have no size and are never under a position).
+struct Axis {
+  const std::set<int>& hidden;
+  int size;
+  int last;
+
+  int extentOf(int index) const { return hidden.count(index) != 0 ? 0 : size; }
+  int start(int index) const {
+    int before = static_cast<int>(std::distance(hidden.begin(), hidden.lower_bound(index)));
+    return (index - before) * size;
+  }
+  int at(int position) const {
+    int index = position / size;
+    for (int h : hidden) {
+      if (h <= index) ++index;
+    }
+    return index;
+  }
+};
+
+Axis columns() { return Axis{engine().hiddenColumns, scaled(engine().columnWidth), 255}; }
+Axis rows() { return Axis{engine().hiddenRows, scaled(engine().rowHeight), 65535}; }
+
+void record(const char* name, int first, int second) {
+  engine().structureEdits.push_back(std::string(name) + " " + std::to_string(first) + " " + std::to_string(second));
+  ++engine().position;
+}
+
+cel_result labelInfo(const Axis& axis, int from, int to, int32_t* count, cel_label_info** labels) {
+  const int extent = axis.start(axis.last) + axis.extentOf(axis.last);
+  if (from < 0 || to < from || to >= extent) return kInvalid;
+  const int first = axis.at(from);
+  const int last = std::min(axis.at(to), axis.last);
+  std::vector<cel_label_info> found;
+  for (int index = first; index <= last; ++index) {
+    if (axis.extentOf(index) > 0) found.push_back(cel_label_info{axis.start(index), index});
+  }
+  found.push_back(cel_label_info{axis.start(last) + axis.extentOf(last), last + 1});
+  *labels = new cel_label_info[found.size()];
+  std::copy(found.begin(), found.end(), *labels);
+  *count = static_cast<int32_t>(found.size());
+  ++engine().liveLabelArrays;
+  return 0;
+}
 
 const Merge* mergeAt(int column, int row) {
   for (const Merge& m : engine().merges) {
@@ -306,8 +356,8 @@ cel_result cel_get_cell_reference_at_location(cel_file* file, int32_t sheet, int
   if (uint32_t code = enter("cel_get_cell_reference_at_location")) return code;
   if (file == nullptr || cell == nullptr) return fake::kNullPointer;
   if (!engine().open) return fake::kNoDocument;
-  int column = x / fake::scaled(engine().columnWidth);
-  int row = y / fake::scaled(engine().rowHeight);
+  int column = fake::columns().at(x);
+  int row = fake::rows().at(y);
   if (!fake::validSheet(sheet) || x < 0 || y < 0 || column > 255 || row > 65535) return fake::kInvalid;
   if (const fake::Merge* m = fake::mergeAt(column, row)) {
     column = m->first.column;
@@ -328,11 +378,11 @@ cel_result cel_get_cell_bounds_from_reference(cel_file* file, int32_t sheet, con
     first = m->first;
     last = m->last;
   }
-  int w = fake::scaled(engine().columnWidth), h = fake::scaled(engine().rowHeight);
-  if (x != nullptr) *x = first.column * w;
-  if (y != nullptr) *y = first.row * h;
-  if (width != nullptr) *width = (last.column - first.column + 1) * w;
-  if (height != nullptr) *height = (last.row - first.row + 1) * h;
+  fake::Axis across = fake::columns(), down = fake::rows();
+  if (x != nullptr) *x = across.start(first.column);
+  if (y != nullptr) *y = down.start(first.row);
+  if (width != nullptr) *width = across.start(last.column) + across.extentOf(last.column) - across.start(first.column);
+  if (height != nullptr) *height = down.start(last.row) + down.extentOf(last.row) - down.start(first.row);
   return 0;
 }
 
@@ -340,7 +390,10 @@ cel_result cel_get_sheet_dimensions(cel_file* file, int32_t sheet, int32_t* used
   if (uint32_t code = enter("cel_get_sheet_dimensions")) return code;
   if (file == nullptr || !engine().open) return fake::kNullPointer;
   if (!fake::validSheet(sheet)) return fake::kInvalid;
-  if (used != nullptr) used[0] = used[1] = 0;
+  if (used != nullptr) {
+    used[0] = engine().usedLast.column;
+    used[1] = engine().usedLast.row;
+  }
   if (maximum != nullptr) {
     maximum[0] = 255;
     maximum[1] = 65535;
@@ -482,6 +535,148 @@ cel_result cel_paste(cel_file* file, const int32_t* mode) {
   if (uint32_t code = enter("cel_paste")) return code;
   if (mode == nullptr) return fake::kNullPointer;
   ++engine().position;
+  return 0;
+}
+
+cel_result cel_get_column_label_info(cel_file* file, int32_t sheet, int32_t from, int32_t to, int32_t* count,
+                                     cel_label_info** labels) {
+  if (uint32_t code = enter("cel_get_column_label_info")) return code;
+  if (file == nullptr || count == nullptr || labels == nullptr || !engine().open) return fake::kNullPointer;
+  if (!fake::validSheet(sheet)) return fake::kInvalid;
+  return fake::labelInfo(fake::columns(), from, to, count, labels);
+}
+
+cel_result cel_get_row_label_info(cel_file* file, int32_t sheet, int32_t from, int32_t to, int32_t* count,
+                                  cel_label_info** labels) {
+  if (uint32_t code = enter("cel_get_row_label_info")) return code;
+  if (file == nullptr || count == nullptr || labels == nullptr || !engine().open) return fake::kNullPointer;
+  if (!fake::validSheet(sheet)) return fake::kInvalid;
+  return fake::labelInfo(fake::rows(), from, to, count, labels);
+}
+
+cel_result cel_release_label_info(int32_t count, cel_label_info** labels) {
+  if (uint32_t code = enter("cel_release_label_info")) return code;
+  if (labels == nullptr || *labels == nullptr || count == 0) return fake::kNullPointer;
+  delete[] *labels;
+  *labels = nullptr;
+  --engine().liveLabelArrays;
+  return 0;
+}
+
+namespace {
+
+cel_result hideRange(const char* name, std::set<int>* hidden, int last, int a, int b, bool hide) {
+  if (uint32_t code = enter(name)) return code;
+  if (a < 0 || b < 0 || a > last || b > last) return fake::kInvalid;
+  for (int index = std::min(a, b); index <= std::max(a, b); ++index) {
+    if (hide) {
+      hidden->insert(index);
+    } else {
+      hidden->erase(index);
+    }
+  }
+  fake::record(name, a, b);
+  return 0;
+}
+
+cel_result structureEdit(const char* name, int last, int first, int count) {
+  if (uint32_t code = enter(name)) return code;
+  if (first < 0 || first > last || count < 1) return fake::kInvalid;
+  fake::record(name, first, count);
+  return 0;
+}
+
+}  // namespace
+
+cel_result cel_hide_rows(cel_file*, int32_t a, int32_t b) {
+  return hideRange("cel_hide_rows", &engine().hiddenRows, 65535, a, b, true);
+}
+cel_result cel_unhide_rows(cel_file*, int32_t a, int32_t b) {
+  return hideRange("cel_unhide_rows", &engine().hiddenRows, 65535, a, b, false);
+}
+cel_result cel_hide_columns(cel_file*, int32_t a, int32_t b) {
+  return hideRange("cel_hide_columns", &engine().hiddenColumns, 255, a, b, true);
+}
+cel_result cel_unhide_columns(cel_file*, int32_t a, int32_t b) {
+  return hideRange("cel_unhide_columns", &engine().hiddenColumns, 255, a, b, false);
+}
+cel_result cel_insert_rows(cel_file*, int32_t row, int32_t count) {
+  return structureEdit("cel_insert_rows", 65535, row, count);
+}
+cel_result cel_insert_cols(cel_file*, int32_t column, int32_t count) {
+  return structureEdit("cel_insert_cols", 255, column, count);
+}
+cel_result cel_delete_rows(cel_file*, int32_t row, int32_t count) {
+  return structureEdit("cel_delete_rows", 65535, row, count);
+}
+cel_result cel_delete_cols(cel_file*, int32_t column, int32_t count) {
+  return structureEdit("cel_delete_cols", 255, column, count);
+}
+cel_result cel_autofit_column(cel_file*, int32_t column) { return structureEdit("cel_autofit_column", 255, column, 1); }
+
+cel_result cel_insert_sheet(cel_file* file, uint32_t position) {
+  if (uint32_t code = enter("cel_insert_sheet")) return code;
+  fake::Engine& e = engine();
+  if (file == nullptr || !e.open) return fake::kNullPointer;
+  const size_t at = std::min<size_t>(position, e.titles.size());
+  QString name;
+  for (int n = 1; name.isEmpty(); ++n) {
+    QString candidate = "Sheet" + QString::number(n);
+    if (std::find(e.titles.begin(), e.titles.end(), candidate) == e.titles.end()) name = candidate;
+  }
+  e.titles.insert(e.titles.begin() + static_cast<std::ptrdiff_t>(at), name);
+  e.sheetCount = static_cast<int>(e.titles.size());
+  fake::record("cel_insert_sheet", static_cast<int>(position), 0);
+  return 0;
+}
+
+cel_result cel_delete_sheet(cel_file* file, int32_t sheet) {
+  if (uint32_t code = enter("cel_delete_sheet")) return code;
+  fake::Engine& e = engine();
+  if (file == nullptr || !e.open) return fake::kNullPointer;
+  if (!fake::validSheet(sheet)) return fake::kInvalid;
+  // The last sheet stays, and that is no failure.
+  if (e.sheetCount == 1) return 0;
+  e.titles.erase(e.titles.begin() + sheet);
+  e.sheetCount = static_cast<int>(e.titles.size());
+  if (e.activeSheet >= e.sheetCount) e.activeSheet = e.sheetCount - 1;
+  fake::record("cel_delete_sheet", sheet, 0);
+  return 0;
+}
+
+cel_result cel_rename_sheet(cel_file* file, int32_t sheet, const uint16_t* name, int32_t length) {
+  if (uint32_t code = enter("cel_rename_sheet")) return code;
+  fake::Engine& e = engine();
+  if (file == nullptr || !e.open) return fake::kNullPointer;
+  if (!fake::validSheet(sheet) || length < 0) return fake::kInvalid;
+  QString text = QString::fromUtf16(reinterpret_cast<const char16_t*>(name), length);
+  if (text.trimmed().isEmpty()) return fake::kSheetNameBlank;
+  if (text.size() > 31) return fake::kSheetNameLong;
+  for (int other = 0; other < e.sheetCount; ++other) {
+    if (other != sheet && e.titles[other].compare(text, Qt::CaseInsensitive) == 0) return fake::kSheetNameTaken;
+  }
+  e.titles[sheet] = text;
+  fake::record("cel_rename_sheet", sheet, length);
+  return 0;
+}
+
+cel_result cel_get_comment(cel_file* file, int32_t sheet, const cel_cell_reference* cell, uint16_t* buffer,
+                           uint32_t capacity, uint32_t offset, int32_t* length) {
+  if (uint32_t code = enter("cel_get_comment")) return code;
+  if (file == nullptr || cell == nullptr || !engine().open) return fake::kNullPointer;
+  if (!fake::validSheet(sheet)) return fake::kInvalid;
+  auto found = engine().comments.find({cell->column, cell->row});
+  if (found == engine().comments.end()) {
+    if (length != nullptr) *length = 1;
+    return fake::kNoComment;
+  }
+  const QString& text = found->second;
+  if (length != nullptr) *length = static_cast<int32_t>(text.size()) + 1;
+  if (buffer != nullptr) {
+    if (offset >= static_cast<uint32_t>(text.size())) return fake::kInvalid;
+    uint32_t copied = std::min<uint32_t>(capacity, static_cast<uint32_t>(text.size()) - offset);
+    std::memcpy(buffer, text.utf16() + offset, copied * 2);
+  }
   return 0;
 }
 

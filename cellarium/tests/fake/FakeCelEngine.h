@@ -78,9 +78,20 @@ struct Engine {
   std::map<std::pair<int, int>, int> fonts;
   bool formattingPossible = true;
 
-  // Cell sizes at 100 % (144 dots per inch).
+  // Cell sizes at 100 % (144 dots per inch); hidden columns and rows have none.
   int columnWidth = 128;
   int rowHeight = 40;
+  std::set<int> hiddenColumns;
+  std::set<int> hiddenRows;
+  // The last used column and row.
+  cel_cell_reference usedLast{0, 0};
+  // Label arrays handed out and not yet released.
+  int liveLabelArrays = 0;
+
+  // Structure edits as "entry first second", e.g. "cel_insert_cols 3 1".
+  std::vector<std::string> structureEdits;
+  // Comments of the active sheet by (column, row).
+  std::map<std::pair<int, int>, QString> comments;
 
   bool changed() const { return position != savedPosition; }
   int called(const std::string& name) const;
