@@ -115,6 +115,11 @@ bool UnresolvedReference(const xls_expr_t& node) {
     case EXPR_OP_EXTERN_NAME:
     case EXPR_OP_DELETED_AREA_3D: return true;
     case EXPR_OP_CELLREF: return MarkerSheet(node.cellref.sheet);
+    case EXPR_OP_NAME: {
+      // A name whose formula the workbook holds only as text (or not at all) cannot be computed.
+      const xls_packed_expr_t* named = expr_name_expr(&node);
+      return named == nullptr || !xls_is_parsed_expr(named) || named->nodes == nullptr;
+    }
     case EXPR_OP_CONSTANT:
       return node.constant.kind == XLS_KIND_RANGE && node.constant.range != nullptr &&
              (MarkerSheet(node.constant.range->first.sheet) || MarkerSheet(node.constant.range->second.sheet));

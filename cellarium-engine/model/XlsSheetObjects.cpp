@@ -4,6 +4,7 @@
 #include "cellarium-engine/io/OleFile.h"
 #include "cellarium-engine/model/XlsDispatch.h"
 #include "cellarium-engine/xlsx-model/CommentsMerged.h"
+#include "cellarium-engine/xlsx-model/WbCache.h"
 
 namespace {
 
@@ -46,7 +47,7 @@ BrmResult xls_get_merged_cells(xls_sheet_t* sheet, xls_simple_array* out) {
 
 BrmResult xls_get_summary_information(xls_file* wb, doc_props_t* props) {
   if (wb == nullptr || props == nullptr) return generalErrNULLPointer;
-  if (xls_is_xlx(wb)) return generalErrNotImplemented;
+  if (xls_is_xlx(wb)) return cel_get_document_properties(wb, props);
   clear_doc_prop(props);
   auto* root = static_cast<ole_storage*>(wb->root_storage);
   if (root == nullptr) return NO_ERROR;  // a new workbook not yet saved

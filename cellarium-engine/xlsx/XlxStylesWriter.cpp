@@ -197,16 +197,16 @@ BrmResult WriteXf(string_builder_t* b, const cel_cache_xf_t& xf) {
                             {"fillId", static_cast<int32_t>(xf.fill_id), 0},
                             {"borderId", static_cast<int32_t>(xf.border_id), 0},
                             {"xfId", static_cast<int32_t>(xf.parent), 0}};
-  cel_xlx_attr_int applies[] = {{"applyNumberFormat", (xf.more & kXfApplyNumberFormat) != 0, 0},
-                                {"applyFont", (xf.protection & kXfApplyFont) != 0, 0},
-                                {"applyFill", (xf.protection & kXfApplyFill) != 0, 0},
-                                {"applyBorder", (xf.protection & kXfApplyBorder) != 0, 0},
-                                {"applyAlignment", (xf.protection & kXfApplyAlignment) != 0, 0},
-                                {"applyProtection", (xf.protection & kXfApplyProtection) != 0, 0},
-                                {"quotePrefix", (xf.protection & kXfQuotePrefix) != 0, 0}};
+  cel_xlx_attr_int applies[] = {{"applyNumberFormat", (xf.more & kCacheXfApplyNumberFormat) != 0, 0},
+                                {"applyFont", (xf.protection & kCacheXfApplyFont) != 0, 0},
+                                {"applyFill", (xf.protection & kCacheXfApplyFill) != 0, 0},
+                                {"applyBorder", (xf.protection & kCacheXfApplyBorder) != 0, 0},
+                                {"applyAlignment", (xf.protection & kCacheXfApplyAlignment) != 0, 0},
+                                {"applyProtection", (xf.protection & kCacheXfApplyProtection) != 0, 0},
+                                {"quotePrefix", (xf.protection & kCacheXfQuotePrefix) != 0, 0}};
   const bool alignment = xf.horizontal != 0 || xf.vertical != 2 || xf.text_flags != 0 || xf.rotation != 0 ||
                          xf.indent != 0 || xf.reading_order != 0;
-  const bool protection = (xf.protection & (kXfLocked | kXfHidden)) != kXfLocked;
+  const bool protection = (xf.protection & (kCacheXfLocked | kCacheXfHidden)) != kCacheXfLocked;
   BrmResult rc = cel_xlx_write_tag(b, !alignment && !protection, "xf", "%d%d%d%d%d%D%D%D%D%D%D%D", &ids[0], &ids[1],
                                    &ids[2], &ids[3], &ids[4], &applies[0], &applies[1], &applies[2], &applies[3],
                                    &applies[4], &applies[5], &applies[6]);
@@ -223,8 +223,8 @@ BrmResult WriteXf(string_builder_t* b, const cel_cache_xf_t& xf) {
                            &shrink, &order);
   }
   if (rc == NO_ERROR && protection) {
-    cel_xlx_attr_int locked{"locked", (xf.protection & kXfLocked) != 0, 1};
-    cel_xlx_attr_int hidden{"hidden", (xf.protection & kXfHidden) != 0, 0};
+    cel_xlx_attr_int locked{"locked", (xf.protection & kCacheXfLocked) != 0, 1};
+    cel_xlx_attr_int hidden{"hidden", (xf.protection & kCacheXfHidden) != 0, 0};
     rc = cel_xlx_write_tag(b, true, "protection", "%D%D", &locked, &hidden);
   }
   return rc == NO_ERROR ? Add(b, "</xf>") : rc;

@@ -1,7 +1,8 @@
 // Fuzzes the cell operations over workbooks read from arbitrary input: reading cells and their
 // formats, writing and clearing cells, row heights, hidden rows, column widths, formatting rows,
 // fitting rows and freezing panes, with every insertion reported through the workbook's stream-shift
-// callback. The input is a compound file holding a workbook stream, or a workbook stream itself.
+// callback. The input is a compound file holding a workbook stream, a workbook stream itself, or an
+// Office Open XML package, whose sheets the cached model serves.
 // Every input must give result codes, never a crash or a hang.
 #include <algorithm>
 #include <cstddef>
@@ -19,7 +20,9 @@
 #include "cellarium-engine/io/tests/WorkbookStreamOf.h"
 #include "cellarium-engine/io/IoDiff.h"
 #include "cellarium-engine/io/OleFile.h"
+#include "cellarium-engine/model/XlsDispatch.h"
 #include "cellarium-engine/model/XlsReader.h"
+#include "cellarium-engine/open/XlsOpen.h"
 #include "cellarium-engine/os/OsMemory.h"
 #include "cellarium-engine/util/Ucs2.h"
 
@@ -90,9 +93,37 @@ void Query(xls_sheet_t* sheet) {
   xls_can_select_range(sheet, &range);
 }
 
+// The same sequences on the worksheets of a package.
+void RunPackage(const uint8_t* data, size_t size) {
+  MemStream stream;
+  stream.bytes.assign(data, data + std::min(size, kLimit));
+  xls_pool pool{};
+  cel_os_get_mem(&pool.mem);
+  pool.document = stream.Io(false);
+  xls_file* wb = nullptr;
+  if (xls_open(&pool, &wb, 1, nullptr, CEL_FORMAT_XLSX, nullptr) != NO_ERROR) return;
+  for (uint32_t k = 0; k < xls_sheet_count(wb) && k < 4; ++k) {
+    xls_sheet_t* sheet = xls_sheet_handle(wb, static_cast<int32_t>(k));
+    if (xls_sheet_type(sheet) != 0) continue;
+    ReadCells(sheet);
+    Edit(sheet);
+    Query(sheet);
+    ReadCells(sheet);
+  }
+  xls_open_release(&wb);
+}
+
+bool IsPackage(const uint8_t* data, size_t size) {
+  return size >= 4 && data[0] == 'P' && data[1] == 'K' && data[2] == 3 && data[3] == 4;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (IsPackage(data, size)) {
+    RunPackage(data, size);
+    return 0;
+  }
   MemStream stream;
   stream.limit = kLimit;
   if (!officina::test::WorkbookStreamOf(data, size, kLimit, &stream.bytes)) stream.bytes.assign(data, data + std::min(size, kLimit));

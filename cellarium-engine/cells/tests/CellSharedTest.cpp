@@ -8,6 +8,11 @@
 #include "cellarium-engine/cells/RowsColumns.h"
 #include "cellarium-engine/cells/SheetProperties.h"
 #include "cellarium-engine/cells/tests/CellsTestWorkbook.h"
+#include "cellarium-engine/model/XlsDispatch.h"
+#include "cellarium-engine/open/XlsOpen.h"
+#include "cellarium-engine/open/tests/OpenTestSupport.h"
+#include "cellarium-engine/xlsx-model/SheetCache.h"
+#include "cellarium-engine/xlsx/tests/XlxTestPackage.h"
 
 namespace {
 
@@ -86,25 +91,34 @@ TEST_F(SharedFormulas, ArrayFormulaCellsRefuseWritesAndClears) {
   EXPECT_EQ(xls_write_cell(sheet(), 1, 0, &info, nullptr), 0u);
 }
 
-TEST(Dispatch, HandlesOfTheOtherModelAreNotServedHere) {
-  struct {
-    uintptr_t model = 1;
-    char rest[64] = {};
-  } handle;
-  auto* sheet = reinterpret_cast<xls_sheet_t*>(&handle);
-  auto* wb = reinterpret_cast<xls_file*>(&handle);
+TEST(Dispatch, HandlesOfTheOtherModelAreServedByIt) {
+  // An Office Open XML workbook: the binary code never reads its handles, the cached model answers.
+  open_test::Document document;
+  document.file.bytes = xlx_test::Package(
+      {{"xl/worksheets/sheet1.xml", "<worksheet><sheetData><row r=\"1\"><c r=\"A1\"><v>4</v></c></row></sheetData></worksheet>"}});
+  document.pool.document = document.file.Io(false);
+  xls_file* wb = nullptr;
+  ASSERT_EQ(xls_open(&document.pool, &wb, 1, nullptr, CEL_FORMAT_XLSX, nullptr), 0u);
+  xls_sheet_t* sheet = xls_sheet_handle(wb, 0);
+  ASSERT_TRUE(xls_is_xlx(sheet));
   xls_read_cell_info read{};
+  read.flags = kReadCell;
+  ASSERT_EQ(xls_read_cell(sheet, 0, 0, &read, nullptr), 0u);
+  ASSERT_NE(read.cell, nullptr);
+  EXPECT_EQ(xls_value_todouble(&read.cell->value), 4.0);
+  cel_cell_cache_release(read.cell);
   xls_write_cell_info write{};
-  EXPECT_EQ(xls_read_cell(sheet, 0, 0, &read, nullptr), generalErrNotImplemented);
-  EXPECT_EQ(xls_write_cell(sheet, 0, 0, &write, nullptr), generalErrNotImplemented);
-  EXPECT_EQ(xls_clear_cell(sheet, 0, 0, nullptr, false, false), generalErrNotImplemented);
-  const xls_apos_sheet position{};
-  EXPECT_EQ(xls_add_unsupported_cell(wb, &position), generalErrNotImplemented);
-  EXPECT_EQ(xls_dep_global(wb), nullptr);
-  EXPECT_EQ(xls_sheet_cell_info_array(sheet), nullptr);
+  write.flags = kWriteValue;
+  xls_value_double(&write.value, 2);
+  EXPECT_EQ(xls_write_cell(sheet, 1, 0, &write, nullptr), 0u);
+  EXPECT_EQ(xls_clear_cell(sheet, 0, 0, nullptr, false, false), 0u);
+  EXPECT_NE(xls_dep_global(wb), nullptr);
+  EXPECT_EQ(xls_sheet_cell_info_array(sheet), &cel_sheet_cast(sheet)->cells);
   xls_format_cell_p change{};
-  EXPECT_EQ(xls_format_row(sheet, 0, &change), generalErrNotImplemented);
+  change.font_weight = 700;
+  EXPECT_EQ(xls_format_row(sheet, 0, &change), 0u);
   EXPECT_EQ(cel_file_format(wb), 1);
+  xls_open_release(&wb);
 }
 
 }  // namespace

@@ -325,7 +325,7 @@ TEST(WorkbookModel, OpenXmlHandlesGetTheModelsAnswers) {
   xls_file* wb = reinterpret_cast<xls_file*>(&xlx);
   EXPECT_EQ(0u, xls_sheet_count(wb));
   EXPECT_EQ(nullptr, xls_sheet_name(wb, 0));
-  EXPECT_EQ(generalErrNotImplemented, xls_sheet_insertnew(wb, nullptr, nullptr, nullptr));
+  EXPECT_EQ(generalErrNULLPointer, xls_sheet_insertnew(wb, nullptr, nullptr, nullptr));
   EXPECT_EQ(nullptr, xls_get_active_sheet(wb));
   EXPECT_EQ(generalErrNULLPointer, xls_set_active_sheet(wb, nullptr));
   EXPECT_EQ(generalErrNULLPointer, xls_save_as(wb, nullptr, true));

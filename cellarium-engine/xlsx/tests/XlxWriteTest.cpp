@@ -383,7 +383,7 @@ uint16_t BoldXf(xls_file* wb) {
   EXPECT_EQ(xls_array_insert(&model->fonts, model->fonts.count, &font), NO_ERROR);
   cel_cache_xf_t xf = *static_cast<cel_cache_xf_t*>(xls_array_slot(&model->cell_xfs, 0));
   xf.font_id = model->fonts.count - 1;
-  xf.protection |= kXfApplyFont;
+  xf.protection |= kCacheXfApplyFont;
   EXPECT_EQ(xls_array_insert(&model->cell_xfs, model->cell_xfs.count, &xf), NO_ERROR);
   return static_cast<uint16_t>(model->cell_xfs.count - 1);
 }
