@@ -52,6 +52,14 @@ class SheetDialogTest : public ::testing::Test {
     fake::engine().sheetCount = 3;
   }
   void TearDown() override { window.reset(); }
+  // The window's tile renderer reads the engine on its own thread: the test changes the fake engine
+  // only while it holds the bridge, as any engine caller does.
+  template <class Change>
+  void withEngineHeld(Change change) {
+    cel_file* held = window->bridge()->lockEngine();
+    change();
+    window->bridge()->unlockEngine(&held);
+  }
   void openWindow() {
     window = OpenWindowOn("Sheets.xls");
     ASSERT_NE(nullptr, window);
@@ -113,9 +121,11 @@ TEST_F(SheetDialogTest, InsertingPutsTheNewSheetWhereChosenAndMakesItCurrent) {
   } cases[] = {{2, "After current sheet", 3}, {0, "Before current sheet", 0}, {1, "At the end", 3}, {1, "", -1}};
   for (const Case& c : cases) {
     // The window's renderer reads the engine meanwhile: its sheets are set back, not the engine.
-    fake::engine().titles = {"First", "Second", "Third"};
-    fake::engine().sheetCount = 3;
-    fake::engine().activeSheet = 0;
+    withEngineHeld([] {
+      fake::engine().titles = {"First", "Second", "Third"};
+      fake::engine().sheetCount = 3;
+      fake::engine().activeSheet = 0;
+    });
     CELEditSheetsDialog editor(window.get());
     editor.sheetList()->setCurrentRow(c.row);
     if (c.button[0] != '\0') {
@@ -138,7 +148,7 @@ TEST_F(SheetDialogTest, InsertingPutsTheNewSheetWhereChosenAndMakesItCurrent) {
 
 TEST_F(SheetDialogTest, AFailedInsertKeepsTheRowAndShowsTheMessage) {
   openWindow();
-  fake::engine().failures["cel_insert_sheet"] = 0x07371715;
+  withEngineHeld([] { fake::engine().failures["cel_insert_sheet"] = 0x07371715; });
   CELEditSheetsDialog editor(window.get());
   editor.sheetList()->setCurrentRow(1);
   ClickInNextDialog("After current sheet");
@@ -212,7 +222,7 @@ TEST_F(SheetDialogTest, DeletingAsksAndTheLastSheetIsRefusedWithoutAsking) {
   AnswerNextModal([](QWidget* modal) { qobject_cast<QMessageBox*>(modal)->button(QMessageBox::Yes)->click(); });
   editor.deleteSheet(false);
   ASSERT_EQ(1, editor.sheetList()->rowCount());
-  fake::engine().calls.clear();
+  withEngineHeld([] { fake::engine().calls.clear(); });
   editor.deleteSheet(false);
   EXPECT_EQ(0, fake::engine().called("cel_delete_sheet"));
   QStringList boxes = TakeInformationBoxes();
