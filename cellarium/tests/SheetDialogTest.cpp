@@ -224,7 +224,9 @@ TEST_F(SheetDialogTest, DeletingAsksAndTheLastSheetIsRefusedWithoutAsking) {
   ASSERT_EQ(1, editor.sheetList()->rowCount());
   withEngineHeld([] { fake::engine().calls.clear(); });
   editor.deleteSheet(false);
-  EXPECT_EQ(0, fake::engine().called("cel_delete_sheet"));
+  int deletions = -1;
+  withEngineHeld([&] { deletions = fake::engine().called("cel_delete_sheet"); });
+  EXPECT_EQ(0, deletions);
   QStringList boxes = TakeInformationBoxes();
   ASSERT_EQ(1, boxes.size());
   EXPECT_TRUE(boxes[0].contains("Cannot delete the last sheet."));
