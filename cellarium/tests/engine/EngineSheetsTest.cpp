@@ -26,14 +26,14 @@
 #include "cellarium/QEditSheetListView.h"
 #include "cellarium/QEditSheetNameDialog.h"
 #include "cellarium/tests/WindowTestSupport.h"
+#include "cellarium/tests/engine/EngineWindowFixture.h"
 #include "testsupport/TestSupport.h"
 
 namespace {
 
 using cellarium::test::AnswerNextModal;
 using cellarium::test::ChooseInNextMenu;
-using cellarium::test::PrepareWindowTest;
-using cellarium::test::ScriptedQuestions;
+using cellarium::test::EngineWindowTest;
 using cellarium::test::TakeInformationBoxes;
 
 // What xlrd reads of a saved workbook: sheet names, hidden columns and rows, the computed widths of
@@ -48,21 +48,11 @@ const char kXlrdLayout[] =
     "print('widths',[s.computed_column_width(c) for c in range(5)])\n"
     "print('first row',[s.cell_value(0,c) for c in range(s.ncols)])\n";
 
-class EngineSheetsTest : public ::testing::Test {
+class EngineSheetsTest : public EngineWindowTest {
  protected:
   void SetUp() override {
     if (!officina::test::PythonHasModules({"xlrd"})) GTEST_SKIP() << "python3-xlrd is absent";
-    scratch = PrepareWindowTest();
-    setenv("OFFICINA_OVERLAY_DIR", CELLARIUM_OVERLAY_DIR, 1);
-    setenv("OFFICINA_FONT_DIR", "/usr/share/fonts/truetype/liberation", 0);
-    TakeInformationBoxes();
-    window = std::make_unique<CELWindow>(nullptr);
-    auto scripted = std::make_unique<ScriptedQuestions>();
-    questions = scripted.get();
-    window->setQuestions(std::move(scripted));
-    ASSERT_EQ(0, window->Init());
-    window->resize(800, 480);
-    window->show();
+    EngineWindowTest::SetUp();
   }
   void TearDown() override {
     window.reset();
@@ -113,10 +103,6 @@ class EngineSheetsTest : public ::testing::Test {
       box->button(button)->click();
     });
   }
-
-  QString scratch;
-  std::unique_ptr<CELWindow> window;
-  ScriptedQuestions* questions = nullptr;
 };
 
 TEST_F(EngineSheetsTest, HeaderMenusHideUnhideAndFitAndStopAtTheSheetsEdge) {
