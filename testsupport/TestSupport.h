@@ -33,4 +33,7 @@ int RunPython(const std::string& script, const std::vector<std::string>& args, s
 // True when Debian's python3 can import every module named.
 bool PythonHasModules(const std::vector<std::string>& modules);
 
+// UTF-8 of a UTF-16 text as Python prints it, surrogate pairs joined (an unpaired half stays alone).
+std::string Utf8(const std::u16string& text);
+
 }  // namespace officina::test

@@ -14,6 +14,7 @@
 #include "cellarium-engine/cells/SheetProperties.h"
 #include "cellarium-engine/cells/tests/CellsTestWorkbook.h"
 #include "cellarium-engine/util/Utf8.h"
+#include "testsupport/TestSupport.h"
 
 namespace {
 
@@ -21,28 +22,7 @@ using officina::test::Bytes;
 using officina::test::CellsWorkbook;
 
 std::string Hex(const uint16_t* text) {
-  std::string utf8;
-  for (size_t i = 0; text != nullptr && text[i] != 0; ++i) {
-    uint32_t c = text[i];
-    if (c >= 0xD800 && c < 0xDC00 && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
-    }
-    if (c < 0x80) {
-      utf8 += char(c);
-    } else if (c < 0x800) {
-      utf8 += char(0xC0 | (c >> 6));
-      utf8 += char(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      utf8 += char(0xE0 | (c >> 12));
-      utf8 += char(0x80 | ((c >> 6) & 0x3F));
-      utf8 += char(0x80 | (c & 0x3F));
-    } else {
-      utf8 += char(0xF0 | (c >> 18));
-      utf8 += char(0x80 | ((c >> 12) & 0x3F));
-      utf8 += char(0x80 | ((c >> 6) & 0x3F));
-      utf8 += char(0x80 | (c & 0x3F));
-    }
-  }
+  std::string utf8 = text != nullptr ? officina::test::Utf8(reinterpret_cast<const char16_t*>(text)) : "";
   std::string hex;
   char buffer[3];
   for (unsigned char byte : utf8) {

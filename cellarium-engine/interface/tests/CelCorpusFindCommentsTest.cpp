@@ -11,10 +11,12 @@
 #include <vector>
 
 #include "cellarium-engine/interface/tests/EntryTestSupport.h"
+#include "testsupport/TestSupport.h"
 
 namespace {
 
 using namespace entry_test;
+using officina::test::Utf8;
 
 const char kNeedle[] = "ion";
 
@@ -85,31 +87,6 @@ std::map<std::string, Expected> ReadWithXlrd(const std::vector<std::string>& fil
     }
   }
   return expected;
-}
-
-// UTF-8, as xlrd prints sheet names (surrogate pairs joined).
-std::string Utf8(const std::u16string& text) {
-  std::string out;
-  for (size_t i = 0; i < text.size(); ++i) {
-    uint32_t c = text[i];
-    if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size()) c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
-    if (c < 0x80) {
-      out += char(c);
-    } else if (c < 0x800) {
-      out += char(0xC0 | (c >> 6));
-      out += char(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += char(0xE0 | (c >> 12));
-      out += char(0x80 | ((c >> 6) & 0x3F));
-      out += char(0x80 | (c & 0x3F));
-    } else {
-      out += char(0xF0 | (c >> 18));
-      out += char(0x80 | ((c >> 12) & 0x3F));
-      out += char(0x80 | ((c >> 6) & 0x3F));
-      out += char(0x80 | (c & 0x3F));
-    }
-  }
-  return out;
 }
 
 // Escapes as Python's unicode_escape does for the characters comments hold.
