@@ -1,10 +1,12 @@
-// The opening benchmark's workbook (rows of 20 columns made by LibreOffice), made once per build.
+// The opening benchmark's workbook (rows of 20 columns made by LibreOffice), made once per build, and
+// that workbook opened through the interface as the program opens it.
 #pragma once
 
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "cellarium-engine/interface/CelInterface.h"
 #include "testsupport/TestSupport.h"
 
 inline std::string BenchWorkbook(int rows) {
@@ -16,3 +18,23 @@ inline std::string BenchWorkbook(int rows) {
   }
   return path;
 }
+
+inline std::u16string Wide(const std::string& text) { return std::u16string(text.begin(), text.end()); }
+inline const uint16_t* U16(const std::u16string& text) { return reinterpret_cast<const uint16_t*>(text.c_str()); }
+
+struct BenchDocument {
+  std::string dir = officina::test::MakeTempDir();
+  cel_file* file = nullptr;
+  cel_result rc = 0;
+  explicit BenchDocument(int rows) {
+    const std::u16string fonts = Wide("/usr/share/fonts/truetype/liberation");
+    if ((rc = cel_get_file_instance(U16(fonts), U16(Wide(dir)), &file)) != 0) return;
+    rc = cel_open_file(file, U16(Wide(BenchWorkbook(rows))), nullptr, nullptr);
+  }
+  ~BenchDocument() {
+    cel_close_file(file);
+    cel_release_file_instance(&file);
+  }
+  BenchDocument(const BenchDocument&) = delete;
+  BenchDocument& operator=(const BenchDocument&) = delete;
+};

@@ -12,27 +12,8 @@ namespace {
 
 constexpr int kRows = 60000;
 
-std::u16string Wide(const std::string& text) { return std::u16string(text.begin(), text.end()); }
-const uint16_t* U16(const std::u16string& text) { return reinterpret_cast<const uint16_t*>(text.c_str()); }
-
-// The workbook opened through the interface, as the program opens it.
-struct Document {
-  std::string dir = officina::test::MakeTempDir();
-  cel_file* file = nullptr;
-  cel_result rc = 0;
-  Document() {
-    const std::u16string fonts = Wide("/usr/share/fonts/truetype/liberation");
-    if ((rc = cel_get_file_instance(U16(fonts), U16(Wide(dir)), &file)) != 0) return;
-    rc = cel_open_file(file, U16(Wide(BenchWorkbook(kRows))), nullptr, nullptr);
-  }
-  ~Document() {
-    cel_close_file(file);
-    cel_release_file_instance(&file);
-  }
-};
-
 void BM_AutofitColumn(benchmark::State& state) {
-  Document document;
+  BenchDocument document(kRows);
   if (document.rc != 0) return state.SkipWithError("the workbook did not open");
   for (auto _ : state) {
     if (cel_autofit_column(document.file, 1) != 0) state.SkipWithError("auto-fit failed");
@@ -40,7 +21,7 @@ void BM_AutofitColumn(benchmark::State& state) {
 }
 
 void BM_CopyWholeColumnToText(benchmark::State& state) {
-  Document document;
+  BenchDocument document(kRows);
   if (document.rc != 0) return state.SkipWithError("the workbook did not open");
   const std::u16string path = Wide(document.dir + "/clipboard.txt");
   const cel_copy_target target{1, U16(path)};

@@ -13,24 +13,6 @@ namespace {
 
 constexpr int kRows = 60000;
 
-std::u16string Wide(const std::string& text) { return std::u16string(text.begin(), text.end()); }
-const uint16_t* U16(const std::u16string& text) { return reinterpret_cast<const uint16_t*>(text.c_str()); }
-
-struct Document {
-  std::string dir = officina::test::MakeTempDir();
-  cel_file* file = nullptr;
-  cel_result rc = 0;
-  Document() {
-    const std::u16string fonts = Wide("/usr/share/fonts/truetype/liberation");
-    if ((rc = cel_get_file_instance(U16(fonts), U16(Wide(dir)), &file)) != 0) return;
-    rc = cel_open_file(file, U16(Wide(BenchWorkbook(kRows))), nullptr, nullptr);
-  }
-  ~Document() {
-    cel_close_file(file);
-    cel_release_file_instance(&file);
-  }
-};
-
 void ReadFormat(benchmark::State& state, cel_file* file) {
   for (auto _ : state) {
     cel_cell_format* format = nullptr;
@@ -40,14 +22,14 @@ void ReadFormat(benchmark::State& state, cel_file* file) {
 }
 
 void BM_CellFormatWholeColumn(benchmark::State& state) {
-  Document document;
+  BenchDocument document(kRows);
   if (document.rc != 0) return state.SkipWithError("the workbook did not open");
   if (cel_select_column(document.file, 1, 1) != 0) return state.SkipWithError("no selection");
   ReadFormat(state, document.file);
 }
 
 void BM_CellFormatWholeSheet(benchmark::State& state) {
-  Document document;
+  BenchDocument document(kRows);
   if (document.rc != 0) return state.SkipWithError("the workbook did not open");
   if (cel_select_column(document.file, 0, 255) != 0) return state.SkipWithError("no selection");
   ReadFormat(state, document.file);
@@ -55,7 +37,7 @@ void BM_CellFormatWholeSheet(benchmark::State& state) {
 
 // A text no cell holds, so that every step looks at its full 10,000 cells.
 void BM_FindStepOf10000Cells(benchmark::State& state) {
-  Document document;
+  BenchDocument document(kRows);
   if (document.rc != 0) return state.SkipWithError("the workbook did not open");
   const std::u16string text = u"no cell holds this";
   if (cel_find_set_find_replace_parameters(document.file, U16(text), nullptr, 0) != 0 ||
