@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "cellarium-engine/biff/BiffCursor.h"
 #include "cellarium-engine/cells/CellStream.h"
 #include "cellarium-engine/chart/ChartInsert.h"
 #include "cellarium-engine/chart/ChartReader.h"
@@ -70,13 +71,16 @@ bool IsTypeRecord(uint16_t op) {
          op == R_SURFACE || op == R_RADARAREA || op == R_BOPPOP;
 }
 
+// Through the bounds-checked cursor: a record cut short ends the list rather than reading past it.
 Recs Split(const std::vector<uint8_t>& bytes) {
   Recs out;
-  for (size_t at = 0; at + kBiffHeaderSize <= bytes.size();) {
-    const uint16_t op = static_cast<uint16_t>(bytes[at] | (bytes[at + 1] << 8));
-    const size_t length = bytes[at + 2] | (bytes[at + 3] << 8);
-    out.push_back(Rec{op, std::vector<uint8_t>(bytes.begin() + at + 4, bytes.begin() + at + 4 + length)});
-    at += kBiffHeaderSize + length;
+  BiffCursor records(bytes.data(), bytes.size());
+  while (records.left() >= kBiffHeaderSize) {
+    const uint16_t op = records.U16();
+    const uint16_t length = records.U16();
+    const size_t at = records.pos();
+    if (!records.Skip(length)) break;
+    out.push_back(Rec{op, std::vector<uint8_t>(bytes.begin() + at, bytes.begin() + at + length)});
   }
   return out;
 }
