@@ -1,8 +1,11 @@
 #include "cellarium-engine/calc/ParserWorkbookModel.h"
 
+#include "cellarium-engine/cells/SheetProperties.h"
+#include "cellarium-engine/model/XlsDispatch.h"
 #include "cellarium-engine/model/XlsModel.h"
 #include "cellarium-engine/model/XlsReader.h"
 #include "cellarium-engine/util/Ucs2.h"
+#include "cellarium-engine/xlsx-model/WbCache.h"
 
 namespace {
 
@@ -15,21 +18,21 @@ bool SameName(const uint16_t* stored, const uint16_t* name, uint32_t length) {
 }
 
 int32_t SheetIndex(void* context, const uint16_t* name, uint32_t length) {
-  const auto* wb = static_cast<const xls_file*>(context);
-  for (uint32_t i = 0; i < wb->sheet_info.count; ++i) {
-    if (wb->sheets[i] != nullptr && SameName(wb->sheets[i]->name, name, length)) return static_cast<int32_t>(i);
+  auto* wb = static_cast<xls_file*>(context);
+  const uint32_t count = xls_sheet_count(wb);
+  for (uint32_t i = 0; i < count; ++i) {
+    if (SameName(xls_sheet_name(wb, i), name, length)) return static_cast<int32_t>(i);
   }
   return -1;
 }
 
 xls_sheet_t* SheetAt(void* context, int32_t index) {
-  const auto* wb = static_cast<const xls_file*>(context);
-  if (index < 0 || static_cast<uint32_t>(index) >= wb->sheet_info.count) return nullptr;
-  return wb->sheets[index];
+  return xls_sheet_handle(static_cast<xls_file*>(context), index);
 }
 
 xls_expr_named_t* FindName(void* context, const uint16_t* text, uint16_t* index) {
   auto* wb = static_cast<xls_file*>(context);
+  if (xls_is_xlx(wb)) return cel_get_named_expr_by_name(wb, text, index);
   for (uint32_t i = 0; i < wb->name_info.count && i < 0xFFFF; ++i) {
     xls_expr_named_t& named = wb->names[i].named;
     if (named.text != nullptr && ucs2_cmpi(named.text, text) == 0) {
@@ -41,6 +44,8 @@ xls_expr_named_t* FindName(void* context, const uint16_t* text, uint16_t* index)
 }
 
 BrmResult AddSheetRef(void* context, xls_sheet_t* first, xls_sheet_t* last) {
+  // The cached model keeps sheet references in the formulas themselves.
+  if (xls_is_xlx(static_cast<xls_file*>(context))) return NO_ERROR;
   return xls_file_add_sheet_ref(static_cast<xls_file*>(context), first, last);
 }
 

@@ -3,11 +3,13 @@
 #include "cellarium-engine/calc/ExprTree.h"
 #include "cellarium-engine/cells/CellFormats.h"
 #include "cellarium-engine/cells/CellStream.h"
+#include "cellarium-engine/cells/FormulaCells.h"
 #include "cellarium-engine/cells/Palette.h"
 #include "cellarium-engine/cells/SheetProperties.h"
 #include "cellarium-engine/cells/WorkbookPalette.h"
 #include "cellarium-engine/model/XlsDispatch.h"
 #include "cellarium-engine/model/XlsSharedStrings.h"
+#include "cellarium-engine/xlsx-model/CacheCells.h"
 
 namespace {
 
@@ -18,131 +20,8 @@ constexpr uint16_t kQuotedTextColours = 0x20C0;
 constexpr uint8_t kQuotedTextAlignment = 0x20;  // bottom
 constexpr uint8_t kSolidPattern = 1;
 
-bool IsParsedFormula(const xls_value_t& value) {
-  return value.kind == XLS_KIND_FORMULA && xls_is_parsed_expr(&value.formula.expr);
-}
-
 bool IsText(const xls_value_t& value) {
   return value.kind == XLS_KIND_CONSTANT && value.constant.type == XLS_VALUE_TEXT;
-}
-
-// Keeps the reference it holds until the scope ends.
-class HeldCell {
- public:
-  explicit HeldCell(xls_cell_t* cell = nullptr) : cell_(cell) {}
-  ~HeldCell() { cel_cell_cache_release(cell_); }
-  HeldCell(const HeldCell&) = delete;
-  HeldCell& operator=(const HeldCell&) = delete;
-  void Reset(xls_cell_t* cell) {
-    cel_cell_cache_release(cell_);
-    cell_ = cell;
-  }
-  xls_cell_t* get() const { return cell_; }
-  xls_cell_t* operator->() const { return cell_; }
-
- private:
-  xls_cell_t* cell_;
-};
-
-// The position of the cell in the cache, and the cell when it exists there.
-BrmResult FindCell(xls_sheet_t* sheet, uint32_t column, uint32_t row, uint32_t* position, HeldCell* cell) {
-  BrmResult rc = 0;
-  *position = cel_cell_cache_find_pos(&sheet->cells, column, row, &rc);
-  if (rc != 0) return rc;
-  xls_cell_t* found = cel_cell_cache_access(&sheet->cells, *position, &rc);
-  if (found != nullptr && (found->row != row || found->column != column)) {
-    cel_cell_cache_release(found);
-    found = nullptr;
-  }
-  cell->Reset(found);
-  return rc;
-}
-
-// The area of a constant range node, or null.
-xls_range_ref_t* AreaOf(xls_expr_t& node) {
-  return node.op == EXPR_OP_CONSTANT && node.constant.kind == XLS_KIND_RANGE ? node.constant.range : nullptr;
-}
-
-void MoveReference(xls_cell_ref_t* ref, int32_t column_delta, int32_t row_delta) {
-  if (ref->sheet == XLS_SHEET_DELETED) return;
-  if (ref->row_relative != 0) ref->row += row_delta;
-  if (ref->column_relative != 0) ref->column += column_delta;
-}
-
-// Relative references of a formula moved with the formula's cell; deleted-sheet references stay.
-void MoveRelativeReferences(xls_packed_expr_t* expr, int32_t column_delta, int32_t row_delta) {
-  for (uint32_t i = 0; i < expr->count; ++i) {
-    xls_expr_t& node = expr->nodes[i];
-    if (node.op == EXPR_OP_CELLREF) MoveReference(&node.cellref, column_delta, row_delta);
-    if (xls_range_ref_t* area = AreaOf(node)) {
-      MoveReference(&area->first, column_delta, row_delta);
-      MoveReference(&area->second, column_delta, row_delta);
-    }
-  }
-}
-
-bool LeavesTheSheet(const xls_cell_ref_t& ref, uint32_t column, uint32_t row) {
-  const int64_t r = ref.row_relative != 0 ? int64_t{row} + ref.row : ref.row;
-  const int64_t c = ref.column_relative != 0 ? int64_t{column} + ref.column : ref.column;
-  return r < 0 || r > kLastRow || c < 0 || c > kLastColumn;
-}
-
-// References that would point outside the sheet from the formula's cell become #REF!: a range as a
-// whole, a single reference as the error constant.
-void ReplaceReferencesOutsideTheSheet(xls_packed_expr_t* expr, uint32_t column, uint32_t row) {
-  for (uint32_t i = 0; i < expr->count; ++i) {
-    xls_expr_t& node = expr->nodes[i];
-    if (node.op != EXPR_OP_RANGE) continue;
-    const uint16_t ends[2] = {node.binary.left, node.binary.right};
-    bool outside = false;
-    for (uint16_t end : ends) {
-      const xls_expr_t* operand = expr_from_idx(expr, end);
-      outside = outside || (operand != nullptr && operand->op == EXPR_OP_CELLREF &&
-                            LeavesTheSheet(operand->cellref, column, row));
-    }
-    if (outside) expr_replace_with_area_err(&node);
-  }
-  for (uint32_t i = 0; i < expr->count; ++i) {
-    xls_expr_t& node = expr->nodes[i];
-    const xls_range_ref_t* area = AreaOf(node);
-    if (area != nullptr && (LeavesTheSheet(area->first, column, row) || LeavesTheSheet(area->second, column, row))) {
-      expr_replace_with_area_err(&node);
-    }
-  }
-  for (uint32_t i = 0; i < expr->count; ++i) {
-    xls_expr_t& node = expr->nodes[i];
-    if (node.op == EXPR_OP_CELLREF && LeavesTheSheet(node.cellref, column, row)) {
-      expr_set_ptg_error(&node, BIFF_ERR_REF);
-    }
-  }
-}
-
-// Every other cell that shares the formula gets its own copy of the expression.
-BrmResult BreakSharedFormula(xls_sheet_t* sheet, const xls_cell_t* cell) {
-  if (!expr_is_shared_formula(&cell->value)) return 0;
-  const xls_shared_expr* shared = expr_shared_expr_from_val(&cell->value);
-  if (shared == nullptr) return 0;
-  const xls_apos anchor = shared->shared_anchor;
-  cel_cell_cache_it_t it;
-  cel_cell_cache_init_it(&sheet->cells, &it);
-  BrmResult rc = 0;
-  for (xls_cell_t* other = cel_cell_cache_next_cell(&it, &rc); other != nullptr;
-       other = cel_cell_cache_next_cell(&it, &rc)) {
-    HeldCell held(other);
-    if (other == cell || !expr_is_shared_formula(&other->value)) continue;
-    const xls_shared_expr* other_shared = expr_shared_expr_from_val(&other->value);
-    if (other_shared == nullptr || other_shared->shared_anchor.row != anchor.row ||
-        other_shared->shared_anchor.column != anchor.column) {
-      continue;
-    }
-    xls_packed_expr_t own{};
-    const BrmResult broken = expr_break_shared_formula(&other->value.formula.expr, &own);
-    if (broken != 0) return broken;
-    expr_free(&other->value.formula.expr, 1);
-    other->value.formula.expr = own;
-    xls_cell_touch(other);
-  }
-  return rc;
 }
 
 BrmResult CellXf(const xls_file* wb, uint16_t index, biff_xf* out) {
@@ -269,41 +148,49 @@ void auto_value_set(auto_value_t* handle, xls_cell_t* cell) {
 
 void auto_value_release(auto_value_t* handle) { auto_value_set(handle, nullptr); }
 
-bool xls_has_unsupported_cells(const xls_file* wb) { return wb != nullptr && wb->unsupported_info.count != 0; }
+bool xls_has_unsupported_cells(const xls_file* wb) {
+  if (xls_is_xlx(wb)) return cel_cache_get(wb)->unsupported.count != 0;
+  return wb != nullptr && wb->unsupported_info.count != 0;
+}
 
 BrmResult xls_add_unsupported_cell(xls_file* wb, const xls_apos_sheet* position) {
+  if (xls_is_xlx(wb)) return cel_cache_add_unsupported_cell(wb, *position);
   if (wb == nullptr || position == nullptr) return generalErrNULLPointer;
-  if (xls_is_xlx(wb)) return generalErrNotImplemented;
   if (wb->unsupported_info.element_size == 0) wb->unsupported_info.element_size = sizeof(xls_apos_sheet);
   return xls_array_push(&wb->unsupported_info, &wb->unsupported_cells, position);
 }
 
 const xls_apos_sheet* xls_unsupported_cells(xls_file* wb, uint32_t* count) {
   if (count != nullptr) *count = 0;
-  if (wb == nullptr || xls_is_xlx(wb)) return nullptr;
+  if (xls_is_xlx(wb)) return cel_unsupported_cells(wb, count);
+  if (wb == nullptr) return nullptr;
   if (count != nullptr) *count = wb->unsupported_info.count;
   return static_cast<const xls_apos_sheet*>(wb->unsupported_cells);
 }
 
 dep_global_t* xls_dep_global(xls_file* wb) {
-  return wb != nullptr && !xls_is_xlx(wb) ? static_cast<dep_global_t*>(wb->dependencies) : nullptr;
+  if (xls_is_xlx(wb)) return cel_cache_get(wb)->dependencies;
+  return wb != nullptr ? static_cast<dep_global_t*>(wb->dependencies) : nullptr;
 }
 
 cel_cell_cache_t* xls_sheet_cell_info_array(xls_sheet_t* sheet) {
-  return sheet != nullptr && !xls_is_xlx(sheet) ? &sheet->cells : nullptr;
+  if (xls_is_xlx(sheet)) return &cel_sheet_cast(sheet)->cells;
+  return sheet != nullptr ? &sheet->cells : nullptr;
 }
 
-bool xls_is_sst_str(xls_file* wb, const uint16_t* text) { return !xls_is_xlx(wb) && xls_sst_contains(wb, text); }
+bool xls_is_sst_str(xls_file* wb, const uint16_t* text) {
+  return xls_is_xlx(wb) ? cel_cache_is_sst(wb, text) : xls_sst_contains(wb, text);
+}
 
 BrmResult xls_read_cell(xls_sheet_t* sheet, uint32_t column, uint32_t row, xls_read_cell_info* info,
                         const xls_locale* locale) {
+  if (xls_is_xlx(sheet)) return cel_read_cell(sheet, column, row, info, locale);
   if (sheet == nullptr || info == nullptr) return generalErrNULLPointer;
-  if (xls_is_xlx(sheet)) return generalErrNotImplemented;
   if (column > kLastColumn || row > kLastRow) return generalErrUnknownError;
   xls_file* wb = sheet->workbook;
   uint32_t position = 0;
-  HeldCell cell;
-  BrmResult rc = FindCell(sheet, column, row, &position, &cell);
+  auto_cell_t cell;
+  BrmResult rc = xls_cells_find(&sheet->cells, column, row, &position, &cell);
   if (rc != 0) return rc;
   biff_xf xf{};
   if (cell.get() != nullptr) {
@@ -337,8 +224,8 @@ BrmResult xls_read_cell(xls_sheet_t* sheet, uint32_t column, uint32_t row, xls_r
 
 BrmResult xls_write_cell(xls_sheet_t* sheet, uint32_t column, uint32_t row, xls_write_cell_info* info,
                          const xls_locale* locale) {
+  if (xls_is_xlx(sheet)) return cel_write_cell(sheet, column, row, info, locale);
   if (sheet == nullptr || info == nullptr) return generalErrNULLPointer;
-  if (xls_is_xlx(sheet)) return generalErrNotImplemented;
   if (column > kLastColumn || row > kLastRow) return generalErrUnknownError;
   xls_file* wb = sheet->workbook;
   // A save writes an unchanged copy while cells are unsupported, so an edit would be lost.
@@ -346,12 +233,12 @@ BrmResult xls_write_cell(xls_sheet_t* sheet, uint32_t column, uint32_t row, xls_
   // The old value's text may be one of the workbook's shared strings, which stay with the table.
   current_wb_scope current(wb);
   dep_global_t* dep = xls_dep_global(wb);
-  const bool writes_formula = (info->flags & kWriteValue) != 0 && IsParsedFormula(info->value);
+  const bool writes_formula = (info->flags & kWriteValue) != 0 && xls_is_parsed_formula(info->value);
   int reorder = 0;
   BrmResult rc = 0;
   if (writes_formula) {
     xls_packed_expr_t* expr = &info->value.formula.expr;
-    if ((info->flags & kWriteMoveReferences) != 0) MoveRelativeReferences(expr, info->column_delta, info->row_delta);
+    if ((info->flags & kWriteMoveReferences) != 0) xls_move_relative_references(expr, info->column_delta, info->row_delta);
     if (dep != nullptr) {
       int circular = 0;
       rc = dep_check_for_circle(dep, sheet, static_cast<int32_t>(row), static_cast<int32_t>(column), &info->value,
@@ -359,22 +246,22 @@ BrmResult xls_write_cell(xls_sheet_t* sheet, uint32_t column, uint32_t row, xls_
       if (rc != 0) return rc;
       if (circular != 0) return kCellErrCircular;
     }
-    ReplaceReferencesOutsideTheSheet(expr, column, row);
+    xls_replace_references_outside(expr, column, row, kLastColumn, kLastRow);
   }
   uint32_t position = 0;
-  HeldCell cell;
-  if ((rc = FindCell(sheet, column, row, &position, &cell)) != 0) return rc;
+  auto_cell_t cell;
+  if ((rc = xls_cells_find(&sheet->cells, column, row, &position, &cell)) != 0) return rc;
   const bool created = cell.get() == nullptr;
   if (created) {
     if ((rc = CreateCell(sheet, column, row, position, reorder == 0)) != 0) return rc;
-    cell.Reset(cel_cell_cache_access(&sheet->cells, position, &rc));
+    cell.reset(cel_cell_cache_access(&sheet->cells, position, &rc));
     if (cell.get() == nullptr) return rc != 0 ? rc : generalErrUnknownError;
   }
-  const bool held_formula = IsParsedFormula(cell->value);
+  const bool held_formula = xls_is_parsed_formula(cell->value);
   if ((info->flags & kWriteValue) != 0) {
     if (expr_is_array(&cell->value)) return kCellErrArrayFormula;
     if (held_formula) {
-      if ((rc = BreakSharedFormula(sheet, cell.get())) != 0) return rc;
+      if ((rc = xls_break_shared_formula(&sheet->cells, cell.get())) != 0) return rc;
       if (dep != nullptr && reorder == 0 && (rc = dep_remove_expression_from_list(dep, sheet, position)) != 0) {
         return rc;
       }
@@ -404,21 +291,21 @@ BrmResult xls_write_cell(xls_sheet_t* sheet, uint32_t column, uint32_t row, xls_
 
 BrmResult xls_clear_cell(xls_sheet_t* sheet, uint32_t column, uint32_t row, const xls_locale* locale,
                          bool reset_format, bool recalculate) {
+  if (xls_is_xlx(sheet)) return cel_clear_cell(sheet, column, row, locale, reset_format, recalculate);
   if (sheet == nullptr) return generalErrNULLPointer;
-  if (xls_is_xlx(sheet)) return generalErrNotImplemented;
   xls_file* wb = sheet->workbook;
   if (xls_has_unsupported_cells(wb)) return kCellErrUnsupportedCells;
   if (xls_cell_locked(sheet, column, row)) return kCellErrLocked;
   if (column > kLastColumn || row > kLastRow) return 0;
   current_wb_scope current(wb);
   uint32_t position = 0;
-  HeldCell cell;
-  BrmResult rc = FindCell(sheet, column, row, &position, &cell);
+  auto_cell_t cell;
+  BrmResult rc = xls_cells_find(&sheet->cells, column, row, &position, &cell);
   if (rc != 0 || cell.get() == nullptr) return rc;
   if (expr_is_array(&cell->value)) return kCellErrArrayFormula;
   xls_cell_touch(cell.get());
-  const bool held_formula = IsParsedFormula(cell->value);
-  if (held_formula && (rc = BreakSharedFormula(sheet, cell.get())) != 0) return rc;
+  const bool held_formula = xls_is_parsed_formula(cell->value);
+  if (held_formula && (rc = xls_break_shared_formula(&sheet->cells, cell.get())) != 0) return rc;
   dep_global_t* dep = xls_dep_global(wb);
   if (held_formula && dep != nullptr && (rc = dep_remove_expression_from_list(dep, sheet, position)) != 0) return rc;
   xls_free_value(&cell->value);
@@ -447,7 +334,8 @@ BrmResult xls_get_cell_value(xls_sheet_t* sheet, uint32_t column, uint32_t row, 
 }
 
 bool xls_cell_locked(xls_sheet_t* sheet, uint32_t column, uint32_t row) {
-  if (sheet == nullptr || xls_is_xlx(sheet) || sheet->protect == 0) return false;
+  if (xls_is_xlx(sheet)) return cel_cell_locked(sheet, column, row);
+  if (sheet == nullptr || sheet->protect == 0) return false;
   xls_read_cell_info info{};
   info.flags = kReadXf;
   if (xls_read_cell(sheet, column, row, &info, nullptr) != 0) return false;

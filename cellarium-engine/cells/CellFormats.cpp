@@ -9,6 +9,7 @@
 #include "cellarium-engine/model/XlsDispatch.h"
 #include "cellarium-engine/util/Ucs2.h"
 #include "cellarium-engine/util/XlsArrayInfo.h"
+#include "cellarium-engine/xlsx-model/CacheFormats.h"
 
 namespace {
 
@@ -205,6 +206,7 @@ bool xls_xf_equal(const biff_xf& a, const biff_xf& b) {
 }
 
 BrmResult xls_get_xf_record(xls_file* wb, uint32_t index, biff_xf* out) {
+  if (xls_is_xlx(wb)) return cel_get_xf_record(wb, index, out);
   if (wb == nullptr || out == nullptr) return generalErrNULLPointer;
   if (index >= wb->xf_info.count) return generalErrUnknownError;
   *out = wb->xfs[index];
@@ -212,8 +214,8 @@ BrmResult xls_get_xf_record(xls_file* wb, uint32_t index, biff_xf* out) {
 }
 
 BrmResult xls_find_or_create_xf_index(xls_file* wb, const biff_xf* xf, uint16_t* out) {
+  if (xls_is_xlx(wb)) return cel_find_or_create_xf_index(wb, xf, out);
   if (wb == nullptr || xf == nullptr || out == nullptr) return generalErrNULLPointer;
-  if (xls_is_xlx(wb)) return generalErrNotImplemented;
   for (uint32_t i = 0; i < wb->xf_info.count; ++i) {
     if (xls_xf_equal(wb->xfs[i], *xf)) {
       *out = static_cast<uint16_t>(i);
@@ -229,6 +231,7 @@ BrmResult xls_find_or_create_xf_index(xls_file* wb, const biff_xf* xf, uint16_t*
 }
 
 BrmResult xls_xf_same_format(xls_sheet_t* sheet, uint16_t first, uint16_t second, bool* equal) {
+  if (xls_is_xlx(sheet)) return cel_xf_same_format(sheet, first, second, equal);
   if (equal == nullptr) return generalErrNULLPointer;
   if (sheet == nullptr) return generalErrNULLPointer;
   biff_xf a{};
@@ -243,6 +246,7 @@ BrmResult xls_xf_same_format(xls_sheet_t* sheet, uint16_t first, uint16_t second
 }
 
 int xls_get_row_xf(xls_sheet_t* sheet, uint32_t row, uint16_t* xf) {
+  if (xls_is_xlx(sheet)) return cel_get_row_xf(sheet, row, xf);
   uint16_t index = kXfDefaultCell;
   bool own = false;
   if (sheet != nullptr) ReadRowXf(sheet, row, &index, &own);
@@ -251,6 +255,7 @@ int xls_get_row_xf(xls_sheet_t* sheet, uint32_t row, uint16_t* xf) {
 }
 
 int xls_get_col_xf(xls_sheet_t* sheet, uint32_t column, uint16_t* xf) {
+  if (xls_is_xlx(sheet)) return cel_get_col_xf(sheet, column, xf);
   uint16_t index = kXfDefaultCell;
   if (sheet != nullptr && column < 256 && sheet->columns[column].set != 0) index = sheet->columns[column].xf;
   if (xf != nullptr) *xf = index;
@@ -258,6 +263,7 @@ int xls_get_col_xf(xls_sheet_t* sheet, uint32_t column, uint16_t* xf) {
 }
 
 BrmResult xls_set_row_xf(xls_sheet_t* sheet, uint32_t row, uint16_t xf) {
+  if (xls_is_xlx(sheet)) return cel_sheet_set_row_xf(sheet, row, xf);
   if (sheet == nullptr) return generalErrNULLPointer;
   if (row > 0xFFFF) return generalErrUnknownError;
   biff_row_v2 record{};
@@ -271,6 +277,7 @@ BrmResult xls_set_row_xf(xls_sheet_t* sheet, uint32_t row, uint16_t xf) {
 }
 
 BrmResult xls_set_col_xf(xls_sheet_t* sheet, uint32_t column, uint16_t xf) {
+  if (xls_is_xlx(sheet)) return cel_sheet_set_col_xf(sheet, column, xf);
   if (sheet == nullptr) return generalErrNULLPointer;
   if (column >= 256) return generalErrUnknownError;
   xls_column_t& entry = sheet->columns[column];
@@ -279,13 +286,16 @@ BrmResult xls_set_col_xf(xls_sheet_t* sheet, uint32_t column, uint16_t xf) {
   return 0;
 }
 
-BrmResult xls_clear_row_format(xls_sheet_t* sheet, uint32_t row) { return xls_set_row_xf(sheet, row, kXfDefaultCell); }
+BrmResult xls_clear_row_format(xls_sheet_t* sheet, uint32_t row) {
+  return xls_set_row_xf(sheet, row, xls_is_xlx(sheet) ? 0 : kXfDefaultCell);
+}
 
 BrmResult xls_clear_column_format(xls_sheet_t* sheet, uint32_t column) {
-  return xls_set_col_xf(sheet, column, kXfDefaultCell);
+  return xls_set_col_xf(sheet, column, xls_is_xlx(sheet) ? 0 : kXfDefaultCell);
 }
 
 BrmResult xls_position_xf(xls_sheet_t* sheet, uint32_t column, uint32_t row, uint16_t* xf) {
+  if (xls_is_xlx(sheet)) return cel_position_xf(sheet, column, row, xf);
   bool own = false;
   const BrmResult rc = ReadRowXf(sheet, row, xf, &own);
   if (rc != 0) return rc;
@@ -294,12 +304,14 @@ BrmResult xls_position_xf(xls_sheet_t* sheet, uint32_t column, uint32_t row, uin
 }
 
 uint16_t xls_default_cell_xf(xls_sheet_t* sheet, uint32_t column, uint32_t row) {
+  if (xls_is_xlx(sheet)) return static_cast<uint16_t>(cel_sheet_default_xf(cel_sheet_cast(sheet), column, row));
   uint16_t xf = kXfDefaultCell;
   if (sheet == nullptr || xls_position_xf(sheet, column, row, &xf) != 0) return kXfDefaultCell;
   return xf;
 }
 
 BrmResult xls_get_parent_xf(xls_sheet_t* sheet, uint16_t xf, uint32_t column, uint32_t row, biff_xf* out) {
+  if (xls_is_xlx(sheet)) return cel_get_parent_xf(sheet, xf, column, row, out);
   if (sheet == nullptr || out == nullptr) return generalErrNULLPointer;
   if (xf == 0xFFFF) {
     const BrmResult rc = xls_position_xf(sheet, column, row, &xf);
@@ -315,6 +327,7 @@ BrmResult xls_get_parent_xf(xls_sheet_t* sheet, uint16_t xf, uint32_t column, ui
 }
 
 const uint16_t* xls_get_number_format(xls_file* wb, uint32_t index, const xls_locale* locale) {
+  if (xls_is_xlx(wb)) return cel_get_number_format(wb, index, locale);
   if (wb == nullptr) return nullptr;
   for (uint32_t i = 0; i < wb->format_info.count; ++i) {
     const xls_number_format_t& entry = wb->formats[i];
@@ -342,6 +355,7 @@ const uint16_t* xls_number_format_or_general(xls_file* wb, uint16_t* index, cons
 }
 
 BrmResult xls_number_format_index(xls_file* wb, const uint16_t* format, uint16_t* out, const xls_locale* locale) {
+  if (xls_is_xlx(wb)) return cel_number_format_index(wb, format, out, locale);
   if (wb == nullptr || format == nullptr || out == nullptr) return generalErrNULLPointer;
   for (uint32_t i = 0; i < wb->format_info.count; ++i) {
     if (wb->formats[i].format != nullptr && ucs2_cmpi(wb->formats[i].format, format) == 0) {
@@ -371,8 +385,8 @@ BrmResult xls_number_format_index(xls_file* wb, const uint16_t* format, uint16_t
 }
 
 BrmResult xls_get_xf_info(xls_file* wb, uint32_t index, xls_xf_info* out, const xls_locale* locale) {
+  if (xls_is_xlx(wb)) return cel_get_xf_info(wb, index, out, locale);
   if (wb == nullptr || out == nullptr) return generalErrNULLPointer;
-  if (xls_is_xlx(wb)) return generalErrNotImplemented;
   if (index >= wb->xf_info.count) return generalErrUnknownError;
   const biff_xf& xf = wb->xfs[index];
   uint16_t format = xf.format;
@@ -383,6 +397,7 @@ BrmResult xls_get_xf_info(xls_file* wb, uint32_t index, xls_xf_info* out, const 
 }
 
 BrmResult xls_get_xf_biff_font(xls_sheet_t* sheet, uint32_t xf, const xls_font_t** out) {
+  if (xls_is_xlx(sheet)) return cel_get_xf_biff_font(sheet, xf, out);
   if (sheet == nullptr || out == nullptr) return generalErrNULLPointer;
   xls_file* wb = sheet->workbook;
   if (xf >= wb->xf_info.count) return generalErrUnknownError;

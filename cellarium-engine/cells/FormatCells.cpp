@@ -1,5 +1,7 @@
 #include "cellarium-engine/cells/FormatCells.h"
 
+#include "cellarium-engine/xlsx-model/CacheFormats.h"
+
 #include "cellarium-engine/cells/CellAccess.h"
 #include "cellarium-engine/cells/SheetProperties.h"
 #include "cellarium-engine/model/XlsDispatch.h"
@@ -55,8 +57,8 @@ BrmResult FormatSheetCell(xls_sheet_t* sheet, uint32_t column, uint32_t row, con
 }  // namespace
 
 BrmResult xls_format_cell(xls_file* wb, const xls_sheet_apos* position, const xls_format_cell_p* change) {
+  if (xls_is_xlx(wb)) return cel_format_cell(wb, position, change);
   if (wb == nullptr || position == nullptr || change == nullptr) return generalErrNULLPointer;
-  if (xls_is_xlx(wb)) return generalErrNotImplemented;
   if (xls_has_unsupported_cells(wb)) return kCellErrUnsupportedCells;
   xls_sheet_t* sheet = xls_sheet_handle(wb, static_cast<int32_t>(position->sheet));
   if (sheet == nullptr) return generalErrUnknownError;
@@ -64,8 +66,8 @@ BrmResult xls_format_cell(xls_file* wb, const xls_sheet_apos* position, const xl
 }
 
 BrmResult xls_format_row(xls_sheet_t* sheet, uint32_t row, const xls_format_cell_p* change) {
+  if (xls_is_xlx(sheet)) return cel_format_row(sheet, row, change);
   if (sheet == nullptr || change == nullptr) return generalErrNULLPointer;
-  if (xls_is_xlx(sheet)) return generalErrNotImplemented;
   if (row > kLastRow) return generalErrUnknownError;
   // A save keeps the file as it was while cells are unsupported: the change would be lost.
   if (xls_has_unsupported_cells(sheet->workbook)) return kCellErrUnsupportedCells;
@@ -88,8 +90,8 @@ BrmResult xls_format_row(xls_sheet_t* sheet, uint32_t row, const xls_format_cell
 }
 
 BrmResult xls_format_column(xls_sheet_t* sheet, uint32_t column, const xls_format_cell_p* change) {
+  if (xls_is_xlx(sheet)) return cel_format_column(sheet, column, change);
   if (sheet == nullptr || change == nullptr) return generalErrNULLPointer;
-  if (xls_is_xlx(sheet)) return generalErrNotImplemented;
   if (column > kLastColumn) return generalErrUnknownError;
   if (xls_has_unsupported_cells(sheet->workbook)) return kCellErrUnsupportedCells;
   uint16_t from = kXfDefaultCell;

@@ -3,6 +3,9 @@
 #include "cellarium-engine/cells/CellFormats.h"
 #include "cellarium-engine/cells/CellStream.h"
 #include "cellarium-engine/cells/RowColumnUnits.h"
+#include "cellarium-engine/cells/SheetProperties.h"
+#include "cellarium-engine/model/XlsDispatch.h"
+#include "cellarium-engine/xlsx-model/CacheGeometry.h"
 
 namespace {
 
@@ -78,7 +81,9 @@ bool RowWraps(xls_sheet_t* sheet, uint32_t row, uint32_t first_column, uint32_t 
 // Visits the rows that have a height of their own up to the last used row, fitting at most the limit.
 template <typename Fit>
 BrmResult FitRows(xls_sheet_t* sheet, Fit fit) {
-  const int32_t last = sheet->last_row_plus_one - 1;
+  xls_orange used{};
+  xls_sheet_dimensions(sheet, &used);
+  const int32_t last = used.last_row;
   uint32_t fitted = 0;
   for (int32_t row = 0; row <= last && fitted < kFitRowLimit; ++row) {
     bool uses_default = true;
@@ -94,6 +99,7 @@ BrmResult FitRows(xls_sheet_t* sheet, Fit fit) {
 }  // namespace
 
 BrmResult xls_reload_row_heights(xls_sheet_t* sheet) {
+  if (xls_is_xlx(sheet)) return NO_ERROR;  // rows are found from their records each time
   if (sheet == nullptr) return generalErrNULLPointer;
   xls_file* wb = sheet->workbook;
   uint32_t grid[kHeightGridEntries] = {};
@@ -105,26 +111,33 @@ BrmResult xls_reload_row_heights(xls_sheet_t* sheet) {
 }
 
 uint32_t xls_get_row_height(xls_sheet_t* sheet, uint32_t row, int32_t* top) {
+  if (xls_is_xlx(sheet)) return cel_sheet_get_row_height(sheet, row, top);
   if (sheet == nullptr || row > kLastRow || EnsureIndex(sheet) != 0) return kRowNotFound;
   return xls_row_index_height(&sheet->row_index, row, top, RowHeight, sheet);
 }
 
 BrmResult xls_set_row_height(xls_sheet_t* sheet, uint32_t row, uint32_t height, bool custom) {
+  if (xls_is_xlx(sheet)) return cel_sheet_set_row_height(sheet, row, height, custom);
   return ChangeRow(sheet, row, [&](biff_row_v2* record) {
     xls_row_apply_height(record, height, custom);
     return true;
   });
 }
 
-uint32_t xls_get_default_row_height(xls_sheet_t* sheet) { return sheet != nullptr ? sheet->default_row_height : 0; }
+uint32_t xls_get_default_row_height(xls_sheet_t* sheet) {
+  if (xls_is_xlx(sheet)) return cel_sheet_default_row_height(sheet);
+  return sheet != nullptr ? sheet->default_row_height : 0;
+}
 
 BrmResult xls_set_default_row_height(xls_sheet_t* sheet, uint32_t height) {
+  if (xls_is_xlx(sheet)) return cel_set_sheet_default_row_height(sheet, height);
   if (sheet == nullptr) return generalErrNULLPointer;
   sheet->default_row_height = static_cast<uint16_t>(height > 0xFFFF ? 0xFFFF : height);
   return xls_reload_row_heights(sheet);
 }
 
 BrmResult xls_row_uses_default_height(xls_sheet_t* sheet, uint32_t row, bool* uses_default) {
+  if (xls_is_xlx(sheet)) return cel_sheet_row_uses_default_height(sheet, row, uses_default);
   if (sheet == nullptr || uses_default == nullptr) return generalErrNULLPointer;
   biff_row_v2 record{};
   int missing = 1;
@@ -135,22 +148,26 @@ BrmResult xls_row_uses_default_height(xls_sheet_t* sheet, uint32_t row, bool* us
 }
 
 bool xls_row_height_is_hard(xls_sheet_t* sheet, uint32_t row) {
+  if (xls_is_xlx(sheet)) return cel_sheet_row_height_is_hard(sheet, row);
   biff_row_v2 record{};
   return ReadRow(sheet, row, &record) && (record.options & kRowCustomHeight) != 0;
 }
 
 uint32_t xls_find_row(xls_sheet_t* sheet, int32_t y) {
+  if (xls_is_xlx(sheet)) return cel_sheet_find_row(sheet, y);
   if (sheet == nullptr || EnsureIndex(sheet) != 0) return kRowNotFound;
   return xls_row_index_find(&sheet->row_index, y, RowHeight, sheet);
 }
 
 uint32_t xls_find_row_by_pixel(xls_sheet_t* sheet, int32_t pixel, xls_to_pixels_fn to_pixels, void* user_data) {
+  if (xls_is_xlx(sheet)) return cel_sheet_find_row_by_pixel(sheet, pixel, to_pixels, user_data);
   if (to_pixels == nullptr) return 0;
   if (sheet == nullptr || EnsureIndex(sheet) != 0) return kRowNotFound;
   return xls_row_index_find_by_pixel(&sheet->row_index, pixel, to_pixels, user_data, RowHeight, sheet);
 }
 
 BrmResult xls_hide_row(xls_sheet_t* sheet, uint32_t row, bool hide) {
+  if (xls_is_xlx(sheet)) return cel_sheet_hide_row(sheet, row, hide);
   return ChangeRow(sheet, row, [&](biff_row_v2* record) {
     if (((record->options & kRowHidden) != 0) == hide) return false;
     record->options = static_cast<uint16_t>(hide ? record->options | kRowHidden : record->options & ~kRowHidden);
@@ -159,11 +176,13 @@ BrmResult xls_hide_row(xls_sheet_t* sheet, uint32_t row, bool hide) {
 }
 
 bool xls_is_row_hidden(xls_sheet_t* sheet, uint32_t row) {
+  if (xls_is_xlx(sheet)) return cel_sheet_is_row_hidden(sheet, row);
   biff_row_v2 record{};
   return ReadRowCached(sheet, row, &record) && (record.options & kRowHidden) != 0;
 }
 
 uint32_t xls_get_col_width(xls_sheet_t* sheet, uint32_t column, uint32_t* left, uint32_t* right) {
+  if (xls_is_xlx(sheet)) return cel_sheet_get_col_width(sheet, column, left, right);
   if (sheet == nullptr) return 0;
   const uint32_t width = ColumnWidth(sheet, column);
   if (left != nullptr) {
@@ -176,6 +195,7 @@ uint32_t xls_get_col_width(xls_sheet_t* sheet, uint32_t column, uint32_t* left, 
 }
 
 BrmResult xls_set_col_width(xls_sheet_t* sheet, uint32_t column, uint32_t width, uint32_t) {
+  if (xls_is_xlx(sheet)) return cel_sheet_set_col_width(sheet, column, width);
   if (sheet == nullptr) return generalErrNULLPointer;
   if (column >= kColumns) return generalErrUnknownError;
   xls_column_t& entry = sheet->columns[column];
@@ -185,6 +205,7 @@ BrmResult xls_set_col_width(xls_sheet_t* sheet, uint32_t column, uint32_t width,
 }
 
 BrmResult xls_hide_col(xls_sheet_t* sheet, uint32_t column, bool hide) {
+  if (xls_is_xlx(sheet)) return cel_sheet_hide_col(sheet, column, hide);
   if (sheet == nullptr) return generalErrNULLPointer;
   if (column >= kColumns) return generalErrUnknownError;
   xls_column_t& entry = sheet->columns[column];
@@ -197,6 +218,7 @@ BrmResult xls_hide_col(xls_sheet_t* sheet, uint32_t column, bool hide) {
 }
 
 bool xls_is_col_hidden(xls_sheet_t* sheet, uint32_t column) {
+  if (xls_is_xlx(sheet)) return cel_sheet_is_col_hidden(sheet, column);
   if (sheet == nullptr || column >= kColumns) return false;
   const xls_column_t& entry = sheet->columns[column];
   return entry.set != 0 && (entry.options & kColumnHidden) != 0;
@@ -204,6 +226,7 @@ bool xls_is_col_hidden(xls_sheet_t* sheet, uint32_t column) {
 
 BrmResult xls_fit_row_to_contents(xls_sheet_t* sheet, uint32_t row, uint32_t first_column, uint32_t last_column,
                                   bool exact, bool wrap_check, xls_measure_row_fn measure, void* user_data) {
+  if (xls_is_xlx(sheet)) return cel_fit_row_to_contents(sheet, exact, wrap_check, row, first_column, last_column, measure, user_data);
   if (sheet == nullptr || measure == nullptr) return generalErrNULLPointer;
   xls_file* wb = sheet->workbook;
   xls_enable_drawing_cache(wb);
@@ -228,8 +251,10 @@ BrmResult xls_fit_all_rows_to_contents(xls_sheet_t* sheet, uint32_t first_column
                                        bool reset_default, xls_measure_row_fn measure, void* user_data) {
   if (sheet == nullptr || measure == nullptr) return generalErrNULLPointer;
   if (reset_default) {
-    const uint32_t first = sheet->first_column < 0 ? 0 : static_cast<uint32_t>(sheet->first_column);
-    const uint32_t last = sheet->last_column_plus_one > 0 ? static_cast<uint32_t>(sheet->last_column_plus_one - 1) : 0;
+    xls_orange used{};
+    xls_sheet_dimensions(sheet, &used);
+    const uint32_t first = used.first_column;
+    const uint32_t last = used.last_column;
     uint32_t height = 0;
     BrmResult rc = measure(user_data, sheet, kRowEmptyMeasure, first, last, &height);
     if (rc == 0) rc = xls_set_default_row_height(sheet, height);
@@ -249,6 +274,7 @@ BrmResult xls_fit_all_existing_rows_to_contents(xls_sheet_t* sheet, uint32_t col
 }
 
 void xls_enable_drawing_cache(xls_file* wb) {
+  if (xls_is_xlx(wb)) return;  // the cached model reads rows from memory
   if (wb == nullptr) return;
   wb->drawing_flags = kDrawingCacheEnabled;
   wb->cached_active_sheet = nullptr;
@@ -256,6 +282,7 @@ void xls_enable_drawing_cache(xls_file* wb) {
 }
 
 void xls_disable_drawing_cache(xls_file* wb) {
+  if (xls_is_xlx(wb)) return;
   if (wb == nullptr) return;
   wb->drawing_flags = static_cast<uint8_t>(wb->drawing_flags & ~(kDrawingCacheEnabled | kDrawingCacheHoldsRow));
 }

@@ -10,6 +10,9 @@
 #include "cellarium-engine/cells/SheetChecks.h"
 #include "cellarium-engine/model/XlsDispatch.h"
 #include "cellarium-engine/util/Ucs2.h"
+#include "cellarium-engine/xlsx-model/CacheGeometry.h"
+#include "cellarium-engine/xlsx-model/CacheView.h"
+#include "cellarium-engine/xlsx-model/SheetList.h"
 
 namespace {
 
@@ -44,6 +47,27 @@ xls_sheet_protection ProtectionOf(const xls_sheet_t* sheet) {
                               sheet->sheet_protection_present};
 }
 
+// A protected cached sheet whose options forbid selecting locked or unlocked cells: every position
+// of the range is read as a cell read reads it.
+bool CanSelectCachedRange(xls_sheet_t* sheet, const cell_rect_t& range) {
+  if (!xls_is_sheet_protected(sheet)) return true;
+  const bool locked_ok = xls_is_action_permitted(sheet, kPermitSelectLocked);
+  const bool unlocked_ok = xls_is_action_permitted(sheet, kPermitSelectUnlocked);
+  if (locked_ok && unlocked_ok) return true;
+  const uint32_t first_row = static_cast<uint32_t>(std::max(0, std::min(range.first_row, range.last_row)));
+  const uint32_t last_row = static_cast<uint32_t>(std::min<int32_t>(kLastRow, std::max(range.first_row, range.last_row)));
+  const uint32_t first_column = static_cast<uint32_t>(std::max(0, std::min(range.first_column, range.last_column)));
+  const uint32_t last_column =
+      static_cast<uint32_t>(std::min<int32_t>(kLastColumn, std::max(range.first_column, range.last_column)));
+  for (uint32_t row = first_row; row <= last_row; ++row) {
+    for (uint32_t column = first_column; column <= last_column; ++column) {
+      const bool ok = xls_cell_locked(sheet, column, row) ? locked_ok : unlocked_ok;
+      if (!ok) return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 xls_sheet_view xls_sheet_view_of(xls_sheet_t* sheet) {
@@ -54,41 +78,53 @@ xls_sheet_view xls_sheet_view_of(xls_sheet_t* sheet) {
 }
 
 void xls_sheet_get_WINDOW2(xls_sheet_t* sheet, biff_window2* out) {
+  if (xls_is_xlx(sheet)) return cel_sheet_get_WINDOW2(sheet, out);
   if (sheet != nullptr && out != nullptr) std::memcpy(out, sheet->window2, sizeof(*out));
 }
 
 void xls_sheet_set_WINDOW2(xls_sheet_t* sheet, const biff_window2* window2) {
+  if (xls_is_xlx(sheet)) return cel_sheet_set_WINDOW2(sheet, window2);
   if (sheet != nullptr && window2 != nullptr) std::memcpy(sheet->window2, window2, sizeof(*window2));
 }
 
 void xls_sheet_get_pane(xls_sheet_t* sheet, biff_pane* out) {
+  if (xls_is_xlx(sheet)) return cel_sheet_get_pane(sheet, out);
   if (sheet != nullptr && out != nullptr) std::memcpy(out, sheet->pane, sizeof(*out));
 }
 
 void xls_sheet_set_pane(xls_sheet_t* sheet, const biff_pane* pane) {
+  if (xls_is_xlx(sheet)) return cel_sheet_set_pane(sheet, pane);
   if (sheet != nullptr && pane != nullptr) xls_view_set_pane(xls_sheet_view_of(sheet), *pane);
 }
 
 void xls_sheet_freeze_panes(xls_sheet_t* sheet) {
+  if (xls_is_xlx(sheet)) return cel_sheet_freeze_panes(sheet);
   if (sheet != nullptr) xls_view_freeze_panes(xls_sheet_view_of(sheet));
 }
 
 void xls_sheet_unfreeze_panes(xls_sheet_t* sheet) {
+  if (xls_is_xlx(sheet)) return cel_sheet_unfreeze_panes(sheet);
   if (sheet != nullptr) xls_view_unfreeze_panes(xls_sheet_view_of(sheet));
 }
 
-bool xls_is_sheet_frozen(xls_sheet_t* sheet) { return sheet != nullptr && xls_view_is_frozen(xls_sheet_view_of(sheet)); }
+bool xls_is_sheet_frozen(xls_sheet_t* sheet) {
+  if (xls_is_xlx(sheet)) return cel_is_sheet_frozen(sheet);
+  return sheet != nullptr && xls_view_is_frozen(xls_sheet_view_of(sheet));
+}
 
 bool xls_is_row_frozen(xls_sheet_t* sheet, uint32_t row) {
+  if (xls_is_xlx(sheet)) return cel_is_row_frozen(sheet, row);
   return sheet != nullptr && xls_view_is_row_frozen(xls_sheet_view_of(sheet), row);
 }
 
 bool xls_is_col_frozen(xls_sheet_t* sheet, uint32_t column) {
+  if (xls_is_xlx(sheet)) return cel_is_col_frozen(sheet, column);
   return sheet != nullptr && xls_view_is_col_frozen(xls_sheet_view_of(sheet), column);
 }
 
 BrmResult xls_sheet_set_sel(xls_sheet_t* sheet, uint32_t column, uint32_t row, uint32_t other_column,
                             uint32_t other_row) {
+  if (xls_is_xlx(sheet)) return cel_sheet_set_sel(sheet, column, row, other_column, other_row);
   if (sheet == nullptr) return generalErrNULLPointer;
   return xls_view_set_sel(xls_sheet_view_of(sheet), static_cast<uint8_t>(std::min(column, kLastColumn)),
                           static_cast<uint16_t>(std::min(row, kLastRow)),
@@ -98,23 +134,27 @@ BrmResult xls_sheet_set_sel(xls_sheet_t* sheet, uint32_t column, uint32_t row, u
 
 void xls_sheet_get_sel(xls_sheet_t* sheet, uint32_t* column, uint32_t* row, uint32_t* other_column,
                        uint32_t* other_row) {
+  if (xls_is_xlx(sheet)) return cel_sheet_get_sel(sheet, column, row, other_column, other_row);
   if (sheet == nullptr) return;
   xls_view_get_sel(xls_sheet_view_of(sheet), column, row, other_column, other_row);
 }
 
 void xls_set_frozen_hidden_area(xls_sheet_t* sheet, int32_t first, int32_t second) {
+  if (xls_is_xlx(sheet)) return cel_set_frozen_hidden_area(sheet, first, second);
   if (sheet == nullptr) return;
   sheet->frozen_hidden_area[0] = first;
   sheet->frozen_hidden_area[1] = second;
 }
 
 void xls_get_frozen_hidden_area(xls_sheet_t* sheet, int32_t* first, int32_t* second) {
+  if (xls_is_xlx(sheet)) return cel_get_frozen_hidden_area(sheet, first, second);
   if (sheet == nullptr) return;
   if (first != nullptr) *first = sheet->frozen_hidden_area[0];
   if (second != nullptr) *second = sheet->frozen_hidden_area[1];
 }
 
 void xls_update_sheet_dimensions(xls_sheet_t* sheet, uint32_t column, uint32_t row) {
+  if (xls_is_xlx(sheet)) return cel_update_sheet_dimensions(sheet, column, row);
   if (sheet == nullptr) return;
   const int32_t r = static_cast<int32_t>(row);
   const int32_t c = static_cast<int32_t>(column);
@@ -125,6 +165,7 @@ void xls_update_sheet_dimensions(xls_sheet_t* sheet, uint32_t column, uint32_t r
 }
 
 void xls_sheet_dimensions(xls_sheet_t* sheet, xls_orange* out) {
+  if (xls_is_xlx(sheet)) return cel_sheet_dimensions(sheet, out);
   if (out == nullptr) return;
   *out = xls_orange{};
   if (sheet == nullptr) return;
@@ -160,12 +201,14 @@ uint32_t xls_sheet_col_count(xls_sheet_t* sheet) {
   return range.last_column + 1u;
 }
 
-void xls_sheet_max_dimensions(xls_sheet_t*, uint32_t* last_column, uint32_t* last_row) {
+void xls_sheet_max_dimensions(xls_sheet_t* sheet, uint32_t* last_column, uint32_t* last_row) {
+  if (xls_is_xlx(sheet)) return cel_sheet_max_dimensions(sheet, last_column, last_row);
   if (last_column != nullptr) *last_column = kLastColumn;
   if (last_row != nullptr) *last_row = kLastRow;
 }
 
 void xls_sheet_setprotect(xls_sheet_t* sheet, uint16_t flag) {
+  if (xls_is_xlx(sheet)) return cel_sheet_set_protected(sheet, flag != 0);
   if (sheet == nullptr) return;
   xls_sheet_protection protection = ProtectionOf(sheet);
   xls_protection_set(&protection, flag);
@@ -174,14 +217,19 @@ void xls_sheet_setprotect(xls_sheet_t* sheet, uint16_t flag) {
   sheet->objprotect = protection.objprotect;
 }
 
-bool xls_is_sheet_protected(xls_sheet_t* sheet) { return sheet != nullptr && sheet->protect != 0; }
+bool xls_is_sheet_protected(xls_sheet_t* sheet) {
+  if (xls_is_xlx(sheet)) return cel_sheet_protected(sheet);
+  return sheet != nullptr && sheet->protect != 0;
+}
 
 bool xls_is_action_permitted(xls_sheet_t* sheet, uint16_t action) {
+  if (xls_is_xlx(sheet)) return cel_sheet_is_action_permitted(sheet, action);
   return sheet == nullptr || xls_protection_permits(ProtectionOf(sheet), action);
 }
 
 bool xls_can_select_range(xls_sheet_t* sheet, const cell_rect_t* range) {
   if (sheet == nullptr || range == nullptr || !xls_is_sheet_protected(sheet)) return true;
+  if (xls_is_xlx(sheet)) return CanSelectCachedRange(sheet, *range);
   const bool locked_ok = xls_is_action_permitted(sheet, kPermitSelectLocked);
   const bool unlocked_ok = xls_is_action_permitted(sheet, kPermitSelectUnlocked);
   if (locked_ok && unlocked_ok) return true;
@@ -249,11 +297,20 @@ bool xls_can_select_range(xls_sheet_t* sheet, const cell_rect_t* range) {
   return true;
 }
 
-const uint16_t* xls_sheet_name(xls_sheet_t* sheet) { return sheet != nullptr ? sheet->name : nullptr; }
+const uint16_t* xls_sheet_name(xls_sheet_t* sheet) {
+  if (xls_is_xlx(sheet)) return cel_sheet_name(sheet);
+  return sheet != nullptr ? sheet->name : nullptr;
+}
 
-uint32_t xls_sheet_visibility(xls_sheet_t* sheet) { return sheet != nullptr ? sheet->visibility : 0; }
+uint32_t xls_sheet_visibility(xls_sheet_t* sheet) {
+  if (xls_is_xlx(sheet)) return cel_sheet_get_state(sheet);
+  return sheet != nullptr ? sheet->visibility : 0;
+}
 
-uint32_t xls_sheet_type(xls_sheet_t* sheet) { return sheet != nullptr ? sheet->type : 0; }
+uint32_t xls_sheet_type(xls_sheet_t* sheet) {
+  if (xls_is_xlx(sheet)) return cel_sheet_type(sheet);
+  return sheet != nullptr ? sheet->type : 0;
+}
 
 bool xls_sheet_is_supported_type(xls_sheet_t* sheet) {
   const uint32_t type = xls_sheet_type(sheet);
@@ -261,10 +318,12 @@ bool xls_sheet_is_supported_type(xls_sheet_t* sheet) {
 }
 
 int32_t xls_sheet_index(xls_sheet_t* sheet) {
-  return sheet != nullptr ? xls_sheet_index(sheet->workbook, static_cast<const xls_sheet_t*>(sheet)) : kSheetNotFound;
+  return sheet != nullptr ? xls_sheet_index(xls_wb_from_sheet(sheet), static_cast<const xls_sheet_t*>(sheet))
+                          : kSheetNotFound;
 }
 
 int32_t xls_sheet_index(xls_file* wb, const uint16_t* name, int32_t length) {
+  if (xls_is_xlx(wb)) return cel_sheet_index(wb, name, length);
   if (wb == nullptr || name == nullptr) return kSheetNotFound;
   const uint32_t units = NameLength(name, length);
   for (uint32_t i = 0; i < wb->sheet_info.count; ++i) {
@@ -278,11 +337,13 @@ xls_sheet_t* xls_find_sheet_by_name(xls_file* wb, const uint16_t* name, int32_t 
 }
 
 xls_sheet_t* xls_sheet_handle(xls_file* wb, int32_t position) {
+  if (xls_is_xlx(wb)) return cel_sheet_handle(wb, position);
   if (wb == nullptr || position < 0 || static_cast<uint32_t>(position) >= wb->sheet_info.count) return nullptr;
   return wb->sheets[position];
 }
 
 BrmResult xls_set_sheet_name(xls_sheet_t* sheet, const uint16_t* name) {
+  if (xls_is_xlx(sheet)) return cel_sheet_setname(sheet, name);
   if (sheet == nullptr) return generalErrNULLPointer;
   xls_file* wb = sheet->workbook;
   if (xls_has_unsupported_cells(wb)) return kCellErrUnsupportedCells;
@@ -302,17 +363,29 @@ BrmResult xls_set_sheet_name(xls_sheet_t* sheet, const uint16_t* name) {
   return 0;
 }
 
-xls_file* xls_wb_from_sheet(xls_sheet_t* sheet) { return sheet != nullptr ? sheet->workbook : nullptr; }
+xls_file* xls_wb_from_sheet(xls_sheet_t* sheet) {
+  if (xls_is_xlx(sheet)) return cel_wb_from_sheet(sheet);
+  return sheet != nullptr ? sheet->workbook : nullptr;
+}
 
-const xls_pool* xls_pool_from_wb(xls_file* wb) { return wb != nullptr ? &wb->pool : nullptr; }
+const xls_pool* xls_pool_from_wb(xls_file* wb) {
+  if (xls_is_xlx(wb)) return &cel_cache_get(wb)->pool;
+  return wb != nullptr ? &wb->pool : nullptr;
+}
 
 int cel_file_format(const void* wb) { return wb != nullptr && xls_is_xlx(wb) ? 1 : 0; }
 
-bool xls_file_is_write_protected(xls_file* wb) { return wb != nullptr && wb->write_protected != 0; }
+bool xls_file_is_write_protected(xls_file* wb) {
+  if (xls_is_xlx(wb)) return cel_cache_get(wb)->write_protected != 0;
+  return wb != nullptr && wb->write_protected != 0;
+}
 
 bool xls_is_file_password_protected(xls_file*) { return false; }
 
-bool xls_1904_dates(xls_file* wb) { return wb != nullptr && wb->date1904 != 0; }
+bool xls_1904_dates(xls_file* wb) {
+  if (xls_is_xlx(wb)) return cel_wb_use_1904(wb);
+  return wb != nullptr && wb->date1904 != 0;
+}
 
 BrmResult xls_sheet_init(xls_file* wb, xls_sheet_t* sheet) {
   if (wb == nullptr || sheet == nullptr) return generalErrNULLPointer;

@@ -141,6 +141,11 @@ class auto_cell_t {
   ~auto_cell_t() { cel_cell_cache_release(cell_); }
   auto_cell_t(const auto_cell_t&) = delete;
   auto_cell_t& operator=(const auto_cell_t&) = delete;
+  // Takes over another reference, dropping the one held.
+  void reset(xls_cell_t* cell) {
+    cel_cell_cache_release(cell_);
+    cell_ = cell;
+  }
   xls_cell_t* get() const { return cell_; }
   xls_cell_t* operator->() const { return cell_; }
 

@@ -9,9 +9,6 @@ cel_xlx_file_t* Xlx(xls_file* wb) { return reinterpret_cast<cel_xlx_file_t*>(wb)
 
 }  // namespace
 
-BrmResult cel_sheet_insertnew(cel_xlx_file_t*, xls_sheet_t*, xls_sheet_t**, uint8_t, const xls_locale*) {
-  return generalErrNotImplemented;
-}
 BrmResult cel_save_as(cel_xlx_file_t*, const brm_io*) { return generalErrNotImplemented; }
 BrmResult cel_edit_chart(cel_xlx_file_t*, xls_sheet_t*, void*) { return generalErrNotImplemented; }
 BrmResult cel_write_chart(cel_xlx_file_t*, xls_sheet_t*, void*) { return generalErrNotImplemented; }

@@ -7,8 +7,10 @@
 #include "cellarium-engine/biff/PoolMemory.h"
 #include "cellarium-engine/io/IoStack.h"
 #include "cellarium-engine/io/OleFile.h"
+#include "cellarium-engine/model/XlsDispatch.h"
 #include "cellarium-engine/model/XlsSharedStrings.h"
 #include "cellarium-engine/open/WorkbookDeps.h"
+#include "cellarium-engine/xlsx-model/SheetList.h"
 
 xls_file* g_current_wb = nullptr;
 
@@ -265,6 +267,12 @@ BrmResult xls_file_add_sheet(xls_file* wb, xls_sheet_t** out) {
 
 int32_t xls_sheet_index(const xls_file* wb, const xls_sheet_t* sheet) {
   if (wb == nullptr || sheet == nullptr) return -1;
+  if (xls_is_xlx(wb)) {
+    // The public answer for a sheet not in the list is -1, as for a binary workbook.
+    auto* any = const_cast<xls_file*>(wb);
+    const int32_t index = cel_sheet_index(any, sheet);
+    return static_cast<uint32_t>(index) < xls_sheet_count(any) ? index : -1;
+  }
   for (uint32_t i = 0; i < wb->sheet_info.count; ++i) {
     if (wb->sheets[i] == sheet) return static_cast<int32_t>(i);
   }

@@ -11,6 +11,7 @@
 #include "cellarium-engine/cells/CellStream.h"
 #include "cellarium-engine/cells/RowsColumns.h"
 #include "cellarium-engine/cells/SheetProperties.h"
+#include "cellarium-engine/model/XlsDispatch.h"
 #include "cellarium-engine/util/Ucs2.h"
 
 namespace {
@@ -96,8 +97,9 @@ BrmResult xls_autogen_name(xls_file* wb, uint16_t** name, const uint16_t* prefix
   }
   const uint32_t at = std::min<uint32_t>(length, kNumberAt);
   std::vector<const uint16_t*> taken;
-  for (uint32_t i = 0; i < wb->sheet_info.count; ++i) {
-    if (wb->sheets[i]->name != nullptr) taken.push_back(wb->sheets[i]->name);
+  for (uint32_t i = 0; i < xls_sheet_count(wb); ++i) {
+    const uint16_t* taken_name = xls_sheet_name(wb, i);
+    if (taken_name != nullptr) taken.push_back(taken_name);
   }
   auto less = [](const uint16_t* a, const uint16_t* b) { return ucs2_cmpi(a, b) < 0; };
   std::sort(taken.begin(), taken.end(), less);

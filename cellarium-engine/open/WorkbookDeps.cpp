@@ -7,6 +7,8 @@
 #include "cellarium-engine/cells/CellFormats.h"
 #include "cellarium-engine/cells/SheetProperties.h"
 #include "cellarium-engine/format/NumberFormatParser.h"
+#include "cellarium-engine/model/XlsDispatch.h"
+#include "cellarium-engine/xlsx-model/CacheGeometry.h"
 
 namespace {
 
@@ -72,16 +74,20 @@ bool IsRealSheet(const xls_file* wb, const xls_sheet_t* sheet) {
 }
 
 int32_t SheetCount(void* context) {
-  return static_cast<int32_t>(Wb(context)->sheet_info.count);
+  return static_cast<int32_t>(xls_sheet_count(Wb(context)));
 }
 
 xls_sheet_t* SheetAt(void* context, int32_t index) {
-  xls_file* wb = Wb(context);
-  return index >= 0 && static_cast<uint32_t>(index) < wb->sheet_info.count ? wb->sheets[index] : nullptr;
+  return xls_sheet_handle(Wb(context), index);
+}
+
+// The cells of a sheet of either kind of workbook.
+cel_cell_cache_t* Cells(xls_sheet_t* sheet) {
+  return xls_sheet_cell_info_array(sheet);
 }
 
 uint32_t CellCount(void* context, xls_sheet_t* sheet) {
-  return IsRealSheet(Wb(context), sheet) ? cel_cell_cache_count(&sheet->cells) : 0;
+  return IsRealSheet(Wb(context), sheet) ? cel_cell_cache_count(Cells(sheet)) : 0;
 }
 
 dep_cell_t Describe(xls_cell_t* cell) {
@@ -94,7 +100,7 @@ BrmResult Access(void* context, xls_sheet_t* sheet, uint32_t position, dep_cell_
     return generalErrUnknownError;
   }
   BrmResult rc = NO_ERROR;
-  xls_cell_t* cell = cel_cell_cache_access(&sheet->cells, position, &rc);
+  xls_cell_t* cell = cel_cell_cache_access(Cells(sheet), position, &rc);
   if (cell == nullptr) {
     return rc != NO_ERROR ? rc : generalErrUnknownError;
   }
@@ -108,7 +114,7 @@ BrmResult EachCell(void* context, xls_sheet_t* sheet, BrmResult (*visit)(void*, 
   if (!IsRealSheet(Wb(context), sheet)) {
     return NO_ERROR;  // no cells, as CellCount says
   }
-  cel_cell_cache_t* cache = &sheet->cells;
+  cel_cell_cache_t* cache = Cells(sheet);
   const uint32_t count = cel_cell_cache_count(cache);
   const uint32_t per_chunk = cache->array.chunking != 0 ? xls_array_per_chunk(&cache->array) : count;
   for (uint32_t first = 0; first < count && cache->master == nullptr; first += per_chunk) {
@@ -163,7 +169,7 @@ uint32_t Find(void* context, xls_sheet_t* sheet, int32_t row, int32_t column, in
   }
   BrmResult rc = NO_ERROR;
   bool there = false;
-  const uint32_t position = cel_cell_cache_find_pos(&sheet->cells, static_cast<uint32_t>(column),
+  const uint32_t position = cel_cell_cache_find_pos(Cells(sheet), static_cast<uint32_t>(column),
                                                     static_cast<uint32_t>(row), &rc, &there);
   *found = rc == NO_ERROR && there ? 1 : 0;
   return position;
@@ -171,7 +177,14 @@ uint32_t Find(void* context, xls_sheet_t* sheet, int32_t row, int32_t column, in
 
 void UsedArea(void* context, xls_sheet_t* sheet, cell_rect_t* area) {
   *area = cell_rect_t{-1, -1, -1, -1};
-  if (!IsRealSheet(Wb(context), sheet) || sheet->first_row < 0 || sheet->first_column < 0) {
+  if (!IsRealSheet(Wb(context), sheet)) {
+    return;
+  }
+  if (xls_is_xlx(sheet)) {
+    cel_sheet_used_area(sheet, area);
+    return;
+  }
+  if (sheet->first_row < 0 || sheet->first_column < 0) {
     return;
   }
   *area = cell_rect_t{sheet->first_row, sheet->first_column, sheet->last_row_plus_one - 1,
@@ -202,7 +215,7 @@ xls_cell_t* FindCell(void* context, xls_sheet_t* sheet, int32_t row, int32_t col
   if (!IsRealSheet(Wb(context), sheet) || row < 0 || column < 0) {
     return nullptr;
   }
-  return cel_cell_cache_find_cell(&sheet->cells, static_cast<uint32_t>(column), static_cast<uint32_t>(row), rc);
+  return cel_cell_cache_find_cell(Cells(sheet), static_cast<uint32_t>(column), static_cast<uint32_t>(row), rc);
 }
 
 // One find per row, then the row's cells in cache order: the cache is sorted by row and column.
@@ -211,7 +224,7 @@ BrmResult EachInRect(void* context, xls_sheet_t* sheet, const cell_rect_t* rect,
   if (!IsRealSheet(Wb(context), sheet) || rect->first_row < 0 || rect->first_column < 0) {
     return NO_ERROR;
   }
-  cel_cell_cache_t* cache = &sheet->cells;
+  cel_cell_cache_t* cache = Cells(sheet);
   const uint32_t count = cel_cell_cache_count(cache);
   for (int32_t row = rect->first_row; row <= rect->last_row; ++row) {
     BrmResult rc = NO_ERROR;
@@ -276,22 +289,16 @@ BrmResult ReadBasic(void* context, xls_sheet_t* sheet, int32_t row, int32_t colu
 const unsigned short* DateFormat(void* context, xls_sheet_t* sheet, int32_t row, int32_t column, uint32_t builtin,
                                  const xls_locale* locale) {
   xls_file* wb = Wb(context);
-  uint16_t xf = 0;
-  if (IsRealSheet(wb, sheet) && row >= 0 && column >= 0 &&
-      xls_position_xf(sheet, static_cast<uint32_t>(column), static_cast<uint32_t>(row), &xf) == NO_ERROR) {
-    BrmResult rc = NO_ERROR;
-    xls_cell_t* cell = FindCell(context, sheet, row, column, &rc);
-    if (cell != nullptr) {
-      xf = cell->xf;
-      cel_cell_cache_release(cell);
-    }
-    if (xf < wb->xf_info.count) {
-      const uint16_t* own = xls_get_number_format(wb, wb->xfs[xf].format, locale);
+  if (IsRealSheet(wb, sheet) && row >= 0 && column >= 0) {
+    xls_read_cell_info info{};
+    info.flags = kReadNumberFormat;
+    if (xls_read_cell(sheet, static_cast<uint32_t>(column), static_cast<uint32_t>(row), &info, locale) == NO_ERROR &&
+        info.format != nullptr) {
       xls_nf_parser parser;
-      parser.init(own, locale);
+      parser.init(info.format, locale);
       const uint32_t category = parser.parsed().category;
-      if (own != nullptr && (category == xls_nf_date || category == xls_nf_time)) {
-        return own;
+      if (category == xls_nf_date || category == xls_nf_time) {
+        return info.format;
       }
     }
   }
@@ -333,12 +340,25 @@ dep_store_t xls_dep_store(xls_file* wb) {
   store.each_in_rect = EachInRect;
   store.is_1904 = Is1904;
   store.date_format = DateFormat;
-  store.pool_services = &wb->pool;
+  store.pool_services = const_cast<xls_pool*>(xls_pool_from_wb(wb));
   return store;
 }
 
+namespace {
+
+// Where the workbook keeps its tracker: the binary record's field, or the cached model's.
+void** TrackerSlot(xls_file* wb) {
+  if (xls_is_xlx(wb)) {
+    return reinterpret_cast<void**>(&cel_cache_get(wb)->dependencies);
+  }
+  return &wb->dependencies;
+}
+
+}  // namespace
+
 BrmResult xls_dep_create(xls_file* wb) {
-  if (wb->dependencies != nullptr) {
+  void** slot = TrackerSlot(wb);
+  if (*slot != nullptr) {
     return NO_ERROR;
   }
   auto* global = new (std::nothrow) dep_global_t{};
@@ -347,16 +367,17 @@ BrmResult xls_dep_create(xls_file* wb) {
   }
   const dep_store_t store = xls_dep_store(wb);
   dep_init_globals(&store, global);
-  wb->dependencies = global;
+  *slot = global;
   return NO_ERROR;
 }
 
 void xls_dep_destroy(xls_file* wb) {
-  auto* global = static_cast<dep_global_t*>(wb->dependencies);
+  void** slot = TrackerSlot(wb);
+  auto* global = static_cast<dep_global_t*>(*slot);
   if (global != nullptr) {
     dep_destroy_globals(global);
     delete global;
-    wb->dependencies = nullptr;
+    *slot = nullptr;
   }
 }
 

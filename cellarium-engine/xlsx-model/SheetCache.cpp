@@ -11,6 +11,7 @@ namespace {
 // Twips per character of the default font: a zero digit at 10 points is about 7 pixels at 96 dpi.
 constexpr uint32_t kDefaultWidthUnit = 105;
 constexpr uint16_t kDefaultWindowOptions = 0x00B6;
+constexpr uint32_t kChartSheet = 2;
 
 void InitArray(cel_sheet_cache_t* sheet, xls_array* array, uint32_t element_size, uint32_t chunking) {
   std::memset(array, 0, sizeof *array);
@@ -48,6 +49,13 @@ void ApplyWidthsAndHeights(cel_sheet_cache_t* sheet) {
     cel_row_info_t* row = At<cel_row_info_t>(&sheet->rows, k);
     if ((row->flags & 0x04) == 0) row->height = sheet->default_row_height;
   }
+}
+
+BrmResult CreateIdent(cel_wb_cache_t* model, cel_sheet_cache_t* sheet, bool chart_sheet) {
+  if (sheet->driver.create_ident == nullptr) return generalErrNotImplemented;
+  const BrmResult rc = sheet->driver.create_ident(model->workbook_driver.package, &sheet->ident, chart_sheet);
+  if (rc == NO_ERROR) sheet->driver.associate(sheet->ident, cel_sheet_handle_of(sheet));
+  return rc;
 }
 
 }  // namespace
@@ -94,11 +102,10 @@ BrmResult cel_sheet_cache_init(const xls_pool* pool, xls_file* wb, cel_sheet_cac
 BrmResult cel_sheet_cache_load(cel_wb_cache_t* model, xls_file* wb, cel_sheet_cache_t* sheet) {
   if (model == nullptr || sheet == nullptr) return generalErrNULLPointer;
   const cel_sheet_cache_driver_t& driver = sheet->driver;
-  if (sheet->type != 0) {
-    if (sheet->ident != nullptr) driver.associate(sheet->ident, reinterpret_cast<xls_sheet_t*>(sheet));
-    return NO_ERROR;
-  }
-  if (sheet->ident != nullptr) driver.associate(sheet->ident, reinterpret_cast<xls_sheet_t*>(sheet));
+  xls_sheet_t* handle = cel_sheet_handle_of(sheet);
+  if (sheet->type != 0 && sheet->type != kChartSheet) return NO_ERROR;
+  if (sheet->ident != nullptr) driver.associate(sheet->ident, handle);
+  if (sheet->type == kChartSheet) return sheet->ident != nullptr ? NO_ERROR : CreateIdent(model, sheet, true);
   cel_sheet_data_t data{&sheet->default_column_width,
                         &sheet->default_row_height,
                         &sheet->first_column,
@@ -114,8 +121,11 @@ BrmResult cel_sheet_cache_load(cel_wb_cache_t* model, xls_file* wb, cel_sheet_ca
                         wb,
                         sheet,
                         cel_sst_string_at};
-  const BrmResult rc = driver.read_sheet(sheet->ident, &data);
+  const bool fresh = sheet->ident == nullptr;
+  BrmResult rc = driver.read_sheet(sheet->ident, &data);
   if (rc != NO_ERROR) return rc;
+  // A new worksheet has nothing more to read: it gets its part and keeps the defaults.
+  if (fresh) return CreateIdent(model, sheet, false);
   ApplyWidthsAndHeights(sheet);
   return NO_ERROR;
 }

@@ -98,6 +98,12 @@ struct cel_sheet_data_t {
   BrmResult (*sst_string_at)(xls_file* wb, uint32_t index, const uint16_t** text);
 };
 
+// The cached sheet behind a sheet handle whose first word is 1.
+inline cel_sheet_cache_t* cel_sheet_cast(xls_sheet_t* sheet) { return reinterpret_cast<cel_sheet_cache_t*>(sheet); }
+inline xls_sheet_t* cel_sheet_handle_of(cel_sheet_cache_t* sheet) { return reinterpret_cast<xls_sheet_t*>(sheet); }
+// The model of the sheet's workbook.
+cel_wb_cache_t* cel_sheet_model(const cel_sheet_cache_t* sheet);
+
 BrmResult cel_sheet_cache_init(const xls_pool* pool, xls_file* wb, cel_sheet_cache_t* sheet, uint32_t type,
                                const uint16_t* name, void* ident, const cel_sheet_cache_driver_t* driver);
 BrmResult cel_sheet_cache_load(cel_wb_cache_t* model, xls_file* wb, cel_sheet_cache_t* sheet);

@@ -4,10 +4,14 @@
 #include <cstring>
 
 #include "cellarium-engine/calc/CellValue.h"
+#include "cellarium-engine/calc/ExprTree.h"
+#include "cellarium-engine/cells/CellAccess.h"
 #include "cellarium-engine/model/XlsDispatch.h"
 #include "cellarium-engine/model/XlsModel.h"
+#include "cellarium-engine/open/WorkbookDeps.h"
 #include "cellarium-engine/util/Ucs2.h"
 #include "cellarium-engine/util/Utf8.h"
+#include "cellarium-engine/xlsx-model/CacheGeometry.h"
 #include "cellarium-engine/xlsx-model/SheetCache.h"
 
 namespace {
@@ -97,7 +101,7 @@ BrmResult AddDefaults(cel_wb_cache_t* model) {
   BrmResult rc = NO_ERROR;
   if (model->cell_xfs.count == 0) {
     cel_cache_xf_t xf{};
-    xf.protection = kXfLocked;
+    xf.protection = kCacheXfLocked;
     rc = xls_array_insert(&model->cell_xfs, 0, &xf);
   }
   if (rc == NO_ERROR && model->fonts.count == 0) {
@@ -161,6 +165,31 @@ void FreeStyles(cel_wb_cache_t* model) {
   }
 }
 
+// The used area of each sheet covers every cell it holds: the dimension a writer stored may say less,
+// and range walks skip what lies outside the used area.
+BrmResult FitUsedAreasToCells(cel_wb_cache_t* model) {
+  for (uint32_t k = 0; k < model->sheets.count; ++k) {
+    cel_sheet_cache_t* sheet = *At<cel_sheet_cache_t*>(&model->sheets, k);
+    const uint32_t count = cel_cell_cache_count(&sheet->cells);
+    for (uint32_t i = 0; i < count; ++i) {
+      BrmResult rc = NO_ERROR;
+      xls_cell_t* cell = cel_cell_cache_access(&sheet->cells, i, &rc);
+      if (cell == nullptr) return rc != NO_ERROR ? rc : generalErrUnknownError;
+      cel_update_sheet_dimensions(sheet, cell->column, cell->row);
+      cel_cell_cache_release(cell);
+    }
+  }
+  return NO_ERROR;
+}
+
+// Dependency data and recalculation at open, through the binary workbook's tracker and keeper of
+// stored results; a workbook holding unsupported cells keeps the results it was saved with.
+BrmResult StartTracking(xls_file* wb, const xls_locale* locale) {
+  if (xls_has_unsupported_cells(wb)) return NO_ERROR;
+  const BrmResult rc = xls_dep_create(wb);
+  return rc == NO_ERROR ? xls_dep_rebuild(wb, locale, xls_expr_keeps_stored_result) : rc;
+}
+
 struct BuiltInColour {
   const char* name;
   uint32_t rgb;
@@ -179,9 +208,14 @@ cel_wb_cache_t* cel_cache_get(xls_file* wb) {
   return wb != nullptr && xls_is_xlx(wb) ? cel_cache_xlx_wb_get(Xlx(wb)) : nullptr;
 }
 
+cel_wb_cache_t* cel_cache_get(const xls_file* wb) { return cel_cache_get(const_cast<xls_file*>(wb)); }
+
+cel_wb_cache_t* cel_sheet_model(const cel_sheet_cache_t* sheet) {
+  return sheet != nullptr ? cel_cache_get(sheet->workbook) : nullptr;
+}
+
 BrmResult cel_wb_construct(const xls_pool* pool, const xls_locale* locale, xls_file* wb, bool create,
                            const cel_wb_cache_driver_t* workbook_driver, const cel_sheet_cache_driver_t* sheet_driver) {
-  (void)locale;
   if (pool == nullptr || wb == nullptr || workbook_driver == nullptr || sheet_driver == nullptr) {
     return generalErrNULLPointer;
   }
@@ -203,11 +237,13 @@ BrmResult cel_wb_construct(const xls_pool* pool, const xls_locale* locale, xls_f
   InitArray(model, &model->defined_names, sizeof(cel_cache_named_t), 10, 16);
   InitArray(model, &model->theme_colours, sizeof(cel_cache_theme_colour_t), 10, 0);
   InitArray(model, &model->palette, sizeof(DRGBValue), 10, 0);
-  InitArray(model, &model->unsupported, sizeof(xls_apos_sheet), 10, 4096);
+  InitArray(model, &model->unsupported, sizeof(xls_apos_sheet), 10, 0);
   cel_cache_xlx_wb_set(Xlx(wb), model);
   // New workbooks come with the writer; opening is what this model serves today.
   BrmResult rc = create ? generalErrNotImplemented : ReadWorkbook(model, wb);
   if (rc == NO_ERROR) rc = AddDefaults(model);
+  if (rc == NO_ERROR) rc = FitUsedAreasToCells(model);
+  if (rc == NO_ERROR) rc = StartTracking(wb, locale);
   if (rc != NO_ERROR) cel_wb_destruct(wb);
   return rc;
 }
@@ -217,6 +253,7 @@ void cel_wb_destruct(xls_file* wb) {
   if (model == nullptr) return;
   // Cell texts that point into the shared-string pool are the pool's.
   current_wb_scope current(wb);
+  xls_dep_destroy(wb);
   for (uint32_t k = 0; k < model->sheets.count; ++k) cel_sheet_cache_free(*At<cel_sheet_cache_t*>(&model->sheets, k));
   xls_array_free(&model->sheets);
   FreeStyles(model);
@@ -277,6 +314,32 @@ BrmResult cel_cache_add_unsupported_cell(xls_file* wb, const xls_apos_sheet& cel
   cel_wb_cache_t* model = cel_cache_get(wb);
   if (model == nullptr) return generalErrNULLPointer;
   return xls_array_insert(&model->unsupported, model->unsupported.count, &cell);
+}
+
+const xls_apos_sheet* cel_unsupported_cells(xls_file* wb, uint32_t* count) {
+  cel_wb_cache_t* model = cel_cache_get(wb);
+  if (count != nullptr) *count = model != nullptr ? model->unsupported.count : 0;
+  if (model == nullptr || model->unsupported.count == 0) return nullptr;
+  return cel_at<xls_apos_sheet>(&model->unsupported, 0);
+}
+
+xls_expr_named_t* cel_get_named_expr_by_name(xls_file* wb, const uint16_t* text, uint16_t* index) {
+  cel_wb_cache_t* model = cel_cache_get(wb);
+  for (uint32_t k = 0; model != nullptr && text != nullptr && k < model->defined_names.count && k < 0xFFFF; ++k) {
+    cel_cache_named_t* name = At<cel_cache_named_t>(&model->defined_names, k);
+    if (name->in_use == 0 || name->deleted != 0 || name->named.text == nullptr) continue;
+    if (ucs2_cmpi(name->named.text, text) != 0) continue;
+    if (index != nullptr) *index = static_cast<uint16_t>(k + 1);
+    return &name->named;
+  }
+  return nullptr;
+}
+
+xls_expr_named_t* cel_get_named_expr_by_index(xls_file* wb, uint32_t index) {
+  cel_wb_cache_t* model = cel_cache_get(wb);
+  if (model == nullptr || index == 0 || index > model->defined_names.count) return nullptr;
+  cel_cache_named_t* name = At<cel_cache_named_t>(&model->defined_names, index - 1);
+  return name->in_use != 0 ? &name->named : nullptr;
 }
 
 DRGBValue cel_get_theme_color_by_name(xls_file* wb, const char* name) {

@@ -8,16 +8,22 @@
 #include "cellarium-engine/calc/CellRef.h"
 #include "cellarium-engine/calc/ExprTree.h"
 #include "cellarium-engine/io/XlsPool.h"
+#include "cellarium-engine/model/XlsModel.h"
 #include "cellarium-engine/util/XlsArray.h"
 #include "cellarium-engine/util/XlsArrayInfo.h"
 #include "platform/core/RGBValue.h"
 
-struct xls_file;
 struct xls_locale;
-struct xls_sheet_t;
+struct dep_global_t;
 struct cel_sheet_cache_t;
 struct cel_sheet_data_t;
 struct cel_wb_cache_data_t;
+
+// Element n of a model array; n must be below its count.
+template <typename T>
+T* cel_at(const xls_array* array, uint32_t n) {
+  return static_cast<T*>(xls_array_slot(array, n));
+}
 
 // --- style records, in the order the styles part lists them ------------------------------------
 
@@ -80,17 +86,17 @@ struct cel_cache_border_t {
 };
 
 // Protection and apply bits of an XF.
-constexpr uint8_t kXfLocked = 0x01;
-constexpr uint8_t kXfHidden = 0x02;
-constexpr uint8_t kXfQuotePrefix = 0x04;
-constexpr uint8_t kXfApplyFont = 0x08;
-constexpr uint8_t kXfApplyFill = 0x10;
-constexpr uint8_t kXfApplyBorder = 0x20;
-constexpr uint8_t kXfApplyAlignment = 0x40;
-constexpr uint8_t kXfApplyProtection = 0x80;
+constexpr uint8_t kCacheXfLocked = 0x01;
+constexpr uint8_t kCacheXfHidden = 0x02;
+constexpr uint8_t kCacheXfQuotePrefix = 0x04;
+constexpr uint8_t kCacheXfApplyFont = 0x08;
+constexpr uint8_t kCacheXfApplyFill = 0x10;
+constexpr uint8_t kCacheXfApplyBorder = 0x20;
+constexpr uint8_t kCacheXfApplyAlignment = 0x40;
+constexpr uint8_t kCacheXfApplyProtection = 0x80;
 // More flags.
-constexpr uint8_t kXfApplyNumberFormat = 0x01;
-constexpr uint8_t kXfPivotButton = 0x02;
+constexpr uint8_t kCacheXfApplyNumberFormat = 0x01;
+constexpr uint8_t kCacheXfPivotButton = 0x02;
 
 struct cel_cache_xf_t {
   uint32_t num_fmt_id;
@@ -199,6 +205,14 @@ struct cel_wb_cache_t {
   uint8_t date1904;
   uint32_t first_sheet;
   uint8_t write_protected;
+  // What the rest of the engine reads in BIFF terms: the font a read hands out (valid until the next
+  // read) and the dependency tracker (null while unsupported cells keep the stored results).
+  xls_font_t scratch_font;
+  dep_global_t* dependencies;
+  // Cell swapping: the swap file, the master that pages cells out and the process-wide hook.
+  swap_file_t* swap;
+  cel_cell_cache_master_t* cell_master;
+  memory_event_global_t memory_hook;
 };
 
 BrmResult cel_wb_construct(const xls_pool* pool, const xls_locale* locale, xls_file* wb, bool create,
@@ -206,6 +220,7 @@ BrmResult cel_wb_construct(const xls_pool* pool, const xls_locale* locale, xls_f
 void cel_wb_destruct(xls_file* wb);
 
 cel_wb_cache_t* cel_cache_get(xls_file* wb);
+cel_wb_cache_t* cel_cache_get(const xls_file* wb);
 uint32_t cel_wb_sheet_count(xls_file* wb);
 cel_sheet_cache_t* cel_wb_sheet(xls_file* wb, uint32_t index);
 cel_sheet_cache_t* cel_wb_active_sheet(xls_file* wb);
@@ -216,5 +231,11 @@ uint32_t cel_sst_count(xls_file* wb);
 // Whether a text points into the shared-string pool (both ends included).
 bool cel_cache_is_sst(xls_file* wb, const uint16_t* text);
 BrmResult cel_cache_add_unsupported_cell(xls_file* wb, const xls_apos_sheet& cell);
+// The unsupported-cell entries; count (may be null) gets their number.
+const xls_apos_sheet* cel_unsupported_cells(xls_file* wb, uint32_t* count);
+// The first in-use defined name equal to the text without case, and its 1-based index; or null.
+xls_expr_named_t* cel_get_named_expr_by_name(xls_file* wb, const uint16_t* text, uint16_t* index);
+// The defined name of a 1-based index when it is in use, else null.
+xls_expr_named_t* cel_get_named_expr_by_index(xls_file* wb, uint32_t index);
 // A theme colour by its scheme name, the built-in table, or {255, 0, 0, 0}.
 DRGBValue cel_get_theme_color_by_name(xls_file* wb, const char* name);

@@ -258,19 +258,19 @@ void ReadXfAttributes(const DXMLTokenizerItem& item, bool style_list, cel_cache_
     size_t offset;
     uint8_t apply;
     bool in_more;
-  } kIds[] = {{"numFmtId", offsetof(cel_cache_xf_t, num_fmt_id), kXfApplyNumberFormat, true},
-              {"fontId", offsetof(cel_cache_xf_t, font_id), kXfApplyFont, false},
-              {"fillId", offsetof(cel_cache_xf_t, fill_id), kXfApplyFill, false},
-              {"borderId", offsetof(cel_cache_xf_t, border_id), kXfApplyBorder, false},
+  } kIds[] = {{"numFmtId", offsetof(cel_cache_xf_t, num_fmt_id), kCacheXfApplyNumberFormat, true},
+              {"fontId", offsetof(cel_cache_xf_t, font_id), kCacheXfApplyFont, false},
+              {"fillId", offsetof(cel_cache_xf_t, fill_id), kCacheXfApplyFill, false},
+              {"borderId", offsetof(cel_cache_xf_t, border_id), kCacheXfApplyBorder, false},
               {"xfId", offsetof(cel_cache_xf_t, parent), 0, false}};
   static const struct {
     const char* name;
     uint8_t bit;
     bool in_more;
-  } kFlags[] = {{"applyNumberFormat", kXfApplyNumberFormat, true}, {"applyFont", kXfApplyFont, false},
-                {"applyFill", kXfApplyFill, false},                {"applyBorder", kXfApplyBorder, false},
-                {"applyAlignment", kXfApplyAlignment, false},      {"applyProtection", kXfApplyProtection, false},
-                {"quotePrefix", kXfQuotePrefix, false},            {"pivotButton", kXfPivotButton, true}};
+  } kFlags[] = {{"applyNumberFormat", kCacheXfApplyNumberFormat, true}, {"applyFont", kCacheXfApplyFont, false},
+                {"applyFill", kCacheXfApplyFill, false},                {"applyBorder", kCacheXfApplyBorder, false},
+                {"applyAlignment", kCacheXfApplyAlignment, false},      {"applyProtection", kCacheXfApplyProtection, false},
+                {"quotePrefix", kCacheXfQuotePrefix, false},            {"pivotButton", kCacheXfPivotButton, true}};
   for (uint32_t k = 0; k < item.attributeCount; ++k) {
     const char* name = item.attributes[k].name;
     for (const auto& id : kIds) {
@@ -307,16 +307,16 @@ BrmResult ReadXfList(Reader* r, bool style_list, xls_array* list) {
   return ForEachChild(r, [style_list, list](Reader* reader, bool* consumed) -> BrmResult {
     if (!Is(reader->item, "xf")) return NO_ERROR;
     cel_cache_xf_t xf{};
-    xf.protection = kXfLocked;
+    xf.protection = kCacheXfLocked;
     ReadXfAttributes(reader->item, style_list, &xf);
     BrmResult rc = ForEachChild(reader, [style_list, &xf](Reader* inner, bool*) -> BrmResult {
       if (Is(inner->item, "alignment")) {
         ReadAlignment(inner->item, &xf);
-        if (style_list) SetBit(&xf.protection, kXfApplyAlignment, true);
+        if (style_list) SetBit(&xf.protection, kCacheXfApplyAlignment, true);
       } else if (Is(inner->item, "protection")) {
-        SetBit(&xf.protection, kXfLocked, cel_xlx_get_bool_attribute(&inner->item, "locked", true));
-        SetBit(&xf.protection, kXfHidden, cel_xlx_get_bool_attribute(&inner->item, "hidden", false));
-        if (style_list) SetBit(&xf.protection, kXfApplyProtection, true);
+        SetBit(&xf.protection, kCacheXfLocked, cel_xlx_get_bool_attribute(&inner->item, "locked", true));
+        SetBit(&xf.protection, kCacheXfHidden, cel_xlx_get_bool_attribute(&inner->item, "hidden", false));
+        if (style_list) SetBit(&xf.protection, kCacheXfApplyProtection, true);
       }
       return NO_ERROR;
     });

@@ -13,47 +13,22 @@ scratch=$4
 workbook=$5
 here=$(cd "$(dirname "$0")" && pwd)
 
-for tool in Xvfb xwd; do
-  if ! command -v "$tool" >/dev/null; then
-    echo "skipped: $tool is not installed (package xvfb or x11-apps)"
-    exit 77
-  fi
-done
+source "$here/../../../testsupport/xvfb-session.sh"
+needs_tools Xvfb xwd
 if [ ! -f "$workbook" ]; then
   echo "skipped: $workbook is not there (the shared corpus is absent)"
   exit 77
 fi
 
-rm -rf "$scratch"
-mkdir -p "$scratch/home/.config" "$scratch/runtime" "$scratch/docs" "$scratch/working"
-chmod 700 "$scratch/runtime"
-export HOME=$scratch/home XDG_CONFIG_HOME=$scratch/home/.config XDG_RUNTIME_DIR=$scratch/runtime
+private_session "$scratch"
+mkdir -p "$scratch/working"
 export OFFICINA_ICON_DIR=$icons OFFICINA_OVERLAY_DIR=$overlays OFFICINA_WORK_DIR=$scratch/working
-export OFFICINA_DOCUMENTS_DIR=$scratch/docs LC_ALL=C.UTF-8
+export OFFICINA_DOCUMENTS_DIR=$scratch/docs
 export OFFICINA_FONT_DIR=${OFFICINA_FONT_DIR:-/usr/share/fonts/truetype/liberation}
-unset DBUS_SESSION_BUS_ADDRESS
 document=$scratch/docs/$(basename "$workbook")
 cp "$workbook" "$document"
-
-server_pid=
-program_pid=
-cleanup() {
-  [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null || true
-  [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null || true
-  wait 2>/dev/null || true
-}
-trap cleanup EXIT
-
-exec 3> "$scratch/display"
-Xvfb -displayfd 3 -screen 0 800x480x24 -nolisten tcp > "$scratch/xvfb.log" 2>&1 &
-server_pid=$!
-exec 3>&-
-for _ in $(seq 100); do
-  [ -s "$scratch/display" ] && break
-  sleep 0.1
-done
-display=:$(head -n1 "$scratch/display")
-export DISPLAY=$display
+start_xvfb "$scratch"
+display=$DISPLAY
 
 QT_QPA_PLATFORM=xcb "$program" "$document" > "$scratch/program.log" 2>&1 &
 program_pid=$!

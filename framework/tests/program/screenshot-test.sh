@@ -11,45 +11,18 @@ icons=$2
 scratch=$3
 here=$(cd "$(dirname "$0")" && pwd)
 
-for tool in Xvfb xwd xprop; do
-  if ! command -v "$tool" >/dev/null; then
-    echo "skipped: $tool is not installed (package xvfb, x11-apps or x11-utils)"
-    exit 77
-  fi
-done
-
-rm -rf "$scratch"
-mkdir -p "$scratch/home/.config" "$scratch/runtime" "$scratch/docs"
-chmod 700 "$scratch/runtime"
-export HOME=$scratch/home XDG_CONFIG_HOME=$scratch/home/.config XDG_RUNTIME_DIR=$scratch/runtime
-export OFFICINA_ICON_DIR=$icons LC_ALL=C.UTF-8
-unset DBUS_SESSION_BUS_ADDRESS
+source "$here/../../../testsupport/xvfb-session.sh"
+needs_tools Xvfb xwd xprop
+private_session "$scratch"
+export OFFICINA_ICON_DIR=$icons
 head -c 3000 /dev/zero > "$scratch/docs/Budget.xls"
 
 # The recent document: one run that opens it, off screen.
 QT_QPA_PLATFORM=offscreen "$program" --quit-when-opened --quit-after=20000 "$scratch/docs/Budget.xls" \
   > "$scratch/first-run.log" 2>&1
 
-server_pid=
-program_pid=
-cleanup() {
-  [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null || true
-  [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null || true
-  wait 2>/dev/null || true
-}
-trap cleanup EXIT
-
-# Xvfb picks a free display and writes its number to the descriptor it is given.
-exec 3> "$scratch/display"
-Xvfb -displayfd 3 -screen 0 800x480x24 -nolisten tcp > "$scratch/xvfb.log" 2>&1 &
-server_pid=$!
-exec 3>&-
-for _ in $(seq 100); do
-  [ -s "$scratch/display" ] && break
-  sleep 0.1
-done
-display=:$(head -n1 "$scratch/display")
-export DISPLAY=$display
+start_xvfb "$scratch"
+display=$DISPLAY
 
 coproc PROGRAM { QT_QPA_PLATFORM=xcb exec "$program" --zoom-keys 2> "$scratch/program.log"; }
 program_pid=$PROGRAM_PID

@@ -1,0 +1,25 @@
+// What writing and clearing a cell does to formulas, the same for both kinds of workbook: relative
+// references moved with a copied formula, references that leave the sheet turned into #REF!, and a
+// shared formula's block broken into formulas of their own.
+#pragma once
+
+#include <cstdint>
+
+#include "cellarium-engine/calc/ExprTree.h"
+#include "cellarium-engine/model/CellCache.h"
+
+// The position of the cell in the cache, and the cell when it exists there.
+BrmResult xls_cells_find(cel_cell_cache_t* cells, uint32_t column, uint32_t row, uint32_t* position, auto_cell_t* cell);
+
+bool xls_is_parsed_formula(const xls_value_t& value);
+
+// Relative references of a formula moved with the formula's cell; deleted-sheet references stay.
+void xls_move_relative_references(xls_packed_expr_t* expr, int32_t column_delta, int32_t row_delta);
+
+// References that would point outside columns 0 to last_column and rows 0 to last_row from the
+// formula's cell become #REF!: a range as a whole, a single reference as the error constant.
+void xls_replace_references_outside(xls_packed_expr_t* expr, uint32_t column, uint32_t row, uint32_t last_column,
+                                    uint32_t last_row);
+
+// Every other cell of the cache that shares the cell's formula gets its own copy of the expression.
+BrmResult xls_break_shared_formula(cel_cell_cache_t* cells, const xls_cell_t* cell);
