@@ -147,8 +147,9 @@ const ReferenceCase kReferenceCases[] = {
     {"column delete", 0, 0, 0, "=D1+B1", kDeleteColumns, 1, 2, 0, 0, "=B1+#REF!"},
     {"formula moves right", 0, 3, 0, "=A1", kInsertColumns, 1, 1, 4, 0, "=A1"},
     {"whole row", 0, 0, 5, "=SUM(1:1)", kInsertColumns, 1, 1, 0, 5, "=SUM(1:1)"},
+    // Rows of one sheet leave a range over several sheets as it is, as the spreadsheet programs do.
     {"3-D range over the edited sheet", 2, 0, 0, "=SUM(Sheet1:Sheet2!B1:B10)", kDeleteRows, 0, 2, 0, 0,
-     "=SUM('Sheet1:Sheet2'!B1:B8)"},
+     "=SUM('Sheet1:Sheet2'!B1:B10)"},
 };
 
 TEST(StructureEdit, ReferencesFollowInsertedAndDeletedRowsAndColumns) {

@@ -111,7 +111,7 @@ const ReferenceCase kReferenceCases[] = {
     {"columns inserted", 0, "A1", "C1+$D$2", kInsertColumns, 1, 2, 0, 0, "=E1+$F$2"},
     {"columns deleted", 0, "A1", "D1+B1", kDeleteColumns, 1, 2, 0, 0, "=B1+#REF!"},
     {"whole row", 0, "A6", "SUM(1:1)", kInsertColumns, 1, 1, 0, 5, "=SUM(1:1)"},
-    {"range over sheets", 2, "A1", "SUM(Sheet1:Sheet2!B1:B10)", kDeleteRows, 0, 2, 0, 0, "=SUM('Sheet1:Sheet2'!B1:B8)"},
+    {"range over sheets", 2, "A1", "SUM(Sheet1:Sheet2!B1:B10)", kDeleteRows, 0, 2, 0, 0, "=SUM('Sheet1:Sheet2'!B1:B10)"},
     {"other sheet's own reference", 1, "A1", "A6", kInsertRows, 5, 2, 0, 0, "=A6"},
 };
 
