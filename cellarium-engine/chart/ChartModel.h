@@ -24,6 +24,40 @@ enum cel_chart_value_role_t : uint16_t {
   CHART_ROLE_X = 1,
   CHART_ROLE_LABEL = 2,
   CHART_ROLE_BUBBLE = 3,
+  CHART_ROLE_Y_PLUS = 4,
+  CHART_ROLE_X_PLUS = 5,
+  CHART_ROLE_Y_MINUS = 6,
+  CHART_ROLE_X_MINUS = 7,
+};
+
+// The chart types of the C interface and the chart commands.
+enum cel_chart_type_t : uint32_t {
+  CHART_TYPE_PIE = 0,
+  CHART_TYPE_PIE_3D = 1,
+  CHART_TYPE_COLUMN = 2,
+  CHART_TYPE_COLUMN_3D = 3,
+  CHART_TYPE_STACKED_COLUMN = 4,
+  CHART_TYPE_STACKED_COLUMN_3D = 5,
+  CHART_TYPE_PERCENT_COLUMN = 6,
+  CHART_TYPE_PERCENT_COLUMN_3D = 7,
+  CHART_TYPE_BAR = 8,
+  CHART_TYPE_BAR_3D = 9,
+  CHART_TYPE_STACKED_BAR = 10,
+  CHART_TYPE_STACKED_BAR_3D = 11,
+  CHART_TYPE_PERCENT_BAR = 12,
+  CHART_TYPE_PERCENT_BAR_3D = 13,
+  CHART_TYPE_LINE = 14,
+  CHART_TYPE_STACKED_LINE = 15,
+  CHART_TYPE_HIGH_LOW_CLOSE = 16,
+  CHART_TYPE_OPEN_HIGH_LOW_CLOSE = 17,
+  CHART_TYPE_SCATTER = 18,
+  CHART_TYPE_COUNT = 19,
+};
+
+// Each series is a row (0) or a column (1) of the data range.
+enum cel_chart_series_direction_t : uint32_t {
+  CHART_SERIES_IN_ROWS = 0,
+  CHART_SERIES_IN_COLUMNS = 1,
 };
 
 enum cel_chart_axis_type_t : uint32_t {
@@ -39,6 +73,13 @@ constexpr uint8_t CHART_3D = 0x04;
 constexpr uint8_t CHART_HORIZONTAL = 0x08;
 constexpr uint8_t CHART_HILO = 0x10;
 constexpr uint8_t CHART_VARY_COLOURS = 0x20;
+constexpr uint8_t CHART_CACHED_ONLY = 0x40;  // values are never re-read from cells (no worksheet behind them)
+
+// Format flags: the renderer picks the colour; the format was added by a chart style (markers keep
+// their style bit in bit 0).
+constexpr uint8_t CHART_FORMAT_AUTOMATIC = 0x01;
+constexpr uint8_t CHART_FORMAT_STYLE = 0x02;
+constexpr uint8_t CHART_MARKER_STYLE = 0x01;
 
 constexpr uint16_t kChartWholeSeries = 0xFFFF;
 
@@ -96,11 +137,20 @@ struct cel_chart_series_t {
   xls_packed_expr_t label_formula;
   xls_packed_expr_t x_formula;
   xls_packed_expr_t bubble_formula;
+  xls_packed_expr_t y_minus_formula;
+  xls_packed_expr_t y_plus_formula;
+  xls_packed_expr_t x_minus_formula;
+  xls_packed_expr_t x_plus_formula;
   uint8_t text_categories;
+  // The flags stand in another order than the formulas: X values second.
   uint8_t has_y_formula;
   uint8_t has_x_formula;
   uint8_t has_label_formula;
   uint8_t has_bubble_formula;
+  uint8_t has_y_minus_formula;
+  uint8_t has_y_plus_formula;
+  uint8_t has_x_minus_formula;
+  uint8_t has_x_plus_formula;
 };
 
 // Axis flags.
@@ -172,10 +222,29 @@ struct cel_chart_t {
   brm_mem memory;  // the pool's callbacks every array of the chart uses
 };
 
-// Empties the chart and sets up its arrays over the pool's memory.
+// Type predicates of cel_chart_type_t; unknown types are pies with no flags.
+uint32_t cel_chart_type_to_chart_family(uint32_t type);
+bool cel_chart_type_is_stacked(uint32_t type);
+bool cel_chart_type_is_horizontal(uint32_t type);
+bool cel_chart_type_is_percentage(uint32_t type);
+bool cel_chart_type_is_3d(uint32_t type);
+// 1 high-low-close, 2 open-high-low-close, else 0.
+uint8_t cel_chart_type_stock_chart(uint32_t type);
+
+// Empties the chart, sets up its arrays over the pool's memory and gives it the defaults: white plot
+// area, automatic series line, area (filled) and marker.
 void cel_chart_init(cel_chart_t* chart, const xls_pool* pool);
 // Frees everything the chart owns and leaves it empty; returns 0.
 BrmResult xls_free_chart(cel_chart_t* chart);
+// A series record cleared, its arrays over the memory; and freed (its title, formulas, values, arrays).
+void cel_chart_series_init(cel_chart_series_t* series, brm_mem* memory);
+void cel_chart_series_free(cel_chart_series_t* series);
+// An axis record with the defaults (axis line shown, narrow and automatic; automatic scale; major
+// ticks outside with labels); and freed.
+void cel_chart_axis_init(cel_chart_axis_t* axis, uint32_t type);
+void cel_chart_axis_free(cel_chart_axis_t* axis);
+// Frees the text and its formula; returns 0.
+BrmResult cel_chart_free_text(cel_chart_text_t* text);
 
 uint32_t cel_chart_series_count(const cel_chart_t* chart);
 cel_chart_series_t* cel_chart_series_at(const cel_chart_t* chart, uint32_t n);
@@ -188,7 +257,15 @@ cel_chart_axis_t* cel_chart_add_axis(cel_chart_t* chart, uint32_t type);
 // The first axis of a kind whose show flags share a bit with mask (any axis of the kind for 0).
 cel_chart_axis_t* find_axis_from_type(const cel_chart_t* chart, uint32_t type, uint8_t mask);
 
+// The first series of that index, the first axis of that type; null when there is none.
+cel_chart_series_t* cel_chart_get_series(const cel_chart_t* chart, uint32_t index);
+cel_chart_axis_t* cel_chart_get_axis(const cel_chart_t* chart, uint32_t type);
+// The formula of the Y, X or label role when the series has it, else null.
+xls_packed_expr_t* cel_chart_get_series_expr(cel_chart_series_t* series, uint16_t role);
+
 cel_chart_data_t* add_data_role(cel_chart_series_t* series, uint16_t role);
+// Drops the role's cached values (for the label role the title's text; its formula stays).
+void erase_series_contents(cel_chart_t* chart, cel_chart_series_t* series, uint16_t role);
 cel_chart_data_t* find_data_from_role(const cel_chart_series_t* series, uint16_t role);
 // Appends a copy of the value (the text is copied).
 BrmResult cel_chart_data_append(cel_chart_data_t* data, const xls_basic_value_t* value);
@@ -197,3 +274,19 @@ BrmResult cel_chart_data_append(cel_chart_data_t* data, const xls_basic_value_t*
 BrmResult cel_chart_add_area_format_to_series(cel_chart_series_t* series, const cel_chart_area_format_t* format);
 BrmResult cel_chart_add_line_format_to_series(cel_chart_series_t* series, const cel_chart_line_format_t* format);
 BrmResult cel_chart_add_marker_format_to_series(cel_chart_series_t* series, const cel_chart_marker_format_t* format);
+// The format of one point: the point's own, else the series' first (its whole-series one when it has
+// one), else the chart's default.
+const cel_chart_area_format_t* cel_chart_series_area_format(const cel_chart_t* chart, const cel_chart_series_t* series,
+                                                            uint16_t point);
+const cel_chart_line_format_t* cel_chart_series_line_format(const cel_chart_t* chart, const cel_chart_series_t* series,
+                                                            uint16_t point);
+const cel_chart_marker_format_t* cel_chart_series_marker_format(const cel_chart_t* chart,
+                                                                const cel_chart_series_t* series, uint16_t point);
+// Inserts the source's elements, in order, in front of the target's; arrays of different element
+// sizes give 0x073700FF.
+BrmResult cel_chart_copy_array(xls_array* target, const xls_array* source);
+
+// Columns of the range for series in columns, else rows; corners given reversed give zero or less.
+int32_t cel_chart_series_range_width(const xls_range_ref_t* range, uint32_t direction);
+// Whether two ranges have the same four edges (sheets are not compared).
+bool ranges_equal(const xls_range_ref_t* a, const xls_range_ref_t* b);

@@ -8,6 +8,7 @@
 #include "cellarium-engine/cells/CellStream.h"
 #include "cellarium-engine/cells/RowsColumns.h"
 #include "cellarium-engine/model/XlsDispatch.h"
+#include "cellarium-engine/structure/DrawingAnchors.h"
 #include "cellarium-engine/structure/StructureEdit.h"
 #include "cellarium-engine/xlsx-model/SheetList.h"
 
@@ -88,7 +89,7 @@ BrmResult CheckInsert(xls_sheet_t* sheet, const Axis& axis, uint32_t first, uint
   return xls_NOTE_check_insert(&wb->pool, wb->stream, wb->record2, sheet->index_offset, axis.rows, first, count);
 }
 
-// Merged ranges and comments move by delta rows (columns) from first.
+// Merged ranges, comments and drawing anchors move by delta rows (columns) from first.
 BrmResult MoveRecords(xls_sheet_t* sheet, const Axis& axis, uint32_t first, int32_t delta) {
   xls_file* wb = sheet->workbook;
   BrmResult rc = NO_ERROR;
@@ -97,8 +98,12 @@ BrmResult MoveRecords(xls_sheet_t* sheet, const Axis& axis, uint32_t first, int3
                                        axis.merged, xls_shift_stream_positions, wb);
     if (rc != NO_ERROR) return rc;
   }
-  return xls_NOTE_insdel_colrow(&wb->pool, wb->stream, wb->record2, sheet->index_offset, axis.rows, first, delta,
-                                xls_shift_stream_positions, wb);
+  rc = xls_NOTE_insdel_colrow(&wb->pool, wb->stream, wb->record2, sheet->index_offset, axis.rows, first, delta,
+                              xls_shift_stream_positions, wb);
+  if (rc != NO_ERROR) return rc;
+  const uint32_t kind = axis.rows ? (delta > 0 ? XLS_EDIT_INSERT_ROWS : XLS_EDIT_DELETE_ROWS)
+                                  : (delta > 0 ? XLS_EDIT_INSERT_COLUMNS : XLS_EDIT_DELETE_COLUMNS);
+  return xls_sheet_move_drawing_anchors(sheet, kind, first, static_cast<uint32_t>(delta > 0 ? delta : -delta));
 }
 
 BrmResult Pass(xls_sheet_t* sheet, uint32_t kind, uint32_t first, uint32_t count, const xls_locale* locale) {

@@ -27,3 +27,8 @@ BrmResult xls_structure_cells(xls_structure_edit* edit, xls_sheet_t* sheet, cel_
 // the insertion (at beyond_column, beyond_row) does not share on that side.
 BrmResult xls_inserted_cell_xf(xls_sheet_t* sheet, uint16_t source_xf, uint32_t beyond_column, uint32_t beyond_row,
                                uint16_t* out);
+// Rewrites the series formulas (AI records) of the chart substream at chart_position that reach the
+// edited sheet; sheet owns the chart.
+BrmResult xls_chart_records_update_references(xls_structure_edit* edit, xls_sheet_t* sheet, uint32_t chart_position);
+// The same for a chart sheet's own chart or each chart embedded in a worksheet.
+BrmResult xls_structure_sheet_charts(xls_structure_edit* edit, xls_sheet_t* sheet);

@@ -144,6 +144,7 @@ BrmResult xls_sheet_update_references(xls_structure_edit* edit, const xls_locale
   }
   for (uint32_t s = 0; rc == NO_ERROR && s < wb->sheet_info.count; ++s) {
     rc = xls_structure_sheet_cells(edit, wb->sheets[s]);
+    if (rc == NO_ERROR) rc = xls_structure_sheet_charts(edit, wb->sheets[s]);
   }
   // The chain is built anew even after a failure: cells have moved under it.
   const BrmResult rebuilt = xls_dep_rebuild(wb, locale, xls_expr_keeps_result_after_edit);

@@ -9,7 +9,9 @@
 #include "cellarium-engine/calc/FormulaParser.h"
 #include "cellarium-engine/calc/ParserWorkbookModel.h"
 #include "cellarium-engine/cells/CellFormats.h"
+#include "cellarium-engine/chart/ChartReader.h"
 #include "cellarium-engine/cells/SheetProperties.h"
+#include "cellarium-engine/model/Drawing.h"
 #include "cellarium-engine/model/XlsSheets.h"
 #include "cellarium-engine/save/tests/SaveTestSupport.h"
 #include "cellarium-engine/structure/StructureEdit.h"
@@ -360,6 +362,137 @@ TEST(SheetDelete, ReferencesToTheSheetAreDeletedAndSheetRangesNarrowed) {
   EXPECT_EQ(ResultOf(&again, 1, 1, 0), "E 23");
 }
 
+// The series formulas of every chart of the workbook (chart sheets and embedded charts) as the
+// formula bar would show them.
+std::vector<std::string> SeriesFormulas(xls_file* wb) {
+  std::vector<std::string> out;
+  current_wb_scope scope(wb);
+  std::vector<uint8_t> buffer(kBiffRecordBufferSize);
+  for (uint32_t s = 0; s < wb->sheet_info.count; ++s) {
+    xls_sheet_t* sheet = wb->sheets[s];
+    std::vector<uint32_t> bofs(sheet->charts, sheet->charts + sheet->chart_info.count);
+    if (sheet->type == 2) bofs.push_back(sheet->bof_offset);
+    for (uint32_t bof : bofs) {
+      uint16_t length = 0;
+      EXPECT_EQ(cel_read_header(wb->stream, bof, nullptr, &length), NO_ERROR);
+      cel_chart_t chart{};
+      cel_chart_init(&chart, &wb->pool);
+      EXPECT_EQ(cel_xls_read_chart_records(sheet, &wb->pool, wb->stream, bof + kBiffHeaderSize + length, buffer.data(),
+                                           &chart),
+                NO_ERROR);
+      for (uint32_t k = 0; k < cel_chart_series_count(&chart); ++k) {
+        const cel_chart_series_t* series = cel_chart_series_at(&chart, k);
+        for (const xls_packed_expr_t* formula : {&series->y_formula, &series->x_formula}) {
+          uint16_t* text = nullptr;
+          if (formula->count != 0 && xls_expr_to_input_str(sheet, 0, 0, formula, &text, nullptr) == NO_ERROR) {
+            out.push_back(Narrow(text));
+          }
+          std::free(text);
+        }
+      }
+      xls_free_chart(&chart);
+    }
+  }
+  return out;
+}
+
+// The chart sheets' series follow rows inserted into their data sheet, the saved file keeps them
+// moved, and they come back with the deletion.
+TEST(StructureEdit, ChartSeriesFollowTheirRows) {
+  const char* kFile = "44010-TwoCharts.xls";
+  if (!HaveCorpus(kFile)) GTEST_SKIP() << "corpus file absent";
+  Book book;
+  ASSERT_EQ(book.Open(Corpus(kFile)), NO_ERROR);
+  ASSERT_FALSE(xls_has_unsupported_cells(book.wb));
+  xls_sheet_t* sheet = book.Sheet(0);
+  const std::vector<std::string> before = SeriesFormulas(book.wb);
+  ASSERT_FALSE(before.empty());
+  ASSERT_EQ(xls_sheet_insertrows(sheet, 0, 3, nullptr), NO_ERROR);
+  const std::vector<std::string> moved = SeriesFormulas(book.wb);
+  ASSERT_EQ(moved.size(), before.size());
+  for (size_t k = 0; k < moved.size(); ++k) EXPECT_NE(moved[k], before[k]) << before[k];
+  std::vector<uint8_t> saved;
+  ASSERT_EQ(book.Save(true, &saved), NO_ERROR);
+  Book again;
+  ASSERT_EQ(again.OpenBytes(saved), NO_ERROR);
+  EXPECT_EQ(SeriesFormulas(again.wb), moved);
+  ASSERT_EQ(xls_sheet_deleterows(again.Sheet(0), 0, 3, nullptr), NO_ERROR);
+  EXPECT_EQ(SeriesFormulas(again.wb), before);
+}
+
+// The cell corners of every anchored shape of a sheet: first column, first row, last column, last row.
+std::vector<std::vector<uint32_t>> Corners(xls_sheet_t* sheet) {
+  std::vector<std::vector<uint32_t>> out;
+  for (uint32_t i = 0; sheet != nullptr && i < sheet->shape_info.count; ++i) {
+    const cel_shape_info_t& s = sheet->shapes[i];
+    if (s.kind == 0) continue;  // a drawing record without an anchor of its own
+    out.push_back({s.first_column, s.first_row, s.last_column, s.last_row});
+  }
+  return out;
+}
+
+// The first sheet with anchored shapes.
+uint32_t DrawingSheet(Book* book) {
+  for (uint32_t s = 0; s < book->wb->sheet_info.count; ++s) {
+    if (!Corners(book->Sheet(s)).empty()) return s;
+  }
+  return 0;
+}
+
+// Embedded charts (moved and sized with their cells) and comment boxes (which follow their cells
+// whatever their flags say) move with inserted rows and columns and come back with their deletion;
+// the saved file keeps the moved anchors.
+TEST(StructureEdit, DrawingAnchorsFollowTheirCells) {
+  struct Case {
+    const char* file;
+    bool rows;
+  };
+  const Case kCases[] = {{"SimpleChart.xls", true}, {"SimpleChart.xls", false}, {"SimpleWithComments.xls", true},
+                         {"SimpleWithComments.xls", false}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(std::string(c.file) + (c.rows ? " rows" : " columns"));
+    if (!HaveCorpus(c.file)) GTEST_SKIP() << "corpus file absent";
+    Book book;
+    ASSERT_EQ(book.Open(Corpus(c.file)), NO_ERROR);
+    const uint32_t index = DrawingSheet(&book);
+    xls_sheet_t* sheet = book.Sheet(index);
+    const std::vector<std::vector<uint32_t>> before = Corners(sheet);
+    ASSERT_FALSE(before.empty());
+    const auto insert = c.rows ? xls_sheet_insertrows : xls_sheet_insertcols;
+    const auto remove = c.rows ? xls_sheet_deleterows : xls_sheet_deletecols;
+    ASSERT_EQ(insert(sheet, 0, 2, nullptr), NO_ERROR);
+    std::vector<std::vector<uint32_t>> expected = before;
+    for (auto& corners : expected) {
+      for (size_t k = c.rows ? 1 : 0; k < 4; k += 2) corners[k] += 2;
+    }
+    EXPECT_EQ(Corners(sheet), expected);
+    std::vector<uint8_t> saved;
+    ASSERT_EQ(book.Save(true, &saved), NO_ERROR);
+    Book again;
+    ASSERT_EQ(again.OpenBytes(saved), NO_ERROR);
+    EXPECT_EQ(Corners(again.Sheet(index)), expected);
+    ASSERT_EQ(remove(again.Sheet(index), 0, 2, nullptr), NO_ERROR);
+    EXPECT_EQ(Corners(again.Sheet(index)), before);
+  }
+}
+
+// A deletion inside a chart's rows shrinks it; one over its first row moves its top to the band.
+TEST(StructureEdit, DeletedRowsUnderAChartShrinkIt) {
+  const char* kFile = "SimpleChart.xls";
+  if (!HaveCorpus(kFile)) GTEST_SKIP() << "corpus file absent";
+  Book book;
+  ASSERT_EQ(book.Open(Corpus(kFile)), NO_ERROR);
+  xls_sheet_t* sheet = book.Sheet(DrawingSheet(&book));
+  const std::vector<uint32_t> chart = Corners(sheet).at(0);
+  const uint32_t top = chart[1], bottom = chart[3];
+  ASSERT_GT(top, 0u);
+  ASSERT_GT(bottom, top + 4);
+  ASSERT_EQ(xls_sheet_deleterows(sheet, top + 1, 2, nullptr), NO_ERROR);
+  EXPECT_EQ(Corners(sheet).at(0), (std::vector<uint32_t>{chart[0], top, chart[2], bottom - 2}));
+  ASSERT_EQ(xls_sheet_deleterows(sheet, top - 1, 2, nullptr), NO_ERROR);
+  EXPECT_EQ(Corners(sheet).at(0), (std::vector<uint32_t>{chart[0], top - 1, chart[2], bottom - 4}));
+}
+
 // Corpus workbooks edited, saved and read back by python3-xlrd: the edited sheet's cells, comments,
 // merged ranges, row heights and column widths moved as the edit moves them, every other sheet as
 // before.
@@ -386,6 +519,8 @@ const CorpusCase kCorpusCases[] = {
     {"SimpleWithComments.xls", 1, "delete-sheet", 0, 0},
     {"47924.xls", 0, "delete-sheet", 0, 0},
     {"12561-1.xls", 0, "insert-columns", 2, 3},
+    {"44010-TwoCharts.xls", 0, "insert-rows", 1, 4},
+    {"44010-TwoCharts.xls", 0, "delete-columns", 0, 1},
 };
 
 Op OpNamed(const std::string& name) {

@@ -1,0 +1,504 @@
+#include "cellarium-engine/chart/ChartDescription.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "cellarium-engine/chart/ChartStyle.h"
+#include "cellarium-engine/chart/ChartValues.h"
+#include "cellarium-engine/model/XlsReader.h"
+#include "cellarium-engine/util/Ucs2.h"
+
+namespace {
+
+constexpr int16_t kBuiltGap = 150;
+constexpr uint32_t kMaxSeries = 0xFFFF;
+
+bool Scatter(const cel_xls_write_chart_data_t& d) { return d.type == CHART_FAMILY_SCATTER; }
+
+uint16_t* Copy(const uint16_t* text, BrmResult* rc) {
+  if (text == nullptr) return nullptr;
+  uint16_t* copy = ucs2_dup(text);
+  if (copy == nullptr) *rc = generalErrMemoryError;
+  return copy;
+}
+
+// "Series n", as new series are named.
+uint16_t* SeriesName(uint32_t number) {
+  char narrow[128];
+  std::snprintf(narrow, sizeof narrow, "%s %u", "Series", number);
+  const size_t n = std::strlen(narrow);
+  auto* text = static_cast<uint16_t*>(std::malloc((n + 1) * sizeof(uint16_t)));
+  if (text == nullptr) return nullptr;
+  for (size_t k = 0; k <= n; ++k) text[k] = static_cast<unsigned char>(narrow[k]);
+  return text;
+}
+
+// The chart flags of a description's flags.
+uint8_t ChartFlags(uint8_t flags) {
+  uint8_t out = 0;
+  if (flags & CHART_DESC_STACKED) out |= CHART_STACKED;
+  if (flags & CHART_DESC_PERCENT) out |= CHART_PERCENT;
+  if (flags & CHART_DESC_3D) out |= CHART_3D;
+  if (flags & CHART_DESC_HORIZONTAL) out |= CHART_HORIZONTAL;
+  return out;
+}
+
+void DefaultDropBars(cel_chart_t* chart) {
+  chart->drop_bar_area.fill = 2;
+  chart->drop_bar_area.format_flags = CHART_FORMAT_AUTOMATIC;
+  chart->drop_bar_area.point = kChartWholeSeries;
+  chart->drop_bar_frame.format_flags = CHART_FORMAT_AUTOMATIC;
+  chart->drop_bar_frame.point = kChartWholeSeries;
+  chart->drop_bar_gap = static_cast<uint16_t>(kBuiltGap);
+}
+
+// The range of a series formula that is one range constant, or false.
+bool RangeOf(const xls_packed_expr_t* formula, xls_range_ref_t* out) {
+  const xls_expr_t* root = expr_root_expr(formula);
+  if (root == nullptr || expr_op(root) != EXPR_OP_CONSTANT || root->constant.kind != XLS_KIND_RANGE ||
+      root->constant.range == nullptr) {
+    return false;
+  }
+  *out = *root->constant.range;
+  return true;
+}
+
+xls_sheet_t* SheetOf(const xls_range_ref_t& r) { return r.first.sheet; }
+bool OneSheet(const xls_range_ref_t& r, xls_sheet_t* sheet) {
+  return r.first.sheet == sheet && (r.second.sheet == sheet || r.second.sheet == nullptr);
+}
+
+void Widen(xls_range_ref_t* into, const xls_range_ref_t& r) {
+  into->first.row = std::min(into->first.row, r.first.row);
+  into->first.column = std::min(into->first.column, r.first.column);
+  into->second.row = std::max(into->second.row, r.second.row);
+  into->second.column = std::max(into->second.column, r.second.column);
+}
+
+// The style formats of a point kind a later edit removes: format flags bit 1 (bit 0 for markers).
+template <typename T>
+void DropStyled(xls_array* formats, uint8_t bit) {
+  for (uint32_t i = formats->count; i-- > 0;) {
+    if ((static_cast<T*>(xls_array_access(formats, i))->format_flags & bit) != 0) xls_array_remove(formats, i);
+  }
+}
+
+void DropAllFormats(cel_chart_series_t* series) {
+  series->area_formats.count = 0;
+  series->line_formats.count = 0;
+  series->marker_formats.count = 0;
+}
+
+BrmResult StockFormats(cel_chart_t* chart, uint8_t stock) {
+  const uint32_t needed = stock == 1 ? 3 : 4;
+  if (cel_chart_series_count(chart) < needed) return generalErrUnknownError;
+  cel_chart_line_format_t no_line{};
+  no_line.pattern = 5;
+  no_line.point = kChartWholeSeries;
+  cel_chart_marker_format_t no_marker{};
+  no_marker.point = kChartWholeSeries;
+  for (uint32_t i = 0; i < needed; ++i) {
+    cel_chart_series_t* series = cel_chart_series_at(chart, i);
+    cel_chart_marker_format_t marker = no_marker;
+    if (stock == 1 && i == 2) {
+      marker.symbol = 6;
+      marker.size = 60;
+    }
+    BrmResult rc = xls_array_insert(&series->line_formats, 0, &no_line);
+    if (rc == NO_ERROR) rc = xls_array_insert(&series->marker_formats, 0, &marker);
+    if (rc != NO_ERROR) return rc;
+  }
+  return NO_ERROR;
+}
+
+BrmResult SetTitle(cel_chart_text_t* title, const uint16_t* text) {
+  BrmResult rc = NO_ERROR;
+  uint16_t* copy = Copy(text, &rc);
+  if (rc != NO_ERROR) return rc;
+  std::free(title->text);
+  title->text = copy;
+  return NO_ERROR;
+}
+
+}  // namespace
+
+void cel_chart_set_write_data_type(cel_xls_write_chart_data_t* d, uint32_t type) {
+  d->type = cel_chart_type_to_chart_family(type);
+  d->flags = 0;
+  if (cel_chart_type_is_stacked(type)) d->flags |= CHART_DESC_STACKED;
+  if (cel_chart_type_is_horizontal(type)) d->flags |= CHART_DESC_HORIZONTAL;
+  if (cel_chart_type_is_percentage(type)) d->flags |= CHART_DESC_PERCENT;
+  if (cel_chart_type_is_3d(type)) d->flags |= CHART_DESC_3D;
+  d->stock = cel_chart_type_stock_chart(type);
+}
+
+uint32_t cel_chart_write_data_type(const cel_xls_write_chart_data_t* d) {
+  const bool stacked = (d->flags & CHART_DESC_STACKED) != 0;
+  const bool three_d = (d->flags & CHART_DESC_3D) != 0;
+  const bool percent = (d->flags & CHART_DESC_PERCENT) != 0;
+  switch (d->type) {
+    case CHART_FAMILY_PIE: return three_d ? CHART_TYPE_PIE_3D : CHART_TYPE_PIE;
+    case CHART_FAMILY_BAR: {
+      const uint32_t base = (d->flags & CHART_DESC_HORIZONTAL) != 0 ? CHART_TYPE_BAR : CHART_TYPE_COLUMN;
+      if (percent) return base + 4 + (three_d ? 1 : 0);
+      return base + (stacked ? 2 : 0) + (three_d ? 1 : 0);
+    }
+    case CHART_FAMILY_SCATTER: return CHART_TYPE_SCATTER;
+    case CHART_FAMILY_LINE:
+      if (stacked) return CHART_TYPE_STACKED_LINE;
+      if (d->stock == 1) return CHART_TYPE_HIGH_LOW_CLOSE;
+      return d->stock == 2 ? CHART_TYPE_OPEN_HIGH_LOW_CLOSE : CHART_TYPE_LINE;
+    default: return CHART_TYPE_COLUMN;
+  }
+}
+
+void cel_chart_free_write_data(cel_xls_write_chart_data_t* d) {
+  if (d == nullptr) return;
+  std::free(d->title);
+  std::free(d->x_title);
+  std::free(d->y_title);
+  for (uint32_t i = 0; d->series_titles != nullptr && i < d->series_count; ++i) std::free(d->series_titles[i]);
+  std::free(d->series_titles);
+  std::free(d->series_colours);
+  std::memset(d, 0, sizeof(*d));
+}
+
+BrmResult cel_chart_autogen_series(cel_xls_write_chart_data_t* d) {
+  if (d == nullptr) return generalErrNULLPointer;
+  const xls_range_ref_t& r = d->range;
+  uint32_t count = d->direction == CHART_SERIES_IN_COLUMNS
+                       ? uint32_t(std::abs(int64_t(r.second.column) - r.first.column) + 1)
+                       : uint32_t(std::abs(int64_t(r.second.row) - r.first.row) + 1);
+  // A scatter range of several lines keeps its first line for the X values of every series.
+  if (Scatter(*d) && count > 1) --count;
+  if (count > kMaxSeries) return kChartErrTooManySeries;
+  if (count == d->series_count) return NO_ERROR;
+  for (uint32_t i = count; i < d->series_count; ++i) std::free(d->series_titles[i]);
+  auto* titles = static_cast<uint16_t**>(std::realloc(d->series_titles, std::max<size_t>(count, 1) * sizeof(uint16_t*)));
+  if (titles == nullptr) {
+    d->series_count = static_cast<uint16_t>(std::min<uint32_t>(d->series_count, count));
+    return generalErrMemoryError;
+  }
+  d->series_titles = titles;
+  auto* colours = static_cast<DRGBValue*>(std::realloc(d->series_colours, std::max<size_t>(count, 1) * sizeof(DRGBValue)));
+  if (colours == nullptr) {
+    for (uint32_t i = d->series_count; i < count; ++i) titles[i] = nullptr;
+    d->series_count = static_cast<uint16_t>(std::min<uint32_t>(d->series_count, count));
+    return generalErrMemoryError;
+  }
+  d->series_colours = colours;
+  BrmResult rc = NO_ERROR;
+  for (uint32_t i = d->series_count; i < count; ++i) {
+    titles[i] = SeriesName(i + 1);
+    colours[i] = DRGBValue{};
+    if (titles[i] == nullptr) rc = generalErrMemoryError;
+  }
+  d->series_count = static_cast<uint16_t>(count);
+  return rc;
+}
+
+BrmResult cel_chart_get_chart_data_range(const cel_chart_t* chart, xls_range_ref_t* range, uint32_t* direction,
+                                         bool* irregular) {
+  uint32_t dir = CHART_SERIES_IN_COLUMNS;
+  bool odd = false;
+  xls_range_ref_t result{};
+  bool have = false;
+  int32_t previous_last_row = 0;
+  xls_sheet_t* sheet = nullptr;
+  const uint32_t n = chart != nullptr ? cel_chart_series_count(chart) : 0;
+  for (uint32_t i = 0; i < n; ++i) {
+    cel_chart_series_t* series = cel_chart_series_at(chart, i);
+    const xls_packed_expr_t* y = series->has_y_formula ? &series->y_formula : nullptr;
+    if (y == nullptr || !valid_ai_expression(y, expr_root_expr(y)) || expr_op(expr_root_expr(y)) != EXPR_OP_CONSTANT) {
+      odd = true;
+      continue;
+    }
+    xls_range_ref_t r{};
+    if (!RangeOf(y, &r)) continue;
+    if (i == 0 || !have) sheet = sheet == nullptr ? SheetOf(r) : sheet;
+    if (!OneSheet(r, sheet)) {
+      odd = true;
+      continue;
+    }
+    if (chart->family == CHART_FAMILY_SCATTER && series->has_x_formula) {
+      const xls_packed_expr_t* x = &series->x_formula;
+      xls_range_ref_t xr{};
+      if (!valid_ai_expression(x, expr_root_expr(x))) {
+        odd = true;
+      } else if (RangeOf(x, &xr)) {
+        if (!OneSheet(xr, sheet)) {
+          odd = true;
+        } else if (xr.first.column == xr.second.column && xr.second.column + 1 == r.first.column &&
+                   xr.first.row == r.first.row && xr.second.row == r.second.row) {
+          r.first.column = xr.first.column;
+        } else if (xr.first.row == xr.second.row && xr.second.row + 1 == r.first.row &&
+                   xr.first.column == r.first.column && xr.second.column == r.second.column) {
+          r.first.row = xr.first.row;
+        }
+      }
+    }
+    if (!have) {
+      result = r;
+      have = true;
+    } else {
+      dir = r.first.row > previous_last_row ? CHART_SERIES_IN_ROWS : CHART_SERIES_IN_COLUMNS;
+      Widen(&result, r);
+    }
+    previous_last_row = r.second.row;
+  }
+  if (n == 1 && have && result.first.row == result.second.row) dir = CHART_SERIES_IN_ROWS;
+  if (range != nullptr) *range = result;
+  if (direction != nullptr) *direction = dir;
+  if (irregular != nullptr) *irregular = odd;
+  return NO_ERROR;
+}
+
+int32_t cel_chart_get_series_range(const cel_xls_write_chart_data_t* d, xls_range_ref_t* range, uint32_t position,
+                                   uint16_t role) {
+  int32_t offset = static_cast<int32_t>(position);
+  if (Scatter(*d) && cel_chart_series_range_width(&d->range, d->direction) > 1) {
+    offset = role == CHART_ROLE_X ? 0 : offset + 1;
+  }
+  xls_range_ref_t out{};
+  out.first.sheet = out.second.sheet = d->range.first.sheet;
+  if (d->direction == CHART_SERIES_IN_COLUMNS) {
+    out.first.column = out.second.column = d->range.first.column + offset;
+    out.first.row = d->range.first.row;
+    out.second.row = d->range.second.row;
+  } else {
+    out.first.row = out.second.row = d->range.first.row + offset;
+    out.first.column = d->range.first.column;
+    out.second.column = d->range.second.column;
+  }
+  *range = out;
+  return offset;
+}
+
+BrmResult cel_chart_set_series_range_expr(xls_file* file, cel_chart_t*, const cel_xls_write_chart_data_t* d,
+                                          uint16_t role, uint32_t position, cel_chart_series_t* series) {
+  if (d == nullptr || series == nullptr) return generalErrNULLPointer;
+  xls_packed_expr_t* slot = role == CHART_ROLE_Y ? &series->y_formula
+                            : role == CHART_ROLE_X ? &series->x_formula
+                            : role == CHART_ROLE_LABEL ? &series->label_formula
+                                                       : nullptr;
+  if (slot == nullptr) return generalErrUnknownError;
+  xls_range_ref_t range{};
+  cel_chart_get_series_range(d, &range, position, role);
+  xls_expr_t* node = expr_create();
+  if (node == nullptr) return generalErrMemoryError;
+  BrmResult rc = expr_set_area_family(node, &range);
+  if (rc != NO_ERROR) {
+    expr_free(node);
+    std::free(node);
+    return rc;
+  }
+  expr_free(slot, 1);
+  slot->flags = 0;
+  slot->count = 1;
+  slot->nodes = node;
+  uint8_t* flag = role == CHART_ROLE_Y ? &series->has_y_formula
+                  : role == CHART_ROLE_X ? &series->has_x_formula
+                                         : &series->has_label_formula;
+  *flag = 1;
+  if (range.first.sheet != nullptr && file != nullptr) {
+    rc = xls_file_add_sheet_ref(file, range.first.sheet, range.second.sheet);
+    if (rc != NO_ERROR) {
+      expr_free(slot, 1);
+      *flag = 0;
+      return rc;
+    }
+  }
+  if (role != CHART_ROLE_LABEL && find_data_from_role(series, role) == nullptr &&
+      add_data_role(series, role) == nullptr) {
+    return generalErrMemoryError;
+  }
+  return NO_ERROR;
+}
+
+namespace {
+
+// One series of a description at position p, appended to the chart.
+BrmResult AddSeries(xls_file* file, cel_chart_t* chart, const cel_xls_write_chart_data_t& d, uint32_t p,
+                    bool x_values, const cel_chart_series_t* old) {
+  cel_chart_series_t* series = cel_chart_add_series(chart);
+  if (series == nullptr) return generalErrMemoryError;
+  series->index = old != nullptr ? old->index : p;
+  BrmResult rc = NO_ERROR;
+  series->title.text = Copy(d.series_titles != nullptr ? d.series_titles[p] : nullptr, &rc);
+  if (rc != NO_ERROR) return rc;
+  if (chart->family == CHART_FAMILY_LINE) series->show_lines = 1;
+  if (x_values && (rc = cel_chart_set_series_range_expr(file, chart, &d, CHART_ROLE_X, p, series)) != NO_ERROR) {
+    return rc;
+  }
+  if ((rc = cel_chart_set_series_range_expr(file, chart, &d, CHART_ROLE_Y, p, series)) != NO_ERROR) return rc;
+  if (old == nullptr) return NO_ERROR;
+  if ((rc = cel_chart_copy_array(&series->area_formats, &old->area_formats)) != NO_ERROR) return rc;
+  if ((rc = cel_chart_copy_array(&series->line_formats, &old->line_formats)) != NO_ERROR) return rc;
+  return cel_chart_copy_array(&series->marker_formats, &old->marker_formats);
+}
+
+BrmResult Build(xls_file* file, xls_sheet_t* sheet, const cel_xls_write_chart_data_t& d, cel_chart_t* chart,
+                const cel_chart_callbacks* callbacks) {
+  chart->family = d.type;
+  chart->sheet = sheet;
+  chart->flags = ChartFlags(d.flags);
+  if (d.stock == 2) {
+    chart->has_drop_bars = 1;
+    DefaultDropBars(chart);
+  }
+  if (d.stock != 0) chart->flags |= CHART_HILO;
+  if (chart->family == CHART_FAMILY_BAR) chart->gap = kBuiltGap;
+  BrmResult rc = SetTitle(&chart->title, d.title);
+  if (rc != NO_ERROR) return rc;
+  if (chart->family == CHART_FAMILY_PIE) chart->flags |= CHART_VARY_COLOURS;
+  const bool x_values = Scatter(d) && cel_chart_series_range_width(&d.range, d.direction) > 1;
+  for (uint32_t p = 0; p < d.series_count; ++p) {
+    if ((rc = AddSeries(file, chart, d, p, x_values, nullptr)) != NO_ERROR) return rc;
+  }
+  if (chart->family != CHART_FAMILY_PIE) {
+    cel_chart_axis_t* category = cel_chart_add_axis(chart, CHART_AXIS_CATEGORY);
+    if (category == nullptr || (rc = SetTitle(&category->title, d.x_title)) != NO_ERROR) {
+      return rc != NO_ERROR ? rc : generalErrMemoryError;
+    }
+    cel_chart_axis_t* value = cel_chart_add_axis(chart, CHART_AXIS_VALUE);
+    if (value == nullptr || (rc = SetTitle(&value->title, d.y_title)) != NO_ERROR) {
+      return rc != NO_ERROR ? rc : generalErrMemoryError;
+    }
+  }
+  if ((rc = cel_chart_update_values(sheet, chart)) != NO_ERROR) return rc;
+  if (d.stock == 0) return add_chart_style_formats(0, chart, callbacks);
+  return StockFormats(chart, d.stock);
+}
+
+}  // namespace
+
+BrmResult cel_chart_build_from_write_data(xls_file* file, xls_sheet_t* sheet, const cel_xls_write_chart_data_t* d,
+                                          const xls_locale*, cel_chart_t** chart_out, const xls_pool* pool,
+                                          const cel_chart_callbacks* callbacks) {
+  if (sheet == nullptr || d == nullptr || chart_out == nullptr || pool == nullptr) return generalErrNULLPointer;
+  auto* chart = static_cast<cel_chart_t*>(std::malloc(sizeof(cel_chart_t)));
+  if (chart == nullptr) return generalErrMemoryError;
+  cel_chart_init(chart, pool);
+  const BrmResult rc = Build(file, sheet, *d, chart, callbacks);
+  if (rc != NO_ERROR) {
+    xls_free_chart(chart);
+    std::free(chart);
+    return rc;
+  }
+  *chart_out = chart;
+  return NO_ERROR;
+}
+
+BrmResult cel_chart_edit_chart(xls_file* file, xls_sheet_t* sheet, const cel_xls_write_chart_data_t* d,
+                               cel_chart_t* chart, const xls_locale*, const xls_pool*,
+                               const cel_chart_callbacks* callbacks, uint32_t style) {
+  if (d == nullptr || chart == nullptr) return generalErrNULLPointer;
+  xls_range_ref_t current{};
+  uint32_t direction = 0;
+  bool irregular = false;
+  BrmResult rc = cel_chart_get_chart_data_range(chart, &current, &direction, &irregular);
+  if (rc != NO_ERROR || irregular) return rc;
+  chart->family = d->type;
+  const uint8_t had = chart->flags;
+  chart->flags = static_cast<uint8_t>((chart->flags & ~(CHART_STACKED | CHART_PERCENT | CHART_3D | CHART_HORIZONTAL)) |
+                                      ChartFlags(d->flags));
+  if (d->stock != 0) {
+    chart->flags |= CHART_HILO;
+  } else if ((had & CHART_HILO) != 0) {
+    for (uint32_t i = 0; i < cel_chart_series_count(chart); ++i) DropAllFormats(cel_chart_series_at(chart, i));
+    chart->flags &= static_cast<uint8_t>(~CHART_HILO);
+  }
+  if (d->stock == 2) {
+    if (!chart->has_drop_bars) DefaultDropBars(chart);
+    chart->has_drop_bars = 1;
+  } else {
+    chart->has_drop_bars = 0;
+  }
+  for (uint32_t i = 0; i < cel_chart_series_count(chart); ++i) {
+    cel_chart_series_t* s = cel_chart_series_at(chart, i);
+    DropStyled<cel_chart_line_format_t>(&s->line_formats, CHART_FORMAT_STYLE);
+    DropStyled<cel_chart_area_format_t>(&s->area_formats, CHART_FORMAT_STYLE);
+    DropStyled<cel_chart_marker_format_t>(&s->marker_formats, CHART_MARKER_STYLE);
+  }
+  if (ranges_equal(&current, &d->range) && direction == d->direction) {
+    const uint32_t both = std::min<uint32_t>(cel_chart_series_count(chart), d->series_count);
+    for (uint32_t i = 0; i < both; ++i) {
+      if (d->series_titles == nullptr || d->series_titles[i] == nullptr) continue;
+      if ((rc = SetTitle(&cel_chart_series_at(chart, i)->title, d->series_titles[i])) != NO_ERROR) return rc;
+    }
+  } else {
+    // The new series are appended behind the old ones (whose places hold while the array grows),
+    // then the old ones go.
+    const uint32_t old_count = cel_chart_series_count(chart);
+    for (uint32_t p = 0; rc == NO_ERROR && p < d->series_count; ++p) {
+      const cel_chart_series_t* old = p < old_count ? cel_chart_series_at(chart, p) : nullptr;
+      rc = AddSeries(file, chart, *d, p, Scatter(*d), old);
+    }
+    const uint32_t first_gone = rc == NO_ERROR ? 0 : old_count;
+    const uint32_t gone = rc == NO_ERROR ? old_count : cel_chart_series_count(chart) - old_count;
+    for (uint32_t i = 0; i < gone; ++i) {
+      cel_chart_series_free(cel_chart_series_at(chart, first_gone));
+      xls_array_remove(&chart->series, first_gone);
+    }
+    if (rc != NO_ERROR) return rc;
+  }
+  if (chart->family == CHART_FAMILY_PIE) {
+    for (uint32_t i = 0; i < cel_chart_axis_count(chart); ++i) cel_chart_axis_free(cel_chart_axis_at(chart, i));
+    chart->axes.count = 0;
+    chart->flags |= CHART_VARY_COLOURS;
+  } else {
+    for (uint32_t type : {CHART_AXIS_CATEGORY, CHART_AXIS_VALUE}) {
+      if (cel_chart_get_axis(chart, type) == nullptr && cel_chart_add_axis(chart, type) == nullptr) {
+        return generalErrMemoryError;
+      }
+    }
+    chart->flags &= static_cast<uint8_t>(~CHART_VARY_COLOURS);
+  }
+  cel_chart_axis_t* category = cel_chart_get_axis(chart, CHART_AXIS_CATEGORY);
+  cel_chart_axis_t* value = cel_chart_get_axis(chart, CHART_AXIS_VALUE);
+  if (category != nullptr && (rc = SetTitle(&category->title, d->x_title)) != NO_ERROR) return rc;
+  if (value != nullptr && (rc = SetTitle(&value->title, d->y_title)) != NO_ERROR) return rc;
+  if ((rc = SetTitle(&chart->title, d->title)) != NO_ERROR) return rc;
+  (void)sheet;
+  return add_chart_style_formats(style, chart, callbacks);
+}
+
+BrmResult cel_chart_describe(const cel_chart_t* chart, const DRGBValue* colours, cel_xls_write_chart_data_t* d) {
+  if (d == nullptr) return generalErrNULLPointer;
+  std::memset(d, 0, sizeof(*d));
+  if (chart == nullptr) return NO_ERROR;
+  d->type = chart->family;
+  if (chart->flags & CHART_STACKED) d->flags |= CHART_DESC_STACKED;
+  if (chart->flags & CHART_HORIZONTAL) d->flags |= CHART_DESC_HORIZONTAL;
+  if (chart->flags & CHART_PERCENT) d->flags |= CHART_DESC_PERCENT;
+  if (chart->flags & CHART_3D) d->flags |= CHART_DESC_3D;
+  if (chart->flags & CHART_HILO) d->stock = 1;
+  if (chart->has_drop_bars) d->stock = 2;
+  BrmResult rc = NO_ERROR;
+  d->title = Copy(chart->title.text, &rc);
+  const cel_chart_axis_t* category = find_axis_from_type(chart, CHART_AXIS_CATEGORY, AXIS_LINE);
+  const cel_chart_axis_t* value = find_axis_from_type(chart, CHART_AXIS_VALUE, AXIS_LINE);
+  if (category != nullptr) d->x_title = Copy(category->title.text, &rc);
+  if (value != nullptr) d->y_title = Copy(value->title.text, &rc);
+  bool irregular = false;
+  cel_chart_get_chart_data_range(chart, &d->range, &d->direction, &irregular);
+  if (irregular) d->data_flags |= CHART_DESC_IRREGULAR;
+  const uint32_t n = std::min<uint32_t>(cel_chart_series_count(chart), kMaxSeries);
+  if (rc == NO_ERROR && n != 0) {
+    d->series_titles = static_cast<uint16_t**>(std::calloc(n, sizeof(uint16_t*)));
+    d->series_colours = static_cast<DRGBValue*>(std::calloc(n, sizeof(DRGBValue)));
+    if (d->series_titles == nullptr || d->series_colours == nullptr) rc = generalErrMemoryError;
+    for (uint32_t i = 0; rc == NO_ERROR && i < n; ++i) {
+      const cel_chart_series_t* s = cel_chart_series_at(chart, i);
+      d->series_titles[i] = s->title.text != nullptr ? Copy(s->title.text, &rc) : SeriesName(i + 1);
+      if (d->series_titles[i] == nullptr) rc = generalErrMemoryError;
+      if (colours != nullptr) d->series_colours[i] = colours[i];
+      d->series_count = static_cast<uint16_t>(i + 1);
+    }
+    if (d->series_titles == nullptr) d->series_count = 0;
+  }
+  if (rc != NO_ERROR) cel_chart_free_write_data(d);
+  return rc;
+}

@@ -1,0 +1,73 @@
+// Chart descriptions: what programs and commands hand the engine instead of chart models. A
+// description names the chart type as family and flags, the data range with the direction of its
+// series, the titles and the series names; charts are built from one, edited by one, and described
+// by one.
+#pragma once
+
+#include <cstdint>
+
+#include "cellarium-engine/chart/CELChart.h"
+#include "cellarium-engine/chart/ChartModel.h"
+
+struct xls_locale;
+
+// Description flags.
+constexpr uint8_t CHART_DESC_STACKED = 0x01;
+constexpr uint8_t CHART_DESC_HORIZONTAL = 0x02;
+constexpr uint8_t CHART_DESC_PERCENT = 0x04;
+constexpr uint8_t CHART_DESC_3D = 0x08;
+// data_flags bit 0: the series do not form one rectangle, so range does not describe them.
+constexpr uint8_t CHART_DESC_IRREGULAR = 0x01;
+
+// More series than a description can count.
+constexpr BrmResult kChartErrTooManySeries = 0x07371735;
+
+struct cel_xls_write_chart_data_t {
+  uint32_t type;  // cel_chart_family
+  uint8_t flags;
+  uint8_t stock;  // 0 none, 1 high-low-close, 2 open-high-low-close
+  xls_range_ref_t range;
+  uint16_t* title;
+  uint16_t* x_title;
+  uint16_t* y_title;
+  uint32_t direction;  // cel_chart_series_direction_t
+  uint16_t** series_titles;  // series_count entries, each may be null
+  DRGBValue* series_colours;
+  uint16_t series_count;
+  uint8_t data_flags;
+};
+
+// Family, flags and stock kind of an interface chart type, and the type of a description.
+void cel_chart_set_write_data_type(cel_xls_write_chart_data_t* description, uint32_t type);
+uint32_t cel_chart_write_data_type(const cel_xls_write_chart_data_t* description);
+
+// Frees the titles, the series names and both arrays; the record stays the owner's, zeroed.
+void cel_chart_free_write_data(cel_xls_write_chart_data_t* description);
+// The series count of the range and direction (a scatter range of several lines keeps its first
+// line for X values); new series are named "Series n" with a zero colour, surplus names freed.
+BrmResult cel_chart_autogen_series(cel_xls_write_chart_data_t* description);
+// The smallest range holding every series' Y range, the direction of the series, and whether they
+// form one rectangle. Always 0.
+BrmResult cel_chart_get_chart_data_range(const cel_chart_t* chart, xls_range_ref_t* range, uint32_t* direction,
+                                         bool* irregular);
+// The absolute range of one series for a role; returns the row or column offset used.
+int32_t cel_chart_get_series_range(const cel_xls_write_chart_data_t* description, xls_range_ref_t* range,
+                                   uint32_t position, uint16_t role);
+// Gives the series the area formula of its range for the role (Y, X or label) and an empty data block.
+BrmResult cel_chart_set_series_range_expr(xls_file* file, cel_chart_t* chart,
+                                          const cel_xls_write_chart_data_t* description, uint16_t role,
+                                          uint32_t position, cel_chart_series_t* series);
+
+// A new chart of the sheet from a description, refreshed from its cells and given the style formats;
+// the caller frees it with xls_free_chart and std::free.
+BrmResult cel_chart_build_from_write_data(xls_file* file, xls_sheet_t* sheet,
+                                          const cel_xls_write_chart_data_t* description, const xls_locale* locale,
+                                          cel_chart_t** chart_out, const xls_pool* pool,
+                                          const cel_chart_callbacks* callbacks);
+// Applies a description to a chart; a chart whose series form no rectangle stays as it is (0).
+BrmResult cel_chart_edit_chart(xls_file* file, xls_sheet_t* sheet, const cel_xls_write_chart_data_t* description,
+                               cel_chart_t* chart, const xls_locale* locale, const xls_pool* pool,
+                               const cel_chart_callbacks* callbacks, uint32_t style);
+// A copy of the chart's description; on failure the description is freed.
+BrmResult cel_chart_describe(const cel_chart_t* chart, const DRGBValue* colours,
+                             cel_xls_write_chart_data_t* description);
