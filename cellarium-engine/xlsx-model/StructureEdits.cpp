@@ -19,7 +19,6 @@ constexpr uint32_t kPackageColumns = 16384;
 constexpr uint32_t kRows = 65536;
 constexpr uint32_t kColumns = 256;
 
-
 bool AlongRows(uint32_t kind) { return kind == XLS_EDIT_INSERT_ROWS || kind == XLS_EDIT_DELETE_ROWS; }
 bool Inserting(uint32_t kind) { return kind == XLS_EDIT_INSERT_ROWS || kind == XLS_EDIT_INSERT_COLUMNS; }
 
@@ -247,8 +246,8 @@ BrmResult CheckSheet(cel_xlx_file_t* wb, xls_sheet_t* sheet) {
 }
 
 // The edit's context over the model's sheet list, which the caller keeps alive.
-BrmResult Context(cel_xlx_file_t* wb, xls_sheet_t* sheet, uint32_t kind, uint32_t first, uint32_t count,
-                  std::vector<xls_sheet_t*>* sheets, insert_delete_info_t* e) {
+void Context(cel_xlx_file_t* wb, xls_sheet_t* sheet, uint32_t kind, uint32_t first, uint32_t count,
+             std::vector<xls_sheet_t*>* sheets, insert_delete_info_t* e) {
   xls_file* book = reinterpret_cast<xls_file*>(wb);
   for (uint32_t k = 0; k < cel_wb_sheet_count(book); ++k) sheets->push_back(cel_sheet_handle_of(cel_wb_sheet(book, k)));
   *e = insert_delete_info_t{};
@@ -258,15 +257,14 @@ BrmResult Context(cel_xlx_file_t* wb, xls_sheet_t* sheet, uint32_t kind, uint32_
   e->count = count;
   e->old_sheets = sheets->data();
   e->old_sheet_count = static_cast<uint32_t>(sheets->size());
-  return NO_ERROR;
 }
 
 BrmResult Run(cel_xlx_file_t* wb, xls_sheet_t* sheet, uint32_t kind, uint32_t first, uint32_t count,
               const xls_locale* locale) {
   std::vector<xls_sheet_t*> sheets;
   insert_delete_info_t e{};
-  BrmResult rc = Context(wb, sheet, kind, first, count, &sheets, &e);
-  if (rc == NO_ERROR) rc = cel_sheet_check_update(&e);
+  Context(wb, sheet, kind, first, count, &sheets, &e);
+  const BrmResult rc = cel_sheet_check_update(&e);
   return rc != NO_ERROR ? rc : cel_sheet_update_references(&e, locale);
 }
 

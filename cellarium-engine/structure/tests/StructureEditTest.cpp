@@ -99,12 +99,7 @@ class Workbook {
   Book book_;
 };
 
-using structure_test::Apply;
-using structure_test::Op;
-using structure_test::kDeleteColumns;
-using structure_test::kDeleteRows;
-using structure_test::kInsertColumns;
-using structure_test::kInsertRows;
+using namespace structure_test;  // NOLINT: the row and column edits by name
 
 // A formula typed at one cell, an edit of the first sheet, and where the formula is then and what it
 // reads.

@@ -90,12 +90,7 @@ struct Edited : xlx_test::Opened {
   }
 };
 
-using structure_test::Apply;
-using structure_test::Op;
-using structure_test::kDeleteColumns;
-using structure_test::kDeleteRows;
-using structure_test::kInsertColumns;
-using structure_test::kInsertRows;
+using namespace structure_test;  // NOLINT: the row and column edits by name
 
 // A formula in the package at one cell of a sheet, an edit of the first sheet, and the formula
 // where it then stands.
