@@ -96,6 +96,12 @@ BrmResult xls_cmd_execute(xls_cmd* cmd, const log_cmd* command, xls_cmd_parse_er
     case lc_rename_sheet: return xls_cmd_apply_rename_sheet(cmd, *command);
     case lc_change_cell_size: return xls_cmd_apply_change_cell_size(cmd, *command);
     case lc_fit_col: return xls_cmd_apply_fit_col(cmd, *command);
+    case lc_insert_cells: return xls_cmd_apply_insert_cells(cmd, *command);
+    case lc_delete_cells: return xls_cmd_apply_delete_cells(cmd, *command);
+    case lc_insert_sheet: return xls_cmd_apply_insert_sheet(cmd, *command, locale);
+    case lc_delete_sheet: return xls_cmd_apply_delete_sheet(cmd, *command);
+    case lc_insert_comment: return xls_cmd_apply_insert_comment(cmd, *command);
+    case lc_delete_comment: return xls_cmd_apply_delete_comment(cmd, *command);
     case lc_cut:
     case lc_copy: return ApplyClipboardMark(cmd, *command);
     default: return command->kind < lc_kind_count ? generalErrNotImplemented : NO_ERROR;

@@ -126,6 +126,8 @@ BrmResult xls_cmd_reverse(xls_cmd* cmd, const log_cmd& c) {
     case lc_paste_copy:
     case lc_paste_cut: return xls_cmd_undo_paste(cmd, c);
     case lc_sort: return xls_cmd_undo_sort(cmd, c);
+    case lc_insert_comment: return xls_cmd_undo_insert_comment(cmd, c);
+    case lc_delete_comment: return xls_cmd_undo_delete_comment(cmd, c);
     case lc_rename_sheet: {
       log_cmd back = c;
       back.rename_sheet = {c.rename_sheet.to, c.rename_sheet.from};

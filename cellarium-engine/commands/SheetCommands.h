@@ -22,6 +22,18 @@ BrmResult xls_cmd_apply_rename_sheet(xls_cmd* cmd, const log_cmd& command);
 BrmResult xls_cmd_apply_change_cell_size(xls_cmd* cmd, const log_cmd& command);
 BrmResult xls_cmd_apply_fit_col(xls_cmd* cmd, const log_cmd& command);
 
+// StructureCommands.cpp
+BrmResult xls_cmd_apply_insert_cells(xls_cmd* cmd, const log_cmd& command);
+BrmResult xls_cmd_apply_delete_cells(xls_cmd* cmd, const log_cmd& command);
+BrmResult xls_cmd_apply_insert_sheet(xls_cmd* cmd, const log_cmd& command, const xls_locale* locale);
+BrmResult xls_cmd_apply_delete_sheet(xls_cmd* cmd, const log_cmd& command);
+
+// CommentCommands.cpp
+BrmResult xls_cmd_apply_insert_comment(xls_cmd* cmd, const log_cmd& command);
+BrmResult xls_cmd_undo_insert_comment(xls_cmd* cmd, const log_cmd& command);
+BrmResult xls_cmd_apply_delete_comment(xls_cmd* cmd, const log_cmd& command);
+BrmResult xls_cmd_undo_delete_comment(xls_cmd* cmd, const log_cmd& command);
+
 // CellCommands.cpp
 BrmResult xls_cmd_apply_edit_cell(xls_cmd* cmd, const log_cmd& command, xls_cmd_parse_error* parse_error);
 BrmResult xls_cmd_undo_edit_cell(xls_cmd* cmd, const log_cmd& command);

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "cellarium-engine/calc/CellRef.h"
 #include "cellarium-engine/cells/CellFormats.h"
 #include "cellarium-engine/cells/RowsColumns.h"
 #include "cellarium-engine/journal/XlsLog.h"
@@ -141,6 +142,26 @@ BrmResult xls_do_rename_sheet(xls_cmd* cmd, xls_sheet_t* sheet, const uint16_t* 
 // Sets the height of the cell's row (width -1) or the width of its column, in twips, and records it.
 BrmResult xls_do_change_cell_size(xls_cmd* cmd, xls_sheet_t* sheet, uint32_t row, uint32_t column, int32_t width,
                                   int32_t height, bool is_hard_size);
+
+// Insert or delete count whole rows from the row (column -1) or whole columns from the column (row
+// -1) of the sheet. Neither or both -1, a count below 1 or a deletion past the sheet's end give
+// generalErrInvalidParameter, an insertion past it 0x07371716, before anything changes. The deletion
+// records the sizes and cells it takes away. Neither can be undone.
+BrmResult xls_do_insert_cells(xls_cmd* cmd, xls_sheet_t* sheet, int32_t row, int32_t column, int32_t count);
+BrmResult xls_do_delete_cells(xls_cmd* cmd, xls_sheet_t* sheet, int32_t row, int32_t column, int32_t count);
+// Inserts a new worksheet in front of the sheet at the workbook index, or at the end when the index
+// is at or beyond the sheet count, and makes it active; the locale names it. Cannot be undone.
+BrmResult xls_do_insert_sheet(xls_cmd* cmd, uint32_t index, const xls_locale* locale);
+// Deletes the sheet (the store refuses the last one); a cut or copy from it is forgotten. Cannot be
+// undone.
+BrmResult xls_do_delete_sheet(xls_cmd* cmd, xls_sheet_t* sheet);
+
+// Sets the comment of a cell (length code units of text; the text ends at a NUL within them),
+// replacing any earlier one.
+BrmResult xls_do_set_cell_comment(xls_cmd* cmd, xls_sheet_t* sheet, cell_t cell, const uint16_t* text,
+                                  uint32_t length);
+// Deletes the comment of a cell; a cell without one changes nothing and records nothing.
+BrmResult xls_do_delete_cell_comment(xls_cmd* cmd, xls_sheet_t* sheet, cell_t cell);
 
 // A row measure that keeps the row's current height, for callers that cannot measure text yet.
 BrmResult xls_cmd_keep_row_height(void* user_data, xls_sheet_t* sheet, uint32_t row, uint32_t first_column,

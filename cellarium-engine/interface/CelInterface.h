@@ -209,6 +209,13 @@ cel_result cel_rename_sheet(cel_file* file, int32_t sheet, const uint16_t* name,
 /* The last used column plus 1. */
 cel_result cel_get_column_count(cel_file* file, int32_t sheet, int32_t* count);
 cel_result cel_frozen_pane_info(cel_file* file, int32_t sheet, cel_frozen_pane_rect* rect);
+/* Inserts a new worksheet before the listed sheet, or behind the last listed sheet when the index is
+ * past them, and makes it active; its name comes from the engine locale. No listed sheets:
+ * 0x07370004. Cannot be undone. No document: 0x07370003. */
+cel_result cel_insert_sheet(cel_file* file, uint32_t sheet);
+/* Deletes the listed sheet. The last sheet, or the last visible worksheet, stays and the call still
+ * returns 0. An unlisted index: 0x07370004. Cannot be undone. No document: 0x07370003. */
+cel_result cel_delete_sheet(cel_file* file, int32_t sheet);
 
 /* Geometry. */
 
@@ -316,6 +323,14 @@ cel_result cel_hide_rows(cel_file* file, int32_t a, int32_t b);
 cel_result cel_unhide_rows(cel_file* file, int32_t a, int32_t b);
 cel_result cel_hide_columns(cel_file* file, int32_t a, int32_t b);
 cel_result cel_unhide_columns(cel_file* file, int32_t a, int32_t b);
+/* Inserting and deleting count whole rows (columns) of the active sheet from first. A first index
+ * outside the sheet, a count of 0 or below, or a deletion past the sheet's end: 0x07370004; rows or
+ * columns an insertion would push past the end: 0x07371716. A protected sheet must grant inserting
+ * (deleting) rows (columns), else 0x0737171A. Cannot be undone. No document: 0x07370003. */
+cel_result cel_insert_rows(cel_file* file, int32_t first, int32_t count);
+cel_result cel_insert_cols(cel_file* file, int32_t first, int32_t count);
+cel_result cel_delete_rows(cel_file* file, int32_t first, int32_t count);
+cel_result cel_delete_cols(cel_file* file, int32_t first, int32_t count);
 /* From the first row (column) to the used count. */
 cel_result cel_unhide_all_rows(cel_file* file);
 cel_result cel_unhide_all_columns(cel_file* file);

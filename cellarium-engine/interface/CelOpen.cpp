@@ -126,13 +126,6 @@ BrmResult LoadDocument(cel_file* file) {
   xls_file* wb = nullptr;
   rc = xls_open(&file->pool, &wb, 1, file->locale, CEL_FORMAT_XLS, file->password);
   if (rc != NO_ERROR) return rc;
-  // The view, the properties and the command object still reach a workbook through the binary
-  // store's own records, which the cached model of an Office Open XML workbook does not have: such
-  // a workbook is refused here rather than read wrongly.
-  if (xls_is_xlx(wb)) {
-    xls_open_release(&wb);
-    return generalErrNotImplemented;
-  }
   file->workbook = wb;
   g_current_wb = wb;
   rc = cel_file_read_properties(file);

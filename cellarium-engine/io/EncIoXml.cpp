@@ -1,5 +1,6 @@
 #include "cellarium-engine/io/EncIoXml.h"
 
+#include <cstdlib>
 #include <cstring>
 
 #include "cellarium-engine/io/EncIo.h"
@@ -148,6 +149,86 @@ BrmResult cel_encio_xml_check_passwd(cel_io_enc_xml* layer, const uint16_t* pass
   if (rc == NO_ERROR) rc = Decrypt(layer);
   if (rc != NO_ERROR && layer->plain != nullptr) cel_os_file_close(&layer->plain);
   return rc;
+}
+
+uint64_t cel_encio_xml_padded_size(uint64_t n) { return n % 256 == 0 ? n : n + 16 - n % 16; }
+
+BrmResult cel_encio_xml_open_from_encio(const xls_pool* pool, const brm_io* target, const cel_io_enc_xml* previous,
+                                        cel_io_enc_xml** out) {
+  if (pool == nullptr || target == nullptr || previous == nullptr || out == nullptr) return generalErrNULLPointer;
+  *out = nullptr;
+  if (target->read == nullptr || target->write == nullptr) return generalErrUnknownError;
+  auto* layer = static_cast<cel_io_enc_xml*>(pool->mem.alloc(pool->mem.context, sizeof(cel_io_enc_xml)));
+  if (layer == nullptr) return generalErrMemoryError;
+  std::memset(static_cast<void*>(layer), 0, sizeof *layer);
+  layer->container = *target;
+  layer->mem = pool->mem;
+  layer->pool = *pool;
+  layer->self = brm_io{cel_encio_xml_read, cel_encio_xml_write, cel_encio_xml_get_size, cel_encio_xml_change_size,
+                       cel_encio_xml_get_base, layer};
+  *out = layer;
+  std::memcpy(layer->salt, previous->salt, sizeof layer->salt);
+  std::memcpy(layer->verifier, previous->verifier, sizeof layer->verifier);
+  std::memcpy(layer->verifier_hash, previous->verifier_hash, sizeof layer->verifier_hash);
+  std::memcpy(layer->key, previous->key, sizeof layer->key);
+  brm_io source = previous->container;
+  BrmResult rc = target->change_size != nullptr ? target->change_size(target->context, 0) : NO_ERROR;
+  if (rc == NO_ERROR) rc = copy_data(&layer->container, &source, &layer->mem);
+  ole_open_params params{layer->container, layer->mem, false};
+  if (rc == NO_ERROR) rc = ole_open(&params, &layer->file, &layer->root);
+  if (rc == NO_ERROR) rc = ole_delete_stream(layer->root, kEncryptedPackage);
+  if (rc == NO_ERROR) rc = ole_create_stream(layer->root, kEncryptedPackage, &layer->package);
+  if (rc == NO_ERROR) rc = cel_encio_create_working_file(&layer->pool, &layer->plain, &layer->plain_io);
+  return rc;
+}
+
+BrmResult cel_encio_xml_flush(cel_io_enc_xml* layer) {
+  if (layer == nullptr || layer->plain == nullptr || layer->package == nullptr) return generalErrNULLPointer;
+  const unsigned size = layer->plain_io.get_size(layer->plain_io.context);
+  const uint64_t stored = cel_encio_xml_padded_size(size);
+  if (stored + 8 > UINT32_MAX) return generalErrXMLEncryption;
+  uint8_t prefix[8] = {static_cast<uint8_t>(size), static_cast<uint8_t>(size >> 8), static_cast<uint8_t>(size >> 16),
+                       static_cast<uint8_t>(size >> 24), 0, 0, 0, 0};
+  BrmResult rc = ole_change_stream_size(layer->package, static_cast<unsigned>(stored + 8));
+  if (rc == NO_ERROR && ole_write_stream(layer->package, prefix, 8, 0, &rc) != 8 && rc == NO_ERROR) rc = vfileErrOutOfStorageSpace;
+  uint8_t* chunk = rc == NO_ERROR ? static_cast<uint8_t*>(layer->mem.alloc(layer->mem.context, kChunk)) : nullptr;
+  if (rc == NO_ERROR && chunk == nullptr) rc = generalErrMemoryError;
+  AES aes;
+  aes.SetParameters(128, 128);
+  aes.StartEncryption(layer->key);
+  for (uint64_t done = 0; rc == NO_ERROR && done < stored;) {
+    const unsigned piece = stored - done >= kChunk ? kChunk : static_cast<unsigned>(stored - done);
+    const unsigned plain = done + piece <= size ? piece : static_cast<unsigned>(size - done);
+    rc = io_read_exact(&layer->plain_io, chunk, plain, static_cast<unsigned>(done));
+    // The padding's value carries no meaning; readers stop at the stated size.
+    for (unsigned k = plain; k < piece; ++k) chunk[k] = static_cast<uint8_t>(std::rand() % 255);
+    if (rc != NO_ERROR) break;
+    aes.Encrypt(chunk, chunk, piece / 16, AES::ECB);
+    if (ole_write_stream(layer->package, chunk, piece, static_cast<unsigned>(8 + done), &rc) != piece && rc == NO_ERROR) {
+      rc = vfileErrOutOfStorageSpace;
+    }
+    done += piece;
+  }
+  if (chunk != nullptr) {
+    std::memset(chunk, 0, kChunk);
+    layer->mem.free(layer->mem.context, chunk);
+  }
+  return rc == NO_ERROR ? ole_flush(layer->file) : rc;
+}
+
+unsigned cel_encio_xml_write(void* context, const void* data, unsigned length, unsigned offset, BrmResult* error) {
+  auto* layer = static_cast<cel_io_enc_xml*>(context);
+  if (layer == nullptr || layer->plain == nullptr) {
+    if (error != nullptr) *error = generalErrFileNotOpen;
+    return 0;
+  }
+  return layer->plain_io.write(layer->plain_io.context, data, length, offset, error);
+}
+
+BrmResult cel_encio_xml_change_size(void* context, unsigned new_size) {
+  auto* layer = static_cast<cel_io_enc_xml*>(context);
+  if (layer == nullptr || layer->plain == nullptr) return generalErrFileNotOpen;
+  return layer->plain_io.change_size(layer->plain_io.context, new_size);
 }
 
 unsigned cel_encio_xml_read(void* context, void* buffer, unsigned length, unsigned offset, BrmResult* error) {

@@ -34,6 +34,18 @@ BrmResult cel_encio_xml_init(const xls_pool* pool, cel_io_enc_xml** out);
 // of binary workbooks shares) and decrypts the package: sdmErrFilePasswordWrong, or
 // generalErrXMLEncryption when the result is no zip package.
 BrmResult cel_encio_xml_check_passwd(cel_io_enc_xml* layer, const uint16_t* password);
+// Prepares a save into target: the previous layer's compound file copied whole (EncryptionInfo byte
+// for byte, so the password stays), an empty "EncryptedPackage", the previous key and a new
+// plaintext working file that the zip writer fills through the layer's table.
+BrmResult cel_encio_xml_open_from_encio(const xls_pool* pool, const brm_io* target, const cel_io_enc_xml* previous,
+                                        cel_io_enc_xml** out);
+// Encrypts the plaintext into "EncryptedPackage": an 8-byte size, then AES-ECB blocks; a plaintext
+// whose size is not a multiple of 256 gains 1 to 16 bytes of padding.
+BrmResult cel_encio_xml_flush(cel_io_enc_xml* layer);
+// The stored size of a plaintext of n bytes, the size field excluded.
+uint64_t cel_encio_xml_padded_size(uint64_t n);
+unsigned cel_encio_xml_write(void* layer, const void* data, unsigned length, unsigned offset, BrmResult* error);
+BrmResult cel_encio_xml_change_size(void* layer, unsigned new_size);
 unsigned cel_encio_xml_read(void* layer, void* buffer, unsigned length, unsigned offset, BrmResult* error);
 unsigned cel_encio_xml_get_size(void* layer);
 brm_io* cel_encio_xml_get_base(brm_io* self, uint16_t kind);

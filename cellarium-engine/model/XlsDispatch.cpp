@@ -9,7 +9,6 @@ cel_xlx_file_t* Xlx(xls_file* wb) { return reinterpret_cast<cel_xlx_file_t*>(wb)
 
 }  // namespace
 
-BrmResult cel_save_as(cel_xlx_file_t*, const brm_io*) { return generalErrNotImplemented; }
 BrmResult cel_edit_chart(cel_xlx_file_t*, xls_sheet_t*, void*) { return generalErrNotImplemented; }
 BrmResult cel_write_chart(cel_xlx_file_t*, xls_sheet_t*, void*) { return generalErrNotImplemented; }
 void cel_cache_xlx_wb_set(cel_xlx_file_t* wb, cel_wb_cache_t* cache) { wb->cache = cache; }
@@ -56,7 +55,7 @@ BrmResult xls_set_active_sheet(xls_file* wb, xls_sheet_t* sheet) {
 
 BrmResult xls_save_as(xls_file* wb, const brm_io* target, bool switch_to_target) {
   if (wb == nullptr) return generalErrNULLPointer;
-  if (xls_is_xlx(wb)) return cel_save_as(Xlx(wb), target);
+  if (xls_is_xlx(wb)) return cel_save_as(Xlx(wb), target, switch_to_target);
   return xls_save_binary(wb, target, switch_to_target);
 }
 

@@ -28,7 +28,8 @@ BrmResult cel_sheet_insertnew(cel_xlx_file_t* wb, xls_sheet_t* before, xls_sheet
                               const xls_locale* locale);
 xls_sheet_t* cel_get_active_sheet(cel_xlx_file_t* wb);
 BrmResult cel_set_active_sheet(cel_xlx_file_t* wb, xls_sheet_t* sheet);
-BrmResult cel_save_as(cel_xlx_file_t* wb, const brm_io* target);
+// Writes the package into target (xlsx/XlxSave.cpp); with switch_to_target the workbook then reads it.
+BrmResult cel_save_as(cel_xlx_file_t* wb, const brm_io* target, bool switch_to_target);
 BrmResult cel_xlx_close(cel_xlx_file_t* wb);
 BrmResult cel_edit_chart(cel_xlx_file_t* wb, xls_sheet_t* sheet, void* chart);
 BrmResult cel_write_chart(cel_xlx_file_t* wb, xls_sheet_t* sheet, void* chart);

@@ -12,7 +12,8 @@ constexpr uint32_t kStep = 1024;
 BrmResult sb_reserve_min(string_builder_t* b, uint32_t n) {
   if (b == nullptr) return generalErrNULLPointer;
   if (uint64_t{b->length} + n < b->capacity) return NO_ERROR;
-  uint64_t grown = uint64_t{b->capacity} + (n > kStep ? n : kStep);
+  // One byte more than asked: the terminator sb_add writes after the text needs it too.
+  uint64_t grown = uint64_t{b->capacity} + (n >= kStep ? uint64_t{n} + 1 : kStep);
   if (grown > UINT32_MAX || grown <= uint64_t{b->length} + n) return generalErrMemoryError;
   void* data = realloc(b->data, static_cast<size_t>(grown));
   if (data == nullptr) return generalErrMemoryError;

@@ -12,6 +12,7 @@ namespace {
 constexpr uint32_t kDefaultWidthUnit = 105;
 constexpr uint16_t kDefaultWindowOptions = 0x00B6;
 constexpr uint32_t kChartSheet = 2;
+constexpr uint32_t kFormulaChunk = 4096;
 
 void InitArray(cel_sheet_cache_t* sheet, xls_array* array, uint32_t element_size, uint32_t chunking) {
   std::memset(array, 0, sizeof *array);
@@ -89,13 +90,21 @@ BrmResult cel_sheet_cache_init(const xls_pool* pool, xls_file* wb, cel_sheet_cac
   // point at their shared records.
   InitArray(sheet, &sheet->rows, sizeof(cel_row_info_t), 64);
   InitArray(sheet, &sheet->columns, sizeof(cel_col_info_t), 0);
-  InitArray(sheet, &sheet->shared_formulas, sizeof(xls_shared_expr), 512);
-  InitArray(sheet, &sheet->array_formulas, sizeof(xls_shared_expr), 512);
+  InitArray(sheet, &sheet->shared_formulas, sizeof(xls_shared_expr), 1);
+  InitArray(sheet, &sheet->array_formulas, sizeof(xls_shared_expr), 1);
+  // Formulas hold pointers to these records: every chunk is allocated whole and never moves (a
+  // growing first chunk is reallocated). 256 chunks of this step hold the reader's limit.
+  sheet->shared_formulas.step = kFormulaChunk;
+  sheet->array_formulas.step = kFormulaChunk;
   InitArray(sheet, &sheet->merged, sizeof(cell_rect_t), 512);
   InitArray(sheet, &sheet->comments, sizeof(cel_comment_t), 512);
   InitArray(sheet, &sheet->charts, sizeof(void*), 0);
   sheet->frozen_hidden_rows = -1;
   sheet->frozen_hidden_columns = -1;
+  const cel_wb_cache_t* model = cel_cache_get(wb);
+  if (model != nullptr && model->cell_master != nullptr) {
+    return cel_cell_cache_init(&sheet->pool, model->cell_master, &sheet->cells);
+  }
   return cel_cell_cache_init(&sheet->pool, &sheet->cells);
 }
 

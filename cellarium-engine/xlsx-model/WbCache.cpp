@@ -9,9 +9,11 @@
 #include "cellarium-engine/model/XlsDispatch.h"
 #include "cellarium-engine/model/XlsModel.h"
 #include "cellarium-engine/open/WorkbookDeps.h"
+#include "cellarium-engine/os/CelConfig.h"
 #include "cellarium-engine/util/Ucs2.h"
 #include "cellarium-engine/util/Utf8.h"
 #include "cellarium-engine/xlsx-model/CacheGeometry.h"
+#include "cellarium-engine/xlsx-model/CacheSwap.h"
 #include "cellarium-engine/xlsx-model/SheetCache.h"
 
 namespace {
@@ -239,8 +241,10 @@ BrmResult cel_wb_construct(const xls_pool* pool, const xls_locale* locale, xls_f
   InitArray(model, &model->palette, sizeof(DRGBValue), 10, 0);
   InitArray(model, &model->unsupported, sizeof(xls_apos_sheet), 10, 0);
   cel_cache_xlx_wb_set(Xlx(wb), model);
+  BrmResult rc = NO_ERROR;
+  if (cel_config_get_boolean_configuration_option(CEL_CONFIG_SWAP_CELLS)) rc = cel_cache_start_swapping(model, wb);
   // New workbooks come with the writer; opening is what this model serves today.
-  BrmResult rc = create ? generalErrNotImplemented : ReadWorkbook(model, wb);
+  if (rc == NO_ERROR) rc = create ? generalErrNotImplemented : ReadWorkbook(model, wb);
   if (rc == NO_ERROR) rc = AddDefaults(model);
   if (rc == NO_ERROR) rc = FitUsedAreasToCells(model);
   if (rc == NO_ERROR) rc = StartTracking(wb, locale);
@@ -260,6 +264,7 @@ void cel_wb_destruct(xls_file* wb) {
   xls_array_free(&model->unsupported);
   xls_array_free(&model->sst_offsets);
   if (model->sst != nullptr) model->pool.mem.free(model->pool.mem.context, model->sst);
+  cel_cache_stop_swapping(model);
   const brm_mem mem = model->pool.mem;
   cel_cache_xlx_wb_set(Xlx(wb), nullptr);
   mem.free(mem.context, model);

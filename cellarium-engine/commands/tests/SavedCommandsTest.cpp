@@ -69,3 +69,37 @@ TEST(SavedCommands, AnIndependentReaderSeesWhatTheCommandsDid) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SavedCommands, StructureAndCommentsAsAnIndependentReaderSeesThem) {
+  if (!officina::test::PythonHasModules({"xlrd"})) GTEST_SKIP() << "python3-xlrd is not installed";
+  Opened s;
+  xls_sheet_t* first = xls_sheet_handle(s.cmd->workbook, 0);
+  const std::u16string kept = u"kept", replaced = u"old", replacement = u"new text", gone = u"gone";
+  const auto set = [&](int32_t row, int32_t column, const std::u16string& text) {
+    return xls_do_set_cell_comment(s.cmd, first, cell_t{row, column}, reinterpret_cast<const uint16_t*>(text.data()),
+                                   uint32_t(text.size()));
+  };
+  ASSERT_EQ(NO_ERROR, set(0, 0, kept));
+  ASSERT_EQ(NO_ERROR, set(2, 1, replaced));
+  ASSERT_EQ(NO_ERROR, set(2, 1, replacement));
+  ASSERT_EQ(NO_ERROR, set(3, 2, gone));
+  ASSERT_EQ(NO_ERROR, xls_do_delete_cell_comment(s.cmd, first, cell_t{3, 2}));
+  ASSERT_EQ(NO_ERROR, xls_do_insert_cells(s.cmd, first, 1, -1, 2));
+  ASSERT_EQ(NO_ERROR, xls_do_delete_cells(s.cmd, first, -1, 0, 1));
+  ASSERT_EQ(NO_ERROR, xls_do_insert_sheet(s.cmd, 1, nullptr));
+  ASSERT_EQ(NO_ERROR, xls_do_delete_sheet(s.cmd, xls_sheet_handle(s.cmd->workbook, 3)));
+  const std::string facts = SavedFacts(s.cmd->workbook);
+  SCOPED_TRACE(facts);
+  EXPECT_NE(std::string::npos, facts.find("\nsheet Sheet2\nsheet Data\n")) << "the new sheet behind the first";
+  EXPECT_EQ(std::string::npos, facts.find("sheet Q1 data"));
+  EXPECT_TRUE(Has(facts, " note 4,0 'new text'")) << "moved down two rows and left one column";
+  EXPECT_EQ(std::string::npos, facts.find("'kept'")) << "column A went with its comment";
+  EXPECT_EQ(std::string::npos, facts.find("'gone'"));
+  // Row 1 (10, 11, 12) is now row 3, without its first column.
+  EXPECT_NE(std::string::npos, facts.find(" cell 3,0 11.0 "));
+  EXPECT_NE(std::string::npos, facts.find(" cell 0,1 2.0 "));
+}
+
+}  // namespace

@@ -1,6 +1,6 @@
 // A workbook as text for tests that compare the effect of commands: its sheets in order with their
 // names, protection and frozen panes, column widths, formats and hidden columns, row heights,
-// formats and hidden rows, and every cell's formula-bar text and XF index (number format, font and
+// formats and hidden rows, merged ranges, comments, and every cell's formula-bar text and XF index (number format, font and
 // fill follow from the XF). A cell without value in its row's or column's format looks and saves as
 // no cell at all, and is listed as none.
 #pragma once
@@ -12,6 +12,8 @@
 #include "cellarium-engine/cells/RowsColumns.h"
 #include "cellarium-engine/cells/SheetProperties.h"
 #include "cellarium-engine/commands/CellText.h"
+#include "cellarium-engine/model/XlsSheetComments.h"
+#include "cellarium-engine/model/XlsSheetObjects.h"
 
 namespace workbook_dump {
 
@@ -37,6 +39,32 @@ inline std::string Cells(xls_sheet_t* sheet, uint32_t rows, uint32_t columns) {
       std::free(text);
     }
   }
+  return out;
+}
+
+inline std::string MergedAndComments(xls_sheet_t* sheet) {
+  std::string out;
+  xls_simple_array merged{};
+  if (xls_get_merged_cells(sheet, &merged) == NO_ERROR) {
+    const auto* ranges = static_cast<const cell_rect_t*>(merged.data);
+    for (uint32_t k = 0; k < merged.count; ++k) {
+      out += "  merged " + std::to_string(ranges[k].first_row) + "," + std::to_string(ranges[k].first_column) + " " +
+             std::to_string(ranges[k].last_row) + "," + std::to_string(ranges[k].last_column) + "\n";
+    }
+  }
+  xls_simple_array_free(&merged);
+  xls_array notes{};
+  bool caller_frees = false;
+  if (xls_get_notes(sheet, &notes, &caller_frees) != NO_ERROR) return out + "  comments unreadable\n";
+  for (uint32_t k = 0; k < notes.count; ++k) {
+    const auto* entry = static_cast<const xls_note_entry_t*>(xls_array_access(&notes, k));
+    xls_note_t* note = nullptr;
+    const BrmResult rc = cel_xls_get_note_text(sheet, entry->column, entry->row, &note);
+    out += "  comment " + std::to_string(entry->row) + "," + std::to_string(entry->column) + " '" +
+           (rc == NO_ERROR && note ? Utf8Name(note->text) : "unreadable") + "'\n";
+    xls_note_free(note);
+  }
+  if (caller_frees) xls_array_free(&notes);
   return out;
 }
 
@@ -86,6 +114,7 @@ inline std::string Dump(xls_file* wb, uint32_t rows = 64, uint32_t columns = 16)
       if (r == 0 || height != run) run_start = r;
       run = height;
     }
+    out += MergedAndComments(sheet);
     out += Cells(sheet, rows, columns);
   }
   return out;

@@ -50,7 +50,10 @@ std::vector<SheetFacts> ReadWithXlrd(const std::string& path) {
     } else if (word == "frozen") {
       lines >> sheets.back().frozen >> sheets.back().column_split >> sheets.back().row_split;
     } else if (word == "column0") {
-      std::getline(lines >> std::ws, sheets.back().column0);
+      // An empty sheet has an empty list: the line's own end must not be skipped.
+      std::string& values = sheets.back().column0;
+      std::getline(lines, values);
+      if (!values.empty() && values[0] == ' ') values.erase(0, 1);
     } else {
       int index = 0, size = 0, hidden = 0;
       lines >> index >> size >> hidden;
@@ -140,6 +143,27 @@ TEST_F(SavedEdits, RowLabelsFollowTheHeightsXlrdReads) {
   }
   EXPECT_EQ(count, at);
   cel_release_label_info(count, &labels);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SavedEdits, StructureEditsReachTheSavedFile) {
+  uint32_t signature[2] = {0, 0};
+  ASSERT_EQ(0u, cel_delete_cols(file, 0, 1));
+  ASSERT_EQ(0u, cel_insert_rows(file, 0, 2));
+  ASSERT_EQ(0u, cel_insert_sheet(file, 1));
+  ASSERT_EQ(0u, cel_delete_sheet(file, 3));
+  ASSERT_EQ(0u, cel_save_file(file, signature));
+  const std::vector<SheetFacts> after = ReadWithXlrd(path);
+  ASSERT_EQ(4u, after.size());
+  const char* names[] = {"Data", "Sheet1", "Merged", "Protected"};
+  for (size_t k = 0; k < 4; ++k) EXPECT_EQ(names[k], after[k].name);
+  const SheetFacts& data = after[0];
+  EXPECT_EQ(0u, data.column0.rfind("  2.0 x", 0)) << "column B moved to A, below two new rows: " << data.column0;
+  EXPECT_EQ(1, data.rows.at(5).second) << "the hidden row moved down by two";
+  EXPECT_EQ(1, data.columns.at(4).second) << "the hidden column moved left by one";
 }
 
 }  // namespace

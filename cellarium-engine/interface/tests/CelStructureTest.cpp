@@ -1,0 +1,168 @@
+// Inserting and deleting rows, columns and sheets through the entry points: refusals in their order,
+// protection by bit, the listed sheets rebuilt (the macro sheet between Merged and Frozen is not
+// listed), the last sheet kept without an error, and undo refusing every one of them.
+#include <string>
+
+#include "cellarium-engine/cells/CellAccess.h"
+#include "cellarium-engine/cells/SheetProperties.h"
+#include "cellarium-engine/interface/tests/EntryTestSupport.h"
+
+namespace {
+
+using namespace entry_test;
+
+constexpr cel_result kNotPermitted = 0x0737171A;
+constexpr cel_result kPushedOff = 0x07371716;
+constexpr cel_result kCannotUndo = 0x0737171C;
+
+class Structure : public EntryTest {
+ protected:
+  std::string Title(int32_t listed) {
+    uint16_t buffer[40] = {};
+    int32_t length = 0;
+    EXPECT_EQ(0u, cel_get_sheet_title(file, listed, buffer, 40, &length));
+    std::string out;
+    for (const uint16_t* p = buffer; *p; ++p) out.push_back(static_cast<char>(*p));
+    return out;
+  }
+  std::string Titles() {
+    int32_t count = 0;
+    EXPECT_EQ(0u, cel_get_sheet_count(file, &count));
+    std::string out;
+    for (int32_t k = 0; k < count; ++k) out += (k ? "," : "") + Title(k);
+    return out;
+  }
+  // The workbook's own sheet names in order, unlisted ones included.
+  std::string WorkbookNames() {
+    current_wb_scope scope(file->workbook);
+    std::string out;
+    for (int32_t k = 0; xls_sheet_handle(file->workbook, k); ++k) {
+      out += k ? "," : "";
+      for (const uint16_t* p = xls_sheet_name(xls_sheet_handle(file->workbook, k)); *p; ++p) out.push_back(char(*p));
+    }
+    return out;
+  }
+  int32_t UsedRows(int32_t workbook_index) {
+    current_wb_scope scope(file->workbook);
+    return static_cast<int32_t>(xls_sheet_row_count(xls_sheet_handle(file->workbook, workbook_index)));
+  }
+  int32_t MoreToUndo() {
+    int32_t more = -1;
+    EXPECT_EQ(0u, cel_more_to_undo(file, &more));
+    return more;
+  }
+};
+
+TEST_F(Structure, Refusals) {
+  RunTable({
+      {"insert rows null file", [&] { return cel_insert_rows(nullptr, 1, 1); }, kNull},
+      {"insert rows no document", [&] { return cel_insert_rows(empty, 1, 1); }, kNull},
+      {"insert cols no document", [&] { return cel_insert_cols(empty, 1, 1); }, kNull},
+      {"delete rows null file", [&] { return cel_delete_rows(nullptr, 1, 1); }, kNull},
+      {"delete cols no document", [&] { return cel_delete_cols(empty, 1, 1); }, kNull},
+      {"insert rows first -1", [&] { return cel_insert_rows(file, -1, 1); }, kInvalid},
+      {"insert rows first 65536", [&] { return cel_insert_rows(file, 65536, 1); }, kInvalid},
+      {"insert cols first 256", [&] { return cel_insert_cols(file, 256, 1); }, kInvalid},
+      {"delete cols first -1", [&] { return cel_delete_cols(file, -1, 1); }, kInvalid},
+      {"insert rows count 0", [&] { return cel_insert_rows(file, 2, 0); }, kInvalid},
+      {"insert cols count -1", [&] { return cel_insert_cols(file, 2, -1); }, kInvalid},
+      {"delete rows count 0", [&] { return cel_delete_rows(file, 2, 0); }, kInvalid},
+      {"delete rows past the last row", [&] { return cel_delete_rows(file, 65535, 2); }, kInvalid},
+      {"delete cols past the last column", [&] { return cel_delete_cols(file, 200, 57); }, kInvalid},
+      {"delete rows with a huge count", [&] { return cel_delete_rows(file, 1, INT32_MAX); }, kInvalid},
+      {"insert rows pushing past the end", [&] { return cel_insert_rows(file, 65535, 1); }, kPushedOff},
+      {"insert cols pushing past the end", [&] { return cel_insert_cols(file, 100, 200); }, kPushedOff},
+      {"insert sheet null file", [&] { return cel_insert_sheet(nullptr, 0); }, kNull},
+      {"insert sheet no document", [&] { return cel_insert_sheet(empty, 0); }, kNull},
+      {"delete sheet null file", [&] { return cel_delete_sheet(nullptr, 0); }, kNull},
+      {"delete sheet no document", [&] { return cel_delete_sheet(empty, 0); }, kNull},
+      {"delete sheet unlisted", [&] { return cel_delete_sheet(file, 4); }, kInvalid},
+      {"delete sheet negative", [&] { return cel_delete_sheet(file, -1); }, kInvalid},
+  });
+  EXPECT_EQ("Data,Merged,Frozen,Protected", Titles());
+  EXPECT_EQ(0, MoreToUndo()) << "nothing was journalled";
+}
+
+TEST_F(Structure, TheLockComesFirst) {
+  {
+    current_wb_scope scope(file->workbook);
+    const xls_apos_sheet cell{xls_sheet_handle(file->workbook, 0), xls_apos{0, 0}};
+    ASSERT_EQ(0u, xls_add_unsupported_cell(file->workbook, &cell));
+  }
+  RunTable({
+      {"insert rows", [&] { return cel_insert_rows(file, -1, 0); }, kLocked},
+      {"insert cols", [&] { return cel_insert_cols(file, 1, 1); }, kLocked},
+      {"delete rows", [&] { return cel_delete_rows(file, 1, 1); }, kLocked},
+      {"delete cols", [&] { return cel_delete_cols(file, 1, 1); }, kLocked},
+      {"insert sheet", [&] { return cel_insert_sheet(file, 0); }, kLocked},
+      {"delete sheet", [&] { return cel_delete_sheet(file, 9); }, kLocked},
+  });
+}
+
+TEST_F(Structure, ProtectionByBit) {
+  ASSERT_EQ(0u, cel_set_active_sheet(file, kProtected));
+  RunTable({
+      {"insert cols", [&] { return cel_insert_cols(file, 1, 1); }, kNotPermitted},
+      {"delete rows", [&] { return cel_delete_rows(file, 1, 1); }, kNotPermitted},
+      {"delete cols", [&] { return cel_delete_cols(file, 1, 1); }, kNotPermitted},
+  });
+  EXPECT_EQ(0, MoreToUndo());
+  EXPECT_EQ(2, UsedRows(4));
+  // Inserting rows is granted by the sheet's protection.
+  ASSERT_EQ(0u, cel_insert_rows(file, 0, 2));
+  EXPECT_EQ(4, UsedRows(4));
+}
+
+TEST_F(Structure, RowsAndColumnsCannotBeUndone) {
+  EXPECT_EQ(10, UsedRows(3));
+  ASSERT_EQ(0u, cel_set_active_sheet(file, kFrozen));
+  ASSERT_EQ(0u, cel_insert_rows(file, 2, 3));
+  EXPECT_EQ(13, UsedRows(3));
+  EXPECT_EQ(0, MoreToUndo());
+  EXPECT_EQ(kCannotUndo, cel_undo(file));
+  EXPECT_EQ(13, UsedRows(3));
+  ASSERT_EQ(0u, cel_delete_rows(file, 0, 4));
+  EXPECT_EQ(9, UsedRows(3));
+  ASSERT_EQ(0u, cel_insert_cols(file, 0, 1));
+  ASSERT_EQ(0u, cel_delete_cols(file, 0, 1));
+  EXPECT_EQ(kFrozen, Active());
+}
+
+TEST_F(Structure, InsertingSheetsByListedIndex) {
+  ASSERT_EQ(0u, cel_insert_sheet(file, 2));
+  EXPECT_EQ("Data,Merged,Macro,Sheet1,Frozen,Protected", WorkbookNames()) << "behind the unlisted macro sheet";
+  EXPECT_EQ("Data,Merged,Sheet1,Frozen,Protected", Titles());
+  EXPECT_EQ(2, Active()) << "the new sheet is active";
+  ASSERT_EQ(0u, cel_insert_sheet(file, 99));
+  EXPECT_EQ("Data,Merged,Sheet1,Frozen,Protected,Sheet2", Titles());
+  ASSERT_EQ(0u, cel_insert_sheet(file, static_cast<uint32_t>(-1)));
+  EXPECT_EQ("Data,Merged,Sheet1,Frozen,Protected,Sheet2,Sheet3", Titles());
+  ASSERT_EQ(0u, cel_insert_sheet(file, 0));
+  EXPECT_EQ("Sheet4,Data,Merged,Sheet1,Frozen,Protected,Sheet2,Sheet3", Titles());
+  EXPECT_EQ(0, Active());
+  EXPECT_EQ(kCannotUndo, cel_undo(file));
+}
+
+TEST_F(Structure, DeletingSheetsKeepsTheLastOne) {
+  ASSERT_EQ(0u, cel_set_active_sheet(file, kMerged));
+  ASSERT_EQ(0u, cel_delete_sheet(file, kMerged));
+  EXPECT_EQ("Data,Frozen,Protected", Titles());
+  EXPECT_EQ("Frozen", Title(Active())) << "the next worksheet becomes active";
+  ASSERT_EQ(0u, cel_delete_sheet(file, 0));
+  ASSERT_EQ(0u, cel_delete_sheet(file, 0));
+  EXPECT_EQ("Protected", Titles());
+  // The last worksheet stays; the call still succeeds.
+  ASSERT_EQ(0u, cel_delete_sheet(file, 0));
+  EXPECT_EQ("Protected", Titles());
+  EXPECT_EQ("Macro,Protected", WorkbookNames());
+  EXPECT_EQ(0, Active());
+  EXPECT_EQ(kCannotUndo, cel_undo(file));
+}
+
+TEST_F(Structure, ACommandOnAChartSheetIsRefusedByTheStore) {
+  ASSERT_EQ(0u, cel_set_active_sheet(file, AddChartSheet()));
+  EXPECT_EQ(kNotPermitted, cel_insert_rows(file, 1, 1));
+  EXPECT_EQ(0, MoreToUndo());
+}
+
+}  // namespace

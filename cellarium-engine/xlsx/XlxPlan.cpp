@@ -1,0 +1,519 @@
+#include "cellarium-engine/xlsx/XlxPlan.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "cellarium-engine/xlsx-model/SheetCache.h"
+#include "cellarium-engine/xlsx/XlxWriteXml.h"
+
+namespace {
+
+constexpr uint32_t kReachedFromKept = 1;
+constexpr uint32_t kReachedFromDropped = 2;
+constexpr uint32_t kMaxGeneratedNumber = 100000;
+
+char* Dup(const char* text) {
+  if (text == nullptr) return nullptr;
+  const size_t n = std::strlen(text) + 1;
+  auto* copy = static_cast<char*>(std::malloc(n));
+  if (copy != nullptr) std::memcpy(copy, text, n);
+  return copy;
+}
+
+cel_sheet_ident_t* Ident(cel_sheet_cache_t* sheet) { return static_cast<cel_sheet_ident_t*>(sheet->ident); }
+
+const char* PartPath(cel_sheet_cache_t* sheet) {
+  cel_sheet_ident_t* ident = sheet == nullptr || sheet->ident == nullptr ? nullptr : Ident(sheet);
+  return ident == nullptr || ident->part_path == nullptr ? nullptr : str8_text(ident->part_path);
+}
+
+cel_sheet_cache_t* SheetByPath(xls_file* wb, const char* path) {
+  const uint32_t count = cel_wb_sheet_count(wb);
+  for (uint32_t k = 0; k < count; ++k) {
+    cel_sheet_cache_t* sheet = cel_wb_sheet(wb, k);
+    const char* own = PartPath(sheet);
+    if (own != nullptr && std::strcmp(own, path) == 0) return sheet;
+  }
+  return nullptr;
+}
+
+cel_sheet_cache_t* SheetByCommentsPath(xls_file* wb, const char* path) {
+  const uint32_t count = cel_wb_sheet_count(wb);
+  for (uint32_t k = 0; k < count; ++k) {
+    cel_sheet_cache_t* sheet = cel_wb_sheet(wb, k);
+    cel_sheet_ident_t* ident = sheet == nullptr || sheet->ident == nullptr ? nullptr : Ident(sheet);
+    if (ident != nullptr && ident->comments_path != nullptr && std::strcmp(str8_text(ident->comments_path), path) == 0) {
+      return sheet;
+    }
+  }
+  return nullptr;
+}
+
+// --- claims -------------------------------------------------------------------------------------
+
+BrmResult ClaimRewrite(cel_xlx_writer_t*, const char*, xls_file*, uint32_t* action) {
+  *action = cel_xlx_action_rewrite;
+  return NO_ERROR;
+}
+
+BrmResult ClaimKeep(cel_xlx_writer_t*, const char*, xls_file*, uint32_t* action) {
+  *action = cel_xlx_action_keep;
+  return NO_ERROR;
+}
+
+BrmResult ClaimOmit(cel_xlx_writer_t*, const char*, xls_file*, uint32_t* action) {
+  *action = cel_xlx_action_omit;
+  return NO_ERROR;
+}
+
+BrmResult ClaimSharedStrings(cel_xlx_writer_t* w, const char*, xls_file*, uint32_t* action) {
+  *action = w->strings.count > 0 ? cel_xlx_action_rewrite : cel_xlx_action_omit;
+  return NO_ERROR;
+}
+
+// A worksheet of the model is rewritten; a chart, dialog or macro sheet is carried over while the
+// sheet exists; a deleted sheet's part goes.
+BrmResult ClaimSheet(cel_xlx_writer_t*, const char* part, xls_file* wb, uint32_t* action) {
+  cel_sheet_cache_t* sheet = SheetByPath(wb, part);
+  *action = sheet == nullptr ? cel_xlx_action_omit : sheet->type == 0 ? cel_xlx_action_rewrite : cel_xlx_action_keep;
+  return NO_ERROR;
+}
+
+// Chart and dialog sheets travel unchanged while their sheet exists.
+BrmResult ClaimOtherSheet(cel_xlx_writer_t*, const char* part, xls_file* wb, uint32_t* action) {
+  *action = SheetByPath(wb, part) == nullptr ? cel_xlx_action_omit : cel_xlx_action_keep;
+  return NO_ERROR;
+}
+
+// The engine reads no comments part yet: an old one is carried over with its sheet.
+BrmResult ClaimComments(cel_xlx_writer_t*, const char* part, xls_file* wb, uint32_t* action) {
+  *action = SheetByCommentsPath(wb, part) == nullptr ? cel_xlx_action_omit : cel_xlx_action_keep;
+  return NO_ERROR;
+}
+
+struct KindHandler {
+  const char* standard_name;
+  cel_xlx_claim claim;
+  cel_xlx_part_writer write;
+};
+
+KindHandler HandlerOf(uint32_t kind) {
+  switch (kind) {
+    case XLX_PART_STYLES:
+      return {"xl/styles.xml", ClaimRewrite, cel_xlx_write_styles_part};
+    case XLX_PART_WORKBOOK:
+      return {"xl/workbook.xml", ClaimRewrite, cel_xlx_write_workbook_part};
+    case XLX_PART_SHARED_STRINGS:
+      return {"xl/sharedStrings.xml", ClaimSharedStrings, cel_xlx_write_shared_strings_part};
+    case XLX_PART_CALC_CHAIN:
+      return {"xl/calcChain.xml", ClaimOmit, nullptr};
+    case XLX_PART_WORKSHEET:
+      return {nullptr, ClaimSheet, nullptr};  // the writer follows the sheet's type
+    case XLX_PART_CHARTSHEET:
+    case XLX_PART_DIALOGSHEET:
+      return {nullptr, ClaimOtherSheet, cel_xlx_copy_part};
+    case XLX_PART_COMMENTS:
+      return {nullptr, ClaimComments, cel_xlx_copy_part};
+    default:
+      // Charts, drawings, themes and every part the engine does not know travel unchanged.
+      return {nullptr, ClaimKeep, cel_xlx_copy_part};
+  }
+}
+
+// --- plan entries -------------------------------------------------------------------------------
+
+struct NewEntry {
+  const char* name;
+  uint32_t kind;
+  uint32_t action;
+  const char* content_type;
+  cel_xlx_claim claim;
+  cel_xlx_part_writer write;
+  uint32_t sheet;
+  uint32_t owner_sheet;
+};
+
+BrmResult Add(cel_xlx_writer_t* w, const NewEntry& n, cel_xlx_plan_entry_t** out = nullptr) {
+  cel_xlx_plan_entry_t entry{};
+  entry.name = Dup(n.name);
+  entry.content_type = Dup(n.content_type);
+  if (entry.name == nullptr || (n.content_type != nullptr && entry.content_type == nullptr)) {
+    std::free(entry.name);
+    std::free(entry.content_type);
+    return generalErrMemoryError;
+  }
+  entry.kind = n.kind;
+  entry.action = n.action;
+  entry.flags = kXlxPlanOwnsName;
+  entry.claim = n.claim;
+  entry.write = n.write;
+  entry.sheet = n.sheet;
+  entry.owner_sheet = n.owner_sheet;
+  const BrmResult rc = xls_array_insert(&w->plan, w->plan.count, &entry);
+  if (rc != NO_ERROR) {
+    std::free(entry.name);
+    std::free(entry.content_type);
+    return rc;
+  }
+  if (out != nullptr) *out = cel_xlx_plan_at(w, w->plan.count - 1);
+  return NO_ERROR;
+}
+
+// A generated name that no planned part and no part of the old package has: a clash would write
+// two entries of one name or overwrite a carried-over part.
+BrmResult FreeName(cel_xlx_writer_t* w, cel_zfile_ident_t* old, const char* pattern, uint32_t first, char* out,
+                   size_t size) {
+  for (uint32_t n = first; n < kMaxGeneratedNumber; ++n) {
+    std::snprintf(out, size, pattern, n);
+    if (cel_xlx_plan_find(w, out) == nullptr && !cel_xlx_has_part(old, out)) return NO_ERROR;
+  }
+  return generalErrUnknownError;
+}
+
+BrmResult PlanOverride(cel_xlx_writer_t* w, xls_file* wb, const DXMLTokenizerItem* item) {
+  const char* raw_name = cel_xlx_attribute(item, "PartName");
+  const char* type = cel_xlx_attribute(item, "ContentType");
+  if (raw_name == nullptr || type == nullptr) return generalErrItemNotFound;
+  brm_stack_str_t name;
+  BrmResult rc = cel_xlx_unescape_text(raw_name[0] == '/' ? raw_name + 1 : raw_name, &name, false, true);
+  brm_stack_str_t content_type;
+  brm_stack_init(&content_type);
+  if (rc == NO_ERROR) rc = cel_xlx_unescape_text(type, &content_type, false, true);
+  if (rc == NO_ERROR && cel_xlx_plan_find(w, brm_stack_utf8(&name)) == nullptr) {
+    const uint32_t kind = cel_xlx_part_kind_from_content_type(brm_stack_utf8(&content_type));
+    const KindHandler handler = HandlerOf(kind);
+    NewEntry n{brm_stack_utf8(&name), kind, cel_xlx_action_keep, brm_stack_utf8(&content_type), handler.claim,
+               handler.write, 0, 0};
+    cel_sheet_cache_t* sheet = nullptr;
+    if (kind == XLX_PART_WORKSHEET || kind == XLX_PART_CHARTSHEET || kind == XLX_PART_DIALOGSHEET) {
+      sheet = SheetByPath(wb, n.name);
+      const bool worksheet = kind == XLX_PART_WORKSHEET && sheet != nullptr && sheet->type == 0;
+      n.write = worksheet ? cel_xlx_write_worksheet_part : cel_xlx_copy_part;
+      if (sheet != nullptr) n.sheet = Ident(sheet)->id;
+    } else if (kind == XLX_PART_COMMENTS) {
+      sheet = SheetByCommentsPath(wb, n.name);
+      if (sheet != nullptr) n.owner_sheet = Ident(sheet)->id;
+    }
+    rc = Add(w, n);
+  }
+  brm_stack_free(&name);
+  brm_stack_free(&content_type);
+  return rc;
+}
+
+BrmResult PlanOverrides(cel_xlx_writer_t* w, xls_file* wb, cel_zfile_ident_t* old) {
+  cel_xlx_part_context context{};
+  BrmResult rc = cel_xlx_reset_on_part(old, &context, "[Content_Types].xml");
+  if (rc != NO_ERROR) return rc;
+  DXMLTokenizerItem item{};
+  item.depth = -1;
+  rc = cel_xlx_query_element(old->tokenizer, &item, nullptr, "/Types");
+  if (rc != NO_ERROR) return rc;
+  for (;;) {
+    const unsigned parsed = old->tokenizer->ParseItem(&item);
+    if (parsed == xmlTokenizerEndOfInput) return NO_ERROR;
+    if (parsed != xmlTokenizerOK) return parsed;
+    if (item.type == xmlItemEndTag && std::strcmp(item.text, "Types") == 0) return NO_ERROR;
+    if (item.type != xmlItemEmptyElementTag || std::strcmp(item.text, "Override") != 0) continue;
+    rc = PlanOverride(w, wb, &item);
+    if (rc != NO_ERROR) return rc;
+  }
+}
+
+bool HasKind(cel_xlx_writer_t* w, uint32_t kind) {
+  for (uint32_t k = 0; k < w->plan.count; ++k) {
+    if (cel_xlx_plan_at(w, k)->kind == kind) return true;
+  }
+  return false;
+}
+
+BrmResult PlanWorkbookParts(cel_xlx_writer_t* w, xls_file* wb, cel_zfile_ident_t* old) {
+  for (uint32_t kind : {XLX_PART_STYLES, XLX_PART_WORKBOOK, XLX_PART_SHARED_STRINGS, XLX_PART_CALC_CHAIN}) {
+    if (HasKind(w, kind)) continue;
+    const KindHandler handler = HandlerOf(kind);
+    uint32_t action = cel_xlx_action_omit;
+    BrmResult rc = handler.claim(w, handler.standard_name, wb, &action);
+    if (rc != NO_ERROR) return rc;
+    if (action == cel_xlx_action_omit) continue;
+    // A part that a Default covers is rewritten where it stands; a missing one is written anew.
+    const char* name = handler.standard_name;
+    if (old != nullptr && cel_xlx_get_part_name(old, kind, &name) != NO_ERROR) name = handler.standard_name;
+    const bool exists = cel_xlx_has_part(old, name);
+    rc = Add(w, {name, kind, exists ? cel_xlx_action_rewrite : cel_xlx_action_new,
+                 exists ? nullptr : cel_xlx_content_type_of_kind(kind), exists ? handler.claim : nullptr, handler.write,
+                 0, 0});
+    if (rc != NO_ERROR) return rc;
+  }
+  return NO_ERROR;
+}
+
+BrmResult PlanNewSheets(cel_xlx_writer_t* w, xls_file* wb, cel_zfile_ident_t* old) {
+  const uint32_t count = cel_wb_sheet_count(wb);
+  for (uint32_t k = 0; k < count; ++k) {
+    cel_sheet_cache_t* sheet = cel_wb_sheet(wb, k);
+    if (sheet == nullptr || sheet->ident == nullptr || PartPath(sheet) != nullptr) continue;
+    if (sheet->type != 0) return generalErrNotImplemented;  // only worksheets are made in the program
+    char name[64];
+    BrmResult rc = FreeName(w, old, "xl/worksheets/sheet%u.xml", Ident(sheet)->id, name, sizeof name);
+    if (rc == NO_ERROR) {
+      rc = Add(w, {name, XLX_PART_WORKSHEET, cel_xlx_action_new, cel_xlx_content_type_of_kind(XLX_PART_WORKSHEET),
+                   nullptr, cel_xlx_write_worksheet_part, Ident(sheet)->id, 0});
+    }
+    if (rc != NO_ERROR) return rc;
+  }
+  return NO_ERROR;
+}
+
+// The largest n of the "rId<n>" ids of an old relationship part.
+BrmResult LargestRelationshipNumber(cel_zfile_ident_t* old, const char* rels, uint32_t* largest) {
+  *largest = 0;
+  return cel_xlx_for_each_relationship(old, rels, [&](const char* id, const char*, const char*, const char*,
+                                                       const DXMLTokenizerItem*) {
+    if (std::strncmp(id, "rId", 3) == 0) {
+      const unsigned long n = std::strtoul(id + 3, nullptr, 10);
+      if (n < kMaxGeneratedNumber && n > *largest) *largest = static_cast<uint32_t>(n);
+    }
+    return NO_ERROR;
+  });
+}
+
+BrmResult SetRelationshipId(cel_xlx_plan_entry_t* entry, uint32_t n) {
+  char id[24];
+  std::snprintf(id, sizeof id, "rId%u", n);
+  entry->relationship_id = Dup(id);
+  return entry->relationship_id == nullptr ? generalErrMemoryError : NO_ERROR;
+}
+
+// Comments added in the program to a sheet whose old part had none: a comments part, its VML
+// drawing and the sheet's relationships, with ids the sheet part then refers to.
+BrmResult PlanComments(cel_xlx_writer_t* w, cel_sheet_cache_t* sheet, cel_zfile_ident_t* old) {
+  const uint32_t id = Ident(sheet)->id;
+  char rels[96];
+  char name[64];
+  const char* path = PartPath(sheet);
+  if (path != nullptr) {
+    string_builder_t b{};
+    BrmResult rc = cel_xlx_rels_path(&b, path);
+    if (rc == NO_ERROR && b.length >= sizeof rels) rc = generalErrNotImplemented;
+    if (rc == NO_ERROR) std::memcpy(rels, b.data, b.length + 1);
+    sb_free(&b);
+    if (rc != NO_ERROR) return rc;
+  } else {
+    const cel_xlx_plan_entry_t* part = nullptr;
+    for (uint32_t k = 0; k < w->plan.count && part == nullptr; ++k) {
+      const cel_xlx_plan_entry_t* e = cel_xlx_plan_at(w, k);
+      if (e->kind == XLX_PART_WORKSHEET && e->sheet == id) part = e;
+    }
+    if (part == nullptr) return generalErrUnknownError;
+    const char* slash = std::strrchr(part->name, '/');
+    std::snprintf(rels, sizeof rels, "xl/worksheets/_rels/%s.rels", slash != nullptr ? slash + 1 : part->name);
+  }
+  uint32_t largest = 0;
+  BrmResult rc = LargestRelationshipNumber(old, rels, &largest);
+  if (rc != NO_ERROR) return rc;
+  cel_xlx_plan_entry_t* rels_entry = cel_xlx_plan_find(w, rels);
+  if (rels_entry == nullptr) {
+    const uint32_t action = cel_xlx_has_part(old, rels) ? cel_xlx_action_rewrite : cel_xlx_action_new;
+    rc = Add(w, {rels, XLX_PART_OTHER, action, nullptr, nullptr, cel_xlx_write_sheet_rels, 0, id}, &rels_entry);
+  } else {
+    rels_entry->claim = nullptr;
+    rels_entry->action = cel_xlx_action_rewrite;
+    rels_entry->write = cel_xlx_write_sheet_rels;
+    rels_entry->owner_sheet = id;
+  }
+  cel_xlx_plan_entry_t* entry = nullptr;
+  if (rc == NO_ERROR) rc = FreeName(w, old, "xl/comments%u.xml", 1, name, sizeof name);
+  if (rc == NO_ERROR) {
+    rc = Add(w, {name, XLX_PART_COMMENTS, cel_xlx_action_new, cel_xlx_content_type_of_kind(XLX_PART_COMMENTS),
+                 nullptr, cel_xlx_write_comments_part, 0, id},
+             &entry);
+  }
+  if (rc == NO_ERROR) rc = SetRelationshipId(entry, largest + 1);
+  if (rc == NO_ERROR) {
+    const uint32_t first = old != nullptr ? old->next_drawing_number + 1 : 1;
+    rc = FreeName(w, old, "xl/drawings/vmlDrawing%u.vml", first, name, sizeof name);
+  }
+  if (rc == NO_ERROR) {
+    rc = Add(w, {name, XLX_PART_VML_DRAWING, cel_xlx_action_new, nullptr, nullptr, cel_xlx_write_drawing_part, 0, id},
+             &entry);
+  }
+  if (rc == NO_ERROR) rc = SetRelationshipId(entry, largest + 2);
+  return rc;
+}
+
+BrmResult PlanAllComments(cel_xlx_writer_t* w, xls_file* wb, cel_zfile_ident_t* old) {
+  const uint32_t count = cel_wb_sheet_count(wb);
+  for (uint32_t k = 0; k < count; ++k) {
+    cel_sheet_cache_t* sheet = cel_wb_sheet(wb, k);
+    if (sheet == nullptr || sheet->ident == nullptr || sheet->type != 0 || sheet->comments.count == 0) continue;
+    if (Ident(sheet)->comments_path != nullptr) continue;  // carried over with its drawing
+    const BrmResult rc = PlanComments(w, sheet, old);
+    if (rc != NO_ERROR) return rc;
+  }
+  return NO_ERROR;
+}
+
+// Every entry of the old package: planned ones take their claim's action, the rest travel unchanged.
+BrmResult ClaimOldEntries(cel_xlx_writer_t* w, xls_file* wb, cel_zfile_ident_t* old) {
+  for (uint32_t k = 0; k < old->entries.count; ++k) {
+    const char* name = static_cast<cel_zfile_entry_t*>(xls_array_slot(&old->entries, k))->name;
+    cel_xlx_plan_entry_t* entry = cel_xlx_plan_find(w, name);
+    if (entry == nullptr) {
+      const BrmResult rc = Add(w, {name, XLX_PART_OTHER, cel_xlx_action_keep, nullptr, nullptr, cel_xlx_copy_part, 0, 0});
+      if (rc != NO_ERROR) return rc;
+      continue;
+    }
+    if (entry->claim == nullptr) continue;
+    const BrmResult rc = entry->claim(w, name, wb, &entry->action);
+    if (rc != NO_ERROR) return rc;
+  }
+  return NO_ERROR;
+}
+
+// --- parts reachable only through deleted sheets ------------------------------------------------
+
+bool IsSheetKind(uint32_t kind) {
+  return kind == XLX_PART_WORKSHEET || kind == XLX_PART_CHARTSHEET || kind == XLX_PART_DIALOGSHEET;
+}
+
+bool IsDroppedSheet(const cel_xlx_plan_entry_t* entry) {
+  return IsSheetKind(entry->kind) && entry->action == cel_xlx_action_omit;
+}
+
+// Marks a planned part and puts it on the stack; the walk from the root never enters a deleted sheet.
+BrmResult PushPart(cel_xlx_writer_t* w, xls_array* stack, const char* part, uint32_t mark) {
+  for (uint32_t k = 0; k < w->plan.count; ++k) {
+    cel_xlx_plan_entry_t* entry = cel_xlx_plan_at(w, k);
+    if (std::strcmp(entry->name, part) != 0) continue;
+    if ((entry->references & mark) != 0 || (mark == kReachedFromKept && IsDroppedSheet(entry))) return NO_ERROR;
+    entry->references |= mark;
+    return xls_array_insert(stack, stack->count, &k);
+  }
+  return NO_ERROR;
+}
+
+// The parts an old relationship part names, resolved against base.
+BrmResult Targets(cel_zfile_ident_t* old, const char* rels, const char* base, xls_array* found) {
+  return cel_xlx_for_each_relationship(old, rels, [&](const char*, const char*, const char* target, const char* mode,
+                                                      const DXMLTokenizerItem*) {
+    brm_str8_t* resolved = nullptr;
+    BrmResult r = cel_xlx_relationship_part(target, mode, base, &resolved);
+    if (r == NO_ERROR && resolved != nullptr) r = xls_array_insert(found, found->count, &resolved);
+    if (r != NO_ERROR) str8_unuse(&resolved);
+    return r;
+  });
+}
+
+// Pushes the targets and releases the list.
+BrmResult PushTargets(cel_xlx_writer_t* w, xls_array* stack, xls_array* found, uint32_t mark, BrmResult rc) {
+  for (uint32_t k = 0; k < found->count; ++k) {
+    brm_str8_t** text = static_cast<brm_str8_t**>(xls_array_slot(found, k));
+    if (rc == NO_ERROR) rc = PushPart(w, stack, str8_text(*text), mark);
+    str8_unuse(text);
+  }
+  found->count = 0;
+  return rc;
+}
+
+// Marks every part reachable through relationships from the parts on the stack.
+BrmResult Reach(cel_xlx_writer_t* w, cel_zfile_ident_t* old, xls_array* stack, uint32_t mark) {
+  string_builder_t rels{};
+  xls_array found{};
+  found.memory = &w->pool.mem;
+  found.element_size = sizeof(brm_str8_t*);
+  BrmResult rc = NO_ERROR;
+  while (rc == NO_ERROR && stack->count > 0) {
+    const uint32_t index = *static_cast<uint32_t*>(xls_array_slot(stack, stack->count - 1));
+    xls_array_remove(stack, stack->count - 1);
+    const char* part = cel_xlx_plan_at(w, index)->name;
+    brm_str8_t* base = nullptr;
+    rc = cel_xlx_rels_path(&rels, part);
+    if (rc == NO_ERROR) rc = cel_xlx_part_directory(&base, part);
+    if (rc == NO_ERROR) rc = PushPart(w, stack, rels.data, mark);
+    if (rc == NO_ERROR) rc = Targets(old, rels.data, str8_text(base), &found);
+    rc = PushTargets(w, stack, &found, mark, rc);
+    str8_unuse(&base);
+  }
+  xls_array_free(&found);
+  sb_free(&rels);
+  return rc;
+}
+
+// The parts of deleted sheets (their relationships, drawings, charts, pictures, comments) leave
+// with them, unless something kept still refers to them.
+BrmResult DropUnreferencedParts(cel_xlx_writer_t* w, cel_zfile_ident_t* old) {
+  bool any_dropped = false;
+  for (uint32_t k = 0; k < w->plan.count && !any_dropped; ++k) any_dropped = IsDroppedSheet(cel_xlx_plan_at(w, k));
+  if (!any_dropped) return NO_ERROR;
+  xls_array stack{};
+  stack.memory = &w->pool.mem;
+  stack.element_size = sizeof(uint32_t);
+  xls_array found{};
+  found.memory = &w->pool.mem;
+  found.element_size = sizeof(brm_str8_t*);
+  BrmResult rc = PushPart(w, &stack, "_rels/.rels", kReachedFromKept);
+  if (rc == NO_ERROR) rc = Targets(old, "_rels/.rels", "", &found);
+  rc = PushTargets(w, &stack, &found, kReachedFromKept, rc);
+  if (rc == NO_ERROR) rc = Reach(w, old, &stack, kReachedFromKept);
+  for (uint32_t k = 0; rc == NO_ERROR && k < w->plan.count; ++k) {
+    if (!IsDroppedSheet(cel_xlx_plan_at(w, k))) continue;
+    cel_xlx_plan_at(w, k)->references |= kReachedFromDropped;
+    rc = xls_array_insert(&stack, stack.count, &k);
+  }
+  if (rc == NO_ERROR) rc = Reach(w, old, &stack, kReachedFromDropped);
+  for (uint32_t k = 0; rc == NO_ERROR && k < w->plan.count; ++k) {
+    cel_xlx_plan_entry_t* entry = cel_xlx_plan_at(w, k);
+    if (entry->references == kReachedFromDropped) entry->action = cel_xlx_action_omit;
+  }
+  xls_array_free(&found);
+  xls_array_free(&stack);
+  return rc;
+}
+
+}  // namespace
+
+BrmResult cel_xlx_relationship_part(const char* target, const char* mode, const char* base, brm_str8_t** part) {
+  *part = nullptr;
+  if (mode != nullptr && std::strcmp(mode, "External") == 0) return NO_ERROR;
+  brm_stack_str_t decoded;
+  BrmResult rc = cel_xlx_unescape_text(target, &decoded, false, true);
+  if (rc == NO_ERROR) rc = cel_xlx_resolve_target(part, brm_stack_utf8(&decoded), base);
+  brm_stack_free(&decoded);
+  return rc;
+}
+
+BrmResult cel_xlx_plan_parts(cel_xlx_writer_t* w, xls_file* wb, cel_zfile_ident_t* old) {
+  if (w == nullptr || wb == nullptr) return generalErrNULLPointer;
+  w->plan = xls_array{};
+  w->plan.memory = &w->pool.mem;
+  w->plan.element_size = sizeof(cel_xlx_plan_entry_t);
+  w->plan.step = 10;
+  BrmResult rc = Add(w, {"[Content_Types].xml", XLX_PART_OTHER, cel_xlx_action_new, nullptr, ClaimRewrite,
+                         cel_xlx_write_content_types, 0, 0});
+  if (rc == NO_ERROR) {
+    rc = Add(w, {"xl/_rels/workbook.xml.rels", XLX_PART_OTHER, cel_xlx_action_new, nullptr, ClaimRewrite,
+                 cel_xlx_write_workbook_rels, 0, 0});
+  }
+  if (rc == NO_ERROR) {
+    rc = Add(w, {"_rels/.rels", XLX_PART_OTHER, cel_xlx_action_new, nullptr, ClaimKeep, cel_xlx_write_package_rels, 0, 0});
+  }
+  if (rc == NO_ERROR && old != nullptr) rc = PlanOverrides(w, wb, old);
+  if (rc == NO_ERROR) rc = PlanWorkbookParts(w, wb, old);
+  if (rc == NO_ERROR) rc = PlanNewSheets(w, wb, old);
+  if (rc == NO_ERROR) rc = PlanAllComments(w, wb, old);
+  if (rc == NO_ERROR && old != nullptr) rc = ClaimOldEntries(w, wb, old);
+  if (rc == NO_ERROR && old != nullptr) rc = DropUnreferencedParts(w, old);
+  return rc;
+}
+
+void cel_xlx_free_plan(cel_xlx_writer_t* w) {
+  if (w == nullptr) return;
+  for (uint32_t k = 0; k < w->plan.count; ++k) {
+    cel_xlx_plan_entry_t* entry = cel_xlx_plan_at(w, k);
+    std::free(entry->name);
+    std::free(entry->content_type);
+    std::free(entry->relationship_id);
+  }
+  xls_array_free(&w->plan);
+}

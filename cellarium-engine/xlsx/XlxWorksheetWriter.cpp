@@ -1,0 +1,455 @@
+// The worksheet part: dimension, sheet views, columns, cells, protection, merged cells and the
+// comments' drawing reference from the model; every other element of the old part copied in its
+// place. A formula is written whole in each cell, so shared and array groups need no bookkeeping.
+#include <cstdlib>
+#include <cstring>
+
+#include "cellarium-engine/model/CellCache.h"
+#include "cellarium-engine/util/TextPrint.h"
+#include "cellarium-engine/util/Ucs2.h"
+#include "cellarium-engine/xlsx-model/SheetCache.h"
+#include "cellarium-engine/xlsx/XlxFormulaText.h"
+#include "cellarium-engine/xlsx/XlxPlan.h"
+#include "cellarium-engine/xlsx/XlxWriteXml.h"
+#include "cellarium-engine/xlsx/XlxXml.h"
+
+namespace {
+
+constexpr uint16_t kWindowSelected = 0x0200;
+const char* const kPaneNames[] = {"topLeft", "topRight", "bottomLeft", "bottomRight"};
+
+enum Element : uint32_t {
+  kDimension = 1,
+  kSheetViews = 2,
+  kCols = 4,
+  kSheetData = 5,
+  kSheetProtection = 7,
+  kMergeCells = 14,
+  kLegacyDrawing = 30,
+};
+const uint32_t kRegenerated[] = {kDimension, kSheetViews, kCols, kSheetData, kSheetProtection, kMergeCells, kLegacyDrawing};
+
+struct Sheet {
+  cel_xlx_writer_t* w;
+  xls_file* wb;
+  cel_sheet_cache_t* sheet;
+  DXMLTokenizer* tokenizer;
+  DXMLTokenizerItem item;
+  string_builder_t* b;
+};
+
+template <typename T>
+T* At(xls_array* list, uint32_t n) {
+  return static_cast<T*>(xls_array_slot(list, n));
+}
+
+bool IsTag(const DXMLTokenizerItem& item) {
+  return item.type == xmlItemStartTag || item.type == xmlItemEmptyElementTag;
+}
+
+BrmResult Next(Sheet* s) {
+  const unsigned parsed = s->tokenizer->ParseItem(&s->item);
+  return parsed == xmlTokenizerEndOfInput ? generalErrItemNotFound : parsed;
+}
+
+BrmResult SkipOld(Sheet* s) {
+  if (s->item.type != xmlItemStartTag) return NO_ERROR;
+  const unsigned skipped = s->tokenizer->SkipElement(nullptr, nullptr);
+  return skipped == xmlTokenizerEndOfInput ? generalErrItemNotFound : skipped;
+}
+
+// --- dimension, views, columns ------------------------------------------------------------------
+
+BrmResult WriteDimension(Sheet* s) {
+  cel_xlx_attr_ref ref{"ref", 0, 0, s->sheet->last_column, s->sheet->last_row};
+  if (cel_cell_cache_count(&s->sheet->cells) == 0) ref.last_column = ref.last_row = 0;
+  return cel_xlx_write_tag(s->b, true, "dimension", "%r", &ref);
+}
+
+BrmResult WritePaneAndSelection(Sheet* s, bool selection) {
+  const biff_pane& pane = s->sheet->pane;
+  const bool frozen = pane.x != 0 || pane.y != 0;
+  const char* active_pane = kPaneNames[pane.active_pane < 4 ? pane.active_pane : 3];
+  BrmResult rc = NO_ERROR;
+  if (frozen) {
+    cel_xlx_attr_int x{"xSplit", pane.x, 0};
+    cel_xlx_attr_int y{"ySplit", pane.y, 0};
+    cel_xlx_attr_ref top_left{"topLeftCell", pane.left_column, pane.top_row, pane.left_column, pane.top_row};
+    cel_xlx_attr_text active{"activePane", active_pane, nullptr};
+    cel_xlx_attr_text state{"state", "frozen", nullptr};
+    rc = cel_xlx_write_tag(s->b, true, "pane", "%D%D%r%s%s", &x, &y, &top_left, &active, &state);
+  }
+  if (rc != NO_ERROR || !selection) return rc;
+  const cel_selection_t& sel = s->sheet->selection;
+  cel_xlx_attr_ref active_cell{"activeCell", sel.active_column, sel.active_row, sel.active_column, sel.active_row};
+  const uint32_t c1 = sel.active_column < sel.last_column ? sel.active_column : sel.last_column;
+  const uint32_t c2 = sel.active_column < sel.last_column ? sel.last_column : sel.active_column;
+  const uint32_t r1 = sel.active_row < sel.last_row ? sel.active_row : sel.last_row;
+  const uint32_t r2 = sel.active_row < sel.last_row ? sel.last_row : sel.active_row;
+  cel_xlx_attr_ref sqref{"sqref", c1, r1, c2, r2};
+  if (frozen) {
+    cel_xlx_attr_text which{"pane", active_pane, nullptr};
+    return cel_xlx_write_tag(s->b, true, "selection", "%s%r%r", &which, &active_cell, &sqref);
+  }
+  return cel_xlx_write_tag(s->b, true, "selection", "%r%r", &active_cell, &sqref);
+}
+
+BrmResult WriteViewsFromModel(Sheet* s) {
+  const bool selected = (s->sheet->window.options & kWindowSelected) != 0;
+  BrmResult rc = sb_add(s->b, selected ? "<sheetViews><sheetView tabSelected=\"1\" workbookViewId=\"0\">"
+                                       : "<sheetViews><sheetView workbookViewId=\"0\">");
+  if (rc == NO_ERROR) rc = WritePaneAndSelection(s, s->sheet->type == 0);
+  return rc == NO_ERROR ? sb_add(s->b, "</sheetView></sheetViews>") : rc;
+}
+
+// The old views stay; the first view's tab selection and corner follow the model, and its pane and
+// selection are written anew.
+BrmResult WriteViews(Sheet* s) {
+  if (s->item.type != xmlItemStartTag) {
+    BrmResult rc = WriteViewsFromModel(s);
+    return rc;
+  }
+  BrmResult rc = cel_xlx_write_item(&s->item, s->b, nullptr);
+  const int32_t depth = s->item.depth;
+  bool first = true;
+  while (rc == NO_ERROR) {
+    rc = Next(s);
+    if (rc != NO_ERROR) return rc;
+    if (s->item.type == xmlItemEndTag && s->item.depth <= depth) return cel_xlx_write_item(&s->item, s->b, nullptr);
+    if (!first || !IsTag(s->item) || std::strcmp(s->item.text, "sheetView") != 0) {
+      rc = cel_xlx_copy_element(s->tokenizer, &s->item, s->w, s->b, nullptr);
+      continue;
+    }
+    first = false;
+    const biff_window2& window = s->sheet->window;
+    char corner[kXlxRefBuffer];
+    cel_xlx_format_cell_ref(corner, window.left_column, window.top_row);
+    cel_xlx_replacement replacements[] = {{"tabSelected", (window.options & kWindowSelected) != 0 ? "1" : nullptr},
+                                          {"topLeftCell", corner},
+                                          {nullptr, nullptr}};
+    const bool empty = s->item.type == xmlItemEmptyElementTag;
+    DXMLTokenizerItem start = s->item;
+    start.type = xmlItemStartTag;
+    rc = cel_xlx_write_item(&start, s->b, replacements);
+    const int32_t view_depth = s->item.depth;
+    while (rc == NO_ERROR && !empty) {
+      rc = Next(s);
+      if (rc != NO_ERROR || (s->item.type == xmlItemEndTag && s->item.depth <= view_depth)) break;
+      const bool replaced = IsTag(s->item) && (std::strcmp(s->item.text, "pane") == 0 || std::strcmp(s->item.text, "selection") == 0);
+      rc = replaced ? SkipOld(s) : cel_xlx_copy_element(s->tokenizer, &s->item, s->w, s->b, nullptr);
+    }
+    if (rc == NO_ERROR) rc = WritePaneAndSelection(s, s->sheet->type == 0);
+    if (rc == NO_ERROR) rc = sb_add(s->b, "</sheetView>");
+  }
+  return rc;
+}
+
+BrmResult WriteCols(Sheet* s) {
+  xls_array* columns = &s->sheet->columns;
+  if (columns->count == 0) return NO_ERROR;
+  const double unit = s->sheet->width_unit != 0 ? s->sheet->width_unit : 1;
+  BrmResult rc = sb_add(s->b, "<cols>");
+  for (uint32_t k = 0; rc == NO_ERROR && k < columns->count; ++k) {
+    const cel_col_info_t* c = At<cel_col_info_t>(columns, k);
+    cel_xlx_attr_int min{"min", static_cast<int32_t>(c->first + 1), 0};
+    cel_xlx_attr_int max{"max", static_cast<int32_t>(c->last + 1), 0};
+    cel_xlx_attr_double width{"width", c->width / unit, 0};
+    cel_xlx_attr_int style{"style", static_cast<int32_t>(c->xf), 0};
+    cel_xlx_attr_int hidden{"hidden", c->hidden != 0, 0};
+    cel_xlx_attr_int custom{"customWidth", c->custom_width != 0, 0};
+    rc = cel_xlx_write_tag(s->b, true, "col", "%d%d%f%D%D%D", &min, &max, &width, &style, &hidden, &custom);
+  }
+  return rc == NO_ERROR ? sb_add(s->b, "</cols>") : rc;
+}
+
+// --- cells --------------------------------------------------------------------------------------
+
+struct CellText {
+  const char* type;  // null for a number
+  string_builder_t value;
+  bool has_value;
+};
+
+BrmResult ValueText(Sheet* s, const xls_cell_t* cell, const xls_basic_value_t& v, bool formula, CellText* out) {
+  char number[kXlxNumberBuffer];
+  out->has_value = true;
+  switch (v.type) {
+    case XLS_VALUE_EMPTY:
+      out->has_value = false;
+      return NO_ERROR;
+    case XLS_VALUE_INTEGER:
+      brm_printf_int32(number, v.integer);
+      return sb_add(&out->value, number);
+    case XLS_VALUE_NUMBER:
+      return sb_add(&out->value, cel_xlx_format_number(number, v.number));
+    case XLS_VALUE_TEXT: {
+      if (!formula) {
+        const cel_xlx_string_entry_t* entry = cel_xlx_string_of_text(s->w, v.text);
+        if (entry == nullptr) return generalErrUnknownError;
+        out->type = "s";
+        brm_printf_int32(number, static_cast<int32_t>(entry->new_index));
+        return sb_add(&out->value, number);
+      }
+      out->type = "str";
+      brm_stack_str_t utf8;
+      brm_stack_init(&utf8);
+      BrmResult rc = cel_xlx_utf16_to_stack(v.text, &utf8);
+      if (rc == NO_ERROR) rc = cel_xlx_add_escaped_text(&out->value, brm_stack_utf8(&utf8));
+      brm_stack_free(&utf8);
+      return rc;
+    }
+    case XLS_VALUE_ERROR: {
+      out->type = "e";
+      brm_stack_str_t utf8;
+      brm_stack_init(&utf8);
+      BrmResult rc = cel_xlx_utf16_to_stack(xls_error_str(v.error, nullptr), &utf8);
+      if (rc == NO_ERROR) rc = sb_add(&out->value, brm_stack_utf8(&utf8));
+      brm_stack_free(&utf8);
+      return rc;
+    }
+    case XLS_VALUE_BOOLEAN:
+      out->type = "b";
+      return sb_add(&out->value, v.boolean != 0 ? "1" : "0");
+    case XLS_VALUE_ARRAY:
+      if (v.array.elements == nullptr || v.array.rows <= 0 || v.array.columns == 0) {
+        out->has_value = false;
+        return NO_ERROR;
+      }
+      return ValueText(s, cell, v.array.elements[0], formula, out);
+    default:
+      out->has_value = false;
+      return NO_ERROR;
+  }
+}
+
+BrmResult WriteCell(Sheet* s, const xls_cell_t* cell) {
+  const xls_value_t& value = cell->value;
+  if (value.kind == XLS_KIND_RANGE) return generalErrNotImplemented;
+  const bool formula = value.kind == XLS_KIND_FORMULA;
+  CellText text{nullptr, {}, false};
+  BrmResult rc = ValueText(s, cell, formula ? value.formula.cached : value.constant, formula, &text);
+  uint16_t* formula_text = nullptr;
+  if (rc == NO_ERROR && formula) {
+    rc = cel_xlx_formula_text(reinterpret_cast<xls_sheet_t*>(s->sheet), static_cast<int32_t>(cell->row),
+                              static_cast<int32_t>(cell->column), &value.formula.expr, &formula_text);
+  }
+  cel_xlx_attr_ref ref{"r", cell->column, cell->row, cell->column, cell->row};
+  cel_xlx_attr_int style{"s", cell->xf, 0};
+  cel_xlx_attr_text type{"t", text.type, nullptr};
+  const bool empty = !formula && !text.has_value;
+  if (rc == NO_ERROR) {
+    rc = text.type != nullptr ? cel_xlx_write_tag(s->b, empty, "c", "%r%D%s", &ref, &style, &type)
+                              : cel_xlx_write_tag(s->b, empty, "c", "%r%D", &ref, &style);
+  }
+  if (rc == NO_ERROR && formula) {
+    rc = sb_add(s->b, "<f>");
+    if (rc == NO_ERROR) rc = cel_xlx_add_escaped_utf16(s->b, formula_text);
+    if (rc == NO_ERROR) rc = sb_add(s->b, "</f>");
+  }
+  if (rc == NO_ERROR && text.has_value) {
+    rc = sb_add(s->b, "<v>");
+    if (rc == NO_ERROR) rc = sb_add(s->b, text.value.data != nullptr ? text.value.data : "");
+    if (rc == NO_ERROR) rc = sb_add(s->b, "</v>");
+  }
+  if (rc == NO_ERROR && !empty) rc = sb_add(s->b, "</c>");
+  std::free(formula_text);
+  sb_free(&text.value);
+  return rc;
+}
+
+BrmResult WriteRowStart(Sheet* s, uint32_t row, const cel_row_info_t* record, bool empty) {
+  cel_xlx_attr_int r{"r", static_cast<int32_t>(row + 1), 0};
+  if (record == nullptr) return cel_xlx_write_tag(s->b, empty, "row", "%d", &r);
+  const bool custom = (record->flags & 0x02) != 0 || (record->flags & 0x04) != 0;
+  cel_xlx_attr_double height{"ht", (record->flags & 0x04) != 0 ? record->height / 20.0 : 0, 0};
+  cel_xlx_attr_int custom_height{"customHeight", (record->flags & 0x02) != 0, 0};
+  cel_xlx_attr_int hidden{"hidden", (record->flags & 0x01) != 0, 0};
+  cel_xlx_attr_int custom_format{"customFormat", (record->flags & 0x08) != 0, 0};
+  cel_xlx_attr_int style{"s", static_cast<int32_t>(record->xf), 0};
+  (void)custom;
+  return cel_xlx_write_tag(s->b, empty, "row", "%d%F%D%D%D%D", &r, &height, &custom_height, &hidden, &custom_format,
+                           &style);
+}
+
+BrmResult WriteSheetData(Sheet* s) {
+  cel_cell_cache_t* cells = &s->sheet->cells;
+  xls_array* rows = &s->sheet->rows;
+  const uint32_t count = cel_cell_cache_count(cells);
+  if (count == 0 && rows->count == 0) return sb_add(s->b, "<sheetData/>");
+  BrmResult rc = sb_add(s->b, "<sheetData>");
+  uint32_t next_cell = 0;
+  uint32_t next_record = 0;
+  while (rc == NO_ERROR && (next_cell < count || next_record < rows->count)) {
+    xls_cell_t* cell = next_cell < count ? cel_cell_cache_access(cells, next_cell, &rc) : nullptr;
+    if (rc != NO_ERROR) return rc;
+    const uint32_t cell_row = cell != nullptr ? cell->row : UINT32_MAX;
+    if (cell != nullptr) cel_cell_cache_release(cell);
+    const cel_row_info_t* record = next_record < rows->count ? At<cel_row_info_t>(rows, next_record) : nullptr;
+    const uint32_t row = record != nullptr && record->row < cell_row ? record->row : cell_row;
+    if (record != nullptr && record->row != row) record = nullptr;
+    if (record != nullptr) ++next_record;
+    rc = WriteRowStart(s, row, record, cell_row != row);
+    while (rc == NO_ERROR && cell_row == row && next_cell < count) {
+      cell = cel_cell_cache_access(cells, next_cell, &rc);
+      if (cell == nullptr || cell->row != row) {
+        if (cell != nullptr) cel_cell_cache_release(cell);
+        break;
+      }
+      rc = WriteCell(s, cell);
+      cel_cell_cache_release(cell);
+      ++next_cell;
+      if (rc == NO_ERROR) rc = cel_xlx_flush_if_full(s->w, s->b);
+    }
+    if (rc == NO_ERROR && cell_row == row) rc = sb_add(s->b, "</row>");
+  }
+  return rc == NO_ERROR ? sb_add(s->b, "</sheetData>") : rc;
+}
+
+// --- protection, merged cells, drawing ----------------------------------------------------------
+
+// The old element keeps its password and options; only sheet follows the model.
+BrmResult WriteProtection(Sheet* s, bool old) {
+  const bool protect = s->sheet->protect != 0;
+  if (!old) return protect ? sb_add(s->b, "<sheetProtection sheet=\"1\"/>") : NO_ERROR;
+  cel_xlx_replacement replacements[] = {{"sheet", protect ? "1" : "0"}, {nullptr, nullptr}};
+  return cel_xlx_copy_element(s->tokenizer, &s->item, s->w, s->b, replacements);
+}
+
+BrmResult WriteMergeCells(Sheet* s) {
+  xls_array* merged = &s->sheet->merged;
+  if (merged->count == 0) return NO_ERROR;
+  cel_xlx_attr_int count{"count", static_cast<int32_t>(merged->count), 0};
+  BrmResult rc = cel_xlx_write_tag(s->b, false, "mergeCells", "%d", &count);
+  for (uint32_t k = 0; rc == NO_ERROR && k < merged->count; ++k) {
+    const cell_rect_t* r = At<cell_rect_t>(merged, k);
+    const uint32_t c1 = static_cast<uint32_t>(r->first_column < r->last_column ? r->first_column : r->last_column);
+    const uint32_t c2 = static_cast<uint32_t>(r->first_column < r->last_column ? r->last_column : r->first_column);
+    const uint32_t r1 = static_cast<uint32_t>(r->first_row < r->last_row ? r->first_row : r->last_row);
+    const uint32_t r2 = static_cast<uint32_t>(r->first_row < r->last_row ? r->last_row : r->first_row);
+    cel_xlx_attr_ref ref{"ref", c1, r1, c2, r2};
+    rc = cel_xlx_write_tag(s->b, true, "mergeCell", "%r", &ref);
+  }
+  return rc == NO_ERROR ? sb_add(s->b, "</mergeCells>") : rc;
+}
+
+// The comments' drawing a save adds to a sheet that had none.
+BrmResult WriteLegacyDrawing(Sheet* s) {
+  const uint32_t id = static_cast<cel_sheet_ident_t*>(s->sheet->ident)->id;
+  for (uint32_t k = 0; k < s->w->plan.count; ++k) {
+    const cel_xlx_plan_entry_t* entry = cel_xlx_plan_at(s->w, k);
+    if (entry->kind != XLX_PART_VML_DRAWING || entry->owner_sheet != id || entry->action != cel_xlx_action_new ||
+        entry->relationship_id == nullptr) {
+      continue;
+    }
+    cel_xlx_attr_text rel{"r:id", entry->relationship_id, nullptr};
+    return cel_xlx_write_tag(s->b, true, "legacyDrawing", "%s", &rel);
+  }
+  return NO_ERROR;
+}
+
+BrmResult WriteRegenerated(Sheet* s, uint32_t element, bool old) {
+  switch (element) {
+    case kDimension:
+      return WriteDimension(s);
+    case kSheetViews:
+      return old ? WriteViews(s) : WriteViewsFromModel(s);
+    case kCols:
+      return WriteCols(s);
+    case kSheetData:
+      return WriteSheetData(s);
+    case kSheetProtection:
+      return WriteProtection(s, old);
+    case kMergeCells:
+      return WriteMergeCells(s);
+    case kLegacyDrawing:
+      return old ? cel_xlx_copy_element(s->tokenizer, &s->item, s->w, s->b, nullptr) : WriteLegacyDrawing(s);
+    default:
+      return NO_ERROR;
+  }
+}
+
+bool Regenerated(uint32_t position) {
+  for (uint32_t e : kRegenerated) {
+    if (e == position) return true;
+  }
+  return false;
+}
+
+// Regenerated elements in [*next, until) that the old part did not have.
+BrmResult WriteMissing(Sheet* s, uint32_t* next, uint32_t until) {
+  BrmResult rc = NO_ERROR;
+  for (; rc == NO_ERROR && *next < until; ++*next) {
+    if (Regenerated(*next)) rc = WriteRegenerated(s, *next, false);
+  }
+  return rc;
+}
+
+BrmResult WriteFromModel(Sheet* s) {
+  BrmResult rc = sb_add(s->b, kXlxDeclaration);
+  if (rc == NO_ERROR) {
+    rc = sb_add(s->b,
+                "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+                "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">");
+  }
+  uint32_t next = 0;
+  if (rc == NO_ERROR) rc = WriteMissing(s, &next, kXlxWorksheetOrderSize);
+  return rc == NO_ERROR ? sb_add(s->b, "</worksheet>") : rc;
+}
+
+BrmResult WriteChildren(Sheet* s) {
+  const int32_t depth = s->item.depth;
+  uint32_t next = 0;
+  for (;;) {
+    BrmResult rc = Next(s);
+    if (rc != NO_ERROR) return rc;
+    if (s->item.type == xmlItemEndTag && s->item.depth <= depth) {
+      rc = WriteMissing(s, &next, kXlxWorksheetOrderSize);
+      return rc == NO_ERROR ? cel_xlx_write_item(&s->item, s->b, nullptr) : rc;
+    }
+    if (!IsTag(s->item)) {
+      rc = cel_xlx_copy_element(s->tokenizer, &s->item, s->w, s->b, nullptr);
+    } else {
+      const uint32_t at = cel_xlx_worksheet_position(s->item.text);
+      if (at < kXlxWorksheetOrderSize && at >= next) rc = WriteMissing(s, &next, at);
+      if (rc == NO_ERROR && at < kXlxWorksheetOrderSize && Regenerated(at) && at != kSheetProtection &&
+          at != kSheetViews && at != kLegacyDrawing) {
+        rc = WriteRegenerated(s, at, true);
+        if (rc == NO_ERROR) rc = SkipOld(s);
+      } else if (rc == NO_ERROR && at < kXlxWorksheetOrderSize && Regenerated(at)) {
+        rc = WriteRegenerated(s, at, true);
+      } else if (rc == NO_ERROR) {
+        rc = cel_xlx_copy_element(s->tokenizer, &s->item, s->w, s->b, nullptr);
+      }
+      if (at < kXlxWorksheetOrderSize && at + 1 > next) next = at + 1;
+    }
+    if (rc == NO_ERROR) rc = cel_xlx_flush_if_full(s->w, s->b);
+    if (rc != NO_ERROR) return rc;
+  }
+}
+
+}  // namespace
+
+BrmResult cel_xlx_write_worksheet_part(cel_xlx_writer_t* w, cel_zfile_ident_t* old, const char* part, xls_file* wb) {
+  if (w == nullptr || part == nullptr || wb == nullptr) return generalErrNULLPointer;
+  cel_sheet_cache_t* sheet = cel_xlx_sheet_by_id(wb, w->current_sheet);
+  if (sheet == nullptr) return generalErrUnknownError;
+  Sheet s{w, wb, sheet, nullptr, DXMLTokenizerItem{}, &w->builder};
+  if (old == nullptr || !cel_xlx_has_part(old, part)) return WriteFromModel(&s);
+  s.tokenizer = old->tokenizer;
+  cel_xlx_part_context context{};
+  BrmResult rc = cel_xlx_reset_on_part(old, &context, part);
+  for (;;) {
+    if (rc == NO_ERROR) rc = Next(&s);
+    if (rc != NO_ERROR) return rc;
+    if (IsTag(s.item) && std::strcmp(s.item.text, "worksheet") == 0) break;
+    rc = cel_xlx_copy_element(s.tokenizer, &s.item, w, s.b, nullptr);
+  }
+  rc = cel_xlx_write_item(&s.item, s.b, nullptr);
+  if (rc == NO_ERROR && s.item.type == xmlItemStartTag) rc = WriteChildren(&s);
+  while (rc == NO_ERROR) {
+    rc = Next(&s);
+    if (rc == generalErrItemNotFound) return NO_ERROR;
+    if (rc == NO_ERROR) rc = cel_xlx_copy_element(s.tokenizer, &s.item, w, s.b, nullptr);
+  }
+  return rc;
+}
