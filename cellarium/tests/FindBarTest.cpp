@@ -20,21 +20,7 @@
 namespace {
 
 using cellarium::test::AnswerNextModal;
-
-// Records what the bar tells and asks; answers the restart question from a list (No when empty).
-struct RecordedMessages : FindMessages {
-  QStringList shown;
-  std::deque<QMessageBox::StandardButton> answers;
-
-  QMessageBox::StandardButton askStartAgain() override {
-    shown << "Find completed";
-    if (answers.empty()) return QMessageBox::No;
-    QMessageBox::StandardButton answer = answers.front();
-    answers.pop_front();
-    return answer;
-  }
-  void inform(const QString& title, const QString& text) override { shown << title + ": " + text; }
-};
+using RecordedMessages = cellarium::test::RecordedFindMessages;
 
 // A match at (column, row) of sheet, located as the fake engine draws its cells at 100 %.
 cel_cell_info matchAt(int sheet, int column, int row) {
