@@ -809,6 +809,8 @@ cel_result cel_get_document_last_saved_date(cel_file* file, uint32_t* date) {
   if (uint32_t code = enter("cel_get_document_last_saved_date")) return code;
   if (file == nullptr || date == nullptr || !engine().open) return fake::kNoDocument;
   *date = engine().lastSaved;
+  return 0;
+}
 
 cel_result cel_find_initialize_find_replace(cel_file* file, int32_t sheet, int32_t row, int32_t column, uint32_t flags,
                                             uint32_t) {
