@@ -70,6 +70,9 @@ class CELWindow : public IDocumentWindow {
   bool inFullScreen() const { return fullScreen; }
   // Opens the comment of a cell whose mark was tapped; shown tells whether a comment was shown.
   uint32_t showCellComment(cel_cell_reference cell, bool* shown);
+  // Runs the format dialog on the tab (0 cell, 1 number) and applies what it edited to the
+  // selection: 0, or the first failing code of building the dialog or applying the format.
+  int runFormatDialog(int tab);
 
   DCELFile* bridge() const { return file; }
   DCELScrollViewPane* grid() const { return gridView; }
@@ -110,6 +113,8 @@ class CELWindow : public IDocumentWindow {
   void zoomActionSlot();
   void fullscreenActionSlot();
   void onFullScreenBackButtonFinished();
+  void formatCellActionSlot();
+  void formatNumberActionSlot();
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
