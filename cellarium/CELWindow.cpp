@@ -15,7 +15,9 @@
 
 #include "cellarium/CELColumnHeaderLabelView.h"
 #include "cellarium/CELEditSheetsDialog.h"
+#include "cellarium/CELFindReplaceToolbar.h"
 #include "cellarium/CELFormatCellDialog.h"
+#include "cellarium/CELGotoDialog.h"
 #include "cellarium/CELRowHeaderLabelView.h"
 #include "cellarium/CELSheetSelector.h"
 #include "cellarium/CELTableScrollBar.h"
@@ -96,6 +98,8 @@ int CELWindow::createWidgets() {
 
   toolBar = new CELToolBar(file);
   toolBar->createActions();
+  findBar = new CELFindReplaceToolbar();
+  findBar->createWidgets();
   cellLabel = new CELLabel(this);
   formulaBar = new CELFormulaBar(this);
   sheetSelector = new CELSheetSelector(this);
@@ -131,6 +135,8 @@ int CELWindow::createWidgets() {
   gridLayout->addWidget(verticalScrollBar, 1, 2);
 
   mainLayout->addLayout(gridLayout, 1);
+  mainLayout->addWidget(findBar, 0);
+  findBar->hide();
   addToolBar(toolBar);
   centralWidget->setLayout(mainLayout);
   setCentralWidget(centralWidget);
@@ -164,12 +170,15 @@ int CELWindow::createWidgets() {
   connect(toolBar, &CELToolBar::saveAsSignal, this, &CELWindow::saveAsActionSlot);
   connect(toolBar, &CELToolBar::sendSignal, this, &CELWindow::sendActionSlot);
   connect(toolBar, &CELToolBar::zoomSignal, this, &CELWindow::zoomActionSlot);
+  connect(toolBar, &CELToolBar::findSignal, this, &CELWindow::findActionSlot);
   connect(toolBar, &CELToolBar::fullscreenSignal, this, &CELWindow::fullscreenActionSlot);
   connect(toolBar, &CELToolBar::formatCellSignal, this, &CELWindow::formatCellActionSlot);
   connect(toolBar, &CELToolBar::formatNumberSignal, this, &CELWindow::formatNumberActionSlot);
   connect(gridView, &DCELScrollViewPane::onChangeCellSelection, cellLabel, &CELLabel::onChangeCellSelection);
   connect(cellLabel, &CELLabel::doChangeCellSelection, gridView,
           qOverload<cel_cell_reference, cel_cell_reference>(&DCELScrollViewPane::doChangeCellSelection));
+  connect(gridView, &DCELScrollViewPane::gotoCellSignal, this, &CELWindow::gotoCellActionSlot);
+  connect(cellLabel, &CELLabel::gotoCellRequested, this, &CELWindow::gotoCellActionSlot);
   connect(gridView, &DCELScrollViewPane::changeNavMode, this, &CELWindow::changeNavMode);
   connect(gridView, &DCELScrollViewPane::onChangeCellSelectionByInput, formulaBar,
           &CELFormulaBar::onChangeCellSelectionByInput);
@@ -183,6 +192,7 @@ int CELWindow::createWidgets() {
   connect(file, &DCELFile::fileEditedSignal, gridView, &DCELScrollViewPane::fileEditedSlot);
   connect(file, &DCELFile::fileEditedSignal, horizontalScrollBar, &CELTableScrollBar::tableSizeChanged);
   connect(file, &DCELFile::fileEditedSignal, verticalScrollBar, &CELTableScrollBar::tableSizeChanged);
+  connect(file, &DCELFile::sheetChangedSignal, findBar, &CELFindReplaceToolbar::sheetChangedSlot);
   connect(file, &DCELFile::sheetChangedSignal, toolBar, &CELToolBar::sheetChangedSlot);
   connect(file, &DCELFile::sheetChangedSignal, formulaBar, &CELFormulaBar::sheetChangedSlot);
   connect(file, &DCELFile::fileEditedSignal, gridView, &DCELScrollViewPane::fileEditedSlot);
@@ -192,6 +202,7 @@ int CELWindow::createWidgets() {
   connect(file, &DCELFile::fileEditedSignal, columnHeader, &CELHeaderLabelView::tableChangedSlot);
   connect(file, &DCELFile::fileEditedSignal, rowHeader, &CELHeaderLabelView::tableChangedSlot);
   connect(file, &DCELFile::filenameChangedSignal, this, &CELWindow::filenameChangedSlot);
+  connect(findBar, &CELFindReplaceToolbar::closeToolbarSignal, this, &CELWindow::onCloseFindToolbar);
   connect(backButtonTimer, &QTimer::timeout, this, &CELWindow::onFullScreenBackButtonFinished);
   gridView->setFocus(Qt::OtherFocusReason);
   return 0;
@@ -385,6 +396,7 @@ uint32_t CELWindow::showCellComment(cel_cell_reference cell, bool* shown) {
 void CELWindow::fullscreenActionSlot() {
   if (!fullScreen) {
     showFullScreen();
+    findBar->hide();
     toolBar->hide();
     formulaBarToolbar->hide();
     QRect desktop = QApplication::desktop()->geometry();
@@ -431,3 +443,17 @@ int CELWindow::runFormatDialog(int tab) {
   }
   return static_cast<int>(result);
 }
+
+void CELWindow::findActionSlot() {
+  toolBar->hide();
+  findBar->show();
+  findBar->attachFile(file);
+}
+
+void CELWindow::onCloseFindToolbar() {
+  findBar->hide();
+  findBar->detachFile();
+  toolBar->show();
+}
+
+void CELWindow::gotoCellActionSlot() { runGotoDialog(cellLabel); }
