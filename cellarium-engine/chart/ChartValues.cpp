@@ -8,6 +8,7 @@
 #include "cellarium-engine/calc/ParserWorkbookModel.h"
 #include "cellarium-engine/calc/TextReference.h"
 #include "cellarium-engine/cells/CellAccess.h"
+#include "cellarium-engine/cells/SheetProperties.h"
 #include "cellarium-engine/model/XlsModel.h"
 
 namespace {
@@ -159,10 +160,10 @@ BrmResult Walk(cel_chart_t* chart, xls_sheet_t* sheet, const xls_packed_expr_t* 
       return Walk(chart, sheet, &named->expr, expr_root_expr(&named->expr), series, role, depth + 1);
     }
     case EXPR_OP_CONSTANT:
-      return add_value_to_chart(sheet->workbook, sheet, chart, &node->constant, series, role);
+      return add_value_to_chart(xls_wb_from_sheet(sheet), sheet, chart, &node->constant, series, role);
     case EXPR_OP_CELLREF:
       if (Deleted(node->cellref.sheet)) return generalErrUnknownError;
-      return add_cell_ref_to_chart(sheet->workbook, sheet, chart, &node->cellref, series, role);
+      return add_cell_ref_to_chart(xls_wb_from_sheet(sheet), sheet, chart, &node->cellref, series, role);
     default: return NO_ERROR;
   }
 }
@@ -243,7 +244,7 @@ BrmResult xls_read_series_expr(cel_chart_t* chart, xls_sheet_t* sheet, const xls
 BrmResult cel_chart_update_values(xls_sheet_t* sheet, cel_chart_t* chart) {
   if (sheet == nullptr || chart == nullptr) return generalErrNULLPointer;
   if ((chart->flags & CHART_CACHED_ONLY) != 0) return NO_ERROR;
-  current_wb_scope scope(sheet->workbook);
+  current_wb_scope scope(xls_wb_from_sheet(sheet));
   for (uint32_t i = 0; i < cel_chart_series_count(chart); ++i) {
     cel_chart_series_t* series = cel_chart_series_at(chart, i);
     for (uint16_t role : {CHART_ROLE_Y, CHART_ROLE_X, CHART_ROLE_LABEL}) {
@@ -274,10 +275,10 @@ bool cel_chart_use_row_as_titles(xls_sheet_t* sheet, uint32_t first_column, uint
 }
 
 BrmResult xls_parse_chart_rangeref(xls_sheet_t* sheet, xls_range_ref_t* range, const uint16_t* text) {
-  if (sheet == nullptr || sheet->workbook == nullptr || range == nullptr || text == nullptr) {
+  if (xls_wb_from_sheet(sheet) == nullptr || range == nullptr || text == nullptr) {
     return generalErrNULLPointer;
   }
-  xls_file* wb = sheet->workbook;
+  xls_file* wb = xls_wb_from_sheet(sheet);
   const xls_parser_workbook parser = xls_parser_workbook_of(wb);
   int32_t consumed = 0;
   bool is_reference = false;
