@@ -9,6 +9,7 @@
 #include "cellarium-engine/calc/TextReference.h"
 #include "cellarium-engine/cells/CellAccess.h"
 #include "cellarium-engine/cells/SheetProperties.h"
+#include "cellarium-engine/model/XlsDispatch.h"
 #include "cellarium-engine/model/XlsModel.h"
 
 namespace {
@@ -113,8 +114,8 @@ BrmResult AddRange(xls_file* file, xls_sheet_t* sheet, cel_chart_t* chart, const
         step.saved, std::min<uint64_t>(cells, kChartMaxCachedValues - std::min(kChartMaxCachedValues, step.data->values.count))));
   }
   uint32_t reads = 0;
-  for (int32_t s = first; s <= last && uint32_t(s) < file->sheet_info.count; ++s) {
-    xls_sheet_t* on = file->sheets[s];
+  for (int32_t s = first; s <= last && uint32_t(s) < xls_sheet_count(file); ++s) {
+    xls_sheet_t* on = xls_sheet_handle(file, s);
     for (int32_t column = rect.first_column; column <= rect.last_column; ++column) {
       for (int32_t row = rect.first_row; row <= rect.last_row; ++row) {
         if (++reads > kChartMaxCachedValues || Cached(series, role) >= kChartMaxCachedValues) return NO_ERROR;
@@ -275,10 +276,8 @@ bool cel_chart_use_row_as_titles(xls_sheet_t* sheet, uint32_t first_column, uint
 }
 
 BrmResult xls_parse_chart_rangeref(xls_sheet_t* sheet, xls_range_ref_t* range, const uint16_t* text) {
-  if (xls_wb_from_sheet(sheet) == nullptr || range == nullptr || text == nullptr) {
-    return generalErrNULLPointer;
-  }
   xls_file* wb = xls_wb_from_sheet(sheet);
+  if (sheet == nullptr || wb == nullptr || range == nullptr || text == nullptr) return generalErrNULLPointer;
   const xls_parser_workbook parser = xls_parser_workbook_of(wb);
   int32_t consumed = 0;
   bool is_reference = false;
@@ -301,7 +300,7 @@ BrmResult xls_parse_chart_rangeref(xls_sheet_t* sheet, xls_range_ref_t* range, c
                       ((ref.range & 1) == 0 || (ref.second.flags & XLS_REF_CELL_ERROR) == 0);
   if (usable) {
     auto sheet_at = [wb](int32_t index) -> xls_sheet_t* {
-      return index >= 0 && uint32_t(index) < wb->sheet_info.count ? wb->sheets[index] : nullptr;
+      return xls_sheet_handle(wb, index);
     };
     xls_range_ref_t out{};
     if (ref.kind != xls_reference_no_sheet) {
@@ -335,9 +334,10 @@ BrmResult xls_printf_sheet_range(const xls_range_ref_t* range, uint16_t* text, u
     return NO_ERROR;
   }
   std::u16string out = u"=";
-  const bool quoted = NeedsQuotes(sheet->name);
+  const uint16_t* name = xls_sheet_name(sheet);
+  const bool quoted = NeedsQuotes(name);
   if (quoted) out += u'\'';
-  for (const uint16_t* p = sheet->name; p != nullptr && *p != 0; ++p) {
+  for (const uint16_t* p = name; p != nullptr && *p != 0; ++p) {
     out += static_cast<char16_t>(*p);
     if (quoted && *p == '\'') out += u'\'';
   }
