@@ -15,18 +15,31 @@ namespace {
 constexpr uint32_t kEnd = 0xFFFFFFFF;   // a position after every child
 constexpr uint32_t kNone = 0xFFFFFFFE;  // a child its parent does not allow
 
-// A child sequence of the chart schema; names without their "c:" prefix.
+// A name without its namespace prefix: parts name chart elements with "c:" or in a default namespace.
+const char* Local(const char* name) {
+  const char* colon = name != nullptr ? std::strchr(name, ':') : nullptr;
+  return colon != nullptr ? colon + 1 : name;
+}
+
+// A child sequence of the chart schema, by local names.
 struct Sequence {
   const char* const* names;
   uint32_t count;
   uint32_t Place(const char* name) const {
-    if (name == nullptr || std::strncmp(name, "c:", 2) != 0) return kNone;
+    if (name == nullptr) return kNone;
     for (uint32_t k = 0; k < count; ++k) {
-      if (std::strcmp(names[k], name + 2) == 0) return k;
+      if (std::strcmp(names[k], Local(name)) == 0) return k;
     }
     return kNone;
   }
 };
+
+bool InList(const char* name, const char* const* list) {
+  for (; *list != nullptr; ++list) {
+    if (std::strcmp(Local(*list), Local(name)) == 0) return true;
+  }
+  return false;
+}
 
 template <size_t N>
 constexpr Sequence Of(const char* const (&names)[N]) {
@@ -144,7 +157,18 @@ class Rewriter {
       const unsigned parsed = t_->ParseItem(&item_);
       if (parsed == xmlTokenizerEndOfInput) return NO_ERROR;
       if (parsed != xmlTokenizerOK) return parsed;
-      BrmResult rc = Copy();
+      BrmResult rc = NO_ERROR;
+      if (Is("c:chartSpace") && !rooted_) {
+        rooted_ = true;
+        // What is written from the model names its elements "c:" and "a:"; the root declares both.
+        cel_xlx_replacement namespaces[] = {{"xmlns:c", "http://schemas.openxmlformats.org/drawingml/2006/chart"},
+                                            {"xmlns:a", "http://schemas.openxmlformats.org/drawingml/2006/main"},
+                                            {"xmlns:r", "http://schemas.openxmlformats.org/officeDocument/2006/relationships"},
+                                            {nullptr, nullptr}};
+        rc = cel_xlx_write_item(&item_, b_, namespaces);
+      } else {
+        rc = Copy();
+      }
       if (rc == NO_ERROR && Is("c:chart") && item_.type == xmlItemStartTag) {
         rc = edited_ ? ChartElement() : ChartRefreshed();
         if (rc == NO_ERROR) rc = cel_xlx_flush_builder(w_, b_);
@@ -154,7 +178,13 @@ class Rewriter {
   }
 
  private:
-  bool Is(const char* name) const { return cel_xlx_item_is_element(&item_, name); }
+  bool Is(const char* name) const {
+    const bool tag = item_.type == xmlItemStartTag || item_.type == xmlItemEmptyElementTag;
+    return tag && std::strcmp(Local(item_.text), Local(name)) == 0;
+  }
+  bool IsEnd(const char* name) const {
+    return item_.type == xmlItemEndTag && std::strcmp(Local(item_.text), Local(name)) == 0;
+  }
   bool Start() const { return item_.type == xmlItemStartTag; }
   const char* Name() const { return item_.text; }
 
@@ -231,7 +261,7 @@ class Rewriter {
       if (Is("c:rich") && Start()) {
         in_rich = true;
         rc = Copy();
-      } else if (in_rich && item_.type == xmlItemEndTag && std::strcmp(Name(), "c:rich") == 0) {
+      } else if (in_rich && IsEnd("c:rich")) {
         // Lines left over become paragraphs of their own.
         while (rc == NO_ERROR && *rest != nullptr) rc = Paragraph(rest);
         if (rc == NO_ERROR) rc = Copy();
@@ -377,8 +407,8 @@ class Rewriter {
   // --- series -------------------------------------------------------------------------------------
 
   const char* RoleName(const char* old) const {
-    const bool x = std::strcmp(old, "c:cat") == 0 || std::strcmp(old, "c:xVal") == 0;
-    const bool y = std::strcmp(old, "c:val") == 0 || std::strcmp(old, "c:yVal") == 0;
+    const bool x = std::strcmp(Local(old), "cat") == 0 || std::strcmp(Local(old), "xVal") == 0;
+    const bool y = std::strcmp(Local(old), "val") == 0 || std::strcmp(Local(old), "yVal") == 0;
     if (x) return IsScatter(chart_) ? "c:xVal" : "c:cat";
     if (y) return IsScatter(chart_) ? "c:yVal" : "c:val";
     return old;
@@ -432,7 +462,7 @@ class Rewriter {
         has_x = has_x || x;
         has_y = has_y || Is("c:val") || Is("c:yVal");
         const uint16_t role = x ? CHART_ROLE_X : Is("c:bubbleSize") ? CHART_ROLE_BUBBLE : CHART_ROLE_Y;
-        rc = RoleElement(series, role, name);
+        rc = RoleElement(series, role, edited_ ? name : CName(Name()));
       } else if (Is("c:errBars")) {
         rc = ErrorBars(series);
       } else {
@@ -441,7 +471,7 @@ class Rewriter {
     }
     if (rc == NO_ERROR && !named) rc = cel_xlx_write_chart_text(b_, chart_, &series->title, false);
     if (rc == NO_ERROR) rc = SeriesRoles(series, kEnd, order, &has_x, &has_y);
-    return rc == NO_ERROR ? Copy() : rc;
+    return rc == NO_ERROR ? Add("</c:ser>") : rc;
   }
 
   // Role elements the model has and the old series lacks, at their place in an edited chart.
@@ -468,6 +498,12 @@ class Rewriter {
     BrmResult rc = Tag(name, false);
     if (rc == NO_ERROR) rc = cel_xlx_write_series_reference(b_, chart_, series, role);
     return rc == NO_ERROR ? Tag(name, true) : rc;
+  }
+
+  // The element's name with the chart prefix this writer declares.
+  const char* CName(const char* name) {
+    std::snprintf(name_, sizeof name_, "c:%s", Local(name));
+    return name_;
   }
 
   BrmResult SkipRest(int32_t depth) {
@@ -534,9 +570,7 @@ class Rewriter {
           if (index + 1 > next) next = index + 1;
         }
         if (rc == NO_ERROR) rc = Skip();
-      } else if (item_.type == xmlItemEndTag && data != nullptr &&
-                 (std::strcmp(Name(), "c:numCache") == 0 || std::strcmp(Name(), "c:strCache") == 0 ||
-                  std::strcmp(Name(), "c:numLit") == 0 || std::strcmp(Name(), "c:strLit") == 0)) {
+      } else if (data != nullptr && (IsEnd("c:numCache") || IsEnd("c:strCache") || IsEnd("c:numLit") || IsEnd("c:strLit"))) {
         for (uint32_t k = next; rc == NO_ERROR && k < data->values.count; ++k) rc = Point(data, k, text);
         next = data->values.count;
         if (rc == NO_ERROR) rc = Copy();
@@ -570,7 +604,7 @@ class Rewriter {
     while (rc == NO_ERROR && Next(depth, &rc)) {
       if (Is("c:title") && item_.depth == depth + 1) {
         rc = Title(chart_->title);
-      } else if (Start() && cel_xlx_item_name_in_list(&item_, kAxes)) {
+      } else if (Start() && InList(Name(), kAxes)) {
         // A scatter chart's first value axis is its X axis, as the reader counts them.
         uint32_t kind = Is("c:valAx") ? 1 : 0;
         if (Is("c:valAx") && IsScatter(chart_) && value_axes++ == 0) kind = 0;
@@ -652,8 +686,8 @@ class Rewriter {
         rc = Copy();
         continue;
       }
-      const bool group = cel_xlx_item_name_in_list(&item_, kGroups);
-      const bool axis = cel_xlx_item_name_in_list(&item_, kAxes);
+      const bool group = InList(Name(), kGroups);
+      const bool axis = InList(Name(), kAxes);
       const uint32_t place = group ? order.Place("c:group") : axis ? order.Place("c:axis") : order.Place(Name());
       if (place == kNone) {
         rc = Skip();
@@ -836,6 +870,8 @@ class Rewriter {
   const cel_chart_t* chart_;
   bool edited_;
   bool old_view_ = false;
+  bool rooted_ = false;
+  char name_[64] = {};
   DXMLTokenizerItem item_{};
   std::vector<uint32_t> written_;
 };

@@ -393,6 +393,42 @@ TEST_F(XlxChartWrite, TitlesAndNamesGoWhereTheSchemaPutsThem) {
   }
 }
 
+// The same part in the chart's default namespace, as openpyxl writes it.
+std::string DefaultNamespace(std::string xml) {
+  for (size_t at = xml.find("c:"); at != std::string::npos; at = xml.find("c:", at)) {
+    const bool name = at > 0 && (xml[at - 1] == '<' || xml[at - 1] == '/');
+    if (name) {
+      xml.erase(at, 2);
+    } else {
+      at += 2;
+    }
+  }
+  const size_t declaration = xml.find("xmlns:c=");
+  xml.replace(declaration, 8, "xmlns=");
+  return xml;
+}
+
+TEST_F(XlxChartWrite, PartsInTheDefaultNamespaceTakeInsertedElements) {
+  for (bool edited : {false, true}) {
+    SCOPED_TRACE(edited ? "edited" : "refreshed");
+    Open(DefaultNamespace(kForeignPart));
+    ChartPtr chart = Build(CHART_TYPE_COLUMN, 2, "Title");
+    if (edited) Edit(chart.get(), CHART_TYPE_LINE, 3, "Line");
+    const std::string xml = Rewrite(chart.get(), edited);
+    for (const std::string& fault : xlx_chart_schema::Faults(xml)) ADD_FAILURE() << fault << "\n" << xml;
+    EXPECT_NE(xml.find("xmlns:c=\"http://schemas.openxmlformats.org/drawingml/2006/chart\""), std::string::npos) << xml;
+    EXPECT_NE(xml.find("<c:tx><c:v>Series 1</c:v></c:tx><spPr>"), std::string::npos) << xml;
+    const std::string path = officina::test::MakeTempDir() + "/default.xml";
+    ASSERT_TRUE(officina::test::WriteFileBytes(path, std::vector<uint8_t>(xml.begin(), xml.end())));
+    std::string out;
+    ASSERT_EQ(officina::test::RunPython(
+                  officina::test::SourceDir() + "/cellarium-engine/xlsx/tests/chart_parts_check.py", {path}, &out),
+              0);
+    EXPECT_EQ(out.find("\nX "), std::string::npos) << out << xml;
+    EXPECT_NE(out.find(edited ? "G lineChart standard -" : "G barChart clustered col"), std::string::npos) << out;
+  }
+}
+
 struct EditCase {
   const char* what;
   uint32_t type;
