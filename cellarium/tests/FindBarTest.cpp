@@ -335,6 +335,43 @@ TEST_F(FindBarTest, FullScreenHidesTheBarAndLeavingItShowsTheMainToolbar) {
   EXPECT_TRUE(window->mainToolBar()->isVisible());
 }
 
+TEST_F(FindBarTest, TheStandardBoxesAskWithYesAsDefaultAndInformWithOk) {
+  FindMessages standard;
+  QString title, text;
+  bool yesDefault = false;
+  AnswerNextModal([&](QWidget* modal) {
+    auto* box = qobject_cast<QMessageBox*>(modal);
+    ASSERT_NE(nullptr, box);
+    title = box->windowTitle();
+    text = box->text();
+    yesDefault = box->defaultButton() == box->button(QMessageBox::Yes);
+    box->button(QMessageBox::No)->click();
+  });
+  EXPECT_EQ(QMessageBox::No, standard.askStartAgain());
+  EXPECT_EQ("Find completed", title);
+  EXPECT_EQ("Text not found.  Do you want to start searching from the beginning of the document?", text);
+  EXPECT_TRUE(yesDefault);
+  bool onlyOk = false;
+  AnswerNextModal([&](QWidget* modal) {
+    auto* box = qobject_cast<QMessageBox*>(modal);
+    ASSERT_NE(nullptr, box);
+    title = box->windowTitle();
+    text = box->text();
+    onlyOk = box->buttons().size() == 1 && box->button(QMessageBox::Ok) != nullptr;
+    box->button(QMessageBox::Ok)->click();
+  });
+  standard.inform("Replace", "Replace completed.");
+  EXPECT_EQ("Replace", title);
+  EXPECT_EQ("Replace completed.", text);
+  EXPECT_TRUE(onlyOk);
+}
+
+TEST_F(FindBarTest, AttachingGivesTheFindBoxTheFocus) {
+  openWindow("Grid.xls", true);
+  window->findActionSlot();
+  EXPECT_TRUE(window->findToolbar()->findComboBox()->hasFocus());
+}
+
 TEST(FindMessagesTest, ReplaceAllReportsByCount) {
   const struct {
     int count;
