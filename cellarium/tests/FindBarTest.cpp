@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "cellarium/CELFindReplaceToolbar.h"
@@ -326,13 +327,20 @@ TEST_F(FindBarTest, WithoutABridgeTheBarTouchesNothing) {
   EXPECT_TRUE(fake::engine().calls.empty());
 }
 
-TEST_F(FindBarTest, FullScreenHidesTheBarAndLeavingItShowsTheMainToolbar) {
+TEST_F(FindBarTest, FullScreenHidesTheBarAndFindAfterwardsEndsTheHiddenSearchFirst) {
   openFind();
   window->fullscreenActionSlot();
   EXPECT_FALSE(bar()->isVisible());
   window->fullscreenActionSlot();
   EXPECT_FALSE(bar()->isVisible());
   EXPECT_TRUE(window->mainToolBar()->isVisible());
+  fake::engine().calls.clear();
+  window->findActionSlot();
+  EXPECT_TRUE(bar()->isVisible());
+  const std::vector<std::string>& calls = fake::engine().calls;
+  auto ended = std::find(calls.begin(), calls.end(), "cel_find_end_find_replace");
+  auto begun = std::find(calls.begin(), calls.end(), "cel_find_initialize_find_replace");
+  EXPECT_TRUE(ended < begun && begun != calls.end());
 }
 
 TEST_F(FindBarTest, TheStandardBoxesAskWithYesAsDefaultAndInformWithOk) {
