@@ -442,6 +442,29 @@ std::string HexUtf8(const std::string& text) {
   return out;
 }
 
+std::set<std::string> FormulasOf(xls_file* wb);
+
+// Opens a package, edits its model, lets look take what it needs of the edited model, and saves it
+// into target.
+void SaveEdited(const std::string& source, const std::function<void(xls_file*)>& edit,
+                const std::function<void(xls_file*)>& look, const std::string& target) {
+  Document document;
+  ASSERT_TRUE(document.Load(source));
+  xls_file* wb = nullptr;
+  ASSERT_EQ(xls_open(&document.pool, &wb, 1, nullptr, CEL_FORMAT_XLSX, nullptr), NO_ERROR);
+  {
+    current_wb_scope current(wb);
+    edit(wb);
+  }
+  look(wb);
+  officina::test::MemStream out;
+  brm_io io = out.Io(true);
+  const BrmResult rc = xls_save_as(wb, &io, false);
+  xls_open_release(&wb);
+  ASSERT_EQ(rc, NO_ERROR);
+  ASSERT_TRUE(officina::test::WriteFileBytes(target, out.bytes));
+}
+
 struct EditCase {
   const char* name;
   const char* file;
@@ -521,21 +544,8 @@ TEST(XlxSave, EditsReadBackEverywhere) {
   std::vector<std::map<std::string, std::string>> models;
   for (const EditCase& c : cases) {
     SCOPED_TRACE(c.name);
-    Document document;
-    ASSERT_TRUE(document.Load(corpus + c.file));
-    xls_file* wb = nullptr;
-    ASSERT_EQ(xls_open(&document.pool, &wb, 1, nullptr, CEL_FORMAT_XLSX, nullptr), NO_ERROR);
-    {
-      current_wb_scope current(wb);
-      c.edit(wb);
-    }
-    models.push_back(CellsOf(wb));
-    officina::test::MemStream out;
-    brm_io io = out.Io(true);
-    ASSERT_EQ(xls_save_as(wb, &io, false), NO_ERROR);
-    xls_open_release(&wb);
     const std::string target = dir + "/edit" + std::to_string(files.size()) + ".xlsx";
-    ASSERT_TRUE(officina::test::WriteFileBytes(target, out.bytes));
+    SaveEdited(corpus + c.file, c.edit, [&models](xls_file* wb) { models.push_back(CellsOf(wb)); }, target);
     pairs.push_back(corpus + c.file);
     pairs.push_back(target);
     files.push_back(target);
@@ -581,7 +591,7 @@ std::string Narrow(const uint16_t* text) {
   return out;
 }
 
-// The formulas of the model as openpyxl_formulas.py prints them: "G <cell> <text>" for every formula
+// The formulas of the model as openpyxl_extras.py prints them: "G <cell> <text>" for every formula
 // cell but an array's later cells, "A <cell> <range>" for an array's first cell; keyed by sheet.
 std::set<std::string> FormulasOf(xls_file* wb) {
   std::set<std::string> lines;
@@ -611,7 +621,7 @@ std::set<std::string> FormulasOf(xls_file* wb) {
   return lines;
 }
 
-// The lines openpyxl_formulas.py printed for one file, "A" lines left out.
+// The formula lines openpyxl_extras.py printed for one file, "A" lines apart.
 std::set<std::string> OracleFormulas(const std::string& output, const std::string& file,
                                      std::set<std::string>* arrays) {
   std::set<std::string> lines;
@@ -700,21 +710,8 @@ TEST(XlxSave, SharedAndArrayFormulasAreWrittenAsGroups) {
   std::vector<std::set<std::string>> models;
   for (const GroupCase& c : cases) {
     SCOPED_TRACE(c.name);
-    Document document;
-    ASSERT_TRUE(document.Load(fixture));
-    xls_file* wb = nullptr;
-    ASSERT_EQ(xls_open(&document.pool, &wb, 1, nullptr, CEL_FORMAT_XLSX, nullptr), NO_ERROR);
-    {
-      current_wb_scope current(wb);
-      c.edit(wb);
-    }
-    models.push_back(FormulasOf(wb));
-    officina::test::MemStream out;
-    brm_io io = out.Io(true);
-    ASSERT_EQ(xls_save_as(wb, &io, false), NO_ERROR);
-    xls_open_release(&wb);
     const std::string target = dir + "/groups" + std::to_string(files.size()) + ".xlsx";
-    ASSERT_TRUE(officina::test::WriteFileBytes(target, out.bytes));
+    SaveEdited(fixture, c.edit, [&models](xls_file* wb) { models.push_back(FormulasOf(wb)); }, target);
     pairs.push_back(fixture);
     pairs.push_back(target);
     files.push_back(target);
@@ -724,7 +721,7 @@ TEST(XlxSave, SharedAndArrayFormulasAreWrittenAsGroups) {
   std::string formulas;
   std::string parts;
   ASSERT_EQ(officina::test::RunPython(tests + "saved_package_check.py", pairs, &checks), 0);
-  ASSERT_EQ(officina::test::RunPython(tests + "openpyxl_formulas.py", files, &formulas), 0);
+  ASSERT_EQ(officina::test::RunPython(tests + "openpyxl_extras.py", files, &formulas), 0);
   std::vector<std::string> entry_args{"xl/worksheets/sheet1.xml"};
   entry_args.insert(entry_args.end(), files.begin(), files.end());
   ASSERT_EQ(officina::test::RunPython(tests + "package_entry.py", entry_args, &parts), 0);
@@ -791,10 +788,9 @@ void CheckSnapshots(const std::vector<Snapshot>& shots, const std::string& origi
     files.push_back(shot.file);
   }
   const std::string tests = officina::test::SourceDir() + "/cellarium-engine/xlsx/tests/";
-  std::string checks, cells, formulas, extras;
+  std::string checks, cells, extras;
   ASSERT_EQ(officina::test::RunPython(tests + "saved_package_check.py", pairs, &checks), 0);
   ASSERT_EQ(officina::test::RunPython(tests + "openpyxl_cells.py", files, &cells), 0);
-  ASSERT_EQ(officina::test::RunPython(tests + "openpyxl_formulas.py", files, &formulas), 0);
   ASSERT_EQ(officina::test::RunPython(tests + "openpyxl_extras.py", files, &extras), 0);
   EXPECT_EQ(checks.find("X "), std::string::npos) << checks;
   const std::map<std::string, open_test::OracleFile> oracle = open_test::ParseOracle(cells);
@@ -809,7 +805,7 @@ void CheckSnapshots(const std::vector<Snapshot>& shots, const std::string& origi
     }
     EXPECT_EQ(found->second.cells.size(), shot.cells.size());
     std::set<std::string> arrays;
-    EXPECT_EQ(OracleFormulas(formulas, shot.file, &arrays), shot.formulas);
+    EXPECT_EQ(OracleFormulas(extras, shot.file, &arrays), shot.formulas);
     std::string block = extras.substr(extras.find("F " + shot.file + "\n"));
     const size_t next = block.find("\nF ");
     if (next != std::string::npos) block.resize(next + 1);
