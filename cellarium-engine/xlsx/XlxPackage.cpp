@@ -273,15 +273,6 @@ bool cel_xlx_has_part(cel_zfile_ident_t* ident, const char* part) {
   return ident != nullptr && part != nullptr && FindEntry(ident, part) != nullptr;
 }
 
-bool cel_xlx_package_has_charts(const cel_zfile_ident_t* ident) {
-  static const char kCharts[] = "xl/charts/";
-  for (uint32_t k = 0; ident != nullptr && k < ident->entries.count; ++k) {
-    const char* name = static_cast<const cel_zfile_entry_t*>(xls_array_slot(&ident->entries, k))->name;
-    if (name != nullptr && std::strncmp(name, kCharts, sizeof kCharts - 1) == 0) return true;
-  }
-  return false;
-}
-
 uint32_t cel_xlx_read_part_bytes(cel_zfile_ident_t* ident, const char* part, void* buffer, uint32_t count,
                                  uint32_t offset, BrmResult* error) {
   if (error == nullptr) return 0;
