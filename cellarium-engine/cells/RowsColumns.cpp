@@ -224,7 +224,9 @@ BrmResult xls_hide_col(xls_sheet_t* sheet, uint32_t column, bool hide) {
   if (column >= kColumns) return generalErrUnknownError;
   xls_column_t& entry = sheet->columns[column];
   if (entry.set == 0) {
-    if (hide) entry = xls_column_t{0, kXfDefaultCell, kColumnHidden, 1};
+    // The record written for it carries a width, so it takes the default one: shown again, the column
+    // would otherwise be stored 0 wide.
+    if (hide) entry = xls_column_t{sheet->default_column_width, kXfDefaultCell, kColumnHidden, 1};
     return 0;
   }
   entry.options = static_cast<uint16_t>(hide ? entry.options | kColumnHidden : entry.options & ~kColumnHidden);

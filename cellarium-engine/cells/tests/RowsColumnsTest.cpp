@@ -129,6 +129,7 @@ TEST_F(RowsColumns, ColumnWidths) {
   EXPECT_EQ(xls_get_col_width(sheet(), 7, nullptr, nullptr), 0u);
   ASSERT_EQ(xls_hide_col(sheet(), 7, false), 0u);
   EXPECT_EQ(xls_get_col_width(sheet(), 7, nullptr, nullptr), 840u);
+  EXPECT_EQ(sheet()->columns[7].width, sheet()->default_column_width);  // what a save writes
   EXPECT_EQ(xls_hide_col(sheet(), 999, true), generalErrUnknownError);
   EXPECT_FALSE(xls_is_col_hidden(sheet(), 999));
 }

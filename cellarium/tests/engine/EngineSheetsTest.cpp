@@ -37,7 +37,7 @@ using cellarium::test::EngineWindowTest;
 using cellarium::test::TakeInformationBoxes;
 
 // What xlrd reads of a saved workbook: sheet names, hidden columns and rows, the computed widths of
-// columns 0 to 4, and the first row's values.
+// columns 0 to 4, and the first row's and first column's values.
 const char kXlrdLayout[] =
     "import sys,xlrd\n"
     "b=xlrd.open_workbook(sys.argv[1],formatting_info=True)\n"
@@ -46,7 +46,8 @@ const char kXlrdLayout[] =
     "print('hidden columns',sorted(c for c,i in s.colinfo_map.items() if i.hidden))\n"
     "print('hidden rows',sorted(r for r,i in s.rowinfo_map.items() if i.hidden))\n"
     "print('widths',[s.computed_column_width(c) for c in range(5)])\n"
-    "print('first row',[s.cell_value(0,c) for c in range(s.ncols)])\n";
+    "print('first row',[s.cell_value(0,c) for c in range(s.ncols)])\n"
+    "print('first column',[s.cell_value(r,0) for r in range(s.nrows)])\n";
 
 class EngineSheetsTest : public EngineWindowTest {
  protected:
@@ -135,6 +136,9 @@ TEST_F(EngineSheetsTest, HeaderMenusHideUnhideAndFitAndStopAtTheSheetsEdge) {
   EXPECT_TRUE(boxes[0].contains("256 columns and 65,536 rows"));
   layout = savedLayout("Headers.xls");
   EXPECT_TRUE(layout.contains("hidden columns []")) << layout.toStdString();
+  widths = layout.section("widths [", 1).section("]", 0, 0).split(", ");
+  ASSERT_EQ(5, widths.size()) << layout.toStdString();
+  EXPECT_EQ(widths[4], widths[1]) << "shown again at the default width";
   EXPECT_TRUE(layout.contains("first row [1.0, 2.0, 3.0,")) << layout.toStdString();
 }
 
@@ -152,6 +156,25 @@ TEST_F(EngineSheetsTest, HeaderInsertAndDeleteShiftTheValues) {
   answerQuestion(QMessageBox::No);
   ASSERT_TRUE(tapLabel(columns, true, 1, "Delete"));
   EXPECT_EQ(layout, savedLayout("Structure.xls"));
+}
+
+TEST_F(EngineSheetsTest, HeaderRowInsertAndDeleteShiftTheValues) {
+  newWorkbook();
+  for (int row = 1; row < 3; ++row) {
+    cel_cell_reference cell{0, row};
+    ASSERT_EQ(0u, window->bridge()->selectArea(&cell, &cell, false));
+    ASSERT_EQ(0u, window->bridge()->setCellContents(row == 1 ? "5" : "6", nullptr));
+  }
+  QApplication::processEvents();
+  CELHeaderLabelView* rows = window->rowHeaderView();
+  ASSERT_TRUE(tapLabel(rows, false, 0, "Insert"));
+  answerQuestion(QMessageBox::Yes);
+  ASSERT_TRUE(tapLabel(rows, false, 2, "Delete"));
+  QString layout = savedLayout("Rows.xls");
+  EXPECT_TRUE(layout.contains("first column ['', 1.0, 6.0]")) << layout.toStdString();
+  answerQuestion(QMessageBox::No);
+  ASSERT_TRUE(tapLabel(rows, false, 1, "Delete"));
+  EXPECT_EQ(layout, savedLayout("Rows.xls"));
 }
 
 TEST_F(EngineSheetsTest, SheetsAreRenamedInsertedAndDeletedThroughTheDialogs) {
