@@ -12,6 +12,7 @@
 #include "cellarium-engine/chart/CELChart.h"
 #include "cellarium-engine/chart/ChartNumbers.h"
 #include "cellarium-engine/format/NumberFormatPrinter.h"
+#include "cellarium-engine/util/Ucs2.h"
 #include "platform/core/VString.h"
 
 namespace {
@@ -418,8 +419,7 @@ BrmResult CELChart::get_label_width(const cel_chart_series_t* series, cel_chart_
   if (canvas == nullptr) return generalErrNULLPointer;
   uint16_t label[kChartLabelUnits];
   get_axis_label(series, axis, value, label);
-  uint32_t n = 0;
-  while (label[n] != 0) ++n;
+  const uint32_t n = ucs2_len(label);
   if (n == 0) return NO_ERROR;
   VString text;
   BrmResult rc = text.SetString(label, n, VString::kEncodingUTF16LE);

@@ -5,12 +5,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 #include "cellarium-engine/calc/ExprTree.h"
 #include "cellarium-engine/chart/CELChart.h"
 #include "cellarium-engine/chart/ChartNumbers.h"
 #include "cellarium-engine/chart/ChartValues.h"
+#include "cellarium-engine/util/Ucs2.h"
 #include "platform/core/VString.h"
 
 namespace {
@@ -27,23 +27,7 @@ constexpr uint16_t kTitleFromCategory = 0x04;
 constexpr uint8_t kTickLabels = 0x10;
 const uint16_t kFitSample[] = {'1', '0', 0};
 
-uint32_t Length(const uint16_t* text) {
-  uint32_t n = 0;
-  while (text != nullptr && text[n] != 0) ++n;
-  return n;
-}
-
 bool HasText(const uint16_t* text) { return text != nullptr && text[0] != 0; }
-
-// A copy from malloc, which the caller frees; null when memory runs out.
-uint16_t* CopyText(const uint16_t* text) {
-  const uint32_t n = Length(text);
-  auto* copy = static_cast<uint16_t*>(std::malloc((size_t{n} + 1) * sizeof(uint16_t)));
-  if (copy == nullptr) return nullptr;
-  if (n != 0) std::memcpy(copy, text, size_t{n} * sizeof(uint16_t));
-  copy[n] = 0;
-  return copy;
-}
 
 uint32_t Percent(int32_t v, uint32_t percent) { return v > 0 ? static_cast<uint32_t>(int64_t{v} * percent / 100) : 0; }
 
@@ -226,7 +210,7 @@ BrmResult CELChart::get_font_size_to_fit(const uint16_t* text, uint32_t largest,
                                          uint32_t width_limit, uint32_t height_limit, uint32_t* out) {
   if (canvas == nullptr || text == nullptr || out == nullptr) return generalErrNULLPointer;
   VString s;
-  BrmResult rc = s.SetString(text, Length(text), VString::kEncodingUTF16LE);
+  BrmResult rc = s.SetString(text, ucs2_len(text), VString::kEncodingUTF16LE);
   if (rc != NO_ERROR) return rc;
   for (uint32_t size = largest; size > smallest; --size) {
     rc = set_font(size, true);
@@ -417,7 +401,7 @@ BrmResult CELChart::get_str_from_chart_text(uint16_t** out) {
   const cel_chart_text_t& title = chart_.title;
   if ((title.text_flags & kTitleAutomatic) == 0) {
     if (!HasText(title.text)) return NO_ERROR;
-    *out = CopyText(title.text);
+    *out = ucs2_dup(title.text);
     return *out != nullptr ? NO_ERROR : generalErrMemoryError;
   }
   const cel_chart_series_t* first = cel_chart_series_at(&chart_, 0);
@@ -434,7 +418,7 @@ BrmResult CELChart::get_str_from_chart_text(uint16_t** out) {
     text = label;
   }
   if (!HasText(text)) return NO_ERROR;
-  *out = CopyText(text);
+  *out = ucs2_dup(text);
   return *out != nullptr ? NO_ERROR : generalErrMemoryError;
 }
 

@@ -7,6 +7,7 @@
 
 #include "cellarium-engine/chart/CELChart.h"
 #include "cellarium-engine/chart/ChartNumbers.h"
+#include "cellarium-engine/util/Ucs2.h"
 #include "platform/core/VString.h"
 
 namespace {
@@ -14,12 +15,6 @@ namespace {
 constexpr uint16_t kDot = '.';
 const uint16_t kEllipsis[] = {'.', '.', '.'};
 constexpr uint32_t kEllipsisUnits = 3;
-
-uint32_t Length(const uint16_t* text) {
-  uint32_t n = 0;
-  while (text[n] != 0) ++n;
-  return n;
-}
 
 CanvasTextAnchorPoint AnchorFor(uint32_t valign) {
   switch (valign) {
@@ -40,7 +35,7 @@ BrmResult CELChart::draw_string(const uint16_t* text, DRGBValue colour, int32_t 
   if (canvas == nullptr || text == nullptr) return generalErrNULLPointer;
   BrmResult rc = canvas->SetForegroundColor(&colour);
   if (rc != NO_ERROR || text[0] == 0) return rc;
-  const uint32_t n = Length(text);
+  const uint32_t n = ucs2_len(text);
   const IBrmFontManager::CharacterSet first = character_set(text[0]);
   uint32_t same = 1;
   while (same < n && character_set(text[same]) == first) ++same;
@@ -69,7 +64,7 @@ BrmResult CELChart::draw_string_aligned(const uint16_t* text, const DPoint& at, 
                                         uint32_t valign, uint32_t max_width) {
   if (canvas == nullptr || text == nullptr) return generalErrNULLPointer;
   VString s;
-  BrmResult rc = s.SetString(text, Length(text), VString::kEncodingUTF16LE);
+  BrmResult rc = s.SetString(text, ucs2_len(text), VString::kEncodingUTF16LE);
   // Measured in the font it is drawn in, so that centred text sits in the middle.
   if (rc == NO_ERROR) rc = set_font(points, false);
   if (rc != NO_ERROR) return rc;
@@ -120,7 +115,7 @@ BrmResult CELChart::draw_string_vertical(const uint16_t* text, const DPoint& at,
   // A font without height would stack every character on one spot.
   const int64_t h = static_cast<int64_t>(line_height) - 1;
   if (h <= 0) return NO_ERROR;
-  const int64_t length = Length(text);
+  const int64_t length = ucs2_len(text);
   int64_t drawn = length;
   int64_t total = length * h;
   bool cut = false;
