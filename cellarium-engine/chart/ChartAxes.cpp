@@ -32,7 +32,9 @@ constexpr uint8_t kMajorTicksOutside = 0x08;
 constexpr uint8_t kTickLabels = 0x10;
 constexpr uint8_t kShowMinorGridOnly = 0x02;
 
+// A finite number of a value that may be missing.
 bool Numeric(const xls_basic_value_t* v, double* out) {
+  if (v == nullptr) return false;
   if (v->type == XLS_VALUE_INTEGER) {
     *out = v->integer;
     return true;

@@ -338,6 +338,8 @@ TEST(ChartAxes, AbsurdScalesEndPromptly) {
       {"major unit infinite", CHART_FAMILY_BAR, 0, {1, 2}, [](ChartFixture& f) { FixUnit(f, INFINITY); }, full},
       {"horizontal tiny unit", CHART_FAMILY_BAR, CHART_HORIZONTAL, {1, 2},
        [](ChartFixture& f) { FixUnit(f, 1e-300); }, full},
+      {"stacked series shorter than the first", CHART_FAMILY_BAR, CHART_STACKED | CHART_3D, {1, -2, 3},
+       [](ChartFixture& f) { f.AddSeries({4}); }, full},
       {"values of 1e300", CHART_FAMILY_BAR, 0, {1e300, -1e300, 5}, nullptr, full},
       {"stacked 1e300", CHART_FAMILY_AREA, CHART_STACKED | CHART_3D, {1e300, 1e300}, nullptr, full},
       {"65,536 categories", CHART_FAMILY_BAR, 0, std::vector<double>(65536, 1), nullptr, full},

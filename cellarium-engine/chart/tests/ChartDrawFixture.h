@@ -69,6 +69,7 @@ class ChartFixture {
     cel_chart_series_t* series = cel_chart_add_series(&model);
     series->index = cel_chart_series_count(&model) - 1;
     cel_chart_data_t* data = add_data_role(series, CHART_ROLE_Y);
+    data->values.step = static_cast<uint32_t>(ys.size() + 1);  // one allocation for long series
     for (double y : ys) {
       xls_basic_value_t v{};
       v.type = XLS_VALUE_NUMBER;
