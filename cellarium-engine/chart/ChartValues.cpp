@@ -8,6 +8,8 @@
 #include "cellarium-engine/calc/ParserWorkbookModel.h"
 #include "cellarium-engine/calc/TextReference.h"
 #include "cellarium-engine/cells/CellAccess.h"
+#include "cellarium-engine/cells/SheetProperties.h"
+#include "cellarium-engine/model/XlsDispatch.h"
 #include "cellarium-engine/model/XlsModel.h"
 
 namespace {
@@ -112,8 +114,8 @@ BrmResult AddRange(xls_file* file, xls_sheet_t* sheet, cel_chart_t* chart, const
         step.saved, std::min<uint64_t>(cells, kChartMaxCachedValues - std::min(kChartMaxCachedValues, step.data->values.count))));
   }
   uint32_t reads = 0;
-  for (int32_t s = first; s <= last && uint32_t(s) < file->sheet_info.count; ++s) {
-    xls_sheet_t* on = file->sheets[s];
+  for (int32_t s = first; s <= last && uint32_t(s) < xls_sheet_count(file); ++s) {
+    xls_sheet_t* on = xls_sheet_handle(file, s);
     for (int32_t column = rect.first_column; column <= rect.last_column; ++column) {
       for (int32_t row = rect.first_row; row <= rect.last_row; ++row) {
         if (++reads > kChartMaxCachedValues || Cached(series, role) >= kChartMaxCachedValues) return NO_ERROR;
@@ -159,10 +161,10 @@ BrmResult Walk(cel_chart_t* chart, xls_sheet_t* sheet, const xls_packed_expr_t* 
       return Walk(chart, sheet, &named->expr, expr_root_expr(&named->expr), series, role, depth + 1);
     }
     case EXPR_OP_CONSTANT:
-      return add_value_to_chart(sheet->workbook, sheet, chart, &node->constant, series, role);
+      return add_value_to_chart(xls_wb_from_sheet(sheet), sheet, chart, &node->constant, series, role);
     case EXPR_OP_CELLREF:
       if (Deleted(node->cellref.sheet)) return generalErrUnknownError;
-      return add_cell_ref_to_chart(sheet->workbook, sheet, chart, &node->cellref, series, role);
+      return add_cell_ref_to_chart(xls_wb_from_sheet(sheet), sheet, chart, &node->cellref, series, role);
     default: return NO_ERROR;
   }
 }
@@ -243,7 +245,7 @@ BrmResult xls_read_series_expr(cel_chart_t* chart, xls_sheet_t* sheet, const xls
 BrmResult cel_chart_update_values(xls_sheet_t* sheet, cel_chart_t* chart) {
   if (sheet == nullptr || chart == nullptr) return generalErrNULLPointer;
   if ((chart->flags & CHART_CACHED_ONLY) != 0) return NO_ERROR;
-  current_wb_scope scope(sheet->workbook);
+  current_wb_scope scope(xls_wb_from_sheet(sheet));
   for (uint32_t i = 0; i < cel_chart_series_count(chart); ++i) {
     cel_chart_series_t* series = cel_chart_series_at(chart, i);
     for (uint16_t role : {CHART_ROLE_Y, CHART_ROLE_X, CHART_ROLE_LABEL}) {
@@ -274,10 +276,8 @@ bool cel_chart_use_row_as_titles(xls_sheet_t* sheet, uint32_t first_column, uint
 }
 
 BrmResult xls_parse_chart_rangeref(xls_sheet_t* sheet, xls_range_ref_t* range, const uint16_t* text) {
-  if (sheet == nullptr || sheet->workbook == nullptr || range == nullptr || text == nullptr) {
-    return generalErrNULLPointer;
-  }
-  xls_file* wb = sheet->workbook;
+  xls_file* wb = xls_wb_from_sheet(sheet);
+  if (sheet == nullptr || wb == nullptr || range == nullptr || text == nullptr) return generalErrNULLPointer;
   const xls_parser_workbook parser = xls_parser_workbook_of(wb);
   int32_t consumed = 0;
   bool is_reference = false;
@@ -300,7 +300,7 @@ BrmResult xls_parse_chart_rangeref(xls_sheet_t* sheet, xls_range_ref_t* range, c
                       ((ref.range & 1) == 0 || (ref.second.flags & XLS_REF_CELL_ERROR) == 0);
   if (usable) {
     auto sheet_at = [wb](int32_t index) -> xls_sheet_t* {
-      return index >= 0 && uint32_t(index) < wb->sheet_info.count ? wb->sheets[index] : nullptr;
+      return xls_sheet_handle(wb, index);
     };
     xls_range_ref_t out{};
     if (ref.kind != xls_reference_no_sheet) {
@@ -334,9 +334,10 @@ BrmResult xls_printf_sheet_range(const xls_range_ref_t* range, uint16_t* text, u
     return NO_ERROR;
   }
   std::u16string out = u"=";
-  const bool quoted = NeedsQuotes(sheet->name);
+  const uint16_t* name = xls_sheet_name(sheet);
+  const bool quoted = NeedsQuotes(name);
   if (quoted) out += u'\'';
-  for (const uint16_t* p = sheet->name; p != nullptr && *p != 0; ++p) {
+  for (const uint16_t* p = name; p != nullptr && *p != 0; ++p) {
     out += static_cast<char16_t>(*p);
     if (quoted && *p == '\'') out += u'\'';
   }

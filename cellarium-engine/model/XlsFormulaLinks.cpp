@@ -1,5 +1,7 @@
 #include "cellarium-engine/model/XlsReader.h"
 
+#include "cellarium-engine/model/XlsDispatch.h"
+
 namespace {
 
 xls_expr_named_t* NamedByIndex(void* context, uint16_t index) {
@@ -53,6 +55,8 @@ xls_formula_links xls_file_formula_links(xls_file* wb) {
 
 BrmResult xls_file_add_sheet_ref(xls_file* wb, xls_sheet_t* first, xls_sheet_t* last) {
   if (wb == nullptr || first == nullptr || last == nullptr) return generalErrNULLPointer;
+  // A package's formulas name their sheets; there is no sheet table to register them in.
+  if (xls_is_xlx(wb)) return NO_ERROR;
   uint16_t entry = 0;
   if (RefIndex(wb, first, last, &entry) == NO_ERROR) return NO_ERROR;
   if (wb->extern_info.count >= 0xFFFF) return generalErrUnknownError;

@@ -85,12 +85,14 @@ bool SheetsCover(const xls_structure_edit& e, xls_sheet_t* first, xls_sheet_t* l
   return xls_sheet_part_of_range(sheets, count, first, last, e.sheet);
 }
 
+// A range over several sheets stays as it is: moving it with the rows (columns) of one of them would
+// move it on the others too, where nothing moved.
 bool RangeOnEditedSheet(const xls_structure_edit& e, const xls_range_ref_t& range) {
   const xls_sheet_t* a = range.first.sheet;
   if (a == nullptr && range.second.sheet == nullptr) return e.formula_sheet == e.sheet;
   xls_sheet_t* first = range.first.sheet != nullptr ? range.first.sheet : e.formula_sheet;
   xls_sheet_t* last = range.second.sheet != nullptr ? range.second.sheet : first;
-  return SheetsCover(e, first, last);
+  return first == last && first == e.sheet;
 }
 
 bool WholeAxis(const xls_structure_edit& e, int32_t a, int32_t b) {

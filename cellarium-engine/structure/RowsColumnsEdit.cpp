@@ -10,7 +10,7 @@
 #include "cellarium-engine/model/XlsDispatch.h"
 #include "cellarium-engine/structure/DrawingAnchors.h"
 #include "cellarium-engine/structure/StructureEdit.h"
-#include "cellarium-engine/xlsx-model/StructureEdits.h"
+#include "cellarium-engine/xlsx-model/SheetList.h"
 
 namespace {
 
@@ -26,7 +26,7 @@ const Axis kRowAxis{true, kRows, kMergedRows};
 const Axis kColumnAxis{false, kColumns, kMergedColumns};
 
 // The workbook of an Office Open XML sheet: the sheet record there is the cached model's.
-cel_xlx_file_t* Xlx(xls_sheet_t* sheet) { return reinterpret_cast<cel_xlx_file_t*>(cel_sheet_workbook(sheet)); }
+cel_xlx_file_t* Xlx(xls_sheet_t* sheet) { return reinterpret_cast<cel_xlx_file_t*>(cel_wb_from_sheet(sheet)); }
 
 BrmResult CheckSheet(xls_sheet_t* sheet) {
   if (sheet == nullptr || sheet->workbook == nullptr) return generalErrNULLPointer;

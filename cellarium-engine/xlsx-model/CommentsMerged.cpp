@@ -9,16 +9,11 @@
 namespace {
 
 constexpr BrmResult kNotWorksheet = 0x0737171A;
-constexpr BrmResult kUnsupportedCells = 0x07371715;
 constexpr BrmResult kBadOrder = 0x073700FF;
 constexpr uint32_t kLastRow = 65535;
 constexpr uint32_t kLastColumn = 255;
 
-cel_sheet_cache_t* Cache(xls_sheet_t* sheet) { return reinterpret_cast<cel_sheet_cache_t*>(sheet); }
-
-cel_comment_t* CommentAt(cel_sheet_cache_t* sheet, uint32_t k) {
-  return static_cast<cel_comment_t*>(xls_array_slot(&sheet->comments, k));
-}
+cel_comment_t* CommentAt(cel_sheet_cache_t* sheet, uint32_t k) { return cel_at<cel_comment_t>(&sheet->comments, k); }
 
 // The first comment at the position with a text, or -1.
 int64_t Find(cel_sheet_cache_t* sheet, uint32_t column, uint32_t row, bool with_text) {
@@ -31,10 +26,10 @@ int64_t Find(cel_sheet_cache_t* sheet, uint32_t column, uint32_t row, bool with_
 
 BrmResult CheckEdit(xls_sheet_t* sheet, uint32_t column, uint32_t row) {
   if (sheet == nullptr) return generalErrNULLPointer;
-  cel_wb_cache_t* model = cel_cache_get(Cache(sheet)->workbook);
+  cel_wb_cache_t* model = cel_sheet_model(cel_sheet_cast(sheet));
   if (model == nullptr) return generalErrNULLPointer;
-  if (model->unsupported.count != 0) return kUnsupportedCells;
-  if (Cache(sheet)->type != 0) return kNotWorksheet;
+  if (model->unsupported.count != 0) return kCellErrUnsupportedCells;
+  if (cel_sheet_cast(sheet)->type != 0) return kNotWorksheet;
   return column > kLastColumn || row > kLastRow ? generalErrInvalidParameter : NO_ERROR;
 }
 
@@ -55,7 +50,7 @@ uint32_t Length(const uint16_t* text) {
 BrmResult EnsureCell(xls_sheet_t* sheet, uint32_t column, uint32_t row) {
   BrmResult rc = NO_ERROR;
   bool found = false;
-  cel_cell_cache_find_pos(&Cache(sheet)->cells, column, row, &rc, &found);
+  cel_cell_cache_find_pos(&cel_sheet_cast(sheet)->cells, column, row, &rc, &found);
   if (rc != NO_ERROR || found) return rc;
   xls_write_cell_info info{};
   return xls_write_cell(sheet, column, row, &info, nullptr);
@@ -76,7 +71,7 @@ BrmResult cel_set_cell_comment(xls_sheet_t* sheet, uint32_t column, uint32_t row
     std::free(comment.text);
     return rc;
   }
-  cel_sheet_cache_t* cache = Cache(sheet);
+  cel_sheet_cache_t* cache = cel_sheet_cast(sheet);
   const int64_t old = Find(cache, column, row, false);
   if (old >= 0) {
     // The replacement keeps the package position of the comment it replaces, for the writer.
@@ -94,7 +89,7 @@ BrmResult cel_set_cell_comment(xls_sheet_t* sheet, uint32_t column, uint32_t row
 BrmResult cel_delete_cell_comment(xls_sheet_t* sheet, uint32_t column, uint32_t row) {
   const BrmResult rc = CheckEdit(sheet, column, row);
   if (rc != NO_ERROR) return rc;
-  cel_sheet_cache_t* cache = Cache(sheet);
+  cel_sheet_cache_t* cache = cel_sheet_cast(sheet);
   const int64_t at = Find(cache, column, row, false);
   if (at < 0) return NO_ERROR;
   std::free(CommentAt(cache, static_cast<uint32_t>(at))->text);
@@ -104,14 +99,14 @@ BrmResult cel_delete_cell_comment(xls_sheet_t* sheet, uint32_t column, uint32_t 
 
 BrmResult cel_sheet_has_comment(xls_sheet_t* sheet, uint32_t column, uint32_t row, bool* has_comment) {
   if (sheet == nullptr || has_comment == nullptr) return generalErrNULLPointer;
-  *has_comment = Find(Cache(sheet), column, row, true) >= 0;
+  *has_comment = Find(cel_sheet_cast(sheet), column, row, true) >= 0;
   return NO_ERROR;
 }
 
 BrmResult cel_sheet_get_comment(xls_sheet_t* sheet, uint32_t column, uint32_t row, xls_note_t** out) {
   if (sheet == nullptr || out == nullptr) return generalErrNULLPointer;
   *out = nullptr;
-  cel_sheet_cache_t* cache = Cache(sheet);
+  cel_sheet_cache_t* cache = cel_sheet_cast(sheet);
   const int64_t at = Find(cache, column, row, true);
   if (at < 0) return NO_ERROR;
   const cel_comment_t* c = CommentAt(cache, static_cast<uint32_t>(at));
@@ -131,7 +126,7 @@ BrmResult cel_sheet_get_comment(xls_sheet_t* sheet, uint32_t column, uint32_t ro
 
 BrmResult cel_sheet_get_comments(xls_sheet_t* sheet, xls_array* out, bool* caller_frees) {
   if (sheet == nullptr || out == nullptr || caller_frees == nullptr) return generalErrNULLPointer;
-  cel_sheet_cache_t* cache = Cache(sheet);
+  cel_sheet_cache_t* cache = cel_sheet_cast(sheet);
   *out = xls_array{};
   out->memory = &cache->pool.mem;
   out->element_size = sizeof(xls_note_entry_t);
@@ -160,7 +155,7 @@ BrmResult cel_reorder_comments(xls_sheet_t* sheet, const xls_orange* range, cons
     if (order[j] < range->first_row || order[j] > range->last_row) return kBadOrder;
     now[order[j] - range->first_row] = j;
   }
-  cel_sheet_cache_t* cache = Cache(sheet);
+  cel_sheet_cache_t* cache = cel_sheet_cast(sheet);
   for (uint32_t k = 0; k < cache->comments.count; ++k) {
     cel_comment_t* c = CommentAt(cache, k);
     if (c->row < range->first_row || c->row > range->last_row || c->column < range->first_column ||
@@ -172,11 +167,11 @@ BrmResult cel_reorder_comments(xls_sheet_t* sheet, const xls_orange* range, cons
   return NO_ERROR;
 }
 
-xls_array* cel_cache_comments(xls_sheet_t* sheet) { return sheet == nullptr ? nullptr : &Cache(sheet)->comments; }
+xls_array* cel_cache_comments(xls_sheet_t* sheet) { return sheet == nullptr ? nullptr : &cel_sheet_cast(sheet)->comments; }
 
 BrmResult cel_sheet_merged_cells(xls_sheet_t* sheet, xls_simple_array* out) {
   if (sheet == nullptr || out == nullptr) return generalErrNULLPointer;
-  const xls_array& merged = Cache(sheet)->merged;
+  const xls_array& merged = cel_sheet_cast(sheet)->merged;
   for (uint32_t k = 0; k < merged.count; ++k) {
     const BrmResult rc = xls_simple_array_insert(out, out->count, xls_array_slot(&merged, k));
     if (rc != NO_ERROR) return rc;
@@ -184,4 +179,4 @@ BrmResult cel_sheet_merged_cells(xls_sheet_t* sheet, xls_simple_array* out) {
   return NO_ERROR;
 }
 
-xls_array* cel_cache_merged_cells(xls_sheet_t* sheet) { return sheet == nullptr ? nullptr : &Cache(sheet)->merged; }
+xls_array* cel_cache_merged_cells(xls_sheet_t* sheet) { return sheet == nullptr ? nullptr : &cel_sheet_cast(sheet)->merged; }

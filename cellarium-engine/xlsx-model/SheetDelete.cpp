@@ -3,30 +3,29 @@
 // deleted, and a visible worksheet becomes active in its place.
 #include <vector>
 
+#include "cellarium-engine/cells/CellAccess.h"
+#include "cellarium-engine/open/WorkbookDeps.h"
 #include "cellarium-engine/xlsx-model/SheetCache.h"
+#include "cellarium-engine/xlsx-model/SheetList.h"
 #include "cellarium-engine/xlsx-model/StructureEdits.h"
 
 namespace {
 
-constexpr BrmResult kUnsupportedCells = 0x07371715;
-
-cel_sheet_cache_t* Cache(xls_sheet_t* sheet) { return reinterpret_cast<cel_sheet_cache_t*>(sheet); }
-
 bool VisibleWorksheet(const cel_sheet_cache_t* sheet) { return sheet->type == 0 && sheet->state == 0; }
 
-BrmResult Check(cel_xlx_file_t* xlx, cel_wb_cache_t* model, const std::vector<xls_sheet_t*>& sheets) {
-  if (model->unsupported.count != 0) return kUnsupportedCells;
+BrmResult Check(cel_xlx_file_t* xlx, const cel_wb_cache_t* model, const std::vector<xls_sheet_t*>& sheets) {
+  if (model->unsupported.count != 0) return kCellErrUnsupportedCells;
   if (sheets.size() == 1) return kStructErrOnlySheet;
   uint32_t visible = 0;
-  for (xls_sheet_t* s : sheets) visible += VisibleWorksheet(Cache(s)) ? 1 : 0;
+  for (xls_sheet_t* s : sheets) visible += VisibleWorksheet(cel_sheet_cast(s)) ? 1 : 0;
   if (visible == 1) return kStructErrOnlyVisible;
-  return cel_wb_refuse_unparsed_charts(xlx);
+  return cel_wb_has_charts(reinterpret_cast<xls_file*>(xlx)) ? generalErrNotImplemented : NO_ERROR;
 }
 
 // Names local to the sheet go; those of later sheets keep their sheet, whose position drops by one.
 void Names(cel_wb_cache_t* model, xls_sheet_t* sheet, uint32_t index) {
   for (uint32_t k = 0; k < model->defined_names.count; ++k) {
-    auto* name = static_cast<cel_cache_named_t*>(xls_array_slot(&model->defined_names, k));
+    cel_cache_named_t* name = cel_at<cel_cache_named_t>(&model->defined_names, k);
     if (name->named.sheet == sheet) name->named.sheet = XLS_SHEET_DELETED;
     if (name->local_sheet == index + 1) {
       name->deleted = 1;
@@ -41,12 +40,12 @@ void Names(cel_wb_cache_t* model, xls_sheet_t* sheet, uint32_t index) {
 xls_sheet_t* NextActive(xls_file* wb, uint32_t index) {
   const uint32_t count = cel_wb_sheet_count(wb);
   for (uint32_t k = index; k < count; ++k) {
-    if (VisibleWorksheet(cel_wb_sheet(wb, k))) return reinterpret_cast<xls_sheet_t*>(cel_wb_sheet(wb, k));
+    if (VisibleWorksheet(cel_wb_sheet(wb, k))) return cel_sheet_handle_of(cel_wb_sheet(wb, k));
   }
   for (uint32_t k = count; k-- > 1;) {
-    if (VisibleWorksheet(cel_wb_sheet(wb, k))) return reinterpret_cast<xls_sheet_t*>(cel_wb_sheet(wb, k));
+    if (VisibleWorksheet(cel_wb_sheet(wb, k))) return cel_sheet_handle_of(cel_wb_sheet(wb, k));
   }
-  return reinterpret_cast<xls_sheet_t*>(cel_wb_sheet(wb, 0));
+  return cel_sheet_handle_of(cel_wb_sheet(wb, 0));
 }
 
 }  // namespace
@@ -59,7 +58,7 @@ BrmResult cel_sheet_delete(cel_xlx_file_t* xlx, xls_sheet_t* sheet, const xls_lo
   std::vector<xls_sheet_t*> sheets;
   int64_t index = -1;
   for (uint32_t k = 0; k < cel_wb_sheet_count(wb); ++k) {
-    sheets.push_back(reinterpret_cast<xls_sheet_t*>(cel_wb_sheet(wb, k)));
+    sheets.push_back(cel_sheet_handle_of(cel_wb_sheet(wb, k)));
     if (sheets.back() == sheet) index = k;
   }
   if (index < 0) return generalErrInvalidParameter;
@@ -72,14 +71,17 @@ BrmResult cel_sheet_delete(cel_xlx_file_t* xlx, xls_sheet_t* sheet, const xls_lo
   info.old_sheet_count = static_cast<uint32_t>(sheets.size());
   if ((rc = cel_sheet_check_update(&info)) != NO_ERROR) return rc;
   const auto at = static_cast<uint32_t>(index);
+  if (dep_global_t* dep = xls_dep_global(wb)) {
+    if ((rc = dep_delete_sheet(dep, sheet)) != NO_ERROR) return rc;
+  }
   Names(model, sheet, at);
   rc = cel_sheet_update_references(&info, locale);
   // The sheet leaves the list whatever the pass did: formulas may already point past it.
-  const bool was_active = model->active == Cache(sheet);
+  const bool was_active = model->active == cel_sheet_cast(sheet);
   if (was_active) model->active = nullptr;
   xls_array_remove(&model->sheets, at);
   if (model->first_sheet != 0 && model->first_sheet >= at) --model->first_sheet;
-  cel_sheet_cache_free(Cache(sheet));
+  cel_sheet_cache_free(cel_sheet_cast(sheet));
   if (was_active) {
     const BrmResult activated = cel_set_active_sheet(xlx, NextActive(wb, at));
     if (rc == NO_ERROR) rc = activated;

@@ -2,11 +2,15 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
+#include "cellarium-engine/cells/CellAccess.h"
+#include "cellarium-engine/open/WorkbookDeps.h"
 #include "cellarium-engine/structure/StructureCells.h"
-#include "cellarium-engine/xlsx-model/SheetCache.h"
-#include "cellarium-engine/xlsx/XlxWorkbookReader.h"
+#include "cellarium-engine/xlsx-model/CacheFormats.h"
+#include "cellarium-engine/xlsx-model/CacheGeometry.h"
+#include "cellarium-engine/xlsx-model/SheetList.h"
 
 namespace {
 
@@ -14,16 +18,6 @@ constexpr uint32_t kPackageRows = 1048576;
 constexpr uint32_t kPackageColumns = 16384;
 constexpr uint32_t kRows = 65536;
 constexpr uint32_t kColumns = 256;
-constexpr BrmResult kUnsupportedCells = 0x07371715;
-constexpr uint8_t kRowOwnXfFlag = 0x08;
-
-cel_sheet_cache_t* Cache(xls_sheet_t* sheet) { return reinterpret_cast<cel_sheet_cache_t*>(sheet); }
-xls_sheet_t* Handle(cel_sheet_cache_t* sheet) { return reinterpret_cast<xls_sheet_t*>(sheet); }
-
-template <typename T>
-T* At(const xls_array* array, uint32_t n) {
-  return static_cast<T*>(xls_array_slot(array, n));
-}
 
 bool AlongRows(uint32_t kind) { return kind == XLS_EDIT_INSERT_ROWS || kind == XLS_EDIT_DELETE_ROWS; }
 bool Inserting(uint32_t kind) { return kind == XLS_EDIT_INSERT_ROWS || kind == XLS_EDIT_INSERT_COLUMNS; }
@@ -40,14 +34,12 @@ bool Shift(const insert_delete_info_t& e, uint32_t* at) {
   return true;
 }
 
-uint32_t PositionXf(cel_sheet_cache_t* sheet, uint32_t column, uint32_t row);
-
 // --- refusals -------------------------------------------------------------------------------------
 
 BrmResult CheckCells(const insert_delete_info_t& e, xls_sheet_t* sheet) {
   const bool edited = sheet == e.sheet && e.kind != XLS_EDIT_DELETE_SHEET;
   if (sheet == e.sheet && !edited) return NO_ERROR;
-  cel_cell_cache_t* cells = &Cache(sheet)->cells;
+  cel_cell_cache_t* cells = &cel_sheet_cast(sheet)->cells;
   const uint32_t count = cel_cell_cache_count(cells);
   for (uint32_t i = 0; i < count; ++i) {
     BrmResult rc = NO_ERROR;
@@ -64,7 +56,7 @@ BrmResult CheckCells(const insert_delete_info_t& e, xls_sheet_t* sheet) {
 
 BrmResult CheckNames(const insert_delete_info_t& e, cel_wb_cache_t* model) {
   for (uint32_t k = 0; k < model->defined_names.count; ++k) {
-    const cel_cache_named_t* name = At<cel_cache_named_t>(&model->defined_names, k);
+    const cel_cache_named_t* name = cel_at<cel_cache_named_t>(&model->defined_names, k);
     if (name->in_use == 0 || name->deleted != 0) continue;
     const BrmResult rc = cel_expr_check_rewritable(&name->named.expr, false);
     if (rc != NO_ERROR) return rc;
@@ -84,15 +76,15 @@ BrmResult CheckPushedCells(cel_sheet_cache_t* sheet, bool rows, uint32_t first, 
     if ((rows ? cell->row : cell->column) + count < limit) continue;
     const xls_value_t& v = cell->value;
     if (v.kind != XLS_KIND_CONSTANT || v.constant.type != XLS_VALUE_EMPTY) return kStructErrPushedOff;
-    if (cell->xf != PositionXf(sheet, cell->column, cell->row)) return kStructErrPushedOff;
+    if (cell->xf != cel_sheet_default_xf(sheet, cell->column, cell->row)) return kStructErrPushedOff;
   }
   for (uint32_t k = 0; k < sheet->comments.count; ++k) {
-    const cel_comment_t* c = At<cel_comment_t>(&sheet->comments, k);
+    const cel_comment_t* c = cel_at<cel_comment_t>(&sheet->comments, k);
     const uint32_t at = rows ? c->row : c->column;
     if (at >= first && at + count >= limit) return kStructErrPushedOff;
   }
   for (uint32_t k = 0; k < sheet->merged.count; ++k) {
-    const cell_rect_t* r = At<cell_rect_t>(&sheet->merged, k);
+    const cell_rect_t* r = cel_at<cell_rect_t>(&sheet->merged, k);
     const int64_t last = rows ? r->last_row : r->last_column;
     if (last >= first && last + count >= limit) return kStructErrPushedOff;
   }
@@ -105,24 +97,14 @@ BrmResult CheckPushedCells(cel_sheet_cache_t* sheet, bool rows, uint32_t first, 
 // that holds that column is split around them.
 BrmResult ShowColumns(cel_sheet_cache_t* sheet, uint32_t first, uint32_t last) {
   for (uint32_t k = 0; k < sheet->columns.count; ++k) {
-    cel_col_info_t* c = At<cel_col_info_t>(&sheet->columns, k);
+    const cel_col_info_t* c = cel_at<cel_col_info_t>(&sheet->columns, k);
     if (c->hidden == 0 || c->last < first || c->first > last) continue;
-    const cel_col_info_t whole = *c;
-    cel_col_info_t pieces[3] = {whole, whole, whole};
-    pieces[0].last = first - 1;
-    pieces[1].first = std::max(whole.first, first);
-    pieces[1].last = std::min(whole.last, last);
-    pieces[1].hidden = 0;
-    pieces[2].first = last + 1;
-    xls_array_remove(&sheet->columns, k);
-    uint32_t at = k;
-    for (int p = 0; p < 3; ++p) {
-      if (p == 0 && whole.first >= first) continue;
-      if (p == 2 && whole.last <= last) continue;
-      const BrmResult rc = xls_array_insert(&sheet->columns, at++, &pieces[p]);
-      if (rc != NO_ERROR) return rc;
-    }
-    k = at - 1;
+    cel_col_info_t shown = *c;
+    shown.first = std::max(c->first, first);
+    shown.last = std::min(c->last, last);
+    shown.hidden = 0;
+    const BrmResult rc = cel_col_info_store(sheet, shown);
+    if (rc != NO_ERROR) return rc;
   }
   return NO_ERROR;
 }
@@ -132,7 +114,7 @@ BrmResult ColumnTable(const insert_delete_info_t& e, cel_sheet_cache_t* sheet) {
   const uint32_t f = e.first, n = e.count;
   if (e.kind == XLS_EDIT_INSERT_COLUMNS) {
     for (uint32_t k = 0; k < sheet->columns.count; ++k) {
-      cel_col_info_t* c = At<cel_col_info_t>(&sheet->columns, k);
+      cel_col_info_t* c = cel_at<cel_col_info_t>(&sheet->columns, k);
       if (c->last + 1 < f) continue;
       c->last = std::min(c->last + n, kPackageColumns - 1);
       if (c->first >= f) c->first = std::min(c->first + n, kPackageColumns - 1);
@@ -141,7 +123,7 @@ BrmResult ColumnTable(const insert_delete_info_t& e, cel_sheet_cache_t* sheet) {
   }
   const uint32_t last = f + n - 1;
   for (uint32_t k = sheet->columns.count; k-- > 0;) {
-    cel_col_info_t* c = At<cel_col_info_t>(&sheet->columns, k);
+    cel_col_info_t* c = cel_at<cel_col_info_t>(&sheet->columns, k);
     if (c->last < f) continue;
     if (c->first > last) {
       c->first -= n;
@@ -161,7 +143,7 @@ BrmResult ColumnTable(const insert_delete_info_t& e, cel_sheet_cache_t* sheet) {
 void RowTable(const insert_delete_info_t& e, cel_sheet_cache_t* sheet) {
   if (!AlongRows(e.kind)) return;
   for (uint32_t k = sheet->rows.count; k-- > 0;) {
-    cel_row_info_t* r = At<cel_row_info_t>(&sheet->rows, k);
+    cel_row_info_t* r = cel_at<cel_row_info_t>(&sheet->rows, k);
     if (!Shift(e, &r->row) || r->row >= kPackageRows) xls_array_remove(&sheet->rows, k);
   }
 }
@@ -169,19 +151,11 @@ void RowTable(const insert_delete_info_t& e, cel_sheet_cache_t* sheet) {
 // Inserted rows take the format of the row above them when it has one of its own.
 BrmResult NewRowFormats(const insert_delete_info_t& e, cel_sheet_cache_t* sheet) {
   if (e.kind != XLS_EDIT_INSERT_ROWS || e.first == 0) return NO_ERROR;
-  uint32_t at = 0;
-  const cel_row_info_t* above = nullptr;
-  for (; at < sheet->rows.count; ++at) {
-    const cel_row_info_t* r = At<cel_row_info_t>(&sheet->rows, at);
-    if (r->row == e.first - 1) above = r;
-    if (r->row >= e.first) break;
-  }
-  if (above == nullptr || (above->flags & kRowOwnXfFlag) == 0) return NO_ERROR;
-  const cel_row_info_t fresh{0, sheet->default_row_height, above->xf, kRowOwnXfFlag};
-  for (uint32_t k = 0; k < e.count; ++k) {
-    cel_row_info_t row = fresh;
-    row.row = e.first + k;
-    const BrmResult rc = xls_array_insert(&sheet->rows, at + k, &row);
+  const cel_row_info_t* above = cel_row_info_find(sheet, e.first - 1);
+  if (above == nullptr || (above->flags & kCacheRowOwnXf) == 0) return NO_ERROR;
+  const auto xf = static_cast<uint16_t>(above->xf);
+  for (uint32_t k = 0; k < e.count && e.first + k <= kCacheLastRow; ++k) {
+    const BrmResult rc = cel_sheet_set_row_xf(cel_sheet_handle_of(sheet), e.first + k, xf);
     if (rc != NO_ERROR) return rc;
   }
   return NO_ERROR;
@@ -189,7 +163,7 @@ BrmResult NewRowFormats(const insert_delete_info_t& e, cel_sheet_cache_t* sheet)
 
 BrmResult Names(insert_delete_info_t* e, cel_wb_cache_t* model) {
   for (uint32_t k = 0; k < model->defined_names.count; ++k) {
-    cel_cache_named_t* name = At<cel_cache_named_t>(&model->defined_names, k);
+    cel_cache_named_t* name = cel_at<cel_cache_named_t>(&model->defined_names, k);
     if (name->in_use == 0 || name->deleted != 0) continue;
     e->formula_sheet = name->named.sheet;
     e->formula_row = 0;
@@ -217,7 +191,7 @@ void UsedArea(const insert_delete_info_t& e, cel_sheet_cache_t* sheet) {
 void Comments(const insert_delete_info_t& e, cel_sheet_cache_t* sheet) {
   const bool rows = AlongRows(e.kind);
   for (uint32_t k = sheet->comments.count; k-- > 0;) {
-    cel_comment_t* c = At<cel_comment_t>(&sheet->comments, k);
+    cel_comment_t* c = cel_at<cel_comment_t>(&sheet->comments, k);
     if (Shift(e, rows ? &c->row : &c->column)) continue;
     std::free(c->text);
     xls_array_remove(&sheet->comments, k);
@@ -227,7 +201,7 @@ void Comments(const insert_delete_info_t& e, cel_sheet_cache_t* sheet) {
 BrmResult Merged(const insert_delete_info_t& e, cel_sheet_cache_t* sheet) {
   for (uint32_t k = sheet->merged.count; k-- > 0;) {
     bool changed = false, removed = false;
-    const BrmResult rc = insert_delete_update_range(&e, At<cell_rect_t>(&sheet->merged, k), &changed, &removed);
+    const BrmResult rc = insert_delete_update_range(&e, cel_at<cell_rect_t>(&sheet->merged, k), &changed, &removed);
     if (rc != NO_ERROR) return rc;
     if (removed) xls_array_remove(&sheet->merged, k);
   }
@@ -236,31 +210,18 @@ BrmResult Merged(const insert_delete_info_t& e, cel_sheet_cache_t* sheet) {
 
 // --- cells ----------------------------------------------------------------------------------------
 
-// The XF of a position without a cell: its row's when the row has one, else its column's.
-uint32_t PositionXf(cel_sheet_cache_t* sheet, uint32_t column, uint32_t row) {
-  for (uint32_t k = 0; k < sheet->rows.count; ++k) {
-    const cel_row_info_t* r = At<cel_row_info_t>(&sheet->rows, k);
-    if (r->row == row && (r->flags & kRowOwnXfFlag) != 0) return r->xf;
-  }
-  for (uint32_t k = 0; k < sheet->columns.count; ++k) {
-    const cel_col_info_t* c = At<cel_col_info_t>(&sheet->columns, k);
-    if (column >= c->first && column <= c->last) return c->xf;
-  }
-  return 0;
-}
-
 uint16_t DefaultXf(xls_sheet_t* sheet, uint32_t column, uint32_t row) {
-  return static_cast<uint16_t>(PositionXf(Cache(sheet), column, row));
+  return static_cast<uint16_t>(cel_sheet_default_xf(cel_sheet_cast(sheet), column, row));
 }
 
-BrmResult InsertedXf(xls_sheet_t*, uint16_t source_xf, uint32_t, uint32_t, uint16_t* out) {
-  *out = source_xf;
-  return NO_ERROR;
+BrmResult InsertedXf(xls_sheet_t* sheet, uint16_t source_xf, uint32_t beyond_column, uint32_t beyond_row,
+                     uint16_t* out) {
+  return cel_inserted_cell_xf(cel_sheet_cast(sheet), source_xf, beyond_column, beyond_row, out);
 }
 
 BrmResult Cells(insert_delete_info_t* e, xls_sheet_t* sheet) {
   static const xls_structure_formats kFormats{InsertedXf, DefaultXf};
-  return xls_structure_cells(e, sheet, &Cache(sheet)->cells, kFormats);
+  return xls_structure_cells(e, sheet, &cel_sheet_cast(sheet)->cells, kFormats);
 }
 
 BrmResult EveryCell(insert_delete_info_t* e) {
@@ -279,16 +240,16 @@ BrmResult CheckSheet(cel_xlx_file_t* wb, xls_sheet_t* sheet) {
   if (wb == nullptr || sheet == nullptr) return generalErrNULLPointer;
   cel_wb_cache_t* model = cel_cache_get(reinterpret_cast<xls_file*>(wb));
   if (model == nullptr) return generalErrNULLPointer;
-  if (model->unsupported.count != 0) return kUnsupportedCells;
-  if (Cache(sheet)->type != 0) return kStructErrNotWorksheet;
-  return cel_wb_refuse_unparsed_charts(wb);
+  if (model->unsupported.count != 0) return kCellErrUnsupportedCells;
+  if (cel_sheet_cast(sheet)->type != 0) return kStructErrNotWorksheet;
+  return cel_wb_has_charts(reinterpret_cast<xls_file*>(wb)) ? generalErrNotImplemented : NO_ERROR;
 }
 
 // The edit's context over the model's sheet list, which the caller keeps alive.
-BrmResult Context(cel_xlx_file_t* wb, xls_sheet_t* sheet, uint32_t kind, uint32_t first, uint32_t count,
-                  std::vector<xls_sheet_t*>* sheets, insert_delete_info_t* e) {
+void Context(cel_xlx_file_t* wb, xls_sheet_t* sheet, uint32_t kind, uint32_t first, uint32_t count,
+             std::vector<xls_sheet_t*>* sheets, insert_delete_info_t* e) {
   xls_file* book = reinterpret_cast<xls_file*>(wb);
-  for (uint32_t k = 0; k < cel_wb_sheet_count(book); ++k) sheets->push_back(Handle(cel_wb_sheet(book, k)));
+  for (uint32_t k = 0; k < cel_wb_sheet_count(book); ++k) sheets->push_back(cel_sheet_handle_of(cel_wb_sheet(book, k)));
   *e = insert_delete_info_t{};
   e->kind = kind;
   e->sheet = sheet;
@@ -296,15 +257,14 @@ BrmResult Context(cel_xlx_file_t* wb, xls_sheet_t* sheet, uint32_t kind, uint32_
   e->count = count;
   e->old_sheets = sheets->data();
   e->old_sheet_count = static_cast<uint32_t>(sheets->size());
-  return NO_ERROR;
 }
 
 BrmResult Run(cel_xlx_file_t* wb, xls_sheet_t* sheet, uint32_t kind, uint32_t first, uint32_t count,
               const xls_locale* locale) {
   std::vector<xls_sheet_t*> sheets;
   insert_delete_info_t e{};
-  BrmResult rc = Context(wb, sheet, kind, first, count, &sheets, &e);
-  if (rc == NO_ERROR) rc = cel_sheet_check_update(&e);
+  Context(wb, sheet, kind, first, count, &sheets, &e);
+  const BrmResult rc = cel_sheet_check_update(&e);
   return rc != NO_ERROR ? rc : cel_sheet_update_references(&e, locale);
 }
 
@@ -314,7 +274,7 @@ BrmResult Insert(cel_xlx_file_t* wb, xls_sheet_t* sheet, bool rows, uint32_t fir
   if (rc != NO_ERROR) return rc;
   if (uint64_t(first) + count >= (rows ? kPackageRows : kPackageColumns)) return kStructErrPushedOff;
   if (count == 0) return NO_ERROR;
-  if ((rc = CheckPushedCells(Cache(sheet), rows, first, count)) != NO_ERROR) return rc;
+  if ((rc = CheckPushedCells(cel_sheet_cast(sheet), rows, first, count)) != NO_ERROR) return rc;
   return Run(wb, sheet, rows ? XLS_EDIT_INSERT_ROWS : XLS_EDIT_INSERT_COLUMNS, first, count, locale);
 }
 
@@ -331,24 +291,50 @@ BrmResult Delete(cel_xlx_file_t* wb, xls_sheet_t* sheet, bool rows, uint32_t fir
 }  // namespace
 
 BrmResult cel_wb_rebuild_dependencies(xls_file* wb, const xls_locale* locale) {
-  (void)locale;
-  return wb != nullptr ? NO_ERROR : generalErrNULLPointer;
+  return xls_dep_rebuild(wb, locale, xls_expr_keeps_result_after_edit);
 }
 
-xls_file* cel_sheet_workbook(xls_sheet_t* sheet) { return sheet != nullptr ? Cache(sheet)->workbook : nullptr; }
-
-BrmResult cel_wb_refuse_unparsed_charts(cel_xlx_file_t* wb) {
-  if (wb == nullptr) return generalErrNULLPointer;
-  if (wb->package == nullptr) return NO_ERROR;
-  uint32_t charts = 0;
-  const BrmResult rc = cel_xlx_count_parts(wb->package, XLX_PART_CHART, XLX_PART_CHARTSHEET, &charts);
+BrmResult cel_inserted_cell_xf(cel_sheet_cache_t* sheet, uint16_t source_xf, uint32_t beyond_column,
+                               uint32_t beyond_row, uint16_t* out) {
+  if (sheet == nullptr || out == nullptr) return generalErrNULLPointer;
+  cel_wb_cache_t* model = cel_sheet_model(sheet);
+  if (model == nullptr) return generalErrNULLPointer;
+  *out = source_xf;
+  cel_cache_xf_t source{}, beyond{};
+  const cel_cache_border_t* lines = nullptr;
+  const cel_cache_border_t* far = nullptr;
+  BrmResult rc = cel_cache_xf_resolved(model, source_xf, &source);
+  if (rc == NO_ERROR) rc = cel_cache_xf_border(model, source, &lines);
   if (rc != NO_ERROR) return rc;
-  return charts != 0 ? generalErrNotImplemented : NO_ERROR;
+  if (lines->style[0] == 0 && lines->style[1] == 0 && lines->style[2] == 0 && lines->style[3] == 0) return NO_ERROR;
+  if (beyond_column > kCacheLastColumn || beyond_row > kCacheLastRow ||
+      cel_sheet_cell_xf(sheet, beyond_column, beyond_row, &beyond) != NO_ERROR) {
+    rc = cel_cache_xf_resolved(model, 0, &beyond);
+  }
+  if (rc == NO_ERROR) rc = cel_cache_xf_border(model, beyond, &far);
+  if (rc != NO_ERROR) return rc;
+  // A line continues where the far side has the same line with the same kind of colour; the lines
+  // that close a range stay with it.
+  cel_cache_border_t kept = *lines;
+  for (int side = 0; side < 4; ++side) {
+    if (far->style[side] == lines->style[side] && far->colour[side].kind == lines->colour[side].kind) continue;
+    kept.style[side] = 0;
+    kept.colour[side] = cel_xlx_color_t{};
+  }
+  if (std::memcmp(&kept, lines, sizeof kept) == 0) return NO_ERROR;
+  uint32_t border = 0, index = 0;
+  if ((rc = cel_find_or_create_border_index(model, kept, &border)) != NO_ERROR) return rc;
+  cel_cache_xf_t xf = *cel_at<cel_cache_xf_t>(&model->cell_xfs, source_xf);
+  xf.border_id = border;
+  xf.protection |= kCacheXfApplyBorder;
+  if ((rc = cel_find_or_add_xf(model, xf, &index)) != NO_ERROR) return rc;
+  *out = static_cast<uint16_t>(index);
+  return NO_ERROR;
 }
 
 BrmResult cel_sheet_check_update(const insert_delete_info_t* info) {
   if (info == nullptr || info->sheet == nullptr || info->old_sheets == nullptr) return generalErrNULLPointer;
-  xls_file* wb = Cache(info->sheet)->workbook;
+  xls_file* wb = cel_sheet_cast(info->sheet)->workbook;
   cel_wb_cache_t* model = cel_cache_get(wb);
   if (model == nullptr) return generalErrNULLPointer;
   BrmResult rc = CheckNames(*info, model);
@@ -358,7 +344,7 @@ BrmResult cel_sheet_check_update(const insert_delete_info_t* info) {
 
 BrmResult cel_sheet_update_references(insert_delete_info_t* info, const xls_locale* locale) {
   if (info == nullptr || info->sheet == nullptr || info->old_sheets == nullptr) return generalErrNULLPointer;
-  cel_sheet_cache_t* sheet = Cache(info->sheet);
+  cel_sheet_cache_t* sheet = cel_sheet_cast(info->sheet);
   xls_file* wb = sheet->workbook;
   cel_wb_cache_t* model = cel_cache_get(wb);
   if (model == nullptr) return generalErrNULLPointer;

@@ -9,13 +9,6 @@
 #include "cellarium-engine/model/XlsDispatch.h"
 #include "cellarium-engine/xlsx-model/FormulaReferences.h"
 
-// The workbook of a sheet of a cached workbook.
-xls_file* cel_sheet_workbook(xls_sheet_t* sheet);
-
-// 0x073700FE while the package holds chart parts: their formulas are not read yet, so an edit that
-// moves or renames what they point at would leave them pointing at the wrong place.
-BrmResult cel_wb_refuse_unparsed_charts(cel_xlx_file_t* wb);
-
 // Everything an update pass would refuse, asked before it runs: 0x073700FF for a formula it would
 // rewrite that holds a name (or a shared formula in a name).
 BrmResult cel_sheet_check_update(const insert_delete_info_t* info);
@@ -27,6 +20,13 @@ BrmResult cel_sheet_update_references(insert_delete_info_t* info, const xls_loca
 
 // Builds the dependency data anew and recalculates every formula, after cells moved under it.
 BrmResult cel_wb_rebuild_dependencies(xls_file* wb, const xls_locale* locale);
+
+struct cel_sheet_cache_t;
+// The XF of a new cell beside a source cell next to inserted rows (columns): the source's, without
+// each border line that the position beyond the inserted band (at beyond_column, beyond_row) does
+// not continue with the same line style and the same kind of colour.
+BrmResult cel_inserted_cell_xf(cel_sheet_cache_t* sheet, uint16_t source_xf, uint32_t beyond_column,
+                               uint32_t beyond_row, uint16_t* out);
 
 // Applies an edit of kind 1-4 to a rectangle: changed when it moved or changed size, removed when it
 // lay wholly in deleted rows (columns).

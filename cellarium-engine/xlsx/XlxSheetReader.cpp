@@ -10,6 +10,7 @@
 #include "cellarium-engine/util/CNumericLocale.h"
 #include "cellarium-engine/util/Ucs2.h"
 #include "cellarium-engine/util/Utf8.h"
+#include "cellarium-engine/xlsx/XlxCommentsReader.h"
 #include "cellarium-engine/xlsx/XlxWalk.h"
 #include "cellarium-engine/xlsx/XlxWorkbookReader.h"
 #include "cellarium-engine/xlsx/XlxXml.h"
@@ -74,7 +75,9 @@ class SheetReader {
     rc = cel_xlx_query_element(w_.tokenizer, &w_.item, nullptr, "/worksheet");
     if (rc == generalErrItemNotFound) return NO_ERROR;
     if (rc != NO_ERROR) return rc;
-    return cel_xlx_for_each_child(&w_, [this](cel_xlx_walker* w, bool* consumed) { return Element(w, consumed); });
+    rc = cel_xlx_for_each_child(&w_, [this](cel_xlx_walker* w, bool* consumed) { return Element(w, consumed); });
+    if (rc != NO_ERROR || ident_->comments_path == nullptr) return rc;
+    return cel_xlx_read_comments(package_, str8_text(ident_->comments_path), data_->comments);
   }
 
  private:

@@ -166,32 +166,26 @@ BrmResult ResolveCommentParts(WorkbookContext* c) {
 }
 
 BrmResult CountDrawings(cel_zfile_ident_t* package) {
-  uint32_t count = 0;
-  const BrmResult rc = cel_xlx_count_parts(package, XLX_PART_DRAWING, XLX_PART_CHART_SHAPES, &count);
-  package->next_drawing_number = count + 1;
-  return rc;
-}
-
-}  // namespace
-
-BrmResult cel_xlx_count_parts(cel_zfile_ident_t* package, uint32_t kind, uint32_t other_kind, uint32_t* count) {
-  if (package == nullptr || count == nullptr) return generalErrNULLPointer;
-  *count = 0;
   cel_xlx_part_context context{};
   BrmResult rc = cel_xlx_reset_on_part(package, &context, "[Content_Types].xml");
   if (rc != NO_ERROR) return rc;
   cel_xlx_walker w{package->tokenizer, DXMLTokenizerItem{}, nullptr};
+  uint32_t count = 1;
   rc = cel_xlx_query_element(w.tokenizer, &w.item, nullptr, "/Types");
   if (rc == NO_ERROR) {
-    rc = cel_xlx_for_each_child(&w, [=](cel_xlx_walker* o, bool*) -> BrmResult {
+    rc = cel_xlx_for_each_child(&w, [&count](cel_xlx_walker* o, bool*) -> BrmResult {
       if (!cel_xlx_is(o->item, "Override") || cel_xlx_attribute(&o->item, "PartName") == nullptr) return NO_ERROR;
-      const uint32_t found = cel_xlx_part_kind_from_content_type(cel_xlx_attribute(&o->item, "ContentType"));
-      if (found == kind || found == other_kind) ++*count;
+      const uint32_t kind = cel_xlx_part_kind_from_content_type(cel_xlx_attribute(&o->item, "ContentType"));
+      if (kind == XLX_PART_DRAWING || kind == XLX_PART_CHART_SHAPES) ++count;
       return NO_ERROR;
     });
   }
-  return rc == generalErrItemNotFound ? NO_ERROR : rc;
+  if (rc == generalErrItemNotFound) rc = NO_ERROR;
+  package->next_drawing_number = count;
+  return rc;
 }
+
+}  // namespace
 
 BrmResult cel_xlx_fragment_read_wb(cel_zfile_ident_t* package, xls_file* wb, cel_wb_cache_data_t* data) {
   if (package == nullptr || wb == nullptr || data == nullptr) return generalErrNULLPointer;

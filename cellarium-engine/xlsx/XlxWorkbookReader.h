@@ -14,5 +14,3 @@ BrmResult cel_xlx_read_theme_colours(cel_zfile_ident_t* package, cel_wb_cache_da
 // The UTF-8 text of the `si` or `is` element whose start tag item holds, up to its end tag.
 BrmResult cel_xlx_read_string_item(DXMLTokenizer* tokenizer, DXMLTokenizerItem* item, string_builder_t* text);
 BrmResult cel_xlx_read_defined_names(cel_zfile_ident_t* package, xls_file* wb, xls_array* names);
-// How many parts [Content_Types].xml lists of either kind (the same kind twice for one).
-BrmResult cel_xlx_count_parts(cel_zfile_ident_t* package, uint32_t kind, uint32_t other_kind, uint32_t* count);

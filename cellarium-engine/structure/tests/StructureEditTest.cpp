@@ -99,12 +99,7 @@ class Workbook {
   Book book_;
 };
 
-using structure_test::Apply;
-using structure_test::Op;
-using structure_test::kDeleteColumns;
-using structure_test::kDeleteRows;
-using structure_test::kInsertColumns;
-using structure_test::kInsertRows;
+using namespace structure_test;  // NOLINT: the row and column edits by name
 
 // A formula typed at one cell, an edit of the first sheet, and where the formula is then and what it
 // reads.
@@ -149,8 +144,9 @@ const ReferenceCase kReferenceCases[] = {
     {"column delete", 0, 0, 0, "=D1+B1", kDeleteColumns, 1, 2, 0, 0, "=B1+#REF!"},
     {"formula moves right", 0, 3, 0, "=A1", kInsertColumns, 1, 1, 4, 0, "=A1"},
     {"whole row", 0, 0, 5, "=SUM(1:1)", kInsertColumns, 1, 1, 0, 5, "=SUM(1:1)"},
+    // Rows of one sheet leave a range over several sheets as it is, as the spreadsheet programs do.
     {"3-D range over the edited sheet", 2, 0, 0, "=SUM(Sheet1:Sheet2!B1:B10)", kDeleteRows, 0, 2, 0, 0,
-     "=SUM('Sheet1:Sheet2'!B1:B8)"},
+     "=SUM('Sheet1:Sheet2'!B1:B10)"},
 };
 
 TEST(StructureEdit, ReferencesFollowInsertedAndDeletedRowsAndColumns) {

@@ -59,6 +59,18 @@ TEST(XlxComments, SetTwiceKeepsOneWithTheSecondTextAndDeleteRemovesIt) {
   EXPECT_EQ(xls_set_cell_comment(book.sheet(), 256, 0, nullptr, 0), generalErrInvalidParameter);
 }
 
+TEST(XlxComments, ACommentOnAnEmptyPositionMakesACellThatStays) {
+  Opened book(Sheet(kCells));
+  ASSERT_EQ(book.rc, NO_ERROR);
+  cel_cell_cache_t* cells = &cel_wb_sheet(book.wb, 0)->cells;
+  const uint32_t before = cel_cell_cache_count(cells);
+  ASSERT_EQ(book.Set(3, 9, "new"), NO_ERROR);
+  EXPECT_EQ(cel_cell_cache_count(cells), before + 1);
+  EXPECT_EQ(book.Comment(3, 9), "new");
+  ASSERT_EQ(xls_delete_cell_comment(book.sheet(), 3, 9), NO_ERROR);
+  EXPECT_EQ(cel_cell_cache_count(cells), before + 1);
+}
+
 TEST(XlxComments, CommentsFollowSortedRows) {
   Opened book(Sheet(kCells));
   ASSERT_EQ(book.rc, NO_ERROR);

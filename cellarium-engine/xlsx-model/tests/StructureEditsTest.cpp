@@ -11,6 +11,8 @@
 #include "cellarium-engine/model/XlsDispatch.h"
 #include "cellarium-engine/model/XlsSheetComments.h"
 #include "cellarium-engine/model/XlsSheetObjects.h"
+#include "cellarium-engine/cells/SheetProperties.h"
+#include "cellarium-engine/xlsx-model/CacheFormats.h"
 #include "cellarium-engine/xlsx-model/SheetCache.h"
 #include "cellarium-engine/xlsx-model/StructureEdits.h"
 #include "cellarium-engine/structure/tests/StructureTestOps.h"
@@ -53,6 +55,17 @@ std::string Cell(const std::string& ref, const std::string& inside, const std::s
   return "<c r=\"" + ref + "\"" + attributes + ">" + inside + "</c>";
 }
 
+// The parts with a styles part of the given text.
+Parts WithStyles(Parts parts, const std::string& styles) {
+  std::string types = xlx_test::kContentTypes;
+  types.insert(types.rfind("</Types>"),
+               "<Override PartName=\"/xl/styles.xml\" "
+               "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml\"/>");
+  parts["[Content_Types].xml"] = types;
+  parts["xl/styles.xml"] = styles;
+  return parts;
+}
+
 struct Edited : xlx_test::Opened {
   explicit Edited(const Parts& parts) : xlx_test::Opened(parts) {}
 
@@ -77,12 +90,7 @@ struct Edited : xlx_test::Opened {
   }
 };
 
-using structure_test::Apply;
-using structure_test::Op;
-using structure_test::kDeleteColumns;
-using structure_test::kDeleteRows;
-using structure_test::kInsertColumns;
-using structure_test::kInsertRows;
+using namespace structure_test;  // NOLINT: the row and column edits by name
 
 // A formula in the package at one cell of a sheet, an edit of the first sheet, and the formula
 // where it then stands.
@@ -111,7 +119,7 @@ const ReferenceCase kReferenceCases[] = {
     {"columns inserted", 0, "A1", "C1+$D$2", kInsertColumns, 1, 2, 0, 0, "=E1+$F$2"},
     {"columns deleted", 0, "A1", "D1+B1", kDeleteColumns, 1, 2, 0, 0, "=B1+#REF!"},
     {"whole row", 0, "A6", "SUM(1:1)", kInsertColumns, 1, 1, 0, 5, "=SUM(1:1)"},
-    {"range over sheets", 2, "A1", "SUM(Sheet1:Sheet2!B1:B10)", kDeleteRows, 0, 2, 0, 0, "=SUM('Sheet1:Sheet2'!B1:B8)"},
+    {"range over sheets", 2, "A1", "SUM(Sheet1:Sheet2!B1:B10)", kDeleteRows, 0, 2, 0, 0, "=SUM('Sheet1:Sheet2'!B1:B10)"},
     {"other sheet's own reference", 1, "A1", "A6", kInsertRows, 5, 2, 0, 0, "=A6"},
 };
 
@@ -175,12 +183,9 @@ TEST(XlxStructureEdit, AnEmptyPlainCellIsPushedOffAFormattedOneRefuses) {
   Edited plain(Book({"<row r=\"65536\">" + Cell("A65536", "") + "</row>"}));
   ASSERT_EQ(plain.rc, NO_ERROR);
   EXPECT_EQ(xls_sheet_insertrows(plain.Sheet(0), 0, 1, nullptr), NO_ERROR);
-  const Parts styles = {{"xl/styles.xml",
-                         "<styleSheet><fonts><font/></fonts><fills><fill/></fills><borders><border/></borders>"
-                         "<cellXfs><xf/><xf numFmtId=\"10\"/></cellXfs></styleSheet>"}};
-  Parts parts = Book({"<row r=\"65536\">" + Cell("A65536", "", " s=\"1\"") + "</row>"});
-  parts.insert(styles.begin(), styles.end());
-  Edited formatted(parts);
+  Edited formatted(WithStyles(Book({"<row r=\"65536\">" + Cell("A65536", "", " s=\"1\"") + "</row>"}),
+                              "<styleSheet><fonts><font/></fonts><fills><fill/></fills><borders><border/></borders>"
+                              "<cellXfs><xf/><xf numFmtId=\"10\" applyNumberFormat=\"1\"/></cellXfs></styleSheet>"));
   ASSERT_EQ(formatted.rc, NO_ERROR);
   EXPECT_EQ(xls_sheet_insertrows(formatted.Sheet(0), 0, 1, nullptr), kStructErrPushedOff);
 }
@@ -308,6 +313,50 @@ TEST(XlxSheetDelete, RefusesTheOnlySheetAndTheOnlyVisibleWorksheet) {
   EXPECT_EQ(xls_sheet_delete(book.wb, book.Sheet(0), nullptr), kStructErrOnlySheet);
   EXPECT_EQ(Narrow(book.Cache(0)->name), "Sheet2");
   EXPECT_EQ(xls_get_active_sheet(book.wb), book.Sheet(0));
+}
+
+TEST(XlxStructureEdit, InsertedRowsKeepOnlyTheBorderLinesThatRunThrough) {
+  // XF 1: a bottom line only; XF 2: left and right lines.
+  Edited book(WithStyles(Book({"<row r=\"2\">" + Cell("A2", "", " s=\"1\"") + Cell("B2", "", " s=\"2\"") +
+                               "</row><row r=\"3\">" + Cell("B3", "", " s=\"2\"") + "</row>"}),
+                         "<styleSheet><fonts><font/></fonts><fills><fill/></fills><borders><border/>"
+                         "<border><bottom style=\"thin\"/></border>"
+                         "<border><left style=\"thin\"/><right style=\"thin\"/></border></borders>"
+                         "<cellXfs><xf/><xf borderId=\"1\" applyBorder=\"1\"/><xf borderId=\"2\" applyBorder=\"1\"/>"
+                         "</cellXfs></styleSheet>"));
+  ASSERT_EQ(book.rc, NO_ERROR);
+  ASSERT_EQ(xls_sheet_insertrows(book.Sheet(0), 2, 1, nullptr), NO_ERROR);
+  cel_cache_xf_t xf{};
+  const cel_cache_border_t* border = nullptr;
+  for (auto [column, lines] : {std::pair<uint32_t, int>{0, 0}, {1, 2}}) {
+    SCOPED_TRACE(column);
+    xls_cell_t* cell = cel_cell_cache_find_cell(&book.Cache(0)->cells, column, 2, nullptr);
+    const uint32_t index = cell != nullptr ? cell->xf : 0;
+    cel_cell_cache_release(cell);
+    ASSERT_EQ(cel_cache_xf_resolved(cel_cache_get(book.wb), index, &xf), NO_ERROR);
+    ASSERT_EQ(cel_cache_xf_border(cel_cache_get(book.wb), xf, &border), NO_ERROR);
+    int drawn = 0;
+    for (uint32_t style : border->style) drawn += style != 0 ? 1 : 0;
+    EXPECT_EQ(drawn, lines);
+  }
+}
+
+TEST(XlxStructureEdit, FormulasIntoARectangleAreFound) {
+  Edited book(Book({"<row>" + Cell("A1", "<v>1</v>") + Cell("B1", "<f>A1+A2</f>") + Cell("C1", "<f>SUM(A1:A2)</f>") +
+                        Cell("D1", "<f>SUM(A1:A9)</f>") + "</row>",
+                    "<row>" + Cell("B1", "<f>A2</f>") + Cell("C1", "<f>Sheet1!A2</f>") + "</row>"}));
+  ASSERT_EQ(book.rc, NO_ERROR);
+  xls_simple_array found{};
+  const cell_rect_t moved{0, 0, 1, 0};  // A1:A2 of the first sheet
+  ASSERT_EQ(cel_find_references(book.wb, &found, book.Sheet(0), &moved, nullptr), NO_ERROR);
+  std::vector<std::string> cells;
+  for (uint32_t k = 0; k < found.count; ++k) {
+    const auto& entry = static_cast<const cel_reference_entry_t*>(found.data)[k];
+    cells.push_back(Narrow(xls_sheet_name(entry.sheet)) + "!" + std::to_string(entry.row) + "," +
+                    std::to_string(entry.column));
+  }
+  xls_simple_array_free(&found);
+  EXPECT_EQ(cells, (std::vector<std::string>{"Sheet1!0,1", "Sheet1!0,2", "Sheet2!0,2"}));
 }
 
 TEST(XlxStructureEdit, RectanglesFollowEveryKindOfEdit) {

@@ -57,6 +57,14 @@ const Part kParts[] = {
      "si=\"0\">B1*2</f><v>2</v></c></row><row r=\"2\"><c r=\"C2\"><f t=\"shared\" si=\"0\"/><v>4</v></c><c r=\"D2\" "
      "t=\"inlineStr\"><is><t>i</t></is></c></row></sheetData><mergeCells><mergeCell ref=\"A3:B4\"/></mergeCells>"
      "</worksheet>"},
+    {"xl/worksheets/_rels/sheet1.xml.rels",
+     "<Relationships><Relationship Id=\"rId1\" "
+     "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/comments\" "
+     "Target=\"../comments1.xml\"/></Relationships>"},
+    {"xl/comments1.xml",
+     "<comments><authors><author>a</author></authors><commentList><comment ref=\"A1\" authorId=\"0\"><text>"
+     "<r><t>one</t></r><r><t xml:space=\"preserve\"> two</t></r></text></comment><comment ref=\"C2\"><text><t>x"
+     "</t></text></comment></commentList></comments>"},
 };
 
 inline void AddEntry(BrmZip::zipFile zip, const char* name, const void* data, size_t size) {

@@ -1,0 +1,280 @@
+// Chart parts written from the chart model: every chart type the program makes, built from a
+// description over a small sheet, written as a new part, checked against the schema's child
+// sequences here and read back by xmllint and python3-openpyxl.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "cellarium-engine/calc/FormulaParser.h"
+#include "cellarium-engine/calc/ParserWorkbookModel.h"
+#include "cellarium-engine/cells/SheetProperties.h"
+#include "cellarium-engine/chart/ChartDescription.h"
+#include "cellarium-engine/model/XlsDispatch.h"
+#include "cellarium-engine/open/tests/OpenTestSupport.h"
+#include "cellarium-engine/util/Ucs2.h"
+#include "cellarium-engine/util/Utf8.h"
+#include "cellarium-engine/xlsx-model/SheetCache.h"
+#include "cellarium-engine/xlsx/XlxChartWriter.h"
+#include "cellarium-engine/xlsx/tests/XlxChartSchema.h"
+#include "cellarium-engine/xlsx/tests/XlxTestPackage.h"
+
+namespace {
+
+std::vector<uint16_t> W(const char* utf8) {
+  std::vector<uint16_t> out(std::strlen(utf8) + 1);
+  utf8_to_utf16(out.data(), utf8);
+  return out;
+}
+
+std::string Hex(const std::string& text) {
+  static const char kDigits[] = "0123456789abcdef";
+  std::string out;
+  for (unsigned char c : text) {
+    out.push_back(kDigits[c >> 4]);
+    out.push_back(kDigits[c & 15]);
+  }
+  return out;
+}
+
+// Sheet "Data": B1:E1 names, A2:A4 quarters, B2:E4 numbers with C3 empty.
+const char kSheet[] =
+    "<worksheet><sheetData>"
+    "<row r=\"1\"><c r=\"B1\" t=\"s\"><v>0</v></c><c r=\"C1\" t=\"s\"><v>1</v></c><c r=\"D1\" t=\"s\"><v>2</v></c>"
+    "<c r=\"E1\" t=\"s\"><v>3</v></c></row>"
+    "<row r=\"2\"><c r=\"A2\" t=\"s\"><v>4</v></c><c r=\"B2\"><v>10</v></c><c r=\"C2\"><v>20</v></c>"
+    "<c r=\"D2\"><v>5</v></c><c r=\"E2\"><v>8</v></c></row>"
+    "<row r=\"3\"><c r=\"A3\" t=\"s\"><v>5</v></c><c r=\"B3\"><v>30</v></c>"
+    "<c r=\"D3\"><v>6</v></c><c r=\"E3\"><v>9</v></c></row>"
+    "<row r=\"4\"><c r=\"A4\" t=\"s\"><v>6</v></c><c r=\"B4\"><v>50.25</v></c><c r=\"C4\"><v>60</v></c>"
+    "<c r=\"D4\"><v>7</v></c><c r=\"E4\"><v>10</v></c></row>"
+    "</sheetData></worksheet>";
+const char kStrings[] =
+    "<sst><si><t>North</t></si><si><t>South</t></si><si><t>East</t></si><si><t>West</t></si>"
+    "<si><t>Q1</t></si><si><t>Q2</t></si><si><t>Q3</t></si></sst>";
+
+struct ChartFree {
+  void operator()(cel_chart_t* chart) const {
+    xls_free_chart(chart);
+    std::free(chart);
+  }
+};
+using ChartPtr = std::unique_ptr<cel_chart_t, ChartFree>;
+
+class XlxChartWrite : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    document_.file.bytes = xlx_test::Package({{"xl/worksheets/sheet1.xml", kSheet},
+                                              {"xl/sharedStrings.xml", kStrings},
+                                              {"xl/workbook.xml", "<workbook xmlns:r=\"r\"><sheets><sheet name=\"Data\" "
+                                                                  "sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>"}});
+    document_.pool.document = document_.file.Io(false);
+    ASSERT_EQ(xls_open(&document_.pool, &wb_, 1, nullptr, CEL_FORMAT_XLSX, nullptr), NO_ERROR);
+    sheet_ = cel_sheet_handle_of(cel_wb_sheet(wb_, 0));
+  }
+  void TearDown() override { xls_open_release(&wb_); }
+
+  // A chart of the type over B2:<last>4, series in columns, with titles.
+  ChartPtr Build(uint32_t type, int32_t last_column, const char* title) {
+    cel_xls_write_chart_data_t d{};
+    cel_chart_set_write_data_type(&d, type);
+    d.range.first.sheet = d.range.second.sheet = sheet_;
+    d.range.first.row = 1;
+    d.range.first.column = 1;
+    d.range.second.row = 3;
+    d.range.second.column = last_column;
+    d.direction = CHART_SERIES_IN_COLUMNS;
+    d.title = title != nullptr ? ucs2_dup(W(title).data()) : nullptr;
+    d.x_title = ucs2_dup(W("Quarter").data());
+    d.y_title = ucs2_dup(W("Amount").data());
+    EXPECT_EQ(cel_chart_autogen_series(&d), NO_ERROR);
+    cel_chart_t* chart = nullptr;
+    current_wb_scope scope(wb_);
+    EXPECT_EQ(cel_chart_build_from_write_data(wb_, sheet_, &d, nullptr, &chart, xls_pool_from_wb(wb_), nullptr),
+              NO_ERROR);
+    cel_chart_free_write_data(&d);
+    return ChartPtr(chart);
+  }
+
+  std::string Write(const cel_chart_t* chart) {
+    string_builder_t b{};
+    current_wb_scope scope(wb_);
+    EXPECT_EQ(cel_xlx_write_new_chart(&b, chart, false), NO_ERROR);
+    std::string xml = b.data != nullptr ? std::string(b.data, b.length) : "";
+    sb_free(&b);
+    return xml;
+  }
+
+  open_test::Document document_;
+  xls_file* wb_ = nullptr;
+  xls_sheet_t* sheet_ = nullptr;
+};
+
+struct TypeCase {
+  uint32_t type;
+  int32_t last_column;  // of the data range
+  const char* group;    // what openpyxl reads back: "G element grouping barDir"
+  std::vector<const char*> inside;   // texts the part holds
+  std::vector<const char*> outside;  // texts it must not hold
+};
+
+TEST_F(XlxChartWrite, EveryTypeKeepsTheSchemaOrderAndReadsBack) {
+  const char* title = "Sales & <Costs>\nby quarter";
+  const TypeCase cases[] = {
+      {CHART_TYPE_PIE, 2, "G pieChart - -", {"<c:firstSliceAng val=\"0\"/>", "<c:varyColors val=\"1\"/>"},
+       {"c:axId", "c:catAx", "c:valAx"}},
+      {CHART_TYPE_PIE_3D, 2, "G pie3DChart - -", {"<c:rotX val=\"30\"/>"}, {"c:firstSliceAng", "c:axId"}},
+      {CHART_TYPE_COLUMN, 4, "G barChart clustered col",
+       {"<c:barDir val=\"col\"/><c:grouping val=\"clustered\"/>", "<c:gapWidth val=\"150\"/><c:axId val=\"1\"/>",
+        "<c:axId val=\"1\"/><c:axId val=\"2\"/></c:barChart>", "<c:crossAx val=\"2\"/>", "<c:crossAx val=\"1\"/>"},
+       {"c:overlap", "c:view3D"}},
+      {CHART_TYPE_COLUMN_3D, 4, "G bar3DChart clustered col",
+       {"<c:view3D><c:rAngAx val=\"1\"/></c:view3D>", "<c:axId val=\"1\"/><c:axId val=\"2\"/><c:axId val=\"0\"/>"},
+       {"c:overlap"}},
+      {CHART_TYPE_STACKED_COLUMN, 4, "G barChart stacked col", {"<c:gapWidth val=\"150\"/><c:overlap val=\"100\"/>"}, {}},
+      {CHART_TYPE_STACKED_COLUMN_3D, 4, "G bar3DChart stacked col", {}, {"c:overlap"}},
+      {CHART_TYPE_PERCENT_COLUMN, 4, "G barChart percentStacked col", {"<c:overlap val=\"100\"/>"}, {}},
+      {CHART_TYPE_PERCENT_COLUMN_3D, 4, "G bar3DChart percentStacked col", {}, {}},
+      {CHART_TYPE_BAR, 4, "G barChart clustered bar", {"<c:axPos val=\"l\"/>"}, {}},
+      {CHART_TYPE_BAR_3D, 4, "G bar3DChart clustered bar", {}, {}},
+      {CHART_TYPE_STACKED_BAR, 4, "G barChart stacked bar", {}, {}},
+      {CHART_TYPE_STACKED_BAR_3D, 4, "G bar3DChart stacked bar", {}, {}},
+      {CHART_TYPE_PERCENT_BAR, 4, "G barChart percentStacked bar", {}, {}},
+      {CHART_TYPE_PERCENT_BAR_3D, 4, "G bar3DChart percentStacked bar", {}, {}},
+      {CHART_TYPE_LINE, 4, "G lineChart standard -", {"<c:grouping val=\"standard\"/>"}, {"c:hiLowLines"}},
+      {CHART_TYPE_STACKED_LINE, 4, "G lineChart stacked -", {}, {}},
+      {CHART_TYPE_HIGH_LOW_CLOSE, 3, "G stockChart - -", {"<c:hiLowLines/><c:axId"}, {"c:grouping", "c:upDownBars"}},
+      {CHART_TYPE_OPEN_HIGH_LOW_CLOSE, 4, "G stockChart - -",
+       {"<c:hiLowLines/><c:upDownBars><c:gapWidth val=\"150\"/><c:upBars/><c:downBars/></c:upDownBars>"},
+       {"c:grouping"}},
+      {CHART_TYPE_SCATTER, 4, "G scatterChart - -", {"<c:scatterStyle val=\"lineMarker\"/>", "<c:xVal>"},
+       {"c:catAx", "c:cat>"}},
+  };
+  const std::string dir = officina::test::MakeTempDir();
+  std::vector<std::string> files;
+  std::vector<std::string> xmls;
+  std::vector<uint32_t> series_counts;
+  for (const TypeCase& c : cases) {
+    SCOPED_TRACE("type " + std::to_string(c.type));
+    ChartPtr chart = Build(c.type, c.last_column, title);
+    ASSERT_NE(chart, nullptr);
+    const std::string xml = Write(chart.get());
+    for (const std::string& fault : xlx_chart_schema::Faults(xml)) ADD_FAILURE() << fault;
+    for (const char* text : c.inside) EXPECT_NE(xml.find(text), std::string::npos) << text << "\n" << xml;
+    for (const char* text : c.outside) EXPECT_EQ(xml.find(text), std::string::npos) << text << "\n" << xml;
+    files.push_back(dir + "/chart" + std::to_string(files.size()) + ".xml");
+    ASSERT_TRUE(officina::test::WriteFileBytes(files.back(), std::vector<uint8_t>(xml.begin(), xml.end())));
+    xmls.push_back(xml);
+    series_counts.push_back(cel_chart_series_count(chart.get()));
+  }
+  std::string out;
+  ASSERT_EQ(officina::test::RunPython(
+                officina::test::SourceDir() + "/cellarium-engine/xlsx/tests/chart_parts_check.py", files, &out),
+            0);
+  EXPECT_EQ(out.find("\nX "), std::string::npos) << out;
+  for (size_t k = 0; k < files.size(); ++k) {
+    const TypeCase& c = cases[k];
+    SCOPED_TRACE("type " + std::to_string(c.type));
+    const size_t at = out.find("F " + files[k] + "\n");
+    ASSERT_NE(at, std::string::npos);
+    const size_t end = out.find("\nF ", at + 1);
+    const std::string block = out.substr(at, end == std::string::npos ? std::string::npos : end - at + 1);
+    EXPECT_NE(block.find("T " + Hex("Sales & <Costs>\nby quarter") + "\n"), std::string::npos) << block;
+    EXPECT_NE(block.find(std::string(c.group) + "\n"), std::string::npos) << block;
+    // Series n takes column B + n (scatter charts: X values in B, Y from C on).
+    const bool scatter = c.type == CHART_TYPE_SCATTER;
+    for (uint32_t n = 0; n < series_counts[k]; ++n) {
+      const char column = static_cast<char>('B' + n + (scatter ? 1 : 0));
+      const std::string values = std::string("'Data'!$") + column + "$2:$" + column + "$4";
+      const std::string x = scatter ? Hex("'Data'!$B$2:$B$4") : "-";
+      EXPECT_NE(block.find("S " + Hex("Series " + std::to_string(n + 1)) + " " + x + " " + Hex(values) + "\n"),
+                std::string::npos)
+          << values << "\n" << block;
+    }
+    if (c.type != CHART_TYPE_PIE && c.type != CHART_TYPE_PIE_3D) {
+      EXPECT_NE(block.find(" " + Hex("Quarter") + "\n"), std::string::npos) << block;
+      EXPECT_NE(block.find(" " + Hex("Amount") + "\n"), std::string::npos) << block;
+    }
+  }
+  // Column C has no value in row 3: three points counted, two written.
+  const std::string& column = xmls[2];
+  const size_t south = column.find("'Data'!$C$2:$C$4");
+  ASSERT_NE(south, std::string::npos);
+  const std::string cache = column.substr(south, column.find("</c:numCache>", south) - south);
+  EXPECT_NE(cache.find("<c:ptCount val=\"3\"/><c:pt idx=\"0\"><c:v>20</c:v></c:pt><c:pt idx=\"2\"><c:v>60</c:v></c:pt>"),
+            std::string::npos)
+      << cache;
+  EXPECT_NE(xmls[2].find("<c:v>50.25</c:v>"), std::string::npos);
+}
+
+// Series names: literal ones as c:v, names from cells as a string reference with a one-point cache.
+TEST_F(XlxChartWrite, TitlesAndSeriesNames) {
+  ChartPtr chart = Build(CHART_TYPE_LINE, 2, nullptr);
+  ASSERT_NE(chart, nullptr);
+  std::string xml = Write(chart.get());
+  EXPECT_NE(xml.find("<c:chart><c:autoTitleDeleted"), std::string::npos) << "no title, none written";
+  EXPECT_NE(xml.find("<c:ser><c:idx val=\"0\"/><c:order val=\"0\"/><c:tx><c:v>Series 1</c:v></c:tx><c:val>"),
+            std::string::npos)
+      << xml;
+  // The chart's title from B1, its series' name from C1.
+  cel_chart_t* model = chart.get();
+  const xls_parser_workbook book = xls_parser_workbook_of(wb_);
+  for (cel_chart_text_t* text : {&model->title, &cel_chart_series_at(model, 1)->title}) {
+    const bool title = text == &model->title;
+    xls_parser_error_t error{};
+    current_wb_scope scope(wb_);
+    ASSERT_EQ(xls_parser(W(title ? "Data!$B$1" : "Data!$C$1").data(), nullptr, &book, sheet_, 0, 0, &error,
+                         &text->formula),
+              NO_ERROR);
+    ASSERT_EQ(error.code, 0u);
+    text->has_formula = 1;
+    std::free(text->text);
+    text->text = ucs2_dup(W(title ? "North" : "South").data());
+  }
+  xml = Write(model);
+  for (const std::string& fault : xlx_chart_schema::Faults(xml)) ADD_FAILURE() << fault;
+  EXPECT_NE(xml.find("<c:title><c:tx><c:strRef><c:f>'Data'!$B$1</c:f><c:strCache><c:ptCount val=\"1\"/><c:pt idx=\"0\">"
+                     "<c:v>North</c:v></c:pt></c:strCache></c:strRef></c:tx><c:overlay val=\"0\"/></c:title>"),
+            std::string::npos)
+      << xml;
+  EXPECT_NE(xml.find("<c:tx><c:strRef><c:f>'Data'!$C$1</c:f><c:strCache><c:ptCount val=\"1\"/><c:pt idx=\"0\">"
+                     "<c:v>South</c:v></c:pt></c:strCache></c:strRef></c:tx><c:val>"),
+            std::string::npos)
+      << xml;
+}
+
+}  // namespace
+
+namespace {
+
+// The check itself finds each order a strict reader refuses.
+TEST(XlxChartSchema, OutOfOrderChildrenAreFound) {
+  struct Case {
+    const char* xml;
+    const char* fault;
+  };
+  const Case cases[] = {
+      {"<c:catAx><c:majorTickMark val=\"none\"/><c:axId val=\"1\"/></c:catAx>", "c:axId after c:majorTickMark"},
+      {"<c:valAx><c:axId val=\"2\"/><c:crossAx val=\"1\"/><c:axPos val=\"l\"/></c:valAx>", "c:axPos after c:crossAx"},
+      {"<c:valAx><c:axId val=\"2\"/><c:crossAx val=\"1\"/><c:crossAx val=\"3\"/></c:valAx>", "c:crossAx twice"},
+      {"<c:barChart><c:varyColors val=\"0\"/><c:grouping val=\"clustered\"/></c:barChart>",
+       "c:grouping after c:varyColors"},
+      {"<c:barChart><c:overlap val=\"100\"/><c:ser/></c:barChart>", "c:ser after c:overlap"},
+      {"<c:barChart><c:ser/><c:overlap val=\"100\"/><c:gapWidth val=\"150\"/></c:barChart>",
+       "c:gapWidth after c:overlap"},
+      {"<c:upDownBars><c:upBars/><c:downBars/><c:gapWidth val=\"150\"/></c:upDownBars>",
+       "c:gapWidth after c:downBars"},
+      {"<c:ser><c:idx val=\"0\"/><c:spPr/><c:tx/></c:ser>", "c:tx after c:spPr"},
+      {"<c:pie3DChart><c:ser/><c:firstSliceAng val=\"0\"/></c:pie3DChart>", "c:firstSliceAng is no child"},
+      {"<c:stockChart><c:grouping val=\"standard\"/></c:stockChart>", "c:grouping is no child"},
+  };
+  for (const Case& c : cases) {
+    const std::vector<std::string> faults = xlx_chart_schema::Faults(c.xml);
+    ASSERT_EQ(faults.size(), 1u) << c.xml;
+    EXPECT_EQ(faults[0].rfind(c.fault, 0), 0u) << faults[0];
+  }
+}
+
+}  // namespace
