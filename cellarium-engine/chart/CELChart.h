@@ -258,8 +258,9 @@ class CELChart {
   IBrmClassFactory* class_factory_ = nullptr;
   cel_chart_callbacks callbacks_{};
   cel_chart_t chart_{};
-  bool has_chart_ = false;   // chart_ holds a model, loaded or borrowed
-  bool chart_loaded_ = false;  // chart_ was read here and is freed here
+  bool has_chart_ = false;     // chart_ holds a model, loaded or borrowed
+  bool chart_loaded_ = false;  // chart_ was read here
+  bool owned_ = false;         // and holds allocations freed here (a package's chart stays its sheet's)
 
   void palette_color(uint32_t n, DRGBValue* out) const;
   bool draws_lines() const;

@@ -1,4 +1,5 @@
 #include "cellarium-engine/xlsx/XlxPackage.h"
+#include "cellarium-engine/xlsx/XlxDrawings.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -269,15 +270,6 @@ bool cel_xlx_has_part(cel_zfile_ident_t* ident, const char* part) {
   return ident != nullptr && part != nullptr && FindEntry(ident, part) != nullptr;
 }
 
-bool cel_xlx_package_has_charts(const cel_zfile_ident_t* ident) {
-  static const char kCharts[] = "xl/charts/";
-  for (uint32_t k = 0; ident != nullptr && k < ident->entries.count; ++k) {
-    const char* name = static_cast<const cel_zfile_entry_t*>(xls_array_slot(&ident->entries, k))->name;
-    if (name != nullptr && std::strncmp(name, kCharts, sizeof kCharts - 1) == 0) return true;
-  }
-  return false;
-}
-
 uint32_t cel_xlx_read_part_bytes(cel_zfile_ident_t* ident, const char* part, void* buffer, uint32_t count,
                                  uint32_t offset, BrmResult* error) {
   if (error == nullptr) return 0;
@@ -349,6 +341,7 @@ void cel_xlx_fragment_free_ident(void** ident) {
   auto* sheet = static_cast<cel_sheet_ident_t*>(*ident);
   str8_unuse(&sheet->part_path);
   str8_unuse(&sheet->comments_path);
+  cel_xlx_free_drawings_array(sheet);
   std::free(sheet);
   *ident = nullptr;
 }
