@@ -223,13 +223,16 @@ BrmResult cel_zfile_attach(const xls_pool* pool, cel_zfile_ident_t** out) {
     if (rc != NO_ERROR) return rc;
   }
   if (pool->document.read == nullptr) return NO_ERROR;
+  const BrmResult rc = cel_zfile_open_zip(ident);
+  if (rc != NO_ERROR) cel_zfile_destroy(out);
+  return rc;
+}
+
+BrmResult cel_zfile_open_zip(cel_zfile_ident_t* ident) {
+  if (ident == nullptr) return generalErrNULLPointer;
   ident->zip_io = BrmZip::zlib_filefunc_def_s{IoOpen, IoRead, IoWrite, IoTell, IoSeek, IoClose, IoError, IoResize, ident};
   ident->zip = BrmZip::unzOpen2("", &ident->zip_io);
-  if (ident->zip == nullptr) {
-    cel_zfile_destroy(out);
-    return generalErrUnknownError;
-  }
-  return NO_ERROR;
+  return ident->zip == nullptr ? generalErrUnknownError : NO_ERROR;
 }
 
 BrmResult cel_xlx_read_substreams(cel_zfile_ident_t* ident) {

@@ -102,6 +102,8 @@ struct cel_xlx_rel_request_t {
 BrmResult cel_zfile_attach(const xls_pool* pool, cel_zfile_ident_t** out);
 // The entry list; a package holding "xl/workbook.bin" gives sdmFileFormatNotSupported.
 BrmResult cel_xlx_read_substreams(cel_zfile_ident_t* ident);
+// Opens the zip over the package's stream (its I/O table filled anew).
+BrmResult cel_zfile_open_zip(cel_zfile_ident_t* ident);
 void cel_zfile_destroy(cel_zfile_ident_t** ident);
 
 // Bytes of a part from offset; a part not in the package reads as empty. A short read sets vfileErrEOF.
