@@ -67,12 +67,6 @@ BrmResult CELChart::fill_chart_details(cel_xls_write_chart_data_t* out) {
   return cel_chart_describe(&chart_, colours.data(), out);
 }
 
-BrmResult CELChart::get_category_axis_info(chart_category_axis_info*) { return generalErrNotImplemented; }
-
-BrmResult CELChart::get_legend_info(chart_legend_info*) { return generalErrNotImplemented; }
-
-BrmResult CELChart::get_series_item_info(chart_item_info*) { return generalErrNotImplemented; }
-
 uint32_t CELChart::get_legend_item_count() const {
   if (!has_chart_) return 0;
   const uint32_t n = cel_chart_series_count(&chart_);

@@ -78,6 +78,9 @@ constexpr unsigned short kPenDashDot = 4;
 constexpr unsigned short kBrushHollow = 0;
 constexpr unsigned short kBrushSolid = 1;
 
+// The number a chart value stands for: integers and finite doubles; false for others.
+bool chart_value_number(const xls_basic_value_t* value, double* out);
+
 class CELChart {
  public:
   CELChart();
@@ -214,11 +217,60 @@ class CELChart {
   BrmResult draw_string_vertical(const uint16_t* text, const DPoint& at, uint32_t points, uint32_t valign,
                                  uint32_t max_height);
 
-  // ---- Chart details and legend (CELChart.cpp) ----
+  // ---- Type renderers (ChartRenderers.cpp) ----
+  // Each draws one family with its axes around the data.
+  void render_pie_chart();
+  void render_bar_chart();
+  void render_line_chart();
+  void render_area_chart();
+  void render_scatter_chart();
+  void draw_bars();
+  void draw_stacked_bars();
+  // One bar; a covered bar (a negative stacked segment with something at its inner end) leaves out
+  // the face that would show through in 3-D.
+  void draw_bar(uint32_t i, uint32_t j, const cel_chart_series_t* series, const DRect& r, bool covered);
+  // The rectangle of point j of series i (origin and width, height); false when the series has no data.
+  bool scale_bar(uint32_t i, uint32_t j, DPoint* origin, DPoint* size) const;
+  // The share of a category the bars take, (500 - gap) / 500.
+  double bar_share() const;
+  int32_t bar_chart_z_depth() const;
+  int32_t bar_chart_z_offset() const;
+  void draw_lines();
+  // The middle of category j at the value.
+  void scale_chart_point(double value, uint32_t j, DPoint* out) const;
+  void draw_areas();
+  // Point k of a scatter series; an empty X or Y value marks it empty (an empty Y lies on the zero line).
+  void get_scatter_point(const cel_chart_data_t* xs, const cel_chart_data_t* ys, uint32_t k, DPoint* out,
+                         bool* empty) const;
+  // High-low lines with drop bars (open, high, low, close) or close markers (high, low, close).
+  void draw_stock_bars();
+  // The value drawn for a point: cumulative in stacked charts, a percentage of the point's total in
+  // 100 % charts, 0 when missing.
+  double get_value(uint32_t i, uint32_t j, uint16_t role) const;
+  // The j-th values of the role over series 0 to last (absolute values where those count).
+  double sum_series_vals(uint32_t last, uint16_t role, uint32_t j) const;
+  double sum_all_values() const;
+  // True for pies, 100 % charts and 3-D stacked areas.
+  bool positive_values_only() const;
+
+  // ---- Hit tests (ChartLegend.cpp) ----
+  // 1 with hit_series and hit_point set when a data point lies at the canvas point, else 0; a point
+  // outside the plot area resets the hit to series 0, point 0.
+  int find_data_at_point(int32_t x, int32_t y);
+  int find_pie_chart_data_at_point(int32_t x, int32_t y);
+  int find_bar_chart_data_at_point(int32_t x, int32_t y);
+  // In plot coordinates: lx / x_scale and ly / y_scale are axis values.
+  int find_scatter_chart_data_at_point(double lx, double ly);
+  int find_line_chart_data_at_point(double lx, double ly);
+
+  // ---- Chart details (CELChart.cpp) ----
   BrmResult fill_chart_details(xls_sheet_t* sheet, int32_t chart, cel_xls_write_chart_data_t* out);
   BrmResult fill_chart_details(cel_xls_write_chart_data_t* out);
+  // ---- Legend, category labels and the hit point's details (ChartLegend.cpp, ChartLegend.h) ----
+  // Each fills the record about the chart drawn last; generalErrMemoryError when memory runs out.
   BrmResult get_category_axis_info(chart_category_axis_info* out);
   BrmResult get_legend_info(chart_legend_info* out);
+  // The caller sets out->kind: 0 the hit point only, else every series at the hit point.
   BrmResult get_series_item_info(chart_item_info* out);
   // Legend items of the model: one per series, or one per point of a chart that varies its colours
   // by point (series 0 of a pie, every series otherwise).
@@ -250,6 +302,11 @@ class CELChart {
   uint32_t label_font_size = 0;
 
  private:
+  BrmResult legend_series_labels(chart_legend_info* out) const;
+  BrmResult legend_point_labels(chart_legend_info* out) const;
+  BrmResult single_item_info(chart_item_info* out);
+  BrmResult every_series_item_info(chart_item_info* out);
+
   const xls_locale* locale_ = nullptr;
   uint32_t vertical_dpi_ = 72;
   uint32_t zoom_percent_ = 100;

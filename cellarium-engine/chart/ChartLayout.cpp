@@ -198,10 +198,21 @@ bool CELChart::has_data_to_draw() const {
 void CELChart::render_current_chart() {
   const bool pie = chart_.family == CHART_FAMILY_PIE;
   if (!pie) draw_chart_frame();
-  // The type renderers draw the axes around their data; without data the axes stand alone.
-  if (!pie) {
-    draw_chart_axes(CHART_POSITION_BEHIND);
-    draw_chart_axes(CHART_POSITION_FRONT);
+  if (!has_data_to_draw()) {
+    // Without data the axes stand alone.
+    if (!pie) {
+      draw_chart_axes(CHART_POSITION_BEHIND);
+      draw_chart_axes(CHART_POSITION_FRONT);
+    }
+  } else {
+    switch (chart_.family) {
+      case CHART_FAMILY_PIE: render_pie_chart(); break;
+      case CHART_FAMILY_BAR: render_bar_chart(); break;
+      case CHART_FAMILY_SCATTER: render_scatter_chart(); break;
+      case CHART_FAMILY_LINE: render_line_chart(); break;
+      case CHART_FAMILY_AREA: render_area_chart(); break;
+      default: break;
+    }
   }
   draw_chart_title();
 }

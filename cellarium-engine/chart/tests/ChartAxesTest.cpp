@@ -360,7 +360,8 @@ TEST(ChartAxes, AbsurdScalesEndPromptly) {
     if (c.damage != nullptr) c.damage(f);
     const BrmResult rc = f.Render(c.target);
     EXPECT_TRUE(rc == NO_ERROR || (rc >> 16) == 0x0737) << c.name << ": " << rc;
-    EXPECT_LT(f.canvas->log.size(), 6000u) << c.name;
+    // The data adds a few calls per point (a 3-D box six faces); the scales add nothing.
+    EXPECT_LT(f.canvas->log.size(), 6000u + 8 * c.values.size()) << c.name;
   }
 }
 

@@ -116,8 +116,8 @@ TEST(ChartLayout, APieGetsASquarePlotAndNoFrame) {
   EXPECT_EQ(400 - 2 * 14 - 3, plot.width);
   EXPECT_EQ((600 - plot.width) / 2, plot.x);
   EXPECT_EQ(28, plot.y);
-  EXPECT_TRUE(f.Logged("Fill").empty());
-  EXPECT_TRUE(f.Logged("Rect").empty());
+  EXPECT_TRUE(f.Logged("Fill{").empty());
+  EXPECT_TRUE(f.Logged("Rect{").empty());
 }
 
 TEST(ChartLayout, APieWithoutRoomHasAnEmptyPlot) {
