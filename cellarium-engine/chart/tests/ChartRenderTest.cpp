@@ -24,8 +24,8 @@ constexpr int32_t kWidth = 480;
 constexpr int32_t kHeight = 320;
 constexpr uint32_t kWhite = 0xFFFFFF;
 
-std::u16string Wide(const std::string& text) { return std::u16string(text.begin(), text.end()); }
-const uint16_t* U16(const std::u16string& text) { return reinterpret_cast<const uint16_t*>(text.c_str()); }
+using officina::test::U16;
+using officina::test::Wide;
 
 std::string FixtureDir() { return officina::test::SourceDir() + "/cellarium-engine/chart/tests/fixtures"; }
 

@@ -249,3 +249,26 @@ TEST_F(EngineWindowTest, ASaveThatFillsTheDiskLeavesTheDocumentAndTheWindow) {
 }
 
 }  // namespace
+
+TEST_F(EngineWindowTest, ASecondWorkbookOpensInTheWindowAfterTheFirstCloses) {
+  QString first = corpus("countifExamples.xls");
+  QString second = corpus("SampleSS.xls");
+  if (first.isEmpty()) GTEST_SKIP() << "the corpus is absent";
+  ASSERT_EQ(0, window->OpenFileSlot(first));
+  QApplication::processEvents();
+  window->CloseFileSlot();
+  ASSERT_EQ(0, window->OpenFileSlot(second));
+  EXPECT_EQ("SampleSS.xls", window->windowTitle());
+  int dark = 0;
+  shownGrid([&dark](const QImage& shot) {
+    dark = 0;
+    for (int y = 0; y < shot.height(); y += 2) {
+      for (int x = 0; x < shot.width(); x += 2) {
+        const QColor c = shot.pixelColor(x, y);
+        if (c.red() < 100 && c.green() < 100 && c.blue() < 100) ++dark;
+      }
+    }
+    return dark > 20;
+  });
+  EXPECT_GT(dark, 20) << "the second workbook's text";
+}
