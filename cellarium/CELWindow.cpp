@@ -16,6 +16,7 @@
 #include "cellarium/CELColumnHeaderLabelView.h"
 #include "cellarium/CELEditSheetsDialog.h"
 #include "cellarium/CELFindReplaceToolbar.h"
+#include "cellarium/CELFormatCellDialog.h"
 #include "cellarium/CELGotoDialog.h"
 #include "cellarium/CELRowHeaderLabelView.h"
 #include "cellarium/CELSheetSelector.h"
@@ -25,6 +26,7 @@
 #include "cellarium/CELFormulaBarToolbar.h"
 #include "cellarium/CELLabel.h"
 #include "cellarium/CELToolBar.h"
+#include "cellarium/CELWindowFactory.h"
 #include "cellarium/DCELFile.h"
 #include "cellarium/EngineCheckout.h"
 #include "cellarium/DCELScrollViewPane.h"
@@ -34,6 +36,7 @@
 #include "framework/app/TextDomain.h"
 #include "framework/device/MaemoAttributes.h"
 #include "framework/dialogs/FullScreenBackButton.h"
+#include "framework/dialogs/AboutDialog.h"
 #include "framework/dialogs/DZoomSlider.h"
 #include "framework/device/ZoomKeys.h"
 
@@ -85,7 +88,10 @@ void CELWindow::createMenus() {
     bar->addAction(menuActions[i]);
   }
   formattingAction = menuActions[0];
+  connect(formattingAction, &QAction::triggered, this, &CELWindow::formatCellActionSlot);
+  connect(menuActions[1], &QAction::triggered, this, &CELWindow::filePropertiesActionSlot);
   connect(menuActions[2], &QAction::triggered, this, &CELWindow::helpActionSlot);
+  connect(menuActions[3], &QAction::triggered, this, &CELWindow::aboutActionSlot);
   setMenuBar(bar);
 }
 
@@ -170,6 +176,8 @@ int CELWindow::createWidgets() {
   connect(toolBar, &CELToolBar::zoomSignal, this, &CELWindow::zoomActionSlot);
   connect(toolBar, &CELToolBar::findSignal, this, &CELWindow::findActionSlot);
   connect(toolBar, &CELToolBar::fullscreenSignal, this, &CELWindow::fullscreenActionSlot);
+  connect(toolBar, &CELToolBar::formatCellSignal, this, &CELWindow::formatCellActionSlot);
+  connect(toolBar, &CELToolBar::formatNumberSignal, this, &CELWindow::formatNumberActionSlot);
   connect(gridView, &DCELScrollViewPane::onChangeCellSelection, cellLabel, &CELLabel::onChangeCellSelection);
   connect(cellLabel, &CELLabel::doChangeCellSelection, gridView,
           qOverload<cel_cell_reference, cel_cell_reference>(&DCELScrollViewPane::doChangeCellSelection));
@@ -338,6 +346,8 @@ void CELWindow::filenameChangedSlot(QString) {
 
 void CELWindow::helpActionSlot() { emit openUrlSignal(QString::fromLatin1(kHelpAddress)); }
 
+void CELWindow::aboutActionSlot() { showAboutDialog(this, translatedText("Cellarium"), engineVersionCallback); }
+
 int CELWindow::copySelection() {
   uint32_t result = file->copy(2, exchangeList);
   return result != celOk ? static_cast<int>(result) : copyExchangeFileToClipboard();
@@ -420,6 +430,25 @@ void CELWindow::revealBackButton() {
 }
 
 void CELWindow::onFullScreenBackButtonFinished() { backButton->hide(); }
+
+void CELWindow::formatCellActionSlot() { runFormatDialog(0); }
+
+void CELWindow::formatNumberActionSlot() { runFormatDialog(1); }
+
+int CELWindow::runFormatDialog(int tab) {
+  CELFormatCellDialog dialog(this);
+  if (file == nullptr) {
+    return 0;
+  }
+  uint32_t result = dialog.init(file);
+  if (result != celOk) {
+    return static_cast<int>(result);
+  }
+  if (dialog.run(tab) == 1 && dialog.cellFormat() != nullptr) {
+    result = file->setCellFormat(dialog.cellFormat());
+  }
+  return static_cast<int>(result);
+}
 
 void CELWindow::findActionSlot() {
   toolBar->hide();

@@ -33,7 +33,8 @@ const uint32_t kSheetNameLong = 0x0737170D;
 // The tests read the record while a view's renderer thread may add to it.
 std::mutex callsMutex;
 
-// Records the call; the scripted code, or 0 to go on.
+}  // namespace
+
 uint32_t enter(const char* name) {
   Engine& e = engine();
   std::lock_guard<std::mutex> lock(callsMutex);
@@ -41,6 +42,8 @@ uint32_t enter(const char* name) {
   auto scripted = e.failures.find(name);
   return scripted == e.failures.end() ? 0 : scripted->second;
 }
+
+namespace {
 
 QString text(const uint16_t* units) {
   return units == nullptr ? QString() : QString::fromUtf16(reinterpret_cast<const char16_t*>(units));
@@ -103,6 +106,18 @@ const Merge* mergeAt(int column, int row) {
     }
   }
   return nullptr;
+}
+
+// Copies text as the engine copies its texts: at most capacity - 1 units and a terminator, and
+// past it garbage a careless reader would show; length gets the whole length plus 1.
+void copyText(const QString& text, uint16_t* buffer, uint32_t capacity, int32_t* length) {
+  if (buffer != nullptr && capacity > 0) {
+    uint32_t copied = std::min<uint32_t>(capacity - 1, static_cast<uint32_t>(text.size()));
+    std::memcpy(buffer, text.utf16(), copied * 2);
+    buffer[copied] = 0;
+    for (uint32_t i = copied + 1; i < capacity; ++i) buffer[i] = 'X';
+  }
+  if (length != nullptr) *length = static_cast<int32_t>(text.size()) + 1;
 }
 
 bool writeFile(const QString& path, const QByteArray& bytes) {
@@ -317,14 +332,7 @@ cel_result cel_get_sheet_title(cel_file* file, int32_t sheet, uint16_t* buffer, 
   if (uint32_t code = enter("cel_get_sheet_title")) return code;
   if (!engine().open) return fake::kNoDocument;
   QString title = sheet >= 0 && sheet < static_cast<int>(engine().titles.size()) ? engine().titles[sheet] : QString();
-  if (buffer != nullptr && capacity > 0) {
-    uint32_t copied = std::min<uint32_t>(capacity - 1, static_cast<uint32_t>(title.size()));
-    std::memcpy(buffer, title.utf16(), copied * 2);
-    buffer[copied] = 0;
-    // What lies past the terminator is the engine's business: garbage a careless reader would show.
-    for (uint32_t i = copied + 1; i < capacity; ++i) buffer[i] = 'X';
-  }
-  if (length != nullptr) *length = static_cast<int32_t>(title.size()) + 1;
+  fake::copyText(title, buffer, capacity, length);
   return 0;
 }
 
@@ -680,103 +688,32 @@ cel_result cel_get_comment(cel_file* file, int32_t sheet, const cel_cell_referen
   return 0;
 }
 
-struct cel_cell_format {
-  int common;      // the first selected cell's font flags
-  int mixed;       // the flags the selected cells differ in
-  int setOn = 0;   // flags recorded on
-  int setOff = 0;  // flags recorded off
-};
-
-cel_result cel_get_cell_format(cel_file* file, cel_cell_format** format) {
-  if (uint32_t code = enter("cel_get_cell_format")) return code;
-  fake::Engine& e = engine();
-  if (file == nullptr || format == nullptr) return fake::kNullPointer;
-  int first = e.fonts[{e.selectionStart.column, e.selectionStart.row}];
-  int mixed = 0;
-  for (int column = e.selectionStart.column; column <= e.selectionEnd.column; ++column) {
-    for (int row = e.selectionStart.row; row <= e.selectionEnd.row; ++row) {
-      mixed |= e.fonts[{column, row}] ^ first;
-    }
-  }
-  *format = new cel_cell_format{first, mixed};
+cel_result cel_get_document_author(cel_file* file, uint16_t* buffer, uint32_t capacity, int32_t* length) {
+  if (uint32_t code = enter("cel_get_document_author")) return code;
+  if (file == nullptr || !engine().open) return fake::kNoDocument;
+  fake::copyText(engine().author, buffer, capacity, length);
   return 0;
 }
 
-cel_result cel_release_cell_format(cel_cell_format** format) {
-  enter("cel_release_cell_format");
-  delete *format;
-  *format = nullptr;
+cel_result cel_get_document_description(cel_file* file, uint16_t* buffer, uint32_t capacity, int32_t* length) {
+  if (uint32_t code = enter("cel_get_document_description")) return code;
+  if (file == nullptr || !engine().open) return fake::kNoDocument;
+  fake::copyText(engine().description, buffer, capacity, length);
   return 0;
 }
 
-cel_result cel_set_cell_format(cel_file* file, cel_cell_format* format) {
-  if (uint32_t code = enter("cel_set_cell_format")) return code;
-  fake::Engine& e = engine();
-  for (int column = e.selectionStart.column; column <= e.selectionEnd.column; ++column) {
-    for (int row = e.selectionStart.row; row <= e.selectionEnd.row; ++row) {
-      int& flags = e.fonts[{column, row}];
-      flags = (flags | format->setOn) & ~(format->setOff & ~format->setOn);
-    }
-  }
-  ++e.position;
+cel_result cel_get_document_creation_date(cel_file* file, uint32_t* date) {
+  if (uint32_t code = enter("cel_get_document_creation_date")) return code;
+  if (file == nullptr || date == nullptr || !engine().open) return fake::kNoDocument;
+  *date = engine().created;
   return 0;
 }
 
-namespace {
-
-int fontFlag(uint32_t kind) { return kind == 0 ? 1 : kind == 1 ? 2 : kind == 2 ? 4 : 0; }
-
-uint32_t readFlag(const cel_cell_format* format, uint32_t kind, uint32_t* value) {
-  int flag = fontFlag(kind);
-  if (flag == 0) return fake::kInvalid;
-  if (format->setOn & flag) {
-    *value = 1;
-  } else if (format->setOff & flag) {
-    *value = 0;
-  } else if (format->mixed & flag) {
-    return 0x07370014;
-  } else {
-    *value = (format->common & flag) ? 1 : 0;
-  }
+cel_result cel_get_document_last_saved_date(cel_file* file, uint32_t* date) {
+  if (uint32_t code = enter("cel_get_document_last_saved_date")) return code;
+  if (file == nullptr || date == nullptr || !engine().open) return fake::kNoDocument;
+  *date = engine().lastSaved;
   return 0;
-}
-
-uint32_t writeFlag(cel_cell_format* format, uint32_t kind, bool on) {
-  int flag = fontFlag(kind);
-  if (flag == 0) return fake::kInvalid;
-  format->setOn = on ? format->setOn | flag : format->setOn & ~flag;
-  format->setOff = on ? format->setOff & ~flag : format->setOff | flag;
-  format->mixed &= ~flag;
-  return 0;
-}
-
-}  // namespace
-
-cel_result cel_cell_format_get_boolean_value(cel_cell_format* format, uint32_t kind, uint8_t* value) {
-  if (uint32_t code = enter("cel_cell_format_get_boolean_value")) return code;
-  if (kind > 1) return fake::kInvalid;
-  uint32_t word = 0;
-  uint32_t result = readFlag(format, kind, &word);
-  if (result == 0) *value = static_cast<uint8_t>(word);
-  return result;
-}
-
-cel_result cel_cell_format_set_boolean_value(cel_cell_format* format, uint32_t kind, uint8_t value) {
-  if (uint32_t code = enter("cel_cell_format_set_boolean_value")) return code;
-  if (kind > 1) return fake::kInvalid;
-  return writeFlag(format, kind, value != 0);
-}
-
-cel_result cel_cell_format_get_uint_value(cel_cell_format* format, uint32_t kind, uint32_t* value) {
-  if (uint32_t code = enter("cel_cell_format_get_uint_value")) return code;
-  if (kind != 2) return fake::kInvalid;
-  return readFlag(format, kind, value);
-}
-
-cel_result cel_cell_format_set_uint_value(cel_cell_format* format, uint32_t kind, uint32_t value) {
-  if (uint32_t code = enter("cel_cell_format_set_uint_value")) return code;
-  if (kind != 2) return fake::kInvalid;
-  return writeFlag(format, kind, value != 0);
 }
 
 cel_result cel_find_initialize_find_replace(cel_file* file, int32_t sheet, int32_t row, int32_t column, uint32_t flags,
