@@ -15,6 +15,8 @@
 
 #include "cellarium/CELColumnHeaderLabelView.h"
 #include "cellarium/CELEditSheetsDialog.h"
+#include "cellarium/CELFindReplaceToolbar.h"
+#include "cellarium/CELGotoDialog.h"
 #include "cellarium/CELRowHeaderLabelView.h"
 #include "cellarium/CELSheetSelector.h"
 #include "cellarium/CELTableScrollBar.h"
@@ -94,6 +96,8 @@ int CELWindow::createWidgets() {
 
   toolBar = new CELToolBar(file);
   toolBar->createActions();
+  findBar = new CELFindReplaceToolbar();
+  findBar->createWidgets();
   cellLabel = new CELLabel(this);
   formulaBar = new CELFormulaBar(this);
   sheetSelector = new CELSheetSelector(this);
@@ -129,6 +133,8 @@ int CELWindow::createWidgets() {
   gridLayout->addWidget(verticalScrollBar, 1, 2);
 
   mainLayout->addLayout(gridLayout, 1);
+  mainLayout->addWidget(findBar, 0);
+  findBar->hide();
   addToolBar(toolBar);
   centralWidget->setLayout(mainLayout);
   setCentralWidget(centralWidget);
@@ -162,10 +168,13 @@ int CELWindow::createWidgets() {
   connect(toolBar, &CELToolBar::saveAsSignal, this, &CELWindow::saveAsActionSlot);
   connect(toolBar, &CELToolBar::sendSignal, this, &CELWindow::sendActionSlot);
   connect(toolBar, &CELToolBar::zoomSignal, this, &CELWindow::zoomActionSlot);
+  connect(toolBar, &CELToolBar::findSignal, this, &CELWindow::findActionSlot);
   connect(toolBar, &CELToolBar::fullscreenSignal, this, &CELWindow::fullscreenActionSlot);
   connect(gridView, &DCELScrollViewPane::onChangeCellSelection, cellLabel, &CELLabel::onChangeCellSelection);
   connect(cellLabel, &CELLabel::doChangeCellSelection, gridView,
           qOverload<cel_cell_reference, cel_cell_reference>(&DCELScrollViewPane::doChangeCellSelection));
+  connect(gridView, &DCELScrollViewPane::gotoCellSignal, this, &CELWindow::gotoCellActionSlot);
+  connect(cellLabel, &CELLabel::gotoCellRequested, this, &CELWindow::gotoCellActionSlot);
   connect(gridView, &DCELScrollViewPane::changeNavMode, this, &CELWindow::changeNavMode);
   connect(gridView, &DCELScrollViewPane::onChangeCellSelectionByInput, formulaBar,
           &CELFormulaBar::onChangeCellSelectionByInput);
@@ -179,6 +188,7 @@ int CELWindow::createWidgets() {
   connect(file, &DCELFile::fileEditedSignal, gridView, &DCELScrollViewPane::fileEditedSlot);
   connect(file, &DCELFile::fileEditedSignal, horizontalScrollBar, &CELTableScrollBar::tableSizeChanged);
   connect(file, &DCELFile::fileEditedSignal, verticalScrollBar, &CELTableScrollBar::tableSizeChanged);
+  connect(file, &DCELFile::sheetChangedSignal, findBar, &CELFindReplaceToolbar::sheetChangedSlot);
   connect(file, &DCELFile::sheetChangedSignal, toolBar, &CELToolBar::sheetChangedSlot);
   connect(file, &DCELFile::sheetChangedSignal, formulaBar, &CELFormulaBar::sheetChangedSlot);
   connect(file, &DCELFile::fileEditedSignal, gridView, &DCELScrollViewPane::fileEditedSlot);
@@ -188,6 +198,7 @@ int CELWindow::createWidgets() {
   connect(file, &DCELFile::fileEditedSignal, columnHeader, &CELHeaderLabelView::tableChangedSlot);
   connect(file, &DCELFile::fileEditedSignal, rowHeader, &CELHeaderLabelView::tableChangedSlot);
   connect(file, &DCELFile::filenameChangedSignal, this, &CELWindow::filenameChangedSlot);
+  connect(findBar, &CELFindReplaceToolbar::closeToolbarSignal, this, &CELWindow::onCloseFindToolbar);
   connect(backButtonTimer, &QTimer::timeout, this, &CELWindow::onFullScreenBackButtonFinished);
   gridView->setFocus(Qt::OtherFocusReason);
   return 0;
@@ -381,6 +392,7 @@ uint32_t CELWindow::showCellComment(cel_cell_reference cell, bool* shown) {
 void CELWindow::fullscreenActionSlot() {
   if (!fullScreen) {
     showFullScreen();
+    findBar->hide();
     toolBar->hide();
     formulaBarToolbar->hide();
     QRect desktop = QApplication::desktop()->geometry();
@@ -408,3 +420,17 @@ void CELWindow::revealBackButton() {
 }
 
 void CELWindow::onFullScreenBackButtonFinished() { backButton->hide(); }
+
+void CELWindow::findActionSlot() {
+  toolBar->hide();
+  findBar->show();
+  findBar->attachFile(file);
+}
+
+void CELWindow::onCloseFindToolbar() {
+  findBar->hide();
+  findBar->detachFile();
+  toolBar->show();
+}
+
+void CELWindow::gotoCellActionSlot() { runGotoDialog(cellLabel); }

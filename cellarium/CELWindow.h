@@ -21,6 +21,7 @@
 #include "framework/app/IDocumentWindow.h"
 
 class CELColumnHeaderLabelView;
+class CELFindReplaceToolbar;
 class CELHeaderLabelView;
 class CELRowHeaderLabelView;
 class CELSheetSelector;
@@ -82,6 +83,7 @@ class CELWindow : public IDocumentWindow {
   CELFormulaBarToolbar* formulaToolbar() const { return formulaBarToolbar; }
   CELLabel* cellReferenceLabel() const { return cellLabel; }
   CELToolBar* mainToolBar() const { return toolBar; }
+  CELFindReplaceToolbar* findToolbar() const { return findBar; }
   // The folder of this user's working files.
   QString workingFolder() const { return privateFolder; }
   // Takes ownership; the window asks its user through it from now on.
@@ -110,6 +112,10 @@ class CELWindow : public IDocumentWindow {
   void zoomActionSlot();
   void fullscreenActionSlot();
   void onFullScreenBackButtonFinished();
+  // The find bar in place of the main toolbar, and back.
+  void findActionSlot();
+  void onCloseFindToolbar();
+  void gotoCellActionSlot();
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
@@ -143,6 +149,7 @@ class CELWindow : public IDocumentWindow {
   CELFormulaBar* formulaBar = nullptr;
   CELFormulaBarToolbar* formulaBarToolbar = nullptr;
   CELToolBar* toolBar = nullptr;
+  CELFindReplaceToolbar* findBar = nullptr;
   DCELScrollViewPane* gridView = nullptr;
   CELSheetSelector* sheetSelector = nullptr;
   CELColumnHeaderLabelView* columnHeader = nullptr;

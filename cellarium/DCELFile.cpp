@@ -482,6 +482,82 @@ uint32_t DCELFile::copy(int count, const cel_copy_target* targets) {
   return call(cel_copy, file, count, targets);
 }
 
+uint32_t DCELFile::initializeFindReplace(int sheet, int row, int column, int scope, int limit) {
+  if (file == nullptr) {
+    return celErrNullPointer;
+  }
+  Locker locker(mutex);
+  return call(cel_find_initialize_find_replace, file, static_cast<int32_t>(sheet), static_cast<int32_t>(row),
+              static_cast<int32_t>(column), static_cast<uint32_t>(scope), static_cast<uint32_t>(limit));
+}
+
+uint32_t DCELFile::setFindReplaceParameters(const QString& find, const QString& replace, int options) {
+  if (file == nullptr) {
+    return celErrNullPointer;
+  }
+  Locker locker(mutex);
+  return call(cel_find_set_find_replace_parameters, file, utf16(find), utf16(replace),
+              static_cast<uint32_t>(options));
+}
+
+uint32_t DCELFile::findNext(int* status, cel_cell_info* cell) {
+  if (file == nullptr || status == nullptr || cell == nullptr) {
+    return celErrNullPointer;
+  }
+  uint32_t result = celOk;
+  {
+    Locker locker(mutex);
+    // A step with nothing left to scan leaves the state as the caller preset it.
+    int32_t state = *status;
+    result = call(cel_find_find_next, file, &state, cell);
+    if (result != celOk) {
+      return result;
+    }
+    *status = state;
+  }
+  emit findReplaceSelectionChangedSignal(*status == 0 ? cell : nullptr, false);
+  return celOk;
+}
+
+uint32_t DCELFile::replace(int* status, cel_cell_info* cell) {
+  if (file == nullptr || status == nullptr || cell == nullptr) {
+    return celErrNullPointer;
+  }
+  // A replacement is an edit: the change state and the widgets showing cells hear of it.
+  int32_t state = *status;
+  uint32_t result = runEdit("replace", [&] { return call(cel_find_replace, file, &state, cell); });
+  if (result != celOk) {
+    return result;
+  }
+  *status = state;
+  emit findReplaceSelectionChangedSignal(*status == 0 ? cell : nullptr, true);
+  return celOk;
+}
+
+uint32_t DCELFile::replaceAll(int* status, int* count) {
+  if (file == nullptr || status == nullptr || count == nullptr) {
+    return celErrNullPointer;
+  }
+  int32_t state = *status;
+  uint32_t replaced = 0;
+  uint32_t result = runEdit("replaceAll", [&] { return call(cel_find_do_replace_all, file, &state, &replaced); });
+  if (result != celOk) {
+    return result;
+  }
+  *status = state;
+  *count = static_cast<int>(replaced);
+  emit findReplaceSelectionChangedSignal(nullptr, true);
+  return celOk;
+}
+
+uint32_t DCELFile::endFindReplace() {
+  if (file == nullptr) {
+    return celErrNullPointer;
+  }
+  Locker locker(mutex);
+  return call(cel_find_end_find_replace, file);
+}
+
 uint32_t DCELFile::comment(const cel_cell_reference* cell, QString* text) {
   if (file == nullptr || cell == nullptr) {
     return celErrNullPointer;

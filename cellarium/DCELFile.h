@@ -87,6 +87,15 @@ class DCELFile : public QObject {
   uint32_t isLockedByUnsupportedFeature(bool* locked);
   uint32_t unsupportedFormulas(int* count, cel_cell_info** cells);
   uint32_t copy(int count, const cel_copy_target* targets);
+  // Find and replace: a search begun at a cell of a sheet (scope 1 that sheet, 2 the workbook),
+  // stepped by findNext, replace and replaceAll. The caller presets *status; 0 after a step means a
+  // match located in *cell, anything else the end of the search. Replacements are edits.
+  uint32_t initializeFindReplace(int sheet, int row, int column, int scope, int limit);
+  uint32_t setFindReplaceParameters(const QString& find, const QString& replace, int options);
+  uint32_t findNext(int* status, cel_cell_info* cell);
+  uint32_t replace(int* status, cel_cell_info* cell);
+  uint32_t replaceAll(int* status, int* count);
+  uint32_t endFindReplace();
   // A cell's comment on the active sheet.
   uint32_t comment(const cel_cell_reference* cell, QString* text);
   // The active cell's formula-bar text.

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 #include "cellarium-engine/calc/CellValue.h"
 #include "cellarium-engine/cells/CellAccess.h"
@@ -268,15 +269,28 @@ BrmResult cel_find_get_merged_replace_string(xls_file* wb, const xls_locale* loc
   if ((rc = cel_cell_display_text(wb, locale, start.info.cell, start.info.format, &shown)) != NO_ERROR) return rc;
   if (shown == nullptr) return generalErrUnknownError;
   const OwnedText text = Own(shown);
-  bool found = false;
-  const uint32_t at = cel_find_substring(text.get(), find, &found, CompareOf(params->options));
-  if (!found) return generalErrUnknownError;
-  const uint32_t length = ucs2_len(text.get()), find_length = ucs2_len(find), with = ucs2_len(replacement);
-  auto* merged = static_cast<uint16_t*>(std::malloc((size_t(length) - find_length + with + 1) * sizeof(uint16_t)));
-  if (merged == nullptr) return generalErrMemoryError;
-  std::copy(text.get(), text.get() + at, merged);
-  std::copy(replacement, replacement + with, merged + at);
-  std::copy(text.get() + at + find_length, text.get() + length + 1, merged + at + with);
-  *out = merged;
+  // Every occurrence, left to right and never overlapping: replacing only the first left text that
+  // a replace all had reported as replaced. The scan goes on after each replaced occurrence, so a
+  // replacement holding the find text is not searched again.
+  const uint16_t* rest = text.get();
+  const uint32_t find_length = ucs2_len(find), with = ucs2_len(replacement);
+  std::vector<uint16_t> merged;
+  bool replaced = false;
+  for (;;) {
+    bool found = false;
+    const uint32_t at = cel_find_substring(rest, find, &found, CompareOf(params->options));
+    if (!found) break;
+    merged.insert(merged.end(), rest, rest + at);
+    merged.insert(merged.end(), replacement, replacement + with);
+    rest += at + find_length;
+    replaced = true;
+    if (find_length == 0) break;
+  }
+  if (!replaced) return generalErrUnknownError;
+  merged.insert(merged.end(), rest, rest + ucs2_len(rest) + 1);
+  auto* copy = static_cast<uint16_t*>(std::malloc(merged.size() * sizeof(uint16_t)));
+  if (copy == nullptr) return generalErrMemoryError;
+  std::copy(merged.begin(), merged.end(), copy);
+  *out = copy;
   return NO_ERROR;
 }

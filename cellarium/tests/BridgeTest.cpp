@@ -302,3 +302,70 @@ TEST_F(BridgeTest, WithoutInstanceTheCheckedOperationsAnswerNullPointer) {
 }
 
 }  // namespace
+
+namespace {
+
+// Find steps: the status the caller preset stays where the engine writes none, the located cell (or
+// null) goes out once the engine answered, and a failure announces nothing.
+TEST_F(BridgeTest, FindStepsAnnounceTheirMatchOnlyOnSuccess) {
+  open();
+  ASSERT_EQ(0u, bridge->initializeFindReplace(0, 0, 0, 1, 0));
+  ASSERT_EQ(0u, bridge->setFindReplaceParameters("word", "", 0));
+  fake::engine().findMatches = {cel_cell_info{0, 10, 20, 128, 40, 0, 0}};
+  struct Case {
+    const char* failing;
+    uint32_t result;
+    int status;
+    bool cell;
+  };
+  const Case cases[] = {
+      {"", 0u, 0, true},  // a match
+      {"", 0u, 2, false},  // the first pass is done
+      {"cel_find_find_next", 0x073700FFu, 3, false},
+  };
+  for (const Case& c : cases) {
+    fake::engine().failures.clear();
+    if (*c.failing != '\0') fake::engine().failures[c.failing] = c.result;
+    QSignalSpy located(bridge.get(), &DCELFile::findReplaceSelectionChangedSignal);
+    int status = 3;
+    cel_cell_info cell{};
+    EXPECT_EQ(c.result, bridge->findNext(&status, &cell)) << c.status;
+    EXPECT_EQ(c.status, status);
+    ASSERT_EQ(c.result == 0u ? 1 : 0, located.count()) << c.status;
+    if (c.result != 0u) continue;
+    EXPECT_EQ(c.cell, located.at(0).at(0).value<cel_cell_info*>() == &cell) << c.status;
+    EXPECT_EQ(false, located.at(0).at(1).toBool());
+  }
+}
+
+TEST_F(BridgeTest, ReplacementsAreEditsAndWithoutADocumentNothingIsCalled) {
+  open();
+  ASSERT_EQ(0u, bridge->initializeFindReplace(0, 0, 0, 2, 0));
+  ASSERT_EQ(0u, bridge->setFindReplaceParameters("old", "new", 0));
+  fake::engine().replaceAllCount = 4;
+  QSignalSpy state(bridge.get(), &DCELFile::fileChangedStateChangedSignal);
+  QSignalSpy edited(bridge.get(), &DCELFile::fileEditedSignal);
+  QSignalSpy located(bridge.get(), &DCELFile::findReplaceSelectionChangedSignal);
+  int status = 3, count = 0;
+  ASSERT_EQ(0u, bridge->replaceAll(&status, &count));
+  EXPECT_EQ(4, count);
+  EXPECT_EQ(1, state.count());
+  EXPECT_EQ(1, edited.count());
+  ASSERT_EQ(1, located.count());
+  EXPECT_EQ(nullptr, located.at(0).at(0).value<cel_cell_info*>());
+  EXPECT_TRUE(located.at(0).at(1).toBool());
+  EXPECT_EQ(0u, bridge->endFindReplace());
+
+  DCELFile detached(nullptr);
+  cel_cell_info cell{};
+  const size_t calls = fake::engine().calls.size();
+  EXPECT_EQ(0x07370003u, detached.initializeFindReplace(0, 0, 0, 1, 0));
+  EXPECT_EQ(0x07370003u, detached.setFindReplaceParameters("a", "b", 0));
+  EXPECT_EQ(0x07370003u, detached.findNext(&status, &cell));
+  EXPECT_EQ(0x07370003u, detached.replace(&status, &cell));
+  EXPECT_EQ(0x07370003u, detached.replaceAll(&status, &count));
+  EXPECT_EQ(0x07370003u, detached.endFindReplace());
+  EXPECT_EQ(calls, fake::engine().calls.size());
+}
+
+}  // namespace

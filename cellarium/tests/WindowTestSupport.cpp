@@ -119,6 +119,16 @@ QString ScriptedQuestions::saveFileName(QWidget*, const QString& proposal) {
   return next(fileNames, "Save as", QString());
 }
 
+QMessageBox::StandardButton RecordedFindMessages::askStartAgain() {
+  shown << "Find completed";
+  if (answers.empty()) return QMessageBox::No;
+  QMessageBox::StandardButton answer = answers.front();
+  answers.pop_front();
+  return answer;
+}
+
+void RecordedFindMessages::inform(const QString& title, const QString& text) { shown << title + ": " + text; }
+
 void ChooseInNextMenu(const QString& text) {
   auto* timer = new QTimer(qApp);
   QObject::connect(timer, &QTimer::timeout, [timer, text] {

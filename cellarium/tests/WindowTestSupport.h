@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 
+#include "cellarium/FindMessages.h"
 #include "cellarium/WindowQuestions.h"
 
 class CELWindow;
@@ -48,6 +49,17 @@ class ScriptedQuestions : public WindowQuestions {
   QMessageBox::StandardButton saveBeforeSending(QWidget*) override;
   int readOnlySaveAs(QWidget*) override;
   QString saveFileName(QWidget*, const QString& proposal) override;
+};
+
+// Records what the find bar tells and asks ("title: text" for information); answers the question
+// to start again from the list given, No when it is empty.
+class RecordedFindMessages : public FindMessages {
+ public:
+  QStringList shown;
+  std::deque<QMessageBox::StandardButton> answers;
+
+  QMessageBox::StandardButton askStartAgain() override;
+  void inform(const QString& title, const QString& text) override;
 };
 
 // Chooses the entry titled text in the next popup menu; an empty text dismisses the menu.

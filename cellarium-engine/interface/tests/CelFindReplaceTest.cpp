@@ -174,6 +174,33 @@ TEST_P(FindReplace, ReplaceAllStopsAtTheEndOfTheFirstPass) {
   EXPECT_EQ(1u, count);
 }
 
+TEST_P(FindReplace, ReplacingChangesEveryOccurrenceInTheCell) {
+  struct Case {
+    const char* text;
+    std::u16string find;
+    uint32_t options;
+    std::u16string with;
+    std::u16string replaced;
+  };
+  const Case cases[] = {
+      {"x and x", u"x", 0, u"y", u"y and y"},
+      {"Apple APPLE apple", u"apple", 0, u"kiwi", u"kiwi kiwi kiwi"},
+      {"Apple APPLE apple", u"apple", kMatchCase, u"kiwi", u"Apple APPLE kiwi"},
+      {"aaaaa", u"aa", 0, u"b", u"bba"},
+      {"x x", u"x", 0, u"xx", u"xx xx"},
+      {"a-b-c", u"-", 0, u"", u"abc"},
+  };
+  for (const Case& c : cases) {
+    Put(0, 0, c.text);
+    Begin(c.find, c.options, 0, 0, 0, kThisSheet, 0, c.with);
+    int32_t state = -1;
+    uint32_t count = 0;
+    ASSERT_EQ(0u, cel_find_do_replace_all(file, &state, &count)) << c.text;
+    EXPECT_EQ(1u, count) << c.text;
+    EXPECT_EQ(c.replaced, Value(0, 0)) << c.text;
+  }
+}
+
 TEST_P(FindReplace, ReplaceAllSkipsLockedCellsAndDoesNotCountThem) {
   Put(0, 0, "x1");
   Put(0, 1, "x2");

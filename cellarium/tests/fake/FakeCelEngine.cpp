@@ -779,4 +779,70 @@ cel_result cel_cell_format_set_uint_value(cel_cell_format* format, uint32_t kind
   return writeFlag(format, kind, value != 0);
 }
 
+cel_result cel_find_initialize_find_replace(cel_file* file, int32_t sheet, int32_t row, int32_t column, uint32_t flags,
+                                            uint32_t) {
+  if (uint32_t code = enter("cel_find_initialize_find_replace")) return code;
+  if (file == nullptr) return fake::kNullPointer;
+  if (!fake::validSheet(sheet) || row < 0 || row > 65535 || column < 0 || column > 255) return fake::kInvalid;
+  engine().findStarts.push_back(fake::Engine::FindStart{sheet, row, column, flags});
+  engine().searching = true;
+  return 0;
+}
+
+cel_result cel_find_set_find_replace_parameters(cel_file* file, const uint16_t* search, const uint16_t* replace,
+                                                uint32_t options) {
+  if (uint32_t code = enter("cel_find_set_find_replace_parameters")) return code;
+  if (file == nullptr) return fake::kNullPointer;
+  engine().findText = fake::text(search);
+  engine().replaceText = fake::text(replace);
+  engine().findOptions = options;
+  return 0;
+}
+
+cel_result cel_find_end_find_replace(cel_file* file) {
+  if (uint32_t code = enter("cel_find_end_find_replace")) return code;
+  if (file == nullptr) return fake::kNullPointer;
+  engine().searching = false;
+  return 0;
+}
+
+namespace {
+
+cel_result findStep(int32_t* state, cel_cell_info* info) {
+  fake::Engine& e = engine();
+  if (!e.searching || e.findText.isEmpty()) return fake::kNullPointer;
+  const bool passDone = e.findMatches.empty() || e.findMatches.front().sheet < 0;
+  if (!e.findMatches.empty()) {
+    if (!passDone) *info = e.findMatches.front();
+    e.findMatches.pop_front();
+  }
+  *state = passDone ? 2 : 0;
+  return 0;
+}
+
+}  // namespace
+
+cel_result cel_find_find_next(cel_file* file, int32_t* state, cel_cell_info* info) {
+  if (uint32_t code = enter("cel_find_find_next")) return code;
+  if (file == nullptr) return fake::kNullPointer;
+  return findStep(state, info);
+}
+
+cel_result cel_find_replace(cel_file* file, int32_t* state, cel_cell_info* info) {
+  if (uint32_t code = enter("cel_find_replace")) return code;
+  if (file == nullptr) return fake::kNullPointer;
+  ++engine().position;
+  return findStep(state, info);
+}
+
+cel_result cel_find_do_replace_all(cel_file* file, int32_t* state, uint32_t* count) {
+  if (uint32_t code = enter("cel_find_do_replace_all")) return code;
+  if (file == nullptr) return fake::kNullPointer;
+  if (!engine().searching || engine().findText.isEmpty()) return fake::kNullPointer;
+  engine().position += engine().replaceAllCount != 0 ? 1 : 0;
+  *state = 2;
+  *count = engine().replaceAllCount;
+  return 0;
+}
+
 }  // extern "C"

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <set>
 #include <string>
@@ -92,6 +93,24 @@ struct Engine {
   std::vector<std::string> structureEdits;
   // Comments of the active sheet by (column, row).
   std::map<std::pair<int, int>, QString> comments;
+
+  // Find and replace: every search begun, the parameters last set, and the matches the steps
+  // report in turn (state 0 with the cell; an entry of sheet -1 reports the first pass done, 2, as
+  // does a step with none left).
+  struct FindStart {
+    int sheet;
+    int row;
+    int column;
+    uint32_t flags;
+  };
+  std::vector<FindStart> findStarts;
+  bool searching = false;
+  QString findText;
+  QString replaceText;
+  uint32_t findOptions = 0;
+  std::deque<cel_cell_info> findMatches;
+  // What replace all reports as replaced.
+  uint32_t replaceAllCount = 0;
 
   bool changed() const { return position != savedPosition; }
   int called(const std::string& name) const;

@@ -1,0 +1,254 @@
+#include "cellarium/CELFindReplaceToolbar.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <QtDebug>
+
+#include "cellarium/CELFindSettingsDialog.h"
+#include "cellarium/DCELFile.h"
+#include "cellarium/EngineResults.h"
+#include "framework/app/TextDomain.h"
+#include "framework/dialogs/EditComboBox.h"
+
+namespace {
+
+const int kBoxContentsLength = 45;
+const int kButtonHeight = 45;
+// What a step's status holds when the engine did not write it: the end of the search.
+const int kStatusPreset = 3;
+const int kEngineScopeSheet = 1;
+const int kEngineScopeWorkbook = 2;
+
+QPushButton* button(const char* msgid) {
+  auto* made = new QPushButton(translatedText(msgid));
+  made->setMaximumSize(65535, kButtonHeight);
+  return made;
+}
+
+}  // namespace
+
+void rememberText(QComboBox* box, const QString& text) {
+  if (box->findText(text, Qt::MatchFixedString) < 0) {
+    box->addItem(text);
+  }
+}
+
+CELFindReplaceToolbar::CELFindReplaceToolbar() : QWidget(nullptr), messages(std::make_unique<FindMessages>()) {}
+
+CELFindReplaceToolbar::~CELFindReplaceToolbar() = default;
+
+void CELFindReplaceToolbar::setMessages(std::unique_ptr<FindMessages> replacement) {
+  messages = std::move(replacement);
+}
+
+void CELFindReplaceToolbar::createWidgets() {
+  findBox = new EditComboBox();
+  findBox->setMinimumContentsLength(kBoxContentsLength);
+  replaceLabel = new QLabel(translatedText("Replace:"));
+  replaceBox = new EditComboBox();
+  replaceBox->setMinimumContentsLength(kBoxContentsLength);
+  replaceButton = button("Replace");
+  replaceAllButton = button("Replace all");
+  QPushButton* settingsButton = button("Settings");
+  QPushButton* doneButton = button("Done");
+
+  auto* boxes = new QGridLayout();
+  boxes->setSpacing(0);
+  boxes->setVerticalSpacing(0);
+  boxes->setContentsMargins(5, 0, 30, 0);
+  boxes->addWidget(new QLabel(translatedText("Find:")), 0, 0);
+  boxes->addWidget(findBox, 0, 1);
+  boxes->addWidget(replaceLabel, 1, 0);
+  boxes->addWidget(replaceBox, 1, 1);
+
+  auto* buttons = new QHBoxLayout();
+  buttons->setContentsMargins(0, 0, 0, 0);
+  buttons->setSpacing(0);
+  for (QPushButton* each : {settingsButton, replaceButton, replaceAllButton, doneButton}) {
+    buttons->addWidget(each);
+  }
+
+  auto* layout = new QVBoxLayout();
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  layout->addLayout(boxes);
+  layout->addLayout(buttons);
+  setLayout(layout);
+
+  connect(settingsButton, &QPushButton::clicked, this, &CELFindReplaceToolbar::settingsActionSlot);
+  connect(replaceButton, &QPushButton::clicked, this, &CELFindReplaceToolbar::replaceActionTrigger);
+  connect(replaceAllButton, &QPushButton::clicked, this, &CELFindReplaceToolbar::replaceAllActionTrigger);
+  connect(doneButton, &QPushButton::clicked, this, &CELFindReplaceToolbar::closeActionTrigger);
+  connect(findBox, &EditComboBox::editCommited, this, &CELFindReplaceToolbar::findActionSlot);
+}
+
+void CELFindReplaceToolbar::attachFile(DCELFile* bridge) {
+  file = bridge;
+  findBox->setFocus(Qt::OtherFocusReason);
+  restartSearch();
+}
+
+void CELFindReplaceToolbar::detachFile() {
+  if (file != nullptr) {
+    file->endFindReplace();
+  }
+  file = nullptr;
+  qDebug() << "Search completed";
+}
+
+int CELFindReplaceToolbar::scopeFlag() const {
+  return scope == EntireWorkbook ? kEngineScopeWorkbook : kEngineScopeSheet;
+}
+
+uint32_t CELFindReplaceToolbar::restartSearch() {
+  if (file == nullptr) {
+    return celErrNullPointer;
+  }
+  int sheet = 0;
+  cel_cell_reference start{};
+  uint32_t result = file->activeSheet(&sheet);
+  if (result == celOk) {
+    result = file->selection(&start, nullptr);
+  }
+  if (result == celOk) {
+    result = file->initializeFindReplace(sheet, start.row, start.column, scopeFlag(), 0);
+  }
+  if (result == celOk && !lastSearch.isEmpty()) {
+    result = file->setFindReplaceParameters(lastSearch, QString(""), 0);
+  }
+  if (result != celOk) {
+    return result;
+  }
+  qDebug() << "Search at " << start.row << ", " << start.column;
+  return celOk;
+}
+
+void CELFindReplaceToolbar::setFindScope(int chosen) {
+  if (file != nullptr) {
+    file->endFindReplace();
+  }
+  scope = chosen;
+  restartSearch();
+}
+
+void CELFindReplaceToolbar::sheetChangedSlot(int32_t, int32_t) {
+  if (file == nullptr || stepping) {
+    return;
+  }
+  file->endFindReplace();
+  restartSearch();
+}
+
+int CELFindReplaceToolbar::findStep() {
+  int status = kStatusPreset;
+  cel_cell_info cell{};
+  stepping = true;
+  file->findNext(&status, &cell);
+  stepping = false;
+  if (status == 0) {
+    qDebug() << "Found at " << cell.x << ", " << cell.y;
+  }
+  return status;
+}
+
+void CELFindReplaceToolbar::findActionSlot(const QString& text) {
+  if (file == nullptr || text.isEmpty()) {
+    return;
+  }
+  rememberText(findBox, text);
+  if (text != lastSearch) {
+    // The search's position stays: a new text goes on from where the last one stood.
+    file->setFindReplaceParameters(text, QString(""), 0);
+    lastSearch = text;
+  }
+  qDebug() << "Search for " << text;
+  if (findStep() == 0) {
+    return;
+  }
+  if (messages->askStartAgain() != QMessageBox::Yes) {
+    return;
+  }
+  if (startAgainFromTheBeginning() != 0) {
+    messages->inform(translatedText("Find"), translatedText("Find completed.  Text not found."));
+  }
+}
+
+int CELFindReplaceToolbar::startAgainFromTheBeginning() {
+  if (scope == EntireWorkbook) {
+    file->setActiveSheet(0);
+  }
+  const cel_cell_reference first{0, 0};
+  file->selectArea(&first, &first, true);
+  file->endFindReplace();
+  restartSearch();
+  return findStep();
+}
+
+void CELFindReplaceToolbar::replaceActionTrigger() { replace(findBox->currentText(), replaceBox->currentText()); }
+
+void CELFindReplaceToolbar::replaceAllActionTrigger() {
+  replaceAll(findBox->currentText(), replaceBox->currentText());
+}
+
+void CELFindReplaceToolbar::closeActionTrigger() { emit closeToolbarSignal(); }
+
+void CELFindReplaceToolbar::replace(const QString& findText, const QString& replaceText) {
+  if (file == nullptr || findText.isEmpty()) {
+    return;
+  }
+  rememberText(findBox, findText);
+  rememberText(replaceBox, replaceText);
+  file->setFindReplaceParameters(findText, replaceText, 0);
+  qDebug() << "Search for " << findText;
+  int status = kStatusPreset;
+  cel_cell_info cell{};
+  stepping = true;
+  file->replace(&status, &cell);
+  stepping = false;
+  if (status != 0) {
+    messages->inform(translatedText("Replace"), translatedText("Replace completed."));
+    return;
+  }
+  qDebug() << "Found at " << cell.x << ", " << cell.y;
+}
+
+void CELFindReplaceToolbar::replaceAll(const QString& findText, const QString& replaceText) {
+  if (file == nullptr || findText.isEmpty()) {
+    return;
+  }
+  rememberText(findBox, findText);
+  rememberText(replaceBox, replaceText);
+  file->endFindReplace();
+  // The engine replaces up to the end of its first pass, which runs from the start to the last
+  // sheet: over the entire workbook the search starts on the first sheet, so no sheet is left out.
+  int sheet = 0;
+  if (file->activeSheet(&sheet) != celOk) {
+    return;
+  }
+  if (scope == EntireWorkbook) {
+    sheet = 0;
+  }
+  if (file->initializeFindReplace(sheet, 0, 0, scopeFlag(), 0) != celOk ||
+      file->setFindReplaceParameters(findText, replaceText, 0) != celOk) {
+    return;
+  }
+  int status = kStatusPreset;
+  int count = 0;
+  stepping = true;
+  uint32_t result = file->replaceAll(&status, &count);
+  stepping = false;
+  if (result != celOk) {
+    return;
+  }
+  messages->inform(translatedText("Replace All"), replaceAllReport(count));
+}
+
+void CELFindReplaceToolbar::settingsActionSlot() {
+  CELFindSettingsDialog dialog(scope);
+  dialog.exec();
+  // Closed without OK the scope is unchanged, and the search still starts over at the selection.
+  setFindScope(dialog.findScope());
+}

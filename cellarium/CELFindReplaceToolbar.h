@@ -1,0 +1,88 @@
+// The find-and-replace bar the document window shows in place of its main toolbar while the user
+// searches: a find box and a replace box that remember the texts used, and the buttons "Settings",
+// "Replace", "Replace all" and "Done". The search itself runs in the engine through the bridge;
+// each located match reaches the grid through the bridge's findReplaceSelectionChangedSignal.
+//
+// The scope, the two lists and the last searched text outlive attaching and detaching.
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+#include <cstdint>
+#include <memory>
+
+#include "cellarium/FindMessages.h"
+
+class DCELFile;
+class EditComboBox;
+class QComboBox;
+class QLabel;
+class QPushButton;
+
+// The history rule of both boxes: text is appended unless an item already reads the same, case
+// ignored.
+void rememberText(QComboBox* box, const QString& text);
+
+class CELFindReplaceToolbar : public QWidget {
+  Q_OBJECT
+
+ public:
+  enum Scope { EntireWorkbook = 0, CurrentWorksheet = 1 };
+
+  CELFindReplaceToolbar();
+  ~CELFindReplaceToolbar() override;
+
+  void createWidgets();
+  // The window's find command: keeps the bridge, focuses the find box and starts a search at the
+  // selection.
+  void attachFile(DCELFile* bridge);
+  // The bar closes: the engine's search ends and the bridge is let go.
+  void detachFile();
+  // Ends the running search, keeps scope and starts again at the selection.
+  void setFindScope(int scope);
+  // A new engine search at the selected cell with the kept text; the first failing code.
+  uint32_t restartSearch();
+  void replace(const QString& findText, const QString& replaceText);
+  void replaceAll(const QString& findText, const QString& replaceText);
+
+  // Takes ownership; the bar tells and asks its user through it from now on.
+  void setMessages(std::unique_ptr<FindMessages> replacement);
+
+  int findScope() const { return scope; }
+  QString searchText() const { return lastSearch; }
+  EditComboBox* findComboBox() const { return findBox; }
+  EditComboBox* replaceComboBox() const { return replaceBox; }
+
+ signals:
+  void closeToolbarSignal();
+
+ public slots:
+  void settingsActionSlot();
+  void replaceActionTrigger();
+  void replaceAllActionTrigger();
+  void closeActionTrigger();
+  void findActionSlot(const QString& text);
+  void sheetChangedSlot(int32_t previous, int32_t current);
+
+ private:
+  // One find step with the status preset to 3, so a call that fails counts as the search's end.
+  int findStep();
+  // Selects A1 (of sheet 0 in the entire workbook) and searches again from there.
+  int startAgainFromTheBeginning();
+  // The engine's scope flag for the bar's scope.
+  int scopeFlag() const;
+
+  DCELFile* file = nullptr;
+  int scope = CurrentWorksheet;
+  QString lastSearch;
+  EditComboBox* findBox = nullptr;
+  QLabel* replaceLabel = nullptr;
+  EditComboBox* replaceBox = nullptr;
+  QPushButton* replaceButton = nullptr;
+  QPushButton* replaceAllButton = nullptr;
+  // Set while a step of the bar's own runs: the sheet change a match on another sheet causes is
+  // not a reason to start the search over.
+  bool stepping = false;
+  std::unique_ptr<FindMessages> messages;
+};

@@ -1,0 +1,19 @@
+// What the find bar tells and asks its user, in one place, so that a test can answer without a
+// modal box. The bar owns one; the default shows Qt's standard boxes without a parent.
+#pragma once
+
+#include <QMessageBox>
+#include <QString>
+
+class FindMessages {
+ public:
+  virtual ~FindMessages() = default;
+
+  // "Find completed": Yes starts the search again from the beginning, No leaves it at its end.
+  virtual QMessageBox::StandardButton askStartAgain();
+  // An information box with title and text (both already translated) and an OK button.
+  virtual void inform(const QString& title, const QString& text);
+};
+
+// The translated report of a replace all that replaced count cells.
+QString replaceAllReport(int count);
