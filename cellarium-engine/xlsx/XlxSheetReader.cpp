@@ -502,12 +502,9 @@ class SheetReader {
     if (parts->has_formula || parts->shared || array != nullptr) return FormulaValue(parts, cell, array);
     if (parts->type == kNoValue || (!parts->has_value && parts->type != kInline)) return NO_ERROR;
     if (parts->type == kShared) {
-      int32_t index = 0;
       const uint16_t* text = nullptr;
-      if (!WholeNumber(parts->Value(), &index) || index < 0 ||
-          data_->sst_string_at(wb_, static_cast<uint32_t>(index), &text) != NO_ERROR) {
-        return generalErrUnknownError;
-      }
+      const BrmResult rc = PoolText(*parts, &text);
+      if (rc != NO_ERROR) return rc;
       // The text stays the pool's.
       xls_value_string(&cell->value, const_cast<uint16_t*>(text));
       cell->flags = 0;
@@ -521,10 +518,29 @@ class SheetReader {
     return NO_ERROR;
   }
 
+  // The shared string a cell's value indexes.
+  BrmResult PoolText(const CellParts& parts, const uint16_t** text) {
+    int32_t index = 0;
+    if (!WholeNumber(parts.Value(), &index) || index < 0 ||
+        data_->sst_string_at(wb_, static_cast<uint32_t>(index), text) != NO_ERROR) {
+      return generalErrUnknownError;
+    }
+    return NO_ERROR;
+  }
+
   BrmResult FormulaValue(CellParts* parts, xls_cell_t* cell, xls_shared_expr* array) {
     xls_basic_value_t cached{};
     BrmResult rc = NO_ERROR;
-    if (parts->has_value) {
+    if (array != nullptr && parts->has_value && parts->type == kShared) {
+      // A cell of an array range holds its result as any value cell does, a shared string too; the
+      // formula's result is a copy of it.
+      const uint16_t* text = nullptr;
+      rc = PoolText(*parts, &text);
+      if (rc != NO_ERROR) return rc;
+      cached.type = XLS_VALUE_TEXT;
+      cached.text = ucs2_dup(text);
+      if (cached.text == nullptr) return generalErrMemoryError;
+    } else if (parts->has_value) {
       rc = Constant(parts->type == kShared || parts->type == kInline ? kFormulaString : parts->type, parts->Value(),
                     &cached);
     } else if (parts->type == kFormulaString) {

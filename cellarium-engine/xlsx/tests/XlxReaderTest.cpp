@@ -109,20 +109,22 @@ TEST(XlxReader, SharedFormulasReachEveryMember) {
 // The engine computes no arrays: every existing cell of an array formula refers to it, keeps its
 // stored result and is listed as unsupported; cells after the range are left alone.
 TEST(XlxReader, ArrayFormulasMarkEveryCellOfTheirRange) {
-  Opened opened({{"xl/worksheets/sheet1.xml",
-                  Sheet("<row r=\"1\"><c r=\"A1\"><f t=\"array\" ref=\"A1:B2\">C1:D2*2</f><v>2</v></c>"
+  Opened opened({{"xl/sharedStrings.xml", "<sst><si><t>kept</t></si></sst>"},
+                 {"xl/worksheets/sheet1.xml",
+                  Sheet("<row r=\"1\"><c r=\"A1\"><f t=\"array\" ref=\"A1:B3\">C1:D3*2</f><v>2</v></c>"
                         "<c r=\"C1\"><v>1</v></c></row><row r=\"2\"><c r=\"B2\"><v>8</v></c>"
-                        "<c r=\"C2\"><v>3</v></c></row><row r=\"3\"><c r=\"A3\"><v>5</v></c></row>")}});
+                        "<c r=\"C2\"><v>3</v></c></row><row r=\"3\"><c r=\"B3\" t=\"s\"><v>0</v></c></row>"
+                        "<row r=\"4\"><c r=\"A4\"><v>5</v></c></row>")}});
   ASSERT_EQ(opened.rc, NO_ERROR);
   cel_sheet_cache_t* sheet = cel_wb_sheet(opened.wb, 0);
   EXPECT_EQ(sheet->array_formulas.count, 1u);
   struct Case {
     uint32_t column, row;
     bool array;
-    const char* stored;
+    std::string stored;
   };
-  const Case cases[] = {{0, 0, true, "N 2"}, {1, 1, true, "N 8"}, {2, 0, false, "N 1"}, {2, 1, false, "N 3"},
-                        {0, 2, false, "N 5"}};
+  const Case cases[] = {{0, 0, true, "N 2"}, {1, 1, true, "N 8"}, {1, 2, true, Text("kept")},
+                        {2, 0, false, "N 1"}, {2, 1, false, "N 3"}, {0, 3, false, "N 5"}};
   for (const Case& c : cases) {
     BrmResult rc = NO_ERROR;
     xls_cell_t* cell = cel_cell_cache_find_cell(&sheet->cells, c.column, c.row, &rc);
@@ -133,9 +135,10 @@ TEST(XlxReader, ArrayFormulasMarkEveryCellOfTheirRange) {
   }
   uint32_t count = 0;
   const xls_apos_sheet* listed = xls_unsupported_cells(opened.wb, &count);
-  ASSERT_EQ(count, 2u);
+  ASSERT_EQ(count, 3u);
   EXPECT_EQ(listed[0].pos.row * 256 + listed[0].pos.column, 0);
   EXPECT_EQ(listed[1].pos.row * 256 + listed[1].pos.column, 256 + 1);
+  EXPECT_EQ(listed[2].pos.row * 256 + listed[2].pos.column, 512 + 1);
   // The workbook is read-only, as a binary one with an array formula.
   xls_write_cell_info write{};
   write.flags = kWriteValue;
