@@ -5,11 +5,13 @@
 #include <QWidgetAction>
 #include <QtDebug>
 
+#include "cellarium/CELChartLegendDialog.h"
 #include "cellarium/CELExpandFormulaBarDialog.h"
 #include "cellarium/CELFormulaBar.h"
 #include "cellarium/CELInsertFunctionDialog.h"
 #include "cellarium/CELLabel.h"
 #include "cellarium/CELWindow.h"
+#include "cellarium/EngineResults.h"
 #include "framework/app/InstalledFolders.h"
 #include "framework/app/TextDomain.h"
 
@@ -119,4 +121,10 @@ void CELFormulaBarToolbar::expandClicked(bool) {
   formulaBar->setFocus(Qt::OtherFocusReason);
 }
 
-void CELFormulaBarToolbar::chartLegendClicked(bool) { emit chartLegendRequested(); }
+void CELFormulaBarToolbar::chartLegendClicked(bool) {
+  // A sheet without a chart, or a chart that cannot be described, shows nothing.
+  CELChartLegendDialog dialog(this);
+  if (dialog.buildLegend(window->bridge()) == celOk) {
+    dialog.exec();
+  }
+}

@@ -21,9 +21,6 @@ class CELFormulaBarToolbar : public QToolBar {
   void createActions(CELLabel* label, CELFormulaBar* bar, QWidget* sheetSelector);
   bool acceptEnabled() const;
 
- signals:
-  void chartLegendRequested();
-
  public slots:
   void chartSheetModeSlot(bool chart);
   void acceptClicked(bool checked);

@@ -16,6 +16,7 @@
 #include "cellarium/CELColumnHeaderLabelView.h"
 #include "cellarium/CELEditSheetsDialog.h"
 #include "cellarium/CELFindReplaceToolbar.h"
+#include "cellarium/CELFormatCellDialog.h"
 #include "cellarium/CELGotoDialog.h"
 #include "cellarium/CELRowHeaderLabelView.h"
 #include "cellarium/CELSheetSelector.h"
@@ -85,6 +86,7 @@ void CELWindow::createMenus() {
     bar->addAction(menuActions[i]);
   }
   formattingAction = menuActions[0];
+  connect(formattingAction, &QAction::triggered, this, &CELWindow::formatCellActionSlot);
   connect(menuActions[2], &QAction::triggered, this, &CELWindow::helpActionSlot);
   setMenuBar(bar);
 }
@@ -170,6 +172,8 @@ int CELWindow::createWidgets() {
   connect(toolBar, &CELToolBar::zoomSignal, this, &CELWindow::zoomActionSlot);
   connect(toolBar, &CELToolBar::findSignal, this, &CELWindow::findActionSlot);
   connect(toolBar, &CELToolBar::fullscreenSignal, this, &CELWindow::fullscreenActionSlot);
+  connect(toolBar, &CELToolBar::formatCellSignal, this, &CELWindow::formatCellActionSlot);
+  connect(toolBar, &CELToolBar::formatNumberSignal, this, &CELWindow::formatNumberActionSlot);
   connect(gridView, &DCELScrollViewPane::onChangeCellSelection, cellLabel, &CELLabel::onChangeCellSelection);
   connect(cellLabel, &CELLabel::doChangeCellSelection, gridView,
           qOverload<cel_cell_reference, cel_cell_reference>(&DCELScrollViewPane::doChangeCellSelection));
@@ -420,6 +424,25 @@ void CELWindow::revealBackButton() {
 }
 
 void CELWindow::onFullScreenBackButtonFinished() { backButton->hide(); }
+
+void CELWindow::formatCellActionSlot() { runFormatDialog(0); }
+
+void CELWindow::formatNumberActionSlot() { runFormatDialog(1); }
+
+int CELWindow::runFormatDialog(int tab) {
+  CELFormatCellDialog dialog(this);
+  if (file == nullptr) {
+    return 0;
+  }
+  uint32_t result = dialog.init(file);
+  if (result != celOk) {
+    return static_cast<int>(result);
+  }
+  if (dialog.run(tab) == 1 && dialog.cellFormat() != nullptr) {
+    result = file->setCellFormat(dialog.cellFormat());
+  }
+  return static_cast<int>(result);
+}
 
 void CELWindow::findActionSlot() {
   toolBar->hide();

@@ -71,6 +71,9 @@ class CELWindow : public IDocumentWindow {
   bool inFullScreen() const { return fullScreen; }
   // Opens the comment of a cell whose mark was tapped; shown tells whether a comment was shown.
   uint32_t showCellComment(cel_cell_reference cell, bool* shown);
+  // Runs the format dialog on the tab (0 cell, 1 number) and applies what it edited to the
+  // selection: 0, or the first failing code of building the dialog or applying the format.
+  int runFormatDialog(int tab);
 
   DCELFile* bridge() const { return file; }
   DCELScrollViewPane* grid() const { return gridView; }
@@ -112,6 +115,8 @@ class CELWindow : public IDocumentWindow {
   void zoomActionSlot();
   void fullscreenActionSlot();
   void onFullScreenBackButtonFinished();
+  void formatCellActionSlot();
+  void formatNumberActionSlot();
   // The find bar in place of the main toolbar, and back.
   void findActionSlot();
   void onCloseFindToolbar();

@@ -16,6 +16,7 @@
 #include <QMetaType>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <functional>
@@ -107,6 +108,22 @@ class DCELFile : public QObject {
   // The selection's cell format; the caller gives it back with releaseCellFormat.
   uint32_t cellFormat(cel_cell_format** format);
   uint32_t releaseCellFormat(cel_cell_format** format);
+  // Number formats (DCELFileFormats.cpp). Each object handed out is given back with
+  // releaseNumberFormat. The selection's current format, a category's default-list entry, and the
+  // locale's own currency (the currency of the first default currency format).
+  uint32_t cellNumberFormat(cel_cell_format* format, cel_number_format** numberFormat);
+  uint32_t createNumberFormatFromDefault(int category, int index, cel_number_format** numberFormat);
+  uint32_t releaseNumberFormat(cel_number_format** numberFormat);
+  uint32_t getLocaleCurrencyIndex(int* index);
+  // The active cell's value under the format, and the colour the format gives it (black for none).
+  uint32_t numberFormatPreview(cel_number_format* numberFormat, QString* text, QColor* colour);
+  // The typed sample under every default format of the category, in list order.
+  uint32_t numberFormatSamples(const QString& sample, int category, QStringList* samples);
+  // The currencies' descriptions in the engine's order.
+  uint32_t currencyDescriptions(QStringList* descriptions);
+  // The description of the active sheet's chart; the caller releases it with
+  // cel_chart_release_chart_info. A worksheet gives 0x07370004.
+  uint32_t chartInfo(cel_chart_info** info);
 
   // Sheets and selection.
   uint32_t setActiveSheet(int sheet);

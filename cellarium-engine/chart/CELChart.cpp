@@ -7,6 +7,7 @@
 #include "cellarium-engine/chart/ChartDescription.h"
 #include "cellarium-engine/chart/ChartValues.h"
 #include "cellarium-engine/chart/SheetCharts.h"
+#include "cellarium-engine/cells/SheetProperties.h"
 
 namespace {
 
@@ -28,28 +29,29 @@ void CELChart::initialize(const xls_locale* locale) {
 }
 
 void CELChart::clear_chart() {
-  if (loaded_) xls_free_chart(&chart_);
+  if (loaded_ && owned_) xls_free_chart(&chart_);
+  chart_ = cel_chart_t{};
   loaded_ = false;
+  owned_ = false;
 }
 
 BrmResult CELChart::load_chart(xls_sheet_t* sheet, int32_t index) {
-  if (sheet == nullptr || sheet->workbook == nullptr) return generalErrNULLPointer;
+  xls_file* wb = xls_wb_from_sheet(sheet);
+  if (wb == nullptr) return generalErrNULLPointer;
   clear_chart();
   // A chart of a type the renderer does not draw is not described either.
   bool unsupported = false;
   BrmResult rc = xls_chart_type_unsupported(sheet, index, &unsupported);
   if (rc != NO_ERROR) return rc;
   if (unsupported) return generalErrNotImplemented;
-  cel_chart_init(&chart_, &sheet->workbook->pool);
+  cel_chart_init(&chart_, xls_pool_from_wb(wb));
   bool frees = false;
   rc = xls_read_chart(sheet, &chart_, &frees, index);
-  if (rc == NO_ERROR) rc = cel_chart_update_values(sheet, &chart_);
-  if (rc != NO_ERROR) {
-    xls_free_chart(&chart_);
-    return rc;
-  }
+  owned_ = frees;
   loaded_ = true;
-  return NO_ERROR;
+  if (rc == NO_ERROR) rc = cel_chart_update_values(sheet, &chart_);
+  if (rc != NO_ERROR) clear_chart();
+  return rc;
 }
 
 BrmResult CELChart::chart_render(xls_sheet_t*, ICanvas*, const rect_t&, int32_t) { return NO_ERROR; }

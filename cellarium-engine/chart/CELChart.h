@@ -83,6 +83,7 @@ class CELChart {
   cel_chart_callbacks callbacks_{};
   cel_chart_t chart_{};
   bool loaded_ = false;
+  bool owned_ = false;  // a package's chart stays its sheet's: the renderer only borrows it
 
   void palette_color(uint32_t n, DRGBValue* out) const;
   bool draws_lines() const;

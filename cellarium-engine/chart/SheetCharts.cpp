@@ -5,11 +5,13 @@
 
 #include "cellarium-engine/biff/BiffRecord.h"
 #include "cellarium-engine/biff/BiffSubstream.h"
+#include "cellarium-engine/cells/SheetProperties.h"
 #include "cellarium-engine/chart/ChartReader.h"
 #include "cellarium-engine/model/Drawing.h"
 #include "cellarium-engine/model/XlsDispatch.h"
 #include "cellarium-engine/util/TextPrint.h"
 #include "cellarium-engine/util/Ucs2.h"
+#include "cellarium-engine/xlsx-model/CacheCharts.h"
 
 namespace {
 
@@ -41,7 +43,8 @@ BrmResult AnchorBefore(xls_sheet_t* sheet, uint32_t bof, cel_shape_info_t* shape
 }  // namespace
 
 uint32_t xls_get_embedded_chart_count(xls_file*, xls_sheet_t* sheet) {
-  if (sheet == nullptr || xls_is_xlx(sheet)) return 0;
+  if (sheet == nullptr) return 0;
+  if (xls_is_xlx(sheet)) return cel_get_embedded_chart_count(sheet);
   return sheet->chart_info.count;
 }
 
@@ -62,6 +65,7 @@ BrmResult xls_chart_position(xls_sheet_t* sheet, int32_t index, uint32_t* bof) {
 
 BrmResult xls_read_chart(xls_sheet_t* sheet, cel_chart_t* chart, bool* caller_frees, int32_t index) {
   if (sheet == nullptr || chart == nullptr || caller_frees == nullptr) return generalErrNULLPointer;
+  if (xls_is_xlx(sheet)) return cel_read_chart(sheet, chart, caller_frees, index);
   *caller_frees = false;
   uint32_t bof = 0;
   BrmResult rc = xls_chart_position(sheet, index, &bof);
@@ -86,6 +90,12 @@ BrmResult xls_read_chart(xls_sheet_t* sheet, cel_chart_t* chart, bool* caller_fr
 
 BrmResult xls_get_embedded_chart_anchor(xls_sheet_t* sheet, int32_t index, cel_chart_anchor_t* out) {
   if (sheet == nullptr || out == nullptr) return generalErrNULLPointer;
+  if (xls_is_xlx(sheet)) {
+    const cel_cache_chart_t* entry = cel_cache_chart_at(sheet, index);
+    if (entry == nullptr) return generalErrInvalidParameter;
+    *out = entry->anchor;
+    return NO_ERROR;
+  }
   cel_chart_t chart{};
   cel_chart_init(&chart, &sheet->workbook->pool);
   bool frees = false;
@@ -97,6 +107,7 @@ BrmResult xls_get_embedded_chart_anchor(xls_sheet_t* sheet, int32_t index, cel_c
 
 BrmResult xls_chart_type_unsupported(xls_sheet_t* sheet, int32_t index, bool* unsupported) {
   if (sheet == nullptr || unsupported == nullptr) return generalErrNULLPointer;
+  if (xls_is_xlx(sheet)) return cel_chart_type_unsupported(sheet, index, unsupported);
   uint32_t bof = 0;
   BrmResult rc = xls_chart_position(sheet, index, &bof);
   if (rc != NO_ERROR) return rc;
@@ -111,19 +122,27 @@ BrmResult xls_chart_type_unsupported(xls_sheet_t* sheet, int32_t index, bool* un
 BrmResult xls_get_embedded_chart_name(xls_sheet_t* sheet, uint32_t index, uint16_t** name) {
   if (sheet == nullptr || name == nullptr) return generalErrNULLPointer;
   *name = nullptr;
-  if (index >= xls_get_embedded_chart_count(sheet->workbook, sheet)) return generalErrInvalidParameter;
+  if (index >= xls_get_embedded_chart_count(xls_wb_from_sheet(sheet), sheet)) return generalErrInvalidParameter;
   cel_chart_t chart{};
-  cel_chart_init(&chart, &sheet->workbook->pool);
   bool frees = false;
-  BrmResult rc = xls_read_chart(sheet, &chart, &frees, static_cast<int32_t>(index));
-  if (rc == NO_ERROR && chart.title.text != nullptr) {
-    *name = ucs2_dup(chart.title.text);
+  BrmResult rc = NO_ERROR;
+  const uint16_t* title = nullptr;
+  if (xls_is_xlx(sheet)) {
+    // A package's chart is named by its frame or title without being parsed.
+    title = cel_cache_chart_at(sheet, static_cast<int32_t>(index))->title.text;
+  } else {
+    cel_chart_init(&chart, &sheet->workbook->pool);
+    rc = xls_read_chart(sheet, &chart, &frees, static_cast<int32_t>(index));
+    title = chart.title.text;
+  }
+  if (rc == NO_ERROR && title != nullptr) {
+    *name = ucs2_dup(title);
     if (*name == nullptr) rc = generalErrMemoryError;
   } else if (rc == NO_ERROR) {
     uint16_t text[32];
     *name = ucs2_sprintf(text, 32, "Chart %u", index + 1) == 0 ? ucs2_dup(text) : nullptr;
     if (*name == nullptr) rc = generalErrMemoryError;
   }
-  xls_free_chart(&chart);
+  if (frees) xls_free_chart(&chart);
   return rc;
 }

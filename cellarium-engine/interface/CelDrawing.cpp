@@ -1,5 +1,5 @@
 // The drawing entry points: the caller's buffers and canvases, the resolution, and drawing a sheet
-// through the instance's sheet view into the buffer.
+// or an embedded chart through the instance's sheet view into its buffer.
 #include "cellarium-engine/interface/CelDrawing.h"
 
 #include <algorithm>
@@ -7,6 +7,7 @@
 #include <new>
 
 #include "cellarium-engine/cells/SheetProperties.h"
+#include "cellarium-engine/chart/SheetCharts.h"
 #include "cellarium-engine/interface/CelSheetAccess.h"
 #include "cellarium-engine/model/XlsDispatch.h"
 #include "cellarium-engine/os/OsLayer.h"
@@ -52,6 +53,34 @@ BrmResult SetUpAfterBufferChange(cel_file* file) {
   const BrmResult rc = cel_file_prepare_view(file);
   if (rc == NO_ERROR) file->render_target = kRenderTargetNone;
   return rc;
+}
+
+// Lays the view out for the whole buffer when the other buffer was drawn last.
+void TargetBuffer(cel_file* file, const cel_pixel_buffer& buffer, cel_render_target target) {
+  if (file->render_target == target) return;
+  CELTable* table = file->table;
+  table->set_rect(0, 0, buffer.width - 1, buffer.height - 1);
+  table->update_panes();
+  if (!table->is_displaying_chart()) table->update_cache_on_sheet_change();
+  file->render_target = target;
+}
+
+// Draws the view with its main pane scrolled to (x, y) (a sheet only; a chart fills the view), into
+// the buffer's own canvas when the caller gave one, else into the view canvas, whose image is then
+// copied into the buffer's pixels.
+BrmResult DrawView(cel_file* file, const cel_pixel_buffer& buffer, int32_t x, int32_t y) {
+  CELTable* table = file->table;
+  ICanvas* view_canvas = file->params.canvas;
+  const bool own_canvas = buffer.canvas != nullptr && buffer.canvas != view_canvas;
+  if (own_canvas) file->params.canvas = buffer.canvas;
+  const bool chart = table->is_displaying_chart();
+  if (!chart) table->move_offset(x, y);
+  const BrmResult rc = cel_draw_table(&file->params);
+  if (!chart) table->move_offset(0, 0);
+  file->params.canvas = view_canvas;
+  if (rc != NO_ERROR || buffer.canvas != nullptr || buffer.pixels == nullptr) return rc;
+  return cel_os_copy_rect(file, file->canvas_pixels, file->canvas_stride, 0, 0, buffer.width, buffer.height,
+                          buffer.width, buffer.height, buffer.pixels);
 }
 
 }  // namespace
@@ -196,23 +225,29 @@ cel_result cel_render_sheet(cel_file* file, int32_t sheet, int32_t x, int32_t y)
   cel_sheet_switch active(file);
   const BrmResult switched = active.to(xls_sheet_handle(file->workbook, static_cast<int32_t>(index)));
   if (switched != NO_ERROR) return switched;
-  cel_pixel_buffer& buffer = file->sheet_buffer;
-  if (file->render_target != kRenderTargetSheet) {
-    table->set_rect(0, 0, buffer.width - 1, buffer.height - 1);
-    table->update_panes();
-    if (!table->is_displaying_chart()) table->update_cache_on_sheet_change();
-    file->render_target = kRenderTargetSheet;
+  TargetBuffer(file, file->sheet_buffer, kRenderTargetSheet);
+  return DrawView(file, file->sheet_buffer, x, y);
+}
+
+cel_result cel_chart_render_embedded_chart(cel_file* file, int32_t sheet, int32_t index, int32_t x, int32_t y) {
+  cel_call_scope call(file, true);
+  if (file == nullptr) return generalErrNULLPointer;
+  if (file->workbook == nullptr) return kCelNoDocument;
+  CELTable* table = file->table;
+  if (table == nullptr) return generalErrUnknownError;
+  xls_sheet_t* target = cel_listed_sheet(file, sheet);
+  if (target == nullptr) return generalErrInvalidParameter;
+  if (index < 0 || uint32_t(index) >= xls_get_embedded_chart_count(file->workbook, target)) {
+    return generalErrInvalidParameter;
   }
-  const bool chart = table->is_displaying_chart();
-  if (!chart) table->move_offset(x, y);
-  const BrmResult rc = cel_draw_table(&file->params);
-  if (!chart) table->move_offset(0, 0);
-  if (rc != NO_ERROR) return rc;
-  if (buffer.canvas == nullptr && buffer.pixels != nullptr) {
-    return cel_os_copy_rect(file, file->canvas_pixels, file->canvas_stride, 0, 0, buffer.width, buffer.height,
-                            buffer.width, buffer.height, buffer.pixels);
-  }
-  return NO_ERROR;
+  cel_sheet_switch active(file);
+  const BrmResult switched = active.to(target);
+  if (switched != NO_ERROR) return switched;
+  table->set_embedded_chart_display(index);
+  TargetBuffer(file, file->chart_buffer, kRenderTargetChart);
+  const BrmResult rc = DrawView(file, file->chart_buffer, x, y);
+  table->set_embedded_chart_display(kNoEmbeddedChart);
+  return rc;
 }
 
 cel_result cel_os_copy_rect(cel_file* file, const unsigned char* source, uint32_t source_stride, int32_t x, int32_t y,

@@ -397,6 +397,10 @@ cel_result cel_chart_embedded_chart_name(cel_file* file, int32_t sheet, int32_t 
                                          uint16_t* capacity);
 cel_result cel_chart_embedded_get_anchor(cel_file* file, int32_t sheet, int32_t index, int32_t* left, int32_t* top,
                                          int32_t* width, int32_t* height);
+/* Draws embedded chart index of the listed sheet into the chart buffer (or the caller's chart canvas),
+ * the view scrolled to (x, y). An index that is not one of the sheet's embedded charts: 0x07370004;
+ * no sheet view yet (no buffer was set): 0x073700FF. The active sheet is unchanged afterwards. */
+cel_result cel_chart_render_embedded_chart(cel_file* file, int32_t sheet, int32_t index, int32_t x, int32_t y);
 
 /* Entry points the program calls that the engine does not export yet; the program treats their
  * absence as "not implemented". */

@@ -208,17 +208,17 @@ bool CELTable::is_displaying_chart() const {
   return sheet != nullptr && xls_sheet_type(sheet) == kChartSheet;
 }
 
-void CELTable::table_render() {
+BrmResult CELTable::table_render() {
   xls_sheet_t* sheet = state.active_sheet();
   cel_draw_table_params_t* params = state.params;
   if (sheet == nullptr || params == nullptr || params->canvas == nullptr || !xls_sheet_is_supported_type(sheet)) {
-    return;
+    return NO_ERROR;
   }
   DRect clip{view.x1, view.y1, view.x2 - view.x1, view.y2 - view.y1};
   params->canvas->SetClipRect(&clip);
   if (is_displaying_chart()) {
-    chart.chart_render(sheet, params->canvas, rect_t{view.x1, view.y1, view.x2 - 1, view.y2 - 1}, embedded_chart);
-    return;
+    return chart.chart_render(sheet, params->canvas, rect_t{view.x1, view.y1, view.x2 - 1, view.y2 - 1},
+                              embedded_chart);
   }
   xls_enable_drawing_cache(state.workbook);
   params->begin_font_memo();
@@ -227,6 +227,7 @@ void CELTable::table_render() {
   for (CELPane& pane : panes) pane.pane_render();
   params->end_font_memo();
   xls_disable_drawing_cache(state.workbook);
+  return NO_ERROR;
 }
 
 BrmResult CELTable::cel_draw_table() { return ::cel_draw_table(state.params); }
@@ -235,8 +236,7 @@ BrmResult cel_draw_table(cel_draw_table_params_t* params) {
   if (params == nullptr || params->table == nullptr) return generalErrNULLPointer;
   params->table->set_zoom_percentage(params->zoom);
   params->table->set_draw_callbacks(params);
-  params->table->table_render();
-  return NO_ERROR;
+  return params->table->table_render();
 }
 
 BrmResult sheet_get_normalized_sel(xls_sheet_t* sheet, int32_t* first_column, int32_t* first_row,

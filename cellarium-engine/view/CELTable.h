@@ -54,7 +54,8 @@ class CELTable {
   BrmResult get_row_height_with_wordwrapping(int32_t column, int32_t row, uint32_t* twips);
   void get_content_size(cell_t cell, int32_t* width, int32_t* height, const xls_locale* cell_locale);
 
-  void table_render();
+  // Paints the view, or draws the chart it shows and gives the chart's result.
+  BrmResult table_render();
   BrmResult cel_draw_table();
 
   // Forwarded to the chart renderer.

@@ -6,6 +6,7 @@
 #include "cellarium-engine/calc/CellValue.h"
 #include "cellarium-engine/calc/CellRef.h"
 #include "cellarium-engine/model/XlsDispatch.h"
+#include "cellarium-engine/xlsx-model/CacheCharts.h"
 
 namespace {
 
@@ -99,7 +100,7 @@ BrmResult cel_sheet_cache_init(const xls_pool* pool, xls_file* wb, cel_sheet_cac
   sheet->array_formulas.step = kFormulaChunk;
   InitArray(sheet, &sheet->merged, sizeof(cell_rect_t), 512);
   InitArray(sheet, &sheet->comments, sizeof(cel_comment_t), 512);
-  InitArray(sheet, &sheet->charts, sizeof(void*), 0);
+  InitArray(sheet, &sheet->charts, sizeof(cel_cache_chart_t), 0);
   sheet->frozen_hidden_rows = -1;
   sheet->frozen_hidden_columns = -1;
   const cel_wb_cache_t* model = cel_cache_get(wb);
@@ -115,7 +116,10 @@ BrmResult cel_sheet_cache_load(cel_wb_cache_t* model, xls_file* wb, cel_sheet_ca
   xls_sheet_t* handle = cel_sheet_handle_of(sheet);
   if (sheet->type != 0 && sheet->type != kChartSheet) return NO_ERROR;
   if (sheet->ident != nullptr) driver.associate(sheet->ident, handle);
-  if (sheet->type == kChartSheet) return sheet->ident != nullptr ? NO_ERROR : CreateIdent(model, sheet, true);
+  if (sheet->type == kChartSheet) {
+    if (sheet->ident == nullptr) return CreateIdent(model, sheet, true);
+    return driver.chart_sheet_chart != nullptr ? driver.chart_sheet_chart(sheet->ident, &sheet->charts) : NO_ERROR;
+  }
   cel_sheet_data_t data{&sheet->default_column_width,
                         &sheet->default_row_height,
                         &sheet->first_column,
@@ -137,7 +141,8 @@ BrmResult cel_sheet_cache_load(cel_wb_cache_t* model, xls_file* wb, cel_sheet_ca
   // A new worksheet has nothing more to read: it gets its part and keeps the defaults.
   if (fresh) return CreateIdent(model, sheet, false);
   ApplyWidthsAndHeights(sheet);
-  return NO_ERROR;
+  // Charts are listed, not parsed: their parts are read the first time they are needed.
+  return driver.embedded_charts != nullptr ? driver.embedded_charts(sheet->ident, &sheet->charts) : NO_ERROR;
 }
 
 void cel_sheet_cache_free(cel_sheet_cache_t* sheet) {
@@ -150,6 +155,7 @@ void cel_sheet_cache_free(cel_sheet_cache_t* sheet) {
   xls_array_free(&sheet->comments);
   FreeFormulas(&sheet->shared_formulas);
   FreeFormulas(&sheet->array_formulas);
+  for (uint32_t k = 0; k < sheet->charts.count; ++k) cel_cache_chart_free(At<cel_cache_chart_t>(&sheet->charts, k));
   xls_array_free(&sheet->charts);
   if (sheet->ident != nullptr && sheet->driver.free_ident != nullptr) sheet->driver.free_ident(&sheet->ident);
   const brm_mem mem = sheet->pool.mem;

@@ -18,6 +18,9 @@ struct dep_global_t;
 struct cel_sheet_cache_t;
 struct cel_sheet_data_t;
 struct cel_wb_cache_data_t;
+struct cel_cache_chart_t;
+struct cel_chart_t;
+struct cel_chart_callbacks;
 
 // Element n of a model array; n must be below its count.
 template <typename T>
@@ -148,11 +151,15 @@ struct cel_sheet_cache_driver_t {
   BrmResult (*create_ident)(cel_zfile_ident_t* package, void** out, bool chart_sheet);
   void (*associate)(void* ident, xls_sheet_t* sheet);
   void (*free_ident)(void** ident);
-  void* chart_sheet_chart;
-  void* embedded_charts;
-  void* read_chart;
-  void* new_chart_id;
-  void* add_drawing;
+  // Charts: a chart sheet's one entry and a worksheet's embedded ones appended to a list of
+  // cel_cache_chart_t; one part parsed into a model; a chart number for a new chart; a drawing
+  // relationship for a sheet (the comments' legacy drawing with the flag).
+  BrmResult (*chart_sheet_chart)(void* ident, xls_array* entries);
+  BrmResult (*embedded_charts)(void* ident, xls_array* entries);
+  BrmResult (*read_chart)(void* ident, const char* part, cel_cache_chart_t* entry, cel_chart_t* chart,
+                          const cel_chart_callbacks* callbacks);
+  void (*new_chart_id)(void* ident, cel_cache_chart_t* entry);
+  BrmResult (*add_drawing)(void* ident, bool legacy);
 };
 
 // Book information the workbook reader fills.

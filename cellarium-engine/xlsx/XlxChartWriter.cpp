@@ -199,8 +199,7 @@ const char* cel_xlx_chart_group_element(const cel_chart_t* chart) {
 BrmResult cel_xlx_write_chart_group_settings(string_builder_t* b, const cel_chart_t* chart) {
   if (b == nullptr || chart == nullptr) return generalErrNULLPointer;
   BrmResult rc = NO_ERROR;
-  if (IsScatter(chart)) rc = sb_add(b, "<c:scatterStyle val=\"lineMarker\"/>");
-  if (rc == NO_ERROR && chart->family == CHART_FAMILY_BAR) {
+  if (chart->family == CHART_FAMILY_BAR) {
     rc = Empty(b, "c:barDir", (chart->flags & CHART_HORIZONTAL) != 0 ? "bar" : "col");
   }
   // Stock charts hold neither a grouping nor a vary-colours flag.
@@ -220,8 +219,11 @@ BrmResult cel_xlx_write_bar_spacing(string_builder_t* b, const cel_chart_t* char
   if (chart->family != CHART_FAMILY_BAR) return NO_ERROR;
   const int32_t gap = chart->gap < 0 ? 0 : chart->gap > kMaxGap ? kMaxGap : chart->gap;
   BrmResult rc = EmptyInt(b, "c:gapWidth", gap);
-  if (rc != NO_ERROR || Is3d(chart) || (chart->flags & (CHART_STACKED | CHART_PERCENT)) == 0) return rc;
-  return sb_add(b, "<c:overlap val=\"100\"/>");
+  if (rc != NO_ERROR || Is3d(chart)) return rc;
+  // Stacked bars overlap fully; clustered ones keep the overlap read with the chart.
+  const bool stacked = (chart->flags & (CHART_STACKED | CHART_PERCENT)) != 0;
+  const int32_t overlap = stacked ? 100 : chart->overlap < -100 ? -100 : chart->overlap > 100 ? 100 : chart->overlap;
+  return overlap != 0 ? EmptyInt(b, "c:overlap", overlap) : NO_ERROR;
 }
 
 BrmResult cel_xlx_write_stock_lines(string_builder_t* b, const cel_chart_t* chart, bool hi_low, bool up_down) {
@@ -413,6 +415,7 @@ BrmResult cel_xlx_write_new_chart(string_builder_t* b, const cel_chart_t* chart,
   if (rc == NO_ERROR) rc = sb_add(b, "<c:plotArea><c:layout/><");
   if (rc == NO_ERROR) rc = sb_add(b, group);
   if (rc == NO_ERROR) rc = sb_add(b, '>');
+  if (rc == NO_ERROR && IsScatter(chart)) rc = sb_add(b, "<c:scatterStyle val=\"lineMarker\"/>");
   if (rc == NO_ERROR) rc = cel_xlx_write_chart_group_settings(b, chart);
   if (rc == NO_ERROR) rc = cel_xlx_write_chart_series_list(b, chart, 0);
   if (rc == NO_ERROR) rc = cel_xlx_write_bar_spacing(b, chart);

@@ -22,10 +22,10 @@ BrmResult cel_xlx_write_new_chart(string_builder_t* b, const cel_chart_t* chart,
 // The group element of the model's family and flags ("c:barChart", "c:line3DChart", ...); null for
 // a family that has none.
 const char* cel_xlx_chart_group_element(const cel_chart_t* chart);
-// The settings that precede the series: c:barDir, c:grouping, c:varyColors (c:scatterStyle first in
-// scatter charts).
+// The settings that precede the series: c:barDir, c:grouping, c:varyColors (a scatter chart's
+// c:scatterStyle, which comes first, is the caller's).
 BrmResult cel_xlx_write_chart_group_settings(string_builder_t* b, const cel_chart_t* chart);
-// What follows the series of a bar group: c:gapWidth, then c:overlap for stacked 2-D bars.
+// What follows the series of a bar group: c:gapWidth, then c:overlap of 2-D bars (100 when stacked).
 BrmResult cel_xlx_write_bar_spacing(string_builder_t* b, const cel_chart_t* chart);
 // c:hiLowLines and c:upDownBars (c:gapWidth first) of a stock chart, each when the model has them
 // and the caller has not copied old ones.

@@ -5,6 +5,8 @@
 #include "cellarium-engine/io/EncIoXml.h"
 #include "cellarium-engine/model/XlsModel.h"
 #include "cellarium-engine/xlsx-model/WbCache.h"
+#include "cellarium-engine/xlsx/XlxChartReader.h"
+#include "cellarium-engine/xlsx/XlxDrawings.h"
 #include "cellarium-engine/xlsx/XlxPackage.h"
 #include "cellarium-engine/xlsx/XlxSheetReader.h"
 #include "cellarium-engine/xlsx/XlxWorkbookReader.h"
@@ -27,11 +29,11 @@ const cel_sheet_cache_driver_t kSheetDriver = {nullptr,
                                                cel_xlx_fragment_create_new_ident,
                                                cel_xlx_fragment_assoc_sheet_with_ident,
                                                cel_xlx_fragment_free_ident,
-                                               nullptr,
-                                               nullptr,
-                                               nullptr,
-                                               nullptr,
-                                               nullptr};
+                                               cel_xlx_get_sheet_chart,
+                                               cel_xlx_get_embedded_charts,
+                                               cel_xlx_get_chart_file,
+                                               cel_xlx_new_chart_id,
+                                               cel_xlx_add_drawing};
 
 xls_file* AsWorkbook(cel_xlx_file_t* wb) { return reinterpret_cast<xls_file*>(wb); }
 

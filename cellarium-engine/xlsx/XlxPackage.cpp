@@ -1,4 +1,5 @@
 #include "cellarium-engine/xlsx/XlxPackage.h"
+#include "cellarium-engine/xlsx/XlxDrawings.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -349,6 +350,7 @@ void cel_xlx_fragment_free_ident(void** ident) {
   auto* sheet = static_cast<cel_sheet_ident_t*>(*ident);
   str8_unuse(&sheet->part_path);
   str8_unuse(&sheet->comments_path);
+  cel_xlx_free_drawings_array(sheet);
   std::free(sheet);
   *ident = nullptr;
 }

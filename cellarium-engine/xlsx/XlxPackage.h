@@ -64,6 +64,13 @@ struct cel_zfile_ident_t {
   uint32_t next_drawing_number;
 };
 
+// A drawing a sheet part refers to: its relationship id and, once resolved, its part (owned,
+// std::malloc; a drawing made for a new chart has no part yet).
+struct cel_xlx_drawing_rel_t {
+  char* id;
+  char* path;
+};
+
 // The reader context of one sheet part.
 struct cel_sheet_ident_t {
   xls_sheet_t* sheet;
@@ -73,6 +80,9 @@ struct cel_sheet_ident_t {
   uint32_t id;
   uint32_t kind;  // 0 worksheet, 2 chart sheet, 255 another part type
   brm_str8_t* comments_path;
+  xls_array drawings;         // cel_xlx_drawing_rel_t of the sheet's drawing element
+  xls_array legacy_drawings;  // cel_xlx_drawing_rel_t of its legacyDrawing element
+  uint32_t relationship_counter;  // the largest "rId" number the sheet part uses
 };
 
 // What the tokenizer callback reads: a part of a package from an offset on.

@@ -10,6 +10,14 @@
 #include "cellarium-engine/xlsx/XlxWalk.h"
 #include "cellarium-engine/xlsx/XlxXml.h"
 
+BrmResult cel_xlx_find_root(cel_xlx_walker* w, const char* name) {
+  for (;;) {
+    const BrmResult rc = cel_xlx_next(w);
+    if (rc != NO_ERROR) return rc;
+    if (cel_xlx_is_tag(w->item)) return cel_xlx_is_local(w->item, name) ? NO_ERROR : generalErrItemNotFound;
+  }
+}
+
 BrmResult cel_xlx_append_element_text(cel_xlx_walker* w, string_builder_t* text) {
   if (w->item.type == xmlItemEmptyElementTag) return NO_ERROR;
   const int32_t depth = w->item.depth;

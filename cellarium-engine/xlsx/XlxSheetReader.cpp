@@ -13,6 +13,7 @@
 #include "cellarium-engine/util/Ucs2.h"
 #include "cellarium-engine/util/Utf8.h"
 #include "cellarium-engine/xlsx/XlxCommentsReader.h"
+#include "cellarium-engine/xlsx/XlxDrawings.h"
 #include "cellarium-engine/xlsx/XlxWalk.h"
 #include "cellarium-engine/xlsx/XlxWorkbookReader.h"
 #include "cellarium-engine/xlsx/XlxXml.h"
@@ -121,6 +122,18 @@ class SheetReader {
 
   BrmResult Element(cel_xlx_walker* w, bool* consumed) {
     const DXMLTokenizerItem& item = w->item;
+    CountRelationship(item);
+    if (cel_xlx_is(item, "drawing") || cel_xlx_is(item, "legacyDrawing")) {
+      const char* id = cel_xlx_attribute(&item, "r:id");
+      return id != nullptr ? cel_xlx_add_drawing_rel(ident_, cel_xlx_is(item, "legacyDrawing"), id) : NO_ERROR;
+    }
+    if (cel_xlx_is(item, "hyperlinks")) {
+      *consumed = true;
+      return cel_xlx_for_each_child(w, [this](cel_xlx_walker* h, bool*) {
+        CountRelationship(h->item);
+        return NO_ERROR;
+      });
+    }
     if (cel_xlx_is(item, "sheetFormatPr")) {
       SheetFormat(item);
     } else if (cel_xlx_is(item, "dimension")) {
@@ -141,6 +154,16 @@ class SheetReader {
       return cel_xlx_for_each_child(w, [this](cel_xlx_walker* m, bool*) { return MergeCell(m->item); });
     }
     return NO_ERROR;
+  }
+
+  // Relationships a save adds to the sheet are numbered after the largest "rIdN" it uses.
+  void CountRelationship(const DXMLTokenizerItem& item) {
+    const char* id = cel_xlx_attribute(&item, "r:id");
+    if (id == nullptr || std::strncmp(id, "rId", 3) != 0) return;
+    char* end = nullptr;
+    const unsigned long v = std::strtoul(id + 3, &end, 10);
+    if (end == id + 3 || *end != 0 || v >= UINT32_MAX) return;
+    if (v > ident_->relationship_counter) ident_->relationship_counter = static_cast<uint32_t>(v);
   }
 
   void SheetFormat(const DXMLTokenizerItem& item) {
@@ -420,10 +443,8 @@ class SheetReader {
   // --- values ------------------------------------------------------------------------------------
 
   static BrmResult Utf16(const char* text, uint16_t** out) {
-    *out = static_cast<uint16_t*>(std::malloc((std::strlen(text) + 1) * sizeof(uint16_t)));
-    if (*out == nullptr) return generalErrMemoryError;
-    utf8_to_utf16(*out, text);
-    return NO_ERROR;
+    *out = cel_xlx_dup_utf16(text);
+    return *out == nullptr ? generalErrMemoryError : NO_ERROR;
   }
 
   static bool WholeNumber(const char* text, int32_t* out) {

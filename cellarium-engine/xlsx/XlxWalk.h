@@ -17,6 +17,18 @@ struct cel_xlx_walker {
 
 inline bool cel_xlx_is(const DXMLTokenizerItem& item, const char* name) { return std::strcmp(item.text, name) == 0; }
 
+// A name without its namespace prefix.
+inline const char* cel_xlx_local_name(const char* name) {
+  const char* colon = std::strchr(name, ':');
+  return colon != nullptr ? colon + 1 : name;
+}
+
+// Element names compared without their prefixes: writers of drawing and chart parts choose their
+// own prefixes for those vocabularies, or write them as the default namespace.
+inline bool cel_xlx_is_local(const DXMLTokenizerItem& item, const char* name) {
+  return std::strcmp(cel_xlx_local_name(item.text), cel_xlx_local_name(name)) == 0;
+}
+
 inline bool cel_xlx_is_tag(const DXMLTokenizerItem& item) {
   return item.type == xmlItemStartTag || item.type == xmlItemEmptyElementTag;
 }
@@ -50,6 +62,10 @@ BrmResult cel_xlx_for_each_child(cel_xlx_walker* w, Child child) {
     if (rc != NO_ERROR) return rc;
   }
 }
+
+// Reads up to the part's root element and checks its name without prefix; generalErrItemNotFound
+// for another root or none.
+BrmResult cel_xlx_find_root(cel_xlx_walker* w, const char* name);
 
 // Appends the decoded UTF-8 text of the element whose start tag w holds, up to its end tag; child
 // elements are skipped and CDATA sections taken as they stand.

@@ -117,9 +117,11 @@ BrmResult ResolveSheetParts(WorkbookContext* c, const char* workbook_part) {
   for (uint32_t first = 0; rc == NO_ERROR && first < model->sheets.count; first += kRequestsPerPass) {
     cel_xlx_rel_request_t requests[kRequestsPerPass] = {};
     cel_sheet_ident_t* idents[kRequestsPerPass] = {};
+    cel_sheet_cache_t* sheets[kRequestsPerPass] = {};
     uint16_t count = 0;
     for (uint32_t k = first; k < model->sheets.count && k < first + kRequestsPerPass; ++k) {
       auto* sheet = *static_cast<cel_sheet_cache_t**>(xls_array_slot(&model->sheets, k));
+      sheets[count] = sheet;
       idents[count] = static_cast<cel_sheet_ident_t*>(sheet->ident);
       requests[count].id = idents[count]->relationship_id;
       ++count;
@@ -136,8 +138,8 @@ BrmResult ResolveSheetParts(WorkbookContext* c, const char* workbook_part) {
         ident->part_path = requests[k].target;
       }
       str8_unuse(&requests[k].type_found);
-      c->data->set_sheet_info(static_cast<cel_sheet_cache_t*>(static_cast<void*>(ident->sheet)), true, ident->kind,
-                              false, nullptr, false, 0);
+      // The idents are not yet associated with their sheets: the sheet records carry the kind.
+      c->data->set_sheet_info(sheets[k], true, ident->kind, false, nullptr, false, 0);
     }
   }
   str8_unuse(&base);

@@ -401,6 +401,12 @@ BrmResult cel_xlx_read_element_text(DXMLTokenizer* tokenizer, brm_stack_str_t* o
   return cel_xlx_unescape_text(item.text, out, fold, utf8);
 }
 
+uint16_t* cel_xlx_dup_utf16(const char* utf8) {
+  if (utf8 == nullptr) return nullptr;
+  auto* out = static_cast<uint16_t*>(std::malloc((std::strlen(utf8) + 1) * sizeof(uint16_t)));
+  return out != nullptr ? utf8_to_utf16(out, utf8) : nullptr;
+}
+
 const char* cel_xlx_attribute(const DXMLTokenizerItem* item, const char* name) {
   if (item == nullptr || name == nullptr) return nullptr;
   const DXMLTokenizerAttribute* a = FindAttribute(item, name, static_cast<uint32_t>(std::strlen(name)));

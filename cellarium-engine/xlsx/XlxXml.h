@@ -34,6 +34,9 @@ BrmResult cel_xlx_unescape_text(const char* source, brm_stack_str_t* out, bool f
 // The decoded text of the element whose start tag was just read (empty for an empty element).
 BrmResult cel_xlx_read_element_text(DXMLTokenizer* tokenizer, brm_stack_str_t* out, bool fold, bool utf8);
 
+// UTF-8 as a new UTF-16 text (std::free), characters beyond 16 bits as surrogate pairs; null without memory.
+uint16_t* cel_xlx_dup_utf16(const char* utf8);
+
 // The raw value of an attribute, or null.
 const char* cel_xlx_attribute(const DXMLTokenizerItem* item, const char* name);
 BrmResult cel_xlx_get_text_attribute(const DXMLTokenizerItem* item, const char* name, brm_stack_str_t* out,

@@ -146,7 +146,9 @@ inline std::vector<std::string> Faults(const std::string& xml) {
       continue;
     }
     if (!start) continue;
-    const std::string name(item.text, item.length);
+    // A part in the chart's default namespace names its elements without a prefix.
+    std::string name(item.text, item.length);
+    if (name.find(':') == std::string::npos) name = "c:" + name;
     if (!stack.empty()) {
       Open& parent = stack.back();
       auto found = Sequences().find(parent.name);

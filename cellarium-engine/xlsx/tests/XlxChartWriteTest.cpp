@@ -12,12 +12,17 @@
 #include "cellarium-engine/calc/ParserWorkbookModel.h"
 #include "cellarium-engine/cells/SheetProperties.h"
 #include "cellarium-engine/chart/ChartDescription.h"
+#include "cellarium-engine/chart/ChartValues.h"
 #include "cellarium-engine/model/XlsDispatch.h"
 #include "cellarium-engine/open/tests/OpenTestSupport.h"
 #include "cellarium-engine/util/Ucs2.h"
 #include "cellarium-engine/util/Utf8.h"
 #include "cellarium-engine/xlsx-model/SheetCache.h"
+#include "cellarium-engine/cells/CellAccess.h"
+#include "cellarium-engine/xlsx/XlxChartRewriter.h"
 #include "cellarium-engine/xlsx/XlxChartWriter.h"
+#include "cellarium-engine/xlsx/XlxPackageWriter.h"
+#include "package/zip/Unzip.h"
 #include "cellarium-engine/xlsx/tests/XlxChartSchema.h"
 #include "cellarium-engine/xlsx/tests/XlxTestPackage.h"
 
@@ -65,11 +70,16 @@ using ChartPtr = std::unique_ptr<cel_chart_t, ChartFree>;
 
 class XlxChartWrite : public ::testing::Test {
  protected:
-  void SetUp() override {
-    document_.file.bytes = xlx_test::Package({{"xl/worksheets/sheet1.xml", kSheet},
+  void SetUp() override { Open(""); }
+  // The workbook, with an old chart part when one is given.
+  void Open(const std::string& old_part) {
+    xls_open_release(&wb_);
+    xlx_test::Parts parts = {{"xl/worksheets/sheet1.xml", kSheet},
                                               {"xl/sharedStrings.xml", kStrings},
                                               {"xl/workbook.xml", "<workbook xmlns:r=\"r\"><sheets><sheet name=\"Data\" "
-                                                                  "sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>"}});
+                                                                  "sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>"}};
+    if (!old_part.empty()) parts["xl/charts/chart1.xml"] = old_part;
+    document_.file.bytes = xlx_test::Package(parts);
     document_.pool.document = document_.file.Io(false);
     ASSERT_EQ(xls_open(&document_.pool, &wb_, 1, nullptr, CEL_FORMAT_XLSX, nullptr), NO_ERROR);
     sheet_ = cel_sheet_handle_of(cel_wb_sheet(wb_, 0));
@@ -77,7 +87,7 @@ class XlxChartWrite : public ::testing::Test {
   void TearDown() override { xls_open_release(&wb_); }
 
   // A chart of the type over B2:<last>4, series in columns, with titles.
-  ChartPtr Build(uint32_t type, int32_t last_column, const char* title) {
+  cel_xls_write_chart_data_t Describe(uint32_t type, int32_t last_column, const char* title) {
     cel_xls_write_chart_data_t d{};
     cel_chart_set_write_data_type(&d, type);
     d.range.first.sheet = d.range.second.sheet = sheet_;
@@ -90,12 +100,24 @@ class XlxChartWrite : public ::testing::Test {
     d.x_title = ucs2_dup(W("Quarter").data());
     d.y_title = ucs2_dup(W("Amount").data());
     EXPECT_EQ(cel_chart_autogen_series(&d), NO_ERROR);
+    return d;
+  }
+
+  ChartPtr Build(uint32_t type, int32_t last_column, const char* title) {
+    cel_xls_write_chart_data_t d = Describe(type, last_column, title);
     cel_chart_t* chart = nullptr;
     current_wb_scope scope(wb_);
     EXPECT_EQ(cel_chart_build_from_write_data(wb_, sheet_, &d, nullptr, &chart, xls_pool_from_wb(wb_), nullptr),
               NO_ERROR);
     cel_chart_free_write_data(&d);
     return ChartPtr(chart);
+  }
+
+  void Edit(cel_chart_t* chart, uint32_t type, int32_t last_column, const char* title) {
+    cel_xls_write_chart_data_t d = Describe(type, last_column, title);
+    current_wb_scope scope(wb_);
+    EXPECT_EQ(cel_chart_edit_chart(wb_, sheet_, &d, chart, nullptr, xls_pool_from_wb(wb_), nullptr, 0), NO_ERROR);
+    cel_chart_free_write_data(&d);
   }
 
   std::string Write(const cel_chart_t* chart) {
@@ -105,6 +127,48 @@ class XlxChartWrite : public ::testing::Test {
     std::string xml = b.data != nullptr ? std::string(b.data, b.length) : "";
     sb_free(&b);
     return xml;
+  }
+
+  // The old part rewritten from the chart into a zip entry, and that entry's text.
+  std::string Rewrite(const cel_chart_t* chart, bool edited) {
+    cel_xlx_writer_t w{};
+    w.pool = document_.pool;
+    BrmZip::zlib_memory_opaque_data_s memory{};
+    BrmZip::zlib_filefunc_def_s table{};
+    BrmZip::fill_memory_filefunc(&table, &memory);
+    w.zip = BrmZip::zipOpen2("memory:", 0, nullptr, &table);
+    EXPECT_EQ(BrmZip::zipOpenNewFileInZip(w.zip, "part.xml", nullptr, nullptr, 0, nullptr, 0, nullptr, 8, 1),
+              BrmZip::kZipOk);
+    {
+      current_wb_scope scope(wb_);
+      EXPECT_EQ(cel_xlx_rewrite_chart_part(&w, reinterpret_cast<cel_xlx_file_t*>(wb_)->package, "xl/charts/chart1.xml",
+                                           chart, edited),
+                NO_ERROR);
+    }
+    BrmZip::zipCloseFileInZip(w.zip);
+    BrmZip::zipClose(w.zip, nullptr);
+    sb_free(&w.builder);
+    const std::string path = officina::test::MakeTempDir() + "/rewritten.zip";
+    officina::test::WriteFileBytes(path, std::vector<uint8_t>(memory.data, memory.data + memory.size));
+    std::free(memory.data);
+    std::string text;
+    BrmZip::unzFile u = BrmZip::unzOpen2(path.c_str(), nullptr);
+    if (u != nullptr && BrmZip::unzGoToFirstFile(u) == BrmZip::kZipOk && BrmZip::unzOpenCurrentFile(u) == BrmZip::kZipOk) {
+      char buffer[4096];
+      int n = 0;
+      while ((n = BrmZip::unzReadCurrentFile(u, buffer, sizeof buffer)) > 0) text.append(buffer, n);
+      BrmZip::unzCloseCurrentFile(u);
+    }
+    if (u != nullptr) BrmZip::unzClose(u);
+    return text;
+  }
+
+  void PutNumber(uint32_t column, uint32_t row, double number) {
+    xls_write_cell_info info{};
+    info.flags = kWriteValue;
+    xls_value_double(&info.value, number);
+    current_wb_scope scope(wb_);
+    ASSERT_EQ(xls_write_cell(sheet_, column, row, &info, nullptr), NO_ERROR);
   }
 
   open_test::Document document_;
@@ -245,9 +309,187 @@ TEST_F(XlxChartWrite, TitlesAndSeriesNames) {
       << xml;
 }
 
-}  // namespace
+// An unchanged chart after its cells changed: the old part comes back item for item, with only the
+// changed cached points different.
+TEST_F(XlxChartWrite, AnUnchangedChartGetsNewCachedPointsAndNothingElse) {
+  ChartPtr chart = Build(CHART_TYPE_COLUMN, 3, "Sales");
+  ASSERT_NE(chart, nullptr);
+  const std::string old_part = Write(chart.get());
+  Open(old_part);
+  chart = Build(CHART_TYPE_COLUMN, 3, "Sales");
+  PutNumber(1, 2, 35);  // B3, was 30
+  PutNumber(2, 2, 7);   // C3, was empty
+  {
+    current_wb_scope scope(wb_);
+    ASSERT_EQ(cel_chart_update_values(sheet_, chart.get()), NO_ERROR);
+  }
+  const std::string rewritten = Rewrite(chart.get(), false);
+  // Text outside the root element is no item of the part.
+  std::string expected = old_part;
+  expected.erase(expected.find("\r\n"), 2);
+  auto replace = [&expected](const std::string& from, const std::string& to) {
+    const size_t at = expected.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    expected.replace(at, from.size(), to);
+  };
+  replace("<c:pt idx=\"1\"><c:v>30</c:v>", "<c:pt idx=\"1\"><c:v>35</c:v>");
+  replace("<c:v>20</c:v></c:pt><c:pt idx=\"2\">", "<c:v>20</c:v></c:pt><c:pt idx=\"1\"><c:v>7</c:v></c:pt><c:pt idx=\"2\">");
+  EXPECT_EQ(rewritten, expected);
+}
 
-namespace {
+// An old part as another program writes it: a one-paragraph title of two runs, a value axis without
+// a title, a series without a name, a data label block and an extension the engine does not know.
+const char kForeignPart[] =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+    "<c:chartSpace xmlns:c=\"http://schemas.openxmlformats.org/drawingml/2006/chart\" "
+    "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\">"
+    "<c:chart><c:title><c:tx><c:rich><a:bodyPr/><a:p><a:pPr><a:defRPr b=\"1\"/></a:pPr><a:r><a:rPr lang=\"de-DE\" b=\"1\"/>"
+    "<a:t>Old</a:t></a:r><a:r><a:t> title</a:t></a:r></a:p></c:rich></c:tx><c:overlay val=\"0\"/></c:title>"
+    "<c:plotArea><c:layout/><c:barChart><c:barDir val=\"col\"/><c:grouping val=\"clustered\"/>"
+    "<c:varyColors val=\"0\"/>"
+    "<c:ser><c:idx val=\"0\"/><c:order val=\"0\"/><c:spPr><a:solidFill><a:srgbClr val=\"FF0000\"/></a:solidFill></c:spPr>"
+    "<c:invertIfNegative val=\"0\"/><c:val><c:numRef><c:f>Data!$B$2:$B$4</c:f><c:numCache><c:formatCode>General</c:formatCode>"
+    "<c:ptCount val=\"3\"/><c:pt idx=\"0\"><c:v>1</c:v></c:pt></c:numCache></c:numRef></c:val></c:ser>"
+    "<c:ser><c:idx val=\"1\"/><c:order val=\"1\"/><c:tx><c:v>Old name</c:v></c:tx>"
+    "<c:val><c:numRef><c:f>Data!$C$2:$C$4</c:f></c:numRef></c:val></c:ser>"
+    "<c:dLbls><c:showVal val=\"1\"/></c:dLbls><c:gapWidth val=\"80\"/><c:overlap val=\"-20\"/>"
+    "<c:axId val=\"11\"/><c:axId val=\"12\"/></c:barChart>"
+    "<c:catAx><c:axId val=\"11\"/><c:scaling><c:orientation val=\"minMax\"/></c:scaling><c:delete val=\"0\"/>"
+    "<c:axPos val=\"b\"/><c:numFmt formatCode=\"General\" sourceLinked=\"1\"/><c:majorTickMark val=\"out\"/>"
+    "<c:crossAx val=\"12\"/><c:auto val=\"1\"/><c:lblAlgn val=\"ctr\"/><c:noMultiLvlLbl val=\"0\"/></c:catAx>"
+    "<c:valAx><c:axId val=\"12\"/><c:scaling><c:orientation val=\"minMax\"/></c:scaling><c:delete val=\"0\"/>"
+    "<c:axPos val=\"l\"/><c:majorGridlines/><c:spPr><a:ln w=\"3175\"/></c:spPr><c:crossAx val=\"11\"/>"
+    "<c:crossBetween val=\"between\"/></c:valAx>"
+    "<c:spPr><a:noFill/></c:spPr></c:plotArea><c:legend><c:legendPos val=\"b\"/></c:legend><c:plotVisOnly val=\"1\"/>"
+    "</c:chart><c:extLst><c:ext uri=\"{X}\"><x:kept xmlns:x=\"urn:x\"/></c:ext></c:extLst></c:chartSpace>";
+
+TEST_F(XlxChartWrite, TitlesAndNamesGoWhereTheSchemaPutsThem) {
+  Open(kForeignPart);
+  ChartPtr chart = Build(CHART_TYPE_COLUMN, 2, "New\nsecond line");
+  ASSERT_NE(chart, nullptr);
+  const std::string xml = Rewrite(chart.get(), false);
+  for (const std::string& fault : xlx_chart_schema::Faults(xml)) ADD_FAILURE() << fault << "\n" << xml;
+  // The paragraph keeps its properties and first run with the first line; the second run goes; the
+  // second line becomes a paragraph of its own.
+  EXPECT_NE(xml.find("<a:p><a:pPr><a:defRPr b=\"1\"/></a:pPr><a:r><a:rPr lang=\"de-DE\" b=\"1\"/><a:t>New</a:t></a:r></a:p>"
+                     "<a:p><a:pPr><a:defRPr/></a:pPr><a:r><a:rPr lang=\"en-US\"/><a:t>second line</a:t></a:r></a:p></c:rich>"),
+            std::string::npos)
+      << xml;
+  EXPECT_EQ(xml.find("title</a:t>"), std::string::npos);
+  // The axis titles go before c:numFmt and before c:spPr; the first series' name before its c:spPr.
+  EXPECT_NE(xml.find("<c:axPos val=\"b\"/><c:title>"), std::string::npos) << xml;
+  EXPECT_NE(xml.find("</c:title><c:numFmt"), std::string::npos) << xml;
+  EXPECT_NE(xml.find("<c:majorGridlines/><c:title>"), std::string::npos) << xml;
+  EXPECT_NE(xml.find("<c:order val=\"0\"/><c:tx><c:v>Series 1</c:v></c:tx><c:spPr>"), std::string::npos) << xml;
+  EXPECT_NE(xml.find("<c:tx><c:v>Series 2</c:v></c:tx><c:val>"), std::string::npos) << xml;
+  EXPECT_EQ(xml.find("Old name"), std::string::npos);
+  // Cached points from the model, formulas in the engine's text; what the model does not own stays.
+  EXPECT_NE(xml.find("<c:ptCount val=\"3\"/><c:pt idx=\"0\"><c:v>10</c:v></c:pt><c:pt idx=\"1\"><c:v>30</c:v></c:pt>"),
+            std::string::npos)
+      << xml;
+  for (const char* kept : {"<c:dLbls><c:showVal val=\"1\"/></c:dLbls>", "<c:gapWidth val=\"80\"/>", "<a:ln w=\"3175\"/>",
+                           "<c:legendPos val=\"b\"/>", "<x:kept xmlns:x=\"urn:x\"/>", "<a:srgbClr val=\"FF0000\"/>"}) {
+    EXPECT_NE(xml.find(kept), std::string::npos) << kept;
+  }
+}
+
+// The same part in the chart's default namespace, as openpyxl writes it.
+std::string DefaultNamespace(std::string xml) {
+  for (size_t at = xml.find("c:"); at != std::string::npos; at = xml.find("c:", at)) {
+    const bool name = at > 0 && (xml[at - 1] == '<' || xml[at - 1] == '/');
+    if (name) {
+      xml.erase(at, 2);
+    } else {
+      at += 2;
+    }
+  }
+  const size_t declaration = xml.find("xmlns:c=");
+  xml.replace(declaration, 8, "xmlns=");
+  return xml;
+}
+
+TEST_F(XlxChartWrite, PartsInTheDefaultNamespaceTakeInsertedElements) {
+  for (bool edited : {false, true}) {
+    SCOPED_TRACE(edited ? "edited" : "refreshed");
+    Open(DefaultNamespace(kForeignPart));
+    ChartPtr chart = Build(CHART_TYPE_COLUMN, 2, "Title");
+    if (edited) Edit(chart.get(), CHART_TYPE_LINE, 3, "Line");
+    const std::string xml = Rewrite(chart.get(), edited);
+    for (const std::string& fault : xlx_chart_schema::Faults(xml)) ADD_FAILURE() << fault << "\n" << xml;
+    EXPECT_NE(xml.find("xmlns:c=\"http://schemas.openxmlformats.org/drawingml/2006/chart\""), std::string::npos) << xml;
+    EXPECT_NE(xml.find("<c:tx><c:v>Series 1</c:v></c:tx><spPr>"), std::string::npos) << xml;
+    const std::string path = officina::test::MakeTempDir() + "/default.xml";
+    ASSERT_TRUE(officina::test::WriteFileBytes(path, std::vector<uint8_t>(xml.begin(), xml.end())));
+    std::string out;
+    ASSERT_EQ(officina::test::RunPython(
+                  officina::test::SourceDir() + "/cellarium-engine/xlsx/tests/chart_parts_check.py", {path}, &out),
+              0);
+    EXPECT_EQ(out.find("\nX "), std::string::npos) << out << xml;
+    EXPECT_NE(out.find(edited ? "G lineChart standard -" : "G barChart clustered col"), std::string::npos) << out;
+  }
+}
+
+struct EditCase {
+  const char* what;
+  uint32_t type;
+  int32_t last_column;
+  const char* group;  // as chart_parts_check.py prints it
+  uint32_t series;
+  std::vector<const char*> inside;
+  std::vector<const char*> outside;
+};
+
+// An edited chart: its group, axes and series rebuilt in schema order, its old formatting kept.
+TEST_F(XlxChartWrite, EditedChartsAreRebuiltInSchemaOrder) {
+  const EditCase cases[] = {
+      {"bar to line, one series fewer", CHART_TYPE_LINE, 2, "G lineChart standard -", 2,
+       {"<c:grouping val=\"standard\"/>", "<a:srgbClr val=\"FF0000\"/>"},
+       {"c:barDir", "c:overlap", "c:gapWidth", "c:invertIfNegative", "clustered"}},
+      {"two more series", CHART_TYPE_COLUMN, 4, "G barChart clustered col", 4,
+       {"<c:idx val=\"3\"/>", "<c:gapWidth val=\"150\"/><c:axId val=\"11\"/>"}, {}},
+      {"made 3-D", CHART_TYPE_COLUMN_3D, 3, "G bar3DChart clustered col", 3,
+       {"<c:view3D><c:rAngAx val=\"1\"/><c:perspective val=\"30\"/></c:view3D><c:plotArea>",
+        "<c:axId val=\"12\"/><c:axId val=\"0\"/></c:bar3DChart>"},
+       {"<a:noFill/></c:spPr></c:plotArea>", "c:overlap"}},
+      {"a pie", CHART_TYPE_PIE, 3, "G pieChart - -", 3, {"<c:varyColors val=\"1\"/>"}, {"c:catAx", "c:valAx", "c:axId"}},
+      {"a stock chart", CHART_TYPE_OPEN_HIGH_LOW_CLOSE, 4, "G stockChart - -", 4,
+       {"<c:hiLowLines/><c:upDownBars><c:gapWidth val=\"150\"/>"}, {"c:grouping", "c:varyColors"}},
+      {"a scatter chart over one more column", CHART_TYPE_SCATTER, 4, "G scatterChart - -", 3,
+       {"<c:scatterStyle val=\"lineMarker\"/>", "<c:xVal>"}, {"c:catAx", "<c:cat>"}},
+  };
+  const std::string dir = officina::test::MakeTempDir();
+  std::vector<std::string> files;
+  for (const EditCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    Open(kForeignPart);
+    ChartPtr chart = Build(CHART_TYPE_COLUMN, 3, "Old");
+    ASSERT_NE(chart, nullptr);
+    Edit(chart.get(), c.type, c.last_column, "Edited");
+    const std::string xml = Rewrite(chart.get(), true);
+    for (const std::string& fault : xlx_chart_schema::Faults(xml)) ADD_FAILURE() << fault << "\n" << xml;
+    for (const char* text : c.inside) EXPECT_NE(xml.find(text), std::string::npos) << text << "\n" << xml;
+    for (const char* text : c.outside) EXPECT_EQ(xml.find(text), std::string::npos) << text << "\n" << xml;
+    files.push_back(dir + "/edited" + std::to_string(files.size()) + ".xml");
+    ASSERT_TRUE(officina::test::WriteFileBytes(files.back(), std::vector<uint8_t>(xml.begin(), xml.end())));
+  }
+  std::string out;
+  ASSERT_EQ(officina::test::RunPython(
+                officina::test::SourceDir() + "/cellarium-engine/xlsx/tests/chart_parts_check.py", files, &out),
+            0);
+  EXPECT_EQ(out.find("\nX "), std::string::npos) << out;
+  for (size_t k = 0; k < files.size(); ++k) {
+    SCOPED_TRACE(cases[k].what);
+    const size_t at = out.find("F " + files[k] + "\n");
+    ASSERT_NE(at, std::string::npos);
+    const size_t end = out.find("\nF ", at + 1);
+    const std::string block = out.substr(at, end == std::string::npos ? std::string::npos : end - at + 1);
+    EXPECT_NE(block.find("T " + Hex("Edited") + "\n"), std::string::npos) << block;
+    EXPECT_NE(block.find(std::string(cases[k].group) + "\n"), std::string::npos) << block;
+    size_t series = 0;
+    for (size_t p = block.find("\nS "); p != std::string::npos; p = block.find("\nS ", p + 1)) ++series;
+    EXPECT_EQ(series, cases[k].series) << block;
+  }
+}
 
 // The check itself finds each order a strict reader refuses.
 TEST(XlxChartSchema, OutOfOrderChildrenAreFound) {

@@ -33,7 +33,8 @@ const uint32_t kSheetNameLong = 0x0737170D;
 // The tests read the record while a view's renderer thread may add to it.
 std::mutex callsMutex;
 
-// Records the call; the scripted code, or 0 to go on.
+}  // namespace
+
 uint32_t enter(const char* name) {
   Engine& e = engine();
   std::lock_guard<std::mutex> lock(callsMutex);
@@ -41,6 +42,8 @@ uint32_t enter(const char* name) {
   auto scripted = e.failures.find(name);
   return scripted == e.failures.end() ? 0 : scripted->second;
 }
+
+namespace {
 
 QString text(const uint16_t* units) {
   return units == nullptr ? QString() : QString::fromUtf16(reinterpret_cast<const char16_t*>(units));
@@ -678,105 +681,6 @@ cel_result cel_get_comment(cel_file* file, int32_t sheet, const cel_cell_referen
     std::memcpy(buffer, text.utf16() + offset, copied * 2);
   }
   return 0;
-}
-
-struct cel_cell_format {
-  int common;      // the first selected cell's font flags
-  int mixed;       // the flags the selected cells differ in
-  int setOn = 0;   // flags recorded on
-  int setOff = 0;  // flags recorded off
-};
-
-cel_result cel_get_cell_format(cel_file* file, cel_cell_format** format) {
-  if (uint32_t code = enter("cel_get_cell_format")) return code;
-  fake::Engine& e = engine();
-  if (file == nullptr || format == nullptr) return fake::kNullPointer;
-  int first = e.fonts[{e.selectionStart.column, e.selectionStart.row}];
-  int mixed = 0;
-  for (int column = e.selectionStart.column; column <= e.selectionEnd.column; ++column) {
-    for (int row = e.selectionStart.row; row <= e.selectionEnd.row; ++row) {
-      mixed |= e.fonts[{column, row}] ^ first;
-    }
-  }
-  *format = new cel_cell_format{first, mixed};
-  return 0;
-}
-
-cel_result cel_release_cell_format(cel_cell_format** format) {
-  enter("cel_release_cell_format");
-  delete *format;
-  *format = nullptr;
-  return 0;
-}
-
-cel_result cel_set_cell_format(cel_file* file, cel_cell_format* format) {
-  if (uint32_t code = enter("cel_set_cell_format")) return code;
-  fake::Engine& e = engine();
-  for (int column = e.selectionStart.column; column <= e.selectionEnd.column; ++column) {
-    for (int row = e.selectionStart.row; row <= e.selectionEnd.row; ++row) {
-      int& flags = e.fonts[{column, row}];
-      flags = (flags | format->setOn) & ~(format->setOff & ~format->setOn);
-    }
-  }
-  ++e.position;
-  return 0;
-}
-
-namespace {
-
-int fontFlag(uint32_t kind) { return kind == 0 ? 1 : kind == 1 ? 2 : kind == 2 ? 4 : 0; }
-
-uint32_t readFlag(const cel_cell_format* format, uint32_t kind, uint32_t* value) {
-  int flag = fontFlag(kind);
-  if (flag == 0) return fake::kInvalid;
-  if (format->setOn & flag) {
-    *value = 1;
-  } else if (format->setOff & flag) {
-    *value = 0;
-  } else if (format->mixed & flag) {
-    return 0x07370014;
-  } else {
-    *value = (format->common & flag) ? 1 : 0;
-  }
-  return 0;
-}
-
-uint32_t writeFlag(cel_cell_format* format, uint32_t kind, bool on) {
-  int flag = fontFlag(kind);
-  if (flag == 0) return fake::kInvalid;
-  format->setOn = on ? format->setOn | flag : format->setOn & ~flag;
-  format->setOff = on ? format->setOff & ~flag : format->setOff | flag;
-  format->mixed &= ~flag;
-  return 0;
-}
-
-}  // namespace
-
-cel_result cel_cell_format_get_boolean_value(cel_cell_format* format, uint32_t kind, uint8_t* value) {
-  if (uint32_t code = enter("cel_cell_format_get_boolean_value")) return code;
-  if (kind > 1) return fake::kInvalid;
-  uint32_t word = 0;
-  uint32_t result = readFlag(format, kind, &word);
-  if (result == 0) *value = static_cast<uint8_t>(word);
-  return result;
-}
-
-cel_result cel_cell_format_set_boolean_value(cel_cell_format* format, uint32_t kind, uint8_t value) {
-  if (uint32_t code = enter("cel_cell_format_set_boolean_value")) return code;
-  if (kind > 1) return fake::kInvalid;
-  return writeFlag(format, kind, value != 0);
-}
-
-cel_result cel_cell_format_get_uint_value(cel_cell_format* format, uint32_t kind, uint32_t* value) {
-  if (uint32_t code = enter("cel_cell_format_get_uint_value")) return code;
-  if (kind != 2) return fake::kInvalid;
-  return readFlag(format, kind, value);
-}
-
-cel_result cel_cell_format_set_uint_value(cel_cell_format* format, uint32_t kind, uint32_t value) {
-  if (uint32_t code = enter("cel_cell_format_set_uint_value")) return code;
-  if (kind != 2) return fake::kInvalid;
-  return writeFlag(format, kind, value != 0);
 }
 
 cel_result cel_find_initialize_find_replace(cel_file* file, int32_t sheet, int32_t row, int32_t column, uint32_t flags,

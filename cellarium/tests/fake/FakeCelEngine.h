@@ -94,6 +94,30 @@ struct Engine {
   // Comments of the active sheet by (column, row).
   std::map<std::pair<int, int>, QString> comments;
 
+  // What the format dialog reads and writes besides the font flags, by (column, row); number
+  // formats are written in the fake's own notation (FakeCelFormat.cpp).
+  struct CellStyle {
+    QString font = "Arial";
+    uint32_t size = 10;
+    uint32_t alignment = 0;
+    uint32_t textColour = 0x000000;  // 0x00BBGGRR
+    uint32_t fillColour = 0xFFFFFF;
+    QString numberFormat = "c1";
+  };
+  std::map<std::pair<int, int>, CellStyle> styles;
+  // The locale's currency among the fake's three, and what the active cell previews as.
+  int localeCurrency = 2;
+  QString previewText = "1234";
+  bool previewNegative = false;
+  // The chart of a chart sheet: its title and its series' titles and colours (0xRRGGBB).
+  QString chartTitle;
+  std::vector<QString> seriesTitles;
+  std::vector<uint32_t> seriesColours;
+  // The cell-format values the program asked to change, in order of asking (kinds).
+  std::vector<uint32_t> formatWrites;
+  int liveChartInfos = 0;
+  int liveNumberFormats = 0;
+
   // Find and replace: every search begun, the parameters last set, and the matches the steps
   // report in turn (state 0 with the cell; an entry of sheet -1 reports the first pass done, 2, as
   // does a step with none left).
@@ -117,6 +141,8 @@ struct Engine {
 };
 
 Engine& engine();
+// Records a call of the entry point; the code scripted for it, or 0 to go on.
+uint32_t enter(const char* name);
 // A fresh engine for the next test.
 void reset();
 

@@ -1,0 +1,233 @@
+// Every chart of the drawing fixtures (tests/fixtures/make_render_fixtures.py, one LibreOffice-made
+// workbook per chart type) and of the corpus's binary workbooks is drawn through the C interface into
+// the engine's cairo canvas: embedded charts with cel_chart_render_embedded_chart, chart sheets with
+// cel_render_sheet. Each picture is written as a PNG below chart-png/ in the build tree for a person
+// to look at.
+#include <gtest/gtest.h>
+#include <cairo.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "cellarium-engine/chart/ChartModel.h"
+#include "cellarium-engine/interface/CelFile.h"
+#include "cellarium-engine/interface/CelInterface.h"
+#include "cellarium-engine/view/CELTable.h"
+#include "testsupport/TestSupport.h"
+
+namespace {
+
+constexpr int32_t kWidth = 480;
+constexpr int32_t kHeight = 320;
+constexpr uint32_t kWhite = 0xFFFFFF;
+
+std::u16string Wide(const std::string& text) { return std::u16string(text.begin(), text.end()); }
+const uint16_t* U16(const std::u16string& text) { return reinterpret_cast<const uint16_t*>(text.c_str()); }
+
+std::string FixtureDir() { return officina::test::SourceDir() + "/cellarium-engine/chart/tests/fixtures"; }
+
+// The folder the pictures go to, in the build tree (the tests run there).
+std::string PngDir() {
+  const std::string dir = "chart-png";
+  mkdir(dir.c_str(), 0755);
+  return dir;
+}
+
+void WritePng(const std::vector<uint32_t>& pixels, const std::string& name) {
+  cairo_surface_t* image = cairo_image_surface_create_for_data(
+      reinterpret_cast<unsigned char*>(const_cast<uint32_t*>(pixels.data())), CAIRO_FORMAT_RGB24, kWidth, kHeight,
+      kWidth * 4);
+  cairo_surface_write_to_png(image, (PngDir() + "/" + name + ".png").c_str());
+  cairo_surface_destroy(image);
+}
+
+// Pixels that are not white inside the rectangle (x, y, width, height), cut to the picture.
+size_t InkInside(const std::vector<uint32_t>& pixels, const DRect& r) {
+  size_t ink = 0;
+  for (int32_t y = std::max(r.y, 0); y < std::min(r.y + r.height, kHeight); ++y) {
+    for (int32_t x = std::max(r.x, 0); x < std::min(r.x + r.width, kWidth); ++x) {
+      ink += (pixels[size_t(y) * kWidth + x] & kWhite) != kWhite ? 1 : 0;
+    }
+  }
+  return ink;
+}
+
+// One instance with a copy of a workbook open and both buffers set.
+class Drawn {
+ public:
+  explicit Drawn(const std::string& source) {
+    work_ = officina::test::MakeTempDir();
+    const std::string copy = work_ + "/book.xls";
+    std::vector<uint8_t> bytes;
+    if (!officina::test::ReadFileBytes(source, &bytes) || !officina::test::WriteFileBytes(copy, bytes)) return;
+    const std::u16string fonts = Wide("/usr/share/fonts/truetype/liberation");
+    if (cel_get_file_instance(U16(fonts), U16(Wide(work_)), &file) != 0) return;
+    if (cel_open_file(file, U16(Wide(copy)), nullptr, nullptr) != 0) return;
+    opened = cel_set_offscreen_buffer(file, 0, sheet.data(), kWidth, kHeight) == 0 &&
+             cel_chart_set_embedded_chart_buffer(file, 0, chart.data(), kWidth, kHeight) == 0;
+  }
+  ~Drawn() {
+    if (file != nullptr) cel_close_file(file);
+    cel_release_file_instance(&file);
+  }
+  Drawn(const Drawn&) = delete;
+  Drawn& operator=(const Drawn&) = delete;
+
+  cel_result DrawEmbedded(int32_t listed, int32_t index) {
+    std::fill(chart.begin(), chart.end(), 0u);
+    return cel_chart_render_embedded_chart(file, listed, index, 0, 0);
+  }
+  cel_result DrawSheet(int32_t listed) {
+    std::fill(sheet.begin(), sheet.end(), 0u);
+    return cel_render_sheet(file, listed, 0, 0);
+  }
+
+  cel_file* file = nullptr;
+  bool opened = false;
+  std::vector<uint32_t> sheet = std::vector<uint32_t>(size_t(kWidth) * kHeight);
+  std::vector<uint32_t> chart = std::vector<uint32_t>(size_t(kWidth) * kHeight);
+
+ private:
+  std::string work_;
+};
+
+// Inserts a chart sheet of that type over the data sheet's table (series in columns); returns its
+// listed index, or -1.
+int32_t InsertChartSheet(cel_file* file, int32_t type, int32_t last_column, int32_t last_row) {
+  cel_chart_info* info = nullptr;
+  if (cel_chart_create_chart_info(file, 0, &info) != 0) return -1;
+  const cel_cell_reference first{0, 0}, last{last_column, last_row};
+  bool made = cel_chart_set_type(info, type) == 0 && cel_chart_set_series_direction(info, 1) == 0 &&
+              cel_chart_set_data_range(info, 0, 0, &first, &last) == 0 && cel_chart_insert_chart_sheet(file, 0, info) == 0;
+  cel_chart_release_chart_info(&info);
+  int32_t count = 0;
+  cel_get_sheet_count(file, &count);
+  for (int32_t s = 0; made && s < count; ++s) {
+    int32_t is_chart = 0;
+    if (cel_chart_is_chart_sheet(file, s, &is_chart) == 0 && is_chart != 0) return s;
+  }
+  return -1;
+}
+
+struct FixtureChart {
+  const char* name;
+  int32_t sheet_type;  // the cel_chart_type_t of a chart sheet made from the same table, -1 none
+  int32_t last_column, last_row;
+};
+
+const FixtureChart kFixtures[] = {
+    {"pie", CHART_TYPE_PIE, 1, 3},
+    {"pie_3d", CHART_TYPE_PIE_3D, 1, 3},
+    {"column", CHART_TYPE_COLUMN, 2, 4},
+    {"column_3d", CHART_TYPE_COLUMN_3D, 2, 4},
+    {"stacked_column", CHART_TYPE_STACKED_COLUMN, 2, 4},
+    {"stacked_column_3d", CHART_TYPE_STACKED_COLUMN_3D, 2, 4},
+    {"percent_column", CHART_TYPE_PERCENT_COLUMN, 2, 4},
+    {"percent_column_3d", CHART_TYPE_PERCENT_COLUMN_3D, 2, 4},
+    {"bar", CHART_TYPE_BAR, 2, 4},
+    {"bar_3d", CHART_TYPE_BAR_3D, 2, 4},
+    {"stacked_bar", CHART_TYPE_STACKED_BAR, 2, 4},
+    {"stacked_bar_3d", CHART_TYPE_STACKED_BAR_3D, 2, 4},
+    {"percent_bar", CHART_TYPE_PERCENT_BAR, 2, 4},
+    {"percent_bar_3d", CHART_TYPE_PERCENT_BAR_3D, 2, 4},
+    {"line", CHART_TYPE_LINE, 2, 4},
+    {"stacked_line", CHART_TYPE_STACKED_LINE, 2, 4},
+    {"high_low_close", CHART_TYPE_HIGH_LOW_CLOSE, 3, 5},
+    {"open_high_low_close", CHART_TYPE_OPEN_HIGH_LOW_CLOSE, 4, 5},
+    {"scatter", CHART_TYPE_SCATTER, 1, 5},
+    {"scatter_zero", -1, 1, 5},
+    {"scatter_continue", -1, 1, 5},
+    {"area", -1, 2, 4},
+    {"area_3d", -1, 2, 4},
+    {"stacked_area", -1, 2, 4},
+    {"months", CHART_TYPE_COLUMN, 1, 12},
+    {"long_title", -1, 2, 4},
+};
+
+class FixtureRender : public ::testing::TestWithParam<FixtureChart> {};
+
+TEST_P(FixtureRender, EmbeddedChartAndChartSheetDraw) {
+  const FixtureChart& c = GetParam();
+  Drawn drawn(FixtureDir() + "/render_" + c.name + ".xls");
+  ASSERT_TRUE(drawn.opened) << c.name;
+  ASSERT_EQ(0u, drawn.DrawEmbedded(0, 0)) << c.name;
+  WritePng(drawn.chart, std::string("fixture_") + c.name);
+  int32_t active = -1;
+  EXPECT_EQ(0u, cel_get_active_sheet(drawn.file, &active));
+  EXPECT_EQ(0, active);
+  EXPECT_EQ(kNoEmbeddedChart, drawn.file->table->get_embedded_chart_display());
+  if (c.sheet_type < 0) return;
+  const int32_t listed = InsertChartSheet(drawn.file, c.sheet_type, c.last_column, c.last_row);
+  ASSERT_GE(listed, 0) << c.name;
+  ASSERT_EQ(0u, drawn.DrawSheet(listed)) << c.name;
+  WritePng(drawn.sheet, std::string("fixture_") + c.name + "_sheet");
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryType, FixtureRender, ::testing::ValuesIn(kFixtures),
+                         [](const ::testing::TestParamInfo<FixtureChart>& info) { return std::string(info.param.name); });
+
+TEST(ChartRenderEntry, RefusalsLeaveTheViewAsItWas) {
+  Drawn drawn(FixtureDir() + "/render_column.xls");
+  ASSERT_TRUE(drawn.opened);
+  const cel_result kInvalid = 0x07370004;
+  EXPECT_EQ(kInvalid, drawn.DrawEmbedded(0, 1));
+  EXPECT_EQ(kInvalid, drawn.DrawEmbedded(0, -1));
+  EXPECT_EQ(kInvalid, drawn.DrawEmbedded(7, 0));
+  EXPECT_EQ(0x07370003u, cel_chart_render_embedded_chart(nullptr, 0, 0, 0, 0));
+  EXPECT_EQ(kNoEmbeddedChart, drawn.file->table->get_embedded_chart_display());
+  // The sheet itself still draws as a sheet afterwards.
+  EXPECT_EQ(0u, drawn.DrawSheet(0));
+  EXPECT_GT(InkInside(drawn.sheet, DRect{0, 0, kWidth, kHeight}), 0u);
+}
+
+// Every chart sheet and embedded chart of the corpus's binary workbooks draws, or answers a code
+// (a chart type the engine does not draw, a damaged chart).
+TEST(ChartRenderCorpus, EveryChartDrawsOrAnswersACode) {
+  const std::vector<std::string> files = officina::test::CorpusFiles({".xls"});
+  if (files.empty()) GTEST_SKIP() << "corpus absent: skipped";
+  int drawn_count = 0, refused = 0, blank = 0, workbooks = 0;
+  std::vector<std::string> notes;
+  for (const std::string& path : files) {
+    Drawn drawn(path);
+    if (!drawn.opened) continue;
+    int32_t sheets = 0;
+    cel_get_sheet_count(drawn.file, &sheets);
+    const std::string base = path.substr(path.find_last_of('/') + 1);
+    bool any = false;
+    for (int32_t s = 0; s < sheets; ++s) {
+      int32_t is_chart = 0, embedded = 0;
+      cel_chart_is_chart_sheet(drawn.file, s, &is_chart);
+      cel_chart_embedded_chart_count(drawn.file, s, &embedded);
+      for (int32_t k = is_chart ? -1 : 0; k < (is_chart ? 0 : embedded); ++k) {
+        any = true;
+        const cel_result rc = k < 0 ? drawn.DrawSheet(s) : drawn.DrawEmbedded(s, k);
+        const std::string name = base + "_" + std::to_string(s) + "_" + std::to_string(k + 1);
+        if (rc != 0) {
+          ++refused;
+          char line[200];
+          std::snprintf(line, sizeof line, "%s: 0x%08X", name.c_str(), rc);
+          notes.push_back(line);
+          continue;
+        }
+        ++drawn_count;
+        const std::vector<uint32_t>& pixels = k < 0 ? drawn.sheet : drawn.chart;
+        WritePng(pixels, "corpus_" + name);
+        if (InkInside(pixels, DRect{0, 0, kWidth, kHeight}) == 0) {
+          ++blank;
+          notes.push_back(name + ": left blank");
+        }
+      }
+    }
+    workbooks += any ? 1 : 0;
+  }
+  std::printf("corpus chart drawing: %d drawn (%d left blank), %d answered a code, in %d workbooks\n",
+              drawn_count, blank, refused, workbooks);
+  for (const std::string& note : notes) std::printf("  %s\n", note.c_str());
+  EXPECT_GE(drawn_count + refused, 41);
+  EXPECT_LE(refused, 1) << "only the surface chart is not drawn";
+}
+
+}  // namespace

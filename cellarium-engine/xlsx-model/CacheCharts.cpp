@@ -1,0 +1,131 @@
+#include "cellarium-engine/xlsx-model/CacheCharts.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "cellarium-engine/cells/SheetProperties.h"
+#include "cellarium-engine/cells/WorkbookPalette.h"
+#include "cellarium-engine/util/Ucs2.h"
+#include "cellarium-engine/xlsx-model/SheetCache.h"
+
+namespace {
+
+constexpr uint32_t kWorksheet = 0;
+
+BrmResult ThemeColour(void* context, const char* name, DRGBValue* out) {
+  return xls_get_theme_color_by_name(static_cast<const xls_file*>(context), name, out);
+}
+
+BrmResult PaletteColour(void* context, uint32_t index, DRGBValue* out) {
+  return xls_get_indexed_color(static_cast<const xls_file*>(context), index, out);
+}
+
+bool Dates1904(void* context) { return xls_1904_dates(static_cast<xls_file*>(context)); }
+
+}  // namespace
+
+void cel_cache_chart_free(cel_cache_chart_t* entry) {
+  if (entry == nullptr) return;
+  cel_chart_free_text(&entry->title);
+  std::free(entry->part_name);
+  if (entry->chart != nullptr) {
+    xls_free_chart(entry->chart);
+    std::free(entry->chart);
+  }
+  std::memset(entry, 0, sizeof *entry);
+}
+
+xls_array* cel_cache_charts(xls_sheet_t* sheet) { return sheet != nullptr ? &cel_sheet_cast(sheet)->charts : nullptr; }
+
+cel_chart_callbacks cel_cache_chart_callbacks(xls_file* wb) {
+  return cel_chart_callbacks{wb, ThemeColour, PaletteColour, Dates1904};
+}
+
+cel_cache_chart_t* cel_cache_chart_at(xls_sheet_t* sheet, int32_t index) {
+  xls_array* charts = cel_cache_charts(sheet);
+  if (charts == nullptr) return nullptr;
+  return static_cast<cel_cache_chart_t*>(xls_array_access(charts, index < 0 ? 0 : static_cast<uint32_t>(index)));
+}
+
+BrmResult cel_cache_chart_ptr(xls_sheet_t* handle, cel_cache_chart_t* entry, cel_chart_t** out) {
+  if (handle == nullptr || entry == nullptr || out == nullptr) return generalErrNULLPointer;
+  *out = entry->chart;
+  if (entry->chart != nullptr || entry->part_name == nullptr) return NO_ERROR;
+  cel_sheet_cache_t* sheet = cel_sheet_cast(handle);
+  if (sheet->driver.read_chart == nullptr) return generalErrNotImplemented;
+  auto* chart = static_cast<cel_chart_t*>(std::calloc(1, sizeof(cel_chart_t)));
+  if (chart == nullptr) return generalErrMemoryError;
+  cel_chart_init(chart, &sheet->pool);
+  const cel_chart_callbacks callbacks = cel_cache_chart_callbacks(sheet->workbook);
+  const BrmResult rc = sheet->driver.read_chart(sheet->ident, entry->part_name, entry, chart, &callbacks);
+  if (rc != NO_ERROR) {
+    xls_free_chart(chart);
+    std::free(chart);
+    return rc;
+  }
+  chart->anchor = entry->anchor;
+  entry->chart = chart;
+  *out = chart;
+  return NO_ERROR;
+}
+
+BrmResult cel_cache_parse_all_charts(xls_file* wb) {
+  for (uint32_t s = 0; s < cel_wb_sheet_count(wb); ++s) {
+    xls_sheet_t* sheet = cel_sheet_handle_of(cel_wb_sheet(wb, s));
+    xls_array* charts = cel_cache_charts(sheet);
+    for (uint32_t k = 0; k < charts->count; ++k) {
+      auto* entry = static_cast<cel_cache_chart_t*>(xls_array_slot(charts, k));
+      cel_chart_t* chart = nullptr;
+      const BrmResult rc = entry->unsupported ? NO_ERROR : cel_cache_chart_ptr(sheet, entry, &chart);
+      if (rc != NO_ERROR) return rc;
+    }
+  }
+  return NO_ERROR;
+}
+
+uint32_t cel_get_embedded_chart_count(xls_sheet_t* sheet) {
+  if (sheet == nullptr || cel_sheet_cast(sheet)->type != kWorksheet) return 0;
+  return cel_sheet_cast(sheet)->charts.count;
+}
+
+BrmResult cel_get_embedded_chart_list(xls_file* wb, xls_sheet_t* sheet, xls_array* out) {
+  cel_wb_cache_t* model = cel_cache_get(wb);
+  if (model == nullptr || sheet == nullptr || out == nullptr) return generalErrNULLPointer;
+  std::memset(out, 0, sizeof *out);
+  out->memory = &model->pool.mem;
+  out->element_size = sizeof(uint16_t*);
+  out->chunking = 1;
+  const uint32_t count = cel_get_embedded_chart_count(sheet);
+  for (uint32_t k = 0; k < count; ++k) {
+    const cel_cache_chart_t* entry = cel_cache_chart_at(sheet, static_cast<int32_t>(k));
+    if (entry->title.text == nullptr) continue;
+    uint16_t* name = ucs2_dup(entry->title.text);
+    BrmResult rc = name != nullptr ? xls_array_insert(out, out->count, &name) : generalErrMemoryError;
+    if (rc != NO_ERROR) {
+      std::free(name);
+      return rc;
+    }
+  }
+  return NO_ERROR;
+}
+
+BrmResult cel_chart_type_unsupported(xls_sheet_t* sheet, int32_t index, bool* unsupported) {
+  if (sheet == nullptr || unsupported == nullptr) return generalErrNULLPointer;
+  const cel_cache_chart_t* entry = cel_cache_chart_at(sheet, index);
+  if (entry == nullptr) return generalErrUnknownError;
+  *unsupported = entry->unsupported != 0;
+  return NO_ERROR;
+}
+
+BrmResult cel_read_chart(xls_sheet_t* sheet, cel_chart_t* chart, bool* caller_frees, int32_t index) {
+  if (sheet == nullptr || chart == nullptr || caller_frees == nullptr) return generalErrNULLPointer;
+  *caller_frees = false;
+  cel_cache_chart_t* entry = cel_cache_chart_at(sheet, index);
+  if (entry == nullptr) return generalErrUnknownError;
+  std::memset(chart, 0, sizeof *chart);
+  if (entry->unsupported) return NO_ERROR;
+  cel_chart_t* model = nullptr;
+  const BrmResult rc = cel_cache_chart_ptr(sheet, entry, &model);
+  if (rc == NO_ERROR && model != nullptr) *chart = *model;
+  return rc;
+}

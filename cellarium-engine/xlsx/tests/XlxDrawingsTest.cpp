@@ -1,0 +1,258 @@
+// Charts found through drawings and chart sheets, listed at open without being parsed, over
+// packages made here.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "cellarium-engine/chart/SheetCharts.h"
+#include "cellarium-engine/open/tests/OpenTestSupport.h"
+#include "cellarium-engine/xlsx-model/SheetCache.h"
+#include "cellarium-engine/xlsx-model/SheetList.h"
+#include "cellarium-engine/xlsx/XlxDrawings.h"
+#include "cellarium-engine/xlsx/tests/XlxChartTestSupport.h"
+#include "cellarium-engine/xlsx/tests/XlxTestPackage.h"
+
+namespace {
+
+using chart_test::Utf8;
+using xlx_test::Parts;
+
+const char kRelType[] = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+
+std::string Rel(const std::string& id, const std::string& type, const std::string& target) {
+  return "<Relationship Id=\"" + id + "\" Type=\"" + kRelType + type + "\" Target=\"" + target + "\"/>";
+}
+
+std::string Rels(const std::string& inside) { return "<Relationships>" + inside + "</Relationships>"; }
+
+std::string Frame(const std::string& name, const std::string& graphic) {
+  return "<xdr:graphicFrame><xdr:nvGraphicFramePr><xdr:cNvPr id=\"2\" name=\"" + name +
+         "\"/><xdr:cNvGraphicFramePr/></xdr:nvGraphicFramePr><a:graphic><a:graphicData>" + graphic +
+         "</a:graphicData></a:graphic></xdr:graphicFrame>";
+}
+
+std::string ChartRef(const std::string& id) { return "<c:chart r:id=\"" + id + "\"/>"; }
+
+std::string Drawing(const std::string& anchors) {
+  return "<xdr:wsDr xmlns:xdr=\"x\" xmlns:a=\"a\" xmlns:c=\"c\" xmlns:r=\"r\">" + anchors + "</xdr:wsDr>";
+}
+
+std::string ChartPart(const std::string& title, const std::string& group) {
+  return "<c:chartSpace xmlns:c=\"c\" xmlns:a=\"a\"><c:chart>" + title + "<c:plotArea>" + group +
+         "</c:plotArea></c:chart></c:chartSpace>";
+}
+
+const std::string kTitled = "<c:title><c:tx><c:rich><a:p><a:r><a:t>Sales</a:t></a:r></a:p></c:rich></c:tx></c:title>";
+// 29 ASCII bytes and a character of three bytes that ends at byte 32: it does not fit in 31 bytes.
+const std::string kLongName = "Chart with a long frame name \xE2\x82\xAC and more to come";
+
+// A worksheet whose drawing holds a picture, two charts and a frame without a chart, and a chart
+// sheet whose drawing holds a surface chart.
+Parts Workbook() {
+  return {
+      {"xl/workbook.xml",
+       "<workbook xmlns:r=\"r\"><sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/>"
+       "<sheet name=\"C\" sheetId=\"2\" r:id=\"rId2\"/><sheet name=\"E\" sheetId=\"3\" r:id=\"rId3\"/></sheets></workbook>"},
+      {"xl/_rels/workbook.xml.rels",
+       Rels(Rel("rId1", "worksheet", "worksheets/sheet1.xml") + Rel("rId2", "chartsheet", "chartsheets/sheet1.xml") +
+            Rel("rId3", "chartsheet", "chartsheets/sheet2.xml"))},
+      {"xl/worksheets/sheet1.xml",
+       "<worksheet xmlns:r=\"r\"><sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row></sheetData>"
+       "<hyperlinks><hyperlink ref=\"A1\" r:id=\"rId7\"/></hyperlinks><drawing r:id=\"rId3\"/></worksheet>"},
+      {"xl/worksheets/_rels/sheet1.xml.rels", Rels(Rel("rId3", "drawing", "../drawings/drawing1.xml"))},
+      {"xl/drawings/drawing1.xml",
+       Drawing("<xdr:twoCellAnchor><xdr:from><xdr:col>0</xdr:col><xdr:colOff>0</xdr:colOff><xdr:row>0</xdr:row>"
+               "<xdr:rowOff>0</xdr:rowOff></xdr:from><xdr:to><xdr:col>1</xdr:col><xdr:colOff>0</xdr:colOff>"
+               "<xdr:row>1</xdr:row><xdr:rowOff>0</xdr:rowOff></xdr:to><xdr:pic/><xdr:clientData/></xdr:twoCellAnchor>"
+               "<xdr:twoCellAnchor><xdr:from><xdr:col>3</xdr:col><xdr:colOff>12700</xdr:colOff><xdr:row>2</xdr:row>"
+               "<xdr:rowOff>-5</xdr:rowOff></xdr:from><xdr:to><xdr:col>9</xdr:col><xdr:colOff>0</xdr:colOff>"
+               "<xdr:row>20</xdr:row><xdr:rowOff>25400</xdr:rowOff></xdr:to>" +
+               Frame(kLongName, ChartRef("rId1")) + "<xdr:clientData/></xdr:twoCellAnchor>" +
+               "<xdr:absoluteAnchor><xdr:pos x=\"10\" y=\"20\"/><xdr:ext cx=\"30\" cy=\"40\"/>" +
+               Frame("Diagram", "<dgm:relIds r:dm=\"rId9\"/>") + "</xdr:absoluteAnchor>" +
+               "<xdr:oneCellAnchor><xdr:from><xdr:col>1</xdr:col><xdr:colOff>2</xdr:colOff><xdr:row>3</xdr:row>"
+               "<xdr:rowOff>4</xdr:rowOff></xdr:from><xdr:ext cx=\"5400000\" cy=\"2700000\"/>" +
+               Frame("Line &amp; more", ChartRef("rId2")) + "</xdr:oneCellAnchor>")},
+      {"xl/drawings/_rels/drawing1.xml.rels",
+       Rels(Rel("rId1", "chart", "../charts/chart1.xml") + Rel("rId2", "chart", "../charts/chart2.xml"))},
+      {"xl/charts/chart1.xml", ChartPart(kTitled, "<c:barChart/>")},
+      {"xl/charts/chart2.xml", ChartPart("", "<c:lineChart/>")},
+      {"xl/chartsheets/sheet1.xml", "<chartsheet xmlns:r=\"r\"><drawing r:id=\"rId1\"/></chartsheet>"},
+      {"xl/chartsheets/_rels/sheet1.xml.rels", Rels(Rel("rId1", "drawing", "../drawings/drawing2.xml"))},
+      {"xl/drawings/drawing2.xml",
+       Drawing("<xdr:absoluteAnchor><xdr:pos x=\"0\" y=\"0\"/><xdr:ext cx=\"8666666\" cy=\"6306912\"/>" +
+               Frame("Chart 3", ChartRef("rId1")) + "</xdr:absoluteAnchor>")},
+      {"xl/drawings/_rels/drawing2.xml.rels", Rels(Rel("rId1", "chart", "../charts/chart3.xml"))},
+      {"xl/charts/chart3.xml", ChartPart("", "<c:surfaceChart/><c:barChart/>")},
+      {"xl/chartsheets/sheet2.xml", "<chartsheet><sheetViews/></chartsheet>"},
+  };
+}
+
+struct Opened {
+  open_test::Document document;
+  xls_file* wb = nullptr;
+  BrmResult rc = NO_ERROR;
+
+  explicit Opened(const Parts& changes) {
+    document.file.bytes = xlx_test::Package(changes);
+    document.pool.document = document.file.Io(false);
+    rc = xls_open(&document.pool, &wb, 1, nullptr, CEL_FORMAT_XLSX, nullptr);
+  }
+  ~Opened() { xls_open_release(&wb); }
+  xls_sheet_t* Sheet(const char* name) { return cel_sheet_find_by_name(wb, open_test::Wide(name).data(), -1); }
+};
+
+TEST(XlxDrawings, WorksheetAndChartSheetChartsAreListedWithoutParsing) {
+  Opened book(Workbook());
+  ASSERT_EQ(book.rc, NO_ERROR);
+  xls_sheet_t* sheet = book.Sheet("S");
+  ASSERT_EQ(xls_get_embedded_chart_count(book.wb, sheet), 2u);
+  cel_cache_chart_t* first = cel_cache_chart_at(sheet, 0);
+  cel_cache_chart_t* second = cel_cache_chart_at(sheet, 1);
+  EXPECT_EQ(Utf8(first->title.text), "Sales") << "the chart's title replaces the frame's name";
+  EXPECT_EQ(Utf8(second->title.text), "Line & more");
+  EXPECT_EQ(std::string(first->part_name), "xl/charts/chart1.xml");
+  EXPECT_EQ(std::string(second->part_name), "xl/charts/chart2.xml");
+  EXPECT_EQ(first->chart_id, 1u);
+  EXPECT_EQ(second->chart_id, 2u);
+  EXPECT_EQ(first->anchor.kind, kChartAnchorTwoCell);
+  const uint32_t two[8] = {3, 12700, 2, 0, 9, 0, 20, 25400};
+  for (int k = 0; k < 8; ++k) EXPECT_EQ(first->anchor.words[k], two[k]) << k;
+  EXPECT_EQ(second->anchor.kind, kChartAnchorOneCell);
+  const uint32_t one[8] = {1, 2, 3, 4, 5400000, 2700000, 0, 0};
+  for (int k = 0; k < 8; ++k) EXPECT_EQ(second->anchor.words[k], one[k]) << k;
+
+  xls_sheet_t* chart_sheet = book.Sheet("C");
+  EXPECT_EQ(xls_get_embedded_chart_count(book.wb, chart_sheet), 0u) << "a chart sheet's chart is its own";
+  cel_cache_chart_t* own = cel_cache_chart_at(chart_sheet, -1);
+  ASSERT_NE(own, nullptr);
+  EXPECT_EQ(own->unsupported, 1) << "the first group decides";
+  EXPECT_EQ(own->chart_id, 3u);
+  EXPECT_EQ(Utf8(own->title.text), "Chart 3");
+  EXPECT_EQ(own->anchor.kind, kChartAnchorAbsolute);
+  EXPECT_EQ(own->anchor.words[2], 8666666u);
+
+  cel_cache_chart_t* empty = cel_cache_chart_at(book.Sheet("E"), 0);
+  ASSERT_NE(empty, nullptr) << "a chart sheet without a drawing still has its entry";
+  EXPECT_EQ(empty->part_name, nullptr);
+
+  for (cel_cache_chart_t* entry : {first, second, own}) EXPECT_EQ(entry->chart, nullptr) << "opening parses nothing";
+
+  cel_cache_chart_t created{};
+  cel_xlx_new_chart_id(cel_sheet_cast(sheet)->ident, &created);
+  EXPECT_EQ(created.chart_id, 4u) << "new charts are numbered after the package's own";
+}
+
+TEST(XlxDrawings, ChartsAreParsedOnFirstUseAndKept) {
+  Opened book(Workbook());
+  ASSERT_EQ(book.rc, NO_ERROR);
+  xls_sheet_t* sheet = book.Sheet("S");
+  cel_chart_t copy{};
+  bool frees = true;
+  ASSERT_EQ(xls_read_chart(sheet, &copy, &frees, 0), NO_ERROR);
+  EXPECT_FALSE(frees) << "the model stays the entry's";
+  cel_cache_chart_t* entry = cel_cache_chart_at(sheet, 0);
+  ASSERT_NE(entry->chart, nullptr);
+  EXPECT_EQ(copy.family, static_cast<uint32_t>(CHART_FAMILY_BAR));
+  EXPECT_EQ(Utf8(copy.title.text), "Sales");
+  cel_chart_t* again = nullptr;
+  ASSERT_EQ(cel_cache_chart_ptr(sheet, entry, &again), NO_ERROR);
+  EXPECT_EQ(again, entry->chart) << "parsed once";
+  EXPECT_EQ(cel_cache_chart_at(sheet, 1)->chart, nullptr) << "the other chart stays unparsed";
+
+  cel_chart_anchor_t anchor{};
+  ASSERT_EQ(xls_get_embedded_chart_anchor(sheet, 1, &anchor), NO_ERROR);
+  EXPECT_EQ(anchor.kind, kChartAnchorOneCell);
+  bool unsupported = true;
+  ASSERT_EQ(xls_chart_type_unsupported(sheet, 1, &unsupported), NO_ERROR);
+  EXPECT_FALSE(unsupported);
+  EXPECT_EQ(xls_chart_type_unsupported(sheet, 2, &unsupported), generalErrUnknownError);
+  cel_chart_t zeros{};
+  ASSERT_EQ(xls_read_chart(book.Sheet("C"), &zeros, &frees, -1), NO_ERROR);
+  EXPECT_EQ(zeros.series.count, 0u) << "an unsupported chart reads as zeros";
+  EXPECT_EQ(cel_cache_chart_at(book.Sheet("C"), 0)->chart, nullptr);
+
+  uint16_t* name = nullptr;
+  ASSERT_EQ(xls_get_embedded_chart_name(sheet, 1, &name), NO_ERROR);
+  EXPECT_EQ(Utf8(name), "Line & more");
+  std::free(name);
+  xls_array names{};
+  ASSERT_EQ(cel_get_embedded_chart_list(book.wb, sheet, &names), NO_ERROR);
+  EXPECT_EQ(names.count, 2u);
+  for (uint32_t k = 0; k < names.count; ++k) std::free(*static_cast<uint16_t**>(xls_array_slot(&names, k)));
+  xls_array_free(&names);
+}
+
+TEST(XlxDrawings, ChartPartThatFailsKeepsNoModel) {
+  Parts parts = Workbook();
+  parts["xl/charts/chart2.xml"] =
+      ChartPart("", "<c:lineChart><c:ser><c:val><c:numLit><c:ptCount val=\"70000\"/></c:numLit></c:val></c:ser>"
+                    "</c:lineChart>");
+  Opened book(parts);
+  ASSERT_EQ(book.rc, NO_ERROR);
+  xls_sheet_t* sheet = book.Sheet("S");
+  cel_chart_t copy{};
+  bool frees = false;
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    EXPECT_EQ(xls_read_chart(sheet, &copy, &frees, 1), generalErrUnknownError) << attempt;
+    EXPECT_EQ(cel_cache_chart_at(sheet, 1)->chart, nullptr) << attempt;
+  }
+}
+
+TEST(XlxDrawings, DamagedDrawingsAndChartsStillOpen) {
+  struct Case {
+    const char* name;
+    const char* part;
+    std::string text;
+    uint32_t charts;
+  };
+  const std::vector<Case> cases = {
+      {"a drawing of another root", "xl/drawings/drawing1.xml", "<wsDrawing/>", 0},
+      {"a chart frame without its relationship id", "xl/drawings/drawing1.xml",
+       Drawing("<xdr:absoluteAnchor>" + Frame("x", "<c:chart/>") + "</xdr:absoluteAnchor>"), 0},
+      {"a chart relationship that leads nowhere", "xl/drawings/_rels/drawing1.xml.rels", Rels(""), 0},
+      {"a chart part that is no chart", "xl/charts/chart1.xml", "<c:chartSpace><c:chart/></c:chartSpace>", 2},
+      {"a chart part cut short", "xl/charts/chart1.xml", "<c:chartSpace><c:chart><c:plotArea><c:barCh", 2},
+  };
+  for (const Case& c : cases) {
+    Parts parts = Workbook();
+    parts[c.part] = c.text;
+    Opened book(parts);
+    if (std::string(c.name) == "a chart frame without its relationship id") {
+      EXPECT_EQ(book.rc, generalErrUnknownError) << c.name;
+      continue;
+    }
+    ASSERT_EQ(book.rc, NO_ERROR) << c.name;
+    xls_sheet_t* sheet = book.Sheet("S");
+    EXPECT_EQ(xls_get_embedded_chart_count(book.wb, sheet), c.charts) << c.name;
+    if (c.charts == 2) EXPECT_EQ(cel_cache_chart_at(sheet, 0)->unsupported, 1) << c.name;
+  }
+}
+
+std::string ChartName(const std::string& utf8) {
+  uint16_t* name = cel_xlx_chart_name(utf8.c_str());
+  const std::string out = Utf8(name);
+  std::free(name);
+  return out;
+}
+
+TEST(XlxDrawings, NamesAndDrawingRelationships) {
+  EXPECT_EQ(ChartName(kLongName), "Chart with a long frame name ") << "never cut inside a character";
+  EXPECT_EQ(ChartName("two\nlines"), "two lines");
+  const std::string fits = "1234567890123456789012345678\xE2\x82\xAC";  // 31 bytes exactly
+  EXPECT_EQ(ChartName(fits), fits);
+  EXPECT_EQ(ChartName(std::string(40, 'n')), std::string(31, 'n'));
+
+  Opened book(Workbook());
+  ASSERT_EQ(book.rc, NO_ERROR);
+  auto* ident = static_cast<cel_sheet_ident_t*>(cel_sheet_cast(book.Sheet("S"))->ident);
+  EXPECT_EQ(ident->relationship_counter, 7u);
+  ASSERT_EQ(cel_xlx_add_drawing(ident, false), NO_ERROR);
+  EXPECT_EQ(ident->drawings.count, 1u) << "the sheet's drawing is already there";
+  ASSERT_EQ(cel_xlx_add_drawing(ident, true), NO_ERROR);
+  ASSERT_EQ(cel_xlx_add_drawing(ident, true), NO_ERROR);
+  ASSERT_EQ(ident->legacy_drawings.count, 1u);
+  EXPECT_EQ(std::string(static_cast<cel_xlx_drawing_rel_t*>(xls_array_slot(&ident->legacy_drawings, 0))->id), "rId8");
+}
+
+}  // namespace
