@@ -98,17 +98,6 @@ void PutTail(BiffWriter* w) {
   biff_put_header(w, BIFF_EOF, 0);
 }
 
-// The locale's default name of sheet k when it has one, else "Sheet<k+1>".
-const uint16_t* SheetName(const xls_locale* locale, unsigned k, uint16_t* fallback) {
-  if (locale && locale->new_book_sheet_names[k] && locale->new_book_sheet_names[k][0])
-    return locale->new_book_sheet_names[k];
-  const char* base = "Sheet";
-  for (unsigned i = 0; i < 5; ++i) fallback[i] = static_cast<uint16_t>(base[i]);
-  fallback[5] = static_cast<uint16_t>('1' + k);
-  fallback[6] = 0;
-  return fallback;
-}
-
 }  // namespace
 
 BrmResult xls_create_empty_workbook(const xls_pool* pool, const xls_locale* locale, uint8_t* buffer, brm_io* io) {
@@ -123,7 +112,7 @@ BrmResult xls_create_empty_workbook(const xls_pool* pool, const xls_locale* loca
   uint32_t boundsheets[3];
   for (unsigned k = 0; k < 3; ++k) {
     uint16_t fallback[8];
-    const uint16_t* name = SheetName(locale, k, fallback);
+    const uint16_t* name = xls_new_book_sheet_name(locale, k, fallback);
     BiffWriter b = biff_record_writer(buffer);
     b.U32(0);
     b.U8(0);

@@ -118,3 +118,13 @@ uint16_t xls_thousand_separator(const xls_locale* locale) {
   if (locale->thousands_separator != locale->decimal_separator) return locale->thousands_separator;
   return locale->decimal_separator == ',' ? uint16_t{'.'} : uint16_t{','};
 }
+
+const uint16_t* xls_new_book_sheet_name(const xls_locale* locale, unsigned k, uint16_t (&fallback)[8]) {
+  const uint16_t* named = locale != nullptr && k < 3 ? locale->new_book_sheet_names[k] : nullptr;
+  if (named != nullptr && named[0] != 0) return named;
+  const char* base = "Sheet";
+  for (unsigned i = 0; i < 5; ++i) fallback[i] = static_cast<uint16_t>(base[i]);
+  fallback[5] = static_cast<uint16_t>('1' + k % 9);
+  fallback[6] = 0;
+  return fallback;
+}

@@ -103,3 +103,6 @@ void xls_free_locale_strings(xls_locale* locale);
 // The thousands separator, or when it equals the decimal separator the other of '.' and ','.
 // Every printer of grouped digits uses this.
 uint16_t xls_thousand_separator(const xls_locale* locale);
+// The name of sheet k (0 to 2) of a new workbook: the locale's when it has one, else "Sheet<k+1>"
+// written into fallback.
+const uint16_t* xls_new_book_sheet_name(const xls_locale* locale, unsigned k, uint16_t (&fallback)[8]);

@@ -238,7 +238,8 @@ BrmResult xls_open(const xls_pool* pool, xls_file** out, int load_cells, const x
   }
   *out = nullptr;
   if (pool->document.read == nullptr) {
-    return format == CEL_FORMAT_XLSX ? generalErrNotImplemented : OpenBinary(pool, out, 1, locale, nullptr);
+    if (format == CEL_FORMAT_XLSX) return cel_xlx_create(pool, locale, reinterpret_cast<cel_xlx_file_t**>(out));
+    return OpenBinary(pool, out, 1, locale, nullptr);
   }
   uint8_t head[4] = {};
   BrmResult rc = NO_ERROR;

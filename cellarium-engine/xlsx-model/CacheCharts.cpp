@@ -2,10 +2,12 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "cellarium-engine/cells/SheetProperties.h"
 #include "cellarium-engine/cells/WorkbookPalette.h"
 #include "cellarium-engine/util/Ucs2.h"
+#include "cellarium-engine/xlsx-model/FormulaReferences.h"
 #include "cellarium-engine/xlsx-model/SheetCache.h"
 
 namespace {
@@ -22,7 +24,66 @@ BrmResult PaletteColour(void* context, uint32_t index, DRGBValue* out) {
 
 bool Dates1904(void* context) { return xls_1904_dates(static_cast<xls_file*>(context)); }
 
+// Calls visit(formula) for every formula of the chart that holds one.
+template <typename Visit>
+BrmResult EachFormula(cel_chart_t* chart, Visit visit) {
+  BrmResult rc = chart->title.has_formula ? visit(&chart->title.formula) : NO_ERROR;
+  for (uint32_t k = 0; rc == NO_ERROR && k < cel_chart_axis_count(chart); ++k) {
+    cel_chart_axis_t* axis = cel_chart_axis_at(chart, k);
+    if (axis->title.has_formula) rc = visit(&axis->title.formula);
+  }
+  for (uint32_t k = 0; rc == NO_ERROR && k < cel_chart_series_count(chart); ++k) {
+    cel_chart_series_t* s = cel_chart_series_at(chart, k);
+    const std::pair<xls_packed_expr_t*, uint8_t> formulas[] = {
+        {&s->title.formula, s->title.has_formula}, {&s->y_formula, s->has_y_formula},
+        {&s->x_formula, s->has_x_formula},         {&s->label_formula, s->has_label_formula},
+        {&s->bubble_formula, s->has_bubble_formula}, {&s->y_plus_formula, s->has_y_plus_formula},
+        {&s->x_plus_formula, s->has_x_plus_formula}, {&s->y_minus_formula, s->has_y_minus_formula},
+        {&s->x_minus_formula, s->has_x_minus_formula}};
+    for (const auto& [formula, has] : formulas) {
+      if (rc == NO_ERROR && has) rc = visit(formula);
+    }
+  }
+  return rc;
+}
+
+// Calls visit(info, formula) for every formula of every parsed chart of the edit's sheets, with the
+// edit's formula fields set for that chart.
+template <typename Info, typename Visit>
+BrmResult EachChartFormula(Info* info, Visit visit) {
+  for (uint32_t s = 0; s < info->old_sheet_count; ++s) {
+    xls_sheet_t* sheet = info->old_sheets[s];
+    if (info->kind == XLS_EDIT_DELETE_SHEET && sheet == info->sheet) continue;
+    xls_array* charts = cel_cache_charts(sheet);
+    for (uint32_t k = 0; k < charts->count; ++k) {
+      cel_chart_t* chart = static_cast<cel_cache_chart_t*>(xls_array_slot(charts, k))->chart;
+      if (chart == nullptr) continue;
+      const BrmResult rc = EachFormula(chart, [&](xls_packed_expr_t* formula) { return visit(sheet, formula); });
+      if (rc != NO_ERROR) return rc;
+    }
+  }
+  return NO_ERROR;
+}
+
 }  // namespace
+
+BrmResult cel_cache_charts_check_update(const xls_structure_edit* info) {
+  if (info == nullptr || info->old_sheets == nullptr) return generalErrNULLPointer;
+  return EachChartFormula(info, [](xls_sheet_t*, const xls_packed_expr_t* formula) {
+    return cel_expr_check_rewritable(formula, false);
+  });
+}
+
+BrmResult cel_cache_charts_update_references(xls_structure_edit* info) {
+  if (info == nullptr || info->old_sheets == nullptr) return generalErrNULLPointer;
+  return EachChartFormula(info, [info](xls_sheet_t* sheet, xls_packed_expr_t* formula) {
+    info->formula_sheet = sheet;
+    info->formula_row = 0;
+    info->formula_column = 0;
+    info->formula_moves = false;
+    return cel_expr_update_references(info, formula);
+  });
+}
 
 void cel_cache_chart_free(cel_cache_chart_t* entry) {
   if (entry == nullptr) return;

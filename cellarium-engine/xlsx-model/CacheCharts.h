@@ -13,6 +13,7 @@
 #include "cellarium-engine/chart/CELChart.h"
 #include "cellarium-engine/chart/ChartModel.h"
 #include "cellarium-engine/model/XlsModel.h"
+#include "cellarium-engine/structure/StructureEdit.h"
 #include "cellarium-engine/util/XlsArray.h"
 
 enum cel_cache_chart_state_t : uint32_t {
@@ -46,8 +47,13 @@ cel_chart_callbacks cel_cache_chart_callbacks(xls_file* wb);
 // The entry's model, parsed on first use through the sheet driver; an entry without a part hands out
 // null. A failed parse keeps no model and returns the driver's code, every time it is asked.
 BrmResult cel_cache_chart_ptr(xls_sheet_t* sheet, cel_cache_chart_t* entry, cel_chart_t** out);
-// Parses every chart of every sheet (before names or positions the series refer to change).
+// Parses every chart of every sheet that the engine draws, before names or positions its series
+// refer to change; a chart whose part does not parse refuses the change with its code.
 BrmResult cel_cache_parse_all_charts(xls_file* wb);
+// The series, title and axis-title formulas of every parsed chart follow a row, column or sheet
+// edit as names do (a chart does not move with the cells); asked first, then done.
+BrmResult cel_cache_charts_check_update(const xls_structure_edit* info);
+BrmResult cel_cache_charts_update_references(xls_structure_edit* info);
 
 // The workbook-store operations on charts for a cached sheet (index -1 means 0).
 uint32_t cel_get_embedded_chart_count(xls_sheet_t* sheet);

@@ -5,6 +5,7 @@
 
 #include "cellarium-engine/cells/CellAccess.h"
 #include "cellarium-engine/open/WorkbookDeps.h"
+#include "cellarium-engine/xlsx-model/CacheCharts.h"
 #include "cellarium-engine/xlsx-model/SheetCache.h"
 #include "cellarium-engine/xlsx-model/SheetList.h"
 #include "cellarium-engine/xlsx-model/StructureEdits.h"
@@ -19,7 +20,7 @@ BrmResult Check(cel_xlx_file_t* xlx, const cel_wb_cache_t* model, const std::vec
   uint32_t visible = 0;
   for (xls_sheet_t* s : sheets) visible += VisibleWorksheet(cel_sheet_cast(s)) ? 1 : 0;
   if (visible == 1) return kStructErrOnlyVisible;
-  return cel_wb_has_charts(reinterpret_cast<xls_file*>(xlx)) ? generalErrNotImplemented : NO_ERROR;
+  return cel_cache_parse_all_charts(reinterpret_cast<xls_file*>(xlx));
 }
 
 // Names local to the sheet go; those of later sheets keep their sheet, whose position drops by one.

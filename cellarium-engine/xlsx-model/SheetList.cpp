@@ -6,6 +6,7 @@
 #include "cellarium-engine/cells/SheetChecks.h"
 #include "cellarium-engine/model/XlsSheets.h"
 #include "cellarium-engine/util/Ucs2.h"
+#include "cellarium-engine/xlsx-model/CacheCharts.h"
 #include "cellarium-engine/xlsx-model/SheetCache.h"
 #include "cellarium-engine/xlsx/XlxPackage.h"
 
@@ -77,15 +78,6 @@ uint32_t cel_sheet_type(xls_sheet_t* sheet) { return sheet != nullptr ? cel_shee
 
 uint32_t cel_sheet_get_state(xls_sheet_t* sheet) { return sheet != nullptr ? cel_sheet_cast(sheet)->state : 0; }
 
-bool cel_wb_has_charts(xls_file* wb) {
-  const cel_wb_cache_t* model = cel_cache_get(wb);
-  if (model == nullptr) return false;
-  for (uint32_t k = 0; k < model->sheets.count; ++k) {
-    if ((*cel_at<cel_sheet_cache_t*>(&model->sheets, k))->type == kChartSheet) return true;
-  }
-  return cel_xlx_package_has_charts(model->workbook_driver.package);
-}
-
 BrmResult cel_sheet_setname(xls_sheet_t* handle, const uint16_t* name) {
   cel_sheet_cache_t* sheet = cel_sheet_cast(handle);
   const cel_wb_cache_t* model = cel_sheet_model(sheet);
@@ -97,8 +89,8 @@ BrmResult cel_sheet_setname(xls_sheet_t* handle, const uint16_t* name) {
   if (rc != NO_ERROR) return rc;
   xls_sheet_t* other = cel_sheet_find_by_name(sheet->workbook, name, -1);
   if (other != nullptr && other != handle) return sdmErrSheetNameAlreadyExists;
-  // Chart parts name sheets in their series; until they are parsed they cannot follow a rename.
-  if (cel_wb_has_charts(sheet->workbook)) return generalErrNotImplemented;
+  // Chart parts name sheets in their series: parsed before the name changes, they follow it.
+  if ((rc = cel_cache_parse_all_charts(sheet->workbook)) != NO_ERROR) return rc;
   cel_sheet_cache_set_name(sheet, name);
   return NO_ERROR;
 }

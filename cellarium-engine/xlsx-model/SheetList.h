@@ -21,5 +21,3 @@ xls_file* cel_wb_from_sheet(xls_sheet_t* sheet);
 uint32_t cel_sheet_type(xls_sheet_t* sheet);
 uint32_t cel_sheet_get_state(xls_sheet_t* sheet);
 BrmResult cel_sheet_setname(xls_sheet_t* sheet, const uint16_t* name);
-// Whether the workbook holds charts that a rename or structure edit would have to follow.
-bool cel_wb_has_charts(xls_file* wb);

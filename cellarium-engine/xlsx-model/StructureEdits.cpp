@@ -8,6 +8,7 @@
 #include "cellarium-engine/cells/CellAccess.h"
 #include "cellarium-engine/open/WorkbookDeps.h"
 #include "cellarium-engine/structure/StructureCells.h"
+#include "cellarium-engine/xlsx-model/CacheCharts.h"
 #include "cellarium-engine/xlsx-model/CacheFormats.h"
 #include "cellarium-engine/xlsx-model/CacheGeometry.h"
 #include "cellarium-engine/xlsx-model/SheetList.h"
@@ -242,7 +243,7 @@ BrmResult CheckSheet(cel_xlx_file_t* wb, xls_sheet_t* sheet) {
   if (model == nullptr) return generalErrNULLPointer;
   if (model->unsupported.count != 0) return kCellErrUnsupportedCells;
   if (cel_sheet_cast(sheet)->type != 0) return kStructErrNotWorksheet;
-  return cel_wb_has_charts(reinterpret_cast<xls_file*>(wb)) ? generalErrNotImplemented : NO_ERROR;
+  return cel_cache_parse_all_charts(reinterpret_cast<xls_file*>(wb));
 }
 
 // The edit's context over the model's sheet list, which the caller keeps alive.
@@ -339,7 +340,7 @@ BrmResult cel_sheet_check_update(const insert_delete_info_t* info) {
   if (model == nullptr) return generalErrNULLPointer;
   BrmResult rc = CheckNames(*info, model);
   for (uint32_t k = 0; rc == NO_ERROR && k < info->old_sheet_count; ++k) rc = CheckCells(*info, info->old_sheets[k]);
-  return rc;
+  return rc == NO_ERROR ? cel_cache_charts_check_update(info) : rc;
 }
 
 BrmResult cel_sheet_update_references(insert_delete_info_t* info, const xls_locale* locale) {
@@ -352,6 +353,7 @@ BrmResult cel_sheet_update_references(insert_delete_info_t* info, const xls_loca
   BrmResult rc = structure ? ColumnTable(*info, sheet) : NO_ERROR;
   if (rc == NO_ERROR && structure) RowTable(*info, sheet);
   if (rc == NO_ERROR) rc = Names(info, model);
+  if (rc == NO_ERROR) rc = cel_cache_charts_update_references(info);
   if (rc == NO_ERROR && structure) {
     xls_structure_panes(*info, &sheet->window, &sheet->pane);
     UsedArea(*info, sheet);

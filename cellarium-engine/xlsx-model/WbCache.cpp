@@ -5,6 +5,7 @@
 
 #include "cellarium-engine/calc/CellValue.h"
 #include "cellarium-engine/calc/ExprTree.h"
+#include "cellarium-engine/calc/XlsLocale.h"
 #include "cellarium-engine/cells/CellAccess.h"
 #include "cellarium-engine/model/XlsDispatch.h"
 #include "cellarium-engine/model/XlsModel.h"
@@ -130,6 +131,26 @@ BrmResult AddDefaults(cel_wb_cache_t* model) {
   return rc;
 }
 
+void MakeActive(cel_wb_cache_t* model, uint32_t index) {
+  model->active = *At<cel_sheet_cache_t*>(&model->sheets, index);
+  model->active->window.options |= 0x0200;
+}
+
+// A new workbook: three empty worksheets named as the locale names them, each with its part made,
+// the first one active.
+BrmResult CreateWorkbook(cel_wb_cache_t* model, xls_file* wb, const xls_locale* locale) {
+  for (unsigned k = 0; k < 3; ++k) {
+    cel_sheet_cache_t* sheet = nullptr;
+    BrmResult rc = AddSheet(wb, nullptr, &sheet);
+    uint16_t fallback[8];
+    if (rc == NO_ERROR) cel_sheet_cache_set_name(sheet, xls_new_book_sheet_name(locale, k, fallback));
+    if (rc == NO_ERROR) rc = cel_sheet_cache_load(model, wb, sheet);
+    if (rc != NO_ERROR) return rc;
+  }
+  MakeActive(model, 0);
+  return NO_ERROR;
+}
+
 BrmResult ReadWorkbook(cel_wb_cache_t* model, xls_file* wb) {
   cel_book_info_t info{0, &model->date1904, &model->write_protected};
   cel_wb_cache_data_t data{&model->cell_xfs, &model->style_xfs,     &model->fonts,  &model->num_fmts,
@@ -145,8 +166,7 @@ BrmResult ReadWorkbook(cel_wb_cache_t* model, xls_file* wb) {
   if (info.active_tab < 0 || static_cast<uint32_t>(info.active_tab) >= model->sheets.count) {
     return generalErrUnknownError;
   }
-  model->active = *At<cel_sheet_cache_t*>(&model->sheets, static_cast<uint32_t>(info.active_tab));
-  model->active->window.options |= 0x0200;
+  MakeActive(model, static_cast<uint32_t>(info.active_tab));
   return NO_ERROR;
 }
 
@@ -244,8 +264,7 @@ BrmResult cel_wb_construct(const xls_pool* pool, const xls_locale* locale, xls_f
   cel_cache_xlx_wb_set(Xlx(wb), model);
   BrmResult rc = NO_ERROR;
   if (cel_config_get_boolean_configuration_option(CEL_CONFIG_SWAP_CELLS)) rc = cel_cache_start_swapping(model, wb);
-  // New workbooks come with the writer; opening is what this model serves today.
-  if (rc == NO_ERROR) rc = create ? generalErrNotImplemented : ReadWorkbook(model, wb);
+  if (rc == NO_ERROR) rc = create ? CreateWorkbook(model, wb, locale) : ReadWorkbook(model, wb);
   if (rc == NO_ERROR) rc = AddDefaults(model);
   if (rc == NO_ERROR) rc = FitUsedAreasToCells(model);
   if (rc == NO_ERROR) rc = StartTracking(wb, locale);

@@ -47,14 +47,15 @@ BrmResult MakeRecord(const xls_pool* pool, cel_xlx_file_t** out) {
   return NO_ERROR;
 }
 
-// Package, entry list and model over the record's pool; on failure the package is gone again.
-BrmResult ReadPackage(cel_xlx_file_t* wb, const xls_locale* locale) {
+// Package, entry list and model over the record's pool; on failure the package is gone again. A
+// new workbook has a package without a zip, whose parts the first save writes.
+BrmResult ReadPackage(cel_xlx_file_t* wb, const xls_locale* locale, bool create = false) {
   BrmResult rc = cel_zfile_attach(&wb->pool, &wb->package);
-  if (rc == NO_ERROR) rc = cel_xlx_read_substreams(wb->package);
+  if (rc == NO_ERROR && !create) rc = cel_xlx_read_substreams(wb->package);
   if (rc == NO_ERROR) {
     cel_wb_cache_driver_t workbook = kWorkbookDriver;
     workbook.package = wb->package;
-    rc = cel_wb_construct(&wb->pool, locale, AsWorkbook(wb), false, &workbook, &kSheetDriver);
+    rc = cel_wb_construct(&wb->pool, locale, AsWorkbook(wb), create, &workbook, &kSheetDriver);
   }
   if (rc != NO_ERROR) cel_zfile_destroy(&wb->package);
   return rc;
@@ -77,6 +78,23 @@ BrmResult cel_xlx_open(const xls_pool* pool, const xls_locale* locale, cel_xlx_f
   // Cell texts that point into the shared strings are the workbook's while it is read.
   current_wb_scope current(AsWorkbook(wb));
   rc = ReadPackage(wb, locale);
+  if (rc != NO_ERROR) {
+    FreeRecord(&wb);
+    return rc;
+  }
+  *out = wb;
+  return NO_ERROR;
+}
+
+BrmResult cel_xlx_create(const xls_pool* pool, const xls_locale* locale, cel_xlx_file_t** out) {
+  if (pool == nullptr || out == nullptr) return generalErrNULLPointer;
+  if (pool->document.read != nullptr) return generalErrInvalidParameter;
+  *out = nullptr;
+  cel_xlx_file_t* wb = nullptr;
+  BrmResult rc = MakeRecord(pool, &wb);
+  if (rc != NO_ERROR) return rc;
+  current_wb_scope current(AsWorkbook(wb));
+  rc = ReadPackage(wb, locale, true);
   if (rc != NO_ERROR) {
     FreeRecord(&wb);
     return rc;

@@ -223,13 +223,16 @@ BrmResult cel_zfile_attach(const xls_pool* pool, cel_zfile_ident_t** out) {
     if (rc != NO_ERROR) return rc;
   }
   if (pool->document.read == nullptr) return NO_ERROR;
+  const BrmResult rc = cel_zfile_open_zip(ident);
+  if (rc != NO_ERROR) cel_zfile_destroy(out);
+  return rc;
+}
+
+BrmResult cel_zfile_open_zip(cel_zfile_ident_t* ident) {
+  if (ident == nullptr) return generalErrNULLPointer;
   ident->zip_io = BrmZip::zlib_filefunc_def_s{IoOpen, IoRead, IoWrite, IoTell, IoSeek, IoClose, IoError, IoResize, ident};
   ident->zip = BrmZip::unzOpen2("", &ident->zip_io);
-  if (ident->zip == nullptr) {
-    cel_zfile_destroy(out);
-    return generalErrUnknownError;
-  }
-  return NO_ERROR;
+  return ident->zip == nullptr ? generalErrUnknownError : NO_ERROR;
 }
 
 BrmResult cel_xlx_read_substreams(cel_zfile_ident_t* ident) {
@@ -268,15 +271,6 @@ void cel_zfile_destroy(cel_zfile_ident_t** ident) {
 
 bool cel_xlx_has_part(cel_zfile_ident_t* ident, const char* part) {
   return ident != nullptr && part != nullptr && FindEntry(ident, part) != nullptr;
-}
-
-bool cel_xlx_package_has_charts(const cel_zfile_ident_t* ident) {
-  static const char kCharts[] = "xl/charts/";
-  for (uint32_t k = 0; ident != nullptr && k < ident->entries.count; ++k) {
-    const char* name = static_cast<const cel_zfile_entry_t*>(xls_array_slot(&ident->entries, k))->name;
-    if (name != nullptr && std::strncmp(name, kCharts, sizeof kCharts - 1) == 0) return true;
-  }
-  return false;
 }
 
 uint32_t cel_xlx_read_part_bytes(cel_zfile_ident_t* ident, const char* part, void* buffer, uint32_t count,

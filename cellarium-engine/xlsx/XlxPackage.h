@@ -102,6 +102,8 @@ struct cel_xlx_rel_request_t {
 BrmResult cel_zfile_attach(const xls_pool* pool, cel_zfile_ident_t** out);
 // The entry list; a package holding "xl/workbook.bin" gives sdmFileFormatNotSupported.
 BrmResult cel_xlx_read_substreams(cel_zfile_ident_t* ident);
+// Opens the zip over the package's stream (its I/O table filled anew).
+BrmResult cel_zfile_open_zip(cel_zfile_ident_t* ident);
 void cel_zfile_destroy(cel_zfile_ident_t** ident);
 
 // Bytes of a part from offset; a part not in the package reads as empty. A short read sets vfileErrEOF.
@@ -111,9 +113,6 @@ unsigned cel_xlx_part_read_callback(void* context, unsigned count, char* buffer,
 // Resets the package's tokenizer on a part; context must live while the part is read.
 BrmResult cel_xlx_reset_on_part(cel_zfile_ident_t* ident, cel_xlx_part_context* context, const char* part);
 bool cel_xlx_has_part(cel_zfile_ident_t* ident, const char* part);
-// Whether the package holds chart parts (which the engine cannot yet keep consistent through renames
-// and structure edits).
-bool cel_xlx_package_has_charts(const cel_zfile_ident_t* ident);
 
 BrmResult cel_xlx_get_part_name(cel_zfile_ident_t* ident, uint32_t kind, const char** name);
 uint32_t cel_xlx_part_kind_from_content_type(const char* content_type);

@@ -153,9 +153,9 @@ BrmResult Reattach(cel_zfile_ident_t* ident, const brm_io& stream) {
   ident->stream.write = nullptr;
   ident->stream.change_size = nullptr;
   ident->pool.document = ident->stream;
-  ident->zip = BrmZip::unzOpen2("", &ident->zip_io);
-  if (ident->zip == nullptr) return generalErrUnknownError;
-  return cel_xlx_read_substreams(ident);
+  // A new workbook's package had no zip, and so no I/O table, before its first save.
+  const BrmResult rc = cel_zfile_open_zip(ident);
+  return rc == NO_ERROR ? cel_xlx_read_substreams(ident) : rc;
 }
 
 struct SaveState {

@@ -1,6 +1,7 @@
 // The worksheet part: dimension, sheet views, columns, cells, protection, merged cells and the
 // comments' drawing reference from the model; every other element of the old part copied in its
-// place. A formula is written whole in each cell, so shared and array groups need no bookkeeping.
+// place. Shared and array formulas are written as groups: an array formula written cell by cell
+// would be a different formula.
 #include <cstdlib>
 #include <cstring>
 
@@ -8,6 +9,7 @@
 #include "cellarium-engine/util/TextPrint.h"
 #include "cellarium-engine/util/Ucs2.h"
 #include "cellarium-engine/xlsx-model/SheetCache.h"
+#include "cellarium-engine/xlsx/XlxFormulaGroups.h"
 #include "cellarium-engine/xlsx/XlxFormulaText.h"
 #include "cellarium-engine/xlsx/XlxPlan.h"
 #include "cellarium-engine/xlsx/XlxWriteXml.h"
@@ -36,6 +38,7 @@ struct Sheet {
   DXMLTokenizer* tokenizer;
   DXMLTokenizerItem item;
   string_builder_t* b;
+  cel_xlx_formula_groups groups;
 };
 
 template <typename T>
@@ -222,6 +225,61 @@ BrmResult ValueText(Sheet* s, const xls_cell_t* cell, const xls_basic_value_t& v
   }
 }
 
+bool HasRefError(const uint16_t* text) {
+  static const char kRef[] = "#REF!";
+  for (const uint16_t* p = text; p != nullptr && *p != 0; ++p) {
+    uint32_t k = 0;
+    while (kRef[k] != 0 && p[k] == static_cast<uint16_t>(kRef[k])) ++k;
+    if (kRef[k] == 0) return true;
+  }
+  return false;
+}
+
+// The formula's text, and how the cell's group has it written.
+BrmResult FormulaText(Sheet* s, const xls_cell_t* cell, cel_xlx_formula_role* role, cel_xlx_formula_group** group,
+                      uint16_t** text) {
+  *role = cel_xlx_formula_role_of(&s->groups, cell, group);
+  if (*role == cel_xlx_formula_member || *role == cel_xlx_formula_array_member) return NO_ERROR;
+  BrmResult rc = cel_xlx_formula_text(cel_sheet_handle_of(s->sheet), static_cast<int32_t>(cell->row),
+                                      static_cast<int32_t>(cell->column), &cell->value.formula.expr, text);
+  if (rc != NO_ERROR || *role != cel_xlx_formula_master || (*group)->array) return rc;
+  // A reference the master cannot name would reach the members as #REF! too, though theirs may be valid.
+  if (HasRefError(*text)) {
+    (*group)->whole = true;
+    *role = cel_xlx_formula_whole;
+    *group = nullptr;
+    return NO_ERROR;
+  }
+  (*group)->index = s->groups.next_index++;
+  return NO_ERROR;
+}
+
+BrmResult WriteFormula(Sheet* s, cel_xlx_formula_role role, const cel_xlx_formula_group* group, const uint16_t* text) {
+  BrmResult rc = NO_ERROR;
+  switch (role) {
+    case cel_xlx_formula_array_member:
+      return NO_ERROR;
+    case cel_xlx_formula_member: {
+      cel_xlx_attr_text t{"t", "shared", nullptr};
+      cel_xlx_attr_int si{"si", static_cast<int32_t>(group->index), 0};
+      return cel_xlx_write_tag(s->b, true, "f", "%s%d", &t, &si);
+    }
+    case cel_xlx_formula_master: {
+      cel_xlx_attr_text t{"t", group->array ? "array" : "shared", nullptr};
+      cel_xlx_attr_ref ref{"ref", group->first_column, group->first_row, group->last_column, group->last_row};
+      cel_xlx_attr_int si{"si", static_cast<int32_t>(group->index), 0};
+      rc = group->array ? cel_xlx_write_tag(s->b, false, "f", "%s%r", &t, &ref)
+                        : cel_xlx_write_tag(s->b, false, "f", "%s%r%d", &t, &ref, &si);
+      break;
+    }
+    default:
+      rc = sb_add(s->b, "<f>");
+      break;
+  }
+  if (rc == NO_ERROR) rc = cel_xlx_add_escaped_utf16(s->b, text);
+  return rc == NO_ERROR ? sb_add(s->b, "</f>") : rc;
+}
+
 BrmResult WriteCell(Sheet* s, const xls_cell_t* cell) {
   const xls_value_t& value = cell->value;
   if (value.kind == XLS_KIND_RANGE) return generalErrNotImplemented;
@@ -229,10 +287,9 @@ BrmResult WriteCell(Sheet* s, const xls_cell_t* cell) {
   CellText text{nullptr, {}, false};
   BrmResult rc = ValueText(s, cell, formula ? value.formula.cached : value.constant, formula, &text);
   uint16_t* formula_text = nullptr;
-  if (rc == NO_ERROR && formula) {
-    rc = cel_xlx_formula_text(reinterpret_cast<xls_sheet_t*>(s->sheet), static_cast<int32_t>(cell->row),
-                              static_cast<int32_t>(cell->column), &value.formula.expr, &formula_text);
-  }
+  cel_xlx_formula_role role = cel_xlx_formula_whole;
+  cel_xlx_formula_group* group = nullptr;
+  if (rc == NO_ERROR && formula) rc = FormulaText(s, cell, &role, &group, &formula_text);
   cel_xlx_attr_ref ref{"r", cell->column, cell->row, cell->column, cell->row};
   cel_xlx_attr_int style{"s", cell->xf, 0};
   cel_xlx_attr_text type{"t", text.type, nullptr};
@@ -241,11 +298,7 @@ BrmResult WriteCell(Sheet* s, const xls_cell_t* cell) {
     rc = text.type != nullptr ? cel_xlx_write_tag(s->b, empty, "c", "%r%D%s", &ref, &style, &type)
                               : cel_xlx_write_tag(s->b, empty, "c", "%r%D", &ref, &style);
   }
-  if (rc == NO_ERROR && formula) {
-    rc = sb_add(s->b, "<f>");
-    if (rc == NO_ERROR) rc = cel_xlx_add_escaped_utf16(s->b, formula_text);
-    if (rc == NO_ERROR) rc = sb_add(s->b, "</f>");
-  }
+  if (rc == NO_ERROR && formula) rc = WriteFormula(s, role, group, formula_text);
   if (rc == NO_ERROR && text.has_value) {
     rc = sb_add(s->b, "<v>");
     if (rc == NO_ERROR) rc = sb_add(s->b, text.value.data != nullptr ? text.value.data : "");
@@ -276,7 +329,8 @@ BrmResult WriteSheetData(Sheet* s) {
   xls_array* rows = &s->sheet->rows;
   const uint32_t count = cel_cell_cache_count(cells);
   if (count == 0 && rows->count == 0) return sb_add(s->b, "<sheetData/>");
-  BrmResult rc = sb_add(s->b, "<sheetData>");
+  BrmResult rc = cel_xlx_collect_formula_groups(s->sheet, &s->groups);
+  if (rc == NO_ERROR) rc = sb_add(s->b, "<sheetData>");
   uint32_t next_cell = 0;
   uint32_t next_record = 0;
   while (rc == NO_ERROR && (next_cell < count || next_record < rows->count)) {
@@ -433,7 +487,7 @@ BrmResult cel_xlx_write_worksheet_part(cel_xlx_writer_t* w, cel_zfile_ident_t* o
   if (w == nullptr || part == nullptr || wb == nullptr) return generalErrNULLPointer;
   cel_sheet_cache_t* sheet = cel_xlx_sheet_by_id(wb, w->current_sheet);
   if (sheet == nullptr) return generalErrUnknownError;
-  Sheet s{w, wb, sheet, nullptr, DXMLTokenizerItem{}, &w->builder};
+  Sheet s{w, wb, sheet, nullptr, DXMLTokenizerItem{}, &w->builder, {}};
   if (old == nullptr || !cel_xlx_has_part(old, part)) return WriteFromModel(&s);
   s.tokenizer = old->tokenizer;
   cel_xlx_part_context context{};

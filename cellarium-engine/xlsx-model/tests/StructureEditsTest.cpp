@@ -190,7 +190,7 @@ TEST(XlxStructureEdit, AnEmptyPlainCellIsPushedOffAFormattedOneRefuses) {
   EXPECT_EQ(xls_sheet_insertrows(formatted.Sheet(0), 0, 1, nullptr), kStructErrPushedOff);
 }
 
-TEST(XlxStructureEdit, WorkbooksWithChartsRefuseUntilChartsAreRead) {
+TEST(XlxStructureEdit, WorkbooksWithChartPartsAreEdited) {
   Parts parts = Book({"<row>" + Cell("A1", "<v>1</v>") + "</row>"});
   parts["[Content_Types].xml"] =
       std::string(xlx_test::kContentTypes).replace(std::string(xlx_test::kContentTypes).rfind("</Types>"), 8,
@@ -200,8 +200,9 @@ TEST(XlxStructureEdit, WorkbooksWithChartsRefuseUntilChartsAreRead) {
   parts["xl/charts/chart1.xml"] = "<chartSpace/>";
   Edited book(parts);
   ASSERT_EQ(book.rc, NO_ERROR);
+  // Charts follow the edits (every chart is parsed first); a part no drawing names is carried along.
   for (Op op : {kInsertRows, kInsertColumns, kDeleteRows, kDeleteColumns}) {
-    EXPECT_EQ(Apply(book.Sheet(0), op, 0, 1), generalErrNotImplemented);
+    EXPECT_EQ(Apply(book.Sheet(0), op, 0, 1), NO_ERROR);
   }
   EXPECT_EQ(book.Text(0, 0, 0), "(value)");
 }

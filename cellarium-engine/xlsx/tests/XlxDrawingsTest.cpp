@@ -4,7 +4,9 @@
 
 #include <string>
 
+#include "cellarium-engine/cells/SheetProperties.h"
 #include "cellarium-engine/chart/SheetCharts.h"
+#include "cellarium-engine/structure/StructureEdit.h"
 #include "cellarium-engine/open/tests/OpenTestSupport.h"
 #include "cellarium-engine/xlsx-model/SheetCache.h"
 #include "cellarium-engine/xlsx-model/SheetList.h"
@@ -75,7 +77,10 @@ Parts Workbook() {
                Frame("Line &amp; more", ChartRef("rId2")) + "</xdr:oneCellAnchor>")},
       {"xl/drawings/_rels/drawing1.xml.rels",
        Rels(Rel("rId1", "chart", "../charts/chart1.xml") + Rel("rId2", "chart", "../charts/chart2.xml"))},
-      {"xl/charts/chart1.xml", ChartPart(kTitled, "<c:barChart/>")},
+      {"xl/charts/chart1.xml",
+       ChartPart(kTitled, "<c:barChart><c:ser><c:idx val=\"0\"/><c:tx><c:strRef><c:f>S!$B$1</c:f></c:strRef></c:tx>"
+                          "<c:cat><c:strRef><c:f>'S'!$A$2:$A$5</c:f></c:strRef></c:cat><c:val><c:numRef>"
+                          "<c:f>S!$B$2:$B$5</c:f></c:numRef></c:val></c:ser></c:barChart>")},
       {"xl/charts/chart2.xml", ChartPart("", "<c:lineChart/>")},
       {"xl/chartsheets/sheet1.xml", "<chartsheet xmlns:r=\"r\"><drawing r:id=\"rId1\"/></chartsheet>"},
       {"xl/chartsheets/_rels/sheet1.xml.rels", Rels(Rel("rId1", "drawing", "../drawings/drawing2.xml"))},
@@ -253,6 +258,35 @@ TEST(XlxDrawings, NamesAndDrawingRelationships) {
   ASSERT_EQ(cel_xlx_add_drawing(ident, true), NO_ERROR);
   ASSERT_EQ(ident->legacy_drawings.count, 1u);
   EXPECT_EQ(std::string(static_cast<cel_xlx_drawing_rel_t*>(xls_array_slot(&ident->legacy_drawings, 0))->id), "rId8");
+}
+
+// The series of the first chart as the formula bar would show them: values, categories, name.
+std::string SeriesFormulas(xls_sheet_t* sheet) {
+  cel_chart_t* chart = cel_cache_chart_at(sheet, 0)->chart;
+  if (chart == nullptr || cel_chart_series_count(chart) == 0) return "(none)";
+  const cel_chart_series_t* s = cel_chart_series_at(chart, 0);
+  return chart_test::FormulaText(sheet, &s->y_formula, s->has_y_formula) + " " +
+         chart_test::FormulaText(sheet, &s->x_formula, s->has_x_formula) + " " +
+         chart_test::FormulaText(sheet, &s->title.formula, s->title.has_formula);
+}
+
+TEST(XlxDrawings, ChartSeriesFollowRowsColumnsAndRenames) {
+  Opened book(Workbook());
+  ASSERT_EQ(book.rc, NO_ERROR);
+  xls_sheet_t* sheet = book.Sheet("S");
+  EXPECT_EQ(cel_cache_chart_at(sheet, 0)->chart, nullptr);
+  ASSERT_EQ(xls_sheet_insertrows(sheet, 0, 2, nullptr), NO_ERROR);
+  EXPECT_NE(cel_cache_chart_at(sheet, 0)->chart, nullptr) << "an edit parses the charts it has to move";
+  EXPECT_EQ(SeriesFormulas(sheet), "S!$B$4:$B$7 S!$A$4:$A$7 S!$B$3");
+  ASSERT_EQ(xls_sheet_insertcols(sheet, 1, 1, nullptr), NO_ERROR);
+  EXPECT_EQ(SeriesFormulas(sheet), "S!$C$4:$C$7 S!$A$4:$A$7 S!$C$3");
+  ASSERT_EQ(xls_sheet_deleterows(sheet, 4, 1, nullptr), NO_ERROR);
+  EXPECT_EQ(SeriesFormulas(sheet), "S!$C$4:$C$6 S!$A$4:$A$6 S!$C$3");
+  ASSERT_EQ(xls_sheet_deletecols(sheet, 2, 1, nullptr), NO_ERROR);
+  EXPECT_EQ(SeriesFormulas(sheet), "#REF! S!$A$4:$A$6 #REF!");
+  const std::vector<uint16_t> renamed = open_test::Wide("Renamed");
+  ASSERT_EQ(xls_set_sheet_name(sheet, renamed.data()), NO_ERROR);
+  EXPECT_EQ(SeriesFormulas(sheet), "#REF! Renamed!$A$4:$A$6 #REF!");
 }
 
 }  // namespace

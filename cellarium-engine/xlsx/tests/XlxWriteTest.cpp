@@ -1,6 +1,7 @@
 // Saving Office Open XML workbooks: the writing toolkit's tables, and every corpus package saved
 // unedited, checked by zipfile, xmllint and python3-openpyxl, with the parts the writer does not own
 // carried over byte for byte; encrypted packages saved and decrypted by python3-msoffcrypto-tool.
+#include <dirent.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,9 +10,12 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "cellarium-engine/interface/CelFile.h"
+#include "cellarium-engine/interface/CelInterface.h"
 #include "cellarium-engine/io/EncIoXml.h"
 #include "cellarium-engine/model/XlsDispatch.h"
 #include "cellarium-engine/open/tests/OpenTestSupport.h"
@@ -183,11 +187,29 @@ TEST(XlxEncryption, PaddingOfTheStoredPackage) {
 
 // --- saving the corpus --------------------------------------------------------------------------
 
+// The model's cells in the oracle's form; a formula whose result is an array is saved with the
+// array's first element.
 std::map<std::string, std::string> CellsOf(xls_file* wb) {
   std::map<std::string, std::string> cells;
   for (uint32_t s = 0; s < cel_wb_sheet_count(wb); ++s) {
-    if (cel_wb_sheet(wb, s)->type != 0) continue;
-    open_test::AddCells(&cel_wb_sheet(wb, s)->cells, cel_wb_sheet(wb, s)->name, &cells);
+    cel_sheet_cache_t* sheet = cel_wb_sheet(wb, s);
+    if (sheet->type != 0) continue;
+    open_test::AddCells(&sheet->cells, sheet->name, &cells);
+    const std::string prefix = open_test::Hex16(sheet->name) + " ";
+    for (uint32_t k = 0; k < cel_cell_cache_count(&sheet->cells); ++k) {
+      BrmResult rc = NO_ERROR;
+      xls_cell_t* cell = cel_cell_cache_access(&sheet->cells, k, &rc);
+      if (cell == nullptr) continue;
+      const xls_basic_value_t& result = cell->value.formula.cached;
+      if (cell->value.kind == XLS_KIND_FORMULA && result.type == XLS_VALUE_ARRAY && result.array.elements != nullptr &&
+          result.array.rows > 0 && result.array.columns > 0) {
+        xls_value_t first{};
+        first.kind = XLS_KIND_CONSTANT;
+        first.constant = result.array.elements[0];
+        cells[prefix + std::to_string(cell->row) + " " + std::to_string(cell->column)] = open_test::OracleForm(first);
+      }
+      cel_cell_cache_release(cell);
+    }
   }
   return cells;
 }
@@ -393,12 +415,21 @@ void AddComment(cel_sheet_cache_t* sheet, uint32_t column, uint32_t row, const c
   ASSERT_EQ(xls_array_insert(&sheet->comments, sheet->comments.count, &comment), NO_ERROR);
 }
 
+cel_xlx_file_t* Xlx(xls_file* wb) { return reinterpret_cast<cel_xlx_file_t*>(wb); }
+xls_sheet_t* Handle(xls_file* wb, uint32_t index) { return cel_sheet_handle_of(cel_wb_sheet(wb, index)); }
+
 void DeleteSheet(xls_file* wb, uint32_t index) {
   cel_wb_cache_t* model = cel_cache_get(wb);
   cel_sheet_cache_t* sheet = cel_wb_sheet(wb, index);
   xls_array_remove(&model->sheets, index);
   cel_sheet_cache_free(sheet);
   model->active = cel_wb_sheet(wb, 0);
+}
+
+std::string HexUtf16(const std::string& ascii) {
+  std::vector<uint16_t> units(ascii.begin(), ascii.end());
+  units.push_back(0);
+  return open_test::Hex16(reinterpret_cast<const unsigned short*>(units.data()));
 }
 
 std::string HexUtf8(const std::string& text) {
@@ -409,6 +440,29 @@ std::string HexUtf8(const std::string& text) {
     out.push_back(kDigits[c & 15]);
   }
   return out;
+}
+
+std::set<std::string> FormulasOf(xls_file* wb);
+
+// Opens a package, edits its model, lets look take what it needs of the edited model, and saves it
+// into target.
+void SaveEdited(const std::string& source, const std::function<void(xls_file*)>& edit,
+                const std::function<void(xls_file*)>& look, const std::string& target) {
+  Document document;
+  ASSERT_TRUE(document.Load(source));
+  xls_file* wb = nullptr;
+  ASSERT_EQ(xls_open(&document.pool, &wb, 1, nullptr, CEL_FORMAT_XLSX, nullptr), NO_ERROR);
+  {
+    current_wb_scope current(wb);
+    edit(wb);
+  }
+  look(wb);
+  officina::test::MemStream out;
+  brm_io io = out.Io(true);
+  const BrmResult rc = xls_save_as(wb, &io, false);
+  xls_open_release(&wb);
+  ASSERT_EQ(rc, NO_ERROR);
+  ASSERT_TRUE(officina::test::WriteFileBytes(target, out.bytes));
 }
 
 struct EditCase {
@@ -462,6 +516,21 @@ TEST(XlxSave, EditsReadBackEverywhere) {
       {"a protected sheet keeps its password and options", "workbookProtection-sheet_password-2013.xlsx",
        [](xls_file* wb) { PutText(cel_wb_sheet(wb, 0), 0, 0, "edited"); },
        {"P 1 5MANCkOK6IY02H1LhiJ+ucR5ZHvoV7BwbINSx52iIhe4Xfg986k2l32ONsYpt8JPiy8U8kqPRKXIr7G8hfMWOw=="}, {}, {}},
+      {"two rows inserted", "SampleSS.xlsx", [](xls_file* wb) {
+         ASSERT_EQ(cel_sheet_insertrows(Xlx(wb), Handle(wb, 0), 1, 2, nullptr), NO_ERROR);
+         PutText(cel_wb_sheet(wb, 0), 0, 1, "in a new row");
+       }, {}, {}, {}},
+      {"a column deleted", "SampleSS.xlsx", [](xls_file* wb) {
+         ASSERT_EQ(cel_sheet_deletecols(Xlx(wb), Handle(wb, 0), 0, 1, nullptr), NO_ERROR);
+       }, {}, {}, {}},
+      {"sheets inserted before the first and after the last", "SampleSS.xlsx", [](xls_file* wb) {
+         xls_sheet_t* made = nullptr;
+         ASSERT_EQ(cel_sheet_insertnew(Xlx(wb), Handle(wb, 0), &made, 0, nullptr), NO_ERROR);
+         PutText(cel_sheet_cast(made), 1, 2, "first of all");
+         ASSERT_EQ(cel_sheet_insertnew(Xlx(wb), nullptr, &made, 0, nullptr), NO_ERROR);
+       },
+       {"S Sheet1\nS First Sheet", "S Sheet3\nS Sheet2"}, {},
+       {"xl/worksheets/sheet1.xml", "xl/worksheets/sheet2.xml", "xl/worksheets/sheet3.xml"}},
       {"a sheet with comments, printer settings and a drawing deleted", "45544.xlsx", [](xls_file* wb) {
          DeleteSheet(wb, 0);
        }, {}, {"xl/comments1.xml", "xl/drawings/vmlDrawing1.vml", "xl/printerSettings/printerSettings1.bin",
@@ -475,21 +544,8 @@ TEST(XlxSave, EditsReadBackEverywhere) {
   std::vector<std::map<std::string, std::string>> models;
   for (const EditCase& c : cases) {
     SCOPED_TRACE(c.name);
-    Document document;
-    ASSERT_TRUE(document.Load(corpus + c.file));
-    xls_file* wb = nullptr;
-    ASSERT_EQ(xls_open(&document.pool, &wb, 1, nullptr, CEL_FORMAT_XLSX, nullptr), NO_ERROR);
-    {
-      current_wb_scope current(wb);
-      c.edit(wb);
-    }
-    models.push_back(CellsOf(wb));
-    officina::test::MemStream out;
-    brm_io io = out.Io(true);
-    ASSERT_EQ(xls_save_as(wb, &io, false), NO_ERROR);
-    xls_open_release(&wb);
     const std::string target = dir + "/edit" + std::to_string(files.size()) + ".xlsx";
-    ASSERT_TRUE(officina::test::WriteFileBytes(target, out.bytes));
+    SaveEdited(corpus + c.file, c.edit, [&models](xls_file* wb) { models.push_back(CellsOf(wb)); }, target);
     pairs.push_back(corpus + c.file);
     pairs.push_back(target);
     files.push_back(target);
@@ -516,13 +572,391 @@ TEST(XlxSave, EditsReadBackEverywhere) {
     }
     EXPECT_EQ(found->second.cells.size(), models[k].size());
     const std::string block = extras.substr(extras.find("F " + files[k]));
-    for (const std::string& line : c.extras) EXPECT_NE(block.find(line + "\n"), std::string::npos) << line;
+    for (const std::string& line : c.extras) {
+      EXPECT_NE(block.find(line + "\n"), std::string::npos) << line << "\n" << block;
+    }
     std::vector<uint8_t> bytes;
     ASSERT_TRUE(officina::test::ReadFileBytes(files[k], &bytes));
     const std::string zip(bytes.begin(), bytes.end());
     for (const std::string& entry : c.absent) EXPECT_EQ(zip.find(entry), std::string::npos) << entry;
     for (const std::string& entry : c.present) EXPECT_NE(zip.find(entry), std::string::npos) << entry;
   }
+}
+
+// --- formula groups ------------------------------------------------------------------------------
+
+std::string Narrow(const uint16_t* text) {
+  std::string out;
+  for (const uint16_t* p = text; p != nullptr && *p != 0; ++p) out.push_back(static_cast<char>(*p));
+  return out;
+}
+
+// The formulas of the model as openpyxl_extras.py prints them: "G <cell> <text>" for every formula
+// cell but an array's later cells, "A <cell> <range>" for an array's first cell; keyed by sheet.
+std::set<std::string> FormulasOf(xls_file* wb) {
+  std::set<std::string> lines;
+  current_wb_scope current(wb);
+  for (uint32_t s = 0; s < cel_wb_sheet_count(wb); ++s) {
+    cel_sheet_cache_t* sheet = cel_wb_sheet(wb, s);
+    const std::string name = Narrow(sheet->name);
+    for (uint32_t k = 0; k < cel_cell_cache_count(&sheet->cells); ++k) {
+      BrmResult rc = NO_ERROR;
+      xls_cell_t* cell = cel_cell_cache_access(&sheet->cells, k, &rc);
+      if (cell == nullptr) continue;
+      char at[kXlxRefBuffer];
+      cel_xlx_format_cell_ref(at, cell->column, cell->row);
+      const xls_shared_expr* shared = expr_is_array(&cell->value) ? expr_shared_expr_from_val(&cell->value) : nullptr;
+      const bool later = shared != nullptr &&
+                         (shared->array_anchor.row != cell->row || shared->array_anchor.column != cell->column);
+      uint16_t* text = nullptr;
+      if (cell->value.kind == XLS_KIND_FORMULA && !later &&
+          cel_xlx_formula_text(cel_sheet_handle_of(sheet), static_cast<int32_t>(cell->row),
+                               static_cast<int32_t>(cell->column), &cell->value.formula.expr, &text) == NO_ERROR) {
+        lines.insert(name + " G " + at + " " + Narrow(text));
+      }
+      std::free(text);
+      cel_cell_cache_release(cell);
+    }
+  }
+  return lines;
+}
+
+// The formula lines openpyxl_extras.py printed for one file, "A" lines apart.
+std::set<std::string> OracleFormulas(const std::string& output, const std::string& file,
+                                     std::set<std::string>* arrays) {
+  std::set<std::string> lines;
+  std::istringstream in(output.substr(output.find("F " + file + "\n")));
+  std::string line;
+  std::string sheet;
+  std::getline(in, line);
+  while (std::getline(in, line) && line.rfind("F ", 0) != 0) {
+    if (line.rfind("S ", 0) == 0) sheet = line.substr(2);
+    if (line.rfind("G ", 0) == 0) lines.insert(sheet + " " + line);
+    if (line.rfind("A ", 0) == 0) arrays->insert(sheet + " " + line);
+  }
+  return lines;
+}
+
+// Turns the model's C1 (A1:A2*10, read as a formula of its own) into an array formula over C1:C2,
+// as an array formula entered in the program is held.
+void MakeArray(xls_file* wb) {
+  cel_sheet_cache_t* sheet = cel_wb_sheet(wb, 0);
+  ASSERT_EQ(xls_array_insert(&sheet->array_formulas, sheet->array_formulas.count, nullptr), NO_ERROR);
+  auto* shared = static_cast<xls_shared_expr*>(xls_array_slot(&sheet->array_formulas, sheet->array_formulas.count - 1));
+  shared->flags = XLS_SHARED_IS_ARRAY;
+  shared->array_anchor = xls_apos{0, 2};
+  shared->shared_anchor = shared->array_anchor;
+  for (uint32_t row = 0; row < 2; ++row) {
+    BrmResult rc = NO_ERROR;
+    bool found = false;
+    const uint32_t position = cel_cell_cache_find_pos(&sheet->cells, 2, row, &rc, &found);
+    ASSERT_TRUE(found);
+    xls_cell_t* cell = cel_cell_cache_access(&sheet->cells, position, &rc);
+    ASSERT_NE(cell, nullptr);
+    xls_basic_value_t cached{};
+    if (row == 0) {
+      ASSERT_EQ(cell->value.kind, XLS_KIND_FORMULA);
+      shared->expr = cell->value.formula.expr;
+      cached = cell->value.formula.cached;
+    } else {
+      cached = cell->value.constant;
+    }
+    xls_packed_expr_t packed{};
+    packed.count = 1;
+    packed.nodes = expr_create_shared_expr(shared);
+    ASSERT_NE(packed.nodes, nullptr);
+    xls_create_expr_value(&cell->value, &packed, &cached);
+    cell->flags = (cell->flags | 0x04) & ~0x08;
+    cel_cell_cache_release(cell);
+  }
+}
+
+struct GroupCase {
+  const char* name;
+  std::function<void(xls_file*)> edit;
+  std::vector<std::string> written;  // texts the saved first sheet holds
+};
+
+TEST(XlxSave, SharedAndArrayFormulasAreWrittenAsGroups) {
+  const std::string fixture = officina::test::SourceDir() + "/cellarium-engine/xlsx/tests/fixtures/groups.xlsx";
+  const auto set_number = [](uint32_t column, uint32_t row) {
+    return [column, row](xls_file* wb) {
+      xls_value_t v{};
+      xls_value_double(&v, 9);
+      PutCell(cel_wb_sheet(wb, 0), column, row, v, 0);
+    };
+  };
+  const GroupCase cases[] = {
+      {"unedited", [](xls_file*) {},
+       {"<c r=\"B1\"><f t=\"shared\" ref=\"B1:B5\" si=\"0\">A1*2</f><v>2</v></c>",
+        "<c r=\"B5\"><f t=\"shared\" si=\"0\"/><v>10</v></c>", "<c r=\"D1\"><f>SUM(A1:A5)</f><v>15</v></c>"}},
+      {"the master given a value", set_number(1, 0),
+       {"<c r=\"B2\"><f t=\"shared\" ref=\"B2:B5\" si=\"0\">A2*2</f>", "<c r=\"B1\"><v>9</v></c>"}},
+      {"a member given a value", set_number(1, 2),
+       {"<f t=\"shared\" ref=\"B1:B5\" si=\"0\">A1*2</f>", "<c r=\"B3\"><v>9</v></c>",
+        "<c r=\"B4\"><f t=\"shared\" si=\"0\"/>"}},
+      {"all but one member given values", [set_number](xls_file* wb) {
+         for (uint32_t row = 0; row < 4; ++row) set_number(1, row)(wb);
+       }, {"<c r=\"B5\"><f>A5*2</f><v>10</v></c>"}},
+      {"rows inserted inside the group (the edit gives each cell its own formula)", [](xls_file* wb) {
+         ASSERT_EQ(cel_sheet_insertrows(Xlx(wb), Handle(wb, 0), 2, 2, nullptr), NO_ERROR);
+       }, {"<c r=\"B7\"><f>A7*2</f><v>10</v></c>"}},
+      {"an array formula", MakeArray,
+       {"<c r=\"C1\"><f t=\"array\" ref=\"C1:C2\">A1:A2*10</f><v>10</v></c>", "<c r=\"C2\"><v>20</v></c>"}},
+  };
+  const std::string dir = officina::test::MakeTempDir();
+  std::vector<std::string> pairs;
+  std::vector<std::string> files;
+  std::vector<std::set<std::string>> models;
+  for (const GroupCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string target = dir + "/groups" + std::to_string(files.size()) + ".xlsx";
+    SaveEdited(fixture, c.edit, [&models](xls_file* wb) { models.push_back(FormulasOf(wb)); }, target);
+    pairs.push_back(fixture);
+    pairs.push_back(target);
+    files.push_back(target);
+  }
+  const std::string tests = officina::test::SourceDir() + "/cellarium-engine/xlsx/tests/";
+  std::string checks;
+  std::string formulas;
+  std::string parts;
+  ASSERT_EQ(officina::test::RunPython(tests + "saved_package_check.py", pairs, &checks), 0);
+  ASSERT_EQ(officina::test::RunPython(tests + "openpyxl_extras.py", files, &formulas), 0);
+  std::vector<std::string> entry_args{"xl/worksheets/sheet1.xml"};
+  entry_args.insert(entry_args.end(), files.begin(), files.end());
+  ASSERT_EQ(officina::test::RunPython(tests + "package_entry.py", entry_args, &parts), 0);
+  EXPECT_EQ(checks.find("X "), std::string::npos) << checks;
+  for (size_t k = 0; k < files.size(); ++k) {
+    SCOPED_TRACE(cases[k].name);
+    std::set<std::string> arrays;
+    EXPECT_EQ(OracleFormulas(formulas, files[k], &arrays), models[k]);
+    const std::string part = parts.substr(parts.find("F " + files[k] + "\n"));
+    const std::string sheet = part.substr(0, part.find("\nF "));
+    for (const std::string& text : cases[k].written) {
+      EXPECT_NE(sheet.find(text), std::string::npos) << text << "\n" << sheet;
+    }
+    if (std::string(cases[k].name) == "an array formula") EXPECT_EQ(arrays, std::set<std::string>{"Groups A C1 C1:C2"});
+  }
+}
+
+// --- saving through the interface ----------------------------------------------------------------
+
+const uint16_t* U16(const std::u16string& text) { return reinterpret_cast<const uint16_t*>(text.c_str()); }
+std::u16string Wide16(const std::string& text) { return std::u16string(text.begin(), text.end()); }
+
+cel_result Enter(cel_file* file, int32_t column, int32_t row, const std::string& text) {
+  const cel_cell_reference at{column, row};
+  cel_result rc = cel_select_cell(file, &at);
+  const std::u16string wide = Wide16(text);
+  if (rc == 0) rc = cel_set_cell_contents(file, U16(wide), static_cast<int32_t>(wide.size()), nullptr);
+  return rc;
+}
+
+// What a save must leave: the cells and formulas of the model, and the comments openpyxl_extras.py
+// prints, as they stand when the file is saved.
+struct Snapshot {
+  std::string file;
+  std::map<std::string, std::string> cells;
+  std::set<std::string> formulas;
+  std::vector<std::string> extras;
+};
+
+Snapshot Take(cel_file* file, const std::string& saved, const std::string& copy, std::vector<std::string> extras) {
+  std::vector<uint8_t> bytes;
+  EXPECT_TRUE(officina::test::ReadFileBytes(saved, &bytes));
+  EXPECT_TRUE(officina::test::WriteFileBytes(copy, bytes));
+  current_wb_scope current(file->workbook);
+  return Snapshot{copy, CellsOf(file->workbook), FormulasOf(file->workbook), std::move(extras)};
+}
+
+size_t SaveLeftovers(const std::string& dir) {
+  size_t count = 0;
+  if (DIR* d = ::opendir(dir.c_str())) {
+    while (dirent* e = ::readdir(d)) count += std::strstr(e->d_name, "tmp_save") != nullptr ? 1 : 0;
+    ::closedir(d);
+  }
+  return count;
+}
+
+// Checks every snapshot against the oracles, one run of each over all of them.
+void CheckSnapshots(const std::vector<Snapshot>& shots, const std::string& original) {
+  std::vector<std::string> pairs;
+  std::vector<std::string> files;
+  for (const Snapshot& shot : shots) {
+    pairs.push_back(original);
+    pairs.push_back(shot.file);
+    files.push_back(shot.file);
+  }
+  const std::string tests = officina::test::SourceDir() + "/cellarium-engine/xlsx/tests/";
+  std::string checks, cells, extras;
+  ASSERT_EQ(officina::test::RunPython(tests + "saved_package_check.py", pairs, &checks), 0);
+  ASSERT_EQ(officina::test::RunPython(tests + "openpyxl_cells.py", files, &cells), 0);
+  ASSERT_EQ(officina::test::RunPython(tests + "openpyxl_extras.py", files, &extras), 0);
+  EXPECT_EQ(checks.find("X "), std::string::npos) << checks;
+  const std::map<std::string, open_test::OracleFile> oracle = open_test::ParseOracle(cells);
+  for (const Snapshot& shot : shots) {
+    SCOPED_TRACE(shot.file);
+    auto found = oracle.find(shot.file);
+    ASSERT_TRUE(found != oracle.end() && !found->second.refused);
+    for (const auto& [key, form] : shot.cells) {
+      auto it = found->second.cells.find(key);
+      const std::string theirs = it == found->second.cells.end() ? "" : it->second;
+      EXPECT_TRUE(Same(form, theirs)) << key << " model " << form << " openpyxl " << theirs;
+    }
+    EXPECT_EQ(found->second.cells.size(), shot.cells.size());
+    std::set<std::string> arrays;
+    EXPECT_EQ(OracleFormulas(extras, shot.file, &arrays), shot.formulas);
+    std::string block = extras.substr(extras.find("F " + shot.file + "\n"));
+    const size_t next = block.find("\nF ");
+    if (next != std::string::npos) block.resize(next + 1);
+    for (const std::string& line : shot.extras) {
+      EXPECT_NE(block.find(line + "\n"), std::string::npos) << line << "\n" << block;
+    }
+  }
+}
+
+class SaveFile : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const std::u16string fonts = Wide16("/usr/share/fonts/truetype/liberation");
+    ASSERT_EQ(0u, cel_get_file_instance(U16(fonts), U16(Wide16(work)), &file));
+  }
+  void TearDown() override {
+    cel_close_file(file);
+    cel_release_file_instance(&file);
+  }
+  std::string work = officina::test::MakeTempDir();
+  std::string docs = officina::test::MakeTempDir();
+  std::string keep = officina::test::MakeTempDir();
+  cel_file* file = nullptr;
+};
+
+// Edits made through the entry points, saved over the document twice and then under a new name: each
+// save is read back by openpyxl equal to the model, leaves no working file, and the saved copy opens
+// again with the same cells.
+TEST_F(SaveFile, SavedAndSavedAsThroughTheInterface) {
+  const std::string fixture = officina::test::SourceDir() + "/cellarium-engine/xlsx/tests/fixtures/groups.xlsx";
+  const std::string book = docs + "/book.xlsx";
+  std::vector<uint8_t> bytes;
+  ASSERT_TRUE(officina::test::ReadFileBytes(fixture, &bytes));
+  ASSERT_TRUE(officina::test::WriteFileBytes(book, bytes));
+  uint32_t signature[2] = {0, 0};
+  ASSERT_EQ(0u, cel_open_file(file, U16(Wide16(book)), nullptr, signature));
+  ASSERT_EQ(0u, Enter(file, 0, 6, "Saved & <sound>"));
+  ASSERT_EQ(0u, Enter(file, 1, 6, "=SUM(A1:A5)*B2"));
+  ASSERT_EQ(0u, cel_insert_rows(file, 0, 1));
+  ASSERT_EQ(0u, cel_insert_sheet(file, 1));
+  ASSERT_EQ(0u, Enter(file, 2, 2, "on the new sheet"));
+  ASSERT_EQ(0u, cel_set_active_sheet(file, 2));
+  const cel_cell_reference b3{1, 2};
+  const std::u16string note = u"a note & more";
+  ASSERT_EQ(0u, cel_set_comment(file, &b3, U16(note), static_cast<int32_t>(note.size())));
+  std::vector<Snapshot> shots;
+  ASSERT_EQ(0u, cel_save_file(file, signature));
+  EXPECT_EQ(SaveLeftovers(work), 0u);
+  shots.push_back(Take(file, book, keep + "/first.xlsx", {"S Sheet1", "M B3 " + HexUtf8("a note & more")}));
+  // Saved again: the workbook still reads the file it had before, now replaced.
+  ASSERT_EQ(0u, cel_set_active_sheet(file, 0));
+  ASSERT_EQ(0u, Enter(file, 3, 8, "=D2*2"));
+  ASSERT_EQ(0u, cel_delete_cols(file, 4, 1));
+  ASSERT_EQ(0u, cel_delete_rows(file, 3, 1));
+  ASSERT_EQ(0u, cel_save_file(file, signature));
+  EXPECT_EQ(SaveLeftovers(work), 0u);
+  shots.push_back(Take(file, book, keep + "/second.xlsx", {"S Sheet1"}));
+  const std::string copy = docs + "/copy.xlsx";
+  ASSERT_EQ(0u, Enter(file, 0, 0, "only in the copy"));
+  ASSERT_EQ(0u, cel_save_file_as(file, U16(Wide16(copy)), signature));
+  shots.push_back(Take(file, copy, keep + "/copy.xlsx", {}));
+  std::vector<uint8_t> second, now;
+  ASSERT_TRUE(officina::test::ReadFileBytes(keep + "/second.xlsx", &second));
+  ASSERT_TRUE(officina::test::ReadFileBytes(book, &now));
+  EXPECT_EQ(now, second) << "saving as leaves the document as it was saved last";
+  cel_close_file(file);
+  ASSERT_EQ(0u, cel_open_file(file, U16(Wide16(copy)), nullptr, signature));
+  EXPECT_EQ(FormulasOf(file->workbook), shots.back().formulas);
+  EXPECT_EQ(CellsOf(file->workbook).size(), shots.back().cells.size());
+  CheckSnapshots(shots, fixture);
+}
+
+// --- new workbooks --------------------------------------------------------------------------------
+
+// A workbook made as .xlsx is written as the package's minimal entry list, and saves again after an
+// edit; openpyxl reads both.
+TEST(XlxSave, NewWorkbookIsTheMinimalPackage) {
+  Document document;
+  xls_file* wb = nullptr;
+  ASSERT_EQ(xls_open(&document.pool, &wb, 1, nullptr, CEL_FORMAT_XLSX, nullptr), NO_ERROR);
+  ASSERT_TRUE(xls_is_xlx(wb));
+  ASSERT_EQ(cel_wb_sheet_count(wb), 3u);
+  const std::string dir = officina::test::MakeTempDir();
+  std::vector<std::string> files;
+  std::vector<std::map<std::string, std::string>> models;
+  for (int round = 0; round < 2; ++round) {
+    if (round == 1) {
+      current_wb_scope current(wb);
+      PutText(cel_wb_sheet(wb, 1), 2, 3, "second & <sheet>");
+      xls_value_t v{};
+      xls_value_double(&v, 0.1);
+      PutCell(cel_wb_sheet(wb, 0), 0, 0, v, BoldXf(wb));
+      AddComment(cel_wb_sheet(wb, 2), 1, 1, "made here");
+    }
+    models.push_back(CellsOf(wb));
+    officina::test::MemStream out;
+    brm_io io = out.Io(true);
+    ASSERT_EQ(xls_save_as(wb, &io, false), NO_ERROR);
+    files.push_back(dir + "/new" + std::to_string(round) + ".xlsx");
+    ASSERT_TRUE(officina::test::WriteFileBytes(files.back(), out.bytes));
+  }
+  xls_open_release(&wb);
+  EXPECT_EQ(document.WorkingFiles(), 0u);
+  const std::string tests = officina::test::SourceDir() + "/cellarium-engine/xlsx/tests/";
+  std::string checks, cells, names, extras;
+  ASSERT_EQ(officina::test::RunPython(tests + "saved_package_check.py", {"-", files[0], "-", files[1]}, &checks), 0);
+  ASSERT_EQ(officina::test::RunPython(tests + "openpyxl_cells.py", files, &cells), 0);
+  ASSERT_EQ(officina::test::RunPython(tests + "openpyxl_extras.py", files, &extras), 0);
+  std::vector<std::string> args{"-"};
+  args.insert(args.end(), files.begin(), files.end());
+  ASSERT_EQ(officina::test::RunPython(tests + "package_entry.py", args, &names), 0);
+  EXPECT_EQ(checks.find("X "), std::string::npos) << checks;
+  EXPECT_NE(names.find("F " + files[0] + "\n[Content_Types].xml xl/_rels/workbook.xml.rels _rels/.rels xl/styles.xml "
+                       "xl/workbook.xml xl/worksheets/sheet1.xml xl/worksheets/sheet2.xml xl/worksheets/sheet3.xml\n"),
+            std::string::npos)
+      << names;
+  const std::map<std::string, open_test::OracleFile> oracle = open_test::ParseOracle(cells);
+  for (size_t k = 0; k < files.size(); ++k) {
+    auto found = oracle.find(files[k]);
+    ASSERT_TRUE(found != oracle.end() && !found->second.refused) << files[k];
+    EXPECT_EQ(found->second.cells, models[k]);
+  }
+  EXPECT_NE(cells.find("S " + HexUtf16("Sheet1")), std::string::npos);
+  const std::string second = extras.substr(extras.find("F " + files[1]));
+  for (const char* line : {"S Sheet1\n", "S Sheet2\n", "S Sheet3\n", "B A1\n", "M B2 "}) {
+    EXPECT_NE(second.find(line), std::string::npos) << line << second;
+  }
+}
+
+// cel_create_file makes an .xlsx that the program then edits and saves like any opened one.
+TEST_F(SaveFile, CreatedAsXlsxEditedAndSaved) {
+  const std::string book = docs + "/new.xlsx";
+  uint32_t signature[2] = {0, 0};
+  ASSERT_EQ(0u, cel_create_file(file, U16(Wide16(book)), 1, signature));
+  ASSERT_TRUE(xls_is_xlx(file->workbook));
+  std::vector<uint8_t> head;
+  ASSERT_TRUE(officina::test::ReadFileBytes(book, &head));
+  ASSERT_GT(head.size(), 4u);
+  EXPECT_EQ(head[0], 'P');
+  EXPECT_EQ(head[1], 'K');
+  ASSERT_EQ(0u, Enter(file, 0, 0, "12.5"));
+  ASSERT_EQ(0u, Enter(file, 1, 0, "=A1*4"));
+  ASSERT_EQ(0u, Enter(file, 0, 1, "text & more"));
+  const cel_cell_reference c3{2, 2};
+  const std::u16string note = u"new note";
+  ASSERT_EQ(0u, cel_set_comment(file, &c3, U16(note), static_cast<int32_t>(note.size())));
+  ASSERT_EQ(0u, cel_save_file(file, signature));
+  std::vector<Snapshot> shots;
+  shots.push_back(Take(file, book, keep + "/created.xlsx", {"M C3 " + HexUtf8("new note")}));
+  EXPECT_EQ(shots[0].formulas, std::set<std::string>{"Sheet1 G B1 A1*4"});
+  CheckSnapshots(shots, "-");
 }
 
 // A target that fills up at every point of the save: the save fails with the disk's code, leaves no

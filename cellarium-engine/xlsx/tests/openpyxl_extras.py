@@ -4,7 +4,9 @@
     openpyxl_extras.py FILE...
 
 For each file "F <path>", then per worksheet "S <name>" followed by "M <cell> <comment text as
-UTF-8 hex>" for each comment, "B <cell>" for each cell whose font is bold, "H <state>" for a sheet
+UTF-8 hex>" for each comment, "B <cell>" for each cell whose font is bold, "G <cell> <formula without
+its leading =>" for each formula cell (members of a shared formula translated to their cells, as
+openpyxl does), "A <cell> <range>" for the first cell of each array formula, "H <state>" for a sheet
 that is not visible and "P <sheet 0|1> <password hash>" for a sheet with protection; "R <reason>"
 when openpyxl refuses the file.
 """
@@ -35,6 +37,11 @@ def main(paths):
                         print("M %s %s" % (cell.coordinate, cell.comment.text.encode("utf-8").hex()))
                     if cell.value is not None and cell.font is not None and cell.font.b:
                         print("B %s" % cell.coordinate)
+                    if cell.data_type == "f" and isinstance(cell.value, str):
+                        print("G %s %s" % (cell.coordinate, cell.value[1:]))
+            for coordinate, attributes in sorted(sheet.formula_attributes.items()):
+                if attributes.get("t") == "array":
+                    print("A %s %s" % (coordinate, attributes.get("ref")))
 
 
 if __name__ == "__main__":
