@@ -86,6 +86,11 @@ void CELFindReplaceToolbar::createWidgets() {
 }
 
 void CELFindReplaceToolbar::attachFile(DCELFile* bridge) {
+  // Full screen hides the bar without closing it; find chosen again afterwards must not begin a
+  // search over the finished one, whose end state the engine would keep.
+  if (file != nullptr) {
+    file->endFindReplace();
+  }
   file = bridge;
   findBox->setFocus(Qt::OtherFocusReason);
   restartSearch();

@@ -26,6 +26,7 @@
 #include "cellarium/CELFormulaBarToolbar.h"
 #include "cellarium/CELLabel.h"
 #include "cellarium/CELToolBar.h"
+#include "cellarium/CELWindowFactory.h"
 #include "cellarium/DCELFile.h"
 #include "cellarium/EngineCheckout.h"
 #include "cellarium/DCELScrollViewPane.h"
@@ -35,6 +36,7 @@
 #include "framework/app/TextDomain.h"
 #include "framework/device/MaemoAttributes.h"
 #include "framework/dialogs/FullScreenBackButton.h"
+#include "framework/dialogs/AboutDialog.h"
 #include "framework/dialogs/DZoomSlider.h"
 #include "framework/device/ZoomKeys.h"
 
@@ -87,7 +89,9 @@ void CELWindow::createMenus() {
   }
   formattingAction = menuActions[0];
   connect(formattingAction, &QAction::triggered, this, &CELWindow::formatCellActionSlot);
+  connect(menuActions[1], &QAction::triggered, this, &CELWindow::filePropertiesActionSlot);
   connect(menuActions[2], &QAction::triggered, this, &CELWindow::helpActionSlot);
+  connect(menuActions[3], &QAction::triggered, this, &CELWindow::aboutActionSlot);
   setMenuBar(bar);
 }
 
@@ -341,6 +345,8 @@ void CELWindow::filenameChangedSlot(QString) {
 }
 
 void CELWindow::helpActionSlot() { emit openUrlSignal(QString::fromLatin1(kHelpAddress)); }
+
+void CELWindow::aboutActionSlot() { showAboutDialog(this, translatedText("Cellarium"), engineVersionCallback); }
 
 int CELWindow::copySelection() {
   uint32_t result = file->copy(2, exchangeList);

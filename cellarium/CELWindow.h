@@ -106,7 +106,9 @@ class CELWindow : public IDocumentWindow {
   void chartSheetModeSlot(bool chart);
   void sheetSelectedActionSlot(const QString& name);
   void changeNavMode(NavModes mode);
+  void filePropertiesActionSlot();
   void helpActionSlot();
+  void aboutActionSlot();
   void filenameChangedSlot(QString path);
   void saveActionSlot();
   uint32_t doSave(QMessageBox::ButtonRole* role);

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "cellarium/CELWindow.h"
+#include "cellarium/CELPropertiesDialog.h"
 #include "cellarium/DCELFile.h"
 #include "cellarium/DCELScrollViewPane.h"
 #include "cellarium/EngineErrors.h"
@@ -216,4 +217,12 @@ void CELWindow::closeEvent(QCloseEvent* event) {
   }
   CloseFileSlot();
   QWidget::closeEvent(event);
+}
+
+void CELWindow::filePropertiesActionSlot() {
+  if (file == nullptr) return;
+  CELPropertiesDialog dialog(this, this);
+  const QString path = file->fileName();
+  dialog.buildContents(path, CELPropertiesDialog::typeText(path), file->displayName());
+  dialog.exec();
 }

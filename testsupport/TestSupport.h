@@ -36,4 +36,14 @@ bool PythonHasModules(const std::vector<std::string>& modules);
 // UTF-8 of a UTF-16 text as Python prints it, surrogate pairs joined (an unpaired half stays alone).
 std::string Utf8(const std::u16string& text);
 
+// UTF-16 of a UTF-8 text (paths and texts for the engines' wide-string calls); a malformed byte
+// stands for itself, as Latin-1.
+std::u16string Wide(const std::string& text);
+
+// A UTF-16 text as the engines' calls take it.
+inline const uint16_t* U16(const std::u16string& text) { return reinterpret_cast<const uint16_t*>(text.c_str()); }
+
+// The names in a folder, hidden ones left out, sorted; empty when it cannot be read.
+std::vector<std::string> FilesIn(const std::string& dir);
+
 }  // namespace officina::test

@@ -138,6 +138,10 @@ void cel_file_release_view(cel_file* file) {
   DropViewCanvas(file);
   ReleaseCanvas(&file->sheet_buffer.canvas);
   ReleaseCanvas(&file->chart_buffer.canvas);
+  // The caller's pixels go with the document it showed: the next document's first view, drawn while it
+  // opens, must not be copied into memory the caller has freed since.
+  file->sheet_buffer.pixels = nullptr;
+  file->chart_buffer.pixels = nullptr;
   delete file->table;
   file->table = nullptr;
   file->params = cel_draw_table_params_t{};

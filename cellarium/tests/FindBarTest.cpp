@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "cellarium/CELFindReplaceToolbar.h"
@@ -326,13 +327,57 @@ TEST_F(FindBarTest, WithoutABridgeTheBarTouchesNothing) {
   EXPECT_TRUE(fake::engine().calls.empty());
 }
 
-TEST_F(FindBarTest, FullScreenHidesTheBarAndLeavingItShowsTheMainToolbar) {
+TEST_F(FindBarTest, FullScreenHidesTheBarAndFindAfterwardsEndsTheHiddenSearchFirst) {
   openFind();
   window->fullscreenActionSlot();
   EXPECT_FALSE(bar()->isVisible());
   window->fullscreenActionSlot();
   EXPECT_FALSE(bar()->isVisible());
   EXPECT_TRUE(window->mainToolBar()->isVisible());
+  fake::engine().calls.clear();
+  window->findActionSlot();
+  EXPECT_TRUE(bar()->isVisible());
+  const std::vector<std::string>& calls = fake::engine().calls;
+  auto ended = std::find(calls.begin(), calls.end(), "cel_find_end_find_replace");
+  auto begun = std::find(calls.begin(), calls.end(), "cel_find_initialize_find_replace");
+  EXPECT_TRUE(ended < begun && begun != calls.end());
+}
+
+TEST_F(FindBarTest, TheStandardBoxesAskWithYesAsDefaultAndInformWithOk) {
+  FindMessages standard;
+  QString title, text;
+  bool yesDefault = false;
+  AnswerNextModal([&](QWidget* modal) {
+    auto* box = qobject_cast<QMessageBox*>(modal);
+    ASSERT_NE(nullptr, box);
+    title = box->windowTitle();
+    text = box->text();
+    yesDefault = box->defaultButton() == box->button(QMessageBox::Yes);
+    box->button(QMessageBox::No)->click();
+  });
+  EXPECT_EQ(QMessageBox::No, standard.askStartAgain());
+  EXPECT_EQ("Find completed", title);
+  EXPECT_EQ("Text not found.  Do you want to start searching from the beginning of the document?", text);
+  EXPECT_TRUE(yesDefault);
+  bool onlyOk = false;
+  AnswerNextModal([&](QWidget* modal) {
+    auto* box = qobject_cast<QMessageBox*>(modal);
+    ASSERT_NE(nullptr, box);
+    title = box->windowTitle();
+    text = box->text();
+    onlyOk = box->buttons().size() == 1 && box->button(QMessageBox::Ok) != nullptr;
+    box->button(QMessageBox::Ok)->click();
+  });
+  standard.inform("Replace", "Replace completed.");
+  EXPECT_EQ("Replace", title);
+  EXPECT_EQ("Replace completed.", text);
+  EXPECT_TRUE(onlyOk);
+}
+
+TEST_F(FindBarTest, AttachingGivesTheFindBoxTheFocus) {
+  openWindow("Grid.xls", true);
+  window->findActionSlot();
+  EXPECT_TRUE(window->findToolbar()->findComboBox()->hasFocus());
 }
 
 TEST(FindMessagesTest, ReplaceAllReportsByCount) {

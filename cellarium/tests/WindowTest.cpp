@@ -1,5 +1,6 @@
 // The document window over the fake engine: opening and its failures, the locked-file notice, new
 // workbooks, and saving, save-as, sending, closing and the open/new commands for every answer.
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
@@ -8,6 +9,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenuBar>
 #include <QSlider>
 #include <QSignalSpy>
 
@@ -16,6 +18,7 @@
 #include <memory>
 #include <sys/stat.h>
 
+#include "cellarium/CELPropertiesDialog.h"
 #include "cellarium/CELWindow.h"
 #include "cellarium/DCELFile.h"
 #include "cellarium/DCELLockedFileDialog.h"
@@ -25,6 +28,7 @@
 #include "framework/app/DApplicationSettings.h"
 #include "framework/device/MaemoAttributes.h"
 #include "framework/device/QMaemo5InformationBox.h"
+#include "framework/dialogs/AboutDialog.h"
 #include "framework/dialogs/DZoomSlider.h"
 #include "framework/dialogs/PasswordDialog.h"
 
@@ -495,3 +499,60 @@ TEST_F(WindowTest, ZoomKeysStepTheGrid) {
 }
 
 }  // namespace
+
+TEST_F(WindowTest, ThePropertiesPageAsksTheEngineByFieldAndNamesTheTypeBySuffix) {
+  open();
+  fake::engine().author = "Ada";
+  fake::engine().description = "Quarterly figures";
+  fake::engine().created = 86400;
+  fake::engine().lastSaved = 172800;
+  CELPropertiesDialog dialog(window.get(), window.get());
+  int needed = 0;
+  ASSERT_EQ(0, dialog.getFieldString(PropertiesDialog::FieldAuthor, nullptr, 0, &needed));
+  EXPECT_EQ(4, needed);
+  std::vector<ushort> text(static_cast<size_t>(needed));
+  ASSERT_EQ(0, dialog.getFieldString(PropertiesDialog::FieldComments, text.data(), 4, &needed));
+  EXPECT_EQ(QString("Qua"), QString::fromUtf16(text.data()));
+  uint seconds = 0;
+  ASSERT_EQ(0, dialog.getFieldDate(PropertiesDialog::FieldCreated, &seconds));
+  EXPECT_EQ(86400u, seconds);
+  ASSERT_EQ(0, dialog.getFieldDate(PropertiesDialog::FieldLastSaved, &seconds));
+  EXPECT_EQ(172800u, seconds);
+  // Strings and dates each answer only their own fields; a negative size reaches no engine.
+  const int32_t unknown = 0x073700FF;
+  EXPECT_EQ(unknown, dialog.getFieldString(PropertiesDialog::FieldCreated, nullptr, 0, &needed));
+  EXPECT_EQ(unknown, dialog.getFieldString(7, nullptr, 0, &needed));
+  EXPECT_EQ(unknown, dialog.getFieldString(PropertiesDialog::FieldAuthor, text.data(), -1, &needed));
+  EXPECT_EQ(unknown, dialog.getFieldDate(PropertiesDialog::FieldAuthor, &seconds));
+
+  const struct {
+    const char* path;
+    const char* type;
+  } types[] = {
+      {"/d/a.xls", "MS Excel 97-2004, X, XP Document"},   {"/d/b.XLS", "MS Excel 97-2004, X, XP Document"},
+      {"/d/c.xlsx", "MS Excel 2007-2008 Document"},       {"/d/d.XlsM", "MS Excel 2007-2008 Document"},
+      {"/d/e.ods", "Unknown Document"},                   {"/d/noSuffix", "Unknown Document"},
+  };
+  for (const auto& t : types) EXPECT_EQ(QString(t.type), CELPropertiesDialog::typeText(t.path)) << t.path;
+}
+
+TEST_F(WindowTest, TheMenuHoldsFormattingPropertiesHelpAndAbout) {
+  open();
+  QStringList texts;
+  for (QAction* action : window->menuBar()->actions()) texts << action->text();
+  EXPECT_EQ((QStringList{"Formatting", "Properties", "Help", "About"}), texts);
+  QString title;
+  AnswerNextModal([&title](QWidget* modal) {
+    title = modal->windowTitle();
+    qobject_cast<QDialog*>(modal)->done(1);
+  });
+  window->menuBar()->actions().at(1)->trigger();
+  EXPECT_EQ("Document Properties", title);
+  bool aboutShown = false;
+  AnswerNextModal([&aboutShown](QWidget* modal) {
+    aboutShown = qobject_cast<AboutDialog*>(modal) != nullptr;
+    qobject_cast<QDialog*>(modal)->done(1);
+  });
+  window->menuBar()->actions().at(3)->trigger();
+  EXPECT_TRUE(aboutShown);
+}

@@ -24,8 +24,8 @@ constexpr int32_t kWidth = 480;
 constexpr int32_t kHeight = 320;
 constexpr uint32_t kWhite = 0xFFFFFF;
 
-std::u16string Wide(const std::string& text) { return std::u16string(text.begin(), text.end()); }
-const uint16_t* U16(const std::u16string& text) { return reinterpret_cast<const uint16_t*>(text.c_str()); }
+using officina::test::U16;
+using officina::test::Wide;
 
 std::string FixtureDir() { return officina::test::SourceDir() + "/cellarium-engine/chart/tests/fixtures"; }
 
@@ -84,6 +84,8 @@ class Drawn {
     std::fill(sheet.begin(), sheet.end(), 0u);
     return cel_render_sheet(file, listed, 0, 0);
   }
+  // The plot area of the chart drawn last.
+  DRect Plot() const { return file->table->chart.plot_rect; }
 
   cel_file* file = nullptr;
   bool opened = false;
@@ -94,12 +96,12 @@ class Drawn {
   std::string work_;
 };
 
-// Inserts a chart sheet of that type over the data sheet's table (series in columns); returns its
-// listed index, or -1.
-int32_t InsertChartSheet(cel_file* file, int32_t type, int32_t last_column, int32_t last_row) {
+// Inserts a chart sheet of that type over the data sheet's table from the first column on (series
+// in columns); returns its listed index, or -1.
+int32_t InsertChartSheet(cel_file* file, int32_t type, int32_t first_column, int32_t last_column, int32_t last_row) {
   cel_chart_info* info = nullptr;
   if (cel_chart_create_chart_info(file, 0, &info) != 0) return -1;
-  const cel_cell_reference first{0, 0}, last{last_column, last_row};
+  const cel_cell_reference first{first_column, 0}, last{last_column, last_row};
   bool made = cel_chart_set_type(info, type) == 0 && cel_chart_set_series_direction(info, 1) == 0 &&
               cel_chart_set_data_range(info, 0, 0, &first, &last) == 0 && cel_chart_insert_chart_sheet(file, 0, info) == 0;
   cel_chart_release_chart_info(&info);
@@ -149,21 +151,25 @@ const FixtureChart kFixtures[] = {
 
 class FixtureRender : public ::testing::TestWithParam<FixtureChart> {};
 
-TEST_P(FixtureRender, EmbeddedChartAndChartSheetDraw) {
+TEST_P(FixtureRender, EmbeddedChartAndChartSheetPutInkInTheirPlot) {
   const FixtureChart& c = GetParam();
   Drawn drawn(FixtureDir() + "/render_" + c.name + ".xls");
   ASSERT_TRUE(drawn.opened) << c.name;
   ASSERT_EQ(0u, drawn.DrawEmbedded(0, 0)) << c.name;
   WritePng(drawn.chart, std::string("fixture_") + c.name);
+  EXPECT_GT(InkInside(drawn.chart, drawn.Plot()), 0u) << c.name << ": nothing drawn in the plot";
   int32_t active = -1;
   EXPECT_EQ(0u, cel_get_active_sheet(drawn.file, &active));
   EXPECT_EQ(0, active);
   EXPECT_EQ(kNoEmbeddedChart, drawn.file->table->get_embedded_chart_display());
   if (c.sheet_type < 0) return;
-  const int32_t listed = InsertChartSheet(drawn.file, c.sheet_type, c.last_column, c.last_row);
+  // A pie draws its first series: the one column of numbers.
+  const bool pie = c.sheet_type == CHART_TYPE_PIE || c.sheet_type == CHART_TYPE_PIE_3D;
+  const int32_t listed = InsertChartSheet(drawn.file, c.sheet_type, pie ? 1 : 0, c.last_column, c.last_row);
   ASSERT_GE(listed, 0) << c.name;
   ASSERT_EQ(0u, drawn.DrawSheet(listed)) << c.name;
   WritePng(drawn.sheet, std::string("fixture_") + c.name + "_sheet");
+  EXPECT_GT(InkInside(drawn.sheet, drawn.Plot()), 0u) << c.name << " sheet: nothing drawn in the plot";
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryType, FixtureRender, ::testing::ValuesIn(kFixtures),
@@ -215,15 +221,15 @@ TEST(ChartRenderCorpus, EveryChartDrawsOrAnswersACode) {
         ++drawn_count;
         const std::vector<uint32_t>& pixels = k < 0 ? drawn.sheet : drawn.chart;
         WritePng(pixels, "corpus_" + name);
-        if (InkInside(pixels, DRect{0, 0, kWidth, kHeight}) == 0) {
+        if (InkInside(pixels, drawn.Plot()) == 0) {
           ++blank;
-          notes.push_back(name + ": left blank");
+          notes.push_back(name + ": plot left blank");
         }
       }
     }
     workbooks += any ? 1 : 0;
   }
-  std::printf("corpus chart drawing: %d drawn (%d left blank), %d answered a code, in %d workbooks\n",
+  std::printf("corpus chart drawing: %d drawn (%d with a blank plot), %d answered a code, in %d workbooks\n",
               drawn_count, blank, refused, workbooks);
   for (const std::string& note : notes) std::printf("  %s\n", note.c_str());
   EXPECT_GE(drawn_count + refused, 41);

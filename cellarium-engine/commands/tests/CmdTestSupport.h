@@ -11,13 +11,14 @@
 #include "cellarium-engine/journal/tests/JournalTestSupport.h"
 #include "cellarium-engine/model/XlsDispatch.h"
 #include "cellarium-engine/open/tests/OpenTestSupport.h"
+#include "testsupport/TestSupport.h"
 
 namespace cmd_test {
 
+using officina::test::Wide;
+
 using journal_test::FromUtf16;
 using journal_test::Utf16;
-
-inline std::u16string Wide(const std::string& text) { return std::u16string(text.begin(), text.end()); }
 
 inline std::string FixturePath() {
   return officina::test::SourceDir() + "/cellarium-engine/commands/tests/fixtures/sheets.xls";

@@ -9,6 +9,9 @@
 #include "cellarium-engine/interface/CelInterface.h"
 #include "testsupport/TestSupport.h"
 
+using officina::test::U16;
+using officina::test::Wide;
+
 inline std::string BenchWorkbook(int rows) {
   const std::string path = std::string(OFFICINA_BINARY_DIR) + "/bench-open-" + std::to_string(rows) + "x20.xls";
   if (!std::ifstream(path).good()) {
@@ -18,9 +21,6 @@ inline std::string BenchWorkbook(int rows) {
   }
   return path;
 }
-
-inline std::u16string Wide(const std::string& text) { return std::u16string(text.begin(), text.end()); }
-inline const uint16_t* U16(const std::u16string& text) { return reinterpret_cast<const uint16_t*>(text.c_str()); }
 
 struct BenchDocument {
   std::string dir = officina::test::MakeTempDir();

@@ -22,11 +22,11 @@
 
 namespace {
 
+using officina::test::Wide;
+
 constexpr uint32_t kInvalid = 0x07370004;
 constexpr uint32_t kNull = 0x07370003;
 constexpr uint32_t kWhite = 0xFFFFFF, kGrey = 0xB6B6B6, kBlack = 0x000000, kYellow = 0xFFFF00;
-
-std::u16string Wide(const std::string& text) { return std::u16string(text.begin(), text.end()); }
 
 // An instance holding a new workbook of three sheets, fonts from the Liberation faces.
 class Drawing : public ::testing::Test {

@@ -19,8 +19,8 @@
 
 namespace {
 
-std::u16string Wide(const std::string& text) { return std::u16string(text.begin(), text.end()); }
-const uint16_t* U16(const std::u16string& text) { return reinterpret_cast<const uint16_t*>(text.c_str()); }
+using officina::test::Wide;
+using officina::test::U16;
 
 // Leaves garbage in the per-call state, so that a call that forgets to clear it is seen.
 cel_file_configuration g_stray_configuration{1, 1, 1};

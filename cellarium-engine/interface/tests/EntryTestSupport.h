@@ -18,14 +18,14 @@
 
 namespace entry_test {
 
+using officina::test::Wide;
+using officina::test::U16;
+
 constexpr cel_result kNull = 0x07370003;
 constexpr cel_result kInvalid = 0x07370004;
 constexpr cel_result kNoDocument = 0x07370011;
 constexpr cel_result kLocked = 0x07371715;
 constexpr int32_t kData = 0, kMerged = 1, kFrozen = 2, kProtected = 3;
-
-inline std::u16string Wide(const std::string& text) { return std::u16string(text.begin(), text.end()); }
-inline const uint16_t* U16(const std::u16string& text) { return reinterpret_cast<const uint16_t*>(text.c_str()); }
 
 inline std::string FixturePath() {
   return officina::test::SourceDir() + "/cellarium-engine/interface/tests/fixtures/entry_points.xls";

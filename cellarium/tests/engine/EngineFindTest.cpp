@@ -34,17 +34,18 @@ const char kXlrdMatches[] =
     "        print(i,r,c)\n";
 
 // Every cell of the saved workbook (argv[2]) against the original (argv[1]) with argv[3] replaced by
-// argv[4] in every text, case ignored: the differing cells, one line each; nothing when all agree.
+// argv[4] in every text, case ignored (with argv[5], on that sheet only): the differing cells, one
+// line each; nothing when all agree.
 const char kXlrdReplaced[] =
     "import re,sys,xlrd\n"
     "a=xlrd.open_workbook(sys.argv[1]); b=xlrd.open_workbook(sys.argv[2])\n"
     "if a.sheet_names()!=b.sheet_names(): print('sheets',b.sheet_names())\n"
-    "for s,t in zip(a.sheets(),b.sheets()):\n"
+    "for i,(s,t) in enumerate(zip(a.sheets(),b.sheets())):\n"
     "  for r in range(max(s.nrows,t.nrows)):\n"
     "    for c in range(max(s.ncols,t.ncols)):\n"
     "      v=s.cell_value(r,c) if r<s.nrows and c<s.ncols else ''\n"
     "      w=t.cell_value(r,c) if r<t.nrows and c<t.ncols else ''\n"
-    "      if isinstance(v,str): v=re.sub(re.escape(sys.argv[3]),sys.argv[4],v,flags=re.I)\n"
+    "      if isinstance(v,str) and (len(sys.argv)<6 or i==int(sys.argv[5])): v=re.sub(re.escape(sys.argv[3]),sys.argv[4],v,flags=re.I)\n"
     "      if v!=w: print(s.name,r,c,repr(v),repr(w))\n";
 
 class EngineFindTest : public EngineWindowTest {
@@ -147,6 +148,27 @@ TEST_F(EngineFindTest, ReplaceAllCountsTheCellsXlrdFindsAndChangesNothingElse) {
   std::string out;
   ASSERT_EQ(0, officina::test::RunPython(
                    "-c", {kXlrdReplaced, original.toStdString(), book.toStdString(), "apple", "kiwi"}, &out))
+      << out;
+  EXPECT_EQ("", out);
+}
+
+TEST_F(EngineFindTest, ReplaceChangesTheMatchAndMovesToTheNextUntilTheSheetsEnd) {
+  const QStringList matches = xlrdMatches("apple", 0);
+  ASSERT_EQ(4, matches.size());
+  for (int i = 0; i < matches.size(); ++i) {
+    bar()->replace("apple", "pear");
+    if (i + 1 < matches.size()) {
+      EXPECT_EQ(matches.at(i + 1), shown()) << "the match after the replaced one is selected";
+    }
+  }
+  EXPECT_EQ(QStringList{"Replace: Replace completed."}, messages->shown);
+  EXPECT_EQ(1, bar()->replaceComboBox()->count());
+  EXPECT_EQ("pear", bar()->replaceComboBox()->itemText(0));
+
+  ASSERT_EQ(0u, window->bridge()->saveFile());
+  std::string out;
+  ASSERT_EQ(0, officina::test::RunPython(
+                   "-c", {kXlrdReplaced, original.toStdString(), book.toStdString(), "apple", "pear", "0"}, &out))
       << out;
   EXPECT_EQ("", out);
 }

@@ -2,12 +2,16 @@
 // files inside the build tree: opening corpus workbooks and the failures a user meets, the tiles the
 // engine draws, saving, save-as and new workbooks read back by python3-xlrd, a save that fills the
 // disk, and closing without leftovers.
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -29,6 +33,7 @@
 namespace {
 
 using cellarium::test::bytesOf;
+using cellarium::test::AnswerNextModal;
 using cellarium::test::boxTexts;
 using cellarium::test::dropBoxes;
 using cellarium::test::EngineWindowTest;
@@ -53,6 +58,38 @@ TEST_F(EngineWindowTest, ACorpusWorkbookOpensAndItsSheetIsDrawn) {
   });
   EXPECT_GT(white, window->grid()->viewport()->width() * window->grid()->viewport()->height() / 16);
   EXPECT_GT(dark, 20) << "the sheet's text";
+}
+
+// The menu's Properties page shows what python3-olefile reads of the summary stream.
+TEST_F(EngineWindowTest, PropertiesShowTheDocumentsAuthorCommentsAndType) {
+  QString book = corpus("SampleSS.xls");
+  if (book.isEmpty()) GTEST_SKIP() << "the corpus is absent";
+  if (!officina::test::PythonHasModules({"olefile"})) GTEST_SKIP() << "python3-olefile is absent";
+  std::string oracle;
+  ASSERT_EQ(0, officina::test::RunPython("-c",
+                                         {"import olefile,sys\n"
+                                          "m=olefile.OleFileIO(sys.argv[1]).get_metadata()\n"
+                                          "print(m.author.decode('cp1252'));print(m.comments.decode('cp1252'))\n",
+                                          book.toStdString()},
+                                         &oracle));
+  const QStringList expected = QString::fromStdString(oracle).split('\n');
+  ASSERT_GE(expected.size(), 2);
+  ASSERT_EQ(0, window->OpenFileSlot(book));
+  QStringList rows;
+  AnswerNextModal([&rows](QWidget* modal) {
+    auto* grid = modal->findChild<QGridLayout*>();
+    for (int row = 0; grid != nullptr && row < grid->rowCount(); ++row) {
+      auto* title = qobject_cast<QLabel*>(grid->itemAtPosition(row, 0)->widget());
+      auto* value = qobject_cast<QLabel*>(grid->itemAtPosition(row, 1)->widget());
+      rows << title->text() + "=" + value->text();
+    }
+    qobject_cast<QDialog*>(modal)->done(1);
+  });
+  window->menuBar()->actions().at(1)->trigger();
+  EXPECT_TRUE(rows.contains("Name=SampleSS.xls")) << rows.join('|').toStdString();
+  EXPECT_TRUE(rows.contains("Author=" + expected[0])) << rows.join('|').toStdString();
+  EXPECT_TRUE(rows.contains("Comments=" + expected[1])) << rows.join('|').toStdString();
+  EXPECT_TRUE(rows.contains("Type=MS Excel 97-2004, X, XP Document")) << rows.join('|').toStdString();
 }
 
 TEST_F(EngineWindowTest, ARedFillIsShownRed) {
@@ -212,3 +249,26 @@ TEST_F(EngineWindowTest, ASaveThatFillsTheDiskLeavesTheDocumentAndTheWindow) {
 }
 
 }  // namespace
+
+TEST_F(EngineWindowTest, ASecondWorkbookOpensInTheWindowAfterTheFirstCloses) {
+  QString first = corpus("countifExamples.xls");
+  QString second = corpus("SampleSS.xls");
+  if (first.isEmpty()) GTEST_SKIP() << "the corpus is absent";
+  ASSERT_EQ(0, window->OpenFileSlot(first));
+  QApplication::processEvents();
+  window->CloseFileSlot();
+  ASSERT_EQ(0, window->OpenFileSlot(second));
+  EXPECT_EQ("SampleSS.xls", window->windowTitle());
+  int dark = 0;
+  shownGrid([&dark](const QImage& shot) {
+    dark = 0;
+    for (int y = 0; y < shot.height(); y += 2) {
+      for (int x = 0; x < shot.width(); x += 2) {
+        const QColor c = shot.pixelColor(x, y);
+        if (c.red() < 100 && c.green() < 100 && c.blue() < 100) ++dark;
+      }
+    }
+    return dark > 20;
+  });
+  EXPECT_GT(dark, 20) << "the second workbook's text";
+}

@@ -108,6 +108,18 @@ const Merge* mergeAt(int column, int row) {
   return nullptr;
 }
 
+// Copies text as the engine copies its texts: at most capacity - 1 units and a terminator, and
+// past it garbage a careless reader would show; length gets the whole length plus 1.
+void copyText(const QString& text, uint16_t* buffer, uint32_t capacity, int32_t* length) {
+  if (buffer != nullptr && capacity > 0) {
+    uint32_t copied = std::min<uint32_t>(capacity - 1, static_cast<uint32_t>(text.size()));
+    std::memcpy(buffer, text.utf16(), copied * 2);
+    buffer[copied] = 0;
+    for (uint32_t i = copied + 1; i < capacity; ++i) buffer[i] = 'X';
+  }
+  if (length != nullptr) *length = static_cast<int32_t>(text.size()) + 1;
+}
+
 bool writeFile(const QString& path, const QByteArray& bytes) {
   QFile out(path);
   return out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size();
@@ -320,14 +332,7 @@ cel_result cel_get_sheet_title(cel_file* file, int32_t sheet, uint16_t* buffer, 
   if (uint32_t code = enter("cel_get_sheet_title")) return code;
   if (!engine().open) return fake::kNoDocument;
   QString title = sheet >= 0 && sheet < static_cast<int>(engine().titles.size()) ? engine().titles[sheet] : QString();
-  if (buffer != nullptr && capacity > 0) {
-    uint32_t copied = std::min<uint32_t>(capacity - 1, static_cast<uint32_t>(title.size()));
-    std::memcpy(buffer, title.utf16(), copied * 2);
-    buffer[copied] = 0;
-    // What lies past the terminator is the engine's business: garbage a careless reader would show.
-    for (uint32_t i = copied + 1; i < capacity; ++i) buffer[i] = 'X';
-  }
-  if (length != nullptr) *length = static_cast<int32_t>(title.size()) + 1;
+  fake::copyText(title, buffer, capacity, length);
   return 0;
 }
 
@@ -680,6 +685,34 @@ cel_result cel_get_comment(cel_file* file, int32_t sheet, const cel_cell_referen
     uint32_t copied = std::min<uint32_t>(capacity, static_cast<uint32_t>(text.size()) - offset);
     std::memcpy(buffer, text.utf16() + offset, copied * 2);
   }
+  return 0;
+}
+
+cel_result cel_get_document_author(cel_file* file, uint16_t* buffer, uint32_t capacity, int32_t* length) {
+  if (uint32_t code = enter("cel_get_document_author")) return code;
+  if (file == nullptr || !engine().open) return fake::kNoDocument;
+  fake::copyText(engine().author, buffer, capacity, length);
+  return 0;
+}
+
+cel_result cel_get_document_description(cel_file* file, uint16_t* buffer, uint32_t capacity, int32_t* length) {
+  if (uint32_t code = enter("cel_get_document_description")) return code;
+  if (file == nullptr || !engine().open) return fake::kNoDocument;
+  fake::copyText(engine().description, buffer, capacity, length);
+  return 0;
+}
+
+cel_result cel_get_document_creation_date(cel_file* file, uint32_t* date) {
+  if (uint32_t code = enter("cel_get_document_creation_date")) return code;
+  if (file == nullptr || date == nullptr || !engine().open) return fake::kNoDocument;
+  *date = engine().created;
+  return 0;
+}
+
+cel_result cel_get_document_last_saved_date(cel_file* file, uint32_t* date) {
+  if (uint32_t code = enter("cel_get_document_last_saved_date")) return code;
+  if (file == nullptr || date == nullptr || !engine().open) return fake::kNoDocument;
+  *date = engine().lastSaved;
   return 0;
 }
 

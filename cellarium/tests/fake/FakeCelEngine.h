@@ -93,6 +93,11 @@ struct Engine {
   std::vector<std::string> structureEdits;
   // Comments of the active sheet by (column, row).
   std::map<std::pair<int, int>, QString> comments;
+  // The document's summary: author, description, and the two dates in seconds since 1970.
+  QString author;
+  QString description;
+  uint32_t created = 0;
+  uint32_t lastSaved = 0;
 
   // What the format dialog reads and writes besides the font flags, by (column, row); number
   // formats are written in the fake's own notation (FakeCelFormat.cpp).

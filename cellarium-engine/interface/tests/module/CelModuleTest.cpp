@@ -15,7 +15,7 @@
 
 namespace {
 
-std::u16string Wide(const std::string& text) { return std::u16string(text.begin(), text.end()); }
+using officina::test::Wide;
 
 // The names a shared library defines in its dynamic symbol table, read from the ELF file.
 std::vector<std::string> DefinedDynamicSymbols(const std::vector<uint8_t>& image) {

@@ -13,8 +13,8 @@
 
 namespace {
 
-std::u16string Wide(const std::string& text) { return std::u16string(text.begin(), text.end()); }
-const uint16_t* U16(const std::u16string& text) { return reinterpret_cast<const uint16_t*>(text.c_str()); }
+using officina::test::Wide;
+using officina::test::U16;
 
 size_t FilesIn(const std::string& dir) {
   size_t count = 0;
