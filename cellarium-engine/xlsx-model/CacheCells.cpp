@@ -1,6 +1,7 @@
 #include "cellarium-engine/xlsx-model/CacheCells.h"
 
 #include "cellarium-engine/cells/FormulaCells.h"
+#include "cellarium-engine/xlsx-model/ArrayFormulas.h"
 #include "cellarium-engine/xlsx-model/CacheFormats.h"
 #include "cellarium-engine/xlsx-model/CacheGeometry.h"
 #include "cellarium-engine/xlsx-model/CacheView.h"
@@ -274,7 +275,7 @@ BrmResult cel_write_cell(xls_sheet_t* handle, uint32_t column, uint32_t row, xls
   }
   const bool held_formula = xls_is_parsed_formula(cell->value);
   if ((info->flags & kWriteValue) != 0) {
-    if (expr_is_array(&cell->value)) return kCellErrArrayFormula;
+    if ((rc = cel_array_check_cell_edit(t.sheet, cell.get())) != NO_ERROR) return rc;
     if (held_formula) {
       if ((rc = xls_break_shared_formula(&t.sheet->cells, cell.get())) != NO_ERROR) return rc;
       if (dep != nullptr && rebuild == 0 && (rc = dep_remove_expression_from_list(dep, handle, position)) != NO_ERROR) {
@@ -310,7 +311,7 @@ BrmResult cel_clear_cell(xls_sheet_t* handle, uint32_t column, uint32_t row, con
   auto_cell_t cell;
   rc = xls_cells_find(&t.sheet->cells, column, row, &position, &cell);
   if (rc != NO_ERROR || cell.get() == nullptr) return rc;
-  if (expr_is_array(&cell->value)) return kCellErrArrayFormula;
+  if ((rc = cel_array_check_cell_edit(t.sheet, cell.get())) != NO_ERROR) return rc;
   const bool held_formula = xls_is_parsed_formula(cell->value);
   if (held_formula && (rc = xls_break_shared_formula(&t.sheet->cells, cell.get())) != NO_ERROR) return rc;
   xls_free_value(&cell->value);

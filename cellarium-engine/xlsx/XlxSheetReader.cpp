@@ -569,7 +569,7 @@ class SheetReader {
     }
     if (rc != NO_ERROR) return rc;
     if (array != nullptr) {
-      rc = ArrayMember(array, cell, &cached);
+      rc = ReferTo(array, cell, &cached);
     } else if (parts->shared && !parts->master) {
       rc = SharedMember(parts, cell, &cached);
     } else {
@@ -692,8 +692,9 @@ class SheetReader {
   }
 
   // An array formula's master: its formula joins the sheet's array formulas, flagged as an array, and
-  // the cells of its range that follow refer to it. The engine computes no arrays, so every cell of
-  // one is listed as unsupported and keeps the result it was saved with, as on a binary sheet.
+  // the cells of its range that follow refer to it. Each cell keeps the result it was saved with (the
+  // engine computes no arrays); the writer saves the range as one group again, so the workbook stays
+  // editable and only edits that would change part of the range are refused.
   BrmResult AddArray(const CellParts& parts, xls_cell_t* cell, const xls_packed_expr_t& packed,
                      xls_basic_value_t* cached) {
     xls_array* list = data_->array_formulas;
@@ -710,13 +711,9 @@ class SheetReader {
     shared->array_anchor = anchor;
     shared->shared_anchor = anchor;
     arrays_.push_back(ActiveArray{parts.range, shared});
-    return ArrayMember(shared, cell, cached);
+    return ReferTo(shared, cell, cached);
   }
 
-  BrmResult ArrayMember(xls_shared_expr* shared, xls_cell_t* cell, xls_basic_value_t* cached) {
-    const BrmResult rc = Unsupported(cell);
-    return rc == NO_ERROR ? ReferTo(shared, cell, cached) : rc;
-  }
 
   // The array formula whose range holds the position; arrays whose last row lies above it are done.
   xls_shared_expr* ArrayAt(uint32_t column, uint32_t row) {

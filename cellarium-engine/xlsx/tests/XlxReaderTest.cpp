@@ -106,8 +106,8 @@ TEST(XlxReader, SharedFormulasReachEveryMember) {
   cel_cell_cache_release(orphan);
 }
 
-// The engine computes no arrays: every existing cell of an array formula refers to it, keeps its
-// stored result and is listed as unsupported; cells after the range are left alone.
+// The engine computes no arrays: every existing cell of an array formula refers to it and keeps its
+// stored result; cells after the range are left alone. The workbook stays editable.
 TEST(XlxReader, ArrayFormulasMarkEveryCellOfTheirRange) {
   Opened opened({{"xl/sharedStrings.xml", "<sst><si><t>kept</t></si></sst>"},
                  {"xl/worksheets/sheet1.xml",
@@ -118,13 +118,23 @@ TEST(XlxReader, ArrayFormulasMarkEveryCellOfTheirRange) {
   ASSERT_EQ(opened.rc, NO_ERROR);
   cel_sheet_cache_t* sheet = cel_wb_sheet(opened.wb, 0);
   EXPECT_EQ(sheet->array_formulas.count, 1u);
+  uint32_t count = 0;
+  xls_unsupported_cells(opened.wb, &count);
+  EXPECT_EQ(count, 0u);
+  // A precedent of the array changes: the array's cells keep the results they were saved with.
+  xls_write_cell_info write{};
+  write.flags = kWriteValue;
+  write.value.kind = XLS_KIND_CONSTANT;
+  write.value.constant.type = XLS_VALUE_INTEGER;
+  write.value.constant.integer = 7;
+  EXPECT_EQ(xls_write_cell(reinterpret_cast<xls_sheet_t*>(sheet), 2, 0, &write, nullptr), NO_ERROR);
   struct Case {
     uint32_t column, row;
     bool array;
     std::string stored;
   };
   const Case cases[] = {{0, 0, true, "N 2"}, {1, 1, true, "N 8"}, {1, 2, true, Text("kept")},
-                        {2, 0, false, "N 1"}, {2, 1, false, "N 3"}, {0, 3, false, "N 5"}};
+                        {2, 0, false, "N 7"}, {2, 1, false, "N 3"}, {0, 3, false, "N 5"}};
   for (const Case& c : cases) {
     BrmResult rc = NO_ERROR;
     xls_cell_t* cell = cel_cell_cache_find_cell(&sheet->cells, c.column, c.row, &rc);
@@ -133,21 +143,6 @@ TEST(XlxReader, ArrayFormulasMarkEveryCellOfTheirRange) {
     EXPECT_EQ(open_test::OracleForm(cell->value), c.stored) << c.column << " " << c.row;
     cel_cell_cache_release(cell);
   }
-  uint32_t count = 0;
-  const xls_apos_sheet* listed = xls_unsupported_cells(opened.wb, &count);
-  ASSERT_EQ(count, 3u);
-  EXPECT_EQ(listed[0].pos.row * 256 + listed[0].pos.column, 0);
-  EXPECT_EQ(listed[1].pos.row * 256 + listed[1].pos.column, 256 + 1);
-  EXPECT_EQ(listed[2].pos.row * 256 + listed[2].pos.column, 512 + 1);
-  // The workbook is read-only, as a binary one with an array formula.
-  xls_write_cell_info write{};
-  write.flags = kWriteValue;
-  xls_basic_value_t one{};
-  one.type = XLS_VALUE_INTEGER;
-  one.integer = 1;
-  write.value.kind = XLS_KIND_CONSTANT;
-  write.value.constant = one;
-  EXPECT_EQ(xls_write_cell(reinterpret_cast<xls_sheet_t*>(sheet), 5, 5, &write, nullptr), kCellErrUnsupportedCells);
 }
 
 TEST(XlxReader, ValidPartsThatWereRefused) {
