@@ -6,6 +6,7 @@
 #include "cellarium-engine/cells/CellAccess.h"
 #include "cellarium-engine/cells/SheetProperties.h"
 #include "cellarium-engine/interface/tests/EntryTestSupport.h"
+#include "cellarium-engine/interface/tests/NewBookTest.h"
 
 namespace {
 
@@ -15,16 +16,18 @@ constexpr cel_result kNotPermitted = 0x0737171A;
 constexpr cel_result kPushedOff = 0x07371716;
 constexpr cel_result kCannotUndo = 0x0737171C;
 
+std::string SheetTitle(cel_file* file, int32_t listed) {
+  uint16_t buffer[40] = {};
+  int32_t length = 0;
+  EXPECT_EQ(0u, cel_get_sheet_title(file, listed, buffer, 40, &length));
+  std::string out;
+  for (const uint16_t* p = buffer; *p; ++p) out.push_back(static_cast<char>(*p));
+  return out;
+}
+
 class Structure : public EntryTest {
  protected:
-  std::string Title(int32_t listed) {
-    uint16_t buffer[40] = {};
-    int32_t length = 0;
-    EXPECT_EQ(0u, cel_get_sheet_title(file, listed, buffer, 40, &length));
-    std::string out;
-    for (const uint16_t* p = buffer; *p; ++p) out.push_back(static_cast<char>(*p));
-    return out;
-  }
+  std::string Title(int32_t listed) { return SheetTitle(file, listed); }
   std::string Titles() {
     int32_t count = 0;
     EXPECT_EQ(0u, cel_get_sheet_count(file, &count));
@@ -164,5 +167,94 @@ TEST_F(Structure, ACommandOnAChartSheetIsRefusedByTheStore) {
   EXPECT_EQ(kNotPermitted, cel_insert_rows(file, 1, 1));
   EXPECT_EQ(0, MoreToUndo());
 }
+
+// A new .xls and its .xlsx twin: a sheet inserted and deleted through the entry points, and a
+// formula that pointed at it.
+class NewBookSheets : public BothFormatsTest {
+ protected:
+  int32_t Count() {
+    int32_t count = 0;
+    EXPECT_EQ(0u, cel_get_sheet_count(file, &count));
+    return count;
+  }
+  std::string Title(int32_t listed) { return SheetTitle(file, listed); }
+  std::string Shown(int32_t column, int32_t row, bool contents = false) {
+    const cel_cell_reference cell{column, row};
+    EXPECT_EQ(0u, cel_select_cell(file, &cell));
+    uint16_t buffer[64] = {};
+    uint16_t capacity = 64;
+    EXPECT_EQ(0u, contents ? cel_get_cell_contents(file, buffer, &capacity) : cel_get_cell_value(file, buffer, &capacity));
+    return std::string(buffer, buffer + capacity);
+  }
+};
+
+TEST_P(NewBookSheets, DeletingASheetLeavesReferenceErrorsAndKeepsTheLastOne) {
+  const int32_t before = Count();
+  const std::string first = Title(0);
+  ASSERT_EQ(0u, cel_insert_sheet(file, 99));
+  ASSERT_EQ(before + 1, Count());
+  const std::string added = Title(before);
+  ASSERT_EQ(0u, cel_set_active_sheet(file, before));
+  Put(0, 0, "5");
+  ASSERT_EQ(0u, cel_set_active_sheet(file, 0));
+  Put(0, 0, "=" + added + "!A1*2");
+  Put(1, 0, "=A1+1");
+  EXPECT_EQ("10", Shown(0, 0));
+  ASSERT_EQ(0u, cel_delete_sheet(file, before));
+  EXPECT_EQ(before, Count());
+  EXPECT_EQ(first, Title(0));
+  EXPECT_EQ("=#REF!A1*2", Shown(0, 0, true));
+  EXPECT_EQ("#REF!", Shown(0, 0));
+  EXPECT_EQ("#REF!", Shown(1, 0)) << "the cells that depend on it are recalculated";
+  // The last sheet stays; the call still succeeds.
+  while (Count() > 1) ASSERT_EQ(0u, cel_delete_sheet(file, Count() - 1));
+  ASSERT_EQ(0u, cel_delete_sheet(file, 0));
+  EXPECT_EQ(1, Count());
+  EXPECT_EQ(first, Title(0));
+}
+
+// Row and column edits recalculate the formulas that depend on the moved or deleted cells, on the
+// edited sheet and on another one.
+TEST_P(NewBookSheets, DependentsAreRecalculatedAfterRowAndColumnEdits) {
+  struct Case {
+    const char* what;
+    bool rows, insert;
+    int32_t first, count;
+    const char* sum;    // the value of B1 where it now stands
+    const char* twice;  // C1, its dependent
+    const char* other;  // the second sheet's copy of B1
+  };
+  const Case cases[] = {
+      {"a row of the range deleted", true, false, 1, 1, "13", "26", "13"},
+      {"rows inserted inside the range", true, true, 2, 2, "15", "30", "15"},
+      {"the range's first column deleted", false, false, 0, 1, "#REF!", "#REF!", "#REF!"},
+      {"columns inserted before everything", false, true, 0, 2, "15", "30", "15"},
+  };
+  ASSERT_EQ(0u, cel_insert_sheet(file, 99));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(0u, cel_set_active_sheet(file, 0));
+    for (int32_t row = 0; row < 6; ++row) ASSERT_EQ(0u, cel_delete_rows(file, 0, 1));
+    for (int32_t row = 0; row < 5; ++row) Put(0, row, std::to_string(row + 1));
+    Put(1, 0, "=SUM(A1:A5)");
+    Put(2, 0, "=B1*2");
+    ASSERT_EQ(0u, cel_set_active_sheet(file, Count() - 1));
+    Put(0, 0, "=" + Title(0) + "!B1");
+    ASSERT_EQ(0u, cel_set_active_sheet(file, 0));
+    const cel_result rc = c.rows ? (c.insert ? cel_insert_rows(file, c.first, c.count)
+                                             : cel_delete_rows(file, c.first, c.count))
+                                 : (c.insert ? cel_insert_cols(file, c.first, c.count)
+                                             : cel_delete_cols(file, c.first, c.count));
+    ASSERT_EQ(0u, rc);
+    const int32_t column = c.rows ? 1 : c.insert ? 1 + c.count : 0;
+    EXPECT_EQ(c.sum, Shown(column, 0));
+    EXPECT_EQ(c.twice, Shown(column + 1, 0));
+    ASSERT_EQ(0u, cel_set_active_sheet(file, Count() - 1));
+    EXPECT_EQ(c.other, Shown(0, 0));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(BothFormats, NewBookSheets, ::testing::Values(CEL_FORMAT_XLS, CEL_FORMAT_XLSX),
+                         FormatName);
 
 }  // namespace
