@@ -6,25 +6,12 @@
 # Exit status 77 (skipped) when the workbook is missing.
 set -euo pipefail
 program=$1
-overlays=$2
-icons=$3
 scratch=$4
-workbook=$5
 here=$(cd "$(dirname "$0")" && pwd)
 
 source "$here/../../../testsupport/xvfb-session.sh"
-if [ ! -f "$workbook" ]; then
-  echo "skipped: $workbook is not there (the shared corpus is absent)"
-  exit 77
-fi
-
-private_session "$scratch"
-mkdir -p "$scratch/working"
-export OFFICINA_ICON_DIR=$icons OFFICINA_OVERLAY_DIR=$overlays OFFICINA_WORK_DIR=$scratch/working
-export OFFICINA_DOCUMENTS_DIR=$scratch/docs
-export OFFICINA_FONT_DIR=${OFFICINA_FONT_DIR:-/usr/share/fonts/truetype/liberation}
-document=$scratch/docs/$(basename "$workbook")
-cp "$workbook" "$document"
+source "$here/program-session.sh"
+program_session "$scratch" "$2" "$3" "$5"
 
 started=$(/usr/bin/python3 -c 'import time; print(time.clock_gettime_ns(time.CLOCK_MONOTONIC))')
 status=0
