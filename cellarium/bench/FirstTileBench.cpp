@@ -15,7 +15,6 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -24,6 +23,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -103,14 +103,14 @@ Run Spawn(const std::vector<std::string>& argv, const std::map<std::string, std:
   return run;
 }
 
-// A fresh folder inside the build tree.
+// A fresh private folder inside the build tree.
 std::string Folder(const std::string& name) {
-  const std::string path = std::string(OFFICINA_BINARY_DIR) + "/bench-first-tile/" + name;
-  std::string out;
-  officina::test::RunCommand({"rm", "-rf", path}, &out);
-  officina::test::RunCommand({"mkdir", "-p", path}, &out);
-  chmod(path.c_str(), 0700);
-  return path;
+  const std::filesystem::path path = std::filesystem::path(OFFICINA_BINARY_DIR) / "bench-first-tile" / name;
+  std::error_code ignored;
+  std::filesystem::remove_all(path, ignored);
+  std::filesystem::create_directories(path, ignored);
+  std::filesystem::permissions(path, std::filesystem::perms::owner_all, ignored);
+  return path.string();
 }
 
 struct Conversion {
