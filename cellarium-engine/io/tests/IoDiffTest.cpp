@@ -139,6 +139,14 @@ TEST(IoDiff, FailedAllocationLeavesTheStreamAsItWas) {
   EXPECT_EQ(0u, iod_insert(diff, big.data(), 5000, 505, &err));
   EXPECT_EQ(generalErrMemoryError, err);
   EXPECT_EQ(generalErrMemoryError, iod_change_size(diff, 90000));
+  // A rearrangement is refused both for a run outside the stream and for memory it cannot have:
+  // the new table and the copied run fit, the new bytes do not.
+  const iod_piece outside[] = {{990, 30, nullptr}};
+  EXPECT_EQ(generalErrIndexOutOfRange, iod_rearrange(diff, 0, 10, outside, 1));
+  EXPECT_EQ(generalErrIndexOutOfRange, iod_rearrange(diff, 1000, 11, nullptr, 0));
+  const iod_piece pieces[] = {{495, 20, nullptr}, {0, 5000, big.data()}};
+  mem.largest = 4096;
+  EXPECT_EQ(generalErrMemoryError, iod_rearrange(diff, 200, 400, pieces, 2));
   std::vector<uint8_t> after(iod_get_size(diff));
   ASSERT_EQ(NO_ERROR, io_read_exact(&io, after.data(), static_cast<unsigned>(after.size()), 0));
   EXPECT_EQ(before, after);
@@ -164,36 +172,6 @@ TEST(IoDiff, RearrangeKeepsRunsOfTheBaseInTheBase) {
   unsigned held = 0;
   for (unsigned k = 0; k < d.diff->count; ++k) held += d.diff->extents[k].in_memory ? d.diff->extents[k].length : 0;
   EXPECT_EQ(3u, held);
-}
-
-// A run outside the stream is refused, and so is a rearrangement the memory callbacks cannot pay
-// for; either way the stream is as it was.
-TEST(IoDiff, RefusedRearrangeLeavesTheStreamAsItWas) {
-  MemStream base;
-  base.bytes = Seq(1000, 11);
-  LimitedMem mem;
-  iod_open_params p{base.Io(false), mem.Mem()};
-  io_diff* diff = nullptr;
-  ASSERT_EQ(NO_ERROR, iod_open(&p, &diff));
-  brm_io io;
-  iod_get_io(diff, &io);
-  std::vector<uint8_t> small(10, 0x42);
-  BrmResult err = NO_ERROR;
-  ASSERT_EQ(10u, iod_insert(diff, small.data(), 10, 500, &err));
-  std::vector<uint8_t> before(iod_get_size(diff));
-  ASSERT_EQ(NO_ERROR, io_read_exact(&io, before.data(), static_cast<unsigned>(before.size()), 0));
-  const std::vector<uint8_t> big(5000, 0x43);
-  const iod_piece outside[] = {{990, 30, nullptr}};
-  EXPECT_EQ(generalErrIndexOutOfRange, iod_rearrange(diff, 0, 10, outside, 1));
-  EXPECT_EQ(generalErrIndexOutOfRange, iod_rearrange(diff, 1000, 11, nullptr, 0));
-  const iod_piece pieces[] = {{495, 20, nullptr}, {0, 5000, big.data()}};
-  mem.largest = 4096;  // the new table and the copied run, but not the new bytes
-  EXPECT_EQ(generalErrMemoryError, iod_rearrange(diff, 200, 400, pieces, 2));
-  mem.largest = SIZE_MAX;
-  std::vector<uint8_t> after(iod_get_size(diff));
-  ASSERT_EQ(NO_ERROR, io_read_exact(&io, after.data(), static_cast<unsigned>(after.size()), 0));
-  EXPECT_EQ(before, after);
-  iod_discard(&diff);
 }
 
 TEST(IoDiff, KindsAreFoundThroughTheLayers) {
