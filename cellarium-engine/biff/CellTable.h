@@ -56,5 +56,9 @@ BrmResult Rebuild(const Table& table, uint32_t first_row, uint32_t after_last, R
 BrmResult ReplaceTable(brm_io* io, const Table& table, const std::vector<uint8_t>& bytes, int32_t* delta);
 // Adds delta to the row of every ROW and cell record from start whose row is at least row.
 BrmResult ShiftRows(brm_io* io, uint32_t start, uint32_t row, int32_t delta);
+// Moves the column span of every ROW record from start as columns from first move by delta: columns
+// inserted (delta > 0) push the span right, columns [first, first - delta) deleted pull it left. A
+// span left without columns becomes 0 to 0.
+BrmResult ShiftRowSpans(brm_io* io, uint32_t start, uint32_t first, int32_t delta);
 
 }  // namespace cell_table

@@ -16,6 +16,7 @@
 #include "cellarium-engine/format/NumberFormatTables.h"
 #include "cellarium-engine/model/XlsModel.h"
 #include "cellarium-engine/util/Ucs2.h"
+#include "cellarium-engine/xlsx-model/SheetList.h"
 
 namespace {
 
@@ -176,8 +177,9 @@ BrmResult SetText(xls_value_t* value, const uint16_t* text) {
 
 BrmResult ParseFormula(xls_sheet_t* sheet, int32_t column, int32_t row, const uint16_t* formula,
                        const xls_locale* locale, xls_autoformat_result* result) {
-  const bool binary = sheet != nullptr && sheet->model == 0;
-  const xls_parser_workbook book = xls_parser_workbook_of(binary ? sheet->workbook : nullptr);
+  // Sheet names in the formula are looked up in the sheet's own workbook, of either format.
+  xls_file* wb = sheet == nullptr ? nullptr : sheet->model == 0 ? sheet->workbook : cel_wb_from_sheet(sheet);
+  const xls_parser_workbook book = xls_parser_workbook_of(wb);
   xls_packed_expr_t packed{};
   const BrmResult rc = xls_parser(formula, locale, &book, sheet, column, row, &result->error, &packed);
   if (rc != NO_ERROR || result->error.code != 0) return rc;
