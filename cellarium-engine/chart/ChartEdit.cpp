@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cellarium-engine/biff/BiffCursor.h"
+#include "cellarium-engine/xlsx-model/CacheChartEdits.h"
 #include "cellarium-engine/cells/CellStream.h"
 #include "cellarium-engine/chart/ChartInsert.h"
 #include "cellarium-engine/chart/ChartReader.h"
@@ -380,6 +381,7 @@ BrmResult xls_edit_current_chart(xls_file* wb, const cel_xls_write_chart_data_t*
                               ? uint32_t(std::abs(r.second.row - r.first.row) + 1)
                               : uint32_t(std::abs(r.second.column - r.first.column) + 1);
   if (points > kChartMaxPoints || d->series_count > kChartMaxSeriesWritten) return kChartErrTooManySeries;
+  if (xls_is_xlx(wb)) return cel_edit_chart(wb, d, index, nullptr);
   current_wb_scope scope(wb);
   xls_sheet_t* sheet = xls_get_active_sheet(wb);
   if (sheet == nullptr) return generalErrInvalidParameter;

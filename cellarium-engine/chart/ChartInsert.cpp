@@ -9,6 +9,7 @@
 #include "cellarium-engine/model/XlsDispatch.h"
 #include "cellarium-engine/model/XlsSheets.h"
 #include "cellarium-engine/structure/StructureEdit.h"
+#include "cellarium-engine/xlsx-model/CacheChartEdits.h"
 #include "cellarium-engine/util/Ucs2.h"
 
 namespace {
@@ -16,8 +17,9 @@ namespace {
 constexpr uint32_t kSheetNameMax = 31;
 constexpr uint8_t kChartSheet = 2;
 
-// The sheet named after the title when that name is allowed; a refused name keeps the generated one.
-void NameAfterTitle(xls_file* wb, xls_sheet_t* sheet, const uint16_t* title) {
+}  // namespace
+
+void xls_name_sheet_after_title(xls_file* wb, xls_sheet_t* sheet, const uint16_t* title) {
   if (title == nullptr || title[0] == 0) return;
   uint16_t* prefix = ucs2_ndup(title, kSheetNameMax);
   if (prefix == nullptr) return;
@@ -34,8 +36,6 @@ void NameAfterTitle(xls_file* wb, xls_sheet_t* sheet, const uint16_t* title) {
   std::free(prefix);
 }
 
-}  // namespace
-
 BrmResult xls_insert_new_chart(xls_file* wb, const cel_xls_write_chart_data_t* d, const xls_locale* locale) {
   if (wb == nullptr || d == nullptr) return generalErrNULLPointer;
   const xls_range_ref_t& r = d->range;
@@ -43,6 +43,7 @@ BrmResult xls_insert_new_chart(xls_file* wb, const cel_xls_write_chart_data_t* d
                               ? uint32_t(std::abs(r.second.row - r.first.row) + 1)
                               : uint32_t(std::abs(r.second.column - r.first.column) + 1);
   if (points > kChartMaxPoints || d->series_count > kChartMaxSeriesWritten) return kChartErrTooManySeries;
+  if (xls_is_xlx(wb)) return cel_write_chart(wb, d, locale);
   current_wb_scope scope(wb);
   xls_sheet_t* made = nullptr;
   BrmResult rc = xls_sheet_insertnew(wb, nullptr, &made, kChartSheet, locale);
@@ -52,6 +53,6 @@ BrmResult xls_insert_new_chart(xls_file* wb, const cel_xls_write_chart_data_t* d
     xls_sheet_delete(wb, made, locale);
     return rc;
   }
-  NameAfterTitle(wb, made, d->title);
+  xls_name_sheet_after_title(wb, made, d->title);
   return xls_set_active_sheet(wb, made);
 }

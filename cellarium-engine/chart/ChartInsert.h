@@ -10,3 +10,6 @@ constexpr uint32_t kChartMaxSeriesWritten = 255;
 // sheet is named after the chart's title (its first 31 characters, made unique with a number) when
 // the name is allowed, else it keeps its generated name. A failure removes the new sheet again.
 BrmResult xls_insert_new_chart(xls_file* wb, const cel_xls_write_chart_data_t* description, const xls_locale* locale);
+// Names a new chart sheet after the chart's title: its first 31 characters, made unique with a number
+// when another sheet has them; a refused name keeps the generated one.
+void xls_name_sheet_after_title(xls_file* wb, xls_sheet_t* sheet, const uint16_t* title);

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "cellarium-engine/cells/SheetProperties.h"
 #include "cellarium-engine/chart/ChartDescription.h"
 #include "cellarium-engine/chart/SheetCharts.h"
 #include "cellarium-engine/commands/XlsCmd.h"
@@ -23,10 +24,11 @@ struct cel_chart_info {
 
 namespace {
 
-constexpr uint8_t kChartSheet = 2;  // xls_sheet_t::type
+constexpr uint32_t kChartSheet = 2;  // xls_sheet_type
 constexpr double kEmuPerInch = 914400.0;
 
-bool IsChartSheet(const xls_sheet_t* sheet) { return sheet != nullptr && sheet->type == kChartSheet; }
+// Asked through the store: a package workbook's sheet keeps its type in the cached model.
+bool IsChartSheet(xls_sheet_t* sheet) { return sheet != nullptr && xls_sheet_type(sheet) == kChartSheet; }
 
 BrmResult NewInfo(cel_file* file, xls_sheet_t* sheet, cel_chart_info** out) {
   auto* info = static_cast<cel_chart_info*>(std::calloc(1, sizeof(cel_chart_info)));

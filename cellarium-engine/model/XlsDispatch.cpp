@@ -9,8 +9,6 @@ cel_xlx_file_t* Xlx(xls_file* wb) { return reinterpret_cast<cel_xlx_file_t*>(wb)
 
 }  // namespace
 
-BrmResult cel_edit_chart(cel_xlx_file_t*, xls_sheet_t*, void*) { return generalErrNotImplemented; }
-BrmResult cel_write_chart(cel_xlx_file_t*, xls_sheet_t*, void*) { return generalErrNotImplemented; }
 void cel_cache_xlx_wb_set(cel_xlx_file_t* wb, cel_wb_cache_t* cache) { wb->cache = cache; }
 cel_wb_cache_t* cel_cache_xlx_wb_get(cel_xlx_file_t* wb) { return wb->cache; }
 
@@ -71,18 +69,6 @@ BrmResult xls_close(xls_file** wb) {
   }
   xls_file_destroy(wb);
   return NO_ERROR;
-}
-
-BrmResult xls_edit_current_chart(xls_file* wb, xls_sheet_t* sheet, void* chart) {
-  if (wb == nullptr) return generalErrNULLPointer;
-  if (xls_is_xlx(wb)) return cel_edit_chart(Xlx(wb), sheet, chart);
-  return generalErrNotImplemented;
-}
-
-BrmResult xls_insert_new_chart(xls_file* wb, xls_sheet_t* sheet, void* chart) {
-  if (wb == nullptr) return generalErrNULLPointer;
-  if (xls_is_xlx(wb)) return cel_write_chart(Xlx(wb), sheet, chart);
-  return generalErrNotImplemented;
 }
 
 void cel_cache_wb_set(xls_file* wb, cel_wb_cache_t* cache) {

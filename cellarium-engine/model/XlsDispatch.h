@@ -33,8 +33,6 @@ BrmResult cel_set_active_sheet(cel_xlx_file_t* wb, xls_sheet_t* sheet);
 // Writes the package into target (xlsx/XlxSave.cpp); with switch_to_target the workbook then reads it.
 BrmResult cel_save_as(cel_xlx_file_t* wb, const brm_io* target, bool switch_to_target);
 BrmResult cel_xlx_close(cel_xlx_file_t* wb);
-BrmResult cel_edit_chart(cel_xlx_file_t* wb, xls_sheet_t* sheet, void* chart);
-BrmResult cel_write_chart(cel_xlx_file_t* wb, xls_sheet_t* sheet, void* chart);
 BrmResult cel_sheet_insertrows(cel_xlx_file_t* wb, xls_sheet_t* sheet, uint32_t first, uint32_t count,
                                const xls_locale* locale);
 BrmResult cel_sheet_insertcols(cel_xlx_file_t* wb, xls_sheet_t* sheet, uint32_t first, uint32_t count,
@@ -69,8 +67,6 @@ BrmResult xls_set_active_sheet(xls_file* wb, xls_sheet_t* sheet);
 BrmResult xls_save_as(xls_file* wb, const brm_io* target, bool switch_to_target);
 // Frees the workbook and nulls the handle.
 BrmResult xls_close(xls_file** wb);
-BrmResult xls_edit_current_chart(xls_file* wb, xls_sheet_t* sheet, void* chart);
-BrmResult xls_insert_new_chart(xls_file* wb, xls_sheet_t* sheet, void* chart);
 // For a binary workbook set does nothing and get is null.
 void cel_cache_wb_set(xls_file* wb, cel_wb_cache_t* cache);
 cel_wb_cache_t* cel_cache_wb_get(xls_file* wb);

@@ -4,7 +4,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "cellarium-engine/chart/ChartValues.h"
+#include "cellarium-engine/xlsx-model/CacheCharts.h"
+#include "cellarium-engine/xlsx-model/SheetCache.h"
+#include "cellarium-engine/xlsx/XlxChartRewriter.h"
 #include "cellarium-engine/xlsx/XlxFormulaText.h"
+#include "cellarium-engine/xlsx/XlxPackageWriter.h"
 #include "cellarium-engine/xlsx/XlxWriteXml.h"
 
 namespace {
@@ -181,7 +186,60 @@ BrmResult RoleElementOf(string_builder_t* b, const cel_chart_t* chart, const cel
   return rc == NO_ERROR ? sb_add(b, '>') : rc;
 }
 
+// The cached chart of a number, on a sheet that is not very hidden.
+cel_cache_chart_t* ChartById(xls_file* wb, uint32_t id, xls_sheet_t** on) {
+  for (uint32_t s = 0; s < cel_wb_sheet_count(wb); ++s) {
+    cel_sheet_cache_t* sheet = cel_wb_sheet(wb, s);
+    if (sheet == nullptr || sheet->state == 2) continue;
+    xls_array* charts = cel_cache_charts(cel_sheet_handle_of(sheet));
+    for (uint32_t k = 0; charts != nullptr && k < charts->count; ++k) {
+      auto* entry = static_cast<cel_cache_chart_t*>(xls_array_slot(charts, k));
+      if (entry->chart_id != id) continue;
+      *on = cel_sheet_handle_of(sheet);
+      return entry;
+    }
+  }
+  return nullptr;
+}
+
 }  // namespace
+
+BrmResult cel_xlx_write_chart_part(cel_xlx_writer_t* w, cel_zfile_ident_t* old, const char* part, xls_file* wb) {
+  if (w == nullptr || part == nullptr || wb == nullptr) return generalErrNULLPointer;
+  xls_sheet_t* sheet = nullptr;
+  cel_cache_chart_t* entry = ChartById(wb, w->current_chart, &sheet);
+  if (entry == nullptr) return generalErrUnknownError;
+  cel_chart_t* chart = nullptr;
+  BrmResult rc = cel_cache_chart_ptr(sheet, entry, &chart);
+  if (entry->state == CEL_CHART_NEW) {
+    if (rc != NO_ERROR) return rc;
+    return chart != nullptr ? cel_xlx_write_new_chart(&w->builder, chart, cel_wb_use_1904(wb)) : generalErrUnknownError;
+  }
+  // A chart that cannot be parsed or refreshed travels as it was.
+  if (rc == NO_ERROR && chart != nullptr) rc = cel_chart_update_values(sheet, chart);
+  if (rc != NO_ERROR || chart == nullptr || old == nullptr) return cel_xlx_copy_part(w, old, part, wb);
+  return cel_xlx_rewrite_chart_part(w, old, part, chart, entry->state == CEL_CHART_EDITED);
+}
+
+BrmResult cel_xlx_adopt_chart_parts(cel_xlx_writer_t* w, xls_file* wb) {
+  if (w == nullptr || wb == nullptr) return generalErrNULLPointer;
+  for (uint32_t k = 0; k < w->plan.count; ++k) {
+    const cel_xlx_plan_entry_t* planned = cel_xlx_plan_at(w, k);
+    if (planned->kind != XLX_PART_CHART || planned->write != cel_xlx_write_chart_part ||
+        planned->action == cel_xlx_action_omit) {
+      continue;
+    }
+    xls_sheet_t* sheet = nullptr;
+    cel_cache_chart_t* entry = ChartById(wb, planned->chart, &sheet);
+    if (entry == nullptr) continue;
+    if (entry->part_name == nullptr) {
+      entry->part_name = strdup(planned->name);
+      if (entry->part_name == nullptr) return generalErrMemoryError;
+    }
+    entry->state = CEL_CHART_AS_READ;
+  }
+  return NO_ERROR;
+}
 
 const char* cel_xlx_chart_group_element(const cel_chart_t* chart) {
   if (chart == nullptr) return nullptr;

@@ -16,6 +16,14 @@ struct xls_file;
 // Axis filter of cel_xlx_write_chart_axes: every axis.
 constexpr uint32_t kXlxAllAxes = 3;
 
+// The chart part writer of the package writer: the chart whose number the writer context holds,
+// written from the model when it is new, else from its old part, refreshed or rebuilt. A chart whose
+// part cannot be parsed or refreshed is carried over as it was: a save never fails for it.
+BrmResult cel_xlx_write_chart_part(cel_xlx_writer_t* writer, cel_zfile_ident_t* old, const char* part, xls_file* wb);
+// After a save: charts written from the model take their part names, and every written chart counts
+// as read again.
+BrmResult cel_xlx_adopt_chart_parts(cel_xlx_writer_t* writer, xls_file* wb);
+
 // The whole part of a new chart, from the declaration to the end of c:chartSpace.
 BrmResult cel_xlx_write_new_chart(string_builder_t* b, const cel_chart_t* chart, bool dates_1904);
 

@@ -6,6 +6,7 @@
 
 #include "cellarium-engine/io/EncIoXml.h"
 #include "cellarium-engine/xlsx-model/SheetCache.h"
+#include "cellarium-engine/xlsx/XlxChartWriter.h"
 #include "cellarium-engine/xlsx/XlxPlan.h"
 #include "cellarium-engine/xlsx/XlxStringTable.h"
 #include "cellarium-engine/xlsx/XlxWriteXml.h"
@@ -120,6 +121,8 @@ BrmResult AdoptPartNames(cel_xlx_writer_t* w, xls_file* wb) {
       }
     }
   }
+  BrmResult rc = cel_xlx_adopt_chart_parts(w, wb);
+  if (rc != NO_ERROR) return rc;
   // Comments now stand where the saved package has them.
   const uint32_t sheets = cel_wb_sheet_count(wb);
   for (uint32_t s = 0; s < sheets; ++s) {

@@ -100,3 +100,12 @@ BrmResult cel_xlx_write_styles_part(cel_xlx_writer_t* writer, cel_zfile_ident_t*
 BrmResult cel_xlx_write_worksheet_part(cel_xlx_writer_t* writer, cel_zfile_ident_t* old, const char* part, xls_file* wb);
 BrmResult cel_xlx_write_comments_part(cel_xlx_writer_t* writer, cel_zfile_ident_t* old, const char* part, xls_file* wb);
 BrmResult cel_xlx_write_drawing_part(cel_xlx_writer_t* writer, cel_zfile_ident_t* old, const char* part, xls_file* wb);
+// A chart sheet made in the program: its part, its drawing, the drawing's relationship to the chart
+// and the sheet's relationship to the drawing.
+BrmResult cel_xlx_write_chartsheet_part(cel_xlx_writer_t* writer, cel_zfile_ident_t* old, const char* part,
+                                        xls_file* wb);
+BrmResult cel_xlx_write_chart_drawing_part(cel_xlx_writer_t* writer, cel_zfile_ident_t* old, const char* part,
+                                           xls_file* wb);
+BrmResult cel_xlx_write_drawing_rels(cel_xlx_writer_t* writer, cel_zfile_ident_t* old, const char* part, xls_file* wb);
+BrmResult cel_xlx_write_chartsheet_rels(cel_xlx_writer_t* writer, cel_zfile_ident_t* old, const char* part,
+                                        xls_file* wb);

@@ -4,7 +4,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "cellarium-engine/xlsx-model/CacheCharts.h"
 #include "cellarium-engine/xlsx-model/SheetCache.h"
+#include "cellarium-engine/xlsx/XlxChartWriter.h"
 #include "cellarium-engine/xlsx/XlxWriteXml.h"
 
 namespace {
@@ -45,6 +47,21 @@ cel_sheet_cache_t* SheetByCommentsPath(xls_file* wb, const char* path) {
     cel_sheet_ident_t* ident = sheet == nullptr || sheet->ident == nullptr ? nullptr : Ident(sheet);
     if (ident != nullptr && ident->comments_path != nullptr && std::strcmp(str8_text(ident->comments_path), path) == 0) {
       return sheet;
+    }
+  }
+  return nullptr;
+}
+
+// The cached chart of a part, on a sheet that is not very hidden.
+cel_cache_chart_t* ChartByPart(xls_file* wb, const char* part) {
+  const uint32_t count = cel_wb_sheet_count(wb);
+  for (uint32_t k = 0; k < count; ++k) {
+    cel_sheet_cache_t* sheet = cel_wb_sheet(wb, k);
+    if (sheet == nullptr || sheet->state == 2) continue;
+    xls_array* charts = cel_cache_charts(cel_sheet_handle_of(sheet));
+    for (uint32_t c = 0; charts != nullptr && c < charts->count; ++c) {
+      auto* entry = static_cast<cel_cache_chart_t*>(xls_array_slot(charts, c));
+      if (entry->part_name != nullptr && std::strcmp(entry->part_name, part) == 0) return entry;
     }
   }
   return nullptr;
@@ -195,7 +212,15 @@ BrmResult PlanOverride(cel_xlx_writer_t* w, xls_file* wb, const DXMLTokenizerIte
       sheet = SheetByCommentsPath(wb, n.name);
       if (sheet != nullptr) n.owner_sheet = Ident(sheet)->id;
     }
-    rc = Add(w, n);
+    // A chart the model lists is written from its old part; the others travel unchanged.
+    const cel_cache_chart_t* chart = kind == XLX_PART_CHART ? ChartByPart(wb, n.name) : nullptr;
+    if (chart != nullptr) {
+      n.claim = ClaimRewrite;
+      n.write = cel_xlx_write_chart_part;
+    }
+    cel_xlx_plan_entry_t* added = nullptr;
+    rc = Add(w, n, &added);
+    if (rc == NO_ERROR && chart != nullptr) added->chart = chart->chart_id;
   }
   brm_stack_free(&name);
   brm_stack_free(&content_type);
@@ -248,18 +273,72 @@ BrmResult PlanWorkbookParts(cel_xlx_writer_t* w, xls_file* wb, cel_zfile_ident_t
   return NO_ERROR;
 }
 
+// The relationship part of a part.
+BrmResult RelsName(const char* part, char* out, size_t size) {
+  string_builder_t b{};
+  BrmResult rc = cel_xlx_rels_path(&b, part);
+  if (rc == NO_ERROR && b.length >= size) rc = generalErrNotImplemented;
+  if (rc == NO_ERROR) std::memcpy(out, b.data, b.length + 1);
+  sb_free(&b);
+  return rc;
+}
+
+// The new chart of a chart sheet made in the program: the chart part named by its number, a drawing
+// holding it, and the relationship parts of drawing and sheet.
+BrmResult PlanNewCharts(cel_xlx_writer_t* w, cel_sheet_cache_t* sheet, const char* sheet_part, cel_zfile_ident_t* old) {
+  const uint32_t id = Ident(sheet)->id;
+  xls_array* charts = cel_cache_charts(cel_sheet_handle_of(sheet));
+  for (uint32_t k = 0; charts != nullptr && k < charts->count; ++k) {
+    const auto* chart = static_cast<cel_cache_chart_t*>(xls_array_slot(charts, k));
+    if (chart->state != CEL_CHART_NEW) continue;
+    char name[64];
+    char rels[96];
+    cel_xlx_plan_entry_t* entry = nullptr;
+    BrmResult rc = FreeName(w, old, "xl/charts/chart%u.xml", chart->chart_id, name, sizeof name);
+    if (rc == NO_ERROR) {
+      rc = Add(w, {name, XLX_PART_CHART, cel_xlx_action_new, cel_xlx_content_type_of_kind(XLX_PART_CHART), nullptr,
+                   cel_xlx_write_chart_part, 0, id},
+               &entry);
+    }
+    if (rc == NO_ERROR) entry->chart = chart->chart_id;
+    const uint32_t first = old != nullptr ? old->next_drawing_number + 1 : 1;
+    if (rc == NO_ERROR) rc = FreeName(w, old, "xl/drawings/drawing%u.xml", first, name, sizeof name);
+    if (rc == NO_ERROR) {
+      rc = Add(w, {name, XLX_PART_DRAWING, cel_xlx_action_new, cel_xlx_content_type_of_kind(XLX_PART_DRAWING), nullptr,
+                   cel_xlx_write_chart_drawing_part, 0, id});
+    }
+    if (rc == NO_ERROR) rc = RelsName(name, rels, sizeof rels);
+    if (rc == NO_ERROR) {
+      rc = Add(w, {rels, XLX_PART_OTHER, cel_xlx_action_new, nullptr, nullptr, cel_xlx_write_drawing_rels, 0, id},
+               &entry);
+    }
+    if (rc == NO_ERROR) entry->chart = chart->chart_id;
+    if (rc == NO_ERROR) rc = RelsName(sheet_part, rels, sizeof rels);
+    if (rc == NO_ERROR && cel_xlx_plan_find(w, rels) == nullptr) {
+      rc = Add(w, {rels, XLX_PART_OTHER, cel_xlx_action_new, nullptr, nullptr, cel_xlx_write_chartsheet_rels, 0, id});
+    }
+    if (rc != NO_ERROR) return rc;
+  }
+  return NO_ERROR;
+}
+
 BrmResult PlanNewSheets(cel_xlx_writer_t* w, xls_file* wb, cel_zfile_ident_t* old) {
   const uint32_t count = cel_wb_sheet_count(wb);
   for (uint32_t k = 0; k < count; ++k) {
     cel_sheet_cache_t* sheet = cel_wb_sheet(wb, k);
     if (sheet == nullptr || sheet->ident == nullptr || PartPath(sheet) != nullptr) continue;
-    if (sheet->type != 0) return generalErrNotImplemented;  // only worksheets are made in the program
+    // Worksheets and chart sheets are made in the program.
+    if (sheet->type != 0 && sheet->type != 2) return generalErrNotImplemented;
+    const bool chart_sheet = sheet->type == 2;
+    const uint32_t kind = chart_sheet ? XLX_PART_CHARTSHEET : XLX_PART_WORKSHEET;
     char name[64];
-    BrmResult rc = FreeName(w, old, "xl/worksheets/sheet%u.xml", Ident(sheet)->id, name, sizeof name);
+    BrmResult rc = FreeName(w, old, chart_sheet ? "xl/chartsheets/sheet%u.xml" : "xl/worksheets/sheet%u.xml",
+                            Ident(sheet)->id, name, sizeof name);
     if (rc == NO_ERROR) {
-      rc = Add(w, {name, XLX_PART_WORKSHEET, cel_xlx_action_new, cel_xlx_content_type_of_kind(XLX_PART_WORKSHEET),
-                   nullptr, cel_xlx_write_worksheet_part, Ident(sheet)->id, 0});
+      rc = Add(w, {name, kind, cel_xlx_action_new, cel_xlx_content_type_of_kind(kind), nullptr,
+                   chart_sheet ? cel_xlx_write_chartsheet_part : cel_xlx_write_worksheet_part, Ident(sheet)->id, 0});
     }
+    if (rc == NO_ERROR && chart_sheet) rc = PlanNewCharts(w, sheet, name, old);
     if (rc != NO_ERROR) return rc;
   }
   return NO_ERROR;

@@ -329,8 +329,6 @@ TEST(WorkbookModel, OpenXmlHandlesGetTheModelsAnswers) {
   EXPECT_EQ(nullptr, xls_get_active_sheet(wb));
   EXPECT_EQ(generalErrNULLPointer, xls_set_active_sheet(wb, nullptr));
   EXPECT_EQ(generalErrNULLPointer, xls_save_as(wb, nullptr, true));
-  EXPECT_EQ(generalErrNotImplemented, xls_edit_current_chart(wb, nullptr, nullptr));
-  EXPECT_EQ(generalErrNotImplemented, xls_insert_new_chart(wb, nullptr, nullptr));
   auto* cache = reinterpret_cast<cel_wb_cache_t*>(0x40);
   cel_cache_wb_set(wb, cache);
   EXPECT_EQ(cache, cel_cache_wb_get(wb));

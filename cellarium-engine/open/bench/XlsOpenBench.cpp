@@ -22,9 +22,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -35,6 +33,7 @@
 #include "cellarium-engine/io/tests/MemStream.h"
 #include "cellarium-engine/model/SwapFile.h"
 #include "cellarium-engine/open/WorkbookDeps.h"
+#include "cellarium-engine/open/bench/PeerRun.h"
 #include "cellarium-engine/open/XlsOpen.h"
 #include "cellarium-engine/os/CelConfig.h"
 #include "cellarium-engine/os/OsFile.h"
@@ -66,66 +65,20 @@ std::string Workbook(int rows, bool lookup = false) {
   return path;
 }
 
-struct XlrdRun {
-  double seconds = 0;
-  double peak_mb = 0;         // the process's peak resident size
-  double interpreter_mb = 0;  // its resident size after importing xlrd, before opening
-};
+using officina::bench::PeerRun;
+using officina::bench::ResetPeakRss;
+using officina::bench::StatusKb;
 
-// xlrd opening the workbook and reading every cell, measured inside Python; once per workbook. The
-// peak is the kernel's high-water mark of Python's own memory: the rusage maximum would also count
-// what the process had when it was forked from this one.
-XlrdRun Xlrd(const std::string& path) {
-  static std::map<std::string, XlrdRun> runs;
-  auto found = runs.find(path);
-  if (found != runs.end()) return found->second;
-  const std::string script = std::string(OFFICINA_BINARY_DIR) + "/bench-open-xlrd.py";
-  const std::string body =
-      "import sys, time, xlrd\n"
-      "def status_kb(field):\n"
-      "    for line in open('/proc/self/status'):\n"
-      "        if line.startswith(field):\n"
-      "            return int(line.split()[1])\n"
-      "    return 0\n"
-      "base = status_kb('VmRSS:')\n"
-      "start = time.perf_counter()\n"
-      "book = xlrd.open_workbook(sys.argv[1])\n"
-      "n = 0\n"
-      "for s in book.sheets():\n"
-      "    for r in range(s.nrows):\n"
-      "        for v in s.row_values(r):\n"
-      "            n += 1\n"
-      "seconds = time.perf_counter() - start\n"
-      "print(seconds, status_kb('VmHWM:'), base)\n";
-  officina::test::WriteFileBytes(script, std::vector<uint8_t>(body.begin(), body.end()));
-  std::string out;
-  XlrdRun run;
-  if (officina::test::RunPython(script, {path}, &out) == 0) {
-    double peak_kb = 0;
-    double base_kb = 0;
-    std::sscanf(out.c_str(), "%lf %lf %lf", &run.seconds, &peak_kb, &base_kb);
-    run.peak_mb = peak_kb / 1024;
-    run.interpreter_mb = base_kb / 1024;
-  }
-  runs[path] = run;
-  return run;
-}
-
-// A number from /proc/self/status, in kB.
-size_t StatusKb(const char* field) {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  const size_t n = std::strlen(field);
-  while (std::getline(status, line)) {
-    if (line.compare(0, n, field) == 0) return std::strtoul(line.c_str() + n, nullptr, 10);
-  }
-  return 0;
-}
-
-// Restarts the kernel's peak resident count at the current size.
-void ResetPeakRss() {
-  std::ofstream clear("/proc/self/clear_refs");
-  clear << "5";
+// xlrd opening the workbook and reading every cell.
+PeerRun Xlrd(const std::string& path) {
+  return officina::bench::RunPeer("xlrd", "import xlrd",
+                                  "book = xlrd.open_workbook(sys.argv[1])\n"
+                                  "n = 0\n"
+                                  "for s in book.sheets():\n"
+                                  "    for r in range(s.nrows):\n"
+                                  "        for v in s.row_values(r):\n"
+                                  "            n += 1\n",
+                                  path);
 }
 
 struct Setup {
@@ -228,7 +181,7 @@ void Run(benchmark::State& state, bool paged) {
     cells = OpenAndRead(&setup, document, &rc);
     seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   }
-  const XlrdRun xlrd = Xlrd(path);
+  const PeerRun xlrd = Xlrd(path);
   const double mean = seconds / static_cast<double>(state.iterations());
   if (mean > 0) state.counters["times_faster_than_xlrd"] = xlrd.seconds / mean;
   state.counters["cells"] = static_cast<double>(cells);
@@ -289,7 +242,7 @@ void BM_CelOpenFileAndReadEveryCell(benchmark::State& state) {
   }
   const size_t peak_kb = StatusKb("VmHWM:");
   cel_release_file_instance(&file);
-  const XlrdRun xlrd = Xlrd(path);
+  const PeerRun xlrd = Xlrd(path);
   const double mean = seconds / static_cast<double>(std::max<int64_t>(1, state.iterations()));
   if (mean > 0) state.counters["times_faster_than_xlrd"] = xlrd.seconds / mean;
   state.counters["cells"] = static_cast<double>(cells);

@@ -1,11 +1,12 @@
 #!/usr/bin/python3
 """Makes the opening benchmark's workbook with LibreOffice (needs libreoffice-calc and python3-uno):
 
-    make_bench_workbook.py OUTPUT.xls [ROWS] [--lookup]
+    make_bench_workbook.py OUTPUT.xls|OUTPUT.xlsx [ROWS] [--lookup]
 
 ROWS (60,000 by default) rows of 20 columns: numbers and texts, and one formula column in four
 (with its result computed here and stored beside the formula, so that LibreOffice only converts).
-A sheet of the format holds at most 65,536 rows: larger counts go on further sheets of 60,000 rows.
+A sheet of the binary format holds at most 65,536 rows: larger counts go on further sheets of 60,000 rows.
+An OUTPUT ending in .xlsx is stored as Office Open XML, with the same sheets.
 
 With --lookup the formulas call functions: =IF(Ar>Cr,SUM(Ar:Cr),VLOOKUP(Cr,Lookup!$A$1:$B$1000,2,TRUE))
 over a sheet "Lookup" of 1,000 sorted keys; without it they are arithmetic, =Ar*2+Cr.
@@ -103,7 +104,8 @@ def main():
             if lookup:
                 f.write(lookup_sheet())
             f.write(TAIL)
-        subprocess.run(["/usr/bin/python3", LO_STORE, source, path, "MS Excel 97"], check=True)
+        store_filter = "Calc MS Excel 2007 XML" if path.lower().endswith(".xlsx") else "MS Excel 97"
+        subprocess.run(["/usr/bin/python3", LO_STORE, source, path, store_filter], check=True)
 
 
 if __name__ == "__main__":

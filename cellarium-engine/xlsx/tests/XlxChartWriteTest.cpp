@@ -12,12 +12,15 @@
 #include "cellarium-engine/calc/ParserWorkbookModel.h"
 #include "cellarium-engine/cells/SheetProperties.h"
 #include "cellarium-engine/chart/ChartDescription.h"
+#include "cellarium-engine/chart/ChartInsert.h"
 #include "cellarium-engine/chart/ChartValues.h"
 #include "cellarium-engine/model/XlsDispatch.h"
 #include "cellarium-engine/open/tests/OpenTestSupport.h"
 #include "cellarium-engine/util/Ucs2.h"
 #include "cellarium-engine/util/Utf8.h"
+#include "cellarium-engine/xlsx-model/CacheCharts.h"
 #include "cellarium-engine/xlsx-model/SheetCache.h"
+#include "testsupport/LibreOffice.h"
 #include "cellarium-engine/cells/CellAccess.h"
 #include "cellarium-engine/xlsx/XlxChartRewriter.h"
 #include "cellarium-engine/xlsx/XlxChartWriter.h"
@@ -516,6 +519,200 @@ TEST(XlxChartSchema, OutOfOrderChildrenAreFound) {
     const std::vector<std::string> faults = xlx_chart_schema::Faults(c.xml);
     ASSERT_EQ(faults.size(), 1u) << c.xml;
     EXPECT_EQ(faults[0].rfind(c.fault, 0), 0u) << faults[0];
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A package with a chart sheet "Chart" whose chart part is the one given.
+xlx_test::Parts ChartSheetPackage(const std::string& chart) {
+  const char* rels = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+  const std::string r(rels);
+  return {
+      {"[Content_Types].xml",
+       "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+       "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+       "<Override PartName=\"/xl/workbook.xml\" "
+       "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/>"
+       "<Override PartName=\"/xl/worksheets/sheet1.xml\" "
+       "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/>"
+       "<Override PartName=\"/xl/sharedStrings.xml\" "
+       "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml\"/>"
+       "<Override PartName=\"/xl/chartsheets/sheet2.xml\" "
+       "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.chartsheet+xml\"/>"
+       "<Override PartName=\"/xl/drawings/drawing1.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.drawing+xml\"/>"
+       "<Override PartName=\"/xl/charts/chart1.xml\" "
+       "ContentType=\"application/vnd.openxmlformats-officedocument.drawingml.chart+xml\"/></Types>"},
+      {"_rels/.rels", "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                      "<Relationship Id=\"rId1\" Type=\"" + r + "officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>"},
+      {"xl/workbook.xml",
+       "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" xmlns:r=\"" + r.substr(0, r.size() - 1) +
+           "\"><sheets><sheet name=\"Data\" sheetId=\"1\" r:id=\"rId1\"/><sheet name=\"Chart\" sheetId=\"2\" r:id=\"rId2\"/>"
+           "</sheets></workbook>"},
+      {"xl/_rels/workbook.xml.rels",
+       "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+       "<Relationship Id=\"rId1\" Type=\"" + r + "worksheet\" Target=\"worksheets/sheet1.xml\"/>"
+       "<Relationship Id=\"rId2\" Type=\"" + r + "chartsheet\" Target=\"chartsheets/sheet2.xml\"/>"
+       "<Relationship Id=\"rId3\" Type=\"" + r + "sharedStrings\" Target=\"sharedStrings.xml\"/></Relationships>"},
+      {"xl/worksheets/sheet1.xml", kSheet},
+      {"xl/sharedStrings.xml", kStrings},
+      {"xl/chartsheets/sheet2.xml",
+       "<chartsheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" xmlns:r=\"" + r.substr(0, r.size() - 1) +
+           "\"><sheetViews><sheetView workbookViewId=\"0\"/></sheetViews><drawing r:id=\"rId1\"/></chartsheet>"},
+      {"xl/chartsheets/_rels/sheet2.xml.rels",
+       "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+       "<Relationship Id=\"rId1\" Type=\"" + r + "drawing\" Target=\"../drawings/drawing1.xml\"/></Relationships>"},
+      {"xl/drawings/drawing1.xml",
+       "<xdr:wsDr xmlns:xdr=\"http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing\" "
+       "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\"><xdr:absoluteAnchor><xdr:pos x=\"0\" y=\"0\"/>"
+       "<xdr:ext cx=\"9305925\" cy=\"6076950\"/><xdr:graphicFrame macro=\"\"><xdr:nvGraphicFramePr><xdr:cNvPr id=\"2\" "
+       "name=\"Chart 1\"/><xdr:cNvGraphicFramePr/></xdr:nvGraphicFramePr><xdr:xfrm><a:off x=\"0\" y=\"0\"/>"
+       "<a:ext cx=\"0\" cy=\"0\"/></xdr:xfrm><a:graphic><a:graphicData uri=\"http://schemas.openxmlformats.org/drawingml/2006/chart\">"
+       "<c:chart xmlns:c=\"http://schemas.openxmlformats.org/drawingml/2006/chart\" xmlns:r=\"" + r.substr(0, r.size() - 1) +
+           "\" r:id=\"rId1\"/></a:graphicData></a:graphic></xdr:graphicFrame><xdr:clientData/></xdr:absoluteAnchor>"
+           "</xdr:wsDr>"},
+      {"xl/drawings/_rels/drawing1.xml.rels",
+       "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+       "<Relationship Id=\"rId1\" Type=\"" + r + "chart\" Target=\"../charts/chart1.xml\"/></Relationships>"},
+      {"xl/charts/chart1.xml", chart},
+  };
+}
+
+std::string EntryText(const std::vector<uint8_t>& zip, const char* name) {
+  const std::string path = officina::test::MakeTempDir() + "/package.zip";
+  officina::test::WriteFileBytes(path, zip);
+  std::string text;
+  BrmZip::unzFile u = BrmZip::unzOpen2(path.c_str(), nullptr);
+  if (u != nullptr && BrmZip::unzLocateFile(u, name, 0) == BrmZip::kZipOk && BrmZip::unzOpenCurrentFile(u) == BrmZip::kZipOk) {
+    char buffer[4096];
+    int n = 0;
+    while ((n = BrmZip::unzReadCurrentFile(u, buffer, sizeof buffer)) > 0) text.append(buffer, n);
+    BrmZip::unzCloseCurrentFile(u);
+  }
+  if (u != nullptr) BrmZip::unzClose(u);
+  return text;
+}
+
+// Saving: a chart read from the package is refreshed from its cells, one that cannot be parsed is
+// carried over unchanged and the save goes through; nothing is parsed before it is needed.
+TEST_F(XlxChartWrite, SavingRefreshesReadChartsAndCarriesDamagedOnesOver) {
+  ChartPtr model = Build(CHART_TYPE_COLUMN, 2, "Sales");
+  const std::string good = Write(model.get());
+  const std::string damaged =
+      "<c:chartSpace xmlns:c=\"http://schemas.openxmlformats.org/drawingml/2006/chart\"><c:chart><c:plotArea>"
+      "<c:barChart><c:ser><c:idx val=\"0\"/><c:val><c:numRef><c:f>Data!$B$2:$B$4</c:f><c:numCache>"
+      "<c:ptCount val=\"2\"/><c:pt idx=\"5\"><c:v>1</c:v></c:pt></c:numCache></c:numRef></c:val></c:ser>"
+      "</c:barChart></c:plotArea></c:chart></c:chartSpace>";
+  for (const std::string* part : {&good, &damaged}) {
+    SCOPED_TRACE(part == &good ? "good" : "damaged");
+    xls_open_release(&wb_);
+    document_.file.bytes = xlx_test::Package(ChartSheetPackage(*part));
+    document_.pool.document = document_.file.Io(false);
+    ASSERT_EQ(xls_open(&document_.pool, &wb_, 1, nullptr, CEL_FORMAT_XLSX, nullptr), NO_ERROR);
+    sheet_ = cel_sheet_handle_of(cel_wb_sheet(wb_, 0));
+    xls_array* charts = cel_cache_charts(cel_sheet_handle_of(cel_wb_sheet(wb_, 1)));
+    ASSERT_TRUE(charts != nullptr && charts->count == 1);
+    EXPECT_EQ(static_cast<cel_cache_chart_t*>(xls_array_slot(charts, 0))->chart, nullptr) << "parsed at open";
+    PutNumber(1, 2, 35);  // B3
+    officina::test::MemStream out;
+    brm_io io = out.Io(true);
+    ASSERT_EQ(xls_save_as(wb_, &io, false), NO_ERROR);
+    const std::string saved = EntryText(out.bytes, "xl/charts/chart1.xml");
+    if (part == &damaged) {
+      EXPECT_EQ(saved, damaged);
+    } else {
+      std::string expected = good;
+      expected.erase(expected.find("\r\n"), 2);
+      expected.replace(expected.find("<c:v>30</c:v>"), 13, "<c:v>35</c:v>");
+      EXPECT_EQ(saved, expected);
+    }
+  }
+}
+
+// New chart sheets: numbered after the package's charts, saved under names that clash with none,
+// loaded by openpyxl as asked and read back the same from LibreOffice's conversion.
+TEST_F(XlxChartWrite, NewChartSheetsAreSavedAndComeBackThroughLibreOffice) {
+  ChartPtr model = Build(CHART_TYPE_COLUMN, 2, "Old");
+  const std::string old_chart = Write(model.get());
+  xlx_test::Parts parts = ChartSheetPackage(old_chart);
+  // A part named as the first new chart would be, reached from nowhere, that must stay as it is.
+  parts["xl/charts/chart2.xml"] = old_chart;
+  std::string& types = parts["[Content_Types].xml"];
+  types.insert(types.find("</Types>"), "<Override PartName=\"/xl/charts/chart2.xml\" "
+                                       "ContentType=\"application/vnd.openxmlformats-officedocument.drawingml.chart+xml\"/>");
+  xls_open_release(&wb_);
+  document_.file.bytes = xlx_test::Package(parts);
+  document_.pool.document = document_.file.Io(false);
+  ASSERT_EQ(xls_open(&document_.pool, &wb_, 1, nullptr, CEL_FORMAT_XLSX, nullptr), NO_ERROR);
+  sheet_ = cel_sheet_handle_of(cel_wb_sheet(wb_, 0));
+  struct Case {
+    uint32_t type;
+    int32_t last_column;
+    const char* title;
+    const char* chart;  // "<element> <grouping> <barDir>" as openpyxl reads it
+    uint32_t series;
+  };
+  const Case cases[] = {
+      {CHART_TYPE_COLUMN, 3, "Columns", "barChart clustered col", 3},
+      {CHART_TYPE_STACKED_BAR_3D, 3, "Bars in 3-D", "bar3DChart stacked bar", 3},
+      {CHART_TYPE_LINE, 3, "Lines", "lineChart standard -", 3},
+      {CHART_TYPE_PIE, 1, "A pie", "pieChart - -", 1},
+      {CHART_TYPE_SCATTER, 3, "Scatter", "scatterChart - -", 2},
+  };
+  for (const Case& c : cases) {
+    cel_xls_write_chart_data_t d = Describe(c.type, c.last_column, c.title);
+    ASSERT_EQ(xls_insert_new_chart(wb_, &d, nullptr), NO_ERROR);
+    cel_chart_free_write_data(&d);
+  }
+  // The package's one chart is number 1; the new ones follow.
+  for (uint32_t k = 0; k < 5; ++k) {
+    xls_array* charts = cel_cache_charts(cel_sheet_handle_of(cel_wb_sheet(wb_, 2 + k)));
+    ASSERT_TRUE(charts != nullptr && charts->count == 1);
+    EXPECT_EQ(static_cast<cel_cache_chart_t*>(xls_array_slot(charts, 0))->chart_id, 2 + k);
+  }
+  officina::test::MemStream out;
+  brm_io io = out.Io(true);
+  ASSERT_EQ(xls_save_as(wb_, &io, false), NO_ERROR);
+  EXPECT_EQ(EntryText(out.bytes, "xl/charts/chart2.xml"), old_chart);
+  const std::string dir = officina::test::MakeTempDir();
+  const std::string saved = dir + "/charts.xlsx";
+  ASSERT_TRUE(officina::test::WriteFileBytes(saved, out.bytes));
+  const std::string tests = officina::test::SourceDir() + "/cellarium-engine/xlsx/tests/";
+  std::string checks;
+  ASSERT_EQ(officina::test::RunPython(tests + "saved_package_check.py", {"-", saved}, &checks), 0);
+  EXPECT_EQ(checks.find("X "), std::string::npos) << checks;
+  std::vector<std::string> files = {saved};
+  if (officina::test::LibreOfficeAvailable()) {
+    const std::string converted = officina::test::LibreOfficeStore({saved}, "Calc MS Excel 2007 XML", "xlsx");
+    ASSERT_FALSE(converted.empty());
+    files.push_back(converted + "/charts.xlsx");
+  }
+  std::string out_text;
+  ASSERT_EQ(officina::test::RunPython(tests + "saved_charts_check.py", files, &out_text), 0);
+  EXPECT_EQ(out_text.find("\nX "), std::string::npos) << out_text;
+  for (const std::string& file : files) {
+    SCOPED_TRACE(file);
+    const size_t at = out_text.find("F " + file + "\n");
+    ASSERT_NE(at, std::string::npos) << out_text;
+    const size_t end = out_text.find("\nF ", at + 1);
+    const std::string block = out_text.substr(at, end == std::string::npos ? std::string::npos : end - at + 1);
+    for (const Case& c : cases) {
+      const std::string line = std::string(c.chart) + " " + Hex(c.title) + "\n";
+      const size_t found = block.find(line);
+      ASSERT_NE(found, std::string::npos) << line << block;
+      // The chart's series follow its line: values in columns B, C, D of Data.
+      std::string rest = block.substr(found + line.size());
+      const bool scatter = c.type == CHART_TYPE_SCATTER;
+      for (uint32_t n = 0; n < c.series; ++n) {
+        const char column = static_cast<char>('B' + n + (scatter ? 1 : 0));
+        const std::string series = std::string("S Data!$") + column + "$2:$" + column + "$4 " +
+                                   (scatter ? "Data!$B$2:$B$4" : "-") + "\n";
+        EXPECT_EQ(rest.rfind(series, 0), 0u) << series << rest;
+        rest = rest.substr(rest.find('\n') + 1);
+      }
+    }
   }
 }
 

@@ -17,7 +17,7 @@ import zipfile
 
 OWNED = re.compile(r"^(\[Content_Types\]\.xml|_rels/\.rels|xl/_rels/workbook\.xml\.rels|xl/workbook\.xml|"
                    r"xl/styles\.xml|xl/sharedStrings\.xml|xl/calcChain\.xml|xl/worksheets/[^/]*\.xml|"
-                   r"xl/worksheets/_rels/[^/]*\.rels)$")
+                   r"xl/worksheets/_rels/[^/]*\.rels|xl/charts/chart[^/]*\.xml)$")
 
 
 def content_types(z):

@@ -1,0 +1,78 @@
+// What the opening benchmarks report beside a peer reader: the peer's time and memory for the same
+// work, measured inside Python in the same run, and this process's own resident size.
+#pragma once
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "testsupport/TestSupport.h"
+
+namespace officina::bench {
+
+struct PeerRun {
+  double seconds = 0;
+  double peak_mb = 0;         // the process's peak resident size
+  double interpreter_mb = 0;  // its resident size after importing the peer, before opening
+};
+
+// A peer reading the document at path: imports is the Python that loads the peer, work reads every
+// cell of sys.argv[1]. Measured once per peer and document. The peak is the kernel's high-water mark
+// of Python's own memory: the rusage maximum would also count what the process had when it was forked
+// from this one.
+inline PeerRun RunPeer(const std::string& name, const std::string& imports, const std::string& work,
+                       const std::string& path) {
+  static std::map<std::string, PeerRun> runs;
+  const std::string key = name + "\n" + path;
+  auto found = runs.find(key);
+  if (found != runs.end()) return found->second;
+  const std::string script = std::string(OFFICINA_BINARY_DIR) + "/bench-open-" + name + ".py";
+  const std::string body =
+      "import sys, time\n" + imports +
+      "\n"
+      "def status_kb(field):\n"
+      "    for line in open('/proc/self/status'):\n"
+      "        if line.startswith(field):\n"
+      "            return int(line.split()[1])\n"
+      "    return 0\n"
+      "base = status_kb('VmRSS:')\n"
+      "start = time.perf_counter()\n" +
+      work +
+      "seconds = time.perf_counter() - start\n"
+      "print(seconds, status_kb('VmHWM:'), base)\n";
+  officina::test::WriteFileBytes(script, std::vector<uint8_t>(body.begin(), body.end()));
+  std::string out;
+  PeerRun run;
+  if (officina::test::RunPython(script, {path}, &out) == 0) {
+    double peak_kb = 0;
+    double base_kb = 0;
+    std::sscanf(out.c_str(), "%lf %lf %lf", &run.seconds, &peak_kb, &base_kb);
+    run.peak_mb = peak_kb / 1024;
+    run.interpreter_mb = base_kb / 1024;
+  }
+  runs[key] = run;
+  return run;
+}
+
+// A number from /proc/self/status, in kB.
+inline size_t StatusKb(const char* field) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  const size_t n = std::strlen(field);
+  while (std::getline(status, line)) {
+    if (line.compare(0, n, field) == 0) return std::strtoul(line.c_str() + n, nullptr, 10);
+  }
+  return 0;
+}
+
+// Restarts the kernel's peak resident count at the current size.
+inline void ResetPeakRss() {
+  std::ofstream clear("/proc/self/clear_refs");
+  clear << "5";
+}
+
+}  // namespace officina::bench

@@ -1,0 +1,175 @@
+// Opening a large .xlsx workbook and reading every cell: the rows of the .xls opening benchmark
+// (numbers, texts and one formula column in four) stored by LibreOffice as Office Open XML, against
+// python3-openpyxl reading the same cells in read-only mode in the same run.
+//
+// LibreOffice writes every formula separately (no shared groups), so the formula path is exercised
+// once per formula cell, as with most workbooks other programs save.
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "cellarium-engine/cells/CellAccess.h"
+#include "cellarium-engine/interface/CelFile.h"
+#include "cellarium-engine/interface/CelInterface.h"
+#include "cellarium-engine/io/tests/MemStream.h"
+#include "cellarium-engine/open/XlsOpen.h"
+#include "cellarium-engine/open/bench/PeerRun.h"
+#include "cellarium-engine/os/OsMemory.h"
+#include "cellarium-engine/os/OsTempFile.h"
+#include "cellarium-engine/xlsx-model/SheetCache.h"
+#include "cellarium-engine/xlsx-model/WbCache.h"
+#include "testsupport/TestSupport.h"
+
+namespace {
+
+using officina::bench::PeerRun;
+using officina::bench::ResetPeakRss;
+using officina::bench::StatusKb;
+
+constexpr int kDefaultRows = 60000;
+
+std::string Workbook(int rows) {
+  const std::string path = std::string(OFFICINA_BINARY_DIR) + "/bench-open-" + std::to_string(rows) + "x20.xlsx";
+  if (!std::ifstream(path).good()) {
+    const std::string script = officina::test::SourceDir() + "/cellarium-engine/open/bench/make_bench_workbook.py";
+    std::string out;
+    officina::test::RunPython(script, {path, std::to_string(rows)}, &out);
+  }
+  return path;
+}
+
+// openpyxl in read-only mode (its streaming reader, the fastest it has) reading every cell's value.
+PeerRun Openpyxl(const std::string& path) {
+  return officina::bench::RunPeer("openpyxl", "import openpyxl",
+                                  "book = openpyxl.load_workbook(sys.argv[1], read_only=True, data_only=True)\n"
+                                  "n = 0\n"
+                                  "for s in book.worksheets:\n"
+                                  "    for row in s.iter_rows(values_only=True):\n"
+                                  "        for v in row:\n"
+                                  "            n += 1\n"
+                                  "book.close()\n",
+                                  path);
+}
+
+// Every cell of an opened workbook read once; the number read.
+long ReadEveryCell(xls_file* wb) {
+  long cells = 0;
+  for (uint32_t s = 0; s < cel_wb_sheet_count(wb); ++s) {
+    cel_cell_cache_t* cache = &cel_wb_sheet(wb, s)->cells;
+    const uint32_t count = cel_cell_cache_count(cache);
+    for (uint32_t i = 0; i < count; ++i) {
+      BrmResult error = NO_ERROR;
+      xls_cell_t* cell = cel_cell_cache_access(cache, i, &error);
+      if (cell == nullptr) continue;
+      const xls_basic_value_t* basic = nullptr;
+      xls_basic_value(&cell->value, &basic);
+      benchmark::DoNotOptimize(basic);
+      ++cells;
+      cel_cell_cache_release(cell);
+    }
+  }
+  return cells;
+}
+
+// One xls_open of the package in memory and a read of every cell; the cells read, or -1 with the code.
+long OpenAndRead(const std::vector<uint16_t>& wide_dir, const brm_io& document, BrmResult* rc) {
+  xls_pool pool{};
+  pool.document = document;
+  pool.working_directory = wide_dir.data();
+  pool.name_temp_file = cel_os_name_temp_file;
+  pool.mem = officina::test::SystemMem();
+  xls_file* wb = nullptr;
+  *rc = xls_open(&pool, &wb, 1, nullptr, CEL_FORMAT_XLSX, nullptr);
+  const long cells = *rc == NO_ERROR ? ReadEveryCell(wb) : -1;
+  xls_open_release(&wb);
+  return cells;
+}
+
+void Report(benchmark::State& state, double seconds, long cells, size_t growth_kb, const PeerRun& peer) {
+  const double mean = seconds / static_cast<double>(std::max<int64_t>(1, state.iterations()));
+  if (mean > 0) state.counters["times_faster_than_openpyxl"] = peer.seconds / mean;
+  state.counters["cells"] = static_cast<double>(cells);
+  state.counters["rss_growth_MB"] = static_cast<double>(growth_kb) / 1024;
+  state.counters["openpyxl_s"] = peer.seconds;
+  state.counters["openpyxl_growth_MB"] = peer.peak_mb - peer.interpreter_mb;
+}
+
+// The reader alone: the package from a copy in memory, so that the disk does not count.
+void BM_XlsxOpenAndReadEveryCell(benchmark::State& state) {
+  const std::string path = Workbook(static_cast<int>(state.range(0)));
+  officina::test::MemStream file;
+  if (!officina::test::ReadFileBytes(path, &file.bytes)) {
+    state.SkipWithError("no benchmark workbook (LibreOffice needed to make it)");
+    return;
+  }
+  const std::string dir = officina::test::MakeTempDir();
+  std::vector<uint16_t> wide_dir(dir.begin(), dir.end());
+  wide_dir.push_back(0);
+  const brm_io document = file.Io(false);
+  malloc_trim(0);
+  ResetPeakRss();
+  const size_t base_kb = StatusKb("VmRSS:");
+  BrmResult rc = NO_ERROR;
+  long cells = -1;
+  double seconds = 0;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    cells = OpenAndRead(wide_dir, document, &rc);
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (cells < 0) {
+      state.SkipWithError(("xls_open failed: " + std::to_string(rc)).c_str());
+      return;
+    }
+  }
+  Report(state, seconds, cells, StatusKb("VmHWM:") - base_kb, Openpyxl(path));
+}
+
+// The program's road: cel_open_file of the package on disk in the default configuration (checksum,
+// working files, the cached model, recalculation and the first view drawn), every cell read, closed.
+void BM_XlsxCelOpenFileAndReadEveryCell(benchmark::State& state) {
+  const std::string path = Workbook(static_cast<int>(state.range(0)));
+  if (!std::ifstream(path).good()) {
+    state.SkipWithError("no benchmark workbook (LibreOffice needed to make it)");
+    return;
+  }
+  const std::string dir = officina::test::MakeTempDir();
+  const std::u16string wide_dir = officina::test::Wide(dir);
+  const std::u16string wide_path = officina::test::Wide(path);
+  cel_file* file = nullptr;
+  if (cel_get_file_instance(nullptr, officina::test::U16(wide_dir), &file) != 0) {
+    state.SkipWithError("no file instance");
+    return;
+  }
+  malloc_trim(0);
+  ResetPeakRss();
+  const size_t base_kb = StatusKb("VmRSS:");
+  long cells = -1;
+  double seconds = 0;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    uint32_t signature[2] = {0, 0};
+    const cel_result rc = cel_open_file(file, officina::test::U16(wide_path), nullptr, signature);
+    if (rc != 0) {
+      state.SkipWithError(("cel_open_file failed: " + std::to_string(rc)).c_str());
+      break;
+    }
+    cells = ReadEveryCell(file->workbook);
+    cel_close_file(file);
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  }
+  const size_t peak_kb = StatusKb("VmHWM:");
+  cel_release_file_instance(&file);
+  Report(state, seconds, cells, peak_kb - base_kb, Openpyxl(path));
+}
+
+BENCHMARK(BM_XlsxOpenAndReadEveryCell)->Arg(kDefaultRows)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_XlsxCelOpenFileAndReadEveryCell)->Arg(kDefaultRows)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+
+BENCHMARK_MAIN();
