@@ -611,8 +611,9 @@ BrmResult expr_recalc(xls_recalc_env* env, xls_value_t* value) {
   if (value->kind != XLS_KIND_FORMULA || value->formula.expr.flags != 0) {
     return NO_ERROR;
   }
-  // What another workbook holds is not here: the result its writer stored stands.
-  if (xls_expr_refers_to_other_workbook(&value->formula.expr)) {
+  // What another workbook holds is not here, and the engine computes no array formulas: the result
+  // the writer stored stands.
+  if (expr_is_array(value) || xls_expr_refers_to_other_workbook(&value->formula.expr)) {
     return NO_ERROR;
   }
   env->suggested_format = nullptr;

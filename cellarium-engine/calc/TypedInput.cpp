@@ -12,11 +12,11 @@
 #include "cellarium-engine/calc/ParserWorkbookModel.h"
 #include "cellarium-engine/calc/TypedDateTime.h"
 #include "cellarium-engine/calc/XlsLocale.h"
+#include "cellarium-engine/cells/SheetProperties.h"
 #include "cellarium-engine/format/NumberFormatParser.h"
 #include "cellarium-engine/format/NumberFormatTables.h"
 #include "cellarium-engine/model/XlsModel.h"
 #include "cellarium-engine/util/Ucs2.h"
-#include "cellarium-engine/xlsx-model/SheetList.h"
 
 namespace {
 
@@ -177,9 +177,8 @@ BrmResult SetText(xls_value_t* value, const uint16_t* text) {
 
 BrmResult ParseFormula(xls_sheet_t* sheet, int32_t column, int32_t row, const uint16_t* formula,
                        const xls_locale* locale, xls_autoformat_result* result) {
-  // Sheet names in the formula are looked up in the sheet's own workbook, of either format.
-  xls_file* wb = sheet == nullptr ? nullptr : sheet->model == 0 ? sheet->workbook : cel_wb_from_sheet(sheet);
-  const xls_parser_workbook book = xls_parser_workbook_of(wb);
+  // Sheet names and defined names are looked up in the sheet's own workbook, binary or cached.
+  const xls_parser_workbook book = xls_parser_workbook_of(sheet != nullptr ? xls_wb_from_sheet(sheet) : nullptr);
   xls_packed_expr_t packed{};
   const BrmResult rc = xls_parser(formula, locale, &book, sheet, column, row, &result->error, &packed);
   if (rc != NO_ERROR || result->error.code != 0) return rc;

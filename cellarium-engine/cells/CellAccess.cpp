@@ -233,7 +233,7 @@ BrmResult xls_read_cell(xls_sheet_t* sheet, uint32_t column, uint32_t row, xls_r
 BrmResult xls_read_xf(xls_sheet_t* sheet, uint16_t xf_index, bool of_cell, xls_read_cell_info* info,
                       const xls_locale* locale) {
   if (sheet == nullptr || info == nullptr) return generalErrNULLPointer;
-  if (xls_is_xlx(sheet)) return generalErrNotImplemented;
+  if (xls_is_xlx(sheet)) return cel_read_xf(sheet, xf_index, info, locale);
   biff_xf xf{};
   const BrmResult rc = of_cell ? xls_get_parent_xf(sheet, xf_index, 0, 0, &xf) : CellXf(sheet->workbook, xf_index, &xf);
   if (rc != 0) return rc;

@@ -35,14 +35,19 @@ void SetFindState(cel_file* file, void* state) {
 BrmResult Collect(cel_file* file, int32_t first_sheet, int32_t first_row, int32_t last_sheet, int32_t last_row,
                   std::vector<cel_cell_info>* out) {
   xls_file* wb = file->workbook;
-  const xls_apos_sheet start{xls_sheet_handle(wb, first_sheet), xls_apos{uint16_t(first_row), 0}};
-  // The end is the first cell after the last row; after the workbook's last row there is none.
-  xls_apos_sheet end{xls_sheet_handle(wb, last_sheet), xls_apos{uint16_t(last_row + 1), 0}};
-  if (last_row == kCelLastRow) end = xls_apos_sheet{xls_sheet_handle(wb, last_sheet + 1), xls_apos{0, 0}};
+  // Through the last row's last cell: an end after it would lie past the last sheet of the workbook,
+  // where a range search ends before it starts.
+  cel_find_replace_params_t span{};
+  span.start_sheet = uint32_t(first_sheet);
+  span.start_row = uint16_t(first_row);
+  span.end_sheet = uint32_t(last_sheet);
+  span.end_row = uint16_t(last_row);
+  span.end_column = uint8_t(kCelLastColumn);
   xls_array matches{};
   cel_find_match_list_init(wb, &matches);
-  BrmResult rc = cel_find_range(wb, file->locale, &start, &end, file->find.text, cel_find_is_equal_by_formatting,
-                                &matches);
+  xls_apos_sheet at{};
+  cel_cache_search_stop_t stop = cel_search_end;
+  BrmResult rc = cel_find_with_flags(wb, file->locale, file->find.text, &span, &at, &stop, &matches);
   for (uint32_t i = 0; rc == NO_ERROR && i < matches.count; ++i) {
     const auto* match = static_cast<const xls_apos_sheet*>(xls_array_access(&matches, i));
     const int32_t listed = cel_workbook_to_listed(file, uint32_t(xls_sheet_index(match->sheet)));

@@ -1,5 +1,7 @@
 #include "cellarium-engine/model/XlsSheetComments.h"
 
+#include <vector>
+
 #include "cellarium-engine/biff/RowBlocks.h"
 #include "cellarium-engine/cells/CellAccess.h"
 #include "cellarium-engine/cells/CellStream.h"
@@ -140,10 +142,14 @@ BrmResult xls_delete_cell_comment(xls_sheet_t* sheet, uint32_t column, uint32_t 
 }
 
 BrmResult xls_reorder_notes(xls_sheet_t* sheet, const xls_orange* range, const uint16_t* order) {
+  if (sheet == nullptr || range == nullptr || order == nullptr) return generalErrNULLPointer;
+  if (range->last_row < range->first_row || range->last_column < range->first_column) return generalErrUnknownError;
+  if (xls_is_xlx(sheet)) {
+    const std::vector<uint32_t> rows(order, order + (uint32_t(range->last_row) - range->first_row + 1));
+    return cel_reorder_comments(sheet, range, rows.data());
+  }
   BrmResult rc = CheckSheet(sheet);
   if (rc != NO_ERROR) return rc;
-  if (range == nullptr || order == nullptr) return generalErrNULLPointer;
-  if (range->last_row < range->first_row || range->last_column < range->first_column) return generalErrUnknownError;
   for (uint32_t i = 0; i <= uint32_t(range->last_row) - range->first_row; ++i) {
     if (order[i] < range->first_row || order[i] > range->last_row) return generalErrUnknownError;
   }

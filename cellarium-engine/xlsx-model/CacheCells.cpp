@@ -1,6 +1,7 @@
 #include "cellarium-engine/xlsx-model/CacheCells.h"
 
 #include "cellarium-engine/cells/FormulaCells.h"
+#include "cellarium-engine/xlsx-model/ArrayFormulas.h"
 #include "cellarium-engine/xlsx-model/CacheFormats.h"
 #include "cellarium-engine/xlsx-model/CacheGeometry.h"
 #include "cellarium-engine/xlsx-model/CacheView.h"
@@ -78,6 +79,26 @@ BrmResult FillFormats(cel_wb_cache_t* model, const cel_cache_xf_t& xf, xls_read_
   info->border_top = static_cast<uint8_t>(border->style[2]);
   info->border_bottom = static_cast<uint8_t>(border->style[3]);
   return NO_ERROR;
+}
+
+// The formats a read starts from: no fill, no protection.
+void ClearFormats(xls_read_cell_info* info) {
+  info->pattern_colour = kWhite;
+  info->background_colour = kWhite;
+  info->type_protection = 0;
+  info->fill_pattern = 0;
+}
+
+// Fills what the read asks for from the XF of an index.
+BrmResult ReadXf(cel_wb_cache_t* model, uint32_t index, xls_read_cell_info* info, const xls_locale* locale) {
+  // An XF index the package gave a cell, row or column may point nowhere.
+  if (index >= model->cell_xfs.count) return generalErrUnknownError;
+  cel_cache_xf_t xf{};
+  const BrmResult rc = cel_cache_xf_resolved(model, index, &xf);
+  if (rc != NO_ERROR) return rc;
+  if ((xf.protection & kCacheXfQuotePrefix) != 0) info->type_protection |= kXfQuotePrefix;
+  if ((info->flags & kReadXf) != 0) info->xf = static_cast<uint16_t>(index);
+  return FillFormats(model, xf, info, locale);
 }
 
 // Step 7 of a write: the number format the write gives or the recalculation suggests, and the quote
@@ -186,10 +207,7 @@ BrmResult cel_read_cell(xls_sheet_t* handle, uint32_t column, uint32_t row, xls_
   if (rc != NO_ERROR) return rc;
   if (column > kCacheLastColumn || row > kCacheLastRow) return generalErrUnknownError;
   info->flags = static_cast<uint8_t>(info->flags & ~kReadCellExists);
-  info->pattern_colour = kWhite;
-  info->background_colour = kWhite;
-  info->type_protection = 0;
-  info->fill_pattern = 0;
+  ClearFormats(info);
   uint32_t position = 0;
   auto_cell_t cell;
   if ((rc = xls_cells_find(&t.sheet->cells, column, row, &position, &cell)) != NO_ERROR) return rc;
@@ -207,13 +225,17 @@ BrmResult cel_read_cell(xls_sheet_t* handle, uint32_t column, uint32_t row, xls_
     info->xf = 0;
   }
   if ((info->flags & (kReadNumberFormat | kReadFont | kReadXf | kReadFill)) == 0) return NO_ERROR;
-  // An XF index the package gave a cell, row or column may point nowhere.
-  if (index >= t.model->cell_xfs.count) return generalErrUnknownError;
-  cel_cache_xf_t xf{};
-  if ((rc = cel_cache_xf_resolved(t.model, index, &xf)) != NO_ERROR) return rc;
-  if ((xf.protection & kCacheXfQuotePrefix) != 0) info->type_protection |= kXfQuotePrefix;
-  if ((info->flags & kReadXf) != 0) info->xf = static_cast<uint16_t>(index);
-  return FillFormats(t.model, xf, info, locale);
+  return ReadXf(t.model, index, info, locale);
+}
+
+BrmResult cel_read_xf(xls_sheet_t* handle, uint16_t xf_index, xls_read_cell_info* info, const xls_locale* locale) {
+  Target t{};
+  const BrmResult rc = TargetOf(handle, &t);
+  if (rc != NO_ERROR) return rc;
+  if (info == nullptr) return generalErrNULLPointer;
+  ClearFormats(info);
+  info->xf = xf_index;
+  return ReadXf(t.model, xf_index, info, locale);
 }
 
 BrmResult cel_write_cell(xls_sheet_t* handle, uint32_t column, uint32_t row, xls_write_cell_info* info,
@@ -253,7 +275,7 @@ BrmResult cel_write_cell(xls_sheet_t* handle, uint32_t column, uint32_t row, xls
   }
   const bool held_formula = xls_is_parsed_formula(cell->value);
   if ((info->flags & kWriteValue) != 0) {
-    if (expr_is_array(&cell->value)) return kCellErrArrayFormula;
+    if ((rc = cel_array_check_cell_edit(t.sheet, cell.get())) != NO_ERROR) return rc;
     if (held_formula) {
       if ((rc = xls_break_shared_formula(&t.sheet->cells, cell.get())) != NO_ERROR) return rc;
       if (dep != nullptr && rebuild == 0 && (rc = dep_remove_expression_from_list(dep, handle, position)) != NO_ERROR) {
@@ -289,7 +311,7 @@ BrmResult cel_clear_cell(xls_sheet_t* handle, uint32_t column, uint32_t row, con
   auto_cell_t cell;
   rc = xls_cells_find(&t.sheet->cells, column, row, &position, &cell);
   if (rc != NO_ERROR || cell.get() == nullptr) return rc;
-  if (expr_is_array(&cell->value)) return kCellErrArrayFormula;
+  if ((rc = cel_array_check_cell_edit(t.sheet, cell.get())) != NO_ERROR) return rc;
   const bool held_formula = xls_is_parsed_formula(cell->value);
   if (held_formula && (rc = xls_break_shared_formula(&t.sheet->cells, cell.get())) != NO_ERROR) return rc;
   xls_free_value(&cell->value);

@@ -12,6 +12,8 @@
 // Twins of the workbook store's cell operations.
 BrmResult cel_read_cell(xls_sheet_t* sheet, uint32_t column, uint32_t row, xls_read_cell_info* info,
                         const xls_locale* locale);
+// The formats of a cell XF index, as a read of a cell of that XF gives them.
+BrmResult cel_read_xf(xls_sheet_t* sheet, uint16_t xf_index, xls_read_cell_info* info, const xls_locale* locale);
 BrmResult cel_write_cell(xls_sheet_t* sheet, uint32_t column, uint32_t row, xls_write_cell_info* info,
                          const xls_locale* locale);
 BrmResult cel_clear_cell(xls_sheet_t* sheet, uint32_t column, uint32_t row, const xls_locale* locale,

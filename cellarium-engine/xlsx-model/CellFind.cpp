@@ -1,4 +1,4 @@
-// The find scans over the cells of a binary workbook's sheets, in cell-cache order.
+// The find scans over the cells of a workbook's sheets, binary or cached, in cell-cache order.
 #include "cellarium-engine/xlsx-model/CellFind.h"
 
 #include <algorithm>
@@ -190,7 +190,6 @@ BrmResult cel_find_range(xls_file* wb, const xls_locale* locale, const xls_apos_
   if (wb == nullptr || start == nullptr || end == nullptr || find == nullptr || match == nullptr || out == nullptr) {
     return generalErrNULLPointer;
   }
-  if (xls_is_xlx(wb)) return generalErrNotImplemented;
   const int32_t first = xls_sheet_index(start->sheet);
   const int32_t last = xls_sheet_index(end->sheet);
   if (first < 0 || last < first) return NO_ERROR;
@@ -212,7 +211,6 @@ BrmResult cel_find_with_flags(xls_file* wb, const xls_locale* locale, const uint
       out == nullptr) {
     return generalErrNULLPointer;
   }
-  if (xls_is_xlx(wb)) return generalErrNotImplemented;
   const uint32_t find_length = ucs2_len(find);
   const bool match_case = (params->options & kCelFindMatchCase) != 0;
   const bool whole_cell = (params->options & kCelFindWholeCell) != 0;
@@ -245,7 +243,6 @@ BrmResult cel_find_cell_matches(xls_file* wb, const xls_locale* locale, const ui
   if (matches == nullptr) return generalErrNULLPointer;
   *matches = false;
   if (wb == nullptr || find == nullptr || params == nullptr) return generalErrNULLPointer;
-  if (xls_is_xlx(wb)) return generalErrNotImplemented;
   StartCell start;
   const BrmResult rc = start.Read(wb, locale, params);
   if (rc != NO_ERROR || !start.exists()) return rc;
@@ -264,7 +261,6 @@ BrmResult cel_find_get_merged_replace_string(xls_file* wb, const xls_locale* loc
     *out = ucs2_dup(replacement);
     return *out != nullptr ? NO_ERROR : generalErrMemoryError;
   }
-  if (xls_is_xlx(wb)) return generalErrNotImplemented;
   StartCell start;
   BrmResult rc = start.Read(wb, locale, params);
   if (rc != NO_ERROR) return rc;

@@ -8,6 +8,7 @@
 #include "cellarium-engine/cells/CellAccess.h"
 #include "cellarium-engine/open/WorkbookDeps.h"
 #include "cellarium-engine/structure/StructureCells.h"
+#include "cellarium-engine/xlsx-model/ArrayFormulas.h"
 #include "cellarium-engine/xlsx-model/CacheCharts.h"
 #include "cellarium-engine/xlsx-model/CacheFormats.h"
 #include "cellarium-engine/xlsx-model/CacheGeometry.h"
@@ -209,6 +210,22 @@ BrmResult Merged(const insert_delete_info_t& e, cel_sheet_cache_t* sheet) {
   return NO_ERROR;
 }
 
+// An array formula's anchor is its top-left cell, where its formula is read and rewritten: it moves
+// with that cell. (A range wholly deleted leaves no cell referring to it.)
+void ArrayAnchors(const insert_delete_info_t& e, cel_sheet_cache_t* sheet) {
+  const bool rows = AlongRows(e.kind);
+  for (uint32_t k = 0; k < sheet->array_formulas.count; ++k) {
+    xls_apos& anchor = cel_at<xls_shared_expr>(&sheet->array_formulas, k)->array_anchor;
+    uint32_t at = rows ? anchor.row : anchor.column;
+    if (!Shift(e, &at) || at > (rows ? kCacheLastRow : kCacheLastColumn)) continue;
+    if (rows) {
+      anchor.row = static_cast<uint16_t>(at);
+    } else {
+      anchor.column = static_cast<uint8_t>(at);
+    }
+  }
+}
+
 // --- cells ----------------------------------------------------------------------------------------
 
 uint16_t DefaultXf(xls_sheet_t* sheet, uint32_t column, uint32_t row) {
@@ -276,6 +293,7 @@ BrmResult Insert(cel_xlx_file_t* wb, xls_sheet_t* sheet, bool rows, uint32_t fir
   if (uint64_t(first) + count >= (rows ? kPackageRows : kPackageColumns)) return kStructErrPushedOff;
   if (count == 0) return NO_ERROR;
   if ((rc = CheckPushedCells(cel_sheet_cast(sheet), rows, first, count)) != NO_ERROR) return rc;
+  if ((rc = cel_array_check_structure_edit(cel_sheet_cast(sheet), rows, true, first, count)) != NO_ERROR) return rc;
   return Run(wb, sheet, rows ? XLS_EDIT_INSERT_ROWS : XLS_EDIT_INSERT_COLUMNS, first, count, locale);
 }
 
@@ -286,6 +304,7 @@ BrmResult Delete(cel_xlx_file_t* wb, xls_sheet_t* sheet, bool rows, uint32_t fir
   const uint32_t limit = rows ? kPackageRows : kPackageColumns;
   if (first >= limit) return generalErrInvalidParameter;
   count = std::min(count, limit - first);
+  if ((rc = cel_array_check_structure_edit(cel_sheet_cast(sheet), rows, false, first, count)) != NO_ERROR) return rc;
   return Run(wb, sheet, rows ? XLS_EDIT_DELETE_ROWS : XLS_EDIT_DELETE_COLUMNS, first, count, locale);
 }
 
@@ -361,6 +380,7 @@ BrmResult cel_sheet_update_references(insert_delete_info_t* info, const xls_loca
   if (rc == NO_ERROR) rc = EveryCell(info);
   if (rc != NO_ERROR || !structure) return rc;
   if ((rc = NewRowFormats(*info, sheet)) != NO_ERROR) return rc;
+  ArrayAnchors(*info, sheet);
   Comments(*info, sheet);
   if ((rc = Merged(*info, sheet)) != NO_ERROR) return rc;
   return cel_wb_rebuild_dependencies(wb, locale);

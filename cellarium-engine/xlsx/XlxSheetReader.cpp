@@ -1,8 +1,10 @@
 #include "cellarium-engine/xlsx/XlxSheetReader.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "cellarium-engine/calc/CellValue.h"
 #include "cellarium-engine/calc/FormulaParser.h"
@@ -516,15 +518,14 @@ class SheetReader {
   }
 
   BrmResult CellValue(CellParts* parts, xls_cell_t* cell) {
-    if (parts->has_formula || parts->shared) return FormulaValue(parts, cell);
+    // The cells of an array formula after its master carry only their results.
+    xls_shared_expr* array = parts->has_formula ? nullptr : ArrayAt(cell->column, cell->row);
+    if (parts->has_formula || parts->shared || array != nullptr) return FormulaValue(parts, cell, array);
     if (parts->type == kNoValue || (!parts->has_value && parts->type != kInline)) return NO_ERROR;
     if (parts->type == kShared) {
-      int32_t index = 0;
       const uint16_t* text = nullptr;
-      if (!WholeNumber(parts->Value(), &index) || index < 0 ||
-          data_->sst_string_at(wb_, static_cast<uint32_t>(index), &text) != NO_ERROR) {
-        return generalErrUnknownError;
-      }
+      const BrmResult rc = PoolText(*parts, &text);
+      if (rc != NO_ERROR) return rc;
       // The text stays the pool's.
       xls_value_string(&cell->value, const_cast<uint16_t*>(text));
       cell->flags = 0;
@@ -538,17 +539,38 @@ class SheetReader {
     return NO_ERROR;
   }
 
-  BrmResult FormulaValue(CellParts* parts, xls_cell_t* cell) {
+  // The shared string a cell's value indexes.
+  BrmResult PoolText(const CellParts& parts, const uint16_t** text) {
+    int32_t index = 0;
+    if (!WholeNumber(parts.Value(), &index) || index < 0 ||
+        data_->sst_string_at(wb_, static_cast<uint32_t>(index), text) != NO_ERROR) {
+      return generalErrUnknownError;
+    }
+    return NO_ERROR;
+  }
+
+  BrmResult FormulaValue(CellParts* parts, xls_cell_t* cell, xls_shared_expr* array) {
     xls_basic_value_t cached{};
     BrmResult rc = NO_ERROR;
-    if (parts->has_value) {
+    if (array != nullptr && parts->has_value && parts->type == kShared) {
+      // A cell of an array range holds its result as any value cell does, a shared string too; the
+      // formula's result is a copy of it.
+      const uint16_t* text = nullptr;
+      rc = PoolText(*parts, &text);
+      if (rc != NO_ERROR) return rc;
+      cached.type = XLS_VALUE_TEXT;
+      cached.text = ucs2_dup(text);
+      if (cached.text == nullptr) return generalErrMemoryError;
+    } else if (parts->has_value) {
       rc = Constant(parts->type == kShared || parts->type == kInline ? kFormulaString : parts->type, parts->Value(),
                     &cached);
     } else if (parts->type == kFormulaString) {
       cached.type = XLS_VALUE_TEXT;
     }
     if (rc != NO_ERROR) return rc;
-    if (parts->shared && !parts->master) {
+    if (array != nullptr) {
+      rc = ReferTo(array, cell, &cached);
+    } else if (parts->shared && !parts->master) {
       rc = SharedMember(parts, cell, &cached);
     } else {
       rc = OwnFormula(parts, cell, &cached);
@@ -592,6 +614,7 @@ class SheetReader {
     uint16_t* kept = nullptr;
     BrmResult rc = Parse(parts->Formula(), cell->column, cell->row, &packed, &kept);
     if (rc != NO_ERROR) return rc;
+    if (parts->array && parts->master && kept == nullptr) return AddArray(*parts, cell, packed, cached);
     if (parts->shared) {
       rc = AddShared(parts, cell, packed, kept);
       if (rc != NO_ERROR) return rc;
@@ -651,6 +674,12 @@ class SheetReader {
       const BrmResult rc = xls_create_unparsed_expr_value(&cell->value, cached, shared->expr.text, 0);
       return rc == NO_ERROR ? Unsupported(cell) : rc;
     }
+    return ReferTo(shared, cell, cached);
+  }
+
+  // The cell's value becomes a formula that refers to a shared or array formula, with its stored
+  // result.
+  static BrmResult ReferTo(xls_shared_expr* shared, xls_cell_t* cell, xls_basic_value_t* cached) {
     auto* node = static_cast<xls_expr_t*>(std::calloc(1, sizeof(xls_expr_t)));
     if (node == nullptr) return generalErrMemoryError;
     node->op = EXPR_OP_SHARED;
@@ -660,6 +689,41 @@ class SheetReader {
     packed.nodes = node;
     xls_create_expr_value(&cell->value, &packed, cached);
     return NO_ERROR;
+  }
+
+  // An array formula's master: its formula joins the sheet's array formulas, flagged as an array, and
+  // the cells of its range that follow refer to it. Each cell keeps the result it was saved with (the
+  // engine computes no arrays); the writer saves the range as one group again, so the workbook stays
+  // editable and only edits that would change part of the range are refused.
+  BrmResult AddArray(const CellParts& parts, xls_cell_t* cell, const xls_packed_expr_t& packed,
+                     xls_basic_value_t* cached) {
+    xls_array* list = data_->array_formulas;
+    BrmResult rc = list->count < kMaxShared ? xls_array_insert(list, list->count, nullptr) : generalErrMemoryError;
+    if (rc != NO_ERROR) {
+      xls_packed_expr_t unused = packed;
+      expr_free(&unused, 1);
+      return rc;
+    }
+    auto* shared = static_cast<xls_shared_expr*>(xls_array_slot(list, list->count - 1));
+    shared->flags = XLS_SHARED_IS_ARRAY;
+    shared->expr = packed;
+    const xls_apos anchor{static_cast<uint16_t>(cell->row), static_cast<uint8_t>(cell->column)};
+    shared->array_anchor = anchor;
+    shared->shared_anchor = anchor;
+    arrays_.push_back(ActiveArray{parts.range, shared});
+    return ReferTo(shared, cell, cached);
+  }
+
+
+  // The array formula whose range holds the position; arrays whose last row lies above it are done.
+  xls_shared_expr* ArrayAt(uint32_t column, uint32_t row) {
+    const auto done = [row](const ActiveArray& a) { return a.range.last_row < static_cast<int32_t>(row); };
+    arrays_.erase(std::remove_if(arrays_.begin(), arrays_.end(), done), arrays_.end());
+    for (const ActiveArray& a : arrays_) {
+      const auto r = static_cast<int32_t>(row), c = static_cast<int32_t>(column);
+      if (r >= a.range.first_row && c >= a.range.first_column && c <= a.range.last_column) return a.shared;
+    }
+    return nullptr;
   }
 
   BrmResult Unsupported(const xls_cell_t* cell) {
@@ -695,6 +759,11 @@ class SheetReader {
 
   static constexpr uint32_t kMaxShared = 1u << 20;
 
+  struct ActiveArray {
+    cell_rect_t range;
+    xls_shared_expr* shared;
+  };
+
   cel_sheet_ident_t* ident_;
   cel_sheet_data_t* data_;
   cel_zfile_ident_t* package_;
@@ -709,6 +778,7 @@ class SheetReader {
   bool have_last_ = false;
   uint32_t last_row_ = 0;
   uint32_t last_column_ = 0;
+  std::vector<ActiveArray> arrays_;  // array formulas whose ranges the cells have not yet passed
 };
 
 }  // namespace

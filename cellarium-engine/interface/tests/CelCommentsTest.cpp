@@ -5,6 +5,7 @@
 
 #include "cellarium-engine/interface/CelSheetAccess.h"
 #include "cellarium-engine/interface/tests/EntryTestSupport.h"
+#include "cellarium-engine/interface/tests/NewBookTest.h"
 #include "cellarium-engine/model/XlsSheetComments.h"
 
 namespace {
@@ -184,5 +185,43 @@ TEST_F(Comments, SavedCommentsReadBackByXlrd) {
       << out;
   EXPECT_EQ("0 0 first note\n4 3 second\nnote\n", out);
 }
+
+// Sorting rows moves their comments with them, on a new .xls and on its .xlsx twin.
+class SortedComments : public BothFormatsTest {
+ protected:
+  std::string CommentAt(int32_t column, int32_t row) {
+    const cel_cell_reference cell{column, row};
+    uint16_t buffer[32] = {};
+    int32_t length = 0;
+    const cel_result rc = cel_get_comment(file, 0, &cell, buffer, 32, 0, &length);
+    if (rc == kNoComment) return "";
+    EXPECT_EQ(0u, rc);
+    return std::string(buffer, buffer + (length > 0 ? length - 1 : 0));
+  }
+};
+
+TEST_P(SortedComments, MoveWithTheirRows) {
+  Put(0, 0, "30");
+  Put(0, 1, "10");
+  Put(0, 2, "20");
+  Put(2, 5, "outside");
+  const cel_cell_reference a1{0, 0}, a2{0, 1}, c6{2, 5};
+  const std::u16string thirty = u"thirty", ten = u"ten", away = u"away";
+  ASSERT_EQ(0u, cel_set_comment(file, &a1, U16(thirty), int32_t(thirty.size())));
+  ASSERT_EQ(0u, cel_set_comment(file, &a2, U16(ten), int32_t(ten.size())));
+  ASSERT_EQ(0u, cel_set_comment(file, &c6, U16(away), int32_t(away.size())));
+  Select(0, 0, 1, 2);
+  ASSERT_EQ(0u, cel_sort_ascending(file, 0));
+  EXPECT_EQ("ten", CommentAt(0, 0));
+  EXPECT_EQ("", CommentAt(0, 1));
+  EXPECT_EQ("thirty", CommentAt(0, 2));
+  EXPECT_EQ("away", CommentAt(2, 5)) << "a comment outside the range stays";
+  ASSERT_EQ(0u, cel_undo(file));
+  EXPECT_EQ("thirty", CommentAt(0, 0));
+  EXPECT_EQ("ten", CommentAt(0, 1));
+  EXPECT_EQ("", CommentAt(0, 2));
+}
+
+INSTANTIATE_TEST_SUITE_P(BothFormats, SortedComments, ::testing::Values(CEL_FORMAT_XLS, CEL_FORMAT_XLSX), FormatName);
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Find and replace: the running search's walkthroughs as tables of steps, replacing through the
-// cell-edit command, replace-all, cel_find's list and its growing span, and the highlight colour.
+// cell-edit command, replace-all, cel_find's list and its growing span, and the highlight colour;
+// every case on a new .xls and on its .xlsx twin.
 #include <string>
 #include <vector>
 
@@ -29,7 +30,7 @@ std::ostream& operator<<(std::ostream& out, const Step& s) {
 
 Step Found(int32_t sheet, int32_t column, int32_t row) { return Step{0, sheet, column, row}; }
 
-class FindReplace : public NewBookTest {
+class FindReplace : public BothFormatsTest {
  protected:
   void Begin(const std::u16string& text, uint32_t options, int32_t sheet, int32_t column, int32_t row, uint32_t flags,
              uint32_t limit = 0, const std::u16string& replace = u"") {
@@ -68,7 +69,7 @@ class FindReplace : public NewBookTest {
   }
 };
 
-TEST_F(FindReplace, ThisSheetFromC5) {
+TEST_P(FindReplace, ThisSheetFromC5) {
   Put(0, 0, "x");
   Put(3, 4, "x");
   Put(1, 8, "x");
@@ -76,7 +77,7 @@ TEST_F(FindReplace, ThisSheetFromC5) {
   EXPECT_EQ((std::vector<Step>{Found(0, 3, 4), Found(0, 1, 8), Step{1}, Found(0, 0, 0), Step{4}, Step{4}}), Steps(6));
 }
 
-TEST_F(FindReplace, WorkbookOverTwoSheets) {
+TEST_P(FindReplace, WorkbookOverTwoSheets) {
   Put(0, 0, "x");
   const int32_t second = AddSheet();
   ASSERT_EQ(0u, cel_set_active_sheet(file, second));
@@ -94,7 +95,7 @@ TEST_F(FindReplace, WorkbookOverTwoSheets) {
   EXPECT_EQ((std::vector<Step>{Found(0, 0, 0), Step{1}, Step{4}}), Steps(3));
 }
 
-TEST_F(FindReplace, MatchOptions) {
+TEST_P(FindReplace, MatchOptions) {
   Put(0, 0, "X");
   Put(0, 1, "xy");
   Put(0, 2, "x");
@@ -117,14 +118,14 @@ TEST_F(FindReplace, MatchOptions) {
   }
 }
 
-TEST_F(FindReplace, TheCellLimitPausesInState3) {
+TEST_P(FindReplace, TheCellLimitPausesInState3) {
   for (int32_t row = 0; row < 5; ++row) Put(0, row, "a");
   Put(0, 5, "x");
   Begin(u"x", 0, 0, 0, 0, kThisSheet | kLimit, 2);
   EXPECT_EQ((std::vector<Step>{Step{3}, Step{3}, Found(0, 0, 5), Step{1}}), Steps(4));
 }
 
-TEST_F(FindReplace, RefusalsAndNoParameters) {
+TEST_P(FindReplace, RefusalsAndNoParameters) {
   int32_t state = 9;
   EXPECT_EQ(kNull, cel_find_find_next(file, &state, nullptr)) << "no search text";
   EXPECT_EQ(kInvalid, cel_find_initialize_find_replace(file, 5, 0, 0, 1, 0));
@@ -139,7 +140,7 @@ TEST_F(FindReplace, RefusalsAndNoParameters) {
   cel_release_file_instance(&empty);
 }
 
-TEST_F(FindReplace, ReplaceGoesThroughTheCellEditAndIsUndone) {
+TEST_P(FindReplace, ReplaceGoesThroughTheCellEditAndIsUndone) {
   Put(0, 0, "axb");
   Put(0, 2, "x");
   Begin(u"x", 0, 0, 0, 0, kThisSheet, 0, u"zz");
@@ -154,7 +155,7 @@ TEST_F(FindReplace, ReplaceGoesThroughTheCellEditAndIsUndone) {
   EXPECT_EQ(u"axb", Value(0, 0));
 }
 
-TEST_F(FindReplace, ReplaceAllStopsAtTheEndOfTheFirstPass) {
+TEST_P(FindReplace, ReplaceAllStopsAtTheEndOfTheFirstPass) {
   Put(0, 0, "x1");
   Put(1, 3, "x2");
   Put(2, 7, "x3");
@@ -173,7 +174,7 @@ TEST_F(FindReplace, ReplaceAllStopsAtTheEndOfTheFirstPass) {
   EXPECT_EQ(1u, count);
 }
 
-TEST_F(FindReplace, ReplacingChangesEveryOccurrenceInTheCell) {
+TEST_P(FindReplace, ReplacingChangesEveryOccurrenceInTheCell) {
   struct Case {
     const char* text;
     std::u16string find;
@@ -200,7 +201,7 @@ TEST_F(FindReplace, ReplacingChangesEveryOccurrenceInTheCell) {
   }
 }
 
-TEST_F(FindReplace, ReplaceAllSkipsLockedCellsAndDoesNotCountThem) {
+TEST_P(FindReplace, ReplaceAllSkipsLockedCellsAndDoesNotCountThem) {
   Put(0, 0, "x1");
   Put(0, 1, "x2");
   Put(0, 2, "x3");
@@ -220,7 +221,7 @@ TEST_F(FindReplace, ReplaceAllSkipsLockedCellsAndDoesNotCountThem) {
   EXPECT_EQ(u"y2", Value(0, 1));
 }
 
-TEST_F(FindReplace, CelFindCachesAndGrowsItsSpan) {
+TEST_P(FindReplace, CelFindCachesAndGrowsItsSpan) {
   for (int32_t row = 0; row < 50; row += 5) Put(1, row, "find me");
   Put(3, 30, "find");
   auto list = [&]() {
@@ -252,7 +253,7 @@ TEST_F(FindReplace, CelFindCachesAndGrowsItsSpan) {
   EXPECT_TRUE(list().empty());
 }
 
-TEST_F(FindReplace, TheHighlightColourFillsTheSelection) {
+TEST_P(FindReplace, TheHighlightColourFillsTheSelection) {
   ASSERT_EQ(0u, cel_file_set_configuration_bool(file, CEL_OPTION_SELECTION_FILL, 1));
   const uint8_t blue[3] = {0, 0, 255};
   ASSERT_EQ(0u, cel_set_highlight_color(file, blue));
@@ -269,5 +270,8 @@ TEST_F(FindReplace, TheHighlightColourFillsTheSelection) {
   const uint32_t outside = pixels[size_t(top + height / 2) * 400 + size_t(left - width / 2)] & 0xFFFFFF;
   EXPECT_EQ(0xFFFFFFu, outside);
 }
+
+INSTANTIATE_TEST_SUITE_P(BothFormats, FindReplace, ::testing::Values(CEL_FORMAT_XLS, CEL_FORMAT_XLSX),
+                         FormatName);
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "cellarium-engine/cells/CellAccess.h"
 #include "cellarium-engine/cells/SheetProperties.h"
 #include "cellarium-engine/interface/tests/EntryTestSupport.h"
+#include "cellarium-engine/interface/tests/NewBookTest.h"
 
 namespace {
 
@@ -15,16 +16,18 @@ constexpr cel_result kNotPermitted = 0x0737171A;
 constexpr cel_result kPushedOff = 0x07371716;
 constexpr cel_result kCannotUndo = 0x0737171C;
 
+std::string SheetTitle(cel_file* file, int32_t listed) {
+  uint16_t buffer[40] = {};
+  int32_t length = 0;
+  EXPECT_EQ(0u, cel_get_sheet_title(file, listed, buffer, 40, &length));
+  std::string out;
+  for (const uint16_t* p = buffer; *p; ++p) out.push_back(static_cast<char>(*p));
+  return out;
+}
+
 class Structure : public EntryTest {
  protected:
-  std::string Title(int32_t listed) {
-    uint16_t buffer[40] = {};
-    int32_t length = 0;
-    EXPECT_EQ(0u, cel_get_sheet_title(file, listed, buffer, 40, &length));
-    std::string out;
-    for (const uint16_t* p = buffer; *p; ++p) out.push_back(static_cast<char>(*p));
-    return out;
-  }
+  std::string Title(int32_t listed) { return SheetTitle(file, listed); }
   std::string Titles() {
     int32_t count = 0;
     EXPECT_EQ(0u, cel_get_sheet_count(file, &count));
@@ -164,5 +167,53 @@ TEST_F(Structure, ACommandOnAChartSheetIsRefusedByTheStore) {
   EXPECT_EQ(kNotPermitted, cel_insert_rows(file, 1, 1));
   EXPECT_EQ(0, MoreToUndo());
 }
+
+// A new .xls and its .xlsx twin: a sheet inserted and deleted through the entry points, and a
+// formula that pointed at it.
+class NewBookSheets : public BothFormatsTest {
+ protected:
+  int32_t Count() {
+    int32_t count = 0;
+    EXPECT_EQ(0u, cel_get_sheet_count(file, &count));
+    return count;
+  }
+  std::string Title(int32_t listed) { return SheetTitle(file, listed); }
+  std::string Shown(int32_t column, int32_t row, bool contents = false) {
+    const cel_cell_reference cell{column, row};
+    EXPECT_EQ(0u, cel_select_cell(file, &cell));
+    uint16_t buffer[64] = {};
+    uint16_t capacity = 64;
+    EXPECT_EQ(0u, contents ? cel_get_cell_contents(file, buffer, &capacity) : cel_get_cell_value(file, buffer, &capacity));
+    return std::string(buffer, buffer + capacity);
+  }
+};
+
+TEST_P(NewBookSheets, DeletingASheetLeavesReferenceErrorsAndKeepsTheLastOne) {
+  const int32_t before = Count();
+  const std::string first = Title(0);
+  ASSERT_EQ(0u, cel_insert_sheet(file, 99));
+  ASSERT_EQ(before + 1, Count());
+  const std::string added = Title(before);
+  ASSERT_EQ(0u, cel_set_active_sheet(file, before));
+  Put(0, 0, "5");
+  ASSERT_EQ(0u, cel_set_active_sheet(file, 0));
+  Put(0, 0, "=" + added + "!A1*2");
+  Put(1, 0, "=A1+1");
+  EXPECT_EQ("10", Shown(0, 0));
+  ASSERT_EQ(0u, cel_delete_sheet(file, before));
+  EXPECT_EQ(before, Count());
+  EXPECT_EQ(first, Title(0));
+  EXPECT_EQ("=#REF!A1*2", Shown(0, 0, true));
+  EXPECT_EQ("#REF!", Shown(0, 0));
+  EXPECT_EQ("#REF!", Shown(1, 0)) << "the cells that depend on it are recalculated";
+  // The last sheet stays; the call still succeeds.
+  while (Count() > 1) ASSERT_EQ(0u, cel_delete_sheet(file, Count() - 1));
+  ASSERT_EQ(0u, cel_delete_sheet(file, 0));
+  EXPECT_EQ(1, Count());
+  EXPECT_EQ(first, Title(0));
+}
+
+INSTANTIATE_TEST_SUITE_P(BothFormats, NewBookSheets, ::testing::Values(CEL_FORMAT_XLS, CEL_FORMAT_XLSX),
+                         FormatName);
 
 }  // namespace

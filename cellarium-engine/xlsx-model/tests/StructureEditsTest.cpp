@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cellarium-engine/calc/FormulaInputText.h"
+#include "cellarium-engine/cells/CellAccess.h"
 #include "cellarium-engine/model/XlsDispatch.h"
 #include "cellarium-engine/model/XlsSheetComments.h"
 #include "cellarium-engine/model/XlsSheetObjects.h"
@@ -176,6 +177,67 @@ TEST(XlxStructureEdit, RefusalsComeBeforeAnyChange) {
     ASSERT_EQ(book.rc, NO_ERROR);
     EXPECT_EQ(Apply(book.Sheet(0), c.op, c.first, c.count), c.expected);
     EXPECT_EQ(book.Text(0, 1, 1), "=A3");
+  }
+}
+
+// An array formula over B2:C3 and one of a single cell at B6: an edit may change or move a whole
+// array but not part of it (0x07371714, nothing changed); other cells stay editable.
+TEST(XlxStructureEdit, EditsOfPartOfAnArrayAreRefused) {
+  enum Kind { kWrite, kClear, kRows };
+  struct Case {
+    const char* what;
+    Kind kind;
+    Op op;
+    uint32_t first, count;  // the position (column, row) for writes and clears
+    BrmResult expected;
+    uint32_t column, row;  // where the array's top-left cell then stands
+    const char* text;
+  };
+  const char* kArray = "{=E2:F3*2}";
+  const Case cases[] = {
+      {"a value into the master", kWrite, kInsertRows, 1, 1, kCellErrArrayFormula, 1, 1, kArray},
+      {"a value into a member", kWrite, kInsertRows, 2, 2, kCellErrArrayFormula, 1, 1, kArray},
+      {"a member cleared", kClear, kInsertRows, 2, 1, kCellErrArrayFormula, 1, 1, kArray},
+      {"a value into a one-cell array", kWrite, kInsertRows, 1, 5, NO_ERROR, 1, 5, "(value)"},
+      {"a one-cell array cleared", kClear, kInsertRows, 1, 5, NO_ERROR, 1, 5, "(value)"},
+      {"a value elsewhere", kWrite, kInsertRows, 0, 7, NO_ERROR, 1, 1, kArray},
+      {"rows inserted inside", kRows, kInsertRows, 2, 1, kCellErrArrayFormula, 1, 1, kArray},
+      {"rows inserted at its first row", kRows, kInsertRows, 1, 2, NO_ERROR, 1, 3, "{=E4:F5*2}"},
+      {"its last row deleted", kRows, kDeleteRows, 2, 1, kCellErrArrayFormula, 1, 1, kArray},
+      {"rows above and its first deleted", kRows, kDeleteRows, 0, 2, kCellErrArrayFormula, 1, 1, kArray},
+      {"a row above deleted", kRows, kDeleteRows, 0, 1, NO_ERROR, 1, 0, "{=E1:F2*2}"},
+      {"all its rows deleted", kRows, kDeleteRows, 1, 2, NO_ERROR, 1, 1, "(empty)"},
+      {"columns inserted inside", kRows, kInsertColumns, 2, 1, kCellErrArrayFormula, 1, 1, kArray},
+      {"columns inserted before", kRows, kInsertColumns, 0, 2, NO_ERROR, 3, 1, "{=G2:H3*2}"},
+      {"its last column deleted", kRows, kDeleteColumns, 2, 1, kCellErrArrayFormula, 1, 1, kArray},
+      {"a column before deleted", kRows, kDeleteColumns, 0, 1, NO_ERROR, 0, 1, "{=D2:E3*2}"},
+      {"all its columns deleted", kRows, kDeleteColumns, 1, 2, NO_ERROR, 1, 1, "(empty)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Edited book(Book({"<row r=\"2\">" + Cell("B2", "<f t=\"array\" ref=\"B2:C3\">E2:F3*2</f><v>2</v>") +
+                      Cell("C2", "<v>4</v>") + "</row><row r=\"3\">" + Cell("B3", "<v>6</v>") +
+                      Cell("C3", "<v>8</v>") + "</row><row r=\"6\">" +
+                      Cell("B6", "<f t=\"array\" ref=\"B6\">SUM(E2:E3*F2:F3)</f><v>0</v>") + "</row>"}));
+    ASSERT_EQ(book.rc, NO_ERROR);
+    BrmResult rc = NO_ERROR;
+    if (c.kind == kWrite) {
+      xls_write_cell_info write{};
+      write.flags = kWriteValue;
+      write.value.kind = XLS_KIND_CONSTANT;
+      write.value.constant.type = XLS_VALUE_INTEGER;
+      write.value.constant.integer = 9;
+      rc = xls_write_cell(book.Sheet(0), c.first, c.count, &write, nullptr);
+    } else if (c.kind == kClear) {
+      rc = xls_clear_cell(book.Sheet(0), c.first, c.count, nullptr, false, true);
+    } else {
+      rc = Apply(book.Sheet(0), c.op, c.first, c.count);
+    }
+    EXPECT_EQ(rc, c.expected);
+    EXPECT_EQ(book.Text(0, c.column, c.row), c.text);
+    if (c.text[0] != '{') continue;
+    // Every cell of the range shows the whole array.
+    EXPECT_EQ(book.Text(0, c.column + 1, c.row + 1), c.text);
   }
 }
 

@@ -78,9 +78,6 @@ const Difference kDifferences[] = {
     {"64420.xlsm", "a macro sheet, which is no worksheet of this engine"},
     {"sample-beta.xlsx", "the namespace of an early format, which openpyxl reads as empty"},
     {"stress024.xlsx", "NOW and TODAY are recalculated at open: their stored results are from the day of writing"},
-    {"57181.xlsm",
-     "array formulas are recalculated at open as single-cell formulas: MIN(IF(range...)) gives 0 where the "
-     "writer's array evaluation stored 1"},
     {"FormulaEvalTestData_Copy.xlsx",
      "edge cases of the worksheet functions, recalculated at open: about a hundred results the function "
      "library computes otherwise than the writer (open with the function library's issue)"},

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "cellarium-engine/cells/CellAccess.h"
 #include "cellarium-engine/model/XlsDispatch.h"
 #include "cellarium-engine/open/tests/OpenTestSupport.h"
 #include "cellarium-engine/util/Ucs2.h"
@@ -105,6 +106,45 @@ TEST(XlxReader, SharedFormulasReachEveryMember) {
   cel_cell_cache_release(orphan);
 }
 
+// The engine computes no arrays: every existing cell of an array formula refers to it and keeps its
+// stored result; cells after the range are left alone. The workbook stays editable.
+TEST(XlxReader, ArrayFormulasMarkEveryCellOfTheirRange) {
+  Opened opened({{"xl/sharedStrings.xml", "<sst><si><t>kept</t></si></sst>"},
+                 {"xl/worksheets/sheet1.xml",
+                  Sheet("<row r=\"1\"><c r=\"A1\"><f t=\"array\" ref=\"A1:B3\">C1:D3*2</f><v>2</v></c>"
+                        "<c r=\"C1\"><v>1</v></c></row><row r=\"2\"><c r=\"B2\"><v>8</v></c>"
+                        "<c r=\"C2\"><v>3</v></c></row><row r=\"3\"><c r=\"B3\" t=\"s\"><v>0</v></c></row>"
+                        "<row r=\"4\"><c r=\"A4\"><v>5</v></c></row>")}});
+  ASSERT_EQ(opened.rc, NO_ERROR);
+  cel_sheet_cache_t* sheet = cel_wb_sheet(opened.wb, 0);
+  EXPECT_EQ(sheet->array_formulas.count, 1u);
+  uint32_t count = 0;
+  xls_unsupported_cells(opened.wb, &count);
+  EXPECT_EQ(count, 0u);
+  // A precedent of the array changes: the array's cells keep the results they were saved with.
+  xls_write_cell_info write{};
+  write.flags = kWriteValue;
+  write.value.kind = XLS_KIND_CONSTANT;
+  write.value.constant.type = XLS_VALUE_INTEGER;
+  write.value.constant.integer = 7;
+  EXPECT_EQ(xls_write_cell(reinterpret_cast<xls_sheet_t*>(sheet), 2, 0, &write, nullptr), NO_ERROR);
+  struct Case {
+    uint32_t column, row;
+    bool array;
+    std::string stored;
+  };
+  const Case cases[] = {{0, 0, true, "N 2"}, {1, 1, true, "N 8"}, {1, 2, true, Text("kept")},
+                        {2, 0, false, "N 7"}, {2, 1, false, "N 3"}, {0, 3, false, "N 5"}};
+  for (const Case& c : cases) {
+    BrmResult rc = NO_ERROR;
+    xls_cell_t* cell = cel_cell_cache_find_cell(&sheet->cells, c.column, c.row, &rc);
+    ASSERT_NE(cell, nullptr) << c.column << " " << c.row;
+    EXPECT_EQ(expr_is_array(&cell->value), c.array) << c.column << " " << c.row;
+    EXPECT_EQ(open_test::OracleForm(cell->value), c.stored) << c.column << " " << c.row;
+    cel_cell_cache_release(cell);
+  }
+}
+
 TEST(XlxReader, ValidPartsThatWereRefused) {
   struct Case {
     const char* what;
@@ -120,6 +160,57 @@ TEST(XlxReader, ValidPartsThatWereRefused) {
     Opened opened(c.parts);
     EXPECT_EQ(opened.rc, NO_ERROR) << c.what;
     if (opened.wb != nullptr) EXPECT_EQ(cel_wb_sheet(opened.wb, 0)->rows.count, 0u) << c.what;
+  }
+}
+
+// Document type declarations are passed over and no entity they declare is ever expanded: a
+// billion-laughs nest and external entities (a local file, a web address) in each part the readers
+// take, with the entities used where text is read. Each package opens or is refused with a code, at
+// once, and no cell or sheet name holds text the declarations would have made.
+TEST(XlxReader, EntitiesOfDocumentTypesAreNeverExpanded) {
+  std::string laughs = "<!DOCTYPE r [<!ENTITY l0 \"lol\">";
+  for (int k = 1; k <= 9; ++k) {
+    laughs += "<!ENTITY l" + std::to_string(k) + " \"";
+    for (int n = 0; n < 10; ++n) laughs += "&l" + std::to_string(k - 1) + ";";
+    laughs += "\">";
+  }
+  laughs += "]>";
+  const std::string file = "<!DOCTYPE r [<!ENTITY x SYSTEM \"file:///etc/passwd\">]>";
+  const std::string web = "<!DOCTYPE r [<!ENTITY % p SYSTEM \"http://127.0.0.1:9/x.dtd\"> %p; <!ENTITY x \"&y;\">]>";
+  const std::string cells = "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c>"
+                            "<c r=\"B1\" t=\"inlineStr\"><is><t>b&l9;&x;</t></is></c></row>";
+  struct Case {
+    const char* what;
+    Parts parts;
+  };
+  const std::string decl = "<?xml version=\"1.0\"?>";
+  const Case cases[] = {
+      {"laughs in the strings", {{"xl/sharedStrings.xml", decl + laughs + "<sst><si><t>a&l9;</t></si></sst>"}}},
+      {"laughs in the sheet", {{"xl/worksheets/sheet1.xml", decl + laughs + Sheet(cells)}}},
+      {"laughs in the workbook",
+       {{"xl/workbook.xml", decl + laughs +
+                                "<workbook xmlns:r=\"r\"><sheets><sheet name=\"S&l9;\" sheetId=\"1\" r:id=\"rId1\"/>"
+                                "</sheets></workbook>"}}},
+      {"laughs in the styles", {{"xl/styles.xml", decl + laughs + "<styleSheet><numFmts><numFmt numFmtId=\"164\" "
+                                                                  "formatCode=\"&l9;\"/></numFmts></styleSheet>"}}},
+      {"a local file in the strings", {{"xl/sharedStrings.xml", decl + file + "<sst><si><t>a&x;</t></si></sst>"}}},
+      {"a local file in the sheet", {{"xl/worksheets/sheet1.xml", decl + file + Sheet(cells)}}},
+      {"a web address in the sheet", {{"xl/worksheets/sheet1.xml", decl + web + Sheet(cells)}}},
+      {"a local file in the content types",
+       {{"[Content_Types].xml", decl + file + std::string(xlx_test::kContentTypes)}}},
+  };
+  for (const Case& c : cases) {
+    Parts parts = {{"xl/sharedStrings.xml", "<sst><si><t>a</t></si></sst>"},
+                   {"xl/worksheets/sheet1.xml", Sheet(cells)}};
+    for (const auto& [name, text] : c.parts) parts[name] = text;
+    Opened opened(parts);
+    if (opened.rc != NO_ERROR) continue;  // refused with a code: nothing was read
+    std::string seen;
+    for (const auto& [where, value] : opened.Cells()) seen += value + "\n";
+    seen += open_test::Hex16(xls_sheet_name(opened.wb, 0));
+    for (const char* made : {"lol", "root:"}) {
+      EXPECT_EQ(seen.find(open_test::Hex16(open_test::Wide(made).data())), std::string::npos) << c.what;
+    }
   }
 }
 

@@ -637,40 +637,6 @@ std::set<std::string> OracleFormulas(const std::string& output, const std::strin
   return lines;
 }
 
-// Turns the model's C1 (A1:A2*10, read as a formula of its own) into an array formula over C1:C2,
-// as an array formula entered in the program is held.
-void MakeArray(xls_file* wb) {
-  cel_sheet_cache_t* sheet = cel_wb_sheet(wb, 0);
-  ASSERT_EQ(xls_array_insert(&sheet->array_formulas, sheet->array_formulas.count, nullptr), NO_ERROR);
-  auto* shared = static_cast<xls_shared_expr*>(xls_array_slot(&sheet->array_formulas, sheet->array_formulas.count - 1));
-  shared->flags = XLS_SHARED_IS_ARRAY;
-  shared->array_anchor = xls_apos{0, 2};
-  shared->shared_anchor = shared->array_anchor;
-  for (uint32_t row = 0; row < 2; ++row) {
-    BrmResult rc = NO_ERROR;
-    bool found = false;
-    const uint32_t position = cel_cell_cache_find_pos(&sheet->cells, 2, row, &rc, &found);
-    ASSERT_TRUE(found);
-    xls_cell_t* cell = cel_cell_cache_access(&sheet->cells, position, &rc);
-    ASSERT_NE(cell, nullptr);
-    xls_basic_value_t cached{};
-    if (row == 0) {
-      ASSERT_EQ(cell->value.kind, XLS_KIND_FORMULA);
-      shared->expr = cell->value.formula.expr;
-      cached = cell->value.formula.cached;
-    } else {
-      cached = cell->value.constant;
-    }
-    xls_packed_expr_t packed{};
-    packed.count = 1;
-    packed.nodes = expr_create_shared_expr(shared);
-    ASSERT_NE(packed.nodes, nullptr);
-    xls_create_expr_value(&cell->value, &packed, &cached);
-    cell->flags = (cell->flags | 0x04) & ~0x08;
-    cel_cell_cache_release(cell);
-  }
-}
-
 struct GroupCase {
   const char* name;
   std::function<void(xls_file*)> edit;
@@ -701,7 +667,7 @@ TEST(XlxSave, SharedAndArrayFormulasAreWrittenAsGroups) {
       {"rows inserted inside the group (the edit gives each cell its own formula)", [](xls_file* wb) {
          ASSERT_EQ(cel_sheet_insertrows(Xlx(wb), Handle(wb, 0), 2, 2, nullptr), NO_ERROR);
        }, {"<c r=\"B7\"><f>A7*2</f><v>10</v></c>"}},
-      {"an array formula", MakeArray,
+      {"an array formula (the package's, read as one)", [](xls_file*) {},
        {"<c r=\"C1\"><f t=\"array\" ref=\"C1:C2\">A1:A2*10</f><v>10</v></c>", "<c r=\"C2\"><v>20</v></c>"}},
   };
   const std::string dir = officina::test::MakeTempDir();
@@ -735,7 +701,7 @@ TEST(XlxSave, SharedAndArrayFormulasAreWrittenAsGroups) {
     for (const std::string& text : cases[k].written) {
       EXPECT_NE(sheet.find(text), std::string::npos) << text << "\n" << sheet;
     }
-    if (std::string(cases[k].name) == "an array formula") EXPECT_EQ(arrays, std::set<std::string>{"Groups A C1 C1:C2"});
+    if (std::string(cases[k].name).rfind("an array formula", 0) == 0) EXPECT_EQ(arrays, std::set<std::string>{"Groups A C1 C1:C2"});
   }
 }
 
