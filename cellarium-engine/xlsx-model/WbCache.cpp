@@ -267,6 +267,7 @@ BrmResult cel_wb_construct(const xls_pool* pool, const xls_locale* locale, xls_f
   if (rc == NO_ERROR) rc = create ? CreateWorkbook(model, wb, locale) : ReadWorkbook(model, wb);
   if (rc == NO_ERROR) rc = AddDefaults(model);
   if (rc == NO_ERROR) rc = FitUsedAreasToCells(model);
+  if (rc == NO_ERROR && !create && workbook_driver->workbook_read != nullptr) workbook_driver->workbook_read(wb);
   if (rc == NO_ERROR) rc = StartTracking(wb, locale);
   if (rc != NO_ERROR) cel_wb_destruct(wb);
   return rc;

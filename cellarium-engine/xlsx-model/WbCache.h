@@ -143,6 +143,8 @@ struct cel_wb_cache_driver_t {
   BrmResult (*write_workbook)(cel_zfile_ident_t* package, xls_file* wb, brm_io* target);
   bool (*ident_equal)(const void* a, const void* b);
   BrmResult (*read_doc_props)(cel_zfile_ident_t* package, void* properties);
+  // Told once every sheet is read, before the recalculation at open changes results; may be null.
+  void (*workbook_read)(xls_file* wb);
 };
 
 struct cel_sheet_cache_driver_t {

@@ -1,10 +1,17 @@
-// Comments added in the program: the comments part with their texts and the legacy VML drawing
-// with one hidden note shape per comment.
+// A sheet's comments: the comments part with their texts and the legacy VML drawing with one hidden
+// note shape per comment. Over an old part, comments the program left alone keep their formatted
+// text and author and move with their cells, deleted ones go and new ones are added; the drawing
+// keeps its other shapes.
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
 
 #include "cellarium-engine/xlsx-model/SheetCache.h"
 #include "cellarium-engine/xlsx/XlxPlan.h"
 #include "cellarium-engine/xlsx/XlxWriteXml.h"
+#include "cellarium-engine/xlsx/XlxXml.h"
 
 namespace {
 
@@ -16,9 +23,9 @@ const cel_comment_t* Comment(cel_sheet_cache_t* sheet, uint32_t k) {
   return static_cast<const cel_comment_t*>(xls_array_slot(&sheet->comments, k));
 }
 
-BrmResult WriteComment(string_builder_t* b, const cel_comment_t& comment) {
+BrmResult WriteComment(string_builder_t* b, const cel_comment_t& comment, int32_t author_id) {
   cel_xlx_attr_ref ref{"ref", comment.column, comment.row, comment.column, comment.row};
-  cel_xlx_attr_int author{"authorId", 0, 0};
+  cel_xlx_attr_int author{"authorId", author_id, 0};
   BrmResult rc = cel_xlx_write_tag(b, false, "comment", "%r%d", &ref, &author);
   if (rc == NO_ERROR) {
     rc = sb_add(b,
@@ -67,12 +74,339 @@ BrmResult WriteNoteShape(string_builder_t* b, uint32_t sheet_id, const cel_comme
   return rc == NO_ERROR ? sb_add(b, "</x:Column></x:ClientData></v:shape>") : rc;
 }
 
+// The model's comments not yet written; each is taken off once it is.
+class Pending {
+ public:
+  explicit Pending(cel_sheet_cache_t* sheet) {
+    for (uint32_t k = 0; k < sheet->comments.count; ++k) left_.push_back(Comment(sheet, k));
+  }
+  // The comment that stood at the cell when the old part was read, taken off.
+  const cel_comment_t* Take(uint32_t read_column, uint32_t read_row) {
+    for (size_t k = 0; k < left_.size(); ++k) {
+      if (left_[k]->read_column != read_column || left_[k]->read_row != read_row) continue;
+      const cel_comment_t* found = left_[k];
+      left_.erase(left_.begin() + static_cast<std::ptrdiff_t>(k));
+      return found;
+    }
+    return nullptr;
+  }
+  const std::vector<const cel_comment_t*>& left() const { return left_; }
+
+ private:
+  std::vector<const cel_comment_t*> left_;
+};
+
+bool IsTag(const DXMLTokenizerItem& item, const char* name) {
+  return (item.type == xmlItemStartTag || item.type == xmlItemEmptyElementTag) && std::strcmp(item.text, name) == 0;
+}
+
+bool IsEnd(const DXMLTokenizerItem& item, int32_t depth) { return item.type == xmlItemEndTag && item.depth <= depth; }
+
+// An old part read item by item; the end of its input is the walk's normal end.
+class OldPart {
+ public:
+  OldPart(cel_zfile_ident_t* old, const char* part) : old_(old), part_(part) {}
+  BrmResult Open() { return cel_xlx_reset_on_part(old_, &context_, part_); }
+  // NO_ERROR with the next item, generalErrItemNotFound at the end.
+  BrmResult Next() {
+    const unsigned parsed = old_->tokenizer->ParseItem(&item);
+    return parsed == xmlTokenizerEndOfInput ? generalErrItemNotFound : parsed;
+  }
+  BrmResult Skip() {
+    if (item.type != xmlItemStartTag) return NO_ERROR;
+    const unsigned skipped = old_->tokenizer->SkipElement(nullptr, nullptr);
+    return skipped == xmlTokenizerEndOfInput ? generalErrItemNotFound : skipped;
+  }
+  DXMLTokenizer* tokenizer() { return old_->tokenizer; }
+  DXMLTokenizerItem item{};
+
+ private:
+  cel_zfile_ident_t* old_;
+  const char* part_;
+  cel_xlx_part_context context_{};
+};
+
+// --- the comments part over an old one ------------------------------------------------------------
+
+constexpr const char* kEmptyAuthors = "<authors><author></author></authors>";
+
+class CommentsRewrite {
+ public:
+  CommentsRewrite(cel_xlx_writer_t* w, cel_sheet_cache_t* sheet, cel_zfile_ident_t* old, const char* part)
+      : w_(w), b_(&w->builder), pending_(sheet), old_(old, part) {}
+
+  BrmResult Run() {
+    BrmResult rc = old_.Open();
+    while (rc == NO_ERROR) {
+      rc = old_.Next();
+      if (rc == generalErrItemNotFound) return NO_ERROR;
+      if (rc == NO_ERROR) rc = Item();
+      if (rc == NO_ERROR) rc = cel_xlx_flush_if_full(w_, b_);
+    }
+    return rc;
+  }
+
+ private:
+  BrmResult Item() {
+    const DXMLTokenizerItem& item = old_.item;
+    if (root_ < 0 && item.type == xmlItemStartTag) {
+      root_ = item.depth;
+      return cel_xlx_write_item(&item, b_, nullptr);
+    }
+    if (root_ >= 0 && item.depth == root_ + 1 && IsTag(item, "authors")) return Authors();
+    if (root_ >= 0 && item.depth == root_ + 1 && IsTag(item, "commentList")) return List();
+    if (root_ >= 0 && IsEnd(item, root_) && !list_seen_) {
+      // A part without a comment list gets one for the comments the model has.
+      list_seen_ = true;
+      BrmResult rc = authors_seen_ ? NO_ERROR : sb_add(b_, kEmptyAuthors);
+      if (rc == NO_ERROR) rc = sb_add(b_, "<commentList>");
+      if (rc == NO_ERROR) rc = WriteLeft();
+      if (rc == NO_ERROR) rc = sb_add(b_, "</commentList>");
+      return rc == NO_ERROR ? cel_xlx_write_item(&item, b_, nullptr) : rc;
+    }
+    return cel_xlx_copy_element(old_.tokenizer(), &old_.item, w_, b_, nullptr);
+  }
+
+  // The authors stay in their order; new comments take an author without a name, added at the end
+  // when there is none (the model keeps no author).
+  BrmResult Authors() {
+    authors_seen_ = true;
+    if (old_.item.type == xmlItemEmptyElementTag) {
+      empty_author_ = 0;
+      return sb_add(b_, kEmptyAuthors);
+    }
+    BrmResult rc = cel_xlx_write_item(&old_.item, b_, nullptr);
+    const int32_t depth = old_.item.depth;
+    int32_t count = 0;
+    while (rc == NO_ERROR) {
+      rc = old_.Next();
+      if (rc != NO_ERROR) return rc;
+      if (IsEnd(old_.item, depth)) break;
+      if (!IsTag(old_.item, "author")) {
+        rc = cel_xlx_copy_element(old_.tokenizer(), &old_.item, w_, b_, nullptr);
+        continue;
+      }
+      bool named = false;
+      const int32_t author_depth = old_.item.depth;
+      const bool empty = old_.item.type == xmlItemEmptyElementTag;
+      rc = cel_xlx_write_item(&old_.item, b_, nullptr);
+      while (rc == NO_ERROR && !empty) {
+        rc = old_.Next();
+        if (rc != NO_ERROR) return rc;
+        if (old_.item.type == xmlItemCharacterData && !cel_xlx_is_blank_text(&old_.item)) named = true;
+        rc = cel_xlx_write_item(&old_.item, b_, nullptr);
+        if (IsEnd(old_.item, author_depth)) break;
+      }
+      if (!named && empty_author_ < 0) empty_author_ = count;
+      ++count;
+    }
+    if (rc == NO_ERROR && empty_author_ < 0) {
+      empty_author_ = count;
+      rc = sb_add(b_, "<author></author>");
+    }
+    return rc == NO_ERROR ? cel_xlx_write_item(&old_.item, b_, nullptr) : rc;
+  }
+
+  BrmResult List() {
+    list_seen_ = true;
+    BrmResult rc = authors_seen_ ? NO_ERROR : sb_add(b_, kEmptyAuthors);
+    if (!authors_seen_) empty_author_ = 0;
+    authors_seen_ = true;
+    if (rc == NO_ERROR) rc = sb_add(b_, "<commentList>");
+    const bool empty = old_.item.type == xmlItemEmptyElementTag;
+    const int32_t depth = old_.item.depth;
+    while (rc == NO_ERROR && !empty) {
+      rc = old_.Next();
+      if (rc != NO_ERROR) return rc;
+      if (IsEnd(old_.item, depth)) break;
+      rc = IsTag(old_.item, "comment") ? OldComment()
+                                       : cel_xlx_copy_element(old_.tokenizer(), &old_.item, w_, b_, nullptr);
+      if (rc == NO_ERROR) rc = cel_xlx_flush_if_full(w_, b_);
+    }
+    if (rc == NO_ERROR) rc = WriteLeft();
+    return rc == NO_ERROR ? sb_add(b_, "</commentList>") : rc;
+  }
+
+  // An old comment: gone when the program deleted it, written anew (with its author) when the
+  // program set its text, else copied with the cell it now stands on.
+  BrmResult OldComment() {
+    const char* ref = cel_xlx_attribute(&old_.item, "ref");
+    cell_rect_t at{};
+    const bool parsed = ref != nullptr && cel_xlx_parse_range_ref(ref, &at) != 0 && at.first_row >= 0 &&
+                        at.first_column >= 0;
+    const cel_comment_t* comment =
+        parsed ? pending_.Take(static_cast<uint32_t>(at.first_column), static_cast<uint32_t>(at.first_row)) : nullptr;
+    if (comment == nullptr) return old_.Skip();
+    if (comment->changed != 0) {
+      uint32_t author = 0;
+      const bool has_author = cel_xlx_get_uint_attribute(&old_.item, "authorId", &author) == NO_ERROR &&
+                              author <= INT32_MAX;
+      const BrmResult rc = WriteComment(b_, *comment, has_author ? static_cast<int32_t>(author) : EmptyAuthor());
+      return rc == NO_ERROR ? old_.Skip() : rc;
+    }
+    char cell[kXlxRefBuffer];
+    cel_xlx_format_cell_ref(cell, comment->column, comment->row);
+    cel_xlx_replacement replacements[] = {{"ref", cell}, {nullptr, nullptr}};
+    return cel_xlx_copy_element(old_.tokenizer(), &old_.item, w_, b_, replacements);
+  }
+
+  BrmResult WriteLeft() {
+    for (const cel_comment_t* comment : pending_.left()) {
+      BrmResult rc = WriteComment(b_, *comment, EmptyAuthor());
+      if (rc == NO_ERROR) rc = cel_xlx_flush_if_full(w_, b_);
+      if (rc != NO_ERROR) return rc;
+    }
+    return NO_ERROR;
+  }
+
+  int32_t EmptyAuthor() const { return empty_author_ < 0 ? 0 : empty_author_; }
+
+  cel_xlx_writer_t* w_;
+  string_builder_t* b_;
+  Pending pending_;
+  OldPart old_;
+  int32_t root_ = -1;
+  bool authors_seen_ = false;
+  bool list_seen_ = false;
+  int32_t empty_author_ = -1;
+};
+
+// --- the legacy drawing over an old one ------------------------------------------------------------
+
+// The number at the end of a shape id ("_x0000_s1025": 1025), 0 without one.
+uint32_t ShapeNumber(const char* id) {
+  if (id == nullptr) return 0;
+  const char* end = id + std::strlen(id);
+  const char* digits = end;
+  while (digits > id && digits[-1] >= '0' && digits[-1] <= '9') --digits;
+  if (digits == end || end - digits > 9) return 0;
+  return static_cast<uint32_t>(std::strtoul(digits, nullptr, 10));
+}
+
+// A number of the old shape: its value, and where its text stands in the builder.
+struct ShapeField {
+  bool found = false;
+  uint32_t value = 0;
+  uint32_t offset = 0;
+  uint32_t length = 0;
+};
+
+class DrawingRewrite {
+ public:
+  DrawingRewrite(cel_xlx_writer_t* w, cel_sheet_cache_t* sheet, uint32_t sheet_id, cel_zfile_ident_t* old,
+                 const char* part)
+      : w_(w), b_(&w->builder), sheet_id_(sheet_id), pending_(sheet), old_(old, part) {}
+
+  BrmResult Run() {
+    BrmResult rc = old_.Open();
+    int32_t root = -1;
+    bool done = false;
+    while (rc == NO_ERROR) {
+      rc = old_.Next();
+      if (rc == generalErrItemNotFound) return NO_ERROR;
+      if (rc != NO_ERROR) return rc;
+      const DXMLTokenizerItem& item = old_.item;
+      if (root < 0 && !done && item.type == xmlItemStartTag && std::strcmp(item.text, "xml") == 0) {
+        root = item.depth;
+        rc = cel_xlx_write_item(&item, b_, nullptr);
+      } else if (root >= 0 && IsEnd(item, root)) {
+        rc = AddShapes();
+        if (rc == NO_ERROR) rc = cel_xlx_write_item(&item, b_, nullptr);
+        root = -1;
+        done = true;
+      } else if (root >= 0 && item.depth == root + 1 && IsTag(item, "v:shape")) {
+        rc = Shape();
+      } else {
+        rc = cel_xlx_copy_element(old_.tokenizer(), &old_.item, w_, b_, nullptr);
+      }
+      if (rc == NO_ERROR) rc = cel_xlx_flush_if_full(w_, b_);
+    }
+    return rc;
+  }
+
+ private:
+  // A shape is written whole before it is judged, with no flush inside it: the note of a deleted
+  // comment is taken back.
+  BrmResult Shape() {
+    const uint32_t start = b_->length;
+    const uint32_t number = ShapeNumber(cel_xlx_attribute(&old_.item, "id"));
+    if (number > largest_) largest_ = number;
+    const int32_t depth = old_.item.depth;
+    const bool empty = old_.item.type == xmlItemEmptyElementTag;
+    BrmResult rc = cel_xlx_write_item(&old_.item, b_, nullptr);
+    bool note = false;
+    ShapeField row;
+    ShapeField column;
+    ShapeField* reading = nullptr;
+    while (rc == NO_ERROR && !empty) {
+      rc = old_.Next();
+      if (rc != NO_ERROR) return rc;
+      const DXMLTokenizerItem& item = old_.item;
+      if (IsTag(item, "x:ClientData")) {
+        const char* type = cel_xlx_attribute(&item, "ObjectType");
+        note = type != nullptr && std::strncmp(type, "Note", 4) == 0;
+      }
+      if (reading != nullptr && item.type == xmlItemCharacterData) {
+        reading->found = true;
+        reading->value = static_cast<uint32_t>(std::strtoul(item.text, nullptr, 10));
+        reading->offset = b_->length;
+        reading->length = item.length;
+      }
+      reading = item.type != xmlItemStartTag ? nullptr
+                : IsTag(item, "x:Row")       ? &row
+                : IsTag(item, "x:Column")    ? &column
+                                             : nullptr;
+      rc = cel_xlx_write_item(&item, b_, nullptr);
+      if (IsEnd(item, depth)) break;
+    }
+    if (rc != NO_ERROR || !note || !row.found || !column.found) return rc;
+    const cel_comment_t* comment = pending_.Take(column.value, row.value);
+    if (comment == nullptr) {
+      b_->length = start;
+      return NO_ERROR;
+    }
+    return MoveNote(start, row, column, *comment);
+  }
+
+  // The note's row and column become the comment's current cell.
+  BrmResult MoveNote(uint32_t start, const ShapeField& row, const ShapeField& column, const cel_comment_t& comment) {
+    std::string shape(b_->data + start, b_->length - start);
+    const bool column_last = column.offset > row.offset;
+    const ShapeField& last = column_last ? column : row;
+    const ShapeField& first = column_last ? row : column;
+    shape.replace(last.offset - start, last.length, std::to_string(column_last ? comment.column : comment.row));
+    shape.replace(first.offset - start, first.length, std::to_string(column_last ? comment.row : comment.column));
+    b_->length = start;
+    return sb_add(b_, shape.c_str(), static_cast<uint32_t>(shape.size()));
+  }
+
+  // Notes for the comments the old drawing lacked, numbered after its shapes.
+  BrmResult AddShapes() {
+    uint32_t shape = largest_ + 1 > kFirstShape ? largest_ + 1 : kFirstShape;
+    uint32_t z = 1;
+    for (const cel_comment_t* comment : pending_.left()) {
+      BrmResult rc = WriteNoteShape(b_, sheet_id_, *comment, z++, shape++);
+      if (rc == NO_ERROR) rc = cel_xlx_flush_if_full(w_, b_);
+      if (rc != NO_ERROR) return rc;
+    }
+    return NO_ERROR;
+  }
+
+  cel_xlx_writer_t* w_;
+  string_builder_t* b_;
+  uint32_t sheet_id_;
+  Pending pending_;
+  OldPart old_;
+  uint32_t largest_ = 0;
+};
+
 }  // namespace
 
-BrmResult cel_xlx_write_comments_part(cel_xlx_writer_t* w, cel_zfile_ident_t*, const char* part, xls_file* wb) {
+BrmResult cel_xlx_write_comments_part(cel_xlx_writer_t* w, cel_zfile_ident_t* old, const char* part, xls_file* wb) {
   if (w == nullptr || part == nullptr || wb == nullptr) return generalErrNULLPointer;
   cel_sheet_cache_t* sheet = cel_xlx_sheet_by_id(wb, w->current_owner_sheet);
   if (sheet == nullptr) return generalErrUnknownError;
+  if (old != nullptr && cel_xlx_has_part(old, part)) return CommentsRewrite(w, sheet, old, part).Run();
   string_builder_t* b = &w->builder;
   BrmResult rc = sb_add(b, kXlxDeclaration);
   if (rc == NO_ERROR) {
@@ -81,17 +415,18 @@ BrmResult cel_xlx_write_comments_part(cel_xlx_writer_t* w, cel_zfile_ident_t*, c
                 "</author></authors><commentList>");
   }
   for (uint32_t k = 0; rc == NO_ERROR && k < sheet->comments.count; ++k) {
-    rc = WriteComment(b, *Comment(sheet, k));
+    rc = WriteComment(b, *Comment(sheet, k), 0);
     if (rc == NO_ERROR) rc = cel_xlx_flush_if_full(w, b);
   }
   return rc == NO_ERROR ? sb_add(b, "</commentList></comments>") : rc;
 }
 
-BrmResult cel_xlx_write_drawing_part(cel_xlx_writer_t* w, cel_zfile_ident_t*, const char* part, xls_file* wb) {
+BrmResult cel_xlx_write_drawing_part(cel_xlx_writer_t* w, cel_zfile_ident_t* old, const char* part, xls_file* wb) {
   if (w == nullptr || part == nullptr || wb == nullptr) return generalErrNULLPointer;
   cel_sheet_cache_t* sheet = cel_xlx_sheet_by_id(wb, w->current_owner_sheet);
   if (sheet == nullptr) return NO_ERROR;
   const uint32_t sheet_id = w->current_owner_sheet;
+  if (old != nullptr && cel_xlx_has_part(old, part)) return DrawingRewrite(w, sheet, sheet_id, old, part).Run();
   string_builder_t* b = &w->builder;
   BrmResult rc = sb_add(b, kXlxDeclaration);
   if (rc == NO_ERROR) {

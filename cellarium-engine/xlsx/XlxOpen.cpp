@@ -7,6 +7,7 @@
 #include "cellarium-engine/xlsx-model/WbCache.h"
 #include "cellarium-engine/xlsx/XlxChartReader.h"
 #include "cellarium-engine/xlsx/XlxDrawings.h"
+#include "cellarium-engine/xlsx/XlxFingerprint.h"
 #include "cellarium-engine/xlsx/XlxPackage.h"
 #include "cellarium-engine/xlsx/XlxSheetReader.h"
 #include "cellarium-engine/xlsx/XlxWorkbookReader.h"
@@ -22,7 +23,8 @@ const cel_wb_cache_driver_t kWorkbookDriver = {nullptr,
                                                cel_xlx_fragment_read_wb,
                                                nullptr,
                                                cel_xlx_fragment_sheet_ident_equal,
-                                               ReadDocProps};
+                                               ReadDocProps,
+                                               cel_xlx_remember_fingerprints};
 
 const cel_sheet_cache_driver_t kSheetDriver = {nullptr,
                                                cel_xlx_fragment_read_sheet,
@@ -57,6 +59,7 @@ BrmResult ReadPackage(cel_xlx_file_t* wb, const xls_locale* locale, bool create 
     workbook.package = wb->package;
     rc = cel_wb_construct(&wb->pool, locale, AsWorkbook(wb), create, &workbook, &kSheetDriver);
   }
+
   if (rc != NO_ERROR) cel_zfile_destroy(&wb->package);
   return rc;
 }

@@ -83,6 +83,10 @@ struct cel_sheet_ident_t {
   xls_array drawings;         // cel_xlx_drawing_rel_t of the sheet's drawing element
   xls_array legacy_drawings;  // cel_xlx_drawing_rel_t of its legacyDrawing element
   uint32_t relationship_counter;  // the largest "rId" number the sheet part uses
+  // What the sheet's parts hold, as content fingerprints of the model (XlxFingerprint.h).
+  uint64_t fingerprint;
+  uint64_t comments_fingerprint;
+  bool fingerprinted;
 };
 
 // What the tokenizer callback reads: a part of a package from an offset on.

@@ -7,6 +7,7 @@
 #include "cellarium-engine/io/EncIoXml.h"
 #include "cellarium-engine/xlsx-model/SheetCache.h"
 #include "cellarium-engine/xlsx/XlxChartWriter.h"
+#include "cellarium-engine/xlsx/XlxFingerprint.h"
 #include "cellarium-engine/xlsx/XlxPlan.h"
 #include "cellarium-engine/xlsx/XlxStringTable.h"
 #include "cellarium-engine/xlsx/XlxWriteXml.h"
@@ -119,6 +120,10 @@ BrmResult AdoptPartNames(cel_xlx_writer_t* w, xls_file* wb) {
         ident->part_path = str8_dup(entry->name);
         if (ident->part_path == nullptr) return generalErrMemoryError;
       }
+      if (entry->write != cel_xlx_copy_part) {
+        ident->fingerprint = entry->fingerprint;
+        ident->fingerprinted = (entry->flags & kXlxPlanFingerprinted) != 0;
+      }
     }
   }
   BrmResult rc = cel_xlx_adopt_chart_parts(w, wb);
@@ -127,6 +132,9 @@ BrmResult AdoptPartNames(cel_xlx_writer_t* w, xls_file* wb) {
   const uint32_t sheets = cel_wb_sheet_count(wb);
   for (uint32_t s = 0; s < sheets; ++s) {
     cel_sheet_cache_t* sheet = cel_wb_sheet(wb, s);
+    if (sheet != nullptr && sheet->ident != nullptr) {
+      static_cast<cel_sheet_ident_t*>(sheet->ident)->comments_fingerprint = cel_xlx_comments_fingerprint(sheet);
+    }
     for (uint32_t c = 0; sheet != nullptr && c < sheet->comments.count; ++c) {
       auto* comment = static_cast<cel_comment_t*>(xls_array_slot(&sheet->comments, c));
       comment->read_column = comment->column;

@@ -31,6 +31,7 @@ typedef BrmResult (*cel_xlx_part_writer)(cel_xlx_writer_t* writer, cel_zfile_ide
 typedef BrmResult (*cel_xlx_claim)(cel_xlx_writer_t* writer, const char* part, xls_file* wb, uint32_t* action);
 
 constexpr uint16_t kXlxPlanOwnsName = 0x0001;
+constexpr uint16_t kXlxPlanFingerprinted = 0x0002;  // fingerprint holds the sheet's content
 
 struct cel_xlx_plan_entry_t {
   char* name;  // first word: cel_xlx_find_named; without a leading '/'
@@ -45,6 +46,7 @@ struct cel_xlx_plan_entry_t {
   uint32_t chart;
   uint32_t owner_sheet;
   uint32_t references;
+  uint64_t fingerprint;  // of a worksheet entry: the model's content its part is written from
 };
 
 struct cel_xlx_string_entry_t {

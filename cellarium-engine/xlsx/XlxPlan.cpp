@@ -7,6 +7,7 @@
 #include "cellarium-engine/xlsx-model/CacheCharts.h"
 #include "cellarium-engine/xlsx-model/SheetCache.h"
 #include "cellarium-engine/xlsx/XlxChartWriter.h"
+#include "cellarium-engine/xlsx/XlxFingerprint.h"
 #include "cellarium-engine/xlsx/XlxWriteXml.h"
 
 namespace {
@@ -89,24 +90,23 @@ BrmResult ClaimSharedStrings(cel_xlx_writer_t* w, const char*, xls_file*, uint32
   return NO_ERROR;
 }
 
-// A worksheet of the model is rewritten; a chart, dialog or macro sheet is carried over while the
-// sheet exists; a deleted sheet's part goes.
-BrmResult ClaimSheet(cel_xlx_writer_t*, const char* part, xls_file* wb, uint32_t* action) {
-  cel_sheet_cache_t* sheet = SheetByPath(wb, part);
-  *action = sheet == nullptr ? cel_xlx_action_omit : sheet->type == 0 ? cel_xlx_action_rewrite : cel_xlx_action_keep;
+// A part the plan gave a part writer is written from the model over the old part; one it carries
+// over stays as it is; a part whose sheet is gone goes.
+BrmResult ClaimBySheet(cel_xlx_writer_t* w, const char* part, bool has_sheet, uint32_t* action) {
+  const cel_xlx_plan_entry_t* entry = cel_xlx_plan_find(w, part);
+  const bool carried = entry != nullptr && entry->write == cel_xlx_copy_part;
+  *action = !has_sheet ? cel_xlx_action_omit : carried ? cel_xlx_action_keep : cel_xlx_action_rewrite;
   return NO_ERROR;
 }
 
-// Chart and dialog sheets travel unchanged while their sheet exists.
-BrmResult ClaimOtherSheet(cel_xlx_writer_t*, const char* part, xls_file* wb, uint32_t* action) {
-  *action = SheetByPath(wb, part) == nullptr ? cel_xlx_action_omit : cel_xlx_action_keep;
-  return NO_ERROR;
+// Worksheets whose content changed are written anew; unchanged ones, and chart, dialog and macro
+// sheets, travel unchanged while their sheet exists.
+BrmResult ClaimSheet(cel_xlx_writer_t* w, const char* part, xls_file* wb, uint32_t* action) {
+  return ClaimBySheet(w, part, SheetByPath(wb, part) != nullptr, action);
 }
 
-// The engine reads no comments part yet: an old one is carried over with its sheet.
-BrmResult ClaimComments(cel_xlx_writer_t*, const char* part, xls_file* wb, uint32_t* action) {
-  *action = SheetByCommentsPath(wb, part) == nullptr ? cel_xlx_action_omit : cel_xlx_action_keep;
-  return NO_ERROR;
+BrmResult ClaimComments(cel_xlx_writer_t* w, const char* part, xls_file* wb, uint32_t* action) {
+  return ClaimBySheet(w, part, SheetByCommentsPath(wb, part) != nullptr, action);
 }
 
 struct KindHandler {
@@ -126,10 +126,9 @@ KindHandler HandlerOf(uint32_t kind) {
     case XLX_PART_CALC_CHAIN:
       return {"xl/calcChain.xml", ClaimOmit, nullptr};
     case XLX_PART_WORKSHEET:
-      return {nullptr, ClaimSheet, nullptr};  // the writer follows the sheet's type
     case XLX_PART_CHARTSHEET:
     case XLX_PART_DIALOGSHEET:
-      return {nullptr, ClaimOtherSheet, cel_xlx_copy_part};
+      return {nullptr, ClaimSheet, cel_xlx_copy_part};  // a changed worksheet gets its writer
     case XLX_PART_COMMENTS:
       return {nullptr, ClaimComments, cel_xlx_copy_part};
     default:
@@ -177,6 +176,12 @@ BrmResult Add(cel_xlx_writer_t* w, const NewEntry& n, cel_xlx_plan_entry_t** out
   return NO_ERROR;
 }
 
+// The content a sheet's part is written from, adopted as what the part holds once the save is done.
+void SetFingerprint(cel_xlx_plan_entry_t* entry, bool fingerprinted, uint64_t fingerprint) {
+  entry->fingerprint = fingerprint;
+  if (fingerprinted) entry->flags |= kXlxPlanFingerprinted;
+}
+
 // A generated name that no planned part and no part of the old package has: a clash would write
 // two entries of one name or overwrite a carried-over part.
 BrmResult FreeName(cel_xlx_writer_t* w, cel_zfile_ident_t* old, const char* pattern, uint32_t first, char* out,
@@ -202,15 +207,19 @@ BrmResult PlanOverride(cel_xlx_writer_t* w, xls_file* wb, const DXMLTokenizerIte
     const KindHandler handler = HandlerOf(kind);
     NewEntry n{brm_stack_utf8(&name), kind, cel_xlx_action_keep, brm_stack_utf8(&content_type), handler.claim,
                handler.write, 0, 0};
-    cel_sheet_cache_t* sheet = nullptr;
+    uint64_t fingerprint = 0;
+    bool fingerprinted = false;
     if (kind == XLX_PART_WORKSHEET || kind == XLX_PART_CHARTSHEET || kind == XLX_PART_DIALOGSHEET) {
-      sheet = SheetByPath(wb, n.name);
-      const bool worksheet = kind == XLX_PART_WORKSHEET && sheet != nullptr && sheet->type == 0;
-      n.write = worksheet ? cel_xlx_write_worksheet_part : cel_xlx_copy_part;
+      cel_sheet_cache_t* sheet = SheetByPath(wb, n.name);
       if (sheet != nullptr) n.sheet = Ident(sheet)->id;
+      if (kind == XLX_PART_WORKSHEET && sheet != nullptr && sheet->type == 0) {
+        fingerprinted = cel_xlx_sheet_fingerprint(wb, sheet, &fingerprint) == NO_ERROR;
+        if (!fingerprinted || cel_xlx_sheet_changed(sheet, fingerprint)) n.write = cel_xlx_write_worksheet_part;
+      }
     } else if (kind == XLX_PART_COMMENTS) {
-      sheet = SheetByCommentsPath(wb, n.name);
+      cel_sheet_cache_t* sheet = SheetByCommentsPath(wb, n.name);
       if (sheet != nullptr) n.owner_sheet = Ident(sheet)->id;
+      if (sheet != nullptr && cel_xlx_comments_changed(sheet)) n.write = cel_xlx_write_comments_part;
     }
     // A chart the model lists is written from its old part; the others travel unchanged.
     const cel_cache_chart_t* chart = kind == XLX_PART_CHART ? ChartByPart(wb, n.name) : nullptr;
@@ -221,6 +230,7 @@ BrmResult PlanOverride(cel_xlx_writer_t* w, xls_file* wb, const DXMLTokenizerIte
     cel_xlx_plan_entry_t* added = nullptr;
     rc = Add(w, n, &added);
     if (rc == NO_ERROR && chart != nullptr) added->chart = chart->chart_id;
+    if (rc == NO_ERROR) SetFingerprint(added, fingerprinted, fingerprint);
   }
   brm_stack_free(&name);
   brm_stack_free(&content_type);
@@ -334,9 +344,15 @@ BrmResult PlanNewSheets(cel_xlx_writer_t* w, xls_file* wb, cel_zfile_ident_t* ol
     char name[64];
     BrmResult rc = FreeName(w, old, chart_sheet ? "xl/chartsheets/sheet%u.xml" : "xl/worksheets/sheet%u.xml",
                             Ident(sheet)->id, name, sizeof name);
+    cel_xlx_plan_entry_t* entry = nullptr;
     if (rc == NO_ERROR) {
       rc = Add(w, {name, kind, cel_xlx_action_new, cel_xlx_content_type_of_kind(kind), nullptr,
-                   chart_sheet ? cel_xlx_write_chartsheet_part : cel_xlx_write_worksheet_part, Ident(sheet)->id, 0});
+                   chart_sheet ? cel_xlx_write_chartsheet_part : cel_xlx_write_worksheet_part, Ident(sheet)->id, 0},
+               &entry);
+    }
+    uint64_t fingerprint = 0;
+    if (rc == NO_ERROR && !chart_sheet) {
+      SetFingerprint(entry, cel_xlx_sheet_fingerprint(wb, sheet, &fingerprint) == NO_ERROR, fingerprint);
     }
     if (rc == NO_ERROR && chart_sheet) rc = PlanNewCharts(w, sheet, name, old);
     if (rc != NO_ERROR) return rc;
@@ -364,6 +380,14 @@ BrmResult SetRelationshipId(cel_xlx_plan_entry_t* entry, uint32_t n) {
   return entry->relationship_id == nullptr ? generalErrMemoryError : NO_ERROR;
 }
 
+cel_xlx_plan_entry_t* SheetEntry(cel_xlx_writer_t* w, uint32_t id) {
+  for (uint32_t k = 0; k < w->plan.count; ++k) {
+    cel_xlx_plan_entry_t* e = cel_xlx_plan_at(w, k);
+    if (e->kind == XLX_PART_WORKSHEET && e->sheet == id) return e;
+  }
+  return nullptr;
+}
+
 // Comments added in the program to a sheet whose old part had none: a comments part, its VML
 // drawing and the sheet's relationships, with ids the sheet part then refers to.
 BrmResult PlanComments(cel_xlx_writer_t* w, cel_sheet_cache_t* sheet, cel_zfile_ident_t* old) {
@@ -378,13 +402,12 @@ BrmResult PlanComments(cel_xlx_writer_t* w, cel_sheet_cache_t* sheet, cel_zfile_
     if (rc == NO_ERROR) std::memcpy(rels, b.data, b.length + 1);
     sb_free(&b);
     if (rc != NO_ERROR) return rc;
-  } else {
-    const cel_xlx_plan_entry_t* part = nullptr;
-    for (uint32_t k = 0; k < w->plan.count && part == nullptr; ++k) {
-      const cel_xlx_plan_entry_t* e = cel_xlx_plan_at(w, k);
-      if (e->kind == XLX_PART_WORKSHEET && e->sheet == id) part = e;
-    }
-    if (part == nullptr) return generalErrUnknownError;
+  }
+  // The sheet part gains the element that points at the new drawing.
+  cel_xlx_plan_entry_t* part = SheetEntry(w, id);
+  if (part == nullptr && path == nullptr) return generalErrUnknownError;
+  if (part != nullptr) part->write = cel_xlx_write_worksheet_part;
+  if (path == nullptr) {
     const char* slash = std::strrchr(part->name, '/');
     std::snprintf(rels, sizeof rels, "xl/worksheets/_rels/%s.rels", slash != nullptr ? slash + 1 : part->name);
   }
@@ -421,13 +444,56 @@ BrmResult PlanComments(cel_xlx_writer_t* w, cel_sheet_cache_t* sheet, cel_zfile_
   return rc;
 }
 
+// Changed comments of a sheet that had a comments part: the part is written over the old one (see
+// ClaimComments), and so is the sheet's legacy drawing, whose note shapes follow the comments.
+BrmResult PlanChangedComments(cel_xlx_writer_t* w, cel_sheet_cache_t* sheet, cel_zfile_ident_t* old) {
+  cel_sheet_ident_t* ident = Ident(sheet);
+  const char* comments = str8_text(ident->comments_path);
+  BrmResult rc = NO_ERROR;
+  if (cel_xlx_plan_find(w, comments) == nullptr) {
+    // Covered by a Default rather than an Override.
+    rc = Add(w, {comments, XLX_PART_COMMENTS, cel_xlx_action_rewrite, nullptr, nullptr, cel_xlx_write_comments_part,
+                 0, ident->id});
+  }
+  const char* path = PartPath(sheet);
+  if (rc != NO_ERROR || path == nullptr || ident->legacy_drawings.count == 0) return rc;
+  const auto* rel = static_cast<cel_xlx_drawing_rel_t*>(xls_array_slot(&ident->legacy_drawings, 0));
+  if (rel->id == nullptr) return NO_ERROR;
+  brm_str8_t* base = nullptr;
+  brm_str8_t* vml = nullptr;
+  rc = cel_xlx_part_directory(&base, path);
+  if (rc == NO_ERROR) rc = cel_xlx_resolve_relationship(old, path, rel->id, str8_text(base), &vml);
+  // A drawing the sheet's relationships do not name is no drawing of the package.
+  if (rc != NO_ERROR && rc != generalErrMemoryError) rc = NO_ERROR;
+  if (rc == NO_ERROR && vml != nullptr && cel_xlx_has_part(old, str8_text(vml))) {
+    cel_xlx_plan_entry_t* entry = cel_xlx_plan_find(w, str8_text(vml));
+    if (entry == nullptr) {
+      rc = Add(w, {str8_text(vml), XLX_PART_VML_DRAWING, cel_xlx_action_rewrite, nullptr, nullptr,
+                   cel_xlx_write_drawing_part, 0, ident->id});
+    } else {
+      entry->kind = XLX_PART_VML_DRAWING;
+      entry->action = cel_xlx_action_rewrite;
+      entry->claim = nullptr;
+      entry->write = cel_xlx_write_drawing_part;
+      entry->owner_sheet = ident->id;
+    }
+  }
+  str8_unuse(&vml);
+  str8_unuse(&base);
+  return rc;
+}
+
 BrmResult PlanAllComments(cel_xlx_writer_t* w, xls_file* wb, cel_zfile_ident_t* old) {
   const uint32_t count = cel_wb_sheet_count(wb);
   for (uint32_t k = 0; k < count; ++k) {
     cel_sheet_cache_t* sheet = cel_wb_sheet(wb, k);
-    if (sheet == nullptr || sheet->ident == nullptr || sheet->type != 0 || sheet->comments.count == 0) continue;
-    if (Ident(sheet)->comments_path != nullptr) continue;  // carried over with its drawing
-    const BrmResult rc = PlanComments(w, sheet, old);
+    if (sheet == nullptr || sheet->ident == nullptr || sheet->type != 0) continue;
+    BrmResult rc = NO_ERROR;
+    if (Ident(sheet)->comments_path == nullptr) {
+      if (sheet->comments.count != 0) rc = PlanComments(w, sheet, old);
+    } else if (old != nullptr && cel_xlx_comments_changed(sheet)) {
+      rc = PlanChangedComments(w, sheet, old);
+    }
     if (rc != NO_ERROR) return rc;
   }
   return NO_ERROR;
@@ -446,6 +512,14 @@ BrmResult ClaimOldEntries(cel_xlx_writer_t* w, xls_file* wb, cel_zfile_ident_t* 
     if (entry->claim == nullptr) continue;
     const BrmResult rc = entry->claim(w, name, wb, &entry->action);
     if (rc != NO_ERROR) return rc;
+  }
+  // An Override naming a part the package lacks would be carried over as an empty entry, which no
+  // reader takes for XML.
+  for (uint32_t k = 0; k < w->plan.count; ++k) {
+    cel_xlx_plan_entry_t* entry = cel_xlx_plan_at(w, k);
+    if (entry->write != cel_xlx_copy_part || cel_xlx_has_part(old, entry->name)) continue;
+    entry->action = cel_xlx_action_omit;
+    entry->claim = nullptr;
   }
   return NO_ERROR;
 }

@@ -745,8 +745,9 @@ size_t SaveLeftovers(const std::string& dir) {
 }
 
 // Checks every snapshot against the oracles, one run of each over all of them.
-void CheckSnapshots(const std::vector<Snapshot>& shots, const std::string& original) {
+void CheckSnapshots(const std::vector<Snapshot>& shots, const std::string& original, const std::string& rewritten = "") {
   std::vector<std::string> pairs;
+  if (!rewritten.empty()) pairs = {"--rewritten", rewritten};
   std::vector<std::string> files;
   for (const Snapshot& shot : shots) {
     pairs.push_back(original);
@@ -820,7 +821,10 @@ TEST_F(SaveFile, SavedAndSavedAsThroughTheInterface) {
   std::vector<Snapshot> shots;
   ASSERT_EQ(0u, cel_save_file(file, signature));
   EXPECT_EQ(SaveLeftovers(work), 0u);
-  shots.push_back(Take(file, book, keep + "/first.xlsx", {"S Sheet1", "M B3 " + HexUtf8("a note & more")}));
+  // The inserted row moves the old comments and their notes with their cells.
+  shots.push_back(Take(file, book, keep + "/first.xlsx",
+                       {"S Sheet1", "M B3 " + HexUtf8("a note & more"), "M A2 " + HexUtf8("Author: first note"),
+                        "M B3 " + HexUtf8("Author: second note")}));
   // Saved again: the workbook still reads the file it had before, now replaced.
   ASSERT_EQ(0u, cel_set_active_sheet(file, 0));
   ASSERT_EQ(0u, Enter(file, 3, 8, "=D2*2"));
@@ -841,7 +845,7 @@ TEST_F(SaveFile, SavedAndSavedAsThroughTheInterface) {
   ASSERT_EQ(0u, cel_open_file(file, U16(Wide16(copy)), nullptr, signature));
   EXPECT_EQ(FormulasOf(file->workbook), shots.back().formulas);
   EXPECT_EQ(CellsOf(file->workbook).size(), shots.back().cells.size());
-  CheckSnapshots(shots, fixture);
+  CheckSnapshots(shots, fixture, R"(xl/(comments1\.xml|drawings/vmlDrawing1\.vml)$)");
 }
 
 // --- new workbooks --------------------------------------------------------------------------------

@@ -1,12 +1,14 @@
 #!/usr/bin/python3
 """Checks packages the engine saved against the packages they came from:
 
-    saved_package_check.py ORIGINAL SAVED [ORIGINAL SAVED ...]
+    saved_package_check.py [--rewritten REGEX] ORIGINAL SAVED [ORIGINAL SAVED ...]
 
 ORIGINAL may be "-" for a new workbook. For each pair one line "P <saved>", then one line per fault:
 "X <text>". Faults: the zip does not test clean; an entry whose bytes differ from the original's (a
 written part) is not well-formed for xmllint; an entry of the original that the writer does not own
-is missing or not byte-identical; a part without a content type (Override or Default).
+is missing or not byte-identical; a part without a content type (Override or Default). Entries whose
+names match the --rewritten pattern are expected to be written anew (comments and their drawings
+after comment edits) and are checked like written parts.
 """
 import os
 import re
@@ -36,7 +38,7 @@ def well_formed(name, data, faults):
             faults.append("%s not well-formed: %s" % (name, r.stderr.decode("utf-8", "replace")[:200]))
 
 
-def check(original, saved):
+def check(original, saved, rewritten=None):
     faults = []
     try:
         z = zipfile.ZipFile(saved)
@@ -59,11 +61,11 @@ def check(original, saved):
         if name != "[Content_Types].xml" and name not in overrides and ext not in defaults:
             faults.append("%s has no content type" % name)
         written = old is None or name not in old_names or old.read(name) != data
-        if written and (name.endswith(".xml") or name.endswith(".rels")):
+        if written and (name.endswith(".xml") or name.endswith(".rels") or name.endswith(".vml")):
             well_formed(name, data, faults)
     if old:
         for name in old_names:
-            if OWNED.match(name) or name.endswith("/"):
+            if OWNED.match(name) or name.endswith("/") or (rewritten and rewritten.match(name)):
                 continue
             if name not in names:
                 # Comments, drawings and charts of deleted sheets may go; nothing else does.
@@ -75,9 +77,13 @@ def check(original, saved):
 
 def main():
     args = sys.argv[1:]
+    rewritten = None
+    if len(args) >= 2 and args[0] == "--rewritten":
+        rewritten = re.compile(args[1])
+        args = args[2:]
     for i in range(0, len(args) - 1, 2):
         print("P %s" % args[i + 1])
-        for f in check(args[i], args[i + 1]):
+        for f in check(args[i], args[i + 1], rewritten):
             print("X %s" % f)
 
 
