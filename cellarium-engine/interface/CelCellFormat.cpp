@@ -92,6 +92,8 @@ class SelectionWalk {
 
   BrmResult Start(uint32_t column, uint32_t row) {
     xls_read_cell_info info{};
+    // Asked for, the XF of an empty position is its row's or column's in every kind of workbook.
+    info.flags = kReadXf;
     BrmResult rc = xls_read_cell(sheet_, column, row, &info, file_->locale);
     if (rc != NO_ERROR) return rc;
     const bool of_cell = (info.flags & kReadCellExists) != 0;
@@ -289,10 +291,18 @@ cel_result cel_get_cell_format(cel_file* file, cel_cell_format** out) {
   if (file == nullptr || out == nullptr) return generalErrNULLPointer;
   if (file->workbook == nullptr) return kCelNoDocument;
   if (xls_get_active_sheet(file->workbook) == nullptr) return generalErrInvalidParameter;
+  *out = nullptr;
   auto* format = static_cast<cel_cell_format*>(std::calloc(1, sizeof(cel_cell_format)));
   if (format == nullptr) return generalErrMemoryError;
+  // An object is handed out only with success: a caller that checks the code alone would otherwise
+  // lose it, or read attributes that were never filled.
+  const BrmResult rc = BuildFromSelection(file, format);
+  if (rc != NO_ERROR) {
+    FreeCellFormat(format);
+    return rc;
+  }
   *out = format;
-  return BuildFromSelection(file, format);
+  return NO_ERROR;
 }
 
 cel_result cel_set_cell_format(cel_file* file, cel_cell_format* format) {

@@ -426,8 +426,7 @@ enum cel_cell_format_attribute {
 };
 
 /* Builds an object from every position of the selection (empty ones read by their row or column
- * format). No active sheet: 0x07370004. A failure after the object was made leaves it in *format,
- * to be released. */
+ * format). No active sheet: 0x07370004. On any failure *format is null (releasing it is harmless). */
 cel_result cel_get_cell_format(cel_file* file, cel_cell_format** format);
 /* Applies the requested changes to the selection as one format command. The sheet's protection must
  * grant formatting columns (whole columns or the whole sheet), rows (whole rows) or cells, else

@@ -507,24 +507,38 @@ BrmResult cel_format_cell(xls_file* wb, const xls_sheet_apos* position, const xl
   return rc;
 }
 
+namespace {
+
+// The XF a row or column takes when the change is applied to its own XF (own): found among the
+// workbook's XFs or added.
+BrmResult ChangedLineXf(cel_wb_cache_t* model, uint32_t own, const xls_format_cell_p* change, uint32_t* index) {
+  cel_cache_xf_t* stored = nullptr;
+  BrmResult rc = StoredXf(model, own, &stored);
+  if (rc != NO_ERROR) return rc;
+  cel_cache_xf_t xf = *stored;
+  if ((rc = apply_changes_to_xf(model, change, &xf)) != NO_ERROR) return rc;
+  return cel_find_or_add_xf(model, xf, index);
+}
+
+}  // namespace
+
 BrmResult cel_format_row(xls_sheet_t* handle, uint32_t row, const xls_format_cell_p* change) {
   cel_sheet_cache_t* sheet = cel_sheet_cast(handle);
   cel_wb_cache_t* model = cel_sheet_model(sheet);
   if (model == nullptr || change == nullptr) return generalErrNULLPointer;
+  // The cells first: a position made a cell here starts from its column's format, which the row's
+  // new format would hide.
+  // Every column is looked at (there are few): a formatted column need not lie in the used area.
+  BrmResult rc = FormatLine(sheet->workbook, sheet, 0, kCacheLastColumn,
+                            [&](uint32_t column, uint32_t r) {
+                              return CellExists(sheet, column, r) || ColumnXf(sheet, column) != 0;
+                            },
+                            change, false, row);
   const uint32_t own = RowXf(sheet, row);
-  cel_cache_xf_t* stored = nullptr;
-  BrmResult rc = StoredXf(model, own, &stored);
-  cel_cache_xf_t xf = rc == NO_ERROR ? *stored : cel_cache_xf_t{};
-  if (rc == NO_ERROR) rc = apply_changes_to_xf(model, change, &xf);
   uint32_t index = 0;
-  if (rc == NO_ERROR) rc = cel_find_or_add_xf(model, xf, &index);
+  if (rc == NO_ERROR) rc = ChangedLineXf(model, own, change, &index);
   if (rc == NO_ERROR && index != own) rc = cel_sheet_set_row_info(sheet, row, false, 0, false, 0, true, index);
-  if (rc != NO_ERROR) return rc;
-  return FormatLine(sheet->workbook, sheet, sheet->first_column, std::min(sheet->last_column, kCacheLastColumn),
-                    [&](uint32_t column, uint32_t r) {
-                      return CellExists(sheet, column, r) || ColumnXf(sheet, column) != 0;
-                    },
-                    change, false, row);
+  return rc;
 }
 
 BrmResult cel_format_column(xls_sheet_t* handle, uint32_t column, const xls_format_cell_p* change) {
@@ -532,12 +546,8 @@ BrmResult cel_format_column(xls_sheet_t* handle, uint32_t column, const xls_form
   cel_wb_cache_t* model = cel_sheet_model(sheet);
   if (model == nullptr || change == nullptr) return generalErrNULLPointer;
   const uint32_t own = ColumnXf(sheet, column);
-  cel_cache_xf_t* stored = nullptr;
-  BrmResult rc = StoredXf(model, own, &stored);
-  cel_cache_xf_t xf = rc == NO_ERROR ? *stored : cel_cache_xf_t{};
-  if (rc == NO_ERROR) rc = apply_changes_to_xf(model, change, &xf);
   uint32_t index = 0;
-  if (rc == NO_ERROR) rc = cel_find_or_add_xf(model, xf, &index);
+  BrmResult rc = ChangedLineXf(model, own, change, &index);
   if (rc == NO_ERROR && index != own) rc = cel_sheet_set_col_xf(handle, column, static_cast<uint16_t>(index));
   if (rc != NO_ERROR) return rc;
   return FormatLine(sheet->workbook, sheet, sheet->first_row, std::min(sheet->last_row, kCacheLastRow),

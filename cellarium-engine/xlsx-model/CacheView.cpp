@@ -10,6 +10,7 @@ namespace {
 constexpr uint16_t kTopLeft = 0;
 constexpr uint16_t kTopRight = 1;
 constexpr uint16_t kBottomLeft = 2;
+constexpr uint32_t kNewProtectionOptions = 0x3BFF;  // every option of a protection element left at its default
 
 cel_sheet_cache_t* Cache(xls_sheet_t* sheet) { return cel_sheet_cast(sheet); }
 
@@ -116,7 +117,13 @@ void cel_get_frozen_hidden_area(xls_sheet_t* handle, int32_t* rows, int32_t* col
 }
 
 void cel_sheet_set_protected(xls_sheet_t* handle, bool on) {
-  if (handle != nullptr) Cache(handle)->protect = on ? 1 : 0;
+  if (handle == nullptr) return;
+  cel_sheet_cache_t* sheet = Cache(handle);
+  // A sheet protected anew, without options from its package, protects what a protection element
+  // without options does: everything but selecting cells. (No options would have granted every
+  // action, leaving the protected sheet open to edits.)
+  if (on && sheet->protect == 0 && sheet->protection_options == 0) sheet->protection_options = kNewProtectionOptions;
+  sheet->protect = on ? 1 : 0;
 }
 
 bool cel_sheet_protected(xls_sheet_t* handle) { return handle != nullptr && Cache(handle)->protect != 0; }

@@ -34,11 +34,14 @@ xls_sheet_t* cel_sheet_handle(xls_file* wb, int32_t index) {
   return index < 0 ? nullptr : cel_sheet_handle_of(cel_wb_sheet(wb, static_cast<uint32_t>(index)));
 }
 
+// Asked for every cell of a range while dependencies are collected: one walk over the list.
 int32_t cel_sheet_index(xls_file* wb, const xls_sheet_t* sheet) {
   if (sheet == nullptr) return -1;
-  const uint32_t count = cel_wb_sheet_count(wb);
+  const cel_wb_cache_t* model = cel_cache_get(wb);
+  if (model == nullptr) return 0;
+  const uint32_t count = model->sheets.count;
   for (uint32_t k = 0; k < count; ++k) {
-    if (cel_sheet_handle_of(cel_wb_sheet(wb, k)) == sheet) return static_cast<int32_t>(k);
+    if (cel_sheet_handle_of(*cel_at<cel_sheet_cache_t*>(&model->sheets, k)) == sheet) return static_cast<int32_t>(k);
   }
   return static_cast<int32_t>(count);
 }

@@ -35,16 +35,13 @@ uint16_t DashPattern(const char* value) {
   return kXlxLineSolid;
 }
 
-constexpr uint32_t kMaxColourName = 32;
-
-// The transforms of a colour element up to its end tag, which carries the element's own name.
-BrmResult Transforms(cel_xlx_chart_reader_t* r, const char* name, DRGBValue* out) {
-  const uint32_t length = static_cast<uint32_t>(std::strlen(name));
-  return cel_xlx_apply_color_transforms(r->w.tokenizer, &r->w.item, name, length, out);
+// The transforms of the colour element the reader is on, up to its end tag.
+BrmResult Transforms(cel_xlx_chart_reader_t* r, DRGBValue* out) {
+  return cel_xlx_apply_color_transforms(r->w.tokenizer, &r->w.item, out);
 }
 
 // a:schemeClr through the theme colour callback. Without callbacks the colour is all zero bytes.
-BrmResult SchemeColour(cel_xlx_chart_reader_t* r, const char* name, DRGBValue* out) {
+BrmResult SchemeColour(cel_xlx_chart_reader_t* r, DRGBValue* out) {
   *out = DRGBValue{};
   const cel_chart_callbacks* cb = r->callbacks;
   const char* scheme = cel_xlx_attribute(&r->w.item, "val");
@@ -52,11 +49,11 @@ BrmResult SchemeColour(cel_xlx_chart_reader_t* r, const char* name, DRGBValue* o
     const BrmResult rc = cb->theme_colour(cb->context, scheme, out);
     if (rc != NO_ERROR) return rc;
   }
-  return Transforms(r, name, out);
+  return Transforms(r, out);
 }
 
 // a:hslClr: hue in 60000ths of a degree, saturation and lightness in 1000ths of a percent.
-BrmResult HslColour(cel_xlx_chart_reader_t* r, const char* name, DRGBValue* out) {
+BrmResult HslColour(cel_xlx_chart_reader_t* r, DRGBValue* out) {
   uint32_t hue = 0, saturation = 0, lightness = 0;
   cel_xlx_get_uint_attribute(&r->w.item, "hue", &hue);
   cel_xlx_get_uint_attribute(&r->w.item, "sat", &saturation);
@@ -64,27 +61,23 @@ BrmResult HslColour(cel_xlx_chart_reader_t* r, const char* name, DRGBValue* out)
   auto fraction = [](uint32_t v) { return v >= 100000 ? 1.0 : v / 100000.0; };
   const DHSLValue hsl{hue >= 21600000 ? 0.0 : hue / 60000.0, fraction(saturation), fraction(lightness)};
   hsl_to_rgb(out, hsl);
-  return Transforms(r, name, out);
+  return Transforms(r, out);
 }
 
 // One colour element with its transforms, read to its end; *done tells that it decided the colour.
 BrmResult ColourElement(cel_xlx_chart_reader_t* r, DRGBValue* out, bool* consumed, bool* done) {
   const DXMLTokenizerItem& item = r->w.item;
-  char name[kMaxColourName];
-  if (item.length >= sizeof name) return NO_ERROR;
-  std::memcpy(name, item.text, item.length + 1);
   *consumed = item.type == xmlItemStartTag;
   *done = true;
-  if (cel_xlx_is_local(item, "a:srgbClr") || cel_xlx_is_local(item, "a:sysClr")) {
+  if (cel_xlx_is_local(item, "a:srgbClr")) return cel_xlx_read_srgb_color(r->w.tokenizer, &r->w.item, out);
+  if (cel_xlx_is_local(item, "a:sysClr")) {
     // A system colour stands for its last value; a later colour element may still override it.
-    const bool system = cel_xlx_is_local(item, "a:sysClr");
-    *done = !system;
-    cel_xlx_get_rgb_attribute(&item, system ? "lastClr" : "val", out);
-    return Transforms(r, name, out);
+    *done = false;
+    return cel_xlx_read_sys_color(r->w.tokenizer, &r->w.item, out);
   }
   if (cel_xlx_is_local(item, "a:scrgbClr")) return cel_xlx_read_scrgb_color(r->w.tokenizer, &r->w.item, out);
-  if (cel_xlx_is_local(item, "a:schemeClr")) return SchemeColour(r, name, out);
-  if (cel_xlx_is_local(item, "a:hslClr")) return HslColour(r, name, out);
+  if (cel_xlx_is_local(item, "a:schemeClr")) return SchemeColour(r, out);
+  if (cel_xlx_is_local(item, "a:hslClr")) return HslColour(r, out);
   *consumed = false;
   if (cel_xlx_is_local(item, "a:prstClr")) {
     *out = kWhiteAll;  // preset names are not resolved

@@ -7,6 +7,7 @@
 #include "cellarium-engine/util/TextNumbers.h"
 #include "cellarium-engine/util/XlsArray.h"
 #include "cellarium-engine/xlsx-model/WbCache.h"
+#include "cellarium-engine/xlsx/XlxWalk.h"
 #include "cellarium-engine/xlsx/XlxXml.h"
 
 namespace {
@@ -191,36 +192,34 @@ BrmResult cel_xlx_resolve_color_attributes(const cel_wb_cache_data_t* context, c
   return ApplyAttributes(context, item, out, nullptr);
 }
 
-BrmResult cel_xlx_apply_color_transforms(DXMLTokenizer* tokenizer, DXMLTokenizerItem* item, const char* name,
-                                         uint32_t length, DRGBValue* colour) {
-  if (tokenizer == nullptr || item == nullptr || name == nullptr || colour == nullptr) return generalErrNULLPointer;
+BrmResult cel_xlx_apply_color_transforms(DXMLTokenizer* tokenizer, DXMLTokenizerItem* item, DRGBValue* colour) {
+  if (tokenizer == nullptr || item == nullptr || colour == nullptr) return generalErrNULLPointer;
   if (item->type == xmlItemEmptyElementTag) return NO_ERROR;
+  // The end tag is found by depth: writers put DrawingML under prefixes of their own choosing.
+  const int32_t depth = item->depth;
   for (;;) {
     const unsigned r = tokenizer->ParseItem(item);
     if (r == xmlTokenizerEndOfInput) return generalErrItemNotFound;
     if (r != xmlTokenizerOK) return r;
-    if (item->type == xmlItemEndTag && item->length == length && std::memcmp(item->text, name, length) == 0) {
-      return NO_ERROR;
-    }
+    if (item->type == xmlItemEndTag && item->depth <= depth) return NO_ERROR;
     if (item->type == xmlItemStartTag) {
       const unsigned s = tokenizer->SkipElement(nullptr, nullptr);
       if (s != xmlTokenizerOK) return s == xmlTokenizerEndOfInput ? generalErrItemNotFound : s;
       continue;
     }
     if (item->type != xmlItemEmptyElementTag) continue;
-    const char* child = item->text;
-    const bool known = std::strcmp(child, "a:shade") == 0 || std::strcmp(child, "a:tint") == 0 ||
-                       std::strcmp(child, "a:lumMod") == 0 || std::strcmp(child, "a:lumOff") == 0;
-    if (!known) continue;
+    const bool shade = cel_xlx_is_local(*item, "a:shade"), tint = cel_xlx_is_local(*item, "a:tint");
+    const bool modulate = cel_xlx_is_local(*item, "a:lumMod"), offset = cel_xlx_is_local(*item, "a:lumOff");
+    if (!shade && !tint && !modulate && !offset) continue;
     uint32_t val = 0;
     const BrmResult rc = cel_xlx_get_uint_attribute(item, "val", &val);
     if (rc != NO_ERROR) return rc == generalErrUnknownError ? generalErrItemNotFound : rc;
     const double fraction = val / 100000.0;
-    if (std::strcmp(child, "a:shade") == 0) {
+    if (shade) {
       shade_color(colour, 1 - fraction);
-    } else if (std::strcmp(child, "a:tint") == 0) {
+    } else if (tint) {
       tint_color(colour, fraction);
-    } else if (std::strcmp(child, "a:lumMod") == 0) {
+    } else if (modulate) {
       ChangeLightness(colour, fraction, 0);
     } else {
       ChangeLightness(colour, 1, fraction);
@@ -231,13 +230,13 @@ BrmResult cel_xlx_apply_color_transforms(DXMLTokenizer* tokenizer, DXMLTokenizer
 BrmResult cel_xlx_read_srgb_color(DXMLTokenizer* tokenizer, DXMLTokenizerItem* item, DRGBValue* out) {
   if (item == nullptr || out == nullptr) return generalErrNULLPointer;
   cel_xlx_get_rgb_attribute(item, "val", out);
-  return cel_xlx_apply_color_transforms(tokenizer, item, "a:srgbClr", 9, out);
+  return cel_xlx_apply_color_transforms(tokenizer, item, out);
 }
 
 BrmResult cel_xlx_read_sys_color(DXMLTokenizer* tokenizer, DXMLTokenizerItem* item, DRGBValue* out) {
   if (item == nullptr || out == nullptr) return generalErrNULLPointer;
   cel_xlx_get_rgb_attribute(item, "lastClr", out);
-  return cel_xlx_apply_color_transforms(tokenizer, item, "a:sysClr", 8, out);
+  return cel_xlx_apply_color_transforms(tokenizer, item, out);
 }
 
 BrmResult cel_xlx_read_scrgb_color(DXMLTokenizer* tokenizer, DXMLTokenizerItem* item, DRGBValue* out) {
@@ -250,5 +249,5 @@ BrmResult cel_xlx_read_scrgb_color(DXMLTokenizer* tokenizer, DXMLTokenizerItem* 
     // Beyond full intensity the channel stays full rather than wrapping.
     *channels[k] = static_cast<uint8_t>(value >= 100000 ? 255 : uint64_t{value} * 255 / 100000);
   }
-  return cel_xlx_apply_color_transforms(tokenizer, item, "a:scrgbClr", 10, out);
+  return cel_xlx_apply_color_transforms(tokenizer, item, out);
 }

@@ -31,9 +31,10 @@ BrmResult cel_xlx_read_color_attributes(const cel_wb_cache_data_t* context, cons
                                         cel_xlx_color_t* out);
 BrmResult cel_xlx_resolve_color_attributes(const cel_wb_cache_data_t* context, const DXMLTokenizerItem* item,
                                            DRGBValue* out);
-// DrawingML colour elements with their transforms; the item is on the element's tag.
+// DrawingML colour elements with their transforms; the item is on the element's tag, under any
+// namespace prefix.
 BrmResult cel_xlx_read_srgb_color(DXMLTokenizer* tokenizer, DXMLTokenizerItem* item, DRGBValue* out);
 BrmResult cel_xlx_read_scrgb_color(DXMLTokenizer* tokenizer, DXMLTokenizerItem* item, DRGBValue* out);
 BrmResult cel_xlx_read_sys_color(DXMLTokenizer* tokenizer, DXMLTokenizerItem* item, DRGBValue* out);
-BrmResult cel_xlx_apply_color_transforms(DXMLTokenizer* tokenizer, DXMLTokenizerItem* item, const char* name,
-                                         uint32_t length, DRGBValue* colour);
+// The transforms inside the colour element whose tag the item holds, read up to its end tag.
+BrmResult cel_xlx_apply_color_transforms(DXMLTokenizer* tokenizer, DXMLTokenizerItem* item, DRGBValue* colour);

@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <new>
 
 #include "cellarium-engine/util/Ucs2.h"
 #include "cellarium-engine/xlsx/XlxChartReader.h"
@@ -12,7 +11,10 @@
 namespace {
 
 const char kDrawingType[] = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/drawing";
+const char kChartGraphic[] = "http://schemas.openxmlformats.org/drawingml/2006/chart";
 constexpr int64_t kMaxAnchorNumber = INT32_MAX;
+// Groups and alternate-content blocks inside one another, deeper than any writer nests them.
+constexpr uint32_t kMaxNesting = 32;
 
 struct AnchorKind {
   const char* element;
@@ -72,11 +74,14 @@ BrmResult FrameName(cel_xlx_walker* w, cel_cache_chart_t* entry) {
   });
 }
 
-// a:graphic: the relationship id of its chart, if it holds one.
+// a:graphic: the relationship id of its chart, if it holds one. Graphic data of another kind (a
+// diagram, or the newer chart kinds whose element is also named "chart") holds none.
 BrmResult GraphicChart(cel_xlx_walker* w, char** id) {
   return cel_xlx_for_each_child(w, [id](cel_xlx_walker* g, bool* consumed) -> BrmResult {
     if (g->item.type != xmlItemStartTag || !cel_xlx_is_local(g->item, "a:graphicData")) return NO_ERROR;
     *consumed = true;
+    const char* uri = cel_xlx_attribute(&g->item, "uri");
+    if (uri != nullptr && std::strcmp(uri, kChartGraphic) != 0) return cel_xlx_skip(g);
     return cel_xlx_for_each_child(g, [id](cel_xlx_walker* d, bool*) -> BrmResult {
       if (!cel_xlx_is_local(d->item, "c:chart") || *id != nullptr) return NO_ERROR;
       const char* rel = cel_xlx_attribute(&d->item, "r:id");
@@ -87,16 +92,84 @@ BrmResult GraphicChart(cel_xlx_walker* w, char** id) {
   });
 }
 
-BrmResult GraphicFrame(cel_xlx_walker* w, cel_cache_chart_t* entry, char** id) {
-  return cel_xlx_for_each_child(w, [entry, id](cel_xlx_walker* f, bool* consumed) -> BrmResult {
+// One graphic frame; a frame holding a chart is appended with its name.
+BrmResult GraphicFrame(cel_xlx_walker* w, cel_xlx_drawn_charts* charts) {
+  cel_xlx_drawn_chart_t found{};
+  BrmResult rc = cel_xlx_for_each_child(w, [&found](cel_xlx_walker* f, bool* consumed) -> BrmResult {
     if (f->item.type != xmlItemStartTag) return NO_ERROR;
     if (cel_xlx_is_local(f->item, "xdr:nvGraphicFramePr")) {
       *consumed = true;
-      return FrameName(f, entry);
+      return FrameName(f, &found.entry);
     }
     if (cel_xlx_is_local(f->item, "a:graphic")) {
       *consumed = true;
-      return GraphicChart(f, id);
+      return GraphicChart(f, &found.id);
+    }
+    return NO_ERROR;
+  });
+  if (rc == NO_ERROR && found.id != nullptr) {
+    charts->list.push_back(found);
+    return NO_ERROR;
+  }
+  std::free(found.id);
+  cel_cache_chart_free(&found.entry);
+  return rc;
+}
+
+// An alternate-content block, whose start tag the walker holds: a reader takes one of its branches.
+// The first branch that holds charts is the one taken, so a chart is listed once however many
+// branches repeat it. branch(b) reads the children of one branch.
+template <typename Branch>
+BrmResult Alternatives(cel_xlx_walker* w, cel_xlx_drawn_charts* charts, Branch branch) {
+  bool taken = false;
+  return cel_xlx_for_each_child(w, [&](cel_xlx_walker* b, bool* consumed) -> BrmResult {
+    if (taken || b->item.type != xmlItemStartTag) return NO_ERROR;
+    if (!cel_xlx_is_local(b->item, "mc:Choice") && !cel_xlx_is_local(b->item, "mc:Fallback")) return NO_ERROR;
+    *consumed = true;
+    const size_t before = charts->list.size();
+    const BrmResult rc = branch(b);
+    taken = charts->list.size() > before;
+    return rc;
+  });
+}
+
+// One object of an anchor, a group or a branch: a graphic frame, a group of shapes, or alternate
+// content. Nesting deeper than kMaxNesting is passed over.
+BrmResult Object(cel_xlx_walker* w, cel_xlx_drawn_charts* charts, uint32_t nesting, bool* consumed) {
+  if (w->item.type != xmlItemStartTag) return NO_ERROR;
+  if (cel_xlx_is_local(w->item, "xdr:graphicFrame")) {
+    *consumed = true;
+    return GraphicFrame(w, charts);
+  }
+  if (nesting >= kMaxNesting) return NO_ERROR;
+  auto objects = [charts, nesting](cel_xlx_walker* parent) {
+    return cel_xlx_for_each_child(parent, [charts, nesting](cel_xlx_walker* c, bool* used) -> BrmResult {
+      return Object(c, charts, nesting + 1, used);
+    });
+  };
+  if (cel_xlx_is_local(w->item, "xdr:grpSp")) {
+    *consumed = true;
+    return objects(w);
+  }
+  if (cel_xlx_is_local(w->item, "mc:AlternateContent")) {
+    *consumed = true;
+    return Alternatives(w, charts, objects);
+  }
+  return NO_ERROR;
+}
+
+// The anchors of a drawing or of a branch of alternate content at its top level.
+BrmResult Anchors(cel_xlx_walker* w, cel_xlx_drawn_charts* charts, uint32_t nesting) {
+  return cel_xlx_for_each_child(w, [charts, nesting](cel_xlx_walker* a, bool* consumed) -> BrmResult {
+    if (a->item.type != xmlItemStartTag) return NO_ERROR;
+    if (AnchorKindOf(a->item) != 0) {
+      *consumed = true;
+      const BrmResult rc = cel_xlx_read_chart_anchor(a, charts);
+      return rc == generalErrItemNotFound ? NO_ERROR : rc;
+    }
+    if (nesting < kMaxNesting && cel_xlx_is_local(a->item, "mc:AlternateContent")) {
+      *consumed = true;
+      return Alternatives(a, charts, [charts, nesting](cel_xlx_walker* b) { return Anchors(b, charts, nesting + 1); });
     }
     return NO_ERROR;
   });
@@ -121,58 +194,39 @@ xls_array* Rels(cel_sheet_ident_t* ident, bool legacy) {
   return list;
 }
 
-// A tokenizer of its own over a drawing part, so that the package's one tokenizer stays free for
-// the relationship and chart parts read while the drawing is walked.
+// A drawing part: its charts are read in one pass, then their relationships resolved.
 class DrawingPart {
  public:
   DrawingPart(cel_sheet_ident_t* ident, const char* path) : ident_(ident), context_{ident->package, path, 0} {}
-  ~DrawingPart() { delete tokenizer_; }
 
-  // Positions the walker on xdr:wsDr; generalErrItemNotFound when the part has no such root.
-  BrmResult Open() {
-    tokenizer_ = new (std::nothrow) DXMLTokenizer();
-    if (tokenizer_ == nullptr) return generalErrMemoryError;
-    if (tokenizer_->Initialize(cel_xlx_part_read_callback, &context_) != 0) return generalErrMemoryError;
-    w_ = cel_xlx_walker{tokenizer_, DXMLTokenizerItem{}, nullptr};
-    const BrmResult rc = cel_xlx_find_root(&w_, "xdr:wsDr");
-    depth_ = w_.item.depth;
-    return rc;
+  // Every chart of the drawing; generalErrItemNotFound when the part has no xdr:wsDr root. Charts
+  // read before an error are kept.
+  BrmResult Read(cel_xlx_drawn_charts* charts) {
+    BrmResult rc = cel_xlx_reset_on_part(ident_->package, &context_, context_.part);
+    cel_xlx_walker w{ident_->package->tokenizer, DXMLTokenizerItem{}, nullptr};
+    if (rc == NO_ERROR) rc = cel_xlx_find_root(&w, "xdr:wsDr");
+    return rc == NO_ERROR ? cel_xlx_read_drawing_charts(&w, charts) : rc;
   }
 
-  // The next chart of the drawing with its part resolved; generalErrItemNotFound after the last.
-  // A chart whose relationship does not resolve is passed over.
-  BrmResult Next(cel_cache_chart_t* entry) {
-    for (;;) {
-      *entry = cel_cache_chart_t{};
-      char* id = nullptr;
-      BrmResult rc = cel_xlx_next_chart_anchor(&w_, depth_, entry, &id);
-      brm_str8_t* target = nullptr;
-      if (rc == NO_ERROR) rc = Resolve(id, &target);
-      std::free(id);
-      if (rc == NO_ERROR && target != nullptr) {
-        entry->part_name = dup(str8_text(target));
-        str8_unuse(&target);
-        return entry->part_name != nullptr ? NO_ERROR : generalErrMemoryError;
-      }
-      cel_cache_chart_free(entry);
-      if (rc != NO_ERROR) return rc;
+  // The chart's part path from its relationship into the entry; none when it does not resolve.
+  BrmResult Resolve(cel_xlx_drawn_chart_t* chart) {
+    brm_str8_t* base = nullptr;
+    brm_str8_t* target = nullptr;
+    BrmResult rc = cel_xlx_part_directory(&base, context_.part);
+    if (rc == NO_ERROR) {
+      rc = cel_xlx_resolve_relationship(ident_->package, context_.part, chart->id, str8_text(base), &target);
     }
+    str8_unuse(&base);
+    if (rc == generalErrItemNotFound || target == nullptr) return rc == generalErrItemNotFound ? NO_ERROR : rc;
+    std::free(chart->entry.part_name);
+    chart->entry.part_name = dup(str8_text(target));
+    str8_unuse(&target);
+    return chart->entry.part_name != nullptr ? NO_ERROR : generalErrMemoryError;
   }
 
  private:
-  BrmResult Resolve(const char* id, brm_str8_t** target) {
-    brm_str8_t* base = nullptr;
-    BrmResult rc = cel_xlx_part_directory(&base, context_.part);
-    if (rc == NO_ERROR) rc = cel_xlx_resolve_relationship(ident_->package, context_.part, id, str8_text(base), target);
-    str8_unuse(&base);
-    return rc == generalErrItemNotFound ? NO_ERROR : rc;
-  }
-
   cel_sheet_ident_t* ident_;
   cel_xlx_part_context context_;
-  DXMLTokenizer* tokenizer_ = nullptr;
-  cel_xlx_walker w_{};
-  int32_t depth_ = 0;
 };
 
 // The chart's title, number and support from its part. A part the summary cannot read leaves the
@@ -202,19 +256,21 @@ BrmResult SheetDirectory(const cel_sheet_ident_t* ident, brm_str8_t** base) {
   return cel_xlx_part_directory(base, str8_text(ident->part_path));
 }
 
-// The charts of one drawing of a worksheet.
+// The charts of one drawing of a worksheet whose relationships resolve, each summarised from its
+// part. An error while the drawing is read still lists the charts read before it.
 BrmResult DrawingCharts(cel_sheet_ident_t* ident, const char* path, xls_array* entries) {
   DrawingPart drawing(ident, path);
-  BrmResult rc = drawing.Open();
-  for (; rc == NO_ERROR;) {
-    cel_cache_chart_t entry{};
-    rc = drawing.Next(&entry);
-    if (rc != NO_ERROR) break;
-    rc = Summarise(ident, &entry);
-    if (rc == NO_ERROR) rc = Append(entries, &entry);
-    if (rc != NO_ERROR) cel_cache_chart_free(&entry);
+  cel_xlx_drawn_charts charts;
+  const BrmResult read = drawing.Read(&charts);
+  for (cel_xlx_drawn_chart_t& chart : charts.list) {
+    BrmResult rc = drawing.Resolve(&chart);
+    if (rc == NO_ERROR && chart.entry.part_name == nullptr) continue;
+    if (rc == NO_ERROR) rc = Summarise(ident, &chart.entry);
+    if (rc == NO_ERROR) rc = Append(entries, &chart.entry);
+    chart.entry = cel_cache_chart_t{};  // the array owns it now, or Append freed it
+    if (rc != NO_ERROR) return rc;
   }
-  return rc == generalErrItemNotFound ? NO_ERROR : rc;
+  return read == generalErrItemNotFound ? NO_ERROR : read;
 }
 
 // The chart sheet's drawing: the first drawing relationship of the chart sheet part, recorded in
@@ -247,16 +303,27 @@ BrmResult SheetChartDrawing(cel_sheet_ident_t* ident, brm_str8_t** path) {
   return rc;
 }
 
+// The first chart of the chart sheet's drawing whose relationship resolves.
 BrmResult SheetChart(cel_sheet_ident_t* ident, cel_cache_chart_t* entry) {
   brm_str8_t* path = nullptr;
   BrmResult rc = SheetChartDrawing(ident, &path);
   if (rc != NO_ERROR) return rc;
   DrawingPart drawing(ident, str8_text(path));
-  rc = drawing.Open();
-  if (rc == NO_ERROR) rc = drawing.Next(entry);
-  if (rc == NO_ERROR) rc = Summarise(ident, entry);
-  str8_unuse(&path);
-  return rc;
+  cel_xlx_drawn_charts charts;
+  rc = drawing.Read(&charts);
+  if (rc == generalErrItemNotFound) rc = NO_ERROR;
+  bool found = false;
+  for (size_t k = 0; rc == NO_ERROR && !found && k < charts.list.size(); ++k) {
+    rc = drawing.Resolve(&charts.list[k]);
+    found = rc == NO_ERROR && charts.list[k].entry.part_name != nullptr;
+    if (found) {
+      *entry = charts.list[k].entry;
+      charts.list[k].entry = cel_cache_chart_t{};
+    }
+  }
+  str8_unuse(&path);  // the drawing's part name, until its relationships are resolved
+  if (rc != NO_ERROR) return rc;
+  return found ? Summarise(ident, entry) : generalErrItemNotFound;
 }
 
 }  // namespace
@@ -278,12 +345,19 @@ uint16_t* cel_xlx_chart_name(const char* utf8) {
   return cel_xlx_dup_utf16(cut);
 }
 
-BrmResult cel_xlx_read_chart_anchor(cel_xlx_walker* w, cel_cache_chart_t* entry, char** id) {
-  if (w == nullptr || entry == nullptr || id == nullptr) return generalErrNULLPointer;
-  *id = nullptr;
+void cel_xlx_drawn_charts::Drop(size_t first) {
+  for (size_t k = first; k < list.size(); ++k) {
+    std::free(list[k].id);
+    cel_cache_chart_free(&list[k].entry);
+  }
+  if (first < list.size()) list.resize(first);
+}
+
+BrmResult cel_xlx_read_chart_anchor(cel_xlx_walker* w, cel_xlx_drawn_charts* charts) {
+  if (w == nullptr || charts == nullptr) return generalErrNULLPointer;
   const uint32_t kind = AnchorKindOf(w->item);
+  const size_t first = charts->list.size();
   uint32_t words[8] = {};
-  bool frame = false;
   BrmResult rc = cel_xlx_for_each_child(w, [&](cel_xlx_walker* a, bool* consumed) -> BrmResult {
     const DXMLTokenizerItem& item = a->item;
     if (cel_xlx_is_local(item, "xdr:pos")) {
@@ -301,41 +375,27 @@ BrmResult cel_xlx_read_chart_anchor(cel_xlx_walker* w, cel_cache_chart_t* entry,
     } else if (cel_xlx_is_local(item, "xdr:to")) {
       *consumed = true;
       return CellCorner(a, &words[4]);
-    } else if (cel_xlx_is_local(item, "xdr:graphicFrame") && !frame) {
-      *consumed = true;
-      frame = true;
-      return GraphicFrame(a, entry, id);
     }
-    return NO_ERROR;
+    return Object(a, charts, 0, consumed);
   });
-  if (rc == NO_ERROR && *id == nullptr) rc = generalErrItemNotFound;
+  if (rc == NO_ERROR && charts->list.size() == first) rc = generalErrItemNotFound;
   if (rc != NO_ERROR) {
-    std::free(*id);
-    *id = nullptr;
-    cel_chart_free_text(&entry->title);
+    charts->Drop(first);
     return rc;
   }
-  // A one-cell anchor has no second corner: only its extent is kept.
+  // A one-cell anchor has no second corner: only its extent is kept. The charts of a group take the
+  // group's anchor.
   if (kind == kChartAnchorOneCell) words[6] = words[7] = 0;
-  entry->anchor.kind = kind;
-  std::memcpy(entry->anchor.words, words, sizeof words);
+  for (size_t k = first; k < charts->list.size(); ++k) {
+    charts->list[k].entry.anchor.kind = kind;
+    std::memcpy(charts->list[k].entry.anchor.words, words, sizeof words);
+  }
   return NO_ERROR;
 }
 
-BrmResult cel_xlx_next_chart_anchor(cel_xlx_walker* w, int32_t root_depth, cel_cache_chart_t* entry, char** id) {
-  if (w == nullptr || entry == nullptr || id == nullptr) return generalErrNULLPointer;
-  for (;;) {
-    BrmResult rc = cel_xlx_next(w);
-    if (rc != NO_ERROR) return rc;
-    if (w->item.type == xmlItemEndTag && w->item.depth <= root_depth) return generalErrItemNotFound;
-    if (w->item.type != xmlItemStartTag) continue;
-    if (AnchorKindOf(w->item) == 0) {
-      if ((rc = cel_xlx_skip(w)) != NO_ERROR) return rc;
-      continue;
-    }
-    rc = cel_xlx_read_chart_anchor(w, entry, id);
-    if (rc != generalErrItemNotFound) return rc;
-  }
+BrmResult cel_xlx_read_drawing_charts(cel_xlx_walker* w, cel_xlx_drawn_charts* charts) {
+  if (w == nullptr || charts == nullptr) return generalErrNULLPointer;
+  return Anchors(w, charts, 0);
 }
 
 BrmResult cel_xlx_get_embedded_charts(void* ident, xls_array* entries) {

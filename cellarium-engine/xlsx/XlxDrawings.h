@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "cellarium-engine/xlsx-model/CacheCharts.h"
 #include "cellarium-engine/xlsx/XlxPackage.h"
@@ -27,12 +28,31 @@ BrmResult cel_xlx_add_drawing_rel(cel_sheet_ident_t* ident, bool legacy, const c
 // Frees both drawing lists of the ident.
 void cel_xlx_free_drawings_array(cel_sheet_ident_t* ident);
 
-// One anchor element, from the start tag the walker holds to its end tag: kind and numbers into the
-// entry's anchor, the frame's name into its title, the chart's relationship id into id (owned,
-// std::malloc). generalErrItemNotFound for an anchor that holds no chart.
-BrmResult cel_xlx_read_chart_anchor(cel_xlx_walker* w, cel_cache_chart_t* entry, char** id);
-// The next anchor holding a chart inside the xdr:wsDr of depth root_depth; generalErrItemNotFound
-// at its end.
-BrmResult cel_xlx_next_chart_anchor(cel_xlx_walker* w, int32_t root_depth, cel_cache_chart_t* entry, char** id);
+// A chart a drawing holds: its entry (anchor, frame name) and its relationship id (owned, std::malloc).
+struct cel_xlx_drawn_chart_t {
+  cel_cache_chart_t entry;
+  char* id;
+};
+
+// The charts of one drawing in drawing order; frees what it still holds.
+struct cel_xlx_drawn_charts {
+  std::vector<cel_xlx_drawn_chart_t> list;
+
+  cel_xlx_drawn_charts() = default;
+  cel_xlx_drawn_charts(const cel_xlx_drawn_charts&) = delete;
+  cel_xlx_drawn_charts& operator=(const cel_xlx_drawn_charts&) = delete;
+  ~cel_xlx_drawn_charts() { Drop(0); }
+  // Frees the charts from position first on and removes them.
+  void Drop(size_t first);
+};
+
+// One anchor element, from the start tag the walker holds to its end tag: every chart it holds (in
+// its graphic frame, inside grouped shapes, or in the branch of an alternate-content block that
+// holds charts) appended with the anchor's kind and numbers and the frame's name.
+// generalErrItemNotFound for an anchor that holds no chart; an anchor that fails adds nothing.
+BrmResult cel_xlx_read_chart_anchor(cel_xlx_walker* w, cel_xlx_drawn_charts* charts);
+// Every chart of the xdr:wsDr whose start tag the walker holds, read up to its end tag; anchors may
+// stand in alternate-content blocks too.
+BrmResult cel_xlx_read_drawing_charts(cel_xlx_walker* w, cel_xlx_drawn_charts* charts);
 // The name as a chart's name: at most kXlxChartNameBytes bytes, whole characters, in UTF-16.
 uint16_t* cel_xlx_chart_name(const char* utf8);

@@ -42,7 +42,7 @@ BrmResult CopyToRoot(cel_xlx_writer_t* w, OldPart* old, const char* root) {
   for (;;) {
     BrmResult rc = Next(old);
     if (rc != NO_ERROR) return rc;
-    if (IsTag(old->item) && std::strcmp(old->item.text, root) == 0) return cel_xlx_write_item(&old->item, &w->builder, nullptr);
+    if (IsTag(old->item) && std::strcmp(old->item.text, root) == 0) return cel_xlx_write_root_item(&old->item, &w->builder);
     rc = cel_xlx_copy_element(old->tokenizer, &old->item, w, &w->builder, nullptr);
     if (rc != NO_ERROR) return rc;
   }

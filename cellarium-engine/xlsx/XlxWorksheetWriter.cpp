@@ -498,7 +498,7 @@ BrmResult cel_xlx_write_worksheet_part(cel_xlx_writer_t* w, cel_zfile_ident_t* o
     if (IsTag(s.item) && std::strcmp(s.item.text, "worksheet") == 0) break;
     rc = cel_xlx_copy_element(s.tokenizer, &s.item, w, s.b, nullptr);
   }
-  rc = cel_xlx_write_item(&s.item, s.b, nullptr);
+  rc = cel_xlx_write_root_item(&s.item, s.b);
   if (rc == NO_ERROR && s.item.type == xmlItemStartTag) rc = WriteChildren(&s);
   while (rc == NO_ERROR) {
     rc = Next(&s);

@@ -8,6 +8,7 @@
 #include "cellarium-engine/util/CNumericLocale.h"
 #include "cellarium-engine/util/TextPrint.h"
 #include "cellarium-engine/xlsx/XlxPackageWriter.h"
+#include "cellarium-engine/xlsx/XlxXml.h"
 
 const char kXlxDeclaration[] = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n";
 
@@ -225,6 +226,14 @@ BrmResult cel_xlx_write_item(const DXMLTokenizerItem* item, string_builder_t* b,
     default:
       return NO_ERROR;
   }
+}
+
+BrmResult cel_xlx_write_root_item(const DXMLTokenizerItem* item, string_builder_t* b) {
+  if (item == nullptr || b == nullptr) return generalErrNULLPointer;
+  if (cel_xlx_attribute(item, "xmlns:r") != nullptr) return cel_xlx_write_item(item, b, nullptr);
+  cel_xlx_replacement declaration[] = {
+      {"xmlns:r", "http://schemas.openxmlformats.org/officeDocument/2006/relationships"}, {nullptr, nullptr}};
+  return cel_xlx_write_item(item, b, declaration);
 }
 
 BrmResult cel_xlx_copy_element(DXMLTokenizer* tokenizer, DXMLTokenizerItem* item, cel_xlx_writer_t* writer,

@@ -61,6 +61,11 @@ struct cel_xlx_replacement {
 // document type declaration gives generalErrNotImplemented.
 BrmResult cel_xlx_write_item(const DXMLTokenizerItem* item, string_builder_t* b, cel_xlx_replacement* replacements);
 
+// Writes the root start tag of an old part as read, declaring the relationships prefix "r" when the
+// root does not: a save adds elements that name relationships (a new sheet, a comments drawing),
+// and writers that declare the prefix only where they use it leave it undeclared at the root.
+BrmResult cel_xlx_write_root_item(const DXMLTokenizerItem* item, string_builder_t* b);
+
 // Writes the current item and, for a start tag, everything up to its own end tag, flushing into the
 // context's open entry above the threshold.
 BrmResult cel_xlx_copy_element(DXMLTokenizer* tokenizer, DXMLTokenizerItem* item, cel_xlx_writer_t* writer,

@@ -47,7 +47,13 @@ class CellFormat : public NewBookTest {
   }
 };
 
-TEST_F(CellFormat, BoldOverTwoCellsIsMixedUntilSetAndThenApplied) {
+// The same over a new .xls and its .xlsx twin, by the test's parameter.
+class CellFormats : public CellFormat, public ::testing::WithParamInterface<uint32_t> {
+ protected:
+  void SetUp() override { Begin(GetParam()); }
+};
+
+TEST_P(CellFormats, BoldOverTwoCellsIsMixedUntilSetAndThenApplied) {
   Put(0, 0, "a");
   Put(0, 1, "b");
   Select(0, 0, 0, 0);
@@ -67,7 +73,7 @@ TEST_F(CellFormat, BoldOverTwoCellsIsMixedUntilSetAndThenApplied) {
   EXPECT_EQ(1, bold) << "both cells bold";
 }
 
-TEST_F(CellFormat, RequestsReadBackAndReachTheCells) {
+TEST_P(CellFormats, RequestsReadBackAndReachTheCells) {
   Put(1, 1, "12");
   Select(1, 1, 1, 1);
   Format format;
@@ -104,7 +110,7 @@ TEST_F(CellFormat, RequestsReadBackAndReachTheCells) {
   EXPECT_EQ(2u, value);
 }
 
-TEST_F(CellFormat, StringsAreCopiedLengthLimited) {
+TEST_P(CellFormats, StringsAreCopiedLengthLimited) {
   Put(0, 0, "text");
   Select(0, 0, 0, 0);
   const std::u16string name = u"Arial Narrow";
@@ -123,7 +129,7 @@ TEST_F(CellFormat, StringsAreCopiedLengthLimited) {
   EXPECT_EQ(kInvalid, cel_cell_format_set_string_value(format.object, cel_attr_font_name, U16(name), -1));
 }
 
-TEST_F(CellFormat, TheObjectKeepsItsTextsAfterTheDocumentCloses) {
+TEST_P(CellFormats, TheObjectKeepsItsTextsAfterTheDocumentCloses) {
   Put(0, 0, "1");
   Select(0, 0, 0, 0);
   Format format;
@@ -138,7 +144,7 @@ TEST_F(CellFormat, TheObjectKeepsItsTextsAfterTheDocumentCloses) {
   EXPECT_GT(capacity, 0);
 }
 
-TEST_F(CellFormat, JustifiedAlignmentIsMixedEvenAlone) {
+TEST_P(CellFormats, JustifiedAlignmentIsMixedEvenAlone) {
   Put(0, 0, "j");
   {
     current_wb_scope current(file->workbook);
@@ -153,7 +159,7 @@ TEST_F(CellFormat, JustifiedAlignmentIsMixedEvenAlone) {
   EXPECT_EQ(kMixed, Uint(cel_attr_horizontal_alignment, &value));
 }
 
-TEST_F(CellFormat, KindsOutsideAnAccessorsSetAreRefused) {
+TEST_P(CellFormats, KindsOutsideAnAccessorsSetAreRefused) {
   Select(0, 0, 0, 0);
   Format format;
   ASSERT_EQ(0u, cel_get_cell_format(file, &format.object));
@@ -186,7 +192,7 @@ TEST_F(CellFormat, KindsOutsideAnAccessorsSetAreRefused) {
   EXPECT_EQ(0u, cel_release_cell_format(nullptr));
 }
 
-TEST_F(CellFormat, EmptyPositionsReadTheirRowOrColumnFormat) {
+TEST_P(CellFormats, EmptyPositionsReadTheirRowOrColumnFormat) {
   ASSERT_EQ(0u, cel_select_column(file, 1, 1));
   Apply([](cel_cell_format* f) { ASSERT_EQ(0u, cel_cell_format_set_boolean_value(f, cel_attr_bold, 1)); });
   ASSERT_EQ(0u, cel_select_row(file, 4, 4));
@@ -219,7 +225,7 @@ TEST_F(CellFormat, EmptyPositionsReadTheirRowOrColumnFormat) {
 
 // Every attribute's mixed marker over a rectangle equals what reading each position on its own and
 // comparing it with the first gives.
-TEST_F(CellFormat, ARectangleReadsAsItsCellsOneByOne) {
+TEST_P(CellFormats, ARectangleReadsAsItsCellsOneByOne) {
   Put(0, 0, "1");
   Put(2, 3, "x");
   Put(4, 6, "0.5");
@@ -264,7 +270,7 @@ TEST_F(CellFormat, ARectangleReadsAsItsCellsOneByOne) {
   }
 }
 
-TEST_F(CellFormat, SettingIsRefusedByTheProtectionOfTheSelectionsShape) {
+TEST_P(CellFormats, SettingIsRefusedByTheProtectionOfTheSelectionsShape) {
   Put(0, 0, "1");
   ASSERT_EQ(0u, xls_do_protection(file->cmd, true));
   // A protection without options grants none of the three format actions.
@@ -334,5 +340,7 @@ TEST_F(CellFormat, SavedChangesReadBackByXlrd) {
   EXPECT_EQ("1 0 1 1 1 Courier_New 14 255,0,0 255,255,0 2 1 0 0.000", cells["1 0"]);
   EXPECT_EQ("1 1 1 1 1 Courier_New 14 255,0,0 255,255,0 2 1 0 0.000", cells["1 1"]);
 }
+
+INSTANTIATE_TEST_SUITE_P(BothFormats, CellFormats, ::testing::Values(CEL_FORMAT_XLS, CEL_FORMAT_XLSX), FormatName);
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "cellarium-engine/commands/XlsCmd.h"
 #include "cellarium-engine/interface/CelSheetAccess.h"
 #include "cellarium-engine/interface/tests/EntryTestSupport.h"
 #include "cellarium-engine/interface/tests/NewBookTest.h"
@@ -25,8 +26,29 @@ class Comments : public EntryTest {
   }
 };
 
-TEST_F(Comments, AreReadInPieces) {
-  Store(kData, 4, 4, u"0123456789");
+// A new .xls and its .xlsx twin, comments set through the store on the first sheet.
+class BothComments : public BothFormatsTest {
+ protected:
+  void Store(int32_t column, int32_t row, const std::u16string& text) {
+    current_wb_scope scope(file->workbook);
+    xls_sheet_t* sheet = cel_listed_sheet(file, kData);
+    ASSERT_NE(nullptr, sheet);
+    ASSERT_EQ(0u, xls_set_cell_comment(sheet, uint32_t(column), uint32_t(row), U16(text), uint32_t(text.size())));
+  }
+  // The comment's text, "" without one.
+  std::string CommentAt(int32_t column, int32_t row) {
+    const cel_cell_reference cell{column, row};
+    uint16_t buffer[32] = {};
+    int32_t length = 0;
+    const cel_result rc = cel_get_comment(file, kData, &cell, buffer, 32, 0, &length);
+    if (rc == kNoComment) return "";
+    EXPECT_EQ(0u, rc);
+    return std::string(buffer, buffer + (length > 0 ? length - 1 : 0));
+  }
+};
+
+TEST_P(BothComments, AreReadInPieces) {
+  Store(4, 4, u"0123456789");
   const cel_cell_reference e5{4, 4};
   int32_t length = 0;
   ASSERT_EQ(0u, cel_get_comment(file, kData, &e5, nullptr, 0, 0, &length));
@@ -53,7 +75,7 @@ TEST_F(Comments, AreReadInPieces) {
   // A long comment read piece after piece.
   std::u16string long_text;
   for (int i = 0; i < 500; ++i) long_text += char16_t(u'a' + i % 26);
-  Store(kData, 5, 5, long_text);
+  Store(5, 5, long_text);
   const cel_cell_reference f6{5, 5};
   ASSERT_EQ(0u, cel_get_comment(file, kData, &f6, nullptr, 0, 0, &length));
   std::u16string read;
@@ -65,7 +87,7 @@ TEST_F(Comments, AreReadInPieces) {
   EXPECT_EQ(long_text + u'\0', read);
 }
 
-TEST_F(Comments, ACellWithoutACommentGivesTheEmptyText) {
+TEST_P(BothComments, ACellWithoutACommentGivesTheEmptyText) {
   const cel_cell_reference a1{0, 0};
   uint16_t buffer[4] = {7, 7, 7, 7};
   int32_t length = 0;
@@ -76,6 +98,66 @@ TEST_F(Comments, ACellWithoutACommentGivesTheEmptyText) {
   EXPECT_EQ(kNoComment, cel_get_comment(file, kData, &a1, buffer, 0, 0, nullptr));
   EXPECT_EQ(7, buffer[0]) << "no capacity, no room for the empty text";
 }
+
+// Set, replaced and deleted through the entry points as commands, each undone; the marks follow.
+TEST_P(BothComments, SetReplacedAndDeletedAsUndoableCommands) {
+  const cel_cell_reference b2{1, 1}, d7{3, 6};
+  const std::u16string first = u"first", second = u"second & <more>", other = u"other";
+  ASSERT_EQ(0u, cel_set_comment(file, &b2, U16(first), int32_t(first.size())));
+  ASSERT_EQ(0u, cel_set_comment(file, &d7, U16(other), int32_t(other.size())));
+  ASSERT_EQ(0u, cel_set_comment(file, &b2, U16(second), int32_t(second.size())));
+  EXPECT_EQ("second & <more>", CommentAt(1, 1));
+  cel_cell_info* marks = nullptr;
+  int32_t count = 0;
+  ASSERT_EQ(0u, cel_get_comment_marks_rects(file, kData, &marks, &count));
+  EXPECT_EQ(2, count) << "a comment set twice is one comment";
+  ASSERT_EQ(0u, cel_delete_comment(file, &d7));
+  EXPECT_EQ("", CommentAt(3, 6));
+  ASSERT_EQ(0u, cel_get_comment_marks_rects(file, kData, &marks, &count));
+  EXPECT_EQ(1, count);
+  ASSERT_EQ(0u, cel_undo(file));
+  EXPECT_EQ("other", CommentAt(3, 6));
+  ASSERT_EQ(0u, cel_undo(file));
+  EXPECT_EQ("first", CommentAt(1, 1));
+  ASSERT_EQ(0u, cel_undo(file));
+  ASSERT_EQ(0u, cel_undo(file));
+  EXPECT_EQ("", CommentAt(1, 1));
+  EXPECT_EQ("", CommentAt(3, 6));
+}
+
+// Rows and columns inserted and deleted move the comments after them and drop those deleted.
+TEST_P(BothComments, FollowRowAndColumnEdits) {
+  Store(1, 1, u"b2");
+  Store(3, 4, u"d5");
+  Store(0, 6, u"a7");
+  ASSERT_EQ(0u, cel_insert_rows(file, 2, 2));
+  EXPECT_EQ("b2", CommentAt(1, 1));
+  EXPECT_EQ("d5", CommentAt(3, 6));
+  EXPECT_EQ("a7", CommentAt(0, 8));
+  ASSERT_EQ(0u, cel_delete_cols(file, 0, 1));
+  EXPECT_EQ("b2", CommentAt(0, 1));
+  EXPECT_EQ("d5", CommentAt(2, 6));
+  EXPECT_EQ("", CommentAt(0, 8)) << "its column was deleted";
+  ASSERT_EQ(0u, cel_delete_rows(file, 6, 1));
+  EXPECT_EQ("", CommentAt(2, 6));
+  cel_cell_info* marks = nullptr;
+  int32_t count = 0;
+  ASSERT_EQ(0u, cel_get_comment_marks_rects(file, kData, &marks, &count));
+  EXPECT_EQ(1, count);
+}
+
+// A sheet whose protection leaves objects locked refuses setting and deleting comments.
+TEST_P(BothComments, RefusedWhereTheSheetProtectsObjects) {
+  Store(0, 0, u"kept");
+  ASSERT_EQ(0u, xls_do_protection(file->cmd, true));
+  const cel_cell_reference a1{0, 0}, b1{1, 0};
+  const std::u16string text = u"t";
+  EXPECT_EQ(0x0737171Au, cel_set_comment(file, &b1, U16(text), 1));
+  EXPECT_EQ(0x0737171Au, cel_delete_comment(file, &a1));
+  EXPECT_EQ("kept", CommentAt(0, 0));
+}
+
+INSTANTIATE_TEST_SUITE_P(BothFormats, BothComments, ::testing::Values(CEL_FORMAT_XLS, CEL_FORMAT_XLSX), FormatName);
 
 TEST_F(Comments, MergedRangesKeepTheirTopLeftCellsComment) {
   Store(kMerged, 1, 1, u"on the range");
@@ -187,18 +269,7 @@ TEST_F(Comments, SavedCommentsReadBackByXlrd) {
 }
 
 // Sorting rows moves their comments with them, on a new .xls and on its .xlsx twin.
-class SortedComments : public BothFormatsTest {
- protected:
-  std::string CommentAt(int32_t column, int32_t row) {
-    const cel_cell_reference cell{column, row};
-    uint16_t buffer[32] = {};
-    int32_t length = 0;
-    const cel_result rc = cel_get_comment(file, 0, &cell, buffer, 32, 0, &length);
-    if (rc == kNoComment) return "";
-    EXPECT_EQ(0u, rc);
-    return std::string(buffer, buffer + (length > 0 ? length - 1 : 0));
-  }
-};
+class SortedComments : public BothComments {};
 
 TEST_P(SortedComments, MoveWithTheirRows) {
   Put(0, 0, "30");

@@ -213,6 +213,47 @@ TEST_P(NewBookSheets, DeletingASheetLeavesReferenceErrorsAndKeepsTheLastOne) {
   EXPECT_EQ(first, Title(0));
 }
 
+// Row and column edits recalculate the formulas that depend on the moved or deleted cells, on the
+// edited sheet and on another one.
+TEST_P(NewBookSheets, DependentsAreRecalculatedAfterRowAndColumnEdits) {
+  struct Case {
+    const char* what;
+    bool rows, insert;
+    int32_t first, count;
+    const char* sum;    // the value of B1 where it now stands
+    const char* twice;  // C1, its dependent
+    const char* other;  // the second sheet's copy of B1
+  };
+  const Case cases[] = {
+      {"a row of the range deleted", true, false, 1, 1, "13", "26", "13"},
+      {"rows inserted inside the range", true, true, 2, 2, "15", "30", "15"},
+      {"the range's first column deleted", false, false, 0, 1, "#REF!", "#REF!", "#REF!"},
+      {"columns inserted before everything", false, true, 0, 2, "15", "30", "15"},
+  };
+  ASSERT_EQ(0u, cel_insert_sheet(file, 99));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(0u, cel_set_active_sheet(file, 0));
+    for (int32_t row = 0; row < 6; ++row) ASSERT_EQ(0u, cel_delete_rows(file, 0, 1));
+    for (int32_t row = 0; row < 5; ++row) Put(0, row, std::to_string(row + 1));
+    Put(1, 0, "=SUM(A1:A5)");
+    Put(2, 0, "=B1*2");
+    ASSERT_EQ(0u, cel_set_active_sheet(file, Count() - 1));
+    Put(0, 0, "=" + Title(0) + "!B1");
+    ASSERT_EQ(0u, cel_set_active_sheet(file, 0));
+    const cel_result rc = c.rows ? (c.insert ? cel_insert_rows(file, c.first, c.count)
+                                             : cel_delete_rows(file, c.first, c.count))
+                                 : (c.insert ? cel_insert_cols(file, c.first, c.count)
+                                             : cel_delete_cols(file, c.first, c.count));
+    ASSERT_EQ(0u, rc);
+    const int32_t column = c.rows ? 1 : c.insert ? 1 + c.count : 0;
+    EXPECT_EQ(c.sum, Shown(column, 0));
+    EXPECT_EQ(c.twice, Shown(column + 1, 0));
+    ASSERT_EQ(0u, cel_set_active_sheet(file, Count() - 1));
+    EXPECT_EQ(c.other, Shown(0, 0));
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(BothFormats, NewBookSheets, ::testing::Values(CEL_FORMAT_XLS, CEL_FORMAT_XLSX),
                          FormatName);
 

@@ -192,6 +192,7 @@ TEST(XlxChartReader, DamagedValuesEndTheRead) {
 }
 
 TEST(XlxChartReader, ShapePropertiesAndColours) {
+  const std::string kRedOutline = "<a:ln><a:solidFill><a:srgbClr val=\"FF0000\"/></a:solidFill></a:ln>";
   struct Case {
     const char* name;
     std::string properties;
@@ -223,6 +224,15 @@ TEST(XlxChartReader, ShapePropertiesAndColours) {
        2, "FFFFF0", 0, "000000"},
       {"a darkened colour", "<a:solidFill><a:srgbClr val=\"C0C0C0\"><a:lumMod val=\"50000\"/></a:srgbClr></a:solidFill>",
        2, "606060", 0, "000000"},
+      // Writers choose their own prefix for DrawingML; the outline after the fill must still be read.
+      {"an scRGB colour and its transform under another prefix",
+       "<a:solidFill><d:scrgbClr xmlns:d=\"http://schemas.openxmlformats.org/drawingml/2006/main\" r=\"80000\" "
+       "g=\"80000\" b=\"80000\"><d:lumMod val=\"50000\"/></d:scrgbClr></a:solidFill>" + kRedOutline,
+       2, "666666", 0, "FF0000"},
+      {"a transform under another prefix", "<a:solidFill><a:srgbClr val=\"C0C0C0\"><d:lumMod val=\"50000\"/>"
+       "</a:srgbClr></a:solidFill>" + kRedOutline, 2, "606060", 0, "FF0000"},
+      {"a scheme colour under another prefix", "<d:solidFill><d:schemeClr val=\"accent1\"><d:lumOff val=\"100000\"/>"
+       "</d:schemeClr></d:solidFill>" + kRedOutline, 2, "FFFFFF", 0, "FF0000"},
   };
   for (const Case& c : cases) {
     ReadChart r(Plot("<c:barChart/><c:spPr>" + c.properties + "</c:spPr>"));

@@ -20,6 +20,7 @@
 #include "cellarium-engine/util/Utf8.h"
 #include "cellarium-engine/xlsx-model/CacheCharts.h"
 #include "cellarium-engine/xlsx-model/SheetCache.h"
+#include "cellarium-engine/xlsx-model/SheetList.h"
 #include "testsupport/LibreOffice.h"
 #include "cellarium-engine/cells/CellAccess.h"
 #include "cellarium-engine/xlsx/XlxChartRewriter.h"
@@ -713,6 +714,45 @@ TEST_F(XlxChartWrite, NewChartSheetsAreSavedAndComeBackThroughLibreOffice) {
         rest = rest.substr(rest.find('\n') + 1);
       }
     }
+  }
+}
+
+// Packages with three charts of their own, as openpyxl and LibreOffice write them: the first chart
+// made in the program is number 4, its part takes that number, and all four read back.
+TEST_F(XlxChartWrite, TheFirstNewChartAfterThreeReadIsNumberFour) {
+  const std::string tests = officina::test::SourceDir() + "/cellarium-engine/xlsx/tests/";
+  const std::string dir = officina::test::MakeTempDir();
+  for (const char* name : {"bar.xlsx", "bar.lo.xlsx"}) {
+    SCOPED_TRACE(name);
+    xls_open_release(&wb_);
+    ASSERT_TRUE(document_.Load(tests + "charts/" + name));
+    ASSERT_EQ(xls_open(&document_.pool, &wb_, 1, nullptr, CEL_FORMAT_XLSX, nullptr), NO_ERROR);
+    sheet_ = cel_sheet_find_by_name(wb_, W("Data").data(), -1);
+    ASSERT_NE(sheet_, nullptr);
+    xls_array* read = cel_cache_charts(sheet_);
+    ASSERT_EQ(read->count, 3u);
+    for (uint32_t k = 0; k < 3; ++k) {
+      EXPECT_EQ(static_cast<cel_cache_chart_t*>(xls_array_slot(read, k))->chart_id, k + 1);
+    }
+    cel_xls_write_chart_data_t d = Describe(CHART_TYPE_LINE, 3, "Fourth");
+    ASSERT_EQ(xls_insert_new_chart(wb_, &d, nullptr), NO_ERROR);
+    cel_chart_free_write_data(&d);
+    xls_array* made = cel_cache_charts(cel_sheet_handle_of(cel_wb_sheet(wb_, cel_wb_sheet_count(wb_) - 1)));
+    ASSERT_EQ(made->count, 1u);
+    EXPECT_EQ(static_cast<cel_cache_chart_t*>(xls_array_slot(made, 0))->chart_id, 4u);
+
+    officina::test::MemStream out;
+    brm_io io = out.Io(true);
+    ASSERT_EQ(xls_save_as(wb_, &io, false), NO_ERROR);
+    EXPECT_NE(EntryText(out.bytes, "xl/charts/chart4.xml").find("<a:t>Fourth</a:t>"), std::string::npos);
+    const std::string saved = dir + "/" + name;
+    ASSERT_TRUE(officina::test::WriteFileBytes(saved, out.bytes));
+    std::string listing;
+    ASSERT_EQ(officina::test::RunPython(tests + "saved_charts_check.py", {saved}, &listing), 0);
+    size_t charts = 0;
+    for (size_t at = listing.find("\nC "); at != std::string::npos; at = listing.find("\nC ", at + 1)) ++charts;
+    EXPECT_EQ(charts, 4u) << listing;
+    EXPECT_NE(listing.find(" chartsheet lineChart standard - " + Hex("Fourth") + "\n"), std::string::npos) << listing;
   }
 }
 

@@ -234,6 +234,64 @@ TEST(XlxDrawings, DamagedDrawingsAndChartsStillOpen) {
   }
 }
 
+// Charts inside grouped shapes and alternate-content blocks are listed, each once, with the anchor
+// that holds them; graphic data of the newer chart kinds is no chart of ours.
+TEST(XlxDrawings, ChartsInGroupsAndAlternateContentAreListedOnce) {
+  const std::string corners =
+      "<xdr:from><xdr:col>2</xdr:col><xdr:colOff>0</xdr:colOff><xdr:row>5</xdr:row><xdr:rowOff>0</xdr:rowOff>"
+      "</xdr:from><xdr:to><xdr:col>8</xdr:col><xdr:colOff>0</xdr:colOff><xdr:row>15</xdr:row><xdr:rowOff>0</xdr:rowOff>"
+      "</xdr:to>";
+  auto anchor = [&](const std::string& inside) {
+    return "<xdr:twoCellAnchor>" + corners + inside + "<xdr:clientData/></xdr:twoCellAnchor>";
+  };
+  auto group = [](const std::string& inside) {
+    return "<xdr:grpSp><xdr:nvGrpSpPr><xdr:cNvPr id=\"9\" name=\"Group\"/><xdr:cNvGrpSpPr/></xdr:nvGrpSpPr>"
+           "<xdr:grpSpPr><a:xfrm><a:off x=\"1\" y=\"2\"/><a:ext cx=\"3\" cy=\"4\"/><a:chOff x=\"1\" y=\"2\"/>"
+           "<a:chExt cx=\"3\" cy=\"4\"/></a:xfrm></xdr:grpSpPr>" + inside + "</xdr:grpSp>";
+  };
+  auto alternate = [](const std::string& choice, const std::string& fallback) {
+    return "<mc:AlternateContent xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\">"
+           "<mc:Choice Requires=\"a14\">" + choice + "</mc:Choice><mc:Fallback>" + fallback +
+           "</mc:Fallback></mc:AlternateContent>";
+  };
+  const std::string one = Frame("One", ChartRef("rId1")), two = Frame("Two", ChartRef("rId2"));
+  const std::string shape = "<xdr:sp><xdr:nvSpPr><xdr:cNvPr id=\"5\" name=\"Box\"/></xdr:nvSpPr></xdr:sp>";
+  const std::string newer =
+      "<xdr:graphicFrame><xdr:nvGraphicFramePr><xdr:cNvPr id=\"3\" name=\"Newer\"/></xdr:nvGraphicFramePr>"
+      "<a:graphic><a:graphicData uri=\"http://schemas.microsoft.com/office/drawing/2014/chartex\">"
+      "<cx:chart xmlns:cx=\"cx\" r:id=\"rId2\"/></a:graphicData></a:graphic></xdr:graphicFrame>";
+  struct Case {
+    const char* name;
+    std::string drawing;
+    std::string parts;  // the chart parts listed, by number
+  };
+  const std::vector<Case> cases = {
+      {"a chart in a group", anchor(group(shape + one)), "1"},
+      {"charts in nested groups", anchor(group(one + group(shape + two))), "12"},
+      {"an anchor in both branches", alternate(anchor(one), anchor(one)) + anchor(two), "12"},
+      {"a frame in both branches of an anchor", anchor(alternate(one, one)), "1"},
+      {"a branch without charts before one with", alternate(anchor(shape), anchor(group(two))), "2"},
+      {"a newer chart kind with its picture", alternate(anchor(newer), anchor(shape)), ""},
+  };
+  const uint32_t words[8] = {2, 0, 5, 0, 8, 0, 15, 0};
+  for (const Case& c : cases) {
+    Parts parts = Workbook();
+    parts["xl/drawings/drawing1.xml"] = Drawing(c.drawing);
+    Opened book(parts);
+    ASSERT_EQ(book.rc, NO_ERROR) << c.name;
+    xls_sheet_t* sheet = book.Sheet("S");
+    std::string listed;
+    for (uint32_t k = 0; k < xls_get_embedded_chart_count(book.wb, sheet); ++k) {
+      const cel_cache_chart_t* entry = cel_cache_chart_at(sheet, static_cast<int32_t>(k));
+      const std::string part = entry->part_name;
+      listed += part.substr(std::string("xl/charts/chart").size(), 1);
+      EXPECT_EQ(entry->anchor.kind, kChartAnchorTwoCell) << c.name;
+      for (int w = 0; w < 8; ++w) EXPECT_EQ(entry->anchor.words[w], words[w]) << c.name << " " << w;
+    }
+    EXPECT_EQ(listed, c.parts) << c.name;
+  }
+}
+
 std::string ChartName(const std::string& utf8) {
   uint16_t* name = cel_xlx_chart_name(utf8.c_str());
   const std::string out = Utf8(name);

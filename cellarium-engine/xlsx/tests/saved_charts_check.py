@@ -1,11 +1,12 @@
 #!/usr/bin/python3
 """Lists the charts of saved workbooks as python3-openpyxl reads them:
 
-    saved_charts_check.py WORKBOOK [WORKBOOK ...]
+    saved_charts_check.py [--cached] WORKBOOK [WORKBOOK ...]
 
 For each workbook "F <path>", then per chart, sheet by sheet: "C <sheet> <kind> <element> <grouping>
 <barDir> <title>" (kind "chartsheet" or "worksheet") and per series "S <value reference> <category
-reference>". References lose the quotes around sheet names; texts are hex-encoded UTF-8, "-" when
+reference>", with --cached followed by the series' cached values "<v>,<v>,..." (an empty field for
+a point the cache lacks, "-" without a numeric cache). References lose the quotes around sheet names; texts are hex-encoded UTF-8, "-" when
 absent. A workbook openpyxl cannot load gives "X <reason>".
 """
 import sys
@@ -39,7 +40,15 @@ def ref(data):
     return "-"
 
 
-def check(path):
+def cached(data):
+    r = getattr(data, "numRef", None) if data is not None else None
+    if r is None or r.numCache is None:
+        return "-"
+    points = {p.idx: p.v for p in r.numCache.pt}
+    return ",".join("%g" % points[i] if i in points else "" for i in range(r.numCache.ptCount or 0))
+
+
+def check(path, with_cache):
     print("F " + path)
     try:
         with warnings.catch_warnings():
@@ -54,10 +63,13 @@ def check(path):
             print("C %s %s %s %s %s %s" % (hexed(sheet.title), kind, chart.tagname, getattr(chart, "grouping", None) or "-",
                                            getattr(chart, "type", None) or "-", hexed(title_of(chart))))
             for s in chart.series:
-                values = ref(getattr(s, "val", None)) if getattr(s, "val", None) is not None else ref(getattr(s, "yVal", None))
-                categories = ref(getattr(s, "cat", None)) if getattr(s, "cat", None) is not None else ref(getattr(s, "xVal", None))
-                print("S %s %s" % (values, categories))
+                value_data = s.val if getattr(s, "val", None) is not None else getattr(s, "yVal", None)
+                category_data = s.cat if getattr(s, "cat", None) is not None else getattr(s, "xVal", None)
+                line = "S %s %s" % (ref(value_data), ref(category_data))
+                print(line + (" " + cached(value_data) if with_cache else ""))
 
 
-for p in sys.argv[1:]:
-    check(p)
+paths = sys.argv[1:]
+with_cache = bool(paths) and paths[0] == "--cached"
+for p in paths[1:] if with_cache else paths:
+    check(p, with_cache)
