@@ -4,19 +4,11 @@
 #include <cstdlib>
 #include <vector>
 
+#include "cellarium-engine/chart/ChartDataValues.h"
 #include "cellarium-engine/chart/ChartDescription.h"
 #include "cellarium-engine/chart/ChartValues.h"
 #include "cellarium-engine/chart/SheetCharts.h"
 #include "cellarium-engine/cells/SheetProperties.h"
-
-namespace {
-
-uint32_t YCount(const cel_chart_series_t* series) {
-  const cel_chart_data_t* data = find_data_from_role(series, CHART_ROLE_Y);
-  return data != nullptr ? data->values.count : 0;
-}
-
-}  // namespace
 
 CELChart::CELChart() { canvas3d.set_oblique_projection(0); }
 
@@ -47,10 +39,14 @@ BrmResult CELChart::load_chart(xls_sheet_t* sheet, int32_t index) {
   rc = xls_read_chart(sheet, &chart_, &frees, index);
   owned_ = frees;
   chart_loaded_ = true;
+  if (rc != NO_ERROR) {
+    clear_chart();  // a chart read only in part is not kept
+    return rc;
+  }
   has_chart_ = true;
-  if (rc == NO_ERROR) rc = cel_chart_update_values(sheet, &chart_);
-  if (rc != NO_ERROR) clear_chart();
-  return rc;
+  // A refresh that fails leaves the chart loaded with the values it held: the legend and details go
+  // on answering from it, and the next load or clear frees it.
+  return cel_chart_update_values(sheet, &chart_);
 }
 
 BrmResult CELChart::fill_chart_details(xls_sheet_t* sheet, int32_t chart, cel_xls_write_chart_data_t* out) {
@@ -71,9 +67,9 @@ uint32_t CELChart::get_legend_item_count() const {
   if (!has_chart_) return 0;
   const uint32_t n = cel_chart_series_count(&chart_);
   if ((chart_.flags & CHART_VARY_COLOURS) == 0) return n;
-  if (chart_.family == CHART_FAMILY_PIE) return n != 0 ? YCount(cel_chart_series_at(&chart_, 0)) : 0;
+  if (chart_.family == CHART_FAMILY_PIE) return chart_data_count(chart_role_data(&chart_, 0, CHART_ROLE_Y));
   uint32_t points = 0;
-  for (uint32_t i = 0; i < n; ++i) points += YCount(cel_chart_series_at(&chart_, i));
+  for (uint32_t i = 0; i < n; ++i) points += chart_data_count(chart_role_data(&chart_, i, CHART_ROLE_Y));
   return points;
 }
 
@@ -89,7 +85,7 @@ BrmResult CELChart::get_legend_item_color(uint32_t item, DRGBValue* out) const {
   const uint32_t walked = chart_.family == CHART_FAMILY_PIE ? std::min<uint32_t>(n, 1) : n;
   for (uint32_t s = 0; s < walked; ++s) {
     const cel_chart_series_t* series = cel_chart_series_at(&chart_, s);
-    const uint32_t points = YCount(series);
+    const uint32_t points = chart_data_count(chart_role_data(series, CHART_ROLE_Y));
     if (item < points) {
       get_series_color(series, s, item, out);
       return NO_ERROR;

@@ -78,9 +78,6 @@ constexpr unsigned short kPenDashDot = 4;
 constexpr unsigned short kBrushHollow = 0;
 constexpr unsigned short kBrushSolid = 1;
 
-// The number a chart value stands for: integers and finite doubles; false for others.
-bool chart_value_number(const xls_basic_value_t* value, double* out);
-
 class CELChart {
  public:
   CELChart();
@@ -107,8 +104,8 @@ class CELChart {
   // Forgets the model: a loaded one is freed, a borrowed one only let go.
   void clear_chart();
   // Reads the sheet's chart (-1 its own, else the embedded one of that index) and refreshes its
-  // values from the cells; the model stays loaded until the next load or clear. A chart of a type
-  // that is not drawn gives generalErrNotImplemented.
+  // values from the cells; the model stays loaded until the next load or clear, also when the
+  // refresh fails. A chart of a type that is not drawn gives generalErrNotImplemented.
   BrmResult load_chart(xls_sheet_t* sheet, int32_t index);
   // The model of the last load or render, or null.
   const cel_chart_t* chart() const { return has_chart_ ? &chart_ : nullptr; }

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "cellarium-engine/chart/CELChart.h"
+#include "cellarium-engine/chart/ChartDataValues.h"
 #include "cellarium-engine/chart/ChartNumbers.h"
 #include "cellarium-engine/format/NumberFormatPrinter.h"
 #include "cellarium-engine/util/Ucs2.h"
@@ -31,28 +32,6 @@ constexpr uint8_t kMajorTicksInside = 0x04;
 constexpr uint8_t kMajorTicksOutside = 0x08;
 constexpr uint8_t kTickLabels = 0x10;
 constexpr uint8_t kShowMinorGridOnly = 0x02;
-
-// A finite number of a value that may be missing.
-bool Numeric(const xls_basic_value_t* v, double* out) {
-  if (v == nullptr) return false;
-  if (v->type == XLS_VALUE_INTEGER) {
-    *out = v->integer;
-    return true;
-  }
-  if (v->type == XLS_VALUE_NUMBER && std::isfinite(v->number)) {
-    *out = v->number;
-    return true;
-  }
-  return false;
-}
-
-const xls_basic_value_t* ValueAt(const cel_chart_data_t* data, uint32_t i) {
-  return data != nullptr && i < data->values.count
-             ? static_cast<const xls_basic_value_t*>(xls_array_access(&data->values, i))
-             : nullptr;
-}
-
-uint32_t ValueCount(const cel_chart_data_t* data) { return data != nullptr ? data->values.count : 0; }
 
 bool UsableStep(double step) { return std::isfinite(step) && step > 0; }
 
@@ -164,10 +143,10 @@ uint32_t CELChart::axis_value_type(const cel_chart_t* chart, cel_chart_axis_t* a
                                                                                            : kAxisKindCategories;
   const uint16_t role = axis->type == CHART_AXIS_CATEGORY ? CHART_ROLE_X : CHART_ROLE_Y;
   for (uint32_t s = 0; s < cel_chart_series_count(chart) && kind != kAxisKindFractions; ++s) {
-    const cel_chart_data_t* data = find_data_from_role(cel_chart_series_at(chart, s), role);
-    for (uint32_t i = 0; i < ValueCount(data); ++i) {
+    const cel_chart_data_t* data = chart_role_data(chart, s, role);
+    for (uint32_t i = 0; i < chart_data_count(data); ++i) {
       double v = 0;
-      if (!Numeric(ValueAt(data, i), &v)) continue;
+      if (!chart_value_number(chart_data_at(data, i), &v)) continue;
       if (v != std::trunc(v)) {
         kind = kAxisKindFractions;
         break;
@@ -187,7 +166,7 @@ void CELChart::get_axis_limits(uint32_t axis_type, double* min, double* max) {
   if (axis_value_type(&chart_, axis) == kAxisKindCategories) {
     uint32_t points = 1;
     for (uint32_t s = 0; s < series_count; ++s) {
-      points = std::max(points, ValueCount(find_data_from_role(cel_chart_series_at(&chart_, s), CHART_ROLE_Y)));
+      points = std::max(points, chart_data_count(chart_role_data(&chart_, s, CHART_ROLE_Y)));
     }
     *max = points;
     *min = 1;
@@ -211,26 +190,26 @@ void CELChart::get_axis_limits(uint32_t axis_type, double* min, double* max) {
     if ((chart_.flags & CHART_PERCENT) != 0 && axis_type == CHART_AXIS_VALUE) {
       bool negative = false;
       for (uint32_t s = 0; s < series_count; ++s) {
-        const cel_chart_data_t* data = find_data_from_role(cel_chart_series_at(&chart_, s), CHART_ROLE_Y);
-        for (uint32_t i = 0; i < ValueCount(data) && !negative; ++i) {
+        const cel_chart_data_t* data = chart_role_data(&chart_, s, CHART_ROLE_Y);
+        for (uint32_t i = 0; i < chart_data_count(data) && !negative; ++i) {
           double v = 0;
-          negative = Numeric(ValueAt(data, i), &v) && v < 0;
+          negative = chart_value_number(chart_data_at(data, i), &v) && v < 0;
         }
       }
       see(negative ? -100 : 0);
       see(100);
     } else if ((chart_.flags & CHART_STACKED) != 0) {
-      const cel_chart_data_t* first = series_count != 0 ? find_data_from_role(cel_chart_series_at(&chart_, 0), role)
+      const cel_chart_data_t* first = series_count != 0 ? chart_role_data(&chart_, 0, role)
                                                         : nullptr;
       const bool magnitudes = (chart_.flags & CHART_3D) != 0 && chart_.family == CHART_FAMILY_AREA;
       if (first != nullptr) {
         see(0);
-        for (uint32_t i = 0; i < ValueCount(first); ++i) {
+        for (uint32_t i = 0; i < chart_data_count(first); ++i) {
           double positive = 0;
           double negative = 0;
           for (uint32_t s = 0; s < series_count; ++s) {
             double v = 0;
-            if (!Numeric(ValueAt(find_data_from_role(cel_chart_series_at(&chart_, s), role), i), &v)) continue;
+            if (!chart_value_number(chart_data_at(chart_role_data(&chart_, s, role), i), &v)) continue;
             if (magnitudes) v = std::abs(v);
             (v < 0 ? negative : positive) += v;
           }
@@ -240,10 +219,10 @@ void CELChart::get_axis_limits(uint32_t axis_type, double* min, double* max) {
       }
     } else {
       for (uint32_t s = 0; s < series_count; ++s) {
-        const cel_chart_data_t* data = find_data_from_role(cel_chart_series_at(&chart_, s), role);
-        for (uint32_t i = 0; i < ValueCount(data); ++i) {
+        const cel_chart_data_t* data = chart_role_data(&chart_, s, role);
+        for (uint32_t i = 0; i < chart_data_count(data); ++i) {
           double v = 0;
-          if (Numeric(ValueAt(data, i), &v)) see(v);
+          if (chart_value_number(chart_data_at(data, i), &v)) see(v);
         }
       }
     }
@@ -347,8 +326,8 @@ void CELChart::get_axis_label(const cel_chart_series_t* series, cel_chart_axis_t
   if (series != nullptr && series->text_categories != 0 && axis->type == CHART_AXIS_CATEGORY) {
     const cel_chart_data_t* categories = find_data_from_role(series, CHART_ROLE_X);
     const double index = std::trunc(value);
-    if (!(index >= 0 && index < ValueCount(categories))) return;
-    const xls_basic_value_t* category = ValueAt(categories, static_cast<uint32_t>(index));
+    if (!(index >= 0 && index < chart_data_count(categories))) return;
+    const xls_basic_value_t* category = chart_data_at(categories, static_cast<uint32_t>(index));
     if (category->type == XLS_VALUE_TEXT) CopyText(category->text, out, kChartLabelUnits);
     return;
   }

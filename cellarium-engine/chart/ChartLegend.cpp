@@ -10,6 +10,7 @@
 #include <limits>
 
 #include "cellarium-engine/chart/CELChart.h"
+#include "cellarium-engine/chart/ChartDataValues.h"
 #include "cellarium-engine/chart/ChartNumbers.h"
 #include "cellarium-engine/util/Ucs2.h"
 #include "platform/core/Rect.h"
@@ -58,16 +59,6 @@ class Text {
   uint32_t length_ = 0;
   uint16_t units_[kItemUnits] = {};
 };
-
-const cel_chart_data_t* RoleData(const cel_chart_series_t* series, uint16_t role) {
-  return series != nullptr ? find_data_from_role(series, role) : nullptr;
-}
-
-uint32_t Count(const cel_chart_data_t* data) { return data != nullptr ? data->values.count : 0; }
-
-const xls_basic_value_t* At(const cel_chart_data_t* data, uint32_t j) {
-  return j < Count(data) ? static_cast<const xls_basic_value_t*>(xls_array_access(&data->values, j)) : nullptr;
-}
 
 bool HasText(const uint16_t* text) { return text != nullptr && text[0] != 0; }
 
@@ -167,12 +158,12 @@ BrmResult CELChart::legend_point_labels(chart_legend_info* out) const {
   uint32_t item = 0;
   for (uint32_t s = 0; s < walked && item < out->count; ++s) {
     const cel_chart_series_t* series = cel_chart_series_at(&chart_, s);
-    const cel_chart_data_t* ys = RoleData(series, CHART_ROLE_Y);
+    const cel_chart_data_t* ys = chart_role_data(series, CHART_ROLE_Y);
     if (ys == nullptr) break;
-    const cel_chart_data_t* categories = RoleData(series, CHART_ROLE_X);
+    const cel_chart_data_t* categories = chart_role_data(series, CHART_ROLE_X);
     for (uint32_t j = 0; j < ys->values.count && item < out->count; ++j, ++item) {
       Text label(kLabelUnits);
-      const xls_basic_value_t* v = At(categories, j);
+      const xls_basic_value_t* v = chart_data_at(categories, j);
       if (categories == nullptr) {
         label.integer(int64_t{j} + 1);
       } else if (v != nullptr && v->type == XLS_VALUE_TEXT) {
@@ -201,13 +192,13 @@ BrmResult CELChart::get_category_axis_info(chart_category_axis_info* out) {
   out->labels = ZeroedArray<uint16_t*>(category_label_count);
   if (out->labels == nullptr) return generalErrMemoryError;
   out->count = category_label_count;
-  const cel_chart_data_t* categories = RoleData(series, CHART_ROLE_X);
+  const cel_chart_data_t* categories = chart_role_data(series, CHART_ROLE_X);
   for (uint32_t i = 0; i < out->count; ++i) {
     Text label(kLabelUnits);
     label.integer(int64_t{i} + 1).ascii(": \"");
     if (categories != nullptr) {
       uint16_t value[kLabelUnits] = {};
-      get_value_label(series, CHART_AXIS_CATEGORY, At(categories, i), i, kLabelUnits, value);
+      get_value_label(series, CHART_AXIS_CATEGORY, chart_data_at(categories, i), i, kLabelUnits, value);
       label.utf16(value);
     } else {
       label.integer(int64_t{i} + 1);
@@ -243,26 +234,27 @@ BrmResult CELChart::single_item_info(chart_item_info* out) {
   get_series_color(series, s, p, &out->colours[0]);
   if (!SeriesName(series, s, "Series :  ", kItemUnits).put(&out->names[0])) return generalErrMemoryError;
   out->has_category = chart_.family != CHART_FAMILY_SCATTER ? 1 : 0;
-  const cel_chart_data_t* categories = RoleData(series, CHART_ROLE_X);
+  const cel_chart_data_t* categories = chart_role_data(series, CHART_ROLE_X);
   Text category(kItemUnits);
   if (categories != nullptr) {
     uint16_t value[kItemUnits] = {};
-    get_value_label(series, CHART_AXIS_CATEGORY, At(categories, p), static_cast<double>(p) + 1, kItemUnits, value);
+    get_value_label(series, CHART_AXIS_CATEGORY, chart_data_at(categories, p), static_cast<double>(p) + 1, kItemUnits,
+                    value);
     category.ascii("\"").utf16(value).ascii("\"");
   } else {
     category.integer(int64_t{p} + 1);
   }
   if (!category.put(&out->values[0])) return generalErrMemoryError;
-  const cel_chart_data_t* ys = RoleData(series, CHART_ROLE_Y);
+  const cel_chart_data_t* ys = chart_role_data(series, CHART_ROLE_Y);
   if (ys == nullptr) return NO_ERROR;
   uint16_t value[kItemUnits] = {};
-  get_value_label(series, CHART_AXIS_VALUE, At(ys, p), static_cast<double>(p) + 1, kItemUnits, value);
+  get_value_label(series, CHART_AXIS_VALUE, chart_data_at(ys, p), static_cast<double>(p) + 1, kItemUnits, value);
   if (!Text(kItemUnits).utf16(value).put(&out->values[1])) return generalErrMemoryError;
   if (chart_.family != CHART_FAMILY_PIE) return NO_ERROR;
   // A slice's share; a pie whose values sum to nothing has none.
   const double total = sum_all_values();
   double v = 0;
-  if (total == 0 || !std::isfinite(total) || !chart_value_number(At(ys, p), &v)) return NO_ERROR;
+  if (total == 0 || !std::isfinite(total) || !chart_value_number(chart_data_at(ys, p), &v)) return NO_ERROR;
   return Text(kItemUnits).fixed2(std::fabs(v / total * 100)).ascii("%").put(&out->percent) ? NO_ERROR
                                                                                            : generalErrMemoryError;
 }
@@ -277,10 +269,10 @@ BrmResult CELChart::every_series_item_info(chart_item_info* out) {
     const cel_chart_series_t* series = cel_chart_series_at(&chart_, i);
     if (!SeriesName(series, i, "Series :  ", kItemUnits).put(&out->names[i])) return generalErrMemoryError;
     get_series_color(series, i, p, &out->colours[i]);
-    const cel_chart_data_t* ys = RoleData(series, CHART_ROLE_Y);
+    const cel_chart_data_t* ys = chart_role_data(series, CHART_ROLE_Y);
     if (ys == nullptr) continue;
     uint16_t value[kItemUnits] = {};
-    get_value_label(series, CHART_AXIS_VALUE, At(ys, p), static_cast<double>(p) + 1, kItemUnits, value);
+    get_value_label(series, CHART_AXIS_VALUE, chart_data_at(ys, p), static_cast<double>(p) + 1, kItemUnits, value);
     if (!Text(kItemUnits).utf16(value).put(&out->values[i])) return generalErrMemoryError;
   }
   return NO_ERROR;
@@ -322,10 +314,10 @@ int CELChart::find_pie_chart_data_at_point(int32_t x, int32_t y) {
   const uint32_t n = cel_chart_series_count(&chart_);
   double sum = 0;
   for (uint32_t i = 0; i < n; ++i) {
-    const cel_chart_data_t* ys = RoleData(cel_chart_series_at(&chart_, i), CHART_ROLE_Y);
-    for (uint32_t j = 0; j < Count(ys); ++j) {
+    const cel_chart_data_t* ys = chart_role_data(cel_chart_series_at(&chart_, i), CHART_ROLE_Y);
+    for (uint32_t j = 0; j < chart_data_count(ys); ++j) {
       double v = 0;
-      if (!chart_value_number(At(ys, j), &v)) continue;
+      if (!chart_value_number(chart_data_at(ys, j), &v)) continue;
       sum += std::fabs(v);
       if (sum >= running) {
         hit_series = i;
@@ -343,7 +335,7 @@ int CELChart::find_bar_chart_data_at_point(int32_t x, int32_t y) {
   int found = 0;
   const uint32_t n = cel_chart_series_count(&chart_);
   for (uint32_t i = 0; i < n; ++i) {
-    const cel_chart_data_t* ys = RoleData(cel_chart_series_at(&chart_, i), CHART_ROLE_Y);
+    const cel_chart_data_t* ys = chart_role_data(cel_chart_series_at(&chart_, i), CHART_ROLE_Y);
     if (ys == nullptr) break;
     for (uint32_t j = 0; j < ys->values.count; ++j) {
       DPoint origin{}, size{};
@@ -367,14 +359,14 @@ int CELChart::find_scatter_chart_data_at_point(double lx, double ly) {
   const uint32_t n = cel_chart_series_count(&chart_);
   for (uint32_t i = 0; i < n; ++i) {
     const cel_chart_series_t* series = cel_chart_series_at(&chart_, i);
-    const cel_chart_data_t* xs = RoleData(series, CHART_ROLE_X);
-    const cel_chart_data_t* ys = RoleData(series, CHART_ROLE_Y);
+    const cel_chart_data_t* xs = chart_role_data(series, CHART_ROLE_X);
+    const cel_chart_data_t* ys = chart_role_data(series, CHART_ROLE_Y);
     if (xs == nullptr || ys == nullptr) continue;
     for (uint32_t k = 0; k < ys->values.count; ++k) {
       double vx = static_cast<double>(k) + 1, vy = 0;
-      const xls_basic_value_t* xv = At(xs, k);
+      const xls_basic_value_t* xv = chart_data_at(xs, k);
       const bool text_x = xv != nullptr && xv->type == XLS_VALUE_TEXT;
-      if ((!text_x && !chart_value_number(xv, &vx)) || !chart_value_number(At(ys, k), &vy)) continue;
+      if ((!text_x && !chart_value_number(xv, &vx)) || !chart_value_number(chart_data_at(ys, k), &vy)) continue;
       const double dx = (vx - cx) * x_scale, dy = (vy - cy) * y_scale;
       const double d2 = dx * dx + dy * dy;
       if (d2 < best) {
@@ -393,7 +385,7 @@ int CELChart::find_scatter_chart_data_at_point(double lx, double ly) {
 
 int CELChart::find_line_chart_data_at_point(double lx, double ly) {
   if (!UsableScale(x_scale) || !UsableScale(y_scale)) return 0;
-  const uint32_t count = Count(RoleData(cel_chart_series_at(&chart_, 0), CHART_ROLE_Y));
+  const uint32_t count = chart_data_count(chart_role_data(cel_chart_series_at(&chart_, 0), CHART_ROLE_Y));
   const double c = lx / x_scale;
   // The click's value is in the axis's units, which are the drawn values (percentages in a 100 %
   // chart), so it is compared with them as it is.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cellarium-engine/chart/CELChart.h"
+#include "cellarium-engine/chart/ChartDataValues.h"
 #include "cellarium-engine/chart/ChartNumbers.h"
 
 namespace {
@@ -29,31 +30,7 @@ constexpr uint32_t kBlanksAsGap = 0;
 constexpr uint32_t kBlanksAsInterpolated = 1;
 constexpr uint32_t kBlanksAsZero = 2;
 
-const cel_chart_data_t* RoleData(const cel_chart_t* chart, uint32_t i, uint16_t role) {
-  const cel_chart_series_t* series = cel_chart_series_at(chart, i);
-  return series != nullptr ? find_data_from_role(series, role) : nullptr;
-}
-
-uint32_t Count(const cel_chart_data_t* data) { return data != nullptr ? data->values.count : 0; }
-
-const xls_basic_value_t* At(const cel_chart_data_t* data, uint32_t j) {
-  return j < Count(data) ? static_cast<const xls_basic_value_t*>(xls_array_access(&data->values, j)) : nullptr;
-}
-
 }  // namespace
-
-bool chart_value_number(const xls_basic_value_t* value, double* out) {
-  if (value == nullptr) return false;
-  if (value->type == XLS_VALUE_INTEGER) {
-    *out = value->integer;
-    return true;
-  }
-  if (value->type == XLS_VALUE_NUMBER && std::isfinite(value->number)) {
-    *out = value->number;
-    return true;
-  }
-  return false;
-}
 
 // ---- Values ----
 
@@ -68,7 +45,7 @@ double CELChart::sum_series_vals(uint32_t last, uint16_t role, uint32_t j) const
   double sum = 0;
   for (uint32_t i = 0; i < n && i <= last; ++i) {
     double v = 0;
-    if (chart_value_number(At(RoleData(&chart_, i, role), j), &v)) sum += absolute ? std::fabs(v) : v;
+    if (chart_value_number(chart_data_at(chart_role_data(&chart_, i, role), j), &v)) sum += absolute ? std::fabs(v) : v;
   }
   return sum;
 }
@@ -77,7 +54,7 @@ double CELChart::get_value(uint32_t i, uint32_t j, uint16_t role) const {
   double v = 0;
   if ((chart_.flags & CHART_STACKED) != 0) {
     v = sum_series_vals(i, role, j);
-  } else if (!chart_value_number(At(RoleData(&chart_, i, role), j), &v)) {
+  } else if (!chart_value_number(chart_data_at(chart_role_data(&chart_, i, role), j), &v)) {
     v = 0;
   }
   if ((chart_.flags & CHART_PERCENT) != 0) {
@@ -93,10 +70,10 @@ double CELChart::sum_all_values() const {
   const bool absolute = positive_values_only();
   double sum = 0;
   for (uint32_t i = 0; i < n; ++i) {
-    const cel_chart_data_t* data = RoleData(&chart_, i, CHART_ROLE_Y);
-    for (uint32_t j = 0; j < Count(data); ++j) {
+    const cel_chart_data_t* data = chart_role_data(&chart_, i, CHART_ROLE_Y);
+    for (uint32_t j = 0; j < chart_data_count(data); ++j) {
       double v = 0;
-      if (chart_value_number(At(data, j), &v)) sum += absolute ? std::fabs(v) : v;
+      if (chart_value_number(chart_data_at(data, j), &v)) sum += absolute ? std::fabs(v) : v;
     }
   }
   return sum;
@@ -116,9 +93,9 @@ void CELChart::render_pie_chart() {
   if (three_d) canvas3d.set_orthographic_projection(0);
   const cel_chart_data_t* data = find_data_from_role(series, CHART_ROLE_Y);
   double start = kTwelveOClock;
-  for (uint32_t j = 0; j < Count(data); ++j) {
+  for (uint32_t j = 0; j < chart_data_count(data); ++j) {
     double v = 0;
-    if (!chart_value_number(At(data, j), &v)) continue;
+    if (!chart_value_number(chart_data_at(data, j), &v)) continue;
     const double sweep = std::fabs(v) / total * 2 * kPi;
     if (!(sweep > 0)) continue;
     const double end = start + sweep;
@@ -157,7 +134,7 @@ void CELChart::render_bar_chart() {
 double CELChart::bar_share() const { return (kBarGapRange - chart_.gap) / kBarGapRange; }
 
 bool CELChart::scale_bar(uint32_t i, uint32_t j, DPoint* origin, DPoint* size) const {
-  if (RoleData(&chart_, i, CHART_ROLE_Y) == nullptr) return false;
+  if (chart_role_data(&chart_, i, CHART_ROLE_Y) == nullptr) return false;
   const bool stacked = (chart_.flags & CHART_STACKED) != 0;
   const double v = get_value(i, j, CHART_ROLE_Y);
   const double base = stacked && i > 0 ? get_value(i - 1, j, CHART_ROLE_Y) : 0;
@@ -222,7 +199,7 @@ void CELChart::draw_bars() {
 }
 
 void CELChart::draw_stacked_bars() {
-  const cel_chart_data_t* first = RoleData(&chart_, 0, CHART_ROLE_Y);
+  const cel_chart_data_t* first = chart_role_data(&chart_, 0, CHART_ROLE_Y);
   if (first == nullptr) return;
   const bool horizontal = (chart_.flags & CHART_HORIZONTAL) != 0;
   const bool percent = (chart_.flags & CHART_PERCENT) != 0;
@@ -240,13 +217,13 @@ void CELChart::draw_stacked_bars() {
     bool positive_here = false;
     for (uint32_t i = 0; i < n && !positive_here; ++i) {
       double v = 0;
-      positive_here = chart_value_number(At(RoleData(&chart_, i, CHART_ROLE_Y), j), &v) && v >= 0;
+      positive_here = chart_value_number(chart_data_at(chart_role_data(&chart_, i, CHART_ROLE_Y), j), &v) && v >= 0;
     }
     int32_t positive_end = zero, negative_end = zero;
     for (uint32_t i = 0; i < n; ++i) {
       const cel_chart_series_t* series = cel_chart_series_at(&chart_, i);
       double v = 0;
-      if (!chart_value_number(At(find_data_from_role(series, CHART_ROLE_Y), j), &v)) continue;
+      if (!chart_value_number(chart_data_at(find_data_from_role(series, CHART_ROLE_Y), j), &v)) continue;
       int32_t length = chart_to_int(v / divisor * y_scale);
       const bool negative = v < 0;
       bool covered = false;
@@ -319,7 +296,7 @@ void CELChart::draw_lines() {
   const uint32_t n = cel_chart_series_count(&chart_);
   for (uint32_t i = 0; i < n; ++i) {
     const cel_chart_series_t* series = cel_chart_series_at(&chart_, i);
-    const uint32_t count = Count(find_data_from_role(series, CHART_ROLE_Y));
+    const uint32_t count = chart_data_count(find_data_from_role(series, CHART_ROLE_Y));
     DPoint before{};
     for (uint32_t j = 0; series->show_lines == 1 && j < count; ++j) {
       DPoint here{};
@@ -347,11 +324,11 @@ void CELChart::draw_stock_bars() {
   const uint32_t needed = drop_bars ? kStockSeriesWithDropBars : kStockSeries;
   if (n < needed) return;
   for (uint32_t s = 0; s < needed; ++s) {
-    if (RoleData(&chart_, s, CHART_ROLE_Y) == nullptr) return;
+    if (chart_role_data(&chart_, s, CHART_ROLE_Y) == nullptr) return;
   }
-  const uint32_t count = Count(RoleData(&chart_, high, CHART_ROLE_Y));
-  if (Count(RoleData(&chart_, high + 1, CHART_ROLE_Y)) != count ||
-      Count(RoleData(&chart_, high + 2, CHART_ROLE_Y)) != count) {
+  const uint32_t count = chart_data_count(chart_role_data(&chart_, high, CHART_ROLE_Y));
+  if (chart_data_count(chart_role_data(&chart_, high + 1, CHART_ROLE_Y)) != count ||
+      chart_data_count(chart_role_data(&chart_, high + 2, CHART_ROLE_Y)) != count) {
     return;
   }
   const cel_chart_series_t* close_series = cel_chart_series_at(&chart_, high + 2);
@@ -398,7 +375,9 @@ void CELChart::draw_areas() {
   const uint32_t n = cel_chart_series_count(&chart_);
   if (canvas == nullptr || n == 0) return;
   uint32_t longest = 0;
-  for (uint32_t i = 0; i < n; ++i) longest = std::max(longest, Count(RoleData(&chart_, i, CHART_ROLE_Y)));
+  for (uint32_t i = 0; i < n; ++i) {
+    longest = std::max(longest, chart_data_count(chart_role_data(&chart_, i, CHART_ROLE_Y)));
+  }
   longest = std::min(longest, kPolygonPointLimit - 2);
   std::vector<DPoint> points;
   try {
@@ -411,7 +390,7 @@ void CELChart::draw_areas() {
   // From the last series to the first, so that the first lies on top.
   for (uint32_t i = n; i-- > 0;) {
     cel_chart_series_t* series = cel_chart_series_at(&chart_, i);
-    const uint32_t count = std::min(Count(find_data_from_role(series, CHART_ROLE_Y)), longest);
+    const uint32_t count = std::min(chart_data_count(find_data_from_role(series, CHART_ROLE_Y)), longest);
     if (count == 0) continue;
     set_pen_from_series_area(series, i, 0);
     points[0] = DPoint{plot_rect.x - x_origin, zero_y};
@@ -430,7 +409,7 @@ void CELChart::get_scatter_point(const cel_chart_data_t* xs, const cel_chart_dat
                                  bool* empty) const {
   *empty = false;
   double x = k + 1.0;
-  const xls_basic_value_t* xv = At(xs, k);
+  const xls_basic_value_t* xv = chart_data_at(xs, k);
   if (xv != nullptr && xv->type == XLS_VALUE_EMPTY) {
     x = 0;
     *empty = true;
@@ -440,7 +419,7 @@ void CELChart::get_scatter_point(const cel_chart_data_t* xs, const cel_chart_dat
   const int32_t zero_y = plot_rect.y + plot_rect.height + y_origin;
   out->x = chart_to_int(plot_rect.x + x * x_scale - x_origin);
   double y = 0;
-  if (!chart_value_number(At(ys, k), &y)) {
+  if (!chart_value_number(chart_data_at(ys, k), &y)) {
     out->y = zero_y;
     *empty = true;
     return;

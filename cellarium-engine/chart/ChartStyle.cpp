@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "cellarium-engine/chart/ChartDataValues.h"
 #include "cellarium-engine/xlsx/XlxColours.h"
 
 namespace {
@@ -75,11 +76,6 @@ class Styler {
     return SeriesFormats(series, colour, point_shades);
   }
 
-  uint32_t YCount(const cel_chart_series_t* series) const {
-    const cel_chart_data_t* data = find_data_from_role(series, CHART_ROLE_Y);
-    return data != nullptr ? data->values.count : 0;
-  }
-
   cel_chart_line_format_t Line(DRGBValue colour, uint16_t point) const {
     cel_chart_line_format_t line{};
     line.weight = static_cast<uint16_t>(Weight());
@@ -99,7 +95,7 @@ class Styler {
   }
 
   BrmResult PointColours(cel_chart_series_t* series, uint32_t variant) {
-    const uint32_t m = YCount(series);
+    const uint32_t m = chart_data_count(chart_role_data(series, CHART_ROLE_Y));
     for (uint32_t j = 0; j < m; ++j) {
       DRGBValue colour{};
       BrmResult rc = Theme(variant == 3 ? "dk1" : kAccents[j % 6], &colour);
@@ -136,7 +132,7 @@ class Styler {
   }
 
   BrmResult SeriesFormats(cel_chart_series_t* series, DRGBValue colour, bool shades) {
-    const uint32_t m = YCount(series);
+    const uint32_t m = chart_data_count(chart_role_data(series, CHART_ROLE_Y));
     BrmResult rc = Add<cel_chart_area_format_t>(&series->area_formats, colour, shades, m,
                                                 [this](DRGBValue c, uint16_t p) { return Area(c, p); });
     if (rc != NO_ERROR) return rc;

@@ -1,6 +1,8 @@
 // Legend, category-axis and item information and the four hit tests, asked after a render.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "cellarium-engine/chart/ChartLegend.h"
 #include "cellarium-engine/chart/ChartNumbers.h"
 #include "cellarium-engine/chart/tests/ChartDrawFixture.h"
@@ -177,6 +179,44 @@ TEST(HitTest, AreaChartsAndZeroScalesHitNothing) {
   ASSERT_EQ(NO_ERROR, f.Render());
   f.renderer.y_scale = 0;
   EXPECT_EQ(0, f.renderer.find_data_at_point(plot.x + plot.width / 2, plot.y + plot.height / 2));
+}
+
+// A 3-D pie is drawn as a disc half as high as it is wide, its centre line an eighth of the height
+// above the middle: a tap is mapped back onto the round disc before its angle and distance count.
+TEST(HitTest, A3DPieMapsATapBackOntoItsDisc) {
+  ChartFixture f(CHART_FAMILY_PIE, CHART_3D);
+  f.AddSeries({1, 1, 2});
+  ASSERT_EQ(NO_ERROR, f.Render());
+  const DRect body = f.renderer.body_rect;
+  const double radius = body.width / 2.0;
+  const double cx = body.x + radius;
+  const double centre_line = body.y + body.height / 2.0 - body.height / 8.0;
+  constexpr double kDegree = 3.14159265358979323846 / 180;
+  // Clockwise from 12 o'clock, at a share of the radius on the round disc; slices of 90, 90 and 180
+  // degrees. -1: a tap inside the plot but off the disc hits nothing, and the previous hit stays.
+  struct Tap {
+    double degrees, share;
+    int32_t point;
+  };
+  const Tap taps[] = {{45, 0.5, 0},  {80, 0.9, 0},  {135, 0.5, 1}, {100, 0.3, 1}, {200, 0.5, 2},
+                      {315, 0.9, 2}, {0, 1.2, -1},  {60, 1.1, -1}, {180, 1.3, -1}};
+  for (const Tap& t : taps) {
+    const double a = t.degrees * kDegree;
+    const auto x = static_cast<int32_t>(std::lround(cx + t.share * radius * std::sin(a)));
+    // Upright distances are drawn at half their size.
+    const auto y = static_cast<int32_t>(std::lround(centre_line - t.share * radius * std::cos(a) / 2));
+    f.renderer.hit_point = 7;
+    EXPECT_EQ(t.point >= 0 ? 1 : 0, f.renderer.find_data_at_point(x, y)) << t.degrees << " at " << t.share;
+    EXPECT_EQ(t.point >= 0 ? uint32_t(t.point) : 7u, f.renderer.hit_point) << t.degrees << " at " << t.share;
+  }
+  // The same tap on a flat pie lies inside its circle: the flattening is what keeps it out.
+  const auto above = static_cast<int32_t>(std::lround(centre_line - 0.6 * radius));
+  f.renderer.hit_point = 7;
+  EXPECT_EQ(0, f.renderer.find_data_at_point(static_cast<int32_t>(cx) + 2, above));
+  f.model.flags = 0;
+  ASSERT_EQ(NO_ERROR, f.Render());
+  EXPECT_EQ(1, f.renderer.find_data_at_point(static_cast<int32_t>(cx) + 2, above));
+  EXPECT_EQ(0u, f.renderer.hit_point);
 }
 
 TEST(ItemInfo, APieSliceCarriesItsShare) {

@@ -86,6 +86,14 @@ TEST_P(PackageRender, EveryChartDrawsThroughTheEntryPoints) {
         const std::vector<uint32_t>& pixels = k < 0 ? drawn.sheet : drawn.chart;
         WritePng(pixels, "package_" + file + "_" + std::to_string(s) + "_" + std::to_string(k + 1));
         EXPECT_GT(InkInside(pixels, drawn.Plot()), 0u) << where << ": nothing drawn in the plot";
+        if (k >= 0) continue;
+        // A chart sheet's chart is described like a binary workbook's.
+        cel_chart_info* info = nullptr;
+        EXPECT_EQ(0u, cel_chart_get_chart_info(drawn.file, s, &info)) << where;
+        int32_t type = -1;
+        EXPECT_EQ(0u, cel_chart_get_type(info, &type)) << where;
+        EXPECT_EQ(CHART_TYPE_COLUMN, type) << where;
+        cel_chart_release_chart_info(&info);
       }
     }
     EXPECT_GE(charts, 1) << file;

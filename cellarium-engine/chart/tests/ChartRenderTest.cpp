@@ -5,12 +5,14 @@
 // to look at.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "cellarium-engine/chart/ChartModel.h"
 #include "cellarium-engine/chart/tests/ChartEntryDrawing.h"
+#include "testsupport/TextRecordingCanvas.h"
 
 namespace {
 
@@ -19,6 +21,8 @@ using chart_entry_test::InkInside;
 using chart_entry_test::kHeight;
 using chart_entry_test::kWidth;
 using chart_entry_test::WritePng;
+using officina::canvastest::ScriptFontManager;
+using officina::canvastest::TextRecordingCanvas;
 
 std::string FixtureDir() { return officina::test::SourceDir() + "/cellarium-engine/chart/tests/fixtures"; }
 
@@ -113,6 +117,50 @@ TEST(ChartRenderEntry, RefusalsLeaveTheViewAsItWas) {
   // The sheet itself still draws as a sheet afterwards.
   EXPECT_EQ(0u, drawn.DrawSheet(0));
   EXPECT_GT(InkInside(drawn.sheet, DRect{0, 0, kWidth, kHeight}), 0u);
+}
+
+// A caller that hands its own canvas for embedded charts gets the chart drawn into it, not into pixels.
+TEST(ChartRenderEntry, EmbeddedChartDrawsIntoTheCallersCanvas) {
+  ScriptFontManager fonts;  // outlives the canvas, which the instance holds until it closes
+  Drawn drawn(FixtureDir() + "/render_column.xls");
+  ASSERT_TRUE(drawn.opened);
+  auto* canvas = new TextRecordingCanvas();
+  ASSERT_EQ(NO_ERROR, canvas->Init(kCanvasTypeImage, DRect{0, 0, kWidth, kHeight}, &fonts));
+  ASSERT_EQ(0u, cel_chart_set_embedded_canvas_chart_buffer(drawn.file, canvas, kWidth, kHeight));
+  canvas->ReleaseCanvas();  // the instance keeps its own reference
+  canvas->log.clear();
+  ASSERT_EQ(0u, drawn.DrawEmbedded(0, 0));
+  std::vector<std::string> texts;
+  size_t fills = 0;
+  for (const std::string& line : canvas->log) {
+    if (line.rfind("Text", 0) == 0) texts.push_back(line.substr(line.find('\'')));
+    fills += line.rfind("Fill", 0) == 0 ? 1 : 0;
+  }
+  EXPECT_GE(fills, 9u) << "the background, the plot and eight bars";
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "'Column'0/0/0"), texts.end()) << "the title";
+  EXPECT_TRUE(std::all_of(drawn.chart.begin(), drawn.chart.end(), [](uint32_t p) { return p == 0; }))
+      << "the pixel buffer set before stays untouched";
+  // The sheet goes on drawing into its own buffer.
+  ASSERT_EQ(0u, drawn.DrawSheet(0));
+  EXPECT_GT(InkInside(drawn.sheet, DRect{0, 0, kWidth, kHeight}), 0u);
+}
+
+// Every type the chart insertion command makes draws as a chart sheet through cel_render_sheet.
+TEST(ChartRenderEntry, EveryInsertedChartSheetDraws) {
+  // Day, Open, High, Low, Close over five rows: enough series for every type.
+  const std::string source = FixtureDir() + "/render_open_high_low_close.xls";
+  for (int32_t type = 0; type < int32_t{CHART_TYPE_COUNT}; ++type) {
+    Drawn drawn(source);
+    ASSERT_TRUE(drawn.opened);
+    // A pie takes one column of numbers, high-low-close three, every other type the whole table.
+    const bool pie = type == CHART_TYPE_PIE || type == CHART_TYPE_PIE_3D;
+    const int32_t first = pie ? 1 : type == CHART_TYPE_HIGH_LOW_CLOSE ? 2 : 0;
+    const int32_t listed = InsertChartSheet(drawn.file, type, first, pie ? 1 : 4, 5);
+    ASSERT_GE(listed, 0) << type;
+    ASSERT_EQ(0u, drawn.DrawSheet(listed)) << type;
+    WritePng(drawn.sheet, "inserted_type_" + std::to_string(type));
+    EXPECT_GT(InkInside(drawn.sheet, drawn.Plot()), 0u) << type << ": nothing drawn in the plot";
+  }
 }
 
 // Every chart sheet and embedded chart of the corpus's binary workbooks draws, or answers a code
