@@ -372,4 +372,48 @@ BrmResult ShiftRows(brm_io* io, const brm_mem* mem, uint32_t start, uint32_t row
   return io_write_exact(io, bytes.get(), length, from);
 }
 
+namespace {
+
+constexpr uint32_t kColumns = 256;
+
+// Where a column (first_column) or the column after a span (after_last) lands after the edit.
+uint32_t MovedColumn(uint32_t column, bool span_end, uint32_t first, int32_t delta) {
+  if (delta > 0) {
+    const bool moves = span_end ? column > first : column >= first;
+    return std::min<uint32_t>(moves ? column + uint32_t(delta) : column, kColumns);
+  }
+  const uint32_t count = uint32_t(-int64_t(delta));
+  if (column <= first) return column;
+  return column >= first + count ? column - count : first;
+}
+
+}  // namespace
+
+BrmResult ShiftRowSpans(brm_io* io, uint32_t start, uint32_t first, int32_t delta) {
+  if (delta == 0) return NO_ERROR;
+  for (uint32_t pos = start;;) {
+    uint16_t opcode = 0, length = 0;
+    BrmResult rc = cel_read_header(io, pos, &opcode, &length);
+    if (rc != NO_ERROR) return rc;
+    if (EndsTable(opcode)) return NO_ERROR;
+    if (opcode == BIFF_BOF || opcode == BIFF_SELECTION || opcode == BIFF_EOF) return kBiffErrDamaged;
+    if (opcode == BIFF_ROW && length >= 6) {
+      uint16_t from = 0, after = 0;
+      if ((rc = io_read_le16(io, pos + kBiffHeaderSize + 2, &from)) != NO_ERROR) return rc;
+      if ((rc = io_read_le16(io, pos + kBiffHeaderSize + 4, &after)) != NO_ERROR) return rc;
+      uint32_t new_from = MovedColumn(from, false, first, delta);
+      uint32_t new_after = MovedColumn(after, true, first, delta);
+      if (new_from >= new_after) new_from = new_after = 0;
+      if (new_from != from && (rc = io_write_le16(io, pos + kBiffHeaderSize + 2, uint16_t(new_from))) != NO_ERROR) {
+        return rc;
+      }
+      if (new_after != after && (rc = io_write_le16(io, pos + kBiffHeaderSize + 4, uint16_t(new_after))) != NO_ERROR) {
+        return rc;
+      }
+    }
+    if (UINT32_MAX - pos < kBiffHeaderSize + length) return kBiffErrDamaged;
+    pos += kBiffHeaderSize + length;
+  }
+}
+
 }  // namespace cell_table

@@ -1,5 +1,6 @@
 #include "cellarium-engine/biff/NoteRecords.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -527,6 +528,63 @@ BrmResult xls_NOTE_check_insert(const xls_pool*, brm_io* io, uint8_t* buffer, ui
   return pushed ? 0x07371716 : NO_ERROR;
 }
 
+namespace {
+
+constexpr uint16_t kClientAnchor = 0xF010;
+constexpr uint32_t kAnchorBytes = 18;  // flags, then column, x offset, row, y offset of two corners
+constexpr uint32_t kAnchorTopRow = 6;
+constexpr uint32_t kAnchorBottomRow = 14;
+constexpr int kEscherMaxNesting = 16;
+
+// The offset of the last client anchor in the drawing bytes, containers descended into; false
+// without one. Lengths beyond the bytes are cut to them.
+bool LastAnchor(const uint8_t* bytes, uint32_t size, int depth, uint32_t base, uint32_t* anchor) {
+  bool found = false;
+  for (uint32_t at = 0; depth <= kEscherMaxNesting && size - at >= kEscherHeader;) {
+    const bool container = (bytes[at] & 0x0F) == 0x0F;
+    const uint16_t type = Get16(bytes + at + 2);
+    const uint32_t length = Get32(bytes + at + 4);
+    const uint32_t data = at + kEscherHeader;
+    const uint32_t here = std::min(length, size - data);
+    if (container) {
+      found = LastAnchor(bytes + data, here, depth + 1, base + data, anchor) || found;
+    } else if (type == kClientAnchor && here >= kAnchorBytes) {
+      *anchor = base + data;
+      found = true;
+    }
+    if (length > size - data) break;
+    at = data + length;
+  }
+  return found;
+}
+
+// The row a comment box starts on by default: the row above its cell, on the first row the first.
+int64_t DefaultBoxRow(uint32_t row) { return row > 0 ? int64_t(row) - 1 : 0; }
+
+// Moves the box of a comment whose cell moved to another row, keeping its height and its place
+// against the default one, so that moving the comment back puts the box back where it was.
+BrmResult MoveBox(brm_io* io, uint32_t start, const Note& note, uint32_t new_row) {
+  Comment c;
+  Drawing drawing;
+  bool found = false;
+  BrmResult rc = FindComment(io, start, note.record.at, note.object_id, &c, &drawing, &found);
+  if (rc != NO_ERROR || !found) return rc;
+  std::vector<uint8_t> record(kBiffRecordBufferSize);
+  if ((rc = cel_read_record(io, c.before.at, record.data(), kBiffWholeBody)) != NO_ERROR) return rc;
+  uint32_t anchor = 0;
+  if (!LastAnchor(record.data() + kBiffHeaderSize, c.before.length, 0, 0, &anchor)) return NO_ERROR;
+  const uint8_t* a = record.data() + kBiffHeaderSize + anchor;
+  const int64_t top = Get16(a + kAnchorTopRow), bottom = Get16(a + kAnchorBottomRow);
+  const int64_t moved = DefaultBoxRow(new_row) + (top - DefaultBoxRow(note.row));
+  const int64_t new_top = std::min<int64_t>(std::max<int64_t>(moved, 0), kLastRow);
+  const int64_t new_bottom = std::min<int64_t>(new_top + std::max<int64_t>(bottom - top, 0), kLastRow);
+  const uint32_t at = c.before.at + kBiffHeaderSize + anchor;
+  rc = io_write_le16(io, at + kAnchorTopRow, static_cast<uint16_t>(new_top));
+  return rc != NO_ERROR ? rc : io_write_le16(io, at + kAnchorBottomRow, static_cast<uint16_t>(new_bottom));
+}
+
+}  // namespace
+
 BrmResult xls_NOTE_reorder_rows(const xls_pool*, brm_io* io, uint8_t* buffer, uint32_t index_position,
                                 const cell_rect_t& range, const uint16_t* order) {
   if (buffer == nullptr || order == nullptr) return generalErrNULLPointer;
@@ -548,6 +606,8 @@ BrmResult xls_NOTE_reorder_rows(const xls_pool*, brm_io* io, uint8_t* buffer, ui
       }
     }
     if (moved == note.row) return NO_ERROR;
-    return io_write_le16(io, note.record.at + kBiffHeaderSize, static_cast<uint16_t>(moved));
+    BrmResult written = io_write_le16(io, note.record.at + kBiffHeaderSize, static_cast<uint16_t>(moved));
+    // The box follows its cell, as it does when rows are inserted or deleted.
+    return written != NO_ERROR ? written : MoveBox(io, start, note, moved);
   });
 }

@@ -13,6 +13,7 @@
 #include "cellarium-engine/model/CellCache.h"
 #include "cellarium-engine/model/XlsDispatch.h"
 #include "cellarium-engine/util/Ucs2.h"
+#include "cellarium-engine/xlsx-model/FormulaReferences.h"
 
 namespace {
 
@@ -104,6 +105,23 @@ bool InRange(uint32_t column, uint32_t row, const xls_orange& r) {
   return row >= r.first_row && row <= r.last_row && column >= r.first_column && column <= r.last_column;
 }
 
+// Appends a formula cell with its formula-bar text, for undo to write back.
+BrmResult Keep(xls_sheet_t* sheet, uint32_t column, uint32_t row, const xls_locale* locale,
+               std::vector<log_fbar_apos_sheet_cell>* out) {
+  uint16_t* text = nullptr;
+  bool exists = false;
+  BrmResult rc = xls_cmd_cell_text(sheet, column, row, false, locale, &text, &exists, nullptr);
+  uint16_t* name = rc == NO_ERROR ? ucs2_dup(xls_sheet_name(sheet)) : nullptr;
+  if (rc == NO_ERROR && (!name || !text)) rc = generalErrMemoryError;
+  if (rc != NO_ERROR) {
+    std::free(text);
+    std::free(name);
+    return rc;
+  }
+  out->push_back(log_fbar_apos_sheet_cell{int32_t(column), int32_t(row), name, text});
+  return NO_ERROR;
+}
+
 // The foreign formula cells of one sheet that the paste would change, appended with their texts.
 BrmResult GatherSheet(const Move& m, xls_sheet_t* sheet, const xls_locale* locale,
                       std::vector<log_fbar_apos_sheet_cell>* out) {
@@ -121,19 +139,31 @@ BrmResult GatherSheet(const Move& m, xls_sheet_t* sheet, const xls_locale* local
       continue;
     }
     if (!Walk(m, &cell->value.formula.expr, sheet, cell_t{int32_t(row), int32_t(column)}, false)) continue;
-    uint16_t* text = nullptr;
-    bool exists = false;
-    rc = xls_cmd_cell_text(sheet, column, row, false, locale, &text, &exists, nullptr);
-    uint16_t* name = rc == NO_ERROR ? ucs2_dup(xls_sheet_name(sheet)) : nullptr;
-    if (rc == NO_ERROR && (!name || !text)) rc = generalErrMemoryError;
-    if (rc != NO_ERROR) {
-      std::free(text);
-      std::free(name);
-      return rc;
-    }
-    out->push_back(log_fbar_apos_sheet_cell{int32_t(column), int32_t(row), name, text});
+    if ((rc = Keep(sheet, column, row, locale, out)) != NO_ERROR) return rc;
   }
   return NO_ERROR;
+}
+
+cell_rect_t RectOf(const xls_orange& r) { return cell_rect_t{r.first_row, r.first_column, r.last_row, r.last_column}; }
+
+// The foreign formula cells of a cached workbook that the paste would change: the model finds the
+// formulas with a reference wholly inside the pasted cells, or inside the cut cells when they move
+// within their sheet; the cut cells themselves move with the cut.
+BrmResult GatherCached(const Move& m, xls_file* wb, const xls_locale* locale,
+                       std::vector<log_fbar_apos_sheet_cell>* out) {
+  const cell_rect_t paste = RectOf(m.paste), source = RectOf(m.source);
+  xls_simple_array found{};
+  BrmResult rc = cel_find_references(wb, &found, m.target_sheet, &paste,
+                                     m.source_sheet == m.target_sheet ? &source : nullptr);
+  if (rc != NO_ERROR) return rc;
+  const auto* entries = static_cast<const cel_reference_entry_t*>(found.data);
+  for (uint32_t k = 0; k < found.count && rc == NO_ERROR; ++k) {
+    const cel_reference_entry_t& entry = entries[k];
+    if (entry.sheet == m.source_sheet && InRange(entry.column, entry.row, m.source)) continue;
+    rc = Keep(entry.sheet, entry.column, entry.row, locale, out);
+  }
+  xls_simple_array_free(&found);
+  return rc;
 }
 
 }  // namespace
@@ -151,13 +181,12 @@ BrmResult xls_apos_sheets_to_log(xls_file* wb, log_fbar_apos_sheet_cells_t* out,
                                  const xls_locale* locale) {
   if (!wb || !out || !source_sheet || !target_sheet) return generalErrNULLPointer;
   *out = log_fbar_apos_sheet_cells_t{};
-  // The cached model of an Office Open XML workbook keeps its cells elsewhere; its formulas are not
-  // looked at until it offers a walk of them.
-  if (xls_is_xlx(wb)) return NO_ERROR;
   const Move m{source_sheet, target_sheet, xls_cmd_normalised(source), xls_cmd_normalised(paste)};
   std::vector<log_fbar_apos_sheet_cell> found;
   BrmResult rc = NO_ERROR;
-  for (int32_t k = 0; rc == NO_ERROR; ++k) {
+  // The cached model of an Office Open XML workbook keeps its cells in its own sheets.
+  if (xls_is_xlx(wb)) rc = GatherCached(m, wb, locale, &found);
+  for (int32_t k = 0; rc == NO_ERROR && !xls_is_xlx(wb); ++k) {
     xls_sheet_t* sheet = xls_sheet_handle(wb, k);
     if (!sheet) break;
     if (xls_sheet_type(sheet) == 0) rc = GatherSheet(m, sheet, locale, &found);

@@ -1,9 +1,12 @@
 // Writing a sheet's cells back into its row blocks before the stream is copied: each block keeps its
 // ROW records, gets the records of the cache's cells in its 32 rows and a new DBCELL, and INDEX is
 // pointed at the moved DBCELL records.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <memory>
+#include <utility>
 
 #include "cellarium-engine/biff/CellTable.h"
 #include "cellarium-engine/calc/FormulaTokens.h"
@@ -86,6 +89,9 @@ void StringRecord(std::vector<uint8_t>* out, const uint16_t* text) {
   } while (done < count);
 }
 
+// Per row of a block, the first column and the column after the last of its cells.
+using Spans = std::map<uint32_t, std::pair<uint16_t, uint16_t>>;
+
 class CellWriter {
  public:
   CellWriter(xls_file* wb, xls_sheet_t* sheet, const std::vector<uint32_t>& strings)
@@ -105,11 +111,12 @@ class CellWriter {
     if (blocks > index.dbcells.size()) return kBiffErrDamaged;
     // The new cell records of every block, in cache order.
     std::vector<std::vector<uint8_t>> cells(blocks);
+    std::vector<Spans> spans(blocks);
     const uint32_t count = cel_cell_cache_count(&sheet_->cells);
     uint32_t next = 0;
     for (uint32_t k = 0; k < blocks; ++k) {
       const uint32_t limit = index.first_row + kRowsPerBlock * (k + 1);
-      if ((rc = Block(limit, count, &next, &cells[k])) != NO_ERROR) return rc;
+      if ((rc = Block(limit, count, &next, &cells[k], &spans[k])) != NO_ERROR) return rc;
     }
     if (next < count) return kBiffErrDamaged;  // cells outside every row block
     // Last block first, so that the positions of the earlier ones stay as read.
@@ -117,6 +124,7 @@ class CellWriter {
     std::vector<cell_table::Dbcell> dbcells(blocks);
     for (uint32_t k = 0; k < blocks; ++k) {
       if ((rc = Locate(io, index, k, &dbcells[k], &cells_start[k])) != NO_ERROR) return rc;
+      if ((rc = CoverCells(io, dbcells[k].block_start, cells_start[k], spans[k])) != NO_ERROR) return rc;
       if ((rc = KeepOthers(io, cells_start[k], index.dbcells[k], &cells[k])) != NO_ERROR) return rc;
     }
     io_diff* diff = biff_stream_diff(io);
@@ -177,6 +185,26 @@ class CellWriter {
     }
   }
 
+  // A ROW record's span covers its row's cells: a cell written beyond the span widens it, as readers
+  // take the span for the columns the row holds.
+  static BrmResult CoverCells(brm_io* io, uint32_t from, uint32_t to, const Spans& spans) {
+    for (uint32_t at = from; at + kRowRecordSize <= to; at += kRowRecordSize) {
+      uint16_t row = 0, first = 0, after = 0;
+      BrmResult rc = io_read_le16(io, at + kBiffHeaderSize, &row);
+      if (rc == NO_ERROR) rc = io_read_le16(io, at + kBiffHeaderSize + 2, &first);
+      if (rc == NO_ERROR) rc = io_read_le16(io, at + kBiffHeaderSize + 4, &after);
+      if (rc != NO_ERROR) return rc;
+      const auto span = spans.find(row);
+      if (span == spans.end()) continue;
+      const bool empty = first >= after;
+      const uint16_t new_first = empty ? span->second.first : std::min(first, span->second.first);
+      const uint16_t new_after = empty ? span->second.second : std::max(after, span->second.second);
+      if (new_first != first && (rc = io_write_le16(io, at + kBiffHeaderSize + 2, new_first)) != NO_ERROR) return rc;
+      if (new_after != after && (rc = io_write_le16(io, at + kBiffHeaderSize + 4, new_after)) != NO_ERROR) return rc;
+    }
+    return NO_ERROR;
+  }
+
   // Records among the cells that are no cell's own (objects some writers put there) stay, after the cells.
   static BrmResult KeepOthers(brm_io* io, uint32_t from, uint32_t to, std::vector<uint8_t>* out) {
     bool after_cell = false;
@@ -198,7 +226,7 @@ class CellWriter {
     return NO_ERROR;
   }
 
-  BrmResult Block(uint32_t limit, uint32_t count, uint32_t* next, std::vector<uint8_t>* out) {
+  BrmResult Block(uint32_t limit, uint32_t count, uint32_t* next, std::vector<uint8_t>* out, Spans* spans) {
     for (; *next < count; ++*next) {
       BrmResult rc = NO_ERROR;
       xls_cell_t* cell = cel_cell_cache_access(&sheet_->cells, *next, &rc);
@@ -207,7 +235,14 @@ class CellWriter {
         cel_cell_cache_release(cell);
         return NO_ERROR;
       }
+      const size_t before = out->size();
       rc = Cell(*cell, *next, out);
+      if (rc == NO_ERROR && out->size() != before) {
+        const uint16_t column = static_cast<uint16_t>(cell->column);  // Cell refused columns beyond 255
+        auto span = spans->emplace(cell->row, std::make_pair(column, static_cast<uint16_t>(column + 1))).first;
+        span->second.first = std::min(span->second.first, column);
+        span->second.second = std::max(span->second.second, static_cast<uint16_t>(column + 1));
+      }
       cel_cell_cache_release(cell);
       if (rc != NO_ERROR) return rc;
     }

@@ -3,6 +3,7 @@
 // (ROW records, merged ranges, comments) follow.
 #include "cellarium-engine/biff/MergedCells.h"
 #include "cellarium-engine/biff/NoteRecords.h"
+#include "cellarium-engine/biff/RowBlocks.h"
 #include "cellarium-engine/cells/CellAccess.h"
 #include "cellarium-engine/cells/CellFormats.h"
 #include "cellarium-engine/cells/CellStream.h"
@@ -106,6 +107,13 @@ BrmResult MoveRecords(xls_sheet_t* sheet, const Axis& axis, uint32_t first, int3
   return xls_sheet_move_drawing_anchors(sheet, kind, first, static_cast<uint32_t>(delta > 0 ? delta : -delta));
 }
 
+// After a column edit the row spans follow their cells, then the records keyed by column.
+BrmResult MoveColumnRecords(xls_sheet_t* sheet, uint32_t first, int32_t delta) {
+  xls_file* wb = sheet->workbook;
+  BrmResult rc = xls_move_ROW_columns(wb->stream, sheet->index_offset, first, delta);
+  return rc != NO_ERROR ? rc : MoveRecords(sheet, kColumnAxis, first, delta);
+}
+
 BrmResult Pass(xls_sheet_t* sheet, uint32_t kind, uint32_t first, uint32_t count, const xls_locale* locale) {
   xls_structure_edit edit{};
   edit.kind = kind;
@@ -151,7 +159,7 @@ BrmResult Insert(xls_sheet_t* sheet, const Axis& axis, uint32_t first, uint32_t 
   if (rc != NO_ERROR || count == 0) return rc;
   const uint32_t kind = axis.rows ? XLS_EDIT_INSERT_ROWS : XLS_EDIT_INSERT_COLUMNS;
   if ((rc = Pass(sheet, kind, first, count, locale)) != NO_ERROR) return rc;
-  if (!axis.rows) return MoveRecords(sheet, axis, first, static_cast<int32_t>(count));
+  if (!axis.rows) return MoveColumnRecords(sheet, first, static_cast<int32_t>(count));
   xls_file* wb = sheet->workbook;
   rc = xls_insert_ROW_v2(&wb->pool, wb->stream, wb->record1, wb->record2, sheet->index_offset, first, count,
                          xls_shift_stream_positions, wb);
@@ -170,7 +178,7 @@ BrmResult Delete(xls_sheet_t* sheet, const Axis& axis, uint32_t first, uint32_t 
   if ((rc = CheckArrays(sheet, axis, first)) != NO_ERROR) return rc;
   const uint32_t kind = axis.rows ? XLS_EDIT_DELETE_ROWS : XLS_EDIT_DELETE_COLUMNS;
   if ((rc = Pass(sheet, kind, first, count, locale)) != NO_ERROR) return rc;
-  if (!axis.rows) return MoveRecords(sheet, axis, first, -static_cast<int32_t>(count));
+  if (!axis.rows) return MoveColumnRecords(sheet, first, -static_cast<int32_t>(count));
   xls_file* wb = sheet->workbook;
   rc = xls_delete_ROW_v2(&wb->pool, wb->stream, wb->record1, wb->record2, sheet->index_offset, first, count,
                          xls_shift_stream_positions, wb);

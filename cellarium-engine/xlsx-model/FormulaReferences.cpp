@@ -95,7 +95,8 @@ BrmResult FindInSheet(cel_sheet_cache_t* cache, xls_simple_array* out, xls_sheet
     auto_cell_t cell(cel_cell_cache_access(&cache->cells, i, &rc));
     if (cell.get() == nullptr) return rc != NO_ERROR ? rc : generalErrUnknownError;
     const int32_t row = static_cast<int32_t>(cell->row), column = static_cast<int32_t>(cell->column);
-    if (Inside(a, row, column) || Inside(b, row, column)) continue;
+    // Cells of the rectangles move or are overwritten themselves; those of other sheets do not.
+    if (own == sheet && (Inside(a, row, column) || Inside(b, row, column))) continue;
     if (!CellPointsInto(*cell.get(), own, sheet, a, b)) continue;
     const cel_reference_entry_t entry{own, static_cast<uint16_t>(cell->row), static_cast<uint16_t>(cell->column)};
     if ((rc = xls_simple_array_insert(out, out->count, &entry)) != NO_ERROR) return rc;

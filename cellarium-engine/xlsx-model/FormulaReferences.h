@@ -39,8 +39,8 @@ struct cel_reference_entry_t {
   uint16_t column;
 };
 
-// The formula cells (cel_reference_entry_t, growing by 10, the caller's to free) outside both
-// rectangles with a reference to `sheet` that lies wholly inside one of them: the formulas that
-// follow cells moved from there. b may be null.
+// The formula cells (cel_reference_entry_t, growing by 10, the caller's to free), but those inside
+// either rectangle of `sheet`, with a reference to `sheet` that lies wholly inside one of them: the
+// formulas that follow cells moved from there. b may be null.
 BrmResult cel_find_references(xls_file* wb, xls_simple_array* out, xls_sheet_t* sheet, const cell_rect_t* a,
                               const cell_rect_t* b);

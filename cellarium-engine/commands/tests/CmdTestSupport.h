@@ -20,8 +20,10 @@ using officina::test::Wide;
 using journal_test::FromUtf16;
 using journal_test::Utf16;
 
-inline std::string FixturePath() {
-  return officina::test::SourceDir() + "/cellarium-engine/commands/tests/fixtures/sheets.xls";
+// The fixture workbook: sheets.xls, or its twin sheets.xlsx for the cached model.
+inline std::string FixturePath(cel_format_t format = CEL_FORMAT_XLS) {
+  return officina::test::SourceDir() + "/cellarium-engine/commands/tests/fixtures/sheets" +
+         (format == CEL_FORMAT_XLSX ? ".xlsx" : ".xls");
 }
 
 // A document opened through a command object whose journal lives in memory.
@@ -30,9 +32,12 @@ struct Session {
   officina::test::MemStream journal;
   xls_cmd* cmd = nullptr;
   BrmResult open_result = NO_ERROR;  // what the open callback answers before it opens
+  cel_format_t format;
 
-  explicit Session(const std::u16string& journal_text = u"", bool with_journal = true) {
-    EXPECT_TRUE(document.Load(FixturePath()));
+  explicit Session(const std::u16string& journal_text = u"", bool with_journal = true,
+                   cel_format_t format = CEL_FORMAT_XLS)
+      : format(format) {
+    EXPECT_TRUE(document.Load(FixturePath(format)));
     journal.bytes = Utf16(journal_text);
     const xls_cmd_params params{journal.Io(), officina::test::SystemMem(), this, nullptr, Open};
     EXPECT_EQ(NO_ERROR, with_journal ? xls_cmd_open(&params, &cmd, nullptr, nullptr) : xls_cmd_open_nil(&params, &cmd));
@@ -46,7 +51,7 @@ struct Session {
     auto* s = static_cast<Session*>(self);
     if (s->open_result != NO_ERROR) return s->open_result;
     if (*wb) return NO_ERROR;  // opened already
-    return xls_open(&s->document.pool, wb, 1, nullptr, CEL_FORMAT_XLS, nullptr);
+    return xls_open(&s->document.pool, wb, 1, nullptr, s->format, nullptr);
   }
   BrmResult OpenFile(const std::u16string& name = u"/docs/sheets.xls", uint32_t checksum = 0, bool by_checksum = false) {
     return xls_do_open_file(cmd, reinterpret_cast<const uint16_t*>(name.c_str()), checksum, by_checksum);
@@ -61,7 +66,7 @@ struct Session {
 // A session opened on the fixture, its workbook current while the object lives.
 struct Opened : Session {
   current_wb_scope* scope = nullptr;
-  Opened() {
+  explicit Opened(cel_format_t format = CEL_FORMAT_XLS) : Session(u"", true, format) {
     EXPECT_EQ(NO_ERROR, OpenFile());
     scope = new current_wb_scope(cmd->workbook);
   }

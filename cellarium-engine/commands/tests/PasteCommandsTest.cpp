@@ -153,51 +153,80 @@ struct Formula {
   std::string after;
 };
 
+// What the cut and paste tests compare: the whole dump of a binary workbook; every sheet's cells of
+// an Office Open XML one, whose sizes and panes the dump reads from binary sheet records.
+std::string State(cmd_test::Session& s) {
+  if (s.format == CEL_FORMAT_XLS) return s.Dump();
+  current_wb_scope scope(s.cmd->workbook);
+  std::string out;
+  for (int32_t k = 0; xls_sheet_t* sheet = xls_sheet_handle(s.cmd->workbook, k); ++k) {
+    out += "sheet " + std::to_string(k) + "\n" + workbook_dump::Cells(sheet, 16, 8);
+  }
+  return out;
+}
+
 // Types the formulas, cuts and pastes, and checks each formula afterwards; a replay of the journal
 // gives the same workbook, and undo gives back the workbook as it was before the paste.
 void CheckForeignFormulas(const std::vector<Formula>& formulas, int32_t from_sheet, const xls_orange& from,
-                          int32_t to_sheet, const xls_orange& to) {
-  Opened s;
-  for (const Formula& f : formulas) ASSERT_EQ(NO_ERROR, s.TypeAt(f.sheet, f.row, f.column, f.typed));
-  const std::string before = s.Dump();
+                          int32_t to_sheet, const xls_orange& to, cel_format_t format = CEL_FORMAT_XLS) {
+  Opened s(format);
+  for (const Formula& f : formulas) {
+    ASSERT_EQ(NO_ERROR, s.TypeAt(f.sheet, f.row, f.column, f.typed))
+        << workbook_dump::Utf8Name(reinterpret_cast<const uint16_t*>(f.typed.c_str()));
+  }
+  const std::string before = State(s);
   ASSERT_EQ(NO_ERROR, CutPaste(s, from_sheet, from, to_sheet, to));
   for (const Formula& f : formulas) {
     EXPECT_EQ(f.after, s.Cell(f.sheet, f.row, f.column)) << workbook_dump::Utf8Name(reinterpret_cast<const uint16_t*>(f.typed.c_str()));
   }
-  const std::string after = s.Dump();
+  const std::string after = State(s);
   {
-    cmd_test::Session replayed(s.Text());
+    cmd_test::Session replayed(s.Text(), true, format);
     ASSERT_EQ(NO_ERROR, replayed.OpenFile());
-    EXPECT_EQ(after, replayed.Dump()) << "replay";
+    EXPECT_EQ(after, State(replayed)) << "replay";
   }
   ASSERT_EQ(NO_ERROR, xls_undo(s.cmd));
-  EXPECT_EQ(before, s.Dump()) << "undo";
+  EXPECT_EQ(before, State(s)) << "undo";
   ASSERT_EQ(NO_ERROR, xls_redo_undo(s.cmd));
-  EXPECT_EQ(after, s.Dump()) << "redo";
+  EXPECT_EQ(after, State(s)) << "redo";
 }
 
+// Each case runs on sheets.xls and on its twin sheets.xlsx, whose cells the cached model keeps.
+const cel_format_t kFormats[] = {CEL_FORMAT_XLS, CEL_FORMAT_XLSX};
+
 TEST(Paste, FormulasElsewhereFollowACutWithinASheet) {
-  CheckForeignFormulas({{0, 0, 4, u"=SUM(A1:A2)", "=SUM(C1:C2)"},
-                        {0, 1, 4, u"=C1*2", "=#REF!*2"},
-                        {0, 2, 4, u"=$A$1+A2", "=$C$1+C2"},
-                        {0, 3, 4, u"=A1:A3", "=A1:A3"},
-                        {0, 4, 4, u"=B1", "=B1"},
-                        {1, 0, 0, u"=Sheet1!A2+1", "='Sheet1'!C2+1"},
-                        {1, 1, 0, u"=SUM(Sheet1!C1:C2)", "=SUM(#REF!)"},
-                        {1, 2, 0, u"=C1", "=C1"}},
-                       0, xls_orange{0, 0, 1, 0}, 0, xls_orange{0, 2, 0, 2});
+  for (cel_format_t format : kFormats) {
+    SCOPED_TRACE(format == CEL_FORMAT_XLS ? "xls" : "xlsx");
+    CheckForeignFormulas({{0, 0, 4, u"=SUM(A1:A2)", "=SUM(C1:C2)"},
+                          {0, 1, 4, u"=C1*2", "=#REF!*2"},
+                          {0, 2, 4, u"=$A$1+A2", "=$C$1+C2"},
+                          {0, 3, 4, u"=A1:A3", "=A1:A3"},
+                          {0, 4, 4, u"=B1", "=B1"},
+                          {1, 0, 0, u"=Sheet1!A2+1", "='Sheet1'!C2+1"},
+                          {1, 1, 0, u"=SUM(Sheet1!C1:C2)", "=SUM(#REF!)"},
+                          {1, 2, 0, u"=C1", "=C1"}},
+                         0, xls_orange{0, 0, 1, 0}, 0, xls_orange{0, 2, 0, 2}, format);
+  }
 }
 
 TEST(Paste, ACutOntoAnOverlappingPlaceKeepsFollowingTheMovedCells) {
-  CheckForeignFormulas({{0, 0, 5, u"=A2", "=A3"}, {0, 1, 5, u"=A3+A4", "=#REF!+A4"}, {0, 2, 5, u"=A1", "=A2"}}, 0,
-                       xls_orange{0, 0, 1, 0}, 0, xls_orange{1, 0, 1, 0});
+  for (cel_format_t format : kFormats) {
+    SCOPED_TRACE(format == CEL_FORMAT_XLS ? "xls" : "xlsx");
+    CheckForeignFormulas({{0, 0, 5, u"=A2", "=A3"}, {0, 1, 5, u"=A3+A4", "=#REF!+A4"}, {0, 2, 5, u"=A1", "=A2"}}, 0,
+                         xls_orange{0, 0, 1, 0}, 0, xls_orange{1, 0, 1, 0}, format);
+  }
 }
 
 TEST(Paste, ACutOntoAnotherSheetLeavesReferencesToTheSourceCells) {
-  CheckForeignFormulas({{0, 0, 4, u"=SUM(A1:A2)", "=SUM(A1:A2)"},
-                        {1, 0, 4, u"=C1+C3", "=#REF!+C3"},
-                        {2, 3, 3, u"=Data!C2", "=#REF!"}},
-                       0, xls_orange{0, 0, 1, 0}, 1, xls_orange{0, 2, 0, 2});
+  for (cel_format_t format : kFormats) {
+    SCOPED_TRACE(format == CEL_FORMAT_XLS ? "xls" : "xlsx");
+    // C2 of the third sheet lies where the paste lies on the second, but is not overwritten by it.
+    CheckForeignFormulas({{0, 0, 4, u"=SUM(A1:A2)", "=SUM(A1:A2)"},
+                          {1, 0, 4, u"=C1+C3", "=#REF!+C3"},
+                          {2, 3, 3, u"=Data!C2", "=#REF!"},
+                          {2, 1, 2, u"=Data!C1*2", "=#REF!*2"}},
+                         0, xls_orange{0, 0, 1, 0}, 1, xls_orange{0, 2, 0, 2}, format);
+  }
 }
 
 // A capture of texts at indexes, malloc'd as the external paste takes it over.

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cmath>
 #include <limits>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -292,6 +294,54 @@ TEST(Sort, TheStoreRefusesAnOrderOutsideTheRange) {
   const uint16_t without[] = {2, 2, 0};
   ASSERT_EQ(NO_ERROR, xls_reorder_notes(sheet, &range, without));
   EXPECT_NE(std::string::npos, s.Dump().find("  comment 0,0 'stays'\n"));
+}
+
+// The rows of each comment box as python3-olefile reads them from the saved workbook:
+// "row,column box top-bottom", sorted.
+std::vector<std::string> SavedBoxes(xls_file* wb) {
+  officina::test::MemStream target;
+  const brm_io io = target.Io();
+  EXPECT_EQ(NO_ERROR, xls_save_as(wb, &io, false));
+  const std::string path = officina::test::MakeTempDir() + "/boxes.xls";
+  EXPECT_TRUE(officina::test::WriteFileBytes(path, target.bytes));
+  std::string out;
+  EXPECT_EQ(0, officina::test::RunPython(officina::test::SourceDir() + "/cellarium-engine/commands/tests/comment_boxes.py",
+                                         {path}, &out));
+  std::vector<std::string> boxes;
+  std::istringstream lines(out);
+  for (std::string line; std::getline(lines, line);) {
+    boxes.push_back(line.substr(line.find(' ', 5) + 1));
+  }
+  std::sort(boxes.begin(), boxes.end());
+  return boxes;
+}
+
+// The comment boxes of a session's first sheet with comments set at the cells.
+std::vector<std::string> BoxesOfComments(Opened& s, const std::vector<std::pair<cell_t, std::u16string>>& comments) {
+  xls_sheet_t* sheet = s.Select(0, xls_orange{0, 0, 0, 0});
+  for (const auto& [cell, text] : comments) {
+    EXPECT_EQ(NO_ERROR, xls_do_set_cell_comment(s.cmd, sheet, cell, reinterpret_cast<const uint16_t*>(text.data()),
+                                                uint32_t(text.size())));
+  }
+  return SavedBoxes(s.cmd->workbook);
+}
+
+// A sort moves each comment box with its comment: the box lies where a comment set at its new cell
+// puts its box; undo moves it back.
+TEST(Sort, CommentBoxesFollowTheirComments) {
+  if (!officina::test::PythonHasModules({"olefile"})) GTEST_SKIP() << "python3-olefile is not installed";
+  Opened s;
+  const std::vector<std::string> before =
+      BoxesOfComments(s, {{cell_t{0, 0}, u"zero"}, {cell_t{2, 1}, u"twenty"}, {cell_t{3, 2}, u"thirty"}});
+  ASSERT_EQ(before.size(), 3u);
+  const xls_sort_info info = Column(0, 3, 0, 2, 0, false);
+  ASSERT_EQ(NO_ERROR, xls_do_sort(s.cmd, &info));
+  // Rows 0 to 3 held 0, 10, 20, 30: descending, the row r of each comment becomes 3 - r.
+  Opened placed;
+  EXPECT_EQ(SavedBoxes(s.cmd->workbook),
+            BoxesOfComments(placed, {{cell_t{3, 0}, u"zero"}, {cell_t{1, 1}, u"twenty"}, {cell_t{0, 2}, u"thirty"}}));
+  ASSERT_EQ(NO_ERROR, xls_undo(s.cmd));
+  EXPECT_EQ(SavedBoxes(s.cmd->workbook), before);
 }
 
 }  // namespace

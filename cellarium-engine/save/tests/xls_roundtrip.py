@@ -7,8 +7,9 @@ For each pair one line "P <original> OK" or "P <original> DIFF <what>" (several 
 follow for one pair). python3-xlrd (formatting_info=True) must read the same cells, cached results,
 number formats, merged ranges, notes, row heights and column widths from both; python3-olefile must
 find the same streams, every one but the workbook stream byte-identical; the records the saver copies
-must appear in both workbook streams in the same order with the same bodies; the FORMULA, SHRFMLA and
-ARRAY records must be as many. A formula cell's result is not compared: the engine recalculates the
+must appear in both workbook streams in the same order with the same bodies, but for the column span of
+ROW records, which the saver widens to cover the row's cells and never narrows; the FORMULA, SHRFMLA
+and ARRAY records must be as many. A formula cell's result is not compared: the engine recalculates the
 workbook when it opens it, so the copy holds its results, not the ones the original's writer stored.
 Encrypted files are decrypted with python3-msoffcrypto-tool first.
 """
@@ -29,6 +30,7 @@ REBUILT = {
     0x0221, 0x04BC, 0x0207, 0x0236,
 }
 CONTINUE = 0x003C
+ROW = 0x0208
 FORMULAS = {0x0006: "FORMULA", 0x0206: "FORMULA", 0x0406: "FORMULA", 0x04BC: "SHRFMLA", 0x0221: "ARRAY"}
 
 
@@ -101,9 +103,39 @@ def records(stream):
                 out.append((kind, body))
             continue
         dropped = kind in REBUILT
+        if kind == ROW and len(body) >= 6:
+            body = body[:2] + b"\0" * 4 + body[6:]  # the span is compared by narrowed_spans
         if not dropped:
             out.append((kind, body))
     return out
+
+
+def row_spans(stream):
+    """The column span of every ROW record, by substream and row."""
+    spans, at, substream = {}, 0, -1
+    stream = stream[:substreams_end(stream)]
+    while at + 4 <= len(stream):
+        kind, length = struct.unpack_from("<HH", stream, at)
+        if kind == 0x0809:
+            substream += 1
+        elif kind == ROW and length >= 6:
+            row, first, after = struct.unpack_from("<HHH", stream, at + 4)
+            spans[(substream, row)] = (first, after)
+        at += 4 + length
+    return spans
+
+
+def narrowed_spans(stream_a, stream_b):
+    """The first ROW record whose span the copy narrowed, or None."""
+    spans_b = row_spans(stream_b)
+    for key, (first, after) in sorted(row_spans(stream_a).items()):
+        if key not in spans_b or first >= after:
+            continue
+        new_first, new_after = spans_b[key]
+        if new_first > first or new_after < after:
+            return "row %d of substream %d: span %d..%d became %d..%d" % (key[1], key[0], first, after, new_first,
+                                                                          new_after)
+    return None
 
 
 def formula_counts(stream):
@@ -233,6 +265,9 @@ def compare(original, saved, password):
                 break
         else:
             diffs.append("copied records %d != %d" % (len(listed_a), len(listed_b)))
+    narrowed = narrowed_spans(stream_a, stream_b)
+    if narrowed:
+        diffs.append(narrowed)
     counts_a = formula_counts(stream_a)
     counts_b = formula_counts(stream_b)
     if counts_a != counts_b:

@@ -490,7 +490,7 @@ TEST(StructureEdit, DeletedRowsUnderAChartShrinkIt) {
 
 // Corpus workbooks edited, saved and read back by python3-xlrd: the edited sheet's cells, comments,
 // merged ranges, row heights and column widths moved as the edit moves them, every other sheet as
-// before.
+// before; every ROW record's column span, read with python3-olefile, covers its row's cells.
 struct CorpusCase {
   const char* file;
   uint32_t sheet;
@@ -516,6 +516,8 @@ const CorpusCase kCorpusCases[] = {
     {"12561-1.xls", 0, "insert-columns", 2, 3},
     {"44010-TwoCharts.xls", 0, "insert-rows", 1, 4},
     {"44010-TwoCharts.xls", 0, "delete-columns", 0, 1},
+    {"SimpleMultiCell.xls", 0, "delete-columns", 0, 1},
+    {"47924.xls", 0, "insert-columns", 0, 1},
 };
 
 Op OpNamed(const std::string& name) {

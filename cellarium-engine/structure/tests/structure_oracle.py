@@ -7,11 +7,14 @@ python3-xlrd (formatting_info=True) reads both:
 Each CASE is "original|saved|sheet|op|first|count" with op one of insert-rows, insert-columns,
 delete-rows, delete-columns, delete-sheet (first and count unused). The edited sheet's cells, merged ranges, comments (author and text), row
 heights and column widths must be the original's moved as the edit moves them; every other sheet must
-read exactly as before. Prints one line per case: "CASE <n> ok" or "CASE <n> <first difference>".
+read exactly as before. In the saved file, read with python3-olefile, the column span of every ROW
+record must cover the cells xlrd reads in its row. Prints one line per case: "CASE <n> ok" or "CASE <n> <first difference>".
 Formula cells are compared by their cached results: the edits keep every formula's result.
 """
+import struct
 import sys
 
+import olefile
 import xlrd
 
 ROWS = 65536
@@ -169,7 +172,47 @@ def check_deleted_sheet(before, after, sheet_index):
     return None
 
 
+def row_spans(path):
+    """The ROW records' spans of every worksheet substream, in order: {row: (first, after last)}."""
+    ole = olefile.OleFileIO(path)
+    name = next(n for n in ("Workbook", "WORKBOOK", "Book") if ole.exists(n))
+    data = ole.openstream(name).read()
+    sheets, current, at = [], None, 0
+    while at + 4 <= len(data):
+        kind, length = struct.unpack_from("<HH", data, at)
+        body = data[at + 4:at + 4 + length]
+        if kind == 0x0809 and len(body) >= 4:
+            current = {} if struct.unpack_from("<H", body, 2)[0] == 0x0010 else None
+            if current is not None:
+                sheets.append(current)
+        elif kind == 0x0208 and current is not None and len(body) >= 6:
+            row, first, after = struct.unpack_from("<HHH", body)
+            current[row] = (first, after)
+        at += 4 + length
+    return sheets
+
+
+def check_row_spans(book, path):
+    spans = row_spans(path)
+    for k in range(min(book.nsheets, len(spans))):
+        sheet = book.sheet_by_index(k)
+        for r in range(sheet.nrows):
+            columns = [c for c, cell in enumerate(sheet.row(r)) if cell.ctype != xlrd.XL_CELL_EMPTY]
+            if not columns or r not in spans[k]:
+                continue
+            first, after = spans[k][r]
+            if first > columns[0] or after <= columns[-1] or after > COLUMNS:
+                return "sheet %d row %d span %d..%d does not cover columns %d..%d" % (
+                    k, r, first, after, columns[0], columns[-1])
+    return None
+
+
 def check(original, saved, sheet_index, op, first, count):
+    difference = check_cells(original, saved, sheet_index, op, first, count)
+    return difference or check_row_spans(xlrd.open_workbook(saved, formatting_info=True), saved)
+
+
+def check_cells(original, saved, sheet_index, op, first, count):
     before = xlrd.open_workbook(original, formatting_info=True)
     after = xlrd.open_workbook(saved, formatting_info=True)
     if op == "delete-sheet":

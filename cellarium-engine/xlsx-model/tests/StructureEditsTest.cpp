@@ -407,7 +407,8 @@ TEST(XlxStructureEdit, InsertedRowsKeepOnlyTheBorderLinesThatRunThrough) {
 TEST(XlxStructureEdit, FormulasIntoARectangleAreFound) {
   Edited book(Book({"<row>" + Cell("A1", "<v>1</v>") + Cell("B1", "<f>A1+A2</f>") + Cell("C1", "<f>SUM(A1:A2)</f>") +
                         Cell("D1", "<f>SUM(A1:A9)</f>") + "</row>",
-                    "<row>" + Cell("B1", "<f>A2</f>") + Cell("C1", "<f>Sheet1!A2</f>") + "</row>"}));
+                    "<row>" + Cell("A1", "<f>Sheet1!A1</f>") + Cell("B1", "<f>A2</f>") + Cell("C1", "<f>Sheet1!A2</f>") +
+                        "</row>"}));
   ASSERT_EQ(book.rc, NO_ERROR);
   xls_simple_array found{};
   const cell_rect_t moved{0, 0, 1, 0};  // A1:A2 of the first sheet
@@ -419,7 +420,8 @@ TEST(XlxStructureEdit, FormulasIntoARectangleAreFound) {
                     std::to_string(entry.column));
   }
   xls_simple_array_free(&found);
-  EXPECT_EQ(cells, (std::vector<std::string>{"Sheet1!0,1", "Sheet1!0,2", "Sheet2!0,2"}));
+  // Sheet2's A1 lies where the rectangle lies, but on another sheet: it is found.
+  EXPECT_EQ(cells, (std::vector<std::string>{"Sheet1!0,1", "Sheet1!0,2", "Sheet2!0,0", "Sheet2!0,2"}));
 }
 
 TEST(XlxStructureEdit, RectanglesFollowEveryKindOfEdit) {
