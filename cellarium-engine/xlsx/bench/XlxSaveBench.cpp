@@ -14,6 +14,7 @@
 #include "cellarium-engine/model/XlsDispatch.h"
 #include "cellarium-engine/open/XlsOpen.h"
 #include "cellarium-engine/os/OsTempFile.h"
+#include "cellarium-engine/xlsx-model/SheetCache.h"
 #include "cellarium-engine/xlsx-model/WbCache.h"
 #include "cellarium-engine/xlsx/XlxPackageWriter.h"
 #include "testsupport/TestSupport.h"
