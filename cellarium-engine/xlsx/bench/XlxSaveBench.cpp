@@ -17,6 +17,7 @@
 #include "cellarium-engine/xlsx-model/SheetCache.h"
 #include "cellarium-engine/xlsx-model/WbCache.h"
 #include "cellarium-engine/xlsx/XlxPackageWriter.h"
+#include "cellarium-engine/open/bench/BenchSupport.h"
 #include "testsupport/TestSupport.h"
 
 namespace {
@@ -27,13 +28,8 @@ constexpr double kMiB = 1 << 20;
 std::string Package() {
   const char* given = std::getenv("OFFICINA_BENCH_XLSX");
   if (given != nullptr) return given;
-  const std::string path = std::string(OFFICINA_BINARY_DIR) + "/bench-save-" + std::to_string(kRows) + "x20.xlsx";
-  if (!std::ifstream(path).good()) {
-    const std::string script = officina::test::SourceDir() + "/cellarium-engine/xlsx/bench/make_save_bench_package.py";
-    std::string out;
-    officina::test::RunPython(script, {path, std::to_string(kRows)}, &out);
-  }
-  return path;
+  return officina::bench::MadeFile("bench-save-" + std::to_string(kRows) + "x20.xlsx",
+                                   "cellarium-engine/xlsx/bench/make_save_bench_package.py", {std::to_string(kRows)});
 }
 
 // Saves after editing one cell of the first sheet, or of every sheet.
