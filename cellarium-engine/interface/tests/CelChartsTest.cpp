@@ -1,6 +1,7 @@
 // Chart entry points: chart-info objects and their accessors over the entry-point workbook, and
 // every chart of the corpus's binary workbooks described through them.
 #include <dirent.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -11,6 +12,7 @@
 #include "cellarium-engine/cells/CellAccess.h"
 #include "cellarium-engine/interface/CelSheetAccess.h"
 #include "cellarium-engine/interface/tests/EntryTestSupport.h"
+#include "testsupport/LibreOffice.h"
 
 namespace {
 
@@ -308,6 +310,139 @@ TEST(CelChartsCorpus, EveryChartIsDescribedOrAnswersACode) {
   for (const std::string& problem : charts.problems) std::printf("  %s\n", problem.c_str());
   EXPECT_GE(charts.described + charts.refused, 41);
   EXPECT_LE(charts.refused, 1) << "only the surface chart is unsupported";
+}
+
+// Every corpus chart the engine describes, given a new type and title and saved: LibreOffice reads
+// the new chart element and title, and each series' formulas as it read them from the original.
+struct EditedChart {
+  std::string file;  // the workbook's name without extension
+  int index;         // the chart's place among the workbook's charts
+  int32_t type;
+  std::string title;
+};
+
+// The chart element, bar direction and grouping LibreOffice writes for the two types the edits give.
+std::string ShapeOf(int32_t type) { return type == 14 ? "lineChart||standard" : "barChart|col|clustered"; }
+
+std::vector<std::string> ConvertedCharts(const std::vector<std::string>& xlsx) {
+  std::string out;
+  EXPECT_EQ(0, officina::test::RunPython(
+                   officina::test::SourceDir() + "/cellarium-engine/interface/tests/converted_charts.py", xlsx, &out));
+  std::vector<std::string> lines;
+  for (size_t at = 0, end = 0; at < out.size(); at = end + 1) {
+    end = out.find('\n', at);
+    if (end == std::string::npos) end = out.size();
+    if (end > at) lines.push_back(out.substr(at, end - at));
+  }
+  return lines;
+}
+
+// The field of a converted chart's line: 0 the element, ..., 3 the formulas, 4 the title.
+std::string Field(const std::string& line, int field) {
+  size_t at = line.find('|');
+  for (int k = 0; k < field && at != std::string::npos; ++k) at = line.find('|', at + 1);
+  if (at == std::string::npos) return "";
+  const size_t end = field == 4 ? std::string::npos : line.find('|', at + 1);
+  return line.substr(at + 1, end == std::string::npos ? std::string::npos : end - at - 1);
+}
+
+TEST(CelChartsCorpus, EditedChartsSurviveSaving) {
+  const std::string corpus = officina::test::CorpusDir();
+  if (corpus.empty()) GTEST_SKIP() << "corpus absent: skipped";
+  const std::string folder = corpus + "/spreadsheet";
+  const std::string work = officina::test::MakeTempDir();
+  cel_file* file = nullptr;
+  ASSERT_EQ(0u, cel_get_file_instance(nullptr, U16(Wide(work)), &file));
+  std::vector<std::string> originals, saved;
+  std::vector<EditedChart> edited;
+  for (const std::string& path : officina::test::CorpusFiles({".xls"})) {
+    if (path.compare(0, folder.size(), folder) != 0) continue;
+    const std::string name = path.substr(folder.size() + 1, path.size() - folder.size() - 5);
+    const std::string copy = work + "/" + name + ".xls";
+    std::vector<uint8_t> bytes;
+    if (!officina::test::ReadFileBytes(path, &bytes) || !officina::test::WriteFileBytes(copy, bytes)) continue;
+    if (cel_open_file(file, U16(Wide(copy)), nullptr, nullptr) != 0) continue;
+    int32_t sheets = 0;
+    EXPECT_EQ(0u, cel_get_sheet_count(file, &sheets));
+    int index = 0;
+    size_t edits = edited.size();
+    for (int32_t s = 0; s < sheets; ++s) {
+      int32_t is_chart = 0, embedded = 0;
+      EXPECT_EQ(0u, cel_chart_is_chart_sheet(file, s, &is_chart));
+      EXPECT_EQ(0u, cel_chart_embedded_chart_count(file, s, &embedded));
+      for (int32_t k = is_chart ? -1 : 0; k < (is_chart ? 0 : embedded); ++k, ++index) {
+        cel_chart_info* info = nullptr;
+        if ((k < 0 ? cel_chart_get_chart_info(file, s, &info) : cel_chart_get_embedded_chart_info(file, s, k, &info)) != 0) {
+          continue;
+        }
+        int32_t type = -1;
+        EXPECT_EQ(0u, cel_chart_get_type(info, &type));
+        const int32_t new_type = type == 2 ? 14 : 2;
+        const std::string title = "Edited " + std::to_string(index);
+        const std::u16string wide = Wide(title);
+        EXPECT_EQ(0u, cel_chart_set_type(info, new_type));
+        EXPECT_EQ(0u, cel_chart_set_title(info, U16(wide), int32_t(wide.size())));
+        const cel_result rc = cel_chart_commit_chart_info(file, info);
+        // A workbook holding formulas the engine cannot represent refuses every edit.
+        EXPECT_TRUE(rc == 0 || rc == 0x07371715u) << name << " chart " << index;
+        if (rc == 0) edited.push_back(EditedChart{name, index, new_type, title});
+        cel_chart_release_chart_info(&info);
+      }
+    }
+    if (edited.size() > edits) {
+      const std::string target = work + "/edited/" + name + ".xls";
+      ::mkdir((work + "/edited").c_str(), 0700);
+      uint32_t signature[2] = {0, 0};
+      EXPECT_EQ(0u, cel_save_file_as(file, U16(Wide(target)), signature)) << name;
+      originals.push_back(path);
+      saved.push_back(target);
+    }
+    cel_close_file(file);
+  }
+  cel_release_file_instance(&file);
+  if (edited.empty()) GTEST_SKIP() << "no corpus charts";
+  if (!officina::test::LibreOfficeAvailable()) GTEST_SKIP() << officina::test::kLibreOfficeAbsent;
+  const std::string before = officina::test::LibreOfficeStore(originals, "Calc MS Excel 2007 XML", "xlsx");
+  const std::string after = officina::test::LibreOfficeStore(saved, "Calc MS Excel 2007 XML", "xlsx");
+  ASSERT_FALSE(before.empty());
+  ASSERT_FALSE(after.empty());
+  std::vector<std::string> converted_before, converted_after;
+  for (const std::string& path : saved) {
+    const std::string name = path.substr(path.rfind('/') + 1, path.size() - path.rfind('/') - 5);
+    converted_before.push_back(before + "/" + name + ".xlsx");
+    converted_after.push_back(after + "/" + name + ".xlsx");
+  }
+  const std::vector<std::string> lines_before = ConvertedCharts(converted_before);
+  const std::vector<std::string> lines_after = ConvertedCharts(converted_after);
+  // LibreOffice may list a workbook's charts in another order: the edited chart is found by its new
+  // title, and the original at the same place in LibreOffice's list.
+  auto find = [](const std::vector<std::string>& lines, const std::string& file, const std::string& title,
+                 std::string* place) {
+    for (const std::string& line : lines) {
+      if (line.rfind(file + ".xlsx ", 0) == 0 && Field(line, 4) == title) {
+        *place = line.substr(0, line.find('|') + 1);
+        return line;
+      }
+    }
+    return std::string();
+  };
+  int checked = 0;
+  for (const EditedChart& c : edited) {
+    SCOPED_TRACE(c.file + " chart " + std::to_string(c.index));
+    std::string place;
+    const std::string line = find(lines_after, c.file, c.title, &place);
+    std::string original;
+    for (const std::string& candidate : lines_before) {
+      if (!place.empty() && candidate.rfind(place, 0) == 0) original = candidate;
+    }
+    if (original.empty() && line.empty()) continue;  // LibreOffice reads this chart in neither file
+    ASSERT_FALSE(line.empty()) << "LibreOffice lost the edited chart";
+    EXPECT_EQ(Field(line, 0) + "|" + Field(line, 1) + "|" + Field(line, 2), ShapeOf(c.type)) << line;
+    EXPECT_EQ(Field(line, 4), c.title) << line;
+    EXPECT_EQ(Field(line, 3), Field(original, 3)) << "series formulas\n  " << original << "\n  " << line;
+    ++checked;
+  }
+  std::printf("edited corpus charts: %zu edited and saved, %d read back by LibreOffice\n", edited.size(), checked);
 }
 
 }  // namespace

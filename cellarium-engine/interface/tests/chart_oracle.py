@@ -3,7 +3,8 @@
 prints one line per chart of the converted file, in sheet order:
     sheet|chart element|barDir|grouping|series formulas joined by ;|title
 and a last line "xlrd sheets N" after xlrd has opened the original file.
-Usage: chart_oracle.py WORKBOOK.xls WORKDIR"""
+Usage: chart_oracle.py WORKBOOK.xls WORKDIR
+Its chart description is shared with converted_charts.py."""
 import os
 import posixpath
 import re
@@ -81,4 +82,5 @@ def main():
     print("xlrd sheets %d" % xlrd.open_workbook(source).nsheets)
 
 
-main()
+if __name__ == "__main__":
+    main()
