@@ -404,8 +404,11 @@ uint32_t DCELFile::frozenPaneInfo(int sheet, cel_frozen_pane_rect* rect) {
 
 uint32_t DCELFile::savedSheetViewOffset(int sheet, cel_cell_reference* cell) {
   Locker locker(mutex);
+  // The saved offsets are kept by the workbook's own sheet index, which counts unlisted sheets too.
+  int32_t index = 0;
+  uint32_t result = call(cel_get_workbook_sheet_index, file, sheet, &index);
   cel_cell_reference found{};
-  uint32_t result = call(cel_get_saved_sheet_view_offset, file, sheet, &found);
+  if (result == celOk) result = call(cel_get_saved_sheet_view_offset, file, index, &found);
   if (result == celOk && cell != nullptr) {
     *cell = found;
   }
@@ -414,7 +417,10 @@ uint32_t DCELFile::savedSheetViewOffset(int sheet, cel_cell_reference* cell) {
 
 uint32_t DCELFile::setSavedSheetViewOffset(int sheet, const cel_cell_reference& cell) {
   Locker locker(mutex);
-  return call(cel_set_saved_sheet_view_offset, file, sheet, &cell);
+  int32_t index = 0;
+  uint32_t result = call(cel_get_workbook_sheet_index, file, sheet, &index);
+  if (result == celOk) result = call(cel_set_saved_sheet_view_offset, file, index, &cell);
+  return result;
 }
 
 uint32_t DCELFile::isSheetChartSheet(int sheet, bool* chart) {

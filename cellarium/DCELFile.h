@@ -80,6 +80,7 @@ class DCELFile : public QObject {
   // The size of the sheet's whole grid in content pixels.
   uint32_t contentExtent(int sheet, int* width, int* height);
   uint32_t frozenPaneInfo(int sheet, cel_frozen_pane_rect* rect);
+  // The top-left cell kept for the sheet in the workbook; sheet is listed, as everywhere here.
   uint32_t savedSheetViewOffset(int sheet, cel_cell_reference* cell);
   uint32_t setSavedSheetViewOffset(int sheet, const cel_cell_reference& cell);
   uint32_t isChartSheet(bool* chart);

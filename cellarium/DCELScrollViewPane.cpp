@@ -1,5 +1,6 @@
 #include "cellarium/DCELScrollViewPane.h"
 
+#include <QGraphicsScene>
 #include <QKeyEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -11,6 +12,7 @@
 #include "cellarium/DCELFile.h"
 #include "cellarium/EngineCheckout.h"
 #include "cellarium/EngineResults.h"
+#include "cellarium/FirstTileProbe.h"
 #include "framework/app/DApplicationSettings.h"
 #include "framework/app/PlatformUtilities.h"
 #include "framework/tiles/DThreadedTileRenderer.h"
@@ -96,7 +98,11 @@ int32_t DCELScrollViewPane::GetContentsSize(unsigned int* width, unsigned int* h
   return 0;
 }
 
-int32_t DCELScrollViewPane::DrawOverlays(QPaintEvent*) {
+int32_t DCELScrollViewPane::DrawOverlays(QPaintEvent* event) {
+  if (FirstTileProbe::armed() && event != nullptr && QGraphicsView::scene() != nullptr &&
+      !QGraphicsView::scene()->items(mapToScene(event->rect()).boundingRect()).isEmpty()) {
+    FirstTileProbe::tileShown();
+  }
   if (file() == nullptr || activeSheetIsChart()) {
     return 0;
   }

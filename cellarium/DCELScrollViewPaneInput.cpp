@@ -298,6 +298,9 @@ uint32_t DCELScrollViewPane::handleShortcutKey(QKeyEvent* event) {
       if (result == celOk) {
         refreshAll();
         viewport()->update();
+        // The engine puts the selection back on the cells the command changed: the cell label,
+        // headers and toolbar follow it, as the formula bar does on the edit signal.
+        emit onChangeCellSelection();
       }
     }
   } else if (matches(pressed, "Copy&C")) {

@@ -1,6 +1,7 @@
 #include "cellarium-engine/biff/CellTable.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "cellarium-engine/biff/RowBlocks.h"
 
@@ -17,29 +18,13 @@ void Put32(std::vector<uint8_t>* b, uint32_t v) {
   Put16(b, static_cast<uint16_t>(v >> 16));
 }
 
+// A ROW or cell record of the table, or another record kept in it.
 struct RecordRef {
   uint16_t opcode;
-  uint32_t offset;  // in the table bytes
+  uint32_t offset;  // stream position
   uint32_t size;    // header included
+  uint16_t row;     // ROW and cell records: the row their body starts with
 };
-
-// The next whole record of the table at the cursor; false at the end or at a cut-off record.
-bool NextRecord(BiffCursor* c, RecordRef* r) {
-  if (c->left() < kBiffHeaderSize) return false;
-  const uint32_t at = static_cast<uint32_t>(c->pos());
-  const uint16_t opcode = c->U16();
-  const uint16_t length = c->U16();
-  if (!c->Skip(length)) return false;
-  *r = {opcode, at, kBiffHeaderSize + uint32_t{length}};
-  return true;
-}
-
-// The row a ROW or cell record names in its first body field; 0 when the body is too short.
-uint16_t RowOf(const std::vector<uint8_t>& bytes, const RecordRef& r) {
-  BiffCursor c(bytes.data() + r.offset, r.size);
-  c.Skip(kBiffHeaderSize);
-  return c.U16();
-}
 
 bool IsDropped(uint16_t opcode) {
   return opcode == BIFF_DBCELL || opcode == BIFF_ARRAY || opcode == BIFF_SHRFMLA || opcode == BIFF_TABLE;
@@ -122,64 +107,48 @@ bool EndsTable(uint16_t opcode) {
          opcode == BIFF_SXVD_EX || opcode == BIFF_DCON;
 }
 
-// The table is found by its record headers first and then read in one piece: a sheet of many rows
-// would otherwise grow its buffer record by record, copying it again at every growth.
-BrmResult ReadTable(brm_io* io, uint32_t start, Table* table) {
-  table->start = start;
-  table->bytes.clear();
-  uint32_t pos = start;
-  for (;;) {
-    uint16_t opcode = 0, length = 0;
-    BrmResult rc = cel_read_header(io, pos, &opcode, &length);
-    if (rc != NO_ERROR) return rc;
-    if (EndsTable(opcode)) break;
-    if (opcode == BIFF_BOF || opcode == BIFF_SELECTION || opcode == BIFF_EOF || length > kBiffMaxBody)
-      return kBiffErrDamaged;
-    if (UINT32_MAX - pos < kBiffHeaderSize + length) return kBiffErrDamaged;
-    pos += kBiffHeaderSize + length;
-  }
-  table->end = pos;
-  table->bytes.resize(pos - start);
-  return table->bytes.empty() ? NO_ERROR : io_read_exact(io, table->bytes.data(), pos - start, start);
-}
-
 namespace {
 
-// Lays out one block after another as the walk over the old table goes on.
+// Lays out one block after another as the walk over the old table goes on. Records of the old table
+// become runs of it, one run for records that stay neighbours; the added DBCELL records are the only
+// bytes written.
 class BlockWriter {
  public:
-  BlockWriter(const Table& table, uint32_t first_row, Rebuilt* out)
-      : table_(table), first_row_(first_row), out_(out) {}
+  BlockWriter(uint32_t first_row, Rebuilt* out) : first_row_(first_row), out_(out) {}
 
   uint32_t current_first() const { return first_row_ + 32 * block_; }
   uint32_t block() const { return block_; }
   bool pending() const { return !kept_.empty() || cells_at_ >= 0; }
 
   void KeepRow(const RecordRef& r) { kept_.push_back(r); }
-  void Append(const RecordRef& r) {
-    const uint8_t* p = table_.bytes.data() + r.offset;
-    out_->bytes.insert(out_->bytes.end(), p, p + r.size);
-  }
+  void Append(const RecordRef& r) { AddRun(r.offset, r.size, true); }
+  // The block's ROW records go in front of its first cell: that cell starts a run of its own.
   void AppendCell(const RecordRef& r) {
-    if (cells_at_ < 0) cells_at_ = static_cast<int64_t>(out_->bytes.size());
-    Append(r);
+    const bool first = cells_at_ < 0;
+    if (first) {
+      cells_at_ = out_->size;
+      cells_piece_ = out_->pieces.size();
+    }
+    AddRun(r.offset, r.size, !first);
   }
   uint32_t HighestKept() const {
     uint32_t high = 0;
-    for (const RecordRef& r : kept_) high = std::max<uint32_t>(high, RowOf(table_.bytes, r));
+    for (const RecordRef& r : kept_) high = std::max<uint32_t>(high, r.row);
     return high;
   }
 
   // Puts the block's ROW records in front of its first cell and its DBCELL after the last one.
   BrmResult Close() {
     uint32_t end_row = current_first() + 32;
-    std::vector<uint8_t> rows;
+    std::vector<Piece> rows;
+    uint32_t rows_size = 0;
     unsigned count = 0;
     std::vector<RecordRef> later;
     for (const RecordRef& r : kept_) {
-      if (RowOf(table_.bytes, r) < end_row) {
-        const uint8_t* p = table_.bytes.data() + r.offset;
-        rows.insert(rows.end(), p, p + r.size);
+      if (r.row < end_row) {
+        if (!rows.empty() && rows.back().offset + rows.back().length == r.offset) rows.back().length += r.size;
+        else rows.push_back(Piece{r.offset, r.size, false});
+        rows_size += r.size;
         ++count;
       } else {
         later.push_back(r);
@@ -187,26 +156,32 @@ class BlockWriter {
     }
     if (count > 32) return kBiffErrDamaged;
     kept_.swap(later);
-    size_t at = cells_at_ >= 0 ? size_t(cells_at_) : out_->bytes.size();
-    out_->bytes.insert(out_->bytes.begin() + at, rows.begin(), rows.end());
-    uint32_t dbcell = static_cast<uint32_t>(out_->bytes.size());
-    bool has_cells = cells_at_ >= 0;
+    const bool has_cells = cells_at_ >= 0;
+    const uint32_t at = has_cells ? static_cast<uint32_t>(cells_at_) : out_->size;
+    const size_t at_piece = has_cells ? cells_piece_ : out_->pieces.size();
+    if (!rows.empty()) {
+      out_->pieces.insert(out_->pieces.begin() + at_piece, rows.begin(), rows.end());
+      out_->size += rows_size;
+      JoinAt(at_piece + rows.size());
+    }
+    JoinAt(at_piece);
+    uint32_t dbcell = out_->size;
     std::vector<uint8_t> record;
     Put16(&record, BIFF_DBCELL);
     if (count) {
       Put16(&record, static_cast<uint16_t>(4 + 2 * count));
-      Put32(&record, dbcell - static_cast<uint32_t>(at));
+      Put32(&record, dbcell - at);
       Put16(&record, static_cast<uint16_t>(20 * (count - 1)));
       for (unsigned k = 1; k < count; ++k) Put16(&record, 0);
     } else if (has_cells) {
       Put16(&record, 6);
-      Put32(&record, dbcell - static_cast<uint32_t>(at));
+      Put32(&record, dbcell - at);
       Put16(&record, 0);
     } else {
       Put16(&record, 4);
       Put32(&record, 0);
     }
-    out_->bytes.insert(out_->bytes.end(), record.begin(), record.end());
+    AddBytes(record);
     out_->dbcells.push_back(dbcell);
     cells_at_ = -1;
     ++block_;
@@ -214,25 +189,104 @@ class BlockWriter {
   }
 
  private:
-  const Table& table_;
+  // A run of the old table at the end of the new one, joined to the run before it when the two are
+  // neighbours in the old table and join is allowed.
+  void AddRun(uint32_t offset, uint32_t size, bool join) {
+    std::vector<Piece>& pieces = out_->pieces;
+    if (join && !pieces.empty() && !pieces.back().is_added && pieces.back().offset + pieces.back().length == offset) {
+      pieces.back().length += size;
+    } else {
+      pieces.push_back(Piece{offset, size, false});
+    }
+    out_->size += size;
+  }
+  void AddBytes(const std::vector<uint8_t>& bytes) {
+    const uint32_t offset = static_cast<uint32_t>(out_->added.size());
+    out_->added.insert(out_->added.end(), bytes.begin(), bytes.end());
+    const uint32_t length = static_cast<uint32_t>(bytes.size());
+    std::vector<Piece>& pieces = out_->pieces;
+    if (!pieces.empty() && pieces.back().is_added && pieces.back().offset + pieces.back().length == offset) {
+      pieces.back().length += length;
+    } else {
+      pieces.push_back(Piece{offset, length, true});
+    }
+    out_->size += length;
+  }
+  // Joins the piece at k to the one before it when both are runs of the old table that touch there.
+  void JoinAt(size_t k) {
+    std::vector<Piece>& pieces = out_->pieces;
+    if (k == 0 || k >= pieces.size()) return;
+    Piece& before = pieces[k - 1];
+    const Piece& piece = pieces[k];
+    if (before.is_added || piece.is_added || before.offset + before.length != piece.offset) return;
+    before.length += piece.length;
+    pieces.erase(pieces.begin() + k);
+  }
+
   uint32_t first_row_;
   Rebuilt* out_;
   uint32_t block_ = 0;
   std::vector<RecordRef> kept_;
-  int64_t cells_at_ = -1;
+  int64_t cells_at_ = -1;  // where the block's first cell went in the new table
+  size_t cells_piece_ = 0;  // and the piece it starts
+};
+
+// The records of the cell table from a position, read through a view of the stream; the walk stops
+// at the record that ends the table.
+class TableRecords {
+ public:
+  explicit TableRecords(uint32_t start) : pos_(start) {}
+  BrmResult Open(brm_io* io, const brm_mem* mem) { return view_.Open(io, mem); }
+
+  // The next record into r; false at the end of the table (end() is then its position) or with a
+  // code in *rc for damage or a failing read.
+  bool Next(RecordRef* r, BrmResult* rc) {
+    uint16_t opcode = 0, length = 0;
+    if (const uint8_t* head = ior_peek(view_.view(), kBiffHeaderSize, pos_)) {
+      BiffCursor c(head, kBiffHeaderSize);
+      opcode = c.U16();
+      length = c.U16();
+    } else if ((*rc = cel_read_header(view_.io(), pos_, &opcode, &length)) != NO_ERROR) {
+      return false;
+    }
+    if (EndsTable(opcode)) return false;
+    if (opcode == BIFF_BOF || opcode == BIFF_SELECTION || opcode == BIFF_EOF || length > kBiffMaxBody ||
+        UINT32_MAX - pos_ < kBiffHeaderSize + length) {
+      *rc = kBiffErrDamaged;
+      return false;
+    }
+    *r = RecordRef{opcode, pos_, kBiffHeaderSize + uint32_t{length}, 0};
+    if ((opcode == BIFF_ROW || biff_is_cell_record(opcode)) && length >= 2 && !ReadRow(r, rc)) return false;
+    pos_ += r->size;
+    return true;
+  }
+  uint32_t end() const { return pos_; }
+
+ private:
+  bool ReadRow(RecordRef* r, BrmResult* rc) {
+    if (const uint8_t* body = ior_peek(view_.view(), 2, pos_ + kBiffHeaderSize)) {
+      r->row = static_cast<uint16_t>(body[0] | body[1] << 8);
+      return true;
+    }
+    return (*rc = io_read_le16(view_.io(), pos_ + kBiffHeaderSize, &r->row)) == NO_ERROR;
+  }
+
+  auto_readahead_t view_;
+  uint32_t pos_;
 };
 
 }  // namespace
 
-BrmResult Rebuild(const Table& table, uint32_t first_row, uint32_t after_last, Rebuilt* out) {
-  out->bytes.clear();
-  out->dbcells.clear();
-  // The table grows by a DBCELL of at most 70 bytes for each of at most 2,048 blocks.
-  out->bytes.reserve(table.bytes.size() + 70 * 2048);
-  BlockWriter blocks(table, first_row, out);
-  BiffCursor records(table.bytes.data(), table.bytes.size());
+BrmResult Rebuild(brm_io* io, const brm_mem* mem, uint32_t start, uint32_t first_row, uint32_t after_last,
+                  Rebuilt* out) {
+  *out = Rebuilt{};
+  out->start = start;
+  TableRecords records(start);
+  BrmResult rc = records.Open(io, mem);
+  if (rc != NO_ERROR) return rc;
+  BlockWriter blocks(first_row, out);
   RecordRef r{};
-  while (NextRecord(&records, &r)) {
+  while (records.Next(&r, &rc)) {
     if (IsDropped(r.opcode)) continue;
     bool row_record = r.opcode == BIFF_ROW;
     if (row_record && r.size != kBiffHeaderSize + 16) return kBiffErrDamaged;
@@ -241,74 +295,81 @@ BrmResult Rebuild(const Table& table, uint32_t first_row, uint32_t after_last, R
       continue;
     }
     if (r.size < kBiffHeaderSize + 2) return kBiffErrDamaged;
-    uint32_t row = RowOf(table.bytes, r);
-    after_last = std::max(after_last, row + 1);
+    after_last = std::max<uint32_t>(after_last, r.row + 1u);
     if (row_record) {
       blocks.KeepRow(r);
       while (blocks.HighestKept() >= blocks.current_first() + 64) {
-        BrmResult rc = blocks.Close();
-        if (rc != NO_ERROR) return rc;
+        if ((rc = blocks.Close()) != NO_ERROR) return rc;
       }
       continue;
     }
-    uint32_t block = row >= first_row ? (row - first_row) / 32 : 0;
+    uint32_t block = r.row >= first_row ? (r.row - first_row) / 32 : 0;
     while (block > blocks.block()) {
-      BrmResult rc = blocks.Close();
-      if (rc != NO_ERROR) return rc;
+      if ((rc = blocks.Close()) != NO_ERROR) return rc;
     }
     blocks.AppendCell(r);
   }
+  if (rc != NO_ERROR) return rc;
+  out->end = records.end();
   while (blocks.pending()) {
-    BrmResult rc = blocks.Close();
-    if (rc != NO_ERROR) return rc;
+    if ((rc = blocks.Close()) != NO_ERROR) return rc;
   }
   // Blocks up to the row after the last, even those without rows or cells.
   while (blocks.block() < BlocksFor(first_row, after_last)) {
-    BrmResult rc = blocks.Close();
-    if (rc != NO_ERROR) return rc;
+    if ((rc = blocks.Close()) != NO_ERROR) return rc;
   }
-  for (uint32_t& p : out->dbcells) p += table.start;
+  for (uint32_t& p : out->dbcells) p += start;
   out->after_last = after_last;
   return NO_ERROR;
 }
 
-BrmResult ReplaceTable(brm_io* io, const Table& table, const std::vector<uint8_t>& bytes, int32_t* delta) {
+BrmResult ReplaceTable(brm_io* io, const Rebuilt& rebuilt, int32_t* delta) {
   io_diff* diff = biff_stream_diff(io);
   if (!diff) return generalErrInvalidParameter;
-  uint32_t old_size = table.end - table.start;
-  if (bytes.size() == old_size) {
-    if (old_size == 0) return NO_ERROR;
-    return io_write_exact(io, bytes.data(), old_size, table.start);
+  const uint32_t old_size = rebuilt.end - rebuilt.start;
+  const std::vector<Piece>& pieces = rebuilt.pieces;
+  const bool unchanged = pieces.empty() ? old_size == 0
+                                        : pieces.size() == 1 && !pieces[0].is_added &&
+                                              pieces[0].offset == rebuilt.start && pieces[0].length == old_size;
+  if (unchanged) return NO_ERROR;
+  std::vector<iod_piece> runs;
+  runs.reserve(pieces.size());
+  for (const Piece& p : pieces) {
+    runs.push_back(iod_piece{p.is_added ? 0 : p.offset, p.length, p.is_added ? rebuilt.added.data() + p.offset : nullptr});
   }
-  BrmResult rc = remove_bytes(diff, table.start, old_size);
+  BrmResult rc = iod_rearrange(diff, rebuilt.start, old_size, runs.data(), static_cast<unsigned>(runs.size()));
   if (rc != NO_ERROR) return rc;
-  uint32_t cursor = table.start;
-  if (!bytes.empty() && (rc = insert_at_cursor(diff, bytes.data(), static_cast<unsigned>(bytes.size()), &cursor)) != NO_ERROR)
-    return rc;
-  *delta += int32_t(bytes.size()) - int32_t(old_size);
+  *delta += int32_t(rebuilt.size) - int32_t(old_size);
   return NO_ERROR;
 }
 
-BrmResult ShiftRows(brm_io* io, uint32_t start, uint32_t row, int32_t delta) {
-  uint32_t pos = start;
-  for (;;) {
-    uint16_t opcode = 0, length = 0;
-    BrmResult rc = cel_read_header(io, pos, &opcode, &length);
-    if (rc != NO_ERROR) return rc;
-    if (EndsTable(opcode)) return NO_ERROR;
-    if (opcode == BIFF_BOF || opcode == BIFF_SELECTION || opcode == BIFF_EOF) return kBiffErrDamaged;
-    if ((opcode == BIFF_ROW || biff_is_cell_record(opcode)) && length >= 2) {
-      uint16_t value = 0;
-      if ((rc = io_read_le16(io, pos + kBiffHeaderSize, &value)) != NO_ERROR) return rc;
-      if (value >= row) {
-        int32_t moved = int32_t(value) + delta;
-        if (moved < 0 || moved > 0xFFFF) return kBiffErrDamaged;
-        if ((rc = io_write_le16(io, pos + kBiffHeaderSize, static_cast<uint16_t>(moved))) != NO_ERROR) return rc;
-      }
-    }
-    if (UINT32_MAX - pos < kBiffHeaderSize + length) return kBiffErrDamaged;
-    pos += kBiffHeaderSize + length;
+// The rows are changed in a copy of the stretch that holds them, written back at once: writing
+// record by record would split the stream's runs at every record of a large table.
+BrmResult ShiftRows(brm_io* io, const brm_mem* mem, uint32_t start, uint32_t row, int32_t delta) {
+  TableRecords records(start);
+  BrmResult rc = records.Open(io, mem);
+  if (rc != NO_ERROR) return rc;
+  std::vector<uint32_t> fields;  // stream positions of the rows that move
+  RecordRef r{};
+  while (records.Next(&r, &rc)) {
+    if ((r.opcode != BIFF_ROW && !biff_is_cell_record(r.opcode)) || r.size < kBiffHeaderSize + 2 || r.row < row) continue;
+    const int32_t moved = int32_t(r.row) + delta;
+    if (moved < 0 || moved > 0xFFFF) return kBiffErrDamaged;
+    fields.push_back(r.offset + kBiffHeaderSize);
   }
+  if (rc != NO_ERROR) return rc;
+  if (fields.empty()) return NO_ERROR;
+  const uint32_t from = fields.front();
+  const uint32_t length = fields.back() + 2 - from;
+  std::unique_ptr<uint8_t[]> bytes(new uint8_t[length]);
+  if ((rc = io_read_exact(io, bytes.get(), length, from)) != NO_ERROR) return rc;
+  for (uint32_t at : fields) {
+    uint8_t* field = bytes.get() + (at - from);
+    const uint16_t moved = static_cast<uint16_t>((field[0] | field[1] << 8) + delta);
+    field[0] = static_cast<uint8_t>(moved);
+    field[1] = static_cast<uint8_t>(moved >> 8);
+  }
+  return io_write_exact(io, bytes.get(), length, from);
 }
 
 namespace {

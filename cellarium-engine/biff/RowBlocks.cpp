@@ -9,7 +9,6 @@
 using cell_table::Dbcell;
 using cell_table::Index;
 using cell_table::Rebuilt;
-using cell_table::Table;
 
 bool biff_is_cell_record(uint16_t opcode) {
   switch (opcode) {
@@ -129,14 +128,13 @@ BrmResult TableStart(brm_io* io, const Index& index, uint32_t block, uint32_t* s
 
 // Rebuilds the blocks from block k, which starts at the position; the index keeps the blocks before
 // k and takes the new ones.
-BrmResult RebuildFrom(brm_io* io, Index* index, uint32_t k, uint32_t start, uint32_t first_row, int32_t* delta) {
-  Table table;
-  BrmResult rc = NO_ERROR;
-  if ((rc = cell_table::ReadTable(io, start, &table)) != NO_ERROR) return rc;
+BrmResult RebuildFrom(brm_io* io, const brm_mem* mem, Index* index, uint32_t k, uint32_t start, uint32_t first_row,
+                      int32_t* delta) {
   Rebuilt rebuilt;
   uint32_t block_first = first_row + 32 * k;
-  if ((rc = cell_table::Rebuild(table, block_first, block_first, &rebuilt)) != NO_ERROR) return rc;
-  if ((rc = cell_table::ReplaceTable(io, table, rebuilt.bytes, delta)) != NO_ERROR) return rc;
+  BrmResult rc = cell_table::Rebuild(io, mem, start, block_first, block_first, &rebuilt);
+  if (rc != NO_ERROR) return rc;
+  if ((rc = cell_table::ReplaceTable(io, rebuilt, delta)) != NO_ERROR) return rc;
   index->dbcells.resize(k);
   index->dbcells.insert(index->dbcells.end(), rebuilt.dbcells.begin(), rebuilt.dbcells.end());
   index->first_row = first_row;
@@ -153,7 +151,7 @@ BrmResult WriteIndexFields(brm_io* io, uint32_t index_position, const Index& ind
 
 // Deletes rows without reporting; the change is added to delta. acted (may be null) tells whether
 // there was anything to do.
-BrmResult DeleteRows(brm_io* io, uint32_t index_position, uint32_t first, uint32_t count, int32_t* delta,
+BrmResult DeleteRows(brm_io* io, const brm_mem* mem, uint32_t index_position, uint32_t first, uint32_t count, int32_t* delta,
                      bool* acted) {
   Index index;
   BrmResult rc = cell_table::ReadIndex(io, index_position, &index);
@@ -164,7 +162,7 @@ BrmResult DeleteRows(brm_io* io, uint32_t index_position, uint32_t first, uint32
   uint32_t start = 0;
   if ((rc = TableStart(io, index, 0, &start)) != NO_ERROR) return rc;
   if (f >= first + count) {
-    if ((rc = cell_table::ShiftRows(io, start, first, -int32_t(count))) != NO_ERROR) return rc;
+    if ((rc = cell_table::ShiftRows(io, mem, start, first, -int32_t(count))) != NO_ERROR) return rc;
     index.first_row -= count;
     index.after_last -= count;
     return WriteIndexFields(io, index_position, index);
@@ -202,8 +200,8 @@ BrmResult DeleteRows(brm_io* io, uint32_t index_position, uint32_t first, uint32
       pos += size;
     }
   }
-  if ((rc = cell_table::ShiftRows(io, start, first + count, -int32_t(count))) != NO_ERROR) return rc;
-  if ((rc = RebuildFrom(io, &index, 0, start, std::min(f, first), delta)) != NO_ERROR) return rc;
+  if ((rc = cell_table::ShiftRows(io, mem, start, first + count, -int32_t(count))) != NO_ERROR) return rc;
+  if ((rc = RebuildFrom(io, mem, &index, 0, start, std::min(f, first), delta)) != NO_ERROR) return rc;
   return cell_table::WriteIndex(io, index_position, &index, delta);
 }
 
@@ -288,7 +286,7 @@ BrmResult InsertEmptyDbcells(io_diff* diff, uint32_t position, uint32_t count, s
 }
 
 // Makes sure the block of row exists, growing the index at either end.
-BrmResult EnsureBlock(brm_io* io, io_diff* diff, uint32_t index_position, Index* index, uint16_t row,
+BrmResult EnsureBlock(brm_io* io, const brm_mem* mem, io_diff* diff, uint32_t index_position, Index* index, uint16_t row,
                       int32_t* delta) {
   BrmResult rc = NO_ERROR;
   if (index->dbcells.empty()) {
@@ -307,7 +305,7 @@ BrmResult EnsureBlock(brm_io* io, io_diff* diff, uint32_t index_position, Index*
     uint32_t gap = index->first_row - row;
     uint32_t start = 0;
     if ((rc = TableStart(io, *index, 0, &start)) != NO_ERROR) return rc;
-    if (gap % 32 != 0) return RebuildFrom(io, index, 0, start, row, delta);
+    if (gap % 32 != 0) return RebuildFrom(io, mem, index, 0, start, row, delta);
     std::vector<uint32_t> added;
     if ((rc = InsertEmptyDbcells(diff, start, gap / 32, &added, delta)) != NO_ERROR) return rc;
     for (uint32_t& p : index->dbcells) p += 8 * (gap / 32);
@@ -393,9 +391,9 @@ BrmResult PutRow(brm_io* io, io_diff* diff, Index* index, uint16_t row, const bi
 
 }  // namespace
 
-BrmResult xls_write_ROW_v2(const xls_pool*, uint8_t*, uint8_t*, brm_io* io, uint32_t index_position, uint16_t row,
+BrmResult xls_write_ROW_v2(const xls_pool* pool, uint8_t*, uint8_t*, brm_io* io, uint32_t index_position, uint16_t row,
                            const biff_row_v2* data, xls_shift_callback shift, void* context) {
-  if (!io) return generalErrNULLPointer;
+  if (!pool || !io) return generalErrNULLPointer;
   io_diff* diff = biff_stream_diff(io);
   if (!diff) return generalErrInvalidParameter;
   try {
@@ -403,7 +401,7 @@ BrmResult xls_write_ROW_v2(const xls_pool*, uint8_t*, uint8_t*, brm_io* io, uint
     BrmResult rc = cell_table::ReadIndex(io, index_position, &index);
     if (rc != NO_ERROR) return rc;
     int32_t delta = 0;
-    if ((rc = EnsureBlock(io, diff, index_position, &index, row, &delta)) != NO_ERROR) return rc;
+    if ((rc = EnsureBlock(io, &pool->mem, diff, index_position, &index, row, &delta)) != NO_ERROR) return rc;
     if ((rc = PutRow(io, diff, &index, row, data, &delta)) != NO_ERROR) return rc;
     if ((rc = cell_table::WriteIndex(io, index_position, &index, &delta)) != NO_ERROR) return rc;
     return Report(shift, context, index_position, delta);
@@ -412,9 +410,9 @@ BrmResult xls_write_ROW_v2(const xls_pool*, uint8_t*, uint8_t*, brm_io* io, uint
   }
 }
 
-BrmResult xls_insert_ROW_v2(const xls_pool*, brm_io* io, uint8_t*, uint8_t*, uint32_t index_position,
+BrmResult xls_insert_ROW_v2(const xls_pool* pool, brm_io* io, uint8_t*, uint8_t*, uint32_t index_position,
                             uint32_t first_row, uint32_t count, xls_shift_callback shift, void* context) {
-  if (!io) return generalErrNULLPointer;
+  if (!pool || !io) return generalErrNULLPointer;
   try {
     Index index;
     BrmResult rc = cell_table::ReadIndex(io, index_position, &index);
@@ -424,7 +422,7 @@ BrmResult xls_insert_ROW_v2(const xls_pool*, brm_io* io, uint8_t*, uint8_t*, uin
     int32_t delta = 0;
     if (index.after_last + count > kRowsPerSheet) {
       uint32_t from = kRowsPerSheet - count;
-      if ((rc = DeleteRows(io, index_position, from, index.after_last - from, &delta, nullptr)) != NO_ERROR)
+      if ((rc = DeleteRows(io, &pool->mem, index_position, from, index.after_last - from, &delta, nullptr)) != NO_ERROR)
         return rc;
       if ((rc = cell_table::ReadIndex(io, index_position, &index)) != NO_ERROR) return rc;
       if (index.after_last + count > kRowsPerSheet) return kBiffErrDamaged;
@@ -434,13 +432,13 @@ BrmResult xls_insert_ROW_v2(const xls_pool*, brm_io* io, uint8_t*, uint8_t*, uin
         uint32_t k = (first_row - index.first_row) / 32;
         uint32_t start = 0;
         if ((rc = TableStart(io, index, k, &start)) != NO_ERROR) return rc;
-        if ((rc = cell_table::ShiftRows(io, start, first_row, int32_t(count))) != NO_ERROR) return rc;
-        if ((rc = RebuildFrom(io, &index, k, start, index.first_row, &delta)) != NO_ERROR) return rc;
+        if ((rc = cell_table::ShiftRows(io, &pool->mem, start, first_row, int32_t(count))) != NO_ERROR) return rc;
+        if ((rc = RebuildFrom(io, &pool->mem, &index, k, start, index.first_row, &delta)) != NO_ERROR) return rc;
         if ((rc = cell_table::WriteIndex(io, index_position, &index, &delta)) != NO_ERROR) return rc;
       } else {
         uint32_t start = 0;
         if ((rc = TableStart(io, index, 0, &start)) != NO_ERROR) return rc;
-        if ((rc = cell_table::ShiftRows(io, start, 0, int32_t(count))) != NO_ERROR) return rc;
+        if ((rc = cell_table::ShiftRows(io, &pool->mem, start, 0, int32_t(count))) != NO_ERROR) return rc;
         index.first_row += count;
         index.after_last += count;
         if ((rc = WriteIndexFields(io, index_position, index)) != NO_ERROR) return rc;
@@ -452,13 +450,13 @@ BrmResult xls_insert_ROW_v2(const xls_pool*, brm_io* io, uint8_t*, uint8_t*, uin
   }
 }
 
-BrmResult xls_delete_ROW_v2(const xls_pool*, brm_io* io, uint8_t*, uint8_t*, uint32_t index_position,
+BrmResult xls_delete_ROW_v2(const xls_pool* pool, brm_io* io, uint8_t*, uint8_t*, uint32_t index_position,
                             uint32_t first_row, uint32_t count, xls_shift_callback shift, void* context) {
-  if (!io) return generalErrNULLPointer;
+  if (!pool || !io) return generalErrNULLPointer;
   try {
     int32_t delta = 0;
     bool acted = false;
-    BrmResult rc = DeleteRows(io, index_position, first_row, count, &delta, &acted);
+    BrmResult rc = DeleteRows(io, &pool->mem, index_position, first_row, count, &delta, &acted);
     if (rc != NO_ERROR) return rc;
     return acted ? Report(shift, context, index_position, delta) : NO_ERROR;
   } catch (const std::bad_alloc&) {
@@ -540,9 +538,9 @@ BrmResult FindFirstRow(brm_io* io, uint32_t from, uint32_t* start, uint32_t* fir
 
 }  // namespace
 
-BrmResult xls_verify_INDEX(const xls_pool*, brm_io* io, uint8_t*, uint8_t*, uint32_t bof_position,
+BrmResult xls_verify_INDEX(const xls_pool* pool, brm_io* io, uint8_t*, uint8_t*, uint32_t bof_position,
                            uint32_t* index_position, xls_shift_callback shift, void* context) {
-  if (!io || !index_position) return generalErrNULLPointer;
+  if (!pool || !io || !index_position) return generalErrNULLPointer;
   io_diff* diff = biff_stream_diff(io);
   try {
     int32_t delta = 0;
@@ -582,11 +580,9 @@ BrmResult xls_verify_INDEX(const xls_pool*, brm_io* io, uint8_t*, uint8_t*, uint
     Index index;
     index.body_length = 16;
     if (any) {
-      Table table;
       Rebuilt rebuilt;
-      if ((rc = cell_table::ReadTable(io, start, &table)) != NO_ERROR) return rc;
-      if ((rc = cell_table::Rebuild(table, first_row, first_row, &rebuilt)) != NO_ERROR) return rc;
-      if ((rc = cell_table::ReplaceTable(io, table, rebuilt.bytes, &delta)) != NO_ERROR) return rc;
+      if ((rc = cell_table::Rebuild(io, &pool->mem, start, first_row, first_row, &rebuilt)) != NO_ERROR) return rc;
+      if ((rc = cell_table::ReplaceTable(io, rebuilt, &delta)) != NO_ERROR) return rc;
       index.first_row = first_row;
       index.after_last = rebuilt.after_last;
       index.dbcells = rebuilt.dbcells;

@@ -253,6 +253,10 @@ cel_result cel_autofit_column(cel_file* file, int32_t column);
  * frozen panes it is relative to the split unless option 3 is on. */
 cel_result cel_get_saved_sheet_view_offset(cel_file* file, int32_t sheet, cel_cell_reference* offset);
 cel_result cel_set_saved_sheet_view_offset(cel_file* file, int32_t sheet, const cel_cell_reference* offset);
+/* The workbook's own index of a listed sheet, for the calls above that take it: the two differ once a
+ * macro sheet or another unlisted sheet comes before it. An unlisted index: 0x07370004. A null file
+ * or index: 0x07370003. No document: 0x07370011. */
+cel_result cel_get_workbook_sheet_index(cel_file* file, int32_t sheet, int32_t* index);
 
 /* State and document. */
 

@@ -35,6 +35,17 @@ cel_result cel_set_active_sheet(cel_file* file, int32_t sheet) {
   return NO_ERROR;
 }
 
+cel_result cel_get_workbook_sheet_index(cel_file* file, int32_t sheet, int32_t* index) {
+  cel_call_scope call(file, true);
+  if (file == nullptr || index == nullptr) return generalErrNULLPointer;
+  if (file->workbook == nullptr) return kCelNoDocument;
+  uint32_t found = 0;
+  const BrmResult rc = cel_listed_to_workbook(file, sheet, &found);
+  if (rc != NO_ERROR) return rc;
+  *index = static_cast<int32_t>(found);
+  return NO_ERROR;
+}
+
 cel_result cel_get_sheet_title(cel_file* file, int32_t sheet, uint16_t* buffer, uint32_t capacity, int32_t* length) {
   cel_call_scope call(file, true);
   if (file == nullptr) return generalErrNULLPointer;

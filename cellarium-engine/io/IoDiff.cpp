@@ -111,6 +111,113 @@ unsigned Append(io_diff* d, const uint8_t* data, unsigned length, unsigned offse
   return length;
 }
 
+// The extent table a rearrangement lays out, built beside the stream's own. Until Commit the
+// stream keeps its table; a builder given up frees the bytes it copied and its table.
+class ExtentBuilder {
+ public:
+  explicit ExtentBuilder(io_diff* d) : d_(d) {}
+  ~ExtentBuilder() {
+    for (unsigned k = 0; k < count_; ++k) {
+      if (owned_[k]) FreeExtent(d_, &extents_[k]);
+    }
+    if (extents_) d_->mem.free(d_->mem.context, extents_);
+    if (owned_) d_->mem.free(d_->mem.context, owned_);
+  }
+  ExtentBuilder(const ExtentBuilder&) = delete;
+  ExtentBuilder& operator=(const ExtentBuilder&) = delete;
+
+  // Room for the table as it is and some more; false when it cannot be had.
+  bool Start() { return Grow(); }
+
+  // An extent of the old table moved over as it is: its buffer changes hands only on Commit.
+  bool Keep(const iod_extent& e) { return Push(e, false); }
+
+  // length bytes of the stream from offset: runs of the base stay runs of it, bytes held in memory
+  // are copied.
+  bool AddRun(unsigned offset, unsigned length) {
+    for (unsigned k = Locate(d_, offset); length > 0 && k < d_->count; ++k) {
+      const iod_extent& e = d_->extents[k];
+      const unsigned n = EndOf(e) - offset < length ? EndOf(e) - offset : length;
+      if (e.in_memory) {
+        if (!AddBytes(e.data + (offset - e.start), n)) return false;
+      } else if (!AddBase(e.base_offset + (offset - e.start), n)) {
+        return false;
+      }
+      offset += n;
+      length -= n;
+    }
+    return length == 0;
+  }
+
+  bool AddBytes(const uint8_t* data, unsigned length) {
+    if (length == 0) return true;
+    uint8_t* copy = Alloc(d_, length);
+    if (!copy) return false;
+    std::memcpy(copy, data, length);
+    if (Push(MemoryExtent(0, length, copy), true)) return true;
+    d_->mem.free(d_->mem.context, copy);
+    return false;
+  }
+
+  bool AddBase(unsigned base_offset, unsigned length) {
+    if (length == 0) return true;
+    iod_extent* last = count_ ? &extents_[count_ - 1] : nullptr;
+    if (last && !last->in_memory && last->base_offset + last->length == base_offset) {
+      last->length += length;
+      return true;
+    }
+    return Push(iod_extent{0, length, false, nullptr, base_offset}, false);
+  }
+
+  // The new table replaces the stream's; the old extents from first to end (exclusive) that were not
+  // kept lose their buffers.
+  void Commit(unsigned first, unsigned end, unsigned kept_head) {
+    for (unsigned k = first; k < end; ++k) {
+      if (k != kept_head) FreeExtent(d_, &d_->extents[k]);
+    }
+    unsigned at = 0;
+    for (unsigned k = 0; k < count_; ++k) {
+      extents_[k].start = at;
+      at += extents_[k].length;
+    }
+    d_->mem.free(d_->mem.context, d_->extents);
+    d_->mem.free(d_->mem.context, owned_);
+    owned_ = nullptr;
+    d_->extents = extents_;
+    d_->count = count_;
+    d_->capacity = capacity_;
+    extents_ = nullptr;
+    count_ = 0;
+  }
+
+ private:
+  bool Push(const iod_extent& e, bool owned) {
+    if (count_ == capacity_ && !Grow()) return false;
+    extents_[count_] = e;
+    owned_[count_] = owned;
+    ++count_;
+    return true;
+  }
+
+  bool Grow() {
+    const unsigned capacity = capacity_ ? capacity_ * 2 : d_->count + 64;
+    auto* extents = static_cast<iod_extent*>(d_->mem.realloc(d_->mem.context, extents_, sizeof(iod_extent) * capacity));
+    if (!extents) return false;
+    extents_ = extents;
+    auto* owned = static_cast<bool*>(d_->mem.realloc(d_->mem.context, owned_, sizeof(bool) * capacity));
+    if (!owned) return false;
+    owned_ = owned;
+    capacity_ = capacity;
+    return true;
+  }
+
+  io_diff* d_;
+  iod_extent* extents_ = nullptr;
+  bool* owned_ = nullptr;  // buffers the builder copied, freed if it is given up
+  unsigned count_ = 0;
+  unsigned capacity_ = 0;
+};
+
 unsigned ReadFn(void* context, void* buffer, unsigned length, unsigned offset, BrmResult* error) {
   return iod_read(static_cast<io_diff*>(context), buffer, length, offset, error);
 }
@@ -349,3 +456,47 @@ void iod_discard(io_diff** diff) {
 }
 
 void iod_get_io(io_diff* diff, brm_io* io) { *io = brm_io{ReadFn, WriteFn, SizeFn, ChangeSizeFn, iod_get_base, diff}; }
+
+BrmResult iod_rearrange(io_diff* d, unsigned offset, unsigned length, const iod_piece* pieces, unsigned count) {
+  if (!d || (count && !pieces)) return generalErrNULLPointer;
+  const uint64_t size = iod_get_size(d);
+  if (offset > size || length > size - offset) return generalErrIndexOutOfRange;
+  uint64_t new_size = size - length;
+  for (unsigned p = 0; p < count; ++p) {
+    const iod_piece& piece = pieces[p];
+    if (!piece.data && uint64_t(piece.offset) + piece.length > size) return generalErrIndexOutOfRange;
+    new_size += piece.length;
+  }
+  if (new_size > UINT32_MAX) return vfileErrOutOfStorageSpace;
+  const unsigned end = offset + length;
+  const unsigned first = Locate(d, offset);
+  // The extents overlapping the range run from first to after; the one holding end (if any) is last.
+  unsigned after = first;
+  while (after < d->count && (d->extents[after].start < end || (length == 0 && after == first))) ++after;
+  ExtentBuilder built(d);
+  if (!built.Start()) return generalErrMemoryError;
+  for (unsigned k = 0; k < first; ++k) {
+    if (!built.Keep(d->extents[k])) return generalErrMemoryError;
+  }
+  // What precedes the range in its first extent stays where it is, buffer included.
+  unsigned kept_head = d->count;
+  if (first < d->count && d->extents[first].start < offset) {
+    iod_extent head = d->extents[first];
+    head.length = offset - head.start;
+    if (!built.Keep(head)) return generalErrMemoryError;
+    if (head.in_memory) kept_head = first;
+  }
+  for (unsigned p = 0; p < count; ++p) {
+    const iod_piece& piece = pieces[p];
+    const bool added = piece.data ? built.AddBytes(piece.data, piece.length) : built.AddRun(piece.offset, piece.length);
+    if (!added) return generalErrMemoryError;
+  }
+  if (end < size && !built.AddRun(end, d->extents[after - 1].start + d->extents[after - 1].length - end)) {
+    return generalErrMemoryError;
+  }
+  for (unsigned k = after; k < d->count; ++k) {
+    if (!built.Keep(d->extents[k])) return generalErrMemoryError;
+  }
+  built.Commit(first, after, kept_head);
+  return NO_ERROR;
+}

@@ -40,6 +40,18 @@ brm_io* iod_get_base(brm_io* self, uint16_t kind);
 unsigned iod_insert(io_diff* diff, const void* data, unsigned length, unsigned offset, BrmResult* error);
 // Removes bytes, moving the following ones down; bytes past the end are ignored.
 BrmResult iod_delete(io_diff* diff, unsigned offset, unsigned length);
+
+// One run of a rearranged range: length bytes of the stream as it stood before the call, from
+// offset (data null), or length new bytes at data.
+struct iod_piece {
+  unsigned offset;
+  unsigned length;
+  const uint8_t* data;
+};
+// Replaces the bytes [offset, offset + length) by the pieces, in order. Runs of the stream that lie
+// in the base stay there, so laying a large range out again copies only what is new or already in
+// memory. A run outside the stream gives generalErrIndexOutOfRange; any failure changes nothing.
+BrmResult iod_rearrange(io_diff* diff, unsigned offset, unsigned length, const iod_piece* pieces, unsigned count);
 // Drops every change; the given stream becomes the base.
 BrmResult iod_reset_to_new_base(io_diff* diff, const brm_io* base);
 void iod_discard(io_diff** diff);

@@ -111,6 +111,25 @@ TEST_F(GridViewTest, LeavingASheetKeepsItsPositionForTheReturn) {
   EXPECT_EQ(1u, fake::engine().savedOffsets.size()) << "a chart sheet keeps no position";
 }
 
+TEST_F(GridViewTest, PositionsAreKeptByTheWorkbooksOwnSheetIndex) {
+  // A macro sheet at workbook index 1 is not listed: listed sheet 1 is workbook sheet 2.
+  fake::engine().sheetCount = 2;
+  fake::engine().unlistedSheets = {1};
+  fake::engine().savedOffsets[2] = cel_cell_reference{3, 19};  // D20
+  openWindow();
+  grid()->scrollTo(2 * 128 + 5, 10 * 40 + 3);  // C11
+  ASSERT_EQ(0u, window->bridge()->setActiveSheet(1));
+  EXPECT_EQ(3 * 128, scrollX());
+  EXPECT_EQ(19 * 40, scrollY());
+  grid()->scrollTo(5 * 128, 30 * 40);  // F31
+  ASSERT_EQ(0u, window->bridge()->setActiveSheet(0));
+  EXPECT_EQ(2 * 128, scrollX());
+  EXPECT_EQ(10 * 40, scrollY());
+  EXPECT_EQ(5, fake::engine().savedOffsets[2].column);
+  EXPECT_EQ(30, fake::engine().savedOffsets[2].row);
+  EXPECT_EQ(0u, fake::engine().savedOffsets.count(1)) << "the macro sheet keeps its own position";
+}
+
 TEST_F(GridViewTest, SheetChangesOutsideTheSheetsChangeNothing) {
   fake::engine().sheetCount = 2;
   openWindow();

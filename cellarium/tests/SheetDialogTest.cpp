@@ -1,6 +1,9 @@
 // The sheet selector and the sheet dialogs over the fake engine: the picker's entries, switching
 // sheets, and inserting, renaming and deleting sheets with their refusals.
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QImage>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -20,6 +23,7 @@
 #include "cellarium/QEditSheetNameDialog.h"
 #include "cellarium/tests/WindowTestSupport.h"
 #include "cellarium/tests/fake/FakeCelEngine.h"
+#include "framework/app/InstalledFolders.h"
 #include "framework/device/QMaemo5InformationBox.h"
 
 namespace {
@@ -46,7 +50,7 @@ void ClickInNextDialog(const QString& text) {
 class SheetDialogTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    PrepareWindowTest();
+    scratch = PrepareWindowTest();
     fake::reset();
     fake::engine().titles = {"First", "Second", "Third"};
     fake::engine().sheetCount = 3;
@@ -77,6 +81,7 @@ class SheetDialogTest : public ::testing::Test {
     return names;
   }
 
+  QString scratch;
   std::unique_ptr<CELWindow> window;
 };
 
@@ -89,6 +94,51 @@ TEST_F(SheetDialogTest, ThePickerListsEditSheetsFirstAndTheButtonShowsTheActiveS
   EXPECT_EQ(1, fake::engine().activeSheet);
   EXPECT_EQ(QString("Second"), window->sheetPicker()->valueText());
   EXPECT_EQ(2, window->sheetPicker()->picker()->currentIndex());
+}
+
+// The picture an entry of the picker shows, as an image of the file's size.
+QImage EntryPicture(QStandardItemModel* model, int row, const QSize& size) {
+  return model->item(row)->icon().pixmap(size).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+TEST_F(SheetDialogTest, ThePickerEntriesShowTheirPicturesFromTheIconFolder) {
+  fake::engine().chartSheets = {1};
+  openWindow();
+  // The program's own pictures, drawn into the icon folder the tests point at.
+  const char* const expected[] = {"SheetPickerEdit.png", "SheetPickerSheet.png", "SheetPickerChartSheet.png",
+                                  "SheetPickerSheet.png"};
+  QStandardItemModel* model = window->sheetPicker()->sheetModel();
+  ASSERT_EQ(4, model->rowCount());
+  for (int row = 0; row < 4; ++row) {
+    QImage file(iconPath(expected[row]));
+    ASSERT_FALSE(file.isNull()) << expected[row] << " is not in " << iconFolder().toStdString();
+    EXPECT_EQ(file.convertToFormat(QImage::Format_ARGB32_Premultiplied), EntryPicture(model, row, file.size())) << row;
+  }
+  EXPECT_NE(EntryPicture(model, 1, QSize(48, 48)), EntryPicture(model, 2, QSize(48, 48)));
+  EXPECT_NE(EntryPicture(model, 0, QSize(48, 48)), EntryPicture(model, 1, QSize(48, 48)));
+
+  // Another folder named by the environment serves the pictures of the next filling.
+  const QByteArray installed = qgetenv("OFFICINA_ICON_DIR");
+  const QString folder = scratch + "/icons";
+  QDir().mkpath(folder);
+  const QColor colours[] = {Qt::red, Qt::green, Qt::blue};
+  const char* const names[] = {"SheetPickerEdit.png", "SheetPickerSheet.png", "SheetPickerChartSheet.png"};
+  for (int k = 0; k < 3; ++k) {
+    QImage plain(16, 16, QImage::Format_ARGB32);
+    plain.fill(colours[k]);
+    ASSERT_TRUE(plain.save(folder + "/" + names[k]));
+  }
+  qputenv("OFFICINA_ICON_DIR", QFile::encodeName(folder));
+  cel_file* held = window->bridge()->lockEngine();
+  const uint32_t loaded = window->sheetPicker()->loadSheets(held);
+  window->bridge()->unlockEngine(&held);
+  qputenv("OFFICINA_ICON_DIR", installed);
+  ASSERT_EQ(0u, loaded);
+  const QColor shown[] = {Qt::red, Qt::green, Qt::blue, Qt::green};
+  for (int row = 0; row < 4; ++row) {
+    EXPECT_EQ(shown[row], QColor(EntryPicture(model, row, QSize(16, 16)).pixel(8, 8))) << row;
+  }
+  QDir(folder).removeRecursively();
 }
 
 TEST_F(SheetDialogTest, PickingTheEditEntryOpensTheEditorEvenBesideASheetOfThatName) {

@@ -287,6 +287,34 @@ def fullsize_icon(size):
     return scaled_shapes(size, shapes)
 
 
+def sheet_page(extra=()):
+    """A worksheet: a white page ruled into cells, with a grey frame."""
+    shapes = [(rect(0.10, 0.14, 0.90, 0.86), (120, 120, 120, 255)),
+              (rect(0.12, 0.16, 0.88, 0.84), (255, 255, 255, 255)),
+              (rect(0.12, 0.16, 0.88, 0.28), (215, 235, 215, 255))]
+    grid_lines(shapes, 0.12, 0.16, 0.88, 0.84, 3, 4, (150, 150, 150, 255))
+    return shapes + list(extra)
+
+
+def sheet_picker_sheet_icon(size):
+    return scaled_shapes(size, sheet_page())
+
+
+def sheet_picker_chart_icon(size):
+    bars = [(0.22, 0.58, (0, 110, 190, 255)), (0.42, 0.36, (230, 150, 30, 255)), (0.62, 0.48, (40, 150, 60, 255))]
+    shapes = [(rect(0.10, 0.14, 0.90, 0.86), (120, 120, 120, 255)),
+              (rect(0.12, 0.16, 0.88, 0.84), (255, 255, 255, 255)),
+              (rect(0.18, 0.76, 0.82, 0.79), INK)]
+    shapes += [(rect(left, top, left + 0.14, 0.76), colour) for left, top, colour in bars]
+    return scaled_shapes(size, shapes)
+
+
+def sheet_picker_edit_icon(size):
+    pencil = (230, 150, 30, 255)
+    return scaled_shapes(size, sheet_page([(segment(0.50, 0.90, 0.92, 0.48, 0.13), pencil),
+                                           (segment(0.50, 0.90, 0.54, 0.86, 0.13), INK)]))
+
+
 def background(size):
     return [[(48, 48, 48, 255) if (x // 8 + y // 8) % 2 else (56, 56, 56, 255) for x in range(size)]
             for y in range(size)]
@@ -318,6 +346,10 @@ def main():
         "FormulaBarAccept.png": lambda: accept_icon(32),
         "FormulaBarFunction.png": lambda: function_icon(32),
         "FormulaBarExpand.png": lambda: expand_icon(32),
+        # The sheet picker's entries: "Edit sheets", a worksheet and a chart sheet.
+        "SheetPickerEdit.png": lambda: sheet_picker_edit_icon(48),
+        "SheetPickerSheet.png": lambda: sheet_picker_sheet_icon(48),
+        "SheetPickerChartSheet.png": lambda: sheet_picker_chart_icon(48),
         # Stand-ins for the platform theme's pictures where the desktop has none of that name.
         "general_bold.png": lambda: bold_icon(48),
         "general_italic.png": lambda: italic_icon(48),

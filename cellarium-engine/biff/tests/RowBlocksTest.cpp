@@ -99,6 +99,18 @@ TEST_P(FixtureIndex, ValidIndexIsKeptAndRebuildsKeepEveryCell) {
     EXPECT_EQ("", CheckBlocks(wb.All(), index)) << "rebuilt, sheet " << k;
   }
   EXPECT_EQ(wb.boundsheets.size(), wb.reports.size());
+  // The rebuilt tables stay in the file: the overlay holds only the records the rebuild added.
+  Bytes laid = wb.All();
+  size_t added = 0;
+  for (uint32_t at = wb.SheetBof(0); at + 4 <= laid.size(); at += 4 + GetU16(laid, at + 2)) {
+    if (GetU16(laid, at) == 0x020B || GetU16(laid, at) == 0x00D7) added += 4 + GetU16(laid, at + 2);
+  }
+  size_t held = 0;
+  for (unsigned k = 0; k < wb.stream->diff->count; ++k) {
+    const iod_extent& e = wb.stream->diff->extents[k];
+    if (e.in_memory && e.start >= wb.SheetBof(0)) held += e.length;
+  }
+  EXPECT_EQ(added, held);
   // Checked again, every INDEX is valid and nothing changes.
   Bytes built = wb.All();
   wb.reports.clear();

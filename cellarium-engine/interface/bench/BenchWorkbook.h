@@ -7,19 +7,14 @@
 #include <vector>
 
 #include "cellarium-engine/interface/CelInterface.h"
+#include "cellarium-engine/open/bench/BenchSupport.h"
 #include "testsupport/TestSupport.h"
 
 using officina::test::U16;
 using officina::test::Wide;
 
 inline std::string BenchWorkbook(int rows) {
-  const std::string path = std::string(OFFICINA_BINARY_DIR) + "/bench-open-" + std::to_string(rows) + "x20.xls";
-  if (!std::ifstream(path).good()) {
-    std::string out;
-    officina::test::RunPython(officina::test::SourceDir() + "/cellarium-engine/open/bench/make_bench_workbook.py",
-                              {path, std::to_string(rows)}, &out);
-  }
-  return path;
+  return officina::bench::MadeFile("bench-open-" + std::to_string(rows) + "x20.xls", "cellarium-engine/open/bench/make_bench_workbook.py", {std::to_string(rows)});
 }
 
 struct BenchDocument {

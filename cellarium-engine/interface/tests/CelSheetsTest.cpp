@@ -53,6 +53,11 @@ TEST_F(Sheets, Refusals) {
       {"frozen no document", [&] { return cel_frozen_pane_info(empty, 0, &rect); }, kNoDocument},
       {"frozen unlisted", [&] { return cel_frozen_pane_info(file, -1, &rect); }, kInvalid},
       {"frozen null out", [&] { return cel_frozen_pane_info(file, 0, nullptr); }, kNull},
+      {"workbook index null file", [&] { return cel_get_workbook_sheet_index(nullptr, 0, &out); }, kNull},
+      {"workbook index null out", [&] { return cel_get_workbook_sheet_index(file, 0, nullptr); }, kNull},
+      {"workbook index no document", [&] { return cel_get_workbook_sheet_index(empty, 0, &out); }, kNoDocument},
+      {"workbook index negative", [&] { return cel_get_workbook_sheet_index(file, -1, &out); }, kInvalid},
+      {"workbook index unlisted", [&] { return cel_get_workbook_sheet_index(file, 4, &out); }, kInvalid},
   });
   EXPECT_EQ(u"Data", Title(0)) << "refused renames change nothing";
   uint32_t changed = 1;
@@ -66,6 +71,13 @@ TEST_F(Sheets, ListedNumberingSkipsTheMacroSheet) {
   EXPECT_EQ(4, count);
   const char16_t* names[] = {u"Data", u"Merged", u"Frozen", u"Protected"};
   for (int32_t k = 0; k < 4; ++k) EXPECT_EQ(names[k], Title(k)) << k;
+  // The workbook's own numbering counts the macro sheet (index 2) that the listed one skips.
+  const int32_t workbook[] = {0, 1, 3, 4};
+  for (int32_t k = 0; k < 4; ++k) {
+    int32_t index = -1;
+    ASSERT_EQ(0u, cel_get_workbook_sheet_index(file, k, &index)) << k;
+    EXPECT_EQ(workbook[k], index) << k;
+  }
   EXPECT_EQ(0, Active());
   ASSERT_EQ(0u, cel_set_active_sheet(file, 2));
   EXPECT_EQ(2, Active());

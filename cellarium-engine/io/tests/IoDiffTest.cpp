@@ -139,11 +139,39 @@ TEST(IoDiff, FailedAllocationLeavesTheStreamAsItWas) {
   EXPECT_EQ(0u, iod_insert(diff, big.data(), 5000, 505, &err));
   EXPECT_EQ(generalErrMemoryError, err);
   EXPECT_EQ(generalErrMemoryError, iod_change_size(diff, 90000));
+  // A rearrangement is refused both for a run outside the stream and for memory it cannot have:
+  // the new table and the copied run fit, the new bytes do not.
+  const iod_piece outside[] = {{990, 30, nullptr}};
+  EXPECT_EQ(generalErrIndexOutOfRange, iod_rearrange(diff, 0, 10, outside, 1));
+  EXPECT_EQ(generalErrIndexOutOfRange, iod_rearrange(diff, 1000, 11, nullptr, 0));
+  const iod_piece pieces[] = {{495, 20, nullptr}, {0, 5000, big.data()}};
+  mem.largest = 4096;
+  EXPECT_EQ(generalErrMemoryError, iod_rearrange(diff, 200, 400, pieces, 2));
   std::vector<uint8_t> after(iod_get_size(diff));
   ASSERT_EQ(NO_ERROR, io_read_exact(&io, after.data(), static_cast<unsigned>(after.size()), 0));
   EXPECT_EQ(before, after);
   mem.largest = SIZE_MAX;
   iod_discard(&diff);
+}
+
+// Laying a range out again from runs of the stream keeps the base's runs in the base: only new bytes
+// and bytes already in memory are held.
+TEST(IoDiff, RearrangeKeepsRunsOfTheBaseInTheBase) {
+  MemStream base;
+  base.bytes = Seq(1000, 10);
+  Diff d(&base);
+  const uint8_t added[3] = {0xA1, 0xA2, 0xA3};
+  const iod_piece pieces[] = {{600, 100, nullptr}, {0, 3, added}, {100, 50, nullptr}, {150, 20, nullptr}};
+  ASSERT_EQ(NO_ERROR, iod_rearrange(d.diff, 100, 600, pieces, 4));
+  std::vector<uint8_t> expect(base.bytes.begin(), base.bytes.begin() + 100);
+  expect.insert(expect.end(), base.bytes.begin() + 600, base.bytes.begin() + 700);
+  expect.insert(expect.end(), added, added + 3);
+  expect.insert(expect.end(), base.bytes.begin() + 100, base.bytes.begin() + 170);
+  expect.insert(expect.end(), base.bytes.begin() + 700, base.bytes.end());
+  EXPECT_EQ(expect, d.All());
+  unsigned held = 0;
+  for (unsigned k = 0; k < d.diff->count; ++k) held += d.diff->extents[k].in_memory ? d.diff->extents[k].length : 0;
+  EXPECT_EQ(3u, held);
 }
 
 TEST(IoDiff, KindsAreFoundThroughTheLayers) {
@@ -153,7 +181,7 @@ TEST(IoDiff, KindsAreFoundThroughTheLayers) {
   EXPECT_EQ(nullptr, iod_get_base(&d.io, kBrmIoKindCache));
 }
 
-// Random reads, writes, inserts, deletes and size changes, including growth past the end, against a
+// Random reads, writes, inserts, deletes, rearrangements and size changes, including growth past the end, against a
 // plain byte array. The base never changes.
 TEST(IoDiff, RandomOperationsMatchAByteArray) {
   std::mt19937 rng(7);
@@ -169,7 +197,7 @@ TEST(IoDiff, RandomOperationsMatchAByteArray) {
       unsigned length = rng() % 4 ? rng() % 64 : rng() % 3000;
       std::vector<uint8_t> data = Seq(length, static_cast<int>(rng()));
       BrmResult err = NO_ERROR;
-      switch (rng() % 6) {
+      switch (rng() % 7) {
         case 0: {
           std::vector<uint8_t> out(length);
           unsigned got = d.io.read(d.io.context, out.data(), length, offset, &err);
@@ -197,6 +225,30 @@ TEST(IoDiff, RandomOperationsMatchAByteArray) {
           ASSERT_EQ(NO_ERROR, iod_delete(d.diff, offset, length));
           if (offset < size) model.erase(model.begin() + offset, model.begin() + std::min(size, offset + length));
           break;
+        case 5: {
+          // Up to four pieces: runs of the stream as it stands and new bytes, about as long as
+          // the stretch they replace.
+          const unsigned from = std::min(offset, size);
+          const unsigned cut = std::min(length, size - from);
+          std::vector<iod_piece> pieces;
+          std::vector<uint8_t> laid;
+          for (unsigned n = rng() % 5; n > 0; --n) {
+            if (rng() % 3 == 0 || size == 0) {
+              const unsigned k = rng() % static_cast<unsigned>(data.size() + 1);
+              pieces.push_back(iod_piece{0, k, data.data()});
+              laid.insert(laid.end(), data.begin(), data.begin() + k);
+            } else {
+              const unsigned at = rng() % size;
+              const unsigned k = rng() % std::min(size - at + 1, 300u);
+              pieces.push_back(iod_piece{at, k, nullptr});
+              laid.insert(laid.end(), model.begin() + at, model.begin() + at + k);
+            }
+          }
+          ASSERT_EQ(NO_ERROR, iod_rearrange(d.diff, from, cut, pieces.data(), static_cast<unsigned>(pieces.size())));
+          model.erase(model.begin() + from, model.begin() + from + cut);
+          model.insert(model.begin() + from, laid.begin(), laid.end());
+          break;
+        }
         default: {
           unsigned new_size = rng() % 2 ? rng() % (size + 1) : size + rng() % 300;
           ASSERT_EQ(NO_ERROR, iod_change_size(d.diff, new_size));

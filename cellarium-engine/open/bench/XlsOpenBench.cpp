@@ -33,7 +33,7 @@
 #include "cellarium-engine/io/tests/MemStream.h"
 #include "cellarium-engine/model/SwapFile.h"
 #include "cellarium-engine/open/WorkbookDeps.h"
-#include "cellarium-engine/open/bench/PeerRun.h"
+#include "cellarium-engine/open/bench/BenchSupport.h"
 #include "cellarium-engine/open/XlsOpen.h"
 #include "cellarium-engine/os/CelConfig.h"
 #include "cellarium-engine/os/OsFile.h"
@@ -53,16 +53,10 @@ constexpr int kColumnsPerRow = 20;
 std::string Workbook(int rows, bool lookup = false) {
   const char* given = std::getenv("OFFICINA_BENCH_XLS");
   if (given != nullptr && rows == kDefaultRows && !lookup) return given;
-  const std::string path = std::string(OFFICINA_BINARY_DIR) + "/bench-open-" + std::to_string(rows) + "x20" +
-                           (lookup ? "-lookup" : "") + ".xls";
-  if (!std::ifstream(path).good()) {
-    const std::string script = officina::test::SourceDir() + "/cellarium-engine/open/bench/make_bench_workbook.py";
-    std::string out;
-    std::vector<std::string> args{path, std::to_string(rows)};
-    if (lookup) args.push_back("--lookup");
-    officina::test::RunPython(script, args, &out);
-  }
-  return path;
+  std::vector<std::string> args{std::to_string(rows)};
+  if (lookup) args.push_back("--lookup");
+  return officina::bench::MadeFile("bench-open-" + std::to_string(rows) + "x20" + (lookup ? "-lookup" : "") + ".xls",
+                                   "cellarium-engine/open/bench/make_bench_workbook.py", args);
 }
 
 using officina::bench::PeerRun;
@@ -101,20 +95,7 @@ struct Setup {
 // Every cell of an opened workbook read once; the number read.
 long ReadEveryCell(xls_file* wb) {
   long cells = 0;
-  for (uint32_t s = 0; s < wb->sheet_info.count; ++s) {
-    cel_cell_cache_t* cache = &wb->sheets[s]->cells;
-    const uint32_t count = cel_cell_cache_count(cache);
-    for (uint32_t i = 0; i < count; ++i) {
-      BrmResult error = NO_ERROR;
-      xls_cell_t* cell = cel_cell_cache_access(cache, i, &error);
-      if (cell == nullptr) continue;
-      const xls_basic_value_t* basic = nullptr;
-      xls_basic_value(&cell->value, &basic);
-      benchmark::DoNotOptimize(basic);
-      ++cells;
-      cel_cell_cache_release(cell);
-    }
-  }
+  for (uint32_t s = 0; s < wb->sheet_info.count; ++s) cells += officina::bench::ReadCacheCells(&wb->sheets[s]->cells);
   return cells;
 }
 

@@ -13,6 +13,7 @@
 #include "cellarium-engine/model/XlsDispatch.h"
 #include "cellarium-engine/open/XlsOpen.h"
 #include "cellarium-engine/os/OsTempFile.h"
+#include "cellarium-engine/open/bench/BenchSupport.h"
 #include "testsupport/TestSupport.h"
 
 namespace {
@@ -22,13 +23,7 @@ constexpr int kRows = 60000;
 std::string Workbook() {
   const char* given = std::getenv("OFFICINA_BENCH_XLS");
   if (given != nullptr) return given;
-  const std::string path = std::string(OFFICINA_BINARY_DIR) + "/bench-open-" + std::to_string(kRows) + "x20.xls";
-  if (!std::ifstream(path).good()) {
-    const std::string script = officina::test::SourceDir() + "/cellarium-engine/open/bench/make_bench_workbook.py";
-    std::string out;
-    officina::test::RunPython(script, {path, std::to_string(kRows)}, &out);
-  }
-  return path;
+  return officina::bench::MadeFile("bench-open-" + std::to_string(kRows) + "x20.xls", "cellarium-engine/open/bench/make_bench_workbook.py", {std::to_string(kRows)});
 }
 
 void BM_SaveAfterOneEdit(benchmark::State& state) {

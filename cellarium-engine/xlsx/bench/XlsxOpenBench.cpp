@@ -18,7 +18,7 @@
 #include "cellarium-engine/interface/CelInterface.h"
 #include "cellarium-engine/io/tests/MemStream.h"
 #include "cellarium-engine/open/XlsOpen.h"
-#include "cellarium-engine/open/bench/PeerRun.h"
+#include "cellarium-engine/open/bench/BenchSupport.h"
 #include "cellarium-engine/os/OsMemory.h"
 #include "cellarium-engine/os/OsTempFile.h"
 #include "cellarium-engine/xlsx-model/SheetCache.h"
@@ -34,13 +34,7 @@ using officina::bench::StatusKb;
 constexpr int kDefaultRows = 60000;
 
 std::string Workbook(int rows) {
-  const std::string path = std::string(OFFICINA_BINARY_DIR) + "/bench-open-" + std::to_string(rows) + "x20.xlsx";
-  if (!std::ifstream(path).good()) {
-    const std::string script = officina::test::SourceDir() + "/cellarium-engine/open/bench/make_bench_workbook.py";
-    std::string out;
-    officina::test::RunPython(script, {path, std::to_string(rows)}, &out);
-  }
-  return path;
+  return officina::bench::MadeFile("bench-open-" + std::to_string(rows) + "x20.xlsx", "cellarium-engine/open/bench/make_bench_workbook.py", {std::to_string(rows)});
 }
 
 // openpyxl in read-only mode (its streaming reader, the fastest it has) reading every cell's value.
@@ -59,20 +53,7 @@ PeerRun Openpyxl(const std::string& path) {
 // Every cell of an opened workbook read once; the number read.
 long ReadEveryCell(xls_file* wb) {
   long cells = 0;
-  for (uint32_t s = 0; s < cel_wb_sheet_count(wb); ++s) {
-    cel_cell_cache_t* cache = &cel_wb_sheet(wb, s)->cells;
-    const uint32_t count = cel_cell_cache_count(cache);
-    for (uint32_t i = 0; i < count; ++i) {
-      BrmResult error = NO_ERROR;
-      xls_cell_t* cell = cel_cell_cache_access(cache, i, &error);
-      if (cell == nullptr) continue;
-      const xls_basic_value_t* basic = nullptr;
-      xls_basic_value(&cell->value, &basic);
-      benchmark::DoNotOptimize(basic);
-      ++cells;
-      cel_cell_cache_release(cell);
-    }
-  }
+  for (uint32_t s = 0; s < cel_wb_sheet_count(wb); ++s) cells += officina::bench::ReadCacheCells(&cel_wb_sheet(wb, s)->cells);
   return cells;
 }
 

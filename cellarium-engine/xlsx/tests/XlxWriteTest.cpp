@@ -24,6 +24,7 @@
 #include "cellarium-engine/util/Ucs2.h"
 #include "cellarium-engine/util/Utf8.h"
 #include "cellarium-engine/xlsx/XlxWriteXml.h"
+#include "testsupport/LibreOffice.h"
 
 namespace {
 
@@ -581,6 +582,78 @@ TEST(XlxSave, EditsReadBackEverywhere) {
     for (const std::string& entry : c.absent) EXPECT_EQ(zip.find(entry), std::string::npos) << entry;
     for (const std::string& entry : c.present) EXPECT_NE(zip.find(entry), std::string::npos) << entry;
   }
+}
+
+// --- what LibreOffice reads of a save ----------------------------------------------------------
+
+struct OfficeCase {
+  const char* file;          // below the source folder's parent
+  const char* known;         // why LibreOffice's values differ from ours there, or null
+};
+
+// The write fixtures and corpus packages, each with a value set on its first sheet, saved and read
+// back by LibreOffice: every sheet's values equal the model's. The files where they differ say why.
+TEST(XlxSave, LibreOfficeReadsTheSavedValues) {
+  if (!officina::test::LibreOfficeAvailable()) GTEST_SKIP() << officina::test::kLibreOfficeAbsent;
+  const std::string root = officina::test::SourceDir() + "/";
+  std::vector<uint8_t> probe;
+  const bool corpus = officina::test::ReadFileBytes(root + "../shared/corpus/spreadsheet/SampleSS.xlsx", &probe);
+  std::vector<OfficeCase> cases = {
+      {"cellarium-engine/xlsx/tests/fixtures/groups.xlsx", nullptr},
+      {"cellarium-engine/xlsx/tests/fixtures/comments.xlsx", nullptr},
+  };
+  if (corpus) {
+    cases.insert(cases.end(), {
+                                  {"../shared/corpus/spreadsheet/SampleSS.xlsx", nullptr},
+                                  {"../shared/corpus/spreadsheet/45544.xlsx", nullptr},
+                                  {"../shared/corpus/spreadsheet/55906-MultiSheetRefs.xlsx", nullptr},
+                                  {"../shared/corpus/spreadsheet/57893-many-merges.xlsx", nullptr},
+                                  {"../shared/corpus/spreadsheet/54084 - Greek - beyond BMP.xlsx", nullptr},
+                                  {"../shared/corpus/spreadsheet/commentTest.xlsx", nullptr},
+                              });
+  }
+  const std::string dir = officina::test::MakeTempDir();
+  std::vector<std::string> files;
+  std::vector<std::map<std::string, std::string>> models;
+  for (const OfficeCase& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::string target = dir + "/office" + std::to_string(files.size()) + ".xlsx";
+    SaveEdited(root + c.file, [](xls_file* wb) {
+      xls_value_t v{};
+      xls_value_double(&v, 12.25);
+      PutCell(cel_wb_sheet(wb, 0), 5, 40, v, 0);
+    }, [&models](xls_file* wb) { models.push_back(CellsOf(wb)); }, target);
+    files.push_back(target);
+  }
+  std::vector<std::string> args{"--cells"};
+  args.insert(args.end(), files.begin(), files.end());
+  std::string office;
+  ASSERT_EQ(officina::test::RunPython(root + "cellarium-engine/xlsx/tests/lo_read.py", args, &office), 0);
+  const std::map<std::string, open_test::OracleFile> oracle = open_test::ParseOracle(office);
+  size_t compared = 0;
+  for (size_t k = 0; k < files.size(); ++k) {
+    SCOPED_TRACE(cases[k].file);
+    auto found = oracle.find(files[k]);
+    ASSERT_TRUE(found != oracle.end() && !found->second.refused);
+    std::vector<std::string> differ;
+    for (const auto& [key, form] : models[k]) {
+      auto it = found->second.cells.find(key);
+      const std::string theirs = it == found->second.cells.end() ? "" : it->second;
+      ++compared;
+      if (!open_test::SameResult(form, theirs) && !Same(form, theirs)) differ.push_back(key + " ours " + form + " LibreOffice " + theirs);
+    }
+    for (const auto& [key, form] : found->second.cells) {
+      if (models[k].count(key) == 0) differ.push_back(key + " ours empty, LibreOffice " + form);
+    }
+    if (cases[k].known != nullptr) {
+      std::printf("LibreOffice differs on %s (%zu cells): %s\n", cases[k].file, differ.size(), cases[k].known);
+      continue;
+    }
+    for (size_t d = 0; d < differ.size() && d < 10; ++d) ADD_FAILURE() << differ[d];
+    EXPECT_TRUE(differ.empty()) << differ.size() << " cells differ";
+  }
+  std::printf("LibreOffice check: %zu files saved, %zu cells compared%s\n", files.size(), compared,
+              corpus ? "" : " (corpus folder absent: fixtures only)");
 }
 
 // --- formula groups ------------------------------------------------------------------------------

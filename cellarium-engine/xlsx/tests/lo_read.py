@@ -1,13 +1,15 @@
 #!/usr/bin/python3
 """Prints what LibreOffice reads of each workbook, headless, one LibreOffice for all files:
 
-    lo_read.py FILE...
+    lo_read.py [--cells] FILE...
 
-For each file "F <path>", then per sheet "S <name>" followed by one line per cell that holds
-something, in row order: "C <cell> N <number as repr>", "C <cell> T <text as UTF-8 hex>" or
-"C <cell> E <error code>" (a formula whose result is an error), and one line per comment:
-"M <cell> <text as UTF-8 hex> <author as UTF-8 hex>". "R <reason>" when LibreOffice can not open
-the file. Needs LibreOffice through testsupport/lo_session.py; run with /usr/bin/python3.
+For each file "F <path>", then per sheet "S <name>" followed by one line per comment:
+"M <cell> <text as UTF-8 hex> <author as UTF-8 hex>". With --cells, in the cell oracle's form of
+the engine's tests instead: per sheet "S <name as UTF-16LE hex>" and one line per cell that holds
+something, "C <row> <column> N <number>", "C <row> <column> T <text as UTF-16LE hex>" or
+"C <row> <column> E <error code of the file format>" (rows and columns from 0). "R <reason>" when
+LibreOffice can not open the file. Needs LibreOffice through testsupport/lo_session.py; run with
+/usr/bin/python3.
 """
 import sys
 
@@ -28,33 +30,51 @@ def hexed(text):
     return text.encode("utf-8").hex()
 
 
-def cell_line(cell, at):
+def hex16(text):
+    return text.encode("utf-16-le").hex()
+
+
+# LibreOffice's error codes as the file format's: #DIV/0!, #VALUE!, #REF!, #NAME?, #NUM!, #N/A, #NULL!.
+ERRORS = {532: 7, 519: 15, 524: 23, 525: 29, 503: 36, 32767: 42, 533: 0}
+
+
+def cell_line(cell, row, column):
     kind = cell.getType()
     if kind == EMPTY:
         return None
     if kind == FORMULA and cell.getError() != 0:
-        return "C %s E %d" % (at, cell.getError())
-    if kind == TEXT or (kind == FORMULA and cell.FormulaResultType2 == TEXT):
-        return "C %s T %s" % (at, hexed(cell.getString()))
-    return "C %s N %r" % (at, cell.getValue())
+        return "C %d %d E %d" % (row, column, ERRORS.get(cell.getError(), cell.getError()))
+    # A text cell's string passes through its number format (_(@_) pads it with blanks): the
+    # content is its formula's text.
+    if kind == TEXT:
+        return "C %d %d T %s" % (row, column, hex16(cell.getFormula()))
+    if kind == FORMULA and cell.FormulaResultType2 == TEXT:
+        return "C %d %d T %s" % (row, column, hex16(cell.getString()))
+    return "C %d %d N %r" % (row, column, cell.getValue())
 
 
-def print_sheet(sheet):
-    print("S %s" % sheet.getName())
+def print_cells(sheet):
+    print("S %s" % hex16(sheet.getName()))
     cursor = sheet.createCursor()
     cursor.gotoEndOfUsedArea(False)
     end = cursor.getRangeAddress()
     for row in range(end.EndRow + 1):
         for column in range(end.EndColumn + 1):
-            line = cell_line(sheet.getCellByPosition(column, row), "%s%d" % (column_name(column), row + 1))
+            line = cell_line(sheet.getCellByPosition(column, row), row, column)
             if line is not None:
                 print(line)
+
+
+def print_comments(sheet):
+    print("S %s" % sheet.getName())
     for note in sheet.getAnnotations():
         at = note.getPosition()
         print("M %s%d %s %s" % (column_name(at.Column), at.Row + 1, hexed(note.getString()), hexed(note.getAuthor())))
 
 
-def main(paths):
+def main(args):
+    cells = args[:1] == ["--cells"]
+    paths = args[1:] if cells else args
     with lo_session.LibreOffice() as office:
         for path in paths:
             print("F %s" % path)
@@ -65,7 +85,10 @@ def main(paths):
             try:
                 sheets = doc.getSheets()
                 for k in range(sheets.getCount()):
-                    print_sheet(sheets.getByIndex(k))
+                    if cells:
+                        print_cells(sheets.getByIndex(k))
+                    else:
+                        print_comments(sheets.getByIndex(k))
             finally:
                 doc.close(True)
             sys.stdout.flush()

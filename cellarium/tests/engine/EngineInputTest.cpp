@@ -15,6 +15,7 @@
 
 #include "cellarium/CELFormulaBar.h"
 #include "cellarium/CELFormulaBarToolbar.h"
+#include "cellarium/CELLabel.h"
 #include "cellarium/CELToolBar.h"
 #include "cellarium/CELWindow.h"
 #include "cellarium/DCELFile.h"
@@ -102,6 +103,31 @@ class EngineInputTest : public EngineWindowTest {
     AnswerNextModal([button](QWidget* modal) { modal->findChildren<QPushButton*>().at(button)->click(); });
     emit window->mainToolBar()->biuSignal();
   }
+  // Taps the cell and types text into it, ending with Return.
+  void enterIn(int column, int row, const QString& text) {
+    tapCell(column, row);
+    typeOnGrid(text);
+    QTest::keyClick(bar(), Qt::Key_Return);
+  }
+  // The cell's shown value, as Ctrl+C on it puts it on the system clipboard.
+  QString shownValue(int column, int row) {
+    tapCell(column, row);
+    QApplication::clipboard()->clear();
+    QTest::keyClick(grid(), Qt::Key_C, Qt::ControlModifier);
+    return QApplication::clipboard()->text().trimmed();
+  }
+  // A1, C3, C4's formula and C4's stored value of the first sheet as openpyxl reads them.
+  QString openpyxlCells(const QString& path) {
+    std::string out;
+    officina::test::RunPython("-c",
+                              {"import sys,openpyxl\n"
+                               "f=openpyxl.load_workbook(sys.argv[1]).worksheets[0]\n"
+                               "v=openpyxl.load_workbook(sys.argv[1],data_only=True).worksheets[0]\n"
+                               "print(repr(f['A1'].value),f['C3'].value,repr(f['C4'].value),v['C4'].value)\n",
+                               path.toStdString()},
+                              &out);
+    return QString::fromStdString(out).trimmed();
+  }
   bool changed() {
     bool state = false;
     window->bridge()->isFileChanged(&state);
@@ -145,6 +171,62 @@ TEST_F(EngineInputTest, AFormulaTypedOnTheGridIsStoredCopiedSavedUndoneAndRedone
   EXPECT_FALSE(changed()) << "undone to the saved position";
   QTest::keyClick(grid(), Qt::Key_Y, Qt::ControlModifier);
   EXPECT_TRUE(changed());
+}
+
+// What a user walks through most: a corpus workbook opened, a number and a formula typed, the
+// number changed and the formula's shown value following it, the change undone, the workbook saved.
+TEST_F(EngineInputTest, ACorpusWorkbookIsEditedRecalculatedUndoneAndSaved) {
+  if (!officina::test::PythonHasModules({"xlrd"})) GTEST_SKIP() << "python3-xlrd is absent";
+  const QString book = corpus("SampleSS.xls");
+  if (book.isEmpty()) GTEST_SKIP() << "the corpus is absent";
+  const QString before = cellarium::test::xlrdCells(book);
+  ASSERT_EQ(0, window->OpenFileSlot(book));
+  QApplication::setActiveWindow(window.get());
+  enterIn(2, 2, "42");
+  enterIn(2, 3, "=C3*2");
+  EXPECT_EQ("84", shownValue(2, 3));
+  enterIn(2, 2, "5");
+  EXPECT_EQ("10", shownValue(2, 3)) << "the formula follows its cell";
+
+  tapCell(2, 3);
+  QTest::keyClick(grid(), Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(2, active().row) << "the undone cell is selected";
+  EXPECT_EQ("C3", window->cellReferenceLabel()->text()) << "and the cell label shows it";
+  EXPECT_EQ("42", bar()->toPlainText());
+  EXPECT_EQ("84", shownValue(2, 3));
+
+  QTest::keyClick(grid(), Qt::Key_S, Qt::ControlModifier);
+  EXPECT_FALSE(changed());
+  EXPECT_EQ("2 42.0", xlrdCell(book, 2, 2));
+  EXPECT_EQ("2 84.0", xlrdCell(book, 3, 2));
+  EXPECT_EQ(before, cellarium::test::xlrdCells(book)) << "the texts are kept";
+}
+
+// The same road for an .xlsx: edited, saved as another .xlsx (the suffix added to the name typed),
+// read back by openpyxl, opened again, edited and saved in place.
+TEST_F(EngineInputTest, AnXlsxWorkbookIsSavedAsAnotherXlsxAndOpenedAgain) {
+  if (!officina::test::PythonHasModules({"openpyxl"})) GTEST_SKIP() << "python3-openpyxl is absent";
+  const QString book = corpus("SampleSS.xlsx");
+  if (book.isEmpty()) GTEST_SKIP() << "the corpus is absent";
+  ASSERT_EQ(0, window->OpenFileSlot(book));
+  QApplication::setActiveWindow(window.get());
+  enterIn(2, 2, "7");
+  enterIn(2, 3, "=C3+1");
+  EXPECT_EQ("8", shownValue(2, 3));
+  questions->fileNames = {scratch + "/docs/Walked"};
+  ASSERT_EQ(0u, window->saveAsActionSlot());
+  const QString saved = scratch + "/docs/Walked.xlsx";
+  EXPECT_EQ(saved, window->bridge()->fileName());
+  EXPECT_EQ("'Test spreadsheet' 7 '=C3+1' 8", openpyxlCells(saved));
+
+  window->CloseFileSlot();
+  ASSERT_EQ(0, window->OpenFileSlot(saved));
+  EXPECT_EQ("8", shownValue(2, 3));
+  enterIn(2, 2, "10");
+  EXPECT_EQ("11", shownValue(2, 3));
+  QTest::keyClick(grid(), Qt::Key_S, Qt::ControlModifier);
+  EXPECT_FALSE(changed());
+  EXPECT_EQ("'Test spreadsheet' 10 '=C3+1' 11", openpyxlCells(saved));
 }
 
 TEST_F(EngineInputTest, PointingWritesTheTappedReferences) {

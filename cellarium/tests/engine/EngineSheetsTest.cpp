@@ -9,12 +9,15 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QTextEdit>
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <utility>
 
 #include "cellarium/CELColumnHeaderLabelView.h"
 #include "cellarium/CELEditSheetsDialog.h"
@@ -229,6 +232,54 @@ TEST_F(EngineSheetsTest, SheetsAreRenamedInsertedAndDeletedThroughTheDialogs) {
   EXPECT_TRUE(boxes[0].contains("Cannot delete the last sheet."));
   layout = savedLayout("Sheets.xls");
   EXPECT_EQ(1, layout.section("sheets [", 1).section("]", 0, 0).split(", ").size()) << layout.toStdString();
+}
+
+// sheets.xls holds a hidden macro sheet between "First" and "Second", which the listed numbering
+// skips, and a hidden worksheet "Hidden" after them; "Second" was saved at C30 and "Hidden" at B10.
+TEST_F(EngineSheetsTest, SheetPositionsFollowTheSheetsPastAnUnlistedOne) {
+  const QString path = fixture("sheets.xls");
+  ASSERT_EQ(0, window->OpenFileSlot(path));
+  TakeInformationBoxes();
+  DCELFile* file = window->bridge();
+  auto topLeft = [&](int sheet) {
+    QApplication::processEvents();
+    cel_cell_reference cell{-1, -1};
+    EXPECT_EQ(0u, file->cellAtLocation(sheet, window->grid()->horizontalScrollBar()->value(),
+                                       window->grid()->verticalScrollBar()->value(), &cell));
+    return std::make_pair(cell.column, cell.row);
+  };
+  auto scrollToCell = [&](int sheet, cel_cell_reference cell) {
+    int x = 0, y = 0;
+    ASSERT_EQ(0u, file->cellBounds(sheet, &cell, &x, &y, nullptr, nullptr));
+    window->grid()->scrollTo(x, y);
+  };
+  int count = 0;
+  ASSERT_EQ(0u, file->sheetCount(&count));
+  ASSERT_EQ(3, count) << "the macro sheet is not listed";
+
+  ASSERT_EQ(0u, file->setActiveSheet(1));
+  EXPECT_EQ(std::make_pair(2, 29), topLeft(1)) << "Second opens where it was saved";
+  scrollToCell(1, cel_cell_reference{4, 49});  // E50
+  ASSERT_EQ(0u, file->setActiveSheet(2));
+  EXPECT_EQ(std::make_pair(1, 9), topLeft(2)) << "Hidden opens where it was saved";
+  ASSERT_EQ(0u, file->setActiveSheet(0));
+  EXPECT_EQ(std::make_pair(0, 0), topLeft(0));
+  ASSERT_EQ(0u, file->setActiveSheet(1));
+  EXPECT_EQ(std::make_pair(4, 49), topLeft(1)) << "Second returns to where it was left";
+
+  scrollToCell(1, cel_cell_reference{3, 39});  // D40, kept when leaving for First
+  ASSERT_EQ(0u, file->setActiveSheet(0));
+  window->saveActionSlot();
+  TakeInformationBoxes();
+  std::string out;
+  ASSERT_EQ(0, officina::test::RunPython("-c",
+                                         {"import sys,xlrd\n"
+                                          "for s in xlrd.open_workbook(sys.argv[1],formatting_info=True).sheets():\n"
+                                          "  print(s.name,s.first_visible_colx,s.first_visible_rowx)\n",
+                                          path.toStdString()},
+                                         &out))
+      << out;
+  EXPECT_EQ("First 0 0\nSecond 3 39\nHidden 1 9\n", out);
 }
 
 TEST_F(EngineSheetsTest, TheCommentDialogShowsTheCommentsXlrdReads) {

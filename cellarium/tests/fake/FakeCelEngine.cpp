@@ -429,6 +429,19 @@ cel_result cel_set_saved_sheet_view_offset(cel_file* file, int32_t sheet, const 
   return 0;
 }
 
+cel_result cel_get_workbook_sheet_index(cel_file* file, int32_t sheet, int32_t* index) {
+  if (uint32_t code = enter("cel_get_workbook_sheet_index")) return code;
+  if (file == nullptr || index == nullptr) return fake::kNullPointer;
+  if (!engine().open) return fake::kNoDocument;
+  if (!fake::validSheet(sheet)) return fake::kInvalid;
+  int workbook = 0;
+  for (int listed = -1; listed < sheet; ++workbook) {
+    if (engine().unlistedSheets.count(workbook) == 0) ++listed;
+  }
+  *index = workbook - 1;
+  return 0;
+}
+
 cel_result cel_get_comment_marks_rects(cel_file* file, int32_t sheet, cel_cell_info** marks, int32_t* count) {
   if (uint32_t code = enter("cel_get_comment_marks_rects")) return code;
   *marks = engine().commentMarks.data();

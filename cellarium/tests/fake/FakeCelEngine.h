@@ -53,7 +53,10 @@ struct Engine {
   cel_cell_reference selectionEnd{0, 0};
   std::vector<Merge> merges;
   cel_frozen_pane_rect frozen{0, 0, 0, 0};
+  // Saved top-left cells by the workbook's own sheet index, which also counts the sheets the listed
+  // numbering skips (their workbook indexes in unlistedSheets).
   std::map<int, cel_cell_reference> savedOffsets;
+  std::set<int> unlistedSheets;
   std::vector<cel_cell_info> commentMarks;
   std::vector<cel_cell_info> unsupported;
   bool locked = false;

@@ -7,26 +7,13 @@
 # Exit status 77 (skipped) when Xvfb, xwd or the workbook is missing.
 set -euo pipefail
 program=$1
-overlays=$2
-icons=$3
 scratch=$4
-workbook=$5
 here=$(cd "$(dirname "$0")" && pwd)
 
 source "$here/../../../testsupport/xvfb-session.sh"
+source "$here/program-session.sh"
 needs_tools Xvfb xwd
-if [ ! -f "$workbook" ]; then
-  echo "skipped: $workbook is not there (the shared corpus is absent)"
-  exit 77
-fi
-
-private_session "$scratch"
-mkdir -p "$scratch/working"
-export OFFICINA_ICON_DIR=$icons OFFICINA_OVERLAY_DIR=$overlays OFFICINA_WORK_DIR=$scratch/working
-export OFFICINA_DOCUMENTS_DIR=$scratch/docs
-export OFFICINA_FONT_DIR=${OFFICINA_FONT_DIR:-/usr/share/fonts/truetype/liberation}
-document=$scratch/docs/$(basename "$workbook")
-cp "$workbook" "$document"
+program_session "$scratch" "$2" "$3" "$5"
 start_xvfb "$scratch"
 display=$DISPLAY
 

@@ -1,5 +1,7 @@
-// What the opening benchmarks report beside a peer reader: the peer's time and memory for the same
-// work, measured inside Python in the same run, and this process's own resident size.
+// What the opening and saving benchmarks share: their workbooks, made once by a script into the build
+// tree; reading every cell of a sheet; and what they report beside a peer reader (the peer's time and
+// memory for the same work, measured inside Python in the same run, and this process's own resident
+// size).
 #pragma once
 
 #include <cstdio>
@@ -10,9 +12,43 @@
 #include <string>
 #include <vector>
 
+#include <benchmark/benchmark.h>
+
+#include "cellarium-engine/cells/CellAccess.h"
+#include "cellarium-engine/model/CellCache.h"
 #include "testsupport/TestSupport.h"
 
 namespace officina::bench {
+
+// The build tree's file of that name, made first by the repository's script (run with args after the
+// output path) when it is missing; a file that could not be made is simply absent.
+inline std::string MadeFile(const std::string& name, const std::string& script, const std::vector<std::string>& args) {
+  const std::string path = std::string(OFFICINA_BINARY_DIR) + "/" + name;
+  if (!std::ifstream(path).good()) {
+    std::vector<std::string> all{path};
+    all.insert(all.end(), args.begin(), args.end());
+    std::string out;
+    officina::test::RunPython(officina::test::SourceDir() + "/" + script, all, &out);
+  }
+  return path;
+}
+
+// Every cell of a sheet's cache read once; the number read.
+inline long ReadCacheCells(cel_cell_cache_t* cache) {
+  long cells = 0;
+  const uint32_t count = cel_cell_cache_count(cache);
+  for (uint32_t i = 0; i < count; ++i) {
+    BrmResult error = NO_ERROR;
+    xls_cell_t* cell = cel_cell_cache_access(cache, i, &error);
+    if (cell == nullptr) continue;
+    const xls_basic_value_t* basic = nullptr;
+    xls_basic_value(&cell->value, &basic);
+    benchmark::DoNotOptimize(basic);
+    ++cells;
+    cel_cell_cache_release(cell);
+  }
+  return cells;
+}
 
 struct PeerRun {
   double seconds = 0;
