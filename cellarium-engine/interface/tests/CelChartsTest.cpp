@@ -1,7 +1,6 @@
 // Chart entry points: chart-info objects and their accessors over the entry-point workbook, and
 // every chart of the corpus's binary workbooks described through them.
 #include <dirent.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -222,6 +221,55 @@ TEST_F(CelCharts, InsertedAndEditedChartsSurviveSaving) {
   }
 }
 
+std::string SeriesTitle(cel_chart_info* info, int32_t index) {
+  uint16_t buffer[256] = {};
+  uint16_t capacity = 255;
+  EXPECT_EQ(0u, cel_chart_get_series_title(info, index, buffer, &capacity));
+  return Narrow(buffer);
+}
+
+// A chart LibreOffice made, whose series names are linked to the header cells B1 and C1, edited to a
+// line chart with a new title and the second series renamed: the first name keeps its link and follows
+// its cell, the second is the new text from then on.
+TEST(CelChartsFixture, AnEditKeepsTheSeriesNamesItDoesNotChange) {
+  const std::string work = officina::test::MakeTempDir();
+  const std::string copy = work + "/chart_bar.xls";
+  std::vector<uint8_t> bytes;
+  ASSERT_TRUE(officina::test::ReadFileBytes(
+      officina::test::SourceDir() + "/cellarium-engine/chart/tests/fixtures/chart_bar.xls", &bytes));
+  ASSERT_TRUE(officina::test::WriteFileBytes(copy, bytes));
+  cel_file* file = nullptr;
+  ASSERT_EQ(0u, cel_get_file_instance(nullptr, U16(Wide(work)), &file));
+  ASSERT_EQ(0u, cel_open_file(file, U16(Wide(copy)), nullptr, nullptr));
+  cel_chart_info* info = nullptr;
+  ASSERT_EQ(0u, cel_chart_get_embedded_chart_info(file, 0, 0, &info));
+  EXPECT_EQ(SeriesTitle(info, 0), "North");
+  EXPECT_EQ(SeriesTitle(info, 1), "South");
+  const std::u16string title = Wide("Edited"), renamed = Wide("West");
+  ASSERT_EQ(0u, cel_chart_set_type(info, 14));
+  ASSERT_EQ(0u, cel_chart_set_title(info, U16(title), int32_t(title.size())));
+  ASSERT_EQ(0u, cel_chart_set_series_title(info, 1, U16(renamed), int32_t(renamed.size())));
+  ASSERT_EQ(0u, cel_chart_commit_chart_info(file, info));
+  cel_chart_release_chart_info(&info);
+  ASSERT_EQ(0u, cel_set_active_sheet(file, 0));
+  for (int32_t column : {1, 2}) {
+    const cel_cell_reference header{column, 0};
+    const std::u16string text = column == 1 ? Wide("East") : Wide("Centre");
+    ASSERT_EQ(0u, cel_select_cell(file, &header));
+    ASSERT_EQ(0u, cel_set_cell_contents(file, U16(text), int32_t(text.size()), nullptr));
+  }
+  ASSERT_EQ(0u, cel_chart_get_embedded_chart_info(file, 0, 0, &info));
+  int32_t type = -1;
+  ASSERT_EQ(0u, cel_chart_get_type(info, &type));
+  EXPECT_EQ(type, 14);
+  EXPECT_EQ(Title(cel_chart_get_title, info), "Edited");
+  EXPECT_EQ(SeriesTitle(info, 0), "East") << "the linked name follows its cell";
+  EXPECT_EQ(SeriesTitle(info, 1), "West") << "the renamed series keeps its new name";
+  cel_chart_release_chart_info(&info);
+  cel_close_file(file);
+  cel_release_file_instance(&file);
+}
+
 // A corpus workbook's charts as the program sees them: every chart sheet and embedded chart is
 // described (type, series titles and colours) or answers a code.
 struct CorpusCharts {
@@ -313,7 +361,7 @@ TEST(CelChartsCorpus, EveryChartIsDescribedOrAnswersACode) {
 }
 
 // Every corpus chart the engine describes, given a new type and title and saved: LibreOffice reads
-// the new chart element and title, and each series' formulas as it read them from the original.
+// the new chart element and title, and each series' name and values as it read them from the original.
 struct EditedChart {
   std::string file;  // the workbook's name without extension
   int index;         // the chart's place among the workbook's charts
@@ -324,26 +372,62 @@ struct EditedChart {
 // The chart element, bar direction and grouping LibreOffice writes for the two types the edits give.
 std::string ShapeOf(int32_t type) { return type == 14 ? "lineChart||standard" : "barChart|col|clustered"; }
 
+std::vector<std::string> SplitText(const std::string& text, char separator) {
+  std::vector<std::string> parts;
+  for (size_t at = 0;;) {
+    const size_t end = text.find(separator, at);
+    parts.push_back(text.substr(at, end == std::string::npos ? std::string::npos : end - at));
+    if (end == std::string::npos) return parts;
+    at = end + 1;
+  }
+}
+
 std::vector<std::string> ConvertedCharts(const std::vector<std::string>& xlsx) {
   std::string out;
   EXPECT_EQ(0, officina::test::RunPython(
                    officina::test::SourceDir() + "/cellarium-engine/interface/tests/converted_charts.py", xlsx, &out));
   std::vector<std::string> lines;
-  for (size_t at = 0, end = 0; at < out.size(); at = end + 1) {
-    end = out.find('\n', at);
-    if (end == std::string::npos) end = out.size();
-    if (end > at) lines.push_back(out.substr(at, end - at));
+  for (const std::string& line : SplitText(out, '\n')) {
+    if (!line.empty()) lines.push_back(line);
   }
   return lines;
 }
 
-// The field of a converted chart's line: 0 the element, ..., 3 the formulas, 4 the title.
+// The field of a converted chart's line: 0 the element, ..., 3 the series, 4 the title.
 std::string Field(const std::string& line, int field) {
   size_t at = line.find('|');
   for (int k = 0; k < field && at != std::string::npos; ++k) at = line.find('|', at + 1);
   if (at == std::string::npos) return "";
   const size_t end = field == 4 ? std::string::npos : line.find('|', at + 1);
   return line.substr(at + 1, end == std::string::npos ? std::string::npos : end - at - 1);
+}
+
+// A converted chart's series as name, categories and values. LibreOffice holds one category range
+// per chart where the chart type shares categories: after a change of type a series with categories
+// of its own (a scatter's X values, a second axis group's) shows the first series', and a series
+// whose values are an error, which it leaves out of a scatter chart, shows only those categories.
+struct ConvertedSeries {
+  std::string name, categories, values;
+};
+
+std::vector<ConvertedSeries> SeriesOf(const std::string& line) {
+  std::vector<ConvertedSeries> out;
+  for (const std::string& text : SplitText(Field(line, 3), ';')) {
+    const std::vector<std::string> parts = SplitText(text, '~');
+    if (parts.size() == 3 && !parts[2].empty()) out.push_back(ConvertedSeries{parts[0], parts[1], parts[2]});
+  }
+  return out;
+}
+
+void ExpectSameSeries(const std::string& original, const std::string& edited) {
+  const std::vector<ConvertedSeries> before = SeriesOf(original), after = SeriesOf(edited);
+  ASSERT_EQ(before.size(), after.size()) << "series\n  " << original << "\n  " << edited;
+  for (size_t i = 0; i < before.size(); ++i) {
+    EXPECT_EQ(before[i].name, after[i].name) << "series " << i << " name\n  " << original << "\n  " << edited;
+    EXPECT_EQ(before[i].values, after[i].values) << "series " << i << " values\n  " << original << "\n  " << edited;
+    EXPECT_TRUE(before[i].categories == after[i].categories || after[i].categories == after[0].categories)
+        << "series " << i << " categories\n  " << original << "\n  " << edited;
+  }
 }
 
 TEST(CelChartsCorpus, EditedChartsSurviveSaving) {
@@ -353,7 +437,8 @@ TEST(CelChartsCorpus, EditedChartsSurviveSaving) {
   const std::string work = officina::test::MakeTempDir();
   cel_file* file = nullptr;
   ASSERT_EQ(0u, cel_get_file_instance(nullptr, U16(Wide(work)), &file));
-  std::vector<std::string> originals, saved;
+  // Originals and edited copies go to LibreOffice together: one office converts both sets.
+  std::vector<std::string> conversions;
   std::vector<EditedChart> edited;
   for (const std::string& path : officina::test::CorpusFiles({".xls"})) {
     if (path.compare(0, folder.size(), folder) != 0) continue;
@@ -373,6 +458,7 @@ TEST(CelChartsCorpus, EditedChartsSurviveSaving) {
       for (int32_t k = is_chart ? -1 : 0; k < (is_chart ? 0 : embedded); ++k, ++index) {
         cel_chart_info* info = nullptr;
         if ((k < 0 ? cel_chart_get_chart_info(file, s, &info) : cel_chart_get_embedded_chart_info(file, s, k, &info)) != 0) {
+          cel_chart_release_chart_info(&info);
           continue;
         }
         int32_t type = -1;
@@ -390,56 +476,56 @@ TEST(CelChartsCorpus, EditedChartsSurviveSaving) {
       }
     }
     if (edited.size() > edits) {
-      const std::string target = work + "/edited/" + name + ".xls";
-      ::mkdir((work + "/edited").c_str(), 0700);
+      const std::string target = work + "/" + name + ".edited.xls";
       uint32_t signature[2] = {0, 0};
       EXPECT_EQ(0u, cel_save_file_as(file, U16(Wide(target)), signature)) << name;
-      originals.push_back(path);
-      saved.push_back(target);
+      conversions.push_back(path);
+      conversions.push_back(target);
     }
     cel_close_file(file);
   }
   cel_release_file_instance(&file);
   if (edited.empty()) GTEST_SKIP() << "no corpus charts";
   if (!officina::test::LibreOfficeAvailable()) GTEST_SKIP() << officina::test::kLibreOfficeAbsent;
-  const std::string before = officina::test::LibreOfficeStore(originals, "Calc MS Excel 2007 XML", "xlsx");
-  const std::string after = officina::test::LibreOfficeStore(saved, "Calc MS Excel 2007 XML", "xlsx");
-  ASSERT_FALSE(before.empty());
-  ASSERT_FALSE(after.empty());
-  std::vector<std::string> converted_before, converted_after;
-  for (const std::string& path : saved) {
-    const std::string name = path.substr(path.rfind('/') + 1, path.size() - path.rfind('/') - 5);
-    converted_before.push_back(before + "/" + name + ".xlsx");
-    converted_after.push_back(after + "/" + name + ".xlsx");
+  const std::string converted = officina::test::LibreOfficeStore(conversions, "Calc MS Excel 2007 XML", "xlsx");
+  ASSERT_FALSE(converted.empty());
+  std::vector<std::string> packages;
+  for (const std::string& path : conversions) {
+    const size_t slash = path.rfind('/') + 1;
+    packages.push_back(converted + "/" + path.substr(slash, path.size() - slash - 4) + ".xlsx");
   }
-  const std::vector<std::string> lines_before = ConvertedCharts(converted_before);
-  const std::vector<std::string> lines_after = ConvertedCharts(converted_after);
+  const std::vector<std::string> lines = ConvertedCharts(packages);
   // LibreOffice may list a workbook's charts in another order: the edited chart is found by its new
   // title, and the original at the same place in LibreOffice's list.
-  auto find = [](const std::vector<std::string>& lines, const std::string& file, const std::string& title,
-                 std::string* place) {
+  auto find = [&lines](const std::string& prefix, const std::string& title) {
     for (const std::string& line : lines) {
-      if (line.rfind(file + ".xlsx ", 0) == 0 && Field(line, 4) == title) {
-        *place = line.substr(0, line.find('|') + 1);
-        return line;
-      }
+      if (line.rfind(prefix, 0) == 0 && Field(line, 4) == title) return line;
     }
     return std::string();
   };
+  auto count = [&lines](const std::string& prefix) {
+    return std::count_if(lines.begin(), lines.end(), [&prefix](const std::string& l) { return l.rfind(prefix, 0) == 0; });
+  };
   int checked = 0;
-  for (const EditedChart& c : edited) {
-    SCOPED_TRACE(c.file + " chart " + std::to_string(c.index));
-    std::string place;
-    const std::string line = find(lines_after, c.file, c.title, &place);
-    std::string original;
-    for (const std::string& candidate : lines_before) {
-      if (!place.empty() && candidate.rfind(place, 0) == 0) original = candidate;
+  for (size_t k = 0; k < edited.size(); ++k) {
+    const EditedChart& c = edited[k];
+    if (k == 0 || edited[k - 1].file != c.file) {
+      EXPECT_EQ(count(c.file + ".xlsx "), count(c.file + ".edited.xlsx ")) << c.file << ": LibreOffice lost a chart";
     }
-    if (original.empty() && line.empty()) continue;  // LibreOffice reads this chart in neither file
-    ASSERT_FALSE(line.empty()) << "LibreOffice lost the edited chart";
+    SCOPED_TRACE(c.file + " chart " + std::to_string(c.index));
+    const std::string line = find(c.file + ".edited.xlsx ", c.title);
+    std::string original;
+    if (!line.empty()) {
+      const std::string place = line.substr(line.find(' ') + 1, line.find('|') - line.find(' '));
+      for (const std::string& candidate : lines) {
+        if (candidate.rfind(c.file + ".xlsx " + place, 0) == 0) original = candidate;
+      }
+    }
+    if (line.empty()) continue;  // LibreOffice reads no title of this chart
+    ASSERT_FALSE(original.empty()) << line;
     EXPECT_EQ(Field(line, 0) + "|" + Field(line, 1) + "|" + Field(line, 2), ShapeOf(c.type)) << line;
     EXPECT_EQ(Field(line, 4), c.title) << line;
-    EXPECT_EQ(Field(line, 3), Field(original, 3)) << "series formulas\n  " << original << "\n  " << line;
+    ExpectSameSeries(original, line);
     ++checked;
   }
   std::printf("edited corpus charts: %zu edited and saved, %d read back by LibreOffice\n", edited.size(), checked);

@@ -4,7 +4,7 @@ prints one line per chart of the converted file, in sheet order:
     sheet|chart element|barDir|grouping|series formulas joined by ;|title
 and a last line "xlrd sheets N" after xlrd has opened the original file.
 Usage: chart_oracle.py WORKBOOK.xls WORKDIR
-Its chart description is shared with converted_charts.py."""
+converted_charts.py reads converted packages with its helpers."""
 import os
 import posixpath
 import re

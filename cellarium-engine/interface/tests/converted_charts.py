@@ -1,18 +1,46 @@
 #!/usr/bin/python3
-"""Describes the charts of .xlsx workbooks that LibreOffice converted, as chart_oracle.py does:
+"""Describes the charts of .xlsx workbooks that LibreOffice converted, series by series:
 
     converted_charts.py WORKBOOK.xlsx...
 
-One line per chart, in sheet order: "<file> <n>|<chart element>|<barDir>|<grouping>|<series formulas
-joined by ;>|<title>", n counting the workbook's charts from 0. A workbook that cannot be read gives
-"<file> unreadable".
+One line per chart, in sheet order: "<file> <n>|<chart element>|<barDir>|<grouping>|<series>|<title>",
+n counting the workbook's charts from 0 and <series> holding "<name>~<categories>~<values>" per series
+(formulas, empty where absent; a scatter series' X and Y values count as categories and values), joined
+by ";". A workbook that cannot be read gives "<file> unreadable".
 """
 import os
 import sys
 import zipfile
 import xml.etree.ElementTree as ET
 
-from chart_oracle import NS, R_ID, charts_of, describe, rels
+from chart_oracle import NS, R_ID, charts_of, rels
+
+
+def formula(ser, *tags):
+    for tag in tags:
+        f = ser.find("c:%s//c:f" % tag, NS)
+        if f is not None:
+            return f.text or ""
+    return ""
+
+
+def describe(z, chart):
+    root = ET.fromstring(z.read(chart))
+    plot = root.find("c:chart/c:plotArea", NS)
+    element, bar_dir, grouping, series = "", "", "", []
+    for child in plot:
+        tag = child.tag.split("}")[1]
+        if not tag.endswith("Chart"):
+            continue
+        element = element or tag
+        d = child.find("c:barDir", NS)
+        g = child.find("c:grouping", NS)
+        bar_dir = bar_dir or (d.get("val") if d is not None else "")
+        grouping = grouping or (g.get("val") if g is not None else "")
+        for ser in child.findall("c:ser", NS):
+            series.append("~".join((formula(ser, "tx"), formula(ser, "cat", "xVal"), formula(ser, "val", "yVal"))))
+    title = "".join(t.text or "" for t in root.findall("c:chart/c:title//a:t", NS))
+    return "%s|%s|%s|%s|%s" % (element, bar_dir, grouping, ";".join(series), title)
 
 
 def main():
