@@ -13,7 +13,7 @@ import sys
 import zipfile
 import xml.etree.ElementTree as ET
 
-from chart_oracle import NS, R_ID, charts_of, rels
+from chart_oracle import NS, R_ID, charts_of, describe, rels
 
 
 def formula(ser, *tags):
@@ -24,23 +24,8 @@ def formula(ser, *tags):
     return ""
 
 
-def describe(z, chart):
-    root = ET.fromstring(z.read(chart))
-    plot = root.find("c:chart/c:plotArea", NS)
-    element, bar_dir, grouping, series = "", "", "", []
-    for child in plot:
-        tag = child.tag.split("}")[1]
-        if not tag.endswith("Chart"):
-            continue
-        element = element or tag
-        d = child.find("c:barDir", NS)
-        g = child.find("c:grouping", NS)
-        bar_dir = bar_dir or (d.get("val") if d is not None else "")
-        grouping = grouping or (g.get("val") if g is not None else "")
-        for ser in child.findall("c:ser", NS):
-            series.append("~".join((formula(ser, "tx"), formula(ser, "cat", "xVal"), formula(ser, "val", "yVal"))))
-    title = "".join(t.text or "" for t in root.findall("c:chart/c:title//a:t", NS))
-    return "%s|%s|%s|%s|%s" % (element, bar_dir, grouping, ";".join(series), title)
+def series_roles(ser):
+    return "~".join((formula(ser, "tx"), formula(ser, "cat", "xVal"), formula(ser, "val", "yVal")))
 
 
 def main():
@@ -53,7 +38,7 @@ def main():
                 n = 0
                 for sheet in book.findall("m:sheets/m:sheet", NS):
                     for chart in charts_of(z, targets[sheet.get(R_ID)]):
-                        print("%s %d|%s" % (name, n, describe(z, chart)))
+                        print("%s %d|%s" % (name, n, describe(z, chart, series_roles)))
                         n += 1
         except (OSError, KeyError, zipfile.BadZipFile, ET.ParseError):
             print("%s unreadable" % name)
