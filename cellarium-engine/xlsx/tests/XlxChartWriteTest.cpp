@@ -152,19 +152,9 @@ class XlxChartWrite : public ::testing::Test {
     BrmZip::zipCloseFileInZip(w.zip);
     BrmZip::zipClose(w.zip, nullptr);
     sb_free(&w.builder);
-    const std::string path = officina::test::MakeTempDir() + "/rewritten.zip";
-    officina::test::WriteFileBytes(path, std::vector<uint8_t>(memory.data, memory.data + memory.size));
+    const std::vector<uint8_t> zip(memory.data, memory.data + memory.size);
     std::free(memory.data);
-    std::string text;
-    BrmZip::unzFile u = BrmZip::unzOpen2(path.c_str(), nullptr);
-    if (u != nullptr && BrmZip::unzGoToFirstFile(u) == BrmZip::kZipOk && BrmZip::unzOpenCurrentFile(u) == BrmZip::kZipOk) {
-      char buffer[4096];
-      int n = 0;
-      while ((n = BrmZip::unzReadCurrentFile(u, buffer, sizeof buffer)) > 0) text.append(buffer, n);
-      BrmZip::unzCloseCurrentFile(u);
-    }
-    if (u != nullptr) BrmZip::unzClose(u);
-    return text;
+    return xlx_test::EntryText(zip, "part.xml");
   }
 
   void PutNumber(uint32_t column, uint32_t row, double number) {
