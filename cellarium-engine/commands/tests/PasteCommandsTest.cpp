@@ -11,6 +11,7 @@
 
 namespace {
 
+using cmd_test::External;
 using cmd_test::Opened;
 
 struct RangeCase {
@@ -259,18 +260,6 @@ TEST(Paste, ReferencesPartlyOverTheCutOrThePasteAreFoundOnBothFormats) {
                           {1, 1, 1, u"=SUM(Sheet1!A1:B1)", "=SUM('Sheet1'!A1:B1)"}},
                          0, xls_orange{0, 0, 1, 0}, 0, xls_orange{1, 2, 1, 2}, format);
   }
-}
-
-// A capture of texts at indexes, malloc'd as the external paste takes it over.
-log_fbar_xf_cells External(const std::vector<std::pair<int32_t, std::u16string>>& cells) {
-  log_fbar_xf_cells capture{static_cast<log_fbar_xf_cell*>(std::malloc(cells.size() * sizeof(log_fbar_xf_cell))),
-                            uint32_t(cells.size())};
-  for (size_t k = 0; k < cells.size(); ++k) {
-    auto* text = static_cast<uint16_t*>(std::calloc(cells[k].second.size() + 1, sizeof(uint16_t)));
-    std::copy(cells[k].second.begin(), cells[k].second.end(), text);
-    capture.cells[k] = log_fbar_xf_cell{cells[k].first, text, 15};
-  }
-  return capture;
 }
 
 TEST(Paste, FromOutsideTheWorkbookShiftsFormulasAsIfCopiedFromA1) {

@@ -1,10 +1,7 @@
 // Commands saved and read back by an independent reader (python3-xlrd with formatting_info).
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cstdlib>
 #include <string>
-#include <vector>
 
 #include "CmdTestSupport.h"
 #include "cellarium-engine/commands/Sort.h"
@@ -109,17 +106,6 @@ TEST(SavedCommands, StructureAndCommentsAsAnIndependentReaderSeesThem) {
 
 namespace {
 
-log_fbar_xf_cells Capture(const std::vector<std::pair<int32_t, std::u16string>>& cells) {
-  log_fbar_xf_cells capture{static_cast<log_fbar_xf_cell*>(std::malloc(cells.size() * sizeof(log_fbar_xf_cell))),
-                            uint32_t(cells.size())};
-  for (size_t k = 0; k < cells.size(); ++k) {
-    auto* text = static_cast<uint16_t*>(std::calloc(cells[k].second.size() + 1, sizeof(uint16_t)));
-    std::copy(cells[k].second.begin(), cells[k].second.end(), text);
-    capture.cells[k] = log_fbar_xf_cell{cells[k].first, text, 15};
-  }
-  return capture;
-}
-
 // A paste from outside the workbook took no mark: its undo leaves pending what was pending (a copy
 // of B1:B2, or nothing), puts the cells back and shows where the paste went.
 TEST(SavedCommands, UndoingAPasteFromOutsideLeavesTheMarksAsTheyWere) {
@@ -135,7 +121,7 @@ TEST(SavedCommands, UndoingAPasteFromOutsideLeavesTheMarksAsTheyWere) {
     const std::string facts = SavedFacts(s.cmd->workbook);
     const xls_orange target{4, 3, 4, 3};
     s.Select(0, target);
-    log_fbar_xf_cells capture = Capture({{0, u"=B1+1"}, {1, u"9"}, {3, u"words"}});
+    log_fbar_xf_cells capture = cmd_test::External({{0, u"=B1+1"}, {1, u"9"}, {3, u"words"}});
     ASSERT_EQ(NO_ERROR, xls_do_paste_external(s.cmd, 1, 1, &capture));
     ASSERT_EQ(NO_ERROR, xls_undo(s.cmd));
     EXPECT_EQ(facts, SavedFacts(s.cmd->workbook));
