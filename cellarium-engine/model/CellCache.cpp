@@ -400,6 +400,22 @@ BrmResult SearchFrom(cel_cell_cache_t* cache, uint32_t position, CellKey key, ui
   return NO_ERROR;
 }
 
+// Moves position to the first cell at or after key: up to kCellRectSteps cells one by one, then by a
+// search from there.
+constexpr uint32_t kCellRectSteps = 8;
+
+BrmResult StepTo(cel_cell_cache_t* cache, CellKey key, uint32_t* position) {
+  const uint32_t count = cel_cell_cache_count(cache);
+  BrmResult rc = NO_ERROR;
+  for (uint32_t step = 0; step < kCellRectSteps && *position < count; ++step) {
+    CellKey at{};
+    if (!KeyAt(cache, *position, &at, &rc)) return rc;
+    if (!KeyBefore(at, key)) return NO_ERROR;
+    ++*position;
+  }
+  return *position < count ? SearchFrom(cache, *position, key, position) : NO_ERROR;
+}
+
 BrmResult InitArray(const xls_pool* pool, cel_cell_cache_t* cache, uint32_t size, uint32_t step, uint32_t chunking) {
   std::memset(cache, 0, sizeof(*cache));
   cache->array.memory = const_cast<brm_mem*>(&pool->mem);
@@ -491,10 +507,11 @@ BrmResult cel_cell_cache_each_in_rect(cel_cell_cache_t* cache, uint32_t first_ro
       ++position;
       continue;
     }
-    // Left of the columns: on to this row's first column; right of them: on to the next row's.
+    // Left of the columns: on to this row's first column; right of them: on to the next row's. A few
+    // cells are stepped over one by one, as a dense sheet's ranges need; past them a search is cheaper.
     if (key.column > last_column && key.row == last_row) break;
     const CellKey next{key.column > last_column ? key.row + 1 : key.row, first_column};
-    rc = SearchFrom(cache, position, next, &position);
+    rc = StepTo(cache, next, &position);
   }
   return rc;
 }
