@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "cellarium-engine/cells/CellAccess.h"
+#include "cellarium-engine/cells/SheetProperties.h"
 #include "cellarium-engine/chart/ChartStyle.h"
 #include "cellarium-engine/chart/ChartValues.h"
 #include "cellarium-engine/model/XlsReader.h"
@@ -29,6 +31,58 @@ uint16_t* SeriesName(uint32_t number) {
   uint16_t text[128];
   if (ucs2_sprintf(text, 128, "%s %u", "Series", number) != 0) return nullptr;
   return ucs2_dup(text);
+}
+
+// The range's lines across the series (the columns of column series) and along them, each as first
+// and last.
+struct Lines {
+  int32_t across_first, across_last, along_first, along_last;
+};
+
+Lines LinesOf(const cel_xls_write_chart_data_t& d) {
+  const xls_range_ref_t& r = d.range;
+  const int32_t c0 = std::min(r.first.column, r.second.column), c1 = std::max(r.first.column, r.second.column);
+  const int32_t r0 = std::min(r.first.row, r.second.row), r1 = std::max(r.first.row, r.second.row);
+  return d.direction == CHART_SERIES_IN_COLUMNS ? Lines{c0, c1, r0, r1} : Lines{r0, r1, c0, c1};
+}
+
+// Where the values start along the series: after the names line, unless it is the only line.
+int32_t FirstValueAlong(const cel_xls_write_chart_data_t& d, const Lines& l) {
+  const bool names = (d.data_flags & CHART_DESC_NAMES) != 0 && l.along_last > l.along_first;
+  return l.along_first + (names ? 1 : 0);
+}
+
+// The column and row of the cell at a place across and along the series.
+void CellAt(const cel_xls_write_chart_data_t& d, int32_t across, int32_t along, int32_t* column, int32_t* row) {
+  const bool columns = d.direction == CHART_SERIES_IN_COLUMNS;
+  *column = columns ? across : along;
+  *row = columns ? along : across;
+}
+
+// Whether every cell of a stretch holds text: of the line along at index across (from, to along it),
+// or of the line across at index along (from, to across it).
+bool TextStretch(const cel_xls_write_chart_data_t& d, bool line_across, int32_t index, int32_t from, int32_t to) {
+  xls_sheet_t* sheet = d.range.first.sheet;
+  if (from > to) return false;
+  const bool row = (d.direction == CHART_SERIES_IN_COLUMNS) == line_across;
+  return row ? cel_chart_use_row_as_titles(sheet, uint32_t(from), uint32_t(to), uint32_t(index), nullptr)
+             : cel_chart_use_column_as_titles(sheet, uint32_t(from), uint32_t(to), uint32_t(index), nullptr);
+}
+
+// A copy of a cell's text, or null when it holds anything else.
+uint16_t* CellText(xls_sheet_t* sheet, int32_t column, int32_t row) {
+  auto_value_t cell{};
+  if (xls_get_cell_value(sheet, uint32_t(column), uint32_t(row), &cell) != NO_ERROR || cell.cell == nullptr) {
+    return nullptr;
+  }
+  const xls_value_t& v = cell.cell->value;
+  uint16_t* text = nullptr;
+  if (v.kind == XLS_KIND_CONSTANT && v.constant.type == XLS_VALUE_TEXT) {
+    static const uint16_t kEmpty[] = {0};
+    text = ucs2_dup(v.constant.text != nullptr ? v.constant.text : kEmpty);
+  }
+  auto_value_release(&cell);
+  return text;
 }
 
 // The chart flags of a description's flags.
@@ -172,15 +226,60 @@ void cel_chart_free_write_data(cel_xls_write_chart_data_t* d) {
   std::memset(d, 0, sizeof(*d));
 }
 
-BrmResult cel_chart_autogen_series(cel_xls_write_chart_data_t* d) {
-  if (d == nullptr) return generalErrNULLPointer;
-  const xls_range_ref_t& r = d->range;
-  uint32_t count = d->direction == CHART_SERIES_IN_COLUMNS
-                       ? uint32_t(std::abs(int64_t(r.second.column) - r.first.column) + 1)
-                       : uint32_t(std::abs(int64_t(r.second.row) - r.first.row) + 1);
-  // A scatter range of several lines keeps its first line for the X values of every series.
-  if (Scatter(*d) && count > 1) --count;
-  if (count > kMaxSeries) return kChartErrTooManySeries;
+void cel_chart_detect_headers(cel_xls_write_chart_data_t* d) {
+  if (d == nullptr) return;
+  d->data_flags &= static_cast<uint8_t>(~(CHART_DESC_NAMES | CHART_DESC_CATEGORIES));
+  xls_sheet_t* sheet = d->range.first.sheet;
+  if (sheet == nullptr) return;
+  current_wb_scope scope(xls_wb_from_sheet(sheet));
+  const Lines l = LinesOf(*d);
+  const bool wide = l.across_last > l.across_first;
+  const bool x_line = Scatter(*d) && wide;
+  bool names = l.along_last > l.along_first &&
+               TextStretch(*d, true, l.along_first, l.across_first + (wide ? 1 : 0), l.across_last);
+  const bool categories = !Scatter(*d) && wide &&
+                          TextStretch(*d, false, l.across_first, l.along_first + (names ? 1 : 0), l.along_last);
+  // Without a line of shared values beside them the corner cell names a series too.
+  if (names && wide && !categories && !x_line) {
+    names = TextStretch(*d, true, l.along_first, l.across_first, l.across_first);
+  }
+  if (names) d->data_flags |= CHART_DESC_NAMES;
+  if (categories) d->data_flags |= CHART_DESC_CATEGORIES;
+}
+
+bool cel_chart_has_shared_line(const cel_xls_write_chart_data_t* d) {
+  if (d == nullptr) return false;
+  if (Scatter(*d)) return cel_chart_series_range_width(&d->range, d->direction) > 1;
+  return (d->data_flags & CHART_DESC_CATEGORIES) != 0;
+}
+
+uint32_t cel_chart_points_per_series(const cel_xls_write_chart_data_t* d) {
+  if (d == nullptr) return 0;
+  const Lines l = LinesOf(*d);
+  return uint32_t(int64_t(l.along_last) - FirstValueAlong(*d, l) + 1);
+}
+
+bool cel_chart_series_name_linked(const cel_xls_write_chart_data_t* d, uint32_t n, xls_cell_ref_t* cell) {
+  if (d == nullptr || cell == nullptr || (d->data_flags & CHART_DESC_NAMES) == 0 || d->series_titles == nullptr ||
+      n >= d->series_count || d->series_titles[n] == nullptr || d->range.first.sheet == nullptr) {
+    return false;
+  }
+  const Lines l = LinesOf(*d);
+  const int32_t across = l.across_first + int32_t(n) + (cel_chart_has_shared_line(d) ? 1 : 0);
+  int32_t column = 0, row = 0;
+  CellAt(*d, across, l.along_first, &column, &row);
+  current_wb_scope scope(xls_wb_from_sheet(d->range.first.sheet));
+  uint16_t* text = CellText(d->range.first.sheet, column, row);
+  const bool linked = text != nullptr && ucs2_cmp(text, d->series_titles[n]) == 0;
+  std::free(text);
+  if (linked) *cell = xls_cell_ref_t{d->range.first.sheet, row, column, 0, 0};
+  return linked;
+}
+
+namespace {
+
+// Sizes both arrays of the description for count series; new ones are named "Series n".
+BrmResult ResizeSeries(cel_xls_write_chart_data_t* d, uint32_t count) {
   if (count == d->series_count) return NO_ERROR;
   for (uint32_t i = count; i < d->series_count; ++i) std::free(d->series_titles[i]);
   auto* titles = static_cast<uint16_t**>(std::realloc(d->series_titles, std::max<size_t>(count, 1) * sizeof(uint16_t*)));
@@ -203,6 +302,37 @@ BrmResult cel_chart_autogen_series(cel_xls_write_chart_data_t* d) {
     if (titles[i] == nullptr) rc = generalErrMemoryError;
   }
   d->series_count = static_cast<uint16_t>(count);
+  return rc;
+}
+
+// Every series named after its cell in the names line.
+BrmResult HeaderNames(cel_xls_write_chart_data_t* d) {
+  const Lines l = LinesOf(*d);
+  const int32_t first = l.across_first + (cel_chart_has_shared_line(d) ? 1 : 0);
+  current_wb_scope scope(xls_wb_from_sheet(d->range.first.sheet));
+  for (uint32_t i = 0; i < d->series_count; ++i) {
+    int32_t column = 0, row = 0;
+    CellAt(*d, first + int32_t(i), l.along_first, &column, &row);
+    uint16_t* text = CellText(d->range.first.sheet, column, row);
+    if (text == nullptr) return generalErrMemoryError;
+    std::free(d->series_titles[i]);
+    d->series_titles[i] = text;
+  }
+  return NO_ERROR;
+}
+
+}  // namespace
+
+BrmResult cel_chart_autogen_series(cel_xls_write_chart_data_t* d) {
+  if (d == nullptr) return generalErrNULLPointer;
+  cel_chart_detect_headers(d);
+  const Lines l = LinesOf(*d);
+  uint32_t count = uint32_t(int64_t(l.across_last) - l.across_first + 1);
+  // A line of categories or scatter X values serves every series.
+  if (cel_chart_has_shared_line(d)) --count;
+  if (count > kMaxSeries) return kChartErrTooManySeries;
+  BrmResult rc = ResizeSeries(d, count);
+  if (rc == NO_ERROR && (d->data_flags & CHART_DESC_NAMES) != 0) rc = HeaderNames(d);
   return rc;
 }
 
@@ -265,20 +395,13 @@ BrmResult cel_chart_get_chart_data_range(const cel_chart_t* chart, xls_range_ref
 int32_t cel_chart_get_series_range(const cel_xls_write_chart_data_t* d, xls_range_ref_t* range, uint32_t position,
                                    uint16_t role) {
   int32_t offset = static_cast<int32_t>(position);
-  if (Scatter(*d) && cel_chart_series_range_width(&d->range, d->direction) > 1) {
-    offset = role == CHART_ROLE_X ? 0 : offset + 1;
-  }
+  if (cel_chart_has_shared_line(d)) offset = role == CHART_ROLE_X ? 0 : offset + 1;
+  const Lines l = LinesOf(*d);
+  const int32_t first = FirstValueAlong(*d, l);
   xls_range_ref_t out{};
   out.first.sheet = out.second.sheet = d->range.first.sheet;
-  if (d->direction == CHART_SERIES_IN_COLUMNS) {
-    out.first.column = out.second.column = d->range.first.column + offset;
-    out.first.row = d->range.first.row;
-    out.second.row = d->range.second.row;
-  } else {
-    out.first.row = out.second.row = d->range.first.row + offset;
-    out.first.column = d->range.first.column;
-    out.second.column = d->range.second.column;
-  }
+  CellAt(*d, l.across_first + offset, first, &out.first.column, &out.first.row);
+  CellAt(*d, l.across_first + offset, l.along_last, &out.second.column, &out.second.row);
   *range = out;
   return offset;
 }
@@ -326,6 +449,20 @@ BrmResult cel_chart_set_series_range_expr(xls_file* file, cel_chart_t*, const ce
 
 namespace {
 
+// A series name that is its cell's text in the names line refers to that cell.
+BrmResult LinkName(xls_file* file, const cel_xls_write_chart_data_t& d, uint32_t p, cel_chart_text_t* title) {
+  xls_cell_ref_t cell{};
+  if (!cel_chart_series_name_linked(&d, p, &cell)) return NO_ERROR;
+  xls_expr_t* node = expr_create();
+  if (node == nullptr) return generalErrMemoryError;
+  expr_set_ref_family(node, &cell);
+  title->formula = xls_packed_expr_t{};
+  title->formula.count = 1;
+  title->formula.nodes = node;
+  title->has_formula = 1;
+  return file != nullptr ? xls_file_add_sheet_ref(file, cell.sheet, cell.sheet) : NO_ERROR;
+}
+
 // One series of a description at position p, appended to the chart.
 BrmResult AddSeries(xls_file* file, cel_chart_t* chart, const cel_xls_write_chart_data_t& d, uint32_t p,
                     bool x_values, const cel_chart_series_t* old) {
@@ -334,7 +471,7 @@ BrmResult AddSeries(xls_file* file, cel_chart_t* chart, const cel_xls_write_char
   series->index = old != nullptr ? old->index : p;
   BrmResult rc = NO_ERROR;
   series->title.text = Copy(d.series_titles != nullptr ? d.series_titles[p] : nullptr, &rc);
-  if (rc != NO_ERROR) return rc;
+  if (rc != NO_ERROR || (rc = LinkName(file, d, p, &series->title)) != NO_ERROR) return rc;
   if (chart->family == CHART_FAMILY_LINE) series->show_lines = 1;
   if (x_values && (rc = cel_chart_set_series_range_expr(file, chart, &d, CHART_ROLE_X, p, series)) != NO_ERROR) {
     return rc;
@@ -360,7 +497,7 @@ BrmResult Build(xls_file* file, xls_sheet_t* sheet, const cel_xls_write_chart_da
   BrmResult rc = SetTitle(&chart->title, d.title);
   if (rc != NO_ERROR) return rc;
   if (chart->family == CHART_FAMILY_PIE) chart->flags |= CHART_VARY_COLOURS;
-  const bool x_values = Scatter(d) && cel_chart_series_range_width(&d.range, d.direction) > 1;
+  const bool x_values = cel_chart_has_shared_line(&d);
   for (uint32_t p = 0; p < d.series_count; ++p) {
     if ((rc = AddSeries(file, chart, d, p, x_values, nullptr)) != NO_ERROR) return rc;
   }
@@ -441,7 +578,7 @@ BrmResult cel_chart_edit_chart(xls_file* file, xls_sheet_t* sheet, const cel_xls
     const uint32_t old_count = cel_chart_series_count(chart);
     for (uint32_t p = 0; rc == NO_ERROR && p < d->series_count; ++p) {
       const cel_chart_series_t* old = p < old_count ? cel_chart_series_at(chart, p) : nullptr;
-      rc = AddSeries(file, chart, *d, p, Scatter(*d), old);
+      rc = AddSeries(file, chart, *d, p, Scatter(*d) || (d->data_flags & CHART_DESC_CATEGORIES) != 0, old);
     }
     const uint32_t first_gone = rc == NO_ERROR ? 0 : old_count;
     const uint32_t gone = rc == NO_ERROR ? old_count : cel_chart_series_count(chart) - old_count;

@@ -18,6 +18,10 @@ constexpr uint8_t CHART_DESC_PERCENT = 0x04;
 constexpr uint8_t CHART_DESC_3D = 0x08;
 // data_flags bit 0: the series do not form one rectangle, so range does not describe them.
 constexpr uint8_t CHART_DESC_IRREGULAR = 0x01;
+// data_flags bit 1: the range's first line across the series (the top row of column series, the left
+// column of row series) holds their names; bit 2: its first line along them holds their categories.
+constexpr uint8_t CHART_DESC_NAMES = 0x02;
+constexpr uint8_t CHART_DESC_CATEGORIES = 0x04;
 
 // More series than a description can count.
 constexpr BrmResult kChartErrTooManySeries = 0x07371735;
@@ -43,14 +47,31 @@ uint32_t cel_chart_write_data_type(const cel_xls_write_chart_data_t* description
 
 // Frees the titles, the series names and both arrays; the record stays the owner's, zeroed.
 void cel_chart_free_write_data(cel_xls_write_chart_data_t* description);
-// The series count of the range and direction (a scatter range of several lines keeps its first
-// line for X values); new series are named "Series n" with a zero colour, surplus names freed.
+// Sets data_flags bits 1 and 2 from the cells of the range's sheet, as a user expects of a table with
+// a header row and a label column: the first line across the series holds their names when all its
+// cells hold text (leaving out the corner cell when the range has categories or X values beside it);
+// the first line along them holds the categories when it is not a scatter chart, the range has more
+// than one line of series, and that line's cells below the names hold text. A one-cell stretch of
+// values is never taken for names. Without a sheet both bits are clear.
+void cel_chart_detect_headers(cel_xls_write_chart_data_t* description);
+// Whether the range's first line along the series holds values every series shares: the categories,
+// or a scatter chart's X values when its range has several lines.
+bool cel_chart_has_shared_line(const cel_xls_write_chart_data_t* description);
+// Points per series: the range's length along the series, less the names line.
+uint32_t cel_chart_points_per_series(const cel_xls_write_chart_data_t* description);
+// The cell holding the name of series n, when the range has a names line and the description's name
+// for the series is that cell's text; else false.
+bool cel_chart_series_name_linked(const cel_xls_write_chart_data_t* description, uint32_t n, xls_cell_ref_t* cell);
+// The series count of the range and direction, less a line of shared values (see above); with a
+// names line every series takes the text of its cell, otherwise new series are named "Series n".
+// New series get a zero colour, surplus names are freed. The header bits are detected first.
 BrmResult cel_chart_autogen_series(cel_xls_write_chart_data_t* description);
 // The smallest range holding every series' Y range, the direction of the series, and whether they
 // form one rectangle. Always 0.
 BrmResult cel_chart_get_chart_data_range(const cel_chart_t* chart, xls_range_ref_t* range, uint32_t* direction,
                                          bool* irregular);
-// The absolute range of one series for a role; returns the row or column offset used.
+// The absolute range of one series for a role, below or beside the names line; returns the row or
+// column offset used. The X role is the line of shared values.
 int32_t cel_chart_get_series_range(const cel_xls_write_chart_data_t* description, xls_range_ref_t* range,
                                    uint32_t position, uint16_t role);
 // Gives the series the area formula of its range for the role (Y, X or label) and an empty data block.

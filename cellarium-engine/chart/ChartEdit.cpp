@@ -315,6 +315,8 @@ class Editor {
         if (rc != NO_ERROR) return rc;
         recs_[ai] = made[0];
       }
+      const BrmResult rc = LinkName(blocks[j], j);
+      if (rc != NO_ERROR) return rc;
     }
     size_t place = kept != 0 ? BlockEnd(recs_, blocks.back()) : FirstSeriesPlace();
     for (uint32_t j = uint32_t(kept); j < d_.series_count; ++j) {
@@ -325,6 +327,21 @@ class Editor {
       place += made.size();
     }
     return CachedValues();
+  }
+
+  // A rebuilt series whose name the description takes from the names line refers to that cell.
+  BrmResult LinkName(size_t series, size_t j) {
+    xls_cell_ref_t cell{};
+    const size_t ai = SeriesAi(series, 0);
+    if (ai == 0 || !cel_chart_series_name_linked(&d_, uint32_t(j), &cell)) return NO_ERROR;
+    Recs made;
+    BrmResult rc = Piece([j](ChartRecordWriter& w) { return w.SeriesName(uint32_t(j)); }, &made);
+    if (rc != NO_ERROR) return rc;
+    const size_t end = ai + 1 < recs_.size() && recs_[ai + 1].op == R_SERIESTEXT ? ai + 2 : ai + 1;
+    recs_.erase(recs_.begin() + ai, recs_.begin() + end);
+    recs_.insert(recs_.begin() + ai, made.begin(), made.end());
+    if (j < renamed_.size()) renamed_[j] = false;
+    return NO_ERROR;
   }
 
   // Without series, new ones follow the chart's first records up to PLOTGROWTH.
@@ -372,7 +389,7 @@ class Editor {
  private:
   xls_file* wb_;
   const cel_xls_write_chart_data_t& d_;
-  const std::vector<bool> renamed_;
+  std::vector<bool> renamed_;
   Recs recs_;
   uint32_t start_ = 0;
   uint32_t eof_ = 0;

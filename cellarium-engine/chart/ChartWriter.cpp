@@ -19,6 +19,7 @@ enum : uint16_t {
   R_SCL = 0x00A0,
   R_SETUP = 0x00A1,
   R_NUMBER = 0x0203,
+  R_LABEL = 0x0204,
   R_UNITS = 0x1001,
   R_CHART = 0x1002,
   R_SERIES = 0x1003,
@@ -136,12 +137,8 @@ BrmResult ChartRecordWriter::Chart() {
 bool ChartRecordWriter::Scatter() const { return d_.type == CHART_FAMILY_SCATTER; }
 bool ChartRecordWriter::Bar() const { return d_.type == CHART_FAMILY_BAR; }
 bool ChartRecordWriter::ThreeD() const { return (d_.flags & CHART_DESC_3D) != 0; }
-bool ChartRecordWriter::XLine() const { return Scatter() && cel_chart_series_range_width(&d_.range, d_.direction) > 1; }
-uint32_t ChartRecordWriter::Points() const {
-  const xls_range_ref_t& r = d_.range;
-  return d_.direction == CHART_SERIES_IN_COLUMNS ? uint32_t(std::abs(r.second.row - r.first.row) + 1)
-                                                 : uint32_t(std::abs(r.second.column - r.first.column) + 1);
-}
+bool ChartRecordWriter::XLine() const { return cel_chart_has_shared_line(&d_); }
+uint32_t ChartRecordWriter::Points() const { return cel_chart_points_per_series(&d_); }
 
 void ChartRecordWriter::Record(uint16_t opcode, const Body& body) {
   const std::vector<uint8_t>& b = body.bytes();
@@ -179,6 +176,21 @@ void ChartRecordWriter::TextAi(uint8_t link, uint8_t type, const uint16_t* text)
   if (type == kAiText && text != nullptr && text[0] != 0) SeriesText(text);
 }
 
+// AI of a reference formula of one node, on the sheet.
+BrmResult ChartRecordWriter::FormulaAi(uint8_t link, xls_expr_t* node, xls_sheet_t* sheet) {
+  xls_packed_expr_t formula{};
+  formula.count = 1;
+  formula.nodes = node;
+  uint8_t tokens[64];
+  uint32_t token_length = 0, total = 0;
+  xls_formula_links links = xls_file_formula_links(wb_);
+  BrmResult rc = expr_write_formula(&links, tokens, sizeof tokens, &token_length, &total, sheet, 0, 0, &formula,
+                                    XLS_WRITE_NAME_OR_CHART, 1);
+  if (rc != NO_ERROR) return rc;
+  Record(R_AI, Body().U8(link).U8(kAiReference).U16(0).U16(0).U16(token_length).Bytes(tokens, total));
+  return NO_ERROR;
+}
+
 // AI of a reference to the range of series n for a role.
 BrmResult ChartRecordWriter::ReferenceAi(uint8_t link, uint32_t n, uint16_t role) {
   xls_range_ref_t range{};
@@ -189,27 +201,36 @@ BrmResult ChartRecordWriter::ReferenceAi(uint8_t link, uint32_t n, uint16_t role
   }
   xls_expr_t node{};
   BrmResult rc = expr_set_area_family(&node, &range);
-  if (rc != NO_ERROR) return rc;
-  xls_packed_expr_t formula{};
-  formula.count = 1;
-  formula.nodes = &node;
-  uint8_t tokens[64];
-  uint32_t token_length = 0, total = 0;
-  xls_formula_links links = xls_file_formula_links(wb_);
-  rc = expr_write_formula(&links, tokens, sizeof tokens, &token_length, &total, range.first.sheet, 0, 0, &formula,
-                          XLS_WRITE_NAME_OR_CHART, 1);
+  if (rc == NO_ERROR) rc = FormulaAi(link, &node, range.first.sheet);
   expr_free(&node);
+  return rc;
+}
+
+BrmResult ChartRecordWriter::SeriesName(uint32_t n) {
+  const uint16_t* name = d_.series_titles != nullptr && n < d_.series_count ? d_.series_titles[n] : nullptr;
+  xls_cell_ref_t cell{};
+  if (!cel_chart_series_name_linked(&d_, n, &cell)) {
+    TextAi(0, kAiText, name);
+    return NO_ERROR;
+  }
+  BrmResult rc = xls_file_add_sheet_ref(wb_, cell.sheet, cell.sheet);
   if (rc != NO_ERROR) return rc;
-  Record(R_AI, Body().U8(link).U8(kAiReference).U16(0).U16(0).U16(token_length).Bytes(tokens, total));
-  return NO_ERROR;
+  xls_expr_t node{};
+  expr_set_ref_family(&node, &cell);
+  rc = FormulaAi(0, &node, cell.sheet);
+  expr_free(&node);
+  if (rc == NO_ERROR) SeriesText(name);
+  return rc;
 }
 
 BrmResult ChartRecordWriter::Series(uint32_t n) {
   const uint32_t points = Points();
-  Record(R_SERIES, Body().U16(1).U16(1).U16(points).U16(points).U16(1).U16(0));
+  // Categories of text are data of type 3.
+  const uint16_t x_type = (d_.data_flags & CHART_DESC_CATEGORIES) != 0 ? 3 : 1;
+  Record(R_SERIES, Body().U16(x_type).U16(1).U16(points).U16(points).U16(1).U16(0));
   Begin();
-  TextAi(0, kAiText, d_.series_titles != nullptr ? d_.series_titles[n] : nullptr);
-  BrmResult rc = SeriesLink(1, n);
+  BrmResult rc = SeriesName(n);
+  if (rc == NO_ERROR) rc = SeriesLink(1, n);
   if (rc != NO_ERROR) return rc;
   if ((rc = SeriesLink(2, n)) != NO_ERROR) return rc;
   TextAi(3, kAiText, nullptr);
@@ -331,20 +352,31 @@ void ChartRecordWriter::Stock() {
   End();
 }
 
-// The number in a cell of the data sheet; anything else is cached as 0.
-double ChartRecordWriter::CellNumber(xls_sheet_t* sheet, int32_t row, int32_t column) {
+// The cached value of point p of series n: a LABEL for a text cell, else a NUMBER (anything but a
+// number cached as 0).
+void ChartRecordWriter::CachedPoint(xls_sheet_t* sheet, int32_t row, int32_t column, uint32_t p, uint32_t n) {
   auto_value_t cell{};
-  if (xls_get_cell_value(sheet, uint32_t(column), uint32_t(row), &cell) != NO_ERROR || cell.cell == nullptr) return 0;
-  const xls_value_t& v = cell.cell->value;
-  const xls_basic_value_t& basic = v.kind == XLS_KIND_FORMULA ? v.formula.cached : v.constant;
   double number = 0;
-  if (v.kind != XLS_KIND_RANGE && basic.type == XLS_VALUE_NUMBER) number = basic.number;
-  if (v.kind != XLS_KIND_RANGE && basic.type == XLS_VALUE_INTEGER) number = basic.integer;
+  if (xls_get_cell_value(sheet, uint32_t(column), uint32_t(row), &cell) == NO_ERROR && cell.cell != nullptr) {
+    const xls_value_t& v = cell.cell->value;
+    const xls_basic_value_t& basic = v.kind == XLS_KIND_FORMULA ? v.formula.cached : v.constant;
+    if (v.kind != XLS_KIND_RANGE && basic.type == XLS_VALUE_TEXT) {
+      const uint32_t length = std::min<uint32_t>(ucs2_len(basic.text), kMaxTitle);
+      Body body;
+      body.U16(p).U16(n).U16(0).U16(length).U8(1);
+      for (uint32_t k = 0; k < length; ++k) body.U16(basic.text[k]);
+      Record(R_LABEL, body);
+      auto_value_release(&cell);
+      return;
+    }
+    if (v.kind != XLS_KIND_RANGE && basic.type == XLS_VALUE_NUMBER) number = basic.number;
+    if (v.kind != XLS_KIND_RANGE && basic.type == XLS_VALUE_INTEGER) number = basic.integer;
+  }
   auto_value_release(&cell);
-  return number;
+  Record(R_NUMBER, Body().U16(p).U16(n).U16(0).F64(number));
 }
 
-// The NUMBER records of one role for every series.
+// The cached values of one role for every series.
 void ChartRecordWriter::Values(uint16_t role) {
   xls_sheet_t* sheet = d_.range.first.sheet;
   if (sheet == nullptr) return;
@@ -357,7 +389,7 @@ void ChartRecordWriter::Values(uint16_t role) {
     for (uint32_t p = 0; p < Points(); ++p) {
       const int32_t row = columns ? first + int32_t(p) : range.first.row;
       const int32_t column = columns ? range.first.column : first + int32_t(p);
-      Record(R_NUMBER, Body().U16(p).U16(n).U16(0).F64(CellNumber(sheet, row, column)));
+      CachedPoint(sheet, row, column, p, n);
     }
   }
 }

@@ -23,8 +23,11 @@ class ChartRecordWriter {
   BrmResult Chart();
   // The block of series n (SERIES to its END).
   BrmResult Series(uint32_t n);
+  // The AI record of series n's name with its SERIESTEXT: a reference to the name's cell where the
+  // description links it (see cel_chart_series_name_linked), else the text.
+  BrmResult SeriesName(uint32_t n);
   // The AI record of link 1 (values) or 2 (categories) of series n: a reference to its range for
-  // the role, or for categories of a chart without an X line a link to nothing.
+  // the role, or for categories of a chart without a line of shared values a link to nothing.
   BrmResult SeriesLink(uint8_t link, uint32_t n);
   // A text block (TEXT to its END) linked to the title (1), the value axis (2) or the category axis (3).
   void Text(const uint16_t* text, int link, bool font);
@@ -35,13 +38,13 @@ class ChartRecordWriter {
   void Chart3D();
   // SERIESTEXT with the text (cut to 255 characters).
   void SeriesText(const uint16_t* text);
-  // The NUMBER records of the values of every series for a role, read from the data sheet.
+  // The cached values (NUMBER or LABEL records) of every series for a role, read from the data sheet.
   void Values(uint16_t role);
   // SIINDEX 2 with the X values of a chart with an X line, SIINDEX 1 with every series' values, SIINDEX 3.
   BrmResult CachedValues();
   // Points per series.
   uint32_t Points() const;
-  // A scatter range of several lines: the first holds the X values.
+  // The range's first line holds values every series shares (categories or scatter X values).
   bool XLine() const;
 
  private:
@@ -54,10 +57,11 @@ class ChartRecordWriter {
   void AutomaticArea();
   void Marker(uint16_t kind, uint16_t colour_index);
   void TextAi(uint8_t link, uint8_t type, const uint16_t* text);
+  BrmResult FormulaAi(uint8_t link, xls_expr_t* node, xls_sheet_t* sheet);
   BrmResult ReferenceAi(uint8_t link, uint32_t n, uint16_t role);
   void Axes();
   void Stock();
-  double CellNumber(xls_sheet_t* sheet, int32_t row, int32_t column);
+  void CachedPoint(xls_sheet_t* sheet, int32_t row, int32_t column, uint32_t p, uint32_t n);
   bool Scatter() const;
   bool Bar() const;
   bool ThreeD() const;

@@ -1,5 +1,6 @@
 // Chart commands: insert_chart adds a chart sheet from a chart description, edit_chart changes a
 // chart. Neither can be undone.
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -32,7 +33,16 @@ BrmResult Describe(xls_cmd* cmd, const log_chart_operands& c, BorrowedDescriptio
   d.direction = c.series_direction_is_row != 0 ? CHART_SERIES_IN_ROWS : CHART_SERIES_IN_COLUMNS;
   out->titles.assign(c.series_titles.items, c.series_titles.items + c.series_titles.count);
   d.series_titles = out->titles.data();
+  // The range's header row and label column are found again from the cells, as when the program
+  // described the chart; a series beyond what they leave of the range is not made.
   d.series_count = static_cast<uint16_t>(c.series_titles.count);
+  cel_chart_detect_headers(&d);
+  if ((d.data_flags & CHART_DESC_CATEGORIES) != 0) {
+    const xls_orange& r = c.range;
+    const uint32_t lines = d.direction == CHART_SERIES_IN_COLUMNS ? r.last_column - r.first_column + 1u
+                                                                  : r.last_row - r.first_row + 1u;
+    d.series_count = static_cast<uint16_t>(std::min<uint32_t>(d.series_count, lines - 1));
+  }
   return NO_ERROR;
 }
 

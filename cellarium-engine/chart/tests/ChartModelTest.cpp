@@ -12,6 +12,7 @@
 #include "cellarium-engine/chart/ChartStyle.h"
 #include "cellarium-engine/chart/ChartValues.h"
 #include "cellarium-engine/save/tests/SaveTestSupport.h"
+#include "cellarium-engine/util/Ucs2.h"
 #include "cellarium-engine/xlsx/XlxColours.h"
 
 namespace {
@@ -268,7 +269,8 @@ TEST_F(ChartBook, SeriesValuesAreReadFromTheirCells) {
 }
 
 TEST_F(ChartBook, AWholeColumnSeriesCachesAtMostTheCap) {
-  Describe(CHART_TYPE_COLUMN, Range(sheet_, 0, 2, 65535, 3), CHART_SERIES_IN_COLUMNS);
+  // Columns E and F: without a header row of text every one of their cells is a value.
+  Describe(CHART_TYPE_COLUMN, Range(sheet_, 0, 4, 65535, 5), CHART_SERIES_IN_COLUMNS);
   cel_chart_t* chart = Build(nullptr);
   ASSERT_NE(chart, nullptr);
   const cel_chart_data_t* data = find_data_from_role(cel_chart_series_at(chart, 0), CHART_ROLE_Y);
@@ -334,6 +336,67 @@ TEST_F(ChartBook, SeriesCountsOfADescription) {
   description_.range = Range(sheet_, 0, 0, 65535, 0);
   description_.direction = CHART_SERIES_IN_ROWS;
   EXPECT_EQ(cel_chart_autogen_series(&description_), kChartErrTooManySeries);
+}
+
+// A header row of text names the series and a label column of text gives their categories; the
+// sheet holds B, C, D over B1:D1 and numbers in B2:D5, and here Q1 to Q4 in A2:A5.
+TEST_F(ChartBook, HeaderRowsAndLabelColumnsOfARange) {
+  for (uint32_t r = 1; r <= 4; ++r) ASSERT_EQ(book_.WriteText(0, 0, r, "Q" + std::to_string(r)), NO_ERROR);
+  struct Case {
+    const char* name;
+    uint32_t type;
+    xls_range_ref_t range;
+    uint32_t direction;
+    uint8_t flags;
+    std::vector<std::string> titles;
+    std::vector<int32_t> first_values, categories;  // first row and column, last row and column, of series 0
+    int32_t name_row, name_column;        // the first series' name cell, -1 when not linked
+  };
+  const Case cases[] = {
+      {"table", CHART_TYPE_COLUMN, Range(sheet_, 0, 0, 4, 3), CHART_SERIES_IN_COLUMNS,
+       CHART_DESC_NAMES | CHART_DESC_CATEGORIES, {"B", "C", "D"}, {1, 1, 4, 1}, {1, 0, 4, 0}, 0, 1},
+      {"header only", CHART_TYPE_COLUMN, Range(sheet_, 0, 1, 4, 3), CHART_SERIES_IN_COLUMNS, CHART_DESC_NAMES,
+       {"B", "C", "D"}, {1, 1, 4, 1}, {}, 0, 1},
+      {"labels only", CHART_TYPE_COLUMN, Range(sheet_, 1, 0, 4, 3), CHART_SERIES_IN_COLUMNS, CHART_DESC_CATEGORIES,
+       {"Series 1", "Series 2", "Series 3"}, {1, 1, 4, 1}, {1, 0, 4, 0}, -1, -1},
+      {"numbers", CHART_TYPE_COLUMN, Range(sheet_, 1, 1, 4, 3), CHART_SERIES_IN_COLUMNS, 0,
+       {"Series 1", "Series 2", "Series 3"}, {1, 1, 4, 1}, {}, -1, -1},
+      {"rows", CHART_TYPE_LINE, Range(sheet_, 0, 0, 2, 3), CHART_SERIES_IN_ROWS,
+       CHART_DESC_NAMES | CHART_DESC_CATEGORIES, {"Q1", "Q2"}, {1, 1, 1, 3}, {0, 1, 0, 3}, 1, 0},
+      {"scatter", CHART_TYPE_SCATTER, Range(sheet_, 0, 1, 4, 3), CHART_SERIES_IN_COLUMNS, CHART_DESC_NAMES,
+       {"C", "D"}, {1, 2, 4, 2}, {1, 1, 4, 1}, 0, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Describe(c.type, c.range, c.direction);
+    EXPECT_EQ(description_.data_flags, c.flags);
+    std::vector<std::string> titles;
+    for (uint32_t i = 0; i < description_.series_count; ++i) titles.push_back(Narrow(description_.series_titles[i]));
+    EXPECT_EQ(titles, c.titles);
+    EXPECT_EQ(cel_chart_points_per_series(&description_), c.direction == CHART_SERIES_IN_COLUMNS ? 4u : 3u);
+    auto corners = [](const xls_range_ref_t& r) {
+      return std::vector<int32_t>{r.first.row, r.first.column, r.second.row, r.second.column};
+    };
+    xls_range_ref_t values{}, categories{};
+    cel_chart_get_series_range(&description_, &values, 0, CHART_ROLE_Y);
+    EXPECT_EQ(corners(values), c.first_values);
+    EXPECT_EQ(cel_chart_has_shared_line(&description_), !c.categories.empty());
+    if (!c.categories.empty()) {
+      cel_chart_get_series_range(&description_, &categories, 1, CHART_ROLE_X);
+      EXPECT_EQ(corners(categories), c.categories);
+    }
+    xls_cell_ref_t cell{};
+    const bool linked = cel_chart_series_name_linked(&description_, 0, &cell);
+    EXPECT_EQ(linked, c.name_row >= 0);
+    if (linked) EXPECT_EQ((std::vector<int32_t>{cell.row, cell.column}), (std::vector<int32_t>{c.name_row, c.name_column}));
+  }
+  // A name the user changed is no longer the cell's: it is written as text.
+  Describe(CHART_TYPE_COLUMN, Range(sheet_, 0, 0, 4, 3), CHART_SERIES_IN_COLUMNS);
+  std::free(description_.series_titles[0]);
+  description_.series_titles[0] = dup2ucs2("Mine");
+  xls_cell_ref_t cell{};
+  EXPECT_FALSE(cel_chart_series_name_linked(&description_, 0, &cell));
+  EXPECT_TRUE(cel_chart_series_name_linked(&description_, 1, &cell));
 }
 
 TEST_F(ChartBook, BuildingColumnScatterAndStockCharts) {

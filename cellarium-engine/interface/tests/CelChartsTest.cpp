@@ -228,19 +228,25 @@ std::string SeriesTitle(cel_chart_info* info, int32_t index) {
   return Narrow(buffer);
 }
 
-// A chart LibreOffice made, whose series names are linked to the header cells B1 and C1, edited to a
-// line chart with a new title and the second series renamed: the first name keeps its link and follows
-// its cell, the second is the new text from then on.
-TEST(CelChartsFixture, AnEditKeepsTheSeriesNamesItDoesNotChange) {
-  const std::string work = officina::test::MakeTempDir();
+// A copy of LibreOffice's chart fixture (sheet Data: Name, North, South over the quarters Q1 to Q4 in
+// A1:C5, and a column chart of it) opened in a new file instance over the folder.
+void OpenChartFixture(const std::string& work, cel_file** file) {
   const std::string copy = work + "/chart_bar.xls";
   std::vector<uint8_t> bytes;
   ASSERT_TRUE(officina::test::ReadFileBytes(
       officina::test::SourceDir() + "/cellarium-engine/chart/tests/fixtures/chart_bar.xls", &bytes));
   ASSERT_TRUE(officina::test::WriteFileBytes(copy, bytes));
+  ASSERT_EQ(0u, cel_get_file_instance(nullptr, U16(Wide(work)), file));
+  ASSERT_EQ(0u, cel_open_file(*file, U16(Wide(copy)), nullptr, nullptr));
+}
+
+// A chart LibreOffice made, whose series names are linked to the header cells B1 and C1, edited to a
+// line chart with a new title and the second series renamed: the first name keeps its link and follows
+// its cell, the second is the new text from then on.
+TEST(CelChartsFixture, AnEditKeepsTheSeriesNamesItDoesNotChange) {
+  const std::string work = officina::test::MakeTempDir();
   cel_file* file = nullptr;
-  ASSERT_EQ(0u, cel_get_file_instance(nullptr, U16(Wide(work)), &file));
-  ASSERT_EQ(0u, cel_open_file(file, U16(Wide(copy)), nullptr, nullptr));
+  ASSERT_NO_FATAL_FAILURE(OpenChartFixture(work, &file));
   cel_chart_info* info = nullptr;
   ASSERT_EQ(0u, cel_chart_get_embedded_chart_info(file, 0, 0, &info));
   EXPECT_EQ(SeriesTitle(info, 0), "North");
@@ -427,6 +433,70 @@ void ExpectSameSeries(const std::string& original, const std::string& edited) {
     EXPECT_EQ(before[i].values, after[i].values) << "series " << i << " values\n  " << original << "\n  " << edited;
     EXPECT_TRUE(before[i].categories == after[i].categories || after[i].categories == after[0].categories)
         << "series " << i << " categories\n  " << original << "\n  " << edited;
+  }
+}
+
+// Inserted chart sheets over the table of the LibreOffice fixture (Name, North, South over the
+// quarters Q1 to Q4 in A1:C5): a header row of text names the series and a label column of text gives
+// their categories, as in any office suite; numbers alone give unnamed series. LibreOffice reads each
+// series' name, categories and values back from the saved file.
+TEST(CelChartsFixture, InsertedChartsTakeTheHeaderRowAndLabelColumn) {
+  struct Case {
+    const char* title;
+    int32_t type, direction;
+    cel_cell_reference first, last;
+    std::vector<std::string> names;  // as the description lists them
+    std::string series;              // as LibreOffice reads them: name~categories~values;...
+  };
+  const std::vector<Case> cases = {
+      {"Columns", 2, 1, {0, 0}, {2, 4}, {"North", "South"},
+       "Data!$B$1~Data!$A$2:$A$5~Data!$B$2:$B$5;Data!$C$1~Data!$A$2:$A$5~Data!$C$2:$C$5"},
+      {"Rows", 14, 0, {0, 0}, {2, 2}, {"Q1", "Q2"},
+       "Data!$A$2~Data!$B$1:$C$1~Data!$B$2:$C$2;Data!$A$3~Data!$B$1:$C$1~Data!$B$3:$C$3"},
+      {"Header only", 2, 1, {1, 0}, {2, 4}, {"North", "South"},
+       "Data!$B$1~~Data!$B$2:$B$5;Data!$C$1~~Data!$C$2:$C$5"},
+      {"Labels only", 2, 1, {0, 1}, {1, 4}, {"Series 1"}, "\"Series 1\"~Data!$A$2:$A$5~Data!$B$2:$B$5"},
+      {"Scatter", 18, 1, {1, 0}, {2, 4}, {"South"}, "Data!$C$1~Data!$B$2:$B$5~Data!$C$2:$C$5"},
+      {"Numbers", 2, 1, {1, 1}, {2, 4}, {"Series 1", "Series 2"},
+       "\"Series 1\"~~Data!$B$2:$B$5;\"Series 2\"~~Data!$C$2:$C$5"},
+  };
+  const std::string work = officina::test::MakeTempDir();
+  cel_file* file = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenChartFixture(work, &file));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    cel_chart_info* info = nullptr;
+    ASSERT_EQ(0u, cel_chart_create_chart_info(file, 0, &info));
+    const std::u16string title = Wide(c.title);
+    ASSERT_EQ(0u, cel_chart_set_type(info, c.type));
+    ASSERT_EQ(0u, cel_chart_set_series_direction(info, c.direction));
+    ASSERT_EQ(0u, cel_chart_set_data_range(info, 0, 0, &c.first, &c.last));
+    ASSERT_EQ(0u, cel_chart_set_title(info, U16(title), int32_t(title.size())));
+    int32_t count = 0;
+    ASSERT_EQ(0u, cel_chart_get_series_count(info, &count));
+    std::vector<std::string> names;
+    for (int32_t i = 0; i < count; ++i) names.push_back(SeriesTitle(info, i));
+    EXPECT_EQ(names, c.names);
+    ASSERT_EQ(0u, cel_chart_insert_chart_sheet(file, 0, info));
+    cel_chart_release_chart_info(&info);
+  }
+  const std::string saved = work + "/headers_saved.xls";
+  uint32_t signature[2] = {0, 0};
+  ASSERT_EQ(0u, cel_save_file_as(file, U16(Wide(saved)), signature));
+  cel_close_file(file);
+  cel_release_file_instance(&file);
+  if (!officina::test::LibreOfficeAvailable()) GTEST_SKIP() << officina::test::kLibreOfficeAbsent;
+  const std::string converted = officina::test::LibreOfficeStore({saved}, "Calc MS Excel 2007 XML", "xlsx");
+  ASSERT_FALSE(converted.empty());
+  const std::vector<std::string> lines = ConvertedCharts({converted + "/headers_saved.xlsx"});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    std::string found;
+    for (const std::string& line : lines) {
+      if (Field(line, 4) == c.title) found = line;
+    }
+    ASSERT_FALSE(found.empty()) << "LibreOffice did not read the chart";
+    EXPECT_EQ(Field(found, 3), c.series) << found;
   }
 }
 
