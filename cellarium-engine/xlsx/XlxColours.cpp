@@ -215,10 +215,12 @@ BrmResult cel_xlx_apply_color_transforms(DXMLTokenizer* tokenizer, DXMLTokenizer
     const BrmResult rc = cel_xlx_get_uint_attribute(item, "val", &val);
     if (rc != NO_ERROR) return rc == generalErrUnknownError ? generalErrItemNotFound : rc;
     const double fraction = val / 100000.0;
+    // A shade keeps that share of the colour towards black, a tint that share towards white: at
+    // 100000 both leave the colour as it is (chart styles darken with a shade of 76000).
     if (shade) {
-      shade_color(colour, 1 - fraction);
+      shade_color(colour, Clamp01(fraction));
     } else if (tint) {
-      tint_color(colour, fraction);
+      tint_color(colour, 1 - Clamp01(fraction));
     } else if (modulate) {
       ChangeLightness(colour, fraction, 0);
     } else {

@@ -1,6 +1,7 @@
 // Edge cases of the package, the XML toolkit, colours and the part readers, over packages made here.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -23,6 +24,7 @@ namespace {
 
 using xlx_test::Package;
 using xlx_test::Parts;
+using xlx_test::StringSource;
 using xlx_test::Workbook;
 
 struct Opened {
@@ -393,6 +395,65 @@ TEST(XlxColours, HslRoundTripsAndTints) {
   DRGBValue blue{255, 0x4F, 0x81, 0xBD};
   shade_color(&blue, 0.25);
   EXPECT_EQ(blue.red, 0x4F / 4);
+}
+
+// DrawingML colour elements read with their transforms. A shade keeps that share of each channel
+// (0 is black, 100000 the colour itself); a tint keeps that share of the colour's distance from
+// white in its lightness (0 is white).
+TEST(XlxColours, DrawingMLColourElements) {
+  struct Case {
+    const char* xml;
+    BrmResult rc;
+    uint8_t red, green, blue;
+  };
+  const Case cases[] = {
+      {"<a:srgbClr val=\"4F81BD\"/>", NO_ERROR, 0x4F, 0x81, 0xBD},
+      {"<a:srgbClr val=\"4F81BD\"><a:shade val=\"75000\"/></a:srgbClr>", NO_ERROR, 59, 96, 141},
+      {"<a:srgbClr val=\"4F81BD\"><a:shade val=\"100000\"/></a:srgbClr>", NO_ERROR, 0x4F, 0x81, 0xBD},
+      {"<a:srgbClr val=\"4F81BD\"><a:shade val=\"0\"/></a:srgbClr>", NO_ERROR, 0, 0, 0},
+      {"<a:srgbClr val=\"4F81BD\"><a:tint val=\"100000\"/></a:srgbClr>", NO_ERROR, 0x4F, 0x81, 0xBD},
+      {"<a:srgbClr val=\"4F81BD\"><a:tint val=\"0\"/></a:srgbClr>", NO_ERROR, 255, 255, 255},
+      {"<a:srgbClr val=\"000000\"><a:tint val=\"50000\"/></a:srgbClr>", NO_ERROR, 127, 127, 127},
+      {"<a:srgbClr val=\"FFFFFF\"><a:lumMod val=\"75000\"/></a:srgbClr>", NO_ERROR, 0xBF, 0xBF, 0xBF},
+      {"<a:srgbClr val=\"000000\"><a:lumMod val=\"50000\"/><a:lumOff val=\"50000\"/></a:srgbClr>", NO_ERROR, 0x7F, 0x7F,
+       0x7F},
+      // In document order: the shade halves what the tint left.
+      {"<a:srgbClr val=\"000000\"><a:tint val=\"0\"/><a:shade val=\"50000\"/></a:srgbClr>", NO_ERROR, 127, 127, 127},
+      {"<x:srgbClr val=\"FF0000\"><x:shade val=\"50000\"/></x:srgbClr>", NO_ERROR, 127, 0, 0},
+      {"<a:srgbClr val=\"00FF00\"><a:alpha val=\"50000\"/></a:srgbClr>", NO_ERROR, 0, 255, 0},
+      {"<a:srgbClr val=\"00FF00\"><a:extLst><a:shade val=\"0\"/></a:extLst></a:srgbClr>", NO_ERROR, 0, 255, 0},
+      {"<a:srgbClr val=\"00FF00\"><a:shade/></a:srgbClr>", generalErrItemNotFound, 0, 255, 0},
+      {"<a:srgbClr/>", NO_ERROR, 0, 0, 0},
+      {"<a:scrgbClr r=\"100000\" g=\"50000\" b=\"0\"/>", NO_ERROR, 255, 127, 0},
+      {"<a:scrgbClr r=\"250000\" g=\"0\" b=\"0\"><a:shade val=\"50000\"/></a:scrgbClr>", NO_ERROR, 127, 0, 0},
+      {"<a:sysClr val=\"windowText\" lastClr=\"1F497D\"/>", NO_ERROR, 0x1F, 0x49, 0x7D},
+      {"<a:sysClr val=\"window\"/>", NO_ERROR, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.xml);
+    StringSource source{c.xml};
+    DXMLTokenizer tokenizer;
+    tokenizer.Initialize(StringSource::Read, &source);
+    DXMLTokenizerItem item{};
+    ASSERT_EQ(tokenizer.ParseItem(&item), 0u);
+    DRGBValue colour{0, 0, 0, 0};
+    const std::string name = item.text;
+    BrmResult rc = generalErrUnknownError;
+    if (name.find("scrgbClr") != std::string::npos) {
+      rc = cel_xlx_read_scrgb_color(&tokenizer, &item, &colour);
+    } else if (name.find("sysClr") != std::string::npos) {
+      rc = cel_xlx_read_sys_color(&tokenizer, &item, &colour);
+    } else {
+      rc = cel_xlx_read_srgb_color(&tokenizer, &item, &colour);
+    }
+    EXPECT_EQ(rc, c.rc);
+    if (rc != NO_ERROR) continue;
+    EXPECT_EQ(colour.red, c.red);
+    EXPECT_EQ(colour.green, c.green);
+    EXPECT_EQ(colour.blue, c.blue);
+    // The reading ends on the element's end (or empty) tag.
+    EXPECT_TRUE(item.type == xmlItemEndTag || item.type == xmlItemEmptyElementTag) << item.text;
+  }
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 // workbook, with parts added or replaced.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <cstdlib>
 #include <map>
 #include <string>
@@ -29,6 +31,19 @@ inline const char kRels[] =
 inline std::string Workbook(const std::string& inside) {
   return "<workbook xmlns:r=\"r\">" + inside + "<sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>";
 }
+
+// XML text handed to a tokenizer: tokenizer.Initialize(StringSource::Read, &source).
+struct StringSource {
+  std::string data;
+  size_t at = 0;
+  static unsigned Read(void* context, unsigned maximum, char* buffer, unsigned* count) {
+    auto* s = static_cast<StringSource*>(context);
+    *count = static_cast<unsigned>(std::min<size_t>(maximum, s->data.size() - s->at));
+    std::memcpy(buffer, s->data.data() + s->at, *count);
+    s->at += *count;
+    return 0;
+  }
+};
 
 // A package of the standard parts, with the given parts added or replaced.
 inline std::vector<uint8_t> Package(const Parts& changes) {

@@ -22,6 +22,7 @@
 #include "cellarium-engine/xlsx-model/SheetCache.h"
 #include "cellarium-engine/xlsx/XlxFormulaText.h"
 #include "cellarium-engine/xlsx/tests/XlxSaveSupport.h"
+#include "cellarium-engine/xlsx/tests/XlxTestPackage.h"
 #include "cellarium-engine/util/Ucs2.h"
 #include "cellarium-engine/util/Utf8.h"
 #include "cellarium-engine/xlsx/XlxWriteXml.h"
@@ -106,20 +107,9 @@ TEST(XlxWriteXml, RangeReferences) {
 
 // Items read back through the tokenizer and written again.
 std::string Rewrite(const std::string& xml, cel_xlx_replacement* replacements) {
-  struct Source {
-    std::string data;
-    size_t at = 0;
-  } source{xml};
+  xlx_test::StringSource source{xml};
   DXMLTokenizer tokenizer;
-  tokenizer.Initialize(
-      [](void* c, unsigned maximum, char* buffer, unsigned* count) -> unsigned {
-        auto* s = static_cast<Source*>(c);
-        *count = static_cast<unsigned>(std::min<size_t>(maximum, s->data.size() - s->at));
-        std::memcpy(buffer, s->data.data() + s->at, *count);
-        s->at += *count;
-        return 0;
-      },
-      &source);
+  tokenizer.Initialize(xlx_test::StringSource::Read, &source);
   string_builder_t b{};
   DXMLTokenizerItem item{};
   bool first = true;
