@@ -389,31 +389,39 @@ uint32_t MovedColumn(uint32_t column, bool span_end, uint32_t first, int32_t del
 
 }  // namespace
 
-BrmResult ShiftRowSpans(brm_io* io, uint32_t start, uint32_t first, int32_t delta) {
+BrmResult ShiftRowSpans(brm_io* io, const brm_mem* mem, uint32_t start, uint32_t first, int32_t delta) {
   if (delta == 0) return NO_ERROR;
-  for (uint32_t pos = start;;) {
-    uint16_t opcode = 0, length = 0;
-    BrmResult rc = cel_read_header(io, pos, &opcode, &length);
-    if (rc != NO_ERROR) return rc;
-    if (EndsTable(opcode)) return NO_ERROR;
-    if (opcode == BIFF_BOF || opcode == BIFF_SELECTION || opcode == BIFF_EOF) return kBiffErrDamaged;
-    if (opcode == BIFF_ROW && length >= 6) {
-      uint16_t from = 0, after = 0;
-      if ((rc = io_read_le16(io, pos + kBiffHeaderSize + 2, &from)) != NO_ERROR) return rc;
-      if ((rc = io_read_le16(io, pos + kBiffHeaderSize + 4, &after)) != NO_ERROR) return rc;
-      uint32_t new_from = MovedColumn(from, false, first, delta);
-      uint32_t new_after = MovedColumn(after, true, first, delta);
-      if (new_from >= new_after) new_from = new_after = 0;
-      if (new_from != from && (rc = io_write_le16(io, pos + kBiffHeaderSize + 2, uint16_t(new_from))) != NO_ERROR) {
-        return rc;
-      }
-      if (new_after != after && (rc = io_write_le16(io, pos + kBiffHeaderSize + 4, uint16_t(new_after))) != NO_ERROR) {
-        return rc;
-      }
-    }
-    if (UINT32_MAX - pos < kBiffHeaderSize + length) return kBiffErrDamaged;
-    pos += kBiffHeaderSize + length;
+  TableRecords records(start);
+  BrmResult rc = records.Open(io, mem);
+  if (rc != NO_ERROR) return rc;
+  std::vector<uint32_t> rows;  // stream positions of the ROW records
+  RecordRef r{};
+  while (records.Next(&r, &rc)) {
+    if (r.opcode == BIFF_ROW && r.size >= kBiffHeaderSize + 6) rows.push_back(r.offset);
   }
+  if (rc != NO_ERROR) return rc;
+  if (rows.empty()) return NO_ERROR;
+  // As for rows, the spans change in one copy of the stretch that holds them.
+  const uint32_t from = rows.front();
+  const uint32_t length = rows.back() + kBiffHeaderSize + 6 - from;
+  std::unique_ptr<uint8_t[]> bytes(new uint8_t[length]);
+  if ((rc = io_read_exact(io, bytes.get(), length, from)) != NO_ERROR) return rc;
+  uint32_t low = length, high = 0;  // the changed part of the copy
+  for (uint32_t at : rows) {
+    uint8_t* span = bytes.get() + (at - from) + kBiffHeaderSize + 2;
+    const uint16_t old_from = static_cast<uint16_t>(span[0] | span[1] << 8);
+    const uint16_t old_after = static_cast<uint16_t>(span[2] | span[3] << 8);
+    uint32_t new_from = MovedColumn(old_from, false, first, delta);
+    uint32_t new_after = MovedColumn(old_after, true, first, delta);
+    if (new_from >= new_after) new_from = new_after = 0;
+    if (new_from == old_from && new_after == old_after) continue;
+    const uint8_t moved[4] = {uint8_t(new_from), uint8_t(new_from >> 8), uint8_t(new_after), uint8_t(new_after >> 8)};
+    std::copy(moved, moved + 4, span);
+    low = std::min<uint32_t>(low, uint32_t(span - bytes.get()));
+    high = std::max<uint32_t>(high, uint32_t(span - bytes.get()) + 4);
+  }
+  if (high == 0) return NO_ERROR;
+  return io_write_exact(io, bytes.get() + low, high - low, from + low);
 }
 
 }  // namespace cell_table

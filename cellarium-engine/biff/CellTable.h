@@ -63,7 +63,7 @@ BrmResult ReplaceTable(brm_io* io, const Rebuilt& rebuilt, int32_t* delta);
 BrmResult ShiftRows(brm_io* io, const brm_mem* mem, uint32_t start, uint32_t row, int32_t delta);
 // Moves the column span of every ROW record from start as columns from first move by delta: columns
 // inserted (delta > 0) push the span right, columns [first, first - delta) deleted pull it left. A
-// span left without columns becomes 0 to 0.
-BrmResult ShiftRowSpans(brm_io* io, uint32_t start, uint32_t first, int32_t delta);
+// span left without columns becomes 0 to 0. The walk reads through a view that mem pays for.
+BrmResult ShiftRowSpans(brm_io* io, const brm_mem* mem, uint32_t start, uint32_t first, int32_t delta);
 
 }  // namespace cell_table

@@ -464,15 +464,16 @@ BrmResult xls_delete_ROW_v2(const xls_pool* pool, brm_io* io, uint8_t*, uint8_t*
   }
 }
 
-BrmResult xls_move_ROW_columns(brm_io* io, uint32_t index_position, uint32_t first, int32_t delta) {
-  if (!io) return generalErrNULLPointer;
+BrmResult xls_move_ROW_columns(const xls_pool* pool, brm_io* io, uint32_t index_position, uint32_t first,
+                               int32_t delta) {
+  if (!pool || !io) return generalErrNULLPointer;
   try {
     Index index;
     BrmResult rc = cell_table::ReadIndex(io, index_position, &index);
     if (rc != NO_ERROR || index.dbcells.empty() || delta == 0) return rc;
     uint32_t start = 0;
     if ((rc = TableStart(io, index, 0, &start)) != NO_ERROR) return rc;
-    return cell_table::ShiftRowSpans(io, start, first, delta);
+    return cell_table::ShiftRowSpans(io, &pool->mem, start, first, delta);
   } catch (const std::bad_alloc&) {
     return generalErrMemoryError;
   }

@@ -59,7 +59,8 @@ BrmResult xls_delete_ROW_v2(const xls_pool* pool, brm_io* io, uint8_t* index_buf
 
 // Moves the column spans of the sheet's ROW records with columns inserted at first (delta > 0) or
 // deleted from first (delta < 0), so that they keep covering their rows' cells. Sizes do not change.
-BrmResult xls_move_ROW_columns(brm_io* io, uint32_t index_position, uint32_t first, int32_t delta);
+BrmResult xls_move_ROW_columns(const xls_pool* pool, brm_io* io, uint32_t index_position, uint32_t first,
+                               int32_t delta);
 
 // Checks INDEX against the DBCELL records and rebuilds blocks and INDEX when they disagree or INDEX
 // is missing (*index_position 0); *index_position gets the position of the INDEX in use.

@@ -121,7 +121,7 @@ BrmResult MoveRecords(xls_sheet_t* sheet, const Axis& axis, uint32_t first, int3
 // After a column edit the row spans follow their cells, then the records keyed by column.
 BrmResult MoveColumnRecords(xls_sheet_t* sheet, uint32_t first, int32_t delta) {
   xls_file* wb = sheet->workbook;
-  BrmResult rc = xls_move_ROW_columns(wb->stream, sheet->index_offset, first, delta);
+  BrmResult rc = xls_move_ROW_columns(&wb->pool, wb->stream, sheet->index_offset, first, delta);
   return rc != NO_ERROR ? rc : MoveRecords(sheet, kColumnAxis, first, delta);
 }
 

@@ -1,6 +1,7 @@
 // Saving the opening benchmark's workbook (60,000 rows of 20 columns made by LibreOffice) after one
 // cell was edited: the cells go back into their row blocks, the globals and string table are
-// written anew and the rest of the stream is copied, into a compound file in memory.
+// written anew and the rest of the stream is copied, into a compound file in memory. And inserting
+// a row at its top, or a column at its left.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -14,6 +15,7 @@
 #include "cellarium-engine/open/XlsOpen.h"
 #include "cellarium-engine/open/tests/MemoryDocument.h"
 #include "cellarium-engine/open/bench/BenchSupport.h"
+#include "cellarium-engine/structure/StructureEdit.h"
 #include "testsupport/TestSupport.h"
 
 namespace {
@@ -26,17 +28,28 @@ std::string Workbook() {
   return officina::bench::MadeFile("bench-open-" + std::to_string(kRows) + "x20.xls", "cellarium-engine/open/bench/make_bench_workbook.py", {std::to_string(kRows)});
 }
 
-void BM_SaveAfterOneEdit(benchmark::State& state) {
+// The benchmark workbook opened from memory; wb is null (and the state skipped) when it cannot be.
+struct OpenedWorkbook {
   open_test::Document document;
-  if (!document.Load(Workbook())) {
-    state.SkipWithError("the benchmark workbook could not be made (LibreOffice missing?)");
-    return;
-  }
   xls_file* wb = nullptr;
-  if (xls_open(&document.pool, &wb, 1, nullptr, CEL_FORMAT_XLS, nullptr) != NO_ERROR) {
-    state.SkipWithError("the workbook does not open");
-    return;
+
+  explicit OpenedWorkbook(benchmark::State& state) {
+    if (!document.Load(Workbook())) {
+      state.SkipWithError("the benchmark workbook could not be made (LibreOffice missing?)");
+      return;
+    }
+    if (xls_open(&document.pool, &wb, 1, nullptr, CEL_FORMAT_XLS, nullptr) != NO_ERROR) {
+      wb = nullptr;
+      state.SkipWithError("the workbook does not open");
+    }
   }
+  ~OpenedWorkbook() { xls_open_release(&wb); }
+};
+
+void BM_SaveAfterOneEdit(benchmark::State& state) {
+  OpenedWorkbook opened(state);
+  xls_file* wb = opened.wb;
+  if (wb == nullptr) return;
   double value = 1;
   size_t bytes = 0;
   for (auto _ : state) {
@@ -60,10 +73,28 @@ void BM_SaveAfterOneEdit(benchmark::State& state) {
     bytes = target.bytes.size();
   }
   state.counters["file_MB"] = static_cast<double>(bytes) / (1 << 20);
-  xls_open_release(&wb);
+}
+
+// One row or one column inserted at the top or left of the large sheet: every cell, ROW record and
+// reference behind it moves (the row's or column's first run is the edit's worst case).
+void BM_InsertAtTheStart(benchmark::State& state, bool rows) {
+  OpenedWorkbook opened(state);
+  xls_file* wb = opened.wb;
+  if (wb == nullptr) return;
+  for (auto _ : state) {
+    current_wb_scope scope(wb);
+    const BrmResult rc = rows ? xls_sheet_insertrows(wb->sheets[0], 0, 1, nullptr)
+                              : xls_sheet_insertcols(wb->sheets[0], 0, 1, nullptr);
+    if (rc != NO_ERROR) {
+      state.SkipWithError("the insertion failed");
+      break;
+    }
+  }
 }
 
 BENCHMARK(BM_SaveAfterOneEdit)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(BM_InsertAtTheStart, row, true)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(BM_InsertAtTheStart, column, false)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 
