@@ -92,5 +92,3 @@ BENCHMARK(BM_SaveOneCellEdited)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_SaveEverySheetEdited)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
-
-BENCHMARK_MAIN();
