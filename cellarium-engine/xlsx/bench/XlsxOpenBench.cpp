@@ -152,3 +152,6 @@ BENCHMARK(BM_XlsxOpenAndReadEveryCell)->Arg(kDefaultRows)->Unit(benchmark::kMill
 BENCHMARK(BM_XlsxCelOpenFileAndReadEveryCell)->Arg(kDefaultRows)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
+
+// The one program of this folder's benchmarks, opening and saving alike.
+BENCHMARK_MAIN();
