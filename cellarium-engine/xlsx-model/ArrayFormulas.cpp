@@ -125,20 +125,6 @@ BrmResult AddArray(cel_sheet_cache_t* sheet, const cell_rect_t& range, xls_value
   return NO_ERROR;
 }
 
-// A cell value referring to an array, with a result (moved out of *result when given).
-BrmResult ReferTo(xls_shared_expr* shared, xls_basic_value_t* result, xls_value_t* value) {
-  auto* node = static_cast<xls_expr_t*>(std::calloc(1, sizeof(xls_expr_t)));
-  if (node == nullptr) return generalErrMemoryError;
-  node->op = EXPR_OP_SHARED;
-  node->shared = shared;
-  xls_packed_expr_t packed{};
-  packed.count = 1;
-  packed.nodes = node;
-  xls_create_expr_value(value, &packed, result);
-  if (result != nullptr) *result = xls_basic_value_t{};
-  return NO_ERROR;
-}
-
 }  // namespace
 
 BrmResult cel_array_check_cell_edit(cel_sheet_cache_t* sheet, const xls_cell_t* cell) {
@@ -228,7 +214,9 @@ BrmResult cel_array_restore(xls_sheet_t* handle, const cell_rect_t& range, xls_v
     rc = EachPosition(range, [&](uint32_t column, uint32_t row, size_t index) {
       xls_write_cell_info write{};
       write.flags = kWriteValue;
-      BrmResult written = ReferTo(shared, results != nullptr ? &results[index] : nullptr, &write.value);
+      xls_basic_value_t* result = results != nullptr ? &results[index] : nullptr;
+      BrmResult written = expr_refer_to_shared(&write.value, shared, result);
+      if (result != nullptr && written == NO_ERROR) *result = xls_basic_value_t{};  // moved into the cell
       if (written == NO_ERROR) written = cel_write_cell(handle, column, row, &write, locale);
       xls_free_value(&write.value);
       return written;

@@ -15,46 +15,39 @@ using namespace entry_test;
 
 constexpr cel_result kNoComment = 0x07371753;
 
-// The entry-point workbook and its .xlsx twin, comments set through the store on a listed sheet.
+// Sets a comment through the store on a listed sheet.
+void StoreComment(cel_file* file, int32_t listed, int32_t column, int32_t row, const std::u16string& text) {
+  current_wb_scope scope(file->workbook);
+  xls_sheet_t* sheet = cel_listed_sheet(file, listed);
+  ASSERT_NE(nullptr, sheet);
+  ASSERT_EQ(0u, xls_set_cell_comment(sheet, uint32_t(column), uint32_t(row), U16(text), uint32_t(text.size())));
+}
+
+// The text of a comment on the first sheet, "" without one.
+std::string CommentText(cel_file* file, int32_t column, int32_t row) {
+  const cel_cell_reference cell{column, row};
+  uint16_t buffer[32] = {};
+  int32_t length = 0;
+  const cel_result rc = cel_get_comment(file, kData, &cell, buffer, 32, 0, &length);
+  if (rc == kNoComment) return "";
+  EXPECT_EQ(0u, rc);
+  return std::string(buffer, buffer + (length > 0 ? length - 1 : 0));
+}
+
+// The entry-point workbook and its .xlsx twin.
 class EntryComments : public BothFixturesTest {
  protected:
   void Store(int32_t listed, int32_t column, int32_t row, const std::u16string& text) {
-    current_wb_scope scope(file->workbook);
-    xls_sheet_t* sheet = cel_listed_sheet(file, listed);
-    ASSERT_NE(nullptr, sheet);
-    ASSERT_EQ(0u, xls_set_cell_comment(sheet, uint32_t(column), uint32_t(row), U16(text), uint32_t(text.size())));
+    StoreComment(file, listed, column, row, text);
   }
-  // The comment's text on the first sheet, "-" without one.
-  std::string CommentAt(int32_t column, int32_t row) {
-    const cel_cell_reference cell{column, row};
-    uint16_t buffer[32] = {};
-    int32_t length = 0;
-    const cel_result rc = cel_get_comment(file, kData, &cell, buffer, 32, 0, &length);
-    if (rc == kNoComment) return "-";
-    EXPECT_EQ(0u, rc);
-    return std::string(buffer, buffer + (length > 0 ? length - 1 : 0));
-  }
+  std::string CommentAt(int32_t column, int32_t row) { return CommentText(file, column, row); }
 };
 
-// A new .xls and its .xlsx twin, comments set through the store on the first sheet.
+// A new .xls and its .xlsx twin, comments set on the first sheet.
 class BothComments : public BothFormatsTest {
  protected:
-  void Store(int32_t column, int32_t row, const std::u16string& text) {
-    current_wb_scope scope(file->workbook);
-    xls_sheet_t* sheet = cel_listed_sheet(file, kData);
-    ASSERT_NE(nullptr, sheet);
-    ASSERT_EQ(0u, xls_set_cell_comment(sheet, uint32_t(column), uint32_t(row), U16(text), uint32_t(text.size())));
-  }
-  // The comment's text, "" without one.
-  std::string CommentAt(int32_t column, int32_t row) {
-    const cel_cell_reference cell{column, row};
-    uint16_t buffer[32] = {};
-    int32_t length = 0;
-    const cel_result rc = cel_get_comment(file, kData, &cell, buffer, 32, 0, &length);
-    if (rc == kNoComment) return "";
-    EXPECT_EQ(0u, rc);
-    return std::string(buffer, buffer + (length > 0 ? length - 1 : 0));
-  }
+  void Store(int32_t column, int32_t row, const std::u16string& text) { StoreComment(file, kData, column, row, text); }
+  std::string CommentAt(int32_t column, int32_t row) { return CommentText(file, column, row); }
 };
 
 TEST_P(BothComments, AreReadInPieces) {
@@ -291,7 +284,7 @@ TEST_P(EntryComments, SavedCommentsReadBack) {
   cel_close_file(file);
   ASSERT_EQ(0u, cel_open_file(file, U16(Wide(path)), nullptr, nullptr));
   EXPECT_EQ("first note", CommentAt(0, 0));
-  EXPECT_EQ("-", CommentAt(1, 2));
+  EXPECT_EQ("", CommentAt(1, 2));
   EXPECT_EQ("second\nnote", CommentAt(3, 4));
 }
 

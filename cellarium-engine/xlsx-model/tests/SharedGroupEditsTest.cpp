@@ -181,7 +181,9 @@ TEST(SharedGroupEdits, SavedFormulasAreTheOnesShownAfterRowAndColumnEdits) {
   }
   if (!officina::test::LibreOfficeAvailable()) GTEST_SKIP() << officina::test::kLibreOfficeAbsent;
   std::string office;
-  ASSERT_EQ(0, officina::test::RunPython(root + "xlsx-model/tests/lo_formulas.py", files, &office));
+  std::vector<std::string> args{"--formulas"};
+  args.insert(args.end(), files.begin(), files.end());
+  ASSERT_EQ(0, officina::test::RunPython(root + "xlsx/tests/lo_read.py", args, &office));
   for (size_t k = 0; k < files.size(); ++k) {
     SCOPED_TRACE(cases[k].name);
     std::set<std::string> read;
