@@ -118,6 +118,17 @@ BrmResult SetTitle(cel_chart_text_t* title, const uint16_t* text) {
   return NO_ERROR;
 }
 
+// A series given a name of its own: a link to a cell gives way to the text.
+BrmResult Rename(cel_chart_text_t* title, const uint16_t* text) {
+  BrmResult rc = SetTitle(title, text);
+  if (rc == NO_ERROR && title->has_formula) {
+    expr_free(&title->formula, 1);
+    title->formula = xls_packed_expr_t{};
+    title->has_formula = 0;
+  }
+  return rc;
+}
+
 }  // namespace
 
 void cel_chart_set_write_data_type(cel_xls_write_chart_data_t* d, uint32_t type) {
@@ -420,9 +431,9 @@ BrmResult cel_chart_edit_chart(xls_file* file, xls_sheet_t* sheet, const cel_xls
   }
   if (ranges_equal(&current, &d->range) && direction == d->direction) {
     const uint32_t both = std::min<uint32_t>(cel_chart_series_count(chart), d->series_count);
-    for (uint32_t i = 0; i < both; ++i) {
-      if (d->series_titles == nullptr || d->series_titles[i] == nullptr) continue;
-      if ((rc = SetTitle(&cel_chart_series_at(chart, i)->title, d->series_titles[i])) != NO_ERROR) return rc;
+    for (uint32_t i = 0; i < both && d->series_titles != nullptr; ++i) {
+      if (!cel_chart_series_renamed(chart, i, d->series_titles[i])) continue;
+      if ((rc = Rename(&cel_chart_series_at(chart, i)->title, d->series_titles[i])) != NO_ERROR) return rc;
     }
   } else {
     // The new series are appended behind the old ones (whose places hold while the array grows),
@@ -459,6 +470,17 @@ BrmResult cel_chart_edit_chart(xls_file* file, xls_sheet_t* sheet, const cel_xls
   if ((rc = SetTitle(&chart->title, d->title)) != NO_ERROR) return rc;
   (void)sheet;
   return add_chart_style_formats(style, chart, callbacks);
+}
+
+bool cel_chart_series_renamed(const cel_chart_t* chart, uint32_t index, const uint16_t* name) {
+  if (name == nullptr) return false;
+  if (chart == nullptr || index >= cel_chart_series_count(chart)) return true;
+  const uint16_t* text = cel_chart_series_at(chart, index)->title.text;
+  if (text != nullptr) return ucs2_cmp(text, name) != 0;
+  uint16_t* described = SeriesName(index + 1);
+  const bool renamed = described == nullptr || ucs2_cmp(described, name) != 0;
+  std::free(described);
+  return renamed;
 }
 
 BrmResult cel_chart_describe(const cel_chart_t* chart, const DRGBValue* colours, cel_xls_write_chart_data_t* d) {

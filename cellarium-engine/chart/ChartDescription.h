@@ -68,6 +68,11 @@ BrmResult cel_chart_build_from_write_data(xls_file* file, xls_sheet_t* sheet,
 BrmResult cel_chart_edit_chart(xls_file* file, xls_sheet_t* sheet, const cel_xls_write_chart_data_t* description,
                                cel_chart_t* chart, const xls_locale* locale, const xls_pool* pool,
                                const cel_chart_callbacks* callbacks, uint32_t style);
+// Whether a description's name for series i renames the chart's series. A description names every
+// series: by its name, or "Series n" (n = i + 1) when it has none. A null name renames nothing; a
+// name for a series the chart lacks always counts as a new name. An edit writes only the names this
+// answers true for, so a name linked to a cell keeps its link and an unnamed series stays unnamed.
+bool cel_chart_series_renamed(const cel_chart_t* chart, uint32_t index, const uint16_t* name);
 // A copy of the chart's description; on failure the description is freed.
 BrmResult cel_chart_describe(const cel_chart_t* chart, const DRGBValue* colours,
                              cel_xls_write_chart_data_t* description);

@@ -5,6 +5,7 @@
 #include "cellarium-engine/chart/ChartEdit.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "cellarium-engine/biff/BiffCursor.h"
@@ -12,6 +13,7 @@
 #include "cellarium-engine/cells/CellStream.h"
 #include "cellarium-engine/chart/ChartInsert.h"
 #include "cellarium-engine/chart/ChartReader.h"
+#include "cellarium-engine/chart/ChartValues.h"
 #include "cellarium-engine/chart/ChartWriter.h"
 #include "cellarium-engine/chart/SheetCharts.h"
 #include "cellarium-engine/model/XlsDispatch.h"
@@ -108,7 +110,9 @@ size_t BlockEnd(const Recs& recs, size_t i) {
 
 class Editor {
  public:
-  Editor(xls_file* wb, const cel_xls_write_chart_data_t& d) : wb_(wb), d_(d) {}
+  // renamed: for each series of the description, whether its name differs from the chart's.
+  Editor(xls_file* wb, const cel_xls_write_chart_data_t& d, std::vector<bool> renamed)
+      : wb_(wb), d_(d), renamed_(std::move(renamed)) {}
 
   BrmResult Load(uint32_t bof) {
     uint16_t op = 0, length = 0;
@@ -187,7 +191,8 @@ class Editor {
     return NO_ERROR;
   }
 
-  // The TEXT block linked to the object, as [text, end); false when there is none.
+  // The first TEXT block linked to the object (a secondary axis group's titles follow the primary
+  // group's), as [text, end); false when there is none.
   bool LinkedText(uint16_t link, size_t* text, size_t* end) const {
     for (size_t i = 0; i < recs_.size(); ++i) {
       if (recs_[i].op != R_TEXT) continue;
@@ -282,7 +287,7 @@ class Editor {
   BrmResult SeriesTitles() {
     const std::vector<size_t> blocks = SeriesBlocks();
     for (size_t j = blocks.size(); j-- > 0;) {
-      if (j >= d_.series_count || d_.series_titles == nullptr || d_.series_titles[j] == nullptr) continue;
+      if (j >= renamed_.size() || !renamed_[j]) continue;
       const size_t ai = SeriesAi(blocks[j], 0);
       if (ai != 0) LiteralText(ai, d_.series_titles[j]);
     }
@@ -367,6 +372,7 @@ class Editor {
  private:
   xls_file* wb_;
   const cel_xls_write_chart_data_t& d_;
+  const std::vector<bool> renamed_;
   Recs recs_;
   uint32_t start_ = 0;
   uint32_t eof_ = 0;
@@ -396,10 +402,19 @@ BrmResult xls_edit_current_chart(xls_file* wb, const cel_xls_write_chart_data_t*
   xls_range_ref_t current{};
   uint32_t direction = 0;
   bool irregular = false;
-  if (rc == NO_ERROR) cel_chart_get_chart_data_range(&chart, &current, &direction, &irregular);
+  std::vector<bool> renamed(d->series_titles != nullptr ? d->series_count : 0);
+  if (rc == NO_ERROR) {
+    cel_chart_get_chart_data_range(&chart, &current, &direction, &irregular);
+    // Names as the chart's description gave them, read from their cells: a refresh that fails leaves
+    // the names the records cache.
+    cel_chart_update_values(sheet, &chart);
+    for (size_t j = 0; j < renamed.size(); ++j) {
+      renamed[j] = cel_chart_series_renamed(&chart, uint32_t(j), d->series_titles[j]);
+    }
+  }
   xls_free_chart(&chart);
   if (rc != NO_ERROR) return rc;
-  Editor editor(wb, *d);
+  Editor editor(wb, *d, std::move(renamed));
   if ((rc = editor.Load(bof)) != NO_ERROR) return rc;
   if ((rc = editor.Type()) != NO_ERROR) return rc;
   if ((rc = editor.Title(3, d->x_title)) != NO_ERROR) return rc;

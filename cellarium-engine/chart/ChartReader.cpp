@@ -436,6 +436,9 @@ class ChartReader {
     if (link == 2) target = AxisTitle(CHART_AXIS_VALUE);
     if (link == 3) target = AxisTitle(CHART_AXIS_CATEGORY);
     if (link == 7) target = AxisTitle(CHART_AXIS_SERIES);
+    // A chart with a secondary axis group has a second title for the same kind of axis: the model
+    // keeps the first, the primary group's, as an edit of the axis title changes the first.
+    if (link != 1 && target != nullptr && target->text != nullptr) target = nullptr;
     if (target != nullptr) {
       std::free(target->text);
       *target = title_;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "cellarium-engine/commands/SheetCommands.h"
+#include "cellarium-engine/util/Ucs2.h"
 
 namespace {
 
@@ -110,6 +111,44 @@ BrmResult CollectRedo(xls_cmd* cmd, Group* group, uint32_t* scan) {
   return NO_ERROR;
 }
 
+bool SameRange(const xls_orange& a, const xls_orange& b) {
+  return a.first_row == b.first_row && a.first_column == b.first_column && a.last_row == b.last_row &&
+         a.last_column == b.last_column;
+}
+
+// Whether the paste_copy at a journal position took what a copy mark had left pending: the newest
+// clipboard mark in effect before it is a copy of its source (the sheet followed through renames).
+// A paste from outside the workbook took nothing, and its undo leaves the marks as they are.
+BrmResult PastedFromCopyMark(xls_cmd* cmd, uint32_t start, const log_paste_operands& p, bool* from_mark) {
+  *from_mark = false;
+  std::vector<uint16_t> name(p.from_sheet, p.from_sheet + ucs2_len(p.from_sheet) + 1);
+  for (uint32_t at = start;;) {
+    uint32_t found = at;
+    BrmResult rc = xls_backward_find_first_command_at_higher_stage(cmd->log, at, &found);
+    if (rc != NO_ERROR) return rc;
+    if (found >= at) return NO_ERROR;
+    log_cmd c;
+    if ((rc = xls_read_log(cmd->log, found, &c, nullptr)) != NO_ERROR) return rc;
+    const uint32_t kind = c.kind;
+    if (kind == lc_copy) {
+      *from_mark = ucs2_cmp(c.clip.sheet, name.data()) == 0 && SameRange(c.clip.range, p.from_range);
+    } else if (kind == lc_rename_sheet && ucs2_cmp(c.rename_sheet.to, name.data()) == 0) {
+      name.assign(c.rename_sheet.from, c.rename_sheet.from + ucs2_len(c.rename_sheet.from) + 1);
+    }
+    xls_log_free_cmd(cmd->log, &c);
+    if (kind == lc_copy || kind == lc_cut || kind == lc_open_file) return NO_ERROR;
+    at = found;
+  }
+}
+
+// Takes back one command of the group at its journal position.
+BrmResult Reverse(xls_cmd* cmd, const log_cmd& c, uint32_t start) {
+  if (c.kind != lc_paste_copy) return xls_cmd_reverse(cmd, c);
+  bool from_mark = false;
+  const BrmResult rc = PastedFromCopyMark(cmd, start, c.paste, &from_mark);
+  return rc != NO_ERROR ? rc : xls_cmd_undo_paste(cmd, c, from_mark);
+}
+
 }  // namespace
 
 BrmResult xls_cmd_reverse(xls_cmd* cmd, const log_cmd& c) {
@@ -124,7 +163,7 @@ BrmResult xls_cmd_reverse(xls_cmd* cmd, const log_cmd& c) {
     case lc_hide_unhide: return xls_cmd_undo_hide_unhide(cmd, c);
     case lc_protection: return xls_cmd_undo_protection(cmd, c);
     case lc_paste_copy:
-    case lc_paste_cut: return xls_cmd_undo_paste(cmd, c);
+    case lc_paste_cut: return xls_cmd_undo_paste(cmd, c, true);
     case lc_sort: return xls_cmd_undo_sort(cmd, c);
     case lc_insert_comment: return xls_cmd_undo_insert_comment(cmd, c);
     case lc_delete_comment: return xls_cmd_undo_delete_comment(cmd, c);
@@ -133,11 +172,7 @@ BrmResult xls_cmd_reverse(xls_cmd* cmd, const log_cmd& c) {
       back.rename_sheet = {c.rename_sheet.to, c.rename_sheet.from};
       return xls_cmd_apply_rename_sheet(cmd, back);
     }
-    case lc_change_cell_size: {
-      log_cmd back = c;
-      back.change_cell_size.to = c.change_cell_size.from;
-      return xls_cmd_apply_change_cell_size(cmd, back);
-    }
+    case lc_change_cell_size: return xls_cmd_undo_change_cell_size(cmd, c);
     case lc_fit_col: {
       log_cmd back = c;
       back.fit_col.to = c.fit_col.from;
@@ -154,8 +189,8 @@ BrmResult xls_undo(xls_cmd* cmd) {
   BrmResult rc = CollectUndo(cmd, &group);
   if (rc != NO_ERROR) return rc;
   if (group.commands.empty() || group.OnlyMarks()) return kNothingToUndo;
-  for (const log_cmd& c : group.commands) {
-    if ((rc = xls_cmd_reverse(cmd, c)) != NO_ERROR) return rc;
+  for (size_t k = 0; k < group.commands.size(); ++k) {
+    if ((rc = Reverse(cmd, group.commands[k], group.starts[k])) != NO_ERROR) return rc;
   }
   cmd->position = group.starts.back();
   return WriteMarker(cmd, lc_undo, group.commands.size());

@@ -13,7 +13,6 @@
 #include "cellarium-engine/model/CellCache.h"
 #include "cellarium-engine/model/XlsDispatch.h"
 #include "cellarium-engine/util/Ucs2.h"
-#include "cellarium-engine/xlsx-model/FormulaReferences.h"
 
 namespace {
 
@@ -125,7 +124,9 @@ BrmResult Keep(xls_sheet_t* sheet, uint32_t column, uint32_t row, const xls_loca
 // The foreign formula cells of one sheet that the paste would change, appended with their texts.
 BrmResult GatherSheet(const Move& m, xls_sheet_t* sheet, const xls_locale* locale,
                       std::vector<log_fbar_apos_sheet_cell>* out) {
-  cel_cell_cache_t* cells = &sheet->cells;
+  // The cells of an Office Open XML sheet are the cached model's, walked the same way.
+  cel_cell_cache_t* cells = xls_sheet_cell_info_array(sheet);
+  if (!cells) return generalErrNULLPointer;
   const uint32_t total = cel_cell_cache_count(cells);
   for (uint32_t i = 0; i < total; ++i) {
     BrmResult rc = NO_ERROR;
@@ -142,28 +143,6 @@ BrmResult GatherSheet(const Move& m, xls_sheet_t* sheet, const xls_locale* local
     if ((rc = Keep(sheet, column, row, locale, out)) != NO_ERROR) return rc;
   }
   return NO_ERROR;
-}
-
-cell_rect_t RectOf(const xls_orange& r) { return cell_rect_t{r.first_row, r.first_column, r.last_row, r.last_column}; }
-
-// The foreign formula cells of a cached workbook that the paste would change: the model finds the
-// formulas with a reference wholly inside the pasted cells, or inside the cut cells when they move
-// within their sheet; the cut cells themselves move with the cut.
-BrmResult GatherCached(const Move& m, xls_file* wb, const xls_locale* locale,
-                       std::vector<log_fbar_apos_sheet_cell>* out) {
-  const cell_rect_t paste = RectOf(m.paste), source = RectOf(m.source);
-  xls_simple_array found{};
-  BrmResult rc = cel_find_references(wb, &found, m.target_sheet, &paste,
-                                     m.source_sheet == m.target_sheet ? &source : nullptr);
-  if (rc != NO_ERROR) return rc;
-  const auto* entries = static_cast<const cel_reference_entry_t*>(found.data);
-  for (uint32_t k = 0; k < found.count && rc == NO_ERROR; ++k) {
-    const cel_reference_entry_t& entry = entries[k];
-    if (entry.sheet == m.source_sheet && InRange(entry.column, entry.row, m.source)) continue;
-    rc = Keep(entry.sheet, entry.column, entry.row, locale, out);
-  }
-  xls_simple_array_free(&found);
-  return rc;
 }
 
 }  // namespace
@@ -184,9 +163,7 @@ BrmResult xls_apos_sheets_to_log(xls_file* wb, log_fbar_apos_sheet_cells_t* out,
   const Move m{source_sheet, target_sheet, xls_cmd_normalised(source), xls_cmd_normalised(paste)};
   std::vector<log_fbar_apos_sheet_cell> found;
   BrmResult rc = NO_ERROR;
-  // The cached model of an Office Open XML workbook keeps its cells in its own sheets.
-  if (xls_is_xlx(wb)) rc = GatherCached(m, wb, locale, &found);
-  for (int32_t k = 0; rc == NO_ERROR && !xls_is_xlx(wb); ++k) {
+  for (int32_t k = 0; rc == NO_ERROR; ++k) {
     xls_sheet_t* sheet = xls_sheet_handle(wb, k);
     if (!sheet) break;
     if (xls_sheet_type(sheet) == 0) rc = GatherSheet(m, sheet, locale, &found);

@@ -154,7 +154,7 @@ BrmResult xls_cmd_apply_paste(xls_cmd* cmd, const log_cmd& c) {
   return NO_ERROR;
 }
 
-BrmResult xls_cmd_undo_paste(xls_cmd* cmd, const log_cmd& c) {
+BrmResult xls_cmd_undo_paste(xls_cmd* cmd, const log_cmd& c, bool from_mark) {
   const log_paste_operands& p = c.paste;
   const bool is_cut = c.kind == lc_paste_cut;
   xls_sheet_t* source = xls_cmd_find_sheet(cmd, p.from_sheet);
@@ -178,11 +178,13 @@ BrmResult xls_cmd_undo_paste(xls_cmd* cmd, const log_cmd& c) {
   if (rc == NO_ERROR && is_cut) rc = xls_fbar_xf_to_sheet(cmd->workbook, &p.from_cells, p.from_sheet, p.from_range, cmd->locale);
   if (rc == NO_ERROR && is_cut) rc = xls_cmd_restore_foreign_formulas(cmd, p);
   if (rc != NO_ERROR) return rc;
-  cmd->cut_pending = is_cut ? 1 : 0;
-  cmd->copy_pending = is_cut ? 0 : 1;
-  cmd->clip_sheet = source;
-  cmd->clip_range = p.from_range;
-  rc = xls_cmd_show(cmd, source, p.from_range);
+  if (from_mark) {
+    cmd->cut_pending = is_cut ? 1 : 0;
+    cmd->copy_pending = is_cut ? 0 : 1;
+    cmd->clip_sheet = source;
+    cmd->clip_range = p.from_range;
+  }
+  rc = from_mark ? xls_cmd_show(cmd, source, p.from_range) : xls_cmd_show(cmd, target, p.to_range);
   return rc != NO_ERROR ? rc : RefitDestination(cmd, target, p);
 }
 

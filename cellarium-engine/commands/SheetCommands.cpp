@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "cellarium-engine/cells/RowColumnUnits.h"
 #include "cellarium-engine/cells/SheetProperties.h"
 #include "cellarium-engine/model/XlsDispatch.h"
 #include "cellarium-engine/util/Ucs2.h"
@@ -45,6 +46,38 @@ BrmResult xls_cmd_apply_rename_sheet(xls_cmd* cmd, const log_cmd& c) {
   xls_sheet_t* sheet = xls_cmd_find_sheet(cmd, c.rename_sheet.from);
   if (!sheet) return generalErrUnknownError;
   return xls_set_sheet_name(sheet, c.rename_sheet.to);
+}
+
+namespace {
+
+// A row height recorded for undo: a hard one as it stands; one the row was not given by hand with
+// kRowHeightDefaultFlag added, and the flag alone for a row that follows the sheet's default, so
+// that undo gives it back as it was and later refits still change it.
+uint32_t OldRowHeight(xls_sheet_t* sheet, uint32_t row) {
+  uint32_t height = 0;
+  xls_cmd_keep_row_height(nullptr, sheet, row, 0, 0, &height);
+  if (xls_row_height_is_hard(sheet, row)) return height;
+  bool uses_default = false;
+  if (xls_row_uses_default_height(sheet, row, &uses_default) != NO_ERROR) uses_default = false;
+  if (uses_default || height == 0 || height >= kRowHeightDefaultFlag) return kRowHeightDefaultFlag;
+  return kRowHeightDefaultFlag | height;
+}
+
+}  // namespace
+
+BrmResult xls_cmd_undo_change_cell_size(xls_cmd* cmd, const log_cmd& c) {
+  log_cmd back = c;
+  auto& size = back.change_cell_size;
+  size.to = c.change_cell_size.from;
+  // A row recorded with the flag was not sized by hand: it goes back without a hard height.
+  if (size.which == 0 && (size.to & kRowHeightDefaultFlag) != 0) {
+    const int32_t own = size.to & ~int32_t{kRowHeightDefaultFlag};
+    size.to = own != 0 ? own : int32_t{kRowHeightDefaultFlag};
+    size.is_hard_size = 0;
+  } else if (size.which == 0) {
+    size.is_hard_size = 1;
+  }
+  return xls_cmd_apply_change_cell_size(cmd, back);
 }
 
 BrmResult xls_cmd_apply_change_cell_size(xls_cmd* cmd, const log_cmd& c) {
@@ -97,7 +130,7 @@ BrmResult xls_do_change_cell_size(xls_cmd* cmd, xls_sheet_t* sheet, uint32_t row
   size.index = int32_t(rows ? row : column);
   uint32_t from = 0;
   if (rows) {
-    xls_cmd_keep_row_height(nullptr, sheet, row, 0, 0, &from);
+    from = OldRowHeight(sheet, row);
   } else {
     from = xls_get_col_width(sheet, column, nullptr, nullptr);
   }

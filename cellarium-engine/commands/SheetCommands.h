@@ -20,6 +20,7 @@ void xls_cmd_clear_marks(xls_cmd* cmd);
 // SheetCommands.cpp
 BrmResult xls_cmd_apply_rename_sheet(xls_cmd* cmd, const log_cmd& command);
 BrmResult xls_cmd_apply_change_cell_size(xls_cmd* cmd, const log_cmd& command);
+BrmResult xls_cmd_undo_change_cell_size(xls_cmd* cmd, const log_cmd& command);
 BrmResult xls_cmd_apply_fit_col(xls_cmd* cmd, const log_cmd& command);
 
 // StructureCommands.cpp
@@ -56,7 +57,9 @@ BrmResult xls_cmd_undo_protection(xls_cmd* cmd, const log_cmd& command);
 
 // PasteCommands.cpp
 BrmResult xls_cmd_apply_paste(xls_cmd* cmd, const log_cmd& command);
-BrmResult xls_cmd_undo_paste(xls_cmd* cmd, const log_cmd& command);
+// from_mark: the paste took what a cut or copy mark left pending, which its undo makes pending again;
+// a paste from outside the workbook leaves the marks alone.
+BrmResult xls_cmd_undo_paste(xls_cmd* cmd, const log_cmd& command, bool from_mark);
 
 // SortCommand.cpp
 BrmResult xls_cmd_apply_sort(xls_cmd* cmd, const log_cmd& command);

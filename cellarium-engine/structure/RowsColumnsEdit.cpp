@@ -9,6 +9,7 @@
 #include "cellarium-engine/cells/CellStream.h"
 #include "cellarium-engine/cells/RowsColumns.h"
 #include "cellarium-engine/model/XlsDispatch.h"
+#include "cellarium-engine/model/XlsSheetObjects.h"
 #include "cellarium-engine/structure/DrawingAnchors.h"
 #include "cellarium-engine/structure/StructureEdit.h"
 #include "cellarium-engine/xlsx-model/SheetList.h"
@@ -34,6 +35,13 @@ BrmResult CheckSheet(xls_sheet_t* sheet) {
   if (xls_has_unsupported_cells(sheet->workbook)) return kCellErrUnsupportedCells;
   if (sheet->type != 0 || sheet->index_offset == 0) return kStructErrNotWorksheet;
   return NO_ERROR;
+}
+
+// Where the walk over the sheet's merged ranges starts (0: the sheet has no window record and no
+// ranges): some writers put them among the cell records, before the window record.
+BrmResult MergedPosition(xls_sheet_t* sheet, uint32_t* position) {
+  *position = 0;
+  return sheet->window2_offset != 0 ? xls_merged_cells_position(sheet, position) : NO_ERROR;
 }
 
 // An array formula keeps one shape for all its cells: it may lie wholly before the edit, not across
@@ -81,9 +89,10 @@ BrmResult CheckInsert(xls_sheet_t* sheet, const Axis& axis, uint32_t first, uint
   if (uint64_t(first) + count > axis.limit - 1) return kStructErrPushedOff;
   if ((rc = CheckArrays(sheet, axis, first)) != NO_ERROR) return rc;
   xls_file* wb = sheet->workbook;
-  if (sheet->window2_offset != 0) {
-    rc = xls_MERGEDCELLS_check_insert(&wb->pool, wb->stream, wb->record2, sheet->window2_offset, first, count,
-                                      axis.merged);
+  uint32_t merged = 0;
+  if ((rc = MergedPosition(sheet, &merged)) != NO_ERROR) return rc;
+  if (merged != 0) {
+    rc = xls_MERGEDCELLS_check_insert(&wb->pool, wb->stream, wb->record2, merged, first, count, axis.merged);
     if (rc != NO_ERROR) return rc;
   }
   if ((rc = CheckPushedCells(sheet, axis, count)) != NO_ERROR) return rc;
@@ -93,10 +102,12 @@ BrmResult CheckInsert(xls_sheet_t* sheet, const Axis& axis, uint32_t first, uint
 // Merged ranges, comments and drawing anchors move by delta rows (columns) from first.
 BrmResult MoveRecords(xls_sheet_t* sheet, const Axis& axis, uint32_t first, int32_t delta) {
   xls_file* wb = sheet->workbook;
-  BrmResult rc = NO_ERROR;
-  if (sheet->window2_offset != 0) {
-    rc = xls_MERGEDCELLS_insdel_colrow(&wb->pool, wb->stream, wb->record2, sheet->window2_offset, first, delta,
-                                       axis.merged, xls_shift_stream_positions, wb);
+  uint32_t merged = 0;
+  BrmResult rc = MergedPosition(sheet, &merged);
+  if (rc != NO_ERROR) return rc;
+  if (merged != 0) {
+    rc = xls_MERGEDCELLS_insdel_colrow(&wb->pool, wb->stream, wb->record2, merged, first, delta, axis.merged,
+                                       xls_shift_stream_positions, wb);
     if (rc != NO_ERROR) return rc;
   }
   rc = xls_NOTE_insdel_colrow(&wb->pool, wb->stream, wb->record2, sheet->index_offset, axis.rows, first, delta,

@@ -240,10 +240,14 @@ class ChartPart {
         cel_xlx_shape_properties_t properties{};
         const BrmResult rc = cel_xlx_read_shape_properties(r_, &properties);
         if (rc != NO_ERROR) return rc;
-        chart_->drop_bar_area.fill = properties.fill ? 2 : 0;
-        chart_->drop_bar_area.back = properties.fill_colour;
-        chart_->drop_bar_frame.pattern = properties.line_pattern;
-        chart_->drop_bar_frame.colour = properties.line_colour;
+        if (properties.fill_given) {
+          chart_->drop_bar_area.fill = properties.fill ? 2 : 0;
+          chart_->drop_bar_area.back = properties.fill_colour;
+        }
+        if (properties.line_given) {
+          chart_->drop_bar_frame.pattern = properties.line_pattern;
+          chart_->drop_bar_frame.colour = properties.line_colour;
+        }
         return NO_ERROR;
       });
     });
@@ -376,12 +380,15 @@ class ChartPart {
     });
   }
 
+  // A point's or the series' shape: what the element leaves out stays as the series has it, and
+  // automatic where the series says nothing.
   BrmResult PointShape(uint16_t point) {
     cel_xlx_shape_properties_t properties{};
     BrmResult rc = cel_xlx_read_shape_properties(r_, &properties);
+    if (rc == NO_ERROR) rc = WholeSeriesFormatsFirst(point);
     if (rc != NO_ERROR) return rc;
-    cel_chart_line_format_t line{};
-    cel_chart_area_format_t area{};
+    cel_chart_line_format_t line = *cel_chart_series_line_format(chart_, series_, point);
+    cel_chart_area_format_t area = *cel_chart_series_area_format(chart_, series_, point);
     line.point = point;
     area.point = point;
     cel_xlx_apply_shape_properties(&line, &area, properties);
@@ -389,10 +396,27 @@ class ChartPart {
     return rc == NO_ERROR ? cel_chart_add_area_format_to_series(series_, &area) : rc;
   }
 
+  // The model hands a point without a format of its own the series' first format, so a series
+  // whose first format would be a point's gets the whole-series format (the chart's automatic one)
+  // in front of it.
+  BrmResult WholeSeriesFormatsFirst(uint16_t point) {
+    if (point == kNoPoint) return NO_ERROR;
+    BrmResult rc = NO_ERROR;
+    if (series_->line_formats.count == 0) rc = cel_chart_add_line_format_to_series(series_, &chart_->series_line);
+    if (rc == NO_ERROR && series_->area_formats.count == 0) {
+      rc = cel_chart_add_area_format_to_series(series_, &chart_->series_area);
+    }
+    if (rc == NO_ERROR && series_->marker_formats.count == 0) {
+      rc = cel_chart_add_marker_format_to_series(series_, &chart_->series_marker);
+    }
+    return rc;
+  }
+
   BrmResult Marker(uint16_t point) {
     cel_chart_marker_format_t marker{};
     marker.point = point;
-    const BrmResult rc = cel_xlx_read_marker(r_, &marker);
+    BrmResult rc = WholeSeriesFormatsFirst(point);
+    if (rc == NO_ERROR) rc = cel_xlx_read_marker(r_, &marker);
     return rc == NO_ERROR ? cel_chart_add_marker_format_to_series(series_, &marker) : rc;
   }
 

@@ -97,20 +97,28 @@ BrmResult FillColour(cel_xlx_chart_reader_t* r, DRGBValue* out) {
   });
 }
 
+// a:ln: its fill decides whether the outline is given; its dash style applies only then (a dashed
+// outline of automatic colour is drawn solid in the automatic colour).
 BrmResult Outline(cel_xlx_chart_reader_t* r, cel_xlx_shape_properties_t* out) {
-  out->line_pattern = kXlxLineNone;
-  return cel_xlx_for_each_child(&r->w, [r, out](cel_xlx_walker* w, bool* consumed) -> BrmResult {
+  uint16_t dash = kXlxLineSolid;
+  const BrmResult rc = cel_xlx_for_each_child(&r->w, [r, out, &dash](cel_xlx_walker* w, bool* consumed) -> BrmResult {
     const DXMLTokenizerItem& item = w->item;
     const bool start = item.type == xmlItemStartTag;
     if (start && (cel_xlx_is_local(item, "a:solidFill") || cel_xlx_is_local(item, "a:gradFill"))) {
       *consumed = true;
+      out->line_given = true;
       out->line_pattern = kXlxLineSolid;
       return FillColour(r, &out->line_colour);
     }
-    if (cel_xlx_is_local(item, "a:noFill")) out->line_pattern = kXlxLineNone;
-    if (cel_xlx_is_local(item, "a:prstDash")) out->line_pattern = DashPattern(cel_xlx_attribute(&item, "val"));
+    if (cel_xlx_is_local(item, "a:noFill")) {
+      out->line_given = true;
+      out->line_pattern = kXlxLineNone;
+    }
+    if (cel_xlx_is_local(item, "a:prstDash")) dash = DashPattern(cel_xlx_attribute(&item, "val"));
     return NO_ERROR;
   });
+  if (out->line_given && out->line_pattern != kXlxLineNone) out->line_pattern = dash;
+  return rc;
 }
 
 // A run's or a paragraph's default run properties: the colour of their a:solidFill.
@@ -287,13 +295,17 @@ BrmResult cel_xlx_read_gradient_color(cel_xlx_chart_reader_t* r, DRGBValue* out)
 }
 
 BrmResult cel_xlx_read_shape_properties(cel_xlx_chart_reader_t* r, cel_xlx_shape_properties_t* out) {
-  *out = cel_xlx_shape_properties_t{false, kWhiteAll, kXlxLineSolid, DRGBValue{0, 0, 0, 0}};
+  *out = cel_xlx_shape_properties_t{false, false, kWhiteAll, false, kXlxLineSolid, DRGBValue{0, 0, 0, 0}};
   return cel_xlx_for_each_child(&r->w, [r, out](cel_xlx_walker* w, bool* consumed) -> BrmResult {
     const DXMLTokenizerItem& item = w->item;
-    if (cel_xlx_is_local(item, "a:noFill")) out->fill = false;
+    if (cel_xlx_is_local(item, "a:noFill")) {
+      out->fill_given = true;
+      out->fill = false;
+    }
     if (item.type != xmlItemStartTag) return NO_ERROR;
     if (cel_xlx_is_local(item, "a:solidFill") || cel_xlx_is_local(item, "a:gradFill")) {
       *consumed = true;
+      out->fill_given = true;
       out->fill = true;
       return FillColour(r, &out->fill_colour);
     }
@@ -307,12 +319,12 @@ BrmResult cel_xlx_read_shape_properties(cel_xlx_chart_reader_t* r, cel_xlx_shape
 
 void cel_xlx_apply_shape_properties(cel_chart_line_format_t* line, cel_chart_area_format_t* area,
                                     const cel_xlx_shape_properties_t& properties) {
-  if (area != nullptr) {
+  if (area != nullptr && properties.fill_given) {
     area->fill = properties.fill ? 2 : 0;
     area->fore = properties.fill_colour;
     area->format_flags &= static_cast<uint8_t>(~CHART_FORMAT_AUTOMATIC);
   }
-  if (line != nullptr) {
+  if (line != nullptr && properties.line_given) {
     line->weight = 1;
     line->pattern = properties.line_pattern;
     line->colour = properties.line_colour;

@@ -26,16 +26,21 @@ constexpr uint16_t kXlxLineDot = 2;
 constexpr uint16_t kXlxLineDashDot = 3;
 constexpr uint16_t kXlxLineNone = 5;
 
+// What an element leaves out is automatic: a fill without a fill element, an outline whose a:ln
+// names no fill of its own (as openpyxl writes a dash style alone).
 struct cel_xlx_shape_properties_t {
-  bool fill;               // a solid or gradient fill (off for none or an absent fill)
+  bool fill_given;         // a solid, gradient or no fill was named
+  bool fill;               // a solid or gradient fill (off for none)
   DRGBValue fill_colour;   // starts with all four bytes 255
+  bool line_given;         // the outline names a solid, gradient or no fill
   uint16_t line_pattern;   // kXlxLine*
   DRGBValue line_colour;   // starts with all four bytes 0
 };
 
 // c:spPr into the record.
 BrmResult cel_xlx_read_shape_properties(cel_xlx_chart_reader_t* r, cel_xlx_shape_properties_t* out);
-// The record into a line format, an area format or both (either may be null): set, not automatic.
+// The record into a line format, an area format or both (either may be null): what it names is set
+// and no longer automatic; what it leaves out stays as the format had it.
 void cel_xlx_apply_shape_properties(cel_chart_line_format_t* line, cel_chart_area_format_t* area,
                                     const cel_xlx_shape_properties_t& properties);
 // The colour element inside the enclosing element (a:solidFill, a:gs) whose start tag the walker

@@ -75,7 +75,8 @@ BrmResult FrameName(cel_xlx_walker* w, cel_cache_chart_t* entry) {
 }
 
 // a:graphic: the relationship id of its chart, if it holds one. Graphic data of another kind (a
-// diagram, or the newer chart kinds whose element is also named "chart") holds none.
+// diagram, or the newer chart kinds whose element is also named "chart") holds none, and so does a
+// chart element without its id: the workbook opens without that chart.
 BrmResult GraphicChart(cel_xlx_walker* w, char** id) {
   return cel_xlx_for_each_child(w, [id](cel_xlx_walker* g, bool* consumed) -> BrmResult {
     if (g->item.type != xmlItemStartTag || !cel_xlx_is_local(g->item, "a:graphicData")) return NO_ERROR;
@@ -85,7 +86,7 @@ BrmResult GraphicChart(cel_xlx_walker* w, char** id) {
     return cel_xlx_for_each_child(g, [id](cel_xlx_walker* d, bool*) -> BrmResult {
       if (!cel_xlx_is_local(d->item, "c:chart") || *id != nullptr) return NO_ERROR;
       const char* rel = cel_xlx_attribute(&d->item, "r:id");
-      if (rel == nullptr) return generalErrUnknownError;
+      if (rel == nullptr) return NO_ERROR;
       *id = dup(rel);
       return *id != nullptr ? NO_ERROR : generalErrMemoryError;
     });
@@ -208,7 +209,8 @@ class DrawingPart {
     return rc == NO_ERROR ? cel_xlx_read_drawing_charts(&w, charts) : rc;
   }
 
-  // The chart's part path from its relationship into the entry; none when it does not resolve.
+  // The chart's part path from its relationship into the entry; none when it does not resolve or
+  // names no part of the package.
   BrmResult Resolve(cel_xlx_drawn_chart_t* chart) {
     brm_str8_t* base = nullptr;
     brm_str8_t* target = nullptr;
@@ -218,6 +220,10 @@ class DrawingPart {
     }
     str8_unuse(&base);
     if (rc == generalErrItemNotFound || target == nullptr) return rc == generalErrItemNotFound ? NO_ERROR : rc;
+    if (!cel_xlx_has_part(ident_->package, str8_text(target))) {
+      str8_unuse(&target);
+      return NO_ERROR;
+    }
     std::free(chart->entry.part_name);
     chart->entry.part_name = dup(str8_text(target));
     str8_unuse(&target);
@@ -256,6 +262,9 @@ BrmResult SheetDirectory(const cel_sheet_ident_t* ident, brm_str8_t** base) {
   return cel_xlx_part_directory(base, str8_text(ident->part_path));
 }
 
+// A damaged drawing costs its charts, never the workbook: only running out of memory fails the open.
+BrmResult Tolerated(BrmResult rc) { return rc == generalErrMemoryError ? rc : NO_ERROR; }
+
 // The charts of one drawing of a worksheet whose relationships resolve, each summarised from its
 // part. An error while the drawing is read still lists the charts read before it.
 BrmResult DrawingCharts(cel_sheet_ident_t* ident, const char* path, xls_array* entries) {
@@ -263,14 +272,14 @@ BrmResult DrawingCharts(cel_sheet_ident_t* ident, const char* path, xls_array* e
   cel_xlx_drawn_charts charts;
   const BrmResult read = drawing.Read(&charts);
   for (cel_xlx_drawn_chart_t& chart : charts.list) {
-    BrmResult rc = drawing.Resolve(&chart);
+    BrmResult rc = Tolerated(drawing.Resolve(&chart));
     if (rc == NO_ERROR && chart.entry.part_name == nullptr) continue;
     if (rc == NO_ERROR) rc = Summarise(ident, &chart.entry);
     if (rc == NO_ERROR) rc = Append(entries, &chart.entry);
     chart.entry = cel_cache_chart_t{};  // the array owns it now, or Append freed it
     if (rc != NO_ERROR) return rc;
   }
-  return read == generalErrItemNotFound ? NO_ERROR : read;
+  return Tolerated(read);
 }
 
 // The chart sheet's drawing: the first drawing relationship of the chart sheet part, recorded in
@@ -310,11 +319,10 @@ BrmResult SheetChart(cel_sheet_ident_t* ident, cel_cache_chart_t* entry) {
   if (rc != NO_ERROR) return rc;
   DrawingPart drawing(ident, str8_text(path));
   cel_xlx_drawn_charts charts;
-  rc = drawing.Read(&charts);
-  if (rc == generalErrItemNotFound) rc = NO_ERROR;
+  rc = Tolerated(drawing.Read(&charts));
   bool found = false;
   for (size_t k = 0; rc == NO_ERROR && !found && k < charts.list.size(); ++k) {
-    rc = drawing.Resolve(&charts.list[k]);
+    rc = Tolerated(drawing.Resolve(&charts.list[k]));
     found = rc == NO_ERROR && charts.list[k].entry.part_name != nullptr;
     if (found) {
       *entry = charts.list[k].entry;
@@ -408,14 +416,16 @@ BrmResult cel_xlx_get_embedded_charts(void* ident, xls_array* entries) {
     auto* rel = static_cast<cel_xlx_drawing_rel_t*>(xls_array_slot(&sheet->drawings, k));
     brm_str8_t* path = nullptr;
     rc = cel_xlx_resolve_relationship(sheet->package, str8_text(sheet->part_path), rel->id, str8_text(base), &path);
-    if (rc != NO_ERROR || path == nullptr) break;
-    std::free(rel->path);
-    rel->path = dup(str8_text(path));
-    rc = rel->path != nullptr ? DrawingCharts(sheet, str8_text(path), entries) : generalErrMemoryError;
+    rc = Tolerated(rc);
+    if (rc == NO_ERROR && path != nullptr) {
+      std::free(rel->path);
+      rel->path = dup(str8_text(path));
+      rc = rel->path != nullptr ? DrawingCharts(sheet, str8_text(path), entries) : generalErrMemoryError;
+    }
     str8_unuse(&path);
   }
   str8_unuse(&base);
-  return rc == generalErrItemNotFound ? NO_ERROR : rc;
+  return rc;
 }
 
 BrmResult cel_xlx_get_sheet_chart(void* ident, xls_array* entries) {
@@ -423,10 +433,9 @@ BrmResult cel_xlx_get_sheet_chart(void* ident, xls_array* entries) {
   if (sheet == nullptr || entries == nullptr) return generalErrNULLPointer;
   cel_cache_chart_t entry{};
   const BrmResult rc = sheet->part_path != nullptr ? SheetChart(sheet, &entry) : generalErrItemNotFound;
-  if (rc != NO_ERROR && rc != generalErrItemNotFound) {
-    cel_cache_chart_free(&entry);
-    return rc;
-  }
+  if (rc != NO_ERROR) cel_cache_chart_free(&entry);
+  // A chart sheet whose drawing or chart cannot be found or read keeps an entry without a part.
+  if (Tolerated(rc) != NO_ERROR) return rc;
   return Append(entries, &entry);
 }
 

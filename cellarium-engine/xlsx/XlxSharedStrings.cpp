@@ -71,6 +71,19 @@ BrmResult OpenPart(cel_zfile_ident_t* package, uint32_t kind, cel_xlx_part_conte
   return rc;
 }
 
+// inside(child) for the first child start tag of the given name (compared without prefix); the
+// other children are skipped.
+template <typename Inside>
+BrmResult Within(cel_xlx_walker* w, const char* name, Inside inside) {
+  bool found = false;
+  return cel_xlx_for_each_child(w, [&found, name, &inside](cel_xlx_walker* c, bool* consumed) -> BrmResult {
+    if (found || c->item.type != xmlItemStartTag || !cel_xlx_is_local(c->item, name)) return NO_ERROR;
+    found = true;
+    *consumed = true;
+    return inside(c);
+  });
+}
+
 }  // namespace
 
 BrmResult cel_xlx_read_string_item(DXMLTokenizer* tokenizer, DXMLTokenizerItem* item, string_builder_t* text) {
@@ -106,21 +119,26 @@ BrmResult cel_xlx_read_shared_strings(cel_zfile_ident_t* package, xls_file* wb, 
 BrmResult cel_xlx_read_theme_colours(cel_zfile_ident_t* package, cel_wb_cache_data_t* data) {
   cel_xlx_part_context context{};
   cel_xlx_walker w{package->tokenizer, DXMLTokenizerItem{}, data};
-  BrmResult rc = OpenPart(package, XLX_PART_THEME, &context, &w, "/a:theme/a:themeElements/a:clrScheme");
+  const char* part = nullptr;
+  BrmResult rc = cel_xlx_get_part_name(package, XLX_PART_THEME, &part);
+  if (rc == NO_ERROR) rc = cel_xlx_reset_on_part(package, &context, part);
+  // Writers choose their own prefix for DrawingML, or write it as the default namespace.
+  if (rc == NO_ERROR) rc = cel_xlx_find_root(&w, "a:theme");
   if (rc == generalErrItemNotFound) return NO_ERROR;
   if (rc != NO_ERROR) return rc;
   xls_array* list = data->theme_colors;
   const uint32_t first = list->count;
-  rc = cel_xlx_for_each_child(&w, [list](cel_xlx_walker* entry, bool* consumed) -> BrmResult {
-    const char* name = entry->item.text;
-    cel_cache_theme_colour_t colour{DRGBValue{255, 0, 0, 0}, dup(std::strncmp(name, "a:", 2) == 0 ? name + 2 : name)};
+  auto entry_colour = [list](cel_xlx_walker* entry, bool* consumed) -> BrmResult {
+    cel_cache_theme_colour_t colour{DRGBValue{255, 0, 0, 0}, dup(cel_xlx_local_name(entry->item.text))};
     if (colour.name == nullptr) return generalErrMemoryError;
     *consumed = true;
     BrmResult result = cel_xlx_for_each_child(entry, [&colour](cel_xlx_walker* c, bool* in) -> BrmResult {
       *in = true;
-      if (cel_xlx_is(c->item, "a:srgbClr")) return cel_xlx_read_srgb_color(c->tokenizer, &c->item, &colour.colour);
-      if (cel_xlx_is(c->item, "a:scrgbClr")) return cel_xlx_read_scrgb_color(c->tokenizer, &c->item, &colour.colour);
-      if (cel_xlx_is(c->item, "a:sysClr")) return cel_xlx_read_sys_color(c->tokenizer, &c->item, &colour.colour);
+      if (cel_xlx_is_local(c->item, "a:srgbClr")) return cel_xlx_read_srgb_color(c->tokenizer, &c->item, &colour.colour);
+      if (cel_xlx_is_local(c->item, "a:scrgbClr")) {
+        return cel_xlx_read_scrgb_color(c->tokenizer, &c->item, &colour.colour);
+      }
+      if (cel_xlx_is_local(c->item, "a:sysClr")) return cel_xlx_read_sys_color(c->tokenizer, &c->item, &colour.colour);
       *in = false;
       return NO_ERROR;
     });
@@ -129,6 +147,11 @@ BrmResult cel_xlx_read_theme_colours(cel_zfile_ident_t* package, cel_wb_cache_da
     if (result == NO_ERROR) result = xls_array_insert(list, list->count, &colour);
     if (result != NO_ERROR) std::free(colour.name);
     return result;
+  };
+  rc = Within(&w, "a:themeElements", [&entry_colour](cel_xlx_walker* elements) {
+    return Within(elements, "a:clrScheme", [&entry_colour](cel_xlx_walker* scheme) {
+      return cel_xlx_for_each_child(scheme, entry_colour);
+    });
   });
   if (rc != NO_ERROR) return rc;
   // dk1, lt1, dk2, lt2 become lt1, dk1, lt2, dk2: the order theme indexes count in.

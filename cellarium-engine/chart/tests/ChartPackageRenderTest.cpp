@@ -105,6 +105,53 @@ TEST_P(PackageRender, EveryChartDrawsThroughTheEntryPoints) {
 INSTANTIATE_TEST_SUITE_P(EveryFamily, PackageRender, ::testing::ValuesIn(kPackages),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
+// Pixels of exactly one colour inside a rectangle.
+size_t PixelsOf(const std::vector<uint32_t>& pixels, const DRect& r, const DRGBValue& colour) {
+  const uint32_t rgb = (uint32_t{colour.red} << 16) | (uint32_t{colour.green} << 8) | colour.blue;
+  size_t n = 0;
+  for (int32_t y = std::max(r.y, 0); y < std::min(r.y + r.height, chart_entry_test::kHeight); ++y) {
+    for (int32_t x = std::max(r.x, 0); x < std::min(r.x + r.width, chart_entry_test::kWidth); ++x) {
+      n += (pixels[size_t(y) * chart_entry_test::kWidth + x] & 0xFFFFFF) == rgb ? 1 : 0;
+    }
+  }
+  return n;
+}
+
+// openpyxl gives every series shape properties holding only an outline style: the fill stays the
+// automatic one, so bars and slices are filled with their series' (or point's) automatic colour
+// rather than drawn hollow.
+TEST(PackageRenderFills, SeriesWithOnlyAnOutlineAreFilledAutomatically) {
+  int32_t charts = 0;
+  for (const char* name : {"bar", "bar3d", "pie", "pie3d", "doughnut", "cached", "combination"}) {
+    const std::string file = std::string(name) + ".xlsx";
+    Drawn drawn(PackageChart(file));
+    ASSERT_TRUE(drawn.opened) << file;
+    int32_t sheets = 0;
+    ASSERT_EQ(0u, cel_get_sheet_count(drawn.file, &sheets));
+    for (int32_t s = 0; s < sheets; ++s) {
+      int32_t embedded = 0;
+      ASSERT_EQ(0u, cel_chart_embedded_chart_count(drawn.file, s, &embedded));
+      for (int32_t k = 0; k < embedded; ++k) {
+        ++charts;
+        const std::string where = file + " sheet " + std::to_string(s) + " chart " + std::to_string(k);
+        ASSERT_EQ(0u, drawn.DrawEmbedded(s, k)) << where;
+        const CELChart& renderer = drawn.file->table->chart;
+        const cel_chart_t* model = renderer.chart();
+        ASSERT_TRUE(model != nullptr && cel_chart_series_count(model) > 0) << where;
+        const cel_chart_series_t* first = cel_chart_series_at(model, 0);
+        const cel_chart_area_format_t* fill = cel_chart_series_area_format(model, first, 0);
+        EXPECT_NE(fill->fill, 0u) << where << ": a fill of none";
+        EXPECT_NE(fill->format_flags & CHART_FORMAT_AUTOMATIC, 0) << where;
+        if (model->family == CHART_FAMILY_LINE) continue;  // the line series of a combination chart
+        DRGBValue colour{};
+        renderer.get_series_area_color(first, 0, 0, &colour);
+        EXPECT_GT(PixelsOf(drawn.chart, drawn.Plot(), colour), 100u) << where << ": the first series is not filled";
+      }
+    }
+  }
+  EXPECT_EQ(charts, 9);
+}
+
 // ---- The package beside its binary twin ----
 
 // A renderer drawing onto a recording canvas with fixed font metrics.

@@ -198,8 +198,10 @@ TEST(CmdExecutor, BuildersApplyAndRecord) {
   const uint32_t old_width = xls_get_col_width(first, 4, nullptr, nullptr);
   ASSERT_EQ(NO_ERROR, xls_do_change_cell_size(session.cmd, first, 0, 4, 2000, -1, false));
   const uint32_t width = xls_get_col_width(first, 4, nullptr, nullptr);
+  // Row 4 had a height of its own that was not set by hand: the journal marks it so with bit 15, for
+  // undo to give it back without a hard height.
   EXPECT_EQ(u"open_file name \"/docs/sheets.xls\" checksum 0\nchange_cell_size in \"Sheet1\" row 3 from " +
-                Wide(std::to_string(old_height)) +
+                Wide(std::to_string(old_height | 0x8000)) +
                 u" to 600 is_hard_size 1\nchange_cell_size in \"Sheet1\" col 4 from " + Wide(std::to_string(old_width)) +
                 u" to 2000 is_hard_size 0\n",
             session.Text());

@@ -1,6 +1,7 @@
 // A document opened through a command object whose journal lives in memory, for the command tests.
 #pragma once
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -115,5 +116,17 @@ struct Names {
     return reinterpret_cast<uint16_t*>(&texts.back()[0]);
   }
 };
+
+// A capture of texts at indexes (XF 15), malloc'd as a paste from outside the workbook takes it over.
+inline log_fbar_xf_cells External(const std::vector<std::pair<int32_t, std::u16string>>& cells) {
+  log_fbar_xf_cells capture{static_cast<log_fbar_xf_cell*>(std::malloc(cells.size() * sizeof(log_fbar_xf_cell))),
+                            uint32_t(cells.size())};
+  for (size_t k = 0; k < cells.size(); ++k) {
+    auto* text = static_cast<uint16_t*>(std::calloc(cells[k].second.size() + 1, sizeof(uint16_t)));
+    std::copy(cells[k].second.begin(), cells[k].second.end(), text);
+    capture.cells[k] = log_fbar_xf_cell{cells[k].first, text, 15};
+  }
+  return capture;
+}
 
 }  // namespace cmd_test

@@ -175,16 +175,7 @@ std::function<BrmResult(xls_cmd*)> Paste(bool cut, int32_t from_sheet, xls_orang
 // A 2 by 2 block from outside: a text, a formula reading the cell left of it, nothing, a number.
 std::function<BrmResult(xls_cmd*)> PasteExternal() {
   return [](xls_cmd* cmd) {
-    const auto text = [](const char16_t* t) {
-      const std::u16string s(t);
-      auto* out = static_cast<uint16_t*>(std::calloc(s.size() + 1, sizeof(uint16_t)));
-      std::copy(s.begin(), s.end(), out);
-      return out;
-    };
-    log_fbar_xf_cells capture{static_cast<log_fbar_xf_cell*>(std::malloc(3 * sizeof(log_fbar_xf_cell))), 3};
-    capture.cells[0] = {0, text(u"outside"), 15};
-    capture.cells[1] = {1, text(u"=A1&\"!\""), 15};
-    capture.cells[2] = {3, text(u"7.5"), 15};
+    log_fbar_xf_cells capture = cmd_test::External({{0, u"outside"}, {1, u"=A1&\"!\""}, {3, u"7.5"}});
     return xls_do_paste_external(cmd, 1, 1, &capture);
   };
 }

@@ -11,6 +11,7 @@
 
 namespace {
 
+using cmd_test::External;
 using cmd_test::Opened;
 
 struct RangeCase {
@@ -80,6 +81,23 @@ TEST(Paste, ACutIsPastedOnce) {
   // Redo does not.
   ASSERT_EQ(NO_ERROR, xls_redo_undo(s.cmd));
   EXPECT_FALSE(s.cmd->cut_pending);
+}
+
+// A copy pasted over its own source is no longer pending; undo makes it pending again, also when
+// its sheet was renamed between the copy and the paste.
+TEST(Paste, UndoMakesTheCopyPendingAgain) {
+  Opened s;
+  s.Select(0, xls_orange{0, 0, 1, 0});
+  ASSERT_EQ(NO_ERROR, xls_do_copy(s.cmd));
+  std::u16string name = u"Renamed";
+  ASSERT_EQ(NO_ERROR, xls_do_rename_sheet(s.cmd, xls_sheet_handle(s.cmd->workbook, 0),
+                                          reinterpret_cast<uint16_t*>(&name[0])));
+  s.Select(0, xls_orange{1, 0, 1, 0});
+  ASSERT_EQ(NO_ERROR, xls_do_paste(s.cmd));
+  EXPECT_EQ(1, xls_cmd_nothing_to_paste(s.cmd));
+  ASSERT_EQ(NO_ERROR, xls_undo(s.cmd));
+  EXPECT_EQ(0, xls_cmd_nothing_to_paste(s.cmd));
+  EXPECT_TRUE(s.cmd->copy_pending);
 }
 
 TEST(Paste, OntoALockedCellOfAProtectedSheetChangesNothing) {
@@ -229,16 +247,19 @@ TEST(Paste, ACutOntoAnotherSheetLeavesReferencesToTheSourceCells) {
   }
 }
 
-// A capture of texts at indexes, malloc'd as the external paste takes it over.
-log_fbar_xf_cells External(const std::vector<std::pair<int32_t, std::u16string>>& cells) {
-  log_fbar_xf_cells capture{static_cast<log_fbar_xf_cell*>(std::malloc(cells.size() * sizeof(log_fbar_xf_cell))),
-                            uint32_t(cells.size())};
-  for (size_t k = 0; k < cells.size(); ++k) {
-    auto* text = static_cast<uint16_t*>(std::calloc(cells[k].second.size() + 1, sizeof(uint16_t)));
-    std::copy(cells[k].second.begin(), cells[k].second.end(), text);
-    capture.cells[k] = log_fbar_xf_cell{cells[k].first, text, 15};
+TEST(Paste, ReferencesPartlyOverTheCutOrThePasteAreFoundOnBothFormats) {
+  for (cel_format_t format : kFormats) {
+    SCOPED_TRACE(format == CEL_FORMAT_XLS ? "xls" : "xlsx");
+    // A1:A2 moves to C2:C3: a range partly over the pasted cells loses them, one partly over the
+    // cut cells alone keeps reading where it read.
+    CheckForeignFormulas({{0, 0, 5, u"=SUM(C1:C2)", "=SUM(#REF!)"},
+                          {0, 1, 5, u"=SUM(C3:C5)*2", "=SUM(#REF!)*2"},
+                          {0, 2, 5, u"=SUM(A2:A3)", "=SUM(A2:A3)"},
+                          {0, 3, 5, u"=SUM(A1:A2)+B2", "=SUM(C2:C3)+B2"},
+                          {1, 0, 1, u"=SUM(Sheet1!B2:C2)", "=SUM(#REF!)"},
+                          {1, 1, 1, u"=SUM(Sheet1!A1:B1)", "=SUM('Sheet1'!A1:B1)"}},
+                         0, xls_orange{0, 0, 1, 0}, 0, xls_orange{1, 2, 1, 2}, format);
   }
-  return capture;
 }
 
 TEST(Paste, FromOutsideTheWorkbookShiftsFormulasAsIfCopiedFromA1) {

@@ -103,3 +103,45 @@ TEST(SavedCommands, StructureAndCommentsAsAnIndependentReaderSeesThem) {
 }
 
 }  // namespace
+
+namespace {
+
+// A paste from outside the workbook took no mark: its undo leaves pending what was pending (a copy
+// of B1:B2, or nothing), puts the cells back and shows where the paste went.
+TEST(SavedCommands, UndoingAPasteFromOutsideLeavesTheMarksAsTheyWere) {
+  if (!officina::test::PythonHasModules({"xlrd"})) GTEST_SKIP() << "python3-xlrd is not installed";
+  for (bool pending : {false, true}) {
+    SCOPED_TRACE(pending ? "a copy pending" : "nothing pending");
+    Opened s;
+    const xls_orange copied{0, 1, 1, 1};
+    if (pending) {
+      s.Select(0, copied);
+      ASSERT_EQ(NO_ERROR, xls_do_copy(s.cmd));
+    }
+    const std::string facts = SavedFacts(s.cmd->workbook);
+    const xls_orange target{4, 3, 4, 3};
+    s.Select(0, target);
+    log_fbar_xf_cells capture = cmd_test::External({{0, u"=B1+1"}, {1, u"9"}, {3, u"words"}});
+    ASSERT_EQ(NO_ERROR, xls_do_paste_external(s.cmd, 1, 1, &capture));
+    ASSERT_EQ(NO_ERROR, xls_undo(s.cmd));
+    EXPECT_EQ(facts, SavedFacts(s.cmd->workbook));
+    EXPECT_EQ(pending ? 0 : 1, xls_cmd_nothing_to_paste(s.cmd));
+    EXPECT_FALSE(s.cmd->cut_pending);
+    uint32_t column = 0, row = 0, other_column = 0, other_row = 0;
+    xls_sheet_get_sel(xls_get_active_sheet(s.cmd->workbook), &column, &row, &other_column, &other_row);
+    EXPECT_EQ(target.first_row, row);
+    EXPECT_EQ(target.first_column, column);
+    if (!pending) continue;
+    EXPECT_EQ(copied.first_row, s.cmd->clip_range.first_row);
+    EXPECT_EQ(copied.last_row, s.cmd->clip_range.last_row);
+    EXPECT_EQ(copied.first_column, s.cmd->clip_range.first_column);
+    // Redo and undo again: the same.
+    ASSERT_EQ(NO_ERROR, xls_redo_undo(s.cmd));
+    EXPECT_EQ("=E5+1", s.Cell(0, 4, 3));
+    ASSERT_EQ(NO_ERROR, xls_undo(s.cmd));
+    EXPECT_EQ(0, xls_cmd_nothing_to_paste(s.cmd));
+    EXPECT_EQ(facts, SavedFacts(s.cmd->workbook));
+  }
+}
+
+}  // namespace

@@ -11,6 +11,7 @@
 #include "cellarium-engine/cells/CellAccess.h"
 #include "cellarium-engine/interface/CelSheetAccess.h"
 #include "cellarium-engine/interface/tests/EntryTestSupport.h"
+#include "testsupport/LibreOffice.h"
 
 namespace {
 
@@ -220,6 +221,55 @@ TEST_F(CelCharts, InsertedAndEditedChartsSurviveSaving) {
   }
 }
 
+std::string SeriesTitle(cel_chart_info* info, int32_t index) {
+  uint16_t buffer[256] = {};
+  uint16_t capacity = 255;
+  EXPECT_EQ(0u, cel_chart_get_series_title(info, index, buffer, &capacity));
+  return Narrow(buffer);
+}
+
+// A chart LibreOffice made, whose series names are linked to the header cells B1 and C1, edited to a
+// line chart with a new title and the second series renamed: the first name keeps its link and follows
+// its cell, the second is the new text from then on.
+TEST(CelChartsFixture, AnEditKeepsTheSeriesNamesItDoesNotChange) {
+  const std::string work = officina::test::MakeTempDir();
+  const std::string copy = work + "/chart_bar.xls";
+  std::vector<uint8_t> bytes;
+  ASSERT_TRUE(officina::test::ReadFileBytes(
+      officina::test::SourceDir() + "/cellarium-engine/chart/tests/fixtures/chart_bar.xls", &bytes));
+  ASSERT_TRUE(officina::test::WriteFileBytes(copy, bytes));
+  cel_file* file = nullptr;
+  ASSERT_EQ(0u, cel_get_file_instance(nullptr, U16(Wide(work)), &file));
+  ASSERT_EQ(0u, cel_open_file(file, U16(Wide(copy)), nullptr, nullptr));
+  cel_chart_info* info = nullptr;
+  ASSERT_EQ(0u, cel_chart_get_embedded_chart_info(file, 0, 0, &info));
+  EXPECT_EQ(SeriesTitle(info, 0), "North");
+  EXPECT_EQ(SeriesTitle(info, 1), "South");
+  const std::u16string title = Wide("Edited"), renamed = Wide("West");
+  ASSERT_EQ(0u, cel_chart_set_type(info, 14));
+  ASSERT_EQ(0u, cel_chart_set_title(info, U16(title), int32_t(title.size())));
+  ASSERT_EQ(0u, cel_chart_set_series_title(info, 1, U16(renamed), int32_t(renamed.size())));
+  ASSERT_EQ(0u, cel_chart_commit_chart_info(file, info));
+  cel_chart_release_chart_info(&info);
+  ASSERT_EQ(0u, cel_set_active_sheet(file, 0));
+  for (int32_t column : {1, 2}) {
+    const cel_cell_reference header{column, 0};
+    const std::u16string text = column == 1 ? Wide("East") : Wide("Centre");
+    ASSERT_EQ(0u, cel_select_cell(file, &header));
+    ASSERT_EQ(0u, cel_set_cell_contents(file, U16(text), int32_t(text.size()), nullptr));
+  }
+  ASSERT_EQ(0u, cel_chart_get_embedded_chart_info(file, 0, 0, &info));
+  int32_t type = -1;
+  ASSERT_EQ(0u, cel_chart_get_type(info, &type));
+  EXPECT_EQ(type, 14);
+  EXPECT_EQ(Title(cel_chart_get_title, info), "Edited");
+  EXPECT_EQ(SeriesTitle(info, 0), "East") << "the linked name follows its cell";
+  EXPECT_EQ(SeriesTitle(info, 1), "West") << "the renamed series keeps its new name";
+  cel_chart_release_chart_info(&info);
+  cel_close_file(file);
+  cel_release_file_instance(&file);
+}
+
 // A corpus workbook's charts as the program sees them: every chart sheet and embedded chart is
 // described (type, series titles and colours) or answers a code.
 struct CorpusCharts {
@@ -308,6 +358,177 @@ TEST(CelChartsCorpus, EveryChartIsDescribedOrAnswersACode) {
   for (const std::string& problem : charts.problems) std::printf("  %s\n", problem.c_str());
   EXPECT_GE(charts.described + charts.refused, 41);
   EXPECT_LE(charts.refused, 1) << "only the surface chart is unsupported";
+}
+
+// Every corpus chart the engine describes, given a new type and title and saved: LibreOffice reads
+// the new chart element and title, and each series' name and values as it read them from the original.
+struct EditedChart {
+  std::string file;  // the workbook's name without extension
+  int index;         // the chart's place among the workbook's charts
+  int32_t type;
+  std::string title;
+};
+
+// The chart element, bar direction and grouping LibreOffice writes for the two types the edits give.
+std::string ShapeOf(int32_t type) { return type == 14 ? "lineChart||standard" : "barChart|col|clustered"; }
+
+std::vector<std::string> SplitText(const std::string& text, char separator) {
+  std::vector<std::string> parts;
+  for (size_t at = 0;;) {
+    const size_t end = text.find(separator, at);
+    parts.push_back(text.substr(at, end == std::string::npos ? std::string::npos : end - at));
+    if (end == std::string::npos) return parts;
+    at = end + 1;
+  }
+}
+
+std::vector<std::string> ConvertedCharts(const std::vector<std::string>& xlsx) {
+  std::string out;
+  EXPECT_EQ(0, officina::test::RunPython(
+                   officina::test::SourceDir() + "/cellarium-engine/interface/tests/converted_charts.py", xlsx, &out));
+  std::vector<std::string> lines;
+  for (const std::string& line : SplitText(out, '\n')) {
+    if (!line.empty()) lines.push_back(line);
+  }
+  return lines;
+}
+
+// The field of a converted chart's line: 0 the element, ..., 3 the series, 4 the title.
+std::string Field(const std::string& line, int field) {
+  size_t at = line.find('|');
+  for (int k = 0; k < field && at != std::string::npos; ++k) at = line.find('|', at + 1);
+  if (at == std::string::npos) return "";
+  const size_t end = field == 4 ? std::string::npos : line.find('|', at + 1);
+  return line.substr(at + 1, end == std::string::npos ? std::string::npos : end - at - 1);
+}
+
+// A converted chart's series as name, categories and values. LibreOffice holds one category range
+// per chart where the chart type shares categories: after a change of type a series with categories
+// of its own (a scatter's X values, a second axis group's) shows the first series', and a series
+// whose values are an error, which it leaves out of a scatter chart, shows only those categories.
+struct ConvertedSeries {
+  std::string name, categories, values;
+};
+
+std::vector<ConvertedSeries> SeriesOf(const std::string& line) {
+  std::vector<ConvertedSeries> out;
+  for (const std::string& text : SplitText(Field(line, 3), ';')) {
+    const std::vector<std::string> parts = SplitText(text, '~');
+    if (parts.size() == 3 && !parts[2].empty()) out.push_back(ConvertedSeries{parts[0], parts[1], parts[2]});
+  }
+  return out;
+}
+
+void ExpectSameSeries(const std::string& original, const std::string& edited) {
+  const std::vector<ConvertedSeries> before = SeriesOf(original), after = SeriesOf(edited);
+  ASSERT_EQ(before.size(), after.size()) << "series\n  " << original << "\n  " << edited;
+  for (size_t i = 0; i < before.size(); ++i) {
+    EXPECT_EQ(before[i].name, after[i].name) << "series " << i << " name\n  " << original << "\n  " << edited;
+    EXPECT_EQ(before[i].values, after[i].values) << "series " << i << " values\n  " << original << "\n  " << edited;
+    EXPECT_TRUE(before[i].categories == after[i].categories || after[i].categories == after[0].categories)
+        << "series " << i << " categories\n  " << original << "\n  " << edited;
+  }
+}
+
+TEST(CelChartsCorpus, EditedChartsSurviveSaving) {
+  const std::string corpus = officina::test::CorpusDir();
+  if (corpus.empty()) GTEST_SKIP() << "corpus absent: skipped";
+  const std::string folder = corpus + "/spreadsheet";
+  const std::string work = officina::test::MakeTempDir();
+  cel_file* file = nullptr;
+  ASSERT_EQ(0u, cel_get_file_instance(nullptr, U16(Wide(work)), &file));
+  // Originals and edited copies go to LibreOffice together: one office converts both sets.
+  std::vector<std::string> conversions;
+  std::vector<EditedChart> edited;
+  for (const std::string& path : officina::test::CorpusFiles({".xls"})) {
+    if (path.compare(0, folder.size(), folder) != 0) continue;
+    const std::string name = path.substr(folder.size() + 1, path.size() - folder.size() - 5);
+    const std::string copy = work + "/" + name + ".xls";
+    std::vector<uint8_t> bytes;
+    if (!officina::test::ReadFileBytes(path, &bytes) || !officina::test::WriteFileBytes(copy, bytes)) continue;
+    if (cel_open_file(file, U16(Wide(copy)), nullptr, nullptr) != 0) continue;
+    int32_t sheets = 0;
+    EXPECT_EQ(0u, cel_get_sheet_count(file, &sheets));
+    int index = 0;
+    size_t edits = edited.size();
+    for (int32_t s = 0; s < sheets; ++s) {
+      int32_t is_chart = 0, embedded = 0;
+      EXPECT_EQ(0u, cel_chart_is_chart_sheet(file, s, &is_chart));
+      EXPECT_EQ(0u, cel_chart_embedded_chart_count(file, s, &embedded));
+      for (int32_t k = is_chart ? -1 : 0; k < (is_chart ? 0 : embedded); ++k, ++index) {
+        cel_chart_info* info = nullptr;
+        if ((k < 0 ? cel_chart_get_chart_info(file, s, &info) : cel_chart_get_embedded_chart_info(file, s, k, &info)) != 0) {
+          cel_chart_release_chart_info(&info);
+          continue;
+        }
+        int32_t type = -1;
+        EXPECT_EQ(0u, cel_chart_get_type(info, &type));
+        const int32_t new_type = type == 2 ? 14 : 2;
+        const std::string title = "Edited " + std::to_string(index);
+        const std::u16string wide = Wide(title);
+        EXPECT_EQ(0u, cel_chart_set_type(info, new_type));
+        EXPECT_EQ(0u, cel_chart_set_title(info, U16(wide), int32_t(wide.size())));
+        const cel_result rc = cel_chart_commit_chart_info(file, info);
+        // A workbook holding formulas the engine cannot represent refuses every edit.
+        EXPECT_TRUE(rc == 0 || rc == 0x07371715u) << name << " chart " << index;
+        if (rc == 0) edited.push_back(EditedChart{name, index, new_type, title});
+        cel_chart_release_chart_info(&info);
+      }
+    }
+    if (edited.size() > edits) {
+      const std::string target = work + "/" + name + ".edited.xls";
+      uint32_t signature[2] = {0, 0};
+      EXPECT_EQ(0u, cel_save_file_as(file, U16(Wide(target)), signature)) << name;
+      conversions.push_back(path);
+      conversions.push_back(target);
+    }
+    cel_close_file(file);
+  }
+  cel_release_file_instance(&file);
+  if (edited.empty()) GTEST_SKIP() << "no corpus charts";
+  if (!officina::test::LibreOfficeAvailable()) GTEST_SKIP() << officina::test::kLibreOfficeAbsent;
+  const std::string converted = officina::test::LibreOfficeStore(conversions, "Calc MS Excel 2007 XML", "xlsx");
+  ASSERT_FALSE(converted.empty());
+  std::vector<std::string> packages;
+  for (const std::string& path : conversions) {
+    const size_t slash = path.rfind('/') + 1;
+    packages.push_back(converted + "/" + path.substr(slash, path.size() - slash - 4) + ".xlsx");
+  }
+  const std::vector<std::string> lines = ConvertedCharts(packages);
+  // LibreOffice may list a workbook's charts in another order: the edited chart is found by its new
+  // title, and the original at the same place in LibreOffice's list.
+  auto find = [&lines](const std::string& prefix, const std::string& title) {
+    for (const std::string& line : lines) {
+      if (line.rfind(prefix, 0) == 0 && Field(line, 4) == title) return line;
+    }
+    return std::string();
+  };
+  auto count = [&lines](const std::string& prefix) {
+    return std::count_if(lines.begin(), lines.end(), [&prefix](const std::string& l) { return l.rfind(prefix, 0) == 0; });
+  };
+  int checked = 0;
+  for (size_t k = 0; k < edited.size(); ++k) {
+    const EditedChart& c = edited[k];
+    if (k == 0 || edited[k - 1].file != c.file) {
+      EXPECT_EQ(count(c.file + ".xlsx "), count(c.file + ".edited.xlsx ")) << c.file << ": LibreOffice lost a chart";
+    }
+    SCOPED_TRACE(c.file + " chart " + std::to_string(c.index));
+    const std::string line = find(c.file + ".edited.xlsx ", c.title);
+    std::string original;
+    if (!line.empty()) {
+      const std::string place = line.substr(line.find(' ') + 1, line.find('|') - line.find(' '));
+      for (const std::string& candidate : lines) {
+        if (candidate.rfind(c.file + ".xlsx " + place, 0) == 0) original = candidate;
+      }
+    }
+    if (line.empty()) continue;  // LibreOffice reads no title of this chart
+    ASSERT_FALSE(original.empty()) << line;
+    EXPECT_EQ(Field(line, 0) + "|" + Field(line, 1) + "|" + Field(line, 2), ShapeOf(c.type)) << line;
+    EXPECT_EQ(Field(line, 4), c.title) << line;
+    ExpectSameSeries(original, line);
+    ++checked;
+  }
+  std::printf("edited corpus charts: %zu edited and saved, %d read back by LibreOffice\n", edited.size(), checked);
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <sstream>
 #include <string>
 
+#include "cellarium-engine/cells/RowsColumns.h"
+#include "cellarium-engine/cells/SheetProperties.h"
 #include "cellarium-engine/interface/tests/EntryTestSupport.h"
 #include "cellarium-engine/view/CELState.h"
 
@@ -164,6 +166,53 @@ TEST_F(SavedEdits, StructureEditsReachTheSavedFile) {
   EXPECT_EQ(0u, data.column0.rfind("  2.0 x", 0)) << "column B moved to A, below two new rows: " << data.column0;
   EXPECT_EQ(1, data.rows.at(5).second) << "the hidden row moved down by two";
   EXPECT_EQ(1, data.columns.at(4).second) << "the hidden column moved left by one";
+}
+
+}  // namespace
+
+namespace {
+
+// Every row record of the first sheet as xlrd reads it: "<row> <height> <hidden> <custom height>";
+// a record that only says the row has the sheet's default height is the same as none.
+std::string RowRecords(const std::string& path) {
+  const char* script =
+      "import sys, xlrd\n"
+      "s = xlrd.open_workbook(sys.argv[1], formatting_info=True).sheet_by_index(0)\n"
+      "for r, i in sorted(s.rowinfo_map.items()):\n"
+      "    if i.has_default_height and not i.hidden and not i.height_mismatch:\n"
+      "        continue\n"
+      "    print(r, i.height, int(i.hidden), int(i.height_mismatch))\n";
+  std::string out;
+  EXPECT_EQ(0, officina::test::RunCommand({"/usr/bin/python3", "-c", script, path}, &out)) << out;
+  return out;
+}
+
+// A resize taken back leaves each row as it was: a height of its own that was not set by hand stays
+// soft (so later refits still change it), a hard one stays hard.
+TEST_F(SavedEdits, UndoingAResizeGivesEachRowItsHeightAndFlagsBack) {
+  uint32_t signature[2] = {0, 0};
+  {
+    // Row 3 gets a height of its own that no one set by hand, as a refit gives it.
+    current_wb_scope scope(file->workbook);
+    ASSERT_EQ(0u, xls_set_row_height(xls_sheet_handle(file->workbook, kData), 2, 400, false));
+  }
+  ASSERT_EQ(0u, cel_save_file(file, signature));
+  const std::string before = RowRecords(path);
+  ASSERT_NE(std::string::npos, before.find("2 400 0 0\n")) << before;
+  ASSERT_NE(std::string::npos, before.find("5 1440 0 1\n")) << before;
+  struct Case {
+    const char* name;
+    int32_t row;
+  };
+  const Case cases[] = {{"the sheet's height", 1}, {"a soft height of its own", 2}, {"a hard height", 5},
+                        {"a row without a record", 8}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(0u, cel_resize_row(file, c.row, 20));
+    ASSERT_EQ(0u, cel_undo(file));
+  }
+  ASSERT_EQ(0u, cel_save_file(file, signature));
+  EXPECT_EQ(before, RowRecords(path));
 }
 
 }  // namespace

@@ -3,7 +3,8 @@
 prints one line per chart of the converted file, in sheet order:
     sheet|chart element|barDir|grouping|series formulas joined by ;|title
 and a last line "xlrd sheets N" after xlrd has opened the original file.
-Usage: chart_oracle.py WORKBOOK.xls WORKDIR"""
+Usage: chart_oracle.py WORKBOOK.xls WORKDIR
+converted_charts.py describes converted packages with its helpers."""
 import os
 import posixpath
 import re
@@ -44,10 +45,15 @@ def charts_of(z, part):
     return found
 
 
-def describe(z, chart):
+def all_formulas(ser):
+    return ";".join(f.text or "" for f in ser.iter("{%s}f" % NS["c"]))
+
+
+def describe(z, chart, series_text=all_formulas):
+    """element|barDir|grouping|series|title, each series given by series_text and joined by ;."""
     root = ET.fromstring(z.read(chart))
     plot = root.find("c:chart/c:plotArea", NS)
-    element, bar_dir, grouping, formulas = "", "", "", []
+    element, bar_dir, grouping, series = "", "", "", []
     for child in plot:
         tag = child.tag.split("}")[1]
         if not tag.endswith("Chart"):
@@ -57,11 +63,9 @@ def describe(z, chart):
         g = child.find("c:grouping", NS)
         bar_dir = bar_dir or (d.get("val") if d is not None else "")
         grouping = grouping or (g.get("val") if g is not None else "")
-        for ser in child.findall("c:ser", NS):
-            for f in ser.iter("{%s}f" % NS["c"]):
-                formulas.append(f.text or "")
+        series.extend(series_text(ser) for ser in child.findall("c:ser", NS))
     title = "".join(t.text or "" for t in root.findall("c:chart/c:title//a:t", NS))
-    return "%s|%s|%s|%s|%s" % (element, bar_dir, grouping, ";".join(formulas), title)
+    return "%s|%s|%s|%s|%s" % (element, bar_dir, grouping, ";".join(series), title)
 
 
 def main():
@@ -81,4 +85,5 @@ def main():
     print("xlrd sheets %d" % xlrd.open_workbook(source).nsheets)
 
 
-main()
+if __name__ == "__main__":
+    main()

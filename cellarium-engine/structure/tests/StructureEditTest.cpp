@@ -510,6 +510,10 @@ const CorpusCase kCorpusCases[] = {
     {"12561-1.xls", 0, "delete-columns", 1, 2},
     {"26100.xls", 0, "insert-columns", 0, 3},
     {"bug69021.xls", 0, "delete-rows", 2, 2},
+    // Its merged ranges stand among the cell records, before the window record.
+    {"bug69021.xls", 0, "insert-columns", 2, 1},
+    {"bug69021.xls", 0, "delete-columns", 1, 2},
+    {"bug69021.xls", 0, "insert-rows", 1, 1},
     {"SimpleMultiCell.xls", 0, "insert-rows", 0, 1},
     {"SimpleWithComments.xls", 1, "delete-sheet", 0, 0},
     {"47924.xls", 0, "delete-sheet", 0, 0},

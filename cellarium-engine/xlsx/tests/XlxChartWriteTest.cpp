@@ -152,19 +152,9 @@ class XlxChartWrite : public ::testing::Test {
     BrmZip::zipCloseFileInZip(w.zip);
     BrmZip::zipClose(w.zip, nullptr);
     sb_free(&w.builder);
-    const std::string path = officina::test::MakeTempDir() + "/rewritten.zip";
-    officina::test::WriteFileBytes(path, std::vector<uint8_t>(memory.data, memory.data + memory.size));
+    const std::vector<uint8_t> zip(memory.data, memory.data + memory.size);
     std::free(memory.data);
-    std::string text;
-    BrmZip::unzFile u = BrmZip::unzOpen2(path.c_str(), nullptr);
-    if (u != nullptr && BrmZip::unzGoToFirstFile(u) == BrmZip::kZipOk && BrmZip::unzOpenCurrentFile(u) == BrmZip::kZipOk) {
-      char buffer[4096];
-      int n = 0;
-      while ((n = BrmZip::unzReadCurrentFile(u, buffer, sizeof buffer)) > 0) text.append(buffer, n);
-      BrmZip::unzCloseCurrentFile(u);
-    }
-    if (u != nullptr) BrmZip::unzClose(u);
-    return text;
+    return xlx_test::EntryText(zip, "part.xml");
   }
 
   void PutNumber(uint32_t column, uint32_t row, double number) {
@@ -581,21 +571,6 @@ xlx_test::Parts ChartSheetPackage(const std::string& chart) {
   };
 }
 
-std::string EntryText(const std::vector<uint8_t>& zip, const char* name) {
-  const std::string path = officina::test::MakeTempDir() + "/package.zip";
-  officina::test::WriteFileBytes(path, zip);
-  std::string text;
-  BrmZip::unzFile u = BrmZip::unzOpen2(path.c_str(), nullptr);
-  if (u != nullptr && BrmZip::unzLocateFile(u, name, 0) == BrmZip::kZipOk && BrmZip::unzOpenCurrentFile(u) == BrmZip::kZipOk) {
-    char buffer[4096];
-    int n = 0;
-    while ((n = BrmZip::unzReadCurrentFile(u, buffer, sizeof buffer)) > 0) text.append(buffer, n);
-    BrmZip::unzCloseCurrentFile(u);
-  }
-  if (u != nullptr) BrmZip::unzClose(u);
-  return text;
-}
-
 // Saving: a chart read from the package is refreshed from its cells, one that cannot be parsed is
 // carried over unchanged and the save goes through; nothing is parsed before it is needed.
 TEST_F(XlxChartWrite, SavingRefreshesReadChartsAndCarriesDamagedOnesOver) {
@@ -620,7 +595,7 @@ TEST_F(XlxChartWrite, SavingRefreshesReadChartsAndCarriesDamagedOnesOver) {
     officina::test::MemStream out;
     brm_io io = out.Io(true);
     ASSERT_EQ(xls_save_as(wb_, &io, false), NO_ERROR);
-    const std::string saved = EntryText(out.bytes, "xl/charts/chart1.xml");
+    const std::string saved = xlx_test::EntryText(out.bytes, "xl/charts/chart1.xml");
     if (part == &damaged) {
       EXPECT_EQ(saved, damaged);
     } else {
@@ -676,7 +651,7 @@ TEST_F(XlxChartWrite, NewChartSheetsAreSavedAndComeBackThroughLibreOffice) {
   officina::test::MemStream out;
   brm_io io = out.Io(true);
   ASSERT_EQ(xls_save_as(wb_, &io, false), NO_ERROR);
-  EXPECT_EQ(EntryText(out.bytes, "xl/charts/chart2.xml"), old_chart);
+  EXPECT_EQ(xlx_test::EntryText(out.bytes, "xl/charts/chart2.xml"), old_chart);
   const std::string dir = officina::test::MakeTempDir();
   const std::string saved = dir + "/charts.xlsx";
   ASSERT_TRUE(officina::test::WriteFileBytes(saved, out.bytes));
@@ -744,7 +719,7 @@ TEST_F(XlxChartWrite, TheFirstNewChartAfterThreeReadIsNumberFour) {
     officina::test::MemStream out;
     brm_io io = out.Io(true);
     ASSERT_EQ(xls_save_as(wb_, &io, false), NO_ERROR);
-    EXPECT_NE(EntryText(out.bytes, "xl/charts/chart4.xml").find("<a:t>Fourth</a:t>"), std::string::npos);
+    EXPECT_NE(xlx_test::EntryText(out.bytes, "xl/charts/chart4.xml").find("<a:t>Fourth</a:t>"), std::string::npos);
     const std::string saved = dir + "/" + name;
     ASSERT_TRUE(officina::test::WriteFileBytes(saved, out.bytes));
     std::string listing;

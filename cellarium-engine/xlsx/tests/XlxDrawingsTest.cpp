@@ -4,8 +4,11 @@
 
 #include <string>
 
+#include "cellarium-engine/cells/CellAccess.h"
 #include "cellarium-engine/cells/SheetProperties.h"
 #include "cellarium-engine/chart/SheetCharts.h"
+#include "cellarium-engine/model/XlsDispatch.h"
+#include "cellarium-engine/model/XlsModel.h"
 #include "cellarium-engine/structure/StructureEdit.h"
 #include "cellarium-engine/open/tests/OpenTestSupport.h"
 #include "cellarium-engine/xlsx-model/SheetCache.h"
@@ -204,34 +207,123 @@ TEST(XlxDrawings, ChartPartThatFailsKeepsNoModel) {
   }
 }
 
+// The chart parts a sheet lists, by number ("12" for chart1 and chart2; "-" for an entry without
+// a part).
+std::string ListedParts(xls_sheet_t* sheet, int32_t first, uint32_t count) {
+  std::string listed;
+  for (int32_t k = first; k < first + static_cast<int32_t>(count); ++k) {
+    const cel_cache_chart_t* entry = cel_cache_chart_at(sheet, k);
+    if (entry == nullptr) return listed + "?";
+    const std::string part = entry->part_name != nullptr ? entry->part_name : "";
+    listed += part.empty() ? "-" : part.substr(std::string("xl/charts/chart").size(), 1);
+  }
+  return listed;
+}
+
+const std::string kOneChart = "<xdr:absoluteAnchor>" + Frame("One", ChartRef("rId1")) + "</xdr:absoluteAnchor>";
+const std::string kTwoChart = "<xdr:absoluteAnchor>" + Frame("Two", ChartRef("rId2")) + "</xdr:absoluteAnchor>";
+const std::string kNoIdChart = "<xdr:absoluteAnchor>" + Frame("x", "<c:chart/>") + "</xdr:absoluteAnchor>";
+
+// A damaged drawing or chart costs that chart, never the workbook: the worksheet lists the charts
+// that can still be found (a chart part that cannot be read stays listed as not drawn, so that its
+// part is carried over on save), and a chart sheet keeps an entry without a part.
 TEST(XlxDrawings, DamagedDrawingsAndChartsStillOpen) {
   struct Case {
     const char* name;
-    const char* part;
-    std::string text;
-    uint32_t charts;
+    Parts changes;
+    const char* sheet;        // the worksheet's chart parts
+    const char* chart_sheet;  // the chart sheet's
   };
   const std::vector<Case> cases = {
-      {"a drawing of another root", "xl/drawings/drawing1.xml", "<wsDrawing/>", 0},
-      {"a chart frame without its relationship id", "xl/drawings/drawing1.xml",
-       Drawing("<xdr:absoluteAnchor>" + Frame("x", "<c:chart/>") + "</xdr:absoluteAnchor>"), 0},
-      {"a chart relationship that leads nowhere", "xl/drawings/_rels/drawing1.xml.rels", Rels(""), 0},
-      {"a chart part that is no chart", "xl/charts/chart1.xml", "<c:chartSpace><c:chart/></c:chartSpace>", 2},
-      {"a chart part cut short", "xl/charts/chart1.xml", "<c:chartSpace><c:chart><c:plotArea><c:barCh", 2},
+      {"a drawing of another root", {{"xl/drawings/drawing1.xml", "<wsDrawing/>"}}, "", "3"},
+      {"a chart frame without its relationship id", {{"xl/drawings/drawing1.xml", Drawing(kNoIdChart + kTwoChart)}}, "2",
+       "3"},
+      {"a chart relationship that leads nowhere", {{"xl/drawings/_rels/drawing1.xml.rels", Rels("")}}, "", "3"},
+      {"a chart relationship naming a part the package lacks",
+       {{"xl/drawings/_rels/drawing1.xml.rels",
+         Rels(Rel("rId1", "chart", "../charts/chart9.xml") + Rel("rId2", "chart", "../charts/chart2.xml"))}},
+       "2", "3"},
+      {"a drawing without its relationships", {{"xl/drawings/_rels/drawing1.xml.rels", "<Relation"}}, "", "3"},
+      {"a drawing cut short after its first chart",
+       {{"xl/drawings/drawing1.xml", Drawing(kOneChart).substr(0, Drawing(kOneChart).size() - 11) + "<xdr:abs"}}, "1",
+       "3"},
+      {"a drawing the package lacks",
+       {{"xl/worksheets/_rels/sheet1.xml.rels", Rels(Rel("rId3", "drawing", "../drawings/drawing9.xml"))}}, "", "3"},
+      {"a chart part that is no chart", {{"xl/charts/chart1.xml", "<c:chartSpace><c:chart/></c:chartSpace>"}}, "12",
+       "3"},
+      {"a chart part cut short", {{"xl/charts/chart1.xml", "<c:chartSpace><c:chart><c:plotArea><c:barCh"}}, "12", "3"},
+      {"a chart sheet's drawing element without its id",
+       {{"xl/chartsheets/sheet1.xml", "<chartsheet xmlns:r=\"r\"><drawing/></chartsheet>"}}, "12", "-"},
+      {"a chart sheet's chart frame without its id", {{"xl/drawings/drawing2.xml", Drawing(kNoIdChart)}}, "12", "-"},
+      {"a chart sheet's drawing cut short", {{"xl/drawings/drawing2.xml", "<xdr:wsDr xmlns:xdr=\"x\"><xdr:abs"}}, "12",
+       "-"},
   };
   for (const Case& c : cases) {
     Parts parts = Workbook();
-    parts[c.part] = c.text;
+    for (const auto& [part, text] : c.changes) parts[part] = text;
     Opened book(parts);
-    if (std::string(c.name) == "a chart frame without its relationship id") {
-      EXPECT_EQ(book.rc, generalErrUnknownError) << c.name;
-      continue;
-    }
     ASSERT_EQ(book.rc, NO_ERROR) << c.name;
     xls_sheet_t* sheet = book.Sheet("S");
-    EXPECT_EQ(xls_get_embedded_chart_count(book.wb, sheet), c.charts) << c.name;
-    if (c.charts == 2) EXPECT_EQ(cel_cache_chart_at(sheet, 0)->unsupported, 1) << c.name;
+    const uint32_t count = xls_get_embedded_chart_count(book.wb, sheet);
+    EXPECT_EQ(ListedParts(sheet, 0, count), c.sheet) << c.name;
+    const bool damaged_part = c.changes.count("xl/charts/chart1.xml") != 0;
+    if (damaged_part) EXPECT_EQ(cel_cache_chart_at(sheet, 0)->unsupported, 1) << c.name;
+    EXPECT_EQ(ListedParts(book.Sheet("C"), -1, 1), c.chart_sheet) << c.name;
   }
+}
+
+// Saving a workbook whose drawing holds a chart frame without its id and a chart whose part is
+// damaged, after a cell changed: the drawing and the damaged part come out byte for byte, and the
+// saved workbook opens again with the same charts.
+TEST(XlxDrawings, ChartsLeftOutAtOpenAreKeptOnSave) {
+  Parts parts = Workbook();
+  const std::string drawing = Drawing(kNoIdChart + kOneChart + kTwoChart);
+  const std::string damaged = "<c:chartSpace><c:chart><c:plotArea><c:barCh";
+  parts["xl/drawings/drawing1.xml"] = drawing;
+  parts["xl/charts/chart1.xml"] = damaged;
+  // Content types make the save treat each part as what it is: the sheet is rewritten, the charts
+  // go through the chart writer.
+  const std::string prefix = "application/vnd.openxmlformats-officedocument.";
+  std::string types = "<Types><Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>";
+  for (const auto& [part, type] : std::vector<std::pair<std::string, std::string>>{
+           {"xl/workbook.xml", "spreadsheetml.sheet.main+xml"},
+           {"xl/worksheets/sheet1.xml", "spreadsheetml.worksheet+xml"},
+           {"xl/chartsheets/sheet1.xml", "spreadsheetml.chartsheet+xml"},
+           {"xl/chartsheets/sheet2.xml", "spreadsheetml.chartsheet+xml"},
+           {"xl/drawings/drawing1.xml", "drawing+xml"},
+           {"xl/drawings/drawing2.xml", "drawing+xml"},
+           {"xl/charts/chart1.xml", "drawingml.chart+xml"},
+           {"xl/charts/chart2.xml", "drawingml.chart+xml"},
+           {"xl/charts/chart3.xml", "drawingml.chart+xml"}}) {
+    types += "<Override PartName=\"/" + part + "\" ContentType=\"" + prefix + type + "\"/>";
+  }
+  parts["[Content_Types].xml"] = types + "</Types>";
+  Opened book(parts);
+  ASSERT_EQ(book.rc, NO_ERROR);
+  xls_sheet_t* sheet = book.Sheet("S");
+  ASSERT_EQ(ListedParts(sheet, 0, xls_get_embedded_chart_count(book.wb, sheet)), "12");
+  xls_write_cell_info info{};
+  info.flags = kWriteValue;
+  xls_value_double(&info.value, 42);
+  {
+    current_wb_scope scope(book.wb);
+    ASSERT_EQ(xls_write_cell(sheet, 1, 1, &info, nullptr), NO_ERROR);
+  }
+  officina::test::MemStream out;
+  brm_io io = out.Io(true);
+  ASSERT_EQ(xls_save_as(book.wb, &io, false), NO_ERROR);
+  EXPECT_NE(xlx_test::EntryText(out.bytes, "xl/worksheets/sheet1.xml").find("<v>42</v>"), std::string::npos);
+  EXPECT_EQ(xlx_test::EntryText(out.bytes, "xl/drawings/drawing1.xml"), drawing);
+  EXPECT_EQ(xlx_test::EntryText(out.bytes, "xl/charts/chart1.xml"), damaged);
+
+  open_test::Document again;
+  again.file.bytes = out.bytes;
+  again.pool.document = again.file.Io(false);
+  xls_file* reopened = nullptr;
+  ASSERT_EQ(xls_open(&again.pool, &reopened, 1, nullptr, CEL_FORMAT_XLSX, nullptr), NO_ERROR);
+  xls_sheet_t* saved = cel_sheet_find_by_name(reopened, open_test::Wide("S").data(), -1);
+  EXPECT_EQ(ListedParts(saved, 0, xls_get_embedded_chart_count(reopened, saved)), "12");
+  xls_open_release(&reopened);
 }
 
 // Charts inside grouped shapes and alternate-content blocks are listed, each once, with the anchor

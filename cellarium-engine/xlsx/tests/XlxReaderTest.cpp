@@ -1,6 +1,7 @@
 // Edge cases of the package, the XML toolkit, colours and the part readers, over packages made here.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -12,6 +13,7 @@
 #include "cellarium-engine/open/tests/OpenTestSupport.h"
 #include "cellarium-engine/util/Ucs2.h"
 #include "cellarium-engine/xlsx-model/SheetCache.h"
+#include "cellarium-engine/xlsx-model/WbCache.h"
 #include "cellarium-engine/xlsx/XlxColours.h"
 #include "cellarium-engine/xlsx/XlxSheetReader.h"
 #include "cellarium-engine/xlsx/XlxXml.h"
@@ -320,6 +322,52 @@ TEST(XlxXml, FormulaTextInTheParsersDialect) {
     ASSERT_NE(out, nullptr);
     EXPECT_EQ(ucs2_cmp(out, open_test::Wide(c.parser).data()), 0) << c.package;
     std::free(out);
+  }
+}
+
+// The theme's colour scheme is read whatever prefix its writer gives DrawingML; unknown names
+// answer the built-in theme's colours.
+TEST(XlxColours, ThemeColoursUnderAnyPrefix) {
+  const std::string scheme =
+      "<P:themeElements><P:clrScheme name=\"Mine\"><P:dk1><P:sysClr val=\"windowText\" lastClr=\"101010\"/></P:dk1>"
+      "<P:lt1><P:srgbClr val=\"FEFEFE\"/></P:lt1><P:accent1><P:srgbClr val=\"123456\"/></P:accent1>"
+      "<P:accent2><P:scrgbClr r=\"100000\" g=\"0\" b=\"0\"/></P:accent2></P:clrScheme>"
+      "<P:fontScheme name=\"F\"/></P:themeElements>";
+  auto theme = [&scheme](const std::string& prefix, const std::string& declaration) {
+    std::string text = "<P:theme " + declaration + ">" + scheme + "</P:theme>";
+    const std::string from = "P:", to = prefix.empty() ? "" : prefix + ":";
+    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+      text.replace(at, from.size(), to);
+    }
+    return text;
+  };
+  const std::string ns = "http://schemas.openxmlformats.org/drawingml/2006/main";
+  struct Case {
+    const char* name;
+    std::string part;
+  };
+  const std::vector<Case> cases = {
+      {"the usual prefix", theme("a", "xmlns:a=\"" + ns + "\"")},
+      {"another prefix", theme("d", "xmlns:d=\"" + ns + "\"")},
+      {"the default namespace", theme("", "xmlns=\"" + ns + "\"")},
+  };
+  for (const Case& c : cases) {
+    Parts parts = {{"xl/theme/theme1.xml", c.part}};
+    parts["[Content_Types].xml"] = std::string(xlx_test::kContentTypes).insert(
+        std::strlen(xlx_test::kContentTypes) - std::strlen("</Types>"),
+        "<Override PartName=\"/xl/theme/theme1.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.theme+xml\"/>");
+    Opened book(parts);
+    ASSERT_EQ(book.rc, NO_ERROR) << c.name;
+    auto rgb = [&book](const char* name) {
+      const DRGBValue v = cel_get_theme_color_by_name(book.wb, name);
+      char text[8];
+      std::snprintf(text, sizeof text, "%02X%02X%02X", v.red, v.green, v.blue);
+      return std::string(text);
+    };
+    EXPECT_EQ(rgb("dk1"), "101010") << c.name;
+    EXPECT_EQ(rgb("lt1"), "FEFEFE") << c.name;
+    EXPECT_EQ(rgb("accent1"), "123456") << c.name;
+    EXPECT_EQ(rgb("accent2"), "FF0000") << c.name;
   }
 }
 

@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "package/zip/Unzip.h"
 #include "package/zip/ZipWriter.h"
+#include "testsupport/TestSupport.h"
 
 namespace xlx_test {
 
@@ -48,6 +50,22 @@ inline std::vector<uint8_t> Package(const Parts& changes) {
   std::vector<uint8_t> bytes(memory.data, memory.data + memory.size);
   std::free(memory.data);
   return bytes;
+}
+
+// The text of one entry of a package's bytes; empty when it is missing.
+inline std::string EntryText(const std::vector<uint8_t>& zip, const char* name) {
+  const std::string path = officina::test::MakeTempDir() + "/package.zip";
+  officina::test::WriteFileBytes(path, zip);
+  std::string text;
+  BrmZip::unzFile u = BrmZip::unzOpen2(path.c_str(), nullptr);
+  if (u != nullptr && BrmZip::unzLocateFile(u, name, 0) == BrmZip::kZipOk && BrmZip::unzOpenCurrentFile(u) == BrmZip::kZipOk) {
+    char buffer[4096];
+    int n = 0;
+    while ((n = BrmZip::unzReadCurrentFile(u, buffer, sizeof buffer)) > 0) text.append(buffer, n);
+    BrmZip::unzCloseCurrentFile(u);
+  }
+  if (u != nullptr) BrmZip::unzClose(u);
+  return text;
 }
 
 }  // namespace xlx_test

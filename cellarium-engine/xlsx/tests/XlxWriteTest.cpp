@@ -24,6 +24,7 @@
 #include "cellarium-engine/util/Ucs2.h"
 #include "cellarium-engine/util/Utf8.h"
 #include "cellarium-engine/xlsx/XlxWriteXml.h"
+#include "cellarium-engine/xlsx/tests/XlxTestPackage.h"
 #include "testsupport/LibreOffice.h"
 
 namespace {
@@ -582,6 +583,50 @@ TEST(XlxSave, EditsReadBackEverywhere) {
     for (const std::string& entry : c.absent) EXPECT_EQ(zip.find(entry), std::string::npos) << entry;
     for (const std::string& entry : c.present) EXPECT_NE(zip.find(entry), std::string::npos) << entry;
   }
+}
+
+// Writers may declare the relationships prefix only on the elements that use it. A save adds such
+// elements (a new sheet's entry in the workbook, a comments drawing in a sheet): the saved parts
+// declare the prefix where those elements can see it, as xmllint's namespace check confirms.
+TEST(XlxSave, AddedElementsSeeTheRelationshipsPrefix) {
+  const std::string r = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+  const xlx_test::Parts parts = {
+      {"[Content_Types].xml",
+       "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+       "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+       "<Default Extension=\"xml\" ContentType=\"application/xml\"/><Override PartName=\"/xl/workbook.xml\" "
+       "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/><Override "
+       "PartName=\"/xl/worksheets/sheet1.xml\" "
+       "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/></Types>"},
+      {"xl/workbook.xml", "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheets>"
+                          "<sheet name=\"S\" sheetId=\"1\" xmlns:r=\"" + r + "\" r:id=\"rId1\"/></sheets></workbook>"},
+      {"xl/worksheets/sheet1.xml",
+       "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData><row r=\"1\">"
+       "<c r=\"A1\"><v>1</v></c></row></sheetData><hyperlinks><hyperlink ref=\"A1\" xmlns:r=\"" + r +
+       "\" r:id=\"rId1\"/></hyperlinks></worksheet>"},
+  };
+  const std::string dir = officina::test::MakeTempDir();
+  const std::string original = dir + "/local.xlsx";
+  ASSERT_TRUE(officina::test::WriteFileBytes(original, xlx_test::Package(parts)));
+  const std::string saved = dir + "/saved.xlsx";
+  SaveEdited(original, [](xls_file* wb) {
+    AddComment(cel_wb_sheet(wb, 0), 1, 1, "a note");
+    xls_sheet_t* made = nullptr;
+    ASSERT_EQ(cel_sheet_insertnew(Xlx(wb), nullptr, &made, 0, nullptr), NO_ERROR);
+  }, [](xls_file*) {}, saved);
+  std::vector<uint8_t> bytes;
+  ASSERT_TRUE(officina::test::ReadFileBytes(saved, &bytes));
+  for (const auto& [part, element] : {std::pair{"xl/workbook.xml", "<workbook"}, {"xl/worksheets/sheet1.xml", "<worksheet"}}) {
+    const std::string text = xlx_test::EntryText(bytes, part);
+    const std::string root = text.substr(0, text.find('>', text.find(element)));
+    EXPECT_NE(root.find("xmlns:r=\"" + r + "\""), std::string::npos) << part << ": " << root;
+  }
+  EXPECT_NE(xlx_test::EntryText(bytes, "xl/worksheets/sheet1.xml").find("<legacyDrawing r:id="), std::string::npos);
+  const std::string tests = officina::test::SourceDir() + "/cellarium-engine/xlsx/tests/";
+  std::string checks;
+  ASSERT_EQ(officina::test::RunPython(tests + "saved_package_check.py",
+                                      {"--rewritten", "xl/(comments|drawings/vmlDrawing).*", original, saved}, &checks), 0);
+  EXPECT_EQ(checks.find("X "), std::string::npos) << checks;
 }
 
 // --- what LibreOffice reads of a save ----------------------------------------------------------

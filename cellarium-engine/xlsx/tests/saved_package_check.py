@@ -5,10 +5,10 @@
 
 ORIGINAL may be "-" for a new workbook. For each pair one line "P <saved>", then one line per fault:
 "X <text>". Faults: the zip does not test clean; an entry whose bytes differ from the original's (a
-written part) is not well-formed for xmllint; an entry of the original that the writer does not own
-is missing or not byte-identical; a part without a content type (Override or Default). Entries whose
-names match the --rewritten pattern are expected to be written anew (comments and their drawings
-after comment edits) and are checked like written parts.
+written part) is not well-formed for xmllint or uses an undeclared prefix; an entry of the original
+that the writer does not own is missing or not byte-identical; a part without a content type
+(Override or Default). Entries whose names match the --rewritten pattern are expected to be written
+anew (comments and their drawings after comment edits) and are checked like written parts.
 """
 import os
 import re
@@ -34,7 +34,8 @@ def well_formed(name, data, faults):
         f.write(data)
         f.flush()
         r = subprocess.run(["xmllint", "--noout", f.name], capture_output=True)
-        if r.returncode != 0:
+        # An undeclared prefix is a namespace error, which xmllint reports without failing.
+        if r.returncode != 0 or b"namespace error" in r.stderr:
             faults.append("%s not well-formed: %s" % (name, r.stderr.decode("utf-8", "replace")[:200]))
 
 
