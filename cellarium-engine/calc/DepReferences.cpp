@@ -210,32 +210,22 @@ class CollectPrecedents {
     const uint32_t at = xls_ordered_array_pos(scratch, &entry, dep_compare_cell_ptr, &found);
     return found != 0 ? NO_ERROR : xls_simple_array_insert(scratch, at, &entry);
   }
-  // The existing cells of a rectangle lie between the cache positions of its corners.
   BrmResult SheetCells(xls_sheet_t* sheet, const cell_rect_t& rect) {
     if (rect.first_row > rect.last_row || rect.first_column > rect.last_column) {
       return NO_ERROR;
     }
     const dep_store_t& store = global_->store;
-    int found = 0;
-    const uint32_t begin = store.find(store.context, sheet, rect.first_row, rect.first_column, &found);
-    const uint32_t end = store.find(store.context, sheet, rect.last_row, rect.last_column + 1, &found);
-    for (uint32_t position = begin; position < end; ++position) {
-      dep_cell_t cell{};
-      BrmResult rc = store.access(store.context, sheet, position, &cell);
-      if (rc != NO_ERROR) {
-        return rc;
-      }
-      const int32_t row = cell.row;
-      const int32_t column = cell.column;
-      store.release(store.context, &cell);
-      if (InRect(rect, row, column)) {
-        rc = Add(sheet, row, column, position);
-        if (rc != NO_ERROR) {
-          return rc;
-        }
-      }
-    }
-    return NO_ERROR;
+    struct Walk {
+      CollectPrecedents* self;
+      xls_sheet_t* sheet;
+    } walk{this, sheet};
+    return store.each_position_in_rect(
+        store.context, sheet, &rect,
+        [](void* argument, uint32_t position, int32_t row, int32_t column) {
+          auto* w = static_cast<Walk*>(argument);
+          return w->self->Add(w->sheet, row, column, position);
+        },
+        &walk);
   }
 
   dep_global_t* global_;

@@ -42,6 +42,12 @@ struct dep_store_t {
   void (*touch)(void* context, dep_cell_t* cell);
   // The position of a cell, or where it would be inserted (found 0).
   uint32_t (*find)(void* context, xls_sheet_t* sheet, int32_t row, int32_t column, int* found);
+  // Hands the position, row and column of every cell of rect on sheet to visit, in cache order,
+  // without the cells outside it; visit must not add or remove cells. Stops at the first failure and
+  // returns it.
+  BrmResult (*each_position_in_rect)(void* context, xls_sheet_t* sheet, const cell_rect_t* rect,
+                                     BrmResult (*visit)(void* argument, uint32_t position, int32_t row, int32_t column),
+                                     void* argument);
   // The sheet's used area (first row -1 when the sheet is empty).
   void (*used_area)(void* context, xls_sheet_t* sheet, cell_rect_t* area);
   // The workbook's list of cells whose formulas lie on a cycle.

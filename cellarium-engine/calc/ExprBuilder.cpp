@@ -53,6 +53,23 @@ void RemoveNode(dynamic_expr_t* dynamic, uint32_t i) {
   --dynamic->info.count;
 }
 
+// Takes the nodes marked removed out, renumbering the operands after each.
+BrmResult DropRemovedNodes(dynamic_expr_t* dynamic) {
+  uint32_t i = 0;
+  while (i < dynamic->info.count) {
+    if (dynamic->nodes()[i].op != EXPR_OP_REMOVED) {
+      ++i;
+      continue;
+    }
+    const BrmResult rc = ShiftOperandsAfterRemoval(dynamic, i);
+    if (rc != NO_ERROR) {
+      return rc;
+    }
+    RemoveNode(dynamic, i);
+  }
+  return NO_ERROR;
+}
+
 }  // namespace
 
 BrmResult expr_d_init(dynamic_expr_t* dynamic, int) {
@@ -114,17 +131,9 @@ BrmResult expr_d_to_packed_expr(xls_packed_expr_t* packed, dynamic_expr_t* dynam
   if (packed == nullptr || dynamic == nullptr) {
     return generalErrNULLPointer;
   }
-  uint32_t i = 0;
-  while (i < dynamic->info.count) {
-    if (dynamic->nodes()[i].op != EXPR_OP_REMOVED) {
-      ++i;
-      continue;
-    }
-    const BrmResult rc = ShiftOperandsAfterRemoval(dynamic, i);
-    if (rc != NO_ERROR) {
-      return rc;
-    }
-    RemoveNode(dynamic, i);
+  const BrmResult rc = DropRemovedNodes(dynamic);
+  if (rc != NO_ERROR) {
+    return rc;
   }
   std::memset(static_cast<void*>(packed), 0, sizeof(*packed));
   if (dynamic->info.count == 0) {
@@ -138,5 +147,50 @@ BrmResult expr_d_to_packed_expr(xls_packed_expr_t* packed, dynamic_expr_t* dynam
   dynamic->info.data = nullptr;
   dynamic->info.capacity = 0;
   dynamic->info.count = 0;
+  return NO_ERROR;
+}
+
+void expr_d_clear(dynamic_expr_t* scratch) {
+  for (uint32_t i = 0; i < scratch->info.count; ++i) {
+    expr_free(&scratch->nodes()[i]);
+  }
+  scratch->info.count = 0;
+}
+
+BrmResult expr_d_begin_scratch(dynamic_expr_t* scratch) {
+  if (scratch->info.data != nullptr) {
+    expr_d_clear(scratch);
+    return NO_ERROR;
+  }
+  expr_d_init(scratch, 0);
+  scratch->info.data = std::malloc(sizeof(xls_expr_t) * kExprScratchNodes);
+  if (scratch->info.data == nullptr) {
+    return generalErrMemoryError;
+  }
+  scratch->info.capacity = kExprScratchNodes;
+  return NO_ERROR;
+}
+
+BrmResult expr_d_hand_out(xls_packed_expr_t* packed, dynamic_expr_t* scratch) {
+  const BrmResult rc = DropRemovedNodes(scratch);
+  if (rc != NO_ERROR) {
+    return rc;
+  }
+  std::memset(static_cast<void*>(packed), 0, sizeof(*packed));
+  const uint32_t count = scratch->info.count;
+  if (count == 0) {
+    return NO_ERROR;
+  }
+  if (count >= kExprScratchNodes) {
+    return expr_d_to_packed_expr(packed, scratch);
+  }
+  auto* nodes = static_cast<xls_expr_t*>(std::malloc(sizeof(xls_expr_t) * count));
+  if (nodes == nullptr) {
+    return generalErrMemoryError;
+  }
+  std::memcpy(static_cast<void*>(nodes), scratch->info.data, sizeof(xls_expr_t) * count);
+  scratch->info.count = 0;  // the copy owns the payloads now
+  packed->nodes = nodes;
+  packed->count = static_cast<uint16_t>(count);
   return NO_ERROR;
 }

@@ -104,34 +104,6 @@ BrmResult EvalRoot(xls_recalc_env* env, const xls_packed_expr_t* packed, xls_val
   return EvalIndex(env, packed, packed->count - 1u, result, flags);
 }
 
-BrmResult EvalComparison(xls_recalc_env* env, const xls_packed_expr_t* packed, uint32_t index, const xls_expr_t& node,
-                         xls_value_t* result, uint32_t flags) {
-  Operand left;
-  Operand right;
-  const uint32_t keep = flags | EXPR_EVAL_KEEP_EMPTY;
-  BrmResult rc = EvalChild(env, packed, index, node.binary.left, &left.value, keep);
-  if (rc != NO_ERROR || PropagateError(&left.value, result)) {
-    return rc;
-  }
-  rc = EvalChild(env, packed, index, node.binary.right, &right.value, keep);
-  if (rc != NO_ERROR || PropagateError(&right.value, result)) {
-    return rc;
-  }
-  const int c = xls_value_compare(&left.value, &right.value);
-  bool truth = false;
-  switch (node.op) {
-    case EXPR_OP_EQ: truth = c == 0; break;
-    case EXPR_OP_GT: truth = c > 0; break;
-    case EXPR_OP_LT: truth = c < 0; break;
-    case EXPR_OP_GE: truth = c >= 0; break;
-    case EXPR_OP_LE: truth = c <= 0; break;
-    default: truth = c != 0; break;
-  }
-  FreeValue(result);
-  xls_value_bool(result, truth ? 1 : 0);
-  return NO_ERROR;
-}
-
 // An array of a range's cells is built whole; past the collections' cap (a whole sheet would take
 // hundreds of megabytes) the value is the engine's out-of-memory error instead.
 bool TooLargeForArray(int32_t rows, int32_t columns) {
@@ -187,23 +159,62 @@ BrmResult RangeToArray(xls_recalc_env* env, xls_value_t* operand) {
   return NO_ERROR;
 }
 
+// One operand of a binary operator (an array of its cells where the operator works on arrays); *stop
+// when it failed or was an error, which is then the operator's result.
+BrmResult EvalOperand(xls_recalc_env* env, const xls_packed_expr_t* packed, uint32_t index, uint32_t child,
+                      uint32_t flags, bool as_array, Operand* operand, xls_value_t* result, bool* stop) {
+  BrmResult rc = EvalChild(env, packed, index, child, &operand->value, flags);
+  if (rc == NO_ERROR && as_array) {
+    rc = RangeToArray(env, &operand->value);
+  }
+  *stop = rc != NO_ERROR || PropagateError(&operand->value, result);
+  return rc;
+}
+
+// Both operands in order; the right one is not evaluated once the left one stops the operator.
+BrmResult EvalOperands(xls_recalc_env* env, const xls_packed_expr_t* packed, uint32_t index, const xls_expr_t& node,
+                       uint32_t flags, bool as_arrays, Operand* left, Operand* right, xls_value_t* result,
+                       bool* stop) {
+  const BrmResult rc = EvalOperand(env, packed, index, node.binary.left, flags, as_arrays, left, result, stop);
+  if (*stop) {
+    return rc;
+  }
+  return EvalOperand(env, packed, index, node.binary.right, flags, as_arrays, right, result, stop);
+}
+
+BrmResult EvalComparison(xls_recalc_env* env, const xls_packed_expr_t* packed, uint32_t index, const xls_expr_t& node,
+                         xls_value_t* result, uint32_t flags) {
+  Operand left;
+  Operand right;
+  const uint32_t keep = flags | EXPR_EVAL_KEEP_EMPTY;
+  bool stop = false;
+  const BrmResult rc = EvalOperands(env, packed, index, node, keep, false, &left, &right, result, &stop);
+  if (stop) {
+    return rc;
+  }
+  const int c = xls_value_compare(&left.value, &right.value);
+  bool truth = false;
+  switch (node.op) {
+    case EXPR_OP_EQ: truth = c == 0; break;
+    case EXPR_OP_GT: truth = c > 0; break;
+    case EXPR_OP_LT: truth = c < 0; break;
+    case EXPR_OP_GE: truth = c >= 0; break;
+    case EXPR_OP_LE: truth = c <= 0; break;
+    default: truth = c != 0; break;
+  }
+  FreeValue(result);
+  xls_value_bool(result, truth ? 1 : 0);
+  return NO_ERROR;
+}
+
 BrmResult EvalArithmetic(xls_recalc_env* env, const xls_packed_expr_t* packed, uint32_t index, const xls_expr_t& node,
                          xls_value_t* result, uint32_t flags) {
   Operand left;
   Operand right;
   const uint32_t plain = flags & ~EXPR_EVAL_KEEP_EMPTY;
-  BrmResult rc = EvalChild(env, packed, index, node.binary.left, &left.value, plain);
-  if (rc == NO_ERROR) {
-    rc = RangeToArray(env, &left.value);
-  }
-  if (rc != NO_ERROR || PropagateError(&left.value, result)) {
-    return rc;
-  }
-  rc = EvalChild(env, packed, index, node.binary.right, &right.value, plain);
-  if (rc == NO_ERROR) {
-    rc = RangeToArray(env, &right.value);
-  }
-  if (rc != NO_ERROR || PropagateError(&right.value, result)) {
+  bool stop = false;
+  const BrmResult rc = EvalOperands(env, packed, index, node, plain, true, &left, &right, result, &stop);
+  if (stop) {
     return rc;
   }
   const xls_basic_value_t* a = BasicOf(left.value);
@@ -222,12 +233,9 @@ BrmResult EvalConcat(xls_recalc_env* env, const xls_packed_expr_t* packed, uint3
   Operand left;
   Operand right;
   const uint32_t keep = flags | EXPR_EVAL_KEEP_EMPTY;
-  BrmResult rc = EvalChild(env, packed, index, node.binary.left, &left.value, keep);
-  if (rc != NO_ERROR || PropagateError(&left.value, result)) {
-    return rc;
-  }
-  rc = EvalChild(env, packed, index, node.binary.right, &right.value, keep);
-  if (rc != NO_ERROR || PropagateError(&right.value, result)) {
+  bool stop = false;
+  const BrmResult rc = EvalOperands(env, packed, index, node, keep, false, &left, &right, result, &stop);
+  if (stop) {
     return rc;
   }
   FreeValue(result);
@@ -423,12 +431,9 @@ BrmResult EvalRangeOperator(xls_recalc_env* env, const xls_packed_expr_t* packed
                             const xls_expr_t& node, xls_value_t* result, uint32_t flags) {
   Operand left;
   Operand right;
-  BrmResult rc = EvalChild(env, packed, index, node.binary.left, &left.value, flags);
-  if (rc != NO_ERROR || PropagateError(&left.value, result)) {
-    return rc;
-  }
-  rc = EvalChild(env, packed, index, node.binary.right, &right.value, flags);
-  if (rc != NO_ERROR || PropagateError(&right.value, result)) {
+  bool stop = false;
+  const BrmResult rc = EvalOperands(env, packed, index, node, flags, false, &left, &right, result, &stop);
+  if (stop) {
     return rc;
   }
   const auto live = [](const xls_value_t& v) {

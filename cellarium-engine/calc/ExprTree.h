@@ -173,6 +173,18 @@ BrmResult expr_d_create(dynamic_expr_t* dynamic, uint32_t op, uint16_t* index);
 void expr_d_replace_to_unknown(dynamic_expr_t* dynamic, uint32_t i);
 void expr_d_destroy(dynamic_expr_t* dynamic);
 BrmResult expr_d_to_packed_expr(xls_packed_expr_t* packed, dynamic_expr_t* dynamic);
+
+// A scratch builder kept from one formula to the next (a reader's or the parser's caller's), so that
+// building a formula allocates its exactly sized copy and nothing else. Its first use makes room for
+// kExprScratchNodes nodes.
+constexpr uint32_t kExprScratchNodes = 300;
+// Frees the nodes built so far, keeping the room; makes the room on first use (generalErrMemoryError).
+BrmResult expr_d_begin_scratch(dynamic_expr_t* scratch);
+// Frees the nodes built so far, keeping the room.
+void expr_d_clear(dynamic_expr_t* scratch);
+// Packs the nodes into an exactly sized copy and leaves the builder empty with its room; a formula of
+// kExprScratchNodes nodes or more takes the builder's block instead, which starts afresh.
+BrmResult expr_d_hand_out(xls_packed_expr_t* packed, dynamic_expr_t* scratch);
 xls_expr_t* expr_create();
 xls_expr_t* expr_create_shared_expr(xls_shared_expr* shared);
 

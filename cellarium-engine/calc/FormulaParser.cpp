@@ -418,30 +418,29 @@ BrmResult xls_parser_error_result(uint32_t code) {
   return sdmErrEditInvalidExpression;
 }
 
-BrmResult xls_parser(const uint16_t* text, const xls_locale* locale, const xls_parser_workbook* book,
-                     xls_sheet_t* /*sheet*/, int32_t column, int32_t row, xls_parser_error_t* error,
-                     xls_packed_expr_t* packed) {
-  if (text == nullptr || error == nullptr || packed == nullptr) return generalErrNULLPointer;
+namespace {
+
+// Parses text into the builder. Returns 0 with parsed true when the builder holds the formula, 0 with
+// error filled on a syntax error, or the failure (error cleared).
+BrmResult ParseInto(const uint16_t* text, const xls_locale* locale, const xls_parser_workbook* book, int32_t column,
+                    int32_t row, dynamic_expr_t* builder, xls_parser_error_t* error, bool* parsed) {
+  *parsed = false;
   *error = xls_parser_error_t{0, 0, 0};
   const uint32_t length = ucs2_len(text);
-  dynamic_expr_t builder{};
-  BrmResult r = expr_d_init(&builder, 0);
-  if (r != 0) return r;
-  bool parsed = false;
+  bool complete = false;
+  BrmResult r = 0;
   uint32_t cursor = 0;
   {
-    Parser parser(text, length, locale, book, column, row, &builder, error);
-    parsed = parser.Parse();
+    Parser parser(text, length, locale, book, column, row, builder, error);
+    complete = parser.Parse();
     r = parser.failure();
     cursor = parser.cursor();
   }
   if (r != 0) {
-    expr_d_destroy(&builder);
     *error = xls_parser_error_t{0, 0, 0};
     return r;
   }
-  if (!parsed) {
-    expr_d_destroy(&builder);
+  if (!complete) {
     if (error->code != 0) return 0;
     if (cursor < length) {
       *error = {XLS_PARSE_UNEXPECTED_TOKEN, static_cast<int32_t>(cursor), static_cast<int32_t>(cursor + 1)};
@@ -453,17 +452,43 @@ BrmResult xls_parser(const uint16_t* text, const xls_locale* locale, const xls_p
     }
     return 0;
   }
-  if (builder.info.count == 0) {
-    expr_d_destroy(&builder);
+  if (builder->info.count == 0) {
     *error = {XLS_PARSE_GENERAL_ERROR, 0, static_cast<int32_t>(length)};
     return 0;
   }
-  xls_packed_expr_t out{};
-  r = expr_d_to_packed_expr(&out, &builder);
-  if (r != 0) {
-    expr_d_destroy(&builder);
-    return r;
-  }
-  *packed = out;
+  *parsed = true;
   return 0;
+}
+
+}  // namespace
+
+BrmResult xls_parser(const uint16_t* text, const xls_locale* locale, const xls_parser_workbook* book,
+                     xls_sheet_t* /*sheet*/, int32_t column, int32_t row, xls_parser_error_t* error,
+                     xls_packed_expr_t* packed) {
+  if (text == nullptr || error == nullptr || packed == nullptr) return generalErrNULLPointer;
+  dynamic_expr_t builder{};
+  BrmResult r = expr_d_init(&builder, 0);
+  if (r != 0) return r;
+  bool parsed = false;
+  r = ParseInto(text, locale, book, column, row, &builder, error, &parsed);
+  xls_packed_expr_t out{};
+  if (r == 0 && parsed) r = expr_d_to_packed_expr(&out, &builder);
+  expr_d_destroy(&builder);
+  if (r == 0 && parsed) *packed = out;
+  return r;
+}
+
+BrmResult xls_parser(const uint16_t* text, const xls_locale* locale, const xls_parser_workbook* book,
+                     xls_sheet_t* /*sheet*/, int32_t column, int32_t row, xls_parser_error_t* error,
+                     xls_packed_expr_t* packed, dynamic_expr_t* scratch) {
+  if (text == nullptr || error == nullptr || packed == nullptr || scratch == nullptr) return generalErrNULLPointer;
+  BrmResult r = expr_d_begin_scratch(scratch);
+  if (r != 0) return r;
+  bool parsed = false;
+  r = ParseInto(text, locale, book, column, row, scratch, error, &parsed);
+  xls_packed_expr_t out{};
+  if (r == 0 && parsed) r = expr_d_hand_out(&out, scratch);
+  expr_d_clear(scratch);
+  if (r == 0 && parsed) *packed = out;
+  return r;
 }

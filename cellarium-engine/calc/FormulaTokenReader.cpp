@@ -767,49 +767,6 @@ BrmResult TokenReader::ReadGoto(uint32_t start, uint16_t offset) {
   return NO_ERROR;
 }
 
-BrmResult PrepareScratch(dynamic_expr_t* scratch) {
-  if (scratch->info.data != nullptr) {
-    for (uint32_t i = 0; i < scratch->info.count; ++i) {
-      expr_free(&scratch->nodes()[i]);
-    }
-    scratch->info.count = 0;
-    return NO_ERROR;
-  }
-  expr_d_init(scratch, 0);
-  scratch->info.data = std::malloc(sizeof(xls_expr_t) * kExprScratchNodes);
-  if (scratch->info.data == nullptr) {
-    return generalErrMemoryError;
-  }
-  scratch->info.capacity = kExprScratchNodes;
-  return NO_ERROR;
-}
-
-void DropNodes(dynamic_expr_t* scratch) {
-  for (uint32_t i = 0; i < scratch->info.count; ++i) {
-    expr_free(&scratch->nodes()[i]);
-  }
-  scratch->info.count = 0;
-}
-
-BrmResult HandOut(dynamic_expr_t* scratch, xls_packed_expr_t* packed) {
-  const uint32_t count = scratch->info.count;
-  if (count == 0) {
-    return NO_ERROR;
-  }
-  if (count >= kExprScratchNodes) {
-    return expr_d_to_packed_expr(packed, scratch);
-  }
-  auto* nodes = static_cast<xls_expr_t*>(std::malloc(sizeof(xls_expr_t) * count));
-  if (nodes == nullptr) {
-    return generalErrMemoryError;
-  }
-  std::memcpy(static_cast<void*>(nodes), scratch->info.data, sizeof(xls_expr_t) * count);
-  scratch->info.count = 0;  // the copy owns the payloads now
-  packed->nodes = nodes;
-  packed->count = static_cast<uint16_t>(count);
-  return NO_ERROR;
-}
-
 }  // namespace
 
 BrmResult expr_read_formula(const xls_formula_links* file, xls_sheet_t* sheet, const uint8_t* tokens,
@@ -831,17 +788,17 @@ BrmResult expr_read_formula(const xls_formula_links* file, xls_sheet_t* sheet, c
   if (stack->element_size != sizeof(uint16_t)) {
     return generalErrInvalidParameter;
   }
-  BrmResult rc = PrepareScratch(scratch);
+  BrmResult rc = expr_d_begin_scratch(scratch);
   if (rc != NO_ERROR) {
     return rc;
   }
   TokenReader reader(file, sheet, tokens, token_length, available, cell, scratch, stack);
   rc = reader.expr_read_formula_tokens();
   if (rc == NO_ERROR) {
-    rc = HandOut(scratch, packed);
+    rc = expr_d_hand_out(packed, scratch);
   }
   if (rc != NO_ERROR) {
-    DropNodes(scratch);
+    expr_d_clear(scratch);
     std::memset(static_cast<void*>(packed), 0, sizeof(*packed));
     return rc;
   }

@@ -32,9 +32,6 @@ enum xls_write_context_t : uint32_t {
   XLS_WRITE_NAME_OR_CHART = 5,  // NAME, chart series
 };
 
-// Nodes of a fresh scratch builder; a formula of fewer nodes is handed out in an exactly sized copy.
-constexpr uint32_t kExprScratchNodes = 300;
-
 // Reads token_length bytes of tokens at tokens; the extra data of array constants follows them within
 // the available bytes, which is all the record holds from the first token on. cell may be null (names):
 // relative references are then taken from A1. The scratch builder and the operand stack (16-bit node

@@ -372,6 +372,50 @@ bool Search(cel_cell_cache_t* cache, CellKey key, Found* found, BrmResult* error
   return ok;
 }
 
+template <typename Keys>
+bool KeyIn(Keys* keys, uint32_t position, CellKey* key) {
+  const Span span = keys->SpanAt(keys->chunk_of(position));
+  return keys->At(span, position - span.first, key);
+}
+
+// The key at a position of either mode; false with the error set when its page could not be read.
+bool KeyAt(const cel_cell_cache_t* cache, uint32_t position, CellKey* key, BrmResult* error) {
+  if (cache->master == nullptr) {
+    PlainKeys keys(cache);
+    return KeyIn(&keys, position, key);
+  }
+  PagedKeys keys(cache);
+  if (KeyIn(&keys, position, key)) return true;
+  *error = keys.error();
+  return false;
+}
+
+// The position of the key or where it would go, searched from position; the search's code on failure.
+BrmResult SearchFrom(cel_cell_cache_t* cache, uint32_t position, CellKey key, uint32_t* out) {
+  BrmResult rc = NO_ERROR;
+  Found at{};
+  cache->finger = position;
+  if (!Search(cache, key, &at, &rc)) return rc != NO_ERROR ? rc : generalErrUnknownError;
+  *out = at.position();
+  return NO_ERROR;
+}
+
+// Moves position to the first cell at or after key: up to kCellRectSteps cells one by one, then by a
+// search from there.
+constexpr uint32_t kCellRectSteps = 8;
+
+BrmResult StepTo(cel_cell_cache_t* cache, CellKey key, uint32_t* position) {
+  const uint32_t count = cel_cell_cache_count(cache);
+  BrmResult rc = NO_ERROR;
+  for (uint32_t step = 0; step < kCellRectSteps && *position < count; ++step) {
+    CellKey at{};
+    if (!KeyAt(cache, *position, &at, &rc)) return rc;
+    if (!KeyBefore(at, key)) return NO_ERROR;
+    ++*position;
+  }
+  return *position < count ? SearchFrom(cache, *position, key, position) : NO_ERROR;
+}
+
 BrmResult InitArray(const xls_pool* pool, cel_cell_cache_t* cache, uint32_t size, uint32_t step, uint32_t chunking) {
   std::memset(cache, 0, sizeof(*cache));
   cache->array.memory = const_cast<brm_mem*>(&pool->mem);
@@ -445,6 +489,31 @@ xls_cell_t* cel_cell_cache_find_cell(cel_cell_cache_t* cache, uint32_t column, u
   xls_cell_t* cell = reinterpret_cast<xls_cell_t*>(at.span.data) + at.index;
   TakeRef(cell);
   return cell;
+}
+
+BrmResult cel_cell_cache_each_in_rect(cel_cell_cache_t* cache, uint32_t first_row, uint32_t first_column,
+                                      uint32_t last_row, uint32_t last_column, cel_cell_rect_visit_t visit,
+                                      void* argument) {
+  if (cache == nullptr || visit == nullptr) return generalErrNULLPointer;
+  if (first_row > last_row || first_column > last_column || cel_cell_cache_count(cache) == 0) return NO_ERROR;
+  uint32_t position = 0;
+  BrmResult rc = SearchFrom(cache, cache->finger, CellKey{first_row, first_column}, &position);
+  while (rc == NO_ERROR && position < cel_cell_cache_count(cache)) {
+    CellKey key{};
+    if (!KeyAt(cache, position, &key, &rc)) return rc;
+    if (key.row > last_row) break;
+    if (key.column >= first_column && key.column <= last_column) {
+      rc = visit(argument, position, key.row, key.column);
+      ++position;
+      continue;
+    }
+    // Left of the columns: on to this row's first column; right of them: on to the next row's. A few
+    // cells are stepped over one by one, as a dense sheet's ranges need; past them a search is cheaper.
+    if (key.column > last_column && key.row == last_row) break;
+    const CellKey next{key.column > last_column ? key.row + 1 : key.row, first_column};
+    rc = StepTo(cache, next, &position);
+  }
+  return rc;
 }
 
 void cel_cell_cache_init_it(cel_cell_cache_t* cache, cel_cell_cache_it_t* it) {

@@ -86,6 +86,15 @@ inline xls_cell_t* cel_cell_cache_access(cel_cell_cache_t* cache, uint32_t posit
 // The paged half of access: brings the cell's page in and warms it.
 xls_cell_t* cel_cell_cache_access_paged(cel_cell_cache_t* cache, uint32_t position, BrmResult* error);
 xls_cell_t* cel_cell_cache_find_cell(cel_cell_cache_t* cache, uint32_t column, uint32_t row, BrmResult* error);
+// Hands the position, row and column of every cell of the rectangle (rows first_row..last_row,
+// columns first_column..last_column) to visit, in cache order. The walk reads keys, never cells, where
+// the handles hold them, and jumps over the cells outside the columns by searching onwards from where
+// it stands, so rows without cells there cost nothing. visit must not add or remove cells; the walk
+// stops at its first failure or the first page that cannot be read, and returns that code.
+typedef BrmResult (*cel_cell_rect_visit_t)(void* argument, uint32_t position, uint32_t row, uint32_t column);
+BrmResult cel_cell_cache_each_in_rect(cel_cell_cache_t* cache, uint32_t first_row, uint32_t first_column,
+                                      uint32_t last_row, uint32_t last_column, cel_cell_rect_visit_t visit,
+                                      void* argument);
 inline void cel_cell_cache_release(xls_cell_t* cell);
 void cel_cell_cache_init_it(cel_cell_cache_t* cache, cel_cell_cache_it_t* it);
 xls_cell_t* cel_cell_cache_next_cell(cel_cell_cache_it_t* it, BrmResult* error);

@@ -1,5 +1,6 @@
 #include "cellarium-engine/open/WorkbookDeps.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <new>
 
@@ -218,48 +219,68 @@ xls_cell_t* FindCell(void* context, xls_sheet_t* sheet, int32_t row, int32_t col
   return cel_cell_cache_find_cell(Cells(sheet), static_cast<uint32_t>(column), static_cast<uint32_t>(row), rc);
 }
 
-// One find per row, then the row's cells in cache order: the cache is sorted by row and column.
-BrmResult EachInRect(void* context, xls_sheet_t* sheet, const cell_rect_t* rect, xls_recalc_cell_visit_t visit,
-                     void* argument) {
-  if (!IsRealSheet(Wb(context), sheet) || rect->first_row < 0 || rect->first_column < 0) {
+// The sheet is checked once per rectangle, then its cache walked by keys; coordinates below zero
+// hold no cell.
+BrmResult WalkRect(void* context, xls_sheet_t* sheet, const cell_rect_t* rect, cel_cell_rect_visit_t visit,
+                   void* argument) {
+  if (!IsRealSheet(Wb(context), sheet) || rect->last_row < 0 || rect->last_column < 0) {
     return NO_ERROR;
   }
-  cel_cell_cache_t* cache = Cells(sheet);
-  const uint32_t count = cel_cell_cache_count(cache);
-  for (int32_t row = rect->first_row; row <= rect->last_row; ++row) {
-    BrmResult rc = NO_ERROR;
-    uint32_t position = cel_cell_cache_find_pos(cache, static_cast<uint32_t>(rect->first_column),
-                                                static_cast<uint32_t>(row), &rc);
-    for (; rc == NO_ERROR && position < count; ++position) {
-      xls_cell_t* cell = cel_cell_cache_access(cache, position, &rc);
-      if (cell == nullptr) {
-        return rc != NO_ERROR ? rc : generalErrUnknownError;
-      }
-      const bool inside = static_cast<int32_t>(cell->row) == row &&
-                          static_cast<int32_t>(cell->column) <= rect->last_column;
-      const xls_basic_value_t* basic = nullptr;
-      if (inside && xls_basic_value(&cell->value, &basic) == NO_ERROR) {
+  return cel_cell_cache_each_in_rect(Cells(sheet), static_cast<uint32_t>(std::max(rect->first_row, 0)),
+                                     static_cast<uint32_t>(std::max(rect->first_column, 0)),
+                                     static_cast<uint32_t>(rect->last_row), static_cast<uint32_t>(rect->last_column),
+                                     visit, argument);
+}
+
+BrmResult EachPositionInRect(void* context, xls_sheet_t* sheet, const cell_rect_t* rect,
+                             BrmResult (*visit)(void* argument, uint32_t position, int32_t row, int32_t column),
+                             void* argument) {
+  struct Walk {
+    BrmResult (*visit)(void*, uint32_t, int32_t, int32_t);
+    void* argument;
+  } walk{visit, argument};
+  return WalkRect(
+      context, sheet, rect,
+      [](void* a, uint32_t position, uint32_t row, uint32_t column) {
+        auto* w = static_cast<Walk*>(a);
+        return w->visit(w->argument, position, static_cast<int32_t>(row), static_cast<int32_t>(column));
+      },
+      &walk);
+}
+
+// Each cell of the rectangle with a copy of its basic value, in cache order (row by row).
+BrmResult EachInRect(void* context, xls_sheet_t* sheet, const cell_rect_t* rect, xls_recalc_cell_visit_t visit,
+                     void* argument) {
+  struct Walk {
+    cel_cell_cache_t* cache;
+    xls_recalc_cell_visit_t visit;
+    void* argument;
+  } walk{IsRealSheet(Wb(context), sheet) ? Cells(sheet) : nullptr, visit, argument};
+  return WalkRect(
+      context, sheet, rect,
+      [](void* a, uint32_t position, uint32_t row, uint32_t column) {
+        auto* w = static_cast<Walk*>(a);
+        BrmResult rc = NO_ERROR;
+        xls_cell_t* cell = cel_cell_cache_access(w->cache, position, &rc);
+        if (cell == nullptr) {
+          return rc != NO_ERROR ? rc : generalErrUnknownError;
+        }
+        const xls_basic_value_t* basic = nullptr;
+        if (xls_basic_value(&cell->value, &basic) != NO_ERROR) {
+          cel_cell_cache_release(cell);
+          return NO_ERROR;
+        }
         xls_basic_value_t copy{};
         rc = xls_copy_basic_value(&copy, basic);
         const uint32_t kind = cell->value.kind == XLS_KIND_FORMULA ? XLS_RECALC_FORMULA : XLS_RECALC_CONSTANT;
-        const int32_t column = static_cast<int32_t>(cell->column);
         cel_cell_cache_release(cell);
         if (rc == NO_ERROR) {
-          rc = visit(argument, row, column, &copy, kind);
+          rc = w->visit(w->argument, static_cast<int32_t>(row), static_cast<int32_t>(column), &copy, kind);
         }
         xls_free_basic_value(&copy);
-      } else {
-        cel_cell_cache_release(cell);
-      }
-      if (!inside) {
-        break;
-      }
-    }
-    if (rc != NO_ERROR) {
-      return rc;
-    }
-  }
-  return NO_ERROR;
+        return rc;
+      },
+      &walk);
 }
 
 bool Is1904(void* context) {
@@ -331,6 +352,7 @@ dep_store_t xls_dep_store(xls_file* wb) {
   store.store_link = StoreLink;
   store.touch = Touch;
   store.find = Find;
+  store.each_position_in_rect = EachPositionInRect;
   store.used_area = UsedArea;
   store.add_unsupported = AddUnsupported;
   store.has_unsupported = HasUnsupported;

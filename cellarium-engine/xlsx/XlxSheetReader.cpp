@@ -69,6 +69,9 @@ class SheetReader {
     view_ = ViewFields{&sheet_->pane, &sheet_->window, &sheet_->selection, &sheet_->protect,
                        &sheet_->protection_options};
   }
+  ~SheetReader() { expr_d_destroy(&scratch_); }
+  SheetReader(const SheetReader&) = delete;
+  SheetReader& operator=(const SheetReader&) = delete;
 
   BrmResult Run() {
     if (ident_->part_path == nullptr) return NO_ERROR;
@@ -594,7 +597,7 @@ class SheetReader {
     }
     xls_parser_error_t error{};
     rc = xls_parser(dialect, nullptr, &book_, reinterpret_cast<xls_sheet_t*>(sheet_), static_cast<int32_t>(column),
-                    static_cast<int32_t>(row), &error, packed);
+                    static_cast<int32_t>(row), &error, packed, &scratch_);
     std::free(dialect);
     if (rc == NO_ERROR && error.code != XLS_PARSE_OK) {
       // Kept as the user would type it.
@@ -757,6 +760,7 @@ class SheetReader {
   cel_sheet_cache_t* sheet_;
   cel_xlx_walker w_;
   xls_parser_workbook book_;
+  dynamic_expr_t scratch_{};  // the parser's builder, kept from one formula to the next
   ViewFields view_;
   uint32_t next_row_ = 0;
   uint32_t row_ = 0;

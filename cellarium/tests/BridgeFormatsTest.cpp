@@ -32,10 +32,10 @@ class BridgeFormatsTest : public ::testing::Test {
 
 TEST_F(BridgeFormatsTest, ListsComeInTheEnginesOrder) {
   QStringList list{"kept"};
-  size_t before = fake::engine().calls.size();
+  size_t before = fake::engine().recordedCalls().size();
   EXPECT_EQ(0x07370003u, bridge->numberFormatSamples("36964", 4, nullptr));
   EXPECT_EQ(0x07370003u, bridge->currencyDescriptions(nullptr));
-  EXPECT_EQ(before, fake::engine().calls.size());
+  EXPECT_EQ(before, fake::engine().recordedCalls().size());
   ASSERT_EQ(0u, bridge->numberFormatSamples("0.56525", 5, &list));
   EXPECT_EQ(QStringList({"0.56525|c5 d0", "0.56525|c5 d1"}), list);
   ASSERT_EQ(0u, bridge->currencyDescriptions(&list));

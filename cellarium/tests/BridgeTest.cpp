@@ -358,14 +358,14 @@ TEST_F(BridgeTest, ReplacementsAreEditsAndWithoutADocumentNothingIsCalled) {
 
   DCELFile detached(nullptr);
   cel_cell_info cell{};
-  const size_t calls = fake::engine().calls.size();
+  const size_t calls = fake::engine().recordedCalls().size();
   EXPECT_EQ(0x07370003u, detached.initializeFindReplace(0, 0, 0, 1, 0));
   EXPECT_EQ(0x07370003u, detached.setFindReplaceParameters("a", "b", 0));
   EXPECT_EQ(0x07370003u, detached.findNext(&status, &cell));
   EXPECT_EQ(0x07370003u, detached.replace(&status, &cell));
   EXPECT_EQ(0x07370003u, detached.replaceAll(&status, &count));
   EXPECT_EQ(0x07370003u, detached.endFindReplace());
-  EXPECT_EQ(calls, fake::engine().calls.size());
+  EXPECT_EQ(calls, fake::engine().recordedCalls().size());
 }
 
 }  // namespace

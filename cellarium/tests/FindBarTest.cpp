@@ -324,7 +324,7 @@ TEST_F(FindBarTest, WithoutABridgeTheBarTouchesNothing) {
   alone.detachFile();
   EXPECT_EQ(0, alone.findComboBox()->count());
   EXPECT_EQ(0, alone.findScope());
-  EXPECT_TRUE(fake::engine().calls.empty());
+  EXPECT_TRUE(fake::engine().recordedCalls().empty());
 }
 
 TEST_F(FindBarTest, FullScreenHidesTheBarAndFindAfterwardsEndsTheHiddenSearchFirst) {
@@ -334,10 +334,10 @@ TEST_F(FindBarTest, FullScreenHidesTheBarAndFindAfterwardsEndsTheHiddenSearchFir
   window->fullscreenActionSlot();
   EXPECT_FALSE(bar()->isVisible());
   EXPECT_TRUE(window->mainToolBar()->isVisible());
-  fake::engine().calls.clear();
+  fake::engine().clearCalls();
   window->findActionSlot();
   EXPECT_TRUE(bar()->isVisible());
-  const std::vector<std::string>& calls = fake::engine().calls;
+  const std::vector<std::string> calls = fake::engine().recordedCalls();
   auto ended = std::find(calls.begin(), calls.end(), "cel_find_end_find_replace");
   auto begun = std::find(calls.begin(), calls.end(), "cel_find_initialize_find_replace");
   EXPECT_TRUE(ended < begun && begun != calls.end());

@@ -272,7 +272,7 @@ TEST_F(SheetDialogTest, DeletingAsksAndTheLastSheetIsRefusedWithoutAsking) {
   AnswerNextModal([](QWidget* modal) { qobject_cast<QMessageBox*>(modal)->button(QMessageBox::Yes)->click(); });
   editor.deleteSheet(false);
   ASSERT_EQ(1, editor.sheetList()->rowCount());
-  withEngineHeld([] { fake::engine().calls.clear(); });
+  withEngineHeld([] { fake::engine().clearCalls(); });
   editor.deleteSheet(false);
   int deletions = -1;
   withEngineHeld([&] { deletions = fake::engine().called("cel_delete_sheet"); });

@@ -66,6 +66,21 @@ class SheetStore {
     t.find = [](void* c, xls_sheet_t* s, int32_t row, int32_t column, int* found) {
       return Self(c)->Find(s, row, column, found);
     };
+    t.each_position_in_rect = [](void* c, xls_sheet_t* s, const cell_rect_t* rect,
+                                 BrmResult (*visit)(void*, uint32_t, int32_t, int32_t), void* argument) {
+      const std::vector<Cell>* cells = Self(c)->Cells(s);
+      for (size_t i = 0; cells != nullptr && i < cells->size(); ++i) {
+        const Cell& cell = (*cells)[i];
+        if (cell.row >= rect->first_row && cell.row <= rect->last_row && cell.column >= rect->first_column &&
+            cell.column <= rect->last_column) {
+          const BrmResult rc = visit(argument, static_cast<uint32_t>(i), cell.row, cell.column);
+          if (rc != NO_ERROR) {
+            return rc;
+          }
+        }
+      }
+      return BrmResult{NO_ERROR};
+    };
     t.used_area = [](void* c, xls_sheet_t* s, cell_rect_t* area) {
       *area = cell_rect_t{-1, -1, -1, -1};
       for (const Cell& cell : *Self(c)->Cells(s)) {

@@ -302,6 +302,35 @@ TEST_F(FormulaParserTest, ErrorsAndTheirSpans) {
   EXPECT_EQ(xls_parser_error_result(13), sdmErrEditGeneralParserError);
 }
 
+// A reader parses formula after formula in one scratch builder: every tree and every error equals a
+// parse of its own, through calls without arguments (removed nodes), syntax errors, and a formula too
+// large for the scratch's room before and after smaller ones.
+TEST_F(FormulaParserTest, AScratchKeptBetweenFormulasGivesTheSameTrees) {
+  std::string large = "1";
+  for (int i = 0; i < 200; ++i) large += "+A" + std::to_string(i + 1);
+  const std::string texts[] = {"SUM(A1:A3)*2", "NOW()",   "1+",      "IF(A1,,2)",  large,   "Rate*2",
+                               "\"abc",        "SUM()",   "NOW()+1", "Sheet2!B2",  large,   "-5%",
+                               "(1+2)*3",      "ABS(-(1))"};
+  dynamic_expr_t scratch{};
+  xls_parser_workbook book = book_.Interface();
+  for (int round = 0; round < 2; ++round) {
+    for (const std::string& text : texts) {
+      Result alone;
+      Parse(text, &alone, nullptr, 2, 3);
+      Result kept;
+      auto w = Wide(text);
+      kept.rc = xls_parser(w.data(), nullptr, &book, nullptr, 2, 3, &kept.error, &kept.packed, &scratch);
+      EXPECT_EQ(kept.rc, alone.rc) << text;
+      EXPECT_EQ(kept.error.code, alone.error.code) << text;
+      EXPECT_EQ(kept.error.start, alone.error.start) << text;
+      EXPECT_EQ(kept.error.end, alone.error.end) << text;
+      EXPECT_TRUE(SameTree(kept.packed, alone.packed)) << text;
+      EXPECT_EQ(scratch.info.count, 0u) << text;  // nothing left behind for the next formula
+    }
+  }
+  expr_d_destroy(&scratch);
+}
+
 TEST_F(FormulaParserTest, CommaDecimalLocale) {
   xls_locale locale{};
   ASSERT_EQ(xls_init_locale_formats(&locale, ofc_locale_germany), 0u);

@@ -225,6 +225,90 @@ TEST(CellCache, FindFromAnyStartAgreesWithOrderedSearch) {
   cel_cell_cache_destroy(&plain);
 }
 
+// The rectangle walk hands out exactly the cells a filter over every key keeps, in cache order, for
+// rectangles wide and narrow over a sparse sheet, from any finger, plain (chunks of 500) and paged
+// (pages out: the walk reads keys only).
+TEST(CellCache, EachInRectVisitsTheRectanglesCellsInOrder) {
+  xls_pool plain_pool = PoolWith(officina::test::SystemMem());
+  plain_pool.mem.available = [](void*) -> uint64_t { return 0; };
+  PagedBook book(SIZE_MAX);
+  cel_cell_cache_t plain;
+  ASSERT_EQ(NO_ERROR, cel_cell_cache_init(&plain_pool, &plain));
+  std::vector<std::pair<uint32_t, uint32_t>> keys;  // (row, column), in cache order
+  std::mt19937 rng(5);
+  for (uint32_t row = 3; keys.size() < 4500; row += 1 + rng() % 40) {
+    for (uint32_t column : {0u, 1u, 7u, 200u, 255u, 16383u}) {
+      if (rng() % 3 != 0) keys.push_back({row, column});
+    }
+  }
+  for (uint32_t i = 0; i < keys.size(); ++i) {
+    xls_cell_t cell = NumberCell(keys[i].first, keys[i].second, i);
+    ASSERT_EQ(NO_ERROR, cel_cell_cache_insert(&plain, i, &cell));
+    cell = NumberCell(keys[i].first, keys[i].second, i);
+    ASSERT_EQ(NO_ERROR, cel_cell_cache_insert(book.Cache(0), i, &cell));
+  }
+  ASSERT_EQ(NO_ERROR, cel_cell_cache_master_page_out_all(book.wb->cell_master));
+  const uint32_t last_row = keys.back().first;
+  struct Rect {
+    uint32_t first_row, first_column, last_row, last_column;
+  };
+  std::vector<Rect> rects = {
+      {0, 0, 1048575, 16383},        // everything
+      {0, 7, 1048575, 7},            // one column of a wide sheet
+      {0, 2, 1048575, 6},            // columns between cells
+      {0, 200, 1048575, 255},        // the right edge of a binary sheet
+      {10, 0, 10, 16383},            // one row, maybe empty
+      {last_row, 255, last_row, 16383},
+      {last_row + 1, 0, 1048575, 16383},  // below every cell
+      {500, 1, 400, 7},               // rows upside down: nothing
+  };
+  for (int n = 0; n < 300; ++n) {
+    const uint32_t r1 = rng() % (last_row + 2), r2 = r1 + rng() % 3000;
+    const uint32_t c1 = rng() % 300, c2 = c1 + rng() % 300;
+    rects.push_back({r1, c1, r2, c2});
+  }
+  struct Seen {
+    std::vector<std::pair<uint32_t, uint32_t>> keys;
+    std::vector<uint32_t> positions;
+  };
+  const auto visit = [](void* argument, uint32_t position, uint32_t row, uint32_t column) -> BrmResult {
+    static_cast<Seen*>(argument)->keys.push_back({row, column});
+    static_cast<Seen*>(argument)->positions.push_back(position);
+    return NO_ERROR;
+  };
+  for (const Rect& r : rects) {
+    Seen expected;
+    for (uint32_t i = 0; i < keys.size(); ++i) {
+      if (keys[i].first >= r.first_row && keys[i].first <= r.last_row && keys[i].second >= r.first_column &&
+          keys[i].second <= r.last_column) {
+        expected.keys.push_back(keys[i]);
+        expected.positions.push_back(i);
+      }
+    }
+    for (cel_cell_cache_t* cache : {&plain, book.Cache(0)}) {
+      cache->finger = rng() % 5000;
+      Seen seen;
+      EXPECT_EQ(NO_ERROR, cel_cell_cache_each_in_rect(cache, r.first_row, r.first_column, r.last_row, r.last_column,
+                                                      visit, &seen));
+      EXPECT_EQ(expected.keys, seen.keys) << r.first_row << "," << r.first_column << ":" << r.last_row << ","
+                                          << r.last_column;
+      EXPECT_EQ(expected.positions, seen.positions);
+    }
+  }
+  for (cel_cell_page_t* p = book.wb->cell_master->head; p != nullptr; p = p->next) EXPECT_EQ(1, p->out);
+  // A visit's failure ends the walk with its code.
+  int visits = 0;
+  EXPECT_EQ(generalErrMemoryError,
+            cel_cell_cache_each_in_rect(
+                &plain, 0, 0, 1048575, 16383,
+                [](void* argument, uint32_t, uint32_t, uint32_t) -> BrmResult {
+                  return ++*static_cast<int*>(argument) == 3 ? generalErrMemoryError : NO_ERROR;
+                },
+                &visits));
+  EXPECT_EQ(3, visits);
+  cel_cell_cache_destroy(&plain);
+}
+
 TEST(CellCache, IteratesBothWays) {
   xls_pool pool = PoolWith(officina::test::SystemMem());
   cel_cell_cache_t cache;

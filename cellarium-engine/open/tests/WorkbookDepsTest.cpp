@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <vector>
 
 #include "cellarium-engine/calc/tests/EvalTestStore.h"
@@ -110,6 +111,94 @@ TEST(WorkbookDeps, ChainOverTheCellCachesRecalculatesAcrossSheets) {
   ASSERT_EQ(dep_recalc(global, book.sheets[0], 0, nullptr, nullptr), NO_ERROR);
   EXPECT_EQ(book.Shown(0, 0, 1), "15");
   EXPECT_EQ(book.Shown(1, 0, 0), "16");
+}
+
+// Ranges wide and narrow over a sparse sheet: the precedents collected are exactly the stored cells
+// inside each range, and an edit recalculates the formulas whose ranges hold the cell and no other.
+TEST(WorkbookDeps, RangesOverASparseSheetCollectTheirCellsOnly) {
+  constexpr int32_t kSum = 4;
+  Workbook book;
+  std::vector<std::pair<int32_t, int32_t>> stored;  // (row, column) of Sheet0, in cache order
+  for (int32_t row : {0, 9, 300, 4000, 65535}) {
+    for (int32_t column : {0, 1, 3, 200, 255}) {
+      if ((row + column) % 3 != 2) {
+        stored.push_back({row, column});
+        book.PutNumber(0, static_cast<uint32_t>(row), static_cast<uint32_t>(column), 1);
+      }
+    }
+  }
+  struct Case {
+    const char* what;
+    cell_rect_t rect;
+    bool both_sheets;  // Sheet0:Sheet1, whose formulas lie outside every range
+  };
+  const Case cases[] = {
+      {"B1:D65536, columns of a wide sheet", {0, 1, 65535, 3}, false},
+      {"A1:IV65536, the whole sheet", {0, 0, 65535, 255}, false},
+      {"A10:IV10, one row", {9, 0, 9, 255}, false},
+      {"E1:GR65536, no cell", {0, 4, 65535, 199}, false},
+      {"A2:IV9, rows between cells", {1, 0, 8, 255}, false},
+      {"GS301:IV65536, the right edge below a row", {300, 200, 65535, 255}, false},
+      {"Sheet0:Sheet1!B1:D65536", {0, 1, 65535, 3}, true},
+  };
+  TreeBuilder tree;
+  int32_t formula_row = 0;
+  for (const Case& c : cases) {
+    const cell_rect_t& r = c.rect;
+    tree.Func(kSum, {tree.Area(r.first_row, r.first_column, r.last_row, r.last_column, book.sheets[0],
+                               c.both_sheets ? book.sheets[1] : book.sheets[0])});
+    book.PutFormula(1, static_cast<uint32_t>(formula_row++), 10, &tree, -1);
+  }
+  ASSERT_EQ(xls_dep_create(book.wb), NO_ERROR);
+  dep_global_t* global = xls_dep_global(book.wb);
+  ASSERT_NE(global, nullptr);
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const cell_rect_t& r = cases[i].rect;
+    std::vector<std::pair<int32_t, int32_t>> expected;
+    for (const auto& cell : stored) {
+      if (cell.first >= r.first_row && cell.first <= r.last_row && cell.second >= r.first_column &&
+          cell.second <= r.last_column) {
+        expected.push_back(cell);
+      }
+    }
+    xls_cell_t* formula = book.Cell(1, static_cast<int32_t>(i), 10);
+    ASSERT_NE(formula, nullptr);
+    const cell_t base{static_cast<int32_t>(i), 10};
+    ASSERT_EQ(dep_collect_precedents(global, &formula->value.formula.expr, book.sheets[1], base), NO_ERROR);
+    cel_cell_cache_release(formula);
+    std::vector<std::pair<int32_t, int32_t>> collected;
+    const auto* entries = static_cast<const xls_cell_ptr*>(global->scratch.data);
+    for (uint32_t e = 0; e < global->scratch.count; ++e) {
+      EXPECT_EQ(entries[e].sheet, book.sheets[0]) << cases[i].what;
+      int found = 0;
+      EXPECT_EQ(entries[e].position, global->store.find(book.wb, book.sheets[0], entries[e].row,
+                                                        entries[e].column, &found));
+      EXPECT_EQ(found, 1);
+      collected.push_back({entries[e].row, entries[e].column});
+    }
+    EXPECT_EQ(collected, expected) << cases[i].what;
+  }
+  ASSERT_EQ(dep_init_master(global), NO_ERROR);
+  ASSERT_EQ(dep_recalc_all_expressions(global, nullptr), NO_ERROR);
+  const char* const sums[] = {"9", "20", "4", "0", "0", "4", "9"};
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    EXPECT_EQ(book.Shown(1, static_cast<int32_t>(i), 10), sums[i]) << cases[i].what;
+  }
+  // D301 lies in the column ranges and the whole sheet only.
+  ASSERT_EQ(book.Shown(0, 300, 3), "1");
+  int found = 0;
+  const uint32_t d301 = global->store.find(book.wb, book.sheets[0], 300, 3, &found);
+  {
+    xls_cell_t* cell = book.Cell(0, 300, 3);
+    ASSERT_NE(cell, nullptr);
+    xls_value_double(&cell->value, 11);
+    cel_cell_cache_release(cell);
+  }
+  ASSERT_EQ(dep_recalc(global, book.sheets[0], d301, nullptr, nullptr), NO_ERROR);
+  const char* const after[] = {"19", "30", "4", "0", "0", "4", "19"};
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    EXPECT_EQ(book.Shown(1, static_cast<int32_t>(i), 10), after[i]) << cases[i].what;
+  }
 }
 
 TEST(WorkbookDeps, CyclesAreListedAsUnsupportedCells) {

@@ -12,7 +12,7 @@
 #include "cellarium-engine/io/tests/MemStream.h"
 #include "cellarium-engine/model/XlsDispatch.h"
 #include "cellarium-engine/open/XlsOpen.h"
-#include "cellarium-engine/os/OsTempFile.h"
+#include "cellarium-engine/open/tests/MemoryDocument.h"
 #include "cellarium-engine/open/bench/BenchSupport.h"
 #include "testsupport/TestSupport.h"
 
@@ -27,21 +27,13 @@ std::string Workbook() {
 }
 
 void BM_SaveAfterOneEdit(benchmark::State& state) {
-  officina::test::MemStream document;
-  if (!officina::test::ReadFileBytes(Workbook(), &document.bytes)) {
+  open_test::Document document;
+  if (!document.Load(Workbook())) {
     state.SkipWithError("the benchmark workbook could not be made (LibreOffice missing?)");
     return;
   }
-  const std::string dir = officina::test::MakeTempDir();
-  std::vector<uint16_t> wide_dir(dir.begin(), dir.end());
-  wide_dir.push_back(0);
-  xls_pool pool{};
-  pool.document = document.Io(false);
-  pool.working_directory = wide_dir.data();
-  pool.name_temp_file = cel_os_name_temp_file;
-  pool.mem = officina::test::SystemMem();
   xls_file* wb = nullptr;
-  if (xls_open(&pool, &wb, 1, nullptr, CEL_FORMAT_XLS, nullptr) != NO_ERROR) {
+  if (xls_open(&document.pool, &wb, 1, nullptr, CEL_FORMAT_XLS, nullptr) != NO_ERROR) {
     state.SkipWithError("the workbook does not open");
     return;
   }

@@ -153,4 +153,5 @@ BENCHMARK(BM_XlsxCelOpenFileAndReadEveryCell)->Arg(kDefaultRows)->Unit(benchmark
 
 }  // namespace
 
+// The one program of this folder's benchmarks, opening and saving alike.
 BENCHMARK_MAIN();

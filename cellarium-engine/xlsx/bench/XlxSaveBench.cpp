@@ -13,7 +13,7 @@
 #include "cellarium-engine/io/tests/MemStream.h"
 #include "cellarium-engine/model/XlsDispatch.h"
 #include "cellarium-engine/open/XlsOpen.h"
-#include "cellarium-engine/os/OsTempFile.h"
+#include "cellarium-engine/open/tests/MemoryDocument.h"
 #include "cellarium-engine/xlsx-model/SheetCache.h"
 #include "cellarium-engine/xlsx-model/WbCache.h"
 #include "cellarium-engine/xlsx/XlxPackageWriter.h"
@@ -34,21 +34,13 @@ std::string Package() {
 
 // Saves after editing one cell of the first sheet, or of every sheet.
 void Save(benchmark::State& state, bool every_sheet) {
-  officina::test::MemStream document;
-  if (!officina::test::ReadFileBytes(Package(), &document.bytes)) {
+  open_test::Document document;
+  if (!document.Load(Package())) {
     state.SkipWithError("the benchmark package could not be made");
     return;
   }
-  const std::string dir = officina::test::MakeTempDir();
-  std::vector<uint16_t> wide_dir(dir.begin(), dir.end());
-  wide_dir.push_back(0);
-  xls_pool pool{};
-  pool.document = document.Io(false);
-  pool.working_directory = wide_dir.data();
-  pool.name_temp_file = cel_os_name_temp_file;
-  pool.mem = officina::test::SystemMem();
   xls_file* wb = nullptr;
-  if (xls_open(&pool, &wb, 1, nullptr, CEL_FORMAT_XLSX, nullptr) != NO_ERROR) {
+  if (xls_open(&document.pool, &wb, 1, nullptr, CEL_FORMAT_XLSX, nullptr) != NO_ERROR) {
     state.SkipWithError("the package does not open");
     return;
   }
@@ -92,5 +84,3 @@ BENCHMARK(BM_SaveOneCellEdited)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_SaveEverySheetEdited)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -39,8 +39,7 @@ uint32_t enter(const char* name) {
   Engine& e = engine();
   std::lock_guard<std::mutex> lock(callsMutex);
   e.calls.push_back(name);
-  auto scripted = e.failures.find(name);
-  return scripted == e.failures.end() ? 0 : scripted->second;
+  return e.failures.codeFor(name);
 }
 
 namespace {
@@ -137,6 +136,16 @@ Engine& engine() {
 void reset() {
   delete current;
   current = new Engine();
+}
+
+std::vector<std::string> Engine::recordedCalls() const {
+  std::lock_guard<std::mutex> lock(callsMutex);
+  return calls;
+}
+
+void Engine::clearCalls() {
+  std::lock_guard<std::mutex> lock(callsMutex);
+  calls.clear();
 }
 
 int Engine::called(const std::string& name) const {

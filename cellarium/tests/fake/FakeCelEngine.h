@@ -7,7 +7,9 @@
 
 #include <cstdint>
 #include <deque>
+#include <initializer_list>
 #include <map>
+#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
@@ -21,9 +23,46 @@ struct Merge {
   cel_cell_reference last;
 };
 
+// Scripted answers: the code an entry point returns instead of running. A test scripts them while a
+// view's renderer thread may be asking, so every use holds the lock.
+class Failures {
+ public:
+  struct Slot {
+    Failures* owner;
+    std::string name;
+    Slot& operator=(uint32_t code) {
+      owner->set(name, code);
+      return *this;
+    }
+  };
+  Slot operator[](const std::string& name) { return Slot{this, name}; }
+  Failures& operator=(std::initializer_list<std::pair<const std::string, uint32_t>> entries) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    codes_ = entries;
+    return *this;
+  }
+  void set(const std::string& name, uint32_t code) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    codes_[name] = code;
+  }
+  void clear() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    codes_.clear();
+  }
+  // 0 when nothing is scripted for the entry point.
+  uint32_t codeFor(const std::string& name) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto found = codes_.find(name);
+    return found == codes_.end() ? 0 : found->second;
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  std::map<std::string, uint32_t> codes_;
+};
+
 struct Engine {
-  // Scripted answers: the code an entry point returns instead of running.
-  std::map<std::string, uint32_t> failures;
+  Failures failures;
   std::vector<std::string> calls;
 
   int instances = 0;
@@ -146,6 +185,9 @@ struct Engine {
 
   bool changed() const { return position != savedPosition; }
   int called(const std::string& name) const;
+  // A copy of the record of calls, and its clearing, under the record's lock.
+  std::vector<std::string> recordedCalls() const;
+  void clearCalls();
 };
 
 Engine& engine();

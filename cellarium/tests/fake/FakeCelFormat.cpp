@@ -360,6 +360,24 @@ bool takesPlaces(const cel_number_format* f) {
 }
 bool takesNegatives(const cel_number_format* f) { return f->category == 2 || f->category == 3; }
 
+// The number format's yes-or-no options share one shape: a setter refused where the category
+// has no such option.
+using Flag = bool cel_number_format::*;
+
+cel_result getFlag(const char* name, const cel_number_format* object, Flag field, uint8_t* flag) {
+  if (uint32_t code = enter(name)) return code;
+  *flag = object->*field ? 1 : 0;
+  return 0;
+}
+
+cel_result setFlag(const char* name, cel_number_format* object, bool (*allowed)(const cel_number_format*),
+                   Flag field, uint8_t flag) {
+  if (uint32_t code = enter(name)) return code;
+  if (!allowed(object)) return kInvalid;
+  object->*field = flag != 0;
+  return 0;
+}
+
 }  // namespace
 
 cel_result cel_number_format_get_decimal_places(cel_number_format* object, int32_t* count) {
@@ -376,42 +394,27 @@ cel_result cel_number_format_set_decimal_places(cel_number_format* object, int32
 }
 
 cel_result cel_number_format_get_thousand_separator(cel_number_format* object, uint8_t* flag) {
-  if (uint32_t code = enter("cel_number_format_get_thousand_separator")) return code;
-  *flag = object->thousands ? 1 : 0;
-  return 0;
+  return getFlag("cel_number_format_get_thousand_separator", object, &cel_number_format::thousands, flag);
 }
 
 cel_result cel_number_format_set_thousand_separator(cel_number_format* object, uint8_t flag) {
-  if (uint32_t code = enter("cel_number_format_set_thousand_separator")) return code;
-  if (!takesPlaces(object)) return kInvalid;
-  object->thousands = flag != 0;
-  return 0;
+  return setFlag("cel_number_format_set_thousand_separator", object, takesPlaces, &cel_number_format::thousands, flag);
 }
 
 cel_result cel_number_format_get_red_negative(cel_number_format* object, uint8_t* flag) {
-  if (uint32_t code = enter("cel_number_format_get_red_negative")) return code;
-  *flag = object->red ? 1 : 0;
-  return 0;
+  return getFlag("cel_number_format_get_red_negative", object, &cel_number_format::red, flag);
 }
 
 cel_result cel_number_format_set_red_negative(cel_number_format* object, uint8_t flag) {
-  if (uint32_t code = enter("cel_number_format_set_red_negative")) return code;
-  if (!takesNegatives(object)) return kInvalid;
-  object->red = flag != 0;
-  return 0;
+  return setFlag("cel_number_format_set_red_negative", object, takesNegatives, &cel_number_format::red, flag);
 }
 
 cel_result cel_number_format_get_parenthesis_negative(cel_number_format* object, uint8_t* flag) {
-  if (uint32_t code = enter("cel_number_format_get_parenthesis_negative")) return code;
-  *flag = object->paren ? 1 : 0;
-  return 0;
+  return getFlag("cel_number_format_get_parenthesis_negative", object, &cel_number_format::paren, flag);
 }
 
 cel_result cel_number_format_set_parenthesis_negative(cel_number_format* object, uint8_t flag) {
-  if (uint32_t code = enter("cel_number_format_set_parenthesis_negative")) return code;
-  if (!takesNegatives(object)) return kInvalid;
-  object->paren = flag != 0;
-  return 0;
+  return setFlag("cel_number_format_set_parenthesis_negative", object, takesNegatives, &cel_number_format::paren, flag);
 }
 
 cel_result cel_number_format_get_currency(cel_number_format* object, int32_t* index) {
