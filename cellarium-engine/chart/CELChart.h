@@ -241,6 +241,9 @@ class CELChart {
                          bool* empty) const;
   // High-low lines with drop bars (open, high, low, close) or close markers (high, low, close).
   void draw_stock_bars();
+  // A tick of length pixels from the point across the value axis: to the right, or down in a
+  // horizontal chart (the close of a high-low-close chart).
+  void draw_stock_tick(const DPoint& at, int32_t length);
   // The value drawn for a point: cumulative in stacked charts, a percentage of the point's total in
   // 100 % charts, 0 when missing.
   double get_value(uint32_t i, uint32_t j, uint16_t role) const;
@@ -258,6 +261,7 @@ class CELChart {
   int find_bar_chart_data_at_point(int32_t x, int32_t y);
   // In plot coordinates: lx / x_scale and ly / y_scale are axis values.
   int find_scatter_chart_data_at_point(double lx, double ly);
+  // The category coordinate first (ly in a horizontal chart), then the value's.
   int find_line_chart_data_at_point(double lx, double ly);
 
   // ---- Chart details (CELChart.cpp) ----

@@ -112,7 +112,7 @@ void CELChart::get_series_line_color(const cel_chart_series_t* series, uint32_t 
 }
 
 void CELChart::get_marker_color(const cel_chart_marker_format_t* format, uint32_t s, DRGBValue* out) const {
-  if (format->automatic == 0) {
+  if (format->automatic == 0 && (format->format_flags & CHART_MARKER_AUTOMATIC_COLOURS) == 0) {
     *out = format->fore;
   } else if (draws_lines()) {
     palette_color(s, out);
@@ -232,10 +232,10 @@ void CELChart::draw_marker(const cel_chart_series_t* series, uint32_t s, uint32_
       Line(canvas, x - r, y + r, x + r, y - r);
       return;
     case kMarkerShortTick:
-      Line(canvas, x, y, x + r, y);
+      draw_stock_tick(*at, r);
       return;
     case kMarkerLongTick:
-      Line(canvas, x - r, y, x + r, y);
+      draw_stock_tick((chart_.flags & CHART_HORIZONTAL) != 0 ? DPoint{x, y - r} : DPoint{x - r, y}, 2 * r);
       return;
     case kMarkerCircle: {
       // Below 20 twentieths the circle has no size at all.

@@ -292,7 +292,9 @@ int CELChart::find_data_at_point(int32_t x, int32_t y) {
     case CHART_FAMILY_PIE: return find_pie_chart_data_at_point(x, y);
     case CHART_FAMILY_BAR: return find_bar_chart_data_at_point(x, y);
     case CHART_FAMILY_SCATTER: return find_scatter_chart_data_at_point(lx, ly);
-    case CHART_FAMILY_LINE: return find_line_chart_data_at_point(lx, ly);
+    case CHART_FAMILY_LINE:
+      // A horizontal chart's categories run up the plot and its values across.
+      return horizontal ? find_line_chart_data_at_point(ly, lx) : find_line_chart_data_at_point(lx, ly);
     default:
       hit_series = hit_point = 0;
       return 0;

@@ -80,6 +80,8 @@ constexpr uint8_t CHART_CACHED_ONLY = 0x40;  // values are never re-read from ce
 constexpr uint8_t CHART_FORMAT_AUTOMATIC = 0x01;
 constexpr uint8_t CHART_FORMAT_STYLE = 0x02;
 constexpr uint8_t CHART_MARKER_STYLE = 0x01;
+// A marker whose symbol and size are set but whose colours are automatic (its series' line colour).
+constexpr uint8_t CHART_MARKER_AUTOMATIC_COLOURS = 0x02;
 
 constexpr uint16_t kChartWholeSeries = 0xFFFF;
 

@@ -283,10 +283,25 @@ void CELChart::render_line_chart() {
   draw_chart_axes(CHART_POSITION_FRONT);
 }
 
+// A horizontal chart turns the picture: categories climb from the bottom, values run to the right.
 void CELChart::scale_chart_point(double value, uint32_t j, DPoint* out) const {
   const int32_t bottom = plot_rect.y + plot_rect.height;
+  if ((chart_.flags & CHART_HORIZONTAL) != 0) {
+    out->x = chart_to_int(plot_rect.x + (value - y_min) * y_scale);
+    out->y = chart_to_int(bottom - (j + 0.5) * x_scale + x_origin);
+    return;
+  }
   out->x = chart_to_int(plot_rect.x + (j + 0.5) * x_scale);
   out->y = chart_to_int(bottom - (value - y_min) * y_scale + x_origin);
+}
+
+void CELChart::draw_stock_tick(const DPoint& at, int32_t length) {
+  if (canvas == nullptr) return;
+  if ((chart_.flags & CHART_HORIZONTAL) != 0) {
+    canvas->DrawLine(at.x, at.y, at.x, at.y + length);
+  } else {
+    canvas->DrawLine(at.x, at.y, at.x + length, at.y);
+  }
 }
 
 void CELChart::draw_lines() {
@@ -348,10 +363,14 @@ void CELChart::draw_stock_bars() {
       continue;
     }
     const double open = get_value(0, k, CHART_ROLE_Y);
-    DPoint upper{};
-    scale_chart_point(std::max(open, close), k, &upper);
-    const int32_t width = chart_to_int(chart_.drop_bar_gap * x_scale / kDropBarGapDivisor);
-    DRect bar{upper.x - width / 2, upper.y, width, chart_to_int(std::fabs(open - close) * y_scale)};
+    // The bar runs along the value axis from the larger value (from the smaller one when turned).
+    const bool turned = (chart_.flags & CHART_HORIZONTAL) != 0;
+    DPoint from{};
+    scale_chart_point(turned ? std::min(open, close) : std::max(open, close), k, &from);
+    const int32_t thickness = chart_to_int(chart_.drop_bar_gap * x_scale / kDropBarGapDivisor);
+    const int32_t length = chart_to_int(std::fabs(open - close) * y_scale);
+    DRect bar = turned ? DRect{from.x, from.y - thickness / 2, length, thickness}
+                       : DRect{from.x - thickness / 2, from.y, thickness, length};
     set_brush_from_area_format(&chart_.drop_bar_area, false);
     // Rising points get white bars, falling ones black.
     DRGBValue fill = close >= open ? kChartWhite : kChartBlack;

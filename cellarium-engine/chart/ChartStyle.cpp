@@ -110,13 +110,17 @@ class Styler {
     return NO_ERROR;
   }
 
+  static bool Automatic(const cel_chart_area_format_t& f) { return (f.format_flags & CHART_FORMAT_AUTOMATIC) != 0; }
+  static bool Automatic(const cel_chart_line_format_t& f) { return (f.format_flags & CHART_FORMAT_AUTOMATIC) != 0; }
+  static bool Automatic(const cel_chart_marker_format_t& f) { return f.automatic != 0; }
+
   // A format of the kind: per-point shades for a chart that varies colours, else one whole-series
-  // format at the front.
+  // format at the front. A whole-series format the series has of its own keeps the style out, unless
+  // it leaves the colour automatic (shape properties that name no fill): the style decides that.
   template <typename T, typename Make>
   BrmResult Add(xls_array* formats, DRGBValue colour, bool shades, uint32_t m, Make make) {
-    if (formats->count != 0 && static_cast<const T*>(xls_array_access(formats, 0))->point == kChartWholeSeries) {
-      return NO_ERROR;
-    }
+    const T* first = formats->count != 0 ? static_cast<const T*>(xls_array_access(formats, 0)) : nullptr;
+    if (first != nullptr && first->point == kChartWholeSeries && !Automatic(*first)) return NO_ERROR;
     if (!shades) {
       const T format = make(colour, kChartWholeSeries);
       return xls_array_insert(formats, 0, &format);

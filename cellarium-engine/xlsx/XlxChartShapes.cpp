@@ -335,6 +335,8 @@ void cel_xlx_apply_shape_properties(cel_chart_line_format_t* line, cel_chart_are
 BrmResult cel_xlx_read_marker(cel_xlx_chart_reader_t* r, cel_chart_marker_format_t* out) {
   out->size = kMarkerSize;
   out->automatic = 1;
+  // Until shape properties give the colour the symbol is drawn in, it is the automatic one.
+  out->format_flags |= CHART_MARKER_AUTOMATIC_COLOURS;
   return cel_xlx_for_each_child(&r->w, [r, out](cel_xlx_walker* w, bool* consumed) -> BrmResult {
     const DXMLTokenizerItem& item = w->item;
     if (cel_xlx_is_local(item, "c:symbol")) {
@@ -359,8 +361,12 @@ BrmResult cel_xlx_read_marker(cel_xlx_chart_reader_t* r, cel_chart_marker_format
     cel_xlx_shape_properties_t properties{};
     const BrmResult rc = cel_xlx_read_shape_properties(r, &properties);
     if (rc != NO_ERROR) return rc;
-    out->fore = StrokeSymbol(out->symbol) ? properties.line_colour : properties.fill_colour;
+    const bool stroke = StrokeSymbol(out->symbol);
+    out->fore = stroke ? properties.line_colour : properties.fill_colour;
     out->back = properties.fill_colour;
+    if (stroke ? properties.line_given : properties.fill_given) {
+      out->format_flags &= static_cast<uint8_t>(~CHART_MARKER_AUTOMATIC_COLOURS);
+    }
     return NO_ERROR;
   });
 }

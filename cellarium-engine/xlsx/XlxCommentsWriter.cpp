@@ -4,10 +4,12 @@
 // keeps its other shapes.
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "cellarium-engine/xlsx-model/CacheGeometry.h"
 #include "cellarium-engine/xlsx-model/SheetCache.h"
 #include "cellarium-engine/xlsx/XlxPlan.h"
 #include "cellarium-engine/xlsx/XlxWriteXml.h"
@@ -18,6 +20,15 @@ namespace {
 constexpr uint32_t kFirstShape = 1024;
 constexpr uint32_t kLastAnchorRow = 1048575;
 constexpr uint32_t kLastAnchorColumn = 16383;
+
+// The shape type every note shape names.
+constexpr const char* kNoteShapeTypeId = "_x0000_t202";
+constexpr const char* kNoteShapeType =
+    "<v:shapetype id=\"_x0000_t202\" coordsize=\"21600,21600\" o:spt=\"202\" path=\"m,l,21600r21600,l21600,xe\">"
+    "<v:stroke joinstyle=\"miter\"/><v:path gradientshapeok=\"t\" o:connecttype=\"rect\"/></v:shapetype>";
+
+// A cell the engine has no room for: the reader keeps no comment there, so the old part's stays.
+bool BeyondGrid(uint32_t column, uint32_t row) { return column > kCacheLastColumn || row > kCacheLastRow; }
 
 const cel_comment_t* Comment(cel_sheet_cache_t* sheet, uint32_t k) {
   return static_cast<const cel_comment_t*>(xls_array_slot(&sheet->comments, k));
@@ -46,10 +57,13 @@ BrmResult WriteNoteShape(string_builder_t* b, uint32_t sheet_id, const cel_comme
                 "position:absolute;margin-left:107.25pt;margin-top:22.5pt;width:96pt;height:55.5pt;z-index:%u;"
                 "visibility:hidden",
                 z);
-  const uint32_t last_row = comment.row >= kLastAnchorRow - 3 ? kLastAnchorRow : comment.row + 4;
-  const uint32_t last_column = comment.column >= kLastAnchorColumn - 3 ? kLastAnchorColumn : comment.column + 4;
-  std::snprintf(anchor, sizeof anchor, "%u, 10, %u, 10, %u, 4, %u, 4", comment.row, comment.column, last_row,
-                last_column);
+  // Left column, its offset, top row, its offset, then the right column and bottom row: the box
+  // stands right of the cell, from the row above it.
+  const uint32_t left = std::min(comment.column + 1, kLastAnchorColumn);
+  const uint32_t right = std::min(comment.column + 3, kLastAnchorColumn);
+  const uint32_t top = comment.row > 0 ? comment.row - 1 : 0;
+  const uint32_t bottom = std::min(top + 4, kLastAnchorRow);
+  std::snprintf(anchor, sizeof anchor, "%u, 15, %u, 10, %u, 15, %u, 4", left, top, right, bottom);
   cel_xlx_attr_text a_id{"id", id, nullptr};
   cel_xlx_attr_text a_type{"type", "#_x0000_t202", nullptr};
   cel_xlx_attr_text a_style{"style", style, nullptr};
@@ -125,6 +139,34 @@ class OldPart {
   const char* part_;
   cel_xlx_part_context context_{};
 };
+
+// Whether an old part reads as XML whose end tags close their start tags. A part the rewrite could
+// not walk (old drawings leave <br> open) is written from the model instead of failing the save;
+// errors reading the package stay the save's.
+BrmResult Readable(cel_zfile_ident_t* old, const char* part, bool* readable) {
+  *readable = false;
+  OldPart reader(old, part);
+  BrmResult rc = reader.Open();
+  std::vector<std::string> open;
+  while (rc == NO_ERROR) {
+    const unsigned parsed = reader.tokenizer()->ParseItem(&reader.item);
+    if (parsed == xmlTokenizerEndOfInput) {
+      *readable = open.empty();
+      return NO_ERROR;
+    }
+    if (parsed == xmlTokenizerOutOfMemory) return generalErrMemoryError;
+    if (parsed == xmlTokenizerMalformedAttribute) return NO_ERROR;
+    if (parsed != xmlTokenizerOK) return parsed;
+    const DXMLTokenizerItem& item = reader.item;
+    if (item.type == xmlItemStartTag) {
+      open.emplace_back(item.text);
+    } else if (item.type == xmlItemEndTag) {
+      if (open.empty() || open.back() != item.text) return NO_ERROR;
+      open.pop_back();
+    }
+  }
+  return rc;
+}
 
 // --- the comments part over an old one ------------------------------------------------------------
 
@@ -234,6 +276,9 @@ class CommentsRewrite {
     cell_rect_t at{};
     const bool parsed = ref != nullptr && cel_xlx_parse_range_ref(ref, &at) != 0 && at.first_row >= 0 &&
                         at.first_column >= 0;
+    if (parsed && BeyondGrid(static_cast<uint32_t>(at.first_column), static_cast<uint32_t>(at.first_row))) {
+      return cel_xlx_copy_element(old_.tokenizer(), &old_.item, w_, b_, nullptr);
+    }
     const cel_comment_t* comment =
         parsed ? pending_.Take(static_cast<uint32_t>(at.first_column), static_cast<uint32_t>(at.first_row)) : nullptr;
     if (comment == nullptr) return old_.Skip();
@@ -291,6 +336,34 @@ struct ShapeField {
   uint32_t length = 0;
 };
 
+// The anchor "LeftColumn, LeftOffset, TopRow, TopOffset, RightColumn, RightOffset, BottomRow,
+// BottomOffset" moved by whole rows and columns; false when the text is no anchor.
+bool MovedAnchor(const std::string& text, int64_t rows, int64_t columns, std::string* out) {
+  int64_t numbers[8];
+  const char* p = text.c_str();
+  for (int k = 0; k < 8; ++k) {
+    while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r' || (k > 0 && *p == ',')) ++p;
+    if (*p < '0' || *p > '9') return false;
+    char* end = nullptr;
+    const unsigned long long n = std::strtoull(p, &end, 10);
+    if (end == p || n > UINT32_MAX) return false;
+    numbers[k] = static_cast<int64_t>(n);
+    p = end;
+  }
+  const int64_t limits[8] = {kLastAnchorColumn, 0, kLastAnchorRow, 0, kLastAnchorColumn, 0, kLastAnchorRow, 0};
+  for (int k : {0, 2, 4, 6}) {
+    numbers[k] += k % 4 == 0 ? columns : rows;
+    numbers[k] = std::min<int64_t>(std::max<int64_t>(numbers[k], 0), limits[k]);
+  }
+  char buffer[128];
+  std::snprintf(buffer, sizeof buffer, "%lld, %lld, %lld, %lld, %lld, %lld, %lld, %lld", static_cast<long long>(numbers[0]),
+                static_cast<long long>(numbers[1]), static_cast<long long>(numbers[2]), static_cast<long long>(numbers[3]),
+                static_cast<long long>(numbers[4]), static_cast<long long>(numbers[5]), static_cast<long long>(numbers[6]),
+                static_cast<long long>(numbers[7]));
+  *out = buffer;
+  return true;
+}
+
 class DrawingRewrite {
  public:
   DrawingRewrite(cel_xlx_writer_t* w, cel_sheet_cache_t* sheet, uint32_t sheet_id, cel_zfile_ident_t* old,
@@ -306,6 +379,10 @@ class DrawingRewrite {
       if (rc == generalErrItemNotFound) return NO_ERROR;
       if (rc != NO_ERROR) return rc;
       const DXMLTokenizerItem& item = old_.item;
+      if (IsTag(item, "v:shapetype")) {
+        const char* id = cel_xlx_attribute(&item, "id");
+        if (id != nullptr && std::strcmp(id, kNoteShapeTypeId) == 0) note_type_ = true;
+      }
       if (root < 0 && !done && item.type == xmlItemStartTag && std::strcmp(item.text, "xml") == 0) {
         root = item.depth;
         rc = cel_xlx_write_item(&item, b_, nullptr);
@@ -337,6 +414,7 @@ class DrawingRewrite {
     bool note = false;
     ShapeField row;
     ShapeField column;
+    ShapeField anchor;
     ShapeField* reading = nullptr;
     while (rc == NO_ERROR && !empty) {
       rc = old_.Next();
@@ -352,44 +430,61 @@ class DrawingRewrite {
         reading->offset = b_->length;
         reading->length = item.length;
       }
-      reading = item.type != xmlItemStartTag ? nullptr
-                : IsTag(item, "x:Row")       ? &row
-                : IsTag(item, "x:Column")    ? &column
-                                             : nullptr;
+      reading = item.type != xmlItemStartTag  ? nullptr
+                : IsTag(item, "x:Row")        ? &row
+                : IsTag(item, "x:Column")     ? &column
+                : IsTag(item, "x:Anchor")     ? &anchor
+                                              : nullptr;
       rc = cel_xlx_write_item(&item, b_, nullptr);
       if (IsEnd(item, depth)) break;
     }
-    if (rc != NO_ERROR || !note || !row.found || !column.found) return rc;
+    if (rc != NO_ERROR || !note || !row.found || !column.found || BeyondGrid(column.value, row.value)) return rc;
     const cel_comment_t* comment = pending_.Take(column.value, row.value);
     if (comment == nullptr) {
       b_->length = start;
       return NO_ERROR;
     }
-    return MoveNote(start, row, column, *comment);
+    return MoveNote(start, row, column, anchor, *comment);
   }
 
-  // The note's row and column become the comment's current cell.
-  BrmResult MoveNote(uint32_t start, const ShapeField& row, const ShapeField& column, const cel_comment_t& comment) {
+  // The note's row and column become the comment's current cell, and its box moves with it.
+  BrmResult MoveNote(uint32_t start, const ShapeField& row, const ShapeField& column, const ShapeField& anchor,
+                     const cel_comment_t& comment) {
+    struct Edit {
+      uint32_t offset;
+      uint32_t length;
+      std::string text;
+    };
+    std::vector<Edit> edits{{row.offset, row.length, std::to_string(comment.row)},
+                            {column.offset, column.length, std::to_string(comment.column)}};
+    std::string moved;
+    const int64_t rows = int64_t{comment.row} - row.value;
+    const int64_t columns = int64_t{comment.column} - column.value;
+    if (anchor.found && (rows != 0 || columns != 0) &&
+        MovedAnchor(std::string(b_->data + anchor.offset, anchor.length), rows, columns, &moved)) {
+      edits.push_back({anchor.offset, anchor.length, moved});
+    }
+    // From the last field back, so that the earlier offsets hold.
+    std::sort(edits.begin(), edits.end(), [](const Edit& a, const Edit& b) { return a.offset > b.offset; });
     std::string shape(b_->data + start, b_->length - start);
-    const bool column_last = column.offset > row.offset;
-    const ShapeField& last = column_last ? column : row;
-    const ShapeField& first = column_last ? row : column;
-    shape.replace(last.offset - start, last.length, std::to_string(column_last ? comment.column : comment.row));
-    shape.replace(first.offset - start, first.length, std::to_string(column_last ? comment.row : comment.column));
+    for (const Edit& edit : edits) shape.replace(edit.offset - start, edit.length, edit.text);
     b_->length = start;
     return sb_add(b_, shape.c_str(), static_cast<uint32_t>(shape.size()));
   }
 
-  // Notes for the comments the old drawing lacked, numbered after its shapes.
+  // Notes for the comments the old drawing lacked, numbered after its shapes; a drawing of other
+  // shapes gets the notes' shape type first.
   BrmResult AddShapes() {
+    if (pending_.left().empty()) return NO_ERROR;
+    BrmResult rc = note_type_ ? NO_ERROR : sb_add(b_, kNoteShapeType);
     uint32_t shape = largest_ + 1 > kFirstShape ? largest_ + 1 : kFirstShape;
     uint32_t z = 1;
     for (const cel_comment_t* comment : pending_.left()) {
-      BrmResult rc = WriteNoteShape(b_, sheet_id_, *comment, z++, shape++);
+      if (rc == NO_ERROR) rc = WriteNoteShape(b_, sheet_id_, *comment, z++, shape++);
       if (rc == NO_ERROR) rc = cel_xlx_flush_if_full(w_, b_);
       if (rc != NO_ERROR) return rc;
     }
-    return NO_ERROR;
+    return rc;
   }
 
   cel_xlx_writer_t* w_;
@@ -398,6 +493,7 @@ class DrawingRewrite {
   Pending pending_;
   OldPart old_;
   uint32_t largest_ = 0;
+  bool note_type_ = false;
 };
 
 }  // namespace
@@ -406,9 +502,12 @@ BrmResult cel_xlx_write_comments_part(cel_xlx_writer_t* w, cel_zfile_ident_t* ol
   if (w == nullptr || part == nullptr || wb == nullptr) return generalErrNULLPointer;
   cel_sheet_cache_t* sheet = cel_xlx_sheet_by_id(wb, w->current_owner_sheet);
   if (sheet == nullptr) return generalErrUnknownError;
-  if (old != nullptr && cel_xlx_has_part(old, part)) return CommentsRewrite(w, sheet, old, part).Run();
+  bool readable = false;
+  BrmResult rc = old != nullptr && cel_xlx_has_part(old, part) ? Readable(old, part, &readable) : NO_ERROR;
+  if (rc != NO_ERROR) return rc;
+  if (readable) return CommentsRewrite(w, sheet, old, part).Run();
   string_builder_t* b = &w->builder;
-  BrmResult rc = sb_add(b, kXlxDeclaration);
+  rc = sb_add(b, kXlxDeclaration);
   if (rc == NO_ERROR) {
     rc = sb_add(b,
                 "<comments xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><authors><author>"
@@ -426,9 +525,12 @@ BrmResult cel_xlx_write_drawing_part(cel_xlx_writer_t* w, cel_zfile_ident_t* old
   cel_sheet_cache_t* sheet = cel_xlx_sheet_by_id(wb, w->current_owner_sheet);
   if (sheet == nullptr) return NO_ERROR;
   const uint32_t sheet_id = w->current_owner_sheet;
-  if (old != nullptr && cel_xlx_has_part(old, part)) return DrawingRewrite(w, sheet, sheet_id, old, part).Run();
+  bool readable = false;
+  BrmResult rc = old != nullptr && cel_xlx_has_part(old, part) ? Readable(old, part, &readable) : NO_ERROR;
+  if (rc != NO_ERROR) return rc;
+  if (readable) return DrawingRewrite(w, sheet, sheet_id, old, part).Run();
   string_builder_t* b = &w->builder;
-  BrmResult rc = sb_add(b, kXlxDeclaration);
+  rc = sb_add(b, kXlxDeclaration);
   if (rc == NO_ERROR) {
     rc = sb_add(b,
                 "<xml xmlns:v=\"urn:schemas-microsoft-com:vml\" xmlns:o=\"urn:schemas-microsoft-com:office:office\" "
@@ -437,12 +539,8 @@ BrmResult cel_xlx_write_drawing_part(cel_xlx_writer_t* w, cel_zfile_ident_t* old
   cel_xlx_attr_text ext{"v:ext", "edit", nullptr};
   cel_xlx_attr_int data{"data", static_cast<int32_t>(sheet_id), 0};
   if (rc == NO_ERROR) rc = cel_xlx_write_tag(b, true, "o:idmap", "%s%d", &ext, &data);
-  if (rc == NO_ERROR) {
-    rc = sb_add(b,
-                "</o:shapelayout><v:shapetype id=\"_x0000_t202\" coordsize=\"21600,21600\" o:spt=\"202\" "
-                "path=\"m,l,21600r21600,l21600,xe\"><v:stroke joinstyle=\"miter\"/><v:path gradientshapeok=\"t\" "
-                "o:connecttype=\"rect\"/></v:shapetype>");
-  }
+  if (rc == NO_ERROR) rc = sb_add(b, "</o:shapelayout>");
+  if (rc == NO_ERROR) rc = sb_add(b, kNoteShapeType);
   for (uint32_t k = 0; rc == NO_ERROR && k < sheet->comments.count; ++k) {
     rc = WriteNoteShape(b, sheet_id, *Comment(sheet, k), k + 1, kFirstShape + k);
     if (rc == NO_ERROR) rc = cel_xlx_flush_if_full(w, b);

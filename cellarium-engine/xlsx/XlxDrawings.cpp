@@ -1,5 +1,6 @@
 #include "cellarium-engine/xlsx/XlxDrawings.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -32,13 +33,132 @@ uint32_t AnchorKindOf(const DXMLTokenizerItem& item) {
   return 0;
 }
 
-// Decimal, negative and out-of-range values held to 0 .. 2^31 - 1 (the caller takes them as signed).
+// An anchor's number held to 0 .. 2^31 - 1 (the caller takes it as signed).
+uint32_t AnchorWord(int64_t v) { return static_cast<uint32_t>(v < 0 ? 0 : v > kMaxAnchorNumber ? kMaxAnchorNumber : v); }
+
+// Decimal, negative and out-of-range values held to 0 .. 2^31 - 1.
 uint32_t AnchorNumber(const char* text) {
   if (text == nullptr) return 0;
   char* end = nullptr;
   const long long v = std::strtoll(text, &end, 10);
-  if (end == text || v < 0) return 0;
-  return static_cast<uint32_t>(v > kMaxAnchorNumber ? kMaxAnchorNumber : v);
+  return end == text ? 0 : AnchorWord(v);
+}
+
+// A coordinate of a transform in EMUs, held to what a drawing can mean (±2^40, some 300 km).
+constexpr int64_t kMaxCoordinate = int64_t{1} << 40;
+
+int64_t Coordinate(const DXMLTokenizerItem& item, const char* name) {
+  const char* text = cel_xlx_attribute(&item, name);
+  if (text == nullptr) return 0;
+  const long long v = std::strtoll(text, nullptr, 10);
+  return v < -kMaxCoordinate ? -kMaxCoordinate : v > kMaxCoordinate ? kMaxCoordinate : v;
+}
+
+// An a:xfrm: the offset and extent of a shape, and for a group the offset and extent its children's
+// coordinates are given in.
+struct Transform {
+  int64_t x = 0, y = 0, cx = 0, cy = 0;
+  int64_t child_x = 0, child_y = 0, child_cx = 0, child_cy = 0;
+};
+
+BrmResult ReadTransform(cel_xlx_walker* w, Transform* out) {
+  return cel_xlx_for_each_child(w, [out](cel_xlx_walker* c, bool*) -> BrmResult {
+    const DXMLTokenizerItem& item = c->item;
+    if (cel_xlx_is_local(item, "a:off")) {
+      out->x = Coordinate(item, "x");
+      out->y = Coordinate(item, "y");
+    } else if (cel_xlx_is_local(item, "a:ext")) {
+      out->cx = Coordinate(item, "cx");
+      out->cy = Coordinate(item, "cy");
+    } else if (cel_xlx_is_local(item, "a:chOff")) {
+      out->child_x = Coordinate(item, "x");
+      out->child_y = Coordinate(item, "y");
+    } else if (cel_xlx_is_local(item, "a:chExt")) {
+      out->child_cx = Coordinate(item, "cx");
+      out->child_cy = Coordinate(item, "cy");
+    }
+    return NO_ERROR;
+  });
+}
+
+// The a:xfrm of a group's xdr:grpSpPr, whose start tag the walker holds; found tells whether there
+// was one.
+BrmResult GroupTransform(cel_xlx_walker* w, Transform* out, bool* found) {
+  return cel_xlx_for_each_child(w, [out, found](cel_xlx_walker* c, bool* consumed) -> BrmResult {
+    if (*found || c->item.type != xmlItemStartTag || !cel_xlx_is_local(c->item, "a:xfrm")) return NO_ERROR;
+    *consumed = true;
+    *found = true;
+    return ReadTransform(c, out);
+  });
+}
+
+// Where the shapes of a group land, in EMUs from the top-left corner of the anchor holding the
+// outermost group: a child coordinate c lands at offset + c × scale, per axis.
+struct Placement {
+  double x = 0, y = 0, sx = 1, sy = 1;
+};
+
+// The placement of a group's children: the group's transform maps its child extent onto its own
+// extent, then the enclosing placement (none for the outermost group, whose own corner is the
+// anchor's) maps that further. False when the group cannot place its children: no child extent.
+bool GroupPlacement(const Transform& t, const Placement* outer, Placement* out) {
+  if (t.child_cx <= 0 || t.child_cy <= 0 || t.cx < 0 || t.cy < 0) return false;
+  const double kx = static_cast<double>(t.cx) / static_cast<double>(t.child_cx);
+  const double ky = static_cast<double>(t.cy) / static_cast<double>(t.child_cy);
+  // Child coordinates in the group's own space: offset + (c - child offset) × k.
+  Placement local{static_cast<double>(t.x) - static_cast<double>(t.child_x) * kx,
+                  static_cast<double>(t.y) - static_cast<double>(t.child_y) * ky, kx, ky};
+  if (outer == nullptr) {
+    // The outermost group's corner is the anchor's.
+    local.x -= static_cast<double>(t.x);
+    local.y -= static_cast<double>(t.y);
+    *out = local;
+    return true;
+  }
+  *out = Placement{outer->x + outer->sx * local.x, outer->y + outer->sy * local.y, outer->sx * kx, outer->sy * ky};
+  return true;
+}
+
+int64_t Rounded(double v) {
+  const double limit = static_cast<double>(kMaxCoordinate);
+  return static_cast<int64_t>(std::llround(v < -limit ? -limit : v > limit ? limit : v));
+}
+
+// A grouped frame's rectangle from its transform; false when it has no extent.
+bool PlaceFrame(const Transform& t, const Placement& place, cel_xlx_drawn_chart_t* chart) {
+  if (t.cx <= 0 || t.cy <= 0) return false;
+  chart->x = Rounded(place.x + place.sx * static_cast<double>(t.x));
+  chart->y = Rounded(place.y + place.sy * static_cast<double>(t.y));
+  chart->cx = Rounded(place.sx * static_cast<double>(t.cx));
+  chart->cy = Rounded(place.sy * static_cast<double>(t.cy));
+  chart->placed = true;
+  return true;
+}
+
+// A placed chart's anchor: the anchor holding its group, moved to the chart's own rectangle. Cell
+// anchors keep their cells and take the distance as offsets from them.
+void PlacedAnchor(uint32_t kind, const uint32_t group[8], const cel_xlx_drawn_chart_t& chart, uint32_t out[8]) {
+  const int64_t left = chart.x, top = chart.y, right = chart.x + chart.cx, bottom = chart.y + chart.cy;
+  switch (kind) {
+    case kChartAnchorAbsolute: {
+      const uint32_t words[8] = {AnchorWord(group[0] + left), AnchorWord(group[1] + top), AnchorWord(chart.cx),
+                                 AnchorWord(chart.cy), 0, 0, 0, 0};
+      std::memcpy(out, words, sizeof words);
+      return;
+    }
+    case kChartAnchorOneCell: {
+      const uint32_t words[8] = {group[0], AnchorWord(group[1] + left), group[2], AnchorWord(group[3] + top),
+                                 AnchorWord(chart.cx), AnchorWord(chart.cy), 0, 0};
+      std::memcpy(out, words, sizeof words);
+      return;
+    }
+    default: {
+      const uint32_t words[8] = {group[0], AnchorWord(group[1] + left),  group[2], AnchorWord(group[3] + top),
+                                 group[0], AnchorWord(group[1] + right), group[2], AnchorWord(group[3] + bottom)};
+      std::memcpy(out, words, sizeof words);
+      return;
+    }
+  }
 }
 
 // xdr:from or xdr:to: column, column offset, row and row offset into four words.
@@ -93,14 +213,22 @@ BrmResult GraphicChart(cel_xlx_walker* w, char** id) {
   });
 }
 
-// One graphic frame; a frame holding a chart is appended with its name.
-BrmResult GraphicFrame(cel_xlx_walker* w, cel_xlx_drawn_charts* charts) {
+// One graphic frame; a frame holding a chart is appended with its name, and inside a group that
+// places its children (place) with its own rectangle.
+BrmResult GraphicFrame(cel_xlx_walker* w, cel_xlx_drawn_charts* charts, const Placement* place) {
   cel_xlx_drawn_chart_t found{};
-  BrmResult rc = cel_xlx_for_each_child(w, [&found](cel_xlx_walker* f, bool* consumed) -> BrmResult {
+  BrmResult rc = cel_xlx_for_each_child(w, [&found, place](cel_xlx_walker* f, bool* consumed) -> BrmResult {
     if (f->item.type != xmlItemStartTag) return NO_ERROR;
     if (cel_xlx_is_local(f->item, "xdr:nvGraphicFramePr")) {
       *consumed = true;
       return FrameName(f, &found.entry);
+    }
+    if (place != nullptr && cel_xlx_is_local(f->item, "xdr:xfrm")) {
+      *consumed = true;
+      Transform t{};
+      const BrmResult read = ReadTransform(f, &t);
+      PlaceFrame(t, *place, &found);
+      return read;
     }
     if (cel_xlx_is_local(f->item, "a:graphic")) {
       *consumed = true;
@@ -134,24 +262,54 @@ BrmResult Alternatives(cel_xlx_walker* w, cel_xlx_drawn_charts* charts, Branch b
   });
 }
 
+// Where the objects being read sit: directly in the anchor (not grouped), or in a group that places
+// them (place) or cannot (place null).
+struct Level {
+  uint32_t nesting;
+  bool grouped;
+  const Placement* place;
+};
+
+BrmResult Object(cel_xlx_walker* w, cel_xlx_drawn_charts* charts, const Level& level, bool* consumed);
+
+// A group of shapes: its transform, which comes before its shapes, places them.
+BrmResult Group(cel_xlx_walker* w, cel_xlx_drawn_charts* charts, const Level& level) {
+  Placement inner{};
+  Level children{level.nesting + 1, true, nullptr};
+  return cel_xlx_for_each_child(w, [&](cel_xlx_walker* c, bool* consumed) -> BrmResult {
+    if (c->item.type != xmlItemStartTag || !cel_xlx_is_local(c->item, "xdr:grpSpPr")) {
+      return Object(c, charts, children, consumed);
+    }
+    *consumed = true;
+    Transform t{};
+    bool found = false;
+    const BrmResult rc = GroupTransform(c, &t, &found);
+    // A group inside a group that cannot place its shapes cannot place its own either.
+    const bool outer_places = !level.grouped || level.place != nullptr;
+    if (rc == NO_ERROR && found && outer_places && GroupPlacement(t, level.place, &inner)) children.place = &inner;
+    return rc;
+  });
+}
+
 // One object of an anchor, a group or a branch: a graphic frame, a group of shapes, or alternate
 // content. Nesting deeper than kMaxNesting is passed over.
-BrmResult Object(cel_xlx_walker* w, cel_xlx_drawn_charts* charts, uint32_t nesting, bool* consumed) {
+BrmResult Object(cel_xlx_walker* w, cel_xlx_drawn_charts* charts, const Level& level, bool* consumed) {
   if (w->item.type != xmlItemStartTag) return NO_ERROR;
   if (cel_xlx_is_local(w->item, "xdr:graphicFrame")) {
     *consumed = true;
-    return GraphicFrame(w, charts);
+    return GraphicFrame(w, charts, level.place);
   }
-  if (nesting >= kMaxNesting) return NO_ERROR;
-  auto objects = [charts, nesting](cel_xlx_walker* parent) {
-    return cel_xlx_for_each_child(parent, [charts, nesting](cel_xlx_walker* c, bool* used) -> BrmResult {
-      return Object(c, charts, nesting + 1, used);
-    });
-  };
+  if (level.nesting >= kMaxNesting) return NO_ERROR;
   if (cel_xlx_is_local(w->item, "xdr:grpSp")) {
     *consumed = true;
-    return objects(w);
+    return Group(w, charts, level);
   }
+  const Level inside{level.nesting + 1, level.grouped, level.place};
+  auto objects = [charts, &inside](cel_xlx_walker* parent) {
+    return cel_xlx_for_each_child(parent, [charts, &inside](cel_xlx_walker* c, bool* used) -> BrmResult {
+      return Object(c, charts, inside, used);
+    });
+  };
   if (cel_xlx_is_local(w->item, "mc:AlternateContent")) {
     *consumed = true;
     return Alternatives(w, charts, objects);
@@ -384,19 +542,23 @@ BrmResult cel_xlx_read_chart_anchor(cel_xlx_walker* w, cel_xlx_drawn_charts* cha
       *consumed = true;
       return CellCorner(a, &words[4]);
     }
-    return Object(a, charts, 0, consumed);
+    return Object(a, charts, Level{0, false, nullptr}, consumed);
   });
   if (rc == NO_ERROR && charts->list.size() == first) rc = generalErrItemNotFound;
   if (rc != NO_ERROR) {
     charts->Drop(first);
     return rc;
   }
-  // A one-cell anchor has no second corner: only its extent is kept. The charts of a group take the
-  // group's anchor.
+  // A one-cell anchor has no second corner: only its extent is kept.
   if (kind == kChartAnchorOneCell) words[6] = words[7] = 0;
   for (size_t k = first; k < charts->list.size(); ++k) {
-    charts->list[k].entry.anchor.kind = kind;
-    std::memcpy(charts->list[k].entry.anchor.words, words, sizeof words);
+    cel_xlx_drawn_chart_t& chart = charts->list[k];
+    chart.entry.anchor.kind = kind;
+    if (chart.placed) {
+      PlacedAnchor(kind, words, chart, chart.entry.anchor.words);
+    } else {
+      std::memcpy(chart.entry.anchor.words, words, sizeof words);
+    }
   }
   return NO_ERROR;
 }

@@ -29,9 +29,13 @@ BrmResult cel_xlx_add_drawing_rel(cel_sheet_ident_t* ident, bool legacy, const c
 void cel_xlx_free_drawings_array(cel_sheet_ident_t* ident);
 
 // A chart a drawing holds: its entry (anchor, frame name) and its relationship id (owned, std::malloc).
+// A chart inside a group of shapes knows its own rectangle in EMUs from the group's top-left corner
+// (placed); the others fill their anchor.
 struct cel_xlx_drawn_chart_t {
   cel_cache_chart_t entry;
   char* id;
+  bool placed;
+  int64_t x, y, cx, cy;
 };
 
 // The charts of one drawing in drawing order; frees what it still holds.
@@ -48,7 +52,9 @@ struct cel_xlx_drawn_charts {
 
 // One anchor element, from the start tag the walker holds to its end tag: every chart it holds (in
 // its graphic frame, inside grouped shapes, or in the branch of an alternate-content block that
-// holds charts) appended with the anchor's kind and numbers and the frame's name.
+// holds charts) appended with the anchor's kind and numbers and the frame's name. A chart inside a
+// group sits where the group's transforms put its frame, measured from the anchor's top-left corner;
+// one whose group or frame has no usable transform fills the anchor.
 // generalErrItemNotFound for an anchor that holds no chart; an anchor that fails adds nothing.
 BrmResult cel_xlx_read_chart_anchor(cel_xlx_walker* w, cel_xlx_drawn_charts* charts);
 // Every chart of the xdr:wsDr whose start tag the walker holds, read up to its end tag; anchors may

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "cellarium-engine/calc/ExprTree.h"
+#include "cellarium-engine/cells/SheetProperties.h"
 #include "cellarium-engine/model/CellCache.h"
 #include "cellarium-engine/xlsx-model/SheetCache.h"
 #include "cellarium-engine/xlsx/XlxPackage.h"
@@ -71,8 +72,16 @@ void AddBasic(Hasher* h, const xls_basic_value_t& v) {
   }
 }
 
+// A sheet as formula text names it: by its name, so that renaming it changes the text and moving
+// or inserting other sheets does not.
+void AddSheet(Hasher* h, xls_sheet_t* sheet) {
+  const uint32_t tag = sheet == nullptr ? 0 : sheet == XLS_SHEET_DELETED ? 1 : sheet == XLS_SHEET_WORKBOOK ? 2 : 3;
+  h->Add(tag);
+  if (tag == 3) h->Text(xls_sheet_name(sheet));
+}
+
 void AddCellRef(Hasher* h, const xls_cell_ref_t& ref) {
-  h->Add(ref.sheet);
+  AddSheet(h, ref.sheet);
   h->Add(ref.row);
   h->Add(ref.column);
   h->Add(ref.row_relative);
@@ -130,6 +139,7 @@ void AddNode(Hasher* h, const xls_expr_t& node, int nesting) {
       h->Add(node.extern_name.extern_sheet);
       h->Add(node.extern_name.index);
       AddNamed(h, node.extern_name.named);
+      if (node.extern_name.named != nullptr) AddSheet(h, node.extern_name.named->sheet);
       return;
     case EXPR_OP_SHARED:
       if (node.shared == nullptr) return;
@@ -191,7 +201,6 @@ BrmResult AddCells(Hasher* h, cel_sheet_cache_t* sheet) {
 
 void AddLayout(Hasher* h, const cel_sheet_cache_t& sheet) {
   h->Add(sheet.type);
-  h->Text(sheet.name);
   h->Add(sheet.first_column);
   h->Add(sheet.first_row);
   h->Add(sheet.last_column);
@@ -235,13 +244,6 @@ cel_sheet_ident_t* Ident(const cel_sheet_cache_t* sheet) {
 BrmResult cel_xlx_sheet_fingerprint(xls_file* wb, cel_sheet_cache_t* sheet, uint64_t* out) {
   if (wb == nullptr || sheet == nullptr || out == nullptr) return generalErrNULLPointer;
   Hasher h;
-  const uint32_t sheets = cel_wb_sheet_count(wb);
-  h.Add(sheets);
-  for (uint32_t k = 0; k < sheets; ++k) {
-    cel_sheet_cache_t* other = cel_wb_sheet(wb, k);
-    h.Add(static_cast<const void*>(other));
-    if (other != nullptr) h.Text(other->name);
-  }
   AddLayout(&h, *sheet);
   const BrmResult rc = AddCells(&h, sheet);
   if (rc != NO_ERROR) return rc;

@@ -12,8 +12,9 @@ struct xls_file;
 struct cel_sheet_cache_t;
 
 // Everything the worksheet writer takes from the model: cells (values, formulas with the names and
-// sheets they refer to, cached results, formats), rows, columns, views, protection, merged ranges,
-// and the names of the workbook's sheets (formula text names them).
+// the names of the sheets they refer to, cached results, formats), rows, columns, views,
+// protection, merged ranges. Other sheets renamed, inserted, moved or deleted change only the
+// sheets whose formulas name them.
 BrmResult cel_xlx_sheet_fingerprint(xls_file* wb, cel_sheet_cache_t* sheet, uint64_t* out);
 // The comments' cells and texts, in list order.
 uint64_t cel_xlx_comments_fingerprint(const cel_sheet_cache_t* sheet);

@@ -213,6 +213,8 @@ BrmResult cel_zfile_attach(const xls_pool* pool, cel_zfile_ident_t** out) {
   ident->entries.memory = &ident->pool.mem;
   ident->entries.element_size = sizeof(cel_zfile_entry_t);
   ident->entries.step = 10;
+  ident->saved_strings.memory = &ident->pool.mem;
+  ident->saved_strings.element_size = sizeof(uint16_t*);
   ident->next_chart_number = 1;
   ident->next_ident_id = 1;
   *out = ident;
@@ -261,12 +263,18 @@ void cel_zfile_destroy(cel_zfile_ident_t** ident) {
     BrmZip::unzClose(p->zip);
   }
   FreeEntries(p);
+  cel_xlx_free_saved_strings(&p->saved_strings);
   sb_free(&p->scratch);
   delete p->tokenizer;
   for (ucs2_str_builder& builder : p->text) ucs2_str_builder_destroy(&builder);
   const brm_mem mem = p->pool.mem;
   mem.free(mem.context, p);
   *ident = nullptr;
+}
+
+void cel_xlx_free_saved_strings(xls_array* saved) {
+  for (uint32_t k = 0; k < saved->count; ++k) std::free(*static_cast<uint16_t**>(xls_array_slot(saved, k)));
+  xls_array_free(saved);
 }
 
 bool cel_xlx_has_part(cel_zfile_ident_t* ident, const char* part) {

@@ -62,6 +62,9 @@ struct cel_zfile_ident_t {
   uint32_t next_ident_id;
   uint32_t next_chart_number;
   uint32_t next_drawing_number;
+  // uint16_t* (std::malloc): the texts the saves of this session appended to the shared-string
+  // part after the model's own, in index order. Sheets carried over point at them.
+  xls_array saved_strings;
 };
 
 // A drawing a sheet part refers to: its relationship id and, once resolved, its part (owned,
@@ -109,6 +112,8 @@ BrmResult cel_xlx_read_substreams(cel_zfile_ident_t* ident);
 // Opens the zip over the package's stream (its I/O table filled anew).
 BrmResult cel_zfile_open_zip(cel_zfile_ident_t* ident);
 void cel_zfile_destroy(cel_zfile_ident_t** ident);
+// Frees the texts of a saved_strings list and the list.
+void cel_xlx_free_saved_strings(xls_array* saved);
 
 // Bytes of a part from offset; a part not in the package reads as empty. A short read sets vfileErrEOF.
 uint32_t cel_xlx_read_part_bytes(cel_zfile_ident_t* ident, const char* part, void* buffer, uint32_t count,

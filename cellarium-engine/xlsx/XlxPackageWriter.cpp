@@ -203,7 +203,7 @@ BrmResult Write(cel_zfile_ident_t* package, xls_file* wb, brm_io* target, cel_xl
   if (rc != NO_ERROR) return rc;
   cel_zfile_ident_t* old = package->zip != nullptr ? package : nullptr;
   rc = sb_reserve_min(&s.writer.builder, kBuilderReserve);
-  if (rc == NO_ERROR) rc = cel_xlx_build_string_table(&s.writer, wb);
+  if (rc == NO_ERROR) rc = cel_xlx_build_string_table(&s.writer, wb, &package->saved_strings);
   if (rc == NO_ERROR) rc = cel_xlx_plan_parts(&s.writer, wb, old);
   if (rc != NO_ERROR) return rc;
   s.output.io = s.stream;
@@ -220,7 +220,8 @@ BrmResult Write(cel_zfile_ident_t* package, xls_file* wb, brm_io* target, cel_xl
   if (rc != NO_ERROR) return rc;
   if (stats != nullptr) *stats = s.writer.stats;
   if (!reattach) return NO_ERROR;
-  rc = AdoptPartNames(&s.writer, wb);
+  rc = cel_xlx_keep_appended_strings(&s.writer, wb, &package->saved_strings);
+  if (rc == NO_ERROR) rc = AdoptPartNames(&s.writer, wb);
   for (uint32_t k = 0; rc == NO_ERROR && k < s.writer.plan.count; ++k) {
     const cel_xlx_plan_entry_t* entry = cel_xlx_plan_at(&s.writer, k);
     const bool drawing = entry->kind == XLX_PART_VML_DRAWING || entry->kind == XLX_PART_DRAWING;

@@ -193,6 +193,46 @@ BrmResult FreeName(cel_xlx_writer_t* w, cel_zfile_ident_t* old, const char* patt
   return generalErrUnknownError;
 }
 
+// A part of the old package with the kind its content type or relationship gives it: sheets take
+// their writer when their content changed, comments when theirs did, listed charts are rewritten.
+BrmResult PlanOldPart(cel_xlx_writer_t* w, xls_file* wb, const char* name, uint32_t kind, const char* content_type) {
+  cel_sheet_cache_t* sheet = nullptr;
+  if (kind == XLX_PART_WORKSHEET || kind == XLX_PART_CHARTSHEET || kind == XLX_PART_DIALOGSHEET ||
+      kind == XLX_PART_OTHER) {
+    sheet = SheetByPath(wb, name);
+    // A worksheet under a general content type is still the sheet the workbook names.
+    if (kind == XLX_PART_OTHER && sheet != nullptr && sheet->type == 0) kind = XLX_PART_WORKSHEET;
+    if (kind == XLX_PART_OTHER) sheet = nullptr;
+  }
+  const KindHandler handler = HandlerOf(kind);
+  NewEntry n{name, kind, cel_xlx_action_keep, content_type, handler.claim, handler.write, 0, 0};
+  uint64_t fingerprint = 0;
+  bool fingerprinted = false;
+  if (sheet != nullptr) {
+    n.sheet = Ident(sheet)->id;
+    if (kind == XLX_PART_WORKSHEET && sheet->type == 0) {
+      fingerprinted = cel_xlx_sheet_fingerprint(wb, sheet, &fingerprint) == NO_ERROR;
+      if (!fingerprinted || cel_xlx_sheet_changed(sheet, fingerprint)) n.write = cel_xlx_write_worksheet_part;
+    }
+  } else if (kind == XLX_PART_COMMENTS) {
+    cel_sheet_cache_t* owner = SheetByCommentsPath(wb, name);
+    if (owner != nullptr) n.owner_sheet = Ident(owner)->id;
+    if (owner != nullptr && cel_xlx_comments_changed(owner)) n.write = cel_xlx_write_comments_part;
+  }
+  // A chart the model lists is written from its old part; the others travel unchanged.
+  const cel_cache_chart_t* chart = kind == XLX_PART_CHART ? ChartByPart(wb, name) : nullptr;
+  if (chart != nullptr) {
+    n.claim = ClaimRewrite;
+    n.write = cel_xlx_write_chart_part;
+  }
+  cel_xlx_plan_entry_t* added = nullptr;
+  const BrmResult rc = Add(w, n, &added);
+  if (rc != NO_ERROR) return rc;
+  if (chart != nullptr) added->chart = chart->chart_id;
+  SetFingerprint(added, fingerprinted, fingerprint);
+  return NO_ERROR;
+}
+
 BrmResult PlanOverride(cel_xlx_writer_t* w, xls_file* wb, const DXMLTokenizerItem* item) {
   const char* raw_name = cel_xlx_attribute(item, "PartName");
   const char* type = cel_xlx_attribute(item, "ContentType");
@@ -203,34 +243,8 @@ BrmResult PlanOverride(cel_xlx_writer_t* w, xls_file* wb, const DXMLTokenizerIte
   brm_stack_init(&content_type);
   if (rc == NO_ERROR) rc = cel_xlx_unescape_text(type, &content_type, false, true);
   if (rc == NO_ERROR && cel_xlx_plan_find(w, brm_stack_utf8(&name)) == nullptr) {
-    const uint32_t kind = cel_xlx_part_kind_from_content_type(brm_stack_utf8(&content_type));
-    const KindHandler handler = HandlerOf(kind);
-    NewEntry n{brm_stack_utf8(&name), kind, cel_xlx_action_keep, brm_stack_utf8(&content_type), handler.claim,
-               handler.write, 0, 0};
-    uint64_t fingerprint = 0;
-    bool fingerprinted = false;
-    if (kind == XLX_PART_WORKSHEET || kind == XLX_PART_CHARTSHEET || kind == XLX_PART_DIALOGSHEET) {
-      cel_sheet_cache_t* sheet = SheetByPath(wb, n.name);
-      if (sheet != nullptr) n.sheet = Ident(sheet)->id;
-      if (kind == XLX_PART_WORKSHEET && sheet != nullptr && sheet->type == 0) {
-        fingerprinted = cel_xlx_sheet_fingerprint(wb, sheet, &fingerprint) == NO_ERROR;
-        if (!fingerprinted || cel_xlx_sheet_changed(sheet, fingerprint)) n.write = cel_xlx_write_worksheet_part;
-      }
-    } else if (kind == XLX_PART_COMMENTS) {
-      cel_sheet_cache_t* sheet = SheetByCommentsPath(wb, n.name);
-      if (sheet != nullptr) n.owner_sheet = Ident(sheet)->id;
-      if (sheet != nullptr && cel_xlx_comments_changed(sheet)) n.write = cel_xlx_write_comments_part;
-    }
-    // A chart the model lists is written from its old part; the others travel unchanged.
-    const cel_cache_chart_t* chart = kind == XLX_PART_CHART ? ChartByPart(wb, n.name) : nullptr;
-    if (chart != nullptr) {
-      n.claim = ClaimRewrite;
-      n.write = cel_xlx_write_chart_part;
-    }
-    cel_xlx_plan_entry_t* added = nullptr;
-    rc = Add(w, n, &added);
-    if (rc == NO_ERROR && chart != nullptr) added->chart = chart->chart_id;
-    if (rc == NO_ERROR) SetFingerprint(added, fingerprinted, fingerprint);
+    const char* text = brm_stack_utf8(&content_type);
+    rc = PlanOldPart(w, wb, brm_stack_utf8(&name), cel_xlx_part_kind_from_content_type(text), text);
   }
   brm_stack_free(&name);
   brm_stack_free(&content_type);
@@ -254,6 +268,35 @@ BrmResult PlanOverrides(cel_xlx_writer_t* w, xls_file* wb, cel_zfile_ident_t* ol
     rc = PlanOverride(w, wb, &item);
     if (rc != NO_ERROR) return rc;
   }
+}
+
+// The sheet kind a workbook relationship type names, or XLX_PART_OTHER.
+uint32_t SheetKindOfRelationship(const char* type) {
+  for (uint32_t kind : {XLX_PART_WORKSHEET, XLX_PART_CHARTSHEET}) {
+    const char* known = cel_xlx_relationship_type_of_kind(kind);
+    if (known != nullptr && std::strcmp(known, type) == 0) return kind;
+  }
+  return XLX_PART_OTHER;
+}
+
+// Sheets that a Default rather than an Override gives their content type, found through the
+// workbook's relationships: planned like the others, so that an edited one is written anew and a
+// deleted one leaves with its parts.
+BrmResult PlanDefaultTypedSheets(cel_xlx_writer_t* w, xls_file* wb, cel_zfile_ident_t* old) {
+  return cel_xlx_for_each_relationship(old, "xl/_rels/workbook.xml.rels", [&](const char*, const char* type,
+                                                                               const char* target, const char* mode,
+                                                                               const DXMLTokenizerItem*) {
+    const uint32_t kind = SheetKindOfRelationship(type);
+    if (kind == XLX_PART_OTHER) return NO_ERROR;
+    brm_str8_t* part = nullptr;
+    BrmResult r = cel_xlx_relationship_part(target, mode, "xl", &part);
+    if (r == NO_ERROR && part != nullptr && cel_xlx_plan_find(w, str8_text(part)) == nullptr &&
+        cel_xlx_has_part(old, str8_text(part))) {
+      r = PlanOldPart(w, wb, str8_text(part), kind, nullptr);
+    }
+    str8_unuse(&part);
+    return r;
+  });
 }
 
 bool HasKind(cel_xlx_writer_t* w, uint32_t kind) {
@@ -392,6 +435,41 @@ cel_xlx_plan_entry_t* SheetEntry(cel_xlx_writer_t* w, uint32_t id) {
   return nullptr;
 }
 
+// The sheet's old legacy drawing, planned to be written over with note shapes that follow the
+// comments; *planned is false when the sheet names no drawing the package holds.
+BrmResult PlanLegacyDrawingRewrite(cel_xlx_writer_t* w, cel_sheet_cache_t* sheet, cel_zfile_ident_t* old,
+                                   bool* planned) {
+  *planned = false;
+  cel_sheet_ident_t* ident = Ident(sheet);
+  const char* path = PartPath(sheet);
+  if (old == nullptr || path == nullptr || ident->legacy_drawings.count == 0) return NO_ERROR;
+  const auto* rel = static_cast<cel_xlx_drawing_rel_t*>(xls_array_slot(&ident->legacy_drawings, 0));
+  if (rel->id == nullptr) return NO_ERROR;
+  brm_str8_t* base = nullptr;
+  brm_str8_t* vml = nullptr;
+  BrmResult rc = cel_xlx_part_directory(&base, path);
+  if (rc == NO_ERROR) rc = cel_xlx_resolve_relationship(old, path, rel->id, str8_text(base), &vml);
+  // A drawing the sheet's relationships do not name is no drawing of the package.
+  if (rc != NO_ERROR && rc != generalErrMemoryError) rc = NO_ERROR;
+  if (rc == NO_ERROR && vml != nullptr && cel_xlx_has_part(old, str8_text(vml))) {
+    *planned = true;
+    cel_xlx_plan_entry_t* entry = cel_xlx_plan_find(w, str8_text(vml));
+    if (entry == nullptr) {
+      rc = Add(w, {str8_text(vml), XLX_PART_VML_DRAWING, cel_xlx_action_rewrite, nullptr, nullptr,
+                   cel_xlx_write_drawing_part, 0, ident->id});
+    } else {
+      entry->kind = XLX_PART_VML_DRAWING;
+      entry->action = cel_xlx_action_rewrite;
+      entry->claim = nullptr;
+      entry->write = cel_xlx_write_drawing_part;
+      entry->owner_sheet = ident->id;
+    }
+  }
+  str8_unuse(&vml);
+  str8_unuse(&base);
+  return rc;
+}
+
 // Comments added in the program to a sheet whose old part had none: a comments part, its VML
 // drawing and the sheet's relationships, with ids the sheet part then refers to.
 BrmResult PlanComments(cel_xlx_writer_t* w, cel_sheet_cache_t* sheet, cel_zfile_ident_t* old) {
@@ -436,6 +514,10 @@ BrmResult PlanComments(cel_xlx_writer_t* w, cel_sheet_cache_t* sheet, cel_zfile_
              &entry);
   }
   if (rc == NO_ERROR) rc = SetRelationshipId(entry, largest + 1);
+  // A sheet has one legacy drawing: one of other shapes (buttons) takes the notes too.
+  bool merged = false;
+  if (rc == NO_ERROR) rc = PlanLegacyDrawingRewrite(w, sheet, old, &merged);
+  if (rc != NO_ERROR || merged) return rc;
   if (rc == NO_ERROR) {
     const uint32_t first = old != nullptr ? old->next_drawing_number + 1 : 1;
     rc = FreeName(w, old, "xl/drawings/vmlDrawing%u.vml", first, name, sizeof name);
@@ -453,38 +535,14 @@ BrmResult PlanComments(cel_xlx_writer_t* w, cel_sheet_cache_t* sheet, cel_zfile_
 BrmResult PlanChangedComments(cel_xlx_writer_t* w, cel_sheet_cache_t* sheet, cel_zfile_ident_t* old) {
   cel_sheet_ident_t* ident = Ident(sheet);
   const char* comments = str8_text(ident->comments_path);
-  BrmResult rc = NO_ERROR;
   if (cel_xlx_plan_find(w, comments) == nullptr) {
     // Covered by a Default rather than an Override.
-    rc = Add(w, {comments, XLX_PART_COMMENTS, cel_xlx_action_rewrite, nullptr, nullptr, cel_xlx_write_comments_part,
-                 0, ident->id});
+    const BrmResult rc = Add(w, {comments, XLX_PART_COMMENTS, cel_xlx_action_rewrite, nullptr, nullptr,
+                                 cel_xlx_write_comments_part, 0, ident->id});
+    if (rc != NO_ERROR) return rc;
   }
-  const char* path = PartPath(sheet);
-  if (rc != NO_ERROR || path == nullptr || ident->legacy_drawings.count == 0) return rc;
-  const auto* rel = static_cast<cel_xlx_drawing_rel_t*>(xls_array_slot(&ident->legacy_drawings, 0));
-  if (rel->id == nullptr) return NO_ERROR;
-  brm_str8_t* base = nullptr;
-  brm_str8_t* vml = nullptr;
-  rc = cel_xlx_part_directory(&base, path);
-  if (rc == NO_ERROR) rc = cel_xlx_resolve_relationship(old, path, rel->id, str8_text(base), &vml);
-  // A drawing the sheet's relationships do not name is no drawing of the package.
-  if (rc != NO_ERROR && rc != generalErrMemoryError) rc = NO_ERROR;
-  if (rc == NO_ERROR && vml != nullptr && cel_xlx_has_part(old, str8_text(vml))) {
-    cel_xlx_plan_entry_t* entry = cel_xlx_plan_find(w, str8_text(vml));
-    if (entry == nullptr) {
-      rc = Add(w, {str8_text(vml), XLX_PART_VML_DRAWING, cel_xlx_action_rewrite, nullptr, nullptr,
-                   cel_xlx_write_drawing_part, 0, ident->id});
-    } else {
-      entry->kind = XLX_PART_VML_DRAWING;
-      entry->action = cel_xlx_action_rewrite;
-      entry->claim = nullptr;
-      entry->write = cel_xlx_write_drawing_part;
-      entry->owner_sheet = ident->id;
-    }
-  }
-  str8_unuse(&vml);
-  str8_unuse(&base);
-  return rc;
+  bool planned = false;
+  return PlanLegacyDrawingRewrite(w, sheet, old, &planned);
 }
 
 BrmResult PlanAllComments(cel_xlx_writer_t* w, xls_file* wb, cel_zfile_ident_t* old) {
@@ -656,6 +714,7 @@ BrmResult cel_xlx_plan_parts(cel_xlx_writer_t* w, xls_file* wb, cel_zfile_ident_
     rc = Add(w, {"_rels/.rels", XLX_PART_OTHER, cel_xlx_action_new, nullptr, ClaimKeep, cel_xlx_write_package_rels, 0, 0});
   }
   if (rc == NO_ERROR && old != nullptr) rc = PlanOverrides(w, wb, old);
+  if (rc == NO_ERROR && old != nullptr) rc = PlanDefaultTypedSheets(w, wb, old);
   if (rc == NO_ERROR) rc = PlanWorkbookParts(w, wb, old);
   if (rc == NO_ERROR) rc = PlanNewSheets(w, wb, old);
   if (rc == NO_ERROR) rc = PlanAllComments(w, wb, old);

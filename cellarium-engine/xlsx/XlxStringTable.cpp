@@ -3,6 +3,8 @@
 // cells are met. Lookup goes through a list sorted by hash; the texts decide between equal hashes.
 #include "cellarium-engine/xlsx/XlxStringTable.h"
 
+#include <cstdlib>
+
 #include "cellarium-engine/model/CellCache.h"
 #include "cellarium-engine/util/Ucs2.h"
 #include "cellarium-engine/xlsx-model/SheetCache.h"
@@ -90,6 +92,13 @@ BrmResult AddSheet(cel_xlx_writer_t* w, cel_sheet_cache_t* sheet) {
   return NO_ERROR;
 }
 
+// An old string stays at its index, even one equal to an earlier string.
+BrmResult AddOldText(cel_xlx_writer_t* w, const uint16_t* text, uint32_t index) {
+  const uint32_t hash = Hash(text);
+  const uint32_t insert_at = hash == UINT32_MAX ? w->by_hash.count : LowerBound(w, hash + 1u);
+  return Append(w, cel_xlx_string_entry_t{hash, 0, index, index, text}, insert_at);
+}
+
 void InitArray(cel_xlx_writer_t* w, xls_array* array, uint32_t element_size) {
   *array = xls_array{};
   array->memory = &w->pool.mem;
@@ -100,19 +109,22 @@ void InitArray(cel_xlx_writer_t* w, xls_array* array, uint32_t element_size) {
 
 }  // namespace
 
-BrmResult cel_xlx_build_string_table(cel_xlx_writer_t* w, xls_file* wb) {
+BrmResult cel_xlx_build_string_table(cel_xlx_writer_t* w, xls_file* wb, const xls_array* saved) {
   if (w == nullptr || wb == nullptr) return generalErrNULLPointer;
   InitArray(w, &w->strings, sizeof(cel_xlx_string_entry_t));
   InitArray(w, &w->by_hash, sizeof(uint32_t));
-  const uint32_t old_count = cel_sst_count(wb);
-  for (uint32_t k = 0; k < old_count; ++k) {
+  const uint32_t model_count = cel_sst_count(wb);
+  for (uint32_t k = 0; k < model_count; ++k) {
     const uint16_t* text = nullptr;
     BrmResult rc = cel_sst_string_at(wb, k, &text);
+    if (rc == NO_ERROR) rc = AddOldText(w, text, k);
     if (rc != NO_ERROR) return rc;
-    const uint32_t hash = Hash(text);
-    // Every old string stays at its index, even one equal to an earlier string.
-    const uint32_t insert_at = LowerBound(w, hash + 1u == 0 ? hash : hash + 1u);
-    rc = Append(w, cel_xlx_string_entry_t{hash, 0, k, k, text}, hash == UINT32_MAX ? w->by_hash.count : insert_at);
+  }
+  // What earlier saves appended keeps its index too: a sheet written then and carried over since
+  // points at it, and a new text met first must not take its place.
+  for (uint32_t k = 0; saved != nullptr && k < saved->count; ++k) {
+    const uint16_t* text = *static_cast<uint16_t* const*>(xls_array_slot(const_cast<xls_array*>(saved), k));
+    const BrmResult rc = AddOldText(w, text, model_count + k);
     if (rc != NO_ERROR) return rc;
   }
   const uint32_t sheets = cel_wb_sheet_count(wb);
@@ -122,6 +134,27 @@ BrmResult cel_xlx_build_string_table(cel_xlx_writer_t* w, xls_file* wb) {
     const BrmResult rc = AddSheet(w, sheet);
     if (rc != NO_ERROR) return rc;
   }
+  return NO_ERROR;
+}
+
+BrmResult cel_xlx_keep_appended_strings(cel_xlx_writer_t* w, xls_file* wb, xls_array* saved) {
+  if (w == nullptr || wb == nullptr || saved == nullptr) return generalErrNULLPointer;
+  static const uint16_t kEmpty[] = {0};
+  xls_array copies{};
+  copies.memory = saved->memory;
+  copies.element_size = sizeof(uint16_t*);
+  for (uint32_t k = cel_sst_count(wb); k < w->strings.count; ++k) {
+    const uint16_t* text = Entry(w, k)->text;
+    uint16_t* copy = ucs2_dup(text != nullptr ? text : kEmpty);
+    BrmResult rc = copy != nullptr ? xls_array_insert(&copies, copies.count, &copy) : generalErrMemoryError;
+    if (rc != NO_ERROR) {
+      std::free(copy);
+      cel_xlx_free_saved_strings(&copies);
+      return rc;
+    }
+  }
+  cel_xlx_free_saved_strings(saved);
+  *saved = copies;
   return NO_ERROR;
 }
 

@@ -4,6 +4,10 @@
 
 #include "cellarium-engine/xlsx/XlxPackageWriter.h"
 
-BrmResult cel_xlx_build_string_table(cel_xlx_writer_t* writer, xls_file* wb);
+// The model's shared strings keep their indexes, then the texts earlier saves appended (saved, a
+// package's saved_strings; may be null), then the new texts of the cells in the order met.
+BrmResult cel_xlx_build_string_table(cel_xlx_writer_t* writer, xls_file* wb, const xls_array* saved);
+// Once the package is written: saved becomes a copy of every text after the model's own.
+BrmResult cel_xlx_keep_appended_strings(cel_xlx_writer_t* writer, xls_file* wb, xls_array* saved);
 uint32_t cel_xlx_string_total_uses(cel_xlx_writer_t* writer);
 void cel_xlx_release_string_table(cel_xlx_writer_t* writer);

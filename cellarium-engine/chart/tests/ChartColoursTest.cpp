@@ -162,6 +162,30 @@ TEST(ChartColours, AutomaticMarkersFollowTheSeries) {
   EXPECT_EQ(25, Red(Foreground(f)));
 }
 
+// A marker whose symbol is set but whose colours are left automatic (as openpyxl writes markers)
+// takes its series' line colour.
+TEST(ChartColours, ASetSymbolWithAutomaticColoursTakesTheSeriesColour) {
+  for (const bool automatic_colours : {true, false}) {
+    ChartFixture f(CHART_FAMILY_LINE);
+    f.AddAxes();
+    for (int i = 0; i < 3; ++i) f.AddSeries({1, 2});
+    cel_chart_series_t* s = f.AddSeries({1, 2});
+    cel_chart_marker_format_t marker{};
+    marker.symbol = 1;
+    marker.size = 120;
+    marker.point = kChartWholeSeries;
+    marker.fore = DRGBValue{0, 7, 0, 0};
+    marker.format_flags = automatic_colours ? CHART_MARKER_AUTOMATIC_COLOURS : 0;
+    ASSERT_EQ(NO_ERROR, cel_chart_add_marker_format_to_series(s, &marker));
+    ASSERT_EQ(NO_ERROR, f.Render());
+    f.canvas->log.clear();
+    const DPoint at{100, 100};
+    f.renderer.draw_marker(s, 3, 0, &at);
+    EXPECT_EQ((std::vector<std::string>{automatic_colours ? "Fill{96,96,6,6}19/0/0" : "Fill{96,96,6,6}7/0/0"}),
+              f.canvas->log);
+  }
+}
+
 TEST(ChartColours, MarkerSymbols) {
   struct Case {
     uint32_t symbol, size;

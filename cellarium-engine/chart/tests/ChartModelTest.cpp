@@ -494,4 +494,26 @@ TEST_F(ChartBook, StylesPickAccentsAndAmounts) {
   xls_free_chart(&chart);
 }
 
+// A series' own whole-series format keeps the style out; one that leaves its colour automatic (as
+// shape properties naming no fill read) lets the style decide.
+TEST_F(ChartBook, OnlyAnAutomaticWholeSeriesFormatTakesTheStyle) {
+  for (const bool automatic : {true, false}) {
+    cel_chart_t chart{};
+    cel_chart_init(&chart, &book_.wb->pool);
+    chart.family = CHART_FAMILY_BAR;
+    cel_chart_series_t* series = cel_chart_add_series(&chart);
+    cel_chart_area_format_t own{};
+    own.fill = 2;
+    own.fore = DRGBValue{0, 1, 2, 3};
+    own.point = kChartWholeSeries;
+    own.format_flags = automatic ? CHART_FORMAT_AUTOMATIC : 0;
+    ASSERT_EQ(cel_chart_add_area_format_to_series(series, &own), NO_ERROR);
+    ASSERT_EQ(add_chart_style_formats(5, &chart, &theme_), NO_ERROR);
+    const cel_chart_area_format_t* area = cel_chart_series_area_format(&chart, series, 0);
+    EXPECT_EQ(area->fore.red, automatic ? 3 : 1) << automatic;
+    EXPECT_EQ(area->format_flags, automatic ? CHART_FORMAT_STYLE : 0) << automatic;
+    xls_free_chart(&chart);
+  }
+}
+
 }  // namespace

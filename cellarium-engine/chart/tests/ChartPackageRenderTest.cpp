@@ -118,8 +118,8 @@ size_t PixelsOf(const std::vector<uint32_t>& pixels, const DRect& r, const DRGBV
 }
 
 // openpyxl gives every series shape properties holding only an outline style: the fill stays the
-// automatic one, so bars and slices are filled with their series' (or point's) automatic colour
-// rather than drawn hollow.
+// automatic one (the chart style's colour, or the palette's), so bars and slices are filled rather
+// than drawn hollow.
 TEST(PackageRenderFills, SeriesWithOnlyAnOutlineAreFilledAutomatically) {
   int32_t charts = 0;
   for (const char* name : {"bar", "bar3d", "pie", "pie3d", "doughnut", "cached", "combination"}) {
@@ -141,7 +141,6 @@ TEST(PackageRenderFills, SeriesWithOnlyAnOutlineAreFilledAutomatically) {
         const cel_chart_series_t* first = cel_chart_series_at(model, 0);
         const cel_chart_area_format_t* fill = cel_chart_series_area_format(model, first, 0);
         EXPECT_NE(fill->fill, 0u) << where << ": a fill of none";
-        EXPECT_NE(fill->format_flags & CHART_FORMAT_AUTOMATIC, 0) << where;
         if (model->family == CHART_FAMILY_LINE) continue;  // the line series of a combination chart
         DRGBValue colour{};
         renderer.get_series_area_color(first, 0, 0, &colour);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "cellarium-engine/chart/ChartNumbers.h"
@@ -198,6 +199,54 @@ TEST(StockRenderer, RisingPointsGetWhiteDropBarsAndFallingOnesBlack) {
   }
   EXPECT_EQ(2u, white);
   EXPECT_EQ(1u, black);
+}
+
+// A horizontal stock chart turns every piece: categories climb the plot, high-low lines and drop
+// bars run along the value axis to the right, and the close tick points down; a tap on a point's
+// line finds that point.
+TEST(StockRenderer, AHorizontalChartTurnsLinesBarsAndTicks) {
+  const std::vector<double> open = {10, 12, 9}, high = {14, 13, 15}, low = {8, 7, 9}, close = {12, 9, 14};
+  for (const bool drop_bars : {true, false}) {
+    SCOPED_TRACE(drop_bars ? "with drop bars" : "with close ticks");
+    ChartFixture f(CHART_FAMILY_LINE, CHART_HILO | CHART_HORIZONTAL);
+    f.AddAxes();
+    f.model.has_drop_bars = drop_bars ? 1 : 0;
+    f.model.drop_bar_gap = 150;
+    f.model.drop_bar_area.fill = 2;
+    if (drop_bars) f.AddSeries(open);
+    f.AddSeries(high);
+    f.AddSeries(low);
+    cel_chart_marker_format_t tick{};
+    tick.symbol = 6;  // the short tick of high-low-close charts
+    tick.size = 200;  // twentieths of a point: a tick of 200 / 40 + 1 = 6 pixels
+    tick.point = kChartWholeSeries;
+    ASSERT_EQ(NO_ERROR, cel_chart_add_marker_format_to_series(f.AddSeries(close), &tick));
+    ASSERT_EQ(NO_ERROR, f.Render());
+    const CELChart& c = f.renderer;
+    const int32_t bottom = c.plot_rect.y + c.plot_rect.height;
+    auto across = [&c](double v) { return chart_to_int(c.plot_rect.x + (v - c.y_min) * c.y_scale); };
+    std::vector<int32_t> rows;
+    for (int k = 0; k < 3; ++k) {
+      rows.push_back(chart_to_int(bottom - (k + 0.5) * c.x_scale + c.x_origin));
+      const std::string line = "Line(" + std::to_string(across(low[k])) + "," + std::to_string(rows[k]) + ")(" +
+                               std::to_string(across(high[k])) + "," + std::to_string(rows[k]) + ")";
+      EXPECT_EQ(1u, std::count(f.canvas->log.begin(), f.canvas->log.end(), line)) << line;
+      if (drop_bars) {
+        const int32_t thickness = chart_to_int(150 * c.x_scale / 300);
+        const std::string bar = "Fill{" + std::to_string(across(std::min(open[k], close[k]))) + "," +
+                                std::to_string(rows[k] - thickness / 2) + "," +
+                                std::to_string(chart_to_int(std::fabs(open[k] - close[k]) * c.y_scale)) + "," +
+                                std::to_string(thickness) + "}";
+        EXPECT_EQ(1u, f.Logged(bar).size()) << bar;
+      } else {
+        const std::string down = "Line(" + std::to_string(across(close[k])) + "," + std::to_string(rows[k]) + ")(" +
+                                 std::to_string(across(close[k])) + "," + std::to_string(rows[k] + 6) + ")";
+        EXPECT_EQ(1u, std::count(f.canvas->log.begin(), f.canvas->log.end(), down)) << down;
+      }
+    }
+    ASSERT_EQ(1, f.renderer.find_data_at_point(across(11), rows[2] - 1));
+    EXPECT_EQ(2u, f.renderer.hit_point) << "the third category is the top one";
+  }
 }
 
 TEST(AreaRenderer, EachSeriesIsAClosedOutlineFromTheZeroLineThroughItsValues) {

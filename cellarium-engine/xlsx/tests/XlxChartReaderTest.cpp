@@ -247,18 +247,25 @@ TEST(XlxChartReader, ShapePropertiesAndColours) {
 TEST(XlxChartReader, MarkersAndPointFormats) {
   const std::string both = "<c:spPr><a:solidFill><a:srgbClr val=\"0000FF\"/></a:solidFill><a:ln><a:solidFill>"
                            "<a:srgbClr val=\"FF0000\"/></a:solidFill></a:ln></c:spPr>";
+  // openpyxl gives a marker's shape properties a dash style alone.
+  const std::string dash_only = "<c:spPr><a:ln><a:prstDash val=\"solid\"/></a:ln></c:spPr>";
+  const std::string fill_only = "<c:spPr><a:solidFill><a:srgbClr val=\"0000FF\"/></a:solidFill></c:spPr>";
   struct Case {
     std::string marker;
     uint32_t symbol;
     uint32_t size;
     uint8_t automatic;
     std::string colour;
+    bool automatic_colours;  // symbol and size set, colours the series' own
   };
   const std::vector<Case> cases = {
-      {"<c:symbol val=\"x\"/><c:size val=\"7\"/>" + both, 4, 140, 0, "FF0000"},
-      {"<c:symbol val=\"square\"/>" + both, 1, 60, 0, "0000FF"},
-      {"<c:symbol val=\"none\"/>", 0, 0, 0, "000000"},
-      {"", 0, 60, 1, "000000"},
+      {"<c:symbol val=\"x\"/><c:size val=\"7\"/>" + both, 4, 140, 0, "FF0000", false},
+      {"<c:symbol val=\"square\"/>" + both, 1, 60, 0, "0000FF", false},
+      {"<c:symbol val=\"none\"/>", 0, 0, 0, "000000", true},
+      {"", 0, 60, 1, "000000", true},
+      {"<c:symbol val=\"triangle\"/><c:size val=\"7\"/>" + dash_only, 3, 140, 0, "FFFFFF", true},
+      {"<c:symbol val=\"triangle\"/>" + fill_only, 3, 60, 0, "0000FF", false},
+      {"<c:symbol val=\"x\"/>" + fill_only, 4, 60, 0, "000000", true},
   };
   for (const Case& c : cases) {
     ReadChart r(Plot("<c:lineChart>" + Ser("<c:marker>" + c.marker + "</c:marker>") + "</c:lineChart>"));
@@ -269,6 +276,7 @@ TEST(XlxChartReader, MarkersAndPointFormats) {
     EXPECT_EQ(m->size, c.size) << c.marker;
     EXPECT_EQ(m->automatic, c.automatic) << c.marker;
     EXPECT_EQ(Hex(m->fore), c.colour) << c.marker;
+    EXPECT_EQ((m->format_flags & CHART_MARKER_AUTOMATIC_COLOURS) != 0, c.automatic_colours) << c.marker;
   }
   ReadChart points(Plot("<c:barChart>" +
                         Ser("<c:spPr><a:solidFill><a:srgbClr val=\"111111\"/></a:solidFill></c:spPr>"
@@ -279,6 +287,18 @@ TEST(XlxChartReader, MarkersAndPointFormats) {
   const cel_chart_series_t* s = Series(points, 0);
   EXPECT_EQ(Hex(cel_chart_series_area_format(&points.chart, s, 3)->fore), "FF0000");
   EXPECT_EQ(Hex(cel_chart_series_area_format(&points.chart, s, 1)->fore), "111111");
+  // A point's format without the series' own: the other points keep the automatic colours, and what
+  // the point leaves out (its outline) stays automatic too.
+  ReadChart alone(Plot("<c:barChart>" +
+                       Ser("<c:dPt><c:idx val=\"2\"/><c:spPr><a:solidFill><a:srgbClr val=\"FF0000\"/></a:solidFill>"
+                           "</c:spPr></c:dPt>") +
+                       "</c:barChart>"));
+  ASSERT_EQ(alone.rc, NO_ERROR);
+  const cel_chart_series_t* a = Series(alone, 0);
+  EXPECT_EQ(Hex(cel_chart_series_area_format(&alone.chart, a, 2)->fore), "FF0000");
+  EXPECT_EQ(cel_chart_series_area_format(&alone.chart, a, 2)->format_flags & CHART_FORMAT_AUTOMATIC, 0);
+  EXPECT_NE(cel_chart_series_area_format(&alone.chart, a, 0)->format_flags & CHART_FORMAT_AUTOMATIC, 0);
+  EXPECT_NE(cel_chart_series_line_format(&alone.chart, a, 2)->format_flags & CHART_FORMAT_AUTOMATIC, 0);
   ReadChart whole(Plot("<c:barChart>" + Ser("<c:dPt><c:idx val=\"65535\"/></c:dPt>") + "</c:barChart>"));
   EXPECT_EQ(whole.rc, generalErrUnknownError);
 }

@@ -28,23 +28,16 @@
 #include "cellarium-engine/xlsx/XlxPackageWriter.h"
 #include "package/zip/Unzip.h"
 #include "cellarium-engine/xlsx/tests/XlxChartSchema.h"
+#include "cellarium-engine/xlsx/tests/XlxSaveSupport.h"
 #include "cellarium-engine/xlsx/tests/XlxTestPackage.h"
 
 namespace {
 
+using xlx_test::Hex;
+
 std::vector<uint16_t> W(const char* utf8) {
   std::vector<uint16_t> out(std::strlen(utf8) + 1);
   utf8_to_utf16(out.data(), utf8);
-  return out;
-}
-
-std::string Hex(const std::string& text) {
-  static const char kDigits[] = "0123456789abcdef";
-  std::string out;
-  for (unsigned char c : text) {
-    out.push_back(kDigits[c >> 4]);
-    out.push_back(kDigits[c & 15]);
-  }
   return out;
 }
 

@@ -5,6 +5,7 @@
 // are checked against the comments.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -13,22 +14,17 @@
 #include <vector>
 
 #include "cellarium-engine/interface/CelInterface.h"
+#include "cellarium-engine/xlsx/tests/XlxSaveSupport.h"
 #include "testsupport/LibreOffice.h"
 #include "testsupport/TestSupport.h"
 
 namespace {
 
 using officina::test::U16;
-
-std::string Hex(const std::string& text) {
-  static const char kDigits[] = "0123456789abcdef";
-  std::string out;
-  for (unsigned char c : text) {
-    out.push_back(kDigits[c >> 4]);
-    out.push_back(kDigits[c & 15]);
-  }
-  return out;
-}
+using xlx_test::Block;
+using xlx_test::Digests;
+using xlx_test::Enter;
+using xlx_test::Hex;
 
 cel_result SetComment(cel_file* file, int32_t sheet, int32_t column, int32_t row, const std::u16string& text) {
   const cel_cell_reference at{column, row};
@@ -42,20 +38,6 @@ cel_result DeleteComment(cel_file* file, int32_t sheet, int32_t column, int32_t 
   return rc == 0 ? cel_delete_comment(file, &at) : rc;
 }
 
-// The lines of one file's block of an oracle's output whose first letter is in kinds.
-std::string Block(const std::string& output, const std::string& file, const std::string& kinds) {
-  const size_t at = output.find("F " + file + "\n");
-  if (at == std::string::npos) return "(file missing)\n" + output;
-  std::istringstream in(output.substr(at));
-  std::string line;
-  std::string out;
-  std::getline(in, line);
-  while (std::getline(in, line) && line.rfind("F ", 0) != 0) {
-    if (!line.empty() && kinds.find(line[0]) != std::string::npos) out += line + "\n";
-  }
-  return out;
-}
-
 // openpyxl's comment lines as LibreOffice prints them: cell and text, no author.
 std::string AsLibreOffice(const std::string& openpyxl) {
   std::istringstream in(openpyxl);
@@ -65,6 +47,29 @@ std::string AsLibreOffice(const std::string& openpyxl) {
     if (line.rfind("S ", 0) == 0) out += line + "\n";
     if (line.rfind("M ", 0) == 0) out += line + " \n";
   }
+  return out;
+}
+
+// The lines of each "S" block in sorted order.
+std::string SortedWithinSheets(const std::string& block) {
+  std::istringstream in(block);
+  std::string line;
+  std::string out;
+  std::vector<std::string> lines;
+  auto flush = [&] {
+    std::sort(lines.begin(), lines.end());
+    for (const std::string& l : lines) out += l + "\n";
+    lines.clear();
+  };
+  while (std::getline(in, line)) {
+    if (line.rfind("S ", 0) == 0) {
+      flush();
+      out += line + "\n";
+    } else {
+      lines.push_back(line);
+    }
+  }
+  flush();
   return out;
 }
 
@@ -82,20 +87,7 @@ std::string M(const char* cell, const std::string& text, const std::string& auth
   return std::string("M ") + cell + " " + Hex(text) + "\nW " + cell + " " + Hex(author) + "\n";
 }
 
-class CommentsSaved : public ::testing::Test {
- protected:
-  void SetUp() override {
-    const std::u16string fonts = officina::test::Wide("/usr/share/fonts/truetype/liberation");
-    ASSERT_EQ(0u, cel_get_file_instance(U16(fonts), U16(officina::test::Wide(work)), &file));
-  }
-  void TearDown() override {
-    cel_close_file(file);
-    cel_release_file_instance(&file);
-  }
-  std::string work = officina::test::MakeTempDir();
-  std::string docs = officina::test::MakeTempDir();
-  cel_file* file = nullptr;
-};
+using CommentsSaved = xlx_test::SavedBook;
 
 TEST_F(CommentsSaved, AddedChangedAndDeletedCommentsReadBack) {
   const std::string fixture = officina::test::SourceDir() + "/cellarium-engine/xlsx/tests/fixtures/comments.xlsx";
@@ -150,7 +142,7 @@ TEST_F(CommentsSaved, AddedChangedAndDeletedCommentsReadBack) {
     std::vector<uint8_t> bytes;
     ASSERT_TRUE(officina::test::ReadFileBytes(fixture, &bytes));
     ASSERT_TRUE(officina::test::WriteFileBytes(book, bytes));
-    uint32_t signature[2] = {0, 0};
+    signature[0] = signature[1] = 0;
     ASSERT_EQ(0u, cel_open_file(file, U16(officina::test::Wide(book)), nullptr, signature));
     c.edit(file, signature);
     ASSERT_EQ(0u, cel_save_file(file, signature));
@@ -184,22 +176,82 @@ TEST_F(CommentsSaved, AddedChangedAndDeletedCommentsReadBack) {
   if (!with_office) std::printf("comments saved: LibreOffice not checked: %s\n", officina::test::kLibreOfficeAbsent);
 }
 
-// The digest of each entry of a package, by name.
-std::map<std::string, std::string> Digests(const std::string& output, const std::string& file) {
-  std::map<std::string, std::string> out;
-  std::istringstream in(Block(output, file, "0123456789abcdef"));
-  std::string digest;
-  std::string name;
-  while (in >> digest >> name) out[name] = digest;
-  return out;
-}
-
-cel_result Enter(cel_file* file, int32_t sheet, int32_t column, int32_t row, const std::string& text) {
-  const cel_cell_reference at{column, row};
-  cel_result rc = cel_set_active_sheet(file, sheet);
-  if (rc == 0) rc = cel_select_cell(file, &at);
-  const std::u16string wide = officina::test::Wide(text);
-  return rc == 0 ? cel_set_cell_contents(file, U16(wide), static_cast<int32_t>(wide.size()), nullptr) : rc;
+// Legacy drawings the comments have to live with: one the rewrite can not walk is replaced by a
+// fresh one (the save no longer fails), one of other shapes takes the notes (a sheet has one legacy
+// drawing: a second would never be shown), comments beyond the engine's grid stay with their notes,
+// and a note's box moves with its comment.
+TEST_F(CommentsSaved, OldDrawingsTakeTheNotes) {
+  const std::string notes = xlx_test::Fixture("notes.xlsx");
+  const std::string far = "S Far\n" + M("A1", "Ann: near", "Ann") + M("IW1", "Ann: wide", "Ann") +
+                          M("A70000", "Ann: deep", "Ann");
+  const std::string broken = "S Broken\nB xl/drawings/vmlDrawing1.vml\n";
+  const std::string far_shapes = "S Far\nN A1\nA 1 0\nN IW1\nA 257 0\nN A70000\nA 1 69999\n";
+  struct DrawingCase {
+    const char* name;
+    std::string fixture;
+    std::function<void(cel_file*)> edit;
+    std::string comments;
+    std::string shapes;  // "S", "N", "A", "O", "U", "D" and "B" lines of vml_notes.py
+  };
+  const DrawingCase cases[] = {
+      {"a comment added beside one whose drawing can not be read", notes,
+       [](cel_file* f) { ASSERT_EQ(0u, SetComment(f, 0, 1, 1, u"added")); },
+       "S Broken\n" + M("A1", "Ann: first", "Ann") + M("B2", "added", kNoAuthor) + "S Buttons\n" + far,
+       "S Broken\nN A1\nA 1 0\nN B2\nA 2 0\nS Buttons\nO Button\n" + far_shapes},
+      {"a comment on a sheet whose drawing holds a button", notes,
+       [](cel_file* f) { ASSERT_EQ(0u, SetComment(f, 1, 0, 3, u"by the button")); },
+       "S Broken\n" + M("A1", "Ann: first", "Ann") + "S Buttons\n" + M("A4", "by the button", kNoAuthor) + far,
+       broken + "S Buttons\nO Button\nN A4\nA 1 2\n" + far_shapes},
+      {"a comment added on a sheet with comments beyond the grid", notes,
+       [](cel_file* f) { ASSERT_EQ(0u, SetComment(f, 2, 1, 1, u"inside")); },
+       "S Broken\n" + M("A1", "Ann: first", "Ann") + "S Buttons\nS Far\n" + M("A1", "Ann: near", "Ann") +
+           M("IW1", "Ann: wide", "Ann") + M("B2", "inside", kNoAuthor) + M("A70000", "Ann: deep", "Ann"),
+       broken + "S Buttons\nO Button\n" + far_shapes + "N B2\nA 2 0\n"},
+      {"a row inserted moves the note's box with its comment", xlx_test::Fixture("comments.xlsx"),
+       [](cel_file* f) {
+         ASSERT_EQ(0u, cel_set_active_sheet(f, 0));
+         ASSERT_EQ(0u, cel_insert_rows(f, 1, 1));
+       },
+       "S Notes\n" + M("A1", "Ann: first", "Ann") + M("C4", "Bob: second", "Bob") + "S More\n" +
+           M("B2", "Ann: third", "Ann") + "S Plain\n",
+       "S Notes\nN A1\nA 1 0\nO Button\nN C4\nA 3 3\nS More\nN B2\nA 2 1\nS Plain\n"},
+  };
+  std::vector<std::string> files;
+  std::vector<std::string> pairs{"--rewritten", R"(xl/(comments\d+\.xml|drawings/vmlDrawing\d+\.vml)$)"};
+  for (const DrawingCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string book;
+    signature[0] = signature[1] = 0;
+    OpenCopy(c.fixture, "drawing" + std::to_string(files.size()) + ".xlsx", &book);
+    c.edit(file);
+    ASSERT_EQ(0u, cel_save_file(file, signature));
+    cel_close_file(file);
+    files.push_back(book);
+    pairs.push_back(c.fixture);
+    pairs.push_back(book);
+  }
+  std::string checks, extras, shapes, office, entries;
+  ASSERT_EQ(officina::test::RunPython(xlx_test::Script("saved_package_check.py"), pairs, &checks), 0);
+  ASSERT_EQ(officina::test::RunPython(xlx_test::Script("openpyxl_extras.py"), files, &extras), 0);
+  ASSERT_EQ(officina::test::RunPython(xlx_test::Script("vml_notes.py"), files, &shapes), 0);
+  ASSERT_EQ(officina::test::RunPython(xlx_test::Script("package_entry.py"), {"-", files[1]}, &entries), 0);
+  const bool with_office = officina::test::LibreOfficeAvailable();
+  if (with_office) ASSERT_EQ(officina::test::RunPython(xlx_test::Script("lo_read.py"), files, &office), 0);
+  EXPECT_EQ(checks.find("X "), std::string::npos) << checks;
+  for (size_t k = 0; k < files.size(); ++k) {
+    SCOPED_TRACE(cases[k].name);
+    EXPECT_EQ(Block(extras, files[k], "RSMW"), cases[k].comments);
+    EXPECT_EQ(Block(shapes, files[k], "RSNAOUDB"), cases[k].shapes);
+    // LibreOffice lists a sheet's comments column by column.
+    if (with_office) {
+      EXPECT_EQ(SortedWithinSheets(Block(office, files[k], "RSM")), SortedWithinSheets(AsLibreOffice(cases[k].comments)));
+    }
+  }
+  const std::string names = Block(entries, files[1], "[_dx");
+  size_t drawings = 0;
+  for (size_t at = names.find(".vml"); at != std::string::npos; at = names.find(".vml", at + 1)) ++drawings;
+  EXPECT_EQ(drawings, 3u) << "a second drawing was made: " << names;
+  if (!with_office) std::printf("old drawings: LibreOffice not checked: %s\n", officina::test::kLibreOfficeAbsent);
 }
 
 // A save writes only the sheets whose content changed, by edit or by recalculation: the others'
@@ -211,7 +263,6 @@ TEST_F(CommentsSaved, UnchangedSheetsAreCarriedOverByteForByte) {
   std::vector<uint8_t> bytes;
   ASSERT_TRUE(officina::test::ReadFileBytes(fixture, &bytes));
   ASSERT_TRUE(officina::test::WriteFileBytes(book, bytes));
-  uint32_t signature[2] = {0, 0};
   ASSERT_EQ(0u, cel_open_file(file, U16(officina::test::Wide(book)), nullptr, signature));
   ASSERT_EQ(0u, Enter(file, 2, 1, 1, "7"));
   ASSERT_EQ(0u, cel_set_active_sheet(file, 0));

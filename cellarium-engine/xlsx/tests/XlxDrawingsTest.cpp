@@ -2,6 +2,7 @@
 // packages made here.
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 
 #include "cellarium-engine/cells/CellAccess.h"
@@ -381,6 +382,79 @@ TEST(XlxDrawings, ChartsInGroupsAndAlternateContentAreListedOnce) {
       for (int w = 0; w < 8; ++w) EXPECT_EQ(entry->anchor.words[w], words[w]) << c.name << " " << w;
     }
     EXPECT_EQ(listed, c.parts) << c.name;
+  }
+}
+
+// A chart inside a group sits where the group's transforms put its frame: the frame's offset and
+// extent are in the group's child space, which the group maps onto its own extent; nested groups
+// compose. Cell anchors keep their first cell and take the distances from it as offsets.
+TEST(XlxDrawings, ChartsInGroupsSitWhereTheGroupPutsThem) {
+  auto transform = [](const char* element, const std::string& numbers) {
+    std::istringstream in(numbers);
+    long long x, y, cx, cy, chx, chy, chcx, chcy;
+    in >> x >> y >> cx >> cy;
+    std::string t = std::string("<") + element + "><a:off x=\"" + std::to_string(x) + "\" y=\"" + std::to_string(y) +
+                    "\"/><a:ext cx=\"" + std::to_string(cx) + "\" cy=\"" + std::to_string(cy) + "\"/>";
+    if (in >> chx >> chy >> chcx >> chcy) {
+      t += "<a:chOff x=\"" + std::to_string(chx) + "\" y=\"" + std::to_string(chy) + "\"/><a:chExt cx=\"" +
+           std::to_string(chcx) + "\" cy=\"" + std::to_string(chcy) + "\"/>";
+    }
+    return t + "</" + element + ">";
+  };
+  auto group = [&transform](const std::string& numbers, const std::string& inside) {
+    return "<xdr:grpSp><xdr:nvGrpSpPr><xdr:cNvPr id=\"9\" name=\"Group\"/><xdr:cNvGrpSpPr/></xdr:nvGrpSpPr>"
+           "<xdr:grpSpPr>" + (numbers.empty() ? "" : transform("a:xfrm", numbers)) + "</xdr:grpSpPr>" + inside +
+           "</xdr:grpSp>";
+  };
+  auto frame = [&transform](const std::string& numbers) {
+    return "<xdr:graphicFrame><xdr:nvGraphicFramePr><xdr:cNvPr id=\"2\" name=\"C\"/></xdr:nvGraphicFramePr>" +
+           transform("xdr:xfrm", numbers) + "<a:graphic><a:graphicData>" + ChartRef("rId1") +
+           "</a:graphicData></a:graphic></xdr:graphicFrame>";
+  };
+  const std::string two =
+      "<xdr:twoCellAnchor><xdr:from><xdr:col>2</xdr:col><xdr:colOff>7</xdr:colOff><xdr:row>5</xdr:row>"
+      "<xdr:rowOff>9</xdr:rowOff></xdr:from><xdr:to><xdr:col>8</xdr:col><xdr:colOff>0</xdr:colOff><xdr:row>15</xdr:row>"
+      "<xdr:rowOff>0</xdr:rowOff></xdr:to>";
+  const std::string one = "<xdr:oneCellAnchor><xdr:from><xdr:col>1</xdr:col><xdr:colOff>0</xdr:colOff><xdr:row>3"
+                          "</xdr:row><xdr:rowOff>0</xdr:rowOff></xdr:from><xdr:ext cx=\"9000\" cy=\"9000\"/>";
+  const std::string absolute = "<xdr:absoluteAnchor><xdr:pos x=\"100\" y=\"200\"/><xdr:ext cx=\"9000\" cy=\"9000\"/>";
+  // A group at 1000, 2000 whose children are given at half size.
+  const std::string doubling = "1000 2000 2000 1000 1000 2000 1000 500";
+  struct Case {
+    const char* name;
+    std::string anchor;  // start tag and corners; the end tag follows from the kind
+    const char* end;
+    std::string objects;
+    uint32_t kind;
+    std::vector<uint32_t> words;
+  };
+  const std::vector<Case> cases = {
+      {"a frame in a group that doubles", two, "</xdr:twoCellAnchor>", group(doubling, frame("1500 2100 250 100")),
+       kChartAnchorTwoCell, {2, 1007, 5, 209, 2, 1507, 5, 409}},
+      {"a frame in a group in a group", two, "</xdr:twoCellAnchor>",
+       group(doubling, group("1000 2000 500 500 0 0 1000 1000", frame("100 300 50 50"))), kChartAnchorTwoCell,
+       {2, 107, 5, 309, 2, 157, 5, 359}},
+      {"a group that gives no child extent fills the anchor", two, "</xdr:twoCellAnchor>",
+       group("1000 2000 2000 1000", frame("1500 2100 250 100")), kChartAnchorTwoCell, {2, 7, 5, 9, 8, 0, 15, 0}},
+      {"a frame of no extent fills the anchor", two, "</xdr:twoCellAnchor>", group(doubling, frame("1500 2100 0 0")),
+       kChartAnchorTwoCell, {2, 7, 5, 9, 8, 0, 15, 0}},
+      {"a frame left of its group's corner stops at the anchor's cell", two, "</xdr:twoCellAnchor>",
+       group(doubling, frame("0 2000 250 100")), kChartAnchorTwoCell, {2, 0, 5, 9, 2, 0, 5, 209}},
+      {"a one-cell anchor", one, "</xdr:oneCellAnchor>", group(doubling, frame("1500 2100 250 100")),
+       kChartAnchorOneCell, {1, 1000, 3, 200, 500, 200, 0, 0}},
+      {"an absolute anchor", absolute, "</xdr:absoluteAnchor>", group(doubling, frame("1500 2100 250 100")),
+       kChartAnchorAbsolute, {1100, 400, 500, 200, 0, 0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    Parts parts = Workbook();
+    parts["xl/drawings/drawing1.xml"] = Drawing(c.anchor + c.objects + "<xdr:clientData/>" + c.end);
+    Opened book(parts);
+    ASSERT_EQ(book.rc, NO_ERROR) << c.name;
+    xls_sheet_t* sheet = book.Sheet("S");
+    ASSERT_EQ(xls_get_embedded_chart_count(book.wb, sheet), 1u) << c.name;
+    const cel_chart_anchor_t& anchor = cel_cache_chart_at(sheet, 0)->anchor;
+    EXPECT_EQ(anchor.kind, c.kind) << c.name;
+    EXPECT_EQ(std::vector<uint32_t>(anchor.words, anchor.words + 8), c.words) << c.name;
   }
 }
 

@@ -21,6 +21,7 @@
 #include "cellarium-engine/open/tests/OpenTestSupport.h"
 #include "cellarium-engine/xlsx-model/SheetCache.h"
 #include "cellarium-engine/xlsx/XlxFormulaText.h"
+#include "cellarium-engine/xlsx/tests/XlxSaveSupport.h"
 #include "cellarium-engine/util/Ucs2.h"
 #include "cellarium-engine/util/Utf8.h"
 #include "cellarium-engine/xlsx/XlxWriteXml.h"
@@ -434,16 +435,6 @@ std::string HexUtf16(const std::string& ascii) {
   return open_test::Hex16(reinterpret_cast<const unsigned short*>(units.data()));
 }
 
-std::string HexUtf8(const std::string& text) {
-  static const char kDigits[] = "0123456789abcdef";
-  std::string out;
-  for (unsigned char c : text) {
-    out.push_back(kDigits[c >> 4]);
-    out.push_back(kDigits[c & 15]);
-  }
-  return out;
-}
-
 std::set<std::string> FormulasOf(xls_file* wb);
 
 // Opens a package, edits its model, lets look take what it needs of the edited model, and saves it
@@ -507,7 +498,7 @@ TEST(XlxSave, EditsReadBackEverywhere) {
        }, {"B B2"}, {}, {}},
       {"a comment on a sheet without comments", "SampleSS.xlsx", [note](xls_file* wb) {
          AddComment(cel_wb_sheet(wb, 0), 2, 4, note);
-       }, {"M C5 " + HexUtf8(note)}, {}, {}},
+       }, {"M C5 " + xlx_test::Hex(note)}, {}, {}},
       {"a sheet renamed", "SampleSS.xlsx", [](xls_file* wb) {
          cel_sheet_cache_set_name(cel_wb_sheet(wb, 1), W("A&B 'x'").data());
        }, {"S A&B 'x'"}, {}, {}},
@@ -941,8 +932,8 @@ TEST_F(SaveFile, SavedAndSavedAsThroughTheInterface) {
   EXPECT_EQ(SaveLeftovers(work), 0u);
   // The inserted row moves the old comments and their notes with their cells.
   shots.push_back(Take(file, book, keep + "/first.xlsx",
-                       {"S Sheet1", "M B3 " + HexUtf8("a note & more"), "M A2 " + HexUtf8("Author: first note"),
-                        "M B3 " + HexUtf8("Author: second note")}));
+                       {"S Sheet1", "M B3 " + xlx_test::Hex("a note & more"), "M A2 " + xlx_test::Hex("Author: first note"),
+                        "M B3 " + xlx_test::Hex("Author: second note")}));
   // Saved again: the workbook still reads the file it had before, now replaced.
   ASSERT_EQ(0u, cel_set_active_sheet(file, 0));
   ASSERT_EQ(0u, Enter(file, 3, 8, "=D2*2"));
@@ -1023,6 +1014,47 @@ TEST(XlxSave, NewWorkbookIsTheMinimalPackage) {
   }
 }
 
+// A save that switches the workbook to the package it wrote carries unchanged sheets over from that
+// package: the texts it appended to the shared strings keep their indexes in the next save, where
+// a new text met first on an earlier sheet must not take them.
+TEST(XlxSave, SwitchingSavesKeepTheTextsTheyAppended) {
+  Document document;
+  ASSERT_TRUE(document.Load(officina::test::SourceDir() + "/cellarium-engine/xlsx/tests/fixtures/defaults.xlsx"));
+  officina::test::MemStream first;  // read by the workbook once it switched
+  officina::test::MemStream second;
+  xls_file* wb = nullptr;
+  ASSERT_EQ(xls_open(&document.pool, &wb, 1, nullptr, CEL_FORMAT_XLSX, nullptr), NO_ERROR);
+  {
+    current_wb_scope current(wb);
+    PutText(cel_wb_sheet(wb, 2), 0, 2, "alpha");
+  }
+  brm_io first_io = first.Io(true);
+  ASSERT_EQ(xls_save_as(wb, &first_io, true), NO_ERROR);
+  {
+    current_wb_scope current(wb);
+    PutText(cel_wb_sheet(wb, 0), 3, 0, "beta");
+  }
+  brm_io second_io = second.Io(true);
+  ASSERT_EQ(xls_save_as(wb, &second_io, true), NO_ERROR);
+  xls_open_release(&wb);
+  const std::string dir = officina::test::MakeTempDir();
+  const std::vector<std::string> files{dir + "/first.xlsx", dir + "/second.xlsx"};
+  ASSERT_TRUE(officina::test::WriteFileBytes(files[0], first.bytes));
+  ASSERT_TRUE(officina::test::WriteFileBytes(files[1], second.bytes));
+  const std::string tests = officina::test::SourceDir() + "/cellarium-engine/xlsx/tests/";
+  std::string cells, third;
+  ASSERT_EQ(officina::test::RunPython(tests + "openpyxl_cells.py", {files[1]}, &cells), 0);
+  ASSERT_EQ(officina::test::RunPython(tests + "package_entry.py", {"xl/worksheets/sheet3.xml", files[0], files[1]}, &third),
+            0);
+  EXPECT_NE(cells.find("C 0 3 T " + HexUtf16("beta") + "\n"), std::string::npos) << cells;
+  EXPECT_NE(cells.find("C 2 0 T " + HexUtf16("alpha") + "\n"), std::string::npos) << cells;
+  std::istringstream parts(third);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(parts, line);) lines.push_back(line);
+  ASSERT_EQ(lines.size(), 4u) << third;
+  EXPECT_EQ(lines[3], lines[1]) << "the third sheet is carried over by the second save";
+}
+
 // cel_create_file makes an .xlsx that the program then edits and saves like any opened one.
 TEST_F(SaveFile, CreatedAsXlsxEditedAndSaved) {
   const std::string book = docs + "/new.xlsx";
@@ -1042,7 +1074,7 @@ TEST_F(SaveFile, CreatedAsXlsxEditedAndSaved) {
   ASSERT_EQ(0u, cel_set_comment(file, &c3, U16(note), static_cast<int32_t>(note.size())));
   ASSERT_EQ(0u, cel_save_file(file, signature));
   std::vector<Snapshot> shots;
-  shots.push_back(Take(file, book, keep + "/created.xlsx", {"M C3 " + HexUtf8("new note")}));
+  shots.push_back(Take(file, book, keep + "/created.xlsx", {"M C3 " + xlx_test::Hex("new note")}));
   EXPECT_EQ(shots[0].formulas, std::set<std::string>{"Sheet1 G B1 A1*4"});
   CheckSnapshots(shots, "-");
 }

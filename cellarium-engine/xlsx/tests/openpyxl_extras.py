@@ -31,15 +31,16 @@ def main(paths):
                 print("H %s" % sheet.sheet_state)
             if sheet.protection.sheet or sheet.protection.hashValue:
                 print("P %d %s" % (1 if sheet.protection.sheet else 0, sheet.protection.hashValue))
-            for row in sheet.iter_rows():
-                for cell in row:
-                    if cell.comment is not None:
-                        print("M %s %s" % (cell.coordinate, cell.comment.text.encode("utf-8").hex()))
-                        print("W %s %s" % (cell.coordinate, (cell.comment.author or "").encode("utf-8").hex()))
-                    if cell.value is not None and cell.font is not None and cell.font.b:
-                        print("B %s" % cell.coordinate)
-                    if cell.data_type == "f" and isinstance(cell.value, str):
-                        print("G %s %s" % (cell.coordinate, cell.value[1:]))
+            # The cells the sheet holds, row by row: a comment far down or far right would make
+            # iter_rows walk every empty cell before it.
+            for _, cell in sorted(sheet._cells.items()):  # noqa: SLF001 - no public way to list them
+                if cell.comment is not None:
+                    print("M %s %s" % (cell.coordinate, cell.comment.text.encode("utf-8").hex()))
+                    print("W %s %s" % (cell.coordinate, (cell.comment.author or "").encode("utf-8").hex()))
+                if cell.value is not None and cell.font is not None and cell.font.b:
+                    print("B %s" % cell.coordinate)
+                if cell.data_type == "f" and isinstance(cell.value, str):
+                    print("G %s %s" % (cell.coordinate, cell.value[1:]))
             for coordinate, attributes in sorted(sheet.formula_attributes.items()):
                 if attributes.get("t") == "array":
                     print("A %s %s" % (coordinate, attributes.get("ref")))

@@ -3,9 +3,13 @@
 
     vml_notes.py FILE...
 
-For each file "F <path>", then per worksheet in workbook order "S <name>" followed by "N <cell>" for
-each note shape (from its x:Row and x:Column), "O <object type>" for each other shape, and "D <id>"
-for a shape id used twice in the package; "R <reason>" when the package can not be read.
+For each file "F <path>", then per worksheet in workbook order "S <name>" followed by, for the
+drawing its legacyDrawing element names, "N <cell>" for each note shape (from its x:Row and
+x:Column) and "A <left column> <top row>" from the note's x:Anchor, "O <object type>" for each other
+shape, "D <id>" for a shape id used twice in the package, "B <part>" for a drawing that is no
+well-formed XML (old drawings leave <br> open), and "U <part>" for a VML drawing the
+sheet's relationships hold but its legacyDrawing does not name; "R <reason>" when the package can
+not be read.
 """
 import posixpath
 import re
@@ -44,7 +48,11 @@ def column_name(n):
 
 
 def shapes(z, part, ids):
-    root = ET.fromstring(z.read(part))
+    try:
+        root = ET.fromstring(z.read(part))
+    except ET.ParseError:
+        print("B %s" % part)
+        return
     for shape in root.iter(V + "shape"):
         ident = shape.get("id")
         if ident in ids:
@@ -56,6 +64,9 @@ def shapes(z, part, ids):
             row = int(data.findtext(X + "Row"))
             column = int(data.findtext(X + "Column"))
             print("N %s%d" % (column_name(column), row + 1))
+            anchor = [int(n) for n in data.findtext(X + "Anchor", "").replace(" ", "").split(",") if n]
+            if len(anchor) == 8:
+                print("A %d %d" % (anchor[0], anchor[2]))
         else:
             print("O %s" % kind)
 
@@ -73,9 +84,13 @@ def main(paths):
                 if part is None or not re.match(r"xl/worksheets/", part):
                     continue
                 print("S %s" % sheet.get("name"))
-                for _, kind, target in relationships(z, part):
-                    if kind == "vmlDrawing":
+                legacy = ET.fromstring(z.read(part)).find(MAIN + "legacyDrawing")
+                named = legacy.get(R + "id") if legacy is not None else None
+                for ident, kind, target in relationships(z, part):
+                    if kind == "vmlDrawing" and ident == named:
                         shapes(z, target, ids)
+                    elif kind == "vmlDrawing":
+                        print("U %s" % target)
         except Exception as error:  # noqa: BLE001 - the test reports it
             print("R %s %s" % (type(error).__name__, error))
 
