@@ -237,6 +237,31 @@ BrmResult xls_read_ROW_v2(const xls_pool*, brm_io* io, uint32_t index_position, 
   }
 }
 
+BrmResult xls_read_ROW_range(brm_io* io, uint32_t index_position, uint32_t first, uint32_t last,
+                             std::vector<biff_row_v2>* out) {
+  if (!io || !out) return generalErrNULLPointer;
+  out->clear();
+  if (!index_position || first > last) return NO_ERROR;
+  try {
+    Index index;
+    BrmResult rc = cell_table::ReadIndex(io, index_position, &index);
+    if (rc != NO_ERROR || last < index.first_row || first >= index.after_last) return rc;
+    const uint32_t from = first > index.first_row ? (first - index.first_row) / 32 : 0;
+    for (size_t k = from; k < index.dbcells.size() && index.first_row + k * 32 <= last; ++k) {
+      Dbcell dbcell;
+      if ((rc = cell_table::BlockDbcell(io, index, uint32_t(k), &dbcell)) != NO_ERROR) return rc;
+      rc = WalkBlockRows(io, index.dbcells[k], dbcell, [&](uint32_t, const biff_row_v2& r) {
+        if (r.row >= first && r.row <= last) out->push_back(r);
+        return r.row <= last;
+      });
+      if (rc != NO_ERROR) return rc;
+    }
+    return NO_ERROR;
+  } catch (const std::bad_alloc&) {
+    return generalErrMemoryError;
+  }
+}
+
 BrmResult xls_read_height_grid(const xls_pool*, brm_io* io, uint8_t*, uint32_t index_position,
                                uint16_t default_height, uint32_t grid[kHeightGridEntries]) {
   if (!io || !grid) return generalErrNULLPointer;

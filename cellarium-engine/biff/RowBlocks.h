@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "cellarium-engine/biff/BiffRecord.h"
 #include "cellarium-engine/io/XlsPool.h"
@@ -41,6 +42,11 @@ bool biff_is_cell_record(uint16_t opcode);
 // missing = 1.
 BrmResult xls_read_ROW_v2(const xls_pool* pool, brm_io* io, uint32_t index_position, uint16_t row,
                           biff_row_v2* out, int* missing);
+
+// The ROW records of the rows first to last, in row order: INDEX is read once, and only the blocks
+// that hold those rows are walked.
+BrmResult xls_read_ROW_range(brm_io* io, uint32_t index_position, uint32_t first, uint32_t last,
+                             std::vector<biff_row_v2>* out);
 
 // grid[k] (k < 255): total height of rows 0 to 256(k+1)-1; grid[255]: rows 0 to 65534.
 BrmResult xls_read_height_grid(const xls_pool* pool, brm_io* io, uint8_t* buffer, uint32_t index_position,

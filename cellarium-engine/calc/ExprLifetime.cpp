@@ -224,6 +224,23 @@ bool expr_is_array(const xls_value_t* value) {
          (root->shared->flags & XLS_SHARED_IS_ARRAY) != 0;
 }
 
+BrmResult expr_refer_to_shared(xls_value_t* value, xls_shared_expr* shared, const xls_basic_value_t* cached) {
+  if (value == nullptr || shared == nullptr) {
+    return generalErrNULLPointer;
+  }
+  auto* node = static_cast<xls_expr_t*>(std::calloc(1, sizeof(xls_expr_t)));
+  if (node == nullptr) {
+    return generalErrMemoryError;
+  }
+  node->op = EXPR_OP_SHARED;
+  node->shared = shared;
+  xls_packed_expr_t packed{};
+  packed.count = 1;
+  packed.nodes = node;
+  xls_create_expr_value(value, &packed, cached);
+  return NO_ERROR;
+}
+
 xls_shared_expr* expr_shared_expr_from_val(const xls_value_t* value) {
   if (value == nullptr || value->kind != XLS_KIND_FORMULA) {
     return nullptr;

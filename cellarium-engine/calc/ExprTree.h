@@ -200,6 +200,9 @@ bool expr_is_shared_formula_or_array(const xls_value_t* value);
 bool expr_is_shared_formula(const xls_value_t* value);
 bool expr_is_array(const xls_value_t* value);
 xls_shared_expr* expr_shared_expr_from_val(const xls_value_t* value);
+// A formula value whose one node refers to a shared or array formula, with a result (its texts
+// moved in; null for none).
+BrmResult expr_refer_to_shared(xls_value_t* value, xls_shared_expr* shared, const xls_basic_value_t* cached);
 
 // Function checks.
 bool xls_expr_contains_unsupported_function(const xls_packed_expr_t* packed, const xls_expr_t* node);

@@ -9,6 +9,7 @@
 #include "cellarium-engine/cells/WorkbookPalette.h"
 #include "cellarium-engine/model/XlsDispatch.h"
 #include "cellarium-engine/model/XlsSharedStrings.h"
+#include "cellarium-engine/xlsx-model/ArrayFormulas.h"
 #include "cellarium-engine/xlsx-model/CacheCells.h"
 
 namespace {
@@ -340,6 +341,29 @@ BrmResult xls_clear_cell(xls_sheet_t* sheet, uint32_t column, uint32_t row, cons
   }
   if (recalculate && dep != nullptr) rc = dep_recalc(dep, sheet, position, nullptr, locale);
   return rc;
+}
+
+BrmResult xls_clear_range_arrays(xls_sheet_t* sheet, const cell_rect_t& range, const xls_locale* locale) {
+  if (xls_is_xlx(sheet)) return cel_array_clear_range(sheet, range, locale);
+  if (sheet == nullptr) return generalErrNULLPointer;
+  if (range.first_row < 0 || range.first_column < 0) return generalErrInvalidParameter;
+  current_wb_scope current(sheet->workbook);
+  BrmResult rc = NO_ERROR;
+  const uint32_t count = cel_cell_cache_count(&sheet->cells);
+  uint32_t k = cel_cell_cache_find_pos(&sheet->cells, uint32_t(range.first_column), uint32_t(range.first_row), &rc);
+  for (; rc == NO_ERROR && k < count; ++k) {
+    auto_cell_t cell(cel_cell_cache_access(&sheet->cells, k, &rc));
+    if (cell.get() == nullptr || cell->row > uint32_t(range.last_row)) break;
+    const bool inside = cell->column >= uint32_t(range.first_column) && cell->column <= uint32_t(range.last_column);
+    if (inside && expr_is_array(&cell->value)) return kCellErrArrayFormula;
+  }
+  return rc;
+}
+
+BrmResult xls_restore_array(xls_sheet_t* sheet, const cell_rect_t& range, xls_value_t* formula,
+                            const xls_locale* locale) {
+  if (xls_is_xlx(sheet)) return cel_array_restore(sheet, range, formula, locale);
+  return generalErrNotImplemented;
 }
 
 BrmResult xls_get_cell_value(xls_sheet_t* sheet, uint32_t column, uint32_t row, auto_value_t* handle) {

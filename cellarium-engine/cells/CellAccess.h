@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "cellarium-engine/calc/CellRef.h"
 #include "cellarium-engine/calc/Dependencies.h"
 #include "cellarium-engine/calc/XlsLocale.h"
 #include "cellarium-engine/model/XlsModel.h"
@@ -77,6 +78,14 @@ BrmResult xls_write_cell(xls_sheet_t* sheet, uint32_t column, uint32_t row, xls_
                          const xls_locale* locale);
 BrmResult xls_clear_cell(xls_sheet_t* sheet, uint32_t column, uint32_t row, const xls_locale* locale,
                          bool reset_format, bool recalculate);
+// The first step of clearing a range, before its cells are cleared one by one: an array formula
+// wholly inside the range is cleared (.xlsx; its results kept for an undo); one the range covers in
+// part gives 0x07371714 before anything changes (on .xls, which never clears arrays, any array cell).
+BrmResult xls_clear_range_arrays(xls_sheet_t* sheet, const cell_rect_t& range, const xls_locale* locale);
+// Puts an array formula back over a range, the undo of clearing it: formula is the parsed formula at
+// the range's top-left cell, moved in. Binary workbooks answer 0x073700FE.
+BrmResult xls_restore_array(xls_sheet_t* sheet, const cell_rect_t& range, xls_value_t* formula,
+                            const xls_locale* locale);
 BrmResult xls_get_cell_value(xls_sheet_t* sheet, uint32_t column, uint32_t row, auto_value_t* handle);
 bool xls_cell_locked(xls_sheet_t* sheet, uint32_t column, uint32_t row);
 

@@ -1,5 +1,6 @@
 #include "cellarium-engine/cells/CellFormats.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "cellarium-engine/biff/RowBlocks.h"
@@ -10,6 +11,7 @@
 #include "cellarium-engine/util/Ucs2.h"
 #include "cellarium-engine/util/XlsArrayInfo.h"
 #include "cellarium-engine/xlsx-model/CacheFormats.h"
+#include "cellarium-engine/xlsx-model/CacheGeometry.h"
 
 namespace {
 
@@ -252,6 +254,22 @@ int xls_get_row_xf(xls_sheet_t* sheet, uint32_t row, uint16_t* xf) {
   if (sheet != nullptr) ReadRowXf(sheet, row, &index, &own);
   if (xf != nullptr) *xf = own ? index : kXfDefaultCell;
   return own ? 0 : 1;
+}
+
+BrmResult xls_formatted_rows(xls_sheet_t* sheet, uint32_t first, uint32_t last,
+                             std::vector<std::pair<uint32_t, uint16_t>>* out) {
+  if (xls_is_xlx(sheet)) return cel_formatted_rows(sheet, first, last, out);
+  if (sheet == nullptr || out == nullptr) return generalErrNULLPointer;
+  out->clear();
+  if (first > 0xFFFF) return NO_ERROR;
+  std::vector<biff_row_v2> rows;
+  xls_file* wb = sheet->workbook;
+  const BrmResult rc = xls_read_ROW_range(wb->stream, sheet->index_offset, first, std::min<uint32_t>(last, 0xFFFF), &rows);
+  if (rc != NO_ERROR) return rc;
+  for (const biff_row_v2& row : rows) {
+    if ((row.options & kRowHasXf) != 0) out->emplace_back(row.row, uint16_t(row.xf & kRowXfMask));
+  }
+  return NO_ERROR;
 }
 
 int xls_get_col_xf(xls_sheet_t* sheet, uint32_t column, uint16_t* xf) {

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "cellarium-engine/calc/XlsLocale.h"
 #include "cellarium-engine/model/XlsModel.h"
@@ -65,6 +67,10 @@ BrmResult xls_xf_same_format(xls_sheet_t* sheet, uint16_t first, uint16_t second
 
 // 1 when the row has no XF of its own (xf gets 15), else 0.
 int xls_get_row_xf(xls_sheet_t* sheet, uint32_t row, uint16_t* xf);
+// The rows from first to last that have an XF of their own, with it, in row order: one walk of the
+// row table, where asking row by row would look each row up again.
+BrmResult xls_formatted_rows(xls_sheet_t* sheet, uint32_t first, uint32_t last,
+                             std::vector<std::pair<uint32_t, uint16_t>>* out);
 // 1 when the column uses XF 15, else 0.
 int xls_get_col_xf(xls_sheet_t* sheet, uint32_t column, uint16_t* xf);
 BrmResult xls_set_row_xf(xls_sheet_t* sheet, uint32_t row, uint16_t xf);

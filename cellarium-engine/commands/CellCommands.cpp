@@ -10,6 +10,7 @@
 #include "cellarium-engine/commands/CellText.h"
 #include "cellarium-engine/commands/SheetCommands.h"
 #include "cellarium-engine/format/NumberFormatParser.h"
+#include "cellarium-engine/model/XlsDispatch.h"
 #include "cellarium-engine/util/Ucs2.h"
 
 namespace {
@@ -206,10 +207,82 @@ BrmResult ForEachCleared(xls_cmd* cmd, const log_cmd& c, Visit visit) {
 
 }  // namespace
 
+namespace {
+
+cell_rect_t RectOf(const xls_orange& range) {
+  return cell_rect_t{range.first_row, range.first_column, range.last_row, range.last_column};
+}
+
+// Whether a captured text is an array formula's: "{=" and "}" around the formula.
+bool IsArrayText(const uint16_t* text) {
+  if (!text || text[0] != '{' || text[1] != '=') return false;
+  const uint32_t length = ucs2_len(text);
+  return text[length - 1] == '}';
+}
+
+// The array formulas of a clear's capture put back, each over the rectangle of equal "{=...}" texts
+// that starts at its top-left cell; *restored marks the entries they took. A text that does not
+// parse as a formula (a text cell that merely looks like an array) is left to the cell-by-cell undo.
+BrmResult RestoreArrays(xls_cmd* cmd, const log_cmd& c, std::vector<bool>* restored) {
+  const auto& clear = c.clear_cells;
+  restored->assign(clear.cells.count, false);
+  xls_sheet_t* sheet = xls_cmd_find_sheet(cmd, clear.sheet);
+  if (!sheet) return generalErrUnknownError;
+  // A binary workbook never clears an array, so its "{=...}" texts are texts.
+  if (!xls_is_xlx(sheet)) return NO_ERROR;
+  const xls_orange range = xls_cmd_normalised(clear.range);
+  const uint32_t width = uint32_t(range.last_column) - range.first_column + 1;
+  std::vector<int64_t> entry_at;  // capture entry by index in the range, -1 for none
+  for (uint32_t k = 0; k < clear.cells.count; ++k) {
+    const uint32_t index = uint32_t(clear.cells.cells[k].index);
+    if (!IsArrayText(clear.cells.cells[k].fbar)) continue;
+    if (entry_at.size() <= index) entry_at.resize(size_t(index) + 1, -1);
+    entry_at[index] = k;
+  }
+  const auto same = [&](uint32_t index, const uint16_t* text) {
+    if (index >= entry_at.size() || entry_at[index] < 0 || (*restored)[size_t(entry_at[index])]) return false;
+    return ucs2_cmp(clear.cells.cells[entry_at[index]].fbar, text) == 0;
+  };
+  BrmResult rc = NO_ERROR;
+  for (uint32_t first = 0; rc == NO_ERROR && first < entry_at.size(); ++first) {
+    if (entry_at[first] < 0 || (*restored)[size_t(entry_at[first])]) continue;
+    const uint16_t* text = clear.cells.cells[entry_at[first]].fbar;
+    uint32_t columns = 1, rows = 1;
+    while (first % width + columns < width && same(first + columns, text)) ++columns;
+    for (bool full = true; full; rows += full ? 1 : 0) {
+      for (uint32_t k = 0; full && k < columns; ++k) full = same(first + rows * width + k, text);
+    }
+    const uint32_t column = range.first_column + first % width, row = range.first_row + first / width;
+    std::vector<uint16_t> formula(text + 1, text + ucs2_len(text) - 1);
+    formula.push_back(0);
+    xls_value_t value{};
+    if (xls_cmd_parse_at(sheet, column, row, nullptr, formula.data(), cmd->locale, &value, nullptr) != NO_ERROR) continue;
+    if (value.kind != XLS_KIND_FORMULA) {
+      xls_free_value(&value);
+      continue;
+    }
+    const cell_rect_t rect{int32_t(row), int32_t(column), int32_t(row + rows - 1), int32_t(column + columns - 1)};
+    rc = xls_restore_array(sheet, rect, &value, cmd->locale);
+    xls_free_value(&value);
+    for (uint32_t r = 0; r < rows; ++r) {
+      for (uint32_t k = 0; k < columns; ++k) (*restored)[size_t(entry_at[first + r * width + k])] = true;
+    }
+  }
+  return rc;
+}
+
+}  // namespace
+
 BrmResult xls_cmd_apply_clear_cells(xls_cmd* cmd, const log_cmd& c) {
+  xls_sheet_t* target = xls_cmd_find_sheet(cmd, c.clear_cells.sheet);
+  if (!target) return generalErrUnknownError;
+  // Arrays go first and whole (their cells cannot be cleared one by one); an array cut by the range
+  // refuses the clear before anything changes.
+  BrmResult rc = xls_clear_range_arrays(target, RectOf(xls_cmd_normalised(c.clear_cells.range)), cmd->locale);
+  if (rc != NO_ERROR) return rc;
   xls_sheet_t* cleared = nullptr;
   std::vector<uint32_t> wrapped;  // cells as column and row pairs
-  BrmResult rc = ForEachCleared(cmd, c, [&](xls_sheet_t* sheet, uint32_t column, uint32_t row, const log_fbar_xf_cell&) {
+  rc = ForEachCleared(cmd, c, [&](xls_sheet_t* sheet, uint32_t column, uint32_t row, const log_fbar_xf_cell&) {
     cleared = sheet;
     if (xls_cmd_cell_wraps(sheet, column, row)) wrapped.insert(wrapped.end(), {column, row});
     return xls_clear_cell(sheet, column, row, cmd->locale, false, true);
@@ -223,9 +296,14 @@ BrmResult xls_cmd_apply_clear_cells(xls_cmd* cmd, const log_cmd& c) {
 }
 
 BrmResult xls_cmd_undo_clear_cells(xls_cmd* cmd, const log_cmd& c) {
-  return ForEachCleared(cmd, c, [cmd](xls_sheet_t* sheet, uint32_t column, uint32_t row, const log_fbar_xf_cell& cell) {
-    BrmResult rc = xls_cmd_write_text(sheet, column, row, nullptr, cell.fbar, false, 0, cmd->locale);
-    return rc != NO_ERROR ? rc : RefitIfWrapped(cmd, sheet, column, row);
+  std::vector<bool> restored;
+  BrmResult rc = RestoreArrays(cmd, c, &restored);
+  if (rc != NO_ERROR) return rc;
+  uint32_t entry = 0;
+  return ForEachCleared(cmd, c, [&](xls_sheet_t* sheet, uint32_t column, uint32_t row, const log_fbar_xf_cell& cell) {
+    if (restored[entry++]) return RefitIfWrapped(cmd, sheet, column, row);
+    BrmResult written = xls_cmd_write_text(sheet, column, row, nullptr, cell.fbar, false, 0, cmd->locale);
+    return written != NO_ERROR ? written : RefitIfWrapped(cmd, sheet, column, row);
   });
 }
 

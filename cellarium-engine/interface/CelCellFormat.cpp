@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <unordered_set>
+#include <utility>
+#include <vector>
 
 #include "cellarium-engine/cells/CellAccess.h"
 #include "cellarium-engine/cells/CellFormats.h"
@@ -127,37 +129,48 @@ class SelectionWalk {
 
 // Visits the XF of every position of the rectangle: the cells that exist, the row format of rows
 // with one where a position has no cell, and the column format of columns where a row without a
-// format of its own has no cell.
+// format of its own has no cell. Only the cells inside the rectangle and the rows with formats are
+// looked at: a whole column has 65,536 positions but seldom as many cells.
 BrmResult WalkRectangle(xls_sheet_t* sheet, const cell_rect_t& r, SelectionWalk* walk) {
   cel_cell_cache_t* cache = xls_sheet_cell_info_array(sheet);
-  const uint32_t width = uint32_t(r.last_column - r.first_column + 1);
+  const uint32_t first_row = uint32_t(r.first_row), last_row = uint32_t(r.last_row);
+  const uint32_t first_column = uint32_t(r.first_column), last_column = uint32_t(r.last_column);
+  std::vector<std::pair<uint32_t, uint16_t>> formatted;  // rows with a format, in order
+  BrmResult rc = xls_formatted_rows(sheet, first_row, last_row, &formatted);
+  if (rc != NO_ERROR) return rc;
+  std::vector<uint32_t> cells_in_formatted(formatted.size(), 0);
   std::array<uint32_t, kCelLastColumn + 1> cells_in_bare_rows{};
-  uint32_t bare_rows = 0;
-  BrmResult rc = NO_ERROR;
-  for (uint32_t row = uint32_t(r.first_row); row <= uint32_t(r.last_row); ++row) {
-    uint16_t row_xf = kXfDefaultCell;
-    const bool row_formatted = xls_get_row_xf(sheet, row, &row_xf) == 0;
-    uint32_t in_row = 0;
-    uint32_t position = cel_cell_cache_find_pos(cache, uint32_t(r.first_column), row, &rc);
-    if (rc != NO_ERROR) return rc;
-    for (;; ++position) {
-      auto_cell_t cell(cel_cell_cache_access(cache, position, &rc));
-      if (rc != NO_ERROR) return rc;
-      if (cell.get() == nullptr || cell->row != row || cell->column > uint32_t(r.last_column)) break;
-      ++in_row;
-      if (!row_formatted) ++cells_in_bare_rows[cell->column];
-      if ((rc = walk->Visit(cell->xf, true)) != NO_ERROR) return rc;
+  const uint32_t count = cel_cell_cache_count(cache);
+  size_t f = 0;  // the first formatted row at or after the current cell's
+  uint32_t position = cel_cell_cache_find_pos(cache, first_column, first_row, &rc);
+  while (rc == NO_ERROR && position < count) {
+    auto_cell_t cell(cel_cell_cache_access(cache, position, &rc));
+    if (cell.get() == nullptr || cell->row > last_row) break;
+    // Cells left or right of the rectangle are jumped over, not walked.
+    if (cell->column < first_column || cell->column > last_column) {
+      const uint32_t row = cell->column < first_column ? cell->row : cell->row + 1;
+      position = cel_cell_cache_find_pos(cache, first_column, row, &rc);
+      continue;
     }
-    if (!row_formatted) {
-      ++bare_rows;
-    } else if (in_row < width && (rc = walk->Visit(row_xf, false)) != NO_ERROR) {
-      return rc;
+    while (f < formatted.size() && formatted[f].first < cell->row) ++f;
+    if (f < formatted.size() && formatted[f].first == cell->row) {
+      ++cells_in_formatted[f];
+    } else {
+      ++cells_in_bare_rows[cell->column];
     }
+    if ((rc = walk->Visit(cell->xf, true)) != NO_ERROR) return rc;
+    ++position;
   }
-  for (int32_t column = r.first_column; column <= r.last_column; ++column) {
-    if (cells_in_bare_rows[size_t(column)] >= bare_rows) continue;
+  if (rc != NO_ERROR) return rc;
+  const uint32_t width = last_column - first_column + 1;
+  for (size_t k = 0; k < formatted.size(); ++k) {
+    if (cells_in_formatted[k] < width && (rc = walk->Visit(formatted[k].second, false)) != NO_ERROR) return rc;
+  }
+  const uint32_t bare_rows = last_row - first_row + 1 - uint32_t(formatted.size());
+  for (uint32_t column = first_column; column <= last_column; ++column) {
+    if (cells_in_bare_rows[column] >= bare_rows) continue;
     uint16_t column_xf = kXfDefaultCell;
-    xls_get_col_xf(sheet, uint32_t(column), &column_xf);
+    xls_get_col_xf(sheet, column, &column_xf);
     if ((rc = walk->Visit(column_xf, false)) != NO_ERROR) return rc;
   }
   return NO_ERROR;

@@ -5,10 +5,23 @@
 
 #include <cstdint>
 
+#include "cellarium-engine/calc/CellRef.h"
+#include "cellarium-engine/calc/CellValue.h"
 #include "platform/core/ResultCodes.h"
 
 struct cel_sheet_cache_t;
 struct xls_cell_t;
+struct xls_locale;
+struct xls_shared_expr;
+struct xls_sheet_t;
+
+// An array a clear removed whole, with the results its cells held: an undo that puts the same
+// formula back over the same range shows them again, since they cannot be computed.
+struct cel_cleared_array_t {
+  xls_shared_expr* shared;
+  cell_rect_t range;
+  xls_basic_value_t* results;  // row-major over the range, owned
+};
 
 // 0x07371714 when the cell is one of several cells of an array formula (changing it alone would
 // leave the others showing a formula that no longer holds); 0 for any other cell, a one-cell array
@@ -19,3 +32,17 @@ BrmResult cel_array_check_cell_edit(cel_sheet_cache_t* sheet, const xls_cell_t* 
 // an array formula of the sheet: insert inside it, or delete part of it but not all.
 BrmResult cel_array_check_structure_edit(cel_sheet_cache_t* sheet, bool rows, bool inserting, uint32_t first,
                                          uint32_t count);
+
+// The first step of clearing a range: every array formula wholly inside it is cleared (its results
+// kept for an undo). An array the range covers only in part gives 0x07371714, a locked cell of a
+// covered array 0x07371719, before anything changes.
+BrmResult cel_array_clear_range(xls_sheet_t* sheet, const cell_rect_t& range, const xls_locale* locale);
+
+// Puts an array formula (a parsed formula at the range's top-left cell, moved in) back over a range,
+// as the undo of a clear does. When that clear kept the results of the same formula over the same
+// range, the cells get them back; otherwise they start empty.
+BrmResult cel_array_restore(xls_sheet_t* sheet, const cell_rect_t& range, xls_value_t* formula,
+                            const xls_locale* locale);
+
+// Frees the results kept for undoing clears.
+void cel_array_forget_cleared(cel_sheet_cache_t* sheet);

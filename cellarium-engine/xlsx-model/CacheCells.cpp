@@ -298,8 +298,12 @@ BrmResult cel_write_cell(xls_sheet_t* handle, uint32_t column, uint32_t row, xls
   return ChooseXf(t, cell.get(), *info, suggested, locale);
 }
 
-BrmResult cel_clear_cell(xls_sheet_t* handle, uint32_t column, uint32_t row, const xls_locale* locale,
-                         bool clear_format, bool recalculate) {
+namespace {
+
+// Clears a cell's value (and format); whole_array lets a cell of a multi-cell array go, its whole
+// range being cleared.
+BrmResult ClearCell(xls_sheet_t* handle, uint32_t column, uint32_t row, const xls_locale* locale, bool clear_format,
+                    bool recalculate, bool whole_array) {
   Target t{};
   BrmResult rc = TargetOf(handle, &t);
   if (rc != NO_ERROR) return rc;
@@ -311,7 +315,7 @@ BrmResult cel_clear_cell(xls_sheet_t* handle, uint32_t column, uint32_t row, con
   auto_cell_t cell;
   rc = xls_cells_find(&t.sheet->cells, column, row, &position, &cell);
   if (rc != NO_ERROR || cell.get() == nullptr) return rc;
-  if ((rc = cel_array_check_cell_edit(t.sheet, cell.get())) != NO_ERROR) return rc;
+  if (!whole_array && (rc = cel_array_check_cell_edit(t.sheet, cell.get())) != NO_ERROR) return rc;
   const bool held_formula = xls_is_parsed_formula(cell->value);
   if (held_formula && (rc = xls_break_shared_formula(&t.sheet->cells, cell.get())) != NO_ERROR) return rc;
   xls_free_value(&cell->value);
@@ -326,6 +330,18 @@ BrmResult cel_clear_cell(xls_sheet_t* handle, uint32_t column, uint32_t row, con
   }
   if (recalculate && dep != nullptr) rc = dep_recalc(dep, handle, position, nullptr, locale);
   return rc;
+}
+
+}  // namespace
+
+BrmResult cel_clear_cell(xls_sheet_t* handle, uint32_t column, uint32_t row, const xls_locale* locale,
+                         bool clear_format, bool recalculate) {
+  return ClearCell(handle, column, row, locale, clear_format, recalculate, false);
+}
+
+BrmResult cel_clear_cell_of_whole_array(xls_sheet_t* handle, uint32_t column, uint32_t row,
+                                        const xls_locale* locale) {
+  return ClearCell(handle, column, row, locale, false, true, true);
 }
 
 bool cel_cell_locked(xls_sheet_t* handle, uint32_t column, uint32_t row) {

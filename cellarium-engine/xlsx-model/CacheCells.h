@@ -18,6 +18,10 @@ BrmResult cel_write_cell(xls_sheet_t* sheet, uint32_t column, uint32_t row, xls_
                          const xls_locale* locale);
 BrmResult cel_clear_cell(xls_sheet_t* sheet, uint32_t column, uint32_t row, const xls_locale* locale,
                          bool clear_format, bool recalculate);
+// Clears the value of a cell of an array formula whose whole range is being cleared
+// (cel_array_clear_range has checked that), recalculating what depends on it.
+BrmResult cel_clear_cell_of_whole_array(xls_sheet_t* sheet, uint32_t column, uint32_t row,
+                                        const xls_locale* locale);
 bool cel_cell_locked(xls_sheet_t* sheet, uint32_t column, uint32_t row);
 
 // The cell at the position (or null) into the handle, dropping the handle's previous cell.

@@ -106,6 +106,19 @@ cel_row_info_t* cel_row_info_find(cel_sheet_cache_t* sheet, uint32_t row) {
   return record->row == row ? record : nullptr;
 }
 
+BrmResult cel_formatted_rows(xls_sheet_t* handle, uint32_t first, uint32_t last,
+                             std::vector<std::pair<uint32_t, uint16_t>>* out) {
+  cel_sheet_cache_t* sheet = cel_sheet_cast(handle);
+  if (sheet == nullptr || out == nullptr) return generalErrNULLPointer;
+  out->clear();
+  for (uint32_t at = RowLowerBound(sheet, first); at < sheet->rows.count; ++at) {
+    const cel_row_info_t* record = cel_at<cel_row_info_t>(&sheet->rows, at);
+    if (record->row > last) break;
+    if ((record->flags & kCacheRowOwnXf) != 0 && record->xf != 0) out->emplace_back(record->row, uint16_t(record->xf));
+  }
+  return NO_ERROR;
+}
+
 void cel_col_info_lookup(cel_sheet_cache_t* sheet, uint32_t column, cel_col_info_t* out) {
   const uint32_t at = ColumnLowerBound(sheet, column);
   const cel_col_info_t* record = at < sheet->columns.count ? cel_at<cel_col_info_t>(&sheet->columns, at) : nullptr;

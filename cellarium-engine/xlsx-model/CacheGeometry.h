@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "cellarium-engine/cells/RowsColumns.h"
 #include "cellarium-engine/cells/SheetView.h"
@@ -23,6 +25,9 @@ constexpr uint32_t kCacheDefaultHeight = 0x8000;
 
 // The row's record, or null.
 cel_row_info_t* cel_row_info_find(cel_sheet_cache_t* sheet, uint32_t row);
+// Twin of xls_formatted_rows: the rows from first to last with an XF of their own, in row order.
+BrmResult cel_formatted_rows(xls_sheet_t* sheet, uint32_t first, uint32_t last,
+                             std::vector<std::pair<uint32_t, uint16_t>>* out);
 // The record whose range holds the column; without one, a record of zeros of the default width.
 void cel_col_info_lookup(cel_sheet_cache_t* sheet, uint32_t column, cel_col_info_t* out);
 // Puts a one-column record into the table, splitting a wider record that holds the column.

@@ -171,6 +171,12 @@ xls_array* cel_cache_comments(xls_sheet_t* sheet) { return sheet == nullptr ? nu
 
 BrmResult cel_sheet_merged_cells(xls_sheet_t* sheet, xls_simple_array* out) {
   if (sheet == nullptr || out == nullptr) return generalErrNULLPointer;
+  // A zeroed array is set up as the binary side's reader sets it up: callers rely on that.
+  if (out->element_size == 0) {
+    out->element_size = sizeof(cell_rect_t);
+    out->step = 10;
+  }
+  if (out->element_size != sizeof(cell_rect_t)) return generalErrInvalidParameter;
   const xls_array& merged = cel_sheet_cast(sheet)->merged;
   for (uint32_t k = 0; k < merged.count; ++k) {
     const BrmResult rc = xls_simple_array_insert(out, out->count, xls_array_slot(&merged, k));

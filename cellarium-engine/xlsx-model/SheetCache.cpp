@@ -6,6 +6,7 @@
 #include "cellarium-engine/calc/CellValue.h"
 #include "cellarium-engine/calc/CellRef.h"
 #include "cellarium-engine/model/XlsDispatch.h"
+#include "cellarium-engine/xlsx-model/ArrayFormulas.h"
 #include "cellarium-engine/xlsx-model/CacheCharts.h"
 
 namespace {
@@ -101,6 +102,7 @@ BrmResult cel_sheet_cache_init(const xls_pool* pool, xls_file* wb, cel_sheet_cac
   InitArray(sheet, &sheet->merged, sizeof(cell_rect_t), 512);
   InitArray(sheet, &sheet->comments, sizeof(cel_comment_t), 512);
   InitArray(sheet, &sheet->charts, sizeof(cel_cache_chart_t), 0);
+  InitArray(sheet, &sheet->cleared_arrays, sizeof(cel_cleared_array_t), 0);
   sheet->frozen_hidden_rows = -1;
   sheet->frozen_hidden_columns = -1;
   const cel_wb_cache_t* model = cel_cache_get(wb);
@@ -157,6 +159,7 @@ void cel_sheet_cache_free(cel_sheet_cache_t* sheet) {
   FreeFormulas(&sheet->array_formulas);
   for (uint32_t k = 0; k < sheet->charts.count; ++k) cel_cache_chart_free(At<cel_cache_chart_t>(&sheet->charts, k));
   xls_array_free(&sheet->charts);
+  cel_array_forget_cleared(sheet);
   if (sheet->ident != nullptr && sheet->driver.free_ident != nullptr) sheet->driver.free_ident(&sheet->ident);
   const brm_mem mem = sheet->pool.mem;
   mem.free(mem.context, sheet);

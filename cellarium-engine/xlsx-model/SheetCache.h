@@ -77,6 +77,7 @@ struct cel_sheet_cache_t {
   xls_array charts;
   int32_t frozen_hidden_rows;
   int32_t frozen_hidden_columns;
+  xls_array cleared_arrays;  // cel_cleared_array_t: results kept for an undo (ArrayFormulas.h)
 };
 
 // What the read-sheet driver fills: pointers into the sheet record and the workbook's lists.

@@ -380,8 +380,12 @@ BrmResult PlanNewSheets(cel_xlx_writer_t* w, xls_file* wb, cel_zfile_ident_t* ol
   for (uint32_t k = 0; k < count; ++k) {
     cel_sheet_cache_t* sheet = cel_wb_sheet(wb, k);
     if (sheet == nullptr || sheet->ident == nullptr || PartPath(sheet) != nullptr) continue;
-    // Worksheets and chart sheets are made in the program.
-    if (sheet->type != 0 && sheet->type != 2) return generalErrNotImplemented;
+    // Worksheets and chart sheets are made in the program. A sheet of another kind (a macro or
+    // dialog sheet) came with the package: its part and relationship travel unchanged.
+    if (sheet->type != 0 && sheet->type != 2) {
+      if (Ident(sheet)->relationship_id[0] != 0) continue;
+      return generalErrNotImplemented;
+    }
     const bool chart_sheet = sheet->type == 2;
     const uint32_t kind = chart_sheet ? XLX_PART_CHARTSHEET : XLX_PART_WORKSHEET;
     char name[64];

@@ -572,7 +572,7 @@ class SheetReader {
     }
     if (rc != NO_ERROR) return rc;
     if (array != nullptr) {
-      rc = ReferTo(array, cell, &cached);
+      rc = expr_refer_to_shared(&cell->value, array, &cached);
     } else if (parts->shared && !parts->master) {
       rc = SharedMember(parts, cell, &cached);
     } else {
@@ -677,21 +677,7 @@ class SheetReader {
       const BrmResult rc = xls_create_unparsed_expr_value(&cell->value, cached, shared->expr.text, 0);
       return rc == NO_ERROR ? Unsupported(cell) : rc;
     }
-    return ReferTo(shared, cell, cached);
-  }
-
-  // The cell's value becomes a formula that refers to a shared or array formula, with its stored
-  // result.
-  static BrmResult ReferTo(xls_shared_expr* shared, xls_cell_t* cell, xls_basic_value_t* cached) {
-    auto* node = static_cast<xls_expr_t*>(std::calloc(1, sizeof(xls_expr_t)));
-    if (node == nullptr) return generalErrMemoryError;
-    node->op = EXPR_OP_SHARED;
-    node->shared = shared;
-    xls_packed_expr_t packed{};
-    packed.count = 1;
-    packed.nodes = node;
-    xls_create_expr_value(&cell->value, &packed, cached);
-    return NO_ERROR;
+    return expr_refer_to_shared(&cell->value, shared, cached);
   }
 
   // An array formula's master: its formula joins the sheet's array formulas, flagged as an array, and
@@ -714,7 +700,7 @@ class SheetReader {
     shared->array_anchor = anchor;
     shared->shared_anchor = anchor;
     arrays_.push_back(ActiveArray{parts.range, shared});
-    return ReferTo(shared, cell, cached);
+    return expr_refer_to_shared(&cell->value, shared, cached);
   }
 
 

@@ -252,7 +252,8 @@ TEST_P(CellFormats, ARectangleReadsAsItsCellsOneByOne) {
     return {b, int(u), rgb[0], rgb[1], rgb[2], int(ucs2_len(text))};
   };
   const uint32_t kinds[] = {cel_attr_wrap_text, cel_attr_font_size, cel_attr_fill_colour, cel_attr_number_format};
-  const std::vector<std::vector<int32_t>> rects = {{0, 0, 5, 7}, {2, 3, 2, 3}, {3, 0, 3, 9}, {0, 5, 6, 5}, {1, 1, 4, 4}};
+  const std::vector<std::vector<int32_t>> rects = {{0, 0, 5, 7}, {2, 3, 2, 3}, {3, 0, 3, 9}, {0, 5, 6, 5}, {1, 1, 4, 4},
+                                                   {2, 0, 4, 7}, {1, 3, 3, 6}};
   for (const auto& r : rects) {
     for (uint32_t kind : kinds) {
       bool mixed = false;

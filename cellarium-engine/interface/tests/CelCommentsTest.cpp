@@ -15,36 +15,39 @@ using namespace entry_test;
 
 constexpr cel_result kNoComment = 0x07371753;
 
-class Comments : public EntryTest {
+// Sets a comment through the store on a listed sheet.
+void StoreComment(cel_file* file, int32_t listed, int32_t column, int32_t row, const std::u16string& text) {
+  current_wb_scope scope(file->workbook);
+  xls_sheet_t* sheet = cel_listed_sheet(file, listed);
+  ASSERT_NE(nullptr, sheet);
+  ASSERT_EQ(0u, xls_set_cell_comment(sheet, uint32_t(column), uint32_t(row), U16(text), uint32_t(text.size())));
+}
+
+// The text of a comment on the first sheet, "" without one.
+std::string CommentText(cel_file* file, int32_t column, int32_t row) {
+  const cel_cell_reference cell{column, row};
+  uint16_t buffer[32] = {};
+  int32_t length = 0;
+  const cel_result rc = cel_get_comment(file, kData, &cell, buffer, 32, 0, &length);
+  if (rc == kNoComment) return "";
+  EXPECT_EQ(0u, rc);
+  return std::string(buffer, buffer + (length > 0 ? length - 1 : 0));
+}
+
+// The entry-point workbook and its .xlsx twin.
+class EntryComments : public BothFixturesTest {
  protected:
-  // Sets a comment through the store on a listed sheet.
   void Store(int32_t listed, int32_t column, int32_t row, const std::u16string& text) {
-    current_wb_scope scope(file->workbook);
-    xls_sheet_t* sheet = cel_listed_sheet(file, listed);
-    ASSERT_NE(nullptr, sheet);
-    ASSERT_EQ(0u, xls_set_cell_comment(sheet, uint32_t(column), uint32_t(row), U16(text), uint32_t(text.size())));
+    StoreComment(file, listed, column, row, text);
   }
+  std::string CommentAt(int32_t column, int32_t row) { return CommentText(file, column, row); }
 };
 
-// A new .xls and its .xlsx twin, comments set through the store on the first sheet.
+// A new .xls and its .xlsx twin, comments set on the first sheet.
 class BothComments : public BothFormatsTest {
  protected:
-  void Store(int32_t column, int32_t row, const std::u16string& text) {
-    current_wb_scope scope(file->workbook);
-    xls_sheet_t* sheet = cel_listed_sheet(file, kData);
-    ASSERT_NE(nullptr, sheet);
-    ASSERT_EQ(0u, xls_set_cell_comment(sheet, uint32_t(column), uint32_t(row), U16(text), uint32_t(text.size())));
-  }
-  // The comment's text, "" without one.
-  std::string CommentAt(int32_t column, int32_t row) {
-    const cel_cell_reference cell{column, row};
-    uint16_t buffer[32] = {};
-    int32_t length = 0;
-    const cel_result rc = cel_get_comment(file, kData, &cell, buffer, 32, 0, &length);
-    if (rc == kNoComment) return "";
-    EXPECT_EQ(0u, rc);
-    return std::string(buffer, buffer + (length > 0 ? length - 1 : 0));
-  }
+  void Store(int32_t column, int32_t row, const std::u16string& text) { StoreComment(file, kData, column, row, text); }
+  std::string CommentAt(int32_t column, int32_t row) { return CommentText(file, column, row); }
 };
 
 TEST_P(BothComments, AreReadInPieces) {
@@ -159,7 +162,7 @@ TEST_P(BothComments, RefusedWhereTheSheetProtectsObjects) {
 
 INSTANTIATE_TEST_SUITE_P(BothFormats, BothComments, ::testing::Values(CEL_FORMAT_XLS, CEL_FORMAT_XLSX), FormatName);
 
-TEST_F(Comments, MergedRangesKeepTheirTopLeftCellsComment) {
+TEST_P(EntryComments, MergedRangesKeepTheirTopLeftCellsComment) {
   Store(kMerged, 1, 1, u"on the range");
   const cel_cell_reference c3{2, 2}, b2{1, 1};
   uint16_t buffer[32] = {};
@@ -185,7 +188,7 @@ TEST_F(Comments, MergedRangesKeepTheirTopLeftCellsComment) {
   EXPECT_EQ(Active(), Active());
 }
 
-TEST_F(Comments, MarksAndRefusals) {
+TEST_P(EntryComments, MarksAndRefusals) {
   cel_cell_info* marks = reinterpret_cast<cel_cell_info*>(1);
   int32_t count = 5;
   const cel_cell_reference a1{0, 0}, outside{256, 0};
@@ -212,7 +215,7 @@ TEST_F(Comments, MarksAndRefusals) {
   EXPECT_EQ(kInvalid, cel_get_comment(file, kData, &a1, nullptr, 0, 0, &length)) << "a chart is shown";
 }
 
-TEST_F(Comments, SetAndDeleteAreUndoableCommandsOnTheTopLeftCell) {
+TEST_P(EntryComments, SetAndDeleteAreUndoableCommandsOnTheTopLeftCell) {
   ASSERT_EQ(0u, cel_set_active_sheet(file, kMerged));
   const cel_cell_reference c3{2, 2}, b2{1, 1};
   const std::u16string text = u"merged note";
@@ -229,7 +232,7 @@ TEST_F(Comments, SetAndDeleteAreUndoableCommandsOnTheTopLeftCell) {
   EXPECT_EQ(kNoComment, cel_get_comment(file, kMerged, &b2, buffer, 31, 0, &length));
 }
 
-TEST_F(Comments, EditRefusals) {
+TEST_P(EntryComments, EditRefusals) {
   const cel_cell_reference a1{0, 0}, outside{0, 65536};
   const std::u16string text = u"t";
   ASSERT_EQ(0u, cel_set_active_sheet(file, kProtected));
@@ -246,8 +249,9 @@ TEST_F(Comments, EditRefusals) {
   });
 }
 
-// Comments set and deleted through the interface, saved and read back by python3-xlrd.
-TEST_F(Comments, SavedCommentsReadBackByXlrd) {
+// Comments set and deleted through the interface, saved, read back by python3-xlrd (.xls) or
+// python3-openpyxl (.xlsx), and through the interface after the saved file is opened again.
+TEST_P(EntryComments, SavedCommentsReadBack) {
   const cel_cell_reference a1{0, 0}, b3{1, 2}, d5{3, 4};
   const std::u16string first = u"first note", second = u"second\nnote", gone = u"to delete";
   ASSERT_EQ(0u, cel_set_comment(file, &a1, U16(first), int32_t(first.size())));
@@ -256,17 +260,35 @@ TEST_F(Comments, SavedCommentsReadBackByXlrd) {
   ASSERT_EQ(0u, cel_delete_comment(file, &b3));
   uint32_t signature[2] = {};
   ASSERT_EQ(0u, cel_save_file(file, signature));
+  const char* read = GetParam() == CEL_FORMAT_XLS
+                         ? "import sys, xlrd\n"
+                           "b = xlrd.open_workbook(sys.argv[1], formatting_info=True)\n"
+                           "for (r, c), n in sorted(b.sheet_by_index(0).cell_note_map.items()): print(r, c, n.text)\n"
+                         : "import sys, warnings, openpyxl\n"
+                           "warnings.simplefilter('ignore')\n"
+                           "s = openpyxl.load_workbook(sys.argv[1]).worksheets[0]\n"
+                           "notes = [(c.row - 1, c.column - 1, c.comment.text) for r in s.iter_rows() for c in r if c.comment]\n"
+                           "for r, c, t in sorted(notes): print(r, c, t)\n";
   std::string out;
-  ASSERT_EQ(0, officina::test::RunCommand(
-                   {"/usr/bin/python3", "-c",
-                    "import sys, xlrd\n"
-                    "b = xlrd.open_workbook(sys.argv[1], formatting_info=True)\n"
-                    "for (r, c), n in sorted(b.sheet_by_index(0).cell_note_map.items()): print(r, c, n.text)\n",
-                    path},
-                   &out))
-      << out;
+  ASSERT_EQ(0, officina::test::RunCommand({"/usr/bin/python3", "-c", read, path}, &out)) << out;
   EXPECT_EQ("0 0 first note\n4 3 second\nnote\n", out);
+  if (GetParam() == CEL_FORMAT_XLSX) {
+    // The macro sheet travelled with its part and relationship.
+    const char* macro = "import sys, zipfile\n"
+                        "z = zipfile.ZipFile(sys.argv[1])\n"
+                        "rels = z.read('xl/_rels/workbook.xml.rels').decode()\n"
+                        "print('xlMacrosheet' in rels and 'xl/worksheets/sheet3.xml' in z.namelist())\n";
+    ASSERT_EQ(0, officina::test::RunCommand({"/usr/bin/python3", "-c", macro, path}, &out)) << out;
+    EXPECT_EQ("True\n", out);
+  }
+  cel_close_file(file);
+  ASSERT_EQ(0u, cel_open_file(file, U16(Wide(path)), nullptr, nullptr));
+  EXPECT_EQ("first note", CommentAt(0, 0));
+  EXPECT_EQ("", CommentAt(1, 2));
+  EXPECT_EQ("second\nnote", CommentAt(3, 4));
 }
+
+INSTANTIATE_TEST_SUITE_P(BothFormats, EntryComments, ::testing::Values(CEL_FORMAT_XLS, CEL_FORMAT_XLSX), FormatName);
 
 // Sorting rows moves their comments with them, on a new .xls and on its .xlsx twin.
 class SortedComments : public BothComments {};

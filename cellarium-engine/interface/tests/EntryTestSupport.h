@@ -1,6 +1,6 @@
-// An instance with a copy of the entry-point workbook open (see fixtures/make_entry_fixtures.py):
-// listed sheets 0 Data, 1 Merged, 2 Frozen, 3 Protected (the macro sheet between Merged and Frozen
-// is not listed), and a chart sheet appended by the test where it needs one. After each call of a
+// An instance with a copy of the entry-point workbook open (see fixtures/make_entry_fixtures.py), the
+// .xls or its .xlsx twin: listed sheets 0 Data, 1 Merged, 2 Frozen, 3 Protected (the macro sheet
+// between Merged and Frozen is not listed), and a chart sheet appended by the test where it needs one. After each call of a
 // table row the per-call state must be cleared and the active sheet kept.
 #pragma once
 
@@ -27,8 +27,8 @@ constexpr cel_result kNoDocument = 0x07370011;
 constexpr cel_result kLocked = 0x07371715;
 constexpr int32_t kData = 0, kMerged = 1, kFrozen = 2, kProtected = 3;
 
-inline std::string FixturePath() {
-  return officina::test::SourceDir() + "/cellarium-engine/interface/tests/fixtures/entry_points.xls";
+inline std::string FixturePath(const std::string& extension = "xls") {
+  return officina::test::SourceDir() + "/cellarium-engine/interface/tests/fixtures/entry_points." + extension;
 }
 
 // One call of a table: its name, the call and the result it must give.
@@ -43,9 +43,9 @@ class EntryTest : public ::testing::Test {
   void SetUp() override {
     work = officina::test::MakeTempDir();
     docs = officina::test::MakeTempDir();
-    path = docs + "/book.xls";
+    path = docs + "/book." + extension;
     std::vector<uint8_t> bytes;
-    ASSERT_TRUE(officina::test::ReadFileBytes(FixturePath(), &bytes));
+    ASSERT_TRUE(officina::test::ReadFileBytes(FixturePath(extension), &bytes));
     ASSERT_TRUE(officina::test::WriteFileBytes(path, bytes));
     const std::u16string fonts = Wide("/usr/share/fonts/truetype/liberation");
     ASSERT_EQ(0u, cel_get_file_instance(U16(fonts), U16(Wide(work)), &file));
@@ -89,9 +89,19 @@ class EntryTest : public ::testing::Test {
 
   cel_cell_reference Ref(int32_t column, int32_t row) { return cel_cell_reference{column, row}; }
 
+  std::string extension = "xls";  // of the fixture opened
   std::string work, docs, path;
   cel_file* file = nullptr;
   cel_file* empty = nullptr;  // an instance without a document
+};
+
+// The same over the .xls and its .xlsx twin, by the test's parameter (CEL_FORMAT_XLS or _XLSX).
+class BothFixturesTest : public EntryTest, public ::testing::WithParamInterface<uint32_t> {
+ protected:
+  void SetUp() override {
+    extension = GetParam() == CEL_FORMAT_XLS ? "xls" : "xlsx";
+    EntryTest::SetUp();
+  }
 };
 
 }  // namespace entry_test

@@ -1,13 +1,15 @@
 #!/usr/bin/python3
 """Prints what LibreOffice reads of each workbook, headless, one LibreOffice for all files:
 
-    lo_read.py [--cells] FILE...
+    lo_read.py [--cells | --formulas] FILE...
 
 For each file "F <path>", then per sheet "S <name>" followed by one line per comment:
 "M <cell> <text as UTF-8 hex> <author as UTF-8 hex>". With --cells, in the cell oracle's form of
 the engine's tests instead: per sheet "S <name as UTF-16LE hex>" and one line per cell that holds
 something, "C <row> <column> N <number>", "C <row> <column> T <text as UTF-16LE hex>" or
-"C <row> <column> E <error code of the file format>" (rows and columns from 0). "R <reason>" when
+"C <row> <column> E <error code of the file format>" (rows and columns from 0). With --formulas,
+after recalculating, one line per formula cell of the first sheet: "G <cell> <formula without its =>
+<result>", the result a number printed with %.15g, a text, or an error as a cell shows it. "R <reason>" when
 LibreOffice can not open the file. Needs LibreOffice through testsupport/lo_session.py; run with
 /usr/bin/python3.
 """
@@ -36,6 +38,8 @@ def hex16(text):
 
 # LibreOffice's error codes as the file format's: #DIV/0!, #VALUE!, #REF!, #NAME?, #NUM!, #N/A, #NULL!.
 ERRORS = {532: 7, 519: 15, 524: 23, 525: 29, 503: 36, 32767: 42, 533: 0}
+# The file format's codes as a cell shows them.
+ERROR_TEXTS = {7: "#DIV/0!", 15: "#VALUE!", 23: "#REF!", 29: "#NAME?", 36: "#NUM!", 42: "#N/A", 0: "#NULL!"}
 
 
 def cell_line(cell, row, column):
@@ -65,6 +69,26 @@ def print_cells(sheet):
                 print(line)
 
 
+def formula_result(cell):
+    if cell.getError() != 0:
+        code = ERRORS.get(cell.getError())
+        return ERROR_TEXTS[code] if code is not None else "#ERR%d" % cell.getError()
+    if cell.FormulaResultType2 == TEXT:
+        return cell.getString()
+    return "%.15g" % cell.getValue()
+
+
+def print_formulas(sheet):
+    cursor = sheet.createCursor()
+    cursor.gotoEndOfUsedArea(False)
+    end = cursor.getRangeAddress()
+    for row in range(end.EndRow + 1):
+        for column in range(end.EndColumn + 1):
+            cell = sheet.getCellByPosition(column, row)
+            if cell.getType() == FORMULA:
+                print("G %s%d %s %s" % (column_name(column), row + 1, cell.getFormula()[1:], formula_result(cell)))
+
+
 def print_comments(sheet):
     print("S %s" % sheet.getName())
     for note in sheet.getAnnotations():
@@ -73,8 +97,8 @@ def print_comments(sheet):
 
 
 def main(args):
-    cells = args[:1] == ["--cells"]
-    paths = args[1:] if cells else args
+    mode = args[0] if args[:1] in (["--cells"], ["--formulas"]) else None
+    paths = args[1:] if mode else args
     with lo_session.LibreOffice() as office:
         for path in paths:
             print("F %s" % path)
@@ -84,8 +108,11 @@ def main(args):
                 continue
             try:
                 sheets = doc.getSheets()
-                for k in range(sheets.getCount()):
-                    if cells:
+                if mode == "--formulas":
+                    doc.calculateAll()
+                    print_formulas(sheets.getByIndex(0))
+                for k in range(sheets.getCount() if mode != "--formulas" else 0):
+                    if mode == "--cells":
                         print_cells(sheets.getByIndex(k))
                     else:
                         print_comments(sheets.getByIndex(k))

@@ -1,0 +1,134 @@
+// Clearing array formulas of an .xlsx workbook through the entry points: a selection that covers a
+// whole array clears it, one that covers part of it is refused before anything changes, and undo puts
+// the array back with the results it showed (the engine computes no arrays).
+#include <string>
+
+#include "cellarium-engine/interface/tests/EntryTestSupport.h"
+#include "cellarium-engine/xlsx/tests/XlxTestPackage.h"
+
+namespace {
+
+using namespace entry_test;
+
+constexpr cel_result kArrayCut = 0x07371714;
+
+// E2:F3 holds 1 to 4; B2:C3 the array E2:F3*2, B6 a one-cell array and D8 a sum over B2:C3.
+std::string Sheet() {
+  const auto cell = [](const char* ref, const std::string& inside) {
+    return std::string("<c r=\"") + ref + "\">" + inside + "</c>";
+  };
+  return "<worksheet><sheetData><row r=\"2\">" + cell("B2", "<f t=\"array\" ref=\"B2:C3\">E2:F3*2</f><v>2</v>") +
+         cell("C2", "<v>4</v>") + cell("E2", "<v>1</v>") + cell("F2", "<v>2</v>") + "</row><row r=\"3\">" +
+         cell("B3", "<v>6</v>") + cell("C3", "<v>8</v>") + cell("E3", "<v>3</v>") + cell("F3", "<v>4</v>") +
+         "</row><row r=\"6\">" + cell("B6", "<f t=\"array\" ref=\"B6\">SUM(E2:E3*F2:F3)</f><v>14</v>") +
+         "</row><row r=\"8\">" + cell("D8", "<f>SUM(B2:C3)</f><v>20</v>") + "</row></sheetData></worksheet>";
+}
+
+class ArrayClear : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    work = officina::test::MakeTempDir();
+    docs = officina::test::MakeTempDir();
+    path = docs + "/arrays.xlsx";
+    ASSERT_TRUE(officina::test::WriteFileBytes(path, xlx_test::Package({{"xl/worksheets/sheet1.xml", Sheet()}})));
+    const std::u16string fonts = Wide("/usr/share/fonts/truetype/liberation");
+    ASSERT_EQ(0u, cel_get_file_instance(U16(fonts), U16(Wide(work)), &file));
+    ASSERT_EQ(0u, cel_open_file(file, U16(Wide(path)), nullptr, nullptr));
+  }
+  void TearDown() override {
+    cel_close_file(file);
+    cel_release_file_instance(&file);
+  }
+
+  void Select(int32_t c1, int32_t r1, int32_t c2, int32_t r2) {
+    const cel_cell_reference a{c1, r1}, b{c2, r2};
+    ASSERT_EQ(0u, cel_select_area(file, &a, &b));
+  }
+  // The formula-bar text and the shown value of a cell, as "text|value".
+  std::string At(int32_t column, int32_t row) {
+    const cel_cell_reference cell{column, row};
+    EXPECT_EQ(0u, cel_select_cell(file, &cell));
+    uint16_t contents[64] = {}, value[64] = {};
+    uint16_t capacity = 64, value_capacity = 64;
+    EXPECT_EQ(0u, cel_get_cell_contents(file, contents, &capacity));
+    EXPECT_EQ(0u, cel_get_cell_value(file, value, &value_capacity));
+    std::string out;
+    for (const uint16_t* p = contents; *p != 0; ++p) out += char(*p);
+    out += '|';
+    for (const uint16_t* p = value; *p != 0; ++p) out += char(*p);
+    return out;
+  }
+  // The whole array over B2:C3 and the sum over it, as the user sees them.
+  void ExpectArray(const char* when) {
+    EXPECT_EQ("{=E2:F3*2}|2", At(1, 1)) << when;
+    EXPECT_EQ("{=E2:F3*2}|4", At(2, 1)) << when;
+    EXPECT_EQ("{=E2:F3*2}|6", At(1, 2)) << when;
+    EXPECT_EQ("{=E2:F3*2}|8", At(2, 2)) << when;
+    EXPECT_EQ("=SUM(B2:C3)|20", At(3, 7)) << when;
+  }
+  void ExpectCleared(const char* when) {
+    for (int32_t row = 1; row <= 2; ++row) {
+      for (int32_t column = 1; column <= 2; ++column) EXPECT_EQ("|", At(column, row)) << when;
+    }
+    EXPECT_EQ("=SUM(B2:C3)|0", At(3, 7)) << when;
+  }
+
+  std::string work, docs, path;
+  cel_file* file = nullptr;
+};
+
+TEST_F(ArrayClear, PartOfAnArrayIsRefusedBeforeAnythingChanges) {
+  struct Case {
+    const char* what;
+    int32_t c1, r1, c2, r2;
+  } cases[] = {
+      {"one member", 2, 2, 2, 2},
+      {"its first row", 1, 1, 2, 1},
+      {"from outside into its first column", 0, 0, 1, 4},
+      {"the other cells first, then its last cell", 3, 3, 2, 2},
+  };
+  for (const Case& c : cases) {
+    Select(c.c1, c.r1, c.c2, c.r2);
+    EXPECT_EQ(kArrayCut, cel_clear_cells(file)) << c.what;
+    ExpectArray(c.what);
+    EXPECT_EQ("1|1", At(4, 1)) << c.what << ": E2 kept";
+  }
+}
+
+TEST_F(ArrayClear, AWholeArrayIsClearedAndComesBackOnUndo) {
+  ExpectArray("as opened");
+  Select(0, 0, 3, 3);
+  ASSERT_EQ(0u, cel_clear_cells(file));
+  ExpectCleared("cleared");
+  ASSERT_EQ(0u, cel_undo(file));
+  ExpectArray("undone");
+  ASSERT_EQ(0u, cel_redo(file));
+  ExpectCleared("redone");
+  ASSERT_EQ(0u, cel_undo(file));
+  ExpectArray("undone again");
+  // The array is whole again: its members still refuse a clear of their own.
+  Select(2, 2, 2, 2);
+  EXPECT_EQ(kArrayCut, cel_clear_cells(file));
+}
+
+TEST_F(ArrayClear, AOneCellArrayComesBackAsAnArray) {
+  Select(1, 5, 1, 5);
+  ASSERT_EQ(0u, cel_clear_cells(file));
+  EXPECT_EQ("|", At(1, 5));
+  ASSERT_EQ(0u, cel_undo(file));
+  EXPECT_EQ("{=SUM(E2:E3*F2:F3)}|14", At(1, 5)) << "not the text of the formula";
+}
+
+TEST_F(ArrayClear, ARestoredArrayIsSavedAndReadBack) {
+  Select(0, 0, 5, 5);
+  ASSERT_EQ(0u, cel_clear_cells(file));
+  ASSERT_EQ(0u, cel_undo(file));
+  const std::string saved = docs + "/saved.xlsx";
+  ASSERT_EQ(0u, cel_save_file_as(file, U16(Wide(saved)), nullptr));
+  cel_close_file(file);
+  ASSERT_EQ(0u, cel_open_file(file, U16(Wide(saved)), nullptr, nullptr));
+  ExpectArray("reopened");
+  EXPECT_EQ("{=SUM(E2:E3*F2:F3)}|14", At(1, 5));
+}
+
+}  // namespace
