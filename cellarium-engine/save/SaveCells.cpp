@@ -290,13 +290,22 @@ class CellWriter {
     if (rc != NO_ERROR) return rc;
     CellStart(out, BIFF_FORMULA, 22 + total, cell);
     Cached(out, cell.value.formula.cached);
-    save_put16(out, 0);
+    save_put16(out, SharesAFormula(expr) ? kFormulaSharedFlag : 0);
     save_put32(out, 0);
     save_put16(out, static_cast<uint16_t>(cce));
     out->insert(out->end(), tokens_.get(), tokens_.get() + total);
     if ((rc = Anchored(cell, expr, out)) != NO_ERROR) return rc;
     if (cell.value.formula.cached.type == XLS_VALUE_TEXT) StringRecord(out, cell.value.formula.cached.text);
     return NO_ERROR;
+  }
+
+  // A cell of a shared formula group says so in its flags: other readers take a reference without the
+  // flag for an array's and, finding no array there, drop the cell.
+  static constexpr uint16_t kFormulaSharedFlag = 0x0008;
+  static bool SharesAFormula(const xls_packed_expr_t* expr) {
+    if (!xls_is_parsed_expr(expr) || expr->count != 1 || expr->nodes[0].op != EXPR_OP_SHARED) return false;
+    const xls_shared_expr* shared = expr->nodes[0].shared;
+    return shared != nullptr && (shared->flags & XLS_SHARED_IS_ARRAY) == 0;
   }
 
   // The SHRFMLA or ARRAY record that follows the cell its shared or array formula is anchored at.

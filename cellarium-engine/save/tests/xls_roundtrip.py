@@ -139,13 +139,18 @@ def narrowed_spans(stream_a, stream_b):
 
 
 def formula_counts(stream):
-    counts = {"FORMULA": 0, "SHRFMLA": 0, "ARRAY": 0}
+    """The formula records by kind, and the cells referring to a shared or array formula without the
+    shared flag: readers take those for cells of an array, so a shared formula's cell must keep it."""
+    counts = {"FORMULA": 0, "SHRFMLA": 0, "ARRAY": 0, "unflagged references": 0}
     at = 0
     stream = stream[:substreams_end(stream)]
     while at + 4 <= len(stream):
         kind, length = struct.unpack_from("<HH", stream, at)
         if kind in FORMULAS:
             counts[FORMULAS[kind]] += 1
+        if FORMULAS.get(kind) == "FORMULA" and length >= 23:
+            flags, token = struct.unpack_from("<H", stream, at + 4 + 14)[0], stream[at + 4 + 22]
+            counts["unflagged references"] += 1 if token == 0x01 and not flags & 0x0008 else 0
         at += 4 + length
     return counts
 
