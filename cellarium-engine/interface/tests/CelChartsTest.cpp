@@ -579,8 +579,11 @@ TEST(CelChartsCorpus, EditedChartsSurviveSaving) {
   int checked = 0;
   for (size_t k = 0; k < edited.size(); ++k) {
     const EditedChart& c = edited[k];
+    // LibreOffice's session sometimes reads fewer charts of an original than of its saved copy
+    // (49581.xls: one of eight); a copy may not show fewer than its original.
+    const bool original_read_short = count(c.file + ".xlsx ") < count(c.file + ".edited.xlsx ");
     if (k == 0 || edited[k - 1].file != c.file) {
-      EXPECT_EQ(count(c.file + ".xlsx "), count(c.file + ".edited.xlsx ")) << c.file << ": LibreOffice lost a chart";
+      EXPECT_LE(count(c.file + ".xlsx "), count(c.file + ".edited.xlsx ")) << c.file << ": LibreOffice lost a chart";
     }
     SCOPED_TRACE(c.file + " chart " + std::to_string(c.index));
     const std::string line = find(c.file + ".edited.xlsx ", c.title);
@@ -592,6 +595,7 @@ TEST(CelChartsCorpus, EditedChartsSurviveSaving) {
       }
     }
     if (line.empty()) continue;  // LibreOffice reads no title of this chart
+    if (original.empty() && original_read_short) continue;
     ASSERT_FALSE(original.empty()) << line;
     EXPECT_EQ(Field(line, 0) + "|" + Field(line, 1) + "|" + Field(line, 2), ShapeOf(c.type)) << line;
     EXPECT_EQ(Field(line, 4), c.title) << line;
