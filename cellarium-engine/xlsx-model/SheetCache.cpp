@@ -147,13 +147,21 @@ BrmResult cel_sheet_cache_load(cel_wb_cache_t* model, xls_file* wb, cel_sheet_ca
   return driver.embedded_charts != nullptr ? driver.embedded_charts(sheet->ident, &sheet->charts) : NO_ERROR;
 }
 
+void cel_comment_free_texts(cel_comment_t* comment) {
+  if (comment == nullptr) return;
+  std::free(comment->text);
+  std::free(comment->author);
+  comment->text = nullptr;
+  comment->author = nullptr;
+}
+
 void cel_sheet_cache_free(cel_sheet_cache_t* sheet) {
   if (sheet == nullptr) return;
   cel_cell_cache_destroy(&sheet->cells);
   xls_array_free(&sheet->rows);
   xls_array_free(&sheet->columns);
   xls_array_free(&sheet->merged);
-  for (uint32_t k = 0; k < sheet->comments.count; ++k) std::free(At<cel_comment_t>(&sheet->comments, k)->text);
+  for (uint32_t k = 0; k < sheet->comments.count; ++k) cel_comment_free_texts(At<cel_comment_t>(&sheet->comments, k));
   xls_array_free(&sheet->comments);
   FreeFormulas(&sheet->shared_formulas);
   FreeFormulas(&sheet->array_formulas);

@@ -33,7 +33,11 @@ struct cel_comment_t {
   uint32_t read_column;
   uint32_t read_row;
   uint8_t changed;
+  uint16_t* author;  // owned; null or empty when the comment names none
 };
+
+// Frees the comment's texts (the list slot itself stays the caller's).
+void cel_comment_free_texts(cel_comment_t* comment);
 
 // Active cell and selected range; the active cell is the range's first corner.
 struct cel_selection_t {

@@ -195,7 +195,7 @@ void Comments(const insert_delete_info_t& e, cel_sheet_cache_t* sheet) {
   for (uint32_t k = sheet->comments.count; k-- > 0;) {
     cel_comment_t* c = cel_at<cel_comment_t>(&sheet->comments, k);
     if (Shift(e, rows ? &c->row : &c->column)) continue;
-    std::free(c->text);
+    cel_comment_free_texts(c);
     xls_array_remove(&sheet->comments, k);
   }
 }

@@ -7,11 +7,13 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cellarium-engine/xlsx-model/CacheGeometry.h"
 #include "cellarium-engine/xlsx-model/SheetCache.h"
 #include "cellarium-engine/xlsx/XlxPlan.h"
+#include "cellarium-engine/xlsx/XlxWalk.h"
 #include "cellarium-engine/xlsx/XlxWriteXml.h"
 #include "cellarium-engine/xlsx/XlxXml.h"
 
@@ -170,12 +172,76 @@ BrmResult Readable(cel_zfile_ident_t* old, const char* part, bool* readable) {
 
 // --- the comments part over an old one ------------------------------------------------------------
 
-constexpr const char* kEmptyAuthors = "<authors><author></author></authors>";
+// The part's authors, numbered in their order: the old part's first, then every author of the
+// model's comments that none of them names (an empty name for a comment without an author).
+class AuthorList {
+ public:
+  explicit AuthorList(cel_sheet_cache_t* sheet) : sheet_(sheet) {}
+
+  void AddOld(std::string name) { names_.push_back(std::move(name)); }
+
+  // Writes an author element for each model author the list lacks, and adds it.
+  BrmResult Complete(string_builder_t* b) {
+    for (uint32_t k = 0; k < sheet_->comments.count; ++k) {
+      const uint16_t* author = Comment(sheet_, k)->author;
+      std::string name;
+      BrmResult rc = Utf8(author, &name);
+      if (rc != NO_ERROR) return rc;
+      if (std::find(names_.begin(), names_.end(), name) != names_.end()) continue;
+      names_.push_back(std::move(name));
+      rc = sb_add(b, "<author>");
+      if (rc == NO_ERROR && author != nullptr) rc = cel_xlx_add_escaped_utf16(b, author);
+      if (rc == NO_ERROR) rc = sb_add(b, "</author>");
+      if (rc != NO_ERROR) return rc;
+    }
+    return NO_ERROR;
+  }
+
+  // The id of the comment's author; Complete has added every one.
+  BrmResult IdOf(const cel_comment_t& comment, int32_t* id) const {
+    std::string name;
+    const BrmResult rc = Utf8(comment.author, &name);
+    if (rc != NO_ERROR) return rc;
+    const auto found = std::find(names_.begin(), names_.end(), name);
+    *id = found == names_.end() ? 0 : static_cast<int32_t>(found - names_.begin());
+    return NO_ERROR;
+  }
+
+ private:
+  static BrmResult Utf8(const uint16_t* text, std::string* out) {
+    out->clear();
+    if (text == nullptr || text[0] == 0) return NO_ERROR;
+    brm_stack_str_t utf8;
+    const BrmResult rc = cel_xlx_utf16_to_stack(text, &utf8);
+    if (rc == NO_ERROR) *out = brm_stack_utf8(&utf8);
+    brm_stack_free(&utf8);
+    return rc;
+  }
+
+  cel_sheet_cache_t* sheet_;
+  std::vector<std::string> names_;
+};
+
+// The comments with their authors written in full, for a part written from the model alone.
+BrmResult WriteComments(cel_xlx_writer_t* w, cel_sheet_cache_t* sheet) {
+  string_builder_t* b = &w->builder;
+  AuthorList authors(sheet);
+  BrmResult rc = sb_add(b, "<authors>");
+  if (rc == NO_ERROR) rc = authors.Complete(b);
+  if (rc == NO_ERROR) rc = sb_add(b, "</authors><commentList>");
+  for (uint32_t k = 0; rc == NO_ERROR && k < sheet->comments.count; ++k) {
+    int32_t id = 0;
+    rc = authors.IdOf(*Comment(sheet, k), &id);
+    if (rc == NO_ERROR) rc = WriteComment(b, *Comment(sheet, k), id);
+    if (rc == NO_ERROR) rc = cel_xlx_flush_if_full(w, b);
+  }
+  return rc == NO_ERROR ? sb_add(b, "</commentList>") : rc;
+}
 
 class CommentsRewrite {
  public:
   CommentsRewrite(cel_xlx_writer_t* w, cel_sheet_cache_t* sheet, cel_zfile_ident_t* old, const char* part)
-      : w_(w), b_(&w->builder), pending_(sheet), old_(old, part) {}
+      : w_(w), b_(&w->builder), pending_(sheet), authors_(sheet), old_(old, part) {}
 
   BrmResult Run() {
     BrmResult rc = old_.Open();
@@ -195,12 +261,12 @@ class CommentsRewrite {
       root_ = item.depth;
       return cel_xlx_write_item(&item, b_, nullptr);
     }
-    if (root_ >= 0 && item.depth == root_ + 1 && IsTag(item, "authors")) return Authors();
+    if (root_ >= 0 && item.depth == root_ + 1 && IsTag(item, "authors")) return authors_seen_ ? old_.Skip() : Authors();
     if (root_ >= 0 && item.depth == root_ + 1 && IsTag(item, "commentList")) return List();
     if (root_ >= 0 && IsEnd(item, root_) && !list_seen_) {
       // A part without a comment list gets one for the comments the model has.
       list_seen_ = true;
-      BrmResult rc = authors_seen_ ? NO_ERROR : sb_add(b_, kEmptyAuthors);
+      BrmResult rc = NewAuthors();
       if (rc == NO_ERROR) rc = sb_add(b_, "<commentList>");
       if (rc == NO_ERROR) rc = WriteLeft();
       if (rc == NO_ERROR) rc = sb_add(b_, "</commentList>");
@@ -209,51 +275,55 @@ class CommentsRewrite {
     return cel_xlx_copy_element(old_.tokenizer(), &old_.item, w_, b_, nullptr);
   }
 
-  // The authors stay in their order; new comments take an author without a name, added at the end
-  // when there is none (the model keeps no author).
+  // An authors list where the old part had none.
+  BrmResult NewAuthors() {
+    if (authors_seen_) return NO_ERROR;
+    authors_seen_ = true;
+    BrmResult rc = sb_add(b_, "<authors>");
+    if (rc == NO_ERROR) rc = authors_.Complete(b_);
+    return rc == NO_ERROR ? sb_add(b_, "</authors>") : rc;
+  }
+
+  // The old authors stay in their order, so that the ids of the comments copied as they were still
+  // name them; the model's other authors follow.
   BrmResult Authors() {
     authors_seen_ = true;
     if (old_.item.type == xmlItemEmptyElementTag) {
-      empty_author_ = 0;
-      return sb_add(b_, kEmptyAuthors);
+      authors_seen_ = false;
+      return NewAuthors();
     }
     BrmResult rc = cel_xlx_write_item(&old_.item, b_, nullptr);
     const int32_t depth = old_.item.depth;
-    int32_t count = 0;
+    string_builder_t name{};
     while (rc == NO_ERROR) {
       rc = old_.Next();
-      if (rc != NO_ERROR) return rc;
+      if (rc != NO_ERROR) break;
       if (IsEnd(old_.item, depth)) break;
       if (!IsTag(old_.item, "author")) {
         rc = cel_xlx_copy_element(old_.tokenizer(), &old_.item, w_, b_, nullptr);
         continue;
       }
-      bool named = false;
       const int32_t author_depth = old_.item.depth;
       const bool empty = old_.item.type == xmlItemEmptyElementTag;
+      name.length = 0;
       rc = cel_xlx_write_item(&old_.item, b_, nullptr);
       while (rc == NO_ERROR && !empty) {
         rc = old_.Next();
-        if (rc != NO_ERROR) return rc;
-        if (old_.item.type == xmlItemCharacterData && !cel_xlx_is_blank_text(&old_.item)) named = true;
-        rc = cel_xlx_write_item(&old_.item, b_, nullptr);
+        if (rc != NO_ERROR) break;
+        rc = cel_xlx_append_item_text(&old_.item, &name);
+        if (rc == NO_ERROR) rc = cel_xlx_write_item(&old_.item, b_, nullptr);
         if (IsEnd(old_.item, author_depth)) break;
       }
-      if (!named && empty_author_ < 0) empty_author_ = count;
-      ++count;
+      authors_.AddOld(name.data == nullptr ? std::string() : std::string(name.data, name.length));
     }
-    if (rc == NO_ERROR && empty_author_ < 0) {
-      empty_author_ = count;
-      rc = sb_add(b_, "<author></author>");
-    }
+    sb_free(&name);
+    if (rc == NO_ERROR) rc = authors_.Complete(b_);
     return rc == NO_ERROR ? cel_xlx_write_item(&old_.item, b_, nullptr) : rc;
   }
 
   BrmResult List() {
     list_seen_ = true;
-    BrmResult rc = authors_seen_ ? NO_ERROR : sb_add(b_, kEmptyAuthors);
-    if (!authors_seen_) empty_author_ = 0;
-    authors_seen_ = true;
+    BrmResult rc = NewAuthors();
     if (rc == NO_ERROR) rc = sb_add(b_, "<commentList>");
     const bool empty = old_.item.type == xmlItemEmptyElementTag;
     const int32_t depth = old_.item.depth;
@@ -283,10 +353,7 @@ class CommentsRewrite {
         parsed ? pending_.Take(static_cast<uint32_t>(at.first_column), static_cast<uint32_t>(at.first_row)) : nullptr;
     if (comment == nullptr) return old_.Skip();
     if (comment->changed != 0) {
-      uint32_t author = 0;
-      const bool has_author = cel_xlx_get_uint_attribute(&old_.item, "authorId", &author) == NO_ERROR &&
-                              author <= INT32_MAX;
-      const BrmResult rc = WriteComment(b_, *comment, has_author ? static_cast<int32_t>(author) : EmptyAuthor());
+      const BrmResult rc = WriteNew(*comment);
       return rc == NO_ERROR ? old_.Skip() : rc;
     }
     char cell[kXlxRefBuffer];
@@ -295,25 +362,29 @@ class CommentsRewrite {
     return cel_xlx_copy_element(old_.tokenizer(), &old_.item, w_, b_, replacements);
   }
 
+  BrmResult WriteNew(const cel_comment_t& comment) {
+    int32_t id = 0;
+    const BrmResult rc = authors_.IdOf(comment, &id);
+    return rc == NO_ERROR ? WriteComment(b_, comment, id) : rc;
+  }
+
   BrmResult WriteLeft() {
     for (const cel_comment_t* comment : pending_.left()) {
-      BrmResult rc = WriteComment(b_, *comment, EmptyAuthor());
+      BrmResult rc = WriteNew(*comment);
       if (rc == NO_ERROR) rc = cel_xlx_flush_if_full(w_, b_);
       if (rc != NO_ERROR) return rc;
     }
     return NO_ERROR;
   }
 
-  int32_t EmptyAuthor() const { return empty_author_ < 0 ? 0 : empty_author_; }
-
   cel_xlx_writer_t* w_;
   string_builder_t* b_;
   Pending pending_;
+  AuthorList authors_;
   OldPart old_;
   int32_t root_ = -1;
   bool authors_seen_ = false;
   bool list_seen_ = false;
-  int32_t empty_author_ = -1;
 };
 
 // --- the legacy drawing over an old one ------------------------------------------------------------
@@ -508,16 +579,9 @@ BrmResult cel_xlx_write_comments_part(cel_xlx_writer_t* w, cel_zfile_ident_t* ol
   if (readable) return CommentsRewrite(w, sheet, old, part).Run();
   string_builder_t* b = &w->builder;
   rc = sb_add(b, kXlxDeclaration);
-  if (rc == NO_ERROR) {
-    rc = sb_add(b,
-                "<comments xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><authors><author>"
-                "</author></authors><commentList>");
-  }
-  for (uint32_t k = 0; rc == NO_ERROR && k < sheet->comments.count; ++k) {
-    rc = WriteComment(b, *Comment(sheet, k), 0);
-    if (rc == NO_ERROR) rc = cel_xlx_flush_if_full(w, b);
-  }
-  return rc == NO_ERROR ? sb_add(b, "</commentList></comments>") : rc;
+  if (rc == NO_ERROR) rc = sb_add(b, "<comments xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">");
+  if (rc == NO_ERROR) rc = WriteComments(w, sheet);
+  return rc == NO_ERROR ? sb_add(b, "</comments>") : rc;
 }
 
 BrmResult cel_xlx_write_drawing_part(cel_xlx_writer_t* w, cel_zfile_ident_t* old, const char* part, xls_file* wb) {
