@@ -85,6 +85,13 @@ BrmResult CheckPushedCells(cel_sheet_cache_t* sheet, bool rows, uint32_t first, 
     const uint32_t at = rows ? c->row : c->column;
     if (at >= first && at + count >= limit) return kStructErrPushedOff;
   }
+  // Comments beyond the grid move too, and may not leave the package's.
+  const uint32_t package_limit = rows ? kPackageRows : kPackageColumns;
+  for (uint32_t k = 0; k < sheet->far_comments.count; ++k) {
+    const cel_far_comment_t* c = cel_at<cel_far_comment_t>(&sheet->far_comments, k);
+    const uint64_t at = rows ? c->row : c->column;
+    if (at >= first && at + count >= package_limit) return kStructErrPushedOff;
+  }
   for (uint32_t k = 0; k < sheet->merged.count; ++k) {
     const cell_rect_t* r = cel_at<cell_rect_t>(&sheet->merged, k);
     const int64_t last = rows ? r->last_row : r->last_column;
@@ -197,6 +204,10 @@ void Comments(const insert_delete_info_t& e, cel_sheet_cache_t* sheet) {
     if (Shift(e, rows ? &c->row : &c->column)) continue;
     cel_comment_free_texts(c);
     xls_array_remove(&sheet->comments, k);
+  }
+  for (uint32_t k = sheet->far_comments.count; k-- > 0;) {
+    cel_far_comment_t* c = cel_at<cel_far_comment_t>(&sheet->far_comments, k);
+    if (!Shift(e, rows ? &c->row : &c->column)) xls_array_remove(&sheet->far_comments, k);
   }
 }
 

@@ -46,7 +46,7 @@ BrmResult Store(xls_array* comments, const cell_rect_t& at, const string_builder
 
 class CommentsReader {
  public:
-  explicit CommentsReader(xls_array* comments) : comments_(comments) {}
+  CommentsReader(xls_array* comments, xls_array* far) : comments_(comments), far_(far) {}
   ~CommentsReader() { sb_free(&text_); }
 
   BrmResult Root(cel_xlx_walker* w, bool* consumed) {
@@ -79,8 +79,16 @@ class CommentsReader {
     *consumed = true;
     const char* ref = cel_xlx_attribute(&c->item, "ref");
     cell_rect_t at{};
-    const bool shown = ref != nullptr && cel_xlx_parse_range_ref(ref, &at) != 0 && at.first_row >= 0 &&
-                       at.first_row <= kLastRow && at.first_column >= 0 && at.first_column <= kLastColumn;
+    const bool parsed = ref != nullptr && cel_xlx_parse_range_ref(ref, &at) != 0 && at.first_row >= 0 &&
+                        at.first_column >= 0;
+    const bool shown = parsed && at.first_row <= kLastRow && at.first_column <= kLastColumn;
+    if (parsed && !shown && far_ != nullptr) {
+      const auto column = static_cast<uint32_t>(at.first_column);
+      const auto row = static_cast<uint32_t>(at.first_row);
+      const cel_far_comment_t far{column, row, column, row};
+      const BrmResult rc = xls_array_insert(far_, far_->count, &far);
+      if (rc != NO_ERROR) return rc;
+    }
     uint32_t author = 0;
     const bool named =
         cel_xlx_get_uint_attribute(&c->item, "authorId", &author) == NO_ERROR && author < authors_.size();
@@ -97,13 +105,14 @@ class CommentsReader {
   }
 
   xls_array* comments_;
+  xls_array* far_;
   string_builder_t text_{};
   std::vector<std::string> authors_;
 };
 
 }  // namespace
 
-BrmResult cel_xlx_read_comments(cel_zfile_ident_t* package, const char* part, xls_array* comments) {
+BrmResult cel_xlx_read_comments(cel_zfile_ident_t* package, const char* part, xls_array* comments, xls_array* far) {
   if (package == nullptr || part == nullptr || comments == nullptr) return generalErrNULLPointer;
   if (!cel_xlx_has_part(package, part)) return NO_ERROR;
   cel_xlx_part_context context{};
@@ -114,7 +123,7 @@ BrmResult cel_xlx_read_comments(cel_zfile_ident_t* package, const char* part, xl
   if (rc == generalErrItemNotFound) return NO_ERROR;
   if (rc != NO_ERROR) return rc;
   try {
-    CommentsReader reader(comments);
+    CommentsReader reader(comments, far);
     return cel_xlx_for_each_child(&w, [&reader](cel_xlx_walker* c, bool* consumed) { return reader.Root(c, consumed); });
   } catch (const std::bad_alloc&) {
     return generalErrMemoryError;

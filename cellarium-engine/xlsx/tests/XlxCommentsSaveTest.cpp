@@ -16,6 +16,7 @@
 #include "cellarium-engine/interface/CelFile.h"
 #include "cellarium-engine/interface/CelInterface.h"
 #include "cellarium-engine/model/XlsSheetComments.h"
+#include "cellarium-engine/xlsx-model/SheetCache.h"
 #include "cellarium-engine/xlsx-model/WbCache.h"
 #include "cellarium-engine/xlsx/XlxWriteXml.h"
 #include "cellarium-engine/xlsx/tests/XlxSaveSupport.h"
@@ -218,10 +219,11 @@ TEST_F(CommentsSaved, AddedChangedAndDeletedCommentsReadBack) {
   if (!with_office) std::printf("comments saved: LibreOffice not checked: %s\n", officina::test::kLibreOfficeAbsent);
 }
 
-// Legacy drawings the comments have to live with: one the rewrite can not walk is replaced by a
-// fresh one (the save no longer fails), one of other shapes takes the notes (a sheet has one legacy
-// drawing: a second would never be shown), comments beyond the engine's grid stay with their notes,
-// and a note's box moves with its comment.
+// Legacy drawings the comments have to live with: one whose tags do not match (old drawings leave
+// <br> open) is read as the XML it was meant to be and keeps its other shapes, one of other shapes
+// takes the notes (a sheet has one legacy drawing: a second would never be shown), comments beyond
+// the engine's grid stay with their notes and move with inserted and deleted rows and columns, and
+// a note's box moves with its comment.
 TEST_F(CommentsSaved, OldDrawingsTakeTheNotes) {
   const std::string notes = xlx_test::Fixture("notes.xlsx");
   const std::string far = "S Far\n" + M("A1", "Ann: near", "Ann") + M("IW1", "Ann: wide", "Ann") +
@@ -236,10 +238,10 @@ TEST_F(CommentsSaved, OldDrawingsTakeTheNotes) {
     std::string shapes;  // "S", "N", "A", "O", "U", "D" and "B" lines of vml_notes.py
   };
   const DrawingCase cases[] = {
-      {"a comment added beside one whose drawing can not be read", notes,
+      {"a comment added beside one whose drawing leaves tags open", notes,
        [](cel_file* f) { ASSERT_EQ(0u, SetComment(f, 0, 1, 1, u"added")); },
        "S Broken\n" + M("A1", "Ann: first", "Ann") + M("B2", "added", kNoAuthor) + "S Buttons\n" + far,
-       "S Broken\nN A1\nA 1 0\nN B2\nA 2 0\nS Buttons\nO Button\n" + far_shapes},
+       "S Broken\nN A1\nA 1 0\nO Button\nN B2\nA 2 0\nS Buttons\nO Button\n" + far_shapes},
       {"a comment on a sheet whose drawing holds a button", notes,
        [](cel_file* f) { ASSERT_EQ(0u, SetComment(f, 1, 0, 3, u"by the button")); },
        "S Broken\n" + M("A1", "Ann: first", "Ann") + "S Buttons\n" + M("A4", "by the button", kNoAuthor) + far,
@@ -257,6 +259,25 @@ TEST_F(CommentsSaved, OldDrawingsTakeTheNotes) {
        "S Notes\n" + M("A1", "Ann: first", "Ann") + M("C4", "Bob: second", "Bob") + "S More\n" +
            M("B2", "Ann: third", "Ann") + "S Plain\n",
        "S Notes\nN A1\nA 1 0\nO Button\nN C4\nA 3 3\nS More\nN B2\nA 2 1\nS Plain\n"},
+      {"the only comment deleted from a drawing that leaves tags open", notes,
+       [](cel_file* f) { ASSERT_EQ(0u, DeleteComment(f, 0, 0, 0)); }, "S Broken\nS Buttons\n" + far,
+       "S Broken\nO Button\nS Buttons\nO Button\n" + far_shapes},
+      {"a column and rows inserted move the comments beyond the grid", notes,
+       [](cel_file* f) {
+         ASSERT_EQ(0u, cel_set_active_sheet(f, 2));
+         ASSERT_EQ(0u, cel_insert_cols(f, 0, 1));
+         ASSERT_EQ(0u, cel_insert_rows(f, 0, 2));
+       },
+       "S Broken\n" + M("A1", "Ann: first", "Ann") + "S Buttons\nS Far\n" + M("B3", "Ann: near", "Ann") +
+           M("IX3", "Ann: wide", "Ann") + M("B70002", "Ann: deep", "Ann"),
+       broken + "S Buttons\nO Button\nS Far\nN B3\nA 2 2\nN IX3\nA 258 2\nN B70002\nA 2 70001\n"},
+      {"a row deleted takes a comment beyond the grid with it", notes,
+       [](cel_file* f) {
+         ASSERT_EQ(0u, cel_set_active_sheet(f, 2));
+         ASSERT_EQ(0u, cel_delete_rows(f, 0, 1));
+       },
+       "S Broken\n" + M("A1", "Ann: first", "Ann") + "S Buttons\nS Far\n" + M("A69999", "Ann: deep", "Ann"),
+       broken + "S Buttons\nO Button\nS Far\nN A69999\nA 1 69998\n"},
   };
   std::vector<std::string> files;
   std::vector<std::string> pairs{"--rewritten", R"(xl/(comments\d+\.xml|drawings/vmlDrawing\d+\.vml)$)"};
