@@ -56,16 +56,6 @@ BrmResult CheckCells(const insert_delete_info_t& e, xls_sheet_t* sheet) {
   return NO_ERROR;
 }
 
-BrmResult CheckNames(const insert_delete_info_t& e, cel_wb_cache_t* model) {
-  for (uint32_t k = 0; k < model->defined_names.count; ++k) {
-    const cel_cache_named_t* name = cel_at<cel_cache_named_t>(&model->defined_names, k);
-    if (name->in_use == 0 || name->deleted != 0) continue;
-    const BrmResult rc = cel_expr_check_rewritable(&name->named.expr, false);
-    if (rc != NO_ERROR) return rc;
-  }
-  return NO_ERROR;
-}
-
 // Cells pushed past the last row (column) may only be empty ones formatted like their position;
 // comments and merged ranges may not be pushed there at all, since the engine could not show them.
 BrmResult CheckPushedCells(cel_sheet_cache_t* sheet, bool rows, uint32_t first, uint32_t count) {
@@ -178,7 +168,7 @@ BrmResult Names(insert_delete_info_t* e, cel_wb_cache_t* model) {
     e->formula_row = 0;
     e->formula_column = 0;
     e->formula_moves = false;
-    const BrmResult rc = cel_expr_update_references(e, &name->named.expr);
+    const BrmResult rc = cel_expr_update_name_references(e, &name->named.expr);
     if (rc != NO_ERROR) return rc;
   }
   return NO_ERROR;
@@ -368,7 +358,7 @@ BrmResult cel_sheet_check_update(const insert_delete_info_t* info) {
   xls_file* wb = cel_sheet_cast(info->sheet)->workbook;
   cel_wb_cache_t* model = cel_cache_get(wb);
   if (model == nullptr) return generalErrNULLPointer;
-  BrmResult rc = CheckNames(*info, model);
+  BrmResult rc = NO_ERROR;
   for (uint32_t k = 0; rc == NO_ERROR && k < info->old_sheet_count; ++k) rc = CheckCells(*info, info->old_sheets[k]);
   return rc == NO_ERROR ? cel_cache_charts_check_update(info) : rc;
 }
