@@ -284,6 +284,9 @@ class CELChart {
   void group_axis_limits(uint32_t axis_type, double* min, double* max);
   // The secondary value axis's range and scale, kept apart from y_.
   void recalc_secondary_scale();
+  // The data point at a canvas point, asked of the column groups first; hit_series is the series'
+  // place in the whole chart.
+  int find_group_data_at_point(int32_t x, int32_t y);
   // The room of the secondary value axis's labels and title at the plot's right.
   int32_t secondary_axis_room(int32_t gap);
 

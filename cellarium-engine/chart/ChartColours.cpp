@@ -122,6 +122,21 @@ void CELChart::get_marker_color(const cel_chart_marker_format_t* format, uint32_
 }
 
 void CELChart::get_series_color(const cel_chart_series_t* series, uint32_t s, uint32_t p, DRGBValue* out) const {
+  if (!in_group_ && series != nullptr && series->group < chart_.group_count && draws_groups()) {
+    // In a combination chart a series stands for its group's type: columns by their fill, a line by
+    // its line. Only the type changes for the question; the model is left as it was.
+    auto* self = const_cast<CELChart*>(this);
+    const uint32_t family = chart_.family;
+    const uint8_t flags = chart_.flags;
+    self->chart_.family = chart_.groups[series->group].family;
+    self->chart_.flags = chart_.groups[series->group].flags;
+    self->in_group_ = true;
+    get_series_color(series, s, p, out);
+    self->chart_.family = family;
+    self->chart_.flags = flags;
+    self->in_group_ = false;
+    return;
+  }
   if (chart_.family > CHART_FAMILY_AREA) return;
   const bool stock = chart_.family == CHART_FAMILY_LINE && (chart_.flags & CHART_HILO) != 0;
   if (!draws_lines() || stock) {

@@ -142,6 +142,25 @@ int32_t CELChart::secondary_axis_room(int32_t gap) {
   return room;
 }
 
+int CELChart::find_group_data_at_point(int32_t x, int32_t y) {
+  int found = 0;
+  uint32_t series = 0, point = 0;
+  // Columns answer only inside themselves, a line anywhere (its nearest series): columns first.
+  for (const bool columns : {true, false}) {
+    for (uint32_t g = chart_.group_count; g-- > 0 && found == 0;) {
+      if ((chart_.groups[g].family == CHART_FAMILY_BAR) != columns) continue;
+      with_group(g, [&] {
+        found = find_data_at_point(x, y);
+        series = series_colour_index(hit_series);
+        point = hit_point;
+      });
+    }
+  }
+  hit_series = found != 0 ? series : 0;
+  hit_point = found != 0 ? point : 0;
+  return found;
+}
+
 void CELChart::draw_group_axes(cel_chart_position_t pass) {
   axes_apart_ = false;
   for (const bool secondary : {false, true}) {

@@ -285,6 +285,7 @@ int CELChart::find_data_at_point(int32_t x, int32_t y) {
     hit_series = hit_point = 0;
     return 0;
   }
+  if (combination_ && !in_group_) return find_group_data_at_point(x, y);
   const bool horizontal = (chart_.flags & CHART_HORIZONTAL) != 0;
   const double lx = static_cast<double>(x) - plot_rect.x + (horizontal ? y_origin : x_origin);
   const double ly = static_cast<double>(plot_rect.y) + plot_rect.height + (horizontal ? x_origin : y_origin) - y;

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "cellarium-engine/cells/SheetProperties.h"
@@ -196,6 +197,39 @@ TEST(ChartCombination, TheSecondaryLineTakesItsOwnScale) {
     EXPECT_GT(30 * column_scale, plot.height / 2.0) << where << ": the tallest column fills half the plot";
     EXPECT_GT(750 * line_scale, plot.height / 2.0) << where << ": the line's top fills half the plot";
     EXPECT_GE(TextsRightOfPlot(l), 3u) << where;
+  }
+}
+
+// After a drawing the hit tests and the legend answer for each group's type: a tap inside the tallest
+// column hits its series, one on the line's highest corner the line's; the legend shows the columns
+// by their fill and the line by its line.
+TEST(ChartCombination, HitsAndLegendFollowEachGroup) {
+  for (const std::string form : kForms) {
+    const std::string where = "secondary" + form;
+    Logged l(Fixture("secondary", form));
+    ASSERT_EQ(NO_ERROR, l.rc) << where;
+    CELChart& renderer = l.logged.renderer;
+    std::vector<DRect> columns = Columns(l);
+    ASSERT_EQ(columns.size(), 8u) << where;
+    std::sort(columns.begin(), columns.end(), [](const DRect& a, const DRect& b) { return a.x < b.x; });
+    const DRect& tallest = columns[6];  // North's April, 30
+    EXPECT_EQ(1, renderer.find_data_at_point(tallest.x + tallest.width / 2, tallest.y + tallest.height / 2)) << where;
+    EXPECT_EQ(0u, renderer.hit_series) << where;
+    EXPECT_EQ(3u, renderer.hit_point) << where;
+    const std::vector<DPoint> corners = LinePoints(l);
+    ASSERT_EQ(corners.size(), 4u) << where;
+    const DPoint& peak = corners[3];  // April's share, 750
+    EXPECT_EQ(1, renderer.find_data_at_point(peak.x, peak.y + 1)) << where;
+    EXPECT_EQ(2u, renderer.hit_series) << where;
+    EXPECT_EQ(3u, renderer.hit_point) << where;
+    const cel_chart_t* model = l.Model();
+    DRGBValue fill{}, line{}, item{};
+    renderer.get_series_area_color(cel_chart_series_at(model, 1), 1, 0, &fill);
+    ASSERT_EQ(NO_ERROR, renderer.get_legend_item_color(1, &item)) << where;
+    EXPECT_EQ(std::make_tuple(fill.red, fill.green, fill.blue), std::make_tuple(item.red, item.green, item.blue)) << where;
+    renderer.get_series_line_color(cel_chart_series_at(model, 2), 2, 0, &line);
+    ASSERT_EQ(NO_ERROR, renderer.get_legend_item_color(2, &item)) << where;
+    EXPECT_EQ(std::make_tuple(line.red, line.green, line.blue), std::make_tuple(item.red, item.green, item.blue)) << where;
   }
 }
 
