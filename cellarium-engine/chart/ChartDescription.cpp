@@ -148,12 +148,21 @@ void DropAllFormats(cel_chart_series_t* series) {
   series->marker_formats.count = 0;
 }
 
-BrmResult StockFormats(cel_chart_t* chart, uint8_t stock) {
-  const uint32_t needed = stock == 1 ? 3 : 4;
-  if (cel_chart_series_count(chart) < needed) return generalErrUnknownError;
+// A stock chart joins no points of a series: its whole-series line is none.
+BrmResult NoSeriesLine(cel_chart_series_t* series) {
+  for (uint32_t k = series->line_formats.count; k-- > 0;) {
+    auto* line = static_cast<const cel_chart_line_format_t*>(xls_array_access(&series->line_formats, k));
+    if (line->point == kChartWholeSeries) xls_array_remove(&series->line_formats, k);
+  }
   cel_chart_line_format_t no_line{};
   no_line.pattern = 5;
   no_line.point = kChartWholeSeries;
+  return xls_array_insert(&series->line_formats, 0, &no_line);
+}
+
+BrmResult StockFormats(cel_chart_t* chart, uint8_t stock) {
+  const uint32_t needed = stock == 1 ? 3 : 4;
+  if (cel_chart_series_count(chart) < needed) return generalErrUnknownError;
   cel_chart_marker_format_t no_marker{};
   no_marker.point = kChartWholeSeries;
   for (uint32_t i = 0; i < needed; ++i) {
@@ -163,7 +172,7 @@ BrmResult StockFormats(cel_chart_t* chart, uint8_t stock) {
       marker.symbol = 6;
       marker.size = 60;
     }
-    BrmResult rc = xls_array_insert(&series->line_formats, 0, &no_line);
+    BrmResult rc = NoSeriesLine(series);
     if (rc == NO_ERROR) rc = xls_array_insert(&series->marker_formats, 0, &marker);
     if (rc != NO_ERROR) return rc;
   }
@@ -596,6 +605,10 @@ BrmResult cel_chart_edit_chart(xls_file* file, xls_sheet_t* sheet, const cel_xls
       xls_array_remove(&chart->series, first_gone);
     }
     if (rc != NO_ERROR) return rc;
+  }
+  // A chart made a stock chart joins no points of its series, as a new one does.
+  for (uint32_t i = 0; d->stock != 0 && (had & CHART_HILO) == 0 && i < cel_chart_series_count(chart); ++i) {
+    if ((rc = NoSeriesLine(cel_chart_series_at(chart, i))) != NO_ERROR) return rc;
   }
   if (chart->family == CHART_FAMILY_PIE) {
     for (uint32_t i = 0; i < cel_chart_axis_count(chart); ++i) cel_chart_axis_free(cel_chart_axis_at(chart, i));

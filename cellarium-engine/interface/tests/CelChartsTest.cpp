@@ -373,7 +373,8 @@ TEST(CelChartsCorpus, EveryChartIsDescribedOrAnswersACode) {
 }
 
 // Every corpus chart the engine describes, given a new type and title and saved: LibreOffice reads
-// the new chart element and title, and each series' name and values as it read them from the original.
+// the new chart element and title, its axes (the pies' too), and each series' name and values as it
+// read them from the original.
 struct EditedChart {
   std::string file;  // the workbook's name without extension
   int index;         // the chart's place among the workbook's charts
@@ -861,6 +862,9 @@ TEST(CelChartsCorpus, EditedChartsSurviveSaving) {
     packages.push_back(converted + "/" + path.substr(slash, path.size() - slash - 4) + ".xlsx");
   }
   const std::vector<std::string> lines = ConvertedCharts(packages);
+  std::vector<std::string> layout_args = {"--layout"};
+  layout_args.insert(layout_args.end(), packages.begin(), packages.end());
+  const std::vector<std::string> layouts = ConvertedCharts(layout_args);
   // LibreOffice may list a workbook's charts in another order: the edited chart is found by its new
   // title, and the original at the same place in LibreOffice's list.
   auto find = [&lines](const std::string& prefix, const std::string& title) {
@@ -896,6 +900,12 @@ TEST(CelChartsCorpus, EditedChartsSurviveSaving) {
     EXPECT_EQ(Field(line, 0) + "|" + Field(line, 1) + "|" + Field(line, 2), ShapeOf(c.type)) << line;
     EXPECT_EQ(Field(line, 4), c.title) << line;
     ExpectSameSeries(original, line);
+    // Every edit gives a chart with axes (pies among them): its first axis group shows both.
+    const std::string place = line.substr(0, line.find('|') + 1);
+    const auto layout = std::find_if(layouts.begin(), layouts.end(),
+                                     [&place](const std::string& l) { return l.rfind(place, 0) == 0; });
+    ASSERT_NE(layout, layouts.end()) << line;
+    EXPECT_EQ(Field(*layout, 1).rfind("catAx valAx", 0), 0u) << *layout;
     ++checked;
   }
   std::printf("edited corpus charts: %zu edited and saved, %d read back by LibreOffice\n", edited.size(), checked);
