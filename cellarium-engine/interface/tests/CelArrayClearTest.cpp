@@ -69,20 +69,7 @@ class ArrayClear : public ::testing::Test {
     const cel_cell_reference a{c1, r1}, b{c2, r2};
     ASSERT_EQ(0u, cel_select_area(file, &a, &b));
   }
-  // The formula-bar text and the shown value of a cell, as "text|value".
-  std::string At(int32_t column, int32_t row) {
-    const cel_cell_reference cell{column, row};
-    EXPECT_EQ(0u, cel_select_cell(file, &cell));
-    uint16_t contents[64] = {}, value[64] = {};
-    uint16_t capacity = 64, value_capacity = 64;
-    EXPECT_EQ(0u, cel_get_cell_contents(file, contents, &capacity));
-    EXPECT_EQ(0u, cel_get_cell_value(file, value, &value_capacity));
-    std::string out;
-    for (const uint16_t* p = contents; *p != 0; ++p) out += char(*p);
-    out += '|';
-    for (const uint16_t* p = value; *p != 0; ++p) out += char(*p);
-    return out;
-  }
+  std::string At(int32_t column, int32_t row) { return ShownCell(file, column, row); }
   // The whole array over B2:C3 and the sum over it, as the user sees them.
   void ExpectArray(const char* when) {
     EXPECT_EQ("{=E2:F3*2}|2", At(1, 1)) << when;

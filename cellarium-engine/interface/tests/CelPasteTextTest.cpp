@@ -20,12 +20,6 @@ constexpr cel_result kLockedCell = 0x07371719;
 constexpr cel_result kMergedRange = 0x07371722;
 constexpr cel_result kDamaged = 0x073700FF;
 
-std::string Narrow(const uint16_t* text) {
-  std::string out;
-  for (; *text != 0; ++text) out += *text < 0x80 ? char(*text) : '?';
-  return out;
-}
-
 class PasteText : public BothFixturesTest {
  protected:
   void SetUp() override {
@@ -51,16 +45,10 @@ class PasteText : public BothFixturesTest {
     return cel_paste(file, &target.kind);
   }
 
-  // The formula-bar text and the shown value of a cell of the Data sheet, as "text|value".
+  // A cell of the Data sheet as the user sees it.
   std::string At(int32_t column, int32_t row) {
     EXPECT_EQ(0u, cel_set_active_sheet(file, kData));
-    const cel_cell_reference cell{column, row};
-    EXPECT_EQ(0u, cel_select_cell(file, &cell));
-    uint16_t contents[128] = {}, value[128] = {};
-    uint16_t capacity = 128, value_capacity = 128;
-    EXPECT_EQ(0u, cel_get_cell_contents(file, contents, &capacity));
-    EXPECT_EQ(0u, cel_get_cell_value(file, value, &value_capacity));
-    return Narrow(contents) + "|" + Narrow(value);
+    return ShownCell(file, column, row);
   }
   uint32_t JournalEnd() { return xls_get_eof_pos(file->cmd->log); }
 
