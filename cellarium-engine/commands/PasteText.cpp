@@ -16,6 +16,7 @@ namespace {
 constexpr BrmResult kNothingToPaste = 0x07371712;
 constexpr BrmResult kPasteBeyondSheet = 0x07371713;
 constexpr char16_t kByteOrderMark = 0xFEFF;
+constexpr size_t kLongestCellText = 32767;  // what a cell of either format holds
 
 using Row = std::vector<std::u16string>;
 
@@ -78,7 +79,8 @@ uint16_t* CopyText(const std::u16string& text) {
 
 // The capture of one field typed at its destination: the cell's XF, so it keeps its format; an empty
 // field only where a cell exists (its value goes, its format stays), none elsewhere. Text the
-// recognition cannot read (a formula with a syntax error) is entered as text.
+// recognition cannot read (a formula with a syntax error) is entered as text; a field longer than a
+// cell holds is cut there.
 BrmResult AddField(xls_cmd* cmd, xls_sheet_t* sheet, uint32_t column, uint32_t row, int32_t index,
                    const std::u16string& field, std::vector<log_fbar_xf_cell>* cells) {
   uint16_t xf = 0;
@@ -86,7 +88,7 @@ BrmResult AddField(xls_cmd* cmd, xls_sheet_t* sheet, uint32_t column, uint32_t r
   BrmResult rc = xls_cmd_cell_xf(sheet, column, row, &xf, &exists);
   if (rc != NO_ERROR) return rc;
   if (field.empty() && !exists) return NO_ERROR;
-  std::u16string typed = field;
+  std::u16string typed = field.substr(0, kLongestCellText);
   if (!typed.empty()) {
     std::vector<uint16_t> terminated(typed.begin(), typed.end());
     terminated.push_back(0);

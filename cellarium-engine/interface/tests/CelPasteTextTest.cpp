@@ -147,6 +147,20 @@ TEST_P(PasteText, RefusalsChangeNothing) {
   EXPECT_EQ(0u, Paste(kProtected, 1, 1, u"6"));
 }
 
+TEST_P(PasteText, AFieldLongerThanACellHoldsIsCut) {
+  ASSERT_EQ(0u, Paste(kData, 7, 9, std::u16string(40000, u'a') + u"\tb"));
+  ASSERT_EQ(0u, cel_set_active_sheet(file, kData));
+  const cel_cell_reference h10{7, 9};
+  ASSERT_EQ(0u, cel_select_cell(file, &h10));
+  std::vector<uint16_t> contents(60000, 0);
+  uint16_t capacity = 60000;
+  ASSERT_EQ(0u, cel_get_cell_contents(file, contents.data(), &capacity));
+  const std::u16string kept(reinterpret_cast<const char16_t*>(contents.data()));
+  EXPECT_EQ(32767u, kept.size());
+  EXPECT_EQ(std::u16string::npos, kept.find_first_not_of(u'a'));
+  EXPECT_EQ("b|b", At(8, 9));
+}
+
 // The journal of a paste from outside brings it back after suspend and resume; undo then still
 // takes it back; the saved workbook reads the pasted values.
 TEST_P(PasteText, ReplayedUndoneAndSaved) {
