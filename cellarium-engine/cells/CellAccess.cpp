@@ -35,16 +35,22 @@ BrmResult CellXf(const xls_file* wb, uint16_t index, biff_xf* out) {
 BrmResult ChooseXf(xls_sheet_t* sheet, xls_cell_t* cell, const xls_write_cell_info& info, const uint16_t* suggested,
                    const xls_locale* locale, uint16_t* chosen) {
   *chosen = cell->xf;
+  xls_file* wb = sheet->workbook;
+  const bool wrote = (info.flags & kWriteValue) != 0;
+  biff_xf xf{};
   if ((info.flags & kWriteXf) != 0) {
     *chosen = info.xf;
-    return 0;
+    // Text typed with an apostrophe keeps it under the given XF too, or its formula-bar text would
+    // read back as a number or a formula.
+    if (!wrote || !IsText(cell->value) || (info.flags & kWriteEnteredAsText) == 0) return 0;
+    BrmResult rc = CellXf(wb, info.xf, &xf);
+    if (rc != 0 || (xf.type_protection & (kXfStyle | kXfQuotePrefix)) != 0) return rc;
+    xf.type_protection |= kXfQuotePrefix;
+    return xls_find_or_create_xf_index(wb, &xf, chosen);
   }
-  xls_file* wb = sheet->workbook;
-  biff_xf xf{};
   BrmResult rc = CellXf(wb, cell->xf, &xf);
   if (rc != 0) return rc;
   const bool style = (xf.type_protection & kXfStyle) != 0;
-  const bool wrote = (info.flags & kWriteValue) != 0;
   const bool given = (info.flags & kWriteNumberFormat) != 0;
   bool changed = false;
   const uint16_t* format = nullptr;
@@ -358,6 +364,10 @@ BrmResult xls_clear_range_arrays(xls_sheet_t* sheet, const cell_rect_t& range, c
     if (inside && expr_is_array(&cell->value)) return kCellErrArrayFormula;
   }
   return rc;
+}
+
+bool xls_array_was_cleared(xls_sheet_t* sheet, const cell_rect_t& range, const xls_packed_expr_t* formula) {
+  return xls_is_xlx(sheet) && cel_array_was_cleared(sheet, range, formula);
 }
 
 BrmResult xls_restore_array(xls_sheet_t* sheet, const cell_rect_t& range, xls_value_t* formula,

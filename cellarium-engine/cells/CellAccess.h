@@ -82,6 +82,9 @@ BrmResult xls_clear_cell(xls_sheet_t* sheet, uint32_t column, uint32_t row, cons
 // wholly inside the range is cleared (.xlsx; its results kept for an undo); one the range covers in
 // part gives 0x07371714 before anything changes (on .xls, which never clears arrays, any array cell).
 BrmResult xls_clear_range_arrays(xls_sheet_t* sheet, const cell_rect_t& range, const xls_locale* locale);
+// Whether a clear still in effect took an array of this formula (parsed at the range's top-left cell)
+// off exactly this range: what tells an array's captured "{=...}" text from a text that reads so.
+bool xls_array_was_cleared(xls_sheet_t* sheet, const cell_rect_t& range, const xls_packed_expr_t* formula);
 // Puts an array formula back over a range, the undo of clearing it: formula is the parsed formula at
 // the range's top-left cell, moved in. Binary workbooks answer 0x073700FE.
 BrmResult xls_restore_array(xls_sheet_t* sheet, const cell_rect_t& range, xls_value_t* formula,

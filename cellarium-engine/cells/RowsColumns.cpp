@@ -138,6 +138,16 @@ BrmResult xls_set_row_height(xls_sheet_t* sheet, uint32_t row, uint32_t height, 
   });
 }
 
+uint32_t xls_get_row_shown_height(xls_sheet_t* sheet, uint32_t row) {
+  if (xls_is_xlx(sheet)) return cel_sheet_row_shown_height(sheet, row);
+  if (sheet == nullptr || row > kLastRow) return 0;
+  biff_row_v2 record{};
+  int missing = 1;
+  if (xls_sheet_read_row(sheet, row, &record, &missing) != 0) missing = 1;
+  record.options = static_cast<uint16_t>(record.options & ~kRowHidden);
+  return xls_row_effective_height(record, missing != 0, sheet->default_row_height);
+}
+
 uint32_t xls_get_default_row_height(xls_sheet_t* sheet) {
   if (xls_is_xlx(sheet)) return cel_sheet_default_row_height(sheet);
   return sheet != nullptr ? sheet->default_row_height : 0;

@@ -19,6 +19,8 @@ typedef BrmResult (*xls_measure_row_fn)(void* user_data, xls_sheet_t* sheet, uin
 // The effective height (0xFFFF when there is no such row) and, when asked, the row's top.
 uint32_t xls_get_row_height(xls_sheet_t* sheet, uint32_t row, int32_t* top);
 BrmResult xls_set_row_height(xls_sheet_t* sheet, uint32_t row, uint32_t height, bool custom);
+// The height the row has when shown, hidden or not: its own, else the sheet's default.
+uint32_t xls_get_row_shown_height(xls_sheet_t* sheet, uint32_t row);
 uint32_t xls_get_default_row_height(xls_sheet_t* sheet);
 BrmResult xls_set_default_row_height(xls_sheet_t* sheet, uint32_t height);
 BrmResult xls_row_uses_default_height(xls_sheet_t* sheet, uint32_t row, bool* uses_default);

@@ -221,8 +221,9 @@ bool IsArrayText(const uint16_t* text) {
 }
 
 // The array formulas of a clear's capture put back, each over the rectangle of equal "{=...}" texts
-// that starts at its top-left cell; *restored marks the entries they took. A text that does not
-// parse as a formula (a text cell that merely looks like an array) is left to the cell-by-cell undo.
+// that starts at its top-left cell; *restored marks the entries they took. The workbook tells an
+// array the clear took from a text cell that merely reads "{=...}" (the capture cannot, in journals
+// old and new): such a text is left to the cell-by-cell undo.
 BrmResult RestoreArrays(xls_cmd* cmd, const log_cmd& c, std::vector<bool>* restored) {
   const auto& clear = c.clear_cells;
   restored->assign(clear.cells.count, false);
@@ -257,11 +258,11 @@ BrmResult RestoreArrays(xls_cmd* cmd, const log_cmd& c, std::vector<bool>* resto
     formula.push_back(0);
     xls_value_t value{};
     if (xls_cmd_parse_at(sheet, column, row, nullptr, formula.data(), cmd->locale, &value, nullptr) != NO_ERROR) continue;
-    if (value.kind != XLS_KIND_FORMULA) {
+    const cell_rect_t rect{int32_t(row), int32_t(column), int32_t(row + rows - 1), int32_t(column + columns - 1)};
+    if (value.kind != XLS_KIND_FORMULA || !xls_array_was_cleared(sheet, rect, &value.formula.expr)) {
       xls_free_value(&value);
       continue;
     }
-    const cell_rect_t rect{int32_t(row), int32_t(column), int32_t(row + rows - 1), int32_t(column + columns - 1)};
     rc = xls_restore_array(sheet, rect, &value, cmd->locale);
     xls_free_value(&value);
     for (uint32_t r = 0; r < rows; ++r) {

@@ -43,6 +43,17 @@ BrmResult xls_cmd_cell_text(xls_sheet_t* sheet, uint32_t column, uint32_t row, b
   return rc;
 }
 
+BrmResult xls_cmd_cell_xf(xls_sheet_t* sheet, uint32_t column, uint32_t row, uint16_t* xf, bool* exists) {
+  if (!sheet || !xf || !exists) return generalErrNULLPointer;
+  HeldRead read;
+  read.info.flags = kReadXf;
+  const BrmResult rc = xls_read_cell(sheet, column, row, &read.info, nullptr);
+  if (rc != NO_ERROR) return rc;
+  *xf = read.info.xf;
+  *exists = (read.info.flags & kReadCellExists) != 0;
+  return NO_ERROR;
+}
+
 BrmResult xls_cmd_parse_at(xls_sheet_t* sheet, uint32_t column, uint32_t row, const uint16_t* format,
                            const uint16_t* text, const xls_locale* locale, xls_value_t* value, bool* quoted) {
   if (!sheet || !value) return generalErrNULLPointer;

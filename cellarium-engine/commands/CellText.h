@@ -13,6 +13,10 @@
 BrmResult xls_cmd_cell_text(xls_sheet_t* sheet, uint32_t column, uint32_t row, bool keep_time,
                             const xls_locale* locale, uint16_t** text, bool* exists, uint16_t* xf);
 
+// The XF index a value written at the position takes by default (the cell's, else its row's or
+// column's) and whether a cell exists there.
+BrmResult xls_cmd_cell_xf(xls_sheet_t* sheet, uint32_t column, uint32_t row, uint16_t* xf, bool* exists);
+
 // Parses a text typed at a cell with the cell's number format (format may be null: the cell's
 // current one). A syntax error gives generalErrUnknownError. The value belongs to the caller.
 BrmResult xls_cmd_parse_at(xls_sheet_t* sheet, uint32_t column, uint32_t row, const uint16_t* format,

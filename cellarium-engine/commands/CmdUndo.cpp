@@ -1,9 +1,11 @@
 // Undo and redo over the edit journal. Undo takes back the newest command in effect, with the cut2
-// and copy2 lines in front of it, and appends an undo line; redo applies again what the last undo
+// and copy2 lines in front of it, gives back the clipboard marks in effect before them, and appends
+// an undo line; redo applies again what the last undo
 // took back and appends a redo_undo line. The journal's stages tell which commands are in effect.
 #include <cstring>
 #include <vector>
 
+#include "cellarium-engine/commands/PasteRange.h"
 #include "cellarium-engine/commands/SheetCommands.h"
 #include "cellarium-engine/util/Ucs2.h"
 
@@ -116,36 +118,115 @@ bool SameRange(const xls_orange& a, const xls_orange& b) {
          a.last_column == b.last_column;
 }
 
-// Whether the paste_copy at a journal position took what a copy mark had left pending: the newest
-// clipboard mark in effect before it is a copy of its source (the sheet followed through renames).
-// A paste from outside the workbook took nothing, and its undo leaves the marks as they are.
-BrmResult PastedFromCopyMark(xls_cmd* cmd, uint32_t start, const log_paste_operands& p, bool* from_mark) {
-  *from_mark = false;
-  std::vector<uint16_t> name(p.from_sheet, p.from_sheet + ucs2_len(p.from_sheet) + 1);
-  for (uint32_t at = start;;) {
+using Name = std::vector<uint16_t>;
+
+Name NameOf(const uint16_t* text) { return Name(text, text + ucs2_len(text) + 1); }
+
+bool Named(const uint16_t* text, const Name& name) { return ucs2_cmp(text, name.data()) == 0; }
+
+// The clipboard marks in effect at a journal position, as the commands in effect before it left them.
+struct Marks {
+  bool cut = false, copy = false;
+  Name sheet;  // as the sheet is named at the position
+  xls_orange range{};
+};
+
+// What a command between a mark and the position does to it.
+struct LaterStep {
+  uint32_t kind;
+  Name from, to;  // a rename's names; a deleted sheet's name in from
+};
+
+// Whether a paste_copy took the copy mark away: onto its own source sheet, over its source range.
+bool PasteClearsCopy(const log_paste_operands& p) {
+  xls_orange paste{};
+  return ucs2_cmp(p.from_sheet, p.to_sheet) == 0 && xls_calc_paste_range(false, &p, &paste) == NO_ERROR &&
+         xls_range_overlap(paste, p.from_range);
+}
+
+// Follows the mark's sheet through the renames and deletions after it, oldest first.
+void FollowSheet(const std::vector<LaterStep>& later, Marks* marks) {
+  for (auto step = later.rbegin(); step != later.rend() && (marks->cut || marks->copy); ++step) {
+    if (step->kind == lc_rename_sheet && Named(step->from.data(), marks->sheet)) {
+      marks->sheet = step->to;
+    } else if (step->kind == lc_delete_sheet && Named(step->from.data(), marks->sheet)) {
+      *marks = Marks{};
+    } else if (step->kind == lc_paste_copy) {
+      marks->copy = false;
+    }
+  }
+}
+
+// The newest cut2 or copy2 in effect before the position, unless a command since took it away
+// (an edit, a clear, a format, a sort, a structure change, a protection change, a paste that used
+// it up, the deletion of its sheet).
+BrmResult MarksAt(xls_cmd* cmd, uint32_t position, Marks* out) {
+  *out = Marks{};
+  std::vector<LaterStep> later;
+  for (uint32_t at = position;;) {
     uint32_t found = at;
     BrmResult rc = xls_backward_find_first_command_at_higher_stage(cmd->log, at, &found);
     if (rc != NO_ERROR) return rc;
     if (found >= at) return NO_ERROR;
     log_cmd c;
     if ((rc = xls_read_log(cmd->log, found, &c, nullptr)) != NO_ERROR) return rc;
-    const uint32_t kind = c.kind;
-    if (kind == lc_copy) {
-      *from_mark = ucs2_cmp(c.clip.sheet, name.data()) == 0 && SameRange(c.clip.range, p.from_range);
-    } else if (kind == lc_rename_sheet && ucs2_cmp(c.rename_sheet.to, name.data()) == 0) {
-      name.assign(c.rename_sheet.from, c.rename_sheet.from + ucs2_len(c.rename_sheet.from) + 1);
+    bool done = true;
+    switch (c.kind) {
+      case lc_cut:
+      case lc_copy:
+        out->cut = c.kind == lc_cut;
+        out->copy = c.kind == lc_copy;
+        out->sheet = NameOf(c.clip.sheet);
+        out->range = c.clip.range;
+        FollowSheet(later, out);
+        break;
+      case lc_open_file:
+      case lc_edit_cell:
+      case lc_clear_cells:
+      case lc_format_cells:
+      case lc_format_cols_rows:
+      case lc_protection:
+      case lc_insert_cells:
+      case lc_delete_cells:
+      case lc_sort:
+      case lc_paste_cut: break;
+      case lc_rename_sheet:
+        later.push_back(LaterStep{c.kind, NameOf(c.rename_sheet.from), NameOf(c.rename_sheet.to)});
+        done = false;
+        break;
+      case lc_delete_sheet:
+        later.push_back(LaterStep{c.kind, NameOf(c.delete_sheet.sheet), Name{}});
+        done = false;
+        break;
+      case lc_paste_copy:
+        if (PasteClearsCopy(c.paste)) later.push_back(LaterStep{c.kind, Name{}, Name{}});
+        done = false;
+        break;
+      default: done = false;
     }
     xls_log_free_cmd(cmd->log, &c);
-    if (kind == lc_copy || kind == lc_cut || kind == lc_open_file) return NO_ERROR;
+    if (done) return NO_ERROR;
     at = found;
   }
 }
 
-// Takes back one command of the group at its journal position.
+// Gives the command object the marks, their sheet found by name (none when it is gone).
+void SetMarks(xls_cmd* cmd, const Marks& marks) {
+  xls_sheet_t* sheet = marks.cut || marks.copy ? xls_cmd_find_sheet(cmd, marks.sheet.data()) : nullptr;
+  cmd->cut_pending = sheet && marks.cut ? 1 : 0;
+  cmd->copy_pending = sheet && marks.copy ? 1 : 0;
+  if (!sheet) return;
+  cmd->clip_sheet = sheet;
+  cmd->clip_range = marks.range;
+}
+
+// Takes back one command of the group at its journal position. A paste_copy took a mark only when
+// the mark in effect before it is a copy of its source; one from outside the workbook took none.
 BrmResult Reverse(xls_cmd* cmd, const log_cmd& c, uint32_t start) {
   if (c.kind != lc_paste_copy) return xls_cmd_reverse(cmd, c);
-  bool from_mark = false;
-  const BrmResult rc = PastedFromCopyMark(cmd, start, c.paste, &from_mark);
+  Marks before;
+  const BrmResult rc = MarksAt(cmd, start, &before);
+  const bool from_mark = before.copy && Named(c.paste.from_sheet, before.sheet) && SameRange(before.range, c.paste.from_range);
   return rc != NO_ERROR ? rc : xls_cmd_undo_paste(cmd, c, from_mark);
 }
 
@@ -192,6 +273,10 @@ BrmResult xls_undo(xls_cmd* cmd) {
   for (size_t k = 0; k < group.commands.size(); ++k) {
     if ((rc = Reverse(cmd, group.commands[k], group.starts[k])) != NO_ERROR) return rc;
   }
+  // The clipboard marks go back to those in effect before the group, as the document does.
+  Marks before;
+  if ((rc = MarksAt(cmd, group.starts.back(), &before)) != NO_ERROR) return rc;
+  SetMarks(cmd, before);
   cmd->position = group.starts.back();
   return WriteMarker(cmd, lc_undo, group.commands.size());
 }

@@ -53,14 +53,23 @@ namespace {
 // A row height recorded for undo: a hard one as it stands; one the row was not given by hand with
 // kRowHeightDefaultFlag added, and the flag alone for a row that follows the sheet's default, so
 // that undo gives it back as it was and later refits still change it.
+// A hidden row is recorded with the height it has when shown.
 uint32_t OldRowHeight(xls_sheet_t* sheet, uint32_t row) {
-  uint32_t height = 0;
-  xls_cmd_keep_row_height(nullptr, sheet, row, 0, 0, &height);
+  const uint32_t height = xls_get_row_shown_height(sheet, row);
   if (xls_row_height_is_hard(sheet, row)) return height;
   bool uses_default = false;
   if (xls_row_uses_default_height(sheet, row, &uses_default) != NO_ERROR) uses_default = false;
   if (uses_default || height == 0 || height >= kRowHeightDefaultFlag) return kRowHeightDefaultFlag;
   return kRowHeightDefaultFlag | height;
+}
+
+// A size change leaves a hidden row hidden, on either format (setting an .xlsx row's height shows it),
+// so that undo, which sets the old height, gives the row back as it was.
+BrmResult SetRowHeightKeepingHidden(xls_sheet_t* sheet, uint32_t row, uint32_t height, bool hard) {
+  const bool hidden = xls_is_row_hidden(sheet, row);
+  const BrmResult rc = xls_set_row_height(sheet, row, height, hard);
+  if (rc != NO_ERROR || !hidden || xls_is_row_hidden(sheet, row)) return rc;
+  return xls_hide_row(sheet, row, true);
 }
 
 }  // namespace
@@ -85,7 +94,7 @@ BrmResult xls_cmd_apply_change_cell_size(xls_cmd* cmd, const log_cmd& c) {
   xls_sheet_t* sheet = xls_cmd_find_sheet(cmd, size.sheet);
   if (!sheet) return generalErrUnknownError;
   const bool hard = size.is_hard_size == 1;
-  if (size.which == 0) return xls_set_row_height(sheet, uint32_t(size.index), uint32_t(size.to), hard);
+  if (size.which == 0) return SetRowHeightKeepingHidden(sheet, uint32_t(size.index), uint32_t(size.to), hard);
   BrmResult rc = xls_set_col_width(sheet, uint32_t(size.index), uint32_t(size.to), hard ? 1 : 0);
   if (rc != NO_ERROR) return rc;
   return xls_fit_all_existing_rows_to_contents(sheet, uint32_t(size.index), cmd->measure_row, cmd->measure_user_data);

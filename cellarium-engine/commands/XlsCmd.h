@@ -114,6 +114,13 @@ BrmResult xls_do_paste(xls_cmd* cmd);
 // and rise, else generalErrInvalidParameter. The call takes the capture over (its list and texts,
 // malloc'd) and leaves it empty. Locked cells and merged ranges refuse it as they refuse a paste.
 BrmResult xls_do_paste_external(xls_cmd* cmd, uint32_t last_column, uint32_t last_row, log_fbar_xf_cells* capture);
+// Pastes text from outside the workbook at the active sheet's selection: TAB between the cells of a
+// row, LF or CR LF after each row, a field in double quotes may hold both (a leading byte-order mark
+// is skipped). Each field is typed at its destination keeping the cell's format; an empty field
+// empties an existing cell; a field the recognition rejects is entered as text, one longer than
+// 32,767 characters is cut there. 0x07371712 for a
+// text without cells, 0x07371713 for a block that does not fit below and right of the selection.
+BrmResult xls_do_paste_text(xls_cmd* cmd, const uint16_t* text, uint32_t length);
 
 // Formats the active sheet's selection; a selection of entire columns or entire rows formats those
 // columns or rows (format_cols_rows). Only the changes present apply.

@@ -1,5 +1,6 @@
 // Cut, copy and paste of the edit menu. Cut and copy mark the selection for the engine's own paste
-// and can write its text to a file that the program hands to the system clipboard.
+// and can write its text to a file that the program hands to the system clipboard; paste takes the
+// engine's own marks or, the other way round, text the program took from the system clipboard.
 #include "cellarium-engine/commands/XlsCmd.h"
 #include "cellarium-engine/interface/CelSelectionText.h"
 #include "cellarium-engine/interface/CelSheetAccess.h"
@@ -24,6 +25,17 @@ BrmResult ServeTargets(cel_file* file, int32_t count, const cel_copy_target* tar
     if (rc != NO_ERROR) return rc;
   }
   return NO_ERROR;
+}
+
+// Text from outside the workbook (another program's, from the system clipboard) that the caller wrote
+// to the file of a text target, as the copy writes the selection's text.
+BrmResult PasteTextFile(cel_file* file, const cel_copy_target* target) {
+  if (target->path == nullptr) return generalErrInvalidParameter;
+  std::u16string text;
+  const BrmResult rc = cel_read_text_file(target->path, &text);
+  if (rc != NO_ERROR) return rc;
+  if (text.size() > UINT32_MAX) return generalErrMemoryError;
+  return xls_do_paste_text(file->cmd, reinterpret_cast<const uint16_t*>(text.data()), uint32_t(text.size()));
 }
 
 }  // namespace
@@ -58,9 +70,9 @@ cel_result cel_paste(cel_file* file, const int32_t* mode) {
   if (cel_edits_locked(file)) return kCelLockedContent;
   if (xls_get_active_sheet(file->workbook) == nullptr) return generalErrInvalidParameter;
   if (mode == nullptr) return generalErrNULLPointer;
-  if (*mode == kPasteExternal) return generalErrNotImplemented;
-  if (*mode != kPasteEngineClipboard) return NO_ERROR;
-  const BrmResult rc = xls_do_paste(file->cmd);
+  if (*mode != kPasteEngineClipboard && *mode != kPasteExternal) return NO_ERROR;
+  const BrmResult rc = *mode == kPasteExternal ? PasteTextFile(file, reinterpret_cast<const cel_copy_target*>(mode))
+                                               : xls_do_paste(file->cmd);
   // A paste carries row heights and column formats along.
   if (rc == NO_ERROR) file->view_stale = 1;
   return rc;

@@ -83,6 +83,24 @@ BrmResult DrawView(cel_file* file, const cel_pixel_buffer& buffer, int32_t x, in
                           buffer.width, buffer.height, buffer.pixels);
 }
 
+// The canvas the view draws into: the sheet buffer's own when the caller gave one, else one of ours.
+BrmResult MakeViewCanvas(cel_file* file) {
+  if (file->sheet_buffer.canvas != nullptr) {
+    file->sheet_buffer.canvas->AddRefCanvas();
+    file->params.canvas = file->sheet_buffer.canvas;
+    return NO_ERROR;
+  }
+  // Always 32 bits a pixel: the copy into the caller's buffer moves 4 bytes a pixel.
+  const DRect rect{0, 0, std::max({file->sheet_buffer.width, file->chart_buffer.width, kSmallestCanvas}),
+                   std::max({file->sheet_buffer.height, file->chart_buffer.height, kSmallestCanvas})};
+  BrmResult rc = cel_os_get_canvas(&rect, kEngineCanvasDepth, &file->params.canvas);
+  if (rc != NO_ERROR) return rc;
+  unsigned stride = 0;
+  rc = cel_os_get_canvas_data(file->params.canvas, &file->canvas_pixels, &stride);
+  file->canvas_stride = stride;
+  return rc;
+}
+
 }  // namespace
 
 BrmResult cel_file_list_sheets(cel_file* file) {
@@ -117,20 +135,10 @@ BrmResult cel_file_prepare_view(cel_file* file) {
     if (rc != NO_ERROR) return rc;
   }
   ApplyZoom(file);
-  if (file->params.canvas != nullptr) return NO_ERROR;
-  if (file->sheet_buffer.canvas != nullptr) {
-    file->sheet_buffer.canvas->AddRefCanvas();
-    file->params.canvas = file->sheet_buffer.canvas;
-    return NO_ERROR;
-  }
-  // Always 32 bits a pixel: the copy into the caller's buffer moves 4 bytes a pixel.
-  const DRect rect{0, 0, std::max({file->sheet_buffer.width, file->chart_buffer.width, kSmallestCanvas}),
-                   std::max({file->sheet_buffer.height, file->chart_buffer.height, kSmallestCanvas})};
-  BrmResult rc = cel_os_get_canvas(&rect, kEngineCanvasDepth, &file->params.canvas);
-  if (rc != NO_ERROR) return rc;
-  unsigned stride = 0;
-  rc = cel_os_get_canvas_data(file->params.canvas, &file->canvas_pixels, &stride);
-  file->canvas_stride = stride;
+  BrmResult rc = file->params.canvas != nullptr ? NO_ERROR : MakeViewCanvas(file);
+  // Rows are measured with the view's fonts from here on, before anything is drawn: a journal replayed
+  // while the document opens refits them as the live edits did.
+  if (rc == NO_ERROR) file->table->set_draw_callbacks(&file->params);
   return rc;
 }
 

@@ -309,8 +309,11 @@ typedef struct cel_copy_target {
  * with mode 0600. Other kinds are skipped; a count of 0 does nothing. */
 cel_result cel_copy(cel_file* file, int32_t count, const cel_copy_target* targets);
 cel_result cel_cut(cel_file* file, int32_t count, const cel_copy_target* targets);
-/* Mode 0 pastes what was cut or copied at the selection (0x07371712 with nothing pending);
- * mode 1 gives 0x073700FE; any other mode does nothing. */
+/* Mode 0 pastes what was cut or copied at the selection (0x07371712 with nothing pending). Mode 1
+ * pastes text from outside the workbook: mode then points at the kind of a cel_copy_target (kind 1)
+ * whose path names a file of UTF-16 text in the copy's form (TAB between cells, LF after rows; a
+ * field in double quotes may hold both). Each field is typed at its cell, which keeps its format;
+ * the paste is journalled and undone like any other. Any other mode does nothing. */
 cel_result cel_paste(cel_file* file, const int32_t* mode);
 
 /* Sorts the rows of the selection's rectangle by one column, which must lie from the active cell's

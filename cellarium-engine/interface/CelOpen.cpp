@@ -130,9 +130,11 @@ BrmResult LoadDocument(cel_file* file) {
   g_current_wb = wb;
   rc = cel_file_read_properties(file);
   if (rc != NO_ERROR) return rc;
-  rc = OpenCommandObject(file);
-  if (rc != NO_ERROR) return rc;
+  // The view first: the journal's commands refit rows through it, as they did when they were made,
+  // so a replay gives the rows the heights the user saw.
   rc = cel_file_prepare_view(file);
+  if (rc != NO_ERROR) return rc;
+  rc = OpenCommandObject(file);
   if (rc != NO_ERROR) return rc;
   return cel_file_list_sheets(file);
 }

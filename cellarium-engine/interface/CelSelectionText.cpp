@@ -1,6 +1,7 @@
 #include "cellarium-engine/interface/CelSelectionText.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,6 +15,9 @@
 #include "cellarium-engine/view/CELTable.h"
 
 namespace {
+
+// Sixteen million characters: a full sheet of one-character cells with their separators.
+constexpr off_t kLargestPastedText = off_t{1} << 25;
 
 BrmResult WriteAll(int fd, const char* bytes, size_t size) {
   while (size > 0) {
@@ -66,5 +70,34 @@ BrmResult cel_write_selection_text(cel_file* file, const uint16_t* path) {
   if (fd < 0) return cel_os_result_from_errno(errno);
   rc = WriteAll(fd, reinterpret_cast<const char*>(text.data()), text.size() * sizeof(char16_t));
   if (::close(fd) != 0 && rc == NO_ERROR) rc = cel_os_result_from_errno(errno);
+  return rc;
+}
+
+BrmResult cel_read_text_file(const uint16_t* path, std::u16string* text) {
+  std::string name;
+  cel_os_append_utf8(path, &name);
+  if (name.empty()) return generalErrInvalidParameter;
+  const int fd = ::open(name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return cel_os_result_from_errno(errno);
+  struct stat about {};
+  BrmResult rc = ::fstat(fd, &about) != 0 ? cel_os_result_from_errno(errno) : NO_ERROR;
+  if (rc == NO_ERROR && !S_ISREG(about.st_mode)) rc = generalErrInvalidParameter;
+  if (rc == NO_ERROR && about.st_size > kLargestPastedText) rc = generalErrMemoryError;
+  if (rc == NO_ERROR && about.st_size % 2 != 0) rc = generalErrUnknownError;
+  if (rc == NO_ERROR) {
+    text->assign(static_cast<size_t>(about.st_size) / 2, u'\0');
+    char* bytes = reinterpret_cast<char*>(&(*text)[0]);
+    size_t done = 0;
+    const size_t size = static_cast<size_t>(about.st_size);
+    while (rc == NO_ERROR && done < size) {
+      const ssize_t got = ::read(fd, bytes + done, size - done);
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) rc = cel_os_result_from_errno(errno);
+      if (got == 0) text->resize(done / 2);  // the file shrank while read
+      if (got <= 0) break;
+      done += static_cast<size_t>(got);
+    }
+  }
+  ::close(fd);
   return rc;
 }

@@ -188,6 +188,13 @@ BrmResult cel_array_clear_range(xls_sheet_t* handle, const cell_rect_t& range, c
   return NO_ERROR;
 }
 
+bool cel_array_was_cleared(xls_sheet_t* handle, const cell_rect_t& range, const xls_packed_expr_t* formula) {
+  cel_sheet_cache_t* sheet = cel_sheet_cast(handle);
+  if (sheet == nullptr || formula == nullptr) return false;
+  current_wb_scope current(sheet->workbook);
+  return FindKept(handle, range, formula) < sheet->cleared_arrays.count;
+}
+
 BrmResult cel_array_restore(xls_sheet_t* handle, const cell_rect_t& range, xls_value_t* formula,
                             const xls_locale* locale) {
   cel_sheet_cache_t* sheet = cel_sheet_cast(handle);

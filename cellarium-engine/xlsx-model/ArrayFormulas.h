@@ -38,6 +38,10 @@ BrmResult cel_array_check_structure_edit(cel_sheet_cache_t* sheet, bool rows, bo
 // covered array 0x07371719, before anything changes.
 BrmResult cel_array_clear_range(xls_sheet_t* sheet, const cell_rect_t& range, const xls_locale* locale);
 
+// Whether a clear kept the results of this formula (parsed at the range's top-left cell) over exactly
+// this range: it cleared such an array and no undo has put it back yet.
+bool cel_array_was_cleared(xls_sheet_t* sheet, const cell_rect_t& range, const xls_packed_expr_t* formula);
+
 // Puts an array formula (a parsed formula at the range's top-left cell, moved in) back over a range,
 // as the undo of a clear does. When that clear kept the results of the same formula over the same
 // range, the cells get them back; otherwise they start empty.

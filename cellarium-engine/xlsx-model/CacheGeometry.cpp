@@ -235,6 +235,13 @@ uint32_t cel_sheet_get_row_height(xls_sheet_t* handle, uint32_t row, int32_t* to
   return height;
 }
 
+uint32_t cel_sheet_row_shown_height(xls_sheet_t* handle, uint32_t row) {
+  cel_sheet_cache_t* sheet = Cache(handle);
+  if (sheet == nullptr) return 0;
+  const cel_row_info_t* record = cel_row_info_find(sheet, row);
+  return record != nullptr ? record->height : sheet->default_row_height;
+}
+
 BrmResult cel_sheet_set_row_height(xls_sheet_t* sheet, uint32_t row, uint32_t height, bool hard) {
   return cel_sheet_set_row_info(Cache(sheet), row, true, height, true, hard ? 64 : 0, false, 0);
 }

@@ -42,6 +42,8 @@ void cel_sheet_row_geometry(cel_sheet_cache_t* sheet, uint32_t row, uint32_t* to
 
 // Twins of the workbook store's row and column operations.
 uint32_t cel_sheet_get_row_height(xls_sheet_t* sheet, uint32_t row, int32_t* top);
+// The height the row has when shown, hidden or not (xls_get_row_shown_height).
+uint32_t cel_sheet_row_shown_height(xls_sheet_t* sheet, uint32_t row);
 BrmResult cel_sheet_set_row_height(xls_sheet_t* sheet, uint32_t row, uint32_t height, bool hard);
 uint32_t cel_sheet_default_row_height(xls_sheet_t* sheet);
 BrmResult cel_set_sheet_default_row_height(xls_sheet_t* sheet, uint32_t height);

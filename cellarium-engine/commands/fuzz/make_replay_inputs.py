@@ -8,6 +8,8 @@ ReplayWorkbook.h: the bytes of the command tests' LibreOffice-made workbook (tes
 as a C++ array, so that the target needs no file at run time.
 seeds/journal_replay/*: one golden journal line of every command kind, UTF-16LE as the journal
 holds it; the target puts the open_file line of the workbook in front.
+seeds/paste_text/*: two bytes choosing the cell a paste from outside starts at (0xF0 and above: near
+the sheet's last column or row), then the pasted text, UTF-16LE.
 """
 import os
 
@@ -44,6 +46,13 @@ SEEDS = {
     "chart": 'insert_chart type 0 sheet "Sheet1" range "A1:C4" chart_title "" x_axis_title "" y_axis_title "" series_direction_is_row 0 series_titles ()',
 }
 
+PASTE_SEEDS = {
+    "block": (b"\x01\x02", "1.5\tword\r\n=$A$1*10\t'007\n\"two\tparts\"\t=SUM(\t\n"),
+    "quoted": (b"\x00\x00", '"a ""b"" c"\t"multi\nline"\n"open'),
+    "edge": (b"\xf5\xf3", "x\ty\tz\n" + "".join("%d\n" % k for k in range(1, 13))),
+    "bom": (b"\x03\x05", "\ufeff12%\t=A1:B2\t=SUM(A1:A3)\n\t\t\n"),
+}
+
 
 def main():
     with open(os.path.join(HERE, "..", "tests", "fixtures", "sheets.xls"), "rb") as f:
@@ -60,6 +69,11 @@ def main():
     for name, text in SEEDS.items():
         with open(os.path.join(out, name), "wb") as f:
             f.write((text + "\n").encode("utf-16-le"))
+    out = os.path.join(HERE, "seeds", "paste_text")
+    os.makedirs(out, exist_ok=True)
+    for name, (cell, text) in PASTE_SEEDS.items():
+        with open(os.path.join(out, name), "wb") as f:
+            f.write(cell + text.encode("utf-16-le"))
 
 
 if __name__ == "__main__":

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "CmdTestSupport.h"
@@ -47,6 +48,83 @@ TEST(UndoRedo, EditThenCopyAreTakenBackTogether) {
   EXPECT_EQ("7", s.Cell(0, 6, 0));
   EXPECT_FALSE(s.cmd->copy_pending);
   EXPECT_EQ(u"redo_undo 2\n", s.LastLines(0));
+}
+
+// Undo of an edit and the copy after it gives back the clipboard marks in effect before the edit, as
+// the journal tells them: a mark that a later command took away, or whose sheet went, stays gone; one
+// whose sheet was renamed since is found under the new name.
+TEST(UndoRedo, UndoGivesBackTheMarksInEffectBefore) {
+  const xls_orange a{0, 0, 1, 1}, b{5, 5, 5, 5};
+  struct Case {
+    const char* name;
+    std::function<void(Opened&)> before;
+    bool cut, copy;
+    int32_t sheet;
+  };
+  const Case cases[] = {
+      {"nothing", [](Opened&) {}, false, false, 0},
+      {"a copy", [&](Opened& s) { s.Select(0, a); ASSERT_EQ(NO_ERROR, xls_do_copy(s.cmd)); }, false, true, 0},
+      {"a cut", [&](Opened& s) { s.Select(0, a); ASSERT_EQ(NO_ERROR, xls_do_cut(s.cmd)); }, true, false, 0},
+      {"a copy of a sheet renamed since",
+       [&](Opened& s) {
+         s.Select(1, a);
+         ASSERT_EQ(NO_ERROR, xls_do_copy(s.cmd));
+         const std::u16string name = u"Moved";
+         ASSERT_EQ(NO_ERROR, xls_do_rename_sheet(s.cmd, xls_sheet_handle(s.cmd->workbook, 1),
+                                                 reinterpret_cast<const uint16_t*>(name.c_str())));
+       },
+       false, true, 1},
+      {"a copy pasted elsewhere",
+       [&](Opened& s) {
+         s.Select(0, a);
+         ASSERT_EQ(NO_ERROR, xls_do_copy(s.cmd));
+         s.Select(0, xls_orange{10, 10, 10, 10});
+         ASSERT_EQ(NO_ERROR, xls_do_paste(s.cmd));
+       },
+       false, true, 0},
+      {"a copy pasted over itself",
+       [&](Opened& s) {
+         s.Select(0, a);
+         ASSERT_EQ(NO_ERROR, xls_do_copy(s.cmd));
+         s.Select(0, xls_orange{1, 1, 1, 1});
+         ASSERT_EQ(NO_ERROR, xls_do_paste(s.cmd));
+       },
+       false, false, 0},
+      {"a copy cleared by a clear",
+       [&](Opened& s) {
+         s.Select(0, a);
+         ASSERT_EQ(NO_ERROR, xls_do_copy(s.cmd));
+         s.Select(0, xls_orange{12, 0, 12, 0});
+         ASSERT_EQ(NO_ERROR, xls_do_clear_cells(s.cmd));
+       },
+       false, false, 0},
+      {"a copy of a deleted sheet",
+       [&](Opened& s) {
+         s.Select(1, a);
+         ASSERT_EQ(NO_ERROR, xls_do_copy(s.cmd));
+         ASSERT_EQ(NO_ERROR, xls_do_delete_sheet(s.cmd, xls_sheet_handle(s.cmd->workbook, 1)));
+       },
+       false, false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Opened s;
+    c.before(s);
+    const xls_sheet_t* marked = c.cut || c.copy ? xls_sheet_handle(s.cmd->workbook, c.sheet) : nullptr;
+    ASSERT_EQ(NO_ERROR, s.TypeAt(0, 6, 0, u"7"));
+    s.Select(0, b);
+    ASSERT_EQ(NO_ERROR, xls_do_copy(s.cmd));
+    ASSERT_EQ(NO_ERROR, xls_undo(s.cmd));
+    EXPECT_EQ(c.cut, s.cmd->cut_pending != 0);
+    EXPECT_EQ(c.copy, s.cmd->copy_pending != 0);
+    if (!marked) continue;
+    EXPECT_EQ(marked, s.cmd->clip_sheet);
+    EXPECT_EQ(a.first_row, s.cmd->clip_range.first_row);
+    EXPECT_EQ(a.last_column, s.cmd->clip_range.last_column);
+    // The mark is a working one: it pastes.
+    s.Select(0, xls_orange{20, 3, 20, 3});
+    EXPECT_EQ(NO_ERROR, xls_do_paste(s.cmd));
+  }
 }
 
 TEST(UndoRedo, EditUndoRedoComesBackToTheEditsEnd) {

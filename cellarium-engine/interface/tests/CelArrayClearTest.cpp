@@ -12,17 +12,39 @@ using namespace entry_test;
 
 constexpr cel_result kArrayCut = 0x07371714;
 
-// E2:F3 holds 1 to 4; B2:C3 the array E2:F3*2, B6 a one-cell array and D8 a sum over B2:C3.
+// E2:F3 holds 1 to 4; B2:C3 the array E2:F3*2, B6 a one-cell array and D8 a sum over B2:C3; H2 a
+// text that merely reads like an array formula.
 std::string Sheet() {
   const auto cell = [](const char* ref, const std::string& inside) {
     return std::string("<c r=\"") + ref + "\">" + inside + "</c>";
   };
-  return "<worksheet><sheetData><row r=\"2\">" + cell("B2", "<f t=\"array\" ref=\"B2:C3\">E2:F3*2</f><v>2</v>") +
-         cell("C2", "<v>4</v>") + cell("E2", "<v>1</v>") + cell("F2", "<v>2</v>") + "</row><row r=\"3\">" +
+  return "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData><row r=\"2\">" + cell("B2", "<f t=\"array\" ref=\"B2:C3\">E2:F3*2</f><v>2</v>") +
+         cell("C2", "<v>4</v>") + cell("E2", "<v>1</v>") + cell("F2", "<v>2</v>") +
+         "<c r=\"H2\" t=\"inlineStr\"><is><t>{=E2}</t></is></c></row><row r=\"3\">" +
          cell("B3", "<v>6</v>") + cell("C3", "<v>8</v>") + cell("E3", "<v>3</v>") + cell("F3", "<v>4</v>") +
          "</row><row r=\"6\">" + cell("B6", "<f t=\"array\" ref=\"B6\">SUM(E2:E3*F2:F3)</f><v>14</v>") +
          "</row><row r=\"8\">" + cell("D8", "<f>SUM(B2:C3)</f><v>20</v>") + "</row></sheetData></worksheet>";
 }
+
+// The parts other readers need beside the sheet: namespaces, the content types of every part, the
+// package's relationship to its workbook.
+const char kContentTypes[] =
+    "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+    "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+    "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+    "<Override PartName=\"/xl/workbook.xml\" "
+    "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/>"
+    "<Override PartName=\"/xl/worksheets/sheet1.xml\" "
+    "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/></Types>";
+const char kPackageRels[] =
+    "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+    "<Relationship Id=\"rId1\" "
+    "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\" "
+    "Target=\"xl/workbook.xml\"/></Relationships>";
+const char kWorkbook[] =
+    "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+    "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
+    "<sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>";
 
 class ArrayClear : public ::testing::Test {
  protected:
@@ -30,10 +52,13 @@ class ArrayClear : public ::testing::Test {
     work = officina::test::MakeTempDir();
     docs = officina::test::MakeTempDir();
     path = docs + "/arrays.xlsx";
-    ASSERT_TRUE(officina::test::WriteFileBytes(path, xlx_test::Package({{"xl/worksheets/sheet1.xml", Sheet()}})));
+    ASSERT_TRUE(officina::test::WriteFileBytes(path, xlx_test::Package({{"[Content_Types].xml", kContentTypes},
+                                                                        {"_rels/.rels", kPackageRels},
+                                                                        {"xl/workbook.xml", kWorkbook},
+                                                                        {"xl/worksheets/sheet1.xml", Sheet()}})));
     const std::u16string fonts = Wide("/usr/share/fonts/truetype/liberation");
     ASSERT_EQ(0u, cel_get_file_instance(U16(fonts), U16(Wide(work)), &file));
-    ASSERT_EQ(0u, cel_open_file(file, U16(Wide(path)), nullptr, nullptr));
+    ASSERT_EQ(0u, cel_open_file(file, U16(Wide(path)), nullptr, signature));
   }
   void TearDown() override {
     cel_close_file(file);
@@ -44,20 +69,7 @@ class ArrayClear : public ::testing::Test {
     const cel_cell_reference a{c1, r1}, b{c2, r2};
     ASSERT_EQ(0u, cel_select_area(file, &a, &b));
   }
-  // The formula-bar text and the shown value of a cell, as "text|value".
-  std::string At(int32_t column, int32_t row) {
-    const cel_cell_reference cell{column, row};
-    EXPECT_EQ(0u, cel_select_cell(file, &cell));
-    uint16_t contents[64] = {}, value[64] = {};
-    uint16_t capacity = 64, value_capacity = 64;
-    EXPECT_EQ(0u, cel_get_cell_contents(file, contents, &capacity));
-    EXPECT_EQ(0u, cel_get_cell_value(file, value, &value_capacity));
-    std::string out;
-    for (const uint16_t* p = contents; *p != 0; ++p) out += char(*p);
-    out += '|';
-    for (const uint16_t* p = value; *p != 0; ++p) out += char(*p);
-    return out;
-  }
+  std::string At(int32_t column, int32_t row) { return ShownCell(file, column, row); }
   // The whole array over B2:C3 and the sum over it, as the user sees them.
   void ExpectArray(const char* when) {
     EXPECT_EQ("{=E2:F3*2}|2", At(1, 1)) << when;
@@ -75,6 +87,7 @@ class ArrayClear : public ::testing::Test {
 
   std::string work, docs, path;
   cel_file* file = nullptr;
+  uint32_t signature[2] = {0, 0};
 };
 
 TEST_F(ArrayClear, PartOfAnArrayIsRefusedBeforeAnythingChanges) {
@@ -129,6 +142,51 @@ TEST_F(ArrayClear, ARestoredArrayIsSavedAndReadBack) {
   ASSERT_EQ(0u, cel_open_file(file, U16(Wide(saved)), nullptr, nullptr));
   ExpectArray("reopened");
   EXPECT_EQ("{=SUM(E2:E3*F2:F3)}|14", At(1, 5));
+}
+
+// A text that reads "{=...}" is a text: cleared with the arrays and undone, it comes back as that text.
+TEST_F(ArrayClear, ATextThatReadsLikeAnArrayComesBackAsText) {
+  ASSERT_EQ("{=E2}|{=E2}", At(7, 1));
+  Select(0, 0, 7, 6);
+  ASSERT_EQ(0u, cel_clear_cells(file));
+  EXPECT_EQ("|", At(7, 1));
+  ASSERT_EQ(0u, cel_undo(file));
+  EXPECT_EQ("{=E2}|{=E2}", At(7, 1)) << "not an array of E2";
+  ExpectArray("undone");
+  Select(7, 1, 7, 1);
+  ASSERT_EQ(0u, cel_clear_cells(file));
+  ASSERT_EQ(0u, cel_undo(file));
+  EXPECT_EQ("{=E2}|{=E2}", At(7, 1)) << "cleared alone";
+}
+
+// The journal is replayed in a new session: an undo there puts the arrays back with their results,
+// and the text back as text; the saved package holds them as openpyxl reads it.
+TEST_F(ArrayClear, AfterSuspendAndResumeUndoGivesTheArraysTheirResults) {
+  Select(0, 0, 7, 6);
+  ASSERT_EQ(0u, cel_clear_cells(file));
+  ASSERT_EQ(0u, cel_file_suspend_file(file));
+  const std::u16string name = Wide(path);
+  ASSERT_EQ(0u, cel_file_unsuspend_file(file, U16(name), uint32_t(name.size()), nullptr, 0, signature));
+  ExpectCleared("resumed");
+  ASSERT_EQ(0u, cel_undo(file));
+  ExpectArray("undone after resume");
+  EXPECT_EQ("{=SUM(E2:E3*F2:F3)}|14", At(1, 5));
+  EXPECT_EQ("{=E2}|{=E2}", At(7, 1));
+  ASSERT_EQ(0u, cel_save_file(file, signature));
+  if (!officina::test::PythonHasModules({"openpyxl"})) GTEST_SKIP() << "python3-openpyxl absent: saved package not read";
+  const char* read =
+      "import sys, warnings, openpyxl\n"
+      "warnings.simplefilter('ignore')\n"
+      "s = openpyxl.load_workbook(sys.argv[1]).worksheets[0]\n"
+      "for ref in ('B2', 'B6', 'H2'):\n"
+      "    v = s[ref].value\n"
+      "    a = getattr(v, 'ref', None) or getattr(s, 'formula_attributes', {}).get(ref, {}).get('ref', '')\n"
+      "    print(ref, a, getattr(v, 'text', v))\n"
+      "v = openpyxl.load_workbook(sys.argv[1], data_only=True).worksheets[0]\n"
+      "print(' '.join(str(v[r].value) for r in ('B2', 'C2', 'B3', 'C3', 'B6')))\n";
+  std::string out;
+  ASSERT_EQ(0, officina::test::RunCommand({"/usr/bin/python3", "-c", read, path}, &out)) << out;
+  EXPECT_EQ("B2 B2:C3 =E2:F3*2\nB6 B6 =SUM(E2:E3*F2:F3)\nH2  {=E2}\n2 4 6 8 14\n", out);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "cellarium-engine/cells/RowsColumns.h"
 #include "cellarium-engine/cells/SheetProperties.h"
 #include "cellarium-engine/interface/tests/EntryTestSupport.h"
+#include "cellarium-engine/interface/tests/NewBookTest.h"
 #include "cellarium-engine/view/CELState.h"
 
 namespace {
@@ -214,5 +215,69 @@ TEST_F(SavedEdits, UndoingAResizeGivesEachRowItsHeightAndFlagsBack) {
   ASSERT_EQ(0u, cel_save_file(file, signature));
   EXPECT_EQ(before, RowRecords(path));
 }
+
+// Hidden rows, resized and the resize undone, come back hidden with the height they had when shown,
+// soft or hard, on both formats: the saved rows read by python3-xlrd or python3-openpyxl are those of
+// the save before, and each row shows its old height again once shown.
+class HiddenRowResize : public BothFixturesTest {};
+
+std::string SavedRows(uint32_t format, const std::string& path) {
+  if (format == CEL_FORMAT_XLS) return RowRecords(path);
+  const char* script =
+      "import sys, warnings, openpyxl\n"
+      "warnings.simplefilter('ignore')\n"
+      "s = openpyxl.load_workbook(sys.argv[1]).worksheets[0]\n"
+      "for r, d in sorted(s.row_dimensions.items()):\n"
+      "    if d.height is None and not d.hidden:\n"
+      "        continue\n"
+      "    print(r - 1, d.height, int(bool(d.hidden)), int(bool(d.customHeight)))\n";
+  std::string out;
+  EXPECT_EQ(0, officina::test::RunCommand({"/usr/bin/python3", "-c", script, path}, &out)) << out;
+  return out;
+}
+
+TEST_P(HiddenRowResize, UndoGivesTheRowItsHeightAndKeepsItHidden) {
+  if (!officina::test::PythonHasModules({GetParam() == CEL_FORMAT_XLS ? "xlrd" : "openpyxl"})) {
+    GTEST_SKIP() << "no python3 oracle: skipped";
+  }
+  uint32_t signature[2] = {0, 0};
+  const struct {
+    const char* name;
+    int32_t row;
+  } cases[] = {{"the sheet's height", 3}, {"a soft height of its own", 2}, {"a hard height", 5}};
+  std::vector<uint32_t> shown;
+  {
+    current_wb_scope scope(file->workbook);
+    xls_sheet_t* data = xls_sheet_handle(file->workbook, kData);
+    ASSERT_EQ(0u, xls_set_row_height(data, 2, 400, false));
+    for (const auto& c : cases) {
+      ASSERT_EQ(0u, xls_hide_row(data, uint32_t(c.row), false));
+      shown.push_back(xls_get_row_height(data, uint32_t(c.row), nullptr));
+      ASSERT_EQ(0u, xls_hide_row(data, uint32_t(c.row), true));
+    }
+  }
+  ASSERT_EQ(0u, cel_save_file(file, signature));
+  const std::string before = SavedRows(GetParam(), path);
+  ASSERT_NE(std::string::npos, before.find("5 ")) << before;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(0u, cel_resize_row(file, c.row, 20));
+    current_wb_scope scope(file->workbook);
+    EXPECT_TRUE(xls_is_row_hidden(xls_sheet_handle(file->workbook, kData), uint32_t(c.row))) << "resized";
+  }
+  for (size_t k = 0; k < 3; ++k) ASSERT_EQ(0u, cel_undo(file));
+  ASSERT_EQ(0u, cel_save_file(file, signature));
+  EXPECT_EQ(before, SavedRows(GetParam(), path));
+  current_wb_scope scope(file->workbook);
+  xls_sheet_t* data = xls_sheet_handle(file->workbook, kData);
+  for (size_t k = 0; k < 3; ++k) {
+    const uint32_t row = uint32_t(cases[k].row);
+    EXPECT_TRUE(xls_is_row_hidden(data, row)) << cases[k].name;
+    ASSERT_EQ(0u, xls_hide_row(data, row, false));
+    EXPECT_EQ(shown[k], xls_get_row_height(data, row, nullptr)) << cases[k].name;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(BothFormats, HiddenRowResize, ::testing::Values(CEL_FORMAT_XLS, CEL_FORMAT_XLSX), FormatName);
 
 }  // namespace

@@ -31,6 +31,21 @@ inline std::string FixturePath(const std::string& extension = "xls") {
   return officina::test::SourceDir() + "/cellarium-engine/interface/tests/fixtures/entry_points." + extension;
 }
 
+// The active sheet's cell as the user sees it: "formula-bar text|shown value" (ASCII; others as '?').
+inline std::string ShownCell(cel_file* file, int32_t column, int32_t row) {
+  const cel_cell_reference cell{column, row};
+  EXPECT_EQ(0u, cel_select_cell(file, &cell));
+  uint16_t contents[128] = {}, value[128] = {};
+  uint16_t capacity = 128, value_capacity = 128;
+  EXPECT_EQ(0u, cel_get_cell_contents(file, contents, &capacity));
+  EXPECT_EQ(0u, cel_get_cell_value(file, value, &value_capacity));
+  std::string out;
+  for (const uint16_t* p = contents; *p != 0; ++p) out += *p < 0x80 ? char(*p) : '?';
+  out += '|';
+  for (const uint16_t* p = value; *p != 0; ++p) out += *p < 0x80 ? char(*p) : '?';
+  return out;
+}
+
 // One call of a table: its name, the call and the result it must give.
 struct Row {
   std::string name;
