@@ -11,10 +11,12 @@
 #include <vector>
 
 #include "cellarium-engine/model/XlsDispatch.h"
+#include "cellarium-engine/model/XlsSheetComments.h"
 #include "cellarium-engine/open/tests/OpenTestSupport.h"
 #include "cellarium-engine/xlsx-model/SheetCache.h"
 #include "cellarium-engine/xlsx-model/WbCache.h"
 #include "cellarium-engine/xlsx/XlxFormulaText.h"
+#include "cellarium-engine/xlsx/XlxWriteXml.h"
 #include "cellarium-engine/xlsx/tests/XlxSaveSupport.h"
 
 namespace {
@@ -297,6 +299,102 @@ TEST(XlxOpen, CorpusDefinedNamesReadAsOpenpyxlReadsThem) {
   }
   std::printf("xlsx corpus names: %zu names, %zu parsed, %zu differ\n", names, parsed, mismatches.size());
   for (const std::string& line : mismatches) std::printf("  %s\n", line.c_str());
+  EXPECT_TRUE(mismatches.empty());
+}
+
+// A cell name ("IW1") as column and row; false for a text that is none.
+bool ParseCell(const std::string& cell, uint32_t* column, uint32_t* row) {
+  size_t k = 0;
+  uint64_t c = 0, r = 0;
+  for (; k < cell.size() && std::isupper(static_cast<unsigned char>(cell[k])); ++k) c = c * 26 + (cell[k] - 'A' + 1);
+  if (k == 0 || k == cell.size()) return false;
+  for (; k < cell.size() && std::isdigit(static_cast<unsigned char>(cell[k])); ++k) r = r * 10 + (cell[k] - '0');
+  if (k != cell.size() || c == 0 || r == 0 || c > UINT32_MAX || r > UINT32_MAX) return false;
+  *column = static_cast<uint32_t>(c - 1);
+  *row = static_cast<uint32_t>(r - 1);
+  return true;
+}
+
+// Every comment of the corpus within the engine's grid reads, through the entry the engine hands
+// comments out by, with openpyxl's text and author (openpyxl names an empty author "None").
+TEST(XlxOpen, CorpusCommentsAgreeWithOpenpyxl) {
+  std::vector<std::string> paths = officina::test::CorpusFiles({".xlsx", ".xlsm"});
+  if (paths.empty()) GTEST_SKIP() << "corpus folder absent";
+  std::vector<std::string> args{"--comments"};
+  args.insert(args.end(), paths.begin(), paths.end());
+  std::string listing;
+  ASSERT_EQ(officina::test::RunPython(officina::test::SourceDir() + "/cellarium-engine/xlsx/tests/openpyxl_extras.py",
+                                      args, &listing),
+            0);
+  size_t files = 0, comments = 0, beyond = 0;
+  std::vector<std::string> mismatches;
+  for (const std::string& path : paths) {
+    // openpyxl's comments by "sheet cell", each its text and author lines.
+    std::map<std::string, std::string> theirs;
+    std::istringstream in(xlx_test::Block(listing, path, "SMWR"));
+    std::string line, sheet;
+    bool refused = false;
+    while (std::getline(in, line)) {
+      if (line.rfind("R ", 0) == 0) refused = true;
+      if (line.rfind("S ", 0) == 0) sheet = line.substr(2);
+      if (line.size() < 2 || (line[0] != 'M' && line[0] != 'W')) continue;
+      const std::string cell = line.substr(2, line.find(' ', 2) - 2);
+      uint32_t column = 0, row = 0;
+      if (!ParseCell(cell, &column, &row)) continue;
+      if (column > 255 || row > 65535) {
+        beyond += line[0] == 'M';
+        continue;
+      }
+      theirs[sheet + " " + cell] += line + "\n";
+    }
+    if (theirs.empty() || refused) continue;
+    Document document;
+    ASSERT_TRUE(document.Load(path)) << path;
+    xls_file* wb = nullptr;
+    const BrmResult rc = xls_open(&document.pool, &wb, 1, nullptr, CEL_FORMAT_XLSX, nullptr);
+    if (rc != NO_ERROR) {
+      mismatches.push_back(BaseName(path) + " refused with " + Hex(rc));
+      continue;
+    }
+    ++files;
+    std::map<std::string, std::string> ours;
+    for (uint32_t s = 0; s < cel_wb_sheet_count(wb); ++s) {
+      cel_sheet_cache_t* cache = cel_wb_sheet(wb, s);
+      if (cache->type != 0) continue;
+      std::u16string wide;
+      for (const uint16_t* t = cache->name; *t != 0; ++t) wide.push_back(static_cast<char16_t>(*t));
+      const std::string name = officina::test::Utf8(wide);
+      for (uint32_t k = 0; k < cache->comments.count; ++k) {
+        const auto* c = static_cast<const cel_comment_t*>(xls_array_slot(&cache->comments, k));
+        xls_note_t* note = nullptr;
+        if (cel_xls_get_note_text(cel_sheet_handle_of(cache), c->column, c->row, &note) != NO_ERROR || note == nullptr) {
+          mismatches.push_back(BaseName(path) + " " + name + ": a comment the engine does not hand out");
+          continue;
+        }
+        char cell[32];
+        cel_xlx_format_cell_ref(cell, c->column, c->row);
+        const std::string author = HexUtf8(note->author);
+        ours[name + " " + cell] = std::string("M ") + cell + " " + HexUtf8(note->text) + "\nW " + cell + " " +
+                                  (author.empty() ? "4e6f6e65" : author) + "\n";
+        xls_note_free(note);
+      }
+    }
+    xls_open_release(&wb);
+    for (const auto& [key, lines] : theirs) {
+      ++comments;
+      auto it = ours.find(key);
+      if (it == ours.end() || it->second != lines) {
+        mismatches.push_back(BaseName(path) + " " + key + ": ours '" + (it == ours.end() ? "none" : it->second) +
+                             "' openpyxl '" + lines + "'");
+      }
+    }
+    for (const auto& [key, lines] : ours) {
+      if (theirs.count(key) == 0) mismatches.push_back(BaseName(path) + " " + key + ": openpyxl has none");
+    }
+  }
+  std::printf("xlsx corpus comments: %zu files, %zu comments compared (%zu beyond the grid), %zu mismatches\n", files,
+              comments, beyond, mismatches.size());
+  for (const std::string& m : mismatches) std::printf("  %s\n", m.c_str());
   EXPECT_TRUE(mismatches.empty());
 }
 

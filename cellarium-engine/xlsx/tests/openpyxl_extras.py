@@ -1,32 +1,56 @@
 #!/usr/bin/python3
 """Prints what python3-openpyxl reads beyond cell values, for the save tests:
 
-    openpyxl_extras.py FILE...
+    openpyxl_extras.py [--comments] FILE...
 
 For each file "F <path>", then per worksheet "S <name>" followed by "M <cell> <comment text as
 UTF-8 hex>" and "W <cell> <author as UTF-8 hex>" for each comment, "B <cell>" for each cell whose font is bold, "G <cell> <formula without
 its leading =>" for each formula cell (members of a shared formula translated to their cells, as
 openpyxl does), "A <cell> <range>" for the first cell of each array formula, "H <state>" for a sheet
 that is not visible and "P <sheet 0|1> <password hash>" for a sheet with protection; "R <reason>"
-when openpyxl refuses the file.
+when openpyxl refuses the file. With --comments only the "S", "M" and "W" lines are printed, for
+worksheets only, and files without a comments part print only their "F" line.
 """
+import re
 import sys
 import warnings
+import zipfile
 
 import openpyxl
 
 
+def has_comments(path):
+    try:
+        with zipfile.ZipFile(path) as z:
+            return any(re.search(r"comments[^/]*\.xml$", name) for name in z.namelist())
+    except Exception:  # noqa: BLE001 - openpyxl reports what is wrong with the file
+        return True
+
+
 def main(paths):
     warnings.simplefilter("ignore")
+    only_comments = bool(paths) and paths[0] == "--comments"
+    if only_comments:
+        paths = paths[1:]
     for path in paths:
         print("F %s" % path)
+        if only_comments and not has_comments(path):
+            continue
         try:
             book = openpyxl.load_workbook(path)
         except Exception as error:  # noqa: BLE001 - the test reports it
             print("R %s" % type(error).__name__)
             continue
         for sheet in book.worksheets:
+            if only_comments and not hasattr(sheet, "_cells"):
+                continue
             print("S %s" % sheet.title)
+            if only_comments:
+                for _, cell in sorted(sheet._cells.items()):  # noqa: SLF001 - no public way to list them
+                    if cell.comment is not None:
+                        print("M %s %s" % (cell.coordinate, cell.comment.text.encode("utf-8").hex()))
+                        print("W %s %s" % (cell.coordinate, (cell.comment.author or "").encode("utf-8").hex()))
+                continue
             if sheet.sheet_state != "visible":
                 print("H %s" % sheet.sheet_state)
             if sheet.protection.sheet or sheet.protection.hashValue:
