@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "cellarium-engine/os/OsMemory.h"
+
 namespace {
 
 constexpr uint8_t kHasData = 1;
@@ -139,6 +141,7 @@ BrmResult ioc_open(const ioc_open_params* params, io_cache** out) {
     return generalErrMemoryError;
   }
   c->block_count = count;
+  cel_os_advise_huge_pages(c->memory, size_t(count) * (sizeof(ioc_block) + kIocBlockSize));
   auto* headers = static_cast<ioc_block*>(c->memory);
   auto* data = reinterpret_cast<uint8_t*>(headers + count);
   for (unsigned k = 0; k < count; ++k) {

@@ -1,5 +1,6 @@
 #include "cellarium-engine/os/OsMemory.h"
 
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -50,6 +51,17 @@ BrmResult cel_os_get_mem(brm_mem* mem) {
   mem->available = LinuxAvailable;
   mem->context = nullptr;
   return NO_ERROR;
+}
+
+void cel_os_advise_huge_pages(void* block, size_t size) {
+  constexpr size_t kHugePage = size_t{2} << 20;
+  const long page = sysconf(_SC_PAGESIZE);
+  if (block == nullptr || size < kHugePage || page <= 0) return;
+  // Only whole pages of the block itself are advised: the advice must not reach a neighbour's memory.
+  const uintptr_t mask = static_cast<uintptr_t>(page) - 1;
+  const uintptr_t start = (reinterpret_cast<uintptr_t>(block) + mask) & ~mask;
+  const uintptr_t end = (reinterpret_cast<uintptr_t>(block) + size) & ~mask;
+  if (end - start >= kHugePage) madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
 }
 
 uint64_t linux_available_mem_from_text(const char* text) {

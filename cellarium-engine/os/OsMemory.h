@@ -1,6 +1,7 @@
 // Memory callbacks of the spreadsheet engine and the measure of available memory.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "cellarium-engine/io/BrmIo.h"
@@ -14,3 +15,9 @@ uint64_t linux_available_mem();
 
 // The same measure from the text of a meminfo file (0 when MemFree is absent or zero).
 uint64_t linux_available_mem_from_text(const char* text);
+
+// Asks the kernel to back the whole huge pages inside a block of several megabytes that is about to
+// be filled (a workbook's stream cache) with huge pages: filling it then costs a few page faults
+// instead of one for every 4 KB, and first faults are most of the cost of a fresh open. Smaller
+// blocks are left alone; the advice is a hint, and a kernel that declines it changes nothing.
+void cel_os_advise_huge_pages(void* block, size_t size);

@@ -8,7 +8,9 @@
 // (soffice --headless --convert-to csv) with a profile of its own, warmed by one untimed conversion.
 // Reported with the time to the first tile: the whole program run until it ended, the program's
 // peak resident size, LibreOffice's conversion time and peak resident size, and how many times
-// sooner the first tile shows than LibreOffice converts (the goal is ten).
+// sooner the first tile shows than LibreOffice converts (the goal is ten). The processor times of the
+// whole program run and of the conversion are reported too: on a machine others load they say more
+// than the clock.
 //
 // OFFICINA_BENCH_XLS names another workbook.
 #include <benchmark/benchmark.h>
@@ -62,6 +64,7 @@ struct Run {
   long long started = 0;   // monotonic nanoseconds just before the process was started
   long long ended = 0;     // and once it had ended
   double peak_mb = 0;      // its peak resident size (the largest of its processes)
+  double cpu_s = 0;        // processor time (user and system) of it and the children it waited for
   std::string output;      // what it wrote to standard output and standard error
 };
 
@@ -96,6 +99,8 @@ Run Spawn(const std::vector<std::string>& argv, const std::map<std::string, std:
   run.ended = MonotonicNanoseconds();
   run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   run.peak_mb = static_cast<double>(usage.ru_maxrss) / 1024;
+  run.cpu_s = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+              static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
   std::ifstream in(log);
   std::stringstream text;
   text << in.rdbuf();
@@ -115,6 +120,7 @@ std::string Folder(const std::string& name) {
 
 struct Conversion {
   double seconds = 0;
+  double cpu_s = 0;
   double peak_mb = 0;
   bool done = false;
 };
@@ -135,6 +141,7 @@ Conversion LibreOfficeConversion(const std::string& workbook) {
   Conversion conversion;
   conversion.done = run.status == 0;
   conversion.seconds = static_cast<double>(run.ended - run.started) * kNano;
+  conversion.cpu_s = run.cpu_s;
   conversion.peak_mb = run.peak_mb;
   conversions[workbook] = conversion;
   return conversion;
@@ -167,7 +174,7 @@ void BM_ProgramFirstTile(benchmark::State& state) {
       {"OFFICINA_ICON_DIR", CELLARIUM_ICON_DIR},
       {"OFFICINA_FONT_DIR", "/usr/share/fonts/truetype/liberation"},
   };
-  double first_tile = 0, whole = 0, peak = 0;
+  double first_tile = 0, whole = 0, cpu = 0, peak = 0;
   for (auto _ : state) {
     const Run run = Spawn({CELLARIUM_PROGRAM, workbook}, environment, scratch + "/program.log");
     const long long shown = FirstTileMoment(run.output);
@@ -179,15 +186,18 @@ void BM_ProgramFirstTile(benchmark::State& state) {
     state.SetIterationTime(seconds);
     first_tile += seconds;
     whole += static_cast<double>(run.ended - run.started) * kNano;
+    cpu += run.cpu_s;
     peak = std::max(peak, run.peak_mb);
   }
   const double runs = static_cast<double>(state.iterations());
   state.counters["first_tile_s"] = first_tile / runs;
   state.counters["whole_run_s"] = whole / runs;
+  state.counters["whole_run_cpu_s"] = cpu / runs;
   state.counters["peak_MB"] = peak;
   const Conversion office = LibreOfficeConversion(workbook);
   if (!office.done) return;
   state.counters["lo_convert_s"] = office.seconds;
+  state.counters["lo_convert_cpu_s"] = office.cpu_s;
   state.counters["lo_peak_MB"] = office.peak_mb;
   state.counters["times_sooner"] = office.seconds / (first_tile / runs);
 }

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <map>
 #include <string>
@@ -52,6 +53,7 @@ inline long ReadCacheCells(cel_cell_cache_t* cache) {
 
 struct PeerRun {
   double seconds = 0;
+  double cpu_seconds = 0;     // the processor time it took (user and system), which a shared machine's load changes less
   double peak_mb = 0;         // the process's peak resident size
   double interpreter_mb = 0;  // its resident size after importing the peer, before opening
 };
@@ -76,22 +78,46 @@ inline PeerRun RunPeer(const std::string& name, const std::string& imports, cons
       "            return int(line.split()[1])\n"
       "    return 0\n"
       "base = status_kb('VmRSS:')\n"
-      "start = time.perf_counter()\n" +
+      "start = time.perf_counter()\n"
+      "cpu_start = time.process_time()\n" +
       work +
       "seconds = time.perf_counter() - start\n"
-      "print(seconds, status_kb('VmHWM:'), base)\n";
+      "cpu_seconds = time.process_time() - cpu_start\n"
+      "print(seconds, status_kb('VmHWM:'), base, cpu_seconds)\n";
   officina::test::WriteFileBytes(script, std::vector<uint8_t>(body.begin(), body.end()));
   std::string out;
   PeerRun run;
   if (officina::test::RunPython(script, {path}, &out) == 0) {
     double peak_kb = 0;
     double base_kb = 0;
-    std::sscanf(out.c_str(), "%lf %lf %lf", &run.seconds, &peak_kb, &base_kb);
+    std::sscanf(out.c_str(), "%lf %lf %lf %lf", &run.seconds, &peak_kb, &base_kb, &run.cpu_seconds);
     run.peak_mb = peak_kb / 1024;
     run.interpreter_mb = base_kb / 1024;
   }
   runs[key] = run;
   return run;
+}
+
+// The processor time this process has used so far, in seconds: on a machine others load, it moves far
+// less than the clock on the wall.
+inline double ProcessCpuSeconds() {
+  timespec used{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &used);
+  return static_cast<double>(used.tv_sec) + static_cast<double>(used.tv_nsec) * 1e-9;
+}
+
+// The times of a benchmark's iterations (on the clock and in processor time, summed) beside the
+// peer's: both means, the peer's, and how many times faster on either count.
+inline void ReportBesidePeer(benchmark::State& state, const std::string& peer_name, double seconds,
+                             double cpu_seconds, const PeerRun& peer) {
+  const double runs = static_cast<double>(state.iterations() > 0 ? state.iterations() : 1);
+  const double mean = seconds / runs;
+  const double cpu_mean = cpu_seconds / runs;
+  if (mean > 0) state.counters["times_faster_than_" + peer_name] = peer.seconds / mean;
+  if (cpu_mean > 0) state.counters["cpu_times_faster_than_" + peer_name] = peer.cpu_seconds / cpu_mean;
+  state.counters["cpu_s"] = cpu_mean;
+  state.counters[peer_name + "_s"] = peer.seconds;
+  state.counters[peer_name + "_cpu_s"] = peer.cpu_seconds;
 }
 
 // A number from /proc/self/status, in kB.

@@ -157,18 +157,19 @@ void Run(benchmark::State& state, bool paged) {
   officina::test::ReadFileBytes(path, &file.bytes);
   const brm_io document = file.Io(false);
   double seconds = 0;
+  double cpu_seconds = 0;
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
+    const double cpu_start = officina::bench::ProcessCpuSeconds();
     cells = OpenAndRead(&setup, document, &rc);
     seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    cpu_seconds += officina::bench::ProcessCpuSeconds() - cpu_start;
   }
   const PeerRun xlrd = Xlrd(path);
-  const double mean = seconds / static_cast<double>(state.iterations());
-  if (mean > 0) state.counters["times_faster_than_xlrd"] = xlrd.seconds / mean;
+  officina::bench::ReportBesidePeer(state, "xlrd", seconds, cpu_seconds, xlrd);
   state.counters["cells"] = static_cast<double>(cells);
   state.counters["engine_peak_MB"] = static_cast<double>(setup.mem.peak) / kMB;
   state.counters["engine_rss_growth_MB"] = static_cast<double>(peak_kb - base_kb) / 1024;
-  state.counters["xlrd_s"] = xlrd.seconds;
   state.counters["xlrd_peak_rss_MB"] = xlrd.peak_mb;
   state.counters["xlrd_growth_MB"] = xlrd.peak_mb - xlrd.interpreter_mb;
   if (paged) state.counters["budget_MB"] = static_cast<double>(kPagedBudget) / kMB;
@@ -209,8 +210,10 @@ void BM_CelOpenFileAndReadEveryCell(benchmark::State& state) {
   const size_t base_kb = StatusKb("VmRSS:");
   long cells = -1;
   double seconds = 0;
+  double cpu_seconds = 0;
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
+    const double cpu_start = officina::bench::ProcessCpuSeconds();
     uint32_t signature[2] = {0, 0};
     const cel_result rc = cel_open_file(file, reinterpret_cast<const uint16_t*>(wide_path.c_str()), nullptr, signature);
     if (rc != 0) {
@@ -220,15 +223,14 @@ void BM_CelOpenFileAndReadEveryCell(benchmark::State& state) {
     cells = ReadEveryCell(file->workbook);
     cel_close_file(file);
     seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    cpu_seconds += officina::bench::ProcessCpuSeconds() - cpu_start;
   }
   const size_t peak_kb = StatusKb("VmHWM:");
   cel_release_file_instance(&file);
   const PeerRun xlrd = Xlrd(path);
-  const double mean = seconds / static_cast<double>(std::max<int64_t>(1, state.iterations()));
-  if (mean > 0) state.counters["times_faster_than_xlrd"] = xlrd.seconds / mean;
+  officina::bench::ReportBesidePeer(state, "xlrd", seconds, cpu_seconds, xlrd);
   state.counters["cells"] = static_cast<double>(cells);
   state.counters["rss_growth_MB"] = static_cast<double>(peak_kb - base_kb) / 1024;
-  state.counters["xlrd_s"] = xlrd.seconds;
   state.counters["xlrd_growth_MB"] = xlrd.peak_mb - xlrd.interpreter_mb;
 }
 

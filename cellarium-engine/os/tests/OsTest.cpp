@@ -1,4 +1,12 @@
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "cellarium-engine/os/CelConfig.h"
 #include "cellarium-engine/os/OsMemory.h"
@@ -22,6 +30,62 @@ TEST(OsMemory, MeasuresFromMeminfoText) {
   p = mem.realloc(mem.context, p, 100);
   mem.free(mem.context, p);
   EXPECT_GT(mem.available(mem.context), 0u);
+}
+
+// The stretches of [from, to) the kernel marks for huge pages ("hg" among the mapping's VmFlags in
+// /proc/self/smaps), as offsets from `from`.
+std::vector<std::pair<uintptr_t, uintptr_t>> HugePageAdvised(uintptr_t from, uintptr_t to) {
+  std::vector<std::pair<uintptr_t, uintptr_t>> advised;
+  std::ifstream smaps("/proc/self/smaps");
+  std::string line;
+  uintptr_t start = 0, end = 0;
+  while (std::getline(smaps, line)) {
+    uintptr_t a = 0, b = 0;
+    char dash = 0;
+    std::istringstream range(line);
+    if (range >> std::hex >> a >> dash >> b && dash == '-' && line.find(':') > line.find(' ')) {
+      start = a;
+      end = b;
+      continue;
+    }
+    if (line.rfind("VmFlags:", 0) != 0 || end <= from || start >= to) continue;
+    if ((" " + line.substr(8) + " ").find(" hg ") == std::string::npos) continue;
+    advised.emplace_back((start < from ? from : start) - from, (end > to ? to : end) - from);
+  }
+  return advised;
+}
+
+TEST(OsMemory, HugePageAdviceCoversOnlyTheBlocksOwnWholePages) {
+  if (!std::ifstream("/sys/kernel/mm/transparent_hugepage/enabled").good()) {
+    GTEST_SKIP() << "this kernel has no transparent huge pages";
+  }
+  const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+  constexpr uintptr_t kMB = uintptr_t{1} << 20;
+  constexpr size_t kArea = 16 * kMB;
+  // One mapping of our own stands in for the allocator's memory, so that its neighbours are known.
+  void* area = mmap(nullptr, kArea, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  ASSERT_NE(MAP_FAILED, area);
+  const uintptr_t base = reinterpret_cast<uintptr_t>(area);
+  struct Case {
+    const char* what;
+    uintptr_t offset;
+    size_t size;
+    std::vector<std::pair<uintptr_t, uintptr_t>> advised;  // offsets from the area's start
+  };
+  const Case cases[] = {
+      {"page-aligned block", 4 * kMB, 4 * kMB, {{4 * kMB, 8 * kMB}}},
+      {"block inside pages: only its whole pages", 100, 5 * kMB, {{page, (100 + 5 * kMB) / page * page}}},
+      {"below one huge page", kMB, 2 * kMB - 1, {}},
+      {"no block", 0, 0, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // A fresh mapping in the same place forgets the previous case's advice.
+    ASSERT_EQ(area, mmap(area, kArea, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0));
+    cel_os_advise_huge_pages(c.size == 0 ? nullptr : reinterpret_cast<void*>(base + c.offset), c.size);
+    EXPECT_EQ(c.advised, HugePageAdvised(base, base + kArea));
+  }
+  munmap(area, kArea);
 }
 
 TEST(OsTempFile, NamesFromDirectoryNumberAndSuffix) {

@@ -71,12 +71,11 @@ long OpenAndRead(const std::vector<uint16_t>& wide_dir, const brm_io& document, 
   return cells;
 }
 
-void Report(benchmark::State& state, double seconds, long cells, size_t growth_kb, const PeerRun& peer) {
-  const double mean = seconds / static_cast<double>(std::max<int64_t>(1, state.iterations()));
-  if (mean > 0) state.counters["times_faster_than_openpyxl"] = peer.seconds / mean;
+void Report(benchmark::State& state, double seconds, double cpu_seconds, long cells, size_t growth_kb,
+            const PeerRun& peer) {
+  officina::bench::ReportBesidePeer(state, "openpyxl", seconds, cpu_seconds, peer);
   state.counters["cells"] = static_cast<double>(cells);
   state.counters["rss_growth_MB"] = static_cast<double>(growth_kb) / 1024;
-  state.counters["openpyxl_s"] = peer.seconds;
   state.counters["openpyxl_growth_MB"] = peer.peak_mb - peer.interpreter_mb;
 }
 
@@ -98,16 +97,19 @@ void BM_XlsxOpenAndReadEveryCell(benchmark::State& state) {
   BrmResult rc = NO_ERROR;
   long cells = -1;
   double seconds = 0;
+  double cpu_seconds = 0;
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
+    const double cpu_start = officina::bench::ProcessCpuSeconds();
     cells = OpenAndRead(wide_dir, document, &rc);
     seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    cpu_seconds += officina::bench::ProcessCpuSeconds() - cpu_start;
     if (cells < 0) {
       state.SkipWithError(("xls_open failed: " + std::to_string(rc)).c_str());
       return;
     }
   }
-  Report(state, seconds, cells, StatusKb("VmHWM:") - base_kb, Openpyxl(path));
+  Report(state, seconds, cpu_seconds, cells, StatusKb("VmHWM:") - base_kb, Openpyxl(path));
 }
 
 // The program's road: cel_open_file of the package on disk in the default configuration (checksum,
@@ -131,8 +133,10 @@ void BM_XlsxCelOpenFileAndReadEveryCell(benchmark::State& state) {
   const size_t base_kb = StatusKb("VmRSS:");
   long cells = -1;
   double seconds = 0;
+  double cpu_seconds = 0;
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
+    const double cpu_start = officina::bench::ProcessCpuSeconds();
     uint32_t signature[2] = {0, 0};
     const cel_result rc = cel_open_file(file, officina::test::U16(wide_path), nullptr, signature);
     if (rc != 0) {
@@ -142,10 +146,11 @@ void BM_XlsxCelOpenFileAndReadEveryCell(benchmark::State& state) {
     cells = ReadEveryCell(file->workbook);
     cel_close_file(file);
     seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    cpu_seconds += officina::bench::ProcessCpuSeconds() - cpu_start;
   }
   const size_t peak_kb = StatusKb("VmHWM:");
   cel_release_file_instance(&file);
-  Report(state, seconds, cells, peak_kb - base_kb, Openpyxl(path));
+  Report(state, seconds, cpu_seconds, cells, peak_kb - base_kb, Openpyxl(path));
 }
 
 BENCHMARK(BM_XlsxOpenAndReadEveryCell)->Arg(kDefaultRows)->Unit(benchmark::kMillisecond)->Iterations(3);
