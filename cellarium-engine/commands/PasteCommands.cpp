@@ -201,6 +201,15 @@ BrmResult CheckedPasteRange(bool is_cut, xls_sheet_t* target, const log_paste_op
   return NO_ERROR;
 }
 
+// Applies and records a paste. A paste that fails part-way (a pasted formula circular at its cell)
+// or that the journal does not take is taken back from its own captures: the cells written before
+// the failure would otherwise stay, in no journal.
+BrmResult RecordOrTakeBack(xls_cmd* cmd, const log_cmd& command) {
+  const BrmResult rc = xls_cmd_record(cmd, &command, nullptr);
+  if (rc != NO_ERROR) xls_cmd_undo_paste(cmd, command, false);
+  return rc;
+}
+
 // A capture whose indexes rise and stay inside the block of the range, as the journal reads them.
 bool CaptureFitsRange(const log_fbar_xf_cells& cells, const xls_orange& range) {
   const Extent extent = ExtentOf(range);
@@ -247,7 +256,7 @@ BrmResult xls_do_paste(xls_cmd* cmd) {
   p.from_formats = log_int_list{from_formats.data(), uint32_t(from_formats.size())};
   p.to_formats = log_int_list{to_formats.data(), uint32_t(to_formats.size())};
   if (rc == NO_ERROR && is_cut) rc = xls_apos_sheets_to_log(cmd->workbook, &p.saved, source, p.from_range, target, paste, cmd->locale);
-  if (rc == NO_ERROR) rc = xls_cmd_record(cmd, &command, nullptr);
+  if (rc == NO_ERROR) rc = RecordOrTakeBack(cmd, command);
   xls_cmd_free_saved(&p.saved);
   xls_cmd_free_cells(&p.from_cells);
   xls_cmd_free_cells(&p.to_cells);
@@ -279,7 +288,7 @@ BrmResult xls_do_paste_external(xls_cmd* cmd, uint32_t last_column, uint32_t las
   }
   if (rc == NO_ERROR) rc = CheckedPasteRange(false, target, p, &paste);
   if (rc == NO_ERROR) rc = xls_sheet_to_fbar_xf(cmd->workbook, target, paste, &p.to_cells, cmd->locale);
-  if (rc == NO_ERROR) rc = xls_cmd_record(cmd, &command, nullptr);
+  if (rc == NO_ERROR) rc = RecordOrTakeBack(cmd, command);
   xls_cmd_free_cells(&p.from_cells);
   xls_cmd_free_cells(&p.to_cells);
   return rc;

@@ -147,6 +147,18 @@ TEST_P(PasteText, RefusalsChangeNothing) {
   EXPECT_EQ(0u, Paste(kProtected, 1, 1, u"6"));
 }
 
+// B1's field reads B1 itself: its write is refused as circular after A1 was written. The paste is
+// taken back whole and recorded nowhere.
+TEST_P(PasteText, APasteThatFailsPartWayIsTakenBack) {
+  const uint32_t end = JournalEnd();
+  EXPECT_EQ(0x07371717u, Paste(kData, 0, 0, u"5\t=B1"));
+  EXPECT_EQ(end, JournalEnd());
+  EXPECT_EQ("1|1", At(0, 0));
+  EXPECT_EQ("2|2", At(1, 0));
+  EXPECT_EQ("=A1+B1|3", At(3, 1));
+  EXPECT_EQ(0x0737171Bu, cel_undo(file)) << "nothing was recorded";
+}
+
 TEST_P(PasteText, AFieldLongerThanACellHoldsIsCut) {
   ASSERT_EQ(0u, Paste(kData, 7, 9, std::u16string(40000, u'a') + u"\tb"));
   ASSERT_EQ(0u, cel_set_active_sheet(file, kData));
