@@ -10,6 +10,7 @@
 
 #include "cellarium-engine/model/XlsSheetObjects.h"
 #include "cellarium-engine/save/tests/SaveTestSupport.h"
+#include "testsupport/LibreOffice.h"
 
 namespace {
 
@@ -86,6 +87,48 @@ std::map<std::string, std::string> OlefileSummaries(const std::vector<std::strin
   return summaries;
 }
 
+std::string Stem(const std::string& path) {
+  const std::string name = BaseName(path);
+  return name.substr(0, name.find_last_of('.'));
+}
+
+// The pairs (original, saved copy) stored as .xlsx by one LibreOffice and read by python3-openpyxl:
+// the oracle's lines per original, "OK", "DIFF ..." or "SKIP ...". Originals whose name another
+// original shares are left out: the office's copies are named after their inputs.
+std::map<std::string, std::vector<std::string>> OfficeVerdicts(const std::vector<std::string>& pairs) {
+  std::map<std::string, size_t> stems;
+  for (size_t k = 0; k < pairs.size(); k += 2) ++stems[Stem(pairs[k])];
+  std::vector<std::string> inputs, compared;
+  for (size_t k = 0; k < pairs.size(); k += 2) {
+    if (stems[Stem(pairs[k])] != 1 || Encrypted(pairs[k])) continue;
+    inputs.push_back(pairs[k]);
+    inputs.push_back(pairs[k + 1]);
+  }
+  const std::string folder = officina::test::LibreOfficeStore(inputs, "Calc MS Excel 2007 XML", "xlsx");
+  std::map<std::string, std::vector<std::string>> verdicts;
+  if (folder.empty()) {
+    ADD_FAILURE() << "LibreOffice failed storing the corpus as .xlsx";
+    return verdicts;
+  }
+  for (const std::string& input : inputs) compared.push_back(folder + "/" + Stem(input) + ".xlsx");
+  std::string out;
+  EXPECT_EQ(officina::test::RunPython(officina::test::SourceDir() + "/cellarium-engine/save/tests/xlsx_pairs.py",
+                                      compared, &out),
+            0);
+  std::istringstream in(out);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind("P ", 0) != 0) continue;
+    std::istringstream fields(line.substr(2));
+    std::string path, kind;
+    fields >> path >> kind;
+    std::string rest;
+    std::getline(fields, rest);
+    verdicts[Stem(path)].push_back(kind + rest);
+  }
+  return verdicts;
+}
+
 // Files whose saved copy differs from the original for reasons the save cannot mend.
 // Files whose saved copy differs from the original in ways that do not change what is read: ROW
 // records of empty rows past the last cell, which the repair of a damaged INDEX does not keep; and
@@ -104,6 +147,9 @@ TEST(XlsSave, SavesTheFileNamedBySaveOne) {
   ASSERT_EQ(book.Open(path, Encrypted(path) ? "password" : nullptr), NO_ERROR);
   EXPECT_EQ(Hex(book.Save(true, nullptr)), Hex(NO_ERROR));
 }
+
+// Files whose saved copy LibreOffice reads otherwise than the original, in ways xlrd does not see.
+const std::set<std::string> kKnownOfficeDifferences = {};
 
 // Summary information olefile does not read: its section states a size of 72 bytes and its values
 // lie beyond them, where the reader, which does not use the size, finds them.
@@ -141,7 +187,7 @@ TEST(XlsSave, UnchangedCorpusSavesAsTheOriginalReads) {
       if (saved != book.document.file.bytes) failed.push_back(paths[k] + " copy differs from the original");
       continue;
     }
-    const std::string target = dir + "/" + std::to_string(k) + ".xls";
+    const std::string target = dir + "/saved-" + std::to_string(k) + ".xls";
     ASSERT_TRUE(officina::test::WriteFileBytes(target, saved));
     pairs.push_back(paths[k]);
     pairs.push_back(target);
@@ -179,16 +225,36 @@ TEST(XlsSave, UnchangedCorpusSavesAsTheOriginalReads) {
       differences.push_back(path + ": summary information ours\n" + summary + " olefile\n" + it->second);
     }
   }
+  // The same pairs as LibreOffice stores them in .xlsx and python3-openpyxl reads them.
+  const auto office_at = std::chrono::steady_clock::now();
+  std::string office = "openpyxl skipped without LibreOffice";
+  if (officina::test::LibreOfficeAvailable()) {
+    size_t office_same = 0, office_skipped = 0;
+    const auto office_verdicts = OfficeVerdicts(pairs);
+    for (const auto& [stem, lines] : office_verdicts) {
+      bool differs = false, skipped = false;
+      for (const std::string& line : lines) {
+        skipped = skipped || line.rfind("SKIP", 0) == 0;
+        if (line.rfind("DIFF", 0) != 0) continue;
+        differs = true;
+        if (kKnownOfficeDifferences.count(stem + ".xls") == 0) differences.push_back(stem + ".xls via .xlsx: " + line);
+      }
+      office_same += differs || skipped ? 0 : 1;
+      office_skipped += skipped ? 1 : 0;
+    }
+    office = "openpyxl reads " + std::to_string(office_same) + " of " + std::to_string(office_verdicts.size()) +
+             " the same through LibreOffice's .xlsx (" + std::to_string(office_skipped) + " skipped)";
+  }
   const auto compared_at = std::chrono::steady_clock::now();
   auto secs = [](auto a, auto b) { return std::chrono::duration<double>(b - a).count(); };
   std::string codes;
   for (const auto& [rc, count] : refused) codes += " " + Hex(rc) + "x" + std::to_string(count);
   std::printf("xls save round trip: %zu saved (%zu unchanged copies), %zu read back the same, save refused:%s, %zu "
-              "differences (%zu in summary information of %zu workbooks); %.0f s opening and saving, %.0f s "
-              "oracles\n",
+              "differences (%zu in summary information of %zu workbooks); %s; %.0f s opening and saving, %.0f s "
+              "oracles, %.0f s of them LibreOffice and openpyxl\n",
               pairs.size() / 2 + copies, copies, same + copies, codes.empty() ? " none" : codes.c_str(),
-              differences.size(), summaries_differ, summaries.size(), secs(started, saved_at),
-              secs(saved_at, compared_at));
+              differences.size(), summaries_differ, summaries.size(), office.c_str(), secs(started, saved_at),
+              secs(saved_at, compared_at), secs(office_at, compared_at));
   for (size_t i = 0; i < failed.size() && i < 40; ++i) std::printf("  not saved: %s\n", failed[i].c_str());
   for (size_t i = 0; i < differences.size() && i < 60; ++i) std::printf("  %s\n", differences[i].c_str());
   EXPECT_TRUE(failed.empty());
