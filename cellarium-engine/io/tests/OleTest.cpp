@@ -145,6 +145,15 @@ TEST(OleFile, FreeingAStreamLeavesSectorsPastItsSizeAlone) {
     std::function<BrmResult(Ole*)> change;
     unsigned workbook_size;  // afterwards; 0: deleted
   };
+  auto resize = [](unsigned size) {
+    return [size](Ole* ole) {
+      ole_stream* stream = nullptr;
+      BrmResult rc = ole->Open("Workbook", &stream);
+      if (rc == NO_ERROR) rc = ole_change_stream_size(stream, size);
+      ole_close_stream(stream);
+      return rc;
+    };
+  };
   const Case cases[] = {
       {"deleted", [](Ole* ole) { return ole_delete_stream(ole->root, Wide("Workbook").data()); }, 0},
       {"deleted and made anew",
@@ -158,22 +167,8 @@ TEST(OleFile, FreeingAStreamLeavesSectorsPastItsSizeAlone) {
          return rc;
        },
        3000},
-      {"shrunk", [](Ole* ole) {
-         ole_stream* stream = nullptr;
-         BrmResult rc = ole->Open("Workbook", &stream);
-         if (rc == NO_ERROR) rc = ole_change_stream_size(stream, 1000);
-         ole_close_stream(stream);
-         return rc;
-       },
-       1000},
-      {"moved to the mini stream", [](Ole* ole) {
-         ole_stream* stream = nullptr;
-         BrmResult rc = ole->Open("Workbook", &stream);
-         if (rc == NO_ERROR) rc = ole_change_stream_size(stream, 100);
-         ole_close_stream(stream);
-         return rc;
-       },
-       100},
+      {"shrunk", resize(1000), 1000},
+      {"moved to the mini stream", resize(100), 100},
   };
   for (const Case& c : cases) {
     MemStream mem;
