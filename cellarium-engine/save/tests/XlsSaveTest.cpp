@@ -26,14 +26,9 @@ std::string BaseName(const std::string& path) { return path.substr(path.find_las
 
 bool Encrypted(const std::string& path) { return BaseName(path) == "password.xls"; }
 
-// The oracle's verdict per original: "OK", or the DIFF lines.
-std::map<std::string, std::vector<std::string>> Compare(const std::vector<std::string>& pairs) {
-  std::string out;
-  const std::string script = officina::test::SourceDir() + "/cellarium-engine/save/tests/xls_roundtrip.py";
-  std::vector<std::string> args = {"--password", "password"};
-  args.insert(args.end(), pairs.begin(), pairs.end());
-  EXPECT_EQ(officina::test::RunPython(script, args, &out), 0);
-  std::map<std::string, std::vector<std::string>> verdicts;
+// The oracles' lines "P <path> <verdict>": each path with its verdict ("OK", "DIFF ...", "SKIP ...").
+std::vector<std::pair<std::string, std::string>> OracleLines(const std::string& out) {
+  std::vector<std::pair<std::string, std::string>> lines;
   std::istringstream in(out);
   std::string line;
   while (std::getline(in, line)) {
@@ -43,7 +38,21 @@ std::map<std::string, std::vector<std::string>> Compare(const std::vector<std::s
     fields >> path >> kind;
     std::string rest;
     std::getline(fields, rest);
-    if (kind != "OK") verdicts[path].push_back(kind + rest);
+    lines.emplace_back(path, kind + rest);
+  }
+  return lines;
+}
+
+// The oracle's verdict per original: "OK", or the DIFF lines.
+std::map<std::string, std::vector<std::string>> Compare(const std::vector<std::string>& pairs) {
+  std::string out;
+  const std::string script = officina::test::SourceDir() + "/cellarium-engine/save/tests/xls_roundtrip.py";
+  std::vector<std::string> args = {"--password", "password"};
+  args.insert(args.end(), pairs.begin(), pairs.end());
+  EXPECT_EQ(officina::test::RunPython(script, args, &out), 0);
+  std::map<std::string, std::vector<std::string>> verdicts;
+  for (const auto& [path, line] : OracleLines(out)) {
+    if (line != "OK") verdicts[path].push_back(line);
     else verdicts[path];
   }
   return verdicts;
@@ -115,17 +124,7 @@ std::map<std::string, std::vector<std::string>> OfficeVerdicts(const std::vector
   EXPECT_EQ(officina::test::RunPython(officina::test::SourceDir() + "/cellarium-engine/save/tests/xlsx_pairs.py",
                                       compared, &out),
             0);
-  std::istringstream in(out);
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.rfind("P ", 0) != 0) continue;
-    std::istringstream fields(line.substr(2));
-    std::string path, kind;
-    fields >> path >> kind;
-    std::string rest;
-    std::getline(fields, rest);
-    verdicts[Stem(path)].push_back(kind + rest);
-  }
+  for (const auto& [path, line] : OracleLines(out)) verdicts[Stem(path)].push_back(line);
   return verdicts;
 }
 
@@ -147,9 +146,6 @@ TEST(XlsSave, SavesTheFileNamedBySaveOne) {
   ASSERT_EQ(book.Open(path, Encrypted(path) ? "password" : nullptr), NO_ERROR);
   EXPECT_EQ(Hex(book.Save(true, nullptr)), Hex(NO_ERROR));
 }
-
-// Files whose saved copy LibreOffice reads otherwise than the original, in ways xlrd does not see.
-const std::set<std::string> kKnownOfficeDifferences = {};
 
 // Summary information olefile does not read: its section states a size of 72 bytes and its values
 // lie beyond them, where the reader, which does not use the size, finds them.
@@ -227,8 +223,8 @@ TEST(XlsSave, UnchangedCorpusSavesAsTheOriginalReads) {
   }
   // The same pairs as LibreOffice stores them in .xlsx and python3-openpyxl reads them.
   const auto office_at = std::chrono::steady_clock::now();
-  std::string office = "openpyxl skipped without LibreOffice";
-  if (officina::test::LibreOfficeAvailable()) {
+  std::string office = "openpyxl skipped without LibreOffice or python3-openpyxl";
+  if (officina::test::LibreOfficeAvailable() && officina::test::PythonHasModules({"openpyxl"})) {
     size_t office_same = 0, office_skipped = 0;
     const auto office_verdicts = OfficeVerdicts(pairs);
     for (const auto& [stem, lines] : office_verdicts) {
@@ -237,7 +233,7 @@ TEST(XlsSave, UnchangedCorpusSavesAsTheOriginalReads) {
         skipped = skipped || line.rfind("SKIP", 0) == 0;
         if (line.rfind("DIFF", 0) != 0) continue;
         differs = true;
-        if (kKnownOfficeDifferences.count(stem + ".xls") == 0) differences.push_back(stem + ".xls via .xlsx: " + line);
+        differences.push_back(stem + ".xls via .xlsx: " + line);
       }
       office_same += differs || skipped ? 0 : 1;
       office_skipped += skipped ? 1 : 0;

@@ -7,12 +7,93 @@ saving tests:
 Each argument is an .xlsx file; a missing one (LibreOffice could not store it) is reported as SKIP.
 For each pair one line "P <original> OK", or "P <original> DIFF <what>" (one line per sheet and
 kind), or "P <original> SKIP <why>". python3-openpyxl must read the same sheets, cells (a formula by
-its text, any other cell by its value), comments (text and author) and merged ranges from both.
+its meaning, any other cell by its value), comments (text and author) and merged ranges from both.
+A formula's meaning is its operands, operators and calls in the order they are computed: the engine
+keeps no parentheses the order of computing does not need, as many writers do not.
 """
 import sys
 import warnings
 
 import openpyxl
+from openpyxl.formula.tokenizer import Token, Tokenizer
+
+# Infix operators by how tightly they bind; a prefix sign binds tighter than any of them.
+BINDING = {":": 9, " ": 9, ",": 9, "^": 5, "*": 4, "/": 4, "+": 3, "-": 3, "&": 2,
+           "=": 1, "<": 1, ">": 1, "<=": 1, ">=": 1, "<>": 1}
+PREFIX = 7
+OPERAND_END = (Token.OPERAND, Token.OP_POST)
+
+
+def computing_order(text):
+    """The formula's tokens in the order they are computed (postfix), without grouping parentheses."""
+    items = [t for t in Tokenizer(text).items]
+    out, stack = [], []  # stack: ("op", value, binding), ("call", name, args), ("paren",), ("array",)
+
+    def unwind():
+        while stack and stack[-1][0] == "op":
+            out.append(stack.pop()[1])
+
+    previous = None
+    for k, token in enumerate(items):
+        kind, sub, value = token.type, token.subtype, token.value
+        if kind == Token.WSPACE:
+            following = items[k + 1] if k + 1 < len(items) else None
+            meets = following is not None and (following.type == Token.OPERAND or following.subtype == Token.OPEN)
+            if previous is None or not meets or not (previous.type in OPERAND_END or previous.subtype == Token.CLOSE):
+                continue
+            kind, value = Token.OP_IN, " "
+        if kind == Token.OPERAND or kind == Token.OP_POST:
+            out.append(value)
+        elif kind == Token.OP_PRE:
+            stack.append(("op", "pre" + value, PREFIX))
+        elif kind == Token.OP_IN:
+            binding = BINDING.get(value, 0)
+            while stack and stack[-1][0] == "op" and stack[-1][2] >= binding:
+                out.append(stack.pop()[1])
+            stack.append(("op", value, binding))
+        elif kind == Token.FUNC and sub == Token.OPEN:
+            stack.append(["call", value, 0])
+        elif kind == Token.PAREN and sub == Token.OPEN:
+            stack.append(("paren",))
+        elif kind == Token.ARRAY and sub == Token.OPEN:
+            out.append("{")
+            stack.append(("array",))
+        elif kind == Token.SEP:
+            unwind()
+            if stack and stack[-1][0] == "call":
+                stack[-1][2] += 1
+            else:
+                out.append(value)  # between the constants of an array
+        elif sub == Token.CLOSE:
+            unwind()
+            opened = stack.pop() if stack else ("paren",)
+            if opened[0] == "call":
+                empty = previous is not None and previous.type == Token.FUNC and previous.subtype == Token.OPEN
+                out.append("%s/%d" % (opened[1], 0 if empty else opened[2] + 1))
+            elif opened[0] == "array":
+                out.append("}")
+        previous = token
+    while stack:
+        top = stack.pop()
+        out.append(top[1] if top[0] == "op" else "?")
+    return tuple(out)
+
+
+class Formula:
+    """A formula cell's text, equal to another formula computed in the same order."""
+
+    def __init__(self, text):
+        self.text = text
+        try:
+            self.order = computing_order(text)
+        except Exception:  # noqa: BLE001 - text the tokenizer refuses compares as text
+            self.order = (text,)
+
+    def __eq__(self, other):
+        return isinstance(other, Formula) and self.order == other.order
+
+    def __repr__(self):
+        return repr(self.text)
 
 
 def facts(path):
@@ -20,12 +101,15 @@ def facts(path):
     out = {}
     for sheet in book.worksheets:
         cells, comments = {}, {}
-        for row in sheet.iter_rows():
-            for cell in row:
-                if cell.value is not None:
-                    cells[cell.coordinate] = cell.value
-                if cell.comment is not None:
-                    comments[cell.coordinate] = (cell.comment.text, cell.comment.author)
+        # The cells the sheet holds: walking its whole extent instead takes minutes where one row
+        # stands at the last row of the sheet.
+        for cell in sheet._cells.values():
+            if isinstance(cell.value, str) and cell.value.startswith("="):
+                cells[cell.coordinate] = Formula(cell.value)
+            elif cell.value is not None:
+                cells[cell.coordinate] = cell.value
+            if cell.comment is not None:
+                comments[cell.coordinate] = (cell.comment.text, cell.comment.author)
         merged = sorted(str(r) for r in sheet.merged_cells.ranges)
         out[sheet.title] = {"cells": cells, "comments": comments, "merged": merged}
     return [s.title for s in book.worksheets], out
