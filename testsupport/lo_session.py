@@ -12,6 +12,8 @@ program starts at most one office, never one per case.
         office.store(doc, "/path/book.ods", "calc8")
         doc.close(True)
 
+Fixture scripts build documents through the API with `office_desktop()` or `store_new_workbook(build, path)`.
+
 Run with /usr/bin/python3 (Debian's python3-uno); LibreOffice comes from libreoffice-calc-nogui. The C++
 side checks LibreOfficeAvailable() (testsupport/LibreOffice.h) first and skips with its message.
 
@@ -21,6 +23,7 @@ writes OUT_DIR/<input name without extension>.EXTENSION for each input and print
 "failed NAME" per input. FILTER is an export filter name such as "MS Excel 97" (.xls) or
 "Calc MS Excel 2007 XML" (.xlsx).
 """
+import contextlib
 import os
 import shutil
 import subprocess
@@ -112,6 +115,23 @@ class LibreOffice:
         if password is not None:
             args.append(prop("Password", password))
         doc.storeToURL(uno.systemPathToFileUrl(os.path.abspath(path)), tuple(args))
+
+
+@contextlib.contextmanager
+def office_desktop(start_timeout=240):
+    """The desktop of a fresh office, for fixture scripts that build documents through the API."""
+    with LibreOffice(start_timeout) as office:
+        yield office.desktop
+
+
+def store_new_workbook(build, path, password=None):
+    """Calls build(doc) on a new spreadsheet, recalculates it and stores it to path as .xls."""
+    with LibreOffice(start_timeout=240) as office:
+        doc = office.desktop.loadComponentFromURL("private:factory/scalc", "_blank", 0, (prop("Hidden", True),))
+        build(doc)
+        doc.calculateAll()
+        office.store(doc, path, "MS Excel 97", password)
+        doc.close(True)
 
 
 def store_all(out_dir, filter_name, extension, inputs):

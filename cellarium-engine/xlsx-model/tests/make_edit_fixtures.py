@@ -34,7 +34,7 @@ from com.sun.star.table import CellAddress
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 REPO = os.path.dirname(os.path.dirname(os.path.dirname(HERE)))
-sys.path.insert(0, os.path.join(REPO, "cellarium-engine", "open", "tests", "fixtures"))
+sys.path.insert(0, os.path.join(REPO, "testsupport"))
 sys.path.insert(0, os.path.join(REPO, "cellarium-engine", "xlsx", "tests"))
 from lo_session import office_desktop, prop  # noqa: E402
 from openpyxl_cells import cell_line  # noqa: E402

@@ -12,7 +12,7 @@ store is reported on stderr and skipped. Needs libreoffice-calc-nogui and python
 import os
 import sys
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "open", "tests", "fixtures"))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "testsupport"))
 import uno  # noqa: E402
 from lo_session import office_desktop, prop  # noqa: E402
 

@@ -21,6 +21,13 @@ class Event(ctypes.Union):
     _fields_ = [("client", ClientMessage), ("pad", ctypes.c_long * 24)]
 
 
+# The program may destroy one of its windows (a popup, a closing dialog) between our listing and our
+# asking it; Xlib's default handler would end this script on that BadWindow, so errors are ignored:
+# the call that met one answers failure and that window is passed over.
+ErrorHandler = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)
+ignore_errors = ErrorHandler(lambda display, error: 0)
+
+
 def main():
     x11.XOpenDisplay.restype = ctypes.c_void_p
     x11.XDefaultRootWindow.restype = ctypes.c_ulong
@@ -34,6 +41,9 @@ def main():
                                     ctypes.POINTER(ctypes.c_int)]
     x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.POINTER(Event)]
     x11.XFlush.argtypes = [ctypes.c_void_p]
+    x11.XSetErrorHandler.argtypes = [ErrorHandler]
+    x11.XSetErrorHandler.restype = ctypes.c_void_p
+    x11.XSetErrorHandler(ignore_errors)
     display = x11.XOpenDisplay(sys.argv[1].encode())
     if not display:
         print("cannot open display %s" % sys.argv[1])
