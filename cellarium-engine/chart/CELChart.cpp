@@ -29,16 +29,16 @@ BrmResult CELChart::load_chart(xls_sheet_t* sheet, int32_t index) {
   xls_file* wb = xls_wb_from_sheet(sheet);
   if (wb == nullptr) return generalErrNULLPointer;
   clear_chart();
-  // A chart of a type the renderer does not draw is not described either.
+  // A chart of a type that is not edited is drawn only when it is a surface.
   bool unsupported = false;
   BrmResult rc = xls_chart_type_unsupported(sheet, index, &unsupported);
   if (rc != NO_ERROR) return rc;
-  if (unsupported) return generalErrNotImplemented;
   cel_chart_init(&chart_, xls_pool_from_wb(wb));
   bool frees = false;
-  rc = xls_read_chart(sheet, &chart_, &frees, index);
+  rc = unsupported ? xls_read_chart_to_draw(sheet, &chart_, &frees, index) : xls_read_chart(sheet, &chart_, &frees, index);
   owned_ = frees;
   chart_loaded_ = true;
+  if (rc == NO_ERROR && unsupported && chart_.family != CHART_FAMILY_SURFACE) rc = generalErrNotImplemented;
   if (rc != NO_ERROR) {
     clear_chart();  // a chart read only in part is not kept
     return rc;
@@ -52,7 +52,9 @@ BrmResult CELChart::load_chart(xls_sheet_t* sheet, int32_t index) {
 BrmResult CELChart::fill_chart_details(xls_sheet_t* sheet, int32_t chart, cel_xls_write_chart_data_t* out) {
   if (out == nullptr) return generalErrNULLPointer;
   BrmResult rc = load_chart(sheet, chart);
-  return rc != NO_ERROR ? rc : fill_chart_details(out);
+  if (rc != NO_ERROR) return rc;
+  // A surface is drawn, never described for editing.
+  return chart_.family == CHART_FAMILY_SURFACE ? generalErrNotImplemented : fill_chart_details(out);
 }
 
 BrmResult CELChart::fill_chart_details(cel_xls_write_chart_data_t* out) {

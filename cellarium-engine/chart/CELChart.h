@@ -7,6 +7,8 @@
 //   ChartAxes.cpp    axis ranges, major units and scales, axis labels, axis lines, grid lines, ticks
 //   ChartColours.cpp colours, pens, brushes and markers from the model's formats
 //   ChartText.cpp    plain, aligned (cut with "...") and vertical text
+//   ChartGroups.cpp  combination charts: each chart group drawn with its own type and axes
+//   ChartSurface.cpp surface charts, in 3-D and seen from above
 // and D3DCanvas.h holds the projection canvas of 3-D charts.
 //
 // Coordinates are canvas pixels, y downwards. Every double that becomes a position, size or count
@@ -253,6 +255,38 @@ class CELChart {
   // True for pies, 100 % charts and 3-D stacked areas.
   bool positive_values_only() const;
 
+  // ---- Surfaces (ChartSurface.cpp) ----
+  // In 3-D with the axes around it, or seen from above under the category axis.
+  void render_surface_chart();
+  void draw_surface_3d();
+  void draw_contour();
+  // The colour of a value: its band of the value axis (one per major unit) in the automatic colours.
+  void surface_band_color(double value, DRGBValue* out) const;
+  // Point j of series i as a number; false for a gap or a text.
+  bool surface_value(uint32_t series, uint32_t point, double* out) const;
+  // The most points any series has.
+  uint32_t surface_points() const;
+
+  // ---- Combination charts (ChartGroups.cpp) ----
+  // True when the model's chart groups are drawn one by one: two or more groups, each of 2-D
+  // columns, lines or areas (a group of another kind merges the chart into one type).
+  bool draws_groups() const;
+  // Whether group g is plotted against the secondary value axis (it says so and the axis exists).
+  bool group_is_secondary(uint32_t g) const;
+  // The first axis of the type among the secondary axes or the others, as the group being drawn
+  // asks; a secondary group without a category axis of its own shares the other one.
+  cel_chart_axis_t* axis_of(uint32_t type) const;
+  // The place of series s of the model being drawn in the whole chart, which picks its colours.
+  uint32_t series_colour_index(uint32_t s) const;
+  // Axes, then each group's data, then the axes' front parts.
+  void render_groups();
+  // The data limits of the value or category axis over every group plotted against it.
+  void group_axis_limits(uint32_t axis_type, double* min, double* max);
+  // The secondary value axis's range and scale, kept apart from y_.
+  void recalc_secondary_scale();
+  // The room of the secondary value axis's labels and title at the plot's right.
+  int32_t secondary_axis_room(int32_t gap);
+
   // ---- Hit tests (ChartLegend.cpp) ----
   // 1 with hit_series and hit_point set when a data point lies at the canvas point, else 0; a point
   // outside the plot area resets the hit to series 0, point 0.
@@ -301,6 +335,10 @@ class CELChart {
   uint32_t axis_title_font_size = 10;
   uint32_t label_fit_font_size = 0;
   uint32_t label_font_size = 0;
+  // The secondary value axis of a combination chart: scale, range and origin, as y_ for the other.
+  double y2_scale = 1.0;
+  double y2_min = 0, y2_max = 0, y2_major = 0;
+  int32_t y2_origin = 0;
 
  private:
   BrmResult legend_series_labels(chart_legend_info* out) const;
@@ -319,6 +357,22 @@ class CELChart {
   bool has_chart_ = false;     // chart_ holds a model, loaded or borrowed
   bool chart_loaded_ = false;  // chart_ was read here
   bool owned_ = false;         // and holds allocations freed here (a package's chart stays its sheet's)
+  // Drawing a combination chart: chart_ narrowed to one group while in_group_; the secondary axes
+  // answer while secondary_scope_; the family renderers leave the axes alone while axes_apart_.
+  bool combination_ = false;
+  bool has_secondary_ = false;
+  bool in_group_ = false;
+  bool secondary_scope_ = false;
+  bool axes_apart_ = false;
+  const uint32_t* series_positions_ = nullptr;
+  uint32_t series_position_count_ = 0;
+
+  // Runs f with chart_ narrowed to group g (its type, its series), the secondary axes and scales
+  // answering for a secondary group; false when the group has no series or memory runs out.
+  template <typename F>
+  bool with_group(uint32_t g, F f);
+  // Draws the axes of one side (primary or secondary) in the scope of the first group using it.
+  void draw_group_axes(cel_chart_position_t pass);
 
   void palette_color(uint32_t n, DRGBValue* out) const;
   bool draws_lines() const;

@@ -126,7 +126,8 @@ void CELChart::get_axis_points(const cel_chart_axis_t* axis, DPoint* start, DPoi
     *end = DPoint{plot_rect.x + plot_rect.width, y};
     return;
   }
-  const int32_t x = shifted ? plot_rect.x - (turned ? y_origin : x_origin) : plot_rect.x;
+  int32_t x = shifted ? plot_rect.x - (turned ? y_origin : x_origin) : plot_rect.x;
+  if (axis->secondary != 0) x = plot_rect.x + plot_rect.width;
   *start = DPoint{x, plot_rect.y};
   *end = DPoint{x, plot_bottom()};
 }
@@ -134,7 +135,7 @@ void CELChart::get_axis_points(const cel_chart_axis_t* axis, DPoint* start, DPoi
 uint32_t CELChart::axis_value_type(const cel_chart_t* chart, cel_chart_axis_t* axis) {
   if (axis->value_kind != kAxisKindUnknown) return axis->value_kind;
   const bool categories = chart->family == CHART_FAMILY_BAR || chart->family == CHART_FAMILY_LINE ||
-                          chart->family == CHART_FAMILY_AREA;
+                          chart->family == CHART_FAMILY_AREA || chart->family == CHART_FAMILY_SURFACE;
   if (axis->type == CHART_AXIS_CATEGORY && categories) return axis->value_kind = kAxisKindCategories;
   if (axis->type == CHART_AXIS_VALUE && (chart->flags & CHART_PERCENT) != 0) {
     return axis->value_kind = kAxisKindIntegers;
@@ -160,8 +161,13 @@ uint32_t CELChart::axis_value_type(const cel_chart_t* chart, cel_chart_axis_t* a
 void CELChart::get_axis_limits(uint32_t axis_type, double* min, double* max) {
   *min = 0;
   *max = 1;
-  cel_chart_axis_t* axis = cel_chart_get_axis(&chart_, axis_type);
+  cel_chart_axis_t* axis = axis_of(axis_type);
   if (axis == nullptr || axis_type > CHART_AXIS_VALUE) return;
+  if (combination_ && !in_group_) {
+    group_axis_limits(axis_type, min, max);
+    if (*min == *max) *max = *min + 1;
+    return;
+  }
   const uint32_t series_count = cel_chart_series_count(&chart_);
   if (axis_value_type(&chart_, axis) == kAxisKindCategories) {
     uint32_t points = 1;
@@ -284,7 +290,7 @@ void CELChart::get_axis_range(uint32_t axis_type, double* scale, double* min, do
   *min = 0;
   *max = 0;
   *major = 0;
-  cel_chart_axis_t* axis = cel_chart_get_axis(&chart_, axis_type);
+  cel_chart_axis_t* axis = axis_of(axis_type);
   if (axis == nullptr) return;
   double low = 0;
   double high = 0;
@@ -318,6 +324,7 @@ void CELChart::recalc_chart_scales() {
   get_axis_range(CHART_AXIS_VALUE, &y_scale, &y_min, &y_max, &y_major);
   y_origin = chart_to_int(y_min * y_scale);
   x_origin = chart_to_int(x_min * x_scale);
+  recalc_secondary_scale();
 }
 
 void CELChart::get_axis_label(const cel_chart_series_t* series, cel_chart_axis_t* axis, double value, uint16_t* out) {
@@ -377,7 +384,7 @@ void CELChart::get_value_label(const cel_chart_series_t*, uint32_t axis_type, co
       default: return;
     }
   }
-  cel_chart_axis_t* axis = cel_chart_get_axis(&chart_, axis_type);
+  cel_chart_axis_t* axis = axis_of(axis_type);
   const uint32_t kind = axis != nullptr ? axis_value_type(&chart_, axis) : kAxisKindCategories;
   if (axis != nullptr && axis->number_format != nullptr) {
     const bool dates_1904 = callbacks_.dates_1904 != nullptr && callbacks_.dates_1904(callbacks_.context);
@@ -442,8 +449,13 @@ BrmResult CELChart::calculate_axis_font_size(cel_chart_axis_t* axis) {
 }
 
 void CELChart::draw_chart_axes(cel_chart_position_t pass) {
+  if (axes_apart_) return;
   for (uint32_t i = 0; i < cel_chart_axis_count(&chart_); ++i) {
     cel_chart_axis_t* axis = cel_chart_axis_at(&chart_, i);
+    // The secondary axes are drawn with their own groups' scale; of them only the value axis,
+    // at the plot's right.
+    if ((axis->secondary != 0) != secondary_scope_) continue;
+    if (axis->secondary != 0 && axis->type != CHART_AXIS_VALUE) continue;
     if ((axis->show & AXIS_LINE) != 0) draw_axis_line(axis, pass);
     if (pass == CHART_POSITION_BEHIND && (axis->show & (AXIS_MAJOR_GRID | AXIS_MINOR_GRID)) != 0) {
       draw_grid_lines(axis);
@@ -484,13 +496,15 @@ void CELChart::draw_axis_line(cel_chart_axis_t* axis, cel_chart_position_t pass)
   double major = 0;
   if (!axis_scale(axis->type, &min, &max, &major)) return;
   const uint8_t ticks = axis->tick_flags;
+  // Outside is to the left of a vertical axis, to the right of the secondary one.
+  const bool right = axis->secondary != 0;
   if ((ticks & (kMajorTicksInside | kMajorTicksOutside)) != 0) {
-    const int32_t offset = (ticks & kMajorTicksOutside) != 0 ? 3 : 0;
+    const int32_t offset = ((ticks & kMajorTicksOutside) != 0) != right ? 3 : 0;
     draw_ticks(a1, a2, min, max, major, 3, offset);
     if (three_d) draw_ticks(b1, b2, min, max, major, 3, offset);
   }
   if ((ticks & (kMinorTicksInside | kMinorTicksOutside)) != 0) {
-    const int32_t offset = (ticks & kMinorTicksOutside) != 0 ? 1 : 0;
+    const int32_t offset = ((ticks & kMinorTicksOutside) != 0) != right ? 1 : 0;
     draw_ticks(a1, a2, min, max, major / 2, 1, offset);
     if (three_d) draw_ticks(b1, b2, min, max, major / 2, 1, offset);
   }
@@ -511,7 +525,9 @@ void CELChart::draw_axis_line(cel_chart_axis_t* axis, cel_chart_position_t pass)
                         static_cast<uint32_t>(std::max(0, plot_rect.width)));
     return;
   }
-  const DPoint at{chart_rect.x + chart_to_int(1.15 * 0.5 * (body_rect.x - chart_rect.x)),
+  const int32_t chart_right = chart_rect.x + chart_rect.width;
+  const DPoint at{right ? chart_right - chart_to_int(1.15 * 0.5 * (chart_right - (body_rect.x + body_rect.width)))
+                        : chart_rect.x + chart_to_int(1.15 * 0.5 * (body_rect.x - chart_rect.x)),
                   plot_rect.y + plot_rect.height / 2};
   draw_string_vertical(axis->title.text, at, axis_title_font_size, CHART_VALIGN_MIDDLE,
                        static_cast<uint32_t>(std::max(0, plot_rect.height)));
@@ -627,9 +643,15 @@ bool CELChart::get_axis_label_location(const cel_chart_axis_t* axis, const DPoin
     return anchor->x <= end.x;
   }
   const int32_t room = chart_to_int(step * (end.y - start.y) / span);
-  anchor->x = plot_rect.x - kVerticalLabelGap;
   anchor->y = chart_to_int(end.y - (end.y - start.y) * t);
   if (turned) anchor->y -= offset;
+  if (axis->secondary != 0) {
+    const int32_t right = plot_rect.x + plot_rect.width;
+    anchor->x = right + kVerticalLabelGap;
+    *clip = DRect{right, anchor->y - room / 2, std::max(0, chart_rect.x + chart_rect.width - right), room};
+    return anchor->y >= start.y;
+  }
+  anchor->x = plot_rect.x - kVerticalLabelGap;
   *clip = DRect{chart_rect.x, anchor->y - room / 2, plot_rect.x - chart_rect.x, room};
   return anchor->y >= start.y;
 }
@@ -637,7 +659,10 @@ bool CELChart::get_axis_label_location(const cel_chart_axis_t* axis, const DPoin
 int32_t CELChart::axis_label_offset(const cel_chart_axis_t* axis, const DPoint& start, const DPoint& end,
                                     double span) const {
   if (axis->type != CHART_AXIS_CATEGORY || span == 0) return 0;
-  if (chart_.family != CHART_FAMILY_BAR && chart_.family != CHART_FAMILY_LINE) return 0;
+  // Points stand in the middle of their categories, and so do the labels.
+  const bool middle = chart_.family == CHART_FAMILY_BAR || chart_.family == CHART_FAMILY_LINE ||
+                      chart_.family == CHART_FAMILY_SURFACE;
+  if (!middle) return 0;
   const double along = is_horizontal_axis(axis) ? end.x - start.x : end.y - start.y;
   return chart_to_int(along / span * 0.5);
 }
@@ -651,6 +676,7 @@ void CELChart::draw_label(const cel_chart_axis_t* axis, const uint16_t* text, co
   if (is_horizontal_axis(axis)) {
     draw_string_aligned(text, anchor, label_font_size, CHART_HALIGN_CENTRE, CHART_VALIGN_TOP, 0);
   } else {
-    draw_string_aligned(text, anchor, label_font_size, CHART_HALIGN_RIGHT, CHART_VALIGN_MIDDLE, 0);
+    const uint32_t halign = axis->secondary != 0 ? CHART_HALIGN_LEFT : CHART_HALIGN_RIGHT;
+    draw_string_aligned(text, anchor, label_font_size, halign, CHART_VALIGN_MIDDLE, 0);
   }
 }

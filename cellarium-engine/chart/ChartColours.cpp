@@ -71,7 +71,7 @@ void CELChart::set_pen_from_line_format(const cel_chart_line_format_t* format) {
   DRGBValue colour = format->colour;
   canvas->SetForegroundColor(&colour);
   unsigned short style = kPenSolid;
-  if ((format->format_flags & CHART_FORMAT_AUTOMATIC) == 0) {
+  if ((format->format_flags & (CHART_FORMAT_AUTOMATIC | CHART_FORMAT_OWN_PATTERN)) != CHART_FORMAT_AUTOMATIC) {
     switch (format->pattern) {
       case 1: style = kPenDash; break;
       case 2: style = kPenDot; break;
@@ -97,7 +97,7 @@ void CELChart::get_series_area_color(const cel_chart_series_t* series, uint32_t 
     *out = format->fore;
     return;
   }
-  palette_color((chart_.flags & CHART_VARY_COLOURS) != 0 ? p : s, out);
+  palette_color((chart_.flags & CHART_VARY_COLOURS) != 0 ? p : series_colour_index(s), out);
 }
 
 void CELChart::get_series_line_color(const cel_chart_series_t* series, uint32_t s, uint32_t p, DRGBValue* out) const {
@@ -105,7 +105,7 @@ void CELChart::get_series_line_color(const cel_chart_series_t* series, uint32_t 
   if ((format->format_flags & CHART_FORMAT_AUTOMATIC) == 0) {
     *out = format->colour;
   } else if (draws_lines()) {
-    palette_color(s, out);
+    palette_color(series_colour_index(s), out);
   } else {
     *out = kChartBlack;
   }
@@ -115,7 +115,7 @@ void CELChart::get_marker_color(const cel_chart_marker_format_t* format, uint32_
   if (format->automatic == 0 && (format->format_flags & CHART_MARKER_AUTOMATIC_COLOURS) == 0) {
     *out = format->fore;
   } else if (draws_lines()) {
-    palette_color(s, out);
+    palette_color(series_colour_index(s), out);
   } else {
     *out = kChartBlack;
   }
@@ -186,7 +186,7 @@ void CELChart::get_auto_marker_format(const cel_chart_series_t* series, uint32_t
                                       cel_chart_marker_format_t* out) const {
   *out = cel_chart_marker_format_t{};
   out->size = kAutoMarkerSize;
-  out->symbol = kAutoMarkerSymbols[s % 9];
+  out->symbol = kAutoMarkerSymbols[series_colour_index(s) % 9];
   out->point = kChartWholeSeries;
   get_series_line_color(series, s, 0, &out->fore);
   out->back = out->fore;

@@ -544,10 +544,12 @@ BrmResult cel_chart_edit_chart(xls_file* file, xls_sheet_t* sheet, const cel_xls
   bool irregular = false;
   BrmResult rc = cel_chart_get_chart_data_range(chart, &current, &direction, &irregular);
   if (rc != NO_ERROR || irregular) return rc;
-  chart->family = d->type;
   const uint8_t had = chart->flags;
-  chart->flags = static_cast<uint8_t>((chart->flags & ~(CHART_STACKED | CHART_PERCENT | CHART_3D | CHART_HORIZONTAL)) |
-                                      ChartFlags(d->flags));
+  const uint8_t kinds = CHART_STACKED | CHART_PERCENT | CHART_3D | CHART_HORIZONTAL;
+  // A new type makes a combination chart one chart of that type.
+  if (chart->family != d->type || (had & kinds) != ChartFlags(d->flags)) chart->group_count = 0;
+  chart->family = d->type;
+  chart->flags = static_cast<uint8_t>((chart->flags & ~kinds) | ChartFlags(d->flags));
   if (d->stock != 0) {
     chart->flags |= CHART_HILO;
   } else if ((had & CHART_HILO) != 0) {

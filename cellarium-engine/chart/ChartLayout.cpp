@@ -110,6 +110,9 @@ BrmResult CELChart::chart_render(const cel_chart_t* model, ICanvas* target_canva
 BrmResult CELChart::setup_display(const rect_t& target) {
   if (canvas == nullptr || !has_chart_) return generalErrNULLPointer;
   set_screen_pos(target);
+  combination_ = draws_groups();
+  has_secondary_ = false;
+  for (uint32_t g = 0; combination_ && g < chart_.group_count; ++g) has_secondary_ = has_secondary_ || group_is_secondary(g);
   uint16_t* title = nullptr;
   BrmResult rc = get_str_from_chart_text(&title);
   // A title that cannot be generated (no series) is no title; running out of memory is a failure.
@@ -125,7 +128,7 @@ BrmResult CELChart::setup_display(const rect_t& target) {
   const uint32_t room_height = Percent(chart_rect.height, 20);
   uint32_t title_sizes[2] = {kAxisTitleLargest, kAxisTitleLargest};
   for (uint32_t type = CHART_AXIS_CATEGORY; type <= CHART_AXIS_VALUE; ++type) {
-    const cel_chart_axis_t* axis = cel_chart_get_axis(&chart_, type);
+    const cel_chart_axis_t* axis = axis_of(type);
     if (axis == nullptr) continue;
     if (HasText(axis->title.text)) {
       rc = get_font_size_to_fit(axis->title.text, kAxisTitleLargest, kAxisTitleSmallest, room_width, room_height,
@@ -146,7 +149,7 @@ BrmResult CELChart::setup_display(const rect_t& target) {
   if (rc != NO_ERROR) return rc;
   recalc_chart_scales();
   cel_chart_axis_t* measured =
-      cel_chart_get_axis(&chart_, chart_.family == CHART_FAMILY_SCATTER ? CHART_AXIS_CATEGORY : CHART_AXIS_VALUE);
+      axis_of(chart_.family == CHART_FAMILY_SCATTER ? CHART_AXIS_CATEGORY : CHART_AXIS_VALUE);
   if (measured != nullptr) {
     rc = calculate_axis_font_size(measured);
     if (rc != NO_ERROR) return rc;
@@ -204,6 +207,8 @@ void CELChart::render_current_chart() {
       draw_chart_axes(CHART_POSITION_BEHIND);
       draw_chart_axes(CHART_POSITION_FRONT);
     }
+  } else if (combination_) {
+    render_groups();
   } else {
     switch (chart_.family) {
       case CHART_FAMILY_PIE: render_pie_chart(); break;
@@ -211,6 +216,7 @@ void CELChart::render_current_chart() {
       case CHART_FAMILY_SCATTER: render_scatter_chart(); break;
       case CHART_FAMILY_LINE: render_line_chart(); break;
       case CHART_FAMILY_AREA: render_area_chart(); break;
+      case CHART_FAMILY_SURFACE: render_surface_chart(); break;
       default: break;
     }
   }
@@ -284,14 +290,16 @@ BrmResult CELChart::calculate_chart_rects() {
   if (rc == NO_ERROR) rc = adjust_chart_rect_for_axis_titles(CHART_AXIS_VALUE);
   if (rc != NO_ERROR) return rc;
   const int32_t w = max_vertical_axis_label_width();
+  // A secondary value axis takes its labels and title from the right of the plot.
+  const int32_t right = secondary_axis_room(gap);
   // Too small a chart leaves an empty plot rather than one of negative size.
-  plot_rect = DRect{body_rect.x + w + gap, body_rect.y, std::max(0, body_rect.width - w - 3 * gap),
+  plot_rect = DRect{body_rect.x + w + gap, body_rect.y, std::max(0, body_rect.width - w - 3 * gap - right),
                     std::max(0, body_rect.height - h_label - gap)};
   return NO_ERROR;
 }
 
 BrmResult CELChart::adjust_chart_rect_for_axis_titles(uint32_t axis_type) {
-  const cel_chart_axis_t* axis = cel_chart_get_axis(&chart_, axis_type);
+  const cel_chart_axis_t* axis = axis_of(axis_type);
   if (axis == nullptr || !HasText(axis->title.text)) return NO_ERROR;
   BrmResult rc = set_font(axis_title_font_size, true);
   if (rc != NO_ERROR) return rc;
@@ -314,8 +322,8 @@ BrmResult CELChart::adjust_chart_rect_for_axis_titles(uint32_t axis_type) {
 }
 
 int32_t CELChart::max_vertical_axis_label_width() {
-  cel_chart_axis_t* axis = cel_chart_get_axis(&chart_, CHART_AXIS_CATEGORY);
-  if (axis != nullptr && is_horizontal_axis(axis)) axis = cel_chart_get_axis(&chart_, CHART_AXIS_VALUE);
+  cel_chart_axis_t* axis = axis_of(CHART_AXIS_CATEGORY);
+  if (axis != nullptr && is_horizontal_axis(axis)) axis = axis_of(CHART_AXIS_VALUE);
   const cel_chart_series_t* first = cel_chart_series_at(&chart_, 0);
   if (axis == nullptr || first == nullptr) return 0;
   double low = 0;
@@ -366,7 +374,9 @@ void CELChart::calc_chart_depth() {
   double d = std::min<double>(plot_rect.height / 2, x_scale);
   const uint32_t n = cel_chart_series_count(&chart_);
   int32_t whole = chart_to_int(d);
-  if ((chart_.flags & CHART_STACKED) == 0 && n != 0) whole /= static_cast<int32_t>(std::min<uint32_t>(n, INT32_MAX));
+  // Side by side series share the depth; stacked ones and a surface's rows take all of it.
+  const bool shared = (chart_.flags & CHART_STACKED) == 0 && chart_.family != CHART_FAMILY_SURFACE;
+  if (shared && n != 0) whole /= static_cast<int32_t>(std::min<uint32_t>(n, INT32_MAX));
   depth = whole;
 }
 

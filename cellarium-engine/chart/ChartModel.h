@@ -17,7 +17,11 @@ enum cel_chart_family : uint32_t {
   CHART_FAMILY_SCATTER = 2,
   CHART_FAMILY_LINE = 3,
   CHART_FAMILY_AREA = 4,
+  // Surfaces (3-D, or seen from above as a contour chart) are drawn but not edited: the chart types
+  // of the commands have none. 5 stays the family of the types that are neither drawn nor edited.
+  CHART_FAMILY_SURFACE = 6,
 };
+constexpr uint32_t kChartFamilyNotDrawn = 5;
 
 enum cel_chart_value_role_t : uint16_t {
   CHART_ROLE_Y = 0,
@@ -79,6 +83,8 @@ constexpr uint8_t CHART_CACHED_ONLY = 0x40;  // values are never re-read from ce
 // their style bit in bit 0).
 constexpr uint8_t CHART_FORMAT_AUTOMATIC = 0x01;
 constexpr uint8_t CHART_FORMAT_STYLE = 0x02;
+// A line format of automatic colour whose pattern (a dash style) is its own all the same.
+constexpr uint8_t CHART_FORMAT_OWN_PATTERN = 0x04;
 constexpr uint8_t CHART_MARKER_STYLE = 0x01;
 // A marker whose symbol and size are set but whose colours are automatic (its series' line colour).
 constexpr uint8_t CHART_MARKER_AUTOMATIC_COLOURS = 0x02;
@@ -153,6 +159,7 @@ struct cel_chart_series_t {
   uint8_t has_y_plus_formula;
   uint8_t has_x_minus_formula;
   uint8_t has_x_plus_formula;
+  uint8_t group;  // its chart group (cel_chart_t::groups) in a combination chart, else 0
 };
 
 // Axis flags.
@@ -181,7 +188,22 @@ struct cel_chart_axis_t {
   cel_chart_text_t title;
   uint32_t value_kind;
   uint16_t* number_format;
+  uint8_t secondary;  // the axis of the groups plotted against the far side of the plot
 };
+
+// One chart group of a combination chart (bars and lines in one plot): its own type and the axes
+// it is plotted against. The chart's family and flags stay those of the whole chart (the last
+// group's family, every group's other flags), which writers and the chart commands use.
+struct cel_chart_group_t {
+  uint32_t family;
+  uint8_t flags;  // stacked, percent, 3-D, horizontal, high-low lines, vary colours
+  int16_t gap;
+  int16_t overlap;
+  uint8_t secondary;  // plotted against the secondary axes
+};
+
+// Groups beyond these share the last one.
+constexpr uint32_t kChartGroupLimit = 8;
 
 struct cel_chart_anchor_t {
   uint32_t kind;
@@ -222,6 +244,9 @@ struct cel_chart_t {
   cel_chart_area_format_t chart_area;
   cel_chart_anchor_t anchor;
   brm_mem memory;  // the pool's callbacks every array of the chart uses
+  // The plot's chart groups when it has more than one (a combination chart); 0 or 1 otherwise.
+  uint32_t group_count;
+  cel_chart_group_t groups[kChartGroupLimit];
 };
 
 // Type predicates of cel_chart_type_t; unknown types are pies with no flags.

@@ -1,5 +1,6 @@
 #include "cellarium-engine/chart/ChartReader.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -46,8 +47,10 @@ enum : uint16_t {
   CH_RADAR = 0x103E,
   CH_SURFACE = 0x103F,
   CH_RADARAREA = 0x1040,
+  CH_AXISPARENT = 0x1041,
   CH_LEGENDXN = 0x1043,
   CH_SHTPROPS = 0x1044,
+  CH_SERTOCRT = 0x1045,
   CH_AI = 0x1051,
   CH_BOPPOP = 0x1061,
   CH_SIINDEX = 0x1065,
@@ -55,6 +58,7 @@ enum : uint16_t {
 };
 
 constexpr BrmResult kDamaged = generalErrUnknownError;
+constexpr uint16_t kElevationFromAbove = 90;
 
 DRGBValue Rgb(BiffCursor* c) {
   DRGBValue v{};
@@ -130,6 +134,21 @@ class ChartReader {
   }
 
   BrmResult Finish() {
+    // A group's block cut short still leaves the chart every flag read before it.
+    if (group_level_ != 0) chart_->flags = static_cast<uint8_t>(chart_->flags | flags_before_group_);
+    // A surface seen from straight above is a contour chart, drawn flat.
+    if (chart_->family == CHART_FAMILY_SURFACE && chart_->elevation == kElevationFromAbove) {
+      chart_->flags = static_cast<uint8_t>(chart_->flags & ~CHART_3D);
+    }
+    // Only a combination chart keeps its groups and secondary axes.
+    chart_->group_count = groups_ >= 2 ? groups_ : 0;
+    for (uint32_t a = 0; groups_ < 2 && a < cel_chart_axis_count(chart_); ++a) cel_chart_axis_at(chart_, a)->secondary = 0;
+    // The points of a line chart's series are joined by lines (a line format of none hides them).
+    for (uint32_t i = 0; i < cel_chart_series_count(chart_); ++i) {
+      cel_chart_series_t* s = cel_chart_series_at(chart_, i);
+      const bool grouped = chart_->group_count > 1 && s->group < chart_->group_count;
+      if ((grouped ? chart_->groups[s->group].family : chart_->family) == CHART_FAMILY_LINE) s->show_lines = 1;
+    }
     if (find_axis_from_type(chart_, CHART_AXIS_VALUE, 0) == nullptr && chart_->family != CHART_FAMILY_PIE) {
       if (cel_chart_add_axis(chart_, CHART_AXIS_VALUE) == nullptr) return generalErrMemoryError;
     }
@@ -155,10 +174,28 @@ class ChartReader {
       case CH_AREAFORMAT: return AreaFormat();
       case CH_PIEFORMAT: chart_->pie_explode = c.U16(); return NO_ERROR;
       case CH_SERIESTEXT: return SeriesText();
-      case CH_CHARTFORMAT:
+      case CH_CHARTFORMAT: {
         c.Skip(16);
-        if (c.U16() & 1) chart_->flags |= CHART_VARY_COLOURS;
+        const uint16_t options = c.U16();
+        const uint16_t order = c.U16();
+        // Each chart group starts with flags of its own; the chart keeps what any group sets.
+        flags_before_group_ = chart_->flags;
+        chart_->flags = (options & 1) != 0 ? CHART_VARY_COLOURS : 0;
+        group_ = order < kChartGroupLimit ? order : kChartGroupLimit - 1;
+        groups_ = std::max(groups_, group_ + 1);
+        // The group's records stand in the block that follows: one level below the current.
+        group_level_ = stack_.count + 1;
+        chart_->groups[group_] = cel_chart_group_t{};
+        chart_->groups[group_].secondary = secondary_axes_ ? 1 : 0;
         pending_ = CHART_STATE_CHARTFORMAT;
+        return NO_ERROR;
+      }
+      case CH_AXISPARENT: secondary_axes_ = c.U16() == 1; return NO_ERROR;
+      case CH_SERTOCRT:
+        if (series_ != nullptr) {
+          const uint16_t group = c.U16();
+          series_->group = static_cast<uint8_t>(group < kChartGroupLimit ? group : kChartGroupLimit - 1);
+        }
         return NO_ERROR;
       case CH_LEGEND: pending_ = CHART_STATE_LEGEND; return NO_ERROR;
       case CH_BAR: {
@@ -187,6 +224,11 @@ class ChartReader {
         chart_->pie_flags = c.U16();
         return NO_ERROR;
       case CH_SCATTER: chart_->family = CHART_FAMILY_SCATTER; return NO_ERROR;
+      case CH_SURFACE: chart_->family = CHART_FAMILY_SURFACE; return NO_ERROR;
+      // Types neither drawn nor edited, so that reading one for drawing finds it out.
+      case CH_RADAR:
+      case CH_RADARAREA:
+      case CH_BOPPOP: chart_->family = kChartFamilyNotDrawn; return NO_ERROR;
       case CH_CHARTLINE:
         if (c.U16() == 1) chart_->flags |= CHART_HILO;
         return NO_ERROR;
@@ -194,6 +236,7 @@ class ChartReader {
         uint16_t type = c.U16();
         axis_ = cel_chart_add_axis(chart_, type == 1 ? CHART_AXIS_VALUE : CHART_AXIS_CATEGORY);
         if (axis_ == nullptr) return generalErrMemoryError;
+        axis_->secondary = secondary_axes_ ? 1 : 0;
         pending_ = CHART_STATE_AXIS;
         return NO_ERROR;
       }
@@ -254,9 +297,19 @@ class ChartReader {
 
   BrmResult End() {
     uint32_t state = stack_.cur_state();
+    const bool group_ends = group_level_ != 0 && stack_.count == group_level_;
     stack_.pop_state();
     if (state == CHART_STATE_AXIS) axis_ = nullptr;
     if (state == CHART_STATE_SERIES) series_ = nullptr;
+    if (group_ends) {
+      group_level_ = 0;
+      cel_chart_group_t& group = chart_->groups[group_];
+      group.family = chart_->family;
+      group.flags = chart_->flags;
+      group.gap = chart_->gap;
+      group.overlap = chart_->overlap;
+      chart_->flags = static_cast<uint8_t>(chart_->flags | flags_before_group_);
+    }
     return NO_ERROR;
   }
 
@@ -523,6 +576,13 @@ class ChartReader {
   cel_chart_axis_t* axis_ = nullptr;
   uint16_t point_ = kChartWholeSeries;
   uint16_t role_ = 0;
+  // Chart groups: the one being read, how many, the flags before it, and whether the axes and
+  // groups being read are the secondary ones.
+  uint32_t group_ = 0;
+  uint32_t groups_ = 0;
+  uint8_t flags_before_group_ = 0;
+  uint32_t group_level_ = 0;  // the stack's depth inside the group's block, 0 outside
+  bool secondary_axes_ = false;
   uint16_t axis_line_id_ = 0;
   uint16_t last_ = 0;
   uint32_t position_ = 0;

@@ -135,6 +135,16 @@ class Styler {
     return NO_ERROR;
   }
 
+  // The style colours a whole-series outline the series left automatic; a dash style of the series'
+  // own stays.
+  static void KeepOwnPattern(xls_array* lines) {
+    auto* styled = static_cast<cel_chart_line_format_t*>(xls_array_access(lines, 0));
+    const auto* own = static_cast<const cel_chart_line_format_t*>(xls_array_access(lines, 1));
+    if (styled == nullptr || own == nullptr || styled->format_flags != CHART_FORMAT_STYLE) return;
+    if (styled->point != kChartWholeSeries || own->point != kChartWholeSeries) return;
+    if ((own->format_flags & CHART_FORMAT_OWN_PATTERN) != 0) styled->pattern = own->pattern;
+  }
+
   BrmResult SeriesFormats(cel_chart_series_t* series, DRGBValue colour, bool shades) {
     const uint32_t m = chart_data_count(chart_role_data(series, CHART_ROLE_Y));
     BrmResult rc = Add<cel_chart_area_format_t>(&series->area_formats, colour, shades, m,
@@ -144,6 +154,7 @@ class Styler {
     rc = Add<cel_chart_line_format_t>(&series->line_formats, colour, shades, m,
                                       [this](DRGBValue c, uint16_t p) { return Line(c, p); });
     if (rc != NO_ERROR) return rc;
+    KeepOwnPattern(&series->line_formats);
     if (chart_->family == CHART_FAMILY_LINE && series->line_formats.count != lines_before) series->show_lines = 1;
     if (chart_->family != CHART_FAMILY_SCATTER && chart_->family != CHART_FAMILY_LINE) return NO_ERROR;
     const uint32_t symbol = kMarkerSymbols[position_ % 9];

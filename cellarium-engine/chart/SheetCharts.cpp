@@ -88,6 +88,12 @@ BrmResult xls_read_chart(xls_sheet_t* sheet, cel_chart_t* chart, bool* caller_fr
   return NO_ERROR;
 }
 
+BrmResult xls_read_chart_to_draw(xls_sheet_t* sheet, cel_chart_t* chart, bool* caller_frees, int32_t index) {
+  if (sheet == nullptr || chart == nullptr || caller_frees == nullptr) return generalErrNULLPointer;
+  if (xls_is_xlx(sheet)) return cel_read_chart_to_draw(sheet, chart, caller_frees, index);
+  return xls_read_chart(sheet, chart, caller_frees, index);
+}
+
 BrmResult xls_get_embedded_chart_anchor(xls_sheet_t* sheet, int32_t index, cel_chart_anchor_t* out) {
   if (sheet == nullptr || out == nullptr) return generalErrNULLPointer;
   if (xls_is_xlx(sheet)) {

@@ -16,8 +16,12 @@ BrmResult xls_chart_position(xls_sheet_t* sheet, int32_t index, uint32_t* bof);
 // Reads the chart into the model (cleared first) and, for an embedded chart with a drawing shape,
 // its anchor. *caller_frees tells that the model holds memory for xls_free_chart.
 BrmResult xls_read_chart(xls_sheet_t* sheet, cel_chart_t* chart, bool* caller_frees, int32_t index);
+// As xls_read_chart, also for a chart of a type that is not edited, to draw it: a package's chart
+// is then read afresh into a model the caller frees, and the workbook keeps none.
+BrmResult xls_read_chart_to_draw(xls_sheet_t* sheet, cel_chart_t* chart, bool* caller_frees, int32_t index);
 BrmResult xls_get_embedded_chart_anchor(xls_sheet_t* sheet, int32_t index, cel_chart_anchor_t* out);
-// Whether the chart uses a type the engine does not draw (radar, surface, bubble, pie of pie).
+// Whether the chart uses a type the engine does not edit (radar, surface, bubble, pie of pie); of
+// them only surfaces are drawn.
 BrmResult xls_chart_type_unsupported(xls_sheet_t* sheet, int32_t index, bool* unsupported);
 // The name of embedded chart index: the text of its title, else "Chart n". Owned by the caller
 // (std::free); a title without text gives null.

@@ -130,6 +130,24 @@ BrmResult cel_cache_chart_ptr(xls_sheet_t* handle, cel_cache_chart_t* entry, cel
   return NO_ERROR;
 }
 
+BrmResult cel_read_chart_to_draw(xls_sheet_t* handle, cel_chart_t* chart, bool* caller_frees, int32_t index) {
+  if (handle == nullptr || chart == nullptr || caller_frees == nullptr) return generalErrNULLPointer;
+  cel_cache_chart_t* entry = cel_cache_chart_at(handle, index);
+  if (entry == nullptr) return generalErrUnknownError;
+  if (!entry->unsupported) return cel_read_chart(handle, chart, caller_frees, index);
+  *caller_frees = false;
+  std::memset(chart, 0, sizeof *chart);
+  if (entry->part_name == nullptr) return NO_ERROR;
+  cel_sheet_cache_t* sheet = cel_sheet_cast(handle);
+  if (sheet->driver.read_chart == nullptr) return generalErrNotImplemented;
+  cel_chart_init(chart, &sheet->pool);
+  *caller_frees = true;
+  const cel_chart_callbacks callbacks = cel_cache_chart_callbacks(sheet->workbook);
+  const BrmResult rc = sheet->driver.read_chart(sheet->ident, entry->part_name, entry, chart, &callbacks);
+  chart->anchor = entry->anchor;
+  return rc;
+}
+
 BrmResult cel_cache_parse_all_charts(xls_file* wb) {
   for (uint32_t s = 0; s < cel_wb_sheet_count(wb); ++s) {
     xls_sheet_t* sheet = cel_sheet_handle_of(cel_wb_sheet(wb, s));

@@ -62,5 +62,8 @@ BrmResult cel_chart_type_unsupported(xls_sheet_t* sheet, int32_t index, bool* un
 // A copy of the model's top-level record, sharing its series, axes and texts, which stay the
 // entry's: *caller_frees is false. An unsupported entry or one without a chart gives zeros.
 BrmResult cel_read_chart(xls_sheet_t* sheet, cel_chart_t* chart, bool* caller_frees, int32_t index);
+// As cel_read_chart, but a chart of a type that is not edited is read too, afresh for the caller,
+// who frees it: the entry keeps no model, so a save copies its part as it stands.
+BrmResult cel_read_chart_to_draw(xls_sheet_t* sheet, cel_chart_t* chart, bool* caller_frees, int32_t index);
 // The entry of a sheet's chart by index (-1 means 0), or null.
 cel_cache_chart_t* cel_cache_chart_at(xls_sheet_t* sheet, int32_t index);

@@ -74,7 +74,7 @@ BrmResult cel_set_cell_comment(xls_sheet_t* sheet, uint32_t column, uint32_t row
   cel_sheet_cache_t* cache = cel_sheet_cast(sheet);
   const int64_t old = Find(cache, column, row, false);
   if (old >= 0) {
-    // The replacement keeps the package position of the comment it replaces, for the writer.
+    // The replacement keeps the package position and the author of the comment it replaces.
     cel_comment_t* c = CommentAt(cache, static_cast<uint32_t>(old));
     std::free(c->text);
     c->text = comment.text;
@@ -92,7 +92,7 @@ BrmResult cel_delete_cell_comment(xls_sheet_t* sheet, uint32_t column, uint32_t 
   cel_sheet_cache_t* cache = cel_sheet_cast(sheet);
   const int64_t at = Find(cache, column, row, false);
   if (at < 0) return NO_ERROR;
-  std::free(CommentAt(cache, static_cast<uint32_t>(at))->text);
+  cel_comment_free_texts(CommentAt(cache, static_cast<uint32_t>(at)));
   xls_array_remove(&cache->comments, static_cast<uint32_t>(at));
   return NO_ERROR;
 }
@@ -115,7 +115,7 @@ BrmResult cel_sheet_get_comment(xls_sheet_t* sheet, uint32_t column, uint32_t ro
   note->row = static_cast<uint16_t>(c->row);
   note->column = static_cast<uint16_t>(c->column);
   note->text = CopyText(c->text, Length(c->text));
-  note->author = CopyText(nullptr, 0);
+  note->author = c->author != nullptr ? CopyText(c->author, Length(c->author)) : CopyText(nullptr, 0);
   if (note->text == nullptr || note->author == nullptr) {
     xls_note_free(note);
     return generalErrMemoryError;

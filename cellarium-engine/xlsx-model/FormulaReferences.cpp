@@ -116,6 +116,11 @@ BrmResult cel_expr_update_references(const insert_delete_info_t* info, xls_packe
   return rc != NO_ERROR ? rc : xls_expr_update_references(info, formula);
 }
 
+BrmResult cel_expr_update_name_references(const insert_delete_info_t* info, xls_packed_expr_t* formula) {
+  if (info == nullptr || formula == nullptr) return generalErrNULLPointer;
+  return xls_expr_update_references(info, formula);
+}
+
 void cel_cell_ref_shift(xls_cell_ref_t* ref, const insert_delete_info_t* info) { xls_cell_ref_update(ref, info); }
 
 bool cel_expr_refers_to_sheet(const insert_delete_info_t* info, const xls_packed_expr_t* formula,

@@ -22,6 +22,9 @@ constexpr BrmResult kRefErrCannotRewrite = 0x073700FF;
 BrmResult cel_expr_check_rewritable(const xls_packed_expr_t* formula, bool allow_shared);
 // Rewrites the formula in place; refuses as cel_expr_check_rewritable does, before any change.
 BrmResult cel_expr_update_references(const insert_delete_info_t* info, xls_packed_expr_t* formula);
+// Rewrites a defined name's formula in place. The names it uses are rewritten by themselves in the
+// same pass, so they do not refuse the edit as they do in a cell's formula.
+BrmResult cel_expr_update_name_references(const insert_delete_info_t* info, xls_packed_expr_t* formula);
 // Moves one reference for a row or column edit.
 void cel_cell_ref_shift(xls_cell_ref_t* ref, const insert_delete_info_t* info);
 // Whether the formula, or a name or shared formula it uses, names the edited sheet.

@@ -101,6 +101,7 @@ BrmResult cel_sheet_cache_init(const xls_pool* pool, xls_file* wb, cel_sheet_cac
   sheet->array_formulas.step = kFormulaChunk;
   InitArray(sheet, &sheet->merged, sizeof(cell_rect_t), 512);
   InitArray(sheet, &sheet->comments, sizeof(cel_comment_t), 512);
+  InitArray(sheet, &sheet->far_comments, sizeof(cel_far_comment_t), 0);
   InitArray(sheet, &sheet->charts, sizeof(cel_cache_chart_t), 0);
   InitArray(sheet, &sheet->cleared_arrays, sizeof(cel_cleared_array_t), 0);
   sheet->frozen_hidden_rows = -1;
@@ -147,14 +148,23 @@ BrmResult cel_sheet_cache_load(cel_wb_cache_t* model, xls_file* wb, cel_sheet_ca
   return driver.embedded_charts != nullptr ? driver.embedded_charts(sheet->ident, &sheet->charts) : NO_ERROR;
 }
 
+void cel_comment_free_texts(cel_comment_t* comment) {
+  if (comment == nullptr) return;
+  std::free(comment->text);
+  std::free(comment->author);
+  comment->text = nullptr;
+  comment->author = nullptr;
+}
+
 void cel_sheet_cache_free(cel_sheet_cache_t* sheet) {
   if (sheet == nullptr) return;
   cel_cell_cache_destroy(&sheet->cells);
   xls_array_free(&sheet->rows);
   xls_array_free(&sheet->columns);
   xls_array_free(&sheet->merged);
-  for (uint32_t k = 0; k < sheet->comments.count; ++k) std::free(At<cel_comment_t>(&sheet->comments, k)->text);
+  for (uint32_t k = 0; k < sheet->comments.count; ++k) cel_comment_free_texts(At<cel_comment_t>(&sheet->comments, k));
   xls_array_free(&sheet->comments);
+  xls_array_free(&sheet->far_comments);
   FreeFormulas(&sheet->shared_formulas);
   FreeFormulas(&sheet->array_formulas);
   for (uint32_t k = 0; k < sheet->charts.count; ++k) cel_cache_chart_free(At<cel_cache_chart_t>(&sheet->charts, k));

@@ -33,7 +33,20 @@ struct cel_comment_t {
   uint32_t read_column;
   uint32_t read_row;
   uint8_t changed;
+  uint16_t* author;  // owned; null or empty when the comment names none
 };
+
+// A comment beyond the engine's grid: the model does not show it, but keeps where it stands so that
+// the writer carries it over to the cell it moves to with inserted and deleted rows and columns.
+struct cel_far_comment_t {
+  uint32_t column;
+  uint32_t row;
+  uint32_t read_column;  // where the package holds it
+  uint32_t read_row;
+};
+
+// Frees the comment's texts (the list slot itself stays the caller's).
+void cel_comment_free_texts(cel_comment_t* comment);
 
 // Active cell and selected range; the active cell is the range's first corner.
 struct cel_selection_t {
@@ -74,6 +87,7 @@ struct cel_sheet_cache_t {
   uint32_t protection_options;
   xls_array merged;    // cell_rect_t
   xls_array comments;  // cel_comment_t
+  xls_array far_comments;  // cel_far_comment_t
   xls_array charts;
   int32_t frozen_hidden_rows;
   int32_t frozen_hidden_columns;

@@ -56,16 +56,6 @@ BrmResult CheckCells(const insert_delete_info_t& e, xls_sheet_t* sheet) {
   return NO_ERROR;
 }
 
-BrmResult CheckNames(const insert_delete_info_t& e, cel_wb_cache_t* model) {
-  for (uint32_t k = 0; k < model->defined_names.count; ++k) {
-    const cel_cache_named_t* name = cel_at<cel_cache_named_t>(&model->defined_names, k);
-    if (name->in_use == 0 || name->deleted != 0) continue;
-    const BrmResult rc = cel_expr_check_rewritable(&name->named.expr, false);
-    if (rc != NO_ERROR) return rc;
-  }
-  return NO_ERROR;
-}
-
 // Cells pushed past the last row (column) may only be empty ones formatted like their position;
 // comments and merged ranges may not be pushed there at all, since the engine could not show them.
 BrmResult CheckPushedCells(cel_sheet_cache_t* sheet, bool rows, uint32_t first, uint32_t count) {
@@ -84,6 +74,13 @@ BrmResult CheckPushedCells(cel_sheet_cache_t* sheet, bool rows, uint32_t first, 
     const cel_comment_t* c = cel_at<cel_comment_t>(&sheet->comments, k);
     const uint32_t at = rows ? c->row : c->column;
     if (at >= first && at + count >= limit) return kStructErrPushedOff;
+  }
+  // Comments beyond the grid move too, and may not leave the package's.
+  const uint32_t package_limit = rows ? kPackageRows : kPackageColumns;
+  for (uint32_t k = 0; k < sheet->far_comments.count; ++k) {
+    const cel_far_comment_t* c = cel_at<cel_far_comment_t>(&sheet->far_comments, k);
+    const uint64_t at = rows ? c->row : c->column;
+    if (at >= first && at + count >= package_limit) return kStructErrPushedOff;
   }
   for (uint32_t k = 0; k < sheet->merged.count; ++k) {
     const cell_rect_t* r = cel_at<cell_rect_t>(&sheet->merged, k);
@@ -171,7 +168,7 @@ BrmResult Names(insert_delete_info_t* e, cel_wb_cache_t* model) {
     e->formula_row = 0;
     e->formula_column = 0;
     e->formula_moves = false;
-    const BrmResult rc = cel_expr_update_references(e, &name->named.expr);
+    const BrmResult rc = cel_expr_update_name_references(e, &name->named.expr);
     if (rc != NO_ERROR) return rc;
   }
   return NO_ERROR;
@@ -195,8 +192,12 @@ void Comments(const insert_delete_info_t& e, cel_sheet_cache_t* sheet) {
   for (uint32_t k = sheet->comments.count; k-- > 0;) {
     cel_comment_t* c = cel_at<cel_comment_t>(&sheet->comments, k);
     if (Shift(e, rows ? &c->row : &c->column)) continue;
-    std::free(c->text);
+    cel_comment_free_texts(c);
     xls_array_remove(&sheet->comments, k);
+  }
+  for (uint32_t k = sheet->far_comments.count; k-- > 0;) {
+    cel_far_comment_t* c = cel_at<cel_far_comment_t>(&sheet->far_comments, k);
+    if (!Shift(e, rows ? &c->row : &c->column)) xls_array_remove(&sheet->far_comments, k);
   }
 }
 
@@ -357,7 +358,7 @@ BrmResult cel_sheet_check_update(const insert_delete_info_t* info) {
   xls_file* wb = cel_sheet_cast(info->sheet)->workbook;
   cel_wb_cache_t* model = cel_cache_get(wb);
   if (model == nullptr) return generalErrNULLPointer;
-  BrmResult rc = CheckNames(*info, model);
+  BrmResult rc = NO_ERROR;
   for (uint32_t k = 0; rc == NO_ERROR && k < info->old_sheet_count; ++k) rc = CheckCells(*info, info->old_sheets[k]);
   return rc == NO_ERROR ? cel_cache_charts_check_update(info) : rc;
 }

@@ -1,5 +1,6 @@
 #include "cellarium-engine/xlsx/XlxChartReader.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -25,8 +26,8 @@ const cel_xlx_chart_group_t cel_xlx_chart_groups[] = {
     {"c:radarChart", kXlxChartFamilyNone, false, false},
     {"c:scatterChart", CHART_FAMILY_SCATTER, false, true},
     {"c:stockChart", CHART_FAMILY_LINE, false, true},
-    {"c:surface3DChart", kXlxChartFamilyNone, true, false},
-    {"c:surfaceChart", kXlxChartFamilyNone, false, false},
+    {"c:surface3DChart", CHART_FAMILY_SURFACE, true, false},
+    {"c:surfaceChart", CHART_FAMILY_SURFACE, false, false},
     {nullptr, 0, false, false},
 };
 
@@ -130,7 +131,9 @@ class ChartPart {
     }
     if (cel_xlx_is_local(item, "c:plotArea")) {
       *consumed = true;
-      return cel_xlx_for_each_child(w, [this](cel_xlx_walker* p, bool* in) { return PlotArea(p, in); });
+      const BrmResult rc = cel_xlx_for_each_child(w, [this](cel_xlx_walker* p, bool* in) { return PlotArea(p, in); });
+      if (rc == NO_ERROR) ResolveGroups();
+      return rc;
     }
     return NO_ERROR;
   }
@@ -159,12 +162,52 @@ class ChartPart {
   // --- chart groups --------------------------------------------------------------------------------
 
   // A combination chart runs this per group: the last group decides the family, the 3-D and the
-  // horizontal bit; the other bits any group sets stay.
+  // horizontal bit; the other bits any group sets stay. Each group also keeps its own type, for
+  // drawing the groups apart.
   BrmResult Group(const cel_xlx_chart_group_t& group) {
+    const uint8_t before = chart_->flags;
     chart_->family = group.family;
-    chart_->flags = static_cast<uint8_t>((chart_->flags & ~(CHART_HORIZONTAL | CHART_3D)) | (group.three_d ? CHART_3D : 0));
+    chart_->flags = group.three_d ? CHART_3D : 0;
     chart_->gap = kDefaultGap;
-    return cel_xlx_for_each_child(w_, [this](cel_xlx_walker* w, bool* consumed) { return GroupItem(w, consumed); });
+    group_ = groups_read_ < kChartGroupLimit ? groups_read_ : kChartGroupLimit - 1;
+    if (groups_read_ < UINT32_MAX) ++groups_read_;
+    group_overlap_ = 0;
+    group_axis_id_count_[group_] = 0;
+    const BrmResult rc =
+        cel_xlx_for_each_child(w_, [this](cel_xlx_walker* w, bool* consumed) { return GroupItem(w, consumed); });
+    // High-low lines drawn without a line (LibreOffice gives every line chart such) make no stock
+    // chart of a line chart: its lines would not be drawn.
+    const bool stock = std::strcmp(cel_xlx_local_name(group.element), "stockChart") == 0;
+    if (!stock && group.family == CHART_FAMILY_LINE && chart_->hilo_line.pattern == kXlxLineNone) {
+      chart_->flags = static_cast<uint8_t>(chart_->flags & ~CHART_HILO);
+    }
+    chart_->groups[group_] = cel_chart_group_t{group.family, chart_->flags, chart_->gap, group_overlap_, 0};
+    chart_->flags = static_cast<uint8_t>((before & ~(CHART_HORIZONTAL | CHART_3D)) | chart_->flags);
+    return rc;
+  }
+
+  // After the plot area: a plot of one group keeps no groups. In a combination chart the axes the
+  // first group does not use are the secondary ones, and so is every group plotted against one.
+  void ResolveGroups() {
+    chart_->group_count = 0;
+    if (groups_read_ < 2) return;
+    chart_->group_count = groups_read_ < kChartGroupLimit ? groups_read_ : kChartGroupLimit;
+    if (group_axis_id_count_[0] == 0) return;
+    const auto primary = [this](uint32_t id) {
+      for (uint32_t k = 0; k < group_axis_id_count_[0]; ++k) {
+        if (group_axis_ids_[0][k] == id) return true;
+      }
+      return false;
+    };
+    for (uint32_t g = 1; g < chart_->group_count; ++g) {
+      for (uint32_t k = 0; k < group_axis_id_count_[g]; ++k) {
+        if (!primary(group_axis_ids_[g][k])) chart_->groups[g].secondary = 1;
+      }
+    }
+    const uint32_t known = std::min(chart_->axes.count, kAxisIdLimit);
+    for (uint32_t a = 0; a < known; ++a) {
+      if (axis_has_id_[a] && !primary(axis_ids_[a])) cel_chart_axis_at(chart_, a)->secondary = 1;
+    }
   }
 
   BrmResult GroupItem(cel_xlx_walker* w, bool* consumed) {
@@ -199,6 +242,11 @@ class ChartPart {
       int64_t overlap = 0;
       if (!SignedAttribute(item, "val", &overlap)) return generalErrItemNotFound;
       chart_->overlap = static_cast<int16_t>(Clamp(overlap, -kMaxOverlap, kMaxOverlap));
+      group_overlap_ = chart_->overlap;
+    } else if (cel_xlx_is_local(item, "c:axId")) {
+      uint32_t id = 0;
+      uint32_t& n = group_axis_id_count_[group_];
+      if (cel_xlx_get_uint_attribute(&item, "val", &id) == NO_ERROR && n < kGroupAxisIds) group_axis_ids_[group_][n++] = id;
     } else if (cel_xlx_is_local(item, "c:ser") && item.type == xmlItemStartTag) {
       *consumed = true;
       return Series();
@@ -261,16 +309,25 @@ class ChartPart {
     const bool x = !value || (chart_->family == CHART_FAMILY_SCATTER && chart_->axes.count == 0);
     cel_chart_axis_t axis{};
     cel_chart_axis_init(&axis, x ? CHART_AXIS_CATEGORY : CHART_AXIS_VALUE);
-    BrmResult rc = cel_xlx_for_each_child(w_, [this, &axis](cel_xlx_walker* w, bool* consumed) {
-      return AxisItem(w, consumed, &axis);
+    const uint32_t n = chart_->axes.count;
+    if (n < kAxisIdLimit) axis_has_id_[n] = false;
+    BrmResult rc = cel_xlx_for_each_child(w_, [this, &axis, n](cel_xlx_walker* w, bool* consumed) {
+      return AxisItem(w, consumed, &axis, n);
     });
-    if (rc == NO_ERROR) rc = xls_array_insert(&chart_->axes, chart_->axes.count, &axis);
+    if (rc == NO_ERROR) rc = xls_array_insert(&chart_->axes, n, &axis);
     if (rc != NO_ERROR) cel_chart_axis_free(&axis);
     return rc;
   }
 
-  BrmResult AxisItem(cel_xlx_walker* w, bool* consumed, cel_chart_axis_t* axis) {
+  BrmResult AxisItem(cel_xlx_walker* w, bool* consumed, cel_chart_axis_t* axis, uint32_t n) {
     const DXMLTokenizerItem& item = w->item;
+    if (cel_xlx_is_local(item, "c:axId") && n < kAxisIdLimit) {
+      axis_has_id_[n] = cel_xlx_get_uint_attribute(&item, "val", &axis_ids_[n]) == NO_ERROR;
+    }
+    // A deleted axis is not drawn; its grid lines still are.
+    if (cel_xlx_is_local(item, "c:delete") && cel_xlx_get_bool_attribute(&item, "val", true)) {
+      axis->show = static_cast<uint8_t>(axis->show & ~AXIS_LINE);
+    }
     if (cel_xlx_is_local(item, "c:majorGridlines")) axis->show |= AXIS_MAJOR_GRID;
     if (cel_xlx_is_local(item, "c:minorGridlines")) axis->show |= AXIS_MINOR_GRID;
     if (cel_xlx_is_local(item, "c:majorUnit")) return Double(item, &axis->major_unit, &axis->scale_flags, AXIS_AUTO_MAJOR);
@@ -321,6 +378,7 @@ class ChartPart {
     if (series == nullptr) return generalErrMemoryError;
     series->show_lines = 1;
     series->text_categories = 0;
+    series->group = static_cast<uint8_t>(group_);
     series_ = series;
     return cel_xlx_for_each_child(w_, [this](cel_xlx_walker* w, bool* consumed) { return SeriesItem(w, consumed); });
   }
@@ -545,6 +603,17 @@ class ChartPart {
   cel_chart_t* chart_;
   cel_cache_chart_t* entry_;
   cel_chart_series_t* series_ = nullptr;
+  // The chart groups read so far, the one being read, and the axis ids each group and each axis
+  // name (axes beyond the first few stay primary).
+  static constexpr uint32_t kGroupAxisIds = 3;
+  static constexpr uint32_t kAxisIdLimit = 16;
+  uint32_t groups_read_ = 0;
+  uint32_t group_ = 0;
+  int16_t group_overlap_ = 0;
+  uint32_t group_axis_ids_[kChartGroupLimit][kGroupAxisIds] = {};
+  uint32_t group_axis_id_count_[kChartGroupLimit] = {};
+  uint32_t axis_ids_[kAxisIdLimit] = {};
+  bool axis_has_id_[kAxisIdLimit] = {};
 };
 
 // --- summary pass -----------------------------------------------------------------------------------

@@ -25,7 +25,7 @@ extern const cel_xlx_chart_group_t cel_xlx_chart_groups[];
 // The table's row for an element name, or null.
 const cel_xlx_chart_group_t* cel_xlx_find_chart_group(const char* element);
 
-constexpr uint32_t kXlxChartFamilyNone = 5;
+constexpr uint32_t kXlxChartFamilyNone = kChartFamilyNotDrawn;
 // Points a cached value list may announce: a column of the sheet.
 constexpr uint32_t kXlxMaxChartPoints = 65536;
 

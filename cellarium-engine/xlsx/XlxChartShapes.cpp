@@ -97,8 +97,8 @@ BrmResult FillColour(cel_xlx_chart_reader_t* r, DRGBValue* out) {
   });
 }
 
-// a:ln: its fill decides whether the outline is given; its dash style applies only then (a dashed
-// outline of automatic colour is drawn solid in the automatic colour).
+// a:ln: its fill decides whether the outline is given; a dash style without a fill is a dashed
+// outline of automatic colour.
 BrmResult Outline(cel_xlx_chart_reader_t* r, cel_xlx_shape_properties_t* out) {
   uint16_t dash = kXlxLineSolid;
   const BrmResult rc = cel_xlx_for_each_child(&r->w, [r, out, &dash](cel_xlx_walker* w, bool* consumed) -> BrmResult {
@@ -118,6 +118,10 @@ BrmResult Outline(cel_xlx_chart_reader_t* r, cel_xlx_shape_properties_t* out) {
     return NO_ERROR;
   });
   if (out->line_given && out->line_pattern != kXlxLineNone) out->line_pattern = dash;
+  if (!out->line_given && dash != kXlxLineSolid) {
+    out->dash_given = true;
+    out->line_pattern = dash;
+  }
   return rc;
 }
 
@@ -295,7 +299,7 @@ BrmResult cel_xlx_read_gradient_color(cel_xlx_chart_reader_t* r, DRGBValue* out)
 }
 
 BrmResult cel_xlx_read_shape_properties(cel_xlx_chart_reader_t* r, cel_xlx_shape_properties_t* out) {
-  *out = cel_xlx_shape_properties_t{false, false, kWhiteAll, false, kXlxLineSolid, DRGBValue{0, 0, 0, 0}};
+  *out = cel_xlx_shape_properties_t{false, false, kWhiteAll, false, kXlxLineSolid, DRGBValue{0, 0, 0, 0}, false};
   return cel_xlx_for_each_child(&r->w, [r, out](cel_xlx_walker* w, bool* consumed) -> BrmResult {
     const DXMLTokenizerItem& item = w->item;
     if (cel_xlx_is_local(item, "a:noFill")) {
@@ -328,7 +332,10 @@ void cel_xlx_apply_shape_properties(cel_chart_line_format_t* line, cel_chart_are
     line->weight = 1;
     line->pattern = properties.line_pattern;
     line->colour = properties.line_colour;
-    line->format_flags &= static_cast<uint8_t>(~CHART_FORMAT_AUTOMATIC);
+    line->format_flags &= static_cast<uint8_t>(~(CHART_FORMAT_AUTOMATIC | CHART_FORMAT_OWN_PATTERN));
+  } else if (line != nullptr && properties.dash_given) {
+    line->pattern = properties.line_pattern;
+    line->format_flags |= CHART_FORMAT_OWN_PATTERN;
   }
 }
 

@@ -35,12 +35,14 @@ struct cel_xlx_shape_properties_t {
   bool line_given;         // the outline names a solid, gradient or no fill
   uint16_t line_pattern;   // kXlxLine*
   DRGBValue line_colour;   // starts with all four bytes 0
+  bool dash_given;         // an outline without a fill of its own names a dash style: line_pattern
 };
 
 // c:spPr into the record.
 BrmResult cel_xlx_read_shape_properties(cel_xlx_chart_reader_t* r, cel_xlx_shape_properties_t* out);
 // The record into a line format, an area format or both (either may be null): what it names is set
-// and no longer automatic; what it leaves out stays as the format had it.
+// and no longer automatic; what it leaves out stays as the format had it. A dash style alone keeps
+// the colour automatic and the dash (CHART_FORMAT_OWN_PATTERN).
 void cel_xlx_apply_shape_properties(cel_chart_line_format_t* line, cel_chart_area_format_t* area,
                                     const cel_xlx_shape_properties_t& properties);
 // The colour element inside the enclosing element (a:solidFill, a:gs) whose start tag the walker

@@ -7,11 +7,13 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cellarium-engine/xlsx-model/CacheGeometry.h"
 #include "cellarium-engine/xlsx-model/SheetCache.h"
 #include "cellarium-engine/xlsx/XlxPlan.h"
+#include "cellarium-engine/xlsx/XlxWalk.h"
 #include "cellarium-engine/xlsx/XlxWriteXml.h"
 #include "cellarium-engine/xlsx/XlxXml.h"
 
@@ -27,8 +29,18 @@ constexpr const char* kNoteShapeType =
     "<v:shapetype id=\"_x0000_t202\" coordsize=\"21600,21600\" o:spt=\"202\" path=\"m,l,21600r21600,l21600,xe\">"
     "<v:stroke joinstyle=\"miter\"/><v:path gradientshapeok=\"t\" o:connecttype=\"rect\"/></v:shapetype>";
 
-// A cell the engine has no room for: the reader keeps no comment there, so the old part's stays.
+// A cell the engine has no room for: the reader keeps only where such a comment stands, so the old
+// part's comment and note are carried over to the cell it stands on now.
 bool BeyondGrid(uint32_t column, uint32_t row) { return column > kCacheLastColumn || row > kCacheLastRow; }
+
+// The comment beyond the grid the package holds at the cell, or null when its rows or columns went.
+const cel_far_comment_t* FarComment(cel_sheet_cache_t* sheet, uint32_t read_column, uint32_t read_row) {
+  for (uint32_t k = 0; k < sheet->far_comments.count; ++k) {
+    const auto* far = static_cast<const cel_far_comment_t*>(xls_array_slot(&sheet->far_comments, k));
+    if (far->read_column == read_column && far->read_row == read_row) return far;
+  }
+  return nullptr;
+}
 
 const cel_comment_t* Comment(cel_sheet_cache_t* sheet, uint32_t k) {
   return static_cast<const cel_comment_t*>(xls_array_slot(&sheet->comments, k));
@@ -47,26 +59,56 @@ BrmResult WriteComment(string_builder_t* b, const cel_comment_t& comment, int32_
   return rc == NO_ERROR ? sb_add(b, "</t></r></text></comment>") : rc;
 }
 
-BrmResult WriteNoteShape(string_builder_t* b, uint32_t sheet_id, const cel_comment_t& comment, uint32_t z,
-                         uint32_t shape) {
+// A length in hundredths of a point as CSS text ("59.25pt"), whatever the locale.
+std::string Points(int64_t hundredths) {
+  if (hundredths < 0) hundredths = 0;
+  char text[32];
+  std::snprintf(text, sizeof text, "%lld.%02lldpt", static_cast<long long>(hundredths / 100),
+                static_cast<long long>(hundredths % 100));
+  return text;
+}
+
+// The note box's anchor: left column, its offset in pixels, top row, its offset, then right column,
+// offset, bottom row, offset. The box stands right of the cell, from the row above it.
+struct NoteBox {
+  uint32_t left, left_offset, top, top_offset, right, right_offset, bottom, bottom_offset;
+};
+
+NoteBox BoxOf(const cel_comment_t& comment) {
+  const uint32_t top = comment.row > 0 ? comment.row - 1 : 0;
+  return {std::min(comment.column + 1, kLastAnchorColumn), 15, top, 10, std::min(comment.column + 3, kLastAnchorColumn),
+          15, std::min(top + 4, kLastAnchorRow), 4};
+}
+
+// The box's place and size in the style, from the sheet's column widths and row heights (twips,
+// 5 hundredths of a point each; a pixel is 75 hundredths), so that readers placing notes by the
+// style put them where the anchor does.
+std::string NoteStyle(cel_sheet_cache_t* sheet, const NoteBox& box, uint32_t z) {
+  uint32_t left = 0, right = 0, ignored = 0, top = 0, bottom = 0, height = 0, flags = 0;
+  cel_sheet_get_col_width(cel_sheet_handle_of(sheet), box.left, &left, &ignored);
+  cel_sheet_get_col_width(cel_sheet_handle_of(sheet), box.right, &right, &ignored);
+  cel_sheet_row_geometry(sheet, box.top, &top, &height, &flags);
+  cel_sheet_row_geometry(sheet, box.bottom, &bottom, &height, &flags);
+  const int64_t x = int64_t{left} * 5 + int64_t{box.left_offset} * 75;
+  const int64_t y = int64_t{top} * 5 + int64_t{box.top_offset} * 75;
+  const int64_t x2 = int64_t{right} * 5 + int64_t{box.right_offset} * 75;
+  const int64_t y2 = int64_t{bottom} * 5 + int64_t{box.bottom_offset} * 75;
+  return "position:absolute;margin-left:" + Points(x) + ";margin-top:" + Points(y) + ";width:" + Points(x2 - x) +
+         ";height:" + Points(y2 - y) + ";z-index:" + std::to_string(z) + ";visibility:hidden";
+}
+
+BrmResult WriteNoteShape(string_builder_t* b, cel_sheet_cache_t* sheet, uint32_t sheet_id,
+                         const cel_comment_t& comment, uint32_t z, uint32_t shape) {
   char id[48];
-  char style[192];
   char anchor[128];
   std::snprintf(id, sizeof id, "_x%04u_s%u", sheet_id > 0 ? sheet_id - 1 : 0, shape);
-  std::snprintf(style, sizeof style,
-                "position:absolute;margin-left:107.25pt;margin-top:22.5pt;width:96pt;height:55.5pt;z-index:%u;"
-                "visibility:hidden",
-                z);
-  // Left column, its offset, top row, its offset, then the right column and bottom row: the box
-  // stands right of the cell, from the row above it.
-  const uint32_t left = std::min(comment.column + 1, kLastAnchorColumn);
-  const uint32_t right = std::min(comment.column + 3, kLastAnchorColumn);
-  const uint32_t top = comment.row > 0 ? comment.row - 1 : 0;
-  const uint32_t bottom = std::min(top + 4, kLastAnchorRow);
-  std::snprintf(anchor, sizeof anchor, "%u, 15, %u, 10, %u, 15, %u, 4", left, top, right, bottom);
+  const NoteBox box = BoxOf(comment);
+  const std::string style = NoteStyle(sheet, box, z);
+  std::snprintf(anchor, sizeof anchor, "%u, %u, %u, %u, %u, %u, %u, %u", box.left, box.left_offset, box.top,
+                box.top_offset, box.right, box.right_offset, box.bottom, box.bottom_offset);
   cel_xlx_attr_text a_id{"id", id, nullptr};
   cel_xlx_attr_text a_type{"type", "#_x0000_t202", nullptr};
-  cel_xlx_attr_text a_style{"style", style, nullptr};
+  cel_xlx_attr_text a_style{"style", style.c_str(), nullptr};
   cel_xlx_attr_text a_fill{"fillcolor", "#ffffe1", nullptr};
   cel_xlx_attr_text a_inset{"o:insetmode", "auto", nullptr};
   BrmResult rc = cel_xlx_write_tag(b, false, "v:shape", "%s%s%s%s%s", &a_id, &a_type, &a_style, &a_fill, &a_inset);
@@ -116,42 +158,129 @@ bool IsTag(const DXMLTokenizerItem& item, const char* name) {
 
 bool IsEnd(const DXMLTokenizerItem& item, int32_t depth) { return item.type == xmlItemEndTag && item.depth <= depth; }
 
-// An old part read item by item; the end of its input is the walk's normal end.
+// Elements old drawings write in the manner of HTML, without an end tag.
+bool Void(const char* name) { return std::strcmp(name, "br") == 0 || std::strcmp(name, "hr") == 0; }
+
+// An old part read item by item; the end of its input is the walk's normal end. Repairing, it reads
+// a part whose end tags do not match their start tags (old drawings leave <br> open) as the XML
+// it was meant to be: a void element becomes an empty one, an element left open is closed before
+// the end tag of one that holds it, a stray end tag is dropped, and depths count the repaired tree.
 class OldPart {
  public:
-  OldPart(cel_zfile_ident_t* old, const char* part) : old_(old), part_(part) {}
+  OldPart(cel_zfile_ident_t* old, const char* part, bool repair = false) : old_(old), part_(part), repair_(repair) {}
   BrmResult Open() { return cel_xlx_reset_on_part(old_, &context_, part_); }
   // NO_ERROR with the next item, generalErrItemNotFound at the end.
   BrmResult Next() {
+    if (repair_) return NextRepaired();
     const unsigned parsed = old_->tokenizer->ParseItem(&item);
     return parsed == xmlTokenizerEndOfInput ? generalErrItemNotFound : parsed;
   }
   BrmResult Skip() {
     if (item.type != xmlItemStartTag) return NO_ERROR;
-    const unsigned skipped = old_->tokenizer->SkipElement(nullptr, nullptr);
-    return skipped == xmlTokenizerEndOfInput ? generalErrItemNotFound : skipped;
+    if (!repair_) {
+      const unsigned skipped = old_->tokenizer->SkipElement(nullptr, nullptr);
+      return skipped == xmlTokenizerEndOfInput ? generalErrItemNotFound : skipped;
+    }
+    const int32_t depth = item.depth;
+    for (;;) {
+      const BrmResult rc = Next();
+      if (rc != NO_ERROR || (item.type == xmlItemEndTag && item.depth <= depth)) return rc;
+    }
+  }
+  // Copies the element whose start tag the item holds, up to its end tag.
+  BrmResult Copy(cel_xlx_writer_t* w, string_builder_t* b, cel_xlx_replacement* replacements = nullptr) {
+    if (!repair_) return cel_xlx_copy_element(old_->tokenizer, &item, w, b, replacements);
+    BrmResult rc = cel_xlx_write_item(&item, b, replacements);
+    const int32_t depth = item.depth;
+    while (rc == NO_ERROR && item.type == xmlItemStartTag) {
+      rc = Next();
+      if (rc == NO_ERROR) rc = cel_xlx_write_item(&item, b, nullptr);
+      if (rc == NO_ERROR) rc = cel_xlx_flush_if_full(w, b);
+      if (item.type == xmlItemEndTag && item.depth <= depth) break;
+    }
+    return rc;
   }
   DXMLTokenizer* tokenizer() { return old_->tokenizer; }
   DXMLTokenizerItem item{};
 
  private:
+  BrmResult NextRepaired() {
+    if (closing_ > 0) {
+      --closing_;
+      return CloseInnermost();
+    }
+    if (held_) {
+      held_ = false;
+      item = held_item_;
+      open_.pop_back();
+      item.depth = static_cast<int32_t>(open_.size());
+      return NO_ERROR;
+    }
+    for (;;) {
+      const unsigned parsed = old_->tokenizer->ParseItem(&item);
+      if (parsed == xmlTokenizerEndOfInput) return open_.empty() ? generalErrItemNotFound : CloseInnermost();
+      if (parsed != xmlTokenizerOK) return parsed;
+      const auto depth = static_cast<int32_t>(open_.size());
+      if (item.type == xmlItemStartTag && Void(item.text)) item.type = xmlItemEmptyElementTag;
+      if (item.type != xmlItemEndTag) {
+        item.depth = depth;
+        if (item.type == xmlItemStartTag) open_.emplace_back(item.text);
+        return NO_ERROR;
+      }
+      size_t at = open_.size();
+      while (at > 0 && open_[at - 1] != item.text) --at;
+      if (at == 0) continue;
+      closing_ = open_.size() - at;
+      if (closing_ == 0) {
+        open_.pop_back();
+        item.depth = static_cast<int32_t>(open_.size());
+        return NO_ERROR;
+      }
+      // The end tag waits (the tokenizer keeps its text until the next item is parsed) while the
+      // elements inside it are closed.
+      held_item_ = item;
+      held_ = true;
+      --closing_;
+      return CloseInnermost();
+    }
+  }
+
+  BrmResult CloseInnermost() {
+    closed_name_ = open_.back();
+    open_.pop_back();
+    item = DXMLTokenizerItem{};
+    item.type = xmlItemEndTag;
+    item.text = &closed_name_[0];
+    item.length = static_cast<uint32_t>(closed_name_.size());
+    item.depth = static_cast<int32_t>(open_.size());
+    return NO_ERROR;
+  }
+
   cel_zfile_ident_t* old_;
   const char* part_;
   cel_xlx_part_context context_{};
+  bool repair_;
+  std::vector<std::string> open_;
+  size_t closing_ = 0;
+  bool held_ = false;
+  DXMLTokenizerItem held_item_{};
+  std::string closed_name_;
 };
 
-// Whether an old part reads as XML whose end tags close their start tags. A part the rewrite could
-// not walk (old drawings leave <br> open) is written from the model instead of failing the save;
-// errors reading the package stay the save's.
-BrmResult Readable(cel_zfile_ident_t* old, const char* part, bool* readable) {
-  *readable = false;
-  OldPart reader(old, part);
+// How an old part reads: as XML whose end tags close their start tags, or only once repaired, or
+// not at all (the tokenizer refuses it). A part the rewrite can not walk is written from the model
+// instead of failing the save; errors reading the package stay the save's.
+enum class Readability { kReadable, kRepairable, kUnreadable };
+
+BrmResult WalkToEnd(cel_zfile_ident_t* old, const char* part, bool repair, bool* whole) {
+  *whole = false;
+  OldPart reader(old, part, repair);
   BrmResult rc = reader.Open();
   std::vector<std::string> open;
   while (rc == NO_ERROR) {
-    const unsigned parsed = reader.tokenizer()->ParseItem(&reader.item);
-    if (parsed == xmlTokenizerEndOfInput) {
-      *readable = open.empty();
+    const unsigned parsed = reader.Next();
+    if (parsed == generalErrItemNotFound) {
+      *whole = open.empty();
       return NO_ERROR;
     }
     if (parsed == xmlTokenizerOutOfMemory) return generalErrMemoryError;
@@ -168,14 +297,92 @@ BrmResult Readable(cel_zfile_ident_t* old, const char* part, bool* readable) {
   return rc;
 }
 
+BrmResult ReadabilityOf(cel_zfile_ident_t* old, const char* part, Readability* out) {
+  *out = Readability::kUnreadable;
+  if (old == nullptr || !cel_xlx_has_part(old, part)) return NO_ERROR;
+  bool whole = false;
+  BrmResult rc = WalkToEnd(old, part, false, &whole);
+  if (rc != NO_ERROR || whole) {
+    if (whole) *out = Readability::kReadable;
+    return rc;
+  }
+  rc = WalkToEnd(old, part, true, &whole);
+  if (whole) *out = Readability::kRepairable;
+  return rc;
+}
+
 // --- the comments part over an old one ------------------------------------------------------------
 
-constexpr const char* kEmptyAuthors = "<authors><author></author></authors>";
+// The part's authors, numbered in their order: the old part's first, then every author of the
+// model's comments that none of them names (an empty name for a comment without an author).
+class AuthorList {
+ public:
+  explicit AuthorList(cel_sheet_cache_t* sheet) : sheet_(sheet) {}
+
+  void AddOld(std::string name) { names_.push_back(std::move(name)); }
+
+  // Writes an author element for each model author the list lacks, and adds it.
+  BrmResult Complete(string_builder_t* b) {
+    for (uint32_t k = 0; k < sheet_->comments.count; ++k) {
+      const uint16_t* author = Comment(sheet_, k)->author;
+      std::string name;
+      BrmResult rc = Utf8(author, &name);
+      if (rc != NO_ERROR) return rc;
+      if (std::find(names_.begin(), names_.end(), name) != names_.end()) continue;
+      names_.push_back(std::move(name));
+      rc = sb_add(b, "<author>");
+      if (rc == NO_ERROR && author != nullptr) rc = cel_xlx_add_escaped_utf16(b, author);
+      if (rc == NO_ERROR) rc = sb_add(b, "</author>");
+      if (rc != NO_ERROR) return rc;
+    }
+    return NO_ERROR;
+  }
+
+  // The id of the comment's author; Complete has added every one.
+  BrmResult IdOf(const cel_comment_t& comment, int32_t* id) const {
+    std::string name;
+    const BrmResult rc = Utf8(comment.author, &name);
+    if (rc != NO_ERROR) return rc;
+    const auto found = std::find(names_.begin(), names_.end(), name);
+    *id = found == names_.end() ? 0 : static_cast<int32_t>(found - names_.begin());
+    return NO_ERROR;
+  }
+
+ private:
+  static BrmResult Utf8(const uint16_t* text, std::string* out) {
+    out->clear();
+    if (text == nullptr || text[0] == 0) return NO_ERROR;
+    brm_stack_str_t utf8;
+    const BrmResult rc = cel_xlx_utf16_to_stack(text, &utf8);
+    if (rc == NO_ERROR) *out = brm_stack_utf8(&utf8);
+    brm_stack_free(&utf8);
+    return rc;
+  }
+
+  cel_sheet_cache_t* sheet_;
+  std::vector<std::string> names_;
+};
+
+// The comments with their authors written in full, for a part written from the model alone.
+BrmResult WriteComments(cel_xlx_writer_t* w, cel_sheet_cache_t* sheet) {
+  string_builder_t* b = &w->builder;
+  AuthorList authors(sheet);
+  BrmResult rc = sb_add(b, "<authors>");
+  if (rc == NO_ERROR) rc = authors.Complete(b);
+  if (rc == NO_ERROR) rc = sb_add(b, "</authors><commentList>");
+  for (uint32_t k = 0; rc == NO_ERROR && k < sheet->comments.count; ++k) {
+    int32_t id = 0;
+    rc = authors.IdOf(*Comment(sheet, k), &id);
+    if (rc == NO_ERROR) rc = WriteComment(b, *Comment(sheet, k), id);
+    if (rc == NO_ERROR) rc = cel_xlx_flush_if_full(w, b);
+  }
+  return rc == NO_ERROR ? sb_add(b, "</commentList>") : rc;
+}
 
 class CommentsRewrite {
  public:
-  CommentsRewrite(cel_xlx_writer_t* w, cel_sheet_cache_t* sheet, cel_zfile_ident_t* old, const char* part)
-      : w_(w), b_(&w->builder), pending_(sheet), old_(old, part) {}
+  CommentsRewrite(cel_xlx_writer_t* w, cel_sheet_cache_t* sheet, cel_zfile_ident_t* old, const char* part, bool repair)
+      : w_(w), b_(&w->builder), sheet_(sheet), pending_(sheet), authors_(sheet), old_(old, part, repair) {}
 
   BrmResult Run() {
     BrmResult rc = old_.Open();
@@ -195,65 +402,69 @@ class CommentsRewrite {
       root_ = item.depth;
       return cel_xlx_write_item(&item, b_, nullptr);
     }
-    if (root_ >= 0 && item.depth == root_ + 1 && IsTag(item, "authors")) return Authors();
+    if (root_ >= 0 && item.depth == root_ + 1 && IsTag(item, "authors")) return authors_seen_ ? old_.Skip() : Authors();
     if (root_ >= 0 && item.depth == root_ + 1 && IsTag(item, "commentList")) return List();
     if (root_ >= 0 && IsEnd(item, root_) && !list_seen_) {
       // A part without a comment list gets one for the comments the model has.
       list_seen_ = true;
-      BrmResult rc = authors_seen_ ? NO_ERROR : sb_add(b_, kEmptyAuthors);
+      BrmResult rc = NewAuthors();
       if (rc == NO_ERROR) rc = sb_add(b_, "<commentList>");
       if (rc == NO_ERROR) rc = WriteLeft();
       if (rc == NO_ERROR) rc = sb_add(b_, "</commentList>");
       return rc == NO_ERROR ? cel_xlx_write_item(&item, b_, nullptr) : rc;
     }
-    return cel_xlx_copy_element(old_.tokenizer(), &old_.item, w_, b_, nullptr);
+    return old_.Copy(w_, b_);
   }
 
-  // The authors stay in their order; new comments take an author without a name, added at the end
-  // when there is none (the model keeps no author).
+  // An authors list where the old part had none.
+  BrmResult NewAuthors() {
+    if (authors_seen_) return NO_ERROR;
+    authors_seen_ = true;
+    BrmResult rc = sb_add(b_, "<authors>");
+    if (rc == NO_ERROR) rc = authors_.Complete(b_);
+    return rc == NO_ERROR ? sb_add(b_, "</authors>") : rc;
+  }
+
+  // The old authors stay in their order, so that the ids of the comments copied as they were still
+  // name them; the model's other authors follow.
   BrmResult Authors() {
     authors_seen_ = true;
     if (old_.item.type == xmlItemEmptyElementTag) {
-      empty_author_ = 0;
-      return sb_add(b_, kEmptyAuthors);
+      authors_seen_ = false;
+      return NewAuthors();
     }
     BrmResult rc = cel_xlx_write_item(&old_.item, b_, nullptr);
     const int32_t depth = old_.item.depth;
-    int32_t count = 0;
+    string_builder_t name{};
     while (rc == NO_ERROR) {
       rc = old_.Next();
-      if (rc != NO_ERROR) return rc;
+      if (rc != NO_ERROR) break;
       if (IsEnd(old_.item, depth)) break;
       if (!IsTag(old_.item, "author")) {
-        rc = cel_xlx_copy_element(old_.tokenizer(), &old_.item, w_, b_, nullptr);
+        rc = old_.Copy(w_, b_);
         continue;
       }
-      bool named = false;
       const int32_t author_depth = old_.item.depth;
       const bool empty = old_.item.type == xmlItemEmptyElementTag;
+      name.length = 0;
       rc = cel_xlx_write_item(&old_.item, b_, nullptr);
       while (rc == NO_ERROR && !empty) {
         rc = old_.Next();
-        if (rc != NO_ERROR) return rc;
-        if (old_.item.type == xmlItemCharacterData && !cel_xlx_is_blank_text(&old_.item)) named = true;
-        rc = cel_xlx_write_item(&old_.item, b_, nullptr);
+        if (rc != NO_ERROR) break;
+        rc = cel_xlx_append_item_text(&old_.item, &name);
+        if (rc == NO_ERROR) rc = cel_xlx_write_item(&old_.item, b_, nullptr);
         if (IsEnd(old_.item, author_depth)) break;
       }
-      if (!named && empty_author_ < 0) empty_author_ = count;
-      ++count;
+      authors_.AddOld(name.data == nullptr ? std::string() : std::string(name.data, name.length));
     }
-    if (rc == NO_ERROR && empty_author_ < 0) {
-      empty_author_ = count;
-      rc = sb_add(b_, "<author></author>");
-    }
+    sb_free(&name);
+    if (rc == NO_ERROR) rc = authors_.Complete(b_);
     return rc == NO_ERROR ? cel_xlx_write_item(&old_.item, b_, nullptr) : rc;
   }
 
   BrmResult List() {
     list_seen_ = true;
-    BrmResult rc = authors_seen_ ? NO_ERROR : sb_add(b_, kEmptyAuthors);
-    if (!authors_seen_) empty_author_ = 0;
-    authors_seen_ = true;
+    BrmResult rc = NewAuthors();
     if (rc == NO_ERROR) rc = sb_add(b_, "<commentList>");
     const bool empty = old_.item.type == xmlItemEmptyElementTag;
     const int32_t depth = old_.item.depth;
@@ -262,7 +473,7 @@ class CommentsRewrite {
       if (rc != NO_ERROR) return rc;
       if (IsEnd(old_.item, depth)) break;
       rc = IsTag(old_.item, "comment") ? OldComment()
-                                       : cel_xlx_copy_element(old_.tokenizer(), &old_.item, w_, b_, nullptr);
+                                       : old_.Copy(w_, b_);
       if (rc == NO_ERROR) rc = cel_xlx_flush_if_full(w_, b_);
     }
     if (rc == NO_ERROR) rc = WriteLeft();
@@ -277,43 +488,51 @@ class CommentsRewrite {
     const bool parsed = ref != nullptr && cel_xlx_parse_range_ref(ref, &at) != 0 && at.first_row >= 0 &&
                         at.first_column >= 0;
     if (parsed && BeyondGrid(static_cast<uint32_t>(at.first_column), static_cast<uint32_t>(at.first_row))) {
-      return cel_xlx_copy_element(old_.tokenizer(), &old_.item, w_, b_, nullptr);
+      const cel_far_comment_t* far =
+          FarComment(sheet_, static_cast<uint32_t>(at.first_column), static_cast<uint32_t>(at.first_row));
+      if (far == nullptr) return old_.Skip();
+      char moved[kXlxRefBuffer];
+      cel_xlx_format_cell_ref(moved, far->column, far->row);
+      cel_xlx_replacement at_far[] = {{"ref", moved}, {nullptr, nullptr}};
+      return old_.Copy(w_, b_, at_far);
     }
     const cel_comment_t* comment =
         parsed ? pending_.Take(static_cast<uint32_t>(at.first_column), static_cast<uint32_t>(at.first_row)) : nullptr;
     if (comment == nullptr) return old_.Skip();
     if (comment->changed != 0) {
-      uint32_t author = 0;
-      const bool has_author = cel_xlx_get_uint_attribute(&old_.item, "authorId", &author) == NO_ERROR &&
-                              author <= INT32_MAX;
-      const BrmResult rc = WriteComment(b_, *comment, has_author ? static_cast<int32_t>(author) : EmptyAuthor());
+      const BrmResult rc = WriteNew(*comment);
       return rc == NO_ERROR ? old_.Skip() : rc;
     }
     char cell[kXlxRefBuffer];
     cel_xlx_format_cell_ref(cell, comment->column, comment->row);
     cel_xlx_replacement replacements[] = {{"ref", cell}, {nullptr, nullptr}};
-    return cel_xlx_copy_element(old_.tokenizer(), &old_.item, w_, b_, replacements);
+    return old_.Copy(w_, b_, replacements);
+  }
+
+  BrmResult WriteNew(const cel_comment_t& comment) {
+    int32_t id = 0;
+    const BrmResult rc = authors_.IdOf(comment, &id);
+    return rc == NO_ERROR ? WriteComment(b_, comment, id) : rc;
   }
 
   BrmResult WriteLeft() {
     for (const cel_comment_t* comment : pending_.left()) {
-      BrmResult rc = WriteComment(b_, *comment, EmptyAuthor());
+      BrmResult rc = WriteNew(*comment);
       if (rc == NO_ERROR) rc = cel_xlx_flush_if_full(w_, b_);
       if (rc != NO_ERROR) return rc;
     }
     return NO_ERROR;
   }
 
-  int32_t EmptyAuthor() const { return empty_author_ < 0 ? 0 : empty_author_; }
-
   cel_xlx_writer_t* w_;
   string_builder_t* b_;
+  cel_sheet_cache_t* sheet_;
   Pending pending_;
+  AuthorList authors_;
   OldPart old_;
   int32_t root_ = -1;
   bool authors_seen_ = false;
   bool list_seen_ = false;
-  int32_t empty_author_ = -1;
 };
 
 // --- the legacy drawing over an old one ------------------------------------------------------------
@@ -367,8 +586,8 @@ bool MovedAnchor(const std::string& text, int64_t rows, int64_t columns, std::st
 class DrawingRewrite {
  public:
   DrawingRewrite(cel_xlx_writer_t* w, cel_sheet_cache_t* sheet, uint32_t sheet_id, cel_zfile_ident_t* old,
-                 const char* part)
-      : w_(w), b_(&w->builder), sheet_id_(sheet_id), pending_(sheet), old_(old, part) {}
+                 const char* part, bool repair)
+      : w_(w), b_(&w->builder), sheet_(sheet), sheet_id_(sheet_id), pending_(sheet), old_(old, part, repair) {}
 
   BrmResult Run() {
     BrmResult rc = old_.Open();
@@ -394,7 +613,7 @@ class DrawingRewrite {
       } else if (root >= 0 && item.depth == root + 1 && IsTag(item, "v:shape")) {
         rc = Shape();
       } else {
-        rc = cel_xlx_copy_element(old_.tokenizer(), &old_.item, w_, b_, nullptr);
+        rc = old_.Copy(w_, b_);
       }
       if (rc == NO_ERROR) rc = cel_xlx_flush_if_full(w_, b_);
     }
@@ -438,28 +657,36 @@ class DrawingRewrite {
       rc = cel_xlx_write_item(&item, b_, nullptr);
       if (IsEnd(item, depth)) break;
     }
-    if (rc != NO_ERROR || !note || !row.found || !column.found || BeyondGrid(column.value, row.value)) return rc;
+    if (rc != NO_ERROR || !note || !row.found || !column.found) return rc;
+    if (BeyondGrid(column.value, row.value)) {
+      const cel_far_comment_t* far = FarComment(sheet_, column.value, row.value);
+      if (far == nullptr) {
+        b_->length = start;
+        return NO_ERROR;
+      }
+      return MoveNote(start, row, column, anchor, far->column, far->row);
+    }
     const cel_comment_t* comment = pending_.Take(column.value, row.value);
     if (comment == nullptr) {
       b_->length = start;
       return NO_ERROR;
     }
-    return MoveNote(start, row, column, anchor, *comment);
+    return MoveNote(start, row, column, anchor, comment->column, comment->row);
   }
 
   // The note's row and column become the comment's current cell, and its box moves with it.
   BrmResult MoveNote(uint32_t start, const ShapeField& row, const ShapeField& column, const ShapeField& anchor,
-                     const cel_comment_t& comment) {
+                     uint32_t to_column, uint32_t to_row) {
     struct Edit {
       uint32_t offset;
       uint32_t length;
       std::string text;
     };
-    std::vector<Edit> edits{{row.offset, row.length, std::to_string(comment.row)},
-                            {column.offset, column.length, std::to_string(comment.column)}};
+    std::vector<Edit> edits{{row.offset, row.length, std::to_string(to_row)},
+                            {column.offset, column.length, std::to_string(to_column)}};
     std::string moved;
-    const int64_t rows = int64_t{comment.row} - row.value;
-    const int64_t columns = int64_t{comment.column} - column.value;
+    const int64_t rows = int64_t{to_row} - row.value;
+    const int64_t columns = int64_t{to_column} - column.value;
     if (anchor.found && (rows != 0 || columns != 0) &&
         MovedAnchor(std::string(b_->data + anchor.offset, anchor.length), rows, columns, &moved)) {
       edits.push_back({anchor.offset, anchor.length, moved});
@@ -480,7 +707,7 @@ class DrawingRewrite {
     uint32_t shape = largest_ + 1 > kFirstShape ? largest_ + 1 : kFirstShape;
     uint32_t z = 1;
     for (const cel_comment_t* comment : pending_.left()) {
-      if (rc == NO_ERROR) rc = WriteNoteShape(b_, sheet_id_, *comment, z++, shape++);
+      if (rc == NO_ERROR) rc = WriteNoteShape(b_, sheet_, sheet_id_, *comment, z++, shape++);
       if (rc == NO_ERROR) rc = cel_xlx_flush_if_full(w_, b_);
       if (rc != NO_ERROR) return rc;
     }
@@ -489,6 +716,7 @@ class DrawingRewrite {
 
   cel_xlx_writer_t* w_;
   string_builder_t* b_;
+  cel_sheet_cache_t* sheet_;
   uint32_t sheet_id_;
   Pending pending_;
   OldPart old_;
@@ -502,22 +730,17 @@ BrmResult cel_xlx_write_comments_part(cel_xlx_writer_t* w, cel_zfile_ident_t* ol
   if (w == nullptr || part == nullptr || wb == nullptr) return generalErrNULLPointer;
   cel_sheet_cache_t* sheet = cel_xlx_sheet_by_id(wb, w->current_owner_sheet);
   if (sheet == nullptr) return generalErrUnknownError;
-  bool readable = false;
-  BrmResult rc = old != nullptr && cel_xlx_has_part(old, part) ? Readable(old, part, &readable) : NO_ERROR;
+  Readability readability = Readability::kUnreadable;
+  BrmResult rc = ReadabilityOf(old, part, &readability);
   if (rc != NO_ERROR) return rc;
-  if (readable) return CommentsRewrite(w, sheet, old, part).Run();
+  if (readability != Readability::kUnreadable) {
+    return CommentsRewrite(w, sheet, old, part, readability == Readability::kRepairable).Run();
+  }
   string_builder_t* b = &w->builder;
   rc = sb_add(b, kXlxDeclaration);
-  if (rc == NO_ERROR) {
-    rc = sb_add(b,
-                "<comments xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><authors><author>"
-                "</author></authors><commentList>");
-  }
-  for (uint32_t k = 0; rc == NO_ERROR && k < sheet->comments.count; ++k) {
-    rc = WriteComment(b, *Comment(sheet, k), 0);
-    if (rc == NO_ERROR) rc = cel_xlx_flush_if_full(w, b);
-  }
-  return rc == NO_ERROR ? sb_add(b, "</commentList></comments>") : rc;
+  if (rc == NO_ERROR) rc = sb_add(b, "<comments xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">");
+  if (rc == NO_ERROR) rc = WriteComments(w, sheet);
+  return rc == NO_ERROR ? sb_add(b, "</comments>") : rc;
 }
 
 BrmResult cel_xlx_write_drawing_part(cel_xlx_writer_t* w, cel_zfile_ident_t* old, const char* part, xls_file* wb) {
@@ -525,10 +748,13 @@ BrmResult cel_xlx_write_drawing_part(cel_xlx_writer_t* w, cel_zfile_ident_t* old
   cel_sheet_cache_t* sheet = cel_xlx_sheet_by_id(wb, w->current_owner_sheet);
   if (sheet == nullptr) return NO_ERROR;
   const uint32_t sheet_id = w->current_owner_sheet;
-  bool readable = false;
-  BrmResult rc = old != nullptr && cel_xlx_has_part(old, part) ? Readable(old, part, &readable) : NO_ERROR;
+  // A drawing that reads only once repaired keeps its other shapes all the same.
+  Readability readability = Readability::kUnreadable;
+  BrmResult rc = ReadabilityOf(old, part, &readability);
   if (rc != NO_ERROR) return rc;
-  if (readable) return DrawingRewrite(w, sheet, sheet_id, old, part).Run();
+  if (readability != Readability::kUnreadable) {
+    return DrawingRewrite(w, sheet, sheet_id, old, part, readability == Readability::kRepairable).Run();
+  }
   string_builder_t* b = &w->builder;
   rc = sb_add(b, kXlxDeclaration);
   if (rc == NO_ERROR) {
@@ -542,7 +768,7 @@ BrmResult cel_xlx_write_drawing_part(cel_xlx_writer_t* w, cel_zfile_ident_t* old
   if (rc == NO_ERROR) rc = sb_add(b, "</o:shapelayout>");
   if (rc == NO_ERROR) rc = sb_add(b, kNoteShapeType);
   for (uint32_t k = 0; rc == NO_ERROR && k < sheet->comments.count; ++k) {
-    rc = WriteNoteShape(b, sheet_id, *Comment(sheet, k), k + 1, kFirstShape + k);
+    rc = WriteNoteShape(b, sheet, sheet_id, *Comment(sheet, k), k + 1, kFirstShape + k);
     if (rc == NO_ERROR) rc = cel_xlx_flush_if_full(w, b);
   }
   return rc == NO_ERROR ? sb_add(b, "</xml>") : rc;

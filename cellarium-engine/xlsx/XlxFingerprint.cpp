@@ -264,6 +264,13 @@ uint64_t cel_xlx_comments_fingerprint(const cel_sheet_cache_t* sheet) {
     h.Add(c->row);
     h.Text(c->text);
   }
+  // Comments beyond the grid count by where they stand: moved ones make the part change.
+  h.Add(sheet->far_comments.count);
+  for (uint32_t k = 0; k < sheet->far_comments.count; ++k) {
+    const cel_far_comment_t* c = At<cel_far_comment_t>(&sheet->far_comments, k);
+    h.Add(c->column);
+    h.Add(c->row);
+  }
   return h.value();
 }
 

@@ -141,6 +141,11 @@ BrmResult AdoptPartNames(cel_xlx_writer_t* w, xls_file* wb) {
       comment->read_row = comment->row;
       comment->changed = 0;
     }
+    for (uint32_t c = 0; sheet != nullptr && c < sheet->far_comments.count; ++c) {
+      auto* far = static_cast<cel_far_comment_t*>(xls_array_slot(&sheet->far_comments, c));
+      far->read_column = far->column;
+      far->read_row = far->row;
+    }
   }
   return NO_ERROR;
 }

@@ -26,18 +26,21 @@ BrmResult cel_xlx_append_element_text(cel_xlx_walker* w, string_builder_t* text)
     if (rc != NO_ERROR) return rc;
     const DXMLTokenizerItem& item = w->item;
     if (item.type == xmlItemEndTag && item.depth <= depth) return NO_ERROR;
-    if (item.type == xmlItemStartTag) {
-      rc = cel_xlx_skip(w);
-    } else if (item.type == xmlItemCharacterData) {
-      brm_stack_str_t decoded;
-      rc = cel_xlx_unescape_text(item.text, &decoded, false, true);
-      if (rc == NO_ERROR) rc = sb_add(text, brm_stack_utf8(&decoded));
-      brm_stack_free(&decoded);
-    } else if (item.type == xmlItemMarkupDeclaration && std::strncmp(item.text, "[CDATA", 6) == 0) {
-      rc = sb_add(text, item.text + 6, item.length - 6);
-    }
+    rc = item.type == xmlItemStartTag ? cel_xlx_skip(w) : cel_xlx_append_item_text(&item, text);
     if (rc != NO_ERROR) return rc;
   }
+}
+
+BrmResult cel_xlx_append_item_text(const DXMLTokenizerItem* item, string_builder_t* text) {
+  if (item->type == xmlItemMarkupDeclaration && std::strncmp(item->text, "[CDATA", 6) == 0) {
+    return sb_add(text, item->text + 6, item->length - 6);
+  }
+  if (item->type != xmlItemCharacterData) return NO_ERROR;
+  brm_stack_str_t decoded;
+  BrmResult rc = cel_xlx_unescape_text(item->text, &decoded, false, true);
+  if (rc == NO_ERROR) rc = sb_add(text, brm_stack_utf8(&decoded));
+  brm_stack_free(&decoded);
+  return rc;
 }
 
 namespace {

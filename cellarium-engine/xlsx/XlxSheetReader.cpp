@@ -83,7 +83,7 @@ class SheetReader {
     if (rc != NO_ERROR) return rc;
     rc = cel_xlx_for_each_child(&w_, [this](cel_xlx_walker* w, bool* consumed) { return Element(w, consumed); });
     if (rc != NO_ERROR || ident_->comments_path == nullptr) return rc;
-    return cel_xlx_read_comments(package_, str8_text(ident_->comments_path), data_->comments);
+    return cel_xlx_read_comments(package_, str8_text(ident_->comments_path), data_->comments, &sheet_->far_comments);
   }
 
  private:

@@ -70,3 +70,6 @@ BrmResult cel_xlx_find_root(cel_xlx_walker* w, const char* name);
 // Appends the decoded UTF-8 text of the element whose start tag w holds, up to its end tag; child
 // elements are skipped and CDATA sections taken as they stand.
 BrmResult cel_xlx_append_element_text(cel_xlx_walker* w, string_builder_t* text);
+// Appends the decoded UTF-8 text of one item: character data decoded, a CDATA section as it stands,
+// nothing for other items.
+BrmResult cel_xlx_append_item_text(const DXMLTokenizerItem* item, string_builder_t* text);

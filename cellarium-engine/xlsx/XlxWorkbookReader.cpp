@@ -3,9 +3,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "cellarium-engine/calc/FormulaParser.h"
+#include "cellarium-engine/calc/ParserWorkbookModel.h"
 #include "cellarium-engine/util/Ucs2.h"
 #include "cellarium-engine/util/Utf8.h"
 #include "cellarium-engine/xlsx-model/SheetCache.h"
+#include "cellarium-engine/xlsx/XlxSheetReader.h"
 #include "cellarium-engine/xlsx/XlxStylesReader.h"
 #include "cellarium-engine/xlsx/XlxWalk.h"
 #include "cellarium-engine/xlsx/XlxXml.h"
@@ -207,8 +210,58 @@ BrmResult cel_xlx_fragment_read_wb(cel_zfile_ident_t* package, xls_file* wb, cel
   return rc;
 }
 
+namespace {
+
+BrmResult ReadNameTexts(cel_zfile_ident_t* package, xls_array* names);
+
+// A name's formula text parsed at the name's sheet (the first sheet for a workbook-wide one). A text
+// the parser refuses stays as it was read: the name is then written back as read, and lookups and
+// reference updates leave it alone.
+BrmResult ParseName(xls_file* wb, const xls_parser_workbook& book, cel_cache_named_t* name) {
+  name->in_use = 0;
+  uint16_t* dialect = cel_xlx_formula_to_parser_text(name->named.expr.text);
+  if (dialect == nullptr) return generalErrMemoryError;
+  const uint32_t index = name->local_sheet != 0 ? name->local_sheet - 1u : 0u;
+  auto* sheet = index < cel_wb_sheet_count(wb) ? cel_sheet_handle_of(cel_wb_sheet(wb, index)) : nullptr;
+  xls_parser_error_t error{};
+  xls_packed_expr_t packed{};
+  const BrmResult rc = xls_parser(dialect, nullptr, &book, sheet, 0, 0, &error, &packed);
+  std::free(dialect);
+  if (rc == generalErrMemoryError) return rc;
+  if (rc != NO_ERROR || error.code != XLS_PARSE_OK) return NO_ERROR;
+  std::free(name->named.expr.text);
+  name->named.expr = packed;
+  name->in_use = 1;
+  return NO_ERROR;
+}
+
+// Every name is looked up by the others while they are parsed (a name may use names defined after
+// it), so each starts in use and leaves that state when its text does not parse.
+BrmResult ParseNames(xls_file* wb, xls_array* names) {
+  if (cel_cache_get(wb) == nullptr || cel_wb_sheet_count(wb) == 0) return NO_ERROR;
+  for (uint32_t k = 0; k < names->count; ++k) static_cast<cel_cache_named_t*>(xls_array_slot(names, k))->in_use = 1;
+  const xls_parser_workbook book = xls_parser_workbook_of(wb);
+  for (uint32_t k = 0; k < names->count; ++k) {
+    auto* name = static_cast<cel_cache_named_t*>(xls_array_slot(names, k));
+    const BrmResult rc = ParseName(wb, book, name);
+    if (rc != NO_ERROR) {
+      for (uint32_t j = k; j < names->count; ++j) static_cast<cel_cache_named_t*>(xls_array_slot(names, j))->in_use = 0;
+      return rc;
+    }
+  }
+  return NO_ERROR;
+}
+
+}  // namespace
+
 BrmResult cel_xlx_read_defined_names(cel_zfile_ident_t* package, xls_file* wb, xls_array* names) {
-  (void)wb;
+  BrmResult rc = ReadNameTexts(package, names);
+  return rc == NO_ERROR ? ParseNames(wb, names) : rc;
+}
+
+namespace {
+
+BrmResult ReadNameTexts(cel_zfile_ident_t* package, xls_array* names) {
   const char* part = nullptr;
   BrmResult rc = cel_xlx_get_part_name(package, XLX_PART_WORKBOOK, &part);
   cel_xlx_part_context context{};
@@ -254,3 +307,5 @@ BrmResult cel_xlx_read_defined_names(cel_zfile_ident_t* package, xls_file* wb, x
     return result;
   });
 }
+
+}  // namespace

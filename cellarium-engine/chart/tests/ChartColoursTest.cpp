@@ -91,6 +91,10 @@ TEST(ChartColours, PensFromLineFormats) {
       {0, 2, 2, kPenDot, 2},                        {0, 3, 3, kPenDashDot, 3},  {0, 4, 1, kPenDashDot, 1},
       {0, 5, 3, kPenNone, 0},                       {0, 6, 1, kPenSolid, 1},    {0, 8, 1, kPenSolid, 1},
       {0, 0, 7, kPenSolid, 0},
+      // An automatic colour with a dash style of its own keeps the dash.
+      {CHART_FORMAT_AUTOMATIC | CHART_FORMAT_OWN_PATTERN, 1, 1, kPenDash, 1},
+      {CHART_FORMAT_AUTOMATIC | CHART_FORMAT_OWN_PATTERN, 2, 1, kPenDot, 1},
+      {CHART_FORMAT_AUTOMATIC, 1, 1, kPenSolid, 1},
   };
   for (const Case& c : cases) {
     ChartFixture f(CHART_FAMILY_BAR);

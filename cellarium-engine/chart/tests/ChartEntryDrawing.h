@@ -16,6 +16,7 @@
 #include "cellarium-engine/interface/CelInterface.h"
 #include "cellarium-engine/view/CELTable.h"
 #include "testsupport/TestSupport.h"
+#include "testsupport/TextRecordingCanvas.h"
 
 namespace chart_entry_test {
 
@@ -92,6 +93,26 @@ class Drawn {
 
  private:
   std::string work_;
+};
+
+constexpr int32_t kLogWidth = 600;
+constexpr int32_t kLogHeight = 400;
+
+// A renderer drawing onto a recording canvas with fixed font metrics.
+struct LoggedChart {
+  officina::canvastest::ScriptFontManager fonts;
+  officina::canvastest::TextRecordingCanvas* canvas = new officina::canvastest::TextRecordingCanvas();
+  CELChart renderer;
+
+  LoggedChart() {
+    EXPECT_EQ(NO_ERROR, canvas->Init(kCanvasTypeImage, DRect{0, 0, kLogWidth, kLogHeight}, &fonts));
+    canvas->log.clear();
+    renderer.set_font_manager(&fonts);
+    renderer.set_min_zoom_percent(100);
+  }
+  ~LoggedChart() { canvas->ReleaseCanvas(); }
+  LoggedChart(const LoggedChart&) = delete;
+  LoggedChart& operator=(const LoggedChart&) = delete;
 };
 
 }  // namespace chart_entry_test

@@ -26,14 +26,15 @@ namespace {
 
 using chart_entry_test::Drawn;
 using chart_entry_test::InkInside;
+using chart_entry_test::LoggedChart;
 using chart_entry_test::WritePng;
 using officina::canvastest::ScriptFontManager;
 using officina::canvastest::TextRecordingCanvas;
 
 constexpr cel_result kNotDrawnType = 0x073700FE;
 constexpr uint32_t kChartSheetType = 2;
-constexpr int32_t kLogWidth = 600;
-constexpr int32_t kLogHeight = 400;
+using chart_entry_test::kLogHeight;
+using chart_entry_test::kLogWidth;
 
 std::string PackageChart(const std::string& file) {
   return officina::test::SourceDir() + "/cellarium-engine/xlsx/tests/charts/" + file;
@@ -43,18 +44,17 @@ std::string Twin(const std::string& name) {
   return officina::test::SourceDir() + "/cellarium-engine/chart/tests/fixtures/twin_" + name + ".xls";
 }
 
-// The fixtures of every chart family; the last four are of types the engine does not draw.
+// The fixtures of every chart family; the last four are of types the engine does not edit, and of
+// them draws only the surface.
 const char* const kPackages[] = {"area",  "area3d",      "bar",    "bar3d", "cached", "chartsheet",
                                  "combination", "doughnut", "line", "line3d", "pie", "pie3d", "scatter",
                                  "stock", "bubble",      "ofpie",  "radar", "surface"};
 
-bool DrawnType(const std::string& name) {
-  return name != "bubble" && name != "ofpie" && name != "radar" && name != "surface";
-}
+bool DrawnType(const std::string& name) { return name != "bubble" && name != "ofpie" && name != "radar"; }
 
-// LibreOffice stores a surface chart as a 3-D column chart and a pie of pie as a pie.
+// LibreOffice stores a pie of pie as a pie (and a surface chart as a 3-D column chart).
 bool DrawnType(const std::string& name, const std::string& dialect) {
-  return DrawnType(name) || (dialect == ".lo.xlsx" && (name == "surface" || name == "ofpie"));
+  return DrawnType(name) || (dialect == ".lo.xlsx" && name == "ofpie");
 }
 
 class PackageRender : public ::testing::TestWithParam<const char*> {};
@@ -152,23 +152,6 @@ TEST(PackageRenderFills, SeriesWithOnlyAnOutlineAreFilledAutomatically) {
 }
 
 // ---- The package beside its binary twin ----
-
-// A renderer drawing onto a recording canvas with fixed font metrics.
-struct LoggedChart {
-  ScriptFontManager fonts;
-  TextRecordingCanvas* canvas = new TextRecordingCanvas();
-  CELChart renderer;
-
-  LoggedChart() {
-    EXPECT_EQ(NO_ERROR, canvas->Init(kCanvasTypeImage, DRect{0, 0, kLogWidth, kLogHeight}, &fonts));
-    canvas->log.clear();
-    renderer.set_font_manager(&fonts);
-    renderer.set_min_zoom_percent(100);
-  }
-  ~LoggedChart() { canvas->ReleaseCanvas(); }
-  LoggedChart(const LoggedChart&) = delete;
-  LoggedChart& operator=(const LoggedChart&) = delete;
-};
 
 // What two drawings of the same chart share whatever colours each file gives it: the texts with their
 // places and the outlines of every fill, without colours. A package chart's style fills the chart

@@ -256,6 +256,84 @@ TEST(ChartReader, RadarAndBubbleChartsAreUnsupported) {
   }
 }
 
+std::vector<uint8_t> ChartFormatBody(uint16_t order) {
+  std::vector<uint8_t> out(16);
+  const auto words = U16s({0, order});
+  out.insert(out.end(), words.begin(), words.end());
+  return out;
+}
+
+// A surface reads as a surface, drawn flat when seen from straight above; radar charts read as a type
+// that is not drawn.
+TEST(ChartReader, SurfacesReadAsSurfaces) {
+  struct Case {
+    const char* name;
+    uint16_t type;
+    uint16_t elevation;
+    uint32_t family;
+    uint8_t three_d;
+  };
+  const Case cases[] = {{"a 3-D surface", 0x103F, 15, CHART_FAMILY_SURFACE, CHART_3D},
+                        {"a contour chart", 0x103F, 90, CHART_FAMILY_SURFACE, 0},
+                        {"a radar chart", 0x103E, 15, kChartFamilyNotDrawn, CHART_3D}};
+  for (const Case& c : cases) {
+    Records r;
+    r.Add(0x1002, std::vector<uint8_t>(16)).Add(0x1033).Add(0x1014, ChartFormatBody(0)).Add(0x1033);
+    r.Add(c.type, U16s({0})).Add(0x103A, U16s({0, c.elevation, 30, 100, 100, 150, 0})).Add(0x1034);
+    r.Add(0x1034).Add(0x000A);
+    Synthetic s(r);
+    ASSERT_EQ(NO_ERROR, s.Read()) << c.name;
+    EXPECT_EQ(c.family, s.chart.family) << c.name;
+    EXPECT_EQ(c.three_d, s.chart.flags & CHART_3D) << c.name;
+    EXPECT_EQ(0u, s.chart.group_count) << c.name;
+  }
+}
+
+// Columns on the primary axes and a line on the secondary ones: each chart group keeps its type,
+// the series name their groups, and the axes under the second axis parent are the secondary ones. A
+// chart of one group keeps none of that.
+TEST(ChartReader, CombinationChartsKeepTheirGroups) {
+  const auto chart = [](bool two_groups) {
+    Records r;
+    r.Add(0x1002, std::vector<uint8_t>(16)).Add(0x1033);
+    r.Add(0x1003, std::vector<uint8_t>(12)).Add(0x1033).Add(0x1045, U16s({0})).Add(0x1034);
+    r.Add(0x1003, std::vector<uint8_t>(12)).Add(0x1033).Add(0x1045, U16s({two_groups ? uint16_t{1} : uint16_t{0}}));
+    r.Add(0x1034);
+    r.Add(0x1041, U16s({0, 0, 0, 0, 0, 0, 0, 0, 0})).Add(0x1033);
+    r.Add(0x101D, U16s({0})).Add(0x1033).Add(0x1034).Add(0x101D, U16s({1})).Add(0x1033).Add(0x1034);
+    // The bar's own block holds a nested one, as LibreOffice writes.
+    r.Add(0x1014, ChartFormatBody(0)).Add(0x1033).Add(0x1017, U16s({0, 80, 0x0002})).Add(0x1033).Add(0x1034);
+    r.Add(0x1034).Add(0x1034);
+    r.Add(0x1041, U16s({1, 0, 0, 0, 0, 0, 0, 0, 0})).Add(0x1033);
+    r.Add(0x101D, U16s({0})).Add(0x1033).Add(0x1034).Add(0x101D, U16s({1})).Add(0x1033).Add(0x1034);
+    if (two_groups) r.Add(0x1014, ChartFormatBody(1)).Add(0x1033).Add(0x1018, U16s({0})).Add(0x1034);
+    r.Add(0x1034).Add(0x1034).Add(0x000A);
+    return r;
+  };
+  Synthetic s(chart(true));
+  ASSERT_EQ(NO_ERROR, s.Read());
+  EXPECT_EQ(uint32_t{CHART_FAMILY_LINE}, s.chart.family);
+  EXPECT_EQ(CHART_STACKED, s.chart.flags & (CHART_STACKED | CHART_PERCENT | CHART_HORIZONTAL));
+  ASSERT_EQ(2u, s.chart.group_count);
+  EXPECT_EQ(uint32_t{CHART_FAMILY_BAR}, s.chart.groups[0].family);
+  EXPECT_EQ(CHART_STACKED, s.chart.groups[0].flags);
+  EXPECT_EQ(80, s.chart.groups[0].gap);
+  EXPECT_EQ(0, s.chart.groups[0].secondary);
+  EXPECT_EQ(uint32_t{CHART_FAMILY_LINE}, s.chart.groups[1].family);
+  EXPECT_EQ(0, s.chart.groups[1].flags) << "the line is not stacked";
+  EXPECT_EQ(1, s.chart.groups[1].secondary);
+  ASSERT_EQ(2u, cel_chart_series_count(&s.chart));
+  EXPECT_EQ(0, cel_chart_series_at(&s.chart, 0)->group);
+  EXPECT_EQ(1, cel_chart_series_at(&s.chart, 1)->group);
+  ASSERT_EQ(4u, cel_chart_axis_count(&s.chart));
+  for (uint32_t a = 0; a < 4; ++a) EXPECT_EQ(a >= 2 ? 1 : 0, cel_chart_axis_at(&s.chart, a)->secondary) << a;
+  Synthetic one(chart(false));
+  ASSERT_EQ(NO_ERROR, one.Read());
+  EXPECT_EQ(0u, one.chart.group_count);
+  EXPECT_EQ(uint32_t{CHART_FAMILY_BAR}, one.chart.family);
+  for (uint32_t a = 0; a < cel_chart_axis_count(&one.chart); ++a) EXPECT_EQ(0, cel_chart_axis_at(&one.chart, a)->secondary);
+}
+
 TEST(ChartReader, StateStackReadsNoneWhenEmpty) {
   brm_mem mem = officina::test::SystemMem();
   cel_chart_state_stack stack{&mem, 0, nullptr};

@@ -16,6 +16,7 @@ std::string Sheet(const std::string& data, const std::string& after = "") {
 
 struct Opened : xlx_test::Opened {
   explicit Opened(const std::string& sheet) : xlx_test::Opened(xlx_test::Parts{{"xl/worksheets/sheet1.xml", sheet}}) {}
+  explicit Opened(const xlx_test::Parts& parts) : xlx_test::Opened(parts) {}
   xls_sheet_t* sheet() { return reinterpret_cast<xls_sheet_t*>(cel_wb_sheet(wb, 0)); }
 
   std::string Comment(uint32_t column, uint32_t row) {
@@ -26,6 +27,17 @@ struct Opened : xlx_test::Opened {
     for (const uint16_t* t = note->text; *t != 0; ++t) out.push_back(static_cast<char>(*t));
     xls_note_free(note);
     return out;
+  }
+
+  // The author of the cell's comment as UTF-8.
+  std::string Author(uint32_t column, uint32_t row) {
+    xls_note_t* note = nullptr;
+    if (cel_xls_get_note_text(sheet(), column, row, &note) != NO_ERROR) return "(error)";
+    if (note == nullptr) return "(none)";
+    std::u16string author;
+    for (const uint16_t* t = note->author; t != nullptr && *t != 0; ++t) author.push_back(static_cast<char16_t>(*t));
+    xls_note_free(note);
+    return officina::test::Utf8(author);
   }
 
   BrmResult Set(uint32_t column, uint32_t row, const std::string& text) {
@@ -86,6 +98,57 @@ TEST(XlxComments, CommentsFollowSortedRows) {
   EXPECT_EQ(cel_reorder_comments(book.sheet(), &range, outside), 0x073700FFu);
   const xls_orange reversed{6, 0, 4, 3};
   EXPECT_EQ(cel_reorder_comments(book.sheet(), &reversed, order), 0x073700FFu);
+}
+
+// Each comment names its author by its position in the part's authors list; an id the list does not
+// have, or none, gives the empty author.
+TEST(XlxComments, AuthorsAreNamedByTheirIds) {
+  struct Case {
+    const char* cell;
+    const char* author_id;  // null: no attribute
+    const char* author;
+  };
+  const Case cases[] = {
+      {"A1", "0", "Ann"},
+      {"B1", "1", ""},
+      {"C1", "2", "Bob & Co"},
+      {"D1", "3", "C<D>"},
+      {"E1", "4", "Zo\u00eb \U0001F600"},
+      {"F1", nullptr, ""},
+      {"G1", "5", ""},
+      {"H1", "-1", ""},
+      {"I1", "x", ""},
+      {"J1", "4294967296", ""},
+  };
+  std::string list;
+  for (const Case& c : cases) {
+    list += std::string("<comment ref=\"") + c.cell + "\"" +
+            (c.author_id != nullptr ? std::string(" authorId=\"") + c.author_id + "\"" : "") + "><text><t>" + c.cell +
+            "</t></text></comment>";
+  }
+  const xlx_test::Parts parts{
+      {"xl/worksheets/sheet1.xml", Sheet(kCells)},
+      {"xl/worksheets/_rels/sheet1.xml.rels",
+       "<Relationships><Relationship Id=\"rId1\" "
+       "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/comments\" "
+       "Target=\"../comments1.xml\"/></Relationships>"},
+      {"xl/comments1.xml",
+       "<comments><authors><author>Ann</author><author/><author>Bob &amp; Co</author>"
+       "<author><![CDATA[C<D>]]></author><author>Zo\u00eb &#x1F600;</author></authors><commentList>" +
+           list + "</commentList></comments>"}};
+  Opened book(parts);
+  ASSERT_EQ(book.rc, NO_ERROR);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cell);
+    const uint32_t column = static_cast<uint32_t>(c.cell[0] - 'A');
+    EXPECT_EQ(book.Comment(column, 0), c.cell);
+    EXPECT_EQ(book.Author(column, 0), c.author);
+  }
+  // A new text keeps the comment's author; a new comment has none.
+  ASSERT_EQ(book.Set(2, 0, "replaced"), NO_ERROR);
+  EXPECT_EQ(book.Author(2, 0), "Bob & Co");
+  ASSERT_EQ(book.Set(0, 9, "new"), NO_ERROR);
+  EXPECT_EQ(book.Author(0, 9), "");
 }
 
 TEST(XlxMerged, RangesAreCopiedForTheCaller) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "cellarium-engine/xlsx-model/CacheFormats.h"
 #include "cellarium-engine/xlsx-model/SheetCache.h"
 #include "cellarium-engine/xlsx-model/StructureEdits.h"
+#include "cellarium-engine/xlsx-model/WbCache.h"
 #include "cellarium-engine/structure/tests/StructureTestOps.h"
 #include "cellarium-engine/xlsx-model/tests/EditTestSupport.h"
 
@@ -133,6 +135,106 @@ TEST(XlxStructureEdit, FormulasFollowInsertedAndDeletedRowsAndColumns) {
     ASSERT_EQ(book.rc, NO_ERROR);
     ASSERT_EQ(Apply(book.Sheet(0), c.op, c.first, c.count), NO_ERROR);
     EXPECT_EQ(book.Text(c.sheet, c.new_column, c.new_row), c.expected);
+  }
+}
+
+// The workbook's defined names: parsed at open where the formula grammar reaches (a name may use
+// one defined after it), kept as their text where it does not, and rewritten by the edits of the
+// sheets they reach; a name reaching another sheet only through another name is left alone.
+TEST(XlxStructureEdit, DefinedNamesAreParsedAndFollowTheSheetsTheyReach) {
+  const std::string names =
+      "<definedNames><definedName name=\"Double\">Rate*2</definedName>"
+      "<definedName name=\"Rate\">Sheet1!$A$1</definedName>"
+      "<definedName name=\"Area\" localSheetId=\"1\">Sheet1!$A$1:$A$3</definedName>"
+      "<definedName name=\"_xlnm.Print_Area\" localSheetId=\"0\">Sheet1!$A$1:$C$3</definedName>"
+      "<definedName name=\"Other\">'Sheet2'!$B$2:$C$2</definedName>"
+      "<definedName name=\"Outside\">[1]Sheet1!$A$1</definedName>"
+      "<definedName name=\"Broken\">Sheet1!$A$1+</definedName></definedNames>";
+  struct Name {
+    const char* name;
+    bool parsed;
+    const char* text;  // as read, then after each edit
+    const char* rows_inserted;
+    const char* column_deleted;
+    const char* row_deleted;
+  };
+  const Name expected[] = {
+      {"Double", true, "=Rate*2", "=Rate*2", "=Rate*2", "=Rate*2"},
+      {"Rate", true, "='Sheet1'!$A$1", "='Sheet1'!$A$3", "='Sheet1'!$A$3", "=#REF!"},
+      {"Area", true, "='Sheet1'!$A$1:$A$3", "='Sheet1'!$A$3:$A$5", "='Sheet1'!$A$3:$A$5", "='Sheet1'!$A$3:$A$4"},
+      {"_xlnm.Print_Area", true, "='Sheet1'!$A$1:$C$3", "='Sheet1'!$A$3:$C$5", "='Sheet1'!$A$3:$C$5",
+       "='Sheet1'!$A$3:$C$4"},
+      {"Other", true, "='Sheet2'!$B$2:$C$2", "='Sheet2'!$B$2:$C$2", "='Sheet2'!$A$2:$B$2", "='Sheet2'!$A$2:$B$2"},
+      {"Outside", false, "[1]Sheet1!$A$1", "[1]Sheet1!$A$1", "[1]Sheet1!$A$1", "[1]Sheet1!$A$1"},
+      {"Broken", false, "Sheet1!$A$1+", "Sheet1!$A$1+", "Sheet1!$A$1+", "Sheet1!$A$1+"},
+  };
+  Edited book(Book({"<row r=\"1\">" + Cell("A1", "<v>21</v>") + "</row>"}, "", names));
+  ASSERT_EQ(book.rc, NO_ERROR);
+  cel_wb_cache_t* model = cel_cache_get(book.wb);
+  ASSERT_EQ(model->defined_names.count, std::size(expected));
+  auto text_of = [&](size_t k) {
+    const auto* name = static_cast<const cel_cache_named_t*>(xls_array_slot(&model->defined_names, static_cast<uint32_t>(k)));
+    if (name->in_use == 0) return Narrow(name->named.expr.text);
+    uint16_t* text = nullptr;
+    std::string out = "(unprintable)";
+    if (xls_expr_to_input_str(book.Sheet(0), 0, 0, &name->named.expr, &text, nullptr) == NO_ERROR) out = Narrow(text);
+    std::free(text);
+    return out;
+  };
+  for (size_t k = 0; k < std::size(expected); ++k) {
+    SCOPED_TRACE(expected[k].name);
+    const auto* name = static_cast<const cel_cache_named_t*>(xls_array_slot(&model->defined_names, static_cast<uint32_t>(k)));
+    EXPECT_EQ(Narrow(name->named.text), expected[k].name);
+    EXPECT_EQ(name->in_use != 0, expected[k].parsed);
+    EXPECT_EQ(text_of(k), expected[k].text);
+  }
+  uint16_t index = 0;
+  const std::u16string rate = u"RATE";
+  EXPECT_NE(cel_get_named_expr_by_name(book.wb, reinterpret_cast<const uint16_t*>(rate.c_str()), &index), nullptr);
+  EXPECT_EQ(index, 2u);
+  const std::u16string outside = u"Outside";
+  EXPECT_EQ(cel_get_named_expr_by_name(book.wb, reinterpret_cast<const uint16_t*>(outside.c_str()), &index), nullptr);
+  struct Step {
+    const char* what;
+    uint32_t sheet;
+    Op op;
+    uint32_t first, count;
+    const char* Name::*text;
+  };
+  const Step steps[] = {{"two rows inserted above", 0, kInsertRows, 0, 2, &Name::rows_inserted},
+                        {"a column of the other sheet deleted", 1, kDeleteColumns, 0, 1, &Name::column_deleted},
+                        {"the named cell's row deleted", 0, kDeleteRows, 2, 1, &Name::row_deleted}};
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    ASSERT_EQ(Apply(book.Sheet(step.sheet), step.op, step.first, step.count), NO_ERROR);
+    for (size_t k = 0; k < std::size(expected); ++k) EXPECT_EQ(text_of(k), expected[k].*step.text) << expected[k].name;
+  }
+}
+
+// Formulas of cells compute through the names they use, also through a name defined after the one
+// they name.
+TEST(XlxStructureEdit, FormulasComputeThroughDefinedNames) {
+  const std::string names =
+      "<definedName name=\"Double\">Rate*2</definedName><definedName name=\"Rate\">Sheet1!$A$1</definedName>"
+      "<definedName name=\"Column\">Sheet1!$A$1:$A$3</definedName>";
+  Edited book(Book({"<row r=\"1\">" + Cell("A1", "<v>21</v>") + "</row><row r=\"2\">" + Cell("A2", "<v>1</v>") +
+                        "</row><row r=\"3\">" + Cell("A3", "<v>2</v>") + "</row>",
+                    "<row r=\"1\">" + Cell("A1", "<f>Rate*2</f><v>0</v>") + Cell("B1", "<f>Double+1</f><v>0</v>") +
+                        Cell("C1", "<f>SUM(Column)</f><v>0</v>") + "</row>"},
+                   "", "<definedNames>" + names + "</definedNames>"));
+  ASSERT_EQ(book.rc, NO_ERROR);
+  const double expected[] = {42, 43, 24};
+  for (uint32_t column = 0; column < 3; ++column) {
+    SCOPED_TRACE(column);
+    xls_cell_t* cell = cel_cell_cache_find_cell(&book.Cache(1)->cells, column, 0, nullptr);
+    ASSERT_NE(cell, nullptr);
+    ASSERT_EQ(cell->value.kind, XLS_KIND_FORMULA);
+    const xls_basic_value_t& result = cell->value.formula.cached;
+    const double value = result.type == XLS_VALUE_INTEGER ? result.integer
+                         : result.type == XLS_VALUE_NUMBER ? result.number
+                                                            : -1;
+    EXPECT_EQ(value, expected[column]) << "type " << result.type;
+    cel_cell_cache_release(cell);
   }
 }
 

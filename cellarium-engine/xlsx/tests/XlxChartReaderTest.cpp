@@ -63,10 +63,88 @@ TEST(XlxChartReader, ChartGroupsSetFamilyAndFlags) {
   ReadChart stock(Plot("<c:stockChart><c:upDownBars><c:gapWidth val=\"100\"/></c:upDownBars></c:stockChart>"));
   EXPECT_EQ(stock.chart.has_drop_bars, 1);
   EXPECT_EQ(stock.chart.drop_bar_gap, 240);  // (500 - 100) x 300 / 500
-  ReadChart hidden(Plot("<c:lineChart><c:hiLowLines><c:spPr><a:ln><a:noFill/></a:ln></c:spPr></c:hiLowLines>"
-                        "</c:lineChart>"));
-  EXPECT_EQ(hidden.chart.flags & CHART_HILO, CHART_HILO);
+  // High-low lines without a line (LibreOffice gives every line chart such) leave a line chart one of
+  // lines; a stock chart keeps them.
+  const std::string hidden_lines = "<c:hiLowLines><c:spPr><a:ln><a:noFill/></a:ln></c:spPr></c:hiLowLines>";
+  ReadChart hidden(Plot("<c:lineChart>" + hidden_lines + "</c:lineChart>"));
+  EXPECT_EQ(hidden.chart.flags & CHART_HILO, 0);
   EXPECT_EQ(hidden.chart.hilo_line.pattern, 5);
+  ReadChart stock_hidden(Plot("<c:stockChart>" + hidden_lines + "</c:stockChart>"));
+  EXPECT_EQ(stock_hidden.chart.flags & CHART_HILO, CHART_HILO);
+  ReadChart shown(Plot("<c:lineChart><c:hiLowLines/></c:lineChart>"));
+  EXPECT_EQ(shown.chart.flags & CHART_HILO, CHART_HILO);
+}
+
+std::string Ids(std::initializer_list<int> ids) {
+  std::string out;
+  for (int id : ids) out += "<c:axId val=\"" + std::to_string(id) + "\"/>";
+  return out;
+}
+
+// A combination chart keeps each group's type and series; the axes its first group does not name are
+// the secondary ones, and so is every group that names one. A plot of one group keeps no groups.
+TEST(XlxChartReader, CombinationChartsKeepEachGroup) {
+  const std::string bars = "<c:barChart><c:barDir val=\"col\"/><c:grouping val=\"stacked\"/><c:varyColors val=\"0\"/>" +
+                           Ser("") + Ser("") + "<c:gapWidth val=\"80\"/><c:overlap val=\"100\"/>" + Ids({1, 2}) +
+                           "</c:barChart>";
+  const std::string line = "<c:lineChart><c:grouping val=\"standard\"/>" + Ser("") + Ids({3, 4}) + "</c:lineChart>";
+  const std::string axes = "<c:catAx><c:axId val=\"1\"/></c:catAx><c:valAx><c:axId val=\"2\"/></c:valAx>"
+                           "<c:catAx><c:axId val=\"3\"/><c:delete val=\"1\"/></c:catAx>"
+                           "<c:valAx><c:axId val=\"4\"/><c:delete val=\"0\"/></c:valAx>";
+  ReadChart r(Plot(bars + line + axes));
+  ASSERT_EQ(r.rc, NO_ERROR);
+  EXPECT_EQ(r.chart.family, uint32_t{CHART_FAMILY_LINE});
+  EXPECT_EQ(r.chart.flags & 0x3F, CHART_STACKED) << "the chart keeps what any group sets";
+  ASSERT_EQ(r.chart.group_count, 2u);
+  const cel_chart_group_t& g0 = r.chart.groups[0];
+  const cel_chart_group_t& g1 = r.chart.groups[1];
+  EXPECT_EQ(g0.family, uint32_t{CHART_FAMILY_BAR});
+  EXPECT_EQ(g0.flags, CHART_STACKED);
+  EXPECT_EQ(g0.gap, 80);
+  EXPECT_EQ(g0.overlap, 100);
+  EXPECT_EQ(g0.secondary, 0);
+  EXPECT_EQ(g1.family, uint32_t{CHART_FAMILY_LINE});
+  EXPECT_EQ(g1.flags, 0) << "the line is not stacked";
+  EXPECT_EQ(g1.gap, 150);
+  EXPECT_EQ(g1.overlap, 0);
+  EXPECT_EQ(g1.secondary, 1);
+  ASSERT_EQ(cel_chart_series_count(&r.chart), 3u);
+  EXPECT_EQ(Series(r, 0)->group, 0);
+  EXPECT_EQ(Series(r, 1)->group, 0);
+  EXPECT_EQ(Series(r, 2)->group, 1);
+  ASSERT_EQ(cel_chart_axis_count(&r.chart), 4u);
+  const uint8_t secondary[] = {0, 0, 1, 1};
+  const uint8_t shown[] = {AXIS_LINE, AXIS_LINE, 0, AXIS_LINE};
+  for (uint32_t a = 0; a < 4; ++a) {
+    EXPECT_EQ(cel_chart_axis_at(&r.chart, a)->secondary, secondary[a]) << a;
+    EXPECT_EQ(cel_chart_axis_at(&r.chart, a)->show & AXIS_LINE, shown[a]) << a;
+  }
+  struct Case {
+    const char* name;
+    std::string plot;
+    uint32_t groups;
+    uint8_t line_secondary;
+  };
+  const std::string shared_line = "<c:lineChart>" + Ser("") + Ids({1, 2}) + "</c:lineChart>";
+  std::string nine;
+  for (int g = 0; g < 9; ++g) nine += "<c:lineChart>" + Ser("") + Ids({1, 2}) + "</c:lineChart>";
+  const std::vector<Case> cases = {
+      {"one group", bars + axes, 0, 0},
+      {"a line on the same axes", bars + shared_line + axes, 2, 0},
+      {"a first group naming no axes", "<c:barChart>" + Ser("") + "</c:barChart>" + line + axes, 2, 0},
+      {"nine groups share the last of eight", nine, 8, 0},
+  };
+  for (const Case& c : cases) {
+    ReadChart other(Plot(c.plot));
+    ASSERT_EQ(other.rc, NO_ERROR) << c.name;
+    EXPECT_EQ(other.chart.group_count, c.groups) << c.name;
+    if (c.groups > 1) EXPECT_EQ(other.chart.groups[1].secondary, c.line_secondary) << c.name;
+    const uint32_t n = cel_chart_series_count(&other.chart);
+    if (c.groups == 8) EXPECT_EQ(Series(other, n - 1)->group, 7) << c.name;
+    for (uint32_t a = 0; c.groups != 2 && a < cel_chart_axis_count(&other.chart); ++a) {
+      EXPECT_EQ(cel_chart_axis_at(&other.chart, a)->secondary, 0) << c.name << " " << a;
+    }
+  }
 }
 
 TEST(XlxChartReader, GapOverlapAndBlanks) {
@@ -351,6 +429,45 @@ TEST(XlxChartReader, StandAloneChartsTakeTheirStyleColours) {
   EXPECT_EQ(s->has_y_formula, 0) << "no sheet names the formula's sheet";
   ASSERT_NE(s->area_formats.count, 0u);
   EXPECT_EQ(Hex(cel_chart_series_area_format(&r.chart, s, kChartWholeSeries)->fore), "4F81BD");
+}
+
+// openpyxl writes a dashed series as an outline naming only its dash style: the colour stays
+// automatic (and the chart style's), the dash is kept. A solid style or a given fill is no dash of
+// an automatic line.
+TEST(XlxChartReader, ADashStyleAloneKeepsTheAutomaticColour) {
+  const cel_chart_callbacks callbacks{nullptr, Accents, nullptr, nullptr};
+  struct Case {
+    const char* name;
+    std::string outline;
+    bool automatic;
+    bool own_pattern;
+    uint16_t pattern;
+  };
+  const std::vector<Case> cases = {
+      {"a dash", "<a:ln><a:prstDash val=\"dash\"/></a:ln>", true, true, 1},
+      {"a dot", "<a:ln><a:prstDash val=\"dot\"/></a:ln>", true, true, 2},
+      {"a dash and a dot", "<a:ln><a:prstDash val=\"dashDot\"/></a:ln>", true, true, 3},
+      {"solid", "<a:ln><a:prstDash val=\"solid\"/></a:ln>", true, false, 0},
+      {"a coloured dash", "<a:ln><a:solidFill><a:srgbClr val=\"FF0000\"/></a:solidFill><a:prstDash val=\"dash\"/></a:ln>",
+       false, false, 1},
+  };
+  for (const Case& c : cases) {
+    const std::string series = Ser("<c:spPr>" + c.outline + "</c:spPr>");
+    ReadChart plain(Plot("<c:lineChart>" + series + "</c:lineChart>"));
+    ASSERT_EQ(plain.rc, NO_ERROR) << c.name;
+    const cel_chart_line_format_t* line = cel_chart_series_line_format(&plain.chart, Series(plain, 0), 0);
+    EXPECT_EQ((line->format_flags & CHART_FORMAT_AUTOMATIC) != 0, c.automatic) << c.name;
+    EXPECT_EQ((line->format_flags & CHART_FORMAT_OWN_PATTERN) != 0, c.own_pattern) << c.name;
+    EXPECT_EQ(line->pattern, c.pattern) << c.name;
+    // With a chart style the style's colour takes the automatic line's place, keeping its dash.
+    ReadChart styled(kOpen + std::string("<c:style val=\"2\"/>") + "<c:chart><c:plotArea><c:lineChart>" + series +
+                         "</c:lineChart></c:plotArea></c:chart></c:chartSpace>",
+                     &callbacks);
+    ASSERT_EQ(styled.rc, NO_ERROR) << c.name;
+    const cel_chart_line_format_t* shown = cel_chart_series_line_format(&styled.chart, Series(styled, 0), 0);
+    EXPECT_EQ(shown->pattern, c.pattern) << c.name;
+    if (c.automatic) EXPECT_EQ(Hex(shown->colour), "4F81BD") << c.name;
+  }
 }
 
 TEST(XlxChartReader, DefaultNamespacesReadLikePrefixes) {

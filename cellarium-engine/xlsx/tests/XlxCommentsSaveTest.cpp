@@ -13,7 +13,12 @@
 #include <string>
 #include <vector>
 
+#include "cellarium-engine/interface/CelFile.h"
 #include "cellarium-engine/interface/CelInterface.h"
+#include "cellarium-engine/model/XlsSheetComments.h"
+#include "cellarium-engine/xlsx-model/SheetCache.h"
+#include "cellarium-engine/xlsx-model/WbCache.h"
+#include "cellarium-engine/xlsx/XlxWriteXml.h"
 #include "cellarium-engine/xlsx/tests/XlxSaveSupport.h"
 #include "testsupport/LibreOffice.h"
 #include "testsupport/TestSupport.h"
@@ -88,6 +93,44 @@ std::string M(const char* cell, const std::string& text, const std::string& auth
 }
 
 using CommentsSaved = xlx_test::SavedBook;
+
+std::string Units(const uint16_t* text) {
+  std::u16string wide;
+  for (const uint16_t* t = text; t != nullptr && *t != 0; ++t) wide.push_back(static_cast<char16_t>(*t));
+  return officina::test::Utf8(wide);
+}
+
+// The comments of the open workbook as the engine hands them out, in openpyxl_extras.py's "S", "M"
+// and "W" lines: sheets in order, comments row by row.
+std::string EngineComments(cel_file* file) {
+  std::string out;
+  xls_file* wb = file->workbook;
+  for (uint32_t s = 0; s < cel_wb_sheet_count(wb); ++s) {
+    cel_sheet_cache_t* cache = cel_wb_sheet(wb, s);
+    auto* sheet = reinterpret_cast<xls_sheet_t*>(cache);
+    out += "S " + Units(cache->name) + "\n";
+    xls_array list{};
+    bool caller_frees = false;
+    if (xls_get_notes(sheet, &list, &caller_frees) != NO_ERROR) return out + "(notes unreadable)\n";
+    std::vector<std::pair<uint32_t, uint32_t>> cells;
+    for (uint32_t k = 0; k < list.count; ++k) {
+      const auto* entry = static_cast<const xls_note_entry_t*>(xls_array_slot(&list, k));
+      cells.emplace_back(entry->row, entry->column);
+    }
+    if (caller_frees) xls_array_free(&list);
+    std::sort(cells.begin(), cells.end());
+    for (const auto& [row, column] : cells) {
+      xls_note_t* note = nullptr;
+      if (cel_xls_get_note_text(sheet, column, row, &note) != NO_ERROR || note == nullptr) return out + "(unreadable)\n";
+      char cell[kXlxRefBuffer];
+      cel_xlx_format_cell_ref(cell, column, row);
+      const std::string author = Units(note->author);
+      out += M(cell, Units(note->text), author.empty() ? kNoAuthor : author);
+      xls_note_free(note);
+    }
+  }
+  return out;
+}
 
 TEST_F(CommentsSaved, AddedChangedAndDeletedCommentsReadBack) {
   const std::string fixture = officina::test::SourceDir() + "/cellarium-engine/xlsx/tests/fixtures/comments.xlsx";
@@ -176,10 +219,11 @@ TEST_F(CommentsSaved, AddedChangedAndDeletedCommentsReadBack) {
   if (!with_office) std::printf("comments saved: LibreOffice not checked: %s\n", officina::test::kLibreOfficeAbsent);
 }
 
-// Legacy drawings the comments have to live with: one the rewrite can not walk is replaced by a
-// fresh one (the save no longer fails), one of other shapes takes the notes (a sheet has one legacy
-// drawing: a second would never be shown), comments beyond the engine's grid stay with their notes,
-// and a note's box moves with its comment.
+// Legacy drawings the comments have to live with: one whose tags do not match (old drawings leave
+// <br> open) is read as the XML it was meant to be and keeps its other shapes, one of other shapes
+// takes the notes (a sheet has one legacy drawing: a second would never be shown), comments beyond
+// the engine's grid stay with their notes and move with inserted and deleted rows and columns, and
+// a note's box moves with its comment.
 TEST_F(CommentsSaved, OldDrawingsTakeTheNotes) {
   const std::string notes = xlx_test::Fixture("notes.xlsx");
   const std::string far = "S Far\n" + M("A1", "Ann: near", "Ann") + M("IW1", "Ann: wide", "Ann") +
@@ -194,10 +238,10 @@ TEST_F(CommentsSaved, OldDrawingsTakeTheNotes) {
     std::string shapes;  // "S", "N", "A", "O", "U", "D" and "B" lines of vml_notes.py
   };
   const DrawingCase cases[] = {
-      {"a comment added beside one whose drawing can not be read", notes,
+      {"a comment added beside one whose drawing leaves tags open", notes,
        [](cel_file* f) { ASSERT_EQ(0u, SetComment(f, 0, 1, 1, u"added")); },
        "S Broken\n" + M("A1", "Ann: first", "Ann") + M("B2", "added", kNoAuthor) + "S Buttons\n" + far,
-       "S Broken\nN A1\nA 1 0\nN B2\nA 2 0\nS Buttons\nO Button\n" + far_shapes},
+       "S Broken\nN A1\nA 1 0\nO Button\nN B2\nA 2 0\nS Buttons\nO Button\n" + far_shapes},
       {"a comment on a sheet whose drawing holds a button", notes,
        [](cel_file* f) { ASSERT_EQ(0u, SetComment(f, 1, 0, 3, u"by the button")); },
        "S Broken\n" + M("A1", "Ann: first", "Ann") + "S Buttons\n" + M("A4", "by the button", kNoAuthor) + far,
@@ -215,6 +259,25 @@ TEST_F(CommentsSaved, OldDrawingsTakeTheNotes) {
        "S Notes\n" + M("A1", "Ann: first", "Ann") + M("C4", "Bob: second", "Bob") + "S More\n" +
            M("B2", "Ann: third", "Ann") + "S Plain\n",
        "S Notes\nN A1\nA 1 0\nO Button\nN C4\nA 3 3\nS More\nN B2\nA 2 1\nS Plain\n"},
+      {"the only comment deleted from a drawing that leaves tags open", notes,
+       [](cel_file* f) { ASSERT_EQ(0u, DeleteComment(f, 0, 0, 0)); }, "S Broken\nS Buttons\n" + far,
+       "S Broken\nO Button\nS Buttons\nO Button\n" + far_shapes},
+      {"a column and rows inserted move the comments beyond the grid", notes,
+       [](cel_file* f) {
+         ASSERT_EQ(0u, cel_set_active_sheet(f, 2));
+         ASSERT_EQ(0u, cel_insert_cols(f, 0, 1));
+         ASSERT_EQ(0u, cel_insert_rows(f, 0, 2));
+       },
+       "S Broken\n" + M("A1", "Ann: first", "Ann") + "S Buttons\nS Far\n" + M("B3", "Ann: near", "Ann") +
+           M("IX3", "Ann: wide", "Ann") + M("B70002", "Ann: deep", "Ann"),
+       broken + "S Buttons\nO Button\nS Far\nN B3\nA 2 2\nN IX3\nA 258 2\nN B70002\nA 2 70001\n"},
+      {"a row deleted takes a comment beyond the grid with it", notes,
+       [](cel_file* f) {
+         ASSERT_EQ(0u, cel_set_active_sheet(f, 2));
+         ASSERT_EQ(0u, cel_delete_rows(f, 0, 1));
+       },
+       "S Broken\n" + M("A1", "Ann: first", "Ann") + "S Buttons\nS Far\n" + M("A69999", "Ann: deep", "Ann"),
+       broken + "S Buttons\nO Button\nS Far\nN A69999\nA 1 69998\n"},
   };
   std::vector<std::string> files;
   std::vector<std::string> pairs{"--rewritten", R"(xl/(comments\d+\.xml|drawings/vmlDrawing\d+\.vml)$)"};
@@ -252,6 +315,76 @@ TEST_F(CommentsSaved, OldDrawingsTakeTheNotes) {
   for (size_t at = names.find(".vml"); at != std::string::npos; at = names.find(".vml", at + 1)) ++drawings;
   EXPECT_EQ(drawings, 3u) << "a second drawing was made: " << names;
   if (!with_office) std::printf("old drawings: LibreOffice not checked: %s\n", officina::test::kLibreOfficeAbsent);
+}
+
+// Authors go with their comments: the engine reads each comment's author as openpyxl does, an edit
+// keeps the author of the comment it changes, new comments take the empty author, and the authors
+// list keeps the old authors in their order (comments carried over keep their ids) with the model's
+// others after them. Each saved file is opened again and read through the engine beside openpyxl.
+TEST_F(CommentsSaved, AuthorsAreReadKeptAndWritten) {
+  const std::string fixture = xlx_test::Fixture("authors.xlsx");
+  const std::string ann = M("A1", "Ann: first", "Ann");
+  const std::string row1 = M("B1", " nameless", kNoAuthor) + M("C1", "Bob: co", "Bob & Co") +
+                           M("D1", "Zo\u00eb: accent", "Zo\u00eb");
+  const std::string again = M("A2", "Ann: again", "Ann");
+  struct AuthorCase {
+    const char* name;
+    std::function<void(cel_file*, uint32_t*)> edit;
+    std::string comments;
+  };
+  const AuthorCase cases[] = {
+      {"unedited", [](cel_file*, uint32_t*) {}, "S Authors\n" + ann + row1 + again + "S Plain\n"},
+      {"a text changed and a comment added",
+       [](cel_file* f, uint32_t*) {
+         ASSERT_EQ(0u, SetComment(f, 0, 2, 0, u"changed"));
+         ASSERT_EQ(0u, SetComment(f, 0, 1, 2, u"new"));
+       },
+       "S Authors\n" + ann + M("B1", " nameless", kNoAuthor) + M("C1", "changed", "Bob & Co") +
+           M("D1", "Zo\u00eb: accent", "Zo\u00eb") + again + M("B3", "new", kNoAuthor) + "S Plain\n"},
+      {"a row inserted above every comment",
+       [](cel_file* f, uint32_t*) {
+         ASSERT_EQ(0u, cel_set_active_sheet(f, 0));
+         ASSERT_EQ(0u, cel_insert_rows(f, 0, 1));
+       },
+       "S Authors\n" + M("A2", "Ann: first", "Ann") + M("B2", " nameless", kNoAuthor) + M("C2", "Bob: co", "Bob & Co") +
+           M("D2", "Zo\u00eb: accent", "Zo\u00eb") + M("A3", "Ann: again", "Ann") + "S Plain\n"},
+      {"the first author's comments deleted, then another changed over a second save",
+       [](cel_file* f, uint32_t* signature) {
+         ASSERT_EQ(0u, DeleteComment(f, 0, 0, 0));
+         ASSERT_EQ(0u, DeleteComment(f, 0, 0, 1));
+         ASSERT_EQ(0u, cel_save_file(f, signature));
+         ASSERT_EQ(0u, SetComment(f, 0, 3, 0, u"later"));
+       },
+       "S Authors\n" + M("B1", " nameless", kNoAuthor) + M("C1", "Bob: co", "Bob & Co") + M("D1", "later", "Zo\u00eb") +
+           "S Plain\n"},
+      {"a comment on a sheet that had none",
+       [](cel_file* f, uint32_t*) { ASSERT_EQ(0u, SetComment(f, 1, 0, 0, u"plain")); },
+       "S Authors\n" + ann + row1 + again + "S Plain\n" + M("A1", "plain", kNoAuthor)},
+  };
+  std::vector<std::string> files{fixture};
+  std::vector<std::string> engine;
+  for (const AuthorCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string book;
+    signature[0] = signature[1] = 0;
+    OpenCopy(fixture, "authors" + std::to_string(files.size()) + ".xlsx", &book);
+    if (files.size() == 1) engine.push_back(EngineComments(file));
+    c.edit(file, signature);
+    ASSERT_EQ(0u, cel_save_file(file, signature));
+    cel_close_file(file);
+    ASSERT_EQ(0u, cel_open_file(file, U16(officina::test::Wide(book)), nullptr, signature));
+    engine.push_back(EngineComments(file));
+    cel_close_file(file);
+    files.push_back(book);
+  }
+  std::string extras;
+  ASSERT_EQ(officina::test::RunPython(xlx_test::Script("openpyxl_extras.py"), files, &extras), 0);
+  EXPECT_EQ(engine[0], Block(extras, fixture, "SMW")) << "the fixture as read at open";
+  for (size_t k = 0; k < std::size(cases); ++k) {
+    SCOPED_TRACE(cases[k].name);
+    EXPECT_EQ(Block(extras, files[k + 1], "RSMW"), cases[k].comments);
+    EXPECT_EQ(engine[k + 1], cases[k].comments) << "read again by the engine";
+  }
 }
 
 // A save writes only the sheets whose content changed, by edit or by recalculation: the others'

@@ -1,16 +1,21 @@
 // Every .xlsx and .xlsm of the corpus through xls_open, cell for cell against python3-openpyxl.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cmath>
 #include <cstdlib>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "cellarium-engine/model/XlsDispatch.h"
 #include "cellarium-engine/open/tests/OpenTestSupport.h"
 #include "cellarium-engine/xlsx-model/SheetCache.h"
+#include "cellarium-engine/xlsx-model/WbCache.h"
+#include "cellarium-engine/xlsx/XlxFormulaText.h"
+#include "cellarium-engine/xlsx/tests/XlxSaveSupport.h"
 
 namespace {
 
@@ -161,6 +166,137 @@ TEST(XlxOpen, CorpusCellsAgreeWithOpenpyxl) {
   for (const std::string& line : mismatches) ++per_file[line.substr(0, line.find(' '))];
   for (const auto& [file, count] : per_file) std::printf("  %zu mismatches in %s\n", count, file.c_str());
   for (size_t i = 0; i < mismatches.size() && i < 300; ++i) std::printf("  mismatch: %s\n", mismatches[i].c_str());
+  EXPECT_TRUE(mismatches.empty());
+}
+
+std::string HexUtf8(const uint16_t* text) {
+  std::u16string wide;
+  for (; text != nullptr && *text != 0; ++text) wide.push_back(static_cast<char16_t>(*text));
+  static const char kDigits[] = "0123456789abcdef";
+  std::string out;
+  for (unsigned char c : officina::test::Utf8(wide)) {
+    out.push_back(kDigits[c >> 4]);
+    out.push_back(kDigits[c & 15]);
+  }
+  return out;
+}
+
+// The names of the workbook as the writer would write them, keyed "scope name-hex": a parsed
+// formula printed back, an unparsed one as it was read ("?" marks it).
+std::map<std::string, std::string> NamesOf(xls_file* wb) {
+  std::map<std::string, std::string> out;
+  cel_wb_cache_t* model = cel_cache_get(wb);
+  for (uint32_t k = 0; model != nullptr && k < model->defined_names.count; ++k) {
+    const auto* name = static_cast<const cel_cache_named_t*>(xls_array_slot(&model->defined_names, k));
+    const std::string scope = name->local_sheet == 0 ? "-" : std::to_string(name->local_sheet - 1);
+    uint16_t* text = nullptr;
+    const BrmResult rc =
+        cel_xlx_formula_text(cel_sheet_handle_of(cel_wb_sheet(wb, 0)), 0, 0, &name->named.expr, &text);
+    out[scope + " " + HexUtf8(name->named.text)] = (name->in_use != 0 ? "" : "?") + (rc == NO_ERROR ? HexUtf8(text) : "!");
+    std::free(text);
+  }
+  return out;
+}
+
+std::string FromHex(const std::string& hex) {
+  std::string out;
+  for (size_t k = 0; k + 1 < hex.size(); k += 2) out.push_back(static_cast<char>(std::stoi(hex.substr(k, 2), nullptr, 16)));
+  return out;
+}
+
+bool SimpleSheetName(const std::string& name) {
+  if (name.empty() || std::isdigit(static_cast<unsigned char>(name[0]))) return false;
+  for (unsigned char c : name) {
+    if (!std::isalnum(c) && c != '_' && c != '.' && c < 0x80) return false;
+  }
+  return true;
+}
+
+// A formula text compared the way its meaning is: outside string literals, ASCII letters upper case,
+// no blanks, and sheet names quoted only where they need it.
+std::string Canonical(const std::string& text) {
+  std::string out;
+  for (size_t k = 0; k < text.size(); ++k) {
+    const char c = text[k];
+    if (c == '"') {
+      const size_t end = text.find('"', k + 1);
+      const size_t stop = end == std::string::npos ? text.size() : end + 1;
+      out += text.substr(k, stop - k);
+      k = stop - 1;
+    } else if (c == '\'') {
+      std::string name;
+      size_t at = k + 1;
+      for (; at < text.size(); ++at) {
+        if (text[at] == '\'' && at + 1 < text.size() && text[at + 1] == '\'') {
+          name += '\'';
+          ++at;
+        } else if (text[at] == '\'') {
+          break;
+        } else {
+          name += text[at];
+        }
+      }
+      for (char& n : name) n = static_cast<char>(std::toupper(static_cast<unsigned char>(n)));
+      out += SimpleSheetName(name) ? name : "'" + name + "'";
+      k = at;
+    } else if (c != ' ') {
+      out.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
+    }
+  }
+  return out;
+}
+
+// Every defined name of the corpus is read, parsed where the engine's grammar reaches, and written
+// back with the formula text openpyxl reads from the original.
+TEST(XlxOpen, CorpusDefinedNamesReadAsOpenpyxlReadsThem) {
+  const std::vector<std::string> paths = officina::test::CorpusFiles({".xlsx", ".xlsm"});
+  if (paths.empty()) GTEST_SKIP() << "corpus folder absent";
+  std::string listing;
+  ASSERT_EQ(officina::test::RunPython(officina::test::SourceDir() + "/cellarium-engine/xlsx/tests/openpyxl_names.py",
+                                      paths, &listing),
+            0);
+  size_t names = 0, parsed = 0;
+  std::vector<std::string> mismatches;
+  for (const std::string& path : paths) {
+    std::map<std::string, std::string> theirs;
+    std::istringstream in(xlx_test::Block(listing, path, "NR"));
+    std::string kind, scope, name, text;
+    bool refused = false;
+    while (in >> kind) {
+      if (kind == "R") refused = true;
+      if (kind != "N") {
+        std::getline(in, text);
+        continue;
+      }
+      in >> scope >> name;
+      std::getline(in, text);
+      theirs[scope + " " + name] = text.size() > 1 ? text.substr(1) : "";
+    }
+    if (theirs.empty() || refused) continue;
+    Document document;
+    ASSERT_TRUE(document.Load(path)) << path;
+    xls_file* wb = nullptr;
+    if (xls_open(&document.pool, &wb, 1, nullptr, CEL_FORMAT_XLSX, nullptr) != NO_ERROR) continue;
+    const std::map<std::string, std::string> ours = NamesOf(wb);
+    xls_open_release(&wb);
+    for (const auto& [key, formula] : theirs) {
+      ++names;
+      auto it = ours.find(key);
+      if (it == ours.end()) {
+        mismatches.push_back(BaseName(path) + " " + key + ": missing");
+        continue;
+      }
+      const bool unparsed = !it->second.empty() && it->second[0] == '?';
+      if (!unparsed) ++parsed;
+      const std::string mine = unparsed ? it->second.substr(1) : it->second;
+      if (Canonical(FromHex(mine)) != Canonical(FromHex(formula))) {
+        mismatches.push_back(BaseName(path) + " " + FromHex(key.substr(key.find(' ') + 1)) + (unparsed ? " (text)" : "") +
+                             ": ours '" + FromHex(mine) + "' openpyxl '" + FromHex(formula) + "'");
+      }
+    }
+  }
+  std::printf("xlsx corpus names: %zu names, %zu parsed, %zu differ\n", names, parsed, mismatches.size());
+  for (const std::string& line : mismatches) std::printf("  %s\n", line.c_str());
   EXPECT_TRUE(mismatches.empty());
 }
 
