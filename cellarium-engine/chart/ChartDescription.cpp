@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "cellarium-engine/calc/CellValue.h"
 #include "cellarium-engine/cells/CellAccess.h"
 #include "cellarium-engine/cells/SheetProperties.h"
 #include "cellarium-engine/chart/ChartStyle.h"
@@ -59,30 +60,36 @@ void CellAt(const cel_xls_write_chart_data_t& d, int32_t across, int32_t along, 
   *row = columns ? along : across;
 }
 
-// Whether every cell of a stretch holds text: of the line along at index across (from, to along it),
-// or of the line across at index along (from, to across it).
-bool TextStretch(const cel_xls_write_chart_data_t& d, bool line_across, int32_t index, int32_t from, int32_t to) {
-  xls_sheet_t* sheet = d.range.first.sheet;
-  if (from > to) return false;
-  const bool row = (d.direction == CHART_SERIES_IN_COLUMNS) == line_across;
-  return row ? cel_chart_use_row_as_titles(sheet, uint32_t(from), uint32_t(to), uint32_t(index), nullptr)
-             : cel_chart_use_column_as_titles(sheet, uint32_t(from), uint32_t(to), uint32_t(index), nullptr);
-}
-
-// A copy of a cell's text, or null when it holds anything else.
+// A copy of the text a cell holds or its formula gives, or null for anything else: a header made by
+// a formula names series as a typed one does.
 uint16_t* CellText(xls_sheet_t* sheet, int32_t column, int32_t row) {
   auto_value_t cell{};
   if (xls_get_cell_value(sheet, uint32_t(column), uint32_t(row), &cell) != NO_ERROR || cell.cell == nullptr) {
     return nullptr;
   }
   const xls_value_t& v = cell.cell->value;
+  const xls_basic_value_t* basic = nullptr;
   uint16_t* text = nullptr;
-  if (v.kind == XLS_KIND_CONSTANT && v.constant.type == XLS_VALUE_TEXT) {
+  if (v.kind != XLS_KIND_RANGE && xls_basic_value(&v, &basic) == NO_ERROR && basic->type == XLS_VALUE_TEXT) {
     static const uint16_t kEmpty[] = {0};
-    text = ucs2_dup(v.constant.text != nullptr ? v.constant.text : kEmpty);
+    text = ucs2_dup(basic->text != nullptr ? basic->text : kEmpty);
   }
   auto_value_release(&cell);
   return text;
+}
+
+// Whether every cell of a stretch holds text: of the line across at index along (from, to across
+// it), or of the line along at index across (from, to along it).
+bool TextStretch(const cel_xls_write_chart_data_t& d, bool line_across, int32_t index, int32_t from, int32_t to) {
+  if (from > to) return false;
+  for (int32_t k = from; k <= to; ++k) {
+    int32_t column = 0, row = 0;
+    CellAt(d, line_across ? k : index, line_across ? index : k, &column, &row);
+    uint16_t* text = CellText(d.range.first.sheet, column, row);
+    if (text == nullptr) return false;
+    std::free(text);
+  }
+  return true;
 }
 
 // The chart flags of a description's flags.

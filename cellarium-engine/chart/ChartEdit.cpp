@@ -21,13 +21,18 @@
 namespace {
 
 enum : uint16_t {
+  R_BLANK = 0x0201,
   R_NUMBER = 0x0203,
   R_LABEL = 0x0204,
-  R_BLANK = 0x0201,
   R_BOOLERR = 0x0205,
   R_SERIES = 0x1003,
+  R_DATAFORMAT = 0x1006,
+  R_LINEFORMAT = 0x1007,
+  R_AREAFORMAT = 0x100A,
   R_SERIESTEXT = 0x100D,
   R_CHARTFORMAT = 0x1014,
+  R_LEGEND = 0x1015,
+  R_SERIESLIST = 0x1016,
   R_BAR = 0x1017,
   R_LINE = 0x1018,
   R_PIE = 0x1019,
@@ -35,23 +40,32 @@ enum : uint16_t {
   R_SCATTER = 0x101B,
   R_CHARTLINE = 0x101C,
   R_AXIS = 0x101D,
-  R_LINEFORMAT = 0x1007,
+  R_AXISLINEFORMAT = 0x1021,
   R_CHARTFORMATLINK = 0x1022,
   R_TEXT = 0x1025,
   R_OBJECTLINK = 0x1027,
+  R_FRAME = 0x1032,
   R_BEGIN = 0x1033,
   R_END = 0x1034,
+  R_PLOTAREA = 0x1035,
   R_CHART3D = 0x103A,
   R_DROPBAR = 0x103D,
   R_RADAR = 0x103E,
   R_SURFACE = 0x103F,
   R_RADARAREA = 0x1040,
   R_AXISPARENT = 0x1041,
+  R_POS = 0x104F,
   R_AI = 0x1051,
+  R_CHART3DBARSHAPE = 0x105F,
   R_BOPPOP = 0x1061,
   R_SIINDEX = 0x1065,
 };
 constexpr BrmResult kDamaged = 0x073700FF;
+constexpr size_t kNowhere = static_cast<size_t>(-1);
+// CHARTLINE's kind of the high-low lines of a stock chart.
+constexpr uint16_t kHighLowLines = 1;
+// DATAFORMAT's point of the format of a whole series.
+constexpr uint16_t kWholeSeries = 0xFFFF;
 constexpr uint32_t kMaxRecords = 1u << 20;
 
 struct Rec {
@@ -146,14 +160,16 @@ class Editor {
   }
 
   BrmResult Type() {
-    Recs type, three_d, axes;
+    Recs type, three_d;
     Piece([](ChartRecordWriter& w) { w.TypeRecord(); return NO_ERROR; }, &type);
     Piece([](ChartRecordWriter& w) { w.Chart3D(); return NO_ERROR; }, &three_d);
-    Piece([](ChartRecordWriter& w) { w.Axis(0); w.Axis(1); return NO_ERROR; }, &axes);
     const bool pie = d_.type == CHART_FAMILY_PIE;
     const bool want_3d = (d_.flags & CHART_DESC_3D) != 0;
-    bool seen_3d = false, axis_kept = false;
-    size_t after_type = 0, axis_parent_begin = 0;
+    const bool was_stock = std::any_of(recs_.begin(), recs_.end(), [](const Rec& r) {
+      return r.op == R_CHARTLINE && Get16(r.body, 0) == kHighLowLines;
+    });
+    bool seen_3d = false, axis_kept = false, high_low_kept = false, drop_bars_kept = false;
+    size_t after_type = 0;
     for (size_t i = 0; i < recs_.size();) {
       Rec& r = recs_[i];
       if (r.op == R_CHARTFORMAT && r.body.size() >= 18) {
@@ -173,22 +189,172 @@ class Editor {
         if (r.op == R_CHARTLINE && end < recs_.size() && recs_[end].op == R_LINEFORMAT) ++end;
         recs_.erase(recs_.begin() + i, recs_.begin() + end);
         continue;
+      } else if (r.op == R_CHARTLINE) {
+        high_low_kept = high_low_kept || Get16(r.body, 0) == kHighLowLines;
+      } else if (r.op == R_DROPBAR) {
+        drop_bars_kept = true;
       } else if (r.op == R_AXIS) {
         if (pie) {
           recs_.erase(recs_.begin() + i, recs_.begin() + BlockEnd(recs_, i));
           continue;
         }
         axis_kept = true;
-      } else if (r.op == R_AXISPARENT && i + 1 < recs_.size() && recs_[i + 1].op == R_BEGIN) {
-        axis_parent_begin = i + 2;
       }
       ++i;
     }
-    if (want_3d && !seen_3d && after_type != 0) recs_.insert(recs_.begin() + after_type, three_d.begin(), three_d.end());
-    if (!pie && !axis_kept && axis_parent_begin != 0) {
-      recs_.insert(recs_.begin() + axis_parent_begin, axes.begin(), axes.end());
+    if (want_3d && !seen_3d && after_type != 0) {
+      recs_.insert(recs_.begin() + after_type, three_d.begin(), three_d.end());
+      ToThreeD();
     }
+    if (!pie && !axis_kept) AddAxes();
+    if (d_.stock != 0) AddStockLines(d_.stock == 2 && !drop_bars_kept, !high_low_kept);
+    if ((d_.stock != 0) != was_stock) SeriesLines(d_.stock == 0);
     return NO_ERROR;
+  }
+
+  // A chart made a stock chart joins no points of its series, as a new stock chart's series do; a
+  // stock chart made another type joins them with automatic lines again. The line format of each
+  // series' whole-series format is replaced, or added with the area and pie formats it comes with.
+  void SeriesLines(bool shown) {
+    Recs format, group;
+    Piece([shown](ChartRecordWriter& w) { w.SeriesLineFormat(shown); return NO_ERROR; }, &format);
+    Piece([shown](ChartRecordWriter& w) { w.SeriesLine(shown); return NO_ERROR; }, &group);
+    const std::vector<size_t> blocks = SeriesBlocks();
+    for (size_t j = blocks.size(); j-- > 0;) {
+      const size_t end = Next(blocks[j]);
+      size_t whole = kNowhere;
+      for (size_t k = blocks[j] + 2; k + 1 < end && whole == kNowhere; k = Next(k)) {
+        if (recs_[k].op == R_DATAFORMAT && Get16(recs_[k].body, 0) == kWholeSeries) whole = k;
+      }
+      if (whole == kNowhere || whole + 1 >= recs_.size() || recs_[whole + 1].op != R_BEGIN) continue;
+      const size_t format_end = Next(whole);
+      size_t line = kNowhere, area = kNowhere, place = whole + 2;
+      for (size_t k = whole + 2; k + 1 < format_end; k = Next(k)) {
+        if (recs_[k].op == R_LINEFORMAT && line == kNowhere) line = k;
+        if (recs_[k].op == R_AREAFORMAT && area == kNowhere) area = k;
+        if (recs_[k].op == R_CHART3DBARSHAPE) place = k + 1;
+      }
+      if (line != kNowhere) {
+        recs_[line] = format[0];
+      } else if (!shown && area != kNowhere) {
+        recs_.insert(recs_.begin() + area, format[0]);
+      } else if (!shown) {
+        recs_.insert(recs_.begin() + place, group.begin(), group.end());
+      }
+    }
+  }
+
+  // The record after the block at depth of the record at i, skipping whole blocks.
+  size_t Next(size_t i) const { return BlockEnd(recs_, i); }
+
+  // The first block of the opcode at the top level of the chart (inside CHART's block), or kNowhere.
+  size_t TopBlock(uint16_t op) const {
+    int depth = 0;
+    for (size_t i = 0; i < recs_.size(); ++i) {
+      if (recs_[i].op == op && depth == 1) return i;
+      if (recs_[i].op == R_BEGIN) ++depth;
+      if (recs_[i].op == R_END) --depth;
+    }
+    return kNowhere;
+  }
+
+  // A chart made 3-D draws walls instead of a plot-area frame, so the frame and its formats go
+  // (the plot area is optional in a chart's records); its category and value axes get the default
+  // axis-line format in place of their own.
+  void ToThreeD() {
+    Recs line;
+    Piece([](ChartRecordWriter& w) { w.DefaultAxisLine(); return NO_ERROR; }, &line);
+    const size_t group = TopBlock(R_AXISPARENT);
+    if (group == kNowhere) return;
+    for (size_t i = group + 2; i < recs_.size() && recs_[i].op != R_END;) {
+      if (recs_[i].op == R_PLOTAREA) {
+        const size_t end = i + 1 < recs_.size() && recs_[i + 1].op == R_FRAME ? Next(i + 1) : i + 1;
+        recs_.erase(recs_.begin() + i, recs_.begin() + end);
+        continue;
+      }
+      if (recs_[i].op == R_AXIS && Get16(recs_[i].body, 0) <= 1) DefaultAxisLine(i, line);
+      i = Next(i);
+    }
+  }
+
+  // Gives the axis at i the default axis-line format: its axis line (AXISLINEFORMAT 0) an automatic
+  // line and its area an automatic area. The line pairs keep their order and the area follows them
+  // all, as readers expect; a missing line or area is added. line holds the three default records.
+  void DefaultAxisLine(size_t axis, const Recs& line) {
+    const size_t end = Next(axis);
+    if (end == axis + 1 || end > recs_.size() || line.size() != 3) return;
+    size_t first_pair = kNowhere, after_pairs = kNowhere, area = kNowhere;
+    bool has_line = false;
+    for (size_t k = axis + 2; k + 1 < end; k = Next(k)) {
+      if (recs_[k].op == R_AREAFORMAT && area == kNowhere) area = k;
+      if (recs_[k].op != R_AXISLINEFORMAT || k + 2 >= end || recs_[k + 1].op != R_LINEFORMAT) continue;
+      if (first_pair == kNowhere) first_pair = k;
+      after_pairs = k + 2;
+      if (Get16(recs_[k].body, 0) == 0) {
+        recs_[k + 1] = line[1];
+        has_line = true;
+      }
+    }
+    if (area != kNowhere) {
+      recs_[area] = line[2];
+    } else {
+      recs_.insert(recs_.begin() + (after_pairs != kNowhere ? after_pairs : end - 1), line[2]);
+    }
+    if (!has_line) {
+      const size_t place = first_pair != kNowhere ? first_pair : area != kNowhere ? area : end - 1;
+      recs_.insert(recs_.begin() + place, line.begin(), line.begin() + 2);
+    }
+  }
+
+  // A chart without axes (a pie) made another type: a category and a value axis go into its first
+  // axis group after the group's position, and a plot area after them when it has none.
+  void AddAxes() {
+    const size_t group = TopBlock(R_AXISPARENT);
+    if (group == kNowhere || group + 1 >= recs_.size() || recs_[group + 1].op != R_BEGIN) return;
+    Recs axes, plot_area;
+    Piece([](ChartRecordWriter& w) { w.Axis(0); w.Axis(1); return NO_ERROR; }, &axes);
+    Piece([](ChartRecordWriter& w) { w.PlotArea(); return NO_ERROR; }, &plot_area);
+    size_t place = group + 2;
+    if (place < recs_.size() && recs_[place].op == R_POS) ++place;
+    recs_.insert(recs_.begin() + place, axes.begin(), axes.end());
+    size_t after = place + axes.size();
+    while (after < recs_.size() && recs_[after].op == R_TEXT) after = Next(after);
+    if (after < recs_.size() && recs_[after].op != R_PLOTAREA) {
+      recs_.insert(recs_.begin() + after, plot_area.begin(), plot_area.end());
+    }
+  }
+
+  // Up and down bars and high-low lines a stock chart lacks, in the first chart group after its
+  // type, 3-D and legend records: the bars before any chart line, the high-low lines after them.
+  void AddStockLines(bool drop_bars, bool high_low) {
+    const size_t group = TopBlock(R_AXISPARENT);
+    if (group == kNowhere) return;
+    size_t format = group + 2;
+    while (format < recs_.size() && recs_[format].op != R_CHARTFORMAT && recs_[format].op != R_END) {
+      format = Next(format);
+    }
+    if (format + 1 >= recs_.size() || recs_[format].op != R_CHARTFORMAT || recs_[format + 1].op != R_BEGIN) return;
+    size_t place = format + 2, lines = kNowhere;
+    for (; place < recs_.size(); place = Next(place)) {
+      const uint16_t op = recs_[place].op;
+      if (op == R_CHARTLINE && lines == kNowhere) lines = place;
+      if (op == R_LINEFORMAT && place > 0 && recs_[place - 1].op == R_CHARTLINE) continue;
+      if (!IsTypeRecord(op) && op != R_CHARTFORMATLINK && op != R_SERIESLIST && op != R_CHART3D &&
+          op != R_LEGEND && op != R_DROPBAR && op != R_CHARTLINE) {
+        break;
+      }
+    }
+    if (high_low) {
+      Recs made;
+      Piece([](ChartRecordWriter& w) { w.HighLowLines(); return NO_ERROR; }, &made);
+      recs_.insert(recs_.begin() + place, made.begin(), made.end());
+    }
+    if (drop_bars) {
+      Recs made;
+      Piece([](ChartRecordWriter& w) { w.DropBars(); return NO_ERROR; }, &made);
+      const size_t at = lines != kNowhere ? lines : place;
+      recs_.insert(recs_.begin() + at, made.begin(), made.end());
+    }
   }
 
   // The first TEXT block linked to the object (a secondary axis group's titles follow the primary
@@ -224,7 +390,7 @@ class Editor {
     return NO_ERROR;
   }
 
-  // Where a new title block goes: after the axis's block, or before the END of the chart's block.
+  // Where a new title block goes: after the axes, or before the END of the chart's block.
   size_t TitlePlace(uint16_t link) const {
     if (link == 1) {
       int depth = 0;
@@ -235,11 +401,15 @@ class Editor {
       }
       return last_end;
     }
-    const uint16_t axis_type = link == 3 ? 0 : 1;
-    for (size_t i = 0; i < recs_.size(); ++i) {
-      if (recs_[i].op == R_AXIS && Get16(recs_[i].body, 0) == axis_type) return BlockEnd(recs_, i);
+    // Axis titles follow all the axes of the first axis group and the titles it has.
+    const size_t group = TopBlock(R_AXISPARENT);
+    if (group == kNowhere) return 0;
+    size_t place = 0;
+    for (size_t i = group + 2; i < recs_.size() && recs_[i].op != R_END; i = Next(i)) {
+      if (recs_[i].op == R_AXIS || (place != 0 && recs_[i].op == R_TEXT)) place = Next(i);
+      if (recs_[i].op == R_PLOTAREA || recs_[i].op == R_CHARTFORMAT) break;
     }
-    return 0;
+    return place;
   }
 
   BrmResult Title(uint16_t link, const uint16_t* text) {

@@ -244,9 +244,7 @@ BrmResult ChartRecordWriter::Series(uint32_t n) {
     Record(R_SERFMT, Body().U16(0));
     Marker(2, 79);
   } else if (d_.stock == 1 && n + 1 == d_.series_count) {
-    Line(5, 0);
-    AutomaticArea();
-    Record(R_PIEFORMAT, Body().U16(0));
+    SeriesLine(false);
     Marker(6, 79);
   }
   End();
@@ -272,12 +270,22 @@ void ChartRecordWriter::Axes() {
   Axis(1);
   if (d_.x_title != nullptr && d_.x_title[0] != 0) Text(d_.x_title, kLinkCategoryAxis, true);
   if (d_.y_title != nullptr && d_.y_title[0] != 0) Text(d_.y_title, kLinkValueAxis, true);
+  PlotArea();
+}
+
+void ChartRecordWriter::PlotArea() {
   Record(R_PLOTAREA, Body());
   Record(R_FRAME, Body().U16(0).U16(3));
   Begin();
   AutomaticLine();
   AutomaticArea();
   End();
+}
+
+void ChartRecordWriter::DefaultAxisLine() {
+  Record(R_AXISLINEFORMAT, Body().U16(0));
+  AutomaticLine();
+  AutomaticArea();
 }
 
 void ChartRecordWriter::Axis(uint16_t i) {
@@ -291,9 +299,12 @@ void ChartRecordWriter::Axis(uint16_t i) {
   }
   Record(R_TICK, Body().U8(2).U8(0).U8(3).U8(1).U32(0).Zeros(16).U16(35).U16(0).U16(0));
   // The value axis shows major gridlines; each axis line format is followed by its line.
-  Record(R_AXISLINEFORMAT, Body().U16(i == 0 ? 0 : 1));
-  AutomaticLine();
-  if (i == 0) AutomaticArea();
+  if (i == 0) {
+    DefaultAxisLine();
+  } else {
+    Record(R_AXISLINEFORMAT, Body().U16(1));
+    AutomaticLine();
+  }
   End();
 }
 
@@ -326,22 +337,43 @@ void ChartRecordWriter::TypeRecord() {
   }
 }
 
-void ChartRecordWriter::Stock() {
-  if (d_.stock == 0) return;
-  if (d_.stock == 1) {
-    Record(R_CHARTLINE, Body().U16(1));
+void ChartRecordWriter::SeriesLine(bool shown) {
+  SeriesLineFormat(shown);
+  AutomaticArea();
+  Record(R_PIEFORMAT, Body().U16(0));
+}
+
+void ChartRecordWriter::SeriesLineFormat(bool shown) {
+  if (shown) {
     AutomaticLine();
   } else {
-    for (int k = 0; k < 2; ++k) {
-      Record(R_DROPBAR, Body().U16(150));
-      Begin();
-      Line(0, 1);
-      AutomaticArea();
-      End();
-    }
-    Record(R_CHARTLINE, Body().U16(1));
-    Line(0, 0);
+    Line(5, 0);
   }
+}
+
+void ChartRecordWriter::DropBars() {
+  for (int k = 0; k < 2; ++k) {
+    Record(R_DROPBAR, Body().U16(150));
+    Begin();
+    Line(0, 1);
+    AutomaticArea();
+    End();
+  }
+}
+
+void ChartRecordWriter::HighLowLines() {
+  Record(R_CHARTLINE, Body().U16(1));
+  if (d_.stock == 2) {
+    Line(0, 0);
+  } else {
+    AutomaticLine();
+  }
+}
+
+void ChartRecordWriter::Stock() {
+  if (d_.stock == 0) return;
+  if (d_.stock == 2) DropBars();
+  HighLowLines();
   Record(R_DATAFORMAT, Body().U16(0).U16(0).U16(0xFFFD).U16(0));
   Begin();
   Record(R_CHART3DBARSHAPE, Body().U16(0));

@@ -33,6 +33,18 @@ class ChartRecordWriter {
   void Text(const uint16_t* text, int link, bool font);
   // The block of one axis (AXIS to its END): 0 category, 1 value.
   void Axis(uint16_t type);
+  // The plot area with its frame (automatic line and area).
+  void PlotArea();
+  // The default format of an axis line: AXISLINEFORMAT of the axis line, automatic line and area.
+  void DefaultAxisLine();
+  // The up and down bars of an open-high-low-close chart (two DROPBAR blocks).
+  void DropBars();
+  // The high-low lines of a stock chart (CHARTLINE and its line).
+  void HighLowLines();
+  // A series' line, automatic or none (a stock chart's points are not joined), with the automatic
+  // area and the pie format that come with it; or the line format alone.
+  void SeriesLine(bool shown);
+  void SeriesLineFormat(bool shown);
   // The chart group's type record, and CHART3D for a 3-D chart.
   void TypeRecord();
   void Chart3D();

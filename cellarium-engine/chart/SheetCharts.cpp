@@ -63,6 +63,13 @@ BrmResult xls_chart_position(xls_sheet_t* sheet, int32_t index, uint32_t* bof) {
   return generalErrInvalidParameter;
 }
 
+bool xls_chart_exists(xls_sheet_t* sheet, int32_t index) {
+  if (sheet == nullptr) return false;
+  if (xls_is_xlx(sheet)) return cel_cache_chart_at(sheet, index) != nullptr;
+  uint32_t bof = 0;
+  return xls_chart_position(sheet, index, &bof) == NO_ERROR;
+}
+
 BrmResult xls_read_chart(xls_sheet_t* sheet, cel_chart_t* chart, bool* caller_frees, int32_t index) {
   if (sheet == nullptr || chart == nullptr || caller_frees == nullptr) return generalErrNULLPointer;
   if (xls_is_xlx(sheet)) return cel_read_chart(sheet, chart, caller_frees, index);

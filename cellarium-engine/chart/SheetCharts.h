@@ -13,6 +13,8 @@ uint32_t xls_get_embedded_chart_count(xls_file* wb, xls_sheet_t* sheet);
 // The position of a chart's BOF: -1 the sheet's own, else the embedded chart of that index; index 0
 // on a sheet without embedded charts is its own. Other indexes give generalErrInvalidParameter.
 BrmResult xls_chart_position(xls_sheet_t* sheet, int32_t index, uint32_t* bof);
+// Whether the sheet has the chart (-1 its own), in a binary workbook or a package.
+bool xls_chart_exists(xls_sheet_t* sheet, int32_t index);
 // Reads the chart into the model (cleared first) and, for an embedded chart with a drawing shape,
 // its anchor. *caller_frees tells that the model holds memory for xls_free_chart.
 BrmResult xls_read_chart(xls_sheet_t* sheet, cel_chart_t* chart, bool* caller_frees, int32_t index);

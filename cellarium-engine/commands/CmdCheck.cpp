@@ -87,9 +87,7 @@ bool ChartCommandSound(xls_cmd* cmd, const log_cmd& c) {
     return false;
   }
   if (c.kind == lc_insert_chart) return true;
-  xls_sheet_t* holder = xls_cmd_find_sheet(cmd, chart.sheet_holder);
-  uint32_t bof = 0;
-  return holder != nullptr && xls_chart_position(holder, chart.chart_idx, &bof) == NO_ERROR;
+  return xls_chart_exists(xls_cmd_find_sheet(cmd, chart.sheet_holder), chart.chart_idx);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "cellarium-engine/cells/CellAccess.h"
 #include "cellarium-engine/interface/CelSheetAccess.h"
 #include "cellarium-engine/interface/tests/EntryTestSupport.h"
+#include "cellarium-engine/interface/tests/NewBookTest.h"
 #include "testsupport/LibreOffice.h"
 
 namespace {
@@ -240,6 +241,16 @@ void OpenChartFixture(const std::string& work, cel_file** file) {
   ASSERT_EQ(0u, cel_open_file(*file, U16(Wide(copy)), nullptr, nullptr));
 }
 
+// Commits the chart as a line chart titled Edited with its second series named West, and releases it.
+void MakeEditedLineChart(cel_file* file, cel_chart_info** info) {
+  const std::u16string title = Wide("Edited"), renamed = Wide("West");
+  ASSERT_EQ(0u, cel_chart_set_type(*info, 14));
+  ASSERT_EQ(0u, cel_chart_set_title(*info, U16(title), int32_t(title.size())));
+  ASSERT_EQ(0u, cel_chart_set_series_title(*info, 1, U16(renamed), int32_t(renamed.size())));
+  ASSERT_EQ(0u, cel_chart_commit_chart_info(file, *info));
+  cel_chart_release_chart_info(info);
+}
+
 // A chart LibreOffice made, whose series names are linked to the header cells B1 and C1, edited to a
 // line chart with a new title and the second series renamed: the first name keeps its link and follows
 // its cell, the second is the new text from then on.
@@ -251,12 +262,7 @@ TEST(CelChartsFixture, AnEditKeepsTheSeriesNamesItDoesNotChange) {
   ASSERT_EQ(0u, cel_chart_get_embedded_chart_info(file, 0, 0, &info));
   EXPECT_EQ(SeriesTitle(info, 0), "North");
   EXPECT_EQ(SeriesTitle(info, 1), "South");
-  const std::u16string title = Wide("Edited"), renamed = Wide("West");
-  ASSERT_EQ(0u, cel_chart_set_type(info, 14));
-  ASSERT_EQ(0u, cel_chart_set_title(info, U16(title), int32_t(title.size())));
-  ASSERT_EQ(0u, cel_chart_set_series_title(info, 1, U16(renamed), int32_t(renamed.size())));
-  ASSERT_EQ(0u, cel_chart_commit_chart_info(file, info));
-  cel_chart_release_chart_info(&info);
+  ASSERT_NO_FATAL_FAILURE(MakeEditedLineChart(file, &info));
   ASSERT_EQ(0u, cel_set_active_sheet(file, 0));
   for (int32_t column : {1, 2}) {
     const cel_cell_reference header{column, 0};
@@ -497,6 +503,296 @@ TEST(CelChartsFixture, InsertedChartsTakeTheHeaderRowAndLabelColumn) {
     }
     ASSERT_FALSE(found.empty()) << "LibreOffice did not read the chart";
     EXPECT_EQ(Field(found, 3), c.series) << found;
+  }
+}
+
+// Every chart of the open workbook as one line: its place, type, titles, data range, direction and
+// series names, as the chart-info object describes it.
+std::vector<std::string> DescribeCharts(cel_file* file) {
+  std::vector<std::string> out;
+  int32_t sheets = 0;
+  EXPECT_EQ(0u, cel_get_sheet_count(file, &sheets));
+  for (int32_t s = 0; s < sheets; ++s) {
+    int32_t is_chart = 0, embedded = 0;
+    EXPECT_EQ(0u, cel_chart_is_chart_sheet(file, s, &is_chart));
+    EXPECT_EQ(0u, cel_chart_embedded_chart_count(file, s, &embedded));
+    uint16_t name[64];
+    int32_t length = 0;
+    EXPECT_EQ(0u, cel_get_sheet_title(file, s, name, 64, &length));
+    for (int32_t k = is_chart ? -1 : 0; k < (is_chart ? 0 : embedded); ++k) {
+      cel_chart_info* info = nullptr;
+      const cel_result rc =
+          k < 0 ? cel_chart_get_chart_info(file, s, &info) : cel_chart_get_embedded_chart_info(file, s, k, &info);
+      std::string line = Narrow(name) + " " + std::to_string(k);
+      if (rc != 0) {
+        out.push_back(line + " refused " + std::to_string(rc));
+        cel_chart_release_chart_info(&info);
+        continue;
+      }
+      int32_t type = -1, direction = -1, count = 0, first_sheet = -1, last_sheet = -1;
+      cel_cell_reference first{}, last{};
+      EXPECT_EQ(0u, cel_chart_get_type(info, &type));
+      EXPECT_EQ(0u, cel_chart_get_series_direction(info, &direction));
+      EXPECT_EQ(0u, cel_chart_get_data_range(info, &first_sheet, &first, &last_sheet, &last));
+      EXPECT_EQ(0u, cel_chart_get_series_count(info, &count));
+      line += "|" + std::to_string(type) + "|" + Title(cel_chart_get_title, info) + "|" +
+              Title(cel_chart_get_xaxis_title, info) + "|" + Title(cel_chart_get_yaxis_title, info) + "|" +
+              std::to_string(first_sheet) + ":" + std::to_string(first.column) + "," + std::to_string(first.row) +
+              ":" + std::to_string(last.column) + "," + std::to_string(last.row) + "|" + std::to_string(direction);
+      for (int32_t i = 0; i < count; ++i) line += "|" + SeriesTitle(info, i);
+      out.push_back(line);
+      cel_chart_release_chart_info(&info);
+    }
+  }
+  return out;
+}
+
+// Inserts a chart sheet over a range of the first sheet, series in columns, with axis titles.
+void InsertChart(cel_file* file, int32_t type, cel_cell_reference first, cel_cell_reference last,
+                 const std::string& title) {
+  cel_chart_info* info = nullptr;
+  ASSERT_EQ(0u, cel_chart_create_chart_info(file, 0, &info));
+  const std::u16string wide = Wide(title), x_title = Wide("Quarter"), y_title = Wide("Amount");
+  ASSERT_EQ(0u, cel_chart_set_type(info, type));
+  ASSERT_EQ(0u, cel_chart_set_series_direction(info, 1));
+  ASSERT_EQ(0u, cel_chart_set_data_range(info, 0, 0, &first, &last));
+  ASSERT_EQ(0u, cel_chart_set_title(info, U16(wide), int32_t(wide.size())));
+  ASSERT_EQ(0u, cel_chart_set_xaxis_title(info, U16(x_title), int32_t(x_title.size())));
+  ASSERT_EQ(0u, cel_chart_set_yaxis_title(info, U16(y_title), int32_t(y_title.size())));
+  ASSERT_EQ(0u, cel_chart_insert_chart_sheet(file, 0, info));
+  cel_chart_release_chart_info(&info);
+}
+
+// A new workbook made by the engine in either format (a whole package, which other programs read).
+class NewBookCharts : public entry_test::BothFormatsTest {
+ protected:
+  void SetUp() override {
+    work = officina::test::MakeTempDir();
+    docs = officina::test::MakeTempDir();
+    path = docs + (GetParam() == CEL_FORMAT_XLS ? "/new.xls" : "/new.xlsx");
+    ASSERT_EQ(0u, cel_get_file_instance(nullptr, U16(Wide(work)), &file));
+    ASSERT_EQ(0u, cel_create_file(file, U16(Wide(path)), GetParam(), signature));
+  }
+
+  // Quarters and two regions in A1:C5, typed into the first sheet.
+  void PutTable() {
+    const char* const kTable[5][3] = {{"Quarter", "North", "South"}, {"Q1", "10", "12"}, {"Q2", "14", "9"},
+                                      {"Q3", "11", "15"}, {"Q4", "16", "13"}};
+    for (int32_t row = 0; row < 5; ++row) {
+      for (int32_t column = 0; column < 3; ++column) ASSERT_NO_FATAL_FAILURE(Put(column, row, kTable[row][column]));
+    }
+  }
+
+  // Suspends the document and resumes it from its journal.
+  void SuspendAndResume() {
+    ASSERT_EQ(0u, cel_file_suspend_file(file));
+    const std::u16string wide = Wide(path);
+    uint32_t resumed[2] = {signature[0], signature[1]};
+    ASSERT_EQ(0u, cel_file_unsuspend_file(file, U16(wide), uint32_t(wide.size()), nullptr, 0, resumed));
+  }
+
+  std::string CellText(int32_t column, int32_t row) {
+    const cel_cell_reference cell{column, row};
+    EXPECT_EQ(0u, cel_set_active_sheet(file, 0));
+    EXPECT_EQ(0u, cel_select_cell(file, &cell));
+    uint16_t buffer[64] = {};
+    uint16_t capacity = 63;
+    EXPECT_EQ(0u, cel_get_cell_contents(file, buffer, &capacity));
+    return Narrow(buffer);
+  }
+};
+
+// Charts inserted and edited (type, title, a renamed series, a grown range), with cell edits before
+// and after them, come back alike when a suspended document resumes from its journal; undo then takes
+// back the last cell edit and stops at the chart commands, which cannot be undone.
+TEST_P(NewBookCharts, InsertedAndEditedChartsResume) {
+  ASSERT_NO_FATAL_FAILURE(PutTable());
+  ASSERT_NO_FATAL_FAILURE(InsertChart(file, 2, {0, 0}, {2, 4}, "Sales"));
+  ASSERT_NO_FATAL_FAILURE(InsertChart(file, 0, {0, 0}, {1, 4}, "Share"));
+  int32_t sheets = 0;
+  ASSERT_EQ(0u, cel_get_sheet_count(file, &sheets));
+  // The column chart becomes a line chart with a new title and its second series renamed.
+  cel_chart_info* info = nullptr;
+  ASSERT_EQ(0u, cel_chart_get_chart_info(file, sheets - 2, &info));
+  ASSERT_NO_FATAL_FAILURE(MakeEditedLineChart(file, &info));
+  // The pie takes the whole table as a column chart: its series are rebuilt.
+  const cel_cell_reference a1{0, 0}, c5{2, 4};
+  ASSERT_EQ(0u, cel_chart_get_chart_info(file, sheets - 1, &info));
+  const std::u16string quarter = Wide("Quarter"), amount = Wide("Amount");
+  ASSERT_EQ(0u, cel_chart_set_type(info, 2));
+  ASSERT_EQ(0u, cel_chart_set_data_range(info, 0, 0, &a1, &c5));
+  ASSERT_EQ(0u, cel_chart_set_xaxis_title(info, U16(quarter), int32_t(quarter.size())));
+  ASSERT_EQ(0u, cel_chart_set_yaxis_title(info, U16(amount), int32_t(amount.size())));
+  ASSERT_EQ(0u, cel_chart_commit_chart_info(file, info));
+  cel_chart_release_chart_info(&info);
+  ASSERT_EQ(0u, cel_set_active_sheet(file, 0));
+  ASSERT_NO_FATAL_FAILURE(Put(1, 1, "99"));
+
+  const std::vector<std::string> before = DescribeCharts(file);
+  ASSERT_EQ(before.size(), 2u);
+  EXPECT_NE(before[0].find("|14|Edited|Quarter|Amount|0:1,1:2,4|1|North|West"), std::string::npos) << before[0];
+  EXPECT_NE(before[1].find("|2|Share|Quarter|Amount|0:1,1:2,4|1|North|South"), std::string::npos) << before[1];
+  ASSERT_NO_FATAL_FAILURE(SuspendAndResume());
+  EXPECT_EQ(DescribeCharts(file), before);
+  EXPECT_EQ(CellText(1, 1), "99");
+
+  EXPECT_EQ(0u, cel_undo(file)) << "the cell edit after the charts";
+  EXPECT_EQ(CellText(1, 1), "10");
+  EXPECT_EQ(0x0737171Cu, cel_undo(file)) << "chart commands cannot be undone";
+  EXPECT_EQ(DescribeCharts(file), before);
+
+  // LibreOffice reads the resumed charts, the pie made a column chart with its axes.
+  const std::string extension = GetParam() == CEL_FORMAT_XLS ? ".xls" : ".xlsx";
+  const std::string saved = docs + "/resumed" + extension;
+  uint32_t saved_signature[2] = {0, 0};
+  ASSERT_EQ(0u, cel_save_file_as(file, U16(Wide(saved)), saved_signature));
+  if (!officina::test::LibreOfficeAvailable()) GTEST_SKIP() << officina::test::kLibreOfficeAbsent;
+  const std::string converted = officina::test::LibreOfficeStore({saved}, "Calc MS Excel 2007 XML", "xlsx");
+  ASSERT_FALSE(converted.empty());
+  const std::vector<std::string> lines = ConvertedCharts({"--layout", converted + "/resumed.xlsx"});
+  EXPECT_EQ(lines, (std::vector<std::string>{"resumed.xlsx 0|lineChart|catAx valAx||Edited",
+                                             "resumed.xlsx 1|barChart|catAx valAx||Share"}));
+}
+
+// Headers made by formulas giving text name the series and give the categories, as typed ones do.
+TEST_P(NewBookCharts, HeadersMadeByFormulasCountAsText) {
+  ASSERT_NO_FATAL_FAILURE(PutTable());
+  ASSERT_NO_FATAL_FAILURE(Put(1, 0, "=\"Nor\"&\"th\""));
+  ASSERT_NO_FATAL_FAILURE(Put(2, 0, "=UPPER(\"south\")"));
+  ASSERT_NO_FATAL_FAILURE(Put(0, 2, "=\"Q\"&2"));
+  cel_chart_info* info = nullptr;
+  ASSERT_EQ(0u, cel_chart_create_chart_info(file, 0, &info));
+  const cel_cell_reference a1{0, 0}, c5{2, 4};
+  ASSERT_EQ(0u, cel_chart_set_type(info, 2));
+  ASSERT_EQ(0u, cel_chart_set_series_direction(info, 1));
+  ASSERT_EQ(0u, cel_chart_set_data_range(info, 0, 0, &a1, &c5));
+  int32_t count = 0;
+  ASSERT_EQ(0u, cel_chart_get_series_count(info, &count));
+  ASSERT_EQ(count, 2);
+  EXPECT_EQ(SeriesTitle(info, 0), "North");
+  EXPECT_EQ(SeriesTitle(info, 1), "SOUTH");
+  ASSERT_EQ(0u, cel_chart_insert_chart_sheet(file, 0, info));
+  cel_chart_release_chart_info(&info);
+  // The inserted chart links its names to the formula cells and takes the label column.
+  const std::vector<std::string> charts = DescribeCharts(file);
+  ASSERT_EQ(charts.size(), 1u);
+  EXPECT_NE(charts[0].find("|0:1,1:2,4|1|North|SOUTH"), std::string::npos) << charts[0];
+  ASSERT_EQ(0u, cel_set_active_sheet(file, 0));
+  ASSERT_NO_FATAL_FAILURE(Put(1, 0, "=\"East\""));
+  EXPECT_NE(DescribeCharts(file)[0].find("|East|SOUTH"), std::string::npos) << "the name follows its cell";
+}
+
+INSTANTIATE_TEST_SUITE_P(BothFormats, NewBookCharts, ::testing::Values(CEL_FORMAT_XLS, CEL_FORMAT_XLSX),
+                         entry_test::FormatName);
+
+// A chart made another type gains or drops what the new type needs, in the record order other
+// programs expect: axes (after the axis group's position, with a plot area where there was none) for
+// a pie made a column chart and none for a column chart made a pie; high-low lines and up-down bars
+// for a line chart made a stock chart and none back; a chart made 3-D loses its plot-area frame and
+// its axes take the default axis-line format.
+// olefile lists the saved records, and LibreOffice's .xlsx conversion shows the chart it reads.
+TEST(CelChartsFixture, TypeChangesGainAndDropWhatTheTypeNeeds) {
+  struct Case {
+    const char* name;
+    std::string source;          // a fixture, or a corpus workbook (skipped without the corpus)
+    std::vector<int32_t> types;  // the types the chart is given, one edit after the other
+    const char* x_title;
+    std::string records;  // axis group|chart group, as chart_records.py lists them
+    std::string axis;     // the first axis's records, where the type change sets them
+    std::string layout;   // chart elements|axes|lines, as LibreOffice reads them
+  };
+  const std::string fixtures = officina::test::SourceDir() + "/cellarium-engine/chart/tests/fixtures/";
+  const std::string corpus = officina::test::CorpusDir();
+  // LibreOffice reads a line chart with high-low lines as a stock chart only with a series for each
+  // price: the stock fixtures are made line charts and then stock charts again.
+  const std::vector<Case> cases = {
+      {"pie_to_column", fixtures + "chart_pie.xls", {2}, "Quarter",
+       "POS AXIS AXIS TEXT PLOTAREA FRAME CHARTFORMAT|BAR",
+       "CATSERRANGE AXCEXT TICK AXISLINEFORMAT LINEFORMAT AREAFORMAT", "barChart|catAx valAx|"},
+      {"column_to_pie", fixtures + "chart_bar.xls", {0}, nullptr, "POS PLOTAREA FRAME CHARTFORMAT|PIE", "", "pieChart||"},
+      {"high_low_close_to_line", fixtures + "render_high_low_close.xls", {14}, nullptr,
+       "POS AXIS AXIS PLOTAREA FRAME CHARTFORMAT|LINE", "", "lineChart|catAx valAx|"},
+      {"high_low_close_back", fixtures + "render_high_low_close.xls", {14, 16}, nullptr,
+       "POS AXIS AXIS PLOTAREA FRAME CHARTFORMAT|LINE CHARTLINE LINEFORMAT", "",
+       "stockChart|catAx valAx|hiLowLines"},
+      {"open_high_low_close_to_line", fixtures + "render_open_high_low_close.xls", {14}, nullptr,
+       "POS AXIS AXIS PLOTAREA FRAME CHARTFORMAT|LINE", "", "lineChart|catAx valAx|"},
+      {"open_high_low_close_back", fixtures + "render_open_high_low_close.xls", {14, 17}, nullptr,
+       "POS AXIS AXIS PLOTAREA FRAME CHARTFORMAT|LINE DROPBAR DROPBAR CHARTLINE LINEFORMAT", "",
+       "stockChart|catAx valAx|hiLowLines"},
+      {"line_to_open_high_low_close", fixtures + "chart_line.xls", {17}, nullptr,
+       "POS AXIS AXIS PLOTAREA FRAME CHARTFORMAT|LINE DROPBAR DROPBAR CHARTLINE LINEFORMAT", "", ""},
+      {"column_to_3d", fixtures + "chart_bar.xls", {3}, nullptr, "POS AXIS AXIS CHARTFORMAT|BAR CHART3D",
+       "CATSERRANGE AXCEXT TICK FONTX AXISLINEFORMAT LINEFORMAT AREAFORMAT", "bar3DChart|catAx valAx|"},
+      {"excel_pie_to_line", corpus.empty() ? "" : corpus + "/spreadsheet/WithFormattedGraphTitle.xls", {14}, "Quarter",
+       "POS AXIS AXIS TEXT PLOTAREA FRAME CHARTFORMAT|LINE CHARTFORMATLINK LEGEND", "",
+       "lineChart|catAx valAx|"},
+  };
+  const std::string work = officina::test::MakeTempDir();
+  cel_file* file = nullptr;
+  ASSERT_EQ(0u, cel_get_file_instance(nullptr, U16(Wide(work)), &file));
+  std::vector<std::string> saved;
+  std::vector<const Case*> made;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<uint8_t> bytes;
+    if (c.source.empty() || !officina::test::ReadFileBytes(c.source, &bytes)) continue;
+    const std::string copy = work + "/" + c.name + ".xls";
+    ASSERT_TRUE(officina::test::WriteFileBytes(copy, bytes));
+    ASSERT_EQ(0u, cel_open_file(file, U16(Wide(copy)), nullptr, nullptr));
+    int32_t sheet = 0, embedded = 0;
+    for (; cel_chart_embedded_chart_count(file, sheet, &embedded) == 0 && embedded == 0; ++sheet) {
+    }
+    ASSERT_EQ(embedded, 1);
+    cel_chart_info* info = nullptr;
+    ASSERT_EQ(0u, cel_set_active_sheet(file, sheet));
+    ASSERT_EQ(0u, cel_chart_get_embedded_chart_info(file, sheet, 0, &info));
+    const std::u16string title = Wide(c.name);
+    ASSERT_EQ(0u, cel_chart_set_title(info, U16(title), int32_t(title.size())));
+    if (c.x_title != nullptr) {
+      const std::u16string x_title = Wide(c.x_title);
+      ASSERT_EQ(0u, cel_chart_set_xaxis_title(info, U16(x_title), int32_t(x_title.size())));
+    }
+    for (int32_t type : c.types) {
+      ASSERT_EQ(0u, cel_chart_set_type(info, type));
+      ASSERT_EQ(0u, cel_chart_commit_chart_info(file, info));
+    }
+    cel_chart_release_chart_info(&info);
+    saved.push_back(work + "/" + c.name + "_saved.xls");
+    uint32_t signature[2] = {0, 0};
+    ASSERT_EQ(0u, cel_save_file_as(file, U16(Wide(saved.back())), signature));
+    cel_close_file(file);
+    made.push_back(&c);
+  }
+  cel_release_file_instance(&file);
+  std::string out;
+  ASSERT_EQ(0, officina::test::RunPython(
+                   officina::test::SourceDir() + "/cellarium-engine/interface/tests/chart_records.py", saved, &out));
+  const std::vector<std::string> records = SplitText(out, '\n');
+  for (size_t k = 0; k < made.size(); ++k) {
+    SCOPED_TRACE(made[k]->name);
+    const std::string prefix = std::string(made[k]->name) + "_saved.xls 0|";
+    const auto line = std::find_if(records.begin(), records.end(),
+                                   [&prefix](const std::string& l) { return l.rfind(prefix, 0) == 0; });
+    ASSERT_NE(line, records.end()) << out;
+    const std::string listed = line->substr(prefix.size());
+    EXPECT_EQ(listed.substr(0, listed.rfind('|')), made[k]->records);
+    if (!made[k]->axis.empty()) EXPECT_EQ(listed.substr(listed.rfind('|') + 1), made[k]->axis);
+  }
+  if (!officina::test::LibreOfficeAvailable()) GTEST_SKIP() << officina::test::kLibreOfficeAbsent;
+  const std::string converted = officina::test::LibreOfficeStore(saved, "Calc MS Excel 2007 XML", "xlsx");
+  ASSERT_FALSE(converted.empty());
+  std::vector<std::string> args = {"--layout"};
+  for (const Case* c : made) args.push_back(converted + "/" + c->name + "_saved.xlsx");
+  const std::vector<std::string> lines = ConvertedCharts(args);
+  for (const Case* c : made) {
+    SCOPED_TRACE(c->name);
+    if (c->layout.empty()) continue;  // too few series for LibreOffice's stock chart
+    const std::string prefix = std::string(c->name) + "_saved.xlsx 0|";
+    const auto line =
+        std::find_if(lines.begin(), lines.end(), [&prefix](const std::string& l) { return l.rfind(prefix, 0) == 0; });
+    ASSERT_NE(line, lines.end()) << "LibreOffice read no chart";
+    EXPECT_EQ(*line, prefix + c->layout + "|" + c->name);
   }
 }
 

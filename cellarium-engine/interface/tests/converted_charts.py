@@ -7,6 +7,13 @@ One line per chart, in sheet order: "<file> <n>|<chart element>|<barDir>|<groupi
 n counting the workbook's charts from 0 and <series> holding "<name>~<categories>~<values>" per series
 (formulas, empty where absent; a scatter series' X and Y values count as categories and values), joined
 by ";". A workbook that cannot be read gives "<file> unreadable".
+
+    converted_charts.py --layout WORKBOOK.xlsx...
+
+lists instead "<file> <n>|<chart elements>|<axes>|<lines>|<title>": the plot area's chart elements
+and axis elements in order, and the high-low lines, drop lines and series lines of its chart elements
+that show (LibreOffice writes hidden high-low lines into every line chart, and up-down bars into every
+stock chart), each joined by spaces.
 """
 import os
 import sys
@@ -28,8 +35,27 @@ def series_roles(ser):
     return "~".join((formula(ser, "tx"), formula(ser, "cat", "xVal"), formula(ser, "val", "yVal")))
 
 
+def layout(z, chart):
+    root = ET.fromstring(z.read(chart))
+    plot = root.find("c:chart/c:plotArea", NS)
+    tags = [child.tag.split("}")[1] for child in plot]
+    extras = []
+    for child in plot:
+        for tag in ("hiLowLines", "dropLines", "serLines"):
+            lines = child.find("c:" + tag, NS)
+            if lines is not None and lines.find("c:spPr/a:ln/a:noFill", NS) is None:
+                extras.append(tag)
+    title = "".join(t.text or "" for t in root.findall("c:chart/c:title//a:t", NS))
+    return "%s|%s|%s|%s" % (" ".join(t for t in tags if t.endswith("Chart")),
+                            " ".join(t for t in tags if t.endswith("Ax")), " ".join(extras), title)
+
+
 def main():
-    for path in sys.argv[1:]:
+    describe_chart = lambda z, chart: describe(z, chart, series_roles)
+    paths = sys.argv[1:]
+    if paths and paths[0] == "--layout":
+        describe_chart, paths = layout, paths[1:]
+    for path in paths:
         name = os.path.basename(path)
         try:
             with zipfile.ZipFile(path) as z:
@@ -38,7 +64,7 @@ def main():
                 n = 0
                 for sheet in book.findall("m:sheets/m:sheet", NS):
                     for chart in charts_of(z, targets[sheet.get(R_ID)]):
-                        print("%s %d|%s" % (name, n, describe(z, chart, series_roles)))
+                        print("%s %d|%s" % (name, n, describe_chart(z, chart)))
                         n += 1
         except (OSError, KeyError, zipfile.BadZipFile, ET.ParseError):
             print("%s unreadable" % name)
