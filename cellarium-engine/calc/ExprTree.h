@@ -96,10 +96,15 @@ struct xls_expr_t {
     xls_value_t constant;  // owned
     xls_cell_ref_t cellref;
     xls_expr_array_t* array;  // owned; never null in a node of this kind
+    // A cell or an area of a sheet this workbook cannot resolve (mostly one in another workbook),
+    // kept as read so that a save writes the reference back unchanged.
     struct {
       uint16_t extern_sheet;
       uint16_t row;
       uint16_t column;
+      uint16_t last_row;     // of an area
+      uint16_t last_column;  // of an area
+      uint8_t area;          // 1: an area token, 0: a cell token
     } ref3d;
     struct {
       uint16_t extern_sheet;
@@ -111,6 +116,9 @@ struct xls_expr_t {
       xls_sheet_t* first;
       xls_sheet_t* last;
     } deleted3d;
+    struct {
+      uint8_t cell;  // 1: it was a reference to one cell, written back as such
+    } deleted;  // of EXPR_OP_DELETED_AREA
   };
 };
 

@@ -94,7 +94,7 @@ class TokenReader {
   BrmResult ReadRef3d();
   BrmResult ReadArea3d();
   BrmResult ReadDeletedArea3d();
-  BrmResult PushError(uint32_t skip);
+  BrmResult PushDeletedReference(uint32_t skip, bool cell);
 
   void expr_read_cell_ref(uint16_t row_word, uint16_t column_word, bool offsets, xls_cell_ref_t* ref) const;
   BrmResult NewNode(uint32_t op, uint16_t* index);
@@ -239,9 +239,9 @@ BrmResult TokenReader::ReadToken(uint8_t code) {
     case 0x29:
       return cursor_.Skip(2) ? NO_ERROR : kDamaged;  // its sub-expression follows as ordinary tokens
     case 0x2A:
-      return PushError(4);
+      return PushDeletedReference(4, true);
     case 0x2B:
-      return PushError(8);
+      return PushDeletedReference(8, false);
     case 0x2C:
       return ReadRef(true);
     case 0x2D:
@@ -292,14 +292,16 @@ BrmResult TokenReader::PushNew(uint32_t op, xls_expr_t** node) {
   return rc;
 }
 
-BrmResult TokenReader::PushError(uint32_t skip) {
+// A reference whose cells were deleted: #REF! when computed, written back as the same token, which
+// other programs show as #REF! where they would drop an error constant standing in its place.
+BrmResult TokenReader::PushDeletedReference(uint32_t skip, bool cell) {
   if (!cursor_.Skip(skip)) {
     return kDamaged;
   }
   xls_expr_t* node = nullptr;
-  const BrmResult rc = PushNew(EXPR_OP_CONSTANT, &node);
+  const BrmResult rc = PushNew(EXPR_OP_DELETED_AREA, &node);
   if (rc == NO_ERROR) {
-    expr_set_ptg_error(node, BIFF_ERR_REF);
+    node->deleted.cell = cell ? 1 : 0;
   }
   return rc;
 }
@@ -641,13 +643,22 @@ BrmResult TokenReader::ReadArea3d() {
   xls_sheet_t* first = nullptr;
   xls_sheet_t* last = nullptr;
   xls_expr_t* node = nullptr;
+  if (xls_links_readref(links_, entry, &first, &last) != NO_ERROR) {
+    // An area of another workbook: kept as read, as a cell of one is.
+    const BrmResult rc = PushNew(EXPR_OP_REF3D_UNRESOLVED, &node);
+    if (rc == NO_ERROR) {
+      node->ref3d.extern_sheet = entry;
+      node->ref3d.row = words[0];
+      node->ref3d.last_row = words[1];
+      node->ref3d.column = words[2];
+      node->ref3d.last_column = words[3];
+      node->ref3d.area = 1;
+    }
+    return rc;
+  }
   BrmResult rc = PushNew(EXPR_OP_CONSTANT, &node);
   if (rc != NO_ERROR) {
     return rc;
-  }
-  if (xls_links_readref(links_, entry, &first, &last) != NO_ERROR) {
-    expr_set_ptg_error(node, BIFF_ERR_REF);
-    return NO_ERROR;
   }
   xls_range_ref_t range;
   expr_read_cell_ref(words[0], words[2], false, &range.first);

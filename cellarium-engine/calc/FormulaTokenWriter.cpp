@@ -26,6 +26,7 @@ constexpr uint8_t kPtgFuncVar = 0x22;
 constexpr uint8_t kPtgName = 0x23;
 constexpr uint8_t kPtgRef = 0x24;
 constexpr uint8_t kPtgArea = 0x25;
+constexpr uint8_t kPtgRefErr = 0x2A;
 constexpr uint8_t kPtgAreaErr = 0x2B;
 constexpr uint8_t kPtgRefN = 0x2C;
 constexpr uint8_t kPtgAreaN = 0x2D;
@@ -307,10 +308,12 @@ BrmResult TokenWriter::WriteLeaf(const Frame& frame, const xls_expr_t& node) {
       expr_write_ref_token(frame, node.cellref);
       return NO_ERROR;
     case EXPR_OP_REF3D_UNRESOLVED:
-      sink_.PutU8(kPtgRef3d + Offset(kKindR, frame.ask));
+      sink_.PutU8((node.ref3d.area != 0 ? kPtgArea3d : kPtgRef3d) + Offset(kKindR, frame.ask));
       sink_.PutU16(node.ref3d.extern_sheet);
       sink_.PutU16(node.ref3d.row);
+      if (node.ref3d.area != 0) sink_.PutU16(node.ref3d.last_row);
       sink_.PutU16(node.ref3d.column);
+      if (node.ref3d.area != 0) sink_.PutU16(node.ref3d.last_column);
       return NO_ERROR;
     case EXPR_OP_EXTERN_NAME:
       sink_.PutU8(kPtgNameX + Offset(kKindR, frame.ask));
@@ -346,8 +349,8 @@ BrmResult TokenWriter::WriteLeaf(const Frame& frame, const xls_expr_t& node) {
       return NO_ERROR;
     }
     case EXPR_OP_DELETED_AREA:
-      sink_.PutU8(kPtgAreaErr);
-      sink_.PutZeros(8);
+      sink_.PutU8((node.deleted.cell != 0 ? kPtgRefErr : kPtgAreaErr) + Offset(kKindR, frame.ask));
+      sink_.PutZeros(node.deleted.cell != 0 ? 4 : 8);
       return NO_ERROR;
     default:
       return generalErrUnknownError;  // no token stands for it

@@ -230,8 +230,8 @@ BrmResult ZeroEntry(ole_file* f, uint32_t index) {
 
 BrmResult FreeStreamChain(ole_file* f, const ole_dir_entry* e) {
   if (e->start == kOleEndOfChain || e->size == 0) return NO_ERROR;
-  if (e->size >= kOleMiniCutoff) return OleFreeChain(f, e->start, kOleFreeSect);
-  return OleFreeMiniChain(f, e->start, kOleFreeSect);
+  if (e->size >= kOleMiniCutoff) return OleFreeChain(f, e->start, OleSectorsFor(e->size, kOleSector), kOleFreeSect);
+  return OleFreeMiniChain(f, e->start, OleSectorsFor(e->size, kOleMiniSector), kOleFreeSect);
 }
 
 }  // namespace

@@ -388,12 +388,12 @@ BrmResult OleAllocSectors(ole_file* f, uint32_t n, uint32_t* start) {
   return CoverSector(f, highest);
 }
 
-BrmResult OleFreeChain(ole_file* f, uint32_t sector, uint32_t first_value) {
+BrmResult OleFreeChain(ole_file* f, uint32_t sector, uint32_t count, uint32_t first_value) {
   uint32_t limit = OleSectorLimit(f);
   uint32_t at = sector;
   uint32_t value = first_value;
-  for (uint32_t count = 0; at != kOleEndOfChain; ++count) {
-    if (IsSpecial(at) || count > limit) return oleErrCorruptFile;
+  for (uint32_t k = 0; at != kOleEndOfChain && k < count; ++k) {
+    if (IsSpecial(at) || k > limit) return oleErrCorruptFile;
     uint32_t next = 0;
     BrmResult rc = OleGetFat(f, at, &next);
     if (rc == NO_ERROR) rc = OleSetFat(f, at, value);
@@ -459,10 +459,10 @@ BrmResult OleAllocMini(ole_file* f, uint32_t n, uint32_t* start) {
   return taken < n ? oleErrInternal : NO_ERROR;
 }
 
-BrmResult OleFreeMiniChain(ole_file* f, uint32_t mini, uint32_t first_value) {
+BrmResult OleFreeMiniChain(ole_file* f, uint32_t mini, uint32_t count, uint32_t first_value) {
   uint32_t value = first_value;
-  for (uint32_t count = 0, at = mini; at != kOleEndOfChain; ++count) {
-    if (IsSpecial(at) || count > kOleMaxMiniChain) return oleErrCorruptFile;
+  for (uint32_t k = 0, at = mini; at != kOleEndOfChain && k < count; ++k) {
+    if (IsSpecial(at) || k > kOleMaxMiniChain) return oleErrCorruptFile;
     uint32_t next = 0;
     BrmResult rc = OleGetMini(f, at, &next);
     if (rc == NO_ERROR) rc = SetMini(f, at, value);

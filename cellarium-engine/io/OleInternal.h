@@ -62,14 +62,21 @@ BrmResult OleNext(ole_file* f, uint32_t sector, uint32_t* next);
 BrmResult OleChainLength(ole_file* f, uint32_t start, uint32_t* length);
 // Appends n sectors to the chain at *start (kOleEndOfChain starts a new chain).
 BrmResult OleAllocSectors(ole_file* f, uint32_t n, uint32_t* start);
-// Sets the entry of sector to first_value and frees every sector after it.
-BrmResult OleFreeChain(ole_file* f, uint32_t sector, uint32_t first_value);
+// How many sectors of unit bytes hold size bytes.
+inline uint32_t OleSectorsFor(uint32_t size, uint32_t unit) {
+  return static_cast<uint32_t>((uint64_t(size) + unit - 1) / unit);
+}
+// Sets the entry of sector to first_value and frees the sectors after it, count in all with sector:
+// the ones the stream's size covers. A damaged file's chain can run on past them into sectors of
+// other structures (the directory), which must stay.
+BrmResult OleFreeChain(ole_file* f, uint32_t sector, uint32_t count, uint32_t first_value);
 
 // The mini FAT and the mini stream.
 BrmResult OleGetMini(ole_file* f, uint32_t mini, uint32_t* value);
 BrmResult OleMiniNext(ole_file* f, uint32_t mini, uint32_t* next);
 BrmResult OleAllocMini(ole_file* f, uint32_t n, uint32_t* start);
-BrmResult OleFreeMiniChain(ole_file* f, uint32_t mini, uint32_t first_value);
+// As OleFreeChain, in the mini stream.
+BrmResult OleFreeMiniChain(ole_file* f, uint32_t mini, uint32_t count, uint32_t first_value);
 BrmResult OleReadMini(ole_file* f, uint32_t mini, void* buffer, unsigned length);
 // Writes 64 bytes, growing the mini stream to hold the mini sector.
 BrmResult OleWriteMini(ole_file* f, uint32_t mini, const void* data);

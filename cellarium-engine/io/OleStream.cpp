@@ -8,8 +8,6 @@ constexpr uint32_t kChainCacheEntries = 1021;
 
 const uint8_t kZeroSector[kOleSector] = {};
 
-uint32_t Ceil(uint32_t value, uint32_t unit) { return static_cast<uint32_t>((uint64_t(value) + unit - 1) / unit); }
-
 unsigned Min(uint64_t a, uint64_t b) { return static_cast<unsigned>(a < b ? a : b); }
 
 void Store(BrmResult* error, BrmResult rc) {
@@ -147,7 +145,7 @@ BrmResult WriteThroughMini(ole_stream* s, uint32_t first, uint32_t end) {
 // file or ends early is refused here, and the chain cache fills on the way.
 BrmResult CheckChain(ole_stream* s) {
   ole_file* f = s->file;
-  uint32_t count = Ceil(s->size, kOleSector);
+  uint32_t count = OleSectorsFor(s->size, kOleSector);
   uint32_t limit = OleSectorLimit(f);
   if (count > limit) return oleErrCorruptFile;
   auto* seen = static_cast<uint8_t*>(OleAlloc(f, limit / 8 + 1));
@@ -169,7 +167,7 @@ BrmResult CheckChain(ole_stream* s) {
 
 BrmResult LoadSmall(ole_stream* s) {
   ole_file* f = s->file;
-  uint32_t count = Ceil(s->size, kOleMiniSector);
+  uint32_t count = OleSectorsFor(s->size, kOleMiniSector);
   uint32_t mini = s->start;
   uint32_t visited[kOleMaxMiniChain];
   for (uint32_t k = 0; k < count; ++k) {
@@ -211,19 +209,19 @@ BrmResult WriteEntry(ole_stream* s) {
 
 BrmResult FreeAll(ole_stream* s) {
   if (s->start == kOleEndOfChain || s->size == 0) return NO_ERROR;
-  if (s->small) return OleFreeMiniChain(s->file, s->start, kOleFreeSect);
-  return OleFreeChain(s->file, s->start, kOleFreeSect);
+  if (s->small) return OleFreeMiniChain(s->file, s->start, OleSectorsFor(s->size, kOleMiniSector), kOleFreeSect);
+  return OleFreeChain(s->file, s->start, OleSectorsFor(s->size, kOleSector), kOleFreeSect);
 }
 
 BrmResult SmallToSmall(ole_stream* s, uint32_t to) {
   ole_file* f = s->file;
-  uint32_t have = Ceil(s->size, kOleMiniSector), want = Ceil(to, kOleMiniSector);
+  uint32_t have = OleSectorsFor(s->size, kOleMiniSector), want = OleSectorsFor(to, kOleMiniSector);
   BrmResult rc = NO_ERROR;
   if (want > have) rc = OleAllocMini(f, want - have, &s->start);
   if (want < have) {
     uint32_t last = s->start;
     for (uint32_t k = 0; k + 1 < want && rc == NO_ERROR; ++k) rc = OleMiniNext(f, last, &last);
-    if (rc == NO_ERROR) rc = OleFreeMiniChain(f, last, kOleEndOfChain);
+    if (rc == NO_ERROR) rc = OleFreeMiniChain(f, last, have - want + 1, kOleEndOfChain);
   }
   if (rc != NO_ERROR) return rc;
   uint32_t from = s->size;
@@ -235,7 +233,7 @@ BrmResult SmallToSmall(ole_stream* s, uint32_t to) {
 BrmResult SmallToLarge(ole_stream* s, uint32_t to) {
   uint32_t start = kOleEndOfChain;
   BrmResult rc = MakeLarge(s);
-  if (rc == NO_ERROR) rc = OleAllocSectors(s->file, Ceil(to, kOleSector), &start);
+  if (rc == NO_ERROR) rc = OleAllocSectors(s->file, OleSectorsFor(to, kOleSector), &start);
   if (rc == NO_ERROR) rc = FreeAll(s);
   if (rc != NO_ERROR) return rc;
   uint32_t from = s->size;
@@ -253,13 +251,13 @@ BrmResult SmallToLarge(ole_stream* s, uint32_t to) {
 
 BrmResult LargeToLarge(ole_stream* s, uint32_t to) {
   ole_file* f = s->file;
-  uint32_t have = Ceil(s->size, kOleSector), want = Ceil(to, kOleSector);
+  uint32_t have = OleSectorsFor(s->size, kOleSector), want = OleSectorsFor(to, kOleSector);
   BrmResult rc = NO_ERROR;
   if (want > have) rc = OleAllocSectors(f, want - have, &s->start);
   if (want < have) {
     uint32_t last = 0;
     rc = OleWalk(f, s->start, want - 1, &last);
-    if (rc == NO_ERROR) rc = OleFreeChain(f, last, kOleEndOfChain);
+    if (rc == NO_ERROR) rc = OleFreeChain(f, last, have - want + 1, kOleEndOfChain);
   }
   if (rc != NO_ERROR) return rc;
   uint32_t from = s->size;
@@ -273,14 +271,14 @@ BrmResult LargeToSmall(ole_stream* s, uint32_t to) {
   if (rc == NO_ERROR) rc = ReadLarge(s, s->data, to, 0);
   if (rc == NO_ERROR) rc = FreeAll(s);
   uint32_t start = kOleEndOfChain;
-  if (rc == NO_ERROR) rc = OleAllocMini(s->file, Ceil(to, kOleMiniSector), &start);
+  if (rc == NO_ERROR) rc = OleAllocMini(s->file, OleSectorsFor(to, kOleMiniSector), &start);
   if (rc != NO_ERROR) return rc;
   s->small = true;
   s->start = start;
   s->size = to;
   ResetChain(s);
   rc = WriteEntry(s);
-  return rc == NO_ERROR ? WriteThroughMini(s, 0, Ceil(to, kOleMiniSector)) : rc;
+  return rc == NO_ERROR ? WriteThroughMini(s, 0, OleSectorsFor(to, kOleMiniSector)) : rc;
 }
 
 unsigned ReadFn(void* c, void* buffer, unsigned length, unsigned offset, BrmResult* error) {
@@ -358,7 +356,7 @@ unsigned ole_write_stream(ole_stream* s, const void* data, unsigned length, unsi
   if (offset + length > s->size) rc = ole_change_stream_size(s, offset + length);
   if (rc == NO_ERROR && s->small) {
     std::memcpy(s->data + offset, data, length);
-    rc = WriteThroughMini(s, offset / kOleMiniSector, Ceil(offset + length, kOleMiniSector));
+    rc = WriteThroughMini(s, offset / kOleMiniSector, OleSectorsFor(offset + length, kOleMiniSector));
   } else if (rc == NO_ERROR) {
     rc = WriteLarge(s, static_cast<const uint8_t*>(data), length, offset);
   }

@@ -212,6 +212,9 @@ class Writer {
         sink_->U16(n->ref3d.extern_sheet);
         sink_->U16(n->ref3d.row);
         sink_->U16(n->ref3d.column);
+        sink_->U16(n->ref3d.last_row);
+        sink_->U16(n->ref3d.last_column);
+        sink_->U8(n->ref3d.area);
         break;
       case EXPR_OP_EXTERN_NAME:
         sink_->U16(n->extern_name.extern_sheet);
@@ -223,6 +226,7 @@ class Writer {
         sink_->U32(Sheet(n->deleted3d.first));
         sink_->U32(Sheet(n->deleted3d.last));
         break;
+      case EXPR_OP_DELETED_AREA: sink_->U8(n->deleted.cell); break;
       default: break;
     }
   }
@@ -535,6 +539,9 @@ class Reader {
           n->ref3d.extern_sheet = src_->U16();
           n->ref3d.row = src_->U16();
           n->ref3d.column = src_->U16();
+          n->ref3d.last_row = src_->U16();
+          n->ref3d.last_column = src_->U16();
+          n->ref3d.area = src_->U8();
           break;
         case EXPR_OP_EXTERN_NAME:
           n->extern_name.extern_sheet = src_->U16();
@@ -546,6 +553,7 @@ class Reader {
           n->deleted3d.first = Sheet(src_->U32());
           n->deleted3d.last = Sheet(src_->U32());
           break;
+        case EXPR_OP_DELETED_AREA: n->deleted.cell = src_->U8(); break;
         default:
           if (op > EXPR_OP_REMOVED) return src_->Fail(kDamaged);
           break;

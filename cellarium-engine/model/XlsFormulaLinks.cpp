@@ -32,19 +32,22 @@ BrmResult RefIndex(void* context, xls_sheet_t* first, xls_sheet_t* last, uint16_
   return generalErrItemNotFound;
 }
 
-// The shared or array formula whose range holds the anchor cell.
+// The shared or array formula whose first cell is the anchor, else the first whose range holds it:
+// ranges can overlap, and a cell's anchor names the one it belongs to by its first cell.
 xls_shared_expr* SharedAt(void* context, const xls_apos_sheet* cell) {
   auto* wb = static_cast<xls_file*>(context);
   xls_sheet_t* sheet = cell->sheet;
   if (xls_sheet_index(wb, sheet) < 0) return nullptr;
+  xls_shared_expr* holding = nullptr;
   for (uint32_t i = 0; i < sheet->shared_info.count; ++i) {
     const xls_shared_formula_t& f = sheet->shared_formulas[i];
-    if (cell->pos.row >= f.first_row && cell->pos.row <= f.last_row && cell->pos.column >= f.first_column &&
-        cell->pos.column <= f.last_column) {
-      return f.shared;
+    if (cell->pos.row == f.first_row && cell->pos.column == f.first_column) return f.shared;
+    if (holding == nullptr && cell->pos.row >= f.first_row && cell->pos.row <= f.last_row &&
+        cell->pos.column >= f.first_column && cell->pos.column <= f.last_column) {
+      holding = f.shared;
     }
   }
-  return nullptr;
+  return holding;
 }
 
 }  // namespace

@@ -134,6 +134,9 @@ void AddNode(Hasher* h, const xls_expr_t& node, int nesting) {
       h->Add(node.ref3d.extern_sheet);
       h->Add(node.ref3d.row);
       h->Add(node.ref3d.column);
+      h->Add(node.ref3d.last_row);
+      h->Add(node.ref3d.last_column);
+      h->Add(node.ref3d.area);
       return;
     case EXPR_OP_EXTERN_NAME:
       h->Add(node.extern_name.extern_sheet);

@@ -401,10 +401,37 @@ TEST_F(FormulaTokenWriting, OneCellThreeDAreaIsAReferenceExceptInCharts) {
   EXPECT_EQ(RoundTrip({0x3A, 9, 0, 5, 0, 6, 0}), Bytes({0x5A, 9, 0, 5, 0, 6, 0}));
 }
 
+// What the workbook cannot resolve goes back as it was read: other programs show a reference into
+// another workbook by its link and a deleted reference as #REF!, where an error constant in its place
+// would lose the link or, as a function's argument, be dropped.
+TEST_F(FormulaTokenWriting, OtherWorkbooksAndDeletedReferencesAreWrittenBack) {
+  struct Case {
+    Bytes tokens;
+    uint32_t context;
+    Bytes written;
+  };
+  const Case cases[] = {
+      // An area and a cell of another workbook (entry 4), relative flags and all.
+      {{0x3B, 4, 0, 1, 0, 0xFF, 0xFF, 3, 0xC0, 8, 0xC0}, XLS_WRITE_CELL, {0x5B, 4, 0, 1, 0, 0xFF, 0xFF, 3, 0xC0, 8, 0xC0}},
+      {{0x3B, 4, 0, 1, 0, 2, 0, 3, 0, 3, 0}, XLS_WRITE_NAME_OR_CHART, {0x3B, 4, 0, 1, 0, 2, 0, 3, 0, 3, 0}},
+      {{0x3A, 4, 0, 29, 0, 6, 0xC0}, XLS_WRITE_CELL, {0x5A, 4, 0, 29, 0, 6, 0xC0}},
+      // An entry beyond the table keeps its number too.
+      {{0x3B, 9, 0, 0, 0, 2, 0, 0, 0, 1, 0}, XLS_WRITE_CELL, {0x5B, 9, 0, 0, 0, 2, 0, 0, 0, 1, 0}},
+      // Deleted references: the cell and the area token, their unused fields cleared.
+      {{0x2B, 1, 2, 3, 4, 5, 6, 7, 8}, XLS_WRITE_CELL, {0x4B, 0, 0, 0, 0, 0, 0, 0, 0}},
+      {{0x2A, 1, 2, 3, 4}, XLS_WRITE_CELL, {0x4A, 0, 0, 0, 0}},
+      {{0x2A, 1, 2, 3, 4}, XLS_WRITE_NAME_OR_CHART, {0x2A, 0, 0, 0, 0}},
+      // ERROR.TYPE(#REF!) of a deleted cell keeps its argument.
+      {{0x4A, 0, 0, 0xDF, 0xA3, 0x41, 0x05, 0x01}, XLS_WRITE_CELL, {0x4A, 0, 0, 0, 0, 0x41, 0x05, 0x01}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(RoundTrip(c.tokens, c.context), c.written) << ::testing::PrintToString(c.tokens);
+  }
+}
+
 TEST_F(FormulaTokenWriting, NamesErrorsTextsAndArrays) {
   EXPECT_EQ(RoundTrip({0x23, 1, 0, 0, 0}), Bytes({0x43, 1, 0, 0, 0}));
   EXPECT_EQ(RoundTrip({0x39, 3, 0, 1, 0, 0, 0}), Bytes({0x59, 3, 0, 1, 0, 0, 0}));
-  EXPECT_EQ(RoundTrip({0x2B, 1, 2, 3, 4, 5, 6, 7, 8}), Bytes({0x1C, 0x17}));
   EXPECT_EQ(RoundTrip({0x3D, 1, 0, 1, 2, 3, 4, 5, 6, 7, 8}), Bytes({0x3D, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
   EXPECT_EQ(RoundTrip({0x3D, 9, 0, 1, 2, 3, 4, 5, 6, 7, 8}), Bytes({0x1C, 0x17}));
   EXPECT_EQ(RoundTrip({0x17, 2, 1, 0x41, 0, 0x10, 0x20}), Bytes({0x17, 2, 1, 0x41, 0, 0x10, 0x20}));

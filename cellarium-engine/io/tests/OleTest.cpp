@@ -132,6 +132,71 @@ TEST(OleFile, MalformedFilesGiveCodesQuickly) {
   }
 }
 
+// A damaged file whose stream's chain runs on past the sectors its size covers, into the directory
+// (so found in the corpus): reading stops at the size, and freeing the stream or its tail must stop
+// there too, else the directory is freed and zeroed under the root entry.
+TEST(OleFile, FreeingAStreamLeavesSectorsPastItsSizeAlone) {
+  const size_t fat = 512;
+  std::vector<uint8_t> damaged = SmallImage();
+  Put32(&damaged, fat + 11 * 4, 1);  // Workbook's last sector, 11, links on to the directory's, 1
+  ASSERT_EQ(NO_ERROR, ReadWorkbookOf(damaged));
+  struct Case {
+    const char* what;
+    std::function<BrmResult(Ole*)> change;
+    unsigned workbook_size;  // afterwards; 0: deleted
+  };
+  auto resize = [](unsigned size) {
+    return [size](Ole* ole) {
+      ole_stream* stream = nullptr;
+      BrmResult rc = ole->Open("Workbook", &stream);
+      if (rc == NO_ERROR) rc = ole_change_stream_size(stream, size);
+      ole_close_stream(stream);
+      return rc;
+    };
+  };
+  const Case cases[] = {
+      {"deleted", [](Ole* ole) { return ole_delete_stream(ole->root, Wide("Workbook").data()); }, 0},
+      {"deleted and made anew",
+       [](Ole* ole) {
+         BrmResult rc = ole_delete_stream(ole->root, Wide("Workbook").data());
+         ole_stream* stream = nullptr;
+         if (rc == NO_ERROR) rc = ole_create_stream(ole->root, Wide("Workbook").data(), &stream);
+         const std::vector<uint8_t> data = Bytes(3000, 7);
+         if (rc == NO_ERROR) ole_write_stream(stream, data.data(), 3000, 0, &rc);
+         ole_close_stream(stream);
+         return rc;
+       },
+       3000},
+      {"shrunk", resize(1000), 1000},
+      {"moved to the mini stream", resize(100), 100},
+  };
+  for (const Case& c : cases) {
+    MemStream mem;
+    mem.bytes = damaged;
+    {
+      Ole ole(mem.Io(), false);
+      ASSERT_EQ(NO_ERROR, ole.rc) << c.what;
+      ASSERT_EQ(NO_ERROR, c.change(&ole)) << c.what;
+      ASSERT_EQ(NO_ERROR, ole_flush(ole.file)) << c.what;
+    }
+    uint32_t directory_fat = 0;
+    std::memcpy(&directory_fat, &mem.bytes[fat + 1 * 4], 4);
+    EXPECT_EQ(directory_fat, 0xFFFFFFFEu) << c.what << ": the directory's sector was freed";
+    EXPECT_EQ(std::string(mem.bytes.begin() + 1024, mem.bytes.begin() + 1024 + 20),
+              std::string("R\0o\0o\0t\0 \0E\0n\0t\0r\0y\0", 20)) << c.what;
+    Ole reopened(mem.Io(false), false);
+    ASSERT_EQ(NO_ERROR, reopened.rc) << c.what;
+    std::vector<uint8_t> data;
+    const BrmResult rc = reopened.ReadAll("Workbook", &data);
+    if (c.workbook_size == 0) {
+      EXPECT_EQ(oleErrNotFound, rc) << c.what;
+    } else {
+      EXPECT_EQ(NO_ERROR, rc) << c.what;
+      EXPECT_EQ(c.workbook_size, data.size()) << c.what;
+    }
+  }
+}
+
 // A file whose FAT needs more than the header's 109 slots: FAT index 109 is found through a DIFAT
 // sector, and the stream's last sectors are described there.
 TEST(OleFile, ReadsThroughDifatSectors) {

@@ -10,6 +10,7 @@
 
 #include "cellarium-engine/model/XlsSheetObjects.h"
 #include "cellarium-engine/save/tests/SaveTestSupport.h"
+#include "testsupport/LibreOffice.h"
 
 namespace {
 
@@ -25,14 +26,9 @@ std::string BaseName(const std::string& path) { return path.substr(path.find_las
 
 bool Encrypted(const std::string& path) { return BaseName(path) == "password.xls"; }
 
-// The oracle's verdict per original: "OK", or the DIFF lines.
-std::map<std::string, std::vector<std::string>> Compare(const std::vector<std::string>& pairs) {
-  std::string out;
-  const std::string script = officina::test::SourceDir() + "/cellarium-engine/save/tests/xls_roundtrip.py";
-  std::vector<std::string> args = {"--password", "password"};
-  args.insert(args.end(), pairs.begin(), pairs.end());
-  EXPECT_EQ(officina::test::RunPython(script, args, &out), 0);
-  std::map<std::string, std::vector<std::string>> verdicts;
+// The oracles' lines "P <path> <verdict>": each path with its verdict ("OK", "DIFF ...", "SKIP ...").
+std::vector<std::pair<std::string, std::string>> OracleLines(const std::string& out) {
+  std::vector<std::pair<std::string, std::string>> lines;
   std::istringstream in(out);
   std::string line;
   while (std::getline(in, line)) {
@@ -42,7 +38,21 @@ std::map<std::string, std::vector<std::string>> Compare(const std::vector<std::s
     fields >> path >> kind;
     std::string rest;
     std::getline(fields, rest);
-    if (kind != "OK") verdicts[path].push_back(kind + rest);
+    lines.emplace_back(path, kind + rest);
+  }
+  return lines;
+}
+
+// The oracle's verdict per original: "OK", or the DIFF lines.
+std::map<std::string, std::vector<std::string>> Compare(const std::vector<std::string>& pairs) {
+  std::string out;
+  const std::string script = officina::test::SourceDir() + "/cellarium-engine/save/tests/xls_roundtrip.py";
+  std::vector<std::string> args = {"--password", "password"};
+  args.insert(args.end(), pairs.begin(), pairs.end());
+  EXPECT_EQ(officina::test::RunPython(script, args, &out), 0);
+  std::map<std::string, std::vector<std::string>> verdicts;
+  for (const auto& [path, line] : OracleLines(out)) {
+    if (line != "OK") verdicts[path].push_back(line);
     else verdicts[path];
   }
   return verdicts;
@@ -84,6 +94,38 @@ std::map<std::string, std::string> OlefileSummaries(const std::vector<std::strin
     else summaries[file] += line + "\n";
   }
   return summaries;
+}
+
+std::string Stem(const std::string& path) {
+  const std::string name = BaseName(path);
+  return name.substr(0, name.find_last_of('.'));
+}
+
+// The pairs (original, saved copy) stored as .xlsx by one LibreOffice and read by python3-openpyxl:
+// the oracle's lines per original, "OK", "DIFF ..." or "SKIP ...". Originals whose name another
+// original shares are left out: the office's copies are named after their inputs.
+std::map<std::string, std::vector<std::string>> OfficeVerdicts(const std::vector<std::string>& pairs) {
+  std::map<std::string, size_t> stems;
+  for (size_t k = 0; k < pairs.size(); k += 2) ++stems[Stem(pairs[k])];
+  std::vector<std::string> inputs, compared;
+  for (size_t k = 0; k < pairs.size(); k += 2) {
+    if (stems[Stem(pairs[k])] != 1 || Encrypted(pairs[k])) continue;
+    inputs.push_back(pairs[k]);
+    inputs.push_back(pairs[k + 1]);
+  }
+  const std::string folder = officina::test::LibreOfficeStore(inputs, "Calc MS Excel 2007 XML", "xlsx");
+  std::map<std::string, std::vector<std::string>> verdicts;
+  if (folder.empty()) {
+    ADD_FAILURE() << "LibreOffice failed storing the corpus as .xlsx";
+    return verdicts;
+  }
+  for (const std::string& input : inputs) compared.push_back(folder + "/" + Stem(input) + ".xlsx");
+  std::string out;
+  EXPECT_EQ(officina::test::RunPython(officina::test::SourceDir() + "/cellarium-engine/save/tests/xlsx_pairs.py",
+                                      compared, &out),
+            0);
+  for (const auto& [path, line] : OracleLines(out)) verdicts[Stem(path)].push_back(line);
+  return verdicts;
 }
 
 // Files whose saved copy differs from the original for reasons the save cannot mend.
@@ -141,7 +183,7 @@ TEST(XlsSave, UnchangedCorpusSavesAsTheOriginalReads) {
       if (saved != book.document.file.bytes) failed.push_back(paths[k] + " copy differs from the original");
       continue;
     }
-    const std::string target = dir + "/" + std::to_string(k) + ".xls";
+    const std::string target = dir + "/saved-" + std::to_string(k) + ".xls";
     ASSERT_TRUE(officina::test::WriteFileBytes(target, saved));
     pairs.push_back(paths[k]);
     pairs.push_back(target);
@@ -179,16 +221,36 @@ TEST(XlsSave, UnchangedCorpusSavesAsTheOriginalReads) {
       differences.push_back(path + ": summary information ours\n" + summary + " olefile\n" + it->second);
     }
   }
+  // The same pairs as LibreOffice stores them in .xlsx and python3-openpyxl reads them.
+  const auto office_at = std::chrono::steady_clock::now();
+  std::string office = "openpyxl skipped without LibreOffice or python3-openpyxl";
+  if (officina::test::LibreOfficeAvailable() && officina::test::PythonHasModules({"openpyxl"})) {
+    size_t office_same = 0, office_skipped = 0;
+    const auto office_verdicts = OfficeVerdicts(pairs);
+    for (const auto& [stem, lines] : office_verdicts) {
+      bool differs = false, skipped = false;
+      for (const std::string& line : lines) {
+        skipped = skipped || line.rfind("SKIP", 0) == 0;
+        if (line.rfind("DIFF", 0) != 0) continue;
+        differs = true;
+        differences.push_back(stem + ".xls via .xlsx: " + line);
+      }
+      office_same += differs || skipped ? 0 : 1;
+      office_skipped += skipped ? 1 : 0;
+    }
+    office = "openpyxl reads " + std::to_string(office_same) + " of " + std::to_string(office_verdicts.size()) +
+             " the same through LibreOffice's .xlsx (" + std::to_string(office_skipped) + " skipped)";
+  }
   const auto compared_at = std::chrono::steady_clock::now();
   auto secs = [](auto a, auto b) { return std::chrono::duration<double>(b - a).count(); };
   std::string codes;
   for (const auto& [rc, count] : refused) codes += " " + Hex(rc) + "x" + std::to_string(count);
   std::printf("xls save round trip: %zu saved (%zu unchanged copies), %zu read back the same, save refused:%s, %zu "
-              "differences (%zu in summary information of %zu workbooks); %.0f s opening and saving, %.0f s "
-              "oracles\n",
+              "differences (%zu in summary information of %zu workbooks); %s; %.0f s opening and saving, %.0f s "
+              "oracles, %.0f s of them LibreOffice and openpyxl\n",
               pairs.size() / 2 + copies, copies, same + copies, codes.empty() ? " none" : codes.c_str(),
-              differences.size(), summaries_differ, summaries.size(), secs(started, saved_at),
-              secs(saved_at, compared_at));
+              differences.size(), summaries_differ, summaries.size(), office.c_str(), secs(started, saved_at),
+              secs(saved_at, compared_at), secs(office_at, compared_at));
   for (size_t i = 0; i < failed.size() && i < 40; ++i) std::printf("  not saved: %s\n", failed[i].c_str());
   for (size_t i = 0; i < differences.size() && i < 60; ++i) std::printf("  %s\n", differences[i].c_str());
   EXPECT_TRUE(failed.empty());
