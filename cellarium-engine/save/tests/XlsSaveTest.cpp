@@ -154,8 +154,16 @@ const std::set<std::string> kKnownSummaryDifferences = {"42726.xls"};
 // Files the save refuses: cells that lie outside every row block the repaired INDEX lists.
 const std::set<std::string> kKnownRefusals = {"53984.xls"};
 
-TEST(XlsSave, UnchangedCorpusSavesAsTheOriginalReads) {
-  const std::vector<std::string> paths = officina::test::CorpusFiles({".xls"});
+// The corpus is taken in quarters (every fourth workbook) so that each test stays well inside the
+// test timeout on a two-core machine and the quarters run side by side.
+constexpr size_t kCorpusQuarters = 4;
+
+class XlsSaveCorpus : public ::testing::TestWithParam<size_t> {};
+
+TEST_P(XlsSaveCorpus, UnchangedWorkbooksSaveAsTheOriginalsRead) {
+  std::vector<std::string> paths;
+  const std::vector<std::string> corpus = officina::test::CorpusFiles({".xls"});
+  for (size_t k = GetParam(); k < corpus.size(); k += kCorpusQuarters) paths.push_back(corpus[k]);
   if (paths.empty()) GTEST_SKIP() << "corpus folder absent";
   const std::string dir = officina::test::MakeTempDir();
   const auto started = std::chrono::steady_clock::now();
@@ -245,10 +253,10 @@ TEST(XlsSave, UnchangedCorpusSavesAsTheOriginalReads) {
   auto secs = [](auto a, auto b) { return std::chrono::duration<double>(b - a).count(); };
   std::string codes;
   for (const auto& [rc, count] : refused) codes += " " + Hex(rc) + "x" + std::to_string(count);
-  std::printf("xls save round trip: %zu saved (%zu unchanged copies), %zu read back the same, save refused:%s, %zu "
+  std::printf("xls save round trip, quarter %zu: %zu saved (%zu unchanged copies), %zu read back the same, save refused:%s, %zu "
               "differences (%zu in summary information of %zu workbooks); %s; %.0f s opening and saving, %.0f s "
               "oracles, %.0f s of them LibreOffice and openpyxl\n",
-              pairs.size() / 2 + copies, copies, same + copies, codes.empty() ? " none" : codes.c_str(),
+              GetParam() + 1, pairs.size() / 2 + copies, copies, same + copies, codes.empty() ? " none" : codes.c_str(),
               differences.size(), summaries_differ, summaries.size(), office.c_str(), secs(started, saved_at),
               secs(saved_at, compared_at), secs(office_at, compared_at));
   for (size_t i = 0; i < failed.size() && i < 40; ++i) std::printf("  not saved: %s\n", failed[i].c_str());
@@ -256,5 +264,7 @@ TEST(XlsSave, UnchangedCorpusSavesAsTheOriginalReads) {
   EXPECT_TRUE(failed.empty());
   EXPECT_TRUE(differences.empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(Quarters, XlsSaveCorpus, ::testing::Range<size_t>(0, kCorpusQuarters));
 
 }  // namespace
