@@ -1,7 +1,7 @@
 // Undo and redo over the edit journal. Undo takes back the newest command in effect, with the cut2
 // and copy2 lines in front of it, gives back the clipboard marks in effect before them, and appends
-// an undo line; redo applies again what the last undo
-// took back and appends a redo_undo line. The journal's stages tell which commands are in effect.
+// an undo line; redo applies again what the last undo took back, its clipboard marks included, and
+// appends a redo_undo line. The journal's stages tell which commands are in effect.
 #include <cstring>
 #include <vector>
 
@@ -290,8 +290,9 @@ BrmResult xls_redo_undo(xls_cmd* cmd) {
   if (rc != NO_ERROR) return rc;
   if (group.commands.empty() || group.OnlyMarks()) return kNothingToRedo;
   cmd->position = scan;
+  // The cut2 and copy2 lines are applied too: the marks they set are those the undo took away, and
+  // those a replay of the journal sets, so a resumed document has the marks the live one had.
   for (const log_cmd& c : group.commands) {
-    if (IsClipboardMark(c.kind)) continue;
     if ((rc = xls_cmd_check(cmd, &c)) != NO_ERROR) return rc;
     if ((rc = xls_cmd_execute(cmd, &c, nullptr, nullptr)) != NO_ERROR) return rc;
   }

@@ -43,10 +43,10 @@ TEST(UndoRedo, EditThenCopyAreTakenBackTogether) {
   EXPECT_FALSE(s.cmd->copy_pending);
   EXPECT_EQ("none", s.Cell(0, 6, 0));
   EXPECT_EQ(u"undo 2\n", s.LastLines(0));
-  // Redo takes the copy line along but does not mark the clipboard again.
+  // Redo takes the copy line along and marks the clipboard again.
   ASSERT_EQ(NO_ERROR, xls_redo_undo(s.cmd));
   EXPECT_EQ("7", s.Cell(0, 6, 0));
-  EXPECT_FALSE(s.cmd->copy_pending);
+  EXPECT_TRUE(s.cmd->copy_pending);
   EXPECT_EQ(u"redo_undo 2\n", s.LastLines(0));
 }
 
@@ -124,6 +124,107 @@ TEST(UndoRedo, UndoGivesBackTheMarksInEffectBefore) {
     // The mark is a working one: it pastes.
     s.Select(0, xls_orange{20, 3, 20, 3});
     EXPECT_EQ(NO_ERROR, xls_do_paste(s.cmd));
+  }
+}
+
+// The clipboard marks of a command object: what is pending, and where.
+struct MarkState {
+  bool cut = false, copy = false;
+  xls_orange range{};
+};
+
+MarkState MarksOf(const xls_cmd* cmd) {
+  MarkState m{cmd->cut_pending != 0, cmd->copy_pending != 0, {}};
+  if (m.cut || m.copy) m.range = cmd->clip_range;
+  return m;
+}
+
+std::string Describe(const MarkState& m) {
+  if (!m.cut && !m.copy) return "none";
+  return std::string(m.cut ? "cut " : "copy ") + std::to_string(m.range.first_row) + "," +
+         std::to_string(m.range.first_column) + ":" + std::to_string(m.range.last_row) + "," +
+         std::to_string(m.range.last_column);
+}
+
+// The marks a document resumed from the session's journal has.
+std::string ReplayedMarks(const Opened& s) {
+  Session replayed(s.Text());
+  EXPECT_EQ(NO_ERROR, replayed.OpenFile());
+  return Describe(MarksOf(replayed.cmd));
+}
+
+BrmResult PasteFromOutside(Opened& s, const xls_orange& at) {
+  s.Select(0, at);
+  log_fbar_xf_cells capture = cmd_test::External({{0, u"outside"}, {1, u"9"}});
+  return xls_do_paste_external(s.cmd, 1, 0, &capture);
+}
+
+// Undo gives back the marks in effect before a command, redo those it left: the marks of its own
+// cut2 or copy2 line, the ones it kept, or none when it used them up. A document resumed from the
+// journal has the same marks at every step. Cells pasted from outside the workbook mark nothing.
+TEST(UndoRedo, RedoGivesBackTheMarksTheUndoTook) {
+  const xls_orange a{0, 0, 1, 1}, b{5, 5, 5, 5};
+  struct Case {
+    const char* name;
+    std::function<void(Opened&)> before, command;
+    std::string undone, done;
+  };
+  const auto copy = [](Opened& s, const xls_orange& r) {
+    s.Select(0, r);
+    ASSERT_EQ(NO_ERROR, xls_do_copy(s.cmd));
+  };
+  const auto paste = [](Opened& s, const xls_orange& r) {
+    s.Select(0, r);
+    ASSERT_EQ(NO_ERROR, xls_do_paste(s.cmd));
+  };
+  const Case cases[] = {
+      {"an edit and a copy after it", [](Opened&) {},
+       [&](Opened& s) {
+         ASSERT_EQ(NO_ERROR, s.TypeAt(0, 6, 0, u"7"));
+         copy(s, b);
+       },
+       "none", "copy 5,5:5,5"},
+      {"an edit and a cut after it", [&](Opened& s) { copy(s, a); },
+       [&](Opened& s) {
+         ASSERT_EQ(NO_ERROR, s.TypeAt(0, 6, 0, u"7"));
+         s.Select(0, b);
+         ASSERT_EQ(NO_ERROR, xls_do_cut(s.cmd));
+       },
+       "copy 0,0:1,1", "cut 5,5:5,5"},
+      {"a copy pasted elsewhere", [&](Opened& s) { copy(s, a); },
+       [&](Opened& s) { paste(s, xls_orange{10, 10, 10, 10}); }, "copy 0,0:1,1", "copy 0,0:1,1"},
+      {"a copy pasted over itself", [&](Opened& s) { copy(s, a); },
+       [&](Opened& s) { paste(s, xls_orange{1, 1, 1, 1}); }, "copy 0,0:1,1", "none"},
+      {"a cut pasted",
+       [&](Opened& s) {
+         s.Select(0, a);
+         ASSERT_EQ(NO_ERROR, xls_do_cut(s.cmd));
+       },
+       [&](Opened& s) { paste(s, xls_orange{10, 10, 10, 10}); }, "cut 0,0:1,1", "none"},
+      {"cells from outside, nothing marked", [](Opened&) {},
+       [](Opened& s) { ASSERT_EQ(NO_ERROR, PasteFromOutside(s, xls_orange{4, 3, 4, 3})); }, "none", "none"},
+      {"cells from outside beside a copy", [&](Opened& s) { copy(s, b); },
+       [](Opened& s) { ASSERT_EQ(NO_ERROR, PasteFromOutside(s, xls_orange{8, 8, 8, 8})); }, "copy 5,5:5,5",
+       "copy 5,5:5,5"},
+      {"cells from outside while their block's own place is copied", [&](Opened& s) { copy(s, xls_orange{0, 0, 0, 1}); },
+       [](Opened& s) { ASSERT_EQ(NO_ERROR, PasteFromOutside(s, xls_orange{9, 2, 9, 2})); }, "copy 0,0:0,1",
+       "copy 0,0:0,1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Opened s;
+    c.before(s);
+    c.command(s);
+    EXPECT_EQ(c.done, Describe(MarksOf(s.cmd))) << "done";
+    EXPECT_EQ(c.done, ReplayedMarks(s)) << "done, replayed";
+    ASSERT_EQ(NO_ERROR, xls_undo(s.cmd));
+    EXPECT_EQ(c.undone, Describe(MarksOf(s.cmd))) << "undone";
+    EXPECT_EQ(c.undone, ReplayedMarks(s)) << "undone, replayed";
+    ASSERT_EQ(NO_ERROR, xls_redo_undo(s.cmd));
+    EXPECT_EQ(c.done, Describe(MarksOf(s.cmd))) << "redone";
+    EXPECT_EQ(c.done, ReplayedMarks(s)) << "redone, replayed";
+    ASSERT_EQ(NO_ERROR, xls_undo(s.cmd));
+    EXPECT_EQ(c.undone, Describe(MarksOf(s.cmd))) << "undone again";
   }
 }
 
