@@ -262,6 +262,26 @@ TEST(Paste, ReferencesPartlyOverTheCutOrThePasteAreFoundOnBothFormats) {
   }
 }
 
+TEST(Paste, ARangePartlyOverTheCutCellsReadsTheSameOnBothFormats) {
+  const xls_orange cut{1, 0, 3, 0};  // A2:A4
+  for (cel_format_t format : kFormats) {
+    SCOPED_TRACE(format == CEL_FORMAT_XLS ? "xls" : "xlsx");
+    // Pasted at C1, away from A1:A3: the range keeps reading where it read, the ranges wholly
+    // inside the cut cells follow them.
+    CheckForeignFormulas({{0, 0, 5, u"=SUM(A1:A3)", "=SUM(A1:A3)"},
+                          {0, 1, 5, u"=SUM(A2:A4)", "=SUM(C1:C3)"},
+                          {0, 2, 5, u"=A3*2", "=C2*2"},
+                          {1, 0, 0, u"=SUM(Sheet1!A1:A3)", "=SUM('Sheet1'!A1:A3)"}},
+                         0, cut, 0, xls_orange{0, 2, 0, 2}, format);
+    // Pasted at A3, over part of A1:A3: the range loses its cells.
+    CheckForeignFormulas({{0, 0, 5, u"=SUM(A1:A3)", "=SUM(#REF!)"},
+                          {0, 1, 5, u"=SUM(A2:A4)", "=SUM(A3:A5)"},
+                          {0, 2, 5, u"=A1+A2", "=A1+A3"},
+                          {1, 0, 0, u"=SUM(Sheet1!A1:A3)", "=SUM(#REF!)"}},
+                         0, cut, 0, xls_orange{2, 0, 2, 0}, format);
+  }
+}
+
 TEST(Paste, FromOutsideTheWorkbookShiftsFormulasAsIfCopiedFromA1) {
   Opened s;
   s.Select(2, xls_orange{4, 3, 4, 3});
