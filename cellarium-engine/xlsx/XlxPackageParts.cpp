@@ -1,8 +1,11 @@
 // The package-level parts of a save: content types, the workbook's, the package's and a sheet's
 // relationships, and the byte-for-byte copy of a carried-over part.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "cellarium-engine/xlsx/XlxPlan.h"
 #include "cellarium-engine/xlsx/XlxWriteXml.h"
@@ -47,9 +50,30 @@ char* Dup(const char* text) {
   return copy;
 }
 
-BrmResult WriteDefaults(cel_xlx_writer_t* w, cel_zfile_ident_t* old, bool* vml, bool* rels) {
+std::string Lower(std::string text) {
+  for (char& c : text) {
+    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+  }
+  return text;
+}
+
+// The extension of a part name, lower-cased in ASCII as package readers compare them; empty when
+// its last segment has none.
+std::string ExtensionOf(const char* name) {
+  const char* slash = std::strrchr(name, '/');
+  const char* dot = std::strrchr(slash != nullptr ? slash : name, '.');
+  return Lower(dot != nullptr ? dot + 1 : "");
+}
+
+bool Covers(const std::vector<std::string>& defaults, const std::string& extension) {
+  return std::find(defaults.begin(), defaults.end(), extension) != defaults.end();
+}
+
+// Writes the old package's Default elements and lists their extensions.
+BrmResult WriteDefaults(cel_xlx_writer_t* w, cel_zfile_ident_t* old, std::vector<std::string>* defaults) {
   string_builder_t* b = &w->builder;
   if (old == nullptr) {
+    *defaults = {"rels", "xml"};
     return sb_add(b,
                   "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
                   "<Default Extension=\"xml\" ContentType=\"application/xml\"/>");
@@ -66,12 +90,20 @@ BrmResult WriteDefaults(cel_xlx_writer_t* w, cel_zfile_ident_t* old, bool* vml, 
     if (item.type == xmlItemEndTag && std::strcmp(item.text, "Types") == 0) break;
     if (item.type != xmlItemEmptyElementTag || std::strcmp(item.text, "Default") != 0) continue;
     const char* extension = cel_xlx_attribute(&item, "Extension");
-    if (extension != nullptr && std::strcmp(extension, "vml") == 0) *vml = true;
-    if (extension != nullptr && std::strcmp(extension, "rels") == 0) *rels = true;
+    if (extension != nullptr) defaults->push_back(Lower(extension));
     rc = cel_xlx_write_item(&item, b, nullptr);
     if (rc == NO_ERROR) rc = cel_xlx_flush_if_full(w, b);
   }
   return rc;
+}
+
+// The content type an Override gives a kept part: the one it had, or, for a part of a known kind
+// that neither an Override nor a Default typed (a package may name a worksheet by relationship
+// alone), its kind's; readers that go by content types would not find it otherwise.
+const char* OverrideType(const cel_xlx_plan_entry_t* entry, const std::vector<std::string>& defaults) {
+  if (!Kept(entry)) return nullptr;
+  if (entry->content_type != nullptr) return entry->content_type;
+  return Covers(defaults, ExtensionOf(entry->name)) ? nullptr : cel_xlx_content_type_of_kind(entry->kind);
 }
 
 }  // namespace
@@ -81,24 +113,26 @@ BrmResult cel_xlx_write_content_types(cel_xlx_writer_t* w, cel_zfile_ident_t* ol
   BrmResult rc = sb_add(b, kXlxDeclaration);
   cel_xlx_attr_text xmlns{"xmlns", "http://schemas.openxmlformats.org/package/2006/content-types", nullptr};
   if (rc == NO_ERROR) rc = cel_xlx_write_tag(b, false, "Types", "%s", &xmlns);
-  bool vml = false;
-  bool rels = old == nullptr;
-  if (rc == NO_ERROR) rc = WriteDefaults(w, old, &vml, &rels);
+  std::vector<std::string> defaults;
+  if (rc == NO_ERROR) rc = WriteDefaults(w, old, &defaults);
   // Relationship parts without a content type make a package that strict readers refuse.
-  if (rc == NO_ERROR && !rels) {
+  if (rc == NO_ERROR && !Covers(defaults, "rels")) {
     rc = sb_add(b, "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>");
+    defaults.push_back("rels");
   }
   bool needs_vml = false;
   for (uint32_t k = 0; k < w->plan.count; ++k) {
     const cel_xlx_plan_entry_t* entry = cel_xlx_plan_at(w, k);
     needs_vml = needs_vml || (entry->kind == XLX_PART_VML_DRAWING && Kept(entry));
   }
-  if (rc == NO_ERROR && needs_vml && !vml) {
+  if (rc == NO_ERROR && needs_vml && !Covers(defaults, "vml")) {
     rc = sb_add(b, "<Default Extension=\"vml\" ContentType=\"application/vnd.openxmlformats-officedocument.vmlDrawing\"/>");
+    defaults.push_back("vml");
   }
   for (uint32_t k = 0; rc == NO_ERROR && k < w->plan.count; ++k) {
     const cel_xlx_plan_entry_t* entry = cel_xlx_plan_at(w, k);
-    if (entry->content_type == nullptr || !Kept(entry)) continue;
+    const char* content_type = OverrideType(entry, defaults);
+    if (content_type == nullptr) continue;
     string_builder_t name{};
     rc = sb_add(&name, "/");
     if (rc == NO_ERROR) rc = sb_add(&name, entry->name);
@@ -106,7 +140,7 @@ BrmResult cel_xlx_write_content_types(cel_xlx_writer_t* w, cel_zfile_ident_t* ol
     brm_stack_init(&escaped);
     if (rc == NO_ERROR) rc = cel_xlx_escape_text(name.data, &escaped);
     cel_xlx_attr_text part{"PartName", brm_stack_utf8(&escaped), nullptr};
-    cel_xlx_attr_text type{"ContentType", entry->content_type, nullptr};
+    cel_xlx_attr_text type{"ContentType", content_type, nullptr};
     if (rc == NO_ERROR) rc = cel_xlx_write_tag(b, true, "Override", "%s%s", &part, &type);
     if (rc == NO_ERROR) rc = cel_xlx_flush_if_full(w, b);
     brm_stack_free(&escaped);

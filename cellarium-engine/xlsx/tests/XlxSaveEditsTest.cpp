@@ -13,6 +13,7 @@
 
 #include "cellarium-engine/interface/CelInterface.h"
 #include "cellarium-engine/xlsx/tests/XlxSaveSupport.h"
+#include "cellarium-engine/xlsx/tests/XlxTestPackage.h"
 #include "testsupport/LibreOffice.h"
 #include "testsupport/TestSupport.h"
 
@@ -203,6 +204,98 @@ TEST_F(SavedEdits, OnlySheetsWhosePartChangesAreWritten) {
   }
   EXPECT_NE(Block(formula, files[1], "<").find("<f>'Notes 2'!A1*2</f>"), std::string::npos) << formula;
   EXPECT_NE(Block(formula, files[4], "<").find("<f>#REF!A1*2</f>"), std::string::npos) << formula;
+}
+
+// The active sheet's cell as the engine shows it: "formula-bar text|value" (ASCII).
+std::string Shown(cel_file* file, int32_t column, int32_t row) {
+  const cel_cell_reference at{column, row};
+  EXPECT_EQ(0u, cel_select_cell(file, &at));
+  uint16_t contents[64] = {}, value[64] = {};
+  uint16_t capacity = 64, value_capacity = 64;
+  EXPECT_EQ(0u, cel_get_cell_contents(file, contents, &capacity));
+  EXPECT_EQ(0u, cel_get_cell_value(file, value, &value_capacity));
+  std::string out;
+  for (const uint16_t* p = contents; *p != 0; ++p) out += *p < 0x80 ? char(*p) : '?';
+  out += '|';
+  for (const uint16_t* p = value; *p != 0; ++p) out += *p < 0x80 ? char(*p) : '?';
+  return out;
+}
+
+const char kWorksheetType[] = "application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml";
+
+// Content types that name the workbook but give its worksheet no type at all: neither an Override
+// nor a Default for ".xml". With namespaces and the package relationship, so openpyxl reads it.
+const char kUntypedContentTypes[] =
+    "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+    "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+    "<Override PartName=\"/xl/workbook.xml\" "
+    "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/></Types>";
+const char kPackageRels[] =
+    "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+    "<Relationship Id=\"rId1\" "
+    "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\" "
+    "Target=\"xl/workbook.xml\"/></Relationships>";
+const char kWorkbook[] =
+    "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+    "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
+    "<sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>";
+const char kWorkbookRels[] =
+    "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+    "<Relationship Id=\"rId1\" "
+    "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" "
+    "Target=\"worksheets/sheet1.xml\"/></Relationships>";
+const char kSheet[] =
+    "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData><row r=\"1\">"
+    "<c r=\"A1\"><v>1</v></c><c r=\"B1\"><f>A1*2</f><v>2</v></c></row></sheetData></worksheet>";
+
+// A worksheet that [Content_Types].xml gives no type is still the sheet the workbook names: an edit
+// of it is saved, and the saved package types it, so that readers going by content types find it.
+TEST_F(SavedEdits, AnUntypedWorksheetKeepsItsEdits) {
+  struct Case {
+    const char* name;
+    xlx_test::Parts parts;
+    bool openpyxl;  // whether openpyxl reads the package (the builder's bare one has no namespaces)
+  };
+  const Case cases[] = {
+      {"the test builder's bare package", {{"xl/worksheets/sheet1.xml", kSheet}}, false},
+      {"a package with namespaces",
+       {{"[Content_Types].xml", kUntypedContentTypes},
+        {"_rels/.rels", kPackageRels},
+        {"xl/workbook.xml", kWorkbook},
+        {"xl/_rels/workbook.xml.rels", kWorkbookRels},
+        {"xl/worksheets/sheet1.xml", kSheet}},
+       true},
+  };
+  std::vector<std::string> files;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string book = docs + "/untyped" + std::to_string(files.size()) + ".xlsx";
+    ASSERT_TRUE(officina::test::WriteFileBytes(book, xlx_test::Package(c.parts)));
+    signature[0] = signature[1] = 0;
+    ASSERT_EQ(0u, cel_open_file(file, officina::test::U16(officina::test::Wide(book)), nullptr, signature));
+    ASSERT_EQ(0u, Enter(file, 0, 0, 0, "41"));
+    ASSERT_EQ(0u, Enter(file, 0, 2, 1, "words"));
+    ASSERT_EQ(0u, cel_save_file(file, signature));
+    cel_close_file(file);
+    signature[0] = signature[1] = 0;
+    ASSERT_EQ(0u, cel_open_file(file, officina::test::U16(officina::test::Wide(book)), nullptr, signature));
+    EXPECT_EQ("41|41", Shown(file, 0, 0));
+    EXPECT_EQ("=A1*2|82", Shown(file, 1, 0));
+    EXPECT_EQ("words|words", Shown(file, 2, 1));
+    cel_close_file(file);
+    std::vector<uint8_t> saved;
+    ASSERT_TRUE(officina::test::ReadFileBytes(book, &saved));
+    const std::string types = xlx_test::EntryText(saved, "[Content_Types].xml");
+    EXPECT_NE(types.find(std::string("PartName=\"/xl/worksheets/sheet1.xml\" ContentType=\"") + kWorksheetType),
+              std::string::npos)
+        << types;
+    if (c.openpyxl) files.push_back(book);
+  }
+  std::string cells;
+  ASSERT_EQ(officina::test::RunPython(Script("openpyxl_cells.py"), files, &cells), 0);
+  for (const std::string& book : files) {
+    EXPECT_EQ(Block(cells, book, "RSC"), S("S") + N(0, 0, "41.0") + N(0, 1, "82.0") + T(1, 2, "words")) << cells;
+  }
 }
 
 }  // namespace
