@@ -38,7 +38,8 @@ BrmResult ChooseXf(xls_sheet_t* sheet, xls_cell_t* cell, const xls_write_cell_in
   xls_file* wb = sheet->workbook;
   const bool wrote = (info.flags & kWriteValue) != 0;
   biff_xf xf{};
-  if ((info.flags & kWriteXf) != 0) {
+  // A given XF with a number format is that XF in that format; without one it stands as given.
+  if ((info.flags & kWriteXf) != 0 && (info.flags & kWriteNumberFormat) == 0) {
     *chosen = info.xf;
     // Text typed with an apostrophe keeps it under the given XF too, or its formula-bar text would
     // read back as a number or a formula.
@@ -48,7 +49,9 @@ BrmResult ChooseXf(xls_sheet_t* sheet, xls_cell_t* cell, const xls_write_cell_in
     xf.type_protection |= kXfQuotePrefix;
     return xls_find_or_create_xf_index(wb, &xf, chosen);
   }
-  BrmResult rc = CellXf(wb, cell->xf, &xf);
+  const uint16_t base = (info.flags & kWriteXf) != 0 ? info.xf : cell->xf;
+  *chosen = base;
+  BrmResult rc = CellXf(wb, base, &xf);
   if (rc != 0) return rc;
   const bool style = (xf.type_protection & kXfStyle) != 0;
   const bool given = (info.flags & kWriteNumberFormat) != 0;
@@ -75,9 +78,8 @@ BrmResult ChooseXf(xls_sheet_t* sheet, xls_cell_t* cell, const xls_write_cell_in
     if (!style) {
       xf.type_protection |= kXfQuotePrefix;
     } else {
-      const uint16_t parent = cell->xf;
       xf = biff_xf{};
-      xf.type_protection = static_cast<uint16_t>(parent * 16 + kQuotedTextType);
+      xf.type_protection = static_cast<uint16_t>(base * 16 + kQuotedTextType);
       xf.fill_colours = kQuotedTextColours;
       xf.alignment = kQuotedTextAlignment;
     }

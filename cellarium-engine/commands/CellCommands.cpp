@@ -9,7 +9,6 @@
 #include "cellarium-engine/commands/CellCapture.h"
 #include "cellarium-engine/commands/CellText.h"
 #include "cellarium-engine/commands/SheetCommands.h"
-#include "cellarium-engine/format/NumberFormatParser.h"
 #include "cellarium-engine/model/XlsDispatch.h"
 #include "cellarium-engine/util/Ucs2.h"
 
@@ -17,22 +16,11 @@ namespace {
 
 constexpr BrmResult kEditWarning = 0x07371738;
 constexpr BrmResult kEditUnknownParseError = 0x073717FF;
-constexpr uint32_t kTwelveHourTime = 1;  // "h:mm AM/PM" among the time kinds
 
 // The result code of a recognition error number.
 BrmResult ParseErrorResult(int32_t error) {
   if (error < 1 || error > int32_t(XLS_PARSE_GENERAL_ERROR)) return kEditUnknownParseError;
   return xls_parser_error_result(uint32_t(error));
-}
-
-// Whether typed text is read through the cell's number format: any format but General and the
-// 12-hour clock, whose AM/PM the recognition reads better.
-bool ReadThroughFormat(const uint16_t* format, const xls_locale* locale) {
-  if (!format) return false;
-  xls_nf_parser parser;
-  parser.init(format, locale);
-  const xls_nf_parser::inf& parsed = parser.parsed();
-  return parsed.category != xls_nf_general && !(parsed.category == xls_nf_time && parsed.time_kind == kTwelveHourTime);
 }
 
 // The value a typed text gives through the cell's number format, or the recognised one.
@@ -41,7 +29,8 @@ BrmResult EditedValue(xls_sheet_t* sheet, const xls_read_cell_info& cell, const 
   const bool quoted = (typed->flags & XLS_AUTOFORMAT_QUOTE_PREFIX) != 0;
   write->flags = kWriteValue;
   if (quoted) write->flags |= kWriteEnteredAsText;
-  const bool through_format = typed->value.kind != XLS_KIND_FORMULA && !quoted && ReadThroughFormat(cell.format, locale);
+  const bool through_format =
+      typed->value.kind != XLS_KIND_FORMULA && !quoted && xls_cmd_reads_through_format(cell.format, locale);
   if (through_format) return xls_formatted_string_to_value(sheet, locale, text, cell.format, &write->value);
   write->value = typed->value;
   typed->value = xls_value_t{};

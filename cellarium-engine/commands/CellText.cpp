@@ -5,9 +5,12 @@
 #include "cellarium-engine/cells/CellFormats.h"
 #include "cellarium-engine/cells/SheetProperties.h"
 #include "cellarium-engine/format/FormulaBarText.h"
+#include "cellarium-engine/format/NumberFormatParser.h"
 #include "cellarium-engine/util/Ucs2.h"
 
 namespace {
+
+constexpr uint32_t kTwelveHourTime = 1;  // "h:mm AM/PM" among the time kinds
 
 // A read that holds the cell until it goes out of scope.
 struct HeldRead {
@@ -55,7 +58,9 @@ BrmResult xls_cmd_cell_xf(xls_sheet_t* sheet, uint32_t column, uint32_t row, uin
 }
 
 BrmResult xls_cmd_parse_at(xls_sheet_t* sheet, uint32_t column, uint32_t row, const uint16_t* format,
-                           const uint16_t* text, const xls_locale* locale, xls_value_t* value, bool* quoted) {
+                           const uint16_t* text, const xls_locale* locale, xls_value_t* value, bool* quoted,
+                           uint16_t** suggested) {
+  if (suggested) *suggested = nullptr;
   if (!sheet || !value) return generalErrNULLPointer;
   HeldRead read;
   if (!format) {
@@ -69,15 +74,28 @@ BrmResult xls_cmd_parse_at(xls_sheet_t* sheet, uint32_t column, uint32_t row, co
   xls_autoformat_result result{};
   BrmResult rc = xls_autoformat_edit_string(sheet, int32_t(column), int32_t(row), format, text,
                                             int32_t(ucs2_len(text)), locale, &result, nullptr);
-  std::free(result.format);
-  if (rc != NO_ERROR) return rc;
-  if (result.error.code != 0) {
+  if (rc == NO_ERROR && result.error.code != 0) rc = generalErrUnknownError;
+  if (rc != NO_ERROR) {
+    std::free(result.format);
     xls_free_value(&result.value);
-    return generalErrUnknownError;
+    return rc;
   }
   *value = result.value;
   if (quoted) *quoted = (result.flags & XLS_AUTOFORMAT_QUOTE_PREFIX) != 0;
+  if (suggested) {
+    *suggested = result.format;
+  } else {
+    std::free(result.format);
+  }
   return NO_ERROR;
+}
+
+bool xls_cmd_reads_through_format(const uint16_t* format, const xls_locale* locale) {
+  if (!format) return false;
+  xls_nf_parser parser;
+  parser.init(format, locale);
+  const xls_nf_parser::inf& parsed = parser.parsed();
+  return parsed.category != xls_nf_general && !(parsed.category == xls_nf_time && parsed.time_kind == kTwelveHourTime);
 }
 
 BrmResult xls_cmd_write_text(xls_sheet_t* sheet, uint32_t column, uint32_t row, const uint16_t* format,

@@ -58,12 +58,20 @@ BrmResult WriteEntry(xls_cmd* cmd, const log_paste_operands& p, bool is_cut, xls
   if (rc != NO_ERROR) return rc;
   xls_write_cell_info write{};
   bool quoted = false;
-  rc = xls_cmd_parse_at(target, column, row, info.format, entry.fbar, cmd->locale, &write.value, &quoted);
+  uint16_t* suggested = nullptr;
+  rc = xls_cmd_parse_at(target, column, row, info.format, entry.fbar, cmd->locale, &write.value, &quoted, &suggested);
   if (rc == generalErrUnknownError) return kPasteParseError;
   if (rc != NO_ERROR) return rc;
   write.flags = kWriteValue | kWriteXf;
   write.xf = uint16_t(entry.xf);
   if (quoted) write.flags |= kWriteEnteredAsText;
+  // A value whose text the recognition gives a format of its own ("12%", "3/4/2026") takes it where
+  // typing the text would: under General (or the 12-hour clock), so it does not show as 0.12 or as
+  // a serial number.
+  if (suggested && write.value.kind != XLS_KIND_FORMULA && !xls_cmd_reads_through_format(info.format, cmd->locale)) {
+    write.flags |= kWriteNumberFormat;
+    write.format = suggested;
+  }
   if (!is_cut) {
     write.flags |= kWriteMoveReferences;
     write.column_delta = int32_t(column) - int32_t(from_column);
@@ -78,6 +86,7 @@ BrmResult WriteEntry(xls_cmd* cmd, const log_paste_operands& p, bool is_cut, xls
   }
   rc = xls_write_cell(target, column, row, &write, cmd->locale);
   xls_free_value(&write.value);
+  std::free(suggested);
   return rc;
 }
 

@@ -1,8 +1,9 @@
 // Pasting text that comes from outside the workbook, as another program puts it on the system
 // clipboard: cells of a row separated by TAB, rows ended by LF (or CR LF). A field in double quotes
 // may hold TABs, line breaks and doubled quotes, as spreadsheets write cells that contain them. Each
-// field is typed at its destination cell as if entered there, keeping the cell's format; the block
-// goes through the external paste, so it is journalled and undone like any paste.
+// field is typed at its destination cell as if entered there, keeping the cell's format (a date or a
+// percentage under General takes the format typing gives it); the block goes through the external
+// paste, so it is journalled and undone like any paste.
 #include <algorithm>
 #include <cstdlib>
 #include <string>

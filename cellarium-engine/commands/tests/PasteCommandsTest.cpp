@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "CmdTestSupport.h"
+#include "cellarium-engine/commands/CellText.h"
 #include "cellarium-engine/commands/PasteRange.h"
 #include "cellarium-engine/model/XlsDispatch.h"
 
@@ -291,6 +292,65 @@ TEST(Paste, FromOutsideTheWorkbookShiftsFormulasAsIfCopiedFromA1) {
   EXPECT_EQ("=E5+1", s.Cell(2, 4, 3));
   EXPECT_EQ("9", s.Cell(2, 4, 4));
   EXPECT_FALSE(s.cmd->copy_pending) << "no mark is needed or made";
+}
+
+// A cell's formula-bar text and number format: "text|format"; "none|" for no cell, or an empty one in
+// its row's or column's format.
+std::string TextAndFormat(xls_file* wb, int32_t sheet_index, uint16_t row, uint16_t column) {
+  current_wb_scope scope(wb);
+  xls_sheet_t* sheet = xls_sheet_handle(wb, sheet_index);
+  uint16_t* text = nullptr;
+  bool exists = false;
+  uint16_t xf = 0;
+  EXPECT_EQ(NO_ERROR, xls_cmd_cell_text(sheet, column, row, false, nullptr, &text, &exists, &xf));
+  const bool plain = text == nullptr && xf == xls_default_cell_xf(sheet, column, row);
+  std::string out = exists && !plain ? workbook_dump::Utf8Name(text) + "|" : "none|";
+  std::free(text);
+  if (!exists || plain) return out;
+  xls_read_cell_info info{};
+  info.flags = kReadNumberFormat;
+  EXPECT_EQ(NO_ERROR, xls_read_cell(sheet, column, row, &info, nullptr));
+  return out + workbook_dump::Utf8Name(info.format);
+}
+
+// The cells of a row of the third sheet, first to last column.
+std::vector<std::string> RowCells(xls_file* wb, uint16_t row, size_t columns) {
+  std::vector<std::string> out;
+  for (size_t k = 0; k < columns; ++k) out.push_back(TextAndFormat(wb, 2, row, uint16_t(k)));
+  return out;
+}
+
+// Text pasted from outside gives each cell the number format typing the field there gives: a date
+// and a percentage take the recognition's format under General, not only its value. Typing is the
+// oracle: each field is typed into the row below the pasted one.
+TEST(Paste, TextFromOutsideTakesTheFormatTypingGives) {
+  const std::vector<std::u16string> fields = {u"3/4/2026", u"12%", u"7", u"1.5E+3", u"=1+1", u"words", u"'0012"};
+  std::u16string text;
+  for (const std::u16string& field : fields) text += field + u"\t";
+  text.back() = u'\n';
+  for (cel_format_t format : kFormats) {
+    SCOPED_TRACE(format == CEL_FORMAT_XLS ? "xls" : "xlsx");
+    Opened s(format);
+    for (size_t k = 0; k < fields.size(); ++k) ASSERT_EQ(NO_ERROR, s.TypeAt(2, 21, uint16_t(k), fields[k]));
+    const std::vector<std::string> typed = RowCells(s.cmd->workbook, 21, fields.size());
+    EXPECT_EQ("3/4/2026|", typed[0].substr(0, 9)) << typed[0];
+    EXPECT_NE("3/4/2026|General", typed[0]);
+    EXPECT_EQ("12%|0%", typed[1]);
+    s.Select(2, xls_orange{20, 0, 20, 0});
+    const std::vector<std::string> before = RowCells(s.cmd->workbook, 20, fields.size());
+    const auto* units = reinterpret_cast<const uint16_t*>(text.data());
+    ASSERT_EQ(NO_ERROR, xls_do_paste_text(s.cmd, units, uint32_t(text.size())));
+    EXPECT_EQ(typed, RowCells(s.cmd->workbook, 20, fields.size()));
+    {
+      cmd_test::Session replayed(s.Text(), true, format);
+      ASSERT_EQ(NO_ERROR, replayed.OpenFile());
+      EXPECT_EQ(typed, RowCells(replayed.cmd->workbook, 20, fields.size())) << "replay";
+    }
+    ASSERT_EQ(NO_ERROR, xls_undo(s.cmd));
+    EXPECT_EQ(before, RowCells(s.cmd->workbook, 20, fields.size())) << "undo";
+    ASSERT_EQ(NO_ERROR, xls_redo_undo(s.cmd));
+    EXPECT_EQ(typed, RowCells(s.cmd->workbook, 20, fields.size())) << "redo";
+  }
 }
 
 TEST(Paste, FromOutsideRefusesWhatTheJournalCouldNotReadBack) {

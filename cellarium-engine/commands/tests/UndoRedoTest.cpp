@@ -206,7 +206,8 @@ TEST(UndoRedo, RedoGivesBackTheMarksTheUndoTook) {
       {"cells from outside beside a copy", [&](Opened& s) { copy(s, b); },
        [](Opened& s) { ASSERT_EQ(NO_ERROR, PasteFromOutside(s, xls_orange{8, 8, 8, 8})); }, "copy 5,5:5,5",
        "copy 5,5:5,5"},
-      {"cells from outside while their block's own place is copied", [&](Opened& s) { copy(s, xls_orange{0, 0, 0, 1}); },
+      {"cells from outside while their block's own place is copied",
+       [&](Opened& s) { copy(s, xls_orange{0, 0, 0, 1}); },
        [](Opened& s) { ASSERT_EQ(NO_ERROR, PasteFromOutside(s, xls_orange{9, 2, 9, 2})); }, "copy 0,0:0,1",
        "copy 0,0:0,1"},
   };

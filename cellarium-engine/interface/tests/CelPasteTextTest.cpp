@@ -86,7 +86,8 @@ TEST_P(PasteText, BlockIsTypedCellByCell) {
   for (const Expected& e : kBlock) EXPECT_EQ(e.after, At(e.column, e.row)) << "redone " << e.column << "," << e.row;
 }
 
-// Cells keep their formats: D3 shows two decimals; an empty field empties A1, which D2 adds up.
+// Cells keep their formats: D3 shows two decimals; an empty field empties A1, which D2 adds up; a
+// percentage pasted into a General cell shows as one, as typing it there does.
 TEST_P(PasteText, CellsKeepTheirFormatsAndEmptyFieldsEmptyThem) {
   const struct {
     int32_t column, row;
@@ -98,7 +99,7 @@ TEST_P(PasteText, CellsKeepTheirFormatsAndEmptyFieldsEmptyThem) {
       {0, 0, u"\t9", {{0, 0, "1|1", "|"}, {1, 0, "2|2", "9|9"}, {3, 1, "=A1+B1|3", "=A1+B1|9"}}},
       {0, 1, u"\"quoted \"\"word\"\"\"", {{0, 1, "|", "quoted \"word\"|quoted \"word\""}}},
       {0, 1, u"\"not closed", {{0, 1, "|", "\"not closed|\"not closed"}}},
-      {0, 1, u"\xFEFF" u"12%", {{0, 1, "|", "0.12|0.12"}}},
+      {0, 1, u"\xFEFF" u"12%", {{0, 1, "|", "12%|12%"}}},
   };
   for (const auto& c : cases) {
     for (const Expected& e : c.cells) ASSERT_EQ(e.before, At(e.column, e.row));
