@@ -173,9 +173,9 @@ BrmResult AppendRange(ucs2_str_builder* b, const xls_range_ref_t& range, int32_t
   return rc != NO_ERROR ? rc : AppendCorner(b, second);
 }
 
-// A name the lexer reads after "[n]" without quotes: letters, digits, '_' and '.' only.
+// A name that needs no quotes after "[n]": letters, digits, '_' and '.', not starting with a digit.
 bool PlainName(const uint16_t* name) {
-  if (name[0] == 0) return false;
+  if (name[0] == 0 || (name[0] >= '0' && name[0] <= '9')) return false;
   for (; *name != 0; ++name) {
     const uint16_t c = *name;
     const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '.';

@@ -280,7 +280,7 @@ TEST(FormulaInputTextOtherWorkbooks, ReferencesShowTheWorkbookTheyLinkTo) {
   std::vector<uint8_t> listing;
   ASSERT_TRUE(officina::test::ReadFileBytes(dir + "external_links_expected.tsv", &listing));
   const std::string expected(listing.begin(), listing.end());
-  ASSERT_EQ(std::count(expected.begin(), expected.end(), '\n'), 4);
+  ASSERT_EQ(std::count(expected.begin(), expected.end(), '\n'), 5);
   save_test::Book book;
   ASSERT_EQ(book.Open(dir + "external_links.xls"), NO_ERROR);
   EXPECT_EQ(FormulaTexts(&book, expected), expected);
@@ -296,7 +296,7 @@ TEST(FormulaInputTextOtherWorkbooks, ReferencesShowTheWorkbookTheyLinkTo) {
     }
   }
   EXPECT_EQ(FormulaTexts(&reopened, expected),
-            "0\t0\t0\t=#REF!\n0\t1\t0\t=SUM(#REF!)\n0\t2\t0\t=#REF!+1\n0\t3\t0\t=SUM(#REF!)*2\n");
+            "0\t0\t0\t=#REF!\n0\t1\t0\t=SUM(#REF!)\n0\t2\t0\t=#REF!+1\n0\t3\t0\t=SUM(#REF!)*2\n0\t4\t0\t=#REF!\n");
 }
 
 struct RoundTripTally {
