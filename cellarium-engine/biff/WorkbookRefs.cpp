@@ -37,6 +37,25 @@ xls_externsheet_entry* Entries(const xls_externsheets* table) {
 
 xls_defined_name* Names(const xls_defined_names* names) { return static_cast<xls_defined_name*>(names->entries.data); }
 
+// The sheet names of a SUPBOOK of another workbook: after its count and address, at most count
+// names, up to the first that does not fit in the record. each(bytes, available) sees every one.
+template <typename Each>
+BrmResult WalkSheetNames(const uint8_t* record, Each each) {
+  BiffCursor c = biff_record_body(record);
+  const uint16_t sheets = c.U16();
+  uint32_t size = c.ok() ? xls_STRING_len(c.data() + c.pos(), c.left(), false) : 0;
+  if (size == 0) return kBiffErrDamaged;
+  c.Skip(size);
+  for (uint16_t k = 0; k < sheets && c.left() > 0; ++k) {
+    size = xls_STRING_len(c.data() + c.pos(), c.left(), false);
+    if (size == 0) break;
+    BrmResult rc = each(c.data() + c.pos(), c.left());
+    if (rc != NO_ERROR) return rc;
+    c.Skip(size);
+  }
+  return NO_ERROR;
+}
+
 }  // namespace
 
 void xls_externsheets_init(xls_externsheets* table) {
@@ -158,16 +177,38 @@ BrmResult xls_read_SUPBOOK(const uint8_t* record, xls_externsheets* table, uint1
     return NO_ERROR;
   }
   // Another workbook: its address, then at most as many sheet names as the record holds.
-  c.Seek(2);
-  uint32_t size = xls_STRING_len(c.data() + c.pos(), c.left(), false);
-  if (size == 0) return kBiffErrDamaged;
-  c.Skip(size);
   uint16_t names = 0;
-  while (names < sheets && c.left() > 0 && (size = xls_STRING_len(c.data() + c.pos(), c.left(), false)) != 0) {
-    c.Skip(size);
+  BrmResult rc = WalkSheetNames(record, [&names](const uint8_t*, size_t) {
     ++names;
-  }
+    return NO_ERROR;
+  });
   *sheet_count = names;
+  return rc;
+}
+
+BrmResult xls_SUPBOOK_sheet_names(const xls_pool* pool, const uint8_t* record, uint16_t*** names, uint16_t* count) {
+  if (!pool || !record || !names || !count) return generalErrNULLPointer;
+  *names = nullptr;
+  *count = 0;
+  uint16_t total = 0;
+  BrmResult rc = WalkSheetNames(record, [&total](const uint8_t*, size_t) {
+    ++total;
+    return NO_ERROR;
+  });
+  if (rc != NO_ERROR || total == 0) return rc;
+  auto* taken = static_cast<uint16_t**>(std::calloc(total, sizeof(uint16_t*)));
+  if (taken == nullptr) return generalErrMemoryError;
+  uint16_t n = 0;
+  rc = WalkSheetNames(record, [&](const uint8_t* bytes, size_t available) {
+    return xls_STRING_dup(pool, bytes, available, false, &taken[n++]);
+  });
+  if (rc != NO_ERROR) {
+    for (uint16_t k = 0; k < n; ++k) std::free(taken[k]);
+    std::free(taken);
+    return rc;
+  }
+  *names = taken;
+  *count = total;
   return NO_ERROR;
 }
 

@@ -77,6 +77,10 @@ const uint16_t* xls_built_in_name_text(unsigned code);
 // one is remembered; sheet_count gets its sheet count, for another workbook no more than the sheet
 // names its record holds.
 BrmResult xls_read_SUPBOOK(const uint8_t* record, xls_externsheets* table, uint16_t* sheet_count);
+// The sheet names a SUPBOOK of another workbook holds, at most its sheet count: *names gets a new
+// array of *count new texts (free() each, null for an empty name, and the array; null for none).
+// kBiffErrDamaged when the record holds no address.
+BrmResult xls_SUPBOOK_sheet_names(const xls_pool* pool, const uint8_t* record, uint16_t*** names, uint16_t* count);
 // EXTERNSHEET: entries appended; internal sheet indexes become the workbook's sheets.
 BrmResult xls_read_EXTERNSHEET(const uint8_t* record, xls_externsheets* table, xls_sheet_t* const* sheets,
                                uint32_t sheet_count);

@@ -213,6 +213,11 @@ void expr_replace_with_area_err(xls_expr_t* node) {
   ResetNode(node, EXPR_OP_DELETED_AREA);
 }
 
+void expr_replace_with_ref_err(xls_expr_t* node) {
+  expr_replace_with_area_err(node);
+  node->deleted.cell = 1;
+}
+
 void expr_replace_with_area_3d_err(xls_expr_t* node, xls_sheet_t* first, xls_sheet_t* last) {
   expr_free(node);
   ResetNode(node, EXPR_OP_DELETED_AREA_3D);

@@ -173,6 +173,8 @@ BrmResult expr_set_array(xls_expr_t* node, int32_t rows, uint16_t columns);
 BrmResult expr_set_area_family(xls_expr_t* node, const xls_range_ref_t* range);
 void expr_replace_with_constant(xls_expr_t* node, const xls_value_t* value);
 void expr_replace_with_area_err(xls_expr_t* node);
+// A deleted reference to one cell: #REF! when computed, written back as a deleted cell reference.
+void expr_replace_with_ref_err(xls_expr_t* node);
 void expr_replace_with_area_3d_err(xls_expr_t* node, xls_sheet_t* first, xls_sheet_t* last);
 
 // Builder.

@@ -11,6 +11,7 @@
 #include "cellarium-engine/calc/XlsLocale.h"
 #include "cellarium-engine/cells/SheetProperties.h"
 #include "cellarium-engine/format/FormulaBarText.h"
+#include "cellarium-engine/model/XlsExternalBooks.h"
 #include "cellarium-engine/model/XlsModel.h"
 #include "cellarium-engine/util/Ucs2.h"
 
@@ -172,6 +173,62 @@ BrmResult AppendRange(ucs2_str_builder* b, const xls_range_ref_t& range, int32_t
   return rc != NO_ERROR ? rc : AppendCorner(b, second);
 }
 
+// A name that needs no quotes after "[n]": letters, digits, '_' and '.', not starting with a digit.
+bool PlainName(const uint16_t* name) {
+  if (name[0] == 0 || (name[0] >= '0' && name[0] <= '9')) return false;
+  for (; *name != 0; ++name) {
+    const uint16_t c = *name;
+    const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '.';
+    if (!plain) return false;
+  }
+  return true;
+}
+
+// [n]Sheet! or [n]First:Last!, n the other workbook's number; the whole prefix in apostrophes
+// ('[1]My Sheet'!) when a name needs them.
+BrmResult AppendWorkbookPrefix(ucs2_str_builder* b, uint32_t number, const uint16_t* first, const uint16_t* last) {
+  const bool two = ucs2_cmp(first, last) != 0;
+  const bool quoted = !PlainName(first) || (two && !PlainName(last));
+  BrmResult rc = quoted ? AppendUnit(b, '\'') : NO_ERROR;
+  if (rc == NO_ERROR) rc = AppendUnit(b, '[');
+  if (rc == NO_ERROR) rc = ucs2_str_builder_append_int(b, static_cast<int32_t>(number));
+  if (rc == NO_ERROR) rc = AppendUnit(b, ']');
+  if (rc == NO_ERROR) rc = AppendDoubledApostrophes(b, first);
+  if (rc == NO_ERROR && two) rc = AppendUnit(b, ':');
+  if (rc == NO_ERROR && two) rc = AppendDoubledApostrophes(b, last);
+  if (rc == NO_ERROR && quoted) rc = AppendUnit(b, '\'');
+  return rc != NO_ERROR ? rc : AppendUnit(b, '!');
+}
+
+// A cell's row and column words as a token of another workbook holds them: the file's row and
+// column, whatever the relative flags say.
+xls_cell_ref_t WordsRef(uint16_t row_word, uint16_t column_word) {
+  xls_cell_ref_t ref{};
+  ref.row = row_word;
+  ref.column = column_word & 0xFF;
+  ref.row_relative = (column_word & 0x8000) != 0 ? 1 : 0;
+  ref.column_relative = (column_word & 0x4000) != 0 ? 1 : 0;
+  return ref;
+}
+
+// A cell or an area of another workbook as it was written, [1]Sheet1!$A$2:$B$3; #REF! when the
+// workbook does not say which book and sheets the entry names.
+BrmResult AppendOtherWorkbook(ucs2_str_builder* b, xls_sheet_t* sheet, const xls_expr_t& node,
+                              const xls_locale* locale) {
+  uint32_t number = 0;
+  const uint16_t* first = nullptr;
+  const uint16_t* last = nullptr;
+  const bool known = sheet != nullptr && !IsMarker(sheet) && sheet->model == 0 &&
+                     xls_external_sheets(sheet->workbook, node.ref3d.extern_sheet, &number, &first, &last);
+  if (!known) return ucs2_str_builder_append(b, xls_error_str(BIFF_ERR_REF, locale));
+  BrmResult rc = AppendWorkbookPrefix(b, number, first, last);
+  if (rc != NO_ERROR) return rc;
+  const xls_cell_ref_t corner = WordsRef(node.ref3d.row, node.ref3d.column);
+  if (node.ref3d.area == 0) return AppendCorner(b, Resolve(corner, 0, 0));
+  const xls_range_ref_t range{corner, WordsRef(node.ref3d.last_row, node.ref3d.last_column)};
+  return AppendRange(b, range, 0, 0, locale);
+}
+
 BrmResult AppendBasic(ucs2_str_builder* b, xls_sheet_t* sheet, int32_t row, int32_t column,
                       const xls_basic_value_t& basic, const xls_locale* locale);
 
@@ -330,6 +387,7 @@ BrmResult xls_expr_node_to_input_str(ucs2_str_builder* b, xls_sheet_t* sheet, in
       return xls_expr_node_to_input_str(b, sheet, row, column, shared, expr_root_expr(shared), parent_level, locale);
     }
     case EXPR_OP_REF3D_UNRESOLVED:
+      return AppendOtherWorkbook(b, sheet, *node, locale);
     case EXPR_OP_DELETED_AREA_3D:
     case EXPR_OP_DELETED_AREA:
       return ucs2_str_builder_append(b, xls_error_str(BIFF_ERR_REF, locale));

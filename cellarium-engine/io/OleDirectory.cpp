@@ -190,7 +190,7 @@ void EmptyEntries(uint8_t* sector, unsigned count) {
 
 BrmResult AddDirectorySector(ole_file* f, uint32_t* index) {
   uint32_t start = f->first_dir;
-  BrmResult rc = OleAllocSectors(f, 1, &start);
+  BrmResult rc = OleAllocSectors(f, f->dir_count, 1, &start);
   if (rc != NO_ERROR) return rc;
   uint32_t sector = 0;
   rc = OleWalk(f, f->first_dir, f->dir_count, &sector);

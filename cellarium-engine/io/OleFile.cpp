@@ -223,7 +223,7 @@ BrmResult SetMini(ole_file* f, uint32_t mini, uint32_t value) {
 
 BrmResult AddMiniFatSector(ole_file* f) {
   uint32_t start = f->first_minifat;
-  BrmResult rc = OleAllocSectors(f, 1, &start);
+  BrmResult rc = OleAllocSectors(f, f->minifat_count, 1, &start);
   if (rc != NO_ERROR) return rc;
   f->first_minifat = start;
   uint32_t last = 0;
@@ -341,7 +341,7 @@ BrmResult OleChainLength(ole_file* f, uint32_t start, uint32_t* length) {
   }
 }
 
-BrmResult OleAllocSectors(ole_file* f, uint32_t n, uint32_t* start) {
+BrmResult OleAllocSectors(ole_file* f, uint32_t keep, uint32_t n, uint32_t* start) {
   if (n == 0) return NO_ERROR;
   uint32_t free_found = 0;
   for (uint32_t s = 0; s < f->fat_count * kOleFatPerSector && free_found < n; ++s) {
@@ -362,10 +362,8 @@ BrmResult OleAllocSectors(ole_file* f, uint32_t n, uint32_t* start) {
     if (rc != NO_ERROR) return rc;
   }
   uint32_t last = kOleEndOfChain;
-  if (*start != kOleEndOfChain) {
-    uint32_t length = 0;
-    BrmResult rc = OleChainLength(f, *start, &length);
-    if (rc == NO_ERROR) rc = OleWalk(f, *start, length - 1, &last);
+  if (keep > 0) {
+    BrmResult rc = OleWalk(f, *start, keep - 1, &last);
     if (rc != NO_ERROR) return rc;
   }
   uint32_t taken = 0, highest = 0;
@@ -422,7 +420,7 @@ BrmResult OleMiniNext(ole_file* f, uint32_t mini, uint32_t* next) {
   return IsSpecial(*next) ? oleErrCorruptFile : NO_ERROR;
 }
 
-BrmResult OleAllocMini(ole_file* f, uint32_t n, uint32_t* start) {
+BrmResult OleAllocMini(ole_file* f, uint32_t keep, uint32_t n, uint32_t* start) {
   if (n == 0) return NO_ERROR;
   for (;;) {
     uint32_t free_found = 0;
@@ -437,8 +435,9 @@ BrmResult OleAllocMini(ole_file* f, uint32_t n, uint32_t* start) {
     if (rc != NO_ERROR) return rc;
   }
   uint32_t last = kOleEndOfChain;
-  for (uint32_t count = 0, at = *start; at != kOleEndOfChain; ++count) {
-    if (IsSpecial(at) || count > kOleMaxMiniChain) return oleErrCorruptFile;
+  for (uint32_t k = 0, at = *start; k < keep; ++k) {
+    if (at == kOleEndOfChain) return oleErrUnexpectedEOF;
+    if (IsSpecial(at) || k >= kOleMaxMiniChain) return oleErrCorruptFile;
     last = at;
     BrmResult rc = OleGetMini(f, at, &at);
     if (rc != NO_ERROR) return rc;
@@ -484,12 +483,15 @@ BrmResult OleReadMini(ole_file* f, uint32_t mini, void* buffer, unsigned length)
 BrmResult OleWriteMini(ole_file* f, uint32_t mini, const void* data) {
   constexpr uint32_t kPerSector = kOleSector / kOleMiniSector;
   uint32_t needed = mini / kPerSector + 1;
-  uint32_t have = 0;
-  BrmResult rc = OleChainLength(f, f->mini_start, &have);
+  uint32_t chain = 0;
+  BrmResult rc = OleChainLength(f, f->mini_start, &chain);
   if (rc != NO_ERROR) return rc;
+  // The mini stream is the sectors its size covers: a chain running on past them may be the directory's.
+  uint32_t covered = OleSectorsFor(f->mini_size, kOleSector);
+  uint32_t have = chain < covered ? chain : covered;
   if (have < needed) {
     uint32_t start = f->mini_start;
-    rc = OleAllocSectors(f, needed - have, &start);
+    rc = OleAllocSectors(f, have, needed - have, &start);
     if (rc != NO_ERROR) return rc;
     f->mini_start = start;
   }

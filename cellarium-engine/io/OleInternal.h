@@ -60,8 +60,10 @@ BrmResult OleWalk(ole_file* f, uint32_t start, uint32_t steps, uint32_t* sector)
 // The next link of a chain, checked: ENDOFCHAIN gives oleErrUnexpectedEOF, other specials corrupt.
 BrmResult OleNext(ole_file* f, uint32_t sector, uint32_t* next);
 BrmResult OleChainLength(ole_file* f, uint32_t start, uint32_t* length);
-// Appends n sectors to the chain at *start (kOleEndOfChain starts a new chain).
-BrmResult OleAllocSectors(ole_file* f, uint32_t n, uint32_t* start);
+// Appends n sectors after the first `keep` sectors of the chain at *start (keep 0 starts a new
+// chain): the ones its owner's size or count covers. A damaged file's chain can run on past them
+// into other structures (the directory); the new link cuts it there and leaves those alone.
+BrmResult OleAllocSectors(ole_file* f, uint32_t keep, uint32_t n, uint32_t* start);
 // How many sectors of unit bytes hold size bytes.
 inline uint32_t OleSectorsFor(uint32_t size, uint32_t unit) {
   return static_cast<uint32_t>((uint64_t(size) + unit - 1) / unit);
@@ -74,7 +76,8 @@ BrmResult OleFreeChain(ole_file* f, uint32_t sector, uint32_t count, uint32_t fi
 // The mini FAT and the mini stream.
 BrmResult OleGetMini(ole_file* f, uint32_t mini, uint32_t* value);
 BrmResult OleMiniNext(ole_file* f, uint32_t mini, uint32_t* next);
-BrmResult OleAllocMini(ole_file* f, uint32_t n, uint32_t* start);
+// As OleAllocSectors, in the mini stream.
+BrmResult OleAllocMini(ole_file* f, uint32_t keep, uint32_t n, uint32_t* start);
 // As OleFreeChain, in the mini stream.
 BrmResult OleFreeMiniChain(ole_file* f, uint32_t mini, uint32_t count, uint32_t first_value);
 BrmResult OleReadMini(ole_file* f, uint32_t mini, void* buffer, unsigned length);

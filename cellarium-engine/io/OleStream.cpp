@@ -217,7 +217,7 @@ BrmResult SmallToSmall(ole_stream* s, uint32_t to) {
   ole_file* f = s->file;
   uint32_t have = OleSectorsFor(s->size, kOleMiniSector), want = OleSectorsFor(to, kOleMiniSector);
   BrmResult rc = NO_ERROR;
-  if (want > have) rc = OleAllocMini(f, want - have, &s->start);
+  if (want > have) rc = OleAllocMini(f, have, want - have, &s->start);
   if (want < have) {
     uint32_t last = s->start;
     for (uint32_t k = 0; k + 1 < want && rc == NO_ERROR; ++k) rc = OleMiniNext(f, last, &last);
@@ -233,7 +233,7 @@ BrmResult SmallToSmall(ole_stream* s, uint32_t to) {
 BrmResult SmallToLarge(ole_stream* s, uint32_t to) {
   uint32_t start = kOleEndOfChain;
   BrmResult rc = MakeLarge(s);
-  if (rc == NO_ERROR) rc = OleAllocSectors(s->file, OleSectorsFor(to, kOleSector), &start);
+  if (rc == NO_ERROR) rc = OleAllocSectors(s->file, 0, OleSectorsFor(to, kOleSector), &start);
   if (rc == NO_ERROR) rc = FreeAll(s);
   if (rc != NO_ERROR) return rc;
   uint32_t from = s->size;
@@ -253,7 +253,7 @@ BrmResult LargeToLarge(ole_stream* s, uint32_t to) {
   ole_file* f = s->file;
   uint32_t have = OleSectorsFor(s->size, kOleSector), want = OleSectorsFor(to, kOleSector);
   BrmResult rc = NO_ERROR;
-  if (want > have) rc = OleAllocSectors(f, want - have, &s->start);
+  if (want > have) rc = OleAllocSectors(f, have, want - have, &s->start);
   if (want < have) {
     uint32_t last = 0;
     rc = OleWalk(f, s->start, want - 1, &last);
@@ -271,7 +271,7 @@ BrmResult LargeToSmall(ole_stream* s, uint32_t to) {
   if (rc == NO_ERROR) rc = ReadLarge(s, s->data, to, 0);
   if (rc == NO_ERROR) rc = FreeAll(s);
   uint32_t start = kOleEndOfChain;
-  if (rc == NO_ERROR) rc = OleAllocMini(s->file, OleSectorsFor(to, kOleMiniSector), &start);
+  if (rc == NO_ERROR) rc = OleAllocMini(s->file, 0, OleSectorsFor(to, kOleMiniSector), &start);
   if (rc != NO_ERROR) return rc;
   s->small = true;
   s->start = start;

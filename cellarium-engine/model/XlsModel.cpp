@@ -8,6 +8,7 @@
 #include "cellarium-engine/io/IoStack.h"
 #include "cellarium-engine/io/OleFile.h"
 #include "cellarium-engine/model/XlsDispatch.h"
+#include "cellarium-engine/model/XlsExternalBooks.h"
 #include "cellarium-engine/model/XlsSharedStrings.h"
 #include "cellarium-engine/open/WorkbookDeps.h"
 #include "cellarium-engine/xlsx-model/SheetList.h"
@@ -54,6 +55,7 @@ void FreeTables(xls_file* wb) {
   std::free(wb->sst_seek);
   std::free(wb->sst_stream_index);
   std::free(wb->extern_sheets);
+  xls_external_books_free(wb);
   for (uint32_t i = 0; i < wb->name_info.count; ++i) {
     std::free(wb->names[i].named.text);
     expr_free(&wb->names[i].named.expr, 1);
@@ -192,6 +194,7 @@ xls_file* xls_file_create(const xls_pool* pool) {
   InitInfo<xls_style_t>(&wb->style_info);
   InitInfo<xls_sheet_t*>(&wb->sheet_info);
   InitInfo<xls_extern_sheet_t>(&wb->extern_info);
+  InitInfo<xls_external_book_t>(&wb->external_book_info);
   InitInfo<xls_defined_name_t>(&wb->name_info);
   InitInfo<uint16_t>(&wb->token_scratch);
   return wb;

@@ -71,6 +71,13 @@ struct xls_extern_sheet_t {
   uint16_t last_index;
 };
 
+// Another workbook a SUPBOOK names, with the sheet names its record holds.
+struct xls_external_book_t {
+  uint16_t supbook;        // the SUPBOOK's ordinal in the file
+  uint16_t sheet_count;
+  uint16_t** sheet_names;  // owned, each owned; null for an empty name
+};
+
 struct xls_defined_name_t {
   uint8_t decoded;
   uint32_t record_offset;
@@ -204,6 +211,8 @@ struct xls_file {
   uint8_t flags;
   xls_extern_sheet_t* extern_sheets;
   xls_array_info extern_info;
+  xls_external_book_t* external_books;  // in SUPBOOK order: formula text numbers them from 1
+  xls_array_info external_book_info;
   xls_defined_name_t* names;
   xls_array_info name_info;
   void* unsupported_cells;

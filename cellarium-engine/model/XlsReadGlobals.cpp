@@ -6,12 +6,14 @@
 #include "cellarium-engine/calc/FormulaTokens.h"
 #include "cellarium-engine/chart/FontMetrics.h"
 #include "cellarium-engine/io/IoReadAhead.h"
+#include "cellarium-engine/model/XlsExternalBooks.h"
 #include "cellarium-engine/model/XlsReader.h"
 #include "cellarium-engine/model/XlsSharedStrings.h"
 
 namespace {
 
 constexpr uint16_t kInternalSupbook = 0x0401;
+constexpr uint16_t kAddInSupbook = 0x3A01;  // the add-in functions' SUPBOOK, no workbook
 constexpr uint16_t kBuiltInNameOption = 0x0020;
 constexpr uint16_t kStyleBuiltInBit = 0x8000;
 constexpr uint32_t kMaxSheets = 0xFFFF;
@@ -254,16 +256,19 @@ class GlobalsReader {
     BiffCursor c = Body();
     uint16_t sheets = c.U16();
     uint16_t word = c.U16();
-    if (c.ok() && BodyLength() == 4 && word == kInternalSupbook && wb_->internal_supbook == 0xFFFF) {
+    const bool marked = c.ok() && BodyLength() == 4;
+    BrmResult rc = NO_ERROR;
+    if (marked && word == kInternalSupbook && wb_->internal_supbook == 0xFFFF) {
       wb_->internal_supbook = wb_->supbook_count;
       if (sheets > 0) {
         xls_sheet_t* sheet = nullptr;
-        BrmResult rc = SheetSlot(sheets - 1u, &sheet);
-        if (rc != NO_ERROR) return rc;
+        rc = SheetSlot(sheets - 1u, &sheet);
       }
+    } else if (!marked || (word != kInternalSupbook && word != kAddInSupbook)) {
+      rc = xls_external_book_add(wb_, wb_->supbook_count, record_);
     }
     ++wb_->supbook_count;
-    return NO_ERROR;
+    return rc;
   }
 
   xls_sheet_t* SheetOrDeleted(uint16_t index) const {

@@ -37,7 +37,7 @@ struct Positions {
 };
 
 // The name, SUPBOOK and EXTERNSHEET readers over one record, with tables of their own.
-void References(const xls_pool*, const uint8_t* record, uint32_t position) {
+void References(const xls_pool* pool, const uint8_t* record, uint32_t position) {
   static xls_sheet_t* const kNoSheets[1] = {nullptr};
   xls_externsheets externs;
   xls_externsheets_init(&externs);
@@ -47,9 +47,16 @@ void References(const xls_pool*, const uint8_t* record, uint32_t position) {
   uint8_t internal[kBiffRecordBufferSize] = {0xAE, 0x01, 4, 0, 1, 0, 1, 4};
   xls_read_SUPBOOK(internal, &externs, &sheets);
   switch (biff_record_opcode(record)) {
-    case BIFF_SUPBOOK:
+    case BIFF_SUPBOOK: {
       xls_read_SUPBOOK(record, &externs, &sheets);
+      uint16_t** names = nullptr;
+      uint16_t count = 0;
+      if (xls_SUPBOOK_sheet_names(pool, record, &names, &count) == NO_ERROR) {
+        for (uint16_t k = 0; k < count; ++k) std::free(names[k]);
+        std::free(names);
+      }
       break;
+    }
     case BIFF_EXTERNSHEET:
       xls_read_EXTERNSHEET(record, &externs, kNoSheets, 1);
       break;

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "cellarium-engine/biff/SharedStrings.h"
 #include "cellarium-engine/biff/WorkbookRefs.h"
@@ -191,6 +192,43 @@ TEST(Externsheets, AddingWithoutAnInternalSupbook) {
   ASSERT_EQ(NO_ERROR, xls_externsheet_readref(&t, 0, &first, &last));
   EXPECT_EQ(FakeSheet(0), first);
   xls_externsheets_free(&t);
+}
+
+// The sheet names of another workbook's SUPBOOK: as many as its count and its record hold, 8-bit
+// and 16-bit texts alike; a record without a whole address gives the damage code and nothing.
+TEST(Externsheets, SheetNamesOfAnotherWorkbook) {
+  const xls_pool pool = TestPool();
+  struct Case {
+    const char* what;
+    Bytes body;
+    BrmResult rc;
+    std::vector<std::string> names;
+  };
+  const Case cases[] = {
+      {"two names", {2, 0, 3, 0, 0, 'a', 'b', 'c', 6, 0, 0, 'S', 'h', 'e', 'e', 't', '1', 2, 0, 1, 'M', 0, 'y', 0},
+       NO_ERROR, {"Sheet1", "My"}},
+      {"count beyond the names held", {9, 0, 1, 0, 0, 'a', 1, 0, 0, 'x'}, NO_ERROR, {"x"}},
+      {"a name cut at the record's end", {2, 0, 1, 0, 0, 'a', 1, 0, 0, 'x', 5, 0, 0, 'y'}, NO_ERROR, {"x"}},
+      {"an empty name", {1, 0, 1, 0, 0, 'a', 0, 0, 0}, NO_ERROR, {""}},
+      {"no sheets", {0, 0, 1, 0, 0, 'a'}, NO_ERROR, {}},
+      {"address cut", {2, 0, 9, 0, 0, 'a'}, kBiffErrDamaged, {}},
+      {"no address", {2, 0}, kBiffErrDamaged, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    uint16_t** names = nullptr;
+    uint16_t count = 7;
+    ASSERT_EQ(c.rc, xls_SUPBOOK_sheet_names(&pool, Record(0x01AE, c.body).data(), &names, &count));
+    std::vector<std::string> got;
+    for (uint16_t k = 0; k < count; ++k) {
+      std::string name;
+      for (const uint16_t* u = names[k]; u != nullptr && *u != 0; ++u) name.push_back(static_cast<char>(*u));
+      got.push_back(name);
+      std::free(names[k]);
+    }
+    std::free(names);
+    EXPECT_EQ(c.names, got);
+  }
 }
 
 // An SST of n strings named "s0", "s1", ... with record bodies of at most max_body bytes.

@@ -2,6 +2,7 @@
 // workbooks' tokens, checked by parsing the text back and writing the tokens again.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -17,6 +18,7 @@
 #include "cellarium-engine/calc/tests/FormulaRecordScan.h"
 #include "cellarium-engine/calc/tests/FormulaTokenHarness.h"
 #include "cellarium-engine/calc/tests/FormulaTestLocales.h"
+#include "cellarium-engine/save/tests/SaveTestSupport.h"
 #include "cellarium-engine/util/Ucs2.h"
 #include "cellarium-engine/util/Utf8.h"
 #include "testsupport/GermanLocale.h"
@@ -184,7 +186,7 @@ const char* ByDesign(const xls_packed_expr_t* packed, const FakeBook& book) {
   for (uint32_t i = 0; packed != nullptr && i < packed->count; ++i) {
     const xls_expr_t& node = packed->nodes[i];
     switch (node.op) {
-      case EXPR_OP_REF3D_UNRESOLVED: return "reference into another workbook prints #REF!";
+      case EXPR_OP_REF3D_UNRESOLVED: return "reference into another workbook (the parser takes none)";
       case EXPR_OP_DELETED_AREA:
       case EXPR_OP_DELETED_AREA_3D: return "deleted reference prints #REF!";
       case EXPR_OP_EXTERN_NAME: return "name of another workbook or add-in";
@@ -246,6 +248,55 @@ const char* ByDesign(const xls_packed_expr_t* packed, const FakeBook& book) {
     }
   }
   return nullptr;
+}
+
+// The formula texts of a workbook's cells, "sheet row column text" a line, as the fixture lists them.
+std::string FormulaTexts(save_test::Book* book, const std::string& expected) {
+  std::istringstream lines(expected);
+  std::string line, out;
+  while (std::getline(lines, line)) {
+    std::istringstream fields(line);
+    uint32_t sheet = 0, row = 0, column = 0;
+    fields >> sheet >> row >> column;
+    current_wb_scope scope(book->wb);
+    auto_value_t value{};
+    std::string text = "(none)";
+    if (xls_get_cell_value(book->Sheet(sheet), column, row, &value) == NO_ERROR && value.cell != nullptr &&
+        value.cell->value.kind == XLS_KIND_FORMULA) {
+      text = Print(&value.cell->value.formula.expr, nullptr, book->Sheet(sheet), static_cast<int32_t>(row),
+                   static_cast<int32_t>(column));
+    }
+    auto_value_release(&value);
+    out += std::to_string(sheet) + "\t" + std::to_string(row) + "\t" + std::to_string(column) + "\t" + text + "\n";
+  }
+  return out;
+}
+
+// A reference into another workbook shows as a formula names it, [1]Sheet1!A1, numbered in the order
+// of the workbook's links: the texts openpyxl reads from LibreOffice's .xlsx copy of the workbook
+// (fixtures/make_external_links_fixture.py). The save keeps the links and so the same texts.
+TEST(FormulaInputTextOtherWorkbooks, ReferencesShowTheWorkbookTheyLinkTo) {
+  const std::string dir = officina::test::SourceDir() + "/cellarium-engine/calc/tests/fixtures/";
+  std::vector<uint8_t> listing;
+  ASSERT_TRUE(officina::test::ReadFileBytes(dir + "external_links_expected.tsv", &listing));
+  const std::string expected(listing.begin(), listing.end());
+  ASSERT_EQ(std::count(expected.begin(), expected.end(), '\n'), 5);
+  save_test::Book book;
+  ASSERT_EQ(book.Open(dir + "external_links.xls"), NO_ERROR);
+  EXPECT_EQ(FormulaTexts(&book, expected), expected);
+  std::vector<uint8_t> saved;
+  ASSERT_EQ(book.Save(false, &saved), NO_ERROR);
+  save_test::Book reopened;
+  ASSERT_EQ(reopened.OpenBytes(saved), NO_ERROR);
+  EXPECT_EQ(FormulaTexts(&reopened, expected), expected);
+  // Entries naming sheets their workbook's link does not list show #REF! in the reference's place.
+  for (uint32_t i = 0; i < reopened.wb->extern_info.count; ++i) {
+    if (reopened.wb->extern_sheets[i].supbook != reopened.wb->internal_supbook) {
+      reopened.wb->extern_sheets[i].last_index = 9;
+    }
+  }
+  EXPECT_EQ(FormulaTexts(&reopened, expected),
+            "0\t0\t0\t=#REF!\n0\t1\t0\t=SUM(#REF!)\n0\t2\t0\t=#REF!+1\n0\t3\t0\t=SUM(#REF!)*2\n0\t4\t0\t=#REF!\n");
 }
 
 struct RoundTripTally {

@@ -169,6 +169,7 @@ TEST(OleFile, FreeingAStreamLeavesSectorsPastItsSizeAlone) {
        3000},
       {"shrunk", resize(1000), 1000},
       {"moved to the mini stream", resize(100), 100},
+      {"grown in place", resize(9000), 9000},
   };
   for (const Case& c : cases) {
     MemStream mem;
@@ -195,6 +196,70 @@ TEST(OleFile, FreeingAStreamLeavesSectorsPastItsSizeAlone) {
       EXPECT_EQ(c.workbook_size, data.size()) << c.what;
     }
   }
+}
+
+uint32_t Get32(const std::vector<uint8_t>& image, size_t at) {
+  uint32_t value = 0;
+  for (int k = 0; k < 4; ++k) value |= uint32_t(image[at + k]) << (8 * k);
+  return value;
+}
+
+// The same damage in the mini stream: a small stream's mini chain links on into another stream's
+// mini sector, and the mini stream's own chain into the directory. Growing the small stream in
+// place must stop at the sectors the sizes cover, else it writes over the other stream and the
+// directory.
+TEST(OleFile, GrowingASmallStreamLeavesSectorsPastItsSizeAlone) {
+  const size_t fat = 512;
+  MemStream mem;
+  mem.bytes = SmallImage();
+  Put32(&mem.bytes, fat + 11 * 4, 1);  // Workbook's last sector, 11, links on to the directory's, 1
+  const std::vector<uint8_t> small = Bytes(100, 3), other = Bytes(64, 5), grown = Bytes(700, 9);
+  ole_dir_entry small_entry, other_entry;
+  {
+    Ole ole(mem.Io(), false);
+    ASSERT_EQ(NO_ERROR, ole.rc);
+    for (const auto& [name, data] : {std::pair{"Small", &small}, std::pair{"Other", &other}}) {
+      ole_stream* stream = nullptr;
+      ASSERT_EQ(NO_ERROR, ole_create_stream(ole.root, Wide(name).data(), &stream)) << name;
+      BrmResult rc = NO_ERROR;
+      EXPECT_EQ(data->size(), ole_write_stream(stream, data->data(), unsigned(data->size()), 0, &rc)) << name;
+      ole_close_stream(stream);
+    }
+    ASSERT_EQ(NO_ERROR, ole_find_entry(ole.root, Wide("Small").data(), &small_entry));
+    ASSERT_EQ(NO_ERROR, ole_find_entry(ole.root, Wide("Other").data(), &other_entry));
+  }
+  const size_t root = 1024;  // the root entry, first in the directory's sector
+  ASSERT_EQ(3u * 64, Get32(mem.bytes, root + 120)) << "Small's two mini sectors and Other's one, in one sector";
+  const uint32_t mini_stream = Get32(mem.bytes, root + 116);
+  const size_t mini_fat = (size_t(Get32(mem.bytes, 60)) + 1) * 512;
+  const uint32_t small_second = Get32(mem.bytes, mini_fat + 4 * small_entry.start);
+  ASSERT_EQ(0xFFFFFFFEu, Get32(mem.bytes, mini_fat + 4 * small_second));
+  Put32(&mem.bytes, mini_fat + 4 * small_second, other_entry.start);
+  ASSERT_EQ(0xFFFFFFFEu, Get32(mem.bytes, fat + 4 * mini_stream));
+  Put32(&mem.bytes, fat + 4 * mini_stream, 1);
+  {
+    Ole ole(mem.Io(), false);
+    ASSERT_EQ(NO_ERROR, ole.rc);
+    ole_stream* stream = nullptr;
+    ASSERT_EQ(NO_ERROR, ole.Open("Small", &stream));
+    BrmResult rc = NO_ERROR;
+    EXPECT_EQ(grown.size(), ole_write_stream(stream, grown.data(), unsigned(grown.size()), 0, &rc));
+    EXPECT_EQ(NO_ERROR, rc);
+    ole_close_stream(stream);
+    ASSERT_EQ(NO_ERROR, ole_flush(ole.file));
+  }
+  EXPECT_EQ(0xFFFFFFFEu, Get32(mem.bytes, fat + 1 * 4)) << "the directory's sector was taken";
+  EXPECT_EQ(std::string(mem.bytes.begin() + 1024, mem.bytes.begin() + 1024 + 20),
+            std::string("R\0o\0o\0t\0 \0E\0n\0t\0r\0y\0", 20));
+  Ole reopened(mem.Io(false), false);
+  ASSERT_EQ(NO_ERROR, reopened.rc);
+  std::vector<uint8_t> data;
+  EXPECT_EQ(NO_ERROR, reopened.ReadAll("Small", &data));
+  EXPECT_EQ(grown, data);
+  EXPECT_EQ(NO_ERROR, reopened.ReadAll("Other", &data));
+  EXPECT_EQ(other, data);
+  EXPECT_EQ(NO_ERROR, reopened.ReadAll("Workbook", &data));
+  EXPECT_EQ(Bytes(5000, 1), data);
 }
 
 // A file whose FAT needs more than the header's 109 slots: FAT index 109 is found through a DIFAT

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <sstream>
 #include <string>
@@ -10,6 +13,7 @@
 #include "cellarium-engine/calc/ParserWorkbookModel.h"
 #include "cellarium-engine/cells/CellFormats.h"
 #include "cellarium-engine/chart/ChartReader.h"
+#include "cellarium-engine/io/tests/WorkbookStreamOf.h"
 #include "cellarium-engine/cells/SheetProperties.h"
 #include "cellarium-engine/model/Drawing.h"
 #include "cellarium-engine/model/XlsSheets.h"
@@ -156,6 +160,76 @@ TEST(StructureEdit, ReferencesFollowInsertedAndDeletedRowsAndColumns) {
     book.Formula(c.sheet, c.column, c.row, c.formula);
     ASSERT_EQ(Apply(book.sheet(0), c.op, c.first, c.count), NO_ERROR);
     EXPECT_EQ(book.Text(c.sheet, c.new_column, c.new_row), c.expected);
+  }
+}
+
+// The token bytes of the FORMULA record at a cell of a saved file, empty without one.
+std::vector<uint8_t> SavedTokens(const std::vector<uint8_t>& file, uint16_t column, uint16_t row) {
+  std::vector<uint8_t> stream;
+  if (!officina::test::WorkbookStreamOf(file.data(), file.size(), SIZE_MAX, &stream)) return {};
+  auto u16 = [&](size_t at) { return static_cast<uint16_t>(stream[at] | stream[at + 1] << 8); };
+  for (size_t at = 0; at + 4 <= stream.size();) {
+    const uint16_t type = u16(at), length = u16(at + 2);
+    const size_t body = at + 4;
+    if (body + length > stream.size()) break;
+    if (type == 0x0006 && length >= 22 && u16(body) == row && u16(body + 2) == column) {
+      const size_t tokens = std::min<size_t>(u16(body + 20), length - 22);
+      return std::vector<uint8_t>(stream.begin() + body + 22, stream.begin() + body + 22 + tokens);
+    }
+    at = body + length;
+  }
+  return {};
+}
+
+std::string Hex(const std::vector<uint8_t>& bytes) {
+  std::string out;
+  char two[4];
+  for (uint8_t b : bytes) {
+    std::snprintf(two, sizeof two, "%s%02X", out.empty() ? "" : " ", b);
+    out += two;
+  }
+  return out;
+}
+
+// A deleted reference is saved as the deleted form of its own token: a cell as tRefErr, an area as
+// tAreaErr, each in the class its place asks for (value class 0x40 where an operator or a value
+// argument takes it, reference class 0x20 as SUM's argument). A deleted reference of another sheet
+// stays the error constant.
+TEST(StructureEdit, DeletedReferencesAreSavedAsDeletedReferenceTokens) {
+  struct Case {
+    const char* formula;
+    const char* tokens;
+    const char* text;  // read back from the saved file
+  };
+  const Case cases[] = {
+      {"=A4", "4A 00 00 00 00", "=#REF!"},
+      {"=A4+1", "4A 00 00 00 00 1E 01 00 03", "=#REF!+1"},
+      {"=SUM(A4)", "2A 00 00 00 00 42 01 04 00", "=SUM(#REF!)"},
+      {"=ERROR.TYPE(A4)", "4A 00 00 00 00 41 05 01", "=ERROR.TYPE(#REF!)"},
+      {"=SUM(A4:A5)", "2B 00 00 00 00 00 00 00 00 42 01 04 00", "=SUM(#REF!)"},
+      {"=SUM(A1:A10)", "25 00 00 06 00 00 C0 00 C0 42 01 04 00", "=SUM(A1:A7)"},
+      {"=Sheet2!A4+Sheet1!A4", "5A 00 00 03 00 00 C0 1C 17 03", "='Sheet2'!A4+#REF!"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.formula);
+    Workbook book;
+    book.Formula(0, 1, 0, c.formula);
+    ASSERT_EQ(Apply(book.sheet(0), kDeleteRows, 2, 3), NO_ERROR);
+    std::vector<uint8_t> saved;
+    ASSERT_EQ(book.book().Save(false, &saved), NO_ERROR);
+    EXPECT_EQ(Hex(SavedTokens(saved, 1, 0)), c.tokens);
+    Book reopened;
+    ASSERT_EQ(reopened.OpenBytes(saved), NO_ERROR);
+    current_wb_scope scope(reopened.wb);
+    auto_value_t value{};
+    ASSERT_EQ(xls_get_cell_value(reopened.Sheet(0), 1, 0, &value), NO_ERROR);
+    ASSERT_NE(value.cell, nullptr);
+    uint16_t* text = nullptr;
+    ASSERT_EQ(xls_expr_to_input_str(reopened.Sheet(0), 0, 1, &value.cell->value.formula.expr, &text, nullptr),
+              NO_ERROR);
+    EXPECT_EQ(Narrow(text), c.text);
+    std::free(text);
+    auto_value_release(&value);
   }
 }
 

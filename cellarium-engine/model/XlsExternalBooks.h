@@ -1,0 +1,20 @@
+// The other workbooks a workbook's formulas refer to, as its SUPBOOK records name them: kept so
+// that the formula text can show a reference into one as written, [1]Sheet1!A1, instead of losing
+// it to #REF!.
+#pragma once
+
+#include <cstdint>
+
+#include "cellarium-engine/model/XlsModel.h"
+
+// Adds the SUPBOOK record at ordinal supbook as another workbook with the sheet names it holds;
+// a record without an address still takes its number, without names.
+BrmResult xls_external_book_add(xls_file* wb, uint16_t supbook, const uint8_t* record);
+
+void xls_external_books_free(xls_file* wb);
+
+// For an EXTERNSHEET entry of another workbook: its 1-based number among the other workbooks and
+// the names of its first and last sheet. False for an entry of this workbook, one beyond the
+// table, or sheets the SUPBOOK does not name.
+bool xls_external_sheets(const xls_file* wb, uint32_t entry, uint32_t* number, const uint16_t** first,
+                         const uint16_t** last);
