@@ -249,6 +249,10 @@ struct cel_chart_t {
   cel_chart_group_t groups[kChartGroupLimit];
 };
 
+// The chart group whose type a combination chart reports and a description of it tells: the last
+// one of the chart's family; null for a chart of one group.
+const cel_chart_group_t* cel_chart_described_group(const cel_chart_t* chart);
+
 // Type predicates of cel_chart_type_t; unknown types are pies with no flags.
 uint32_t cel_chart_type_to_chart_family(uint32_t type);
 bool cel_chart_type_is_stacked(uint32_t type);

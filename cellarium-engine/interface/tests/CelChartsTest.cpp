@@ -797,6 +797,86 @@ TEST(CelChartsFixture, TypeChangesGainAndDropWhatTheTypeNeeds) {
   }
 }
 
+// A combination chart (LibreOffice's columns and line) is described by the group its type comes
+// from, the line: a new type changes that group while the columns keep theirs, a new title changes
+// no group (the columns' stacking does not stack the line), and a 3-D type, which shares no plot,
+// makes it one chart drawing every series. olefile lists each saved chart group's type record and
+// LibreOffice reads every series' ranges as it reads the original's.
+TEST(CelChartsFixture, CombinationChartsChangeTheGroupTheyDescribe) {
+  struct Case {
+    const char* name;
+    const char* fixture;  // combo_<fixture>.xls
+    int32_t type;         // the type given; the chart is described as a line chart (14)
+    std::string groups;   // chart groups|each series' group, as chart_records.py --groups lists them
+    std::string layout;   // chart elements|axes, as LibreOffice reads them
+  };
+  const std::vector<Case> cases = {
+      {"line_made_columns", "secondary", 2, "BAR 0000;BAR 0000|0 0 1", "barChart barChart|catAx valAx catAx valAx"},
+      {"line_made_stacked", "stacked", 15, "BAR 0002;LINE 0001|0 0 1", "barChart lineChart|catAx valAx"},
+      {"title_alone", "stacked", 14, "BAR 0002;LINE 0000|0 0 1", "barChart lineChart|catAx valAx"},
+      {"made_3d_columns", "secondary", 3, "BAR 0000 3D|0 0 0", "bar3DChart|catAx valAx"},
+  };
+  const std::string fixtures = officina::test::SourceDir() + "/cellarium-engine/chart/tests/fixtures/";
+  const std::string work = officina::test::MakeTempDir();
+  cel_file* file = nullptr;
+  ASSERT_EQ(0u, cel_get_file_instance(nullptr, U16(Wide(work)), &file));
+  std::vector<std::string> saved;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<uint8_t> bytes;
+    const std::string copy = work + "/" + c.name + ".xls";
+    ASSERT_TRUE(officina::test::ReadFileBytes(fixtures + "combo_" + c.fixture + ".xls", &bytes));
+    ASSERT_TRUE(officina::test::WriteFileBytes(copy, bytes));
+    ASSERT_EQ(0u, cel_open_file(file, U16(Wide(copy)), nullptr, nullptr));
+    ASSERT_EQ(0u, cel_set_active_sheet(file, 0));
+    cel_chart_info* info = nullptr;
+    ASSERT_EQ(0u, cel_chart_get_embedded_chart_info(file, 0, 0, &info));
+    int32_t described = -1;
+    ASSERT_EQ(0u, cel_chart_get_type(info, &described));
+    EXPECT_EQ(described, 14);
+    const std::u16string title = Wide(c.name);
+    ASSERT_EQ(0u, cel_chart_set_title(info, U16(title), int32_t(title.size())));
+    ASSERT_EQ(0u, cel_chart_set_type(info, c.type));
+    ASSERT_EQ(0u, cel_chart_commit_chart_info(file, info));
+    ASSERT_EQ(0u, cel_chart_get_type(info, &described));
+    EXPECT_EQ(described, c.type) << "the edited chart describes the group that changed";
+    cel_chart_release_chart_info(&info);
+    saved.push_back(work + "/" + c.name + "_saved.xls");
+    uint32_t signature[2] = {0, 0};
+    ASSERT_EQ(0u, cel_save_file_as(file, U16(Wide(saved.back())), signature));
+    cel_close_file(file);
+  }
+  cel_release_file_instance(&file);
+  std::vector<std::string> args = {"--groups"};
+  args.insert(args.end(), saved.begin(), saved.end());
+  std::string out;
+  ASSERT_EQ(0, officina::test::RunPython(
+                   officina::test::SourceDir() + "/cellarium-engine/interface/tests/chart_records.py", args, &out));
+  const std::vector<std::string> records = SplitText(out, '\n');
+  for (size_t k = 0; k < cases.size(); ++k) {
+    SCOPED_TRACE(cases[k].name);
+    ASSERT_LT(k, records.size()) << out;
+    EXPECT_EQ(records[k], std::string(cases[k].name) + "_saved.xls 0|" + cases[k].groups);
+  }
+  if (!officina::test::LibreOfficeAvailable()) GTEST_SKIP() << officina::test::kLibreOfficeAbsent;
+  std::vector<std::string> inputs = saved;
+  for (const char* original : {"secondary", "stacked"}) inputs.push_back(fixtures + "combo_" + original + ".xls");
+  const std::string converted = officina::test::LibreOfficeStore(inputs, "Calc MS Excel 2007 XML", "xlsx");
+  ASSERT_FALSE(converted.empty());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string xlsx = converted + "/" + c.name + "_saved.xlsx";
+    const std::vector<std::string> layout = ConvertedCharts({"--layout", xlsx});
+    ASSERT_EQ(layout.size(), 1u) << "LibreOffice read no chart";
+    EXPECT_EQ(layout[0], std::string(c.name) + "_saved.xlsx 0|" + c.layout + "||" + c.name);
+    const std::vector<std::string> original = ConvertedCharts({converted + "/combo_" + c.fixture + ".xlsx"});
+    const std::vector<std::string> edited = ConvertedCharts({xlsx});
+    ASSERT_EQ(original.size(), 1u);
+    ASSERT_EQ(edited.size(), 1u);
+    ExpectSameSeries(original[0], edited[0]);
+  }
+}
+
 TEST(CelChartsCorpus, EditedChartsSurviveSaving) {
   const std::string corpus = officina::test::CorpusDir();
   if (corpus.empty()) GTEST_SKIP() << "corpus absent: skipped";
@@ -897,14 +977,21 @@ TEST(CelChartsCorpus, EditedChartsSurviveSaving) {
     if (line.empty()) continue;  // LibreOffice reads no title of this chart
     if (original.empty() && original_read_short) continue;
     ASSERT_FALSE(original.empty()) << line;
-    EXPECT_EQ(Field(line, 0) + "|" + Field(line, 1) + "|" + Field(line, 2), ShapeOf(c.type)) << line;
-    EXPECT_EQ(Field(line, 4), c.title) << line;
-    ExpectSameSeries(original, line);
-    // Every edit gives a chart with axes (pies among them): its first axis group shows both.
     const std::string place = line.substr(0, line.find('|') + 1);
     const auto layout = std::find_if(layouts.begin(), layouts.end(),
                                      [&place](const std::string& l) { return l.rfind(place, 0) == 0; });
     ASSERT_NE(layout, layouts.end()) << line;
+    const std::vector<std::string> elements = SplitText(Field(*layout, 0), ' ');
+    const std::string shape = ShapeOf(c.type);
+    if (elements.size() > 1) {
+      // A combination chart changes the group it is described by, its last; the others keep theirs.
+      EXPECT_EQ(elements.back(), shape.substr(0, shape.find('|'))) << *layout;
+    } else {
+      EXPECT_EQ(Field(line, 0) + "|" + Field(line, 1) + "|" + Field(line, 2), shape) << line;
+    }
+    EXPECT_EQ(Field(line, 4), c.title) << line;
+    ExpectSameSeries(original, line);
+    // Every edit gives a chart with axes (pies among them): its first axis group shows both.
     EXPECT_EQ(Field(*layout, 1).rfind("catAx valAx", 0), 0u) << *layout;
     ++checked;
   }
