@@ -877,6 +877,111 @@ TEST(CelChartsFixture, CombinationChartsChangeTheGroupTheyDescribe) {
   }
 }
 
+// The chart groups of the first chart part of a saved package, as chart_parts_check.py reads them:
+// per group "<element> <grouping> <barDir> <axis ids> <series count>", joined by ";"; "X" and the
+// reason when xmllint or openpyxl refuses the part.
+std::string PackageChartGroups(const std::string& package) {
+  std::string out;
+  EXPECT_EQ(0, officina::test::RunPython(
+                   officina::test::SourceDir() + "/cellarium-engine/xlsx/tests/chart_parts_check.py", {package}, &out));
+  std::string groups;
+  uint32_t series = 0;
+  bool first_part = false;
+  for (const std::string& line : SplitText(out, '\n')) {
+    if (line.rfind("F ", 0) == 0) {
+      if (first_part) break;
+      first_part = true;
+    } else if (line.rfind("X ", 0) == 0) {
+      return line;
+    } else if (line.rfind("G ", 0) == 0) {
+      if (!groups.empty()) groups += " " + std::to_string(series) + ";";
+      groups += line.substr(2);
+      series = 0;
+    } else if (line.rfind("I ", 0) == 0) {
+      groups += " " + line.substr(2);
+    } else if (line.rfind("S ", 0) == 0) {
+      ++series;
+    }
+  }
+  return groups.empty() ? groups : groups + " " + std::to_string(series);
+}
+
+// Combination charts of packages (openpyxl's and LibreOffice's columns and line) edited through the
+// entry points: each group keeps its own element on the axes it names, the line group the chart is
+// described by takes a new type while the columns keep theirs, and a 3-D type makes one chart of
+// every series. The saved part passes xmllint, openpyxl reads each group, and LibreOffice reads the
+// chart elements and every series' ranges as it reads the original's.
+TEST(CelChartsFixture, CombinationPackagesKeepEachGroupWhenEdited) {
+  struct Case {
+    const char* name;
+    const char* fixture;  // combo_<fixture>.xlsx
+    int32_t described;    // the type the chart is described with
+    int32_t type;         // the type it is given
+    std::string groups;   // as PackageChartGroups gives them
+    std::string layout;   // chart elements|axes, as LibreOffice reads them
+  };
+  const std::vector<Case> cases = {
+      {"title_alone", "secondary", 14, 14, "barChart clustered col 10 100 2;lineChart standard - 10 200 1",
+       "barChart lineChart|catAx valAx catAx valAx"},
+      {"line_made_columns", "secondary", 14, 2, "barChart clustered col 10 100 2;barChart clustered col 10 200 1",
+       "barChart barChart|catAx valAx catAx valAx"},
+      {"line_made_plain", "stacked.lo", 15, 14,
+       "barChart stacked col 59442616 89336577 2;lineChart standard - 59442616 89336577 1",
+       "barChart lineChart|catAx valAx"},
+      {"made_3d_columns", "secondary.lo", 14, 3, "bar3DChart clustered col 85828430 72832468 0 3",
+       "bar3DChart|catAx valAx"},
+  };
+  const std::string fixtures = officina::test::SourceDir() + "/cellarium-engine/chart/tests/fixtures/";
+  const std::string work = officina::test::MakeTempDir();
+  cel_file* file = nullptr;
+  ASSERT_EQ(0u, cel_get_file_instance(nullptr, U16(Wide(work)), &file));
+  std::vector<std::string> saved;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<uint8_t> bytes;
+    const std::string copy = work + "/" + c.name + ".xlsx";
+    ASSERT_TRUE(officina::test::ReadFileBytes(fixtures + "combo_" + c.fixture + ".xlsx", &bytes));
+    ASSERT_TRUE(officina::test::WriteFileBytes(copy, bytes));
+    ASSERT_EQ(0u, cel_open_file(file, U16(Wide(copy)), nullptr, nullptr));
+    ASSERT_EQ(0u, cel_set_active_sheet(file, 0));
+    cel_chart_info* info = nullptr;
+    ASSERT_EQ(0u, cel_chart_get_embedded_chart_info(file, 0, 0, &info));
+    int32_t described = -1;
+    ASSERT_EQ(0u, cel_chart_get_type(info, &described));
+    EXPECT_EQ(described, c.described);
+    const std::u16string title = Wide(c.name);
+    ASSERT_EQ(0u, cel_chart_set_title(info, U16(title), int32_t(title.size())));
+    ASSERT_EQ(0u, cel_chart_set_type(info, c.type));
+    ASSERT_EQ(0u, cel_chart_commit_chart_info(file, info));
+    cel_chart_release_chart_info(&info);
+    saved.push_back(work + "/" + c.name + "_saved.xlsx");
+    uint32_t signature[2] = {0, 0};
+    ASSERT_EQ(0u, cel_save_file_as(file, U16(Wide(saved.back())), signature));
+    cel_close_file(file);
+    EXPECT_EQ(PackageChartGroups(saved.back()), c.groups);
+  }
+  cel_release_file_instance(&file);
+  if (!officina::test::LibreOfficeAvailable()) GTEST_SKIP() << officina::test::kLibreOfficeAbsent;
+  std::vector<std::string> inputs = saved;
+  for (const char* original : {"secondary", "stacked.lo", "secondary.lo"}) {
+    inputs.push_back(fixtures + "combo_" + original + ".xlsx");
+  }
+  const std::string converted = officina::test::LibreOfficeStore(inputs, "Calc MS Excel 2007 XML", "xlsx");
+  ASSERT_FALSE(converted.empty());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string xlsx = converted + "/" + c.name + "_saved.xlsx";
+    const std::vector<std::string> layout = ConvertedCharts({"--layout", xlsx});
+    ASSERT_EQ(layout.size(), 1u) << "LibreOffice read no chart";
+    EXPECT_EQ(layout[0], std::string(c.name) + "_saved.xlsx 0|" + c.layout + "||" + c.name);
+    const std::vector<std::string> original = ConvertedCharts({converted + "/combo_" + c.fixture + ".xlsx"});
+    const std::vector<std::string> edited = ConvertedCharts({xlsx});
+    ASSERT_EQ(original.size(), 1u);
+    ASSERT_EQ(edited.size(), 1u);
+    ExpectSameSeries(original[0], edited[0]);
+  }
+}
+
 TEST(CelChartsCorpus, EditedChartsSurviveSaving) {
   const std::string corpus = officina::test::CorpusDir();
   if (corpus.empty()) GTEST_SKIP() << "corpus absent: skipped";
