@@ -205,9 +205,18 @@ struct cel_chart_group_t {
 // Groups beyond these share the last one.
 constexpr uint32_t kChartGroupLimit = 8;
 
+// The whole of a group's width or height, in the shares a grouped chart's edges are given in.
+constexpr int32_t kChartShareWhole = 1000000;
+
 struct cel_chart_anchor_t {
   uint32_t kind;
   uint32_t words[8];
+  // A chart inside a group of shapes in a two-cell anchor: the group's anchor (its corners as in
+  // words), and the chart's left, top, right and bottom edges as shares of the group's width and
+  // height (kChartShareWhole the whole). The group stretches with its cells; the chart with it.
+  uint8_t grouped;
+  uint32_t group_words[8];
+  int32_t shares[4];
 };
 
 struct cel_chart_t {
