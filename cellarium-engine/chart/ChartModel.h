@@ -256,6 +256,7 @@ struct cel_chart_t {
   // The plot's chart groups when it has more than one (a combination chart); 0 or 1 otherwise.
   uint32_t group_count;
   cel_chart_group_t groups[kChartGroupLimit];
+  uint8_t wireframe;  // a surface drawn as lines only, without filled faces
 };
 
 // The chart group whose type a combination chart reports and a description of it tells: the last

@@ -440,16 +440,16 @@ TEST(XlxDrawings, ChartsInGroupsSitWhereTheGroupPutsThem) {
        group(doubling, group("1000 2000 500 500 0 0 1000 1000", frame("100 300 50 50"))), kChartAnchorTwoCell,
        {2, 107, 5, 309, 2, 157, 5, 359}, {50000, 300000, 75000, 350000}},
       {"a group that gives no child extent fills the anchor", two, "</xdr:twoCellAnchor>",
-       group("1000 2000 2000 1000", frame("1500 2100 250 100")), kChartAnchorTwoCell, {2, 7, 5, 9, 8, 0, 15, 0}},
+       group("1000 2000 2000 1000", frame("1500 2100 250 100")), kChartAnchorTwoCell, {2, 7, 5, 9, 8, 0, 15, 0}, {}},
       {"a frame of no extent fills the anchor", two, "</xdr:twoCellAnchor>", group(doubling, frame("1500 2100 0 0")),
-       kChartAnchorTwoCell, {2, 7, 5, 9, 8, 0, 15, 0}},
+       kChartAnchorTwoCell, {2, 7, 5, 9, 8, 0, 15, 0}, {}},
       {"a frame left of its group's corner stops at the anchor's cell", two, "</xdr:twoCellAnchor>",
        group(doubling, frame("0 2000 250 100")), kChartAnchorTwoCell, {2, 0, 5, 9, 2, 0, 5, 209},
        {-1000000, 0, -750000, 200000}},
       {"a one-cell anchor", one, "</xdr:oneCellAnchor>", group(doubling, frame("1500 2100 250 100")),
-       kChartAnchorOneCell, {1, 1000, 3, 200, 500, 200, 0, 0}},
+       kChartAnchorOneCell, {1, 1000, 3, 200, 500, 200, 0, 0}, {}},
       {"an absolute anchor", absolute, "</xdr:absoluteAnchor>", group(doubling, frame("1500 2100 250 100")),
-       kChartAnchorAbsolute, {1100, 400, 500, 200, 0, 0, 0, 0}},
+       kChartAnchorAbsolute, {1100, 400, 500, 200, 0, 0, 0, 0}, {}},
   };
   for (const Case& c : cases) {
     Parts parts = Workbook();
