@@ -258,10 +258,18 @@ class CELChart {
   // ---- Surfaces (ChartSurface.cpp) ----
   // In 3-D with the axes around it, or seen from above under the category axis.
   void render_surface_chart();
+  // A wireframe surface draws its faces' outlines in their bands' colours, and seen from above the
+  // lines where the value passes from one band into another.
   void draw_surface_3d();
   void draw_contour();
-  // The colour of a value: its band of the value axis (one per major unit) in the automatic colours.
+  void draw_contour_lines();
+  // The band of a value on the value axis (one per major unit, from 0); the colour of a value: its
+  // band in the automatic colours.
+  uint32_t surface_band(double value) const;
   void surface_band_color(double value, DRGBValue* out) const;
+  // The value seen from above at grid position (x along the points, y along the series), between
+  // the four points around it; false where one of them is missing.
+  bool surface_value_between(double x, double y, double* out) const;
   // Point j of series i as a number; false for a gap or a text.
   bool surface_value(uint32_t series, uint32_t point, double* out) const;
   // The most points any series has.

@@ -102,6 +102,33 @@ uint8_t ChartFlags(uint8_t flags) {
   return out;
 }
 
+// Gives the chart the description's type. A combination chart changes the group the description
+// tells of (the one its type comes from) and keeps the others; made a pie, a scatter chart or 3-D,
+// it becomes one chart of that type, as none of them shares a plot over categories.
+void Retype(cel_chart_t* chart, const cel_xls_write_chart_data_t& d) {
+  const uint8_t kinds = CHART_STACKED | CHART_PERCENT | CHART_3D | CHART_HORIZONTAL;
+  const uint8_t wanted = ChartFlags(d.flags);
+  auto* group = const_cast<cel_chart_group_t*>(cel_chart_described_group(chart));
+  const bool alone = d.type == CHART_FAMILY_PIE || d.type == CHART_FAMILY_SCATTER || (wanted & CHART_3D) != 0;
+  if (group == nullptr || alone) {
+    if (group != nullptr && (chart->family != d.type || (group->flags & kinds) != wanted)) chart->group_count = 0;
+    chart->family = d.type;
+    chart->flags = static_cast<uint8_t>((chart->flags & ~kinds) | wanted);
+    return;
+  }
+  group->family = d.type;
+  group->flags = static_cast<uint8_t>((group->flags & ~kinds) | wanted);
+  group->flags = static_cast<uint8_t>((group->flags & ~CHART_HILO) | (d.stock != 0 ? CHART_HILO : 0));
+  // The chart's own flags stay the merged ones: the described group's 3-D and direction, the
+  // stacking of any group.
+  uint8_t merged = static_cast<uint8_t>(group->flags & (CHART_3D | CHART_HORIZONTAL));
+  for (uint32_t g = 0; g < chart->group_count && g < kChartGroupLimit; ++g) {
+    merged |= static_cast<uint8_t>(chart->groups[g].flags & (CHART_STACKED | CHART_PERCENT));
+  }
+  chart->family = d.type;
+  chart->flags = static_cast<uint8_t>((chart->flags & ~kinds) | merged);
+}
+
 void DefaultDropBars(cel_chart_t* chart) {
   chart->drop_bar_area.fill = 2;
   chart->drop_bar_area.format_flags = CHART_FORMAT_AUTOMATIC;
@@ -485,6 +512,7 @@ BrmResult AddSeries(xls_file* file, cel_chart_t* chart, const cel_xls_write_char
   cel_chart_series_t* series = cel_chart_add_series(chart);
   if (series == nullptr) return generalErrMemoryError;
   series->index = old != nullptr ? old->index : p;
+  series->group = old != nullptr ? old->group : 0;
   BrmResult rc = NO_ERROR;
   series->title.text = Copy(d.series_titles != nullptr ? d.series_titles[p] : nullptr, &rc);
   if (rc != NO_ERROR || (rc = LinkName(file, d, p, &series->title)) != NO_ERROR) return rc;
@@ -561,11 +589,7 @@ BrmResult cel_chart_edit_chart(xls_file* file, xls_sheet_t* sheet, const cel_xls
   BrmResult rc = cel_chart_get_chart_data_range(chart, &current, &direction, &irregular);
   if (rc != NO_ERROR || irregular) return rc;
   const uint8_t had = chart->flags;
-  const uint8_t kinds = CHART_STACKED | CHART_PERCENT | CHART_3D | CHART_HORIZONTAL;
-  // A new type makes a combination chart one chart of that type.
-  if (chart->family != d->type || (had & kinds) != ChartFlags(d->flags)) chart->group_count = 0;
-  chart->family = d->type;
-  chart->flags = static_cast<uint8_t>((chart->flags & ~kinds) | ChartFlags(d->flags));
+  Retype(chart, *d);
   if (d->stock != 0) {
     chart->flags |= CHART_HILO;
   } else if ((had & CHART_HILO) != 0) {
@@ -647,11 +671,15 @@ BrmResult cel_chart_describe(const cel_chart_t* chart, const DRGBValue* colours,
   std::memset(d, 0, sizeof(*d));
   if (chart == nullptr) return NO_ERROR;
   d->type = chart->family;
-  if (chart->flags & CHART_STACKED) d->flags |= CHART_DESC_STACKED;
-  if (chart->flags & CHART_HORIZONTAL) d->flags |= CHART_DESC_HORIZONTAL;
-  if (chart->flags & CHART_PERCENT) d->flags |= CHART_DESC_PERCENT;
-  if (chart->flags & CHART_3D) d->flags |= CHART_DESC_3D;
-  if (chart->flags & CHART_HILO) d->stock = 1;
+  // A combination chart is described by the group its type comes from: the stacking of columns
+  // beside a line does not make the line stacked.
+  const cel_chart_group_t* group = cel_chart_described_group(chart);
+  const uint8_t flags = group != nullptr ? group->flags : chart->flags;
+  if (flags & CHART_STACKED) d->flags |= CHART_DESC_STACKED;
+  if (flags & CHART_HORIZONTAL) d->flags |= CHART_DESC_HORIZONTAL;
+  if (flags & CHART_PERCENT) d->flags |= CHART_DESC_PERCENT;
+  if (flags & CHART_3D) d->flags |= CHART_DESC_3D;
+  if (flags & CHART_HILO) d->stock = 1;
   if (chart->has_drop_bars) d->stock = 2;
   BrmResult rc = NO_ERROR;
   d->title = Copy(chart->title.text, &rc);

@@ -54,6 +54,8 @@ enum : uint16_t {
   R_SURFACE = 0x103F,
   R_RADARAREA = 0x1040,
   R_AXISPARENT = 0x1041,
+  R_SERTOCRT = 0x1045,
+  R_AXESUSED = 0x1046,
   R_POS = 0x104F,
   R_AI = 0x1051,
   R_CHART3DBARSHAPE = 0x105F,
@@ -159,46 +161,65 @@ class Editor {
     return rc;
   }
 
+  // The chart group whose type the description tells: in a combination chart (several chart
+  // groups) the last, whose type the chart reports; the other groups keep theirs. A combination
+  // chart asked to be a pie, a scatter chart or 3-D becomes one group first, as none of them shares
+  // a plot over categories.
   BrmResult Type() {
+    std::vector<size_t> groups = ChartGroups();
+    const bool pie = d_.type == CHART_FAMILY_PIE;
+    const bool want_3d = (d_.flags & CHART_DESC_3D) != 0;
+    if (groups.size() > 1 && (pie || want_3d || d_.type == CHART_FAMILY_SCATTER)) {
+      OneGroup(groups);
+      groups = ChartGroups();
+    }
+    const bool combination = groups.size() > 1;
+    const size_t from = combination ? groups.back() : 0;
+    size_t to = combination ? Next(groups.back()) : recs_.size();
+    const bool was_stock = std::any_of(recs_.begin() + from, recs_.begin() + to, [](const Rec& r) {
+      return r.op == R_CHARTLINE && Get16(r.body, 0) == kHighLowLines;
+    });
     Recs type, three_d;
     Piece([](ChartRecordWriter& w) { w.TypeRecord(); return NO_ERROR; }, &type);
     Piece([](ChartRecordWriter& w) { w.Chart3D(); return NO_ERROR; }, &three_d);
-    const bool pie = d_.type == CHART_FAMILY_PIE;
-    const bool want_3d = (d_.flags & CHART_DESC_3D) != 0;
-    const bool was_stock = std::any_of(recs_.begin(), recs_.end(), [](const Rec& r) {
-      return r.op == R_CHARTLINE && Get16(r.body, 0) == kHighLowLines;
-    });
-    bool seen_3d = false, axis_kept = false, high_low_kept = false, drop_bars_kept = false;
+    bool seen_3d = false, high_low_kept = false, drop_bars_kept = false;
     size_t after_type = 0;
-    for (size_t i = 0; i < recs_.size();) {
+    auto erase = [this, &to](size_t first, size_t end) {
+      recs_.erase(recs_.begin() + first, recs_.begin() + end);
+      to -= end - first;
+    };
+    for (size_t i = from; i < to;) {
       Rec& r = recs_[i];
       if (r.op == R_CHARTFORMAT && r.body.size() >= 18) {
         Put16(&r.body, 16, (Get16(r.body, 16) & ~1u) | (pie ? 1u : 0u));
       } else if (IsTypeRecord(r.op)) {
-        r = type[0];
+        // A group that keeps its type keeps its record, only its flags changed: gaps, angles and
+        // the other options stay as the file had them.
+        if (r.op == type[0].op) {
+          ModifyType(&r);
+        } else {
+          r = type[0];
+        }
         after_type = i + 1;
         if (after_type < recs_.size() && recs_[after_type].op == R_CHARTFORMATLINK) ++after_type;
       } else if (r.op == R_CHART3D) {
         if (!want_3d) {
-          recs_.erase(recs_.begin() + i);
+          erase(i, i + 1);
           continue;
         }
         seen_3d = true;
       } else if ((r.op == R_CHARTLINE && d_.stock == 0) || (r.op == R_DROPBAR && d_.stock != 2)) {
         size_t end = BlockEnd(recs_, i);
         if (r.op == R_CHARTLINE && end < recs_.size() && recs_[end].op == R_LINEFORMAT) ++end;
-        recs_.erase(recs_.begin() + i, recs_.begin() + end);
+        erase(i, end);
         continue;
       } else if (r.op == R_CHARTLINE) {
         high_low_kept = high_low_kept || Get16(r.body, 0) == kHighLowLines;
       } else if (r.op == R_DROPBAR) {
         drop_bars_kept = true;
-      } else if (r.op == R_AXIS) {
-        if (pie) {
-          recs_.erase(recs_.begin() + i, recs_.begin() + BlockEnd(recs_, i));
-          continue;
-        }
-        axis_kept = true;
+      } else if (r.op == R_AXIS && pie) {
+        erase(i, BlockEnd(recs_, i));
+        continue;
       }
       ++i;
     }
@@ -206,22 +227,80 @@ class Editor {
       recs_.insert(recs_.begin() + after_type, three_d.begin(), three_d.end());
       ToThreeD();
     }
-    if (!pie && !axis_kept) AddAxes();
-    if (d_.stock != 0) AddStockLines(d_.stock == 2 && !drop_bars_kept, !high_low_kept);
-    if ((d_.stock != 0) != was_stock) SeriesLines(d_.stock == 0);
+    const bool has_axes = std::any_of(recs_.begin(), recs_.end(), [](const Rec& r) { return r.op == R_AXIS; });
+    if (!pie && !has_axes) AddAxes();
+    groups = ChartGroups();
+    if (groups.empty()) return NO_ERROR;
+    const size_t format = groups.back();
+    if (d_.stock != 0) AddStockLines(format, d_.stock == 2 && !drop_bars_kept, !high_low_kept);
+    const int32_t series_of = combination ? int32_t(Get16(recs_[format].body, 18)) : -1;
+    if ((d_.stock != 0) != was_stock) SeriesLines(d_.stock == 0, series_of);
     return NO_ERROR;
+  }
+
+  // A type record of the new chart's kind takes the description's flags in place.
+  void ModifyType(Rec* r) const {
+    const bool stacked = (d_.flags & CHART_DESC_STACKED) != 0;
+    const bool percent = (d_.flags & CHART_DESC_PERCENT) != 0;
+    if (r->op == R_BAR) {
+      const uint16_t options = Get16(r->body, 4);
+      // The overlap is the stacking's: it changes with it and is kept otherwise.
+      if (((options & 2u) != 0) != stacked) Put16(&r->body, 0, stacked ? 0xFF9Cu : 0u);
+      const uint16_t kinds = ((d_.flags & CHART_DESC_HORIZONTAL) ? 1u : 0u) | (stacked ? 2u : 0u) | (percent ? 4u : 0u);
+      Put16(&r->body, 4, (options & ~7u) | kinds);
+    } else if (r->op == R_LINE) {
+      Put16(&r->body, 0, (Get16(r->body, 0) & ~3u) | (stacked ? 1u : 0u) | (percent ? 2u : 0u));
+    } else if (r->op == R_PIE) {
+      Put16(&r->body, 4, (Get16(r->body, 4) & ~1u) | ((d_.flags & CHART_DESC_3D) ? 1u : 0u));
+    }
+  }
+
+  // The chart groups: each CHARTFORMAT with a block directly inside a top-level axis group.
+  std::vector<size_t> ChartGroups() const {
+    std::vector<size_t> out;
+    for (size_t parent : TopBlocks(R_AXISPARENT)) {
+      if (parent + 1 >= recs_.size() || recs_[parent + 1].op != R_BEGIN) continue;
+      for (size_t i = parent + 2; i < recs_.size() && recs_[i].op != R_END; i = Next(i)) {
+        if (recs_[i].op == R_CHARTFORMAT && i + 1 < recs_.size() && recs_[i + 1].op == R_BEGIN) out.push_back(i);
+      }
+    }
+    return out;
+  }
+
+  // Makes a combination chart one chart group: the first stays, the others go, and so does every
+  // axis group left without a chart group (the secondary axes); each series is drawn by the group
+  // that stays.
+  void OneGroup(const std::vector<size_t>& groups) {
+    const uint16_t kept = Get16(recs_[groups.front()].body, 18);
+    for (size_t g = groups.size(); g-- > 1;) recs_.erase(recs_.begin() + groups[g], recs_.begin() + Next(groups[g]));
+    const std::vector<size_t> parents = TopBlocks(R_AXISPARENT);
+    size_t left = parents.size();
+    for (size_t p = parents.size(); p-- > 0 && left > 1;) {
+      const size_t end = Next(parents[p]);
+      const bool holds = std::any_of(recs_.begin() + parents[p], recs_.begin() + end,
+                                     [](const Rec& r) { return r.op == R_CHARTFORMAT; });
+      if (holds) continue;
+      recs_.erase(recs_.begin() + parents[p], recs_.begin() + end);
+      --left;
+    }
+    for (Rec& r : recs_) {
+      if (r.op == R_SERTOCRT) Put16(&r.body, 0, kept);
+      if (r.op == R_AXESUSED) Put16(&r.body, 0, uint32_t(left));
+    }
   }
 
   // A chart made a stock chart joins no points of its series, as a new stock chart's series do; a
   // stock chart made another type joins them with automatic lines again. The line format of each
   // series' whole-series format is replaced, or added with the area and pie formats it comes with.
-  void SeriesLines(bool shown) {
+  // A group's drawing order other than -1 limits this to the series that group draws.
+  void SeriesLines(bool shown, int32_t group_order) {
     Recs format, group;
     Piece([shown](ChartRecordWriter& w) { w.SeriesLineFormat(shown); return NO_ERROR; }, &format);
     Piece([shown](ChartRecordWriter& w) { w.SeriesLine(shown); return NO_ERROR; }, &group);
     const std::vector<size_t> blocks = SeriesBlocks();
     for (size_t j = blocks.size(); j-- > 0;) {
       const size_t end = Next(blocks[j]);
+      if (group_order >= 0 && DrawnBy(blocks[j], end) != group_order) continue;
       size_t whole = kNowhere;
       for (size_t k = blocks[j] + 2; k + 1 < end && whole == kNowhere; k = Next(k)) {
         if (recs_[k].op == R_DATAFORMAT && Get16(recs_[k].body, 0) == kWholeSeries) whole = k;
@@ -247,15 +326,30 @@ class Editor {
   // The record after the block at depth of the record at i, skipping whole blocks.
   size_t Next(size_t i) const { return BlockEnd(recs_, i); }
 
-  // The first block of the opcode at the top level of the chart (inside CHART's block), or kNowhere.
-  size_t TopBlock(uint16_t op) const {
+  // The chart group drawing the series whose block is [series, end): its SERTOCRT, else the first.
+  int32_t DrawnBy(size_t series, size_t end) const {
+    for (size_t k = series + 2; k + 1 < end; k = Next(k)) {
+      if (recs_[k].op == R_SERTOCRT) return Get16(recs_[k].body, 0);
+    }
+    return 0;
+  }
+
+  // The blocks of the opcode at the top level of the chart (inside CHART's block).
+  std::vector<size_t> TopBlocks(uint16_t op) const {
+    std::vector<size_t> out;
     int depth = 0;
     for (size_t i = 0; i < recs_.size(); ++i) {
-      if (recs_[i].op == op && depth == 1) return i;
+      if (recs_[i].op == op && depth == 1) out.push_back(i);
       if (recs_[i].op == R_BEGIN) ++depth;
       if (recs_[i].op == R_END) --depth;
     }
-    return kNowhere;
+    return out;
+  }
+
+  // The first block of the opcode at the top level of the chart, or kNowhere.
+  size_t TopBlock(uint16_t op) const {
+    const std::vector<size_t> blocks = TopBlocks(op);
+    return blocks.empty() ? kNowhere : blocks.front();
   }
 
   // A chart made 3-D draws walls instead of a plot-area frame, so the frame and its formats go
@@ -324,16 +418,10 @@ class Editor {
     }
   }
 
-  // Up and down bars and high-low lines a stock chart lacks, in the first chart group after its
-  // type, 3-D and legend records: the bars before any chart line, the high-low lines after them.
-  void AddStockLines(bool drop_bars, bool high_low) {
-    const size_t group = TopBlock(R_AXISPARENT);
-    if (group == kNowhere) return;
-    size_t format = group + 2;
-    while (format < recs_.size() && recs_[format].op != R_CHARTFORMAT && recs_[format].op != R_END) {
-      format = Next(format);
-    }
-    if (format + 1 >= recs_.size() || recs_[format].op != R_CHARTFORMAT || recs_[format + 1].op != R_BEGIN) return;
+  // Up and down bars and high-low lines a stock chart lacks, in the chart group of the CHARTFORMAT
+  // at format after its type, 3-D and legend records: the bars before any chart line, the high-low
+  // lines after them.
+  void AddStockLines(size_t format, bool drop_bars, bool high_low) {
     size_t place = format + 2, lines = kNowhere;
     for (; place < recs_.size(); place = Next(place)) {
       const uint16_t op = recs_[place].op;

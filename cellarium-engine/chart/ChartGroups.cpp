@@ -4,10 +4,9 @@
 // The model narrows to one group at a time (its type and its series, which keep their places in the
 // whole chart for their colours), so the family renderers draw a group as they draw a whole chart.
 #include <algorithm>
-#include <new>
-#include <vector>
 
 #include "cellarium-engine/chart/CELChart.h"
+#include "cellarium-engine/chart/ChartGroupView.h"
 #include "cellarium-engine/chart/ChartNumbers.h"
 
 namespace {
@@ -17,9 +16,6 @@ bool DrawnApart(const cel_chart_group_t& g) {
   const bool family = g.family == CHART_FAMILY_BAR || g.family == CHART_FAMILY_LINE || g.family == CHART_FAMILY_AREA;
   return family && (g.flags & (CHART_3D | CHART_HORIZONTAL)) == 0;
 }
-
-// A series naming no group of the chart belongs to the first.
-uint32_t GroupOf(const cel_chart_series_t* s, uint32_t count) { return s->group < count ? s->group : 0; }
 
 }  // namespace
 
@@ -58,41 +54,20 @@ uint32_t CELChart::series_colour_index(uint32_t s) const {
 
 template <typename F>
 bool CELChart::with_group(uint32_t g, F f) {
-  if (g >= chart_.group_count || g >= kChartGroupLimit) return false;
-  std::vector<cel_chart_series_t> series;
-  std::vector<uint32_t> positions;
-  try {
-    for (uint32_t i = 0; i < cel_chart_series_count(&chart_); ++i) {
-      const cel_chart_series_t* s = cel_chart_series_at(&chart_, i);
-      if (GroupOf(s, chart_.group_count) != g) continue;
-      series.push_back(*s);
-      positions.push_back(i);
-    }
-  } catch (const std::bad_alloc&) {
-    return false;
-  }
-  if (series.empty()) return false;
+  ChartGroupView view;
+  if (!view.Narrow(chart_, g) || cel_chart_series_count(&view.chart()) == 0) return false;
   const bool secondary = group_is_secondary(g);
-  const cel_chart_group_t group = chart_.groups[g];
   const cel_chart_t whole = chart_;
   const double primary[4] = {y_scale, y_min, y_max, y_major};
   const int32_t primary_origin = y_origin;
-  chart_.family = group.family;
-  chart_.flags = static_cast<uint8_t>(group.flags | (whole.flags & CHART_CACHED_ONLY));
-  chart_.gap = group.gap;
-  chart_.overlap = group.overlap;
-  chart_.group_count = 0;
-  // A flat array over the copies: the renderers only read it.
-  chart_.series.chunking = 0;
-  chart_.series.count = chart_.series.capacity = static_cast<uint32_t>(series.size());
-  chart_.series.data = series.data();
+  chart_ = view.chart();
   if (secondary) {
     y_scale = y2_scale, y_min = y2_min, y_max = y2_max, y_major = y2_major, y_origin = y2_origin;
   }
   in_group_ = true;
   secondary_scope_ = secondary;
-  series_positions_ = positions.data();
-  series_position_count_ = static_cast<uint32_t>(positions.size());
+  series_positions_ = view.positions().data();
+  series_position_count_ = static_cast<uint32_t>(view.positions().size());
   f();
   chart_ = whole;
   y_scale = primary[0], y_min = primary[1], y_max = primary[2], y_major = primary[3], y_origin = primary_origin;

@@ -1,5 +1,6 @@
 #include "cellarium-engine/chart/ChartModel.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -296,6 +297,14 @@ BrmResult cel_chart_copy_array(xls_array* target, const xls_array* source) {
 int32_t cel_chart_series_range_width(const xls_range_ref_t* range, uint32_t direction) {
   if (direction == CHART_SERIES_IN_COLUMNS) return range->second.column - range->first.column + 1;
   return range->second.row - range->first.row + 1;
+}
+
+const cel_chart_group_t* cel_chart_described_group(const cel_chart_t* chart) {
+  if (chart == nullptr || chart->group_count < 2) return nullptr;
+  for (uint32_t g = std::min(chart->group_count, kChartGroupLimit); g-- > 0;) {
+    if (chart->groups[g].family == chart->family) return &chart->groups[g];
+  }
+  return nullptr;
 }
 
 bool ranges_equal(const xls_range_ref_t* a, const xls_range_ref_t* b) {

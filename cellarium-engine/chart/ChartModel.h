@@ -205,9 +205,18 @@ struct cel_chart_group_t {
 // Groups beyond these share the last one.
 constexpr uint32_t kChartGroupLimit = 8;
 
+// The whole of a group's width or height, in the shares a grouped chart's edges are given in.
+constexpr int32_t kChartShareWhole = 1000000;
+
 struct cel_chart_anchor_t {
   uint32_t kind;
   uint32_t words[8];
+  // A chart inside a group of shapes in a two-cell anchor: the group's anchor (its corners as in
+  // words), and the chart's left, top, right and bottom edges as shares of the group's width and
+  // height (kChartShareWhole the whole). The group stretches with its cells; the chart with it.
+  uint8_t grouped;
+  uint32_t group_words[8];
+  int32_t shares[4];
 };
 
 struct cel_chart_t {
@@ -247,7 +256,12 @@ struct cel_chart_t {
   // The plot's chart groups when it has more than one (a combination chart); 0 or 1 otherwise.
   uint32_t group_count;
   cel_chart_group_t groups[kChartGroupLimit];
+  uint8_t wireframe;  // a surface drawn as lines only, without filled faces
 };
+
+// The chart group whose type a combination chart reports and a description of it tells: the last
+// one of the chart's family; null for a chart of one group.
+const cel_chart_group_t* cel_chart_described_group(const cel_chart_t* chart);
 
 // Type predicates of cel_chart_type_t; unknown types are pies with no flags.
 uint32_t cel_chart_type_to_chart_family(uint32_t type);

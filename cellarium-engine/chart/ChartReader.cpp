@@ -224,7 +224,11 @@ class ChartReader {
         chart_->pie_flags = c.U16();
         return NO_ERROR;
       case CH_SCATTER: chart_->family = CHART_FAMILY_SCATTER; return NO_ERROR;
-      case CH_SURFACE: chart_->family = CHART_FAMILY_SURFACE; return NO_ERROR;
+      case CH_SURFACE:
+        chart_->family = CHART_FAMILY_SURFACE;
+        // Option bit 0 fills the surface; without it the surface is a wireframe.
+        chart_->wireframe = c.left() >= 2 && (c.U16() & 1) == 0 ? 1 : 0;
+        return NO_ERROR;
       // Types neither drawn nor edited, so that reading one for drawing finds it out.
       case CH_RADAR:
       case CH_RADARAREA:

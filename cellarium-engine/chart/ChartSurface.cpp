@@ -27,11 +27,31 @@ double GridPosition(uint32_t k, uint32_t count, double start, double extent) {
 
 }  // namespace
 
-void CELChart::surface_band_color(double value, DRGBValue* out) const {
+uint32_t CELChart::surface_band(double value) const {
   double band = 0;
   if (std::isfinite(value) && std::isfinite(y_major) && y_major > 0) band = std::floor((value - y_min) / y_major);
   if (!(band >= 0)) band = 0;
-  palette_color(static_cast<uint32_t>(std::min(band, kBandLimit - 1)), out);
+  return static_cast<uint32_t>(std::min(band, kBandLimit - 1));
+}
+
+void CELChart::surface_band_color(double value, DRGBValue* out) const { palette_color(surface_band(value), out); }
+
+bool CELChart::surface_value_between(double x, double y, double* out) const {
+  const uint32_t series = cel_chart_series_count(&chart_);
+  const uint32_t points = surface_points();
+  if (series == 0 || points == 0 || !(x >= 0) || !(y >= 0)) return false;
+  const uint32_t j = std::min(static_cast<uint32_t>(x), std::max<uint32_t>(points, 2) - 2);
+  const uint32_t i = std::min(static_cast<uint32_t>(y), std::max<uint32_t>(series, 2) - 2);
+  const uint32_t p0 = std::min(j, points - 1), p1 = std::min(j + 1, points - 1);
+  const uint32_t s0 = std::min(i, series - 1), s1 = std::min(i + 1, series - 1);
+  double v[4] = {0, 0, 0, 0};
+  if (!surface_value(s0, p0, &v[0]) || !surface_value(s0, p1, &v[1]) || !surface_value(s1, p0, &v[2]) ||
+      !surface_value(s1, p1, &v[3])) {
+    return false;
+  }
+  const double u = x - j, t = y - i;
+  *out = (1 - t) * ((1 - u) * v[0] + u * v[1]) + t * ((1 - u) * v[2] + u * v[3]);
+  return true;
 }
 
 bool CELChart::surface_value(uint32_t series, uint32_t point, double* out) const {
@@ -97,6 +117,10 @@ void CELChart::draw_surface_3d() {
       DRGBValue colour{};
       surface_band_color(sum / 4, &colour);
       canvas->SetForegroundColor(&colour);
+      if (chart_.wireframe != 0) {
+        canvas->DrawPolygon(4, corners);
+        continue;
+      }
       canvas->FillPolygon(4, corners, kFillModeAlternate);
       DRGBValue shade{};
       canvas3d.get_shade_color(&shade, &colour);
@@ -112,6 +136,10 @@ void CELChart::draw_contour() {
   const uint32_t points = surface_points();
   if (canvas == nullptr || series == 0 || points == 0 || plot_rect.width < 1 || plot_rect.height < 1) return;
   if (points > static_cast<uint32_t>(plot_rect.width) || series > static_cast<uint32_t>(plot_rect.height)) return;
+  if (chart_.wireframe != 0) {
+    draw_contour_lines();
+    return;
+  }
   const uint32_t cols = std::max<uint32_t>(points, 2);
   const uint32_t rows = std::max<uint32_t>(series, 2);
   const double left = plot_rect.x;
@@ -146,6 +174,57 @@ void CELChart::draw_contour() {
           canvas->SetForegroundColor(&colour);
           DRect square{xa, std::min(ya, yb), xb - xa, std::abs(yb - ya)};
           if (square.width > 0 && square.height > 0) canvas->FillRect(&square, 0);
+        }
+      }
+    }
+  }
+}
+
+// The plot is cut into squares of about kContourStepPixels (at most kContourSteps a cell side, as
+// the filled map is); a line goes along every side two squares of different bands share, in the
+// colour of the higher band.
+void CELChart::draw_contour_lines() {
+  const uint32_t series = cel_chart_series_count(&chart_);
+  const uint32_t points = surface_points();
+  const uint32_t cells_across = std::max<uint32_t>(points, 2) - 1;
+  const uint32_t cells_up = std::max<uint32_t>(series, 2) - 1;
+  // Grid position g of a grid of count lines along an extent, as GridPosition with a fraction.
+  const auto along = [](double g, uint32_t count, double start, double extent) {
+    return count <= 1 ? start + g * extent : start + (g + 0.5) * extent / count;
+  };
+  const double cell_width = along(1, points, 0, plot_rect.width) - along(0, points, 0, plot_rect.width);
+  const double cell_height = along(1, series, 0, plot_rect.height) - along(0, series, 0, plot_rect.height);
+  const int32_t steps =
+      std::clamp(chart_to_int(std::min(cell_width, cell_height) / kContourStepPixels), 1, kContourSteps);
+  const uint32_t across = cells_across * uint32_t(steps), up = cells_up * uint32_t(steps);
+  const double left = plot_rect.x;
+  const double bottom = plot_bottom();
+  // The band of square (a, b), or -1 where a point around it is missing.
+  const auto band = [&](uint32_t a, uint32_t b) {
+    double value = 0;
+    if (!surface_value_between((a + 0.5) / steps, (b + 0.5) / steps, &value)) return int64_t{-1};
+    return int64_t{surface_band(value)};
+  };
+  const auto x_at = [&](uint32_t a) { return chart_to_int(along(double(a) / steps, points, left, plot_rect.width)); };
+  const auto y_at = [&](uint32_t b) { return chart_to_int(bottom - along(double(b) / steps, series, 0, plot_rect.height)); };
+  unsigned short pen = kPenSolid;
+  canvas->SetPen(&pen, 1, 1);
+  for (uint32_t b = 0; b < up; ++b) {
+    for (uint32_t a = 0; a < across; ++a) {
+      const int64_t here = band(a, b);
+      if (here < 0) continue;
+      const int64_t right = a + 1 < across ? band(a + 1, b) : -1;
+      const int64_t above = b + 1 < up ? band(a, b + 1) : -1;
+      for (int side = 0; side < 2; ++side) {
+        const int64_t other = side == 0 ? right : above;
+        if (other < 0 || other == here) continue;
+        DRGBValue colour{};
+        palette_color(static_cast<uint32_t>(std::max(here, other)), &colour);
+        canvas->SetForegroundColor(&colour);
+        if (side == 0) {
+          canvas->DrawLine(x_at(a + 1), y_at(b), x_at(a + 1), y_at(b + 1));
+        } else {
+          canvas->DrawLine(x_at(a), y_at(b + 1), x_at(a + 1), y_at(b + 1));
         }
       }
     }

@@ -1,6 +1,7 @@
 // Chart entry points: chart-info objects that describe a chart sheet's chart or an embedded chart,
 // their accessors, and the count, names and places of a worksheet's embedded charts.
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -93,6 +94,35 @@ bool RangeOnSheet(const xls_range_ref_t& r, xls_orange* out) {
 }
 
 uint32_t Pixels(uint32_t emu, int32_t dpi) { return static_cast<uint32_t>(emu / kEmuPerInch * dpi); }
+
+// The point of a cell corner word pair (column, offset, row, offset) on the sheet view, in pixels;
+// false for a cell beyond the sheet, which only a damaged drawing names.
+bool CornerPoint(cel_file* file, const uint32_t* corner, int32_t* x, int32_t* y) {
+  if (!cel_valid_column(int32_t(corner[0])) || !cel_valid_row(int32_t(corner[2]))) return false;
+  int32_t cw = 0, ch = 0;
+  cel_range_bounds(file, cell_rect_t{int32_t(corner[2]), int32_t(corner[0]), int32_t(corner[2]), int32_t(corner[0])}, x,
+                   y, &cw, &ch);
+  *x += int32_t(Pixels(corner[1], file->dpi));
+  *y += int32_t(Pixels(corner[3], file->dpi));
+  return true;
+}
+
+// A grouped chart's edges: its shares of the rectangle its group spans between the anchor's cells.
+bool GroupedRectangle(cel_file* file, const cel_chart_anchor_t& anchor, int32_t* left, int32_t* top, int32_t* width,
+                      int32_t* height) {
+  int32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  if (!CornerPoint(file, anchor.group_words, &x0, &y0) || !CornerPoint(file, anchor.group_words + 4, &x1, &y1)) {
+    return false;
+  }
+  auto along = [](int32_t from, int32_t to, int32_t share) {
+    return from + int32_t(std::llround(double(to - from) * share / kChartShareWhole));
+  };
+  *left = along(x0, x1, anchor.shares[0]);
+  *top = along(y0, y1, anchor.shares[1]);
+  *width = along(x0, x1, anchor.shares[2]) - *left;
+  *height = along(y0, y1, anchor.shares[3]) - *top;
+  return true;
+}
 
 }  // namespace
 
@@ -368,22 +398,20 @@ cel_result cel_chart_embedded_get_anchor(cel_file* file, int32_t sheet, int32_t 
     case 3: {
       // Anchor cells beyond the sheet come from a damaged drawing: their edges do not exist.
       const bool two = anchor.kind == 3;
-      if (!cel_valid_column(int32_t(w[0])) || !cel_valid_row(int32_t(w[2])) ||
-          (two && (!cel_valid_column(int32_t(w[4])) || !cel_valid_row(int32_t(w[6]))))) {
+      if (two && anchor.grouped != 0) {
+        return GroupedRectangle(file, anchor, left, top, width, height) ? NO_ERROR : generalErrInvalidParameter;
+      }
+      int32_t x = 0, y = 0;
+      if (!CornerPoint(file, w, left, top) || (two && !CornerPoint(file, w + 4, &x, &y))) {
         return generalErrInvalidParameter;
       }
-      int32_t x = 0, y = 0, cw = 0, ch = 0;
-      cel_range_bounds(file, cell_rect_t{int32_t(w[2]), int32_t(w[0]), int32_t(w[2]), int32_t(w[0])}, &x, &y, &cw, &ch);
-      *left = x + int32_t(Pixels(w[1], dpi));
-      *top = y + int32_t(Pixels(w[3], dpi));
       if (!two) {
         *width = int32_t(Pixels(w[4], dpi));
         *height = int32_t(Pixels(w[5], dpi));
         return NO_ERROR;
       }
-      cel_range_bounds(file, cell_rect_t{int32_t(w[6]), int32_t(w[4]), int32_t(w[6]), int32_t(w[4])}, &x, &y, &cw, &ch);
-      *width = x + int32_t(Pixels(w[5], dpi)) - *left;
-      *height = y + int32_t(Pixels(w[7], dpi)) - *top;
+      *width = x - *left;
+      *height = y - *top;
       return NO_ERROR;
     }
     default: return generalErrInvalidParameter;

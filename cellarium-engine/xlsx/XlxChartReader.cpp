@@ -222,6 +222,8 @@ class ChartPart {
       // The schema's boolean, whose default is true.
       const bool vary = cel_xlx_get_bool_attribute(&item, "val", true);
       chart_->flags = static_cast<uint8_t>(vary ? chart_->flags | CHART_VARY_COLOURS : chart_->flags & ~CHART_VARY_COLOURS);
+    } else if (cel_xlx_is_local(item, "c:wireframe")) {
+      chart_->wireframe = cel_xlx_get_bool_attribute(&item, "val", true) ? 1 : 0;
     } else if (cel_xlx_is_local(item, "c:hiLowLines")) {
       // Their outline too: some writers give every line chart high-low lines that are not drawn.
       chart_->flags |= CHART_HILO;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "cellarium-engine/chart/ChartGroupView.h"
 #include "cellarium-engine/xlsx/XlxChartWriter.h"
 #include "cellarium-engine/xlsx/XlxPackageWriter.h"
 #include "cellarium-engine/xlsx/XlxWriteXml.h"
@@ -665,6 +666,7 @@ class Rewriter {
     const int32_t depth = item_.depth;
     const Sequence order = Of(kPlotArea);
     bool grouped = false;
+    uint32_t groups = 0;
     bool category = false;
     bool value = false;
     uint32_t value_axes = 0;
@@ -695,7 +697,11 @@ class Rewriter {
       }
       rc = pending(place);
       if (rc != NO_ERROR) break;
-      if (group) {
+      if (group && chart_->group_count > 1) {
+        // A combination chart keeps each group in its own element, on the axes it names.
+        rc = GroupOfCombination(groups++);
+        grouped = true;
+      } else if (group) {
         // The first group becomes the model's; the series of the others joined it when the chart's
         // type was chosen.
         rc = grouped ? Skip() : Group();
@@ -714,6 +720,8 @@ class Rewriter {
 
   BrmResult EditedAxis(bool* category, bool* value, uint32_t* value_axes) {
     if (IsPie(chart_) || Is("c:serAx")) return IsPie(chart_) || !Is3d(chart_) ? Skip() : CopyWhole();
+    // A combination chart's second axes of a kind are those of its secondary groups: they stay.
+    if (chart_->group_count > 1 && (Is("c:valAx") ? *value : *category)) return CopyWhole();
     if (Is("c:catAx") || Is("c:dateAx")) {
       const cel_chart_axis_t* axis = cel_chart_get_axis(chart_, CHART_AXIS_CATEGORY);
       if (axis == nullptr || *category) return Skip();
@@ -747,6 +755,20 @@ class Rewriter {
     return rc == NO_ERROR ? Tag(group, true) : rc;
   }
 
+  // The old element of group g rewritten as that group of the model alone: its type, settings and
+  // series; a group the model no longer has goes.
+  BrmResult GroupOfCombination(uint32_t g) {
+    ChartGroupView view;
+    if (!view.Narrow(*chart_, g)) return Skip();
+    const cel_chart_t* whole = chart_;
+    chart_ = &view.chart();
+    positions_ = &view.positions();
+    const BrmResult rc = Group();
+    chart_ = whole;
+    positions_ = nullptr;
+    return rc;
+  }
+
   BrmResult RemainingSeries() {
     const bool formats = IsLine(chart_) && (chart_->flags & CHART_HILO) != 0;
     for (uint32_t k = 0; k < cel_chart_series_count(chart_); ++k) {
@@ -755,7 +777,8 @@ class Rewriter {
       for (uint32_t index : written_) written = written || index == series->index;
       if (written) continue;
       written_.push_back(series->index);
-      const BrmResult rc = cel_xlx_write_chart_series(b_, chart_, series, k, formats);
+      const uint32_t order = positions_ != nullptr && k < positions_->size() ? (*positions_)[k] : k;
+      const BrmResult rc = cel_xlx_write_chart_series(b_, chart_, series, order, formats);
       if (rc != NO_ERROR) return rc;
     }
     return NO_ERROR;
@@ -874,6 +897,8 @@ class Rewriter {
   char name_[64] = {};
   DXMLTokenizerItem item_{};
   std::vector<uint32_t> written_;
+  // While one group of a combination chart is written: each of its series' place in the whole chart.
+  const std::vector<uint32_t>* positions_ = nullptr;
 };
 
 }  // namespace

@@ -93,9 +93,11 @@ BrmResult GroupTransform(cel_xlx_walker* w, Transform* out, bool* found) {
 }
 
 // Where the shapes of a group land, in EMUs from the top-left corner of the anchor holding the
-// outermost group: a child coordinate c lands at offset + c × scale, per axis.
+// outermost group: a child coordinate c lands at offset + c × scale, per axis. The outermost group's
+// extent comes along: the size of the anchor as the drawing's writer saw it.
 struct Placement {
   double x = 0, y = 0, sx = 1, sy = 1;
+  double extent_x = 0, extent_y = 0;
 };
 
 // The placement of a group's children: the group's transform maps its child extent onto its own
@@ -112,10 +114,13 @@ bool GroupPlacement(const Transform& t, const Placement* outer, Placement* out) 
     // The outermost group's corner is the anchor's.
     local.x -= static_cast<double>(t.x);
     local.y -= static_cast<double>(t.y);
+    local.extent_x = static_cast<double>(t.cx);
+    local.extent_y = static_cast<double>(t.cy);
     *out = local;
     return true;
   }
-  *out = Placement{outer->x + outer->sx * local.x, outer->y + outer->sy * local.y, outer->sx * kx, outer->sy * ky};
+  *out = Placement{outer->x + outer->sx * local.x, outer->y + outer->sy * local.y, outer->sx * kx, outer->sy * ky,
+                   outer->extent_x, outer->extent_y};
   return true;
 }
 
@@ -131,6 +136,8 @@ bool PlaceFrame(const Transform& t, const Placement& place, cel_xlx_drawn_chart_
   chart->y = Rounded(place.y + place.sy * static_cast<double>(t.y));
   chart->cx = Rounded(place.sx * static_cast<double>(t.cx));
   chart->cy = Rounded(place.sy * static_cast<double>(t.cy));
+  chart->group_cx = Rounded(place.extent_x);
+  chart->group_cy = Rounded(place.extent_y);
   chart->placed = true;
   return true;
 }
@@ -159,6 +166,26 @@ void PlacedAnchor(uint32_t kind, const uint32_t group[8], const cel_xlx_drawn_ch
       return;
     }
   }
+}
+
+// A distance as a share of an extent (kChartShareWhole the whole), held to 32 bits.
+int32_t Share(int64_t distance, int64_t extent) {
+  const double share = static_cast<double>(distance) * kChartShareWhole / static_cast<double>(extent);
+  const double limit = static_cast<double>(INT32_MAX);
+  return static_cast<int32_t>(std::llround(share < -limit ? -limit : share > limit ? limit : share));
+}
+
+// A grouped chart of a two-cell anchor keeps the group's anchor and its edges as shares of the
+// group's extent: the group spans its cells at their real widths and heights, which its writer's
+// EMU extent only assumed.
+void ShareOfGroup(const uint32_t group[8], const cel_xlx_drawn_chart_t& chart, cel_chart_anchor_t* anchor) {
+  if (chart.group_cx <= 0 || chart.group_cy <= 0) return;
+  anchor->grouped = 1;
+  std::memcpy(anchor->group_words, group, sizeof anchor->group_words);
+  anchor->shares[0] = Share(chart.x, chart.group_cx);
+  anchor->shares[1] = Share(chart.y, chart.group_cy);
+  anchor->shares[2] = Share(chart.x + chart.cx, chart.group_cx);
+  anchor->shares[3] = Share(chart.y + chart.cy, chart.group_cy);
 }
 
 // xdr:from or xdr:to: column, column offset, row and row offset into four words.
@@ -556,6 +583,7 @@ BrmResult cel_xlx_read_chart_anchor(cel_xlx_walker* w, cel_xlx_drawn_charts* cha
     chart.entry.anchor.kind = kind;
     if (chart.placed) {
       PlacedAnchor(kind, words, chart, chart.entry.anchor.words);
+      if (kind == kChartAnchorTwoCell) ShareOfGroup(words, chart, &chart.entry.anchor);
     } else {
       std::memcpy(chart.entry.anchor.words, words, sizeof words);
     }

@@ -30,12 +30,14 @@ void cel_xlx_free_drawings_array(cel_sheet_ident_t* ident);
 
 // A chart a drawing holds: its entry (anchor, frame name) and its relationship id (owned, std::malloc).
 // A chart inside a group of shapes knows its own rectangle in EMUs from the group's top-left corner
-// (placed); the others fill their anchor.
+// (placed), and the outermost group's extent in EMUs, the size its writer gave the anchor
+// (group_cx, group_cy); the others fill their anchor.
 struct cel_xlx_drawn_chart_t {
   cel_cache_chart_t entry;
   char* id;
   bool placed;
   int64_t x, y, cx, cy;
+  int64_t group_cx, group_cy;
 };
 
 // The charts of one drawing in drawing order; frees what it still holds.

@@ -269,22 +269,27 @@ TEST(ChartReader, SurfacesReadAsSurfaces) {
   struct Case {
     const char* name;
     uint16_t type;
+    std::vector<uint8_t> options;  // the type record's body
     uint16_t elevation;
     uint32_t family;
     uint8_t three_d;
+    uint8_t wireframe;  // a surface whose option bit 0 (filled) is clear
   };
-  const Case cases[] = {{"a 3-D surface", 0x103F, 15, CHART_FAMILY_SURFACE, CHART_3D},
-                        {"a contour chart", 0x103F, 90, CHART_FAMILY_SURFACE, 0},
-                        {"a radar chart", 0x103E, 15, kChartFamilyNotDrawn, CHART_3D}};
+  const Case cases[] = {{"a 3-D surface", 0x103F, U16s({3}), 15, CHART_FAMILY_SURFACE, CHART_3D, 0},
+                        {"a contour chart", 0x103F, U16s({1}), 90, CHART_FAMILY_SURFACE, 0, 0},
+                        {"a wireframe", 0x103F, U16s({0}), 15, CHART_FAMILY_SURFACE, CHART_3D, 1},
+                        {"a surface record cut short", 0x103F, {}, 15, CHART_FAMILY_SURFACE, CHART_3D, 0},
+                        {"a radar chart", 0x103E, U16s({0}), 15, kChartFamilyNotDrawn, CHART_3D, 0}};
   for (const Case& c : cases) {
     Records r;
     r.Add(0x1002, std::vector<uint8_t>(16)).Add(0x1033).Add(0x1014, ChartFormatBody(0)).Add(0x1033);
-    r.Add(c.type, U16s({0})).Add(0x103A, U16s({0, c.elevation, 30, 100, 100, 150, 0})).Add(0x1034);
+    r.Add(c.type, c.options).Add(0x103A, U16s({0, c.elevation, 30, 100, 100, 150, 0})).Add(0x1034);
     r.Add(0x1034).Add(0x000A);
     Synthetic s(r);
     ASSERT_EQ(NO_ERROR, s.Read()) << c.name;
     EXPECT_EQ(c.family, s.chart.family) << c.name;
     EXPECT_EQ(c.three_d, s.chart.flags & CHART_3D) << c.name;
+    EXPECT_EQ(c.wireframe, s.chart.wireframe) << c.name;
     EXPECT_EQ(0u, s.chart.group_count) << c.name;
   }
 }

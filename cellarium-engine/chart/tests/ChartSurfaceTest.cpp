@@ -120,4 +120,45 @@ TEST(ChartSurface, TheSurfaceRisesToItsPeak) {
   EXPECT_GE(top, plot.y - logged.renderer.depth) << "the peak stays in the plot";
 }
 
+// Wireframes (c:wireframe): the 3-D surface outlines each face in its band's colour and fills none,
+// and seen from above the plot holds only the lines between bands, where the filled map fills its
+// squares. Both still show ink in the plot through the entry point.
+TEST(ChartSurface, WireframesDrawLinesOnly) {
+  const auto count = [](const std::vector<std::string>& log, const char* op) {
+    return std::count_if(log.begin(), log.end(), [op](const std::string& l) { return l.rfind(op, 0) == 0; });
+  };
+  std::vector<std::string> logs[2];
+  const char* names[2] = {"contour", "wire_contour"};
+  for (int k = 0; k < 2; ++k) {
+    Drawn drawn(Fixture(names[k]));
+    ASSERT_TRUE(drawn.opened) << names[k];
+    LoggedChart logged;
+    xls_sheet_t* sheet = xls_sheet_handle(drawn.file->workbook, 0);
+    ASSERT_EQ(NO_ERROR, logged.renderer.chart_render(sheet, logged.canvas, rect_t{0, 0, kLogWidth, kLogHeight}, 0));
+    logs[k] = logged.canvas->log;
+  }
+  EXPECT_LT(count(logs[1], "Fill{") + 100, count(logs[0], "Fill{")) << "the squares of the map are not filled";
+  EXPECT_GT(count(logs[1], "Line"), count(logs[0], "Line") + 100) << "lines between the bands";
+
+  Drawn solid(Fixture("wire_3d"));
+  ASSERT_TRUE(solid.opened);
+  LoggedChart logged;
+  xls_sheet_t* sheet = xls_sheet_handle(solid.file->workbook, 0);
+  ASSERT_EQ(NO_ERROR, logged.renderer.chart_render(sheet, logged.canvas, rect_t{0, 0, kLogWidth, kLogHeight}, 0));
+  EXPECT_EQ(count(logged.canvas->log, "FillPolygon"), 3) << "the floor and walls only";
+  EXPECT_EQ(count(logged.canvas->log, "Polygon:"), 3 + int((kPoints - 1) * (kSeries - 1)))
+      << "the floor's and walls' outlines, then one a face";
+
+  for (const char* name : {"wire_contour", "wire_3d"}) {
+    Drawn drawn(Fixture(name));
+    ASSERT_TRUE(drawn.opened) << name;
+    ASSERT_EQ(0u, drawn.DrawEmbedded(0, 0)) << name;
+    WritePng(drawn.chart, std::string("surface_") + name);
+    EXPECT_GT(InkInside(drawn.chart, drawn.Plot()), 100u) << name;
+    const cel_chart_t* model = drawn.file->table->chart.chart();
+    ASSERT_NE(model, nullptr) << name;
+    EXPECT_EQ(model->wireframe, 1) << name;
+  }
+}
+
 }  // namespace

@@ -12,6 +12,7 @@
 #include "cellarium-engine/interface/CelSheetAccess.h"
 #include "cellarium-engine/interface/tests/EntryTestSupport.h"
 #include "cellarium-engine/interface/tests/NewBookTest.h"
+#include "cellarium-engine/xlsx/tests/XlxTestPackage.h"
 #include "testsupport/LibreOffice.h"
 
 namespace {
@@ -797,6 +798,278 @@ TEST(CelChartsFixture, TypeChangesGainAndDropWhatTheTypeNeeds) {
   }
 }
 
+// A combination chart (LibreOffice's columns and line) is described by the group its type comes
+// from, the line: a new type changes that group while the columns keep theirs, a new title changes
+// no group (the columns' stacking does not stack the line), and a 3-D type, which shares no plot,
+// makes it one chart drawing every series. olefile lists each saved chart group's type record and
+// LibreOffice reads every series' ranges as it reads the original's.
+TEST(CelChartsFixture, CombinationChartsChangeTheGroupTheyDescribe) {
+  struct Case {
+    const char* name;
+    const char* fixture;  // combo_<fixture>.xls
+    int32_t type;         // the type given; the chart is described as a line chart (14)
+    std::string groups;   // chart groups|each series' group, as chart_records.py --groups lists them
+    std::string layout;   // chart elements|axes, as LibreOffice reads them
+  };
+  const std::vector<Case> cases = {
+      {"line_made_columns", "secondary", 2, "BAR 0000;BAR 0000|0 0 1", "barChart barChart|catAx valAx catAx valAx"},
+      {"line_made_stacked", "stacked", 15, "BAR 0002;LINE 0001|0 0 1", "barChart lineChart|catAx valAx"},
+      {"title_alone", "stacked", 14, "BAR 0002;LINE 0000|0 0 1", "barChart lineChart|catAx valAx"},
+      {"made_3d_columns", "secondary", 3, "BAR 0000 3D|0 0 0", "bar3DChart|catAx valAx"},
+  };
+  const std::string fixtures = officina::test::SourceDir() + "/cellarium-engine/chart/tests/fixtures/";
+  const std::string work = officina::test::MakeTempDir();
+  cel_file* file = nullptr;
+  ASSERT_EQ(0u, cel_get_file_instance(nullptr, U16(Wide(work)), &file));
+  std::vector<std::string> saved;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<uint8_t> bytes;
+    const std::string copy = work + "/" + c.name + ".xls";
+    ASSERT_TRUE(officina::test::ReadFileBytes(fixtures + "combo_" + c.fixture + ".xls", &bytes));
+    ASSERT_TRUE(officina::test::WriteFileBytes(copy, bytes));
+    ASSERT_EQ(0u, cel_open_file(file, U16(Wide(copy)), nullptr, nullptr));
+    ASSERT_EQ(0u, cel_set_active_sheet(file, 0));
+    cel_chart_info* info = nullptr;
+    ASSERT_EQ(0u, cel_chart_get_embedded_chart_info(file, 0, 0, &info));
+    int32_t described = -1;
+    ASSERT_EQ(0u, cel_chart_get_type(info, &described));
+    EXPECT_EQ(described, 14);
+    const std::u16string title = Wide(c.name);
+    ASSERT_EQ(0u, cel_chart_set_title(info, U16(title), int32_t(title.size())));
+    ASSERT_EQ(0u, cel_chart_set_type(info, c.type));
+    ASSERT_EQ(0u, cel_chart_commit_chart_info(file, info));
+    ASSERT_EQ(0u, cel_chart_get_type(info, &described));
+    EXPECT_EQ(described, c.type) << "the edited chart describes the group that changed";
+    cel_chart_release_chart_info(&info);
+    saved.push_back(work + "/" + c.name + "_saved.xls");
+    uint32_t signature[2] = {0, 0};
+    ASSERT_EQ(0u, cel_save_file_as(file, U16(Wide(saved.back())), signature));
+    cel_close_file(file);
+  }
+  cel_release_file_instance(&file);
+  std::vector<std::string> args = {"--groups"};
+  args.insert(args.end(), saved.begin(), saved.end());
+  std::string out;
+  ASSERT_EQ(0, officina::test::RunPython(
+                   officina::test::SourceDir() + "/cellarium-engine/interface/tests/chart_records.py", args, &out));
+  const std::vector<std::string> records = SplitText(out, '\n');
+  for (size_t k = 0; k < cases.size(); ++k) {
+    SCOPED_TRACE(cases[k].name);
+    ASSERT_LT(k, records.size()) << out;
+    EXPECT_EQ(records[k], std::string(cases[k].name) + "_saved.xls 0|" + cases[k].groups);
+  }
+  if (!officina::test::LibreOfficeAvailable()) GTEST_SKIP() << officina::test::kLibreOfficeAbsent;
+  std::vector<std::string> inputs = saved;
+  for (const char* original : {"secondary", "stacked"}) inputs.push_back(fixtures + "combo_" + original + ".xls");
+  const std::string converted = officina::test::LibreOfficeStore(inputs, "Calc MS Excel 2007 XML", "xlsx");
+  ASSERT_FALSE(converted.empty());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string xlsx = converted + "/" + c.name + "_saved.xlsx";
+    const std::vector<std::string> layout = ConvertedCharts({"--layout", xlsx});
+    ASSERT_EQ(layout.size(), 1u) << "LibreOffice read no chart";
+    EXPECT_EQ(layout[0], std::string(c.name) + "_saved.xlsx 0|" + c.layout + "||" + c.name);
+    const std::vector<std::string> original = ConvertedCharts({converted + "/combo_" + c.fixture + ".xlsx"});
+    const std::vector<std::string> edited = ConvertedCharts({xlsx});
+    ASSERT_EQ(original.size(), 1u);
+    ASSERT_EQ(edited.size(), 1u);
+    ExpectSameSeries(original[0], edited[0]);
+  }
+}
+
+// The chart groups of the first chart part of a saved package, as chart_parts_check.py reads them:
+// per group "<element> <grouping> <barDir> <axis ids> <series count>", joined by ";"; "X" and the
+// reason when xmllint or openpyxl refuses the part.
+std::string PackageChartGroups(const std::string& package) {
+  std::string out;
+  EXPECT_EQ(0, officina::test::RunPython(
+                   officina::test::SourceDir() + "/cellarium-engine/xlsx/tests/chart_parts_check.py", {package}, &out));
+  std::string groups;
+  uint32_t series = 0;
+  bool first_part = false;
+  for (const std::string& line : SplitText(out, '\n')) {
+    if (line.rfind("F ", 0) == 0) {
+      if (first_part) break;
+      first_part = true;
+    } else if (line.rfind("X ", 0) == 0) {
+      return line;
+    } else if (line.rfind("G ", 0) == 0) {
+      if (!groups.empty()) groups += " " + std::to_string(series) + ";";
+      groups += line.substr(2);
+      series = 0;
+    } else if (line.rfind("I ", 0) == 0) {
+      groups += " " + line.substr(2);
+    } else if (line.rfind("S ", 0) == 0) {
+      ++series;
+    }
+  }
+  return groups.empty() ? groups : groups + " " + std::to_string(series);
+}
+
+// Combination charts of packages (openpyxl's and LibreOffice's columns and line) edited through the
+// entry points: each group keeps its own element on the axes it names, the line group the chart is
+// described by takes a new type while the columns keep theirs, and a 3-D type makes one chart of
+// every series. The saved part passes xmllint, openpyxl reads each group, and LibreOffice reads the
+// chart elements and every series' ranges as it reads the original's.
+TEST(CelChartsFixture, CombinationPackagesKeepEachGroupWhenEdited) {
+  struct Case {
+    const char* name;
+    const char* fixture;  // combo_<fixture>.xlsx
+    int32_t described;    // the type the chart is described with
+    int32_t type;         // the type it is given
+    std::string groups;   // as PackageChartGroups gives them
+    std::string layout;   // chart elements|axes, as LibreOffice reads them
+  };
+  const std::vector<Case> cases = {
+      {"title_alone", "secondary", 14, 14, "barChart clustered col 10 100 2;lineChart standard - 10 200 1",
+       "barChart lineChart|catAx valAx catAx valAx"},
+      {"line_made_columns", "secondary", 14, 2, "barChart clustered col 10 100 2;barChart clustered col 10 200 1",
+       "barChart barChart|catAx valAx catAx valAx"},
+      {"line_made_plain", "stacked.lo", 15, 14,
+       "barChart stacked col 59442616 89336577 2;lineChart standard - 59442616 89336577 1",
+       "barChart lineChart|catAx valAx"},
+      {"made_3d_columns", "secondary.lo", 14, 3, "bar3DChart clustered col 85828430 72832468 0 3",
+       "bar3DChart|catAx valAx"},
+  };
+  const std::string fixtures = officina::test::SourceDir() + "/cellarium-engine/chart/tests/fixtures/";
+  const std::string work = officina::test::MakeTempDir();
+  cel_file* file = nullptr;
+  ASSERT_EQ(0u, cel_get_file_instance(nullptr, U16(Wide(work)), &file));
+  std::vector<std::string> saved;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<uint8_t> bytes;
+    const std::string copy = work + "/" + c.name + ".xlsx";
+    ASSERT_TRUE(officina::test::ReadFileBytes(fixtures + "combo_" + c.fixture + ".xlsx", &bytes));
+    ASSERT_TRUE(officina::test::WriteFileBytes(copy, bytes));
+    ASSERT_EQ(0u, cel_open_file(file, U16(Wide(copy)), nullptr, nullptr));
+    ASSERT_EQ(0u, cel_set_active_sheet(file, 0));
+    cel_chart_info* info = nullptr;
+    ASSERT_EQ(0u, cel_chart_get_embedded_chart_info(file, 0, 0, &info));
+    int32_t described = -1;
+    ASSERT_EQ(0u, cel_chart_get_type(info, &described));
+    EXPECT_EQ(described, c.described);
+    const std::u16string title = Wide(c.name);
+    ASSERT_EQ(0u, cel_chart_set_title(info, U16(title), int32_t(title.size())));
+    ASSERT_EQ(0u, cel_chart_set_type(info, c.type));
+    ASSERT_EQ(0u, cel_chart_commit_chart_info(file, info));
+    cel_chart_release_chart_info(&info);
+    saved.push_back(work + "/" + c.name + "_saved.xlsx");
+    uint32_t signature[2] = {0, 0};
+    ASSERT_EQ(0u, cel_save_file_as(file, U16(Wide(saved.back())), signature));
+    cel_close_file(file);
+    EXPECT_EQ(PackageChartGroups(saved.back()), c.groups);
+  }
+  cel_release_file_instance(&file);
+  if (!officina::test::LibreOfficeAvailable()) GTEST_SKIP() << officina::test::kLibreOfficeAbsent;
+  std::vector<std::string> inputs = saved;
+  for (const char* original : {"secondary", "stacked.lo", "secondary.lo"}) {
+    inputs.push_back(fixtures + "combo_" + original + ".xlsx");
+  }
+  const std::string converted = officina::test::LibreOfficeStore(inputs, "Calc MS Excel 2007 XML", "xlsx");
+  ASSERT_FALSE(converted.empty());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string xlsx = converted + "/" + c.name + "_saved.xlsx";
+    const std::vector<std::string> layout = ConvertedCharts({"--layout", xlsx});
+    ASSERT_EQ(layout.size(), 1u) << "LibreOffice read no chart";
+    EXPECT_EQ(layout[0], std::string(c.name) + "_saved.xlsx 0|" + c.layout + "||" + c.name);
+    const std::vector<std::string> original = ConvertedCharts({converted + "/combo_" + c.fixture + ".xlsx"});
+    const std::vector<std::string> edited = ConvertedCharts({xlsx});
+    ASSERT_EQ(original.size(), 1u);
+    ASSERT_EQ(edited.size(), 1u);
+    ExpectSameSeries(original[0], edited[0]);
+  }
+}
+
+// A chart in a group of shapes stretches with the cells its group spans: a sheet whose columns are
+// far wider than the drawing's writer assumed holds an ungrouped chart over B2:F12 and, anchored on
+// the same cells, a group (sized for columns of the default width) whose chart fills its right half.
+// The grouped chart covers the right half of its ungrouped twin, wherever the columns put it.
+TEST(CelChartsFixture, GroupedChartsStretchWithTheirCells) {
+  const std::string rel_type = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+  auto rel = [&rel_type](const char* id, const char* type, const char* target) {
+    return std::string("<Relationship Id=\"") + id + "\" Type=\"" + rel_type + type + "\" Target=\"" + target + "\"/>";
+  };
+  auto frame = [](const char* name, const char* id, const std::string& transform) {
+    return std::string("<xdr:graphicFrame><xdr:nvGraphicFramePr><xdr:cNvPr id=\"2\" name=\"") + name +
+           "\"/><xdr:cNvGraphicFramePr/></xdr:nvGraphicFramePr>" + transform +
+           "<a:graphic><a:graphicData uri=\"http://schemas.openxmlformats.org/drawingml/2006/chart\">"
+           "<c:chart r:id=\"" + id + "\"/></a:graphicData></a:graphic></xdr:graphicFrame>";
+  };
+  auto xfrm = [](const char* element, int64_t x, int64_t y, int64_t cx, int64_t cy, bool child) {
+    std::string t = std::string("<") + element + "><a:off x=\"" + std::to_string(x) + "\" y=\"" + std::to_string(y) +
+                    "\"/><a:ext cx=\"" + std::to_string(cx) + "\" cy=\"" + std::to_string(cy) + "\"/>";
+    if (child) t += "<a:chOff x=\"0\" y=\"0\"/><a:chExt cx=\"" + std::to_string(cx) + "\" cy=\"" + std::to_string(cy) + "\"/>";
+    return t + "</" + element + ">";
+  };
+  // B2 to F12: four columns and ten rows as the writer saw them (64 and 20 pixels at 96 per inch).
+  const int64_t width = 4 * 609600, height = 10 * 190500;
+  const std::string cells = "<xdr:from><xdr:col>1</xdr:col><xdr:colOff>0</xdr:colOff><xdr:row>1</xdr:row>"
+                            "<xdr:rowOff>0</xdr:rowOff></xdr:from><xdr:to><xdr:col>5</xdr:col><xdr:colOff>0"
+                            "</xdr:colOff><xdr:row>11</xdr:row><xdr:rowOff>0</xdr:rowOff></xdr:to>";
+  const std::string drawing =
+      "<xdr:wsDr xmlns:xdr=\"http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing\" "
+      "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" "
+      "xmlns:c=\"http://schemas.openxmlformats.org/drawingml/2006/chart\" "
+      "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
+      "<xdr:twoCellAnchor>" + cells + frame("Twin", "rId1", xfrm("xdr:xfrm", 0, 0, 0, 0, false)) +
+      "<xdr:clientData/></xdr:twoCellAnchor><xdr:twoCellAnchor>" + cells +
+      "<xdr:grpSp><xdr:nvGrpSpPr><xdr:cNvPr id=\"3\" name=\"Group\"/><xdr:cNvGrpSpPr/></xdr:nvGrpSpPr><xdr:grpSpPr>" +
+      xfrm("a:xfrm", 0, 0, width, height, true) + "</xdr:grpSpPr>" +
+      frame("Right half", "rId2", xfrm("xdr:xfrm", width / 2, 0, width / 2, height, false)) +
+      "</xdr:grpSp><xdr:clientData/></xdr:twoCellAnchor></xdr:wsDr>";
+  const std::string chart =
+      "<c:chartSpace xmlns:c=\"http://schemas.openxmlformats.org/drawingml/2006/chart\"><c:chart><c:plotArea>"
+      "<c:barChart><c:ser><c:idx val=\"0\"/><c:val><c:numRef><c:f>S!$A$1:$A$3</c:f></c:numRef></c:val></c:ser>"
+      "</c:barChart></c:plotArea></c:chart></c:chartSpace>";
+  const std::string main = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+  xlx_test::Parts parts = {
+      {"[Content_Types].xml",
+       "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+       "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+       "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+       "<Override PartName=\"/xl/workbook.xml\" "
+       "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/></Types>"},
+      {"_rels/.rels", "<Relationships>" + rel("rId1", "officeDocument", "xl/workbook.xml") + "</Relationships>"},
+      {"xl/workbook.xml", "<workbook xmlns=\"" + main + "\" xmlns:r=\"" + rel_type.substr(0, rel_type.size() - 1) +
+                              "\"><sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>"},
+      {"xl/_rels/workbook.xml.rels", "<Relationships>" + rel("rId1", "worksheet", "worksheets/sheet1.xml") +
+                                         "</Relationships>"},
+      {"xl/worksheets/sheet1.xml",
+       "<worksheet xmlns=\"" + main + "\" xmlns:r=\"" + rel_type.substr(0, rel_type.size() - 1) +
+           "\"><cols><col min=\"1\" max=\"8\" width=\"30\" customWidth=\"1\"/></cols><sheetData><row r=\"1\">"
+           "<c r=\"A1\"><v>1</v></c></row></sheetData><drawing r:id=\"rId1\"/></worksheet>"},
+      {"xl/worksheets/_rels/sheet1.xml.rels",
+       "<Relationships>" + rel("rId1", "drawing", "../drawings/drawing1.xml") + "</Relationships>"},
+      {"xl/drawings/drawing1.xml", drawing},
+      {"xl/drawings/_rels/drawing1.xml.rels", "<Relationships>" + rel("rId1", "chart", "../charts/chart1.xml") +
+                                                  rel("rId2", "chart", "../charts/chart2.xml") + "</Relationships>"},
+      {"xl/charts/chart1.xml", chart},
+      {"xl/charts/chart2.xml", chart},
+  };
+  const std::string work = officina::test::MakeTempDir();
+  const std::string path = work + "/grouped.xlsx";
+  ASSERT_TRUE(officina::test::WriteFileBytes(path, xlx_test::Package(parts)));
+  cel_file* file = nullptr;
+  ASSERT_EQ(0u, cel_get_file_instance(nullptr, U16(Wide(work)), &file));
+  ASSERT_EQ(0u, cel_open_file(file, U16(Wide(path)), nullptr, nullptr));
+  int32_t count = 0;
+  ASSERT_EQ(0u, cel_chart_embedded_chart_count(file, 0, &count));
+  ASSERT_EQ(count, 2);
+  int32_t twin[4] = {}, grouped[4] = {};
+  ASSERT_EQ(0u, cel_chart_embedded_get_anchor(file, 0, 0, &twin[0], &twin[1], &twin[2], &twin[3]));
+  ASSERT_EQ(0u, cel_chart_embedded_get_anchor(file, 0, 1, &grouped[0], &grouped[1], &grouped[2], &grouped[3]));
+  cel_close_file(file);
+  cel_release_file_instance(&file);
+  EXPECT_GT(twin[2], 2 * 256) << "the columns are wider than the drawing's writer assumed";
+  EXPECT_NEAR(grouped[0], twin[0] + twin[2] / 2, 1);
+  EXPECT_EQ(grouped[1], twin[1]);
+  EXPECT_NEAR(grouped[2], twin[2] / 2, 1);
+  EXPECT_EQ(grouped[3], twin[3]);
+}
+
 TEST(CelChartsCorpus, EditedChartsSurviveSaving) {
   const std::string corpus = officina::test::CorpusDir();
   if (corpus.empty()) GTEST_SKIP() << "corpus absent: skipped";
@@ -897,14 +1170,21 @@ TEST(CelChartsCorpus, EditedChartsSurviveSaving) {
     if (line.empty()) continue;  // LibreOffice reads no title of this chart
     if (original.empty() && original_read_short) continue;
     ASSERT_FALSE(original.empty()) << line;
-    EXPECT_EQ(Field(line, 0) + "|" + Field(line, 1) + "|" + Field(line, 2), ShapeOf(c.type)) << line;
-    EXPECT_EQ(Field(line, 4), c.title) << line;
-    ExpectSameSeries(original, line);
-    // Every edit gives a chart with axes (pies among them): its first axis group shows both.
     const std::string place = line.substr(0, line.find('|') + 1);
     const auto layout = std::find_if(layouts.begin(), layouts.end(),
                                      [&place](const std::string& l) { return l.rfind(place, 0) == 0; });
     ASSERT_NE(layout, layouts.end()) << line;
+    const std::vector<std::string> elements = SplitText(Field(*layout, 0), ' ');
+    const std::string shape = ShapeOf(c.type);
+    if (elements.size() > 1) {
+      // A combination chart changes the group it is described by, its last; the others keep theirs.
+      EXPECT_EQ(elements.back(), shape.substr(0, shape.find('|'))) << *layout;
+    } else {
+      EXPECT_EQ(Field(line, 0) + "|" + Field(line, 1) + "|" + Field(line, 2), shape) << line;
+    }
+    EXPECT_EQ(Field(line, 4), c.title) << line;
+    ExpectSameSeries(original, line);
+    // Every edit gives a chart with axes (pies among them): its first axis group shows both.
     EXPECT_EQ(Field(*layout, 1).rfind("catAx valAx", 0), 0u) << *layout;
     ++checked;
   }

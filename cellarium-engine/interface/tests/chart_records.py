@@ -8,6 +8,13 @@ One line per chart substream, in stream order: "<file> <n>|<axis group>|<chart g
 inside its first CHARTFORMAT block and <axis> those directly inside its first AXIS block, each joined by
 spaces (BEGIN-END blocks inside them left out, other records by their opcode in hex). Another program's view of the records: it shares no code with the
 engine's reader.
+
+    chart_records.py --groups WORKBOOK.xls...
+
+lists instead "<file> <n>|<groups>|<drawn by>": each chart group (CHARTFORMAT block) of every axis group
+in stream order as its type record and that record's option word in hex ("BAR 0002"; the word is the
+last of the body, LINE's only one), joined by ";", a "3D" added when the group holds a CHART3D; then
+the chart group each series names in its SERTOCRT, in series order, joined by spaces.
 """
 import os
 import struct
@@ -66,7 +73,44 @@ def first(recs, opcode):
     return next((k for k, (op, _) in enumerate(recs) if op == opcode), None)
 
 
+TYPES = {0x1017: "BAR", 0x1018: "LINE", 0x1019: "PIE", 0x101A: "AREA", 0x101B: "SCATTER"}
+
+
+def block_end(recs, at):
+    """The index after the BEGIN-END block that follows recs[at] (at + 1 without one)."""
+    if at + 1 >= len(recs) or recs[at + 1][0] != BEGIN:
+        return at + 1
+    depth = 0
+    for k in range(at + 1, len(recs)):
+        depth += {BEGIN: 1, END: -1}.get(recs[k][0], 0)
+        if depth == 0:
+            return k + 1
+    return len(recs)
+
+
+def groups(recs):
+    out = []
+    for k, (op, _) in enumerate(recs):
+        if op != 0x1014:
+            continue
+        inside = recs[k + 2:block_end(recs, k) - 1]
+        kinds = ["%s %04X" % (TYPES[o], struct.unpack_from("<H", b, len(b) - 2)[0])
+                 for o, b in inside if o in TYPES and len(b) >= 2]
+        if any(o == 0x103A for o, _ in inside):
+            kinds.append("3D")
+        out.append(" ".join(kinds))
+    drawn = [str(struct.unpack_from("<H", b)[0]) for op, b in recs if op == 0x1045 and len(b) >= 2]
+    return ";".join(out) + "|" + " ".join(drawn)
+
+
 def main():
+    if sys.argv[1:2] == ["--groups"]:
+        for path in sys.argv[2:]:
+            with olefile.OleFileIO(path) as ole:
+                stream = ole.openstream("Workbook").read()
+            for n, recs in enumerate(charts(stream)):
+                print("%s %d|%s" % (os.path.basename(path), n, groups(recs)))
+        return
     for path in sys.argv[1:]:
         with olefile.OleFileIO(path) as ole:
             stream = ole.openstream("Workbook").read()

@@ -387,7 +387,9 @@ TEST(XlxDrawings, ChartsInGroupsAndAlternateContentAreListedOnce) {
 
 // A chart inside a group sits where the group's transforms put its frame: the frame's offset and
 // extent are in the group's child space, which the group maps onto its own extent; nested groups
-// compose. Cell anchors keep their first cell and take the distances from it as offsets.
+// compose. Cell anchors keep their first cell and take the distances from it as offsets; a two-cell
+// anchor also keeps the group's corners and the chart's share of the group, which stretches with
+// its cells.
 TEST(XlxDrawings, ChartsInGroupsSitWhereTheGroupPutsThem) {
   auto transform = [](const char* element, const std::string& numbers) {
     std::istringstream in(numbers);
@@ -427,23 +429,27 @@ TEST(XlxDrawings, ChartsInGroupsSitWhereTheGroupPutsThem) {
     std::string objects;
     uint32_t kind;
     std::vector<uint32_t> words;
+    // A two-cell anchor's grouped chart: its edges in millionths of the outermost group's extent
+    // (2000 by 1000 EMUs), the size its writer gave the anchor's cells; empty when not grouped.
+    std::vector<int32_t> shares;
   };
   const std::vector<Case> cases = {
       {"a frame in a group that doubles", two, "</xdr:twoCellAnchor>", group(doubling, frame("1500 2100 250 100")),
-       kChartAnchorTwoCell, {2, 1007, 5, 209, 2, 1507, 5, 409}},
+       kChartAnchorTwoCell, {2, 1007, 5, 209, 2, 1507, 5, 409}, {500000, 200000, 750000, 400000}},
       {"a frame in a group in a group", two, "</xdr:twoCellAnchor>",
        group(doubling, group("1000 2000 500 500 0 0 1000 1000", frame("100 300 50 50"))), kChartAnchorTwoCell,
-       {2, 107, 5, 309, 2, 157, 5, 359}},
+       {2, 107, 5, 309, 2, 157, 5, 359}, {50000, 300000, 75000, 350000}},
       {"a group that gives no child extent fills the anchor", two, "</xdr:twoCellAnchor>",
-       group("1000 2000 2000 1000", frame("1500 2100 250 100")), kChartAnchorTwoCell, {2, 7, 5, 9, 8, 0, 15, 0}},
+       group("1000 2000 2000 1000", frame("1500 2100 250 100")), kChartAnchorTwoCell, {2, 7, 5, 9, 8, 0, 15, 0}, {}},
       {"a frame of no extent fills the anchor", two, "</xdr:twoCellAnchor>", group(doubling, frame("1500 2100 0 0")),
-       kChartAnchorTwoCell, {2, 7, 5, 9, 8, 0, 15, 0}},
+       kChartAnchorTwoCell, {2, 7, 5, 9, 8, 0, 15, 0}, {}},
       {"a frame left of its group's corner stops at the anchor's cell", two, "</xdr:twoCellAnchor>",
-       group(doubling, frame("0 2000 250 100")), kChartAnchorTwoCell, {2, 0, 5, 9, 2, 0, 5, 209}},
+       group(doubling, frame("0 2000 250 100")), kChartAnchorTwoCell, {2, 0, 5, 9, 2, 0, 5, 209},
+       {-1000000, 0, -750000, 200000}},
       {"a one-cell anchor", one, "</xdr:oneCellAnchor>", group(doubling, frame("1500 2100 250 100")),
-       kChartAnchorOneCell, {1, 1000, 3, 200, 500, 200, 0, 0}},
+       kChartAnchorOneCell, {1, 1000, 3, 200, 500, 200, 0, 0}, {}},
       {"an absolute anchor", absolute, "</xdr:absoluteAnchor>", group(doubling, frame("1500 2100 250 100")),
-       kChartAnchorAbsolute, {1100, 400, 500, 200, 0, 0, 0, 0}},
+       kChartAnchorAbsolute, {1100, 400, 500, 200, 0, 0, 0, 0}, {}},
   };
   for (const Case& c : cases) {
     Parts parts = Workbook();
@@ -455,6 +461,12 @@ TEST(XlxDrawings, ChartsInGroupsSitWhereTheGroupPutsThem) {
     const cel_chart_anchor_t& anchor = cel_cache_chart_at(sheet, 0)->anchor;
     EXPECT_EQ(anchor.kind, c.kind) << c.name;
     EXPECT_EQ(std::vector<uint32_t>(anchor.words, anchor.words + 8), c.words) << c.name;
+    EXPECT_EQ(anchor.grouped != 0, !c.shares.empty()) << c.name;
+    if (c.shares.empty()) continue;
+    EXPECT_EQ(std::vector<int32_t>(anchor.shares, anchor.shares + 4), c.shares) << c.name;
+    EXPECT_EQ(std::vector<uint32_t>(anchor.group_words, anchor.group_words + 8),
+              (std::vector<uint32_t>{2, 7, 5, 9, 8, 0, 15, 0}))
+        << c.name << ": the group's own anchor";
   }
 }
 

@@ -3,13 +3,15 @@
 
     chart_parts_check.py PART [PART ...]
 
-For each part "F <part>", then "X <text>" when xmllint finds it not well-formed or openpyxl cannot
+A PART ending in .xlsx stands for each chart part of that package, named "<package>:<part>". For each
+part "F <part>", then "X <text>" when xmllint finds it not well-formed or openpyxl cannot
 load it; otherwise "T <title>" (the title's text, or its cell reference), and per chart group
-"G <element> <grouping> <barDir>", per series "S <name> <category reference> <value reference>" and
+"G <element> <grouping> <barDir>" followed by "I <axis id> ..." (the axes it is plotted on), per series "S <name> <category reference> <value reference>" and
 per axis "A <element> <id> <crossed axis> <title>". Texts are hex-encoded UTF-8, "-" when absent.
 """
 import subprocess
 import sys
+import zipfile
 
 from openpyxl.chart.chartspace import ChartSpace
 from openpyxl.xml.functions import fromstring
@@ -42,15 +44,14 @@ def ref_of(data):
     return None
 
 
-def check(path):
+def check(path, data):
     print("F " + path)
-    r = subprocess.run(["xmllint", "--noout", path], capture_output=True)
+    r = subprocess.run(["xmllint", "--noout", "-"], input=data, capture_output=True)
     if r.returncode != 0:
         print("X xmllint " + r.stderr.decode("utf-8", "replace")[:200].replace("\n", " "))
         return
     try:
-        with open(path, "rb") as f:
-            space = ChartSpace.from_tree(fromstring(f.read()))
+        space = ChartSpace.from_tree(fromstring(data))
     except Exception as e:  # noqa: BLE001 - any failure is the fault to report
         print("X openpyxl %s" % e)
         return
@@ -60,6 +61,7 @@ def check(path):
     for group in plot._charts:
         print("G %s %s %s" % (group.tagname, getattr(group, "grouping", None) or "-",
                               getattr(group, "barDir", None) or "-"))
+        print("I " + " ".join(str(i) for i in (group.axId or [])))
         for s in group.ser:
             cat = ref_of(getattr(s, "cat", None)) or ref_of(getattr(s, "xVal", None))
             val = ref_of(getattr(s, "val", None)) or ref_of(getattr(s, "yVal", None))
@@ -70,4 +72,10 @@ def check(path):
 
 
 for p in sys.argv[1:]:
-    check(p)
+    if p.endswith(".xlsx"):
+        with zipfile.ZipFile(p) as z:
+            for name in sorted(n for n in z.namelist() if n.startswith("xl/charts/chart") and n.endswith(".xml")):
+                check(p + ":" + name, z.read(name))
+    else:
+        with open(p, "rb") as f:
+            check(p, f.read())

@@ -88,12 +88,19 @@ class Expect:
         return "\t".join([file, sheet, str(index)] + [f"{k}={v}" for k, v in keys.items()])
 
 
-def bars(chart, expect, letters=("B", "C", "D")):
+def add_columns(chart, ws, letters, rows=len(ROWS)):
+    """A series per column letter of the sheet's first rows, named by its header cell, over the
+    categories of column A below the header."""
     for letter in letters:
         column = ord(letter) - ord("A") + 1
-        chart.add_data(Reference(chart.ws, min_col=column, min_row=1, max_row=5), titles_from_data=True)
+        chart.add_data(Reference(ws, min_col=column, min_row=1, max_row=rows), titles_from_data=True)
+    chart.set_categories(Reference(ws, min_col=1, min_row=2, max_row=rows))
+
+
+def bars(chart, expect, letters=("B", "C", "D")):
+    add_columns(chart, chart.ws, letters)
+    for letter in letters:
         expect.add_series(col(letter), col("A"), f"Data!{letter}1")
-    chart.set_categories(Reference(chart.ws, min_col=1, min_row=2, max_row=5))
 
 
 def make(chart_class, ws, **attrs):
@@ -233,8 +240,7 @@ def case_combination(wb, ws):
     e = Expect("line").set(axes="0,1")
     bars(bar, e, letters=("B", "C"))
     line = make(LineChart, ws)
-    line.add_data(Reference(ws, min_col=4, min_row=1, max_row=5), titles_from_data=True)
-    line.set_categories(Reference(ws, min_col=1, min_row=2, max_row=5))
+    add_columns(line, ws, "D")
     e.add_series(col("D"), col("A"), "Data!D1")
     bar += line
     ws.add_chart(bar, "J2")
@@ -313,6 +319,12 @@ def main(argv):
         written.append(path)
     with open(os.path.join(outdir, "expected.txt"), "w") as f:
         f.write("\n".join(lines) + "\n")
+    store_with_libreoffice(written, [("Calc MS Excel 2007 XML", "xlsx", ".lo.xlsx")])
+
+
+def store_with_libreoffice(written, stores):
+    """Stores every written workbook again through one headless LibreOffice per format: stores holds
+    (export filter, extension, suffix), and the copy of NAME.xlsx lands beside it as NAME<suffix>."""
     session = os.path.join(HERE, "..", "..", "..", "testsupport", "lo_session.py")
     with tempfile.TemporaryDirectory() as tmp:
         staged = []
@@ -320,16 +332,15 @@ def main(argv):
             copy = os.path.join(tmp, os.path.basename(path)[:-5] + ".in.xlsx")
             shutil.copy(path, copy)
             staged.append(copy)
-        out = os.path.join(tmp, "out")
-        os.makedirs(out)
-        subprocess.run(["/usr/bin/python3", session, "store", out, "Calc MS Excel 2007 XML", "xlsx"] + staged,
-                       check=True)
-        for path in written:
-            stored = os.path.join(out, os.path.basename(path)[:-5] + ".in.xlsx")
-            if not os.path.exists(stored):
-                sys.exit(f"LibreOffice did not store {path}")
-            shutil.copy(stored, path[:-5] + ".lo.xlsx")
-
+        for export_filter, extension, suffix in stores:
+            out = os.path.join(tmp, extension)
+            os.makedirs(out)
+            subprocess.run(["/usr/bin/python3", session, "store", out, export_filter, extension] + staged, check=True)
+            for path in written:
+                stored = os.path.join(out, os.path.basename(path)[:-5] + ".in." + extension)
+                if not os.path.exists(stored):
+                    sys.exit(f"LibreOffice did not store {path} as {extension}")
+                shutil.copy(stored, path[:-5] + suffix)
 
 if __name__ == "__main__":
     main(sys.argv)
