@@ -12,6 +12,7 @@
 #include "cellarium-engine/xlsx-model/CacheCharts.h"
 #include "cellarium-engine/xlsx-model/CacheFormats.h"
 #include "cellarium-engine/xlsx-model/CacheGeometry.h"
+#include "cellarium-engine/xlsx-model/CommentsMerged.h"
 #include "cellarium-engine/xlsx-model/SheetList.h"
 
 namespace {
@@ -54,6 +55,21 @@ BrmResult CheckCells(const insert_delete_info_t& e, xls_sheet_t* sheet) {
     if ((rc = cel_expr_check_rewritable(expr, true)) != NO_ERROR) return rc;
   }
   return NO_ERROR;
+}
+
+// Comments the edit moves or deletes change their notes: the package must be able to rewrite them.
+BrmResult CheckNotes(const insert_delete_info_t& e, cel_sheet_cache_t* sheet) {
+  const bool rows = AlongRows(e.kind);
+  bool moved = false;
+  for (uint32_t k = 0; k < sheet->comments.count && !moved; ++k) {
+    const cel_comment_t* c = cel_at<cel_comment_t>(&sheet->comments, k);
+    moved = (rows ? c->row : c->column) >= e.first;
+  }
+  for (uint32_t k = 0; k < sheet->far_comments.count && !moved; ++k) {
+    const cel_far_comment_t* c = cel_at<cel_far_comment_t>(&sheet->far_comments, k);
+    moved = (rows ? c->row : c->column) >= e.first;
+  }
+  return moved ? cel_sheet_notes_editable(sheet) : NO_ERROR;
 }
 
 // Cells pushed past the last row (column) may only be empty ones formatted like their position;
@@ -283,7 +299,8 @@ BrmResult Run(cel_xlx_file_t* wb, xls_sheet_t* sheet, uint32_t kind, uint32_t fi
   std::vector<xls_sheet_t*> sheets;
   insert_delete_info_t e{};
   Context(wb, sheet, kind, first, count, &sheets, &e);
-  const BrmResult rc = cel_sheet_check_update(&e);
+  BrmResult rc = CheckNotes(e, cel_sheet_cast(sheet));
+  if (rc == NO_ERROR) rc = cel_sheet_check_update(&e);
   return rc != NO_ERROR ? rc : cel_sheet_update_references(&e, locale);
 }
 

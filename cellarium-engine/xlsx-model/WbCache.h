@@ -162,6 +162,9 @@ struct cel_sheet_cache_driver_t {
                           const cel_chart_callbacks* callbacks);
   void (*new_chart_id)(void* ident, cel_cache_chart_t* entry);
   BrmResult (*add_drawing)(void* ident, bool legacy);
+  // Asked before a comment of the sheet changes: a code when the notes' drawing could not take the
+  // change without losing other shapes it holds; may be null.
+  BrmResult (*notes_editable)(void* ident);
 };
 
 // Book information the workbook reader fills.
