@@ -81,7 +81,9 @@ BrmResult CheckPushedCells(cel_sheet_cache_t* sheet, bool rows, uint32_t first, 
     BrmResult rc = NO_ERROR;
     auto_cell_t cell(cel_cell_cache_access(&sheet->cells, i, &rc));
     if (cell.get() == nullptr) return rc != NO_ERROR ? rc : generalErrUnknownError;
-    if ((rows ? cell->row : cell->column) + count < limit) continue;
+    const uint32_t at = rows ? cell->row : cell->column;
+    // Cells before the insertion stay where they are, however many rows (columns) come after them.
+    if (at < first || at + count < limit) continue;
     const xls_value_t& v = cell->value;
     if (v.kind != XLS_KIND_CONSTANT || v.constant.type != XLS_VALUE_EMPTY) return kStructErrPushedOff;
     if (cell->xf != cel_sheet_default_xf(sheet, cell->column, cell->row)) return kStructErrPushedOff;

@@ -16,6 +16,7 @@
 #include "cellarium-engine/interface/CelFile.h"
 #include "cellarium-engine/interface/CelInterface.h"
 #include "cellarium-engine/model/XlsSheetComments.h"
+#include "cellarium-engine/structure/StructureEdit.h"
 #include "cellarium-engine/util/Ucs2.h"
 #include "cellarium-engine/xlsx-model/SheetCache.h"
 #include "cellarium-engine/xlsx-model/WbCache.h"
@@ -482,6 +483,36 @@ TEST_F(CommentsSaved, ADrawingNoReaderTakesIsNeverWrittenOver) {
   }
   EXPECT_EQ(Block(extras, book, "RSMW"), "S Damaged\n" + M("A1", "Ann: first", "Ann") + "S Plain\n" +
                                              M("A1", "plain note", kNoAuthor));
+}
+
+// notes.xlsx's Far sheet holds comments on IW1 and A70000, beyond the engine's grid but inside the
+// package's. The program's commands never insert past the engine's grid, but the store's own edits
+// may reach the package's: an insertion that would push one of those comments past the package's last
+// column or row is refused as one that pushes cells off, and leaves every comment where it was; one
+// that keeps them inside moves them, and the cells before it (A1, B1) neither refuse it nor leave for
+// the rows and columns it inserts beyond the grid.
+TEST_F(CommentsSaved, CommentsBeyondTheGridAreNeverPushedOffThePackage) {
+  std::string book;
+  OpenCopy(xlx_test::Fixture("notes.xlsx"), "far.xlsx", &book);
+  cel_sheet_cache_t* far = cel_wb_sheet(file->workbook, 2);
+  auto* sheet = reinterpret_cast<xls_sheet_t*>(far);
+  auto places = [far] {
+    std::vector<std::pair<uint32_t, uint32_t>> out;
+    for (uint32_t k = 0; k < far->far_comments.count; ++k) {
+      const auto* c = static_cast<const cel_far_comment_t*>(xls_array_slot(&far->far_comments, k));
+      out.emplace_back(c->column, c->row);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  using Places = std::vector<std::pair<uint32_t, uint32_t>>;
+  EXPECT_EQ(xls_sheet_insertrows(sheet, 100, 978577, nullptr), kStructErrPushedOff) << "A70000 past the last row";
+  EXPECT_EQ(xls_sheet_insertcols(sheet, 2, 16128, nullptr), kStructErrPushedOff) << "IW1 past the last column";
+  EXPECT_EQ(places(), (Places{{0, 69999}, {256, 0}})) << "a refusal moved them";
+  ASSERT_EQ(xls_sheet_insertrows(sheet, 100, 978576, nullptr), NO_ERROR);
+  ASSERT_EQ(xls_sheet_insertcols(sheet, 2, 16127, nullptr), NO_ERROR);
+  EXPECT_EQ(places(), (Places{{0, 1048575}, {16383, 0}})) << "the package's last row and column take them";
+  EXPECT_EQ(cel_cell_cache_count(&far->cells), 2u) << "A1 and B1 stand before both insertions";
 }
 
 }  // namespace
