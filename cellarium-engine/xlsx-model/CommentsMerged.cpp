@@ -101,6 +101,22 @@ BrmResult cel_delete_cell_comment(xls_sheet_t* sheet, uint32_t column, uint32_t 
   return NO_ERROR;
 }
 
+BrmResult cel_set_cell_comment_author(xls_sheet_t* sheet, uint32_t column, uint32_t row, const uint16_t* author) {
+  const BrmResult rc = CheckEdit(sheet, column, row);
+  if (rc != NO_ERROR) return rc;
+  cel_sheet_cache_t* cache = cel_sheet_cast(sheet);
+  const int64_t at = Find(cache, column, row, false);
+  if (at < 0) return generalErrInvalidParameter;
+  uint16_t* copy = nullptr;
+  if (author != nullptr && author[0] != 0 && (copy = CopyText(author, Length(author))) == nullptr) {
+    return generalErrMemoryError;
+  }
+  cel_comment_t* c = CommentAt(cache, static_cast<uint32_t>(at));
+  std::free(c->author);
+  c->author = copy;
+  return NO_ERROR;
+}
+
 BrmResult cel_sheet_notes_editable(cel_sheet_cache_t* sheet) {
   if (sheet == nullptr) return generalErrNULLPointer;
   return sheet->driver.notes_editable != nullptr ? sheet->driver.notes_editable(sheet->ident) : NO_ERROR;

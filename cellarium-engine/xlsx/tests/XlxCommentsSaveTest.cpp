@@ -362,6 +362,14 @@ TEST_F(CommentsSaved, AuthorsAreReadKeptAndWritten) {
       {"a comment on a sheet that had none",
        [](cel_file* f, uint32_t*) { ASSERT_EQ(0u, SetComment(f, 1, 0, 0, u"plain")); },
        "S Authors\n" + ann + row1 + again + "S Plain\n" + M("A1", "plain", kNoAuthor)},
+      {"a deletion and a change undone give the comments back with their authors",
+       [](cel_file* f, uint32_t*) {
+         ASSERT_EQ(0u, DeleteComment(f, 0, 0, 0));
+         ASSERT_EQ(0u, SetComment(f, 0, 2, 0, u"changed"));
+         ASSERT_EQ(0u, DeleteComment(f, 0, 1, 0));
+         for (int k = 0; k < 3; ++k) ASSERT_EQ(0u, cel_undo(f));
+       },
+       "S Authors\n" + ann + row1 + again + "S Plain\n"},
   };
   std::vector<std::string> files{fixture};
   std::vector<std::string> engine;
