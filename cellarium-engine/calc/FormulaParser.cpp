@@ -241,8 +241,9 @@ class Parser {
     }
     xls_free_value(&value);
     uint16_t index = 0;
-    xls_expr_named_t* named =
-        (book_ != nullptr && book_->find_name != nullptr) ? book_->find_name(book_->context, sheet_, name, &index) : nullptr;
+    xls_expr_named_t* named = (book_ != nullptr && book_->find_name != nullptr)
+                                  ? book_->find_name(book_->context, sheet_, name, &index)
+                                  : nullptr;
     if (named == nullptr) return Syntax();
     if (!Make(EXPR_OP_NAME, out)) return false;
     expr_set_name(expr_d_from_idx(builder_, *out), index, named);

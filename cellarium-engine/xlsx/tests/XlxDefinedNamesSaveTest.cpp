@@ -158,12 +158,15 @@ TEST_F(SavedNames, NamesFollowTheRowsColumnsAndSheetsTheyReach) {
   }
   std::string block_deleted = S("Data");
   for (int r : {0, 4}) {
-    for (int c = 0; c < 3; ++c) block_deleted += N(r == 0 ? 0 : 1, c, (std::to_string(10 * (r + 1) + c) + ".0").c_str());
+    for (int c = 0; c < 3; ++c) {
+      block_deleted += N(r == 0 ? 0 : 1, c, (std::to_string(10 * (r + 1) + c) + ".0").c_str());
+    }
   }
   const std::vector<NamesCase> cases = {
       {"a row of Data deleted", on_data([](cel_file* f) { return cel_delete_rows(f, 2, 1); }),
        kFirst + kSecond + kThird + row_deleted,
-       kRates + Name("-", "Block", "'Data'!$A$2:$B$3") + Name("-", "Gone", "#REF!") + Name("3", "Corner", "'Data'!$C$4")},
+       kRates + Name("-", "Block", "'Data'!$A$2:$B$3") + Name("-", "Gone", "#REF!") +
+           Name("3", "Corner", "'Data'!$C$4")},
       {"Block's rows of Data deleted", on_data([](cel_file* f) { return cel_delete_rows(f, 1, 3); }),
        kFirst + kSecond + kThird + block_deleted,
        kRates + Name("-", "Block", "#REF!") + Name("-", "Gone", "#REF!") + Name("3", "Corner", "'Data'!$C$2")},
@@ -188,7 +191,8 @@ TEST_F(SavedNames, NamesFollowTheRowsColumnsAndSheetsTheyReach) {
        },
        kFirst + kThird + DataCells(0),
        Name("-", "Rate", "'First'!$A$1") + Name("1", "Rate", "'Third'!$A$1") + Name("1", "Half", "Rate/2") +
-           Name("-", "Block", "'Data'!$A$2:$B$4") + Name("-", "Gone", "'Data'!$B$3") + Name("2", "Corner", "'Data'!$C$5"),
+           Name("-", "Block", "'Data'!$A$2:$B$4") + Name("-", "Gone", "'Data'!$B$3") +
+           Name("2", "Corner", "'Data'!$C$5"),
        ""},
       {"Data deleted",
        [](cel_file* f) {
