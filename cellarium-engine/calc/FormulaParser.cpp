@@ -47,10 +47,11 @@ bool StartsExpression(int32_t token) {
 class Parser {
  public:
   Parser(const uint16_t* text, uint32_t length, const xls_locale* locale, const xls_parser_workbook* book,
-         int32_t column, int32_t row, dynamic_expr_t* builder, xls_parser_error_t* error)
+         xls_sheet_t* sheet, int32_t column, int32_t row, dynamic_expr_t* builder, xls_parser_error_t* error)
       : lexer_(text, length, locale, book, column, row, builder, error),
         locale_(locale),
         book_(book),
+        sheet_(sheet),
         builder_(builder),
         error_(error) {}
 
@@ -240,8 +241,9 @@ class Parser {
     }
     xls_free_value(&value);
     uint16_t index = 0;
-    xls_expr_named_t* named =
-        (book_ != nullptr && book_->find_name != nullptr) ? book_->find_name(book_->context, name, &index) : nullptr;
+    xls_expr_named_t* named = (book_ != nullptr && book_->find_name != nullptr)
+                                  ? book_->find_name(book_->context, sheet_, name, &index)
+                                  : nullptr;
     if (named == nullptr) return Syntax();
     if (!Make(EXPR_OP_NAME, out)) return false;
     expr_set_name(expr_d_from_idx(builder_, *out), index, named);
@@ -374,6 +376,7 @@ class Parser {
   FormulaLexer lexer_;
   const xls_locale* locale_;
   const xls_parser_workbook* book_;
+  xls_sheet_t* sheet_;  // where the formula stands: its own defined names come first
   dynamic_expr_t* builder_;
   xls_parser_error_t* error_;
   formula_lexeme current_{};
@@ -422,8 +425,8 @@ namespace {
 
 // Parses text into the builder. Returns 0 with parsed true when the builder holds the formula, 0 with
 // error filled on a syntax error, or the failure (error cleared).
-BrmResult ParseInto(const uint16_t* text, const xls_locale* locale, const xls_parser_workbook* book, int32_t column,
-                    int32_t row, dynamic_expr_t* builder, xls_parser_error_t* error, bool* parsed) {
+BrmResult ParseInto(const uint16_t* text, const xls_locale* locale, const xls_parser_workbook* book, xls_sheet_t* sheet,
+                    int32_t column, int32_t row, dynamic_expr_t* builder, xls_parser_error_t* error, bool* parsed) {
   *parsed = false;
   *error = xls_parser_error_t{0, 0, 0};
   const uint32_t length = ucs2_len(text);
@@ -431,7 +434,7 @@ BrmResult ParseInto(const uint16_t* text, const xls_locale* locale, const xls_pa
   BrmResult r = 0;
   uint32_t cursor = 0;
   {
-    Parser parser(text, length, locale, book, column, row, builder, error);
+    Parser parser(text, length, locale, book, sheet, column, row, builder, error);
     complete = parser.Parse();
     r = parser.failure();
     cursor = parser.cursor();
@@ -463,14 +466,14 @@ BrmResult ParseInto(const uint16_t* text, const xls_locale* locale, const xls_pa
 }  // namespace
 
 BrmResult xls_parser(const uint16_t* text, const xls_locale* locale, const xls_parser_workbook* book,
-                     xls_sheet_t* /*sheet*/, int32_t column, int32_t row, xls_parser_error_t* error,
+                     xls_sheet_t* sheet, int32_t column, int32_t row, xls_parser_error_t* error,
                      xls_packed_expr_t* packed) {
   if (text == nullptr || error == nullptr || packed == nullptr) return generalErrNULLPointer;
   dynamic_expr_t builder{};
   BrmResult r = expr_d_init(&builder, 0);
   if (r != 0) return r;
   bool parsed = false;
-  r = ParseInto(text, locale, book, column, row, &builder, error, &parsed);
+  r = ParseInto(text, locale, book, sheet, column, row, &builder, error, &parsed);
   xls_packed_expr_t out{};
   if (r == 0 && parsed) r = expr_d_to_packed_expr(&out, &builder);
   expr_d_destroy(&builder);
@@ -479,13 +482,13 @@ BrmResult xls_parser(const uint16_t* text, const xls_locale* locale, const xls_p
 }
 
 BrmResult xls_parser(const uint16_t* text, const xls_locale* locale, const xls_parser_workbook* book,
-                     xls_sheet_t* /*sheet*/, int32_t column, int32_t row, xls_parser_error_t* error,
+                     xls_sheet_t* sheet, int32_t column, int32_t row, xls_parser_error_t* error,
                      xls_packed_expr_t* packed, dynamic_expr_t* scratch) {
   if (text == nullptr || error == nullptr || packed == nullptr || scratch == nullptr) return generalErrNULLPointer;
   BrmResult r = expr_d_begin_scratch(scratch);
   if (r != 0) return r;
   bool parsed = false;
-  r = ParseInto(text, locale, book, column, row, scratch, error, &parsed);
+  r = ParseInto(text, locale, book, sheet, column, row, scratch, error, &parsed);
   xls_packed_expr_t out{};
   if (r == 0 && parsed) r = expr_d_hand_out(&out, scratch);
   expr_d_clear(scratch);

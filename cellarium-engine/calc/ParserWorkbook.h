@@ -16,6 +16,7 @@ struct xls_parser_workbook {
   xls_sheet_t* (*sheet_at)(void* context, int32_t index);
   // Makes sure saving writes an external-sheet entry for first..last.
   BrmResult (*add_sheet_ref)(void* context, xls_sheet_t* first, xls_sheet_t* last);
-  // The defined name of this text (terminated) and its 1-based index, or null.
-  xls_expr_named_t* (*find_name)(void* context, const uint16_t* text, uint16_t* index);
+  // The defined name of this text (terminated) that a formula on the sheet (may be null) sees, and
+  // its 1-based index, or null.
+  xls_expr_named_t* (*find_name)(void* context, xls_sheet_t* sheet, const uint16_t* text, uint16_t* index);
 };

@@ -30,9 +30,9 @@ xls_sheet_t* SheetAt(void* context, int32_t index) {
   return xls_sheet_handle(static_cast<xls_file*>(context), index);
 }
 
-xls_expr_named_t* FindName(void* context, const uint16_t* text, uint16_t* index) {
+xls_expr_named_t* FindName(void* context, xls_sheet_t* sheet, const uint16_t* text, uint16_t* index) {
   auto* wb = static_cast<xls_file*>(context);
-  if (xls_is_xlx(wb)) return cel_get_named_expr_by_name(wb, text, index);
+  if (xls_is_xlx(wb)) return cel_get_named_expr_by_name(wb, sheet, text, false, index);
   for (uint32_t i = 0; i < wb->name_info.count && i < 0xFFFF; ++i) {
     xls_expr_named_t& named = wb->names[i].named;
     if (named.text != nullptr && ucs2_cmpi(named.text, text) == 0) {

@@ -14,15 +14,19 @@ bool OnSheet(const cell_t& cell) {
   return cell.row >= 0 && cell.row <= kLogLastRow && cell.column >= 0 && cell.column <= kLogLastColumn;
 }
 
-// The cell's comment text (*text null when it has none).
-BrmResult CommentText(xls_sheet_t* sheet, const cell_t& cell, uint16_t** text) {
+// The cell's comment text (*text null when it has none) and its author (*author null when it names
+// none).
+BrmResult CommentText(xls_sheet_t* sheet, const cell_t& cell, uint16_t** text, uint16_t** author) {
   *text = nullptr;
+  *author = nullptr;
   xls_note_t* note = nullptr;
   BrmResult rc = cel_xls_get_note_text(sheet, uint32_t(cell.column), uint32_t(cell.row), &note);
   if (rc != NO_ERROR || !note) return rc;
   *text = note->text ? ucs2_dup(note->text) : static_cast<uint16_t*>(std::calloc(1, sizeof(uint16_t)));
+  if (note->author && note->author[0] != 0) *author = ucs2_dup(note->author);
+  const bool copied = *text && (*author || !note->author || note->author[0] == 0);
   xls_note_free(note);
-  return *text ? NO_ERROR : generalErrMemoryError;
+  return copied ? NO_ERROR : generalErrMemoryError;
 }
 
 // A comment command on the cell with the text the cell has now as from_text (null when it has none).
@@ -33,11 +37,21 @@ BrmResult CommentCommand(uint32_t kind, xls_sheet_t* sheet, const cell_t& cell, 
   o.sheet = const_cast<uint16_t*>(xls_sheet_name(sheet));
   o.column = cell.column;
   o.row = cell.row;
-  return CommentText(sheet, cell, &o.from_text);
+  return CommentText(sheet, cell, &o.from_text, &o.from_author);
 }
 
-BrmResult SetComment(xls_sheet_t* sheet, const log_cmd& c, const uint16_t* text) {
-  return xls_set_cell_comment(sheet, uint32_t(c.comment.column), uint32_t(c.comment.row), text, ucs2_len(text));
+void FreeOld(log_cmd* command) {
+  std::free(command->comment.from_text);
+  std::free(command->comment.from_author);
+}
+
+// The comment the command found, back with its text and author.
+BrmResult RestoreComment(xls_sheet_t* sheet, const log_cmd& c) {
+  const uint32_t column = uint32_t(c.comment.column), row = uint32_t(c.comment.row);
+  const uint16_t* text = c.comment.from_text;
+  BrmResult rc = xls_set_cell_comment(sheet, column, row, text, ucs2_len(text));
+  if (rc != NO_ERROR || !c.comment.from_author) return rc;
+  return xls_set_cell_comment_author(sheet, column, row, c.comment.from_author);
 }
 
 }  // namespace
@@ -54,7 +68,7 @@ BrmResult xls_cmd_undo_insert_comment(xls_cmd* cmd, const log_cmd& c) {
   if (!sheet) return generalErrUnknownError;
   BrmResult rc = xls_delete_cell_comment(sheet, uint32_t(c.comment.column), uint32_t(c.comment.row));
   if (rc != NO_ERROR || !c.comment.had_comment) return rc;
-  return SetComment(sheet, c, c.comment.from_text);
+  return RestoreComment(sheet, c);
 }
 
 BrmResult xls_cmd_apply_delete_comment(xls_cmd* cmd, const log_cmd& c) {
@@ -66,7 +80,7 @@ BrmResult xls_cmd_apply_delete_comment(xls_cmd* cmd, const log_cmd& c) {
 BrmResult xls_cmd_undo_delete_comment(xls_cmd* cmd, const log_cmd& c) {
   xls_sheet_t* sheet = xls_cmd_find_sheet(cmd, c.comment.sheet);
   if (!sheet) return generalErrUnknownError;
-  return SetComment(sheet, c, c.comment.from_text);
+  return RestoreComment(sheet, c);
 }
 
 BrmResult xls_do_set_cell_comment(xls_cmd* cmd, xls_sheet_t* sheet, cell_t cell, const uint16_t* text,
@@ -84,7 +98,7 @@ BrmResult xls_do_set_cell_comment(xls_cmd* cmd, xls_sheet_t* sheet, cell_t cell,
   o.len = int32_t(ucs2_len(copy));
   o.had_comment = o.from_text != nullptr;
   if (rc == NO_ERROR) rc = xls_cmd_record(cmd, &command, nullptr);
-  std::free(o.from_text);
+  FreeOld(&command);
   std::free(copy);
   return rc;
 }
@@ -96,8 +110,7 @@ BrmResult xls_do_delete_cell_comment(xls_cmd* cmd, xls_sheet_t* sheet, cell_t ce
   BrmResult rc = CommentCommand(lc_delete_comment, sheet, cell, &command);
   auto& o = command.comment;
   // Nothing to delete is no change: nothing is recorded.
-  if (rc != NO_ERROR || !o.from_text) return rc;
-  rc = xls_cmd_record(cmd, &command, nullptr);
-  std::free(o.from_text);
+  if (rc == NO_ERROR && o.from_text) rc = xls_cmd_record(cmd, &command, nullptr);
+  FreeOld(&command);
   return rc;
 }

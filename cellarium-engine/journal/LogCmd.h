@@ -192,6 +192,7 @@ struct log_cmd {
       uint16_t* from_text;  // the old text; insert_comment: empty when there was none
       int32_t len;          // insert_comment only
       uint8_t had_comment;  // insert_comment only
+      uint16_t* from_author;  // the old comment's author; null when it had none or named none
     } comment;  // lc_insert_comment and lc_delete_comment
     log_sheet_range clip;  // lc_cut and lc_copy
     log_paste_operands paste;  // lc_paste_copy and lc_paste_cut

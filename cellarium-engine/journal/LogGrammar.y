@@ -146,6 +146,7 @@ log_cmd& Cmd(log_parser_state* state, uint32_t kind) {
 %token K_DELETE_COMMENT "delete_comment"
 %token K_HAD_COMMENT "had_comment"
 %token K_FROM_TEXT "from_text"
+%token K_FROM_AUTHOR "from_author"
 %token K_LEN "len"
 %token K_TEXT "text"
 %token K_DIM "dim"
@@ -252,9 +253,18 @@ command
       log_cmd& c = Cmd(state, lc_insert_comment);
       c.comment = {$3, $5, $7, $9, $13, $11, static_cast<uint8_t>($15 != 0)};
     }
+  | K_INSERT_COMMENT K_INTO TEXT K_COL INT K_ROW INT K_TEXT TEXT K_LEN INT K_FROM_TEXT TEXT K_HAD_COMMENT INT
+    K_FROM_AUTHOR TEXT {
+      log_cmd& c = Cmd(state, lc_insert_comment);
+      c.comment = {$3, $5, $7, $9, $13, $11, static_cast<uint8_t>($15 != 0), $17};
+    }
   | K_DELETE_COMMENT K_FROM TEXT K_COL INT K_ROW INT K_FROM_TEXT TEXT {
       log_cmd& c = Cmd(state, lc_delete_comment);
       c.comment = {$3, $5, $7, nullptr, $9, 0, 0};
+    }
+  | K_DELETE_COMMENT K_FROM TEXT K_COL INT K_ROW INT K_FROM_TEXT TEXT K_FROM_AUTHOR TEXT {
+      log_cmd& c = Cmd(state, lc_delete_comment);
+      c.comment = {$3, $5, $7, nullptr, $9, 0, 0, $11};
     }
   | K_CUT2 K_FROM TEXT range { Cmd(state, lc_cut).clip = {$3, $4}; }
   | K_COPY2 K_FROM TEXT range { Cmd(state, lc_copy).clip = {$3, $4}; }
@@ -532,6 +542,7 @@ const Keyword kKeywords[] = {
     {"freeze_unfreeze", K_FREEZE_UNFREEZE},
     {"freeze_unfreeze_range", K_FREEZE_UNFREEZE_RANGE},
     {"from", K_FROM},
+    {"from_author", K_FROM_AUTHOR},
     {"from_old", K_FROM_OLD},
     {"from_text", K_FROM_TEXT},
     {"had_comment", K_HAD_COMMENT},

@@ -33,7 +33,9 @@ void FreeRecord(log_parser_state* s, log_cmd* c) {
     case lc_change_cell_size: log_free_text(s, c->change_cell_size.sheet); break;
     case lc_insert_comment:
     case lc_delete_comment:
-      for (uint16_t* text : {c->comment.sheet, c->comment.text, c->comment.from_text}) log_free_text(s, text);
+      for (uint16_t* text : {c->comment.sheet, c->comment.text, c->comment.from_text, c->comment.from_author}) {
+        log_free_text(s, text);
+      }
       break;
     case lc_cut:
     case lc_copy: log_free_text(s, c->clip.sheet); break;

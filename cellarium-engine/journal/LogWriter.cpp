@@ -379,6 +379,10 @@ void WriteCommand(LineWriter& w, const log_cmd& c) {
       if (insert) {
         w.Field("had_comment", c.comment.had_comment ? 1 : 0);
       }
+      // Only a comment with an author writes one, so that journals without authors read as before.
+      if (c.comment.from_author != nullptr && c.comment.from_author[0] != 0) {
+        w.FieldText("from_author", c.comment.from_author);
+      }
       return;
     }
     case lc_cut:

@@ -141,6 +141,11 @@ BrmResult xls_delete_cell_comment(xls_sheet_t* sheet, uint32_t column, uint32_t 
   return DeleteNote(sheet, column, row);
 }
 
+BrmResult xls_set_cell_comment_author(xls_sheet_t* sheet, uint32_t column, uint32_t row, const uint16_t* author) {
+  if (sheet == nullptr) return generalErrNULLPointer;
+  return xls_is_xlx(sheet) ? cel_set_cell_comment_author(sheet, column, row, author) : NO_ERROR;
+}
+
 BrmResult xls_reorder_notes(xls_sheet_t* sheet, const xls_orange* range, const uint16_t* order) {
   if (sheet == nullptr || range == nullptr || order == nullptr) return generalErrNULLPointer;
   if (range->last_row < range->first_row || range->last_column < range->first_column) return generalErrUnknownError;

@@ -22,6 +22,10 @@ BrmResult xls_set_cell_comment(xls_sheet_t* sheet, uint32_t column, uint32_t row
                                uint32_t length);
 // Removes the cell's comment; a cell without one is left alone.
 BrmResult xls_delete_cell_comment(xls_sheet_t* sheet, uint32_t column, uint32_t row);
+// Gives the cell's comment an author (copied; null or empty: none), as an undo puts a comment back.
+// A cell without a comment: generalErrInvalidParameter. Binary workbooks write their comments
+// without authors, so there the call changes nothing.
+BrmResult xls_set_cell_comment_author(xls_sheet_t* sheet, uint32_t column, uint32_t row, const uint16_t* author);
 // Moves the comments of the range's rows after a sort: order[i] (last row - first row + 1 entries) is
 // the old row now at first row + i. A range with a corner out of order, or an entry outside its
 // rows, gives generalErrUnknownError before anything changes.

@@ -20,7 +20,8 @@ BrmResult Missing(BrmResult rc) { return rc != NO_ERROR ? rc : generalErrUnknown
 
 bool Leaves(const xls_structure_edit& e, const xls_cell_t& cell) {
   const uint32_t at = Axis(e, cell);
-  if (Inserting(e.kind)) return at + e.count > (AlongRows(e.kind) ? kLastRow : kLastColumn);
+  // Cells before an insertion stay, however far it reaches past the grid.
+  if (Inserting(e.kind)) return at >= e.first && at + e.count > (AlongRows(e.kind) ? kLastRow : kLastColumn);
   return at >= e.first && at - e.first < e.count;
 }
 

@@ -33,6 +33,7 @@ BrmResult CheckEdit(xls_sheet_t* sheet, uint32_t column, uint32_t row) {
   return column > kLastColumn || row > kLastRow ? generalErrInvalidParameter : NO_ERROR;
 }
 
+
 uint16_t* CopyText(const uint16_t* text, uint32_t length) {
   auto* copy = static_cast<uint16_t*>(std::malloc((size_t{length} + 1) * sizeof(uint16_t)));
   if (copy == nullptr) return nullptr;
@@ -64,6 +65,7 @@ BrmResult cel_set_cell_comment(xls_sheet_t* sheet, uint32_t column, uint32_t row
   if (rc != NO_ERROR) return rc;
   if (text == nullptr && length != 0) return generalErrNULLPointer;
   if (length > 0xFFFF) return generalErrInvalidParameter;
+  if ((rc = cel_sheet_notes_editable(cel_sheet_cast(sheet))) != NO_ERROR) return rc;
   cel_comment_t comment{column, row, CopyText(text, length), column, row, 1};
   if (comment.text == nullptr) return generalErrMemoryError;
   // The cell comes first: a failure there leaves the old comment as it was.
@@ -92,9 +94,32 @@ BrmResult cel_delete_cell_comment(xls_sheet_t* sheet, uint32_t column, uint32_t 
   cel_sheet_cache_t* cache = cel_sheet_cast(sheet);
   const int64_t at = Find(cache, column, row, false);
   if (at < 0) return NO_ERROR;
+  const BrmResult editable = cel_sheet_notes_editable(cache);
+  if (editable != NO_ERROR) return editable;
   cel_comment_free_texts(CommentAt(cache, static_cast<uint32_t>(at)));
   xls_array_remove(&cache->comments, static_cast<uint32_t>(at));
   return NO_ERROR;
+}
+
+BrmResult cel_set_cell_comment_author(xls_sheet_t* sheet, uint32_t column, uint32_t row, const uint16_t* author) {
+  const BrmResult rc = CheckEdit(sheet, column, row);
+  if (rc != NO_ERROR) return rc;
+  cel_sheet_cache_t* cache = cel_sheet_cast(sheet);
+  const int64_t at = Find(cache, column, row, false);
+  if (at < 0) return generalErrInvalidParameter;
+  uint16_t* copy = nullptr;
+  if (author != nullptr && author[0] != 0 && (copy = CopyText(author, Length(author))) == nullptr) {
+    return generalErrMemoryError;
+  }
+  cel_comment_t* c = CommentAt(cache, static_cast<uint32_t>(at));
+  std::free(c->author);
+  c->author = copy;
+  return NO_ERROR;
+}
+
+BrmResult cel_sheet_notes_editable(cel_sheet_cache_t* sheet) {
+  if (sheet == nullptr) return generalErrNULLPointer;
+  return sheet->driver.notes_editable != nullptr ? sheet->driver.notes_editable(sheet->ident) : NO_ERROR;
 }
 
 BrmResult cel_sheet_has_comment(xls_sheet_t* sheet, uint32_t column, uint32_t row, bool* has_comment) {

@@ -16,6 +16,12 @@ BrmResult cel_set_cell_comment(xls_sheet_t* sheet, uint32_t column, uint32_t row
                                uint32_t length);
 // Removes the cell's comment and its text; a cell without one is left alone.
 BrmResult cel_delete_cell_comment(xls_sheet_t* sheet, uint32_t column, uint32_t row);
+// Gives the cell's comment a copy of the author (null or empty: none); generalErrInvalidParameter
+// when the cell has no comment.
+BrmResult cel_set_cell_comment_author(xls_sheet_t* sheet, uint32_t column, uint32_t row, const uint16_t* author);
+// Whether the sheet's notes may change, asked of the package before comments are set, deleted or
+// moved: its code when their drawing could not take the change without losing other shapes.
+BrmResult cel_sheet_notes_editable(cel_sheet_cache_t* sheet);
 // Whether a comment with a text sits at the position.
 BrmResult cel_sheet_has_comment(xls_sheet_t* sheet, uint32_t column, uint32_t row, bool* has_comment);
 // The comment at the position as a new note (xls_note_free), or null when there is none.

@@ -12,6 +12,7 @@
 #include "cellarium-engine/xlsx-model/CacheCharts.h"
 #include "cellarium-engine/xlsx-model/CacheFormats.h"
 #include "cellarium-engine/xlsx-model/CacheGeometry.h"
+#include "cellarium-engine/xlsx-model/CommentsMerged.h"
 #include "cellarium-engine/xlsx-model/SheetList.h"
 
 namespace {
@@ -56,6 +57,21 @@ BrmResult CheckCells(const insert_delete_info_t& e, xls_sheet_t* sheet) {
   return NO_ERROR;
 }
 
+// Comments the edit moves or deletes change their notes: the package must be able to rewrite them.
+BrmResult CheckNotes(const insert_delete_info_t& e, cel_sheet_cache_t* sheet) {
+  const bool rows = AlongRows(e.kind);
+  bool moved = false;
+  for (uint32_t k = 0; k < sheet->comments.count && !moved; ++k) {
+    const cel_comment_t* c = cel_at<cel_comment_t>(&sheet->comments, k);
+    moved = (rows ? c->row : c->column) >= e.first;
+  }
+  for (uint32_t k = 0; k < sheet->far_comments.count && !moved; ++k) {
+    const cel_far_comment_t* c = cel_at<cel_far_comment_t>(&sheet->far_comments, k);
+    moved = (rows ? c->row : c->column) >= e.first;
+  }
+  return moved ? cel_sheet_notes_editable(sheet) : NO_ERROR;
+}
+
 // Cells pushed past the last row (column) may only be empty ones formatted like their position;
 // comments and merged ranges may not be pushed there at all, since the engine could not show them.
 BrmResult CheckPushedCells(cel_sheet_cache_t* sheet, bool rows, uint32_t first, uint32_t count) {
@@ -65,7 +81,9 @@ BrmResult CheckPushedCells(cel_sheet_cache_t* sheet, bool rows, uint32_t first, 
     BrmResult rc = NO_ERROR;
     auto_cell_t cell(cel_cell_cache_access(&sheet->cells, i, &rc));
     if (cell.get() == nullptr) return rc != NO_ERROR ? rc : generalErrUnknownError;
-    if ((rows ? cell->row : cell->column) + count < limit) continue;
+    const uint32_t at = rows ? cell->row : cell->column;
+    // Cells before the insertion stay where they are, however many rows (columns) come after them.
+    if (at < first || at + count < limit) continue;
     const xls_value_t& v = cell->value;
     if (v.kind != XLS_KIND_CONSTANT || v.constant.type != XLS_VALUE_EMPTY) return kStructErrPushedOff;
     if (cell->xf != cel_sheet_default_xf(sheet, cell->column, cell->row)) return kStructErrPushedOff;
@@ -283,7 +301,8 @@ BrmResult Run(cel_xlx_file_t* wb, xls_sheet_t* sheet, uint32_t kind, uint32_t fi
   std::vector<xls_sheet_t*> sheets;
   insert_delete_info_t e{};
   Context(wb, sheet, kind, first, count, &sheets, &e);
-  const BrmResult rc = cel_sheet_check_update(&e);
+  BrmResult rc = CheckNotes(e, cel_sheet_cast(sheet));
+  if (rc == NO_ERROR) rc = cel_sheet_check_update(&e);
   return rc != NO_ERROR ? rc : cel_sheet_update_references(&e, locale);
 }
 

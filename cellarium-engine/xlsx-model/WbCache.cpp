@@ -349,16 +349,35 @@ const xls_apos_sheet* cel_unsupported_cells(xls_file* wb, uint32_t* count) {
   return cel_at<xls_apos_sheet>(&model->unsupported, 0);
 }
 
-xls_expr_named_t* cel_get_named_expr_by_name(xls_file* wb, const uint16_t* text, uint16_t* index) {
-  cel_wb_cache_t* model = cel_cache_get(wb);
-  for (uint32_t k = 0; model != nullptr && text != nullptr && k < model->defined_names.count && k < 0xFFFF; ++k) {
-    cel_cache_named_t* name = At<cel_cache_named_t>(&model->defined_names, k);
-    if (name->in_use == 0 || name->deleted != 0 || name->named.text == nullptr) continue;
-    if (ucs2_cmpi(name->named.text, text) != 0) continue;
-    if (index != nullptr) *index = static_cast<uint16_t>(k + 1);
-    return &name->named;
+namespace {
+
+// The scope a sheet's own names carry: its position + 1; 0 (the workbook's) for no sheet of the model.
+uint16_t ScopeOf(cel_wb_cache_t* model, const xls_sheet_t* sheet) {
+  for (uint32_t k = 0; sheet != nullptr && k < model->sheets.count && k < 0xFFFF; ++k) {
+    if (cel_sheet_handle_of(*At<cel_sheet_cache_t*>(&model->sheets, k)) == sheet) return static_cast<uint16_t>(k + 1);
   }
-  return nullptr;
+  return 0;
+}
+
+}  // namespace
+
+xls_expr_named_t* cel_get_named_expr_by_name(xls_file* wb, const xls_sheet_t* sheet, const uint16_t* text,
+                                             bool kept_too, uint16_t* index) {
+  cel_wb_cache_t* model = cel_cache_get(wb);
+  if (model == nullptr || text == nullptr) return nullptr;
+  const uint16_t own = ScopeOf(model, sheet);
+  int64_t found = -1;
+  for (uint32_t k = 0; k < model->defined_names.count && k < 0xFFFF; ++k) {
+    const cel_cache_named_t* name = At<cel_cache_named_t>(&model->defined_names, k);
+    if ((name->in_use == 0 && !kept_too) || name->deleted != 0 || name->named.text == nullptr) continue;
+    if (name->local_sheet != 0 && name->local_sheet != own) continue;
+    if (ucs2_cmpi(name->named.text, text) != 0) continue;
+    if (found < 0 || name->local_sheet != 0) found = k;
+    if (name->local_sheet != 0) break;
+  }
+  if (found < 0) return nullptr;
+  if (index != nullptr) *index = static_cast<uint16_t>(found + 1);
+  return &At<cel_cache_named_t>(&model->defined_names, static_cast<uint32_t>(found))->named;
 }
 
 xls_expr_named_t* cel_get_named_expr_by_index(xls_file* wb, uint32_t index) {

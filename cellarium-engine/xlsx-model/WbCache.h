@@ -162,6 +162,9 @@ struct cel_sheet_cache_driver_t {
                           const cel_chart_callbacks* callbacks);
   void (*new_chart_id)(void* ident, cel_cache_chart_t* entry);
   BrmResult (*add_drawing)(void* ident, bool legacy);
+  // Asked before a comment of the sheet changes: a code when the notes' drawing could not take the
+  // change without losing other shapes it holds; may be null.
+  BrmResult (*notes_editable)(void* ident);
 };
 
 // Book information the workbook reader fills.
@@ -242,8 +245,12 @@ bool cel_cache_is_sst(xls_file* wb, const uint16_t* text);
 BrmResult cel_cache_add_unsupported_cell(xls_file* wb, const xls_apos_sheet& cell);
 // The unsupported-cell entries; count (may be null) gets their number.
 const xls_apos_sheet* cel_unsupported_cells(xls_file* wb, uint32_t* count);
-// The first in-use defined name equal to the text without case, and its 1-based index; or null.
-xls_expr_named_t* cel_get_named_expr_by_name(xls_file* wb, const uint16_t* text, uint16_t* index);
+// The defined name of a text (compared without case) that a formula on the sheet sees, and its 1-based
+// index; or null. The sheet's own name comes before the workbook's and names local to other sheets
+// are not seen; a null sheet sees the workbook's names only. Deleted names are never found, names
+// kept as their package text only with kept_too.
+xls_expr_named_t* cel_get_named_expr_by_name(xls_file* wb, const xls_sheet_t* sheet, const uint16_t* text,
+                                             bool kept_too, uint16_t* index);
 // The defined name of a 1-based index when it is in use, else null.
 xls_expr_named_t* cel_get_named_expr_by_index(xls_file* wb, uint32_t index);
 // The package's document properties through the workbook driver.

@@ -12,6 +12,7 @@
 
 #include "cellarium-engine/xlsx-model/CacheGeometry.h"
 #include "cellarium-engine/xlsx-model/SheetCache.h"
+#include "cellarium-engine/xlsx/XlxDrawings.h"
 #include "cellarium-engine/xlsx/XlxPlan.h"
 #include "cellarium-engine/xlsx/XlxWalk.h"
 #include "cellarium-engine/xlsx/XlxWriteXml.h"
@@ -755,6 +756,9 @@ BrmResult cel_xlx_write_drawing_part(cel_xlx_writer_t* w, cel_zfile_ident_t* old
   if (readability != Readability::kUnreadable) {
     return DrawingRewrite(w, sheet, sheet_id, old, part, readability == Readability::kRepairable).Run();
   }
+  // An old drawing nothing can walk may hold other shapes than notes: written anew from the comments
+  // it would lose them, so the save fails instead and the document stays as it was.
+  if (old != nullptr && cel_xlx_has_part(old, part)) return kXlxNotesDrawingUnreadable;
   string_builder_t* b = &w->builder;
   rc = sb_add(b, kXlxDeclaration);
   if (rc == NO_ERROR) {
@@ -772,4 +776,16 @@ BrmResult cel_xlx_write_drawing_part(cel_xlx_writer_t* w, cel_zfile_ident_t* old
     if (rc == NO_ERROR) rc = cel_xlx_flush_if_full(w, b);
   }
   return rc == NO_ERROR ? sb_add(b, "</xml>") : rc;
+}
+
+BrmResult cel_xlx_notes_editable(void* ident) {
+  auto* sheet = static_cast<cel_sheet_ident_t*>(ident);
+  if (sheet == nullptr) return generalErrNULLPointer;
+  brm_str8_t* vml = nullptr;
+  BrmResult rc = cel_xlx_legacy_drawing_part(sheet, sheet->package, &vml);
+  Readability readability = Readability::kReadable;
+  if (rc == NO_ERROR && vml != nullptr) rc = ReadabilityOf(sheet->package, str8_text(vml), &readability);
+  str8_unuse(&vml);
+  if (rc != NO_ERROR) return rc;
+  return readability == Readability::kUnreadable ? kXlxNotesDrawingUnreadable : NO_ERROR;
 }

@@ -653,6 +653,23 @@ BrmResult cel_xlx_add_drawing(void* ident, bool legacy) {
   return cel_xlx_add_drawing_rel(sheet, legacy, id);
 }
 
+BrmResult cel_xlx_legacy_drawing_part(cel_sheet_ident_t* ident, cel_zfile_ident_t* package, brm_str8_t** out) {
+  if (ident == nullptr || out == nullptr) return generalErrNULLPointer;
+  *out = nullptr;
+  if (package == nullptr || ident->part_path == nullptr || ident->legacy_drawings.count == 0) return NO_ERROR;
+  const auto* rel = static_cast<cel_xlx_drawing_rel_t*>(xls_array_slot(&ident->legacy_drawings, 0));
+  if (rel->id == nullptr) return NO_ERROR;
+  const char* path = str8_text(ident->part_path);
+  brm_str8_t* base = nullptr;
+  BrmResult rc = cel_xlx_part_directory(&base, path);
+  if (rc == NO_ERROR) rc = cel_xlx_resolve_relationship(package, path, rel->id, str8_text(base), out);
+  str8_unuse(&base);
+  // A drawing the sheet's relationships do not name is no drawing of the package.
+  if (rc == NO_ERROR && *out != nullptr && cel_xlx_has_part(package, str8_text(*out))) return NO_ERROR;
+  str8_unuse(out);
+  return rc == generalErrMemoryError ? rc : NO_ERROR;
+}
+
 void cel_xlx_free_drawings_array(cel_sheet_ident_t* ident) {
   if (ident == nullptr) return;
   FreeRels(&ident->drawings);

@@ -25,6 +25,9 @@ void cel_xlx_new_chart_id(void* ident, cel_cache_chart_t* entry);
 BrmResult cel_xlx_add_drawing(void* ident, bool legacy);
 // Records a drawing element of the sheet part (the worksheet reader calls it).
 BrmResult cel_xlx_add_drawing_rel(cel_sheet_ident_t* ident, bool legacy, const char* id);
+// The part of the sheet's legacy drawing (the comments' drawing) when its relationship names a part
+// the package holds, else null; *out is the caller's to release (str8_unuse).
+BrmResult cel_xlx_legacy_drawing_part(cel_sheet_ident_t* ident, cel_zfile_ident_t* package, brm_str8_t** out);
 // Frees both drawing lists of the ident.
 void cel_xlx_free_drawings_array(cel_sheet_ident_t* ident);
 

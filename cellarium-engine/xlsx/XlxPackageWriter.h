@@ -102,6 +102,13 @@ BrmResult cel_xlx_write_styles_part(cel_xlx_writer_t* writer, cel_zfile_ident_t*
 BrmResult cel_xlx_write_worksheet_part(cel_xlx_writer_t* writer, cel_zfile_ident_t* old, const char* part, xls_file* wb);
 BrmResult cel_xlx_write_comments_part(cel_xlx_writer_t* writer, cel_zfile_ident_t* old, const char* part, xls_file* wb);
 BrmResult cel_xlx_write_drawing_part(cel_xlx_writer_t* writer, cel_zfile_ident_t* old, const char* part, xls_file* wb);
+// A sheet's legacy drawing that the tokenizer refuses can not take changed notes: written anew from
+// the comments it would lose its other shapes (buttons, pictures), which nothing could read to keep.
+constexpr BrmResult kXlxNotesDrawingUnreadable = sdmFileFormatNotSupported;
+// The sheet driver's question before a comment changes (ident: cel_sheet_ident_t): NO_ERROR, or
+// kXlxNotesDrawingUnreadable for a sheet whose legacy drawing the package holds and the tokenizer
+// refuses.
+BrmResult cel_xlx_notes_editable(void* ident);
 // A chart sheet made in the program: its part, its drawing, the drawing's relationship to the chart
 // and the sheet's relationship to the drawing.
 BrmResult cel_xlx_write_chartsheet_part(cel_xlx_writer_t* writer, cel_zfile_ident_t* old, const char* part,

@@ -7,6 +7,7 @@
 #include "cellarium-engine/xlsx-model/CacheCharts.h"
 #include "cellarium-engine/xlsx-model/SheetCache.h"
 #include "cellarium-engine/xlsx/XlxChartWriter.h"
+#include "cellarium-engine/xlsx/XlxDrawings.h"
 #include "cellarium-engine/xlsx/XlxFingerprint.h"
 #include "cellarium-engine/xlsx/XlxWriteXml.h"
 
@@ -440,18 +441,11 @@ cel_xlx_plan_entry_t* SheetEntry(cel_xlx_writer_t* w, uint32_t id) {
 BrmResult PlanLegacyDrawingRewrite(cel_xlx_writer_t* w, cel_sheet_cache_t* sheet, cel_zfile_ident_t* old,
                                    bool* planned) {
   *planned = false;
+  if (sheet->ident == nullptr) return NO_ERROR;
   cel_sheet_ident_t* ident = Ident(sheet);
-  const char* path = PartPath(sheet);
-  if (old == nullptr || path == nullptr || ident->legacy_drawings.count == 0) return NO_ERROR;
-  const auto* rel = static_cast<cel_xlx_drawing_rel_t*>(xls_array_slot(&ident->legacy_drawings, 0));
-  if (rel->id == nullptr) return NO_ERROR;
-  brm_str8_t* base = nullptr;
   brm_str8_t* vml = nullptr;
-  BrmResult rc = cel_xlx_part_directory(&base, path);
-  if (rc == NO_ERROR) rc = cel_xlx_resolve_relationship(old, path, rel->id, str8_text(base), &vml);
-  // A drawing the sheet's relationships do not name is no drawing of the package.
-  if (rc != NO_ERROR && rc != generalErrMemoryError) rc = NO_ERROR;
-  if (rc == NO_ERROR && vml != nullptr && cel_xlx_has_part(old, str8_text(vml))) {
+  BrmResult rc = cel_xlx_legacy_drawing_part(ident, old, &vml);
+  if (rc == NO_ERROR && vml != nullptr) {
     *planned = true;
     cel_xlx_plan_entry_t* entry = cel_xlx_plan_find(w, str8_text(vml));
     if (entry == nullptr) {
@@ -466,7 +460,6 @@ BrmResult PlanLegacyDrawingRewrite(cel_xlx_writer_t* w, cel_sheet_cache_t* sheet
     }
   }
   str8_unuse(&vml);
-  str8_unuse(&base);
   return rc;
 }
 

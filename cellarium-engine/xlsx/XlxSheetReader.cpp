@@ -108,17 +108,9 @@ class SheetReader {
 
   static BrmResult AddSheetRef(void*, xls_sheet_t*, xls_sheet_t*) { return NO_ERROR; }
 
-  static xls_expr_named_t* FindName(void* context, const uint16_t* text, uint16_t* index) {
-    auto* self = static_cast<SheetReader*>(context);
-    cel_wb_cache_t* model = cel_cache_get(self->wb_);
-    for (uint32_t k = 0; model != nullptr && k < model->defined_names.count && k < 0xFFFF; ++k) {
-      auto* name = static_cast<cel_cache_named_t*>(xls_array_slot(&model->defined_names, k));
-      if (name->named.text != nullptr && ucs2_cmpi(name->named.text, text) == 0) {
-        if (index != nullptr) *index = static_cast<uint16_t>(k + 1);
-        return &name->named;
-      }
-    }
-    return nullptr;
+  // Names kept as their package text are found too: a formula using one is read, not kept aside.
+  static xls_expr_named_t* FindName(void* context, xls_sheet_t* sheet, const uint16_t* text, uint16_t* index) {
+    return cel_get_named_expr_by_name(static_cast<SheetReader*>(context)->wb_, sheet, text, true, index);
   }
 
   // --- the worksheet's elements ------------------------------------------------------------------

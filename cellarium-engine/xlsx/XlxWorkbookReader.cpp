@@ -214,15 +214,16 @@ namespace {
 
 BrmResult ReadNameTexts(cel_zfile_ident_t* package, xls_array* names);
 
-// A name's formula text parsed at the name's sheet (the first sheet for a workbook-wide one). A text
-// the parser refuses stays as it was read: the name is then written back as read, and lookups and
-// reference updates leave it alone.
+// A name's formula text parsed at the name's sheet, whose own names it sees before the workbook's; a
+// workbook-wide name sees the workbook's only. A text the parser refuses stays as it was read: the
+// name is then written back as read, and lookups and reference updates leave it alone.
 BrmResult ParseName(xls_file* wb, const xls_parser_workbook& book, cel_cache_named_t* name) {
   name->in_use = 0;
   uint16_t* dialect = cel_xlx_formula_to_parser_text(name->named.expr.text);
   if (dialect == nullptr) return generalErrMemoryError;
-  const uint32_t index = name->local_sheet != 0 ? name->local_sheet - 1u : 0u;
-  auto* sheet = index < cel_wb_sheet_count(wb) ? cel_sheet_handle_of(cel_wb_sheet(wb, index)) : nullptr;
+  const uint32_t index = name->local_sheet - 1u;
+  auto* sheet = name->local_sheet != 0 && index < cel_wb_sheet_count(wb) ? cel_sheet_handle_of(cel_wb_sheet(wb, index))
+                                                                           : nullptr;
   xls_parser_error_t error{};
   xls_packed_expr_t packed{};
   const BrmResult rc = xls_parser(dialect, nullptr, &book, sheet, 0, 0, &error, &packed);

@@ -255,8 +255,8 @@ BrmResult WriteDefinedNames(cel_xlx_writer_t* w, xls_file* wb, OldPart* old) {
   uint32_t writable = 0;
   for (uint32_t k = 0; k < names->count; ++k) writable += Writable(Name(wb, k)) ? 1 : 0;
   if (writable == 0) return old != nullptr ? SkipOld(old) : NO_ERROR;
-  auto* written = static_cast<uint8_t*>(std::calloc(names->count, 1));
-  if (written == nullptr) return generalErrMemoryError;
+  auto* done = static_cast<uint8_t*>(std::calloc(names->count, 1));
+  if (done == nullptr) return generalErrMemoryError;
   string_builder_t* b = &w->builder;
   BrmResult rc = sb_add(b, "<definedNames>");
   if (rc == NO_ERROR && old != nullptr && old->item.type == xmlItemStartTag) {
@@ -268,12 +268,12 @@ BrmResult WriteDefinedNames(cel_xlx_writer_t* w, xls_file* wb, OldPart* old) {
       brm_stack_str_t old_name;
       brm_stack_init(&old_name);
       rc = cel_xlx_get_text_attribute(&old->item, "name", &old_name, false);
+      // Names of one text (a sheet's own beside the workbook's) pair up in the order both lists
+      // keep, deleted ones included, so that each keeps its own tag.
       for (uint32_t k = 0; rc == NO_ERROR && k < names->count; ++k) {
-        if (written[k] || !Writable(Name(wb, k)) || ucs2_cmp(Name(wb, k)->named.text, brm_stack_ucs2(&old_name)) != 0) {
-          continue;
-        }
-        written[k] = 1;
-        rc = WriteName(b, wb, Name(wb, k), &old->item);
+        if (done[k] || ucs2_cmp(Name(wb, k)->named.text, brm_stack_ucs2(&old_name)) != 0) continue;
+        done[k] = 1;
+        if (Writable(Name(wb, k))) rc = WriteName(b, wb, Name(wb, k), &old->item);
         break;
       }
       if (rc == generalErrItemNotFound) rc = NO_ERROR;
@@ -285,11 +285,11 @@ BrmResult WriteDefinedNames(cel_xlx_writer_t* w, xls_file* wb, OldPart* old) {
     rc = SkipOld(old);
   }
   for (uint32_t k = 0; rc == NO_ERROR && k < names->count; ++k) {
-    if (written[k] || !Writable(Name(wb, k))) continue;
+    if (done[k] || !Writable(Name(wb, k))) continue;
     rc = WriteName(b, wb, Name(wb, k), nullptr);
     if (rc == NO_ERROR) rc = cel_xlx_flush_if_full(w, b);
   }
-  std::free(written);
+  std::free(done);
   return rc == NO_ERROR ? sb_add(b, "</definedNames>") : rc;
 }
 

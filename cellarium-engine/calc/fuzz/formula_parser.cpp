@@ -25,7 +25,7 @@ BrmResult AddRef(void*, xls_sheet_t*, xls_sheet_t*) { return 0; }
 
 xls_expr_named_t g_rate{};
 
-xls_expr_named_t* FindName(void*, const uint16_t* text, uint16_t* index) {
+xls_expr_named_t* FindName(void*, xls_sheet_t*, const uint16_t* text, uint16_t* index) {
   static const uint16_t kRate[] = {'R', 'a', 't', 'e', 0};
   if (ucs2_cmpi(text, kRate) != 0) return nullptr;
   *index = 1;

@@ -51,7 +51,7 @@ struct FakeBook {
     static_cast<FakeBook*>(context)->added.emplace_back(first, last);
     return 0;
   }
-  static xls_expr_named_t* Find(void* context, const uint16_t* text, uint16_t* index) {
+  static xls_expr_named_t* Find(void* context, xls_sheet_t*, const uint16_t* text, uint16_t* index) {
     auto* book = static_cast<FakeBook*>(context);
     if (ucs2_cmpi(text, book->rate_text.data()) != 0) return nullptr;
     *index = 1;

@@ -74,7 +74,7 @@ class FakeBook {
       return int32_t{-1};
     };
     view.sheet_at = [](void* c, int32_t index) { return static_cast<FakeBook*>(c)->SheetAt(static_cast<size_t>(index)); };
-    view.find_name = [](void* c, const uint16_t* text, uint16_t* index) -> xls_expr_named_t* {
+    view.find_name = [](void* c, xls_sheet_t*, const uint16_t* text, uint16_t* index) -> xls_expr_named_t* {
       auto& names = static_cast<FakeBook*>(c)->names_;
       for (size_t i = 0; i < names.size(); ++i) {
         if (names[i].text != nullptr && ucs2_cmpi(names[i].text, text) == 0) {

@@ -125,6 +125,23 @@ const Form kForms[] = {
        c.kind = lc_delete_comment;
        c.comment = {U16(o.sheet), 0, 1, nullptr, U16(o.note), 0, 0};
      }},
+    // The old comment's author, written only when it names one.
+    {u"insert_comment into \"Sheet1\" col 0 row 1 text \"hello\" len 5 from_text \"note\" had_comment 1 "
+     u"from_author \"a\"",
+     [](Operands& o, log_cmd& c) {
+       c.kind = lc_insert_comment;
+       c.comment = {U16(o.sheet), 0, 1, U16(o.hello), U16(o.note), 5, 1, U16(o.a)};
+     }},
+    {u"delete_comment from \"Sheet1\" col 0 row 1 from_text \"note\" from_author \"a\"",
+     [](Operands& o, log_cmd& c) {
+       c.kind = lc_delete_comment;
+       c.comment = {U16(o.sheet), 0, 1, nullptr, U16(o.note), 0, 0, U16(o.a)};
+     }},
+    {u"delete_comment from \"Sheet1\" col 0 row 1 from_text \"note\"",
+     [](Operands& o, log_cmd& c) {
+       c.kind = lc_delete_comment;
+       c.comment = {U16(o.sheet), 0, 1, nullptr, U16(o.note), 0, 0, U16(o.empty)};
+     }},
     {u"cut2 from \"Sheet1\" \"A1:B2\"",
      [](Operands& o, log_cmd& c) { c.kind = lc_cut; c.clip = {U16(o.sheet), Range(0, 0, 1, 1)}; }},
     {u"copy2 from \"Sheet1\" \"C:E\"",

@@ -190,10 +190,13 @@ TEST(XlxStructureEdit, DefinedNamesAreParsedAndFollowTheSheetsTheyReach) {
   }
   uint16_t index = 0;
   const std::u16string rate = u"RATE";
-  EXPECT_NE(cel_get_named_expr_by_name(book.wb, reinterpret_cast<const uint16_t*>(rate.c_str()), &index), nullptr);
+  auto find = [&](const std::u16string& text) {
+    return cel_get_named_expr_by_name(book.wb, nullptr, reinterpret_cast<const uint16_t*>(text.c_str()), false, &index);
+  };
+  EXPECT_NE(find(rate), nullptr);
   EXPECT_EQ(index, 2u);
   const std::u16string outside = u"Outside";
-  EXPECT_EQ(cel_get_named_expr_by_name(book.wb, reinterpret_cast<const uint16_t*>(outside.c_str()), &index), nullptr);
+  EXPECT_EQ(find(outside), nullptr);
   struct Step {
     const char* what;
     uint32_t sheet;

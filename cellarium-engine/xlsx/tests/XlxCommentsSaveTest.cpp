@@ -16,6 +16,8 @@
 #include "cellarium-engine/interface/CelFile.h"
 #include "cellarium-engine/interface/CelInterface.h"
 #include "cellarium-engine/model/XlsSheetComments.h"
+#include "cellarium-engine/structure/StructureEdit.h"
+#include "cellarium-engine/util/Ucs2.h"
 #include "cellarium-engine/xlsx-model/SheetCache.h"
 #include "cellarium-engine/xlsx-model/WbCache.h"
 #include "cellarium-engine/xlsx/XlxWriteXml.h"
@@ -360,6 +362,14 @@ TEST_F(CommentsSaved, AuthorsAreReadKeptAndWritten) {
       {"a comment on a sheet that had none",
        [](cel_file* f, uint32_t*) { ASSERT_EQ(0u, SetComment(f, 1, 0, 0, u"plain")); },
        "S Authors\n" + ann + row1 + again + "S Plain\n" + M("A1", "plain", kNoAuthor)},
+      {"a deletion and a change undone give the comments back with their authors",
+       [](cel_file* f, uint32_t*) {
+         ASSERT_EQ(0u, DeleteComment(f, 0, 0, 0));
+         ASSERT_EQ(0u, SetComment(f, 0, 2, 0, u"changed"));
+         ASSERT_EQ(0u, DeleteComment(f, 0, 1, 0));
+         for (int k = 0; k < 3; ++k) ASSERT_EQ(0u, cel_undo(f));
+       },
+       "S Authors\n" + ann + row1 + again + "S Plain\n"},
   };
   std::vector<std::string> files{fixture};
   std::vector<std::string> engine;
@@ -427,6 +437,90 @@ TEST_F(CommentsSaved, UnchangedSheetsAreCarriedOverByteForByte) {
     EXPECT_EQ(twice.at(part), original.at(part)) << part;
   }
   EXPECT_NE(Block(second_sheet, book, "<").find("!A1*2</f><v>10</v>"), std::string::npos) << second_sheet;
+}
+
+// damaged.xlsx's first sheet has a drawing no XML reader takes (an attribute without quotes) holding
+// its note and a button. Nothing can read that drawing to keep the button, so every change of that
+// sheet's notes is refused, edits that would move them too, and the drawing and comments travel as
+// they were; the other sheet takes comments as usual. A change that reached the model all the same
+// fails the save and leaves the document as it was.
+TEST_F(CommentsSaved, ADrawingNoReaderTakesIsNeverWrittenOver) {
+  constexpr cel_result kUnreadable = 0x0737174F;
+  const std::string fixture = xlx_test::Fixture("damaged.xlsx");
+  std::string book;
+  OpenCopy(fixture, "damaged.xlsx", &book);
+  const struct {
+    const char* what;
+    std::function<cel_result()> edit;
+    cel_result expected;
+  } steps[] = {
+      {"a comment added", [&] { return SetComment(file, 0, 1, 1, u"new"); }, kUnreadable},
+      {"the comment replaced", [&] { return SetComment(file, 0, 0, 0, u"other"); }, kUnreadable},
+      {"the comment deleted", [&] { return DeleteComment(file, 0, 0, 0); }, kUnreadable},
+      {"no comment deleted", [&] { return DeleteComment(file, 0, 1, 0); }, 0},
+      {"a row inserted above the comment", [&] { return cel_insert_rows(file, 0, 1); }, kUnreadable},
+      {"a column deleted before it", [&] { return cel_delete_cols(file, 0, 1); }, kUnreadable},
+      {"a row inserted below it", [&] { return cel_insert_rows(file, 3, 1); }, 0},
+      {"a comment on the other sheet", [&] { return SetComment(file, 1, 0, 0, u"plain note"); }, 0},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.what);
+    ASSERT_EQ(0u, cel_set_active_sheet(file, 0));
+    EXPECT_EQ(step.edit(), step.expected);
+  }
+  ASSERT_EQ(0u, cel_set_active_sheet(file, 0));
+  ASSERT_EQ(0u, cel_save_file(file, signature));
+  // A change past the refusals (as a sort that reorders comments would make) reaches the save.
+  const cel_comment_t added{1, 1, ucs2_dup(reinterpret_cast<const uint16_t*>(u"sneaked")), 1, 1, 1, nullptr};
+  cel_sheet_cache_t* damaged = cel_wb_sheet(file->workbook, 0);
+  ASSERT_EQ(NO_ERROR, xls_array_insert(&damaged->comments, damaged->comments.count, &added));
+  std::vector<uint8_t> before, after;
+  ASSERT_TRUE(officina::test::ReadFileBytes(book, &before));
+  EXPECT_EQ(cel_save_file(file, signature), kUnreadable);
+  ASSERT_TRUE(officina::test::ReadFileBytes(book, &after));
+  EXPECT_TRUE(before == after) << "the failed save changed the document";
+  cel_close_file(file);
+  std::string digests, extras;
+  ASSERT_EQ(officina::test::RunPython(xlx_test::Script("entry_digests.py"), {fixture, book}, &digests), 0);
+  ASSERT_EQ(officina::test::RunPython(xlx_test::Script("openpyxl_extras.py"), {"--comments", book}, &extras), 0);
+  const auto original = Digests(digests, fixture);
+  const auto saved = Digests(digests, book);
+  for (const char* part : {"xl/drawings/vmlDrawing1.vml", "xl/comments1.xml"}) {
+    ASSERT_NE(saved.find(part), saved.end()) << part;
+    EXPECT_EQ(saved.at(part), original.at(part)) << part;
+  }
+  EXPECT_EQ(Block(extras, book, "RSMW"), "S Damaged\n" + M("A1", "Ann: first", "Ann") + "S Plain\n" +
+                                             M("A1", "plain note", kNoAuthor));
+}
+
+// notes.xlsx's Far sheet holds comments on IW1 and A70000, beyond the engine's grid but inside the
+// package's. The program's commands never insert past the engine's grid, but the store's own edits
+// may reach the package's: an insertion that would push one of those comments past the package's last
+// column or row is refused as one that pushes cells off, and leaves every comment where it was; one
+// that keeps them inside moves them, and the cells before it (A1, B1) neither refuse it nor leave for
+// the rows and columns it inserts beyond the grid.
+TEST_F(CommentsSaved, CommentsBeyondTheGridAreNeverPushedOffThePackage) {
+  std::string book;
+  OpenCopy(xlx_test::Fixture("notes.xlsx"), "far.xlsx", &book);
+  cel_sheet_cache_t* far = cel_wb_sheet(file->workbook, 2);
+  auto* sheet = reinterpret_cast<xls_sheet_t*>(far);
+  auto places = [far] {
+    std::vector<std::pair<uint32_t, uint32_t>> out;
+    for (uint32_t k = 0; k < far->far_comments.count; ++k) {
+      const auto* c = static_cast<const cel_far_comment_t*>(xls_array_slot(&far->far_comments, k));
+      out.emplace_back(c->column, c->row);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  using Places = std::vector<std::pair<uint32_t, uint32_t>>;
+  EXPECT_EQ(xls_sheet_insertrows(sheet, 100, 978577, nullptr), kStructErrPushedOff) << "A70000 past the last row";
+  EXPECT_EQ(xls_sheet_insertcols(sheet, 2, 16128, nullptr), kStructErrPushedOff) << "IW1 past the last column";
+  EXPECT_EQ(places(), (Places{{0, 69999}, {256, 0}})) << "a refusal moved them";
+  ASSERT_EQ(xls_sheet_insertrows(sheet, 100, 978576, nullptr), NO_ERROR);
+  ASSERT_EQ(xls_sheet_insertcols(sheet, 2, 16127, nullptr), NO_ERROR);
+  EXPECT_EQ(places(), (Places{{0, 1048575}, {16383, 0}})) << "the package's last row and column take them";
+  EXPECT_EQ(cel_cell_cache_count(&far->cells), 2u) << "A1 and B1 stand before both insertions";
 }
 
 }  // namespace

@@ -183,10 +183,12 @@ TEST_F(SavedEdits, OnlySheetsWhosePartChangesAreWritten) {
   }
   std::vector<std::string> digest_args{Fixture("comments.xlsx")};
   digest_args.insert(digest_args.end(), files.begin(), files.end());
-  std::string digests, cells, formula;
+  std::string digests, cells, formula, workbooks;
   ASSERT_EQ(officina::test::RunPython(Script("entry_digests.py"), digest_args, &digests), 0);
   ASSERT_EQ(officina::test::RunPython(Script("openpyxl_cells.py"), files, &cells), 0);
   ASSERT_EQ(officina::test::RunPython(Script("package_entry.py"), {more, files[1], files[4]}, &formula), 0);
+  ASSERT_EQ(officina::test::RunPython(Script("package_entry.py"), {"xl/workbook.xml", files[0], files[5]}, &workbooks),
+            0);
   const auto original = Digests(digests, Fixture("comments.xlsx"));
   for (size_t k = 0; k < files.size(); ++k) {
     SCOPED_TRACE(cases[k].name);
@@ -204,6 +206,9 @@ TEST_F(SavedEdits, OnlySheetsWhosePartChangesAreWritten) {
   }
   EXPECT_NE(Block(formula, files[1], "<").find("<f>'Notes 2'!A1*2</f>"), std::string::npos) << formula;
   EXPECT_NE(Block(formula, files[4], "<").find("<f>#REF!A1*2</f>"), std::string::npos) << formula;
+  // The workbook's view follows the active sheet.
+  EXPECT_NE(Block(workbooks, files[0], "<").find("activeTab=\"0\""), std::string::npos) << workbooks;
+  EXPECT_NE(Block(workbooks, files[5], "<").find("activeTab=\"2\""), std::string::npos) << workbooks;
 }
 
 // The active sheet's cell as the engine shows it: "formula-bar text|value" (ASCII).

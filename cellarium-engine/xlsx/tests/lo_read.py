@@ -1,13 +1,14 @@
 #!/usr/bin/python3
 """Prints what LibreOffice reads of each workbook, headless, one LibreOffice for all files:
 
-    lo_read.py [--cells | --formulas] FILE...
+    lo_read.py [--cells | --computed | --formulas] FILE...
 
 For each file "F <path>", then per sheet "S <name>" followed by one line per comment:
 "M <cell> <text as UTF-8 hex> <author as UTF-8 hex>". With --cells, in the cell oracle's form of
 the engine's tests instead: per sheet "S <name as UTF-16LE hex>" and one line per cell that holds
 something, "C <row> <column> N <number>", "C <row> <column> T <text as UTF-16LE hex>" or
-"C <row> <column> E <error code of the file format>" (rows and columns from 0). With --formulas,
+"C <row> <column> E <error code of the file format>" (rows and columns from 0). --computed prints
+the same after LibreOffice has recalculated every formula itself. With --formulas,
 after recalculating, one line per formula cell of the first sheet: "G <cell> <formula without its =>
 <result>", the result a number printed with %.15g, a text, or an error as a cell shows it. "R <reason>" when
 LibreOffice can not open the file. Needs LibreOffice through testsupport/lo_session.py; run with
@@ -97,7 +98,7 @@ def print_comments(sheet):
 
 
 def main(args):
-    mode = args[0] if args[:1] in (["--cells"], ["--formulas"]) else None
+    mode = args[0] if args[:1] in (["--cells"], ["--computed"], ["--formulas"]) else None
     paths = args[1:] if mode else args
     with lo_session.LibreOffice() as office:
         for path in paths:
@@ -108,11 +109,12 @@ def main(args):
                 continue
             try:
                 sheets = doc.getSheets()
-                if mode == "--formulas":
+                if mode in ("--formulas", "--computed"):
                     doc.calculateAll()
+                if mode == "--formulas":
                     print_formulas(sheets.getByIndex(0))
                 for k in range(sheets.getCount() if mode != "--formulas" else 0):
-                    if mode == "--cells":
+                    if mode in ("--cells", "--computed"):
                         print_cells(sheets.getByIndex(k))
                     else:
                         print_comments(sheets.getByIndex(k))
