@@ -15,6 +15,7 @@ phase install
 packages=(
   # build
   cmake ninja-build g++ clang-14 libclang-rt-14-dev pkg-config ccache
+  lld  # links the clang builds (tests, fuzz targets, ThreadSanitizer) much faster than the default linker
   bison  # generates the spreadsheet engine's journal reader
   # libraries
   qtbase5-dev libcairo2-dev libfreetype-dev libpng-dev libjpeg62-turbo-dev zlib1g-dev libminizip-dev

@@ -45,9 +45,35 @@ function(_officina_add_test_program name dir libs)
   endif()
   add_executable(${name} ${srcs})
   target_link_libraries(${name} PRIVATE ${libs} officina_testsupport GTest::gtest GTest::gmock)
+  if("officina_framework_testsupport" IN_LIST libs)
+    officina_use_test_header(${name} QT)
+  else()
+    officina_use_test_header(${name})
+  endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
                        WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}"
                        PROPERTIES TIMEOUT 900)
+endfunction()
+
+# GoogleTest's header costs a test source about as much as the source itself; it is compiled once per
+# build into a precompiled header that every test program reuses. The header belongs to the test
+# support library every test program links; programs built with Qt, whose position-independent code
+# and definitions a header must match, reuse the one of the framework's test support instead.
+#   officina_use_test_header(<target> [QT])
+function(officina_use_test_header target)
+  cmake_parse_arguments(H "QT" "" "" ${ARGN})
+  set(owner officina_testsupport)
+  if(H_QT)
+    set(owner officina_framework_testsupport)
+  endif()
+  target_precompile_headers(${target} REUSE_FROM ${owner})
+endfunction()
+
+# Makes target the owner of the test programs' precompiled header (see officina_use_test_header).
+function(officina_own_test_header target)
+  target_precompile_headers(${target} PRIVATE <gtest/gtest.h>)
+  # Without the header's time stamp a compiler cache can tell two builds of it apart by content alone.
+  target_compile_options(${target} PRIVATE -Xclang -fno-pch-timestamp)
 endfunction()
 
 function(_officina_add_fuzzers prefix dir libs)

@@ -325,28 +325,26 @@ class Rewriter {
         rc = Run(rest);
       } else if (Is("a:endParaRPr") && !written && *rest != nullptr) {
         written = true;
-        rc = Add("<a:r>");
-        if (rc == NO_ERROR) rc = Line(rest);
-        if (rc == NO_ERROR) rc = Add("</a:r>");
+        rc = NewRun(rest);
         if (rc == NO_ERROR) rc = CopyWhole();
       } else {
         rc = CopyWhole();
       }
     }
-    if (rc == NO_ERROR && !written && *rest != nullptr) {
-      rc = Add("<a:r>");
-      if (rc == NO_ERROR) rc = Line(rest);
-      if (rc == NO_ERROR) rc = Add("</a:r>");
-    }
+    if (rc == NO_ERROR && !written && *rest != nullptr) rc = NewRun(rest);
     return rc == NO_ERROR ? Copy() : rc;
   }
 
+  // The next line as a run of its own.
+  BrmResult NewRun(const uint16_t** rest) {
+    BrmResult rc = Add("<a:r>");
+    if (rc == NO_ERROR) rc = Line(rest);
+    return rc == NO_ERROR ? Add("</a:r>") : rc;
+  }
+
+  // An old run: the next line in place of its text, its properties kept.
   BrmResult Run(const uint16_t** rest) {
-    if (!Start()) {
-      BrmResult rc = Add("<a:r>");
-      if (rc == NO_ERROR) rc = Line(rest);
-      return rc == NO_ERROR ? Add("</a:r>") : rc;
-    }
+    if (!Start()) return NewRun(rest);
     BrmResult rc = Copy();
     const int32_t depth = item_.depth;
     bool written = false;

@@ -8,9 +8,6 @@
 
 namespace {
 
-const char kRelationshipsStart[] =
-    "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
-
 // The planned part of a kind that belongs to the context's sheet (kind 10: the context's chart).
 const cel_xlx_plan_entry_t* Planned(cel_xlx_writer_t* w, uint32_t kind) {
   for (uint32_t k = 0; k < w->plan.count; ++k) {
@@ -22,19 +19,11 @@ const cel_xlx_plan_entry_t* Planned(cel_xlx_writer_t* w, uint32_t kind) {
   return nullptr;
 }
 
-// One relationship to a planned part, its target relative to a part one folder below "xl".
-BrmResult Relationship(string_builder_t* b, const char* type, const cel_xlx_plan_entry_t* target) {
+// A relationship part of one relationship, to a planned part.
+BrmResult OnlyRelationship(string_builder_t* b, const cel_xlx_plan_entry_t* target) {
   if (target == nullptr) return generalErrUnknownError;
-  BrmResult rc = sb_add(b, kXlxDeclaration);
-  if (rc == NO_ERROR) rc = sb_add(b, kRelationshipsStart);
-  string_builder_t path{};
-  if (rc == NO_ERROR) rc = sb_add(&path, "..");
-  if (rc == NO_ERROR) rc = sb_add(&path, target->name + 2);
-  cel_xlx_attr_text id{"Id", "rId1", nullptr};
-  cel_xlx_attr_text kind{"Type", type, nullptr};
-  cel_xlx_attr_text where{"Target", path.data, nullptr};
-  if (rc == NO_ERROR) rc = cel_xlx_write_tag(b, true, "Relationship", "%s%s%s", &id, &kind, &where);
-  sb_free(&path);
+  BrmResult rc = cel_xlx_start_relationships(b);
+  if (rc == NO_ERROR) rc = cel_xlx_write_planned_relationship(b, "rId1", target);
   return rc == NO_ERROR ? sb_add(b, "</Relationships>") : rc;
 }
 
@@ -84,10 +73,10 @@ BrmResult cel_xlx_write_chart_drawing_part(cel_xlx_writer_t* w, cel_zfile_ident_
 
 BrmResult cel_xlx_write_drawing_rels(cel_xlx_writer_t* w, cel_zfile_ident_t*, const char* part, xls_file*) {
   if (w == nullptr || part == nullptr) return generalErrNULLPointer;
-  return Relationship(&w->builder, cel_xlx_relationship_type_of_kind(XLX_PART_CHART), Planned(w, XLX_PART_CHART));
+  return OnlyRelationship(&w->builder, Planned(w, XLX_PART_CHART));
 }
 
 BrmResult cel_xlx_write_chartsheet_rels(cel_xlx_writer_t* w, cel_zfile_ident_t*, const char* part, xls_file*) {
   if (w == nullptr || part == nullptr) return generalErrNULLPointer;
-  return Relationship(&w->builder, cel_xlx_relationship_type_of_kind(XLX_PART_DRAWING), Planned(w, XLX_PART_DRAWING));
+  return OnlyRelationship(&w->builder, Planned(w, XLX_PART_DRAWING));
 }

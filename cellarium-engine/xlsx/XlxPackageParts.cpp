@@ -17,25 +17,6 @@ const char kRelationshipsNamespace[] = "http://schemas.openxmlformats.org/packag
 
 bool Kept(const cel_xlx_plan_entry_t* entry) { return entry != nullptr && entry->action != cel_xlx_action_omit; }
 
-BrmResult StartRelationships(string_builder_t* b) {
-  BrmResult rc = sb_add(b, kXlxDeclaration);
-  cel_xlx_attr_text xmlns{"xmlns", kRelationshipsNamespace, nullptr};
-  if (rc == NO_ERROR) rc = cel_xlx_write_tag(b, false, "Relationships", "%s", &xmlns);
-  return rc;
-}
-
-BrmResult WriteRelationship(string_builder_t* b, const char* id, const char* type, const char* target) {
-  brm_stack_str_t escaped;
-  BrmResult rc = cel_xlx_escape_text(target, &escaped);
-  if (rc != NO_ERROR) return rc;
-  cel_xlx_attr_text a_id{"Id", id, nullptr};
-  cel_xlx_attr_text a_type{"Type", type, nullptr};
-  cel_xlx_attr_text a_target{"Target", brm_stack_utf8(&escaped), nullptr};
-  rc = cel_xlx_write_tag(b, true, "Relationship", "%s%s%s", &a_id, &a_type, &a_target);
-  brm_stack_free(&escaped);
-  return rc;
-}
-
 // The number after "rId", plus one; 1 for any other id.
 uint32_t NextAfter(const char* id, uint32_t next) {
   if (std::strlen(id) <= 3 || std::strncmp(id, "rId", 3) != 0) return next;
@@ -108,6 +89,37 @@ const char* OverrideType(const cel_xlx_plan_entry_t* entry, const std::vector<st
 
 }  // namespace
 
+BrmResult cel_xlx_start_relationships(string_builder_t* b) {
+  BrmResult rc = sb_add(b, kXlxDeclaration);
+  cel_xlx_attr_text xmlns{"xmlns", kRelationshipsNamespace, nullptr};
+  if (rc == NO_ERROR) rc = cel_xlx_write_tag(b, false, "Relationships", "%s", &xmlns);
+  return rc;
+}
+
+BrmResult cel_xlx_write_relationship(string_builder_t* b, const char* id, const char* type, const char* target) {
+  if (b == nullptr || id == nullptr || type == nullptr || target == nullptr) return generalErrNULLPointer;
+  brm_stack_str_t escaped;
+  BrmResult rc = cel_xlx_escape_text(target, &escaped);
+  if (rc != NO_ERROR) return rc;
+  cel_xlx_attr_text a_id{"Id", id, nullptr};
+  cel_xlx_attr_text a_type{"Type", type, nullptr};
+  cel_xlx_attr_text a_target{"Target", brm_stack_utf8(&escaped), nullptr};
+  rc = cel_xlx_write_tag(b, true, "Relationship", "%s%s%s", &a_id, &a_type, &a_target);
+  brm_stack_free(&escaped);
+  return rc;
+}
+
+BrmResult cel_xlx_write_planned_relationship(string_builder_t* b, const char* id, const cel_xlx_plan_entry_t* target) {
+  if (target == nullptr || std::strncmp(target->name, "xl/", 3) != 0) return generalErrUnknownError;
+  // "xl/comments1.xml" seen from "xl/worksheets/": "../comments1.xml".
+  string_builder_t path{};
+  BrmResult rc = sb_add(&path, "..");
+  if (rc == NO_ERROR) rc = sb_add(&path, target->name + 2);
+  if (rc == NO_ERROR) rc = cel_xlx_write_relationship(b, id, cel_xlx_relationship_type_of_kind(target->kind), path.data);
+  sb_free(&path);
+  return rc;
+}
+
 BrmResult cel_xlx_write_content_types(cel_xlx_writer_t* w, cel_zfile_ident_t* old, const char*, xls_file* wb) {
   string_builder_t* b = &w->builder;
   BrmResult rc = sb_add(b, kXlxDeclaration);
@@ -152,7 +164,7 @@ BrmResult cel_xlx_write_content_types(cel_xlx_writer_t* w, cel_zfile_ident_t* ol
 
 BrmResult cel_xlx_write_workbook_rels(cel_xlx_writer_t* w, cel_zfile_ident_t* old, const char*, xls_file*) {
   string_builder_t* b = &w->builder;
-  BrmResult rc = StartRelationships(b);
+  BrmResult rc = cel_xlx_start_relationships(b);
   uint32_t next = 1;
   if (rc == NO_ERROR) {
     rc = cel_xlx_for_each_relationship(old, "xl/_rels/workbook.xml.rels", [&](const char* id, const char*,
@@ -188,7 +200,7 @@ BrmResult cel_xlx_write_workbook_rels(cel_xlx_writer_t* w, cel_zfile_ident_t* ol
     entry->relationship_id = Dup(id);
     if (entry->relationship_id == nullptr) return generalErrMemoryError;
     const char* target = std::strncmp(entry->name, "xl/", 3) == 0 ? entry->name + 3 : entry->name;
-    rc = WriteRelationship(b, id, type, target);
+    rc = cel_xlx_write_relationship(b, id, type, target);
   }
   return rc == NO_ERROR ? sb_add(b, "</Relationships>") : rc;
 }
@@ -196,9 +208,9 @@ BrmResult cel_xlx_write_workbook_rels(cel_xlx_writer_t* w, cel_zfile_ident_t* ol
 BrmResult cel_xlx_write_package_rels(cel_xlx_writer_t* w, cel_zfile_ident_t* old, const char* part, xls_file* wb) {
   if (old != nullptr && cel_xlx_has_part(old, part)) return cel_xlx_copy_part(w, old, part, wb);
   string_builder_t* b = &w->builder;
-  BrmResult rc = StartRelationships(b);
+  BrmResult rc = cel_xlx_start_relationships(b);
   if (rc == NO_ERROR) {
-    rc = WriteRelationship(b, "rId1", cel_xlx_relationship_type_of_kind(XLX_PART_WORKBOOK), "xl/workbook.xml");
+    rc = cel_xlx_write_relationship(b, "rId1", cel_xlx_relationship_type_of_kind(XLX_PART_WORKBOOK), "xl/workbook.xml");
   }
   return rc == NO_ERROR ? sb_add(b, "</Relationships>") : rc;
 }
@@ -211,7 +223,7 @@ BrmResult cel_xlx_write_sheet_rels(cel_xlx_writer_t* w, cel_zfile_ident_t* old, 
   BrmResult rc = cel_xlx_part_directory(&rels_directory, part);
   if (rc == NO_ERROR) rc = cel_xlx_part_directory(&base, str8_text(rels_directory));
   str8_unuse(&rels_directory);
-  if (rc == NO_ERROR) rc = StartRelationships(b);
+  if (rc == NO_ERROR) rc = cel_xlx_start_relationships(b);
   if (rc == NO_ERROR && old != nullptr) {
     rc = cel_xlx_for_each_relationship(old, part, [&](const char*, const char*, const char* target, const char* mode,
                                                       const DXMLTokenizerItem* item) {
@@ -232,13 +244,7 @@ BrmResult cel_xlx_write_sheet_rels(cel_xlx_writer_t* w, cel_zfile_ident_t* old, 
         entry->relationship_id == nullptr) {
       continue;
     }
-    string_builder_t target{};
-    rc = sb_add(&target, "..");
-    if (rc == NO_ERROR) rc = sb_add(&target, entry->name + 2);
-    if (rc == NO_ERROR) {
-      rc = WriteRelationship(b, entry->relationship_id, cel_xlx_relationship_type_of_kind(entry->kind), target.data);
-    }
-    sb_free(&target);
+    rc = cel_xlx_write_planned_relationship(b, entry->relationship_id, entry);
   }
   str8_unuse(&base);
   return rc == NO_ERROR ? sb_add(b, "</Relationships>") : rc;

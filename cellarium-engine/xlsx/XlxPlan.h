@@ -13,6 +13,13 @@ BrmResult cel_xlx_write_workbook_rels(cel_xlx_writer_t* writer, cel_zfile_ident_
 BrmResult cel_xlx_write_package_rels(cel_xlx_writer_t* writer, cel_zfile_ident_t* old, const char* part, xls_file* wb);
 BrmResult cel_xlx_write_sheet_rels(cel_xlx_writer_t* writer, cel_zfile_ident_t* old, const char* part, xls_file* wb);
 
+// What the relationship parts are written from: the root start tag after the declaration, one
+// relationship (its target escaped), and one to a planned part of a kind known to the package, its
+// target relative to a part one folder below "xl" (its relationship parts included).
+BrmResult cel_xlx_start_relationships(string_builder_t* b);
+BrmResult cel_xlx_write_relationship(string_builder_t* b, const char* id, const char* type, const char* target);
+BrmResult cel_xlx_write_planned_relationship(string_builder_t* b, const char* id, const cel_xlx_plan_entry_t* target);
+
 // Walks the relationships of an old relationship part: visit(Id, Type, Target, TargetMode, item)
 // for each "Relationship" element; a missing Id, Type or Target gives generalErrUnknownError. A
 // part that is not in the package has none.

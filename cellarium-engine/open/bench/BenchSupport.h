@@ -1,7 +1,7 @@
 // What the opening and saving benchmarks share: their workbooks, made once by a script into the build
-// tree; reading every cell of a sheet; and what they report beside a peer reader (the peer's time and
-// memory for the same work, measured inside Python in the same run, and this process's own resident
-// size).
+// tree; reading every cell of a sheet; the program's road through cel_open_file, timed; and what they
+// report beside a peer reader (the peer's time and memory for the same work, measured inside Python in
+// the same run, and this process's own resident size).
 #pragma once
 
 #include <cstdio>
@@ -14,8 +14,13 @@
 #include <vector>
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
+
+#include <chrono>
 
 #include "cellarium-engine/cells/CellAccess.h"
+#include "cellarium-engine/interface/CelFile.h"
+#include "cellarium-engine/interface/CelInterface.h"
 #include "cellarium-engine/model/CellCache.h"
 #include "testsupport/TestSupport.h"
 
@@ -135,6 +140,55 @@ inline size_t StatusKb(const char* field) {
 inline void ResetPeakRss() {
   std::ofstream clear("/proc/self/clear_refs");
   clear << "5";
+}
+
+// What the program's road took over a benchmark's iterations.
+struct CelOpenRun {
+  long cells = -1;           // read by the last iteration
+  double seconds = 0;        // on the clock, summed
+  double cpu_seconds = 0;    // processor time, summed
+  size_t rss_growth_kb = 0;  // the peak resident size above the size before the first open
+};
+
+// The program's road: a file instance in its default configuration, cel_open_file of the document on
+// disk (checksum, working files, the workbook and the first view), every cell read by read_cells, the
+// document closed. Each iteration pays the whole open, as a user does. False, with the benchmark
+// skipped and told why, when the document is missing or a step fails.
+inline bool TimeCelOpenFile(benchmark::State& state, const std::string& path, long (*read_cells)(xls_file*),
+                            CelOpenRun* run) {
+  if (!std::ifstream(path).good()) {
+    state.SkipWithError("no benchmark workbook (LibreOffice needed to make it)");
+    return false;
+  }
+  const std::u16string wide_dir = officina::test::Wide(officina::test::MakeTempDir());
+  const std::u16string wide_path = officina::test::Wide(path);
+  cel_file* file = nullptr;
+  if (cel_get_file_instance(nullptr, officina::test::U16(wide_dir), &file) != 0) {
+    state.SkipWithError("no file instance");
+    return false;
+  }
+  malloc_trim(0);
+  ResetPeakRss();
+  const size_t base_kb = StatusKb("VmRSS:");
+  bool opened = true;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    const double cpu_start = ProcessCpuSeconds();
+    uint32_t signature[2] = {0, 0};
+    const cel_result rc = cel_open_file(file, officina::test::U16(wide_path), nullptr, signature);
+    if (rc != 0) {
+      state.SkipWithError(("cel_open_file failed: " + std::to_string(rc)).c_str());
+      opened = false;
+      break;
+    }
+    run->cells = read_cells(file->workbook);
+    cel_close_file(file);
+    run->seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    run->cpu_seconds += ProcessCpuSeconds() - cpu_start;
+  }
+  run->rss_growth_kb = StatusKb("VmHWM:") - base_kb;
+  cel_release_file_instance(&file);
+  return opened;
 }
 
 }  // namespace officina::bench

@@ -27,8 +27,6 @@
 #include <vector>
 
 #include "cellarium-engine/cells/CellAccess.h"
-#include "cellarium-engine/interface/CelFile.h"
-#include "cellarium-engine/interface/CelInterface.h"
 #include "cellarium-engine/io/tests/BudgetMem.h"
 #include "cellarium-engine/io/tests/MemStream.h"
 #include "cellarium-engine/model/SwapFile.h"
@@ -188,49 +186,15 @@ void BM_OpenAndReadEveryCellKeptHeap(benchmark::State& state) {
   malloc_trim(0);
 }
 
-// The program's road: a file instance in its default configuration (swap file on), cel_open_file of
-// the document on disk (checksum, working files, the workbook, its dependencies and the first view
-// drawn), every cell read, the document closed. Each iteration pays the whole open, as a user does.
+// The program's road (swap file on), every cell read.
 void BM_CelOpenFileAndReadEveryCell(benchmark::State& state) {
   const std::string path = Workbook(static_cast<int>(state.range(0)));
-  if (!std::ifstream(path).good()) {
-    state.SkipWithError("no benchmark workbook (LibreOffice needed to make it)");
-    return;
-  }
-  const std::string dir = officina::test::MakeTempDir();
-  const std::u16string wide_dir(dir.begin(), dir.end());
-  const std::u16string wide_path(path.begin(), path.end());
-  cel_file* file = nullptr;
-  if (cel_get_file_instance(nullptr, reinterpret_cast<const uint16_t*>(wide_dir.c_str()), &file) != 0) {
-    state.SkipWithError("no file instance");
-    return;
-  }
-  malloc_trim(0);
-  ResetPeakRss();
-  const size_t base_kb = StatusKb("VmRSS:");
-  long cells = -1;
-  double seconds = 0;
-  double cpu_seconds = 0;
-  for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
-    const double cpu_start = officina::bench::ProcessCpuSeconds();
-    uint32_t signature[2] = {0, 0};
-    const cel_result rc = cel_open_file(file, reinterpret_cast<const uint16_t*>(wide_path.c_str()), nullptr, signature);
-    if (rc != 0) {
-      state.SkipWithError(("cel_open_file failed: " + std::to_string(rc)).c_str());
-      break;
-    }
-    cells = ReadEveryCell(file->workbook);
-    cel_close_file(file);
-    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    cpu_seconds += officina::bench::ProcessCpuSeconds() - cpu_start;
-  }
-  const size_t peak_kb = StatusKb("VmHWM:");
-  cel_release_file_instance(&file);
+  officina::bench::CelOpenRun run;
+  if (!officina::bench::TimeCelOpenFile(state, path, ReadEveryCell, &run)) return;
   const PeerRun xlrd = Xlrd(path);
-  officina::bench::ReportBesidePeer(state, "xlrd", seconds, cpu_seconds, xlrd);
-  state.counters["cells"] = static_cast<double>(cells);
-  state.counters["rss_growth_MB"] = static_cast<double>(peak_kb - base_kb) / 1024;
+  officina::bench::ReportBesidePeer(state, "xlrd", run.seconds, run.cpu_seconds, xlrd);
+  state.counters["cells"] = static_cast<double>(run.cells);
+  state.counters["rss_growth_MB"] = static_cast<double>(run.rss_growth_kb) / 1024;
   state.counters["xlrd_growth_MB"] = xlrd.peak_mb - xlrd.interpreter_mb;
 }
 

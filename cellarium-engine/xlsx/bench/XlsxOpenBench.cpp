@@ -14,8 +14,6 @@
 #include <vector>
 
 #include "cellarium-engine/cells/CellAccess.h"
-#include "cellarium-engine/interface/CelFile.h"
-#include "cellarium-engine/interface/CelInterface.h"
 #include "cellarium-engine/io/tests/MemStream.h"
 #include "cellarium-engine/open/XlsOpen.h"
 #include "cellarium-engine/open/bench/BenchSupport.h"
@@ -112,45 +110,12 @@ void BM_XlsxOpenAndReadEveryCell(benchmark::State& state) {
   Report(state, seconds, cpu_seconds, cells, StatusKb("VmHWM:") - base_kb, Openpyxl(path));
 }
 
-// The program's road: cel_open_file of the package on disk in the default configuration (checksum,
-// working files, the cached model, recalculation and the first view drawn), every cell read, closed.
+// The program's road (the cached model and recalculation included), every cell read.
 void BM_XlsxCelOpenFileAndReadEveryCell(benchmark::State& state) {
   const std::string path = Workbook(static_cast<int>(state.range(0)));
-  if (!std::ifstream(path).good()) {
-    state.SkipWithError("no benchmark workbook (LibreOffice needed to make it)");
-    return;
-  }
-  const std::string dir = officina::test::MakeTempDir();
-  const std::u16string wide_dir = officina::test::Wide(dir);
-  const std::u16string wide_path = officina::test::Wide(path);
-  cel_file* file = nullptr;
-  if (cel_get_file_instance(nullptr, officina::test::U16(wide_dir), &file) != 0) {
-    state.SkipWithError("no file instance");
-    return;
-  }
-  malloc_trim(0);
-  ResetPeakRss();
-  const size_t base_kb = StatusKb("VmRSS:");
-  long cells = -1;
-  double seconds = 0;
-  double cpu_seconds = 0;
-  for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
-    const double cpu_start = officina::bench::ProcessCpuSeconds();
-    uint32_t signature[2] = {0, 0};
-    const cel_result rc = cel_open_file(file, officina::test::U16(wide_path), nullptr, signature);
-    if (rc != 0) {
-      state.SkipWithError(("cel_open_file failed: " + std::to_string(rc)).c_str());
-      break;
-    }
-    cells = ReadEveryCell(file->workbook);
-    cel_close_file(file);
-    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    cpu_seconds += officina::bench::ProcessCpuSeconds() - cpu_start;
-  }
-  const size_t peak_kb = StatusKb("VmHWM:");
-  cel_release_file_instance(&file);
-  Report(state, seconds, cpu_seconds, cells, peak_kb - base_kb, Openpyxl(path));
+  officina::bench::CelOpenRun run;
+  if (!officina::bench::TimeCelOpenFile(state, path, ReadEveryCell, &run)) return;
+  Report(state, run.seconds, run.cpu_seconds, run.cells, run.rss_growth_kb, Openpyxl(path));
 }
 
 BENCHMARK(BM_XlsxOpenAndReadEveryCell)->Arg(kDefaultRows)->Unit(benchmark::kMillisecond)->Iterations(3);
