@@ -73,7 +73,9 @@ endfunction()
 function(officina_own_test_header target)
   target_precompile_headers(${target} PRIVATE <gtest/gtest.h>)
   # Without the header's time stamp a compiler cache can tell two builds of it apart by content alone.
-  target_compile_options(${target} PRIVATE -Xclang -fno-pch-timestamp)
+  if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    target_compile_options(${target} PRIVATE -Xclang -fno-pch-timestamp)
+  endif()
 endfunction()
 
 function(_officina_add_fuzzers prefix dir libs)
