@@ -4,6 +4,7 @@
 
 #include "cellarium-engine/biff/PoolMemory.h"
 #include "cellarium-engine/model/CellPageOrder.h"
+#include "cellarium-engine/model/CellPageRuns.h"
 #include "cellarium-engine/model/XlsModel.h"
 
 namespace {
@@ -79,8 +80,7 @@ BrmResult PageOut(cel_cell_cache_master_t* m, cel_cell_page_t* p) {
       p->cells[i].refs = 0;
     }
   }
-  xls_pool_free(m->pool, p->cells);
-  p->cells = nullptr;
+  cel_cell_page_cells_free(m, p, true);
   p->out = 1;
   return NO_ERROR;
 }
@@ -141,12 +141,11 @@ BrmResult NewPage(cel_cell_cache_master_t* m, cel_cell_page_t** out) {
   std::memset(p, 0, sizeof(*p));
   p->swap_position = kSwapNoPosition;
   p->built_in = built_in ? 1 : 0;
-  p->cells = static_cast<xls_cell_t*>(MasterAlloc(m, PageBytes()));
-  if (p->cells == nullptr) {
+  const BrmResult rc = cel_cell_page_cells_new(m, p);
+  if (rc != NO_ERROR) {
     if (!built_in) xls_pool_free(m->pool, p);
-    return generalErrMemoryError;
+    return rc;
   }
-  std::memset(p->cells, 0, PageBytes());
   if (built_in) ++m->built_in_used;
   cel_page_order_append(m, p);
   m->current = p;
@@ -650,11 +649,12 @@ void cel_cell_cache_master_destroy(cel_cell_cache_master_t** master) {
       for (uint32_t i = 0; i < p->count; ++i) {
         if (p->cells[i].refs != 0) xls_free_value(&p->cells[i].value);
       }
-      xls_pool_free(m->pool, p->cells);
+      cel_cell_page_cells_free(m, p, false);
     }
     if (!p->built_in) xls_pool_free(m->pool, p);
     p = next;
   }
+  cel_cell_runs_end(m);
   if (g_memory_event.master == m) g_memory_event = {};
   xls_pool_free(m->pool, m);
   *master = nullptr;

@@ -23,14 +23,15 @@ struct cel_cell_page_t {
   uint8_t out;      // 1 while the cells are only in the swap file
   uint8_t heat;
   uint16_t count;   // slots handed out
-  xls_cell_t* cells;  // kCellPageSize cells, null while out
   uint32_t swap_position;
+  xls_cell_t* cells;  // kCellPageSize cells, null while out
   cel_cell_page_t* next;
   cel_cell_page_t* previous;
   uint8_t built_in;  // one of the master's own nodes
   uint8_t stale;     // a cell was removed since the page was last written
   uint8_t ordered;   // within the list's ascending prefix (see CellPageOrder.h)
   uint64_t aged;     // the master's ageing count when heat was last brought up to date
+  struct cel_cell_run_t* run;  // the run holding the cells, or null for a block of their own
 };
 
 struct cel_cell_cache_master_t {
@@ -45,6 +46,8 @@ struct cel_cell_cache_master_t {
   cel_cell_page_t* ordered_end;  // last page of the list's ascending prefix
   cel_cell_page_t* last_of_heat[256];  // last page of each heat within that prefix, or null
   uint64_t ageings;  // how often every page's heat was quartered
+  struct cel_cell_run_t* run;  // where new pages are carved from (see CellPageRuns.h), or null
+  uint32_t pages_made;
 };
 
 // The key rides in the handle's spare bytes so that searching a paged cache never reads a page back;

@@ -41,6 +41,18 @@ uint64_t FromPages() {
   return SaturatingMul(static_cast<uint64_t>(pages), static_cast<uint64_t>(page_size));
 }
 
+// Hands the stretch of whole pages inside the block to advise: advice must never reach a
+// neighbour's memory.
+template <typename Advise>
+void WholePages(void* block, size_t size, Advise advise) {
+  const long page = sysconf(_SC_PAGESIZE);
+  if (block == nullptr || size == 0 || page <= 0) return;
+  const uintptr_t mask = static_cast<uintptr_t>(page) - 1;
+  const uintptr_t start = (reinterpret_cast<uintptr_t>(block) + mask) & ~mask;
+  const uintptr_t end = (reinterpret_cast<uintptr_t>(block) + size) & ~mask;
+  if (end > start) advise(start, end);
+}
+
 }  // namespace
 
 BrmResult cel_os_get_mem(brm_mem* mem) {
@@ -55,13 +67,16 @@ BrmResult cel_os_get_mem(brm_mem* mem) {
 
 void cel_os_advise_huge_pages(void* block, size_t size) {
   constexpr size_t kHugePage = size_t{2} << 20;
-  const long page = sysconf(_SC_PAGESIZE);
-  if (block == nullptr || size < kHugePage || page <= 0) return;
-  // Only whole pages of the block itself are advised: the advice must not reach a neighbour's memory.
-  const uintptr_t mask = static_cast<uintptr_t>(page) - 1;
-  const uintptr_t start = (reinterpret_cast<uintptr_t>(block) + mask) & ~mask;
-  const uintptr_t end = (reinterpret_cast<uintptr_t>(block) + size) & ~mask;
-  if (end - start >= kHugePage) madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+  if (size < kHugePage) return;
+  WholePages(block, size, [](uintptr_t start, uintptr_t end) {
+    if (end - start >= kHugePage) madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+  });
+}
+
+void cel_os_release_pages(void* block, size_t size) {
+  WholePages(block, size, [](uintptr_t start, uintptr_t end) {
+    if (end > start) madvise(reinterpret_cast<void*>(start), end - start, MADV_DONTNEED);
+  });
 }
 
 uint64_t linux_available_mem_from_text(const char* text) {

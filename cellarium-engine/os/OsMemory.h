@@ -21,3 +21,7 @@ uint64_t linux_available_mem_from_text(const char* text);
 // instead of one for every 4 KB, and first faults are most of the cost of a fresh open. Smaller
 // blocks are left alone; the advice is a hint, and a kernel that declines it changes nothing.
 void cel_os_advise_huge_pages(void* block, size_t size);
+
+// Gives the memory of the whole pages inside a block the caller no longer reads back to the system
+// (they read as zeros if touched again); the pages it shares with its neighbours are left alone.
+void cel_os_release_pages(void* block, size_t size);

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -86,6 +87,38 @@ TEST(OsMemory, HugePageAdviceCoversOnlyTheBlocksOwnWholePages) {
     EXPECT_EQ(c.advised, HugePageAdvised(base, base + kArea));
   }
   munmap(area, kArea);
+}
+
+TEST(OsMemory, ReleasingPagesZeroesOnlyTheBlocksOwnWholePages) {
+  const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+  const size_t area_size = 4 * page;
+  struct Case {
+    const char* what;
+    size_t offset;
+    size_t size;
+    size_t zero_from, zero_to;  // the stretch that reads as zeros afterwards
+  };
+  const Case cases[] = {
+      {"block inside pages: only its whole pages", 100, 3 * page, page, 3 * page},
+      {"page-aligned block", page, 2 * page, page, 3 * page},
+      {"within one page", 10, page - 20, 0, 0},
+      {"no block", 0, 0, 0, 0},
+  };
+  void* area = mmap(nullptr, area_size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  ASSERT_NE(MAP_FAILED, area);
+  auto* bytes = static_cast<unsigned char*>(area);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::memset(bytes, 0xAB, area_size);
+    cel_os_release_pages(c.size == 0 ? nullptr : bytes + c.offset, c.size);
+    size_t wrong = 0;
+    for (size_t i = 0; i < area_size; ++i) {
+      const bool zero = i >= c.zero_from && i < c.zero_to;
+      if (bytes[i] != (zero ? 0 : 0xAB)) ++wrong;
+    }
+    EXPECT_EQ(0u, wrong);
+  }
+  munmap(area, area_size);
 }
 
 TEST(OsTempFile, NamesFromDirectoryNumberAndSuffix) {
