@@ -51,6 +51,8 @@ void move_cell_expression_references(xls_sheet_t* sheet, xls_write_cell_info* ce
 
 // Moves the comments of the sorted rows with their contents (undo: back); hidden rows keep theirs.
 BrmResult xls_reorder_sorted_comments(xls_sheet_t* sheet, const log_cmd& command, bool undo);
+// What xls_reorder_sorted_comments would answer, moving nothing: asked before any cell of a sort moves.
+BrmResult xls_sorted_comments_movable(xls_sheet_t* sheet, const log_cmd& command, bool undo);
 
 // The parsed clipboard with which a sort puts its range back.
 struct xls_clipboard_cell {

@@ -159,6 +159,26 @@ bool Precedes(const sort_value_info& a, const sort_value_info& b, const xls_sort
   return sort_value_info_precedes(&a, &b, info, &different) != 0;
 }
 
+// The row order the comments of a sort (undo: of its undoing) follow; hidden rows keep their place.
+BrmResult SortedCommentOrder(xls_sheet_t* sheet, const log_cmd& c, bool undo, std::vector<uint16_t>* order) {
+  const xls_orange range = xls_cmd_normalised(c.sort.range);
+  const std::vector<uint16_t> visible = VisibleOffsets(sheet, range);
+  if (visible.size() != c.sort.new_order.count) return generalErrUnknownError;
+  // The n-th visible row takes the comments of the row its contents came from, and undo sends them back.
+  order->resize(size_t(range.last_row) - range.first_row + 1);
+  for (size_t k = 0; k < order->size(); ++k) (*order)[k] = uint16_t(range.first_row + k);
+  for (size_t n = 0; n < visible.size(); ++n) {
+    const int32_t source = c.sort.new_order.items[n];
+    if (source < 0 || size_t(source) >= order->size()) return generalErrUnknownError;
+    if (undo) {
+      (*order)[size_t(source)] = uint16_t(range.first_row + visible[n]);
+    } else {
+      (*order)[visible[n]] = uint16_t(range.first_row + source);
+    }
+  }
+  return NO_ERROR;
+}
+
 }  // namespace
 
 int32_t set_sort_value_type(uint32_t type, bool ascending) {
@@ -231,23 +251,19 @@ void move_cell_expression_references(xls_sheet_t* sheet, xls_write_cell_info* ce
   }
 }
 
-BrmResult xls_reorder_sorted_comments(xls_sheet_t* sheet, const log_cmd& c, bool undo) {
+BrmResult xls_sorted_comments_movable(xls_sheet_t* sheet, const log_cmd& c, bool undo) {
+  std::vector<uint16_t> order;
+  const BrmResult rc = SortedCommentOrder(sheet, c, undo, &order);
+  if (rc != NO_ERROR) return rc;
   const xls_orange range = xls_cmd_normalised(c.sort.range);
-  const std::vector<uint16_t> visible = VisibleOffsets(sheet, range);
-  if (visible.size() != c.sort.new_order.count) return generalErrUnknownError;
-  // A hidden row keeps its comments; the n-th visible row takes those of the row its contents came
-  // from, and undo sends them back.
-  std::vector<uint16_t> order(size_t(range.last_row) - range.first_row + 1);
-  for (size_t k = 0; k < order.size(); ++k) order[k] = uint16_t(range.first_row + k);
-  for (size_t n = 0; n < visible.size(); ++n) {
-    const int32_t source = c.sort.new_order.items[n];
-    if (source < 0 || size_t(source) >= order.size()) return generalErrUnknownError;
-    if (undo) {
-      order[size_t(source)] = uint16_t(range.first_row + visible[n]);
-    } else {
-      order[visible[n]] = uint16_t(range.first_row + source);
-    }
-  }
+  return xls_notes_reorderable(sheet, &range, order.data());
+}
+
+BrmResult xls_reorder_sorted_comments(xls_sheet_t* sheet, const log_cmd& c, bool undo) {
+  std::vector<uint16_t> order;
+  const BrmResult rc = SortedCommentOrder(sheet, c, undo, &order);
+  if (rc != NO_ERROR) return rc;
+  const xls_orange range = xls_cmd_normalised(c.sort.range);
   return xls_reorder_notes(sheet, &range, order.data());
 }
 
@@ -256,9 +272,12 @@ BrmResult xls_cmd_apply_sort(xls_cmd* cmd, const log_cmd& c) {
   if (!sheet) return generalErrUnknownError;
   const std::vector<uint16_t> visible = VisibleOffsets(sheet, c.sort.range);
   if (visible.size() != c.sort.new_order.count) return generalErrUnknownError;
+  // A sort whose comments cannot move is refused before any cell moves.
+  BrmResult rc = xls_sorted_comments_movable(sheet, c, false);
+  if (rc != NO_ERROR) return rc;
   xls_clipboard clipboard;
   xls_init_clipboard(&clipboard, cmd->locale);
-  BrmResult rc = xls_fbar_xf_to_clipboard(&clipboard, sheet, c.sort.range, &c.sort.cells);
+  rc = xls_fbar_xf_to_clipboard(&clipboard, sheet, c.sort.range, &c.sort.cells);
   if (rc != NO_ERROR) return rc;
   rc = MoveCells(cmd, sheet, c, visible, &clipboard);
   if (rc == NO_ERROR) rc = xls_reorder_sorted_comments(sheet, c, false);
@@ -275,9 +294,11 @@ BrmResult xls_cmd_apply_sort(xls_cmd* cmd, const log_cmd& c) {
 BrmResult xls_cmd_undo_sort(xls_cmd* cmd, const log_cmd& c) {
   xls_sheet_t* sheet = xls_cmd_find_sheet(cmd, c.sort.sheet);
   if (!sheet) return generalErrUnknownError;
+  BrmResult rc = xls_sorted_comments_movable(sheet, c, true);
+  if (rc != NO_ERROR) return rc;
   xls_clipboard clipboard;
   xls_init_clipboard(&clipboard, cmd->locale);
-  BrmResult rc = xls_fbar_xf_to_clipboard(&clipboard, sheet, c.sort.range, &c.sort.cells);
+  rc = xls_fbar_xf_to_clipboard(&clipboard, sheet, c.sort.range, &c.sort.cells);
   if (rc == NO_ERROR) rc = paste_from_sort_clipboard(&clipboard);
   xls_discard_clipboard(&clipboard);
   return rc != NO_ERROR ? rc : xls_reorder_sorted_comments(sheet, c, true);

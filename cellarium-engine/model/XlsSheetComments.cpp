@@ -146,6 +146,14 @@ BrmResult xls_set_cell_comment_author(xls_sheet_t* sheet, uint32_t column, uint3
   return xls_is_xlx(sheet) ? cel_set_cell_comment_author(sheet, column, row, author) : NO_ERROR;
 }
 
+BrmResult xls_notes_reorderable(xls_sheet_t* sheet, const xls_orange* range, const uint16_t* order) {
+  if (sheet == nullptr || range == nullptr || order == nullptr) return generalErrNULLPointer;
+  if (range->last_row < range->first_row || range->last_column < range->first_column) return generalErrUnknownError;
+  if (!xls_is_xlx(sheet)) return NO_ERROR;
+  const std::vector<uint32_t> rows(order, order + (uint32_t(range->last_row) - range->first_row + 1));
+  return cel_comments_reorderable(sheet, range, rows.data());
+}
+
 BrmResult xls_reorder_notes(xls_sheet_t* sheet, const xls_orange* range, const uint16_t* order) {
   if (sheet == nullptr || range == nullptr || order == nullptr) return generalErrNULLPointer;
   if (range->last_row < range->first_row || range->last_column < range->first_column) return generalErrUnknownError;

@@ -29,4 +29,9 @@ BrmResult xls_set_cell_comment_author(xls_sheet_t* sheet, uint32_t column, uint3
 // Moves the comments of the range's rows after a sort: order[i] (last row - first row + 1 entries) is
 // the old row now at first row + i. A range with a corner out of order, or an entry outside its
 // rows, gives generalErrUnknownError before anything changes.
+// An XML sheet whose notes cannot change refuses, with nothing moved, when a comment would change its
+// row (the sheet's code).
 BrmResult xls_reorder_notes(xls_sheet_t* sheet, const xls_orange* range, const uint16_t* order);
+// What xls_reorder_notes would answer about a sheet's notes, moving nothing (binary sheets: always
+// NO_ERROR for a range in order).
+BrmResult xls_notes_reorderable(xls_sheet_t* sheet, const xls_orange* range, const uint16_t* order);

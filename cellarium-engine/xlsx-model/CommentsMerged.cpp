@@ -66,7 +66,7 @@ BrmResult cel_set_cell_comment(xls_sheet_t* sheet, uint32_t column, uint32_t row
   if (text == nullptr && length != 0) return generalErrNULLPointer;
   if (length > 0xFFFF) return generalErrInvalidParameter;
   if ((rc = cel_sheet_notes_editable(cel_sheet_cast(sheet))) != NO_ERROR) return rc;
-  cel_comment_t comment{column, row, CopyText(text, length), column, row, 1};
+  cel_comment_t comment{column, row, CopyText(text, length), column, row, 1, nullptr};
   if (comment.text == nullptr) return generalErrMemoryError;
   // The cell comes first: a failure there leaves the old comment as it was.
   if ((rc = EnsureCell(sheet, column, row)) != NO_ERROR) {
@@ -170,7 +170,16 @@ BrmResult cel_sheet_get_comments(xls_sheet_t* sheet, xls_array* out, bool* calle
   return NO_ERROR;
 }
 
-BrmResult cel_reorder_comments(xls_sheet_t* sheet, const xls_orange* range, const uint32_t* order) {
+namespace {
+
+bool Inside(const cel_comment_t* c, const xls_orange* range) {
+  return c->row >= range->first_row && c->row <= range->last_row && c->column >= range->first_column &&
+         c->column <= range->last_column;
+}
+
+// The sort's reordering, checked whole before anything moves: a sheet whose notes the package cannot
+// take refuses only when some comment would change its row. Moves the comments when apply is set.
+BrmResult Reorder(xls_sheet_t* sheet, const xls_orange* range, const uint32_t* order, bool apply) {
   if (sheet == nullptr || range == nullptr || order == nullptr) return generalErrNULLPointer;
   if (range->last_row < range->first_row || range->last_column < range->first_column) return kBadOrder;
   const uint32_t rows = uint32_t{range->last_row} - range->first_row + 1;
@@ -181,15 +190,29 @@ BrmResult cel_reorder_comments(xls_sheet_t* sheet, const xls_orange* range, cons
     now[order[j] - range->first_row] = j;
   }
   cel_sheet_cache_t* cache = cel_sheet_cast(sheet);
+  bool moves = false;
+  for (uint32_t k = 0; k < cache->comments.count && !moves; ++k) {
+    const cel_comment_t* c = CommentAt(cache, k);
+    moves = Inside(c, range) && c->row != range->first_row + now[c->row - range->first_row];
+  }
+  if (!moves) return NO_ERROR;
+  const BrmResult rc = cel_sheet_notes_editable(cache);
+  if (rc != NO_ERROR || !apply) return rc;
   for (uint32_t k = 0; k < cache->comments.count; ++k) {
     cel_comment_t* c = CommentAt(cache, k);
-    if (c->row < range->first_row || c->row > range->last_row || c->column < range->first_column ||
-        c->column > range->last_column) {
-      continue;
-    }
-    c->row = range->first_row + now[c->row - range->first_row];
+    if (Inside(c, range)) c->row = range->first_row + now[c->row - range->first_row];
   }
   return NO_ERROR;
+}
+
+}  // namespace
+
+BrmResult cel_comments_reorderable(xls_sheet_t* sheet, const xls_orange* range, const uint32_t* order) {
+  return Reorder(sheet, range, order, false);
+}
+
+BrmResult cel_reorder_comments(xls_sheet_t* sheet, const xls_orange* range, const uint32_t* order) {
+  return Reorder(sheet, range, order, true);
 }
 
 xls_array* cel_cache_comments(xls_sheet_t* sheet) { return sheet == nullptr ? nullptr : &cel_sheet_cast(sheet)->comments; }

@@ -31,8 +31,11 @@ BrmResult cel_sheet_get_comment(xls_sheet_t* sheet, uint32_t column, uint32_t ro
 BrmResult cel_sheet_get_comments(xls_sheet_t* sheet, xls_array* out, bool* caller_frees);
 // After the rows of a range were sorted, order[j] is the old row that now stands at first row + j:
 // every comment inside the range moves with its row. 0x073700FF for a reversed range or an order
-// entry outside the range's rows.
+// entry outside the range's rows; the sheet's notes_editable code, with nothing moved, when a comment
+// would change its row on a sheet whose notes cannot change.
 BrmResult cel_reorder_comments(xls_sheet_t* sheet, const xls_orange* range, const uint32_t* order);
+// What cel_reorder_comments would answer, moving nothing.
+BrmResult cel_comments_reorderable(xls_sheet_t* sheet, const xls_orange* range, const uint32_t* order);
 // The comment list itself (cel_comment_t), for the package writer.
 xls_array* cel_cache_comments(xls_sheet_t* sheet);
 

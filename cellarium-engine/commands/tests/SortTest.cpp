@@ -276,6 +276,34 @@ TEST(Sort, CommentsMoveWithTheirRowsAndHiddenRowsKeepTheirs) {
   EXPECT_EQ(after, s.Dump()) << "redo";
 }
 
+// damaged.xlsx keeps the first sheet's note (A1) in a drawing no XML reader takes, so that note may
+// never move: a sort that would move it is refused with no cell moved and nothing journalled; a
+// sort beside it (B1:B2) moves no note and goes through.
+TEST(Sort, ANoteWhoseDrawingNoReaderTakesIsNeverMoved) {
+  cmd_test::Session s(u"", true, CEL_FORMAT_XLSX);
+  ASSERT_TRUE(s.document.Load(officina::test::SourceDir() + "/cellarium-engine/xlsx/tests/fixtures/damaged.xlsx"));
+  ASSERT_EQ(NO_ERROR, s.OpenFile(u"/docs/damaged.xlsx"));
+  current_wb_scope scope(s.cmd->workbook);
+  xls_sheet_t* sheet = xls_sheet_handle(s.cmd->workbook, 0);
+  ASSERT_NE(sheet, nullptr);
+  const auto cells_and_notes = [sheet] { return workbook_dump::Cells(sheet, 2, 2) + workbook_dump::MergedAndComments(sheet); };
+  const std::string before = cells_and_notes();
+  const std::u16string journal = s.Text();
+  ASSERT_EQ(before,
+            "  cell 0,0 '10' xf 0\n  cell 0,1 '11' xf 0\n  cell 1,0 '20' xf 0\n  cell 1,1 '21' xf 0\n"
+            "  comment 0,0 'Ann: first'\n");
+  const xls_sort_info with_note = Column(0, 1, 0, 1, 0, false);
+  EXPECT_EQ(0x0737174Fu, xls_do_sort(s.cmd, &with_note));
+  EXPECT_EQ(before, cells_and_notes());
+  EXPECT_EQ(journal, s.Text());
+  const xls_sort_info beside = Column(0, 1, 1, 1, 0, false);
+  ASSERT_EQ(NO_ERROR, xls_do_sort(s.cmd, &beside));
+  EXPECT_EQ(cells_and_notes(),
+            "  cell 0,0 '10' xf 0\n  cell 0,1 '21' xf 0\n  cell 1,0 '20' xf 0\n  cell 1,1 '11' xf 0\n"
+            "  comment 0,0 'Ann: first'\n");
+  EXPECT_NE(journal, s.Text());
+}
+
 TEST(Sort, TheStoreRefusesAnOrderOutsideTheRange) {
   Opened s;
   xls_sheet_t* sheet = s.Select(0, xls_orange{0, 0, 0, 0});

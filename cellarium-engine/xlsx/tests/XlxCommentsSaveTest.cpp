@@ -439,11 +439,16 @@ TEST_F(CommentsSaved, UnchangedSheetsAreCarriedOverByteForByte) {
   EXPECT_NE(Block(second_sheet, book, "<").find("!A1*2</f><v>10</v>"), std::string::npos) << second_sheet;
 }
 
+// The first sheet's comments moved as a sort of the range's rows moves them.
+cel_result Reorder(cel_file* file, const xls_orange& range, std::vector<uint16_t> order) {
+  return xls_reorder_notes(reinterpret_cast<xls_sheet_t*>(cel_wb_sheet(file->workbook, 0)), &range, order.data());
+}
+
 // damaged.xlsx's first sheet has a drawing no XML reader takes (an attribute without quotes) holding
 // its note and a button. Nothing can read that drawing to keep the button, so every change of that
-// sheet's notes is refused, edits that would move them too, and the drawing and comments travel as
-// they were; the other sheet takes comments as usual. A change that reached the model all the same
-// fails the save and leaves the document as it was.
+// sheet's notes is refused, edits (a sort among them) that would move them too, and the drawing and
+// comments travel as they were; the other sheet takes comments as usual. A change that reached the
+// model all the same fails the save and leaves the document as it was.
 TEST_F(CommentsSaved, ADrawingNoReaderTakesIsNeverWrittenOver) {
   constexpr cel_result kUnreadable = 0x0737174F;
   const std::string fixture = xlx_test::Fixture("damaged.xlsx");
@@ -461,6 +466,8 @@ TEST_F(CommentsSaved, ADrawingNoReaderTakesIsNeverWrittenOver) {
       {"a row inserted above the comment", [&] { return cel_insert_rows(file, 0, 1); }, kUnreadable},
       {"a column deleted before it", [&] { return cel_delete_cols(file, 0, 1); }, kUnreadable},
       {"a row inserted below it", [&] { return cel_insert_rows(file, 3, 1); }, 0},
+      {"a sort moving the comment", [&] { return Reorder(file, {0, 0, 1, 1}, {1, 0}); }, kUnreadable},
+      {"a sort moving no comment", [&] { return Reorder(file, {0, 1, 1, 1}, {1, 0}); }, 0},
       {"a comment on the other sheet", [&] { return SetComment(file, 1, 0, 0, u"plain note"); }, 0},
   };
   for (const auto& step : steps) {
