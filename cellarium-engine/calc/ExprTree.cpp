@@ -225,6 +225,11 @@ void expr_replace_with_area_3d_err(xls_expr_t* node, xls_sheet_t* first, xls_she
   node->deleted3d.last = last;
 }
 
+void expr_replace_with_ref_3d_err(xls_expr_t* node, xls_sheet_t* sheet) {
+  expr_replace_with_area_3d_err(node, sheet, sheet);
+  node->deleted3d.cell = 1;
+}
+
 xls_expr_t* expr_create() {
   return static_cast<xls_expr_t*>(std::calloc(1, sizeof(xls_expr_t)));
 }

@@ -115,6 +115,7 @@ struct xls_expr_t {
     struct {
       xls_sheet_t* first;
       xls_sheet_t* last;
+      uint8_t cell;  // 1: it was a reference to one cell, written back as such
     } deleted3d;
     struct {
       uint8_t cell;  // 1: it was a reference to one cell, written back as such
@@ -176,6 +177,8 @@ void expr_replace_with_area_err(xls_expr_t* node);
 // A deleted reference to one cell: #REF! when computed, written back as a deleted cell reference.
 void expr_replace_with_ref_err(xls_expr_t* node);
 void expr_replace_with_area_3d_err(xls_expr_t* node, xls_sheet_t* first, xls_sheet_t* last);
+// The same for a cell of the given sheet: it is written back as a deleted cell reference.
+void expr_replace_with_ref_3d_err(xls_expr_t* node, xls_sheet_t* sheet);
 
 // Builder.
 BrmResult expr_d_init(dynamic_expr_t* dynamic, int n);

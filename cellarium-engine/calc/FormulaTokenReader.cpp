@@ -93,7 +93,7 @@ class TokenReader {
   BrmResult ReadArea(bool offsets);
   BrmResult ReadRef3d();
   BrmResult ReadArea3d();
-  BrmResult ReadDeletedArea3d();
+  BrmResult ReadDeletedArea3d(bool cell);
   BrmResult PushDeletedReference(uint32_t skip, bool cell);
 
   void expr_read_cell_ref(uint16_t row_word, uint16_t column_word, bool offsets, xls_cell_ref_t* ref) const;
@@ -252,8 +252,10 @@ BrmResult TokenReader::ReadToken(uint8_t code) {
       return ReadRef3d();
     case 0x3B:
       return ReadArea3d();
+    case 0x3C:
+      return ReadDeletedArea3d(true);
     case 0x3D:
-      return ReadDeletedArea3d();
+      return ReadDeletedArea3d(false);
     default:
       return kExprErrUnsupportedFormula;
   }
@@ -668,9 +670,9 @@ BrmResult TokenReader::ReadArea3d() {
   return expr_set_area_family(node, &range);
 }
 
-BrmResult TokenReader::ReadDeletedArea3d() {
+BrmResult TokenReader::ReadDeletedArea3d(bool cell) {
   uint16_t entry = 0;
-  if (!cursor_.ReadU16(&entry) || !cursor_.Skip(8)) {
+  if (!cursor_.ReadU16(&entry) || !cursor_.Skip(cell ? 4 : 8)) {
     return kDamaged;
   }
   xls_sheet_t* first = nullptr;
@@ -684,6 +686,7 @@ BrmResult TokenReader::ReadDeletedArea3d() {
   if (rc == NO_ERROR) {
     node->deleted3d.first = first;
     node->deleted3d.last = last;
+    node->deleted3d.cell = cell ? 1 : 0;
   }
   return rc;
 }

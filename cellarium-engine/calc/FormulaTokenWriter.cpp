@@ -33,6 +33,7 @@ constexpr uint8_t kPtgAreaN = 0x2D;
 constexpr uint8_t kPtgNameX = 0x39;
 constexpr uint8_t kPtgRef3d = 0x3A;
 constexpr uint8_t kPtgArea3d = 0x3B;
+constexpr uint8_t kPtgRefErr3d = 0x3C;
 constexpr uint8_t kPtgAreaErr3d = 0x3D;
 constexpr int32_t kMaxVarArgs = 126;
 
@@ -341,6 +342,12 @@ BrmResult TokenWriter::WriteLeaf(const Frame& frame, const xls_expr_t& node) {
                                  : EntryOf(node.deleted3d.first, node.deleted3d.last, &found);
       if (!found) {
         WriteError(BIFF_ERR_REF);  // an operand has to stay in its place
+        return NO_ERROR;
+      }
+      if (node.deleted3d.cell != 0) {
+        sink_.PutU8(kPtgRefErr3d + Offset(kKindR, frame.ask));
+        sink_.PutU16(entry);
+        sink_.PutZeros(4);
         return NO_ERROR;
       }
       sink_.PutU8(kPtgAreaErr3d);

@@ -225,6 +225,7 @@ class Writer {
       case EXPR_OP_DELETED_AREA_3D:
         sink_->U32(Sheet(n->deleted3d.first));
         sink_->U32(Sheet(n->deleted3d.last));
+        sink_->U8(n->deleted3d.cell);
         break;
       case EXPR_OP_DELETED_AREA: sink_->U8(n->deleted.cell); break;
       default: break;
@@ -552,6 +553,7 @@ class Reader {
         case EXPR_OP_DELETED_AREA_3D:
           n->deleted3d.first = Sheet(src_->U32());
           n->deleted3d.last = Sheet(src_->U32());
+          n->deleted3d.cell = src_->U8();
           break;
         case EXPR_OP_DELETED_AREA: n->deleted.cell = src_->U8(); break;
         default:

@@ -115,13 +115,12 @@ void UpdateCell(const xls_structure_edit& e, xls_expr_t* node) {
   const bool on_sheet = RefOnEditedSheet(e, ref);
   const int32_t target = Target(e, ref);
   if (on_sheet && (Inserting(e) ? PushedOff(e, target) : InBand(e, target))) {
-    // A reference of the formula's own sheet stays a reference token, which other programs show as
-    // #REF! where they would drop an error constant given as a function's argument. One naming a
-    // sheet has no deleted-cell form of its own here, and becomes the constant.
+    // The reference stays a reference token, which other programs show as #REF! where they would
+    // drop an error constant given as a function's argument.
     if (ref.sheet == nullptr) {
       expr_replace_with_ref_err(node);
     } else {
-      expr_set_ptg_error(node, BIFF_ERR_REF);
+      expr_replace_with_ref_3d_err(node, ref.sheet);
     }
     return;
   }

@@ -156,6 +156,7 @@ void AddNode(Hasher* h, const xls_expr_t& node, int nesting) {
     case EXPR_OP_DELETED_AREA_3D:
       h->Add(node.deleted3d.first);
       h->Add(node.deleted3d.last);
+      h->Add(node.deleted3d.cell);
       return;
     default:
       // Operators: their operand positions.

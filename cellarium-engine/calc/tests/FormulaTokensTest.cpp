@@ -126,6 +126,7 @@ TEST_F(FormulaTokens, OperatorsConstantsAndReferences) {
       {Cat({{0x3B, 1, 0, 0, 0, 2, 0, 0, kRelBoth, 1, kRelBoth}}), "Sheet2!A1:B3"},
       {Cat({{0x3B, 9, 0, 0, 0, 2, 0, 0, 0, 1, 0}}), "#REF!"},
       {Cat({{0x3D, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0}}), "#REF!"},
+      {Cat({{0x3C, 1, 0, 0, 0, 0, 0}, Int(1), {0x03}}), "#REF!+1"},
       {Cat({{0x43, 1, 0, 0, 0}, Int(2), {0x05}}), "Rate*2"},
       {Cat({{0x39, 3, 0, 1, 0, 0, 0}}), "Rate"},
       {Cat({{0x29, 5, 0}, Area(0, 1, 0, 0), Attr(0x40, 0x0100), Attr(0x01, 0), FuncVar(1, 4)}), "SUM(A1:A2)"},
@@ -185,7 +186,6 @@ TEST_F(FormulaTokens, WhatTheEngineCannotRepresent) {
   const Bytes cases[] = {
       {0x02, 0, 0, 0, 0},                 // a data table
       {0x10},                             // union
-      {0x3C, 0, 0, 0, 0, 0, 0},           // deleted 3-D reference
       Cat({Int(1), FuncVar(1, 255)}),     // add-in call
       Cat({Int(1), FuncVar(1, 380)}),     // beyond the table
       {0x43, 2, 0, 0, 0},                 // name that does not resolve
@@ -421,6 +421,11 @@ TEST_F(FormulaTokenWriting, OtherWorkbooksAndDeletedReferencesAreWrittenBack) {
       {{0x2B, 1, 2, 3, 4, 5, 6, 7, 8}, XLS_WRITE_CELL, {0x4B, 0, 0, 0, 0, 0, 0, 0, 0}},
       {{0x2A, 1, 2, 3, 4}, XLS_WRITE_CELL, {0x4A, 0, 0, 0, 0}},
       {{0x2A, 1, 2, 3, 4}, XLS_WRITE_NAME_OR_CHART, {0x2A, 0, 0, 0, 0}},
+      // A deleted cell of a named sheet keeps its entry, in the class of its place.
+      {{0x3C, 1, 0, 1, 2, 3, 4}, XLS_WRITE_CELL, {0x5C, 1, 0, 0, 0, 0, 0}},
+      {{0x3C, 1, 0, 1, 2, 3, 4}, XLS_WRITE_NAME_OR_CHART, {0x3C, 1, 0, 0, 0, 0, 0}},
+      {{0x3C, 9, 0, 1, 2, 3, 4}, XLS_WRITE_CELL, {0x1C, 0x17}},
+      {{0x5C, 1, 0, 0, 0, 0, 0, 0x41, 0x05, 0x01}, XLS_WRITE_CELL, {0x5C, 1, 0, 0, 0, 0, 0, 0x41, 0x05, 0x01}},
       // ERROR.TYPE(#REF!) of a deleted cell keeps its argument.
       {{0x4A, 0, 0, 0xDF, 0xA3, 0x41, 0x05, 0x01}, XLS_WRITE_CELL, {0x4A, 0, 0, 0, 0, 0x41, 0x05, 0x01}},
   };

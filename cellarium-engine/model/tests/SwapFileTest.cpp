@@ -169,6 +169,52 @@ TEST(SwapFile, PointersTravelAsIndexesAndLongArgumentListsSurvive) {
   FreeCells(&back);
 }
 
+// A deleted reference keeps its sheets and whether it was one cell, which decide the token a save writes.
+TEST(SwapFile, DeletedReferencesKeepTheirSheetsAndCellFlag) {
+  Objects o;
+  swap_links links = o.Links();
+  Swap s(&links);
+  auto* nodes = static_cast<xls_expr_t*>(std::calloc(3, sizeof(xls_expr_t)));
+  expr_replace_with_ref_3d_err(&nodes[0], o.sheets[1]);
+  expr_replace_with_area_3d_err(&nodes[1], o.sheets[0], o.sheets[1]);
+  expr_replace_with_ref_err(&nodes[2]);
+  xls_packed_expr_t packed{0, 3, {nodes}};
+  auto cells = Cells(1);
+  cells[0].refs = 1;
+  xls_create_expr_value(&cells[0].value, &packed, nullptr);
+  uint32_t position = kSwapNoPosition;
+  ASSERT_EQ(NO_ERROR, swap_file_write(s.swap, &position, cells.data(), 1));
+  auto back = Cells(1);
+  ASSERT_EQ(NO_ERROR, swap_file_read(s.swap, position, back.data(), 1));
+  const xls_packed_expr_t& read = back[0].value.formula.expr;
+  ASSERT_EQ(3, read.count);
+  struct Expected {
+    uint32_t op;
+    xls_sheet_t* first;
+    xls_sheet_t* last;
+    uint8_t cell;
+  };
+  const Expected expected[] = {
+      {EXPR_OP_DELETED_AREA_3D, o.sheets[1], o.sheets[1], 1},
+      {EXPR_OP_DELETED_AREA_3D, o.sheets[0], o.sheets[1], 0},
+      {EXPR_OP_DELETED_AREA, nullptr, nullptr, 1},
+  };
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    const xls_expr_t& node = read.nodes[i];
+    ASSERT_EQ(expected[i].op, node.op);
+    if (node.op == EXPR_OP_DELETED_AREA) {
+      EXPECT_EQ(expected[i].cell, node.deleted.cell);
+      continue;
+    }
+    EXPECT_EQ(expected[i].first, node.deleted3d.first);
+    EXPECT_EQ(expected[i].last, node.deleted3d.last);
+    EXPECT_EQ(expected[i].cell, node.deleted3d.cell);
+  }
+  FreeCells(&cells);
+  FreeCells(&back);
+}
+
 // An array constant keeps its value and formula in a block of its own, which the page and a copy
 // carry over and the release frees.
 TEST(SwapFile, ArrayConstantNodesRoundTripAndCopy) {

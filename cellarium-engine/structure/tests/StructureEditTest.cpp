@@ -208,7 +208,9 @@ TEST(StructureEdit, DeletedReferencesAreSavedAsDeletedReferenceTokens) {
       {"=ERROR.TYPE(A4)", "4A 00 00 00 00 41 05 01", "=ERROR.TYPE(#REF!)"},
       {"=SUM(A4:A5)", "2B 00 00 00 00 00 00 00 00 42 01 04 00", "=SUM(#REF!)"},
       {"=SUM(A1:A10)", "25 00 00 06 00 00 C0 00 C0 42 01 04 00", "=SUM(A1:A7)"},
-      {"=Sheet2!A4+Sheet1!A4", "5A 00 00 03 00 00 C0 1C 17 03", "='Sheet2'!A4+#REF!"},
+      {"=Sheet2!A4+Sheet1!A4", "5A 00 00 03 00 00 C0 5C 01 00 00 00 00 00 03", "='Sheet2'!A4+#REF!"},
+      {"=SUM(Sheet1!A4)", "3C 00 00 00 00 00 00 42 01 04 00", "=SUM(#REF!)"},
+      {"=ERROR.TYPE(Sheet1!A4)", "5C 00 00 00 00 00 00 41 05 01", "=ERROR.TYPE(#REF!)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.formula);
