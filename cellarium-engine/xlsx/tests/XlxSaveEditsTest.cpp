@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "cellarium-engine/interface/CelInterface.h"
+#include "cellarium-engine/interface/tests/EntryTestSupport.h"
 #include "cellarium-engine/xlsx/tests/XlxSaveSupport.h"
 #include "cellarium-engine/xlsx/tests/XlxTestPackage.h"
 #include "testsupport/LibreOffice.h"
@@ -211,21 +212,6 @@ TEST_F(SavedEdits, OnlySheetsWhosePartChangesAreWritten) {
   EXPECT_NE(Block(workbooks, files[5], "<").find("activeTab=\"2\""), std::string::npos) << workbooks;
 }
 
-// The active sheet's cell as the engine shows it: "formula-bar text|value" (ASCII).
-std::string Shown(cel_file* file, int32_t column, int32_t row) {
-  const cel_cell_reference at{column, row};
-  EXPECT_EQ(0u, cel_select_cell(file, &at));
-  uint16_t contents[64] = {}, value[64] = {};
-  uint16_t capacity = 64, value_capacity = 64;
-  EXPECT_EQ(0u, cel_get_cell_contents(file, contents, &capacity));
-  EXPECT_EQ(0u, cel_get_cell_value(file, value, &value_capacity));
-  std::string out;
-  for (const uint16_t* p = contents; *p != 0; ++p) out += *p < 0x80 ? char(*p) : '?';
-  out += '|';
-  for (const uint16_t* p = value; *p != 0; ++p) out += *p < 0x80 ? char(*p) : '?';
-  return out;
-}
-
 const char kWorksheetType[] = "application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml";
 
 // Content types that name the workbook but give its worksheet no type at all: neither an Override
@@ -284,9 +270,9 @@ TEST_F(SavedEdits, AnUntypedWorksheetKeepsItsEdits) {
     cel_close_file(file);
     signature[0] = signature[1] = 0;
     ASSERT_EQ(0u, cel_open_file(file, officina::test::U16(officina::test::Wide(book)), nullptr, signature));
-    EXPECT_EQ("41|41", Shown(file, 0, 0));
-    EXPECT_EQ("=A1*2|82", Shown(file, 1, 0));
-    EXPECT_EQ("words|words", Shown(file, 2, 1));
+    EXPECT_EQ("41|41", entry_test::ShownCell(file, 0, 0));
+    EXPECT_EQ("=A1*2|82", entry_test::ShownCell(file, 1, 0));
+    EXPECT_EQ("words|words", entry_test::ShownCell(file, 2, 1));
     cel_close_file(file);
     std::vector<uint8_t> saved;
     ASSERT_TRUE(officina::test::ReadFileBytes(book, &saved));
