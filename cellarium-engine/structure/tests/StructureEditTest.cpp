@@ -20,6 +20,8 @@
 #include "cellarium-engine/save/tests/SaveTestSupport.h"
 #include "cellarium-engine/structure/StructureEdit.h"
 #include "cellarium-engine/structure/tests/StructureTestOps.h"
+#include "testsupport/LibreOffice.h"
+#include "testsupport/TestSupport.h"
 
 namespace {
 
@@ -191,27 +193,68 @@ std::string Hex(const std::vector<uint8_t>& bytes) {
   return out;
 }
 
+// The lines of the formula-cells oracle for one file, without the kind and the file's name.
+std::vector<std::string> OracleLines(const std::string& out, const std::string& file) {
+  std::vector<std::string> lines;
+  std::istringstream in(out);
+  const std::string prefix = "F " + file + " ";
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind(prefix, 0) == 0) lines.push_back(line.substr(prefix.size()));
+  }
+  return lines;
+}
+
+// The formula cells of the first sheet of each saved file as LibreOffice reads them, stored as .xlsx
+// and read by python3-openpyxl (formula_cells_oracle.py), or "" without LibreOffice.
+std::string OfficeFormulaCells(const std::vector<std::string>& saved) {
+  if (!officina::test::LibreOfficeAvailable()) return "";
+  const std::string folder = officina::test::LibreOfficeStore(saved, "Calc MS Excel 2007 XML", "xlsx");
+  EXPECT_NE(folder, "");
+  std::vector<std::string> converted;
+  for (const std::string& path : saved) {
+    const std::string name = path.substr(path.rfind('/') + 1);
+    converted.push_back(folder + "/" + name.substr(0, name.rfind('.')) + ".xlsx");
+  }
+  std::string out;
+  EXPECT_EQ(officina::test::RunPython(
+                officina::test::SourceDir() + "/cellarium-engine/structure/tests/formula_cells_oracle.py", converted,
+                &out),
+            0)
+      << out;
+  return out;
+}
+
 // A deleted reference is saved as the deleted form of its own token: a cell as tRefErr, an area as
 // tAreaErr, each in the class its place asks for (value class 0x40 where an operator or a value
-// argument takes it, reference class 0x20 as SUM's argument). A deleted reference of another sheet
-// stays the error constant.
+// argument takes it, reference class 0x20 as SUM's argument); one naming a sheet as tRefErr3d or
+// tAreaErr3d with its sheet's entry. LibreOffice reads each as #REF! and keeps it as the argument
+// it was, so that ERROR.TYPE still tells the deleted reference.
 TEST(StructureEdit, DeletedReferencesAreSavedAsDeletedReferenceTokens) {
   struct Case {
     const char* formula;
     const char* tokens;
-    const char* text;  // read back from the saved file
+    const char* text;    // read back from the saved file
+    const char* office;  // LibreOffice's formula and result, as its .xlsx copy holds them
   };
   const Case cases[] = {
-      {"=A4", "4A 00 00 00 00", "=#REF!"},
-      {"=A4+1", "4A 00 00 00 00 1E 01 00 03", "=#REF!+1"},
-      {"=SUM(A4)", "2A 00 00 00 00 42 01 04 00", "=SUM(#REF!)"},
-      {"=ERROR.TYPE(A4)", "4A 00 00 00 00 41 05 01", "=ERROR.TYPE(#REF!)"},
-      {"=SUM(A4:A5)", "2B 00 00 00 00 00 00 00 00 42 01 04 00", "=SUM(#REF!)"},
-      {"=SUM(A1:A10)", "25 00 00 06 00 00 C0 00 C0 42 01 04 00", "=SUM(A1:A7)"},
-      {"=Sheet2!A4+Sheet1!A4", "5A 00 00 03 00 00 C0 5C 01 00 00 00 00 00 03", "='Sheet2'!A4+#REF!"},
-      {"=SUM(Sheet1!A4)", "3C 00 00 00 00 00 00 42 01 04 00", "=SUM(#REF!)"},
-      {"=ERROR.TYPE(Sheet1!A4)", "5C 00 00 00 00 00 00 41 05 01", "=ERROR.TYPE(#REF!)"},
+      {"=A4", "4A 00 00 00 00", "=#REF!", "=#REF! | #REF!"},
+      {"=A4+1", "4A 00 00 00 00 1E 01 00 03", "=#REF!+1", "=#REF!+1 | #REF!"},
+      {"=SUM(A4)", "2A 00 00 00 00 42 01 04 00", "=SUM(#REF!)", "=SUM(#REF!) | #REF!"},
+      {"=ERROR.TYPE(A4)", "4A 00 00 00 00 41 05 01", "=ERROR.TYPE(#REF!)", "=ERROR.TYPE(#REF!) | 4"},
+      {"=SUM(A4:A5)", "2B 00 00 00 00 00 00 00 00 42 01 04 00", "=SUM(#REF!)", "=SUM(#REF!) | #REF!"},
+      {"=SUM(A1:A10)", "25 00 00 06 00 00 C0 00 C0 42 01 04 00", "=SUM(A1:A7)", "=SUM(A1:A7) | 0"},
+      {"=Sheet2!A4+Sheet1!A4", "5A 00 00 03 00 00 C0 5C 01 00 00 00 00 00 03", "='Sheet2'!A4+#REF!",
+       "=Sheet2!A4+#REF! | #REF!"},
+      {"=SUM(Sheet1!A4)", "3C 00 00 00 00 00 00 42 01 04 00", "=SUM(#REF!)", "=SUM(#REF!) | #REF!"},
+      {"=ERROR.TYPE(Sheet1!A4)", "5C 00 00 00 00 00 00 41 05 01", "=ERROR.TYPE(#REF!)",
+       "=ERROR.TYPE(#REF!) | 4"},
+      {"=ERROR.TYPE(Sheet1!A4:A5)", "5D 00 00 00 00 00 00 00 00 00 00 41 05 01", "=ERROR.TYPE(#REF!)",
+       "=ERROR.TYPE(#REF!) | 4"},
+      {"=SUM(Sheet1!A4:A5)", "3D 00 00 00 00 00 00 00 00 00 00 42 01 04 00", "=SUM(#REF!)",
+       "=SUM(#REF!) | #REF!"},
   };
+  const std::string dir = officina::test::MakeTempDir();
+  std::vector<std::string> saved_files;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.formula);
     Workbook book;
@@ -220,6 +263,8 @@ TEST(StructureEdit, DeletedReferencesAreSavedAsDeletedReferenceTokens) {
     std::vector<uint8_t> saved;
     ASSERT_EQ(book.book().Save(false, &saved), NO_ERROR);
     EXPECT_EQ(Hex(SavedTokens(saved, 1, 0)), c.tokens);
+    saved_files.push_back(dir + "/" + std::to_string(saved_files.size()) + ".xls");
+    ASSERT_TRUE(officina::test::WriteFileBytes(saved_files.back(), saved));
     Book reopened;
     ASSERT_EQ(reopened.OpenBytes(saved), NO_ERROR);
     current_wb_scope scope(reopened.wb);
@@ -232,6 +277,12 @@ TEST(StructureEdit, DeletedReferencesAreSavedAsDeletedReferenceTokens) {
     EXPECT_EQ(Narrow(text), c.text);
     std::free(text);
     auto_value_release(&value);
+  }
+  const std::string office = OfficeFormulaCells(saved_files);
+  if (office.empty()) GTEST_SKIP() << officina::test::kLibreOfficeAbsent;
+  for (size_t k = 0; k < saved_files.size(); ++k) {
+    SCOPED_TRACE(cases[k].formula);
+    EXPECT_EQ(OracleLines(office, std::to_string(k) + ".xlsx"), std::vector<std::string>{std::string("B1 ") + cases[k].office});
   }
 }
 
