@@ -13,21 +13,23 @@
 #include "cellarium-engine/calc/ParserWorkbookModel.h"
 #include "cellarium-engine/cells/CellFormats.h"
 #include "cellarium-engine/chart/ChartReader.h"
-#include "cellarium-engine/io/tests/WorkbookStreamOf.h"
 #include "cellarium-engine/cells/SheetProperties.h"
 #include "cellarium-engine/model/Drawing.h"
 #include "cellarium-engine/model/XlsSheets.h"
 #include "cellarium-engine/save/tests/SaveTestSupport.h"
+#include "cellarium-engine/save/tests/SavedFormulas.h"
 #include "cellarium-engine/structure/StructureEdit.h"
 #include "cellarium-engine/structure/tests/StructureTestOps.h"
-#include "testsupport/LibreOffice.h"
-#include "testsupport/TestSupport.h"
 
 namespace {
 
 using save_test::Book;
 using save_test::Corpus;
 using save_test::HaveCorpus;
+using save_test::Hex;
+using save_test::OfficeFormulaCells;
+using save_test::OfficeLines;
+using save_test::SavedTokens;
 
 
 std::string Narrow(const uint16_t* text) {
@@ -165,65 +167,6 @@ TEST(StructureEdit, ReferencesFollowInsertedAndDeletedRowsAndColumns) {
   }
 }
 
-// The token bytes of the FORMULA record at a cell of a saved file, empty without one.
-std::vector<uint8_t> SavedTokens(const std::vector<uint8_t>& file, uint16_t column, uint16_t row) {
-  std::vector<uint8_t> stream;
-  if (!officina::test::WorkbookStreamOf(file.data(), file.size(), SIZE_MAX, &stream)) return {};
-  auto u16 = [&](size_t at) { return static_cast<uint16_t>(stream[at] | stream[at + 1] << 8); };
-  for (size_t at = 0; at + 4 <= stream.size();) {
-    const uint16_t type = u16(at), length = u16(at + 2);
-    const size_t body = at + 4;
-    if (body + length > stream.size()) break;
-    if (type == 0x0006 && length >= 22 && u16(body) == row && u16(body + 2) == column) {
-      const size_t tokens = std::min<size_t>(u16(body + 20), length - 22);
-      return std::vector<uint8_t>(stream.begin() + body + 22, stream.begin() + body + 22 + tokens);
-    }
-    at = body + length;
-  }
-  return {};
-}
-
-std::string Hex(const std::vector<uint8_t>& bytes) {
-  std::string out;
-  char two[4];
-  for (uint8_t b : bytes) {
-    std::snprintf(two, sizeof two, "%s%02X", out.empty() ? "" : " ", b);
-    out += two;
-  }
-  return out;
-}
-
-// The lines of the formula-cells oracle for one file, without the kind and the file's name.
-std::vector<std::string> OracleLines(const std::string& out, const std::string& file) {
-  std::vector<std::string> lines;
-  std::istringstream in(out);
-  const std::string prefix = "F " + file + " ";
-  for (std::string line; std::getline(in, line);) {
-    if (line.rfind(prefix, 0) == 0) lines.push_back(line.substr(prefix.size()));
-  }
-  return lines;
-}
-
-// The formula cells of the first sheet of each saved file as LibreOffice reads them, stored as .xlsx
-// and read by python3-openpyxl (formula_cells_oracle.py), or "" without LibreOffice.
-std::string OfficeFormulaCells(const std::vector<std::string>& saved) {
-  if (!officina::test::LibreOfficeAvailable()) return "";
-  const std::string folder = officina::test::LibreOfficeStore(saved, "Calc MS Excel 2007 XML", "xlsx");
-  EXPECT_NE(folder, "");
-  std::vector<std::string> converted;
-  for (const std::string& path : saved) {
-    const std::string name = path.substr(path.rfind('/') + 1);
-    converted.push_back(folder + "/" + name.substr(0, name.rfind('.')) + ".xlsx");
-  }
-  std::string out;
-  EXPECT_EQ(officina::test::RunPython(
-                officina::test::SourceDir() + "/cellarium-engine/structure/tests/formula_cells_oracle.py", converted,
-                &out),
-            0)
-      << out;
-  return out;
-}
-
 // A deleted reference is saved as the deleted form of its own token: a cell as tRefErr, an area as
 // tAreaErr, each in the class its place asks for (value class 0x40 where an operator or a value
 // argument takes it, reference class 0x20 as SUM's argument); one naming a sheet as tRefErr3d or
@@ -282,7 +225,7 @@ TEST(StructureEdit, DeletedReferencesAreSavedAsDeletedReferenceTokens) {
   if (office.empty()) GTEST_SKIP() << officina::test::kLibreOfficeAbsent;
   for (size_t k = 0; k < saved_files.size(); ++k) {
     SCOPED_TRACE(cases[k].formula);
-    EXPECT_EQ(OracleLines(office, std::to_string(k) + ".xlsx"), std::vector<std::string>{std::string("B1 ") + cases[k].office});
+    EXPECT_EQ(OfficeLines(office, std::to_string(k) + ".xlsx"), std::vector<std::string>{std::string("B1 ") + cases[k].office});
   }
 }
 
