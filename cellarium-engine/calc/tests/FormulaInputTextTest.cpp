@@ -19,6 +19,7 @@
 #include "cellarium-engine/calc/tests/FormulaTokenHarness.h"
 #include "cellarium-engine/calc/tests/FormulaTestLocales.h"
 #include "cellarium-engine/save/tests/SaveTestSupport.h"
+#include "cellarium-engine/save/tests/SavedFormulas.h"
 #include "cellarium-engine/util/Ucs2.h"
 #include "cellarium-engine/util/Utf8.h"
 #include "testsupport/GermanLocale.h"
@@ -278,6 +279,7 @@ struct OtherWorkbookFixture {
   std::string expected;
   std::string opened;
   std::string saved;
+  std::vector<uint8_t> bytes;  // the saved file
   save_test::Book reopened;
 
   explicit OtherWorkbookFixture(const std::string& stem) {
@@ -288,7 +290,6 @@ struct OtherWorkbookFixture {
     save_test::Book book;
     EXPECT_EQ(book.Open(dir + stem + ".xls"), NO_ERROR);
     opened = FormulaTexts(&book, expected);
-    std::vector<uint8_t> bytes;
     EXPECT_EQ(book.Save(false, &bytes), NO_ERROR);
     EXPECT_EQ(reopened.OpenBytes(bytes), NO_ERROR);
     saved = FormulaTexts(&reopened, expected);
@@ -323,6 +324,16 @@ TEST(FormulaInputTextOtherWorkbooks, NamesShowTheWorkbookTheyLinkTo) {
   EXPECT_EQ(fixture.saved, fixture.expected);
   xls_file* wb = fixture.reopened.wb;
   EXPECT_FALSE(xls_has_unsupported_cells(wb));  // the formulas are read, keeping their results
+  // LibreOffice reads the saved names as it wrote them, with the results kept.
+  const std::string path = officina::test::MakeTempDir() + "/external_names.xls";
+  ASSERT_TRUE(officina::test::WriteFileBytes(path, fixture.bytes));
+  const std::string office = save_test::OfficeFormulaCells({path});
+  if (!office.empty()) {
+    EXPECT_EQ(save_test::OfficeLines(office, "external_names.xlsx"),
+              std::vector<std::string>({"A1 =[1]!Rate | 4", "A2 =SUM([1]!Prices) | 55", "A3 =[1]!Rate*2+1 | 9",
+                                        "A4 =[2]!Stock_Level+[1]Sheet1!A1 | 6",
+                                        "A5 =MAX([2]!Stock_Level,[1]!Rate) | 5"}));
+  }
   ASSERT_EQ(wb->external_book_info.count, 2u);
   ASSERT_EQ(wb->external_books[0].name_count, 2u);
   ASSERT_EQ(wb->external_books[1].name_count, 1u);
