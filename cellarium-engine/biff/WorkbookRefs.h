@@ -10,8 +10,6 @@
 #include "cellarium-engine/io/XlsPool.h"
 #include "cellarium-engine/util/XlsArrayInfo.h"
 
-// An EXTERNSHEET entry that names another workbook.
-constexpr BrmResult kBiffErrExternalWorkbook = 0x07371711;
 // A string number beyond the shared-string table; also a NAME record that is not what it claims.
 constexpr BrmResult kBiffErrStringIndex = 0x07371752;
 constexpr uint16_t kNoSupbook = 0xFFFF;

@@ -229,6 +229,28 @@ BrmResult AppendOtherWorkbook(ucs2_str_builder* b, xls_sheet_t* sheet, const xls
   return AppendRange(b, range, 0, 0, locale);
 }
 
+// A name of another workbook as it was written: [1]!Rate for the workbook's name, '[1]My Sheet'!Rate
+// for a sheet's; #NAME? when the workbook does not say which book and name the token means.
+BrmResult AppendOtherWorkbookName(ucs2_str_builder* b, xls_sheet_t* sheet, const xls_expr_t& node,
+                                  const xls_locale* locale) {
+  uint32_t number = 0;
+  const uint16_t* name_sheet = nullptr;
+  const uint16_t* text = nullptr;
+  const bool known = sheet != nullptr && !IsMarker(sheet) && sheet->model == 0 &&
+                     xls_external_name(sheet->workbook, node.extern_name.extern_sheet, node.extern_name.index,
+                                       &number, &name_sheet, &text);
+  if (!known) return ucs2_str_builder_append(b, xls_error_str(BIFF_ERR_NAME, locale));
+  BrmResult rc = NO_ERROR;
+  if (name_sheet != nullptr) {
+    rc = AppendWorkbookPrefix(b, number, name_sheet, name_sheet);
+  } else {
+    rc = AppendUnit(b, '[');
+    if (rc == NO_ERROR) rc = ucs2_str_builder_append_int(b, static_cast<int32_t>(number));
+    if (rc == NO_ERROR) rc = AppendAscii(b, "]!");
+  }
+  return rc != NO_ERROR ? rc : ucs2_str_builder_append(b, text);
+}
+
 BrmResult AppendBasic(ucs2_str_builder* b, xls_sheet_t* sheet, int32_t row, int32_t column,
                       const xls_basic_value_t& basic, const xls_locale* locale);
 
@@ -393,7 +415,8 @@ BrmResult xls_expr_node_to_input_str(ucs2_str_builder* b, xls_sheet_t* sheet, in
       return ucs2_str_builder_append(b, xls_error_str(BIFF_ERR_REF, locale));
     case EXPR_OP_EXTERN_NAME: {
       const xls_expr_named_t* named = node->extern_name.named;
-      if (named == nullptr || named->text == nullptr) return ucs2_str_builder_append(b, xls_error_str(BIFF_ERR_NAME, locale));
+      if (named == nullptr) return AppendOtherWorkbookName(b, sheet, *node, locale);
+      if (named->text == nullptr) return ucs2_str_builder_append(b, xls_error_str(BIFF_ERR_NAME, locale));
       BrmResult rc = named->sheet != nullptr ? AppendSheetPrefix(b, named->sheet, named->sheet, locale) : NO_ERROR;
       return rc != NO_ERROR ? rc : ucs2_str_builder_append(b, named->text);
     }

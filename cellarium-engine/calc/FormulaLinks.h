@@ -8,6 +8,9 @@
 #include "cellarium-engine/calc/CellRef.h"
 #include "platform/core/ResultCodes.h"
 
+// An EXTERNSHEET entry that names another workbook.
+constexpr BrmResult kBiffErrExternalWorkbook = 0x07371711;
+
 struct xls_expr_named_t;
 struct xls_shared_expr;
 
@@ -16,7 +19,8 @@ struct xls_formula_links {
   // The defined name of a 1-based index, or null.
   xls_expr_named_t* (*named_get_by_index)(void* context, uint16_t index);
   // The first and last sheet of an EXTERNSHEET entry; a workbook-level entry gives the workbook marker
-  // for both. Fails for an entry beyond the table or one naming another workbook.
+  // for both. Fails for an entry beyond the table, and with kBiffErrExternalWorkbook for one naming
+  // another workbook.
   BrmResult (*externsheet_readref)(void* context, uint16_t entry, xls_sheet_t** first, xls_sheet_t** last);
   // The first entry whose sheets are exactly first and last; fails when there is none.
   BrmResult (*externsheet_refindex)(void* context, xls_sheet_t* first, xls_sheet_t* last, uint16_t* entry);

@@ -499,13 +499,17 @@ BrmResult TokenReader::ReadExternName() {
   }
   xls_sheet_t* first = nullptr;
   xls_sheet_t* last = nullptr;
-  if (xls_links_readref(links_, entry, &first, &last) != NO_ERROR || first != XLS_SHEET_WORKBOOK ||
-      last != XLS_SHEET_WORKBOOK) {
-    return kExprErrUnsupportedFormula;
-  }
-  xls_expr_named_t* named = xls_links_named(links_, index);
-  if (named == nullptr) {
-    return kExprErrUnsupportedFormula;
+  const BrmResult found = xls_links_readref(links_, entry, &first, &last);
+  // A name of another workbook is kept as read, without a definition here, as a cell of one is.
+  xls_expr_named_t* named = nullptr;
+  if (found != kBiffErrExternalWorkbook) {
+    if (found != NO_ERROR || first != XLS_SHEET_WORKBOOK || last != XLS_SHEET_WORKBOOK) {
+      return kExprErrUnsupportedFormula;
+    }
+    named = xls_links_named(links_, index);
+    if (named == nullptr) {
+      return kExprErrUnsupportedFormula;
+    }
   }
   xls_expr_t* node = nullptr;
   const BrmResult rc = PushNew(EXPR_OP_EXTERN_NAME, &node);

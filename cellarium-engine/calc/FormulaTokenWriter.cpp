@@ -350,7 +350,7 @@ BrmResult TokenWriter::WriteLeaf(const Frame& frame, const xls_expr_t& node) {
         sink_.PutZeros(4);
         return NO_ERROR;
       }
-      sink_.PutU8(kPtgAreaErr3d);
+      sink_.PutU8(kPtgAreaErr3d + Offset(kKindR, frame.ask));
       sink_.PutU16(entry);
       sink_.PutZeros(8);
       return NO_ERROR;

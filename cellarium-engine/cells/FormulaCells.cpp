@@ -28,6 +28,18 @@ bool LeavesTheSheet(const xls_cell_ref_t& ref, const Limits& at) {
   return r < 0 || r > at.last_row || c < 0 || c > at.last_column;
 }
 
+// A cell reference that left the sheet stays a reference token, with its sheet where it names one:
+// other programs show it as #REF! where they would drop an error constant given as a function's
+// argument.
+void DeleteCellReference(xls_expr_t* node) {
+  xls_sheet_t* sheet = node->cellref.sheet;
+  if (sheet == nullptr || sheet == XLS_SHEET_DELETED || sheet == XLS_SHEET_WORKBOOK) {
+    expr_replace_with_ref_err(node);
+  } else {
+    expr_replace_with_ref_3d_err(node, sheet);
+  }
+}
+
 }  // namespace
 
 BrmResult xls_cells_find(cel_cell_cache_t* cells, uint32_t column, uint32_t row, uint32_t* position, auto_cell_t* cell) {
@@ -81,7 +93,7 @@ void xls_replace_references_outside(xls_packed_expr_t* expr, uint32_t column, ui
   }
   for (uint32_t i = 0; i < expr->count; ++i) {
     xls_expr_t& node = expr->nodes[i];
-    if (node.op == EXPR_OP_CELLREF && LeavesTheSheet(node.cellref, at)) expr_set_ptg_error(&node, BIFF_ERR_REF);
+    if (node.op == EXPR_OP_CELLREF && LeavesTheSheet(node.cellref, at)) DeleteCellReference(&node);
   }
 }
 

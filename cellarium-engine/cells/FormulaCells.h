@@ -17,7 +17,8 @@ bool xls_is_parsed_formula(const xls_value_t& value);
 void xls_move_relative_references(xls_packed_expr_t* expr, int32_t column_delta, int32_t row_delta);
 
 // References that would point outside columns 0 to last_column and rows 0 to last_row from the
-// formula's cell become #REF!: a range as a whole, a single reference as the error constant.
+// formula's cell become #REF!: a range as a whole, a single reference as a deleted cell reference
+// that keeps the sheet it names.
 void xls_replace_references_outside(xls_packed_expr_t* expr, uint32_t column, uint32_t row, uint32_t last_column,
                                     uint32_t last_row);
 

@@ -1,6 +1,8 @@
 #include "cellarium-engine/model/XlsReader.h"
 
+#include "cellarium-engine/biff/WorkbookRefs.h"
 #include "cellarium-engine/model/XlsDispatch.h"
+#include "cellarium-engine/model/XlsExternalBooks.h"
 
 namespace {
 
@@ -14,7 +16,9 @@ BrmResult ReadRef(void* context, uint16_t entry, xls_sheet_t** first, xls_sheet_
   auto* wb = static_cast<xls_file*>(context);
   if (entry >= wb->extern_info.count) return generalErrUnknownError;
   const xls_extern_sheet_t& e = wb->extern_sheets[entry];
-  if (e.supbook != wb->internal_supbook) return generalErrUnknownError;
+  if (e.supbook != wb->internal_supbook) {
+    return xls_external_entry(wb, entry) ? kBiffErrExternalWorkbook : generalErrUnknownError;
+  }
   *first = e.first;
   *last = e.last;
   return NO_ERROR;

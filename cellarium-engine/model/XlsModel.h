@@ -71,11 +71,19 @@ struct xls_extern_sheet_t {
   uint16_t last_index;
 };
 
-// Another workbook a SUPBOOK names, with the sheet names its record holds.
+// A defined name of another workbook, as an EXTERNNAME record after its SUPBOOK gives it.
+struct xls_external_name_t {
+  uint16_t sheet;  // 1-based in the SUPBOOK's sheet names for a sheet's own name, 0 for the workbook's
+  uint16_t* text;  // owned; null for an empty or unreadable name
+};
+
+// Another workbook a SUPBOOK names, with the sheet names its record holds and the names that follow it.
 struct xls_external_book_t {
   uint16_t supbook;        // the SUPBOOK's ordinal in the file
   uint16_t sheet_count;
   uint16_t** sheet_names;  // owned, each owned; null for an empty name
+  uint16_t name_count;
+  xls_external_name_t* names;  // owned, in record order: a name token numbers them from 1
 };
 
 struct xls_defined_name_t {

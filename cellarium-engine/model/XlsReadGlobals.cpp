@@ -113,6 +113,7 @@ class GlobalsReader {
       case BIFF_PALETTE: return Palette();
       case BIFF_BOUNDSHEET: return Boundsheet(position);
       case BIFF_SUPBOOK: return Supbook();
+      case BIFF_EXTERNNAME: return xls_external_name_add(wb_, static_cast<uint16_t>(wb_->supbook_count - 1u), record_);
       case BIFF_EXTERNSHEET: return Externsheet();
       case BIFF_NAME: return Name(position);
       case BIFF_SST: return Sst(position);

@@ -19,6 +19,7 @@
 #include "cellarium-engine/calc/tests/FormulaTokenHarness.h"
 #include "cellarium-engine/calc/tests/FormulaTestLocales.h"
 #include "cellarium-engine/save/tests/SaveTestSupport.h"
+#include "cellarium-engine/save/tests/SavedFormulas.h"
 #include "cellarium-engine/util/Ucs2.h"
 #include "cellarium-engine/util/Utf8.h"
 #include "testsupport/GermanLocale.h"
@@ -272,31 +273,76 @@ std::string FormulaTexts(save_test::Book* book, const std::string& expected) {
   return out;
 }
 
+// A fixture of make_external_links_fixture.py opened: its expected texts, the formulas' texts, and the
+// same after a save and a reopen, which must keep the links.
+struct OtherWorkbookFixture {
+  std::string expected;
+  std::string opened;
+  std::string saved;
+  std::vector<uint8_t> bytes;  // the saved file
+  save_test::Book reopened;
+
+  explicit OtherWorkbookFixture(const std::string& stem) {
+    const std::string dir = officina::test::SourceDir() + "/cellarium-engine/calc/tests/fixtures/";
+    std::vector<uint8_t> listing;
+    EXPECT_TRUE(officina::test::ReadFileBytes(dir + stem + "_expected.tsv", &listing));
+    expected.assign(listing.begin(), listing.end());
+    save_test::Book book;
+    EXPECT_EQ(book.Open(dir + stem + ".xls"), NO_ERROR);
+    opened = FormulaTexts(&book, expected);
+    EXPECT_EQ(book.Save(false, &bytes), NO_ERROR);
+    EXPECT_EQ(reopened.OpenBytes(bytes), NO_ERROR);
+    saved = FormulaTexts(&reopened, expected);
+  }
+};
+
 // A reference into another workbook shows as a formula names it, [1]Sheet1!A1, numbered in the order
 // of the workbook's links: the texts openpyxl reads from LibreOffice's .xlsx copy of the workbook
 // (fixtures/make_external_links_fixture.py). The save keeps the links and so the same texts.
 TEST(FormulaInputTextOtherWorkbooks, ReferencesShowTheWorkbookTheyLinkTo) {
-  const std::string dir = officina::test::SourceDir() + "/cellarium-engine/calc/tests/fixtures/";
-  std::vector<uint8_t> listing;
-  ASSERT_TRUE(officina::test::ReadFileBytes(dir + "external_links_expected.tsv", &listing));
-  const std::string expected(listing.begin(), listing.end());
-  ASSERT_EQ(std::count(expected.begin(), expected.end(), '\n'), 5);
-  save_test::Book book;
-  ASSERT_EQ(book.Open(dir + "external_links.xls"), NO_ERROR);
-  EXPECT_EQ(FormulaTexts(&book, expected), expected);
-  std::vector<uint8_t> saved;
-  ASSERT_EQ(book.Save(false, &saved), NO_ERROR);
-  save_test::Book reopened;
-  ASSERT_EQ(reopened.OpenBytes(saved), NO_ERROR);
-  EXPECT_EQ(FormulaTexts(&reopened, expected), expected);
+  OtherWorkbookFixture fixture("external_links");
+  ASSERT_EQ(std::count(fixture.expected.begin(), fixture.expected.end(), '\n'), 5);
+  EXPECT_EQ(fixture.opened, fixture.expected);
+  EXPECT_EQ(fixture.saved, fixture.expected);
+  save_test::Book& reopened = fixture.reopened;
   // Entries naming sheets their workbook's link does not list show #REF! in the reference's place.
   for (uint32_t i = 0; i < reopened.wb->extern_info.count; ++i) {
     if (reopened.wb->extern_sheets[i].supbook != reopened.wb->internal_supbook) {
       reopened.wb->extern_sheets[i].last_index = 9;
     }
   }
-  EXPECT_EQ(FormulaTexts(&reopened, expected),
+  EXPECT_EQ(FormulaTexts(&reopened, fixture.expected),
             "0\t0\t0\t=#REF!\n0\t1\t0\t=SUM(#REF!)\n0\t2\t0\t=#REF!+1\n0\t3\t0\t=SUM(#REF!)*2\n0\t4\t0\t=#REF!\n");
+}
+
+// A name defined in another workbook shows as a formula names it, [1]!Rate (the same oracle), and
+// the save keeps it; a sheet's own name shows the sheet, one the workbook does not list #NAME?.
+TEST(FormulaInputTextOtherWorkbooks, NamesShowTheWorkbookTheyLinkTo) {
+  OtherWorkbookFixture fixture("external_names");
+  ASSERT_EQ(std::count(fixture.expected.begin(), fixture.expected.end(), '\n'), 5);
+  EXPECT_EQ(fixture.opened, fixture.expected);
+  EXPECT_EQ(fixture.saved, fixture.expected);
+  xls_file* wb = fixture.reopened.wb;
+  EXPECT_FALSE(xls_has_unsupported_cells(wb));  // the formulas are read, keeping their results
+  // LibreOffice reads the saved names as it wrote them, with the results kept.
+  const std::string path = officina::test::MakeTempDir() + "/external_names.xls";
+  ASSERT_TRUE(officina::test::WriteFileBytes(path, fixture.bytes));
+  const std::string office = save_test::OfficeFormulaCells({path});
+  if (!office.empty()) {
+    EXPECT_EQ(save_test::OfficeLines(office, "external_names.xlsx"),
+              std::vector<std::string>({"A1 =[1]!Rate | 4", "A2 =SUM([1]!Prices) | 55", "A3 =[1]!Rate*2+1 | 9",
+                                        "A4 =[2]!Stock_Level+[1]Sheet1!A1 | 6",
+                                        "A5 =MAX([2]!Stock_Level,[1]!Rate) | 5"}));
+  }
+  ASSERT_EQ(wb->external_book_info.count, 2u);
+  ASSERT_EQ(wb->external_books[0].name_count, 2u);
+  ASSERT_EQ(wb->external_books[1].name_count, 1u);
+  wb->external_books[0].names[0].sheet = 1;  // Rate of Sheet1
+  std::free(wb->external_books[1].names[0].text);  // Stock_Level unreadable
+  wb->external_books[1].names[0].text = nullptr;
+  EXPECT_EQ(FormulaTexts(&fixture.reopened, fixture.expected),
+            "0\t0\t0\t=[1]Sheet1!Rate\n0\t1\t0\t=SUM([1]!Prices)\n0\t2\t0\t=[1]Sheet1!Rate*2+1\n"
+            "0\t3\t0\t=#NAME?+[1]Sheet1!A1\n0\t4\t0\t=MAX(#NAME?,[1]Sheet1!Rate)\n");
 }
 
 struct RoundTripTally {

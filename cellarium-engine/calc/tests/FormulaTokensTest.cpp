@@ -191,7 +191,6 @@ TEST_F(FormulaTokens, WhatTheEngineCannotRepresent) {
       {0x43, 2, 0, 0, 0},                 // name that does not resolve
       {0x43, 0, 0, 0, 0},                 // name index 0
       {0x39, 0, 0, 1, 0, 0, 0},           // external name not on the workbook level
-      {0x39, 4, 0, 1, 0, 0, 0},           // external name of another workbook
       {0x01, 9, 0, 9, 0},                 // no shared formula there
       Cat({Int(1), Attr(0x20, 0)}),       // unknown attribute
   };
@@ -426,6 +425,20 @@ TEST_F(FormulaTokenWriting, OtherWorkbooksAndDeletedReferencesAreWrittenBack) {
       {{0x3C, 1, 0, 1, 2, 3, 4}, XLS_WRITE_NAME_OR_CHART, {0x3C, 1, 0, 0, 0, 0, 0}},
       {{0x3C, 9, 0, 1, 2, 3, 4}, XLS_WRITE_CELL, {0x1C, 0x17}},
       {{0x5C, 1, 0, 0, 0, 0, 0, 0x41, 0x05, 0x01}, XLS_WRITE_CELL, {0x5C, 1, 0, 0, 0, 0, 0, 0x41, 0x05, 0x01}},
+      // So does a deleted area of a named sheet: value class where a value is asked for, reference
+      // class as SUM's argument and in a name.
+      {{0x3D, 1, 0, 1, 2, 3, 4, 5, 6, 7, 8}, XLS_WRITE_CELL, {0x5D, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+      {{0x3D, 1, 0, 1, 2, 3, 4, 5, 6, 7, 8}, XLS_WRITE_NAME_OR_CHART, {0x3D, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+      {{0x5D, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x41, 0x05, 0x01},
+       XLS_WRITE_CELL,
+       {0x5D, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x41, 0x05, 0x01}},
+      {{0x3D, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x42, 0x01, 0x04, 0x00},
+       XLS_WRITE_CELL,
+       {0x3D, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x42, 0x01, 0x04, 0x00}},
+      {{0x3D, 9, 0, 1, 2, 3, 4, 5, 6, 7, 8}, XLS_WRITE_CELL, {0x1C, 0x17}},
+      // A name of another workbook (entry 4) keeps its entry and index.
+      {{0x39, 4, 0, 1, 0, 0, 0}, XLS_WRITE_CELL, {0x59, 4, 0, 1, 0, 0, 0}},
+      {{0x39, 4, 0, 7, 0, 0, 0, 0x42, 0x01, 0x04, 0x00}, XLS_WRITE_CELL, {0x39, 4, 0, 7, 0, 0, 0, 0x42, 0x01, 0x04, 0x00}},
       // ERROR.TYPE(#REF!) of a deleted cell keeps its argument.
       {{0x4A, 0, 0, 0xDF, 0xA3, 0x41, 0x05, 0x01}, XLS_WRITE_CELL, {0x4A, 0, 0, 0, 0, 0x41, 0x05, 0x01}},
   };
@@ -437,8 +450,6 @@ TEST_F(FormulaTokenWriting, OtherWorkbooksAndDeletedReferencesAreWrittenBack) {
 TEST_F(FormulaTokenWriting, NamesErrorsTextsAndArrays) {
   EXPECT_EQ(RoundTrip({0x23, 1, 0, 0, 0}), Bytes({0x43, 1, 0, 0, 0}));
   EXPECT_EQ(RoundTrip({0x39, 3, 0, 1, 0, 0, 0}), Bytes({0x59, 3, 0, 1, 0, 0, 0}));
-  EXPECT_EQ(RoundTrip({0x3D, 1, 0, 1, 2, 3, 4, 5, 6, 7, 8}), Bytes({0x3D, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
-  EXPECT_EQ(RoundTrip({0x3D, 9, 0, 1, 2, 3, 4, 5, 6, 7, 8}), Bytes({0x1C, 0x17}));
   EXPECT_EQ(RoundTrip({0x17, 2, 1, 0x41, 0, 0x10, 0x20}), Bytes({0x17, 2, 1, 0x41, 0, 0x10, 0x20}));
   EXPECT_EQ(RoundTrip({0x17, 2, 1, 0x41, 0, 0x42, 0}), Bytes({0x17, 2, 0, 0x41, 0x42}));
   const Bytes array = Cat({{0x60, 0, 0, 0, 0, 0, 0, 0}, Attr(0x10, 0), {0x01, 0x01, 0x00},

@@ -254,9 +254,8 @@ TEST_F(CellAccess, ReferencesLeavingTheSheetBecomeErrors) {
   xls_read_cell_info read = Read(3, 0, kReadCell);
   ASSERT_NE(read.cell, nullptr);
   const xls_expr_t& node = read.cell->value.formula.expr.nodes[0];
-  EXPECT_EQ(node.op, EXPR_OP_CONSTANT);
-  EXPECT_EQ(node.constant.constant.type, XLS_VALUE_ERROR);
-  EXPECT_EQ(node.constant.constant.error, BIFF_ERR_REF);
+  EXPECT_EQ(node.op, EXPR_OP_DELETED_AREA);
+  EXPECT_EQ(node.deleted.cell, 1);
   cel_cell_cache_release(read.cell);
 
   // Moved down by one row with the move flag, the same reference stays a reference.

@@ -97,7 +97,8 @@ TEST_F(CellFormulas, RelativeReferencesAndAreasOutsideTheSheet) {
   ASSERT_EQ(WriteFormula(0, 0, &tree), 0u);
   auto_value_t value{};
   ASSERT_EQ(xls_get_cell_value(sheet(), 0, 0, &value), 0u);
-  EXPECT_EQ(value.cell->value.formula.expr.nodes[0].op, EXPR_OP_CONSTANT);
+  EXPECT_EQ(value.cell->value.formula.expr.nodes[0].op, EXPR_OP_DELETED_AREA);
+  EXPECT_EQ(value.cell->value.formula.expr.nodes[0].deleted.cell, 1);
   auto_value_release(&value);
   // Copied one row down with the move flag: the same reference now points at the cell above.
   tree.RelRef(-1, 0);

@@ -9,6 +9,7 @@
 #include "cellarium-engine/commands/CellText.h"
 #include "cellarium-engine/commands/PasteRange.h"
 #include "cellarium-engine/model/XlsDispatch.h"
+#include "cellarium-engine/save/tests/SavedFormulas.h"
 
 namespace {
 
@@ -280,6 +281,57 @@ TEST(Paste, ARangePartlyOverTheCutCellsReadsTheSameOnBothFormats) {
                           {0, 2, 5, u"=A1+A2", "=A1+A3"},
                           {1, 0, 0, u"=SUM(Sheet1!A1:A3)", "=SUM(#REF!)"}},
                          0, cut, 0, xls_orange{2, 0, 2, 0}, format);
+  }
+}
+
+// A copied formula whose cell reference leaves the sheet keeps a deleted cell reference, with the
+// sheet it names: the save writes it as the deleted form of its token in the class of its place, and
+// LibreOffice reads #REF! in the argument's place (ERROR.TYPE gives 4 instead of losing its argument).
+// The cached model shows the same formula text.
+TEST(Paste, CopiedReferencesLeavingTheSheetStayDeletedReferences) {
+  struct Case {
+    uint16_t column;
+    const char16_t* typed;  // in row 2, copied to row 1
+    const char* text;
+    const char* tokens;
+    const char* office;  // LibreOffice's formula and result, as its .xlsx copy holds them
+  };
+  const Case cases[] = {
+      {1, u"=A1+1", "=#REF!+1", "4A 00 00 00 00 1E 01 00 03", "B1 =#REF!+1 | #REF!"},
+      {2, u"=ERROR.TYPE(A1)", "=ERROR.TYPE(#REF!)", "4A 00 00 00 00 41 05 01", "C1 =ERROR.TYPE(#REF!) | 4"},
+      {3, u"=SUM(A1)", "=SUM(#REF!)", "2A 00 00 00 00 42 01 04 00", "D1 =SUM(#REF!) | #REF!"},
+      {4, u"=Data!A1*2", "=#REF!*2", "5C 00 00 00 00 00 00 1E 02 00 05", "E1 =#REF!*2 | #REF!"},
+      {5, u"=ERROR.TYPE(Data!A1)", "=ERROR.TYPE(#REF!)", "5C 00 00 00 00 00 00 41 05 01",
+       "F1 =ERROR.TYPE(#REF!) | 4"},
+      {6, u"=SUM(A1:B1)", "=SUM(#REF!)", "2B 00 00 00 00 00 00 00 00 42 01 04 00", "G1 =SUM(#REF!) | #REF!"},
+      {7, u"=$A$1+A2", "=$A$1+A1", "44 00 00 00 00 44 00 00 00 C0 03", "H1 =$A$1+A1 | 0"},
+  };
+  const xls_orange source{1, 1, 1, 7};
+  for (cel_format_t format : kFormats) {
+    SCOPED_TRACE(format == CEL_FORMAT_XLS ? "xls" : "xlsx");
+    Opened s(format);
+    for (const Case& c : cases) ASSERT_EQ(NO_ERROR, s.TypeAt(0, 1, c.column, c.typed));
+    s.Select(0, source);
+    ASSERT_EQ(NO_ERROR, xls_do_copy(s.cmd));
+    s.Select(0, xls_orange{0, 1, 0, 1});
+    ASSERT_EQ(NO_ERROR, xls_do_paste(s.cmd));
+    for (const Case& c : cases) EXPECT_EQ(c.text, s.Cell(0, 0, c.column)) << c.office;
+    if (format != CEL_FORMAT_XLS) continue;
+    officina::test::MemStream target;
+    const brm_io io = target.Io();
+    ASSERT_EQ(NO_ERROR, xls_save_as(s.cmd->workbook, &io, false));
+    for (const Case& c : cases) EXPECT_EQ(c.tokens, save_test::Hex(save_test::SavedTokens(target.bytes, c.column, 0)));
+    const std::string path = officina::test::MakeTempDir() + "/copied.xls";
+    ASSERT_TRUE(officina::test::WriteFileBytes(path, target.bytes));
+    const std::string office = save_test::OfficeFormulaCells({path});
+    if (office.empty()) continue;
+    std::vector<std::string> expected;
+    for (const Case& c : cases) expected.push_back(c.office);
+    std::vector<std::string> pasted;  // the first row's cells, named "<column letter>1"
+    for (const std::string& line : save_test::OfficeLines(office, "copied.xlsx")) {
+      if (line.size() > 2 && line[1] == '1' && line[2] == ' ') pasted.push_back(line);
+    }
+    EXPECT_EQ(expected, pasted);
   }
 }
 

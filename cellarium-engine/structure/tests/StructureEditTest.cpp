@@ -13,11 +13,11 @@
 #include "cellarium-engine/calc/ParserWorkbookModel.h"
 #include "cellarium-engine/cells/CellFormats.h"
 #include "cellarium-engine/chart/ChartReader.h"
-#include "cellarium-engine/io/tests/WorkbookStreamOf.h"
 #include "cellarium-engine/cells/SheetProperties.h"
 #include "cellarium-engine/model/Drawing.h"
 #include "cellarium-engine/model/XlsSheets.h"
 #include "cellarium-engine/save/tests/SaveTestSupport.h"
+#include "cellarium-engine/save/tests/SavedFormulas.h"
 #include "cellarium-engine/structure/StructureEdit.h"
 #include "cellarium-engine/structure/tests/StructureTestOps.h"
 
@@ -26,6 +26,10 @@ namespace {
 using save_test::Book;
 using save_test::Corpus;
 using save_test::HaveCorpus;
+using save_test::Hex;
+using save_test::OfficeFormulaCells;
+using save_test::OfficeLines;
+using save_test::SavedTokens;
 
 
 std::string Narrow(const uint16_t* text) {
@@ -163,55 +167,37 @@ TEST(StructureEdit, ReferencesFollowInsertedAndDeletedRowsAndColumns) {
   }
 }
 
-// The token bytes of the FORMULA record at a cell of a saved file, empty without one.
-std::vector<uint8_t> SavedTokens(const std::vector<uint8_t>& file, uint16_t column, uint16_t row) {
-  std::vector<uint8_t> stream;
-  if (!officina::test::WorkbookStreamOf(file.data(), file.size(), SIZE_MAX, &stream)) return {};
-  auto u16 = [&](size_t at) { return static_cast<uint16_t>(stream[at] | stream[at + 1] << 8); };
-  for (size_t at = 0; at + 4 <= stream.size();) {
-    const uint16_t type = u16(at), length = u16(at + 2);
-    const size_t body = at + 4;
-    if (body + length > stream.size()) break;
-    if (type == 0x0006 && length >= 22 && u16(body) == row && u16(body + 2) == column) {
-      const size_t tokens = std::min<size_t>(u16(body + 20), length - 22);
-      return std::vector<uint8_t>(stream.begin() + body + 22, stream.begin() + body + 22 + tokens);
-    }
-    at = body + length;
-  }
-  return {};
-}
-
-std::string Hex(const std::vector<uint8_t>& bytes) {
-  std::string out;
-  char two[4];
-  for (uint8_t b : bytes) {
-    std::snprintf(two, sizeof two, "%s%02X", out.empty() ? "" : " ", b);
-    out += two;
-  }
-  return out;
-}
-
 // A deleted reference is saved as the deleted form of its own token: a cell as tRefErr, an area as
 // tAreaErr, each in the class its place asks for (value class 0x40 where an operator or a value
-// argument takes it, reference class 0x20 as SUM's argument). A deleted reference of another sheet
-// stays the error constant.
+// argument takes it, reference class 0x20 as SUM's argument); one naming a sheet as tRefErr3d or
+// tAreaErr3d with its sheet's entry. LibreOffice reads each as #REF! and keeps it as the argument
+// it was, so that ERROR.TYPE still tells the deleted reference.
 TEST(StructureEdit, DeletedReferencesAreSavedAsDeletedReferenceTokens) {
   struct Case {
     const char* formula;
     const char* tokens;
-    const char* text;  // read back from the saved file
+    const char* text;    // read back from the saved file
+    const char* office;  // LibreOffice's formula and result, as its .xlsx copy holds them
   };
   const Case cases[] = {
-      {"=A4", "4A 00 00 00 00", "=#REF!"},
-      {"=A4+1", "4A 00 00 00 00 1E 01 00 03", "=#REF!+1"},
-      {"=SUM(A4)", "2A 00 00 00 00 42 01 04 00", "=SUM(#REF!)"},
-      {"=ERROR.TYPE(A4)", "4A 00 00 00 00 41 05 01", "=ERROR.TYPE(#REF!)"},
-      {"=SUM(A4:A5)", "2B 00 00 00 00 00 00 00 00 42 01 04 00", "=SUM(#REF!)"},
-      {"=SUM(A1:A10)", "25 00 00 06 00 00 C0 00 C0 42 01 04 00", "=SUM(A1:A7)"},
-      {"=Sheet2!A4+Sheet1!A4", "5A 00 00 03 00 00 C0 5C 01 00 00 00 00 00 03", "='Sheet2'!A4+#REF!"},
-      {"=SUM(Sheet1!A4)", "3C 00 00 00 00 00 00 42 01 04 00", "=SUM(#REF!)"},
-      {"=ERROR.TYPE(Sheet1!A4)", "5C 00 00 00 00 00 00 41 05 01", "=ERROR.TYPE(#REF!)"},
+      {"=A4", "4A 00 00 00 00", "=#REF!", "=#REF! | #REF!"},
+      {"=A4+1", "4A 00 00 00 00 1E 01 00 03", "=#REF!+1", "=#REF!+1 | #REF!"},
+      {"=SUM(A4)", "2A 00 00 00 00 42 01 04 00", "=SUM(#REF!)", "=SUM(#REF!) | #REF!"},
+      {"=ERROR.TYPE(A4)", "4A 00 00 00 00 41 05 01", "=ERROR.TYPE(#REF!)", "=ERROR.TYPE(#REF!) | 4"},
+      {"=SUM(A4:A5)", "2B 00 00 00 00 00 00 00 00 42 01 04 00", "=SUM(#REF!)", "=SUM(#REF!) | #REF!"},
+      {"=SUM(A1:A10)", "25 00 00 06 00 00 C0 00 C0 42 01 04 00", "=SUM(A1:A7)", "=SUM(A1:A7) | 0"},
+      {"=Sheet2!A4+Sheet1!A4", "5A 00 00 03 00 00 C0 5C 01 00 00 00 00 00 03", "='Sheet2'!A4+#REF!",
+       "=Sheet2!A4+#REF! | #REF!"},
+      {"=SUM(Sheet1!A4)", "3C 00 00 00 00 00 00 42 01 04 00", "=SUM(#REF!)", "=SUM(#REF!) | #REF!"},
+      {"=ERROR.TYPE(Sheet1!A4)", "5C 00 00 00 00 00 00 41 05 01", "=ERROR.TYPE(#REF!)",
+       "=ERROR.TYPE(#REF!) | 4"},
+      {"=ERROR.TYPE(Sheet1!A4:A5)", "5D 00 00 00 00 00 00 00 00 00 00 41 05 01", "=ERROR.TYPE(#REF!)",
+       "=ERROR.TYPE(#REF!) | 4"},
+      {"=SUM(Sheet1!A4:A5)", "3D 00 00 00 00 00 00 00 00 00 00 42 01 04 00", "=SUM(#REF!)",
+       "=SUM(#REF!) | #REF!"},
   };
+  const std::string dir = officina::test::MakeTempDir();
+  std::vector<std::string> saved_files;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.formula);
     Workbook book;
@@ -220,6 +206,8 @@ TEST(StructureEdit, DeletedReferencesAreSavedAsDeletedReferenceTokens) {
     std::vector<uint8_t> saved;
     ASSERT_EQ(book.book().Save(false, &saved), NO_ERROR);
     EXPECT_EQ(Hex(SavedTokens(saved, 1, 0)), c.tokens);
+    saved_files.push_back(dir + "/" + std::to_string(saved_files.size()) + ".xls");
+    ASSERT_TRUE(officina::test::WriteFileBytes(saved_files.back(), saved));
     Book reopened;
     ASSERT_EQ(reopened.OpenBytes(saved), NO_ERROR);
     current_wb_scope scope(reopened.wb);
@@ -232,6 +220,12 @@ TEST(StructureEdit, DeletedReferencesAreSavedAsDeletedReferenceTokens) {
     EXPECT_EQ(Narrow(text), c.text);
     std::free(text);
     auto_value_release(&value);
+  }
+  const std::string office = OfficeFormulaCells(saved_files);
+  if (office.empty()) GTEST_SKIP() << officina::test::kLibreOfficeAbsent;
+  for (size_t k = 0; k < saved_files.size(); ++k) {
+    SCOPED_TRACE(cases[k].formula);
+    EXPECT_EQ(OfficeLines(office, std::to_string(k) + ".xlsx"), std::vector<std::string>{std::string("B1 ") + cases[k].office});
   }
 }
 
