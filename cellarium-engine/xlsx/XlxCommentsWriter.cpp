@@ -491,11 +491,13 @@ class CommentsRewrite {
     if (parsed && BeyondGrid(static_cast<uint32_t>(at.first_column), static_cast<uint32_t>(at.first_row))) {
       const cel_far_comment_t* far =
           FarComment(sheet_, static_cast<uint32_t>(at.first_column), static_cast<uint32_t>(at.first_row));
-      if (far == nullptr) return old_.Skip();
-      char moved[kXlxRefBuffer];
-      cel_xlx_format_cell_ref(moved, far->column, far->row);
-      cel_xlx_replacement at_far[] = {{"ref", moved}, {nullptr, nullptr}};
-      return old_.Copy(w_, b_, at_far);
+      if (far != nullptr) {
+        char moved[kXlxRefBuffer];
+        cel_xlx_format_cell_ref(moved, far->column, far->row);
+        cel_xlx_replacement at_far[] = {{"ref", moved}, {nullptr, nullptr}};
+        return old_.Copy(w_, b_, at_far);
+      }
+      // Else deletions brought it inside, where the model holds it, or took it away.
     }
     const cel_comment_t* comment =
         parsed ? pending_.Take(static_cast<uint32_t>(at.first_column), static_cast<uint32_t>(at.first_row)) : nullptr;
@@ -659,14 +661,10 @@ class DrawingRewrite {
       if (IsEnd(item, depth)) break;
     }
     if (rc != NO_ERROR || !note || !row.found || !column.found) return rc;
-    if (BeyondGrid(column.value, row.value)) {
-      const cel_far_comment_t* far = FarComment(sheet_, column.value, row.value);
-      if (far == nullptr) {
-        b_->length = start;
-        return NO_ERROR;
-      }
-      return MoveNote(start, row, column, anchor, far->column, far->row);
-    }
+    // A note beyond the grid whose comment deletions brought inside is the model's, below.
+    const cel_far_comment_t* far = BeyondGrid(column.value, row.value) ? FarComment(sheet_, column.value, row.value)
+                                                                       : nullptr;
+    if (far != nullptr) return MoveNote(start, row, column, anchor, far->column, far->row);
     const cel_comment_t* comment = pending_.Take(column.value, row.value);
     if (comment == nullptr) {
       b_->length = start;

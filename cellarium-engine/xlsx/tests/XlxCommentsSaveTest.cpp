@@ -530,4 +530,39 @@ TEST_F(CommentsSaved, CommentsBeyondTheGridAreNeverPushedOffThePackage) {
   EXPECT_EQ(cel_cell_cache_count(&far->cells), 2u) << "A1 and B1 stand before both insertions";
 }
 
+// notes.xlsx's Far sheet holds comments on IW1 and A70000, beyond the engine's grid. Deleting a
+// column and 4,465 rows brings them inside (IV1, A65535): each is shown and editable at once, as it
+// would be after reopening. The save keeps both with their authors and notes: the one left alone with
+// its old formatted text, the edited one with its new text; reopened, the engine shows the same.
+TEST_F(CommentsSaved, CommentsDeletionsBringInsideTheGridAreShownAtOnce) {
+  std::string book;
+  OpenCopy(xlx_test::Fixture("notes.xlsx"), "inside.xlsx", &book);
+  const std::string others = "S Broken\n" + M("A1", "Ann: first", "Ann") + "S Buttons\nS Far\n";
+  ASSERT_EQ(0u, cel_set_active_sheet(file, 2));
+  ASSERT_EQ(0u, cel_delete_cols(file, 1, 1));
+  EXPECT_EQ(EngineComments(file), others + M("A1", "Ann: near", "Ann") + M("IV1", "Ann: wide", "Ann"));
+  ASSERT_EQ(0u, cel_delete_rows(file, 1, 4465));
+  EXPECT_EQ(EngineComments(file),
+            others + M("A1", "Ann: near", "Ann") + M("IV1", "Ann: wide", "Ann") + M("A65535", "Ann: deep", "Ann"));
+  ASSERT_EQ(0u, SetComment(file, 2, 255, 0, u"wider"));
+  const std::string edited =
+      others + M("A1", "Ann: near", "Ann") + M("IV1", "wider", "Ann") + M("A65535", "Ann: deep", "Ann");
+  EXPECT_EQ(EngineComments(file), edited);
+  ASSERT_EQ(0u, cel_save_file(file, signature));
+  cel_close_file(file);
+  signature[0] = signature[1] = 0;
+  ASSERT_EQ(0u, cel_open_file(file, U16(officina::test::Wide(book)), nullptr, signature));
+  EXPECT_EQ(EngineComments(file), edited) << "reopened";
+  std::string extras, shapes;
+  ASSERT_EQ(officina::test::RunPython(xlx_test::Script("openpyxl_extras.py"), {book}, &extras), 0);
+  ASSERT_EQ(officina::test::RunPython(xlx_test::Script("vml_notes.py"), {book}, &shapes), 0);
+  EXPECT_EQ(Block(extras, book, "RSMW"), edited);
+  EXPECT_EQ(Block(shapes, book, "RSNAOUD"),
+            "S Broken\nS Buttons\nO Button\nS Far\nN A1\nA 1 0\nN IV1\nA 256 0\nN A65535\nA 1 65534\n");
+  if (!officina::test::LibreOfficeAvailable()) GTEST_SKIP() << officina::test::kLibreOfficeAbsent;
+  std::string office;
+  ASSERT_EQ(officina::test::RunPython(xlx_test::Script("lo_read.py"), {book}, &office), 0);
+  EXPECT_EQ(SortedWithinSheets(Block(office, book, "RSM")), SortedWithinSheets(AsLibreOffice(edited)));
+}
+
 }  // namespace
