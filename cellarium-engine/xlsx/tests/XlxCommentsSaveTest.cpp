@@ -20,6 +20,8 @@
 #include "cellarium-engine/util/Ucs2.h"
 #include "cellarium-engine/xlsx-model/SheetCache.h"
 #include "cellarium-engine/xlsx-model/WbCache.h"
+#include "cellarium-engine/xlsx/XlxPackage.h"
+#include "cellarium-engine/xlsx/XlxPackageWriter.h"
 #include "cellarium-engine/xlsx/XlxWriteXml.h"
 #include "cellarium-engine/xlsx/tests/XlxSaveSupport.h"
 #include "testsupport/LibreOffice.h"
@@ -563,6 +565,45 @@ TEST_F(CommentsSaved, CommentsDeletionsBringInsideTheGridAreShownAtOnce) {
   std::string office;
   ASSERT_EQ(officina::test::RunPython(xlx_test::Script("lo_read.py"), {book}, &office), 0);
   EXPECT_EQ(SortedWithinSheets(Block(office, book, "RSM")), SortedWithinSheets(AsLibreOffice(edited)));
+}
+
+// A comments part and a drawing written from the model alone (as for an old part the writer can not
+// walk) keep the comments beyond the grid where they stand now, with their texts and authors, after
+// the model's own: notes.xlsx's Far sheet with a row inserted at the top and a comment added on B1.
+// openpyxl reads the part.
+TEST_F(CommentsSaved, PartsWrittenFromTheModelAloneKeepCommentsBeyondTheGrid) {
+  std::string book;
+  OpenCopy(xlx_test::Fixture("notes.xlsx"), "alone.xlsx", &book);
+  ASSERT_EQ(0u, cel_set_active_sheet(file, 2));
+  ASSERT_EQ(0u, cel_insert_rows(file, 0, 1));
+  ASSERT_EQ(0u, SetComment(file, 2, 1, 0, u"top"));
+  cel_sheet_cache_t* far = cel_wb_sheet(file->workbook, 2);
+  auto written = [&](BrmResult (*write)(cel_xlx_writer_t*, cel_zfile_ident_t*, const char*, xls_file*),
+                     const char* name) {
+    cel_xlx_writer_t writer{};
+    writer.current_owner_sheet = static_cast<cel_sheet_ident_t*>(far->ident)->id;
+    EXPECT_EQ(NO_ERROR, write(&writer, nullptr, name, file->workbook)) << name;
+    std::string out(writer.builder.data == nullptr ? "" : writer.builder.data, writer.builder.length);
+    sb_free(&writer.builder);
+    return out;
+  };
+  const std::string part = written(cel_xlx_write_comments_part, "xl/comments2.xml");
+  const std::string path = docs + "/comments.xml";
+  ASSERT_TRUE(officina::test::WriteFileBytes(path, std::vector<uint8_t>(part.begin(), part.end())));
+  std::string read;
+  ASSERT_EQ(officina::test::RunPython(xlx_test::Script("openpyxl_extras.py"), {"--comments-part", path}, &read), 0);
+  EXPECT_EQ(Block(read, path, "MW"), M("A2", "Ann: near", "Ann") + M("B1", "top", kNoAuthor) + M("IW2", "Ann: wide", "Ann") +
+                                         M("A70001", "Ann: deep", "Ann"));
+  const std::string drawing = written(cel_xlx_write_drawing_part, "xl/drawings/vmlDrawing3.vml");
+  size_t notes = 0;
+  for (size_t at = drawing.find("ObjectType=\"Note\""); at != std::string::npos; at = drawing.find("ObjectType", at + 1)) {
+    ++notes;
+  }
+  EXPECT_EQ(notes, 4u) << drawing;
+  for (const char* cell : {"<x:Row>1</x:Row><x:Column>0</x:Column>", "<x:Row>0</x:Row><x:Column>1</x:Column>",
+                           "<x:Row>1</x:Row><x:Column>256</x:Column>", "<x:Row>70000</x:Row><x:Column>0</x:Column>"}) {
+    EXPECT_NE(drawing.find(cell), std::string::npos) << cell;
+  }
 }
 
 }  // namespace
