@@ -317,9 +317,15 @@ BrmResult AppendFunction(ucs2_str_builder* b, xls_sheet_t* sheet, int32_t row, i
   return rc != NO_ERROR ? rc : AppendUnit(b, ')');
 }
 
-BrmResult AppendName(ucs2_str_builder* b, const xls_expr_named_t* named, const xls_locale* locale) {
+// Another sheet's own name carries that sheet, which a formula on the sheet reads back as that name
+// and not as its own sheet's or the workbook's; a name whose sheet was deleted is #REF!.
+BrmResult AppendName(ucs2_str_builder* b, xls_sheet_t* sheet, const xls_expr_named_t* named,
+                     const xls_locale* locale) {
   if (named == nullptr || named->text == nullptr) return ucs2_str_builder_append(b, xls_error_str(BIFF_ERR_NAME, locale));
-  return ucs2_str_builder_append(b, named->text);
+  if (named->sheet == XLS_SHEET_DELETED) return ucs2_str_builder_append(b, xls_error_str(BIFF_ERR_REF, locale));
+  const bool other = named->sheet != nullptr && named->sheet != sheet && !IsMarker(named->sheet);
+  const BrmResult rc = other ? AppendSheetPrefix(b, named->sheet, named->sheet, locale) : NO_ERROR;
+  return rc != NO_ERROR ? rc : ucs2_str_builder_append(b, named->text);
 }
 
 // Puts the text from mark on in parentheses.
@@ -395,7 +401,7 @@ BrmResult xls_expr_node_to_input_str(ucs2_str_builder* b, xls_sheet_t* sheet, in
     case EXPR_OP_FUNC:
       return AppendFunction(b, sheet, row, column, packed, node, locale);
     case EXPR_OP_NAME:
-      return AppendName(b, node->name.named, locale);
+      return AppendName(b, sheet, node->name.named, locale);
     case EXPR_OP_CONSTANT:
       return AppendConstant(b, sheet, row, column, node->constant, locale);
     case EXPR_OP_CELLREF:

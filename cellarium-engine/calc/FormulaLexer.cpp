@@ -88,6 +88,8 @@ formula_lexeme FormulaLexer::Next() {
   if (Reference(&ref)) return ref;
   if (failure_ != 0) return formula_lexeme{TOK_LEXERROR, 0, nullptr, cursor_};
   if (IsDigit(c) || (c == decimal_ && IsDigit(At(cursor_ + 1)))) return Number();
+  if (c == '\'' && QuotedSheet(&ref)) return ref;
+  if (failure_ != 0) return formula_lexeme{TOK_LEXERROR, 0, nullptr, cursor_};
   if (c == '"' || c == '\'') return Text();
   if (c == '#') return ErrorLiteral();
   if (xls_parser_is_name_char(c) || c == '$' || c == '_') return Name();
@@ -255,6 +257,31 @@ formula_lexeme FormulaLexer::Text() {
   cursor_ = static_cast<uint32_t>(after - text_);
   SkipSpaces();
   return formula_lexeme{TOK_TEXT, index, nullptr, start};
+}
+
+// A sheet's name in apostrophes (doubled inside, as references quote it) right before '!'; anything
+// else is left to the text lexer.
+bool FormulaLexer::QuotedSheet(formula_lexeme* out) {
+  const uint32_t start = cursor_;
+  std::u16string name;
+  uint32_t i = start + 1;
+  for (; i < length_; ++i) {
+    if (At(i) == '\'') {
+      if (At(i + 1) != '\'') break;
+      ++i;
+    }
+    name.push_back(static_cast<char16_t>(At(i)));
+  }
+  if (i >= length_ || At(i + 1) != '!') return false;
+  uint16_t* copy = ucs2_dupl(reinterpret_cast<const uint16_t*>(name.data()), static_cast<uint32_t>(name.size()));
+  if (copy == nullptr) {
+    failure_ = generalErrMemoryError;
+    return false;
+  }
+  cursor_ = i + 2;
+  SkipSpaces();
+  *out = formula_lexeme{TOK_SHEET, 0, copy, start};
+  return true;
 }
 
 formula_lexeme FormulaLexer::ErrorLiteral() {

@@ -21,6 +21,7 @@ enum formula_token : int32_t {
   TOK_LEXERROR = 268,
   TOK_LBRACE = 269,
   TOK_COLON = 272,
+  TOK_SHEET = 273,  // 'sheet name'! before a defined name; the lexeme's name is the sheet's name
   TOK_SPACE = ' ',
 };
 
@@ -48,6 +49,7 @@ class FormulaLexer {
   bool Reference(formula_lexeme* out);
   formula_lexeme Number();
   formula_lexeme Text();
+  bool QuotedSheet(formula_lexeme* out);
   formula_lexeme ErrorLiteral();
   formula_lexeme Name();
   formula_lexeme Simple(int32_t token, uint32_t width, bool skip);

@@ -36,7 +36,7 @@ class DepthGuard {
 
 bool StartsExpression(int32_t token) {
   switch (token) {
-    case TOK_CONSTANT: case TOK_TEXT: case TOK_REFERENCE: case TOK_NAME: case TOK_LBRACE:
+    case TOK_CONSTANT: case TOK_TEXT: case TOK_REFERENCE: case TOK_NAME: case TOK_SHEET: case TOK_LBRACE:
     case '(': case '-': case '+': case '[':
       return true;
     default:
@@ -207,6 +207,13 @@ class Parser {
         return Ok() && (current_.token != TOK_COLON || Syntax());
       case TOK_NAME:
         return NameOrCall(out);
+      case TOK_SHEET: {
+        uint16_t* sheet_name = current_.name;
+        current_.name = nullptr;
+        const bool ok = SheetQualifiedName(sheet_name, out);
+        std::free(sheet_name);
+        return ok;
+      }
       case '(':
         return Parenthesised(out);
       case TOK_LBRACE:
@@ -223,11 +230,33 @@ class Parser {
     bool ok = Ok();
     if (ok && current_.token == '(') {
       ok = Call(name, out);
+    } else if (ok && current_.token == TOK_BANG) {
+      ok = SheetQualifiedName(name, out);
     } else if (ok) {
-      ok = current_.token != TOK_BANG && current_.token != TOK_COLON && NameNode(name, out);
+      ok = current_.token != TOK_COLON && NameNode(name, out);
     }
     std::free(name);
     return ok;
+  }
+
+  // Sheet!Name: the defined name the sheet of that name owns, never the workbook's nor another
+  // sheet's. The current token ends the sheet's name ('!' or a quoted sheet with its '!').
+  bool SheetQualifiedName(const uint16_t* sheet_name, uint16_t* out) {
+    if (book_ == nullptr || book_->sheet_index == nullptr || book_->sheet_at == nullptr || book_->find_name == nullptr) {
+      return Syntax();
+    }
+    const int32_t at = book_->sheet_index(book_->context, sheet_name, ucs2_len(sheet_name));
+    xls_sheet_t* sheet = at >= 0 ? book_->sheet_at(book_->context, at) : nullptr;
+    if (sheet == nullptr) return Syntax();  // the error stands at what follows the '!'
+    Advance();
+    if (!Ok() || current_.token != TOK_NAME) return Syntax();
+    uint16_t index = 0;
+    xls_expr_named_t* named = book_->find_name(book_->context, sheet, current_.name, &index);
+    if (named == nullptr || named->sheet != sheet) return Syntax();
+    if (!Make(EXPR_OP_NAME, out)) return false;
+    expr_set_name(expr_d_from_idx(builder_, *out), index, named);
+    Advance();
+    return Ok() && current_.token != '(' && current_.token != TOK_BANG && current_.token != TOK_COLON;
   }
 
   // TRUE and FALSE in the locale's words, else a defined name of the workbook.

@@ -33,14 +33,18 @@ xls_sheet_t* SheetAt(void* context, int32_t index) {
 xls_expr_named_t* FindName(void* context, xls_sheet_t* sheet, const uint16_t* text, uint16_t* index) {
   auto* wb = static_cast<xls_file*>(context);
   if (xls_is_xlx(wb)) return cel_get_named_expr_by_name(wb, sheet, text, false, index);
+  // The sheet's own name before the workbook's; names of other sheets are not seen.
+  int64_t found = -1;
   for (uint32_t i = 0; i < wb->name_info.count && i < 0xFFFF; ++i) {
-    xls_expr_named_t& named = wb->names[i].named;
-    if (named.text != nullptr && ucs2_cmpi(named.text, text) == 0) {
-      *index = static_cast<uint16_t>(i + 1);
-      return &named;
-    }
+    const xls_expr_named_t& named = wb->names[i].named;
+    if (named.text == nullptr || (named.sheet != nullptr && named.sheet != sheet)) continue;
+    if (ucs2_cmpi(named.text, text) != 0) continue;
+    if (found < 0 || named.sheet != nullptr) found = i;
+    if (named.sheet != nullptr) break;
   }
-  return nullptr;
+  if (found < 0) return nullptr;
+  *index = static_cast<uint16_t>(found + 1);
+  return &wb->names[found].named;
 }
 
 BrmResult AddSheetRef(void* context, xls_sheet_t* first, xls_sheet_t* last) {

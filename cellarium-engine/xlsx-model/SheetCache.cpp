@@ -156,6 +156,14 @@ void cel_comment_free_texts(cel_comment_t* comment) {
   comment->author = nullptr;
 }
 
+void cel_far_comment_free_texts(cel_far_comment_t* comment) {
+  if (comment == nullptr) return;
+  std::free(comment->text);
+  std::free(comment->author);
+  comment->text = nullptr;
+  comment->author = nullptr;
+}
+
 void cel_sheet_cache_free(cel_sheet_cache_t* sheet) {
   if (sheet == nullptr) return;
   cel_cell_cache_destroy(&sheet->cells);
@@ -164,6 +172,9 @@ void cel_sheet_cache_free(cel_sheet_cache_t* sheet) {
   xls_array_free(&sheet->merged);
   for (uint32_t k = 0; k < sheet->comments.count; ++k) cel_comment_free_texts(At<cel_comment_t>(&sheet->comments, k));
   xls_array_free(&sheet->comments);
+  for (uint32_t k = 0; k < sheet->far_comments.count; ++k) {
+    cel_far_comment_free_texts(At<cel_far_comment_t>(&sheet->far_comments, k));
+  }
   xls_array_free(&sheet->far_comments);
   FreeFormulas(&sheet->shared_formulas);
   FreeFormulas(&sheet->array_formulas);

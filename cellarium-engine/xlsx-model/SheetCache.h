@@ -37,16 +37,20 @@ struct cel_comment_t {
 };
 
 // A comment beyond the engine's grid: the model does not show it, but keeps where it stands so that
-// the writer carries it over to the cell it moves to with inserted and deleted rows and columns.
+// the writer carries it over to the cell it moves to with inserted and deleted rows and columns, and
+// its text and author, with which it becomes a comment of the model once deletions bring it inside.
 struct cel_far_comment_t {
   uint32_t column;
   uint32_t row;
   uint32_t read_column;  // where the package holds it
   uint32_t read_row;
+  uint16_t* text;    // owned
+  uint16_t* author;  // owned; null or empty when the comment names none
 };
 
 // Frees the comment's texts (the list slot itself stays the caller's).
 void cel_comment_free_texts(cel_comment_t* comment);
+void cel_far_comment_free_texts(cel_far_comment_t* comment);
 
 // Active cell and selected range; the active cell is the range's first corner.
 struct cel_selection_t {

@@ -205,7 +205,19 @@ void UsedArea(const insert_delete_info_t& e, cel_sheet_cache_t* sheet) {
   sheet->first_row = sheet->first_column = sheet->last_row = sheet->last_column = 0;
 }
 
-void Comments(const insert_delete_info_t& e, cel_sheet_cache_t* sheet) {
+// A comment beyond the grid that the edit brought inside becomes one of the model's, shown and
+// editable at once; it keeps where the package holds it, so that the writer carries its formatted
+// text over.
+BrmResult BringInside(cel_sheet_cache_t* sheet, uint32_t k) {
+  cel_far_comment_t* far = cel_at<cel_far_comment_t>(&sheet->far_comments, k);
+  const cel_comment_t comment{far->column, far->row, far->text, far->read_column, far->read_row, 0, far->author};
+  const BrmResult rc = xls_array_insert(&sheet->comments, sheet->comments.count, &comment);
+  if (rc != NO_ERROR) return rc;
+  xls_array_remove(&sheet->far_comments, k);
+  return NO_ERROR;
+}
+
+BrmResult Comments(const insert_delete_info_t& e, cel_sheet_cache_t* sheet) {
   const bool rows = AlongRows(e.kind);
   for (uint32_t k = sheet->comments.count; k-- > 0;) {
     cel_comment_t* c = cel_at<cel_comment_t>(&sheet->comments, k);
@@ -215,8 +227,15 @@ void Comments(const insert_delete_info_t& e, cel_sheet_cache_t* sheet) {
   }
   for (uint32_t k = sheet->far_comments.count; k-- > 0;) {
     cel_far_comment_t* c = cel_at<cel_far_comment_t>(&sheet->far_comments, k);
-    if (!Shift(e, rows ? &c->row : &c->column)) xls_array_remove(&sheet->far_comments, k);
+    if (!Shift(e, rows ? &c->row : &c->column)) {
+      cel_far_comment_free_texts(c);
+      xls_array_remove(&sheet->far_comments, k);
+    } else if (c->row <= kCacheLastRow && c->column <= kCacheLastColumn) {
+      const BrmResult rc = BringInside(sheet, k);
+      if (rc != NO_ERROR) return rc;
+    }
   }
+  return NO_ERROR;
 }
 
 BrmResult Merged(const insert_delete_info_t& e, cel_sheet_cache_t* sheet) {
@@ -401,7 +420,7 @@ BrmResult cel_sheet_update_references(insert_delete_info_t* info, const xls_loca
   if (rc != NO_ERROR || !structure) return rc;
   if ((rc = NewRowFormats(*info, sheet)) != NO_ERROR) return rc;
   ArrayAnchors(*info, sheet);
-  Comments(*info, sheet);
+  if ((rc = Comments(*info, sheet)) != NO_ERROR) return rc;
   if ((rc = Merged(*info, sheet)) != NO_ERROR) return rc;
   return cel_wb_rebuild_dependencies(wb, locale);
 }

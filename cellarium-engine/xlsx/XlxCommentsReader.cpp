@@ -44,6 +44,22 @@ BrmResult Store(xls_array* comments, const cell_rect_t& at, const string_builder
   return rc;
 }
 
+// A comment beyond the grid: where it stands, with its text and author for when it comes inside.
+BrmResult StoreFar(xls_array* far, const cell_rect_t& at, const string_builder_t& text, const std::string& author) {
+  uint16_t* wide = Wide(text.data == nullptr || text.length == 0 ? "" : text.data, text.length);
+  uint16_t* name = Wide(author.c_str(), author.size());
+  const auto column = static_cast<uint32_t>(at.first_column);
+  const auto row = static_cast<uint32_t>(at.first_row);
+  const cel_far_comment_t comment{column, row, column, row, wide, name};
+  const BrmResult rc =
+      wide == nullptr || name == nullptr ? generalErrMemoryError : xls_array_insert(far, far->count, &comment);
+  if (rc != NO_ERROR) {
+    std::free(wide);
+    std::free(name);
+  }
+  return rc;
+}
+
 class CommentsReader {
  public:
   CommentsReader(xls_array* comments, xls_array* far) : comments_(comments), far_(far) {}
@@ -82,13 +98,6 @@ class CommentsReader {
     const bool parsed = ref != nullptr && cel_xlx_parse_range_ref(ref, &at) != 0 && at.first_row >= 0 &&
                         at.first_column >= 0;
     const bool shown = parsed && at.first_row <= kLastRow && at.first_column <= kLastColumn;
-    if (parsed && !shown && far_ != nullptr) {
-      const auto column = static_cast<uint32_t>(at.first_column);
-      const auto row = static_cast<uint32_t>(at.first_row);
-      const cel_far_comment_t far{column, row, column, row};
-      const BrmResult rc = xls_array_insert(far_, far_->count, &far);
-      if (rc != NO_ERROR) return rc;
-    }
     uint32_t author = 0;
     const bool named =
         cel_xlx_get_uint_attribute(&c->item, "authorId", &author) == NO_ERROR && author < authors_.size();
@@ -100,8 +109,11 @@ class CommentsReader {
       has_text = true;
       return cel_xlx_read_string_item(t->tokenizer, &t->item, &text_);
     });
-    if (rc != NO_ERROR || !shown || !has_text) return rc;
-    return Store(comments_, at, text_, named ? authors_[author] : std::string());
+    if (rc != NO_ERROR || !parsed) return rc;
+    const std::string name = named ? authors_[author] : std::string();
+    // A comment beyond the grid is kept even without a text: the writer carries it over all the same.
+    if (!shown) return far_ != nullptr ? StoreFar(far_, at, text_, name) : NO_ERROR;
+    return has_text ? Store(comments_, at, text_, name) : NO_ERROR;
   }
 
   xls_array* comments_;

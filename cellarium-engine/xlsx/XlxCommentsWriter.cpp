@@ -47,6 +47,25 @@ const cel_comment_t* Comment(cel_sheet_cache_t* sheet, uint32_t k) {
   return static_cast<const cel_comment_t*>(xls_array_slot(&sheet->comments, k));
 }
 
+// The comments beyond the grid as comments of the cells they stand on now (their texts stay the
+// sheet's), for parts written from the model alone.
+std::vector<cel_comment_t> FarAsComments(cel_sheet_cache_t* sheet) {
+  std::vector<cel_comment_t> out;
+  for (uint32_t k = 0; k < sheet->far_comments.count; ++k) {
+    const auto* far = static_cast<const cel_far_comment_t*>(xls_array_slot(&sheet->far_comments, k));
+    out.push_back(cel_comment_t{far->column, far->row, far->text, far->read_column, far->read_row, 0, far->author});
+  }
+  return out;
+}
+
+// The model's comments, then those beyond the grid (as FarAsComments gave them).
+std::vector<const cel_comment_t*> Everyone(cel_sheet_cache_t* sheet, const std::vector<cel_comment_t>& far) {
+  std::vector<const cel_comment_t*> out;
+  for (uint32_t k = 0; k < sheet->comments.count; ++k) out.push_back(Comment(sheet, k));
+  for (const cel_comment_t& comment : far) out.push_back(&comment);
+  return out;
+}
+
 BrmResult WriteComment(string_builder_t* b, const cel_comment_t& comment, int32_t author_id) {
   cel_xlx_attr_ref ref{"ref", comment.column, comment.row, comment.column, comment.row};
   cel_xlx_attr_int author{"authorId", author_id, 0};
@@ -325,18 +344,21 @@ class AuthorList {
   // Writes an author element for each model author the list lacks, and adds it.
   BrmResult Complete(string_builder_t* b) {
     for (uint32_t k = 0; k < sheet_->comments.count; ++k) {
-      const uint16_t* author = Comment(sheet_, k)->author;
-      std::string name;
-      BrmResult rc = Utf8(author, &name);
-      if (rc != NO_ERROR) return rc;
-      if (std::find(names_.begin(), names_.end(), name) != names_.end()) continue;
-      names_.push_back(std::move(name));
-      rc = sb_add(b, "<author>");
-      if (rc == NO_ERROR && author != nullptr) rc = cel_xlx_add_escaped_utf16(b, author);
-      if (rc == NO_ERROR) rc = sb_add(b, "</author>");
+      const BrmResult rc = Add(b, Comment(sheet_, k)->author);
       if (rc != NO_ERROR) return rc;
     }
     return NO_ERROR;
+  }
+
+  // Writes an author element when the list lacks the author, and adds it.
+  BrmResult Add(string_builder_t* b, const uint16_t* author) {
+    std::string name;
+    BrmResult rc = Utf8(author, &name);
+    if (rc != NO_ERROR || std::find(names_.begin(), names_.end(), name) != names_.end()) return rc;
+    names_.push_back(std::move(name));
+    rc = sb_add(b, "<author>");
+    if (rc == NO_ERROR && author != nullptr) rc = cel_xlx_add_escaped_utf16(b, author);
+    return rc == NO_ERROR ? sb_add(b, "</author>") : rc;
   }
 
   // The id of the comment's author; Complete has added every one.
@@ -364,17 +386,21 @@ class AuthorList {
   std::vector<std::string> names_;
 };
 
-// The comments with their authors written in full, for a part written from the model alone.
+// The comments with their authors written in full, for a part written from the model alone; those
+// beyond the grid too, where they stand now.
 BrmResult WriteComments(cel_xlx_writer_t* w, cel_sheet_cache_t* sheet) {
   string_builder_t* b = &w->builder;
   AuthorList authors(sheet);
+  const std::vector<cel_comment_t> far = FarAsComments(sheet);
   BrmResult rc = sb_add(b, "<authors>");
   if (rc == NO_ERROR) rc = authors.Complete(b);
+  for (size_t k = 0; rc == NO_ERROR && k < far.size(); ++k) rc = authors.Add(b, far[k].author);
   if (rc == NO_ERROR) rc = sb_add(b, "</authors><commentList>");
-  for (uint32_t k = 0; rc == NO_ERROR && k < sheet->comments.count; ++k) {
+  const std::vector<const cel_comment_t*> all = Everyone(sheet, far);
+  for (size_t k = 0; rc == NO_ERROR && k < all.size(); ++k) {
     int32_t id = 0;
-    rc = authors.IdOf(*Comment(sheet, k), &id);
-    if (rc == NO_ERROR) rc = WriteComment(b, *Comment(sheet, k), id);
+    rc = authors.IdOf(*all[k], &id);
+    if (rc == NO_ERROR) rc = WriteComment(b, *all[k], id);
     if (rc == NO_ERROR) rc = cel_xlx_flush_if_full(w, b);
   }
   return rc == NO_ERROR ? sb_add(b, "</commentList>") : rc;
@@ -491,11 +517,13 @@ class CommentsRewrite {
     if (parsed && BeyondGrid(static_cast<uint32_t>(at.first_column), static_cast<uint32_t>(at.first_row))) {
       const cel_far_comment_t* far =
           FarComment(sheet_, static_cast<uint32_t>(at.first_column), static_cast<uint32_t>(at.first_row));
-      if (far == nullptr) return old_.Skip();
-      char moved[kXlxRefBuffer];
-      cel_xlx_format_cell_ref(moved, far->column, far->row);
-      cel_xlx_replacement at_far[] = {{"ref", moved}, {nullptr, nullptr}};
-      return old_.Copy(w_, b_, at_far);
+      if (far != nullptr) {
+        char moved[kXlxRefBuffer];
+        cel_xlx_format_cell_ref(moved, far->column, far->row);
+        cel_xlx_replacement at_far[] = {{"ref", moved}, {nullptr, nullptr}};
+        return old_.Copy(w_, b_, at_far);
+      }
+      // Else deletions brought it inside, where the model holds it, or took it away.
     }
     const cel_comment_t* comment =
         parsed ? pending_.Take(static_cast<uint32_t>(at.first_column), static_cast<uint32_t>(at.first_row)) : nullptr;
@@ -659,14 +687,10 @@ class DrawingRewrite {
       if (IsEnd(item, depth)) break;
     }
     if (rc != NO_ERROR || !note || !row.found || !column.found) return rc;
-    if (BeyondGrid(column.value, row.value)) {
-      const cel_far_comment_t* far = FarComment(sheet_, column.value, row.value);
-      if (far == nullptr) {
-        b_->length = start;
-        return NO_ERROR;
-      }
-      return MoveNote(start, row, column, anchor, far->column, far->row);
-    }
+    // A note beyond the grid whose comment deletions brought inside is the model's, below.
+    const cel_far_comment_t* far = BeyondGrid(column.value, row.value) ? FarComment(sheet_, column.value, row.value)
+                                                                       : nullptr;
+    if (far != nullptr) return MoveNote(start, row, column, anchor, far->column, far->row);
     const cel_comment_t* comment = pending_.Take(column.value, row.value);
     if (comment == nullptr) {
       b_->length = start;
@@ -771,8 +795,10 @@ BrmResult cel_xlx_write_drawing_part(cel_xlx_writer_t* w, cel_zfile_ident_t* old
   if (rc == NO_ERROR) rc = cel_xlx_write_tag(b, true, "o:idmap", "%s%d", &ext, &data);
   if (rc == NO_ERROR) rc = sb_add(b, "</o:shapelayout>");
   if (rc == NO_ERROR) rc = sb_add(b, kNoteShapeType);
-  for (uint32_t k = 0; rc == NO_ERROR && k < sheet->comments.count; ++k) {
-    rc = WriteNoteShape(b, sheet, sheet_id, *Comment(sheet, k), k + 1, kFirstShape + k);
+  const std::vector<cel_comment_t> far = FarAsComments(sheet);
+  const std::vector<const cel_comment_t*> all = Everyone(sheet, far);
+  for (uint32_t k = 0; rc == NO_ERROR && k < all.size(); ++k) {
+    rc = WriteNoteShape(b, sheet, sheet_id, *all[k], k + 1, kFirstShape + k);
     if (rc == NO_ERROR) rc = cel_xlx_flush_if_full(w, b);
   }
   return rc == NO_ERROR ? sb_add(b, "</xml>") : rc;

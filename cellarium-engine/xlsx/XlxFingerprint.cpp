@@ -12,6 +12,8 @@ namespace {
 
 // Shared and array formulas point at records that may point on; real ones go one level deep.
 constexpr int kMaxNesting = 8;
+// The view option of a selected tab.
+constexpr uint16_t kTabSelected = 0x0200;
 
 // 64-bit FNV-1a: fast, and a collision would need two different contents of one sheet.
 class Hasher {
@@ -231,7 +233,10 @@ void AddLayout(Hasher* h, const cel_sheet_cache_t& sheet) {
     h->Add(c->hidden);
   }
   h->Add(sheet.pane);
-  h->Add(sheet.window);
+  // Switching the active tab changes only the view's start tag: the tab writer's share.
+  biff_window2 window = sheet.window;
+  window.options &= static_cast<uint16_t>(~kTabSelected);
+  h->Add(window);
   h->Add(sheet.selection);
   h->Add(sheet.protect);
   h->Add(sheet.protection_options);
@@ -253,6 +258,10 @@ BrmResult cel_xlx_sheet_fingerprint(xls_file* wb, cel_sheet_cache_t* sheet, uint
   if (rc != NO_ERROR) return rc;
   *out = h.value();
   return NO_ERROR;
+}
+
+bool cel_xlx_tab_selected(const cel_sheet_cache_t* sheet) {
+  return sheet != nullptr && (sheet->window.options & kTabSelected) != 0;
 }
 
 uint64_t cel_xlx_comments_fingerprint(const cel_sheet_cache_t* sheet) {
@@ -283,6 +292,7 @@ void cel_xlx_remember_fingerprints(xls_file* wb) {
     if (ident == nullptr || sheet->type != 0) continue;
     ident->fingerprinted = cel_xlx_sheet_fingerprint(wb, sheet, &ident->fingerprint) == NO_ERROR;
     ident->comments_fingerprint = cel_xlx_comments_fingerprint(sheet);
+    ident->tab_selected = cel_xlx_tab_selected(sheet);
   }
 }
 

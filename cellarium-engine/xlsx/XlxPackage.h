@@ -90,6 +90,7 @@ struct cel_sheet_ident_t {
   uint64_t fingerprint;
   uint64_t comments_fingerprint;
   bool fingerprinted;
+  bool tab_selected;  // the sheet part's first view selects its tab
 };
 
 // What the tokenizer callback reads: a part of a package from an offset on.

@@ -252,18 +252,24 @@ BrmResult cel_xlx_write_sheet_rels(cel_xlx_writer_t* w, cel_zfile_ident_t* old, 
 
 BrmResult cel_xlx_copy_part(cel_xlx_writer_t* w, cel_zfile_ident_t* old, const char* part, xls_file*) {
   if (w == nullptr || part == nullptr) return generalErrNULLPointer;
-  if (old == nullptr) return NO_ERROR;
+  return old == nullptr ? NO_ERROR : cel_xlx_copy_part_bytes(w, old, part, 0, UINT32_MAX);
+}
+
+BrmResult cel_xlx_copy_part_bytes(cel_xlx_writer_t* w, cel_zfile_ident_t* old, const char* part, uint32_t from,
+                                  uint32_t to) {
+  if (w == nullptr || old == nullptr || part == nullptr) return generalErrNULLPointer;
   string_builder_t* b = &w->builder;
   BrmResult rc = cel_xlx_flush_builder(w, b);
   if (rc == NO_ERROR) rc = sb_reserve_min(b, kCopyPiece + 1);
-  for (uint32_t offset = 0; rc == NO_ERROR;) {
+  for (uint32_t offset = from; rc == NO_ERROR && offset < to;) {
+    const uint32_t want = to - offset < kCopyPiece ? to - offset : kCopyPiece;
     BrmResult read = NO_ERROR;
-    const uint32_t got = cel_xlx_read_part_bytes(old, part, b->data, kCopyPiece, offset, &read);
+    const uint32_t got = cel_xlx_read_part_bytes(old, part, b->data, want, offset, &read);
     if (read != NO_ERROR && read != vfileErrEOF) return read;
     b->length = got;
     offset += got;
     rc = cel_xlx_flush_builder(w, b);
-    if (got < kCopyPiece) break;
+    if (got < want) break;
   }
   return rc;
 }

@@ -134,6 +134,7 @@ BrmResult AdoptPartNames(cel_xlx_writer_t* w, xls_file* wb) {
     cel_sheet_cache_t* sheet = cel_wb_sheet(wb, s);
     if (sheet != nullptr && sheet->ident != nullptr) {
       static_cast<cel_sheet_ident_t*>(sheet->ident)->comments_fingerprint = cel_xlx_comments_fingerprint(sheet);
+      static_cast<cel_sheet_ident_t*>(sheet->ident)->tab_selected = cel_xlx_tab_selected(sheet);
     }
     for (uint32_t c = 0; sheet != nullptr && c < sheet->comments.count; ++c) {
       auto* comment = static_cast<cel_comment_t*>(xls_array_slot(&sheet->comments, c));

@@ -93,6 +93,10 @@ const cel_xlx_string_entry_t* cel_xlx_string_of_text(cel_xlx_writer_t* writer, c
 
 // Carries an old entry over unchanged.
 BrmResult cel_xlx_copy_part(cel_xlx_writer_t* writer, cel_zfile_ident_t* old, const char* part, xls_file* wb);
+// Carries the bytes of an old entry from an offset up to another (UINT32_MAX: its end) into the
+// writer's open entry.
+BrmResult cel_xlx_copy_part_bytes(cel_xlx_writer_t* writer, cel_zfile_ident_t* old, const char* part, uint32_t from,
+                                  uint32_t to);
 
 // The part writers.
 BrmResult cel_xlx_write_workbook_part(cel_xlx_writer_t* writer, cel_zfile_ident_t* old, const char* part, xls_file* wb);
@@ -100,6 +104,9 @@ BrmResult cel_xlx_write_shared_strings_part(cel_xlx_writer_t* writer, cel_zfile_
                                             xls_file* wb);
 BrmResult cel_xlx_write_styles_part(cel_xlx_writer_t* writer, cel_zfile_ident_t* old, const char* part, xls_file* wb);
 BrmResult cel_xlx_write_worksheet_part(cel_xlx_writer_t* writer, cel_zfile_ident_t* old, const char* part, xls_file* wb);
+// An old worksheet part whose sheet changed only its tab's selection: every byte as it was but the
+// first view's start tag.
+BrmResult cel_xlx_write_worksheet_tab(cel_xlx_writer_t* writer, cel_zfile_ident_t* old, const char* part, xls_file* wb);
 BrmResult cel_xlx_write_comments_part(cel_xlx_writer_t* writer, cel_zfile_ident_t* old, const char* part, xls_file* wb);
 BrmResult cel_xlx_write_drawing_part(cel_xlx_writer_t* writer, cel_zfile_ident_t* old, const char* part, xls_file* wb);
 // A sheet's legacy drawing that the tokenizer refuses can not take changed notes: written anew from

@@ -221,9 +221,7 @@ BrmResult ParseName(xls_file* wb, const xls_parser_workbook& book, cel_cache_nam
   name->in_use = 0;
   uint16_t* dialect = cel_xlx_formula_to_parser_text(name->named.expr.text);
   if (dialect == nullptr) return generalErrMemoryError;
-  const uint32_t index = name->local_sheet - 1u;
-  auto* sheet = name->local_sheet != 0 && index < cel_wb_sheet_count(wb) ? cel_sheet_handle_of(cel_wb_sheet(wb, index))
-                                                                           : nullptr;
+  xls_sheet_t* sheet = name->named.sheet;
   xls_parser_error_t error{};
   xls_packed_expr_t packed{};
   const BrmResult rc = xls_parser(dialect, nullptr, &book, sheet, 0, 0, &error, &packed);
@@ -237,10 +235,17 @@ BrmResult ParseName(xls_file* wb, const xls_parser_workbook& book, cel_cache_nam
 }
 
 // Every name is looked up by the others while they are parsed (a name may use names defined after
-// it), so each starts in use and leaves that state when its text does not parse.
+// it), so each starts in use and leaves that state when its text does not parse. A sheet's own name
+// carries its sheet, by which formulas elsewhere name it (Sheet2!Rate).
 BrmResult ParseNames(xls_file* wb, xls_array* names) {
   if (cel_cache_get(wb) == nullptr || cel_wb_sheet_count(wb) == 0) return NO_ERROR;
-  for (uint32_t k = 0; k < names->count; ++k) static_cast<cel_cache_named_t*>(xls_array_slot(names, k))->in_use = 1;
+  for (uint32_t k = 0; k < names->count; ++k) {
+    auto* name = static_cast<cel_cache_named_t*>(xls_array_slot(names, k));
+    const uint32_t index = name->local_sheet - 1u;
+    const bool local = name->local_sheet != 0 && index < cel_wb_sheet_count(wb);
+    name->named.sheet = local ? cel_sheet_handle_of(cel_wb_sheet(wb, index)) : nullptr;
+    name->in_use = 1;
+  }
   const xls_parser_workbook book = xls_parser_workbook_of(wb);
   for (uint32_t k = 0; k < names->count; ++k) {
     auto* name = static_cast<cel_cache_named_t*>(xls_array_slot(names, k));

@@ -210,11 +210,12 @@ cel_cache_named_t* Name(xls_file* wb, uint32_t k) {
   return static_cast<cel_cache_named_t*>(xls_array_slot(&cel_cache_get(wb)->defined_names, k));
 }
 
-BrmResult WriteNameFormula(string_builder_t* b, xls_file* wb, const cel_cache_named_t* name) {
+BrmResult WriteNameFormula(string_builder_t* b, const cel_cache_named_t* name) {
   const xls_packed_expr_t& expr = name->named.expr;
   if ((expr.flags & EXPR_PACKED_UNPARSED_TEXT) != 0) return cel_xlx_add_escaped_utf16(b, expr.text);
   uint16_t* text = nullptr;
-  BrmResult rc = cel_xlx_formula_text(reinterpret_cast<xls_sheet_t*>(cel_wb_sheet(wb, 0)), 0, 0, &expr, &text);
+  // Written where it was read: a sheet's own name at its sheet, a workbook-wide one at none.
+  BrmResult rc = cel_xlx_formula_text(name->named.sheet, 0, 0, &expr, &text);
   if (rc == NO_ERROR) rc = cel_xlx_add_escaped_utf16(b, text);
   std::free(text);
   return rc;
@@ -243,7 +244,7 @@ BrmResult WriteName(string_builder_t* b, xls_file* wb, const cel_cache_named_t* 
     brm_stack_free(&utf8);
     brm_stack_free(&escaped);
   }
-  if (rc == NO_ERROR) rc = WriteNameFormula(b, wb, name);
+  if (rc == NO_ERROR) rc = WriteNameFormula(b, name);
   return rc == NO_ERROR ? sb_add(b, "</definedName>") : rc;
 }
 

@@ -9,6 +9,7 @@
 #include "cellarium-engine/util/TextPrint.h"
 #include "cellarium-engine/util/Ucs2.h"
 #include "cellarium-engine/xlsx-model/SheetCache.h"
+#include "cellarium-engine/xlsx/XlxFingerprint.h"
 #include "cellarium-engine/xlsx/XlxFormulaGroups.h"
 #include "cellarium-engine/xlsx/XlxFormulaText.h"
 #include "cellarium-engine/xlsx/XlxPlan.h"
@@ -482,6 +483,31 @@ BrmResult WriteChildren(Sheet* s) {
 }
 
 }  // namespace
+
+BrmResult cel_xlx_write_worksheet_tab(cel_xlx_writer_t* w, cel_zfile_ident_t* old, const char* part, xls_file* wb) {
+  if (w == nullptr || part == nullptr || wb == nullptr) return generalErrNULLPointer;
+  cel_sheet_cache_t* sheet = cel_xlx_sheet_by_id(wb, w->current_sheet);
+  if (sheet == nullptr) return generalErrUnknownError;
+  if (old == nullptr || !cel_xlx_has_part(old, part)) return cel_xlx_write_worksheet_part(w, old, part, wb);
+  cel_xlx_part_context context{};
+  BrmResult rc = cel_xlx_reset_on_part(old, &context, part);
+  DXMLTokenizerItem view{};
+  if (rc == NO_ERROR) rc = cel_xlx_query_element(old->tokenizer, &view, nullptr, "/worksheet/sheetViews/sheetView");
+  // A part without a view gets one from the model: the whole part is written.
+  if (rc == generalErrItemNotFound) return cel_xlx_write_worksheet_part(w, old, part, wb);
+  if (rc != NO_ERROR) return rc;
+  string_builder_t tag{};
+  cel_xlx_replacement replacements[] = {{"tabSelected", cel_xlx_tab_selected(sheet) ? "1" : nullptr},
+                                        {nullptr, nullptr}};
+  rc = cel_xlx_write_item(&view, &tag, replacements);
+  const uint32_t start = view.startOffset;
+  const uint32_t end = view.endOffset;
+  if (rc == NO_ERROR) rc = cel_xlx_copy_part_bytes(w, old, part, 0, start);
+  if (rc == NO_ERROR) rc = sb_add(&w->builder, tag.data, tag.length);
+  if (rc == NO_ERROR) rc = cel_xlx_copy_part_bytes(w, old, part, end, UINT32_MAX);
+  sb_free(&tag);
+  return rc;
+}
 
 BrmResult cel_xlx_write_worksheet_part(cel_xlx_writer_t* w, cel_zfile_ident_t* old, const char* part, xls_file* wb) {
   if (w == nullptr || part == nullptr || wb == nullptr) return generalErrNULLPointer;

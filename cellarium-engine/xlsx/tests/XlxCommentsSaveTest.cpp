@@ -20,6 +20,8 @@
 #include "cellarium-engine/util/Ucs2.h"
 #include "cellarium-engine/xlsx-model/SheetCache.h"
 #include "cellarium-engine/xlsx-model/WbCache.h"
+#include "cellarium-engine/xlsx/XlxPackage.h"
+#include "cellarium-engine/xlsx/XlxPackageWriter.h"
 #include "cellarium-engine/xlsx/XlxWriteXml.h"
 #include "cellarium-engine/xlsx/tests/XlxSaveSupport.h"
 #include "testsupport/LibreOffice.h"
@@ -528,6 +530,80 @@ TEST_F(CommentsSaved, CommentsBeyondTheGridAreNeverPushedOffThePackage) {
   ASSERT_EQ(xls_sheet_insertcols(sheet, 2, 16127, nullptr), NO_ERROR);
   EXPECT_EQ(places(), (Places{{0, 1048575}, {16383, 0}})) << "the package's last row and column take them";
   EXPECT_EQ(cel_cell_cache_count(&far->cells), 2u) << "A1 and B1 stand before both insertions";
+}
+
+// notes.xlsx's Far sheet holds comments on IW1 and A70000, beyond the engine's grid. Deleting a
+// column and 4,465 rows brings them inside (IV1, A65535): each is shown and editable at once, as it
+// would be after reopening. The save keeps both with their authors and notes: the one left alone with
+// its old formatted text, the edited one with its new text; reopened, the engine shows the same.
+TEST_F(CommentsSaved, CommentsDeletionsBringInsideTheGridAreShownAtOnce) {
+  std::string book;
+  OpenCopy(xlx_test::Fixture("notes.xlsx"), "inside.xlsx", &book);
+  const std::string others = "S Broken\n" + M("A1", "Ann: first", "Ann") + "S Buttons\nS Far\n";
+  ASSERT_EQ(0u, cel_set_active_sheet(file, 2));
+  ASSERT_EQ(0u, cel_delete_cols(file, 1, 1));
+  EXPECT_EQ(EngineComments(file), others + M("A1", "Ann: near", "Ann") + M("IV1", "Ann: wide", "Ann"));
+  ASSERT_EQ(0u, cel_delete_rows(file, 1, 4465));
+  EXPECT_EQ(EngineComments(file),
+            others + M("A1", "Ann: near", "Ann") + M("IV1", "Ann: wide", "Ann") + M("A65535", "Ann: deep", "Ann"));
+  ASSERT_EQ(0u, SetComment(file, 2, 255, 0, u"wider"));
+  const std::string edited =
+      others + M("A1", "Ann: near", "Ann") + M("IV1", "wider", "Ann") + M("A65535", "Ann: deep", "Ann");
+  EXPECT_EQ(EngineComments(file), edited);
+  ASSERT_EQ(0u, cel_save_file(file, signature));
+  cel_close_file(file);
+  signature[0] = signature[1] = 0;
+  ASSERT_EQ(0u, cel_open_file(file, U16(officina::test::Wide(book)), nullptr, signature));
+  EXPECT_EQ(EngineComments(file), edited) << "reopened";
+  std::string extras, shapes;
+  ASSERT_EQ(officina::test::RunPython(xlx_test::Script("openpyxl_extras.py"), {book}, &extras), 0);
+  ASSERT_EQ(officina::test::RunPython(xlx_test::Script("vml_notes.py"), {book}, &shapes), 0);
+  EXPECT_EQ(Block(extras, book, "RSMW"), edited);
+  EXPECT_EQ(Block(shapes, book, "RSNAOUD"),
+            "S Broken\nS Buttons\nO Button\nS Far\nN A1\nA 1 0\nN IV1\nA 256 0\nN A65535\nA 1 65534\n");
+  if (!officina::test::LibreOfficeAvailable()) GTEST_SKIP() << officina::test::kLibreOfficeAbsent;
+  std::string office;
+  ASSERT_EQ(officina::test::RunPython(xlx_test::Script("lo_read.py"), {book}, &office), 0);
+  EXPECT_EQ(SortedWithinSheets(Block(office, book, "RSM")), SortedWithinSheets(AsLibreOffice(edited)));
+}
+
+// A comments part and a drawing written from the model alone (as for an old part the writer can not
+// walk) keep the comments beyond the grid where they stand now, with their texts and authors, after
+// the model's own: notes.xlsx's Far sheet with a row inserted at the top and a comment added on B1.
+// openpyxl reads the part.
+TEST_F(CommentsSaved, PartsWrittenFromTheModelAloneKeepCommentsBeyondTheGrid) {
+  std::string book;
+  OpenCopy(xlx_test::Fixture("notes.xlsx"), "alone.xlsx", &book);
+  ASSERT_EQ(0u, cel_set_active_sheet(file, 2));
+  ASSERT_EQ(0u, cel_insert_rows(file, 0, 1));
+  ASSERT_EQ(0u, SetComment(file, 2, 1, 0, u"top"));
+  cel_sheet_cache_t* far = cel_wb_sheet(file->workbook, 2);
+  auto written = [&](BrmResult (*write)(cel_xlx_writer_t*, cel_zfile_ident_t*, const char*, xls_file*),
+                     const char* name) {
+    cel_xlx_writer_t writer{};
+    writer.current_owner_sheet = static_cast<cel_sheet_ident_t*>(far->ident)->id;
+    EXPECT_EQ(NO_ERROR, write(&writer, nullptr, name, file->workbook)) << name;
+    std::string out(writer.builder.data == nullptr ? "" : writer.builder.data, writer.builder.length);
+    sb_free(&writer.builder);
+    return out;
+  };
+  const std::string part = written(cel_xlx_write_comments_part, "xl/comments2.xml");
+  const std::string path = docs + "/comments.xml";
+  ASSERT_TRUE(officina::test::WriteFileBytes(path, std::vector<uint8_t>(part.begin(), part.end())));
+  std::string read;
+  ASSERT_EQ(officina::test::RunPython(xlx_test::Script("openpyxl_extras.py"), {"--comments-part", path}, &read), 0);
+  EXPECT_EQ(Block(read, path, "MW"), M("A2", "Ann: near", "Ann") + M("B1", "top", kNoAuthor) + M("IW2", "Ann: wide", "Ann") +
+                                         M("A70001", "Ann: deep", "Ann"));
+  const std::string drawing = written(cel_xlx_write_drawing_part, "xl/drawings/vmlDrawing3.vml");
+  size_t notes = 0;
+  for (size_t at = drawing.find("ObjectType=\"Note\""); at != std::string::npos; at = drawing.find("ObjectType", at + 1)) {
+    ++notes;
+  }
+  EXPECT_EQ(notes, 4u) << drawing;
+  for (const char* cell : {"<x:Row>1</x:Row><x:Column>0</x:Column>", "<x:Row>0</x:Row><x:Column>1</x:Column>",
+                           "<x:Row>1</x:Row><x:Column>256</x:Column>", "<x:Row>70000</x:Row><x:Column>0</x:Column>"}) {
+    EXPECT_NE(drawing.find(cell), std::string::npos) << cell;
+  }
 }
 
 }  // namespace

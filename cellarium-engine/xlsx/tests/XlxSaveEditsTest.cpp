@@ -212,6 +212,39 @@ TEST_F(SavedEdits, OnlySheetsWhosePartChangesAreWritten) {
   EXPECT_NE(Block(workbooks, files[5], "<").find("activeTab=\"2\""), std::string::npos) << workbooks;
 }
 
+// Switching the active tab changes only the two sheets' first views: their parts keep every other
+// byte, tabSelected leaves the old tab's view and the new one's says "1" (LibreOffice wrote "true"
+// and "false"); the second sheet's part is the old bytes, and openpyxl reads the saved book.
+TEST_F(SavedEdits, SwitchingTheActiveTabChangesOnlyTheViewsStartTags) {
+  const std::string fixture = officina::test::SourceDir() + "/cellarium-engine/interface/tests/fixtures/scoped_names.xlsx";
+  std::string book;
+  OpenCopy(fixture, "tabs.xlsx", &book);
+  ASSERT_EQ(0u, cel_set_active_sheet(file, 2));
+  ASSERT_EQ(0u, cel_save_file(file, signature));
+  cel_close_file(file);
+  auto entry = [&](const std::string& part) {
+    std::string out;
+    EXPECT_EQ(officina::test::RunPython(Script("package_entry.py"), {part, fixture, book}, &out), 0);
+    return std::make_pair(Block(out, fixture, "<"), Block(out, book, "<"));
+  };
+  auto replaced = [](std::string text, const std::string& from, const std::string& to) {
+    const size_t at = text.find(from);
+    return at == std::string::npos ? "(" + from + " missing) " + text : text.replace(at, from.size(), to);
+  };
+  const auto first = entry("xl/worksheets/sheet1.xml");
+  EXPECT_EQ(replaced(first.first, " tabSelected=\"true\"", ""), first.second);
+  const auto second = entry("xl/worksheets/sheet2.xml");
+  EXPECT_EQ(second.first, second.second);
+  const auto third = entry("xl/worksheets/sheet3.xml");
+  EXPECT_EQ(replaced(third.first, "tabSelected=\"false\"", "tabSelected=\"1\""), third.second);
+  std::string digests;
+  ASSERT_EQ(officina::test::RunPython(Script("entry_digests.py"), {fixture, book}, &digests), 0);
+  EXPECT_EQ(Digests(digests, fixture).at("xl/worksheets/sheet2.xml"), Digests(digests, book).at("xl/worksheets/sheet2.xml"));
+  std::string views;
+  ASSERT_EQ(officina::test::RunPython(Script("openpyxl_cells.py"), {book}, &views), 0);
+  EXPECT_EQ(Block(views, book, "R"), "") << "openpyxl refuses the saved book";
+}
+
 const char kWorksheetType[] = "application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml";
 
 // Content types that name the workbook but give its worksheet no type at all: neither an Override

@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Prints what python3-openpyxl reads beyond cell values, for the save tests:
 
-    openpyxl_extras.py [--comments] FILE...
+    openpyxl_extras.py [--comments | --comments-part] FILE...
 
 For each file "F <path>", then per worksheet "S <name>" followed by "M <cell> <comment text as
 UTF-8 hex>" and "W <cell> <author as UTF-8 hex>" for each comment, "B <cell>" for each cell whose font is bold, "G <cell> <formula without
@@ -9,7 +9,9 @@ its leading =>" for each formula cell (members of a shared formula translated to
 openpyxl does), "A <cell> <range>" for the first cell of each array formula, "H <state>" for a sheet
 that is not visible and "P <sheet 0|1> <password hash>" for a sheet with protection; "R <reason>"
 when openpyxl refuses the file. With --comments only the "S", "M" and "W" lines are printed, for
-worksheets only, and files without a comments part print only their "F" line.
+worksheets only, and files without a comments part print only their "F" line. With --comments-part
+each file is a comments part on its own, whose "M" and "W" lines follow its "F" line in the part's
+order.
 """
 import re
 import sys
@@ -27,8 +29,24 @@ def has_comments(path):
         return True
 
 
+def print_part(paths):
+    from openpyxl.comments.comment_sheet import CommentSheet
+    from openpyxl.xml.functions import fromstring
+
+    for path in paths:
+        print("F %s" % path)
+        with open(path, "rb") as f:
+            part = CommentSheet.from_tree(fromstring(f.read()))
+        for cell, comment in part.comments:
+            print("M %s %s" % (cell, comment.text.encode("utf-8").hex()))
+            print("W %s %s" % (cell, (comment.author or "").encode("utf-8").hex()))
+
+
 def main(paths):
     warnings.simplefilter("ignore")
+    if paths[:1] == ["--comments-part"]:
+        print_part(paths[1:])
+        return
     only_comments = bool(paths) and paths[0] == "--comments"
     if only_comments:
         paths = paths[1:]
