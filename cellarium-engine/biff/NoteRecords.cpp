@@ -200,7 +200,8 @@ BrmResult FindComment(brm_io* io, uint32_t start, uint32_t limit, uint16_t id, C
 }
 
 // Reads the text of TXO's CONTINUE records: each starts with its option byte (bit 0: 16-bit
-// characters); never more characters than TXO announces.
+// characters); never more characters than TXO announces, and a TXO announcing more than its records
+// hold is damaged rather than read as a shorter text.
 BrmResult ReadText(brm_io* io, const Comment& c, uint16_t** out) {
   uint8_t txo[kBiffHeaderSize + 12];
   if (c.txo.length < 12) return kBiffErrDamaged;
@@ -222,6 +223,7 @@ BrmResult ReadText(brm_io* io, const Comment& c, uint16_t** out) {
       text[done++] = wide ? Get16(body + at) : body[at];
     }
   }
+  if (rc == NO_ERROR && done < length) rc = kBiffErrDamaged;
   if (rc != NO_ERROR) {
     std::free(text);
     return rc;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <sstream>
 #include <string>
@@ -165,6 +166,46 @@ TEST(CellComments, CommentsOtherProgramsWroteAreReadReplacedAndDeleted) {
   std::sort(after.begin(), after.end());
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(after, expected);
+}
+
+// A saved comment whose TXO record is made to announce another text length: a length its CONTINUE
+// records do not hold reads as damaged, never as a shorter or padded text.
+TEST(CellComments, TextLengthsBeyondTheirRecordsAreDamaged) {
+  Book book;
+  ASSERT_EQ(book.Create(), NO_ERROR);
+  ASSERT_EQ(SetComment(book.Sheet(0), 1, 2, "abc"), NO_ERROR);
+  std::vector<uint8_t> saved;
+  ASSERT_EQ(book.Save(true, &saved), NO_ERROR);
+  // TXO: opcode 0x01B6, 18 bytes, options 0x0012; the character count follows 10 bytes into it.
+  const std::vector<uint8_t> txo{0xB6, 0x01, 0x12, 0x00, 0x12, 0x00};
+  const auto found = std::search(saved.begin(), saved.end(), txo.begin(), txo.end());
+  ASSERT_NE(found, saved.end());
+  const size_t count_at = static_cast<size_t>(found - saved.begin()) + 4 + 10;
+  const struct {
+    uint16_t announced;
+    BrmResult rc;
+    const char* text;
+  } cases[] = {{3, NO_ERROR, "abc"}, {2, NO_ERROR, "ab"}, {200, kBiffErrDamaged, nullptr},
+               {0xFFFF, kBiffErrDamaged, nullptr}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.announced);
+    std::vector<uint8_t> damaged = saved;
+    damaged[count_at] = static_cast<uint8_t>(c.announced);
+    damaged[count_at + 1] = static_cast<uint8_t>(c.announced >> 8);
+    Book again;
+    ASSERT_EQ(again.OpenBytes(damaged), NO_ERROR);
+    xls_note_t* note = nullptr;
+    EXPECT_EQ(cel_xls_get_note_text(again.Sheet(0), 1, 2, &note), c.rc);
+    if (c.text == nullptr) {
+      EXPECT_EQ(note, nullptr);
+      continue;
+    }
+    ASSERT_NE(note, nullptr);
+    std::string read;
+    for (const uint16_t* t = note->text; *t != 0; ++t) read.push_back(static_cast<char>(*t));
+    EXPECT_EQ(read, c.text);
+    xls_note_free(note);
+  }
 }
 
 TEST(CellComments, EditsRefuseWhileCellsAreUnsupported) {

@@ -300,6 +300,9 @@ TEST(StructureEdit, ChartSheetsAndUnsupportedCellsRefuse) {
   for (Op op : {kInsertRows, kInsertColumns, kDeleteRows, kDeleteColumns}) {
     EXPECT_EQ(Apply(unsupported.Sheet(0), op, 0, 1), kCellErrUnsupportedCells);
   }
+  const uint32_t sheets = unsupported.wb->sheet_info.count;
+  EXPECT_EQ(xls_sheet_delete(unsupported.wb, unsupported.Sheet(0), nullptr), kCellErrUnsupportedCells);
+  EXPECT_EQ(unsupported.wb->sheet_info.count, sheets);
 }
 
 TEST(StructureEdit, ColumnTableFollowsColumns) {
