@@ -205,6 +205,9 @@ struct cel_chart_group_t {
 // Groups beyond these share the last one.
 constexpr uint32_t kChartGroupLimit = 8;
 
+// A surface's bands (one per major unit of the value axis) beyond these share the last one's colour.
+constexpr uint32_t kChartBandLimit = 32;
+
 // The whole of a group's width or height, in the shares a grouped chart's edges are given in.
 constexpr int32_t kChartShareWhole = 1000000;
 
@@ -257,6 +260,9 @@ struct cel_chart_t {
   uint32_t group_count;
   cel_chart_group_t groups[kChartGroupLimit];
   uint8_t wireframe;  // a surface drawn as lines only, without filled faces
+  // The fills a file gives a surface's bands, band 0 the lowest: a solid fill not automatic is
+  // drawn in its colour, any other band in the automatic colour of its number.
+  cel_chart_area_format_t bands[kChartBandLimit];
 };
 
 // The chart group whose type a combination chart reports and a description of it tells: the last
