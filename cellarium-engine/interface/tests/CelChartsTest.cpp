@@ -1045,6 +1045,14 @@ TEST(CelChartsFixture, SecondaryAxesTakeTheTitlesTheChartIsDescribedWith) {
     const std::vector<std::string> axes = ConvertedCharts({"--axes", saved.back()});
     ASSERT_EQ(axes.size(), 1u);
     EXPECT_EQ(axes[0], std::string(c.name) + "_saved.xlsx 0|" + c.axes);
+    // openpyxl's axes, in the chart namespace by default, keep the children they had.
+    if (fixture != "secondary.xlsx") continue;
+    std::vector<uint8_t> after;
+    ASSERT_TRUE(officina::test::ReadFileBytes(saved.back(), &after));
+    const std::string part = xlx_test::EntryText(after, "xl/charts/chart1.xml");
+    for (const char* child : {"<lblOffset val=\"100\"/>", "<crosses val=\"max\"/>"}) {
+      EXPECT_NE(part.find(child), std::string::npos) << child << "\n" << part;
+    }
   }
   cel_release_file_instance(&file);
   if (!officina::test::LibreOfficeAvailable()) GTEST_SKIP() << officina::test::kLibreOfficeAbsent;
