@@ -67,6 +67,8 @@ BrmResult CELChart::fill_chart_details(cel_xls_write_chart_data_t* out) {
 
 uint32_t CELChart::get_legend_item_count() const {
   if (!has_chart_) return 0;
+  // A surface's legend lists the bands of its value axis.
+  if (chart_.family == CHART_FAMILY_SURFACE) return surface_band_count();
   const uint32_t n = cel_chart_series_count(&chart_);
   if ((chart_.flags & CHART_VARY_COLOURS) == 0) return n;
   if (chart_.family == CHART_FAMILY_PIE) return chart_data_count(chart_role_data(&chart_, 0, CHART_ROLE_Y));
@@ -78,6 +80,11 @@ uint32_t CELChart::get_legend_item_count() const {
 BrmResult CELChart::get_legend_item_color(uint32_t item, DRGBValue* out) const {
   if (out == nullptr) return generalErrNULLPointer;
   if (!has_chart_) return generalErrInvalidParameter;
+  if (chart_.family == CHART_FAMILY_SURFACE) {
+    if (item >= surface_band_count()) return generalErrInvalidParameter;
+    surface_band_color(y_min + (item + 0.5) * y_major, out);
+    return NO_ERROR;
+  }
   const uint32_t n = cel_chart_series_count(&chart_);
   if ((chart_.flags & CHART_VARY_COLOURS) == 0) {
     if (item >= n) return generalErrInvalidParameter;

@@ -264,9 +264,12 @@ class CELChart {
   void draw_contour();
   void draw_contour_lines();
   // The band of a value on the value axis (one per major unit, from 0); the colour of a value: its
-  // band in the automatic colours.
+  // band's fill from the file, else the band in the automatic colours.
   uint32_t surface_band(double value) const;
   void surface_band_color(double value, DRGBValue* out) const;
+  // The bands the value axis of the last render spans (its legend's items), at most
+  // kChartBandLimit; 0 when its scale places none.
+  uint32_t surface_band_count() const;
   // The value seen from above at grid position (x along the points, y along the series), between
   // the four points around it; false where one of them is missing.
   bool surface_value_between(double x, double y, double* out) const;
@@ -354,6 +357,7 @@ class CELChart {
  private:
   BrmResult legend_series_labels(chart_legend_info* out) const;
   BrmResult legend_point_labels(chart_legend_info* out) const;
+  BrmResult legend_band_labels(chart_legend_info* out) const;
   BrmResult single_item_info(chart_item_info* out);
   BrmResult every_series_item_info(chart_item_info* out);
 

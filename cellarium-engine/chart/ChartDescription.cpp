@@ -187,20 +187,27 @@ BrmResult NoSeriesLine(cel_chart_series_t* series) {
   return xls_array_insert(&series->line_formats, 0, &no_line);
 }
 
+// The series a stock kind reads prices from: high, low, close (open first with up and down bars).
+uint32_t PriceSeries(uint8_t stock) { return stock == 1 ? 3 : 4; }
+
+// Price series i of a stock chart: no line and no marker, but the short tick of a high-low-close
+// chart's close.
+BrmResult PriceFormats(cel_chart_series_t* series, uint8_t stock, uint32_t i) {
+  cel_chart_marker_format_t marker{};
+  marker.point = kChartWholeSeries;
+  if (stock == 1 && i == 2) {
+    marker.symbol = 6;
+    marker.size = 60;
+  }
+  const BrmResult rc = NoSeriesLine(series);
+  return rc == NO_ERROR ? xls_array_insert(&series->marker_formats, 0, &marker) : rc;
+}
+
 BrmResult StockFormats(cel_chart_t* chart, uint8_t stock) {
-  const uint32_t needed = stock == 1 ? 3 : 4;
+  const uint32_t needed = PriceSeries(stock);
   if (cel_chart_series_count(chart) < needed) return generalErrUnknownError;
-  cel_chart_marker_format_t no_marker{};
-  no_marker.point = kChartWholeSeries;
   for (uint32_t i = 0; i < needed; ++i) {
-    cel_chart_series_t* series = cel_chart_series_at(chart, i);
-    cel_chart_marker_format_t marker = no_marker;
-    if (stock == 1 && i == 2) {
-      marker.symbol = 6;
-      marker.size = 60;
-    }
-    BrmResult rc = NoSeriesLine(series);
-    if (rc == NO_ERROR) rc = xls_array_insert(&series->marker_formats, 0, &marker);
+    const BrmResult rc = PriceFormats(cel_chart_series_at(chart, i), stock, i);
     if (rc != NO_ERROR) return rc;
   }
   return NO_ERROR;
@@ -527,6 +534,12 @@ BrmResult AddSeries(xls_file* file, cel_chart_t* chart, const cel_xls_write_char
   return cel_chart_copy_array(&series->marker_formats, &old->marker_formats);
 }
 
+// The axis whose title an edit sets: the one the description showed, else the first of the kind.
+cel_chart_axis_t* TitledAxis(const cel_chart_t* chart, uint32_t type) {
+  cel_chart_axis_t* shown = cel_chart_described_axis(chart, type, AXIS_LINE);
+  return shown != nullptr ? shown : cel_chart_get_axis(chart, type);
+}
+
 BrmResult Build(xls_file* file, xls_sheet_t* sheet, const cel_xls_write_chart_data_t& d, cel_chart_t* chart,
                 const cel_chart_callbacks* callbacks) {
   chart->family = d.type;
@@ -590,7 +603,12 @@ BrmResult cel_chart_edit_chart(xls_file* file, xls_sheet_t* sheet, const cel_xls
   if (rc != NO_ERROR || irregular) return rc;
   const uint8_t had = chart->flags;
   Retype(chart, *d);
-  if (d->stock != 0) {
+  if (d->stock != 0 && (had & CHART_HILO) == 0) {
+    // The high-low lines are drawn as a new chart's are, whatever hidden ones a writer gave the
+    // line chart.
+    chart->flags |= CHART_HILO;
+    chart->hilo_line = cel_chart_line_format_t{};
+  } else if (d->stock != 0) {
     chart->flags |= CHART_HILO;
   } else if ((had & CHART_HILO) != 0) {
     for (uint32_t i = 0; i < cel_chart_series_count(chart); ++i) DropAllFormats(cel_chart_series_at(chart, i));
@@ -630,9 +648,12 @@ BrmResult cel_chart_edit_chart(xls_file* file, xls_sheet_t* sheet, const cel_xls
     }
     if (rc != NO_ERROR) return rc;
   }
-  // A chart made a stock chart joins no points of its series, as a new one does.
+  // A chart made a stock chart joins no points of its series and marks only a close, as a new one
+  // does; series beyond the prices are joined by no line either.
   for (uint32_t i = 0; d->stock != 0 && (had & CHART_HILO) == 0 && i < cel_chart_series_count(chart); ++i) {
-    if ((rc = NoSeriesLine(cel_chart_series_at(chart, i))) != NO_ERROR) return rc;
+    cel_chart_series_t* series = cel_chart_series_at(chart, i);
+    rc = i < PriceSeries(d->stock) ? PriceFormats(series, d->stock, i) : NoSeriesLine(series);
+    if (rc != NO_ERROR) return rc;
   }
   if (chart->family == CHART_FAMILY_PIE) {
     for (uint32_t i = 0; i < cel_chart_axis_count(chart); ++i) cel_chart_axis_free(cel_chart_axis_at(chart, i));
@@ -646,8 +667,9 @@ BrmResult cel_chart_edit_chart(xls_file* file, xls_sheet_t* sheet, const cel_xls
     }
     chart->flags &= static_cast<uint8_t>(~CHART_VARY_COLOURS);
   }
-  cel_chart_axis_t* category = cel_chart_get_axis(chart, CHART_AXIS_CATEGORY);
-  cel_chart_axis_t* value = cel_chart_get_axis(chart, CHART_AXIS_VALUE);
+  // The titles the description showed: those of the axes its group is plotted against.
+  cel_chart_axis_t* category = TitledAxis(chart, CHART_AXIS_CATEGORY);
+  cel_chart_axis_t* value = TitledAxis(chart, CHART_AXIS_VALUE);
   if (category != nullptr && (rc = SetTitle(&category->title, d->x_title)) != NO_ERROR) return rc;
   if (value != nullptr && (rc = SetTitle(&value->title, d->y_title)) != NO_ERROR) return rc;
   if ((rc = SetTitle(&chart->title, d->title)) != NO_ERROR) return rc;
@@ -683,8 +705,8 @@ BrmResult cel_chart_describe(const cel_chart_t* chart, const DRGBValue* colours,
   if (chart->has_drop_bars) d->stock = 2;
   BrmResult rc = NO_ERROR;
   d->title = Copy(chart->title.text, &rc);
-  const cel_chart_axis_t* category = find_axis_from_type(chart, CHART_AXIS_CATEGORY, AXIS_LINE);
-  const cel_chart_axis_t* value = find_axis_from_type(chart, CHART_AXIS_VALUE, AXIS_LINE);
+  const cel_chart_axis_t* category = cel_chart_described_axis(chart, CHART_AXIS_CATEGORY, AXIS_LINE);
+  const cel_chart_axis_t* value = cel_chart_described_axis(chart, CHART_AXIS_VALUE, AXIS_LINE);
   if (category != nullptr) d->x_title = Copy(category->title.text, &rc);
   if (value != nullptr) d->y_title = Copy(value->title.text, &rc);
   bool irregular = false;

@@ -28,6 +28,7 @@ enum : uint16_t {
   R_SERIES = 0x1003,
   R_DATAFORMAT = 0x1006,
   R_LINEFORMAT = 0x1007,
+  R_MARKERFORMAT = 0x1009,
   R_AREAFORMAT = 0x100A,
   R_SERIESTEXT = 0x100D,
   R_CHARTFORMAT = 0x1014,
@@ -234,7 +235,10 @@ class Editor {
     const size_t format = groups.back();
     if (d_.stock != 0) AddStockLines(format, d_.stock == 2 && !drop_bars_kept, !high_low_kept);
     const int32_t series_of = combination ? int32_t(Get16(recs_[format].body, 18)) : -1;
-    if ((d_.stock != 0) != was_stock) SeriesLines(d_.stock == 0, series_of);
+    if ((d_.stock != 0) != was_stock) {
+      SeriesLines(d_.stock == 0, series_of);
+      StockFormats(format, d_.stock != 0, series_of);
+    }
     return NO_ERROR;
   }
 
@@ -422,16 +426,8 @@ class Editor {
   // at format after its type, 3-D and legend records: the bars before any chart line, the high-low
   // lines after them.
   void AddStockLines(size_t format, bool drop_bars, bool high_low) {
-    size_t place = format + 2, lines = kNowhere;
-    for (; place < recs_.size(); place = Next(place)) {
-      const uint16_t op = recs_[place].op;
-      if (op == R_CHARTLINE && lines == kNowhere) lines = place;
-      if (op == R_LINEFORMAT && place > 0 && recs_[place - 1].op == R_CHARTLINE) continue;
-      if (!IsTypeRecord(op) && op != R_CHARTFORMATLINK && op != R_SERIESLIST && op != R_CHART3D &&
-          op != R_LEGEND && op != R_DROPBAR && op != R_CHARTLINE) {
-        break;
-      }
-    }
+    size_t lines = kNowhere;
+    const size_t place = GroupHeadEnd(format, &lines);
     if (high_low) {
       Recs made;
       Piece([](ChartRecordWriter& w) { w.HighLowLines(); return NO_ERROR; }, &made);
@@ -445,10 +441,76 @@ class Editor {
     }
   }
 
-  // The first TEXT block linked to the object (a secondary axis group's titles follow the primary
-  // group's), as [text, end); false when there is none.
-  bool LinkedText(uint16_t link, size_t* text, size_t* end) const {
-    for (size_t i = 0; i < recs_.size(); ++i) {
+  // The record after the type, 3-D, legend, up and down bars and chart lines that open the chart
+  // group of the CHARTFORMAT at format; lines gets the first chart line (kNowhere without one).
+  size_t GroupHeadEnd(size_t format, size_t* lines) const {
+    size_t place = format + 2;
+    for (; place < recs_.size(); place = Next(place)) {
+      const uint16_t op = recs_[place].op;
+      if (op == R_CHARTLINE && *lines == kNowhere) *lines = place;
+      if (op == R_LINEFORMAT && place > 0 && recs_[place - 1].op == R_CHARTLINE) continue;
+      if (!IsTypeRecord(op) && op != R_CHARTFORMATLINK && op != R_SERIESLIST && op != R_CHART3D &&
+          op != R_LEGEND && op != R_DROPBAR && op != R_CHARTLINE) {
+        break;
+      }
+    }
+    return place;
+  }
+
+  // The chart group's own format of its points (a stock chart's), directly inside the group of the
+  // CHARTFORMAT at format; kNowhere without one.
+  size_t GroupFormat(size_t format) const {
+    if (format + 1 >= recs_.size() || recs_[format + 1].op != R_BEGIN) return kNowhere;
+    for (size_t k = format + 2; k < recs_.size() && recs_[k].op != R_END; k = Next(k)) {
+      if (recs_[k].op == R_DATAFORMAT && Get16(recs_[k].body, 4) == kChartGroupFormat) return k;
+    }
+    return kNowhere;
+  }
+
+  // A chart made a stock chart gets the formats a new one has: its group's points take no line and
+  // no marker, after its high-low lines; a high-low-close chart's close (the third series the group
+  // draws) is marked with a short tick. A stock chart made another type loses its group's format.
+  void StockFormats(size_t format, bool stock, int32_t group_order) {
+    const size_t old = GroupFormat(format);
+    if (!stock) {
+      if (old != kNowhere) recs_.erase(recs_.begin() + old, recs_.begin() + Next(old));
+      return;
+    }
+    if (old == kNowhere) {
+      size_t lines = kNowhere;
+      Recs made;
+      Piece([](ChartRecordWriter& w) { w.StockDataFormat(); return NO_ERROR; }, &made);
+      recs_.insert(recs_.begin() + GroupHeadEnd(format, &lines), made.begin(), made.end());
+    }
+    if (d_.stock == 1) CloseMarker(group_order);
+  }
+
+  void CloseMarker(int32_t group_order) {
+    std::vector<size_t> drawn;
+    for (size_t block : SeriesBlocks()) {
+      if (group_order < 0 || DrawnBy(block, Next(block)) == group_order) drawn.push_back(block);
+    }
+    if (drawn.size() < 3) return;
+    const size_t end = Next(drawn[2]);
+    size_t whole = kNowhere;
+    for (size_t k = drawn[2] + 2; k + 1 < end && whole == kNowhere; k = Next(k)) {
+      if (recs_[k].op == R_DATAFORMAT && Get16(recs_[k].body, 0) == kWholeSeries) whole = k;
+    }
+    if (whole == kNowhere || whole + 1 >= recs_.size() || recs_[whole + 1].op != R_BEGIN) return;
+    Recs marker;
+    Piece([](ChartRecordWriter& w) { w.CloseMarker(); return NO_ERROR; }, &marker);
+    const size_t format_end = Next(whole);
+    for (size_t k = whole + 2; k + 1 < format_end; k = Next(k)) {
+      if (recs_[k].op != R_MARKERFORMAT) continue;
+      recs_[k] = marker[0];
+      return;
+    }
+    recs_.insert(recs_.begin() + (format_end - 1), marker[0]);
+  }
+
+  // The first TEXT block in [from, to) linked to the object, as [text, end); false when there is none.
+  bool LinkedText(uint16_t link, size_t from, size_t to, size_t* text, size_t* end) const {
+    for (size_t i = from; i < to; ++i) {
       if (recs_[i].op != R_TEXT) continue;
       const size_t block_end = BlockEnd(recs_, i);
       for (size_t k = i; k < block_end; ++k) {
@@ -478,8 +540,9 @@ class Editor {
     return NO_ERROR;
   }
 
-  // Where a new title block goes: after the axes, or before the END of the chart's block.
-  size_t TitlePlace(uint16_t link) const {
+  // Where a new title block goes: after the axes of the axis group at group, or before the END of
+  // the chart's block.
+  size_t TitlePlace(uint16_t link, size_t group) const {
     if (link == 1) {
       int depth = 0;
       size_t last_end = recs_.size();
@@ -489,8 +552,7 @@ class Editor {
       }
       return last_end;
     }
-    // Axis titles follow all the axes of the first axis group and the titles it has.
-    const size_t group = TopBlock(R_AXISPARENT);
+    // Axis titles follow all the axes of their axis group and the titles it has.
     if (group == kNowhere) return 0;
     size_t place = 0;
     for (size_t i = group + 2; i < recs_.size() && recs_[i].op != R_END; i = Next(i)) {
@@ -500,10 +562,23 @@ class Editor {
     return place;
   }
 
-  BrmResult Title(uint16_t link, const uint16_t* text) {
+  // The secondary axis group (its AXISPARENT's index 1), or kNowhere.
+  size_t SecondaryAxisGroup() const {
+    for (size_t parent : TopBlocks(R_AXISPARENT)) {
+      if (Get16(recs_[parent].body, 0) == 1) return parent;
+    }
+    return kNowhere;
+  }
+
+  // The title of the object: an axis title of the secondary axis group when secondary says so and
+  // the chart still has that group (a type change may have made it one group), else the first.
+  BrmResult Title(uint16_t link, const uint16_t* text, bool secondary) {
+    const size_t second = secondary && link != 1 ? SecondaryAxisGroup() : kNowhere;
+    const size_t from = second != kNowhere ? second : 0;
+    const size_t to = second != kNowhere ? Next(second) : recs_.size();
     size_t first = 0, end = 0;
     const bool empty = text == nullptr || text[0] == 0;
-    if (LinkedText(link, &first, &end)) {
+    if (LinkedText(link, from, to, &first, &end)) {
       if (empty) {
         recs_.erase(recs_.begin() + first, recs_.begin() + end);
         return NO_ERROR;
@@ -514,7 +589,7 @@ class Editor {
       return NO_ERROR;
     }
     if (empty) return NO_ERROR;
-    const size_t place = TitlePlace(link);
+    const size_t place = TitlePlace(link, second != kNowhere ? second : TopBlock(R_AXISPARENT));
     if (place == 0) return NO_ERROR;
     Recs block;
     Piece([text, link](ChartRecordWriter& w) { w.Text(text, link, true); return NO_ERROR; }, &block);
@@ -678,6 +753,7 @@ BrmResult xls_edit_current_chart(xls_file* wb, const cel_xls_write_chart_data_t*
   uint32_t direction = 0;
   bool irregular = false;
   std::vector<bool> renamed(d->series_titles != nullptr ? d->series_count : 0);
+  bool secondary[2] = {false, false};
   if (rc == NO_ERROR) {
     cel_chart_get_chart_data_range(&chart, &current, &direction, &irregular);
     // Names as the chart's description gave them, read from their cells: a refresh that fails leaves
@@ -686,15 +762,20 @@ BrmResult xls_edit_current_chart(xls_file* wb, const cel_xls_write_chart_data_t*
     for (size_t j = 0; j < renamed.size(); ++j) {
       renamed[j] = cel_chart_series_renamed(&chart, uint32_t(j), d->series_titles[j]);
     }
+    // The axis titles the description showed are those of the axes its group is plotted against.
+    for (uint32_t type : {CHART_AXIS_CATEGORY, CHART_AXIS_VALUE}) {
+      const cel_chart_axis_t* axis = cel_chart_described_axis(&chart, type, AXIS_LINE);
+      secondary[type] = axis != nullptr && axis->secondary != 0;
+    }
   }
   xls_free_chart(&chart);
   if (rc != NO_ERROR) return rc;
   Editor editor(wb, *d, std::move(renamed));
   if ((rc = editor.Load(bof)) != NO_ERROR) return rc;
   if ((rc = editor.Type()) != NO_ERROR) return rc;
-  if ((rc = editor.Title(3, d->x_title)) != NO_ERROR) return rc;
-  if ((rc = editor.Title(2, d->y_title)) != NO_ERROR) return rc;
-  if ((rc = editor.Title(1, d->title)) != NO_ERROR) return rc;
+  if ((rc = editor.Title(3, d->x_title, secondary[CHART_AXIS_CATEGORY])) != NO_ERROR) return rc;
+  if ((rc = editor.Title(2, d->y_title, secondary[CHART_AXIS_VALUE])) != NO_ERROR) return rc;
+  if ((rc = editor.Title(1, d->title, false)) != NO_ERROR) return rc;
   const bool same = irregular || (ranges_equal(&current, &d->range) && direction == d->direction &&
                                   current.first.sheet == d->range.first.sheet);
   if (!same && (rc = editor.Rebuild()) != NO_ERROR) return rc;

@@ -48,6 +48,11 @@ class Text {
     const auto end = std::to_chars(digits, digits + sizeof digits, v, std::chars_format::fixed, 2).ptr;
     return ascii(digits, end - digits);
   }
+  // The shortest digits that read back as the value, whatever the process locale.
+  Text& number(double v) {
+    char digits[400];
+    return ascii(digits, std::to_chars(digits, digits + sizeof digits, v).ptr - digits);
+  }
   // A copy from the C heap into slot; false when memory runs out.
   bool put(uint16_t** slot) const {
     *slot = ucs2_dup(units_);
@@ -138,7 +143,9 @@ BrmResult CELChart::get_legend_info(chart_legend_info* out) {
     return generalErrMemoryError;
   }
   for (uint32_t n = 0; n < count; ++n) get_legend_item_color(n, &out->colours[n]);
-  const BrmResult rc = (chart_.flags & CHART_VARY_COLOURS) == 0 ? legend_series_labels(out) : legend_point_labels(out);
+  const BrmResult rc = chart_.family == CHART_FAMILY_SURFACE                ? legend_band_labels(out)
+                       : (chart_.flags & CHART_VARY_COLOURS) == 0 ? legend_series_labels(out)
+                                                                   : legend_point_labels(out);
   if (rc != NO_ERROR) free_chart_legend_info(out);
   return rc;
 }
@@ -177,6 +184,16 @@ BrmResult CELChart::legend_point_labels(chart_legend_info* out) const {
       }
       if (!label.put(&out->labels[item])) return generalErrMemoryError;
     }
+  }
+  return NO_ERROR;
+}
+
+// Each band as its lower and upper value, "0 - 10", whatever the process locale.
+BrmResult CELChart::legend_band_labels(chart_legend_info* out) const {
+  for (uint32_t i = 0; i < out->count; ++i) {
+    Text label(kLabelUnits);
+    label.number(y_min + i * y_major).ascii(" - ").number(y_min + (i + 1) * y_major);
+    if (!label.put(&out->labels[i])) return generalErrMemoryError;
   }
   return NO_ERROR;
 }

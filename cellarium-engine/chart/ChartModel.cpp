@@ -307,6 +307,16 @@ const cel_chart_group_t* cel_chart_described_group(const cel_chart_t* chart) {
   return nullptr;
 }
 
+cel_chart_axis_t* cel_chart_described_axis(const cel_chart_t* chart, uint32_t type, uint8_t mask) {
+  if (chart == nullptr) return nullptr;
+  const cel_chart_group_t* group = cel_chart_described_group(chart);
+  for (uint32_t i = 0; group != nullptr && group->secondary != 0 && i < chart->axes.count; ++i) {
+    cel_chart_axis_t* axis = cel_chart_axis_at(chart, i);
+    if (axis->type == type && axis->secondary != 0 && (mask == 0 || (axis->show & mask) != 0)) return axis;
+  }
+  return find_axis_from_type(chart, type, mask);
+}
+
 bool ranges_equal(const xls_range_ref_t* a, const xls_range_ref_t* b) {
   return a->first.row == b->first.row && a->second.row == b->second.row && a->first.column == b->first.column &&
          a->second.column == b->second.column;

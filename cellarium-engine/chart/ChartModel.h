@@ -205,6 +205,9 @@ struct cel_chart_group_t {
 // Groups beyond these share the last one.
 constexpr uint32_t kChartGroupLimit = 8;
 
+// A surface's bands (one per major unit of the value axis) beyond these share the last one's colour.
+constexpr uint32_t kChartBandLimit = 32;
+
 // The whole of a group's width or height, in the shares a grouped chart's edges are given in.
 constexpr int32_t kChartShareWhole = 1000000;
 
@@ -257,11 +260,19 @@ struct cel_chart_t {
   uint32_t group_count;
   cel_chart_group_t groups[kChartGroupLimit];
   uint8_t wireframe;  // a surface drawn as lines only, without filled faces
+  // The fills a file gives a surface's bands, band 0 the lowest: a solid fill not automatic is
+  // drawn in its colour, any other band in the automatic colour of its number.
+  cel_chart_area_format_t bands[kChartBandLimit];
 };
 
 // The chart group whose type a combination chart reports and a description of it tells: the last
 // one of the chart's family; null for a chart of one group.
 const cel_chart_group_t* cel_chart_described_group(const cel_chart_t* chart);
+// The axis of a kind whose show flags share a bit with mask (any for 0) that the described group is
+// plotted against: a secondary group's own axis of the kind where it has one, else the chart's first
+// (a secondary line group shares the columns' category axis). Descriptions and edits of the axis
+// titles go through it, so both reach the same axes.
+cel_chart_axis_t* cel_chart_described_axis(const cel_chart_t* chart, uint32_t type, uint8_t mask);
 
 // Type predicates of cel_chart_type_t; unknown types are pies with no flags.
 uint32_t cel_chart_type_to_chart_family(uint32_t type);

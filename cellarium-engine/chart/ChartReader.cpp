@@ -493,8 +493,7 @@ class ChartReader {
     if (link == 2) target = AxisTitle(CHART_AXIS_VALUE);
     if (link == 3) target = AxisTitle(CHART_AXIS_CATEGORY);
     if (link == 7) target = AxisTitle(CHART_AXIS_SERIES);
-    // A chart with a secondary axis group has a second title for the same kind of axis: the model
-    // keeps the first, the primary group's, as an edit of the axis title changes the first.
+    // A title inside the secondary axis group is its axis's; a second title for an axis is dropped.
     if (link != 1 && target != nullptr && target->text != nullptr) target = nullptr;
     if (target != nullptr) {
       std::free(target->text);
@@ -507,6 +506,10 @@ class ChartReader {
   }
 
   cel_chart_text_t* AxisTitle(uint32_t type) {
+    for (uint32_t a = 0; a < cel_chart_axis_count(chart_); ++a) {
+      cel_chart_axis_t* axis = cel_chart_axis_at(chart_, a);
+      if (axis->type == type && (axis->secondary != 0) == secondary_axes_) return &axis->title;
+    }
     cel_chart_axis_t* axis = find_axis_from_type(chart_, type, 0);
     return axis != nullptr ? &axis->title : nullptr;
   }

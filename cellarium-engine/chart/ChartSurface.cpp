@@ -1,10 +1,10 @@
 // Surface charts: one value per category and series, drawn as a surface. In 3-D the surface is a
 // sheet over the categories (across) and the series (into the depth) whose height is the value; seen
 // from above (a contour chart) the plot is a map coloured by the value between the points. Either
-// way a value's colour is its band of the value axis, one band per major unit, in the automatic
-// colours. Points stand at the middle of their categories; a single series is drawn as a ribbon
-// through the depth, or as a band over the whole height. A grid finer than the plot's pixels is an
-// absurd model and draws nothing.
+// way a value's colour is its band of the value axis, one band per major unit, in the fill the file
+// gives the band or else the automatic colours; the legend lists the bands. Points stand at the
+// middle of their categories; a single series is drawn as a ribbon through the depth, or as a band
+// over the whole height. A grid finer than the plot's pixels is an absurd model and draws nothing.
 #include <algorithm>
 #include <cmath>
 
@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr double kBandLimit = 32;
 constexpr int32_t kContourSteps = 8;  // squares per side of a contour cell, at most
 constexpr int32_t kContourStepPixels = 4;
 
@@ -31,10 +30,25 @@ uint32_t CELChart::surface_band(double value) const {
   double band = 0;
   if (std::isfinite(value) && std::isfinite(y_major) && y_major > 0) band = std::floor((value - y_min) / y_major);
   if (!(band >= 0)) band = 0;
-  return static_cast<uint32_t>(std::min(band, kBandLimit - 1));
+  return static_cast<uint32_t>(std::min(band, double{kChartBandLimit - 1}));
 }
 
-void CELChart::surface_band_color(double value, DRGBValue* out) const { palette_color(surface_band(value), out); }
+void CELChart::surface_band_color(double value, DRGBValue* out) const {
+  const uint32_t band = surface_band(value);
+  const cel_chart_area_format_t& own = chart_.bands[band];
+  if (own.fill == 2 && (own.format_flags & CHART_FORMAT_AUTOMATIC) == 0) {
+    *out = own.fore;
+    return;
+  }
+  palette_color(band, out);
+}
+
+uint32_t CELChart::surface_band_count() const {
+  if (!std::isfinite(y_min) || !std::isfinite(y_max) || !std::isfinite(y_major) || !(y_major > 0)) return 0;
+  const double bands = std::ceil((y_max - y_min) / y_major);
+  if (!(bands >= 1)) return 0;
+  return static_cast<uint32_t>(std::min(bands, double{kChartBandLimit}));
+}
 
 bool CELChart::surface_value_between(double x, double y, double* out) const {
   const uint32_t series = cel_chart_series_count(&chart_);

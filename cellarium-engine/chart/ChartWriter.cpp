@@ -245,7 +245,7 @@ BrmResult ChartRecordWriter::Series(uint32_t n) {
     Marker(2, 79);
   } else if (d_.stock == 1 && n + 1 == d_.series_count) {
     SeriesLine(false);
-    Marker(6, 79);
+    CloseMarker();
   }
   End();
   Record(R_SERTOCRT, Body().U16(0));
@@ -374,7 +374,11 @@ void ChartRecordWriter::Stock() {
   if (d_.stock == 0) return;
   if (d_.stock == 2) DropBars();
   HighLowLines();
-  Record(R_DATAFORMAT, Body().U16(0).U16(0).U16(0xFFFD).U16(0));
+  StockDataFormat();
+}
+
+void ChartRecordWriter::StockDataFormat() {
+  Record(R_DATAFORMAT, Body().U16(0).U16(0).U16(kChartGroupFormat).U16(0));
   Begin();
   Record(R_CHART3DBARSHAPE, Body().U16(0));
   Line(5, 0);
@@ -383,6 +387,8 @@ void ChartRecordWriter::Stock() {
   Marker(0, 77);
   End();
 }
+
+void ChartRecordWriter::CloseMarker() { Marker(6, 79); }
 
 // The cached value of point p of series n: a LABEL for a text cell, else a NUMBER (anything but a
 // number cached as 0).

@@ -12,6 +12,9 @@
 // A series holds at most this many points in a written chart.
 constexpr uint32_t kChartMaxPoints = 32000;
 
+// The series number of a DATAFORMAT that formats the points of its whole chart group.
+constexpr uint16_t kChartGroupFormat = 0xFFFD;
+
 // Writes the records of a chart, or pieces of one, for a description: each piece is appended to the
 // output as whole records (header and body).
 class ChartRecordWriter {
@@ -41,6 +44,10 @@ class ChartRecordWriter {
   void DropBars();
   // The high-low lines of a stock chart (CHARTLINE and its line).
   void HighLowLines();
+  // The chart group's format of a stock chart's data points: no line and no marker.
+  void StockDataFormat();
+  // The short tick that marks each close of a high-low-close chart.
+  void CloseMarker();
   // A series' line, automatic or none (a stock chart's points are not joined), with the automatic
   // area and the pie format that come with it; or the line format alone.
   void SeriesLine(bool shown);

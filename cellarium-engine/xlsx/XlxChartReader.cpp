@@ -222,6 +222,13 @@ class ChartPart {
       // The schema's boolean, whose default is true.
       const bool vary = cel_xlx_get_bool_attribute(&item, "val", true);
       chart_->flags = static_cast<uint8_t>(vary ? chart_->flags | CHART_VARY_COLOURS : chart_->flags & ~CHART_VARY_COLOURS);
+    } else if (cel_xlx_is_local(item, "c:bandFmts")) {
+      *consumed = item.type == xmlItemStartTag;
+      return cel_xlx_for_each_child(w, [this](cel_xlx_walker* b, bool* in) -> BrmResult {
+        if (b->item.type != xmlItemStartTag || !cel_xlx_is_local(b->item, "c:bandFmt")) return NO_ERROR;
+        *in = true;
+        return BandFormat(b);
+      });
     } else if (cel_xlx_is_local(item, "c:wireframe")) {
       chart_->wireframe = cel_xlx_get_bool_attribute(&item, "val", true) ? 1 : 0;
     } else if (cel_xlx_is_local(item, "c:hiLowLines")) {
@@ -254,6 +261,26 @@ class ChartPart {
       return Series();
     }
     return NO_ERROR;
+  }
+
+  // One c:bandFmt: its c:idx names the band (a band past the model's last is not kept), its c:spPr
+  // the band's fill.
+  BrmResult BandFormat(cel_xlx_walker* w) {
+    uint32_t band = kChartBandLimit;
+    cel_chart_area_format_t fill{};
+    fill.fill = 1;
+    fill.format_flags = CHART_FORMAT_AUTOMATIC;
+    const BrmResult rc = cel_xlx_for_each_child(w, [this, &band, &fill](cel_xlx_walker* b, bool* in) -> BrmResult {
+      if (cel_xlx_is_local(b->item, "c:idx")) {
+        if (cel_xlx_get_uint_attribute(&b->item, "val", &band) != NO_ERROR) band = kChartBandLimit;
+        return NO_ERROR;
+      }
+      if (b->item.type != xmlItemStartTag || !cel_xlx_is_local(b->item, "c:spPr")) return NO_ERROR;
+      *in = true;
+      return ShapeProperties(nullptr, &fill);
+    });
+    if (rc == NO_ERROR && band < kChartBandLimit) chart_->bands[band] = fill;
+    return rc;
   }
 
   void Grouping(const char* value) {

@@ -113,10 +113,11 @@ Sequence GroupSequence(const char* group) {
   return Of(kStock);
 }
 
+// By local name: a part in the chart namespace by default names its axes without a prefix.
 Sequence AxisSequence(const char* axis) {
-  if (std::strcmp(axis, "c:catAx") == 0) return Of(kCatAx);
-  if (std::strcmp(axis, "c:dateAx") == 0) return Of(kDateAx);
-  if (std::strcmp(axis, "c:serAx") == 0) return Of(kSerAx);
+  if (std::strcmp(Local(axis), "catAx") == 0) return Of(kCatAx);
+  if (std::strcmp(Local(axis), "dateAx") == 0) return Of(kDateAx);
+  if (std::strcmp(Local(axis), "serAx") == 0) return Of(kSerAx);
   return Of(kValAx);
 }
 
@@ -432,6 +433,10 @@ class Rewriter {
     const Sequence order = edited_ ? SeriesSequence(chart_) : Of(kAnySeries);
     const uint32_t tx_place = order.Place("c:tx");
     bool named = !HasText(series->title);
+    // A chart made a stock chart or made another type again draws its series as the model's
+    // formats say: the old line and marker go.
+    const uint32_t formats_place = order.Place("c:spPr");
+    bool formatted = !restyled_;
     bool has_x = false;
     bool has_y = false;
     while (rc == NO_ERROR && Next(depth, &rc)) {
@@ -450,9 +455,16 @@ class Rewriter {
         rc = cel_xlx_write_chart_text(b_, chart_, &series->title, false);
         if (rc != NO_ERROR) break;
       }
+      if (!formatted && place >= formats_place) {
+        formatted = true;
+        rc = cel_xlx_write_series_formats(b_, series);
+        if (rc != NO_ERROR) break;
+      }
       rc = SeriesRoles(series, place, order, &has_x, &has_y);
       if (rc != NO_ERROR) break;
-      if (Is("c:tx")) {
+      if (restyled_ && (Is("c:spPr") || Is("c:marker"))) {
+        rc = Skip();
+      } else if (Is("c:tx")) {
         named = true;
         rc = HasText(series->title) ? Skip() : edited_ ? Skip() : CopyWhole();
         if (rc == NO_ERROR && HasText(series->title)) rc = cel_xlx_write_chart_text(b_, chart_, &series->title, false);
@@ -469,6 +481,7 @@ class Rewriter {
       }
     }
     if (rc == NO_ERROR && !named) rc = cel_xlx_write_chart_text(b_, chart_, &series->title, false);
+    if (rc == NO_ERROR && !formatted) rc = cel_xlx_write_series_formats(b_, series);
     if (rc == NO_ERROR) rc = SeriesRoles(series, kEnd, order, &has_x, &has_y);
     return rc == NO_ERROR ? Add("</c:ser>") : rc;
   }
@@ -607,7 +620,9 @@ class Rewriter {
         // A scatter chart's first value axis is its X axis, as the reader counts them.
         uint32_t kind = Is("c:valAx") ? 1 : 0;
         if (Is("c:valAx") && IsScatter(chart_) && value_axes++ == 0) kind = 0;
-        const cel_chart_axis_t* axis = cel_chart_get_axis(chart_, kind);
+        // Axes after the first of a kind are the secondary ones: each keeps its own title.
+        const cel_chart_axis_t* axis =
+            axes_[kind]++ == 0 ? cel_chart_get_axis(chart_, kind) : SecondaryAxis(kind, secondary_axes_[kind]++);
         rc = axis == nullptr || Is("c:serAx") ? CopyWhole() : Axis(axis, nullptr);
       } else if (Is("c:ser") && Start()) {
         rc = Series();
@@ -718,8 +733,13 @@ class Rewriter {
 
   BrmResult EditedAxis(bool* category, bool* value, uint32_t* value_axes) {
     if (IsPie(chart_) || Is("c:serAx")) return IsPie(chart_) || !Is3d(chart_) ? Skip() : CopyWhole();
-    // A combination chart's second axes of a kind are those of its secondary groups: they stay.
-    if (chart_->group_count > 1 && (Is("c:valAx") ? *value : *category)) return CopyWhole();
+    // A combination chart's second axes of a kind are those of its secondary groups: they stay, with
+    // the titles the model's secondary axes of the kind give them, in the order both were read.
+    if (chart_->group_count > 1 && (Is("c:valAx") ? *value : *category)) {
+      const uint32_t kind = Is("c:valAx") ? CHART_AXIS_VALUE : CHART_AXIS_CATEGORY;
+      const cel_chart_axis_t* axis = SecondaryAxis(kind, secondary_axes_[kind]++);
+      return axis != nullptr ? Axis(axis, nullptr) : CopyWhole();
+    }
     if (Is("c:catAx") || Is("c:dateAx")) {
       const cel_chart_axis_t* axis = cel_chart_get_axis(chart_, CHART_AXIS_CATEGORY);
       if (axis == nullptr || *category) return Skip();
@@ -736,6 +756,15 @@ class Rewriter {
     if (axis == nullptr || *done) return Skip();
     *done = true;
     return Axis(axis, IsScatter(chart_) || !x ? "c:valAx" : "c:catAx");
+  }
+
+  // The model's n-th secondary axis of a kind, or null.
+  const cel_chart_axis_t* SecondaryAxis(uint32_t kind, uint32_t n) const {
+    for (uint32_t a = 0; a < cel_chart_axis_count(chart_); ++a) {
+      const cel_chart_axis_t* axis = cel_chart_axis_at(chart_, a);
+      if (axis->type == kind && axis->secondary != 0 && n-- == 0) return axis;
+    }
+    return nullptr;
   }
 
   // A plot area without a group gets the model's.
@@ -790,6 +819,7 @@ class Rewriter {
     const Sequence order = GroupSequence(group);
     const int32_t depth = item_.depth;
     const bool empty = !Start();
+    restyled_ = (std::strcmp(Local(Name()), "stockChart") == 0) != (std::strcmp(group, "c:stockChart") == 0);
     BrmResult rc = Tag(group, false);
     const bool stock_lines = IsLine(chart_);
     bool style = !IsScatter(chart_);
@@ -823,7 +853,7 @@ class Rewriter {
       }
       if (r == NO_ERROR && !hi_low && place > order.Place("c:hiLowLines")) {
         hi_low = true;
-        r = cel_xlx_write_stock_lines(b_, chart_, true, false);
+        r = restyled_ && (chart_->flags & CHART_HILO) != 0 ? ShownHighLowLines() : cel_xlx_write_stock_lines(b_, chart_, true, false);
       }
       if (r == NO_ERROR && !up_down && place > order.Place("c:upDownBars")) {
         up_down = true;
@@ -859,7 +889,8 @@ class Rewriter {
       } else if (Is("c:barDir") || Is("c:grouping") || Is("c:varyColors") || Is("c:overlap") || Is("c:gapWidth") ||
                  Is("c:scatterStyle")) {
         rc = Skip();  // written from the model
-      } else if (Is("c:hiLowLines") && !hi_low) {
+      } else if (Is("c:hiLowLines") && !hi_low && !restyled_) {
+        // A line chart made a stock chart draws its lines: a writer's hidden ones go.
         hi_low = true;
         rc = CopyWhole();
       } else if (Is("c:upDownBars") && !up_down) {
@@ -873,7 +904,20 @@ class Rewriter {
     }
     if (rc == NO_ERROR) rc = pending(kEnd);
     if (rc == NO_ERROR) rc = Tag(group, true);
+    restyled_ = false;
     return rc;
+  }
+
+  // The high-low lines of a chart made a stock chart, with their line given: some readers take
+  // missing ones from the series' outlines, which a stock chart's series do not draw.
+  BrmResult ShownHighLowLines() {
+    const DRGBValue& c = chart_->hilo_line.colour;
+    char text[160];
+    std::snprintf(text, sizeof text,
+                  "<c:hiLowLines><c:spPr><a:ln><a:solidFill><a:srgbClr val=\"%02X%02X%02X\"/></a:solidFill></a:ln>"
+                  "</c:spPr></c:hiLowLines>",
+                  c.red, c.green, c.blue);
+    return Add(text);
   }
 
   BrmResult AxisId(bool* nonzero, bool* zero) {
@@ -895,6 +939,11 @@ class Rewriter {
   char name_[64] = {};
   DXMLTokenizerItem item_{};
   std::vector<uint32_t> written_;
+  // The category and value axes of the old part met so far, and of them the secondary ones.
+  uint32_t axes_[2] = {0, 0};
+  uint32_t secondary_axes_[2] = {0, 0};
+  // The group being rewritten became a stock chart or stopped being one.
+  bool restyled_ = false;
   // While one group of a combination chart is written: each of its series' place in the whole chart.
   const std::vector<uint32_t>* positions_ = nullptr;
 };

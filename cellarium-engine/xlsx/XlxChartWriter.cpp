@@ -53,8 +53,9 @@ const Format* First(const xls_array& formats) {
   return formats.count > 0 ? static_cast<const Format*>(xls_array_slot(&formats, 0)) : nullptr;
 }
 
-// c:spPr and c:marker of a series from its first formats (the whole-series ones).
-BrmResult SeriesFormats(string_builder_t* b, const cel_chart_series_t* series) {
+}  // namespace
+
+BrmResult cel_xlx_write_series_formats(string_builder_t* b, const cel_chart_series_t* series) {
   const auto* area = First<cel_chart_area_format_t>(series->area_formats);
   const auto* line = First<cel_chart_line_format_t>(series->line_formats);
   BrmResult rc = NO_ERROR;
@@ -80,6 +81,8 @@ BrmResult SeriesFormats(string_builder_t* b, const cel_chart_series_t* series) {
   if (rc == NO_ERROR && marker->symbol != 0) rc = EmptyInt(b, "c:size", points < 2 ? 2 : points > 72 ? 72 : points);
   return rc == NO_ERROR ? sb_add(b, "</c:marker>") : rc;
 }
+
+namespace {
 
 const cel_chart_axis_t* OtherAxis(const cel_chart_t* chart, const cel_chart_axis_t* axis) {
   for (uint32_t k = 0; k < cel_chart_axis_count(chart); ++k) {
@@ -376,7 +379,7 @@ BrmResult cel_xlx_write_chart_series(string_builder_t* b, const cel_chart_t* cha
   if (rc == NO_ERROR) rc = EmptyInt(b, "c:idx", static_cast<int32_t>(series->index));
   if (rc == NO_ERROR) rc = EmptyInt(b, "c:order", static_cast<int32_t>(order));
   if (rc == NO_ERROR) rc = cel_xlx_write_chart_text(b, chart, &series->title, false);
-  if (rc == NO_ERROR && formats) rc = SeriesFormats(b, series);
+  if (rc == NO_ERROR && formats) rc = cel_xlx_write_series_formats(b, series);
   if (rc == NO_ERROR && cel_chart_get_series_expr(const_cast<cel_chart_series_t*>(series), CHART_ROLE_X) != nullptr) {
     rc = RoleElementOf(b, chart, series, CHART_ROLE_X);
   }

@@ -47,6 +47,9 @@ BrmResult cel_xlx_write_chart_axes(string_builder_t* b, const cel_chart_t* chart
 BrmResult cel_xlx_write_chart_series_list(string_builder_t* b, const cel_chart_t* chart, uint32_t from);
 BrmResult cel_xlx_write_chart_series(string_builder_t* b, const cel_chart_t* chart, const cel_chart_series_t* series,
                                      uint32_t order, bool formats);
+// c:spPr and c:marker of a series from its first formats (the whole-series ones), each where the
+// model has one.
+BrmResult cel_xlx_write_series_formats(string_builder_t* b, const cel_chart_series_t* series);
 // One role element's reference (c:numRef or c:strRef with its cache) from the model's formula and
 // cached values.
 BrmResult cel_xlx_write_series_reference(string_builder_t* b, const cel_chart_t* chart,

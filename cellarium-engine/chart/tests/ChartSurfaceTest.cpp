@@ -12,6 +12,7 @@
 
 #include "cellarium-engine/cells/SheetProperties.h"
 #include "cellarium-engine/chart/ChartDescription.h"
+#include "cellarium-engine/chart/ChartLegend.h"
 #include "cellarium-engine/chart/SheetCharts.h"
 #include "cellarium-engine/chart/tests/ChartEntryDrawing.h"
 
@@ -159,6 +160,94 @@ TEST(ChartSurface, WireframesDrawLinesOnly) {
     ASSERT_NE(model, nullptr) << name;
     EXPECT_EQ(model->wireframe, 1) << name;
   }
+}
+
+// Bands with fills of their own (c:bandFmts of surface_bands.xlsx, the contour with bands 0 to 9
+// filled but band 3): each is read into the model and drawn in its fill, the peak's band and the
+// corners' among them; the band listed without a fill keeps the colour an unformatted chart gives it.
+TEST(ChartSurface, BandsAreDrawnInTheFillsTheFileGivesThem) {
+  struct Band {
+    uint32_t band;
+    int64_t rgb;  // -1: no fill of its own
+  };
+  const Band bands[] = {{0, 0xC00000}, {1, 0xFF0000}, {2, 0xFFC000}, {3, -1},       {4, 0x92D050},
+                        {5, 0x00B050}, {6, 0x00B0F0}, {7, 0x0070C0}, {8, 0x002060}, {9, 0x7030A0}};
+  Drawn drawn(Fixture("bands"));
+  ASSERT_TRUE(drawn.opened);
+  ASSERT_EQ(0u, drawn.DrawEmbedded(0, 0));
+  WritePng(drawn.chart, "surface_bands");
+  const cel_chart_t* model = drawn.file->table->chart.chart();
+  ASSERT_NE(model, nullptr);
+  for (const Band& b : bands) {
+    const cel_chart_area_format_t& fill = model->bands[b.band];
+    const bool own = fill.fill == 2 && (fill.format_flags & CHART_FORMAT_AUTOMATIC) == 0;
+    EXPECT_EQ(own, b.rgb >= 0) << "band " << b.band;
+    if (own) EXPECT_EQ((fill.fore.red << 16) | (fill.fore.green << 8) | fill.fore.blue, b.rgb) << "band " << b.band;
+  }
+  EXPECT_EQ(model->bands[10].fill, 0u) << "no band beyond the listed ones";
+
+  // The values (5 to 40 by tens from 0) fill bands 0 to 3: the plot shows the first three in their
+  // own fills and none in the colour an unformatted chart gives them, and the fourth as that chart.
+  const CELChart& renderer = drawn.file->table->chart;
+  Drawn plain(Fixture("contour"));
+  ASSERT_TRUE(plain.opened);
+  ASSERT_EQ(0u, plain.DrawEmbedded(0, 0));
+  const CELChart& automatic = plain.file->table->chart;
+  ASSERT_EQ(automatic.y_min, renderer.y_min);
+  ASSERT_EQ(automatic.y_major, renderer.y_major);
+  ASSERT_EQ(renderer.surface_band(5), 0u);
+  ASSERT_EQ(renderer.surface_band(39), 3u);
+  const DRect plot = drawn.Plot();
+  std::set<uint32_t> shown;
+  for (int32_t y = plot.y + 1; y + 1 < plot.y + plot.height; ++y) {
+    for (int32_t x = plot.x + 1; x + 1 < plot.x + plot.width; ++x) shown.insert(PixelAt(drawn.chart, x, y));
+  }
+  const auto rgb = [](const DRGBValue& c) { return uint32_t(c.red << 16 | c.green << 8 | c.blue); };
+  for (uint32_t band = 0; band < 4; ++band) {
+    const double value = renderer.y_min + (band + 0.5) * renderer.y_major;
+    DRGBValue own{}, unformatted{};
+    renderer.surface_band_color(value, &own);
+    automatic.surface_band_color(value, &unformatted);
+    EXPECT_EQ(shown.count(rgb(own)), 1u) << "band " << band;
+    if (bands[band].rgb >= 0) {
+      EXPECT_EQ(rgb(own), bands[band].rgb) << "band " << band;
+      EXPECT_EQ(shown.count(rgb(unformatted)), 0u) << "band " << band;
+    } else {
+      EXPECT_EQ(rgb(own), rgb(unformatted)) << "band " << band;
+    }
+  }
+}
+
+// A surface's legend lists the bands of its value axis from the lowest, each with its range and the
+// colour it is drawn in: the file's fills, and the automatic colour of band 3, which has none.
+TEST(ChartSurface, TheLegendListsTheBands) {
+  // The values (5 to 40) give an axis from 0 to 50 by tens.
+  const char* const labels[] = {"0 - 10", "10 - 20", "20 - 30", "30 - 40", "40 - 50"};
+  const uint32_t fills[] = {0xC00000, 0xFF0000, 0xFFC000, 0, 0x92D050};
+  Drawn drawn(Fixture("bands"));
+  ASSERT_TRUE(drawn.opened);
+  ASSERT_EQ(0u, drawn.DrawEmbedded(0, 0));
+  Drawn plain(Fixture("contour"));
+  ASSERT_TRUE(plain.opened);
+  ASSERT_EQ(0u, plain.DrawEmbedded(0, 0));
+  chart_legend_info legend{}, automatic{};
+  ASSERT_EQ(NO_ERROR, drawn.file->table->chart.get_legend_info(&legend));
+  ASSERT_EQ(NO_ERROR, plain.file->table->chart.get_legend_info(&automatic));
+  ASSERT_EQ(legend.count, 5u);
+  ASSERT_EQ(automatic.count, 5u);
+  for (uint32_t k = 0; k < legend.count; ++k) {
+    std::string label;
+    for (const uint16_t* c = legend.labels[k]; c != nullptr && *c != 0; ++c) label.push_back(char(*c));
+    EXPECT_EQ(label, labels[k]);
+    const DRGBValue& c = legend.colours[k];
+    const DRGBValue& a = automatic.colours[k];
+    const uint32_t rgb = uint32_t(c.red << 16 | c.green << 8 | c.blue);
+    EXPECT_EQ(rgb, fills[k] != 0 ? fills[k] : uint32_t(a.red << 16 | a.green << 8 | a.blue)) << label;
+  }
+  DRGBValue beyond{};
+  EXPECT_EQ(generalErrInvalidParameter, drawn.file->table->chart.get_legend_item_color(5, &beyond));
+  free_chart_legend_info(&legend);
+  free_chart_legend_info(&automatic);
 }
 
 }  // namespace

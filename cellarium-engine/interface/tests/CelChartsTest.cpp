@@ -715,15 +715,15 @@ TEST(CelChartsFixture, TypeChangesGainAndDropWhatTheTypeNeeds) {
       {"high_low_close_to_line", fixtures + "render_high_low_close.xls", {14}, nullptr,
        "POS AXIS AXIS PLOTAREA FRAME CHARTFORMAT|LINE", "", "lineChart|catAx valAx|"},
       {"high_low_close_back", fixtures + "render_high_low_close.xls", {14, 16}, nullptr,
-       "POS AXIS AXIS PLOTAREA FRAME CHARTFORMAT|LINE CHARTLINE LINEFORMAT", "",
+       "POS AXIS AXIS PLOTAREA FRAME CHARTFORMAT|LINE CHARTLINE LINEFORMAT DATAFORMAT", "",
        "stockChart|catAx valAx|hiLowLines"},
       {"open_high_low_close_to_line", fixtures + "render_open_high_low_close.xls", {14}, nullptr,
        "POS AXIS AXIS PLOTAREA FRAME CHARTFORMAT|LINE", "", "lineChart|catAx valAx|"},
       {"open_high_low_close_back", fixtures + "render_open_high_low_close.xls", {14, 17}, nullptr,
-       "POS AXIS AXIS PLOTAREA FRAME CHARTFORMAT|LINE DROPBAR DROPBAR CHARTLINE LINEFORMAT", "",
+       "POS AXIS AXIS PLOTAREA FRAME CHARTFORMAT|LINE DROPBAR DROPBAR CHARTLINE LINEFORMAT DATAFORMAT", "",
        "stockChart|catAx valAx|hiLowLines"},
       {"line_to_open_high_low_close", fixtures + "chart_line.xls", {17}, nullptr,
-       "POS AXIS AXIS PLOTAREA FRAME CHARTFORMAT|LINE DROPBAR DROPBAR CHARTLINE LINEFORMAT", "", ""},
+       "POS AXIS AXIS PLOTAREA FRAME CHARTFORMAT|LINE DROPBAR DROPBAR CHARTLINE LINEFORMAT DATAFORMAT", "", ""},
       {"column_to_3d", fixtures + "chart_bar.xls", {3}, nullptr, "POS AXIS AXIS CHARTFORMAT|BAR CHART3D",
        "CATSERRANGE AXCEXT TICK FONTX AXISLINEFORMAT LINEFORMAT AREAFORMAT", "bar3DChart|catAx valAx|"},
       {"excel_pie_to_line", corpus.empty() ? "" : corpus + "/spreadsheet/WithFormattedGraphTitle.xls", {14}, "Quarter",
@@ -980,6 +980,160 @@ TEST(CelChartsFixture, CombinationPackagesKeepEachGroupWhenEdited) {
     ASSERT_EQ(original.size(), 1u);
     ASSERT_EQ(edited.size(), 1u);
     ExpectSameSeries(original[0], edited[0]);
+  }
+}
+
+// A column chart with a line of shares on a secondary value axis ("Units" on the left, "Share" on
+// the right) is described by the line, so its axis titles are those of the axes the line is plotted
+// against: the secondary value axis and the category axis it shares (openpyxl's) or its own
+// (LibreOffice's, shown at the top). Edited, the new titles reach those axes and "Units" stays; a
+// chart saved after a cell edit alone keeps both titles where they were. The saved packages are read
+// directly, and every saved workbook as LibreOffice reads it.
+TEST(CelChartsFixture, SecondaryAxesTakeTheTitlesTheChartIsDescribedWith) {
+  struct Case {
+    const char* name;
+    const char* fixture;  // combo_<fixture>
+    bool edited;          // the titles set, else a data cell changed
+    std::string axes;     // each axis and its title as the saved package holds them (packages only)
+    std::string read;     // the same as LibreOffice reads the saved workbook
+  };
+  const std::vector<Case> cases = {
+      {"openpyxl", "secondary.xlsx", true, "catAx=Months;valAx=Units;valAx=Per mille",
+       "catAx=Months;valAx=Units;catAx=Months;valAx=Per mille"},
+      {"libreoffice", "secondary.lo.xlsx", true, "catAx=;valAx=Units;catAx=Months;valAx=Per mille",
+       "catAx=;valAx=Units;catAx=Months;valAx=Per mille"},
+      {"binary", "secondary.xls", true, "", "catAx=;valAx=Units;catAx=Months;valAx=Per mille"},
+      {"refreshed", "secondary.xlsx", false, "catAx=;valAx=Units;valAx=Share", "catAx=;valAx=Units;catAx=;valAx=Share"},
+  };
+  const std::string fixtures = officina::test::SourceDir() + "/cellarium-engine/chart/tests/fixtures/";
+  const std::string work = officina::test::MakeTempDir();
+  cel_file* file = nullptr;
+  ASSERT_EQ(0u, cel_get_file_instance(nullptr, U16(Wide(work)), &file));
+  std::vector<std::string> saved;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string fixture = c.fixture;
+    const std::string extension = fixture.substr(fixture.rfind('.'));
+    std::vector<uint8_t> bytes;
+    const std::string copy = work + "/" + c.name + extension;
+    ASSERT_TRUE(officina::test::ReadFileBytes(fixtures + "combo_" + fixture, &bytes));
+    ASSERT_TRUE(officina::test::WriteFileBytes(copy, bytes));
+    ASSERT_EQ(0u, cel_open_file(file, U16(Wide(copy)), nullptr, nullptr));
+    ASSERT_EQ(0u, cel_set_active_sheet(file, 0));
+    if (c.edited) {
+      cel_chart_info* info = nullptr;
+      ASSERT_EQ(0u, cel_chart_get_embedded_chart_info(file, 0, 0, &info));
+      EXPECT_EQ(Title(cel_chart_get_xaxis_title, info), "");
+      EXPECT_EQ(Title(cel_chart_get_yaxis_title, info), "Share");
+      const std::u16string x_title = u"Months", y_title = u"Per mille";
+      ASSERT_EQ(0u, cel_chart_set_xaxis_title(info, U16(x_title), int32_t(x_title.size())));
+      ASSERT_EQ(0u, cel_chart_set_yaxis_title(info, U16(y_title), int32_t(y_title.size())));
+      ASSERT_EQ(0u, cel_chart_commit_chart_info(file, info));
+      cel_chart_release_chart_info(&info);
+    } else {
+      const cel_cell_reference b2 = {1, 1};
+      ASSERT_EQ(0u, cel_select_cell(file, &b2));
+      int32_t error[2] = {0, 0};
+      ASSERT_EQ(0u, cel_set_cell_contents(file, U16(u"55"), 2, error));
+    }
+    saved.push_back(work + "/" + c.name + "_saved" + extension);
+    uint32_t signature[2] = {0, 0};
+    ASSERT_EQ(0u, cel_save_file_as(file, U16(Wide(saved.back())), signature));
+    cel_close_file(file);
+    if (c.axes.empty()) continue;
+    EXPECT_EQ(PackageChartGroups(saved.back()).rfind("X ", 0), std::string::npos) << PackageChartGroups(saved.back());
+    const std::vector<std::string> axes = ConvertedCharts({"--axes", saved.back()});
+    ASSERT_EQ(axes.size(), 1u);
+    EXPECT_EQ(axes[0], std::string(c.name) + "_saved.xlsx 0|" + c.axes);
+    // openpyxl's axes, in the chart namespace by default, keep the children they had.
+    if (fixture != "secondary.xlsx") continue;
+    std::vector<uint8_t> after;
+    ASSERT_TRUE(officina::test::ReadFileBytes(saved.back(), &after));
+    const std::string part = xlx_test::EntryText(after, "xl/charts/chart1.xml");
+    for (const char* child : {"<lblOffset val=\"100\"/>", "<crosses val=\"max\"/>"}) {
+      EXPECT_NE(part.find(child), std::string::npos) << child << "\n" << part;
+    }
+  }
+  cel_release_file_instance(&file);
+  if (!officina::test::LibreOfficeAvailable()) GTEST_SKIP() << officina::test::kLibreOfficeAbsent;
+  const std::string converted = officina::test::LibreOfficeStore(saved, "Calc MS Excel 2007 XML", "xlsx");
+  ASSERT_FALSE(converted.empty());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<std::string> read = ConvertedCharts({"--axes", converted + "/" + c.name + "_saved.xlsx"});
+    ASSERT_EQ(read.size(), 1u) << "LibreOffice read no chart";
+    EXPECT_EQ(read[0], std::string(c.name) + "_saved.xlsx 0|" + c.read);
+  }
+}
+
+// Line and column charts of three series made high-low-close charts get what a new one has: their
+// points joined by no line and marked by nothing but the close's tick, in a stock chart group (with
+// the group's own format of its points in a binary workbook). A saved package holds those formats;
+// LibreOffice reads every saved workbook as a stock chart with high-low lines and the three series.
+TEST(CelChartsFixture, ChartsMadeStockChartsTakeTheStockFormats) {
+  struct Case {
+    const char* name;
+    std::string source;
+    int32_t sheet;
+    int32_t chart;
+    std::string styles;   // each series' line and marker in the saved package (packages only)
+    std::string records;  // the chart group's records (binary workbooks only)
+  };
+  const std::string source = officina::test::SourceDir() + "/cellarium-engine/";
+  const std::vector<Case> cases = {
+      {"openpyxl", source + "xlsx/tests/charts/line.xlsx", 0, 0, "stockChart|none/none;none/none;none/dot", ""},
+      {"libreoffice", source + "xlsx/tests/charts/line.lo.xlsx", 0, 0, "stockChart|none/none;none/none;none/dot", ""},
+      {"binary", source + "chart/tests/fixtures/twin_bar.xls", 0, 0, "",
+       "POS AXIS AXIS TEXT TEXT CHARTFORMAT|LINE LEGEND CHARTLINE LINEFORMAT DATAFORMAT"},
+  };
+  const std::string work = officina::test::MakeTempDir();
+  cel_file* file = nullptr;
+  ASSERT_EQ(0u, cel_get_file_instance(nullptr, U16(Wide(work)), &file));
+  std::vector<std::string> saved;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string extension = c.source.substr(c.source.rfind('.'));
+    std::vector<uint8_t> bytes;
+    const std::string copy = work + "/" + c.name + extension;
+    ASSERT_TRUE(officina::test::ReadFileBytes(c.source, &bytes));
+    ASSERT_TRUE(officina::test::WriteFileBytes(copy, bytes));
+    ASSERT_EQ(0u, cel_open_file(file, U16(Wide(copy)), nullptr, nullptr));
+    ASSERT_EQ(0u, cel_set_active_sheet(file, c.sheet));
+    cel_chart_info* info = nullptr;
+    ASSERT_EQ(0u, cel_chart_get_embedded_chart_info(file, c.sheet, c.chart, &info));
+    ASSERT_EQ(0u, cel_chart_set_type(info, 16));
+    ASSERT_EQ(0u, cel_chart_commit_chart_info(file, info));
+    cel_chart_release_chart_info(&info);
+    saved.push_back(work + "/" + c.name + "_saved" + extension);
+    uint32_t signature[2] = {0, 0};
+    ASSERT_EQ(0u, cel_save_file_as(file, U16(Wide(saved.back())), signature));
+    cel_close_file(file);
+    if (!c.styles.empty()) {
+      EXPECT_EQ(PackageChartGroups(saved.back()).rfind("X ", 0), std::string::npos) << PackageChartGroups(saved.back());
+      const std::vector<std::string> styles = ConvertedCharts({"--styles", saved.back()});
+      ASSERT_FALSE(styles.empty());
+      EXPECT_EQ(styles[0], std::string(c.name) + "_saved.xlsx 0|" + c.styles);
+    }
+    if (!c.records.empty()) {
+      std::string out;
+      ASSERT_EQ(0, officina::test::RunPython(source + "interface/tests/chart_records.py", {saved.back()}, &out));
+      const std::string listed = SplitText(out, '\n').front();
+      EXPECT_EQ(listed.substr(0, listed.rfind('|')), std::string(c.name) + "_saved.xls 0|" + c.records);
+    }
+  }
+  cel_release_file_instance(&file);
+  if (!officina::test::LibreOfficeAvailable()) GTEST_SKIP() << officina::test::kLibreOfficeAbsent;
+  const std::string converted = officina::test::LibreOfficeStore(saved, "Calc MS Excel 2007 XML", "xlsx");
+  ASSERT_FALSE(converted.empty());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string xlsx = converted + "/" + c.name + "_saved.xlsx";
+    const std::vector<std::string> layout = ConvertedCharts({"--layout", xlsx});
+    ASSERT_FALSE(layout.empty()) << "LibreOffice read no chart";
+    EXPECT_EQ(Field(layout[0], 0) + "|" + Field(layout[0], 2), "stockChart|hiLowLines") << layout[0];
+    const std::vector<std::string> series = ConvertedCharts({xlsx});
+    ASSERT_FALSE(series.empty());
+    EXPECT_EQ(SeriesOf(series[0]).size(), 3u) << series[0];
   }
 }
 

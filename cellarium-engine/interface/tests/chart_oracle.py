@@ -30,7 +30,8 @@ def rels(z, part):
         return {}
     out = {}
     for rel in ET.fromstring(z.read(path)).findall("rel:Relationship", NS):
-        out[rel.get("Id")] = posixpath.normpath(posixpath.join(folder, rel.get("Target")))
+        # A target from the package's root (openpyxl writes such) names the part without its "/".
+        out[rel.get("Id")] = posixpath.normpath(posixpath.join(folder, rel.get("Target"))).lstrip("/")
     return out
 
 

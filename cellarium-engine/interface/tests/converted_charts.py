@@ -14,6 +14,16 @@ lists instead "<file> <n>|<chart elements>|<axes>|<lines>|<title>": the plot are
 and axis elements in order, and the high-low lines, drop lines and series lines of its chart elements
 that show (LibreOffice writes hidden high-low lines into every line chart, and up-down bars into every
 stock chart), each joined by spaces.
+
+    converted_charts.py --axes WORKBOOK.xlsx...
+
+lists "<file> <n>|<axis>=<title>;...": each axis element of the plot area in order with its title's
+text (empty without one).
+
+    converted_charts.py --styles WORKBOOK.xlsx...
+
+lists "<file> <n>|<element>|<line>/<marker>;...": the first chart element and each of its series'
+line ("none" when its outline has no fill, else "line") and marker symbol (empty without one).
 """
 import os
 import sys
@@ -50,11 +60,35 @@ def layout(z, chart):
                             " ".join(t for t in tags if t.endswith("Ax")), " ".join(extras), title)
 
 
+def axes(z, chart):
+    plot = ET.fromstring(z.read(chart)).find("c:chart/c:plotArea", NS)
+    listed = []
+    for child in plot:
+        tag = child.tag.split("}")[1]
+        if tag.endswith("Ax"):
+            listed.append("%s=%s" % (tag, "".join(t.text or "" for t in child.findall("c:title//a:t", NS))))
+    return ";".join(listed)
+
+
+def styles(z, chart):
+    plot = ET.fromstring(z.read(chart)).find("c:chart/c:plotArea", NS)
+    group = next(child for child in plot if child.tag.endswith("Chart"))
+    listed = []
+    for ser in group.findall("c:ser", NS):
+        line = "none" if ser.find("c:spPr/a:ln/a:noFill", NS) is not None else "line"
+        symbol = ser.find("c:marker/c:symbol", NS)
+        listed.append("%s/%s" % (line, symbol.get("val") if symbol is not None else ""))
+    return "%s|%s" % (group.tag.split("}")[1], ";".join(listed))
+
+
+MODES = {"--layout": layout, "--axes": axes, "--styles": styles}
+
+
 def main():
     describe_chart = lambda z, chart: describe(z, chart, series_roles)
     paths = sys.argv[1:]
-    if paths and paths[0] == "--layout":
-        describe_chart, paths = layout, paths[1:]
+    if paths and paths[0] in MODES:
+        describe_chart, paths = MODES[paths[0]], paths[1:]
     for path in paths:
         name = os.path.basename(path)
         try:

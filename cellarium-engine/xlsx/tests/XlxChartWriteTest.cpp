@@ -440,7 +440,9 @@ TEST_F(XlxChartWrite, EditedChartsAreRebuiltInSchemaOrder) {
        {"<a:noFill/></c:spPr></c:plotArea>", "c:overlap"}},
       {"a pie", CHART_TYPE_PIE, 3, "G pieChart - -", 3, {"<c:varyColors val=\"1\"/>"}, {"c:catAx", "c:valAx", "c:axId"}},
       {"a stock chart", CHART_TYPE_OPEN_HIGH_LOW_CLOSE, 4, "G stockChart - -", 4,
-       {"<c:hiLowLines/><c:upDownBars><c:gapWidth val=\"150\"/>", "<a:ln><a:noFill/></a:ln>"},
+       {"<c:hiLowLines><c:spPr><a:ln><a:solidFill><a:srgbClr val=\"000000\"/></a:solidFill></a:ln></c:spPr>"
+        "</c:hiLowLines><c:upDownBars><c:gapWidth val=\"150\"/>",
+        "<a:ln><a:noFill/></a:ln>"},
        {"c:grouping", "c:varyColors"}},
       {"a scatter chart over one more column", CHART_TYPE_SCATTER, 4, "G scatterChart - -", 3,
        {"<c:scatterStyle val=\"lineMarker\"/>", "<c:xVal>"}, {"c:catAx", "<c:cat>"}},
