@@ -545,7 +545,13 @@ BrmResult EvalIndex(xls_recalc_env* env, const xls_packed_expr_t* packed, uint32
     case EXPR_OP_POW: return EvalArithmetic(env, packed, index, node, result, flags);
     case EXPR_OP_CONCAT: return EvalConcat(env, packed, index, node, result, flags);
     case EXPR_OP_FUNC: return EvalFunction(env, packed, index, node, result, flags);
-    case EXPR_OP_NAME: return EvalNamed(env, expr_name_expr(&node), result, flags);
+    case EXPR_OP_NAME:
+      // A sheet's own name went with its sheet: formulas elsewhere that named it see #REF!.
+      if (node.name.named != nullptr && node.name.named->sheet == XLS_SHEET_DELETED) {
+        SetError(result, BIFF_ERR_REF);
+        return NO_ERROR;
+      }
+      return EvalNamed(env, expr_name_expr(&node), result, flags);
     case EXPR_OP_EXTERN_NAME: return EvalNamed(env, expr_name_x_expr(&node), result, flags);
     case EXPR_OP_CONSTANT: return EvalConstant(node, result, flags);
     case EXPR_OP_CELLREF: return EvalCellRef(env, node, result, flags);

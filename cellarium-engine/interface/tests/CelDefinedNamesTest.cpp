@@ -94,6 +94,25 @@ TEST_P(ScopedNames, AFormulaFindsItsSheetsOwnNameAndOtherSheetsOwnNamesByTheirSh
   EXPECT_EQ(Computed(), Block(office, book, "SC"));
 }
 
+// A formula naming another sheet's own name through its sheet shows #REF! for it, and computes
+// #REF!, once that sheet is deleted: the bare name would read back as the workbook's name of that
+// text. (.xlsx workbooks refuse to delete a sheet that a formula using names reaches.)
+TEST_P(ScopedNames, AnotherSheetsNameGoesWithItsSheet) {
+  const std::string extension = GetParam();
+  std::string book;
+  OpenCopy(officina::test::SourceDir() + "/cellarium-engine/interface/tests/fixtures/scoped_names." + extension,
+           "deleted." + extension, &book);
+  ASSERT_EQ(0u, Enter(file, kFirst, 2, 0, "=Second!Rate+'My Third'!Rate"));
+  const cel_result deleted = cel_delete_sheet(file, kSecond);
+  if (extension == "xlsx") {
+    EXPECT_EQ(deleted, 0x073700FFu);
+    EXPECT_EQ(Shown(kFirst, 2), "='Second'!Rate+'My Third'!Rate|50");
+    return;
+  }
+  ASSERT_EQ(deleted, 0u);
+  EXPECT_EQ(Shown(kFirst, 2), "=#REF!+'My Third'!Rate|#REF!");
+}
+
 INSTANTIATE_TEST_SUITE_P(Formats, ScopedNames, ::testing::Values("xls", "xlsx"));
 
 }  // namespace
