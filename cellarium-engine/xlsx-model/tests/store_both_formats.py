@@ -19,19 +19,29 @@ from lo_session import office_desktop, prop  # noqa: E402
 FILTERS = {".xls": "MS Excel 97", ".xlsx": "Calc MS Excel 2007 XML"}
 
 
-def store(desktop, src, outdir):
+def store_once(desktop, src, outdir):
+    """True when both formats were stored."""
     doc = desktop.loadComponentFromURL(uno.systemPathToFileUrl(src), "_blank", 0, (prop("Hidden", True),))
     if doc is None:
         print(f"cannot open {src}", file=sys.stderr)
-        return
+        return False
     try:
         for suffix, name in FILTERS.items():
             target = os.path.join(outdir, os.path.basename(src) + suffix)
             doc.storeToURL(uno.systemPathToFileUrl(target), (prop("FilterName", name),))
+        return True
     except Exception as error:
         print(f"cannot store {src}: {error}", file=sys.stderr)
+        return False
     finally:
         doc.close(True)
+
+
+def store(desktop, src, outdir):
+    # On a loaded machine the office has dropped a single file now and then; one more try keeps that
+    # from failing the whole comparison, while a file it really cannot read fails both.
+    if not store_once(desktop, src, outdir):
+        store_once(desktop, src, outdir)
 
 
 def main(argv):
