@@ -160,7 +160,11 @@ BrmResult xls_cmd_apply_paste(xls_cmd* cmd, const log_cmd& c) {
     return xls_cmd_fit_rows(cmd, source, 0, p.from_range.first_column, p.from_range.first_row, p.from_range.last_column,
                             p.from_range.first_row + span.height - 1);
   }
-  if (source == target && xls_range_overlap(paste, p.from_range)) cmd->copy_pending = 0;
+  // A paste over the copied cells uses the copy up; one from outside the workbook, whose source block
+  // is only where its cells are counted from, does so only when it lands on the copied cells.
+  if (cmd->copy_pending && cmd->clip_sheet == target && xls_range_overlap(paste, cmd->clip_range)) {
+    cmd->copy_pending = 0;
+  }
   return NO_ERROR;
 }
 
