@@ -125,3 +125,12 @@ void fe_match(const biff_font* font, uint32_t* face, uint32_t default_face) {
   }
   *face = found;
 }
+
+uint32_t fe_digit_width(const biff_font* font, uint32_t height) {
+  static const uint16_t kZero[] = {'0'};
+  uint32_t face = kFeDefaultFace;
+  fe_match(font, &face, kFeDefaultFace);
+  fe_info info{};
+  fe_font_info(face, &info);
+  return info.em != 0 ? height * fe_string_width(face, kZero, 1) / info.em : 0;
+}

@@ -3,6 +3,7 @@
 // sheet list, with the checks that keep damaged packages from reaching memory they do not own.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -247,6 +248,29 @@ TEST(CacheModel, ColumnsSplitAndPositionsFollowTheRecords) {
   ASSERT_EQ(xls_set_col_width(sheet, 7, 300 * unit, 0), NO_ERROR);
   EXPECT_EQ(xls_get_col_width(sheet, 7, nullptr, nullptr), 255 * unit);
   EXPECT_EQ(xls_get_col_width(sheet, 6, nullptr, nullptr), cache->default_column_width * unit);
+}
+
+// Column widths count characters of the workbook's default font, as LibreOffice shows them: the
+// widths of packages whose first font differs (made by widths/ beside this file's fixture script,
+// with LibreOffice's widths in twips) agree to within 1 %. The binary side measures the same way.
+TEST(CacheModel, ColumnWidthsCountCharactersOfTheDefaultFont) {
+  const std::string dir = officina::test::SourceDir() + "/cellarium-engine/xlsx-model/tests/widths/";
+  std::ifstream expected(dir + "expected.txt");
+  ASSERT_TRUE(expected.good());
+  std::string name;
+  uint32_t column = 0, twips = 0;
+  size_t checked = 0;
+  while (expected >> name >> column >> twips) {
+    open_test::Document document;
+    ASSERT_TRUE(document.Load(dir + name)) << name;
+    xls_file* wb = nullptr;
+    ASSERT_EQ(NO_ERROR, xls_open(&document.pool, &wb, 1, nullptr, CEL_FORMAT_XLSX, nullptr)) << name;
+    const uint32_t width = xls_get_col_width(xls_sheet_handle(wb, 0), column, nullptr, nullptr);
+    EXPECT_NEAR(double(width), double(twips), twips / 100.0) << name << " column " << column;
+    xls_open_release(&wb);
+    ++checked;
+  }
+  EXPECT_EQ(checked, 8u);
 }
 
 TEST(CacheModel, RowHeightsHidingAndFinding) {
