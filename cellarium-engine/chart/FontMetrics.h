@@ -30,4 +30,5 @@ uint32_t fe_string_width(uint32_t face, const uint16_t* text, uint32_t count);
 void fe_match(const biff_font* font, uint32_t* face, uint32_t default_face);
 // The advance of the digit zero in the face matched to the font (face 4 for none) at a height in
 // twips, in twips: the width of one character of a column width in a workbook of that default font.
+// Calibri and Cambria are measured by their own digit, not that of the face they are drawn with.
 uint32_t fe_digit_width(const biff_font* font, uint32_t height);
