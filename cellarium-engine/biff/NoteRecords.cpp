@@ -88,6 +88,7 @@ struct Note {
   Record record{};
   uint16_t row = 0;
   uint16_t column = 0;
+  uint16_t flags = 0;
   uint16_t object_id = 0;
 };
 
@@ -99,6 +100,7 @@ BrmResult ReadNote(brm_io* io, uint8_t* buffer, const Record& r, Note* note) {
   note->record = r;
   note->row = Get16(body);
   note->column = Get16(body + 2);
+  note->flags = Get16(body + 4);
   note->object_id = Get16(body + 6);
   return NO_ERROR;
 }
@@ -247,6 +249,33 @@ BrmResult ReadAuthor(brm_io* io, const Record& r, uint16_t** out) {
   for (uint32_t k = 0; k < count; ++k) author[k] = wide ? Get16(body + 11 + 2 * k) : body[11 + k];
   *out = author;
   return NO_ERROR;
+}
+
+// The characters of an author a NOTE record holds at most.
+constexpr uint32_t kMaxAuthor = (kBiffMaxBody - (kNoteSize - kBiffHeaderSize)) / 2;
+
+// A NOTE record: the cell, option flags, the object id, the author (count characters; 0: none) as a
+// 16-bit count, an option byte (1: 16-bit characters, where one needs them) and the characters, then
+// a zero byte.
+std::vector<uint8_t> NoteRecord(const Note& note, const uint16_t* author, uint32_t count) {
+  bool wide = false;
+  for (uint32_t k = 0; k < count; ++k) wide = wide || author[k] > 0xFF;
+  std::vector<uint8_t> out;
+  Header(&out, kNote, kNoteSize - kBiffHeaderSize + count * (wide ? 2 : 1));
+  for (uint32_t v : {uint32_t(note.row), uint32_t(note.column), uint32_t(note.flags), uint32_t(note.object_id)}) {
+    Put16(&out, v);
+  }
+  Put16(&out, count);
+  out.push_back(wide ? 1 : 0);
+  for (uint32_t k = 0; k < count; ++k) {
+    if (wide) {
+      Put16(&out, author[k]);
+    } else {
+      out.push_back(static_cast<uint8_t>(author[k]));
+    }
+  }
+  out.push_back(0);
+  return out;
 }
 
 std::vector<uint8_t> TextRecords(uint16_t object_id, const uint16_t* text, uint32_t length) {
@@ -414,13 +443,34 @@ BrmResult cel_xls_insert_note_text(brm_io* io, uint8_t* buffer, uint32_t column,
   });
   if (rc != NO_ERROR) return rc;
   if (place == 0) return kBiffErrDamaged;
-  std::vector<uint8_t> note;
-  Header(&note, kNote, kNoteSize - kBiffHeaderSize);
-  for (uint32_t v : {row, column, 0u, uint32_t(object_id), 0u}) Put16(&note, v);
-  note.insert(note.end(), 2, 0);
+  Note fresh;
+  fresh.row = static_cast<uint16_t>(row);
+  fresh.column = static_cast<uint16_t>(column);
+  fresh.object_id = object_id;
+  const std::vector<uint8_t> note = NoteRecord(fresh, nullptr, 0);
   uint32_t cursor = place;
   if ((rc = insert_at_cursor(diff, note.data(), static_cast<unsigned>(note.size()), &cursor)) != NO_ERROR) return rc;
   return shift != nullptr ? shift(context, place, static_cast<int32_t>(note.size())) : NO_ERROR;
+}
+
+BrmResult xls_NOTE_set_author(const xls_pool*, brm_io* io, uint8_t* buffer, uint32_t index_position, uint32_t column,
+                              uint32_t row, const uint16_t* author, xls_shift_callback shift, void* context) {
+  if (buffer == nullptr) return generalErrNULLPointer;
+  uint32_t count = 0;
+  while (author != nullptr && author[count] != 0 && count <= kMaxAuthor) ++count;
+  if (count > kMaxAuthor) return generalErrInvalidParameter;
+  uint32_t start = 0;
+  BrmResult rc = Start(io, index_position, &start);
+  if (rc != NO_ERROR) return rc;
+  Note note;
+  bool found = false;
+  if ((rc = FindNote(io, buffer, start, column, row, &note, &found)) != NO_ERROR) return rc;
+  if (!found) return generalErrInvalidParameter;
+  const std::vector<uint8_t> record = NoteRecord(note, author, count);
+  int32_t delta = 0;
+  if ((rc = replace_record(io, note.record.at, record.data(), note.record.length, &delta)) != NO_ERROR) return rc;
+  // Positions behind the record move; the record's own stays where it was.
+  return delta != 0 && shift != nullptr ? shift(context, note.record.at + 1, delta) : NO_ERROR;
 }
 
 BrmResult remove_note_drawing(const xls_pool*, brm_io* io, uint32_t start, uint32_t note_position,

@@ -51,6 +51,11 @@ BrmResult cel_xls_get_next_biff_obj_id(const xls_pool* pool, uint8_t* buffer, br
 BrmResult cel_xls_insert_note_text(brm_io* io, uint8_t* buffer, uint32_t column, uint32_t row, uint16_t object_id,
                                    const uint16_t* text, uint32_t length, uint32_t* position,
                                    xls_shift_callback shift, void* context);
+// Gives the cell's NOTE the author (NUL-terminated; null or empty: none), its other fields kept. A cell
+// without a NOTE, or an author longer than a record holds (4,106 characters): generalErrInvalidParameter.
+BrmResult xls_NOTE_set_author(const xls_pool* pool, brm_io* io, uint8_t* buffer, uint32_t index_position,
+                              uint32_t column, uint32_t row, const uint16_t* author, xls_shift_callback shift,
+                              void* context);
 // Removes the comment of the cell with its drawing parts; a comment whose drawing parts are not found
 // stays, with 0.
 BrmResult xls_NOTE_delete_note(const xls_pool* pool, brm_io* io, uint8_t* buffer, uint32_t index_position,

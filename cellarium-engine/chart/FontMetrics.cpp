@@ -76,6 +76,28 @@ bool SameName(const uint16_t* wide, const char* name) {
   return wide[i] == 0;
 }
 
+// The default fonts of Office-made packages, whose digits none of the built-in faces share: their
+// column-width unit is their own digit zero, not that of the face they are drawn with. Advances of the
+// digit zero in font units of em, in the order of StyleOffset, as read with FreeType from the
+// metric-compatible free faces Carlito 20220224 (for Calibri) and Caladea 20200211 (for Cambria).
+struct OwnDigit {
+  const char* name;
+  uint32_t em;
+  uint16_t zero[4];
+};
+
+constexpr OwnDigit kOwnDigits[] = {
+    {"Calibri", 2048, {1038, 1038, 1038, 1038}},
+    {"Cambria", 1000, {517, 533, 541, 488}},
+};
+
+// The offset of a font's style among the four faces of a family: regular, bold, bold italic, italic.
+uint32_t StyleOffset(const biff_font* font) {
+  const bool italic = (font->options & 0x02) != 0;
+  const bool bold = font->weight >= 500;
+  return bold && italic ? 2 : bold ? 1 : italic ? 3 : 0;
+}
+
 }  // namespace
 
 void fe_font_info(uint32_t face, fe_info* out) {
@@ -116,12 +138,21 @@ void fe_match(const biff_font* font, uint32_t* face, uint32_t default_face) {
   if (found == kFeFaceCount) {
     found = font->family == 1 ? 0 : font->family == 2 ? 4 : font->family == 3 ? 8 : default_face;
   }
-  bool italic = (font->options & 0x02) != 0;
-  bool bold = font->weight >= 500;
-  if (found == 0 || found == 4) {
-    found += bold && italic ? 2 : bold ? 1 : italic ? 3 : 0;
-  } else if (found == 8) {
-    found = bold && italic ? 10 : bold ? 9 : italic ? 11 : 8;
-  }
+  if (found == 0 || found == 4 || found == 8) found += StyleOffset(font);
   *face = found;
+}
+
+uint32_t fe_digit_width(const biff_font* font, uint32_t height) {
+  static const uint16_t kZero[] = {'0'};
+  if (font != nullptr && font->name != nullptr) {
+    for (const OwnDigit& own : kOwnDigits) {
+      if (!SameName(font->name, own.name)) continue;
+      return height * own.zero[StyleOffset(font)] / own.em;
+    }
+  }
+  uint32_t face = kFeDefaultFace;
+  fe_match(font, &face, kFeDefaultFace);
+  fe_info info{};
+  fe_font_info(face, &info);
+  return info.em != 0 ? height * fe_string_width(face, kZero, 1) / info.em : 0;
 }

@@ -7,6 +7,7 @@
 
 constexpr uint32_t kFeFaceCount = 14;
 constexpr uint32_t kFeDefaultFace = 4;
+constexpr uint32_t kFeTenPoints = 200;  // in twips: the height of a workbook without fonts
 
 struct fe_info {
   uint32_t em;
@@ -27,3 +28,7 @@ void fe_font_info(uint32_t face, fe_info* out);
 uint32_t fe_string_width(uint32_t face, const uint16_t* text, uint32_t count);
 // The face for a workbook font; default_face applies when neither name nor family decides.
 void fe_match(const biff_font* font, uint32_t* face, uint32_t default_face);
+// The advance of the digit zero in the face matched to the font (face 4 for none) at a height in
+// twips, in twips: the width of one character of a column width in a workbook of that default font.
+// Calibri and Cambria are measured by their own digit, not that of the face they are drawn with.
+uint32_t fe_digit_width(const biff_font* font, uint32_t height);

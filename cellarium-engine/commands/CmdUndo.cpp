@@ -134,14 +134,20 @@ struct Marks {
 // What a command between a mark and the position does to it.
 struct LaterStep {
   uint32_t kind;
-  Name from, to;  // a rename's names; a deleted sheet's name in from
+  Name from, to;      // a rename's names; a deleted sheet's name in from; a paste's sheet in to
+  xls_orange range{};  // a paste's range
 };
 
-// Whether a paste_copy took the copy mark away: onto its own source sheet, over its source range.
-bool PasteClearsCopy(const log_paste_operands& p) {
-  xls_orange paste{};
-  return ucs2_cmp(p.from_sheet, p.to_sheet) == 0 && xls_calc_paste_range(false, &p, &paste) == NO_ERROR &&
-         xls_range_overlap(paste, p.from_range);
+// A paste_copy as the marks see it: the sheet and range it wrote; none when it wrote nothing.
+bool PasteStep(const log_paste_operands& p, LaterStep* step) {
+  step->kind = lc_paste_copy;
+  step->to = NameOf(p.to_sheet);
+  return xls_calc_paste_range(false, &p, &step->range) == NO_ERROR;
+}
+
+// Whether a paste took the copy mark away: it wrote over the copied cells.
+bool PasteClearsCopy(const LaterStep& paste, const Marks& marks) {
+  return marks.copy && Named(paste.to.data(), marks.sheet) && xls_range_overlap(paste.range, marks.range);
 }
 
 // Follows the mark's sheet through the renames and deletions after it, oldest first.
@@ -151,7 +157,7 @@ void FollowSheet(const std::vector<LaterStep>& later, Marks* marks) {
       marks->sheet = step->to;
     } else if (step->kind == lc_delete_sheet && Named(step->from.data(), marks->sheet)) {
       *marks = Marks{};
-    } else if (step->kind == lc_paste_copy) {
+    } else if (step->kind == lc_paste_copy && PasteClearsCopy(*step, *marks)) {
       marks->copy = false;
     }
   }
@@ -198,10 +204,12 @@ BrmResult MarksAt(xls_cmd* cmd, uint32_t position, Marks* out) {
         later.push_back(LaterStep{c.kind, NameOf(c.delete_sheet.sheet), Name{}});
         done = false;
         break;
-      case lc_paste_copy:
-        if (PasteClearsCopy(c.paste)) later.push_back(LaterStep{c.kind, Name{}, Name{}});
+      case lc_paste_copy: {
+        LaterStep step{};
+        if (PasteStep(c.paste, &step)) later.push_back(step);
         done = false;
         break;
+      }
       default: done = false;
     }
     xls_log_free_cmd(cmd->log, &c);

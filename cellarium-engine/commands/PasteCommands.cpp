@@ -65,10 +65,11 @@ BrmResult WriteEntry(xls_cmd* cmd, const log_paste_operands& p, bool is_cut, xls
   write.flags = kWriteValue | kWriteXf;
   write.xf = uint16_t(entry.xf);
   if (quoted) write.flags |= kWriteEnteredAsText;
-  // A value whose text the recognition gives a format of its own ("12%", "3/4/2026") takes it where
-  // typing the text would: under General (or the 12-hour clock), so it does not show as 0.12 or as
-  // a serial number.
-  if (suggested && write.value.kind != XLS_KIND_FORMULA && !xls_cmd_reads_through_format(info.format, cmd->locale)) {
+  // A text takes the format typing it would give where typing takes the recognition's: a formula
+  // always, so that =TODAY() gets the date format its result suggests; another text under General or
+  // the 12-hour clock, so that "12%" and "3/4/2026" do not show as 0.12 or as a serial number.
+  const bool formula = write.value.kind == XLS_KIND_FORMULA;
+  if (suggested && (formula || !xls_cmd_reads_through_format(info.format, cmd->locale))) {
     write.flags |= kWriteNumberFormat;
     write.format = suggested;
   }
@@ -159,7 +160,11 @@ BrmResult xls_cmd_apply_paste(xls_cmd* cmd, const log_cmd& c) {
     return xls_cmd_fit_rows(cmd, source, 0, p.from_range.first_column, p.from_range.first_row, p.from_range.last_column,
                             p.from_range.first_row + span.height - 1);
   }
-  if (source == target && xls_range_overlap(paste, p.from_range)) cmd->copy_pending = 0;
+  // A paste over the copied cells uses the copy up; one from outside the workbook, whose source block
+  // is only where its cells are counted from, does so only when it lands on the copied cells.
+  if (cmd->copy_pending && cmd->clip_sheet == target && xls_range_overlap(paste, cmd->clip_range)) {
+    cmd->copy_pending = 0;
+  }
   return NO_ERROR;
 }
 

@@ -422,18 +422,10 @@ class GlobalsReader {
 }  // namespace
 
 uint32_t xls_default_digit_width(const xls_file* wb) {
-  static const uint16_t kZero[] = {'0', 0};
-  uint32_t face = kFeDefaultFace;
-  uint32_t height = 200;
-  if (wb->font_info.count > 0) {
-    const xls_font_t& first = wb->fonts[0];
-    biff_font font{first.name, first.weight, first.options, first.family};
-    fe_match(&font, &face, kFeDefaultFace);
-    height = first.height;
-  }
-  fe_info info{};
-  fe_font_info(face, &info);
-  return height * fe_string_width(face, kZero, 1) / info.em;
+  if (wb->font_info.count == 0) return fe_digit_width(nullptr, kFeTenPoints);
+  const xls_font_t& first = wb->fonts[0];
+  const biff_font font{first.name, first.weight, first.options, first.family};
+  return fe_digit_width(&font, first.height);
 }
 
 BrmResult xls_read_globals(xls_file* wb) {

@@ -43,6 +43,25 @@ BrmResult DeleteNote(xls_sheet_t* sheet, uint32_t column, uint32_t row) {
                               xls_shift_stream_positions, wb);
 }
 
+BrmResult SetAuthor(xls_sheet_t* sheet, uint32_t column, uint32_t row, const uint16_t* author) {
+  xls_file* wb = sheet->workbook;
+  return xls_NOTE_set_author(&wb->pool, wb->stream, wb->record2, sheet->index_offset, column, row, author,
+                             xls_shift_stream_positions, wb);
+}
+
+// The author of the cell's comment (empty when it names none or there is no comment).
+BrmResult NoteAuthor(xls_sheet_t* sheet, uint32_t column, uint32_t row, std::vector<uint16_t>* author) {
+  xls_note_t* note = nullptr;
+  const BrmResult rc = cel_xls_get_note_text(sheet, column, row, &note);
+  author->clear();
+  for (const uint16_t* c = note != nullptr ? note->author : nullptr; c != nullptr && *c != 0; ++c) {
+    author->push_back(*c);
+  }
+  author->push_back(0);
+  xls_note_free(note);
+  return rc;
+}
+
 // The comment's shape joins the sheet's drawing, its text and NOTE follow the shape, and the
 // workbook's drawing group counts the shape.
 BrmResult AddComment(xls_sheet_t* sheet, uint32_t column, uint32_t row, const uint16_t* text, uint32_t length) {
@@ -123,13 +142,18 @@ BrmResult xls_set_cell_comment(xls_sheet_t* sheet, uint32_t column, uint32_t row
   current_wb_scope scope(sheet->workbook);
   bool had = false;
   if ((rc = cel_xls_cell_has_note(sheet, column, row, &had)) != NO_ERROR) return rc;
+  // A replacement keeps the author of the comment it replaces.
+  std::vector<uint16_t> author;
+  if (had && (rc = NoteAuthor(sheet, column, row, &author)) != NO_ERROR) return rc;
   if (had && DeleteNote(sheet, column, row) != NO_ERROR && (rc = DeleteNote(sheet, column, row)) != NO_ERROR) {
     return rc;
   }
   // A comment belongs to a cell: an empty one is made where there is none.
   xls_write_cell_info info{};
   if ((rc = xls_write_cell(sheet, column, row, &info, nullptr)) != NO_ERROR) return rc;
-  if ((rc = AddComment(sheet, column, row, text, length)) != NO_ERROR) DeleteNote(sheet, column, row);
+  rc = AddComment(sheet, column, row, text, length);
+  if (rc == NO_ERROR && author.size() > 1) rc = SetAuthor(sheet, column, row, author.data());
+  if (rc != NO_ERROR) DeleteNote(sheet, column, row);
   return rc;
 }
 
@@ -142,8 +166,11 @@ BrmResult xls_delete_cell_comment(xls_sheet_t* sheet, uint32_t column, uint32_t 
 }
 
 BrmResult xls_set_cell_comment_author(xls_sheet_t* sheet, uint32_t column, uint32_t row, const uint16_t* author) {
-  if (sheet == nullptr) return generalErrNULLPointer;
-  return xls_is_xlx(sheet) ? cel_set_cell_comment_author(sheet, column, row, author) : NO_ERROR;
+  if (xls_is_xlx(sheet)) return cel_set_cell_comment_author(sheet, column, row, author);
+  BrmResult rc = CheckEdit(sheet, column, row);
+  if (rc != NO_ERROR) return rc;
+  current_wb_scope scope(sheet->workbook);
+  return SetAuthor(sheet, column, row, author);
 }
 
 BrmResult xls_notes_reorderable(xls_sheet_t* sheet, const xls_orange* range, const uint16_t* order) {

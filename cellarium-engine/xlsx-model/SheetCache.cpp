@@ -5,14 +5,14 @@
 
 #include "cellarium-engine/calc/CellValue.h"
 #include "cellarium-engine/calc/CellRef.h"
+#include "cellarium-engine/chart/FontMetrics.h"
 #include "cellarium-engine/model/XlsDispatch.h"
 #include "cellarium-engine/xlsx-model/ArrayFormulas.h"
 #include "cellarium-engine/xlsx-model/CacheCharts.h"
+#include "cellarium-engine/xlsx-model/CacheFormats.h"
 
 namespace {
 
-// Twips per character of the default font: a zero digit at 10 points is about 7 pixels at 96 dpi.
-constexpr uint32_t kDefaultWidthUnit = 105;
 constexpr uint16_t kDefaultWindowOptions = 0x00B6;
 constexpr uint32_t kChartSheet = 2;
 constexpr uint32_t kFormulaChunk = 4096;
@@ -41,6 +41,18 @@ void FreeFormulas(xls_array* formulas) {
     }
   }
   xls_array_free(formulas);
+}
+
+// Twips per character of a column width: the digit zero of the workbook's default (first) font, as a
+// binary workbook's digit width is; before the styles are read, of face 4 at 10 points.
+uint32_t WidthUnit(cel_wb_cache_t* model) {
+  const uint32_t standard = fe_digit_width(nullptr, kFeTenPoints);
+  if (model == nullptr || model->fonts.count == 0) return standard;
+  xls_font_t first{};
+  cel_cache_font_to_biff(model, &first, *cel_at<cel_cache_font_t>(&model->fonts, 0));
+  const biff_font font{first.name, first.weight, first.options, first.family};
+  const uint32_t unit = fe_digit_width(&font, first.height);
+  return unit != 0 ? unit : standard;
 }
 
 void ApplyWidthsAndHeights(cel_sheet_cache_t* sheet) {
@@ -87,7 +99,7 @@ BrmResult cel_sheet_cache_init(const xls_pool* pool, xls_file* wb, cel_sheet_cac
   sheet->driver = *driver;
   sheet->ident = ident;
   cel_sheet_cache_set_name(sheet, name);
-  sheet->width_unit = kDefaultWidthUnit;
+  sheet->width_unit = WidthUnit(nullptr);
   sheet->window.options = kDefaultWindowOptions;
   // Chunked: growth by ten in one flat block would copy a long list over and over, and formulas
   // point at their shared records.
@@ -119,6 +131,7 @@ BrmResult cel_sheet_cache_load(cel_wb_cache_t* model, xls_file* wb, cel_sheet_ca
   xls_sheet_t* handle = cel_sheet_handle_of(sheet);
   if (sheet->type != 0 && sheet->type != kChartSheet) return NO_ERROR;
   if (sheet->ident != nullptr) driver.associate(sheet->ident, handle);
+  sheet->width_unit = WidthUnit(model);
   if (sheet->type == kChartSheet) {
     if (sheet->ident == nullptr) return CreateIdent(model, sheet, true);
     return driver.chart_sheet_chart != nullptr ? driver.chart_sheet_chart(sheet->ident, &sheet->charts) : NO_ERROR;

@@ -139,6 +139,9 @@ void MakeActive(cel_wb_cache_t* model, uint32_t index) {
 // A new workbook: three empty worksheets named as the locale names them, each with its part made,
 // the first one active.
 BrmResult CreateWorkbook(cel_wb_cache_t* model, xls_file* wb, const xls_locale* locale) {
+  // The sheets take their width unit from the default font.
+  BrmResult defaults = AddDefaults(model);
+  if (defaults != NO_ERROR) return defaults;
   for (unsigned k = 0; k < 3; ++k) {
     cel_sheet_cache_t* sheet = nullptr;
     BrmResult rc = AddSheet(wb, nullptr, &sheet);
@@ -159,6 +162,8 @@ BrmResult ReadWorkbook(cel_wb_cache_t* model, xls_file* wb) {
                            SetSheetInfo,     AddSharedString};
   BrmResult rc = model->workbook_driver.read_workbook(model->workbook_driver.package, wb, &data);
   if (rc == NO_ERROR) rc = TrimSharedStrings(model);
+  // Before the sheets, which take their width unit from the default font.
+  if (rc == NO_ERROR) rc = AddDefaults(model);
   for (uint32_t k = 0; rc == NO_ERROR && k < model->sheets.count; ++k) {
     rc = cel_sheet_cache_load(model, wb, *At<cel_sheet_cache_t*>(&model->sheets, k));
   }
@@ -265,7 +270,6 @@ BrmResult cel_wb_construct(const xls_pool* pool, const xls_locale* locale, xls_f
   BrmResult rc = NO_ERROR;
   if (cel_config_get_boolean_configuration_option(CEL_CONFIG_SWAP_CELLS)) rc = cel_cache_start_swapping(model, wb);
   if (rc == NO_ERROR) rc = create ? CreateWorkbook(model, wb, locale) : ReadWorkbook(model, wb);
-  if (rc == NO_ERROR) rc = AddDefaults(model);
   if (rc == NO_ERROR) rc = FitUsedAreasToCells(model);
   if (rc == NO_ERROR && !create && workbook_driver->workbook_read != nullptr) workbook_driver->workbook_read(wb);
   if (rc == NO_ERROR) rc = StartTracking(wb, locale);

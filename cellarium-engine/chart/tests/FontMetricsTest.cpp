@@ -78,6 +78,27 @@ TEST(FontMetrics, DefaultDigitWidthWithoutFontsIsFace4At200Twips) {
   EXPECT_EQ(111u, xls_default_digit_width(&wb));
 }
 
+// Calibri and Cambria count their own digit zero (Carlito's and Caladea's advances), by style; other
+// names that of the matched face.
+TEST(FontMetrics, DigitWidthOfTheOfficeDefaultFontsIsTheirOwn) {
+  struct Case {
+    const char* name;
+    uint16_t weight;
+    uint16_t options;
+    uint32_t height;
+    uint32_t twips;
+  };
+  for (const Case& c : {Case{"Calibri", 400, 0, 220, 111}, Case{"Calibri", 700, 2, 220, 111},
+                        Case{"Calibri", 400, 0, 400, 202}, Case{"Cambria", 400, 0, 220, 113},
+                        Case{"Cambria", 700, 0, 220, 117}, Case{"Cambria", 400, 2, 220, 107},
+                        Case{"Cambria", 700, 2, 220, 119}, Case{"Arial", 400, 0, 220, 122},
+                        Case{"calibri", 400, 0, 220, 122}}) {
+    auto name = Wide(c.name);
+    const biff_font font{name.data(), c.weight, c.options, 2};
+    EXPECT_EQ(c.twips, fe_digit_width(&font, c.height)) << c.name << " " << c.weight << " " << c.options;
+  }
+}
+
 TEST(FontMetrics, ExtendedLatinVietnameseAndCyrillicHaveWidths) {
   // Latin Extended-B (U+01A0 O with horn), Vietnamese (U+1EA0 A with dot below), extended Cyrillic
   // (U+04D8 schwa): the older Liberation faces lack them, the newer ones with the same metrics have them.

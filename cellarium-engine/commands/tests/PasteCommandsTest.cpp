@@ -372,36 +372,70 @@ std::vector<std::string> RowCells(xls_file* wb, uint16_t row, size_t columns) {
   return out;
 }
 
-// Text pasted from outside gives each cell the number format typing the field there gives: a date
-// and a percentage take the recognition's format under General, not only its value. Typing is the
-// oracle: each field is typed into the row below the pasted one.
-TEST(Paste, TextFromOutsideTakesTheFormatTypingGives) {
-  const std::vector<std::u16string> fields = {u"3/4/2026", u"12%", u"7", u"1.5E+3", u"=1+1", u"words", u"'0012"};
+// Fields pasted from outside into row 21 of the third sheet read as the same fields typed into row
+// 22, also when the journal is replayed; undo and redo take the paste back and forth. Both rows first
+// get `under` typed into each of their cells (nothing when empty), which gives them its format.
+// Typing is the oracle. Answers the typed row.
+std::vector<std::string> PastedAsTyped(cel_format_t format, const std::vector<std::u16string>& fields,
+                                       const std::u16string& under) {
   std::u16string text;
   for (const std::u16string& field : fields) text += field + u"\t";
   text.back() = u'\n';
+  Opened s(format);
+  for (uint16_t row : {uint16_t(20), uint16_t(21)}) {
+    for (size_t k = 0; k < fields.size() && !under.empty(); ++k) {
+      EXPECT_EQ(NO_ERROR, s.TypeAt(2, row, uint16_t(k), under));
+    }
+  }
+  for (size_t k = 0; k < fields.size(); ++k) EXPECT_EQ(NO_ERROR, s.TypeAt(2, 21, uint16_t(k), fields[k]));
+  const std::vector<std::string> typed = RowCells(s.cmd->workbook, 21, fields.size());
+  s.Select(2, xls_orange{20, 0, 20, 0});
+  const std::vector<std::string> before = RowCells(s.cmd->workbook, 20, fields.size());
+  const auto* units = reinterpret_cast<const uint16_t*>(text.data());
+  EXPECT_EQ(NO_ERROR, xls_do_paste_text(s.cmd, units, uint32_t(text.size())));
+  EXPECT_EQ(typed, RowCells(s.cmd->workbook, 20, fields.size()));
+  {
+    cmd_test::Session replayed(s.Text(), true, format);
+    EXPECT_EQ(NO_ERROR, replayed.OpenFile());
+    EXPECT_EQ(typed, RowCells(replayed.cmd->workbook, 20, fields.size())) << "replay";
+  }
+  EXPECT_EQ(NO_ERROR, xls_undo(s.cmd));
+  EXPECT_EQ(before, RowCells(s.cmd->workbook, 20, fields.size())) << "undo";
+  EXPECT_EQ(NO_ERROR, xls_redo_undo(s.cmd));
+  EXPECT_EQ(typed, RowCells(s.cmd->workbook, 20, fields.size())) << "redo";
+  return typed;
+}
+
+// Text pasted from outside gives each cell the number format typing the field there gives: a date
+// and a percentage take the recognition's format under General, not only its value.
+TEST(Paste, TextFromOutsideTakesTheFormatTypingGives) {
+  const std::vector<std::u16string> fields = {u"3/4/2026", u"12%", u"7", u"1.5E+3", u"=1+1", u"words", u"'0012"};
   for (cel_format_t format : kFormats) {
     SCOPED_TRACE(format == CEL_FORMAT_XLS ? "xls" : "xlsx");
-    Opened s(format);
-    for (size_t k = 0; k < fields.size(); ++k) ASSERT_EQ(NO_ERROR, s.TypeAt(2, 21, uint16_t(k), fields[k]));
-    const std::vector<std::string> typed = RowCells(s.cmd->workbook, 21, fields.size());
+    const std::vector<std::string> typed = PastedAsTyped(format, fields, u"");
+    ASSERT_EQ(fields.size(), typed.size());
     EXPECT_EQ("3/4/2026|", typed[0].substr(0, 9)) << typed[0];
     EXPECT_NE("3/4/2026|General", typed[0]);
     EXPECT_EQ("12%|0%", typed[1]);
-    s.Select(2, xls_orange{20, 0, 20, 0});
-    const std::vector<std::string> before = RowCells(s.cmd->workbook, 20, fields.size());
-    const auto* units = reinterpret_cast<const uint16_t*>(text.data());
-    ASSERT_EQ(NO_ERROR, xls_do_paste_text(s.cmd, units, uint32_t(text.size())));
-    EXPECT_EQ(typed, RowCells(s.cmd->workbook, 20, fields.size()));
-    {
-      cmd_test::Session replayed(s.Text(), true, format);
-      ASSERT_EQ(NO_ERROR, replayed.OpenFile());
-      EXPECT_EQ(typed, RowCells(replayed.cmd->workbook, 20, fields.size())) << "replay";
+  }
+}
+
+// A pasted formula takes the format typing it gives, whatever format the cell had: one whose result is
+// a date shows a date under General and under a percentage, not a serial number; others keep the
+// cell's format.
+TEST(Paste, FormulasFromOutsideTakeTheFormatTypingGives) {
+  const std::vector<std::u16string> fields = {u"=TODAY()", u"=DATE(2026,3,4)", u"=1+1", u"=$A$1"};
+  for (cel_format_t format : kFormats) {
+    for (const std::u16string under : {u"", u"12%"}) {
+      SCOPED_TRACE(std::string(format == CEL_FORMAT_XLS ? "xls" : "xlsx") + (under.empty() ? " General" : " 0%"));
+      const std::vector<std::string> typed = PastedAsTyped(format, fields, under);
+      ASSERT_EQ(fields.size(), typed.size());
+      for (size_t k : {size_t(0), size_t(1)}) {
+        EXPECT_EQ(std::string::npos, typed[k].find("|General")) << typed[k];
+        EXPECT_EQ(std::string::npos, typed[k].find("|0%")) << typed[k];
+      }
+      EXPECT_EQ(under.empty() ? "=1+1|General" : "=1+1|0%", typed[2]);
     }
-    ASSERT_EQ(NO_ERROR, xls_undo(s.cmd));
-    EXPECT_EQ(before, RowCells(s.cmd->workbook, 20, fields.size())) << "undo";
-    ASSERT_EQ(NO_ERROR, xls_redo_undo(s.cmd));
-    EXPECT_EQ(typed, RowCells(s.cmd->workbook, 20, fields.size())) << "redo";
   }
 }
 

@@ -5,6 +5,7 @@
 
 #include "CmdTestSupport.h"
 #include "cellarium-engine/commands/Sort.h"
+#include "cellarium-engine/model/XlsSheetComments.h"
 
 namespace {
 
@@ -105,6 +106,39 @@ TEST(SavedCommands, StructureAndCommentsAsAnIndependentReaderSeesThem) {
 }  // namespace
 
 namespace {
+
+// A comment deleted or replaced comes back with its author when undone, as the saved file shows; a
+// replacement keeps the author of the comment it replaces.
+TEST(SavedCommands, UndoneCommentsComeBackWithTheirAuthors) {
+  if (!officina::test::PythonHasModules({"xlrd"})) GTEST_SKIP() << "python3-xlrd is not installed";
+  Opened s;
+  xls_sheet_t* first = xls_sheet_handle(s.cmd->workbook, 0);
+  const auto set = [&](int32_t row, int32_t column, const std::u16string& text) {
+    return xls_do_set_cell_comment(s.cmd, first, cell_t{row, column}, reinterpret_cast<const uint16_t*>(text.data()),
+                                   uint32_t(text.size()));
+  };
+  // Comments as a file brings them, each with its author.
+  const std::u16string ann = u"Ann", lukasz = u"\u0141ukasz";
+  ASSERT_EQ(NO_ERROR, set(1, 1, u"deleted"));
+  ASSERT_EQ(NO_ERROR, set(2, 2, u"replaced"));
+  ASSERT_EQ(NO_ERROR, xls_set_cell_comment_author(first, 1, 1, reinterpret_cast<const uint16_t*>(ann.c_str())));
+  ASSERT_EQ(NO_ERROR, xls_set_cell_comment_author(first, 2, 2, reinterpret_cast<const uint16_t*>(lukasz.c_str())));
+  const std::string before = SavedFacts(s.cmd->workbook);
+  ASSERT_TRUE(Has(before, " note author 1,1 'Ann'")) << before;
+  ASSERT_TRUE(Has(before, " note author 2,2 '\xc5\x81ukasz'")) << before;
+  ASSERT_EQ(NO_ERROR, xls_do_delete_cell_comment(s.cmd, first, cell_t{1, 1}));
+  ASSERT_EQ(NO_ERROR, set(2, 2, u"new text"));
+  const std::string changed = SavedFacts(s.cmd->workbook);
+  EXPECT_FALSE(Has(changed, " note 1,1 'deleted'")) << changed;
+  EXPECT_TRUE(Has(changed, " note 2,2 'new text'")) << changed;
+  EXPECT_TRUE(Has(changed, " note author 2,2 '\xc5\x81ukasz'")) << changed;
+  ASSERT_EQ(NO_ERROR, xls_undo(s.cmd));
+  ASSERT_EQ(NO_ERROR, xls_undo(s.cmd));
+  EXPECT_EQ(before, SavedFacts(s.cmd->workbook));
+  ASSERT_EQ(NO_ERROR, xls_redo_undo(s.cmd));
+  ASSERT_EQ(NO_ERROR, xls_redo_undo(s.cmd));
+  EXPECT_EQ(changed, SavedFacts(s.cmd->workbook));
+}
 
 // A paste from outside the workbook took no mark: its undo leaves pending what was pending (a copy
 // of B1:B2, or nothing), puts the cells back and shows where the paste went.

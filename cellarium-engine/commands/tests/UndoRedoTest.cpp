@@ -148,7 +148,7 @@ std::string Describe(const MarkState& m) {
 
 // The marks a document resumed from the session's journal has.
 std::string ReplayedMarks(const Opened& s) {
-  Session replayed(s.Text());
+  Session replayed(s.Text(), true, s.format);
   EXPECT_EQ(NO_ERROR, replayed.OpenFile());
   return Describe(MarksOf(replayed.cmd));
 }
@@ -156,12 +156,16 @@ std::string ReplayedMarks(const Opened& s) {
 BrmResult PasteFromOutside(Opened& s, const xls_orange& at) {
   s.Select(0, at);
   log_fbar_xf_cells capture = cmd_test::External({{0, u"outside"}, {1, u"9"}});
+  // The first cell format of each: a package's are counted from 0, a binary workbook's follow the styles.
+  for (uint32_t k = 0; s.format == CEL_FORMAT_XLSX && k < capture.count; ++k) capture.cells[k].xf = 0;
   return xls_do_paste_external(s.cmd, 1, 0, &capture);
 }
 
 // Undo gives back the marks in effect before a command, redo those it left: the marks of its own
 // cut2 or copy2 line, the ones it kept, or none when it used them up. A document resumed from the
-// journal has the same marks at every step. Cells pasted from outside the workbook mark nothing.
+// journal has the same marks at every step, on both formats. Cells pasted from outside the workbook
+// mark nothing, and use a copy up only when they land on the copied cells, as a paste of the copy
+// over them does.
 TEST(UndoRedo, RedoGivesBackTheMarksTheUndoTook) {
   const xls_orange a{0, 0, 1, 1}, b{5, 5, 5, 5};
   struct Case {
@@ -210,22 +214,33 @@ TEST(UndoRedo, RedoGivesBackTheMarksTheUndoTook) {
        [&](Opened& s) { copy(s, xls_orange{0, 0, 0, 1}); },
        [](Opened& s) { ASSERT_EQ(NO_ERROR, PasteFromOutside(s, xls_orange{9, 2, 9, 2})); }, "copy 0,0:0,1",
        "copy 0,0:0,1"},
+      {"cells from outside over their block's own place while other cells are copied",
+       [&](Opened& s) { copy(s, b); },
+       [](Opened& s) { ASSERT_EQ(NO_ERROR, PasteFromOutside(s, xls_orange{0, 0, 0, 0})); }, "copy 5,5:5,5",
+       "copy 5,5:5,5"},
+      {"cells from outside over the copied cells", [&](Opened& s) { copy(s, b); },
+       [](Opened& s) { ASSERT_EQ(NO_ERROR, PasteFromOutside(s, xls_orange{5, 4, 5, 4})); }, "copy 5,5:5,5", "none"},
+      {"cells from outside over a copy of their block's own place",
+       [&](Opened& s) { copy(s, xls_orange{0, 0, 0, 1}); },
+       [](Opened& s) { ASSERT_EQ(NO_ERROR, PasteFromOutside(s, xls_orange{0, 1, 0, 1})); }, "copy 0,0:0,1", "none"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    Opened s;
-    c.before(s);
-    c.command(s);
-    EXPECT_EQ(c.done, Describe(MarksOf(s.cmd))) << "done";
-    EXPECT_EQ(c.done, ReplayedMarks(s)) << "done, replayed";
-    ASSERT_EQ(NO_ERROR, xls_undo(s.cmd));
-    EXPECT_EQ(c.undone, Describe(MarksOf(s.cmd))) << "undone";
-    EXPECT_EQ(c.undone, ReplayedMarks(s)) << "undone, replayed";
-    ASSERT_EQ(NO_ERROR, xls_redo_undo(s.cmd));
-    EXPECT_EQ(c.done, Describe(MarksOf(s.cmd))) << "redone";
-    EXPECT_EQ(c.done, ReplayedMarks(s)) << "redone, replayed";
-    ASSERT_EQ(NO_ERROR, xls_undo(s.cmd));
-    EXPECT_EQ(c.undone, Describe(MarksOf(s.cmd))) << "undone again";
+  for (const cel_format_t format : {CEL_FORMAT_XLS, CEL_FORMAT_XLSX}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (format == CEL_FORMAT_XLS ? " (xls)" : " (xlsx)"));
+      Opened s(format);
+      c.before(s);
+      c.command(s);
+      EXPECT_EQ(c.done, Describe(MarksOf(s.cmd))) << "done";
+      EXPECT_EQ(c.done, ReplayedMarks(s)) << "done, replayed";
+      ASSERT_EQ(NO_ERROR, xls_undo(s.cmd));
+      EXPECT_EQ(c.undone, Describe(MarksOf(s.cmd))) << "undone";
+      EXPECT_EQ(c.undone, ReplayedMarks(s)) << "undone, replayed";
+      ASSERT_EQ(NO_ERROR, xls_redo_undo(s.cmd));
+      EXPECT_EQ(c.done, Describe(MarksOf(s.cmd))) << "redone";
+      EXPECT_EQ(c.done, ReplayedMarks(s)) << "redone, replayed";
+      ASSERT_EQ(NO_ERROR, xls_undo(s.cmd));
+      EXPECT_EQ(c.undone, Describe(MarksOf(s.cmd))) << "undone again";
+    }
   }
 }
 

@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Prints what python3-xlrd (formatting_info) reads from a saved workbook, one fact a line, for the
 command tests to compare: sheet names in order, frozen panes, hidden and resized columns and rows,
-merged ranges, comments, and every non-empty cell of the top left with its value, number format, bold and
+merged ranges, comments with their authors, and every non-empty cell of the top left with its value, number format, bold and
 italic, and fill colour index.
 
     saved_workbook.py WORKBOOK.xls
@@ -29,6 +29,8 @@ def main():
             print(" merged %d %d %d %d" % (first_row, last_row - 1, first_col, last_col - 1))
         for (row, col), note in sorted(sheet.cell_note_map.items()):
             print(" note %d,%d %r" % (row, col, note.text))
+            if note.author:
+                print(" note author %d,%d %r" % (row, col, note.author))
         for row in range(min(sheet.nrows, 32)):
             for col in range(min(sheet.ncols, 16)):
                 cell = sheet.cell(row, col)

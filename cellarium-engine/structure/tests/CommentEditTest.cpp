@@ -125,6 +125,57 @@ TEST(CellComments, SetReplaceAndDeleteInANewWorkbook) {
   EXPECT_EQ(notes, expected);
 }
 
+BrmResult SetAuthor(xls_sheet_t* sheet, uint32_t column, uint32_t row, const std::vector<uint16_t>& author) {
+  return xls_set_cell_comment_author(sheet, column, row, author.data());
+}
+
+// Authors go into the NOTE records as other programs read them: one-byte characters where they fit,
+// two-byte ones where not, none when empty; a replaced comment keeps its author, other comments and
+// the sheet's records stay readable around a NOTE that grew or shrank.
+TEST(CellComments, AuthorsAreWrittenIntoTheNoteRecords) {
+  Book book;
+  ASSERT_EQ(book.Create(), NO_ERROR);
+  xls_sheet_t* sheet = book.Sheet(0);
+  const std::vector<uint16_t> none{0};
+  const std::vector<uint16_t> latin{'Z', 'o', 0xEB, 0};                      // "Zoë": one byte each
+  const std::vector<uint16_t> wide{0x141, 0x75, 0x6B, 0x61, 0x73, 0x7A, 0};  // "Łukasz"
+  std::vector<uint16_t> longest_text(4106, 'a'), too_long_text(4107, 'b');
+  longest_text.push_back(0);
+  too_long_text.push_back(0);
+  const struct {
+    uint32_t column, row;
+    std::vector<uint16_t> author;
+    std::string expected;  // as xlrd reads it
+  } cases[] = {
+      {0, 0, open_test::Wide("Ann Author"), Hex("Ann Author")},
+      {1, 0, latin, Hex(latin)},
+      {2, 1, wide, Hex(wide)},
+      {3, 2, none, "-"},
+      {0, 5, longest_text, Hex(longest_text)},
+  };
+  std::vector<std::string> expected;
+  for (const auto& c : cases) {
+    ASSERT_EQ(SetComment(sheet, c.column, c.row, "text " + std::to_string(c.row)), NO_ERROR);
+    ASSERT_EQ(SetAuthor(sheet, c.column, c.row, open_test::Wide("someone before")), NO_ERROR);
+    ASSERT_EQ(SetAuthor(sheet, c.column, c.row, c.author), NO_ERROR);
+    expected.push_back("0 " + std::to_string(c.row) + " " + std::to_string(c.column) + " " + c.expected + " " +
+                       Hex("text " + std::to_string(c.row)));
+  }
+  EXPECT_EQ(SetAuthor(sheet, 0, 0, too_long_text), generalErrInvalidParameter);
+  EXPECT_EQ(SetAuthor(sheet, 9, 9, open_test::Wide("nobody")), generalErrInvalidParameter) << "no comment there";
+  // Replacing keeps the author; the engine reads what it wrote.
+  ASSERT_EQ(SetComment(sheet, 2, 1, "replaced"), NO_ERROR);
+  expected[2] = "0 1 2 " + Hex(wide) + " " + Hex("replaced");
+  for (const auto& c : cases) {
+    xls_note_t* note = nullptr;
+    ASSERT_EQ(cel_xls_get_note_text(sheet, c.column, c.row, &note), NO_ERROR);
+    ASSERT_NE(note, nullptr);
+    EXPECT_EQ(Hex(Units(note->author)), c.expected);
+    xls_note_free(note);
+  }
+  EXPECT_EQ(XlrdNotes(SaveForXlrd(&book, "authors.xls")), expected);
+}
+
 TEST(CellComments, CommentsOtherProgramsWroteAreReadReplacedAndDeleted) {
   const char* kFile = "SimpleWithComments.xls";
   if (!HaveCorpus(kFile)) GTEST_SKIP() << "corpus file absent";
@@ -148,11 +199,13 @@ TEST(CellComments, CommentsOtherProgramsWroteAreReadReplacedAndDeleted) {
   }
   std::istringstream first(before.front());
   uint32_t sheet = 0, row = 0, column = 0;
-  first >> sheet >> row >> column;
+  std::string author;
+  first >> sheet >> row >> column >> author;
   ASSERT_EQ(SetComment(book.Sheet(sheet), column, row, "replaced"), NO_ERROR);
+  // The replacement keeps the author.
   std::vector<std::string> expected = before;
-  expected.front() = std::to_string(sheet) + " " + std::to_string(row) + " " + std::to_string(column) + " - " +
-                     Hex("replaced");
+  expected.front() = std::to_string(sheet) + " " + std::to_string(row) + " " + std::to_string(column) + " " + author +
+                     " " + Hex("replaced");
   if (before.size() > 1) {
     std::istringstream second(before[1]);
     uint32_t s = 0, r = 0, c = 0;

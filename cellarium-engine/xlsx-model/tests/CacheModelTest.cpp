@@ -3,6 +3,7 @@
 // sheet list, with the checks that keep damaged packages from reaching memory they do not own.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -247,6 +248,43 @@ TEST(CacheModel, ColumnsSplitAndPositionsFollowTheRecords) {
   ASSERT_EQ(xls_set_col_width(sheet, 7, 300 * unit, 0), NO_ERROR);
   EXPECT_EQ(xls_get_col_width(sheet, 7, nullptr, nullptr), 255 * unit);
   EXPECT_EQ(xls_get_col_width(sheet, 6, nullptr, nullptr), cache->default_column_width * unit);
+}
+
+// The width in twips of a column of the first sheet of a fixture of widths/, 0 when it does not open.
+uint32_t FixtureColumnWidth(const std::string& name, cel_format_t format, uint32_t column) {
+  const std::string dir = officina::test::SourceDir() + "/cellarium-engine/xlsx-model/tests/widths/";
+  open_test::Document document;
+  xls_file* wb = nullptr;
+  if (!document.Load(dir + name) || xls_open(&document.pool, &wb, 1, nullptr, format, nullptr) != NO_ERROR) return 0;
+  const uint32_t width = xls_get_col_width(xls_sheet_handle(wb, 0), column, nullptr, nullptr);
+  xls_open_release(&wb);
+  return width;
+}
+
+// Column widths count characters of the workbook's default font: the widths of packages whose first
+// font differs (made in widths/ by this file's fixture script, with the widths in twips LibreOffice
+// shows, or for Calibri and Cambria the digit zero of their metric-compatible faces gives) agree to
+// within 1 %. Calibri 11, the default of most packages, is 111 twips a character, not Arial's 122.
+TEST(CacheModel, ColumnWidthsCountCharactersOfTheDefaultFont) {
+  std::ifstream expected(officina::test::SourceDir() + "/cellarium-engine/xlsx-model/tests/widths/expected.txt");
+  ASSERT_TRUE(expected.good());
+  std::string name;
+  uint32_t column = 0, twips = 0;
+  size_t checked = 0;
+  while (expected >> name >> column >> twips) {
+    const uint32_t width = FixtureColumnWidth(name, CEL_FORMAT_XLSX, column);
+    EXPECT_NEAR(double(width), double(twips), twips / 100.0) << name << " column " << column;
+    ++checked;
+  }
+  EXPECT_EQ(checked, 12u);
+}
+
+// A binary workbook whose first font is Calibri 11 (the Calibri package as LibreOffice stores it)
+// counts the same characters: its 20-character column is as wide as the package's.
+TEST(CacheModel, BinaryWorkbookInCalibriCountsTheSameCharacters) {
+  const uint32_t package = FixtureColumnWidth("Calibri-11.xlsx", CEL_FORMAT_XLSX, 1);
+  EXPECT_EQ(2220u, package);
+  EXPECT_EQ(package, FixtureColumnWidth("Calibri-11.xls", CEL_FORMAT_XLS, 1));
 }
 
 TEST(CacheModel, RowHeightsHidingAndFinding) {
