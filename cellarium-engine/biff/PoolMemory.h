@@ -10,3 +10,6 @@
 void* xls_pool_alloc(const xls_pool* pool, size_t size);
 void* xls_pool_realloc(const xls_pool* pool, void* block, size_t size);
 void xls_pool_free(const xls_pool* pool, void* block);
+// Whether the callbacks report memory plentiful enough (several large blocks' worth) that blocks
+// shared by many small objects may be made: their memory only goes back when the workbook closes.
+bool xls_pool_memory_plentiful(const xls_pool* pool);

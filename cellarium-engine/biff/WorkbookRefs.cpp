@@ -286,7 +286,7 @@ BrmResult xls_read_NAME(const xls_name_reader* reader, const uint8_t* record, ui
   entry.named.sheet = itab ? reader->sheets[itab - 1] : nullptr;
   int unsupported = 0;
   BrmResult rc = expr_read_formula(reader->links, entry.named.sheet, c.data() + c.pos(), formula_length, c.left(),
-                                   nullptr, reader->scratch, &entry.named.expr, reader->stack, &unsupported);
+                                   nullptr, reader->scratch, nullptr, &entry.named.expr, reader->stack, &unsupported);
   if (rc == kExprErrUnsupportedFormula || (rc == NO_ERROR && unsupported)) {
     expr_free(&entry.named.expr, 1);
     std::free(entry.named.text);

@@ -10,7 +10,7 @@ constexpr dep_link_t kNoLink{nullptr, 0};
 constexpr dep_link_t kChainEnd{nullptr, -1};
 
 bool IsParsedFormula(const xls_value_t* value) {
-  return value != nullptr && value->kind == XLS_KIND_FORMULA && value->formula.expr.flags == 0;
+  return value != nullptr && value->kind == XLS_KIND_FORMULA && xls_is_parsed_expr(&value->formula.expr);
 }
 
 bool InChain(const dep_link_t& link) {

@@ -2,6 +2,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "cellarium-engine/calc/ExprNodeBlocks.h"
 #include "cellarium-engine/calc/ExprTree.h"
 
 namespace {
@@ -171,7 +172,7 @@ BrmResult expr_d_begin_scratch(dynamic_expr_t* scratch) {
   return NO_ERROR;
 }
 
-BrmResult expr_d_hand_out(xls_packed_expr_t* packed, dynamic_expr_t* scratch) {
+BrmResult expr_d_hand_out(xls_packed_expr_t* packed, dynamic_expr_t* scratch, expr_node_blocks_t* blocks) {
   const BrmResult rc = DropRemovedNodes(scratch);
   if (rc != NO_ERROR) {
     return rc;
@@ -184,7 +185,12 @@ BrmResult expr_d_hand_out(xls_packed_expr_t* packed, dynamic_expr_t* scratch) {
   if (count >= kExprScratchNodes) {
     return expr_d_to_packed_expr(packed, scratch);
   }
-  auto* nodes = static_cast<xls_expr_t*>(std::malloc(sizeof(xls_expr_t) * count));
+  auto* nodes = expr_node_blocks_take(blocks, count);
+  if (nodes != nullptr) {
+    packed->flags = EXPR_PACKED_NODES_IN_BLOCK;
+  } else {
+    nodes = static_cast<xls_expr_t*>(std::malloc(sizeof(xls_expr_t) * count));
+  }
   if (nodes == nullptr) {
     return generalErrMemoryError;
   }

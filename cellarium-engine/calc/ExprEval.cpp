@@ -619,7 +619,7 @@ BrmResult expr_recalc(xls_recalc_env* env, xls_value_t* value) {
   if (env == nullptr || value == nullptr) {
     return generalErrInvalidParameter;
   }
-  if (value->kind != XLS_KIND_FORMULA || value->formula.expr.flags != 0) {
+  if (value->kind != XLS_KIND_FORMULA || !xls_is_parsed_expr(&value->formula.expr)) {
     return NO_ERROR;
   }
   // What another workbook holds is not here, and the engine computes no array formulas: the result

@@ -136,7 +136,7 @@ void expr_free(xls_packed_expr_t* packed, int free_nodes) {
     expr_free(&packed->nodes[i]);
   }
   if (free_nodes != 0) {
-    std::free(packed->nodes);
+    if ((packed->flags & EXPR_PACKED_NODES_IN_BLOCK) == 0) std::free(packed->nodes);
     std::memset(static_cast<void*>(packed), 0, sizeof(*packed));
   }
 }

@@ -71,6 +71,8 @@ struct xls_expr_array_t {
   xls_packed_expr_t expr;
 };
 
+struct expr_node_blocks_t;
+
 struct xls_expr_t {
   uint32_t op;  // xls_expr_op_t
   union {
@@ -196,8 +198,9 @@ BrmResult expr_d_begin_scratch(dynamic_expr_t* scratch);
 // Frees the nodes built so far, keeping the room.
 void expr_d_clear(dynamic_expr_t* scratch);
 // Packs the nodes into an exactly sized copy and leaves the builder empty with its room; a formula of
-// kExprScratchNodes nodes or more takes the builder's block instead, which starts afresh.
-BrmResult expr_d_hand_out(xls_packed_expr_t* packed, dynamic_expr_t* scratch);
+// kExprScratchNodes nodes or more takes the builder's block instead, which starts afresh. The copy
+// lies in blocks when they have room (blocks may be null), or has an allocation of its own.
+BrmResult expr_d_hand_out(xls_packed_expr_t* packed, dynamic_expr_t* scratch, expr_node_blocks_t* blocks);
 xls_expr_t* expr_create();
 xls_expr_t* expr_create_shared_expr(xls_shared_expr* shared);
 

@@ -519,7 +519,7 @@ BrmResult xls_parser(const uint16_t* text, const xls_locale* locale, const xls_p
   bool parsed = false;
   r = ParseInto(text, locale, book, sheet, column, row, scratch, error, &parsed);
   xls_packed_expr_t out{};
-  if (r == 0 && parsed) r = expr_d_hand_out(&out, scratch);
+  if (r == 0 && parsed) r = expr_d_hand_out(&out, scratch, nullptr);
   expr_d_clear(scratch);
   if (r == 0 && parsed) *packed = out;
   return r;

@@ -789,8 +789,8 @@ BrmResult TokenReader::ReadGoto(uint32_t start, uint16_t offset) {
 
 BrmResult expr_read_formula(const xls_formula_links* file, xls_sheet_t* sheet, const uint8_t* tokens,
                             uint32_t token_length, uint32_t available, const biff_formula* cell,
-                            dynamic_expr_t* scratch, xls_packed_expr_t* packed, xls_array_info* stack,
-                            int* unsupported) {
+                            dynamic_expr_t* scratch, expr_node_blocks_t* blocks, xls_packed_expr_t* packed,
+                            xls_array_info* stack, int* unsupported) {
   if (scratch == nullptr || packed == nullptr || stack == nullptr || unsupported == nullptr ||
       (tokens == nullptr && available > 0)) {
     return generalErrNULLPointer;
@@ -813,7 +813,7 @@ BrmResult expr_read_formula(const xls_formula_links* file, xls_sheet_t* sheet, c
   TokenReader reader(file, sheet, tokens, token_length, available, cell, scratch, stack);
   rc = reader.expr_read_formula_tokens();
   if (rc == NO_ERROR) {
-    rc = expr_d_hand_out(packed, scratch);
+    rc = expr_d_hand_out(packed, scratch, blocks);
   }
   if (rc != NO_ERROR) {
     expr_d_clear(scratch);

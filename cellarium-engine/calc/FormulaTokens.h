@@ -35,15 +35,16 @@ enum xls_write_context_t : uint32_t {
 // Reads token_length bytes of tokens at tokens; the extra data of array constants follows them within
 // the available bytes, which is all the record holds from the first token on. cell may be null (names):
 // relative references are then taken from A1. The scratch builder and the operand stack (16-bit node
-// indices) are the workbook's, kept between reads. unsupported is set to 1 when the formula calls a
+// indices) are the workbook's, kept between reads; the nodes go into blocks when they are given
+// (ExprNodeBlocks.h), so that they live as long as the blocks. unsupported is set to 1 when the formula calls a
 // function without evaluator or refers to an array formula, and to 0 otherwise.
 // Returns 0; kExprErrUnsupportedFormula; generalErrUnknownError for damaged tokens (bytes missing, an
 // operator without operands, a jump outside the tokens, an array constant larger than its data);
 // generalErrMemoryError. On failure packed is left empty.
 BrmResult expr_read_formula(const xls_formula_links* file, xls_sheet_t* sheet, const uint8_t* tokens,
                             uint32_t token_length, uint32_t available, const biff_formula* cell,
-                            dynamic_expr_t* scratch, xls_packed_expr_t* packed, xls_array_info* stack,
-                            int* unsupported);
+                            dynamic_expr_t* scratch, expr_node_blocks_t* blocks, xls_packed_expr_t* packed,
+                            xls_array_info* stack, int* unsupported);
 
 // Writes the tokens of packed into buffer, followed by the extra data of its array constants; row and
 // column are the formula's cell. chart_flag 1 keeps a one-cell 3-D area as an area. token_length gets

@@ -10,12 +10,14 @@ struct xls_expr_t;
 constexpr uint16_t EXPR_PACKED_UNPARSED_TEXT = 0x0001;
 constexpr uint16_t EXPR_PACKED_TEXT_SHARED = 0x0002;  // only with unparsed text
 constexpr uint16_t EXPR_PACKED_TEXT_ARRAY = 0x0004;   // only with unparsed text; the text is not owned
+// Only with nodes: they lie in a block of the workbook's (ExprNodeBlocks.h), which frees them.
+constexpr uint16_t EXPR_PACKED_NODES_IN_BLOCK = 0x0008;
 
 struct xls_packed_expr_t {
   uint16_t flags;
   uint16_t count;
   union {
-    xls_expr_t* nodes;     // owned; count nodes, operands always before the node that uses them
+    xls_expr_t* nodes;     // owned unless in a block; count nodes, operands always before the node that uses them
     unsigned short* text;  // with EXPR_PACKED_UNPARSED_TEXT
   };
 };

@@ -526,7 +526,7 @@ class ChartReader {
     int unsupported = 0;
     size_t available = biff_record_length(buffer_) - 8u;
     rc = expr_read_formula(&links, sheet_, ai.formula, ai.formula_length, static_cast<uint32_t>(available), nullptr,
-                           &wb->formula_scratch, &packed, &wb->token_scratch, &unsupported);
+                           &wb->formula_scratch, nullptr, &packed, &wb->token_scratch, &unsupported);
     if (rc == generalErrMemoryError) return rc;
     if (rc != NO_ERROR) return NO_ERROR;
     xls_packed_expr_t* target = nullptr;

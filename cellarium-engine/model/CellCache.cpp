@@ -437,6 +437,11 @@ uint32_t cel_cell_cache_plain_chunking(uint64_t available) {
 
 uint32_t cel_cell_cache_paged_chunking(uint64_t available) { return Clamp(available / 800000u); }
 
+uint32_t cel_cell_cache_huge_chunking() {
+  constexpr uint64_t kChunkBytes = uint64_t{8} << 20;  // four huge pages
+  return static_cast<uint32_t>(kChunkBytes / (sizeof(cel_cell_handle_t) * kPagedCacheStep));
+}
+
 BrmResult cel_cell_cache_init(const xls_pool* pool, cel_cell_cache_t* cache) {
   if (pool == nullptr || cache == nullptr) return generalErrNULLPointer;
   return InitArray(pool, cache, sizeof(xls_cell_t), kPlainCacheStep, cel_cell_cache_plain_chunking(Available(pool)));
@@ -444,7 +449,11 @@ BrmResult cel_cell_cache_init(const xls_pool* pool, cel_cell_cache_t* cache) {
 
 BrmResult cel_cell_cache_init(const xls_pool* pool, cel_cell_cache_master_t* master, cel_cell_cache_t* cache) {
   if (pool == nullptr || master == nullptr || cache == nullptr) return generalErrNULLPointer;
-  InitArray(pool, cache, sizeof(cel_cell_handle_t), kPagedCacheStep, cel_cell_cache_paged_chunking(Available(pool)));
+  // While memory is plentiful, a long sheet's handles lie on huge pages, as its cells do.
+  const bool huge = xls_pool_memory_plentiful(pool);
+  const uint32_t chunking = huge ? cel_cell_cache_huge_chunking() : cel_cell_cache_paged_chunking(Available(pool));
+  InitArray(pool, cache, sizeof(cel_cell_handle_t), kPagedCacheStep, chunking);
+  cache->array.huge_chunks = huge ? 1 : 0;
   cache->master = master;
   return NO_ERROR;
 }

@@ -77,6 +77,8 @@ struct cel_cell_cache_it_t {
 // Steps per chunk for the available memory; exposed for the tests.
 uint32_t cel_cell_cache_plain_chunking(uint64_t available);
 uint32_t cel_cell_cache_paged_chunking(uint64_t available);
+// Chunking of a paged cache whose handles lie on huge pages: chunks of four huge pages.
+uint32_t cel_cell_cache_huge_chunking();
 
 BrmResult cel_cell_cache_init(const xls_pool* pool, cel_cell_cache_t* cache);
 BrmResult cel_cell_cache_init(const xls_pool* pool, cel_cell_cache_master_t* master, cel_cell_cache_t* cache);

@@ -9,8 +9,6 @@ namespace {
 
 constexpr uintptr_t kHugePage = uintptr_t{2} << 20;
 constexpr uintptr_t kRunHugePages = 9;  // nine hold 131 pages of 2,000 cells of 72 bytes
-// Runs are made only while the callbacks report this much memory available, several runs' worth.
-constexpr uint64_t kPlentifulMemory = uint64_t{512} << 20;
 
 size_t PageBytes() { return sizeof(xls_cell_t) * kCellPageSize; }
 
@@ -19,14 +17,10 @@ size_t RunBytes() { return kRunHugePages * kHugePage; }
 // The block holds the run's record, then enough room to start the cells on a huge-page boundary.
 size_t BlockBytes() { return sizeof(cel_cell_run_t) + kHugePage + RunBytes(); }
 
-bool Plentiful(const xls_pool* pool) {
-  return pool->mem.available != nullptr && pool->mem.available(pool->mem.context) >= kPlentifulMemory;
-}
-
 // A new run from the callbacks, or null: without paging anything out, since a page of its own does
 // as well when memory is short.
 cel_cell_run_t* NewRun(const xls_pool* pool) {
-  if (!Plentiful(pool)) return nullptr;
+  if (!xls_pool_memory_plentiful(pool)) return nullptr;
   auto* block = static_cast<unsigned char*>(xls_pool_alloc(pool, BlockBytes()));
   if (block == nullptr) return nullptr;
   auto* run = reinterpret_cast<cel_cell_run_t*>(block);

@@ -197,6 +197,7 @@ xls_file* xls_file_create(const xls_pool* pool) {
   InitInfo<xls_external_book_t>(&wb->external_book_info);
   InitInfo<xls_defined_name_t>(&wb->name_info);
   InitInfo<uint16_t>(&wb->token_scratch);
+  expr_node_blocks_init(&wb->formula_blocks, &wb->pool);
   return wb;
 }
 
@@ -213,6 +214,8 @@ void xls_file_destroy(xls_file** handle) {
     // The master owns the paged cells' values; they go while the tables they may share texts with live.
     StopSwapping(wb);
     FreeTables(wb);
+    // Last of the formulas' memory: every formula whose nodes lie in the blocks is gone by now.
+    expr_node_blocks_free(&wb->formula_blocks);
     if (wb->owns_stack) cel_io_stack_discard(&wb->stream);
     wb->stream = nullptr;
     if (wb->workbook_stream != nullptr) ole_close_stream(static_cast<ole_stream*>(wb->workbook_stream));

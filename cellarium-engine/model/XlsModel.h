@@ -11,6 +11,7 @@
 #include "cellarium-engine/biff/BiffSubstream.h"
 #include "cellarium-engine/biff/RowBlocks.h"
 #include "cellarium-engine/biff/SharedStrings.h"
+#include "cellarium-engine/calc/ExprNodeBlocks.h"
 #include "cellarium-engine/calc/ExprTree.h"
 #include "cellarium-engine/cells/RowIndex.h"
 #include "cellarium-engine/io/XlsPool.h"
@@ -185,6 +186,7 @@ struct xls_file {
   uint8_t record1[kBiffRecordBufferSize];
   uint8_t record2[kBiffRecordBufferSize];
   dynamic_expr_t formula_scratch;
+  expr_node_blocks_t formula_blocks;  // the nodes of the sheets' formulas read from the file
   xls_array_info token_scratch;
   biff_bof_v8 bof;
   uint8_t date1904;

@@ -347,7 +347,7 @@ class GlobalsReader {
     xls_formula_links links = xls_file_formula_links(wb_);
     int unsupported = 0;
     rc = expr_read_formula(&links, name->named.sheet, c->data() + c->pos(), formula_length,
-                           static_cast<uint32_t>(c->left()), nullptr, &wb_->formula_scratch, &name->named.expr,
+                           static_cast<uint32_t>(c->left()), nullptr, &wb_->formula_scratch, nullptr, &name->named.expr,
                            &wb_->token_scratch, &unsupported);
     if (rc == NO_ERROR && !unsupported) {
       name->decoded = 1;

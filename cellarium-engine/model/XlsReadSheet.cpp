@@ -371,7 +371,7 @@ class SheetReader {
     xls_packed_expr_t packed{};
     int unsupported = 0;
     rc = expr_read_formula(&links_, sheet_, c.data() + c.pos(), token_length, static_cast<uint32_t>(c.left()), &f,
-                           &wb_->formula_scratch, &packed, &wb_->token_scratch, &unsupported);
+                           &wb_->formula_scratch, &wb_->formula_blocks, &packed, &wb_->token_scratch, &unsupported);
     xls_value_t value{};
     if (rc == generalErrMemoryError) {
       xls_free_basic_value(&cached);
@@ -430,7 +430,7 @@ class SheetReader {
     base.row = entry.first_row;
     base.column = entry.first_column;
     rc = expr_read_formula(&links_, sheet_, c.data() + c.pos(), token_length, static_cast<uint32_t>(c.left()), &base,
-                           &wb_->formula_scratch, &shared->expr, &wb_->token_scratch, &unsupported);
+                           &wb_->formula_scratch, &wb_->formula_blocks, &shared->expr, &wb_->token_scratch, &unsupported);
     if (rc != NO_ERROR || unsupported) {
       expr_free(&shared->expr, 1);
       std::free(shared);

@@ -195,7 +195,7 @@ class ChartReferences {
     xls_packed_expr_t formula{};
     int unsupported = 0;
     rc = expr_read_formula(&links, sheet_, c.data() + c.pos(), token_length, static_cast<uint32_t>(c.left()), nullptr,
-                           &wb_->formula_scratch, &formula, &wb_->token_scratch, &unsupported);
+                           &wb_->formula_scratch, nullptr, &formula, &wb_->token_scratch, &unsupported);
     if (rc == kExprErrUnsupportedFormula || (rc == NO_ERROR && unsupported != 0)) {
       expr_free(&formula, 1);
       *stop = true;

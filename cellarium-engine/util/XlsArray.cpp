@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "cellarium-engine/os/OsMemory.h"
+
 namespace {
 
 uint32_t Step(const xls_array* a) { return a->step == 0 ? kXlsArrayDefaultStep : a->step; }
@@ -12,6 +14,58 @@ bool IsChunked(const xls_array* a) { return a->chunking != 0; }
 uint64_t PerChunk(const xls_array* a) { return uint64_t{a->chunking} * Step(a); }
 
 unsigned char** Chunks(const xls_array* a) { return static_cast<unsigned char**>(a->data); }
+
+constexpr size_t kHugePage = size_t{2} << 20;
+
+// With huge chunks, the table holds the chunks' starts and then the blocks they lie in: a chunk on a
+// huge-page boundary starts inside its block.
+size_t TableEntries(const xls_array* a) { return a->huge_chunks != 0 ? 2 * kXlsArrayMaxChunks : kXlsArrayMaxChunks; }
+
+unsigned char** Blocks(const xls_array* a) { return Chunks(a) + kXlsArrayMaxChunks; }
+
+bool OnHugePages(const xls_array* a, size_t bytes) { return a->huge_chunks != 0 && bytes >= kHugePage; }
+
+void FreeChunk(xls_array* a, uint64_t c) {
+  brm_mem* m = a->memory;
+  unsigned char** chunks = Chunks(a);
+  if (a->huge_chunks != 0 && Blocks(a)[c] != nullptr) {
+    m->free(m->context, Blocks(a)[c]);
+    Blocks(a)[c] = nullptr;
+  } else if (chunks[c] != nullptr) {
+    m->free(m->context, chunks[c]);
+  }
+  chunks[c] = nullptr;
+}
+
+// Moves chunk c, keeping its first `kept` bytes, to a new block where it starts on a huge-page
+// boundary and its `bytes` are whole huge pages advised as such.
+bool PlaceOnHugePages(xls_array* a, uint64_t c, size_t bytes, size_t kept) {
+  if (bytes > SIZE_MAX - 2 * kHugePage) return false;
+  const size_t pages_bytes = (bytes + kHugePage - 1) & ~(kHugePage - 1);
+  brm_mem* m = a->memory;
+  auto* block = static_cast<unsigned char*>(m->alloc(m->context, pages_bytes + kHugePage));
+  if (block == nullptr) return false;
+  const uintptr_t first = (reinterpret_cast<uintptr_t>(block) + kHugePage - 1) & ~uintptr_t{kHugePage - 1};
+  auto* start = reinterpret_cast<unsigned char*>(first);
+  cel_os_advise_huge_pages(start, pages_bytes);
+  unsigned char** chunks = Chunks(a);
+  if (kept != 0) memcpy(start, chunks[c], kept);
+  FreeChunk(a, c);
+  chunks[c] = start;
+  Blocks(a)[c] = block;
+  return true;
+}
+
+// Gives chunk c a block of `bytes`, keeping the `kept` bytes it held.
+bool SizeChunk(xls_array* a, uint64_t c, size_t bytes, size_t kept) {
+  if (OnHugePages(a, bytes)) return PlaceOnHugePages(a, c, bytes, kept);
+  brm_mem* m = a->memory;
+  unsigned char** chunks = Chunks(a);
+  void* chunk = kept == 0 ? m->alloc(m->context, bytes) : m->realloc(m->context, chunks[c], bytes);
+  if (chunk == nullptr) return false;
+  chunks[c] = static_cast<unsigned char*>(chunk);
+  return true;
+}
 
 unsigned char* Slot(const xls_array* a, uint32_t n) { return static_cast<unsigned char*>(xls_array_slot(a, n)); }
 
@@ -66,23 +120,18 @@ BrmResult GrowChunked(xls_array* a) {
   }
   bool new_table = a->data == nullptr;
   if (new_table) {
-    size_t table_size = kXlsArrayMaxChunks * sizeof(unsigned char*);
+    size_t table_size = TableEntries(a) * sizeof(unsigned char*);
     void* table = m->alloc(m->context, table_size);
     if (table == nullptr) return generalErrMemoryError;
     memset(table, 0, table_size);
     a->data = table;
   }
-  unsigned char** chunks = Chunks(a);
-  if (!room_left) {
-    void* chunk = in_last == 0 ? m->alloc(m->context, bytes) : m->realloc(m->context, chunks[slot], bytes);
-    if (chunk == nullptr) {
-      if (new_table) {
-        m->free(m->context, a->data);
-        a->data = nullptr;
-      }
-      return generalErrMemoryError;
+  if (!room_left && !SizeChunk(a, slot, bytes, static_cast<size_t>(in_last) * a->element_size)) {
+    if (new_table) {
+      m->free(m->context, a->data);
+      a->data = nullptr;
     }
-    chunks[slot] = static_cast<unsigned char*>(chunk);
+    return generalErrMemoryError;
   }
   a->capacity = static_cast<uint32_t>(a->capacity + step);
   return NO_ERROR;
@@ -163,10 +212,7 @@ void xls_array_free(xls_array* array) {
   if (array == nullptr || array->data == nullptr || !CanCall(array->memory)) return;
   brm_mem* m = array->memory;
   if (IsChunked(array)) {
-    unsigned char** chunks = Chunks(array);
-    for (uint32_t c = 0; c < kXlsArrayMaxChunks; ++c) {
-      if (chunks[c] != nullptr) m->free(m->context, chunks[c]);
-    }
+    for (uint32_t c = 0; c < kXlsArrayMaxChunks; ++c) FreeChunk(array, c);
   }
   m->free(m->context, array->data);
   array->data = nullptr;

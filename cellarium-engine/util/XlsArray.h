@@ -19,6 +19,9 @@ struct xls_array {
   uint32_t count;     // elements in use
   uint32_t step;      // elements added per growth; 0 means 50
   uint32_t chunking;  // 0: one flat block; else each chunk holds chunking * step elements
+  // Nonzero (chunked arrays only, set before the first insert): a chunk block of a huge page or more
+  // starts on a huge-page boundary, so that a long list takes a few large page faults, not thousands.
+  uint32_t huge_chunks;
   void* data;         // the flat block, or the table of chunk pointers
 };
 

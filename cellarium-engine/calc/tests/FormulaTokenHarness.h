@@ -172,7 +172,7 @@ class TokenReading {
                  const biff_formula* cell, xls_packed_expr_t* packed, int* unsupported = nullptr) {
     int flag = 0;
     const BrmResult rc = expr_read_formula(book.links(), sheet, bytes.data(), token_length,
-                                           static_cast<uint32_t>(bytes.size()), cell, &scratch_, packed, &stack_, &flag);
+                                           static_cast<uint32_t>(bytes.size()), cell, &scratch_, nullptr, packed, &stack_, &flag);
     if (unsupported != nullptr) *unsupported = flag;
     return rc;
   }

@@ -14,10 +14,12 @@
 
 namespace {
 
-// Counts live bytes and refuses whatever would go past a budget; reports 64 MB available.
+// Counts live bytes and refuses whatever would go past a budget; reports 64 MB available unless told.
 struct BudgetMem : officina::test::BudgetMem {
   BudgetMem() { available = 64u << 20; }
 };
+
+constexpr uint64_t kPlentifulMemory = uint64_t{1} << 30;
 
 using open_test::Document;
 
@@ -36,7 +38,8 @@ struct PagedDocument : Document {
   cel_os_file* swap_file = nullptr;
   BudgetMem mem;
 
-  PagedDocument() {
+  explicit PagedDocument(uint64_t available = 0) {
+    if (available != 0) mem.available = available;
     pool.mem = mem.Mem();
     EXPECT_EQ(NO_ERROR, swap_file_open_private(&pool, &swap_file, &pool.swap));
   }
@@ -179,6 +182,31 @@ TEST(XlsOpenSwap, OpeningUnderAMemoryBudgetPagesOutAndBackIn) {
     std::printf("%s: %zu cells, %zu formulas, peak %zu bytes paged under a budget of %zu, %zu unlimited\n",
                 path.substr(path.find_last_of('/') + 1).c_str(), plain.size(), formulas, paged.mem.peak,
                 paged.mem.budget, unlimited_peak);
+  }
+}
+
+// The nodes of formulas read while memory is plentiful lie in the workbook's blocks: paging their
+// cells out frees the formulas but not the nodes, and reading them back gives them nodes of their own.
+TEST(XlsOpenSwap, FormulasWhoseNodesLieInBlocksPageOutAndBackIn) {
+  if (officina::test::CorpusDir().empty()) GTEST_SKIP() << "corpus folder absent";
+  SwappingOn swapping;
+  for (const std::string& path : SeveralPageWorkbooks()) {
+    BrmResult plain_rc = NO_ERROR;
+    const Cells plain = PlainCells(path, &plain_rc);
+    ASSERT_EQ(NO_ERROR, plain_rc) << path;
+    PagedDocument paged(kPlentifulMemory);
+    ASSERT_TRUE(paged.Load(path));
+    xls_file* wb = nullptr;
+    ASSERT_EQ(NO_ERROR, xls_open(&paged.pool, &wb, 1, nullptr, CEL_FORMAT_XLS, nullptr)) << path;
+    EXPECT_GT(wb->formula_blocks.made, 0u) << path;
+    for (int round = 0; round < 2; ++round) {
+      EXPECT_EQ(NO_ERROR, cel_cell_cache_master_page_out_all(wb->cell_master)) << path;
+      EXPECT_EQ(Pages(wb).out, Pages(wb).pages) << path;
+      EXPECT_EQ(CellsOf(wb), plain) << path;
+    }
+    xls_open_release(&wb);
+    EXPECT_EQ(paged.mem.live, 0u) << path;
+    EXPECT_EQ(paged.WorkingFiles(), 0u) << path;
   }
 }
 

@@ -146,6 +146,39 @@ TEST(XlsArray, FailedGrowthLeavesTheArrayAlone) {
   EXPECT_EQ(heap.live, 0);
 }
 
+// Elements of 2 KB, 16 per step, 128 steps per chunk: chunks of 4 MB, the first growing from 32 KB.
+TEST(XlsArray, HugeChunksStartOnHugePageBoundariesAndKeepTheirElements) {
+  constexpr uint32_t kSize = 2048;
+  constexpr uintptr_t kHugePage = uintptr_t{2} << 20;
+  TestHeap heap;
+  xls_array a = MakeArray(&heap, kSize, 16, 128);
+  a.huge_chunks = 1;
+  std::vector<unsigned char> element(kSize);
+  std::vector<uint32_t> model;
+  for (uint32_t i = 0; i < 5000; ++i) {
+    memcpy(element.data(), &i, sizeof i);
+    ASSERT_EQ(xls_array_insert(&a, a.count, element.data()), NO_ERROR) << i;
+    model.push_back(i);
+  }
+  uint32_t front = 99999;
+  memcpy(element.data(), &front, sizeof front);
+  ASSERT_EQ(xls_array_insert(&a, 0, element.data()), NO_ERROR);
+  model.insert(model.begin(), front);
+  EXPECT_EQ(Contents(a), model);
+  for (uint32_t first : {0u, 2048u, 4096u}) {
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(xls_array_access(&a, first)) % kHugePage, 0u) << first;
+  }
+  // A fourth chunk that cannot be had leaves the array as it was.
+  while (a.count < 3 * 2048) ASSERT_EQ(xls_array_insert(&a, a.count, element.data()), NO_ERROR);
+  model.resize(a.count, front);
+  heap.fail_after = 0;
+  EXPECT_EQ(xls_array_insert(&a, 0, element.data()), generalErrMemoryError);
+  EXPECT_EQ(Contents(a), model);
+  heap.fail_after = -1;
+  xls_array_free(&a);
+  EXPECT_EQ(heap.live, 0);
+}
+
 TEST(XlsArray, HintSize) {
   TestHeap heap;
   xls_array a = MakeArray(&heap, 8, 4, 1);
