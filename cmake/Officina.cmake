@@ -13,6 +13,16 @@ function(officina_library_sources out dir)
   set(${out} ${all} PARENT_SCOPE)
 endfunction()
 
+# The sanitized tests spend most of their time in the engine libraries, so these are compiled with
+# light optimisation there: the suite runs faster by more than the compiles slow down. The sanitizers
+# keep every check at this level.
+#   officina_optimise_engine_library(<target>)
+function(officina_optimise_engine_library target)
+  if(OFFICINA_SANITIZE)
+    target_compile_options(${target} PRIVATE -O1)
+  endif()
+endfunction()
+
 # Test, fuzz and benchmark programs for every tests/, fuzz/ and bench/ folder below DIR.
 #   officina_add_checks(<prefix> <dir> LIBS <libraries...>)
 function(officina_add_checks prefix dir)

@@ -145,8 +145,53 @@ class CorpusFindComments : public ::testing::Test {
   cel_file* file = nullptr;
 };
 
-TEST_F(CorpusFindComments, FindNextLoopFindsEveryTextCellXlrdFinds) {
-  int opened = 0, compared_cells = 0;
+// The find-next loop's cells of the open workbook, "sheet\trow\tcolumn" in the order found.
+std::vector<std::string> FoundCells(cel_file* file, const std::string& path) {
+  std::vector<std::string> found;
+  const std::u16string needle = Wide(kNeedle);
+  EXPECT_EQ(0u, cel_find_set_find_replace_parameters(file, U16(needle), nullptr, 0)) << path;
+  EXPECT_EQ(0u, cel_find_initialize_find_replace(file, 0, 0, 0, 2, 0)) << path;
+  for (int step = 0; step < 100000; ++step) {
+    int32_t state = 4;
+    cel_cell_info info{};
+    if (cel_find_find_next(file, &state, &info) != 0) {
+      ADD_FAILURE() << "find next failed: " << path;
+      break;
+    }
+    if (state == 0) found.push_back(Key(Title(file, info.sheet), info.row, info.column));
+    if (state == 4) break;
+  }
+  return found;
+}
+
+// The comments of the open workbook's sheets, keyed "sheet\trow\tcolumn", texts escaped.
+std::map<std::string, std::string> ReadComments(cel_file* file, int32_t sheets, const std::string& path) {
+  std::map<std::string, std::string> read;
+  for (int32_t s = 0; s < sheets; ++s) {
+    const std::string title = Title(file, s);
+    cel_cell_info* marks = nullptr;
+    int32_t count = 0;
+    if (cel_get_comment_marks_rects(file, s, &marks, &count) != 0) continue;  // a chart sheet
+    const std::vector<cel_cell_info> cells(marks, marks + count);
+    for (const cel_cell_info& mark : cells) {
+      const cel_cell_reference cell{mark.column, mark.row};
+      int32_t length = 0;
+      if (cel_get_comment(file, s, &cell, nullptr, 0, 0, &length) != 0) continue;
+      std::u16string text(size_t(length), u'\0');
+      EXPECT_EQ(0u, cel_get_comment(file, s, &cell, reinterpret_cast<uint16_t*>(&text[0]), uint32_t(length), 0,
+                                    nullptr))
+          << path;
+      text.resize(size_t(length) - 1);
+      read[Key(title, mark.row, mark.column)] = Escape(text);
+    }
+  }
+  return read;
+}
+
+// One opening of each workbook serves both comparisons: opening the corpus is the larger part of
+// either comparison's time.
+TEST_F(CorpusFindComments, FindNextLoopAndCommentsAgreeWithXlrd) {
+  int opened = 0, compared_cells = 0, compared_comments = 0;
   for (const std::string& path : files) {
     if (!Open(path)) continue;
     ++opened;
@@ -154,65 +199,31 @@ TEST_F(CorpusFindComments, FindNextLoopFindsEveryTextCellXlrdFinds) {
     cel_get_sheet_count(file, &sheets);
     std::set<std::string> listed;
     for (int32_t s = 0; s < sheets; ++s) listed.insert(Title(file, s));
-    const std::u16string needle = Wide(kNeedle);
-    ASSERT_EQ(0u, cel_find_set_find_replace_parameters(file, U16(needle), nullptr, 0));
-    ASSERT_EQ(0u, cel_find_initialize_find_replace(file, 0, 0, 0, 2, 0));
-    std::vector<std::string> found;
-    for (int step = 0; step < 100000; ++step) {
-      int32_t state = 4;
-      cel_cell_info info{};
-      ASSERT_EQ(0u, cel_find_find_next(file, &state, &info)) << path;
-      if (state == 0) found.push_back(Key(Title(file, info.sheet), info.row, info.column));
-      if (state == 4) break;
+    const auto on_listed_sheet = [&listed](const std::string& key) {
+      return listed.count(key.substr(0, key.find('\t'))) != 0;
+    };
+
+    const std::map<std::string, std::string> read = ReadComments(file, sheets, path);
+    std::map<std::string, std::string> wanted_comments;
+    for (const auto& note : expected[path].notes) {
+      if (on_listed_sheet(note.first)) wanted_comments.insert(note);
     }
-    std::vector<std::string> wanted;
+    EXPECT_EQ(wanted_comments, read) << path;
+    compared_comments += int(wanted_comments.size());
+
+    const std::vector<std::string> found = FoundCells(file, path);
+    std::vector<std::string> wanted_cells;
     for (const std::string& cell : expected[path].texts) {
-      if (listed.count(cell.substr(0, cell.find('\t'))) != 0) wanted.push_back(cell);
+      if (on_listed_sheet(cell)) wanted_cells.push_back(cell);
     }
-    EXPECT_EQ(wanted, found) << path;
-    compared_cells += int(wanted.size());
+    EXPECT_EQ(wanted_cells, found) << path;
+    compared_cells += int(wanted_cells.size());
     cel_close_file(file);
   }
   std::printf("find over the corpus: %d workbooks opened, %d text cells found as xlrd finds them\n", opened,
               compared_cells);
-}
-
-TEST_F(CorpusFindComments, EveryCommentReadsAsXlrdReadsIt) {
-  int opened = 0, compared = 0;
-  for (const std::string& path : files) {
-    if (!Open(path)) continue;
-    ++opened;
-    int32_t sheets = 0;
-    cel_get_sheet_count(file, &sheets);
-    std::map<std::string, std::string> read;
-    std::set<std::string> listed;
-    for (int32_t s = 0; s < sheets; ++s) {
-      const std::string title = Title(file, s);
-      listed.insert(title);
-      cel_cell_info* marks = nullptr;
-      int32_t count = 0;
-      if (cel_get_comment_marks_rects(file, s, &marks, &count) != 0) continue;  // a chart sheet
-      const std::vector<cel_cell_info> cells(marks, marks + count);
-      for (const cel_cell_info& mark : cells) {
-        const cel_cell_reference cell{mark.column, mark.row};
-        int32_t length = 0;
-        if (cel_get_comment(file, s, &cell, nullptr, 0, 0, &length) != 0) continue;
-        std::u16string text(size_t(length), u'\0');
-        ASSERT_EQ(0u, cel_get_comment(file, s, &cell, reinterpret_cast<uint16_t*>(&text[0]), uint32_t(length), 0, nullptr));
-        text.resize(size_t(length) - 1);
-        read[Key(title, mark.row, mark.column)] = Escape(text);
-      }
-    }
-    std::map<std::string, std::string> wanted;
-    for (const auto& note : expected[path].notes) {
-      if (listed.count(note.first.substr(0, note.first.find('\t'))) != 0) wanted.insert(note);
-    }
-    EXPECT_EQ(wanted, read) << path;
-    compared += int(wanted.size());
-    cel_close_file(file);
-  }
   std::printf("comments over the corpus: %d workbooks opened, %d comments read as xlrd reads them\n", opened,
-              compared);
+              compared_comments);
 }
 
 }  // namespace
