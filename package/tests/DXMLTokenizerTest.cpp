@@ -261,8 +261,8 @@ TEST(DXMLTokenizer, ResetRestartsTheSource) {
   EXPECT_EQ(item.depth, 0);
 }
 
-// Every kind of item placed across the 1024-byte refill boundary at every shift, and sources that
-// hand out odd chunk sizes, give the same items at the same offsets.
+// Every kind of item placed across a refill boundary (a source handing out 1024 bytes) at every shift,
+// and sources that hand out odd chunk sizes, give the same items at the same offsets.
 TEST(DXMLTokenizer, ItemsStraddlingTheRefillBoundary) {
   const std::string body =
       "<a b=\"v\" c='w'>t&amp;u</a><!--c--><![CDATA[z]]>q<?p q?><e/></r>";
