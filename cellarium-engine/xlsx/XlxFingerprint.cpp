@@ -15,12 +15,22 @@ constexpr int kMaxNesting = 8;
 // The view option of a selected tab.
 constexpr uint16_t kTabSelected = 0x0200;
 
-// 64-bit FNV-1a: fast, and a collision would need two different contents of one sheet.
+// Eight bytes a round, each round a multiply and a rotation (as in xxHash64), with a final mix so
+// that every input bit reaches every output bit: a cell costs a few rounds rather than a multiply
+// per byte, and a collision would still need two different contents of one sheet.
 class Hasher {
  public:
   void Bytes(const void* data, size_t size) {
     const auto* p = static_cast<const unsigned char*>(data);
-    for (size_t k = 0; k < size; ++k) value_ = (value_ ^ p[k]) * 0x100000001B3ull;
+    for (; size >= 8; size -= 8, p += 8) {
+      uint64_t word = 0;
+      std::memcpy(&word, p, 8);
+      Round(word);
+    }
+    if (size == 0) return;
+    uint64_t word = 0;
+    std::memcpy(&word, p, size);
+    Round(word ^ (uint64_t{size} << 56));  // the length keeps short fields apart from long ones
   }
   template <typename T>
   void Add(T field) {
@@ -32,10 +42,27 @@ class Hasher {
     Add(n);
     if (n != 0) Bytes(text, n * sizeof(uint16_t));
   }
-  uint64_t value() const { return value_; }
+  uint64_t value() const {
+    uint64_t v = value_;
+    v ^= v >> 33;
+    v *= kPrime2;
+    v ^= v >> 29;
+    v *= kPrime3;
+    v ^= v >> 32;
+    return v;
+  }
 
  private:
-  uint64_t value_ = 0xCBF29CE484222325ull;
+  static constexpr uint64_t kPrime1 = 0x9E3779B185EBCA87ull;
+  static constexpr uint64_t kPrime2 = 0xC2B2AE3D27D4EB4Full;
+  static constexpr uint64_t kPrime3 = 0x165667B19E3779F9ull;
+
+  void Round(uint64_t word) {
+    const uint64_t v = value_ + word * kPrime2;
+    value_ = ((v << 31) | (v >> 33)) * kPrime1;
+  }
+
+  uint64_t value_ = 0x27D4EB2F165667C5ull;
 };
 
 template <typename T>

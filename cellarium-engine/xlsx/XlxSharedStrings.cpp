@@ -31,11 +31,28 @@ BrmResult cel_xlx_append_element_text(cel_xlx_walker* w, string_builder_t* text)
   }
 }
 
+namespace {
+
+// Bytes before the first one that decoding would change (a reference, a carriage return, a byte of
+// a multi-byte character) or the end.
+uint32_t PlainLength(const char* text) {
+  uint32_t n = 0;
+  for (;; ++n) {
+    const auto c = static_cast<unsigned char>(text[n]);
+    if (c == 0 || c >= 0x80 || c == '&' || c == '\r') return n;
+  }
+}
+
+}  // namespace
+
 BrmResult cel_xlx_append_item_text(const DXMLTokenizerItem* item, string_builder_t* text) {
   if (item->type == xmlItemMarkupDeclaration && std::strncmp(item->text, "[CDATA", 6) == 0) {
     return sb_add(text, item->text + 6, item->length - 6);
   }
   if (item->type != xmlItemCharacterData) return NO_ERROR;
+  // Plain ASCII without references or carriage returns decodes to itself: appended as it stands.
+  const uint32_t plain = PlainLength(item->text);
+  if (item->text[plain] == 0) return sb_add(text, item->text, plain);
   brm_stack_str_t decoded;
   BrmResult rc = cel_xlx_unescape_text(item->text, &decoded, false, true);
   if (rc == NO_ERROR) rc = sb_add(text, brm_stack_utf8(&decoded));

@@ -49,12 +49,16 @@ struct CellParts {
   uint32_t shared_index = 0;
   cell_rect_t range{};
   bool has_value = false;
-  string_builder_t formula{};
-  string_builder_t value{};
+  // The reader's own builders, emptied for each cell: their memory serves every cell of the sheet.
+  string_builder_t& formula;
+  string_builder_t& value;
 
-  ~CellParts() {
-    sb_free(&formula);
-    sb_free(&value);
+  CellParts(string_builder_t* formula_text, string_builder_t* value_text)
+      : formula(Emptied(formula_text)), value(Emptied(value_text)) {}
+  static string_builder_t& Emptied(string_builder_t* b) {
+    b->length = 0;
+    if (b->data != nullptr) b->data[0] = 0;
+    return *b;
   }
   const char* Formula() const { return formula.data == nullptr ? "" : formula.data; }
   const char* Value() const { return value.data == nullptr ? "" : value.data; }
@@ -69,7 +73,11 @@ class SheetReader {
     view_ = ViewFields{&sheet_->pane, &sheet_->window, &sheet_->selection, &sheet_->protect,
                        &sheet_->protection_options};
   }
-  ~SheetReader() { expr_d_destroy(&scratch_); }
+  ~SheetReader() {
+    expr_d_destroy(&scratch_);
+    sb_free(&formula_text_);
+    sb_free(&value_text_);
+  }
   SheetReader(const SheetReader&) = delete;
   SheetReader& operator=(const SheetReader&) = delete;
 
@@ -376,7 +384,7 @@ class SheetReader {
 
   BrmResult Cell(cel_xlx_walker* w) {
     const DXMLTokenizerItem& item = w->item;
-    CellParts parts;
+    CellParts parts(&formula_text_, &value_text_);
     parts.type = CellTypeOf(cel_xlx_attribute(&item, "t"));
     if (parts.type < 0) return generalErrUnknownError;
     cell_rect_t at{};
@@ -460,7 +468,37 @@ class SheetReader {
     return true;
   }
 
+  // A plain decimal ("-12.25") of at most 15 digits is its digits over a power of ten, both exact in
+  // a double, so the one rounding of the division gives the nearest double as strtod does.
+  static bool ShortDecimal(const char* text, double* out) {
+    static const double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                     1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const char* s = text;
+    const bool negative = *s == '-';
+    if (negative) ++s;
+    int64_t digits = 0;
+    int count = 0;
+    int decimals = -1;  // digits after the point, once there is one
+    for (;; ++s) {
+      if (*s >= '0' && *s <= '9') {
+        if (++count > 15) return false;
+        digits = digits * 10 + (*s - '0');
+        if (decimals >= 0) ++decimals;
+      } else if (*s == '.' && decimals < 0) {
+        decimals = 0;
+      } else {
+        break;
+      }
+    }
+    while (*s == ' ') ++s;
+    if (*s != 0 || count == 0) return false;
+    const double value = static_cast<double>(digits) / kPowers[decimals < 0 ? 0 : decimals];
+    *out = negative ? -value : value;
+    return true;
+  }
+
   static bool Decimal(const char* text, double* out) {
+    if (ShortDecimal(text, out)) return true;
     char* end = nullptr;
     const locale_t c = c_numeric_locale();
     const double value = c != (locale_t)0 ? strtod_l(text, &end, c) : std::strtod(text, &end);
@@ -753,6 +791,8 @@ class SheetReader {
   cel_xlx_walker w_;
   xls_parser_workbook book_;
   dynamic_expr_t scratch_{};  // the parser's builder, kept from one formula to the next
+  string_builder_t formula_text_{};  // a cell's formula and value texts, kept from one cell to the next
+  string_builder_t value_text_{};
   ViewFields view_;
   uint32_t next_row_ = 0;
   uint32_t row_ = 0;

@@ -57,7 +57,8 @@ TEST(BrmStreamXMLCallback, EndOfStreamIsAShortCount) {
 }
 
 TEST(BrmStreamXMLCallback, OtherStreamErrorsArePassedOn) {
-  StringStream stream("<a>" + std::string(3000, 't') + "</a>", vfileErrOutOfStorageSpace);
+  // Longer than one read: the first item comes from the first read, the second needs another.
+  StringStream stream("<a>" + std::string(DXMLTokenizer::kInputSize + 2000, 't') + "</a>", vfileErrOutOfStorageSpace);
   DXMLTokenizer tokenizer;
   ASSERT_EQ(tokenizer.Initialize(BrmStreamXMLCallback, &stream), 0u);
   DXMLTokenizerItem item;

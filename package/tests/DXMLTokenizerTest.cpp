@@ -164,6 +164,7 @@ TEST(DXMLTokenizer, ErrorResultsCarryOffsets) {
 TEST(DXMLTokenizer, SourceErrorIsReturnedUnchanged) {
   MemorySource source;
   source.data = std::string("<a>") + std::string(3000, 'x') + "</a>";
+  source.chunk = 1024;  // the first read hands out the start tag, the second fails
   source.failAt = 2000;
   std::vector<Token> tokens;
   EXPECT_EQ(Tokenize(&source, &tokens), 0x1234u);
@@ -260,8 +261,8 @@ TEST(DXMLTokenizer, ResetRestartsTheSource) {
   EXPECT_EQ(item.depth, 0);
 }
 
-// Every kind of item placed across the 1024-byte refill boundary at every shift, and sources that
-// hand out odd chunk sizes, give the same items at the same offsets.
+// Every kind of item placed across a refill boundary (a source handing out 1024 bytes) at every shift,
+// and sources that hand out odd chunk sizes, give the same items at the same offsets.
 TEST(DXMLTokenizer, ItemsStraddlingTheRefillBoundary) {
   const std::string body =
       "<a b=\"v\" c='w'>t&amp;u</a><!--c--><![CDATA[z]]>q<?p q?><e/></r>";
@@ -299,6 +300,37 @@ TEST(DXMLTokenizer, ItemsStraddlingTheRefillBoundary) {
         EXPECT_EQ(tokens[i].attributes, reference[i].attributes);
       }
     }
+  }
+}
+
+// Names, values and texts longer than the output grows by and than the input holds, with the bytes
+// that end them ('>' and white space inside a value, a quote of the other kind, '/' before '>') near
+// them, read whole however the source hands its bytes out.
+TEST(DXMLTokenizer, LongRunsReadTheSameAtEveryChunkSize) {
+  const std::string name(70000, 'n');
+  const std::string value = std::string(5000, 'v') + "> \t'=" + std::string(66000, 'w');
+  const std::string text = std::string(9000, 't') + "&amp;>/\r\n" + std::string(70000, 'u');
+  const std::string doc =
+      "<r><" + name + " a=\"" + value + "\" " + name + "='q\"'\n/>" + text + "</" + name + " \n></r>";
+  for (size_t chunk : {size_t(DXMLTokenizer::kInputSize), size_t(65535), size_t(4097), size_t(1), size_t(13)}) {
+    SCOPED_TRACE(chunk);
+    MemorySource source;
+    source.data = doc;
+    source.chunk = chunk;
+    std::vector<Token> tokens;
+    ASSERT_EQ(Tokenize(&source, &tokens), xmlTokenizerEndOfInput);
+    ASSERT_EQ(tokens.size(), 5u);
+    EXPECT_EQ(tokens[1].type, xmlItemEmptyElementTag);
+    EXPECT_EQ(tokens[1].text, name);
+    const std::vector<std::pair<std::string, std::string>> attributes{{"a", value}, {name, "q\""}};
+    EXPECT_EQ(tokens[1].attributes, attributes);
+    EXPECT_EQ(tokens[2].type, xmlItemCharacterData);
+    EXPECT_EQ(tokens[2].text, text);
+    EXPECT_EQ(tokens[2].start, doc.find(text));
+    EXPECT_EQ(tokens[3].type, xmlItemEndTag);
+    EXPECT_EQ(tokens[3].text, name);
+    EXPECT_EQ(tokens[3].start, doc.rfind("</" + name));
+    EXPECT_EQ(tokens[4].end, doc.size());
   }
 }
 

@@ -66,7 +66,8 @@ class DXMLTokenizer {
   // Right after a start tag: reads up to and including that element's end tag.
   unsigned SkipElement(unsigned* start, unsigned* end);
 
-  static constexpr unsigned kInputSize = 1024;
+  // Bytes asked of the source per refill: a zip member inflates and checks its CRC in long stretches.
+  static constexpr unsigned kInputSize = 65536;
 
  private:
   struct PendingAttribute {
