@@ -230,16 +230,20 @@ std::string SeriesTitle(cel_chart_info* info, int32_t index) {
   return Narrow(buffer);
 }
 
+// Opens a copy of source made at copy, so that saving never touches the committed fixture.
+void OpenCopy(cel_file* file, const std::string& source, const std::string& copy) {
+  std::vector<uint8_t> bytes;
+  ASSERT_TRUE(officina::test::ReadFileBytes(source, &bytes));
+  ASSERT_TRUE(officina::test::WriteFileBytes(copy, bytes));
+  ASSERT_EQ(0u, cel_open_file(file, U16(Wide(copy)), nullptr, nullptr));
+}
+
 // A copy of LibreOffice's chart fixture (sheet Data: Name, North, South over the quarters Q1 to Q4 in
 // A1:C5, and a column chart of it) opened in a new file instance over the folder.
 void OpenChartFixture(const std::string& work, cel_file** file) {
-  const std::string copy = work + "/chart_bar.xls";
-  std::vector<uint8_t> bytes;
-  ASSERT_TRUE(officina::test::ReadFileBytes(
-      officina::test::SourceDir() + "/cellarium-engine/chart/tests/fixtures/chart_bar.xls", &bytes));
-  ASSERT_TRUE(officina::test::WriteFileBytes(copy, bytes));
   ASSERT_EQ(0u, cel_get_file_instance(nullptr, U16(Wide(work)), file));
-  ASSERT_EQ(0u, cel_open_file(*file, U16(Wide(copy)), nullptr, nullptr));
+  const std::string fixture = officina::test::SourceDir() + "/cellarium-engine/chart/tests/fixtures/chart_bar.xls";
+  ASSERT_NO_FATAL_FAILURE(OpenCopy(*file, fixture, work + "/chart_bar.xls"));
 }
 
 // Commits the chart as a line chart titled Edited with its second series named West, and releases it.
@@ -824,11 +828,8 @@ TEST(CelChartsFixture, CombinationChartsChangeTheGroupTheyDescribe) {
   std::vector<std::string> saved;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::vector<uint8_t> bytes;
     const std::string copy = work + "/" + c.name + ".xls";
-    ASSERT_TRUE(officina::test::ReadFileBytes(fixtures + "combo_" + c.fixture + ".xls", &bytes));
-    ASSERT_TRUE(officina::test::WriteFileBytes(copy, bytes));
-    ASSERT_EQ(0u, cel_open_file(file, U16(Wide(copy)), nullptr, nullptr));
+    ASSERT_NO_FATAL_FAILURE(OpenCopy(file, fixtures + "combo_" + c.fixture + ".xls", copy));
     ASSERT_EQ(0u, cel_set_active_sheet(file, 0));
     cel_chart_info* info = nullptr;
     ASSERT_EQ(0u, cel_chart_get_embedded_chart_info(file, 0, 0, &info));
@@ -939,11 +940,8 @@ TEST(CelChartsFixture, CombinationPackagesKeepEachGroupWhenEdited) {
   std::vector<std::string> saved;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::vector<uint8_t> bytes;
     const std::string copy = work + "/" + c.name + ".xlsx";
-    ASSERT_TRUE(officina::test::ReadFileBytes(fixtures + "combo_" + c.fixture + ".xlsx", &bytes));
-    ASSERT_TRUE(officina::test::WriteFileBytes(copy, bytes));
-    ASSERT_EQ(0u, cel_open_file(file, U16(Wide(copy)), nullptr, nullptr));
+    ASSERT_NO_FATAL_FAILURE(OpenCopy(file, fixtures + "combo_" + c.fixture + ".xlsx", copy));
     ASSERT_EQ(0u, cel_set_active_sheet(file, 0));
     cel_chart_info* info = nullptr;
     ASSERT_EQ(0u, cel_chart_get_embedded_chart_info(file, 0, 0, &info));
@@ -1014,11 +1012,8 @@ TEST(CelChartsFixture, SecondaryAxesTakeTheTitlesTheChartIsDescribedWith) {
     SCOPED_TRACE(c.name);
     const std::string fixture = c.fixture;
     const std::string extension = fixture.substr(fixture.rfind('.'));
-    std::vector<uint8_t> bytes;
     const std::string copy = work + "/" + c.name + extension;
-    ASSERT_TRUE(officina::test::ReadFileBytes(fixtures + "combo_" + fixture, &bytes));
-    ASSERT_TRUE(officina::test::WriteFileBytes(copy, bytes));
-    ASSERT_EQ(0u, cel_open_file(file, U16(Wide(copy)), nullptr, nullptr));
+    ASSERT_NO_FATAL_FAILURE(OpenCopy(file, fixtures + "combo_" + fixture, copy));
     ASSERT_EQ(0u, cel_set_active_sheet(file, 0));
     if (c.edited) {
       cel_chart_info* info = nullptr;
@@ -1093,11 +1088,8 @@ TEST(CelChartsFixture, ChartsMadeStockChartsTakeTheStockFormats) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string extension = c.source.substr(c.source.rfind('.'));
-    std::vector<uint8_t> bytes;
     const std::string copy = work + "/" + c.name + extension;
-    ASSERT_TRUE(officina::test::ReadFileBytes(c.source, &bytes));
-    ASSERT_TRUE(officina::test::WriteFileBytes(copy, bytes));
-    ASSERT_EQ(0u, cel_open_file(file, U16(Wide(copy)), nullptr, nullptr));
+    ASSERT_NO_FATAL_FAILURE(OpenCopy(file, c.source, copy));
     ASSERT_EQ(0u, cel_set_active_sheet(file, c.sheet));
     cel_chart_info* info = nullptr;
     ASSERT_EQ(0u, cel_chart_get_embedded_chart_info(file, c.sheet, c.chart, &info));

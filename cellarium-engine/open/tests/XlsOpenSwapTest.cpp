@@ -9,6 +9,7 @@
 #include "cellarium-engine/io/tests/BudgetMem.h"
 #include "cellarium-engine/model/SwapFile.h"
 #include "cellarium-engine/open/tests/OpenTestSupport.h"
+#include "cellarium-engine/open/tests/SwappingOn.h"
 #include "cellarium-engine/os/CelConfig.h"
 #include "cellarium-engine/os/OsFile.h"
 
@@ -23,15 +24,7 @@ constexpr uint64_t kPlentifulMemory = uint64_t{1} << 30;
 
 using open_test::Document;
 
-// The configuration the command layer makes active around an open, with swapping on.
-struct SwappingOn {
-  cel_file_configuration* config = nullptr;
-  SwappingOn() {
-    cel_config_get_new_configuration(&config);
-    cel_config_set_active_configuration(config);
-  }
-  ~SwappingOn() { cel_config_release_configuration(&config); }
-};
+using open_test::SwappingOn;
 
 // A document whose pool carries a private swap stream, as the command layer fills it.
 struct PagedDocument : Document {

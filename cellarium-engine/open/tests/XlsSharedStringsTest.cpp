@@ -10,6 +10,7 @@
 #include "cellarium-engine/model/SwapFile.h"
 #include "cellarium-engine/model/XlsSharedStrings.h"
 #include "cellarium-engine/open/tests/OpenTestSupport.h"
+#include "cellarium-engine/open/tests/SwappingOn.h"
 #include "cellarium-engine/os/CelConfig.h"
 #include "cellarium-engine/os/OsFile.h"
 #include "cellarium-engine/util/Ucs2.h"
@@ -204,15 +205,7 @@ TEST(XlsSharedStrings, OverwritingAndClearingLeaveTheTableAlone) {
   }
 }
 
-// The configuration the command layer makes active around an open, with swapping on.
-struct SwappingOn {
-  cel_file_configuration* config = nullptr;
-  SwappingOn() {
-    cel_config_get_new_configuration(&config);
-    cel_config_set_active_configuration(config);
-  }
-  ~SwappingOn() { cel_config_release_configuration(&config); }
-};
+using open_test::SwappingOn;
 
 // Paging out happens inside any allocation, with whatever workbook is current: the table's texts
 // stay, and a cell paged back in points into the table again instead of holding a copy.

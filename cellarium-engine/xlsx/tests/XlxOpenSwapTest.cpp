@@ -8,6 +8,7 @@
 
 #include "cellarium-engine/model/SwapFile.h"
 #include "cellarium-engine/open/tests/OpenTestSupport.h"
+#include "cellarium-engine/open/tests/SwappingOn.h"
 #include "cellarium-engine/os/CelConfig.h"
 #include "cellarium-engine/os/OsFile.h"
 #include "cellarium-engine/xlsx-model/SheetCache.h"
@@ -17,15 +18,7 @@ namespace {
 
 using open_test::Document;
 
-// The configuration the command layer makes active around an open, with swapping on.
-struct SwappingOn {
-  cel_file_configuration* config = nullptr;
-  SwappingOn() {
-    cel_config_get_new_configuration(&config);
-    cel_config_set_active_configuration(config);
-  }
-  ~SwappingOn() { cel_config_release_configuration(&config); }
-};
+using open_test::SwappingOn;
 
 // A document whose pool carries a private swap stream, as the command layer fills it.
 struct PagedDocument : Document {
