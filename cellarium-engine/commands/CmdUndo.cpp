@@ -113,11 +113,6 @@ BrmResult CollectRedo(xls_cmd* cmd, Group* group, uint32_t* scan) {
   return NO_ERROR;
 }
 
-bool SameRange(const xls_orange& a, const xls_orange& b) {
-  return a.first_row == b.first_row && a.first_column == b.first_column && a.last_row == b.last_row &&
-         a.last_column == b.last_column;
-}
-
 using Name = std::vector<uint16_t>;
 
 Name NameOf(const uint16_t* text) { return Name(text, text + ucs2_len(text) + 1); }
@@ -145,9 +140,10 @@ bool PasteStep(const log_paste_operands& p, LaterStep* step) {
   return xls_calc_paste_range(false, &p, &step->range) == NO_ERROR;
 }
 
-// Whether a paste took the copy mark away: it wrote over the copied cells.
-bool PasteClearsCopy(const LaterStep& paste, const Marks& marks) {
-  return marks.copy && Named(paste.to.data(), marks.sheet) && xls_range_overlap(paste.range, marks.range);
+// Whether a paste took the mark away: it wrote over the copied or cut cells.
+bool PasteClearsMark(const LaterStep& paste, const Marks& marks) {
+  const bool marked = marks.copy || marks.cut;
+  return marked && Named(paste.to.data(), marks.sheet) && xls_range_overlap(paste.range, marks.range);
 }
 
 // Follows the mark's sheet through the renames and deletions after it, oldest first.
@@ -157,8 +153,8 @@ void FollowSheet(const std::vector<LaterStep>& later, Marks* marks) {
       marks->sheet = step->to;
     } else if (step->kind == lc_delete_sheet && Named(step->from.data(), marks->sheet)) {
       *marks = Marks{};
-    } else if (step->kind == lc_paste_copy && PasteClearsCopy(*step, *marks)) {
-      marks->copy = false;
+    } else if (step->kind == lc_paste_copy && PasteClearsMark(*step, *marks)) {
+      *marks = Marks{};
     }
   }
 }
@@ -234,7 +230,8 @@ BrmResult Reverse(xls_cmd* cmd, const log_cmd& c, uint32_t start) {
   if (c.kind != lc_paste_copy) return xls_cmd_reverse(cmd, c);
   Marks before;
   const BrmResult rc = MarksAt(cmd, start, &before);
-  const bool from_mark = before.copy && Named(c.paste.from_sheet, before.sheet) && SameRange(before.range, c.paste.from_range);
+  const bool from_mark =
+      before.copy && Named(c.paste.from_sheet, before.sheet) && xls_range_same(before.range, c.paste.from_range);
   return rc != NO_ERROR ? rc : xls_cmd_undo_paste(cmd, c, from_mark);
 }
 

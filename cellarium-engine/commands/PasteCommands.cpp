@@ -49,10 +49,18 @@ BrmResult SetLineFormats(xls_sheet_t* sheet, bool columns, uint32_t first, uint3
   return NO_ERROR;
 }
 
-// Writes one captured cell at its destination.
-BrmResult WriteEntry(xls_cmd* cmd, const log_paste_operands& p, bool is_cut, xls_sheet_t* source, xls_sheet_t* target,
-                     const log_fbar_xf_cell& entry, uint32_t from_column, uint32_t from_row, uint32_t column,
-                     uint32_t row, const xls_orange& paste) {
+// Whether a paste_copy pastes the pending copy rather than cells from outside the workbook, whose
+// block is counted from A1 of the sheet they land on. Which it is shows only in the marks: the copy
+// of the same block is pending while its paste is applied, live, replayed or redone.
+bool PastesTheCopy(const xls_cmd* cmd, const xls_sheet_t* source, const xls_orange& from) {
+  return cmd->copy_pending && cmd->clip_sheet == source && xls_range_same(cmd->clip_range, from);
+}
+
+// Writes one captured cell at its destination. A cell of the workbook keeps its own format, as it
+// shows at its source; a field from outside is typed (see below).
+BrmResult WriteEntry(xls_cmd* cmd, const log_paste_operands& p, bool is_cut, bool typed, xls_sheet_t* source,
+                     xls_sheet_t* target, const log_fbar_xf_cell& entry, uint32_t from_column, uint32_t from_row,
+                     uint32_t column, uint32_t row, const xls_orange& paste) {
   xls_xf_info info{};
   BrmResult rc = xls_get_xf_info(cmd->workbook, uint32_t(entry.xf), &info, cmd->locale);
   if (rc != NO_ERROR) return rc;
@@ -65,11 +73,11 @@ BrmResult WriteEntry(xls_cmd* cmd, const log_paste_operands& p, bool is_cut, xls
   write.flags = kWriteValue | kWriteXf;
   write.xf = uint16_t(entry.xf);
   if (quoted) write.flags |= kWriteEnteredAsText;
-  // A text takes the format typing it would give where typing takes the recognition's: a formula
-  // always, so that =TODAY() gets the date format its result suggests; another text under General or
-  // the 12-hour clock, so that "12%" and "3/4/2026" do not show as 0.12 or as a serial number.
+  // A field from outside takes the format typing it would give where typing takes the recognition's:
+  // a formula always, so that =TODAY() gets the date format its result suggests; another text under
+  // General or the 12-hour clock, so that "12%" and "3/4/2026" do not show as 0.12 or as a serial.
   const bool formula = write.value.kind == XLS_KIND_FORMULA;
-  if (suggested && (formula || !xls_cmd_reads_through_format(info.format, cmd->locale))) {
+  if (typed && suggested && (formula || !xls_cmd_reads_through_format(info.format, cmd->locale))) {
     write.flags |= kWriteNumberFormat;
     write.format = suggested;
   }
@@ -133,6 +141,7 @@ BrmResult xls_cmd_apply_paste(xls_cmd* cmd, const log_cmd& c) {
     }
   }
   if (rc == NO_ERROR && is_cut) rc = ClearSource(cmd, source, p);
+  const bool typed = !is_cut && !PastesTheCopy(cmd, source, p.from_range);
   const Extent from = ExtentOf(p.from_range), to = ExtentOf(paste);
   const uint32_t down = to.height / from.height, across = to.width / from.width;
   uint32_t next = 0;
@@ -144,8 +153,8 @@ BrmResult xls_cmd_apply_paste(xls_cmd* cmd, const log_cmd& c) {
       for (uint32_t i = 0; rc == NO_ERROR && i < down; ++i) {
         for (uint32_t j = 0; rc == NO_ERROR && j < across; ++j) {
           const uint32_t row = paste.first_row + i * from.height + r, column = paste.first_column + j * from.width + col;
-          rc = has ? WriteEntry(cmd, p, is_cut, source, target, p.from_cells.cells[next], p.from_range.first_column + col,
-                                p.from_range.first_row + r, column, row, paste)
+          rc = has ? WriteEntry(cmd, p, is_cut, typed, source, target, p.from_cells.cells[next],
+                                p.from_range.first_column + col, p.from_range.first_row + r, column, row, paste)
                    : xls_clear_cell(target, column, row, cmd->locale, true, true);
         }
       }
@@ -160,10 +169,13 @@ BrmResult xls_cmd_apply_paste(xls_cmd* cmd, const log_cmd& c) {
     return xls_cmd_fit_rows(cmd, source, 0, p.from_range.first_column, p.from_range.first_row, p.from_range.last_column,
                             p.from_range.first_row + span.height - 1);
   }
-  // A paste over the copied cells uses the copy up; one from outside the workbook, whose source block
-  // is only where its cells are counted from, does so only when it lands on the copied cells.
-  if (cmd->copy_pending && cmd->clip_sheet == target && xls_range_overlap(paste, cmd->clip_range)) {
+  // A paste over the marked cells uses the mark up; one from outside the workbook, whose source block
+  // is only where its cells are counted from, does so only when it lands on the marked cells. A cut
+  // overwritten so would otherwise later move the pasted cells in its place.
+  const bool marked = cmd->copy_pending || cmd->cut_pending;
+  if (marked && cmd->clip_sheet == target && xls_range_overlap(paste, cmd->clip_range)) {
     cmd->copy_pending = 0;
+    cmd->cut_pending = 0;
   }
   return NO_ERROR;
 }

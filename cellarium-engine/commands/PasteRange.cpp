@@ -77,6 +77,11 @@ int xls_range_overlap(const xls_orange& a, const xls_orange& b) {
   return left.last_column >= right.first_column && upper.last_row >= lower.first_row ? 1 : 0;
 }
 
+bool xls_range_same(const xls_orange& a, const xls_orange& b) {
+  return a.first_row == b.first_row && a.first_column == b.first_column && a.last_row == b.last_row &&
+         a.last_column == b.last_column;
+}
+
 int xls_range_has_protected_cell(xls_sheet_t* sheet, const cell_rect_t* rect) {
   if (!sheet || !rect) return 0;
   const int32_t first_row = std::max(0, std::min(rect->first_row, rect->last_row));

@@ -11,6 +11,8 @@
 BrmResult xls_calc_paste_range(bool is_cut, const log_paste_operands* paste, xls_orange* out);
 // 1 when the two ranges share a cell.
 int xls_range_overlap(const xls_orange& a, const xls_orange& b);
+// Whether the two ranges have the same corners.
+bool xls_range_same(const xls_orange& a, const xls_orange& b);
 // 1 when any cell of the rectangle (corners in either order) is locked on its protected sheet.
 int xls_range_has_protected_cell(xls_sheet_t* sheet, const cell_rect_t* rect);
 // 1 when the range meets one of the sheet's merged ranges.

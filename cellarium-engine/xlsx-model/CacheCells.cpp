@@ -114,7 +114,10 @@ BrmResult ChooseXf(const Target& t, xls_cell_t* cell, const xls_write_cell_info&
   cel_cache_xf_t xf = *cel_at<cel_cache_xf_t>(&t.model->cell_xfs, cell->xf);
   bool changed = false;
   const bool given = (info.flags & kWriteNumberFormat) != 0;
-  const uint16_t* code = suggested != nullptr ? suggested : (given ? info.format : nullptr);
+  // A given XF without a number format stands as given, as on binary sheets: a pasted or an undone
+  // cell keeps the format it had, not the one its result suggests.
+  const bool as_given = (info.flags & kWriteXf) != 0 && !given;
+  const uint16_t* code = suggested != nullptr && !as_given ? suggested : (given ? info.format : nullptr);
   if (code != nullptr) {
     const BrmResult rc = cel_find_or_create_num_fmt(t.model, &xf, code, locale);
     if (rc != NO_ERROR) return rc;

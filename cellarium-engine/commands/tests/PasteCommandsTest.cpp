@@ -346,6 +346,33 @@ TEST(Paste, FromOutsideTheWorkbookShiftsFormulasAsIfCopiedFromA1) {
   EXPECT_FALSE(s.cmd->copy_pending) << "no mark is needed or made";
 }
 
+// Cells from outside pasted over cut cells use the cut up, as pasting the cut would: a later paste
+// finds nothing to move rather than carrying the new cells away. Undo makes the cut pending again
+// with its cells back; redo uses it up again.
+TEST(Paste, FromOutsideOverTheCutCellsUsesTheCutUp) {
+  for (cel_format_t format : kFormats) {
+    SCOPED_TRACE(format == CEL_FORMAT_XLS ? "xls" : "xlsx");
+    Opened s(format);
+    ASSERT_EQ(NO_ERROR, s.TypeAt(0, 2, 2, u"kept"));
+    s.Select(0, xls_orange{2, 2, 2, 2});
+    ASSERT_EQ(NO_ERROR, xls_do_cut(s.cmd));
+    s.Select(0, xls_orange{2, 1, 2, 1});
+    log_fbar_xf_cells capture = External({{0, u"outside"}, {1, u"9"}});
+    for (uint32_t k = 0; format == CEL_FORMAT_XLSX && k < capture.count; ++k) capture.cells[k].xf = 0;
+    ASSERT_EQ(NO_ERROR, xls_do_paste_external(s.cmd, 1, 0, &capture));
+    EXPECT_EQ("9", s.Cell(0, 2, 2));
+    EXPECT_EQ(1, xls_cmd_nothing_to_paste(s.cmd));
+    s.Select(0, xls_orange{8, 8, 8, 8});
+    EXPECT_EQ(0x07371712u, xls_do_paste(s.cmd));
+    ASSERT_EQ(NO_ERROR, xls_undo(s.cmd));
+    EXPECT_EQ("kept", s.Cell(0, 2, 2));
+    EXPECT_TRUE(s.cmd->cut_pending);
+    ASSERT_EQ(NO_ERROR, xls_redo_undo(s.cmd));
+    EXPECT_EQ("9", s.Cell(0, 2, 2));
+    EXPECT_EQ(1, xls_cmd_nothing_to_paste(s.cmd));
+  }
+}
+
 // A cell's formula-bar text and number format: "text|format"; "none|" for no cell, or an empty one in
 // its row's or column's format.
 std::string TextAndFormat(xls_file* wb, int32_t sheet_index, uint16_t row, uint16_t column) {
@@ -435,6 +462,49 @@ TEST(Paste, FormulasFromOutsideTakeTheFormatTypingGives) {
         EXPECT_EQ(std::string::npos, typed[k].find("|0%")) << typed[k];
       }
       EXPECT_EQ(under.empty() ? "=1+1|General" : "=1+1|0%", typed[2]);
+    }
+  }
+}
+
+// Cells copied within the workbook carry their own formats, as they show at their source: formulas
+// whose result is a date but whose format is not (a file's =TODAY() under General, or under 0 %)
+// stay so, where typing their text would give a date format. Replay, undo and redo agree.
+TEST(Paste, CopiedFormulasKeepTheirOwnFormat) {
+  const std::vector<std::u16string> formulas = {u"=TODAY()", u"=DATE(2026,3,4)", u"=1+1"};
+  for (cel_format_t format : kFormats) {
+    for (const std::u16string under : {u"", u"12%"}) {
+      SCOPED_TRACE(std::string(format == CEL_FORMAT_XLS ? "xls" : "xlsx") + (under.empty() ? " General" : " 0%"));
+      Opened s(format);
+      for (size_t k = 0; k < formulas.size(); ++k) {
+        if (!under.empty()) ASSERT_EQ(NO_ERROR, s.TypeAt(2, 30, uint16_t(k), under));
+        // Written as a file holds it: the cell's own XF, no format suggested.
+        current_wb_scope scope(s.cmd->workbook);
+        xls_sheet_t* sheet = xls_sheet_handle(s.cmd->workbook, 2);
+        uint16_t xf = 0;
+        bool exists = false;
+        ASSERT_EQ(NO_ERROR, xls_cmd_cell_xf(sheet, uint32_t(k), 30, &xf, &exists));
+        const std::vector<uint16_t> text(formulas[k].begin(), formulas[k].end() + 1);
+        ASSERT_EQ(NO_ERROR, xls_cmd_write_text(sheet, uint32_t(k), 30, nullptr, text.data(), true, xf, s.cmd->locale));
+      }
+      const std::vector<std::string> source = RowCells(s.cmd->workbook, 30, formulas.size());
+      for (const std::string& cell : source) {
+        EXPECT_NE(std::string::npos, cell.find(under.empty() ? "|General" : "|0%")) << cell;
+      }
+      s.Select(2, xls_orange{30, 0, 30, uint16_t(formulas.size() - 1)});
+      ASSERT_EQ(NO_ERROR, xls_do_copy(s.cmd));
+      s.Select(2, xls_orange{32, 0, 32, 0});
+      const std::vector<std::string> before = RowCells(s.cmd->workbook, 32, formulas.size());
+      ASSERT_EQ(NO_ERROR, xls_do_paste(s.cmd));
+      EXPECT_EQ(source, RowCells(s.cmd->workbook, 32, formulas.size()));
+      {
+        cmd_test::Session replayed(s.Text(), true, format);
+        ASSERT_EQ(NO_ERROR, replayed.OpenFile());
+        EXPECT_EQ(source, RowCells(replayed.cmd->workbook, 32, formulas.size())) << "replay";
+      }
+      ASSERT_EQ(NO_ERROR, xls_undo(s.cmd));
+      EXPECT_EQ(before, RowCells(s.cmd->workbook, 32, formulas.size())) << "undo";
+      ASSERT_EQ(NO_ERROR, xls_redo_undo(s.cmd));
+      EXPECT_EQ(source, RowCells(s.cmd->workbook, 32, formulas.size())) << "redo";
     }
   }
 }

@@ -164,8 +164,8 @@ BrmResult PasteFromOutside(Opened& s, const xls_orange& at) {
 // Undo gives back the marks in effect before a command, redo those it left: the marks of its own
 // cut2 or copy2 line, the ones it kept, or none when it used them up. A document resumed from the
 // journal has the same marks at every step, on both formats. Cells pasted from outside the workbook
-// mark nothing, and use a copy up only when they land on the copied cells, as a paste of the copy
-// over them does.
+// mark nothing, and use a copy or a cut up only when they land on the marked cells, as a paste of the
+// copy over them does.
 TEST(UndoRedo, RedoGivesBackTheMarksTheUndoTook) {
   const xls_orange a{0, 0, 1, 1}, b{5, 5, 5, 5};
   struct Case {
@@ -176,6 +176,10 @@ TEST(UndoRedo, RedoGivesBackTheMarksTheUndoTook) {
   const auto copy = [](Opened& s, const xls_orange& r) {
     s.Select(0, r);
     ASSERT_EQ(NO_ERROR, xls_do_copy(s.cmd));
+  };
+  const auto cut = [](Opened& s, const xls_orange& r) {
+    s.Select(0, r);
+    ASSERT_EQ(NO_ERROR, xls_do_cut(s.cmd));
   };
   const auto paste = [](Opened& s, const xls_orange& r) {
     s.Select(0, r);
@@ -223,6 +227,11 @@ TEST(UndoRedo, RedoGivesBackTheMarksTheUndoTook) {
       {"cells from outside over a copy of their block's own place",
        [&](Opened& s) { copy(s, xls_orange{0, 0, 0, 1}); },
        [](Opened& s) { ASSERT_EQ(NO_ERROR, PasteFromOutside(s, xls_orange{0, 1, 0, 1})); }, "copy 0,0:0,1", "none"},
+      {"cells from outside beside a cut", [&](Opened& s) { cut(s, b); },
+       [](Opened& s) { ASSERT_EQ(NO_ERROR, PasteFromOutside(s, xls_orange{8, 8, 8, 8})); }, "cut 5,5:5,5",
+       "cut 5,5:5,5"},
+      {"cells from outside over the cut cells", [&](Opened& s) { cut(s, b); },
+       [](Opened& s) { ASSERT_EQ(NO_ERROR, PasteFromOutside(s, xls_orange{5, 4, 5, 4})); }, "cut 5,5:5,5", "none"},
   };
   for (const cel_format_t format : {CEL_FORMAT_XLS, CEL_FORMAT_XLSX}) {
     for (const Case& c : cases) {
