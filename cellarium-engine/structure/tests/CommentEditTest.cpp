@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <iterator>
 #include <set>
 #include <sstream>
 #include <string>
@@ -8,6 +10,7 @@
 
 #include "cellarium-engine/model/XlsSheetComments.h"
 #include "cellarium-engine/save/tests/SaveTestSupport.h"
+#include "testsupport/LibreOffice.h"
 
 namespace {
 
@@ -81,6 +84,49 @@ std::vector<std::string> XlrdNotes(const std::string& path) {
     if (line.rfind("N ", 0) == 0) notes.push_back(line.substr(2));
   }
   return notes;
+}
+
+// An ASCII text as hex, as LibreOffice's comment lines print it.
+std::string AsciiHex(const std::string& text) {
+  std::string out;
+  char digits[3];
+  for (unsigned char c : text) {
+    std::snprintf(digits, sizeof digits, "%02x", c);
+    out += digits;
+  }
+  return out;
+}
+
+std::string CellName(uint32_t column, uint32_t row) {
+  return std::string(1, char('A' + column)) + std::to_string(row + 1);
+}
+
+std::vector<std::string> Sorted(std::vector<std::string> lines) {
+  std::sort(lines.begin(), lines.end());
+  return lines;
+}
+
+// What LibreOffice reads: "cell text" lines of the first sheet's comments (UTF-8 hex), sorted.
+std::vector<std::string> OfficeNotes(const std::string& path) {
+  std::string out;
+  EXPECT_EQ(officina::test::RunPython(officina::test::SourceDir() + "/cellarium-engine/xlsx/tests/lo_read.py", {path},
+                                      &out),
+            0)
+      << out;
+  std::vector<std::string> notes;
+  std::istringstream lines(out);
+  std::string line;
+  int sheets = 0;
+  while (std::getline(lines, line)) {
+    if (line.rfind("R ", 0) == 0) ADD_FAILURE() << "LibreOffice refused " << path << ": " << line;
+    if (line.rfind("S ", 0) == 0) ++sheets;
+    if (sheets != 1 || line.rfind("M ", 0) != 0) continue;
+    std::istringstream fields(line.substr(2));
+    std::string cell, text;
+    fields >> cell >> text;
+    notes.push_back(cell + " " + text);
+  }
+  return Sorted(notes);
 }
 
 std::string SaveForXlrd(Book* book, const std::string& name) {
@@ -173,7 +219,25 @@ TEST(CellComments, AuthorsAreWrittenIntoTheNoteRecords) {
     EXPECT_EQ(Hex(Units(note->author)), c.expected);
     xls_note_free(note);
   }
-  EXPECT_EQ(XlrdNotes(SaveForXlrd(&book, "authors.xls")), expected);
+  // A comment set anew names no author: the suite keeps no user's name, and the document's author
+  // need not be whoever comments.
+  ASSERT_EQ(SetComment(sheet, 4, 7, "fresh"), NO_ERROR);
+  expected.push_back("0 7 4 - " + Hex("fresh"));
+  const std::string saved = SaveForXlrd(&book, "authors.xls");
+  EXPECT_EQ(XlrdNotes(saved), expected);
+  if (!officina::test::LibreOfficeAvailable()) {
+    std::printf("note authors: LibreOffice not checked: %s\n", officina::test::kLibreOfficeAbsent);
+    return;
+  }
+  // LibreOffice reads every comment's text beside the authors (it hands out no author of a binary
+  // workbook's comments, those of other programs' files included).
+  std::vector<std::string> office_expected;
+  for (size_t k = 0; k < std::size(cases); ++k) {
+    const std::string text = k == 2 ? "replaced" : "text " + std::to_string(cases[k].row);
+    office_expected.push_back(CellName(cases[k].column, cases[k].row) + " " + AsciiHex(text));
+  }
+  office_expected.push_back("E8 " + AsciiHex("fresh"));
+  EXPECT_EQ(OfficeNotes(saved), Sorted(office_expected));
 }
 
 TEST(CellComments, CommentsOtherProgramsWroteAreReadReplacedAndDeleted) {
