@@ -159,6 +159,48 @@ TEST_F(ArrayClear, ATextThatReadsLikeAnArrayComesBackAsText) {
   EXPECT_EQ("{=E2}|{=E2}", At(7, 1)) << "cleared alone";
 }
 
+// Clears, undos and redos spread over several sessions, each resumed from the journal the last one
+// left: the arrays come back with the results they showed whenever the clear is undone, since a
+// replayed or redone clear keeps them again from the reopened document.
+TEST_F(ArrayClear, UndoAndRedoAcrossSessionsGiveTheArraysTheirResults) {
+  const struct {
+    const char* steps;  // c clear, u undo, r redo, s suspend and resume
+    bool cleared;       // at the end
+  } cases[] = {
+      {"csu", false}, {"cssu", false}, {"cusru", false}, {"csusru", false},
+      {"curssu", false}, {"cusr", true}, {"csusr", true},
+  };
+  const std::u16string name = Wide(path);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.steps);
+    cel_close_file(file);
+    ASSERT_EQ(0u, cel_open_file(file, U16(name), nullptr, signature));
+    bool cleared = false;
+    for (const char* step = c.steps; *step != 0; ++step) {
+      if (*step == 'c') {
+        Select(0, 0, 7, 6);
+        ASSERT_EQ(0u, cel_clear_cells(file));
+      } else if (*step == 'u') {
+        ASSERT_EQ(0u, cel_undo(file));
+      } else if (*step == 'r') {
+        ASSERT_EQ(0u, cel_redo(file));
+      } else {
+        ASSERT_EQ(0u, cel_file_suspend_file(file));
+        ASSERT_EQ(0u, cel_file_unsuspend_file(file, U16(name), uint32_t(name.size()), nullptr, 0, signature));
+      }
+      cleared = *step == 'c' || *step == 'r' || (*step == 's' && cleared);
+      if (cleared) {
+        ExpectCleared(step);
+      } else {
+        ExpectArray(step);
+        EXPECT_EQ("{=SUM(E2:E3*F2:F3)}|14", At(1, 5)) << step;
+        EXPECT_EQ("{=E2}|{=E2}", At(7, 1)) << step;
+      }
+    }
+    EXPECT_EQ(c.cleared, cleared);
+  }
+}
+
 // The journal is replayed in a new session: an undo there puts the arrays back with their results,
 // and the text back as text; the saved package holds them as openpyxl reads it.
 TEST_F(ArrayClear, AfterSuspendAndResumeUndoGivesTheArraysTheirResults) {
