@@ -76,10 +76,12 @@ bool SameName(const uint16_t* wide, const char* name) {
   return wide[i] == 0;
 }
 
-// The default fonts of Office-made packages, whose digits none of the built-in faces share: their
-// column-width unit is their own digit zero, not that of the face they are drawn with. Advances of the
-// digit zero in font units of em, in the order of StyleOffset, as read with FreeType from the
-// metric-compatible free faces Carlito 20220224 (for Calibri) and Caladea 20200211 (for Cambria).
+// Fonts whose digits none of the built-in faces share (the default fonts of Office-made packages, and
+// Arial Narrow, drawn as Arial): their column-width unit is their own digit zero, not that of the face
+// they are drawn with. Advances of the digit zero in font units of em, in the order of StyleOffset, as
+// read with FreeType from the metric-compatible free faces Carlito 20220224 (for Calibri), Caladea
+// 20200211 (for Cambria) and Liberation Sans Narrow 1.07.4 (for Arial Narrow). Other faces (Aptos,
+// Segoe UI) have no such free twin to read them from and count the digit of the face they match.
 struct OwnDigit {
   const char* name;
   uint32_t em;
@@ -89,6 +91,7 @@ struct OwnDigit {
 constexpr OwnDigit kOwnDigits[] = {
     {"Calibri", 2048, {1038, 1038, 1038, 1038}},
     {"Cambria", 1000, {517, 533, 541, 488}},
+    {"Arial Narrow", 2048, {934, 934, 934, 934}},
 };
 
 // The offset of a font's style among the four faces of a family: regular, bold, bold italic, italic.

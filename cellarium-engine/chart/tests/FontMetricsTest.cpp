@@ -78,8 +78,8 @@ TEST(FontMetrics, DefaultDigitWidthWithoutFontsIsFace4At200Twips) {
   EXPECT_EQ(111u, xls_default_digit_width(&wb));
 }
 
-// Calibri and Cambria count their own digit zero (Carlito's and Caladea's advances), by style; other
-// names that of the matched face.
+// Calibri, Cambria and Arial Narrow count their own digit zero (Carlito's, Caladea's and Liberation
+// Sans Narrow's advances), by style; other names that of the matched face.
 TEST(FontMetrics, DigitWidthOfTheOfficeDefaultFontsIsTheirOwn) {
   struct Case {
     const char* name;
@@ -92,7 +92,8 @@ TEST(FontMetrics, DigitWidthOfTheOfficeDefaultFontsIsTheirOwn) {
                         Case{"Calibri", 400, 0, 400, 202}, Case{"Cambria", 400, 0, 220, 113},
                         Case{"Cambria", 700, 0, 220, 117}, Case{"Cambria", 400, 2, 220, 107},
                         Case{"Cambria", 700, 2, 220, 119}, Case{"Arial", 400, 0, 220, 122},
-                        Case{"calibri", 400, 0, 220, 122}}) {
+                        Case{"calibri", 400, 0, 220, 122}, Case{"Arial Narrow", 400, 0, 200, 91},
+                        Case{"Arial Narrow", 700, 2, 220, 100}}) {
     auto name = Wide(c.name);
     const biff_font font{name.data(), c.weight, c.options, 2};
     EXPECT_EQ(c.twips, fe_digit_width(&font, c.height)) << c.name << " " << c.weight << " " << c.options;

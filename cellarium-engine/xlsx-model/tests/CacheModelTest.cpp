@@ -276,7 +276,7 @@ TEST(CacheModel, ColumnWidthsCountCharactersOfTheDefaultFont) {
     EXPECT_NEAR(double(width), double(twips), twips / 100.0) << name << " column " << column;
     ++checked;
   }
-  EXPECT_EQ(checked, 12u);
+  EXPECT_EQ(checked, 14u);
 }
 
 // A binary workbook whose first font is Calibri 11 (the Calibri package as LibreOffice stores it)

@@ -31,7 +31,7 @@ sys.path.insert(0, os.path.join(REPO, "testsupport"))
 from lo_session import office_desktop, prop  # noqa: E402
 
 OUT = os.path.join(HERE, "widths")
-LIBERATION = [("Arial", 10), ("Arial", 20), ("Times New Roman", 20), ("Courier New", 12)]
+LIBERATION = [("Arial", 10), ("Arial", 20), ("Times New Roman", 20), ("Courier New", 12), ("Arial Narrow", 10)]
 OWN_DIGIT = {"Calibri": (1038, 2048), "Cambria": (517, 1000)}
 OWN_DIGIT_FONTS = [("Calibri", 11), ("Cambria", 11)]
 BINARY_OF = ("Calibri", 11)
