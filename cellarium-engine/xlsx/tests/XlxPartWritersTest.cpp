@@ -354,6 +354,29 @@ TEST_F(PartWriters, StylesGainTheirListsInPlaceAndKeepTheRest) {
   Check(cases, files, parts);
 }
 
+const std::vector<std::string> kSharedStringsSequence = {"si", "extLst"};
+
+TEST_F(PartWriters, SharedStringsKeepForeignContent) {
+  const std::string sst = std::string("<sst xmlns=\"") + kMain + "\" xmlns:z=\"urn:officina:test\" z:flag=\"kept\" "
+                          "count=\"2\" uniqueCount=\"2\"><si><t>a</t><z:x z:a=\"1\"/></si><si><t>b</t></si><extLst>"
+                          "<ext uri=\"{2C}\"><z:y/></ext></extLst></sst>";
+  const std::string cells = "<sheetData><row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"s\"><v>1</v></c>"
+                            "</row></sheetData>";
+  const std::vector<PartCase> cases = {
+      {"an old string with foreign content, the list's extension and the root's attributes kept",
+       {{"xl/sharedStrings.xml", sst}, {"xl/worksheets/sheet1.xml", WorksheetPart(cells)}},
+       {Type(0, 2, 0, "c")},
+       "xl/sharedStrings.xml",
+       {"si", "si", "si", "extLst"},
+       {"z:flag=\"kept\"", "<si><t>a</t><z:x z:a=\"1\"/></si><si><t>b</t></si><si><t>c</t></si><extLst><ext "
+        "uri=\"{2C}\"><z:y/></ext></extLst>", "count=\"3\" uniqueCount=\"3\""},
+       &kSharedStringsSequence},
+  };
+  std::vector<std::string> parts;
+  const std::vector<std::string> files = SaveAll(cases, &parts);
+  Check(cases, files, parts);
+}
+
 // Two texts of one ucs2_hash, found by a small search over three-letter words.
 std::pair<std::string, std::string> CollidingTexts() {
   std::unordered_map<uint32_t, std::string> seen;
