@@ -169,11 +169,33 @@ TEST(XlxPackageEdges, ShortRelationshipIdsAndTargets) {
     Save(book.wb, false, &again);
     EXPECT_EQ(again, NO_ERROR) << "saved again from the package just written";
   }
-  // A sheet whose target is one character or none names no part: it opens empty.
+  // A sheet whose target is one character or none names no part the package holds: it opens empty,
+  // and a save gives it a part and relationship of its own, where its new comment comes back from.
   for (const char* target : {"w", ""}) {
+    SCOPED_TRACE(std::string("target \"") + target + "\"");
     Opened book({{"xl/_rels/workbook.xml.rels", rels(rel("rId1", "worksheet", target))}});
-    EXPECT_EQ(book.rc, NO_ERROR) << "target \"" << target << "\"";
-    if (book.rc == NO_ERROR) EXPECT_EQ(cel_cell_cache_count(&cel_wb_sheet(book.wb, 0)->cells), 0u);
+    ASSERT_EQ(book.rc, NO_ERROR);
+    ASSERT_EQ(cel_cell_cache_count(&cel_wb_sheet(book.wb, 0)->cells), 0u);
+    {
+      current_wb_scope current(book.wb);
+      cel_comment_t comment{1, 1, ucs2_dup(open_test::Wide("kept note").data()), 1, 1, 1, nullptr};
+      cel_sheet_cache_t* sheet = cel_wb_sheet(book.wb, 0);
+      ASSERT_EQ(xls_array_insert(&sheet->comments, sheet->comments.count, &comment), NO_ERROR);
+    }
+    for (bool switching : {true, false}) {
+      BrmResult rc = NO_ERROR;
+      const std::vector<uint8_t> saved = Save(book.wb, switching, &rc);
+      ASSERT_EQ(rc, NO_ERROR);
+      Opened again(xlx_test::Parts{});
+      again.document.file.bytes = saved;
+      xls_open_release(&again.wb);
+      ASSERT_EQ(xls_open(&again.document.pool, &again.wb, 1, nullptr, CEL_FORMAT_XLSX, nullptr), NO_ERROR);
+      ASSERT_EQ(cel_wb_sheet_count(again.wb), 1u);
+      const xls_array& comments = cel_wb_sheet(again.wb, 0)->comments;
+      ASSERT_EQ(comments.count, 1u) << xlx_test::EntryText(saved, "xl/_rels/workbook.xml.rels");
+      const auto* read = static_cast<const cel_comment_t*>(xls_array_slot(const_cast<xls_array*>(&comments), 0));
+      EXPECT_EQ(open_test::Hex16(read->text), open_test::Hex16(open_test::Wide("kept note").data()));
+    }
   }
 }
 
