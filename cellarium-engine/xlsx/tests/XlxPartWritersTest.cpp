@@ -496,9 +496,9 @@ void OnMalloc(const volatile void*, size_t size) {
 }
 void OnFree(const volatile void*) {}
 
-// A sheet part of several megabytes is written in pieces: no allocation of the save comes near the
+// A sheet part of several megabytes is written in chunks: no allocation of the save comes near the
 // part's size, as one holding the part whole would.
-TEST(XlxPartWriting, ABigSheetIsWrittenInPieces) {
+TEST(XlxPartWriting, ABigSheetIsWrittenInChunks) {
   static const bool hooked = __sanitizer_install_malloc_and_free_hooks != nullptr &&
                              __sanitizer_install_malloc_and_free_hooks(OnMalloc, OnFree) != 0;
   if (!hooked) GTEST_SKIP() << "no allocation hooks in this build";
