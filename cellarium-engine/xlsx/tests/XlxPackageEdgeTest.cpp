@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "cellarium-engine/interface/CelFile.h"
+#include "cellarium-engine/interface/CelInterface.h"
 #include "cellarium-engine/io/tests/MemStream.h"
 #include "cellarium-engine/model/XlsDispatch.h"
 #include "cellarium-engine/model/XlsModel.h"
@@ -197,6 +199,43 @@ TEST(XlxPackageEdges, ShortRelationshipIdsAndTargets) {
       EXPECT_EQ(open_test::Hex16(read->text), open_test::Hex16(open_test::Wide("kept note").data()));
     }
   }
+}
+
+// Entries no relationship reaches, under the names a save would give a new sheet and a new comments
+// part: they stay as they were, and the new parts take other names.
+class GeneratedNames : public xlx_test::SavedBook {};
+
+TEST_F(GeneratedNames, SkipEveryNameTheOldPackageHolds) {
+  const xlx_test::Parts planted = {{"xl/worksheets/sheet2.xml", "<planted>sheet</planted>"},
+                                   {"xl/comments1.xml", "<planted>comments</planted>"},
+                                   {"xl/drawings/vmlDrawing1.vml", "<planted>drawing</planted>"}};
+  xlx_test::Parts parts = planted;
+  parts["[Content_Types].xml"] = std::string(xlx_test::kContentTypes).insert(
+      std::string(xlx_test::kContentTypes).find("</Types>"),
+      "<Default Extension=\"xml\" ContentType=\"application/xml\"/><Default Extension=\"vml\" "
+      "ContentType=\"application/vnd.openxmlformats-officedocument.vmlDrawing\"/>");
+  const std::string path = docs + "/planted.xlsx";
+  ASSERT_TRUE(officina::test::WriteFileBytes(path, xlx_test::Package(parts)));
+  ASSERT_EQ(0u, cel_open_file(file, officina::test::U16(officina::test::Wide(path)), nullptr, signature));
+  ASSERT_EQ(0u, cel_insert_sheet(file, 1));
+  ASSERT_EQ(0u, xlx_test::Enter(file, 1, 0, 0, "on the new sheet"));
+  ASSERT_EQ(0u, cel_set_active_sheet(file, 0));
+  const cel_cell_reference a1{0, 0};
+  const std::u16string note = u"new note";
+  ASSERT_EQ(0u, cel_set_comment(file, &a1, officina::test::U16(note), static_cast<int32_t>(note.size())));
+  ASSERT_EQ(0u, cel_save_file(file, signature));
+  cel_close_file(file);
+  std::vector<uint8_t> saved;
+  ASSERT_TRUE(officina::test::ReadFileBytes(path, &saved));
+  for (const auto& [name, text] : planted) EXPECT_EQ(xlx_test::EntryText(saved, name.c_str()), text) << name;
+  ASSERT_EQ(0u, cel_open_file(file, officina::test::U16(officina::test::Wide(path)), nullptr, signature));
+  int32_t sheets = 0;
+  ASSERT_EQ(0u, cel_get_sheet_count(file, &sheets));
+  ASSERT_EQ(sheets, 2);
+  EXPECT_EQ(cel_cell_cache_count(&cel_wb_sheet(file->workbook, 1)->cells), 1u);
+  ASSERT_EQ(cel_wb_sheet(file->workbook, 0)->comments.count, 1u);
+  const auto* comment = static_cast<const cel_comment_t*>(xls_array_slot(&cel_wb_sheet(file->workbook, 0)->comments, 0));
+  EXPECT_EQ(open_test::Hex16(comment->text), open_test::Hex16(open_test::Wide("new note").data()));
 }
 
 }  // namespace
