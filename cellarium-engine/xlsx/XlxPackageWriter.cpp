@@ -226,6 +226,19 @@ BrmResult Write(cel_zfile_ident_t* package, xls_file* wb, brm_io* target, cel_xl
   if (rc != NO_ERROR) return rc;
   if (stats != nullptr) *stats = s.writer.stats;
   if (!reattach) return NO_ERROR;
+  // From here on the package reads the new stream, through the new layer when there is one. A new
+  // package that can not be read back leaves the package reading the old stream, the workbook's
+  // names and strings as they were: the next save still finds every part it carries over.
+  brm_io previous = package->stream;
+  rc = Reattach(package, s.stream);
+  if (rc != NO_ERROR) {
+    // The old stream opened before, so going back fails only where the document itself went bad;
+    // the save's own code is the one to report either way.
+    static_cast<void>(Reattach(package, previous));
+    return rc;
+  }
+  s.layer = nullptr;
+  cel_encio_xml_discard_stream(&previous);
   rc = cel_xlx_keep_appended_strings(&s.writer, wb, &package->saved_strings);
   if (rc == NO_ERROR) rc = AdoptPartNames(&s.writer, wb);
   for (uint32_t k = 0; rc == NO_ERROR && k < s.writer.plan.count; ++k) {
@@ -233,12 +246,7 @@ BrmResult Write(cel_zfile_ident_t* package, xls_file* wb, brm_io* target, cel_xl
     const bool drawing = entry->kind == XLX_PART_VML_DRAWING || entry->kind == XLX_PART_DRAWING;
     if (drawing && entry->action == cel_xlx_action_new) ++package->next_drawing_number;
   }
-  if (rc != NO_ERROR) return rc;
-  // From here on the package reads the new stream, through the new layer when there is one.
-  cel_encio_xml_discard_stream(&package->stream);
-  const brm_io stream = s.stream;
-  s.layer = nullptr;
-  return Reattach(package, stream);
+  return rc;
 }
 
 }  // namespace

@@ -137,6 +137,10 @@ BrmResult ResolveSheetParts(WorkbookContext* c, const char* workbook_part) {
       if (ident->kind == 255 || requests[k].target == nullptr) {
         ident->kind = 255;
         str8_unuse(&requests[k].target);
+      } else if (!cel_xlx_has_part(c->package, str8_text(requests[k].target))) {
+        // A target the package does not hold names no part: the sheet reads empty, and a save gives
+        // it a part and a relationship of its own rather than a relationship to nothing.
+        str8_unuse(&requests[k].target);
       } else {
         ident->part_path = requests[k].target;
       }

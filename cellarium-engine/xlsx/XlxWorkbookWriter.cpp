@@ -381,6 +381,41 @@ BrmResult CopyOldString(cel_xlx_writer_t* w, OldPart* old, uint32_t index, uint3
   return NO_ERROR;
 }
 
+// The root of the old part keeps its namespace declarations and other attributes, which the old
+// strings copied whole may use; the counts are the new table's.
+BrmResult WriteSharedStringsRoot(cel_xlx_writer_t* w, const DXMLTokenizerItem* old_root) {
+  const auto uses = static_cast<int32_t>(cel_xlx_string_total_uses(w));
+  const auto unique = static_cast<int32_t>(w->strings.count);
+  if (old_root != nullptr) {
+    char uses_text[12];
+    char unique_text[12];
+    brm_printf_int32(uses_text, uses);
+    brm_printf_int32(unique_text, unique);
+    cel_xlx_replacement replacements[] = {{"count", uses_text}, {"uniqueCount", unique_text}, {nullptr, nullptr}};
+    return cel_xlx_write_item(old_root, &w->builder, replacements);
+  }
+  cel_xlx_attr_text xmlns{"xmlns", kMainNamespace, nullptr};
+  cel_xlx_attr_int count{"count", uses, 0};
+  cel_xlx_attr_int unique_count{"uniqueCount", unique, 0};
+  return cel_xlx_write_tag(&w->builder, false, "sst", "%s%d%d", &xmlns, &count, &unique_count);
+}
+
+// What follows the old strings (an extension list) is copied after the new ones, where the schema
+// puts it.
+BrmResult CopyOldTail(cel_xlx_writer_t* w, OldPart* old) {
+  for (;;) {
+    BrmResult rc = Next(old);
+    if (rc == generalErrItemNotFound) return NO_ERROR;
+    if (rc != NO_ERROR) return rc;
+    if (old->item.type == xmlItemEndTag && std::strcmp(old->item.text, "sst") == 0) return NO_ERROR;
+    if (!IsTag(old->item)) continue;
+    const bool string = std::strcmp(old->item.text, "si") == 0;
+    rc = string ? SkipOld(old) : cel_xlx_copy_element(old->tokenizer, &old->item, w, &w->builder, nullptr);
+    if (rc == NO_ERROR) rc = cel_xlx_flush_if_full(w, &w->builder);
+    if (rc != NO_ERROR) return rc;
+  }
+}
+
 }  // namespace
 
 BrmResult cel_xlx_write_workbook_part(cel_xlx_writer_t* w, cel_zfile_ident_t* old_package, const char* part,
@@ -401,10 +436,6 @@ BrmResult cel_xlx_write_shared_strings_part(cel_xlx_writer_t* w, cel_zfile_ident
   if (w == nullptr || part == nullptr) return generalErrNULLPointer;
   string_builder_t* b = &w->builder;
   BrmResult rc = sb_add(b, kXlxDeclaration);
-  cel_xlx_attr_text xmlns{"xmlns", kMainNamespace, nullptr};
-  cel_xlx_attr_int count{"count", static_cast<int32_t>(cel_xlx_string_total_uses(w)), 0};
-  cel_xlx_attr_int unique{"uniqueCount", static_cast<int32_t>(w->strings.count), 0};
-  if (rc == NO_ERROR) rc = cel_xlx_write_tag(b, false, "sst", "%s%d%d", &xmlns, &count, &unique);
   OldPart old{};
   bool exhausted = old_package == nullptr || !cel_xlx_has_part(old_package, part);
   if (rc == NO_ERROR && !exhausted) {
@@ -425,6 +456,7 @@ BrmResult cel_xlx_write_shared_strings_part(cel_xlx_writer_t* w, cel_zfile_ident
       rc = NO_ERROR;
     }
   }
+  if (rc == NO_ERROR) rc = WriteSharedStringsRoot(w, exhausted ? nullptr : &old.item);
   uint32_t position = 0;
   for (uint32_t k = 0; rc == NO_ERROR && k < w->strings.count; ++k) {
     const cel_xlx_string_entry_t* entry = StringAt(w, k);
@@ -437,5 +469,6 @@ BrmResult cel_xlx_write_shared_strings_part(cel_xlx_writer_t* w, cel_zfile_ident
     }
     if (rc == NO_ERROR) rc = cel_xlx_flush_if_full(w, b);
   }
+  if (rc == NO_ERROR && !exhausted) rc = CopyOldTail(w, &old);
   return rc == NO_ERROR ? sb_add(b, "</sst>") : rc;
 }
