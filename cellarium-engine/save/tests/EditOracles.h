@@ -74,10 +74,15 @@ inline void ExpectAllOk(const std::vector<std::string>& lines, const std::vector
   }
 }
 
-inline void ExpectXlrdReadsTheEdits(const std::vector<EditCase>& cases) {
+// The oracle's lines for the cases as python3-xlrd reads originals and saved files.
+inline std::vector<std::string> XlrdOracleLines(const std::vector<EditCase>& cases) {
   std::vector<std::string> arguments;
   for (const EditCase& c : cases) arguments.push_back(c.Argument());
-  ExpectAllOk(OracleLines(arguments), cases, "xlrd");
+  return OracleLines(arguments);
+}
+
+inline void ExpectXlrdReadsTheEdits(const std::vector<EditCase>& cases) {
+  ExpectAllOk(XlrdOracleLines(cases), cases, "xlrd");
 }
 
 // A file's name without folder and extension: LibreOfficeStore names its copies after it.
@@ -100,9 +105,9 @@ inline std::string OfficeCopies(const std::vector<std::string>& files) {
   return folder;
 }
 
-// The same check as LibreOffice reads originals and saved files. False when LibreOffice is absent.
-// Original and saved file names must differ apart from their folders.
-inline bool ExpectOfficeReadsTheEdits(const std::vector<EditCase>& cases) {
+// The oracle's lines for the cases as LibreOffice reads originals and saved files; false when
+// LibreOffice is absent. Original and saved file names must differ apart from their folders.
+inline bool OfficeOracleLines(const std::vector<EditCase>& cases, std::vector<std::string>* lines) {
   std::vector<std::string> files;
   for (const EditCase& c : cases) {
     files.push_back(c.original);
@@ -116,7 +121,15 @@ inline bool ExpectOfficeReadsTheEdits(const std::vector<EditCase>& cases) {
     c.saved = folder + "/" + Stem(c.saved) + ".xlsx";
     arguments.push_back(c.Argument());
   }
-  ExpectAllOk(OracleLines(arguments), cases, "LibreOffice");
+  *lines = OracleLines(arguments);
+  return true;
+}
+
+// The same check as LibreOffice reads originals and saved files. False when LibreOffice is absent.
+inline bool ExpectOfficeReadsTheEdits(const std::vector<EditCase>& cases) {
+  std::vector<std::string> lines;
+  if (!OfficeOracleLines(cases, &lines)) return false;
+  ExpectAllOk(lines, cases, "LibreOffice");
   return true;
 }
 

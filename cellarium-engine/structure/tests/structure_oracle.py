@@ -31,6 +31,11 @@ ROWS = 65536
 COLUMNS = 256
 
 
+def comparable(value):
+    """The value, with a NaN (which equals nothing, itself included) as the text "NaN"."""
+    return "NaN" if isinstance(value, float) and value != value else value
+
+
 class XlrdReading:
     """A workbook as python3-xlrd reads it."""
 
@@ -60,7 +65,7 @@ class XlrdReading:
                 kind, value = cell.ctype, cell.value
                 if self.formula_cells is not None and k < len(self.formula_cells) and (r, c) in self.formula_cells[k]:
                     kind = value = "formula"
-                out[(r, c)] = (kind, value, self.format_of(cell))
+                out[(r, c)] = (kind, comparable(value), self.format_of(cell))
         return out
 
     def written(self, k, key):
@@ -119,7 +124,7 @@ class OfficeReading:
                     formula = "formula"
                 if formula is not None and not self.with_results:
                     value = "formula"
-                out[(cell.row - 1, cell.column - 1)] = (value, cell.number_format, formula)
+                out[(cell.row - 1, cell.column - 1)] = (comparable(value), cell.number_format, formula)
         return out
 
     def written(self, k, key):
