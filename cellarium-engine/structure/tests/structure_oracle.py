@@ -6,17 +6,19 @@ or, with --office, as python3-openpyxl reads the .xlsx copies LibreOffice stored
     structure_oracle.py --listing WORKBOOK.xlsx...
 
 Each CASE is "original|saved|sheet|op|first|count" with op one of insert-rows, insert-columns,
-delete-rows, delete-columns, delete-sheet (first and count unused) or write-cells. The edited sheet's
-cells, merged ranges, comments (author and text), row heights and column widths must be the original's
-moved as the edit moves them; every other sheet must read exactly as before, and so must the sheet
-names, in order. For write-cells, first lists the written cells as "row.column.N<number>" or
-"row.column.T<UTF-8 text in hex>", joined by ";": each reads back as written and every other cell,
-number format, comment, merged range, defined name, row height and column width of the workbook reads
-as before. In the saved file, read with python3-olefile, the column span of every ROW record must cover
-the cells xlrd reads in its row. Prints one line per case: "CASE <n> ok" or "CASE <n> <first
-difference>". Cells are compared by value and number format, formula cells by their cached results and,
-with --office after a cell write, by formula text. A CASE ending in "|places" is an edit that deletes
-cells formulas read: its formula cells (FORMULA records) are compared by place and format only.
+delete-rows, delete-columns, delete-sheet (first and count unused), write-cells or insert-sheet. The
+edited sheet's cells, merged ranges, comments (author and text), row heights and column widths must be
+the original's moved as the edit moves them; every other sheet must read exactly as before, and so
+must the sheet names, in order. For write-cells, first lists the written cells as
+"row.column.N<number>" or "row.column.T<UTF-8 text in hex>", joined by ";": each reads back as written
+and every other cell, number format, comment, merged range, defined name, row height and column width
+of the workbook reads as before. For insert-sheet, sheet is the new sheet's index and first its written
+cells, which must be all it holds; the other sheets and the defined names read as before. In the saved
+file, read with python3-olefile, the column span of every ROW record must cover the cells xlrd reads in
+its row. Prints one line per case: "CASE <n> ok" or "CASE <n> <first difference>". Cells are compared
+by value and number format, formula cells by their cached results and, with --office after a cell
+write or a sheet insertion, by formula text. A CASE ending in "|places" is an edit that deletes cells
+formulas read: its formula cells (FORMULA records) are compared by place and format only.
 --listing prints per workbook "F <name>", then "D <defined name> <sheet index or -> <content>" and
 "N <sheet> <row> <column> <comment text>" (line ends as "\\n").
 """
@@ -358,8 +360,8 @@ def check_row_spans(book, path):
 
 
 def check(original, saved, sheet_index, op, first, count, office, results):
-    # A cell write keeps every formula's text; a structure edit moves formulas' references.
-    texts = op == "write-cells"
+    # A cell write or a new sheet keeps every formula's text; a structure edit moves formulas' references.
+    texts = op in ("write-cells", "insert-sheet")
     if office:
         return check_cells(OfficeReading(original, texts, results), OfficeReading(saved, texts, results), sheet_index,
                            op, first, count)
@@ -368,9 +370,30 @@ def check(original, saved, sheet_index, op, first, count, office, results):
     return difference or check_row_spans(xlrd.open_workbook(saved, formatting_info=True), saved)
 
 
+def check_inserted_sheet(before, after, sheet_index, spec):
+    """A sheet inserted at the index holds the written cells alone; every other sheet, and the
+    defined names, read as before."""
+    names = after.sheet_names()
+    if len(names) != len(before.sheet_names()) + 1 or names[:sheet_index] + names[sheet_index + 1:] != \
+            before.sheet_names():
+        return "sheet names %r after inserting at %d into %r" % (names, sheet_index, before.sheet_names())
+    written = written_cells(spec)
+    read = {key: after.written(sheet_index, key) for key in after.cells(sheet_index)}
+    difference = compare("inserted sheet", written, read)
+    if difference:
+        return difference
+    for k in range(len(before.sheet_names())):
+        difference = same_sheet(before, after, k, k if k < sheet_index else k + 1)
+        if difference:
+            return "sheet %d %s" % (k, difference)
+    return compare("names", before.names(), after.names())
+
+
 def check_cells(before, after, sheet_index, op, first, count):
     if op == "delete-sheet":
         return check_deleted_sheet(before, after, sheet_index)
+    if op == "insert-sheet":
+        return check_inserted_sheet(before, after, sheet_index, first)
     if before.sheet_names() != after.sheet_names():
         return "sheet names %r became %r" % (before.sheet_names(), after.sheet_names())
     if op == "write-cells":
