@@ -284,19 +284,19 @@ def check_deleted_sheet(before, after, sheet_index):
     return None
 
 
-def written_cells(spec):
+def written_cells(cells_text):
     """The cells a write-cells case wrote: {(row, column): ("N", number) or ("T", text)}."""
     out = {}
-    for item in spec.split(";"):
+    for item in cells_text.split(";"):
         row, column, value = item.split(".", 2)
         kind, content = value[0], value[1:]
         out[(int(row), int(column))] = ("N", float(content)) if kind == "N" else ("T", bytes.fromhex(content).decode())
     return out
 
 
-def check_written(before, after, sheet_index, spec):
+def check_written(before, after, sheet_index, cells_text):
     """Written cells read back as written; every other cell and every other thing of the workbook as before."""
-    written = written_cells(spec)
+    written = written_cells(cells_text)
     for key, value in written.items():
         if after.written(sheet_index, key) != value:
             return "written cell %r: expected %r, read %r" % (key, value, after.written(sheet_index, key))
@@ -370,14 +370,14 @@ def check(original, saved, sheet_index, op, first, count, office, results):
     return difference or check_row_spans(xlrd.open_workbook(saved, formatting_info=True), saved)
 
 
-def check_inserted_sheet(before, after, sheet_index, spec):
+def check_inserted_sheet(before, after, sheet_index, cells_text):
     """A sheet inserted at the index holds the written cells alone; every other sheet, and the
     defined names, read as before."""
     names = after.sheet_names()
     if len(names) != len(before.sheet_names()) + 1 or names[:sheet_index] + names[sheet_index + 1:] != \
             before.sheet_names():
         return "sheet names %r after inserting at %d into %r" % (names, sheet_index, before.sheet_names())
-    written = written_cells(spec)
+    written = written_cells(cells_text)
     read = {key: after.written(sheet_index, key) for key in after.cells(sheet_index)}
     difference = compare("inserted sheet", written, read)
     if difference:
