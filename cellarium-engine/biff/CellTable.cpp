@@ -121,9 +121,24 @@ class BlockWriter {
   bool pending() const { return !kept_.empty() || cells_at_ >= 0; }
 
   void KeepRow(const RecordRef& r) { kept_.push_back(r); }
-  void Append(const RecordRef& r) { AddRun(r.offset, r.size, true); }
+  // A record that is neither ROW nor a cell waits: a later cell of the block finds it in place in front
+  // of itself, else it follows the block's DBCELL, which comes right after the last cell. A STRING or
+  // CONTINUE record stays with the record in front of it.
+  void Append(const RecordRef& r) {
+    if (waiting_.empty() && (r.opcode == BIFF_STRING || r.opcode == BIFF_CONTINUE)) {
+      AddRun(r.offset, r.size, true);
+      return;
+    }
+    waiting_.push_back(r);
+  }
+  // The records still waiting, at the end of the table.
+  void Flush() {
+    for (const RecordRef& r : waiting_) AddRun(r.offset, r.size, true);
+    waiting_.clear();
+  }
   // The block's ROW records go in front of its first cell: that cell starts a run of its own.
   void AppendCell(const RecordRef& r) {
+    Flush();
     const bool first = cells_at_ < 0;
     if (first) {
       cells_at_ = out_->size;
@@ -185,6 +200,7 @@ class BlockWriter {
     out_->dbcells.push_back(dbcell);
     cells_at_ = -1;
     ++block_;
+    Flush();
     return NO_ERROR;
   }
 
@@ -227,6 +243,7 @@ class BlockWriter {
   Rebuilt* out_;
   uint32_t block_ = 0;
   std::vector<RecordRef> kept_;
+  std::vector<RecordRef> waiting_;
   int64_t cells_at_ = -1;  // where the block's first cell went in the new table
   size_t cells_piece_ = 0;  // and the piece it starts
 };
@@ -318,6 +335,7 @@ BrmResult Rebuild(brm_io* io, const brm_mem* mem, uint32_t start, uint32_t first
   while (blocks.block() < BlocksFor(first_row, after_last)) {
     if ((rc = blocks.Close()) != NO_ERROR) return rc;
   }
+  blocks.Flush();
   for (uint32_t& p : out->dbcells) p += start;
   out->after_last = after_last;
   return NO_ERROR;

@@ -285,6 +285,44 @@ TEST(RowBlocks, RebuildDropsSharedArrayAndTableRecords) {
   EXPECT_EQ("", CheckBlocks(s.wb->All(), index));
 }
 
+// A record of another kind inside the cell table stays in front of a later cell of its block; after
+// the block's last cell it follows the block's DBCELL, which comes right after that cell. Other
+// programs write merged ranges straight after the cells, before the drawings and WINDOW2.
+TEST(RowBlocks, RecordsAfterABlocksLastCellFollowItsDbcell) {
+  const Bytes merged = Rec(0x00E5, {1, 0, 0, 0, 1, 0, 0, 1});
+  const Bytes formula = Rec(0x0006, Bytes{0, 0, 0, 0, 15, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+  const Bytes text = Rec(0x0207, {1, 0, 0, 'x'});
+  struct Case {
+    const char* what;
+    Bytes table;
+    std::vector<uint16_t> cells;  // the table as written, from the first ROW or cell on
+  };
+  const Case cases[] = {
+      {"after the last cell", Cat({RowRec(0), Number(0, 0, 1), Number(1, 0, 2), merged}),
+       {0x0208, 0x0203, 0x0203, 0x00D7, 0x00E5}},
+      {"between cells of a block", Cat({Number(0, 0, 1), merged, Number(1, 0, 2)}), {0x0203, 0x00E5, 0x0203, 0x00D7}},
+      {"between blocks", Cat({Number(0, 0, 1), merged, Number(40, 1, 3)}),
+       {0x0203, 0x00D7, 0x00E5, 0x0203, 0x00D7}},
+      {"behind a formula's text", Cat({formula, text, merged}), {0x0006, 0x0207, 0x00D7, 0x00E5}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TableSheet s(c.table, false);
+    uint32_t index = 0;
+    ASSERT_EQ(NO_ERROR, s.Verify(&index));
+    std::vector<uint16_t> expect = {0x0809, 0x020B, 0x0225, 0x0055, 0x0200};
+    expect.insert(expect.end(), c.cells.begin(), c.cells.end());
+    expect.insert(expect.end(), {0x023E, 0x001D, 0x000A});
+    EXPECT_EQ(expect, s.Opcodes());
+    EXPECT_EQ("", CheckBlocks(s.wb->All(), index));
+    // A second check finds the rebuilt table valid and leaves it.
+    uint32_t again = index;
+    ASSERT_EQ(NO_ERROR, xls_verify_INDEX(&s.pool, s.wb->io(), nullptr, nullptr, 1152, &again, TestWorkbook::Shift,
+                                         s.wb.get()));
+    EXPECT_EQ(expect, s.Opcodes());
+  }
+}
+
 TEST(RowBlocks, WindowBeforeDimensionsGetsEmptyDimensions) {
   TableSheet s(Bytes{}, false);
   Bytes b = s.wb->All();

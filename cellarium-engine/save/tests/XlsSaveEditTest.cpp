@@ -8,6 +8,7 @@
 #include "cellarium-engine/calc/FormulaParser.h"
 #include "cellarium-engine/calc/ParserWorkbookModel.h"
 #include "cellarium-engine/io/OleFile.h"
+#include "cellarium-engine/save/tests/EditOracles.h"
 #include "cellarium-engine/save/tests/SaveTestSupport.h"
 
 namespace {
@@ -55,6 +56,7 @@ struct Edit {
   bool text;
   double number;
   const char* words;
+  bool fixture = false;  // file is the committed fixture, not a corpus file
 };
 
 const Edit kEdits[] = {
@@ -66,27 +68,47 @@ const Edit kEdits[] = {
     {"ex47747-sharedFormula.xls", 0, 7, 2, false, 1e100, nullptr},
     {"rk.xls", 0, 0, 0, false, 123, nullptr},
     {"duprich2.xls", 0, 6, 6, true, 0, "rich strings stay"},
+    // office_edits.xls: formulas filled down C1:C8 and in D1:D3, merged G1:H2 and G5:G8.
+    {"office_edits.xls", 0, 5, 2, false, 8.5, nullptr, true},             // F3 between formulas and merged ranges
+    {"office_edits.xls", 0, 2, 8, true, 0, "below filled formulas", true},  // C9
+    // B1 over a text in a name, then C1 over the first filled-down formula
+    {"office_edits.xls", 0, 1, 0, false, -3, nullptr, true},
+    {"office_edits.xls", 1, 3, 0, true, 0, "second sheet", true},
+    {"office_edits.xls", 0, 1, 300, false, 1e-5, nullptr, true},            // past the last row
 };
 
-TEST(XlsSaveEdits, EditedCellsReadBackInXlrd) {
+// Each edit is saved, edited again beside itself and saved again. The engine, python3-xlrd and
+// LibreOffice (its .xlsx copy read by python3-openpyxl) read both written cells, and every other cell,
+// number format, comment, merged range, defined name and sheet name as in the original.
+TEST(XlsSaveEdits, EditedCellsReadBackWithTheRestUnchanged) {
   const std::string dir = officina::test::MakeTempDir();
   std::vector<std::string> saved;
   std::vector<std::string> expected;
   std::vector<std::string> keys;
+  std::vector<save_test::EditCase> cases;
   size_t skipped = 0;
   for (size_t k = 0; k < sizeof kEdits / sizeof kEdits[0]; ++k) {
     const Edit& e = kEdits[k];
     Book book;
-    if (e.file != nullptr && !HaveCorpus(e.file)) {
+    if (e.file != nullptr && !e.fixture && !HaveCorpus(e.file)) {
       ++skipped;
       continue;
     }
-    ASSERT_EQ(e.file != nullptr ? book.Open(Corpus(e.file)) : book.Create(), NO_ERROR) << k;
+    const std::string source = e.fixture ? save_test::OfficeEditsFixture() : e.file != nullptr ? Corpus(e.file) : "";
+    ASSERT_EQ(e.file != nullptr ? book.Open(source) : book.Create(), NO_ERROR) << k;
     if (xls_has_unsupported_cells(book.wb)) {
       // Saved as an unchanged copy, so the edit is refused rather than lost.
       EXPECT_EQ(book.WriteNumber(e.sheet, e.column, e.row, 1), kCellErrUnsupportedCells) << k;
       ++skipped;
       continue;
+    }
+    save_test::EditCase check{source, dir + "/" + std::to_string(k) + ".xls", e.sheet, "write-cells", ""};
+    if (e.file == nullptr) {
+      // The new workbook as it was before the edit is the original.
+      std::vector<uint8_t> unedited;
+      ASSERT_EQ(book.Save(false, &unedited), NO_ERROR) << k;
+      check.original = dir + "/" + std::to_string(k) + "-original.xls";
+      ASSERT_TRUE(officina::test::WriteFileBytes(check.original, unedited));
     }
     const BrmResult rc = e.text ? book.WriteText(e.sheet, e.column, e.row, e.words)
                                 : book.WriteNumber(e.sheet, e.column, e.row, e.number);
@@ -96,9 +118,12 @@ TEST(XlsSaveEdits, EditedCellsReadBackInXlrd) {
     ASSERT_EQ(book.Save(true, &first), NO_ERROR) << k;
     ASSERT_EQ(book.WriteNumber(e.sheet, e.column + 1, e.row, 7), NO_ERROR) << k;
     ASSERT_EQ(book.Save(true, &second), NO_ERROR) << k;
-    const std::string path = dir + "/" + std::to_string(k) + ".xls";
-    ASSERT_TRUE(officina::test::WriteFileBytes(path, second));
-    saved.push_back(path);
+    ASSERT_TRUE(officina::test::WriteFileBytes(check.saved, second));
+    saved.push_back(check.saved);
+    check.first = (e.text ? save_test::WrittenText(e.row, e.column, e.words)
+                          : save_test::WrittenNumber(e.row, e.column, e.number)) +
+                  ";" + save_test::WrittenNumber(e.row, e.column + 1, 7);
+    cases.push_back(check);
     xls_sheet_t* sheet = book.Sheet(e.sheet);
     keys.push_back(Key(sheet, e.row, e.column));
     expected.push_back(e.text ? TextForm(e.words) : "N " + std::to_string(e.number));
@@ -128,7 +153,10 @@ TEST(XlsSaveEdits, EditedCellsReadBackInXlrd) {
       EXPECT_EQ(cell->second, expected[k]) << saved[k];
     }
   }
-  std::printf("xls save edits: %zu edited and saved twice, %zu refused or without the corpus\n", saved.size(), skipped);
+  save_test::ExpectXlrdReadsTheEdits(cases);
+  const bool office = save_test::ExpectOfficeReadsTheEdits(cases);
+  std::printf("xls save edits: %zu edited and saved twice, read by xlrd%s, %zu refused or without the corpus\n",
+              saved.size(), office ? " and LibreOffice" : " (LibreOffice absent)", skipped);
 }
 
 // A typed formula naming another sheet gets the EXTERNSHEET entry its tokens refer to.
@@ -174,6 +202,21 @@ TEST(XlsSaveEdits, UnsupportedCellsRefuseEditsAndSaveAnUnchangedCopy) {
   ASSERT_EQ(book.Open(Corpus("57231_MixedGasReport.xls")), NO_ERROR);
   ASSERT_TRUE(xls_has_unsupported_cells(book.wb));
   EXPECT_EQ(book.WriteNumber(0, 0, 0, 1), kCellErrUnsupportedCells);
+  std::vector<uint8_t> saved;
+  ASSERT_EQ(book.Save(true, &saved), NO_ERROR);
+  EXPECT_EQ(saved, book.document.file.bytes);
+}
+
+// An array formula is one of the formulas the engine does not compute: a workbook holding one refuses
+// writes beside the array as inside it, and its save is the file unchanged.
+TEST(XlsSaveEdits, WorkbookWithAnArrayFormulaRefusesWritesAndSavesUnchanged) {
+  Book book;
+  ASSERT_EQ(book.Open(officina::test::SourceDir() + "/cellarium-engine/save/tests/fixtures/office_array.xls"),
+            NO_ERROR);
+  ASSERT_TRUE(xls_has_unsupported_cells(book.wb));
+  for (auto [column, row] : {std::pair<uint32_t, uint32_t>{4, 1}, {4, 0}, {5, 1}, {0, 20}}) {
+    EXPECT_EQ(book.WriteNumber(0, column, row, 1), kCellErrUnsupportedCells) << column << "," << row;
+  }
   std::vector<uint8_t> saved;
   ASSERT_EQ(book.Save(true, &saved), NO_ERROR);
   EXPECT_EQ(saved, book.document.file.bytes);

@@ -4,6 +4,7 @@
 
 #include "cellarium-engine/cells/SheetProperties.h"
 #include "cellarium-engine/model/XlsSheets.h"
+#include "cellarium-engine/save/tests/EditOracles.h"
 #include "cellarium-engine/save/tests/SaveTestSupport.h"
 
 namespace {
@@ -86,6 +87,43 @@ TEST(XlsSheets, InsertedSheetsKeepTheActiveSheetAndSaveInOrder) {
   EXPECT_NE(out.find("S " + sheet6 + "\nC 3 2 T " + open_test::Hex16(open_test::Wide("on the new sheet").data())),
             std::string::npos)
       << out;
+}
+
+// A sheet inserted first, between and last into workbooks other programs wrote, with cells written
+// into it: python3-xlrd and LibreOffice (its .xlsx copy read by python3-openpyxl) read the new sheet
+// at its place holding those cells alone, and every other sheet and defined name as before.
+TEST(XlsSheets, CellsWrittenIntoAnInsertedSheetReadBack) {
+  struct Case {
+    const char* corpus;  // null for the LibreOffice-made fixture
+    int before;          // the sheet the new one goes in front of, -1 for after the last
+  };
+  const Case cases[] = {{nullptr, 0}, {nullptr, 1}, {nullptr, -1}, {"SimpleWithComments.xls", 1}, {"47924.xls", 0}};
+  const std::string dir = officina::test::MakeTempDir();
+  std::vector<save_test::EditCase> edits;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.corpus != nullptr ? c.corpus : "fixture") + " " + std::to_string(c.before));
+    if (c.corpus != nullptr && !save_test::HaveCorpus(c.corpus)) continue;
+    const std::string source = c.corpus != nullptr ? save_test::Corpus(c.corpus) : save_test::OfficeEditsFixture();
+    Book book;
+    ASSERT_EQ(book.Open(source), NO_ERROR);
+    ASSERT_FALSE(xls_has_unsupported_cells(book.wb));
+    xls_sheet_t* sheet = nullptr;
+    ASSERT_EQ(xls_sheet_insertnew(book.wb, c.before < 0 ? nullptr : book.Sheet(uint32_t(c.before)), &sheet, nullptr),
+              NO_ERROR);
+    const uint32_t index = c.before < 0 ? book.wb->sheet_info.count - 1 : uint32_t(c.before);
+    ASSERT_EQ(book.Sheet(index), sheet);
+    ASSERT_EQ(book.WriteNumber(index, 0, 0, 12.25), NO_ERROR);
+    ASSERT_EQ(book.WriteText(index, 3, 40, "in a new sheet"), NO_ERROR);
+    std::vector<uint8_t> saved;
+    ASSERT_EQ(book.Save(true, &saved), NO_ERROR);
+    const std::string path = dir + "/" + std::to_string(edits.size()) + "-inserted.xls";
+    ASSERT_TRUE(officina::test::WriteFileBytes(path, saved));
+    edits.push_back(save_test::EditCase{source, path, index, "insert-sheet",
+                                        save_test::WrittenNumber(0, 0, 12.25) + ";" +
+                                            save_test::WrittenText(40, 3, "in a new sheet")});
+  }
+  save_test::ExpectXlrdReadsTheEdits(edits);
+  if (!save_test::ExpectOfficeReadsTheEdits(edits)) GTEST_SKIP() << officina::test::kLibreOfficeAbsent;
 }
 
 TEST(XlsSheets, InsertionIsRefusedWhileCellsAreUnsupported) {

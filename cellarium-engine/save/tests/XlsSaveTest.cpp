@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "cellarium-engine/model/XlsSheetObjects.h"
+#include "cellarium-engine/save/tests/EditOracles.h"
 #include "cellarium-engine/save/tests/SaveTestSupport.h"
 #include "testsupport/LibreOffice.h"
 
@@ -260,6 +261,90 @@ TEST_P(XlsSaveCorpus, UnchangedWorkbooksSaveAsTheOriginalsRead) {
               differences.size(), summaries_differ, summaries.size(), office.c_str(), secs(started, saved_at),
               secs(saved_at, compared_at), secs(office_at, compared_at));
   for (size_t i = 0; i < failed.size() && i < 40; ++i) std::printf("  not saved: %s\n", failed[i].c_str());
+  for (size_t i = 0; i < differences.size() && i < 60; ++i) std::printf("  %s\n", differences[i].c_str());
+  EXPECT_TRUE(failed.empty());
+  EXPECT_TRUE(differences.empty());
+}
+
+// The cell one past the used range of the workbook's first worksheet, diagonally, where no formula of
+// the corpus reads; false for a workbook without a worksheet or whose used range reaches the sheet's
+// last row.
+bool CellPastTheUsedRange(xls_file* wb, uint32_t* sheet, uint32_t* column, uint32_t* row) {
+  for (uint32_t s = 0; s < wb->sheet_info.count; ++s) {
+    const xls_sheet_t* candidate = wb->sheets[s];
+    if (candidate->type != 0) continue;
+    *sheet = s;
+    *column = candidate->last_column_plus_one > 0 && candidate->last_column_plus_one < 256
+                  ? static_cast<uint32_t>(candidate->last_column_plus_one)
+                  : 0;
+    *row = candidate->last_row_plus_one > 0 ? static_cast<uint32_t>(candidate->last_row_plus_one) : 0;
+    return *row <= 0xFFFF;
+  }
+  return false;
+}
+
+// Every corpus workbook that opens editable is saved, takes a number in one cell and is saved again:
+// python3-xlrd reads the number there and every other cell, number format, comment, merged range,
+// defined name, row height, column width and sheet name as in the first save; every tenth pair is
+// read so through LibreOffice's .xlsx copies as well. The first save, not the original, is the
+// reference: opening recalculates formulas, which the unchanged round trip checks apart. Encrypted
+// workbooks are left to their own test (xlrd cannot read them).
+TEST_P(XlsSaveCorpus, OneCellWrittenLeavesTheRestOfTheWorkbook) {
+  std::vector<std::string> paths;
+  const std::vector<std::string> corpus = officina::test::CorpusFiles({".xls"});
+  for (size_t k = GetParam(); k < corpus.size(); k += kCorpusQuarters) paths.push_back(corpus[k]);
+  if (paths.empty()) GTEST_SKIP() << "corpus folder absent";
+  const std::string dir = officina::test::MakeTempDir();
+  std::vector<save_test::EditCase> cases, sample;
+  std::vector<std::string> failed;
+  size_t unsupported = 0, unopened = 0;
+  for (size_t k = 0; k < paths.size(); ++k) {
+    Book book;
+    uint32_t sheet = 0, column = 0, row = 0;
+    if (Encrypted(paths[k]) || book.Open(paths[k]) != NO_ERROR ||
+        !CellPastTheUsedRange(book.wb, &sheet, &column, &row)) {
+      ++unopened;
+      continue;
+    }
+    if (xls_has_unsupported_cells(book.wb)) {
+      ++unsupported;
+      continue;
+    }
+    const double kNumber = 4242.5;
+    std::vector<uint8_t> unedited, saved;
+    BrmResult rc = book.Save(false, &unedited);
+    if (rc == NO_ERROR) rc = book.WriteNumber(sheet, column, row, kNumber);
+    if (rc == NO_ERROR) rc = book.Save(true, &saved);
+    if (rc != NO_ERROR) {
+      if (kKnownRefusals.count(BaseName(paths[k])) == 0) failed.push_back(paths[k] + " " + Hex(rc));
+      continue;
+    }
+    const std::string stem = dir + "/" + std::to_string(k) + "-" + Stem(paths[k]);
+    save_test::EditCase edit{stem + ".xls", stem + "-edited.xls", sheet, "write-cells",
+                             save_test::WrittenNumber(row, column, kNumber)};
+    ASSERT_TRUE(officina::test::WriteFileBytes(edit.original, unedited));
+    ASSERT_TRUE(officina::test::WriteFileBytes(edit.saved, saved));
+    cases.push_back(edit);
+    if (cases.size() % 10 == 1) sample.push_back(edit);
+  }
+  std::vector<std::string> differences;
+  auto collect = [&](const std::vector<std::string>& lines, const std::vector<save_test::EditCase>& of,
+                     const char* reader) {
+    for (size_t k = 0; k < of.size(); ++k) {
+      const std::string verdict = k < lines.size() ? lines[k] : "no verdict";
+      if (verdict.find(" ok") != std::string::npos) continue;
+      differences.push_back(BaseName(of[k].original) + " (" + reader + "): " + verdict);
+    }
+  };
+  collect(save_test::XlrdOracleLines(cases), cases, "xlrd");
+  std::vector<std::string> office_lines;
+  const bool office = !sample.empty() && save_test::OfficeOracleLines(sample, &office_lines);
+  if (office) collect(office_lines, sample, "LibreOffice");
+  std::printf("xls one-cell edits, quarter %zu: %zu edited and saved, %zu read by LibreOffice too%s, %zu left as "
+              "unchanged copies, %zu not opened or without a worksheet, %zu not saved, %zu differences\n",
+              GetParam() + 1, cases.size(), office ? sample.size() : 0, office ? "" : " (LibreOffice absent)",
+              unsupported, unopened, failed.size(), differences.size());
+  for (const std::string& line : failed) std::printf("  not saved: %s\n", line.c_str());
   for (size_t i = 0; i < differences.size() && i < 60; ++i) std::printf("  %s\n", differences[i].c_str());
   EXPECT_TRUE(failed.empty());
   EXPECT_TRUE(differences.empty());

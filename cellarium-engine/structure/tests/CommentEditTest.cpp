@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cellarium-engine/model/XlsSheetComments.h"
+#include "cellarium-engine/save/tests/EditOracles.h"
 #include "cellarium-engine/save/tests/SaveTestSupport.h"
 #include "testsupport/LibreOffice.h"
 
@@ -323,6 +324,53 @@ TEST(CellComments, TextLengthsBeyondTheirRecordsAreDamaged) {
     EXPECT_EQ(read, c.text);
     xls_note_free(note);
   }
+}
+
+// The UTF-16 code units of a UTF-8 text of characters below U+0800, ending with 0.
+std::vector<uint16_t> Decoded(const std::string& utf8) {
+  std::vector<uint16_t> out;
+  for (size_t k = 0; k < utf8.size(); ++k) {
+    const unsigned char c = static_cast<unsigned char>(utf8[k]);
+    if (c < 0x80 || k + 1 == utf8.size()) {
+      out.push_back(c);
+      continue;
+    }
+    out.push_back(static_cast<uint16_t>((c & 0x1F) << 6 | (static_cast<unsigned char>(utf8[++k]) & 0x3F)));
+  }
+  out.push_back(0);
+  return out;
+}
+
+// Comments another program stored in one byte per character (accented Latin-1 text) read as their
+// characters; kept, replaced by Latin-1 text, added and deleted, they read back the same in
+// python3-xlrd and in LibreOffice, whose .xlsx copy python3-openpyxl reads.
+TEST(CellComments, LatinOneTextsReadBackInXlrdAndLibreOffice) {
+  Book book;
+  ASSERT_EQ(book.Open(save_test::OfficeEditsFixture()), NO_ERROR);
+  const std::string kept = "Café déjà vu, señor";  // B2, one byte per character in the fixture
+  const std::string replaced = "naïve Zoë, 1½ °C";   // over A5's comment
+  const std::string added = "Ærøskøbing ß";          // D9
+  xls_note_t* note = nullptr;
+  ASSERT_EQ(cel_xls_get_note_text(book.Sheet(0), 1, 1, &note), NO_ERROR);
+  ASSERT_NE(note, nullptr);
+  EXPECT_EQ(Hex(Units(note->text)), Hex(Decoded(kept)));
+  xls_note_free(note);
+  const std::vector<uint16_t> replacement = Decoded(replaced), addition = Decoded(added);
+  ASSERT_EQ(xls_set_cell_comment(book.Sheet(0), 0, 4, replacement.data(), uint32_t(replacement.size() - 1)), NO_ERROR);
+  ASSERT_EQ(xls_set_cell_comment(book.Sheet(0), 3, 8, addition.data(), uint32_t(addition.size() - 1)), NO_ERROR);
+  ASSERT_EQ(xls_delete_cell_comment(book.Sheet(1), 2, 2), NO_ERROR);
+  const std::string path = SaveForXlrd(&book, "latin.xls");
+  // The fixture's comments have the author " "; a replaced comment keeps it, a new one has none.
+  const std::vector<std::string> expected{"0 1 1 " + Hex(" ") + " " + Hex(Decoded(kept)),
+                                          "0 4 0 " + Hex(" ") + " " + Hex(replacement), "0 8 3 - " + Hex(addition)};
+  EXPECT_EQ(XlrdNotes(path), expected);
+  const auto listings = save_test::OfficeListings({path});
+  if (listings.empty()) GTEST_SKIP() << officina::test::kLibreOfficeAbsent;
+  std::vector<std::string> office;
+  for (const std::string& line : listings.at("latin")) {
+    if (line.rfind("N ", 0) == 0) office.push_back(line);
+  }
+  EXPECT_EQ(office, (std::vector<std::string>{"N 0 1 1 " + kept, "N 0 4 0 " + replaced, "N 0 8 3 " + added}));
 }
 
 TEST(CellComments, EditsRefuseWhileCellsAreUnsupported) {

@@ -16,6 +16,7 @@
 #include "cellarium-engine/cells/SheetProperties.h"
 #include "cellarium-engine/model/Drawing.h"
 #include "cellarium-engine/model/XlsSheets.h"
+#include "cellarium-engine/save/tests/EditOracles.h"
 #include "cellarium-engine/save/tests/SaveTestSupport.h"
 #include "cellarium-engine/save/tests/SavedFormulas.h"
 #include "cellarium-engine/structure/StructureEdit.h"
@@ -561,9 +562,10 @@ TEST(StructureEdit, DeletedRowsUnderAChartShrinkIt) {
   EXPECT_EQ(Corners(sheet).at(0), (std::vector<uint32_t>{chart[0], top - 1, chart[2], bottom - 4}));
 }
 
-// Corpus workbooks edited, saved and read back by python3-xlrd: the edited sheet's cells, comments,
-// merged ranges, row heights and column widths moved as the edit moves them, every other sheet as
-// before; every ROW record's column span, read with python3-olefile, covers its row's cells.
+// Corpus workbooks edited, saved and read back by python3-xlrd and by LibreOffice (its .xlsx copy
+// read by python3-openpyxl): the edited sheet's cells, comments, merged ranges, row heights and
+// column widths moved as the edit moves them, every other sheet as before; every ROW record's column
+// span, read with python3-olefile, covers its row's cells.
 struct CorpusCase {
   const char* file;
   uint32_t sheet;
@@ -606,7 +608,7 @@ Op OpNamed(const std::string& name) {
 
 TEST(StructureEdit, EditedCorpusWorkbooksReadBackMoved) {
   const std::string dir = officina::test::MakeTempDir();
-  std::vector<std::string> cases;
+  std::vector<save_test::EditCase> cases;
   size_t skipped = 0;
   for (const CorpusCase& c : kCorpusCases) {
     SCOPED_TRACE(std::string(c.file) + " " + c.op);
@@ -626,25 +628,79 @@ TEST(StructureEdit, EditedCorpusWorkbooksReadBackMoved) {
     ASSERT_EQ(book.Save(true, &saved), NO_ERROR);
     const std::string path = dir + "/" + std::to_string(cases.size()) + "-" + c.file;
     ASSERT_TRUE(officina::test::WriteFileBytes(path, saved));
-    cases.push_back(Corpus(c.file) + "|" + path + "|" + std::to_string(c.sheet) + "|" + c.op + "|" +
-                    std::to_string(c.first) + "|" + std::to_string(c.count));
+    cases.push_back(save_test::EditCase{Corpus(c.file), path, c.sheet, c.op, std::to_string(c.first),
+                                        std::to_string(c.count)});
   }
   if (cases.empty()) GTEST_SKIP() << "corpus absent";
-  std::string out;
-  ASSERT_EQ(officina::test::RunPython(
-                officina::test::SourceDir() + "/cellarium-engine/structure/tests/structure_oracle.py", cases, &out),
-            0)
-      << out;
-  std::istringstream lines(out);
-  std::string line;
-  size_t checked = 0;
-  while (std::getline(lines, line)) {
-    EXPECT_NE(line.find(" ok"), std::string::npos) << line << "\n  " << cases[checked];
-    ++checked;
+  save_test::ExpectXlrdReadsTheEdits(cases);
+  const bool office = save_test::ExpectOfficeReadsTheEdits(cases);
+  std::printf("structure edits: %zu corpus edits checked with xlrd%s, %zu skipped without the corpus\n", cases.size(),
+              office ? " and LibreOffice" : " (LibreOffice absent)", skipped);
+}
+
+// Rows and columns edited in a workbook LibreOffice wrote: its defined names move, grow, shrink or
+// become deleted references as references do, and LibreOffice reads them so from the saved file (the
+// expected contents in the form its .xlsx copy gives them); the edited workbook reads back moved in
+// python3-xlrd and in LibreOffice. Names: Rate A2, Block A3:A8, Edge A5, Across B1:F1 of Data, and
+// Elsewhere A1:B2 of Other.
+TEST(StructureEdit, NamesFollowRowAndColumnEditsInAWorkbookAnotherProgramWrote) {
+  struct Case {
+    uint32_t sheet;
+    const char* op;
+    uint32_t first, count;
+    bool formulas_by_place;  // the edit deletes cells formulas read
+    const char* rate;
+    const char* block;
+    const char* edge;
+    const char* across;
+    const char* elsewhere;
+  };
+  const Case cases[] = {
+      {0, "insert-rows", 3, 2, false, "Data!$A$2", "Data!$A$3:$A$10", "Data!$A$7", "Data!$B$1:$F$1",
+       "Other!$A$1:$B$2"},
+      {0, "insert-rows", 0, 1, false, "Data!$A$3", "Data!$A$4:$A$9", "Data!$A$6", "Data!$B$2:$F$2", "Other!$A$1:$B$2"},
+      {0, "delete-rows", 3, 2, true, "Data!$A$2", "Data!$A$3:$A$6", "#REF!", "Data!$B$1:$F$1", "Other!$A$1:$B$2"},
+      {0, "delete-rows", 0, 3, true, "#REF!", "Data!$A$1:$A$5", "Data!$A$2", "#REF!", "Other!$A$1:$B$2"},
+      {0, "insert-columns", 1, 2, false, "Data!$A$2", "Data!$A$3:$A$8", "Data!$A$5", "Data!$D$1:$H$1",
+       "Other!$A$1:$B$2"},
+      {0, "delete-columns", 2, 2, true, "Data!$A$2", "Data!$A$3:$A$8", "Data!$A$5", "Data!$B$1:$D$1",
+       "Other!$A$1:$B$2"},
+      {0, "delete-columns", 0, 1, true, "#REF!", "#REF!", "#REF!", "Data!$A$1:$E$1", "Other!$A$1:$B$2"},
+      {1, "insert-rows", 1, 3, false, "Data!$A$2", "Data!$A$3:$A$8", "Data!$A$5", "Data!$B$1:$F$1", "Other!$A$1:$B$5"},
+      {1, "delete-columns", 1, 1, false, "Data!$A$2", "Data!$A$3:$A$8", "Data!$A$5", "Data!$B$1:$F$1",
+       "Other!$A$1:$A$2"},
+  };
+  const std::string dir = officina::test::MakeTempDir();
+  std::vector<save_test::EditCase> edits;
+  std::vector<std::string> saved;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.sheet) + " " + c.op + " " + std::to_string(c.first));
+    Book book;
+    ASSERT_EQ(book.Open(save_test::OfficeEditsFixture()), NO_ERROR);
+    ASSERT_FALSE(xls_has_unsupported_cells(book.wb));
+    ASSERT_EQ(Apply(book.Sheet(c.sheet), OpNamed(c.op), c.first, c.count), NO_ERROR);
+    std::vector<uint8_t> bytes;
+    ASSERT_EQ(book.Save(true, &bytes), NO_ERROR);
+    saved.push_back(dir + "/" + std::to_string(saved.size()) + "-edited.xls");
+    ASSERT_TRUE(officina::test::WriteFileBytes(saved.back(), bytes));
+    edits.push_back(save_test::EditCase{save_test::OfficeEditsFixture(), saved.back(), c.sheet, c.op,
+                                        std::to_string(c.first), std::to_string(c.count), c.formulas_by_place});
   }
-  EXPECT_EQ(checked, cases.size());
-  std::printf("structure edits: %zu corpus edits checked with xlrd, %zu skipped without the corpus\n", checked,
-              skipped);
+  save_test::ExpectXlrdReadsTheEdits(edits);
+  if (!save_test::ExpectOfficeReadsTheEdits(edits)) GTEST_SKIP() << officina::test::kLibreOfficeAbsent;
+  const auto listings = save_test::OfficeListings(saved);
+  for (size_t k = 0; k < saved.size(); ++k) {
+    const Case& c = cases[k];
+    SCOPED_TRACE(std::to_string(c.sheet) + " " + c.op + " " + std::to_string(c.first));
+    std::vector<std::string> names;
+    for (const std::string& line : listings.at(save_test::Stem(saved[k]))) {
+      if (line.rfind("D ", 0) == 0) names.push_back(line);
+    }
+    const std::vector<std::string> expected{
+        std::string("D Across - ") + c.across, std::string("D Block - ") + c.block, std::string("D Edge - ") + c.edge,
+        std::string("D Elsewhere - ") + c.elsewhere, std::string("D Rate - ") + c.rate};
+    EXPECT_EQ(names, expected);
+  }
 }
 
 }  // namespace
