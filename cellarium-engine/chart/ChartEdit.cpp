@@ -305,11 +305,8 @@ class Editor {
     for (size_t j = blocks.size(); j-- > 0;) {
       const size_t end = Next(blocks[j]);
       if (group_order >= 0 && DrawnBy(blocks[j], end) != group_order) continue;
-      size_t whole = kNowhere;
-      for (size_t k = blocks[j] + 2; k + 1 < end && whole == kNowhere; k = Next(k)) {
-        if (recs_[k].op == R_DATAFORMAT && Get16(recs_[k].body, 0) == kWholeSeries) whole = k;
-      }
-      if (whole == kNowhere || whole + 1 >= recs_.size() || recs_[whole + 1].op != R_BEGIN) continue;
+      const size_t whole = WholeSeriesFormat(blocks[j]);
+      if (whole == kNowhere) continue;
       const size_t format_end = Next(whole);
       size_t line = kNowhere, area = kNowhere, place = whole + 2;
       for (size_t k = whole + 2; k + 1 < format_end; k = Next(k)) {
@@ -467,13 +464,25 @@ class Editor {
     return kNowhere;
   }
 
+  // The whole-series DATAFORMAT (with its block) of the series at block, or kNowhere.
+  size_t WholeSeriesFormat(size_t block) const {
+    const size_t end = Next(block);
+    for (size_t k = block + 2; k + 1 < end; k = Next(k)) {
+      if (recs_[k].op != R_DATAFORMAT || Get16(recs_[k].body, 0) != kWholeSeries) continue;
+      return k + 1 < recs_.size() && recs_[k + 1].op == R_BEGIN ? k : kNowhere;
+    }
+    return kNowhere;
+  }
+
   // A chart made a stock chart gets the formats a new one has: its group's points take no line and
   // no marker, after its high-low lines; a high-low-close chart's close (the third series the group
-  // draws) is marked with a short tick. A stock chart made another type loses its group's format.
+  // draws) is marked with a short tick. A stock chart made another type loses its group's format
+  // and its closes' ticks.
   void StockFormats(size_t format, bool stock, int32_t group_order) {
     const size_t old = GroupFormat(format);
     if (!stock) {
       if (old != kNowhere) recs_.erase(recs_.begin() + old, recs_.begin() + Next(old));
+      DropCloseTicks(group_order);
       return;
     }
     if (old == kNowhere) {
@@ -491,12 +500,8 @@ class Editor {
       if (group_order < 0 || DrawnBy(block, Next(block)) == group_order) drawn.push_back(block);
     }
     if (drawn.size() < 3) return;
-    const size_t end = Next(drawn[2]);
-    size_t whole = kNowhere;
-    for (size_t k = drawn[2] + 2; k + 1 < end && whole == kNowhere; k = Next(k)) {
-      if (recs_[k].op == R_DATAFORMAT && Get16(recs_[k].body, 0) == kWholeSeries) whole = k;
-    }
-    if (whole == kNowhere || whole + 1 >= recs_.size() || recs_[whole + 1].op != R_BEGIN) return;
+    const size_t whole = WholeSeriesFormat(drawn[2]);
+    if (whole == kNowhere) return;
     Recs marker;
     Piece([](ChartRecordWriter& w) { w.CloseMarker(); return NO_ERROR; }, &marker);
     const size_t format_end = Next(whole);
@@ -506,6 +511,23 @@ class Editor {
       return;
     }
     recs_.insert(recs_.begin() + (format_end - 1), marker[0]);
+  }
+
+  // The series the group draws lose the close's tick a stock chart gave them: a series marked by it
+  // takes the automatic marker of a series without a format of its own.
+  void DropCloseTicks(int32_t group_order) {
+    Recs tick, automatic;
+    Piece([](ChartRecordWriter& w) { w.CloseMarker(); return NO_ERROR; }, &tick);
+    Piece([](ChartRecordWriter& w) { w.AutomaticMarker(); return NO_ERROR; }, &automatic);
+    for (size_t block : SeriesBlocks()) {
+      if (group_order >= 0 && DrawnBy(block, Next(block)) != group_order) continue;
+      const size_t whole = WholeSeriesFormat(block);
+      if (whole == kNowhere) continue;
+      const size_t format_end = Next(whole);
+      for (size_t k = whole + 2; k + 1 < format_end; k = Next(k)) {
+        if (recs_[k].op == R_MARKERFORMAT && recs_[k].body == tick[0].body) recs_[k] = automatic[0];
+      }
+    }
   }
 
   // The first TEXT block in [from, to) linked to the object, as [text, end); false when there is none.

@@ -1129,6 +1129,88 @@ TEST(CelChartsFixture, ChartsMadeStockChartsTakeTheStockFormats) {
   }
 }
 
+// The list of each series' whole-series marker in the binary workbook's first chart (chart_records.py).
+std::string BinaryMarkers(const std::string& xls) {
+  const std::string script = officina::test::SourceDir() + "/cellarium-engine/interface/tests/chart_records.py";
+  std::string out;
+  EXPECT_EQ(0, officina::test::RunPython(script, {"--markers", xls}, &out));
+  const std::string listed = SplitText(out, '\n').front();
+  return listed.substr(listed.find('|') + 1);
+}
+
+// Changes the first embedded chart of the first sheet of the workbook at from to type, saved at to.
+void SaveWithType(cel_file* file, const std::string& from, const std::string& to, int32_t type) {
+  ASSERT_EQ(0u, cel_open_file(file, U16(Wide(from)), nullptr, nullptr));
+  ASSERT_EQ(0u, cel_set_active_sheet(file, 0));
+  cel_chart_info* info = nullptr;
+  ASSERT_EQ(0u, cel_chart_get_embedded_chart_info(file, 0, 0, &info));
+  ASSERT_EQ(0u, cel_chart_set_type(info, type));
+  ASSERT_EQ(0u, cel_chart_commit_chart_info(file, info));
+  cel_chart_release_chart_info(&info);
+  uint32_t signature[2] = {0, 0};
+  ASSERT_EQ(0u, cel_save_file_as(file, U16(Wide(to)), signature));
+  cel_close_file(file);
+}
+
+// A high-low-close chart marks its close with the short tick: a package's close, named "dot", is the
+// tick LibreOffice stores as a binary workbook's close marker (symbol 6, as the binary stock chart
+// has it). Made a line chart again, the chart loses the tick: the binary close takes the automatic
+// marker, the package's close no marker of its own, and LibreOffice reads a line chart whose close
+// carries no tick.
+TEST(CelChartsFixture, StockChartsMadeLineChartsLoseTheCloseTick) {
+  struct Case {
+    const char* name;
+    std::string source;
+    std::string stock;  // the close's marker of the stock chart (package styles or binary markers)
+    std::string line;   // the same of the line chart made of it
+  };
+  const std::string source = officina::test::SourceDir() + "/cellarium-engine/";
+  const std::vector<Case> cases = {
+      {"openpyxl", source + "xlsx/tests/charts/line.xlsx", "none/dot",
+       "openpyxl_line.xlsx 0|lineChart|line/diamond;line/square;line/triangle"},
+      {"binary", source + "chart/tests/fixtures/twin_bar.xls", "- - 6", "- - auto"},
+  };
+  const std::string work = officina::test::MakeTempDir();
+  cel_file* file = nullptr;
+  ASSERT_EQ(0u, cel_get_file_instance(nullptr, U16(Wide(work)), &file));
+  std::vector<std::string> stocks, lines;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string extension = c.source.substr(c.source.rfind('.'));
+    const std::string copy = work + "/" + c.name + extension;
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(officina::test::ReadFileBytes(c.source, &bytes));
+    ASSERT_TRUE(officina::test::WriteFileBytes(copy, bytes));
+    stocks.push_back(work + "/" + c.name + "_stock" + extension);
+    lines.push_back(work + "/" + c.name + "_line" + extension);
+    ASSERT_NO_FATAL_FAILURE(SaveWithType(file, copy, stocks.back(), 16));
+    ASSERT_NO_FATAL_FAILURE(SaveWithType(file, stocks.back(), lines.back(), 14));
+    if (extension == ".xls") {
+      EXPECT_EQ(BinaryMarkers(stocks.back()), c.stock);
+      EXPECT_EQ(BinaryMarkers(lines.back()), c.line);
+      continue;
+    }
+    const std::vector<std::string> stock = ConvertedCharts({"--styles", stocks.back()});
+    const std::vector<std::string> line = ConvertedCharts({"--styles", lines.back()});
+    ASSERT_FALSE(stock.empty());
+    ASSERT_FALSE(line.empty());
+    EXPECT_EQ(SplitText(stock[0], ';').back(), c.stock) << stock[0];
+    EXPECT_EQ(line[0], c.line) << line[0];
+  }
+  cel_release_file_instance(&file);
+  if (!officina::test::LibreOfficeAvailable()) GTEST_SKIP() << officina::test::kLibreOfficeAbsent;
+  const std::string binary = officina::test::LibreOfficeStore({stocks[0]}, "MS Excel 97", "xls");
+  ASSERT_FALSE(binary.empty());
+  EXPECT_EQ(BinaryMarkers(binary + "/openpyxl_stock.xls"), "0 0 6");
+  // LibreOffice names the tick and a third automatic marker alike in a package, so its binary
+  // workbook tells them apart.
+  const std::string converted = officina::test::LibreOfficeStore(lines, "MS Excel 97", "xls");
+  ASSERT_FALSE(converted.empty());
+  for (const Case& c : cases) {
+    EXPECT_EQ(BinaryMarkers(converted + "/" + c.name + "_line.xls"), "2 1 3") << c.name;
+  }
+}
+
 // A chart in a group of shapes stretches with the cells its group spans: a sheet whose columns are
 // far wider than the drawing's writer assumed holds an ungrouped chart over B2:F12 and, anchored on
 // the same cells, a group (sized for columns of the default width) whose chart fills its right half.
