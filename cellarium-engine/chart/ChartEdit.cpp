@@ -163,7 +163,8 @@ class Editor {
   }
 
   // The chart group whose type the description tells: in a combination chart (several chart
-  // groups) the last, whose type the chart reports; the other groups keep theirs. A combination
+  // groups) the one it names, else the last, whose type the chart reports; the other groups keep
+  // theirs. A combination
   // chart asked to be a pie, a scatter chart or 3-D becomes one group first, as none of them shares
   // a plot over categories.
   BrmResult Type() {
@@ -175,8 +176,8 @@ class Editor {
       groups = ChartGroups();
     }
     const bool combination = groups.size() > 1;
-    const size_t from = combination ? groups.back() : 0;
-    size_t to = combination ? Next(groups.back()) : recs_.size();
+    const size_t from = combination ? NamedGroup(groups) : 0;
+    size_t to = combination ? Next(from) : recs_.size();
     const bool was_stock = std::any_of(recs_.begin() + from, recs_.begin() + to, [](const Rec& r) {
       return r.op == R_CHARTLINE && Get16(r.body, 0) == kHighLowLines;
     });
@@ -232,7 +233,7 @@ class Editor {
     if (!pie && !has_axes) AddAxes();
     groups = ChartGroups();
     if (groups.empty()) return NO_ERROR;
-    const size_t format = groups.back();
+    const size_t format = NamedGroup(groups);
     if (d_.stock != 0) AddStockLines(format, d_.stock == 2 && !drop_bars_kept, !high_low_kept);
     const int32_t series_of = combination ? int32_t(Get16(recs_[format].body, 18)) : -1;
     if ((d_.stock != 0) != was_stock) {
@@ -240,6 +241,17 @@ class Editor {
       StockFormats(format, d_.stock != 0, series_of);
     }
     return NO_ERROR;
+  }
+
+  // The CHARTFORMAT of the group the description names by its drawing order (the index the reader
+  // gives the model's groups), else the last.
+  size_t NamedGroup(const std::vector<size_t>& groups) const {
+    for (size_t format : groups) {
+      if (d_.group >= 0 && recs_[format].body.size() >= 20 && Get16(recs_[format].body, 18) == uint32_t(d_.group)) {
+        return format;
+      }
+    }
+    return groups.back();
   }
 
   // A type record of the new chart's kind takes the description's flags in place.
@@ -786,9 +798,12 @@ BrmResult xls_edit_current_chart(xls_file* wb, const cel_xls_write_chart_data_t*
     }
     // The axis titles the description showed are those of the axes its group is plotted against.
     for (uint32_t type : {CHART_AXIS_CATEGORY, CHART_AXIS_VALUE}) {
-      const cel_chart_axis_t* axis = cel_chart_described_axis(&chart, type, AXIS_LINE);
+      const cel_chart_axis_t* axis = cel_chart_described_axis(&chart, d->group, type, AXIS_LINE);
       secondary[type] = axis != nullptr && axis->secondary != 0;
     }
+    // The stock kind is the chart's: a group other than the one it reports cannot take one.
+    const bool other = cel_chart_named_group(&chart, d->group) != cel_chart_described_group(&chart);
+    if (d->stock != 0 && other) rc = generalErrInvalidParameter;
   }
   xls_free_chart(&chart);
   if (rc != NO_ERROR) return rc;
