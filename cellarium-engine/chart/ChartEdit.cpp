@@ -164,9 +164,8 @@ class Editor {
 
   // The chart group whose type the description tells: in a combination chart (several chart
   // groups) the one it names, else the last, whose type the chart reports; the other groups keep
-  // theirs. A combination
-  // chart asked to be a pie, a scatter chart or 3-D becomes one group first, as none of them shares
-  // a plot over categories.
+  // theirs. A combination chart asked to be a pie, a scatter chart or 3-D becomes one group first,
+  // as none of them shares a plot over categories.
   BrmResult Type() {
     std::vector<size_t> groups = ChartGroups();
     const bool pie = d_.type == CHART_FAMILY_PIE;
