@@ -49,20 +49,21 @@ BrmResult CELChart::load_chart(xls_sheet_t* sheet, int32_t index) {
   return cel_chart_update_values(sheet, &chart_);
 }
 
-BrmResult CELChart::fill_chart_details(xls_sheet_t* sheet, int32_t chart, cel_xls_write_chart_data_t* out) {
+BrmResult CELChart::fill_chart_details(xls_sheet_t* sheet, int32_t chart, cel_xls_write_chart_data_t* out,
+                                      int32_t group) {
   if (out == nullptr) return generalErrNULLPointer;
   BrmResult rc = load_chart(sheet, chart);
   if (rc != NO_ERROR) return rc;
   // A surface is drawn, never described for editing.
-  return chart_.family == CHART_FAMILY_SURFACE ? generalErrNotImplemented : fill_chart_details(out);
+  return chart_.family == CHART_FAMILY_SURFACE ? generalErrNotImplemented : fill_chart_details(out, group);
 }
 
-BrmResult CELChart::fill_chart_details(cel_xls_write_chart_data_t* out) {
+BrmResult CELChart::fill_chart_details(cel_xls_write_chart_data_t* out, int32_t group) {
   if (out == nullptr) return generalErrNULLPointer;
-  if (!has_chart_) return cel_chart_describe(nullptr, nullptr, out);
+  if (!has_chart_) return cel_chart_describe(nullptr, nullptr, -1, out);
   std::vector<DRGBValue> colours(cel_chart_series_count(&chart_));
   for (uint32_t i = 0; i < colours.size(); ++i) get_legend_item_color(i, &colours[i]);
-  return cel_chart_describe(&chart_, colours.data(), out);
+  return cel_chart_describe(&chart_, colours.data(), group, out);
 }
 
 uint32_t CELChart::get_legend_item_count() const {

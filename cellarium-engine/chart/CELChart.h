@@ -313,8 +313,11 @@ class CELChart {
   int find_line_chart_data_at_point(double lx, double ly);
 
   // ---- Chart details (CELChart.cpp) ----
-  BrmResult fill_chart_details(xls_sheet_t* sheet, int32_t chart, cel_xls_write_chart_data_t* out);
-  BrmResult fill_chart_details(cel_xls_write_chart_data_t* out);
+  // A combination chart is described by its chart group of that index (-1: the one the chart
+  // reports its type from).
+  BrmResult fill_chart_details(xls_sheet_t* sheet, int32_t chart, cel_xls_write_chart_data_t* out,
+                               int32_t group = -1);
+  BrmResult fill_chart_details(cel_xls_write_chart_data_t* out, int32_t group = -1);
   // ---- Legend, category labels and the hit point's details (ChartLegend.cpp, ChartLegend.h) ----
   // Each fills the record about the chart drawn last; generalErrMemoryError when memory runs out.
   BrmResult get_category_axis_info(chart_category_axis_info* out);

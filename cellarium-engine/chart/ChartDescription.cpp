@@ -103,12 +103,12 @@ uint8_t ChartFlags(uint8_t flags) {
 }
 
 // Gives the chart the description's type. A combination chart changes the group the description
-// tells of (the one its type comes from) and keeps the others; made a pie, a scatter chart or 3-D,
-// it becomes one chart of that type, as none of them shares a plot over categories.
+// tells of and keeps the others; made a pie, a scatter chart or 3-D, it becomes one chart of that
+// type, as none of them shares a plot over categories.
 void Retype(cel_chart_t* chart, const cel_xls_write_chart_data_t& d) {
   const uint8_t kinds = CHART_STACKED | CHART_PERCENT | CHART_3D | CHART_HORIZONTAL;
   const uint8_t wanted = ChartFlags(d.flags);
-  auto* group = const_cast<cel_chart_group_t*>(cel_chart_described_group(chart));
+  auto* group = const_cast<cel_chart_group_t*>(cel_chart_named_group(chart, d.group));
   const bool alone = d.type == CHART_FAMILY_PIE || d.type == CHART_FAMILY_SCATTER || (wanted & CHART_3D) != 0;
   if (group == nullptr || alone) {
     if (group != nullptr && (chart->family != d.type || (group->flags & kinds) != wanted)) chart->group_count = 0;
@@ -119,13 +119,15 @@ void Retype(cel_chart_t* chart, const cel_xls_write_chart_data_t& d) {
   group->family = d.type;
   group->flags = static_cast<uint8_t>((group->flags & ~kinds) | wanted);
   group->flags = static_cast<uint8_t>((group->flags & ~CHART_HILO) | (d.stock != 0 ? CHART_HILO : 0));
-  // The chart's own flags stay the merged ones: the described group's 3-D and direction, the
-  // stacking of any group.
-  uint8_t merged = static_cast<uint8_t>(group->flags & (CHART_3D | CHART_HORIZONTAL));
-  for (uint32_t g = 0; g < chart->group_count && g < kChartGroupLimit; ++g) {
+  // The chart's own family and flags stay the merged ones: the last group's family, 3-D and
+  // direction, the stacking of any group.
+  const uint32_t count = std::min(chart->group_count, kChartGroupLimit);
+  const cel_chart_group_t& last = chart->groups[count - 1];
+  uint8_t merged = static_cast<uint8_t>(last.flags & (CHART_3D | CHART_HORIZONTAL));
+  for (uint32_t g = 0; g < count; ++g) {
     merged |= static_cast<uint8_t>(chart->groups[g].flags & (CHART_STACKED | CHART_PERCENT));
   }
-  chart->family = d.type;
+  chart->family = last.family;
   chart->flags = static_cast<uint8_t>((chart->flags & ~kinds) | merged);
 }
 
@@ -535,8 +537,8 @@ BrmResult AddSeries(xls_file* file, cel_chart_t* chart, const cel_xls_write_char
 }
 
 // The axis whose title an edit sets: the one the description showed, else the first of the kind.
-cel_chart_axis_t* TitledAxis(const cel_chart_t* chart, uint32_t type) {
-  cel_chart_axis_t* shown = cel_chart_described_axis(chart, type, AXIS_LINE);
+cel_chart_axis_t* TitledAxis(const cel_chart_t* chart, int32_t group, uint32_t type) {
+  cel_chart_axis_t* shown = cel_chart_described_axis(chart, group, type, AXIS_LINE);
   return shown != nullptr ? shown : cel_chart_get_axis(chart, type);
 }
 
@@ -573,6 +575,60 @@ BrmResult Build(xls_file* file, xls_sheet_t* sheet, const cel_xls_write_chart_da
   return StockFormats(chart, d.stock);
 }
 
+// The part of an edit every chart group takes alike: the style's formats go, the series are renamed
+// or rebuilt over the new range, a pie loses its axes and other charts gain the missing ones, and
+// the titles are set on the axes the named group is plotted against.
+BrmResult EditSeriesAndAxes(xls_file* file, const cel_xls_write_chart_data_t& d, cel_chart_t* chart,
+                            const xls_range_ref_t& current, uint32_t direction) {
+  BrmResult rc = NO_ERROR;
+  for (uint32_t i = 0; i < cel_chart_series_count(chart); ++i) {
+    cel_chart_series_t* s = cel_chart_series_at(chart, i);
+    DropStyled<cel_chart_line_format_t>(&s->line_formats, CHART_FORMAT_STYLE);
+    DropStyled<cel_chart_area_format_t>(&s->area_formats, CHART_FORMAT_STYLE);
+    DropStyled<cel_chart_marker_format_t>(&s->marker_formats, CHART_MARKER_STYLE);
+  }
+  if (ranges_equal(&current, &d.range) && direction == d.direction) {
+    const uint32_t both = std::min<uint32_t>(cel_chart_series_count(chart), d.series_count);
+    for (uint32_t i = 0; i < both && d.series_titles != nullptr; ++i) {
+      if (!cel_chart_series_renamed(chart, i, d.series_titles[i])) continue;
+      if ((rc = Rename(&cel_chart_series_at(chart, i)->title, d.series_titles[i])) != NO_ERROR) return rc;
+    }
+  } else {
+    // The new series are appended behind the old ones (whose places hold while the array grows),
+    // then the old ones go.
+    const uint32_t old_count = cel_chart_series_count(chart);
+    for (uint32_t p = 0; rc == NO_ERROR && p < d.series_count; ++p) {
+      const cel_chart_series_t* old = p < old_count ? cel_chart_series_at(chart, p) : nullptr;
+      rc = AddSeries(file, chart, d, p, Scatter(d) || (d.data_flags & CHART_DESC_CATEGORIES) != 0, old);
+    }
+    const uint32_t first_gone = rc == NO_ERROR ? 0 : old_count;
+    const uint32_t gone = rc == NO_ERROR ? old_count : cel_chart_series_count(chart) - old_count;
+    for (uint32_t i = 0; i < gone; ++i) {
+      cel_chart_series_free(cel_chart_series_at(chart, first_gone));
+      xls_array_remove(&chart->series, first_gone);
+    }
+    if (rc != NO_ERROR) return rc;
+  }
+  if (chart->family == CHART_FAMILY_PIE) {
+    for (uint32_t i = 0; i < cel_chart_axis_count(chart); ++i) cel_chart_axis_free(cel_chart_axis_at(chart, i));
+    chart->axes.count = 0;
+    chart->flags |= CHART_VARY_COLOURS;
+  } else {
+    for (uint32_t type : {CHART_AXIS_CATEGORY, CHART_AXIS_VALUE}) {
+      if (cel_chart_get_axis(chart, type) == nullptr && cel_chart_add_axis(chart, type) == nullptr) {
+        return generalErrMemoryError;
+      }
+    }
+    chart->flags &= static_cast<uint8_t>(~CHART_VARY_COLOURS);
+  }
+  // The titles the description showed: those of the axes its group is plotted against.
+  cel_chart_axis_t* category = TitledAxis(chart, d.group, CHART_AXIS_CATEGORY);
+  cel_chart_axis_t* value = TitledAxis(chart, d.group, CHART_AXIS_VALUE);
+  if (category != nullptr && (rc = SetTitle(&category->title, d.x_title)) != NO_ERROR) return rc;
+  if (value != nullptr && (rc = SetTitle(&value->title, d.y_title)) != NO_ERROR) return rc;
+  return SetTitle(&chart->title, d.title);
+}
+
 }  // namespace
 
 BrmResult cel_chart_build_from_write_data(xls_file* file, xls_sheet_t* sheet, const cel_xls_write_chart_data_t* d,
@@ -601,6 +657,15 @@ BrmResult cel_chart_edit_chart(xls_file* file, xls_sheet_t* sheet, const cel_xls
   bool irregular = false;
   BrmResult rc = cel_chart_get_chart_data_range(chart, &current, &direction, &irregular);
   if (rc != NO_ERROR || irregular) return rc;
+  (void)sheet;
+  // A group other than the one the chart reports keeps the chart's stock kind: its description
+  // tells none of its own.
+  if (chart->group_count > 1 && cel_chart_named_group(chart, d->group) != cel_chart_described_group(chart)) {
+    if (d->stock != 0) return generalErrInvalidParameter;
+    Retype(chart, *d);
+    if ((rc = EditSeriesAndAxes(file, *d, chart, current, direction)) != NO_ERROR) return rc;
+    return add_chart_style_formats(style, chart, callbacks);
+  }
   const uint8_t had = chart->flags;
   Retype(chart, *d);
   if (d->stock != 0 && (had & CHART_HILO) == 0) {
@@ -620,34 +685,7 @@ BrmResult cel_chart_edit_chart(xls_file* file, xls_sheet_t* sheet, const cel_xls
   } else {
     chart->has_drop_bars = 0;
   }
-  for (uint32_t i = 0; i < cel_chart_series_count(chart); ++i) {
-    cel_chart_series_t* s = cel_chart_series_at(chart, i);
-    DropStyled<cel_chart_line_format_t>(&s->line_formats, CHART_FORMAT_STYLE);
-    DropStyled<cel_chart_area_format_t>(&s->area_formats, CHART_FORMAT_STYLE);
-    DropStyled<cel_chart_marker_format_t>(&s->marker_formats, CHART_MARKER_STYLE);
-  }
-  if (ranges_equal(&current, &d->range) && direction == d->direction) {
-    const uint32_t both = std::min<uint32_t>(cel_chart_series_count(chart), d->series_count);
-    for (uint32_t i = 0; i < both && d->series_titles != nullptr; ++i) {
-      if (!cel_chart_series_renamed(chart, i, d->series_titles[i])) continue;
-      if ((rc = Rename(&cel_chart_series_at(chart, i)->title, d->series_titles[i])) != NO_ERROR) return rc;
-    }
-  } else {
-    // The new series are appended behind the old ones (whose places hold while the array grows),
-    // then the old ones go.
-    const uint32_t old_count = cel_chart_series_count(chart);
-    for (uint32_t p = 0; rc == NO_ERROR && p < d->series_count; ++p) {
-      const cel_chart_series_t* old = p < old_count ? cel_chart_series_at(chart, p) : nullptr;
-      rc = AddSeries(file, chart, *d, p, Scatter(*d) || (d->data_flags & CHART_DESC_CATEGORIES) != 0, old);
-    }
-    const uint32_t first_gone = rc == NO_ERROR ? 0 : old_count;
-    const uint32_t gone = rc == NO_ERROR ? old_count : cel_chart_series_count(chart) - old_count;
-    for (uint32_t i = 0; i < gone; ++i) {
-      cel_chart_series_free(cel_chart_series_at(chart, first_gone));
-      xls_array_remove(&chart->series, first_gone);
-    }
-    if (rc != NO_ERROR) return rc;
-  }
+  if ((rc = EditSeriesAndAxes(file, *d, chart, current, direction)) != NO_ERROR) return rc;
   // A chart made a stock chart joins no points of its series and marks only a close, as a new one
   // does; series beyond the prices are joined by no line either.
   for (uint32_t i = 0; d->stock != 0 && (had & CHART_HILO) == 0 && i < cel_chart_series_count(chart); ++i) {
@@ -655,28 +693,8 @@ BrmResult cel_chart_edit_chart(xls_file* file, xls_sheet_t* sheet, const cel_xls
     rc = i < PriceSeries(d->stock) ? PriceFormats(series, d->stock, i) : NoSeriesLine(series);
     if (rc != NO_ERROR) return rc;
   }
-  if (chart->family == CHART_FAMILY_PIE) {
-    for (uint32_t i = 0; i < cel_chart_axis_count(chart); ++i) cel_chart_axis_free(cel_chart_axis_at(chart, i));
-    chart->axes.count = 0;
-    chart->flags |= CHART_VARY_COLOURS;
-  } else {
-    for (uint32_t type : {CHART_AXIS_CATEGORY, CHART_AXIS_VALUE}) {
-      if (cel_chart_get_axis(chart, type) == nullptr && cel_chart_add_axis(chart, type) == nullptr) {
-        return generalErrMemoryError;
-      }
-    }
-    chart->flags &= static_cast<uint8_t>(~CHART_VARY_COLOURS);
-  }
-  // The titles the description showed: those of the axes its group is plotted against.
-  cel_chart_axis_t* category = TitledAxis(chart, CHART_AXIS_CATEGORY);
-  cel_chart_axis_t* value = TitledAxis(chart, CHART_AXIS_VALUE);
-  if (category != nullptr && (rc = SetTitle(&category->title, d->x_title)) != NO_ERROR) return rc;
-  if (value != nullptr && (rc = SetTitle(&value->title, d->y_title)) != NO_ERROR) return rc;
-  if ((rc = SetTitle(&chart->title, d->title)) != NO_ERROR) return rc;
-  (void)sheet;
   return add_chart_style_formats(style, chart, callbacks);
 }
-
 bool cel_chart_series_renamed(const cel_chart_t* chart, uint32_t index, const uint16_t* name) {
   if (name == nullptr) return false;
   if (chart == nullptr || index >= cel_chart_series_count(chart)) return true;
@@ -688,25 +706,34 @@ bool cel_chart_series_renamed(const cel_chart_t* chart, uint32_t index, const ui
   return renamed;
 }
 
-BrmResult cel_chart_describe(const cel_chart_t* chart, const DRGBValue* colours, cel_xls_write_chart_data_t* d) {
+BrmResult cel_chart_describe(const cel_chart_t* chart, const DRGBValue* colours, int32_t named,
+                             cel_xls_write_chart_data_t* d) {
   if (d == nullptr) return generalErrNULLPointer;
   std::memset(d, 0, sizeof(*d));
+  d->group_count = 1;
   if (chart == nullptr) return NO_ERROR;
   d->type = chart->family;
-  // A combination chart is described by the group its type comes from: the stacking of columns
-  // beside a line does not make the line stacked.
-  const cel_chart_group_t* group = cel_chart_described_group(chart);
+  // A combination chart is described by one of its groups, the one its type comes from unless
+  // another is named: the stacking of columns beside a line does not make the line stacked.
+  const cel_chart_group_t* group = cel_chart_named_group(chart, named);
+  if (group != nullptr) {
+    d->type = group->family;
+    d->group = int32_t(group - chart->groups);
+    d->group_count = std::min(chart->group_count, kChartGroupLimit);
+  }
+  const bool reported = group == cel_chart_described_group(chart);
   const uint8_t flags = group != nullptr ? group->flags : chart->flags;
   if (flags & CHART_STACKED) d->flags |= CHART_DESC_STACKED;
   if (flags & CHART_HORIZONTAL) d->flags |= CHART_DESC_HORIZONTAL;
   if (flags & CHART_PERCENT) d->flags |= CHART_DESC_PERCENT;
   if (flags & CHART_3D) d->flags |= CHART_DESC_3D;
-  if (flags & CHART_HILO) d->stock = 1;
-  if (chart->has_drop_bars) d->stock = 2;
+  // The stock kind is the chart's: another group tells none.
+  if ((flags & CHART_HILO) != 0 && reported) d->stock = 1;
+  if (chart->has_drop_bars && reported) d->stock = 2;
   BrmResult rc = NO_ERROR;
   d->title = Copy(chart->title.text, &rc);
-  const cel_chart_axis_t* category = cel_chart_described_axis(chart, CHART_AXIS_CATEGORY, AXIS_LINE);
-  const cel_chart_axis_t* value = cel_chart_described_axis(chart, CHART_AXIS_VALUE, AXIS_LINE);
+  const cel_chart_axis_t* category = cel_chart_described_axis(chart, d->group, CHART_AXIS_CATEGORY, AXIS_LINE);
+  const cel_chart_axis_t* value = cel_chart_described_axis(chart, d->group, CHART_AXIS_VALUE, AXIS_LINE);
   if (category != nullptr) d->x_title = Copy(category->title.text, &rc);
   if (value != nullptr) d->y_title = Copy(value->title.text, &rc);
   bool irregular = false;

@@ -39,6 +39,11 @@ struct cel_xls_write_chart_data_t {
   DRGBValue* series_colours;
   uint16_t series_count;
   uint8_t data_flags;
+  // The chart group of a combination chart whose type and axis titles the description tells (an
+  // edit changes that group's), and how many groups the chart has (1 for a chart of one). A group
+  // out of range (-1 among them) names the group the chart reports its type from.
+  int32_t group;
+  uint32_t group_count;
 };
 
 // Family, flags and stock kind of an interface chart type, and the type of a description.
@@ -94,6 +99,7 @@ BrmResult cel_chart_edit_chart(xls_file* file, xls_sheet_t* sheet, const cel_xls
 // name for a series the chart lacks always counts as a new name. An edit writes only the names this
 // answers true for, so a name linked to a cell keeps its link and an unnamed series stays unnamed.
 bool cel_chart_series_renamed(const cel_chart_t* chart, uint32_t index, const uint16_t* name);
-// A copy of the chart's description; on failure the description is freed.
-BrmResult cel_chart_describe(const cel_chart_t* chart, const DRGBValue* colours,
+// A copy of the chart's description, of the chart group named by its index (-1: the one the chart
+// reports its type from); on failure the description is freed.
+BrmResult cel_chart_describe(const cel_chart_t* chart, const DRGBValue* colours, int32_t group,
                              cel_xls_write_chart_data_t* description);

@@ -163,9 +163,9 @@ class Editor {
   }
 
   // The chart group whose type the description tells: in a combination chart (several chart
-  // groups) the last, whose type the chart reports; the other groups keep theirs. A combination
-  // chart asked to be a pie, a scatter chart or 3-D becomes one group first, as none of them shares
-  // a plot over categories.
+  // groups) the one it names, else the last, whose type the chart reports; the other groups keep
+  // theirs. A combination chart asked to be a pie, a scatter chart or 3-D becomes one group first,
+  // as none of them shares a plot over categories.
   BrmResult Type() {
     std::vector<size_t> groups = ChartGroups();
     const bool pie = d_.type == CHART_FAMILY_PIE;
@@ -175,8 +175,8 @@ class Editor {
       groups = ChartGroups();
     }
     const bool combination = groups.size() > 1;
-    const size_t from = combination ? groups.back() : 0;
-    size_t to = combination ? Next(groups.back()) : recs_.size();
+    const size_t from = combination ? NamedGroup(groups) : 0;
+    size_t to = combination ? Next(from) : recs_.size();
     const bool was_stock = std::any_of(recs_.begin() + from, recs_.begin() + to, [](const Rec& r) {
       return r.op == R_CHARTLINE && Get16(r.body, 0) == kHighLowLines;
     });
@@ -232,7 +232,7 @@ class Editor {
     if (!pie && !has_axes) AddAxes();
     groups = ChartGroups();
     if (groups.empty()) return NO_ERROR;
-    const size_t format = groups.back();
+    const size_t format = NamedGroup(groups);
     if (d_.stock != 0) AddStockLines(format, d_.stock == 2 && !drop_bars_kept, !high_low_kept);
     const int32_t series_of = combination ? int32_t(Get16(recs_[format].body, 18)) : -1;
     if ((d_.stock != 0) != was_stock) {
@@ -240,6 +240,17 @@ class Editor {
       StockFormats(format, d_.stock != 0, series_of);
     }
     return NO_ERROR;
+  }
+
+  // The CHARTFORMAT of the group the description names by its drawing order (the index the reader
+  // gives the model's groups), else the last.
+  size_t NamedGroup(const std::vector<size_t>& groups) const {
+    for (size_t format : groups) {
+      if (d_.group >= 0 && recs_[format].body.size() >= 20 && Get16(recs_[format].body, 18) == uint32_t(d_.group)) {
+        return format;
+      }
+    }
+    return groups.back();
   }
 
   // A type record of the new chart's kind takes the description's flags in place.
@@ -305,11 +316,8 @@ class Editor {
     for (size_t j = blocks.size(); j-- > 0;) {
       const size_t end = Next(blocks[j]);
       if (group_order >= 0 && DrawnBy(blocks[j], end) != group_order) continue;
-      size_t whole = kNowhere;
-      for (size_t k = blocks[j] + 2; k + 1 < end && whole == kNowhere; k = Next(k)) {
-        if (recs_[k].op == R_DATAFORMAT && Get16(recs_[k].body, 0) == kWholeSeries) whole = k;
-      }
-      if (whole == kNowhere || whole + 1 >= recs_.size() || recs_[whole + 1].op != R_BEGIN) continue;
+      const size_t whole = WholeSeriesFormat(blocks[j]);
+      if (whole == kNowhere) continue;
       const size_t format_end = Next(whole);
       size_t line = kNowhere, area = kNowhere, place = whole + 2;
       for (size_t k = whole + 2; k + 1 < format_end; k = Next(k)) {
@@ -467,13 +475,25 @@ class Editor {
     return kNowhere;
   }
 
+  // The whole-series DATAFORMAT (with its block) of the series at block, or kNowhere.
+  size_t WholeSeriesFormat(size_t block) const {
+    const size_t end = Next(block);
+    for (size_t k = block + 2; k + 1 < end; k = Next(k)) {
+      if (recs_[k].op != R_DATAFORMAT || Get16(recs_[k].body, 0) != kWholeSeries) continue;
+      return k + 1 < recs_.size() && recs_[k + 1].op == R_BEGIN ? k : kNowhere;
+    }
+    return kNowhere;
+  }
+
   // A chart made a stock chart gets the formats a new one has: its group's points take no line and
   // no marker, after its high-low lines; a high-low-close chart's close (the third series the group
-  // draws) is marked with a short tick. A stock chart made another type loses its group's format.
+  // draws) is marked with a short tick. A stock chart made another type loses its group's format
+  // and its closes' ticks.
   void StockFormats(size_t format, bool stock, int32_t group_order) {
     const size_t old = GroupFormat(format);
     if (!stock) {
       if (old != kNowhere) recs_.erase(recs_.begin() + old, recs_.begin() + Next(old));
+      DropCloseTicks(group_order);
       return;
     }
     if (old == kNowhere) {
@@ -491,12 +511,8 @@ class Editor {
       if (group_order < 0 || DrawnBy(block, Next(block)) == group_order) drawn.push_back(block);
     }
     if (drawn.size() < 3) return;
-    const size_t end = Next(drawn[2]);
-    size_t whole = kNowhere;
-    for (size_t k = drawn[2] + 2; k + 1 < end && whole == kNowhere; k = Next(k)) {
-      if (recs_[k].op == R_DATAFORMAT && Get16(recs_[k].body, 0) == kWholeSeries) whole = k;
-    }
-    if (whole == kNowhere || whole + 1 >= recs_.size() || recs_[whole + 1].op != R_BEGIN) return;
+    const size_t whole = WholeSeriesFormat(drawn[2]);
+    if (whole == kNowhere) return;
     Recs marker;
     Piece([](ChartRecordWriter& w) { w.CloseMarker(); return NO_ERROR; }, &marker);
     const size_t format_end = Next(whole);
@@ -506,6 +522,23 @@ class Editor {
       return;
     }
     recs_.insert(recs_.begin() + (format_end - 1), marker[0]);
+  }
+
+  // The series the group draws lose the close's tick a stock chart gave them: a series marked by it
+  // takes the automatic marker of a series without a format of its own.
+  void DropCloseTicks(int32_t group_order) {
+    Recs tick, automatic;
+    Piece([](ChartRecordWriter& w) { w.CloseMarker(); return NO_ERROR; }, &tick);
+    Piece([](ChartRecordWriter& w) { w.AutomaticMarker(); return NO_ERROR; }, &automatic);
+    for (size_t block : SeriesBlocks()) {
+      if (group_order >= 0 && DrawnBy(block, Next(block)) != group_order) continue;
+      const size_t whole = WholeSeriesFormat(block);
+      if (whole == kNowhere) continue;
+      const size_t format_end = Next(whole);
+      for (size_t k = whole + 2; k + 1 < format_end; k = Next(k)) {
+        if (recs_[k].op == R_MARKERFORMAT && recs_[k].body == tick[0].body) recs_[k] = automatic[0];
+      }
+    }
   }
 
   // The first TEXT block in [from, to) linked to the object, as [text, end); false when there is none.
@@ -764,9 +797,12 @@ BrmResult xls_edit_current_chart(xls_file* wb, const cel_xls_write_chart_data_t*
     }
     // The axis titles the description showed are those of the axes its group is plotted against.
     for (uint32_t type : {CHART_AXIS_CATEGORY, CHART_AXIS_VALUE}) {
-      const cel_chart_axis_t* axis = cel_chart_described_axis(&chart, type, AXIS_LINE);
+      const cel_chart_axis_t* axis = cel_chart_described_axis(&chart, d->group, type, AXIS_LINE);
       secondary[type] = axis != nullptr && axis->secondary != 0;
     }
+    // The stock kind is the chart's: a group other than the one it reports cannot take one.
+    const bool other = cel_chart_named_group(&chart, d->group) != cel_chart_described_group(&chart);
+    if (d->stock != 0 && other) rc = generalErrInvalidParameter;
   }
   xls_free_chart(&chart);
   if (rc != NO_ERROR) return rc;

@@ -307,9 +307,21 @@ const cel_chart_group_t* cel_chart_described_group(const cel_chart_t* chart) {
   return nullptr;
 }
 
-cel_chart_axis_t* cel_chart_described_axis(const cel_chart_t* chart, uint32_t type, uint8_t mask) {
-  if (chart == nullptr) return nullptr;
+const cel_chart_group_t* cel_chart_named_group(const cel_chart_t* chart, int32_t group) {
+  if (chart == nullptr || chart->group_count < 2) return nullptr;
+  const uint32_t count = std::min(chart->group_count, kChartGroupLimit);
+  if (group >= 0 && uint32_t(group) < count) return &chart->groups[group];
+  return cel_chart_described_group(chart);
+}
+
+int32_t cel_chart_described_group_index(const cel_chart_t* chart) {
   const cel_chart_group_t* group = cel_chart_described_group(chart);
+  return group != nullptr ? int32_t(group - chart->groups) : 0;
+}
+
+cel_chart_axis_t* cel_chart_described_axis(const cel_chart_t* chart, int32_t named, uint32_t type, uint8_t mask) {
+  if (chart == nullptr) return nullptr;
+  const cel_chart_group_t* group = cel_chart_named_group(chart, named);
   for (uint32_t i = 0; group != nullptr && group->secondary != 0 && i < chart->axes.count; ++i) {
     cel_chart_axis_t* axis = cel_chart_axis_at(chart, i);
     if (axis->type == type && axis->secondary != 0 && (mask == 0 || (axis->show & mask) != 0)) return axis;

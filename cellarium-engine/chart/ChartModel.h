@@ -268,11 +268,16 @@ struct cel_chart_t {
 // The chart group whose type a combination chart reports and a description of it tells: the last
 // one of the chart's family; null for a chart of one group.
 const cel_chart_group_t* cel_chart_described_group(const cel_chart_t* chart);
-// The axis of a kind whose show flags share a bit with mask (any for 0) that the described group is
+// The chart group a description names by its index: that group of a combination chart when it has
+// it, else the described group (any index out of range, -1 among them); null for one group.
+const cel_chart_group_t* cel_chart_named_group(const cel_chart_t* chart, int32_t group);
+// The index of a combination chart's described group; 0 for a chart of one group.
+int32_t cel_chart_described_group_index(const cel_chart_t* chart);
+// The axis of a kind whose show flags share a bit with mask (any for 0) that the named group is
 // plotted against: a secondary group's own axis of the kind where it has one, else the chart's first
 // (a secondary line group shares the columns' category axis). Descriptions and edits of the axis
 // titles go through it, so both reach the same axes.
-cel_chart_axis_t* cel_chart_described_axis(const cel_chart_t* chart, uint32_t type, uint8_t mask);
+cel_chart_axis_t* cel_chart_described_axis(const cel_chart_t* chart, int32_t group, uint32_t type, uint8_t mask);
 
 // Type predicates of cel_chart_type_t; unknown types are pies with no flags.
 uint32_t cel_chart_type_to_chart_family(uint32_t type);

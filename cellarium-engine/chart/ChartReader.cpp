@@ -140,6 +140,9 @@ class ChartReader {
     if (chart_->family == CHART_FAMILY_SURFACE && chart_->elevation == kElevationFromAbove) {
       chart_->flags = static_cast<uint8_t>(chart_->flags & ~CHART_3D);
     }
+    if (chart_->family == CHART_FAMILY_SURFACE && cel_chart_series_count(chart_) > 0) {
+      SurfaceBands(*cel_chart_series_at(chart_, 0));
+    }
     // Only a combination chart keeps its groups and secondary axes.
     chart_->group_count = groups_ >= 2 ? groups_ : 0;
     for (uint32_t a = 0; groups_ < 2 && a < cel_chart_axis_count(chart_); ++a) cel_chart_axis_at(chart_, a)->secondary = 0;
@@ -153,6 +156,15 @@ class ChartReader {
       if (cel_chart_add_axis(chart_, CHART_AXIS_VALUE) == nullptr) return generalErrMemoryError;
     }
     return NO_ERROR;
+  }
+
+  // A surface's bands are formatted by its first series' point formats, band k by point k's (the
+  // file lists a legend entry for each band there); bands beyond the model's keep the automatic fill.
+  void SurfaceBands(const cel_chart_series_t& first) {
+    for (uint32_t k = 0; k < first.area_formats.count; ++k) {
+      const auto* fill = static_cast<const cel_chart_area_format_t*>(xls_array_access(&first.area_formats, k));
+      if (fill->point < kChartBandLimit) chart_->bands[fill->point] = *fill;
+    }
   }
 
   BrmResult Record(uint16_t opcode) {

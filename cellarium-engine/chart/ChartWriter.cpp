@@ -389,6 +389,9 @@ void ChartRecordWriter::StockDataFormat() {
 }
 
 void ChartRecordWriter::CloseMarker() { Marker(6, 79); }
+void ChartRecordWriter::AutomaticMarker() {
+  Record(R_MARKERFORMAT, Body().U32(0).U32(0).U16(2).U16(1).U16(77).U16(77).U32(100));
+}
 
 // The cached value of point p of series n: a LABEL for a text cell, else a NUMBER (anything but a
 // number cached as 0).

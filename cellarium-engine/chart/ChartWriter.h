@@ -48,6 +48,8 @@ class ChartRecordWriter {
   void StockDataFormat();
   // The short tick that marks each close of a high-low-close chart.
   void CloseMarker();
+  // The marker a series takes when nothing sets its own: automatic symbol and colours.
+  void AutomaticMarker();
   // A series' line, automatic or none (a stock chart's points are not joined), with the automatic
   // area and the pie format that come with it; or the line format alone.
   void SeriesLine(bool shown);

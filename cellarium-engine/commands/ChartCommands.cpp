@@ -33,6 +33,7 @@ BrmResult Describe(xls_cmd* cmd, const log_chart_operands& c, BorrowedDescriptio
   d.direction = c.series_direction_is_row != 0 ? CHART_SERIES_IN_ROWS : CHART_SERIES_IN_COLUMNS;
   out->titles.assign(c.series_titles.items, c.series_titles.items + c.series_titles.count);
   d.series_titles = out->titles.data();
+  d.group = c.group;
   // The range's header row and label column are found again from the cells, as when the program
   // described the chart; a series beyond what they leave of the range is not made.
   d.series_count = static_cast<uint16_t>(c.series_titles.count);
@@ -59,6 +60,7 @@ log_chart_operands Operands(int32_t type, xls_sheet_t* data_sheet, const xls_ora
   c.series_direction_is_row = by_row ? 1 : 0;
   c.series_titles.items = titles;
   c.series_titles.count = count;
+  c.group = -1;
   return c;
 }
 
@@ -94,7 +96,8 @@ BrmResult xls_cmd_apply_edit_chart(xls_cmd* cmd, const log_cmd& command) {
 
 BrmResult xls_do_edit_chart(xls_cmd* cmd, int32_t type, int32_t chart_index, xls_sheet_t* data_sheet,
                             const xls_orange& range, const uint16_t* title, const uint16_t* x_title,
-                            const uint16_t* y_title, bool by_row, uint16_t** series_titles, uint16_t series_count) {
+                            const uint16_t* y_title, bool by_row, uint16_t** series_titles, uint16_t series_count,
+                            int32_t group) {
   if (cmd == nullptr || data_sheet == nullptr) return generalErrNULLPointer;
   log_cmd command;
   xls_orange selection{};
@@ -103,5 +106,6 @@ BrmResult xls_do_edit_chart(xls_cmd* cmd, int32_t type, int32_t chart_index, xls
   command.chart = Operands(type, data_sheet, range, title, x_title, y_title, by_row, series_titles, series_count);
   command.chart.sheet_holder = const_cast<uint16_t*>(xls_sheet_name(holder));
   command.chart.chart_idx = chart_index;
+  command.chart.group = group;
   return xls_cmd_record(cmd, &command, nullptr);
 }

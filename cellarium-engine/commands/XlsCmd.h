@@ -154,10 +154,13 @@ BrmResult xls_cmd_fit_all_rows(xls_cmd* cmd, xls_sheet_t* sheet, int first_flag,
 BrmResult xls_do_insert_chart(xls_cmd* cmd, int32_t type, xls_sheet_t* data_sheet, const xls_orange& range,
                               const uint16_t* title, const uint16_t* x_title, const uint16_t* y_title, bool by_row,
                               uint16_t** series_titles, uint16_t series_count, const xls_locale* locale);
-// Changes the active sheet's chart (-1 a chart sheet's own, else an embedded one) and records it.
+// Changes the active sheet's chart (-1 a chart sheet's own, else an embedded one) and records it;
+// group names the chart group of a combination chart whose type and axis titles change (-1 the one
+// the chart reports its type from).
 BrmResult xls_do_edit_chart(xls_cmd* cmd, int32_t type, int32_t chart_index, xls_sheet_t* data_sheet,
                             const xls_orange& range, const uint16_t* title, const uint16_t* x_title,
-                            const uint16_t* y_title, bool by_row, uint16_t** series_titles, uint16_t series_count);
+                            const uint16_t* y_title, bool by_row, uint16_t** series_titles, uint16_t series_count,
+                            int32_t group);
 
 // Renames a sheet (the store checks the name) and records it.
 BrmResult xls_do_rename_sheet(xls_cmd* cmd, xls_sheet_t* sheet, const uint16_t* new_name);

@@ -38,17 +38,20 @@ BrmResult NewInfo(cel_file* file, xls_sheet_t* sheet, cel_chart_info** out) {
   info->sheet = sheet;
   info->chart = kChartSheetOwn;
   info->description.range.first.sheet = info->description.range.second.sheet = sheet;
+  info->description.group_count = 1;
   *out = info;
   return NO_ERROR;
 }
 
 // Fills a new object from the sheet's chart through the sheet view, which shows that chart for the
 // fill and none afterwards.
-BrmResult Describe(cel_file* file, xls_sheet_t* sheet, int32_t chart, cel_chart_info* info) {
+// A combination chart is described by its chart group of that index (-1: the one it reports its
+// type from).
+BrmResult Describe(cel_file* file, xls_sheet_t* sheet, int32_t chart, cel_chart_info* info, int32_t group = -1) {
   info->chart = chart;
   if (file->table == nullptr) return generalErrNULLPointer;
   file->table->set_embedded_chart_display(chart);
-  const BrmResult rc = file->table->fill_chart_details(sheet, chart, &info->description);
+  const BrmResult rc = file->table->fill_chart_details(sheet, chart, &info->description, group);
   file->table->set_embedded_chart_display(kNoEmbeddedChart);
   return rc;
 }
@@ -204,6 +207,33 @@ cel_result cel_chart_get_series_count(cel_chart_info* info, int32_t* count) {
   return NO_ERROR;
 }
 
+cel_result cel_chart_get_chart_group_count(cel_chart_info* info, int32_t* count) {
+  if (info == nullptr || count == nullptr) return generalErrNULLPointer;
+  *count = int32_t(info->description.group_count);
+  return NO_ERROR;
+}
+
+cel_result cel_chart_get_chart_group(cel_chart_info* info, int32_t* group) {
+  if (info == nullptr || group == nullptr) return generalErrNULLPointer;
+  *group = info->description.group;
+  return NO_ERROR;
+}
+
+cel_result cel_chart_set_chart_group(cel_file* file, cel_chart_info* info, int32_t group) {
+  cel_call_scope call(file, true);
+  if (file == nullptr) return generalErrNULLPointer;
+  if (file->workbook == nullptr) return kCelNoDocument;
+  if (info == nullptr || info->sheet == nullptr) return generalErrNULLPointer;
+  if (group < 0 || uint32_t(group) >= info->description.group_count) return generalErrInvalidParameter;
+  // Only a combination chart has another group to describe.
+  if (info->description.group_count < 2) return NO_ERROR;
+  cel_sheet_switch active(file);
+  const BrmResult rc = active.to(info->sheet);
+  if (rc != NO_ERROR) return rc;
+  cel_chart_free_write_data(&info->description);
+  return Describe(file, info->sheet, info->chart, info, group);
+}
+
 cel_result cel_chart_get_series_color(cel_chart_info* info, int32_t index, uint8_t* rgb) {
   if (info == nullptr || rgb == nullptr) return generalErrNULLPointer;
   if (index < 0 || index >= info->description.series_count) return generalErrInvalidParameter;
@@ -310,10 +340,12 @@ cel_result cel_chart_commit_chart_info(cel_file* file, cel_chart_info* info) {
   const int32_t index = info->chart == kChartSheetOwn ? 0 : info->chart;
   rc = xls_do_edit_chart(file->cmd, static_cast<int32_t>(cel_chart_write_data_type(&d)), index, data, range,
                          d.title, d.x_title, d.y_title, d.direction == CHART_SERIES_IN_ROWS, d.series_titles,
-                         d.series_count);
+                         d.series_count, d.group_count > 1 ? d.group : -1);
   if (rc != NO_ERROR) return rc;
+  // The edited chart is described again through the group that was edited, where it still has it.
+  const int32_t group = d.group;
   cel_chart_free_write_data(&info->description);
-  return Describe(file, info->sheet, info->chart, info);
+  return Describe(file, info->sheet, info->chart, info, group);
 }
 
 cel_result cel_chart_insert_chart_sheet(cel_file* file, int32_t sheet, cel_chart_info* info) {

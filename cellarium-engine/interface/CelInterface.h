@@ -380,6 +380,15 @@ cel_result cel_chart_set_title(cel_chart_info* info, const uint16_t* text, int32
 cel_result cel_chart_set_xaxis_title(cel_chart_info* info, const uint16_t* text, int32_t length);
 cel_result cel_chart_set_yaxis_title(cel_chart_info* info, const uint16_t* text, int32_t length);
 cel_result cel_chart_set_series_title(cel_chart_info* info, int32_t index, const uint16_t* text, int32_t length);
+/* A combination chart (columns with a line beside them) is described through one of its chart
+ * groups: its type and the titles of the axes it is plotted against are that group's, and a commit
+ * changes them. The groups' number (1 for a chart of one), the described one's index (at first the
+ * one the chart reports its type from), and describing the chart again through another group, which
+ * drops what was not committed. An index beyond the count gives 0x07370004; a stock type committed
+ * for a group other than the reported one gives 0x07370004 and changes nothing. */
+cel_result cel_chart_get_chart_group_count(cel_chart_info* info, int32_t* count);
+cel_result cel_chart_get_chart_group(cel_chart_info* info, int32_t* group);
+cel_result cel_chart_set_chart_group(cel_file* file, cel_chart_info* info, int32_t group);
 /* The data range as listed sheets and (column, row) corners. Setting it regenerates the series list:
  * one series per row (direction 0) or column (1), a scatter range's first line holding the X
  * values; new series are titled "Series n". More than 65,535 series: 0x07371735. */

@@ -121,6 +121,7 @@ struct log_chart_operands {
   uint16_t* y_axis_title;
   uint8_t series_direction_is_row;
   log_text_list series_titles;
+  int32_t group;  // edit_chart only: the chart group edited, -1 the one the chart reports
 };
 
 // Row or column bounds of a sheet.

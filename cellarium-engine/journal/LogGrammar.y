@@ -141,6 +141,7 @@ log_cmd& Cmd(log_parser_state* state, uint32_t kind) {
 %token K_SERIES_TITLES "series_titles"
 %token K_SHEET_HOLDER "sheet_holder"
 %token K_CHART_IDX "chart_idx"
+%token K_CHART_GROUP "chart_group"
 %token K_IS_HARD_SIZE "is_hard_size"
 %token K_INSERT_COMMENT "insert_comment"
 %token K_DELETE_COMMENT "delete_comment"
@@ -340,6 +341,13 @@ command
       c.chart.sheet_holder = $3;
       c.chart.chart_idx = $5;
     }
+  | K_EDIT_CHART K_SHEET_HOLDER TEXT K_CHART_IDX INT K_CHART_GROUP INT chart_body {
+      log_cmd& c = Cmd(state, lc_edit_chart);
+      c.chart = $8;
+      c.chart.sheet_holder = $3;
+      c.chart.chart_idx = $5;
+      c.chart.group = $7;
+    }
   ;
 
 paste_body
@@ -357,7 +365,7 @@ paste_body
 chart_body
   : K_TYPE INT K_SHEET TEXT K_RANGE range K_CHART_TITLE TEXT K_X_AXIS_TITLE TEXT K_Y_AXIS_TITLE TEXT
     K_SERIES_DIRECTION_IS_ROW INT K_SERIES_TITLES text_list {
-      $$ = log_chart_operands{nullptr, 0, $2, $4, $6, $8, $10, $12, static_cast<uint8_t>($14 != 0), $16};
+      $$ = log_chart_operands{nullptr, 0, $2, $4, $6, $8, $10, $12, static_cast<uint8_t>($14 != 0), $16, -1};
     }
   ;
 
@@ -513,6 +521,7 @@ const Keyword kKeywords[] = {
     {"cell_color", K_CELL_COLOR},
     {"change", K_CHANGE},
     {"change_cell_size", K_CHANGE_CELL_SIZE},
+    {"chart_group", K_CHART_GROUP},
     {"chart_idx", K_CHART_IDX},
     {"chart_title", K_CHART_TITLE},
     {"checksum", K_CHECKSUM},

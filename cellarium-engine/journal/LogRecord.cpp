@@ -10,6 +10,8 @@ namespace {
 
 constexpr int32_t kLastIndex16 = 0xFFFF;
 constexpr int32_t kChartTypes = 19;
+// The chart groups an edit can name: those the chart model keeps.
+constexpr int32_t kChartGroups = 8;
 
 // Grows a list by one item through the journal's memory functions.
 template <typename T>
@@ -133,6 +135,7 @@ bool CheckSort(const log_cmd& cmd) {
 bool CheckChart(const log_cmd& cmd) {
   const auto& c = cmd.chart;
   if (!InRange(c.type, 0, kChartTypes - 1) || c.series_titles.count > 0xFFFF) return false;
+  if (!InRange(c.group, -1, kChartGroups - 1)) return false;
   return cmd.kind == lc_insert_chart || c.chart_idx >= 0;
 }
 

@@ -475,6 +475,8 @@ void WriteCommand(LineWriter& w, const log_cmd& c) {
       w.Ascii("edit_chart sheet_holder");
       w.BlankText(c.chart.sheet_holder);
       w.Field("chart_idx", c.chart.chart_idx);
+      // Journals of charts edited through the group they report read as before.
+      if (c.chart.group >= 0) w.Field("chart_group", c.chart.group);
       WriteChart(w, c.chart);
       return;
   }

@@ -60,8 +60,9 @@ class CELTable {
 
   // Forwarded to the chart renderer.
   void set_class_factory(IBrmClassFactory* factory) { chart.set_class_factory(factory); }
-  BrmResult fill_chart_details(xls_sheet_t* sheet, int32_t index, cel_xls_write_chart_data_t* out) {
-    return chart.fill_chart_details(sheet, index, out);
+  BrmResult fill_chart_details(xls_sheet_t* sheet, int32_t index, cel_xls_write_chart_data_t* out,
+                               int32_t group = -1) {
+    return chart.fill_chart_details(sheet, index, out, group);
   }
   BrmResult fill_chart_details(cel_xls_write_chart_data_t* out) { return chart.fill_chart_details(out); }
   BrmResult get_category_axis_info(chart_category_axis_info* out) { return chart.get_category_axis_info(out); }

@@ -168,6 +168,20 @@ void PlacedAnchor(uint32_t kind, const uint32_t group[8], const cel_xlx_drawn_ch
   }
 }
 
+// A one-cell or absolute anchor gives the size its object is drawn at (cx by cy): a group whose own
+// transform gave it another extent is drawn at the anchor's, and its charts grow or shrink with it.
+void ScaleToAnchor(uint32_t cx, uint32_t cy, cel_xlx_drawn_chart_t* chart) {
+  if (cx == 0 || cy == 0 || chart->group_cx <= 0 || chart->group_cy <= 0) return;
+  const double kx = static_cast<double>(cx) / static_cast<double>(chart->group_cx);
+  const double ky = static_cast<double>(cy) / static_cast<double>(chart->group_cy);
+  chart->x = Rounded(static_cast<double>(chart->x) * kx);
+  chart->y = Rounded(static_cast<double>(chart->y) * ky);
+  chart->cx = Rounded(static_cast<double>(chart->cx) * kx);
+  chart->cy = Rounded(static_cast<double>(chart->cy) * ky);
+  chart->group_cx = cx;
+  chart->group_cy = cy;
+}
+
 // A distance as a share of an extent (kChartShareWhole the whole), held to 32 bits.
 int32_t Share(int64_t distance, int64_t extent) {
   const double share = static_cast<double>(distance) * kChartShareWhole / static_cast<double>(extent);
@@ -582,6 +596,8 @@ BrmResult cel_xlx_read_chart_anchor(cel_xlx_walker* w, cel_xlx_drawn_charts* cha
     cel_xlx_drawn_chart_t& chart = charts->list[k];
     chart.entry.anchor.kind = kind;
     if (chart.placed) {
+      if (kind == kChartAnchorOneCell) ScaleToAnchor(words[4], words[5], &chart);
+      if (kind == kChartAnchorAbsolute) ScaleToAnchor(words[2], words[3], &chart);
       PlacedAnchor(kind, words, chart, chart.entry.anchor.words);
       if (kind == kChartAnchorTwoCell) ShareOfGroup(words, chart, &chart.entry.anchor);
     } else {

@@ -69,6 +69,8 @@ void Describe(xls_sheet_t* data, uint8_t kind, uint8_t options, cel_xls_write_ch
   titles->assign(8, const_cast<uint16_t*>(kName));
   d->series_titles = titles->data();
   d->series_count = uint16_t((options >> 5) % 8);
+  // A damaged chart may hold several groups: the edit names one of them, or none.
+  d->group = int32_t(kind / CHART_TYPE_COUNT % 3) - 1;
   cel_chart_detect_headers(d);
 }
 

@@ -294,6 +294,43 @@ TEST(ChartReader, SurfacesReadAsSurfaces) {
   }
 }
 
+// A surface's bands take the point formats of its first series, band k point k's: red for band 0
+// and green for band 2; a point beyond the bands, the whole series' format and the second series'
+// point formats format no band. A column chart of the same series has no bands.
+TEST(ChartReader, SurfaceBandsAreTheFirstSeriesPointFormats) {
+  auto solid = [](uint8_t red, uint8_t green, uint8_t blue) {
+    return std::vector<uint8_t>{red, green, blue, 0, 0, 0, 0, 0, 1, 0, 0, 0};
+  };
+  for (uint16_t type : {uint16_t{0x103F}, uint16_t{0x1017}}) {
+    Records r;
+    r.Add(0x1002, std::vector<uint8_t>(16)).Add(0x1033);
+    r.Add(0x1003, std::vector<uint8_t>(12)).Add(0x1033);
+    r.Add(0x1006, U16s({0xFFFF, 0, 0, 0})).Add(0x1033).Add(0x100A, solid(0, 0, 255)).Add(0x1034);
+    r.Add(0x1006, U16s({0, 0, 0, 0})).Add(0x1033).Add(0x100A, solid(255, 0, 0)).Add(0x1034);
+    r.Add(0x1006, U16s({2, 0, 0, 0})).Add(0x1033).Add(0x100A, solid(0, 255, 0)).Add(0x1034);
+    r.Add(0x1006, U16s({40, 0, 0, 0})).Add(0x1033).Add(0x100A, solid(9, 9, 9)).Add(0x1034);
+    r.Add(0x1034);
+    r.Add(0x1003, std::vector<uint8_t>(12)).Add(0x1033);
+    r.Add(0x1006, U16s({1, 1, 1, 0})).Add(0x1033).Add(0x100A, solid(255, 255, 0)).Add(0x1034);
+    r.Add(0x1034);
+    r.Add(0x1014, ChartFormatBody(0)).Add(0x1033).Add(type, U16s({1, 0, 0})).Add(0x1034);
+    r.Add(0x1034).Add(0x000A);
+    Synthetic s(r);
+    ASSERT_EQ(NO_ERROR, s.Read()) << type;
+    std::vector<std::string> bands;
+    for (const cel_chart_area_format_t& band : s.chart.bands) {
+      bands.push_back(band.fill == 0 ? "-" : std::to_string(band.fill) + ":" + std::to_string(band.fore.red) + "," +
+                                                 std::to_string(band.fore.green) + "," + std::to_string(band.fore.blue));
+    }
+    std::vector<std::string> expected(kChartBandLimit, "-");
+    if (type == 0x103F) {
+      expected[0] = "2:255,0,0";
+      expected[2] = "2:0,255,0";
+    }
+    EXPECT_EQ(bands, expected) << type;
+  }
+}
+
 // Columns on the primary axes and a line on the secondary ones: each chart group keeps its type,
 // the series name their groups, and the axes under the second axis parent are the secondary ones. A
 // chart of one group keeps none of that.

@@ -250,4 +250,54 @@ TEST(ChartSurface, TheLegendListsTheBands) {
   free_chart_legend_info(&automatic);
 }
 
+// The corpus's binary surface (49581.xls) formats its five bands through its first series' point
+// formats 0 to 4, each with a legend entry of its own, and its second series has none: drawn, band
+// k takes the fill of point format k (its palette colour), and bands beyond have no fill.
+TEST(ChartSurface, BinarySurfacesTakeTheirBandsFromTheFirstSeries) {
+  const std::string corpus = officina::test::CorpusDir();
+  if (corpus.empty()) GTEST_SKIP() << "the shared corpus is absent";
+  const std::string source = corpus + "/spreadsheet/49581.xls";
+  std::vector<uint8_t> bytes;
+  if (!officina::test::ReadFileBytes(source, &bytes)) GTEST_SKIP() << source << " is absent";
+  Drawn drawn(source);
+  ASSERT_TRUE(drawn.opened);
+  int32_t sheets = 0;
+  ASSERT_EQ(0u, cel_get_sheet_count(drawn.file, &sheets));
+  uint32_t surfaces = 0;
+  for (int32_t listed = 0; listed < sheets; ++listed) {
+    int32_t count = 0;
+    if (cel_chart_embedded_chart_count(drawn.file, listed, &count) != 0) continue;
+    for (int32_t index = 0; index < count; ++index) {
+      if (drawn.DrawEmbedded(listed, index) != 0) continue;
+      const cel_chart_t* model = drawn.file->table->chart.chart();
+      if (model == nullptr || model->family != CHART_FAMILY_SURFACE) continue;
+      ++surfaces;
+      WritePng(drawn.chart, "surface_binary");
+      const auto rgb = [](const DRGBValue& c) { return uint32_t(c.red << 16 | c.green << 8 | c.blue); };
+      const cel_chart_series_t* first = cel_chart_series_at(model, 0);
+      std::vector<uint32_t> points(kChartBandLimit, 0);
+      for (uint32_t k = 0; k < first->area_formats.count; ++k) {
+        const auto* f = static_cast<const cel_chart_area_format_t*>(xls_array_access(&first->area_formats, k));
+        if (f->point < kChartBandLimit) points[f->point] = rgb(f->fore) | 0x1000000;
+      }
+      for (uint32_t band = 0; band < kChartBandLimit; ++band) {
+        const cel_chart_area_format_t& fill = model->bands[band];
+        if (band >= 5) {
+          EXPECT_EQ(fill.fill, 0u) << "band " << band;
+          continue;
+        }
+        ASSERT_NE(points[band], 0u) << "point format " << band;
+        EXPECT_EQ(fill.fill, 2u) << "band " << band;
+        EXPECT_EQ(rgb(fill.fore) | 0x1000000, points[band]) << "band " << band;
+        DRGBValue drawn_in{};
+        const CELChart& renderer = drawn.file->table->chart;
+        renderer.surface_band_color(renderer.y_min + (band + 0.5) * renderer.y_major, &drawn_in);
+        EXPECT_EQ(rgb(drawn_in), rgb(fill.fore)) << "band " << band;
+      }
+    }
+  }
+  EXPECT_EQ(surfaces, 1u);
+  std::printf("binary surfaces: %u drawn with their bands' fills\n", surfaces);
+}
+
 }  // namespace

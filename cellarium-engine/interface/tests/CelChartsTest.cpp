@@ -1061,6 +1061,98 @@ TEST(CelChartsFixture, SecondaryAxesTakeTheTitlesTheChartIsDescribedWith) {
   }
 }
 
+// The chart group an object describes, with its type and value-axis title, as "group/type/title".
+std::string DescribedGroup(cel_chart_info* info) {
+  int32_t group = -1, type = -1;
+  EXPECT_EQ(0u, cel_chart_get_chart_group(info, &group));
+  EXPECT_EQ(0u, cel_chart_get_type(info, &type));
+  return std::to_string(group) + "/" + std::to_string(type) + "/" + Title(cel_chart_get_yaxis_title, info);
+}
+
+// A column chart with a line of shares on a secondary value axis has two chart groups; it is
+// described through the line at first, and through the columns when they are named: their type and
+// their value axis's title "Units". Edited through the columns, they become a line and "Units"
+// becomes "Unit count" while the line keeps "Share"; a stock type for them is refused and changes
+// nothing. The edit goes through the journal, so a workbook suspended after it resumes with it; and
+// LibreOffice reads each saved workbook with two line groups and both titles where they belong.
+TEST(CelChartsFixture, CombinationChartsAreEditedThroughEitherGroup) {
+  struct Case {
+    const char* name;
+    const char* fixture;  // combo_<fixture>
+    std::string read;     // the axes and their titles as LibreOffice reads the saved workbook
+  };
+  const std::vector<Case> cases = {
+      {"openpyxl", "secondary.xlsx", "catAx=;valAx=Unit count;catAx=;valAx=Share"},
+      {"libreoffice", "secondary.lo.xlsx", "catAx=;valAx=Unit count;catAx=;valAx=Share"},
+      {"binary", "secondary.xls", "catAx=;valAx=Unit count;catAx=;valAx=Share"},
+  };
+  const std::string fixtures = officina::test::SourceDir() + "/cellarium-engine/chart/tests/fixtures/";
+  const std::string work = officina::test::MakeTempDir();
+  cel_file* file = nullptr;
+  ASSERT_EQ(0u, cel_get_file_instance(nullptr, U16(Wide(work)), &file));
+  std::vector<std::string> saved;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string fixture = c.fixture;
+    const std::string extension = fixture.substr(fixture.rfind('.'));
+    const std::string copy = work + "/" + c.name + extension;
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(officina::test::ReadFileBytes(fixtures + "combo_" + fixture, &bytes));
+    ASSERT_TRUE(officina::test::WriteFileBytes(copy, bytes));
+    uint32_t signature[2] = {0, 0};
+    ASSERT_EQ(0u, cel_open_file(file, U16(Wide(copy)), nullptr, signature));
+    ASSERT_EQ(0u, cel_set_active_sheet(file, 0));
+    cel_chart_info* info = nullptr;
+    ASSERT_EQ(0u, cel_chart_get_embedded_chart_info(file, 0, 0, &info));
+    int32_t count = 0;
+    ASSERT_EQ(0u, cel_chart_get_chart_group_count(info, &count));
+    EXPECT_EQ(count, 2);
+    EXPECT_EQ(DescribedGroup(info), "1/14/Share");
+    EXPECT_EQ(0x07370004u, cel_chart_set_chart_group(file, info, 2));
+    EXPECT_EQ(0x07370004u, cel_chart_set_chart_group(file, info, -1));
+    ASSERT_EQ(0u, cel_chart_set_chart_group(file, info, 0));
+    EXPECT_EQ(DescribedGroup(info), "0/2/Units");
+    ASSERT_EQ(0u, cel_chart_set_type(info, 16));
+    EXPECT_EQ(0x07370004u, cel_chart_commit_chart_info(file, info));
+    ASSERT_EQ(0u, cel_chart_set_chart_group(file, info, 0));
+    EXPECT_EQ(DescribedGroup(info), "0/2/Units");
+    const std::u16string y_title = u"Unit count";
+    ASSERT_EQ(0u, cel_chart_set_yaxis_title(info, U16(y_title), int32_t(y_title.size())));
+    ASSERT_EQ(0u, cel_chart_set_type(info, 14));
+    ASSERT_EQ(0u, cel_chart_commit_chart_info(file, info));
+    EXPECT_EQ(DescribedGroup(info), "0/14/Unit count");
+    ASSERT_EQ(0u, cel_chart_set_chart_group(file, info, 1));
+    EXPECT_EQ(DescribedGroup(info), "1/14/Share");
+    cel_chart_release_chart_info(&info);
+    // Suspended and resumed: the journal replays the edit of the columns.
+    ASSERT_EQ(0u, cel_file_suspend_file(file));
+    const std::u16string wide = Wide(copy);
+    ASSERT_EQ(0u, cel_file_unsuspend_file(file, U16(wide), uint32_t(wide.size()), nullptr, 0, signature));
+    ASSERT_EQ(0u, cel_set_active_sheet(file, 0));
+    ASSERT_EQ(0u, cel_chart_get_embedded_chart_info(file, 0, 0, &info));
+    ASSERT_EQ(0u, cel_chart_set_chart_group(file, info, 0));
+    EXPECT_EQ(DescribedGroup(info), "0/14/Unit count");
+    cel_chart_release_chart_info(&info);
+    saved.push_back(work + "/" + c.name + "_saved" + extension);
+    ASSERT_EQ(0u, cel_save_file_as(file, U16(Wide(saved.back())), signature));
+    cel_close_file(file);
+  }
+  cel_release_file_instance(&file);
+  if (!officina::test::LibreOfficeAvailable()) GTEST_SKIP() << officina::test::kLibreOfficeAbsent;
+  const std::string converted = officina::test::LibreOfficeStore(saved, "Calc MS Excel 2007 XML", "xlsx");
+  ASSERT_FALSE(converted.empty());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string xlsx = converted + "/" + c.name + "_saved.xlsx";
+    const std::vector<std::string> read = ConvertedCharts({"--axes", xlsx});
+    ASSERT_EQ(read.size(), 1u) << "LibreOffice read no chart";
+    EXPECT_EQ(read[0], std::string(c.name) + "_saved.xlsx 0|" + c.read);
+    const std::vector<std::string> layout = ConvertedCharts({"--layout", xlsx});
+    ASSERT_FALSE(layout.empty());
+    EXPECT_EQ(Field(layout[0], 0), "lineChart lineChart") << layout[0];
+  }
+}
+
 // Line and column charts of three series made high-low-close charts get what a new one has: their
 // points joined by no line and marked by nothing but the close's tick, in a stock chart group (with
 // the group's own format of its points in a binary workbook). A saved package holds those formats;
@@ -1126,6 +1218,88 @@ TEST(CelChartsFixture, ChartsMadeStockChartsTakeTheStockFormats) {
     const std::vector<std::string> series = ConvertedCharts({xlsx});
     ASSERT_FALSE(series.empty());
     EXPECT_EQ(SeriesOf(series[0]).size(), 3u) << series[0];
+  }
+}
+
+// The list of each series' whole-series marker in the binary workbook's first chart (chart_records.py).
+std::string BinaryMarkers(const std::string& xls) {
+  const std::string script = officina::test::SourceDir() + "/cellarium-engine/interface/tests/chart_records.py";
+  std::string out;
+  EXPECT_EQ(0, officina::test::RunPython(script, {"--markers", xls}, &out));
+  const std::string listed = SplitText(out, '\n').front();
+  return listed.substr(listed.find('|') + 1);
+}
+
+// Changes the first embedded chart of the first sheet of the workbook at from to type, saved at to.
+void SaveWithType(cel_file* file, const std::string& from, const std::string& to, int32_t type) {
+  ASSERT_EQ(0u, cel_open_file(file, U16(Wide(from)), nullptr, nullptr));
+  ASSERT_EQ(0u, cel_set_active_sheet(file, 0));
+  cel_chart_info* info = nullptr;
+  ASSERT_EQ(0u, cel_chart_get_embedded_chart_info(file, 0, 0, &info));
+  ASSERT_EQ(0u, cel_chart_set_type(info, type));
+  ASSERT_EQ(0u, cel_chart_commit_chart_info(file, info));
+  cel_chart_release_chart_info(&info);
+  uint32_t signature[2] = {0, 0};
+  ASSERT_EQ(0u, cel_save_file_as(file, U16(Wide(to)), signature));
+  cel_close_file(file);
+}
+
+// A high-low-close chart marks its close with the short tick: a package's close, named "dot", is the
+// tick LibreOffice stores as a binary workbook's close marker (symbol 6, as the binary stock chart
+// has it). Made a line chart again, the chart loses the tick: the binary close takes the automatic
+// marker, the package's close no marker of its own, and LibreOffice reads a line chart whose close
+// carries no tick.
+TEST(CelChartsFixture, StockChartsMadeLineChartsLoseTheCloseTick) {
+  struct Case {
+    const char* name;
+    std::string source;
+    std::string stock;  // the close's marker of the stock chart (package styles or binary markers)
+    std::string line;   // the same of the line chart made of it
+  };
+  const std::string source = officina::test::SourceDir() + "/cellarium-engine/";
+  const std::vector<Case> cases = {
+      {"openpyxl", source + "xlsx/tests/charts/line.xlsx", "none/dot",
+       "openpyxl_line.xlsx 0|lineChart|line/diamond;line/square;line/triangle"},
+      {"binary", source + "chart/tests/fixtures/twin_bar.xls", "- - 6", "- - auto"},
+  };
+  const std::string work = officina::test::MakeTempDir();
+  cel_file* file = nullptr;
+  ASSERT_EQ(0u, cel_get_file_instance(nullptr, U16(Wide(work)), &file));
+  std::vector<std::string> stocks, lines;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string extension = c.source.substr(c.source.rfind('.'));
+    const std::string copy = work + "/" + c.name + extension;
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(officina::test::ReadFileBytes(c.source, &bytes));
+    ASSERT_TRUE(officina::test::WriteFileBytes(copy, bytes));
+    stocks.push_back(work + "/" + c.name + "_stock" + extension);
+    lines.push_back(work + "/" + c.name + "_line" + extension);
+    ASSERT_NO_FATAL_FAILURE(SaveWithType(file, copy, stocks.back(), 16));
+    ASSERT_NO_FATAL_FAILURE(SaveWithType(file, stocks.back(), lines.back(), 14));
+    if (extension == ".xls") {
+      EXPECT_EQ(BinaryMarkers(stocks.back()), c.stock);
+      EXPECT_EQ(BinaryMarkers(lines.back()), c.line);
+      continue;
+    }
+    const std::vector<std::string> stock = ConvertedCharts({"--styles", stocks.back()});
+    const std::vector<std::string> line = ConvertedCharts({"--styles", lines.back()});
+    ASSERT_FALSE(stock.empty());
+    ASSERT_FALSE(line.empty());
+    EXPECT_EQ(SplitText(stock[0], ';').back(), c.stock) << stock[0];
+    EXPECT_EQ(line[0], c.line) << line[0];
+  }
+  cel_release_file_instance(&file);
+  if (!officina::test::LibreOfficeAvailable()) GTEST_SKIP() << officina::test::kLibreOfficeAbsent;
+  const std::string binary = officina::test::LibreOfficeStore({stocks[0]}, "MS Excel 97", "xls");
+  ASSERT_FALSE(binary.empty());
+  EXPECT_EQ(BinaryMarkers(binary + "/openpyxl_stock.xls"), "0 0 6");
+  // LibreOffice names the tick and a third automatic marker alike in a package, so its binary
+  // workbook tells them apart.
+  const std::string converted = officina::test::LibreOfficeStore(lines, "MS Excel 97", "xls");
+  ASSERT_FALSE(converted.empty());
+  for (const Case& c : cases) {
+    EXPECT_EQ(BinaryMarkers(converted + "/" + c.name + "_line.xls"), "2 1 3") << c.name;
   }
 }
 

@@ -15,6 +15,12 @@ lists instead "<file> <n>|<groups>|<drawn by>": each chart group (CHARTFORMAT bl
 in stream order as its type record and that record's option word in hex ("BAR 0002"; the word is the
 last of the body, LINE's only one), joined by ";", a "3D" added when the group holds a CHART3D; then
 the chart group each series names in its SERTOCRT, in series order, joined by spaces.
+
+    chart_records.py --markers WORKBOOK.xls...
+
+lists instead "<file> <n>|<markers>": for each series, in order, the marker of its whole-series format
+(DATAFORMAT 0xFFFF): the symbol number, "auto" for an automatic marker, "-" without a marker; joined
+by spaces.
 """
 import os
 import struct
@@ -103,13 +109,35 @@ def groups(recs):
     return ";".join(out) + "|" + " ".join(drawn)
 
 
+def series_marker(recs, at):
+    """The marker of the whole-series format of the series at recs[at]."""
+    end = block_end(recs, at)
+    k = at + 2
+    while k < end:
+        op, body = recs[k]
+        if op == 0x1006 and len(body) >= 2 and struct.unpack_from("<H", body)[0] == 0xFFFF:
+            for mop, mbody in recs[k + 2:block_end(recs, k) - 1]:
+                if mop == 0x1009 and len(mbody) >= 12:
+                    symbol, options = struct.unpack_from("<HH", mbody, 8)
+                    return "auto" if options & 1 else str(symbol)
+            return "-"
+        k = block_end(recs, k)
+    return "-"
+
+
+def markers(recs):
+    return " ".join(series_marker(recs, k) for k, (op, _) in enumerate(recs) if op == 0x1003)
+
+
 def main():
-    if sys.argv[1:2] == ["--groups"]:
+    for flag, describe in (("--groups", groups), ("--markers", markers)):
+        if sys.argv[1:2] != [flag]:
+            continue
         for path in sys.argv[2:]:
             with olefile.OleFileIO(path) as ole:
                 stream = ole.openstream("Workbook").read()
             for n, recs in enumerate(charts(stream)):
-                print("%s %d|%s" % (os.path.basename(path), n, groups(recs)))
+                print("%s %d|%s" % (os.path.basename(path), n, describe(recs)))
         return
     for path in sys.argv[1:]:
         with olefile.OleFileIO(path) as ole:

@@ -233,7 +233,15 @@ const Form kForms[] = {
      [](Operands& o, log_cmd& c) {
        c.kind = lc_edit_chart;
        c.chart = {U16(o.other), 0, 2, U16(o.sheet), Range(0, 0, 2, 1), U16(o.empty), U16(o.empty), U16(o.empty), 1,
-                  {}};
+                  {}, -1};
+     }},
+    // A combination chart edited through a group it names.
+    {u"edit_chart sheet_holder \"Sheet2\" chart_idx 1 chart_group 0 type 14 sheet \"Sheet1\" range \"A1:B3\" "
+     u"chart_title \"\" x_axis_title \"\" y_axis_title \"T\" series_direction_is_row 0 series_titles ()",
+     [](Operands& o, log_cmd& c) {
+       c.kind = lc_edit_chart;
+       c.chart = {U16(o.other), 1, 14, U16(o.sheet), Range(0, 0, 2, 1), U16(o.empty), U16(o.empty), U16(o.title), 0,
+                  {}, 0};
      }},
 };
 

@@ -159,6 +159,10 @@ TEST(JournalReader, Refuses) {
       u"series_direction_is_row 0 series_titles ()\n",
       u"edit_chart sheet_holder \"S\" chart_idx -1 type 0 sheet \"S\" range \"A1\" chart_title \"\" x_axis_title \"\" "
       u"y_axis_title \"\" series_direction_is_row 0 series_titles ()\n",
+      u"edit_chart sheet_holder \"S\" chart_idx 0 chart_group 8 type 0 sheet \"S\" range \"A1\" chart_title \"\" "
+      u"x_axis_title \"\" y_axis_title \"\" series_direction_is_row 0 series_titles ()\n",
+      u"edit_chart sheet_holder \"S\" chart_idx 0 chart_group -2 type 0 sheet \"S\" range \"A1\" chart_title \"\" "
+      u"x_axis_title \"\" y_axis_title \"\" series_direction_is_row 0 series_titles ()\n",
   };
   for (const char16_t* text : cases) {
     SCOPED_TRACE(Narrow(text));

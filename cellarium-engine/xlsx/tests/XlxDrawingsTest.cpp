@@ -389,7 +389,7 @@ TEST(XlxDrawings, ChartsInGroupsAndAlternateContentAreListedOnce) {
 // extent are in the group's child space, which the group maps onto its own extent; nested groups
 // compose. Cell anchors keep their first cell and take the distances from it as offsets; a two-cell
 // anchor also keeps the group's corners and the chart's share of the group, which stretches with
-// its cells.
+// its cells; a one-cell or absolute anchor draws the group at the extent it gives.
 TEST(XlxDrawings, ChartsInGroupsSitWhereTheGroupPutsThem) {
   auto transform = [](const char* element, const std::string& numbers) {
     std::istringstream in(numbers);
@@ -419,6 +419,8 @@ TEST(XlxDrawings, ChartsInGroupsSitWhereTheGroupPutsThem) {
       "<xdr:rowOff>0</xdr:rowOff></xdr:to>";
   const std::string one = "<xdr:oneCellAnchor><xdr:from><xdr:col>1</xdr:col><xdr:colOff>0</xdr:colOff><xdr:row>3"
                           "</xdr:row><xdr:rowOff>0</xdr:rowOff></xdr:from><xdr:ext cx=\"9000\" cy=\"9000\"/>";
+  const std::string one_bare = one.substr(0, one.find("<xdr:ext"));
+  const std::string one_fitting = one_bare + "<xdr:ext cx=\"2000\" cy=\"1000\"/>";
   const std::string absolute = "<xdr:absoluteAnchor><xdr:pos x=\"100\" y=\"200\"/><xdr:ext cx=\"9000\" cy=\"9000\"/>";
   // A group at 1000, 2000 whose children are given at half size.
   const std::string doubling = "1000 2000 2000 1000 1000 2000 1000 500";
@@ -446,10 +448,16 @@ TEST(XlxDrawings, ChartsInGroupsSitWhereTheGroupPutsThem) {
       {"a frame left of its group's corner stops at the anchor's cell", two, "</xdr:twoCellAnchor>",
        group(doubling, frame("0 2000 250 100")), kChartAnchorTwoCell, {2, 0, 5, 9, 2, 0, 5, 209},
        {-1000000, 0, -750000, 200000}},
+      // One-cell and absolute anchors draw the group at their own extent, 9000 by 9000: 4.5 times as
+      // wide and 9 times as high as its transform's.
       {"a one-cell anchor", one, "</xdr:oneCellAnchor>", group(doubling, frame("1500 2100 250 100")),
-       kChartAnchorOneCell, {1, 1000, 3, 200, 500, 200, 0, 0}, {}},
+       kChartAnchorOneCell, {1, 4500, 3, 1800, 2250, 1800, 0, 0}, {}},
       {"an absolute anchor", absolute, "</xdr:absoluteAnchor>", group(doubling, frame("1500 2100 250 100")),
-       kChartAnchorAbsolute, {1100, 400, 500, 200, 0, 0, 0, 0}, {}},
+       kChartAnchorAbsolute, {4600, 2000, 2250, 1800, 0, 0, 0, 0}, {}},
+      {"a one-cell anchor of the group's own extent", one_fitting, "</xdr:oneCellAnchor>",
+       group(doubling, frame("1500 2100 250 100")), kChartAnchorOneCell, {1, 1000, 3, 200, 500, 200, 0, 0}, {}},
+      {"a one-cell anchor without an extent", one_bare, "</xdr:oneCellAnchor>",
+       group(doubling, frame("1500 2100 250 100")), kChartAnchorOneCell, {1, 1000, 3, 200, 500, 200, 0, 0}, {}},
   };
   for (const Case& c : cases) {
     Parts parts = Workbook();
