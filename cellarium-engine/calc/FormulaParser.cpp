@@ -512,14 +512,14 @@ BrmResult xls_parser(const uint16_t* text, const xls_locale* locale, const xls_p
 
 BrmResult xls_parser(const uint16_t* text, const xls_locale* locale, const xls_parser_workbook* book,
                      xls_sheet_t* sheet, int32_t column, int32_t row, xls_parser_error_t* error,
-                     xls_packed_expr_t* packed, dynamic_expr_t* scratch) {
+                     xls_packed_expr_t* packed, dynamic_expr_t* scratch, expr_node_blocks_t* blocks) {
   if (text == nullptr || error == nullptr || packed == nullptr || scratch == nullptr) return generalErrNULLPointer;
   BrmResult r = expr_d_begin_scratch(scratch);
   if (r != 0) return r;
   bool parsed = false;
   r = ParseInto(text, locale, book, sheet, column, row, scratch, error, &parsed);
   xls_packed_expr_t out{};
-  if (r == 0 && parsed) r = expr_d_hand_out(&out, scratch, nullptr);
+  if (r == 0 && parsed) r = expr_d_hand_out(&out, scratch, blocks);
   expr_d_clear(scratch);
   if (r == 0 && parsed) *packed = out;
   return r;

@@ -46,7 +46,8 @@ BrmResult xls_parser(const uint16_t* text, const xls_locale* locale, const xls_p
                      xls_sheet_t* sheet, int32_t column, int32_t row, xls_parser_error_t* error,
                      xls_packed_expr_t* packed);
 // The same, building in a scratch builder the caller keeps from one formula to the next (see
-// expr_d_begin_scratch), so that a formula costs one allocation for its nodes.
+// expr_d_begin_scratch), so that a formula costs one allocation for its nodes; with blocks (may be
+// null) the nodes are carved from the workbook's node blocks when they have room (ExprNodeBlocks.h).
 BrmResult xls_parser(const uint16_t* text, const xls_locale* locale, const xls_parser_workbook* book,
                      xls_sheet_t* sheet, int32_t column, int32_t row, xls_parser_error_t* error,
-                     xls_packed_expr_t* packed, dynamic_expr_t* scratch);
+                     xls_packed_expr_t* packed, dynamic_expr_t* scratch, expr_node_blocks_t* blocks);

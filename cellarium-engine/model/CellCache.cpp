@@ -437,21 +437,31 @@ uint32_t cel_cell_cache_plain_chunking(uint64_t available) {
 
 uint32_t cel_cell_cache_paged_chunking(uint64_t available) { return Clamp(available / 800000u); }
 
-uint32_t cel_cell_cache_huge_chunking() {
+uint32_t cel_cell_cache_huge_chunking(uint32_t element_size, uint32_t step) {
   constexpr uint64_t kChunkBytes = uint64_t{8} << 20;  // four huge pages
-  return static_cast<uint32_t>(kChunkBytes / (sizeof(cel_cell_handle_t) * kPagedCacheStep));
+  const uint64_t step_bytes = uint64_t{element_size} * step;
+  const uint64_t steps = step_bytes == 0 ? 1 : kChunkBytes / step_bytes;
+  return steps == 0 ? 1 : static_cast<uint32_t>(steps);
 }
 
 BrmResult cel_cell_cache_init(const xls_pool* pool, cel_cell_cache_t* cache) {
   if (pool == nullptr || cache == nullptr) return generalErrNULLPointer;
-  return InitArray(pool, cache, sizeof(xls_cell_t), kPlainCacheStep, cel_cell_cache_plain_chunking(Available(pool)));
+  // While memory is plentiful, a long sheet's cells lie on huge pages: filling fresh memory costs a
+  // fault for every 4 KB otherwise, and the cells are most of what an open writes.
+  const bool huge = xls_pool_memory_plentiful(pool);
+  const uint32_t chunking = huge ? cel_cell_cache_huge_chunking(sizeof(xls_cell_t), kPlainCacheStep)
+                                 : cel_cell_cache_plain_chunking(Available(pool));
+  InitArray(pool, cache, sizeof(xls_cell_t), kPlainCacheStep, chunking);
+  cache->array.huge_chunks = huge ? 1 : 0;
+  return NO_ERROR;
 }
 
 BrmResult cel_cell_cache_init(const xls_pool* pool, cel_cell_cache_master_t* master, cel_cell_cache_t* cache) {
   if (pool == nullptr || master == nullptr || cache == nullptr) return generalErrNULLPointer;
   // While memory is plentiful, a long sheet's handles lie on huge pages, as its cells do.
   const bool huge = xls_pool_memory_plentiful(pool);
-  const uint32_t chunking = huge ? cel_cell_cache_huge_chunking() : cel_cell_cache_paged_chunking(Available(pool));
+  const uint32_t chunking = huge ? cel_cell_cache_huge_chunking(sizeof(cel_cell_handle_t), kPagedCacheStep)
+                                 : cel_cell_cache_paged_chunking(Available(pool));
   InitArray(pool, cache, sizeof(cel_cell_handle_t), kPagedCacheStep, chunking);
   cache->array.huge_chunks = huge ? 1 : 0;
   cache->master = master;

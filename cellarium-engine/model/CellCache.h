@@ -77,8 +77,9 @@ struct cel_cell_cache_it_t {
 // Steps per chunk for the available memory; exposed for the tests.
 uint32_t cel_cell_cache_plain_chunking(uint64_t available);
 uint32_t cel_cell_cache_paged_chunking(uint64_t available);
-// Chunking of a paged cache whose handles lie on huge pages: chunks of four huge pages.
-uint32_t cel_cell_cache_huge_chunking();
+// Chunking of a cache whose elements (cells, or a paged cache's handles) lie on huge pages: steps of
+// element_size * step bytes making chunks of about four huge pages.
+uint32_t cel_cell_cache_huge_chunking(uint32_t element_size, uint32_t step);
 
 BrmResult cel_cell_cache_init(const xls_pool* pool, cel_cell_cache_t* cache);
 BrmResult cel_cell_cache_init(const xls_pool* pool, cel_cell_cache_master_t* master, cel_cell_cache_t* cache);

@@ -254,6 +254,7 @@ BrmResult cel_wb_construct(const xls_pool* pool, const xls_locale* locale, xls_f
   model->sheet_driver = *sheet_driver;
   model->sheet_driver.workbook = &model->workbook_driver;
   model->pool = *pool;
+  expr_node_blocks_init(&model->formula_blocks, &model->pool);
   InitArray(model, &model->sheets, sizeof(cel_sheet_cache_t*), 10, 0);
   InitArray(model, &model->sst_offsets, sizeof(uint32_t), 50, 1024);
   InitArray(model, &model->cell_xfs, sizeof(cel_cache_xf_t), 10, 16);
@@ -290,6 +291,7 @@ void cel_wb_destruct(xls_file* wb) {
   xls_array_free(&model->sst_offsets);
   if (model->sst != nullptr) model->pool.mem.free(model->pool.mem.context, model->sst);
   cel_cache_stop_swapping(model);
+  expr_node_blocks_free(&model->formula_blocks);
   const brm_mem mem = model->pool.mem;
   cel_cache_xlx_wb_set(Xlx(wb), nullptr);
   mem.free(mem.context, model);

@@ -225,6 +225,9 @@ struct cel_wb_cache_t {
   swap_file_t* swap;
   cel_cell_cache_master_t* cell_master;
   memory_event_global_t memory_hook;
+  // The nodes of the formulas the sheets' parts hold, carved from blocks that go when the model
+  // does: after every sheet and paged cell, so after every formula that may lie in them.
+  expr_node_blocks_t formula_blocks;
 };
 
 BrmResult cel_wb_construct(const xls_pool* pool, const xls_locale* locale, xls_file* wb, bool create,

@@ -67,7 +67,8 @@ struct CellParts {
 class SheetReader {
  public:
   SheetReader(cel_sheet_ident_t* ident, cel_sheet_data_t* data)
-      : ident_(ident), data_(data), package_(ident->package), wb_(data->workbook), sheet_(data->sheet) {
+      : ident_(ident), data_(data), package_(ident->package), wb_(data->workbook), sheet_(data->sheet),
+        blocks_(FormulaBlocks(data->sheet)) {
     w_ = cel_xlx_walker{package_->tokenizer, DXMLTokenizerItem{}, nullptr};
     book_ = xls_parser_workbook{this, SheetIndex, SheetAt, AddSheetRef, FindName};
     view_ = ViewFields{&sheet_->pane, &sheet_->window, &sheet_->selection, &sheet_->protect,
@@ -117,6 +118,11 @@ class SheetReader {
   static BrmResult AddSheetRef(void*, xls_sheet_t*, xls_sheet_t*) { return NO_ERROR; }
 
   // Names kept as their package text are found too: a formula using one is read, not kept aside.
+  static expr_node_blocks_t* FormulaBlocks(cel_sheet_cache_t* sheet) {
+    cel_wb_cache_t* model = cel_sheet_model(sheet);
+    return model != nullptr ? &model->formula_blocks : nullptr;
+  }
+
   static xls_expr_named_t* FindName(void* context, xls_sheet_t* sheet, const uint16_t* text, uint16_t* index) {
     return cel_get_named_expr_by_name(static_cast<SheetReader*>(context)->wb_, sheet, text, true, index);
   }
@@ -627,7 +633,7 @@ class SheetReader {
     }
     xls_parser_error_t error{};
     rc = xls_parser(dialect, nullptr, &book_, reinterpret_cast<xls_sheet_t*>(sheet_), static_cast<int32_t>(column),
-                    static_cast<int32_t>(row), &error, packed, &scratch_);
+                    static_cast<int32_t>(row), &error, packed, &scratch_, blocks_);
     std::free(dialect);
     if (rc == NO_ERROR && error.code != XLS_PARSE_OK) {
       // Kept as the user would type it.
@@ -791,6 +797,7 @@ class SheetReader {
   cel_xlx_walker w_;
   xls_parser_workbook book_;
   dynamic_expr_t scratch_{};  // the parser's builder, kept from one formula to the next
+  expr_node_blocks_t* blocks_;  // where the parsed formulas' nodes go, or null: each its own
   string_builder_t formula_text_{};  // a cell's formula and value texts, kept from one cell to the next
   string_builder_t value_text_{};
   ViewFields view_;

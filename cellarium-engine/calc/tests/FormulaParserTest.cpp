@@ -319,7 +319,7 @@ TEST_F(FormulaParserTest, AScratchKeptBetweenFormulasGivesTheSameTrees) {
       Parse(text, &alone, nullptr, 2, 3);
       Result kept;
       auto w = Wide(text);
-      kept.rc = xls_parser(w.data(), nullptr, &book, nullptr, 2, 3, &kept.error, &kept.packed, &scratch);
+      kept.rc = xls_parser(w.data(), nullptr, &book, nullptr, 2, 3, &kept.error, &kept.packed, &scratch, nullptr);
       EXPECT_EQ(kept.rc, alone.rc) << text;
       EXPECT_EQ(kept.error.code, alone.error.code) << text;
       EXPECT_EQ(kept.error.start, alone.error.start) << text;

@@ -164,6 +164,50 @@ TEST(CellCache, ChunkSizesFollowAvailableMemory) {
   }
 }
 
+// A plain cache's cells lie in chunks of about four huge pages, each starting on a huge-page
+// boundary, while the memory callbacks report plenty available; otherwise in chunks that follow the
+// memory available. Either way the cells read back in order and destroying leaves nothing allocated.
+TEST(CellCache, PlainCellsLieOnHugePagesOnlyWhileMemoryIsPlentiful) {
+  constexpr uintptr_t kHugePage = uintptr_t{2} << 20;
+  struct Case {
+    uint64_t available;
+    uint32_t huge_chunks;
+    uint32_t per_chunk;
+  };
+  const uint32_t huge_per_chunk = cel_cell_cache_huge_chunking(sizeof(xls_cell_t), kPlainCacheStep) * kPlainCacheStep;
+  EXPECT_GE(uint64_t{huge_per_chunk} * sizeof(xls_cell_t), 4 * kHugePage - sizeof(xls_cell_t) * kPlainCacheStep);
+  EXPECT_LE(uint64_t{huge_per_chunk} * sizeof(xls_cell_t), 4 * kHugePage);
+  for (const Case& c : {Case{uint64_t{8} << 30, 1, huge_per_chunk}, Case{uint64_t{512} << 20, 1, huge_per_chunk},
+                        Case{(uint64_t{512} << 20) - 1, 0, 20 * kPlainCacheStep}, Case{2000000, 0, 7 * kPlainCacheStep}}) {
+    BudgetMem budget;
+    budget.available = c.available;
+    xls_pool pool = PoolWith(budget.Mem());
+    cel_cell_cache_t cache;
+    ASSERT_EQ(NO_ERROR, cel_cell_cache_init(&pool, &cache));
+    EXPECT_EQ(c.huge_chunks, cache.array.huge_chunks) << c.available;
+    ASSERT_EQ(c.per_chunk, xls_array_per_chunk(&cache.array)) << c.available;
+    const uint32_t count = c.per_chunk + 10;  // into a second chunk
+    for (uint32_t i = 0; i < count; ++i) {
+      xls_cell_t cell = NumberCell(i / 4, i % 4, i);
+      ASSERT_EQ(NO_ERROR, cel_cell_cache_insert(&cache, i, &cell)) << i;
+    }
+    if (c.huge_chunks != 0) {
+      for (uint32_t first : {0u, c.per_chunk}) {
+        EXPECT_EQ(0u, reinterpret_cast<uintptr_t>(xls_array_slot(&cache.array, first)) % kHugePage) << first;
+      }
+    }
+    BrmResult error = NO_ERROR;
+    for (uint32_t i = 0; i < count; i += 997) {
+      auto_cell_t cell(cel_cell_cache_access(&cache, i, &error));
+      ASSERT_NE(nullptr, cell.get()) << i;
+      EXPECT_EQ(static_cast<double>(i), cell->value.constant.number) << i;
+      EXPECT_EQ(i / 4, cell->row) << i;
+    }
+    cel_cell_cache_destroy(&cache);
+    EXPECT_EQ(0u, budget.live) << c.available;
+  }
+}
+
 TEST(CellCache, FindBetweenTwoCellsGivesInsertPosition) {
   xls_pool pool = PoolWith(officina::test::SystemMem());
   cel_cell_cache_t cache;

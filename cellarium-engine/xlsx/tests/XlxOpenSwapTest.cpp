@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "cellarium-engine/io/tests/BudgetMem.h"
 #include "cellarium-engine/model/SwapFile.h"
 #include "cellarium-engine/open/tests/OpenTestSupport.h"
 #include "cellarium-engine/open/tests/SwappingOn.h"
@@ -142,6 +143,43 @@ TEST(XlxOpenSwap, EveryWorkbookReadsBackTheSameAfterPagingOut) {
   EXPECT_GT(pages_out, 0u);
   std::printf("paged packages: %zu files, %zu cells, %zu pages written out and read back\n", files, cells,
               pages_out);
+}
+
+// Formulas read while the memory callbacks report plenty available lie in the model's node blocks;
+// paged out twice and read back they give the cells of a plain open, and closing gives back every
+// byte, blocks included. With memory short no block is made and the same holds.
+TEST(XlxOpenSwap, FormulasInNodeBlocksPageOutAndBackInAndCloseLeavesNothing) {
+  SwappingOn swapping;
+  const std::string path = officina::test::SourceDir() + "/cellarium-engine/xlsx-model/tests/edits_base.xlsx";
+  BrmResult plain_rc = NO_ERROR;
+  const Cells plain = PlainCells(path, &plain_rc);
+  ASSERT_EQ(NO_ERROR, plain_rc);
+  struct Case {
+    uint64_t available;
+    bool blocks;
+  };
+  for (const Case& c : {Case{uint64_t{1} << 30, true}, Case{uint64_t{64} << 20, false}}) {
+    officina::test::BudgetMem mem;
+    mem.available = c.available;
+    Document document;
+    document.pool.mem = mem.Mem();
+    cel_os_file* swap_file = nullptr;
+    ASSERT_EQ(NO_ERROR, swap_file_open_private(&document.pool, &swap_file, &document.pool.swap));
+    ASSERT_TRUE(document.Load(path));
+    xls_file* wb = nullptr;
+    ASSERT_EQ(NO_ERROR, xls_open(&document.pool, &wb, 1, nullptr, CEL_FORMAT_XLSX, nullptr)) << c.available;
+    cel_wb_cache_t* model = cel_cache_get(wb);
+    EXPECT_EQ(c.blocks, model->formula_blocks.made > 0) << c.available;
+    ExpectSameCells(CellsOf(wb), plain, path, false);
+    for (int round = 0; round < 2; ++round) {
+      EXPECT_EQ(NO_ERROR, cel_cell_cache_master_page_out_all(model->cell_master)) << c.available;
+      ExpectSameCells(CellsOf(wb), plain, path, false);
+    }
+    xls_open_release(&wb);
+    cel_os_file_close(&swap_file);
+    EXPECT_EQ(0u, mem.live) << c.available;
+    EXPECT_EQ(0u, document.WorkingFiles()) << c.available;
+  }
 }
 
 }  // namespace
