@@ -203,13 +203,16 @@ BrmResult FindComment(brm_io* io, uint32_t start, uint32_t limit, uint16_t id, C
 
 // Reads the text of TXO's CONTINUE records: each starts with its option byte (bit 0: 16-bit
 // characters); never more characters than TXO announces, and a TXO announcing more than its records
-// hold is damaged rather than read as a shorter text.
+// hold is damaged rather than read as a shorter text. The formatting runs TXO announces follow the
+// text in a CONTINUE of their own: a text that does not end right before them overstated its length
+// and took run bytes as characters.
 BrmResult ReadText(brm_io* io, const Comment& c, uint16_t** out) {
-  uint8_t txo[kBiffHeaderSize + 12];
+  uint8_t txo[kBiffHeaderSize + 14];
   if (c.txo.length < 12) return kBiffErrDamaged;
-  BrmResult rc = cel_read_record(io, c.txo.at, txo, 12);
+  BrmResult rc = cel_read_record(io, c.txo.at, txo, c.txo.length < 14 ? 12 : 14);
   if (rc != NO_ERROR) return rc;
   const uint32_t length = Get16(txo + kBiffHeaderSize + 10);
+  const uint32_t runs = c.txo.length < 14 ? 0 : Get16(txo + kBiffHeaderSize + 12);
   auto* text = static_cast<uint16_t*>(std::calloc(length + 1, sizeof(uint16_t)));
   if (text == nullptr) return generalErrMemoryError;
   std::vector<uint8_t> record(kBiffRecordBufferSize);
@@ -226,6 +229,9 @@ BrmResult ReadText(brm_io* io, const Comment& c, uint16_t** out) {
     }
   }
   if (rc == NO_ERROR && done < length) rc = kBiffErrDamaged;
+  if (rc == NO_ERROR && length > 0 && runs > 0 && (next.opcode != BIFF_CONTINUE || next.length != runs)) {
+    rc = kBiffErrDamaged;
+  }
   if (rc != NO_ERROR) {
     std::free(text);
     return rc;

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "cellarium-engine/calc/FunctionTable.h"
+#include "cellarium-engine/calc/NamePath.h"
 #include "cellarium-engine/calc/RangeCollect.h"
 
 namespace {
@@ -302,13 +303,21 @@ BrmResult EvalFunction(xls_recalc_env* env, const xls_packed_expr_t* packed, uin
 }
 
 BrmResult EvalNamed(xls_recalc_env* env, const xls_packed_expr_t* name_expr, xls_value_t* result, uint32_t flags) {
+  if (env->names == nullptr) {
+    xls_name_path path;
+    env->names = &path;
+    const BrmResult rc = EvalNamed(env, name_expr, result, flags);
+    env->names = nullptr;
+    return rc;
+  }
   // A name that refers to itself, directly or through other names, ends here as #NAME?.
-  if (name_expr == nullptr || env->name_depth >= kExprEvalMaxNameDepth) {
+  if (name_expr == nullptr || env->name_depth >= kExprEvalMaxNameDepth || !env->names->Enter(name_expr)) {
     SetError(result, BIFF_ERR_NAME);
     return NO_ERROR;
   }
   DepthGuard names(&env->name_depth);
   const BrmResult rc = EvalRoot(env, name_expr, result, flags);
+  env->names->Leave();
   if (rc == NO_ERROR) {
     ZeroIfEmpty(result, flags);
   }

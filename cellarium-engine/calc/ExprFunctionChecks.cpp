@@ -3,6 +3,7 @@
 
 #include "cellarium-engine/calc/ExprTree.h"
 #include "cellarium-engine/calc/FunctionTable.h"
+#include "cellarium-engine/calc/NamePath.h"
 
 namespace {
 
@@ -157,8 +158,10 @@ bool UncomputableAfterEdit(const xls_packed_expr_t* formula) {
   return CallsUncomputable(formula) || HasOtherWorkbookReference(formula);
 }
 
-// Whether test holds for the formula or for a name, shared formula or array it uses.
-bool Reaches(const xls_packed_expr_t* formula, int depth, bool (*test)(const xls_packed_expr_t*)) {
+// Whether test holds for the formula or for a name, shared formula or array it uses. A name is
+// followed once along a path: names naming each other in a loop end there.
+bool Reaches(const xls_packed_expr_t* formula, int depth, bool (*test)(const xls_packed_expr_t*),
+             xls_name_path* names) {
   if (formula == nullptr || !xls_is_parsed_expr(formula) || formula->nodes == nullptr) {
     return false;
   }
@@ -178,25 +181,37 @@ bool Reaches(const xls_packed_expr_t* formula, int depth, bool (*test)(const xls
     } else if (node.op == EXPR_OP_ARRAY) {
       nested = expr_array(&node);
     }
-    if (nested != nullptr && Reaches(nested, depth + 1, test)) {
+    if (nested == nullptr || (node.op == EXPR_OP_NAME && !names->Enter(nested))) {
+      continue;
+    }
+    const bool found = Reaches(nested, depth + 1, test, names);
+    if (node.op == EXPR_OP_NAME) {
+      names->Leave();
+    }
+    if (found) {
       return true;
     }
   }
   return false;
 }
 
+bool Reaches(const xls_packed_expr_t* formula, bool (*test)(const xls_packed_expr_t*)) {
+  xls_name_path names;
+  return Reaches(formula, 0, test, &names);
+}
+
 }  // namespace
 
 bool xls_expr_refers_to_other_workbook(const xls_packed_expr_t* formula) {
-  return Reaches(formula, 0, HasOtherWorkbookReference);
+  return Reaches(formula, HasOtherWorkbookReference);
 }
 
 bool xls_expr_keeps_stored_result(const xls_packed_expr_t* formula) {
-  return Reaches(formula, 0, HasUncomputable);
+  return Reaches(formula, HasUncomputable);
 }
 
 bool xls_expr_keeps_result_after_edit(const xls_packed_expr_t* formula) {
-  return Reaches(formula, 0, UncomputableAfterEdit);
+  return Reaches(formula, UncomputableAfterEdit);
 }
 
 bool xls_expr_contains_unsupported_function(const xls_packed_expr_t* packed, const xls_expr_t* node) {

@@ -28,19 +28,33 @@ bool LeavesTheSheet(const xls_cell_ref_t& ref, const Limits& at) {
   return r < 0 || r > at.last_row || c < 0 || c > at.last_column;
 }
 
-// A cell reference that left the sheet stays a reference token, with its sheet where it names one:
-// other programs show it as #REF! where they would drop an error constant given as a function's
-// argument.
-void DeleteCellReference(xls_expr_t* node) {
-  xls_sheet_t* sheet = node->cellref.sheet;
-  if (sheet == nullptr || sheet == XLS_SHEET_DELETED || sheet == XLS_SHEET_WORKBOOK) {
-    expr_replace_with_ref_err(node);
-  } else {
-    expr_replace_with_ref_3d_err(node, sheet);
-  }
+bool NamedSheet(const xls_sheet_t* sheet) {
+  return sheet != nullptr && sheet != XLS_SHEET_DELETED && sheet != XLS_SHEET_WORKBOOK;
 }
 
 }  // namespace
+
+void xls_delete_cell_reference(xls_expr_t* node) {
+  if (node == nullptr || node->op != EXPR_OP_CELLREF) return;
+  xls_sheet_t* sheet = node->cellref.sheet;
+  if (NamedSheet(sheet)) {
+    expr_replace_with_ref_3d_err(node, sheet);
+  } else {
+    expr_replace_with_ref_err(node);
+  }
+}
+
+void xls_delete_area_reference(xls_expr_t* node) {
+  const xls_range_ref_t* area = node != nullptr ? AreaOf(*node) : nullptr;
+  if (area == nullptr) return;
+  xls_sheet_t* first = area->first.sheet;
+  xls_sheet_t* last = area->second.sheet != nullptr ? area->second.sheet : first;
+  if (NamedSheet(first) && NamedSheet(last)) {
+    expr_replace_with_area_3d_err(node, first, last);
+  } else {
+    expr_replace_with_area_err(node);
+  }
+}
 
 BrmResult xls_cells_find(cel_cell_cache_t* cells, uint32_t column, uint32_t row, uint32_t* position, auto_cell_t* cell) {
   BrmResult rc = 0;
@@ -88,12 +102,12 @@ void xls_replace_references_outside(xls_packed_expr_t* expr, uint32_t column, ui
     xls_expr_t& node = expr->nodes[i];
     const xls_range_ref_t* area = AreaOf(node);
     if (area != nullptr && (LeavesTheSheet(area->first, at) || LeavesTheSheet(area->second, at))) {
-      expr_replace_with_area_err(&node);
+      xls_delete_area_reference(&node);
     }
   }
   for (uint32_t i = 0; i < expr->count; ++i) {
     xls_expr_t& node = expr->nodes[i];
-    if (node.op == EXPR_OP_CELLREF && LeavesTheSheet(node.cellref, at)) DeleteCellReference(&node);
+    if (node.op == EXPR_OP_CELLREF && LeavesTheSheet(node.cellref, at)) xls_delete_cell_reference(&node);
   }
 }
 

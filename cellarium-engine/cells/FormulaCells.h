@@ -16,9 +16,14 @@ bool xls_is_parsed_formula(const xls_value_t& value);
 // Relative references of a formula moved with the formula's cell; deleted-sheet references stay.
 void xls_move_relative_references(xls_packed_expr_t* expr, int32_t column_delta, int32_t row_delta);
 
+// A reference whose cells are gone stays a reference token, deleted, keeping the sheet or sheets it
+// names: other programs show it as #REF! where they would drop an error constant given as a
+// function's argument. Nodes of other kinds are left as they are.
+void xls_delete_cell_reference(xls_expr_t* node);
+void xls_delete_area_reference(xls_expr_t* node);
+
 // References that would point outside columns 0 to last_column and rows 0 to last_row from the
-// formula's cell become #REF!: a range as a whole, a single reference as a deleted cell reference
-// that keeps the sheet it names.
+// formula's cell become #REF!: a range as a whole, each as a deleted reference (above).
 void xls_replace_references_outside(xls_packed_expr_t* expr, uint32_t column, uint32_t row, uint32_t last_column,
                                     uint32_t last_row);
 

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "cellarium-engine/calc/ExprEval.h"
+#include "cellarium-engine/calc/NamePath.h"
 #include "cellarium-engine/calc/ParserWorkbookModel.h"
 #include "cellarium-engine/calc/TextReference.h"
 #include "cellarium-engine/cells/CellAccess.h"
@@ -16,18 +17,18 @@ namespace {
 
 bool Deleted(const xls_sheet_t* sheet) { return sheet == XLS_SHEET_DELETED; }
 
-bool Valid(const xls_packed_expr_t* formula, const xls_expr_t* node, uint32_t depth) {
+bool Valid(const xls_packed_expr_t* formula, const xls_expr_t* node, uint32_t depth, xls_name_path* names) {
   if (formula == nullptr || node == nullptr || depth > kExprEvalMaxNameDepth) return false;
   const uint32_t op = expr_op(node);
   if (expr_is_binary_op(op)) {
-    return Valid(formula, expr_binary_left(formula, node), depth) &&
-           Valid(formula, expr_binary_right(formula, node), depth);
+    return Valid(formula, expr_binary_left(formula, node), depth, names) &&
+           Valid(formula, expr_binary_right(formula, node), depth, names);
   }
-  if (expr_is_unary_op(op)) return Valid(formula, expr_unary(formula, node), depth);
+  if (expr_is_unary_op(op)) return Valid(formula, expr_unary(formula, node), depth, names);
   switch (op) {
     case EXPR_OP_FUNC:
       for (int32_t i = 0; i < expr_func_param_count(node); ++i) {
-        if (!Valid(formula, expr_func_param(formula, node, i), depth)) return false;
+        if (!Valid(formula, expr_func_param(formula, node, i), depth, names)) return false;
       }
       return true;
     case EXPR_OP_CONSTANT: {
@@ -38,7 +39,7 @@ bool Valid(const xls_packed_expr_t* formula, const xls_expr_t* node, uint32_t de
     case EXPR_OP_CELLREF: return !Deleted(node->cellref.sheet);
     case EXPR_OP_ARRAY: {
       const xls_packed_expr_t* own = &node->array->expr;
-      return Valid(own, expr_root_expr(own), depth + 1);
+      return Valid(own, expr_root_expr(own), depth + 1, names);
     }
     case EXPR_OP_NAME:
     case EXPR_OP_EXTERN_NAME: {
@@ -46,7 +47,11 @@ bool Valid(const xls_packed_expr_t* formula, const xls_expr_t* node, uint32_t de
       if (named == nullptr || named->expr.count == 0 || (named->expr.flags & EXPR_PACKED_UNPARSED_TEXT) != 0) {
         return false;
       }
-      return Valid(&named->expr, expr_root_expr(&named->expr), depth + 1);
+      // A name met again inside itself names itself: as invalid as evaluation finds it.
+      if (!names->Enter(&named->expr)) return false;
+      const bool valid = Valid(&named->expr, expr_root_expr(&named->expr), depth + 1, names);
+      names->Leave();
+      return valid;
     }
     default: return true;
   }
@@ -137,28 +142,34 @@ BrmResult AddRange(xls_file* file, xls_sheet_t* sheet, cel_chart_t* chart, const
 }
 
 BrmResult Walk(cel_chart_t* chart, xls_sheet_t* sheet, const xls_packed_expr_t* formula, const xls_expr_t* node,
-               cel_chart_series_t* series, uint16_t role, uint32_t depth) {
+               cel_chart_series_t* series, uint16_t role, uint32_t depth, xls_name_path* names) {
   if (formula == nullptr || node == nullptr || depth > kExprEvalMaxNameDepth) return NO_ERROR;
   const uint32_t op = expr_op(node);
   if (expr_is_binary_op(op)) {
-    BrmResult rc = Walk(chart, sheet, formula, expr_binary_left(formula, node), series, role, depth);
-    return rc != NO_ERROR ? rc : Walk(chart, sheet, formula, expr_binary_right(formula, node), series, role, depth);
+    BrmResult rc = Walk(chart, sheet, formula, expr_binary_left(formula, node), series, role, depth, names);
+    if (rc != NO_ERROR) return rc;
+    return Walk(chart, sheet, formula, expr_binary_right(formula, node), series, role, depth, names);
   }
-  if (expr_is_unary_op(op)) return Walk(chart, sheet, formula, expr_unary(formula, node), series, role, depth);
+  if (expr_is_unary_op(op)) return Walk(chart, sheet, formula, expr_unary(formula, node), series, role, depth, names);
   switch (op) {
     case EXPR_OP_FUNC:
       for (int32_t i = 0; i < expr_func_param_count(node); ++i) {
-        BrmResult rc = Walk(chart, sheet, formula, expr_func_param(formula, node, i), series, role, depth);
+        BrmResult rc = Walk(chart, sheet, formula, expr_func_param(formula, node, i), series, role, depth, names);
         if (rc != NO_ERROR) return rc;
       }
       return NO_ERROR;
     case EXPR_OP_ARRAY:
-      return Walk(chart, sheet, &node->array->expr, expr_root_expr(&node->array->expr), series, role, depth + 1);
+      return Walk(chart, sheet, &node->array->expr, expr_root_expr(&node->array->expr), series, role, depth + 1,
+                  names);
     case EXPR_OP_NAME:
     case EXPR_OP_EXTERN_NAME: {
       const xls_expr_named_t* named = op == EXPR_OP_NAME ? node->name.named : node->extern_name.named;
       if (named == nullptr || (named->expr.flags & EXPR_PACKED_UNPARSED_TEXT) != 0) return NO_ERROR;
-      return Walk(chart, sheet, &named->expr, expr_root_expr(&named->expr), series, role, depth + 1);
+      if (!names->Enter(&named->expr)) return NO_ERROR;
+      const BrmResult rc =
+          Walk(chart, sheet, &named->expr, expr_root_expr(&named->expr), series, role, depth + 1, names);
+      names->Leave();
+      return rc;
     }
     case EXPR_OP_CONSTANT:
       return add_value_to_chart(xls_wb_from_sheet(sheet), sheet, chart, &node->constant, series, role);
@@ -206,7 +217,8 @@ bool NeedsQuotes(const uint16_t* name) {
 }  // namespace
 
 bool valid_ai_expression(const xls_packed_expr_t* formula, const xls_expr_t* node) {
-  return Valid(formula, node, 0);
+  xls_name_path names;
+  return Valid(formula, node, 0, &names);
 }
 
 BrmResult add_value_to_chart(xls_file* file, xls_sheet_t* sheet, cel_chart_t* chart, const xls_value_t* value,
@@ -239,7 +251,8 @@ BrmResult add_cell_ref_to_chart(xls_file* file, xls_sheet_t* sheet, cel_chart_t*
 BrmResult xls_read_series_expr(cel_chart_t* chart, xls_sheet_t* sheet, const xls_packed_expr_t* formula,
                                const xls_expr_t* node, cel_chart_series_t* series, uint16_t role) {
   if (chart == nullptr || sheet == nullptr || series == nullptr) return generalErrNULLPointer;
-  return Walk(chart, sheet, formula, node, series, role, 0);
+  xls_name_path names;
+  return Walk(chart, sheet, formula, node, series, role, 0, &names);
 }
 
 BrmResult cel_chart_update_values(xls_sheet_t* sheet, cel_chart_t* chart) {

@@ -1,11 +1,13 @@
 // Formulas elsewhere in the workbook after a cut and paste: a reference to cells the paste overwrote
-// becomes #REF!, and within one sheet a reference wholly inside the cut range follows the cells to
-// their new place. The paste records those formulas' texts first, so that undo can put them back.
+// becomes #REF!, a deleted reference as a structure edit leaves it, and within one sheet a reference
+// wholly inside the cut range follows the cells to their new place. The paste records those formulas'
+// texts first, so that undo can put them back.
 #include <cstdlib>
 #include <vector>
 
 #include "cellarium-engine/calc/ExprTree.h"
 #include "cellarium-engine/cells/CellAccess.h"
+#include "cellarium-engine/cells/FormulaCells.h"
 #include "cellarium-engine/cells/SheetProperties.h"
 #include "cellarium-engine/commands/CellText.h"
 #include "cellarium-engine/commands/PasteRange.h"
@@ -68,7 +70,7 @@ bool Walk(const Move& m, const xls_packed_expr_t* expr, xls_sheet_t* sheet, cons
       changed = true;
       if (!rewrite) continue;
       if (fate == Fate::kBroken) {
-        expr_set_ptg_error(&node, BIFF_ERR_REF);
+        xls_delete_cell_reference(&node);
       } else {
         node.cellref.row += int32_t(m.paste.first_row) - m.source.first_row;
         node.cellref.column += int32_t(m.paste.first_column) - m.source.first_column;
@@ -84,11 +86,7 @@ bool Walk(const Move& m, const xls_packed_expr_t* expr, xls_sheet_t* sheet, cons
       changed = true;
       if (!rewrite) continue;
       if (fate == Fate::kBroken) {
-        if (area->first.sheet) {
-          expr_replace_with_area_3d_err(&node, first, last);
-        } else {
-          expr_replace_with_area_err(&node);
-        }
+        xls_delete_area_reference(&node);
       } else {
         for (xls_cell_ref_t* corner : {&area->first, &area->second}) {
           corner->row += int32_t(m.paste.first_row) - m.source.first_row;

@@ -53,6 +53,8 @@ class GlobalsReader {
       if (length > kBiffMaxBody) return generalErrUnknownError;
       if (opcode == BIFF_EOF) {
         wb_->default_digit_width = xls_default_digit_width(wb_);
+        rc = DecodeNamesAgain();
+        if (rc != NO_ERROR) return rc;
         ResolveNames();
         return NO_ERROR;
       }
@@ -304,7 +306,8 @@ class GlobalsReader {
     return NO_ERROR;
   }
 
-  BrmResult Name(uint32_t position) {
+  // The NAME record in record_ read into name; a formula that cannot be decoded leaves it undecoded.
+  BrmResult ReadName(uint32_t position, xls_defined_name_t* name) {
     BiffCursor c = Body();
     uint16_t options = c.U16();
     c.U8();
@@ -314,19 +317,47 @@ class GlobalsReader {
     uint16_t itab = c.U16();
     c.Skip(4);
     if (!c.ok()) return generalErrUnknownError;
+    name->record_offset = position;
+    name->named.options = options;
+    if (name_length == 0 || formula_length == 0) return NO_ERROR;
+    const BrmResult rc = DecodeName(&c, options, name_length, formula_length, itab, name);
+    return rc == kExprErrUnsupportedFormula ? NO_ERROR : rc;
+  }
+
+  void FreeName(xls_defined_name_t* name) {
+    std::free(name->named.text);
+    expr_free(&name->named.expr, 1);
+  }
+
+  BrmResult Name(uint32_t position) {
     xls_defined_name_t name{};
-    name.record_offset = position;
-    name.named.options = options;
-    if (name_length != 0 && formula_length != 0) {
-      BrmResult rc = DecodeName(&c, options, name_length, formula_length, itab, &name);
-      if (rc != NO_ERROR && rc != kExprErrUnsupportedFormula) return rc;
-    }
-    BrmResult rc = Push(&wb_->name_info, &wb_->names, name);
-    if (rc != NO_ERROR) {
-      std::free(name.named.text);
-      expr_free(&name.named.expr, 1);
-    }
+    BrmResult rc = ReadName(position, &name);
+    if (rc == NO_ERROR) rc = Push(&wb_->name_info, &wb_->names, name);
+    if (rc != NO_ERROR) FreeName(&name);
     return rc;
+  }
+
+  // A name may use a name defined after it, which was not there yet when it was read: the names
+  // left undecoded are read again once every NAME record is in the table.
+  BrmResult DecodeNamesAgain() {
+    for (uint32_t i = 0; i < wb_->name_info.count; ++i) {
+      if (wb_->names[i].decoded) continue;
+      const uint32_t position = wb_->names[i].record_offset;
+      uint16_t opcode = 0, length = 0;
+      BrmResult rc = cel_read_header(view_, position, &opcode, &length);
+      if (rc == NO_ERROR) rc = cel_read_body(view_, position, opcode, length, record_);
+      if (rc != NO_ERROR) return rc;
+      xls_defined_name_t name{};
+      rc = ReadName(position, &name);
+      if (rc != NO_ERROR || !name.decoded) {
+        FreeName(&name);
+        if (rc != NO_ERROR) return rc;
+        continue;
+      }
+      FreeName(&wb_->names[i]);
+      wb_->names[i] = name;
+    }
+    return NO_ERROR;
   }
 
   BrmResult DecodeName(BiffCursor* c, uint16_t options, uint8_t name_length, uint16_t formula_length, uint16_t itab,

@@ -2,8 +2,8 @@
 // target moves when it lies on the edited sheet at or after the first inserted or deleted row
 // (column), and a relative part is the distance from the formula's cell, which moves too when the
 // formula sits on the edited sheet. Targets pushed off the sheet or deleted become #REF!.
-#include "cellarium-engine/calc/ExprEval.h"
 #include "cellarium-engine/calc/ExprTree.h"
+#include "cellarium-engine/calc/NamePath.h"
 #include "cellarium-engine/structure/StructureEdit.h"
 
 namespace {
@@ -224,7 +224,7 @@ BrmResult UpdateNodes(const xls_structure_edit& e, xls_packed_expr_t* formula) {
 }
 
 bool RefersTo(const xls_structure_edit& e, const xls_packed_expr_t* formula, xls_sheet_t* formula_sheet,
-              uint32_t depth) {
+              xls_name_path* names) {
   if (formula == nullptr || !xls_is_parsed_expr(formula) || formula->nodes == nullptr) return false;
   for (uint32_t i = 0; i < formula->count; ++i) {
     const xls_expr_t& node = formula->nodes[i];
@@ -248,18 +248,19 @@ bool RefersTo(const xls_structure_edit& e, const xls_packed_expr_t* formula, xls
         }
         break;
       case EXPR_OP_SHARED:
-        if (node.shared != nullptr && RefersTo(e, &node.shared->expr, formula_sheet, depth)) return true;
+        if (node.shared != nullptr && RefersTo(e, &node.shared->expr, formula_sheet, names)) return true;
         break;
       case EXPR_OP_ARRAY:
-        if (node.array != nullptr && RefersTo(e, &node.array->expr, formula_sheet, depth)) return true;
+        if (node.array != nullptr && RefersTo(e, &node.array->expr, formula_sheet, names)) return true;
         break;
       case EXPR_OP_NAME:
       case EXPR_OP_EXTERN_NAME: {
-        // Names may name each other in a loop: the walk goes only as deep as evaluation does.
+        // Names may name each other in a loop: each is followed once along a path.
         const xls_expr_named_t* named = node.op == EXPR_OP_NAME ? node.name.named : node.extern_name.named;
-        if (named != nullptr && depth < kExprEvalMaxNameDepth && RefersTo(e, &named->expr, named->sheet, depth + 1)) {
-          return true;
-        }
+        if (named == nullptr || !names->Enter(&named->expr)) break;
+        const bool found = RefersTo(e, &named->expr, named->sheet, names);
+        names->Leave();
+        if (found) return true;
         break;
       }
       default: break;
@@ -284,7 +285,8 @@ BrmResult xls_expr_update_references(const xls_structure_edit* edit, xls_packed_
 bool xls_expr_refers_to_sheet(const xls_structure_edit* edit, const xls_packed_expr_t* formula,
                               xls_sheet_t* formula_sheet) {
   if (edit == nullptr || edit->sheet == nullptr) return false;
-  return RefersTo(*edit, formula, formula_sheet, 0);
+  xls_name_path names;
+  return RefersTo(*edit, formula, formula_sheet, &names);
 }
 
 bool xls_sheet_part_of_range(xls_sheet_t* const* sheets, uint32_t count, xls_sheet_t* first, xls_sheet_t* last,

@@ -15,8 +15,6 @@
 
 namespace {
 
-BrmResult ReadDocProps(cel_zfile_ident_t*, void*) { return generalErrNotImplemented; }
-
 // The package word is filled in once the package exists.
 const cel_wb_cache_driver_t kWorkbookDriver = {nullptr,
                                                0x4000,
@@ -24,7 +22,7 @@ const cel_wb_cache_driver_t kWorkbookDriver = {nullptr,
                                                cel_xlx_fragment_read_wb,
                                                nullptr,
                                                cel_xlx_fragment_sheet_ident_equal,
-                                               ReadDocProps,
+                                               cel_xlx_fragment_read_doc_props,
                                                cel_xlx_remember_fingerprints};
 
 const cel_sheet_cache_driver_t kSheetDriver = {nullptr,

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "package/docprops/DocProps.h"
 
 namespace {
 
@@ -364,4 +365,13 @@ void cel_xlx_fragment_assoc_sheet_with_ident(void* ident, xls_sheet_t* sheet) {
 bool cel_xlx_fragment_sheet_ident_equal(const void* a, const void* b) {
   if (a == nullptr || b == nullptr) return false;
   return static_cast<const cel_sheet_ident_t*>(a)->id == static_cast<const cel_sheet_ident_t*>(b)->id;
+}
+
+BrmResult cel_xlx_fragment_read_doc_props(cel_zfile_ident_t* ident, void* properties) {
+  if (ident == nullptr || properties == nullptr) return generalErrNULLPointer;
+  // The fixed name, not the package relationships: the properties are only shown, never written.
+  cel_xlx_part_context context{};
+  const BrmResult rc = cel_xlx_reset_on_part(ident, &context, "docProps/core.xml");
+  if (rc != NO_ERROR) return rc;
+  return static_cast<BrmResult>(doc_prop_xml(*ident->tokenizer, static_cast<doc_props_t*>(properties)));
 }

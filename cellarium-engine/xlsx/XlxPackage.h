@@ -143,3 +143,6 @@ BrmResult cel_xlx_fragment_create_new_ident(cel_zfile_ident_t* ident, void** out
 void cel_xlx_fragment_free_ident(void** ident);
 void cel_xlx_fragment_assoc_sheet_with_ident(void* ident, xls_sheet_t* sheet);
 bool cel_xlx_fragment_sheet_ident_equal(const void* a, const void* b);
+// The title, author, description and dates of "docProps/core.xml" into a doc_props_t; the reset's
+// error or the core-properties reader's result (a package without the part ends before its element).
+BrmResult cel_xlx_fragment_read_doc_props(cel_zfile_ident_t* ident, void* properties);

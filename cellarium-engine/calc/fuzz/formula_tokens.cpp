@@ -99,7 +99,7 @@ void Evaluate(Cells* cells, xls_sheet_t* sheet, const xls_packed_expr_t* expr) {
   xls_value_t result{};
   const BrmResult rc = expr_eval_node(&env, expr, root, &result, 0);
   if (rc != NO_ERROR && rc != generalErrMemoryError) abort();
-  if (env.depth != 0 || env.name_depth != 0) abort();
+  if (env.depth != 0 || env.name_depth != 0 || env.names != nullptr) abort();
   xls_free_value(&result);
 }
 

@@ -284,7 +284,7 @@ TEST(Paste, ARangePartlyOverTheCutCellsReadsTheSameOnBothFormats) {
   }
 }
 
-// A copied formula whose cell reference leaves the sheet keeps a deleted cell reference, with the
+// A copied formula whose reference leaves the sheet keeps a deleted reference, cell or area, with the
 // sheet it names: the save writes it as the deleted form of its token in the class of its place, and
 // LibreOffice reads #REF! in the argument's place (ERROR.TYPE gives 4 instead of losing its argument).
 // The cached model shows the same formula text.
@@ -305,8 +305,9 @@ TEST(Paste, CopiedReferencesLeavingTheSheetStayDeletedReferences) {
        "F1 =ERROR.TYPE(#REF!) | 4"},
       {6, u"=SUM(A1:B1)", "=SUM(#REF!)", "2B 00 00 00 00 00 00 00 00 42 01 04 00", "G1 =SUM(#REF!) | #REF!"},
       {7, u"=$A$1+A2", "=$A$1+A1", "44 00 00 00 00 44 00 00 00 C0 03", "H1 =$A$1+A1 | 0"},
+      {8, u"=SUM(Data!A1:B1)", "=SUM(#REF!)", "3D 00 00 00 00 00 00 00 00 00 00 42 01 04 00", "I1 =SUM(#REF!) | #REF!"},
   };
-  const xls_orange source{1, 1, 1, 7};
+  const xls_orange source{1, 1, 1, 8};
   for (cel_format_t format : kFormats) {
     SCOPED_TRACE(format == CEL_FORMAT_XLS ? "xls" : "xlsx");
     Opened s(format);
@@ -332,6 +333,52 @@ TEST(Paste, CopiedReferencesLeavingTheSheetStayDeletedReferences) {
       if (line.size() > 2 && line[1] == '1' && line[2] == ' ') pasted.push_back(line);
     }
     EXPECT_EQ(expected, pasted);
+  }
+}
+
+// A cut pasted over cells other formulas read leaves them deleted references, with the sheet they
+// name, as a copy or a deleted row does: the save writes the deleted form of each token in the class
+// of its place, and LibreOffice reads #REF! in the argument's place.
+TEST(Paste, ACutOverReferencedCellsLeavesDeletedReferences) {
+  struct Case {
+    uint16_t column;
+    const char16_t* typed;  // in row 2, reading C1, where A1 is pasted
+    const char* text;
+    const char* tokens;
+    const char* office;  // LibreOffice's formula and result, as its .xlsx copy holds them
+  };
+  const Case cases[] = {
+      {4, u"=C1+1", "=#REF!+1", "4A 00 00 00 00 1E 01 00 03", "E2 =#REF!+1 | #REF!"},
+      {5, u"=ERROR.TYPE(C1)", "=ERROR.TYPE(#REF!)", "4A 00 00 00 00 41 05 01", "F2 =ERROR.TYPE(#REF!) | 4"},
+      {6, u"=SUM(C1)", "=SUM(#REF!)", "2A 00 00 00 00 42 01 04 00", "G2 =SUM(#REF!) | #REF!"},
+      {7, u"=Sheet1!C1*2", "=#REF!*2", "5C 00 00 00 00 00 00 1E 02 00 05", "H2 =#REF!*2 | #REF!"},
+      {8, u"=SUM(Sheet1!C1:D1)", "=SUM(#REF!)", "3D 00 00 00 00 00 00 00 00 00 00 42 01 04 00",
+       "I2 =SUM(#REF!) | #REF!"},
+      {9, u"=SUM(C1:D1)", "=SUM(#REF!)", "2B 00 00 00 00 00 00 00 00 42 01 04 00", "J2 =SUM(#REF!) | #REF!"},
+      {10, u"=B1+1", "=B1+1", "44 00 00 01 C0 1E 01 00 03", "K2 =B1+1 | 2"},
+  };
+  for (cel_format_t format : kFormats) {
+    SCOPED_TRACE(format == CEL_FORMAT_XLS ? "xls" : "xlsx");
+    Opened s(format);
+    for (const Case& c : cases) ASSERT_EQ(NO_ERROR, s.TypeAt(0, 1, c.column, c.typed));
+    ASSERT_EQ(NO_ERROR, CutPaste(s, 0, xls_orange{0, 0, 0, 0}, 0, xls_orange{0, 2, 0, 2}));
+    for (const Case& c : cases) EXPECT_EQ(c.text, s.Cell(0, 1, c.column)) << c.office;
+    if (format != CEL_FORMAT_XLS) continue;
+    officina::test::MemStream target;
+    const brm_io io = target.Io();
+    ASSERT_EQ(NO_ERROR, xls_save_as(s.cmd->workbook, &io, false));
+    for (const Case& c : cases) EXPECT_EQ(c.tokens, save_test::Hex(save_test::SavedTokens(target.bytes, c.column, 1)));
+    const std::string path = officina::test::MakeTempDir() + "/cut.xls";
+    ASSERT_TRUE(officina::test::WriteFileBytes(path, target.bytes));
+    const std::string office = save_test::OfficeFormulaCells({path});
+    if (office.empty()) continue;
+    std::vector<std::string> expected;
+    for (const Case& c : cases) expected.push_back(c.office);
+    std::vector<std::string> typed;  // the second row's formulas, named "<column letter>2"
+    for (const std::string& line : save_test::OfficeLines(office, "cut.xlsx")) {
+      if (line.size() > 2 && line[1] == '2' && line[2] == ' ') typed.push_back(line);
+    }
+    EXPECT_EQ(expected, typed);
   }
 }
 

@@ -5,6 +5,7 @@
 #include "cellarium-engine/cells/CellAccess.h"
 #include "cellarium-engine/cells/SheetProperties.h"
 #include "cellarium-engine/interface/tests/EntryTestSupport.h"
+#include "cellarium-engine/xlsx/tests/XlxTestPackage.h"
 
 namespace {
 
@@ -145,6 +146,37 @@ TEST(DocumentProperties, AsTheSummaryStreamHoldsThem) {
   ASSERT_EQ(0u, cel_get_document_last_saved_date(file, &saved));
   EXPECT_EQ(std::stoul(lines[3]), created);
   EXPECT_EQ(std::stoul(lines[4]), saved);
+  cel_close_file(file);
+  cel_release_file_instance(&file);
+}
+
+// The properties of a package as its core part holds them: the UTF-8 texts reach the dialog as the
+// same characters.
+TEST(DocumentProperties, AsThePackageCorePartHoldsThem) {
+  const std::string docs = officina::test::MakeTempDir();
+  const std::string core =
+      "<cp:coreProperties xmlns:cp=\"c\" xmlns:dc=\"d\" xmlns:dcterms=\"t\"><dc:title>B\xC3\xBCro \xE2\x82\xAC"
+      "</dc:title><dc:creator>Ann</dc:creator><dc:description>Plan</dc:description>"
+      "<dcterms:created>2009-03-12T08:30:00Z</dcterms:created><dcterms:modified>2010-01-02T03:04:05Z"
+      "</dcterms:modified></cp:coreProperties>";
+  ASSERT_TRUE(officina::test::WriteFileBytes(docs + "/book.xlsx", xlx_test::Package({{"docProps/core.xml", core}})));
+  cel_file* file = nullptr;
+  ASSERT_EQ(0u, cel_get_file_instance(nullptr, U16(Wide(officina::test::MakeTempDir())), &file));
+  ASSERT_EQ(0u, cel_open_file(file, U16(Wide(docs + "/book.xlsx")), nullptr, nullptr));
+  const Getter getters[] = {cel_get_document_name, cel_get_document_author, cel_get_document_description};
+  const std::u16string expected[] = {u"B\u00FCro \u20AC", u"Ann", u"Plan"};
+  for (int k = 0; k < 3; ++k) {
+    uint16_t buffer[64] = {};
+    int32_t length = 0;
+    ASSERT_EQ(0u, getters[k](file, buffer, 64, &length));
+    EXPECT_EQ(expected[k], std::u16string(reinterpret_cast<const char16_t*>(buffer))) << k;
+    EXPECT_EQ(static_cast<int32_t>(expected[k].size()) + 1, length) << k;
+  }
+  uint32_t created = 0, saved = 0;
+  ASSERT_EQ(0u, cel_get_document_creation_date(file, &created));
+  ASSERT_EQ(0u, cel_get_document_last_saved_date(file, &saved));
+  EXPECT_EQ(1236846600u, created);
+  EXPECT_EQ(1262401445u, saved);
   cel_close_file(file);
   cel_release_file_instance(&file);
 }

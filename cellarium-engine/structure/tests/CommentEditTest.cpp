@@ -299,17 +299,25 @@ TEST(CellComments, TextLengthsBeyondTheirRecordsAreDamaged) {
   const auto found = std::search(saved.begin(), saved.end(), txo.begin(), txo.end());
   ASSERT_NE(found, saved.end());
   const size_t count_at = static_cast<size_t>(found - saved.begin()) + 4 + 10;
+  // The runs' length follows the character count; the text record holds 3 characters and the runs
+  // record after it 16 bytes, which an overstated count up to 18 would read as 15 more characters.
   const struct {
     uint16_t announced;
+    uint16_t runs;
     BrmResult rc;
     const char* text;
-  } cases[] = {{3, NO_ERROR, "abc"}, {2, NO_ERROR, "ab"}, {200, kBiffErrDamaged, nullptr},
-               {0xFFFF, kBiffErrDamaged, nullptr}};
+  } cases[] = {{3, 16, NO_ERROR, "abc"},          {2, 16, NO_ERROR, "ab"},
+               {4, 16, kBiffErrDamaged, nullptr}, {18, 16, kBiffErrDamaged, nullptr},
+               {3, 24, kBiffErrDamaged, nullptr}, {3, 0, NO_ERROR, "abc"},
+               {200, 16, kBiffErrDamaged, nullptr}, {0xFFFF, 16, kBiffErrDamaged, nullptr}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.announced);
+    SCOPED_TRACE(std::to_string(c.announced) + " characters, runs " + std::to_string(c.runs));
     std::vector<uint8_t> damaged = saved;
+    ASSERT_EQ(damaged[count_at + 2], 16) << "the runs' length the writer gives";
     damaged[count_at] = static_cast<uint8_t>(c.announced);
     damaged[count_at + 1] = static_cast<uint8_t>(c.announced >> 8);
+    damaged[count_at + 2] = static_cast<uint8_t>(c.runs);
+    damaged[count_at + 3] = static_cast<uint8_t>(c.runs >> 8);
     Book again;
     ASSERT_EQ(again.OpenBytes(damaged), NO_ERROR);
     xls_note_t* note = nullptr;

@@ -1,0 +1,194 @@
+// The document properties of a package, read through the workbook's dispatch as the properties
+// dialog asks for them: packages made here, and every corpus package against python3-openpyxl.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cellarium-engine/model/XlsDispatch.h"
+#include "cellarium-engine/model/XlsSheetObjects.h"
+#include "cellarium-engine/open/tests/OpenTestSupport.h"
+#include "cellarium-engine/xlsx-model/SheetCache.h"
+#include "cellarium-engine/xlsx-model/WbCache.h"
+#include "cellarium-engine/xlsx/tests/XlxSaveSupport.h"
+#include "cellarium-engine/xlsx/tests/XlxTestPackage.h"
+#include "package/docprops/DocProps.h"
+#include "package/xml/DXMLTokenizer.h"
+
+namespace {
+
+using open_test::Document;
+
+std::string Bytes(const VString& s) {
+  const char* narrow = nullptr;
+  const unsigned short* wide = nullptr;
+  s.GetStringPointer(&narrow, &wide);
+  return narrow != nullptr ? narrow : "";
+}
+
+std::string Code(BrmResult rc) {
+  char buffer[16];
+  std::snprintf(buffer, sizeof buffer, "0x%08X", rc);
+  return buffer;
+}
+
+std::string Values(const doc_props_t& props) {
+  return "T " + xlx_test::Hex(Bytes(props.title)) + "\nA " + xlx_test::Hex(Bytes(props.author)) + "\nD " +
+         xlx_test::Hex(Bytes(props.description)) + "\nC " + std::to_string(props.created) + "\nM " +
+         std::to_string(props.last_saved) + "\n";
+}
+
+// The properties in the form openpyxl_properties.py prints them; a failing read gives its code
+// first, then what it left.
+std::string Listing(xls_file* wb) {
+  doc_props_t props{};
+  const BrmResult rc = xls_get_summary_information(wb, &props);
+  return (rc != NO_ERROR ? "error " + Code(rc) + "\n" : "") + Values(props);
+}
+
+// The properties as the properties dialog shows them: none when the reader failed.
+std::string Shown(xls_file* wb, BrmResult* rc) {
+  doc_props_t props{};
+  *rc = xls_get_summary_information(wb, &props);
+  if (*rc != NO_ERROR) clear_doc_prop(&props);
+  return Values(props);
+}
+
+struct Opened {
+  Document document;
+  xls_file* wb = nullptr;
+  BrmResult rc = NO_ERROR;
+
+  explicit Opened(const xlx_test::Parts& changes) {
+    document.file.bytes = xlx_test::Package(changes);
+    document.pool.document = document.file.Io(false);
+    rc = xls_open(&document.pool, &wb, 1, nullptr, CEL_FORMAT_XLSX, nullptr);
+  }
+  ~Opened() { xls_open_release(&wb); }
+};
+
+std::string Core(const std::string& inside) {
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"
+         "<cp:coreProperties xmlns:cp=\"http://schemas.openxmlformats.org/package/2006/metadata/core-properties\" "
+         "xmlns:dc=\"http://purl.org/dc/elements/1.1/\" xmlns:dcterms=\"http://purl.org/dc/terms/\" "
+         "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">" +
+         inside + "</cp:coreProperties>";
+}
+
+std::string Expected(const std::string& title, const std::string& author, const std::string& description,
+                     uint32_t created, uint32_t saved) {
+  return "T " + xlx_test::Hex(title) + "\nA " + xlx_test::Hex(author) + "\nD " + xlx_test::Hex(description) +
+         "\nC " + std::to_string(created) + "\nM " + std::to_string(saved) + "\n";
+}
+
+TEST(XlxDocumentProperties, TheCorePartGivesTheFiveValues) {
+  struct Case {
+    const char* what;
+    bool has_core;
+    std::string core;
+    std::string expected;
+  };
+  const std::string nothing = Expected("", "", "", 0, 0);
+  const Case cases[] = {
+      {"every value", true,
+       Core("<dc:title>Quarterly budget</dc:title><dc:creator>Ann \xC3\x85sen</dc:creator>"
+            "<dc:description>Figures of \xE2\x82\xAC</dc:description><cp:lastModifiedBy>Bo</cp:lastModifiedBy>"
+            "<dcterms:created xsi:type=\"dcterms:W3CDTF\">2009-03-12T08:30:00Z</dcterms:created>"
+            "<dcterms:modified xsi:type=\"dcterms:W3CDTF\">2009-03-13T08:30:00Z</dcterms:modified>"),
+       Expected("Quarterly budget", "Ann \xC3\x85sen", "Figures of \xE2\x82\xAC", 1236846600u, 1236933000u)},
+      {"no core part", false, "", "error " + Code(xmlTokenizerEndOfInput) + "\n" + nothing},
+      {"an empty core element", true, Core(""), nothing},
+      {"an empty title element", true, Core("<dc:title/><dc:creator>Ann</dc:creator>"),
+       Expected("", "Ann", "", 0, 0)},
+      {"a date with fractional seconds", true,
+       Core("<dc:creator>Ann</dc:creator><dcterms:modified>2009-03-12T08:30:00.5Z</dcterms:modified>"),
+       "error 0xFFFFFFFF\n" + Expected("", "Ann", "", 0, 0)},
+      {"a part ending inside the element", true, "<cp:coreProperties><dc:title>Cut",
+       "error " + Code(xmlTokenizerEndOfInput) + "\n" + nothing},
+  };
+  for (const Case& c : cases) {
+    xlx_test::Parts parts;
+    if (c.has_core) parts["docProps/core.xml"] = c.core;
+    Opened opened(parts);
+    ASSERT_EQ(opened.rc, NO_ERROR) << c.what;
+    EXPECT_EQ(Listing(opened.wb), c.expected) << c.what;
+  }
+}
+
+// The package's one tokenizer is lent to the properties reader: reading them between other parts'
+// reads changes neither.
+TEST(XlxDocumentProperties, ReadingThemLeavesTheWorkbookAsItWas) {
+  Opened opened({{"docProps/core.xml", Core("<dc:title>T</dc:title>")},
+                 {"xl/worksheets/sheet1.xml",
+                  "<worksheet><sheetData><row r=\"1\"><c r=\"A1\"><v>42</v></c></row></sheetData></worksheet>"}});
+  ASSERT_EQ(opened.rc, NO_ERROR);
+  const std::string first = Listing(opened.wb);
+  EXPECT_EQ(first, Expected("T", "", "", 0, 0));
+  EXPECT_EQ(Listing(opened.wb), first);
+  std::map<std::string, std::string> cells;
+  open_test::AddCells(&cel_wb_sheet(opened.wb, 0)->cells, nullptr, &cells);
+  EXPECT_EQ(cells[" 0 0"], "N 42");
+}
+
+// Files whose properties we read otherwise than openpyxl, with the reason; reported, not failed on.
+struct Difference {
+  const char* file;
+  const char* reason;
+};
+
+const Difference kDifferences[] = {
+    {"51444.xlsx", "dates with hundredths of a second, which the reader refuses: the dialog shows nothing"},
+    {"InlineStrings.xlsx", "a date with hundredths of a second, which the reader refuses: the dialog shows nothing"},
+    {"ShrinkToFit.xlsx", "dates with hundredths of a second, which the reader refuses: the dialog shows nothing"},
+    {"clone_sheet.xlsx", "dates with hundredths of a second, which the reader refuses: the dialog shows nothing"},
+    {"1_NoIden.xlsx", "the core element in the default namespace, without the \"cp:\" prefix the reader looks for"},
+    {"49273.xlsx", "the core element in the default namespace, without the \"cp:\" prefix the reader looks for"},
+};
+
+const char* DifferenceOf(const std::string& file) {
+  for (const Difference& d : kDifferences) {
+    if (file == d.file) return d.reason;
+  }
+  return nullptr;
+}
+
+std::string BaseName(const std::string& path) { return path.substr(path.find_last_of('/') + 1); }
+
+TEST(XlxDocumentProperties, CorpusAgreesWithOpenpyxl) {
+  const std::vector<std::string> paths = officina::test::CorpusFiles({".xlsx", ".xlsm"});
+  if (paths.empty()) GTEST_SKIP() << "corpus folder absent";
+  std::string listing;
+  ASSERT_EQ(officina::test::RunPython(
+                officina::test::SourceDir() + "/cellarium-engine/xlsx/tests/openpyxl_properties.py", paths, &listing),
+            0);
+  size_t compared = 0, with_properties = 0;
+  std::vector<std::string> listed, unlisted;
+  for (const std::string& path : paths) {
+    const std::string theirs = xlx_test::Block(listing, path, "TADCMR");
+    if (theirs.rfind("R ", 0) == 0) continue;
+    Document document;
+    ASSERT_TRUE(document.Load(path)) << path;
+    xls_file* wb = nullptr;
+    if (xls_open(&document.pool, &wb, 1, nullptr, CEL_FORMAT_XLSX, nullptr) != NO_ERROR) continue;
+    BrmResult rc = NO_ERROR;
+    const std::string ours = Shown(wb, &rc);
+    xls_open_release(&wb);
+    ++compared;
+    if (theirs != Expected("", "", "", 0, 0)) ++with_properties;
+    if (ours == theirs) continue;
+    const char* reason = DifferenceOf(BaseName(path));
+    std::string line = BaseName(path) + (reason != nullptr ? std::string(" (") + reason + ")" : std::string()) +
+                       "\n  ours (read " + Code(rc) + "):\n" + ours + "  openpyxl:\n" + theirs;
+    (reason != nullptr ? listed : unlisted).push_back(line);
+  }
+  std::printf("xlsx corpus properties: %zu packages compared, %zu with properties, %zu listed differences, "
+              "%zu unlisted\n",
+              compared, with_properties, listed.size(), unlisted.size());
+  for (const std::string& line : listed) std::printf("  %s", line.c_str());
+  for (const std::string& line : unlisted) ADD_FAILURE() << line;
+}
+
+}  // namespace
