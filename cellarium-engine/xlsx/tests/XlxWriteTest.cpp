@@ -1485,6 +1485,10 @@ TEST_F(SaveFile, EachEditOfTheCorpusReadsBack) {
   for (size_t k = 0; k < chosen.size(); ++k) {
     std::vector<uint8_t> bytes;
     if (!officina::test::ReadFileBytes(chosen[k], &bytes)) continue;
+    if (!bytes.empty() && bytes[0] == 0xD0) {
+      refused.push_back(chosen[k] + ": encrypted (the encryption tests save it)");
+      continue;
+    }
     for (size_t e = 0; e < edits.size(); ++e) {
       const std::string book = docs + "/" + std::to_string(k) + "-" + std::to_string(e) + ".xlsx";
       ASSERT_TRUE(officina::test::WriteFileBytes(book, bytes));
@@ -1563,7 +1567,10 @@ TEST_F(SaveFile, EachEditOfTheCorpusReadsBack) {
   const size_t compared = verdict.compared;
   for (const Save& s : saves) {
     const std::string what = s.original + " " + s.edit;
-    if (xlx_test::Block(extras, s.shot.file, "R").size() > 0) continue;  // refused: judged above
+    // Refused packages are judged above; openpyxl reads the listed files otherwise.
+    if (xlx_test::Block(extras, s.shot.file, "R").size() > 0 || xlx_test::OpenpyxlDifferenceOf(s.original) != nullptr) {
+      continue;
+    }
     const std::string lines = SheetLines(extras, s.shot.file, s.marks.sheet, "MWBGAHP");
     if (lines.empty()) failures.push_back(what + ": openpyxl lists no sheet " + s.marks.sheet);
     if (!s.marks.present.empty() && lines.find(s.marks.present + "\n") == std::string::npos) {
