@@ -17,6 +17,7 @@
 #include "cellarium-engine/xlsx-model/WbCache.h"
 #include "cellarium-engine/xlsx/XlxFormulaText.h"
 #include "cellarium-engine/xlsx/XlxWriteXml.h"
+#include "cellarium-engine/xlsx/tests/XlxOpenpyxlDifferences.h"
 #include "cellarium-engine/xlsx/tests/XlxSaveSupport.h"
 
 namespace {
@@ -73,30 +74,6 @@ bool Same(const std::string& ours, const std::string& theirs) {
   return ours.size() >= 2 && theirs.size() >= 2 && ours[0] == 'E' && theirs[0] == 'E';
 }
 
-// Files where openpyxl reads otherwise, with the reason; their differences are reported, not failed on.
-struct Difference {
-  const char* file;
-  const char* reason;
-};
-
-const Difference kDifferences[] = {
-    {"52575_main.xlsx", "a formula result stored as an inline string, which openpyxl drops"},
-    {"duplicate-filename.xlsx", "two zip entries of one name: the later one is the part"},
-    {"64420.xlsm", "a macro sheet, which is no worksheet of this engine"},
-    {"sample-beta.xlsx", "the namespace of an early format, which openpyxl reads as empty"},
-    {"stress024.xlsx", "NOW and TODAY are recalculated at open: their stored results are from the day of writing"},
-    {"FormulaEvalTestData_Copy.xlsx",
-     "edge cases of the worksheet functions, recalculated at open: about a hundred results the function "
-     "library computes otherwise than the writer (open with the function library's issue)"},
-};
-
-const char* DifferenceOf(const std::string& file) {
-  for (const Difference& d : kDifferences) {
-    if (file == d.file) return d.reason;
-  }
-  return nullptr;
-}
-
 TEST(XlxOpen, CorpusCellsAgreeWithOpenpyxl) {
   std::vector<std::string> paths = officina::test::CorpusFiles({".xlsx", ".xlsm"});
   // XLX_CORPUS_ONLY=<part of a name> narrows the run to the files being looked into.
@@ -141,7 +118,7 @@ TEST(XlxOpen, CorpusCellsAgreeWithOpenpyxl) {
     }
     ++opened;
     EXPECT_EQ(listed, nullptr) << path << " opens although listed as refused";
-    const char* difference = DifferenceOf(BaseName(path));
+    const char* difference = xlx_test::OpenpyxlDifferenceOf(path);
     if (openpyxl_reads && difference != nullptr) {
       std::printf("  %s: differs from openpyxl, %s\n", BaseName(path).c_str(), difference);
     } else if (openpyxl_reads) {

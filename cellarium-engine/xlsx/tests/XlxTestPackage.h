@@ -45,13 +45,8 @@ struct StringSource {
   }
 };
 
-// A package of the standard parts, with the given parts added or replaced.
-inline std::vector<uint8_t> Package(const Parts& changes) {
-  Parts parts = {{"[Content_Types].xml", kContentTypes},
-                 {"xl/workbook.xml", Workbook("")},
-                 {"xl/_rels/workbook.xml.rels", kRels},
-                 {"xl/worksheets/sheet1.xml", "<worksheet><sheetData/></worksheet>"}};
-  for (const auto& [name, text] : changes) parts[name] = text;
+// A zip of exactly these entries, in name order.
+inline std::vector<uint8_t> Zip(const Parts& parts) {
   BrmZip::zlib_memory_opaque_data_s memory{};
   BrmZip::zlib_filefunc_def_s table{};
   BrmZip::fill_memory_filefunc(&table, &memory);
@@ -65,6 +60,16 @@ inline std::vector<uint8_t> Package(const Parts& changes) {
   std::vector<uint8_t> bytes(memory.data, memory.data + memory.size);
   std::free(memory.data);
   return bytes;
+}
+
+// A package of the standard parts, with the given parts added or replaced.
+inline std::vector<uint8_t> Package(const Parts& changes) {
+  Parts parts = {{"[Content_Types].xml", kContentTypes},
+                 {"xl/workbook.xml", Workbook("")},
+                 {"xl/_rels/workbook.xml.rels", kRels},
+                 {"xl/worksheets/sheet1.xml", "<worksheet><sheetData/></worksheet>"}};
+  for (const auto& [name, text] : changes) parts[name] = text;
+  return Zip(parts);
 }
 
 // The text of one entry of a package's bytes; empty when it is missing.

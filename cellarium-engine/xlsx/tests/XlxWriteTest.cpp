@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <set>
 #include <sstream>
@@ -21,6 +22,7 @@
 #include "cellarium-engine/open/tests/OpenTestSupport.h"
 #include "cellarium-engine/xlsx-model/SheetCache.h"
 #include "cellarium-engine/xlsx/XlxFormulaText.h"
+#include "cellarium-engine/xlsx/tests/XlxOpenpyxlDifferences.h"
 #include "cellarium-engine/xlsx/tests/XlxSaveSupport.h"
 #include "cellarium-engine/xlsx/tests/XlxTestPackage.h"
 #include "cellarium-engine/util/Ucs2.h"
@@ -244,6 +246,90 @@ BrmResult SaveCopy(const std::string& path, const std::string& target, const uin
   return rc;
 }
 
+// One saved corpus package for the openpyxl comparison: what it is called in faults, the package it
+// came from, the saved file and the model's cells when it was saved.
+struct SavedCells {
+  std::string what;
+  std::string original;
+  std::string saved;
+  const std::map<std::string, std::string>* cells;
+  std::set<std::string> linked;  // cells with a hyperlink in the save, keyed as the cells are
+};
+
+struct OpenpyxlVerdict {
+  size_t compared = 0;
+  std::vector<std::string> faults;
+  std::map<std::string, size_t> known;  // differences in the files openpyxl reads otherwise
+  std::vector<std::string> left_links;  // hyperlinks that stayed on cells the edit emptied
+};
+
+// openpyxl reads every cell of each save equal to the model, and no other. A save that openpyxl
+// refuses is a fault only when it reads the original; the differences in files that it reads
+// otherwise (the reader's tests list them) are counted and reported, not failed on.
+OpenpyxlVerdict CompareWithOpenpyxl(const std::vector<SavedCells>& saves) {
+  OpenpyxlVerdict verdict;
+  std::vector<std::string> files;
+  for (const SavedCells& s : saves) files.push_back(s.saved);
+  const std::string script = officina::test::SourceDir() + "/cellarium-engine/xlsx/tests/openpyxl_cells.py";
+  std::string cells;
+  if (!files.empty() && officina::test::RunPython(script, files, &cells) != 0) {
+    verdict.faults.push_back("openpyxl_cells.py failed");
+    return verdict;
+  }
+  const std::map<std::string, open_test::OracleFile> oracle = open_test::ParseOracle(cells);
+  std::vector<std::string> refused_originals;
+  for (const SavedCells& s : saves) {
+    auto found = oracle.find(s.saved);
+    if (found == oracle.end() || found->second.refused) refused_originals.push_back(s.original);
+  }
+  std::string originals;
+  if (!refused_originals.empty() && officina::test::RunPython(script, refused_originals, &originals) != 0) {
+    verdict.faults.push_back("openpyxl_cells.py failed on the originals");
+  }
+  const std::map<std::string, open_test::OracleFile> before = open_test::ParseOracle(originals);
+  for (const SavedCells& s : saves) {
+    auto found = oracle.find(s.saved);
+    if (found == oracle.end() || found->second.refused) {
+      auto was = before.find(s.original);
+      if (was != before.end() && !was->second.refused) {
+        verdict.faults.push_back(s.what + ": openpyxl refuses the saved package but reads the original: " +
+                                 (found == oracle.end() ? std::string("?") : found->second.reason));
+      }
+      continue;
+    }
+    std::vector<std::string> differ;
+    for (const auto& [key, form] : *s.cells) {
+      ++verdict.compared;
+      auto it = found->second.cells.find(key);
+      const std::string theirs = it == found->second.cells.end() ? "" : it->second;
+      if (!Same(form, theirs) && !(form == "T " && theirs.empty())) {
+        differ.push_back(s.what + " " + key + ": model '" + form + "' openpyxl '" + theirs + "'");
+      }
+    }
+    for (const auto& [key, theirs] : found->second.cells) {
+      if (s.cells->count(key) != 0) continue;
+      // openpyxl gives an empty cell with a hyperlink the link's target as its value.
+      if (s.linked.count(key) != 0) {
+        verdict.left_links.push_back(s.what + " " + key);
+        continue;
+      }
+      differ.push_back(s.what + " " + key + ": only openpyxl reads '" + theirs + "'");
+    }
+    if (xlx_test::OpenpyxlDifferenceOf(s.original) != nullptr) {
+      verdict.known[s.original] += differ.size();
+    } else {
+      verdict.faults.insert(verdict.faults.end(), differ.begin(), differ.end());
+    }
+  }
+  return verdict;
+}
+
+void PrintKnownDifferences(const OpenpyxlVerdict& verdict) {
+  for (const auto& [file, count] : verdict.known) {
+    std::printf("  %zu cells differ from openpyxl in %s: %s\n", count, file.c_str(), xlx_test::OpenpyxlDifferenceOf(file));
+  }
+}
+
 TEST(XlxSave, CorpusSavedUneditedReadsBackEverywhere) {
   std::vector<std::string> paths = officina::test::CorpusFiles({".xlsx", ".xlsm"});
   // Every sixth file keeps the run short; XLX_SAVE_ALL=1 saves them all, XLX_CORPUS_ONLY=<part of a
@@ -280,51 +366,173 @@ TEST(XlxSave, CorpusSavedUneditedReadsBackEverywhere) {
     saved.push_back(s);
   }
   std::vector<std::string> pairs;
-  std::vector<std::string> files;
+  std::vector<SavedCells> compared_saves;
   for (const Saved& s : saved) {
     pairs.push_back(s.original);
     pairs.push_back(s.saved);
-    files.push_back(s.saved);
+    compared_saves.push_back(SavedCells{s.original, s.original, s.saved, &s.cells});
   }
   std::string checks;
-  std::string cells;
   const std::string tests = officina::test::SourceDir() + "/cellarium-engine/xlsx/tests/";
-  if (!saved.empty()) {
-    ASSERT_EQ(officina::test::RunPython(tests + "saved_package_check.py", pairs, &checks), 0);
-    ASSERT_EQ(officina::test::RunPython(tests + "openpyxl_cells.py", files, &cells), 0);
-  }
+  if (!saved.empty()) ASSERT_EQ(officina::test::RunPython(tests + "saved_package_check.py", pairs, &checks), 0);
   std::string current;
   std::map<std::string, std::string> origin;
   for (const Saved& s : saved) origin[s.saved] = s.original;
+  std::vector<std::string> damaged;  // entries of originals that zipfile and the checker can not read
   std::istringstream in(checks);
   for (std::string line; std::getline(in, line);) {
     if (line.rfind("P ", 0) == 0) current = origin[line.substr(2)];
     if (line.rfind("X ", 0) == 0) failures.push_back(current + ": " + line.substr(2));
+    if (line.rfind("D ", 0) == 0) damaged.push_back(current + ": " + line.substr(2));
   }
-  const std::map<std::string, open_test::OracleFile> oracle = open_test::ParseOracle(cells);
-  size_t compared = 0;
-  for (const Saved& s : saved) {
-    // The early format's namespace, which openpyxl reads as empty (the reader's tests list it too).
-    if (s.original.find("sample-beta.xlsx") != std::string::npos) continue;
-    auto found = oracle.find(s.saved);
-    if (found == oracle.end() || found->second.refused) {
-      failures.push_back(s.original + ": openpyxl refuses the saved package: " +
-                         (found == oracle.end() ? std::string("?") : found->second.reason));
-      continue;
-    }
-    for (const auto& [key, form] : s.cells) {
-      ++compared;
-      auto it = found->second.cells.find(key);
-      const std::string theirs = it == found->second.cells.end() ? "" : it->second;
-      if (!Same(form, theirs) && !(form == "T " && theirs.empty())) {
-        failures.push_back(s.original + " " + key + ": model '" + form + "' openpyxl '" + theirs + "'");
-      }
-    }
-  }
-  std::printf("xlsx saves: %zu files, %zu saved, %zu not opened, %zu cells compared, %zu faults\n", paths.size(),
-              saved.size(), refused, compared, failures.size());
+  const OpenpyxlVerdict verdict = CompareWithOpenpyxl(compared_saves);
+  failures.insert(failures.end(), verdict.faults.begin(), verdict.faults.end());
+  const size_t compared = verdict.compared;
+  PrintKnownDifferences(verdict);
+  std::printf("xlsx saves: %zu files, %zu saved, %zu not opened, %zu cells compared, %zu original entries "
+              "damaged, %zu faults\n",
+              paths.size(), saved.size(), refused, compared, damaged.size(), failures.size());
+  for (const std::string& d : damaged) std::printf("  not compared: %s\n", d.c_str());
   for (size_t i = 0; i < failures.size() && i < 200; ++i) std::printf("  fault: %s\n", failures[i].c_str());
   EXPECT_TRUE(failures.empty());
+}
+
+// --- the package check itself -------------------------------------------------------------------
+
+// Spoils the CRC of one entry in both its local header and its directory record, as damaged
+// originals of the corpus have it.
+void SpoilCrc(std::vector<uint8_t>* zip, const std::string& name) {
+  const auto spoil = [zip, &name](const uint8_t* signature, size_t name_length_at, size_t name_at, size_t crc_at) {
+    for (size_t k = 0; k + name_at + name.size() <= zip->size(); ++k) {
+      if (std::memcmp(zip->data() + k, signature, 4) != 0) continue;
+      const size_t length = (*zip)[k + name_length_at] | ((*zip)[k + name_length_at + 1] << 8);
+      if (length == name.size() && std::memcmp(zip->data() + k + name_at, name.data(), length) == 0) {
+        (*zip)[k + crc_at] ^= 0x5A;
+      }
+    }
+  };
+  const uint8_t local[] = {'P', 'K', 3, 4};
+  const uint8_t central[] = {'P', 'K', 1, 2};
+  spoil(local, 26, 30, 14);
+  spoil(central, 28, 46, 16);
+}
+
+std::string TypesWith(const std::string& custom_type) {
+  std::string types =
+      "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+      "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+      "<Default Extension=\"xml\" ContentType=\"application/xml\"/><Default Extension=\"png\" ContentType=\"image/png\"/>"
+      "<Override PartName=\"/docProps/custom.xml\" ContentType=\"" + custom_type + "\"/>";
+  for (const char* part : {"/xl/worksheets/sheet1.xml", "/xl/worksheets/sheet2.xml"}) {
+    types += std::string("<Override PartName=\"") + part +
+             "\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/>";
+  }
+  return types + "</Types>";
+}
+
+std::string Relationships(const std::vector<std::pair<std::string, std::string>>& links) {
+  std::string rels = "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
+  for (size_t k = 0; k < links.size(); ++k) {
+    rels += "<Relationship Id=\"rId" + std::to_string(k + 1) +
+            "\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/" + links[k].first +
+            "\" Target=\"" + links[k].second + "\"/>";
+  }
+  return rels + "</Relationships>";
+}
+
+// A two-sheet package: each sheet has a drawing, both drawings show image1, the second also image2;
+// custom properties and an entry without a content type travel beside them.
+xlx_test::Parts CheckedOriginal() {
+  const std::string custom_type = "application/vnd.openxmlformats-officedocument.custom-properties+xml";
+  return {
+      {"[Content_Types].xml", TypesWith(custom_type)},
+      {"_rels/.rels", Relationships({{"officeDocument", "xl/workbook.xml"}, {"custom-properties", "docProps/custom.xml"}})},
+      {"docProps/custom.xml", "<Properties/>"},
+      {"misc/trash.dat", "kept as it is"},
+      {"xl/workbook.xml", "<workbook/>"},
+      {"xl/_rels/workbook.xml.rels", Relationships({{"worksheet", "worksheets/sheet1.xml"}, {"worksheet", "worksheets/sheet2.xml"}})},
+      {"xl/worksheets/sheet1.xml", "<worksheet/>"},
+      {"xl/worksheets/sheet2.xml", "<worksheet/>"},
+      {"xl/worksheets/_rels/sheet1.xml.rels", Relationships({{"drawing", "../drawings/drawing1.xml"}})},
+      {"xl/worksheets/_rels/sheet2.xml.rels", Relationships({{"drawing", "../drawings/drawing2.xml"}})},
+      {"xl/drawings/drawing1.xml", "<wsDr/>"},
+      {"xl/drawings/drawing2.xml", "<wsDr/>"},
+      {"xl/drawings/_rels/drawing1.xml.rels", Relationships({{"image", "../media/image1.png"}})},
+      {"xl/drawings/_rels/drawing2.xml.rels", Relationships({{"image", "../media/image1.png"}, {"image", "../media/image2.png"}})},
+      {"xl/media/image1.png", "png one"},
+      {"xl/media/image2.png", "png two"},
+  };
+}
+
+struct CheckCase {
+  const char* name;
+  std::function<void(xlx_test::Parts*)> save;  // what the save did to the original's entries
+  std::vector<std::string> faults;              // the faults the check must find, and no others
+};
+
+// The package check finds what a save lost of the parts it carries over, and nothing in a save that
+// dropped only a deleted sheet's parts; an original entry with a spoilt CRC is still compared.
+TEST(XlxSave, PackageCheckFindsWhatASaveLost) {
+  const auto drop_second_sheet = [](xlx_test::Parts* p) {
+    for (const char* entry : {"xl/worksheets/sheet2.xml", "xl/worksheets/_rels/sheet2.xml.rels", "xl/drawings/drawing2.xml",
+                              "xl/drawings/_rels/drawing2.xml.rels", "xl/media/image2.png"}) {
+      p->erase(entry);
+    }
+    (*p)["xl/_rels/workbook.xml.rels"] = Relationships({{"worksheet", "worksheets/sheet1.xml"}});
+  };
+  const CheckCase cases[] = {
+      {"the same entries", [](xlx_test::Parts*) {}, {}},
+      {"a carried-over part missing", [](xlx_test::Parts* p) { p->erase("docProps/custom.xml"); },
+       {"docProps/custom.xml missing"}},
+      {"a carried-over part changed", [](xlx_test::Parts* p) { (*p)["docProps/custom.xml"] = "<Properties> </Properties>"; },
+       {"docProps/custom.xml changed"}},
+      {"its content type changed", [](xlx_test::Parts* p) { (*p)["[Content_Types].xml"] = TypesWith("application/xml"); },
+       {"docProps/custom.xml content type"}},
+      {"the relationship to it lost",
+       [](xlx_test::Parts* p) { (*p)["_rels/.rels"] = Relationships({{"officeDocument", "xl/workbook.xml"}}); },
+       {"relationship custom-properties of the package to docprops/custom.xml lost"}},
+      {"a deleted sheet's parts left out", drop_second_sheet, {}},
+      {"a picture a kept sheet still shows left out",
+       [drop_second_sheet](xlx_test::Parts* p) {
+         drop_second_sheet(p);
+         p->erase("xl/media/image1.png");
+       },
+       {"xl/media/image1.png missing"}},
+  };
+  const std::string dir = officina::test::MakeTempDir();
+  std::vector<uint8_t> damaged = xlx_test::Zip(CheckedOriginal());
+  SpoilCrc(&damaged, "docProps/custom.xml");
+  const std::string original = dir + "/original.xlsx";
+  const std::string spoilt = dir + "/spoilt.xlsx";
+  ASSERT_TRUE(officina::test::WriteFileBytes(original, xlx_test::Zip(CheckedOriginal())));
+  ASSERT_TRUE(officina::test::WriteFileBytes(spoilt, damaged));
+  std::vector<std::string> pairs;
+  for (size_t k = 0; k < std::size(cases); ++k) {
+    xlx_test::Parts parts = CheckedOriginal();
+    cases[k].save(&parts);
+    pairs.push_back(original);
+    pairs.push_back(dir + "/saved" + std::to_string(k) + ".xlsx");
+    ASSERT_TRUE(officina::test::WriteFileBytes(pairs.back(), xlx_test::Zip(parts)));
+  }
+  pairs.insert(pairs.end(), {spoilt, dir + "/clean.xlsx"});
+  ASSERT_TRUE(officina::test::WriteFileBytes(pairs.back(), xlx_test::Zip(CheckedOriginal())));
+  std::string checks;
+  ASSERT_EQ(officina::test::RunPython(officina::test::SourceDir() + "/cellarium-engine/xlsx/tests/saved_package_check.py",
+                                      pairs, &checks),
+            0);
+  for (size_t k = 0; k <= std::size(cases); ++k) {
+    const bool last = k == std::size(cases);
+    SCOPED_TRACE(last ? "an original entry with a spoilt CRC" : cases[k].name);
+    const std::string file = pairs[2 * k + 1];
+    std::string block = checks.substr(checks.find("P " + file + "\n"));
+    block = block.substr(0, block.find("\nP ", 1) + 1);
+    const std::vector<std::string> expected = last ? std::vector<std::string>{} : cases[k].faults;
+    size_t lines = 0;
+    for (size_t at = block.find("\nX "); at != std::string::npos; at = block.find("\nX ", at + 1)) ++lines;
+    EXPECT_EQ(lines, expected.size()) << block;
+    for (const std::string& fault : expected) EXPECT_NE(block.find("X " + fault), std::string::npos) << block;
+    EXPECT_EQ(block.find("\nD "), std::string::npos) << block;
+  }
 }
 
 TEST(XlxSave, EncryptedPackageStaysEncryptedWithItsPassword) {
@@ -1045,6 +1253,347 @@ TEST(XlxSave, SwitchingSavesKeepTheTextsTheyAppended) {
   EXPECT_EQ(lines[3], lines[1]) << "the third sheet is carried over by the second save";
 }
 
+// --- every edit on the corpus --------------------------------------------------------------------
+
+constexpr cel_result kNotApplicable = 0xFFFFFFFFu;
+
+std::string Ref(int32_t column, int32_t row) {
+  char at[kXlxRefBuffer];
+  return cel_xlx_format_cell_ref(at, static_cast<uint32_t>(column), static_cast<uint32_t>(row));
+}
+
+std::string Code(cel_result rc) {
+  char code[16];
+  std::snprintf(code, sizeof code, "0x%08X", rc);
+  return code;
+}
+
+std::string Title(cel_file* file, int32_t sheet) {
+  uint16_t buffer[64] = {};
+  int32_t length = 0;
+  if (cel_get_sheet_title(file, sheet, buffer, 63, &length) != 0) return "";
+  return officina::test::Utf8(std::u16string(reinterpret_cast<const char16_t*>(buffer)));
+}
+
+// The first listed sheet whose cells can be edited, made active; -1 when there is none.
+int32_t FirstEditableSheet(cel_file* file) {
+  int32_t count = 0;
+  if (cel_get_sheet_count(file, &count) != 0) return -1;
+  for (int32_t s = 0; s < count; ++s) {
+    uint8_t possible = 0;
+    if (cel_set_active_sheet(file, s) == 0 && cel_file_is_edit_type_possible(file, 4, &possible) == 0 && possible != 0) {
+      return s;
+    }
+  }
+  return -1;
+}
+
+// The model's sheet behind a listed sheet.
+cel_sheet_cache_t* ListedSheet(cel_file* file, int32_t sheet) {
+  int32_t index = 0;
+  if (cel_get_workbook_sheet_index(file, sheet, &index) != 0) return nullptr;
+  return cel_wb_sheet(file->workbook, static_cast<uint32_t>(index));
+}
+
+bool IsFormula(cel_sheet_cache_t* sheet, uint32_t column, uint32_t row) {
+  BrmResult rc = NO_ERROR;
+  bool found = false;
+  const uint32_t position = sheet == nullptr ? 0 : cel_cell_cache_find_pos(&sheet->cells, column, row, &rc, &found);
+  if (sheet == nullptr || rc != NO_ERROR || !found) return false;
+  xls_cell_t* cell = cel_cell_cache_access(&sheet->cells, position, &rc);
+  const bool formula = cell != nullptr && cell->value.kind == XLS_KIND_FORMULA;
+  if (cell != nullptr) cel_cell_cache_release(cell);
+  return formula;
+}
+
+// The row below the last used one of a listed sheet.
+int32_t FreeRow(cel_file* file, int32_t sheet) {
+  int32_t used[2] = {0, 0};
+  int32_t maximum[2] = {0, 0};
+  if (cel_get_sheet_dimensions(file, sheet, used, maximum) != 0) return 0;
+  return used[1] < maximum[1] ? used[1] + 1 : used[1];
+}
+
+// What one edit of the corpus table leaves for the oracles to find: a line openpyxl_extras.py prints
+// in the sheet's block, a line it must not print there.
+struct EditMarks {
+  std::string sheet;
+  std::string present;
+  std::string absent;
+};
+
+struct CorpusEdit {
+  const char* name;
+  // Edits the open file, whose first editable sheet (given) is active.
+  std::function<cel_result(cel_file*, int32_t sheet, EditMarks*)> edit;
+  bool rewrites_comments = false;  // comments parts and their drawings are written anew
+};
+
+cel_result EnterText(cel_file* file, int32_t sheet, int32_t column, int32_t row, const std::string& text) {
+  return xlx_test::Enter(file, sheet, column, row, text);
+}
+
+const char kEditText[] = "Neu & <text> \xC3\xBC\xF0\x9F\x98\x80";
+
+std::vector<CorpusEdit> CorpusEdits() {
+  return {
+      {"a value over A1", [](cel_file* f, int32_t s, EditMarks*) { return EnterText(f, s, 0, 0, "42.5"); }},
+      {"a formula in a new row",
+       [](cel_file* f, int32_t s, EditMarks* m) {
+         const int32_t row = FreeRow(f, s);
+         // Typed in the engine's grammar, written in the package's.
+         m->present = "G " + Ref(1, row) + " A1&\"a\"\"b\"";
+         const cel_result rc = EnterText(f, s, 1, row, "=A1&\"a\\\"b\"");
+         // A column formatted as text keeps what is typed as text.
+         if (rc == 0 && !IsFormula(ListedSheet(f, s), 1, static_cast<uint32_t>(row))) m->present.clear();
+         return rc;
+       }},
+      {"the same new text on two sheets",
+       [](cel_file* f, int32_t s, EditMarks*) {
+         int32_t count = 0;
+         cel_result rc = EnterText(f, s, 2, FreeRow(f, s), kEditText);
+         if (rc == 0) rc = cel_get_sheet_count(f, &count);
+         uint8_t possible = 0;
+         if (rc == 0 && count > s + 1 && cel_set_active_sheet(f, count - 1) == 0 &&
+             cel_file_is_edit_type_possible(f, 4, &possible) == 0 && possible != 0) {
+           rc = EnterText(f, count - 1, 3, FreeRow(f, count - 1), kEditText);
+         }
+         cel_set_active_sheet(f, s);
+         return rc;
+       }},
+      {"a bold number",
+       [](cel_file* f, int32_t s, EditMarks* m) {
+         const int32_t row = FreeRow(f, s);
+         cel_result rc = EnterText(f, s, 0, row, "7");
+         cel_cell_format* format = nullptr;
+         if (rc == 0) rc = cel_get_cell_format(f, &format);
+         if (rc == 0) rc = cel_cell_format_set_boolean_value(format, cel_attr_bold, 1);
+         if (rc == 0) rc = cel_set_cell_format(f, format);
+         cel_release_cell_format(&format);
+         m->present = "B " + Ref(0, row);
+         return rc;
+       }},
+      {"a comment set",
+       [](cel_file* f, int32_t s, EditMarks* m) {
+         const cel_cell_reference at{4, FreeRow(f, s)};
+         const std::u16string note = officina::test::Wide("Note & <remark> \xC3\xBC\xF0\x9F\x98\x80");
+         m->present = "M " + Ref(at.column, at.row) + " " + xlx_test::Hex(officina::test::Utf8(note));
+         return cel_set_comment(f, &at, officina::test::U16(note), static_cast<int32_t>(note.size()));
+       }, true},
+      {"a comment deleted",
+       [](cel_file* f, int32_t, EditMarks* m) {
+         int32_t count = 0;
+         cel_get_sheet_count(f, &count);
+         for (int32_t s = 0; s < count; ++s) {
+           cel_sheet_cache_t* sheet = ListedSheet(f, s);
+           if (sheet == nullptr || sheet->type != 0 || sheet->comments.count == 0) continue;
+           const auto* comment = static_cast<const cel_comment_t*>(xls_array_slot(&sheet->comments, 0));
+           const cel_cell_reference at{static_cast<int32_t>(comment->column), static_cast<int32_t>(comment->row)};
+           m->sheet = Title(f, s);
+           m->absent = "M " + Ref(at.column, at.row) + " ";
+           const cel_result rc = cel_set_active_sheet(f, s);
+           return rc == 0 ? cel_delete_comment(f, &at) : rc;
+         }
+         return kNotApplicable;
+       }, true},
+      {"a sheet renamed",
+       [](cel_file* f, int32_t s, EditMarks* m) {
+         const std::u16string name = officina::test::Wide("A&B 'x' \xC3\xBC");
+         m->sheet = "A&B 'x' \xC3\xBC";
+         return cel_rename_sheet(f, s, officina::test::U16(name), static_cast<int32_t>(name.size()));
+       }},
+      {"two rows inserted", [](cel_file* f, int32_t, EditMarks*) { return cel_insert_rows(f, 1, 2); }, true},
+      {"a column deleted", [](cel_file* f, int32_t, EditMarks*) { return cel_delete_cols(f, 0, 1); }, true},
+      {"a sheet inserted first",
+       [](cel_file* f, int32_t, EditMarks* m) {
+         cel_result rc = cel_insert_sheet(f, 0);
+         m->sheet = Title(f, 0);
+         m->present = "B A2";
+         if (rc == 0) rc = EnterText(f, 0, 0, 1, "on the new sheet");
+         cel_cell_format* format = nullptr;
+         if (rc == 0) rc = cel_get_cell_format(f, &format);
+         if (rc == 0) rc = cel_cell_format_set_boolean_value(format, cel_attr_bold, 1);
+         if (rc == 0) rc = cel_set_cell_format(f, format);
+         cel_release_cell_format(&format);
+         return rc;
+       }},
+      {"the first sheet deleted",
+       [](cel_file* f, int32_t, EditMarks* m) {
+         int32_t count = 0;
+         cel_get_sheet_count(f, &count);
+         const cel_result rc = count < 2 ? kNotApplicable : cel_delete_sheet(f, 0);
+         m->sheet = Title(f, 0);
+         return rc;
+       }},
+  };
+}
+
+// The cells openpyxl_extras.py lists with a hyperlink in a file, keyed as the cell oracle keys them.
+std::set<std::string> LinkedCells(const std::string& extras, const std::string& file) {
+  std::set<std::string> keys;
+  std::istringstream in(xlx_test::Block(extras, file, "SL"));
+  std::string sheet;
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("S ", 0) == 0) {
+      const std::u16string title = officina::test::Wide(line.substr(2));
+      sheet = open_test::Hex16(reinterpret_cast<const unsigned short*>(title.c_str()));
+      continue;
+    }
+    uint32_t column = 0;
+    size_t k = 2;
+    for (; k < line.size() && line[k] >= 'A' && line[k] <= 'Z'; ++k) column = column * 26 + (line[k] - 'A' + 1);
+    const long row = std::strtol(line.c_str() + k, nullptr, 10);
+    if (column > 0 && row > 0) keys.insert(sheet + " " + std::to_string(row - 1) + " " + std::to_string(column - 1));
+  }
+  return keys;
+}
+
+// The lines of one sheet's part of a file's block of an oracle's output, of the kinds given.
+std::string SheetLines(const std::string& output, const std::string& file, const std::string& sheet,
+                       const std::string& kinds) {
+  const std::string block = xlx_test::Block(output, file, "S" + kinds);
+  const size_t at = sheet.empty() ? 0 : block.find("S " + sheet + "\n");
+  if (at == std::string::npos) return "";
+  const size_t next = block.find("\nS ", at + 1);
+  return block.substr(at, next == std::string::npos ? std::string::npos : next + 1 - at);
+}
+
+// Each edit of the table on corpus packages opened through the interface, saved over a copy:
+// the saved package passes the package checks against its original, openpyxl reads every cell equal
+// to the model (no more, no fewer) and finds the edit's mark. Every eighteenth package keeps the run
+// short; XLX_SAVE_ALL=1 takes them all, XLX_CORPUS_ONLY=<part of a name> the ones being looked into.
+TEST_F(SaveFile, EachEditOfTheCorpusReadsBack) {
+  std::vector<std::string> paths = officina::test::CorpusFiles({".xlsx", ".xlsm"});
+  const char* only = std::getenv("XLX_CORPUS_ONLY");
+  const bool all = std::getenv("XLX_SAVE_ALL") != nullptr;
+  std::vector<std::string> chosen;
+  for (size_t k = 0; k < paths.size(); ++k) {
+    if (only != nullptr ? paths[k].find(only) != std::string::npos : all || k % 18 == 0) chosen.push_back(paths[k]);
+  }
+  if (chosen.empty()) GTEST_SKIP() << "corpus folder absent";
+  const std::vector<CorpusEdit> edits = CorpusEdits();
+  struct Save {
+    std::string original;
+    std::string edit;
+    Snapshot shot;
+    EditMarks marks;
+    bool rewrites_comments;
+  };
+  std::vector<Save> saves;
+  std::vector<std::string> refused, declined, failures;
+  size_t opened = 0, not_applicable = 0;
+  for (size_t k = 0; k < chosen.size(); ++k) {
+    std::vector<uint8_t> bytes;
+    if (!officina::test::ReadFileBytes(chosen[k], &bytes)) continue;
+    if (!bytes.empty() && bytes[0] == 0xD0) {
+      refused.push_back(chosen[k] + ": encrypted (the encryption tests save it)");
+      continue;
+    }
+    for (size_t e = 0; e < edits.size(); ++e) {
+      const std::string book = docs + "/" + std::to_string(k) + "-" + std::to_string(e) + ".xlsx";
+      ASSERT_TRUE(officina::test::WriteFileBytes(book, bytes));
+      uint32_t signature[2] = {0, 0};
+      const cel_result open = cel_open_file(file, U16(officina::test::Wide(book)), nullptr, signature);
+      uint8_t protect = 0;
+      int32_t locked = 0;
+      const int32_t sheet = open == 0 ? FirstEditableSheet(file) : -1;
+      if (open == 0) cel_file_is_write_protected(file, &protect);
+      if (open == 0) cel_locked_by_unsupported_feature(file, &locked);
+      if (open != 0 || protect != 0 || locked != 0 || sheet < 0) {
+        refused.push_back(chosen[k] + ": " + (open != 0 ? "not opened " + Code(open)
+                                              : protect != 0 ? "write-protected"
+                                              : locked != 0 ? "locked by unsupported content"
+                                                            : "no editable sheet"));
+        cel_close_file(file);
+        break;
+      }
+      if (e == 0) ++opened;
+      EditMarks marks{Title(file, sheet), "", ""};
+      const cel_result rc = edits[e].edit(file, sheet, &marks);
+      if (rc == kNotApplicable) {
+        ++not_applicable;
+        cel_close_file(file);
+        continue;
+      }
+      if (rc != 0) {
+        declined.push_back(chosen[k] + " " + edits[e].name + ": " + Code(rc));
+        cel_close_file(file);
+        continue;
+      }
+      const cel_result saved = cel_save_file(file, signature);
+      if (saved != 0) {
+        failures.push_back(chosen[k] + " " + edits[e].name + ": save failed " + Code(saved));
+        cel_close_file(file);
+        continue;
+      }
+      {
+        current_wb_scope current(file->workbook);
+        saves.push_back(Save{chosen[k], edits[e].name, Snapshot{book, CellsOf(file->workbook), {}, {}}, marks,
+                             edits[e].rewrites_comments});
+      }
+      cel_close_file(file);
+    }
+  }
+  std::vector<std::string> pairs, comment_pairs{"--rewritten", R"(xl/(comments[^/]*\.xml|drawings/vmlDrawing[^/]*\.vml)$)"};
+  std::vector<std::string> files;
+  std::vector<SavedCells> compared_saves;
+  for (const Save& s : saves) {
+    (s.rewrites_comments ? comment_pairs : pairs).insert((s.rewrites_comments ? comment_pairs : pairs).end(),
+                                                         {s.original, s.shot.file});
+    files.push_back(s.shot.file);
+    compared_saves.push_back(SavedCells{s.original + " " + s.edit, s.original, s.shot.file, &s.shot.cells});
+  }
+  std::string checks, comment_checks, extras;
+  const std::string tests = officina::test::SourceDir() + "/cellarium-engine/xlsx/tests/";
+  if (!saves.empty()) {
+    ASSERT_EQ(officina::test::RunPython(tests + "saved_package_check.py", pairs, &checks), 0);
+    ASSERT_EQ(officina::test::RunPython(tests + "saved_package_check.py", comment_pairs, &comment_checks), 0);
+    checks += comment_checks;
+    ASSERT_EQ(officina::test::RunPython(tests + "openpyxl_extras.py", files, &extras), 0);
+  }
+  std::map<std::string, const Save*> by_file;
+  for (const Save& s : saves) by_file[s.shot.file] = &s;
+  const Save* current = nullptr;
+  std::istringstream in(checks);
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("P ", 0) == 0) current = by_file[line.substr(2)];
+    if (line.rfind("X ", 0) == 0 && current != nullptr) {
+      failures.push_back(current->original + " " + current->edit + ": " + line.substr(2));
+    }
+  }
+  for (SavedCells& s : compared_saves) s.linked = LinkedCells(extras, s.saved);
+  const OpenpyxlVerdict verdict = CompareWithOpenpyxl(compared_saves);
+  failures.insert(failures.end(), verdict.faults.begin(), verdict.faults.end());
+  const size_t compared = verdict.compared;
+  for (const Save& s : saves) {
+    const std::string what = s.original + " " + s.edit;
+    // Refused packages are judged above; openpyxl reads the listed files otherwise.
+    if (xlx_test::Block(extras, s.shot.file, "R").size() > 0 || xlx_test::OpenpyxlDifferenceOf(s.original) != nullptr) {
+      continue;
+    }
+    const std::string lines = SheetLines(extras, s.shot.file, s.marks.sheet, "MWBGAHP");
+    if (lines.empty()) failures.push_back(what + ": openpyxl lists no sheet " + s.marks.sheet);
+    if (!s.marks.present.empty() && lines.find(s.marks.present + "\n") == std::string::npos) {
+      failures.push_back(what + ": openpyxl does not read " + s.marks.present);
+    }
+    if (!s.marks.absent.empty() && lines.find(s.marks.absent) != std::string::npos) {
+      failures.push_back(what + ": openpyxl still reads " + s.marks.absent);
+    }
+  }
+  PrintKnownDifferences(verdict);
+  std::printf("xlsx edits: %zu files, %zu opened editable, %zu saves, %zu edits not applicable, %zu declined, "
+              "%zu cells compared, %zu hyperlinks left behind, %zu faults\n",
+              chosen.size(), opened, saves.size(), not_applicable, declined.size(), compared,
+              verdict.left_links.size(), failures.size());
+  // Hyperlinks are carried in the sheet part as they were read: rows and columns that move do not
+  // move them yet. Counted and shown, not failed on, until the model holds them.
+  for (const std::string& l : verdict.left_links) std::printf("  hyperlink left behind: %s\n", l.c_str());
+  for (const std::string& r : refused) std::printf("  refused: %s\n", r.c_str());
+  for (const std::string& d : declined) std::printf("  declined: %s\n", d.c_str());
+  for (size_t i = 0; i < failures.size() && i < 200; ++i) std::printf("  fault: %s\n", failures[i].c_str());
+  EXPECT_TRUE(failures.empty());
+}
+
 // cel_create_file makes an .xlsx that the program then edits and saves like any opened one.
 TEST_F(SaveFile, CreatedAsXlsxEditedAndSaved) {
   const std::string book = docs + "/new.xlsx";
@@ -1067,6 +1616,89 @@ TEST_F(SaveFile, CreatedAsXlsxEditedAndSaved) {
   shots.push_back(Take(file, book, keep + "/created.xlsx", {"M C3 " + xlx_test::Hex("new note")}));
   EXPECT_EQ(shots[0].formulas, std::set<std::string>{"Sheet1 G B1 A1*4"});
   CheckSnapshots(shots, "-");
+}
+
+// A workbook made through cel_create_file, given values, formulas, formats and comments on two
+// sheets and saved, is read by LibreOffice: every cell equal to the model, and the formulas, the bold
+// font, the number format and the comments where they were made.
+TEST_F(SaveFile, CreatedAsXlsxReadByLibreOffice) {
+  if (!officina::test::LibreOfficeAvailable()) GTEST_SKIP() << officina::test::kLibreOfficeAbsent;
+  const std::string book = docs + "/made.xlsx";
+  uint32_t signature[2] = {0, 0};
+  ASSERT_EQ(0u, cel_create_file(file, U16(Wide16(book)), 1, signature));
+  struct Typed {
+    int32_t sheet, column, row;
+    const char* text;
+  };
+  const Typed typed[] = {
+      {0, 0, 0, "12.5"},          {0, 0, 1, "0.25"},     {0, 0, 2, "-3"},
+      {0, 1, 0, "=A1*4"},         {0, 1, 1, "=SUM(A1:A3)"}, {0, 1, 2, "=1/0"},
+      {0, 2, 0, "Text & <more> \xC3\xBC\xF0\x9F\x98\x80"}, {0, 2, 1, "=C1&\"!\""},
+      {1, 0, 0, "7"},             {1, 1, 0, "=Sheet1!A1+A1"},
+  };
+  for (const Typed& t : typed) ASSERT_EQ(0u, xlx_test::Enter(file, t.sheet, t.column, t.row, t.text)) << t.text;
+  struct Formatted {
+    int32_t column, row;
+    uint32_t kind;
+    const char* number_format;
+  };
+  const Formatted formats[] = {{0, 0, cel_attr_bold, nullptr}, {2, 0, cel_attr_bold, nullptr},
+                               {0, 1, cel_attr_number_format, "0.00%"}};
+  ASSERT_EQ(0u, cel_set_active_sheet(file, 0));
+  for (const Formatted& f : formats) {
+    const cel_cell_reference at{f.column, f.row};
+    ASSERT_EQ(0u, cel_select_cell(file, &at));
+    cel_cell_format* format = nullptr;
+    ASSERT_EQ(0u, cel_get_cell_format(file, &format));
+    const std::u16string text = f.number_format != nullptr ? Wide16(f.number_format) : u"";
+    const cel_result rc = f.number_format != nullptr
+                              ? cel_cell_format_set_string_value(format, f.kind, U16(text), static_cast<int32_t>(text.size()))
+                              : cel_cell_format_set_boolean_value(format, f.kind, 1);
+    EXPECT_EQ(rc, 0u);
+    EXPECT_EQ(cel_set_cell_format(file, format), 0u);
+    cel_release_cell_format(&format);
+  }
+  struct Note {
+    int32_t sheet, column, row;
+    const char* text;
+  };
+  const Note notes[] = {{0, 3, 3, "a note & <more> \xC3\xBC"}, {1, 1, 1, "second sheet's note"}};
+  for (const Note& n : notes) {
+    ASSERT_EQ(0u, cel_set_active_sheet(file, n.sheet));
+    const cel_cell_reference at{n.column, n.row};
+    const std::u16string text = officina::test::Wide(n.text);
+    ASSERT_EQ(0u, cel_set_comment(file, &at, officina::test::U16(text), static_cast<int32_t>(text.size())));
+  }
+  ASSERT_EQ(0u, cel_save_file(file, signature));
+  std::map<std::string, std::string> model;
+  {
+    current_wb_scope current(file->workbook);
+    model = CellsOf(file->workbook);
+  }
+  std::string office;
+  ASSERT_EQ(officina::test::RunPython(officina::test::SourceDir() + "/cellarium-engine/xlsx/tests/lo_read.py",
+                                      {"--book", book}, &office),
+            0);
+  const std::map<std::string, open_test::OracleFile> oracle = open_test::ParseOracle(office);
+  auto found = oracle.find(book);
+  ASSERT_TRUE(found != oracle.end() && !found->second.refused) << office;
+  EXPECT_EQ(model.size(), 10u);
+  for (const auto& [key, form] : model) {
+    auto it = found->second.cells.find(key);
+    const std::string theirs = it == found->second.cells.end() ? "" : it->second;
+    EXPECT_TRUE(open_test::SameResult(form, theirs) || Same(form, theirs)) << key << " ours " << form << " LibreOffice " << theirs;
+  }
+  EXPECT_EQ(found->second.cells.size(), model.size());
+  const std::vector<std::pair<std::string, std::vector<std::string>>> expected = {
+      {"Sheet1",
+       {"G B1 A1*4", "G B2 SUM(A1:A3)", "G B3 1/0", "G C2 C1&\"!\"", "B A1", "B C1", "K A2 0.00%",
+        "M D4 " + xlx_test::Hex(notes[0].text) + " "}},
+      {"Sheet2", {"G B1 $Sheet1.A1+A1", "M B2 " + xlx_test::Hex(notes[1].text) + " "}},
+  };
+  for (const auto& [sheet, lines] : expected) {
+    const std::string block = SheetLines(office, book, HexUtf16(sheet), "GBKM");
+    for (const std::string& line : lines) EXPECT_NE(block.find(line), std::string::npos) << line << "\n" << block;
+  }
 }
 
 // A target that fills up at every point of the save: the save fails with the disk's code, leaves no

@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Prints what LibreOffice reads of each workbook, headless, one LibreOffice for all files:
 
-    lo_read.py [--cells | --computed | --formulas] FILE...
+    lo_read.py [--cells | --computed | --formulas | --book] FILE...
 
 For each file "F <path>", then per sheet "S <name>" followed by one line per comment:
 "M <cell> <text as UTF-8 hex> <author as UTF-8 hex>". With --cells, in the cell oracle's form of
@@ -10,13 +10,17 @@ something, "C <row> <column> N <number>", "C <row> <column> T <text as UTF-16LE 
 "C <row> <column> E <error code of the file format>" (rows and columns from 0). --computed prints
 the same after LibreOffice has recalculated every formula itself. With --formulas,
 after recalculating, one line per formula cell of the first sheet: "G <cell> <formula without its =>
-<result>", the result a number printed with %.15g, a text, or an error as a cell shows it. "R <reason>" when
-LibreOffice can not open the file. Needs LibreOffice through testsupport/lo_session.py; run with
+<result>", the result a number printed with %.15g, a text, or an error as a cell shows it. --book
+prints, per sheet, the --cells lines and then per cell "G <cell> <formula without its =>" for a
+formula, "B <cell>" for a bold font, "K <cell> <number format>" for a number format other than
+General, and the comment lines. "R <reason>" when LibreOffice can not open the file. Needs LibreOffice through testsupport/lo_session.py; run with
 /usr/bin/python3.
 """
 import sys
 
 import lo_session
+from com.sun.star.awt.FontWeight import BOLD
+from com.sun.star.sheet.FormulaResult import STRING
 from com.sun.star.table.CellContentType import EMPTY, FORMULA, TEXT
 
 
@@ -53,7 +57,7 @@ def cell_line(cell, row, column):
     # content is its formula's text.
     if kind == TEXT:
         return "C %d %d T %s" % (row, column, hex16(cell.getFormula()))
-    if kind == FORMULA and cell.FormulaResultType2 == TEXT:
+    if kind == FORMULA and cell.FormulaResultType2 == STRING:
         return "C %d %d T %s" % (row, column, hex16(cell.getString()))
     return "C %d %d N %r" % (row, column, cell.getValue())
 
@@ -74,7 +78,7 @@ def formula_result(cell):
     if cell.getError() != 0:
         code = ERRORS.get(cell.getError())
         return ERROR_TEXTS[code] if code is not None else "#ERR%d" % cell.getError()
-    if cell.FormulaResultType2 == TEXT:
+    if cell.FormulaResultType2 == STRING:
         return cell.getString()
     return "%.15g" % cell.getValue()
 
@@ -90,6 +94,28 @@ def print_formulas(sheet):
                 print("G %s%d %s %s" % (column_name(column), row + 1, cell.getFormula()[1:], formula_result(cell)))
 
 
+def print_book(doc, sheet):
+    print_cells(sheet)
+    formats = doc.getNumberFormats()
+    cursor = sheet.createCursor()
+    cursor.gotoEndOfUsedArea(False)
+    end = cursor.getRangeAddress()
+    for row in range(end.EndRow + 1):
+        for column in range(end.EndColumn + 1):
+            cell = sheet.getCellByPosition(column, row)
+            at = "%s%d" % (column_name(column), row + 1)
+            if cell.getType() == FORMULA:
+                print("G %s %s" % (at, cell.getFormula()[1:]))
+            if cell.CharWeight >= BOLD:
+                print("B %s" % at)
+            number_format = formats.getByKey(cell.NumberFormat).FormatString
+            if number_format != "General":
+                print("K %s %s" % (at, number_format))
+    for note in sheet.getAnnotations():
+        at = note.getPosition()
+        print("M %s%d %s %s" % (column_name(at.Column), at.Row + 1, hexed(note.getString()), hexed(note.getAuthor())))
+
+
 def print_comments(sheet):
     print("S %s" % sheet.getName())
     for note in sheet.getAnnotations():
@@ -98,7 +124,7 @@ def print_comments(sheet):
 
 
 def main(args):
-    mode = args[0] if args[:1] in (["--cells"], ["--computed"], ["--formulas"]) else None
+    mode = args[0] if args[:1] in (["--cells"], ["--computed"], ["--formulas"], ["--book"]) else None
     paths = args[1:] if mode else args
     with lo_session.LibreOffice() as office:
         for path in paths:
@@ -116,6 +142,8 @@ def main(args):
                 for k in range(sheets.getCount() if mode != "--formulas" else 0):
                     if mode in ("--cells", "--computed"):
                         print_cells(sheets.getByIndex(k))
+                    elif mode == "--book":
+                        print_book(doc, sheets.getByIndex(k))
                     else:
                         print_comments(sheets.getByIndex(k))
             finally:

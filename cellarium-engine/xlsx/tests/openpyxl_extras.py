@@ -6,7 +6,8 @@
 For each file "F <path>", then per worksheet "S <name>" followed by "M <cell> <comment text as
 UTF-8 hex>" and "W <cell> <author as UTF-8 hex>" for each comment, "B <cell>" for each cell whose font is bold, "G <cell> <formula without
 its leading =>" for each formula cell (members of a shared formula translated to their cells, as
-openpyxl does), "A <cell> <range>" for the first cell of each array formula, "H <state>" for a sheet
+openpyxl does), "L <cell>" for each cell with a hyperlink, "A <cell> <range>" for the first cell of
+each array formula, "H <state>" for a sheet
 that is not visible and "P <sheet 0|1> <password hash>" for a sheet with protection; "R <reason>"
 when openpyxl refuses the file. With --comments only the "S", "M" and "W" lines are printed, for
 worksheets only, and files without a comments part print only their "F" line. With --comments-part
@@ -79,6 +80,8 @@ def main(paths):
                 if cell.comment is not None:
                     print("M %s %s" % (cell.coordinate, cell.comment.text.encode("utf-8").hex()))
                     print("W %s %s" % (cell.coordinate, (cell.comment.author or "").encode("utf-8").hex()))
+                if cell.hyperlink is not None:
+                    print("L %s" % cell.coordinate)
                 if cell.value is not None and cell.font is not None and cell.font.b:
                     print("B %s" % cell.coordinate)
                 if cell.data_type == "f" and isinstance(cell.value, str):
