@@ -116,6 +116,36 @@ bool GreaterOrEqual(const xls_basic_value_t* v, const xls_value_t* operand) {
   return SameKind(v, operand, &order) && order >= 0;
 }
 
+bool IsEmptyText(const xls_basic_value_t* v) {
+  return v->type == XLS_VALUE_TEXT && (v->text == nullptr || v->text[0] == 0);
+}
+
+// A criterion that names nothing after its sign selects by emptiness, as other programs do: the empty
+// text alone the cells that show nothing (empty cells and empty texts), "=" alone the empty cells, "<>"
+// alone every cell that is not empty. Comparing with an empty text would never select an empty cell.
+bool ShowsNothing(const xls_basic_value_t* v, const xls_value_t*) {
+  return v->type == XLS_VALUE_EMPTY || IsEmptyText(v);
+}
+
+bool IsEmpty(const xls_basic_value_t* v, const xls_value_t*) {
+  return v->type == XLS_VALUE_EMPTY;
+}
+
+bool IsNotEmpty(const xls_basic_value_t* v, const xls_value_t*) {
+  return v->type != XLS_VALUE_EMPTY;
+}
+
+// The emptiness predicate that replaces an equality or inequality with nothing after its sign.
+xls_criteria_predicate_t EmptinessPredicate(xls_criteria_predicate_t predicate, bool signed_equal) {
+  if (predicate == NotEqual) {
+    return IsNotEmpty;
+  }
+  if (predicate == Equal) {
+    return signed_equal ? IsEmpty : ShowsNothing;
+  }
+  return predicate;
+}
+
 bool StartsWith(const unsigned short* text, char a, char b = 0) {
   return text[0] == static_cast<unsigned short>(a) && (b == 0 || text[1] == static_cast<unsigned short>(b));
 }
@@ -222,7 +252,15 @@ BrmResult xls_parse_criteria(const xls_value_t* criterion, xls_criteria_predicat
   } else {
     *predicate = Equal;
   }
+  if (compare && rest[0] == 0) {
+    *predicate = EmptinessPredicate(*predicate, rest != text);
+  }
   const BrmResult rc = TextOperand(rest, operand, locale);
   std::free(text);
   return rc;
+}
+
+bool xls_criteria_selects_empty(xls_criteria_predicate_t predicate, const xls_value_t* operand) {
+  static const xls_basic_value_t kEmpty{};
+  return predicate(&kEmpty, operand);
 }

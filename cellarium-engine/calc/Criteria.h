@@ -14,6 +14,8 @@ typedef bool (*xls_criteria_predicate_t)(const xls_basic_value_t* value, const x
 // an empty criterion selects everything (database criteria) instead of nothing.
 BrmResult xls_parse_criteria(const xls_value_t* criterion, xls_criteria_predicate_t* predicate, xls_value_t* operand,
                              const xls_locale* locale, bool compare, bool empty_matches_all);
+// Whether the criterion selects an empty cell, and so the positions of a range that hold no cell.
+bool xls_criteria_selects_empty(xls_criteria_predicate_t predicate, const xls_value_t* operand);
 
 // One test of a criteria row.
 struct xls_criteria_test {

@@ -78,6 +78,47 @@ BrmResult TakeFromSumRange(xls_value_t* result, xls_recalc_env* env, const xls_r
   return rc;
 }
 
+// Positions of the range on all its sheets, stored or not.
+double Positions(const xls_range_span& span) {
+  return (static_cast<double>(span.rect.last_row) - span.rect.first_row + 1) *
+         (static_cast<double>(span.rect.last_column) - span.rect.first_column + 1) * span.sheets;
+}
+
+// Takes, for each position of the range that holds no cell, the sum range's cell at its offset. Only
+// the part of the sum range its sheet stores can hold a number, so only that part is visited.
+BrmResult TakeForMissingCells(xls_value_t* result, xls_recalc_env* env, const xls_range_span& range,
+                              const xls_range_span& sum_range, double* sum) {
+  xls_sheet_t* sheet = range.first_sheet;
+  BrmResult rc = NO_ERROR;
+  for (int32_t s = 0; rc == NO_ERROR && s < range.sheets; ++s, sheet = xls_range_sheet_after(env, sheet, 1)) {
+    const int32_t step = s < sum_range.sheets ? s : sum_range.sheets - 1;
+    xls_sheet_t* sum_sheet = step < 0 ? nullptr : xls_range_sheet_after(env, sum_range.first_sheet, step);
+    if (sheet == nullptr || sum_sheet == nullptr) {
+      continue;
+    }
+    const int32_t down = sum_range.rect.first_row - range.rect.first_row;
+    const int32_t across = sum_range.rect.first_column - range.rect.first_column;
+    const cell_rect_t shifted{range.rect.first_row + down, range.rect.first_column + across,
+                              range.rect.last_row + down, range.rect.last_column + across};
+    const cell_rect_t stored = xls_range_clip_to_used(env, sum_sheet, shifted);
+    for (int32_t row = stored.first_row; rc == NO_ERROR && row <= stored.last_row; ++row) {
+      for (int32_t column = stored.first_column; rc == NO_ERROR && column <= stored.last_column; ++column) {
+        xls_basic_value_t value{};
+        uint32_t kind = XLS_RECALC_MISSING;
+        rc = xls_recalc_read_basic(env, sheet, row - down, column - across, &value, &kind);
+        xls_free_basic_value(&value);
+        if (rc != NO_ERROR) {
+          SetError(result, BIFF_ERR_FUNC_FAILED);
+        } else if (kind == XLS_RECALC_MISSING) {
+          const xls_range_cell cell{sheet, row - down, column - across, kind, nullptr};
+          rc = TakeFromSumRange(result, env, range, sum_range, cell, s, sum);
+        }
+      }
+    }
+  }
+  return rc;
+}
+
 }  // namespace
 
 void xls_func_countif(xls_value_t* result, xls_recalc_env* env, xls_value_t* args, int) {
@@ -90,13 +131,20 @@ void xls_func_countif(xls_value_t* result, xls_recalc_env* env, xls_value_t* arg
     return;
   }
   double counted = 0;
+  double stored = 0;
   const BrmResult rc = xls_range_each_cell(env, args[0].range, result, [&](const xls_range_cell& cell) {
     counted += criterion.predicate(cell.value, &criterion.operand) ? 1 : 0;
+    ++stored;
     return NO_ERROR;
   });
   if (rc != NO_ERROR) {
     SetError(result, rc == sdmErrRef ? BIFF_ERR_REF : BIFF_ERR_FUNC_FAILED);
     return;
+  }
+  xls_range_span span{};
+  if (xls_criteria_selects_empty(criterion.predicate, &criterion.operand) &&
+      xls_range_span_of(env, args[0].range, &span, result) == NO_ERROR) {
+    counted += Positions(span) - stored;
   }
   functions::SetWhole(result, counted);
 }
@@ -161,6 +209,10 @@ void xls_func_sumif(xls_value_t* result, xls_recalc_env* env, xls_value_t* args,
         return NO_ERROR;
       });
     }
+    if (rc == NO_ERROR && sum_arg != nullptr && functions::IsRange(*sum_arg) &&
+        xls_criteria_selects_empty(criterion.predicate, &criterion.operand)) {
+      rc = TakeForMissingCells(result, env, span, sum_span, &sum);
+    }
   }
   if (rc != NO_ERROR) {
     functions::FailWith(result, rc == sdmErrError || rc == sdmErrRef ? rc : BrmResult{0x073700FF});
@@ -179,8 +231,7 @@ void xls_func_countblank(xls_value_t* result, xls_recalc_env* env, xls_value_t* 
   if (xls_range_span_of(env, args[0].range, &span, result) != NO_ERROR) {
     return;
   }
-  const double positions = (static_cast<double>(span.rect.last_row) - span.rect.first_row + 1) *
-                           (static_cast<double>(span.rect.last_column) - span.rect.first_column + 1) * span.sheets;
+  const double positions = Positions(span);
   double filled = 0;
   const BrmResult rc = xls_range_each_cell(env, args[0].range, result, [&](const xls_range_cell& cell) {
     filled += IsBlank(*cell.value) ? 0 : 1;

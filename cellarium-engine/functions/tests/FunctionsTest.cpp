@@ -430,6 +430,35 @@ TEST(ConditionalFunctions, CriteriaCountAndSum) {
                 });
 }
 
+// A criterion naming nothing after its sign selects by emptiness: stored empty cells (formatted, no
+// value) count like the positions that hold no cell.
+TEST(ConditionalFunctions, EmptyCriteriaSelectEmptyCellsStoredOrNot) {
+  FunctionSheet sheet;
+  sheet.Number("A1", 1);
+  sheet.Empty("A2");
+  sheet.Text("A3", "");
+  sheet.Text("A4", "x");
+  sheet.Number("B1", 1);
+  sheet.Number("B2", 2);
+  sheet.Number("B3", 4);
+  sheet.Number("B4", 8);
+  sheet.Number("B5", 16);
+  sheet.Number("B6", 32);
+  Check(&sheet, {
+                    {"COUNTIF(A1:A6,\"\")", "i4"},
+                    {"COUNTIF(A1:A6,\"=\")", "i3"},
+                    {"COUNTIF(A1:A6,\"<>\")", "i3"},
+                    {"COUNTIF(A1:A6,A3)", "i4"},
+                    {"COUNTIF(A1:A6,A6)", "i0"},
+                    {"COUNTIF(A1:A6,\">=\")", "i2"},
+                    {"COUNTIF(A:A,\"=\")", "i65533"},
+                    {"SUMIF(A1:A6,\"\",B1:B6)", "54"},
+                    {"SUMIF(A1:A6,\"=\",B1:B6)", "50"},
+                    {"SUMIF(A1:A6,\"<>\",B1:B6)", "13"},
+                    {"SUMIF(A2:A6,\"=\",B1:B5)", "25"},
+                });
+}
+
 TEST(DatabaseFunctions, CriteriaRangesSelectRecords) {
   FunctionSheet sheet;
   // The database C1:E5 with headings Name, Price, Count; criteria in G1:H3.
