@@ -1,7 +1,5 @@
-// Parts whose elements carry a prefix bound to the main namespace instead of using it as the default
-// namespace, as some producers write them. Whatever opening and saving make of such a part, the
-// document's cells are never lost: either they come back after a save, or the save is refused and the
-// document stays as it was.
+// Parts whose elements carry a prefix bound to the spreadsheet namespace instead of using it as the
+// default namespace, as some producers write them.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -41,6 +39,8 @@ const std::string kPackageRels =
     "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\" "
     "Target=\"xl/workbook.xml\"/></Relationships>";
 
+const char kMargins[] = " left=\"0.5\" right=\"0.5\" top=\"1\" bottom=\"1\" header=\"0.25\" footer=\"0.25\"";
+
 // The element's name with the prefix x when prefixed.
 std::string Name(bool prefixed, const std::string& name) { return prefixed ? "x:" + name : name; }
 
@@ -69,8 +69,8 @@ xlx_test::Parts Book(const std::string& prefixed) {
   parts["xl/worksheets/sheet1.xml"] = root("sheet", "worksheet", "") + "<" + p("sheet", "sheetData") + "><" +
                                       p("sheet", "row") + " r=\"1\">" + cell("A1", "", "42") +
                                       cell("B1", " t=\"s\"", "0") + cell("C1", " s=\"1\"", "2.5") + "</" +
-                                      p("sheet", "row") + "></" + p("sheet", "sheetData") + "></" +
-                                      p("sheet", "worksheet") + ">";
+                                      p("sheet", "row") + "></" + p("sheet", "sheetData") + "><" + p("sheet", "pageMargins") +
+                                      kMargins + "/></" + p("sheet", "worksheet") + ">";
   parts["xl/sharedStrings.xml"] = root("strings", "sst", " count=\"1\" uniqueCount=\"1\"") + "<" + p("strings", "si") +
                                   "><" + p("strings", "t") + ">old text</" + p("strings", "t") + "></" +
                                   p("strings", "si") + "></" + p("strings", "sst") + ">";
@@ -97,21 +97,58 @@ std::string Cells(const std::string& path) {
   return first == std::string::npos ? std::string() : output.substr(first + 1);
 }
 
+// What the program shows in the first row of the first sheet, "|" after each cell.
+std::string FirstRow(cel_file* file) {
+  std::string row;
+  for (int32_t column = 0; column < 3; ++column) {
+    const cel_cell_reference at{column, 0};
+    uint16_t buffer[64] = {};
+    uint16_t capacity = 64;
+    if (cel_select_cell(file, &at) != 0 || cel_get_cell_contents(file, buffer, &capacity) != 0) return "unread";
+    for (uint16_t k = 0; k < capacity && buffer[k] != 0; ++k) row += static_cast<char>(buffer[k]);
+    row += "|";
+  }
+  return row;
+}
+
+// Occurrences of text in part.
+size_t Count(const std::string& part, const std::string& text) {
+  size_t n = 0;
+  for (size_t at = part.find(text); at != std::string::npos; at = part.find(text, at + 1)) ++n;
+  return n;
+}
+
 class PrefixedParts : public xlx_test::SavedBook {};
 
-// Every book is read whole by openpyxl first, so each is a sound workbook. Opening may refuse one and
-// a save may refuse to write it; a save that succeeds keeps every old cell beside the new one.
-TEST_F(PrefixedParts, CellsAreNeverLostBySaving) {
-  const char* const cases[] = {"", "sheet", "workbook", "strings", "styles", "sheet workbook strings styles"};
+// Every book is read whole by openpyxl first, so each is a sound workbook. The books the program reads
+// show their cells and are saved with the new one beside them, the elements the save does not write
+// kept with their prefix in their place; a book still refused on opening or saving stays as it was.
+TEST_F(PrefixedParts, CellsAreReadAndNeverLostBySaving) {
+  struct Case {
+    const char* prefixed;
+    bool read;  // the program opens and saves it
+  };
+  const Case cases[] = {{"", true},
+                        {"sheet", true},
+                        {"strings", true},
+                        {"sheet strings", true},
+                        {"workbook", false},
+                        {"styles", false},
+                        {"sheet workbook strings styles", false}};
   for (size_t k = 0; k < sizeof cases / sizeof cases[0]; ++k) {
-    SCOPED_TRACE(std::string("prefixed parts: \"") + cases[k] + "\"");
+    const Case& c = cases[k];
+    SCOPED_TRACE(std::string("prefixed parts: \"") + c.prefixed + "\"");
     const std::string path = docs + "/book" + std::to_string(k) + ".xlsx";
-    const std::vector<uint8_t> original = xlx_test::Package(Book(cases[k]));
+    const std::vector<uint8_t> original = xlx_test::Package(Book(c.prefixed));
     ASSERT_TRUE(officina::test::WriteFileBytes(path, original));
     ASSERT_EQ(Cells(path), kOldCells);
-    if (cel_open_file(file, officina::test::U16(officina::test::Wide(path)), nullptr, signature) != 0) continue;
+    const cel_result opened = cel_open_file(file, officina::test::U16(officina::test::Wide(path)), nullptr, signature);
+    if (c.read) ASSERT_EQ(opened, 0u);
+    if (opened != 0) continue;
+    EXPECT_EQ(FirstRow(file), "42|old text|2.5|");
     ASSERT_EQ(0u, xlx_test::Enter(file, 0, 3, 0, "new text"));
     const cel_result saved = cel_save_file(file, signature);
+    if (c.read) EXPECT_EQ(saved, 0u);
     cel_close_file(file);
     std::vector<uint8_t> bytes;
     ASSERT_TRUE(officina::test::ReadFileBytes(path, &bytes));
@@ -120,6 +157,12 @@ TEST_F(PrefixedParts, CellsAreNeverLostBySaving) {
       continue;
     }
     EXPECT_EQ(Cells(path), std::string(kOldCells) + kNewCell);
+    const std::string sheet = xlx_test::EntryText(bytes, "xl/worksheets/sheet1.xml");
+    const bool x = std::string(c.prefixed).find("sheet") != std::string::npos;
+    EXPECT_EQ(Count(sheet, "sheetData>") + Count(sheet, "sheetData/>"), 2u) << sheet;
+    EXPECT_NE(sheet.find("<" + Name(x, "pageMargins") + kMargins + "/></" + Name(x, "worksheet") + ">"),
+              std::string::npos)
+        << sheet;
   }
 }
 
