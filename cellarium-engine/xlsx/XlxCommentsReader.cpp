@@ -107,7 +107,7 @@ class CommentsReader {
       if (!cel_xlx_is(t->item, "text")) return NO_ERROR;
       *in = true;
       has_text = true;
-      return cel_xlx_read_string_item(t->tokenizer, &t->item, &text_);
+      return cel_xlx_read_string_item(t->tokenizer, &t->item, cel_xlx_main_prefix{}, &text_);
     });
     if (rc != NO_ERROR || !parsed) return rc;
     const std::string name = named ? authors_[author] : std::string();

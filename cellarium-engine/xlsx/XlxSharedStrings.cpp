@@ -18,6 +18,25 @@ BrmResult cel_xlx_find_root(cel_xlx_walker* w, const char* name) {
   }
 }
 
+bool cel_xlx_read_main_prefix(const DXMLTokenizerItem& root, cel_xlx_main_prefix* out) {
+  out->text[0] = 0;
+  const char* colon = std::strchr(root.text, ':');
+  if (colon == nullptr) return true;
+  const size_t length = static_cast<size_t>(colon - root.text);
+  if (length == 0 || length >= sizeof out->text) return false;
+  char declaration[sizeof out->text + 6] = "xmlns:";
+  std::memcpy(declaration + 6, root.text, length);
+  declaration[6 + length] = 0;
+  const char* uri = cel_xlx_attribute(&root, declaration);
+  if (uri == nullptr || (std::strcmp(uri, "http://schemas.openxmlformats.org/spreadsheetml/2006/main") != 0 &&
+                         std::strcmp(uri, "http://purl.oclc.org/ooxml/spreadsheetml/main") != 0)) {
+    return false;
+  }
+  std::memcpy(out->text, root.text, length);
+  out->text[length] = 0;
+  return true;
+}
+
 BrmResult cel_xlx_append_element_text(cel_xlx_walker* w, string_builder_t* text) {
   if (w->item.type == xmlItemEmptyElementTag) return NO_ERROR;
   const int32_t depth = w->item.depth;
@@ -64,30 +83,31 @@ namespace {
 
 // The text of an `si` (or an inline `is`): its own `t`, or the `t` of every run; phonetic runs and
 // run properties add nothing.
-BrmResult CollectStringItem(cel_xlx_walker* w, string_builder_t* text) {
-  return cel_xlx_for_each_child(w, [text](cel_xlx_walker* item, bool* consumed) -> BrmResult {
-    if (cel_xlx_is(item->item, "t")) {
+BrmResult CollectStringItem(cel_xlx_walker* w, const cel_xlx_main_prefix& prefix, string_builder_t* text) {
+  return cel_xlx_for_each_child(w, [&prefix, text](cel_xlx_walker* item, bool* consumed) -> BrmResult {
+    if (cel_xlx_is_main(item->item, prefix, "t")) {
       *consumed = true;
       return cel_xlx_append_element_text(item, text);
     }
-    if (!cel_xlx_is(item->item, "r")) return NO_ERROR;
+    if (!cel_xlx_is_main(item->item, prefix, "r")) return NO_ERROR;
     *consumed = true;
-    return cel_xlx_for_each_child(item, [text](cel_xlx_walker* run, bool* in_run) -> BrmResult {
-      if (!cel_xlx_is(run->item, "t")) return NO_ERROR;
+    return cel_xlx_for_each_child(item, [&prefix, text](cel_xlx_walker* run, bool* in_run) -> BrmResult {
+      if (!cel_xlx_is_main(run->item, prefix, "t")) return NO_ERROR;
       *in_run = true;
       return cel_xlx_append_element_text(run, text);
     });
   });
 }
 
-// Resets the tokenizer on the part of a kind and finds its root; generalErrItemNotFound when the
-// package has no such part or root.
+// Resets the tokenizer on the part of a kind, finds its root and the prefix it gives the spreadsheet
+// vocabulary; generalErrItemNotFound when the package has no such part or root.
 BrmResult OpenPart(cel_zfile_ident_t* package, uint32_t kind, cel_xlx_part_context* context, cel_xlx_walker* w,
-                   const char* root) {
+                   const char* root, cel_xlx_main_prefix* prefix) {
   const char* part = nullptr;
   BrmResult rc = cel_xlx_get_part_name(package, kind, &part);
   if (rc == NO_ERROR) rc = cel_xlx_reset_on_part(package, context, part);
-  if (rc == NO_ERROR) rc = cel_xlx_query_element(w->tokenizer, &w->item, nullptr, root);
+  if (rc == NO_ERROR) rc = cel_xlx_find_root(w, root);
+  if (rc == NO_ERROR && !cel_xlx_read_main_prefix(w->item, prefix)) rc = generalErrItemNotFound;
   return rc;
 }
 
@@ -106,11 +126,12 @@ BrmResult Within(cel_xlx_walker* w, const char* name, Inside inside) {
 
 }  // namespace
 
-BrmResult cel_xlx_read_string_item(DXMLTokenizer* tokenizer, DXMLTokenizerItem* item, string_builder_t* text) {
+BrmResult cel_xlx_read_string_item(DXMLTokenizer* tokenizer, DXMLTokenizerItem* item, const cel_xlx_main_prefix& prefix,
+                                   string_builder_t* text) {
   if (tokenizer == nullptr || item == nullptr || text == nullptr) return generalErrNULLPointer;
   cel_xlx_walker w{tokenizer, *item, nullptr};
   text->length = 0;
-  BrmResult rc = CollectStringItem(&w, text);
+  BrmResult rc = CollectStringItem(&w, prefix, text);
   if (rc == NO_ERROR) rc = sb_add(text, "", 0);
   *item = w.item;
   return rc;
@@ -119,16 +140,17 @@ BrmResult cel_xlx_read_string_item(DXMLTokenizer* tokenizer, DXMLTokenizerItem* 
 BrmResult cel_xlx_read_shared_strings(cel_zfile_ident_t* package, xls_file* wb, cel_wb_cache_data_t* data) {
   cel_xlx_part_context context{};
   cel_xlx_walker w{package->tokenizer, DXMLTokenizerItem{}, data};
-  BrmResult rc = OpenPart(package, XLX_PART_SHARED_STRINGS, &context, &w, "/sst");
+  cel_xlx_main_prefix prefix{};
+  BrmResult rc = OpenPart(package, XLX_PART_SHARED_STRINGS, &context, &w, "sst", &prefix);
   if (rc == generalErrItemNotFound) return NO_ERROR;
   if (rc != NO_ERROR) return rc;
   string_builder_t text{};
   // A table without strings is a valid table.
-  rc = cel_xlx_for_each_child(&w, [wb, data, &text](cel_xlx_walker* si, bool* consumed) -> BrmResult {
+  rc = cel_xlx_for_each_child(&w, [wb, data, &prefix, &text](cel_xlx_walker* si, bool* consumed) -> BrmResult {
     // Early packages name the items "sstItem".
-    if (!cel_xlx_is(si->item, "si") && !cel_xlx_is(si->item, "sstItem")) return NO_ERROR;
+    if (!cel_xlx_is_main(si->item, prefix, "si") && !cel_xlx_is_main(si->item, prefix, "sstItem")) return NO_ERROR;
     *consumed = true;
-    BrmResult result = cel_xlx_read_string_item(si->tokenizer, &si->item, &text);
+    BrmResult result = cel_xlx_read_string_item(si->tokenizer, &si->item, prefix, &text);
     if (result == NO_ERROR) result = data->add_shared_string(wb, 0, text.data == nullptr ? "" : text.data);
     return result;
   });

@@ -87,7 +87,8 @@ class SheetReader {
     cel_xlx_part_context context{};
     BrmResult rc = cel_xlx_reset_on_part(package_, &context, str8_text(ident_->part_path));
     if (rc != NO_ERROR) return rc;
-    rc = cel_xlx_query_element(w_.tokenizer, &w_.item, nullptr, "/worksheet");
+    rc = cel_xlx_find_root(&w_, "worksheet");
+    if (rc == NO_ERROR && !cel_xlx_read_main_prefix(w_.item, &prefix_)) rc = generalErrItemNotFound;
     if (rc == generalErrItemNotFound) return NO_ERROR;
     if (rc != NO_ERROR) return rc;
     rc = cel_xlx_for_each_child(&w_, [this](cel_xlx_walker* w, bool* consumed) { return Element(w, consumed); });
@@ -132,33 +133,33 @@ class SheetReader {
   BrmResult Element(cel_xlx_walker* w, bool* consumed) {
     const DXMLTokenizerItem& item = w->item;
     CountRelationship(item);
-    if (cel_xlx_is(item, "drawing") || cel_xlx_is(item, "legacyDrawing")) {
+    if (cel_xlx_is_main(item, prefix_, "drawing") || cel_xlx_is_main(item, prefix_, "legacyDrawing")) {
       const char* id = cel_xlx_attribute(&item, "r:id");
-      return id != nullptr ? cel_xlx_add_drawing_rel(ident_, cel_xlx_is(item, "legacyDrawing"), id) : NO_ERROR;
+      return id != nullptr ? cel_xlx_add_drawing_rel(ident_, cel_xlx_is_main(item, prefix_, "legacyDrawing"), id) : NO_ERROR;
     }
-    if (cel_xlx_is(item, "hyperlinks")) {
+    if (cel_xlx_is_main(item, prefix_, "hyperlinks")) {
       *consumed = true;
       return cel_xlx_for_each_child(w, [this](cel_xlx_walker* h, bool*) {
         CountRelationship(h->item);
         return NO_ERROR;
       });
     }
-    if (cel_xlx_is(item, "sheetFormatPr")) {
+    if (cel_xlx_is_main(item, prefix_, "sheetFormatPr")) {
       SheetFormat(item);
-    } else if (cel_xlx_is(item, "dimension")) {
+    } else if (cel_xlx_is_main(item, prefix_, "dimension")) {
       Dimension(item);
-    } else if (cel_xlx_is(item, "sheetViews")) {
+    } else if (cel_xlx_is_main(item, prefix_, "sheetViews")) {
       *consumed = true;
       return SheetViews(w);
-    } else if (cel_xlx_is(item, "sheetProtection")) {
+    } else if (cel_xlx_is_main(item, prefix_, "sheetProtection")) {
       Protection(item);
-    } else if (cel_xlx_is(item, "cols")) {
+    } else if (cel_xlx_is_main(item, prefix_, "cols")) {
       *consumed = true;
       return cel_xlx_for_each_child(w, [this](cel_xlx_walker* c, bool*) { return Column(c->item); });
-    } else if (cel_xlx_is(item, "sheetData")) {
+    } else if (cel_xlx_is_main(item, prefix_, "sheetData")) {
       *consumed = true;
       return cel_xlx_for_each_child(w, [this](cel_xlx_walker* r, bool* in) { return Row(r, in); });
-    } else if (cel_xlx_is(item, "mergeCells")) {
+    } else if (cel_xlx_is_main(item, prefix_, "mergeCells")) {
       *consumed = true;
       return cel_xlx_for_each_child(w, [this](cel_xlx_walker* m, bool*) { return MergeCell(m->item); });
     }
@@ -206,13 +207,13 @@ class SheetReader {
   BrmResult SheetViews(cel_xlx_walker* w) {
     bool first = true;
     return cel_xlx_for_each_child(w, [this, &first](cel_xlx_walker* v, bool* consumed) -> BrmResult {
-      if (!first || !cel_xlx_is(v->item, "sheetView")) return NO_ERROR;
+      if (!first || !cel_xlx_is_main(v->item, prefix_, "sheetView")) return NO_ERROR;
       first = false;
       SheetView(v->item);
       *consumed = true;
       return cel_xlx_for_each_child(v, [this](cel_xlx_walker* c, bool*) -> BrmResult {
-        if (cel_xlx_is(c->item, "selection")) Selection(c->item);
-        if (cel_xlx_is(c->item, "pane")) Pane(c->item);
+        if (cel_xlx_is_main(c->item, prefix_, "selection")) Selection(c->item);
+        if (cel_xlx_is_main(c->item, prefix_, "pane")) Pane(c->item);
         return NO_ERROR;
       });
     });
@@ -301,7 +302,7 @@ class SheetReader {
   }
 
   BrmResult Column(const DXMLTokenizerItem& item) {
-    if (!cel_xlx_is(item, "col")) return NO_ERROR;
+    if (!cel_xlx_is_main(item, prefix_, "col")) return NO_ERROR;
     uint32_t min = 0;
     uint32_t max = 0;
     if (cel_xlx_get_uint_attribute(&item, "min", &min) != NO_ERROR || cel_xlx_get_uint_attribute(&item, "max", &max) != NO_ERROR ||
@@ -323,7 +324,7 @@ class SheetReader {
   }
 
   BrmResult MergeCell(const DXMLTokenizerItem& item) {
-    if (!cel_xlx_is(item, "mergeCell")) return NO_ERROR;
+    if (!cel_xlx_is_main(item, prefix_, "mergeCell")) return NO_ERROR;
     const char* ref = cel_xlx_attribute(&item, "ref");
     cell_rect_t rect{};
     if (ref == nullptr || cel_xlx_parse_range_ref(ref, &rect) == 0) return NO_ERROR;
@@ -338,7 +339,7 @@ class SheetReader {
 
   BrmResult Row(cel_xlx_walker* w, bool* consumed) {
     const DXMLTokenizerItem& item = w->item;
-    if (!cel_xlx_is(item, "row")) return NO_ERROR;
+    if (!cel_xlx_is_main(item, prefix_, "row")) return NO_ERROR;
     uint32_t number = 0;
     // A row without its number follows the previous one.
     if (cel_xlx_get_uint_attribute(&item, "r", &number) != NO_ERROR || number == 0 || number > kXlxMaxRows) {
@@ -355,7 +356,7 @@ class SheetReader {
     }
     *consumed = true;
     return cel_xlx_for_each_child(w, [this](cel_xlx_walker* c, bool* in) -> BrmResult {
-      if (!cel_xlx_is(c->item, "c")) return NO_ERROR;
+      if (!cel_xlx_is_main(c->item, prefix_, "c")) return NO_ERROR;
       *in = true;
       return Cell(c);
     });
@@ -408,7 +409,7 @@ class SheetReader {
     uint32_t style = 0;
     if (cel_xlx_get_uint_attribute(&item, "s", &style) != NO_ERROR || style > 0xFFFF) style = 0;
     if (item.type == xmlItemEmptyElementTag) parts.type = kNoValue;
-    rc = cel_xlx_for_each_child(w, [&parts](cel_xlx_walker* c, bool* in) { return CellChild(c, &parts, in); });
+    rc = cel_xlx_for_each_child(w, [this, &parts](cel_xlx_walker* c, bool* in) { return CellChild(c, &parts, in); });
     if (rc != NO_ERROR) return rc;
     xls_cell_t cell{};
     cell.column = column;
@@ -421,9 +422,9 @@ class SheetReader {
     return rc;
   }
 
-  static BrmResult CellChild(cel_xlx_walker* c, CellParts* parts, bool* consumed) {
+  BrmResult CellChild(cel_xlx_walker* c, CellParts* parts, bool* consumed) const {
     const DXMLTokenizerItem& item = c->item;
-    if (cel_xlx_is(item, "f")) {
+    if (cel_xlx_is_main(item, prefix_, "f")) {
       parts->has_formula = true;
       const char* t = cel_xlx_attribute(&item, "t");
       parts->shared = t != nullptr && std::strcmp(t, "shared") == 0;
@@ -436,15 +437,15 @@ class SheetReader {
       *consumed = true;
       return cel_xlx_append_element_text(c, &parts->formula);
     }
-    if (cel_xlx_is(item, "v")) {
+    if (cel_xlx_is_main(item, prefix_, "v")) {
       parts->has_value = true;
       *consumed = true;
       return cel_xlx_append_element_text(c, &parts->value);
     }
-    if (cel_xlx_is(item, "is")) {
+    if (cel_xlx_is_main(item, prefix_, "is")) {
       parts->has_value = true;
       *consumed = true;
-      return cel_xlx_read_string_item(c->tokenizer, &c->item, &parts->value);
+      return cel_xlx_read_string_item(c->tokenizer, &c->item, prefix_, &parts->value);
     }
     return NO_ERROR;
   }
@@ -795,6 +796,7 @@ class SheetReader {
   xls_file* wb_;
   cel_sheet_cache_t* sheet_;
   cel_xlx_walker w_;
+  cel_xlx_main_prefix prefix_{};  // the prefix the part gives the spreadsheet vocabulary
   xls_parser_workbook book_;
   dynamic_expr_t scratch_{};  // the parser's builder, kept from one formula to the next
   expr_node_blocks_t* blocks_;  // where the parsed formulas' nodes go, or null: each its own

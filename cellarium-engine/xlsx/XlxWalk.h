@@ -63,6 +63,24 @@ BrmResult cel_xlx_for_each_child(cel_xlx_walker* w, Child child) {
   }
 }
 
+// The prefix a part's root gives the spreadsheet vocabulary: empty when that is the root's default
+// namespace, "x" for <x:worksheet xmlns:x="...">. Some producers write every element so; matching
+// "x:" + name follows the namespace whatever prefix the producer chose.
+struct cel_xlx_main_prefix {
+  char text[16];
+};
+
+// Reads the prefix of the root element w holds: false when the root has a prefix bound to no
+// spreadsheet namespace on the root itself, or one too long to keep.
+bool cel_xlx_read_main_prefix(const DXMLTokenizerItem& root, cel_xlx_main_prefix* out);
+// Whether item is the element name of the spreadsheet vocabulary under prefix.
+inline bool cel_xlx_is_main(const DXMLTokenizerItem& item, const cel_xlx_main_prefix& prefix, const char* name) {
+  if (prefix.text[0] == 0) return cel_xlx_is(item, name);
+  const size_t length = std::strlen(prefix.text);
+  return std::strncmp(item.text, prefix.text, length) == 0 && item.text[length] == ':' &&
+         std::strcmp(item.text + length + 1, name) == 0;
+}
+
 // Reads up to the part's root element and checks its name without prefix; generalErrItemNotFound
 // for another root or none.
 BrmResult cel_xlx_find_root(cel_xlx_walker* w, const char* name);

@@ -13,6 +13,7 @@
 #include "cellarium-engine/xlsx/XlxFormulaGroups.h"
 #include "cellarium-engine/xlsx/XlxFormulaText.h"
 #include "cellarium-engine/xlsx/XlxPlan.h"
+#include "cellarium-engine/xlsx/XlxWalk.h"
 #include "cellarium-engine/xlsx/XlxWriteXml.h"
 #include "cellarium-engine/xlsx/XlxXml.h"
 
@@ -40,6 +41,7 @@ struct Sheet {
   DXMLTokenizerItem item;
   string_builder_t* b;
   cel_xlx_formula_groups groups;
+  cel_xlx_main_prefix prefix;  // the one the old part gives the spreadsheet vocabulary
 };
 
 template <typename T>
@@ -49,6 +51,18 @@ T* At(xls_array* list, uint32_t n) {
 
 bool IsTag(const DXMLTokenizerItem& item) {
   return item.type == xmlItemStartTag || item.type == xmlItemEmptyElementTag;
+}
+
+// Whether the item read is the tag of the spreadsheet vocabulary's element name.
+bool IsOld(const Sheet* s, const char* name) { return IsTag(s->item) && cel_xlx_is_main(s->item, s->prefix, name); }
+
+// The name of the tag read without the old part's prefix; the name as read when it carries another.
+const char* OldName(const Sheet* s) {
+  const size_t length = std::strlen(s->prefix.text);
+  if (length == 0 || std::strncmp(s->item.text, s->prefix.text, length) != 0 || s->item.text[length] != ':') {
+    return length == 0 ? s->item.text : "";
+  }
+  return s->item.text + length + 1;
 }
 
 BrmResult Next(Sheet* s) {
@@ -120,7 +134,7 @@ BrmResult WriteViews(Sheet* s) {
     rc = Next(s);
     if (rc != NO_ERROR) return rc;
     if (s->item.type == xmlItemEndTag && s->item.depth <= depth) return cel_xlx_write_item(&s->item, s->b, nullptr);
-    if (!first || !IsTag(s->item) || std::strcmp(s->item.text, "sheetView") != 0) {
+    if (!first || !IsOld(s, "sheetView")) {
       rc = cel_xlx_copy_element(s->tokenizer, &s->item, s->w, s->b, nullptr);
       continue;
     }
@@ -139,7 +153,7 @@ BrmResult WriteViews(Sheet* s) {
     while (rc == NO_ERROR && !empty) {
       rc = Next(s);
       if (rc != NO_ERROR || (s->item.type == xmlItemEndTag && s->item.depth <= view_depth)) break;
-      const bool replaced = IsTag(s->item) && (std::strcmp(s->item.text, "pane") == 0 || std::strcmp(s->item.text, "selection") == 0);
+      const bool replaced = IsOld(s, "pane") || IsOld(s, "selection");
       rc = replaced ? SkipOld(s) : cel_xlx_copy_element(s->tokenizer, &s->item, s->w, s->b, nullptr);
     }
     if (rc == NO_ERROR) rc = WritePaneAndSelection(s, s->sheet->type == 0);
@@ -451,6 +465,26 @@ BrmResult WriteFromModel(Sheet* s) {
   return rc == NO_ERROR ? sb_add(s->b, "</worksheet>") : rc;
 }
 
+// The old root as read. Where the old part writes the vocabulary with a prefix, the elements written
+// from the model come without one, in the root's default namespace; a root whose default namespace is
+// another one can not take them, and the save is refused rather than writing them into it.
+BrmResult WriteRoot(Sheet* s) {
+  if (!cel_xlx_read_main_prefix(s->item, &s->prefix)) return generalErrItemNotFound;
+  if (s->prefix.text[0] == 0) return cel_xlx_write_root_item(&s->item, s->b);
+  char declaration[sizeof s->prefix.text + 6] = "xmlns:";
+  std::strcat(declaration, s->prefix.text);
+  const char* main = cel_xlx_attribute(&s->item, declaration);
+  const char* default_namespace = cel_xlx_attribute(&s->item, "xmlns");
+  if (default_namespace != nullptr && std::strcmp(default_namespace, main) != 0) return generalErrItemNotFound;
+  cel_xlx_replacement declarations[] = {
+      {"xmlns", main},
+      {"xmlns:r", "http://schemas.openxmlformats.org/officeDocument/2006/relationships"},
+      {nullptr, nullptr}};
+  // A relationships prefix the root declares stays as it is.
+  if (cel_xlx_attribute(&s->item, "xmlns:r") != nullptr) declarations[1] = {nullptr, nullptr};
+  return cel_xlx_write_item(&s->item, s->b, declarations);
+}
+
 BrmResult WriteChildren(Sheet* s) {
   const int32_t depth = s->item.depth;
   uint32_t next = 0;
@@ -464,7 +498,7 @@ BrmResult WriteChildren(Sheet* s) {
     if (!IsTag(s->item)) {
       rc = cel_xlx_copy_element(s->tokenizer, &s->item, s->w, s->b, nullptr);
     } else {
-      const uint32_t at = cel_xlx_worksheet_position(s->item.text);
+      const uint32_t at = cel_xlx_worksheet_position(OldName(s));
       if (at < kXlxWorksheetOrderSize && at >= next) rc = WriteMissing(s, &next, at);
       if (rc == NO_ERROR && at < kXlxWorksheetOrderSize && Regenerated(at) && at != kSheetProtection &&
           at != kSheetViews && at != kLegacyDrawing) {
@@ -513,7 +547,7 @@ BrmResult cel_xlx_write_worksheet_part(cel_xlx_writer_t* w, cel_zfile_ident_t* o
   if (w == nullptr || part == nullptr || wb == nullptr) return generalErrNULLPointer;
   cel_sheet_cache_t* sheet = cel_xlx_sheet_by_id(wb, w->current_sheet);
   if (sheet == nullptr) return generalErrUnknownError;
-  Sheet s{w, wb, sheet, nullptr, DXMLTokenizerItem{}, &w->builder, {}};
+  Sheet s{w, wb, sheet, nullptr, DXMLTokenizerItem{}, &w->builder, {}, {}};
   if (old == nullptr || !cel_xlx_has_part(old, part)) return WriteFromModel(&s);
   s.tokenizer = old->tokenizer;
   cel_xlx_part_context context{};
@@ -521,10 +555,10 @@ BrmResult cel_xlx_write_worksheet_part(cel_xlx_writer_t* w, cel_zfile_ident_t* o
   for (;;) {
     if (rc == NO_ERROR) rc = Next(&s);
     if (rc != NO_ERROR) return rc;
-    if (IsTag(s.item) && std::strcmp(s.item.text, "worksheet") == 0) break;
+    if (IsTag(s.item) && cel_xlx_is_local(s.item, "worksheet")) break;
     rc = cel_xlx_copy_element(s.tokenizer, &s.item, w, s.b, nullptr);
   }
-  rc = cel_xlx_write_root_item(&s.item, s.b);
+  rc = WriteRoot(&s);
   if (rc == NO_ERROR && s.item.type == xmlItemStartTag) rc = WriteChildren(&s);
   while (rc == NO_ERROR) {
     rc = Next(&s);
