@@ -50,28 +50,20 @@ void ClearAfterKind(xls_value_t* value, uint32_t kind) {
 }
 
 size_t ElementCount(const xls_basic_value_t& array) {
-  if (array.array.rows <= 0 || array.array.elements == nullptr) {
+  if (array.array == nullptr || array.array->rows <= 0 || array.array->elements == nullptr) {
     return 0;
   }
-  return static_cast<size_t>(array.array.rows) * array.array.columns;
+  return static_cast<size_t>(array.array->rows) * array.array->columns;
 }
 
 BrmResult CopyArray(xls_basic_value_t* destination, const xls_basic_value_t& source) {
+  const BrmResult made = xls_basic_value_array(destination, source.array->rows, source.array->columns);
+  if (made != NO_ERROR) {
+    return made;
+  }
   const size_t count = ElementCount(source);
-  destination->type = XLS_VALUE_ARRAY;
-  destination->array.rows = source.array.rows;
-  destination->array.columns = source.array.columns;
-  destination->array.elements = nullptr;
-  if (count == 0) {
-    return NO_ERROR;
-  }
-  auto* elements = static_cast<xls_basic_value_t*>(std::calloc(count, sizeof(xls_basic_value_t)));
-  if (elements == nullptr) {
-    return generalErrMemoryError;
-  }
-  destination->array.elements = elements;
   for (size_t i = 0; i < count; ++i) {
-    const BrmResult rc = xls_copy_basic_value(&elements[i], &source.array.elements[i]);
+    const BrmResult rc = xls_copy_basic_value(&destination->array->elements[i], &source.array->elements[i]);
     if (rc != NO_ERROR) {
       xls_free_basic_value(destination);
       return rc;
@@ -116,32 +108,38 @@ void xls_value_string(xls_value_t* value, unsigned short* text) {
   value->constant.text = text;
 }
 
-BrmResult xls_value_array(xls_value_t* value, int32_t rows, uint16_t columns) {
-  ClearAfterKind(value, XLS_KIND_CONSTANT);
-  if (rows < 0) {
+BrmResult xls_basic_value_array(xls_basic_value_t* basic, int32_t rows, uint16_t columns) {
+  if (basic == nullptr || rows < 0) {
     return generalErrInvalidParameter;
   }
   const size_t count = static_cast<size_t>(rows) * columns;
-  xls_basic_value_t* elements = nullptr;
-  if (count > 0) {
-    elements = static_cast<xls_basic_value_t*>(std::calloc(count, sizeof(xls_basic_value_t)));
-    if (elements == nullptr) {
-      return generalErrMemoryError;
-    }
+  if (count > (SIZE_MAX - sizeof(xls_array_value_t)) / sizeof(xls_basic_value_t)) {
+    return generalErrMemoryError;
   }
-  value->constant.type = XLS_VALUE_ARRAY;
-  value->constant.array.rows = rows;
-  value->constant.array.columns = columns;
-  value->constant.array.elements = elements;
+  void* block = std::calloc(1, sizeof(xls_array_value_t) + count * sizeof(xls_basic_value_t));
+  if (block == nullptr) {
+    return generalErrMemoryError;
+  }
+  auto* array = static_cast<xls_array_value_t*>(block);
+  array->rows = rows;
+  array->columns = columns;
+  array->elements = count > 0 ? reinterpret_cast<xls_basic_value_t*>(array + 1) : nullptr;
+  basic->type = XLS_VALUE_ARRAY;
+  basic->array = array;
   return NO_ERROR;
+}
+
+BrmResult xls_value_array(xls_value_t* value, int32_t rows, uint16_t columns) {
+  ClearAfterKind(value, XLS_KIND_CONSTANT);
+  return xls_basic_value_array(&value->constant, rows, columns);
 }
 
 void xls_value_array_set(xls_value_t* value, int32_t row, int32_t column, const xls_value_t* source) {
   if (value == nullptr || source == nullptr || value->kind != XLS_KIND_CONSTANT ||
-      value->constant.type != XLS_VALUE_ARRAY || value->constant.array.elements == nullptr) {
+      value->constant.type != XLS_VALUE_ARRAY || value->constant.array->elements == nullptr) {
     return;
   }
-  const auto& array = value->constant.array;
+  const xls_array_value_t& array = *value->constant.array;
   if (row < 0 || row >= array.rows || column < 0 || column >= array.columns) {
     return;
   }
@@ -272,9 +270,9 @@ void xls_free_basic_value(xls_basic_value_t* basic) {
   } else if (basic->type == XLS_VALUE_ARRAY) {
     const size_t count = ElementCount(*basic);
     for (size_t i = 0; i < count; ++i) {
-      xls_free_basic_value(&basic->array.elements[i]);
+      xls_free_basic_value(&basic->array->elements[i]);
     }
-    std::free(basic->array.elements);
+    std::free(basic->array);
   }
   std::memset(static_cast<void*>(basic), 0, sizeof(*basic));
 }
@@ -372,7 +370,7 @@ int32_t xls_value_area_getwidth(const xls_value_t* value, cell_t base) {
     return last_column - first_column + 1;
   }
   if (value->kind == XLS_KIND_CONSTANT && value->constant.type == XLS_VALUE_ARRAY) {
-    return value->constant.array.columns;
+    return value->constant.array->columns;
   }
   return 1;
 }
@@ -384,7 +382,7 @@ int32_t xls_value_area_getheight(const xls_value_t* value, cell_t base) {
     return last_row - first_row + 1;
   }
   if (value->kind == XLS_KIND_CONSTANT && value->constant.type == XLS_VALUE_ARRAY) {
-    return value->constant.array.rows;
+    return value->constant.array->rows;
   }
   return 1;
 }

@@ -37,6 +37,10 @@ enum xls_basic_type_t : uint32_t {
   XLS_VALUE_ARRAY = 6,
 };
 
+struct xls_array_value_t;
+
+// Two words: every cell and every formula node holds one, so an array's shape lives with its
+// elements, out of line.
 struct xls_basic_value_t {
   uint32_t type;  // xls_basic_type_t
   union {
@@ -45,13 +49,17 @@ struct xls_basic_value_t {
     unsigned short* text;  // null is the empty text; owned unless it lies in the shared-string table
     biff_error_t error;
     uint8_t boolean;
-    struct {
-      int32_t rows;
-      uint16_t columns;
-      xls_basic_value_t* elements;  // rows x columns, row-major, owned with their texts
-    } array;
+    xls_array_value_t* array;  // owned; never null in an array value
   };
 };
+
+// One block: this header, then the elements it points at (null when there are none).
+struct xls_array_value_t {
+  int32_t rows;
+  uint16_t columns;
+  xls_basic_value_t* elements;  // rows x columns, row-major, owned with their texts
+};
+static_assert(sizeof(xls_basic_value_t) == 16, "a value grew past two words");
 
 enum xls_value_kind_t : uint32_t {
   XLS_KIND_CONSTANT = 0,
@@ -117,6 +125,9 @@ BrmResult xls_create_unparsed_expr_value(xls_value_t* value, const xls_basic_val
 BrmResult xls_basic_value(const xls_value_t* value, const xls_basic_value_t** basic);
 BrmResult xls_basic_value(xls_value_t* value, xls_basic_value_t** basic);
 BrmResult xls_copy_basic_value(xls_basic_value_t* destination, const xls_basic_value_t* source);
+// Makes basic, which holds nothing owned, an array of rows x columns empty elements in one block;
+// on failure basic is left as it was.
+BrmResult xls_basic_value_array(xls_basic_value_t* basic, int32_t rows, uint16_t columns);
 BrmResult xls_value_copy(xls_value_t* destination, const xls_value_t* source);
 // A text that lies in the current workbook's shared-string table belongs to the table: the release
 // passes it over, so the workbook is made current wherever values that may share its texts go.

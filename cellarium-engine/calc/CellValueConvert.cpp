@@ -17,10 +17,10 @@ constexpr double kInt32Min = -2147483648.0;
 constexpr double kInt32Max = 2147483647.0;
 
 const xls_basic_value_t* FirstElement(const xls_basic_value_t& array) {
-  if (array.array.rows <= 0 || array.array.columns == 0 || array.array.elements == nullptr) {
+  if (array.array->rows <= 0 || array.array->columns == 0 || array.array->elements == nullptr) {
     return nullptr;
   }
-  return &array.array.elements[0];
+  return &array.array->elements[0];
 }
 
 // Truncation toward zero after the epsilon adjustment, so that 2.9999999999999996 gives 3.

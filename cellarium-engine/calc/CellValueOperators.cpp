@@ -32,10 +32,10 @@ const xls_basic_value_t* ComparedBasic(const xls_value_t* value) {
   if (basic->type != XLS_VALUE_ARRAY) {
     return basic;
   }
-  if (basic->array.rows <= 0 || basic->array.columns == 0 || basic->array.elements == nullptr) {
+  if (basic->array->rows <= 0 || basic->array->columns == 0 || basic->array->elements == nullptr) {
     return &kEmptyBasic;
   }
-  return &basic->array.elements[0];
+  return &basic->array->elements[0];
 }
 
 int DecimalExponent(double x) {
@@ -137,9 +137,9 @@ bool ScalarToDouble(const xls_basic_value_t& v, double* out, const xls_recalc_en
 // 0, or the error that the operand gives.
 uint32_t ToMatrix(const xls_basic_value_t& v, Matrix* m, const xls_recalc_env* env) {
   const bool is_array = v.type == XLS_VALUE_ARRAY;
-  m->rows = is_array ? v.array.rows : 1;
-  m->columns = is_array ? v.array.columns : 1;
-  if (m->rows <= 0 || m->columns <= 0 || (is_array && v.array.elements == nullptr)) {
+  m->rows = is_array ? v.array->rows : 1;
+  m->columns = is_array ? v.array->columns : 1;
+  if (m->rows <= 0 || m->columns <= 0 || (is_array && v.array->elements == nullptr)) {
     return BIFF_ERR_VALUE;
   }
   const size_t count = static_cast<size_t>(m->rows) * m->columns;
@@ -151,7 +151,7 @@ uint32_t ToMatrix(const xls_basic_value_t& v, Matrix* m, const xls_recalc_env* e
     return ScalarToDouble(v, &m->cells[0], env) ? 0 : BIFF_ERR_VALUE;
   }
   for (size_t i = 0; i < count; ++i) {
-    if (!ScalarToDouble(v.array.elements[i], &m->cells[i], env)) {
+    if (!ScalarToDouble(v.array->elements[i], &m->cells[i], env)) {
       return BIFF_ERR_VALUE;
     }
   }
@@ -216,7 +216,7 @@ uint32_t Combine(const Matrix& a, const Matrix& b, arith_symbol_t op, xls_value_
         xls_free_value(&array);
         return error;
       }
-      xls_basic_value_t& element = array.constant.array.elements[static_cast<size_t>(r) * columns + c];
+      xls_basic_value_t& element = array.constant.array->elements[static_cast<size_t>(r) * columns + c];
       element.type = XLS_VALUE_NUMBER;
       element.number = out;
     }

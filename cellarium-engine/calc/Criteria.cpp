@@ -187,8 +187,8 @@ BrmResult xls_parse_criteria(const xls_value_t* criterion, xls_criteria_predicat
     basic = &kEmpty;
   }
   if (basic->type == XLS_VALUE_ARRAY) {
-    basic = basic->array.rows > 0 && basic->array.columns > 0 && basic->array.elements != nullptr
-                ? &basic->array.elements[0]
+    basic = basic->array->rows > 0 && basic->array->columns > 0 && basic->array->elements != nullptr
+                ? &basic->array->elements[0]
                 : &kEmpty;
   }
   switch (basic->type) {

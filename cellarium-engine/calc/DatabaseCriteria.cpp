@@ -17,9 +17,9 @@ struct CellRead {
   }
   // An array cell counts by its first element.
   const xls_basic_value_t* Basic() const {
-    if (value.type == XLS_VALUE_ARRAY && value.array.rows > 0 && value.array.columns > 0 &&
-        value.array.elements != nullptr) {
-      return &value.array.elements[0];
+    if (value.type == XLS_VALUE_ARRAY && value.array->rows > 0 && value.array->columns > 0 &&
+        value.array->elements != nullptr) {
+      return &value.array->elements[0];
     }
     return &value;
   }

@@ -397,14 +397,14 @@ BrmResult ScaleValue(const xls_recalc_env* env, xls_value_t* operand, bool negat
     }
     return NO_ERROR;
   }
-  const BrmResult rc = xls_value_array(result, basic->array.rows, basic->array.columns);
+  const BrmResult rc = xls_value_array(result, basic->array->rows, basic->array->columns);
   if (rc != NO_ERROR) {
     return rc;
   }
-  const size_t count = static_cast<size_t>(basic->array.rows) * basic->array.columns;
+  const size_t count = static_cast<size_t>(basic->array->rows) * basic->array->columns;
   for (size_t i = 0; i < count; ++i) {
-    xls_basic_value_t& slot = result->constant.array.elements[i];
-    if (!ScaleBasic(basic->array.elements[i], negate, env, &slot)) {
+    xls_basic_value_t& slot = result->constant.array->elements[i];
+    if (!ScaleBasic(basic->array->elements[i], negate, env, &slot)) {
       slot.type = XLS_VALUE_ERROR;
       slot.error = BIFF_ERR_VALUE;
     }

@@ -258,10 +258,10 @@ BrmResult AppendBasic(ucs2_str_builder* b, xls_sheet_t* sheet, int32_t row, int3
 BrmResult AppendArray(ucs2_str_builder* b, xls_sheet_t* sheet, int32_t row, int32_t column,
                       const xls_basic_value_t& array, const xls_locale* locale) {
   BrmResult rc = AppendUnit(b, '{');
-  for (int32_t r = 0; rc == NO_ERROR && r < array.array.rows; ++r) {
-    for (int32_t c = 0; rc == NO_ERROR && c < array.array.columns; ++c) {
+  for (int32_t r = 0; rc == NO_ERROR && r < array.array->rows; ++r) {
+    for (int32_t c = 0; rc == NO_ERROR && c < array.array->columns; ++c) {
       if (c > 0 || r > 0) rc = AppendUnit(b, c > 0 ? ',' : ';');
-      const xls_basic_value_t& item = array.array.elements[static_cast<size_t>(r) * array.array.columns + c];
+      const xls_basic_value_t& item = array.array->elements[static_cast<size_t>(r) * array.array->columns + c];
       if (rc == NO_ERROR && item.type != XLS_VALUE_ARRAY) rc = AppendBasic(b, sheet, row, column, item, locale);
     }
   }

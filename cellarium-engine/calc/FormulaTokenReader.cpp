@@ -415,7 +415,7 @@ BrmResult TokenReader::ReadArray() {
   }
   rc = expr_set_array(node, static_cast<int32_t>(rows), static_cast<uint16_t>(columns));
   for (uint64_t i = 0; rc == NO_ERROR && i < items; ++i) {
-    rc = ReadArrayItem(&node->constant.constant.array.elements[i]);
+    rc = ReadArrayItem(&node->constant.constant.array->elements[i]);
   }
   return rc;
 }

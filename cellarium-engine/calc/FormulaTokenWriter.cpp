@@ -419,20 +419,20 @@ BrmResult TokenWriter::WriteConstant(const Frame& frame, const xls_expr_t& node)
 void TokenWriter::WriteArrayToken(const Frame& frame, uint16_t index) {
   const xls_basic_value_t& array = packed_->nodes[index].constant.constant;
   sink_.PutU8(kPtgArray + Offset(kKindA, frame.ask));
-  sink_.PutU8(static_cast<uint32_t>(array.array.columns - 1));
-  sink_.PutU16(static_cast<uint32_t>(array.array.rows - 1));
+  sink_.PutU8(static_cast<uint32_t>(array.array->columns - 1));
+  sink_.PutU16(static_cast<uint32_t>(array.array->rows - 1));
   sink_.PutZeros(4);
   arrays_[array_count_++] = index;
 }
 
 void TokenWriter::WriteArrayItems(const xls_basic_value_t& array) {
-  sink_.PutU8(static_cast<uint32_t>(array.array.columns - 1));
-  sink_.PutU16(static_cast<uint32_t>(array.array.rows - 1));
-  const uint64_t items = array.array.rows <= 0 || array.array.elements == nullptr
+  sink_.PutU8(static_cast<uint32_t>(array.array->columns - 1));
+  sink_.PutU16(static_cast<uint32_t>(array.array->rows - 1));
+  const uint64_t items = array.array->rows <= 0 || array.array->elements == nullptr
                              ? 0
-                             : static_cast<uint64_t>(array.array.rows) * array.array.columns;
+                             : static_cast<uint64_t>(array.array->rows) * array.array->columns;
   for (uint64_t i = 0; i < items && !sink_.Overflowed(); ++i) {
-    WriteArrayItem(array.array.elements[i]);
+    WriteArrayItem(array.array->elements[i]);
   }
 }
 

@@ -11,10 +11,10 @@ BrmResult NoMemory(xls_value_t* error) {
 }
 
 const xls_basic_value_t* FirstElement(const xls_basic_value_t& array) {
-  if (array.array.rows <= 0 || array.array.columns == 0 || array.array.elements == nullptr) {
+  if (array.array->rows <= 0 || array.array->columns == 0 || array.array->elements == nullptr) {
     return nullptr;
   }
-  return &array.array.elements[0];
+  return &array.array->elements[0];
 }
 
 bool Skipped(const xls_basic_value_t& value, uint16_t flags) {
@@ -154,12 +154,12 @@ BrmResult xls_array_collect_num(const xls_basic_value_t* array, xls_value_t* err
   if (array->type != XLS_VALUE_ARRAY) {
     return xls_collect_basic_num(array, error, numbers, flags);
   }
-  if (array->array.rows <= 0 || array->array.elements == nullptr) {
+  if (array->array->rows <= 0 || array->array->elements == nullptr) {
     return NO_ERROR;
   }
-  const size_t count = static_cast<size_t>(array->array.rows) * array->array.columns;
+  const size_t count = static_cast<size_t>(array->array->rows) * array->array->columns;
   for (size_t i = 0; i < count; ++i) {
-    const xls_basic_value_t& element = array->array.elements[i];
+    const xls_basic_value_t& element = array->array->elements[i];
     if (element.type == XLS_VALUE_ARRAY) {
       continue;  // arrays never nest
     }

@@ -40,7 +40,7 @@ BrmResult KeyValue(xls_sheet_t* sheet, uint32_t column, uint32_t row, xls_basic_
   }
   const xls_basic_value_t* basic = nullptr;
   if (xls_basic_value(&held.cell->value, &basic) == NO_ERROR && basic) {
-    if (basic->type == XLS_VALUE_ARRAY && basic->array.rows > 0 && basic->array.columns > 0) basic = &basic->array.elements[0];
+    if (basic->type == XLS_VALUE_ARRAY && basic->array->rows > 0 && basic->array->columns > 0) basic = &basic->array->elements[0];
     if (basic->type != XLS_VALUE_ARRAY) rc = xls_copy_basic_value(out, basic);
   }
   auto_value_release(&held);

@@ -69,8 +69,8 @@ BrmResult Number(xls_format_cell_params* p, double value, const FaceMeasure& m, 
 
 const xls_basic_value_t* Shown(const xls_basic_value_t* basic) {
   if (basic->type != XLS_VALUE_ARRAY) return basic;
-  if (basic->array.rows <= 0 || basic->array.columns == 0 || basic->array.elements == nullptr) return nullptr;
-  return basic->array.elements;
+  if (basic->array->rows <= 0 || basic->array->columns == 0 || basic->array->elements == nullptr) return nullptr;
+  return basic->array->elements;
 }
 
 }  // namespace

@@ -37,8 +37,8 @@ bool ParseCriterion(xls_value_t* result, xls_recalc_env* env, const xls_value_t&
 // A stored cell is blank when its value (an array by its first element) is empty or an empty text.
 bool IsBlank(const xls_basic_value_t& v) {
   const xls_basic_value_t* value = &v;
-  if (v.type == XLS_VALUE_ARRAY && v.array.rows > 0 && v.array.columns > 0 && v.array.elements != nullptr) {
-    value = &v.array.elements[0];
+  if (v.type == XLS_VALUE_ARRAY && v.array->rows > 0 && v.array->columns > 0 && v.array->elements != nullptr) {
+    value = &v.array->elements[0];
   }
   return value->type == XLS_VALUE_EMPTY ||
          (value->type == XLS_VALUE_TEXT && (value->text == nullptr || value->text[0] == 0));

@@ -109,9 +109,9 @@ void RunLogic(xls_value_t* result, xls_recalc_env* env, const xls_value_t* args,
       rc = xls_range_each_cell(env, arg.range, result,
                                [&](const xls_range_cell& cell) { return logic.Visit(result, *cell.value); });
     } else if (functions::IsArrayConstant(arg)) {
-      const size_t n = static_cast<size_t>(arg.constant.array.rows) * arg.constant.array.columns;
-      for (size_t e = 0; e < n && rc == NO_ERROR && arg.constant.array.elements != nullptr; ++e) {
-        rc = logic.Visit(result, arg.constant.array.elements[e]);
+      const size_t n = static_cast<size_t>(arg.constant.array->rows) * arg.constant.array->columns;
+      for (size_t e = 0; e < n && rc == NO_ERROR && arg.constant.array->elements != nullptr; ++e) {
+        rc = logic.Visit(result, arg.constant.array->elements[e]);
       }
     } else {
       const xls_basic_value_t* basic = functions::ScalarOf(arg);

@@ -118,8 +118,8 @@ class Vector {
       xls_free_basic_value(&holder_);
     }
     if (holder_.type == XLS_VALUE_ARRAY) {
-      return holder_.array.rows > 0 && holder_.array.columns > 0 && holder_.array.elements != nullptr
-                 ? holder_.array.elements[0]
+      return holder_.array->rows > 0 && holder_.array->columns > 0 && holder_.array->elements != nullptr
+                 ? holder_.array->elements[0]
                  : Empty();
     }
     return holder_;
@@ -217,7 +217,7 @@ void Lookup(xls_value_t* result, xls_recalc_env* env, xls_value_t* args, int cou
     }
     other_extent = by_rows ? rect.last_column - rect.first_column + 1 : rect.last_row - rect.first_row + 1;
   } else if (functions::IsArrayConstant(table)) {
-    const auto& array = table.constant.array;
+    const xls_array_value_t& array = *table.constant.array;
     vector.FromArray(array.elements, by_rows ? array.rows : array.columns, by_rows ? array.columns : 1);
     other_extent = by_rows ? array.columns : array.rows;
   } else {
@@ -256,7 +256,7 @@ void Lookup(xls_value_t* result, xls_recalc_env* env, xls_value_t* args, int cou
   }
   xls_value_empty(result);
   if (functions::IsArrayConstant(table)) {
-    const auto& array = table.constant.array;
+    const xls_array_value_t& array = *table.constant.array;
     const int64_t at = by_rows ? found * array.columns + (index - 1) : (index - 1) * array.columns + found;
     if (xls_copy_basic_value(&result->constant, &array.elements[at]) != NO_ERROR) {
       SetError(result, BIFF_ERR_NO_MEMORY);
@@ -346,8 +346,8 @@ void IndexOfRange(xls_value_t* result, xls_recalc_env* env, const xls_value_t& s
 }
 
 void IndexOfArray(xls_value_t* result, const xls_basic_value_t& array, long row, long column) {
-  const int32_t rows = array.array.rows;
-  const int32_t columns = array.array.columns;
+  const int32_t rows = array.array->rows;
+  const int32_t columns = array.array->columns;
   if (row < 0 || column < 0) {
     SetError(result, BIFF_ERR_VALUE);
     return;
@@ -359,9 +359,9 @@ void IndexOfArray(xls_value_t* result, const xls_basic_value_t& array, long row,
   xls_value_empty(result);
   BrmResult rc = NO_ERROR;
   if (rows == 1 && columns == 1) {
-    rc = xls_copy_basic_value(&result->constant, &array.array.elements[0]);
+    rc = xls_copy_basic_value(&result->constant, &array.array->elements[0]);
   } else if (row != 0 && column != 0) {
-    rc = xls_copy_basic_value(&result->constant, &array.array.elements[(row - 1) * columns + (column - 1)]);
+    rc = xls_copy_basic_value(&result->constant, &array.array->elements[(row - 1) * columns + (column - 1)]);
   } else if (row != 0 || column != 0) {
     const int32_t out_rows = row != 0 ? 1 : rows;
     const int32_t out_columns = column != 0 ? 1 : columns;
@@ -370,8 +370,8 @@ void IndexOfArray(xls_value_t* result, const xls_basic_value_t& array, long row,
       for (int32_t c = 0; c < out_columns && rc == NO_ERROR; ++c) {
         const int32_t from_row = row != 0 ? static_cast<int32_t>(row) - 1 : r;
         const int32_t from_column = column != 0 ? static_cast<int32_t>(column) - 1 : c;
-        rc = xls_copy_basic_value(&result->constant.array.elements[r * out_columns + c],
-                                  &array.array.elements[from_row * columns + from_column]);
+        rc = xls_copy_basic_value(&result->constant.array->elements[r * out_columns + c],
+                                  &array.array->elements[from_row * columns + from_column]);
       }
     }
   } else {
@@ -409,7 +409,7 @@ void Position(xls_value_t* result, xls_recalc_env* env, xls_value_t* args, int c
   }
   for (int32_t r = 0; r < height; ++r) {
     for (int32_t c = 0; c < width; ++c) {
-      xls_basic_value_t& element = result->constant.array.elements[r * width + c];
+      xls_basic_value_t& element = result->constant.array->elements[r * width + c];
       element.type = XLS_VALUE_INTEGER;
       element.integer = start + (rows ? r : c);
     }
@@ -428,7 +428,7 @@ void Extent(xls_value_t* result, xls_recalc_env* env, const xls_value_t& arg, bo
     return;
   }
   if (functions::IsArrayConstant(arg)) {
-    xls_value_long(result, rows ? arg.constant.array.rows : arg.constant.array.columns);
+    xls_value_long(result, rows ? arg.constant.array->rows : arg.constant.array->columns);
     return;
   }
   const xls_basic_value_t* basic = functions::ScalarOf(arg);
@@ -473,7 +473,7 @@ void xls_func_match(xls_value_t* result, xls_recalc_env* env, xls_value_t* args,
       return;
     }
   } else if (functions::IsArrayConstant(source)) {
-    const auto& array = source.constant.array;
+    const xls_array_value_t& array = *source.constant.array;
     if (array.rows != 1 && array.columns != 1) {
       SetError(result, BIFF_ERR_NA);
       return;
@@ -520,7 +520,7 @@ void xls_func_index(xls_value_t* result, xls_recalc_env* env, xls_value_t* args,
     return;
   }
   if (basic->type == XLS_VALUE_ARRAY) {
-    if (basic->array.rows <= 0 || basic->array.columns == 0 || basic->array.elements == nullptr) {
+    if (basic->array->rows <= 0 || basic->array->columns == 0 || basic->array->elements == nullptr) {
       SetError(result, BIFF_ERR_REF);
       return;
     }

@@ -33,6 +33,7 @@ unsigned cel_io_cache_block_count(uint64_t available, unsigned size_hint) {
   uint64_t budget = available / 5;
   uint64_t whole = uint64_t(size_hint) + 0x7FFF;
   if (whole < budget) budget = whole;
+  if (budget > kIoCacheMostBytes) budget = kIoCacheMostBytes;
   return budget < kIocBlockSize ? 1 : static_cast<unsigned>(budget / kIocBlockSize);
 }
 

@@ -12,8 +12,15 @@
 #include "cellarium-engine/io/OleFile.h"
 #include "cellarium-engine/io/XlsPool.h"
 
-// Blocks of the cache: a fifth of the available memory at most, and no more than the stream (the
-// size hint) rounded up to whole blocks; at least one.
+// Blocks of the cache: a fifth of the available memory at most, no more than the stream (the size
+// hint) rounded up to whole blocks, and no more than kIoCacheMostBytes; at least one.
+//
+// The open reads each sheet's records in order, a few times over, and the model then holds what it
+// needs of them; a save writes the new stream once in order. A cache as large as the stream kept a
+// second copy of the file in memory for as long as the workbook stayed open, the largest part of a
+// large workbook's memory after its cells. Two megabytes serve those ordered reads; whatever falls
+// out of the cache is read again from the file, which the system keeps in its own cache.
+constexpr uint64_t kIoCacheMostBytes = uint64_t{2} << 20;
 unsigned cel_io_cache_block_count(uint64_t available, unsigned size_hint);
 
 // Builds the four layers over an open stream. With a previous stack whose RC4 layer is in use, the

@@ -135,11 +135,11 @@ class Writer {
       case XLS_VALUE_ERROR: sink_->U16(static_cast<uint16_t>(b->error)); break;
       case XLS_VALUE_BOOLEAN: sink_->U16(b->boolean); break;
       case XLS_VALUE_ARRAY: {
-        if (depth > kMaxArrayNesting || b->array.rows < 0) return sink_->Fail(kDamaged);
-        sink_->U32(static_cast<uint32_t>(b->array.rows));
-        sink_->U32(b->array.columns);
-        uint64_t n = uint64_t(uint32_t(b->array.rows)) * b->array.columns;
-        for (uint64_t i = 0; i < n && sink_->ok(); ++i) Basic(&b->array.elements[i], depth + 1);
+        if (depth > kMaxArrayNesting || b->array->rows < 0) return sink_->Fail(kDamaged);
+        sink_->U32(static_cast<uint32_t>(b->array->rows));
+        sink_->U32(b->array->columns);
+        uint64_t n = uint64_t(uint32_t(b->array->rows)) * b->array->columns;
+        for (uint64_t i = 0; i < n && sink_->ok(); ++i) Basic(&b->array->elements[i], depth + 1);
         break;
       }
       default: break;
@@ -442,13 +442,9 @@ class Reader {
     if (!src_->ok() || depth > kMaxArrayNesting || rows > INT32_MAX || columns > 0xFFFF || n * 2 > src_->Left()) {
       return src_->Fail(kDamaged);
     }
-    auto* elements = static_cast<xls_basic_value_t*>(std::calloc(n ? n : 1, sizeof(xls_basic_value_t)));
-    if (elements == nullptr) return src_->Fail(generalErrMemoryError);
-    b->type = XLS_VALUE_ARRAY;
-    b->array.rows = static_cast<int32_t>(rows);
-    b->array.columns = static_cast<uint16_t>(columns);
-    b->array.elements = elements;
-    for (uint64_t i = 0; i < n && src_->ok(); ++i) Basic(&elements[i], depth + 1);
+    const BrmResult made = xls_basic_value_array(b, static_cast<int32_t>(rows), static_cast<uint16_t>(columns));
+    if (made != NO_ERROR) return src_->Fail(made);
+    for (uint64_t i = 0; i < n && src_->ok(); ++i) Basic(&b->array->elements[i], depth + 1);
   }
   void CellRef(xls_cell_ref_t* r) {
     r->sheet = Sheet(src_->U32());

@@ -43,7 +43,7 @@ Placement PlacementOf(const xls_read_cell_info& info, const xls_basic_value_t* v
   if (IsTextFormat(info.format)) return Placement::kLeft;
   const xls_basic_value_t* shown = value;
   if (shown != nullptr && shown->type == XLS_VALUE_ARRAY) {
-    shown = shown->array.rows > 0 && shown->array.columns > 0 ? shown->array.elements : nullptr;
+    shown = shown->array->rows > 0 && shown->array->columns > 0 ? shown->array->elements : nullptr;
   }
   if (shown == nullptr) return Placement::kLeft;
   switch (shown->type) {

@@ -89,11 +89,11 @@ void AddBasic(Hasher* h, const xls_basic_value_t& v) {
       h->Add(v.boolean);
       return;
     case XLS_VALUE_ARRAY: {
-      h->Add(v.array.rows);
-      h->Add(v.array.columns);
-      if (v.array.elements == nullptr || v.array.rows <= 0) return;
-      const uint64_t count = static_cast<uint64_t>(v.array.rows) * v.array.columns;
-      for (uint64_t k = 0; k < count; ++k) AddBasic(h, v.array.elements[k]);
+      h->Add(v.array->rows);
+      h->Add(v.array->columns);
+      if (v.array->elements == nullptr || v.array->rows <= 0) return;
+      const uint64_t count = static_cast<uint64_t>(v.array->rows) * v.array->columns;
+      for (uint64_t k = 0; k < count; ++k) AddBasic(h, v.array->elements[k]);
       return;
     }
     default:

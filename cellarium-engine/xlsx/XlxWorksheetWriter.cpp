@@ -229,11 +229,11 @@ BrmResult ValueText(Sheet* s, const xls_cell_t* cell, const xls_basic_value_t& v
       out->type = "b";
       return sb_add(&out->value, v.boolean != 0 ? "1" : "0");
     case XLS_VALUE_ARRAY:
-      if (v.array.elements == nullptr || v.array.rows <= 0 || v.array.columns == 0) {
+      if (v.array->elements == nullptr || v.array->rows <= 0 || v.array->columns == 0) {
         out->has_value = false;
         return NO_ERROR;
       }
-      return ValueText(s, cell, v.array.elements[0], formula, out);
+      return ValueText(s, cell, v.array->elements[0], formula, out);
     default:
       out->has_value = false;
       return NO_ERROR;

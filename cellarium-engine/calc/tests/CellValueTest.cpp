@@ -439,8 +439,8 @@ TEST(CellValueOrdering, RangesNeverCompare) {
 void MakeArray(xls_value_t* v, int32_t rows, uint16_t columns, double first = 1) {
   ASSERT_EQ(xls_value_array(v, rows, columns), NO_ERROR);
   for (int32_t i = 0; i < rows * columns; ++i) {
-    v->constant.array.elements[i].type = XLS_VALUE_NUMBER;
-    v->constant.array.elements[i].number = first + i;
+    v->constant.array->elements[i].type = XLS_VALUE_NUMBER;
+    v->constant.array->elements[i].number = first + i;
   }
 }
 
@@ -500,16 +500,16 @@ TEST(CellValueArithmetic, ArrayShapes) {
   xls_value_long(&two.v, 2);
   xls_value_arith(&result.v, &two_by_three.v.constant, &two.v.constant, ARITH_MULTIPLY);
   ASSERT_EQ(result.v.constant.type, XLS_VALUE_ARRAY);
-  ASSERT_EQ(result.v.constant.array.rows, 2);
-  ASSERT_EQ(result.v.constant.array.columns, 3);
+  ASSERT_EQ(result.v.constant.array->rows, 2);
+  ASSERT_EQ(result.v.constant.array->columns, 3);
   for (int i = 0; i < 6; ++i) {
-    EXPECT_EQ(result.v.constant.array.elements[i].number, 2.0 * (i + 1));
+    EXPECT_EQ(result.v.constant.array->elements[i].number, 2.0 * (i + 1));
   }
   xls_free_value(&result.v);
 
   xls_value_arith(&result.v, &two_by_three.v.constant, &two_by_three.v.constant, ARITH_SUBTRACT);
   ASSERT_EQ(result.v.constant.type, XLS_VALUE_ARRAY);
-  EXPECT_EQ(result.v.constant.array.elements[5].number, 0);
+  EXPECT_EQ(result.v.constant.array->elements[5].number, 0);
   xls_free_value(&result.v);
 
   // A single row against two rows: the row is reused, never read past its end.
@@ -517,8 +517,8 @@ TEST(CellValueArithmetic, ArrayShapes) {
   MakeArray(&one_by_three.v, 1, 3, 10);
   xls_value_arith(&result.v, &one_by_three.v.constant, &two_by_three.v.constant, ARITH_ADD);
   ASSERT_EQ(result.v.constant.type, XLS_VALUE_ARRAY);
-  EXPECT_EQ(result.v.constant.array.rows, 2);
-  EXPECT_EQ(result.v.constant.array.elements[3].number, 10 + 4);
+  EXPECT_EQ(result.v.constant.array->rows, 2);
+  EXPECT_EQ(result.v.constant.array->elements[3].number, 10 + 4);
   xls_free_value(&result.v);
 
   // A one-element array gives a number.
@@ -529,8 +529,8 @@ TEST(CellValueArithmetic, ArrayShapes) {
   EXPECT_EQ(result.v.constant.number, 3);
 
   // The first failing element decides.
-  two_by_three.v.constant.array.elements[4].number = 0;
-  two_by_three.v.constant.array.elements[1].number = 0;
+  two_by_three.v.constant.array->elements[4].number = 0;
+  two_by_three.v.constant.array->elements[1].number = 0;
   Value zero;
   xls_value_long(&zero.v, 0);
   xls_value_arith(&result.v, &zero.v.constant, &two_by_three.v.constant, ARITH_POWER);
@@ -582,10 +582,24 @@ TEST(CellValueLifetime, CopiesAreDeepAndFreeCleanly) {
   xls_value_array_set(&text.v, 0, 0, &array.v);  // no array: nothing happens
   Value copy;
   ASSERT_EQ(xls_value_copy(&copy.v, &array.v), NO_ERROR);
-  EXPECT_NE(copy.v.constant.array.elements, array.v.constant.array.elements);
-  EXPECT_NE(copy.v.constant.array.elements[2].text, array.v.constant.array.elements[2].text);
-  EXPECT_EQ(Narrow(copy.v.constant.array.elements[2].text), "shared nothing");
-  EXPECT_EQ(copy.v.constant.array.elements[0].type, XLS_VALUE_EMPTY);
+  EXPECT_NE(copy.v.constant.array->elements, array.v.constant.array->elements);
+  EXPECT_NE(copy.v.constant.array->elements[2].text, array.v.constant.array->elements[2].text);
+  EXPECT_EQ(Narrow(copy.v.constant.array->elements[2].text), "shared nothing");
+  EXPECT_EQ(copy.v.constant.array->elements[0].type, XLS_VALUE_EMPTY);
+  EXPECT_NE(copy.v.constant.array, array.v.constant.array);  // the shape is the copy's own too
+
+  // An array without elements still has its shape, copied like any other.
+  Value hollow;
+  ASSERT_EQ(xls_value_array(&hollow.v, 0, 3), NO_ERROR);
+  Value hollow_copy;
+  ASSERT_EQ(xls_value_copy(&hollow_copy.v, &hollow.v), NO_ERROR);
+  ASSERT_NE(hollow_copy.v.constant.array, hollow.v.constant.array);
+  EXPECT_EQ(hollow_copy.v.constant.array->elements, nullptr);
+  EXPECT_EQ(xls_value_area_getwidth(&hollow_copy.v, cell_t{0, 0}), 3);
+  EXPECT_EQ(xls_value_area_getheight(&hollow_copy.v, cell_t{0, 0}), 0);
+  Value refused;
+  EXPECT_EQ(xls_value_array(&refused.v, -1, 3), generalErrInvalidParameter);
+  EXPECT_EQ(refused.v.constant.type, XLS_VALUE_EMPTY);
 
   Value range;
   const xls_range_ref_t area{{nullptr, 1, 2, 0, 0}, {nullptr, 3, 4, 0, 0}};

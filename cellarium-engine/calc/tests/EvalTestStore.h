@@ -204,10 +204,10 @@ inline std::string Show(const xls_value_t& value) {
     case XLS_VALUE_ERROR: return "err" + std::to_string(basic->error);
     case XLS_VALUE_ARRAY: {
       std::string out = "{";
-      const size_t count = static_cast<size_t>(basic->array.rows) * basic->array.columns;
+      const size_t count = static_cast<size_t>(basic->array->rows) * basic->array->columns;
       for (size_t i = 0; i < count; ++i) {
         xls_value_t element{};
-        element.constant = basic->array.elements[i];
+        element.constant = basic->array->elements[i];
         out += (i == 0 ? "" : ",") + Show(element);
       }
       return out + "}";

@@ -210,8 +210,8 @@ TEST(ExprTree, CopyIsDeep) {
   EXPECT_NE(copy.expr.nodes[0].constant.constant.text, packed.expr.nodes[0].constant.constant.text);
   EXPECT_EQ(Narrow(copy.expr.nodes[0].constant.constant.text), "abc");
   const xls_basic_value_t& copied_array = copy.expr.nodes[1].constant.constant;
-  EXPECT_NE(copied_array.array.elements, packed.expr.nodes[1].constant.constant.array.elements);
-  EXPECT_EQ(Narrow(copied_array.array.elements[3].text), "in array");
+  EXPECT_NE(copied_array.array->elements, packed.expr.nodes[1].constant.constant.array->elements);
+  EXPECT_EQ(Narrow(copied_array.array->elements[3].text), "in array");
   EXPECT_NE(copy.expr.nodes[2].constant.range, packed.expr.nodes[2].constant.range);
   xls_range_ref_t back{};
   Packed only_range;

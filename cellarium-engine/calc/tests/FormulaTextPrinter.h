@@ -128,10 +128,10 @@ class FormulaTextPrinter {
         return Error(basic.error);
       case XLS_VALUE_ARRAY: {
         std::string text = "{";
-        for (int32_t r = 0; r < basic.array.rows; ++r) {
-          for (int32_t c = 0; c < basic.array.columns; ++c) {
+        for (int32_t r = 0; r < basic.array->rows; ++r) {
+          for (int32_t c = 0; c < basic.array->columns; ++c) {
             text += c > 0 ? "," : (r > 0 ? ";" : "");
-            text += Basic(basic.array.elements[static_cast<size_t>(r) * basic.array.columns + c]);
+            text += Basic(basic.array->elements[static_cast<size_t>(r) * basic.array->columns + c]);
           }
         }
         return text + "}";

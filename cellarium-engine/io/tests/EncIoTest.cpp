@@ -157,7 +157,13 @@ TEST(EncIo, CacheBudget) {
   EXPECT_EQ(1u, cel_io_cache_block_count(100 * 1024, 1 << 20));
   EXPECT_EQ(2u, cel_io_cache_block_count(uint64_t(1) << 34, 40000));
   EXPECT_EQ(1u, cel_io_cache_block_count(uint64_t(1) << 34, 0));
-  EXPECT_EQ(160u, cel_io_cache_block_count(uint64_t(25) << 20, 100u << 20));
+  EXPECT_EQ(32u, cel_io_cache_block_count(uint64_t(5) << 20, 100u << 20));
+  // However much memory there is, a large stream gets no more than the cache's most.
+  EXPECT_EQ(64u, cel_io_cache_block_count(uint64_t(25) << 20, 100u << 20));
+  EXPECT_EQ(64u, cel_io_cache_block_count(uint64_t(1) << 34, 100u << 20));
+  EXPECT_EQ(64u, cel_io_cache_block_count(uint64_t(1) << 34, (2u << 20) + 1));
+  EXPECT_EQ(64u, cel_io_cache_block_count(uint64_t(1) << 34, (2u << 20) - 0x7FFF));
+  EXPECT_EQ(63u, cel_io_cache_block_count(uint64_t(1) << 34, (2u << 20) - 0x8000));
 }
 
 TEST(EncIo, PasswordWorkbookDecryptsLikeTheOracleAndRoundTrips) {

@@ -46,9 +46,9 @@ inline bool BasicEq(const xls_basic_value_t& a, const xls_basic_value_t& b) {
     case XLS_VALUE_ERROR: return a.error == b.error;
     case XLS_VALUE_BOOLEAN: return a.boolean == b.boolean;
     case XLS_VALUE_ARRAY: {
-      if (a.array.rows != b.array.rows || a.array.columns != b.array.columns) return false;
-      for (int i = 0; i < a.array.rows * a.array.columns; ++i) {
-        if (!BasicEq(a.array.elements[i], b.array.elements[i])) return false;
+      if (a.array->rows != b.array->rows || a.array->columns != b.array->columns) return false;
+      for (int i = 0; i < a.array->rows * a.array->columns; ++i) {
+        if (!BasicEq(a.array->elements[i], b.array->elements[i])) return false;
       }
       return true;
     }

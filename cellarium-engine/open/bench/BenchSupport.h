@@ -61,6 +61,7 @@ struct PeerRun {
   double cpu_seconds = 0;     // the processor time it took (user and system), which a shared machine's load changes less
   double peak_mb = 0;         // the process's peak resident size
   double interpreter_mb = 0;  // its resident size after importing the peer, before opening
+  long minor_faults = 0;      // its page faults served without the disk while it worked
 };
 
 // A peer reading the document at path: imports is the Python that loads the peer, work reads every
@@ -75,7 +76,7 @@ inline PeerRun RunPeer(const std::string& name, const std::string& imports, cons
   if (found != runs.end()) return found->second;
   const std::string script = std::string(OFFICINA_BINARY_DIR) + "/bench-open-" + name + ".py";
   const std::string body =
-      "import sys, time\n" + imports +
+      "import resource, sys, time\n" + imports +
       "\n"
       "def status_kb(field):\n"
       "    for line in open('/proc/self/status'):\n"
@@ -84,18 +85,21 @@ inline PeerRun RunPeer(const std::string& name, const std::string& imports, cons
       "    return 0\n"
       "base = status_kb('VmRSS:')\n"
       "start = time.perf_counter()\n"
-      "cpu_start = time.process_time()\n" +
+      "cpu_start = time.process_time()\n"
+      "faults_start = resource.getrusage(resource.RUSAGE_SELF).ru_minflt\n" +
       work +
       "seconds = time.perf_counter() - start\n"
       "cpu_seconds = time.process_time() - cpu_start\n"
-      "print(seconds, status_kb('VmHWM:'), base, cpu_seconds)\n";
+      "faults = resource.getrusage(resource.RUSAGE_SELF).ru_minflt - faults_start\n"
+      "print(seconds, status_kb('VmHWM:'), base, cpu_seconds, faults)\n";
   officina::test::WriteFileBytes(script, std::vector<uint8_t>(body.begin(), body.end()));
   std::string out;
   PeerRun run;
   if (officina::test::RunPython(script, {path}, &out) == 0) {
     double peak_kb = 0;
     double base_kb = 0;
-    std::sscanf(out.c_str(), "%lf %lf %lf %lf", &run.seconds, &peak_kb, &base_kb, &run.cpu_seconds);
+    std::sscanf(out.c_str(), "%lf %lf %lf %lf %ld", &run.seconds, &peak_kb, &base_kb, &run.cpu_seconds,
+                &run.minor_faults);
     run.peak_mb = peak_kb / 1024;
     run.interpreter_mb = base_kb / 1024;
   }

@@ -32,6 +32,7 @@
 #include "cellarium-engine/model/SwapFile.h"
 #include "cellarium-engine/open/WorkbookDeps.h"
 #include "cellarium-engine/open/bench/BenchSupport.h"
+#include "cellarium-engine/open/bench/ColdOpen.h"
 #include "cellarium-engine/open/XlsOpen.h"
 #include "cellarium-engine/os/CelConfig.h"
 #include "cellarium-engine/os/OsFile.h"
@@ -198,6 +199,42 @@ void BM_CelOpenFileAndReadEveryCell(benchmark::State& state) {
   state.counters["xlrd_growth_MB"] = xlrd.peak_mb - xlrd.interpreter_mb;
 }
 
+// The same road, each iteration one open in a process of its own (see ColdOpen.h): what a user's first
+// open costs, with every page the workbook takes touched for the first time. Beside xlrd's run, which
+// is a process of its own too. Time is the child's, from the open to the last cell read.
+void BM_CelOpenFileColdAndReadEveryCell(benchmark::State& state) {
+  const std::string path = Workbook(static_cast<int>(state.range(0)));
+  if (!std::ifstream(path).good()) {
+    state.SkipWithError("no benchmark workbook (LibreOffice needed to make it)");
+    return;
+  }
+  officina::bench::ColdOpenRun sum;
+  officina::bench::ColdOpenRun run;
+  for (auto _ : state) {
+    if (!officina::bench::RunColdOpen(path, &run)) {
+      state.SkipWithError("the cold open's child failed");
+      return;
+    }
+    state.SetIterationTime(run.seconds);
+    sum.seconds += run.seconds;
+    sum.cpu_seconds += run.cpu_seconds;
+    sum.minor_faults += run.minor_faults;
+    sum.major_faults += run.major_faults;
+    sum.peak_growth_mb = std::max(sum.peak_growth_mb, run.peak_growth_mb);
+    sum.resident_growth_mb = std::max(sum.resident_growth_mb, run.resident_growth_mb);
+  }
+  const PeerRun xlrd = Xlrd(path);
+  officina::bench::ReportBesidePeer(state, "xlrd", sum.seconds, sum.cpu_seconds, xlrd);
+  const double runs = static_cast<double>(state.iterations());
+  state.counters["cells"] = static_cast<double>(run.cells);
+  state.counters["minor_faults"] = static_cast<double>(sum.minor_faults) / runs;
+  state.counters["major_faults"] = static_cast<double>(sum.major_faults) / runs;
+  state.counters["peak_growth_MB"] = sum.peak_growth_mb;
+  state.counters["resident_growth_MB"] = sum.resident_growth_mb;
+  state.counters["xlrd_minor_faults"] = static_cast<double>(xlrd.minor_faults);
+  state.counters["xlrd_growth_MB"] = xlrd.peak_mb - xlrd.interpreter_mb;
+}
+
 // Recalculating every formula of an opened workbook, as a change to a cell that all formulas depend on
 // would: the arithmetic formulas against =IF(Ar>Cr,SUM(Ar:Cr),VLOOKUP(Cr,Lookup!$A$1:$B$1000,2,TRUE))
 // over a sorted table, reported per formula cell.
@@ -244,10 +281,25 @@ BENCHMARK(BM_RecalcAllExpressions)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 BENCHMARK(BM_CelOpenFileAndReadEveryCell)->Arg(kDefaultRows)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_CelOpenFileColdAndReadEveryCell)
+    ->Arg(kDefaultRows)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 BENCHMARK(BM_OpenAndReadEveryCell)->Arg(kDefaultRows)->Arg(120000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_OpenAndReadEveryCellPaged)->Arg(kDefaultRows)->Arg(120000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_OpenAndReadEveryCellKeptHeap)->Arg(kDefaultRows)->Arg(120000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+// Started with the cold-open flag and a document, the program is a cold open's child instead.
+int main(int argc, char** argv) {
+  if (argc == 3 && std::string(argv[1]) == officina::bench::kColdOpenFlag) {
+    return officina::bench::ColdOpenChild(argv[2], ReadEveryCell);
+  }
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -196,11 +196,11 @@ std::map<std::string, std::string> CellsOf(xls_file* wb) {
       xls_cell_t* cell = cel_cell_cache_access(&sheet->cells, k, &rc);
       if (cell == nullptr) continue;
       const xls_basic_value_t& result = cell->value.formula.cached;
-      if (cell->value.kind == XLS_KIND_FORMULA && result.type == XLS_VALUE_ARRAY && result.array.elements != nullptr &&
-          result.array.rows > 0 && result.array.columns > 0) {
+      if (cell->value.kind == XLS_KIND_FORMULA && result.type == XLS_VALUE_ARRAY && result.array->elements != nullptr &&
+          result.array->rows > 0 && result.array->columns > 0) {
         xls_value_t first{};
         first.kind = XLS_KIND_CONSTANT;
-        first.constant = result.array.elements[0];
+        first.constant = result.array->elements[0];
         cells[prefix + std::to_string(cell->row) + " " + std::to_string(cell->column)] = open_test::OracleForm(first);
       }
       cel_cell_cache_release(cell);
