@@ -302,10 +302,10 @@ BrmResult WriteList(Styles* s, uint32_t kind, bool old) {
   return rc == NO_ERROR ? Add(b, ">") : rc;
 }
 
-BrmResult WriteFromModel(Styles* s) {
+// Every list from the model, with the one cell style the cell formats name as their parent.
+BrmResult WriteModelLists(Styles* s) {
   string_builder_t* b = &s->w->builder;
-  BrmResult rc = Add(b, kXlxDeclaration);
-  if (rc == NO_ERROR) rc = Add(b, "<styleSheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">");
+  BrmResult rc = NO_ERROR;
   for (uint32_t kind = 0; rc == NO_ERROR && kind < kListCount; ++kind) {
     if (kind == kCellStyleXfs) {
       rc = Add(b, "<cellStyleXfs count=\"1\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\"/></cellStyleXfs>");
@@ -316,7 +316,28 @@ BrmResult WriteFromModel(Styles* s) {
   if (rc == NO_ERROR) {
     rc = Add(b, "<cellStyles count=\"1\"><cellStyle name=\"Normal\" xfId=\"0\" builtinId=\"0\"/></cellStyles>");
   }
+  return rc;
+}
+
+BrmResult WriteFromModel(Styles* s) {
+  string_builder_t* b = &s->w->builder;
+  BrmResult rc = Add(b, kXlxDeclaration);
+  if (rc == NO_ERROR) rc = Add(b, "<styleSheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">");
+  if (rc == NO_ERROR) rc = WriteModelLists(s);
   return rc == NO_ERROR ? Add(b, "</styleSheet>") : rc;
+}
+
+// An old root written empty holds no list, yet the sheets name the model's cell formats: it is
+// opened, given every list, and closed under its own name.
+BrmResult WriteIntoEmptyRoot(Styles* s) {
+  string_builder_t* b = &s->w->builder;
+  DXMLTokenizerItem start = s->item;
+  start.type = xmlItemStartTag;
+  BrmResult rc = cel_xlx_write_item(&start, b, nullptr);
+  if (rc == NO_ERROR) rc = WriteModelLists(s);
+  if (rc == NO_ERROR) rc = Add(b, "</");
+  if (rc == NO_ERROR) rc = Add(b, s->item.text);
+  return rc == NO_ERROR ? Add(b, ">") : rc;
 }
 
 BrmResult WriteChildren(Styles* s) {
@@ -369,8 +390,12 @@ BrmResult cel_xlx_write_styles_part(cel_xlx_writer_t* w, cel_zfile_ident_t* old,
     if (IsTag(s.item) && std::strcmp(s.item.text, "styleSheet") == 0) break;
     rc = cel_xlx_copy_element(s.tokenizer, &s.item, w, &w->builder, nullptr);
   }
-  rc = cel_xlx_write_item(&s.item, &w->builder, nullptr);
-  if (rc == NO_ERROR && s.item.type == xmlItemStartTag) rc = WriteChildren(&s);
+  if (s.item.type == xmlItemEmptyElementTag) {
+    rc = WriteIntoEmptyRoot(&s);
+  } else {
+    rc = cel_xlx_write_item(&s.item, &w->builder, nullptr);
+    if (rc == NO_ERROR) rc = WriteChildren(&s);
+  }
   // What follows the root.
   while (rc == NO_ERROR) {
     rc = Next(&s);
