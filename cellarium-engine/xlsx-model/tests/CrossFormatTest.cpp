@@ -42,8 +42,8 @@ const struct {
     {"default row height",
      "a package states the default row height in whole points; the binary DEFAULTROWHEIGHT keeps twips"},
     {"default column width",
-     "a package states column widths in characters of the width unit; the binary COLINFO keeps 1/256 "
-     "characters of the workbook font's digit, so widths agree to within one unit's rounding"},
+     "where neither file gives the column a width of its own: the binary DEFCOLWIDTH counts whole "
+     "characters without the cell margins (8), the package's defaultColWidth counts them in (9.05)"},
     {"active pane",
      "the cached model numbers panes top-left 0 to bottom-right 3, the binary PANE record the other way"},
     {"active cell",
@@ -226,10 +226,15 @@ class Comparison {
             std::to_string(xls_is_col_hidden(cached, column)));
       const uint32_t a = xls_get_col_width(binary, column, nullptr, nullptr);
       const uint32_t b = xls_get_col_width(cached, column, nullptr, nullptr);
+      bool binary_default = false;
+      bool cached_default = false;
+      xls_col_uses_default_width(binary, column, &binary_default);
+      xls_col_uses_default_width(cached, column, &cached_default);
       // Widths converted from characters agree to within one twip per character.
       const bool near = std::fabs(static_cast<double>(a) - b) <= std::max(a, b) / 100.0 + 1;
-      Check(where + (near ? " width" : " default column width"), near ? "" : std::to_string(a),
-            near ? "" : std::to_string(b));
+      const std::string kind = binary_default && cached_default ? " default column width" : " width";
+      Check(where + kind, near ? "" : std::to_string(a) + (binary_default ? " default" : ""),
+            near ? "" : std::to_string(b) + (cached_default ? " default" : ""));
     }
     for (uint32_t row = 0; row <= last_row; ++row) {
       for (uint32_t column = 0; column <= last_column; ++column) {
