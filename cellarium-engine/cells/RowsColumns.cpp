@@ -228,6 +228,15 @@ BrmResult xls_set_col_width(xls_sheet_t* sheet, uint32_t column, uint32_t width,
   return 0;
 }
 
+BrmResult xls_col_uses_default_width(xls_sheet_t* sheet, uint32_t column, bool* uses_default) {
+  if (xls_is_xlx(sheet)) return cel_sheet_col_uses_default_width(sheet, column, uses_default);
+  if (sheet == nullptr || uses_default == nullptr) return generalErrNULLPointer;
+  if (column >= kColumns) return generalErrUnknownError;
+  const xls_column_t& entry = sheet->columns[column];
+  *uses_default = entry.set == 0 || entry.width < kColumnSmallestWidth;
+  return NO_ERROR;
+}
+
 BrmResult xls_hide_col(xls_sheet_t* sheet, uint32_t column, bool hide) {
   if (xls_is_xlx(sheet)) return cel_sheet_hide_col(sheet, column, hide);
   if (sheet == nullptr) return generalErrNULLPointer;

@@ -35,6 +35,8 @@ BrmResult xls_reload_row_heights(xls_sheet_t* sheet);
 // The width in twips; left and right (each may be null) the column's edges, right only with left.
 uint32_t xls_get_col_width(xls_sheet_t* sheet, uint32_t column, uint32_t* left, uint32_t* right);
 BrmResult xls_set_col_width(xls_sheet_t* sheet, uint32_t column, uint32_t width, uint32_t flag);
+// Whether the column takes the sheet's default width rather than a width of its own.
+BrmResult xls_col_uses_default_width(xls_sheet_t* sheet, uint32_t column, bool* uses_default);
 BrmResult xls_hide_col(xls_sheet_t* sheet, uint32_t column, bool hide);
 bool xls_is_col_hidden(xls_sheet_t* sheet, uint32_t column);
 

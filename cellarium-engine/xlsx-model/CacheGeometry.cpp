@@ -45,7 +45,7 @@ uint32_t ColumnLowerBound(const cel_sheet_cache_t* sheet, uint32_t column) {
 }
 
 double DefaultWidth(const cel_sheet_cache_t* sheet) {
-  return static_cast<double>(sheet->default_column_width) * sheet->width_unit;
+  return static_cast<double>(sheet->default_column_width) * sheet->width_unit / 256;
 }
 
 // The width one column of a record adds to the left edges of the columns after it.
@@ -260,6 +260,15 @@ BrmResult cel_sheet_row_uses_default_height(xls_sheet_t* handle, uint32_t row, b
   if (handle == nullptr || uses_default == nullptr) return generalErrNULLPointer;
   const cel_row_info_t* record = cel_row_info_find(Cache(handle), row);
   *uses_default = record == nullptr || (record->flags & (kCacheRowCustomHeight | kCacheRowHardHeight)) == 0;
+  return NO_ERROR;
+}
+
+BrmResult cel_sheet_col_uses_default_width(xls_sheet_t* handle, uint32_t column, bool* uses_default) {
+  cel_sheet_cache_t* sheet = Cache(handle);
+  if (sheet == nullptr || uses_default == nullptr) return generalErrNULLPointer;
+  const uint32_t at = ColumnLowerBound(sheet, column);
+  const cel_col_info_t* record = at < sheet->columns.count ? cel_at<cel_col_info_t>(&sheet->columns, at) : nullptr;
+  *uses_default = record == nullptr || record->first > column || record->width == 0;
   return NO_ERROR;
 }
 

@@ -49,6 +49,8 @@ uint32_t cel_sheet_default_row_height(xls_sheet_t* sheet);
 BrmResult cel_set_sheet_default_row_height(xls_sheet_t* sheet, uint32_t height);
 BrmResult cel_sheet_row_uses_default_height(xls_sheet_t* sheet, uint32_t row, bool* uses_default);
 bool cel_sheet_row_height_is_hard(xls_sheet_t* sheet, uint32_t row);
+// Whether the column takes the sheet's default width (no <col> of it names a width).
+BrmResult cel_sheet_col_uses_default_width(xls_sheet_t* sheet, uint32_t column, bool* uses_default);
 uint32_t cel_sheet_find_row(xls_sheet_t* sheet, int32_t y);
 uint32_t cel_sheet_find_row_by_pixel(xls_sheet_t* sheet, int32_t pixel, xls_to_pixels_fn to_pixels, void* user_data);
 BrmResult cel_sheet_hide_row(xls_sheet_t* sheet, uint32_t row, bool hide);

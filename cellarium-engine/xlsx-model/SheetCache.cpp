@@ -59,7 +59,7 @@ void ApplyWidthsAndHeights(cel_sheet_cache_t* sheet) {
   for (uint32_t k = 0; k < sheet->columns.count; ++k) {
     cel_col_info_t* column = At<cel_col_info_t>(&sheet->columns, k);
     column->width = column->custom_width ? column->width * sheet->width_unit
-                                         : static_cast<double>(sheet->default_column_width) * sheet->width_unit;
+                                         : static_cast<double>(sheet->default_column_width) * sheet->width_unit / 256;
   }
   for (uint32_t k = 0; k < sheet->rows.count; ++k) {
     cel_row_info_t* row = At<cel_row_info_t>(&sheet->rows, k);

@@ -77,7 +77,7 @@ struct cel_sheet_cache_t {
   uint32_t last_row;
   uint32_t default_row_height;  // twips
   xls_array rows;               // cel_row_info_t
-  uint32_t default_column_width;  // characters
+  uint32_t default_column_width;  // 1/256 characters
   uint32_t width_unit;            // twips per character
   xls_array columns;              // cel_col_info_t
   cel_cell_cache_t cells;
@@ -100,7 +100,7 @@ struct cel_sheet_cache_t {
 
 // What the read-sheet driver fills: pointers into the sheet record and the workbook's lists.
 struct cel_sheet_data_t {
-  uint32_t* default_column_width;
+  uint32_t* default_column_width;  // 1/256 characters
   uint32_t* default_row_height;
   uint32_t* used_area;  // first column, first row, last column, last row
   biff_pane* pane;      // and the fields after it in the record

@@ -22,7 +22,7 @@ namespace {
 
 constexpr uint32_t kLastColumn = 255;
 constexpr uint32_t kLastRow = 65535;
-constexpr uint32_t kDefaultColumnWidth = 8;
+constexpr uint32_t kDefaultColumnWidth = 8 * 256;
 constexpr uint32_t kDefaultRowHeight = 255;
 constexpr uint32_t kMaxRowHeight = 8190;  // 409.5 points
 constexpr double kMaxColumnWidth = 255;
@@ -180,7 +180,8 @@ class SheetReader {
     double value = 0;
     if (cel_xlx_get_double_attribute(&item, "defaultColWidth", &value) == NO_ERROR && value >= 0 &&
         value <= kMaxColumnWidth) {
-      *data_->default_column_width = static_cast<uint32_t>(value);
+      // Kept in 1/256 characters: a default such as 10.96 characters is not cut to 10.
+      *data_->default_column_width = static_cast<uint32_t>(std::lround(value * 256));
     }
     if (cel_xlx_get_double_attribute(&item, "defaultRowHeight", &value) == NO_ERROR && value >= 0 &&
         value * 20 <= kMaxRowHeight) {

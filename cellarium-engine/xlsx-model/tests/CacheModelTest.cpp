@@ -247,7 +247,19 @@ TEST(CacheModel, ColumnsSplitAndPositionsFollowTheRecords) {
   EXPECT_EQ(xls_get_col_width(sheet, 2, nullptr, nullptr), 0u);
   ASSERT_EQ(xls_set_col_width(sheet, 7, 300 * unit, 0), NO_ERROR);
   EXPECT_EQ(xls_get_col_width(sheet, 7, nullptr, nullptr), 255 * unit);
-  EXPECT_EQ(xls_get_col_width(sheet, 6, nullptr, nullptr), cache->default_column_width * unit);
+  EXPECT_EQ(xls_get_col_width(sheet, 6, nullptr, nullptr), cache->default_column_width * unit / 256);  // 1/256 characters
+}
+
+// A sheet's default width keeps its fraction of a character: 10.96484375 characters is not 10.
+TEST(CacheModel, DefaultColumnWidthKeepsItsFraction) {
+  Book book(Plain(Sheet("", "<sheetFormatPr defaultColWidth=\"10.96484375\" defaultRowHeight=\"15\"/>")));
+  ASSERT_EQ(book.rc, NO_ERROR);
+  xls_sheet_t* sheet = book.sheet();
+  const uint32_t unit = cel_sheet_cast(sheet)->width_unit;
+  EXPECT_EQ(xls_get_col_width(sheet, 3, nullptr, nullptr), static_cast<uint32_t>(10.96484375 * unit));
+  uint32_t left = 0;
+  xls_get_col_width(sheet, 3, &left, nullptr);
+  EXPECT_EQ(left, static_cast<uint32_t>(3 * 10.96484375 * unit));
 }
 
 // The width in twips of a column of the first sheet of a fixture of widths/, 0 when it does not open.

@@ -1,8 +1,9 @@
 // The same workbook in both formats reads the same through the public workbook operations. One
 // headless LibreOffice stores a listed set of corpus workbooks (chosen for styles, merges, comments,
 // panes, names and hidden sheets) as .xls and as .xlsx; both files are opened and compared sheet by
-// sheet and cell by cell. Where the two formats legitimately differ the difference is listed below
-// with its reason; anything else fails. Skips with a message without the corpus or LibreOffice.
+// sheet and cell by cell, with their merged ranges and comments (text and author). Where the two
+// formats legitimately differ the difference is listed below with its reason; anything else fails.
+// Skips with a message without the corpus or LibreOffice.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -18,6 +19,8 @@
 #include "cellarium-engine/cells/RowsColumns.h"
 #include "cellarium-engine/cells/SheetProperties.h"
 #include "cellarium-engine/model/XlsDispatch.h"
+#include "cellarium-engine/model/XlsSheetComments.h"
+#include "cellarium-engine/model/XlsSheetObjects.h"
 #include "cellarium-engine/open/XlsOpen.h"
 #include "cellarium-engine/open/tests/OpenTestSupport.h"
 #include "testsupport/TestSupport.h"
@@ -39,8 +42,8 @@ const struct {
     {"default row height",
      "a package states the default row height in whole points; the binary DEFAULTROWHEIGHT keeps twips"},
     {"default column width",
-     "a package states column widths in characters of the width unit; the binary COLINFO keeps 1/256 "
-     "characters of the workbook font's digit, so widths agree to within one unit's rounding"},
+     "where neither file gives the column a width of its own: the binary DEFCOLWIDTH counts whole "
+     "characters without the cell margins (8), the package's defaultColWidth counts them in (9.05)"},
     {"active pane",
      "the cached model numbers panes top-left 0 to bottom-right 3, the binary PANE record the other way"},
     {"active cell",
@@ -55,6 +58,8 @@ const struct {
 
 struct Tally {
   size_t compared = 0;
+  size_t merged = 0;    // merged ranges of the binary copies compared
+  size_t comments = 0;  // comments of the binary copies compared
   std::map<std::string, size_t> listed;
   std::vector<std::string> mismatches;
 };
@@ -92,6 +97,44 @@ std::string Rgb(const DRGBValue& c) {
   char text[8];
   std::snprintf(text, sizeof text, "%02X%02X%02X", c.red, c.green, c.blue);
   return text;
+}
+
+// The sheet's merged ranges as "first row,first column:last row,last column" lines.
+std::set<std::string> MergedRanges(xls_sheet_t* sheet) {
+  std::set<std::string> out;
+  xls_simple_array merged{};
+  if (xls_get_merged_cells(sheet, &merged) != NO_ERROR) out.insert("unreadable");
+  const auto* ranges = static_cast<const cell_rect_t*>(merged.data);
+  for (uint32_t k = 0; k < merged.count; ++k) {
+    out.insert(std::to_string(ranges[k].first_row) + "," + std::to_string(ranges[k].first_column) + ":" +
+               std::to_string(ranges[k].last_row) + "," + std::to_string(ranges[k].last_column));
+  }
+  xls_simple_array_free(&merged);
+  return out;
+}
+
+// The sheet's comments by cell ("row,column"), each as its text and its author.
+std::map<std::string, std::pair<std::string, std::string>> Comments(xls_sheet_t* sheet) {
+  std::map<std::string, std::pair<std::string, std::string>> out;
+  xls_array notes{};
+  bool caller_frees = false;
+  if (xls_get_notes(sheet, &notes, &caller_frees) != NO_ERROR) {
+    out["unreadable"] = {"", ""};
+    return out;
+  }
+  for (uint32_t k = 0; k < notes.count; ++k) {
+    const auto* entry = static_cast<const xls_note_entry_t*>(xls_array_access(&notes, k));
+    const std::string at = std::to_string(entry->row) + "," + std::to_string(entry->column);
+    xls_note_t* note = nullptr;
+    if (cel_xls_get_note_text(sheet, entry->column, entry->row, &note) != NO_ERROR || note == nullptr) {
+      out[at] = {"unreadable", ""};
+    } else {
+      out[at] = {open_test::Hex16(note->text), open_test::Hex16(note->author)};
+    }
+    xls_note_free(note);
+  }
+  if (caller_frees) xls_array_free(&notes);
+  return out;
 }
 
 // Everything a cell shows, as one line per attribute.
@@ -152,6 +195,7 @@ class Comparison {
     Check(at + " protected", std::to_string(xls_is_sheet_protected(binary)),
           std::to_string(xls_is_sheet_protected(cached)));
     View(binary, cached, at);
+    MergedAndComments(binary, cached, at);
     // The used area counts the selection in: both start from A1 for it.
     xls_sheet_set_sel(binary, 0, 0, 0, 0);
     xls_sheet_set_sel(cached, 0, 0, 0, 0);
@@ -182,10 +226,15 @@ class Comparison {
             std::to_string(xls_is_col_hidden(cached, column)));
       const uint32_t a = xls_get_col_width(binary, column, nullptr, nullptr);
       const uint32_t b = xls_get_col_width(cached, column, nullptr, nullptr);
+      bool binary_default = false;
+      bool cached_default = false;
+      xls_col_uses_default_width(binary, column, &binary_default);
+      xls_col_uses_default_width(cached, column, &cached_default);
       // Widths converted from characters agree to within one twip per character.
       const bool near = std::fabs(static_cast<double>(a) - b) <= std::max(a, b) / 100.0 + 1;
-      Check(where + (near ? " width" : " default column width"), near ? "" : std::to_string(a),
-            near ? "" : std::to_string(b));
+      const std::string kind = binary_default && cached_default ? " default column width" : " width";
+      Check(where + kind, near ? "" : std::to_string(a) + (binary_default ? " default" : ""),
+            near ? "" : std::to_string(b) + (cached_default ? " default" : ""));
     }
     for (uint32_t row = 0; row <= last_row; ++row) {
       for (uint32_t column = 0; column <= last_column; ++column) {
@@ -198,6 +247,26 @@ class Comparison {
   }
 
  private:
+  void MergedAndComments(xls_sheet_t* binary, xls_sheet_t* cached, const std::string& at) {
+    const auto merged_binary = MergedRanges(binary);
+    const auto merged_cached = MergedRanges(cached);
+    Check(at + " merged count", std::to_string(merged_binary.size()), std::to_string(merged_cached.size()));
+    for (const std::string& range : merged_binary) {
+      Check(at + " merged " + range, "present", merged_cached.count(range) ? "present" : "absent");
+    }
+    tally_->merged += merged_binary.size();
+    const auto comments_binary = Comments(binary);
+    const auto comments_cached = Comments(cached);
+    Check(at + " comment count", std::to_string(comments_binary.size()), std::to_string(comments_cached.size()));
+    for (const auto& [cell, note] : comments_binary) {
+      const auto found = comments_cached.find(cell);
+      Check(at + " comment " + cell + " text", note.first, found != comments_cached.end() ? found->second.first : "absent");
+      Check(at + " comment " + cell + " author", note.second,
+            found != comments_cached.end() ? found->second.second : "absent");
+    }
+    tally_->comments += comments_binary.size();
+  }
+
   void View(xls_sheet_t* binary, xls_sheet_t* cached, const std::string& at) {
     biff_pane a{};
     biff_pane b{};
@@ -277,8 +346,13 @@ TEST(CrossFormatCorpus, BothFormatsReadTheSame) {
   for (const auto& [kind, entry] : kinds) ADD_FAILURE() << entry.second << " x " << entry.first;
   std::string listed;
   for (const auto& [what, count] : tally.listed) listed += " " + what + ":" + std::to_string(count);
-  std::printf("cross-format: %zu pairs, %zu attributes compared, %zu mismatches, listed differences:%s\n", pairs,
-              tally.compared, tally.mismatches.size(), listed.c_str());
+  std::printf(
+      "cross-format: %zu pairs, %zu attributes compared (%zu merged ranges, %zu comments), %zu mismatches, listed "
+      "differences:%s\n",
+      pairs, tally.compared, tally.merged, tally.comments, tally.mismatches.size(), listed.c_str());
+  // The inputs hold merged ranges and comments: a reader that lost them all would compare nothing.
+  EXPECT_GE(tally.merged, 9u);
+  EXPECT_GE(tally.comments, 6u);
 }
 
 }  // namespace
