@@ -261,6 +261,13 @@ BrmResult xls_value_copy(xls_value_t* destination, const xls_value_t* source) {
   return rc;
 }
 
+const xls_basic_value_t* xls_array_first_element(const xls_basic_value_t& array) {
+  if (array.array->rows <= 0 || array.array->columns == 0 || array.array->elements == nullptr) {
+    return nullptr;
+  }
+  return &array.array->elements[0];
+}
+
 void xls_free_basic_value(xls_basic_value_t* basic) {
   if (basic == nullptr) {
     return;

@@ -128,6 +128,9 @@ BrmResult xls_copy_basic_value(xls_basic_value_t* destination, const xls_basic_v
 // Makes basic, which holds nothing owned, an array of rows x columns empty elements in one block;
 // on failure basic is left as it was.
 BrmResult xls_basic_value_array(xls_basic_value_t* basic, int32_t rows, uint16_t columns);
+// The first element of an array value, which is what an array stands for where one value is
+// wanted; null when the array holds none.
+const xls_basic_value_t* xls_array_first_element(const xls_basic_value_t& array);
 BrmResult xls_value_copy(xls_value_t* destination, const xls_value_t* source);
 // A text that lies in the current workbook's shared-string table belongs to the table: the release
 // passes it over, so the workbook is made current wherever values that may share its texts go.

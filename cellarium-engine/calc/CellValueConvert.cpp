@@ -16,13 +16,6 @@ namespace {
 constexpr double kInt32Min = -2147483648.0;
 constexpr double kInt32Max = 2147483647.0;
 
-const xls_basic_value_t* FirstElement(const xls_basic_value_t& array) {
-  if (array.array->rows <= 0 || array.array->columns == 0 || array.array->elements == nullptr) {
-    return nullptr;
-  }
-  return &array.array->elements[0];
-}
-
 // Truncation toward zero after the epsilon adjustment, so that 2.9999999999999996 gives 3.
 double TruncateAdjusted(double x) {
   return x >= 0 ? std::floor(xls_math_add_epsilon(x)) : -std::floor(xls_math_add_epsilon(-x));
@@ -142,7 +135,7 @@ BrmResult CoerceToDouble(const xls_basic_value_t* basic, xls_value_t* result, do
       *number = basic->boolean != 0 ? 1 : 0;
       return NO_ERROR;
     case XLS_VALUE_ARRAY: {
-      const xls_basic_value_t* first = FirstElement(*basic);
+      const xls_basic_value_t* first = xls_array_first_element(*basic);
       if ((flags & XLS_CONV_ARRAY_IS_VALUE_ERROR) != 0 || first == nullptr || first->type == XLS_VALUE_ARRAY) {
         return ValueError(result);
       }
@@ -285,7 +278,7 @@ unsigned short* xls_basic_value_tostring(const xls_basic_value_t* basic, const x
     case XLS_VALUE_BOOLEAN:
       return ucs2_dup(xls_bool_str(basic->boolean != 0 ? 0 : 1, locale));
     case XLS_VALUE_ARRAY: {
-      const xls_basic_value_t* first = FirstElement(*basic);
+      const xls_basic_value_t* first = xls_array_first_element(*basic);
       if (first == nullptr || first->type == XLS_VALUE_ARRAY) {
         return EmptyText();
       }
@@ -405,7 +398,7 @@ BrmResult xls_basic_value_tostring(const xls_basic_value_t* basic, xls_value_t* 
                                                       : ucs2_dup(xls_bool_str(basic->boolean != 0 ? 0 : 1, locale));
       break;
     case XLS_VALUE_ARRAY: {
-      const xls_basic_value_t* first = FirstElement(*basic);
+      const xls_basic_value_t* first = xls_array_first_element(*basic);
       if ((flags & XLS_CONV_ARRAY_IS_VALUE_ERROR) != 0 || first == nullptr || first->type == XLS_VALUE_ARRAY) {
         return ValueError(result);
       }

@@ -32,10 +32,8 @@ const xls_basic_value_t* ComparedBasic(const xls_value_t* value) {
   if (basic->type != XLS_VALUE_ARRAY) {
     return basic;
   }
-  if (basic->array->rows <= 0 || basic->array->columns == 0 || basic->array->elements == nullptr) {
-    return &kEmptyBasic;
-  }
-  return &basic->array->elements[0];
+  const xls_basic_value_t* first = xls_array_first_element(*basic);
+  return first != nullptr ? first : &kEmptyBasic;
 }
 
 int DecimalExponent(double x) {

@@ -187,9 +187,8 @@ BrmResult xls_parse_criteria(const xls_value_t* criterion, xls_criteria_predicat
     basic = &kEmpty;
   }
   if (basic->type == XLS_VALUE_ARRAY) {
-    basic = basic->array->rows > 0 && basic->array->columns > 0 && basic->array->elements != nullptr
-                ? &basic->array->elements[0]
-                : &kEmpty;
+    const xls_basic_value_t* first = xls_array_first_element(*basic);
+    basic = first != nullptr ? first : &kEmpty;
   }
   switch (basic->type) {
     case XLS_VALUE_ERROR:

@@ -17,11 +17,11 @@ struct CellRead {
   }
   // An array cell counts by its first element.
   const xls_basic_value_t* Basic() const {
-    if (value.type == XLS_VALUE_ARRAY && value.array->rows > 0 && value.array->columns > 0 &&
-        value.array->elements != nullptr) {
-      return &value.array->elements[0];
+    if (value.type != XLS_VALUE_ARRAY) {
+      return &value;
     }
-    return &value;
+    const xls_basic_value_t* first = xls_array_first_element(value);
+    return first != nullptr ? first : &value;
   }
 };
 

@@ -10,13 +10,6 @@ BrmResult NoMemory(xls_value_t* error) {
   return generalErrMemoryError;
 }
 
-const xls_basic_value_t* FirstElement(const xls_basic_value_t& array) {
-  if (array.array->rows <= 0 || array.array->columns == 0 || array.array->elements == nullptr) {
-    return nullptr;
-  }
-  return &array.array->elements[0];
-}
-
 bool Skipped(const xls_basic_value_t& value, uint16_t flags) {
   switch (value.type) {
     case XLS_VALUE_EMPTY: return (flags & XLS_COLLECT_SKIP_EMPTY) != 0;
@@ -89,7 +82,7 @@ BrmResult xls_collect_basic_num(const xls_basic_value_t* value, xls_value_t* err
     return NO_ERROR;
   }
   if (value->type == XLS_VALUE_ARRAY) {
-    const xls_basic_value_t* first = FirstElement(*value);
+    const xls_basic_value_t* first = xls_array_first_element(*value);
     if (first == nullptr) {
       return NO_ERROR;
     }
@@ -228,7 +221,7 @@ BrmResult xls_range_collect_basic_value(xls_value_t* error, const xls_range_ref_
         }
         if (values[at].type == XLS_VALUE_ARRAY) {
           xls_basic_value_t first{};
-          const xls_basic_value_t* element = FirstElement(values[at]);
+          const xls_basic_value_t* element = xls_array_first_element(values[at]);
           if (element != nullptr && element->type != XLS_VALUE_ARRAY &&
               xls_copy_basic_value(&first, element) != NO_ERROR) {
             xls_basic_block_free(block);

@@ -69,10 +69,7 @@ const xls_basic_value_t* ScalarOf(const xls_value_t& value) {
   if (basic->type != XLS_VALUE_ARRAY) {
     return basic;
   }
-  if (basic->array->rows <= 0 || basic->array->columns == 0 || basic->array->elements == nullptr) {
-    return nullptr;
-  }
-  return &basic->array->elements[0];
+  return xls_array_first_element(*basic);
 }
 
 bool IsRange(const xls_value_t& value) {
