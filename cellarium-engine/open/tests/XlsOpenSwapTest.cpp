@@ -39,25 +39,13 @@ struct PagedDocument : Document {
   ~PagedDocument() { cel_os_file_close(&swap_file); }
 };
 
-// Every cell as "sheet row column" and "xf kind value", in the store's order.
-using Cells = std::vector<std::pair<std::string, std::string>>;
+using Cells = open_test::CellForms;
 
 Cells CellsOf(xls_file* wb) {
   Cells cells;
   for (uint32_t s = 0; s < wb->sheet_info.count; ++s) {
     xls_sheet_t* sheet = wb->sheets[s];
-    const uint32_t count = cel_cell_cache_count(&sheet->cells);
-    for (uint32_t i = 0; i < count; ++i) {
-      BrmResult rc = NO_ERROR;
-      auto_cell_t cell(cel_cell_cache_access(&sheet->cells, i, &rc));
-      if (cell.get() == nullptr) {
-        ADD_FAILURE() << "cell " << i << " unreadable: " << rc;
-        continue;
-      }
-      const std::string key = std::to_string(s) + " " + std::to_string(cell->row) + " " + std::to_string(cell->column);
-      cells.emplace_back(key, std::to_string(cell->xf) + " " + std::to_string(cell->value.kind) + " " +
-                                  open_test::OracleForm(cell->value));
-    }
+    open_test::AppendCellForms(&sheet->cells, s, &cells);
   }
   return cells;
 }

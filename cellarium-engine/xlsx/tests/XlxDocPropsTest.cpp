@@ -13,6 +13,7 @@
 #include "cellarium-engine/open/tests/OpenTestSupport.h"
 #include "cellarium-engine/xlsx-model/SheetCache.h"
 #include "cellarium-engine/xlsx-model/WbCache.h"
+#include "cellarium-engine/xlsx/tests/OpenedPackage.h"
 #include "cellarium-engine/xlsx/tests/XlxSaveSupport.h"
 #include "cellarium-engine/xlsx/tests/XlxTestPackage.h"
 #include "package/docprops/DocProps.h"
@@ -57,18 +58,7 @@ std::string Shown(xls_file* wb, BrmResult* rc) {
   return Values(props);
 }
 
-struct Opened {
-  Document document;
-  xls_file* wb = nullptr;
-  BrmResult rc = NO_ERROR;
-
-  explicit Opened(const xlx_test::Parts& changes) {
-    document.file.bytes = xlx_test::Package(changes);
-    document.pool.document = document.file.Io(false);
-    rc = xls_open(&document.pool, &wb, 1, nullptr, CEL_FORMAT_XLSX, nullptr);
-  }
-  ~Opened() { xls_open_release(&wb); }
-};
+using Opened = xlx_test::OpenedPackage;
 
 std::string Core(const std::string& inside) {
   return "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"

@@ -15,6 +15,7 @@
 #include "cellarium-engine/xlsx-model/SheetCache.h"
 #include "cellarium-engine/xlsx-model/SheetList.h"
 #include "cellarium-engine/xlsx/XlxDrawings.h"
+#include "cellarium-engine/xlsx/tests/OpenedPackage.h"
 #include "cellarium-engine/xlsx/tests/XlxChartTestSupport.h"
 #include "cellarium-engine/xlsx/tests/XlxTestPackage.h"
 
@@ -97,17 +98,8 @@ Parts Workbook() {
   };
 }
 
-struct Opened {
-  open_test::Document document;
-  xls_file* wb = nullptr;
-  BrmResult rc = NO_ERROR;
-
-  explicit Opened(const Parts& changes) {
-    document.file.bytes = xlx_test::Package(changes);
-    document.pool.document = document.file.Io(false);
-    rc = xls_open(&document.pool, &wb, 1, nullptr, CEL_FORMAT_XLSX, nullptr);
-  }
-  ~Opened() { xls_open_release(&wb); }
+struct Opened : xlx_test::OpenedPackage {
+  using OpenedPackage::OpenedPackage;
   xls_sheet_t* Sheet(const char* name) { return cel_sheet_find_by_name(wb, open_test::Wide(name).data(), -1); }
 };
 

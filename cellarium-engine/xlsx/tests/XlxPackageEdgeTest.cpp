@@ -13,6 +13,7 @@
 #include "cellarium-engine/open/tests/OpenTestSupport.h"
 #include "cellarium-engine/util/Ucs2.h"
 #include "cellarium-engine/xlsx-model/SheetCache.h"
+#include "cellarium-engine/xlsx/tests/OpenedPackage.h"
 #include "cellarium-engine/xlsx/tests/XlxSaveSupport.h"
 #include "cellarium-engine/xlsx/tests/XlxTestPackage.h"
 
@@ -73,17 +74,7 @@ TEST(XlxPackageEdges, ASaveThatCanNotBeReadBackFailsAndTheWorkbookKeepsItsPackag
   EXPECT_EQ(document.WorkingFiles(), 0u);
 }
 
-struct Opened {
-  Document document;
-  xls_file* wb = nullptr;
-  BrmResult rc = NO_ERROR;
-  explicit Opened(const xlx_test::Parts& parts) {
-    document.file.bytes = xlx_test::Package(parts);
-    document.pool.document = document.file.Io(false);
-    rc = xls_open(&document.pool, &wb, 1, nullptr, CEL_FORMAT_XLSX, nullptr);
-  }
-  ~Opened() { xls_open_release(&wb); }
-};
+using Opened = xlx_test::OpenedPackage;
 
 TEST(XlxPackageEdges, LongEntryNamesAreCarriedOverWhole) {
   const std::string names[] = {"xl/" + std::string(300, 'd') + ".xml",

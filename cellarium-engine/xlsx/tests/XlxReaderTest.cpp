@@ -18,6 +18,7 @@
 #include "cellarium-engine/xlsx/XlxColours.h"
 #include "cellarium-engine/xlsx/XlxSheetReader.h"
 #include "cellarium-engine/xlsx/XlxXml.h"
+#include "cellarium-engine/xlsx/tests/OpenedPackage.h"
 #include "cellarium-engine/xlsx/tests/XlxTestPackage.h"
 
 namespace {
@@ -27,17 +28,8 @@ using xlx_test::Parts;
 using xlx_test::StringSource;
 using xlx_test::Workbook;
 
-struct Opened {
-  open_test::Document document;
-  xls_file* wb = nullptr;
-  BrmResult rc = NO_ERROR;
-
-  explicit Opened(const Parts& changes) {
-    document.file.bytes = Package(changes);
-    document.pool.document = document.file.Io(false);
-    rc = xls_open(&document.pool, &wb, 1, nullptr, CEL_FORMAT_XLSX, nullptr);
-  }
-  ~Opened() { xls_open_release(&wb); }
+struct Opened : xlx_test::OpenedPackage {
+  using OpenedPackage::OpenedPackage;
   std::map<std::string, std::string> Cells() {
     std::map<std::string, std::string> cells;
     open_test::AddCells(&cel_wb_sheet(wb, 0)->cells, nullptr, &cells);
