@@ -39,8 +39,6 @@ const struct {
   const char* what;
   const char* reason;
 } kListedDifferences[] = {
-    {"default row height",
-     "a package states the default row height in whole points; the binary DEFAULTROWHEIGHT keeps twips"},
     {"default column width",
      "where neither file gives the column a width of its own: the binary DEFCOLWIDTH counts whole "
      "characters without the cell margins (8), the package's defaultColWidth counts them in (9.05)"},
