@@ -377,12 +377,12 @@ BrmResult CopyOldString(cel_xlx_writer_t* w, OldPart* old, uint32_t index, uint3
   while (!*exhausted && *position <= index) {
     BrmResult rc = Next(old);
     if (rc == generalErrItemNotFound || (rc == NO_ERROR && old->item.type == xmlItemEndTag &&
-                                         std::strcmp(old->item.text, "sst") == 0)) {
+                                         std::strcmp(cel_xlx_main_name(old->item, old->prefix), "sst") == 0)) {
       *exhausted = true;
       return NO_ERROR;
     }
     if (rc != NO_ERROR) return rc;
-    if (!IsTag(old->item) || std::strcmp(old->item.text, "si") != 0) continue;
+    if (!IsOld(old, "si")) continue;
     if (*position == index) {
       ++*position;
       *copied = true;
@@ -396,8 +396,10 @@ BrmResult CopyOldString(cel_xlx_writer_t* w, OldPart* old, uint32_t index, uint3
 }
 
 // The root of the old part keeps its namespace declarations and other attributes, which the old
-// strings copied whole may use; the counts are the new table's.
-BrmResult WriteSharedStringsRoot(cel_xlx_writer_t* w, const DXMLTokenizerItem* old_root) {
+// strings copied whole may use; the counts are the new table's. Under a prefix, the new strings come
+// in the default namespace the root is given.
+BrmResult WriteSharedStringsRoot(cel_xlx_writer_t* w, OldPart* old) {
+  const DXMLTokenizerItem* old_root = old != nullptr ? &old->item : nullptr;
   const auto uses = static_cast<int32_t>(cel_xlx_string_total_uses(w));
   const auto unique = static_cast<int32_t>(w->strings.count);
   if (old_root != nullptr) {
@@ -405,8 +407,8 @@ BrmResult WriteSharedStringsRoot(cel_xlx_writer_t* w, const DXMLTokenizerItem* o
     char unique_text[12];
     brm_printf_int32(uses_text, uses);
     brm_printf_int32(unique_text, unique);
-    cel_xlx_replacement replacements[] = {{"count", uses_text}, {"uniqueCount", unique_text}, {nullptr, nullptr}};
-    return cel_xlx_write_item(old_root, &w->builder, replacements);
+    const cel_xlx_replacement replacements[] = {{"count", uses_text}, {"uniqueCount", unique_text}, {nullptr, nullptr}};
+    return cel_xlx_write_main_root(old_root, false, &old->prefix, &w->builder, replacements);
   }
   cel_xlx_attr_text xmlns{"xmlns", kMainNamespace, nullptr};
   cel_xlx_attr_int count{"count", uses, 0};
@@ -421,9 +423,11 @@ BrmResult CopyOldTail(cel_xlx_writer_t* w, OldPart* old) {
     BrmResult rc = Next(old);
     if (rc == generalErrItemNotFound) return NO_ERROR;
     if (rc != NO_ERROR) return rc;
-    if (old->item.type == xmlItemEndTag && std::strcmp(old->item.text, "sst") == 0) return NO_ERROR;
+    if (old->item.type == xmlItemEndTag && std::strcmp(cel_xlx_main_name(old->item, old->prefix), "sst") == 0) {
+      return NO_ERROR;
+    }
     if (!IsTag(old->item)) continue;
-    const bool string = std::strcmp(old->item.text, "si") == 0;
+    const bool string = IsOld(old, "si");
     rc = string ? SkipOld(old) : cel_xlx_copy_element(old->tokenizer, &old->item, w, &w->builder, nullptr);
     if (rc == NO_ERROR) rc = cel_xlx_flush_if_full(w, &w->builder);
     if (rc != NO_ERROR) return rc;
@@ -464,13 +468,19 @@ BrmResult cel_xlx_write_shared_strings_part(cel_xlx_writer_t* w, cel_zfile_ident
       if (rc == NO_ERROR && old.item.type == xmlItemMarkupDeclaration) declared = true;
       if (rc == NO_ERROR && IsTag(old.item)) break;
     }
-    if (rc == NO_ERROR && (declared || std::strcmp(old.item.text, "sst") != 0)) rc = generalErrItemNotFound;
+    if (rc == NO_ERROR && (declared || !cel_xlx_is_local(old.item, "sst"))) rc = generalErrItemNotFound;
     if (rc == generalErrItemNotFound || (rc == NO_ERROR && old.item.type == xmlItemEmptyElementTag)) {
       exhausted = true;
       rc = NO_ERROR;
     }
   }
-  if (rc == NO_ERROR) rc = WriteSharedStringsRoot(w, exhausted ? nullptr : &old.item);
+  if (rc == NO_ERROR) rc = WriteSharedStringsRoot(w, exhausted ? nullptr : &old);
+  // A root the vocabulary cannot be found on takes every string from the model.
+  if (rc == generalErrItemNotFound) {
+    exhausted = true;
+    rc = WriteSharedStringsRoot(w, nullptr);
+  }
+  const cel_xlx_main_prefix root_prefix = old.prefix;
   uint32_t position = 0;
   for (uint32_t k = 0; rc == NO_ERROR && k < w->strings.count; ++k) {
     const cel_xlx_string_entry_t* entry = StringAt(w, k);
@@ -484,5 +494,5 @@ BrmResult cel_xlx_write_shared_strings_part(cel_xlx_writer_t* w, cel_zfile_ident
     if (rc == NO_ERROR) rc = cel_xlx_flush_if_full(w, b);
   }
   if (rc == NO_ERROR && !exhausted) rc = CopyOldTail(w, &old);
-  return rc == NO_ERROR ? sb_add(b, "</sst>") : rc;
+  return rc == NO_ERROR ? cel_xlx_write_main_end(b, root_prefix, "sst") : rc;
 }

@@ -229,11 +229,13 @@ BrmResult cel_xlx_write_item(const DXMLTokenizerItem* item, string_builder_t* b,
 }
 
 BrmResult cel_xlx_write_main_root(const DXMLTokenizerItem* root, bool relationships, cel_xlx_main_prefix* prefix,
-                                  string_builder_t* b) {
+                                  string_builder_t* b, const cel_xlx_replacement* also) {
   if (root == nullptr || prefix == nullptr || b == nullptr) return generalErrNULLPointer;
   if (!cel_xlx_read_main_prefix(*root, prefix)) return generalErrItemNotFound;
-  cel_xlx_replacement declarations[3] = {};
+  constexpr size_t kAlso = 4;
+  cel_xlx_replacement declarations[3 + kAlso] = {};
   size_t count = 0;
+  for (size_t k = 0; also != nullptr && k < kAlso && also[k].name != nullptr; ++k) declarations[count++] = also[k];
   if (prefix->text[0] != 0) {
     char declaration[sizeof prefix->text + 6] = "xmlns:";
     std::strcat(declaration, prefix->text);

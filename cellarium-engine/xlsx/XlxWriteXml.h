@@ -69,8 +69,9 @@ BrmResult cel_xlx_write_item(const DXMLTokenizerItem* item, string_builder_t* b,
 // writes come without one, in the root's default namespace, which is declared to be the
 // vocabulary's; a root whose default namespace is another one cannot take them and gives
 // generalErrItemNotFound, as a prefix bound to no spreadsheet namespace does.
+// Further replacements (at most four, ended by a null name) may be given in also.
 BrmResult cel_xlx_write_main_root(const DXMLTokenizerItem* root, bool relationships, cel_xlx_main_prefix* prefix,
-                                  string_builder_t* b);
+                                  string_builder_t* b, const cel_xlx_replacement* also = nullptr);
 
 // Writes the end tag of an old element of the spreadsheet vocabulary, under the old part's prefix.
 BrmResult cel_xlx_write_main_end(string_builder_t* b, const cel_xlx_main_prefix& prefix, const char* name);

@@ -228,6 +228,13 @@ TEST_F(PrefixedParts, CellsAreReadAndNeverLostBySaving) {
         << styles;
     EXPECT_EQ(Count(styles, "<" + Name(x("styles"), "cellXfs")), 1u) << styles;
     EXPECT_EQ(Count(styles, "</" + Name(x("styles"), "cellXfs") + ">"), 1u) << styles;
+    // The old string is copied as it stands (its runs and phonetic text would go with it).
+    const std::string strings = xlx_test::EntryText(bytes, "xl/sharedStrings.xml");
+    EXPECT_NE(strings.find("<" + Name(x("strings"), "si") + "><" + Name(x("strings"), "t") + ">old text</" +
+                           Name(x("strings"), "t") + "></" + Name(x("strings"), "si") + "><si><t>new text</t></si></" +
+                           Name(x("strings"), "sst") + ">"),
+              std::string::npos)
+        << strings;
     const std::string comments = xlx_test::EntryText(bytes, "xl/comments1.xml");
     EXPECT_EQ(Count(comments, "<" + Name(x("comments"), "author") + ">Ann</"), 1u) << comments;
   }
