@@ -12,9 +12,8 @@
 #include "cellarium-engine/commands/CellText.h"
 #include "cellarium-engine/commands/PasteRange.h"
 #include "cellarium-engine/commands/SheetCommands.h"
-#include "cellarium-engine/model/CellCache.h"
-#include "cellarium-engine/model/XlsDispatch.h"
 #include "cellarium-engine/util/Ucs2.h"
+#include "cellarium-engine/xlsx-model/ReferenceSearch.h"
 
 namespace {
 
@@ -46,60 +45,49 @@ Fate FateOf(const Move& m, xls_sheet_t* sheet, const cell_rect_t& r) {
   return Meets(r, m.paste) ? Fate::kBroken : Fate::kStays;
 }
 
-bool RealSheet(const xls_sheet_t* sheet) { return sheet != XLS_SHEET_DELETED && sheet != XLS_SHEET_WORKBOOK; }
-
-xls_range_ref_t* AreaOf(xls_expr_t& node) {
-  return node.op == EXPR_OP_CONSTANT && node.constant.kind == XLS_KIND_RANGE ? node.constant.range : nullptr;
+// What becomes of the cells a reference node reaches.
+Fate FateOfNode(const Move& m, const xls_expr_t& node, xls_sheet_t* sheet, const cell_t& at) {
+  cel_reference_target_t target{};
+  return cel_reference_target(node, sheet, at, &target) ? FateOf(m, target.sheet, target.cells) : Fate::kStays;
 }
 
-// Walks the references of a formula on a sheet at a cell; rewrite false only asks whether anything
-// would change. Shared formulas are looked into; they are never rewritten in place.
-bool Walk(const Move& m, const xls_packed_expr_t* expr, xls_sheet_t* sheet, const cell_t& at, bool rewrite) {
+void Shift(const Move& m, xls_cell_ref_t* ref) {
+  ref->row += int32_t(m.paste.first_row) - m.source.first_row;
+  ref->column += int32_t(m.paste.first_column) - m.source.first_column;
+}
+
+// Rewrites the references of a formula on a sheet at a cell; whether anything changed. Shared
+// formulas are never rewritten in place: the paste writes its own copy.
+bool Rewrite(const Move& m, const xls_packed_expr_t* expr, xls_sheet_t* sheet, const cell_t& at) {
   if (!expr || !xls_is_parsed_expr(expr)) return false;
   bool changed = false;
   for (uint32_t i = 0; i < expr->count; ++i) {
     xls_expr_t& node = expr->nodes[i];
-    if (node.op == EXPR_OP_SHARED && !rewrite) {
-      changed = Walk(m, expr_shared_expr(&node), sheet, at, false) || changed;
-    } else if (node.op == EXPR_OP_CELLREF && RealSheet(node.cellref.sheet)) {
-      cell_t cell{};
-      expr_abs_pos(&cell, &node.cellref, &at);
-      const Fate fate = FateOf(m, node.cellref.sheet ? node.cellref.sheet : sheet,
-                               cell_rect_t{cell.row, cell.column, cell.row, cell.column});
-      if (fate == Fate::kStays) continue;
-      changed = true;
-      if (!rewrite) continue;
+    const Fate fate = FateOfNode(m, node, sheet, at);
+    if (fate == Fate::kStays) continue;
+    changed = true;
+    if (node.op == EXPR_OP_CELLREF) {
       if (fate == Fate::kBroken) {
         xls_delete_cell_reference(&node);
       } else {
-        node.cellref.row += int32_t(m.paste.first_row) - m.source.first_row;
-        node.cellref.column += int32_t(m.paste.first_column) - m.source.first_column;
+        Shift(m, &node.cellref);
       }
-    } else if (xls_range_ref_t* area = AreaOf(node)) {
-      if (!RealSheet(area->first.sheet) || !RealSheet(area->second.sheet)) continue;
-      xls_sheet_t* first = nullptr;
-      xls_sheet_t* last = nullptr;
-      cell_rect_t rect{};
-      area->expr_range_abs_rect(sheet, at, &first, &last, &rect);
-      const Fate fate = first == last ? FateOf(m, first, rect) : Fate::kStays;
-      if (fate == Fate::kStays) continue;
-      changed = true;
-      if (!rewrite) continue;
-      if (fate == Fate::kBroken) {
-        xls_delete_area_reference(&node);
-      } else {
-        for (xls_cell_ref_t* corner : {&area->first, &area->second}) {
-          corner->row += int32_t(m.paste.first_row) - m.source.first_row;
-          corner->column += int32_t(m.paste.first_column) - m.source.first_column;
-        }
-      }
+    } else if (fate == Fate::kBroken) {
+      xls_delete_area_reference(&node);
+    } else {
+      Shift(m, &node.constant.range->first);
+      Shift(m, &node.constant.range->second);
     }
   }
   return changed;
 }
 
-bool InRange(uint32_t column, uint32_t row, const xls_orange& r) {
-  return row >= r.first_row && row <= r.last_row && column >= r.first_column && column <= r.last_column;
+bool Changes(const cel_reference_target_t& target, const void* context) {
+  return FateOf(*static_cast<const Move*>(context), target.sheet, target.cells) != Fate::kStays;
+}
+
+cell_rect_t Rect(const xls_orange& r) {
+  return cell_rect_t{int32_t(r.first_row), int32_t(r.first_column), int32_t(r.last_row), int32_t(r.last_column)};
 }
 
 // Appends a formula cell with its formula-bar text, for undo to write back.
@@ -119,30 +107,6 @@ BrmResult Keep(xls_sheet_t* sheet, uint32_t column, uint32_t row, const xls_loca
   return NO_ERROR;
 }
 
-// The foreign formula cells of one sheet that the paste would change, appended with their texts.
-BrmResult GatherSheet(const Move& m, xls_sheet_t* sheet, const xls_locale* locale,
-                      std::vector<log_fbar_apos_sheet_cell>* out) {
-  // The cells of an Office Open XML sheet are the cached model's, walked the same way.
-  cel_cell_cache_t* cells = xls_sheet_cell_info_array(sheet);
-  if (!cells) return generalErrNULLPointer;
-  const uint32_t total = cel_cell_cache_count(cells);
-  for (uint32_t i = 0; i < total; ++i) {
-    BrmResult rc = NO_ERROR;
-    auto_cell_t cell(cel_cell_cache_access(cells, i, &rc));
-    if (!cell.get()) return rc != NO_ERROR ? rc : generalErrUnknownError;
-    if (cell->value.kind != XLS_KIND_FORMULA) continue;
-    const uint32_t column = cell->column, row = cell->row;
-    // Cells of the cut range move with it; cells of the paste range are overwritten.
-    if ((sheet == m.source_sheet && InRange(column, row, m.source)) ||
-        (sheet == m.target_sheet && InRange(column, row, m.paste))) {
-      continue;
-    }
-    if (!Walk(m, &cell->value.formula.expr, sheet, cell_t{int32_t(row), int32_t(column)}, false)) continue;
-    if ((rc = Keep(sheet, column, row, locale, out)) != NO_ERROR) return rc;
-  }
-  return NO_ERROR;
-}
-
 }  // namespace
 
 int xls_move_sheet_references(xls_value_t* formula, xls_sheet_t* formula_sheet, const cell_t& cell,
@@ -150,7 +114,7 @@ int xls_move_sheet_references(xls_value_t* formula, xls_sheet_t* formula_sheet, 
                               const xls_orange& source) {
   if (!formula || formula->kind != XLS_KIND_FORMULA || !formula_sheet) return 0;
   const Move m{source_sheet, target_sheet, xls_cmd_normalised(source), xls_cmd_normalised(paste)};
-  return Walk(m, &formula->formula.expr, formula_sheet, cell, true) ? 1 : 0;
+  return Rewrite(m, &formula->formula.expr, formula_sheet, cell) ? 1 : 0;
 }
 
 BrmResult xls_apos_sheets_to_log(xls_file* wb, log_fbar_apos_sheet_cells_t* out, xls_sheet_t* source_sheet,
@@ -159,13 +123,17 @@ BrmResult xls_apos_sheets_to_log(xls_file* wb, log_fbar_apos_sheet_cells_t* out,
   if (!wb || !out || !source_sheet || !target_sheet) return generalErrNULLPointer;
   *out = log_fbar_apos_sheet_cells_t{};
   const Move m{source_sheet, target_sheet, xls_cmd_normalised(source), xls_cmd_normalised(paste)};
+  // Cells of the cut range move with it; cells of the paste range are overwritten.
+  const cel_reference_query_t query{Changes, &m, {source_sheet, target_sheet}, {Rect(m.source), Rect(m.paste)}};
+  xls_simple_array cells{};
+  BrmResult rc = cel_find_formula_cells(wb, &cells, query);
+  if (rc != NO_ERROR) return rc;
   std::vector<log_fbar_apos_sheet_cell> found;
-  BrmResult rc = NO_ERROR;
-  for (int32_t k = 0; rc == NO_ERROR; ++k) {
-    xls_sheet_t* sheet = xls_sheet_handle(wb, k);
-    if (!sheet) break;
-    if (xls_sheet_type(sheet) == 0) rc = GatherSheet(m, sheet, locale, &found);
+  const auto* entries = static_cast<const cel_reference_entry_t*>(cells.data);
+  for (uint32_t k = 0; k < cells.count && rc == NO_ERROR; ++k) {
+    rc = Keep(entries[k].sheet, entries[k].column, entries[k].row, locale, &found);
   }
+  xls_simple_array_free(&cells);
   if (rc == NO_ERROR && !found.empty()) {
     out->cells = static_cast<log_fbar_apos_sheet_cell*>(std::malloc(found.size() * sizeof(log_fbar_apos_sheet_cell)));
     if (!out->cells) rc = generalErrMemoryError;

@@ -6,7 +6,6 @@
 #include <cstdint>
 
 #include "cellarium-engine/structure/StructureEdit.h"
-#include "cellarium-engine/util/XlsSimpleArray.h"
 
 struct xls_file;
 
@@ -34,16 +33,3 @@ bool cel_expr_refers_to_sheet(const insert_delete_info_t* info, const xls_packed
 // null: the formula's own sheet). False for a deleted sheet.
 bool cel_sheet_in_span(const insert_delete_info_t* info, xls_sheet_t* first, xls_sheet_t* last,
                        xls_sheet_t* formula_sheet);
-
-// One formula cell found by cel_find_references.
-struct cel_reference_entry_t {
-  xls_sheet_t* sheet;
-  uint16_t row;
-  uint16_t column;
-};
-
-// The formula cells (cel_reference_entry_t, growing by 10, the caller's to free), but those inside
-// either rectangle of `sheet`, with a reference to `sheet` that lies wholly inside one of them: the
-// formulas that follow cells moved from there. b may be null.
-BrmResult cel_find_references(xls_file* wb, xls_simple_array* out, xls_sheet_t* sheet, const cell_rect_t* a,
-                              const cell_rect_t* b);

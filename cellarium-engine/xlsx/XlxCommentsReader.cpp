@@ -62,16 +62,17 @@ BrmResult StoreFar(xls_array* far, const cell_rect_t& at, const string_builder_t
 
 class CommentsReader {
  public:
-  CommentsReader(xls_array* comments, xls_array* far) : comments_(comments), far_(far) {}
+  CommentsReader(xls_array* comments, xls_array* far, const cel_xlx_main_prefix& prefix)
+      : comments_(comments), far_(far), prefix_(prefix) {}
   ~CommentsReader() { sb_free(&text_); }
 
   BrmResult Root(cel_xlx_walker* w, bool* consumed) {
     if (w->item.type != xmlItemStartTag) return NO_ERROR;
-    if (cel_xlx_is(w->item, "authors")) {
+    if (cel_xlx_is_main(w->item, prefix_, "authors")) {
       *consumed = true;
       return cel_xlx_for_each_child(w, [this](cel_xlx_walker* a, bool* in) { return Author(a, in); });
     }
-    if (cel_xlx_is(w->item, "commentList")) {
+    if (cel_xlx_is_main(w->item, prefix_, "commentList")) {
       *consumed = true;
       return cel_xlx_for_each_child(w, [this](cel_xlx_walker* c, bool* in) { return Comment(c, in); });
     }
@@ -81,7 +82,7 @@ class CommentsReader {
  private:
   // Authors are numbered in their order, an empty element included.
   BrmResult Author(cel_xlx_walker* a, bool* consumed) {
-    if (!cel_xlx_is(a->item, "author")) return NO_ERROR;
+    if (!cel_xlx_is_main(a->item, prefix_, "author")) return NO_ERROR;
     *consumed = true;
     text_.length = 0;
     const BrmResult rc = cel_xlx_append_element_text(a, &text_);
@@ -91,7 +92,7 @@ class CommentsReader {
   }
 
   BrmResult Comment(cel_xlx_walker* c, bool* consumed) {
-    if (!cel_xlx_is(c->item, "comment")) return NO_ERROR;
+    if (!cel_xlx_is_main(c->item, prefix_, "comment")) return NO_ERROR;
     *consumed = true;
     const char* ref = cel_xlx_attribute(&c->item, "ref");
     cell_rect_t at{};
@@ -104,10 +105,10 @@ class CommentsReader {
     text_.length = 0;
     bool has_text = false;
     const BrmResult rc = cel_xlx_for_each_child(c, [&](cel_xlx_walker* t, bool* in) -> BrmResult {
-      if (!cel_xlx_is(t->item, "text")) return NO_ERROR;
+      if (!cel_xlx_is_main(t->item, prefix_, "text")) return NO_ERROR;
       *in = true;
       has_text = true;
-      return cel_xlx_read_string_item(t->tokenizer, &t->item, cel_xlx_main_prefix{}, &text_);
+      return cel_xlx_read_string_item(t->tokenizer, &t->item, prefix_, &text_);
     });
     if (rc != NO_ERROR || !parsed) return rc;
     const std::string name = named ? authors_[author] : std::string();
@@ -118,6 +119,7 @@ class CommentsReader {
 
   xls_array* comments_;
   xls_array* far_;
+  cel_xlx_main_prefix prefix_;  // the one the part's root gives the spreadsheet vocabulary
   string_builder_t text_{};
   std::vector<std::string> authors_;
 };
@@ -134,8 +136,10 @@ BrmResult cel_xlx_read_comments(cel_zfile_ident_t* package, const char* part, xl
   rc = cel_xlx_find_root(&w, "comments");
   if (rc == generalErrItemNotFound) return NO_ERROR;
   if (rc != NO_ERROR) return rc;
+  cel_xlx_main_prefix prefix{};
+  if (!cel_xlx_read_main_prefix(w.item, &prefix)) return NO_ERROR;
   try {
-    CommentsReader reader(comments, far);
+    CommentsReader reader(comments, far, prefix);
     return cel_xlx_for_each_child(&w, [&reader](cel_xlx_walker* c, bool* consumed) { return reader.Root(c, consumed); });
   } catch (const std::bad_alloc&) {
     return generalErrMemoryError;

@@ -427,10 +427,10 @@ class CommentsRewrite {
     const DXMLTokenizerItem& item = old_.item;
     if (root_ < 0 && item.type == xmlItemStartTag) {
       root_ = item.depth;
-      return cel_xlx_write_item(&item, b_, nullptr);
+      return Root();
     }
-    if (root_ >= 0 && item.depth == root_ + 1 && IsTag(item, "authors")) return authors_seen_ ? old_.Skip() : Authors();
-    if (root_ >= 0 && item.depth == root_ + 1 && IsTag(item, "commentList")) return List();
+    if (root_ >= 0 && item.depth == root_ + 1 && IsOld("authors")) return authors_seen_ ? old_.Skip() : Authors();
+    if (root_ >= 0 && item.depth == root_ + 1 && IsOld("commentList")) return List();
     if (root_ >= 0 && IsEnd(item, root_) && !list_seen_) {
       // A part without a comment list gets one for the comments the model has.
       list_seen_ = true;
@@ -442,6 +442,19 @@ class CommentsRewrite {
     }
     return old_.Copy(w_, b_);
   }
+
+  // Under a prefix for the spreadsheet vocabulary, what the save writes comes in the default namespace
+  // the root is given. A root the vocabulary cannot be found on is written as read, and its elements
+  // copied as they stand.
+  BrmResult Root() {
+    const BrmResult rc = cel_xlx_write_main_root(&old_.item, false, &prefix_, b_);
+    if (rc != generalErrItemNotFound) return rc;
+    prefix_ = cel_xlx_main_prefix{};
+    return cel_xlx_write_item(&old_.item, b_, nullptr);
+  }
+
+  // Whether the item read is the tag of the spreadsheet vocabulary's element name.
+  bool IsOld(const char* name) const { return cel_xlx_is_tag(old_.item) && cel_xlx_is_main(old_.item, prefix_, name); }
 
   // An authors list where the old part had none.
   BrmResult NewAuthors() {
@@ -467,7 +480,7 @@ class CommentsRewrite {
       rc = old_.Next();
       if (rc != NO_ERROR) break;
       if (IsEnd(old_.item, depth)) break;
-      if (!IsTag(old_.item, "author")) {
+      if (!IsOld("author")) {
         rc = old_.Copy(w_, b_);
         continue;
       }
@@ -499,8 +512,7 @@ class CommentsRewrite {
       rc = old_.Next();
       if (rc != NO_ERROR) return rc;
       if (IsEnd(old_.item, depth)) break;
-      rc = IsTag(old_.item, "comment") ? OldComment()
-                                       : old_.Copy(w_, b_);
+      rc = IsOld("comment") ? OldComment() : old_.Copy(w_, b_);
       if (rc == NO_ERROR) rc = cel_xlx_flush_if_full(w_, b_);
     }
     if (rc == NO_ERROR) rc = WriteLeft();
@@ -559,6 +571,7 @@ class CommentsRewrite {
   Pending pending_;
   AuthorList authors_;
   OldPart old_;
+  cel_xlx_main_prefix prefix_{};  // the one the old part gives the spreadsheet vocabulary
   int32_t root_ = -1;
   bool authors_seen_ = false;
   bool list_seen_ = false;

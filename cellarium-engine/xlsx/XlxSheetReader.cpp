@@ -29,6 +29,9 @@ constexpr double kMaxColumnWidth = 255;
 constexpr uint16_t kWindowSelected = 0x0200;
 constexpr uint16_t kWindowFrozen = 0x0008;
 
+// A height in points as twips, truncated: every height given to a twentieth of a point is kept exactly.
+uint32_t Twips(double points) { return static_cast<uint32_t>(points * 20); }
+
 enum CellType { kBoolean = 0, kNumber = 1, kError = 2, kFormulaString = 3, kShared = 4, kInline = 5, kNoValue = 6 };
 
 // The view fields of the sheet record, which follow the pane in this order.
@@ -185,7 +188,8 @@ class SheetReader {
     }
     if (cel_xlx_get_double_attribute(&item, "defaultRowHeight", &value) == NO_ERROR && value >= 0 &&
         value * 20 <= kMaxRowHeight) {
-      *data_->default_row_height = static_cast<uint32_t>(value) * 20;
+      // Kept in twips: a default of 12.75 points is 255 twips, not the 240 of its whole points.
+      *data_->default_row_height = Twips(value);
     }
   }
 
@@ -370,7 +374,7 @@ class SheetReader {
     if (cel_xlx_get_uint_attribute(&item, "s", &style) == NO_ERROR) record.xf = style;
     double height = 0;
     if (cel_xlx_get_double_attribute(&item, "ht", &height) == NO_ERROR && height >= 0 && height * 20 <= kMaxRowHeight) {
-      record.height = static_cast<uint32_t>(height * 20);
+      record.height = Twips(height);
       record.flags |= 0x04;
     }
     if (cel_xlx_get_bool_attribute(&item, "customHeight", false)) record.flags |= 0x02;

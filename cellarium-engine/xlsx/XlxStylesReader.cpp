@@ -13,13 +13,24 @@ namespace {
 
 constexpr uint32_t kMaxFontSize = 409;
 
-using Reader = cel_xlx_walker;
+// The walker with the prefix the part's root gives the spreadsheet vocabulary.
+struct Reader : cel_xlx_walker {
+  cel_xlx_main_prefix prefix;
+};
 
-bool Is(const DXMLTokenizerItem& item, const char* name) { return cel_xlx_is(item, name); }
+bool Is(const Reader* r, const char* name) { return cel_xlx_is_main(r->item, r->prefix, name); }
 
+// The child handlers see the reader itself, prefix and all.
 template <typename Child>
 BrmResult ForEachChild(Reader* r, Child child) {
-  return cel_xlx_for_each_child(r, child);
+  return cel_xlx_for_each_child(r, [r, &child](cel_xlx_walker*, bool* consumed) { return child(r, consumed); });
+}
+
+// Reads up to the root and its prefix.
+BrmResult FindStyleSheet(Reader* r) {
+  const BrmResult rc = cel_xlx_find_root(r, "styleSheet");
+  if (rc != NO_ERROR) return rc;
+  return cel_xlx_read_main_prefix(r->item, &r->prefix) ? NO_ERROR : generalErrItemNotFound;
 }
 
 template <typename T>
@@ -63,12 +74,9 @@ uint32_t UintOr(const DXMLTokenizerItem& item, const char* name, uint32_t fallba
 
 // --- the palette ----------------------------------------------------------------------------------
 
-BrmResult ReadPalette(Reader* r) {
-  BrmResult rc = cel_xlx_query_element(r->tokenizer, &r->item, nullptr, "/styleSheet/colors/indexedColors");
-  if (rc == generalErrItemNotFound) return NO_ERROR;
-  if (rc != NO_ERROR) return rc;
+BrmResult ReadIndexedColors(Reader* r) {
   return ForEachChild(r, [](Reader* reader, bool*) -> BrmResult {
-    if (reader->item.type != xmlItemEmptyElementTag || !Is(reader->item, "rgbColor")) return NO_ERROR;
+    if (reader->item.type != xmlItemEmptyElementTag || !Is(reader, "rgbColor")) return NO_ERROR;
     const char* rgb = cel_xlx_attribute(&reader->item, "rgb");
     if (rgb == nullptr) return NO_ERROR;
     DRGBValue colour{};
@@ -77,11 +85,29 @@ BrmResult ReadPalette(Reader* r) {
   });
 }
 
+// The first indexedColors of the first colors element.
+BrmResult ReadPalette(Reader* r) {
+  BrmResult rc = FindStyleSheet(r);
+  if (rc == generalErrItemNotFound) return NO_ERROR;
+  if (rc != NO_ERROR) return rc;
+  bool read = false;
+  return ForEachChild(r, [&read](Reader* reader, bool* consumed) -> BrmResult {
+    if (read || !Is(reader, "colors")) return NO_ERROR;
+    read = *consumed = true;
+    bool indexed = false;
+    return ForEachChild(reader, [&indexed](Reader* colors, bool* inner) -> BrmResult {
+      if (indexed || !Is(colors, "indexedColors")) return NO_ERROR;
+      indexed = *inner = true;
+      return ReadIndexedColors(colors);
+    });
+  });
+}
+
 // --- the lists ------------------------------------------------------------------------------------
 
 BrmResult ReadNumFmts(Reader* r) {
   return ForEachChild(r, [](Reader* reader, bool*) -> BrmResult {
-    if (!Is(reader->item, "numFmt")) return NO_ERROR;
+    if (!Is(reader, "numFmt")) return NO_ERROR;
     cel_cache_num_fmt_t format{};
     BrmResult rc = cel_xlx_get_uint_attribute(&reader->item, "numFmtId", &format.id);
     if (rc != NO_ERROR) return generalErrItemNotFound;
@@ -105,7 +131,7 @@ BrmResult ReadFontChild(Reader* r, cel_cache_font_t* font) {
   } kFlags[] = {{"b", kFontBold},         {"i", kFontItalic},   {"strike", kFontStrike}, {"condense", kFontCondense},
                 {"extend", kFontExtend}, {"shadow", kFontShadow}, {"outline", kFontOutline}};
   for (const auto& flag : kFlags) {
-    if (!Is(item, flag.name)) continue;
+    if (!Is(r, flag.name)) continue;
     if (cel_xlx_get_bool_attribute(&item, "val", true)) {
       font->style |= flag.bit;
     } else {
@@ -114,22 +140,22 @@ BrmResult ReadFontChild(Reader* r, cel_cache_font_t* font) {
     return NO_ERROR;
   }
   const char* val = cel_xlx_attribute(&item, "val");
-  if (Is(item, "u")) {
+  if (Is(r, "u")) {
     font->underline = val == nullptr ? 1 : Lookup(val, kUnderline, font->underline);
-  } else if (Is(item, "sz")) {
+  } else if (Is(r, "sz")) {
     double size = 0;
     if (cel_xlx_get_double_attribute(&item, "val", &size) != NO_ERROR) return generalErrItemNotFound;
     size = std::floor(size);
     font->size = size < 1 ? 1 : size > kMaxFontSize ? kMaxFontSize : static_cast<uint32_t>(size);
-  } else if (Is(item, "family") || Is(item, "charset")) {
+  } else if (Is(r, "family") || Is(r, "charset")) {
     uint32_t value = 0;
     if (cel_xlx_get_uint_attribute(&item, "val", &value) != NO_ERROR) return generalErrItemNotFound;
-    if (Is(item, "family")) {
+    if (Is(r, "family")) {
       font->family = value;
     } else {
       font->charset = value & 0xFF;
     }
-  } else if (Is(item, "name")) {
+  } else if (Is(r, "name")) {
     brm_stack_str_t name;
     if (cel_xlx_get_text_attribute(&item, "val", &name, false) != NO_ERROR) return NO_ERROR;
     uint16_t* copy = ucs2_dup(brm_stack_ucs2(&name));
@@ -137,12 +163,12 @@ BrmResult ReadFontChild(Reader* r, cel_cache_font_t* font) {
     if (copy == nullptr) return generalErrMemoryError;
     std::free(font->name);
     font->name = copy;
-  } else if (Is(item, "color")) {
+  } else if (Is(r, "color")) {
     font->colour = DRGBValue{};
     return cel_xlx_resolve_color_attributes(r->data, &item, &font->colour);
-  } else if (Is(item, "scheme")) {
+  } else if (Is(r, "scheme")) {
     font->scheme = Lookup(val, kSchemes, font->scheme);
-  } else if (Is(item, "vertAlign")) {
+  } else if (Is(r, "vertAlign")) {
     font->vertical = Lookup(val, kVertAlign, font->vertical);
   }
   return NO_ERROR;
@@ -150,7 +176,7 @@ BrmResult ReadFontChild(Reader* r, cel_cache_font_t* font) {
 
 BrmResult ReadFonts(Reader* r) {
   return ForEachChild(r, [](Reader* reader, bool* consumed) -> BrmResult {
-    if (!Is(reader->item, "font")) return NO_ERROR;
+    if (!Is(reader, "font")) return NO_ERROR;
     cel_cache_font_t font{};
     font.size = 18;
     // An empty <font/> keeps its place in the list with every default.
@@ -165,8 +191,8 @@ BrmResult ReadFonts(Reader* r) {
 BrmResult ReadPatternFill(Reader* r, cel_cache_fill_t* fill) {
   fill->pattern = Lookup(cel_xlx_attribute(&r->item, "patternType"), kPatterns, 0);
   return ForEachChild(r, [fill](Reader* inner, bool*) -> BrmResult {
-    if (Is(inner->item, "fgColor")) return cel_xlx_resolve_color_attributes(inner->data, &inner->item, &fill->foreground);
-    if (Is(inner->item, "bgColor")) return cel_xlx_resolve_color_attributes(inner->data, &inner->item, &fill->background);
+    if (Is(inner, "fgColor")) return cel_xlx_resolve_color_attributes(inner->data, &inner->item, &fill->foreground);
+    if (Is(inner, "bgColor")) return cel_xlx_resolve_color_attributes(inner->data, &inner->item, &fill->background);
     return NO_ERROR;
   });
 }
@@ -181,11 +207,11 @@ BrmResult ReadGradientFill(Reader* r, cel_cache_fill_t* fill) {
   fill->gradient_kind = type != nullptr && std::strcmp(type, "path") == 0 ? 1 : 0;
   cel_xlx_color_t colour{};
   return ForEachChild(r, [fill, &colour](Reader* inner, bool* consumed) -> BrmResult {
-    if (!Is(inner->item, "stop")) return NO_ERROR;
+    if (!Is(inner, "stop")) return NO_ERROR;
     cel_cache_gradient_stop_t stop{};
     cel_xlx_get_double_attribute(&inner->item, "position", &stop.position);
     BrmResult rc = ForEachChild(inner, [&colour](Reader* c, bool*) -> BrmResult {
-      if (c->item.type != xmlItemEmptyElementTag || !Is(c->item, "color")) return NO_ERROR;
+      if (c->item.type != xmlItemEmptyElementTag || !Is(c, "color")) return NO_ERROR;
       return cel_xlx_read_color_attributes(c->data, &c->item, &colour);
     });
     *consumed = true;
@@ -197,7 +223,7 @@ BrmResult ReadGradientFill(Reader* r, cel_cache_fill_t* fill) {
 
 BrmResult ReadFills(Reader* r) {
   return ForEachChild(r, [](Reader* reader, bool* consumed) -> BrmResult {
-    if (!Is(reader->item, "fill")) return NO_ERROR;
+    if (!Is(reader, "fill")) return NO_ERROR;
     cel_cache_fill_t fill{};
     fill.foreground = fill.background = DRGBValue{255, 255, 255, 255};
     fill.stops.memory = reader->data->palette->memory;
@@ -207,11 +233,11 @@ BrmResult ReadFills(Reader* r) {
     // A fill without a pattern or gradient keeps its id, as no fill, so that the ids after it hold.
     BrmResult rc = ForEachChild(reader, [&fill, &made](Reader* inner, bool* inner_consumed) -> BrmResult {
       if (made) return NO_ERROR;
-      if (Is(inner->item, "patternFill")) {
+      if (Is(inner, "patternFill")) {
         made = *inner_consumed = true;
         return ReadPatternFill(inner, &fill);
       }
-      if (Is(inner->item, "gradientFill")) {
+      if (Is(inner, "gradientFill")) {
         made = *inner_consumed = true;
         return ReadGradientFill(inner, &fill);
       }
@@ -227,17 +253,17 @@ BrmResult ReadFills(Reader* r) {
 BrmResult ReadBorderSide(Reader* r, cel_cache_border_t* border, uint32_t side) {
   border->style[side] = Lookup(cel_xlx_attribute(&r->item, "style"), kLineStyles, 0);
   return ForEachChild(r, [border, side](Reader* inner, bool*) -> BrmResult {
-    if (!Is(inner->item, "color")) return NO_ERROR;
+    if (!Is(inner, "color")) return NO_ERROR;
     return cel_xlx_read_color_attributes(inner->data, &inner->item, &border->colour[side]);
   });
 }
 
 BrmResult ReadBorders(Reader* r) {
   return ForEachChild(r, [](Reader* reader, bool* consumed) -> BrmResult {
-    if (!Is(reader->item, "border")) return NO_ERROR;
+    if (!Is(reader, "border")) return NO_ERROR;
     cel_cache_border_t border{};
     BrmResult rc = ForEachChild(reader, [&border](Reader* inner, bool* inner_consumed) -> BrmResult {
-      const uint32_t side = Lookup(inner->item.text, kSides, 4);
+      const uint32_t side = Lookup(cel_xlx_main_name(inner->item, inner->prefix), kSides, 4);
       if (side == 4) return NO_ERROR;
       *inner_consumed = true;
       return ReadBorderSide(inner, &border, side);
@@ -303,15 +329,15 @@ void ReadAlignment(const DXMLTokenizerItem& item, cel_cache_xf_t* xf) {
 
 BrmResult ReadXfList(Reader* r, bool style_list, xls_array* list) {
   return ForEachChild(r, [style_list, list](Reader* reader, bool* consumed) -> BrmResult {
-    if (!Is(reader->item, "xf")) return NO_ERROR;
+    if (!Is(reader, "xf")) return NO_ERROR;
     cel_cache_xf_t xf{};
     xf.protection = kCacheXfLocked;
     ReadXfAttributes(reader->item, &xf);
     BrmResult rc = ForEachChild(reader, [style_list, &xf](Reader* inner, bool*) -> BrmResult {
-      if (Is(inner->item, "alignment")) {
+      if (Is(inner, "alignment")) {
         ReadAlignment(inner->item, &xf);
         if (style_list) SetBit(&xf.protection, kCacheXfApplyAlignment, true);
-      } else if (Is(inner->item, "protection")) {
+      } else if (Is(inner, "protection")) {
         SetBit(&xf.protection, kCacheXfLocked, cel_xlx_get_bool_attribute(&inner->item, "locked", true));
         SetBit(&xf.protection, kCacheXfHidden, cel_xlx_get_bool_attribute(&inner->item, "hidden", false));
         if (style_list) SetBit(&xf.protection, kCacheXfApplyProtection, true);
@@ -325,16 +351,16 @@ BrmResult ReadXfList(Reader* r, bool style_list, xls_array* list) {
 }
 
 BrmResult ReadStyleSheet(Reader* r) {
-  BrmResult rc = cel_xlx_query_element(r->tokenizer, &r->item, nullptr, "/styleSheet");
+  BrmResult rc = FindStyleSheet(r);
   if (rc != NO_ERROR) return rc;
   return ForEachChild(r, [](Reader* reader, bool* consumed) -> BrmResult {
     *consumed = true;
-    if (Is(reader->item, "numFmts")) return ReadNumFmts(reader);
-    if (Is(reader->item, "fonts")) return ReadFonts(reader);
-    if (Is(reader->item, "fills")) return ReadFills(reader);
-    if (Is(reader->item, "borders")) return ReadBorders(reader);
-    if (Is(reader->item, "cellXfs")) return ReadXfList(reader, false, reader->data->cell_xfs);
-    if (Is(reader->item, "cellStyleXfs")) return ReadXfList(reader, true, reader->data->style_xfs);
+    if (Is(reader, "numFmts")) return ReadNumFmts(reader);
+    if (Is(reader, "fonts")) return ReadFonts(reader);
+    if (Is(reader, "fills")) return ReadFills(reader);
+    if (Is(reader, "borders")) return ReadBorders(reader);
+    if (Is(reader, "cellXfs")) return ReadXfList(reader, false, reader->data->cell_xfs);
+    if (Is(reader, "cellStyleXfs")) return ReadXfList(reader, true, reader->data->style_xfs);
     *consumed = false;
     return NO_ERROR;
   });
@@ -349,12 +375,13 @@ BrmResult cel_xlx_read_styles(cel_zfile_ident_t* package, cel_wb_cache_data_t* d
   // A package without styles gets the model's defaults.
   if (rc == generalErrItemNotFound || (rc == NO_ERROR && !cel_xlx_has_part(package, part))) return NO_ERROR;
   if (rc != NO_ERROR) return rc;
-  Reader reader{package->tokenizer, DXMLTokenizerItem{}, data};
+  Reader reader{{package->tokenizer, DXMLTokenizerItem{}, data}, {}};
   cel_xlx_part_context context{};
   rc = cel_xlx_reset_on_part(package, &context, part);
   if (rc == NO_ERROR) rc = ReadPalette(&reader);
   if (rc == NO_ERROR) rc = cel_xlx_reset_on_part(package, &context, part);
   reader.item = DXMLTokenizerItem{};
+  reader.prefix = cel_xlx_main_prefix{};
   if (rc == NO_ERROR) rc = ReadStyleSheet(&reader);
   return rc;
 }

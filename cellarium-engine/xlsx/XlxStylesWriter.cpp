@@ -8,6 +8,7 @@
 #include "cellarium-engine/util/TextPrint.h"
 #include "cellarium-engine/xlsx/XlxColours.h"
 #include "cellarium-engine/xlsx/XlxPlan.h"
+#include "cellarium-engine/xlsx/XlxWalk.h"
 #include "cellarium-engine/xlsx/XlxWriteXml.h"
 #include "cellarium-engine/xlsx/XlxXml.h"
 #include "cellarium-engine/xlsx-model/WbCache.h"
@@ -38,6 +39,7 @@ struct Styles {
   cel_wb_cache_t* model;
   DXMLTokenizer* tokenizer;
   DXMLTokenizerItem item;
+  cel_xlx_main_prefix prefix;  // the one the old part gives the spreadsheet vocabulary
 };
 
 xls_array* ModelList(cel_wb_cache_t* m, uint32_t list) {
@@ -276,7 +278,7 @@ BrmResult WriteList(Styles* s, uint32_t kind, bool old) {
     while (rc == NO_ERROR && !empty) {
       rc = Next(s);
       if (rc != NO_ERROR || (s->item.type == xmlItemEndTag && s->item.depth <= depth)) break;
-      const bool record = IsTag(s->item) && std::strcmp(s->item.text, kItemNames[kind]) == 0;
+      const bool record = IsTag(s->item) && cel_xlx_is_main(s->item, s->prefix, kItemNames[kind]);
       if (record && copied >= total) {
         // A record the model no longer has: the list never shrinks in the program, but stay valid.
         if (s->item.type == xmlItemStartTag) {
@@ -297,9 +299,8 @@ BrmResult WriteList(Styles* s, uint32_t kind, bool old) {
     if (rc == NO_ERROR) rc = cel_xlx_flush_if_full(s->w, b);
   }
   if (rc != NO_ERROR) return rc;
-  rc = Add(b, "</");
-  if (rc == NO_ERROR) rc = Add(b, kListNames[kind]);
-  return rc == NO_ERROR ? Add(b, ">") : rc;
+  // An old list closes under its own name, prefix and all.
+  return cel_xlx_write_main_end(b, old ? s->prefix : cel_xlx_main_prefix{}, kListNames[kind]);
 }
 
 // Every list from the model, with the one cell style the cell formats name as their parent.
@@ -333,7 +334,7 @@ BrmResult WriteIntoEmptyRoot(Styles* s) {
   string_builder_t* b = &s->w->builder;
   DXMLTokenizerItem start = s->item;
   start.type = xmlItemStartTag;
-  BrmResult rc = cel_xlx_write_item(&start, b, nullptr);
+  BrmResult rc = cel_xlx_write_main_root(&start, false, &s->prefix, b);
   if (rc == NO_ERROR) rc = WriteModelLists(s);
   if (rc == NO_ERROR) rc = Add(b, "</");
   if (rc == NO_ERROR) rc = Add(b, s->item.text);
@@ -347,7 +348,8 @@ BrmResult WriteChildren(Styles* s) {
     BrmResult rc = Next(s);
     if (rc != NO_ERROR) return rc;
     const bool end = s->item.type == xmlItemEndTag && s->item.depth <= depth;
-    const uint32_t at = end ? kListCount : IsTag(s->item) ? cel_xlx_styles_position(s->item.text) : position;
+    const uint32_t at =
+        end ? kListCount : IsTag(s->item) ? cel_xlx_styles_position(cel_xlx_main_name(s->item, s->prefix)) : position;
     // Lists the old part lacked go before the first element that follows them in the order.
     const uint32_t known = at < kListCount ? at : kListCount;
     for (; rc == NO_ERROR && position < known && (IsTag(s->item) || end); ++position) {
@@ -378,7 +380,7 @@ BrmResult WriteChildren(Styles* s) {
 
 BrmResult cel_xlx_write_styles_part(cel_xlx_writer_t* w, cel_zfile_ident_t* old, const char* part, xls_file* wb) {
   if (w == nullptr || part == nullptr || wb == nullptr) return generalErrNULLPointer;
-  Styles s{w, cel_cache_get(wb), nullptr, DXMLTokenizerItem{}};
+  Styles s{w, cel_cache_get(wb), nullptr, DXMLTokenizerItem{}, {}};
   if (s.model == nullptr) return generalErrUnknownError;
   if (old == nullptr || !cel_xlx_has_part(old, part)) return WriteFromModel(&s);
   s.tokenizer = old->tokenizer;
@@ -387,13 +389,13 @@ BrmResult cel_xlx_write_styles_part(cel_xlx_writer_t* w, cel_zfile_ident_t* old,
   for (;;) {
     if (rc == NO_ERROR) rc = Next(&s);
     if (rc != NO_ERROR) return rc;
-    if (IsTag(s.item) && std::strcmp(s.item.text, "styleSheet") == 0) break;
+    if (IsTag(s.item) && cel_xlx_is_local(s.item, "styleSheet")) break;
     rc = cel_xlx_copy_element(s.tokenizer, &s.item, w, &w->builder, nullptr);
   }
   if (s.item.type == xmlItemEmptyElementTag) {
     rc = WriteIntoEmptyRoot(&s);
   } else {
-    rc = cel_xlx_write_item(&s.item, &w->builder, nullptr);
+    rc = cel_xlx_write_main_root(&s.item, false, &s.prefix, &w->builder);
     if (rc == NO_ERROR) rc = WriteChildren(&s);
   }
   // What follows the root.

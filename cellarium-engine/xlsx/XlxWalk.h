@@ -81,6 +81,14 @@ inline bool cel_xlx_is_main(const DXMLTokenizerItem& item, const cel_xlx_main_pr
          std::strcmp(item.text + length + 1, name) == 0;
 }
 
+// The name of an element under prefix without the prefix: as read when the vocabulary is the
+// default namespace, "" for an element of another prefix when it is not.
+inline const char* cel_xlx_main_name(const DXMLTokenizerItem& item, const cel_xlx_main_prefix& prefix) {
+  const size_t length = std::strlen(prefix.text);
+  if (length == 0) return item.text;
+  return std::strncmp(item.text, prefix.text, length) == 0 && item.text[length] == ':' ? item.text + length + 1 : "";
+}
+
 // Reads up to the part's root element and checks its name without prefix; generalErrItemNotFound
 // for another root or none.
 BrmResult cel_xlx_find_root(cel_xlx_walker* w, const char* name);

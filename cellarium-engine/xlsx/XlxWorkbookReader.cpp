@@ -65,25 +65,33 @@ BrmResult AddSheet(WorkbookContext* c, const DXMLTokenizerItem& item) {
   return rc;
 }
 
+// Reads up to the workbook part's root and the prefix it gives the spreadsheet vocabulary.
+BrmResult FindWorkbookRoot(cel_xlx_walker* w, cel_xlx_main_prefix* prefix) {
+  const BrmResult rc = cel_xlx_find_root(w, "workbook");
+  if (rc != NO_ERROR) return rc;
+  return cel_xlx_read_main_prefix(w->item, prefix) ? NO_ERROR : generalErrItemNotFound;
+}
+
 BrmResult ReadWorkbookPart(WorkbookContext* c, const char* part, bool* sheets_found) {
   cel_xlx_part_context context{};
   BrmResult rc = cel_xlx_reset_on_part(c->package, &context, part);
   if (rc != NO_ERROR) return rc;
   cel_xlx_walker w{c->package->tokenizer, DXMLTokenizerItem{}, c->data};
-  rc = cel_xlx_query_element(w.tokenizer, &w.item, nullptr, "/workbook");
+  cel_xlx_main_prefix prefix{};
+  rc = FindWorkbookRoot(&w, &prefix);
   if (rc != NO_ERROR) return rc;
   cel_book_info_t* info = c->data->book_info;
-  return cel_xlx_for_each_child(&w, [c, info, sheets_found](cel_xlx_walker* child, bool* consumed) -> BrmResult {
+  return cel_xlx_for_each_child(&w, [c, info, sheets_found, &prefix](cel_xlx_walker* child, bool* consumed) -> BrmResult {
     const DXMLTokenizerItem& item = child->item;
-    if (cel_xlx_is(item, "fileSharing")) {
+    if (cel_xlx_is_main(item, prefix, "fileSharing")) {
       *info->write_reserved = cel_xlx_attribute(&item, "reservationPassword") != nullptr;
-    } else if (cel_xlx_is(item, "workbookPr")) {
+    } else if (cel_xlx_is_main(item, prefix, "workbookPr")) {
       *info->date1904 = cel_xlx_get_bool_attribute(&item, "date1904", false);
-    } else if (cel_xlx_is(item, "bookViews")) {
+    } else if (cel_xlx_is_main(item, prefix, "bookViews")) {
       *consumed = true;
       bool first = true;
-      return cel_xlx_for_each_child(child, [info, &first](cel_xlx_walker* view, bool*) -> BrmResult {
-        if (!first || !cel_xlx_is(view->item, "workbookView")) return NO_ERROR;
+      return cel_xlx_for_each_child(child, [info, &first, &prefix](cel_xlx_walker* view, bool*) -> BrmResult {
+        if (!first || !cel_xlx_is_main(view->item, prefix, "workbookView")) return NO_ERROR;
         first = false;
         uint32_t tab = 0;
         const BrmResult result = cel_xlx_get_uint_attribute(&view->item, "activeTab", &tab);
@@ -91,10 +99,10 @@ BrmResult ReadWorkbookPart(WorkbookContext* c, const char* part, bool* sheets_fo
         info->active_tab = result == NO_ERROR && tab <= INT32_MAX ? static_cast<int32_t>(tab) : 0;
         return NO_ERROR;
       });
-    } else if (cel_xlx_is(item, "sheets")) {
+    } else if (cel_xlx_is_main(item, prefix, "sheets")) {
       *consumed = true;
-      return cel_xlx_for_each_child(child, [c, sheets_found](cel_xlx_walker* sheet, bool*) -> BrmResult {
-        if (!cel_xlx_is(sheet->item, "sheet")) return NO_ERROR;
+      return cel_xlx_for_each_child(child, [c, sheets_found, &prefix](cel_xlx_walker* sheet, bool*) -> BrmResult {
+        if (!cel_xlx_is_main(sheet->item, prefix, "sheet")) return NO_ERROR;
         *sheets_found = true;
         return AddSheet(c, sheet->item);
       });
@@ -217,6 +225,7 @@ BrmResult cel_xlx_fragment_read_wb(cel_zfile_ident_t* package, xls_file* wb, cel
 namespace {
 
 BrmResult ReadNameTexts(cel_zfile_ident_t* package, xls_array* names);
+BrmResult ReadNameList(cel_xlx_walker* w, const cel_xlx_main_prefix& prefix, xls_array* names);
 
 // A name's formula text parsed at the name's sheet, whose own names it sees before the workbook's; a
 // workbook-wide name sees the workbook's only. A text the parser refuses stays as it was read: the
@@ -278,11 +287,22 @@ BrmResult ReadNameTexts(cel_zfile_ident_t* package, xls_array* names) {
   if (rc == NO_ERROR) rc = cel_xlx_reset_on_part(package, &context, part);
   if (rc != NO_ERROR) return rc;
   cel_xlx_walker w{package->tokenizer, DXMLTokenizerItem{}, nullptr};
-  rc = cel_xlx_query_element(w.tokenizer, &w.item, nullptr, "/workbook/definedNames");
+  cel_xlx_main_prefix prefix{};
+  rc = FindWorkbookRoot(&w, &prefix);
   if (rc == generalErrItemNotFound) return NO_ERROR;
   if (rc != NO_ERROR) return rc;
-  return cel_xlx_for_each_child(&w, [names](cel_xlx_walker* d, bool* consumed) -> BrmResult {
-    if (!cel_xlx_is(d->item, "definedName")) return NO_ERROR;
+  bool read = false;
+  return cel_xlx_for_each_child(&w, [names, &prefix, &read](cel_xlx_walker* list, bool* consumed) -> BrmResult {
+    if (read || !cel_xlx_is_main(list->item, prefix, "definedNames")) return NO_ERROR;
+    read = *consumed = true;
+    return ReadNameList(list, prefix, names);
+  });
+}
+
+// The definedName children of the definedNames element w holds.
+BrmResult ReadNameList(cel_xlx_walker* w, const cel_xlx_main_prefix& prefix, xls_array* names) {
+  return cel_xlx_for_each_child(w, [names, &prefix](cel_xlx_walker* d, bool* consumed) -> BrmResult {
+    if (!cel_xlx_is_main(d->item, prefix, "definedName")) return NO_ERROR;
     cel_cache_named_t record{};
     brm_stack_str_t name;
     BrmResult result = cel_xlx_get_text_attribute(&d->item, "name", &name, false);

@@ -9,6 +9,7 @@
 #include "cellarium-engine/xlsx/XlxFormulaText.h"
 #include "cellarium-engine/xlsx/XlxPlan.h"
 #include "cellarium-engine/xlsx/XlxStringTable.h"
+#include "cellarium-engine/xlsx/XlxWalk.h"
 #include "cellarium-engine/xlsx/XlxWriteXml.h"
 #include "cellarium-engine/xlsx/XlxXml.h"
 
@@ -26,6 +27,7 @@ struct OldPart {
   cel_xlx_part_context context;
   DXMLTokenizer* tokenizer;
   DXMLTokenizerItem item;
+  cel_xlx_main_prefix prefix;  // the one the old part gives the spreadsheet vocabulary
 };
 
 BrmResult Next(OldPart* old) {
@@ -37,12 +39,20 @@ bool IsTag(const DXMLTokenizerItem& item) {
   return item.type == xmlItemStartTag || item.type == xmlItemEmptyElementTag;
 }
 
-// Copies items up to and including the start tag of the root element name.
+// Whether the item read is the tag of the spreadsheet vocabulary's element name.
+bool IsOld(const OldPart* old, const char* name) {
+  return IsTag(old->item) && cel_xlx_is_main(old->item, old->prefix, name);
+}
+
+// Copies items up to and including the start tag of the root element name, and reads the prefix the
+// root gives the spreadsheet vocabulary.
 BrmResult CopyToRoot(cel_xlx_writer_t* w, OldPart* old, const char* root) {
   for (;;) {
     BrmResult rc = Next(old);
     if (rc != NO_ERROR) return rc;
-    if (IsTag(old->item) && std::strcmp(old->item.text, root) == 0) return cel_xlx_write_root_item(&old->item, &w->builder);
+    if (IsTag(old->item) && cel_xlx_is_local(old->item, root)) {
+      return cel_xlx_write_main_root(&old->item, true, &old->prefix, &w->builder);
+    }
     rc = cel_xlx_copy_element(old->tokenizer, &old->item, w, &w->builder, nullptr);
     if (rc != NO_ERROR) return rc;
   }
@@ -106,7 +116,7 @@ BrmResult WriteBookViews(cel_xlx_writer_t* w, xls_file* wb, OldPart* old) {
     if (rc != NO_ERROR) return rc;
     if (old->item.type == xmlItemEndTag && old->item.depth <= depth) break;
     cel_xlx_replacement replacements[] = {{"activeTab", tab}, {"firstSheet", first}, {nullptr, nullptr}};
-    const bool view = IsTag(old->item) && std::strcmp(old->item.text, "workbookView") == 0;
+    const bool view = IsOld(old, "workbookView");
     rc = cel_xlx_copy_element(old->tokenizer, &old->item, w, b, view ? replacements : nullptr);
     if (rc != NO_ERROR) return rc;
   }
@@ -128,7 +138,7 @@ BrmResult ReadOldSheetIds(OldPart* old, xls_array* ids) {
     BrmResult rc = Next(old);
     if (rc != NO_ERROR) return rc;
     if (old->item.type == xmlItemEndTag && old->item.depth <= depth) return NO_ERROR;
-    if (!IsTag(old->item) || std::strcmp(old->item.text, "sheet") != 0) continue;
+    if (!IsOld(old, "sheet")) continue;
     const char* id = cel_xlx_attribute(&old->item, "r:id");
     uint32_t sheet_id = 0;
     if (id == nullptr || std::strlen(id) >= sizeof(OldSheetId::relationship_id) ||
@@ -221,7 +231,9 @@ BrmResult WriteNameFormula(string_builder_t* b, const cel_cache_named_t* name) {
   return rc;
 }
 
-BrmResult WriteName(string_builder_t* b, xls_file* wb, const cel_cache_named_t* name, const DXMLTokenizerItem* old_tag) {
+// An old tag is written as read and closed under its own name, prefix and all.
+BrmResult WriteName(string_builder_t* b, xls_file* wb, const cel_cache_named_t* name, const DXMLTokenizerItem* old_tag,
+                    const cel_xlx_main_prefix& prefix) {
   char local[12];
   const char* scope = name->local_sheet == 0 ? nullptr : local;
   if (name->local_sheet != 0) brm_printf_int32(local, name->local_sheet - 1);
@@ -245,7 +257,8 @@ BrmResult WriteName(string_builder_t* b, xls_file* wb, const cel_cache_named_t* 
     brm_stack_free(&escaped);
   }
   if (rc == NO_ERROR) rc = WriteNameFormula(b, name);
-  return rc == NO_ERROR ? sb_add(b, "</definedName>") : rc;
+  return rc == NO_ERROR ? cel_xlx_write_main_end(b, old_tag != nullptr ? prefix : cel_xlx_main_prefix{}, "definedName")
+                        : rc;
 }
 
 bool Writable(const cel_cache_named_t* name) { return name->deleted == 0 && name->named.text != nullptr; }
@@ -265,7 +278,7 @@ BrmResult WriteDefinedNames(cel_xlx_writer_t* w, xls_file* wb, OldPart* old) {
     while (rc == NO_ERROR) {
       rc = Next(old);
       if (rc != NO_ERROR || (old->item.type == xmlItemEndTag && old->item.depth <= depth)) break;
-      if (!IsTag(old->item) || std::strcmp(old->item.text, "definedName") != 0) continue;
+      if (!IsOld(old, "definedName")) continue;
       brm_stack_str_t old_name;
       brm_stack_init(&old_name);
       rc = cel_xlx_get_text_attribute(&old->item, "name", &old_name, false);
@@ -274,7 +287,7 @@ BrmResult WriteDefinedNames(cel_xlx_writer_t* w, xls_file* wb, OldPart* old) {
       for (uint32_t k = 0; rc == NO_ERROR && k < names->count; ++k) {
         if (done[k] || ucs2_cmp(Name(wb, k)->named.text, brm_stack_ucs2(&old_name)) != 0) continue;
         done[k] = 1;
-        if (Writable(Name(wb, k))) rc = WriteName(b, wb, Name(wb, k), &old->item);
+        if (Writable(Name(wb, k))) rc = WriteName(b, wb, Name(wb, k), &old->item, old->prefix);
         break;
       }
       if (rc == generalErrItemNotFound) rc = NO_ERROR;
@@ -287,7 +300,7 @@ BrmResult WriteDefinedNames(cel_xlx_writer_t* w, xls_file* wb, OldPart* old) {
   }
   for (uint32_t k = 0; rc == NO_ERROR && k < names->count; ++k) {
     if (done[k] || !Writable(Name(wb, k))) continue;
-    rc = WriteName(b, wb, Name(wb, k), nullptr);
+    rc = WriteName(b, wb, Name(wb, k), nullptr, cel_xlx_main_prefix{});
     if (rc == NO_ERROR) rc = cel_xlx_flush_if_full(w, b);
   }
   std::free(done);
@@ -315,21 +328,22 @@ BrmResult WriteWorkbookChildren(cel_xlx_writer_t* w, xls_file* wb, OldPart* old)
     if (rc != NO_ERROR) return rc;
     const bool end = old->item.type == xmlItemEndTag && old->item.depth <= depth;
     const bool tag = IsTag(old->item);
-    if (!names_written && (end || (tag && cel_xlx_string_in_list(old->item.text, kAfterDefinedNames)))) {
+    const char* name = tag ? cel_xlx_main_name(old->item, old->prefix) : "";
+    if (!names_written && (end || (tag && cel_xlx_string_in_list(name, kAfterDefinedNames)))) {
       // A workbook whose old part had no names gets the model's at their place.
       names_written = true;
       rc = WriteDefinedNames(w, wb, nullptr);
     }
     if (rc != NO_ERROR) return rc;
     if (end) return cel_xlx_write_item(&old->item, &w->builder, nullptr);
-    if (tag && std::strcmp(old->item.text, "sheets") == 0) {
+    if (tag && std::strcmp(name, "sheets") == 0) {
       if (!views_written) rc = WriteBookViews(w, wb, nullptr);
       views_written = true;
       if (rc == NO_ERROR) rc = WriteSheets(w, wb, old);
-    } else if (tag && std::strcmp(old->item.text, "bookViews") == 0) {
+    } else if (tag && std::strcmp(name, "bookViews") == 0) {
       views_written = true;
       rc = WriteBookViews(w, wb, old);
-    } else if (tag && std::strcmp(old->item.text, "definedNames") == 0) {
+    } else if (tag && std::strcmp(name, "definedNames") == 0) {
       names_written = true;
       rc = WriteDefinedNames(w, wb, old);
     } else {
@@ -363,12 +377,12 @@ BrmResult CopyOldString(cel_xlx_writer_t* w, OldPart* old, uint32_t index, uint3
   while (!*exhausted && *position <= index) {
     BrmResult rc = Next(old);
     if (rc == generalErrItemNotFound || (rc == NO_ERROR && old->item.type == xmlItemEndTag &&
-                                         std::strcmp(old->item.text, "sst") == 0)) {
+                                         std::strcmp(cel_xlx_main_name(old->item, old->prefix), "sst") == 0)) {
       *exhausted = true;
       return NO_ERROR;
     }
     if (rc != NO_ERROR) return rc;
-    if (!IsTag(old->item) || std::strcmp(old->item.text, "si") != 0) continue;
+    if (!IsOld(old, "si")) continue;
     if (*position == index) {
       ++*position;
       *copied = true;
@@ -382,8 +396,10 @@ BrmResult CopyOldString(cel_xlx_writer_t* w, OldPart* old, uint32_t index, uint3
 }
 
 // The root of the old part keeps its namespace declarations and other attributes, which the old
-// strings copied whole may use; the counts are the new table's.
-BrmResult WriteSharedStringsRoot(cel_xlx_writer_t* w, const DXMLTokenizerItem* old_root) {
+// strings copied whole may use; the counts are the new table's. Under a prefix, the new strings come
+// in the default namespace the root is given.
+BrmResult WriteSharedStringsRoot(cel_xlx_writer_t* w, OldPart* old) {
+  const DXMLTokenizerItem* old_root = old != nullptr ? &old->item : nullptr;
   const auto uses = static_cast<int32_t>(cel_xlx_string_total_uses(w));
   const auto unique = static_cast<int32_t>(w->strings.count);
   if (old_root != nullptr) {
@@ -391,8 +407,8 @@ BrmResult WriteSharedStringsRoot(cel_xlx_writer_t* w, const DXMLTokenizerItem* o
     char unique_text[12];
     brm_printf_int32(uses_text, uses);
     brm_printf_int32(unique_text, unique);
-    cel_xlx_replacement replacements[] = {{"count", uses_text}, {"uniqueCount", unique_text}, {nullptr, nullptr}};
-    return cel_xlx_write_item(old_root, &w->builder, replacements);
+    const cel_xlx_replacement replacements[] = {{"count", uses_text}, {"uniqueCount", unique_text}, {nullptr, nullptr}};
+    return cel_xlx_write_main_root(old_root, false, &old->prefix, &w->builder, replacements);
   }
   cel_xlx_attr_text xmlns{"xmlns", kMainNamespace, nullptr};
   cel_xlx_attr_int count{"count", uses, 0};
@@ -407,9 +423,11 @@ BrmResult CopyOldTail(cel_xlx_writer_t* w, OldPart* old) {
     BrmResult rc = Next(old);
     if (rc == generalErrItemNotFound) return NO_ERROR;
     if (rc != NO_ERROR) return rc;
-    if (old->item.type == xmlItemEndTag && std::strcmp(old->item.text, "sst") == 0) return NO_ERROR;
+    if (old->item.type == xmlItemEndTag && std::strcmp(cel_xlx_main_name(old->item, old->prefix), "sst") == 0) {
+      return NO_ERROR;
+    }
     if (!IsTag(old->item)) continue;
-    const bool string = std::strcmp(old->item.text, "si") == 0;
+    const bool string = IsOld(old, "si");
     rc = string ? SkipOld(old) : cel_xlx_copy_element(old->tokenizer, &old->item, w, &w->builder, nullptr);
     if (rc == NO_ERROR) rc = cel_xlx_flush_if_full(w, &w->builder);
     if (rc != NO_ERROR) return rc;
@@ -450,13 +468,19 @@ BrmResult cel_xlx_write_shared_strings_part(cel_xlx_writer_t* w, cel_zfile_ident
       if (rc == NO_ERROR && old.item.type == xmlItemMarkupDeclaration) declared = true;
       if (rc == NO_ERROR && IsTag(old.item)) break;
     }
-    if (rc == NO_ERROR && (declared || std::strcmp(old.item.text, "sst") != 0)) rc = generalErrItemNotFound;
+    if (rc == NO_ERROR && (declared || !cel_xlx_is_local(old.item, "sst"))) rc = generalErrItemNotFound;
     if (rc == generalErrItemNotFound || (rc == NO_ERROR && old.item.type == xmlItemEmptyElementTag)) {
       exhausted = true;
       rc = NO_ERROR;
     }
   }
-  if (rc == NO_ERROR) rc = WriteSharedStringsRoot(w, exhausted ? nullptr : &old.item);
+  if (rc == NO_ERROR) rc = WriteSharedStringsRoot(w, exhausted ? nullptr : &old);
+  // A root the vocabulary cannot be found on takes every string from the model.
+  if (rc == generalErrItemNotFound) {
+    exhausted = true;
+    rc = WriteSharedStringsRoot(w, nullptr);
+  }
+  const cel_xlx_main_prefix root_prefix = old.prefix;
   uint32_t position = 0;
   for (uint32_t k = 0; rc == NO_ERROR && k < w->strings.count; ++k) {
     const cel_xlx_string_entry_t* entry = StringAt(w, k);
@@ -470,5 +494,5 @@ BrmResult cel_xlx_write_shared_strings_part(cel_xlx_writer_t* w, cel_zfile_ident
     if (rc == NO_ERROR) rc = cel_xlx_flush_if_full(w, b);
   }
   if (rc == NO_ERROR && !exhausted) rc = CopyOldTail(w, &old);
-  return rc == NO_ERROR ? sb_add(b, "</sst>") : rc;
+  return rc == NO_ERROR ? cel_xlx_write_main_end(b, root_prefix, "sst") : rc;
 }

@@ -56,15 +56,6 @@ bool IsTag(const DXMLTokenizerItem& item) {
 // Whether the item read is the tag of the spreadsheet vocabulary's element name.
 bool IsOld(const Sheet* s, const char* name) { return IsTag(s->item) && cel_xlx_is_main(s->item, s->prefix, name); }
 
-// The name of the tag read without the old part's prefix; the name as read when it carries another.
-const char* OldName(const Sheet* s) {
-  const size_t length = std::strlen(s->prefix.text);
-  if (length == 0 || std::strncmp(s->item.text, s->prefix.text, length) != 0 || s->item.text[length] != ':') {
-    return length == 0 ? s->item.text : "";
-  }
-  return s->item.text + length + 1;
-}
-
 BrmResult Next(Sheet* s) {
   const unsigned parsed = s->tokenizer->ParseItem(&s->item);
   return parsed == xmlTokenizerEndOfInput ? generalErrItemNotFound : parsed;
@@ -157,7 +148,8 @@ BrmResult WriteViews(Sheet* s) {
       rc = replaced ? SkipOld(s) : cel_xlx_copy_element(s->tokenizer, &s->item, s->w, s->b, nullptr);
     }
     if (rc == NO_ERROR) rc = WritePaneAndSelection(s, s->sheet->type == 0);
-    if (rc == NO_ERROR) rc = sb_add(s->b, "</sheetView>");
+    // The old view closes under its own name, prefix and all.
+    if (rc == NO_ERROR) rc = cel_xlx_write_main_end(s->b, s->prefix, "sheetView");
   }
   return rc;
 }
@@ -465,26 +457,6 @@ BrmResult WriteFromModel(Sheet* s) {
   return rc == NO_ERROR ? sb_add(s->b, "</worksheet>") : rc;
 }
 
-// The old root as read. Where the old part writes the vocabulary with a prefix, the elements written
-// from the model come without one, in the root's default namespace; a root whose default namespace is
-// another one can not take them, and the save is refused rather than writing them into it.
-BrmResult WriteRoot(Sheet* s) {
-  if (!cel_xlx_read_main_prefix(s->item, &s->prefix)) return generalErrItemNotFound;
-  if (s->prefix.text[0] == 0) return cel_xlx_write_root_item(&s->item, s->b);
-  char declaration[sizeof s->prefix.text + 6] = "xmlns:";
-  std::strcat(declaration, s->prefix.text);
-  const char* main = cel_xlx_attribute(&s->item, declaration);
-  const char* default_namespace = cel_xlx_attribute(&s->item, "xmlns");
-  if (default_namespace != nullptr && std::strcmp(default_namespace, main) != 0) return generalErrItemNotFound;
-  cel_xlx_replacement declarations[] = {
-      {"xmlns", main},
-      {"xmlns:r", "http://schemas.openxmlformats.org/officeDocument/2006/relationships"},
-      {nullptr, nullptr}};
-  // A relationships prefix the root declares stays as it is.
-  if (cel_xlx_attribute(&s->item, "xmlns:r") != nullptr) declarations[1] = {nullptr, nullptr};
-  return cel_xlx_write_item(&s->item, s->b, declarations);
-}
-
 BrmResult WriteChildren(Sheet* s) {
   const int32_t depth = s->item.depth;
   uint32_t next = 0;
@@ -498,7 +470,7 @@ BrmResult WriteChildren(Sheet* s) {
     if (!IsTag(s->item)) {
       rc = cel_xlx_copy_element(s->tokenizer, &s->item, s->w, s->b, nullptr);
     } else {
-      const uint32_t at = cel_xlx_worksheet_position(OldName(s));
+      const uint32_t at = cel_xlx_worksheet_position(cel_xlx_main_name(s->item, s->prefix));
       if (at < kXlxWorksheetOrderSize && at >= next) rc = WriteMissing(s, &next, at);
       if (rc == NO_ERROR && at < kXlxWorksheetOrderSize && Regenerated(at) && at != kSheetProtection &&
           at != kSheetViews && at != kLegacyDrawing) {
@@ -558,7 +530,7 @@ BrmResult cel_xlx_write_worksheet_part(cel_xlx_writer_t* w, cel_zfile_ident_t* o
     if (IsTag(s.item) && cel_xlx_is_local(s.item, "worksheet")) break;
     rc = cel_xlx_copy_element(s.tokenizer, &s.item, w, s.b, nullptr);
   }
-  rc = WriteRoot(&s);
+  rc = cel_xlx_write_main_root(&s.item, true, &s.prefix, s.b);
   if (rc == NO_ERROR && s.item.type == xmlItemStartTag) rc = WriteChildren(&s);
   while (rc == NO_ERROR) {
     rc = Next(&s);

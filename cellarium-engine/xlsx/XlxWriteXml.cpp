@@ -228,12 +228,36 @@ BrmResult cel_xlx_write_item(const DXMLTokenizerItem* item, string_builder_t* b,
   }
 }
 
-BrmResult cel_xlx_write_root_item(const DXMLTokenizerItem* item, string_builder_t* b) {
-  if (item == nullptr || b == nullptr) return generalErrNULLPointer;
-  if (cel_xlx_attribute(item, "xmlns:r") != nullptr) return cel_xlx_write_item(item, b, nullptr);
-  cel_xlx_replacement declaration[] = {
-      {"xmlns:r", "http://schemas.openxmlformats.org/officeDocument/2006/relationships"}, {nullptr, nullptr}};
-  return cel_xlx_write_item(item, b, declaration);
+BrmResult cel_xlx_write_main_root(const DXMLTokenizerItem* root, bool relationships, cel_xlx_main_prefix* prefix,
+                                  string_builder_t* b, const cel_xlx_replacement* also) {
+  if (root == nullptr || prefix == nullptr || b == nullptr) return generalErrNULLPointer;
+  if (!cel_xlx_read_main_prefix(*root, prefix)) return generalErrItemNotFound;
+  constexpr size_t kAlso = 4;
+  cel_xlx_replacement declarations[3 + kAlso] = {};
+  size_t count = 0;
+  for (size_t k = 0; also != nullptr && k < kAlso && also[k].name != nullptr; ++k) declarations[count++] = also[k];
+  if (prefix->text[0] != 0) {
+    char declaration[sizeof prefix->text + 6] = "xmlns:";
+    std::strcat(declaration, prefix->text);
+    const char* main = cel_xlx_attribute(root, declaration);
+    const char* default_namespace = cel_xlx_attribute(root, "xmlns");
+    if (default_namespace != nullptr && std::strcmp(default_namespace, main) != 0) return generalErrItemNotFound;
+    declarations[count++] = {"xmlns", main};
+  }
+  // A relationships prefix the root declares stays as it is.
+  if (relationships && cel_xlx_attribute(root, "xmlns:r") == nullptr) {
+    declarations[count++] = {"xmlns:r", "http://schemas.openxmlformats.org/officeDocument/2006/relationships"};
+  }
+  return cel_xlx_write_item(root, b, count > 0 ? declarations : nullptr);
+}
+
+BrmResult cel_xlx_write_main_end(string_builder_t* b, const cel_xlx_main_prefix& prefix, const char* name) {
+  if (b == nullptr || name == nullptr) return generalErrNULLPointer;
+  BrmResult rc = sb_add(b, "</");
+  if (rc == NO_ERROR && prefix.text[0] != 0) rc = sb_add(b, prefix.text);
+  if (rc == NO_ERROR && prefix.text[0] != 0) rc = sb_add(b, ":");
+  if (rc == NO_ERROR) rc = sb_add(b, name);
+  return rc == NO_ERROR ? sb_add(b, ">") : rc;
 }
 
 BrmResult cel_xlx_copy_element(DXMLTokenizer* tokenizer, DXMLTokenizerItem* item, cel_xlx_writer_t* writer,

@@ -8,6 +8,7 @@
 
 #include "cellarium-engine/util/StackStr.h"
 #include "cellarium-engine/util/StringBuilder.h"
+#include "cellarium-engine/xlsx/XlxWalk.h"
 #include "package/xml/DXMLTokenizer.h"
 #include "platform/core/ResultCodes.h"
 
@@ -61,10 +62,19 @@ struct cel_xlx_replacement {
 // document type declaration gives generalErrNotImplemented.
 BrmResult cel_xlx_write_item(const DXMLTokenizerItem* item, string_builder_t* b, cel_xlx_replacement* replacements);
 
-// Writes the root start tag of an old part as read, declaring the relationships prefix "r" when the
-// root does not: a save adds elements that name relationships (a new sheet, a comments drawing),
-// and writers that declare the prefix only where they use it leave it undeclared at the root.
-BrmResult cel_xlx_write_root_item(const DXMLTokenizerItem* item, string_builder_t* b);
+// Writes the root start tag of an old part as read, and reads the prefix it gives the spreadsheet
+// vocabulary. With relationships, the prefix "r" is declared where the root does not: a save adds
+// elements that name relationships (a new sheet, a comments drawing), and writers that declare the
+// prefix only where they use it leave it undeclared at the root. Under a prefix, the elements a save
+// writes come without one, in the root's default namespace, which is declared to be the
+// vocabulary's; a root whose default namespace is another one cannot take them and gives
+// generalErrItemNotFound, as a prefix bound to no spreadsheet namespace does.
+// Further replacements (at most four, ended by a null name) may be given in also.
+BrmResult cel_xlx_write_main_root(const DXMLTokenizerItem* root, bool relationships, cel_xlx_main_prefix* prefix,
+                                  string_builder_t* b, const cel_xlx_replacement* also = nullptr);
+
+// Writes the end tag of an old element of the spreadsheet vocabulary, under the old part's prefix.
+BrmResult cel_xlx_write_main_end(string_builder_t* b, const cel_xlx_main_prefix& prefix, const char* name);
 
 // Writes the current item and, for a start tag, everything up to its own end tag, flushing into the
 // context's open entry above the threshold.

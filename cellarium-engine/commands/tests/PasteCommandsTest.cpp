@@ -10,6 +10,7 @@
 #include "cellarium-engine/commands/PasteRange.h"
 #include "cellarium-engine/model/XlsDispatch.h"
 #include "cellarium-engine/save/tests/SavedFormulas.h"
+#include "cellarium-engine/xlsx-model/ReferenceSearch.h"
 
 namespace {
 
@@ -281,6 +282,44 @@ TEST(Paste, ARangePartlyOverTheCutCellsReadsTheSameOnBothFormats) {
                           {0, 2, 5, u"=A1+A2", "=A1+A3"},
                           {1, 0, 0, u"=SUM(Sheet1!A1:A3)", "=SUM(#REF!)"}},
                          0, cut, 0, xls_orange{2, 0, 2, 0}, format);
+  }
+}
+
+// The search for formulas reaching into rectangles serves both formats alike: a reference to the
+// sheet counts only when it lies wholly inside one rectangle, a range over several sheets never, and
+// cells inside a rectangle of that sheet are passed over (those of other sheets are not).
+TEST(Paste, FormulasReachingIntoRectanglesAreFoundOnBothFormats) {
+  const cell_rect_t a{0, 0, 1, 0};  // A1:A2 of the first sheet
+  const cell_rect_t b{5, 2, 6, 3};  // C6:D7
+  const auto key = [](int32_t sheet, uint32_t row, uint32_t column) {
+    return std::to_string(sheet) + ":" + std::to_string(row) + "," + std::to_string(column);
+  };
+  for (cel_format_t format : kFormats) {
+    SCOPED_TRACE(format == CEL_FORMAT_XLS ? "xls" : "xlsx");
+    Opened s(format);
+    // "after" holds "found" for the cells the search must find.
+    const std::vector<Formula> formulas = {
+        {0, 0, 4, u"=A1+A2", "found"},     {0, 1, 4, u"=SUM(A1:A2)", "found"},
+        {0, 2, 4, u"=SUM(A1:A3)", ""},     {0, 3, 4, u"=SUM(C6:D7)*2", "found"},
+        {0, 4, 4, u"=C6:E7", ""},          {0, 5, 2, u"=A1", ""},  // inside b itself
+        {1, 0, 0, u"=Sheet1!A2", "found"}, {1, 1, 1, u"=A2", ""},
+        {1, 5, 2, u"=Sheet1!D7", "found"}, {2, 0, 0, u"=SUM(Sheet1:Data!A1:A2)", ""},
+    };
+    std::vector<std::string> expected;
+    for (const Formula& f : formulas) {
+      ASSERT_EQ(NO_ERROR, s.TypeAt(f.sheet, f.row, f.column, f.typed)) << key(f.sheet, f.row, f.column);
+      if (!f.after.empty()) expected.push_back(key(f.sheet, f.row, f.column));
+    }
+    std::sort(expected.begin(), expected.end());  // sheet by sheet, row by row, column by column
+    xls_simple_array found{};
+    ASSERT_EQ(NO_ERROR, cel_find_references(s.cmd->workbook, &found, xls_sheet_handle(s.cmd->workbook, 0), &a, &b));
+    std::vector<std::string> cells;
+    for (uint32_t k = 0; k < found.count; ++k) {
+      const auto& entry = static_cast<const cel_reference_entry_t*>(found.data)[k];
+      cells.push_back(key(xls_sheet_index(entry.sheet), entry.row, entry.column));
+    }
+    xls_simple_array_free(&found);
+    EXPECT_EQ(expected, cells);
   }
 }
 

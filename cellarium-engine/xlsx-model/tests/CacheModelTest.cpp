@@ -262,6 +262,36 @@ TEST(CacheModel, DefaultColumnWidthKeepsItsFraction) {
   EXPECT_EQ(left, static_cast<uint32_t>(3 * 10.96484375 * unit));
 }
 
+// A sheet's default row height keeps its fraction of a point, in twips: rows without a height of their
+// own (row 2 has a record only for being hidden, row 3 none) take it and stack by it.
+TEST(CacheModel, DefaultRowHeightKeepsItsFraction) {
+  const struct {
+    const char* format;
+    uint32_t twips;
+  } cases[] = {
+      {"<sheetFormatPr defaultRowHeight=\"12.75\"/>", 255},
+      {"<sheetFormatPr defaultRowHeight=\"15\"/>", 300},
+      {"<sheetFormatPr defaultRowHeight=\"14.4\"/>", 288},
+      {"<sheetFormatPr defaultRowHeight=\"0.05\"/>", 1},
+      {"<sheetFormatPr defaultRowHeight=\"409.5\"/>", 8190},
+      {"<sheetFormatPr defaultRowHeight=\"409.55\"/>", 255},  // beyond the highest row: the default stays
+      {"<sheetFormatPr defaultRowHeight=\"-3\"/>", 255},
+      {"", 255},
+  };
+  for (const auto& c : cases) {
+    Book book(Plain(Sheet("<row r=\"2\" hidden=\"1\"/><row r=\"5\" ht=\"20\" customHeight=\"1\"/>", c.format)));
+    ASSERT_EQ(book.rc, NO_ERROR) << c.format;
+    xls_sheet_t* sheet = book.sheet();
+    EXPECT_EQ(xls_get_default_row_height(sheet), c.twips) << c.format;
+    int32_t top = 0;
+    EXPECT_EQ(xls_get_row_height(sheet, 0, &top), c.twips) << c.format;
+    EXPECT_EQ(xls_get_row_height(sheet, 2, &top), c.twips) << c.format;
+    EXPECT_EQ(top, static_cast<int32_t>(c.twips)) << c.format;  // row 2 is hidden
+    EXPECT_EQ(xls_get_row_height(sheet, 5, &top), c.twips) << c.format;
+    EXPECT_EQ(top, static_cast<int32_t>(3 * c.twips + 400)) << c.format;
+  }
+}
+
 // The width in twips of a column of the first sheet of a fixture of widths/, 0 when it does not open.
 uint32_t FixtureColumnWidth(const std::string& name, cel_format_t format, uint32_t column) {
   const std::string dir = officina::test::SourceDir() + "/cellarium-engine/xlsx-model/tests/widths/";

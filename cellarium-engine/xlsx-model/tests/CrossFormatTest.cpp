@@ -39,11 +39,12 @@ const struct {
   const char* what;
   const char* reason;
 } kListedDifferences[] = {
-    {"default row height",
-     "a package states the default row height in whole points; the binary DEFAULTROWHEIGHT keeps twips"},
     {"default column width",
      "where neither file gives the column a width of its own: the binary DEFCOLWIDTH counts whole "
      "characters without the cell margins (8), the package's defaultColWidth counts them in (9.05)"},
+    {"name in other case",
+     "a binary workbook looks sheet names up without case, a package with case: the name with its case "
+     "turned round names the sheet in the first only"},
     {"active pane",
      "the cached model numbers panes top-left 0 to bottom-right 3, the binary PANE record the other way"},
     {"active cell",
@@ -163,6 +164,22 @@ std::map<std::string, std::string> CellLook(xls_sheet_t* sheet, uint32_t column,
   return look;
 }
 
+// Whether the sheet's name with the case of its letters turned round finds the sheet; "same" when
+// the name has no letter whose case turns.
+std::string Lookup(xls_sheet_t* sheet) {
+  std::vector<uint16_t> name;
+  bool turned = false;
+  for (const uint16_t* c = xls_sheet_name(sheet); c != nullptr && *c != 0; ++c) {
+    const bool lower = *c >= 'a' && *c <= 'z';
+    const bool upper = *c >= 'A' && *c <= 'Z';
+    turned = turned || lower || upper;
+    name.push_back(static_cast<uint16_t>(lower ? *c - 32 : upper ? *c + 32 : *c));
+  }
+  name.push_back(0);
+  if (!turned) return "same";
+  return xls_find_sheet_by_name(xls_wb_from_sheet(sheet), name.data(), -1) == sheet ? "found" : "absent";
+}
+
 struct Pair {
   std::string name;
   xls_file* binary = nullptr;
@@ -191,6 +208,7 @@ class Comparison {
     Check(at + " type", std::to_string(xls_sheet_type(binary)), std::to_string(xls_sheet_type(cached)));
     Check(at + " visibility", std::to_string(xls_sheet_visibility(binary)),
           std::to_string(xls_sheet_visibility(cached)));
+    Check(at + " name in other case", Lookup(binary), Lookup(cached));
     if (xls_sheet_type(binary) != 0 || xls_sheet_type(cached) != 0) return;
     Check(at + " protected", std::to_string(xls_is_sheet_protected(binary)),
           std::to_string(xls_is_sheet_protected(cached)));

@@ -15,6 +15,7 @@
 #include "cellarium-engine/model/XlsSheetObjects.h"
 #include "cellarium-engine/cells/SheetProperties.h"
 #include "cellarium-engine/xlsx-model/CacheFormats.h"
+#include "cellarium-engine/xlsx-model/ReferenceSearch.h"
 #include "cellarium-engine/xlsx-model/SheetCache.h"
 #include "cellarium-engine/xlsx-model/StructureEdits.h"
 #include "cellarium-engine/xlsx-model/WbCache.h"

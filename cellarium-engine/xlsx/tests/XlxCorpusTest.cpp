@@ -42,8 +42,6 @@ struct Refusal {
 const Refusal kRefusals[] = {
     {"50096.xlsx", sdmErrXLXCellPosExceeded, "cells beyond IV65536"},
     {"53105.xlsx", sdmErrXLXCellPosExceeded, "cells beyond IV65536"},
-    {"59021.xlsx", generalErrItemNotFound, "SpreadsheetML written with a namespace prefix"},
-    {"59746_NoRowNums.xlsx", generalErrItemNotFound, "SpreadsheetML written with a namespace prefix"},
 };
 
 const Refusal* RefusalOf(const std::string& file) {

@@ -134,6 +134,8 @@ const Difference kDifferences[] = {
     {"InlineStrings.xlsx", "a date with hundredths of a second, which the reader refuses: the dialog shows nothing"},
     {"ShrinkToFit.xlsx", "dates with hundredths of a second, which the reader refuses: the dialog shows nothing"},
     {"clone_sheet.xlsx", "dates with hundredths of a second, which the reader refuses: the dialog shows nothing"},
+    {"style-alternate-content.xlsx",
+     "a date with a fraction of a second (.000), which the reader refuses: the dialog shows nothing"},
     {"1_NoIden.xlsx", "the core element in the default namespace, without the \"cp:\" prefix the reader looks for"},
     {"49273.xlsx", "the core element in the default namespace, without the \"cp:\" prefix the reader looks for"},
 };

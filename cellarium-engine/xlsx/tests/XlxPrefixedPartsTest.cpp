@@ -33,7 +33,13 @@ const std::string kContentTypes =
     "<Override PartName=\"/xl/styles.xml\" "
     "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml\"/>"
     "<Override PartName=\"/xl/sharedStrings.xml\" "
-    "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml\"/></Types>";
+    "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml\"/>"
+    "<Override PartName=\"/xl/comments1.xml\" "
+    "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.comments+xml\"/></Types>";
+const std::string kSheetRels =
+    "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship Id=\"rId1\" "
+    "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/comments\" "
+    "Target=\"../comments1.xml\"/></Relationships>";
 const std::string kPackageRels =
     "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship Id=\"rId1\" "
     "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\" "
@@ -44,8 +50,8 @@ const char kMargins[] = " left=\"0.5\" right=\"0.5\" top=\"1\" bottom=\"1\" head
 // The element's name with the prefix x when prefixed.
 std::string Name(bool prefixed, const std::string& name) { return prefixed ? "x:" + name : name; }
 
-// A one-sheet book with a number, a shared text and a formatted number; the parts named in prefixed
-// carry the prefix on every element of the main vocabulary.
+// A one-sheet book with a number, a shared text, a formatted number and a comment; the parts named in
+// prefixed carry the prefix on every element of the main vocabulary.
 xlx_test::Parts Book(const std::string& prefixed) {
   const auto p = [&](const char* part, const std::string& name) {
     return Name(prefixed.find(part) != std::string::npos, name);
@@ -59,14 +65,22 @@ xlx_test::Parts Book(const std::string& prefixed) {
   parts["[Content_Types].xml"] = kContentTypes;
   parts["_rels/.rels"] = kPackageRels;
   parts["xl/_rels/workbook.xml.rels"] = kMainRels;
-  parts["xl/workbook.xml"] = root("workbook", "workbook", relationships) + "<" + p("workbook", "sheets") + "><" +
-                             p("workbook", "sheet") + " name=\"Kept\" sheetId=\"1\" r:id=\"rId1\"/></" +
-                             p("workbook", "sheets") + "></" + p("workbook", "workbook") + ">";
+  parts["xl/workbook.xml"] = root("workbook", "workbook", relationships) + "<" + p("workbook", "bookViews") + "><" +
+                             p("workbook", "workbookView") + " activeTab=\"0\"/></" + p("workbook", "bookViews") +
+                             "><" + p("workbook", "sheets") + "><" + p("workbook", "sheet") +
+                             " name=\"Kept\" sheetId=\"1\" r:id=\"rId1\"/></" + p("workbook", "sheets") + "><" +
+                             p("workbook", "definedNames") + "><" + p("workbook", "definedName") +
+                             " name=\"Rate\">Kept!$A$1</" + p("workbook", "definedName") + "></" +
+                             p("workbook", "definedNames") + "><" + p("workbook", "calcPr") +
+                             " fullCalcOnLoad=\"1\"/></" + p("workbook", "workbook") + ">";
   const auto cell = [&](const char* ref, const char* attributes, const char* value) {
     return "<" + p("sheet", "c") + " r=\"" + ref + "\"" + attributes + "><" + p("sheet", "v") + ">" + value + "</" +
            p("sheet", "v") + "></" + p("sheet", "c") + ">";
   };
-  parts["xl/worksheets/sheet1.xml"] = root("sheet", "worksheet", "") + "<" + p("sheet", "sheetData") + "><" +
+  parts["xl/worksheets/sheet1.xml"] = root("sheet", "worksheet", "") + "<" + p("sheet", "sheetViews") + "><" +
+                                      p("sheet", "sheetView") + " workbookViewId=\"0\"><" + p("sheet", "selection") +
+                                      " activeCell=\"B1\" sqref=\"B1\"/></" + p("sheet", "sheetView") + "></" +
+                                      p("sheet", "sheetViews") + "><" + p("sheet", "sheetData") + "><" +
                                       p("sheet", "row") + " r=\"1\">" + cell("A1", "", "42") +
                                       cell("B1", " t=\"s\"", "0") + cell("C1", " s=\"1\"", "2.5") + "</" +
                                       p("sheet", "row") + "></" + p("sheet", "sheetData") + "><" + p("sheet", "pageMargins") +
@@ -80,6 +94,17 @@ xlx_test::Parts Book(const std::string& prefixed) {
                            p("styles", "xf") + " numFmtId=\"0\"/><" + p("styles", "xf") +
                            " numFmtId=\"164\" applyNumberFormat=\"1\"/></" + p("styles", "cellXfs") + "></" +
                            p("styles", "styleSheet") + ">";
+  parts["xl/worksheets/_rels/sheet1.xml.rels"] = kSheetRels;
+  const auto text = [&](const std::string& value) {
+    return "<" + p("comments", "text") + "><" + p("comments", "r") + "><" + p("comments", "t") + ">" + value + "</" +
+           p("comments", "t") + "></" + p("comments", "r") + "></" + p("comments", "text") + ">";
+  };
+  parts["xl/comments1.xml"] = root("comments", "comments", "") + "<" + p("comments", "authors") + "><" +
+                              p("comments", "author") + ">Ann</" + p("comments", "author") + "></" +
+                              p("comments", "authors") + "><" + p("comments", "commentList") + "><" +
+                              p("comments", "comment") + " ref=\"A1\" authorId=\"0\">" + text("old note") + "</" +
+                              p("comments", "comment") + "></" + p("comments", "commentList") + "></" +
+                              p("comments", "comments") + ">";
   return parts;
 }
 
@@ -118,51 +143,115 @@ size_t Count(const std::string& part, const std::string& text) {
   return n;
 }
 
+// What python3-openpyxl reads of the book beyond its values: bold cells and comments with authors.
+std::string Extras(const std::string& path) {
+  std::string output;
+  EXPECT_EQ(officina::test::RunPython(xlx_test::Script("openpyxl_extras.py"), {path}, &output), 0);
+  return xlx_test::Block(output, path, "BMWR");
+}
+
+// The comment of a cell of the first sheet as the program reads it; "none" without one.
+std::string Comment(cel_file* file, int32_t column, int32_t row) {
+  const cel_cell_reference at{column, row};
+  uint16_t buffer[64] = {};
+  int32_t length = 0;
+  if (cel_get_comment(file, 0, &at, buffer, 64, 0, &length) != 0) return "none";
+  std::string text;
+  for (uint16_t* c = buffer; *c != 0; ++c) text += static_cast<char>(*c);
+  return text;
+}
+
+cel_result MakeBold(cel_file* file, int32_t column, int32_t row) {
+  const cel_cell_reference at{column, row};
+  cel_cell_format* format = nullptr;
+  cel_result rc = cel_select_cell(file, &at);
+  if (rc == 0) rc = cel_get_cell_format(file, &format);
+  if (rc == 0) rc = cel_cell_format_set_boolean_value(format, cel_attr_bold, 1);
+  if (rc == 0) rc = cel_set_cell_format(file, format);
+  cel_release_cell_format(&format);
+  return rc;
+}
+
 class PrefixedParts : public xlx_test::SavedBook {};
 
-// Every book is read whole by openpyxl first, so each is a sound workbook. The books the program reads
-// show their cells and are saved with the new one beside them, the elements the save does not write
-// kept with their prefix in their place; a book still refused on opening or saving stays as it was.
+// Every book is read whole by openpyxl first, so each is a sound workbook. The program shows its
+// cells and its comment, and saves it with a new text beside them, the formatted number made bold
+// (a font and a cell format added to the old lists) and a new comment: openpyxl reads them all. The
+// elements the save does not write are kept with their prefix in their place; those it writes come
+// in the default namespace the root is given.
 TEST_F(PrefixedParts, CellsAreReadAndNeverLostBySaving) {
-  struct Case {
-    const char* prefixed;
-    bool read;  // the program opens and saves it
-  };
-  const Case cases[] = {{"", true},
-                        {"sheet", true},
-                        {"strings", true},
-                        {"sheet strings", true},
-                        {"workbook", false},
-                        {"styles", false},
-                        {"sheet workbook strings styles", false}};
+  const char* const cases[] = {"",         "sheet",  "strings",  "sheet strings",
+                               "workbook", "styles", "comments", "sheet workbook strings styles comments"};
+  const std::string old_comment = "M A1 " + xlx_test::Hex("old note") + "\nW A1 " + xlx_test::Hex("Ann") + "\n";
   for (size_t k = 0; k < sizeof cases / sizeof cases[0]; ++k) {
-    const Case& c = cases[k];
-    SCOPED_TRACE(std::string("prefixed parts: \"") + c.prefixed + "\"");
+    const std::string prefixed = cases[k];
+    SCOPED_TRACE("prefixed parts: \"" + prefixed + "\"");
+    const auto x = [&](const char* part) { return prefixed.find(part) != std::string::npos; };
     const std::string path = docs + "/book" + std::to_string(k) + ".xlsx";
-    const std::vector<uint8_t> original = xlx_test::Package(Book(c.prefixed));
-    ASSERT_TRUE(officina::test::WriteFileBytes(path, original));
+    ASSERT_TRUE(officina::test::WriteFileBytes(path, xlx_test::Package(Book(prefixed))));
     ASSERT_EQ(Cells(path), kOldCells);
-    const cel_result opened = cel_open_file(file, officina::test::U16(officina::test::Wide(path)), nullptr, signature);
-    if (c.read) ASSERT_EQ(opened, 0u);
-    if (opened != 0) continue;
+    ASSERT_EQ(Extras(path), old_comment);
+    ASSERT_EQ(0u, cel_open_file(file, officina::test::U16(officina::test::Wide(path)), nullptr, signature));
     EXPECT_EQ(FirstRow(file), "42|old text|2.5|");
+    EXPECT_EQ(Comment(file, 0, 0), "old note");
     ASSERT_EQ(0u, xlx_test::Enter(file, 0, 3, 0, "new text"));
-    const cel_result saved = cel_save_file(file, signature);
-    if (c.read) EXPECT_EQ(saved, 0u);
+    ASSERT_EQ(0u, MakeBold(file, 2, 0));
+    const cel_cell_reference b2{1, 1};
+    const std::u16string note = officina::test::Wide("new note");
+    ASSERT_EQ(0u, cel_set_comment(file, &b2, officina::test::U16(note), static_cast<int32_t>(note.size())));
+    EXPECT_EQ(cel_save_file(file, signature), 0u);
     cel_close_file(file);
+    EXPECT_EQ(Cells(path), std::string(kOldCells) + kNewCell);
+    const std::string extras = Extras(path);
+    EXPECT_NE(extras.find("B C1\n"), std::string::npos) << extras;
+    EXPECT_NE(extras.find(old_comment), std::string::npos) << extras;
+    EXPECT_NE(extras.find("M B2 " + xlx_test::Hex("new note") + "\n"), std::string::npos) << extras;
     std::vector<uint8_t> bytes;
     ASSERT_TRUE(officina::test::ReadFileBytes(path, &bytes));
-    if (saved != 0) {
-      EXPECT_EQ(bytes, original) << "a refused save leaves the document as it was";
-      continue;
-    }
-    EXPECT_EQ(Cells(path), std::string(kOldCells) + kNewCell);
     const std::string sheet = xlx_test::EntryText(bytes, "xl/worksheets/sheet1.xml");
-    const bool x = std::string(c.prefixed).find("sheet") != std::string::npos;
     EXPECT_EQ(Count(sheet, "sheetData>") + Count(sheet, "sheetData/>"), 2u) << sheet;
-    EXPECT_NE(sheet.find("<" + Name(x, "pageMargins") + kMargins + "/></" + Name(x, "worksheet") + ">"),
+    EXPECT_NE(sheet.find("<" + Name(x("sheet"), "pageMargins") + kMargins + "/>"), std::string::npos) << sheet;
+    const std::string workbook = xlx_test::EntryText(bytes, "xl/workbook.xml");
+    EXPECT_NE(workbook.find("<" + Name(x("workbook"), "workbookView") + " activeTab=\"0\""), std::string::npos)
+        << workbook;
+    EXPECT_NE(workbook.find("<" + Name(x("workbook"), "definedName") + " name=\"Rate\">'Kept'!$A$1</" +
+                            Name(x("workbook"), "definedName") + "></definedNames><" + Name(x("workbook"), "calcPr") +
+                            " fullCalcOnLoad=\"1\"/></" + Name(x("workbook"), "workbook") + ">"),
               std::string::npos)
-        << sheet;
+        << workbook;
+    EXPECT_EQ(Count(sheet, "<" + Name(x("sheet"), "sheetView ")), 1u) << sheet;
+    EXPECT_EQ(Count(sheet, "</" + Name(x("sheet"), "sheetView>")), 1u) << sheet;
+    const std::string styles = xlx_test::EntryText(bytes, "xl/styles.xml");
+    EXPECT_NE(styles.find("<" + Name(x("styles"), "numFmt") + " numFmtId=\"164\" formatCode=\"0.000\"/></" +
+                          Name(x("styles"), "numFmts") + ">"),
+              std::string::npos)
+        << styles;
+    EXPECT_EQ(Count(styles, "<" + Name(x("styles"), "cellXfs")), 1u) << styles;
+    EXPECT_EQ(Count(styles, "</" + Name(x("styles"), "cellXfs") + ">"), 1u) << styles;
+    // The old string is copied as it stands (its runs and phonetic text would go with it).
+    const std::string strings = xlx_test::EntryText(bytes, "xl/sharedStrings.xml");
+    EXPECT_NE(strings.find("<" + Name(x("strings"), "si") + "><" + Name(x("strings"), "t") + ">old text</" +
+                           Name(x("strings"), "t") + "></" + Name(x("strings"), "si") + "><si><t>new text</t></si></" +
+                           Name(x("strings"), "sst") + ">"),
+              std::string::npos)
+        << strings;
+    const std::string comments = xlx_test::EntryText(bytes, "xl/comments1.xml");
+    EXPECT_EQ(Count(comments, "<" + Name(x("comments"), "author") + ">Ann</"), 1u) << comments;
+  }
+}
+
+// A root whose prefix names no spreadsheet namespace is not taken for one: the book is refused on
+// opening, not read as a workbook without sheets or styles.
+TEST_F(PrefixedParts, APrefixBoundToAnotherNamespaceIsRefused) {
+  for (const char* part : {"xl/workbook.xml", "xl/styles.xml"}) {
+    SCOPED_TRACE(part);
+    xlx_test::Parts parts = Book("workbook styles");
+    const std::string main = "xmlns:x=" + kMain;
+    std::string& text = parts[part];
+    text.replace(text.find(main), main.size(), "xmlns:x=\"urn:another\"");
+    const std::string path = docs + "/unbound.xlsx";
+    ASSERT_TRUE(officina::test::WriteFileBytes(path, xlx_test::Package(parts)));
+    EXPECT_NE(0u, cel_open_file(file, officina::test::U16(officina::test::Wide(path)), nullptr, signature));
   }
 }
 
