@@ -4,24 +4,13 @@
 #include <string>
 
 #include "CmdTestSupport.h"
+#include "SavedFacts.h"
 #include "cellarium-engine/commands/Sort.h"
 #include "cellarium-engine/model/XlsSheetComments.h"
 
 namespace {
 
 using cmd_test::Opened;
-
-std::string SavedFacts(xls_file* wb) {
-  officina::test::MemStream target;
-  const brm_io io = target.Io();
-  EXPECT_EQ(NO_ERROR, xls_save_as(wb, &io, false));
-  const std::string path = officina::test::MakeTempDir() + "/commands.xls";
-  EXPECT_TRUE(officina::test::WriteFileBytes(path, target.bytes));
-  std::string out;
-  EXPECT_EQ(0, officina::test::RunPython(officina::test::SourceDir() + "/cellarium-engine/commands/tests/saved_workbook.py",
-                                         {path}, &out));
-  return out;
-}
 
 bool Has(const std::string& facts, const std::string& line) { return facts.find(line + "\n") != std::string::npos; }
 
@@ -49,7 +38,7 @@ TEST(SavedCommands, AnIndependentReaderSeesWhatTheCommandsDid) {
   ASSERT_EQ(NO_ERROR, xls_do_paste(s.cmd));
   std::u16string name = u"Renamed";
   ASSERT_EQ(NO_ERROR, xls_do_rename_sheet(s.cmd, xls_sheet_handle(s.cmd->workbook, 2), reinterpret_cast<uint16_t*>(&name[0])));
-  const std::string facts = SavedFacts(s.cmd->workbook);
+  const std::string facts = saved_facts::Reader(s.cmd->workbook);
   SCOPED_TRACE(facts);
   EXPECT_TRUE(Has(facts, "sheet Sheet1"));
   EXPECT_TRUE(Has(facts, "sheet Data"));
@@ -59,8 +48,8 @@ TEST(SavedCommands, AnIndependentReaderSeesWhatTheCommandsDid) {
   EXPECT_TRUE(Has(facts, " row 9 hidden"));
   EXPECT_TRUE(Has(facts, " row 10 hidden"));
   EXPECT_TRUE(Has(facts, " row 4 height 500"));
-  EXPECT_TRUE(Has(facts, " cell 6,0 12.5 format 0.00 bold 1 italic 0 fill 64"));
-  EXPECT_TRUE(Has(facts, " cell 6,1 25.0 format 0.00 bold 1 italic 0 fill 64"));
+  EXPECT_TRUE(Has(facts, " cell 6,0 12.5 format #2 bold 1 italic 0 fill 64"));
+  EXPECT_TRUE(Has(facts, " cell 6,1 25.0 format #2 bold 1 italic 0 fill 64"));
   EXPECT_NE(std::string::npos, facts.find(" cell 7,0 'words' format"));
   // Sorted descending: 30, 20, 10, 0 down column A, then the copy of A1:B1 onto Data!D4.
   EXPECT_NE(std::string::npos, facts.find(" cell 0,0 30.0 "));
@@ -91,7 +80,7 @@ TEST(SavedCommands, StructureAndCommentsAsAnIndependentReaderSeesThem) {
   ASSERT_EQ(NO_ERROR, xls_do_delete_cells(s.cmd, first, -1, 0, 1));
   ASSERT_EQ(NO_ERROR, xls_do_insert_sheet(s.cmd, 1, nullptr));
   ASSERT_EQ(NO_ERROR, xls_do_delete_sheet(s.cmd, xls_sheet_handle(s.cmd->workbook, 3)));
-  const std::string facts = SavedFacts(s.cmd->workbook);
+  const std::string facts = saved_facts::Reader(s.cmd->workbook);
   SCOPED_TRACE(facts);
   EXPECT_NE(std::string::npos, facts.find("\nsheet Sheet2\nsheet Data\n")) << "the new sheet behind the first";
   EXPECT_EQ(std::string::npos, facts.find("sheet Q1 data"));
@@ -123,21 +112,21 @@ TEST(SavedCommands, UndoneCommentsComeBackWithTheirAuthors) {
   ASSERT_EQ(NO_ERROR, set(2, 2, u"replaced"));
   ASSERT_EQ(NO_ERROR, xls_set_cell_comment_author(first, 1, 1, reinterpret_cast<const uint16_t*>(ann.c_str())));
   ASSERT_EQ(NO_ERROR, xls_set_cell_comment_author(first, 2, 2, reinterpret_cast<const uint16_t*>(lukasz.c_str())));
-  const std::string before = SavedFacts(s.cmd->workbook);
+  const std::string before = saved_facts::Reader(s.cmd->workbook);
   ASSERT_TRUE(Has(before, " note author 1,1 'Ann'")) << before;
   ASSERT_TRUE(Has(before, " note author 2,2 '\xc5\x81ukasz'")) << before;
   ASSERT_EQ(NO_ERROR, xls_do_delete_cell_comment(s.cmd, first, cell_t{1, 1}));
   ASSERT_EQ(NO_ERROR, set(2, 2, u"new text"));
-  const std::string changed = SavedFacts(s.cmd->workbook);
+  const std::string changed = saved_facts::Reader(s.cmd->workbook);
   EXPECT_FALSE(Has(changed, " note 1,1 'deleted'")) << changed;
   EXPECT_TRUE(Has(changed, " note 2,2 'new text'")) << changed;
   EXPECT_TRUE(Has(changed, " note author 2,2 '\xc5\x81ukasz'")) << changed;
   ASSERT_EQ(NO_ERROR, xls_undo(s.cmd));
   ASSERT_EQ(NO_ERROR, xls_undo(s.cmd));
-  EXPECT_EQ(before, SavedFacts(s.cmd->workbook));
+  EXPECT_EQ(before, saved_facts::Reader(s.cmd->workbook));
   ASSERT_EQ(NO_ERROR, xls_redo_undo(s.cmd));
   ASSERT_EQ(NO_ERROR, xls_redo_undo(s.cmd));
-  EXPECT_EQ(changed, SavedFacts(s.cmd->workbook));
+  EXPECT_EQ(changed, saved_facts::Reader(s.cmd->workbook));
 }
 
 // A paste from outside the workbook took no mark: its undo leaves pending what was pending (a copy
@@ -152,13 +141,13 @@ TEST(SavedCommands, UndoingAPasteFromOutsideLeavesTheMarksAsTheyWere) {
       s.Select(0, copied);
       ASSERT_EQ(NO_ERROR, xls_do_copy(s.cmd));
     }
-    const std::string facts = SavedFacts(s.cmd->workbook);
+    const std::string facts = saved_facts::Reader(s.cmd->workbook);
     const xls_orange target{4, 3, 4, 3};
     s.Select(0, target);
     log_fbar_xf_cells capture = cmd_test::External({{0, u"=B1+1"}, {1, u"9"}, {3, u"words"}});
     ASSERT_EQ(NO_ERROR, xls_do_paste_external(s.cmd, 1, 1, &capture));
     ASSERT_EQ(NO_ERROR, xls_undo(s.cmd));
-    EXPECT_EQ(facts, SavedFacts(s.cmd->workbook));
+    EXPECT_EQ(facts, saved_facts::Reader(s.cmd->workbook));
     EXPECT_EQ(pending ? 0 : 1, xls_cmd_nothing_to_paste(s.cmd));
     EXPECT_FALSE(s.cmd->cut_pending);
     uint32_t column = 0, row = 0, other_column = 0, other_row = 0;
@@ -174,7 +163,7 @@ TEST(SavedCommands, UndoingAPasteFromOutsideLeavesTheMarksAsTheyWere) {
     EXPECT_EQ("=E5+1", s.Cell(0, 4, 3));
     ASSERT_EQ(NO_ERROR, xls_undo(s.cmd));
     EXPECT_EQ(0, xls_cmd_nothing_to_paste(s.cmd));
-    EXPECT_EQ(facts, SavedFacts(s.cmd->workbook));
+    EXPECT_EQ(facts, saved_facts::Reader(s.cmd->workbook));
   }
 }
 
