@@ -1,7 +1,10 @@
-// Commands saved and read back by an independent reader (python3-xlrd with formatting_info).
+// Commands saved and read back by an independent reader (python3-xlrd with formatting_info; packages
+// python3-openpyxl).
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "CmdTestSupport.h"
 #include "SavedFacts.h"
@@ -164,6 +167,104 @@ TEST(SavedCommands, UndoingAPasteFromOutsideLeavesTheMarksAsTheyWere) {
     ASSERT_EQ(NO_ERROR, xls_undo(s.cmd));
     EXPECT_EQ(0, xls_cmd_nothing_to_paste(s.cmd));
     EXPECT_EQ(facts, saved_facts::Reader(s.cmd->workbook));
+  }
+}
+
+}  // namespace
+
+namespace {
+
+using Step = std::function<BrmResult(Opened&)>;
+
+struct SavedStep {
+  const char* name;
+  Step run;
+};
+
+BrmResult FormatSelection(Opened& s, int32_t sheet, const xls_orange& range,
+                          const std::function<void(xls_cmd_format_changes&)>& set) {
+  s.Select(sheet, range);
+  xls_cmd_format_changes changes{};
+  set(changes);
+  return xls_do_format_cells(s.cmd, &changes);
+}
+
+// Both formats edited by commands of every kind, one after the other: after each, the saved workbook
+// reads back as the model holds it (python3-openpyxl reads the package).
+TEST(SavedCommands, BothFormatsReadBackAsTheModelHoldsThemAfterEveryKind) {
+  static std::u16string two_decimals = u"0.00", font = u"Courier New", note = u"a note", name = u"Renamed";
+  const xls_sort_info descending{0, 0, 3, 2, {{0, 0}, {-1, 1}, {-1, 1}}};
+  const std::vector<SavedStep> steps = {
+      {"a number", [](Opened& s) { return s.TypeAt(0, 6, 0, u"12.5"); }},
+      {"a formula", [](Opened& s) { return s.TypeAt(0, 6, 1, u"=A7*2"); }},
+      {"a text", [](Opened& s) { return s.TypeAt(0, 7, 0, u"words"); }},
+      {"bold and a number format",
+       [](Opened& s) {
+         return FormatSelection(s, 0, xls_orange{6, 0, 6, 1}, [](auto& c) {
+           c.bold = 1;
+           c.number_format = reinterpret_cast<uint16_t*>(&two_decimals[0]);
+         });
+       }},
+      {"font name, size and italic",
+       [](Opened& s) {
+         return FormatSelection(s, 0, xls_orange{0, 0, 1, 1}, [](auto& c) {
+           c.font = reinterpret_cast<uint16_t*>(&font[0]);
+           c.font_size = 280;
+           c.italic = 1;
+         });
+       }},
+      {"a fill",
+       [](Opened& s) {
+         return FormatSelection(s, 0, xls_orange{2, 0, 3, 1}, [](auto& c) {
+           c.cell_color = 1;
+           c.cell_rgb[0] = 0xFF;
+         });
+       }},
+      {"a column width",
+       [](Opened& s) {
+         return xls_do_change_cell_size(s.cmd, xls_sheet_handle(s.cmd->workbook, 0), 0, 3, 3000, -1, false);
+       }},
+      {"a row height",
+       [](Opened& s) {
+         return xls_do_change_cell_size(s.cmd, xls_sheet_handle(s.cmd->workbook, 0), 4, 0, -1, 500, true);
+       }},
+      {"hidden rows", [](Opened& s) { return xls_do_hide_unhide(s.cmd, 9, 10, -1, -1, true); }},
+      {"a hidden column", [](Opened& s) { return xls_do_hide_unhide(s.cmd, -1, -1, 5, 5, true); }},
+      {"frozen rows", [](Opened& s) { return xls_do_freeze_unfreeze_range(s.cmd, true, -1, 2); }},
+      {"protection", [](Opened& s) { return xls_do_protection(s.cmd, true); }},
+      {"protection off", [](Opened& s) { return xls_do_protection(s.cmd, false); }},
+      {"a comment",
+       [](Opened& s) {
+         return xls_do_set_cell_comment(s.cmd, xls_sheet_handle(s.cmd->workbook, 0), cell_t{2, 2},
+                                        reinterpret_cast<const uint16_t*>(note.data()), uint32_t(note.size()));
+       }},
+      {"a sort", [&descending](Opened& s) { return xls_do_sort(s.cmd, &descending); }},
+      {"a copy pasted onto another sheet",
+       [](Opened& s) {
+         s.Select(0, xls_orange{0, 0, 0, 1});
+         const BrmResult rc = xls_do_copy(s.cmd);
+         s.Select(2, xls_orange{3, 3, 3, 3});
+         return rc != NO_ERROR ? rc : xls_do_paste(s.cmd);
+       }},
+      {"rows inserted above the merged range",
+       [](Opened& s) { return xls_do_insert_cells(s.cmd, xls_sheet_handle(s.cmd->workbook, 1), 0, -1, 2); }},
+      {"columns deleted before it",
+       [](Opened& s) { return xls_do_delete_cells(s.cmd, xls_sheet_handle(s.cmd->workbook, 1), -1, 1, 2); }},
+      {"a sheet inserted", [](Opened& s) { return xls_do_insert_sheet(s.cmd, 1, nullptr); }},
+      {"a sheet renamed",
+       [](Opened& s) {
+         return xls_do_rename_sheet(s.cmd, xls_sheet_handle(s.cmd->workbook, 1), reinterpret_cast<uint16_t*>(&name[0]));
+       }},
+      {"a sheet deleted",
+       [](Opened& s) { return xls_do_delete_sheet(s.cmd, xls_sheet_handle(s.cmd->workbook, 3)); }},
+  };
+  for (const cel_format_t format : {CEL_FORMAT_XLS, CEL_FORMAT_XLSX}) {
+    Opened s(format);
+    for (const SavedStep& step : steps) {
+      SCOPED_TRACE(std::string(step.name) + (format == CEL_FORMAT_XLSX ? " (.xlsx)" : " (.xls)"));
+      ASSERT_EQ(NO_ERROR, step.run(s));
+      saved_facts::ExpectSavedAsModelled(s.cmd->workbook);
+    }
   }
 }
 

@@ -1,13 +1,15 @@
-// A binary workbook's facts two ways, line for line alike: as python3-xlrd reads them from the saved
-// file (saved_workbook.py), and as the model holds them. Equal texts say that a save keeps what the
-// commands did: sheet names, frozen panes, column widths and hidden columns, row heights and hidden
-// rows, merged ranges, comments, and the top left cells' values, number formats, fonts and fills.
-// Built-in number formats go by index: each reader names them from its own table.
+// A workbook's facts two ways, line for line alike: as an independent reader reads them from the saved
+// file (python3-xlrd, saved_workbook.py; for a package python3-openpyxl, saved_package.py), and as the
+// model holds them. Equal texts say that a save keeps what the commands did: sheet names, frozen
+// panes, column widths (binary only) and hidden columns, row heights and hidden rows, merged ranges,
+// comments, and the top left cells' values, number formats, fonts and fills. Built-in number formats
+// of a binary workbook go by index: each reader names them from its own table.
 #pragma once
 
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,6 +18,7 @@
 #include "cellarium-engine/cells/CellFormats.h"
 #include "cellarium-engine/cells/RowsColumns.h"
 #include "cellarium-engine/cells/SheetView.h"
+#include "cellarium-engine/model/XlsDispatch.h"
 #include "cellarium-engine/model/XlsSheetComments.h"
 #include "cellarium-engine/model/XlsSheetObjects.h"
 #include "testsupport/TestSupport.h"
@@ -26,16 +29,18 @@ namespace saved_facts {
 constexpr uint32_t kRows = 32;
 constexpr uint32_t kColumns = 16;
 
-// What xlrd reads from the workbook saved as a file.
+// What xlrd reads from the workbook saved as a file, or for a package what openpyxl reads.
 inline std::string Reader(xls_file* wb) {
   officina::test::MemStream target;
   const brm_io io = target.Io();
   EXPECT_EQ(NO_ERROR, xls_save_as(wb, &io, false));
-  const std::string path = officina::test::MakeTempDir() + "/commands.xls";
+  const bool package = xls_is_xlx(wb);
+  const std::string path = officina::test::MakeTempDir() + (package ? "/commands.xlsx" : "/commands.xls");
   EXPECT_TRUE(officina::test::WriteFileBytes(path, target.bytes));
+  const std::string script = package ? "saved_package.py" : "saved_workbook.py";
   std::string out;
-  EXPECT_EQ(0, officina::test::RunPython(
-                   officina::test::SourceDir() + "/cellarium-engine/commands/tests/saved_workbook.py", {path}, &out));
+  EXPECT_EQ(0, officina::test::RunPython(officina::test::SourceDir() + "/cellarium-engine/commands/tests/" + script,
+                                         {path}, &out));
   return out;
 }
 
@@ -86,19 +91,36 @@ inline std::string Position(uint32_t row, uint32_t column) {
   return std::to_string(row) + "," + std::to_string(column);
 }
 
+// The fill as the reader shows it: the XF's pattern colour index in a binary workbook; in a package
+// the solid fill's colour as RRGGBB (the colour a cell shows, which a solid pattern's foreground
+// gives), or none.
+inline std::string Fill(xls_sheet_t* sheet, const xls_read_cell_info& info) {
+  if (xls_is_xlx(sheet)) {
+    if (info.fill_pattern != 1) return "none";
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "%02X%02X%02X", info.background_colour.red, info.background_colour.green,
+                  info.background_colour.blue);
+    return hex;
+  }
+  biff_xf xf{};
+  if (xls_get_xf_record(sheet->workbook, info.xf, &xf) != NO_ERROR) return "unreadable";
+  return std::to_string(xf.fill_colours & 0x7F);
+}
+
 inline std::string CellLines(xls_sheet_t* sheet, uint32_t row, uint32_t column) {
   xls_read_cell_info info{};
-  info.flags = kReadCell | kReadNumberFormat | kReadFont | kReadXf;
-  biff_xf xf{};
+  info.flags = kReadCell | kReadNumberFormat | kReadFont | kReadXf | kReadFill;
   std::string out;
   if (xls_read_cell(sheet, column, row, &info, nullptr) != NO_ERROR)
     return " cell " + Position(row, column) + " unreadable\n";
   const std::string value = info.cell ? Value(info.cell->value) : "";
-  if (!value.empty() && info.font && xls_get_xf_record(sheet->workbook, info.xf, &xf) == NO_ERROR) {
-    const std::string format = info.format_index < 164 ? "#" + std::to_string(info.format_index) : Plain(info.format);
+  if (!value.empty() && info.font) {
+    // A package names every format by its text, as the reader does.
+    const bool by_index = info.format_index < 164 && !xls_is_xlx(sheet);
+    const std::string format = by_index ? "#" + std::to_string(info.format_index) : Plain(info.format);
     out = " cell " + Position(row, column) + " " + value + " format " + format + " bold " +
           std::to_string(info.font->weight > 500) + " italic " + std::to_string((info.font->options & 2) != 0) +
-          " fill " + std::to_string(xf.fill_colours & 0x7F) + "\n";
+          " fill " + Fill(sheet, info) + "\n";
     out +=
         " font " + Position(row, column) + " " + Repr(info.font->name) + " " + std::to_string(info.font->height) + "\n";
   }
@@ -114,8 +136,10 @@ inline std::string SheetLines(xls_sheet_t* sheet) {
   xls_sheet_get_pane(sheet, &pane);
   if ((window.options & kWindow2Frozen) != 0)
     out += " frozen rows " + std::to_string(pane.y) + " cols " + std::to_string(pane.x) + "\n";
+  // Widths in the binary unit only: a package counts them in characters of its default font.
+  const bool package = xls_is_xlx(sheet);
   for (uint32_t c = 0; c < kColumns; ++c) {
-    if (sheet->columns[c].set)
+    if (!package && sheet->columns[c].set)
       out += " col " + std::to_string(c) + " width " + std::to_string(sheet->columns[c].width) + "\n";
     if (xls_is_col_hidden(sheet, c)) out += " col " + std::to_string(c) + " hidden\n";
   }
@@ -183,10 +207,12 @@ inline std::string Model(xls_file* wb) {
   return out;
 }
 
-// The saved file shows what the model holds; without python3-xlrd there is nothing to read it with.
+// The saved file shows what the model holds; without python3-xlrd (python3-openpyxl for a package)
+// there is nothing to read it with.
 inline void ExpectSavedAsModelled(xls_file* wb) {
-  static const bool reader = officina::test::PythonHasModules({"xlrd"});
-  if (!reader) return;
+  static const bool xlrd = officina::test::PythonHasModules({"xlrd"});
+  static const bool openpyxl = officina::test::PythonHasModules({"openpyxl"});
+  if (!(xls_is_xlx(wb) ? openpyxl : xlrd)) return;
   EXPECT_EQ(Model(wb), Reader(wb)) << "saved";
 }
 
