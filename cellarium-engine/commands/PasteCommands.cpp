@@ -49,6 +49,15 @@ BrmResult SetLineFormats(xls_sheet_t* sheet, bool columns, uint32_t first, uint3
   return NO_ERROR;
 }
 
+// Takes the formats of the columns (or rows) first to last away: the source of a cut.
+BrmResult ClearLineFormats(xls_sheet_t* sheet, bool columns, uint32_t first, uint32_t last) {
+  for (uint32_t k = first; k <= last; ++k) {
+    BrmResult rc = SetLineFormat(sheet, columns, k, kXfDefaultCell);
+    if (rc != NO_ERROR) return rc;
+  }
+  return NO_ERROR;
+}
+
 // Whether a paste_copy pastes the pending copy rather than cells from outside the workbook, whose
 // block is counted from A1 of the sheet they land on. Which it is shows only in the marks: the copy
 // of the same block is pending while its paste is applied, live, replayed or redone.
@@ -131,14 +140,15 @@ BrmResult xls_cmd_apply_paste(xls_cmd* cmd, const log_cmd& c) {
   if (rc == NO_ERROR) rc = xls_calc_paste_range(is_cut, &p, &paste);
   if (rc != NO_ERROR) return rc;
   const bool columns = xls_cmd_entire_columns(p.from_range), rows = xls_cmd_entire_rows(p.from_range);
-  if (columns || rows) {
+  // A cut's source loses its formats before the paste range gets them, so that where the two meet
+  // the moved formats stay.
+  if ((columns || rows) && is_cut) {
+    rc = columns ? ClearLineFormats(source, true, p.from_range.first_column, p.from_range.last_column)
+                 : ClearLineFormats(source, false, p.from_range.first_row, p.from_range.last_row);
+  }
+  if ((columns || rows) && rc == NO_ERROR) {
     rc = columns ? SetLineFormats(target, true, paste.first_column, paste.last_column, p.from_formats)
                  : SetLineFormats(target, false, paste.first_row, paste.last_row, p.from_formats);
-    const log_int_list none{};
-    if (rc == NO_ERROR && is_cut) {
-      rc = columns ? SetLineFormats(source, true, p.from_range.first_column, p.from_range.last_column, none)
-                   : SetLineFormats(source, false, p.from_range.first_row, p.from_range.last_row, none);
-    }
   }
   if (rc == NO_ERROR && is_cut) rc = ClearSource(cmd, source, p);
   const bool typed = !is_cut && !PastesTheCopy(cmd, source, p.from_range);

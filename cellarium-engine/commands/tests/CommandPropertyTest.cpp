@@ -1,5 +1,6 @@
 // Each command kind over a table of cases: the builder changes the workbook from D0 to D1; the
-// journal replayed on a fresh open gives D1; undo gives D0 back and redo D1 again.
+// journal replayed on a fresh open gives D1; the saved D1 reads back as the model holds it; undo
+// gives D0 back and redo D1 again.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "CmdTestSupport.h"
+#include "SavedFacts.h"
 #include "cellarium-engine/commands/Sort.h"
 #include "cellarium-engine/model/XlsDispatch.h"
 
@@ -48,6 +50,7 @@ void CheckCases(const std::vector<Case>& cases) {
     ASSERT_EQ(c.expected, c.build(session.cmd));
     const std::string d1 = session.Dump();
     EXPECT_NE(d0, d1);
+    saved_facts::ExpectSavedAsModelled(session.cmd->workbook);
     {
       Session replayed(session.Text());
       ASSERT_EQ(NO_ERROR, replayed.OpenFile());

@@ -1,27 +1,19 @@
-// Commands saved and read back by an independent reader (python3-xlrd with formatting_info).
+// Commands saved and read back by an independent reader (python3-xlrd with formatting_info; packages
+// python3-openpyxl).
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "CmdTestSupport.h"
+#include "SavedFacts.h"
 #include "cellarium-engine/commands/Sort.h"
 #include "cellarium-engine/model/XlsSheetComments.h"
 
 namespace {
 
 using cmd_test::Opened;
-
-std::string SavedFacts(xls_file* wb) {
-  officina::test::MemStream target;
-  const brm_io io = target.Io();
-  EXPECT_EQ(NO_ERROR, xls_save_as(wb, &io, false));
-  const std::string path = officina::test::MakeTempDir() + "/commands.xls";
-  EXPECT_TRUE(officina::test::WriteFileBytes(path, target.bytes));
-  std::string out;
-  EXPECT_EQ(0, officina::test::RunPython(officina::test::SourceDir() + "/cellarium-engine/commands/tests/saved_workbook.py",
-                                         {path}, &out));
-  return out;
-}
 
 bool Has(const std::string& facts, const std::string& line) { return facts.find(line + "\n") != std::string::npos; }
 
@@ -49,7 +41,7 @@ TEST(SavedCommands, AnIndependentReaderSeesWhatTheCommandsDid) {
   ASSERT_EQ(NO_ERROR, xls_do_paste(s.cmd));
   std::u16string name = u"Renamed";
   ASSERT_EQ(NO_ERROR, xls_do_rename_sheet(s.cmd, xls_sheet_handle(s.cmd->workbook, 2), reinterpret_cast<uint16_t*>(&name[0])));
-  const std::string facts = SavedFacts(s.cmd->workbook);
+  const std::string facts = saved_facts::Reader(s.cmd->workbook);
   SCOPED_TRACE(facts);
   EXPECT_TRUE(Has(facts, "sheet Sheet1"));
   EXPECT_TRUE(Has(facts, "sheet Data"));
@@ -59,8 +51,8 @@ TEST(SavedCommands, AnIndependentReaderSeesWhatTheCommandsDid) {
   EXPECT_TRUE(Has(facts, " row 9 hidden"));
   EXPECT_TRUE(Has(facts, " row 10 hidden"));
   EXPECT_TRUE(Has(facts, " row 4 height 500"));
-  EXPECT_TRUE(Has(facts, " cell 6,0 12.5 format 0.00 bold 1 italic 0 fill 64"));
-  EXPECT_TRUE(Has(facts, " cell 6,1 25.0 format 0.00 bold 1 italic 0 fill 64"));
+  EXPECT_TRUE(Has(facts, " cell 6,0 12.5 format #2 bold 1 italic 0 fill 64"));
+  EXPECT_TRUE(Has(facts, " cell 6,1 25.0 format #2 bold 1 italic 0 fill 64"));
   EXPECT_NE(std::string::npos, facts.find(" cell 7,0 'words' format"));
   // Sorted descending: 30, 20, 10, 0 down column A, then the copy of A1:B1 onto Data!D4.
   EXPECT_NE(std::string::npos, facts.find(" cell 0,0 30.0 "));
@@ -91,7 +83,7 @@ TEST(SavedCommands, StructureAndCommentsAsAnIndependentReaderSeesThem) {
   ASSERT_EQ(NO_ERROR, xls_do_delete_cells(s.cmd, first, -1, 0, 1));
   ASSERT_EQ(NO_ERROR, xls_do_insert_sheet(s.cmd, 1, nullptr));
   ASSERT_EQ(NO_ERROR, xls_do_delete_sheet(s.cmd, xls_sheet_handle(s.cmd->workbook, 3)));
-  const std::string facts = SavedFacts(s.cmd->workbook);
+  const std::string facts = saved_facts::Reader(s.cmd->workbook);
   SCOPED_TRACE(facts);
   EXPECT_NE(std::string::npos, facts.find("\nsheet Sheet2\nsheet Data\n")) << "the new sheet behind the first";
   EXPECT_EQ(std::string::npos, facts.find("sheet Q1 data"));
@@ -123,21 +115,21 @@ TEST(SavedCommands, UndoneCommentsComeBackWithTheirAuthors) {
   ASSERT_EQ(NO_ERROR, set(2, 2, u"replaced"));
   ASSERT_EQ(NO_ERROR, xls_set_cell_comment_author(first, 1, 1, reinterpret_cast<const uint16_t*>(ann.c_str())));
   ASSERT_EQ(NO_ERROR, xls_set_cell_comment_author(first, 2, 2, reinterpret_cast<const uint16_t*>(lukasz.c_str())));
-  const std::string before = SavedFacts(s.cmd->workbook);
+  const std::string before = saved_facts::Reader(s.cmd->workbook);
   ASSERT_TRUE(Has(before, " note author 1,1 'Ann'")) << before;
   ASSERT_TRUE(Has(before, " note author 2,2 '\xc5\x81ukasz'")) << before;
   ASSERT_EQ(NO_ERROR, xls_do_delete_cell_comment(s.cmd, first, cell_t{1, 1}));
   ASSERT_EQ(NO_ERROR, set(2, 2, u"new text"));
-  const std::string changed = SavedFacts(s.cmd->workbook);
+  const std::string changed = saved_facts::Reader(s.cmd->workbook);
   EXPECT_FALSE(Has(changed, " note 1,1 'deleted'")) << changed;
   EXPECT_TRUE(Has(changed, " note 2,2 'new text'")) << changed;
   EXPECT_TRUE(Has(changed, " note author 2,2 '\xc5\x81ukasz'")) << changed;
   ASSERT_EQ(NO_ERROR, xls_undo(s.cmd));
   ASSERT_EQ(NO_ERROR, xls_undo(s.cmd));
-  EXPECT_EQ(before, SavedFacts(s.cmd->workbook));
+  EXPECT_EQ(before, saved_facts::Reader(s.cmd->workbook));
   ASSERT_EQ(NO_ERROR, xls_redo_undo(s.cmd));
   ASSERT_EQ(NO_ERROR, xls_redo_undo(s.cmd));
-  EXPECT_EQ(changed, SavedFacts(s.cmd->workbook));
+  EXPECT_EQ(changed, saved_facts::Reader(s.cmd->workbook));
 }
 
 // A paste from outside the workbook took no mark: its undo leaves pending what was pending (a copy
@@ -152,13 +144,13 @@ TEST(SavedCommands, UndoingAPasteFromOutsideLeavesTheMarksAsTheyWere) {
       s.Select(0, copied);
       ASSERT_EQ(NO_ERROR, xls_do_copy(s.cmd));
     }
-    const std::string facts = SavedFacts(s.cmd->workbook);
+    const std::string facts = saved_facts::Reader(s.cmd->workbook);
     const xls_orange target{4, 3, 4, 3};
     s.Select(0, target);
     log_fbar_xf_cells capture = cmd_test::External({{0, u"=B1+1"}, {1, u"9"}, {3, u"words"}});
     ASSERT_EQ(NO_ERROR, xls_do_paste_external(s.cmd, 1, 1, &capture));
     ASSERT_EQ(NO_ERROR, xls_undo(s.cmd));
-    EXPECT_EQ(facts, SavedFacts(s.cmd->workbook));
+    EXPECT_EQ(facts, saved_facts::Reader(s.cmd->workbook));
     EXPECT_EQ(pending ? 0 : 1, xls_cmd_nothing_to_paste(s.cmd));
     EXPECT_FALSE(s.cmd->cut_pending);
     uint32_t column = 0, row = 0, other_column = 0, other_row = 0;
@@ -174,7 +166,105 @@ TEST(SavedCommands, UndoingAPasteFromOutsideLeavesTheMarksAsTheyWere) {
     EXPECT_EQ("=E5+1", s.Cell(0, 4, 3));
     ASSERT_EQ(NO_ERROR, xls_undo(s.cmd));
     EXPECT_EQ(0, xls_cmd_nothing_to_paste(s.cmd));
-    EXPECT_EQ(facts, SavedFacts(s.cmd->workbook));
+    EXPECT_EQ(facts, saved_facts::Reader(s.cmd->workbook));
+  }
+}
+
+}  // namespace
+
+namespace {
+
+using Step = std::function<BrmResult(Opened&)>;
+
+struct SavedStep {
+  const char* name;
+  Step run;
+};
+
+BrmResult FormatSelection(Opened& s, int32_t sheet, const xls_orange& range,
+                          const std::function<void(xls_cmd_format_changes&)>& set) {
+  s.Select(sheet, range);
+  xls_cmd_format_changes changes{};
+  set(changes);
+  return xls_do_format_cells(s.cmd, &changes);
+}
+
+// Both formats edited by commands of every kind, one after the other: after each, the saved workbook
+// reads back as the model holds it (python3-openpyxl reads the package).
+TEST(SavedCommands, BothFormatsReadBackAsTheModelHoldsThemAfterEveryKind) {
+  static std::u16string two_decimals = u"0.00", font = u"Courier New", note = u"a note", name = u"Renamed";
+  const xls_sort_info descending{0, 0, 3, 2, {{0, 0}, {-1, 1}, {-1, 1}}};
+  const std::vector<SavedStep> steps = {
+      {"a number", [](Opened& s) { return s.TypeAt(0, 6, 0, u"12.5"); }},
+      {"a formula", [](Opened& s) { return s.TypeAt(0, 6, 1, u"=A7*2"); }},
+      {"a text", [](Opened& s) { return s.TypeAt(0, 7, 0, u"words"); }},
+      {"bold and a number format",
+       [](Opened& s) {
+         return FormatSelection(s, 0, xls_orange{6, 0, 6, 1}, [](auto& c) {
+           c.bold = 1;
+           c.number_format = reinterpret_cast<uint16_t*>(&two_decimals[0]);
+         });
+       }},
+      {"font name, size and italic",
+       [](Opened& s) {
+         return FormatSelection(s, 0, xls_orange{0, 0, 1, 1}, [](auto& c) {
+           c.font = reinterpret_cast<uint16_t*>(&font[0]);
+           c.font_size = 280;
+           c.italic = 1;
+         });
+       }},
+      {"a fill",
+       [](Opened& s) {
+         return FormatSelection(s, 0, xls_orange{2, 0, 3, 1}, [](auto& c) {
+           c.cell_color = 1;
+           c.cell_rgb[0] = 0xFF;
+         });
+       }},
+      {"a column width",
+       [](Opened& s) {
+         return xls_do_change_cell_size(s.cmd, xls_sheet_handle(s.cmd->workbook, 0), 0, 3, 3000, -1, false);
+       }},
+      {"a row height",
+       [](Opened& s) {
+         return xls_do_change_cell_size(s.cmd, xls_sheet_handle(s.cmd->workbook, 0), 4, 0, -1, 500, true);
+       }},
+      {"hidden rows", [](Opened& s) { return xls_do_hide_unhide(s.cmd, 9, 10, -1, -1, true); }},
+      {"a hidden column", [](Opened& s) { return xls_do_hide_unhide(s.cmd, -1, -1, 5, 5, true); }},
+      {"frozen rows", [](Opened& s) { return xls_do_freeze_unfreeze_range(s.cmd, true, -1, 2); }},
+      {"protection", [](Opened& s) { return xls_do_protection(s.cmd, true); }},
+      {"protection off", [](Opened& s) { return xls_do_protection(s.cmd, false); }},
+      {"a comment",
+       [](Opened& s) {
+         return xls_do_set_cell_comment(s.cmd, xls_sheet_handle(s.cmd->workbook, 0), cell_t{2, 2},
+                                        reinterpret_cast<const uint16_t*>(note.data()), uint32_t(note.size()));
+       }},
+      {"a sort", [&descending](Opened& s) { return xls_do_sort(s.cmd, &descending); }},
+      {"a copy pasted onto another sheet",
+       [](Opened& s) {
+         s.Select(0, xls_orange{0, 0, 0, 1});
+         const BrmResult rc = xls_do_copy(s.cmd);
+         s.Select(2, xls_orange{3, 3, 3, 3});
+         return rc != NO_ERROR ? rc : xls_do_paste(s.cmd);
+       }},
+      {"rows inserted above the merged range",
+       [](Opened& s) { return xls_do_insert_cells(s.cmd, xls_sheet_handle(s.cmd->workbook, 1), 0, -1, 2); }},
+      {"columns deleted before it",
+       [](Opened& s) { return xls_do_delete_cells(s.cmd, xls_sheet_handle(s.cmd->workbook, 1), -1, 1, 2); }},
+      {"a sheet inserted", [](Opened& s) { return xls_do_insert_sheet(s.cmd, 1, nullptr); }},
+      {"a sheet renamed",
+       [](Opened& s) {
+         return xls_do_rename_sheet(s.cmd, xls_sheet_handle(s.cmd->workbook, 1), reinterpret_cast<uint16_t*>(&name[0]));
+       }},
+      {"a sheet deleted",
+       [](Opened& s) { return xls_do_delete_sheet(s.cmd, xls_sheet_handle(s.cmd->workbook, 3)); }},
+  };
+  for (const cel_format_t format : {CEL_FORMAT_XLS, CEL_FORMAT_XLSX}) {
+    Opened s(format);
+    for (const SavedStep& step : steps) {
+      SCOPED_TRACE(std::string(step.name) + (format == CEL_FORMAT_XLSX ? " (.xlsx)" : " (.xls)"));
+      ASSERT_EQ(NO_ERROR, step.run(s));
+      saved_facts::ExpectSavedAsModelled(s.cmd->workbook);
+    }
   }
 }
 

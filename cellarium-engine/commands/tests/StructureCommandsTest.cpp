@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "CmdTestSupport.h"
+#include "SavedFacts.h"
 #include "cellarium-engine/model/XlsDispatch.h"
 #include "cellarium-engine/model/XlsSheetComments.h"
 
@@ -103,6 +104,7 @@ void CheckCases(const std::vector<Case>& cases, bool undoable) {
     }
     EXPECT_NE(d0, d1);
     EXPECT_EQ(0u, s.LastLines(0).rfind(c.line, 0)) << Narrow(s.LastLines(0));
+    saved_facts::ExpectSavedAsModelled(s.cmd->workbook);
     CheckReplay(s, d1);
     if (!undoable) {
       EXPECT_EQ(1, xls_cmd_nothing_to_undo(s.cmd));
@@ -133,7 +135,17 @@ TEST(StructureCommands, RowsAndColumns) {
       {"one column: one width and the row count as stride", Nothing(), Delete(0, -1, 1, 1), NO_ERROR,
        u"delete_cells from \"Sheet1\" col 1 row -1 count 1 count_len 5 size_array (2268) values (idx 0 fbar \"1\""},
       {"more columns than the sheet has rows", Nothing(), Delete(1, -1, 0, 4), NO_ERROR,
-       u"delete_cells from \"Data\" col 0 row -1 count 4 count_len 2 size_array ("},
+       u"delete_cells from \"Data\" col 0 row -1 count 4 count_len 3 size_array ("},
+      {"rows above a merged range", Nothing(), Insert(1, 0, -1, 2), NO_ERROR,
+       u"insert_cells into \"Data\" col -1 row 0 count 2\n"},
+      {"a row inside a merged range: the range grows", Nothing(), Insert(1, 2, -1, 1), NO_ERROR,
+       u"insert_cells into \"Data\" col -1 row 2 count 1\n"},
+      {"columns before a merged range, deleted", Nothing(), Delete(1, -1, 2, 3), NO_ERROR,
+       u"delete_cells from \"Data\" col 2 row -1 count 3"},
+      {"the last column of a merged range, deleted", Nothing(), Delete(1, -1, 7, 1), NO_ERROR,
+       u"delete_cells from \"Data\" col 7 row -1 count 1"},
+      {"the rows of a merged range, deleted", Nothing(), Delete(1, 1, -1, 2), NO_ERROR,
+       u"delete_cells from \"Data\" col -1 row 1 count 2"},
       {"the first row of a sheet of one cell", Nothing(), Delete(2, 0, -1, 1), NO_ERROR,
        u"delete_cells from \"Q1 data\" col -1 row 0 count 1 count_len 1 size_array (256) values (idx 0 fbar "},
       {"a deletion past the last row", Nothing(), Delete(0, 65530, -1, 7), generalErrInvalidParameter, nullptr},

@@ -12,6 +12,7 @@
 #include "cellarium-engine/cells/RowsColumns.h"
 #include "cellarium-engine/cells/SheetProperties.h"
 #include "cellarium-engine/commands/CellText.h"
+#include "cellarium-engine/model/XlsDispatch.h"
 #include "cellarium-engine/model/XlsSheetComments.h"
 #include "cellarium-engine/model/XlsSheetObjects.h"
 
@@ -68,6 +69,14 @@ inline std::string MergedAndComments(xls_sheet_t* sheet) {
   return out;
 }
 
+// Whether the column has a width of its own: a COLINFO record of a binary sheet, else what the
+// package's sheet says (its table of columns is not the binary one).
+inline bool OwnWidth(xls_sheet_t* sheet, uint32_t column) {
+  if (!xls_is_xlx(sheet)) return sheet->columns[column].set != 0;
+  bool uses_default = true;
+  return xls_col_uses_default_width(sheet, column, &uses_default) == NO_ERROR && !uses_default;
+}
+
 // rows and columns: how many from the top left are listed.
 inline std::string Dump(xls_file* wb, uint32_t rows = 64, uint32_t columns = 16) {
   std::string out;
@@ -91,7 +100,7 @@ inline std::string Dump(xls_file* wb, uint32_t rows = 64, uint32_t columns = 16)
     std::string run;
     uint32_t run_start = 0;
     for (uint32_t c = 0; c <= 256; ++c) {
-      const std::string width = c == 256 ? "" : sheet->columns[c].set ? std::to_string(xls_get_col_width(sheet, c, nullptr, nullptr)) : "default";
+      const std::string width = c == 256 ? "" : OwnWidth(sheet, c) ? std::to_string(xls_get_col_width(sheet, c, nullptr, nullptr)) : "default";
       if (c > 0 && width != run) out += "  cols " + std::to_string(run_start) + "-" + std::to_string(c - 1) + " " + run + "\n";
       if (c == 0 || width != run) run_start = c;
       run = width;
