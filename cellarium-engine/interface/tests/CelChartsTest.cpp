@@ -1666,6 +1666,50 @@ TEST_F(ChartRecords, NewChartsWriteTheirLinksCountsAndCachedValues) {
   for (size_t k = 0; k < cases.size(); ++k) EXPECT_EQ(lines[k], cases[k].records) << cases[k].name;
 }
 
+// A high-low-close chart of four series, inserted new or made of a line chart: both put the close's
+// tick on the third series, the close, and no marker on the others (the line chart's own markers go
+// as they came with it). olefile lists the saved markers; LibreOffice, whose stock type takes only
+// the price series, reads both alike: lines without a line, the third marked by the tick (which it
+// names "triangle" in a package).
+TEST_F(ChartRecords, TheCloseTickIsTheThirdSeriesOfNewAndEditedStockCharts) {
+  const char* const kTable[5][5] = {{"Day", "High", "Low", "Close", "Volume"}, {"Mon", "12", "8", "10", "3"},
+                                    {"Tue", "14", "9", "13", "4"}, {"Wed", "15", "11", "12", "2"},
+                                    {"Thu", "13", "10", "11", "5"}};
+  for (int32_t row = 0; row < 5; ++row) {
+    for (int32_t column = 0; column < 5; ++column) ASSERT_NO_FATAL_FAILURE(Put(column, row, kTable[row][column]));
+  }
+  for (int32_t type : {16, 14}) {
+    cel_chart_info* info = nullptr;
+    ASSERT_EQ(0u, cel_chart_create_chart_info(file, 0, &info));
+    const cel_cell_reference a1{0, 0}, e5{4, 4};
+    ASSERT_EQ(0u, cel_chart_set_type(info, type));
+    ASSERT_EQ(0u, cel_chart_set_series_direction(info, 1));
+    ASSERT_EQ(0u, cel_chart_set_data_range(info, 0, 0, &a1, &e5));
+    ASSERT_EQ(0u, cel_chart_insert_chart_sheet(file, 0, info));
+    cel_chart_release_chart_info(&info);
+  }
+  int32_t sheets = 0;
+  ASSERT_EQ(0u, cel_get_sheet_count(file, &sheets));
+  cel_chart_info* info = nullptr;
+  ASSERT_EQ(0u, cel_chart_get_chart_info(file, sheets - 1, &info));
+  ASSERT_EQ(0u, cel_chart_set_type(info, 16));
+  ASSERT_EQ(0u, cel_chart_commit_chart_info(file, info));
+  cel_chart_release_chart_info(&info);
+  const std::string saved = docs + "/stock.xls";
+  uint32_t saved_signature[2] = {0, 0};
+  ASSERT_EQ(0u, cel_save_file_as(file, U16(Wide(saved)), saved_signature));
+  std::string out;
+  ASSERT_EQ(0, officina::test::RunPython(officina::test::SourceDir() + "/cellarium-engine/interface/tests/chart_records.py",
+                                         {"--markers", saved}, &out));
+  EXPECT_EQ(out, "stock.xls 0|- - 6 -\nstock.xls 1|- - 6 -\n");
+  if (!officina::test::LibreOfficeAvailable()) GTEST_SKIP() << officina::test::kLibreOfficeAbsent;
+  const std::string converted = officina::test::LibreOfficeStore({saved}, "Calc MS Excel 2007 XML", "xlsx");
+  ASSERT_FALSE(converted.empty());
+  const std::vector<std::string> styles = ConvertedCharts({"--styles", converted + "/stock.xlsx"});
+  EXPECT_EQ(styles, (std::vector<std::string>{"stock.xlsx 0|lineChart|none/none;none/none;none/triangle;none/none",
+                                              "stock.xlsx 1|lineChart|none/none;none/none;none/triangle;none/none"}));
+}
+
 // Edits of LibreOffice's charts, on the records: a pie without axes made a column chart gains both
 // axes and loses the vary-colours bit; a column chart made 3-D gains CHART3D and loses the plot
 // area's frame; an edit that keeps the data range changes no series, link or cached value, one that
