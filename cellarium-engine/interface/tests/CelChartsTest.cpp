@@ -1305,21 +1305,75 @@ TEST(CelChartsFixture, StockChartsMadeLineChartsLoseTheCloseTick) {
   }
 }
 
+const char kRelationshipType[] = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+
+std::string Relationship(const char* id, const char* type, const char* target) {
+  return std::string("<Relationship Id=\"") + id + "\" Type=\"" + kRelationshipType + "/" + type + "\" Target=\"" +
+         target + "\"/>";
+}
+
+// A drawing's graphic frame showing the chart of the relationship id, placed by the transform.
+std::string ChartFrame(const char* name, const char* id, const std::string& transform) {
+  return std::string("<xdr:graphicFrame><xdr:nvGraphicFramePr><xdr:cNvPr id=\"2\" name=\"") + name +
+         "\"/><xdr:cNvGraphicFramePr/></xdr:nvGraphicFramePr>" + transform +
+         "<a:graphic><a:graphicData uri=\"http://schemas.openxmlformats.org/drawingml/2006/chart\">"
+         "<c:chart r:id=\"" + id + "\"/></a:graphicData></a:graphic></xdr:graphicFrame>";
+}
+
+// The cells of a two-cell anchor.
+std::string AnchorCells(int64_t first_column, int64_t first_row, int64_t last_column, int64_t last_row) {
+  auto corner = [](const char* element, int64_t column, int64_t row) {
+    return std::string("<xdr:") + element + "><xdr:col>" + std::to_string(column) + "</xdr:col><xdr:colOff>0" +
+           "</xdr:colOff><xdr:row>" + std::to_string(row) + "</xdr:row><xdr:rowOff>0</xdr:rowOff></xdr:" + element + ">";
+  };
+  return corner("from", first_column, first_row) + corner("to", last_column, last_row);
+}
+
+// A package of one sheet S, its columns 30 characters wide, whose drawing (the anchors given) shows
+// two charts of one series, relationships rId1 and rId2.
+std::vector<uint8_t> TwoChartPackage(const std::string& anchors) {
+  const std::string drawing =
+      "<xdr:wsDr xmlns:xdr=\"http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing\" "
+      "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" "
+      "xmlns:c=\"http://schemas.openxmlformats.org/drawingml/2006/chart\" "
+      "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">" + anchors + "</xdr:wsDr>";
+  const std::string chart =
+      "<c:chartSpace xmlns:c=\"http://schemas.openxmlformats.org/drawingml/2006/chart\"><c:chart><c:plotArea>"
+      "<c:barChart><c:ser><c:idx val=\"0\"/><c:val><c:numRef><c:f>S!$A$1:$A$3</c:f></c:numRef></c:val></c:ser>"
+      "</c:barChart></c:plotArea></c:chart></c:chartSpace>";
+  const std::string main = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+  const xlx_test::Parts parts = {
+      {"[Content_Types].xml",
+       "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+       "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+       "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+       "<Override PartName=\"/xl/workbook.xml\" "
+       "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/></Types>"},
+      {"_rels/.rels", "<Relationships>" + Relationship("rId1", "officeDocument", "xl/workbook.xml") + "</Relationships>"},
+      {"xl/workbook.xml", "<workbook xmlns=\"" + main + "\" xmlns:r=\"" + kRelationshipType +
+                              "\"><sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>"},
+      {"xl/_rels/workbook.xml.rels",
+       "<Relationships>" + Relationship("rId1", "worksheet", "worksheets/sheet1.xml") + "</Relationships>"},
+      {"xl/worksheets/sheet1.xml",
+       "<worksheet xmlns=\"" + main + "\" xmlns:r=\"" + kRelationshipType +
+           "\"><cols><col min=\"1\" max=\"8\" width=\"30\" customWidth=\"1\"/></cols><sheetData><row r=\"1\">"
+           "<c r=\"A1\"><v>1</v></c></row></sheetData><drawing r:id=\"rId1\"/></worksheet>"},
+      {"xl/worksheets/_rels/sheet1.xml.rels",
+       "<Relationships>" + Relationship("rId1", "drawing", "../drawings/drawing1.xml") + "</Relationships>"},
+      {"xl/drawings/drawing1.xml", drawing},
+      {"xl/drawings/_rels/drawing1.xml.rels", "<Relationships>" + Relationship("rId1", "chart", "../charts/chart1.xml") +
+                                                  Relationship("rId2", "chart", "../charts/chart2.xml") + "</Relationships>"},
+      {"xl/charts/chart1.xml", chart},
+      {"xl/charts/chart2.xml", chart},
+  };
+  return xlx_test::Package(parts);
+}
+
 // A chart in a group of shapes stretches with the cells its group spans: a sheet whose columns are
 // far wider than the drawing's writer assumed holds an ungrouped chart over B2:F12 and, anchored on
 // the same cells, a group (sized for columns of the default width) whose chart fills its right half.
 // The grouped chart covers the right half of its ungrouped twin, wherever the columns put it.
 TEST(CelChartsFixture, GroupedChartsStretchWithTheirCells) {
-  const std::string rel_type = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
-  auto rel = [&rel_type](const char* id, const char* type, const char* target) {
-    return std::string("<Relationship Id=\"") + id + "\" Type=\"" + rel_type + type + "\" Target=\"" + target + "\"/>";
-  };
-  auto frame = [](const char* name, const char* id, const std::string& transform) {
-    return std::string("<xdr:graphicFrame><xdr:nvGraphicFramePr><xdr:cNvPr id=\"2\" name=\"") + name +
-           "\"/><xdr:cNvGraphicFramePr/></xdr:nvGraphicFramePr>" + transform +
-           "<a:graphic><a:graphicData uri=\"http://schemas.openxmlformats.org/drawingml/2006/chart\">"
-           "<c:chart r:id=\"" + id + "\"/></a:graphicData></a:graphic></xdr:graphicFrame>";
-  };
   auto xfrm = [](const char* element, int64_t x, int64_t y, int64_t cx, int64_t cy, bool child) {
     std::string t = std::string("<") + element + "><a:off x=\"" + std::to_string(x) + "\" y=\"" + std::to_string(y) +
                     "\"/><a:ext cx=\"" + std::to_string(cx) + "\" cy=\"" + std::to_string(cy) + "\"/>";
@@ -1328,52 +1382,17 @@ TEST(CelChartsFixture, GroupedChartsStretchWithTheirCells) {
   };
   // B2 to F12: four columns and ten rows as the writer saw them (64 and 20 pixels at 96 per inch).
   const int64_t width = 4 * 609600, height = 10 * 190500;
-  const std::string cells = "<xdr:from><xdr:col>1</xdr:col><xdr:colOff>0</xdr:colOff><xdr:row>1</xdr:row>"
-                            "<xdr:rowOff>0</xdr:rowOff></xdr:from><xdr:to><xdr:col>5</xdr:col><xdr:colOff>0"
-                            "</xdr:colOff><xdr:row>11</xdr:row><xdr:rowOff>0</xdr:rowOff></xdr:to>";
-  const std::string drawing =
-      "<xdr:wsDr xmlns:xdr=\"http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing\" "
-      "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" "
-      "xmlns:c=\"http://schemas.openxmlformats.org/drawingml/2006/chart\" "
-      "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
-      "<xdr:twoCellAnchor>" + cells + frame("Twin", "rId1", xfrm("xdr:xfrm", 0, 0, 0, 0, false)) +
+  const std::string cells = AnchorCells(1, 1, 5, 11);
+  const std::string anchors =
+      "<xdr:twoCellAnchor>" + cells + ChartFrame("Twin", "rId1", xfrm("xdr:xfrm", 0, 0, 0, 0, false)) +
       "<xdr:clientData/></xdr:twoCellAnchor><xdr:twoCellAnchor>" + cells +
       "<xdr:grpSp><xdr:nvGrpSpPr><xdr:cNvPr id=\"3\" name=\"Group\"/><xdr:cNvGrpSpPr/></xdr:nvGrpSpPr><xdr:grpSpPr>" +
       xfrm("a:xfrm", 0, 0, width, height, true) + "</xdr:grpSpPr>" +
-      frame("Right half", "rId2", xfrm("xdr:xfrm", width / 2, 0, width / 2, height, false)) +
-      "</xdr:grpSp><xdr:clientData/></xdr:twoCellAnchor></xdr:wsDr>";
-  const std::string chart =
-      "<c:chartSpace xmlns:c=\"http://schemas.openxmlformats.org/drawingml/2006/chart\"><c:chart><c:plotArea>"
-      "<c:barChart><c:ser><c:idx val=\"0\"/><c:val><c:numRef><c:f>S!$A$1:$A$3</c:f></c:numRef></c:val></c:ser>"
-      "</c:barChart></c:plotArea></c:chart></c:chartSpace>";
-  const std::string main = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
-  xlx_test::Parts parts = {
-      {"[Content_Types].xml",
-       "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
-       "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
-       "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
-       "<Override PartName=\"/xl/workbook.xml\" "
-       "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/></Types>"},
-      {"_rels/.rels", "<Relationships>" + rel("rId1", "officeDocument", "xl/workbook.xml") + "</Relationships>"},
-      {"xl/workbook.xml", "<workbook xmlns=\"" + main + "\" xmlns:r=\"" + rel_type.substr(0, rel_type.size() - 1) +
-                              "\"><sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>"},
-      {"xl/_rels/workbook.xml.rels", "<Relationships>" + rel("rId1", "worksheet", "worksheets/sheet1.xml") +
-                                         "</Relationships>"},
-      {"xl/worksheets/sheet1.xml",
-       "<worksheet xmlns=\"" + main + "\" xmlns:r=\"" + rel_type.substr(0, rel_type.size() - 1) +
-           "\"><cols><col min=\"1\" max=\"8\" width=\"30\" customWidth=\"1\"/></cols><sheetData><row r=\"1\">"
-           "<c r=\"A1\"><v>1</v></c></row></sheetData><drawing r:id=\"rId1\"/></worksheet>"},
-      {"xl/worksheets/_rels/sheet1.xml.rels",
-       "<Relationships>" + rel("rId1", "drawing", "../drawings/drawing1.xml") + "</Relationships>"},
-      {"xl/drawings/drawing1.xml", drawing},
-      {"xl/drawings/_rels/drawing1.xml.rels", "<Relationships>" + rel("rId1", "chart", "../charts/chart1.xml") +
-                                                  rel("rId2", "chart", "../charts/chart2.xml") + "</Relationships>"},
-      {"xl/charts/chart1.xml", chart},
-      {"xl/charts/chart2.xml", chart},
-  };
+      ChartFrame("Right half", "rId2", xfrm("xdr:xfrm", width / 2, 0, width / 2, height, false)) +
+      "</xdr:grpSp><xdr:clientData/></xdr:twoCellAnchor>";
   const std::string work = officina::test::MakeTempDir();
   const std::string path = work + "/grouped.xlsx";
-  ASSERT_TRUE(officina::test::WriteFileBytes(path, xlx_test::Package(parts)));
+  ASSERT_TRUE(officina::test::WriteFileBytes(path, TwoChartPackage(anchors)));
   cel_file* file = nullptr;
   ASSERT_EQ(0u, cel_get_file_instance(nullptr, U16(Wide(work)), &file));
   ASSERT_EQ(0u, cel_open_file(file, U16(Wide(path)), nullptr, nullptr));
@@ -1390,6 +1409,34 @@ TEST(CelChartsFixture, GroupedChartsStretchWithTheirCells) {
   EXPECT_EQ(grouped[1], twin[1]);
   EXPECT_NEAR(grouped[2], twin[2] / 2, 1);
   EXPECT_EQ(grouped[3], twin[3]);
+}
+
+// A damaged drawing may anchor a chart at cells beyond the sheet: the chart is still listed and
+// described, and its place answers 0x07370004, as the corner has no position.
+TEST(CelChartsFixture, AnchorsBeyondTheSheetHaveNoPlace) {
+  const std::string frame = ChartFrame("Far", "rId1", "<xdr:xfrm/>");
+  const std::string anchors = "<xdr:twoCellAnchor>" + AnchorCells(1, 1, 20000, 11) + frame +
+                              "<xdr:clientData/></xdr:twoCellAnchor><xdr:twoCellAnchor>" +
+                              AnchorCells(1, 2000000, 5, 2000010) + ChartFrame("Low", "rId2", "<xdr:xfrm/>") +
+                              "<xdr:clientData/></xdr:twoCellAnchor>";
+  const std::string work = officina::test::MakeTempDir();
+  const std::string path = work + "/far.xlsx";
+  ASSERT_TRUE(officina::test::WriteFileBytes(path, TwoChartPackage(anchors)));
+  cel_file* file = nullptr;
+  ASSERT_EQ(0u, cel_get_file_instance(nullptr, U16(Wide(work)), &file));
+  ASSERT_EQ(0u, cel_open_file(file, U16(Wide(path)), nullptr, nullptr));
+  int32_t count = 0;
+  ASSERT_EQ(0u, cel_chart_embedded_chart_count(file, 0, &count));
+  EXPECT_EQ(count, 2);
+  for (int32_t k = 0; k < count; ++k) {
+    cel_chart_info* info = nullptr;
+    EXPECT_EQ(0u, cel_chart_get_embedded_chart_info(file, 0, k, &info)) << k;
+    cel_chart_release_chart_info(&info);
+    int32_t place[4] = {};
+    EXPECT_EQ(kInvalid, cel_chart_embedded_get_anchor(file, 0, k, &place[0], &place[1], &place[2], &place[3])) << k;
+  }
+  cel_close_file(file);
+  cel_release_file_instance(&file);
 }
 
 // The saved charts of workbooks as chart_records.py --series lists them (olefile), one line per chart
