@@ -213,6 +213,12 @@ TEST_F(CelCharts, InsertedAndEditedChartsSurviveSaving) {
       "barChart|bar|clustered", "bar3DChart|bar|clustered", "barChart|bar|stacked",     "bar3DChart|bar|stacked",
       "barChart|bar|percentStacked", "bar3DChart|bar|percentStacked", "lineChart||standard", "lineChart||stacked",
       "stockChart||",         "lineChart||standard",   "scatterChart||"};
+  // The category (or X) axis title, then the value axis title, as LibreOffice reads them; pies have no axes.
+  const char* const kAxisTitles[19] = {"", "", "Quarter;Amount", "Quarter;Amount", "Quarter;Amount", "Quarter;Amount",
+                                       "Quarter;Amount", "Quarter;Amount", "Quarter;Amount", "Quarter;Amount",
+                                       "Quarter;Amount", "Quarter;Amount", "Quarter;Amount", "Quarter;Amount",
+                                       "Quarter;Amount", "Quarter;Amount", "Quarter;Amount", "Quarter;Amount",
+                                       "Quarter;Amount"};
   for (int32_t type = 0; type < 19; ++type) {
     const std::string& line = lines[size_t(type)];
     SCOPED_TRACE(line);
@@ -221,7 +227,10 @@ TEST_F(CelCharts, InsertedAndEditedChartsSurviveSaving) {
     const bool scatter = type == 18;
     EXPECT_NE(line.find(scatter ? "Data!$B$2:$B$5;Data!$C$2:$C$5" : "Data!$B$2:$B$5;\"Series 2\";Data!$C$2:$C$5"),
               std::string::npos);
-    EXPECT_EQ(line.substr(line.rfind('|') + 1), type == 2 ? "Edited" : "Sales");
+    const size_t axes = line.rfind('|');
+    const size_t title_at = line.rfind('|', axes - 1) + 1;
+    EXPECT_EQ(line.substr(title_at, axes - title_at), type == 2 ? "Edited" : "Sales");
+    EXPECT_EQ(line.substr(axes + 1), kAxisTitles[type]);
   }
 }
 
