@@ -197,7 +197,7 @@ uint32_t PriceSeries(uint8_t stock) { return stock == 1 ? 3 : 4; }
 BrmResult PriceFormats(cel_chart_series_t* series, uint8_t stock, uint32_t i) {
   cel_chart_marker_format_t marker{};
   marker.point = kChartWholeSeries;
-  if (stock == 1 && i == 2) {
+  if (stock == 1 && i == kChartCloseSeries) {
     marker.symbol = 6;
     marker.size = 60;
   }

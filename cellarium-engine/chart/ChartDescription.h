@@ -26,6 +26,10 @@ constexpr uint8_t CHART_DESC_CATEGORIES = 0x04;
 // More series than a description can count.
 constexpr BrmResult kChartErrTooManySeries = 0x07371735;
 
+// A high-low-close chart's series are high, low and close, in this order: the close, which alone
+// shows a marker (the short tick), is the third whatever follows it.
+constexpr uint32_t kChartCloseSeries = 2;
+
 struct cel_xls_write_chart_data_t {
   uint32_t type;  // cel_chart_family
   uint8_t flags;

@@ -64,6 +64,8 @@ enum : uint16_t {
   R_SIINDEX = 0x1065,
 };
 constexpr BrmResult kDamaged = 0x073700FF;
+// MARKERFORMAT's option bit of a marker whose symbol and colours are chosen automatically.
+constexpr uint16_t kAutomaticMarker = 0x0001;
 constexpr size_t kNowhere = static_cast<size_t>(-1);
 // CHARTLINE's kind of the high-low lines of a stock chart.
 constexpr uint16_t kHighLowLines = 1;
@@ -502,7 +504,30 @@ class Editor {
       Piece([](ChartRecordWriter& w) { w.StockDataFormat(); return NO_ERROR; }, &made);
       recs_.insert(recs_.begin() + GroupHeadEnd(format, &lines), made.begin(), made.end());
     }
+    DropSeriesMarkers(group_order);
     if (d_.stock == 1) CloseMarker(group_order);
+  }
+
+  // A chart made a stock chart marks no points but its closes, as a new one does: the series the
+  // group draws lose an automatic marker or the one a new chart gave them; markers a user set stay.
+  void DropSeriesMarkers(int32_t group_order) {
+    Recs made;
+    Piece([](ChartRecordWriter& w) { w.SeriesMarker(); return NO_ERROR; }, &made);
+    const std::vector<size_t> blocks = SeriesBlocks();
+    // From the last series, so that the places of those before it hold.
+    for (size_t j = blocks.size(); j-- > 0;) {
+      if (group_order >= 0 && DrawnBy(blocks[j], Next(blocks[j])) != group_order) continue;
+      const size_t whole = WholeSeriesFormat(blocks[j]);
+      if (whole == kNowhere) continue;
+      const size_t format_end = Next(whole);
+      for (size_t k = whole + 2; k + 1 < format_end; k = Next(k)) {
+        const Rec& r = recs_[k];
+        const bool automatic = r.body.size() >= 12 && (Get16(r.body, 10) & kAutomaticMarker) != 0;
+        if (r.op != R_MARKERFORMAT || (!automatic && r.body != made[0].body)) continue;
+        recs_.erase(recs_.begin() + k);
+        break;
+      }
+    }
   }
 
   void CloseMarker(int32_t group_order) {
@@ -510,8 +535,8 @@ class Editor {
     for (size_t block : SeriesBlocks()) {
       if (group_order < 0 || DrawnBy(block, Next(block)) == group_order) drawn.push_back(block);
     }
-    if (drawn.size() < 3) return;
-    const size_t whole = WholeSeriesFormat(drawn[2]);
+    if (drawn.size() <= kChartCloseSeries) return;
+    const size_t whole = WholeSeriesFormat(drawn[kChartCloseSeries]);
     if (whole == kNowhere) return;
     Recs marker;
     Piece([](ChartRecordWriter& w) { w.CloseMarker(); return NO_ERROR; }, &marker);

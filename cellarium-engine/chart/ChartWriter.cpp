@@ -242,8 +242,8 @@ BrmResult ChartRecordWriter::Series(uint32_t n) {
     AutomaticArea();
     Record(R_PIEFORMAT, Body().U16(0));
     Record(R_SERFMT, Body().U16(0));
-    Marker(2, 79);
-  } else if (d_.stock == 1 && n + 1 == d_.series_count) {
+    SeriesMarker();
+  } else if (d_.stock == 1 && n == kChartCloseSeries) {
     SeriesLine(false);
     CloseMarker();
   }
@@ -389,6 +389,7 @@ void ChartRecordWriter::StockDataFormat() {
 }
 
 void ChartRecordWriter::CloseMarker() { Marker(6, 79); }
+void ChartRecordWriter::SeriesMarker() { Marker(2, 79); }
 void ChartRecordWriter::AutomaticMarker() {
   Record(R_MARKERFORMAT, Body().U32(0).U32(0).U16(2).U16(1).U16(77).U16(77).U32(100));
 }

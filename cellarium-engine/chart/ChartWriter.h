@@ -50,6 +50,8 @@ class ChartRecordWriter {
   void CloseMarker();
   // The marker a series takes when nothing sets its own: automatic symbol and colours.
   void AutomaticMarker();
+  // The marker of a series of a new chart other than a stock chart.
+  void SeriesMarker();
   // A series' line, automatic or none (a stock chart's points are not joined), with the automatic
   // area and the pie format that come with it; or the line format alone.
   void SeriesLine(bool shown);

@@ -268,6 +268,33 @@ TEST_F(ChartBook, SeriesValuesAreReadFromTheirCells) {
   EXPECT_EQ(Values(series, CHART_ROLE_Y).size(), 4u);
 }
 
+// Erasing a role's contents frees its cached values and drops its block, and no other; a role without
+// a block is left alone; erasing the label frees the title's text and keeps the cell it comes from.
+TEST_F(ChartBook, ErasingARolesContents) {
+  Describe(CHART_TYPE_LINE, Range(sheet_, 1, 1, 4, 2), CHART_SERIES_IN_COLUMNS);
+  cel_chart_t* chart = Build(nullptr);
+  ASSERT_NE(chart, nullptr);
+  cel_chart_series_t* series = cel_chart_series_at(chart, 0);
+  ASSERT_NE(find_data_from_role(series, CHART_ROLE_Y), nullptr);
+  const uint32_t blocks = series->data.count;
+  erase_series_contents(chart, series, CHART_ROLE_BUBBLE);
+  EXPECT_EQ(series->data.count, blocks);
+  erase_series_contents(chart, series, CHART_ROLE_Y);
+  EXPECT_EQ(find_data_from_role(series, CHART_ROLE_Y), nullptr);
+  EXPECT_EQ(series->data.count, blocks - 1);
+
+  if (series->title.has_formula == 0) {
+    ASSERT_EQ(expr_copy(&series->title.formula, &series->y_formula), NO_ERROR);
+    series->title.has_formula = 1;
+  }
+  const std::string cell = FormulaText(sheet_, &series->title.formula);
+  ASSERT_NE(series->title.text, nullptr);
+  erase_series_contents(chart, series, CHART_ROLE_LABEL);
+  EXPECT_EQ(series->title.text, nullptr);
+  EXPECT_EQ(series->title.has_formula, 1);
+  EXPECT_EQ(FormulaText(sheet_, &series->title.formula), cell);
+}
+
 TEST_F(ChartBook, AWholeColumnSeriesCachesAtMostTheCap) {
   // Columns E and F: without a header row of text every one of their cells is a value.
   Describe(CHART_TYPE_COLUMN, Range(sheet_, 0, 4, 65535, 5), CHART_SERIES_IN_COLUMNS);

@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "cellarium-engine/calc/FormulaInputText.h"
 #include "cellarium-engine/cells/CellAccess.h"
+#include "cellarium-engine/chart/SheetCharts.h"
 #include "cellarium-engine/interface/CelSheetAccess.h"
 #include "cellarium-engine/interface/tests/EntryTestSupport.h"
 #include "cellarium-engine/interface/tests/NewBookTest.h"
@@ -211,6 +213,12 @@ TEST_F(CelCharts, InsertedAndEditedChartsSurviveSaving) {
       "barChart|bar|clustered", "bar3DChart|bar|clustered", "barChart|bar|stacked",     "bar3DChart|bar|stacked",
       "barChart|bar|percentStacked", "bar3DChart|bar|percentStacked", "lineChart||standard", "lineChart||stacked",
       "stockChart||",         "lineChart||standard",   "scatterChart||"};
+  // The category (or X) axis title, then the value axis title, as LibreOffice reads them; pies have no axes.
+  const char* const kAxisTitles[19] = {"", "", "Quarter;Amount", "Quarter;Amount", "Quarter;Amount", "Quarter;Amount",
+                                       "Quarter;Amount", "Quarter;Amount", "Quarter;Amount", "Quarter;Amount",
+                                       "Quarter;Amount", "Quarter;Amount", "Quarter;Amount", "Quarter;Amount",
+                                       "Quarter;Amount", "Quarter;Amount", "Quarter;Amount", "Quarter;Amount",
+                                       "Quarter;Amount"};
   for (int32_t type = 0; type < 19; ++type) {
     const std::string& line = lines[size_t(type)];
     SCOPED_TRACE(line);
@@ -219,7 +227,10 @@ TEST_F(CelCharts, InsertedAndEditedChartsSurviveSaving) {
     const bool scatter = type == 18;
     EXPECT_NE(line.find(scatter ? "Data!$B$2:$B$5;Data!$C$2:$C$5" : "Data!$B$2:$B$5;\"Series 2\";Data!$C$2:$C$5"),
               std::string::npos);
-    EXPECT_EQ(line.substr(line.rfind('|') + 1), type == 2 ? "Edited" : "Sales");
+    const size_t axes = line.rfind('|');
+    const size_t title_at = line.rfind('|', axes - 1) + 1;
+    EXPECT_EQ(line.substr(title_at, axes - title_at), type == 2 ? "Edited" : "Sales");
+    EXPECT_EQ(line.substr(axes + 1), kAxisTitles[type]);
   }
 }
 
@@ -1303,21 +1314,75 @@ TEST(CelChartsFixture, StockChartsMadeLineChartsLoseTheCloseTick) {
   }
 }
 
+const char kRelationshipType[] = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+
+std::string Relationship(const char* id, const char* type, const char* target) {
+  return std::string("<Relationship Id=\"") + id + "\" Type=\"" + kRelationshipType + "/" + type + "\" Target=\"" +
+         target + "\"/>";
+}
+
+// A drawing's graphic frame showing the chart of the relationship id, placed by the transform.
+std::string ChartFrame(const char* name, const char* id, const std::string& transform) {
+  return std::string("<xdr:graphicFrame><xdr:nvGraphicFramePr><xdr:cNvPr id=\"2\" name=\"") + name +
+         "\"/><xdr:cNvGraphicFramePr/></xdr:nvGraphicFramePr>" + transform +
+         "<a:graphic><a:graphicData uri=\"http://schemas.openxmlformats.org/drawingml/2006/chart\">"
+         "<c:chart r:id=\"" + id + "\"/></a:graphicData></a:graphic></xdr:graphicFrame>";
+}
+
+// The cells of a two-cell anchor.
+std::string AnchorCells(int64_t first_column, int64_t first_row, int64_t last_column, int64_t last_row) {
+  auto corner = [](const char* element, int64_t column, int64_t row) {
+    return std::string("<xdr:") + element + "><xdr:col>" + std::to_string(column) + "</xdr:col><xdr:colOff>0" +
+           "</xdr:colOff><xdr:row>" + std::to_string(row) + "</xdr:row><xdr:rowOff>0</xdr:rowOff></xdr:" + element + ">";
+  };
+  return corner("from", first_column, first_row) + corner("to", last_column, last_row);
+}
+
+// A package of one sheet S, its columns 30 characters wide, whose drawing (the anchors given) shows
+// two charts of one series, relationships rId1 and rId2.
+std::vector<uint8_t> TwoChartPackage(const std::string& anchors) {
+  const std::string drawing =
+      "<xdr:wsDr xmlns:xdr=\"http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing\" "
+      "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" "
+      "xmlns:c=\"http://schemas.openxmlformats.org/drawingml/2006/chart\" "
+      "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">" + anchors + "</xdr:wsDr>";
+  const std::string chart =
+      "<c:chartSpace xmlns:c=\"http://schemas.openxmlformats.org/drawingml/2006/chart\"><c:chart><c:plotArea>"
+      "<c:barChart><c:ser><c:idx val=\"0\"/><c:val><c:numRef><c:f>S!$A$1:$A$3</c:f></c:numRef></c:val></c:ser>"
+      "</c:barChart></c:plotArea></c:chart></c:chartSpace>";
+  const std::string main = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+  const xlx_test::Parts parts = {
+      {"[Content_Types].xml",
+       "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+       "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+       "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+       "<Override PartName=\"/xl/workbook.xml\" "
+       "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/></Types>"},
+      {"_rels/.rels", "<Relationships>" + Relationship("rId1", "officeDocument", "xl/workbook.xml") + "</Relationships>"},
+      {"xl/workbook.xml", "<workbook xmlns=\"" + main + "\" xmlns:r=\"" + kRelationshipType +
+                              "\"><sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>"},
+      {"xl/_rels/workbook.xml.rels",
+       "<Relationships>" + Relationship("rId1", "worksheet", "worksheets/sheet1.xml") + "</Relationships>"},
+      {"xl/worksheets/sheet1.xml",
+       "<worksheet xmlns=\"" + main + "\" xmlns:r=\"" + kRelationshipType +
+           "\"><cols><col min=\"1\" max=\"8\" width=\"30\" customWidth=\"1\"/></cols><sheetData><row r=\"1\">"
+           "<c r=\"A1\"><v>1</v></c></row></sheetData><drawing r:id=\"rId1\"/></worksheet>"},
+      {"xl/worksheets/_rels/sheet1.xml.rels",
+       "<Relationships>" + Relationship("rId1", "drawing", "../drawings/drawing1.xml") + "</Relationships>"},
+      {"xl/drawings/drawing1.xml", drawing},
+      {"xl/drawings/_rels/drawing1.xml.rels", "<Relationships>" + Relationship("rId1", "chart", "../charts/chart1.xml") +
+                                                  Relationship("rId2", "chart", "../charts/chart2.xml") + "</Relationships>"},
+      {"xl/charts/chart1.xml", chart},
+      {"xl/charts/chart2.xml", chart},
+  };
+  return xlx_test::Package(parts);
+}
+
 // A chart in a group of shapes stretches with the cells its group spans: a sheet whose columns are
 // far wider than the drawing's writer assumed holds an ungrouped chart over B2:F12 and, anchored on
 // the same cells, a group (sized for columns of the default width) whose chart fills its right half.
 // The grouped chart covers the right half of its ungrouped twin, wherever the columns put it.
 TEST(CelChartsFixture, GroupedChartsStretchWithTheirCells) {
-  const std::string rel_type = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
-  auto rel = [&rel_type](const char* id, const char* type, const char* target) {
-    return std::string("<Relationship Id=\"") + id + "\" Type=\"" + rel_type + type + "\" Target=\"" + target + "\"/>";
-  };
-  auto frame = [](const char* name, const char* id, const std::string& transform) {
-    return std::string("<xdr:graphicFrame><xdr:nvGraphicFramePr><xdr:cNvPr id=\"2\" name=\"") + name +
-           "\"/><xdr:cNvGraphicFramePr/></xdr:nvGraphicFramePr>" + transform +
-           "<a:graphic><a:graphicData uri=\"http://schemas.openxmlformats.org/drawingml/2006/chart\">"
-           "<c:chart r:id=\"" + id + "\"/></a:graphicData></a:graphic></xdr:graphicFrame>";
-  };
   auto xfrm = [](const char* element, int64_t x, int64_t y, int64_t cx, int64_t cy, bool child) {
     std::string t = std::string("<") + element + "><a:off x=\"" + std::to_string(x) + "\" y=\"" + std::to_string(y) +
                     "\"/><a:ext cx=\"" + std::to_string(cx) + "\" cy=\"" + std::to_string(cy) + "\"/>";
@@ -1326,52 +1391,17 @@ TEST(CelChartsFixture, GroupedChartsStretchWithTheirCells) {
   };
   // B2 to F12: four columns and ten rows as the writer saw them (64 and 20 pixels at 96 per inch).
   const int64_t width = 4 * 609600, height = 10 * 190500;
-  const std::string cells = "<xdr:from><xdr:col>1</xdr:col><xdr:colOff>0</xdr:colOff><xdr:row>1</xdr:row>"
-                            "<xdr:rowOff>0</xdr:rowOff></xdr:from><xdr:to><xdr:col>5</xdr:col><xdr:colOff>0"
-                            "</xdr:colOff><xdr:row>11</xdr:row><xdr:rowOff>0</xdr:rowOff></xdr:to>";
-  const std::string drawing =
-      "<xdr:wsDr xmlns:xdr=\"http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing\" "
-      "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" "
-      "xmlns:c=\"http://schemas.openxmlformats.org/drawingml/2006/chart\" "
-      "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
-      "<xdr:twoCellAnchor>" + cells + frame("Twin", "rId1", xfrm("xdr:xfrm", 0, 0, 0, 0, false)) +
+  const std::string cells = AnchorCells(1, 1, 5, 11);
+  const std::string anchors =
+      "<xdr:twoCellAnchor>" + cells + ChartFrame("Twin", "rId1", xfrm("xdr:xfrm", 0, 0, 0, 0, false)) +
       "<xdr:clientData/></xdr:twoCellAnchor><xdr:twoCellAnchor>" + cells +
       "<xdr:grpSp><xdr:nvGrpSpPr><xdr:cNvPr id=\"3\" name=\"Group\"/><xdr:cNvGrpSpPr/></xdr:nvGrpSpPr><xdr:grpSpPr>" +
       xfrm("a:xfrm", 0, 0, width, height, true) + "</xdr:grpSpPr>" +
-      frame("Right half", "rId2", xfrm("xdr:xfrm", width / 2, 0, width / 2, height, false)) +
-      "</xdr:grpSp><xdr:clientData/></xdr:twoCellAnchor></xdr:wsDr>";
-  const std::string chart =
-      "<c:chartSpace xmlns:c=\"http://schemas.openxmlformats.org/drawingml/2006/chart\"><c:chart><c:plotArea>"
-      "<c:barChart><c:ser><c:idx val=\"0\"/><c:val><c:numRef><c:f>S!$A$1:$A$3</c:f></c:numRef></c:val></c:ser>"
-      "</c:barChart></c:plotArea></c:chart></c:chartSpace>";
-  const std::string main = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
-  xlx_test::Parts parts = {
-      {"[Content_Types].xml",
-       "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
-       "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
-       "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
-       "<Override PartName=\"/xl/workbook.xml\" "
-       "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/></Types>"},
-      {"_rels/.rels", "<Relationships>" + rel("rId1", "officeDocument", "xl/workbook.xml") + "</Relationships>"},
-      {"xl/workbook.xml", "<workbook xmlns=\"" + main + "\" xmlns:r=\"" + rel_type.substr(0, rel_type.size() - 1) +
-                              "\"><sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>"},
-      {"xl/_rels/workbook.xml.rels", "<Relationships>" + rel("rId1", "worksheet", "worksheets/sheet1.xml") +
-                                         "</Relationships>"},
-      {"xl/worksheets/sheet1.xml",
-       "<worksheet xmlns=\"" + main + "\" xmlns:r=\"" + rel_type.substr(0, rel_type.size() - 1) +
-           "\"><cols><col min=\"1\" max=\"8\" width=\"30\" customWidth=\"1\"/></cols><sheetData><row r=\"1\">"
-           "<c r=\"A1\"><v>1</v></c></row></sheetData><drawing r:id=\"rId1\"/></worksheet>"},
-      {"xl/worksheets/_rels/sheet1.xml.rels",
-       "<Relationships>" + rel("rId1", "drawing", "../drawings/drawing1.xml") + "</Relationships>"},
-      {"xl/drawings/drawing1.xml", drawing},
-      {"xl/drawings/_rels/drawing1.xml.rels", "<Relationships>" + rel("rId1", "chart", "../charts/chart1.xml") +
-                                                  rel("rId2", "chart", "../charts/chart2.xml") + "</Relationships>"},
-      {"xl/charts/chart1.xml", chart},
-      {"xl/charts/chart2.xml", chart},
-  };
+      ChartFrame("Right half", "rId2", xfrm("xdr:xfrm", width / 2, 0, width / 2, height, false)) +
+      "</xdr:grpSp><xdr:clientData/></xdr:twoCellAnchor>";
   const std::string work = officina::test::MakeTempDir();
   const std::string path = work + "/grouped.xlsx";
-  ASSERT_TRUE(officina::test::WriteFileBytes(path, xlx_test::Package(parts)));
+  ASSERT_TRUE(officina::test::WriteFileBytes(path, TwoChartPackage(anchors)));
   cel_file* file = nullptr;
   ASSERT_EQ(0u, cel_get_file_instance(nullptr, U16(Wide(work)), &file));
   ASSERT_EQ(0u, cel_open_file(file, U16(Wide(path)), nullptr, nullptr));
@@ -1388,6 +1418,403 @@ TEST(CelChartsFixture, GroupedChartsStretchWithTheirCells) {
   EXPECT_EQ(grouped[1], twin[1]);
   EXPECT_NEAR(grouped[2], twin[2] / 2, 1);
   EXPECT_EQ(grouped[3], twin[3]);
+}
+
+// A damaged drawing may anchor a chart at cells beyond the sheet: the chart is still listed and
+// described, and its place answers 0x07370004, as the corner has no position.
+TEST(CelChartsFixture, AnchorsBeyondTheSheetHaveNoPlace) {
+  const std::string frame = ChartFrame("Far", "rId1", "<xdr:xfrm/>");
+  const std::string anchors = "<xdr:twoCellAnchor>" + AnchorCells(1, 1, 20000, 11) + frame +
+                              "<xdr:clientData/></xdr:twoCellAnchor><xdr:twoCellAnchor>" +
+                              AnchorCells(1, 2000000, 5, 2000010) + ChartFrame("Low", "rId2", "<xdr:xfrm/>") +
+                              "<xdr:clientData/></xdr:twoCellAnchor>";
+  const std::string work = officina::test::MakeTempDir();
+  const std::string path = work + "/far.xlsx";
+  ASSERT_TRUE(officina::test::WriteFileBytes(path, TwoChartPackage(anchors)));
+  cel_file* file = nullptr;
+  ASSERT_EQ(0u, cel_get_file_instance(nullptr, U16(Wide(work)), &file));
+  ASSERT_EQ(0u, cel_open_file(file, U16(Wide(path)), nullptr, nullptr));
+  int32_t count = 0;
+  ASSERT_EQ(0u, cel_chart_embedded_chart_count(file, 0, &count));
+  EXPECT_EQ(count, 2);
+  for (int32_t k = 0; k < count; ++k) {
+    cel_chart_info* info = nullptr;
+    EXPECT_EQ(0u, cel_chart_get_embedded_chart_info(file, 0, k, &info)) << k;
+    cel_chart_release_chart_info(&info);
+    int32_t place[4] = {};
+    EXPECT_EQ(kInvalid, cel_chart_embedded_get_anchor(file, 0, k, &place[0], &place[1], &place[2], &place[3])) << k;
+  }
+  cel_close_file(file);
+  cel_release_file_instance(&file);
+}
+
+// The saved charts of workbooks as chart_records.py --series lists them (olefile), one line per chart
+// substream: series links and counts, cached values, and the axes, vary-colours bit, 3-D options
+// and plot-area frame.
+std::vector<std::string> SeriesRecords(const std::vector<std::string>& workbooks) {
+  std::vector<std::string> args = {"--series"};
+  args.insert(args.end(), workbooks.begin(), workbooks.end());
+  std::string out;
+  EXPECT_EQ(0, officina::test::RunPython(
+                   officina::test::SourceDir() + "/cellarium-engine/interface/tests/chart_records.py", args, &out));
+  std::vector<std::string> lines;
+  for (const std::string& line : SplitText(out, '\n')) {
+    if (!line.empty()) lines.push_back(line.substr(line.find('|') + 1));
+  }
+  return lines;
+}
+
+// The chart element, bar direction and grouping LibreOffice writes for a chart of the model's family
+// and flags.
+std::string ShapeOfModel(const cel_chart_t& chart) {
+  const uint8_t f = chart.flags;
+  const bool three_d = (f & CHART_3D) != 0;
+  const std::string grouping = (f & CHART_PERCENT) != 0 ? "percentStacked" : (f & CHART_STACKED) != 0 ? "stacked" : "";
+  switch (chart.family) {
+    case CHART_FAMILY_PIE: return std::string(three_d ? "pie3DChart" : chart.gap != 0 ? "doughnutChart" : "pieChart") + "||";
+    case CHART_FAMILY_BAR:
+      return std::string(three_d ? "bar3DChart" : "barChart") + "|" + ((f & CHART_HORIZONTAL) != 0 ? "bar" : "col") +
+             "|" + (grouping.empty() ? "clustered" : grouping);
+    case CHART_FAMILY_LINE:
+      if ((f & CHART_HILO) != 0) return "stockChart||";
+      return std::string(three_d ? "line3DChart" : "lineChart") + "||" + (grouping.empty() ? "standard" : grouping);
+    case CHART_FAMILY_AREA:
+      return std::string(three_d ? "area3DChart" : "areaChart") + "||" + (grouping.empty() ? "standard" : grouping);
+    default: return "scatterChart||";
+  }
+}
+
+// A range formula as both sides are compared: without its sign and quotes, the host sheet named
+// where the formula leaves it out.
+std::string RangeText(std::string text, const std::string& host) {
+  if (!text.empty() && text[0] == '=') text.erase(0, 1);
+  text.erase(std::remove(text.begin(), text.end(), '\''), text.end());
+  if (!text.empty() && text.find('!') == std::string::npos) text = host + "!" + text;
+  return text;
+}
+
+std::string FormulaOf(xls_sheet_t* sheet, const xls_packed_expr_t* formula, uint8_t valid, const std::string& host) {
+  if (valid == 0) return "";
+  uint16_t* text = nullptr;
+  std::string out;
+  if (xls_expr_to_input_str(sheet, 0, 0, formula, &text, nullptr) == NO_ERROR) out = Narrow(text);
+  std::free(text);
+  return RangeText(out, host);
+}
+
+// A chart as the engine read it: its shape (empty for a combination chart) and each series'
+// categories and values. LibreOffice leaves out a series whose values are a deleted reference, and
+// writes no categories for deleted ones: they are left out and emptied here alike.
+struct ReadChart {
+  std::string shape;
+  std::vector<std::pair<std::string, std::string>> series;  // categories, values
+};
+
+bool ReadModel(cel_file* file, int32_t s, int32_t k, const std::string& host, ReadChart* out) {
+  xls_sheet_t* sheet = cel_listed_sheet(file, s);
+  current_wb_scope scope(file->workbook);
+  cel_chart_t chart{};
+  cel_chart_init(&chart, &file->workbook->pool);
+  bool frees = false;
+  const bool read = sheet != nullptr && xls_read_chart(sheet, &chart, &frees, k) == NO_ERROR;
+  if (read) {
+    out->shape = chart.group_count > 1 ? "" : ShapeOfModel(chart);
+    for (uint32_t i = 0; i < cel_chart_series_count(&chart); ++i) {
+      const cel_chart_series_t* series = cel_chart_series_at(&chart, i);
+      const std::string values = FormulaOf(sheet, &series->y_formula, series->has_y_formula, host);
+      const std::string categories = FormulaOf(sheet, &series->x_formula, series->has_x_formula, host);
+      if (!values.empty() && values != "#REF!") out->series.emplace_back(categories == "#REF!" ? "" : categories, values);
+    }
+  }
+  xls_free_chart(&chart);
+  return read;
+}
+
+// Every corpus chart the engine describes agrees with LibreOffice's reading of the same workbook (its
+// .xlsx conversion): the chart type where the chart has one group, the number of series, and each
+// series' category and value ranges. Charts are paired within a workbook by their series.
+TEST(CelChartsCorpus, LoadedChartsAgreeWithLibreOffice) {
+  const std::vector<std::string> files = officina::test::CorpusFiles({".xls"});
+  if (files.empty()) GTEST_SKIP() << "corpus absent: skipped";
+  if (!officina::test::LibreOfficeAvailable()) GTEST_SKIP() << officina::test::kLibreOfficeAbsent;
+  const std::string work = officina::test::MakeTempDir();
+  cel_file* file = nullptr;
+  ASSERT_EQ(0u, cel_get_file_instance(nullptr, U16(Wide(work)), &file));
+  std::vector<std::pair<std::string, ReadChart>> read;  // workbook name without extension, chart
+  std::vector<std::string> with_charts;
+  for (const std::string& path : files) {
+    const std::string name = path.substr(path.rfind('/') + 1, path.size() - path.rfind('/') - 5);
+    const std::string copy = work + "/" + name + ".xls";
+    std::vector<uint8_t> bytes;
+    if (!officina::test::ReadFileBytes(path, &bytes) || !officina::test::WriteFileBytes(copy, bytes)) continue;
+    if (cel_open_file(file, U16(Wide(copy)), nullptr, nullptr) != 0) continue;
+    int32_t sheets = 0;
+    EXPECT_EQ(0u, cel_get_sheet_count(file, &sheets));
+    const size_t before = read.size();
+    for (int32_t s = 0; s < sheets; ++s) {
+      int32_t is_chart = 0, embedded = 0;
+      EXPECT_EQ(0u, cel_chart_is_chart_sheet(file, s, &is_chart));
+      EXPECT_EQ(0u, cel_chart_embedded_chart_count(file, s, &embedded));
+      uint16_t title[64];
+      int32_t length = 0;
+      EXPECT_EQ(0u, cel_get_sheet_title(file, s, title, 64, &length));
+      for (int32_t k = is_chart ? -1 : 0; k < (is_chart ? 0 : embedded); ++k) {
+        cel_chart_info* info = nullptr;
+        const cel_result described =
+            k < 0 ? cel_chart_get_chart_info(file, s, &info) : cel_chart_get_embedded_chart_info(file, s, k, &info);
+        cel_chart_release_chart_info(&info);
+        ReadChart chart;
+        if (described == 0 && ReadModel(file, s, k, RangeText(Narrow(title), ""), &chart)) {
+          read.emplace_back(name, chart);
+        }
+      }
+    }
+    if (read.size() > before) with_charts.push_back(path);
+    cel_close_file(file);
+  }
+  cel_release_file_instance(&file);
+  if (read.empty()) GTEST_SKIP() << "no corpus charts";
+  const std::string converted = officina::test::LibreOfficeStore(with_charts, "Calc MS Excel 2007 XML", "xlsx");
+  ASSERT_FALSE(converted.empty());
+  std::vector<std::string> packages;
+  for (const std::string& path : with_charts) {
+    packages.push_back(converted + path.substr(path.rfind('/'), path.size() - path.rfind('/') - 4) + ".xlsx");
+  }
+  const std::vector<std::string> lines = ConvertedCharts(packages);
+  std::vector<bool> used(lines.size(), false);
+  int agreed = 0, unread = 0, deleted = 0;
+  std::vector<std::string> problems;
+  // LibreOffice lists a chart's series in its own order: charts pair by their sorted value ranges.
+  auto values_of = [](const std::vector<std::pair<std::string, std::string>>& series) {
+    std::vector<std::string> values;
+    for (const auto& s : series) values.push_back(s.second);
+    std::sort(values.begin(), values.end());
+    return values;
+  };
+  for (const auto& [name, chart] : read) {
+    // A chart of deleted references alone is no chart LibreOffice reads.
+    if (chart.series.empty()) {
+      ++deleted;
+      continue;
+    }
+    const std::string prefix = name + ".xlsx ";
+    std::vector<std::pair<std::string, std::string>> theirs;
+    size_t found = lines.size();
+    bool others = false;
+    for (size_t l = 0; l < lines.size() && found == lines.size(); ++l) {
+      if (used[l] || lines[l].rfind(prefix, 0) != 0) continue;
+      others = true;
+      theirs.clear();
+      for (const ConvertedSeries& series : SeriesOf(lines[l])) {
+        theirs.emplace_back(RangeText(series.categories, ""), RangeText(series.values, ""));
+      }
+      if (values_of(theirs) == values_of(chart.series)) found = l;
+    }
+    std::string ours;
+    for (const auto& series : chart.series) ours += series.first + "~" + series.second + ";";
+    if (found == lines.size()) {
+      // LibreOffice reads some workbooks' charts not at all (their sheets' drawings): nothing to pair.
+      if (!others) {
+        ++unread;
+      } else {
+        problems.push_back(name + ": no chart of LibreOffice's has the series " + ours);
+      }
+      continue;
+    }
+    used[found] = true;
+    const std::string& line = lines[found];
+    const std::string shape = Field(line, 0) + "|" + Field(line, 1) + "|" + Field(line, 2);
+    if (!chart.shape.empty() && chart.shape != shape) {
+      problems.push_back(name + ": type " + chart.shape + ", LibreOffice " + shape);
+      continue;
+    }
+    // LibreOffice holds one category range where the chart type shares categories: a series may show
+    // the first series' categories instead of its own.
+    bool same = true;
+    for (const auto& series : chart.series) {
+      const auto match = std::find_if(theirs.begin(), theirs.end(), [&series](const auto& t) { return t.second == series.second; });
+      same = same && match != theirs.end() && (match->first == series.first || match->first == theirs[0].first);
+    }
+    if (!same) {
+      problems.push_back(name + ": categories " + ours + " LibreOffice " + line);
+      continue;
+    }
+    ++agreed;
+  }
+  std::printf(
+      "corpus charts against LibreOffice: %d agree, %zu differ, %d of deleted references alone, %d in workbooks whose "
+      "charts it does not read, of %zu\n",
+      agreed, problems.size(), deleted, unread, read.size());
+  for (const std::string& problem : problems) std::printf("  %s\n", problem.c_str());
+  EXPECT_TRUE(problems.empty());
+}
+
+// The series written for new charts, on the records: counts, links to the cells of each role (the
+// data sheet named through EXTERNSHEET, another sheet too), names, and the cached values of every
+// point under SIINDEX 2 (categories or X values) and 1 (values). Text cells are cached as their text.
+// A title no sheet may be named after leaves the new sheet its generated name.
+class ChartRecords : public entry_test::NewBookTest {};
+
+TEST_F(ChartRecords, NewChartsWriteTheirLinksCountsAndCachedValues) {
+  struct Case {
+    const char* name;
+    int32_t type, sheet;
+    cel_cell_reference first, last;
+    size_t long_name;   // a series name of this many characters, or 0
+    std::string sheet_name;
+    std::string records;  // as chart_records.py --series lists them
+  };
+  const std::vector<Case> cases = {
+      {"Columns", 2, 0, {0, 0}, {2, 3}, 0, "Columns",
+       "4/4 n=T8 v=0!0,0:3,0 c=-;4/4 n=T8 v=0!0,1:3,1 c=-;4/4 n=T8 v=0!0,2:3,2 c=-"
+       "|2= 1=11,21,31,41,12,22,32,42,13,23,33,43 3=|axes=2 vary=0 3d=- frame=1"},
+      {"Scatter", 18, 0, {0, 0}, {2, 4}, 0, "Scatter",
+       "5/5 n=T8 v=0!0,1:4,1 c=0!0,0:4,0;5/5 n=T8 v=0!0,2:4,2 c=0!0,0:4,0"
+       "|2=11,21,31,41,51,11,21,31,41,51 1=12,22,32,42,52,13,23,33,43,53 3=|axes=2 vary=0 3d=- frame=1"},
+      {"Long name", 2, 0, {1, 0}, {1, 3}, 300, "Long name",
+       "4/4 n=T255 v=0!0,1:3,1 c=-|2= 1=12,22,32,42 3=|axes=2 vary=0 3d=- frame=1"},
+      {"Text point", 14, 0, {4, 1}, {4, 3}, 0, "Text point",
+       "3/3 n=T8 v=0!1,4:3,4 c=-|2= 1=25,'x',45 3=|axes=2 vary=0 3d=- frame=1"},
+      {"Second sheet", 2, 1, {0, 0}, {0, 3}, 0, "Second sheet",
+       "4/4 n=T8 v=1!0,0:3,0 c=-|2= 1=7,8,9,10 3=|axes=2 vary=0 3d=- frame=1"},
+      {"Pie", 0, 0, {0, 0}, {0, 3}, 0, "Pie", "4/4 n=T8 v=0!0,0:3,0 c=-|2= 1=11,21,31,41 3=|axes=2 vary=1 3d=- frame=1"},
+      {"Sales/Costs", 4, 0, {0, 0}, {1, 1}, 0, "",
+       "2/2 n=T8 v=0!0,0:1,0 c=-;2/2 n=T8 v=0!0,1:1,1 c=-|2= 1=11,21,12,22 3=|axes=2 vary=0 3d=- frame=1"},
+  };
+  // A1:E5 of the first sheet hold 10 (row + 1) + column + 1, E3 the text x; A1:A4 of a second sheet 7 to 10.
+  for (int32_t row = 0; row < 5; ++row) {
+    for (int32_t column = 0; column < 5; ++column) {
+      ASSERT_NO_FATAL_FAILURE(Put(column, row, row == 2 && column == 4 ? "x" : std::to_string(10 * (row + 1) + column + 1)));
+    }
+  }
+  ASSERT_EQ(0u, cel_insert_sheet(file, 1));
+  ASSERT_EQ(0u, cel_set_active_sheet(file, 1));
+  for (int32_t row = 0; row < 4; ++row) ASSERT_NO_FATAL_FAILURE(Put(0, row, std::to_string(7 + row)));
+  int32_t sheets = 0;
+  ASSERT_EQ(0u, cel_get_sheet_count(file, &sheets));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    cel_chart_info* info = nullptr;
+    ASSERT_EQ(0u, cel_chart_create_chart_info(file, c.sheet, &info));
+    const std::u16string title = Wide(c.name);
+    ASSERT_EQ(0u, cel_chart_set_type(info, c.type));
+    ASSERT_EQ(0u, cel_chart_set_series_direction(info, 1));
+    ASSERT_EQ(0u, cel_chart_set_data_range(info, c.sheet, c.sheet, &c.first, &c.last));
+    ASSERT_EQ(0u, cel_chart_set_title(info, U16(title), int32_t(title.size())));
+    if (c.long_name != 0) {
+      const std::u16string name(c.long_name, u'n');
+      ASSERT_EQ(0u, cel_chart_set_series_title(info, 0, U16(name), int32_t(name.size())));
+    }
+    ASSERT_EQ(0u, cel_chart_insert_chart_sheet(file, c.sheet, info));
+    cel_chart_release_chart_info(&info);
+    uint16_t name[64];
+    int32_t length = 0;
+    ASSERT_EQ(0u, cel_get_sheet_title(file, sheets, name, 64, &length));
+    if (!c.sheet_name.empty()) EXPECT_EQ(Narrow(name), c.sheet_name);
+    if (c.sheet_name.empty()) EXPECT_EQ(Narrow(name).rfind("Chart", 0), 0u) << Narrow(name);
+    ++sheets;
+  }
+  const std::string saved = docs + "/records.xls";
+  uint32_t saved_signature[2] = {0, 0};
+  ASSERT_EQ(0u, cel_save_file_as(file, U16(Wide(saved)), saved_signature));
+  const std::vector<std::string> lines = SeriesRecords({saved});
+  ASSERT_EQ(lines.size(), cases.size());
+  for (size_t k = 0; k < cases.size(); ++k) EXPECT_EQ(lines[k], cases[k].records) << cases[k].name;
+}
+
+// A high-low-close chart of four series, inserted new or made of a line chart: both put the close's
+// tick on the third series, the close, and no marker on the others (the line chart's own markers go
+// as they came with it). olefile lists the saved markers; LibreOffice, whose stock type takes only
+// the price series, reads both alike: lines without a line, the third marked by the tick (which it
+// names "triangle" in a package).
+TEST_F(ChartRecords, TheCloseTickIsTheThirdSeriesOfNewAndEditedStockCharts) {
+  const char* const kTable[5][5] = {{"Day", "High", "Low", "Close", "Volume"}, {"Mon", "12", "8", "10", "3"},
+                                    {"Tue", "14", "9", "13", "4"}, {"Wed", "15", "11", "12", "2"},
+                                    {"Thu", "13", "10", "11", "5"}};
+  for (int32_t row = 0; row < 5; ++row) {
+    for (int32_t column = 0; column < 5; ++column) ASSERT_NO_FATAL_FAILURE(Put(column, row, kTable[row][column]));
+  }
+  for (int32_t type : {16, 14}) {
+    cel_chart_info* info = nullptr;
+    ASSERT_EQ(0u, cel_chart_create_chart_info(file, 0, &info));
+    const cel_cell_reference a1{0, 0}, e5{4, 4};
+    ASSERT_EQ(0u, cel_chart_set_type(info, type));
+    ASSERT_EQ(0u, cel_chart_set_series_direction(info, 1));
+    ASSERT_EQ(0u, cel_chart_set_data_range(info, 0, 0, &a1, &e5));
+    ASSERT_EQ(0u, cel_chart_insert_chart_sheet(file, 0, info));
+    cel_chart_release_chart_info(&info);
+  }
+  int32_t sheets = 0;
+  ASSERT_EQ(0u, cel_get_sheet_count(file, &sheets));
+  cel_chart_info* info = nullptr;
+  ASSERT_EQ(0u, cel_chart_get_chart_info(file, sheets - 1, &info));
+  ASSERT_EQ(0u, cel_chart_set_type(info, 16));
+  ASSERT_EQ(0u, cel_chart_commit_chart_info(file, info));
+  cel_chart_release_chart_info(&info);
+  const std::string saved = docs + "/stock.xls";
+  uint32_t saved_signature[2] = {0, 0};
+  ASSERT_EQ(0u, cel_save_file_as(file, U16(Wide(saved)), saved_signature));
+  std::string out;
+  ASSERT_EQ(0, officina::test::RunPython(officina::test::SourceDir() + "/cellarium-engine/interface/tests/chart_records.py",
+                                         {"--markers", saved}, &out));
+  EXPECT_EQ(out, "stock.xls 0|- - 6 -\nstock.xls 1|- - 6 -\n");
+  if (!officina::test::LibreOfficeAvailable()) GTEST_SKIP() << officina::test::kLibreOfficeAbsent;
+  const std::string converted = officina::test::LibreOfficeStore({saved}, "Calc MS Excel 2007 XML", "xlsx");
+  ASSERT_FALSE(converted.empty());
+  const std::vector<std::string> styles = ConvertedCharts({"--styles", converted + "/stock.xlsx"});
+  EXPECT_EQ(styles, (std::vector<std::string>{"stock.xlsx 0|lineChart|none/none;none/none;none/triangle;none/none",
+                                              "stock.xlsx 1|lineChart|none/none;none/none;none/triangle;none/none"}));
+}
+
+// Edits of LibreOffice's charts, on the records: a pie without axes made a column chart gains both
+// axes and loses the vary-colours bit; a column chart made 3-D gains CHART3D and loses the plot
+// area's frame; an edit that keeps the data range changes no series, link or cached value, one that
+// narrows it drops the series outside and caches the values of those left.
+TEST(CelChartsFixture, EditsChangeOnlyWhatTheDescriptionChanges) {
+  struct Case {
+    const char* name;
+    const char* fixture;
+    int32_t type;
+    cel_cell_reference first, last;  // the new range; none keeps the fixture's (B2:C5, A labels, 1 names)
+    std::string records;      // as chart_records.py --series lists them; "" for the fixture's own
+    std::string shape;
+  };
+  const cel_cell_reference kKept{-1, -1};
+  const std::vector<Case> cases = {
+      {"pie_made_columns", "chart_pie.xls", 2, kKept, kKept, "", "axes=2 vary=0 3d=- frame=1"},
+      {"columns_made_3d", "chart_bar.xls", 3, kKept, kKept, "", "axes=2 vary=0 3d=0006 frame=0"},
+      {"columns_made_lines", "chart_bar.xls", 14, kKept, kKept, "", "axes=2 vary=0 3d=- frame=1"},
+      {"columns_narrowed", "chart_bar.xls", 2, {0, 0}, {1, 4},
+       "4/4 n=0!0,1:0,1 v=0!1,1:4,1 c=0!1,0:4,0|2='Q1','Q2','Q3','Q4' 1=10,20,30,40 3=", "axes=2 vary=0 3d=- frame=1"},
+  };
+  const std::string fixtures = officina::test::SourceDir() + "/cellarium-engine/chart/tests/fixtures/";
+  const std::string work = officina::test::MakeTempDir();
+  cel_file* file = nullptr;
+  ASSERT_EQ(0u, cel_get_file_instance(nullptr, U16(Wide(work)), &file));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string copy = work + "/" + c.name + ".xls";
+    ASSERT_NO_FATAL_FAILURE(OpenCopy(file, fixtures + c.fixture, copy));
+    cel_chart_info* info = nullptr;
+    ASSERT_EQ(0u, cel_chart_get_embedded_chart_info(file, 0, 0, &info));
+    const std::u16string title = Wide(c.name);
+    ASSERT_EQ(0u, cel_chart_set_type(info, c.type));
+    ASSERT_EQ(0u, cel_chart_set_title(info, U16(title), int32_t(title.size())));
+    if (c.last.column >= 0) ASSERT_EQ(0u, cel_chart_set_data_range(info, 0, 0, &c.first, &c.last));
+    ASSERT_EQ(0u, cel_chart_commit_chart_info(file, info));
+    cel_chart_release_chart_info(&info);
+    const std::string saved = work + "/" + c.name + "_saved.xls";
+    uint32_t signature[2] = {0, 0};
+    ASSERT_EQ(0u, cel_save_file_as(file, U16(Wide(saved)), signature));
+    cel_close_file(file);
+    const std::vector<std::string> before = SeriesRecords({fixtures + c.fixture});
+    const std::vector<std::string> after = SeriesRecords({saved});
+    ASSERT_EQ(before.size(), 1u);
+    ASSERT_EQ(after.size(), 1u);
+    const std::string kept = before[0].substr(0, before[0].rfind('|'));
+    EXPECT_EQ(after[0], (c.records.empty() ? kept : c.records) + "|" + c.shape);
+  }
+  cel_release_file_instance(&file);
 }
 
 TEST(CelChartsCorpus, EditedChartsSurviveSaving) {

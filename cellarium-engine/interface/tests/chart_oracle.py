@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Converts a workbook to .xlsx with LibreOffice headless (one soffice run, private profile) and
 prints one line per chart of the converted file, in sheet order:
-    sheet|chart element|barDir|grouping|series formulas joined by ;|title
-and a last line "xlrd sheets N" after xlrd has opened the original file.
+    sheet|chart element|barDir|grouping|series formulas joined by ;|title|axis titles
+(the axis titles in the order of the plot area's axes, joined by ;) and a last line "xlrd sheets N" after xlrd has opened the original file.
 Usage: chart_oracle.py WORKBOOK.xls WORKDIR
 converted_charts.py describes converted packages with its helpers."""
 import os
@@ -69,6 +69,16 @@ def describe(z, chart, series_text=all_formulas):
     return "%s|%s|%s|%s|%s" % (element, bar_dir, grouping, ";".join(series), title)
 
 
+def axis_titles(z, chart):
+    """Each axis's title text in the plot area's order, joined by ;."""
+    plot = ET.fromstring(z.read(chart)).find("c:chart/c:plotArea", NS)
+    titles = []
+    for child in plot:
+        if child.tag.split("}")[1].endswith("Ax"):
+            titles.append("".join(t.text or "" for t in child.findall("c:title//a:t", NS)))
+    return ";".join(titles)
+
+
 def main():
     source, work = sys.argv[1], sys.argv[2]
     profile = "file://" + os.path.join(os.path.abspath(work), "lo-profile")
@@ -81,7 +91,7 @@ def main():
         targets = rels(z, "xl/workbook.xml")
         for sheet in book.findall("m:sheets/m:sheet", NS):
             for chart in charts_of(z, targets[sheet.get(R_ID)]):
-                print("%s|%s" % (sheet.get("name"), describe(z, chart)))
+                print("%s|%s|%s" % (sheet.get("name"), describe(z, chart), axis_titles(z, chart)))
     import xlrd
     print("xlrd sheets %d" % xlrd.open_workbook(source).nsheets)
 

@@ -21,6 +21,16 @@ the chart group each series names in its SERTOCRT, in series order, joined by sp
 lists instead "<file> <n>|<markers>": for each series, in order, the marker of its whole-series format
 (DATAFORMAT 0xFFFF): the symbol number, "auto" for an automatic marker, "-" without a marker; joined
 by spaces.
+
+    chart_records.py --series WORKBOOK.xls...
+
+lists instead "<file> <n>|<series>|<caches>|<shape>": each SERIES block as "<categories>/<values>
+n=<name> v=<values link> c=<categories link>" joined by ";", counts as the SERIES record gives them,
+a link as "<sheet>!<first row>,<first column>:<last row>,<last column>" (0-based, the sheet named
+through EXTERNSHEET), "-" for a link without cells, a name given as text as "T<characters>"; each
+SIINDEX with its cached values as "<index>=<value>,..." joined by spaces (numbers in %g, "'text'" for
+LABEL, "_" for anything else); and "axes=<AXIS records> vary=<CHARTFORMAT bit 0 of the last group>
+3d=<CHART3D options in hex, or -> frame=<1 when PLOTAREA is followed by FRAME>".
 """
 import os
 import struct
@@ -129,7 +139,93 @@ def markers(recs):
     return " ".join(series_marker(recs, k) for k, (op, _) in enumerate(recs) if op == 0x1003)
 
 
+def externsheet(stream):
+    """The sheet index of each EXTERNSHEET entry of the workbook globals."""
+    for op, body in records(stream):
+        if op == 0x0017 and len(body) >= 2:
+            count = struct.unpack_from("<H", body)[0]
+            return [struct.unpack_from("<H", body, 2 + 6 * k + 2)[0] for k in range(count) if 8 + 6 * k <= len(body)]
+        if op == EOF:
+            return []
+    return []
+
+
+def link(body, sheets):
+    """An AI record's cells as text: "-" without a reference."""
+    if len(body) < 8 or body[1] != 2:
+        return "-"
+    tokens = body[8:8 + struct.unpack_from("<H", body, 6)[0]]
+    if not tokens:
+        return "-"
+    ptg = tokens[0] & 0x1F | 0x20
+    if ptg == 0x3B and len(tokens) >= 11:
+        ixti, r1, r2, c1, c2 = struct.unpack_from("<HHHHH", tokens, 1)
+    elif ptg == 0x3A and len(tokens) >= 7:
+        ixti, r1, c1 = struct.unpack_from("<HHH", tokens, 1)
+        r2, c2 = r1, c1
+    else:
+        return "?%02X" % tokens[0]
+    sheet = sheets[ixti] if ixti < len(sheets) else "x%d" % ixti
+    return "%s!%d,%d:%d,%d" % (sheet, r1, c1 & 0xFF, r2, c2 & 0xFF)
+
+
+def one_series(recs, at, sheets):
+    counts = struct.unpack_from("<HHHH", recs[at][1])
+    links, name = {}, "-"
+    for k in range(at + 2, block_end(recs, at) - 1):
+        op, body = recs[k]
+        if op == 0x1051 and len(body) >= 2 and body[0] not in links:
+            links[body[0]] = link(body, sheets)
+            if body[0] == 0 and body[1] == 2:
+                name = links[0]
+            elif body[0] == 0 and k + 1 < len(recs) and recs[k + 1][0] == 0x100D and len(recs[k + 1][1]) >= 3:
+                name = "T%d" % recs[k + 1][1][2]
+    return "%d/%d n=%s v=%s c=%s" % (counts[2], counts[3], name, links.get(1, "-"), links.get(2, "-"))
+
+
+def cached(recs):
+    out, current = [], None
+    for op, body in recs:
+        if op == 0x1065 and len(body) >= 2:
+            current = [str(struct.unpack_from("<H", body)[0]) + "="]
+            out.append(current)
+        elif current is not None and op == 0x0203 and len(body) >= 14:
+            current.append("%g" % struct.unpack_from("<d", body, 6)[0])
+        elif current is not None and op == 0x0204 and len(body) >= 9:
+            chars, high = struct.unpack_from("<HB", body, 6)
+            raw = body[9:9 + chars * (2 if high else 1)]
+            current.append("'%s'" % raw.decode("utf-16-le" if high else "latin-1"))
+        elif current is not None and op in (0x0201, 0x0205):
+            current.append("_")
+        elif op not in (0x0203, 0x0204, 0x0201, 0x0205):
+            current = None
+    return " ".join(c[0] + ",".join(c[1:]) for c in out)
+
+
+def shape(recs):
+    axes = sum(1 for op, _ in recs if op == 0x101D)
+    formats = [b for op, b in recs if op == 0x1014 and len(b) >= 18]
+    vary = struct.unpack_from("<H", formats[-1], 16)[0] & 1 if formats else "-"
+    three_d = [b for op, b in recs if op == 0x103A and len(b) >= 14]
+    options = "%04X" % struct.unpack_from("<H", three_d[0], 12)[0] if three_d else "-"
+    frame = any(op == 0x1035 and k + 1 < len(recs) and recs[k + 1][0] == 0x1032 for k, (op, _) in enumerate(recs))
+    return "axes=%d vary=%s 3d=%s frame=%d" % (axes, vary, options, frame)
+
+
+def series_listing(recs, sheets):
+    listed = ";".join(one_series(recs, k, sheets) for k, (op, b) in enumerate(recs) if op == 0x1003 and len(b) >= 8)
+    return "%s|%s|%s" % (listed, cached(recs), shape(recs))
+
+
 def main():
+    if sys.argv[1:2] == ["--series"]:
+        for path in sys.argv[2:]:
+            with olefile.OleFileIO(path) as ole:
+                stream = ole.openstream("Workbook").read()
+            sheets = externsheet(stream)
+            for n, recs in enumerate(charts(stream)):
+                print("%s %d|%s" % (os.path.basename(path), n, series_listing(recs, sheets)))
+        return
     for flag, describe in (("--groups", groups), ("--markers", markers)):
         if sys.argv[1:2] != [flag]:
             continue
