@@ -143,6 +143,17 @@ BrmResult AddRange(xls_file* file, xls_sheet_t* sheet, cel_chart_t* chart, const
   return NO_ERROR;
 }
 
+// While one value is added: a block that values reach one at a time, as many times as names are
+// used, grows by as many values as it holds (up to what the role caches), not ten at a time.
+struct Doubling : GrowthStep {
+  Doubling(cel_chart_series_t* series, uint16_t role)
+      : GrowthStep(role == CHART_ROLE_LABEL ? nullptr : find_data_from_role(series, role)) {
+    if (data == nullptr) return;
+    const uint32_t room = kChartMaxCachedValues - std::min(kChartMaxCachedValues, data->values.count);
+    data->values.step = std::max(saved, std::min(data->values.count, room));
+  }
+};
+
 // The state of one walk over a role's formula: the names met, and how many more values and cell
 // references it may still look at. Names used many times (N1 = N2+N2, N2 = N3+N3, ...) are walked
 // as often as they are used, as each use adds its values again, but never beyond what a role can
@@ -183,13 +194,17 @@ BrmResult Walk(cel_chart_t* chart, xls_sheet_t* sheet, const xls_packed_expr_t* 
       state->names.Leave(&named->expr, state->leaves != leaves);
       return rc;
     }
-    case EXPR_OP_CONSTANT:
+    case EXPR_OP_CONSTANT: {
       --state->leaves;
+      const Doubling growth(series, role);
       return add_value_to_chart(xls_wb_from_sheet(sheet), sheet, chart, &node->constant, series, role);
-    case EXPR_OP_CELLREF:
+    }
+    case EXPR_OP_CELLREF: {
       if (Deleted(node->cellref.sheet)) return generalErrUnknownError;
       --state->leaves;
+      const Doubling growth(series, role);
       return add_cell_ref_to_chart(xls_wb_from_sheet(sheet), sheet, chart, &node->cellref, series, role);
+    }
     default: return NO_ERROR;
   }
 }
