@@ -45,6 +45,14 @@ bool Damaged(const uint8_t* range) {
   return Get16(range + 2) < Get16(range) || Get16(range + 6) < Get16(range + 4);
 }
 
+// Whether a deletion shrank the range to one cell. Such a range merges nothing; other programs drop
+// it when they read the file, so the deletion removes it. A range that held one cell before is
+// left as the file had it.
+bool ShrunkToOneCell(const uint8_t* range, const xls_merged_axis& axis, int64_t f, int64_t l, int64_t nf, int64_t nl) {
+  const unsigned other_first = axis.first_offset ^ 4u, other_last = axis.last_offset ^ 4u;
+  return nl - nf < l - f && nf == nl && Get16(range + other_first) == Get16(range + other_last);
+}
+
 // The new first and last coordinate of a range, or false when the deletion removes it.
 bool Moved(int64_t f, int64_t l, int64_t a, int64_t n, int64_t* nf, int64_t* nl) {
   *nf = f;
@@ -116,7 +124,7 @@ BrmResult xls_MERGEDCELLS_insdel_colrow(const xls_pool*, brm_io* io, uint8_t* bu
       const int64_t f = Get16(range + axis.first_offset), l = Get16(range + axis.last_offset);
       int64_t nf = f, nl = l;
       if (l >= first) {
-        if (!Moved(f, l, first, count, &nf, &nl)) {
+        if (!Moved(f, l, first, count, &nf, &nl) || ShrunkToOneCell(range, axis, f, l, nf, nl)) {
           changed = true;
           continue;
         }

@@ -32,7 +32,8 @@ BrmResult xls_MERGEDCELLS_read(const xls_pool* pool, brm_io* io, uint8_t* buffer
 BrmResult xls_MERGEDCELLS_check_insert(const xls_pool* pool, brm_io* io, uint8_t* buffer, uint32_t start,
                                        uint32_t first, uint32_t count, const xls_merged_axis& axis);
 // Moves the ranges for count rows or columns inserted (count > 0) or deleted (count < 0) at first;
-// ranges inside a deleted run go, records left without ranges go, and every size change is reported.
+// ranges inside a deleted run go, as do ranges a deletion shrinks to one cell; records left without
+// ranges go, and every size change is reported.
 BrmResult xls_MERGEDCELLS_insdel_colrow(const xls_pool* pool, brm_io* io, uint8_t* buffer, uint32_t start,
                                         uint32_t first, int32_t count, const xls_merged_axis& axis,
                                         xls_shift_callback shift, void* context);

@@ -5,7 +5,7 @@
 #include "cellarium-engine/calc/Dependencies.h"
 #include "cellarium-engine/calc/ExprEval.h"
 #include "cellarium-engine/calc/ExprTree.h"
-#include "cellarium-engine/calc/NamePath.h"
+#include "cellarium-engine/calc/NameWalk.h"
 
 namespace {
 
@@ -30,7 +30,7 @@ class Ignored {
 // Hands every reference of a formula to the visitor (Cell and Range; stop ends the walk).
 template <typename Visitor>
 BrmResult WalkRefs(const xls_packed_expr_t* packed, xls_sheet_t* base_sheet, cell_t base, Visitor* visitor,
-                   xls_name_path* names, bool* stop) {
+                   xls_name_walk* names, bool* stop) {
   if (packed == nullptr || !xls_is_parsed_expr(packed) || packed->nodes == nullptr) {
     return NO_ERROR;
   }
@@ -62,13 +62,14 @@ BrmResult WalkRefs(const xls_packed_expr_t* packed, xls_sheet_t* base_sheet, cel
       }
       case EXPR_OP_NAME:
       case EXPR_OP_EXTERN_NAME:
-        // A name without a formula evaluates to #NAME? and depends on nothing; a name that refers
-        // to itself is followed once along a path, as the evaluator follows it.
+        // A name without a formula evaluates to #NAME? and depends on nothing. Within one walk a
+        // name's relative references resolve against the same base, so what it refers to is
+        // handed over once; a name that refers to itself is not followed into itself.
         {
           const xls_packed_expr_t* named = node.op == EXPR_OP_NAME ? expr_name_expr(&node) : expr_name_x_expr(&node);
           if (named == nullptr || !names->Enter(named)) break;
           rc = WalkRefs(named, base_sheet, base, visitor, names, stop);
-          names->Leave();
+          names->Leave(named, false);
         }
         break;
       case EXPR_OP_ARRAY: rc = WalkRefs(expr_array(&node), base_sheet, base, visitor, names, stop); break;
@@ -262,7 +263,7 @@ bool dep_expr_refers_to_cell(const dep_global_t* global, const xls_packed_expr_t
                              cell_t base, xls_sheet_t* target_sheet, cell_t target, bool rule) {
   RefersToCell visitor(global->store, target_sheet, target, rule);
   bool stop = false;
-  xls_name_path names;
+  xls_name_walk names;
   WalkRefs(formula, base_sheet, base, &visitor, &names, &stop);
   return stop;
 }
@@ -274,7 +275,7 @@ bool dep_expr_refers_to_list(const dep_global_t* global, const xls_packed_expr_t
   }
   RefersToList visitor(global->store, list);
   bool stop = false;
-  xls_name_path names;
+  xls_name_walk names;
   WalkRefs(formula, base_sheet, base, &visitor, &names, &stop);
   return stop;
 }
@@ -292,6 +293,6 @@ BrmResult dep_collect_precedents(dep_global_t* global, const xls_packed_expr_t* 
   }
   CollectPrecedents visitor(global, sheet, base, refers_to_self);
   bool stop = false;
-  xls_name_path names;
+  xls_name_walk names;
   return WalkRefs(formula, sheet, base, &visitor, &names, &stop);
 }

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "cellarium-engine/calc/FunctionTable.h"
-#include "cellarium-engine/calc/NamePath.h"
+#include "cellarium-engine/calc/NameValues.h"
 #include "cellarium-engine/calc/RangeCollect.h"
 
 namespace {
@@ -302,26 +302,43 @@ BrmResult EvalFunction(xls_recalc_env* env, const xls_packed_expr_t* packed, uin
   return rc;
 }
 
+// Stands in env's suggested format while a name is computed, to tell whether its computation set it.
+unsigned short kFormatUntouched[1] = {0};
+
 BrmResult EvalNamed(xls_recalc_env* env, const xls_packed_expr_t* name_expr, xls_value_t* result, uint32_t flags) {
   if (env->names == nullptr) {
-    xls_name_path path;
-    env->names = &path;
+    xls_name_values values;
+    env->names = &values;
     const BrmResult rc = EvalNamed(env, name_expr, result, flags);
     env->names = nullptr;
     return rc;
   }
+  BrmResult rc = NO_ERROR;
+  if (env->names->Recall(name_expr, flags, result, &env->suggested_format, &rc)) {
+    return rc;
+  }
   // A name that refers to itself, directly or through other names, ends here as #NAME?.
-  if (name_expr == nullptr || env->name_depth >= kExprEvalMaxNameDepth || !env->names->Enter(name_expr)) {
+  xls_name_walk* path = env->names->path();
+  if (name_expr == nullptr || env->name_depth >= kExprEvalMaxNameDepth || !path->Enter(name_expr)) {
     SetError(result, BIFF_ERR_NAME);
     return NO_ERROR;
   }
-  DepthGuard names(&env->name_depth);
-  const BrmResult rc = EvalRoot(env, name_expr, result, flags);
-  env->names->Leave();
-  if (rc == NO_ERROR) {
-    ZeroIfEmpty(result, flags);
+  unsigned short* const format = env->suggested_format;
+  env->suggested_format = kFormatUntouched;
+  {
+    DepthGuard names(&env->name_depth);
+    rc = EvalRoot(env, name_expr, result, flags);
   }
-  return rc;
+  path->Leave(name_expr, true);
+  const bool suggests = env->suggested_format != kFormatUntouched;
+  if (!suggests) {
+    env->suggested_format = format;
+  }
+  if (rc != NO_ERROR) {
+    return rc;
+  }
+  ZeroIfEmpty(result, flags);
+  return env->names->Keep(name_expr, flags, *result, suggests, env->suggested_format);
 }
 
 BrmResult EvalConstant(const xls_expr_t& node, xls_value_t* result, uint32_t flags) {

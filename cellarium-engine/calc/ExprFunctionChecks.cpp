@@ -3,7 +3,7 @@
 
 #include "cellarium-engine/calc/ExprTree.h"
 #include "cellarium-engine/calc/FunctionTable.h"
-#include "cellarium-engine/calc/NamePath.h"
+#include "cellarium-engine/calc/NameWalk.h"
 
 namespace {
 
@@ -14,16 +14,30 @@ constexpr int kMaxNesting = 32;
 // Marks of this many nodes live on the stack.
 constexpr uint32_t kLocalMarks = 64;
 
-bool ContainsUnsupported(const xls_packed_expr_t* packed, const xls_expr_t* node, int depth);
+bool ContainsUnsupported(const xls_packed_expr_t* packed, const xls_expr_t* node, int depth, xls_name_walk* names);
 
-bool NestedContainsUnsupported(const xls_packed_expr_t* inner, int depth) {
+bool NestedContainsUnsupported(const xls_packed_expr_t* inner, int depth, xls_name_walk* names) {
   if (inner == nullptr || !xls_is_parsed_expr(inner)) {
     return false;
   }
   if (depth >= kMaxNesting) {
     return true;
   }
-  return ContainsUnsupported(inner, expr_root_expr(inner), depth + 1);
+  return ContainsUnsupported(inner, expr_root_expr(inner), depth + 1, names);
+}
+
+// A name is looked into once: a name already found free of unsupported calls stays so. A name met
+// again inside itself counts as unsupported, as a chain too deep does.
+bool NameContainsUnsupported(const xls_packed_expr_t* named, int depth, xls_name_walk* names) {
+  if (named == nullptr || names->Finished(named)) {
+    return false;
+  }
+  if (!names->Enter(named)) {
+    return true;
+  }
+  const bool found = NestedContainsUnsupported(named, depth, names);
+  names->Leave(named, false);
+  return found;
 }
 
 bool CallsUnsupported(const xls_expr_t& node) {
@@ -55,16 +69,16 @@ void MarkOperands(const xls_packed_expr_t* packed, uint32_t at, bool* reached) {
   }
 }
 
-bool NodeUnsupported(const xls_expr_t& node, int depth) {
+bool NodeUnsupported(const xls_expr_t& node, int depth, xls_name_walk* names) {
   switch (node.op) {
     case EXPR_OP_FUNC:
       return CallsUnsupported(node);
     case EXPR_OP_ARRAY:
-      return NestedContainsUnsupported(expr_array(&node), depth);
+      return NestedContainsUnsupported(expr_array(&node), depth, names);
     case EXPR_OP_EXTERN_NAME:
-      return NestedContainsUnsupported(expr_name_x_expr(&node), depth);
+      return NameContainsUnsupported(expr_name_x_expr(&node), depth, names);
     case EXPR_OP_SHARED:
-      return NestedContainsUnsupported(expr_shared_expr(&node), depth);
+      return NestedContainsUnsupported(expr_shared_expr(&node), depth, names);
     default:
       return false;
   }
@@ -72,12 +86,12 @@ bool NodeUnsupported(const xls_expr_t& node, int depth) {
 
 // Walks the subtree from the top down over the post-order block instead of recursing, so that a
 // deep formula cannot exhaust the stack.
-bool ContainsUnsupported(const xls_packed_expr_t* packed, const xls_expr_t* node, int depth) {
+bool ContainsUnsupported(const xls_packed_expr_t* packed, const xls_expr_t* node, int depth, xls_name_walk* names) {
   if (packed == nullptr || node == nullptr || !xls_is_parsed_expr(packed) || packed->nodes == nullptr) {
     return false;
   }
   if (node < packed->nodes || node >= packed->nodes + packed->count) {
-    return NodeUnsupported(*node, depth);
+    return NodeUnsupported(*node, depth, names);
   }
   const uint32_t top = static_cast<uint32_t>(node - packed->nodes);
   // Most formulas are small: their marks fit on the stack, and only large ones take a heap block.
@@ -92,7 +106,7 @@ bool ContainsUnsupported(const xls_packed_expr_t* packed, const xls_expr_t* node
     if (!reached[i]) {
       continue;
     }
-    found = NodeUnsupported(packed->nodes[i], depth);
+    found = NodeUnsupported(packed->nodes[i], depth, names);
     MarkOperands(packed, i, reached);
   }
   if (reached != local) {
@@ -158,10 +172,11 @@ bool UncomputableAfterEdit(const xls_packed_expr_t* formula) {
   return CallsUncomputable(formula) || HasOtherWorkbookReference(formula);
 }
 
-// Whether test holds for the formula or for a name, shared formula or array it uses. A name is
-// followed once along a path: names naming each other in a loop end there.
+// Whether test holds for the formula or for a name, shared formula or array it uses. Each name is
+// followed once: the test gives the same answer every time it is met, and names naming each other
+// in a loop end there.
 bool Reaches(const xls_packed_expr_t* formula, int depth, bool (*test)(const xls_packed_expr_t*),
-             xls_name_path* names) {
+             xls_name_walk* names) {
   if (formula == nullptr || !xls_is_parsed_expr(formula) || formula->nodes == nullptr) {
     return false;
   }
@@ -186,7 +201,7 @@ bool Reaches(const xls_packed_expr_t* formula, int depth, bool (*test)(const xls
     }
     const bool found = Reaches(nested, depth + 1, test, names);
     if (node.op == EXPR_OP_NAME) {
-      names->Leave();
+      names->Leave(nested, false);
     }
     if (found) {
       return true;
@@ -196,7 +211,7 @@ bool Reaches(const xls_packed_expr_t* formula, int depth, bool (*test)(const xls
 }
 
 bool Reaches(const xls_packed_expr_t* formula, bool (*test)(const xls_packed_expr_t*)) {
-  xls_name_path names;
+  xls_name_walk names;
   return Reaches(formula, 0, test, &names);
 }
 
@@ -215,7 +230,8 @@ bool xls_expr_keeps_result_after_edit(const xls_packed_expr_t* formula) {
 }
 
 bool xls_expr_contains_unsupported_function(const xls_packed_expr_t* packed, const xls_expr_t* node) {
-  return ContainsUnsupported(packed, node, 0);
+  xls_name_walk names;
+  return ContainsUnsupported(packed, node, 0, &names);
 }
 
 uint8_t expr_func_ignore_for_circular(const xls_expr_t* node) {

@@ -41,7 +41,7 @@ typedef const unsigned short* (*xls_recalc_date_format_t)(void* context, xls_she
                                                           int32_t column, uint32_t builtin,
                                                           const xls_locale* locale);
 
-class xls_name_path;
+class xls_name_values;
 
 struct xls_recalc_env {
   void* pool_services;             // memory and stream services of the workbook's pool, for the handlers
@@ -64,8 +64,9 @@ struct xls_recalc_env {
   // bound instead of exhausting the stack.
   uint32_t depth;
   uint32_t name_depth;
-  // The names being evaluated, outermost first; set while the first of them is.
-  xls_name_path* names;
+  // The names being evaluated and the values of those already computed; set while the first of
+  // them is.
+  xls_name_values* names;
 };
 
 // Reads the basic value of one cell (see xls_recalc_read_basic_t), through read_basic when the store

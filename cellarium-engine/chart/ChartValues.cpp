@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "cellarium-engine/calc/ExprEval.h"
-#include "cellarium-engine/calc/NamePath.h"
+#include "cellarium-engine/calc/NameWalk.h"
 #include "cellarium-engine/calc/ParserWorkbookModel.h"
 #include "cellarium-engine/calc/TextReference.h"
 #include "cellarium-engine/cells/CellAccess.h"
@@ -17,7 +17,7 @@ namespace {
 
 bool Deleted(const xls_sheet_t* sheet) { return sheet == XLS_SHEET_DELETED; }
 
-bool Valid(const xls_packed_expr_t* formula, const xls_expr_t* node, uint32_t depth, xls_name_path* names) {
+bool Valid(const xls_packed_expr_t* formula, const xls_expr_t* node, uint32_t depth, xls_name_walk* names) {
   if (formula == nullptr || node == nullptr || depth > kExprEvalMaxNameDepth) return false;
   const uint32_t op = expr_op(node);
   if (expr_is_binary_op(op)) {
@@ -47,10 +47,12 @@ bool Valid(const xls_packed_expr_t* formula, const xls_expr_t* node, uint32_t de
       if (named == nullptr || named->expr.count == 0 || (named->expr.flags & EXPR_PACKED_UNPARSED_TEXT) != 0) {
         return false;
       }
-      // A name met again inside itself names itself: as invalid as evaluation finds it.
+      // A name found valid once is valid wherever it is used; a name met again inside itself names
+      // itself: as invalid as evaluation finds it.
+      if (names->Finished(&named->expr)) return true;
       if (!names->Enter(&named->expr)) return false;
       const bool valid = Valid(&named->expr, expr_root_expr(&named->expr), depth + 1, names);
-      names->Leave();
+      names->Leave(&named->expr, false);
       return valid;
     }
     default: return true;
@@ -141,41 +143,68 @@ BrmResult AddRange(xls_file* file, xls_sheet_t* sheet, cel_chart_t* chart, const
   return NO_ERROR;
 }
 
+// While one value is added: a block that values reach one at a time, as many times as names are
+// used, grows by as many values as it holds (up to what the role caches), not ten at a time.
+struct Doubling : GrowthStep {
+  Doubling(cel_chart_series_t* series, uint16_t role)
+      : GrowthStep(role == CHART_ROLE_LABEL ? nullptr : find_data_from_role(series, role)) {
+    if (data == nullptr) return;
+    const uint32_t room = kChartMaxCachedValues - std::min(kChartMaxCachedValues, data->values.count);
+    data->values.step = std::max(saved, std::min(data->values.count, room));
+  }
+};
+
+// The state of one walk over a role's formula: the names met, and how many more values and cell
+// references it may still look at. Names used many times (N1 = N2+N2, N2 = N3+N3, ...) are walked
+// as often as they are used, as each use adds its values again, but never beyond what a role can
+// cache; a name whose walk looked at no value adds nothing and is not walked again.
+struct WalkState {
+  xls_name_walk names;
+  uint32_t leaves = kChartMaxCachedValues;
+};
+
 BrmResult Walk(cel_chart_t* chart, xls_sheet_t* sheet, const xls_packed_expr_t* formula, const xls_expr_t* node,
-               cel_chart_series_t* series, uint16_t role, uint32_t depth, xls_name_path* names) {
-  if (formula == nullptr || node == nullptr || depth > kExprEvalMaxNameDepth) return NO_ERROR;
+               cel_chart_series_t* series, uint16_t role, uint32_t depth, WalkState* state) {
+  if (formula == nullptr || node == nullptr || depth > kExprEvalMaxNameDepth || state->leaves == 0) return NO_ERROR;
   const uint32_t op = expr_op(node);
   if (expr_is_binary_op(op)) {
-    BrmResult rc = Walk(chart, sheet, formula, expr_binary_left(formula, node), series, role, depth, names);
+    BrmResult rc = Walk(chart, sheet, formula, expr_binary_left(formula, node), series, role, depth, state);
     if (rc != NO_ERROR) return rc;
-    return Walk(chart, sheet, formula, expr_binary_right(formula, node), series, role, depth, names);
+    return Walk(chart, sheet, formula, expr_binary_right(formula, node), series, role, depth, state);
   }
-  if (expr_is_unary_op(op)) return Walk(chart, sheet, formula, expr_unary(formula, node), series, role, depth, names);
+  if (expr_is_unary_op(op)) return Walk(chart, sheet, formula, expr_unary(formula, node), series, role, depth, state);
   switch (op) {
     case EXPR_OP_FUNC:
       for (int32_t i = 0; i < expr_func_param_count(node); ++i) {
-        BrmResult rc = Walk(chart, sheet, formula, expr_func_param(formula, node, i), series, role, depth, names);
+        BrmResult rc = Walk(chart, sheet, formula, expr_func_param(formula, node, i), series, role, depth, state);
         if (rc != NO_ERROR) return rc;
       }
       return NO_ERROR;
     case EXPR_OP_ARRAY:
       return Walk(chart, sheet, &node->array->expr, expr_root_expr(&node->array->expr), series, role, depth + 1,
-                  names);
+                  state);
     case EXPR_OP_NAME:
     case EXPR_OP_EXTERN_NAME: {
       const xls_expr_named_t* named = op == EXPR_OP_NAME ? node->name.named : node->extern_name.named;
       if (named == nullptr || (named->expr.flags & EXPR_PACKED_UNPARSED_TEXT) != 0) return NO_ERROR;
-      if (!names->Enter(&named->expr)) return NO_ERROR;
+      if (!state->names.Enter(&named->expr)) return NO_ERROR;
+      const uint32_t leaves = state->leaves;
       const BrmResult rc =
-          Walk(chart, sheet, &named->expr, expr_root_expr(&named->expr), series, role, depth + 1, names);
-      names->Leave();
+          Walk(chart, sheet, &named->expr, expr_root_expr(&named->expr), series, role, depth + 1, state);
+      state->names.Leave(&named->expr, state->leaves != leaves);
       return rc;
     }
-    case EXPR_OP_CONSTANT:
+    case EXPR_OP_CONSTANT: {
+      --state->leaves;
+      const Doubling growth(series, role);
       return add_value_to_chart(xls_wb_from_sheet(sheet), sheet, chart, &node->constant, series, role);
-    case EXPR_OP_CELLREF:
+    }
+    case EXPR_OP_CELLREF: {
       if (Deleted(node->cellref.sheet)) return generalErrUnknownError;
+      --state->leaves;
+      const Doubling growth(series, role);
       return add_cell_ref_to_chart(xls_wb_from_sheet(sheet), sheet, chart, &node->cellref, series, role);
+    }
     default: return NO_ERROR;
   }
 }
@@ -217,7 +246,7 @@ bool NeedsQuotes(const uint16_t* name) {
 }  // namespace
 
 bool valid_ai_expression(const xls_packed_expr_t* formula, const xls_expr_t* node) {
-  xls_name_path names;
+  xls_name_walk names;
   return Valid(formula, node, 0, &names);
 }
 
@@ -251,8 +280,8 @@ BrmResult add_cell_ref_to_chart(xls_file* file, xls_sheet_t* sheet, cel_chart_t*
 BrmResult xls_read_series_expr(cel_chart_t* chart, xls_sheet_t* sheet, const xls_packed_expr_t* formula,
                                const xls_expr_t* node, cel_chart_series_t* series, uint16_t role) {
   if (chart == nullptr || sheet == nullptr || series == nullptr) return generalErrNULLPointer;
-  xls_name_path names;
-  return Walk(chart, sheet, formula, node, series, role, 0, &names);
+  WalkState state;
+  return Walk(chart, sheet, formula, node, series, role, 0, &state);
 }
 
 BrmResult cel_chart_update_values(xls_sheet_t* sheet, cel_chart_t* chart) {

@@ -184,9 +184,13 @@ void xls_func_sumif(xls_value_t* result, xls_recalc_env* env, xls_value_t* args,
     }
   } else {
     xls_range_span span{};
+    bool corner_stored = false;
     rc = xls_range_span_of(env, args[0].range, &span, result);
     if (rc == NO_ERROR) {
       rc = xls_range_each_cell(env, args[0].range, result, [&](const xls_range_cell& cell) {
+        const bool corner =
+            cell.row == span.rect.first_row && cell.column == span.rect.first_column && cell.sheet == span.first_sheet;
+        corner_stored = corner_stored || corner;
         if (!criterion.predicate(cell.value, &criterion.operand)) {
           return NO_ERROR;
         }
@@ -202,16 +206,22 @@ void xls_func_sumif(xls_value_t* result, xls_recalc_env* env, xls_value_t* args,
           return TakeFromSumRange(result, env, span, sum_span, cell, sheet_index, &sum);
         }
         // A single sum value: only the range's top-left cell is tested.
-        if (cell.row == span.rect.first_row && cell.column == span.rect.first_column && cell.sheet == span.first_sheet) {
+        if (corner) {
           const xls_basic_value_t* single = functions::ScalarOf(*sum_arg);
           return single == nullptr ? NO_ERROR : Take(result, *single, &sum);
         }
         return NO_ERROR;
       });
     }
-    if (rc == NO_ERROR && sum_arg != nullptr && functions::IsRange(*sum_arg) &&
-        xls_criteria_selects_empty(criterion.predicate, &criterion.operand)) {
+    const bool selects_empty = xls_criteria_selects_empty(criterion.predicate, &criterion.operand);
+    if (rc == NO_ERROR && sum_arg != nullptr && functions::IsRange(*sum_arg) && selects_empty) {
       rc = TakeForMissingCells(result, env, span, sum_span, &sum);
+    }
+    // A criterion that selects empty cells selects a top-left position holding no cell too, as it
+    // does for a sum range.
+    if (rc == NO_ERROR && sum_arg != nullptr && !functions::IsRange(*sum_arg) && selects_empty && !corner_stored) {
+      const xls_basic_value_t* single = functions::ScalarOf(*sum_arg);
+      rc = single == nullptr ? NO_ERROR : Take(result, *single, &sum);
     }
   }
   if (rc != NO_ERROR) {

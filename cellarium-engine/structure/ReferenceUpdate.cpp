@@ -3,7 +3,7 @@
 // (column), and a relative part is the distance from the formula's cell, which moves too when the
 // formula sits on the edited sheet. Targets pushed off the sheet or deleted become #REF!.
 #include "cellarium-engine/calc/ExprTree.h"
-#include "cellarium-engine/calc/NamePath.h"
+#include "cellarium-engine/calc/NameWalk.h"
 #include "cellarium-engine/structure/StructureEdit.h"
 
 namespace {
@@ -224,7 +224,7 @@ BrmResult UpdateNodes(const xls_structure_edit& e, xls_packed_expr_t* formula) {
 }
 
 bool RefersTo(const xls_structure_edit& e, const xls_packed_expr_t* formula, xls_sheet_t* formula_sheet,
-              xls_name_path* names) {
+              xls_name_walk* names) {
   if (formula == nullptr || !xls_is_parsed_expr(formula) || formula->nodes == nullptr) return false;
   for (uint32_t i = 0; i < formula->count; ++i) {
     const xls_expr_t& node = formula->nodes[i];
@@ -255,11 +255,12 @@ bool RefersTo(const xls_structure_edit& e, const xls_packed_expr_t* formula, xls
         break;
       case EXPR_OP_NAME:
       case EXPR_OP_EXTERN_NAME: {
-        // Names may name each other in a loop: each is followed once along a path.
+        // A name refers to the same sheets wherever it is used: each is followed once, which also
+        // ends names naming each other in a loop.
         const xls_expr_named_t* named = node.op == EXPR_OP_NAME ? node.name.named : node.extern_name.named;
         if (named == nullptr || !names->Enter(&named->expr)) break;
         const bool found = RefersTo(e, &named->expr, named->sheet, names);
-        names->Leave();
+        names->Leave(&named->expr, false);
         if (found) return true;
         break;
       }
@@ -285,7 +286,7 @@ BrmResult xls_expr_update_references(const xls_structure_edit* edit, xls_packed_
 bool xls_expr_refers_to_sheet(const xls_structure_edit* edit, const xls_packed_expr_t* formula,
                               xls_sheet_t* formula_sheet) {
   if (edit == nullptr || edit->sheet == nullptr) return false;
-  xls_name_path names;
+  xls_name_walk names;
   return RefersTo(*edit, formula, formula_sheet, &names);
 }
 

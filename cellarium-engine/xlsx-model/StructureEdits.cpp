@@ -238,12 +238,18 @@ BrmResult Comments(const insert_delete_info_t& e, cel_sheet_cache_t* sheet) {
   return NO_ERROR;
 }
 
+bool OneCell(const cell_rect_t& r) { return r.first_row == r.last_row && r.first_column == r.last_column; }
+
+// A range a deletion shrinks to one cell merges nothing; other programs drop such a range when they
+// read the file, so it goes with the edit. A range that held one cell before is left as it was.
 BrmResult Merged(const insert_delete_info_t& e, cel_sheet_cache_t* sheet) {
   for (uint32_t k = sheet->merged.count; k-- > 0;) {
     bool changed = false, removed = false;
-    const BrmResult rc = insert_delete_update_range(&e, cel_at<cell_rect_t>(&sheet->merged, k), &changed, &removed);
+    cell_rect_t* range = cel_at<cell_rect_t>(&sheet->merged, k);
+    const bool one_cell = OneCell(*range);
+    const BrmResult rc = insert_delete_update_range(&e, range, &changed, &removed);
     if (rc != NO_ERROR) return rc;
-    if (removed) xls_array_remove(&sheet->merged, k);
+    if (removed || (!one_cell && OneCell(*range))) xls_array_remove(&sheet->merged, k);
   }
   return NO_ERROR;
 }

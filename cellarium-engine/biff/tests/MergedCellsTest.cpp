@@ -55,18 +55,23 @@ struct Shifts {
   }
 };
 
-TEST(MergedCells, RowDeletionsMoveShrinkAndRemoveRanges) {
+TEST(MergedCells, DeletionsMoveShrinkAndRemoveRanges) {
   struct Case {
     std::vector<Range> ranges;
     uint32_t first;
     int32_t count;
     const char* expected;
+    bool columns = false;
   };
   const Case cases[] = {
       {{{3, 6, 0, 1}, {5, 9, 0, 1}, {7, 12, 0, 1}, {10, 11, 0, 1}}, 5, -5, "3-4:0-1 5-7:0-1 5-6:0-1"},
-      {{{7, 10, 2, 2}, {5, 10, 2, 3}, {7, 9, 0, 0}, {6, 8, 1, 1}}, 5, -5, "5-5:2-2 5-5:2-3"},
-      {{{1, 2, 0, 0}, {4, 6, 0, 0}}, 5, -5, "1-2:0-0 4-4:0-0"},  // ends before: untouched; straddles: shrinks
+      // Shrunk to one cell: removed; to one row of two columns: kept.
+      {{{7, 10, 2, 2}, {5, 10, 2, 3}, {7, 9, 0, 0}, {6, 8, 1, 1}}, 5, -5, "5-5:2-3"},
+      {{{1, 2, 0, 0}, {4, 6, 0, 0}}, 5, -5, "1-2:0-0"},  // ends before: untouched; straddles: one cell left
+      {{{1, 2, 0, 0}, {4, 6, 0, 1}}, 5, -5, "1-2:0-0 4-4:0-1"},  // straddles: shrinks
       {{{1, 2, 0, 0}, {4, 6, 0, 0}}, 4, 3, "1-2:0-0 7-9:0-0"},
+      {{{4, 4, 1, 1}, {8, 8, 2, 2}}, 5, -2, "4-4:1-1 6-6:2-2"},  // one cell already: kept, moved
+      {{{2, 2, 3, 5}, {2, 3, 3, 5}}, 4, -2, "2-3:3-3", true},  // columns: one cell goes, one column stays
   };
   for (const Case& c : cases) {
     Bytes body;
@@ -78,8 +83,9 @@ TEST(MergedCells, RowDeletionsMoveShrinkAndRemoveRanges) {
     xls_pool pool = TestPool();
     std::vector<uint8_t> buffer(kBiffRecordBufferSize);
     Shifts shifts;
-    ASSERT_EQ(NO_ERROR, xls_MERGEDCELLS_insdel_colrow(&pool, &s.io, buffer.data(), 0, c.first, c.count, kMergedRows,
-                                                      Shifts::Callback, &shifts));
+    ASSERT_EQ(NO_ERROR, xls_MERGEDCELLS_insdel_colrow(&pool, &s.io, buffer.data(), 0, c.first, c.count,
+                                                      c.columns ? kMergedColumns : kMergedRows, Shifts::Callback,
+                                                      &shifts));
     EXPECT_EQ(Read(&s), c.expected);
   }
 }

@@ -64,6 +64,7 @@ class SheetStore {
       ++static_cast<Cell*>(cell->handle)->evaluations;
     };
     t.find = [](void* c, xls_sheet_t* s, int32_t row, int32_t column, int* found) {
+      ++Self(c)->finds;
       return Self(c)->Find(s, row, column, found);
     };
     t.each_position_in_rect = [](void* c, xls_sheet_t* s, const cell_rect_t* rect,
@@ -197,6 +198,7 @@ class SheetStore {
   }
   std::vector<std::string> unsupported;
   int reads = 0;
+  int finds = 0;
 
  private:
   struct SheetCells {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cellarium-engine/calc/FormulaInputText.h"
+#include "cellarium-engine/calc/tests/EvalTestStore.h"
 #include "cellarium-engine/chart/ChartDescription.h"
 #include "cellarium-engine/chart/ChartStyle.h"
 #include "cellarium-engine/chart/ChartValues.h"
@@ -303,6 +304,40 @@ TEST_F(ChartBook, AWholeColumnSeriesCachesAtMostTheCap) {
   const cel_chart_data_t* data = find_data_from_role(cel_chart_series_at(chart, 0), CHART_ROLE_Y);
   ASSERT_NE(data, nullptr);
   EXPECT_EQ(data->values.count, kChartMaxCachedValues);
+}
+
+// Thirty names each using the next twice, the last reading F1: each use adds F1's value again, as
+// far as the role caches values, and the walk ends there instead of after 2^29 uses.
+TEST_F(ChartBook, ASeriesThroughNamesUsedManyTimesEndsAtTheCap) {
+  ASSERT_EQ(book_.WriteNumber(0, 5, 0, 1), NO_ERROR);
+  Describe(CHART_TYPE_LINE, Range(sheet_, 0, 5, 3, 5), CHART_SERIES_IN_COLUMNS);
+  cel_chart_t* chart = Build(nullptr);
+  ASSERT_NE(chart, nullptr);
+  cel_chart_series_t* series = cel_chart_series_at(chart, 0);
+  constexpr int kLevels = 30;
+  xls_expr_named_t names[kLevels] = {};
+  for (int k = kLevels - 1; k >= 0; --k) {
+    eval_test::TreeBuilder tree;
+    if (k == kLevels - 1) {
+      tree.Ref(0, 5);
+    } else {
+      tree.Binary(EXPR_OP_ADD, tree.Name(&names[k + 1]), tree.Name(&names[k + 1]));
+    }
+    tree.Pack(&names[k].expr);
+  }
+  expr_free(&series->y_formula, 1);
+  eval_test::TreeBuilder tree;
+  tree.Name(&names[0]);
+  tree.Pack(&series->y_formula);
+  EXPECT_TRUE(valid_ai_expression(&series->y_formula, expr_root_expr(&series->y_formula)));
+  ASSERT_EQ(cel_chart_update_values(sheet_, chart), NO_ERROR);
+  const std::vector<std::string> values = Values(series, CHART_ROLE_Y);
+  EXPECT_EQ(values.size(), kChartMaxCachedValues);
+  EXPECT_EQ(values.front(), "1");
+  EXPECT_EQ(values.back(), "1");
+  expr_free(&series->y_formula, 1);
+  series->y_formula = xls_packed_expr_t{};
+  for (xls_expr_named_t& named : names) expr_free(&named.expr, 1);
 }
 
 TEST_F(ChartBook, TitlesFromRowsAndColumns) {

@@ -1,9 +1,12 @@
 // Saving the opening benchmark's workbook (60,000 rows of 20 columns made by LibreOffice) after one
 // cell was edited: the cells go back into their row blocks, the globals and string table are
 // written anew and the rest of the stream is copied, into a compound file in memory. And inserting
-// a row at its top, or a column at its left.
+// a row at its top, or a column at its left. The save is measured beside LibreOffice saving the
+// same workbook after the same edit in the same run (save/bench/lo_save_peer.py).
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -26,6 +29,28 @@ std::string Workbook() {
   const char* given = std::getenv("OFFICINA_BENCH_XLS");
   if (given != nullptr) return given;
   return officina::bench::MadeFile("bench-open-" + std::to_string(kRows) + "x20.xls", "cellarium-engine/open/bench/make_bench_workbook.py", {std::to_string(kRows)});
+}
+
+constexpr int kIterations = 3;
+constexpr int kEditedColumn = 3;
+
+// LibreOffice writing a number into the same cell and saving the workbook as .xls: the mean time on
+// the clock and in the office's processes per save; zero when LibreOffice is missing.
+officina::bench::PeerRun LibreOfficeSave(const std::string& path) {
+  officina::bench::PeerRun run;
+  const std::string script = officina::test::SourceDir() + "/cellarium-engine/save/bench/lo_save_peer.py";
+  std::string out;
+  if (officina::test::RunPython(script, {path, std::to_string(kRows / 2), std::to_string(kEditedColumn),
+                                         std::to_string(kIterations)},
+                                &out) != 0) {
+    return run;
+  }
+  // The figures are the last line; the office may say other things before it.
+  const size_t end = out.find_last_not_of("\n");
+  const size_t start = end == std::string::npos ? std::string::npos : out.rfind('\n', end);
+  const std::string last = out.substr(start == std::string::npos ? 0 : start + 1);
+  if (std::sscanf(last.c_str(), "%lf %lf", &run.seconds, &run.cpu_seconds) != 2) run = officina::bench::PeerRun{};
+  return run;
 }
 
 // The benchmark workbook opened from memory; wb is null (and the state skipped) when it cannot be.
@@ -52,6 +77,7 @@ void BM_SaveAfterOneEdit(benchmark::State& state) {
   if (wb == nullptr) return;
   double value = 1;
   size_t bytes = 0;
+  double seconds = 0, cpu_seconds = 0;
   for (auto _ : state) {
     state.PauseTiming();
     xls_write_cell_info info{};
@@ -60,12 +86,16 @@ void BM_SaveAfterOneEdit(benchmark::State& state) {
     BrmResult rc = NO_ERROR;
     {
       current_wb_scope scope(wb);
-      rc = xls_write_cell(wb->sheets[0], 3, kRows / 2, &info, nullptr);
+      rc = xls_write_cell(wb->sheets[0], kEditedColumn, kRows / 2, &info, nullptr);
     }
     officina::test::MemStream target;
     brm_io io = target.Io(true);
     state.ResumeTiming();
+    const auto start = std::chrono::steady_clock::now();
+    const double cpu_start = officina::bench::ProcessCpuSeconds();
     if (rc == NO_ERROR) rc = xls_save_as(wb, &io, false);
+    cpu_seconds += officina::bench::ProcessCpuSeconds() - cpu_start;
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (rc != NO_ERROR) {
       state.SkipWithError("the save failed");
       break;
@@ -73,6 +103,8 @@ void BM_SaveAfterOneEdit(benchmark::State& state) {
     bytes = target.bytes.size();
   }
   state.counters["file_MB"] = static_cast<double>(bytes) / (1 << 20);
+  const officina::bench::PeerRun office = LibreOfficeSave(Workbook());
+  if (office.seconds > 0) officina::bench::ReportBesidePeer(state, "libreoffice", seconds, cpu_seconds, office);
 }
 
 // One row or one column inserted at the top or left of the large sheet: every cell, ROW record and
@@ -92,7 +124,7 @@ void BM_InsertAtTheStart(benchmark::State& state, bool rows) {
   }
 }
 
-BENCHMARK(BM_SaveAfterOneEdit)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SaveAfterOneEdit)->Unit(benchmark::kMillisecond)->Iterations(kIterations);
 BENCHMARK_CAPTURE(BM_InsertAtTheStart, row, true)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_CAPTURE(BM_InsertAtTheStart, column, false)->Unit(benchmark::kMillisecond)->Iterations(3);
 

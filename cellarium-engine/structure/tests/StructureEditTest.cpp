@@ -661,6 +661,8 @@ TEST(StructureEdit, NamesFollowRowAndColumnEditsInAWorkbookAnotherProgramWrote) 
       {0, "insert-rows", 0, 1, false, "Data!$A$3", "Data!$A$4:$A$9", "Data!$A$6", "Data!$B$2:$F$2", "Other!$A$1:$B$2"},
       {0, "delete-rows", 3, 2, true, "Data!$A$2", "Data!$A$3:$A$6", "#REF!", "Data!$B$1:$F$1", "Other!$A$1:$B$2"},
       {0, "delete-rows", 0, 3, true, "#REF!", "Data!$A$1:$A$5", "Data!$A$2", "#REF!", "Other!$A$1:$B$2"},
+      // G5:G8 shrinks to G5, which merges nothing and goes.
+      {0, "delete-rows", 5, 3, true, "Data!$A$2", "Data!$A$3:$A$5", "Data!$A$5", "Data!$B$1:$F$1", "Other!$A$1:$B$2"},
       {0, "insert-columns", 1, 2, false, "Data!$A$2", "Data!$A$3:$A$8", "Data!$A$5", "Data!$D$1:$H$1",
        "Other!$A$1:$B$2"},
       {0, "delete-columns", 2, 2, true, "Data!$A$2", "Data!$A$3:$A$8", "Data!$A$5", "Data!$B$1:$D$1",

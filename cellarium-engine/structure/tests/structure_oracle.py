@@ -191,9 +191,12 @@ class Edit:
         return (to, key[1]) if self.rows else (key[0], to)
 
     def merged_range(self, r):
-        """Merged ranges move, shrink or go as MERGEDCELLS records do."""
+        """Merged ranges move, shrink or go as MERGEDCELLS records do; a range a deletion shrinks to
+        one cell goes."""
         first_row, last_row, first_col, last_col = r
         f, l = (first_row, last_row) if self.rows else (first_col, last_col)
+        other_first, other_last = (first_col, last_col) if self.rows else (first_row, last_row)
+        span = l - f
         a, n = self.first, self.count if self.insert else -self.count
         if l < a:
             return r
@@ -209,6 +212,8 @@ class Edit:
                 f, l = a, l + n
             else:
                 l = max(l + n, a - 1)
+            if f == l < f + span and other_first == other_last:
+                return None
         return (f, l, first_col, last_col) if self.rows else (first_row, last_row, f, l)
 
 

@@ -412,6 +412,42 @@ TEST(XlxStructureEdit, MergedRangesCommentsAndCellsMove) {
   EXPECT_EQ(book.Text(0, 4, 7), "(empty)");
 }
 
+// A range a deletion shrinks to one cell goes; one row or column of several cells stays, and so
+// does a range that held one cell before.
+TEST(XlxStructureEdit, ADeletionLeavingOneMergedCellRemovesTheRange) {
+  struct Case {
+    const char* what;
+    Op op;
+    uint32_t first, count;
+    const char* ranges;  // rows and columns left, 0-based
+  };
+  const Case cases[] = {
+      {"rows below the first", kDeleteRows, 2, 3, "1-1:2-3 3-3:5-5 5-5:7-8"},
+      {"rows from the first", kDeleteRows, 1, 2, "1-1:2-3 4-4:5-5 6-6:7-8"},
+      {"a column right of the first", kDeleteColumns, 8, 1, "1-3:0-0 1-3:2-3 6-6:5-5"},
+      {"a column from the first", kDeleteColumns, 7, 1, "1-3:0-0 1-3:2-3 6-6:5-5"},
+      {"one column of three rows left", kDeleteColumns, 3, 1, "1-3:0-0 1-3:2-2 6-6:4-4 8-8:6-7"},
+  };
+  const std::string merged = "<mergeCells><mergeCell ref=\"A2:A4\"/><mergeCell ref=\"C2:D4\"/>"
+                             "<mergeCell ref=\"F7\"/><mergeCell ref=\"H9:I9\"/></mergeCells>";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Edited book(Book({""}, merged));
+    ASSERT_EQ(book.rc, NO_ERROR);
+    ASSERT_EQ(Apply(book.Sheet(0), c.op, c.first, c.count), NO_ERROR);
+    xls_simple_array ranges{sizeof(cell_rect_t), 0, 0, 10, nullptr};
+    ASSERT_EQ(xls_get_merged_cells(book.Sheet(0), &ranges), NO_ERROR);
+    std::string text;
+    for (uint32_t k = 0; k < ranges.count; ++k) {
+      const cell_rect_t& r = static_cast<const cell_rect_t*>(ranges.data)[k];
+      text += (k ? " " : "") + std::to_string(r.first_row) + "-" + std::to_string(r.last_row) + ":" +
+              std::to_string(r.first_column) + "-" + std::to_string(r.last_column);
+    }
+    xls_simple_array_free(&ranges);
+    EXPECT_EQ(text, c.ranges);
+  }
+}
+
 TEST(XlxStructureEdit, FrozenRowsFollowInsertionsAndKeepOneOnDeletion) {
   const std::string view =
       "<sheetViews><sheetView><pane ySplit=\"3\" topLeftCell=\"A4\" state=\"frozen\"/></sheetView></sheetViews>";

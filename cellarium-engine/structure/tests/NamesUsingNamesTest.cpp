@@ -1,7 +1,8 @@
-// Names that name each other in a loop, as LibreOffice wrote them in both formats
-// (fixtures/make_name_loop_fixtures.py): Ping and Pong name each other, Tick and Tock each use the
-// other twice and Tock also reads Sheet1!$A$5, Base reads it alone. Opening, computing and every
-// structure edit end, and each name's own reference follows an edit once.
+// Names that use other names, as LibreOffice wrote them in both formats (fixtures/make_name_fixtures.py).
+// name_loops: Ping and Pong name each other, Tick and Tock each use the other twice and Tock also
+// reads Sheet1!$A$5, Base reads it alone. name_diamonds: Level01 to Level29 each use the next twice,
+// Level30 reads Sheet1!$A$5, so following every use would take 2^29 steps. Opening, computing, every
+// structure edit and saving end, and each name's own reference follows an edit once.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -27,9 +28,9 @@ std::string Narrow(const uint16_t* text) {
   return out;
 }
 
-std::string Fixture(cel_format_t format) {
-  return officina::test::SourceDir() + "/cellarium-engine/structure/tests/fixtures/name_loops." +
-         (format == CEL_FORMAT_XLS ? "xls" : "xlsx");
+std::string Fixture(const char* stem, cel_format_t format) {
+  return officina::test::SourceDir() + "/cellarium-engine/structure/tests/fixtures/" + stem +
+         (format == CEL_FORMAT_XLS ? ".xls" : ".xlsx");
 }
 
 struct Opened {
@@ -37,11 +38,17 @@ struct Opened {
   xls_file* wb = nullptr;
   BrmResult rc = NO_ERROR;
 
-  explicit Opened(cel_format_t format) {
-    if (!document.Load(Fixture(format))) {
+  Opened(const char* stem, cel_format_t format) {
+    if (!document.Load(Fixture(stem, format))) {
       rc = generalErrItemNotFound;
       return;
     }
+    rc = xls_open(&document.pool, &wb, 1, nullptr, format, nullptr);
+  }
+  // A workbook saved into memory, opened again.
+  Opened(const std::vector<uint8_t>& bytes, cel_format_t format) {
+    document.file.bytes = bytes;
+    document.pool.document = document.file.Io(false);
     rc = xls_open(&document.pool, &wb, 1, nullptr, format, nullptr);
   }
   ~Opened() { xls_open_release(&wb); }
@@ -116,8 +123,8 @@ TEST(NameLoops, StructureEditsEndAndMoveEachNamesReferenceOnce) {
   for (cel_format_t format : {CEL_FORMAT_XLS, CEL_FORMAT_XLSX}) {
     SCOPED_TRACE(format == CEL_FORMAT_XLS ? "xls" : "xlsx");
     const bool refused = format == CEL_FORMAT_XLSX;
-    Opened book(format);
-    ASSERT_EQ(book.rc, NO_ERROR) << Fixture(format);
+    Opened book("name_loops", format);
+    ASSERT_EQ(book.rc, NO_ERROR) << Fixture("name_loops", format);
     std::string five = "'Sheet1'!$A$5";
     EXPECT_EQ(book.Names(), names(five));
     EXPECT_EQ(book.Cell(1, 0, 0), std::string("=Ping | ") + kLoopName);
@@ -140,6 +147,34 @@ TEST(NameLoops, StructureEditsEndAndMoveEachNamesReferenceOnce) {
     EXPECT_EQ(book.Names(), names(refused ? five : "#REF!"));
     EXPECT_EQ(book.Cell(second, 0, 1), std::string("=Tick | ") + kLoopName);
     EXPECT_EQ(book.Cell(second, 0, 3), std::string("=Tock | ") + kLoopName);
+  }
+}
+
+// The values the diamond's cells compute: Level01 is 5 * 2^29, Level28 is 20.
+const char* const kDiamondCells[] = {"=Level01 | N 2684354560", "=Level28*2 | N 40",
+                                     "=SUM(Level01,Level02) | N 4026531840"};
+
+TEST(NameDiamonds, OpenComputeSurviveARowInsertedAndSave) {
+  for (cel_format_t format : {CEL_FORMAT_XLS, CEL_FORMAT_XLSX}) {
+    SCOPED_TRACE(format == CEL_FORMAT_XLS ? "xls" : "xlsx");
+    const bool refused = format == CEL_FORMAT_XLSX;
+    Opened book("name_diamonds", format);
+    ASSERT_EQ(book.rc, NO_ERROR) << Fixture("name_diamonds", format);
+    std::vector<std::string> names = book.Names();
+    ASSERT_EQ(names.size(), 30u);
+    EXPECT_EQ(names[0], "Level01 =Level02+Level02");
+    EXPECT_EQ(names[29], "Level30 ='Sheet1'!$A$5");
+    for (uint32_t row = 0; row < 3; ++row) EXPECT_EQ(book.Cell(1, 0, row), kDiamondCells[row]);
+    ASSERT_EQ(Apply(book.Sheet(0), kInsertRows, 0, 2), refused ? kPackageRefuses : NO_ERROR);
+    EXPECT_EQ(book.Names()[29], refused ? "Level30 ='Sheet1'!$A$5" : "Level30 ='Sheet1'!$A$7");
+    for (uint32_t row = 0; row < 3; ++row) EXPECT_EQ(book.Cell(1, 0, row), kDiamondCells[row]);
+    officina::test::MemStream target;
+    brm_io io = target.Io(true);
+    ASSERT_EQ(xls_save_as(book.wb, &io, false), NO_ERROR);
+    Opened saved(target.bytes, format);
+    ASSERT_EQ(saved.rc, NO_ERROR);
+    EXPECT_EQ(saved.Names(), book.Names());
+    for (uint32_t row = 0; row < 3; ++row) EXPECT_EQ(saved.Cell(1, 0, row), kDiamondCells[row]);
   }
 }
 
