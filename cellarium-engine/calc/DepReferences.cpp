@@ -73,7 +73,14 @@ BrmResult WalkRefs(const xls_packed_expr_t* packed, xls_sheet_t* base_sheet, cel
         }
         break;
       case EXPR_OP_ARRAY: rc = WalkRefs(expr_array(&node), base_sheet, base, visitor, names, stop); break;
-      case EXPR_OP_SHARED: rc = WalkRefs(expr_shared_expr(&node), base_sheet, base, visitor, names, stop); break;
+      case EXPR_OP_SHARED: {
+        // Every cell of an array formula refers to what its first cell refers to.
+        const xls_shared_expr* shared = node.shared;
+        const bool array = shared != nullptr && (shared->flags & XLS_SHARED_IS_ARRAY) != 0;
+        const cell_t from = array ? cell_t{shared->array_anchor.row, shared->array_anchor.column} : base;
+        rc = WalkRefs(expr_shared_expr(&node), base_sheet, from, visitor, names, stop);
+        break;
+      }
       default: break;
     }
   }

@@ -535,9 +535,6 @@ BrmResult TokenReader::ReadShared() {
   if (shared == nullptr) {
     return kExprErrUnsupportedFormula;
   }
-  if ((shared->flags & XLS_SHARED_IS_ARRAY) != 0) {
-    unsupported_ = true;
-  }
   xls_expr_t* node = nullptr;
   const BrmResult rc = PushNew(EXPR_OP_SHARED, &node);
   if (rc == NO_ERROR) {

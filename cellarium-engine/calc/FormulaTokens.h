@@ -37,7 +37,8 @@ enum xls_write_context_t : uint32_t {
 // relative references are then taken from A1. The scratch builder and the operand stack (16-bit node
 // indices) are the workbook's, kept between reads; the nodes go into blocks when they are given
 // (ExprNodeBlocks.h), so that they live as long as the blocks. unsupported is set to 1 when the formula calls a
-// function without evaluator or refers to an array formula, and to 0 otherwise.
+// function without evaluator, and to 0 otherwise. A cell of an array formula is read as a reference to
+// it: the array keeps the results its writer stored, as the engine computes no array formula.
 // Returns 0; kExprErrUnsupportedFormula; generalErrUnknownError for damaged tokens (bytes missing, an
 // operator without operands, a jump outside the tokens, an array constant larger than its data);
 // generalErrMemoryError. On failure packed is left empty.

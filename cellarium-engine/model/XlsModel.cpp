@@ -34,6 +34,7 @@ void xls_sheet_release(xls_file* wb, xls_sheet_t* sheet) {
     xls_shared_expr* shared = sheet->shared_formulas[i].shared;
     if (shared != nullptr) expr_free(&shared->expr, 1);
     std::free(shared);
+    std::free(sheet->shared_formulas[i].as_read);
   }
   std::free(sheet->shared_formulas);
   std::free(sheet->charts);

@@ -93,12 +93,27 @@ struct xls_defined_name_t {
   xls_expr_named_t named;  // sheet, options, text (owned) and formula
 };
 
+// An ARRAY record's tokens as read (with the extra data of their array constants), followed in the
+// same block by the tokens this engine writes for the formula as read. While the formula still writes
+// so, a save writes the record's own tokens: the engine keeps neither the operand classes an array
+// formula's writer chose nor its short forms (a one-argument SUM as an attribute).
+struct xls_array_tokens {
+  uint32_t read_cce;
+  uint32_t read_total;
+  uint32_t written_cce;
+  uint32_t written_total;
+};
+// The bytes after the header: read_total as read, then written_total as written.
+inline uint8_t* xls_array_token_bytes(xls_array_tokens* tokens) { return reinterpret_cast<uint8_t*>(tokens + 1); }
+
 struct xls_shared_formula_t {
   uint16_t first_row;
   uint16_t last_row;
   uint8_t first_column;
   uint8_t last_column;
+  uint16_t options;  // of an ARRAY record, written back as read
   xls_shared_expr* shared;  // owned
+  xls_array_tokens* as_read;  // owned, one malloc block; of an ARRAY record, null when not kept
 };
 
 struct xls_column_t {

@@ -1,5 +1,6 @@
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "cellarium-engine/biff/BiffString.h"
 #include "cellarium-engine/calc/FormulaTokens.h"
@@ -297,7 +298,7 @@ class SheetReader {
       case BIFF_FORMULA_V3:
       case BIFF_FORMULA_V4: return Formula(row, column, next);
       case BIFF_SHRFMLA:
-      case BIFF_ARRAY: return Shared(opcode, *next - kBiffHeaderSize - BodyLength(), nullptr);
+      case BIFF_ARRAY: return Shared(opcode, *next - kBiffHeaderSize - BodyLength(), nullptr, nullptr);
       default: return NO_ERROR;
     }
   }
@@ -356,8 +357,9 @@ class SheetReader {
     if (!c.ok()) return NO_ERROR;
     // A shared or array formula follows the first cell that uses it: take it in before the cell.
     uint16_t opcode = 0, length = 0;
+    bool damaged = false;
     if (cel_read_header(view_, *next, &opcode, &length) == NO_ERROR && (opcode == BIFF_SHRFMLA || opcode == BIFF_ARRAY)) {
-      BrmResult rc = Shared(opcode, *next, &f);
+      BrmResult rc = Shared(opcode, *next, &f, &damaged);
       if (rc != NO_ERROR) return rc;
       rc = cel_read_record(io_, position_, record_, kBiffWholeBody);
       if (rc != NO_ERROR) return rc;
@@ -378,6 +380,7 @@ class SheetReader {
       return rc;
     }
     if (rc == NO_ERROR) {
+      damaged = damaged || OutsideItsArray(packed, row, column);
       xls_create_expr_value(&value, &packed, &cached);
     } else {
       // A formula the engine cannot represent shows the result its writer stored.
@@ -387,7 +390,8 @@ class SheetReader {
     }
     // A formula the engine cannot represent or compute keeps its records only while the file is
     // saved unchanged: the cell is listed, which keeps the workbook from being edited and saved anew.
-    if (rc != NO_ERROR || unsupported) {
+    // So is a cell whose array formula is damaged, which a save could not write back as one range.
+    if (rc != NO_ERROR || unsupported || damaged) {
       const xls_apos_sheet at{sheet_, {row, static_cast<uint8_t>(column)}};
       BrmResult listed = xls_add_unsupported_cell(wb_, &at);
       if (listed != NO_ERROR) {
@@ -398,9 +402,36 @@ class SheetReader {
     return Put(row, column, f.xf, &value, XLS_CELL_OWN_VALUE);
   }
 
+  // Whether a cell reading an array formula lies outside the array's range: the save writes the
+  // range as one array with its first cell, so a member elsewhere would be written apart from it.
+  bool OutsideItsArray(const xls_packed_expr_t& packed, uint16_t row, uint16_t column) const {
+    if (!xls_is_parsed_expr(&packed) || packed.count != 1 || packed.nodes[0].op != EXPR_OP_SHARED) return false;
+    const xls_shared_expr* shared = packed.nodes[0].shared;
+    if (shared == nullptr || (shared->flags & XLS_SHARED_IS_ARRAY) == 0) return false;
+    for (uint32_t i = 0; i < sheet_->shared_info.count; ++i) {
+      const xls_shared_formula_t& f = sheet_->shared_formulas[i];
+      if (f.shared != shared) continue;
+      return row < f.first_row || row > f.last_row || column < f.first_column || column > f.last_column;
+    }
+    return true;
+  }
+
+  // An ARRAY record is sound when it follows the first cell of its range, its range runs forwards
+  // and no other array already starts there (its cells could then name either).
+  bool SoundArray(const xls_shared_formula_t& entry, const biff_formula& host) const {
+    if (entry.first_row > entry.last_row || entry.first_column > entry.last_column) return false;
+    if (host.row != entry.first_row || host.column != entry.first_column) return false;
+    for (uint32_t i = 0; i < sheet_->shared_info.count; ++i) {
+      const xls_shared_formula_t& f = sheet_->shared_formulas[i];
+      if (f.first_row == entry.first_row && f.first_column == entry.first_column) return false;
+    }
+    return true;
+  }
+
   // SHRFMLA or ARRAY at position; anchor is the formula cell it follows (null when met on its own,
-  // which only happens when its formula was damaged: it is then passed over).
-  BrmResult Shared(uint16_t opcode, uint32_t position, const biff_formula* anchor) {
+  // which only happens when its formula was damaged: it is then passed over). A damaged ARRAY record
+  // is passed over and sets damaged, so that the cell it follows is listed.
+  BrmResult Shared(uint16_t opcode, uint32_t position, const biff_formula* anchor, bool* damaged) {
     if (anchor == nullptr) return NO_ERROR;
     BrmResult rc = cel_read_record(io_, position, wb_->record2, kBiffWholeBody);
     if (rc != NO_ERROR) return rc;
@@ -414,11 +445,15 @@ class SheetReader {
     if (opcode == BIFF_SHRFMLA) {
       c.U16();
     } else {
-      c.U16();
+      entry.options = c.U16();
       c.U32();
     }
     token_length = c.U16();
     if (!c.ok()) return NO_ERROR;
+    if (opcode == BIFF_ARRAY && !SoundArray(entry, *anchor)) {
+      *damaged = true;
+      return NO_ERROR;
+    }
     auto* shared = static_cast<xls_shared_expr*>(std::calloc(1, sizeof(xls_shared_expr)));
     if (shared == nullptr) return generalErrMemoryError;
     shared->flags = opcode == BIFF_ARRAY ? XLS_SHARED_IS_ARRAY : 0;
@@ -431,18 +466,43 @@ class SheetReader {
     base.column = entry.first_column;
     rc = expr_read_formula(&links_, sheet_, c.data() + c.pos(), token_length, static_cast<uint32_t>(c.left()), &base,
                            &wb_->formula_scratch, &wb_->formula_blocks, &shared->expr, &wb_->token_scratch, &unsupported);
+    // The engine never computes an array formula, so a function it cannot compute may stand in one.
+    if (opcode == BIFF_ARRAY) unsupported = 0;
     if (rc != NO_ERROR || unsupported) {
       expr_free(&shared->expr, 1);
       std::free(shared);
       return rc == generalErrMemoryError ? rc : NO_ERROR;
     }
     entry.shared = shared;
-    rc = xls_array_push(&sheet_->shared_info, reinterpret_cast<void**>(&sheet_->shared_formulas), &entry);
+    if (opcode == BIFF_ARRAY) rc = KeepTokens(c.data() + c.pos(), token_length, static_cast<uint32_t>(c.left()), &entry);
+    if (rc == NO_ERROR) {
+      rc = xls_array_push(&sheet_->shared_info, reinterpret_cast<void**>(&sheet_->shared_formulas), &entry);
+    }
     if (rc != NO_ERROR) {
       expr_free(&shared->expr, 1);
       std::free(shared);
+      std::free(entry.as_read);
     }
     return rc;
+  }
+
+  // Keeps an array formula's tokens as read beside those the engine writes for them; a formula the
+  // engine cannot write keeps none (the save then fails as it would have).
+  BrmResult KeepTokens(const uint8_t* tokens, uint32_t cce, uint32_t available, xls_shared_formula_t* entry) {
+    std::vector<uint8_t> written(kBiffMaxBody);
+    uint32_t written_cce = 0, written_total = 0;
+    const xls_apos& anchor = entry->shared->array_anchor;
+    if (expr_write_formula(&links_, written.data(), kBiffMaxBody - 22, &written_cce, &written_total, sheet_, anchor.row,
+                           anchor.column, &entry->shared->expr, XLS_WRITE_ARRAY, 0) != NO_ERROR) {
+      return NO_ERROR;
+    }
+    auto* kept = static_cast<xls_array_tokens*>(std::malloc(sizeof(xls_array_tokens) + available + written_total));
+    if (kept == nullptr) return generalErrMemoryError;
+    *kept = xls_array_tokens{cce, available, written_cce, written_total};
+    std::memcpy(xls_array_token_bytes(kept), tokens, available);
+    std::memcpy(xls_array_token_bytes(kept) + available, written.data(), written_total);
+    entry->as_read = kept;
+    return NO_ERROR;
   }
 
   xls_file* wb_;

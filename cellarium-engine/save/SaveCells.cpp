@@ -325,13 +325,14 @@ class CellWriter {
     BrmResult rc = Tokens(&shared->expr, anchor.row, anchor.column, array ? XLS_WRITE_ARRAY : XLS_WRITE_SHARED, &cce,
                           &total);
     if (rc != NO_ERROR) return rc;
+    const uint8_t* tokens = AsRead(entry->as_read, &cce, &total);
     Header(out, array ? BIFF_ARRAY : BIFF_SHRFMLA, (array ? 14 : 10) + total);
     save_put16(out, entry->first_row);
     save_put16(out, entry->last_row);
     out->push_back(entry->first_column);
     out->push_back(entry->last_column);
     if (array) {
-      save_put16(out, 0);
+      save_put16(out, entry->options);
       save_put32(out, 0);
     } else {
       const uint32_t cells = (uint32_t(entry->last_row) - entry->first_row + 1) *
@@ -340,8 +341,19 @@ class CellWriter {
       out->push_back(static_cast<uint8_t>(cells > 0xFF ? 0xFF : cells));
     }
     save_put16(out, static_cast<uint16_t>(cce));
-    out->insert(out->end(), tokens_.get(), tokens_.get() + total);
+    out->insert(out->end(), tokens, tokens + total);
     return NO_ERROR;
+  }
+
+  // The tokens an array formula was read with while it still writes as it did then (no edit moved
+  // its references, no sheet or name changed its index), else those just written.
+  const uint8_t* AsRead(xls_array_tokens* kept, uint32_t* cce, uint32_t* total) const {
+    if (kept == nullptr || kept->written_cce != *cce || kept->written_total != *total) return tokens_.get();
+    const uint8_t* bytes = xls_array_token_bytes(kept);
+    if (std::memcmp(bytes + kept->read_total, tokens_.get(), *total) != 0) return tokens_.get();
+    *cce = kept->read_cce;
+    *total = kept->read_total;
+    return bytes;
   }
 
   xls_file* wb_;

@@ -44,16 +44,54 @@ BrmResult MergedPosition(xls_sheet_t* sheet, uint32_t* position) {
   return sheet->window2_offset != 0 ? xls_merged_cells_position(sheet, position) : NO_ERROR;
 }
 
-// An array formula keeps one shape for all its cells: it may lie wholly before the edit, not across
-// or behind it.
-BrmResult CheckArrays(xls_sheet_t* sheet, const Axis& axis, uint32_t first) {
+// The first and last row (column) of an array formula's range along the edited axis.
+void ArraySpan(const xls_shared_formula_t& f, const Axis& axis, uint32_t* from, uint32_t* to) {
+  *from = axis.rows ? f.first_row : f.first_column;
+  *to = axis.rows ? f.last_row : f.last_column;
+}
+
+bool IsArray(const xls_shared_formula_t& f) {
+  return f.shared != nullptr && (f.shared->flags & XLS_SHARED_IS_ARRAY) != 0;
+}
+
+// An array formula keeps one shape for all its cells: an edit may move it whole, but neither cut
+// through it nor delete it, whose cells could not be put back one by one.
+BrmResult CheckArrays(xls_sheet_t* sheet, const Axis& axis, bool inserting, uint32_t first, uint32_t count) {
+  const uint64_t last = uint64_t(first) + count - 1;
   for (uint32_t i = 0; i < sheet->shared_info.count; ++i) {
     const xls_shared_formula_t& f = sheet->shared_formulas[i];
-    if (f.shared == nullptr || (f.shared->flags & XLS_SHARED_IS_ARRAY) == 0) continue;
-    const uint32_t last = axis.rows ? f.last_row : f.last_column;
-    if (last >= first) return kCellErrArrayFormula;
+    if (!IsArray(f)) continue;
+    uint32_t from = 0, to = 0;
+    ArraySpan(f, axis, &from, &to);
+    const bool touched = inserting ? from < first && first <= to : first <= to && last >= from;
+    if (touched) return kCellErrArrayFormula;
+    if (inserting && from >= first && uint64_t(to) + count >= axis.limit) return kStructErrPushedOff;
   }
   return NO_ERROR;
+}
+
+// The arrays behind the edit follow their cells, which the pass has moved: range and first cell.
+void MoveArrays(xls_sheet_t* sheet, const Axis& axis, bool inserting, uint32_t first, uint32_t count) {
+  const uint32_t behind = inserting ? first : first + count;
+  for (uint32_t i = 0; i < sheet->shared_info.count; ++i) {
+    xls_shared_formula_t& f = sheet->shared_formulas[i];
+    uint32_t from = 0, to = 0;
+    ArraySpan(f, axis, &from, &to);
+    if (!IsArray(f) || from < behind) continue;
+    const auto shift = [inserting, count](auto value) {
+      return static_cast<decltype(value)>(inserting ? value + count : value - count);
+    };
+    xls_shared_expr* shared = f.shared;
+    if (axis.rows) {
+      f.first_row = shift(f.first_row);
+      f.last_row = shift(f.last_row);
+      shared->array_anchor.row = shared->shared_anchor.row = f.first_row;
+    } else {
+      f.first_column = shift(f.first_column);
+      f.last_column = shift(f.last_column);
+      shared->array_anchor.column = shared->shared_anchor.column = f.first_column;
+    }
+  }
 }
 
 // Cells pushed beyond the last row (column) may only be empty ones formatted like their position.
@@ -87,7 +125,7 @@ BrmResult CheckInsert(xls_sheet_t* sheet, const Axis& axis, uint32_t first, uint
   BrmResult rc = CheckSheet(sheet);
   if (rc != NO_ERROR) return rc;
   if (uint64_t(first) + count > axis.limit - 1) return kStructErrPushedOff;
-  if ((rc = CheckArrays(sheet, axis, first)) != NO_ERROR) return rc;
+  if ((rc = CheckArrays(sheet, axis, true, first, count)) != NO_ERROR) return rc;
   xls_file* wb = sheet->workbook;
   uint32_t merged = 0;
   if ((rc = MergedPosition(sheet, &merged)) != NO_ERROR) return rc;
@@ -170,6 +208,7 @@ BrmResult Insert(xls_sheet_t* sheet, const Axis& axis, uint32_t first, uint32_t 
   if (rc != NO_ERROR || count == 0) return rc;
   const uint32_t kind = axis.rows ? XLS_EDIT_INSERT_ROWS : XLS_EDIT_INSERT_COLUMNS;
   if ((rc = Pass(sheet, kind, first, count, locale)) != NO_ERROR) return rc;
+  MoveArrays(sheet, axis, true, first, count);
   if (!axis.rows) return MoveColumnRecords(sheet, first, static_cast<int32_t>(count));
   xls_file* wb = sheet->workbook;
   rc = xls_insert_ROW_v2(&wb->pool, wb->stream, wb->record1, wb->record2, sheet->index_offset, first, count,
@@ -186,9 +225,10 @@ BrmResult Delete(xls_sheet_t* sheet, const Axis& axis, uint32_t first, uint32_t 
   if (rc != NO_ERROR || count == 0) return rc;
   if (first >= axis.limit) return generalErrInvalidParameter;
   if (count > axis.limit - first) count = axis.limit - first;
-  if ((rc = CheckArrays(sheet, axis, first)) != NO_ERROR) return rc;
+  if ((rc = CheckArrays(sheet, axis, false, first, count)) != NO_ERROR) return rc;
   const uint32_t kind = axis.rows ? XLS_EDIT_DELETE_ROWS : XLS_EDIT_DELETE_COLUMNS;
   if ((rc = Pass(sheet, kind, first, count, locale)) != NO_ERROR) return rc;
+  MoveArrays(sheet, axis, false, first, count);
   if (!axis.rows) return MoveColumnRecords(sheet, first, -static_cast<int32_t>(count));
   xls_file* wb = sheet->workbook;
   rc = xls_delete_ROW_v2(&wb->pool, wb->stream, wb->record1, wb->record2, sheet->index_offset, first, count,

@@ -129,7 +129,7 @@ TEST_P(FormulaTokenSets, FormulasReadAsOpenpyxlReadsThem) {
     int unsupported = 0;
     ASSERT_EQ(loaded.Read(f, &tree.expr, &unsupported), NO_ERROR) << f.sheet << " " << f.row << " " << int{f.column};
     const bool array_formula = set == "formulas" && f.sheet == 0 && f.row == 0 && f.column == 5;
-    if (array_formula) EXPECT_EQ(unsupported, 1);
+    if (array_formula) EXPECT_EQ(unsupported, 0);
     const auto it = expected.find(KeyOf(f));
     ASSERT_NE(it, expected.end()) << f.sheet << " " << f.row << " " << int{f.column};
     EXPECT_EQ(loaded.Print(f, &tree.expr), it->second) << f.sheet << " " << f.row << " " << int{f.column};

@@ -168,7 +168,8 @@ TEST_F(FormulaTokens, SharedFormulaGivesReferencesRelativeToEachCell) {
   }
 }
 
-TEST_F(FormulaTokens, ArrayFormulaReferenceIsFlaggedUnsupported) {
+// A cell of an array formula refers to it and is not flagged: the array keeps its stored results.
+TEST_F(FormulaTokens, ArrayFormulaReferenceReadsAsTheArray) {
   PackedTree body;
   const biff_formula anchor = FormulaAt(0, 5);
   ASSERT_EQ(reading_.Read(book_, Cat({Area(0, 2, 0, 0), Attr(0x10, 0)}), &anchor, &body.expr), NO_ERROR);
@@ -176,9 +177,12 @@ TEST_F(FormulaTokens, ArrayFormulaReferenceIsFlaggedUnsupported) {
   body.expr = {};
   PackedTree tree;
   const biff_formula cell = FormulaAt(0, 5);
-  int unsupported = 0;
+  int unsupported = -1;
   ASSERT_EQ(reading_.Read(book_, sheet1_, {0x01, 0, 0, 5, 0}, 5, &cell, &tree.expr, &unsupported), NO_ERROR);
-  EXPECT_EQ(unsupported, 1);
+  EXPECT_EQ(unsupported, 0);
+  ASSERT_EQ(tree.expr.count, 1);
+  ASSERT_EQ(tree.expr.nodes[0].op, uint32_t{EXPR_OP_SHARED});
+  EXPECT_EQ(tree.expr.nodes[0].shared->flags & XLS_SHARED_IS_ARRAY, XLS_SHARED_IS_ARRAY);
   EXPECT_EQ(book_.Printer({0, 5}).Print(&tree.expr), "SUM(A1:A3)");
 }
 

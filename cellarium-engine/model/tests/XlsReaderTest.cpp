@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "cellarium-engine/biff/BiffRecord.h"
+#include "cellarium-engine/calc/ExprTree.h"
+#include "cellarium-engine/cells/CellAccess.h"
 #include "cellarium-engine/chart/ChartReader.h"
 #include "cellarium-engine/io/tests/MemStream.h"
 #include "cellarium-engine/model/XlsDispatch.h"
@@ -279,6 +281,89 @@ TEST(XlsReader, CellsOutOfOrderAndRepeatedKeepTheOrder) {
   }
   wb->stream = nullptr;
   xls_close(&wb);
+}
+
+// A FORMULA record at a cell whose tokens are a reference to the array formula anchored at (row, column).
+std::vector<uint8_t> ArrayMember(uint16_t row, uint16_t column, uint16_t anchor_row, uint16_t anchor_column) {
+  std::vector<uint8_t> b = {uint8_t(row), uint8_t(row >> 8), uint8_t(column), 0, 0x0F, 0};
+  b.insert(b.end(), {0, 0, 0, 0, 0, 0, 0x14, 0x40});  // the stored result 5
+  b.insert(b.end(), {0, 0, 0, 0, 0, 0, 5, 0});        // options, reserved, five bytes of tokens
+  b.insert(b.end(), {0x01, uint8_t(anchor_row), uint8_t(anchor_row >> 8), uint8_t(anchor_column), 0});
+  return Rec(BIFF_FORMULA, b);
+}
+
+// An ARRAY record over rows first..last of columns left..right, its formula the constant 5 (tInt); token_length
+// may claim more than the record holds.
+std::vector<uint8_t> ArrayRecord(uint16_t first, uint16_t last, uint8_t left, uint8_t right, uint16_t token_length = 3) {
+  std::vector<uint8_t> b = {uint8_t(first), uint8_t(first >> 8), uint8_t(last), uint8_t(last >> 8), left, right};
+  b.insert(b.end(), {2, 0, 0, 0, 0, 0, uint8_t(token_length), uint8_t(token_length >> 8), 0x1E, 5, 0});
+  return Rec(BIFF_ARRAY, b);
+}
+
+// Array formulas are kept as read: their cells refer to the formula and keep their stored results.
+// A damaged ARRAY record never fails the open nor reaches the model: the cells that would use it are
+// listed, which keeps the workbook from being edited and saves it unchanged.
+TEST(XlsReader, DamagedArrayRecordsListTheirCells) {
+  using Records = std::vector<std::vector<uint8_t>>;
+  std::vector<uint8_t> truncated = ArrayRecord(0, 1, 0, 0);
+  truncated.resize(4 + 8);
+  truncated[2] = 8;
+  const struct {
+    const char* what;
+    Records records;
+    std::vector<std::string> listed;  // "row,column"
+  } kCases[] = {
+      {"sound: A1:A2", {ArrayMember(0, 0, 0, 0), ArrayRecord(0, 1, 0, 0), ArrayMember(1, 0, 0, 0)}, {}},
+      {"a range running backwards",
+       {ArrayMember(0, 0, 0, 0), ArrayRecord(1, 0, 0, 0), ArrayMember(1, 0, 0, 0)},
+       {"0,0", "1,0"}},
+      {"columns running backwards", {ArrayMember(0, 1, 0, 1), ArrayRecord(0, 0, 1, 0)}, {"0,1"}},
+      {"after a cell that is not its first", {ArrayMember(1, 0, 0, 0), ArrayRecord(0, 1, 0, 0)}, {"1,0"}},
+      {"a second ARRAY for the same range",
+       {ArrayMember(0, 0, 0, 0), ArrayRecord(0, 1, 0, 0), ArrayMember(0, 0, 0, 0), ArrayRecord(0, 1, 0, 0)},
+       {"0,0"}},
+      {"a reference pointing nowhere", {ArrayMember(0, 0, 5, 5)}, {"0,0"}},
+      {"a member outside the range",
+       {ArrayMember(0, 0, 0, 0), ArrayRecord(0, 1, 0, 0), ArrayMember(3, 0, 0, 0)},
+       {"3,0"}},
+      {"tokens beyond the record", {ArrayMember(0, 0, 0, 0), ArrayRecord(0, 1, 0, 0, 40)}, {"0,0"}},
+      {"a record cut short", {ArrayMember(0, 0, 0, 0), truncated}, {"0,0"}},
+  };
+  const std::vector<uint8_t> bof = {0x00, 0x06, 0x10, 0x00, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  for (const auto& c : kCases) {
+    MemStream stream;
+    Records records = {Rec(BIFF_BOF, bof)};
+    records.insert(records.end(), c.records.begin(), c.records.end());
+    records.push_back(Rec(BIFF_EOF, {}));
+    for (const auto& r : records) stream.bytes.insert(stream.bytes.end(), r.begin(), r.end());
+    xls_pool pool{};
+    pool.mem = officina::test::SystemMem();
+    xls_file* wb = xls_file_create(&pool);
+    ASSERT_NE(nullptr, wb);
+    brm_io io = stream.Io(false);
+    wb->stream = &io;
+    xls_sheet_t* sheet = nullptr;
+    ASSERT_EQ(NO_ERROR, xls_file_add_sheet(wb, &sheet));
+    EXPECT_EQ(NO_ERROR, xls_read_sheet(wb, sheet)) << c.what;
+    uint32_t count = 0;
+    const xls_apos_sheet* cells = xls_unsupported_cells(wb, &count);
+    std::vector<std::string> listed;
+    for (uint32_t k = 0; k < count; ++k) {
+      listed.push_back(std::to_string(cells[k].pos.row) + "," + std::to_string(cells[k].pos.column));
+    }
+    EXPECT_EQ(c.listed, listed) << c.what;
+    if (c.listed.empty()) {
+      for (uint32_t row = 0; row < 2; ++row) {
+        BrmResult rc = NO_ERROR;
+        auto_cell_t cell(cel_cell_cache_find_cell(&sheet->cells, 0, row, &rc));
+        ASSERT_NE(nullptr, cell.get()) << c.what << " row " << row;
+        EXPECT_TRUE(expr_is_array(&cell->value)) << c.what << " row " << row;
+        EXPECT_EQ(5.0, cell->value.formula.cached.number) << c.what << " row " << row;
+      }
+    }
+    wb->stream = nullptr;
+    xls_close(&wb);
+  }
 }
 
 // Every corpus workbook either reads, or gives a result code; what reads agrees with xlrd on the

@@ -78,9 +78,10 @@ inline bool HaveCorpus(const std::string& name) {
 // The workbook another program wrote that edits start from (fixtures/make_fixtures.py): sheets Data
 // and Other, formulas filled down C1:C8, merged ranges, comments (one in accented Latin-1 text) and
 // defined names.
-inline std::string OfficeEditsFixture() {
-  return officina::test::SourceDir() + "/cellarium-engine/save/tests/fixtures/office_edits.xls";
+inline std::string Fixture(const std::string& name) {
+  return officina::test::SourceDir() + "/cellarium-engine/save/tests/fixtures/" + name;
 }
+inline std::string OfficeEditsFixture() { return Fixture("office_edits.xls"); }
 
 inline bool Contains(const std::vector<uint8_t>& bytes, const std::string& text) {
   return std::search(bytes.begin(), bytes.end(), text.begin(), text.end()) != bytes.end();

@@ -5,11 +5,15 @@
 #include <map>
 #include <sstream>
 
+#include "cellarium-engine/biff/BiffRecord.h"
+#include "cellarium-engine/calc/ExprTree.h"
 #include "cellarium-engine/calc/FormulaParser.h"
 #include "cellarium-engine/calc/ParserWorkbookModel.h"
 #include "cellarium-engine/io/OleFile.h"
+#include "cellarium-engine/io/tests/WorkbookStreamOf.h"
 #include "cellarium-engine/save/tests/EditOracles.h"
 #include "cellarium-engine/save/tests/SaveTestSupport.h"
+#include "cellarium-engine/structure/StructureEdit.h"
 
 namespace {
 
@@ -75,6 +79,9 @@ const Edit kEdits[] = {
     {"office_edits.xls", 0, 1, 0, false, -3, nullptr, true},
     {"office_edits.xls", 1, 3, 0, true, 0, "second sheet", true},
     {"office_edits.xls", 0, 1, 300, false, 1e-5, nullptr, true},            // past the last row
+    // office_array.xls: the same with an array formula over E1:E3; F3 and G3 beside its last cell (G2
+    // lies under the merged G1:H2, whose covered cells LibreOffice drops).
+    {"office_array.xls", 0, 5, 2, false, 2.5, nullptr, true},
 };
 
 // Each edit is saved, edited again beside itself and saved again. The engine, python3-xlrd and
@@ -94,7 +101,7 @@ TEST(XlsSaveEdits, EditedCellsReadBackWithTheRestUnchanged) {
       ++skipped;
       continue;
     }
-    const std::string source = e.fixture ? save_test::OfficeEditsFixture() : e.file != nullptr ? Corpus(e.file) : "";
+    const std::string source = e.fixture ? save_test::Fixture(e.file) : e.file != nullptr ? Corpus(e.file) : "";
     ASSERT_EQ(e.file != nullptr ? book.Open(source) : book.Create(), NO_ERROR) << k;
     if (xls_has_unsupported_cells(book.wb)) {
       // Saved as an unchanged copy, so the edit is refused rather than lost.
@@ -207,19 +214,133 @@ TEST(XlsSaveEdits, UnsupportedCellsRefuseEditsAndSaveAnUnchangedCopy) {
   EXPECT_EQ(saved, book.document.file.bytes);
 }
 
-// An array formula is one of the formulas the engine does not compute: a workbook holding one refuses
-// writes beside the array as inside it, and its save is the file unchanged.
-TEST(XlsSaveEdits, WorkbookWithAnArrayFormulaRefusesWritesAndSavesUnchanged) {
-  Book book;
-  ASSERT_EQ(book.Open(officina::test::SourceDir() + "/cellarium-engine/save/tests/fixtures/office_array.xls"),
-            NO_ERROR);
-  ASSERT_TRUE(xls_has_unsupported_cells(book.wb));
-  for (auto [column, row] : {std::pair<uint32_t, uint32_t>{4, 1}, {4, 0}, {5, 1}, {0, 20}}) {
-    EXPECT_EQ(book.WriteNumber(0, column, row, 1), kCellErrUnsupportedCells) << column << "," << row;
+// The ARRAY records of a workbook stream, whole: header and body.
+std::vector<std::vector<uint8_t>> ArrayRecords(const std::vector<uint8_t>& file) {
+  std::vector<uint8_t> stream;
+  EXPECT_TRUE(officina::test::WorkbookStreamOf(file.data(), file.size(), SIZE_MAX, &stream));
+  std::vector<std::vector<uint8_t>> records;
+  for (size_t at = 0; at + 4 <= stream.size();) {
+    const uint16_t opcode = uint16_t(stream[at] | stream[at + 1] << 8);
+    const size_t length = size_t(stream[at + 2] | stream[at + 3] << 8);
+    if (at + 4 + length > stream.size()) break;
+    if (opcode == BIFF_ARRAY) records.emplace_back(stream.begin() + at, stream.begin() + at + 4 + length);
+    at += 4 + length;
   }
-  std::vector<uint8_t> saved;
-  ASSERT_EQ(book.Save(true, &saved), NO_ERROR);
-  EXPECT_EQ(saved, book.document.file.bytes);
+  return records;
+}
+
+// The cells of an array formula (E1:E3 of office_array.xls, {=A1*10}, each 10) keep their stored results and
+// are changed only as a whole: each write, clear or structure edit that would change part of the
+// range is refused with 0x07371714 before anything changes, and the workbook then saves its ARRAY
+// record byte for byte.
+TEST(XlsSaveEdits, CellsOfAnArrayFormulaRefuseEditsThatChangePartOfIt) {
+  Book book;
+  ASSERT_EQ(book.Open(save_test::Fixture("office_array.xls")), NO_ERROR);
+  ASSERT_FALSE(xls_has_unsupported_cells(book.wb));
+  xls_sheet_t* sheet = book.Sheet(0);
+  enum Op { kWrite, kClear, kClearRange, kInsertRows, kDeleteRows, kInsertColumns, kDeleteColumns };
+  const struct {
+    const char* what;
+    Op op;
+    uint32_t column, row;  // of the cell, or the first column or row of the edit
+    uint32_t count;        // rows or columns of the edit; columns of the cleared range
+  } kRefused[] = {
+      {"a value into E1", kWrite, 4, 0, 0},
+      {"a value into E2", kWrite, 4, 1, 0},
+      {"a value into E3", kWrite, 4, 2, 0},
+      {"E1 cleared", kClear, 4, 0, 0},
+      {"E3 cleared", kClear, 4, 2, 0},
+      {"E2:F2 cleared", kClearRange, 4, 1, 2},
+      {"a row inserted above E2", kInsertRows, 0, 1, 1},
+      {"a row inserted above E3", kInsertRows, 0, 2, 3},
+      {"row 2 deleted", kDeleteRows, 0, 1, 1},
+      {"rows 3 and 4 deleted", kDeleteRows, 0, 2, 2},
+      {"column E deleted", kDeleteColumns, 4, 0, 1},
+      {"columns D and E deleted", kDeleteColumns, 3, 0, 2},
+      {"columns E and F deleted", kDeleteColumns, 4, 0, 2},
+  };
+  std::vector<uint8_t> before;
+  ASSERT_EQ(book.Save(false, &before), NO_ERROR);
+  for (const auto& c : kRefused) {
+    current_wb_scope scope(book.wb);
+    const cell_rect_t range{int32_t(c.row), int32_t(c.column), int32_t(c.row), int32_t(c.column + c.count - 1)};
+    BrmResult rc = NO_ERROR;
+    switch (c.op) {
+      case kWrite: rc = book.WriteNumber(0, c.column, c.row, 1); break;
+      case kClear: rc = xls_clear_cell(sheet, c.column, c.row, nullptr, false, true); break;
+      case kClearRange: rc = xls_clear_range_arrays(sheet, range, nullptr); break;
+      case kInsertRows: rc = xls_sheet_insertrows(sheet, c.row, c.count, nullptr); break;
+      case kDeleteRows: rc = xls_sheet_deleterows(sheet, c.row, c.count, nullptr); break;
+      case kInsertColumns: rc = xls_sheet_insertcols(sheet, c.column, c.count, nullptr); break;
+      case kDeleteColumns: rc = xls_sheet_deletecols(sheet, c.column, c.count, nullptr); break;
+    }
+    EXPECT_EQ(rc, kCellErrArrayFormula) << c.what;
+    std::vector<uint8_t> after;
+    ASSERT_EQ(book.Save(false, &after), NO_ERROR) << c.what;
+    EXPECT_EQ(after, before) << c.what << ": the refused edit changed the workbook";
+  }
+  // The stored results stand: the engine computes no array formula.
+  for (uint32_t row = 0; row < 3; ++row) {
+    auto_value_t value{};
+    ASSERT_EQ(xls_get_cell_value(sheet, 4, row, &value), NO_ERROR);
+    ASSERT_NE(value.cell, nullptr);
+    EXPECT_TRUE(expr_is_array(&value.cell->value)) << row;
+    EXPECT_EQ(open_test::OracleForm(value.cell->value), "N 10") << row;
+    auto_value_release(&value);
+  }
+  EXPECT_EQ(ArrayRecords(before), ArrayRecords(book.document.file.bytes));
+  ASSERT_EQ(ArrayRecords(before).size(), 1u);
+}
+
+// Row and column edits that leave an array formula whole move it: its range, its first cell and the
+// ARRAY record the save writes there. xlrd and LibreOffice read the moved results, everything else
+// moved or kept as the edit says, and the engine reads the array back at its new place.
+TEST(XlsSaveEdits, ArrayFormulasMoveWholeWithRowAndColumnEdits) {
+  const std::string dir = officina::test::MakeTempDir();
+  const struct {
+    const char* op;
+    uint32_t first, count;
+    uint32_t column, row;  // of the array's first cell after the edit
+  } kMoves[] = {
+      {"insert-rows", 0, 2, 4, 2},
+      {"insert-columns", 3, 1, 5, 0},
+      {"insert-rows", 3, 1, 4, 0},  // below it: nothing moves
+      {"delete-rows", 4, 2, 4, 0},  // below it, where D1's sum reads
+  };
+  std::vector<save_test::EditCase> cases;
+  for (size_t k = 0; k < sizeof kMoves / sizeof kMoves[0]; ++k) {
+    const auto& m = kMoves[k];
+    Book book;
+    ASSERT_EQ(book.Open(save_test::Fixture("office_array.xls")), NO_ERROR);
+    xls_sheet_t* sheet = book.Sheet(0);
+    const std::string op = m.op;
+    BrmResult rc = NO_ERROR;
+    if (op == "insert-rows") rc = xls_sheet_insertrows(sheet, m.first, m.count, nullptr);
+    if (op == "insert-columns") rc = xls_sheet_insertcols(sheet, m.first, m.count, nullptr);
+    if (op == "delete-rows") rc = xls_sheet_deleterows(sheet, m.first, m.count, nullptr);
+    ASSERT_EQ(rc, NO_ERROR) << k;
+    std::vector<uint8_t> saved;
+    ASSERT_EQ(book.Save(true, &saved), NO_ERROR) << k;
+    Book again;
+    ASSERT_EQ(again.OpenBytes(saved), NO_ERROR) << k;
+    ASSERT_FALSE(xls_has_unsupported_cells(again.wb)) << k;
+    for (uint32_t row = 0; row < 3; ++row) {
+      auto_value_t value{};
+      ASSERT_EQ(xls_get_cell_value(again.Sheet(0), m.column, m.row + row, &value), NO_ERROR) << k;
+      ASSERT_NE(value.cell, nullptr) << k << " row " << row;
+      EXPECT_TRUE(expr_is_array(&value.cell->value)) << k << " row " << row;
+      EXPECT_EQ(open_test::OracleForm(value.cell->value), "N 10") << k;
+      auto_value_release(&value);
+    }
+    // The array's cell refused a write at its new place, and a write beside it works.
+    EXPECT_EQ(again.WriteNumber(0, m.column, m.row + 1, 1), kCellErrArrayFormula) << k;
+    save_test::EditCase check{save_test::Fixture("office_array.xls"), dir + "/" + std::to_string(k) + ".xls", 0, op,
+                              std::to_string(m.first), std::to_string(m.count), op == "delete-rows"};
+    ASSERT_TRUE(officina::test::WriteFileBytes(check.saved, saved));
+    cases.push_back(check);
+  }
+  save_test::ExpectXlrdReadsTheEdits(cases);
+  save_test::ExpectOfficeReadsTheEdits(cases);
 }
 
 TEST(XlsSaveEdits, EncryptedWorkbookIsSavedEncryptedWithAFreshSalt) {

@@ -9,8 +9,9 @@ number formats, merged ranges, notes, row heights and column widths from both; p
 find the same streams, every one but the workbook stream byte-identical; the records the saver copies
 must appear in both workbook streams in the same order with the same bodies, but for the column span of
 ROW records, which the saver widens to cover the row's cells and never narrows; the FORMULA, SHRFMLA
-and ARRAY records must be as many. A formula cell's result is not compared: the engine recalculates the
-workbook when it opens it, so the copy holds its results, not the ones the original's writer stored.
+and ARRAY records must be as many, and the ARRAY records alike but for their reserved field. A formula
+cell's result is not compared: the engine recalculates the workbook when it opens it, so the copy
+holds its results, not the ones the original's writer stored.
 Encrypted files are decrypted with python3-msoffcrypto-tool first.
 """
 import io
@@ -155,6 +156,21 @@ def formula_counts(stream):
     return counts
 
 
+def array_records(stream):
+    """The bodies of the ARRAY records in order, their reserved 32-bit field left out: range, options
+    and formula must come back as read."""
+    bodies = []
+    at = 0
+    stream = stream[:substreams_end(stream)]
+    while at + 4 <= len(stream):
+        kind, length = struct.unpack_from("<HH", stream, at)
+        if kind == 0x0221:
+            body = stream[at + 4:at + 4 + length]
+            bodies.append(body[:8] + body[12:])
+        at += 4 + length
+    return bodies
+
+
 def formula_cells(stream):
     """The (row, column) of every FORMULA record, by the name of the sheet whose substream holds it."""
     names = {}
@@ -277,6 +293,10 @@ def compare(original, saved, password):
     counts_b = formula_counts(stream_b)
     if counts_a != counts_b:
         diffs.append("formula records %s != %s" % (counts_a, counts_b))
+    for k, (body_a, body_b) in enumerate(zip(array_records(stream_a), array_records(stream_b))):
+        if body_a != body_b:
+            diffs.append("ARRAY record %d: %s != %s" % (k, body_a.hex(), body_b.hex()))
+            break
     try:
         names_a, facts_a, formats_a = book_facts(plain_a)
         formulas = formula_cells(stream_a)
