@@ -54,18 +54,35 @@ double AddedWidth(const cel_sheet_cache_t* sheet, const cel_col_info_t& record) 
   return record.custom_width != 0 ? record.width : DefaultWidth(sheet);
 }
 
-// Changes one attribute of a column: its record is made to cover it alone first.
+// Whether a record gives the column a width of its own (a record's width 0 means the default).
+bool OwnsWidth(const cel_sheet_cache_t* sheet, uint32_t column) {
+  const uint32_t at = ColumnLowerBound(sheet, column);
+  const cel_col_info_t* record = at < sheet->columns.count ? cel_at<cel_col_info_t>(&sheet->columns, at) : nullptr;
+  return record != nullptr && record->first <= column && record->width != 0;
+}
+
+// Changes one attribute of a column: its record is made to cover it alone first. A column that
+// followed the default width keeps following it unless the change gives it a width, and a record
+// left with nothing of its own goes, so that taking a format or a hiding back away leaves the
+// column as it was before.
 template <typename Change>
 BrmResult ChangeColumn(xls_sheet_t* handle, uint32_t column, Change change) {
   cel_sheet_cache_t* sheet = Cache(handle);
   if (sheet == nullptr) return generalErrNULLPointer;
   if (column > kCacheLastColumn) return generalErrUnknownError;
+  const bool owns_width = OwnsWidth(sheet, column);
   cel_col_info_t record{};
   cel_col_info_lookup(sheet, column, &record);
   record.first = column;
   record.last = column;
+  const cel_col_info_t before = record;
   change(&record);
-  return cel_col_info_store(sheet, record);
+  if (!owns_width && record.width == before.width && record.custom_width == before.custom_width) record.width = 0;
+  const BrmResult rc = cel_col_info_store(sheet, record);
+  const bool plain = record.width == 0 && record.xf == 0 && record.hidden == 0 && record.custom_width == 0;
+  if (rc != NO_ERROR || !plain) return rc;
+  xls_array_remove(&sheet->columns, ColumnLowerBound(sheet, column));
+  return NO_ERROR;
 }
 
 // The top and height of a probe converted by a caller's function, for the halving search.

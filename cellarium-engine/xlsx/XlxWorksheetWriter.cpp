@@ -163,7 +163,9 @@ BrmResult WriteCols(Sheet* s) {
     const cel_col_info_t* c = At<cel_col_info_t>(columns, k);
     cel_xlx_attr_int min{"min", static_cast<int32_t>(c->first + 1), 0};
     cel_xlx_attr_int max{"max", static_cast<int32_t>(c->last + 1), 0};
-    cel_xlx_attr_double width{"width", c->width / unit, 0};
+    // A record without a width of its own (width 0) still needs one: readers take 0 as a hidden column.
+    const double characters = c->width != 0 ? c->width / unit : s->sheet->default_column_width / 256.0;
+    cel_xlx_attr_double width{"width", characters, 0};
     cel_xlx_attr_int style{"style", static_cast<int32_t>(c->xf), 0};
     cel_xlx_attr_int hidden{"hidden", c->hidden != 0, 0};
     cel_xlx_attr_int custom{"customWidth", c->custom_width != 0, 0};

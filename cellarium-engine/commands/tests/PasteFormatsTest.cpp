@@ -4,6 +4,7 @@
 // saved workbook reads back as the model holds it.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "SavedFacts.h"
 #include "cellarium-engine/cells/CellFormats.h"
 #include "cellarium-engine/commands/CellCapture.h"
+#include "cellarium-engine/commands/CellText.h"
 
 namespace {
 
@@ -121,9 +123,12 @@ TEST(CellCapture, EmptyCellsGetTheirRowsElseTheirColumnsFormat) {
 
 // The XF a position shows: its cell's, else its row's, else its column's.
 uint16_t PositionXf(xls_sheet_t* sheet, uint32_t row, uint32_t column) {
-  xls_read_cell_info info{};
-  EXPECT_EQ(NO_ERROR, xls_read_cell(sheet, column, row, &info, nullptr));
-  return info.xf;
+  uint16_t* text = nullptr;
+  bool exists = false;
+  uint16_t xf = 0;
+  EXPECT_EQ(NO_ERROR, xls_cmd_cell_text(sheet, column, row, false, nullptr, &text, &exists, &xf));
+  std::free(text);
+  return exists ? xf : xls_default_cell_xf(sheet, column, row);
 }
 
 uint16_t RowXf(xls_sheet_t* sheet, uint32_t row) {
@@ -220,8 +225,34 @@ uint16_t Behind(Opened& s, const PasteCase& c) {
   return 15;
 }
 
-// Each case: the formats given, D0; the paste, D1 with the formats carried; a replay of the journal
-// gives D1, undo D0, redo D1; the saved D1 reads back as the model holds it.
+// Each case on each format: the formats given, D0; the paste, D1 with the formats carried; a replay
+// of the journal gives D1, undo D0, redo D1; the saved D1 reads back as the model holds it.
+void ExpectPasteCarriesFormats(cel_format_t format, const PasteCase& c) {
+  Opened s(format);
+  for (const Formatted& f : c.formats) ASSERT_EQ(NO_ERROR, FormatRange(s, kSource, f.range, *f.format));
+  const std::vector<uint16_t> source = SourceFormats(xls_sheet_handle(s.cmd->workbook, kSource), c.from);
+  ASSERT_NE(std::vector<uint16_t>(source.size(), uint16_t(15)), source) << "the case formats its source";
+  const uint16_t behind = Behind(s, c);
+  const std::string d0 = s.Dump();
+  s.Select(kSource, c.from);
+  ASSERT_EQ(NO_ERROR, c.cut ? xls_do_cut(s.cmd) : xls_do_copy(s.cmd));
+  s.Select(c.to_sheet, c.to);
+  ASSERT_EQ(NO_ERROR, xls_do_paste(s.cmd));
+  const std::string d1 = s.Dump();
+  ExpectFormatsCarried(s, c, source, behind);
+  {
+    Session replayed(s.Text(), true, format);
+    ASSERT_EQ(NO_ERROR, replayed.OpenFile());
+    EXPECT_EQ(d1, replayed.Dump()) << "replay";
+  }
+  saved_facts::ExpectSavedAsModelled(s.cmd->workbook);
+  ASSERT_EQ(NO_ERROR, xls_undo(s.cmd));
+  EXPECT_EQ(d0, s.Dump()) << "undo";
+  ASSERT_EQ(NO_ERROR, xls_redo_undo(s.cmd));
+  EXPECT_EQ(d1, s.Dump()) << "redo";
+}
+
+// The cases, on both formats.
 TEST(PasteFormats, RowAndColumnFormatsGoWithThePaste) {
   const std::vector<PasteCase> cases = {
       {"empty source cells in their row's format",
@@ -274,30 +305,11 @@ TEST(PasteFormats, RowAndColumnFormatsGoWithThePaste) {
        Rows(5, 6),
        kSource},
   };
-  for (const PasteCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    Opened s;
-    for (const Formatted& f : c.formats) ASSERT_EQ(NO_ERROR, FormatRange(s, kSource, f.range, *f.format));
-    const std::vector<uint16_t> source = SourceFormats(xls_sheet_handle(s.cmd->workbook, kSource), c.from);
-    ASSERT_NE(std::vector<uint16_t>(source.size(), uint16_t(15)), source) << "the case formats its source";
-    const uint16_t behind = Behind(s, c);
-    const std::string d0 = s.Dump();
-    s.Select(kSource, c.from);
-    ASSERT_EQ(NO_ERROR, c.cut ? xls_do_cut(s.cmd) : xls_do_copy(s.cmd));
-    s.Select(c.to_sheet, c.to);
-    ASSERT_EQ(NO_ERROR, xls_do_paste(s.cmd));
-    const std::string d1 = s.Dump();
-    ExpectFormatsCarried(s, c, source, behind);
-    {
-      Session replayed(s.Text());
-      ASSERT_EQ(NO_ERROR, replayed.OpenFile());
-      EXPECT_EQ(d1, replayed.Dump()) << "replay";
+  for (const cel_format_t format : {CEL_FORMAT_XLS, CEL_FORMAT_XLSX}) {
+    for (const PasteCase& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (format == CEL_FORMAT_XLSX ? " (.xlsx)" : " (.xls)"));
+      ExpectPasteCarriesFormats(format, c);
     }
-    saved_facts::ExpectSavedAsModelled(s.cmd->workbook);
-    ASSERT_EQ(NO_ERROR, xls_undo(s.cmd));
-    EXPECT_EQ(d0, s.Dump()) << "undo";
-    ASSERT_EQ(NO_ERROR, xls_redo_undo(s.cmd));
-    EXPECT_EQ(d1, s.Dump()) << "redo";
   }
 }
 

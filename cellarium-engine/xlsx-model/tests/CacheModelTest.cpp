@@ -250,6 +250,43 @@ TEST(CacheModel, ColumnsSplitAndPositionsFollowTheRecords) {
   EXPECT_EQ(xls_get_col_width(sheet, 6, nullptr, nullptr), cache->default_column_width * unit / 256);  // 1/256 characters
 }
 
+// A column's format or hiding, given and taken back, leaves the column as it was: one that followed
+// the default width follows it still (and keeps no record), one with a width of its own keeps it.
+TEST(CacheModel, ColumnsFollowTheDefaultWidthThroughFormatsAndHiding) {
+  struct Case {
+    const char* name;
+    uint32_t column;  // B to F (1-5) have a width of their own, 12 characters
+    bool hide;        // else the column gets XF 1 and back 0
+  };
+  const std::vector<Case> cases = {
+      {"format of a default column", 7, false},
+      {"hiding of a default column", 7, true},
+      {"format of a column with its own width", 3, false},
+      {"hiding of a column with its own width", 3, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Book book(Styled(Sheet("", "<cols><col min=\"2\" max=\"6\" width=\"12\" customWidth=\"1\"/></cols>")));
+    ASSERT_EQ(book.rc, NO_ERROR);
+    xls_sheet_t* sheet = book.sheet();
+    const cel_sheet_cache_t* cache = cel_sheet_cast(sheet);
+    const uint32_t width = xls_get_col_width(sheet, c.column, nullptr, nullptr);
+    bool before = false;
+    ASSERT_EQ(xls_col_uses_default_width(sheet, c.column, &before), NO_ERROR);
+    const uint32_t records = cache->columns.count;
+    ASSERT_EQ(c.hide ? xls_hide_col(sheet, c.column, true) : xls_set_col_xf(sheet, c.column, 1), NO_ERROR);
+    bool during = false;
+    ASSERT_EQ(xls_col_uses_default_width(sheet, c.column, &during), NO_ERROR);
+    EXPECT_EQ(before, during);
+    ASSERT_EQ(c.hide ? xls_hide_col(sheet, c.column, false) : xls_set_col_xf(sheet, c.column, 0), NO_ERROR);
+    bool after = false;
+    ASSERT_EQ(xls_col_uses_default_width(sheet, c.column, &after), NO_ERROR);
+    EXPECT_EQ(before, after);
+    EXPECT_EQ(width, xls_get_col_width(sheet, c.column, nullptr, nullptr));
+    if (before) EXPECT_EQ(records, cache->columns.count) << "no record left behind";
+  }
+}
+
 // A sheet's default width keeps its fraction of a character: 10.96484375 characters is not 10.
 TEST(CacheModel, DefaultColumnWidthKeepsItsFraction) {
   Book book(Plain(Sheet("", "<sheetFormatPr defaultColWidth=\"10.96484375\" defaultRowHeight=\"15\"/>")));
