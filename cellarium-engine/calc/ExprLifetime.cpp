@@ -132,11 +132,12 @@ void expr_free(xls_packed_expr_t* packed, int free_nodes) {
   if (packed->nodes == nullptr) {
     return;
   }
-  for (uint32_t i = 0; i < packed->count; ++i) {
+  // A group's node belongs to its shared formula and holds no payload: the cell leaves it be.
+  for (uint32_t i = 0; i < packed->count && (packed->flags & EXPR_PACKED_GROUP_NODE) == 0; ++i) {
     expr_free(&packed->nodes[i]);
   }
   if (free_nodes != 0) {
-    if ((packed->flags & EXPR_PACKED_NODES_IN_BLOCK) == 0) std::free(packed->nodes);
+    if ((packed->flags & EXPR_PACKED_NODES_NOT_OWNED) == 0) std::free(packed->nodes);
     std::memset(static_cast<void*>(packed), 0, sizeof(*packed));
   }
 }

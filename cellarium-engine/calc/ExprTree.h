@@ -56,13 +56,7 @@ struct xls_expr_named_t {
 // Flag bit of xls_shared_expr.
 constexpr uint8_t XLS_SHARED_IS_ARRAY = 0x01;
 
-// A shared formula or array formula that several cells point at; the workbook store owns it.
-struct xls_shared_expr {
-  uint8_t flags;
-  xls_packed_expr_t expr;
-  xls_apos array_anchor;
-  xls_apos shared_anchor;
-};
+struct xls_shared_expr;
 
 // An array constant with its formula. Rare, so kept out of line: every node is as small as its
 // largest common payload, the constant.
@@ -127,6 +121,17 @@ struct xls_expr_t {
 
 // A formula holds many nodes: none is larger than an operator code beside a constant.
 static_assert(sizeof(xls_expr_t) == 8 + sizeof(xls_value_t), "xls_expr_t grew past its constant");
+
+// A shared formula or array formula that several cells point at; the workbook store owns it.
+struct xls_shared_expr {
+  uint8_t flags;
+  xls_packed_expr_t expr;
+  xls_apos array_anchor;
+  xls_apos shared_anchor;
+  // The one node naming this formula that the cells read from a binary file point at, instead of a
+  // node each: a large sheet holds hundreds of thousands of such cells (see expr_read_formula).
+  xls_expr_t cell_node;
+};
 
 // The builder: an array block of nodes grown ten at a time.
 struct dynamic_expr_t {

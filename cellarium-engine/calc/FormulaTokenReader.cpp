@@ -782,6 +782,23 @@ BrmResult TokenReader::ReadGoto(uint32_t start, uint16_t offset) {
   return NO_ERROR;
 }
 
+// A cell of a shared or array formula reads as one node naming it; the cells of one formula point at
+// its own node rather than each taking a node: the formula outlives its cells in the sheet that owns
+// both, and a cell whose formula changes gets a tree of its own (expr_break_shared_formula).
+bool PointAtGroupNode(dynamic_expr_t* scratch, xls_packed_expr_t* packed) {
+  if (scratch->info.count != 1 || scratch->nodes()[0].op != EXPR_OP_SHARED || scratch->nodes()[0].shared == nullptr) {
+    return false;
+  }
+  xls_shared_expr* shared = scratch->nodes()[0].shared;
+  shared->cell_node.op = EXPR_OP_SHARED;
+  shared->cell_node.shared = shared;
+  packed->flags = EXPR_PACKED_GROUP_NODE;
+  packed->count = 1;
+  packed->nodes = &shared->cell_node;
+  expr_d_clear(scratch);
+  return true;
+}
+
 }  // namespace
 
 BrmResult expr_read_formula(const xls_formula_links* file, xls_sheet_t* sheet, const uint8_t* tokens,
@@ -809,7 +826,7 @@ BrmResult expr_read_formula(const xls_formula_links* file, xls_sheet_t* sheet, c
   }
   TokenReader reader(file, sheet, tokens, token_length, available, cell, scratch, stack);
   rc = reader.expr_read_formula_tokens();
-  if (rc == NO_ERROR) {
+  if (rc == NO_ERROR && !PointAtGroupNode(scratch, packed)) {
     rc = expr_d_hand_out(packed, scratch, blocks);
   }
   if (rc != NO_ERROR) {

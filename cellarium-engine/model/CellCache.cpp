@@ -129,7 +129,21 @@ BrmResult PageIn(cel_cell_cache_master_t* m, cel_cell_page_t* p) {
   return NO_ERROR;
 }
 
+// Room in the page table for one page more, grown by half through the pool as cells are.
+BrmResult PageTableRoom(cel_cell_cache_master_t* m) {
+  if (m->page_count < m->page_room) return NO_ERROR;
+  const uint32_t room = m->page_room + m->page_room / 2 + 16;
+  if (room <= m->page_room) return generalErrMemoryError;
+  void* grown = cel_cell_cache_master_realloc(m, &m->pool->mem, m->pages, sizeof(cel_cell_page_t*) * size_t{room});
+  if (grown == nullptr) return generalErrMemoryError;
+  m->pages = static_cast<cel_cell_page_t**>(grown);
+  m->page_room = room;
+  return NO_ERROR;
+}
+
 BrmResult NewPage(cel_cell_cache_master_t* m, cel_cell_page_t** out) {
+  const BrmResult room = PageTableRoom(m);
+  if (room != NO_ERROR) return room;
   cel_cell_page_t* p = nullptr;
   bool built_in = m->built_in_used < kCellMasterBuiltInPages;
   if (built_in) {
@@ -147,6 +161,8 @@ BrmResult NewPage(cel_cell_cache_master_t* m, cel_cell_page_t** out) {
     return rc;
   }
   if (built_in) ++m->built_in_used;
+  p->number = m->page_count;
+  m->pages[m->page_count++] = p;
   cel_page_order_append(m, p);
   m->current = p;
   *out = p;
@@ -223,13 +239,14 @@ class PagedKeys : public Chunks {
       *key = CellKey{handle.row, handle.column};
       return true;
     }
-    const BrmResult rc = PageIn(master_, handle.page);
+    cel_cell_page_t* page = master_->pages[handle.page];
+    const BrmResult rc = PageIn(master_, page);
     if (rc != NO_ERROR) {
       error_ = rc;
       return false;
     }
-    cel_page_order_warm(master_, handle.page);
-    const xls_cell_t& cell = handle.page->cells[handle.slot];
+    cel_page_order_warm(master_, page);
+    const xls_cell_t& cell = page->cells[handle.slot];
     *key = CellKey{cell.row, cell.column};
     return true;
   }
@@ -472,8 +489,8 @@ uint32_t cel_cell_cache_count(const cel_cell_cache_t* cache) { return cache != n
 
 xls_cell_t* cel_cell_cache_access_paged(cel_cell_cache_t* cache, uint32_t position, BrmResult* error) {
   if (cache == nullptr || cache->master == nullptr || position >= cache->array.count) return nullptr;
-  cel_cell_handle_t* handle = Handle(cache, position);
-  cel_cell_page_t* page = handle->page;
+  const cel_cell_handle_t* handle = Handle(cache, position);
+  cel_cell_page_t* page = cache->master->pages[handle->page];
   BrmResult rc = PageIn(cache->master, page);
   if (rc != NO_ERROR) {
     SetError(error, rc);
@@ -582,7 +599,7 @@ BrmResult cel_cell_cache_insert(cel_cell_cache_t* cache, uint32_t position, cons
     }
   }
   cel_cell_handle_t* handle = Handle(cache, position);
-  handle->page = page;
+  handle->page = page->number;
   handle->slot = page->count++;
   handle->row = copy.row;
   handle->column = copy.column < kHandleColumnUnknown ? static_cast<uint16_t>(copy.column) : kHandleColumnUnknown;
@@ -620,8 +637,8 @@ BrmResult cel_cell_cache_remove(cel_cell_cache_t* cache, uint32_t position) {
     xls_array_remove(&cache->array, position);
     return NO_ERROR;
   }
-  cel_cell_handle_t* handle = Handle(cache, position);
-  cel_cell_page_t* page = handle->page;
+  const cel_cell_handle_t* handle = Handle(cache, position);
+  cel_cell_page_t* page = cache->master->pages[handle->page];
   BrmResult rc = PageIn(cache->master, page);
   if (rc != NO_ERROR) return rc;
   xls_cell_t* cell = &page->cells[handle->slot];
@@ -674,6 +691,7 @@ void cel_cell_cache_master_destroy(cel_cell_cache_master_t** master) {
     p = next;
   }
   cel_cell_runs_end(m);
+  xls_pool_free(m->pool, m->pages);
   if (g_memory_event.master == m) g_memory_event = {};
   xls_pool_free(m->pool, m);
   *master = nullptr;

@@ -32,6 +32,7 @@ struct cel_cell_page_t {
   uint8_t ordered;   // within the list's ascending prefix (see CellPageOrder.h)
   uint64_t aged;     // the master's ageing count when heat was last brought up to date
   struct cel_cell_run_t* run;  // the run holding the cells, or null for a block of their own
+  uint32_t number;  // where the master's page table holds it, which the handles name
 };
 
 struct cel_cell_cache_master_t {
@@ -48,6 +49,11 @@ struct cel_cell_cache_master_t {
   uint64_t ageings;  // how often every page's heat was quartered
   struct cel_cell_run_t* run;  // where new pages are carved from (see CellPageRuns.h), or null
   uint32_t pages_made;
+  // Every page by its number, for the handles: a number takes a third less room than an address in
+  // each of a large sheet's million handles. Pages live as long as the master.
+  cel_cell_page_t** pages;
+  uint32_t page_count;
+  uint32_t page_room;
 };
 
 // The key rides in the handle's spare bytes so that searching a paged cache never reads a page back;
@@ -55,11 +61,14 @@ struct cel_cell_cache_master_t {
 constexpr uint16_t kHandleColumnUnknown = 0xFFFF;  // a column too large for the handle: ask the page
 
 struct cel_cell_handle_t {
-  cel_cell_page_t* page;
+  uint32_t page;  // the page's number in the master's table
   uint16_t slot;
   uint16_t column;
   uint32_t row;
 };
+
+// A large sheet holds one handle per cell.
+static_assert(sizeof(cel_cell_handle_t) == 12, "cel_cell_handle_t has padding");
 
 struct cel_cell_cache_t {
   cel_cell_cache_master_t* master;  // null for a plain cache
@@ -147,6 +156,12 @@ inline xls_cell_t* cel_cell_cache_access(cel_cell_cache_t* cache, uint32_t posit
 
 inline void cel_cell_cache_release(xls_cell_t* cell) {
   if (cell != nullptr && cell->refs > 1) --cell->refs;
+}
+
+// The page holding the cell at a position of a paged cache (which the caller has checked).
+inline cel_cell_page_t* cel_cell_cache_page_at(const cel_cell_cache_t* cache, uint32_t position) {
+  const auto* handle = static_cast<const cel_cell_handle_t*>(xls_array_access(&cache->array, position));
+  return cache->master->pages[handle->page];
 }
 
 // Holds a reference for a scope.

@@ -171,7 +171,7 @@ class Writer {
   }
   void Expr(const xls_packed_expr_t* e, int depth) {
     // Where the nodes lay is no part of the formula: read back, they have an allocation of their own.
-    sink_->U16(static_cast<uint16_t>(e->flags & ~EXPR_PACKED_NODES_IN_BLOCK));
+    sink_->U16(static_cast<uint16_t>(e->flags & ~EXPR_PACKED_NODES_NOT_OWNED));
     if (e->flags & EXPR_PACKED_UNPARSED_TEXT) {
       uint32_t n = TextLength(e->text);
       sink_->U32(n + 1);
@@ -478,7 +478,7 @@ class Reader {
     }
   }
   void Expr(xls_packed_expr_t* e, int depth) {
-    e->flags = static_cast<uint16_t>(src_->U16() & ~EXPR_PACKED_NODES_IN_BLOCK);
+    e->flags = static_cast<uint16_t>(src_->U16() & ~EXPR_PACKED_NODES_NOT_OWNED);
     if (!src_->ok()) return;
     if (e->flags & EXPR_PACKED_UNPARSED_TEXT) {
       e->flags &= static_cast<uint16_t>(~EXPR_PACKED_TEXT_ARRAY);  // the copy read back is owned

@@ -3,9 +3,15 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "cellarium-engine/os/OsMemory.h"
 #include "cellarium-engine/util/Ucs2.h"
 
 namespace {
+
+// Once the C library has raised its thresholds (after a large block was given back), blocks of this
+// size come from its heap, where a freed one stays resident: a long list built for one pass, such as
+// the dependency build's, would keep its memory for the workbook's whole life.
+constexpr size_t kGiveBackBytes = size_t{1} << 20;
 
 unsigned char* At(const xls_simple_array* a, uint32_t n) {
   return static_cast<unsigned char*>(a->data) + size_t{n} * a->element_size;
@@ -47,6 +53,8 @@ BrmResult xls_simple_array_insert(xls_simple_array* array, uint32_t position, co
 
 void xls_simple_array_free(xls_simple_array* array) {
   if (array == nullptr) return;
+  const size_t bytes = size_t{array->capacity} * array->element_size;
+  if (array->data != nullptr && bytes >= kGiveBackBytes) cel_os_release_pages(array->data, bytes);
   free(array->data);
   array->data = nullptr;
   array->capacity = 0;

@@ -196,7 +196,7 @@ void AddNode(Hasher* h, const xls_expr_t& node, int nesting) {
 }
 
 void AddExpr(Hasher* h, const xls_packed_expr_t& expr, int nesting) {
-  h->Add(static_cast<uint16_t>(expr.flags & ~EXPR_PACKED_NODES_IN_BLOCK));  // not where the nodes lie
+  h->Add(static_cast<uint16_t>(expr.flags & ~EXPR_PACKED_NODES_NOT_OWNED));  // not where the nodes lie
   h->Add(expr.count);
   if (nesting > kMaxNesting) return;
   if ((expr.flags & EXPR_PACKED_UNPARSED_TEXT) != 0) {

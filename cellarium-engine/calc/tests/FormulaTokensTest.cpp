@@ -165,7 +165,22 @@ TEST_F(FormulaTokens, SharedFormulaGivesReferencesRelativeToEachCell) {
     ASSERT_EQ(tree.expr.count, 1);
     EXPECT_EQ(tree.expr.nodes[0].shared, anchor);
     EXPECT_EQ(book_.Printer({row, 1}).Print(&tree.expr), "A" + std::to_string(row) + "*2");
+    // The cells point at the shared formula's one node instead of taking a node each.
+    EXPECT_EQ(tree.expr.nodes, &anchor->cell_node);
+    EXPECT_NE(tree.expr.flags & EXPR_PACKED_GROUP_NODE, 0);
   }
+  // A cell's own copy, as editing it makes, is a whole tree that the copy owns.
+  PackedTree cell;
+  const biff_formula at = FormulaAt(2, 1);
+  int unsupported = -1;
+  ASSERT_EQ(reading_.Read(book_, nullptr, {0x01, 1, 0, 1, 0}, 5, &at, &cell.expr, &unsupported), NO_ERROR);
+  PackedTree own;
+  ASSERT_EQ(expr_copy(&own.expr, &cell.expr), NO_ERROR);
+  EXPECT_EQ(own.expr.flags & EXPR_PACKED_NODES_NOT_OWNED, 0);
+  EXPECT_EQ(own.expr.count, anchor->expr.count);
+  EXPECT_NE(own.expr.nodes, anchor->expr.nodes);
+  EXPECT_EQ(book_.Printer({2, 1}).Print(&own.expr), "A2*2");
+  EXPECT_EQ(anchor->cell_node.op, EXPR_OP_SHARED);  // freeing the cells left the node alone
 }
 
 // A cell of an array formula refers to it and is not flagged: the array keeps its stored results.

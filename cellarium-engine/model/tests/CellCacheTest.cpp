@@ -429,7 +429,7 @@ class PageListFollower {
 };
 
 const cel_cell_page_t* PageAt(const cel_cell_cache_t* cache, uint32_t position) {
-  return static_cast<const cel_cell_handle_t*>(xls_array_access(&cache->array, position))->page;
+  return cel_cell_cache_page_at(cache, position);
 }
 
 TEST(CellCache, PageListKeepsTheWalkedOrderThroughReadsAndPageOuts) {
@@ -463,6 +463,33 @@ TEST(CellCache, PageListKeepsTheWalkedOrderThroughReadsAndPageOuts) {
   EXPECT_GT(book.budget.refused, 0u);
 }
 
+// Handles name their page by its number in the master's table, which grows as pages are made: the
+// cells of more pages than its first room read back from their own pages, before and after every
+// page went to the swap file.
+TEST(CellCache, HandlesFindTheirPagesThroughTheGrowingPageTable) {
+  PagedBook book(SIZE_MAX);
+  cel_cell_cache_t* cache = book.Cache(0);
+  const uint32_t cells = 40 * kCellPageSize + 3;
+  for (uint32_t i = 0; i < cells; ++i) {
+    xls_cell_t cell = NumberCell(i, 0, i);
+    ASSERT_EQ(NO_ERROR, cel_cell_cache_insert(cache, i, &cell));
+  }
+  const cel_cell_cache_master_t* master = book.wb->cell_master;
+  ASSERT_EQ(41u, master->page_count);
+  for (int round = 0; round < 2; ++round) {
+    for (uint32_t i = 0; i < cells; i += 499) {
+      const cel_cell_page_t* page = cel_cell_cache_page_at(cache, i);
+      EXPECT_EQ(page, master->pages[page->number]);
+      EXPECT_EQ(page, cel_cell_cache_page_at(cache, i / kCellPageSize * kCellPageSize));
+      auto_cell_t cell(cel_cell_cache_access(cache, i, nullptr));
+      ASSERT_NE(nullptr, cell.get());
+      EXPECT_EQ(double(i), cell->value.constant.number);
+      EXPECT_EQ(i, cell->row);
+    }
+    ASSERT_EQ(NO_ERROR, cel_cell_cache_master_page_out_all(book.wb->cell_master));
+  }
+}
+
 TEST(CellCache, HeldPageStaysAndOthersGoOut) {
   PagedBook book(SIZE_MAX);
   cel_cell_cache_t* cache = book.Cache(0);
@@ -472,16 +499,16 @@ TEST(CellCache, HeldPageStaysAndOthersGoOut) {
   }
   xls_cell_t* held = cel_cell_cache_access(cache, 0, nullptr);
   ASSERT_EQ(NO_ERROR, cel_cell_cache_master_page_out_all(book.wb->cell_master));
-  cel_cell_handle_t* first = static_cast<cel_cell_handle_t*>(xls_array_access(&cache->array, 0));
-  cel_cell_handle_t* second = static_cast<cel_cell_handle_t*>(xls_array_access(&cache->array, kCellPageSize));
-  EXPECT_EQ(0, first->page->out);
-  EXPECT_EQ(1, second->page->out);
+  const cel_cell_page_t* first = cel_cell_cache_page_at(cache, 0);
+  const cel_cell_page_t* second = cel_cell_cache_page_at(cache, kCellPageSize);
+  EXPECT_EQ(0, first->out);
+  EXPECT_EQ(1, second->out);
   EXPECT_EQ(0.0, held->value.constant.number);
   cel_cell_cache_release(held);
   auto_cell_t back(cel_cell_cache_access(cache, kCellPageSize + 7, nullptr));
   ASSERT_NE(nullptr, back.get());
   EXPECT_EQ(double(kCellPageSize + 7), back->value.constant.number);
-  EXPECT_EQ(0, second->page->out);
+  EXPECT_EQ(0, second->out);
 }
 
 // Searching a paged cache reads the keys from the handles: no page comes back until a cell is taken.

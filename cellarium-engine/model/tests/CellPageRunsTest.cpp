@@ -38,7 +38,7 @@ struct RunBook {
 };
 
 const cel_cell_page_t* PageOf(const cel_cell_cache_t* cache, uint32_t position) {
-  return static_cast<const cel_cell_handle_t*>(xls_array_access(&cache->array, position))->page;
+  return cel_cell_cache_page_at(cache, position);
 }
 
 TEST(CellPageRuns, LargeWorkbooksTakeRunsOnHugePageBoundariesWhileMemoryIsPlentiful) {

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <random>
@@ -250,6 +253,29 @@ TEST(XlsSimpleArray, RandomOperationsMatchVector) {
   EXPECT_EQ(memcmp(a.data, model.data(), model.size() * sizeof(uint64_t)), 0);
   EXPECT_EQ(xls_simple_array_insert(&a, a.count + 1, nullptr), generalErrUnknownError);
   xls_simple_array_free(&a);
+}
+
+// Resident bytes of this process, from the second field of /proc/self/statm (0 when unreadable).
+size_t ResidentBytes() {
+  FILE* f = std::fopen("/proc/self/statm", "r");
+  if (f == nullptr) return 0;
+  unsigned long size = 0, resident = 0;
+  const int read = std::fscanf(f, "%lu %lu", &size, &resident);
+  std::fclose(f);
+  return read == 2 ? resident * static_cast<size_t>(sysconf(_SC_PAGESIZE)) : 0;
+}
+
+// A long list built for one pass does not stay resident once freed, wherever the allocator kept it.
+TEST(XlsSimpleArray, FreeingALargeListGivesItsPagesBack) {
+  constexpr uint32_t kElements = uint32_t{1} << 20;  // 8 MB of 8-byte elements
+  xls_simple_array list{sizeof(uint64_t), 0, 0, kElements, nullptr};
+  ASSERT_EQ(NO_ERROR, xls_simple_array_insert(&list, 0, nullptr));
+  std::memset(list.data, 1, size_t{kElements} * sizeof(uint64_t));
+  const size_t filled = ResidentBytes();
+  ASSERT_GT(filled, size_t{0});
+  xls_simple_array_free(&list);
+  EXPECT_EQ(nullptr, list.data);
+  EXPECT_LT(ResidentBytes() + (size_t{6} << 20), filled);
 }
 
 TEST(XlsSimpleArray, FullArrayWithoutStep) {
