@@ -1786,6 +1786,8 @@ TEST(CelChartsFixture, EditsChangeOnlyWhatTheDescriptionChanges) {
       {"columns_made_lines", "chart_bar.xls", 14, kKept, kKept, "", "axes=2 vary=0 3d=- frame=1"},
       {"columns_narrowed", "chart_bar.xls", 2, {0, 0}, {1, 4},
        "4/4 n=0!0,1:0,1 v=0!1,1:4,1 c=0!1,0:4,0|2='Q1','Q2','Q3','Q4' 1=10,20,30,40 3=", "axes=2 vary=0 3d=- frame=1"},
+      // Its second series' values on the sheet Other: the series form no range, so a new one leaves them.
+      {"irregular_given_a_range", "chart_irregular.xls", 14, {0, 0}, {1, 4}, "", "axes=2 vary=0 3d=- frame=1"},
   };
   const std::string fixtures = officina::test::SourceDir() + "/cellarium-engine/chart/tests/fixtures/";
   const std::string work = officina::test::MakeTempDir();
