@@ -14,6 +14,7 @@
 #include "cellarium-engine/interface/CelSheetAccess.h"
 #include "cellarium-engine/interface/tests/EntryTestSupport.h"
 #include "cellarium-engine/interface/tests/NewBookTest.h"
+#include "cellarium-engine/model/XlsReader.h"
 #include "cellarium-engine/xlsx/tests/XlxTestPackage.h"
 #include "testsupport/LibreOffice.h"
 
@@ -1422,6 +1423,73 @@ TEST(CelChartsFixture, GroupedChartsStretchWithTheirCells) {
 
 // A damaged drawing may anchor a chart at cells beyond the sheet: the chart is still listed and
 // described, and its place answers 0x07370004, as the corner has no position.
+// The workbook stream's bytes, to show that a command which failed wrote nothing.
+std::vector<uint8_t> StreamBytes(cel_file* file) {
+  brm_io* io = file->workbook->stream;
+  std::vector<uint8_t> bytes(io->get_size(io->context));
+  EXPECT_EQ(0u, io_read_exact(io, bytes.data(), unsigned(bytes.size()), 0));
+  return bytes;
+}
+
+// The sheet table full (65,535 EXTERNSHEET entries, none for the new sheet Other): an edit that gives
+// the chart a range on Other fails once its type and title are changed, an insert over Other fails
+// once its sheet is made; both leave the stream as it was and the insert leaves no sheet.
+TEST(CelChartsFixture, CommandsFailingPartWayLeaveTheWorkbookAsItWas) {
+  const std::string work = officina::test::MakeTempDir();
+  cel_file* file = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenChartFixture(work, &file));
+  ASSERT_EQ(0u, cel_insert_sheet(file, 1));
+  xls_file* wb = file->workbook;
+  {
+    current_wb_scope scope(wb);
+    for (uint32_t row = 0; row <= 4; ++row) {
+      xls_write_cell_info cell{};
+      cell.flags = kWriteValue;
+      xls_value_double(&cell.value, row + 1.0);
+      ASSERT_EQ(NO_ERROR, xls_write_cell(cel_listed_sheet(file, 1), 1, row, &cell, nullptr));
+    }
+    xls_sheet_t* data = cel_listed_sheet(file, 0);
+    ASSERT_EQ(NO_ERROR, xls_file_add_sheet_ref(wb, data, data));
+    const xls_extern_sheet_t entry = wb->extern_sheets[0];
+    while (wb->extern_info.count < 0xFFFF) {
+      ASSERT_EQ(NO_ERROR, xls_array_push(&wb->extern_info, reinterpret_cast<void**>(&wb->extern_sheets), &entry));
+    }
+  }
+  int32_t sheets = 0;
+  ASSERT_EQ(0u, cel_get_sheet_count(file, &sheets));
+  const std::vector<uint8_t> before = StreamBytes(file);
+  const cel_cell_reference a1{0, 0}, b5{1, 4};
+  const std::u16string title = Wide("Failed");
+
+  cel_chart_info* info = nullptr;
+  ASSERT_EQ(0u, cel_chart_get_embedded_chart_info(file, 0, 0, &info));
+  ASSERT_EQ(0u, cel_chart_set_type(info, 14));
+  ASSERT_EQ(0u, cel_chart_set_title(info, U16(title), int32_t(title.size())));
+  ASSERT_EQ(0u, cel_chart_set_data_range(info, 1, 1, &a1, &b5));
+  EXPECT_NE(0u, cel_chart_commit_chart_info(file, info));
+  cel_chart_release_chart_info(&info);
+  EXPECT_TRUE(StreamBytes(file) == before) << "the failed edit changed the stream";
+  ASSERT_EQ(0u, cel_chart_get_embedded_chart_info(file, 0, 0, &info));
+  int32_t type = -1;
+  ASSERT_EQ(0u, cel_chart_get_type(info, &type));
+  EXPECT_EQ(type, 2);
+  EXPECT_EQ(Title(cel_chart_get_title, info), "Sales bar");
+  cel_chart_release_chart_info(&info);
+
+  ASSERT_EQ(0u, cel_chart_create_chart_info(file, 1, &info));
+  ASSERT_EQ(0u, cel_chart_set_type(info, 2));
+  ASSERT_EQ(0u, cel_chart_set_data_range(info, 1, 1, &a1, &b5));
+  ASSERT_EQ(0u, cel_chart_set_title(info, U16(title), int32_t(title.size())));
+  EXPECT_NE(0u, cel_chart_insert_chart_sheet(file, 1, info));
+  cel_chart_release_chart_info(&info);
+  int32_t after = 0;
+  ASSERT_EQ(0u, cel_get_sheet_count(file, &after));
+  EXPECT_EQ(after, sheets);
+  EXPECT_TRUE(StreamBytes(file) == before) << "the failed insert changed the stream";
+  cel_close_file(file);
+  cel_release_file_instance(&file);
+}
+
 TEST(CelChartsFixture, AnchorsBeyondTheSheetHaveNoPlace) {
   const std::string frame = ChartFrame("Far", "rId1", "<xdr:xfrm/>");
   const std::string anchors = "<xdr:twoCellAnchor>" + AnchorCells(1, 1, 20000, 11) + frame +
@@ -1786,6 +1854,8 @@ TEST(CelChartsFixture, EditsChangeOnlyWhatTheDescriptionChanges) {
       {"columns_made_lines", "chart_bar.xls", 14, kKept, kKept, "", "axes=2 vary=0 3d=- frame=1"},
       {"columns_narrowed", "chart_bar.xls", 2, {0, 0}, {1, 4},
        "4/4 n=0!0,1:0,1 v=0!1,1:4,1 c=0!1,0:4,0|2='Q1','Q2','Q3','Q4' 1=10,20,30,40 3=", "axes=2 vary=0 3d=- frame=1"},
+      // Its second series' values on the sheet Other: the series form no range, so a new one leaves them.
+      {"irregular_given_a_range", "chart_irregular.xls", 14, {0, 0}, {1, 4}, "", "axes=2 vary=0 3d=- frame=1"},
   };
   const std::string fixtures = officina::test::SourceDir() + "/cellarium-engine/chart/tests/fixtures/";
   const std::string work = officina::test::MakeTempDir();
