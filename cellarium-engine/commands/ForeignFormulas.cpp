@@ -138,6 +138,8 @@ BrmResult GatherSheet(const Move& m, xls_sheet_t* sheet, const xls_locale* local
       continue;
     }
     if (!Walk(m, &cell->value.formula.expr, sheet, cell_t{int32_t(row), int32_t(column)}, false)) continue;
+    // An array formula is one formula for all its cells: it cannot follow a cell one of them reads.
+    if (expr_is_array(&cell->value)) return kCellErrArrayFormula;
     if ((rc = Keep(sheet, column, row, locale, out)) != NO_ERROR) return rc;
   }
   return NO_ERROR;
