@@ -90,6 +90,15 @@ cell_rect_t Rect(const xls_orange& r) {
   return cell_rect_t{int32_t(r.first_row), int32_t(r.first_column), int32_t(r.last_row), int32_t(r.last_column)};
 }
 
+// An array formula is one formula for all its cells: it cannot follow a cell one of them reads.
+BrmResult RefuseArray(xls_sheet_t* sheet, uint32_t column, uint32_t row) {
+  auto_value_t value{};
+  BrmResult rc = xls_get_cell_value(sheet, column, row, &value);
+  if (rc == NO_ERROR && value.cell != nullptr && expr_is_array(&value.cell->value)) rc = kCellErrArrayFormula;
+  auto_value_release(&value);
+  return rc;
+}
+
 // Appends a formula cell with its formula-bar text, for undo to write back.
 BrmResult Keep(xls_sheet_t* sheet, uint32_t column, uint32_t row, const xls_locale* locale,
                std::vector<log_fbar_apos_sheet_cell>* out) {
@@ -131,7 +140,8 @@ BrmResult xls_apos_sheets_to_log(xls_file* wb, log_fbar_apos_sheet_cells_t* out,
   std::vector<log_fbar_apos_sheet_cell> found;
   const auto* entries = static_cast<const cel_reference_entry_t*>(cells.data);
   for (uint32_t k = 0; k < cells.count && rc == NO_ERROR; ++k) {
-    rc = Keep(entries[k].sheet, entries[k].column, entries[k].row, locale, &found);
+    rc = RefuseArray(entries[k].sheet, entries[k].column, entries[k].row);
+    if (rc == NO_ERROR) rc = Keep(entries[k].sheet, entries[k].column, entries[k].row, locale, &found);
   }
   xls_simple_array_free(&cells);
   if (rc == NO_ERROR && !found.empty()) {

@@ -5,12 +5,14 @@
 #include <cstring>
 #include <vector>
 
+#include "cellarium-engine/cells/CellAccess.h"
 #include "cellarium-engine/cells/CellFormats.h"
 #include "cellarium-engine/cells/SheetProperties.h"
 #include "cellarium-engine/commands/CellCapture.h"
 #include "cellarium-engine/commands/CellText.h"
 #include "cellarium-engine/commands/PasteRange.h"
 #include "cellarium-engine/commands/SheetCommands.h"
+#include "cellarium-engine/model/XlsDispatch.h"
 
 namespace {
 
@@ -227,14 +229,16 @@ BrmResult xls_cmd_undo_paste(xls_cmd* cmd, const log_cmd& c, bool from_mark) {
 namespace {
 
 // The paste range of the operands on the target sheet; a paste onto a locked cell or a merged range
-// is refused.
+// is refused, and on a binary workbook one onto a cell of an array formula: found only while writing,
+// a cut would have emptied its source already, and the take-back, refused at the array cell too,
+// would never put the source back.
 BrmResult CheckedPasteRange(bool is_cut, xls_sheet_t* target, const log_paste_operands& p, xls_orange* paste) {
   BrmResult rc = xls_calc_paste_range(is_cut, &p, paste);
   if (rc != NO_ERROR) return rc;
   const cell_rect_t rect{paste->first_row, paste->first_column, paste->last_row, paste->last_column};
   if (xls_range_has_protected_cell(target, &rect)) return kCellErrLocked;
   if (xls_range_meets_merged(target, *paste)) return sdmErrEditMergedCellNotAllowed;
-  return NO_ERROR;
+  return xls_is_xlx(target) ? NO_ERROR : xls_clear_range_arrays(target, rect, nullptr);
 }
 
 // Applies and records a paste. A paste that fails part-way (a pasted formula circular at its cell)

@@ -35,10 +35,11 @@ struct Session {
   BrmResult open_result = NO_ERROR;  // what the open callback answers before it opens
   cel_format_t format;
 
+  // path: another workbook than the fixture, of the given format.
   explicit Session(const std::u16string& journal_text = u"", bool with_journal = true,
-                   cel_format_t format = CEL_FORMAT_XLS)
+                   cel_format_t format = CEL_FORMAT_XLS, const std::string& path = "")
       : format(format) {
-    EXPECT_TRUE(document.Load(FixturePath(format)));
+    EXPECT_TRUE(document.Load(path.empty() ? FixturePath(format) : path));
     journal.bytes = Utf16(journal_text);
     const xls_cmd_params params{journal.Io(), officina::test::SystemMem(), this, nullptr, Open};
     EXPECT_EQ(NO_ERROR, with_journal ? xls_cmd_open(&params, &cmd, nullptr, nullptr) : xls_cmd_open_nil(&params, &cmd));
@@ -67,7 +68,8 @@ struct Session {
 // A session opened on the fixture, its workbook current while the object lives.
 struct Opened : Session {
   current_wb_scope* scope = nullptr;
-  explicit Opened(cel_format_t format = CEL_FORMAT_XLS) : Session(u"", true, format) {
+  explicit Opened(cel_format_t format = CEL_FORMAT_XLS, const std::string& path = "")
+      : Session(u"", true, format, path) {
     EXPECT_EQ(NO_ERROR, OpenFile());
     scope = new current_wb_scope(cmd->workbook);
   }

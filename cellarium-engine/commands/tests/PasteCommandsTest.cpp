@@ -624,4 +624,60 @@ TEST(Paste, FromOutsideRefusesWhatTheJournalCouldNotReadBack) {
   EXPECT_EQ(cells, s.Dump());
 }
 
+// office_array.xls holds an array formula over E1:E3 of its first sheet. Every kind of paste that
+// reaches one of its cells is refused before anything changes (the journal, and so the undo stack, as
+// well as the cells), and so is a cut of a cell the array reads, which its one formula cannot follow;
+// beside the array each goes ahead.
+TEST(Paste, OntoCellsOfAnArrayFormulaIsRefusedAndBesideItGoesAhead) {
+  Opened s(CEL_FORMAT_XLS, officina::test::SourceDir() + "/cellarium-engine/save/tests/fixtures/office_array.xls");
+  enum Kind { kCopy, kCut, kExternal, kText };
+  const struct {
+    const char* name;
+    Kind kind;
+    xls_orange source, target;  // source: the marked cells of a copy or cut; target: the selection
+    std::u16string text;        // of a text paste; one field per cell of an external one
+    BrmResult rc;
+  } cases[] = {
+      {"a copy onto E2", kCopy, {0, 0, 0, 0}, {1, 4, 1, 4}, u"", 0x07371714},
+      {"a copy of A1:B1 reaching E1", kCopy, {0, 0, 0, 1}, {0, 3, 0, 3}, u"", 0x07371714},
+      {"a copy over the whole array", kCopy, {0, 0, 3, 0}, {0, 4, 0, 4}, u"", 0x07371714},
+      {"a cut onto E3", kCut, {0, 0, 0, 0}, {2, 4, 2, 4}, u"", 0x07371714},
+      {"a paste from outside onto E2", kExternal, {}, {1, 4, 1, 4}, u"7", 0x07371714},
+      {"a text reaching E3", kText, {}, {2, 3, 2, 3}, u"a\tb", 0x07371714},
+      {"a copy beside", kCopy, {0, 0, 0, 0}, {0, 5, 0, 5}, u"", NO_ERROR},
+      {"a cut of a cell the array reads", kCut, {1, 0, 1, 0}, {1, 5, 1, 5}, u"", 0x07371714},
+      {"a cut beside", kCut, {1, 1, 1, 1}, {1, 5, 1, 5}, u"", NO_ERROR},
+      {"a paste from outside beside", kExternal, {}, {3, 4, 3, 4}, u"8", NO_ERROR},
+      {"a text beside", kText, {}, {2, 5, 2, 5}, u"a\tb", NO_ERROR},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.kind == kCopy || c.kind == kCut) {
+      s.Select(0, c.source);
+      ASSERT_EQ(NO_ERROR, c.kind == kCut ? xls_do_cut(s.cmd) : xls_do_copy(s.cmd));
+    }
+    s.Select(0, c.target);
+    const std::u16string journal = s.Text();
+    const std::string cells = s.Dump();
+    BrmResult rc = NO_ERROR;
+    if (c.kind == kExternal) {
+      log_fbar_xf_cells capture = External({{0, c.text}});
+      rc = xls_do_paste_external(s.cmd, 0, 0, &capture);
+    } else if (c.kind == kText) {
+      rc = xls_do_paste_text(s.cmd, reinterpret_cast<const uint16_t*>(c.text.data()), uint32_t(c.text.size()));
+    } else {
+      rc = xls_do_paste(s.cmd);
+    }
+    EXPECT_EQ(c.rc, rc);
+    if (c.rc != NO_ERROR) {
+      EXPECT_EQ(journal, s.Text()) << "recorded";
+      EXPECT_EQ(cells, s.Dump()) << "changed";
+    } else {
+      EXPECT_NE(journal, s.Text()) << "not recorded";
+    }
+    // Each cell of the array shows the array's formula, as it was read.
+    for (uint32_t row = 0; row < 3; ++row) EXPECT_EQ("{=A1*10}", s.Cell(0, row, 4)) << row;
+  }
+}
+
 }  // namespace
