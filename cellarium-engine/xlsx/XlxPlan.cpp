@@ -213,7 +213,8 @@ BrmResult PlanOldPart(cel_xlx_writer_t* w, xls_file* wb, const char* name, uint3
     n.sheet = Ident(sheet)->id;
     if (kind == XLX_PART_WORKSHEET && sheet->type == 0) {
       fingerprinted = cel_xlx_sheet_fingerprint(wb, sheet, &fingerprint) == NO_ERROR;
-      if (!fingerprinted || cel_xlx_sheet_changed(sheet, fingerprint)) {
+      // Rows or columns moved under what the part carries as read: the writer moves its ranges.
+      if (!fingerprinted || cel_xlx_sheet_changed(sheet, fingerprint) || sheet->moves.count != 0) {
         n.write = cel_xlx_write_worksheet_part;
       } else if (cel_xlx_tab_selected(sheet) != Ident(sheet)->tab_selected) {
         n.write = cel_xlx_write_worksheet_tab;
