@@ -387,11 +387,9 @@ BrmResult PlanNewSheets(cel_xlx_writer_t* w, xls_file* wb, cel_zfile_ident_t* ol
     cel_sheet_cache_t* sheet = cel_wb_sheet(wb, k);
     if (sheet == nullptr || sheet->ident == nullptr || PartPath(sheet) != nullptr) continue;
     // Worksheets and chart sheets are made in the program. A sheet of another kind (a macro or
-    // dialog sheet) came with the package: its part and relationship travel unchanged.
-    if (sheet->type != 0 && sheet->type != 2) {
-      if (Ident(sheet)->relationship_id[0] != 0) continue;
-      return generalErrNotImplemented;
-    }
+    // dialog sheet) came with the package: its part and relationship travel unchanged, and one the
+    // package lists without a part (an empty relationship id) stays listed so.
+    if (sheet->type != 0 && sheet->type != 2) continue;
     const bool chart_sheet = sheet->type == 2;
     const uint32_t kind = chart_sheet ? XLX_PART_CHARTSHEET : XLX_PART_WORKSHEET;
     char name[64];

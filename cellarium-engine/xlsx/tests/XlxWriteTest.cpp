@@ -1540,9 +1540,6 @@ TEST_F(SaveFile, EachEditOfTheCorpusReadsBack) {
     const char* reason;
   };
   const std::vector<KnownFault> known = {
-      {"/60825.xlsx", "",
-       "the save fails in the workbook relationships writer; the workbook lists a sheet without a part "
-       "(r:id=\"\"), the likely cause"},
       {"/64450.xlsx", "the first sheet deleted",
        "the save fails; the package holds a pivot table, a chart and two drawings, cause not found"},
   };
