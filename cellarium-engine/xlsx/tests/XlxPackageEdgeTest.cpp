@@ -301,4 +301,55 @@ TEST_F(GeneratedNames, SkipEveryNameTheOldPackageHolds) {
   EXPECT_EQ(open_test::Hex16(comment->text), open_test::Hex16(open_test::Wide("new note").data()));
 }
 
+// Relationships without an id or a target (a producer left one in a pivot cache's relationships)
+// reach no part: a save that deletes a sheet walks past them, and relationship parts written anew
+// keep them as they were read.
+TEST_F(GeneratedNames, RelationshipsWithoutATargetArePassedByAndKept) {
+  const std::string type = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+  const auto rel = [&type](const std::string& id, const std::string& kind, const std::string& target) {
+    return "<Relationship Id=\"" + id + "\" Type=\"" + type + kind + "\" Target=\"" + target + "\"/>";
+  };
+  const std::string targetless = "<Relationship Type=\"" + type + "externalLinkPath\" TargetMode=\"External\"/>";
+  const std::string idless = "<Relationship Id=\"rId9\"/>";
+  const xlx_test::Parts carried = {
+      {"xl/pivotCache/pivotCacheDefinition1.xml", "<pivotCacheDefinition/>"},
+      {"xl/pivotCache/_rels/pivotCacheDefinition1.xml.rels", "<Relationships>" + targetless + "</Relationships>"}};
+  xlx_test::Parts parts = carried;
+  parts["[Content_Types].xml"] = std::string(xlx_test::kContentTypes).insert(
+      std::string(xlx_test::kContentTypes).find("</Types>"), "<Default Extension=\"xml\" ContentType=\"application/xml\"/>");
+  parts["xl/workbook.xml"] = "<workbook xmlns:r=\"r\"><sheets><sheet name=\"First\" sheetId=\"1\" r:id=\"rId1\"/>"
+                             "<sheet name=\"Second\" sheetId=\"2\" r:id=\"rId2\"/></sheets></workbook>";
+  parts["xl/_rels/workbook.xml.rels"] = "<Relationships>" + rel("rId1", "worksheet", "worksheets/sheet1.xml") +
+                                        rel("rId2", "worksheet", "worksheets/sheet2.xml") +
+                                        rel("rId3", "pivotCacheDefinition", "pivotCache/pivotCacheDefinition1.xml") +
+                                        targetless + "</Relationships>";
+  parts["xl/worksheets/sheet2.xml"] = "<worksheet><sheetData/></worksheet>";
+  parts["xl/worksheets/_rels/sheet2.xml.rels"] = "<Relationships>" + idless + targetless + "</Relationships>";
+  const std::string path = docs + "/targetless.xlsx";
+  ASSERT_TRUE(officina::test::WriteFileBytes(path, xlx_test::Package(parts)));
+  ASSERT_EQ(0u, cel_open_file(file, officina::test::U16(officina::test::Wide(path)), nullptr, signature));
+  ASSERT_EQ(0u, cel_delete_sheet(file, 0));
+  ASSERT_EQ(0u, cel_set_active_sheet(file, 0));
+  const cel_cell_reference a1{0, 0};
+  const std::u16string note = u"kept note";
+  ASSERT_EQ(0u, cel_set_comment(file, &a1, officina::test::U16(note), static_cast<int32_t>(note.size())));
+  ASSERT_EQ(0u, cel_save_file(file, signature));
+  cel_close_file(file);
+  std::vector<uint8_t> saved;
+  ASSERT_TRUE(officina::test::ReadFileBytes(path, &saved));
+  for (const auto& [name, text] : carried) EXPECT_EQ(xlx_test::EntryText(saved, name.c_str()), text) << name;
+  const std::string workbook_rels = xlx_test::EntryText(saved, "xl/_rels/workbook.xml.rels");
+  EXPECT_NE(workbook_rels.find(targetless), std::string::npos) << workbook_rels;
+  EXPECT_NE(workbook_rels.find("pivotCache/pivotCacheDefinition1.xml"), std::string::npos) << workbook_rels;
+  const std::string sheet_rels = xlx_test::EntryText(saved, "xl/worksheets/_rels/sheet2.xml.rels");
+  for (const std::string& kept : {idless, targetless, std::string("/comments\"")}) {
+    EXPECT_NE(sheet_rels.find(kept), std::string::npos) << kept << "\n" << sheet_rels;
+  }
+  ASSERT_EQ(0u, cel_open_file(file, officina::test::U16(officina::test::Wide(path)), nullptr, signature));
+  int32_t sheets = 0;
+  ASSERT_EQ(0u, cel_get_sheet_count(file, &sheets));
+  EXPECT_EQ(sheets, 1);
+  EXPECT_EQ(cel_wb_sheet(file->workbook, 0)->comments.count, 1u);
+}
+
 }  // namespace

@@ -1539,10 +1539,7 @@ TEST_F(SaveFile, EachEditOfTheCorpusReadsBack) {
     const char* edit;
     const char* reason;
   };
-  const std::vector<KnownFault> known = {
-      {"/64450.xlsx", "the first sheet deleted",
-       "the save fails; the package holds a pivot table, a chart and two drawings, cause not found"},
-  };
+  const std::vector<KnownFault> known = {};
   // Packages whose edited saves were once broken are always in the sample.
   const std::vector<std::string> always = {"/47889.xlsx", "/60825.xlsx", "/64450.xlsx"};
   const auto named = [&always](const std::string& path) {
