@@ -22,16 +22,17 @@ struct Holder {
   const char* child;
   const char* attribute;
   const char* count;
+  bool filter;  // its filterColumn children count columns from the range's first one
 };
 
 const Holder kHolders[] = {
-    {"hyperlinks", "hyperlink", "ref", nullptr},
-    {"dataValidations", "dataValidation", "sqref", "count"},
-    {"protectedRanges", "protectedRange", "sqref", nullptr},
-    {"ignoredErrors", "ignoredError", "sqref", nullptr},
-    {"conditionalFormatting", nullptr, "sqref", nullptr},
-    {"autoFilter", nullptr, "ref", nullptr},
-    {"sortState", nullptr, "ref", nullptr},
+    {"hyperlinks", "hyperlink", "ref", nullptr, false},
+    {"dataValidations", "dataValidation", "sqref", "count", false},
+    {"protectedRanges", "protectedRange", "sqref", nullptr, false},
+    {"ignoredErrors", "ignoredError", "sqref", nullptr, false},
+    {"conditionalFormatting", nullptr, "sqref", nullptr, false},
+    {"autoFilter", nullptr, "ref", nullptr, true},
+    {"sortState", nullptr, "ref", nullptr, false},
 };
 
 const Holder* HolderOf(const char* local_name) {
@@ -145,6 +146,71 @@ BrmResult CopyHolder(DXMLTokenizer* tokenizer, DXMLTokenizerItem* item, const ch
   return rc;
 }
 
+// The filter's column colId (counted from the range's first column) after the moves: false when the
+// column was deleted. A filter over every column keeps its columns.
+bool FilterColumnAfter(const xls_array* moves, cell_rect_t range, uint32_t* column_id) {
+  uint32_t at = static_cast<uint32_t>(range.first_column) + *column_id;
+  for (uint32_t k = 0; k < moves->count; ++k) {
+    const cel_sheet_move_t& move = *static_cast<const cel_sheet_move_t*>(xls_array_slot(moves, k));
+    if (AlongRows(move.kind) || (range.first_column == 0 && range.last_column == kLastColumn)) continue;
+    if (at >= move.first && move.kind == XLS_EDIT_DELETE_COLUMNS) {
+      if (at - move.first < move.count) return false;
+      at -= move.count;
+    } else if (at >= move.first) {
+      at += move.count;
+    }
+    if (!Move(move, &range)) return false;
+  }
+  *column_id = at - static_cast<uint32_t>(range.first_column);
+  return true;
+}
+
+// The filter's children, its filterColumn elements renumbered or dropped with their columns; the
+// start tag (ref already moved) is written by the caller.
+BrmResult CopyFilterColumns(DXMLTokenizer* tokenizer, DXMLTokenizerItem* item, const cell_rect_t& range,
+                            const cel_xlx_main_prefix& prefix, const xls_array* moves, cel_xlx_writer_t* writer,
+                            string_builder_t* b) {
+  const int32_t depth = item->depth;
+  for (;;) {
+    BrmResult rc = Next(tokenizer, item);
+    if (rc != NO_ERROR) return rc;
+    if (item->type == xmlItemEndTag && item->depth <= depth) return cel_xlx_write_item(item, b, nullptr);
+    uint32_t column_id = 0;
+    const bool numbered = cel_xlx_is_tag(*item) && cel_xlx_is_main(*item, prefix, "filterColumn") &&
+                          cel_xlx_get_uint_attribute(item, "colId", &column_id) == NO_ERROR;
+    if (!numbered) {
+      rc = cel_xlx_copy_element(tokenizer, item, writer, b, nullptr);
+    } else if (!FilterColumnAfter(moves, range, &column_id)) {
+      rc = Skip(tokenizer, *item);
+    } else {
+      char text[12];
+      cel_xlx_replacement replacement[] = {{"colId", cel_xlx_optional_int_text(text, static_cast<int32_t>(column_id), -1)},
+                                           {nullptr, nullptr}};
+      rc = cel_xlx_copy_element(tokenizer, item, writer, b, replacement);
+    }
+    if (rc != NO_ERROR) return rc;
+  }
+}
+
+// The auto-filter: its range moved, and with it the columns its filterColumn children name.
+BrmResult CopyFilter(DXMLTokenizer* tokenizer, DXMLTokenizerItem* item, const cel_xlx_main_prefix& prefix,
+                     const xls_array* moves, cel_xlx_writer_t* writer, string_builder_t* b) {
+  const char* ref = cel_xlx_attribute(item, "ref");
+  cell_rect_t range{};
+  const bool parsed = ref != nullptr && cel_xlx_parse_range_ref(ref, &range) == std::strlen(ref);
+  bool kept = true;
+  if (!parsed || item->type != xmlItemStartTag) return CopyHolder(tokenizer, item, "ref", moves, writer, b, &kept);
+  range = cell_rect_t{std::min(range.first_row, range.last_row), std::min(range.first_column, range.last_column),
+                      std::max(range.first_row, range.last_row), std::max(range.first_column, range.last_column)};
+  string_builder_t moved{};
+  bool present = false;
+  BrmResult rc = MovedAttribute(*item, "ref", moves, &moved, &kept, &present);
+  cel_xlx_replacement replacement[] = {{"ref", moved.data}, {nullptr, nullptr}};
+  if (rc == NO_ERROR) rc = kept ? cel_xlx_write_item(item, b, replacement) : Skip(tokenizer, *item);
+  sb_free(&moved);
+  return rc == NO_ERROR && kept ? CopyFilterColumns(tokenizer, item, range, prefix, moves, writer, b) : rc;
+}
+
 // A list whose start tag waits, with what stands between it and its first kept child, until a child
 // is kept: a list left empty is no valid element, and goes whole. What waits is never flushed (the
 // writer is not given), so it reaches the part in its place.
@@ -223,6 +289,7 @@ BrmResult cel_xlx_copy_moved_element(DXMLTokenizer* tokenizer, DXMLTokenizerItem
   const Holder* holder = HolderOf(local_name);
   if (holder == nullptr) return generalErrInvalidParameter;
   if (holder->child != nullptr) return CopyList(tokenizer, item, *holder, prefix, moves, writer, b);
+  if (holder->filter) return CopyFilter(tokenizer, item, prefix, moves, writer, b);
   bool kept = true;
   return CopyHolder(tokenizer, item, holder->attribute, moves, writer, b, &kept);
 }

@@ -2,7 +2,8 @@
 // conditional formats, data validations, protected ranges, ignored errors, the auto-filter and the
 // sort state. Rows and columns inserted or deleted since the part was read move their ranges as
 // they move merged ranges: a range wholly deleted goes, one partly deleted is cut, and an element
-// left without a range is dropped.
+// left without a range is dropped. The auto-filter's columns follow its range's, a column deleted
+// taking its filter with it.
 #pragma once
 
 #include <cstdint>

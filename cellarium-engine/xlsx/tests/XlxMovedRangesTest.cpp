@@ -1,6 +1,6 @@
 // Rows and columns inserted and deleted move the ranges of the elements a sheet part carries over as
-// read (hyperlinks, conditional formats, validations, the auto-filter) as they move cells; a range
-// wholly deleted goes with its element, one partly deleted is cut.
+// read (hyperlinks, conditional formats, validations, the auto-filter and the columns it filters on)
+// as they move cells; a range wholly deleted goes with its element, one partly deleted is cut.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -87,26 +87,27 @@ std::vector<Edit> Edits() {
   return {
       {"two rows inserted at row 3", [](cel_file* f) { return cel_insert_rows(f, 2, 2); }, nullptr,
        "S Ranges\nL B5\nL B7\nL D10\nK B2:B11\nK C7\nV A11 whole\nV C2 whole\nV C3 whole\nV C4 whole\n"
-       "V C5 whole\nV C6 whole\nV D7 list\nA A1:D12\n"},
+       "V C5 whole\nV C6 whole\nV D7 list\nA A1:D12 1 2\n"},
       {"rows 4 and 5 deleted", [](cel_file* f) { return cel_delete_rows(f, 3, 2); }, nullptr,
-       "S Ranges\nL B3\nL D6\nK B2:B7\nV A7 whole\nV C2 whole\nV C3 whole\nA A1:D8\n"},
+       "S Ranges\nL B3\nL D6\nK B2:B7\nV A7 whole\nV C2 whole\nV C3 whole\nA A1:D8 1 2\n"},
       {"a column inserted at B", [](cel_file* f) { return cel_insert_cols(f, 1, 1); }, nullptr,
        "S Ranges\nL C3\nL C5\nL E8\nK C2:C9\nK D5\nV A9 whole\nV D2 whole\nV D3 whole\nV D4 whole\nV E5 list\n"
-       "A A1:E10\n"},
+       "A A1:E10 2 3\n"},
       {"column B deleted", [](cel_file* f) { return cel_delete_cols(f, 1, 1); }, nullptr,
-       "S Ranges\nL C8\nK B5\nV A9 whole\nV B2 whole\nV B3 whole\nV B4 whole\nV C5 list\nA A1:C10\n"},
+       "S Ranges\nL C8\nK B5\nV A9 whole\nV B2 whole\nV B3 whole\nV B4 whole\nV C5 list\nA A1:C10 1\n"},
       {"rows inserted, saved, then column B deleted", [](cel_file* f) { return cel_insert_rows(f, 2, 2); },
        [](cel_file* f) { return cel_delete_cols(f, 1, 1); },
        "S Ranges\nL C10\nK B7\nV A11 whole\nV B2 whole\nV B3 whole\nV B4 whole\nV B5 whole\nV B6 whole\n"
-       "V C7 list\nA A1:C12\n"},
+       "V C7 list\nA A1:C12 1\n"},
   };
 }
 
 class MovedRangesSaved : public xlx_test::SavedBook {};
 
 // Each edit of the table on the fixture's first sheet, saved over the document (twice where the
-// case edits again after the first save): openpyxl and LibreOffice read every range where the edit
-// put it, the second sheet's as they were, and the saved parts are sound.
+// case edits again after the first save): openpyxl and LibreOffice read every range and filtered
+// column where the edit put it (a filter on a deleted column gone), the second sheet's as they were,
+// and the saved parts are sound.
 TEST_F(MovedRangesSaved, HyperlinksFormatsValidationsAndFilterFollowTheCells) {
   const std::vector<Edit> edits = Edits();
   std::vector<std::string> saved, pairs;
@@ -153,7 +154,7 @@ TEST_F(MovedRangesSaved, TheFixtureReadsAsTheCasesAssume) {
             0);
   EXPECT_EQ(xlx_test::Block(output, xlx_test::Fixture("ranges.xlsx"), "SLKVAR"),
             std::string("S Ranges\nL B3\nL B5\nL D8\nK B2:B9\nK C5\nV A9 whole\nV C2 whole\nV C3 whole\nV C4 whole\n"
-                        "V D5 list\nA A1:D10\n") +
+                        "V D5 list\nA A1:D10 1 2\n") +
                 kOther);
 }
 

@@ -7,7 +7,8 @@ form for both, for the tests of rows and columns inserted and deleted:
 For each file "F <path>", then per worksheet "S <name>" followed by "L <cell>" for each cell with a
 hyperlink, "K <ranges>" for each conditional format (its ranges as A1 references, blank-separated,
 sorted), "V <cell> <type>" for each cell under a validation (type in lower case: whole, list, ...)
-and "A <range>" for the auto-filter; lines of a kind sorted. "R <reason>" when the file is refused.
+and "A <range> <column>..." for the auto-filter, with the columns it filters on counted from the
+range's first one (0), ascending; lines of a kind sorted. "R <reason>" when the file is refused.
 LibreOffice is asked through testsupport/lo_session.py (run with /usr/bin/python3) and only about
 the cells of the used area and a margin of ten rows and columns beyond it.
 """
@@ -44,7 +45,7 @@ def print_sheet(name, links, formats, validated, autofilter):
     for line in sorted(validated):
         print("V %s" % line)
     if autofilter:
-        print("A %s" % autofilter)
+        print("A %s" % " ".join(autofilter))
 
 
 def read_openpyxl(paths):
@@ -71,7 +72,11 @@ def read_openpyxl(paths):
                     for row in range(first_row, last_row + 1):
                         for column in range(first_column, last_column + 1):
                             validated.append("%s %s" % (cell_name(column - 1, row - 1), validation.type))
-            print_sheet(sheet.title, links, formats, validated, sheet.auto_filter.ref)
+            autofilter = None
+            if sheet.auto_filter.ref:
+                columns = sorted(column.colId for column in sheet.auto_filter.filterColumn)
+                autofilter = [sheet.auto_filter.ref] + [str(c) for c in columns]
+            print_sheet(sheet.title, links, formats, validated, autofilter)
 
 
 def read_libreoffice(paths):
@@ -111,7 +116,9 @@ def read_libreoffice(paths):
                         area = filters.getByTable(k)
                         if area.AutoFilter:
                             a = area.DataArea
-                            autofilter = range_name(a.StartColumn, a.StartRow, a.EndColumn, a.EndRow)
+                            fields = sorted(f.Field for f in area.getFilterDescriptor().getFilterFields2())
+                            autofilter = [range_name(a.StartColumn, a.StartRow, a.EndColumn, a.EndRow)]
+                            autofilter += [str(f) for f in fields]
                     print_sheet(sheet.getName(), links, formats, validated, autofilter)
             finally:
                 doc.close(True)
