@@ -116,6 +116,7 @@ BrmResult cel_sheet_cache_init(const xls_pool* pool, xls_file* wb, cel_sheet_cac
   InitArray(sheet, &sheet->far_comments, sizeof(cel_far_comment_t), 0);
   InitArray(sheet, &sheet->charts, sizeof(cel_cache_chart_t), 0);
   InitArray(sheet, &sheet->cleared_arrays, sizeof(cel_cleared_array_t), 0);
+  InitArray(sheet, &sheet->moves, sizeof(cel_sheet_move_t), 0);
   sheet->frozen_hidden_rows = -1;
   sheet->frozen_hidden_columns = -1;
   const cel_wb_cache_t* model = cel_cache_get(wb);
@@ -194,6 +195,7 @@ void cel_sheet_cache_free(cel_sheet_cache_t* sheet) {
   for (uint32_t k = 0; k < sheet->charts.count; ++k) cel_cache_chart_free(At<cel_cache_chart_t>(&sheet->charts, k));
   xls_array_free(&sheet->charts);
   cel_array_forget_cleared(sheet);
+  xls_array_free(&sheet->moves);
   if (sheet->ident != nullptr && sheet->driver.free_ident != nullptr) sheet->driver.free_ident(&sheet->ident);
   const brm_mem mem = sheet->pool.mem;
   mem.free(mem.context, sheet);

@@ -48,6 +48,15 @@ struct cel_far_comment_t {
   uint16_t* author;  // owned; null or empty when the comment names none
 };
 
+// A row or column edit of the sheet since its part was read or last saved (kind, first and count of
+// the structure edit). The elements a save carries over as read name cells where the part holds
+// them: the writer moves their ranges through these edits in order.
+struct cel_sheet_move_t {
+  uint32_t kind;
+  uint32_t first;
+  uint32_t count;
+};
+
 // Frees the comment's texts (the list slot itself stays the caller's).
 void cel_comment_free_texts(cel_comment_t* comment);
 void cel_far_comment_free_texts(cel_far_comment_t* comment);
@@ -96,6 +105,7 @@ struct cel_sheet_cache_t {
   int32_t frozen_hidden_rows;
   int32_t frozen_hidden_columns;
   xls_array cleared_arrays;  // cel_cleared_array_t: results kept for an undo (ArrayFormulas.h)
+  xls_array moves;           // cel_sheet_move_t, in the order made
 };
 
 // What the read-sheet driver fills: pointers into the sheet record and the workbook's lists.

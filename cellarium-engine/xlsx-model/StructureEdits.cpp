@@ -254,6 +254,13 @@ BrmResult Merged(const insert_delete_info_t& e, cel_sheet_cache_t* sheet) {
   return NO_ERROR;
 }
 
+// What the sheet's part still holds where it was read (hyperlinks, conditional formats, validations)
+// follows the edit when it is saved.
+BrmResult RememberMove(const insert_delete_info_t& e, cel_sheet_cache_t* sheet) {
+  const cel_sheet_move_t move{e.kind, e.first, e.count};
+  return xls_array_insert(&sheet->moves, sheet->moves.count, &move);
+}
+
 // An array formula's anchor is its top-left cell, where its formula is read and rewritten: it moves
 // with that cell. (A range wholly deleted leaves no cell referring to it.)
 void ArrayAnchors(const insert_delete_info_t& e, cel_sheet_cache_t* sheet) {
@@ -428,6 +435,7 @@ BrmResult cel_sheet_update_references(insert_delete_info_t* info, const xls_loca
   ArrayAnchors(*info, sheet);
   if ((rc = Comments(*info, sheet)) != NO_ERROR) return rc;
   if ((rc = Merged(*info, sheet)) != NO_ERROR) return rc;
+  if ((rc = RememberMove(*info, sheet)) != NO_ERROR) return rc;
   return cel_wb_rebuild_dependencies(wb, locale);
 }
 

@@ -128,7 +128,7 @@ BrmResult AdoptPartNames(cel_xlx_writer_t* w, xls_file* wb) {
   }
   BrmResult rc = cel_xlx_adopt_chart_parts(w, wb);
   if (rc != NO_ERROR) return rc;
-  // Comments now stand where the saved package has them.
+  // Comments and the ranges carried in sheet parts now stand where the saved package has them.
   const uint32_t sheets = cel_wb_sheet_count(wb);
   for (uint32_t s = 0; s < sheets; ++s) {
     cel_sheet_cache_t* sheet = cel_wb_sheet(wb, s);
@@ -147,6 +147,8 @@ BrmResult AdoptPartNames(cel_xlx_writer_t* w, xls_file* wb) {
       far->read_column = far->column;
       far->read_row = far->row;
     }
+    // The saved part holds every range where the model has it.
+    if (sheet != nullptr) xls_array_free(&sheet->moves);
   }
   return NO_ERROR;
 }

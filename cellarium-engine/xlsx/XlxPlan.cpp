@@ -213,7 +213,8 @@ BrmResult PlanOldPart(cel_xlx_writer_t* w, xls_file* wb, const char* name, uint3
     n.sheet = Ident(sheet)->id;
     if (kind == XLX_PART_WORKSHEET && sheet->type == 0) {
       fingerprinted = cel_xlx_sheet_fingerprint(wb, sheet, &fingerprint) == NO_ERROR;
-      if (!fingerprinted || cel_xlx_sheet_changed(sheet, fingerprint)) {
+      // Rows or columns moved under what the part carries as read: the writer moves its ranges.
+      if (!fingerprinted || cel_xlx_sheet_changed(sheet, fingerprint) || sheet->moves.count != 0) {
         n.write = cel_xlx_write_worksheet_part;
       } else if (cel_xlx_tab_selected(sheet) != Ident(sheet)->tab_selected) {
         n.write = cel_xlx_write_worksheet_tab;
@@ -386,11 +387,9 @@ BrmResult PlanNewSheets(cel_xlx_writer_t* w, xls_file* wb, cel_zfile_ident_t* ol
     cel_sheet_cache_t* sheet = cel_wb_sheet(wb, k);
     if (sheet == nullptr || sheet->ident == nullptr || PartPath(sheet) != nullptr) continue;
     // Worksheets and chart sheets are made in the program. A sheet of another kind (a macro or
-    // dialog sheet) came with the package: its part and relationship travel unchanged.
-    if (sheet->type != 0 && sheet->type != 2) {
-      if (Ident(sheet)->relationship_id[0] != 0) continue;
-      return generalErrNotImplemented;
-    }
+    // dialog sheet) came with the package: its part and relationship travel unchanged, and one the
+    // package lists without a part (an empty relationship id) stays listed so.
+    if (sheet->type != 0 && sheet->type != 2) continue;
     const bool chart_sheet = sheet->type == 2;
     const uint32_t kind = chart_sheet ? XLX_PART_CHARTSHEET : XLX_PART_WORKSHEET;
     char name[64];

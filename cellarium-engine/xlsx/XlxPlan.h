@@ -21,8 +21,9 @@ BrmResult cel_xlx_write_relationship(string_builder_t* b, const char* id, const 
 BrmResult cel_xlx_write_planned_relationship(string_builder_t* b, const char* id, const cel_xlx_plan_entry_t* target);
 
 // Walks the relationships of an old relationship part: visit(Id, Type, Target, TargetMode, item)
-// for each "Relationship" element; a missing Id, Type or Target gives generalErrUnknownError. A
-// part that is not in the package has none.
+// for each "Relationship" element; one missing its Id, Type or Target is visited with "" for each
+// missing one and TargetMode "External", as one naming no part. A part that is not in the package
+// has none.
 template <typename Visit>
 BrmResult cel_xlx_for_each_relationship(cel_zfile_ident_t* old, const char* rels_part, Visit visit);
 

@@ -21,8 +21,17 @@ BrmResult cel_xlx_for_each_relationship(cel_zfile_ident_t* old, const char* rels
     const char* id = cel_xlx_attribute(&item, "Id");
     const char* type = cel_xlx_attribute(&item, "Type");
     const char* target = cel_xlx_attribute(&item, "Target");
-    if (id == nullptr || type == nullptr || target == nullptr) return generalErrUnknownError;
-    rc = visit(id, type, target, cel_xlx_attribute(&item, "TargetMode"), &item);
+    const char* mode = cel_xlx_attribute(&item, "TargetMode");
+    // A relationship without an id, a type or a target reaches no part of the package (producers
+    // leave such ones behind): it is visited as an external one, so that walks pass it by and
+    // writers of relationship parts keep it as read.
+    if (id == nullptr || type == nullptr || target == nullptr) {
+      id = id != nullptr ? id : "";
+      type = type != nullptr ? type : "";
+      target = target != nullptr ? target : "";
+      mode = "External";
+    }
+    rc = visit(id, type, target, mode, &item);
     if (rc != NO_ERROR) return rc;
   }
 }

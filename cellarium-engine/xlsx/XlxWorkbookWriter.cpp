@@ -128,6 +128,7 @@ BrmResult WriteBookViews(cel_xlx_writer_t* w, xls_file* wb, OldPart* old) {
 struct OldSheetId {
   char relationship_id[49];
   int32_t sheet_id;
+  bool taken;  // by a sheet written: sheets listed without a part share the empty id
 };
 
 // The sheetId each relationship id had in the old sheet list: a saved workbook keeps its ids.
@@ -163,33 +164,46 @@ const cel_xlx_plan_entry_t* SheetEntry(cel_xlx_writer_t* w, uint32_t id) {
   return nullptr;
 }
 
-BrmResult WriteSheets(cel_xlx_writer_t* w, xls_file* wb, OldPart* old) {
-  xls_array old_ids{};
-  old_ids.memory = &w->pool.mem;
-  old_ids.element_size = sizeof(OldSheetId);
-  BrmResult rc = ReadOldSheetIds(old, &old_ids);
+// The sheet's relationship id: the plan's for a part it writes, else the one read. Only a sheet of
+// another kind than worksheet and chart sheet may have none: the package listed it without a part.
+BrmResult SheetRelationship(cel_xlx_writer_t* w, const cel_sheet_cache_t* sheet, const cel_xlx_plan_entry_t** entry,
+                            const char** relationship) {
+  auto* ident = sheet == nullptr ? nullptr : static_cast<cel_sheet_ident_t*>(sheet->ident);
+  if (ident == nullptr) return generalErrUnknownError;
+  *entry = SheetEntry(w, ident->id);
+  *relationship = *entry != nullptr && (*entry)->relationship_id != nullptr ? (*entry)->relationship_id
+                                                                           : ident->relationship_id;
+  const bool partless = sheet->type != 0 && sheet->type != 2 && *entry == nullptr;
+  return (*relationship)[0] == 0 && !partless ? generalErrUnknownError : NO_ERROR;
+}
+
+// The sheetId the old list gave the sheet's relationship id, each taken once; 0 when none.
+int32_t OldSheetIdOf(xls_array* old_ids, const cel_sheet_ident_t* ident, const cel_xlx_plan_entry_t* entry) {
+  if (entry != nullptr && entry->action == cel_xlx_action_new) return 0;
+  for (uint32_t k = 0; k < old_ids->count; ++k) {
+    auto* o = static_cast<OldSheetId*>(xls_array_slot(old_ids, k));
+    if (o->taken || std::strcmp(o->relationship_id, ident->relationship_id) != 0) continue;
+    o->taken = true;
+    return o->sheet_id;
+  }
+  return 0;
+}
+
+BrmResult WriteSheetList(cel_xlx_writer_t* w, xls_file* wb, xls_array* old_ids) {
   int32_t next_id = 1;
-  for (uint32_t k = 0; k < old_ids.count; ++k) {
-    const int32_t id = static_cast<OldSheetId*>(xls_array_slot(&old_ids, k))->sheet_id;
+  for (uint32_t k = 0; k < old_ids->count; ++k) {
+    const int32_t id = static_cast<OldSheetId*>(xls_array_slot(old_ids, k))->sheet_id;
     if (id >= next_id) next_id = id + 1;
   }
-  if (rc == NO_ERROR) rc = sb_add(&w->builder, "<sheets>");
+  BrmResult rc = sb_add(&w->builder, "<sheets>");
   const uint32_t count = cel_wb_sheet_count(wb);
   for (uint32_t s = 0; rc == NO_ERROR && s < count; ++s) {
     cel_sheet_cache_t* sheet = cel_wb_sheet(wb, s);
-    auto* ident = sheet == nullptr ? nullptr : static_cast<cel_sheet_ident_t*>(sheet->ident);
-    if (ident == nullptr) return generalErrUnknownError;
-    const cel_xlx_plan_entry_t* entry = SheetEntry(w, ident->id);
-    const char* relationship = entry != nullptr && entry->relationship_id != nullptr ? entry->relationship_id
-                                                                                      : ident->relationship_id;
-    if (relationship[0] == 0) return generalErrUnknownError;
-    int32_t sheet_id = 0;
-    for (uint32_t k = 0; k < old_ids.count && sheet_id == 0; ++k) {
-      const auto* o = static_cast<OldSheetId*>(xls_array_slot(&old_ids, k));
-      if (entry == nullptr || entry->action != cel_xlx_action_new) {
-        if (std::strcmp(o->relationship_id, ident->relationship_id) == 0) sheet_id = o->sheet_id;
-      }
-    }
+    const cel_xlx_plan_entry_t* entry = nullptr;
+    const char* relationship = nullptr;
+    rc = SheetRelationship(w, sheet, &entry, &relationship);
+    if (rc != NO_ERROR) return rc;
+    int32_t sheet_id = OldSheetIdOf(old_ids, static_cast<cel_sheet_ident_t*>(sheet->ident), entry);
     if (sheet_id == 0) sheet_id = next_id++;
     brm_stack_str_t utf8;
     brm_stack_str_t name;
@@ -210,8 +224,17 @@ BrmResult WriteSheets(cel_xlx_writer_t* w, xls_file* wb, OldPart* old) {
     brm_stack_free(&name);
     if (rc == NO_ERROR) rc = cel_xlx_flush_if_full(w, &w->builder);
   }
-  xls_array_free(&old_ids);
   return rc == NO_ERROR ? sb_add(&w->builder, "</sheets>") : rc;
+}
+
+BrmResult WriteSheets(cel_xlx_writer_t* w, xls_file* wb, OldPart* old) {
+  xls_array old_ids{};
+  old_ids.memory = &w->pool.mem;
+  old_ids.element_size = sizeof(OldSheetId);
+  BrmResult rc = ReadOldSheetIds(old, &old_ids);
+  if (rc == NO_ERROR) rc = WriteSheetList(w, wb, &old_ids);
+  xls_array_free(&old_ids);
+  return rc;
 }
 
 // --- defined names ------------------------------------------------------------------------------

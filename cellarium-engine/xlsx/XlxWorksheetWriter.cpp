@@ -1,6 +1,6 @@
 // The worksheet part: dimension, sheet views, columns, cells, protection, merged cells and the
 // comments' drawing reference from the model; every other element of the old part copied in its
-// place. Shared and array formulas are written as groups: an array formula written cell by cell
+// place, the ranges of those that name cells moved with the rows and columns inserted or deleted. Shared and array formulas are written as groups: an array formula written cell by cell
 // would be a different formula.
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +12,7 @@
 #include "cellarium-engine/xlsx/XlxFingerprint.h"
 #include "cellarium-engine/xlsx/XlxFormulaGroups.h"
 #include "cellarium-engine/xlsx/XlxFormulaText.h"
+#include "cellarium-engine/xlsx/XlxMovedRanges.h"
 #include "cellarium-engine/xlsx/XlxPlan.h"
 #include "cellarium-engine/xlsx/XlxWalk.h"
 #include "cellarium-engine/xlsx/XlxWriteXml.h"
@@ -480,6 +481,8 @@ BrmResult WriteChildren(Sheet* s) {
         if (rc == NO_ERROR) rc = SkipOld(s);
       } else if (rc == NO_ERROR && at < kXlxWorksheetOrderSize && Regenerated(at)) {
         rc = WriteRegenerated(s, at, true);
+      } else if (rc == NO_ERROR && s->sheet->moves.count != 0 && cel_xlx_holds_moved_ranges(OldName(s))) {
+        rc = cel_xlx_copy_moved_element(s->tokenizer, &s->item, OldName(s), s->prefix, &s->sheet->moves, s->w, s->b);
       } else if (rc == NO_ERROR) {
         rc = cel_xlx_copy_element(s->tokenizer, &s->item, s->w, s->b, nullptr);
       }

@@ -2,14 +2,21 @@
 // python3-msoffcrypto-tool's.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <list>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "cellarium-engine/io/EncIoXml.h"
+#include "cellarium-engine/io/tests/MemStream.h"
 #include "cellarium-engine/model/XlsDispatch.h"
 #include "cellarium-engine/open/tests/OpenTestSupport.h"
 #include "cellarium-engine/xlsx-model/SheetCache.h"
+#include "cellarium-engine/xlsx/XlxPackage.h"
 
 namespace {
 
@@ -101,6 +108,97 @@ TEST(XlxEncryption, DecryptedBytesEqualMsoffcryptos) {
     EXPECT_EQ(layer, nullptr);
     EXPECT_EQ(document.WorkingFiles(), 0u);
   }
+}
+
+// Memory callbacks that look at every block before it is freed: whether the layers the test names
+// were all zeros, how many freed blocks still began as a layer does (its read function first), and
+// how many held the key.
+struct WatchingMem {
+  static constexpr size_t kHeader = 16;
+  uint8_t key[kOoxmlKeySize] = {};
+  bool watching = false;
+  std::set<const void*> layers;  // named by the test
+  size_t named_layers_wiped = 0;
+  size_t layers_left_unwiped = 0;
+  size_t blocks_with_the_key = 0;
+
+  static size_t& Size(void* block) { return *reinterpret_cast<size_t*>(static_cast<unsigned char*>(block) - kHeader); }
+  static void* Alloc(void* c, size_t n) { return Realloc(c, nullptr, n); }
+  static void* Realloc(void* c, void* block, size_t n) {
+    if (block != nullptr) static_cast<WatchingMem*>(c)->Look(block);
+    void* base = block != nullptr ? static_cast<unsigned char*>(block) - kHeader : nullptr;
+    auto* p = static_cast<unsigned char*>(std::realloc(base, n + kHeader));
+    if (p == nullptr) return nullptr;
+    *reinterpret_cast<size_t*>(p) = n;
+    return p + kHeader;
+  }
+  static void Free(void* c, void* block) {
+    if (block == nullptr) return;
+    static_cast<WatchingMem*>(c)->Look(block);
+    std::free(static_cast<unsigned char*>(block) - kHeader);
+  }
+  static uint64_t Available(void*) { return uint64_t{1} << 32; }
+  brm_mem Mem() { return brm_mem{Alloc, Free, Realloc, Available, this}; }
+
+  void Look(void* block) {
+    if (!watching) return;
+    const auto* bytes = static_cast<const uint8_t*>(block);
+    const size_t size = Size(block);
+    if (size >= sizeof key && std::search(bytes, bytes + size, key, key + sizeof key) != bytes + size) {
+      ++blocks_with_the_key;
+    }
+    if (size != sizeof(cel_io_enc_xml)) return;
+    const bool zeros = std::all_of(bytes, bytes + size, [](uint8_t b) { return b == 0; });
+    // A named block is forgotten when freed: its address may serve another block later.
+    if (layers.erase(block) != 0 && zeros) ++named_layers_wiped;
+    const auto* layer = static_cast<const cel_io_enc_xml*>(block);
+    if (layer->self.read == cel_encio_xml_read && layer->self.context == block) ++layers_left_unwiped;
+  }
+};
+
+cel_io_enc_xml* Layer(xls_file* wb) {
+  cel_zfile_ident_t* package = reinterpret_cast<cel_xlx_file_t*>(wb)->package;
+  brm_io* base = package->stream.get_base(&package->stream, kBrmIoKindEncXml);
+  return base == nullptr ? nullptr : static_cast<cel_io_enc_xml*>(base->context);
+}
+
+// The key of an encrypted package lives in its layers only, and every layer is wiped before its
+// memory goes back: the one a switching save replaces, the one a save into a copy writes through,
+// and the workbook's own at close. No freed block of the workbook's memory holds the key.
+TEST(XlxEncryption, TheKeyIsWipedAfterEachSaveAndAtClose) {
+  WatchingMem memory;
+  Document document;
+  document.pool.mem = memory.Mem();
+  ASSERT_TRUE(document.Load(officina::test::SourceDir() + "/cellarium-engine/xlsx/tests/fixtures/secret.xlsx"));
+  const std::u16string password = u"Quill \u00fcber 7";
+  xls_file* wb = nullptr;
+  ASSERT_EQ(xls_open(&document.pool, &wb, 1, nullptr, CEL_FORMAT_XLSX, reinterpret_cast<const uint16_t*>(password.c_str())),
+            NO_ERROR);
+  ASSERT_NE(Layer(wb), nullptr);
+  std::memcpy(memory.key, Layer(wb)->key, sizeof memory.key);
+  ASSERT_TRUE(std::any_of(memory.key, memory.key + sizeof memory.key, [](uint8_t b) { return b != 0; }));
+  memory.layers.insert(Layer(wb));
+  memory.watching = true;
+  // A switching save leaves the package reading its target: every target lives to the end.
+  std::list<officina::test::MemStream> targets;
+  for (bool switching : {false, true, false}) {
+    SCOPED_TRACE(switching ? "a save that switches to its target" : "a save into a copy");
+    const cel_io_enc_xml* before = Layer(wb);
+    memory.named_layers_wiped = 0;
+    brm_io io = targets.emplace_back().Io(true);
+    ASSERT_EQ(xls_save_as(wb, &io, switching), NO_ERROR);
+    EXPECT_EQ(Layer(wb) != before, switching);
+    EXPECT_EQ(memory.named_layers_wiped, switching ? 1u : 0u) << "the layer the switch replaced";
+    memory.layers.insert(Layer(wb));
+    EXPECT_EQ(memory.layers_left_unwiped, 0u);
+    EXPECT_EQ(memory.blocks_with_the_key, 0u);
+  }
+  memory.named_layers_wiped = 0;
+  xls_open_release(&wb);
+  EXPECT_EQ(memory.named_layers_wiped, 1u) << "the workbook's layer at close";
+  EXPECT_EQ(memory.layers_left_unwiped, 0u);
+  EXPECT_EQ(memory.blocks_with_the_key, 0u);
+  EXPECT_EQ(document.WorkingFiles(), 0u);
 }
 
 }  // namespace

@@ -2,17 +2,21 @@
 // than any buffer, and relationship ids and targets shorter than the usual ones.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "cellarium-engine/interface/CelFile.h"
 #include "cellarium-engine/interface/CelInterface.h"
+#include "cellarium-engine/io/tests/BudgetMem.h"
 #include "cellarium-engine/io/tests/MemStream.h"
 #include "cellarium-engine/model/XlsDispatch.h"
 #include "cellarium-engine/model/XlsModel.h"
 #include "cellarium-engine/open/tests/OpenTestSupport.h"
 #include "cellarium-engine/util/Ucs2.h"
 #include "cellarium-engine/xlsx-model/SheetCache.h"
+#include "cellarium-engine/xlsx/XlxPackage.h"
 #include "cellarium-engine/xlsx/tests/OpenedPackage.h"
 #include "cellarium-engine/xlsx/tests/XlxSaveSupport.h"
 #include "cellarium-engine/xlsx/tests/XlxTestPackage.h"
@@ -192,6 +196,74 @@ TEST(XlxPackageEdges, ShortRelationshipIdsAndTargets) {
   }
 }
 
+// Sheets the workbook lists with an empty relationship id have no part (a macro sheet whose part a
+// producer left out): they stay listed as read, each with its own sheetId, through saves that
+// rewrite the workbook, and the workbook opens again with them.
+TEST(XlxPackageEdges, SheetsListedWithoutAPartStayListedThroughSaves) {
+  const std::string listed = "<sheet name=\"Module\" sheetId=\"2\" r:id=\"\"/><sheet name=\"Dialog\" sheetId=\"5\" r:id=\"\"/>";
+  std::string workbook = xlx_test::Workbook("");
+  workbook.insert(workbook.find("</sheets>"), listed);
+  Opened book({{"xl/workbook.xml", workbook}});
+  ASSERT_EQ(book.rc, NO_ERROR);
+  ASSERT_EQ(cel_wb_sheet_count(book.wb), 3u);
+  {
+    current_wb_scope current(book.wb);
+    cel_sheet_cache_t* sheet = cel_wb_sheet(book.wb, 0);
+    cel_comment_t comment{0, 0, ucs2_dup(open_test::Wide("edited").data()), 0, 0, 1, nullptr};
+    ASSERT_EQ(xls_array_insert(&sheet->comments, sheet->comments.count, &comment), NO_ERROR);
+  }
+  for (bool switching : {true, false, true}) {
+    SCOPED_TRACE(switching ? "switching save" : "save");
+    BrmResult rc = NO_ERROR;
+    const std::vector<uint8_t> saved = Save(book.wb, switching, &rc);
+    ASSERT_EQ(rc, NO_ERROR);
+    const std::string part = xlx_test::EntryText(saved, "xl/workbook.xml");
+    EXPECT_NE(part.find("<sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/>" + listed + "</sheets>"),
+              std::string::npos)
+        << part;
+    Opened again(xlx_test::Parts{});
+    again.document.file.bytes = saved;
+    xls_open_release(&again.wb);
+    ASSERT_EQ(xls_open(&again.document.pool, &again.wb, 1, nullptr, CEL_FORMAT_XLSX, nullptr), NO_ERROR);
+    EXPECT_EQ(cel_wb_sheet_count(again.wb), 3u);
+    EXPECT_EQ(cel_wb_sheet(again.wb, 0)->comments.count, 1u);
+  }
+}
+
+// A part writer that fails part-way (the workbook's, listing a sheet the model holds without its
+// package record; each allocation refused in turn) gives its code and leaves none of the save's
+// memory behind; the next save works.
+TEST(XlxPackageEdges, AFailingPartWriterLeavesNoMemoryBehind) {
+  officina::test::BudgetMem memory;
+  Opened book(xlx_test::Parts{});
+  xls_open_release(&book.wb);
+  book.document.pool.mem = memory.Mem();
+  ASSERT_EQ(xls_open(&book.document.pool, &book.wb, 1, nullptr, CEL_FORMAT_XLSX, nullptr), NO_ERROR);
+  BrmResult rc = NO_ERROR;
+  Save(book.wb, false, &rc);
+  ASSERT_EQ(rc, NO_ERROR);
+  const size_t live = memory.live;
+  cel_sheet_cache_t* sheet = cel_wb_sheet(book.wb, 0);
+  void* ident = sheet->ident;
+  sheet->ident = nullptr;
+  Save(book.wb, false, &rc);
+  sheet->ident = ident;
+  EXPECT_EQ(rc, generalErrUnknownError);
+  EXPECT_EQ(memory.live, live) << "bytes left by the failed save";
+  size_t failed = 0;
+  for (memory.refuse_at = memory.allocations;; memory.refuse_at = memory.allocations + failed) {
+    Save(book.wb, false, &rc);
+    if (memory.refused == 0) break;
+    memory.refused = 0;
+    EXPECT_NE(rc, NO_ERROR) << "allocation " << failed << " refused";
+    EXPECT_EQ(memory.live, live) << "bytes left by the save whose allocation " << failed << " was refused";
+    ++failed;
+  }
+  EXPECT_EQ(rc, NO_ERROR);
+  EXPECT_GT(failed, 0u);
+  std::printf("saves failed by a refused allocation: %zu\n", failed);
+}
+
 // Entries no relationship reaches, under the names a save would give a new sheet and a new comments
 // part: they stay as they were, and the new parts take other names.
 class GeneratedNames : public xlx_test::SavedBook {};
@@ -227,6 +299,57 @@ TEST_F(GeneratedNames, SkipEveryNameTheOldPackageHolds) {
   ASSERT_EQ(cel_wb_sheet(file->workbook, 0)->comments.count, 1u);
   const auto* comment = static_cast<const cel_comment_t*>(xls_array_slot(&cel_wb_sheet(file->workbook, 0)->comments, 0));
   EXPECT_EQ(open_test::Hex16(comment->text), open_test::Hex16(open_test::Wide("new note").data()));
+}
+
+// Relationships without an id or a target (a producer left one in a pivot cache's relationships)
+// reach no part: a save that deletes a sheet walks past them, and relationship parts written anew
+// keep them as they were read.
+TEST_F(GeneratedNames, RelationshipsWithoutATargetArePassedByAndKept) {
+  const std::string type = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+  const auto rel = [&type](const std::string& id, const std::string& kind, const std::string& target) {
+    return "<Relationship Id=\"" + id + "\" Type=\"" + type + kind + "\" Target=\"" + target + "\"/>";
+  };
+  const std::string targetless = "<Relationship Type=\"" + type + "externalLinkPath\" TargetMode=\"External\"/>";
+  const std::string idless = "<Relationship Id=\"rId9\"/>";
+  const xlx_test::Parts carried = {
+      {"xl/pivotCache/pivotCacheDefinition1.xml", "<pivotCacheDefinition/>"},
+      {"xl/pivotCache/_rels/pivotCacheDefinition1.xml.rels", "<Relationships>" + targetless + "</Relationships>"}};
+  xlx_test::Parts parts = carried;
+  parts["[Content_Types].xml"] = std::string(xlx_test::kContentTypes).insert(
+      std::string(xlx_test::kContentTypes).find("</Types>"), "<Default Extension=\"xml\" ContentType=\"application/xml\"/>");
+  parts["xl/workbook.xml"] = "<workbook xmlns:r=\"r\"><sheets><sheet name=\"First\" sheetId=\"1\" r:id=\"rId1\"/>"
+                             "<sheet name=\"Second\" sheetId=\"2\" r:id=\"rId2\"/></sheets></workbook>";
+  parts["xl/_rels/workbook.xml.rels"] = "<Relationships>" + rel("rId1", "worksheet", "worksheets/sheet1.xml") +
+                                        rel("rId2", "worksheet", "worksheets/sheet2.xml") +
+                                        rel("rId3", "pivotCacheDefinition", "pivotCache/pivotCacheDefinition1.xml") +
+                                        targetless + "</Relationships>";
+  parts["xl/worksheets/sheet2.xml"] = "<worksheet><sheetData/></worksheet>";
+  parts["xl/worksheets/_rels/sheet2.xml.rels"] = "<Relationships>" + idless + targetless + "</Relationships>";
+  const std::string path = docs + "/targetless.xlsx";
+  ASSERT_TRUE(officina::test::WriteFileBytes(path, xlx_test::Package(parts)));
+  ASSERT_EQ(0u, cel_open_file(file, officina::test::U16(officina::test::Wide(path)), nullptr, signature));
+  ASSERT_EQ(0u, cel_delete_sheet(file, 0));
+  ASSERT_EQ(0u, cel_set_active_sheet(file, 0));
+  const cel_cell_reference a1{0, 0};
+  const std::u16string note = u"kept note";
+  ASSERT_EQ(0u, cel_set_comment(file, &a1, officina::test::U16(note), static_cast<int32_t>(note.size())));
+  ASSERT_EQ(0u, cel_save_file(file, signature));
+  cel_close_file(file);
+  std::vector<uint8_t> saved;
+  ASSERT_TRUE(officina::test::ReadFileBytes(path, &saved));
+  for (const auto& [name, text] : carried) EXPECT_EQ(xlx_test::EntryText(saved, name.c_str()), text) << name;
+  const std::string workbook_rels = xlx_test::EntryText(saved, "xl/_rels/workbook.xml.rels");
+  EXPECT_NE(workbook_rels.find(targetless), std::string::npos) << workbook_rels;
+  EXPECT_NE(workbook_rels.find("pivotCache/pivotCacheDefinition1.xml"), std::string::npos) << workbook_rels;
+  const std::string sheet_rels = xlx_test::EntryText(saved, "xl/worksheets/_rels/sheet2.xml.rels");
+  for (const std::string& kept : {idless, targetless, std::string("/comments\"")}) {
+    EXPECT_NE(sheet_rels.find(kept), std::string::npos) << kept << "\n" << sheet_rels;
+  }
+  ASSERT_EQ(0u, cel_open_file(file, officina::test::U16(officina::test::Wide(path)), nullptr, signature));
+  int32_t sheets = 0;
+  ASSERT_EQ(0u, cel_get_sheet_count(file, &sheets));
+  EXPECT_EQ(sheets, 1);
+  EXPECT_EQ(cel_wb_sheet(file->workbook, 0)->comments.count, 1u);
 }
 
 }  // namespace

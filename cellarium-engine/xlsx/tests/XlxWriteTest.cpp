@@ -1539,13 +1539,7 @@ TEST_F(SaveFile, EachEditOfTheCorpusReadsBack) {
     const char* edit;
     const char* reason;
   };
-  const std::vector<KnownFault> known = {
-      {"/60825.xlsx", "",
-       "the save fails in the workbook relationships writer; the workbook lists a sheet without a part "
-       "(r:id=\"\"), the likely cause"},
-      {"/64450.xlsx", "the first sheet deleted",
-       "the save fails; the package holds a pivot table, a chart and two drawings, cause not found"},
-  };
+  const std::vector<KnownFault> known = {};
   // Packages whose edited saves were once broken are always in the sample.
   const std::vector<std::string> always = {"/47889.xlsx", "/60825.xlsx", "/64450.xlsx"};
   const auto named = [&always](const std::string& path) {
@@ -1652,6 +1646,8 @@ TEST_F(SaveFile, EachEditOfTheCorpusReadsBack) {
   for (SavedCells& s : compared_saves) s.linked = LinkedCells(extras, s.saved);
   const OpenpyxlVerdict verdict = CompareWithOpenpyxl(compared_saves);
   failures.insert(failures.end(), verdict.faults.begin(), verdict.faults.end());
+  // Hyperlinks move with the rows and columns of their cells: one on a cell the edit emptied stayed.
+  for (const std::string& l : verdict.left_links) failures.push_back(l + ": hyperlink left behind");
   const size_t compared = verdict.compared;
   for (const Save& s : saves) {
     const std::string what = s.original + " " + s.edit;
@@ -1685,9 +1681,6 @@ TEST_F(SaveFile, EachEditOfTheCorpusReadsBack) {
               "%zu cells compared, %zu hyperlinks left behind, %zu known faults, %zu faults\n",
               chosen.size(), opened, saves.size(), not_applicable, declined.size(), compared,
               verdict.left_links.size(), known_faults.size(), failures.size());
-  // Hyperlinks are carried in the sheet part as they were read: rows and columns that move do not
-  // move them yet. Counted and shown, not failed on, until the model holds them.
-  for (const std::string& l : verdict.left_links) std::printf("  hyperlink left behind: %s\n", l.c_str());
   for (const std::string& r : refused) std::printf("  refused: %s\n", r.c_str());
   for (const std::string& d : declined) std::printf("  declined: %s\n", d.c_str());
   for (const std::string& k : known_faults) std::printf("  known fault: %s\n", k.c_str());

@@ -1,0 +1,295 @@
+#include "cellarium-engine/xlsx/XlxMovedRanges.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "cellarium-engine/xlsx-model/SheetCache.h"
+#include "cellarium-engine/xlsx-model/StructureEdits.h"
+#include "cellarium-engine/xlsx/XlxWriteXml.h"
+#include "cellarium-engine/xlsx/XlxXml.h"
+
+namespace {
+
+constexpr int32_t kLastRow = 1048575;
+constexpr int32_t kLastColumn = 16383;
+// A reference of the package is at most "XFD1048576:XFD1048576".
+constexpr uint32_t kLongestRange = 21;
+
+// The elements that name cells: a list whose children each hold a range attribute, or one element
+// holding it itself (child null). count, when given, is the list's number of children.
+struct Holder {
+  const char* element;
+  const char* child;
+  const char* attribute;
+  const char* count;
+  bool filter;  // its filterColumn children count columns from the range's first one
+};
+
+const Holder kHolders[] = {
+    {"hyperlinks", "hyperlink", "ref", nullptr, false},
+    {"dataValidations", "dataValidation", "sqref", "count", false},
+    {"protectedRanges", "protectedRange", "sqref", nullptr, false},
+    {"ignoredErrors", "ignoredError", "sqref", nullptr, false},
+    {"conditionalFormatting", nullptr, "sqref", nullptr, false},
+    {"autoFilter", nullptr, "ref", nullptr, true},
+    {"sortState", nullptr, "ref", nullptr, false},
+};
+
+const Holder* HolderOf(const char* local_name) {
+  for (const Holder& h : kHolders) {
+    if (std::strcmp(h.element, local_name) == 0) return &h;
+  }
+  return nullptr;
+}
+
+bool AlongRows(uint32_t kind) { return kind == XLS_EDIT_INSERT_ROWS || kind == XLS_EDIT_DELETE_ROWS; }
+
+// One move applied to a range: false when the range is gone.
+bool Move(const cel_sheet_move_t& move, cell_rect_t* r) {
+  const bool rows = AlongRows(move.kind);
+  const int32_t limit = rows ? kLastRow : kLastColumn;
+  int32_t& first = rows ? r->first_row : r->first_column;
+  int32_t& last = rows ? r->last_row : r->last_column;
+  // A range over the whole axis stays so, as a whole column (row) of a formula does.
+  if (first == 0 && last == limit) return true;
+  insert_delete_info_t e{};
+  e.kind = move.kind;
+  e.first = move.first;
+  e.count = move.count;
+  bool changed = false, removed = false;
+  if (insert_delete_update_range(&e, r, &changed, &removed) != NO_ERROR || removed) return false;
+  // Inserted rows (columns) push the end of the range off the package, and a range beyond it away.
+  if (first > limit) return false;
+  last = std::min(last, limit);
+  return true;
+}
+
+BrmResult AddRange(string_builder_t* out, const cell_rect_t& r) {
+  char first[kXlxRefBuffer], last[kXlxRefBuffer];
+  cel_xlx_format_cell_ref(first, static_cast<uint32_t>(r.first_column), static_cast<uint32_t>(r.first_row));
+  BrmResult rc = sb_add(out, first);
+  if (rc != NO_ERROR || (r.first_column == r.last_column && r.first_row == r.last_row)) return rc;
+  cel_xlx_format_cell_ref(last, static_cast<uint32_t>(r.last_column), static_cast<uint32_t>(r.last_row));
+  rc = sb_add(out, ':');
+  return rc == NO_ERROR ? sb_add(out, last) : rc;
+}
+
+// One word of a list: moved when it is a reference, else kept as read.
+BrmResult MoveWord(const xls_array* moves, const char* word, uint32_t length, string_builder_t* out) {
+  char text[kLongestRange + 1];
+  cell_rect_t r{};
+  const bool reference = length <= kLongestRange && (std::memcpy(text, word, length), text[length] = 0,
+                                                     cel_xlx_parse_range_ref(text, &r) == length);
+  if (!reference) {
+    BrmResult rc = out->length != 0 ? sb_add(out, ' ') : NO_ERROR;
+    return rc == NO_ERROR ? sb_add(out, word, length) : rc;
+  }
+  cell_rect_t ordered{std::min(r.first_row, r.last_row), std::min(r.first_column, r.last_column),
+                      std::max(r.first_row, r.last_row), std::max(r.first_column, r.last_column)};
+  for (uint32_t k = 0; k < moves->count; ++k) {
+    if (!Move(*static_cast<const cel_sheet_move_t*>(xls_array_slot(moves, k)), &ordered)) return NO_ERROR;
+  }
+  BrmResult rc = out->length != 0 ? sb_add(out, ' ') : NO_ERROR;
+  return rc == NO_ERROR ? AddRange(out, ordered) : rc;
+}
+
+bool Deletes(const xls_array* moves) {
+  for (uint32_t k = 0; k < moves->count; ++k) {
+    const uint32_t kind = static_cast<const cel_sheet_move_t*>(xls_array_slot(moves, k))->kind;
+    if (kind == XLS_EDIT_DELETE_ROWS || kind == XLS_EDIT_DELETE_COLUMNS) return true;
+  }
+  return false;
+}
+
+BrmResult Next(DXMLTokenizer* tokenizer, DXMLTokenizerItem* item) {
+  const unsigned parsed = tokenizer->ParseItem(item);
+  return parsed == xmlTokenizerEndOfInput ? generalErrItemNotFound : parsed;
+}
+
+BrmResult Skip(DXMLTokenizer* tokenizer, const DXMLTokenizerItem& item) {
+  if (item.type != xmlItemStartTag) return NO_ERROR;
+  const unsigned skipped = tokenizer->SkipElement(nullptr, nullptr);
+  return skipped == xmlTokenizerEndOfInput ? generalErrItemNotFound : skipped;
+}
+
+// The element's range attribute moved into moved; kept false when no range is left. An element
+// without the attribute is kept as read.
+BrmResult MovedAttribute(const DXMLTokenizerItem& item, const char* attribute, const xls_array* moves,
+                         string_builder_t* moved, bool* kept, bool* present) {
+  moved->length = 0;
+  *kept = true;
+  *present = false;
+  for (uint32_t k = 0; k < item.attributeCount; ++k) {
+    const DXMLTokenizerAttribute& a = item.attributes[k];
+    if (a.nameLength != std::strlen(attribute) || std::strncmp(a.name, attribute, a.nameLength) != 0) continue;
+    *present = true;
+    BrmResult rc = cel_xlx_move_range_list(moves, a.value, a.valueLength, moved);
+    *kept = moved->length != 0;
+    if (rc == NO_ERROR) rc = sb_add(moved, '\0');
+    return rc;
+  }
+  return NO_ERROR;
+}
+
+// Copies one element that holds a range itself, or drops it when its ranges are all gone.
+BrmResult CopyHolder(DXMLTokenizer* tokenizer, DXMLTokenizerItem* item, const char* attribute,
+                     const xls_array* moves, cel_xlx_writer_t* writer, string_builder_t* b, bool* kept) {
+  string_builder_t moved{};
+  bool present = false;
+  BrmResult rc = MovedAttribute(*item, attribute, moves, &moved, kept, &present);
+  cel_xlx_replacement replacement[] = {{attribute, present ? moved.data : nullptr}, {nullptr, nullptr}};
+  if (rc == NO_ERROR) {
+    rc = *kept ? cel_xlx_copy_element(tokenizer, item, writer, b, present ? replacement : nullptr)
+               : Skip(tokenizer, *item);
+  }
+  sb_free(&moved);
+  return rc;
+}
+
+// The filter's column colId (counted from the range's first column) after the moves: false when the
+// column was deleted. A filter over every column keeps its columns.
+bool FilterColumnAfter(const xls_array* moves, cell_rect_t range, uint32_t* column_id) {
+  uint32_t at = static_cast<uint32_t>(range.first_column) + *column_id;
+  for (uint32_t k = 0; k < moves->count; ++k) {
+    const cel_sheet_move_t& move = *static_cast<const cel_sheet_move_t*>(xls_array_slot(moves, k));
+    if (AlongRows(move.kind) || (range.first_column == 0 && range.last_column == kLastColumn)) continue;
+    if (at >= move.first && move.kind == XLS_EDIT_DELETE_COLUMNS) {
+      if (at - move.first < move.count) return false;
+      at -= move.count;
+    } else if (at >= move.first) {
+      at += move.count;
+    }
+    if (!Move(move, &range)) return false;
+  }
+  *column_id = at - static_cast<uint32_t>(range.first_column);
+  return true;
+}
+
+// The filter's children, its filterColumn elements renumbered or dropped with their columns; the
+// start tag (ref already moved) is written by the caller.
+BrmResult CopyFilterColumns(DXMLTokenizer* tokenizer, DXMLTokenizerItem* item, const cell_rect_t& range,
+                            const cel_xlx_main_prefix& prefix, const xls_array* moves, cel_xlx_writer_t* writer,
+                            string_builder_t* b) {
+  const int32_t depth = item->depth;
+  for (;;) {
+    BrmResult rc = Next(tokenizer, item);
+    if (rc != NO_ERROR) return rc;
+    if (item->type == xmlItemEndTag && item->depth <= depth) return cel_xlx_write_item(item, b, nullptr);
+    uint32_t column_id = 0;
+    const bool numbered = cel_xlx_is_tag(*item) && cel_xlx_is_main(*item, prefix, "filterColumn") &&
+                          cel_xlx_get_uint_attribute(item, "colId", &column_id) == NO_ERROR;
+    if (!numbered) {
+      rc = cel_xlx_copy_element(tokenizer, item, writer, b, nullptr);
+    } else if (!FilterColumnAfter(moves, range, &column_id)) {
+      rc = Skip(tokenizer, *item);
+    } else {
+      char text[12];
+      cel_xlx_replacement replacement[] = {{"colId", cel_xlx_optional_int_text(text, static_cast<int32_t>(column_id), -1)},
+                                           {nullptr, nullptr}};
+      rc = cel_xlx_copy_element(tokenizer, item, writer, b, replacement);
+    }
+    if (rc != NO_ERROR) return rc;
+  }
+}
+
+// The auto-filter: its range moved, and with it the columns its filterColumn children name.
+BrmResult CopyFilter(DXMLTokenizer* tokenizer, DXMLTokenizerItem* item, const cel_xlx_main_prefix& prefix,
+                     const xls_array* moves, cel_xlx_writer_t* writer, string_builder_t* b) {
+  const char* ref = cel_xlx_attribute(item, "ref");
+  cell_rect_t range{};
+  const bool parsed = ref != nullptr && cel_xlx_parse_range_ref(ref, &range) == std::strlen(ref);
+  bool kept = true;
+  if (!parsed || item->type != xmlItemStartTag) return CopyHolder(tokenizer, item, "ref", moves, writer, b, &kept);
+  range = cell_rect_t{std::min(range.first_row, range.last_row), std::min(range.first_column, range.last_column),
+                      std::max(range.first_row, range.last_row), std::max(range.first_column, range.last_column)};
+  string_builder_t moved{};
+  bool present = false;
+  BrmResult rc = MovedAttribute(*item, "ref", moves, &moved, &kept, &present);
+  cel_xlx_replacement replacement[] = {{"ref", moved.data}, {nullptr, nullptr}};
+  if (rc == NO_ERROR) rc = kept ? cel_xlx_write_item(item, b, replacement) : Skip(tokenizer, *item);
+  sb_free(&moved);
+  return rc == NO_ERROR && kept ? CopyFilterColumns(tokenizer, item, range, prefix, moves, writer, b) : rc;
+}
+
+// A list whose start tag waits, with what stands between it and its first kept child, until a child
+// is kept: a list left empty is no valid element, and goes whole. What waits is never flushed (the
+// writer is not given), so it reaches the part in its place.
+BrmResult CopyList(DXMLTokenizer* tokenizer, DXMLTokenizerItem* item, const Holder& holder,
+                   const cel_xlx_main_prefix& prefix, const xls_array* moves, cel_xlx_writer_t* writer,
+                   string_builder_t* b) {
+  if (item->type != xmlItemStartTag) return cel_xlx_copy_element(tokenizer, item, writer, b, nullptr);
+  string_builder_t waiting{};
+  // Children deleted would leave a count that no longer holds; it is optional, so it goes.
+  cel_xlx_replacement count[] = {{holder.count, nullptr}, {nullptr, nullptr}};
+  const bool recount = holder.count != nullptr && Deletes(moves);
+  BrmResult rc = cel_xlx_write_item(item, &waiting, recount ? count : nullptr);
+  const int32_t depth = item->depth;
+  bool open = false;
+  while (rc == NO_ERROR) {
+    rc = Next(tokenizer, item);
+    if (rc != NO_ERROR) break;
+    if (item->type == xmlItemEndTag && item->depth <= depth) {
+      if (open) rc = cel_xlx_write_item(item, b, nullptr);
+      break;
+    }
+    if (!cel_xlx_is_tag(*item)) {
+      rc = cel_xlx_write_item(item, open ? b : &waiting, nullptr);
+      continue;
+    }
+    bool kept = true;
+    if (cel_xlx_is_main(*item, prefix, holder.child)) {
+      if (!open) {
+        // The child is written after the waiting text only when it stays.
+        string_builder_t child{};
+        rc = CopyHolder(tokenizer, item, holder.attribute, moves, nullptr, &child, &kept);
+        if (rc == NO_ERROR && kept) rc = sb_add(&waiting, child.data, child.length);
+        sb_free(&child);
+      } else {
+        rc = CopyHolder(tokenizer, item, holder.attribute, moves, writer, b, &kept);
+      }
+    } else {
+      rc = cel_xlx_copy_element(tokenizer, item, open ? writer : nullptr, open ? b : &waiting, nullptr);
+    }
+    if (rc == NO_ERROR && kept && !open) {
+      rc = sb_add(b, waiting.data, waiting.length);
+      open = true;
+    }
+    if (rc == NO_ERROR) rc = cel_xlx_flush_if_full(writer, b);
+  }
+  sb_free(&waiting);
+  return rc;
+}
+
+}  // namespace
+
+BrmResult cel_xlx_move_range_list(const xls_array* moves, const char* text, uint32_t length, string_builder_t* out) {
+  if (moves == nullptr || text == nullptr || out == nullptr) return generalErrNULLPointer;
+  out->length = 0;
+  BrmResult rc = NO_ERROR;
+  for (uint32_t at = 0; rc == NO_ERROR && at < length;) {
+    while (at < length && text[at] == ' ') ++at;
+    uint32_t end = at;
+    while (end < length && text[end] != ' ') ++end;
+    if (end > at) rc = MoveWord(moves, text + at, end - at, out);
+    at = end;
+  }
+  return rc;
+}
+
+bool cel_xlx_holds_moved_ranges(const char* local_name) {
+  return local_name != nullptr && HolderOf(local_name) != nullptr;
+}
+
+BrmResult cel_xlx_copy_moved_element(DXMLTokenizer* tokenizer, DXMLTokenizerItem* item, const char* local_name,
+                                     const cel_xlx_main_prefix& prefix, const xls_array* moves,
+                                     cel_xlx_writer_t* writer, string_builder_t* b) {
+  if (tokenizer == nullptr || item == nullptr || local_name == nullptr || moves == nullptr || b == nullptr) {
+    return generalErrNULLPointer;
+  }
+  const Holder* holder = HolderOf(local_name);
+  if (holder == nullptr) return generalErrInvalidParameter;
+  if (holder->child != nullptr) return CopyList(tokenizer, item, *holder, prefix, moves, writer, b);
+  if (holder->filter) return CopyFilter(tokenizer, item, prefix, moves, writer, b);
+  bool kept = true;
+  return CopyHolder(tokenizer, item, holder->attribute, moves, writer, b, &kept);
+}

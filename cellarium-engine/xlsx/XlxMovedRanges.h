@@ -1,0 +1,31 @@
+// Elements a worksheet part carries over as read that name cells of the sheet: hyperlinks,
+// conditional formats, data validations, protected ranges, ignored errors, the auto-filter and the
+// sort state. Rows and columns inserted or deleted since the part was read move their ranges as
+// they move merged ranges: a range wholly deleted goes, one partly deleted is cut, and an element
+// left without a range is dropped. The auto-filter's columns follow its range's, a column deleted
+// taking its filter with it.
+#pragma once
+
+#include <cstdint>
+
+#include "cellarium-engine/util/StringBuilder.h"
+#include "cellarium-engine/xlsx/XlxWalk.h"
+#include "package/xml/DXMLTokenizer.h"
+#include "platform/core/ResultCodes.h"
+
+struct cel_xlx_writer_t;
+struct xls_array;
+
+// A space-separated list of A1 and A1:B2 references moved through moves (cel_sheet_move_t, in
+// order) into out (cleared first); out stays empty when every range was deleted. A word that is no
+// reference is kept as it stands. A range over every row (column) keeps doing so.
+BrmResult cel_xlx_move_range_list(const xls_array* moves, const char* text, uint32_t length, string_builder_t* out);
+
+// Whether an element of the worksheet (local name) holds ranges that the moves change.
+bool cel_xlx_holds_moved_ranges(const char* local_name);
+
+// Copies the element whose start tag item holds (a worksheet child for which
+// cel_xlx_holds_moved_ranges is true) with its ranges moved; children are matched under prefix.
+BrmResult cel_xlx_copy_moved_element(DXMLTokenizer* tokenizer, DXMLTokenizerItem* item, const char* local_name,
+                                     const cel_xlx_main_prefix& prefix, const xls_array* moves,
+                                     cel_xlx_writer_t* writer, string_builder_t* b);
