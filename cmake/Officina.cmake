@@ -13,6 +13,54 @@ function(officina_library_sources out dir)
   set(${out} ${all} PARENT_SCOPE)
 endfunction()
 
+# Sources of the current folder compiled on their own, outside the batches of their target: each
+# keeps a file-local name (a constant, a helper, a macro of a system header) that another source of the
+# same folder also keeps.
+#   officina_compile_alone(<sources relative to the current folder...>)
+function(officina_compile_alone)
+  set_source_files_properties(${ARGN} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+endfunction()
+
+# Puts the sources of every target below DIR into batches: the consecutive sources of one folder, at most
+# OFFICINA_BATCH_SIZE to a batch. A batch never spans folders, so a source added to one folder moves no
+# other folder's batches, and two sources can only clash when they live side by side.
+#   officina_batch_sources(<dir>)
+function(officina_batch_sources dir)
+  get_property(targets DIRECTORY "${dir}" PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(target ${targets})
+    _officina_batch_target_sources(${target})
+  endforeach()
+  get_property(subdirs DIRECTORY "${dir}" PROPERTY SUBDIRECTORIES)
+  foreach(subdir ${subdirs})
+    officina_batch_sources("${subdir}")
+  endforeach()
+endfunction()
+
+function(_officina_batch_target_sources target)
+  get_target_property(type ${target} TYPE)
+  if(NOT type MATCHES "^(STATIC_LIBRARY|SHARED_LIBRARY|OBJECT_LIBRARY|EXECUTABLE)$")
+    return()
+  endif()
+  get_target_property(source_dir ${target} SOURCE_DIR)
+  get_target_property(sources ${target} SOURCES)
+  set_target_properties(${target} PROPERTIES UNITY_BUILD_MODE GROUP)
+  foreach(source ${sources})
+    if(NOT source MATCHES "\\.(cpp|c)$")
+      continue()
+    endif()
+    get_filename_component(path "${source}" ABSOLUTE BASE_DIR "${source_dir}")
+    get_filename_component(folder "${path}" DIRECTORY)
+    file(RELATIVE_PATH folder "${CMAKE_SOURCE_DIR}" "${folder}")
+    string(MAKE_C_IDENTIFIER "${folder}" key)
+    if(NOT DEFINED count_${key})
+      set(count_${key} 0)
+    endif()
+    math(EXPR batch "${count_${key}} / ${OFFICINA_BATCH_SIZE}")
+    math(EXPR count_${key} "${count_${key}} + 1")
+    set_source_files_properties("${path}" TARGET_DIRECTORY ${target} PROPERTIES UNITY_GROUP "${key}_${batch}")
+  endforeach()
+endfunction()
+
 # The sanitized tests spend most of their time in the engine libraries, so these are compiled with
 # light optimisation there: the suite runs faster by more than the compiles slow down. The sanitizers
 # keep every check at this level.

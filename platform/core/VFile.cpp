@@ -17,7 +17,6 @@
 
 namespace {
 
-constexpr unsigned long long kLargestOffset = 0xFFFFFFFFull;
 // Copy blocks stay between these bounds whatever the kernel reports: a block of 0 bytes would make
 // no progress, and a quarter of a large machine's memory is far more than a copy needs.
 constexpr unsigned long long kSmallestCopyBlock = 4096;
@@ -291,7 +290,7 @@ void VFile::ReadBackState(bool withSize) {
 
 BrmResult VFile::SeekTo(unsigned long long target) {
   if (!isOpen) return generalErrFileNotOpen;
-  if (target > kLargestOffset) return vfileErrEOF;
+  if (target > VFile::kLargestOffset) return vfileErrEOF;
   if (target > fileSize) {
     if (openMode == kReadOnly) return vfileErrEOF;
     BrmResult grown = ChangeFileSize(static_cast<unsigned>(target));
@@ -606,7 +605,7 @@ BrmResult VFile::Write(unsigned n, const void* data, unsigned* count) {
   if (openMode == kReadOnly) return vfileErrReadOnly;
   if (n == 0) return NO_ERROR;
   if (!data) return generalErrNULLPointer;
-  if (static_cast<unsigned long long>(position) + n > kLargestOffset) return vfileErrOutOfStorageSpace;
+  if (static_cast<unsigned long long>(position) + n > VFile::kLargestOffset) return vfileErrOutOfStorageSpace;
   const unsigned char* bytes = static_cast<const unsigned char*>(data);
   return MapError(buffer ? WriteBuffered(n, bytes, count) : WriteUnbuffered(n, bytes, count));
 }
@@ -615,7 +614,7 @@ BrmResult VFile::FillN(unsigned n, char byte) {
   if (!isOpen) return generalErrFileNotOpen;
   if (openMode == kReadOnly) return vfileErrReadOnly;
   if (n == 0) return NO_ERROR;
-  if (static_cast<unsigned long long>(position) + n > kLargestOffset) return vfileErrOutOfStorageSpace;
+  if (static_cast<unsigned long long>(position) + n > VFile::kLargestOffset) return vfileErrOutOfStorageSpace;
   unsigned block = 0;
   BrmResult result = GetIdealCopyBufferSize(&block, n);
   if (result != NO_ERROR) return result;
@@ -688,7 +687,7 @@ BrmResult VFile::MoveBytes(long long delta, unsigned count) {
   if (delta == 0 || count == 0) return NO_ERROR;
   const long long destination = static_cast<long long>(p) + delta;
   if (destination < 0 || p + count > fileSize) return vfileErrEOF;
-  if (static_cast<unsigned long long>(destination) + count > kLargestOffset)
+  if (static_cast<unsigned long long>(destination) + count > VFile::kLargestOffset)
     return vfileErrOutOfStorageSpace;
   if (openMode == kReadOnly) return vfileErrReadOnly;
   unsigned block = 0;
@@ -719,7 +718,7 @@ BrmResult VFile::Insert(const void* data, unsigned n) {
   if (n == 0) return NO_ERROR;
   if (!data) return generalErrNULLPointer;
   if (openMode == kReadOnly) return vfileErrReadOnly;
-  if (static_cast<unsigned long long>(fileSize) + n > kLargestOffset) return vfileErrOutOfStorageSpace;
+  if (static_cast<unsigned long long>(fileSize) + n > VFile::kLargestOffset) return vfileErrOutOfStorageSpace;
   BrmResult result = MoveBytes(n, kToEndOfFile);
   if (result == NO_ERROR) result = Write(n, data, nullptr);
   return MapError(result);
@@ -751,7 +750,7 @@ BrmResult VFile::InsertOver(unsigned oldLength, const void* data, unsigned newLe
     result = RemoveBytes(oldLength - newLength);
   } else if (newLength > oldLength) {
     const unsigned grow = newLength - oldLength;
-    if (static_cast<unsigned long long>(fileSize) + grow > kLargestOffset)
+    if (static_cast<unsigned long long>(fileSize) + grow > VFile::kLargestOffset)
       return vfileErrOutOfStorageSpace;
     result = SeekTo(static_cast<unsigned long long>(p) + oldLength);
     if (result == NO_ERROR) result = MoveBytes(grow, kToEndOfFile);
@@ -926,7 +925,7 @@ BrmResult VFile::NativeTell(unsigned* pos) {
   if (!stream) return generalErrFileNotOpen;
   long at = std::ftell(stream);
   if (at < 0) return ResultFromErrno(errno);
-  if (static_cast<unsigned long long>(at) > kLargestOffset) return vfileErrUnknown;
+  if (static_cast<unsigned long long>(at) > VFile::kLargestOffset) return vfileErrUnknown;
   *pos = static_cast<unsigned>(at);
   return NO_ERROR;
 }
@@ -940,7 +939,7 @@ BrmResult VFile::NativeGetFileSize(unsigned* size) {
   if (std::fseek(stream, at, SEEK_SET) != 0 && err == 0) err = errno;
   if (err != 0) return ResultFromErrno(err);
   // A file past the largest offset cannot be addressed; it is refused rather than cut short.
-  if (static_cast<unsigned long long>(end) > kLargestOffset) return vfileErrUnknown;
+  if (static_cast<unsigned long long>(end) > VFile::kLargestOffset) return vfileErrUnknown;
   *size = static_cast<unsigned>(end);
   return NO_ERROR;
 }

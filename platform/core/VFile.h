@@ -22,6 +22,8 @@ class VFile {
 
   // Given to MoveData as the count: everything from the position to the end of the file.
   static constexpr unsigned kToEndOfFile = 0x7FFE7FFE;
+  // Offsets and sizes are 32-bit: no file or stream on one grows past this offset.
+  static constexpr unsigned long long kLargestOffset = 0xFFFFFFFFull;
 
   VFile();
   virtual ~VFile();

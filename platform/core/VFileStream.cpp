@@ -7,7 +7,6 @@
 
 namespace {
 constexpr unsigned kToEndOfFile = 0xFFFFFFFFu;
-constexpr long long kLargestOffset = 0xFFFFFFFFll;
 }  // namespace
 
 VFileStream::VFileStream()
@@ -135,7 +134,7 @@ BrmResult VFileStream::Insert(unsigned n, const void* data) {
   if (!file) return generalErrInvalidParameter;
   BrmResult result = file->Insert(data, n);
   if (result == NO_ERROR)
-    end = static_cast<unsigned>(std::min<long long>(kLargestOffset, static_cast<long long>(end) + n));
+    end = static_cast<unsigned>(std::min<unsigned long long>(VFile::kLargestOffset, static_cast<unsigned long long>(end) + n));
   return result;
 }
 
