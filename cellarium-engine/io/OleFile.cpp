@@ -343,6 +343,16 @@ BrmResult OleChainLength(ole_file* f, uint32_t start, uint32_t* length) {
 
 BrmResult OleAllocSectors(ole_file* f, uint32_t keep, uint32_t n, uint32_t* start) {
   if (n == 0) return NO_ERROR;
+  uint32_t last = kOleEndOfChain;
+  if (keep > 0) {
+    BrmResult rc = OleWalk(f, *start, keep - 1, &last);
+    if (rc != NO_ERROR) return rc;
+  }
+  return OleAppendSectors(f, last, n, start);
+}
+
+BrmResult OleAppendSectors(ole_file* f, uint32_t last, uint32_t n, uint32_t* start) {
+  if (n == 0) return NO_ERROR;
   uint32_t free_found = 0;
   for (uint32_t s = 0; s < f->fat_count * kOleFatPerSector && free_found < n; ++s) {
     uint32_t v = 0;
@@ -359,11 +369,6 @@ BrmResult OleAllocSectors(ole_file* f, uint32_t keep, uint32_t n, uint32_t* star
       free_found += added;
     }
     BrmResult rc = OleWriteHeader(f);
-    if (rc != NO_ERROR) return rc;
-  }
-  uint32_t last = kOleEndOfChain;
-  if (keep > 0) {
-    BrmResult rc = OleWalk(f, *start, keep - 1, &last);
     if (rc != NO_ERROR) return rc;
   }
   uint32_t taken = 0, highest = 0;

@@ -64,6 +64,9 @@ BrmResult OleChainLength(ole_file* f, uint32_t start, uint32_t* length);
 // chain): the ones its owner's size or count covers. A damaged file's chain can run on past them
 // into other structures (the directory); the new link cuts it there and leaves those alone.
 BrmResult OleAllocSectors(ole_file* f, uint32_t keep, uint32_t n, uint32_t* start);
+// As OleAllocSectors after a chain's last kept sector the caller already knows (kOleEndOfChain starts
+// a new chain): a stream growing by a block at a time need not walk its whole chain each time.
+BrmResult OleAppendSectors(ole_file* f, uint32_t last, uint32_t n, uint32_t* start);
 // How many sectors of unit bytes hold size bytes.
 inline uint32_t OleSectorsFor(uint32_t size, uint32_t unit) {
   return static_cast<uint32_t>((uint64_t(size) + unit - 1) / unit);

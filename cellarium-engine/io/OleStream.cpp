@@ -253,16 +253,18 @@ BrmResult LargeToLarge(ole_stream* s, uint32_t to) {
   ole_file* f = s->file;
   uint32_t have = OleSectorsFor(s->size, kOleSector), want = OleSectorsFor(to, kOleSector);
   BrmResult rc = NO_ERROR;
-  if (want > have) rc = OleAllocSectors(f, have, want - have, &s->start);
+  uint32_t last = 0;
+  // Growing keeps the chain's known sectors: the sectors the size covered stay where they were.
+  if (want > have) rc = SectorAt(s, have - 1, &last);
+  if (rc == NO_ERROR && want > have) rc = OleAppendSectors(f, last, want - have, &s->start);
   if (want < have) {
-    uint32_t last = 0;
     rc = OleWalk(f, s->start, want - 1, &last);
     if (rc == NO_ERROR) rc = OleFreeChain(f, last, have - want + 1, kOleEndOfChain);
   }
   if (rc != NO_ERROR) return rc;
   uint32_t from = s->size;
   s->size = to;
-  ResetChain(s);
+  if (to < from) ResetChain(s);
   return to > from ? WriteLarge(s, nullptr, to - from, from) : NO_ERROR;
 }
 
@@ -370,6 +372,7 @@ unsigned ole_write_stream(ole_stream* s, const void* data, unsigned length, unsi
 BrmResult ole_change_stream_size(ole_stream* s, unsigned new_size) {
   if (!s) return generalErrNULLPointer;
   if (new_size == s->size) return NO_ERROR;
+  const bool grows_large = !s->small && new_size > s->size;
   BrmResult rc;
   if (new_size == 0) {
     rc = FreeAll(s);
@@ -392,7 +395,7 @@ BrmResult ole_change_stream_size(ole_stream* s, unsigned new_size) {
   } else {
     rc = LargeToSmall(s, new_size);
   }
-  ResetChain(s);
+  if (rc != NO_ERROR || new_size < kOleMiniCutoff || !grows_large) ResetChain(s);
   BrmResult written = WriteEntry(s);
   return rc != NO_ERROR ? rc : written;
 }
