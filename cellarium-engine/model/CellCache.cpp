@@ -577,6 +577,15 @@ xls_cell_t* cel_cell_cache_prior_cell(cel_cell_cache_it_t* it) {
   return cel_cell_cache_access(it->cache, static_cast<uint32_t>(prior), nullptr);
 }
 
+BrmResult cel_cell_cache_array_insert(cel_cell_cache_t* cache, xls_array* array, uint32_t position, const void* item) {
+  if (cache == nullptr || array == nullptr) return generalErrNULLPointer;
+  BrmResult rc = xls_array_insert(array, position, item);
+  while (rc == generalErrMemoryError && cache->master != nullptr && PageOutOne(cache->master)) {
+    rc = xls_array_insert(array, position, item);
+  }
+  return rc;
+}
+
 BrmResult cel_cell_cache_insert(cel_cell_cache_t* cache, uint32_t position, const xls_cell_t* cell) {
   if (cache == nullptr || cell == nullptr) return generalErrNULLPointer;
   if (position > cache->array.count) return generalErrIndexOutOfRange;
@@ -587,8 +596,7 @@ BrmResult cel_cell_cache_insert(cel_cell_cache_t* cache, uint32_t position, cons
   }
   cel_cell_cache_master_t* m = cache->master;
   // The handle array grows through the pool as well: make room by paging cells out.
-  BrmResult rc = xls_array_insert(&cache->array, position, nullptr);
-  while (rc == generalErrMemoryError && PageOutOne(m)) rc = xls_array_insert(&cache->array, position, nullptr);
+  BrmResult rc = cel_cell_cache_array_insert(cache, &cache->array, position, nullptr);
   if (rc != NO_ERROR) return rc;
   cel_cell_page_t* page = m->current;
   if (page == nullptr || page->out || page->count >= kCellPageSize) {

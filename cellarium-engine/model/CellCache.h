@@ -114,6 +114,9 @@ inline void cel_cell_cache_release(xls_cell_t* cell);
 void cel_cell_cache_init_it(cel_cell_cache_t* cache, cel_cell_cache_it_t* it);
 xls_cell_t* cel_cell_cache_next_cell(cel_cell_cache_it_t* it, BrmResult* error);
 xls_cell_t* cel_cell_cache_prior_cell(cel_cell_cache_it_t* it);
+// Inserts into an array that grows through the pool (the cache's own handles, or a list of its
+// sheet), writing the cache's cell pages out while the pool refuses and a page is left to write.
+BrmResult cel_cell_cache_array_insert(cel_cell_cache_t* cache, xls_array* array, uint32_t position, const void* item);
 // Inserts a copy of the cell (which then owns the value) at a position that keeps the order.
 BrmResult cel_cell_cache_insert(cel_cell_cache_t* cache, uint32_t position, const xls_cell_t* cell);
 // Gives the cell at the position a new row and column (touched); the caller keeps the cache's order.

@@ -337,7 +337,7 @@ class SheetReader {
         static_cast<uint32_t>(std::max(rect.first_row, rect.last_row)) > kLastRow) {
       return sdmErrXLXCellPosExceeded;
     }
-    return xls_array_insert(data_->merged, data_->merged->count, &rect);
+    return cel_cell_cache_array_insert(data_->cells, data_->merged, data_->merged->count, &rect);
   }
 
   // --- rows and cells ----------------------------------------------------------------------------
@@ -680,7 +680,7 @@ class SheetReader {
     xls_array* list = data_->shared_formulas;
     BrmResult rc = NO_ERROR;
     while (rc == NO_ERROR && list->count <= parts->shared_index && list->count < kMaxShared) {
-      rc = xls_array_insert(list, list->count, nullptr);
+      rc = cel_cell_cache_array_insert(data_->cells, list, list->count, nullptr);
     }
     xls_shared_expr* shared = rc == NO_ERROR && parts->shared_index < list->count
                                   ? static_cast<xls_shared_expr*>(xls_array_slot(list, parts->shared_index))

@@ -52,18 +52,7 @@ const Refusal kRefusals[] = {
     {"53105.xlsx", sdmErrXLXCellPosExceeded, "cells beyond IV65536"},
 };
 
-// Files refused only under the memory budget. The sheet's merged-range and shared-formula lists grow
-// through the pool's memory without writing cell pages out first, so their growth is refused while
-// pages that could make room stay in memory.
-const Refusal kBudgetRefusals[] = {
-    {"57893-many-merges.xlsx", generalErrMemoryError, "merged-range list grows without paging cells out"},
-    {"FormulaEvalTestData_Copy.xlsx", generalErrMemoryError, "shared-formula list grows without paging cells out"},
-};
-
-const Refusal* RefusalOf(const std::string& file, bool budget) {
-  for (const Refusal& r : kBudgetRefusals) {
-    if (budget && file == r.file) return &r;
-  }
+const Refusal* RefusalOf(const std::string& file) {
   for (const Refusal& r : kRefusals) {
     if (file == r.file) return &r;
   }
@@ -150,7 +139,7 @@ void CompareCorpus(const std::vector<std::string>& paths, const std::map<std::st
     const BrmResult rc = xls_open(&document.pool, &wb, 1, nullptr, CEL_FORMAT_XLSX, nullptr);
     auto found = oracle.find(path);
     const bool openpyxl_reads = found != oracle.end() && !found->second.refused;
-    const Refusal* listed = RefusalOf(BaseName(path), setting.budget);
+    const Refusal* listed = RefusalOf(BaseName(path));
     if (rc != NO_ERROR) {
       ++refused[rc];
       EXPECT_EQ(wb, nullptr);
