@@ -10,8 +10,9 @@
 
 namespace {
 
-constexpr int32_t kLastRow = 1048575;
-constexpr int32_t kLastColumn = 16383;
+// A package sheet's last row and column, counted from 0.
+constexpr int32_t kLastPackageRow = 1048575;
+constexpr int32_t kLastPackageColumn = 16383;
 // A reference of the package is at most "XFD1048576:XFD1048576".
 constexpr uint32_t kLongestRange = 21;
 
@@ -47,7 +48,7 @@ bool AlongRows(uint32_t kind) { return kind == XLS_EDIT_INSERT_ROWS || kind == X
 // One move applied to a range: false when the range is gone.
 bool Move(const cel_sheet_move_t& move, cell_rect_t* r) {
   const bool rows = AlongRows(move.kind);
-  const int32_t limit = rows ? kLastRow : kLastColumn;
+  const int32_t limit = rows ? kLastPackageRow : kLastPackageColumn;
   int32_t& first = rows ? r->first_row : r->first_column;
   int32_t& last = rows ? r->last_row : r->last_column;
   // A range over the whole axis stays so, as a whole column (row) of a formula does.
@@ -152,7 +153,7 @@ bool FilterColumnAfter(const xls_array* moves, cell_rect_t range, uint32_t* colu
   uint32_t at = static_cast<uint32_t>(range.first_column) + *column_id;
   for (uint32_t k = 0; k < moves->count; ++k) {
     const cel_sheet_move_t& move = *static_cast<const cel_sheet_move_t*>(xls_array_slot(moves, k));
-    if (AlongRows(move.kind) || (range.first_column == 0 && range.last_column == kLastColumn)) continue;
+    if (AlongRows(move.kind) || (range.first_column == 0 && range.last_column == kLastPackageColumn)) continue;
     if (at >= move.first && move.kind == XLS_EDIT_DELETE_COLUMNS) {
       if (at - move.first < move.count) return false;
       at -= move.count;

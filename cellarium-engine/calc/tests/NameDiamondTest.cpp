@@ -20,7 +20,7 @@ using eval_test::Show;
 using eval_test::TreeBuilder;
 
 constexpr int kLevels = 30;
-constexpr int32_t kSum = 4;
+constexpr int32_t kSumFunction = 4;
 
 // The names; the last reads the cell one row above the formula's.
 class Diamond {
@@ -86,7 +86,7 @@ TEST(NameDiamonds, EvaluationComputesEachNameOncePerEvaluation) {
   }
   // The same names asked for as a function's arguments (their emptiness kept) and as operands.
   TreeBuilder tree;
-  tree.Binary(EXPR_OP_ADD, tree.Func(kSum, {tree.Name(diamond.Level(1)), tree.Name(diamond.Level(29))}),
+  tree.Binary(EXPR_OP_ADD, tree.Func(kSumFunction, {tree.Name(diamond.Level(1)), tree.Name(diamond.Level(29))}),
               tree.Name(diamond.Level(2)));
   xls_value_t* cell = store.PutFormula(Sheet(0), 4, 1, &tree);
   xls_recalc_env env = store.Env(Sheet(0), 4, 1);

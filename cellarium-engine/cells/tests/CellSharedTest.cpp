@@ -36,7 +36,7 @@ class SharedFormulas : public ::testing::Test {
     xls_value_double(&shared->expr.nodes[0].constant, 7);
     shared->shared_anchor = xls_apos{0, 1};
     shared->array_anchor = xls_apos{0, 1};
-    xls_shared_formula_t entry{0, static_cast<uint16_t>(count - 1), 1, 1, 0, shared};
+    xls_shared_formula_t entry{0, static_cast<uint16_t>(count - 1), 1, 1, 0, shared, nullptr};
     EXPECT_EQ(xls_array_push(&sheet()->shared_info, reinterpret_cast<void**>(&sheet()->shared_formulas), &entry), 0u);
     for (uint32_t row = 0; row < count; ++row) {
       xls_cell_t cell{};

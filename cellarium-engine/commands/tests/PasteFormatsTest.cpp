@@ -24,7 +24,7 @@ constexpr uint16_t kLastRow = 65535;
 constexpr uint16_t kLastColumn = 255;
 constexpr int32_t kData = 1;  // the fixture's second sheet: B2 holds 42, A1, B1 and A2 are empty
 
-std::u16string kTwoDecimals = u"0.00";
+std::u16string kPasteTwoDecimals = u"0.00";
 std::u16string kPercent = u"0%";
 
 // Gives the range of the sheet a number format through the format command, so that a replay of the
@@ -256,7 +256,7 @@ void ExpectPasteCarriesFormats(cel_format_t format, const PasteCase& c) {
 TEST(PasteFormats, RowAndColumnFormatsGoWithThePaste) {
   const std::vector<PasteCase> cases = {
       {"empty source cells in their row's format",
-       {{Rows(0, 0), &kTwoDecimals}},
+       {{Rows(0, 0), &kPasteTwoDecimals}},
        false,
        xls_orange{0, 0, 1, 1},
        xls_orange{8, 4, 8, 4}},
@@ -266,40 +266,40 @@ TEST(PasteFormats, RowAndColumnFormatsGoWithThePaste) {
        xls_orange{0, 0, 2, 1},
        xls_orange{8, 4, 8, 4}},
       {"row and column formats, repeated over a multiple",
-       {{Columns(0, 0), &kPercent}, {Rows(0, 0), &kTwoDecimals}},
+       {{Columns(0, 0), &kPercent}, {Rows(0, 0), &kPasteTwoDecimals}},
        false,
        xls_orange{0, 0, 1, 1},
        xls_orange{8, 4, 11, 7}},
-      {"row formats of a cut", {{Rows(0, 0), &kTwoDecimals}}, true, xls_orange{0, 0, 1, 1}, xls_orange{8, 4, 8, 4}},
+      {"row formats of a cut", {{Rows(0, 0), &kPasteTwoDecimals}}, true, xls_orange{0, 0, 1, 1}, xls_orange{8, 4, 8, 4}},
       {"entire columns repeated over a multiple",
-       {{Columns(0, 0), &kTwoDecimals}, {Columns(1, 1), &kPercent}},
+       {{Columns(0, 0), &kPasteTwoDecimals}, {Columns(1, 1), &kPercent}},
        false,
        Columns(0, 1),
        Columns(3, 6)},
       {"entire columns onto no multiple: once",
-       {{Columns(0, 0), &kTwoDecimals}, {Columns(1, 1), &kPercent}},
+       {{Columns(0, 0), &kPasteTwoDecimals}, {Columns(1, 1), &kPercent}},
        false,
        Columns(0, 1),
        Columns(3, 5)},
       {"entire rows repeated over a multiple",
-       {{Rows(0, 0), &kTwoDecimals}, {Rows(2, 2), &kPercent}},
+       {{Rows(0, 0), &kPasteTwoDecimals}, {Rows(2, 2), &kPercent}},
        false,
        Rows(0, 2),
        Rows(10, 15)},
       {"entire columns cut: the source columns lose their formats",
-       {{Columns(0, 0), &kTwoDecimals}, {Columns(2, 2), &kPercent}},
+       {{Columns(0, 0), &kPasteTwoDecimals}, {Columns(2, 2), &kPercent}},
        true,
        Columns(0, 2),
        Columns(4, 6)},
-      {"entire rows cut", {{Rows(0, 0), &kTwoDecimals}, {Rows(3, 3), &kPercent}}, true, Rows(0, 3), Rows(20, 23)},
+      {"entire rows cut", {{Rows(0, 0), &kPasteTwoDecimals}, {Rows(3, 3), &kPercent}}, true, Rows(0, 3), Rows(20, 23)},
       {"entire columns cut onto an overlapping place",
-       {{Columns(0, 0), &kTwoDecimals}, {Columns(1, 1), &kPercent}},
+       {{Columns(0, 0), &kPasteTwoDecimals}, {Columns(1, 1), &kPercent}},
        true,
        Columns(0, 1),
        Columns(1, 2),
        kSource},
       {"entire rows cut onto an overlapping place",
-       {{Rows(4, 4), &kTwoDecimals}, {Rows(5, 5), &kPercent}},
+       {{Rows(4, 4), &kPasteTwoDecimals}, {Rows(5, 5), &kPercent}},
        true,
        Rows(4, 5),
        Rows(5, 6),

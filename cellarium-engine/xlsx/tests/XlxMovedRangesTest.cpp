@@ -76,14 +76,14 @@ TEST(MovedRanges, ListsMoveLikeMergedRanges) {
 // The fixture's two sheets as both readers list them, after each edit.
 const char kOther[] = "S Other\nL B3\nK B2:B4\n";
 
-struct Edit {
+struct RangeEdit {
   const char* what;
   std::function<cel_result(cel_file*)> first;
   std::function<cel_result(cel_file*)> second;  // made after a save, or null
   const char* ranges;                            // the "Ranges" sheet's lines
 };
 
-std::vector<Edit> Edits() {
+std::vector<RangeEdit> Edits() {
   return {
       {"two rows inserted at row 3", [](cel_file* f) { return cel_insert_rows(f, 2, 2); }, nullptr,
        "S Ranges\nL B5\nL B7\nL D10\nK B2:B11\nK C7\nV A11 whole\nV C2 whole\nV C3 whole\nV C4 whole\n"
@@ -109,7 +109,7 @@ class MovedRangesSaved : public xlx_test::SavedBook {};
 // column where the edit put it (a filter on a deleted column gone), the second sheet's as they were,
 // and the saved parts are sound.
 TEST_F(MovedRangesSaved, HyperlinksFormatsValidationsAndFilterFollowTheCells) {
-  const std::vector<Edit> edits = Edits();
+  const std::vector<RangeEdit> edits = Edits();
   std::vector<std::string> saved, pairs;
   for (size_t k = 0; k < edits.size(); ++k) {
     std::string path;
