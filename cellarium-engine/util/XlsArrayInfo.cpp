@@ -1,5 +1,6 @@
 #include "cellarium-engine/util/XlsArrayInfo.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -11,7 +12,11 @@ unsigned char* At(void* data, uint32_t element_size, uint32_t n) {
 
 BrmResult MakeRoom(xls_array_info* info, void** data) {
   if (info->count < info->capacity) return NO_ERROR;
-  uint64_t elements = uint64_t{info->capacity} + kXlsArrayInfoStep;
+  // Growing by half again, in whole steps, keeps long lists (a workbook's sheet references, say)
+  // from being copied once per step.
+  const uint64_t half = uint64_t{info->capacity} / 2 / kXlsArrayInfoStep * kXlsArrayInfoStep;
+  uint64_t elements = uint64_t{info->capacity} + std::max<uint64_t>(kXlsArrayInfoStep, half);
+  if (elements > UINT32_MAX) elements = uint64_t{info->capacity} + kXlsArrayInfoStep;
   size_t bytes = 0;
   if (elements > UINT32_MAX ||
       __builtin_mul_overflow(elements, uint64_t{info->element_size}, &bytes)) {
