@@ -769,10 +769,17 @@ class Editor {
     const std::vector<uint8_t> bytes = Join(recs_);
     io_diff* diff = biff_stream_diff(wb_->stream);
     if (diff == nullptr) return generalErrNotImplemented;
-    BrmResult rc = remove_bytes(diff, start_, eof_ - start_);
+    // The new records go in before the old ones come out: an insert that fails leaves the chart as it
+    // was, and a removal that fails takes the new records out again.
+    const unsigned size = unsigned(bytes.size());
     uint32_t cursor = start_;
-    if (rc == NO_ERROR && !bytes.empty()) rc = insert_at_cursor(diff, bytes.data(), unsigned(bytes.size()), &cursor);
+    BrmResult rc = size != 0 ? insert_at_cursor(diff, bytes.data(), size, &cursor) : NO_ERROR;
     if (rc != NO_ERROR) return rc;
+    rc = remove_bytes(diff, start_ + size, eof_ - start_);
+    if (rc != NO_ERROR) {
+      if (size != 0) remove_bytes(diff, start_, size);
+      return rc;
+    }
     const int32_t delta = int32_t(bytes.size()) - int32_t(eof_ - start_);
     return delta != 0 ? xls_shift_stream_positions(wb_, eof_, delta) : NO_ERROR;
   }
