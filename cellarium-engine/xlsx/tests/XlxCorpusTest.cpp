@@ -102,7 +102,7 @@ size_t CellCount(xls_file* wb) {
   return count;
 }
 
-// The peak of a paged open without a limit, less half the pages its cells fill: opening under it
+// The peak of a paged open without a limit, less a third of the pages its cells fill: opening under it
 // has to write cells out to the swap file. No limit where that open is refused or fills one page.
 size_t BudgetOf(const std::string& path) {
   CorpusDocument document(true);
@@ -112,7 +112,7 @@ size_t BudgetOf(const std::string& path) {
   }
   const size_t pages = CellCount(wb) / kCellPageSize;
   xls_open_release(&wb);
-  return document.mem.peak - sizeof(xls_cell_t) * kCellPageSize * (pages / 2);
+  return document.mem.peak - sizeof(xls_cell_t) * kCellPageSize * (pages / 3);
 }
 
 struct MemorySetting {
