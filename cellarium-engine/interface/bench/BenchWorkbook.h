@@ -13,6 +13,9 @@
 using officina::test::U16;
 using officina::test::Wide;
 
+// The large workbook the interface benchmarks share: 60,000 rows of 20 columns.
+constexpr int kBenchRows = 60000;
+
 inline std::string BenchWorkbook(int rows) {
   return officina::bench::MadeFile("bench-open-" + std::to_string(rows) + "x20.xls", "cellarium-engine/open/bench/make_bench_workbook.py", {std::to_string(rows)});
 }

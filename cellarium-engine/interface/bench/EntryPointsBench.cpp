@@ -10,10 +10,8 @@
 
 namespace {
 
-constexpr int kRows = 60000;
-
 void BM_AutofitColumn(benchmark::State& state) {
-  BenchDocument document(kRows);
+  BenchDocument document(kBenchRows);
   if (document.rc != 0) return state.SkipWithError("the workbook did not open");
   for (auto _ : state) {
     if (cel_autofit_column(document.file, 1) != 0) state.SkipWithError("auto-fit failed");
@@ -21,7 +19,7 @@ void BM_AutofitColumn(benchmark::State& state) {
 }
 
 void BM_CopyWholeColumnToText(benchmark::State& state) {
-  BenchDocument document(kRows);
+  BenchDocument document(kBenchRows);
   if (document.rc != 0) return state.SkipWithError("the workbook did not open");
   const std::u16string path = Wide(document.dir + "/clipboard.txt");
   const cel_copy_target target{1, U16(path)};

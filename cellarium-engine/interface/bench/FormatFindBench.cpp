@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr int kRows = 60000;
-
 void ReadFormat(benchmark::State& state, cel_file* file) {
   for (auto _ : state) {
     cel_cell_format* format = nullptr;
@@ -22,14 +20,14 @@ void ReadFormat(benchmark::State& state, cel_file* file) {
 }
 
 void BM_CellFormatWholeColumn(benchmark::State& state) {
-  BenchDocument document(kRows);
+  BenchDocument document(kBenchRows);
   if (document.rc != 0) return state.SkipWithError("the workbook did not open");
   if (cel_select_column(document.file, 1, 1) != 0) return state.SkipWithError("no selection");
   ReadFormat(state, document.file);
 }
 
 void BM_CellFormatWholeSheet(benchmark::State& state) {
-  BenchDocument document(kRows);
+  BenchDocument document(kBenchRows);
   if (document.rc != 0) return state.SkipWithError("the workbook did not open");
   if (cel_select_column(document.file, 0, 255) != 0) return state.SkipWithError("no selection");
   ReadFormat(state, document.file);
@@ -37,7 +35,7 @@ void BM_CellFormatWholeSheet(benchmark::State& state) {
 
 // A text no cell holds, so that every step looks at its full 10,000 cells.
 void BM_FindStepOf10000Cells(benchmark::State& state) {
-  BenchDocument document(kRows);
+  BenchDocument document(kBenchRows);
   if (document.rc != 0) return state.SkipWithError("the workbook did not open");
   const std::u16string text = u"no cell holds this";
   if (cel_find_set_find_replace_parameters(document.file, U16(text), nullptr, 0) != 0 ||

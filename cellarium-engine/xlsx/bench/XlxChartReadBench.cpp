@@ -34,7 +34,7 @@ std::string ChartPart() {
 
 // openpyxl's own chart reading: the part's tree into its chart space, then into the chart with its
 // series, each cached point counted.
-PeerRun Openpyxl(const std::string& path) {
+PeerRun OpenpyxlChart(const std::string& path) {
   return officina::bench::RunPeer("openpyxl-chart",
                                   "from openpyxl.chart.chartspace import ChartSpace\n"
                                   "from openpyxl.chart.reader import read_chart\n"
@@ -84,7 +84,7 @@ void BM_ChartPartRead(benchmark::State& state) {
       return;
     }
   }
-  const PeerRun peer = Openpyxl(path);
+  const PeerRun peer = OpenpyxlChart(path);
   const double mean = seconds / static_cast<double>(std::max<int64_t>(1, state.iterations()));
   if (mean > 0) state.counters["times_faster_than_openpyxl"] = peer.seconds / mean;
   state.counters["points"] = static_cast<double>(points);
