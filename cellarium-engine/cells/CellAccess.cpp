@@ -250,9 +250,12 @@ BrmResult xls_read_xf(xls_sheet_t* sheet, uint16_t xf_index, bool of_cell, xls_r
   return FillFromXf(sheet->workbook, xf, info, locale);
 }
 
-BrmResult xls_write_cell(xls_sheet_t* sheet, uint32_t column, uint32_t row, xls_write_cell_info* info,
-                         const xls_locale* locale) {
-  if (xls_is_xlx(sheet)) return cel_write_cell(sheet, column, row, info, locale);
+namespace {
+
+BrmResult g_cell_write_answer = 0;  // what a write that took answers; the test seam's
+
+BrmResult WriteBinaryCell(xls_sheet_t* sheet, uint32_t column, uint32_t row, xls_write_cell_info* info,
+                          const xls_locale* locale) {
   if (sheet == nullptr || info == nullptr) return generalErrNULLPointer;
   if (column > kLastColumn || row > kLastRow) return generalErrUnknownError;
   xls_file* wb = sheet->workbook;
@@ -316,6 +319,17 @@ BrmResult xls_write_cell(xls_sheet_t* sheet, uint32_t column, uint32_t row, xls_
   xls_cell_touch(cell.get());
   return 0;
 }
+
+}  // namespace
+
+BrmResult xls_write_cell(xls_sheet_t* sheet, uint32_t column, uint32_t row, xls_write_cell_info* info,
+                         const xls_locale* locale) {
+  const BrmResult rc = xls_is_xlx(sheet) ? cel_write_cell(sheet, column, row, info, locale)
+                                         : WriteBinaryCell(sheet, column, row, info, locale);
+  return rc == 0 ? g_cell_write_answer : rc;
+}
+
+void xls_write_cell_answer(BrmResult code) { g_cell_write_answer = code; }
 
 BrmResult xls_clear_cell(xls_sheet_t* sheet, uint32_t column, uint32_t row, const xls_locale* locale,
                          bool reset_format, bool recalculate) {

@@ -15,6 +15,8 @@ constexpr BrmResult kCellErrArrayFormula = 0x07371714;
 constexpr BrmResult kCellErrUnsupportedCells = 0x07371715;
 constexpr BrmResult kCellErrCircular = 0x07371717;
 constexpr BrmResult kCellErrLocked = 0x07371719;
+// A write that took, with a warning from the store or the calculation: callers count it as success.
+constexpr BrmResult kCellEditWarning = 0x07371738;
 
 // Flags of xls_read_cell_info.
 constexpr uint8_t kReadCell = 0x01;
@@ -76,6 +78,9 @@ BrmResult xls_read_xf(xls_sheet_t* sheet, uint16_t xf, bool of_cell, xls_read_ce
                       const xls_locale* locale);
 BrmResult xls_write_cell(xls_sheet_t* sheet, uint32_t column, uint32_t row, xls_write_cell_info* info,
                          const xls_locale* locale);
+// Test seam: from now on a cell write that took answers code (kCellEditWarning, say) instead of 0,
+// until it is set back to 0.
+void xls_write_cell_answer(BrmResult code);
 BrmResult xls_clear_cell(xls_sheet_t* sheet, uint32_t column, uint32_t row, const xls_locale* locale,
                          bool reset_format, bool recalculate);
 // The first step of clearing a range, before its cells are cleared one by one: an array formula

@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr BrmResult kEditWarning = 0x07371738;
 constexpr BrmResult kEditUnknownParseError = 0x073717FF;
 
 // The result code of a recognition error number.
@@ -99,7 +98,7 @@ BrmResult xls_cmd_apply_edit_cell(xls_cmd* cmd, const log_cmd& c, xls_cmd_parse_
     rc = EditedValue(sheet, cell, text, &typed, cmd->locale, &write);
     if (rc == NO_ERROR) rc = xls_write_cell(sheet, column, row, &write, cmd->locale);
     xls_free_value(&write.value);
-    if (rc == NO_ERROR || rc == kEditWarning) {
+    if (rc == NO_ERROR || rc == kCellEditWarning) {
       const BrmResult fit = RefitIfWrapped(cmd, sheet, column, row);
       xls_cmd_clear_marks(cmd);
       if (fit != NO_ERROR) rc = fit;
@@ -131,7 +130,7 @@ BrmResult xls_cmd_undo_edit_cell(xls_cmd* cmd, const log_cmd& c) {
   if (quoted) write.flags |= kWriteEnteredAsText;
   rc = xls_write_cell(sheet, column, row, &write, cmd->locale);
   xls_free_value(&write.value);
-  if (rc != NO_ERROR && rc != kEditWarning) return rc;
+  if (rc != NO_ERROR && rc != kCellEditWarning) return rc;
   return RefitIfWrapped(cmd, sheet, column, row);
 }
 
@@ -164,7 +163,7 @@ BrmResult xls_do_edit_cell(xls_cmd* cmd, const uint16_t* text, uint32_t length, 
   xls_cmd_parse_error error{};
   if (rc == NO_ERROR) rc = xls_cmd_execute(cmd, &command, &error, nullptr);
   const BrmResult applied = rc;
-  if ((rc == NO_ERROR || rc == kEditWarning) && error.error == 0) {
+  if ((rc == NO_ERROR || rc == kCellEditWarning) && error.error == 0) {
     rc = xls_cmd_append(cmd, &command);
     if (rc == NO_ERROR) rc = applied;
   } else if (rc == NO_ERROR) {

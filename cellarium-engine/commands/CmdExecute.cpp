@@ -1,6 +1,7 @@
 // The command executor and the replay of a journal when a document is reopened.
 #include <cstring>
 
+#include "cellarium-engine/cells/CellAccess.h"
 #include "cellarium-engine/cells/SheetProperties.h"
 #include "cellarium-engine/commands/SheetCommands.h"
 #include "cellarium-engine/commands/XlsCmd.h"
@@ -53,8 +54,7 @@ BrmResult Replay(xls_cmd* cmd) {
     log_cmd command;
     rc = xls_read_log(cmd->log, found, &command, nullptr);
     if (rc != NO_ERROR) return rc;
-    rc = xls_cmd_check(cmd, &command);
-    if (rc == NO_ERROR) rc = xls_cmd_execute(cmd, &command, nullptr, nullptr);
+    rc = xls_cmd_reapply(cmd, &command);
     xls_log_free_cmd(cmd->log, &command);
     if (rc != NO_ERROR) return rc;
     uint32_t end = 0;
@@ -108,6 +108,12 @@ BrmResult xls_cmd_execute(xls_cmd* cmd, const log_cmd* command, xls_cmd_parse_er
     case lc_copy: return ApplyClipboardMark(cmd, *command);
     default: return command->kind < lc_kind_count ? generalErrNotImplemented : NO_ERROR;
   }
+}
+
+BrmResult xls_cmd_reapply(xls_cmd* cmd, const log_cmd* command) {
+  BrmResult rc = xls_cmd_check(cmd, command);
+  if (rc == NO_ERROR) rc = xls_cmd_execute(cmd, command, nullptr, nullptr);
+  return rc == kCellEditWarning ? NO_ERROR : rc;
 }
 
 BrmResult xls_cmd_record(xls_cmd* cmd, const log_cmd* command, const xls_locale* locale) {

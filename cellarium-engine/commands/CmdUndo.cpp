@@ -298,8 +298,7 @@ BrmResult xls_redo_undo(xls_cmd* cmd) {
   // The cut2 and copy2 lines are applied too: the marks they set are those the undo took away, and
   // those a replay of the journal sets, so a resumed document has the marks the live one had.
   for (const log_cmd& c : group.commands) {
-    if ((rc = xls_cmd_check(cmd, &c)) != NO_ERROR) return rc;
-    if ((rc = xls_cmd_execute(cmd, &c, nullptr, nullptr)) != NO_ERROR) return rc;
+    if ((rc = xls_cmd_reapply(cmd, &c)) != NO_ERROR) return rc;
   }
   return WriteMarker(cmd, lc_redo_undo, group.commands.size());
 }

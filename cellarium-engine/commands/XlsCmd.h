@@ -70,6 +70,9 @@ int xls_cmd_nothing_to_paste(xls_cmd* cmd);
 // parse_error (edit_cell) and locale (insert_sheet, insert_chart) may be null.
 BrmResult xls_cmd_execute(xls_cmd* cmd, const log_cmd* command, xls_cmd_parse_error* parse_error,
                           const xls_locale* locale);
+// Applies a command read back from the journal (a replay, a redo) after checking it: an edit the
+// store took with its warning (0x07371738) was applied, as it was when it was recorded.
+BrmResult xls_cmd_reapply(xls_cmd* cmd, const log_cmd* command);
 // Applies a command a builder filled and appends it to the journal; the position moves to its end.
 BrmResult xls_cmd_record(xls_cmd* cmd, const log_cmd* command, const xls_locale* locale);
 // Appends an applied command to the journal (nothing without one); the position moves to its end.

@@ -2,8 +2,10 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "CmdTestSupport.h"
+#include "cellarium-engine/cells/CellAccess.h"
 #include "cellarium-engine/model/XlsDispatch.h"
 
 namespace {
@@ -361,6 +363,57 @@ TEST(EditCell, AnEditClearsTheClipboardMarks) {
   EXPECT_EQ(0, xls_cmd_nothing_to_paste(s.cmd));
   ASSERT_EQ(NO_ERROR, s.Type(u"x"));
   EXPECT_EQ(1, xls_cmd_nothing_to_paste(s.cmd));
+}
+
+// Makes every cell write that takes answer the store's warning while it lives.
+struct WarningWrites {
+  WarningWrites() { xls_write_cell_answer(kCellEditWarning); }
+  ~WarningWrites() { xls_write_cell_answer(0); }
+};
+
+struct WarnedEdit {
+  const char* name;
+  int32_t sheet;
+  uint16_t row;
+  uint16_t column;
+  const char16_t* text;
+  const char* shown;  // the cell's formula-bar text after the edit
+};
+
+// A write the store took with its warning (0x07371738) is an edit that took: it is recorded and the
+// code returned; undo, redo and a replay of the journal, which meet the same warning, take it as done.
+TEST(EditCell, AWriteTakenWithTheStoresWarningIsRecordedAndReturned) {
+  const std::vector<WarnedEdit> cases = {
+      {"a number over a number", 0, 0, 0, u"12.5", "12.5"},
+      {"a formula into an empty cell", 0, 6, 1, u"=A1*2", "=A1*2"},
+      {"a text over a text", 2, 0, 0, u"words", "words"},
+  };
+  for (const cel_format_t format : {CEL_FORMAT_XLS, CEL_FORMAT_XLSX}) {
+    for (const WarnedEdit& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (format == CEL_FORMAT_XLSX ? " (.xlsx)" : " (.xls)"));
+      Opened s(format);
+      s.Select(c.sheet, xls_orange{c.row, c.column, c.row, c.column});
+      const std::string d0 = s.Dump();
+      WarningWrites warning;
+      ASSERT_EQ(kCellEditWarning, s.Type(c.text));
+      EXPECT_EQ(c.shown, s.Cell(c.sheet, c.row, c.column));
+      EXPECT_EQ(0u, s.LastLines(0).rfind(u"edit_cell", 0));
+      EXPECT_EQ(0, xls_cmd_nothing_to_undo(s.cmd));
+      const std::string d1 = s.Dump();
+      const auto replayed = [&] {
+        Session again(s.Text(), true, format);
+        EXPECT_EQ(NO_ERROR, again.OpenFile());
+        return again.Dump();
+      };
+      EXPECT_EQ(d1, replayed()) << "replay";
+      ASSERT_EQ(NO_ERROR, xls_undo(s.cmd));
+      EXPECT_EQ(d0, s.Dump()) << "undo";
+      ASSERT_EQ(NO_ERROR, xls_redo_undo(s.cmd));
+      EXPECT_EQ(d1, s.Dump()) << "redo";
+      EXPECT_EQ(u"undo\nredo_undo\n", s.LastLines(1));
+      EXPECT_EQ(d1, replayed()) << "replay after undo and redo";
+    }
+  }
 }
 
 TEST(ClearCells, RecordsOnlyTheCellsThatExist) {
