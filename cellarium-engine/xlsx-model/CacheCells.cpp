@@ -224,8 +224,10 @@ BrmResult cel_read_cell(xls_sheet_t* handle, uint32_t column, uint32_t row, xls_
     index = cell->xf;
     info->xf = cell->xf;
   } else {
+    // A missing cell reads as its row's, else its column's format, its XF index too, whatever the
+    // read asks for: as a binary sheet answers.
     index = cel_sheet_default_xf(t.sheet, column, row);
-    info->xf = 0;
+    info->xf = static_cast<uint16_t>(index);
   }
   if ((info->flags & (kReadNumberFormat | kReadFont | kReadXf | kReadFill)) == 0) return NO_ERROR;
   return ReadXf(t.model, index, info, locale);
