@@ -48,36 +48,37 @@ double DefaultWidth(const cel_sheet_cache_t* sheet) {
   return static_cast<double>(sheet->default_column_width) * sheet->width_unit / 256;
 }
 
+// Whether a record gives its columns a width of their own. One without a custom width shows the
+// sheet's default; the width it names stays for the save, where other readers show it.
+bool OwnWidth(const cel_col_info_t& record) { return record.custom_width != 0 && record.width != 0; }
+
 // The width one column of a record adds to the left edges of the columns after it.
 double AddedWidth(const cel_sheet_cache_t* sheet, const cel_col_info_t& record) {
   if (record.hidden != 0) return 0;
-  return record.custom_width != 0 ? record.width : DefaultWidth(sheet);
+  return OwnWidth(record) ? record.width : DefaultWidth(sheet);
 }
 
-// Whether a record gives the column a width of its own (a record's width 0 means the default).
-bool OwnsWidth(const cel_sheet_cache_t* sheet, uint32_t column) {
+// The record that holds the column as it stands, or null.
+const cel_col_info_t* ColumnRecord(const cel_sheet_cache_t* sheet, uint32_t column) {
   const uint32_t at = ColumnLowerBound(sheet, column);
   const cel_col_info_t* record = at < sheet->columns.count ? cel_at<cel_col_info_t>(&sheet->columns, at) : nullptr;
-  return record != nullptr && record->first <= column && record->width != 0;
+  return record != nullptr && record->first <= column ? record : nullptr;
 }
 
-// Changes one attribute of a column: its record is made to cover it alone first. A column that
-// followed the default width keeps following it unless the change gives it a width, and a record
-// left with nothing of its own goes, so that taking a format or a hiding back away leaves the
-// column as it was before.
+// Changes one attribute of a column: its record is made to cover it alone first. The record's
+// other attributes stay as they were (a column that followed the default width keeps following it
+// unless the change gives it a width), and a record left with nothing of its own goes, so that
+// taking a format or a hiding back away leaves the column as it was before.
 template <typename Change>
 BrmResult ChangeColumn(xls_sheet_t* handle, uint32_t column, Change change) {
   cel_sheet_cache_t* sheet = Cache(handle);
   if (sheet == nullptr) return generalErrNULLPointer;
   if (column > kCacheLastColumn) return generalErrUnknownError;
-  const bool owns_width = OwnsWidth(sheet, column);
-  cel_col_info_t record{};
-  cel_col_info_lookup(sheet, column, &record);
+  const cel_col_info_t* held = ColumnRecord(sheet, column);
+  cel_col_info_t record = held != nullptr ? *held : cel_col_info_t{};
   record.first = column;
   record.last = column;
-  const cel_col_info_t before = record;
   change(&record);
-  if (!owns_width && record.width == before.width && record.custom_width == before.custom_width) record.width = 0;
   const BrmResult rc = cel_col_info_store(sheet, record);
   const bool plain = record.width == 0 && record.xf == 0 && record.hidden == 0 && record.custom_width == 0;
   if (rc != NO_ERROR || !plain) return rc;
@@ -137,15 +138,9 @@ BrmResult cel_formatted_rows(xls_sheet_t* handle, uint32_t first, uint32_t last,
 }
 
 void cel_col_info_lookup(cel_sheet_cache_t* sheet, uint32_t column, cel_col_info_t* out) {
-  const uint32_t at = ColumnLowerBound(sheet, column);
-  const cel_col_info_t* record = at < sheet->columns.count ? cel_at<cel_col_info_t>(&sheet->columns, at) : nullptr;
-  if (record != nullptr && record->first <= column) {
-    *out = *record;
-    if (out->width == 0) out->width = DefaultWidth(sheet);
-    return;
-  }
-  *out = cel_col_info_t{};
-  out->width = DefaultWidth(sheet);
+  const cel_col_info_t* record = ColumnRecord(sheet, column);
+  *out = record != nullptr ? *record : cel_col_info_t{};
+  if (!OwnWidth(*out)) out->width = DefaultWidth(sheet);
 }
 
 BrmResult cel_col_info_store(cel_sheet_cache_t* sheet, const cel_col_info_t& column) {
@@ -283,9 +278,8 @@ BrmResult cel_sheet_row_uses_default_height(xls_sheet_t* handle, uint32_t row, b
 BrmResult cel_sheet_col_uses_default_width(xls_sheet_t* handle, uint32_t column, bool* uses_default) {
   cel_sheet_cache_t* sheet = Cache(handle);
   if (sheet == nullptr || uses_default == nullptr) return generalErrNULLPointer;
-  const uint32_t at = ColumnLowerBound(sheet, column);
-  const cel_col_info_t* record = at < sheet->columns.count ? cel_at<cel_col_info_t>(&sheet->columns, at) : nullptr;
-  *uses_default = record == nullptr || record->first > column || record->width == 0;
+  const cel_col_info_t* record = ColumnRecord(sheet, column);
+  *uses_default = record == nullptr || !OwnWidth(*record);
   return NO_ERROR;
 }
 
@@ -345,10 +339,15 @@ uint32_t cel_sheet_get_col_width(xls_sheet_t* handle, uint32_t column, uint32_t*
 }
 
 BrmResult cel_sheet_set_col_width(xls_sheet_t* handle, uint32_t column, uint32_t width) {
-  const double largest = static_cast<double>(kLargestWidthInCharacters) * (handle ? Cache(handle)->width_unit : 0);
+  const cel_sheet_cache_t* sheet = Cache(handle);
+  if (sheet == nullptr) return generalErrNULLPointer;
+  const double largest = static_cast<double>(kLargestWidthInCharacters) * sheet->width_unit;
+  // The default width as a column shows it gives the column back to the default: undoing a width
+  // given to a column that followed it leaves no width of its own behind.
+  const bool to_default = width == static_cast<uint32_t>(DefaultWidth(sheet));
   return ChangeColumn(handle, column, [&](cel_col_info_t* record) {
-    record->width = std::min(static_cast<double>(width), largest);
-    record->custom_width = 1;
+    record->width = to_default ? 0 : std::min(static_cast<double>(width), largest);
+    record->custom_width = to_default ? 0 : 1;
   });
 }
 

@@ -56,10 +56,11 @@ uint32_t WidthUnit(cel_wb_cache_t* model) {
 }
 
 void ApplyWidthsAndHeights(cel_sheet_cache_t* sheet) {
+  // A column without a custom width shows the sheet's default, as one without a record does; the
+  // width its record names is kept for the save, since other readers show that width.
   for (uint32_t k = 0; k < sheet->columns.count; ++k) {
     cel_col_info_t* column = At<cel_col_info_t>(&sheet->columns, k);
-    column->width = column->custom_width ? column->width * sheet->width_unit
-                                         : static_cast<double>(sheet->default_column_width) * sheet->width_unit / 256;
+    column->width *= sheet->width_unit;
   }
   for (uint32_t k = 0; k < sheet->rows.count; ++k) {
     cel_row_info_t* row = At<cel_row_info_t>(&sheet->rows, k);

@@ -3,6 +3,7 @@
 // sheet list, with the checks that keep damaged packages from reaching memory they do not own.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "cellarium-engine/cells/FormatCells.h"
 #include "cellarium-engine/cells/RowsColumns.h"
 #include "cellarium-engine/cells/SheetProperties.h"
+#include "cellarium-engine/io/tests/MemStream.h"
 #include "cellarium-engine/model/XlsDispatch.h"
 #include "cellarium-engine/open/XlsOpen.h"
 #include "cellarium-engine/open/tests/OpenTestSupport.h"
@@ -21,6 +23,7 @@
 #include "cellarium-engine/xlsx-model/CacheFormats.h"
 #include "cellarium-engine/xlsx-model/CacheGeometry.h"
 #include "cellarium-engine/xlsx/tests/XlxTestPackage.h"
+#include "testsupport/TestSupport.h"
 
 namespace {
 
@@ -285,6 +288,102 @@ TEST(CacheModel, ColumnsFollowTheDefaultWidthThroughFormatsAndHiding) {
     EXPECT_EQ(width, xls_get_col_width(sheet, c.column, nullptr, nullptr));
     if (before) EXPECT_EQ(records, cache->columns.count) << "no record left behind";
   }
+}
+
+// A column given the default width, as columns show it, follows the default again, whether it had a
+// width of its own (D, 12 characters) or followed the default before (H): so the undo of a width
+// change gives a default column back without a record.
+TEST(CacheModel, TheDefaultWidthGivesAColumnBackToTheDefault) {
+  for (const uint32_t column : {3u, 7u}) {
+    SCOPED_TRACE(column);
+    Book book(Styled(Sheet("", "<cols><col min=\"2\" max=\"6\" width=\"12\" customWidth=\"1\"/></cols>")));
+    ASSERT_EQ(book.rc, NO_ERROR);
+    xls_sheet_t* sheet = book.sheet();
+    const cel_sheet_cache_t* cache = cel_sheet_cast(sheet);
+    const uint32_t records = cache->columns.count;
+    const uint32_t default_width = xls_get_col_width(sheet, 8, nullptr, nullptr);
+    ASSERT_EQ(xls_set_col_width(sheet, column, 3000, 0), NO_ERROR);
+    ASSERT_EQ(xls_set_col_width(sheet, column, default_width, 0), NO_ERROR);
+    bool follows = false;
+    ASSERT_EQ(xls_col_uses_default_width(sheet, column, &follows), NO_ERROR);
+    EXPECT_TRUE(follows);
+    EXPECT_EQ(default_width, xls_get_col_width(sheet, column, nullptr, nullptr));
+    EXPECT_EQ(column == 7 ? records : records + 1, cache->columns.count);  // B:F split round D, which keeps none
+  }
+}
+
+// A column its record gives no custom width shows the sheet's default, as a column without a record
+// does, whatever width the record names; one with a custom width shows its own. The columns to the
+// right stand where the widths shown add up to.
+TEST(CacheModel, ColumnsWithoutACustomWidthShowTheDefault) {
+  struct Case {
+    const char* name;
+    const char* attributes;  // of the record of columns C and D
+    bool follows;
+  };
+  const std::vector<Case> cases = {
+      {"a width without customWidth", "width=\"20\"", true},
+      {"a width and a style", "width=\"20\" style=\"1\"", true},
+      {"customWidth 0", "width=\"20\" customWidth=\"0\"", true},
+      {"hidden, no width", "hidden=\"1\"", true},
+      {"customWidth without a width", "customWidth=\"1\"", true},
+      {"a custom width", "width=\"20\" customWidth=\"1\"", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Book book(Styled(Sheet("", std::string("<cols><col min=\"3\" max=\"4\" ") + c.attributes + "/></cols>")));
+    ASSERT_EQ(book.rc, NO_ERROR);
+    xls_sheet_t* sheet = book.sheet();
+    const cel_sheet_cache_t* cache = cel_sheet_cast(sheet);
+    const double default_width = cache->default_column_width / 256.0 * cache->width_unit;
+    bool follows = false;
+    ASSERT_EQ(xls_col_uses_default_width(sheet, 2, &follows), NO_ERROR);
+    EXPECT_EQ(c.follows, follows);
+    const double shown = xls_is_col_hidden(sheet, 2) ? 0 : c.follows ? default_width : 20.0 * cache->width_unit;
+    EXPECT_NEAR(shown, xls_get_col_width(sheet, 2, nullptr, nullptr), 1);
+    uint32_t left = 0;
+    xls_get_col_width(sheet, 4, &left, nullptr);
+    EXPECT_NEAR(2 * default_width + 2 * shown, left, 1);
+  }
+}
+
+// What python3-openpyxl reads of the first sheet's column records of a package.
+std::string ColumnWidthsRead(const std::string& path) {
+  std::string out;
+  EXPECT_EQ(0, officina::test::RunPython(officina::test::SourceDir() + "/cellarium-engine/xlsx-model/tests/column_widths.py",
+                                         {path}, &out));
+  return out;
+}
+
+// A save keeps the widths column records name, with or without customWidth: other readers show them
+// (openpyxl, and LibreOffice as the fixture script checks), so they read the saved package as they
+// read the original, though the model shows the columns without a custom width at the default. The
+// save writes the sheet anew: column K, a default column, is hidden, and saved at the default width.
+TEST(CacheModel, SavesKeepTheColumnWidthsOtherReadersShow) {
+  if (!officina::test::PythonHasModules({"openpyxl"})) GTEST_SKIP() << "python3-openpyxl is not installed";
+  const std::string original = officina::test::SourceDir() + "/cellarium-engine/xlsx-model/tests/widths/unmarked.xlsx";
+  open_test::Document document;
+  ASSERT_TRUE(document.Load(original));
+  xls_file* wb = nullptr;
+  ASSERT_EQ(xls_open(&document.pool, &wb, 1, nullptr, CEL_FORMAT_XLSX, nullptr), NO_ERROR);
+  xls_sheet_t* sheet = xls_sheet_handle(wb, 0);
+  const bool own_width[] = {false, true, false, false, false, false};  // A to F: B alone has a custom width
+  for (uint32_t column = 0; column < 6; ++column) {
+    bool follows = false;
+    ASSERT_EQ(xls_col_uses_default_width(sheet, column, &follows), NO_ERROR);
+    EXPECT_EQ(own_width[column], !follows) << column;
+  }
+  ASSERT_EQ(xls_hide_col(sheet, 10, true), NO_ERROR);
+  officina::test::MemStream saved;
+  const brm_io io = saved.Io();
+  ASSERT_EQ(xls_save_as(wb, &io, false), NO_ERROR);
+  char column_k[64];
+  std::snprintf(column_k, sizeof column_k, "col 10 width %.2f hidden 1\n",
+                cel_sheet_cast(sheet)->default_column_width / 256.0);
+  xls_open_release(&wb);
+  const std::string path = officina::test::MakeTempDir() + "/saved.xlsx";
+  ASSERT_TRUE(officina::test::WriteFileBytes(path, saved.bytes));
+  EXPECT_EQ(ColumnWidthsRead(original) + column_k, ColumnWidthsRead(path));
 }
 
 // A sheet's default width keeps its fraction of a character: 10.96484375 characters is not 10.
