@@ -39,30 +39,38 @@ std::function<BrmResult(xls_cmd*)> Type(const std::u16string& text) {
   };
 }
 
-void CheckCases(const std::vector<Case>& cases) {
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    Session session;
-    ASSERT_EQ(NO_ERROR, session.OpenFile());
-    current_wb_scope scope(session.cmd->workbook);
-    Select(session.cmd, c.sheet, c.selection);
-    const std::string d0 = session.Dump();
-    ASSERT_EQ(c.expected, c.build(session.cmd));
-    const std::string d1 = session.Dump();
-    EXPECT_NE(d0, d1);
-    saved_facts::ExpectSavedAsModelled(session.cmd->workbook);
-    {
-      Session replayed(session.Text());
-      ASSERT_EQ(NO_ERROR, replayed.OpenFile());
-      EXPECT_EQ(d1, replayed.Dump()) << "replay";
-    }
-    ASSERT_EQ(NO_ERROR, xls_undo(session.cmd));
-    EXPECT_EQ(d0, session.Dump()) << "undo";
-    ASSERT_EQ(NO_ERROR, xls_redo_undo(session.cmd));
-    EXPECT_EQ(d1, session.Dump()) << "redo";
-    Session replayed(session.Text());
+// One case on one format; the replays open the same format.
+void CheckCase(const Case& c, cel_format_t format) {
+  Session session(u"", true, format);
+  ASSERT_EQ(NO_ERROR, session.OpenFile());
+  current_wb_scope scope(session.cmd->workbook);
+  Select(session.cmd, c.sheet, c.selection);
+  const std::string d0 = session.Dump();
+  ASSERT_EQ(c.expected, c.build(session.cmd));
+  const std::string d1 = session.Dump();
+  EXPECT_NE(d0, d1);
+  saved_facts::ExpectSavedAsModelled(session.cmd->workbook);
+  {
+    Session replayed(session.Text(), true, format);
     ASSERT_EQ(NO_ERROR, replayed.OpenFile());
-    EXPECT_EQ(d1, replayed.Dump()) << "replay after undo and redo";
+    EXPECT_EQ(d1, replayed.Dump()) << "replay";
+  }
+  ASSERT_EQ(NO_ERROR, xls_undo(session.cmd));
+  EXPECT_EQ(d0, session.Dump()) << "undo";
+  ASSERT_EQ(NO_ERROR, xls_redo_undo(session.cmd));
+  EXPECT_EQ(d1, session.Dump()) << "redo";
+  Session replayed(session.Text(), true, format);
+  ASSERT_EQ(NO_ERROR, replayed.OpenFile());
+  EXPECT_EQ(d1, replayed.Dump()) << "replay after undo and redo";
+}
+
+// Every case on the binary workbook and on its package twin (openpyxl reads the saved package).
+void CheckCases(const std::vector<Case>& cases) {
+  for (const cel_format_t format : {CEL_FORMAT_XLS, CEL_FORMAT_XLSX}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (format == CEL_FORMAT_XLSX ? " (.xlsx)" : " (.xls)"));
+      CheckCase(c, format);
+    }
   }
 }
 
@@ -155,7 +163,8 @@ TEST(CommandProperty, FreezeHideProtectRenameResize) {
          return xls_do_change_cell_size(c, xls_get_active_sheet(c->workbook), 0, 3, 3000, -1, false);
        }},
       {"fitted column width", 0, Cell(0, 0), [](xls_cmd* c) {
-         return xls_do_fit_col(c, xls_get_active_sheet(c->workbook), 1, 2268, 3100);
+         xls_sheet_t* sheet = xls_get_active_sheet(c->workbook);
+         return xls_do_fit_col(c, sheet, 1, int32_t(xls_get_col_width(sheet, 1, nullptr, nullptr)), 3100);
        }},
   });
 }
@@ -175,10 +184,12 @@ std::function<BrmResult(xls_cmd*)> Paste(bool cut, int32_t from_sheet, xls_orang
   };
 }
 
-// A 2 by 2 block from outside: a text, a formula reading the cell left of it, nothing, a number.
+// A 2 by 2 block from outside: a text, a formula reading the cell left of it, nothing, a number. The
+// fields come in the default cell format of the workbook's kind.
 std::function<BrmResult(xls_cmd*)> PasteExternal() {
   return [](xls_cmd* cmd) {
     log_fbar_xf_cells capture = cmd_test::External({{0, u"outside"}, {1, u"=A1&\"!\""}, {3, u"7.5"}});
+    for (uint32_t k = 0; xls_is_xlx(cmd->workbook) && k < capture.count; ++k) capture.cells[k].xf = 0;
     return xls_do_paste_external(cmd, 1, 1, &capture);
   };
 }

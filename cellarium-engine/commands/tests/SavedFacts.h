@@ -3,7 +3,8 @@
 // model holds them. Equal texts say that a save keeps what the commands did: sheet names, frozen
 // panes, column widths (binary only) and hidden columns, row heights and hidden rows, merged ranges,
 // comments, and the top left cells' values, number formats, fonts and fills. Built-in number formats
-// of a binary workbook go by index: each reader names them from its own table.
+// of a binary workbook, and the built-in dates and times of a package, go by index: each reader names
+// them from its own table.
 #pragma once
 
 #include <algorithm>
@@ -107,6 +108,9 @@ inline std::string Fill(xls_sheet_t* sheet, const xls_read_cell_info& info) {
   return std::to_string(xf.fill_colours & 0x7F);
 }
 
+// The built-in number formats of dates and times.
+inline bool BuiltInDate(uint32_t index) { return (index >= 14 && index <= 22) || (index >= 45 && index <= 47); }
+
 inline std::string CellLines(xls_sheet_t* sheet, uint32_t row, uint32_t column) {
   xls_read_cell_info info{};
   info.flags = kReadCell | kReadNumberFormat | kReadFont | kReadXf | kReadFill;
@@ -115,8 +119,10 @@ inline std::string CellLines(xls_sheet_t* sheet, uint32_t row, uint32_t column) 
     return " cell " + Position(row, column) + " unreadable\n";
   const std::string value = info.cell ? Value(info.cell->value) : "";
   if (!value.empty() && info.font) {
-    // A package names every format by its text, as the reader does.
-    const bool by_index = info.format_index < 164 && !xls_is_xlx(sheet);
+    // A package names every format by its text, as the reader does, but for the built-in dates and
+    // times, which each reader names from its own table.
+    const bool package = xls_is_xlx(sheet);
+    const bool by_index = package ? BuiltInDate(info.format_index) : info.format_index < 164;
     const std::string format = by_index ? "#" + std::to_string(info.format_index) : Plain(info.format);
     out = " cell " + Position(row, column) + " " + value + " format " + format + " bold " +
           std::to_string(info.font->weight > 500) + " italic " + std::to_string((info.font->options & 2) != 0) +

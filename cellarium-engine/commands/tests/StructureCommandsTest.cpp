@@ -30,6 +30,7 @@ struct Case {
   Step build;
   BrmResult expected;
   const char16_t* line;  // the start of the recorded line, or null
+  const char16_t* package_line = nullptr;  // that on the package where it differs (its widths)
 };
 
 std::string Narrow(const std::u16string& text) { return std::string(text.begin(), text.end()); }
@@ -79,7 +80,7 @@ Step DeleteComment(int32_t sheet, int32_t row, int32_t column) {
 }
 
 void CheckReplay(const Opened& s, const std::string& expected) {
-  Session replayed(s.Text());
+  Session replayed(s.Text(), true, s.format);
   ASSERT_EQ(NO_ERROR, replayed.OpenFile());
   EXPECT_EQ(expected, replayed.Dump()) << "replay";
 }
@@ -88,37 +89,45 @@ void CheckReplay(const Opened& s, const std::string& expected) {
 // gives D1. Structure commands then refuse undo without a change; the others undo to D0 and redo to
 // D1, which a replay gives again. Without a line (a refusal, or nothing to do) nothing changes and
 // nothing is recorded.
+void CheckCase(const Case& c, bool undoable, cel_format_t format) {
+  Opened s(format);
+  ASSERT_EQ(NO_ERROR, c.setup(s));
+  const std::string d0 = s.Dump();
+  const std::u16string journal = s.Text();
+  ASSERT_EQ(c.expected, c.build(s));
+  const std::string d1 = s.Dump();
+  if (!c.line) {
+    EXPECT_EQ(d0, d1) << "nothing changes";
+    EXPECT_EQ(journal, s.Text()) << "nothing is recorded";
+    return;
+  }
+  EXPECT_NE(d0, d1);
+  const char16_t* line = format == CEL_FORMAT_XLSX && c.package_line ? c.package_line : c.line;
+  EXPECT_EQ(0u, s.LastLines(0).rfind(line, 0)) << Narrow(s.LastLines(0));
+  saved_facts::ExpectSavedAsModelled(s.cmd->workbook);
+  CheckReplay(s, d1);
+  if (!undoable) {
+    EXPECT_EQ(1, xls_cmd_nothing_to_undo(s.cmd));
+    const std::u16string recorded = s.Text();
+    EXPECT_EQ(kCannotUndo, xls_undo(s.cmd));
+    EXPECT_EQ(d1, s.Dump()) << "undo changes nothing";
+    EXPECT_EQ(recorded, s.Text()) << "undo writes nothing";
+    return;
+  }
+  ASSERT_EQ(NO_ERROR, xls_undo(s.cmd));
+  EXPECT_EQ(d0, s.Dump()) << "undo";
+  ASSERT_EQ(NO_ERROR, xls_redo_undo(s.cmd));
+  EXPECT_EQ(d1, s.Dump()) << "redo";
+  CheckReplay(s, d1);
+}
+
+// Every case on the binary workbook and on its package twin (openpyxl reads the saved package).
 void CheckCases(const std::vector<Case>& cases, bool undoable) {
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    Opened s;
-    ASSERT_EQ(NO_ERROR, c.setup(s));
-    const std::string d0 = s.Dump();
-    const std::u16string journal = s.Text();
-    ASSERT_EQ(c.expected, c.build(s));
-    const std::string d1 = s.Dump();
-    if (!c.line) {
-      EXPECT_EQ(d0, d1) << "nothing changes";
-      EXPECT_EQ(journal, s.Text()) << "nothing is recorded";
-      continue;
+  for (const cel_format_t format : {CEL_FORMAT_XLS, CEL_FORMAT_XLSX}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (format == CEL_FORMAT_XLSX ? " (.xlsx)" : " (.xls)"));
+      CheckCase(c, undoable, format);
     }
-    EXPECT_NE(d0, d1);
-    EXPECT_EQ(0u, s.LastLines(0).rfind(c.line, 0)) << Narrow(s.LastLines(0));
-    saved_facts::ExpectSavedAsModelled(s.cmd->workbook);
-    CheckReplay(s, d1);
-    if (!undoable) {
-      EXPECT_EQ(1, xls_cmd_nothing_to_undo(s.cmd));
-      const std::u16string recorded = s.Text();
-      EXPECT_EQ(kCannotUndo, xls_undo(s.cmd));
-      EXPECT_EQ(d1, s.Dump()) << "undo changes nothing";
-      EXPECT_EQ(recorded, s.Text()) << "undo writes nothing";
-      continue;
-    }
-    ASSERT_EQ(NO_ERROR, xls_undo(s.cmd));
-    EXPECT_EQ(d0, s.Dump()) << "undo";
-    ASSERT_EQ(NO_ERROR, xls_redo_undo(s.cmd));
-    EXPECT_EQ(d1, s.Dump()) << "redo";
-    CheckReplay(s, d1);
   }
 }
 
@@ -133,7 +142,8 @@ TEST(StructureCommands, RowsAndColumns) {
       {"rows a formula reads, deleted", TypeAt(0, 8, 0, u"=A2+A3"), Delete(0, 1, -1, 2), NO_ERROR,
        u"delete_cells from \"Sheet1\" col -1 row 1 count 2 count_len 3 size_array (567,256) values (idx 0 fbar \"10\""},
       {"one column: one width and the row count as stride", Nothing(), Delete(0, -1, 1, 1), NO_ERROR,
-       u"delete_cells from \"Sheet1\" col 1 row -1 count 1 count_len 5 size_array (2268) values (idx 0 fbar \"1\""},
+       u"delete_cells from \"Sheet1\" col 1 row -1 count 1 count_len 5 size_array (2268) values (idx 0 fbar \"1\"",
+       u"delete_cells from \"Sheet1\" col 1 row -1 count 1 count_len 5 size_array (2266) values (idx 0 fbar \"1\""},
       {"more columns than the sheet has rows", Nothing(), Delete(1, -1, 0, 4), NO_ERROR,
        u"delete_cells from \"Data\" col 0 row -1 count 4 count_len 3 size_array ("},
       {"rows above a merged range", Nothing(), Insert(1, 0, -1, 2), NO_ERROR,

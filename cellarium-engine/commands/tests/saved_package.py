@@ -4,7 +4,8 @@ saved_workbook.py where the two formats hold the same thing: sheet names in orde
 hidden columns, hidden rows and the heights of rows with a height of their own (in twips), merged
 ranges, comments with their authors, and every non-empty cell of the top left with its cached value,
 number format, bold and italic, solid fill colour, and on a line of its own its font's name and
-height in twips.
+height in twips. As xlrd does, a date or time shows as its serial number, an error value as its
+code, and a built-in date or time format as #index: each reader names those from its own table.
 
     saved_package.py WORKBOOK.xlsx
 """
@@ -15,11 +16,15 @@ from xml.etree import ElementTree
 
 import openpyxl
 from openpyxl.utils.cell import coordinate_from_string, column_index_from_string
+from openpyxl.utils.datetime import to_excel
 
 ROWS = 32
 COLUMNS = 16
 MAIN = "{http://schemas.openxmlformats.org/spreadsheetml/2006/main}"
 RELATIONSHIP = "{http://schemas.openxmlformats.org/officeDocument/2006/relationships}id"
+ERROR_CODES = {"#NULL!": 0x00, "#DIV/0!": 0x07, "#VALUE!": 0x0F, "#REF!": 0x17, "#NAME?": 0x1D, "#NUM!": 0x24,
+               "#N/A": 0x2A}
+BUILT_IN_DATES = set(range(14, 23)) | {45, 46, 47}
 
 
 def row_heights(path):
@@ -49,7 +54,12 @@ def frozen(sheet):
     return row - 1, column_index_from_string(letters) - 1
 
 
-def value_text(value):
+def value_text(cell, epoch):
+    value = cell.value
+    if cell.data_type == "e" and value in ERROR_CODES:
+        return "%d" % ERROR_CODES[value]
+    if cell.is_date:
+        value = to_excel(value, epoch)
     if isinstance(value, bool):
         return "%d" % value
     if isinstance(value, (int, float)):
@@ -93,8 +103,10 @@ def main():
                 if cell.value is None:
                     continue
                 fill = cell.fill.fgColor.rgb[-6:] if cell.fill.patternType == "solid" else "none"
+                format_id = cell._style.numFmtId
+                number_format = "#%d" % format_id if format_id in BUILT_IN_DATES else cell.number_format
                 print(" cell %d,%d %s format %s bold %d italic %d fill %s" % (
-                    row - 1, col - 1, value_text(cell.value), cell.number_format, bool(cell.font.b),
+                    row - 1, col - 1, value_text(cell, book.epoch), number_format, bool(cell.font.b),
                     bool(cell.font.i), fill))
                 print(" font %d,%d %r %d" % (row - 1, col - 1, cell.font.name, round(cell.font.sz * 20)))
 
