@@ -459,6 +459,36 @@ TEST(Paste, FromOutsideOverTheCutCellsUsesTheCutUp) {
   }
 }
 
+// Cells from outside whose block, counted from A1 of the active sheet, is exactly the pending copy's
+// range record the same line as a paste of that copy, and are applied as the copy wherever the line
+// is applied: live, replayed, undone and redone alike.
+TEST(Paste, FromOutsideOnThePendingCopysBlockIsAppliedAsTheCopyEverywhere) {
+  for (cel_format_t format : kFormats) {
+    SCOPED_TRACE(format == CEL_FORMAT_XLS ? "xls" : "xlsx");
+    Opened s(format);
+    s.Select(0, xls_orange{0, 0, 0, 1});
+    ASSERT_EQ(NO_ERROR, xls_do_copy(s.cmd));
+    s.Select(0, xls_orange{6, 3, 6, 3});
+    const std::string d0 = s.Dump();
+    log_fbar_xf_cells capture = External({{0, u"3/4/2026"}, {1, u"12%"}});
+    for (uint32_t k = 0; format == CEL_FORMAT_XLSX && k < capture.count; ++k) capture.cells[k].xf = 0;
+    ASSERT_EQ(NO_ERROR, xls_do_paste_external(s.cmd, 1, 0, &capture));
+    const std::string d1 = s.Dump();
+    EXPECT_NE(d0, d1);
+    const auto replayed = [&] {
+      cmd_test::Session again(s.Text(), true, format);
+      EXPECT_EQ(NO_ERROR, again.OpenFile());
+      return again.Dump();
+    };
+    EXPECT_EQ(d1, replayed()) << "replay";
+    ASSERT_EQ(NO_ERROR, xls_undo(s.cmd));
+    EXPECT_EQ(d0, s.Dump()) << "undo";
+    ASSERT_EQ(NO_ERROR, xls_redo_undo(s.cmd));
+    EXPECT_EQ(d1, s.Dump()) << "redo";
+    EXPECT_EQ(d1, replayed()) << "replay after undo and redo";
+  }
+}
+
 // A cell's formula-bar text and number format: "text|format"; "none|" for no cell, or an empty one in
 // its row's or column's format.
 std::string TextAndFormat(xls_file* wb, int32_t sheet_index, uint16_t row, uint16_t column) {
