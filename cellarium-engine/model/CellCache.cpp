@@ -492,7 +492,8 @@ xls_cell_t* cel_cell_cache_access_paged(cel_cell_cache_t* cache, uint32_t positi
   if (cache == nullptr || cache->master == nullptr || position >= cache->array.count) return nullptr;
   const cel_cell_handle_t* handle = Handle(cache, position);
   cel_cell_page_t* page = cache->master->pages[handle->page];
-  BrmResult rc = PageIn(cache->master, page);
+  // Every read of a paged cell comes here, and the page is nearly always in.
+  const BrmResult rc = page->out ? PageIn(cache->master, page) : NO_ERROR;
   if (rc != NO_ERROR) {
     SetError(error, rc);
     return nullptr;
