@@ -21,6 +21,7 @@ struct dep_cell_t {
   int32_t column;
   xls_value_t* value;
   dep_link_t link;
+  xls_sheet_t* sheet;  // whose cells hold it
 };
 
 struct dep_store_t {
@@ -36,8 +37,9 @@ struct dep_store_t {
   // but must not add or remove cells.
   BrmResult (*each_cell)(void* context, xls_sheet_t* sheet,
                          BrmResult (*visit)(void* argument, uint32_t position, dep_cell_t* cell), void* argument);
-  // Stores cell->link in the store's cell and marks the cell changed for the cache.
-  void (*store_link)(void* context, dep_cell_t* cell);
+  // Stores cell->link in the store's cell and marks the cell changed for the cache. A failure (no
+  // memory for the link) leaves the cell as it was.
+  BrmResult (*store_link)(void* context, dep_cell_t* cell);
   // Marks the cell's value changed for the cache after an evaluation.
   void (*touch)(void* context, dep_cell_t* cell);
   // The position of a cell, or where it would be inserted (found 0).

@@ -46,9 +46,15 @@ class Held {
       held_ = false;
     }
   }
-  void SetLink(dep_link_t link) {
+  // The link stored, or the store's code with the cell's link as it was.
+  [[nodiscard]] BrmResult SetLink(dep_link_t link) {
+    const dep_link_t before = cell_.link;
     cell_.link = link;
-    store_.store_link(store_.context, &cell_);
+    const BrmResult rc = store_.store_link(store_.context, &cell_);
+    if (rc != NO_ERROR) {
+      cell_.link = before;
+    }
+    return rc;
   }
   dep_cell_t& cell() { return cell_; }
   xls_sheet_t* sheet() const { return sheet_; }
@@ -209,7 +215,10 @@ BrmResult CountPrecedents(dep_global_t* global) {
       return rc;
     }
     if (precedent.parsed_formula() && !InChain(precedent.cell().link)) {
-      precedent.SetLink(dep_link_t{nullptr, precedent.cell().link.position + 1});
+      rc = precedent.SetLink(dep_link_t{nullptr, precedent.cell().link.position + 1});
+    }
+    if (rc != NO_ERROR) {
+      return rc;
     }
   }
   return NO_ERROR;
@@ -331,8 +340,13 @@ struct ClearVisit {
 BrmResult ClearOne(void* argument, uint32_t position, dep_cell_t* cell) {
   const auto* visit = static_cast<const ClearVisit*>(argument);
   if (!SameLink(cell->link, kNoLink)) {
+    const dep_link_t before = cell->link;
     cell->link = kNoLink;
-    visit->store->store_link(visit->store->context, cell);
+    const BrmResult rc = visit->store->store_link(visit->store->context, cell);
+    if (rc != NO_ERROR) {
+      cell->link = before;
+      return rc;
+    }
   }
   if (!IsParsedFormula(cell->value)) {
     return NO_ERROR;
@@ -406,12 +420,13 @@ BrmResult PlaceOver(dep_global_t* global, xls_sheet_t* sheet, uint32_t position,
   }
   const dep_link_t link = precedent.cell().link;
   if (!precedent.parsed_formula()) {
-    precedent.SetLink(self);
-  } else if (!InChain(link)) {
+    return precedent.SetLink(self);
+  }
+  if (!InChain(link)) {
     if (link.position <= 0) {
       return generalErrUnknownError;
     }
-    precedent.SetLink(dep_link_t{nullptr, link.position - 1});
+    return precedent.SetLink(dep_link_t{nullptr, link.position - 1});
   }
   return NO_ERROR;
 }
@@ -420,11 +435,13 @@ BrmResult PlaceOver(dep_global_t* global, xls_sheet_t* sheet, uint32_t position,
 // chain runs in the reverse order of placing, so the formula placed last among a cell's referrers
 // is the first in the chain, the one the cell keeps as its first parent.
 BrmResult Place(dep_global_t* global, Held* cell, const PendingFormula& entry, const KeptPrecedents& kept) {
-  cell->SetLink(Head(global));
+  BrmResult rc = cell->SetLink(Head(global));
+  if (rc != NO_ERROR) {
+    return rc;
+  }
   const dep_link_t self{cell->sheet(), static_cast<int32_t>(cell->position())};
   SetHead(global, self);
   const dep_store_t& store = global->store;
-  BrmResult rc = NO_ERROR;
   if (entry.first_precedent != KeptPrecedents::kNotKept) {
     for (uint32_t i = 0; i < entry.precedents && rc == NO_ERROR; ++i) {
       const KeptPrecedent& precedent = kept.at(entry.first_precedent + i);
@@ -479,7 +496,9 @@ BrmResult ListUnplaced(const dep_store_t& store, PendingList* pending) {
     Held cell(store);
     BrmResult rc = cell.Access(store.sheet_at(store.context, pending->at(i).sheet), pending->at(i).position);
     if (rc == NO_ERROR) {
-      cell.SetLink(kNoLink);
+      rc = cell.SetLink(kNoLink);
+    }
+    if (rc == NO_ERROR) {
       rc = store.add_unsupported(store.context, cell.sheet(), cell.at().row, cell.at().column);
     }
     if (rc != NO_ERROR) {
@@ -499,8 +518,7 @@ BrmResult Unlink(dep_global_t* global, dep_link_t target, dep_link_t after) {
   BrmResult rc = NO_ERROR;
   while (walk.Next(&rc)) {
     if (SameLink(walk.cell().cell().link, target)) {
-      walk.cell().SetLink(after);
-      return NO_ERROR;
+      return walk.cell().SetLink(after);
     }
   }
   if (rc != NO_ERROR) {
@@ -612,16 +630,23 @@ BrmResult dep_insert_expression_into_list(dep_global_t* global, xls_sheet_t* she
   }
   const dep_link_t self{sheet, static_cast<int32_t>(position)};
   if (last.sheet == nullptr) {
-    cell.SetLink(Head(global));
+    rc = cell.SetLink(Head(global));
+    if (rc != NO_ERROR) {
+      return rc;
+    }
     SetHead(global, self);
   } else {
     Held predecessor(global->store);
     rc = predecessor.Access(last.sheet, static_cast<uint32_t>(last.position));
+    if (rc == NO_ERROR) {
+      rc = cell.SetLink(predecessor.cell().link);
+    }
+    if (rc == NO_ERROR) {
+      rc = predecessor.SetLink(self);
+    }
     if (rc != NO_ERROR) {
       return rc;
     }
-    cell.SetLink(predecessor.cell().link);
-    predecessor.SetLink(self);
   }
   cell.Release();
   ListGuard precedents;
@@ -648,10 +673,12 @@ BrmResult dep_remove_expression_from_list(dep_global_t* global, xls_sheet_t* she
   }
   const dep_link_t self{sheet, static_cast<int32_t>(position)};
   rc = Unlink(global, self, cell.cell().link);
+  if (rc == NO_ERROR) {
+    rc = cell.SetLink(kNoLink);
+  }
   if (rc != NO_ERROR) {
     return rc;
   }
-  cell.SetLink(kNoLink);
   cell.Release();
   return Relink(global, sheet, static_cast<int32_t>(position), nullptr);
 }
@@ -662,14 +689,16 @@ BrmResult dep_link_cell_to_first_parent_expr(dep_global_t* global, xls_sheet_t* 
   if (rc != NO_ERROR) {
     return rc;
   }
-  cell.SetLink(kNoLink);
+  rc = cell.SetLink(kNoLink);
+  if (rc != NO_ERROR) {
+    return rc;
+  }
   const cell_t target = cell.at();
   ChainWalk walk(global->store, Head(global));
   while (walk.Next(&rc)) {
     Held& formula = walk.cell();
     if (dep_expr_refers_to_cell(global, formula.expr(), formula.sheet(), formula.at(), sheet, target, true)) {
-      cell.SetLink(walk.current());
-      return NO_ERROR;
+      return cell.SetLink(walk.current());
     }
   }
   return rc;
@@ -807,9 +836,9 @@ BrmResult dep_shift_indices(dep_global_t* global, xls_sheet_t* sheet, uint32_t f
   }
   return ForEachCell(global->store, nullptr, false, [&](Held& cell) {
     if (moves(cell.cell().link)) {
-      cell.SetLink(dep_link_t{sheet, cell.cell().link.position + delta});
+      return cell.SetLink(dep_link_t{sheet, cell.cell().link.position + delta});
     }
-    return NO_ERROR;
+    return BrmResult{NO_ERROR};
   });
 }
 
@@ -833,7 +862,7 @@ BrmResult dep_delete_sheet(dep_global_t* global, xls_sheet_t* sheet) {
       rc = Unlink(global, dep_link_t{sheet, static_cast<int32_t>(entries[i].position)}, cell.cell().link);
     }
     if (rc == NO_ERROR) {
-      cell.SetLink(kNoLink);
+      rc = cell.SetLink(kNoLink);
     }
   }
   if (rc != NO_ERROR) {

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "cellarium-engine/biff/PoolMemory.h"
+#include "cellarium-engine/model/CellLinks.h"
 #include "cellarium-engine/model/CellPageOrder.h"
 #include "cellarium-engine/model/CellPageRuns.h"
 #include "cellarium-engine/model/XlsModel.h"
@@ -491,7 +492,8 @@ xls_cell_t* cel_cell_cache_access_paged(cel_cell_cache_t* cache, uint32_t positi
   if (cache == nullptr || cache->master == nullptr || position >= cache->array.count) return nullptr;
   const cel_cell_handle_t* handle = Handle(cache, position);
   cel_cell_page_t* page = cache->master->pages[handle->page];
-  BrmResult rc = PageIn(cache->master, page);
+  // Every read of a paged cell comes here, and the page is nearly always in.
+  const BrmResult rc = page->out ? PageIn(cache->master, page) : NO_ERROR;
   if (rc != NO_ERROR) {
     SetError(error, rc);
     return nullptr;
@@ -641,6 +643,7 @@ BrmResult cel_cell_cache_remove(cel_cell_cache_t* cache, uint32_t position) {
   if (position >= cache->array.count) return generalErrIndexOutOfRange;
   if (cache->master == nullptr) {
     auto* cell = static_cast<xls_cell_t*>(xls_array_access(&cache->array, position));
+    cel_cell_link_drop(cache, cell);
     xls_free_value(&cell->value);
     xls_array_remove(&cache->array, position);
     return NO_ERROR;
@@ -651,6 +654,7 @@ BrmResult cel_cell_cache_remove(cel_cell_cache_t* cache, uint32_t position) {
   if (rc != NO_ERROR) return rc;
   xls_cell_t* cell = &page->cells[handle->slot];
   current_wb_scope current(MasterWorkbook(cache->master));
+  cel_cell_link_drop(cache, cell);
   if (cell->refs != 0) xls_free_value(&cell->value);
   std::memset(cell, 0, sizeof(*cell));
   page->stale = 1;
@@ -666,6 +670,7 @@ void cel_cell_cache_destroy(cel_cell_cache_t* cache) {
     }
   }
   xls_array_free(&cache->array);
+  xls_array_free(&cache->far_links);
   std::memset(cache, 0, sizeof(*cache));
 }
 

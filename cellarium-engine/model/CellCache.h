@@ -76,6 +76,10 @@ struct cel_cell_cache_t {
   // Where the last search ended. Formulas and readers look up cells near each other, so the next
   // search starts there; any value gives the same answer, only slower.
   uint32_t finger;
+  // Links from cells of this sheet to cells of other sheets (CellLinks.h), which few cells have.
+  // The entries stay while their cells are paged out; a freed one is reused.
+  uint32_t far_free;  // first freed entry plus one, or 0 when none is free
+  xls_array far_links;
 };
 
 struct cel_cell_cache_it_t {

@@ -8,7 +8,7 @@
 namespace {
 
 constexpr uintptr_t kHugePage = uintptr_t{2} << 20;
-constexpr uintptr_t kRunHugePages = 9;  // nine hold 131 pages of 2,000 cells of 72 bytes
+constexpr uintptr_t kRunHugePages = 9;  // nine hold 168 pages of 2,000 cells of 56 bytes
 
 size_t PageBytes() { return sizeof(xls_cell_t) * kCellPageSize; }
 

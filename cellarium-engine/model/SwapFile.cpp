@@ -12,7 +12,7 @@
 namespace {
 
 constexpr uint32_t kEmptySlotEntry = 4;
-constexpr uint32_t kCellFixedBytes = 19;  // entry length field excluded: column, row, xf, flags, dep
+constexpr uint32_t kCellFixedBytes = 15;  // entry length field excluded: column, row, xf, flags, dep
 constexpr int kMaxArrayNesting = 4;       // array constants inside array constants
 constexpr BrmResult kDamaged = generalErrUnknownError;
 constexpr uint16_t kSharedTextType = 0x8003;  // stored type of a text of the shared-string table
@@ -81,8 +81,7 @@ class Writer {
     sink_->U32(cell->column);
     sink_->U32(cell->row);
     sink_->U16(cell->xf);
-    sink_->U8(cell->flags);
-    sink_->U32(Sheet(cell->dep_sheet));
+    sink_->U8(cell->flags);  // with what dep_position holds: a link's sheet stays in the cache's table
     sink_->U32(cell->dep_position);
     Value(&cell->value, 0);
   }
@@ -356,7 +355,6 @@ class Reader {
     cell->row = src_->U32();
     cell->xf = src_->U16();
     cell->flags = src_->U8();
-    cell->dep_sheet = Sheet(src_->U32());
     cell->dep_position = src_->U32();
     Value(&cell->value, 0);
   }

@@ -8,6 +8,7 @@
 #include "cellarium-engine/cells/CellFormats.h"
 #include "cellarium-engine/cells/SheetProperties.h"
 #include "cellarium-engine/format/NumberFormatParser.h"
+#include "cellarium-engine/model/CellLinks.h"
 #include "cellarium-engine/model/XlsDispatch.h"
 #include "cellarium-engine/xlsx-model/CacheGeometry.h"
 
@@ -91,9 +92,13 @@ uint32_t CellCount(void* context, xls_sheet_t* sheet) {
   return IsRealSheet(Wb(context), sheet) ? cel_cell_cache_count(Cells(sheet)) : 0;
 }
 
-dep_cell_t Describe(xls_cell_t* cell) {
-  return dep_cell_t{cell, static_cast<int32_t>(cell->row), static_cast<int32_t>(cell->column), &cell->value,
-                    dep_link_t{cell->dep_sheet, static_cast<int32_t>(cell->dep_position)}};
+dep_cell_t Describe(const cel_cell_cache_t* cache, xls_sheet_t* sheet, xls_cell_t* cell) {
+  dep_cell_t described{cell, static_cast<int32_t>(cell->row), static_cast<int32_t>(cell->column), &cell->value,
+                       dep_link_t{nullptr, 0}, sheet};
+  uint32_t position = 0;
+  cel_cell_link_get(cache, sheet, cell, &described.link.sheet, &position);
+  described.link.position = static_cast<int32_t>(position);
+  return described;
 }
 
 BrmResult Access(void* context, xls_sheet_t* sheet, uint32_t position, dep_cell_t* out) {
@@ -101,11 +106,12 @@ BrmResult Access(void* context, xls_sheet_t* sheet, uint32_t position, dep_cell_
     return generalErrUnknownError;
   }
   BrmResult rc = NO_ERROR;
-  xls_cell_t* cell = cel_cell_cache_access(Cells(sheet), position, &rc);
+  cel_cell_cache_t* cache = Cells(sheet);
+  xls_cell_t* cell = cel_cell_cache_access(cache, position, &rc);
   if (cell == nullptr) {
     return rc != NO_ERROR ? rc : generalErrUnknownError;
   }
-  *out = Describe(cell);
+  *out = Describe(cache, sheet, cell);
   return NO_ERROR;
 }
 
@@ -123,7 +129,7 @@ BrmResult EachCell(void* context, xls_sheet_t* sheet, BrmResult (*visit)(void*, 
     const uint32_t length = count - first < per_chunk ? count - first : per_chunk;
     for (uint32_t i = 0; i < length; ++i) {
       xls_cell_t* cell = cel_cell_cache_hold(&cells[i]);
-      dep_cell_t held = Describe(cell);
+      dep_cell_t held = Describe(cache, sheet, cell);
       const BrmResult rc = visit(argument, first + i, &held);
       cel_cell_cache_release(cell);
       if (rc != NO_ERROR) {
@@ -137,7 +143,7 @@ BrmResult EachCell(void* context, xls_sheet_t* sheet, BrmResult (*visit)(void*, 
     if (cell == nullptr) {
       return rc != NO_ERROR ? rc : generalErrUnknownError;
     }
-    dep_cell_t held = Describe(cell);
+    dep_cell_t held = Describe(cache, sheet, cell);
     rc = visit(argument, position, &held);
     cel_cell_cache_release(cell);
     if (rc != NO_ERROR) {
@@ -152,11 +158,12 @@ void Release(void*, dep_cell_t* cell) {
   cell->handle = nullptr;
 }
 
-void StoreLink(void*, dep_cell_t* cell) {
+BrmResult StoreLink(void*, dep_cell_t* cell) {
   auto* stored = static_cast<xls_cell_t*>(cell->handle);
-  stored->dep_sheet = cell->link.sheet;
-  stored->dep_position = static_cast<uint32_t>(cell->link.position);
-  xls_cell_touch(stored);
+  const BrmResult rc = cel_cell_link_set(Cells(cell->sheet), cell->sheet, stored, cell->link.sheet,
+                                         static_cast<uint32_t>(cell->link.position));
+  if (rc == NO_ERROR) xls_cell_touch(stored);
+  return rc;
 }
 
 void Touch(void*, dep_cell_t* cell) {

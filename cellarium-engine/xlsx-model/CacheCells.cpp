@@ -1,6 +1,7 @@
 #include "cellarium-engine/xlsx-model/CacheCells.h"
 
 #include "cellarium-engine/cells/FormulaCells.h"
+#include "cellarium-engine/model/CellLinks.h"
 #include "cellarium-engine/xlsx-model/ArrayFormulas.h"
 #include "cellarium-engine/xlsx-model/CacheFormats.h"
 #include "cellarium-engine/xlsx-model/CacheGeometry.h"
@@ -166,7 +167,7 @@ BrmResult cel_sheet_set_cell_value(cel_sheet_cache_t* sheet, uint32_t column, ui
     xls_free_value(&cell->value);
     cell->value = *value;
     *value = xls_value_t{};
-    cell->flags = XLS_CELL_OWN_VALUE;
+    xls_cell_own_value(cell.get());
     xls_cell_touch(cell.get());
   } else {
     const auto xf = static_cast<uint16_t>(cel_sheet_default_xf(sheet, column, row));
@@ -176,7 +177,7 @@ BrmResult cel_sheet_set_cell_value(cel_sheet_cache_t* sheet, uint32_t column, ui
     if (value != nullptr) {
       cell->value = *value;
       *value = xls_value_t{};
-      cell->flags = XLS_CELL_OWN_VALUE;
+      xls_cell_own_value(cell.get());
     }
   }
   if (handle != nullptr) handle->reset(cel_cell_cache_hold(cell.get()));
@@ -325,7 +326,7 @@ BrmResult ClearCell(xls_sheet_t* handle, uint32_t column, uint32_t row, const xl
   if (held_formula && (rc = xls_break_shared_formula(&t.sheet->cells, cell.get())) != NO_ERROR) return rc;
   xls_free_value(&cell->value);
   cell->value = xls_value_t{};
-  cell->flags = XLS_CELL_OWN_VALUE;
+  xls_cell_own_value(cell.get());
   xls_cell_touch(cell.get());
   if (clear_format) cell->xf = static_cast<uint16_t>(cel_sheet_default_xf(t.sheet, column, row));
   dep_global_t* dep = t.model->dependencies;

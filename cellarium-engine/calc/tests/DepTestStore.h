@@ -51,13 +51,18 @@ class SheetStore {
       }
       Cell& cell = (*cells)[position];
       ++cell.refs;
-      *out = dep_cell_t{&cell, cell.row, cell.column, &cell.value, cell.link};
+      *out = dep_cell_t{&cell, cell.row, cell.column, &cell.value, cell.link, s};
       return NO_ERROR;
     };
     t.release = [](void*, dep_cell_t* cell) { --static_cast<Cell*>(cell->handle)->refs; };
-    t.store_link = [](void*, dep_cell_t* cell) {
+    t.store_link = [](void* c, dep_cell_t* cell) -> BrmResult {
+      if (Self(c)->links_left == 0) {
+        return generalErrMemoryError;
+      }
+      --Self(c)->links_left;
       static_cast<Cell*>(cell->handle)->link = cell->link;
       ++static_cast<Cell*>(cell->handle)->touched;
+      return NO_ERROR;
     };
     t.touch = [](void*, dep_cell_t* cell) {
       ++static_cast<Cell*>(cell->handle)->touched;
@@ -199,6 +204,7 @@ class SheetStore {
   std::vector<std::string> unsupported;
   int reads = 0;
   int finds = 0;
+  int64_t links_left = -1;  // links the store still takes before refusing for want of memory; -1: all
 
  private:
   struct SheetCells {

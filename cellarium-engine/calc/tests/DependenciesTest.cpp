@@ -258,6 +258,49 @@ TEST(Dependencies, DeletingASheetRelinksTheOthers) {
   EXPECT_EQ(store.CellAt(0, store.PositionOf(0, 0, A)).link.sheet, Sheet(0));
 }
 
+// A store without memory for one more link: every step that stores links gives the store's code,
+// whichever link is refused, and holds no cell afterwards.
+TEST(Dependencies, ALinkTheStoreCannotKeepGivesItsCode) {
+  int64_t links_stored = 0;
+  {
+    SheetStore store;
+    BuildChainSheet(&store);
+    Tracker tracker(&store);
+    ASSERT_EQ(dep_init_master(&tracker.global), NO_ERROR);
+    links_stored = -1 - store.links_left;
+  }
+  ASSERT_GT(links_stored, 3);
+  for (int64_t refused = 0; refused < links_stored; ++refused) {
+    SheetStore store;
+    BuildChainSheet(&store);
+    Tracker tracker(&store);
+    store.links_left = refused;
+    EXPECT_EQ(dep_init_master(&tracker.global), generalErrMemoryError) << refused;
+  }
+  SheetStore store;
+  BuildChainSheet(&store);
+  Tracker tracker(&store);
+  ASSERT_EQ(dep_init_master(&tracker.global), NO_ERROR);
+  TreeBuilder tree;
+  tree.Binary(EXPR_OP_ADD, tree.Ref(0, C), tree.Ref(0, A));
+  const uint32_t e1 = store.PutFormula(0, 0, 4, &tree, 0);
+  const struct {
+    const char* step;
+    std::function<BrmResult()> run;
+  } steps[] = {
+      {"insert", [&] { return dep_insert_expression_into_list(&tracker.global, Sheet(0), e1); }},
+      {"remove", [&] { return dep_remove_expression_from_list(&tracker.global, Sheet(0), store.PositionOf(0, 0, B)); }},
+      {"first parent", [&] { return dep_link_cell_to_first_parent_expr(&tracker.global, Sheet(0), 0); }},
+      {"shift", [&] { return dep_shift_indices(&tracker.global, Sheet(0), 0, 1); }},
+  };
+  for (const auto& step : steps) {
+    store.links_left = 0;
+    EXPECT_EQ(step.run(), generalErrMemoryError) << step.step;
+    EXPECT_TRUE(store.AllReleased()) << step.step;
+  }
+  store.links_left = -1;
+}
+
 TEST(Dependencies, InconsistentChainsGiveResultCodes) {
   SheetStore store;
   BuildChainSheet(&store);

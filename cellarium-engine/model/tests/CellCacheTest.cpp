@@ -8,6 +8,7 @@
 
 #include "cellarium-engine/io/tests/MemStream.h"
 #include "cellarium-engine/model/CellCache.h"
+#include "cellarium-engine/model/CellLinks.h"
 #include "cellarium-engine/model/CellPageOrder.h"
 #include "cellarium-engine/model/SwapFile.h"
 #include "cellarium-engine/model/XlsModel.h"
@@ -615,13 +616,20 @@ TEST(CellCache, PagedUnderTinyBudgetReadsLikePlain) {
       cell.row = row;
       cell.column = column;
       cell.xf = static_cast<uint16_t>(rng() % 50);
-      cell.dep_sheet = rng() % 3 ? nullptr : book.wb->sheets[1 - s];
-      cell.dep_position = rng() % 100;
       cell.value = MakeValue(value_rng, book.wb);
       ASSERT_EQ(NO_ERROR, cel_cell_cache_insert(&plain[s], p1, &cell));
       cell.value = MakeValue(value_rng, book.wb);
       ASSERT_EQ(NO_ERROR, cel_cell_cache_insert(paged, p2, &cell)) << op;
       keys[s][{row, column}] = 1;
+      // A third of the new cells link to the other sheet: their links go through each cache's table.
+      xls_sheet_t* link_sheet = rng() % 3 ? book.wb->sheets[s] : book.wb->sheets[1 - s];
+      const uint32_t link_position = rng() % 100;
+      for (cel_cell_cache_t* cache : {&plain[s], paged}) {
+        auto_cell_t placed(cel_cell_cache_access(cache, p1, &e2));
+        ASSERT_NE(nullptr, placed.get());
+        ASSERT_EQ(NO_ERROR, cel_cell_link_set(cache, book.wb->sheets[s], placed.get(), link_sheet, link_position));
+        xls_cell_touch(placed.get());
+      }
     } else if (action < 8 && present) {
       ASSERT_EQ(NO_ERROR, cel_cell_cache_remove(&plain[s], p1));
       ASSERT_EQ(NO_ERROR, cel_cell_cache_remove(paged, p2));

@@ -111,8 +111,9 @@ inline bool ValueEq(const xls_value_t& a, const xls_value_t& b) {
 }
 
 inline bool CellEq(const xls_cell_t& a, const xls_cell_t& b) {
-  return a.row == b.row && a.column == b.column && a.xf == b.xf && a.dep_sheet == b.dep_sheet &&
-         a.dep_position == b.dep_position && ValueEq(a.value, b.value);
+  return a.row == b.row && a.column == b.column && a.xf == b.xf &&
+         (a.flags & XLS_CELL_LINK_BITS) == (b.flags & XLS_CELL_LINK_BITS) && a.dep_position == b.dep_position &&
+         ValueEq(a.value, b.value);
 }
 
 }  // namespace model_test

@@ -150,7 +150,8 @@ TEST(SwapFile, PointersTravelAsIndexesAndLongArgumentListsSurvive) {
   Swap s(&links);
   auto cells = Cells(1);
   cells[0].refs = 1;
-  cells[0].dep_sheet = o.sheets[1];
+  cells[0].flags = XLS_CELL_LINK_FAR;  // the link's sheet stays in the cache's table, its entry travels
+  cells[0].dep_position = 7;
   cells[0].value = FunctionOf13(&o);
   uint32_t position = kSwapNoPosition;
   ASSERT_EQ(NO_ERROR, swap_file_write(s.swap, &position, cells.data(), 1));
@@ -163,7 +164,8 @@ TEST(SwapFile, PointersTravelAsIndexesAndLongArgumentListsSurvive) {
   auto back = Cells(1);
   ASSERT_EQ(NO_ERROR, swap_file_read(s.swap, position, back.data(), 1));
   EXPECT_TRUE(model_test::CellEq(cells[0], back[0]));
-  EXPECT_EQ(o.sheets[1], back[0].dep_sheet);
+  EXPECT_EQ(XLS_CELL_LINK_FAR, back[0].flags & XLS_CELL_LINK_BITS);
+  EXPECT_EQ(7u, back[0].dep_position);
   EXPECT_EQ(13, back[0].value.formula.expr.nodes[13].func.count);
   FreeCells(&cells);
   FreeCells(&back);
@@ -260,17 +262,21 @@ TEST(SwapFile, UnknownObjectIsRefusedAndDamagedIndexIsCaught) {
   Swap s(&links);
   auto cells = Cells(1);
   cells[0].refs = 1;
-  cells[0].dep_sheet = reinterpret_cast<xls_sheet_t*>(0x3000);
+  const xls_range_ref_t unknown{{reinterpret_cast<xls_sheet_t*>(0x3000), 0, 0, 0, 0}, {o.sheets[0], 1, 1, 0, 0}};
+  xls_value_range(&cells[0].value, &unknown);
   uint32_t position = kSwapNoPosition;
   EXPECT_EQ(generalErrUnknownError, swap_file_write(s.swap, &position, cells.data(), 1));
-  cells[0].dep_sheet = o.sheets[0];
+  cells[0].value.range->first.sheet = o.sheets[0];
   ASSERT_EQ(NO_ERROR, swap_file_write(s.swap, &position, cells.data(), 1));
-  // The stored sheet word (after length, entry length, column, row, xf and flags) names sheet 0 + base.
-  ASSERT_EQ(kSwapSheetBase, s.stream.bytes.at(4 + 4 + 4 + 4 + 2 + 1));
-  s.stream.bytes[4 + 4 + 4 + 4 + 2 + 1] = 77;
+  // The range's first sheet word (after length, entry length, column, row, xf, flags, link and the
+  // value's kind) names sheet 0 + base.
+  constexpr size_t kSheetWord = 4 + 4 + 4 + 4 + 2 + 1 + 4 + 2;
+  ASSERT_EQ(kSwapSheetBase, s.stream.bytes.at(kSheetWord));
+  s.stream.bytes[kSheetWord] = 77;
   auto back = Cells(1);
   EXPECT_EQ(generalErrUnknownError, swap_file_read(s.swap, position, back.data(), 1));
   EXPECT_EQ(0, back[0].refs);
+  FreeCells(&cells);
 }
 
 TEST(SwapFile, DamagedLengthsGiveResultCodes) {
@@ -282,7 +288,7 @@ TEST(SwapFile, DamagedLengthsGiveResultCodes) {
   ASSERT_EQ(NO_ERROR, swap_file_write(s.swap, &position, cells.data(), 2));
   const auto good = s.stream.bytes;
   // The string's character count (after the fixed cell part, value kind and type) made huge.
-  const size_t count_at = 4 + 4 + 19 + 2 + 2;
+  const size_t count_at = 4 + 4 + 15 + 2 + 2;
   for (uint32_t bad : {0x7FFFFFFFu, 1000u}) {
     s.stream.bytes = good;
     std::memcpy(&s.stream.bytes[count_at], &bad, 4);

@@ -6,6 +6,7 @@
 
 #include "cellarium-engine/calc/tests/EvalTestStore.h"
 #include "cellarium-engine/cells/CellAccess.h"
+#include "cellarium-engine/model/CellLinks.h"
 #include "cellarium-engine/open/WorkbookDeps.h"
 #include "cellarium-engine/os/OsMemory.h"
 
@@ -103,7 +104,11 @@ TEST(WorkbookDeps, ChainOverTheCellCachesRecalculatesAcrossSheets) {
   {
     xls_cell_t* a1 = book.Cell(0, 0, 0);
     ASSERT_NE(a1, nullptr);
-    EXPECT_EQ(a1->dep_sheet, book.sheets[0]);  // first parent: B1
+    xls_sheet_t* parent_sheet = nullptr;
+    uint32_t parent = 0;
+    cel_cell_link_get(&book.sheets[0]->cells, book.sheets[0], a1, &parent_sheet, &parent);
+    EXPECT_EQ(parent_sheet, book.sheets[0]);  // first parent: B1
+    EXPECT_EQ(parent, 1u);
     EXPECT_TRUE(xls_cell_is_dirty(a1));
     xls_value_double(&a1->value, 5);
     cel_cell_cache_release(a1);
