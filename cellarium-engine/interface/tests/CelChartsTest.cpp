@@ -18,6 +18,8 @@
 #include "cellarium-engine/model/XlsReader.h"
 #include "cellarium-engine/xlsx/tests/XlxTestPackage.h"
 #include "testsupport/LibreOffice.h"
+#include "testsupport/TestFiles.h"
+#include "testsupport/TestText.h"
 
 namespace {
 
@@ -27,11 +29,7 @@ using entry_test::kNull;
 using entry_test::U16;
 using entry_test::Wide;
 
-std::string Narrow(const uint16_t* text) {
-  std::string out;
-  for (; text != nullptr && *text != 0; ++text) out.push_back(*text < 0x80 ? static_cast<char>(*text) : '?');
-  return out;
-}
+using officina::test::Narrow;
 
 std::string Title(cel_result (*get)(cel_chart_info*, uint16_t*, uint16_t*), cel_chart_info* info) {
   uint16_t buffer[256] = {};
@@ -49,11 +47,7 @@ void NewChartInfo(cel_file* file, int32_t sheet, int32_t type, int32_t direction
   ASSERT_EQ(0u, cel_chart_set_data_range(*info, sheet, sheet, &first, &last));
 }
 
-// Copies the file at source to copy; false when either fails.
-bool CopyFile(const std::string& source, const std::string& copy) {
-  std::vector<uint8_t> bytes;
-  return officina::test::ReadFileBytes(source, &bytes) && officina::test::WriteFileBytes(copy, bytes);
-}
+using officina::test::CopyFile;
 
 // Opens a copy of source made at copy, so that saving never touches the original; a failed copy
 // answers the not-found code.
