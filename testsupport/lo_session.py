@@ -12,6 +12,8 @@ program starts at most one office, never one per case.
         office.store(doc, "/path/book.ods", "calc8")
         doc.close(True)
 
+An oracle script printing what it reads of many files walks them with `each_document(paths)`.
+
 Fixture scripts build documents through the API with `office_desktop()` or `store_new_workbook(build, path)`.
 
 Run with /usr/bin/python3 (Debian's python3-uno); LibreOffice comes from libreoffice-calc-nogui. The C++
@@ -132,6 +134,24 @@ def store_new_workbook(build, path, password=None):
         doc.calculateAll()
         office.store(doc, path, "MS Excel 97", password)
         doc.close(True)
+
+
+def each_document(paths):
+    """With one office, each file opened in turn in an oracle's form: prints "F <path>", then yields the
+    document, or prints "R not opened" when LibreOffice can not open it; closes the document and flushes
+    what was printed of it before the next file."""
+    with LibreOffice() as office:
+        for path in paths:
+            print("F %s" % path)
+            doc = office.open(path)
+            if doc is None:
+                print("R not opened")
+                continue
+            try:
+                yield doc
+            finally:
+                doc.close(True)
+            sys.stdout.flush()
 
 
 def store_all(out_dir, filter_name, extension, inputs):

@@ -292,6 +292,7 @@ BrmResult OleSetFat(ole_file* f, uint32_t sector, uint32_t value) {
   if (rc != NO_ERROR) return rc;
   ByteWriter(f->fat_buffer, kOleSector).U32(4 * (sector % kOleFatPerSector), value);
   f->fat_dirty = true;
+  if (value == kOleFreeSect && sector < f->free_from) f->free_from = sector;
   return NO_ERROR;
 }
 
@@ -351,10 +352,12 @@ BrmResult OleAllocSectors(ole_file* f, uint32_t keep, uint32_t n, uint32_t* star
   return OleAppendSectors(f, last, n, start);
 }
 
+// The lowest free sectors are taken, searched from the first that may be free: a search from the
+// first sector made every growth of a stream walk the whole FAT, quadratic in the file's length.
 BrmResult OleAppendSectors(ole_file* f, uint32_t last, uint32_t n, uint32_t* start) {
   if (n == 0) return NO_ERROR;
   uint32_t free_found = 0;
-  for (uint32_t s = 0; s < f->fat_count * kOleFatPerSector && free_found < n; ++s) {
+  for (uint32_t s = f->free_from; s < f->fat_count * kOleFatPerSector && free_found < n; ++s) {
     uint32_t v = 0;
     BrmResult rc = OleGetFat(f, s, &v);
     if (rc != NO_ERROR) return rc;
@@ -372,7 +375,7 @@ BrmResult OleAppendSectors(ole_file* f, uint32_t last, uint32_t n, uint32_t* sta
     if (rc != NO_ERROR) return rc;
   }
   uint32_t taken = 0, highest = 0;
-  for (uint32_t s = 0; s < f->fat_count * kOleFatPerSector && taken < n; ++s) {
+  for (uint32_t s = f->free_from; s < f->fat_count * kOleFatPerSector && taken < n; ++s) {
     uint32_t v = 0;
     BrmResult rc = OleGetFat(f, s, &v);
     if (rc != NO_ERROR) return rc;
@@ -388,6 +391,7 @@ BrmResult OleAppendSectors(ole_file* f, uint32_t last, uint32_t n, uint32_t* sta
   BrmResult rc = OleFlushFat(f);
   if (rc != NO_ERROR) return rc;
   if (taken < n) return oleErrInternal;
+  f->free_from = highest + 1;
   return CoverSector(f, highest);
 }
 

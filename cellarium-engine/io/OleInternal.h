@@ -32,6 +32,7 @@ struct ole_file {
   uint8_t fat_buffer[kOleSector];
   uint32_t fat_index;  // which FAT sector the buffer holds; UINT32_MAX for none
   bool fat_dirty;
+  uint32_t free_from;  // no sector below it is free: where the search for free sectors starts
   uint8_t difat_buffer[kOleSector];
   uint32_t difat_sector;  // which DIFAT sector the buffer holds; UINT32_MAX for none
 };

@@ -42,10 +42,20 @@ void ResetChain(ole_stream* s) {
   s->current_known = false;
 }
 
+// Keeps every other entry of a full cache, known at twice the step.
+void ThinChain(ole_stream* s) {
+  for (uint32_t k = 0; 2 * k < s->chain_count; ++k) s->chain[k] = s->chain[2 * k];
+  s->chain_count = (s->chain_count + 1) / 2;
+  s->step *= 2;
+}
+
+// A stream that grows past the length its step was chosen for thins its full cache instead of
+// forgetting what lies beyond it: without, every sector past the cache was found by walking from
+// the cache's last entry, and writing a growing stream took time quadratic in its length.
 void Remember(ole_stream* s, uint32_t position, uint32_t sector) {
-  if (position % s->step == 0 && position / s->step == s->chain_count && s->chain_count < kChainCacheEntries) {
-    s->chain[s->chain_count++] = sector;
-  }
+  if (position % s->step != 0 || position / s->step != s->chain_count) return;
+  if (s->chain_count == kChainCacheEntries) ThinChain(s);
+  if (position % s->step == 0 && position / s->step == s->chain_count) s->chain[s->chain_count++] = sector;
 }
 
 BrmResult SectorAt(ole_stream* s, uint32_t position, uint32_t* sector) {

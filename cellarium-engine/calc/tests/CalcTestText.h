@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cellarium-engine/util/Ucs2.h"
+#include "testsupport/TestText.h"
 
 namespace calc_test {
 
@@ -25,13 +26,7 @@ inline std::string Utf8(const uint16_t* text) {
   return out;
 }
 
-inline std::string Narrow(const unsigned short* text) {
-  std::string out;
-  for (const unsigned short* p = text; p != nullptr && *p != 0; ++p) {
-    out.push_back(*p < 0x80 ? static_cast<char>(*p) : '?');
-  }
-  return out;
-}
+using officina::test::Narrow;
 
 // A terminated UCS-2 copy in a std::vector (for texts the test keeps).
 inline std::vector<unsigned short> Wide(const std::string& text) {

@@ -13,6 +13,7 @@
 
 #include "cellarium-engine/chart/CELChart.h"
 #include "cellarium-engine/io/tests/MemStream.h"
+#include "testsupport/TestText.h"
 #include "testsupport/TextRecordingCanvas.h"
 
 namespace chart_test {
@@ -38,11 +39,7 @@ inline std::vector<uint16_t> Wide(const std::u16string& text) {
   return out;
 }
 
-inline std::string Narrow(const uint16_t* text) {
-  std::string out;
-  for (; text != nullptr && *text != 0; ++text) out.push_back(*text < 0x80 ? static_cast<char>(*text) : '?');
-  return out;
-}
+using officina::test::Narrow;
 
 class ChartFixture {
  public:

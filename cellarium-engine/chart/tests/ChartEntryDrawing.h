@@ -15,6 +15,7 @@
 #include "cellarium-engine/interface/CelFile.h"
 #include "cellarium-engine/interface/CelInterface.h"
 #include "cellarium-engine/view/CELTable.h"
+#include "testsupport/TestFiles.h"
 #include "testsupport/TestSupport.h"
 #include "testsupport/TextRecordingCanvas.h"
 
@@ -60,8 +61,7 @@ class Drawn {
     work_ = officina::test::MakeTempDir();
     // The copy keeps the source's extension: it tells the binary and the package workbook apart.
     const std::string copy = work_ + "/book" + source.substr(source.find_last_of('.'));
-    std::vector<uint8_t> bytes;
-    if (!officina::test::ReadFileBytes(source, &bytes) || !officina::test::WriteFileBytes(copy, bytes)) return;
+    if (!officina::test::CopyFile(source, copy)) return;
     const std::u16string fonts = Wide("/usr/share/fonts/truetype/liberation");
     if (cel_get_file_instance(U16(fonts), U16(Wide(work_)), &file) != 0) return;
     if (cel_open_file(file, U16(Wide(copy)), nullptr, nullptr) != 0) return;

@@ -15,16 +15,13 @@
 #include "cellarium-engine/save/tests/SaveTestSupport.h"
 #include "cellarium-engine/util/Ucs2.h"
 #include "cellarium-engine/xlsx/XlxColours.h"
+#include "testsupport/TestText.h"
 
 namespace {
 
 using save_test::Book;
 
-std::string Narrow(const uint16_t* text) {
-  std::string out;
-  for (; text != nullptr && *text != 0; ++text) out.push_back(*text < 0x80 ? static_cast<char>(*text) : '?');
-  return out;
-}
+using officina::test::Narrow;
 
 std::vector<uint16_t> Wide(const std::string& text) {
   std::vector<uint16_t> out(text.begin(), text.end());

@@ -1,6 +1,7 @@
 // Chart entry points: chart-info objects and their accessors over the entry-point workbook, and
 // every chart of the corpus's binary workbooks described through them.
 #include <dirent.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -17,6 +18,8 @@
 #include "cellarium-engine/model/XlsReader.h"
 #include "cellarium-engine/xlsx/tests/XlxTestPackage.h"
 #include "testsupport/LibreOffice.h"
+#include "testsupport/TestFiles.h"
+#include "testsupport/TestText.h"
 
 namespace {
 
@@ -26,17 +29,40 @@ using entry_test::kNull;
 using entry_test::U16;
 using entry_test::Wide;
 
-std::string Narrow(const uint16_t* text) {
-  std::string out;
-  for (; text != nullptr && *text != 0; ++text) out.push_back(*text < 0x80 ? static_cast<char>(*text) : '?');
-  return out;
-}
+using officina::test::Narrow;
 
 std::string Title(cel_result (*get)(cel_chart_info*, uint16_t*, uint16_t*), cel_chart_info* info) {
   uint16_t buffer[256] = {};
   uint16_t capacity = 255;
   EXPECT_EQ(0u, get(info, buffer, &capacity));
   return Narrow(buffer);
+}
+
+// A new chart's description over first..last of a sheet: its type, series by rows (0) or columns (1).
+void NewChartInfo(cel_file* file, int32_t sheet, int32_t type, int32_t direction, const cel_cell_reference& first,
+                  const cel_cell_reference& last, cel_chart_info** info) {
+  ASSERT_EQ(0u, cel_chart_create_chart_info(file, sheet, info));
+  ASSERT_EQ(0u, cel_chart_set_type(*info, type));
+  ASSERT_EQ(0u, cel_chart_set_series_direction(*info, direction));
+  ASSERT_EQ(0u, cel_chart_set_data_range(*info, sheet, sheet, &first, &last));
+}
+
+using officina::test::CopyFile;
+
+// Opens a copy of source made at copy, so that saving never touches the original; a failed copy
+// answers the not-found code.
+cel_result CopyAndOpen(cel_file* file, const std::string& source, const std::string& copy,
+                       uint32_t* signature = nullptr) {
+  if (!CopyFile(source, copy)) return generalErrFileNotOpen;
+  return cel_open_file(file, U16(Wide(copy)), nullptr, signature);
+}
+
+// Saves the open workbook at path and closes it, saved or not.
+cel_result SaveAndClose(cel_file* file, const std::string& path) {
+  uint32_t signature[2] = {0, 0};
+  const cel_result rc = cel_save_file_as(file, U16(Wide(path)), signature);
+  cel_close_file(file);
+  return rc;
 }
 
 class CelCharts : public EntryTest {};
@@ -160,10 +186,7 @@ TEST_F(CelCharts, InsertedAndEditedChartsSurviveSaving) {
   const std::u16string title = Wide("Sales"), x_title = Wide("Quarter"), y_title = Wide("Amount");
   for (int32_t type = 0; type < 19; ++type) {
     cel_chart_info* info = nullptr;
-    ASSERT_EQ(0u, cel_chart_create_chart_info(file, entry_test::kData, &info));
-    ASSERT_EQ(0u, cel_chart_set_type(info, type));
-    ASSERT_EQ(0u, cel_chart_set_series_direction(info, 1));
-    ASSERT_EQ(0u, cel_chart_set_data_range(info, entry_test::kData, entry_test::kData, &b2, &d5));
+    ASSERT_NO_FATAL_FAILURE(NewChartInfo(file, entry_test::kData, type, 1, b2, d5, &info));
     ASSERT_EQ(0u, cel_chart_set_title(info, U16(title), int32_t(title.size())));
     ASSERT_EQ(0u, cel_chart_set_xaxis_title(info, U16(x_title), int32_t(x_title.size())));
     ASSERT_EQ(0u, cel_chart_set_yaxis_title(info, U16(y_title), int32_t(y_title.size())));
@@ -242,20 +265,12 @@ std::string SeriesTitle(cel_chart_info* info, int32_t index) {
   return Narrow(buffer);
 }
 
-// Opens a copy of source made at copy, so that saving never touches the committed fixture.
-void OpenCopy(cel_file* file, const std::string& source, const std::string& copy) {
-  std::vector<uint8_t> bytes;
-  ASSERT_TRUE(officina::test::ReadFileBytes(source, &bytes));
-  ASSERT_TRUE(officina::test::WriteFileBytes(copy, bytes));
-  ASSERT_EQ(0u, cel_open_file(file, U16(Wide(copy)), nullptr, nullptr));
-}
-
 // A copy of LibreOffice's chart fixture (sheet Data: Name, North, South over the quarters Q1 to Q4 in
 // A1:C5, and a column chart of it) opened in a new file instance over the folder.
 void OpenChartFixture(const std::string& work, cel_file** file) {
   ASSERT_EQ(0u, cel_get_file_instance(nullptr, U16(Wide(work)), file));
   const std::string fixture = officina::test::SourceDir() + "/cellarium-engine/chart/tests/fixtures/chart_bar.xls";
-  ASSERT_NO_FATAL_FAILURE(OpenCopy(*file, fixture, work + "/chart_bar.xls"));
+  ASSERT_EQ(0u, CopyAndOpen(*file, fixture, work + "/chart_bar.xls"));
 }
 
 // Commits the chart as a line chart titled Edited with its second series named West, and releases it.
@@ -372,12 +387,7 @@ TEST(CelChartsCorpus, EveryChartIsDescribedOrAnswersACode) {
   ASSERT_EQ(0u, cel_get_file_instance(nullptr, U16(Wide(work)), &file));
   CorpusCharts charts;
   for (const std::string& name : names) {
-    const std::string copy = work + "/" + name;
-    std::vector<uint8_t> bytes;
-    if (!officina::test::ReadFileBytes(folder + "/" + name, &bytes) || !officina::test::WriteFileBytes(copy, bytes)) {
-      continue;
-    }
-    if (cel_open_file(file, U16(Wide(copy)), nullptr, nullptr) != 0) continue;
+    if (CopyAndOpen(file, folder + "/" + name, work + "/" + name) != 0) continue;
     DescribeAll(file, name, &charts);
     cel_close_file(file);
   }
@@ -490,11 +500,8 @@ TEST(CelChartsFixture, InsertedChartsTakeTheHeaderRowAndLabelColumn) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.title);
     cel_chart_info* info = nullptr;
-    ASSERT_EQ(0u, cel_chart_create_chart_info(file, 0, &info));
+    ASSERT_NO_FATAL_FAILURE(NewChartInfo(file, 0, c.type, c.direction, c.first, c.last, &info));
     const std::u16string title = Wide(c.title);
-    ASSERT_EQ(0u, cel_chart_set_type(info, c.type));
-    ASSERT_EQ(0u, cel_chart_set_series_direction(info, c.direction));
-    ASSERT_EQ(0u, cel_chart_set_data_range(info, 0, 0, &c.first, &c.last));
     ASSERT_EQ(0u, cel_chart_set_title(info, U16(title), int32_t(title.size())));
     int32_t count = 0;
     ASSERT_EQ(0u, cel_chart_get_series_count(info, &count));
@@ -569,11 +576,8 @@ std::vector<std::string> DescribeCharts(cel_file* file) {
 void InsertChart(cel_file* file, int32_t type, cel_cell_reference first, cel_cell_reference last,
                  const std::string& title) {
   cel_chart_info* info = nullptr;
-  ASSERT_EQ(0u, cel_chart_create_chart_info(file, 0, &info));
+  ASSERT_NO_FATAL_FAILURE(NewChartInfo(file, 0, type, 1, first, last, &info));
   const std::u16string wide = Wide(title), x_title = Wide("Quarter"), y_title = Wide("Amount");
-  ASSERT_EQ(0u, cel_chart_set_type(info, type));
-  ASSERT_EQ(0u, cel_chart_set_series_direction(info, 1));
-  ASSERT_EQ(0u, cel_chart_set_data_range(info, 0, 0, &first, &last));
   ASSERT_EQ(0u, cel_chart_set_title(info, U16(wide), int32_t(wide.size())));
   ASSERT_EQ(0u, cel_chart_set_xaxis_title(info, U16(x_title), int32_t(x_title.size())));
   ASSERT_EQ(0u, cel_chart_set_yaxis_title(info, U16(y_title), int32_t(y_title.size())));
@@ -679,11 +683,8 @@ TEST_P(NewBookCharts, HeadersMadeByFormulasCountAsText) {
   ASSERT_NO_FATAL_FAILURE(Put(2, 0, "=UPPER(\"south\")"));
   ASSERT_NO_FATAL_FAILURE(Put(0, 2, "=\"Q\"&2"));
   cel_chart_info* info = nullptr;
-  ASSERT_EQ(0u, cel_chart_create_chart_info(file, 0, &info));
   const cel_cell_reference a1{0, 0}, c5{2, 4};
-  ASSERT_EQ(0u, cel_chart_set_type(info, 2));
-  ASSERT_EQ(0u, cel_chart_set_series_direction(info, 1));
-  ASSERT_EQ(0u, cel_chart_set_data_range(info, 0, 0, &a1, &c5));
+  ASSERT_NO_FATAL_FAILURE(NewChartInfo(file, 0, 2, 1, a1, c5, &info));
   int32_t count = 0;
   ASSERT_EQ(0u, cel_chart_get_series_count(info, &count));
   ASSERT_EQ(count, 2);
@@ -753,11 +754,8 @@ TEST(CelChartsFixture, TypeChangesGainAndDropWhatTheTypeNeeds) {
   std::vector<const Case*> made;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::vector<uint8_t> bytes;
-    if (c.source.empty() || !officina::test::ReadFileBytes(c.source, &bytes)) continue;
-    const std::string copy = work + "/" + c.name + ".xls";
-    ASSERT_TRUE(officina::test::WriteFileBytes(copy, bytes));
-    ASSERT_EQ(0u, cel_open_file(file, U16(Wide(copy)), nullptr, nullptr));
+    if (c.source.empty() || access(c.source.c_str(), R_OK) != 0) continue;
+    ASSERT_EQ(0u, CopyAndOpen(file, c.source, work + "/" + c.name + ".xls"));
     int32_t sheet = 0, embedded = 0;
     for (; cel_chart_embedded_chart_count(file, sheet, &embedded) == 0 && embedded == 0; ++sheet) {
     }
@@ -777,9 +775,7 @@ TEST(CelChartsFixture, TypeChangesGainAndDropWhatTheTypeNeeds) {
     }
     cel_chart_release_chart_info(&info);
     saved.push_back(work + "/" + c.name + "_saved.xls");
-    uint32_t signature[2] = {0, 0};
-    ASSERT_EQ(0u, cel_save_file_as(file, U16(Wide(saved.back())), signature));
-    cel_close_file(file);
+    ASSERT_EQ(0u, SaveAndClose(file, saved.back()));
     made.push_back(&c);
   }
   cel_release_file_instance(&file);
@@ -841,7 +837,7 @@ TEST(CelChartsFixture, CombinationChartsChangeTheGroupTheyDescribe) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string copy = work + "/" + c.name + ".xls";
-    ASSERT_NO_FATAL_FAILURE(OpenCopy(file, fixtures + "combo_" + c.fixture + ".xls", copy));
+    ASSERT_EQ(0u, CopyAndOpen(file, fixtures + "combo_" + c.fixture + ".xls", copy));
     ASSERT_EQ(0u, cel_set_active_sheet(file, 0));
     cel_chart_info* info = nullptr;
     ASSERT_EQ(0u, cel_chart_get_embedded_chart_info(file, 0, 0, &info));
@@ -856,9 +852,7 @@ TEST(CelChartsFixture, CombinationChartsChangeTheGroupTheyDescribe) {
     EXPECT_EQ(described, c.type) << "the edited chart describes the group that changed";
     cel_chart_release_chart_info(&info);
     saved.push_back(work + "/" + c.name + "_saved.xls");
-    uint32_t signature[2] = {0, 0};
-    ASSERT_EQ(0u, cel_save_file_as(file, U16(Wide(saved.back())), signature));
-    cel_close_file(file);
+    ASSERT_EQ(0u, SaveAndClose(file, saved.back()));
   }
   cel_release_file_instance(&file);
   std::vector<std::string> args = {"--groups"};
@@ -953,7 +947,7 @@ TEST(CelChartsFixture, CombinationPackagesKeepEachGroupWhenEdited) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string copy = work + "/" + c.name + ".xlsx";
-    ASSERT_NO_FATAL_FAILURE(OpenCopy(file, fixtures + "combo_" + c.fixture + ".xlsx", copy));
+    ASSERT_EQ(0u, CopyAndOpen(file, fixtures + "combo_" + c.fixture + ".xlsx", copy));
     ASSERT_EQ(0u, cel_set_active_sheet(file, 0));
     cel_chart_info* info = nullptr;
     ASSERT_EQ(0u, cel_chart_get_embedded_chart_info(file, 0, 0, &info));
@@ -966,9 +960,7 @@ TEST(CelChartsFixture, CombinationPackagesKeepEachGroupWhenEdited) {
     ASSERT_EQ(0u, cel_chart_commit_chart_info(file, info));
     cel_chart_release_chart_info(&info);
     saved.push_back(work + "/" + c.name + "_saved.xlsx");
-    uint32_t signature[2] = {0, 0};
-    ASSERT_EQ(0u, cel_save_file_as(file, U16(Wide(saved.back())), signature));
-    cel_close_file(file);
+    ASSERT_EQ(0u, SaveAndClose(file, saved.back()));
     EXPECT_EQ(PackageChartGroups(saved.back()), c.groups);
   }
   cel_release_file_instance(&file);
@@ -1025,7 +1017,7 @@ TEST(CelChartsFixture, SecondaryAxesTakeTheTitlesTheChartIsDescribedWith) {
     const std::string fixture = c.fixture;
     const std::string extension = fixture.substr(fixture.rfind('.'));
     const std::string copy = work + "/" + c.name + extension;
-    ASSERT_NO_FATAL_FAILURE(OpenCopy(file, fixtures + "combo_" + fixture, copy));
+    ASSERT_EQ(0u, CopyAndOpen(file, fixtures + "combo_" + fixture, copy));
     ASSERT_EQ(0u, cel_set_active_sheet(file, 0));
     if (c.edited) {
       cel_chart_info* info = nullptr;
@@ -1044,9 +1036,7 @@ TEST(CelChartsFixture, SecondaryAxesTakeTheTitlesTheChartIsDescribedWith) {
       ASSERT_EQ(0u, cel_set_cell_contents(file, U16(u"55"), 2, error));
     }
     saved.push_back(work + "/" + c.name + "_saved" + extension);
-    uint32_t signature[2] = {0, 0};
-    ASSERT_EQ(0u, cel_save_file_as(file, U16(Wide(saved.back())), signature));
-    cel_close_file(file);
+    ASSERT_EQ(0u, SaveAndClose(file, saved.back()));
     if (c.axes.empty()) continue;
     EXPECT_EQ(PackageChartGroups(saved.back()).rfind("X ", 0), std::string::npos) << PackageChartGroups(saved.back());
     const std::vector<std::string> axes = ConvertedCharts({"--axes", saved.back()});
@@ -1108,11 +1098,8 @@ TEST(CelChartsFixture, CombinationChartsAreEditedThroughEitherGroup) {
     const std::string fixture = c.fixture;
     const std::string extension = fixture.substr(fixture.rfind('.'));
     const std::string copy = work + "/" + c.name + extension;
-    std::vector<uint8_t> bytes;
-    ASSERT_TRUE(officina::test::ReadFileBytes(fixtures + "combo_" + fixture, &bytes));
-    ASSERT_TRUE(officina::test::WriteFileBytes(copy, bytes));
     uint32_t signature[2] = {0, 0};
-    ASSERT_EQ(0u, cel_open_file(file, U16(Wide(copy)), nullptr, signature));
+    ASSERT_EQ(0u, CopyAndOpen(file, fixtures + "combo_" + fixture, copy, signature));
     ASSERT_EQ(0u, cel_set_active_sheet(file, 0));
     cel_chart_info* info = nullptr;
     ASSERT_EQ(0u, cel_chart_get_embedded_chart_info(file, 0, 0, &info));
@@ -1193,7 +1180,7 @@ TEST(CelChartsFixture, ChartsMadeStockChartsTakeTheStockFormats) {
     SCOPED_TRACE(c.name);
     const std::string extension = c.source.substr(c.source.rfind('.'));
     const std::string copy = work + "/" + c.name + extension;
-    ASSERT_NO_FATAL_FAILURE(OpenCopy(file, c.source, copy));
+    ASSERT_EQ(0u, CopyAndOpen(file, c.source, copy));
     ASSERT_EQ(0u, cel_set_active_sheet(file, c.sheet));
     cel_chart_info* info = nullptr;
     ASSERT_EQ(0u, cel_chart_get_embedded_chart_info(file, c.sheet, c.chart, &info));
@@ -1201,9 +1188,7 @@ TEST(CelChartsFixture, ChartsMadeStockChartsTakeTheStockFormats) {
     ASSERT_EQ(0u, cel_chart_commit_chart_info(file, info));
     cel_chart_release_chart_info(&info);
     saved.push_back(work + "/" + c.name + "_saved" + extension);
-    uint32_t signature[2] = {0, 0};
-    ASSERT_EQ(0u, cel_save_file_as(file, U16(Wide(saved.back())), signature));
-    cel_close_file(file);
+    ASSERT_EQ(0u, SaveAndClose(file, saved.back()));
     if (!c.styles.empty()) {
       EXPECT_EQ(PackageChartGroups(saved.back()).rfind("X ", 0), std::string::npos) << PackageChartGroups(saved.back());
       const std::vector<std::string> styles = ConvertedCharts({"--styles", saved.back()});
@@ -1251,9 +1236,7 @@ void SaveWithType(cel_file* file, const std::string& from, const std::string& to
   ASSERT_EQ(0u, cel_chart_set_type(info, type));
   ASSERT_EQ(0u, cel_chart_commit_chart_info(file, info));
   cel_chart_release_chart_info(&info);
-  uint32_t signature[2] = {0, 0};
-  ASSERT_EQ(0u, cel_save_file_as(file, U16(Wide(to)), signature));
-  cel_close_file(file);
+  ASSERT_EQ(0u, SaveAndClose(file, to));
 }
 
 // A high-low-close chart marks its close with the short tick: a package's close, named "dot", is the
@@ -1282,9 +1265,7 @@ TEST(CelChartsFixture, StockChartsMadeLineChartsLoseTheCloseTick) {
     SCOPED_TRACE(c.name);
     const std::string extension = c.source.substr(c.source.rfind('.'));
     const std::string copy = work + "/" + c.name + extension;
-    std::vector<uint8_t> bytes;
-    ASSERT_TRUE(officina::test::ReadFileBytes(c.source, &bytes));
-    ASSERT_TRUE(officina::test::WriteFileBytes(copy, bytes));
+    ASSERT_TRUE(CopyFile(c.source, copy));
     stocks.push_back(work + "/" + c.name + "_stock" + extension);
     lines.push_back(work + "/" + c.name + "_line" + extension);
     ASSERT_NO_FATAL_FAILURE(SaveWithType(file, copy, stocks.back(), 16));
@@ -1612,10 +1593,7 @@ TEST(CelChartsCorpus, LoadedChartsAgreeWithLibreOffice) {
   std::vector<std::string> with_charts;
   for (const std::string& path : files) {
     const std::string name = path.substr(path.rfind('/') + 1, path.size() - path.rfind('/') - 5);
-    const std::string copy = work + "/" + name + ".xls";
-    std::vector<uint8_t> bytes;
-    if (!officina::test::ReadFileBytes(path, &bytes) || !officina::test::WriteFileBytes(copy, bytes)) continue;
-    if (cel_open_file(file, U16(Wide(copy)), nullptr, nullptr) != 0) continue;
+    if (CopyAndOpen(file, path, work + "/" + name + ".xls") != 0) continue;
     int32_t sheets = 0;
     EXPECT_EQ(0u, cel_get_sheet_count(file, &sheets));
     const size_t before = read.size();
@@ -1763,11 +1741,8 @@ TEST_F(ChartRecords, NewChartsWriteTheirLinksCountsAndCachedValues) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     cel_chart_info* info = nullptr;
-    ASSERT_EQ(0u, cel_chart_create_chart_info(file, c.sheet, &info));
+    ASSERT_NO_FATAL_FAILURE(NewChartInfo(file, c.sheet, c.type, 1, c.first, c.last, &info));
     const std::u16string title = Wide(c.name);
-    ASSERT_EQ(0u, cel_chart_set_type(info, c.type));
-    ASSERT_EQ(0u, cel_chart_set_series_direction(info, 1));
-    ASSERT_EQ(0u, cel_chart_set_data_range(info, c.sheet, c.sheet, &c.first, &c.last));
     ASSERT_EQ(0u, cel_chart_set_title(info, U16(title), int32_t(title.size())));
     if (c.long_name != 0) {
       const std::u16string name(c.long_name, u'n');
@@ -1804,11 +1779,8 @@ TEST_F(ChartRecords, TheCloseTickIsTheThirdSeriesOfNewAndEditedStockCharts) {
   }
   for (int32_t type : {16, 14}) {
     cel_chart_info* info = nullptr;
-    ASSERT_EQ(0u, cel_chart_create_chart_info(file, 0, &info));
     const cel_cell_reference a1{0, 0}, e5{4, 4};
-    ASSERT_EQ(0u, cel_chart_set_type(info, type));
-    ASSERT_EQ(0u, cel_chart_set_series_direction(info, 1));
-    ASSERT_EQ(0u, cel_chart_set_data_range(info, 0, 0, &a1, &e5));
+    ASSERT_NO_FATAL_FAILURE(NewChartInfo(file, 0, type, 1, a1, e5, &info));
     ASSERT_EQ(0u, cel_chart_insert_chart_sheet(file, 0, info));
     cel_chart_release_chart_info(&info);
   }
@@ -1864,7 +1836,7 @@ TEST(CelChartsFixture, EditsChangeOnlyWhatTheDescriptionChanges) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string copy = work + "/" + c.name + ".xls";
-    ASSERT_NO_FATAL_FAILURE(OpenCopy(file, fixtures + c.fixture, copy));
+    ASSERT_EQ(0u, CopyAndOpen(file, fixtures + c.fixture, copy));
     cel_chart_info* info = nullptr;
     ASSERT_EQ(0u, cel_chart_get_embedded_chart_info(file, 0, 0, &info));
     const std::u16string title = Wide(c.name);
@@ -1874,9 +1846,7 @@ TEST(CelChartsFixture, EditsChangeOnlyWhatTheDescriptionChanges) {
     ASSERT_EQ(0u, cel_chart_commit_chart_info(file, info));
     cel_chart_release_chart_info(&info);
     const std::string saved = work + "/" + c.name + "_saved.xls";
-    uint32_t signature[2] = {0, 0};
-    ASSERT_EQ(0u, cel_save_file_as(file, U16(Wide(saved)), signature));
-    cel_close_file(file);
+    ASSERT_EQ(0u, SaveAndClose(file, saved));
     const std::vector<std::string> before = SeriesRecords({fixtures + c.fixture});
     const std::vector<std::string> after = SeriesRecords({saved});
     ASSERT_EQ(before.size(), 1u);
@@ -1900,10 +1870,7 @@ TEST(CelChartsCorpus, EditedChartsSurviveSaving) {
   for (const std::string& path : officina::test::CorpusFiles({".xls"})) {
     if (path.compare(0, folder.size(), folder) != 0) continue;
     const std::string name = path.substr(folder.size() + 1, path.size() - folder.size() - 5);
-    const std::string copy = work + "/" + name + ".xls";
-    std::vector<uint8_t> bytes;
-    if (!officina::test::ReadFileBytes(path, &bytes) || !officina::test::WriteFileBytes(copy, bytes)) continue;
-    if (cel_open_file(file, U16(Wide(copy)), nullptr, nullptr) != 0) continue;
+    if (CopyAndOpen(file, path, work + "/" + name + ".xls") != 0) continue;
     int32_t sheets = 0;
     EXPECT_EQ(0u, cel_get_sheet_count(file, &sheets));
     int index = 0;

@@ -536,6 +536,55 @@ TEST(OleFile, WriterOutputReadsBackInTheOracle) {
   cel_os_file_close(&file);
 }
 
+// A stream written 8 KB at a time to thousands of sectors, far past the chain positions its handle
+// keeps, with a second stream growing beside it so that the two chains interleave: every byte reads
+// back, after overwrites placed from the end backwards and after reopening. A stream deleted between
+// growths gives its sectors to the next growth, which leaves the file as long as it was.
+TEST(OleFile, StreamsGrownPieceByPieceReadBackEverywhere) {
+  MemStream mem;
+  std::vector<uint8_t> grown, beside;
+  {
+    Ole ole(mem.Io(), true);
+    ASSERT_EQ(NO_ERROR, ole.rc);
+    ole_stream* stream = nullptr;
+    ole_stream* other = nullptr;
+    ASSERT_EQ(NO_ERROR, ole_create_stream(ole.root, Wide("Grown").data(), &stream));
+    ASSERT_EQ(NO_ERROR, ole_create_stream(ole.root, Wide("Beside").data(), &other));
+    BrmResult err = NO_ERROR;
+    for (int k = 0; k < 300; ++k) {
+      const std::vector<uint8_t> piece = Bytes(8192, k);
+      ASSERT_EQ(piece.size(), ole_write_stream(stream, piece.data(), 8192, unsigned(grown.size()), &err)) << k;
+      grown.insert(grown.end(), piece.begin(), piece.end());
+      if (k % 3 != 0) continue;
+      const std::vector<uint8_t> more = Bytes(4096, 1000 + k);
+      ASSERT_EQ(more.size(), ole_write_stream(other, more.data(), 4096, unsigned(beside.size()), &err)) << k;
+      beside.insert(beside.end(), more.begin(), more.end());
+    }
+    for (size_t from_end = 700; from_end < grown.size(); from_end += 77777) {
+      const size_t at = grown.size() - from_end;
+      const std::vector<uint8_t> patch = Bytes(600, int(at));
+      ASSERT_EQ(patch.size(), ole_write_stream(stream, patch.data(), 600, unsigned(at), &err)) << at;
+      std::copy(patch.begin(), patch.end(), grown.begin() + std::ptrdiff_t(at));
+    }
+    std::vector<uint8_t> back(grown.size());
+    ASSERT_EQ(back.size(), ole_read_stream(stream, back.data(), unsigned(back.size()), 0, &err));
+    EXPECT_TRUE(back == grown);
+    ole_close_stream(other);
+    ASSERT_EQ(NO_ERROR, ole_delete_stream(ole.root, Wide("Beside").data()));
+    const size_t length = mem.bytes.size();
+    const std::vector<uint8_t> tail = Bytes(beside.size(), 7);
+    ASSERT_EQ(tail.size(), ole_write_stream(stream, tail.data(), unsigned(tail.size()), unsigned(grown.size()), &err));
+    grown.insert(grown.end(), tail.begin(), tail.end());
+    EXPECT_EQ(length, mem.bytes.size()) << "the freed sectors were not taken again";
+    ole_close_stream(stream);
+  }
+  Ole again(mem.Io(false), false);
+  ASSERT_EQ(NO_ERROR, again.rc);
+  std::vector<uint8_t> back;
+  ASSERT_EQ(NO_ERROR, again.ReadAll("Grown", &back));
+  EXPECT_TRUE(back == grown);
+}
+
 TEST(OleFile, StreamsMoveBetweenMiniAndRegularSectors) {
   MemStream mem;
   Ole ole(mem.Io(), true);

@@ -92,11 +92,55 @@ TEST(XlsReader, DamagedInputsGiveResultCodes) {
   EXPECT_EQ(nullptr, wb);
 }
 
+using Records = std::vector<std::vector<uint8_t>>;
+
 std::vector<uint8_t> Rec(uint16_t opcode, const std::vector<uint8_t>& body) {
   std::vector<uint8_t> r = {uint8_t(opcode), uint8_t(opcode >> 8), uint8_t(body.size()), uint8_t(body.size() >> 8)};
   r.insert(r.end(), body.begin(), body.end());
   return r;
 }
+
+constexpr uint16_t kGlobalsSubstream = 0x0005;
+constexpr uint16_t kWorksheetSubstream = 0x0010;
+
+// A substream of the given type: a BIFF8 BOF, the records, an EOF.
+Records Substream(uint16_t type, const Records& records) {
+  Records out = {Rec(BIFF_BOF, {0x00, 0x06, uint8_t(type), uint8_t(type >> 8), 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0})};
+  out.insert(out.end(), records.begin(), records.end());
+  out.push_back(Rec(BIFF_EOF, {}));
+  return out;
+}
+
+// The first bytes of a cell record: row, column, XF.
+std::vector<uint8_t> CellStart(uint16_t row, uint16_t column, uint16_t xf) {
+  return {uint8_t(row), uint8_t(row >> 8), uint8_t(column), uint8_t(column >> 8), uint8_t(xf), uint8_t(xf >> 8)};
+}
+
+// A workbook whose stream is the given records, for the reader's steps; closed with the object.
+class BuiltWorkbook {
+ public:
+  explicit BuiltWorkbook(const Records& records) {
+    for (const auto& r : records) stream_.bytes.insert(stream_.bytes.end(), r.begin(), r.end());
+    pool_.mem = officina::test::SystemMem();
+    io_ = stream_.Io(false);
+    wb = xls_file_create(&pool_);
+    if (wb != nullptr) wb->stream = &io_;
+  }
+  ~BuiltWorkbook() {
+    if (wb == nullptr) return;
+    wb->stream = nullptr;
+    xls_close(&wb);
+  }
+  BuiltWorkbook(const BuiltWorkbook&) = delete;
+  BuiltWorkbook& operator=(const BuiltWorkbook&) = delete;
+
+  xls_file* wb = nullptr;
+
+ private:
+  MemStream stream_;
+  xls_pool pool_{};
+  brm_io io_{};
+};
 
 // A NAME record: options 0, one-character name, the formula tokens.
 std::vector<uint8_t> NameBody(char name, const std::vector<uint8_t>& tokens) {
@@ -106,26 +150,15 @@ std::vector<uint8_t> NameBody(char name, const std::vector<uint8_t>& tokens) {
 }
 
 TEST(XlsReader, NamesPointAtTheFinalTable) {
-  std::vector<uint8_t> bof = {0x00, 0x06, 0x05, 0x00, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-  MemStream stream;
-  for (const auto& r : {Rec(BIFF_BOF, bof), Rec(BIFF_DATEMODE, {1, 0}),
-                        // Name 1 uses name 2, defined after it; name 2 is the number 5.
-                        Rec(BIFF_NAME, NameBody('A', {0x23, 2, 0, 0, 0})), Rec(BIFF_NAME, NameBody('B', {0x1E, 5, 0})),
-                        Rec(BIFF_NAME, NameBody('C', {0x23, 2, 0, 0, 0}))}) {
-    stream.bytes.insert(stream.bytes.end(), r.begin(), r.end());
-  }
+  Records records = {Rec(BIFF_DATEMODE, {1, 0}),
+                     // Name 1 uses name 2, defined after it; name 2 is the number 5.
+                     Rec(BIFF_NAME, NameBody('A', {0x23, 2, 0, 0, 0})), Rec(BIFF_NAME, NameBody('B', {0x1E, 5, 0})),
+                     Rec(BIFF_NAME, NameBody('C', {0x23, 2, 0, 0, 0}))};
   // Enough names after them for the table to move.
-  for (char c = 'd'; c < 'w'; ++c) {
-    auto r = Rec(BIFF_NAME, NameBody(c, {0x1E, 1, 0}));
-    stream.bytes.insert(stream.bytes.end(), r.begin(), r.end());
-  }
-  auto eof = Rec(BIFF_EOF, {});
-  stream.bytes.insert(stream.bytes.end(), eof.begin(), eof.end());
-  xls_pool pool{};
-  pool.mem = officina::test::SystemMem();
-  xls_file* wb = xls_file_create(&pool);
-  brm_io io = stream.Io(false);
-  wb->stream = &io;
+  for (char c = 'd'; c < 'w'; ++c) records.push_back(Rec(BIFF_NAME, NameBody(c, {0x1E, 1, 0})));
+  BuiltWorkbook book(Substream(kGlobalsSubstream, records));
+  xls_file* wb = book.wb;
+  ASSERT_NE(nullptr, wb);
   ASSERT_EQ(NO_ERROR, xls_read_globals(wb));
   EXPECT_EQ(1, wb->date1904);
   ASSERT_EQ(22u, wb->name_info.count);
@@ -137,42 +170,31 @@ TEST(XlsReader, NamesPointAtTheFinalTable) {
     EXPECT_EQ(&wb->names[1].named, node.name.named);
   }
   EXPECT_EQ(1, wb->names[2].decoded);
-  wb->stream = nullptr;
-  xls_close(&wb);
 }
 
 // A second shared-string table is damage: it is refused, and the first table is not lost (leaked).
 TEST(XlsReader, SecondSharedStringTableIsRefused) {
-  std::vector<uint8_t> bof = {0x00, 0x06, 0x05, 0x00, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
   // One string "a": total 1, unique 1, count 1, flags 0, the character.
-  std::vector<uint8_t> sst = {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 'a'};
-  MemStream stream;
-  for (const auto& r : {Rec(BIFF_BOF, bof), Rec(BIFF_SST, sst), Rec(BIFF_SST, sst), Rec(BIFF_EOF, {})}) {
-    stream.bytes.insert(stream.bytes.end(), r.begin(), r.end());
-  }
-  xls_pool pool{};
-  pool.mem = officina::test::SystemMem();
-  xls_file* wb = xls_file_create(&pool);
-  brm_io io = stream.Io(false);
-  wb->stream = &io;
+  const std::vector<uint8_t> sst = {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 'a'};
+  BuiltWorkbook book(Substream(kGlobalsSubstream, {Rec(BIFF_SST, sst), Rec(BIFF_SST, sst)}));
+  xls_file* wb = book.wb;
+  ASSERT_NE(nullptr, wb);
   EXPECT_EQ(generalErrUnknownError, xls_read_globals(wb));
   ASSERT_EQ(1u, wb->sst_count);
   EXPECT_EQ("a", Utf8(wb->sst[0]));
-  wb->stream = nullptr;
-  xls_close(&wb);
 }
 
 // LABELSST record body: row, column, XF 0, the string's index.
 std::vector<uint8_t> LabelSstBody(uint16_t column, uint32_t index) {
-  return {0, 0, uint8_t(column), 0, 0, 0, uint8_t(index), uint8_t(index >> 8), uint8_t(index >> 16), uint8_t(index >> 24)};
+  std::vector<uint8_t> b = CellStart(0, column, 0);
+  b.insert(b.end(), {uint8_t(index), uint8_t(index >> 8), uint8_t(index >> 16), uint8_t(index >> 24)});
+  return b;
 }
 
 // The table holds every string the record really has (its count claims more), in one block the
 // string cells point into; a string with runs or phonetic data marks its cells, and an index beyond
 // the table gives an empty text of the cell's own.
 TEST(XlsReader, SharedStringCellsPointIntoOneBlock) {
-  std::vector<uint8_t> globals_bof = {0x00, 0x06, 0x05, 0x00, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-  std::vector<uint8_t> sheet_bof = {0x00, 0x06, 0x10, 0x00, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
   std::vector<uint8_t> sst = {5, 0, 0, 0, 0xE8, 0x03, 0, 0};  // 1,000 unique strings claimed
   for (const std::vector<uint8_t>& string : std::vector<std::vector<uint8_t>>{
            {1, 0, 0, 'a'},                                  // plain
@@ -182,22 +204,18 @@ TEST(XlsReader, SharedStringCellsPointIntoOneBlock) {
            {1, 0, 0x04, 4, 0, 0, 0, 'p', 1, 2, 3, 4}}) {    // phonetic data
     sst.insert(sst.end(), string.begin(), string.end());
   }
-  MemStream stream;
-  std::vector<std::vector<uint8_t>> records = {Rec(BIFF_BOF, globals_bof), Rec(BIFF_SST, sst), Rec(BIFF_EOF, {})};
+  Records records = Substream(kGlobalsSubstream, {Rec(BIFF_SST, sst)});
   size_t sheet_offset = 0;
   for (const auto& r : records) sheet_offset += r.size();
-  records.push_back(Rec(BIFF_BOF, sheet_bof));
+  Records labels;
   for (uint16_t column = 0; column < 6; ++column) {
-    records.push_back(Rec(BIFF_LABELSST, LabelSstBody(column, column < 5 ? column : 999)));
+    labels.push_back(Rec(BIFF_LABELSST, LabelSstBody(column, column < 5 ? column : 999)));
   }
-  records.push_back(Rec(BIFF_EOF, {}));
-  for (const auto& r : records) stream.bytes.insert(stream.bytes.end(), r.begin(), r.end());
-  xls_pool pool{};
-  pool.mem = officina::test::SystemMem();
-  xls_file* wb = xls_file_create(&pool);
+  const Records sheet_records = Substream(kWorksheetSubstream, labels);
+  records.insert(records.end(), sheet_records.begin(), sheet_records.end());
+  BuiltWorkbook book(records);
+  xls_file* wb = book.wb;
   ASSERT_NE(nullptr, wb);
-  brm_io io = stream.Io(false);
-  wb->stream = &io;
   ASSERT_EQ(NO_ERROR, xls_read_globals(wb));
   ASSERT_EQ(5u, wb->sst_count);
   EXPECT_EQ(1000u, wb->sst_unique);
@@ -229,13 +247,11 @@ TEST(XlsReader, SharedStringCellsPointIntoOneBlock) {
     EXPECT_EQ(expect[column].in_table, xls_sst_contains(wb, text)) << column;
     if (column < 5) EXPECT_EQ(wb->sst[column], text) << column;
   }
-  wb->stream = nullptr;
-  xls_close(&wb);
 }
 
 // NUMBER record body: row, column, XF 0, the value.
 std::vector<uint8_t> NumberBody(uint16_t row, uint16_t column, double value) {
-  std::vector<uint8_t> b = {uint8_t(row), uint8_t(row >> 8), uint8_t(column), uint8_t(column >> 8), 0, 0};
+  std::vector<uint8_t> b = CellStart(row, column, 0);
   uint64_t bits = 0;
   std::memcpy(&bits, &value, 8);
   for (int k = 0; k < 8; ++k) b.push_back(uint8_t(bits >> (8 * k)));
@@ -245,22 +261,15 @@ std::vector<uint8_t> NumberBody(uint16_t row, uint16_t column, double value) {
 // Cells stored out of order, and a cell stored twice, end up sorted with the later value; reading
 // the sheet again over a filled cache changes nothing.
 TEST(XlsReader, CellsOutOfOrderAndRepeatedKeepTheOrder) {
-  std::vector<uint8_t> bof = {0x00, 0x06, 0x10, 0x00, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-  MemStream stream;
   const struct {
     uint16_t row, column;
     double value;
   } cells[] = {{1, 1, 11}, {1, 3, 13}, {0, 5, 5}, {1, 2, 12}, {1, 3, 99}, {2, 0, 20}, {0, 0, 0}};
-  std::vector<std::vector<uint8_t>> records = {Rec(BIFF_BOF, bof)};
+  Records records;
   for (const auto& c : cells) records.push_back(Rec(BIFF_NUMBER, NumberBody(c.row, c.column, c.value)));
-  records.push_back(Rec(BIFF_EOF, {}));
-  for (const auto& r : records) stream.bytes.insert(stream.bytes.end(), r.begin(), r.end());
-  xls_pool pool{};
-  pool.mem = officina::test::SystemMem();
-  xls_file* wb = xls_file_create(&pool);
+  BuiltWorkbook book(Substream(kWorksheetSubstream, records));
+  xls_file* wb = book.wb;
   ASSERT_NE(nullptr, wb);
-  brm_io io = stream.Io(false);
-  wb->stream = &io;
   xls_sheet_t* sheet = nullptr;
   ASSERT_EQ(NO_ERROR, xls_file_add_sheet(wb, &sheet));
   const std::vector<std::string> expect = {"0,0=0", "0,5=5", "1,1=11", "1,2=12", "1,3=99", "2,0=20"};
@@ -279,13 +288,11 @@ TEST(XlsReader, CellsOutOfOrderAndRepeatedKeepTheOrder) {
     }
     EXPECT_EQ(expect, got) << "pass " << pass;
   }
-  wb->stream = nullptr;
-  xls_close(&wb);
 }
 
 // A FORMULA record at a cell whose tokens are a reference to the array formula anchored at (row, column).
 std::vector<uint8_t> ArrayMember(uint16_t row, uint16_t column, uint16_t anchor_row, uint16_t anchor_column) {
-  std::vector<uint8_t> b = {uint8_t(row), uint8_t(row >> 8), uint8_t(column), 0, 0x0F, 0};
+  std::vector<uint8_t> b = CellStart(row, column, 0x0F);
   b.insert(b.end(), {0, 0, 0, 0, 0, 0, 0x14, 0x40});  // the stored result 5
   b.insert(b.end(), {0, 0, 0, 0, 0, 0, 5, 0});        // options, reserved, five bytes of tokens
   b.insert(b.end(), {0x01, uint8_t(anchor_row), uint8_t(anchor_row >> 8), uint8_t(anchor_column), 0});
@@ -304,7 +311,6 @@ std::vector<uint8_t> ArrayRecord(uint16_t first, uint16_t last, uint8_t left, ui
 // A damaged ARRAY record never fails the open nor reaches the model: the cells that would use it are
 // listed, which keeps the workbook from being edited and saves it unchanged.
 TEST(XlsReader, DamagedArrayRecordsListTheirCells) {
-  using Records = std::vector<std::vector<uint8_t>>;
   std::vector<uint8_t> truncated = ArrayRecord(0, 1, 0, 0);
   truncated.resize(4 + 8);
   truncated[2] = 8;
@@ -329,19 +335,10 @@ TEST(XlsReader, DamagedArrayRecordsListTheirCells) {
       {"tokens beyond the record", {ArrayMember(0, 0, 0, 0), ArrayRecord(0, 1, 0, 0, 40)}, {"0,0"}},
       {"a record cut short", {ArrayMember(0, 0, 0, 0), truncated}, {"0,0"}},
   };
-  const std::vector<uint8_t> bof = {0x00, 0x06, 0x10, 0x00, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
   for (const auto& c : kCases) {
-    MemStream stream;
-    Records records = {Rec(BIFF_BOF, bof)};
-    records.insert(records.end(), c.records.begin(), c.records.end());
-    records.push_back(Rec(BIFF_EOF, {}));
-    for (const auto& r : records) stream.bytes.insert(stream.bytes.end(), r.begin(), r.end());
-    xls_pool pool{};
-    pool.mem = officina::test::SystemMem();
-    xls_file* wb = xls_file_create(&pool);
+    BuiltWorkbook book(Substream(kWorksheetSubstream, c.records));
+    xls_file* wb = book.wb;
     ASSERT_NE(nullptr, wb);
-    brm_io io = stream.Io(false);
-    wb->stream = &io;
     xls_sheet_t* sheet = nullptr;
     ASSERT_EQ(NO_ERROR, xls_file_add_sheet(wb, &sheet));
     EXPECT_EQ(NO_ERROR, xls_read_sheet(wb, sheet)) << c.what;
@@ -361,8 +358,6 @@ TEST(XlsReader, DamagedArrayRecordsListTheirCells) {
         EXPECT_EQ(5.0, cell->value.formula.cached.number) << c.what << " row " << row;
       }
     }
-    wb->stream = nullptr;
-    xls_close(&wb);
   }
 }
 

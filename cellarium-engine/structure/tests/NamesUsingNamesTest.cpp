@@ -17,16 +17,13 @@
 #include "cellarium-engine/structure/StructureEdit.h"
 #include "cellarium-engine/structure/tests/StructureTestOps.h"
 #include "cellarium-engine/xlsx-model/WbCache.h"
+#include "testsupport/TestText.h"
 
 namespace {
 
 using namespace structure_test;  // NOLINT: the row and column edits by name
 
-std::string Narrow(const uint16_t* text) {
-  std::string out;
-  for (; text != nullptr && *text != 0; ++text) out.push_back(*text < 0x80 ? static_cast<char>(*text) : '?');
-  return out;
-}
+using officina::test::Narrow;
 
 std::string Fixture(const char* stem, cel_format_t format) {
   return officina::test::SourceDir() + "/cellarium-engine/structure/tests/fixtures/" + stem +

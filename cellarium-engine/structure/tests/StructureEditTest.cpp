@@ -21,6 +21,7 @@
 #include "cellarium-engine/save/tests/SavedFormulas.h"
 #include "cellarium-engine/structure/StructureEdit.h"
 #include "cellarium-engine/structure/tests/StructureTestOps.h"
+#include "testsupport/TestText.h"
 
 namespace {
 
@@ -33,11 +34,7 @@ using save_test::OfficeLines;
 using save_test::SavedTokens;
 
 
-std::string Narrow(const uint16_t* text) {
-  std::string out;
-  for (; text != nullptr && *text != 0; ++text) out.push_back(*text < 0x80 ? static_cast<char>(*text) : '?');
-  return out;
-}
+using officina::test::Narrow;
 
 // A cell's value as the oracles write it, "(empty)" without a cell.
 std::string ResultOf(Book* book, uint32_t sheet, uint32_t column, uint32_t row) {

@@ -25,6 +25,7 @@
 #include "cellarium-engine/xlsx-model/tests/EditTestSupport.h"
 #include "cellarium-engine/xlsx/XlxSheetReader.h"
 #include "testsupport/TestSupport.h"
+#include "testsupport/TestText.h"
 
 namespace {
 
@@ -80,11 +81,7 @@ std::vector<Block> ReadExpectations() {
   return blocks;
 }
 
-std::string Narrow(const uint16_t* text) {
-  std::string out;
-  for (; text != nullptr && *text != 0; ++text) out.push_back(*text < 0x80 ? static_cast<char>(*text) : '?');
-  return out;
-}
+using officina::test::Narrow;
 
 Cell Address(const std::string& name) {
   uint32_t column = 0;

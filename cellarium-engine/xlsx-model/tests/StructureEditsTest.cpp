@@ -21,16 +21,13 @@
 #include "cellarium-engine/xlsx-model/WbCache.h"
 #include "cellarium-engine/structure/tests/StructureTestOps.h"
 #include "cellarium-engine/xlsx-model/tests/EditTestSupport.h"
+#include "testsupport/TestText.h"
 
 namespace {
 
 using xlx_test::Parts;
 
-std::string Narrow(const uint16_t* text) {
-  std::string out;
-  for (; text != nullptr && *text != 0; ++text) out.push_back(*text < 0x80 ? static_cast<char>(*text) : '?');
-  return out;
-}
+using officina::test::Narrow;
 
 // A workbook of three sheets "Sheet1" to "Sheet3": the given sheetData of each, what follows it in
 // the first sheet's part, and the workbook part's defined names.

@@ -31,6 +31,7 @@
 #include "cellarium-engine/xlsx/XlxWriteXml.h"
 #include "cellarium-engine/xlsx/tests/XlxTestPackage.h"
 #include "testsupport/LibreOffice.h"
+#include "testsupport/TestFiles.h"
 
 namespace {
 
@@ -1036,9 +1037,7 @@ struct Snapshot {
 };
 
 Snapshot Take(cel_file* file, const std::string& saved, const std::string& copy, std::vector<std::string> extras) {
-  std::vector<uint8_t> bytes;
-  EXPECT_TRUE(officina::test::ReadFileBytes(saved, &bytes));
-  EXPECT_TRUE(officina::test::WriteFileBytes(copy, bytes));
+  EXPECT_TRUE(officina::test::CopyFile(saved, copy));
   current_wb_scope current(file->workbook);
   return Snapshot{copy, CellsOf(file->workbook), FormulasOf(file->workbook), std::move(extras)};
 }
@@ -1112,9 +1111,7 @@ class SaveFile : public ::testing::Test {
 TEST_F(SaveFile, SavedAndSavedAsThroughTheInterface) {
   const std::string fixture = officina::test::SourceDir() + "/cellarium-engine/xlsx/tests/fixtures/groups.xlsx";
   const std::string book = docs + "/book.xlsx";
-  std::vector<uint8_t> bytes;
-  ASSERT_TRUE(officina::test::ReadFileBytes(fixture, &bytes));
-  ASSERT_TRUE(officina::test::WriteFileBytes(book, bytes));
+  ASSERT_TRUE(officina::test::CopyFile(fixture, book));
   uint32_t signature[2] = {0, 0};
   ASSERT_EQ(0u, cel_open_file(file, U16(Wide16(book)), nullptr, signature));
   ASSERT_EQ(0u, Enter(file, 0, 6, "Saved & <sound>"));

@@ -19,18 +19,10 @@ General, and the comment lines. "R <reason>" when LibreOffice can not open the f
 import sys
 
 import lo_session
+from cell_names import cell_name
 from com.sun.star.awt.FontWeight import BOLD
 from com.sun.star.sheet.FormulaResult import STRING
 from com.sun.star.table.CellContentType import EMPTY, FORMULA, TEXT
-
-
-def column_name(n):
-    name = ""
-    n += 1
-    while n:
-        n, r = divmod(n - 1, 26)
-        name = chr(65 + r) + name
-    return name
 
 
 def hexed(text):
@@ -91,7 +83,7 @@ def print_formulas(sheet):
         for column in range(end.EndColumn + 1):
             cell = sheet.getCellByPosition(column, row)
             if cell.getType() == FORMULA:
-                print("G %s%d %s %s" % (column_name(column), row + 1, cell.getFormula()[1:], formula_result(cell)))
+                print("G %s %s %s" % (cell_name(column, row), cell.getFormula()[1:], formula_result(cell)))
 
 
 def print_book(doc, sheet):
@@ -103,7 +95,7 @@ def print_book(doc, sheet):
     for row in range(end.EndRow + 1):
         for column in range(end.EndColumn + 1):
             cell = sheet.getCellByPosition(column, row)
-            at = "%s%d" % (column_name(column), row + 1)
+            at = cell_name(column, row)
             if cell.getType() == FORMULA:
                 print("G %s %s" % (at, cell.getFormula()[1:]))
             if cell.CharWeight >= BOLD:
@@ -113,42 +105,32 @@ def print_book(doc, sheet):
                 print("K %s %s" % (at, number_format))
     for note in sheet.getAnnotations():
         at = note.getPosition()
-        print("M %s%d %s %s" % (column_name(at.Column), at.Row + 1, hexed(note.getString()), hexed(note.getAuthor())))
+        print("M %s %s %s" % (cell_name(at.Column, at.Row), hexed(note.getString()), hexed(note.getAuthor())))
 
 
 def print_comments(sheet):
     print("S %s" % sheet.getName())
     for note in sheet.getAnnotations():
         at = note.getPosition()
-        print("M %s%d %s %s" % (column_name(at.Column), at.Row + 1, hexed(note.getString()), hexed(note.getAuthor())))
+        print("M %s %s %s" % (cell_name(at.Column, at.Row), hexed(note.getString()), hexed(note.getAuthor())))
 
 
 def main(args):
     mode = args[0] if args[:1] in (["--cells"], ["--computed"], ["--formulas"], ["--book"]) else None
     paths = args[1:] if mode else args
-    with lo_session.LibreOffice() as office:
-        for path in paths:
-            print("F %s" % path)
-            doc = office.open(path)
-            if doc is None:
-                print("R not opened")
-                continue
-            try:
-                sheets = doc.getSheets()
-                if mode in ("--formulas", "--computed"):
-                    doc.calculateAll()
-                if mode == "--formulas":
-                    print_formulas(sheets.getByIndex(0))
-                for k in range(sheets.getCount() if mode != "--formulas" else 0):
-                    if mode in ("--cells", "--computed"):
-                        print_cells(sheets.getByIndex(k))
-                    elif mode == "--book":
-                        print_book(doc, sheets.getByIndex(k))
-                    else:
-                        print_comments(sheets.getByIndex(k))
-            finally:
-                doc.close(True)
-            sys.stdout.flush()
+    for doc in lo_session.each_document(paths):
+        sheets = doc.getSheets()
+        if mode in ("--formulas", "--computed"):
+            doc.calculateAll()
+        if mode == "--formulas":
+            print_formulas(sheets.getByIndex(0))
+        for k in range(sheets.getCount() if mode != "--formulas" else 0):
+            if mode in ("--cells", "--computed"):
+                print_cells(sheets.getByIndex(k))
+            elif mode == "--book":
+                print_book(doc, sheets.getByIndex(k))
+            else:
+                print_comments(sheets.getByIndex(k))
 
 
 if __name__ == "__main__":

@@ -15,25 +15,9 @@ the cells of the used area and a margin of ten rows and columns beyond it.
 import sys
 import warnings
 
+from cell_names import cell_name, range_name
+
 MARGIN = 10
-
-
-def column_name(n):
-    name = ""
-    n += 1
-    while n:
-        n, r = divmod(n - 1, 26)
-        name = chr(65 + r) + name
-    return name
-
-
-def cell_name(column, row):
-    return "%s%d" % (column_name(column), row + 1)
-
-
-def range_name(first_column, first_row, last_column, last_row):
-    first = cell_name(first_column, first_row)
-    return first if (first_column, first_row) == (last_column, last_row) else first + ":" + cell_name(last_column, last_row)
 
 
 def print_sheet(name, links, formats, validated, autofilter):
@@ -82,47 +66,37 @@ def read_openpyxl(paths):
 def read_libreoffice(paths):
     import lo_session
 
-    with lo_session.LibreOffice() as office:
-        for path in paths:
-            print("F %s" % path)
-            doc = office.open(path)
-            if doc is None:
-                print("R not opened")
-                continue
-            try:
-                filters = doc.getPropertyValue("UnnamedDatabaseRanges")
-                sheets = doc.getSheets()
-                for k in range(sheets.getCount()):
-                    sheet = sheets.getByIndex(k)
-                    cursor = sheet.createCursor()
-                    cursor.gotoEndOfUsedArea(False)
-                    end = cursor.getRangeAddress()
-                    links, validated = [], []
-                    for row in range(end.EndRow + 1 + MARGIN):
-                        for column in range(end.EndColumn + 1 + MARGIN):
-                            cell = sheet.getCellByPosition(column, row)
-                            if cell.getTextFields().createEnumeration().hasMoreElements():
-                                links.append(cell_name(column, row))
-                            kind = cell.Validation.Type.value
-                            if kind != "ANY":
-                                validated.append("%s %s" % (cell_name(column, row), kind.lower()))
-                    formats = []
-                    for conditional in sheet.ConditionalFormats.getConditionalFormats():
-                        addresses = conditional.Range.getRangeAddresses()
-                        formats.append(" ".join(sorted(range_name(a.StartColumn, a.StartRow, a.EndColumn, a.EndRow)
-                                                       for a in addresses)))
-                    autofilter = None
-                    if filters.hasByTable(k):
-                        area = filters.getByTable(k)
-                        if area.AutoFilter:
-                            a = area.DataArea
-                            fields = sorted(f.Field for f in area.getFilterDescriptor().getFilterFields2())
-                            autofilter = [range_name(a.StartColumn, a.StartRow, a.EndColumn, a.EndRow)]
-                            autofilter += [str(f) for f in fields]
-                    print_sheet(sheet.getName(), links, formats, validated, autofilter)
-            finally:
-                doc.close(True)
-            sys.stdout.flush()
+    for doc in lo_session.each_document(paths):
+        filters = doc.getPropertyValue("UnnamedDatabaseRanges")
+        sheets = doc.getSheets()
+        for k in range(sheets.getCount()):
+            sheet = sheets.getByIndex(k)
+            cursor = sheet.createCursor()
+            cursor.gotoEndOfUsedArea(False)
+            end = cursor.getRangeAddress()
+            links, validated = [], []
+            for row in range(end.EndRow + 1 + MARGIN):
+                for column in range(end.EndColumn + 1 + MARGIN):
+                    cell = sheet.getCellByPosition(column, row)
+                    if cell.getTextFields().createEnumeration().hasMoreElements():
+                        links.append(cell_name(column, row))
+                    kind = cell.Validation.Type.value
+                    if kind != "ANY":
+                        validated.append("%s %s" % (cell_name(column, row), kind.lower()))
+            formats = []
+            for conditional in sheet.ConditionalFormats.getConditionalFormats():
+                addresses = conditional.Range.getRangeAddresses()
+                formats.append(" ".join(sorted(range_name(a.StartColumn, a.StartRow, a.EndColumn, a.EndRow)
+                                               for a in addresses)))
+            autofilter = None
+            if filters.hasByTable(k):
+                area = filters.getByTable(k)
+                if area.AutoFilter:
+                    a = area.DataArea
+                    fields = sorted(f.Field for f in area.getFilterDescriptor().getFilterFields2())
+                    autofilter = [range_name(a.StartColumn, a.StartRow, a.EndColumn, a.EndRow)]
+                    autofilter += [str(f) for f in fields]
+            print_sheet(sheet.getName(), links, formats, validated, autofilter)
 
 
 def main(args):

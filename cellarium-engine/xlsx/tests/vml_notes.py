@@ -17,6 +17,8 @@ import sys
 import xml.etree.ElementTree as ET
 import zipfile
 
+from cell_names import cell_name
+
 R = "{http://schemas.openxmlformats.org/officeDocument/2006/relationships}"
 MAIN = "{http://schemas.openxmlformats.org/spreadsheetml/2006/main}"
 V = "{urn:schemas-microsoft-com:vml}"
@@ -38,15 +40,6 @@ def relationships(z, part):
     return out
 
 
-def column_name(n):
-    name = ""
-    n += 1
-    while n:
-        n, r = divmod(n - 1, 26)
-        name = chr(65 + r) + name
-    return name
-
-
 def shapes(z, part, ids):
     try:
         root = ET.fromstring(z.read(part))
@@ -63,7 +56,7 @@ def shapes(z, part, ids):
         if kind == "Note":
             row = int(data.findtext(X + "Row"))
             column = int(data.findtext(X + "Column"))
-            print("N %s%d" % (column_name(column), row + 1))
+            print("N %s" % cell_name(column, row))
             anchor = [int(n) for n in data.findtext(X + "Anchor", "").replace(" ", "").split(",") if n]
             if len(anchor) == 8:
                 print("A %d %d" % (anchor[0], anchor[2]))
