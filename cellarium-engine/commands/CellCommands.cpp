@@ -218,8 +218,6 @@ BrmResult RestoreArrays(xls_cmd* cmd, const log_cmd& c, std::vector<bool>* resto
   restored->assign(clear.cells.count, false);
   xls_sheet_t* sheet = xls_cmd_find_sheet(cmd, clear.sheet);
   if (!sheet) return generalErrUnknownError;
-  // A binary workbook never clears an array, so its "{=...}" texts are texts.
-  if (!xls_is_xlx(sheet)) return NO_ERROR;
   const xls_orange range = xls_cmd_normalised(clear.range);
   const uint32_t width = uint32_t(range.last_column) - range.first_column + 1;
   std::vector<int64_t> entry_at;  // capture entry by index in the range, -1 for none

@@ -28,6 +28,10 @@ struct cel_cleared_array_t {
 // included.
 BrmResult cel_array_check_cell_edit(cel_sheet_cache_t* sheet, const xls_cell_t* cell);
 
+// 0x07371714 when the range meets a cell of an array formula of several cells, which a write there
+// would leave out of its array; changes nothing.
+BrmResult cel_array_check_range_edit(xls_sheet_t* sheet, const cell_rect_t& range);
+
 // 0x07371714 when inserting (deleting) count rows or columns at first would cut through the range of
 // an array formula of the sheet: insert inside it, or delete part of it but not all.
 BrmResult cel_array_check_structure_edit(cel_sheet_cache_t* sheet, bool rows, bool inserting, uint32_t first,

@@ -3,6 +3,7 @@
 // the array back with the results it showed (the engine computes no arrays).
 #include <string>
 
+#include "cellarium-engine/commands/XlsCmd.h"
 #include "cellarium-engine/interface/tests/EntryTestSupport.h"
 #include "cellarium-engine/xlsx/tests/XlxTestPackage.h"
 
@@ -106,6 +107,42 @@ TEST_F(ArrayClear, PartOfAnArrayIsRefusedBeforeAnythingChanges) {
     ExpectArray(c.what);
     EXPECT_EQ("1|1", At(4, 1)) << c.what << ": E2 kept";
   }
+}
+
+// A cut pasted onto part of an array, or a cut of an array of several cells, is refused before the
+// source is touched: cell by cell, the paste would empty the source, be refused at the array cell,
+// and the take-back, refused there too, would never write the source back.
+TEST_F(ArrayClear, ACutOntoPartOfAnArrayOrOfAnArrayIsRefusedBeforeAnythingChanges) {
+  const cel_copy_target engine{0, nullptr};
+  const int32_t engine_clipboard = 0;
+  const struct {
+    const char* what;
+    int32_t c1, r1, c2, r2;  // cut
+    int32_t column, row;     // pasted at
+  } cases[] = {
+      {"H2 onto the member C3", 7, 1, 7, 1, 2, 2},
+      {"H2 onto the master B2", 7, 1, 7, 1, 1, 1},
+      {"G2:H2 onto A3, reaching B3", 6, 1, 7, 1, 0, 2},
+      {"the whole array", 1, 1, 2, 2, 7, 9},
+      {"C2:D3, the array's last column with its neighbours", 2, 1, 3, 2, 7, 9},
+  };
+  for (const auto& c : cases) {
+    Select(c.c1, c.r1, c.c2, c.r2);
+    ASSERT_EQ(0u, cel_cut(file, 1, &engine)) << c.what;
+    Select(c.column, c.row, c.column, c.row);
+    const uint32_t end = xls_get_eof_pos(file->cmd->log);
+    EXPECT_EQ(kArrayCut, cel_paste(file, &engine_clipboard)) << c.what;
+    EXPECT_EQ(end, xls_get_eof_pos(file->cmd->log)) << c.what << ": nothing recorded";
+    ExpectArray(c.what);
+    EXPECT_EQ("{=E2}|{=E2}", At(7, 1)) << c.what << ": the source kept";
+  }
+  // Beside the array a cut goes ahead.
+  Select(7, 1, 7, 1);
+  ASSERT_EQ(0u, cel_cut(file, 1, &engine));
+  Select(7, 9, 7, 9);
+  EXPECT_EQ(0u, cel_paste(file, &engine_clipboard));
+  EXPECT_EQ("{=E2}|{=E2}", At(7, 9));
+  EXPECT_EQ("|", At(7, 1));
 }
 
 TEST_F(ArrayClear, AWholeArrayIsClearedAndComesBackOnUndo) {

@@ -255,9 +255,8 @@ TEST(XlsSaveEdits, CellsOfAnArrayFormulaRefuseEditsThatChangePartOfIt) {
       {"a row inserted above E3", kInsertRows, 0, 2, 3},
       {"row 2 deleted", kDeleteRows, 0, 1, 1},
       {"rows 3 and 4 deleted", kDeleteRows, 0, 2, 2},
-      {"column E deleted", kDeleteColumns, 4, 0, 1},
-      {"columns D and E deleted", kDeleteColumns, 3, 0, 2},
-      {"columns E and F deleted", kDeleteColumns, 4, 0, 2},
+      {"rows 2 and 3 deleted", kDeleteRows, 0, 1, 2},
+      {"E1 cleared as a range", kClearRange, 4, 0, 1},
   };
   std::vector<uint8_t> before;
   ASSERT_EQ(book.Save(false, &before), NO_ERROR);
