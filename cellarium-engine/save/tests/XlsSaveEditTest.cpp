@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <iostream>
 #include <map>
 #include <sstream>
 
@@ -340,6 +341,55 @@ TEST(XlsSaveEdits, ArrayFormulasMoveWholeWithRowAndColumnEdits) {
   }
   save_test::ExpectXlrdReadsTheEdits(cases);
   save_test::ExpectOfficeReadsTheEdits(cases);
+}
+
+// An array formula moved by a row inserted at the top of every worksheet is saved in the tokens it
+// was read with, its references moved: the writers of these files gave its operands the array class
+// and wrote a one-argument SUM as an attribute, where this engine writes value-class operands and a
+// function call. Each record as expected: the range one row down, the reserved field 0.
+TEST(XlsSaveEdits, AMovedArrayKeepsTheTokensItWasReadWith) {
+  const struct {
+    const char* file;
+    bool fixture;
+    std::vector<const char*> records;  // the ARRAY bodies after the edit, in hexadecimal
+  } kFiles[] = {
+      {"office_array.xls", true, {"010003000404020000000000090044010000c01e0a0005"}},
+      {"TestValueAsArrayFunction.xls", false, {"0100010000000200000000001000650200040001c001c061210019100000"}},
+      {"BooleanFunctionsTestCaseData.xls",
+       false,
+       {"05000a000101000000000000" "0f0045" "05000a0004c004c0" "418100412600",
+        "0c000c000101000000000000" "17001e010065" "05000a0004c004c0" "6181006126000519100000",
+        "0d000d000101000000000000" "150065" "05000a0004c004c0" "618100612600131319100000"}},
+  };
+  const auto hex = [](const char* text) {
+    std::vector<uint8_t> out;
+    for (const char* p = text; p[0] != 0 && p[1] != 0; p += 2) out.push_back(uint8_t(std::stoi(std::string(p, 2), nullptr, 16)));
+    return out;
+  };
+  for (const auto& f : kFiles) {
+    if (!f.fixture && !HaveCorpus(f.file)) {
+      std::cout << "[ SKIPPED  ] " << f.file << ": corpus file absent\n";
+      continue;
+    }
+    Book book;
+    ASSERT_EQ(book.Open(f.fixture ? save_test::Fixture(f.file) : Corpus(f.file)), NO_ERROR) << f.file;
+    ASSERT_FALSE(xls_has_unsupported_cells(book.wb)) << f.file;
+    for (uint32_t k = 0; k < book.wb->sheet_info.count; ++k) {
+      current_wb_scope scope(book.wb);
+      const BrmResult rc = xls_sheet_insertrows(book.Sheet(k), 0, 1, nullptr);
+      ASSERT_TRUE(rc == NO_ERROR || rc == kStructErrNotWorksheet) << f.file << " sheet " << k << ": " << std::hex << rc;
+    }
+    std::vector<uint8_t> saved;
+    ASSERT_EQ(book.Save(true, &saved), NO_ERROR) << f.file;
+    const auto records = ArrayRecords(saved);
+    ASSERT_EQ(records.size(), f.records.size()) << f.file;
+    for (size_t r = 0; r < records.size(); ++r) {
+      const std::vector<uint8_t> body = hex(f.records[r]);
+      std::vector<uint8_t> expected{0x21, 0x02, uint8_t(body.size()), uint8_t(body.size() >> 8)};
+      expected.insert(expected.end(), body.begin(), body.end());
+      EXPECT_EQ(records[r], expected) << f.file << " record " << r;
+    }
+  }
 }
 
 TEST(XlsSaveEdits, EncryptedWorkbookIsSavedEncryptedWithAFreshSalt) {
