@@ -343,19 +343,25 @@ TEST(XlsSaveEdits, ArrayFormulasMoveWholeWithRowAndColumnEdits) {
   save_test::ExpectOfficeReadsTheEdits(cases);
 }
 
-// An array formula moved by a row inserted at the top of every worksheet is saved in the tokens it
-// was read with, its references moved: the writers of these files gave its operands the array class
-// and wrote a one-argument SUM as an attribute, where this engine writes value-class operands and a
-// function call. Each record as expected: the range one row down, the reserved field 0.
+// An array formula moved by a row inserted at the top of its sheet is saved in the tokens it was read
+// with, its references moved: the writers of these files gave its operands the array class and wrote
+// a one-argument SUM as an attribute, where this engine writes value-class operands and a function
+// call. Each record as expected (the range one row down, the reserved field 0); xlrd and LibreOffice
+// read the edited workbooks against the originals (not BooleanFunctionsTestCaseData.xls, whose cells
+// the edit recomputes: AND and OR pass over missing arguments, its writer did not).
 TEST(XlsSaveEdits, AMovedArrayKeepsTheTokensItWasReadWith) {
   const struct {
     const char* file;
     bool fixture;
+    uint32_t sheet;                    // holding the arrays
+    bool read_by_oracles;
     std::vector<const char*> records;  // the ARRAY bodies after the edit, in hexadecimal
   } kFiles[] = {
-      {"office_array.xls", true, {"010003000404020000000000090044010000c01e0a0005"}},
-      {"TestValueAsArrayFunction.xls", false, {"0100010000000200000000001000650200040001c001c061210019100000"}},
+      {"office_array.xls", true, 0, true, {"010003000404020000000000090044010000c01e0a0005"}},
+      {"TestValueAsArrayFunction.xls", false, 0, true, {"0100010000000200000000001000650200040001c001c061210019100000"}},
       {"BooleanFunctionsTestCaseData.xls",
+       false,
+       1,
        false,
        {"05000a000101000000000000" "0f0045" "05000a0004c004c0" "418100412600",
         "0c000c000101000000000000" "17001e010065" "05000a0004c004c0" "6181006126000519100000",
@@ -366,18 +372,20 @@ TEST(XlsSaveEdits, AMovedArrayKeepsTheTokensItWasReadWith) {
     for (const char* p = text; p[0] != 0 && p[1] != 0; p += 2) out.push_back(uint8_t(std::stoi(std::string(p, 2), nullptr, 16)));
     return out;
   };
+  const std::string dir = officina::test::MakeTempDir();
+  std::vector<save_test::EditCase> cases;
   for (const auto& f : kFiles) {
     if (!f.fixture && !HaveCorpus(f.file)) {
       std::cout << "[ SKIPPED  ] " << f.file << ": corpus file absent\n";
       continue;
     }
+    const std::string original = f.fixture ? save_test::Fixture(f.file) : Corpus(f.file);
     Book book;
-    ASSERT_EQ(book.Open(f.fixture ? save_test::Fixture(f.file) : Corpus(f.file)), NO_ERROR) << f.file;
+    ASSERT_EQ(book.Open(original), NO_ERROR) << f.file;
     ASSERT_FALSE(xls_has_unsupported_cells(book.wb)) << f.file;
-    for (uint32_t k = 0; k < book.wb->sheet_info.count; ++k) {
+    {
       current_wb_scope scope(book.wb);
-      const BrmResult rc = xls_sheet_insertrows(book.Sheet(k), 0, 1, nullptr);
-      ASSERT_TRUE(rc == NO_ERROR || rc == kStructErrNotWorksheet) << f.file << " sheet " << k << ": " << std::hex << rc;
+      ASSERT_EQ(xls_sheet_insertrows(book.Sheet(f.sheet), 0, 1, nullptr), NO_ERROR) << f.file;
     }
     std::vector<uint8_t> saved;
     ASSERT_EQ(book.Save(true, &saved), NO_ERROR) << f.file;
@@ -389,7 +397,12 @@ TEST(XlsSaveEdits, AMovedArrayKeepsTheTokensItWasReadWith) {
       expected.insert(expected.end(), body.begin(), body.end());
       EXPECT_EQ(records[r], expected) << f.file << " record " << r;
     }
+    save_test::EditCase check{original, dir + "/moved_" + f.file, f.sheet, "insert-rows", "0", "1"};
+    ASSERT_TRUE(officina::test::WriteFileBytes(check.saved, saved));
+    if (f.read_by_oracles) cases.push_back(check);
   }
+  save_test::ExpectXlrdReadsTheEdits(cases);
+  save_test::ExpectOfficeReadsTheEdits(cases);
 }
 
 TEST(XlsSaveEdits, EncryptedWorkbookIsSavedEncryptedWithAFreshSalt) {
