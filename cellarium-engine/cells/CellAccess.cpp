@@ -378,6 +378,19 @@ BrmResult xls_clear_range_arrays(xls_sheet_t* sheet, const cell_rect_t& range, c
   return xls_binary_arrays_clear_range(sheet, range, locale);
 }
 
+bool xls_array_cleared_at(xls_sheet_t* sheet, uint32_t column, uint32_t row, cell_rect_t* range) {
+  if (xls_is_xlx(sheet)) return cel_array_cleared_at(sheet, column, row, range);
+  return xls_binary_array_cleared_at(sheet, column, row, range);
+}
+
+void xls_array_clear_undone(xls_sheet_t* sheet) {
+  if (xls_is_xlx(sheet)) {
+    cel_array_clear_undone(sheet);
+  } else {
+    xls_binary_arrays_clear_undone(sheet);
+  }
+}
+
 bool xls_array_was_cleared(xls_sheet_t* sheet, const cell_rect_t& range, const xls_packed_expr_t* formula) {
   if (xls_is_xlx(sheet)) return cel_array_was_cleared(sheet, range, formula);
   return xls_binary_array_was_cleared(sheet, range, formula);

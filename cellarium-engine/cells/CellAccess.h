@@ -88,8 +88,14 @@ BrmResult xls_check_range_arrays(xls_sheet_t* sheet, const cell_rect_t& range);
 // wholly inside the range is cleared, its results kept for an undo; one the range covers in part
 // gives 0x07371714 before anything changes.
 BrmResult xls_clear_range_arrays(xls_sheet_t* sheet, const cell_rect_t& range, const xls_locale* locale);
-// Whether a clear still in effect took an array of this formula (parsed at the range's top-left cell)
-// off exactly this range: what tells an array's captured "{=...}" text from a text that reads so.
+// Whether the last clear not undone took an array whose top-left cell is this one, and its range:
+// what tells an array's captured "{=...}" text from a text that reads so (a clear before it, or the
+// array beside it with the same text, is not this array).
+bool xls_array_cleared_at(xls_sheet_t* sheet, uint32_t column, uint32_t row, cell_rect_t* range);
+// Counts the last clear not undone as undone, after its arrays are put back.
+void xls_array_clear_undone(xls_sheet_t* sheet);
+// Whether the last clear not undone took an array of this formula (parsed at the range's top-left
+// cell) off exactly this range.
 bool xls_array_was_cleared(xls_sheet_t* sheet, const cell_rect_t& range, const xls_packed_expr_t* formula);
 // Puts an array formula back over a range, the undo of clearing it: formula is the parsed formula at
 // the range's top-left cell, moved in. The cells get back the results the clear kept.

@@ -28,7 +28,10 @@ uint32_t FindCleared(xls_sheet_t* sheet, const cell_rect_t& range, const xls_pac
   uint32_t k = 0;
   for (; k < sheet->shared_info.count; ++k) {
     const xls_shared_formula_t& f = sheet->shared_formulas[k];
-    if (!f.removed || f.cleared_results == nullptr || !SameRange(xls_shared_formula_range(f), range)) continue;
+    if (!f.removed || f.cleared_results == nullptr || f.clear_number != sheet->standing_clears ||
+        !SameRange(xls_shared_formula_range(f), range)) {
+      continue;
+    }
     if (xls_array_formulas_alike(sheet, range, &f.shared->expr, formula)) break;
   }
   return k;
@@ -42,6 +45,7 @@ BrmResult ClearArray(xls_sheet_t* sheet, uint32_t index, const xls_locale* local
   BrmResult rc = xls_array_results_keep(&sheet->cells, f->shared, range, &results);
   if (rc != NO_ERROR) return rc;
   f->cleared_results = results;
+  f->clear_number = sheet->standing_clears + 1;
   f->removed = true;
   return xls_each_position(range, [sheet, locale](uint32_t column, uint32_t row, size_t) {
     return xls_clear_cell_of_whole_array(sheet, column, row, locale);
@@ -59,10 +63,9 @@ BrmResult xls_binary_arrays_check_range(xls_sheet_t* sheet, const cell_rect_t& r
   return NO_ERROR;
 }
 
-BrmResult xls_binary_arrays_clear_range(xls_sheet_t* sheet, const cell_rect_t& range, const xls_locale* locale) {
-  if (sheet == nullptr) return generalErrNULLPointer;
-  if (!ValidRange(range)) return generalErrInvalidParameter;
-  current_wb_scope current(sheet->workbook);
+namespace {
+
+BrmResult ClearCovered(xls_sheet_t* sheet, const cell_rect_t& range, const xls_locale* locale) {
   std::vector<uint32_t> covered;
   for (uint32_t k = 0; k < sheet->shared_info.count; ++k) {
     const xls_shared_formula_t& f = sheet->shared_formulas[k];
@@ -85,6 +88,36 @@ BrmResult xls_binary_arrays_clear_range(xls_sheet_t* sheet, const cell_rect_t& r
     if (rc != NO_ERROR) return rc;
   }
   return NO_ERROR;
+}
+
+}  // namespace
+
+BrmResult xls_binary_arrays_clear_range(xls_sheet_t* sheet, const cell_rect_t& range, const xls_locale* locale) {
+  if (sheet == nullptr) return generalErrNULLPointer;
+  if (!ValidRange(range)) return generalErrInvalidParameter;
+  current_wb_scope current(sheet->workbook);
+  const BrmResult rc = ClearCovered(sheet, range, locale);
+  // Every clear done counts, with arrays or without, so that an undo finds the arrays of its own clear.
+  if (rc == NO_ERROR) ++sheet->standing_clears;
+  return rc;
+}
+
+bool xls_binary_array_cleared_at(xls_sheet_t* sheet, uint32_t column, uint32_t row, cell_rect_t* range) {
+  if (sheet == nullptr || range == nullptr) return false;
+  for (uint32_t k = 0; k < sheet->shared_info.count; ++k) {
+    const xls_shared_formula_t& f = sheet->shared_formulas[k];
+    if (!f.removed || f.cleared_results == nullptr || f.clear_number != sheet->standing_clears ||
+        f.first_row != row || f.first_column != column) {
+      continue;
+    }
+    *range = xls_shared_formula_range(f);
+    return true;
+  }
+  return false;
+}
+
+void xls_binary_arrays_clear_undone(xls_sheet_t* sheet) {
+  if (sheet != nullptr && sheet->standing_clears != 0) --sheet->standing_clears;
 }
 
 bool xls_binary_array_was_cleared(xls_sheet_t* sheet, const cell_rect_t& range, const xls_packed_expr_t* formula) {

@@ -19,8 +19,14 @@ BrmResult xls_binary_arrays_check_range(xls_sheet_t* sheet, const cell_rect_t& r
 // before anything changes.
 BrmResult xls_binary_arrays_clear_range(xls_sheet_t* sheet, const cell_rect_t& range, const xls_locale* locale);
 
-// Whether a clear took an array of this formula (parsed at the range's top-left cell) off exactly this
-// range and no undo has put it back yet.
+// Whether the last clear not undone took an array whose top-left cell is this one; *range is its range.
+bool xls_binary_array_cleared_at(xls_sheet_t* sheet, uint32_t column, uint32_t row, cell_rect_t* range);
+
+// Counts one clear undone: the arrays of the clear before it become the ones an undo finds.
+void xls_binary_arrays_clear_undone(xls_sheet_t* sheet);
+
+// Whether the last clear not undone took an array of this formula (parsed at the range's top-left
+// cell) off exactly this range and no undo has put it back yet.
 bool xls_binary_array_was_cleared(xls_sheet_t* sheet, const cell_rect_t& range, const xls_packed_expr_t* formula);
 
 // Puts the array that clear took back over the range, its cells referring to it again with the

@@ -120,6 +120,7 @@ struct xls_shared_formula_t {
   // were deleted (null). The entry stays in the list, as pages of the swap file name shared formulas
   // by their place in the lists; a save writes nothing for it.
   xls_basic_value_t* cleared_results;  // owned
+  uint32_t clear_number;  // the sheet's standing clears once the clear that took it was done
   bool removed;
 };
 
@@ -171,6 +172,7 @@ struct xls_sheet_t {
   cel_cell_cache_t cells;
   xls_shared_formula_t* shared_formulas;
   xls_array_info shared_info;
+  uint32_t standing_clears;  // range clears done and not undone, which numbers the kept clears
   uint16_t protect;
   uint16_t scenprotect;
   uint16_t objprotect;

@@ -25,7 +25,7 @@ BrmResult Keep(cel_sheet_cache_t* sheet, xls_shared_expr* shared, const cell_rec
   xls_basic_value_t* results = nullptr;
   BrmResult rc = xls_array_results_keep(&sheet->cells, shared, range, &results);
   if (rc != NO_ERROR) return rc;
-  const cel_cleared_array_t kept{shared, range, results};
+  const cel_cleared_array_t kept{shared, range, results, sheet->standing_clears + 1};
   rc = xls_array_insert(&sheet->cleared_arrays, sheet->cleared_arrays.count, &kept);
   if (rc != NO_ERROR) xls_array_results_free(results, range);
   return rc;
@@ -47,7 +47,7 @@ uint32_t FindKept(xls_sheet_t* handle, const cell_rect_t& range, const xls_packe
     const bool same_range = r.first_row == range.first_row && r.first_column == range.first_column &&
                             r.last_row == range.last_row && r.last_column == range.last_column;
     const xls_apos& anchor = kept->shared->array_anchor;
-    if (!same_range || anchor.row != range.first_row || anchor.column != range.first_column) continue;
+    if (!same_range || kept->clear_number != sheet->standing_clears || anchor.row != range.first_row || anchor.column != range.first_column) continue;
     if (xls_array_formulas_alike(handle, range, &kept->shared->expr, formula)) break;
   }
   return k;
@@ -115,9 +115,10 @@ BrmResult cel_array_check_structure_edit(cel_sheet_cache_t* sheet, bool rows, bo
   return NO_ERROR;
 }
 
-BrmResult cel_array_clear_range(xls_sheet_t* handle, const cell_rect_t& range, const xls_locale* locale) {
-  cel_sheet_cache_t* sheet = cel_sheet_cast(handle);
-  if (sheet == nullptr) return generalErrNULLPointer;
+namespace {
+
+BrmResult ClearCovered(xls_sheet_t* handle, cel_sheet_cache_t* sheet, const cell_rect_t& range,
+                       const xls_locale* locale) {
   if (sheet->array_formulas.count == 0) return NO_ERROR;
   cel_xlx_formula_groups groups;
   BrmResult rc = cel_xlx_collect_formula_groups(sheet, &groups);
@@ -143,6 +144,37 @@ BrmResult cel_array_clear_range(xls_sheet_t* handle, const cell_rect_t& range, c
     if (rc != NO_ERROR) return rc;
   }
   return NO_ERROR;
+}
+
+}  // namespace
+
+BrmResult cel_array_clear_range(xls_sheet_t* handle, const cell_rect_t& range, const xls_locale* locale) {
+  cel_sheet_cache_t* sheet = cel_sheet_cast(handle);
+  if (sheet == nullptr) return generalErrNULLPointer;
+  const BrmResult rc = ClearCovered(handle, sheet, range, locale);
+  // Every clear done counts, with arrays or without, so that an undo finds the arrays of its own clear.
+  if (rc == NO_ERROR) ++sheet->standing_clears;
+  return rc;
+}
+
+bool cel_array_cleared_at(xls_sheet_t* handle, uint32_t column, uint32_t row, cell_rect_t* range) {
+  cel_sheet_cache_t* sheet = cel_sheet_cast(handle);
+  if (sheet == nullptr || range == nullptr) return false;
+  for (uint32_t k = 0; k < sheet->cleared_arrays.count; ++k) {
+    const auto* kept = static_cast<const cel_cleared_array_t*>(xls_array_slot(&sheet->cleared_arrays, k));
+    if (kept->clear_number != sheet->standing_clears || uint32_t(kept->range.first_row) != row ||
+        uint32_t(kept->range.first_column) != column) {
+      continue;
+    }
+    *range = kept->range;
+    return true;
+  }
+  return false;
+}
+
+void cel_array_clear_undone(xls_sheet_t* handle) {
+  cel_sheet_cache_t* sheet = cel_sheet_cast(handle);
+  if (sheet != nullptr && sheet->standing_clears != 0) --sheet->standing_clears;
 }
 
 bool cel_array_was_cleared(xls_sheet_t* handle, const cell_rect_t& range, const xls_packed_expr_t* formula) {
