@@ -7,6 +7,7 @@
 #include "cellarium-engine/cells/Palette.h"
 #include "cellarium-engine/cells/SheetProperties.h"
 #include "cellarium-engine/cells/WorkbookPalette.h"
+#include "cellarium-engine/cells/XlsArrayFormulas.h"
 #include "cellarium-engine/model/XlsDispatch.h"
 #include "cellarium-engine/model/XlsSharedStrings.h"
 #include "cellarium-engine/xlsx-model/ArrayFormulas.h"
@@ -331,9 +332,12 @@ BrmResult xls_write_cell(xls_sheet_t* sheet, uint32_t column, uint32_t row, xls_
 
 void xls_write_cell_answer(BrmResult code) { g_cell_write_answer = code; }
 
-BrmResult xls_clear_cell(xls_sheet_t* sheet, uint32_t column, uint32_t row, const xls_locale* locale,
-                         bool reset_format, bool recalculate) {
-  if (xls_is_xlx(sheet)) return cel_clear_cell(sheet, column, row, locale, reset_format, recalculate);
+namespace {
+
+// Clears a cell of a binary workbook; whole_array lets a cell of an array formula go, its whole range
+// being cleared.
+BrmResult ClearBinaryCell(xls_sheet_t* sheet, uint32_t column, uint32_t row, const xls_locale* locale,
+                          bool reset_format, bool recalculate, bool whole_array) {
   if (sheet == nullptr) return generalErrNULLPointer;
   xls_file* wb = sheet->workbook;
   if (xls_has_unsupported_cells(wb)) return kCellErrUnsupportedCells;
@@ -344,7 +348,7 @@ BrmResult xls_clear_cell(xls_sheet_t* sheet, uint32_t column, uint32_t row, cons
   auto_cell_t cell;
   BrmResult rc = xls_cells_find(&sheet->cells, column, row, &position, &cell);
   if (rc != 0 || cell.get() == nullptr) return rc;
-  if (expr_is_array(&cell->value)) return kCellErrArrayFormula;
+  if (!whole_array && expr_is_array(&cell->value)) return kCellErrArrayFormula;
   xls_cell_touch(cell.get());
   const bool held_formula = xls_is_parsed_formula(cell->value);
   if (held_formula && (rc = xls_break_shared_formula(&sheet->cells, cell.get())) != 0) return rc;
@@ -365,31 +369,51 @@ BrmResult xls_clear_cell(xls_sheet_t* sheet, uint32_t column, uint32_t row, cons
   return rc;
 }
 
+}  // namespace
+
+BrmResult xls_clear_cell(xls_sheet_t* sheet, uint32_t column, uint32_t row, const xls_locale* locale,
+                         bool reset_format, bool recalculate) {
+  if (xls_is_xlx(sheet)) return cel_clear_cell(sheet, column, row, locale, reset_format, recalculate);
+  return ClearBinaryCell(sheet, column, row, locale, reset_format, recalculate, false);
+}
+
+BrmResult xls_clear_cell_of_whole_array(xls_sheet_t* sheet, uint32_t column, uint32_t row, const xls_locale* locale) {
+  if (xls_is_xlx(sheet)) return cel_clear_cell_of_whole_array(sheet, column, row, locale);
+  return ClearBinaryCell(sheet, column, row, locale, false, true, true);
+}
+
+BrmResult xls_check_range_arrays(xls_sheet_t* sheet, const cell_rect_t& range) {
+  if (xls_is_xlx(sheet)) return cel_array_check_range_edit(sheet, range);
+  return xls_binary_arrays_check_range(sheet, range);
+}
+
 BrmResult xls_clear_range_arrays(xls_sheet_t* sheet, const cell_rect_t& range, const xls_locale* locale) {
   if (xls_is_xlx(sheet)) return cel_array_clear_range(sheet, range, locale);
-  if (sheet == nullptr) return generalErrNULLPointer;
-  if (range.first_row < 0 || range.first_column < 0) return generalErrInvalidParameter;
-  current_wb_scope current(sheet->workbook);
-  BrmResult rc = NO_ERROR;
-  const uint32_t count = cel_cell_cache_count(&sheet->cells);
-  uint32_t k = cel_cell_cache_find_pos(&sheet->cells, uint32_t(range.first_column), uint32_t(range.first_row), &rc);
-  for (; rc == NO_ERROR && k < count; ++k) {
-    auto_cell_t cell(cel_cell_cache_access(&sheet->cells, k, &rc));
-    if (cell.get() == nullptr || cell->row > uint32_t(range.last_row)) break;
-    const bool inside = cell->column >= uint32_t(range.first_column) && cell->column <= uint32_t(range.last_column);
-    if (inside && expr_is_array(&cell->value)) return kCellErrArrayFormula;
+  return xls_binary_arrays_clear_range(sheet, range, locale);
+}
+
+bool xls_array_cleared_at(xls_sheet_t* sheet, uint32_t column, uint32_t row, cell_rect_t* range) {
+  if (xls_is_xlx(sheet)) return cel_array_cleared_at(sheet, column, row, range);
+  return xls_binary_array_cleared_at(sheet, column, row, range);
+}
+
+void xls_array_clear_undone(xls_sheet_t* sheet) {
+  if (xls_is_xlx(sheet)) {
+    cel_array_clear_undone(sheet);
+  } else {
+    xls_binary_arrays_clear_undone(sheet);
   }
-  return rc;
 }
 
 bool xls_array_was_cleared(xls_sheet_t* sheet, const cell_rect_t& range, const xls_packed_expr_t* formula) {
-  return xls_is_xlx(sheet) && cel_array_was_cleared(sheet, range, formula);
+  if (xls_is_xlx(sheet)) return cel_array_was_cleared(sheet, range, formula);
+  return xls_binary_array_was_cleared(sheet, range, formula);
 }
 
 BrmResult xls_restore_array(xls_sheet_t* sheet, const cell_rect_t& range, xls_value_t* formula,
                             const xls_locale* locale) {
   if (xls_is_xlx(sheet)) return cel_array_restore(sheet, range, formula, locale);
-  return generalErrNotImplemented;
+  return xls_binary_array_restore(sheet, range, formula, locale);
 }
 
 BrmResult xls_get_cell_value(xls_sheet_t* sheet, uint32_t column, uint32_t row, auto_value_t* handle) {

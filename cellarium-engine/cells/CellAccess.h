@@ -83,15 +83,27 @@ BrmResult xls_write_cell(xls_sheet_t* sheet, uint32_t column, uint32_t row, xls_
 void xls_write_cell_answer(BrmResult code);
 BrmResult xls_clear_cell(xls_sheet_t* sheet, uint32_t column, uint32_t row, const xls_locale* locale,
                          bool reset_format, bool recalculate);
+// Clears the value of a cell of an array formula whose whole range is being cleared
+// (xls_clear_range_arrays has checked that), recalculating what depends on it.
+BrmResult xls_clear_cell_of_whole_array(xls_sheet_t* sheet, uint32_t column, uint32_t row, const xls_locale* locale);
+// 0x07371714 when the range meets a cell of an array formula that a write could not change alone: on
+// .xlsx a cell of an array of several cells, on .xls a cell of any array. Changes nothing.
+BrmResult xls_check_range_arrays(xls_sheet_t* sheet, const cell_rect_t& range);
 // The first step of clearing a range, before its cells are cleared one by one: an array formula
-// wholly inside the range is cleared (.xlsx; its results kept for an undo); one the range covers in
-// part gives 0x07371714 before anything changes (on .xls, which never clears arrays, any array cell).
+// wholly inside the range is cleared, its results kept for an undo; one the range covers in part
+// gives 0x07371714 before anything changes.
 BrmResult xls_clear_range_arrays(xls_sheet_t* sheet, const cell_rect_t& range, const xls_locale* locale);
-// Whether a clear still in effect took an array of this formula (parsed at the range's top-left cell)
-// off exactly this range: what tells an array's captured "{=...}" text from a text that reads so.
+// Whether the last clear not undone took an array whose top-left cell is this one, and its range:
+// what tells an array's captured "{=...}" text from a text that reads so (a clear before it, or the
+// array beside it with the same text, is not this array).
+bool xls_array_cleared_at(xls_sheet_t* sheet, uint32_t column, uint32_t row, cell_rect_t* range);
+// Counts the last clear not undone as undone, after its arrays are put back.
+void xls_array_clear_undone(xls_sheet_t* sheet);
+// Whether the last clear not undone took an array of this formula (parsed at the range's top-left
+// cell) off exactly this range.
 bool xls_array_was_cleared(xls_sheet_t* sheet, const cell_rect_t& range, const xls_packed_expr_t* formula);
 // Puts an array formula back over a range, the undo of clearing it: formula is the parsed formula at
-// the range's top-left cell, moved in. Binary workbooks answer 0x073700FE.
+// the range's top-left cell, moved in. The cells get back the results the clear kept.
 BrmResult xls_restore_array(xls_sheet_t* sheet, const cell_rect_t& range, xls_value_t* formula,
                             const xls_locale* locale);
 BrmResult xls_get_cell_value(xls_sheet_t* sheet, uint32_t column, uint32_t row, auto_value_t* handle);

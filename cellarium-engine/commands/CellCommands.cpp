@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "cellarium-engine/cells/ArrayResults.h"
 #include "cellarium-engine/cells/CellFormats.h"
 #include "cellarium-engine/cells/SheetProperties.h"
 #include "cellarium-engine/commands/CellCapture.h"
@@ -208,18 +209,18 @@ bool IsArrayText(const uint16_t* text) {
   return text[length - 1] == '}';
 }
 
-// The array formulas of a clear's capture put back, each over the rectangle of equal "{=...}" texts
-// that starts at its top-left cell; *restored marks the entries they took. The workbook tells an
-// array the clear took from a text cell that merely reads "{=...}" (the capture cannot, in journals
-// old and new): such a text is left to the cell-by-cell undo.
+// The array formulas the clear took put back, each over the range the workbook kept for it, its cells
+// captured as its "{=...}" text; *restored marks the capture entries they took. The workbook tells an
+// array the clear took from a text cell that merely reads "{=...}", or from an array beside it with
+// the same text (the capture cannot, in journals old and new): such a text is left to the
+// cell-by-cell undo.
 BrmResult RestoreArrays(xls_cmd* cmd, const log_cmd& c, std::vector<bool>* restored) {
   const auto& clear = c.clear_cells;
   restored->assign(clear.cells.count, false);
   xls_sheet_t* sheet = xls_cmd_find_sheet(cmd, clear.sheet);
   if (!sheet) return generalErrUnknownError;
-  // A binary workbook never clears an array, so its "{=...}" texts are texts.
-  if (!xls_is_xlx(sheet)) return NO_ERROR;
   const xls_orange range = xls_cmd_normalised(clear.range);
+  const cell_rect_t whole = RectOf(range);
   const uint32_t width = uint32_t(range.last_column) - range.first_column + 1;
   std::vector<int64_t> entry_at;  // capture entry by index in the range, -1 for none
   for (uint32_t k = 0; k < clear.cells.count; ++k) {
@@ -228,35 +229,42 @@ BrmResult RestoreArrays(xls_cmd* cmd, const log_cmd& c, std::vector<bool>* resto
     if (entry_at.size() <= index) entry_at.resize(size_t(index) + 1, -1);
     entry_at[index] = k;
   }
-  const auto same = [&](uint32_t index, const uint16_t* text) {
-    if (index >= entry_at.size() || entry_at[index] < 0 || (*restored)[size_t(entry_at[index])]) return false;
-    return ucs2_cmp(clear.cells.cells[entry_at[index]].fbar, text) == 0;
+  const auto entry_of = [&](uint32_t column, uint32_t row) -> int64_t {
+    const size_t index = size_t(row - range.first_row) * width + (column - range.first_column);
+    return index < entry_at.size() ? entry_at[index] : -1;
   };
   BrmResult rc = NO_ERROR;
   for (uint32_t first = 0; rc == NO_ERROR && first < entry_at.size(); ++first) {
     if (entry_at[first] < 0 || (*restored)[size_t(entry_at[first])]) continue;
     const uint16_t* text = clear.cells.cells[entry_at[first]].fbar;
-    uint32_t columns = 1, rows = 1;
-    while (first % width + columns < width && same(first + columns, text)) ++columns;
-    for (bool full = true; full; rows += full ? 1 : 0) {
-      for (uint32_t k = 0; full && k < columns; ++k) full = same(first + rows * width + k, text);
-    }
     const uint32_t column = range.first_column + first % width, row = range.first_row + first / width;
+    cell_rect_t rect{};
+    if (!xls_array_cleared_at(sheet, column, row, &rect) || !xls_rect_within(rect, whole)) continue;
+    bool whole_array = true;
+    for (int32_t r = rect.first_row; whole_array && r <= rect.last_row; ++r) {
+      for (int32_t k = rect.first_column; whole_array && k <= rect.last_column; ++k) {
+        const int64_t entry = entry_of(uint32_t(k), uint32_t(r));
+        whole_array = entry >= 0 && ucs2_cmp(clear.cells.cells[entry].fbar, text) == 0;
+      }
+    }
+    if (!whole_array) continue;
     std::vector<uint16_t> formula(text + 1, text + ucs2_len(text) - 1);
     formula.push_back(0);
     xls_value_t value{};
     if (xls_cmd_parse_at(sheet, column, row, nullptr, formula.data(), cmd->locale, &value, nullptr) != NO_ERROR) continue;
-    const cell_rect_t rect{int32_t(row), int32_t(column), int32_t(row + rows - 1), int32_t(column + columns - 1)};
     if (value.kind != XLS_KIND_FORMULA || !xls_array_was_cleared(sheet, rect, &value.formula.expr)) {
       xls_free_value(&value);
       continue;
     }
     rc = xls_restore_array(sheet, rect, &value, cmd->locale);
     xls_free_value(&value);
-    for (uint32_t r = 0; r < rows; ++r) {
-      for (uint32_t k = 0; k < columns; ++k) (*restored)[size_t(entry_at[first + r * width + k])] = true;
+    for (int32_t r = rect.first_row; r <= rect.last_row; ++r) {
+      for (int32_t k = rect.first_column; k <= rect.last_column; ++k) {
+        (*restored)[size_t(entry_of(uint32_t(k), uint32_t(r)))] = true;
+      }
     }
   }
+  if (rc == NO_ERROR) xls_array_clear_undone(sheet);
   return rc;
 }
 

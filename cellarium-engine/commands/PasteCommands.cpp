@@ -228,17 +228,24 @@ BrmResult xls_cmd_undo_paste(xls_cmd* cmd, const log_cmd& c, bool from_mark) {
 
 namespace {
 
-// The paste range of the operands on the target sheet; a paste onto a locked cell or a merged range
-// is refused, and on a binary workbook one onto a cell of an array formula: found only while writing,
-// a cut would have emptied its source already, and the take-back, refused at the array cell too,
-// would never put the source back.
+// The paste range of the operands on the target sheet; a paste onto a locked cell, a merged range or
+// a cell of an array formula that a write could not change alone is refused. Found only while
+// writing, a cut would have emptied its source already, and the take-back, refused at the array
+// cell too, would never put the source back.
 BrmResult CheckedPasteRange(bool is_cut, xls_sheet_t* target, const log_paste_operands& p, xls_orange* paste) {
   BrmResult rc = xls_calc_paste_range(is_cut, &p, paste);
   if (rc != NO_ERROR) return rc;
   const cell_rect_t rect{paste->first_row, paste->first_column, paste->last_row, paste->last_column};
   if (xls_range_has_protected_cell(target, &rect)) return kCellErrLocked;
   if (xls_range_meets_merged(target, *paste)) return sdmErrEditMergedCellNotAllowed;
-  return xls_is_xlx(target) ? NO_ERROR : xls_clear_range_arrays(target, rect, nullptr);
+  return xls_check_range_arrays(target, rect);
+}
+
+// A cut whose cells hold part or all of an array formula is refused: the cells are moved one by one,
+// which no array cell can be, so the source would be emptied where it could and the take-back,
+// refused at the array cells too, would not put it back. The array would also land as its text.
+BrmResult CheckedCutSource(xls_sheet_t* source, const xls_orange& from) {
+  return xls_check_range_arrays(source, cell_rect_t{from.first_row, from.first_column, from.last_row, from.last_column});
 }
 
 // Applies and records a paste. A paste that fails part-way (a pasted formula circular at its cell)
@@ -280,6 +287,7 @@ BrmResult xls_do_paste(xls_cmd* cmd) {
   p.to_range = xls_cmd_normalised(selection);
   xls_orange paste{};
   BrmResult rc = CheckedPasteRange(is_cut, target, p, &paste);
+  if (rc == NO_ERROR && is_cut) rc = CheckedCutSource(source, p.from_range);
   if (rc != NO_ERROR) return rc;
   rc = xls_sheet_to_fbar_xf(cmd->workbook, source, p.from_range, &p.from_cells, cmd->locale);
   if (rc == NO_ERROR) rc = xls_sheet_to_fbar_xf(cmd->workbook, target, paste, &p.to_cells, cmd->locale);

@@ -45,6 +45,7 @@ xls_shared_expr* SharedAt(void* context, const xls_apos_sheet* cell) {
   xls_shared_expr* holding = nullptr;
   for (uint32_t i = 0; i < sheet->shared_info.count; ++i) {
     const xls_shared_formula_t& f = sheet->shared_formulas[i];
+    if (f.removed) continue;
     if (cell->pos.row == f.first_row && cell->pos.column == f.first_column) return f.shared;
     if (holding == nullptr && cell->pos.row >= f.first_row && cell->pos.row <= f.last_row &&
         cell->pos.column >= f.first_column && cell->pos.column <= f.last_column) {

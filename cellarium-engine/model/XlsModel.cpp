@@ -5,6 +5,7 @@
 #include <initializer_list>
 
 #include "cellarium-engine/biff/PoolMemory.h"
+#include "cellarium-engine/cells/ArrayResults.h"
 #include "cellarium-engine/io/IoStack.h"
 #include "cellarium-engine/io/OleFile.h"
 #include "cellarium-engine/model/XlsDispatch.h"
@@ -34,7 +35,9 @@ void xls_sheet_release(xls_file* wb, xls_sheet_t* sheet) {
     xls_shared_expr* shared = sheet->shared_formulas[i].shared;
     if (shared != nullptr) expr_free(&shared->expr, 1);
     std::free(shared);
-    std::free(sheet->shared_formulas[i].as_read);
+    xls_shared_formula_t& f = sheet->shared_formulas[i];
+    std::free(f.as_read);
+    xls_array_results_free(f.cleared_results, xls_shared_formula_range(f));
   }
   std::free(sheet->shared_formulas);
   std::free(sheet->charts);

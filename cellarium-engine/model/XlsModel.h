@@ -11,6 +11,7 @@
 #include "cellarium-engine/biff/BiffSubstream.h"
 #include "cellarium-engine/biff/RowBlocks.h"
 #include "cellarium-engine/biff/SharedStrings.h"
+#include "cellarium-engine/calc/CellRef.h"
 #include "cellarium-engine/calc/ExprNodeBlocks.h"
 #include "cellarium-engine/calc/ExprTree.h"
 #include "cellarium-engine/cells/RowIndex.h"
@@ -114,7 +115,18 @@ struct xls_shared_formula_t {
   uint16_t options;  // of an ARRAY record, written back as read
   xls_shared_expr* shared;  // owned
   xls_array_tokens* as_read;  // owned, one malloc block; of an ARRAY record, null when not kept
+  // Of an ARRAY record whose cells no longer refer to it: a clear took the array whole (its cells'
+  // results kept here, row-major over the range, for an undo to show again) or its rows or columns
+  // were deleted (null). The entry stays in the list, as pages of the swap file name shared formulas
+  // by their place in the lists; a save writes nothing for it.
+  xls_basic_value_t* cleared_results;  // owned
+  uint32_t clear_number;  // the sheet's standing clears once the clear that took it was done
+  bool removed;
 };
+
+inline cell_rect_t xls_shared_formula_range(const xls_shared_formula_t& f) {
+  return cell_rect_t{f.first_row, f.first_column, f.last_row, f.last_column};
+}
 
 struct xls_column_t {
   uint16_t width;
@@ -160,6 +172,7 @@ struct xls_sheet_t {
   cel_cell_cache_t cells;
   xls_shared_formula_t* shared_formulas;
   xls_array_info shared_info;
+  uint32_t standing_clears;  // range clears done and not undone, which numbers the kept clears
   uint16_t protect;
   uint16_t scenprotect;
   uint16_t objprotect;

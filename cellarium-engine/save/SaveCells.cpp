@@ -10,6 +10,7 @@
 
 #include "cellarium-engine/biff/CellTable.h"
 #include "cellarium-engine/calc/FormulaTokens.h"
+#include "cellarium-engine/calc/ReferenceTokens.h"
 #include "cellarium-engine/cells/CellStream.h"
 #include "cellarium-engine/model/XlsReader.h"
 #include "cellarium-engine/save/SaveState.h"
@@ -346,14 +347,26 @@ class CellWriter {
   }
 
   // The tokens an array formula was read with while it still writes as it did then (no edit moved
-  // its references, no sheet or name changed its index), else those just written.
-  const uint8_t* AsRead(xls_array_tokens* kept, uint32_t* cce, uint32_t* total) const {
-    if (kept == nullptr || kept->written_cce != *cce || kept->written_total != *total) return tokens_.get();
+  // its references, no sheet or name changed its index); where only its references changed, those
+  // tokens with the changed references carried in, each keeping the class it was read with; else
+  // those just written.
+  const uint8_t* AsRead(xls_array_tokens* kept, uint32_t* cce, uint32_t* total) {
+    if (kept == nullptr) return tokens_.get();
     const uint8_t* bytes = xls_array_token_bytes(kept);
-    if (std::memcmp(bytes + kept->read_total, tokens_.get(), *total) != 0) return tokens_.get();
-    *cce = kept->read_cce;
-    *total = kept->read_total;
-    return bytes;
+    const expr_token_bytes read{bytes, kept->read_cce, kept->read_total};
+    const expr_token_bytes before{bytes + kept->read_total, kept->written_cce, kept->written_total};
+    const expr_token_bytes now{tokens_.get(), *cce, *total};
+    const bool unchanged = before.cce == now.cce && before.total == now.total &&
+                           std::memcmp(before.bytes, now.bytes, now.total) == 0;
+    const uint8_t* chosen = bytes;
+    if (!unchanged) {
+      carried_.resize(read.total);
+      if (!expr_carry_reference_changes(read, before, now, carried_.data())) return tokens_.get();
+      chosen = carried_.data();
+    }
+    *cce = read.cce;
+    *total = read.total;
+    return chosen;
   }
 
   xls_file* wb_;
@@ -361,6 +374,7 @@ class CellWriter {
   const std::vector<uint32_t>& strings_;
   xls_formula_links links_;
   std::unique_ptr<uint8_t[]> tokens_;
+  std::vector<uint8_t> carried_;  // tokens as read with moved references, while one record is written
 };
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "cellarium-engine/biff/MergedCells.h"
 #include "cellarium-engine/biff/NoteRecords.h"
 #include "cellarium-engine/biff/RowBlocks.h"
+#include "cellarium-engine/cells/ArrayResults.h"
 #include "cellarium-engine/cells/CellAccess.h"
 #include "cellarium-engine/cells/CellFormats.h"
 #include "cellarium-engine/cells/CellStream.h"
@@ -50,12 +51,13 @@ void ArraySpan(const xls_shared_formula_t& f, const Axis& axis, uint32_t* from, 
   *to = axis.rows ? f.last_row : f.last_column;
 }
 
+// An array whose cells refer to it (not one a clear or an earlier deletion removed).
 bool IsArray(const xls_shared_formula_t& f) {
-  return f.shared != nullptr && (f.shared->flags & XLS_SHARED_IS_ARRAY) != 0;
+  return !f.removed && f.shared != nullptr && (f.shared->flags & XLS_SHARED_IS_ARRAY) != 0;
 }
 
-// An array formula keeps one shape for all its cells: an edit may move it whole, but neither cut
-// through it nor delete it, whose cells could not be put back one by one.
+// An array formula keeps one shape for all its cells: an edit may move or delete it whole, but not
+// cut through it.
 BrmResult CheckArrays(xls_sheet_t* sheet, const Axis& axis, bool inserting, uint32_t first, uint32_t count) {
   const uint64_t last = uint64_t(first) + count - 1;
   for (uint32_t i = 0; i < sheet->shared_info.count; ++i) {
@@ -63,20 +65,26 @@ BrmResult CheckArrays(xls_sheet_t* sheet, const Axis& axis, bool inserting, uint
     if (!IsArray(f)) continue;
     uint32_t from = 0, to = 0;
     ArraySpan(f, axis, &from, &to);
-    const bool touched = inserting ? from < first && first <= to : first <= to && last >= from;
+    const bool touched =
+        inserting ? from < first && first <= to : first <= to && last >= from && (first > from || last < to);
     if (touched) return kCellErrArrayFormula;
     if (inserting && from >= first && uint64_t(to) + count >= axis.limit) return kStructErrPushedOff;
   }
   return NO_ERROR;
 }
 
-// The arrays behind the edit follow their cells, which the pass has moved: range and first cell.
+// The arrays behind the edit follow their cells, which the pass has moved: range and first cell. An
+// array deleted whole is removed. The results kept for undoing clears go: no undo reaches back past
+// a row or column edit.
 void MoveArrays(xls_sheet_t* sheet, const Axis& axis, bool inserting, uint32_t first, uint32_t count) {
   const uint32_t behind = inserting ? first : first + count;
   for (uint32_t i = 0; i < sheet->shared_info.count; ++i) {
     xls_shared_formula_t& f = sheet->shared_formulas[i];
+    xls_array_results_free(f.cleared_results, xls_shared_formula_range(f));
+    f.cleared_results = nullptr;
     uint32_t from = 0, to = 0;
     ArraySpan(f, axis, &from, &to);
+    if (IsArray(f) && !inserting && from >= first && from < behind) f.removed = true;
     if (!IsArray(f) || from < behind) continue;
     const auto shift = [inserting, count](auto value) {
       return static_cast<decltype(value)>(inserting ? value + count : value - count);

@@ -1,12 +1,10 @@
 #include "cellarium-engine/xlsx-model/ArrayFormulas.h"
 
-#include <cstdlib>
 #include <vector>
 
-#include "cellarium-engine/calc/FormulaInputText.h"
+#include "cellarium-engine/cells/ArrayResults.h"
 #include "cellarium-engine/cells/CellAccess.h"
 #include "cellarium-engine/cells/FormulaCells.h"
-#include "cellarium-engine/util/Ucs2.h"
 #include "cellarium-engine/xlsx-model/CacheCells.h"
 #include "cellarium-engine/xlsx-model/CacheGeometry.h"
 #include "cellarium-engine/xlsx-model/SheetCache.h"
@@ -22,90 +20,36 @@ cell_rect_t RangeOf(const cel_xlx_formula_group& group) {
                      int32_t(group.last_column)};
 }
 
-bool Meets(const cell_rect_t& a, const cell_rect_t& b) {
-  return a.first_row <= b.last_row && b.first_row <= a.last_row && a.first_column <= b.last_column &&
-         b.first_column <= a.last_column;
-}
-
-bool Within(const cell_rect_t& inner, const cell_rect_t& outer) {
-  return inner.first_row >= outer.first_row && inner.last_row <= outer.last_row &&
-         inner.first_column >= outer.first_column && inner.last_column <= outer.last_column;
-}
-
-size_t Area(const cell_rect_t& range) {
-  return size_t(range.last_row - range.first_row + 1) * size_t(range.last_column - range.first_column + 1);
-}
-
-// Calls visit(column, row, index) for each position of a range, row by row; the first failure stops.
-template <typename Visit>
-BrmResult EachPosition(const cell_rect_t& range, Visit visit) {
-  size_t index = 0;
-  for (int32_t row = range.first_row; row <= range.last_row; ++row) {
-    for (int32_t column = range.first_column; column <= range.last_column; ++column, ++index) {
-      const BrmResult rc = visit(uint32_t(column), uint32_t(row), index);
-      if (rc != NO_ERROR) return rc;
-    }
-  }
-  return NO_ERROR;
-}
-
-void FreeResults(xls_basic_value_t* results, size_t count) {
-  for (size_t k = 0; results != nullptr && k < count; ++k) xls_free_basic_value(&results[k]);
-  std::free(results);
-}
-
 // Keeps the results of an array's cells before the clear removes them.
 BrmResult Keep(cel_sheet_cache_t* sheet, xls_shared_expr* shared, const cell_rect_t& range) {
-  const size_t count = Area(range);
-  auto* results = static_cast<xls_basic_value_t*>(std::calloc(count, sizeof(xls_basic_value_t)));
-  if (results == nullptr) return generalErrMemoryError;
-  BrmResult rc = EachPosition(range, [&](uint32_t column, uint32_t row, size_t index) {
-    auto_cell_t cell;
-    BrmResult found = cel_sheet_find_cell(sheet, column, row, &cell);
-    if (found != NO_ERROR || cell.get() == nullptr || expr_shared_expr_from_val(&cell->value) != shared) return found;
-    return xls_copy_basic_value(&results[index], &cell->value.formula.cached);
-  });
-  const cel_cleared_array_t kept{shared, range, results};
-  if (rc == NO_ERROR) rc = xls_array_insert(&sheet->cleared_arrays, sheet->cleared_arrays.count, &kept);
-  if (rc != NO_ERROR) FreeResults(results, count);
+  xls_basic_value_t* results = nullptr;
+  BrmResult rc = xls_array_results_keep(&sheet->cells, shared, range, &results);
+  if (rc != NO_ERROR) return rc;
+  const cel_cleared_array_t kept{shared, range, results, sheet->standing_clears + 1};
+  rc = xls_array_insert(&sheet->cleared_arrays, sheet->cleared_arrays.count, &kept);
+  if (rc != NO_ERROR) xls_array_results_free(results, range);
   return rc;
 }
 
 void Forget(cel_sheet_cache_t* sheet, uint32_t index) {
   auto* kept = static_cast<cel_cleared_array_t*>(xls_array_slot(&sheet->cleared_arrays, index));
-  FreeResults(kept->results, Area(kept->range));
+  xls_array_results_free(kept->results, kept->range);
   xls_array_remove(&sheet->cleared_arrays, index);
-}
-
-// The formula's text at a position, null when it cannot be shown.
-uint16_t* TextAt(xls_sheet_t* handle, const cell_rect_t& range, const xls_packed_expr_t* expr) {
-  uint16_t* text = nullptr;
-  if (xls_expr_to_input_str(handle, range.first_row, range.first_column, expr, &text, nullptr) != NO_ERROR) {
-    std::free(text);
-    return nullptr;
-  }
-  return text;
 }
 
 // The kept clear of the same formula over the same range; the count of kept clears when there is none.
 uint32_t FindKept(xls_sheet_t* handle, const cell_rect_t& range, const xls_packed_expr_t* formula) {
   cel_sheet_cache_t* sheet = cel_sheet_cast(handle);
-  uint16_t* wanted = TextAt(handle, range, formula);
   uint32_t k = 0;
-  for (; wanted != nullptr && k < sheet->cleared_arrays.count; ++k) {
+  for (; k < sheet->cleared_arrays.count; ++k) {
     const auto* kept = static_cast<const cel_cleared_array_t*>(xls_array_slot(&sheet->cleared_arrays, k));
     const cell_rect_t& r = kept->range;
     const bool same_range = r.first_row == range.first_row && r.first_column == range.first_column &&
                             r.last_row == range.last_row && r.last_column == range.last_column;
     const xls_apos& anchor = kept->shared->array_anchor;
-    if (!same_range || anchor.row != range.first_row || anchor.column != range.first_column) continue;
-    uint16_t* text = TextAt(handle, range, &kept->shared->expr);
-    const bool same = text != nullptr && ucs2_cmp(text, wanted) == 0;
-    std::free(text);
-    if (same) break;
+    if (!same_range || kept->clear_number != sheet->standing_clears || anchor.row != range.first_row || anchor.column != range.first_column) continue;
+    if (xls_array_formulas_alike(handle, range, &kept->shared->expr, formula)) break;
   }
-  if (wanted == nullptr) k = sheet->cleared_arrays.count;
-  std::free(wanted);
   return k;
 }
 
@@ -139,6 +83,19 @@ BrmResult cel_array_check_cell_edit(cel_sheet_cache_t* sheet, const xls_cell_t* 
   return found->second.members > 1 ? kCellErrArrayFormula : NO_ERROR;
 }
 
+BrmResult cel_array_check_range_edit(xls_sheet_t* handle, const cell_rect_t& range) {
+  cel_sheet_cache_t* sheet = cel_sheet_cast(handle);
+  if (sheet == nullptr) return generalErrNULLPointer;
+  if (sheet->array_formulas.count == 0) return NO_ERROR;
+  cel_xlx_formula_groups groups;
+  const BrmResult rc = cel_xlx_collect_formula_groups(sheet, &groups);
+  if (rc != NO_ERROR) return rc;
+  for (const auto& [shared, group] : groups.groups) {
+    if (group.array && group.members > 1 && xls_rect_meets(RangeOf(group), range)) return kCellErrArrayFormula;
+  }
+  return NO_ERROR;
+}
+
 BrmResult cel_array_check_structure_edit(cel_sheet_cache_t* sheet, bool rows, bool inserting, uint32_t first,
                                          uint32_t count) {
   if (sheet == nullptr) return generalErrNULLPointer;
@@ -158,9 +115,10 @@ BrmResult cel_array_check_structure_edit(cel_sheet_cache_t* sheet, bool rows, bo
   return NO_ERROR;
 }
 
-BrmResult cel_array_clear_range(xls_sheet_t* handle, const cell_rect_t& range, const xls_locale* locale) {
-  cel_sheet_cache_t* sheet = cel_sheet_cast(handle);
-  if (sheet == nullptr) return generalErrNULLPointer;
+namespace {
+
+BrmResult ClearCovered(xls_sheet_t* handle, cel_sheet_cache_t* sheet, const cell_rect_t& range,
+                       const xls_locale* locale) {
   if (sheet->array_formulas.count == 0) return NO_ERROR;
   cel_xlx_formula_groups groups;
   BrmResult rc = cel_xlx_collect_formula_groups(sheet, &groups);
@@ -168,24 +126,55 @@ BrmResult cel_array_clear_range(xls_sheet_t* handle, const cell_rect_t& range, c
   std::vector<std::pair<xls_shared_expr*, cell_rect_t>> covered;
   for (const auto& [shared, group] : groups.groups) {
     const cell_rect_t r = RangeOf(group);
-    if (!group.array || !Meets(r, range)) continue;
-    if (!Within(r, range)) return kCellErrArrayFormula;
+    if (!group.array || !xls_rect_meets(r, range)) continue;
+    if (!xls_rect_within(r, range)) return kCellErrArrayFormula;
     covered.emplace_back(const_cast<xls_shared_expr*>(shared), r);
   }
   for (const auto& [shared, r] : covered) {
-    rc = EachPosition(r, [handle](uint32_t column, uint32_t row, size_t) {
+    rc = xls_each_position(r, [handle](uint32_t column, uint32_t row, size_t) {
       return cel_cell_locked(handle, column, row) ? kCellErrLocked : NO_ERROR;
     });
     if (rc != NO_ERROR) return rc;
   }
   for (const auto& [shared, r] : covered) {
     if ((rc = Keep(sheet, shared, r)) != NO_ERROR) return rc;
-    rc = EachPosition(r, [handle, locale](uint32_t column, uint32_t row, size_t) {
+    rc = xls_each_position(r, [handle, locale](uint32_t column, uint32_t row, size_t) {
       return cel_clear_cell_of_whole_array(handle, column, row, locale);
     });
     if (rc != NO_ERROR) return rc;
   }
   return NO_ERROR;
+}
+
+}  // namespace
+
+BrmResult cel_array_clear_range(xls_sheet_t* handle, const cell_rect_t& range, const xls_locale* locale) {
+  cel_sheet_cache_t* sheet = cel_sheet_cast(handle);
+  if (sheet == nullptr) return generalErrNULLPointer;
+  const BrmResult rc = ClearCovered(handle, sheet, range, locale);
+  // Every clear done counts, with arrays or without, so that an undo finds the arrays of its own clear.
+  if (rc == NO_ERROR) ++sheet->standing_clears;
+  return rc;
+}
+
+bool cel_array_cleared_at(xls_sheet_t* handle, uint32_t column, uint32_t row, cell_rect_t* range) {
+  cel_sheet_cache_t* sheet = cel_sheet_cast(handle);
+  if (sheet == nullptr || range == nullptr) return false;
+  for (uint32_t k = 0; k < sheet->cleared_arrays.count; ++k) {
+    const auto* kept = static_cast<const cel_cleared_array_t*>(xls_array_slot(&sheet->cleared_arrays, k));
+    if (kept->clear_number != sheet->standing_clears || uint32_t(kept->range.first_row) != row ||
+        uint32_t(kept->range.first_column) != column) {
+      continue;
+    }
+    *range = kept->range;
+    return true;
+  }
+  return false;
+}
+
+void cel_array_clear_undone(xls_sheet_t* handle) {
+  cel_sheet_cache_t* sheet = cel_sheet_cast(handle);
+  if (sheet != nullptr && sheet->standing_clears != 0) --sheet->standing_clears;
 }
 
 bool cel_array_was_cleared(xls_sheet_t* handle, const cell_rect_t& range, const xls_packed_expr_t* formula) {
@@ -218,7 +207,7 @@ BrmResult cel_array_restore(xls_sheet_t* handle, const cell_rect_t& range, xls_v
     rc = AddArray(sheet, range, formula, &shared);
   }
   if (rc == NO_ERROR) {
-    rc = EachPosition(range, [&](uint32_t column, uint32_t row, size_t index) {
+    rc = xls_each_position(range, [&](uint32_t column, uint32_t row, size_t index) {
       xls_write_cell_info write{};
       write.flags = kWriteValue;
       xls_basic_value_t* result = results != nullptr ? &results[index] : nullptr;

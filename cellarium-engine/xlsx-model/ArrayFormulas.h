@@ -21,12 +21,17 @@ struct cel_cleared_array_t {
   xls_shared_expr* shared;
   cell_rect_t range;
   xls_basic_value_t* results;  // row-major over the range, owned
+  uint32_t clear_number;       // the sheet's standing clears once the clear that took it was done
 };
 
 // 0x07371714 when the cell is one of several cells of an array formula (changing it alone would
 // leave the others showing a formula that no longer holds); 0 for any other cell, a one-cell array
 // included.
 BrmResult cel_array_check_cell_edit(cel_sheet_cache_t* sheet, const xls_cell_t* cell);
+
+// 0x07371714 when the range meets a cell of an array formula of several cells, which a write there
+// would leave out of its array; changes nothing.
+BrmResult cel_array_check_range_edit(xls_sheet_t* sheet, const cell_rect_t& range);
 
 // 0x07371714 when inserting (deleting) count rows or columns at first would cut through the range of
 // an array formula of the sheet: insert inside it, or delete part of it but not all.
@@ -38,8 +43,14 @@ BrmResult cel_array_check_structure_edit(cel_sheet_cache_t* sheet, bool rows, bo
 // covered array 0x07371719, before anything changes.
 BrmResult cel_array_clear_range(xls_sheet_t* sheet, const cell_rect_t& range, const xls_locale* locale);
 
-// Whether a clear kept the results of this formula (parsed at the range's top-left cell) over exactly
-// this range: it cleared such an array and no undo has put it back yet.
+// Whether the last clear not undone took an array whose top-left cell is this one; *range is its range.
+bool cel_array_cleared_at(xls_sheet_t* sheet, uint32_t column, uint32_t row, cell_rect_t* range);
+
+// Counts one clear undone: the arrays of the clear before it become the ones an undo finds.
+void cel_array_clear_undone(xls_sheet_t* sheet);
+
+// Whether the last clear not undone kept the results of this formula (parsed at the range's top-left
+// cell) over exactly this range: it cleared such an array and no undo has put it back yet.
 bool cel_array_was_cleared(xls_sheet_t* sheet, const cell_rect_t& range, const xls_packed_expr_t* formula);
 
 // Puts an array formula (a parsed formula at the range's top-left cell, moved in) back over a range,

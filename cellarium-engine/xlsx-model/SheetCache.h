@@ -105,6 +105,7 @@ struct cel_sheet_cache_t {
   int32_t frozen_hidden_rows;
   int32_t frozen_hidden_columns;
   xls_array cleared_arrays;  // cel_cleared_array_t: results kept for an undo (ArrayFormulas.h)
+  uint32_t standing_clears;  // range clears done and not undone, which numbers the kept clears
   xls_array moves;           // cel_sheet_move_t, in the order made
 };
 

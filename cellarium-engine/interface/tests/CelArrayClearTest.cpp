@@ -2,7 +2,9 @@
 // whole array clears it, one that covers part of it is refused before anything changes, and undo puts
 // the array back with the results it showed (the engine computes no arrays).
 #include <string>
+#include <vector>
 
+#include "cellarium-engine/commands/XlsCmd.h"
 #include "cellarium-engine/interface/tests/EntryTestSupport.h"
 #include "cellarium-engine/xlsx/tests/XlxTestPackage.h"
 
@@ -106,6 +108,42 @@ TEST_F(ArrayClear, PartOfAnArrayIsRefusedBeforeAnythingChanges) {
     ExpectArray(c.what);
     EXPECT_EQ("1|1", At(4, 1)) << c.what << ": E2 kept";
   }
+}
+
+// A cut pasted onto part of an array, or a cut of an array of several cells, is refused before the
+// source is touched: cell by cell, the paste would empty the source, be refused at the array cell,
+// and the take-back, refused there too, would never write the source back.
+TEST_F(ArrayClear, ACutOntoPartOfAnArrayOrOfAnArrayIsRefusedBeforeAnythingChanges) {
+  const cel_copy_target engine{0, nullptr};
+  const int32_t engine_clipboard = 0;
+  const struct {
+    const char* what;
+    int32_t c1, r1, c2, r2;  // cut
+    int32_t column, row;     // pasted at
+  } cases[] = {
+      {"H2 onto the member C3", 7, 1, 7, 1, 2, 2},
+      {"H2 onto the master B2", 7, 1, 7, 1, 1, 1},
+      {"G2:H2 onto A3, reaching B3", 6, 1, 7, 1, 0, 2},
+      {"the whole array", 1, 1, 2, 2, 7, 9},
+      {"C2:D3, the array's last column with its neighbours", 2, 1, 3, 2, 7, 9},
+  };
+  for (const auto& c : cases) {
+    Select(c.c1, c.r1, c.c2, c.r2);
+    ASSERT_EQ(0u, cel_cut(file, 1, &engine)) << c.what;
+    Select(c.column, c.row, c.column, c.row);
+    const uint32_t end = xls_get_eof_pos(file->cmd->log);
+    EXPECT_EQ(kArrayCut, cel_paste(file, &engine_clipboard)) << c.what;
+    EXPECT_EQ(end, xls_get_eof_pos(file->cmd->log)) << c.what << ": nothing recorded";
+    ExpectArray(c.what);
+    EXPECT_EQ("{=E2}|{=E2}", At(7, 1)) << c.what << ": the source kept";
+  }
+  // Beside the array a cut goes ahead.
+  Select(7, 1, 7, 1);
+  ASSERT_EQ(0u, cel_cut(file, 1, &engine));
+  Select(7, 9, 7, 9);
+  EXPECT_EQ(0u, cel_paste(file, &engine_clipboard));
+  EXPECT_EQ("{=E2}|{=E2}", At(7, 9));
+  EXPECT_EQ("|", At(7, 1));
 }
 
 TEST_F(ArrayClear, AWholeArrayIsClearedAndComesBackOnUndo) {
@@ -232,3 +270,88 @@ TEST_F(ArrayClear, AfterSuspendAndResumeUndoGivesTheArraysTheirResults) {
 }
 
 }  // namespace
+
+namespace {
+
+// Two arrays of one formula side by side (B2:B3 and C2:C3, each E2:E3*2 showing 2 and 6), over the
+// numbers 1 and 3 in E2:E3.
+std::string TwinArraysSheet() {
+  return "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>"
+         "<row r=\"2\"><c r=\"B2\"><f t=\"array\" ref=\"B2:B3\">E2:E3*2</f><v>2</v></c>"
+         "<c r=\"C2\"><f t=\"array\" ref=\"C2:C3\">E2:E3*2</f><v>2</v></c><c r=\"E2\"><v>1</v></c></row>"
+         "<row r=\"3\"><c r=\"B3\"><v>6</v></c><c r=\"C3\"><v>6</v></c><c r=\"E3\"><v>3</v></c></row>"
+         "</sheetData></worksheet>";
+}
+
+}  // namespace
+
+// The undo of a clear puts back the arrays that clear took, each over its own range, and nothing
+// else: not two arrays beside each other with the same text as one, not an array an earlier clear
+// took over the range where texts reading like it were typed since. Both kinds of workbook.
+TEST_F(ArrayClear, UndoingAClearPutsBackExactlyTheArraysItTook) {
+  const struct {
+    const char* kind;
+    int32_t first_column, first_row, rows;  // the first array; the second is the column right of it
+    const char* text;
+    const char* shown[3];  // by row, in both arrays
+  } books[] = {
+      {"xls", 4, 0, 3, "{=A1*10}", {"10", "10", "10"}},
+      {"xlsx", 1, 1, 2, "{=E2:E3*2}", {"2", "6", nullptr}},
+  };
+  const std::string twins = docs + "/twins.xlsx";
+  ASSERT_TRUE(officina::test::WriteFileBytes(twins, xlx_test::Package({{"[Content_Types].xml", kContentTypes},
+                                                                       {"_rels/.rels", kPackageRels},
+                                                                       {"xl/workbook.xml", kWorkbook},
+                                                                       {"xl/worksheets/sheet1.xml", TwinArraysSheet()}})));
+  std::vector<uint8_t> bytes;
+  ASSERT_TRUE(officina::test::ReadFileBytes(
+      officina::test::SourceDir() + "/cellarium-engine/save/tests/fixtures/office_twin_arrays.xls", &bytes));
+  const std::string binary = docs + "/twins.xls";
+  ASSERT_TRUE(officina::test::WriteFileBytes(binary, bytes));
+  for (const auto& b : books) {
+    for (const bool typed : {false, true}) {
+      SCOPED_TRACE(std::string(b.kind) + (typed ? ": texts typed over an array cleared before" : ": twin arrays"));
+      cel_close_file(file);
+      ASSERT_EQ(0u, cel_open_file(file, U16(Wide(std::string(b.kind) == "xls" ? binary : twins)), nullptr, nullptr));
+      const int32_t c = b.first_column, r = b.first_row, last = b.first_row + b.rows - 1;
+      const std::string array = std::string(b.text) + "|";
+      const std::u16string text = Wide(b.text);
+      if (typed) {
+        Select(c, r, c, last);
+        ASSERT_EQ(0u, cel_clear_cells(file));
+        for (int32_t row = r; row <= last; ++row) {
+          Select(c, row, c, row);
+          ASSERT_EQ(0u, cel_set_cell_contents(file, U16(text), int32_t(text.size()), nullptr));
+          ASSERT_EQ(std::string(b.text) + "|" + b.text, At(c, row)) << "typed as a text";
+        }
+        Select(c, r, c, last);
+        ASSERT_EQ(0u, cel_clear_cells(file));
+        ASSERT_EQ(0u, cel_undo(file));
+        for (int32_t row = r; row <= last; ++row) {
+          EXPECT_EQ(std::string(b.text) + "|" + b.text, At(c, row)) << "not the array cleared before, row " << row;
+        }
+        for (int32_t row = r; row <= last + 1; ++row) ASSERT_EQ(0u, cel_undo(file));  // the typing, the clear
+        for (int32_t row = r; row <= last; ++row) EXPECT_EQ(array + b.shown[row - r], At(c, row)) << "row " << row;
+      } else {
+        Select(c, r, c + 1, last);
+        ASSERT_EQ(0u, cel_clear_cells(file));
+        for (int32_t row = r; row <= last; ++row) EXPECT_EQ("|", At(c + 1, row));
+        ASSERT_EQ(0u, cel_undo(file));
+        for (int32_t column = c; column <= c + 1; ++column) {
+          for (int32_t row = r; row <= last; ++row) {
+            EXPECT_EQ(array + b.shown[row - r], At(column, row)) << "column " << column << " row " << row;
+          }
+        }
+      }
+      // Arrays again, each whole on its own: a member refuses a clear of its own, the second array a
+      // clear over it alone goes ahead.
+      Select(c, last, c, last);
+      EXPECT_EQ(kArrayCut, cel_clear_cells(file));
+      if (!typed) {
+        Select(c + 1, r, c + 1, last);
+        EXPECT_EQ(0u, cel_clear_cells(file));
+        EXPECT_EQ(array + b.shown[0], At(c, r));
+      }
+    }
+  }
+}

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <iostream>
 #include <map>
 #include <sstream>
 
@@ -255,9 +256,8 @@ TEST(XlsSaveEdits, CellsOfAnArrayFormulaRefuseEditsThatChangePartOfIt) {
       {"a row inserted above E3", kInsertRows, 0, 2, 3},
       {"row 2 deleted", kDeleteRows, 0, 1, 1},
       {"rows 3 and 4 deleted", kDeleteRows, 0, 2, 2},
-      {"column E deleted", kDeleteColumns, 4, 0, 1},
-      {"columns D and E deleted", kDeleteColumns, 3, 0, 2},
-      {"columns E and F deleted", kDeleteColumns, 4, 0, 2},
+      {"rows 2 and 3 deleted", kDeleteRows, 0, 1, 2},
+      {"E1 cleared as a range", kClearRange, 4, 0, 1},
   };
   std::vector<uint8_t> before;
   ASSERT_EQ(book.Save(false, &before), NO_ERROR);
@@ -338,6 +338,68 @@ TEST(XlsSaveEdits, ArrayFormulasMoveWholeWithRowAndColumnEdits) {
                               std::to_string(m.first), std::to_string(m.count), op == "delete-rows"};
     ASSERT_TRUE(officina::test::WriteFileBytes(check.saved, saved));
     cases.push_back(check);
+  }
+  save_test::ExpectXlrdReadsTheEdits(cases);
+  save_test::ExpectOfficeReadsTheEdits(cases);
+}
+
+// An array formula moved by a row inserted at the top of its sheet is saved in the tokens it was read
+// with, its references moved: the writers of these files gave its operands the array class and wrote
+// a one-argument SUM as an attribute, where this engine writes value-class operands and a function
+// call. Each record as expected (the range one row down, the reserved field 0); xlrd and LibreOffice
+// read the edited workbooks against the originals (not BooleanFunctionsTestCaseData.xls, whose cells
+// the edit recomputes: AND and OR pass over missing arguments, its writer did not).
+TEST(XlsSaveEdits, AMovedArrayKeepsTheTokensItWasReadWith) {
+  const struct {
+    const char* file;
+    bool fixture;
+    uint32_t sheet;                    // holding the arrays
+    bool read_by_oracles;
+    std::vector<const char*> records;  // the ARRAY bodies after the edit, in hexadecimal
+  } kFiles[] = {
+      {"office_array.xls", true, 0, true, {"010003000404020000000000090044010000c01e0a0005"}},
+      {"TestValueAsArrayFunction.xls", false, 0, true, {"0100010000000200000000001000650200040001c001c061210019100000"}},
+      {"BooleanFunctionsTestCaseData.xls",
+       false,
+       1,
+       false,
+       {"05000a000101000000000000" "0f0045" "05000a0004c004c0" "418100412600",
+        "0c000c000101000000000000" "17001e010065" "05000a0004c004c0" "6181006126000519100000",
+        "0d000d000101000000000000" "150065" "05000a0004c004c0" "618100612600131319100000"}},
+  };
+  const auto hex = [](const char* text) {
+    std::vector<uint8_t> out;
+    for (const char* p = text; p[0] != 0 && p[1] != 0; p += 2) out.push_back(uint8_t(std::stoi(std::string(p, 2), nullptr, 16)));
+    return out;
+  };
+  const std::string dir = officina::test::MakeTempDir();
+  std::vector<save_test::EditCase> cases;
+  for (const auto& f : kFiles) {
+    if (!f.fixture && !HaveCorpus(f.file)) {
+      std::cout << "[ SKIPPED  ] " << f.file << ": corpus file absent\n";
+      continue;
+    }
+    const std::string original = f.fixture ? save_test::Fixture(f.file) : Corpus(f.file);
+    Book book;
+    ASSERT_EQ(book.Open(original), NO_ERROR) << f.file;
+    ASSERT_FALSE(xls_has_unsupported_cells(book.wb)) << f.file;
+    {
+      current_wb_scope scope(book.wb);
+      ASSERT_EQ(xls_sheet_insertrows(book.Sheet(f.sheet), 0, 1, nullptr), NO_ERROR) << f.file;
+    }
+    std::vector<uint8_t> saved;
+    ASSERT_EQ(book.Save(true, &saved), NO_ERROR) << f.file;
+    const auto records = ArrayRecords(saved);
+    ASSERT_EQ(records.size(), f.records.size()) << f.file;
+    for (size_t r = 0; r < records.size(); ++r) {
+      const std::vector<uint8_t> body = hex(f.records[r]);
+      std::vector<uint8_t> expected{0x21, 0x02, uint8_t(body.size()), uint8_t(body.size() >> 8)};
+      expected.insert(expected.end(), body.begin(), body.end());
+      EXPECT_EQ(records[r], expected) << f.file << " record " << r;
+    }
+    save_test::EditCase check{original, dir + "/moved_" + f.file, f.sheet, "insert-rows", "0", "1"};
+    ASSERT_TRUE(officina::test::WriteFileBytes(check.saved, saved));
+    if (f.read_by_oracles) cases.push_back(check);
   }
   save_test::ExpectXlrdReadsTheEdits(cases);
   save_test::ExpectOfficeReadsTheEdits(cases);
