@@ -582,6 +582,54 @@ BrmResult ClaimOldEntries(cel_xlx_writer_t* w, xls_file* wb, cel_zfile_ident_t* 
   return NO_ERROR;
 }
 
+// --- tables of sheets whose rows or columns moved ------------------------------------------------
+
+bool IsTableRelationship(const char* type) {
+  static const char kTable[] = "/relationships/table";
+  const size_t length = std::strlen(type), suffix = sizeof kTable - 1;
+  return length >= suffix && std::strcmp(type + length - suffix, kTable) == 0;
+}
+
+// The table parts a moved sheet's relationships name are written by the table writer, which moves
+// their ranges with the sheet's; the others stay carried over.
+BrmResult PlanSheetTables(cel_xlx_writer_t* w, cel_zfile_ident_t* old, cel_sheet_cache_t* sheet) {
+  const char* part = str8_text(Ident(sheet)->part_path);
+  string_builder_t rels{};
+  brm_str8_t* base = nullptr;
+  BrmResult rc = cel_xlx_rels_path(&rels, part);
+  if (rc == NO_ERROR) rc = cel_xlx_part_directory(&base, part);
+  if (rc == NO_ERROR) {
+    rc = cel_xlx_for_each_relationship(
+        old, rels.data,
+        [&](const char*, const char* type, const char* target, const char* mode, const DXMLTokenizerItem*) {
+          if (!IsTableRelationship(type)) return NO_ERROR;
+          brm_str8_t* table = nullptr;
+          const BrmResult r = cel_xlx_relationship_part(target, mode, str8_text(base), &table);
+          cel_xlx_plan_entry_t* entry =
+              r == NO_ERROR && table != nullptr ? cel_xlx_plan_find(w, str8_text(table)) : nullptr;
+          if (entry != nullptr && entry->write == cel_xlx_copy_part && entry->action == cel_xlx_action_keep) {
+            entry->write = cel_xlx_write_table_part;
+            entry->owner_sheet = Ident(sheet)->id;
+          }
+          str8_unuse(&table);
+          return r;
+        });
+  }
+  str8_unuse(&base);
+  sb_free(&rels);
+  return rc;
+}
+
+BrmResult PlanMovedTables(cel_xlx_writer_t* w, xls_file* wb, cel_zfile_ident_t* old) {
+  for (uint32_t k = 0; k < cel_wb_sheet_count(wb); ++k) {
+    cel_sheet_cache_t* sheet = cel_wb_sheet(wb, k);
+    if (sheet->moves.count == 0 || sheet->ident == nullptr || Ident(sheet)->part_path == nullptr) continue;
+    const BrmResult rc = PlanSheetTables(w, old, sheet);
+    if (rc != NO_ERROR) return rc;
+  }
+  return NO_ERROR;
+}
+
 // --- parts reachable only through deleted sheets ------------------------------------------------
 
 bool IsSheetKind(uint32_t kind) {
@@ -715,6 +763,7 @@ BrmResult cel_xlx_plan_parts(cel_xlx_writer_t* w, xls_file* wb, cel_zfile_ident_
   if (rc == NO_ERROR) rc = PlanNewSheets(w, wb, old);
   if (rc == NO_ERROR) rc = PlanAllComments(w, wb, old);
   if (rc == NO_ERROR && old != nullptr) rc = ClaimOldEntries(w, wb, old);
+  if (rc == NO_ERROR && old != nullptr) rc = PlanMovedTables(w, wb, old);
   if (rc == NO_ERROR && old != nullptr) rc = DropUnreferencedParts(w, old);
   return rc;
 }

@@ -482,7 +482,8 @@ BrmResult WriteChildren(Sheet* s) {
       } else if (rc == NO_ERROR && at < kXlxWorksheetOrderSize && Regenerated(at)) {
         rc = WriteRegenerated(s, at, true);
       } else if (rc == NO_ERROR && s->sheet->moves.count != 0 && cel_xlx_holds_moved_ranges(cel_xlx_main_name(s->item, s->prefix))) {
-        rc = cel_xlx_copy_moved_element(s->tokenizer, &s->item, cel_xlx_main_name(s->item, s->prefix), s->prefix, &s->sheet->moves, s->w, s->b);
+        rc = cel_xlx_copy_moved_element(s->tokenizer, &s->item, cel_xlx_main_name(s->item, s->prefix), s->prefix,
+                                        &s->sheet->moves, cel_sheet_handle_of(s->sheet), s->w, s->b);
       } else if (rc == NO_ERROR) {
         rc = cel_xlx_copy_element(s->tokenizer, &s->item, s->w, s->b, nullptr);
       }

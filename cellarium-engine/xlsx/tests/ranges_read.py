@@ -8,10 +8,16 @@ For each file "F <path>", then per worksheet "S <name>" followed by "L <cell>" f
 hyperlink, "K <ranges>" for each conditional format (its ranges as A1 references, blank-separated,
 sorted), "V <cell> <type>" for each cell under a validation (type in lower case: whole, list, ...)
 and "A <range> <column>..." for the auto-filter, with the columns it filters on counted from the
-range's first one (0), ascending; lines of a kind sorted. "R <reason>" when the file is refused.
+range's first one (0), ascending; "E <cell> <formula>" for each formula of a conditional format and
+"W <cell> <formula1> [<formula2>]" for each validation, with the first cell of its ranges, to which
+the formula's relative references are counted (a reference to another sheet written "Sheet!A1");
+"T <name> <range> <column>,..." for each table, its columns named as the table lists them
+(openpyxl) or as its header cells hold them (LibreOffice), and "O <name> <range> <range>..." for a
+table's sort state and its conditions (openpyxl only); lines of a kind sorted. "R <reason>" when the file is refused.
 LibreOffice is asked through testsupport/lo_session.py (run with /usr/bin/python3) and only about
 the cells of the used area and a margin of ten rows and columns beyond it.
 """
+import re
 import sys
 import warnings
 
@@ -36,7 +42,7 @@ def range_name(first_column, first_row, last_column, last_row):
     return first if (first_column, first_row) == (last_column, last_row) else first + ":" + cell_name(last_column, last_row)
 
 
-def print_sheet(name, links, formats, validated, autofilter):
+def print_sheet(name, links, formats, validated, autofilter, formulas=(), tables=()):
     print("S %s" % name)
     for cell in sorted(links):
         print("L %s" % cell)
@@ -46,6 +52,10 @@ def print_sheet(name, links, formats, validated, autofilter):
         print("V %s" % line)
     if autofilter:
         print("A %s" % " ".join(autofilter))
+    for line in sorted(formulas):
+        print(line)
+    for line in sorted(tables):
+        print(line)
 
 
 def read_openpyxl(paths):
@@ -62,11 +72,16 @@ def read_openpyxl(paths):
             continue
         for sheet in book.worksheets:
             links = [cell.coordinate for _, cell in sheet._cells.items() if cell.hyperlink is not None]  # noqa: SLF001
-            formats = []
+            formats, formulas = [], []
             for conditional in sheet.conditional_formatting:
                 formats.append(" ".join(sorted(str(r) for r in conditional.sqref.ranges)))
+                first = str(conditional.sqref.ranges[0]).split(":")[0]
+                for rule in conditional.rules:
+                    formulas.extend("E %s %s" % (first, f) for f in rule.formula or ())
             validated = []
             for validation in sheet.data_validations.dataValidation:
+                given = [f for f in (validation.formula1, validation.formula2) if f is not None]
+                formulas.append(" ".join(["W", str(validation.sqref.ranges[0]).split(":")[0]] + given))
                 for r in validation.sqref.ranges:
                     first_column, first_row, last_column, last_row = range_boundaries(str(r))
                     for row in range(first_row, last_row + 1):
@@ -76,7 +91,28 @@ def read_openpyxl(paths):
             if sheet.auto_filter.ref:
                 columns = sorted(column.colId for column in sheet.auto_filter.filterColumn)
                 autofilter = [sheet.auto_filter.ref] + [str(c) for c in columns]
-            print_sheet(sheet.title, links, formats, validated, autofilter)
+            tables = []
+            for table in sheet.tables.values():
+                name = table.displayName
+                tables.append("T %s %s %s" % (name, table.ref, ",".join(c.name for c in table.tableColumns)))
+                if table.sortState is not None:
+                    conditions = [c.ref for c in table.sortState.sortCondition]
+                    tables.append(" ".join(["O", name, table.sortState.ref] + conditions))
+            print_sheet(sheet.title, links, formats, validated, autofilter, formulas, tables)
+
+
+def office_formula(text):
+    """LibreOffice's "$Sheet.A1" written as the package writes it, "Sheet!A1", and its error names
+    (given in lower case through the API) in upper case."""
+    text = re.sub(r"\$?([A-Za-z_][A-Za-z0-9_]*)\.(?=\$?[A-Z])", r"\1!", text)
+    return re.sub(r"#[a-z0-9/]+[!?]|#n/a", lambda m: m.group(0).upper(), text)
+
+
+def validation_line(cell, validation):
+    given = [office_formula(validation.getFormula1())]
+    if validation.getOperator().value in ("BETWEEN", "NOT_BETWEEN") and validation.Type.value != "LIST":
+        given.append(office_formula(validation.getFormula2()))
+    return " ".join(["W", cell] + given)
 
 
 def read_libreoffice(paths):
@@ -97,20 +133,29 @@ def read_libreoffice(paths):
                     cursor = sheet.createCursor()
                     cursor.gotoEndOfUsedArea(False)
                     end = cursor.getRangeAddress()
-                    links, validated = [], []
+                    links, validated, formulas = [], [], []
                     for row in range(end.EndRow + 1 + MARGIN):
                         for column in range(end.EndColumn + 1 + MARGIN):
                             cell = sheet.getCellByPosition(column, row)
                             if cell.getTextFields().createEnumeration().hasMoreElements():
                                 links.append(cell_name(column, row))
-                            kind = cell.Validation.Type.value
+                            validation = cell.Validation
+                            kind = validation.Type.value
                             if kind != "ANY":
                                 validated.append("%s %s" % (cell_name(column, row), kind.lower()))
+                                source = validation.getSourcePosition()
+                                if (source.Column, source.Row) == (column, row):
+                                    formulas.append(validation_line(cell_name(column, row), validation))
                     formats = []
                     for conditional in sheet.ConditionalFormats.getConditionalFormats():
                         addresses = conditional.Range.getRangeAddresses()
                         formats.append(" ".join(sorted(range_name(a.StartColumn, a.StartRow, a.EndColumn, a.EndRow)
                                                        for a in addresses)))
+                        first = cell_name(addresses[0].StartColumn, addresses[0].StartRow)
+                        for i in range(conditional.getCount()):
+                            entry = conditional.getByIndex(i)
+                            if "Formula1" in [p.Name for p in entry.getPropertySetInfo().getProperties()]:
+                                formulas.append("E %s %s" % (first, office_formula(entry.getPropertyValue("Formula1"))))
                     autofilter = None
                     if filters.hasByTable(k):
                         area = filters.getByTable(k)
@@ -119,7 +164,17 @@ def read_libreoffice(paths):
                             fields = sorted(f.Field for f in area.getFilterDescriptor().getFilterFields2())
                             autofilter = [range_name(a.StartColumn, a.StartRow, a.EndColumn, a.EndRow)]
                             autofilter += [str(f) for f in fields]
-                    print_sheet(sheet.getName(), links, formats, validated, autofilter)
+                    tables = []
+                    ranges = doc.getPropertyValue("DatabaseRanges")
+                    for name in ranges.getElementNames():
+                        a = ranges.getByName(name).DataArea
+                        if a.Sheet != k:
+                            continue
+                        headers = [sheet.getCellByPosition(c, a.StartRow).getString()
+                                   for c in range(a.StartColumn, a.EndColumn + 1)]
+                        tables.append("T %s %s %s" % (name, range_name(a.StartColumn, a.StartRow, a.EndColumn, a.EndRow),
+                                                      ",".join(headers)))
+                    print_sheet(sheet.getName(), links, formats, validated, autofilter, formulas, tables)
             finally:
                 doc.close(True)
             sys.stdout.flush()
