@@ -347,4 +347,57 @@ TEST_F(MovedRangesSaved, TablesFollowTheirCells) {
   }
 }
 
+// The marked fixture's edits: protected ranges, the sheet's sort state and ignored errors as its part
+// holds them.
+std::vector<FormulaEdit> MarkedEdits() {
+  return {
+      {"two rows inserted at row 3", [](cel_file* f) { return cel_insert_rows(f, 2, 2); },
+       "S Marked\nI A12 formula=1\nI C5:C8 numberStoredAsText=1\nP Inputs B2:B7 D9\nP Top A1:D1\n"
+       "Z A2:D12 C2:C12\n"},
+      {"row 1 deleted", [](cel_file* f) { return cel_delete_rows(f, 0, 1); },
+       "S Marked\nI A9 formula=1\nI C2:C5 numberStoredAsText=1\nP Inputs B1:B4 D6\nZ A1:D9 C1:C9\n"},
+      {"column C deleted", [](cel_file* f) { return cel_delete_cols(f, 2, 1); },
+       "S Marked\nI A10 formula=1\nP Inputs B2:B5 C7\nP Top A1:C1\nZ A2:C10\n"},
+      {"a column inserted at A", [](cel_file* f) { return cel_insert_cols(f, 0, 1); },
+       "S Marked\nI B10 formula=1\nI D3:D6 numberStoredAsText=1\nP Inputs C2:C5 E7\nP Top B1:E1\n"
+       "Z B2:E10 D2:D10\n"},
+  };
+}
+
+// Each edit saved over a copy of the marked fixture: the saved part holds the protected ranges, the
+// sort state with its conditions and the ignored errors where the edit put the cells (one wholly
+// deleted gone), read from the part itself since openpyxl keeps none of them; LibreOffice opens
+// every save.
+TEST_F(MovedRangesSaved, ProtectedRangesSortStateAndIgnoredErrorsFollowTheCells) {
+  const std::vector<FormulaEdit> edits = MarkedEdits();
+  std::vector<std::string> saved, pairs;
+  for (size_t k = 0; k < edits.size(); ++k) {
+    std::string path;
+    OpenCopy(xlx_test::Fixture("marked.xlsx"), "marked-" + std::to_string(k) + ".xlsx", &path);
+    ASSERT_EQ(cel_set_active_sheet(file, 0), 0u);
+    ASSERT_EQ(edits[k].edit(file), 0u) << edits[k].what;
+    ASSERT_EQ(cel_save_file(file, signature), 0u) << edits[k].what;
+    cel_close_file(file);
+    saved.push_back(path);
+    pairs.insert(pairs.end(), {xlx_test::Fixture("marked.xlsx"), path});
+  }
+  std::string checks;
+  ASSERT_EQ(officina::test::RunPython(xlx_test::Script("saved_package_check.py"), pairs, &checks), 0);
+  EXPECT_EQ(checks.find("\nX "), std::string::npos) << checks;
+  std::vector<std::string> args = {"--xml"};
+  args.insert(args.end(), saved.begin(), saved.end());
+  std::string output;
+  ASSERT_EQ(officina::test::RunPython(xlx_test::Script("ranges_read.py"), args, &output), 0) << output;
+  for (size_t k = 0; k < edits.size(); ++k) {
+    EXPECT_EQ(xlx_test::Block(output, saved[k], "SPZI"), edits[k].lines) << edits[k].what;
+  }
+  if (!officina::test::LibreOfficeAvailable()) {
+    std::printf("%s: LibreOffice not asked\n", officina::test::kLibreOfficeAbsent);
+    return;
+  }
+  args[0] = "--libreoffice";
+  ASSERT_EQ(officina::test::RunPython(xlx_test::Script("ranges_read.py"), args, &output), 0) << output;
+  for (const std::string& path : saved) EXPECT_EQ(xlx_test::Block(output, path, "R"), "") << path;
+}
+
 }  // namespace

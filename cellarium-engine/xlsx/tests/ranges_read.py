@@ -2,7 +2,7 @@
 """Prints the ranges a sheet's elements name as python3-openpyxl or LibreOffice reads them, in one
 form for both, for the tests of rows and columns inserted and deleted:
 
-    ranges_read.py --openpyxl | --libreoffice FILE...
+    ranges_read.py --openpyxl | --libreoffice | --xml FILE...
 
 For each file "F <path>", then per worksheet "S <name>" followed by "L <cell>" for each cell with a
 hyperlink, "K <ranges>" for each conditional format (its ranges as A1 references, blank-separated,
@@ -13,7 +13,10 @@ range's first one (0), ascending; "E <cell> <formula>" for each formula of a con
 the formula's relative references are counted (a reference to another sheet written "Sheet!A1");
 "T <name> <range> <column>,..." for each table, its columns named as the table lists them
 (openpyxl) or as its header cells hold them (LibreOffice), and "O <name> <range> <range>..." for a
-table's sort state and its conditions (openpyxl only); lines of a kind sorted. "R <reason>" when the file is refused.
+table's sort state and its conditions (openpyxl only); lines of a kind sorted. --xml reads what
+neither reader keeps straight from the sheets' parts: "P <name> <ranges>" for each protected range,
+"Z <range> <range>..." for the sheet's sort state and its conditions and "I <ranges> <attribute>..."
+for each ignored error (its flags as "name=value"). "R <reason>" when the file is refused.
 LibreOffice is asked through testsupport/lo_session.py (run with /usr/bin/python3) and only about
 the cells of the used area and a margin of ten rows and columns beyond it.
 """
@@ -180,13 +183,46 @@ def read_libreoffice(paths):
             sys.stdout.flush()
 
 
+def read_xml(paths):
+    import posixpath
+    import xml.etree.ElementTree as ElementTree
+    import zipfile
+
+    main_ns = "{http://schemas.openxmlformats.org/spreadsheetml/2006/main}"
+    relationship_id = "{http://schemas.openxmlformats.org/officeDocument/2006/relationships}id"
+    for path in paths:
+        print("F %s" % path)
+        with zipfile.ZipFile(path) as package:
+            rels = ElementTree.fromstring(package.read("xl/_rels/workbook.xml.rels"))
+            targets = {r.get("Id"): r.get("Target") for r in rels}
+            book = ElementTree.fromstring(package.read("xl/workbook.xml"))
+            for sheet in book.iter(main_ns + "sheet"):
+                target = targets.get(sheet.get(relationship_id), "")
+                part = target[1:] if target.startswith("/") else posixpath.normpath(posixpath.join("xl", target))
+                root = ElementTree.fromstring(package.read(part))
+                lines = []
+                for r in root.iter(main_ns + "protectedRange"):
+                    lines.append("P %s %s" % (r.get("name"), r.get("sqref")))
+                for state in root.findall(main_ns + "sortState"):
+                    lines.append(" ".join(["Z", state.get("ref")] +
+                                          [c.get("ref") for c in state.iter(main_ns + "sortCondition")]))
+                for e in root.iter(main_ns + "ignoredError"):
+                    flags = sorted("%s=%s" % (k, v) for k, v in e.attrib.items() if k != "sqref")
+                    lines.append(" ".join(["I", e.get("sqref")] + flags))
+                print("S %s" % sheet.get("name"))
+                for line in sorted(lines):
+                    print(line)
+
+
 def main(args):
-    if args[:1] == ["--openpyxl"]:
+    if args[:1] == ["--xml"]:
+        read_xml(args[1:])
+    elif args[:1] == ["--openpyxl"]:
         read_openpyxl(args[1:])
     elif args[:1] == ["--libreoffice"]:
         read_libreoffice(args[1:])
     else:
-        sys.exit("usage: ranges_read.py --openpyxl | --libreoffice FILE...")
+        sys.exit("usage: ranges_read.py --openpyxl | --libreoffice | --xml FILE...")
 
 
 if __name__ == "__main__":
