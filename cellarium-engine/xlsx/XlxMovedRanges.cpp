@@ -382,7 +382,7 @@ BrmResult cel_xlx_move_range_list(const xls_array* moves, const char* text, uint
 }
 
 bool cel_xlx_holds_moved_ranges(const char* local_name) {
-  return local_name != nullptr && HolderOf(local_name) != nullptr;
+  return local_name != nullptr && (HolderOf(local_name) != nullptr || std::strcmp(local_name, "extLst") == 0);
 }
 
 BrmResult cel_xlx_copy_moved_element(DXMLTokenizer* tokenizer, DXMLTokenizerItem* item, const char* local_name,
@@ -391,6 +391,8 @@ BrmResult cel_xlx_copy_moved_element(DXMLTokenizer* tokenizer, DXMLTokenizerItem
   if (tokenizer == nullptr || item == nullptr || local_name == nullptr || moves == nullptr || b == nullptr) {
     return generalErrNULLPointer;
   }
+  if (std::strcmp(local_name, "extLst") == 0)
+    return cel_xlx_copy_moved_extensions(tokenizer, item, moves, sheet, writer, b);
   const Holder* holder = HolderOf(local_name);
   if (holder == nullptr) return generalErrInvalidParameter;
   const MovedFormulaPlace formulas{sheet, &prefix};

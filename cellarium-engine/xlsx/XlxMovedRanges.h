@@ -46,3 +46,8 @@ BrmResult cel_xlx_copy_moved_element(DXMLTokenizer* tokenizer, DXMLTokenizerItem
 BrmResult cel_xlx_copy_table_columns(DXMLTokenizer* tokenizer, DXMLTokenizerItem* item, const cell_rect_t& range,
                                      const cel_xlx_main_prefix& prefix, const xls_array* moves,
                                      cel_xlx_writer_t* writer, string_builder_t* b);
+
+// Copies a worksheet's extension list (item: its start tag) with the ranges and formulas of the later
+// conditional formats and validations it holds moved (sheet: whose formulas; null keeps formulas).
+BrmResult cel_xlx_copy_moved_extensions(DXMLTokenizer* tokenizer, DXMLTokenizerItem* item, const xls_array* moves,
+                                        xls_sheet_t* sheet, cel_xlx_writer_t* writer, string_builder_t* b);

@@ -15,8 +15,10 @@ the formula's relative references are counted (a reference to another sheet writ
 (openpyxl) or as its header cells hold them (LibreOffice), and "O <name> <range> <range>..." for a
 table's sort state and its conditions (openpyxl only); lines of a kind sorted. --xml reads what
 neither reader keeps straight from the sheets' parts: "P <name> <ranges>" for each protected range,
-"Z <range> <range>..." for the sheet's sort state and its conditions and "I <ranges> <attribute>..."
-for each ignored error (its flags as "name=value"). "R <reason>" when the file is refused.
+"Z <range> <range>..." for the sheet's sort state and its conditions, "I <ranges> <attribute>..."
+for each ignored error (its flags as "name=value"), and from the extension list "X <ranges>
+<formula>..." for each later conditional format or validation and "X count <n>" for a list of them
+that counts its children. "R <reason>" when the file is refused.
 LibreOffice is asked through testsupport/lo_session.py (run with /usr/bin/python3) and only about
 the cells of the used area and a margin of ten rows and columns beyond it.
 """
@@ -209,6 +211,21 @@ def read_xml(paths):
                 for e in root.iter(main_ns + "ignoredError"):
                     flags = sorted("%s=%s" % (k, v) for k, v in e.attrib.items() if k != "sqref")
                     lines.append(" ".join(["I", e.get("sqref")] + flags))
+                for extension in root.iter(main_ns + "extLst"):
+                    for e in extension.iter():
+                        local = e.tag.split("}")[-1]
+                        if local in ("conditionalFormattings", "dataValidations") and e.get("count") is not None:
+                            lines.append("X count %s" % e.get("count"))
+                        if local not in ("conditionalFormatting", "dataValidation"):
+                            continue
+                        texts = {"sqref": "", "f": []}
+                        for inner in e.iter():
+                            name = inner.tag.split("}")[-1]
+                            if name == "sqref":
+                                texts["sqref"] = inner.text or ""
+                            elif name == "f":
+                                texts["f"].append(inner.text or "")
+                        lines.append(" ".join(["X", texts["sqref"]] + texts["f"]))
                 print("S %s" % sheet.get("name"))
                 for line in sorted(lines):
                     print(line)
