@@ -1,7 +1,7 @@
 // A table part of a sheet whose rows or columns were inserted or deleted since it was read: the
 // table's range, its auto-filter and its sort state move as the sheet's other ranges do, and columns
 // deleted inside the table take their table columns with them. Everything else is carried as read;
-// a table whose range the edits deleted whole stays as read.
+// a table whose range the edits deleted whole is not written (the plan drops it with its references).
 #include <cstring>
 
 #include "cellarium-engine/xlsx-model/SheetCache.h"
@@ -49,7 +49,40 @@ BrmResult WriteTableChildren(cel_xlx_writer_t* w, DXMLTokenizer* tokenizer, DXML
   }
 }
 
+// The root of a table part, or generalErrItemNotFound when the part has none.
+BrmResult FindTableRoot(cel_zfile_ident_t* old, DXMLTokenizerItem* item, string_builder_t* before) {
+  for (;;) {
+    const BrmResult rc = NextTableItem(old->tokenizer, item);
+    if (rc != NO_ERROR || (cel_xlx_is_tag(*item) && cel_xlx_is_local(*item, "table"))) return rc;
+    if (before != nullptr) {
+      const BrmResult copied = cel_xlx_copy_element(old->tokenizer, item, nullptr, before, nullptr);
+      if (copied != NO_ERROR) return copied;
+    }
+  }
+}
+
 }  // namespace
+
+BrmResult cel_xlx_table_deleted_whole(cel_zfile_ident_t* old, const char* part, const xls_array* moves, bool* deleted) {
+  if (old == nullptr || part == nullptr || moves == nullptr || deleted == nullptr) return generalErrNULLPointer;
+  *deleted = false;
+  if (moves->count == 0 || !cel_xlx_has_part(old, part)) return NO_ERROR;
+  cel_xlx_part_context context{};
+  BrmResult rc = cel_xlx_reset_on_part(old, &context, part);
+  DXMLTokenizerItem item{};
+  if (rc == NO_ERROR) rc = FindTableRoot(old, &item, nullptr);
+  // A part that does not read as a table is carried over as it is.
+  if (rc == generalErrMemoryError) return rc;
+  if (rc != NO_ERROR) return NO_ERROR;
+  const char* ref = cel_xlx_attribute(&item, "ref");
+  cell_rect_t read{};
+  if (ref == nullptr || !cel_xlx_read_list_range(ref, static_cast<uint32_t>(std::strlen(ref)), &read)) return NO_ERROR;
+  string_builder_t moved{};
+  rc = cel_xlx_move_range_list(moves, ref, static_cast<uint32_t>(std::strlen(ref)), &moved);
+  *deleted = rc == NO_ERROR && moved.length == 0;
+  sb_free(&moved);
+  return rc;
+}
 
 BrmResult cel_xlx_write_table_part(cel_xlx_writer_t* w, cel_zfile_ident_t* old, const char* part, xls_file* wb) {
   if (w == nullptr || part == nullptr || wb == nullptr) return generalErrNULLPointer;
@@ -62,11 +95,7 @@ BrmResult cel_xlx_write_table_part(cel_xlx_writer_t* w, cel_zfile_ident_t* old, 
   DXMLTokenizerItem item{};
   // What stands before the root (the declaration) as read; the builder holds it until the root is
   // known to move, and is emptied for a part carried whole.
-  while (rc == NO_ERROR) {
-    rc = NextTableItem(old->tokenizer, &item);
-    if (rc != NO_ERROR || (cel_xlx_is_tag(item) && cel_xlx_is_local(item, "table"))) break;
-    rc = cel_xlx_copy_element(old->tokenizer, &item, nullptr, &w->builder, nullptr);
-  }
+  if (rc == NO_ERROR) rc = FindTableRoot(old, &item, &w->builder);
   cell_rect_t range{};
   string_builder_t moved{};
   const bool movable =

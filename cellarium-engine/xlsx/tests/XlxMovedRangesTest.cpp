@@ -294,6 +294,8 @@ std::vector<FormulaEdit> TableEdits() {
        "S Tables\nO People C3:E6 D3:D6\nT People C2:E6 Name,Kind,Total\nT Right G2:H4 Left,Right\n"},
       {"row 3 deleted", [](cel_file* f) { return cel_delete_rows(f, 2, 1); },
        "S Tables\nO People B3:D5 C3:C5\nT People B2:D5 Name,Kind,Total\nT Right F2:G3 Left,Right\n"},
+      {"columns F and G deleted (the right table's every column)", [](cel_file* f) { return cel_delete_cols(f, 5, 2); },
+       "S Tables\nO People B3:D6 C3:C6\nT People B2:D6 Name,Kind,Total\n"},
   };
 }
 
@@ -309,8 +311,9 @@ std::string WithoutKind(const std::string& lines, char kind) {
 }
 
 // Each edit saved over a copy of the table fixture: openpyxl reads each table's range, columns and
-// sort state where the edit put them (a deleted column's table column and sort condition gone), and
-// LibreOffice finds each table over the moved cells with its header texts.
+// sort state where the edit put them (a deleted column's table column and sort condition gone, a
+// table whose every column is deleted gone with its part, relationship and content type while the
+// other stays), and LibreOffice finds each table over the moved cells with its header texts.
 TEST_F(MovedRangesSaved, TablesFollowTheirCells) {
   const std::vector<FormulaEdit> edits = TableEdits();
   std::vector<std::string> saved, pairs;
