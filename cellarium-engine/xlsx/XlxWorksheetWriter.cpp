@@ -445,7 +445,8 @@ BrmResult WriteTableParts(Sheet* s) {
       break;
     }
     const bool table = IsOld(s, "tablePart");
-    if (table && DroppedTable(s, cel_xlx_attribute(&s->item, "r:id"))) {
+    const char* id = table ? cel_xlx_attribute(&s->item, "r:id") : nullptr;
+    if (id != nullptr && DroppedTable(s, id)) {
       rc = SkipOld(s);
       continue;
     }
