@@ -3,7 +3,9 @@
 #include <cstdlib>
 
 #include "cellarium-engine/calc/FormulaInputText.h"
+#include "cellarium-engine/calc/FormulaParser.h"
 #include "cellarium-engine/util/Ucs2.h"
+#include "cellarium-engine/xlsx/XlxSheetReader.h"
 
 BrmResult cel_xlx_formula_from_engine_text(const uint16_t* text, uint16_t** out) {
   if (text == nullptr || out == nullptr) return generalErrNULLPointer;
@@ -58,4 +60,24 @@ BrmResult cel_xlx_formula_text(xls_sheet_t* sheet, int32_t row, int32_t column, 
   rc = cel_xlx_formula_from_engine_text(engine, out);
   std::free(engine);
   return rc;
+}
+
+BrmResult cel_xlx_parse_formula_text(const xls_parser_workbook* book, xls_sheet_t* sheet, int32_t row, int32_t column,
+                                     const uint16_t* text, xls_packed_expr_t* packed, bool* parsed,
+                                     dynamic_expr_t* scratch, expr_node_blocks_t* blocks) {
+  if (text == nullptr || packed == nullptr || parsed == nullptr) return generalErrNULLPointer;
+  *parsed = false;
+  while (*text == ' ') ++text;
+  uint16_t* dialect = cel_xlx_formula_to_parser_text(text);
+  if (dialect == nullptr) return generalErrMemoryError;
+  xls_parser_error_t error{};
+  xls_packed_expr_t out{};
+  const BrmResult rc = scratch != nullptr
+                           ? xls_parser(dialect, nullptr, book, sheet, column, row, &error, &out, scratch, blocks)
+                           : xls_parser(dialect, nullptr, book, sheet, column, row, &error, &out);
+  std::free(dialect);
+  if (rc != NO_ERROR || error.code != XLS_PARSE_OK) return rc;
+  *packed = out;
+  *parsed = true;
+  return NO_ERROR;
 }

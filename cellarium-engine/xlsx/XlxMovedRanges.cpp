@@ -1,10 +1,12 @@
 #include "cellarium-engine/xlsx/XlxMovedRanges.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "cellarium-engine/xlsx-model/SheetCache.h"
 #include "cellarium-engine/xlsx-model/StructureEdits.h"
+#include "cellarium-engine/xlsx/XlxMovedFormulas.h"
 #include "cellarium-engine/xlsx/XlxWriteXml.h"
 #include "cellarium-engine/xlsx/XlxXml.h"
 
@@ -23,17 +25,19 @@ struct Holder {
   const char* child;
   const char* attribute;
   const char* count;
-  bool filter;  // its filterColumn children count columns from the range's first one
+  bool filter;        // its filterColumn children count columns from the range's first one
+  bool formulas;      // the element holding the range holds formulas relative to its first cell
+  const char* inner;  // children of the element holding ranges of their own ("ref"), or null
 };
 
 const Holder kHolders[] = {
-    {"hyperlinks", "hyperlink", "ref", nullptr, false},
-    {"dataValidations", "dataValidation", "sqref", "count", false},
-    {"protectedRanges", "protectedRange", "sqref", nullptr, false},
-    {"ignoredErrors", "ignoredError", "sqref", nullptr, false},
-    {"conditionalFormatting", nullptr, "sqref", nullptr, false},
-    {"autoFilter", nullptr, "ref", nullptr, true},
-    {"sortState", nullptr, "ref", nullptr, false},
+    {"hyperlinks", "hyperlink", "ref", nullptr, false, false, nullptr},
+    {"dataValidations", "dataValidation", "sqref", "count", false, true, nullptr},
+    {"protectedRanges", "protectedRange", "sqref", nullptr, false, false, nullptr},
+    {"ignoredErrors", "ignoredError", "sqref", nullptr, false, false, nullptr},
+    {"conditionalFormatting", nullptr, "sqref", nullptr, false, true, nullptr},
+    {"autoFilter", nullptr, "ref", nullptr, true, false, nullptr},
+    {"sortState", nullptr, "ref", nullptr, false, false, "sortCondition"},
 };
 
 const Holder* HolderOf(const char* local_name) {
@@ -44,26 +48,6 @@ const Holder* HolderOf(const char* local_name) {
 }
 
 bool AlongRows(uint32_t kind) { return kind == XLS_EDIT_INSERT_ROWS || kind == XLS_EDIT_DELETE_ROWS; }
-
-// One move applied to a range: false when the range is gone.
-bool Move(const cel_sheet_move_t& move, cell_rect_t* r) {
-  const bool rows = AlongRows(move.kind);
-  const int32_t limit = rows ? kLastPackageRow : kLastPackageColumn;
-  int32_t& first = rows ? r->first_row : r->first_column;
-  int32_t& last = rows ? r->last_row : r->last_column;
-  // A range over the whole axis stays so, as a whole column (row) of a formula does.
-  if (first == 0 && last == limit) return true;
-  insert_delete_info_t e{};
-  e.kind = move.kind;
-  e.first = move.first;
-  e.count = move.count;
-  bool changed = false, removed = false;
-  if (insert_delete_update_range(&e, r, &changed, &removed) != NO_ERROR || removed) return false;
-  // Inserted rows (columns) push the end of the range off the package, and a range beyond it away.
-  if (first > limit) return false;
-  last = std::min(last, limit);
-  return true;
-}
 
 BrmResult AddRange(string_builder_t* out, const cell_rect_t& r) {
   char first[kXlxRefBuffer], last[kXlxRefBuffer];
@@ -77,18 +61,13 @@ BrmResult AddRange(string_builder_t* out, const cell_rect_t& r) {
 
 // One word of a list: moved when it is a reference, else kept as read.
 BrmResult MoveWord(const xls_array* moves, const char* word, uint32_t length, string_builder_t* out) {
-  char text[kLongestRange + 1];
-  cell_rect_t r{};
-  const bool reference = length <= kLongestRange && (std::memcpy(text, word, length), text[length] = 0,
-                                                     cel_xlx_parse_range_ref(text, &r) == length);
-  if (!reference) {
+  cell_rect_t ordered{};
+  if (!cel_xlx_read_list_range(word, length, &ordered)) {
     BrmResult rc = out->length != 0 ? sb_add(out, ' ') : NO_ERROR;
     return rc == NO_ERROR ? sb_add(out, word, length) : rc;
   }
-  cell_rect_t ordered{std::min(r.first_row, r.last_row), std::min(r.first_column, r.last_column),
-                      std::max(r.first_row, r.last_row), std::max(r.first_column, r.last_column)};
   for (uint32_t k = 0; k < moves->count; ++k) {
-    if (!Move(*static_cast<const cel_sheet_move_t*>(xls_array_slot(moves, k)), &ordered)) return NO_ERROR;
+    if (!cel_xlx_move_range(static_cast<const cel_sheet_move_t*>(xls_array_slot(moves, k)), &ordered)) return NO_ERROR;
   }
   BrmResult rc = out->length != 0 ? sb_add(out, ' ') : NO_ERROR;
   return rc == NO_ERROR ? AddRange(out, ordered) : rc;
@@ -132,16 +111,79 @@ BrmResult MovedAttribute(const DXMLTokenizerItem& item, const char* attribute, c
   return NO_ERROR;
 }
 
-// Copies one element that holds a range itself, or drops it when its ranges are all gone.
-BrmResult CopyHolder(DXMLTokenizer* tokenizer, DXMLTokenizerItem* item, const char* attribute,
-                     const xls_array* moves, cel_xlx_writer_t* writer, string_builder_t* b, bool* kept) {
+// Where the formulas of a conditional format or validation are moved: the sheet holding the element
+// and the prefix of the part's vocabulary.
+struct MovedFormulaPlace {
+  xls_sheet_t* sheet;
+  const cel_xlx_main_prefix* prefix;
+};
+
+bool IsFormula(const DXMLTokenizerItem& item, const cel_xlx_main_prefix& prefix) {
+  return item.type == xmlItemStartTag &&
+         (cel_xlx_is_main(item, prefix, "formula") || cel_xlx_is_main(item, prefix, "formula1") ||
+          cel_xlx_is_main(item, prefix, "formula2"));
+}
+
+// What a formula element holds, after its start tag was written: its text moved with the ranges the
+// element was read with (ranges, terminated), or as read when the formula stays.
+BrmResult CopyFormulaText(DXMLTokenizer* tokenizer, DXMLTokenizerItem* item, const MovedFormulaPlace& formulas,
+                          const xls_array* moves, const char* ranges, string_builder_t* b) {
+  BrmResult rc = Next(tokenizer, item);
+  if (rc != NO_ERROR) return rc;
+  if (item->type != xmlItemCharacterData) return cel_xlx_copy_element(tokenizer, item, nullptr, b, nullptr);
+  brm_stack_str_t text{};
+  rc = cel_xlx_unescape_text(item->text, &text, false, false);
+  uint16_t* moved = nullptr;
+  if (rc == NO_ERROR) {
+    rc = cel_xlx_move_range_formula(formulas.sheet, moves, ranges, static_cast<uint32_t>(std::strlen(ranges)),
+                                    brm_stack_ucs2(&text), &moved);
+  }
+  brm_stack_free(&text);
+  if (rc == NO_ERROR) {
+    rc = moved != nullptr ? cel_xlx_add_escaped_utf16(b, moved) : cel_xlx_write_item(item, b, nullptr);
+  }
+  std::free(moved);
+  return rc;
+}
+
+// The element holding a range, its start tag written with the range moved (replacement), and the
+// formulas among its descendants moved with it.
+BrmResult CopyWithFormulas(DXMLTokenizer* tokenizer, DXMLTokenizerItem* item, cel_xlx_replacement* replacement,
+                           const MovedFormulaPlace& formulas, const xls_array* moves, string_builder_t* b) {
+  const char* read = cel_xlx_attribute(item, replacement[0].name);
+  string_builder_t ranges{};
+  BrmResult rc = sb_add(&ranges, read != nullptr ? read : "");
+  if (rc == NO_ERROR) rc = sb_add(&ranges, '\0');
+  if (rc == NO_ERROR) rc = cel_xlx_write_item(item, b, replacement);
+  const int32_t depth = item->depth;
+  while (rc == NO_ERROR) {
+    rc = Next(tokenizer, item);
+    if (rc != NO_ERROR) break;
+    const bool end = item->type == xmlItemEndTag && item->depth <= depth;
+    const bool formula = IsFormula(*item, *formulas.prefix);
+    rc = cel_xlx_write_item(item, b, nullptr);
+    if (end) break;
+    if (rc == NO_ERROR && formula) rc = CopyFormulaText(tokenizer, item, formulas, moves, ranges.data, b);
+  }
+  sb_free(&ranges);
+  return rc;
+}
+
+// Copies one element that holds a range itself, or drops it when its ranges are all gone; with
+// formulas (may be null), the formulas it holds move with the range.
+BrmResult CopyHolder(DXMLTokenizer* tokenizer, DXMLTokenizerItem* item, const char* attribute, const xls_array* moves,
+                     const MovedFormulaPlace* formulas, cel_xlx_writer_t* writer, string_builder_t* b, bool* kept) {
   string_builder_t moved{};
   bool present = false;
   BrmResult rc = MovedAttribute(*item, attribute, moves, &moved, kept, &present);
   cel_xlx_replacement replacement[] = {{attribute, present ? moved.data : nullptr}, {nullptr, nullptr}};
-  if (rc == NO_ERROR) {
-    rc = *kept ? cel_xlx_copy_element(tokenizer, item, writer, b, present ? replacement : nullptr)
-               : Skip(tokenizer, *item);
+  const bool rewrite = formulas != nullptr && formulas->sheet != nullptr && present && item->type == xmlItemStartTag;
+  if (rc == NO_ERROR && !*kept) {
+    rc = Skip(tokenizer, *item);
+  } else if (rc == NO_ERROR && rewrite) {
+    rc = CopyWithFormulas(tokenizer, item, replacement, *formulas, moves, b);
+  } else if (rc == NO_ERROR) {
+    rc = cel_xlx_copy_element(tokenizer, item, writer, b, present ? replacement : nullptr);
   }
   sb_free(&moved);
   return rc;
@@ -160,7 +202,7 @@ bool FilterColumnAfter(const xls_array* moves, cell_rect_t range, uint32_t* colu
     } else if (at >= move.first) {
       at += move.count;
     }
-    if (!Move(move, &range)) return false;
+    if (!cel_xlx_move_range(&move, &range)) return false;
   }
   *column_id = at - static_cast<uint32_t>(range.first_column);
   return true;
@@ -200,7 +242,9 @@ BrmResult CopyFilter(DXMLTokenizer* tokenizer, DXMLTokenizerItem* item, const ce
   cell_rect_t range{};
   const bool parsed = ref != nullptr && cel_xlx_parse_range_ref(ref, &range) == std::strlen(ref);
   bool kept = true;
-  if (!parsed || item->type != xmlItemStartTag) return CopyHolder(tokenizer, item, "ref", moves, writer, b, &kept);
+  if (!parsed || item->type != xmlItemStartTag) {
+    return CopyHolder(tokenizer, item, "ref", moves, nullptr, writer, b, &kept);
+  }
   range = cell_rect_t{std::min(range.first_row, range.last_row), std::min(range.first_column, range.last_column),
                       std::max(range.first_row, range.last_row), std::max(range.first_column, range.last_column)};
   string_builder_t moved{};
@@ -212,12 +256,40 @@ BrmResult CopyFilter(DXMLTokenizer* tokenizer, DXMLTokenizerItem* item, const ce
   return rc == NO_ERROR && kept ? CopyFilterColumns(tokenizer, item, range, prefix, moves, writer, b) : rc;
 }
 
+// An element holding a range whose children (inner) hold ranges too: each moved, a child whose range
+// is gone dropped with it; the element goes when its own range does.
+BrmResult CopyWithInner(DXMLTokenizer* tokenizer, DXMLTokenizerItem* item, const Holder& holder,
+                        const cel_xlx_main_prefix& prefix, const xls_array* moves, cel_xlx_writer_t* writer,
+                        string_builder_t* b) {
+  bool kept = true;
+  if (item->type != xmlItemStartTag) {
+    return CopyHolder(tokenizer, item, holder.attribute, moves, nullptr, writer, b, &kept);
+  }
+  string_builder_t moved{};
+  bool present = false;
+  BrmResult rc = MovedAttribute(*item, holder.attribute, moves, &moved, &kept, &present);
+  cel_xlx_replacement replacement[] = {{holder.attribute, present ? moved.data : nullptr}, {nullptr, nullptr}};
+  if (rc == NO_ERROR) rc = kept ? cel_xlx_write_item(item, b, present ? replacement : nullptr) : Skip(tokenizer, *item);
+  sb_free(&moved);
+  const int32_t depth = item->depth;
+  while (rc == NO_ERROR && kept) {
+    rc = Next(tokenizer, item);
+    if (rc != NO_ERROR) break;
+    if (item->type == xmlItemEndTag && item->depth <= depth) return cel_xlx_write_item(item, b, nullptr);
+    bool child_kept = true;
+    rc = cel_xlx_is_tag(*item) && cel_xlx_is_main(*item, prefix, holder.inner)
+             ? CopyHolder(tokenizer, item, "ref", moves, nullptr, writer, b, &child_kept)
+             : cel_xlx_copy_element(tokenizer, item, writer, b, nullptr);
+  }
+  return rc;
+}
+
 // A list whose start tag waits, with what stands between it and its first kept child, until a child
 // is kept: a list left empty is no valid element, and goes whole. What waits is never flushed (the
 // writer is not given), so it reaches the part in its place.
 BrmResult CopyList(DXMLTokenizer* tokenizer, DXMLTokenizerItem* item, const Holder& holder,
-                   const cel_xlx_main_prefix& prefix, const xls_array* moves, cel_xlx_writer_t* writer,
-                   string_builder_t* b) {
+                   const cel_xlx_main_prefix& prefix, const xls_array* moves, const MovedFormulaPlace* formulas,
+                   cel_xlx_writer_t* writer, string_builder_t* b) {
   if (item->type != xmlItemStartTag) return cel_xlx_copy_element(tokenizer, item, writer, b, nullptr);
   string_builder_t waiting{};
   // Children deleted would leave a count that no longer holds; it is optional, so it goes.
@@ -242,11 +314,11 @@ BrmResult CopyList(DXMLTokenizer* tokenizer, DXMLTokenizerItem* item, const Hold
       if (!open) {
         // The child is written after the waiting text only when it stays.
         string_builder_t child{};
-        rc = CopyHolder(tokenizer, item, holder.attribute, moves, nullptr, &child, &kept);
+        rc = CopyHolder(tokenizer, item, holder.attribute, moves, formulas, nullptr, &child, &kept);
         if (rc == NO_ERROR && kept) rc = sb_add(&waiting, child.data, child.length);
         sb_free(&child);
       } else {
-        rc = CopyHolder(tokenizer, item, holder.attribute, moves, writer, b, &kept);
+        rc = CopyHolder(tokenizer, item, holder.attribute, moves, formulas, writer, b, &kept);
       }
     } else {
       rc = cel_xlx_copy_element(tokenizer, item, open ? writer : nullptr, open ? b : &waiting, nullptr);
@@ -263,6 +335,38 @@ BrmResult CopyList(DXMLTokenizer* tokenizer, DXMLTokenizerItem* item, const Hold
 
 }  // namespace
 
+bool cel_xlx_read_list_range(const char* word, uint32_t length, cell_rect_t* range) {
+  char text[kLongestRange + 1];
+  cell_rect_t r{};
+  if (word == nullptr || range == nullptr || length > kLongestRange) return false;
+  std::memcpy(text, word, length);
+  text[length] = 0;
+  if (cel_xlx_parse_range_ref(text, &r) != length) return false;
+  *range = cell_rect_t{std::min(r.first_row, r.last_row), std::min(r.first_column, r.last_column),
+                       std::max(r.first_row, r.last_row), std::max(r.first_column, r.last_column)};
+  return true;
+}
+
+bool cel_xlx_move_range(const cel_sheet_move_t* move, cell_rect_t* r) {
+  if (move == nullptr || r == nullptr) return false;
+  const bool rows = AlongRows(move->kind);
+  const int32_t limit = rows ? kLastPackageRow : kLastPackageColumn;
+  int32_t& first = rows ? r->first_row : r->first_column;
+  int32_t& last = rows ? r->last_row : r->last_column;
+  // A range over the whole axis stays so, as a whole column (row) of a formula does.
+  if (first == 0 && last == limit) return true;
+  insert_delete_info_t e{};
+  e.kind = move->kind;
+  e.first = move->first;
+  e.count = move->count;
+  bool changed = false, removed = false;
+  if (insert_delete_update_range(&e, r, &changed, &removed) != NO_ERROR || removed) return false;
+  // Inserted rows (columns) push the end of the range off the package, and a range beyond it away.
+  if (first > limit) return false;
+  last = std::min(last, limit);
+  return true;
+}
+
 BrmResult cel_xlx_move_range_list(const xls_array* moves, const char* text, uint32_t length, string_builder_t* out) {
   if (moves == nullptr || text == nullptr || out == nullptr) return generalErrNULLPointer;
   out->length = 0;
@@ -278,19 +382,60 @@ BrmResult cel_xlx_move_range_list(const xls_array* moves, const char* text, uint
 }
 
 bool cel_xlx_holds_moved_ranges(const char* local_name) {
-  return local_name != nullptr && HolderOf(local_name) != nullptr;
+  return local_name != nullptr && (HolderOf(local_name) != nullptr || std::strcmp(local_name, "extLst") == 0);
 }
 
 BrmResult cel_xlx_copy_moved_element(DXMLTokenizer* tokenizer, DXMLTokenizerItem* item, const char* local_name,
-                                     const cel_xlx_main_prefix& prefix, const xls_array* moves,
+                                     const cel_xlx_main_prefix& prefix, const xls_array* moves, xls_sheet_t* sheet,
                                      cel_xlx_writer_t* writer, string_builder_t* b) {
   if (tokenizer == nullptr || item == nullptr || local_name == nullptr || moves == nullptr || b == nullptr) {
     return generalErrNULLPointer;
   }
+  if (std::strcmp(local_name, "extLst") == 0)
+    return cel_xlx_copy_moved_extensions(tokenizer, item, moves, sheet, writer, b);
   const Holder* holder = HolderOf(local_name);
   if (holder == nullptr) return generalErrInvalidParameter;
-  if (holder->child != nullptr) return CopyList(tokenizer, item, *holder, prefix, moves, writer, b);
+  const MovedFormulaPlace formulas{sheet, &prefix};
+  if (holder->child != nullptr) {
+    return CopyList(tokenizer, item, *holder, prefix, moves, holder->formulas ? &formulas : nullptr, writer, b);
+  }
   if (holder->filter) return CopyFilter(tokenizer, item, prefix, moves, writer, b);
+  if (holder->inner != nullptr) return CopyWithInner(tokenizer, item, *holder, prefix, moves, writer, b);
   bool kept = true;
-  return CopyHolder(tokenizer, item, holder->attribute, moves, writer, b, &kept);
+  return CopyHolder(tokenizer, item, holder->attribute, moves, holder->formulas ? &formulas : nullptr, writer, b,
+                    &kept);
+}
+
+BrmResult cel_xlx_copy_table_columns(DXMLTokenizer* tokenizer, DXMLTokenizerItem* item, const cell_rect_t& range,
+                                     const cel_xlx_main_prefix& prefix, const xls_array* moves,
+                                     cel_xlx_writer_t* writer, string_builder_t* b) {
+  if (tokenizer == nullptr || item == nullptr || moves == nullptr || b == nullptr) return generalErrNULLPointer;
+  uint32_t count = 0;
+  if (item->type != xmlItemStartTag || cel_xlx_get_uint_attribute(item, "count", &count) != NO_ERROR) {
+    return cel_xlx_copy_element(tokenizer, item, writer, b, nullptr);
+  }
+  // A table has a column for each column of its range: those of deleted columns go.
+  uint32_t kept = 0;
+  for (uint32_t k = 0; k < count && k <= static_cast<uint32_t>(kLastPackageColumn); ++k) {
+    uint32_t at = k;
+    if (FilterColumnAfter(moves, range, &at)) ++kept;
+  }
+  char text[12];
+  cel_xlx_replacement replacement[] = {{"count", cel_xlx_optional_int_text(text, static_cast<int32_t>(kept), -1)},
+                                       {nullptr, nullptr}};
+  BrmResult rc = cel_xlx_write_item(item, b, replacement);
+  const int32_t depth = item->depth;
+  for (uint32_t index = 0; rc == NO_ERROR;) {
+    rc = Next(tokenizer, item);
+    if (rc != NO_ERROR) break;
+    if (item->type == xmlItemEndTag && item->depth <= depth) return cel_xlx_write_item(item, b, nullptr);
+    if (!cel_xlx_is_tag(*item) || !cel_xlx_is_main(*item, prefix, "tableColumn")) {
+      rc = cel_xlx_copy_element(tokenizer, item, writer, b, nullptr);
+      continue;
+    }
+    uint32_t at = index++;
+    rc = FilterColumnAfter(moves, range, &at) ? cel_xlx_copy_element(tokenizer, item, writer, b, nullptr)
+                                              : Skip(tokenizer, *item);
+  }
+  return rc;
 }

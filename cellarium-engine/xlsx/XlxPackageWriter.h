@@ -107,6 +107,12 @@ BrmResult cel_xlx_write_worksheet_part(cel_xlx_writer_t* writer, cel_zfile_ident
 // An old worksheet part whose sheet changed only its tab's selection: every byte as it was but the
 // first view's start tag.
 BrmResult cel_xlx_write_worksheet_tab(cel_xlx_writer_t* writer, cel_zfile_ident_t* old, const char* part, xls_file* wb);
+// A table part of a sheet whose rows or columns moved (the plan entry's owner sheet): its ranges
+// moved, the rest as read.
+BrmResult cel_xlx_write_table_part(cel_xlx_writer_t* writer, cel_zfile_ident_t* old, const char* part, xls_file* wb);
+// Whether the moves delete every row or every column of the old table part's range; false for a part
+// that does not read as a table with a range.
+BrmResult cel_xlx_table_deleted_whole(cel_zfile_ident_t* old, const char* part, const xls_array* moves, bool* deleted);
 BrmResult cel_xlx_write_comments_part(cel_xlx_writer_t* writer, cel_zfile_ident_t* old, const char* part, xls_file* wb);
 BrmResult cel_xlx_write_drawing_part(cel_xlx_writer_t* writer, cel_zfile_ident_t* old, const char* part, xls_file* wb);
 // A sheet's legacy drawing that the tokenizer refuses can not take changed notes: written anew from

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "cellarium-engine/xlsx-model/CacheCharts.h"
 #include "cellarium-engine/xlsx-model/SheetCache.h"
@@ -424,11 +425,15 @@ BrmResult LargestRelationshipNumber(cel_zfile_ident_t* old, const char* rels, ui
   });
 }
 
+BrmResult SetRelationshipText(cel_xlx_plan_entry_t* entry, const char* id) {
+  entry->relationship_id = Dup(id);
+  return entry->relationship_id == nullptr ? generalErrMemoryError : NO_ERROR;
+}
+
 BrmResult SetRelationshipId(cel_xlx_plan_entry_t* entry, uint32_t n) {
   char id[24];
   std::snprintf(id, sizeof id, "rId%u", n);
-  entry->relationship_id = Dup(id);
-  return entry->relationship_id == nullptr ? generalErrMemoryError : NO_ERROR;
+  return SetRelationshipText(entry, id);
 }
 
 cel_xlx_plan_entry_t* SheetEntry(cel_xlx_writer_t* w, uint32_t id) {
@@ -582,6 +587,90 @@ BrmResult ClaimOldEntries(cel_xlx_writer_t* w, xls_file* wb, cel_zfile_ident_t* 
   return NO_ERROR;
 }
 
+// --- tables of sheets whose rows or columns moved ------------------------------------------------
+
+bool IsTableRelationship(const char* type) {
+  static const char kTable[] = "/relationships/table";
+  const size_t length = std::strlen(type), suffix = sizeof kTable - 1;
+  return length >= suffix && std::strcmp(type + length - suffix, kTable) == 0;
+}
+
+// A table whose every row or column the edits deleted leaves the package: its part, its own
+// relationships and its content type go, and the sheet's relationships are written without it (the
+// sheet's writer leaves out its tablePart, found by the relationship id kept on the entry).
+BrmResult DropDeletedTables(cel_xlx_writer_t* w, cel_zfile_ident_t* old, cel_sheet_cache_t* sheet,
+                            const std::vector<cel_xlx_plan_entry_t*>& tables, const char* sheet_rels) {
+  bool any = false;
+  string_builder_t rels{};
+  BrmResult rc = NO_ERROR;
+  for (cel_xlx_plan_entry_t* table : tables) {
+    bool deleted = false;
+    rc = cel_xlx_table_deleted_whole(old, table->name, &sheet->moves, &deleted);
+    if (rc != NO_ERROR) break;
+    if (!deleted || table->relationship_id == nullptr) continue;
+    table->action = cel_xlx_action_omit;
+    any = true;
+    rc = cel_xlx_rels_path(&rels, table->name);
+    cel_xlx_plan_entry_t* own = rc == NO_ERROR ? cel_xlx_plan_find(w, rels.data) : nullptr;
+    if (own != nullptr) own->action = cel_xlx_action_omit;
+    if (rc != NO_ERROR) break;
+  }
+  sb_free(&rels);
+  cel_xlx_plan_entry_t* entry = rc == NO_ERROR && any ? cel_xlx_plan_find(w, sheet_rels) : nullptr;
+  if (entry != nullptr) {
+    entry->claim = nullptr;
+    entry->action = cel_xlx_action_rewrite;
+    entry->write = cel_xlx_write_sheet_rels;
+    entry->owner_sheet = Ident(sheet)->id;
+  }
+  return rc;
+}
+
+// The table parts a moved sheet's relationships name are written by the table writer, which moves
+// their ranges with the sheet's; the others stay carried over.
+BrmResult PlanSheetTables(cel_xlx_writer_t* w, cel_zfile_ident_t* old, cel_sheet_cache_t* sheet) {
+  const char* part = str8_text(Ident(sheet)->part_path);
+  string_builder_t rels{};
+  brm_str8_t* base = nullptr;
+  std::vector<cel_xlx_plan_entry_t*> tables;
+  BrmResult rc = cel_xlx_rels_path(&rels, part);
+  if (rc == NO_ERROR) rc = cel_xlx_part_directory(&base, part);
+  if (rc == NO_ERROR) {
+    rc = cel_xlx_for_each_relationship(
+        old, rels.data,
+        [&](const char* id, const char* type, const char* target, const char* mode, const DXMLTokenizerItem*) {
+          if (!IsTableRelationship(type)) return NO_ERROR;
+          brm_str8_t* table = nullptr;
+          BrmResult r = cel_xlx_relationship_part(target, mode, str8_text(base), &table);
+          cel_xlx_plan_entry_t* entry =
+              r == NO_ERROR && table != nullptr ? cel_xlx_plan_find(w, str8_text(table)) : nullptr;
+          if (entry != nullptr && entry->write == cel_xlx_copy_part && entry->action == cel_xlx_action_keep) {
+            entry->write = cel_xlx_write_table_part;
+            entry->owner_sheet = Ident(sheet)->id;
+            if (entry->relationship_id == nullptr) r = SetRelationshipText(entry, id);
+            tables.push_back(entry);
+          }
+          str8_unuse(&table);
+          return r;
+        });
+  }
+  // The walk is done with the tokenizer before the table parts are read.
+  if (rc == NO_ERROR) rc = DropDeletedTables(w, old, sheet, tables, rels.data);
+  str8_unuse(&base);
+  sb_free(&rels);
+  return rc;
+}
+
+BrmResult PlanMovedTables(cel_xlx_writer_t* w, xls_file* wb, cel_zfile_ident_t* old) {
+  for (uint32_t k = 0; k < cel_wb_sheet_count(wb); ++k) {
+    cel_sheet_cache_t* sheet = cel_wb_sheet(wb, k);
+    if (sheet->moves.count == 0 || sheet->ident == nullptr || Ident(sheet)->part_path == nullptr) continue;
+    const BrmResult rc = PlanSheetTables(w, old, sheet);
+    if (rc != NO_ERROR) return rc;
+  }
+  return NO_ERROR;
+}
+
 // --- parts reachable only through deleted sheets ------------------------------------------------
 
 bool IsSheetKind(uint32_t kind) {
@@ -715,6 +804,7 @@ BrmResult cel_xlx_plan_parts(cel_xlx_writer_t* w, xls_file* wb, cel_zfile_ident_
   if (rc == NO_ERROR) rc = PlanNewSheets(w, wb, old);
   if (rc == NO_ERROR) rc = PlanAllComments(w, wb, old);
   if (rc == NO_ERROR && old != nullptr) rc = ClaimOldEntries(w, wb, old);
+  if (rc == NO_ERROR && old != nullptr) rc = PlanMovedTables(w, wb, old);
   if (rc == NO_ERROR && old != nullptr) rc = DropUnreferencedParts(w, old);
   return rc;
 }

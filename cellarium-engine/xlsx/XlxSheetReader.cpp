@@ -14,6 +14,7 @@
 #include "cellarium-engine/util/Utf8.h"
 #include "cellarium-engine/xlsx/XlxCommentsReader.h"
 #include "cellarium-engine/xlsx/XlxDrawings.h"
+#include "cellarium-engine/xlsx/XlxFormulaText.h"
 #include "cellarium-engine/xlsx/XlxWalk.h"
 #include "cellarium-engine/xlsx/XlxWorkbookReader.h"
 #include "cellarium-engine/xlsx/XlxXml.h"
@@ -632,16 +633,10 @@ class SheetReader {
     uint16_t* utf16 = nullptr;
     BrmResult rc = Utf16(text, &utf16);
     if (rc != NO_ERROR) return rc;
-    uint16_t* dialect = cel_xlx_formula_to_parser_text(utf16);
-    if (dialect == nullptr) {
-      std::free(utf16);
-      return generalErrMemoryError;
-    }
-    xls_parser_error_t error{};
-    rc = xls_parser(dialect, nullptr, &book_, reinterpret_cast<xls_sheet_t*>(sheet_), static_cast<int32_t>(column),
-                    static_cast<int32_t>(row), &error, packed, &scratch_, blocks_);
-    std::free(dialect);
-    if (rc == NO_ERROR && error.code != XLS_PARSE_OK) {
+    bool parsed = false;
+    rc = cel_xlx_parse_formula_text(&book_, reinterpret_cast<xls_sheet_t*>(sheet_), static_cast<int32_t>(row),
+                                    static_cast<int32_t>(column), utf16, packed, &parsed, &scratch_, blocks_);
+    if (rc == NO_ERROR && !parsed) {
       // Kept as the user would type it.
       *kept = static_cast<uint16_t*>(std::malloc((ucs2_len(utf16) + 2) * sizeof(uint16_t)));
       if (*kept == nullptr) rc = generalErrMemoryError;

@@ -411,6 +411,55 @@ BrmResult WriteLegacyDrawing(Sheet* s) {
   return NO_ERROR;
 }
 
+// Whether the plan drops the sheet's table of the relationship id (any table of the sheet for a null
+// id) because the edits deleted its every row or column.
+bool DroppedTable(const Sheet* s, const char* id) {
+  const uint32_t sheet = static_cast<cel_sheet_ident_t*>(s->sheet->ident)->id;
+  for (uint32_t k = 0; k < s->w->plan.count; ++k) {
+    const cel_xlx_plan_entry_t* entry = cel_xlx_plan_at(s->w, k);
+    if (entry->write != cel_xlx_write_table_part || entry->owner_sheet != sheet ||
+        entry->action != cel_xlx_action_omit || entry->relationship_id == nullptr) {
+      continue;
+    }
+    if (id == nullptr || std::strcmp(entry->relationship_id, id) == 0) return true;
+  }
+  return false;
+}
+
+// The sheet's table list without the tables the plan drops; its start tag (less the count, which
+// is optional and would no longer hold) waits for a kept table, and a list left empty goes whole.
+BrmResult WriteTableParts(Sheet* s) {
+  if (s->item.type != xmlItemStartTag || !DroppedTable(s, nullptr)) {
+    return cel_xlx_copy_element(s->tokenizer, &s->item, s->w, s->b, nullptr);
+  }
+  string_builder_t waiting{};
+  cel_xlx_replacement count[] = {{"count", nullptr}, {nullptr, nullptr}};
+  BrmResult rc = cel_xlx_write_item(&s->item, &waiting, count);
+  const int32_t depth = s->item.depth;
+  bool open = false;
+  while (rc == NO_ERROR) {
+    rc = Next(s);
+    if (rc != NO_ERROR) break;
+    if (s->item.type == xmlItemEndTag && s->item.depth <= depth) {
+      if (open) rc = cel_xlx_write_item(&s->item, s->b, nullptr);
+      break;
+    }
+    const bool table = IsOld(s, "tablePart");
+    const char* id = table ? cel_xlx_attribute(&s->item, "r:id") : nullptr;
+    if (id != nullptr && DroppedTable(s, id)) {
+      rc = SkipOld(s);
+      continue;
+    }
+    rc = cel_xlx_copy_element(s->tokenizer, &s->item, nullptr, open ? s->b : &waiting, nullptr);
+    if (rc == NO_ERROR && table && !open) {
+      rc = sb_add(s->b, waiting.data, waiting.length);
+      open = true;
+    }
+  }
+  sb_free(&waiting);
+  return rc;
+}
+
 BrmResult WriteRegenerated(Sheet* s, uint32_t element, bool old) {
   switch (element) {
     case kDimension:
@@ -481,8 +530,11 @@ BrmResult WriteChildren(Sheet* s) {
         if (rc == NO_ERROR) rc = SkipOld(s);
       } else if (rc == NO_ERROR && at < kXlxWorksheetOrderSize && Regenerated(at)) {
         rc = WriteRegenerated(s, at, true);
+      } else if (rc == NO_ERROR && s->sheet->moves.count != 0 && IsOld(s, "tableParts")) {
+        rc = WriteTableParts(s);
       } else if (rc == NO_ERROR && s->sheet->moves.count != 0 && cel_xlx_holds_moved_ranges(cel_xlx_main_name(s->item, s->prefix))) {
-        rc = cel_xlx_copy_moved_element(s->tokenizer, &s->item, cel_xlx_main_name(s->item, s->prefix), s->prefix, &s->sheet->moves, s->w, s->b);
+        rc = cel_xlx_copy_moved_element(s->tokenizer, &s->item, cel_xlx_main_name(s->item, s->prefix), s->prefix,
+                                        &s->sheet->moves, cel_sheet_handle_of(s->sheet), s->w, s->b);
       } else if (rc == NO_ERROR) {
         rc = cel_xlx_copy_element(s->tokenizer, &s->item, s->w, s->b, nullptr);
       }

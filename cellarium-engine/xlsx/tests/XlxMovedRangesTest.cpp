@@ -1,6 +1,7 @@
 // Rows and columns inserted and deleted move the ranges of the elements a sheet part carries over as
 // read (hyperlinks, conditional formats, validations, the auto-filter and the columns it filters on)
-// as they move cells; a range wholly deleted goes with its element, one partly deleted is cut.
+// as they move cells; a range wholly deleted goes with its element, one partly deleted is cut. The
+// formulas of conditional formats and validations move with their ranges as the cells' formulas do.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -14,6 +15,8 @@
 #include "cellarium-engine/util/StringBuilder.h"
 #include "cellarium-engine/util/XlsArray.h"
 #include "cellarium-engine/xlsx-model/SheetCache.h"
+#include "cellarium-engine/xlsx-model/WbCache.h"
+#include "cellarium-engine/xlsx/XlxMovedFormulas.h"
 #include "cellarium-engine/xlsx/XlxMovedRanges.h"
 #include "cellarium-engine/xlsx/tests/XlxSaveSupport.h"
 #include "testsupport/LibreOffice.h"
@@ -156,6 +159,265 @@ TEST_F(MovedRangesSaved, TheFixtureReadsAsTheCasesAssume) {
             std::string("S Ranges\nL B3\nL B5\nL D8\nK B2:B9\nK C5\nV A9 whole\nV C2 whole\nV C3 whole\nV C4 whole\n"
                         "V D5 list\nA A1:D10 1 2\n") +
                 kOther);
+}
+
+// A formula of an element with the given ranges through the moves, on the first sheet of the open
+// workbook; "(as read)" when it stays as read.
+std::string MovedFormula(cel_file* file, const std::vector<cel_sheet_move_t>& moves, const std::string& ranges,
+                         const std::string& formula) {
+  Moves m(moves);
+  const std::u16string wide(formula.begin(), formula.end());
+  uint16_t* out = nullptr;
+  xls_sheet_t* sheet = cel_sheet_handle_of(cel_wb_sheet(file->workbook, 0));
+  EXPECT_EQ(cel_xlx_move_range_formula(sheet, &m.array, ranges.c_str(), static_cast<uint32_t>(ranges.size()),
+                                       reinterpret_cast<const uint16_t*>(wide.c_str()), &out),
+            0u);
+  if (out == nullptr) return "(as read)";
+  std::string text;
+  for (const uint16_t* c = out; *c != 0; ++c) text += static_cast<char>(*c);
+  std::free(out);
+  return text;
+}
+
+// Formula texts of a conditional format or validation through moves: relative to the first cell of
+// the ranges before and after, rewritten as cells' formulas are, or kept as read where the model
+// cannot follow them.
+TEST_F(MovedRangesSaved, FormulaTextsMoveWithTheFirstCellOfTheirRanges) {
+  std::string path;
+  OpenCopy(xlx_test::Fixture("formulas.xlsx"), "formula-texts.xlsx", &path);
+  struct Case {
+    const char* what;
+    std::vector<cel_sheet_move_t> moves;
+    const char* ranges;
+    const char* formula;
+    const char* moved;
+  };
+  const Case cases[] = {
+      {"rows inserted above", {{kRowsIn, 0, 2}}, "B2:B9", "$A2>C2", "$A4>C4"},
+      {"the first cells deleted: the new first cell's formula, a deleted cell #REF!",
+       {{kRowsOut, 1, 2}},
+       "B2:B9",
+       "$A2>C2+B1",
+       "$A2>C2+#REF!"},
+      {"the first range deleted: the next one leads", {{kColumnsOut, 0, 1}}, "A1:A3 C1:C3", "C1>0", "D1>0"},
+      {"edits in order", {{kRowsOut, 0, 1}, {kColumnsIn, 0, 1}}, "B2:B9", "$A2>C2", "$B1>D1"},
+      {"another sheet's cells stay, the sheet's own move", {{kRowsIn, 0, 1}}, "A1", "Lists!A1+A2", "'Lists'!A1+A3"},
+      {"string literals keep their quotes", {{kRowsIn, 0, 1}}, "A1", "A1=\"it's \"\"x\"\"\"", "A2=\"it's \"\"x\"\"\""},
+      {"a formula the moves leave as it was", {{kRowsIn, 5, 1}}, "A1", "Lists!$A$1 + 1", "(as read)"},
+      {"text the model cannot parse", {{kRowsIn, 0, 1}}, "A1", "SUM(A1", "(as read)"},
+      {"a first cell beyond the model's rows", {{kRowsIn, 0, 1}}, "A70000", "A70000>0", "(as read)"},
+      {"a first cell pushed beyond the model's rows", {{kRowsIn, 0, 10}}, "A65530", "A65530>0", "(as read)"},
+      {"every range deleted", {{kRowsOut, 0, 20}}, "B2:B9", "B2>0", "(as read)"},
+      {"no reference in the ranges", {{kRowsIn, 0, 1}}, "#REF!", "A1>0", "(as read)"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(MovedFormula(file, c.moves, c.ranges, c.formula), c.moved) << c.what;
+}
+
+// The formula fixture's edits: the conditional formats' ranges and formulas and the validations'
+// formulas as both readers list them, each with the first cell of its ranges.
+struct FormulaEdit {
+  const char* what;
+  std::function<cel_result(cel_file*)> edit;
+  const char* lines;
+};
+
+std::vector<FormulaEdit> FormulaEdits() {
+  return {
+      {"two rows inserted at row 3", [](cel_file* f) { return cel_insert_rows(f, 2, 2); },
+       "S Formulas\nK B2:B11\nK C2:C11\nK E7\nE B2 $A2>C2\nE C2 C2>$D$12\nE E7 A1=0\nW A11 $A$2 $B$5\n"
+       "W D2 D2<=$A$12\nW E2 $A$2:$A$6\nW E5 Lists!$A$1:$A$3\n"},
+      {"row 1 deleted", [](cel_file* f) { return cel_delete_rows(f, 0, 1); },
+       "S Formulas\nK B1:B8\nK C1:C8\nK E4\nE B1 $A1>C1\nE C1 C1>$D$9\nE E4 #REF!=0\nW A8 $A$1 $B$2\n"
+       "W D1 D1<=$A$9\nW E1 $A$1:$A$3\nW E2 Lists!$A$1:$A$3\n"},
+      // The formats' ranges lose their first cells: the formulas are those of the new first cells.
+      {"rows 2 and 3 deleted", [](cel_file* f) { return cel_delete_rows(f, 1, 2); },
+       "S Formulas\nK B2:B7\nK C2:C7\nK E3\nE B2 $A2>C2\nE C2 C2>$D$8\nE E3 A1=0\nW A7 #REF! #REF!\n"
+       "W D2 D2<=$A$8\n"},
+      {"a column inserted at B", [](cel_file* f) { return cel_insert_cols(f, 1, 1); },
+       "S Formulas\nK C2:C9\nK D2:D9\nK F5\nE C2 $A2>D2\nE D2 D2>$E$10\nE F5 A1=0\nW A9 $A$2 $C$3\n"
+       "W E2 E2<=$A$10\nW F2 $A$2:$A$4\nW F3 Lists!$A$1:$A$3\n"},
+      {"row 1 deleted, then a column inserted at A",
+       [](cel_file* f) {
+         const cel_result rc = cel_delete_rows(f, 0, 1);
+         return rc != 0 ? rc : cel_insert_cols(f, 0, 1);
+       },
+       "S Formulas\nK C1:C8\nK D1:D8\nK F4\nE C1 $B1>D1\nE D1 D1>$E$9\nE F4 #REF!=0\nW B8 $B$1 $C$2\n"
+       "W E1 E1<=$B$9\nW F1 $B$1:$B$3\nW F2 Lists!$A$1:$A$3\n"},
+  };
+}
+
+// Each edit saved over a copy of the formula fixture: openpyxl (the formula texts as saved) and
+// LibreOffice (the formulas as it reads them against each element's first cell) find every formula
+// moved with its element, and the sheet the formulas name on another sheet unchanged.
+TEST_F(MovedRangesSaved, FormulasOfFormatsAndValidationsFollowTheirRanges) {
+  const std::vector<FormulaEdit> edits = FormulaEdits();
+  std::vector<std::string> saved, pairs;
+  for (size_t k = 0; k < edits.size(); ++k) {
+    std::string path;
+    OpenCopy(xlx_test::Fixture("formulas.xlsx"), "formulas-" + std::to_string(k) + ".xlsx", &path);
+    ASSERT_EQ(cel_set_active_sheet(file, 0), 0u);
+    ASSERT_EQ(edits[k].edit(file), 0u) << edits[k].what;
+    ASSERT_EQ(cel_save_file(file, signature), 0u) << edits[k].what;
+    cel_close_file(file);
+    saved.push_back(path);
+    pairs.insert(pairs.end(), {xlx_test::Fixture("formulas.xlsx"), path});
+  }
+  std::string checks;
+  ASSERT_EQ(officina::test::RunPython(xlx_test::Script("saved_package_check.py"), pairs, &checks), 0);
+  EXPECT_EQ(checks.find("\nX "), std::string::npos) << checks;
+  std::vector<std::string> readers = {"--openpyxl"};
+  if (officina::test::LibreOfficeAvailable()) {
+    readers.push_back("--libreoffice");
+  } else {
+    std::printf("%s: LibreOffice not asked\n", officina::test::kLibreOfficeAbsent);
+  }
+  for (const std::string& reader : readers) {
+    std::vector<std::string> args = {reader};
+    args.insert(args.end(), saved.begin(), saved.end());
+    std::string output;
+    ASSERT_EQ(officina::test::RunPython(xlx_test::Script("ranges_read.py"), args, &output), 0) << output;
+    for (size_t k = 0; k < edits.size(); ++k) {
+      EXPECT_EQ(xlx_test::Block(output, saved[k], "SKEW"), std::string(edits[k].lines) + "S Lists\n")
+          << reader << ": " << edits[k].what;
+    }
+  }
+}
+
+// The table fixture's edits: its tables, their columns and (openpyxl's lines "O") sort states.
+std::vector<FormulaEdit> TableEdits() {
+  return {
+      {"two rows inserted at row 4", [](cel_file* f) { return cel_insert_rows(f, 3, 2); },
+       "S Tables\nO People B3:D8 C3:C8\nT People B2:D8 Name,Kind,Total\nT Right F2:G6 Left,Right\n"},
+      {"column C deleted", [](cel_file* f) { return cel_delete_cols(f, 2, 1); },
+       "S Tables\nO People B3:C6\nT People B2:C6 Name,Total\nT Right E2:F4 Left,Right\n"},
+      {"a column inserted at A", [](cel_file* f) { return cel_insert_cols(f, 0, 1); },
+       "S Tables\nO People C3:E6 D3:D6\nT People C2:E6 Name,Kind,Total\nT Right G2:H4 Left,Right\n"},
+      {"row 3 deleted", [](cel_file* f) { return cel_delete_rows(f, 2, 1); },
+       "S Tables\nO People B3:D5 C3:C5\nT People B2:D5 Name,Kind,Total\nT Right F2:G3 Left,Right\n"},
+      {"columns F and G deleted (the right table's every column)", [](cel_file* f) { return cel_delete_cols(f, 5, 2); },
+       "S Tables\nO People B3:D6 C3:C6\nT People B2:D6 Name,Kind,Total\n"},
+  };
+}
+
+std::string WithoutKind(const std::string& lines, char kind) {
+  std::string out;
+  for (size_t at = 0; at < lines.size();) {
+    const size_t end = lines.find('\n', at);
+    const std::string line = lines.substr(at, end - at + 1);
+    if (line[0] != kind) out += line;
+    at = end + 1;
+  }
+  return out;
+}
+
+// Each edit saved over a copy of the table fixture: openpyxl reads each table's range, columns and
+// sort state where the edit put them (a deleted column's table column and sort condition gone, a
+// table whose every column is deleted gone with its part, relationship and content type while the
+// other stays), and LibreOffice finds each table over the moved cells with its header texts.
+TEST_F(MovedRangesSaved, TablesFollowTheirCells) {
+  const std::vector<FormulaEdit> edits = TableEdits();
+  std::vector<std::string> saved, pairs;
+  for (size_t k = 0; k < edits.size(); ++k) {
+    std::string path;
+    OpenCopy(xlx_test::Fixture("tables.xlsx"), "tables-" + std::to_string(k) + ".xlsx", &path);
+    ASSERT_EQ(cel_set_active_sheet(file, 0), 0u);
+    ASSERT_EQ(edits[k].edit(file), 0u) << edits[k].what;
+    ASSERT_EQ(cel_save_file(file, signature), 0u) << edits[k].what;
+    cel_close_file(file);
+    saved.push_back(path);
+    pairs.insert(pairs.end(), {xlx_test::Fixture("tables.xlsx"), path});
+  }
+  // The table parts are written anew; everything else of the package is carried over.
+  pairs.insert(pairs.begin(), {"--rewritten", "xl/tables/[^/]*\\.xml"});
+  std::string checks;
+  ASSERT_EQ(officina::test::RunPython(xlx_test::Script("saved_package_check.py"), pairs, &checks), 0);
+  EXPECT_EQ(checks.find("\nX "), std::string::npos) << checks;
+  std::vector<std::string> readers = {"--openpyxl"};
+  if (officina::test::LibreOfficeAvailable()) {
+    readers.push_back("--libreoffice");
+  } else {
+    std::printf("%s: LibreOffice not asked\n", officina::test::kLibreOfficeAbsent);
+  }
+  for (const std::string& reader : readers) {
+    std::vector<std::string> args = {reader};
+    args.insert(args.end(), saved.begin(), saved.end());
+    std::string output;
+    ASSERT_EQ(officina::test::RunPython(xlx_test::Script("ranges_read.py"), args, &output), 0) << output;
+    for (size_t k = 0; k < edits.size(); ++k) {
+      const std::string expected = reader == "--openpyxl" ? edits[k].lines : WithoutKind(edits[k].lines, 'O');
+      EXPECT_EQ(xlx_test::Block(output, saved[k], "STO"), expected) << reader << ": " << edits[k].what;
+    }
+  }
+}
+
+// The marked fixture's edits: protected ranges, the sheet's sort state, ignored errors and the later
+// conditional formats and validations of the extension list as the sheet's part holds them (xml),
+// and those later ones as LibreOffice reads them (office).
+struct MarkedEdit {
+  const char* what;
+  std::function<cel_result(cel_file*)> edit;
+  const char* xml;
+  const char* office;
+};
+
+std::vector<MarkedEdit> MarkedEdits() {
+  return {
+      {"two rows inserted at row 3", [](cel_file* f) { return cel_insert_rows(f, 2, 2); },
+       "S Marked\nI A12 formula=1\nI C5:C8 numberStoredAsText=1\nP Inputs B2:B7 D9\nP Top A1:D1\n"
+       "X A7:A8 $D$2:$D$6\nX B5:B10 $A5>C5\nX C1 $B$1:$B$2\nX count 2\nZ A2:D12 C2:C12\n",
+       "S Marked\nK B5:B10\nE B5 $A5>C5\nW A7 $D$2:$D$6\nW C1 $B$1:$B$2\n"},
+      {"row 1 deleted", [](cel_file* f) { return cel_delete_rows(f, 0, 1); },
+       "S Marked\nI A9 formula=1\nI C2:C5 numberStoredAsText=1\nP Inputs B1:B4 D6\nX A4:A5 $D$1:$D$3\n"
+       "X B2:B7 $A2>C2\nX count 1\nZ A1:D9 C1:C9\n",
+       "S Marked\nK B2:B7\nE B2 $A2>C2\nW A4 $D$1:$D$3\n"},
+      {"column C deleted", [](cel_file* f) { return cel_delete_cols(f, 2, 1); },
+       "S Marked\nI A10 formula=1\nP Inputs B2:B5 C7\nP Top A1:C1\nX A5:A6 $C$2:$C$4\nX B3:B8 $A3>#REF!\n"
+       "X count 1\nZ A2:C10\n",
+       "S Marked\nK B3:B8\nE B3 $A3>#REF!\nW A5 $C$2:$C$4\n"},
+      {"a column inserted at A", [](cel_file* f) { return cel_insert_cols(f, 0, 1); },
+       "S Marked\nI B10 formula=1\nI D3:D6 numberStoredAsText=1\nP Inputs C2:C5 E7\nP Top B1:E1\n"
+       "X B5:B6 $E$2:$E$4\nX C3:C8 $B3>D3\nX D1 $C$1:$C$2\nX count 2\nZ B2:E10 D2:D10\n",
+       "S Marked\nK C3:C8\nE C3 $B3>D3\nW B5 $E$2:$E$4\nW D1 $C$1:$C$2\n"},
+  };
+}
+
+// Each edit saved over a copy of the marked fixture: the saved part holds the protected ranges, the
+// sort state with its conditions, the ignored errors and the extension list's conditional formats
+// and validations with their formulas where the edit put the cells (one wholly deleted gone, the
+// list's count with it), read from the part itself since openpyxl keeps none of them; LibreOffice
+// reads the later conditional formats and validations so too.
+TEST_F(MovedRangesSaved, ProtectedRangesSortStateIgnoredErrorsAndExtensionsFollowTheCells) {
+  const std::vector<MarkedEdit> edits = MarkedEdits();
+  std::vector<std::string> saved, pairs;
+  for (size_t k = 0; k < edits.size(); ++k) {
+    std::string path;
+    OpenCopy(xlx_test::Fixture("marked.xlsx"), "marked-" + std::to_string(k) + ".xlsx", &path);
+    ASSERT_EQ(cel_set_active_sheet(file, 0), 0u);
+    ASSERT_EQ(edits[k].edit(file), 0u) << edits[k].what;
+    ASSERT_EQ(cel_save_file(file, signature), 0u) << edits[k].what;
+    cel_close_file(file);
+    saved.push_back(path);
+    pairs.insert(pairs.end(), {xlx_test::Fixture("marked.xlsx"), path});
+  }
+  std::string checks;
+  ASSERT_EQ(officina::test::RunPython(xlx_test::Script("saved_package_check.py"), pairs, &checks), 0);
+  EXPECT_EQ(checks.find("\nX "), std::string::npos) << checks;
+  std::vector<std::string> args = {"--xml"};
+  args.insert(args.end(), saved.begin(), saved.end());
+  std::string output;
+  ASSERT_EQ(officina::test::RunPython(xlx_test::Script("ranges_read.py"), args, &output), 0) << output;
+  for (size_t k = 0; k < edits.size(); ++k) {
+    EXPECT_EQ(xlx_test::Block(output, saved[k], "SPZIX"), edits[k].xml) << edits[k].what;
+  }
+  if (!officina::test::LibreOfficeAvailable()) {
+    std::printf("%s: LibreOffice not asked\n", officina::test::kLibreOfficeAbsent);
+    return;
+  }
+  args[0] = "--libreoffice";
+  ASSERT_EQ(officina::test::RunPython(xlx_test::Script("ranges_read.py"), args, &output), 0) << output;
+  for (size_t k = 0; k < edits.size(); ++k) {
+    EXPECT_EQ(xlx_test::Block(output, saved[k], "SKEWR"), edits[k].office) << edits[k].what;
+  }
 }
 
 }  // namespace

@@ -1388,6 +1388,7 @@ struct CorpusEdit {
   // Edits the open file, whose first editable sheet (given) is active.
   std::function<cel_result(cel_file*, int32_t sheet, EditMarks*)> edit;
   bool rewrites_comments = false;  // comments parts and their drawings are written anew
+  bool rewrites_tables = false;    // and table parts, whose ranges move with rows and columns
 };
 
 cel_result EnterText(cel_file* file, int32_t sheet, int32_t column, int32_t row, const std::string& text) {
@@ -1463,8 +1464,8 @@ std::vector<CorpusEdit> CorpusEdits() {
          m->sheet = "A&B 'x' \xC3\xBC";
          return cel_rename_sheet(f, s, officina::test::U16(name), static_cast<int32_t>(name.size()));
        }},
-      {"two rows inserted", [](cel_file* f, int32_t, EditMarks*) { return cel_insert_rows(f, 1, 2); }, true},
-      {"a column deleted", [](cel_file* f, int32_t, EditMarks*) { return cel_delete_cols(f, 0, 1); }, true},
+      {"two rows inserted", [](cel_file* f, int32_t, EditMarks*) { return cel_insert_rows(f, 1, 2); }, true, true},
+      {"a column deleted", [](cel_file* f, int32_t, EditMarks*) { return cel_delete_cols(f, 0, 1); }, true, true},
       {"a sheet inserted first",
        [](cel_file* f, int32_t, EditMarks* m) {
          cel_result rc = cel_insert_sheet(f, 0);
@@ -1557,6 +1558,7 @@ TEST_F(SaveFile, EachEditOfTheCorpusReadsBack) {
     Snapshot shot;
     EditMarks marks;
     bool rewrites_comments;
+    bool rewrites_tables;
   };
   std::vector<Save> saves;
   std::vector<std::string> refused, declined, failures;
@@ -1608,26 +1610,29 @@ TEST_F(SaveFile, EachEditOfTheCorpusReadsBack) {
       {
         current_wb_scope current(file->workbook);
         saves.push_back(Save{chosen[k], edits[e].name, Snapshot{book, CellsOf(file->workbook), {}, {}}, marks,
-                             edits[e].rewrites_comments});
+                             edits[e].rewrites_comments, edits[e].rewrites_tables});
       }
       cel_close_file(file);
     }
   }
   std::vector<std::string> pairs, comment_pairs{"--rewritten", R"(xl/(comments[^/]*\.xml|drawings/vmlDrawing[^/]*\.vml)$)"};
+  std::vector<std::string> table_pairs{"--rewritten",
+                                       R"(xl/(comments[^/]*\.xml|drawings/vmlDrawing[^/]*\.vml|tables/[^/]*\.xml)$)"};
   std::vector<std::string> files;
   std::vector<SavedCells> compared_saves;
   for (const Save& s : saves) {
-    (s.rewrites_comments ? comment_pairs : pairs).insert((s.rewrites_comments ? comment_pairs : pairs).end(),
-                                                         {s.original, s.shot.file});
+    std::vector<std::string>& group = s.rewrites_tables ? table_pairs : s.rewrites_comments ? comment_pairs : pairs;
+    group.insert(group.end(), {s.original, s.shot.file});
     files.push_back(s.shot.file);
     compared_saves.push_back(SavedCells{s.original + " " + s.edit, s.original, s.shot.file, &s.shot.cells});
   }
-  std::string checks, comment_checks, extras;
+  std::string checks, comment_checks, table_checks, extras;
   const std::string tests = officina::test::SourceDir() + "/cellarium-engine/xlsx/tests/";
   if (!saves.empty()) {
     ASSERT_EQ(officina::test::RunPython(tests + "saved_package_check.py", pairs, &checks), 0);
     ASSERT_EQ(officina::test::RunPython(tests + "saved_package_check.py", comment_pairs, &comment_checks), 0);
-    checks += comment_checks;
+    ASSERT_EQ(officina::test::RunPython(tests + "saved_package_check.py", table_pairs, &table_checks), 0);
+    checks += comment_checks + table_checks;
     ASSERT_EQ(officina::test::RunPython(tests + "openpyxl_extras.py", files, &extras), 0);
   }
   std::map<std::string, const Save*> by_file;

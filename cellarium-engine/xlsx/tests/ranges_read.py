@@ -2,16 +2,27 @@
 """Prints the ranges a sheet's elements name as python3-openpyxl or LibreOffice reads them, in one
 form for both, for the tests of rows and columns inserted and deleted:
 
-    ranges_read.py --openpyxl | --libreoffice FILE...
+    ranges_read.py --openpyxl | --libreoffice | --xml FILE...
 
 For each file "F <path>", then per worksheet "S <name>" followed by "L <cell>" for each cell with a
 hyperlink, "K <ranges>" for each conditional format (its ranges as A1 references, blank-separated,
 sorted), "V <cell> <type>" for each cell under a validation (type in lower case: whole, list, ...)
 and "A <range> <column>..." for the auto-filter, with the columns it filters on counted from the
-range's first one (0), ascending; lines of a kind sorted. "R <reason>" when the file is refused.
+range's first one (0), ascending; "E <cell> <formula>" for each formula of a conditional format and
+"W <cell> <formula1> [<formula2>]" for each validation, with the first cell of its ranges, to which
+the formula's relative references are counted (a reference to another sheet written "Sheet!A1");
+"T <name> <range> <column>,..." for each table, its columns named as the table lists them
+(openpyxl) or as its header cells hold them (LibreOffice), and "O <name> <range> <range>..." for a
+table's sort state and its conditions (openpyxl only); lines of a kind sorted. --xml reads what
+neither reader keeps straight from the sheets' parts: "P <name> <ranges>" for each protected range,
+"Z <range> <range>..." for the sheet's sort state and its conditions, "I <ranges> <attribute>..."
+for each ignored error (its flags as "name=value"), and from the extension list "X <ranges>
+<formula>..." for each later conditional format or validation and "X count <n>" for a list of them
+that counts its children. "R <reason>" when the file is refused.
 LibreOffice is asked through testsupport/lo_session.py (run with /usr/bin/python3) and only about
 the cells of the used area and a margin of ten rows and columns beyond it.
 """
+import re
 import sys
 import warnings
 
@@ -20,7 +31,7 @@ from cell_names import cell_name, range_name
 MARGIN = 10
 
 
-def print_sheet(name, links, formats, validated, autofilter):
+def print_sheet(name, links, formats, validated, autofilter, formulas=(), tables=()):
     print("S %s" % name)
     for cell in sorted(links):
         print("L %s" % cell)
@@ -30,6 +41,10 @@ def print_sheet(name, links, formats, validated, autofilter):
         print("V %s" % line)
     if autofilter:
         print("A %s" % " ".join(autofilter))
+    for line in sorted(formulas):
+        print(line)
+    for line in sorted(tables):
+        print(line)
 
 
 def read_openpyxl(paths):
@@ -46,11 +61,16 @@ def read_openpyxl(paths):
             continue
         for sheet in book.worksheets:
             links = [cell.coordinate for _, cell in sheet._cells.items() if cell.hyperlink is not None]  # noqa: SLF001
-            formats = []
+            formats, formulas = [], []
             for conditional in sheet.conditional_formatting:
                 formats.append(" ".join(sorted(str(r) for r in conditional.sqref.ranges)))
+                first = str(conditional.sqref.ranges[0]).split(":")[0]
+                for rule in conditional.rules:
+                    formulas.extend("E %s %s" % (first, f) for f in rule.formula or ())
             validated = []
             for validation in sheet.data_validations.dataValidation:
+                given = [f for f in (validation.formula1, validation.formula2) if f is not None]
+                formulas.append(" ".join(["W", str(validation.sqref.ranges[0]).split(":")[0]] + given))
                 for r in validation.sqref.ranges:
                     first_column, first_row, last_column, last_row = range_boundaries(str(r))
                     for row in range(first_row, last_row + 1):
@@ -60,7 +80,28 @@ def read_openpyxl(paths):
             if sheet.auto_filter.ref:
                 columns = sorted(column.colId for column in sheet.auto_filter.filterColumn)
                 autofilter = [sheet.auto_filter.ref] + [str(c) for c in columns]
-            print_sheet(sheet.title, links, formats, validated, autofilter)
+            tables = []
+            for table in sheet.tables.values():
+                name = table.displayName
+                tables.append("T %s %s %s" % (name, table.ref, ",".join(c.name for c in table.tableColumns)))
+                if table.sortState is not None:
+                    conditions = [c.ref for c in table.sortState.sortCondition]
+                    tables.append(" ".join(["O", name, table.sortState.ref] + conditions))
+            print_sheet(sheet.title, links, formats, validated, autofilter, formulas, tables)
+
+
+def office_formula(text):
+    """LibreOffice's "$Sheet.A1" written as the package writes it, "Sheet!A1", and its error names
+    (given in lower case through the API) in upper case."""
+    text = re.sub(r"\$?([A-Za-z_][A-Za-z0-9_]*)\.(?=\$?[A-Z])", r"\1!", text)
+    return re.sub(r"#[a-z0-9/]+[!?]|#n/a", lambda m: m.group(0).upper(), text)
+
+
+def validation_line(cell, validation):
+    given = [office_formula(validation.getFormula1())]
+    if validation.getOperator().value in ("BETWEEN", "NOT_BETWEEN") and validation.Type.value != "LIST":
+        given.append(office_formula(validation.getFormula2()))
+    return " ".join(["W", cell] + given)
 
 
 def read_libreoffice(paths):
@@ -74,20 +115,29 @@ def read_libreoffice(paths):
             cursor = sheet.createCursor()
             cursor.gotoEndOfUsedArea(False)
             end = cursor.getRangeAddress()
-            links, validated = [], []
+            links, validated, formulas = [], [], []
             for row in range(end.EndRow + 1 + MARGIN):
                 for column in range(end.EndColumn + 1 + MARGIN):
                     cell = sheet.getCellByPosition(column, row)
                     if cell.getTextFields().createEnumeration().hasMoreElements():
                         links.append(cell_name(column, row))
-                    kind = cell.Validation.Type.value
+                    validation = cell.Validation
+                    kind = validation.Type.value
                     if kind != "ANY":
                         validated.append("%s %s" % (cell_name(column, row), kind.lower()))
+                        source = validation.getSourcePosition()
+                        if (source.Column, source.Row) == (column, row):
+                            formulas.append(validation_line(cell_name(column, row), validation))
             formats = []
             for conditional in sheet.ConditionalFormats.getConditionalFormats():
                 addresses = conditional.Range.getRangeAddresses()
                 formats.append(" ".join(sorted(range_name(a.StartColumn, a.StartRow, a.EndColumn, a.EndRow)
                                                for a in addresses)))
+                first = cell_name(addresses[0].StartColumn, addresses[0].StartRow)
+                for i in range(conditional.getCount()):
+                    entry = conditional.getByIndex(i)
+                    if "Formula1" in [p.Name for p in entry.getPropertySetInfo().getProperties()]:
+                        formulas.append("E %s %s" % (first, office_formula(entry.getPropertyValue("Formula1"))))
             autofilter = None
             if filters.hasByTable(k):
                 area = filters.getByTable(k)
@@ -96,16 +146,74 @@ def read_libreoffice(paths):
                     fields = sorted(f.Field for f in area.getFilterDescriptor().getFilterFields2())
                     autofilter = [range_name(a.StartColumn, a.StartRow, a.EndColumn, a.EndRow)]
                     autofilter += [str(f) for f in fields]
-            print_sheet(sheet.getName(), links, formats, validated, autofilter)
+            tables = []
+            ranges = doc.getPropertyValue("DatabaseRanges")
+            for name in ranges.getElementNames():
+                a = ranges.getByName(name).DataArea
+                if a.Sheet != k:
+                    continue
+                headers = [sheet.getCellByPosition(c, a.StartRow).getString()
+                           for c in range(a.StartColumn, a.EndColumn + 1)]
+                tables.append("T %s %s %s" % (name, range_name(a.StartColumn, a.StartRow, a.EndColumn, a.EndRow),
+                                              ",".join(headers)))
+            print_sheet(sheet.getName(), links, formats, validated, autofilter, formulas, tables)
+
+
+def read_xml(paths):
+    import posixpath
+    import xml.etree.ElementTree as ElementTree
+    import zipfile
+
+    main_ns = "{http://schemas.openxmlformats.org/spreadsheetml/2006/main}"
+    relationship_id = "{http://schemas.openxmlformats.org/officeDocument/2006/relationships}id"
+    for path in paths:
+        print("F %s" % path)
+        with zipfile.ZipFile(path) as package:
+            rels = ElementTree.fromstring(package.read("xl/_rels/workbook.xml.rels"))
+            targets = {r.get("Id"): r.get("Target") for r in rels}
+            book = ElementTree.fromstring(package.read("xl/workbook.xml"))
+            for sheet in book.iter(main_ns + "sheet"):
+                target = targets.get(sheet.get(relationship_id), "")
+                part = target[1:] if target.startswith("/") else posixpath.normpath(posixpath.join("xl", target))
+                root = ElementTree.fromstring(package.read(part))
+                lines = []
+                for r in root.iter(main_ns + "protectedRange"):
+                    lines.append("P %s %s" % (r.get("name"), r.get("sqref")))
+                for state in root.findall(main_ns + "sortState"):
+                    lines.append(" ".join(["Z", state.get("ref")] +
+                                          [c.get("ref") for c in state.iter(main_ns + "sortCondition")]))
+                for e in root.iter(main_ns + "ignoredError"):
+                    flags = sorted("%s=%s" % (k, v) for k, v in e.attrib.items() if k != "sqref")
+                    lines.append(" ".join(["I", e.get("sqref")] + flags))
+                for extension in root.iter(main_ns + "extLst"):
+                    for e in extension.iter():
+                        local = e.tag.split("}")[-1]
+                        if local in ("conditionalFormattings", "dataValidations") and e.get("count") is not None:
+                            lines.append("X count %s" % e.get("count"))
+                        if local not in ("conditionalFormatting", "dataValidation"):
+                            continue
+                        texts = {"sqref": "", "f": []}
+                        for inner in e.iter():
+                            name = inner.tag.split("}")[-1]
+                            if name == "sqref":
+                                texts["sqref"] = inner.text or ""
+                            elif name == "f":
+                                texts["f"].append(inner.text or "")
+                        lines.append(" ".join(["X", texts["sqref"]] + texts["f"]))
+                print("S %s" % sheet.get("name"))
+                for line in sorted(lines):
+                    print(line)
 
 
 def main(args):
-    if args[:1] == ["--openpyxl"]:
+    if args[:1] == ["--xml"]:
+        read_xml(args[1:])
+    elif args[:1] == ["--openpyxl"]:
         read_openpyxl(args[1:])
     elif args[:1] == ["--libreoffice"]:
         read_libreoffice(args[1:])
     else:
-        sys.exit("usage: ranges_read.py --openpyxl | --libreoffice FILE...")
+        sys.exit("usage: ranges_read.py --openpyxl | --libreoffice | --xml FILE...")
 
 
 if __name__ == "__main__":

@@ -1,0 +1,183 @@
+// The extension list of a worksheet holds later conditional formats and validations whose ranges
+// are element text (an "sqref" after the rules) rather than attributes, with formulas ("f") relative
+// to the first cell of those ranges. Each list of them is held whole (its ranges come after what they
+// govern), then written with the ranges and formulas moved as the sheet's own elements move: one
+// whose ranges are all deleted goes, and the list's count, where it has one, counts what is left.
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "cellarium-engine/util/StackStr.h"
+#include "cellarium-engine/xlsx/XlxMovedFormulas.h"
+#include "cellarium-engine/xlsx/XlxMovedRanges.h"
+#include "cellarium-engine/xlsx/XlxWriteXml.h"
+#include "cellarium-engine/xlsx/XlxXml.h"
+
+namespace {
+
+const char* ExtensionLocalName(const char* name) {
+  const char* colon = std::strrchr(name, ':');
+  return colon != nullptr ? colon + 1 : name;
+}
+
+bool ExtensionStartTag(const DXMLTokenizerItem& item) {
+  return item.type == xmlItemStartTag || item.type == xmlItemEmptyElementTag;
+}
+
+bool IsMovedList(const DXMLTokenizerItem& item) {
+  if (item.type != xmlItemStartTag) return false;
+  const char* local = ExtensionLocalName(item.text);
+  return std::strcmp(local, "conditionalFormattings") == 0 || std::strcmp(local, "dataValidations") == 0;
+}
+
+// A held list read again from memory.
+struct HeldText {
+  const char* data;
+  uint32_t length;
+  uint32_t at;
+};
+
+unsigned ReadHeld(void* context, unsigned maximum, char* buffer, unsigned* count) {
+  auto* held = static_cast<HeldText*>(context);
+  const uint32_t left = held->length - held->at;
+  *count = left < maximum ? left : maximum;
+  std::memcpy(buffer, held->data + held->at, *count);
+  held->at += *count;
+  return 0;
+}
+
+BrmResult NextHeld(DXMLTokenizer* tokenizer, DXMLTokenizerItem* item) {
+  const unsigned parsed = tokenizer->ParseItem(item);
+  return parsed == xmlTokenizerEndOfInput ? generalErrItemNotFound : parsed;
+}
+
+// The ranges each child of the held list names (its "sqref" text), in order.
+BrmResult ReadChildRanges(const string_builder_t& held, std::vector<std::string>* ranges) {
+  HeldText source{held.data, static_cast<uint32_t>(held.length), 0};
+  DXMLTokenizer tokenizer;
+  if (tokenizer.Initialize(ReadHeld, &source) != xmlTokenizerOK) return generalErrMemoryError;
+  DXMLTokenizerItem item{};
+  BrmResult rc = NextHeld(&tokenizer, &item);
+  const int32_t depth = item.depth;
+  while (rc == NO_ERROR) {
+    rc = NextHeld(&tokenizer, &item);
+    if (rc == generalErrItemNotFound) return NO_ERROR;
+    if (rc != NO_ERROR) return rc;
+    if (ExtensionStartTag(item) && item.depth == depth + 1) ranges->emplace_back();
+    const bool sqref = item.type == xmlItemStartTag && std::strcmp(ExtensionLocalName(item.text), "sqref") == 0;
+    if (sqref && !ranges->empty()) {
+      rc = NextHeld(&tokenizer, &item);
+      if (rc == NO_ERROR && item.type == xmlItemCharacterData) ranges->back() = item.text;
+    }
+  }
+  return rc;
+}
+
+// The text of an "sqref" or "f" element of a kept child, moved; as read when the formula stays.
+BrmResult WriteMovedText(const DXMLTokenizerItem& item, bool formula, const std::string& ranges, const xls_array* moves,
+                         xls_sheet_t* sheet, string_builder_t* b) {
+  if (!formula) {
+    string_builder_t moved{};
+    BrmResult rc = cel_xlx_move_range_list(moves, ranges.c_str(), static_cast<uint32_t>(ranges.size()), &moved);
+    if (rc == NO_ERROR) rc = sb_add(b, moved.data != nullptr ? moved.data : "", moved.length);
+    sb_free(&moved);
+    return rc;
+  }
+  brm_stack_str_t text{};
+  BrmResult rc = cel_xlx_unescape_text(item.text, &text, false, false);
+  uint16_t* moved = nullptr;
+  if (rc == NO_ERROR && sheet != nullptr) {
+    rc = cel_xlx_move_range_formula(sheet, moves, ranges.c_str(), static_cast<uint32_t>(ranges.size()),
+                                    brm_stack_ucs2(&text), &moved);
+  }
+  brm_stack_free(&text);
+  if (rc == NO_ERROR) {
+    rc = moved != nullptr ? cel_xlx_add_escaped_utf16(b, moved) : cel_xlx_write_item(&item, b, nullptr);
+  }
+  std::free(moved);
+  return rc;
+}
+
+// Whether a child's ranges are left after the moves; one naming none is kept as read.
+bool ExtensionChildKept(const xls_array* moves, const std::string& ranges) {
+  if (ranges.empty()) return true;
+  string_builder_t moved{};
+  const BrmResult rc = cel_xlx_move_range_list(moves, ranges.c_str(), static_cast<uint32_t>(ranges.size()), &moved);
+  const bool kept = rc != NO_ERROR || moved.length != 0;
+  sb_free(&moved);
+  return kept;
+}
+
+// Writes the held list with its children's ranges and formulas moved.
+BrmResult WriteHeldList(const string_builder_t& held, const std::vector<std::string>& ranges, const xls_array* moves,
+                        xls_sheet_t* sheet, string_builder_t* b) {
+  std::vector<bool> kept;
+  uint32_t kept_count = 0;
+  for (const std::string& r : ranges) {
+    kept.push_back(ExtensionChildKept(moves, r));
+    kept_count += kept.back() ? 1 : 0;
+  }
+  HeldText source{held.data, static_cast<uint32_t>(held.length), 0};
+  DXMLTokenizer tokenizer;
+  if (tokenizer.Initialize(ReadHeld, &source) != xmlTokenizerOK) return generalErrMemoryError;
+  DXMLTokenizerItem item{};
+  BrmResult rc = NextHeld(&tokenizer, &item);
+  char count[12];
+  cel_xlx_replacement replacement[] = {
+      {"count", cel_xlx_optional_int_text(count, static_cast<int32_t>(kept_count), -1)}, {nullptr, nullptr}};
+  const bool counted = rc == NO_ERROR && cel_xlx_attribute(&item, "count") != nullptr;
+  if (rc == NO_ERROR) rc = cel_xlx_write_item(&item, b, counted ? replacement : nullptr);
+  const int32_t depth = item.depth;
+  size_t child = 0;
+  while (rc == NO_ERROR) {
+    rc = NextHeld(&tokenizer, &item);
+    if (rc == generalErrItemNotFound) return NO_ERROR;
+    if (rc != NO_ERROR) return rc;
+    if (ExtensionStartTag(item) && item.depth == depth + 1 && child < kept.size() && !kept[child++]) {
+      if (item.type == xmlItemStartTag && tokenizer.SkipElement(nullptr, nullptr) != xmlTokenizerOK) {
+        return generalErrItemNotFound;
+      }
+      continue;
+    }
+    const char* local = item.type == xmlItemStartTag ? ExtensionLocalName(item.text) : "";
+    const bool sqref = std::strcmp(local, "sqref") == 0, formula = std::strcmp(local, "f") == 0;
+    rc = cel_xlx_write_item(&item, b, nullptr);
+    if (rc != NO_ERROR || (!sqref && !formula) || child == 0) continue;
+    rc = NextHeld(&tokenizer, &item);
+    if (rc != NO_ERROR) return rc;
+    rc = item.type == xmlItemCharacterData ? WriteMovedText(item, formula, ranges[child - 1], moves, sheet, b)
+                                           : cel_xlx_write_item(&item, b, nullptr);
+  }
+  return rc;
+}
+
+// One list of later conditional formats or validations: held whole, then written moved.
+BrmResult CopyMovedList(DXMLTokenizer* tokenizer, DXMLTokenizerItem* item, const xls_array* moves, xls_sheet_t* sheet,
+                        string_builder_t* b) {
+  string_builder_t held{};
+  BrmResult rc = cel_xlx_copy_element(tokenizer, item, nullptr, &held, nullptr);
+  std::vector<std::string> ranges;
+  if (rc == NO_ERROR) rc = ReadChildRanges(held, &ranges);
+  if (rc == NO_ERROR) rc = WriteHeldList(held, ranges, moves, sheet, b);
+  sb_free(&held);
+  return rc;
+}
+
+}  // namespace
+
+BrmResult cel_xlx_copy_moved_extensions(DXMLTokenizer* tokenizer, DXMLTokenizerItem* item, const xls_array* moves,
+                                        xls_sheet_t* sheet, cel_xlx_writer_t* writer, string_builder_t* b) {
+  if (tokenizer == nullptr || item == nullptr || moves == nullptr || b == nullptr) return generalErrNULLPointer;
+  BrmResult rc = cel_xlx_write_item(item, b, nullptr);
+  if (rc != NO_ERROR || item->type != xmlItemStartTag) return rc;
+  const int32_t depth = item->depth;
+  while (rc == NO_ERROR) {
+    rc = NextHeld(tokenizer, item);
+    if (rc != NO_ERROR) return rc;
+    if (item->type == xmlItemEndTag && item->depth <= depth) return cel_xlx_write_item(item, b, nullptr);
+    rc = IsMovedList(*item) ? CopyMovedList(tokenizer, item, moves, sheet, b) : cel_xlx_write_item(item, b, nullptr);
+    if (rc == NO_ERROR) rc = cel_xlx_flush_if_full(writer, b);
+  }
+  return rc;
+}

@@ -1,0 +1,144 @@
+#include "cellarium-engine/xlsx/XlxMovedFormulas.h"
+
+#include <cstdlib>
+#include <vector>
+
+#include "cellarium-engine/calc/ExprTree.h"
+#include "cellarium-engine/calc/ParserWorkbookModel.h"
+#include "cellarium-engine/cells/SheetProperties.h"
+#include "cellarium-engine/structure/StructureEdit.h"
+#include "cellarium-engine/util/Ucs2.h"
+#include "cellarium-engine/util/XlsArray.h"
+#include "cellarium-engine/xlsx-model/CacheGeometry.h"
+#include "cellarium-engine/xlsx-model/SheetCache.h"
+#include "cellarium-engine/xlsx-model/WbCache.h"
+#include "cellarium-engine/xlsx/XlxFormulaText.h"
+#include "cellarium-engine/xlsx/XlxMovedRanges.h"
+
+namespace {
+
+const cel_sheet_move_t& MoveOfList(const xls_array* moves, uint32_t k) {
+  return *static_cast<const cel_sheet_move_t*>(xls_array_slot(moves, k));
+}
+
+bool MoveAlongRows(const cel_sheet_move_t& move) {
+  return move.kind == XLS_EDIT_INSERT_ROWS || move.kind == XLS_EDIT_DELETE_ROWS;
+}
+
+bool MoveInserts(const cel_sheet_move_t& move) {
+  return move.kind == XLS_EDIT_INSERT_ROWS || move.kind == XLS_EDIT_INSERT_COLUMNS;
+}
+
+// Where a cell of the moved ranges was before the move: a range's first cell never lies in inserted
+// rows (they push it on), and one cut by a deletion begins with the first cell after the band.
+void CellBeforeMove(const cel_sheet_move_t& move, int32_t* row, int32_t* column) {
+  int32_t& at = MoveAlongRows(move) ? *row : *column;
+  const auto first = static_cast<int32_t>(move.first), count = static_cast<int32_t>(move.count);
+  if (MoveInserts(move)) {
+    if (at >= first + count) at -= count;
+  } else if (at >= first) {
+    at += count;
+  }
+}
+
+bool InModelGrid(int32_t row, int32_t column) {
+  return row >= 0 && column >= 0 && row <= static_cast<int32_t>(kCacheLastRow) &&
+         column <= static_cast<int32_t>(kCacheLastColumn);
+}
+
+// The first cell of the list as read (read) and the first cell of the moved list (moved); false when
+// the moves leave no range.
+bool FirstCellsOfList(const xls_array* moves, const char* ranges, uint32_t length, cell_rect_t* read,
+                      cell_rect_t* moved) {
+  std::vector<cell_rect_t> list;
+  for (uint32_t at = 0; at < length;) {
+    while (at < length && ranges[at] == ' ') ++at;
+    uint32_t end = at;
+    while (end < length && ranges[end] != ' ') ++end;
+    cell_rect_t r{};
+    if (end > at && cel_xlx_read_list_range(ranges + at, end - at, &r)) list.push_back(r);
+    at = end;
+  }
+  if (list.empty()) return false;
+  *read = list.front();
+  for (uint32_t k = 0; k < moves->count; ++k) {
+    std::vector<cell_rect_t> next;
+    for (cell_rect_t r : list) {
+      if (cel_xlx_move_range(&MoveOfList(moves, k), &r)) next.push_back(r);
+    }
+    list.swap(next);
+  }
+  if (list.empty()) return false;
+  *moved = list.front();
+  return true;
+}
+
+// The formula's references through every move, for the cell that is the moved list's first cell:
+// where that cell lay when each edit was made is where the formula stood.
+BrmResult RewriteThroughMoves(xls_sheet_t* sheet, const xls_array* moves, int32_t row, int32_t column,
+                              xls_packed_expr_t* expr, bool* inside) {
+  std::vector<int32_t> rows(moves->count + 1), columns(moves->count + 1);
+  rows[moves->count] = row;
+  columns[moves->count] = column;
+  for (uint32_t k = moves->count; k-- > 0;) {
+    rows[k] = rows[k + 1];
+    columns[k] = columns[k + 1];
+    CellBeforeMove(MoveOfList(moves, k), &rows[k], &columns[k]);
+  }
+  *inside = true;
+  for (uint32_t k = 0; k <= moves->count; ++k) *inside = *inside && InModelGrid(rows[k], columns[k]);
+  if (!*inside) return NO_ERROR;
+  xls_file* wb = xls_wb_from_sheet(sheet);
+  std::vector<xls_sheet_t*> sheets;
+  for (uint32_t k = 0; k < cel_wb_sheet_count(wb); ++k) sheets.push_back(cel_sheet_handle_of(cel_wb_sheet(wb, k)));
+  for (uint32_t k = 0; k < moves->count; ++k) {
+    const cel_sheet_move_t& move = MoveOfList(moves, k);
+    xls_structure_edit e{};
+    e.kind = move.kind;
+    e.sheet = sheet;
+    e.formula_sheet = sheet;
+    e.formula_row = rows[k];
+    e.formula_column = columns[k];
+    e.formula_moves = true;
+    e.first = move.first;
+    e.count = move.count;
+    e.old_sheets = sheets.data();
+    e.old_sheet_count = static_cast<uint32_t>(sheets.size());
+    const BrmResult rc = xls_expr_update_references(&e, expr);
+    if (rc != NO_ERROR) return rc;
+  }
+  return NO_ERROR;
+}
+
+}  // namespace
+
+BrmResult cel_xlx_move_range_formula(xls_sheet_t* sheet, const xls_array* moves, const char* ranges, uint32_t length,
+                                     const uint16_t* text, uint16_t** out) {
+  if (sheet == nullptr || moves == nullptr || ranges == nullptr || text == nullptr || out == nullptr) {
+    return generalErrNULLPointer;
+  }
+  *out = nullptr;
+  cell_rect_t read{}, moved{};
+  if (!FirstCellsOfList(moves, ranges, length, &read, &moved) || !InModelGrid(read.first_row, read.first_column)) {
+    return NO_ERROR;
+  }
+  const xls_parser_workbook book = xls_parser_workbook_of(xls_wb_from_sheet(sheet));
+  xls_packed_expr_t expr{};
+  bool parsed = false;
+  BrmResult rc = cel_xlx_parse_formula_text(&book, sheet, read.first_row, read.first_column, text, &expr, &parsed);
+  if (rc != NO_ERROR || !parsed) return rc;
+  // A formula the moves leave as it was keeps its text as read, which the printer would write in its
+  // own way (sheet names quoted, blanks left out).
+  uint16_t* unmoved = nullptr;
+  rc = cel_xlx_formula_text(sheet, read.first_row, read.first_column, &expr, &unmoved);
+  bool inside = false;
+  if (rc == NO_ERROR) rc = RewriteThroughMoves(sheet, moves, moved.first_row, moved.first_column, &expr, &inside);
+  if (rc == NO_ERROR && inside) rc = cel_xlx_formula_text(sheet, moved.first_row, moved.first_column, &expr, out);
+  if (rc == NO_ERROR && *out != nullptr && ucs2_cmp(*out, unmoved) == 0) {
+    std::free(*out);
+    *out = nullptr;
+  }
+  std::free(unmoved);
+  expr_free(&expr, 1);
+  return rc;
+}

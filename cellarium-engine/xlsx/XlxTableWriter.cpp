@@ -1,0 +1,120 @@
+// A table part of a sheet whose rows or columns were inserted or deleted since it was read: the
+// table's range, its auto-filter and its sort state move as the sheet's other ranges do, and columns
+// deleted inside the table take their table columns with them. Everything else is carried as read;
+// a table whose range the edits deleted whole is not written (the plan drops it with its references).
+#include <cstring>
+
+#include "cellarium-engine/xlsx-model/SheetCache.h"
+#include "cellarium-engine/xlsx/XlxMovedRanges.h"
+#include "cellarium-engine/xlsx/XlxPackage.h"
+#include "cellarium-engine/xlsx/XlxPackageWriter.h"
+#include "cellarium-engine/xlsx/XlxWriteXml.h"
+#include "cellarium-engine/xlsx/XlxXml.h"
+
+namespace {
+
+BrmResult NextTableItem(DXMLTokenizer* tokenizer, DXMLTokenizerItem* item) {
+  const unsigned parsed = tokenizer->ParseItem(item);
+  return parsed == xmlTokenizerEndOfInput ? generalErrItemNotFound : parsed;
+}
+
+// The table's range as read (corners ordered) and moved; false when it is no single range or the
+// edits deleted it.
+bool TableRanges(const DXMLTokenizerItem& root, const xls_array* moves, cell_rect_t* read, string_builder_t* moved) {
+  const char* ref = cel_xlx_attribute(&root, "ref");
+  if (ref == nullptr || !cel_xlx_read_list_range(ref, static_cast<uint32_t>(std::strlen(ref)), read)) return false;
+  const BrmResult rc = cel_xlx_move_range_list(moves, ref, static_cast<uint32_t>(std::strlen(ref)), moved);
+  return rc == NO_ERROR && moved->length != 0 && sb_add(moved, '\0') == NO_ERROR;
+}
+
+// The root's children: the auto-filter and sort state through the sheet's list code, the table
+// columns through the table's, the rest as read.
+BrmResult WriteTableChildren(cel_xlx_writer_t* w, DXMLTokenizer* tokenizer, DXMLTokenizerItem* item,
+                             const cel_xlx_main_prefix& prefix, const xls_array* moves, const cell_rect_t& range) {
+  const int32_t depth = item->depth;
+  for (;;) {
+    BrmResult rc = NextTableItem(tokenizer, item);
+    if (rc != NO_ERROR) return rc;
+    if (item->type == xmlItemEndTag && item->depth <= depth) return cel_xlx_write_item(item, &w->builder, nullptr);
+    const char* name = cel_xlx_is_tag(*item) ? cel_xlx_main_name(*item, prefix) : nullptr;
+    if (name != nullptr && (std::strcmp(name, "autoFilter") == 0 || std::strcmp(name, "sortState") == 0)) {
+      rc = cel_xlx_copy_moved_element(tokenizer, item, name, prefix, moves, nullptr, w, &w->builder);
+    } else if (name != nullptr && std::strcmp(name, "tableColumns") == 0) {
+      rc = cel_xlx_copy_table_columns(tokenizer, item, range, prefix, moves, w, &w->builder);
+    } else {
+      rc = cel_xlx_copy_element(tokenizer, item, w, &w->builder, nullptr);
+    }
+    if (rc == NO_ERROR) rc = cel_xlx_flush_if_full(w, &w->builder);
+    if (rc != NO_ERROR) return rc;
+  }
+}
+
+// The root of a table part, or generalErrItemNotFound when the part has none.
+BrmResult FindTableRoot(cel_zfile_ident_t* old, DXMLTokenizerItem* item, string_builder_t* before) {
+  for (;;) {
+    const BrmResult rc = NextTableItem(old->tokenizer, item);
+    if (rc != NO_ERROR || (cel_xlx_is_tag(*item) && cel_xlx_is_local(*item, "table"))) return rc;
+    if (before != nullptr) {
+      const BrmResult copied = cel_xlx_copy_element(old->tokenizer, item, nullptr, before, nullptr);
+      if (copied != NO_ERROR) return copied;
+    }
+  }
+}
+
+}  // namespace
+
+BrmResult cel_xlx_table_deleted_whole(cel_zfile_ident_t* old, const char* part, const xls_array* moves, bool* deleted) {
+  if (old == nullptr || part == nullptr || moves == nullptr || deleted == nullptr) return generalErrNULLPointer;
+  *deleted = false;
+  if (moves->count == 0 || !cel_xlx_has_part(old, part)) return NO_ERROR;
+  cel_xlx_part_context context{};
+  BrmResult rc = cel_xlx_reset_on_part(old, &context, part);
+  DXMLTokenizerItem item{};
+  if (rc == NO_ERROR) rc = FindTableRoot(old, &item, nullptr);
+  // A part that does not read as a table is carried over as it is.
+  if (rc == generalErrMemoryError) return rc;
+  if (rc != NO_ERROR) return NO_ERROR;
+  const char* ref = cel_xlx_attribute(&item, "ref");
+  cell_rect_t read{};
+  if (ref == nullptr || !cel_xlx_read_list_range(ref, static_cast<uint32_t>(std::strlen(ref)), &read)) return NO_ERROR;
+  string_builder_t moved{};
+  rc = cel_xlx_move_range_list(moves, ref, static_cast<uint32_t>(std::strlen(ref)), &moved);
+  *deleted = rc == NO_ERROR && moved.length == 0;
+  sb_free(&moved);
+  return rc;
+}
+
+BrmResult cel_xlx_write_table_part(cel_xlx_writer_t* w, cel_zfile_ident_t* old, const char* part, xls_file* wb) {
+  if (w == nullptr || part == nullptr || wb == nullptr) return generalErrNULLPointer;
+  cel_sheet_cache_t* sheet = cel_xlx_sheet_by_id(wb, w->current_owner_sheet);
+  if (sheet == nullptr || sheet->moves.count == 0 || old == nullptr || !cel_xlx_has_part(old, part)) {
+    return cel_xlx_copy_part(w, old, part, wb);
+  }
+  cel_xlx_part_context context{};
+  BrmResult rc = cel_xlx_reset_on_part(old, &context, part);
+  DXMLTokenizerItem item{};
+  // What stands before the root (the declaration) as read; the builder holds it until the root is
+  // known to move, and is emptied for a part carried whole.
+  if (rc == NO_ERROR) rc = FindTableRoot(old, &item, &w->builder);
+  cell_rect_t range{};
+  string_builder_t moved{};
+  const bool movable =
+      rc == NO_ERROR && item.type == xmlItemStartTag && TableRanges(item, &sheet->moves, &range, &moved);
+  if (rc == generalErrItemNotFound || (rc == NO_ERROR && !movable)) {
+    sb_free(&moved);
+    w->builder.length = 0;
+    return cel_xlx_copy_part(w, old, part, wb);
+  }
+  cel_xlx_main_prefix prefix{};
+  const cel_xlx_replacement also[] = {{"ref", moved.data}, {nullptr, nullptr}};
+  if (rc == NO_ERROR) rc = cel_xlx_write_main_root(&item, false, &prefix, &w->builder, also);
+  if (rc == NO_ERROR) rc = WriteTableChildren(w, old->tokenizer, &item, prefix, &sheet->moves, range);
+  sb_free(&moved);
+  // What follows the root (comments, blanks) as read.
+  while (rc == NO_ERROR) {
+    rc = NextTableItem(old->tokenizer, &item);
+    if (rc == generalErrItemNotFound) return NO_ERROR;
+    if (rc == NO_ERROR) rc = cel_xlx_copy_element(old->tokenizer, &item, w, &w->builder, nullptr);
+  }
+  return rc;
+}
