@@ -32,7 +32,6 @@ uint32_t call(cel_result (*entry)(Parameters...), Arguments... arguments) {
   return entry == nullptr ? celErrNotImplemented : entry(arguments...);
 }
 
-
 const int kSheetTitleCapacity = 32;
 
 int dpiForZoom(int zoomPercent) { return zoomPercent * 144 / 100; }

@@ -26,7 +26,6 @@ constexpr uint16_t kTitleAutomatic = 0x10;
 constexpr uint16_t kTitleFromCategory = 0x04;
 const uint16_t kFitSample[] = {'1', '0', 0};
 
-
 uint32_t Percent(int32_t v, uint32_t percent) { return v > 0 ? static_cast<uint32_t>(int64_t{v} * percent / 100) : 0; }
 
 // One edge of the chart area: x from the widths, y from the heights. A chart smaller than its target

@@ -64,7 +64,6 @@ class Text {
   uint16_t units_[kItemUnits] = {};
 };
 
-
 // A series' title, else the fallback followed by its 1-based number.
 Text LegendSeriesName(const cel_chart_series_t* series, uint32_t s, const char* fallback, uint32_t capacity) {
   Text name(capacity);
