@@ -21,9 +21,6 @@
 
 namespace {
 
-// A value the selected cells differ in.
-const uint32_t kIndeterminate = 0x07370014;
-
 const char* const kFonts[] = {"Arial", "Times New Roman", "Courier"};
 const char* const kSizes[] = {"8", "10", "11", "12", "14", "18", "24", "36", "48", "72"};
 const char* const kAlignments[] = {"General", "Left", "Center", "Right"};
@@ -34,13 +31,6 @@ QHBoxLayout* row(QVBoxLayout* into) {
   layout->setContentsMargins(0, 0, 0, 0);
   into->addLayout(layout);
   return layout;
-}
-
-QCheckBox* checkBox(const char* text, const char* name, QHBoxLayout* into) {
-  auto* box = new QCheckBox(translatedText(text));
-  box->setObjectName(name);
-  into->addWidget(box);
-  return box;
 }
 
 QPushButton* colourButton(const char* text, const char* name, QHBoxLayout* into) {
@@ -68,6 +58,13 @@ QString valueText(const ValueButtonParts& parts) { return parts.button != nullpt
 }  // namespace
 
 CELFormatCellDialog::CELFormatCellDialog(QWidget* parent) : QDialog(parent) {}
+
+QCheckBox* CELFormatCellDialog::checkBox(const char* text, const char* name, QBoxLayout* into) {
+  auto* box = new QCheckBox(translatedText(text));
+  box->setObjectName(name);
+  into->addWidget(box);
+  return box;
+}
 
 CELFormatCellDialog::~CELFormatCellDialog() {
   if (file != nullptr) {
@@ -204,7 +201,7 @@ uint32_t CELFormatCellDialog::fillFontControls() {
         return cel_cell_format_get_string_value(cellFormatHandle, cel_attr_font_name, buffer, capacity);
       },
       &font);
-  if (result != celOk && result != kIndeterminate) {
+  if (result != celOk && result != celIndeterminate) {
     return result;
   }
   selectOrAppend(this, fontButton, font);
@@ -212,7 +209,7 @@ uint32_t CELFormatCellDialog::fillFontControls() {
 
   uint32_t points = 0;
   result = cel_cell_format_get_uint_value(cellFormatHandle, cel_attr_font_size, &points);
-  if (result != celOk && result != kIndeterminate) {
+  if (result != celOk && result != celIndeterminate) {
     return result;
   }
   selectOrAppend(this, sizeButton, result == celOk ? QString::number(points) : QString());
@@ -230,11 +227,11 @@ uint32_t CELFormatCellDialog::fillFlagBox(QCheckBox* box, uint32_t kind) {
     result = cel_cell_format_get_boolean_value(cellFormatHandle, kind, &flag);
     value = flag;
   }
-  if (result != celOk && result != kIndeterminate) {
+  if (result != celOk && result != celIndeterminate) {
     return result;
   }
-  box->setTristate(result == kIndeterminate);
-  box->setCheckState(result == kIndeterminate ? Qt::PartiallyChecked : value != 0 ? Qt::Checked : Qt::Unchecked);
+  box->setTristate(result == celIndeterminate);
+  box->setCheckState(result == celIndeterminate ? Qt::PartiallyChecked : value != 0 ? Qt::Checked : Qt::Unchecked);
   int state = box->checkState();
   (kind == cel_attr_bold ? shown.bold : kind == cel_attr_italic ? shown.italic : shown.underline) = state;
   return celOk;
@@ -243,7 +240,7 @@ uint32_t CELFormatCellDialog::fillFlagBox(QCheckBox* box, uint32_t kind) {
 uint32_t CELFormatCellDialog::fillAlignment() {
   uint32_t alignment = 0;
   uint32_t result = cel_cell_format_get_uint_value(cellFormatHandle, cel_attr_horizontal_alignment, &alignment);
-  if (result != celOk && result != kIndeterminate) {
+  if (result != celOk && result != celIndeterminate) {
     return result;
   }
   if (result == celOk && alignmentGroup->button(static_cast<int>(alignment)) != nullptr) {
@@ -273,7 +270,7 @@ uint32_t CELFormatCellDialog::formatCellColorButton() { return pickColor(cel_att
 uint32_t CELFormatCellDialog::pickColor(uint32_t kind) {
   uint8_t current[3] = {0, 0, 0};
   uint32_t result = cel_cell_format_get_rgb_value(cellFormatHandle, kind, current);
-  if (result != celOk && result != kIndeterminate) {
+  if (result != celOk && result != celIndeterminate) {
     return result;
   }
   DColorPickerDialog picker(this);

@@ -22,7 +22,6 @@ using namespace number_format_choices;
 
 namespace {
 
-const uint32_t kIndeterminate = 0x07370014;
 const char* const kCategories[] = {"General",    "Number",     "Currency", "Date",
                                    "Time",       "Percentage", "Scientific", "Text"};
 // The values the Date and Time lists show under each default format: a serial date and a fraction
@@ -35,13 +34,6 @@ QVBoxLayout* page(QStackedWidget* pages) {
   auto* layout = new QVBoxLayout(widget);
   pages->addWidget(widget);
   return layout;
-}
-
-QCheckBox* checkBox(const char* text, const char* name, QVBoxLayout* into) {
-  auto* box = new QCheckBox(translatedText(text));
-  box->setObjectName(name);
-  into->addWidget(box);
-  return box;
 }
 
 }  // namespace
@@ -58,10 +50,10 @@ uint32_t CELFormatCellDialog::isNumberFormatMixed(bool* mixed) {
   uint16_t none = 0;
   uint16_t capacity = 0;
   uint32_t result = cel_cell_format_get_string_value(cellFormatHandle, cel_attr_number_format, &none, &capacity);
-  if (result != celOk && result != kIndeterminate) {
+  if (result != celOk && result != celIndeterminate) {
     return result;
   }
-  *mixed = result == kIndeterminate;
+  *mixed = result == celIndeterminate;
   return celOk;
 }
 

@@ -15,12 +15,11 @@
 
 namespace {
 
-const int kMaximumHeight = 41;
-const int kRangeTextSize = 16;
+const int kFormulaBarMaximumHeight = 41;
 const int kMostFunctionArguments = 255;
 
 QString referenceText(const cel_cell_reference& first, const cel_cell_reference& last) {
-  char text[kRangeTextSize] = {};
+  char text[kRangeReferenceTextSize] = {};
   rangeReferenceText(text, first.row, first.column, last.row, last.column);
   return QString::fromLatin1(text);
 }
@@ -41,7 +40,7 @@ QString separatorBefore(const QString& text, int position) {
 CELFormulaBar::CELFormulaBar(CELWindow* window) : QTextEdit(nullptr), window(window) {
   setInputMethodHints(Qt::ImhNoAutoUppercase);
   setAcceptRichText(false);
-  setMaximumHeight(kMaximumHeight);
+  setMaximumHeight(kFormulaBarMaximumHeight);
   setFrameShape(QFrame::Box);
   setFrameShadow(QFrame::Plain);
   setReadOnly(false);

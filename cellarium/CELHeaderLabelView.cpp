@@ -11,6 +11,7 @@
 
 #include <algorithm>
 
+#include "cellarium/CellReferences.h"
 #include "cellarium/DCELFile.h"
 #include "cellarium/EngineCheckout.h"
 #include "cellarium/EngineErrors.h"
@@ -23,9 +24,6 @@ const QColor CELHeaderLabelView::selectedGradientStart(255, 255, 254, 255);
 const QColor CELHeaderLabelView::selectedGradientEnd(250, 202, 115, 255);
 
 namespace {
-
-const int kLastColumn = 255;
-const int kLastRow = 65535;
 
 bool askDeleteStructure(QWidget* parent) {
   return QMessageBox::question(parent, translatedText("Delete"),
@@ -201,9 +199,9 @@ HeaderChoice CELHeaderLabelView::runMenu(const QPoint& global, bool withFit) {
 
 void CELHeaderLabelView::selectWhole(int index) {
   if (axis == HeaderAxis::Columns) {
-    emit doChangeCellSelection(cel_cell_reference{index, 0}, cel_cell_reference{index, kLastRow});
+    emit doChangeCellSelection(cel_cell_reference{index, 0}, cel_cell_reference{index, kLastGridRow});
   } else {
-    emit doChangeCellSelection(cel_cell_reference{0, index}, cel_cell_reference{kLastColumn, index});
+    emit doChangeCellSelection(cel_cell_reference{0, index}, cel_cell_reference{kLastGridColumn, index});
   }
 }
 

@@ -8,7 +8,6 @@
 namespace {
 
 const int kMinimumWidth = 100;
-const int kRangeTextSize = 16;
 
 }  // namespace
 
@@ -29,7 +28,7 @@ void CELLabel::onChangeCellSelection() {
   if (file == nullptr || file->selection(&first, &last) != celOk) {
     return;
   }
-  char text[kRangeTextSize] = {};
+  char text[kRangeReferenceTextSize] = {};
   rangeReferenceText(text, first.row, first.column, last.row, last.column);
   setText(QString::fromLatin1(text));
 }

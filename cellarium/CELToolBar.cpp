@@ -21,12 +21,11 @@
 
 namespace {
 
-const int kMaximumHeight = 58;
+const int kToolBarMaximumHeight = 58;
 const int kFormattingEdit = 2;
 const uint32_t kBoldAttribute = 0;
 const uint32_t kItalicAttribute = 1;
 const uint32_t kUnderlineAttribute = 2;
-const uint32_t kMixed = 0x07370014;
 
 // The cell format of the selection, given back on every path.
 class HeldCellFormat {
@@ -53,8 +52,8 @@ class HeldCellFormat {
       value = flag;
     }
     *on = code == celOk && value != 0;
-    *mixed = code == kMixed;
-    return code == kMixed ? celOk : code;
+    *mixed = code == celIndeterminate;
+    return code == celIndeterminate ? celOk : code;
   }
   uint32_t write(uint32_t attribute, bool on) const {
     if (attribute == kUnderlineAttribute) {
@@ -79,7 +78,7 @@ CELToolBar::CELToolBar(DCELFile* file) : QToolBar(nullptr), file(file) {}
 int CELToolBar::createActions() {
   auto* spacer = new QWidget();
   setContextMenuPolicy(Qt::PreventContextMenu);
-  setMaximumHeight(kMaximumHeight);
+  setMaximumHeight(kToolBarMaximumHeight);
   struct Button {
     QIcon icon;
     const char* text;

@@ -42,8 +42,6 @@
 
 namespace {
 
-const int kTileWidth = 600;
-const int kTileHeight = 300;
 const int kIndicatorThickness = 8;
 const char kHelpAddress[] = "https://www.bramvel.com/help/cellarium";
 const int kBackButtonSize = 64;
@@ -122,7 +120,7 @@ int CELWindow::createWidgets() {
 
   prototypeTile = new DCELTile(0, 0);
   gridView = new DCELScrollViewPane(this);
-  gridView->Init(file, prototypeTile, kTileWidth, kTileHeight);
+  gridView->Init(file, prototypeTile, DCELScrollViewPane::kTileWidth, DCELScrollViewPane::kTileHeight);
   gridLayout->addWidget(gridView, 1, 1);
   gridLayout->addWidget(columnHeader, 0, 1, Qt::AlignLeft | Qt::AlignTop);
   gridLayout->addWidget(rowHeader, 1, 0, Qt::AlignLeft | Qt::AlignTop);

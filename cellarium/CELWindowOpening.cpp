@@ -11,6 +11,7 @@
 #include "cellarium/DCELScrollViewPane.h"
 #include "cellarium/EngineErrors.h"
 #include "cellarium/EngineResults.h"
+#include "cellarium/EngineText.h"
 #include "cellarium/WindowQuestions.h"
 #include "framework/app/DApplicationSettings.h"
 #include "framework/app/InstalledFolders.h"
@@ -19,12 +20,6 @@
 #include "framework/device/QMaemo5InformationBox.h"
 #include "framework/dialogs/PasswordDialog.h"
 #include "platform/fonts/FontFolders.h"
-
-namespace {
-
-const uint16_t* utf16(const QString& text) { return reinterpret_cast<const uint16_t*>(text.utf16()); }
-
-}  // namespace
 
 int32_t CELWindow::Init() {
   qDebug() << "CELWindow::Init() entered";
@@ -48,7 +43,7 @@ uint32_t CELWindow::createEngineFile() {
   }
   cel_file* instance = nullptr;
   QString fonts = QFile::decodeName(BrmFontFolder());
-  uint32_t result = cel_get_file_instance(utf16(fonts), utf16(privateFolder), &instance);
+  uint32_t result = cel_get_file_instance(engineUnits(fonts), engineUnits(privateFolder), &instance);
   if (result != celOk) {
     cel_release_file_instance(&instance);
     return result;
@@ -69,8 +64,8 @@ uint32_t CELWindow::createEngineFile() {
       return static_cast<uint32_t>(created);
     }
   }
-  exchangeList[0] = cel_copy_target{0, utf16(engineClipboardFile)};
-  exchangeList[1] = cel_copy_target{1, utf16(textClipboardFile)};
+  exchangeList[0] = cel_copy_target{0, engineUnits(engineClipboardFile)};
+  exchangeList[1] = cel_copy_target{1, engineUnits(textClipboardFile)};
   return celOk;
 }
 

@@ -9,6 +9,7 @@
 #include <clocale>
 
 #include "cellarium/EngineResults.h"
+#include "cellarium/EngineText.h"
 #include "cellarium/LocaleChoice.h"
 #include "cellarium/NavModes.h"
 #include "framework/app/InstalledFolders.h"
@@ -30,8 +31,6 @@ template <typename... Parameters, typename... Arguments>
 uint32_t call(cel_result (*entry)(Parameters...), Arguments... arguments) {
   return entry == nullptr ? celErrNotImplemented : entry(arguments...);
 }
-
-const uint16_t* utf16(const QString& text) { return reinterpret_cast<const uint16_t*>(text.utf16()); }
 
 const int kSheetTitleCapacity = 32;
 
@@ -105,7 +104,7 @@ uint32_t DCELFile::initLocale() {
   qDebug() << "DCELFile::initLocale() : loading locale file " << choice.overlayPath;
   uint32_t result = cel_locale_set(file, choice.engineIndex);
   if (result == celOk) {
-    result = cel_locale_load_overlay_string_file(file, utf16(choice.overlayPath));
+    result = cel_locale_load_overlay_string_file(file, engineUnits(choice.overlayPath));
   }
   if (result != celOk) {
     qDebug() << "DCELFile::initLocale() left with error code " << result;
@@ -118,7 +117,7 @@ uint32_t DCELFile::createFile(const QString& newPath, int format, int zoomPercen
   {
     Locker locker(mutex);
     qDebug() << "DCELFile::Creating new file" << newPath;
-    uint32_t result = cel_create_file(file, utf16(newPath), static_cast<uint32_t>(format), journal);
+    uint32_t result = cel_create_file(file, engineUnits(newPath), static_cast<uint32_t>(format), journal);
     if (result == celOk) {
       result = cel_set_dpi(file, dpiForZoom(zoomPercent));
     }
@@ -140,7 +139,7 @@ uint32_t DCELFile::openFile(const QString& newPath, const QString& password, int
   Announcements a;
   {
     Locker locker(mutex);
-    uint32_t result = cel_open_file(file, utf16(newPath), password.isEmpty() ? nullptr : utf16(password), journal);
+    uint32_t result = cel_open_file(file, engineUnits(newPath), password.isEmpty() ? nullptr : engineUnits(password), journal);
     if (result == celOk) {
       result = cel_set_dpi(file, dpiForZoom(zoomPercent));
     }
@@ -216,7 +215,7 @@ uint32_t DCELFile::saveFileAs(const QString& newPath) {
     } else {
       uint32_t before = 1;
       call(cel_file_is_file_changed, file, &before);
-      result = cel_save_file_as(file, utf16(newPath), journal);
+      result = cel_save_file_as(file, engineUnits(newPath), journal);
       if (result != celOk) {
         qDebug() << "DCELFile::saveFileAs left with error code " << result;
         return result;
@@ -502,7 +501,7 @@ uint32_t DCELFile::setFindReplaceParameters(const QString& find, const QString& 
     return celErrNullPointer;
   }
   Locker locker(mutex);
-  return call(cel_find_set_find_replace_parameters, file, utf16(find), utf16(replace),
+  return call(cel_find_set_find_replace_parameters, file, engineUnits(find), engineUnits(replace),
               static_cast<uint32_t>(options));
 }
 
@@ -749,7 +748,7 @@ uint32_t DCELFile::setCellContents(const QString& text, int* errorSpan) {
   // The whole text goes in: its length is never cut to 16 bits.
   return runEdit("setCellContents", [&] {
     int32_t span[2] = {errorSpan != nullptr ? errorSpan[0] : 0, errorSpan != nullptr ? errorSpan[1] : 0};
-    uint32_t result = call(cel_set_cell_contents, file, utf16(text), static_cast<int32_t>(text.size()), span);
+    uint32_t result = call(cel_set_cell_contents, file, engineUnits(text), static_cast<int32_t>(text.size()), span);
     if (errorSpan != nullptr) {
       errorSpan[0] = span[0];
       errorSpan[1] = span[1];
@@ -816,7 +815,7 @@ uint32_t DCELFile::renameSheet(int sheet, const QString& name) {
   return runSheetEdit("renameSheet", [&](int32_t* previous, int32_t* shown) {
     uint32_t result = call(cel_get_active_sheet, file, shown);
     if (result == celOk) {
-      result = call(cel_rename_sheet, file, static_cast<int32_t>(sheet), utf16(name), static_cast<int32_t>(name.size()));
+      result = call(cel_rename_sheet, file, static_cast<int32_t>(sheet), engineUnits(name), static_cast<int32_t>(name.size()));
     }
     *previous = *shown;
     return result;

@@ -22,8 +22,6 @@ namespace {
 const QColor kCommentMarkColor(255, 0, 0, 200);
 const QColor kSelectionFillColor(0, 0, 255, 30);
 const QColor kFrozenPaneLineColor(0, 0, 0, 255);
-const int kTileWidth = 600;
-const int kTileHeight = 300;
 const char kZoomKey[] = "ZoomLevel";
 const int kMouseTimerInterval = 100;
 

@@ -26,6 +26,9 @@ class DCELScrollViewPane : public DScrollViewPane {
   static constexpr int kMinimumZoom = 50;
   static constexpr int kMaximumZoom = 200;
   static constexpr int kZoomStep = 50;
+  // The grid's tiles outside chart mode.
+  static constexpr int kTileWidth = 600;
+  static constexpr int kTileHeight = 300;
 
   explicit DCELScrollViewPane(CELWindow* window);
 

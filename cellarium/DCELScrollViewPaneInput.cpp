@@ -6,6 +6,7 @@
 #include <QtDebug>
 
 #include "cellarium/CELWindow.h"
+#include "cellarium/CellReferences.h"
 #include "cellarium/DCELFile.h"
 #include "cellarium/DCELScrollViewPane.h"
 #include "cellarium/EngineCheckout.h"
@@ -20,8 +21,6 @@ const int kEnsureVisibleXMargin = 50;
 const int kEnsureVisibleYMargin = 25;
 const int kCommentMarkSize = 20;
 const int kMostPageCells = 20;
-const int kLastColumn = 255;
-const int kLastRow = 65535;
 
 QKeySequence pressedKeys(const QKeyEvent* event) {
   return QKeySequence(static_cast<int>(event->key() | (event->modifiers() & ~Qt::KeypadModifier)));
@@ -172,7 +171,7 @@ uint32_t DCELScrollViewPane::pageStep(cel_cell_reference from, bool vertical, in
   qDebug() << "Start range [" << start << ", " << start + extent << "]";
   int count = 0;
   int index = vertical ? from.row : from.column;
-  int limit = vertical ? kLastRow : kLastColumn;
+  int limit = vertical ? kLastGridRow : kLastGridColumn;
   while (count < kMostPageCells) {
     index += direction;
     // The sheet's edge ends the count: there are no cells beyond it to step over.
@@ -253,7 +252,7 @@ uint32_t DCELScrollViewPane::runGridKey(QKeyEvent* event) {
     case GridKeyAction::MoveActive:
       // Return on the last row (Shift+Return on the first) leaves everything as it is.
       if (!command.horizontal && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
-          ((cells > 0 && first.row >= kLastRow) || (cells < 0 && first.row <= 0))) {
+          ((cells > 0 && first.row >= kLastGridRow) || (cells < 0 && first.row <= 0))) {
         return celOk;
       }
       return moveSelection(sheet, first, second, false, command.horizontal, cells);

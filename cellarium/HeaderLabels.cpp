@@ -6,13 +6,6 @@
 #include "cellarium/DCELFile.h"
 #include "cellarium/EngineResults.h"
 
-namespace {
-
-const int kLastColumn = 255;
-const int kLastRow = 65535;
-
-}  // namespace
-
 QString headerLabelText(HeaderAxis axis, int index) {
   if (axis == HeaderAxis::Rows) {
     return QString::number(index + 1);
@@ -39,7 +32,7 @@ uint32_t runHeaderChoice(DCELFile* file, HeaderAxis axis, HeaderChoice choice, i
     return celErrNullPointer;
   }
   const bool columns = axis == HeaderAxis::Columns;
-  const int last = columns ? kLastColumn : kLastRow;
+  const int last = columns ? kLastGridColumn : kLastGridRow;
   switch (choice) {
     case HeaderChoice::Fit:
       return columns ? file->autofitColumn(index) : celOk;

@@ -30,7 +30,6 @@ constexpr uint8_t kMinorTicksInside = 0x01;
 constexpr uint8_t kMinorTicksOutside = 0x02;
 constexpr uint8_t kMajorTicksInside = 0x04;
 constexpr uint8_t kMajorTicksOutside = 0x08;
-constexpr uint8_t kTickLabels = 0x10;
 constexpr uint8_t kShowMinorGridOnly = 0x02;
 
 bool UsableStep(double step) { return std::isfinite(step) && step > 0; }
@@ -508,7 +507,7 @@ void CELChart::draw_axis_line(cel_chart_axis_t* axis, cel_chart_position_t pass)
     draw_ticks(a1, a2, min, max, major / 2, 1, offset);
     if (three_d) draw_ticks(b1, b2, min, max, major / 2, 1, offset);
   }
-  if ((ticks & kTickLabels) != 0) {
+  if ((ticks & kChartTickLabels) != 0) {
     if (three_d) {
       draw_axis_labels(axis, b1, b2, min, max, major);
     } else {

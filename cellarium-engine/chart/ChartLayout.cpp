@@ -24,10 +24,7 @@ constexpr uint32_t kLabelFitSmallest = 4;
 constexpr double kAxisTitleRoom = 1.15;
 constexpr uint16_t kTitleAutomatic = 0x10;
 constexpr uint16_t kTitleFromCategory = 0x04;
-constexpr uint8_t kTickLabels = 0x10;
 const uint16_t kFitSample[] = {'1', '0', 0};
-
-bool HasText(const uint16_t* text) { return text != nullptr && text[0] != 0; }
 
 uint32_t Percent(int32_t v, uint32_t percent) { return v > 0 ? static_cast<uint32_t>(int64_t{v} * percent / 100) : 0; }
 
@@ -130,12 +127,12 @@ BrmResult CELChart::setup_display(const rect_t& target) {
   for (uint32_t type = CHART_AXIS_CATEGORY; type <= CHART_AXIS_VALUE; ++type) {
     const cel_chart_axis_t* axis = axis_of(type);
     if (axis == nullptr) continue;
-    if (HasText(axis->title.text)) {
+    if (ucs2_has_text(axis->title.text)) {
       rc = get_font_size_to_fit(axis->title.text, kAxisTitleLargest, kAxisTitleSmallest, room_width, room_height,
                                 &title_sizes[type]);
       if (rc != NO_ERROR) return rc;
     }
-    if (type == CHART_AXIS_CATEGORY && (axis->tick_flags & kTickLabels) != 0) {
+    if (type == CHART_AXIS_CATEGORY && (axis->tick_flags & kChartTickLabels) != 0) {
       rc = get_font_size_to_fit(kFitSample, kLabelFitLargest, kLabelFitSmallest, room_width, room_height,
                                 &label_fit_font_size);
       if (rc != NO_ERROR) return rc;
@@ -300,7 +297,7 @@ BrmResult CELChart::calculate_chart_rects() {
 
 BrmResult CELChart::adjust_chart_rect_for_axis_titles(uint32_t axis_type) {
   const cel_chart_axis_t* axis = axis_of(axis_type);
-  if (axis == nullptr || !HasText(axis->title.text)) return NO_ERROR;
+  if (axis == nullptr || !ucs2_has_text(axis->title.text)) return NO_ERROR;
   BrmResult rc = set_font(axis_title_font_size, true);
   if (rc != NO_ERROR) return rc;
   if (is_horizontal_axis(axis)) {
@@ -421,7 +418,7 @@ BrmResult CELChart::get_str_from_chart_text(uint16_t** out) {
   *out = nullptr;
   const cel_chart_text_t& title = chart_.title;
   if ((title.text_flags & kTitleAutomatic) == 0) {
-    if (!HasText(title.text)) return NO_ERROR;
+    if (!ucs2_has_text(title.text)) return NO_ERROR;
     *out = ucs2_dup(title.text);
     return *out != nullptr ? NO_ERROR : generalErrMemoryError;
   }
@@ -438,7 +435,7 @@ BrmResult CELChart::get_str_from_chart_text(uint16_t** out) {
     }
     text = label;
   }
-  if (!HasText(text)) return NO_ERROR;
+  if (!ucs2_has_text(text)) return NO_ERROR;
   *out = ucs2_dup(text);
   return *out != nullptr ? NO_ERROR : generalErrMemoryError;
 }

@@ -19,7 +19,6 @@ namespace {
 
 constexpr uint32_t kLabelUnits = 256;
 constexpr uint32_t kItemUnits = 512;
-constexpr double kPi = 3.14159265358979323846;
 constexpr double kHitPixels = 10;
 constexpr double kSmallestPieTotal = 0.000001;
 
@@ -65,12 +64,10 @@ class Text {
   uint16_t units_[kItemUnits] = {};
 };
 
-bool HasText(const uint16_t* text) { return text != nullptr && text[0] != 0; }
-
 // A series' title, else the fallback followed by its 1-based number.
-Text SeriesName(const cel_chart_series_t* series, uint32_t s, const char* fallback, uint32_t capacity) {
+Text LegendSeriesName(const cel_chart_series_t* series, uint32_t s, const char* fallback, uint32_t capacity) {
   Text name(capacity);
-  if (HasText(series->title.text)) {
+  if (ucs2_has_text(series->title.text)) {
     name.utf16(series->title.text);
   } else {
     name.ascii(fallback).integer(int64_t{s} + 1);
@@ -152,7 +149,7 @@ BrmResult CELChart::get_legend_info(chart_legend_info* out) {
 
 BrmResult CELChart::legend_series_labels(chart_legend_info* out) const {
   for (uint32_t i = 0; i < out->count; ++i) {
-    if (!SeriesName(cel_chart_series_at(&chart_, i), i, "Series ", kLabelUnits).put(&out->labels[i])) {
+    if (!LegendSeriesName(cel_chart_series_at(&chart_, i), i, "Series ", kLabelUnits).put(&out->labels[i])) {
       return generalErrMemoryError;
     }
   }
@@ -249,7 +246,7 @@ BrmResult CELChart::single_item_info(chart_item_info* out) {
   BrmResult rc = chart_item_info_alloc(out);
   if (rc != NO_ERROR) return rc;
   get_series_color(series, s, p, &out->colours[0]);
-  if (!SeriesName(series, s, "Series :  ", kItemUnits).put(&out->names[0])) return generalErrMemoryError;
+  if (!LegendSeriesName(series, s, "Series :  ", kItemUnits).put(&out->names[0])) return generalErrMemoryError;
   out->has_category = chart_.family != CHART_FAMILY_SCATTER ? 1 : 0;
   const cel_chart_data_t* categories = chart_role_data(series, CHART_ROLE_X);
   Text category(kItemUnits);
@@ -284,7 +281,7 @@ BrmResult CELChart::every_series_item_info(chart_item_info* out) {
   const uint32_t p = hit_point;
   for (uint32_t i = 0; i < n; ++i) {
     const cel_chart_series_t* series = cel_chart_series_at(&chart_, i);
-    if (!SeriesName(series, i, "Series :  ", kItemUnits).put(&out->names[i])) return generalErrMemoryError;
+    if (!LegendSeriesName(series, i, "Series :  ", kItemUnits).put(&out->names[i])) return generalErrMemoryError;
     get_series_color(series, i, p, &out->colours[i]);
     const cel_chart_data_t* ys = chart_role_data(series, CHART_ROLE_Y);
     if (ys == nullptr) continue;
@@ -329,8 +326,8 @@ int CELChart::find_pie_chart_data_at_point(int32_t x, int32_t y) {
   const double dy = (chart_.flags & CHART_3D) != 0 ? (y - (cy - body_rect.height / 8.0)) * 2 : y - cy;
   if (std::hypot(dx, dy) > body_rect.width / 2.0) return 0;
   double angle = std::atan2(dy, dx);
-  angle += angle < -kPi / 2 ? 5 * kPi / 2 : kPi / 2;
-  const double running = angle * total / (2 * kPi);
+  angle += angle < -kChartPi / 2 ? 5 * kChartPi / 2 : kChartPi / 2;
+  const double running = angle * total / (2 * kChartPi);
   const uint32_t n = cel_chart_series_count(&chart_);
   double sum = 0;
   for (uint32_t i = 0; i < n; ++i) {

@@ -174,6 +174,9 @@ constexpr uint8_t AXIS_AUTO_CROSS = 0x10;
 constexpr uint8_t AXIS_LOG = 0x20;
 constexpr uint8_t AXIS_REVERSED = 0x40;
 
+// An axis's tick flag: the axis shows its labels.
+constexpr uint8_t kChartTickLabels = 0x10;
+
 struct cel_chart_axis_t {
   uint32_t type;
   uint8_t show;
@@ -184,7 +187,7 @@ struct cel_chart_axis_t {
   double minor_unit;
   double major_unit;
   double cross_value;
-  uint8_t tick_flags;
+  uint8_t tick_flags;  // kChartTickLabels and the tick marks
   cel_chart_text_t title;
   uint32_t value_kind;
   uint16_t* number_format;

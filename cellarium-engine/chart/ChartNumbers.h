@@ -6,6 +6,9 @@
 #include <cmath>
 #include <cstdint>
 
+// The chart geometry's pi.
+constexpr double kChartPi = 3.14159265358979323846;
+
 // The largest magnitude a converted value takes: four of them still add up inside 32 bits.
 constexpr int32_t kChartIntLimit = 1 << 29;
 

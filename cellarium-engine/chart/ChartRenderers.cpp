@@ -14,8 +14,7 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kTwelveOClock = 3 * kPi / 2;
+constexpr double kTwelveOClock = 3 * kChartPi / 2;
 constexpr double kBarGapRange = 500;
 constexpr double kBarDepthRange = 1000;
 constexpr double kDropBarGapDivisor = 300;
@@ -96,7 +95,7 @@ void CELChart::render_pie_chart() {
   for (uint32_t j = 0; j < chart_data_count(data); ++j) {
     double v = 0;
     if (!chart_value_number(chart_data_at(data, j), &v)) continue;
-    const double sweep = std::fabs(v) / total * 2 * kPi;
+    const double sweep = std::fabs(v) / total * 2 * kChartPi;
     if (!(sweep > 0)) continue;
     const double end = start + sweep;
     DRect bounds = plot_rect;

@@ -7,23 +7,22 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kTurn = 2 * kPi;
+constexpr double kTurn = 2 * kChartPi;
 constexpr int32_t kPieThickness = 30;
 constexpr double kShadeWeight = 0.25;
 
 // Adds without overflow: the sum saturates like a converted double.
-int32_t Add(int32_t a, int32_t b) { return chart_to_int(static_cast<double>(a) + static_cast<double>(b)); }
+int32_t AddClamped(int32_t a, int32_t b) { return chart_to_int(static_cast<double>(a) + static_cast<double>(b)); }
 
 }  // namespace
 
 void normalize_rect(DRect* rect) {
   if (rect->width < 0) {
-    rect->x = Add(rect->x, rect->width);
+    rect->x = AddClamped(rect->x, rect->width);
     rect->width = -rect->width;
   }
   if (rect->height < 0) {
-    rect->y = Add(rect->y, rect->height);
+    rect->y = AddClamped(rect->y, rect->height);
     rect->height = -rect->height;
   }
 }
@@ -34,7 +33,7 @@ void D3DCanvas::set_projection(double angle, int32_t offset, double k) {
   z_offset = offset;
 }
 
-void D3DCanvas::set_oblique_projection(int32_t offset) { set_projection(kPi / 6, offset, 2); }
+void D3DCanvas::set_oblique_projection(int32_t offset) { set_projection(kChartPi / 6, offset, 2); }
 
 void D3DCanvas::set_orthographic_projection(int32_t offset) { set_projection(0, offset, 4); }
 
@@ -52,9 +51,9 @@ void D3DCanvas::unproject_point(int32_t x, int32_t y, int32_t z, DPoint* out) co
 
 void D3DCanvas::render_rectangle(const DPoint& o, int32_t z, int32_t width, int32_t height, int32_t depth,
                                  bool fill) {
-  const int32_t x2 = Add(o.x, width);
-  const int32_t y2 = Add(o.y, height);
-  const int32_t z2 = Add(z, depth);
+  const int32_t x2 = AddClamped(o.x, width);
+  const int32_t y2 = AddClamped(o.y, height);
+  const int32_t z2 = AddClamped(z, depth);
   DPoint corners[4];
   project_point(o.x, o.y, z, &corners[0]);
   if (width == 0) {
@@ -98,7 +97,7 @@ void D3DCanvas::render_box(const DPoint& origin, int32_t z, int32_t width, int32
   if ((faces & 2) != 0) render_rectangle(origin, z, width, height, 0, fill);
   if (fill && canvas != nullptr) canvas->SetForegroundColor(&shade);
   if ((faces & 1) != 0) render_rectangle(origin, z, width, 0, depth, fill);
-  if ((faces & 4) != 0) render_rectangle(DPoint{Add(origin.x, width), origin.y}, z, 0, height, depth, fill);
+  if ((faces & 4) != 0) render_rectangle(DPoint{AddClamped(origin.x, width), origin.y}, z, 0, height, depth, fill);
   if (fill && canvas != nullptr) canvas->SetForegroundColor(&current);
 }
 
@@ -122,9 +121,9 @@ void D3DCanvas::get_shade_color(DRGBValue* shade, DRGBValue* current) const {
 void D3DCanvas::render_pie(const DRect& bounds, double a, double b, bool fill) {
   if (!std::isfinite(a) || !std::isfinite(b)) return;
   if (a > b) std::swap(a, b);
-  const int32_t cx = Add(bounds.x, bounds.width / 2);
+  const int32_t cx = AddClamped(bounds.x, bounds.width / 2);
   const int32_t ry = bounds.height / 2;
-  const int32_t cy = Add(bounds.y, ry);
+  const int32_t cy = AddClamped(bounds.y, ry);
   DPoint top[2];
   DPoint bottom[2];
   bool visible[2];
@@ -133,7 +132,7 @@ void D3DCanvas::render_pie(const DRect& bounds, double a, double b, bool fill) {
     const int32_t ex = chart_to_int(cx + bounds.width * std::cos(angles[i]) * 0.5);
     const int32_t depth = chart_to_int(ry - ry * std::sin(angles[i]));
     project_point(ex, cy, depth, &top[i]);
-    project_point(ex, Add(cy, kPieThickness), depth, &bottom[i]);
+    project_point(ex, AddClamped(cy, kPieThickness), depth, &bottom[i]);
     visible[i] = ry >= depth;
   }
   DPoint corner{};
@@ -168,8 +167,8 @@ void D3DCanvas::pie_wall(const DRect& disc, double a, double b, bool fill, const
     b -= turns * kTurn;
   }
   // Only the front half of the disc shows its wall.
-  a = std::clamp(a, 0.0, kPi);
-  b = std::clamp(b, 0.0, kPi);
+  a = std::clamp(a, 0.0, kChartPi);
+  b = std::clamp(b, 0.0, kChartPi);
   if (a == b) return;
   DRGBValue shade{};
   DRGBValue current{};
@@ -180,7 +179,7 @@ void D3DCanvas::pie_wall(const DRect& disc, double a, double b, bool fill, const
     unsigned short solid = 1;
     canvas->SetPen(&solid, 2, 2);
     for (int32_t step = 0; step < kPieThickness; ++step) {
-      band.y = Add(band.y, 1);
+      band.y = AddClamped(band.y, 1);
       canvas->DrawArc(&band, a, b);
     }
   } else {
@@ -189,7 +188,7 @@ void D3DCanvas::pie_wall(const DRect& disc, double a, double b, bool fill, const
       DPoint to = edge_bottom[i];
       if (edge_visible[i]) canvas->DrawLine(&from, &to);
     }
-    band.y = Add(band.y, kPieThickness);
+    band.y = AddClamped(band.y, kPieThickness);
     canvas->DrawArc(&band, a, b);
   }
   canvas->SetForegroundColor(&current);

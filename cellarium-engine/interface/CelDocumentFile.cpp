@@ -15,15 +15,12 @@
 
 namespace {
 
-constexpr size_t kMaxPath = 4096;
-// A journal of the drawn id exists already: the caller draws another.
-constexpr BrmResult kJournalIdTaken = 0x0737000B;
 constexpr unsigned kChecksumPiece = 512;
 
 BrmResult Utf8Path(const uint16_t* path, std::string* out) {
   cel_os_append_utf8(path, out);
   if (out->empty()) return generalErrInvalidParameter;
-  return out->size() > kMaxPath ? generalErrInvalidParameter : NO_ERROR;
+  return out->size() > kPathMax ? generalErrInvalidParameter : NO_ERROR;
 }
 
 // Creates the file exclusively and never through a link: a document or journal is never written
@@ -102,7 +99,7 @@ BrmResult cel_open_journal(const uint16_t* working_directory, uint32_t id, bool 
   if (!out) return generalErrNULLPointer;
   *out = nullptr;
   static const uint16_t kSuffix[] = {'j', 'o', 'u', 'r', 'n', 'a', 'l', 0};
-  char path[kMaxPath + 1];
+  char path[kPathMax + 1];
   BrmResult rc = cel_os_name_temp_file(working_directory, id, kSuffix, path, sizeof path);
   if (rc != NO_ERROR) return rc;
   rc = OpenOrCreate(path, must_exist, 0600, kJournalIdTaken, out);

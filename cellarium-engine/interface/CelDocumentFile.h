@@ -14,9 +14,12 @@ class VFile;
 // vfileErrFileAlreadyExists), and opened for reading and writing. On failure *out is null.
 BrmResult cel_open(const uint16_t* path, bool must_exist, VFile** out);
 
+// A journal of the drawn id exists already: the caller draws another.
+constexpr BrmResult kJournalIdTaken = 0x0737000B;
+
 // The journal of a document id in the working folder, opened for reading and writing. When it must
 // exist, a missing one gives vfileErrFileNotFound; when it must not, an existing one gives
-// generalErrAlreadyExists and a new one is created exclusively with mode 0600.
+// kJournalIdTaken and a new one is created exclusively with mode 0600.
 BrmResult cel_open_journal(const uint16_t* working_directory, uint32_t id, bool must_exist, VFile** out);
 
 // Closes the file, points it at the path (UTF-16) and opens it for reading.

@@ -24,8 +24,6 @@
 
 namespace {
 
-// A journal of the drawn id exists already: another id is drawn.
-constexpr BrmResult kJournalIdTaken = 0x0737000B;
 constexpr uint32_t kLastJournalId = 0x7FFFFFFE;
 
 // The command object's open callback: the instance opened the workbook itself just before, so the

@@ -20,8 +20,6 @@
 
 namespace {
 
-constexpr size_t kMaxPath = 4096;
-
 void DeleteVFile(VFile** file) {
   delete *file;
   *file = nullptr;
@@ -31,7 +29,7 @@ void DeleteVFile(VFile** file) {
 // earlier failed save, or a link somebody put there) is unlinked, never written through.
 BrmResult CreateSaveFile(cel_file* file, VFile** out) {
   static const uint16_t kSuffix[] = {'t', 'm', 'p', '_', 's', 'a', 'v', 'e', 0};
-  char path[kMaxPath + 1];
+  char path[kPathMax + 1];
   BrmResult rc = cel_os_name_temp_file(file->working_directory, file->journal_id, kSuffix, path, sizeof path);
   if (rc != NO_ERROR) return rc;
   if (::unlink(path) != 0 && errno != ENOENT) return cel_os_result_from_errno(errno);
@@ -59,10 +57,10 @@ BrmResult CreateSaveFile(cel_file* file, VFile** out) {
 BrmResult SyncToDisk(VFile* target) {
   BrmResult rc = target->Close();
   if (rc != NO_ERROR) return rc;
-  char path[kMaxPath + 1];
+  char path[kPathMax + 1];
   unsigned length = 0;
   rc = target->GetFileInfo(nullptr, nullptr, &length, nullptr);
-  if (rc != NO_ERROR || length > kMaxPath) return rc != NO_ERROR ? rc : generalErrInvalidParameter;
+  if (rc != NO_ERROR || length > kPathMax) return rc != NO_ERROR ? rc : generalErrInvalidParameter;
   rc = target->GetFileInfo(path, nullptr);
   if (rc != NO_ERROR) return rc;
   int fd = ::open(path, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);

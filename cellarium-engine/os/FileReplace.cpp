@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr size_t kPathMax = 4096;
 constexpr int kLinkLimit = 40;
 constexpr int kNameAttempts = 100;
 

@@ -2,7 +2,12 @@
 // created exclusively, with a brm_io over it.
 #pragma once
 
+#include <cstddef>
+
 #include "cellarium-engine/io/BrmIo.h"
+
+// The longest path the OS layer passes on, in bytes without the terminator.
+constexpr size_t kPathMax = 4096;
 
 struct cel_os_file {
   int fd;

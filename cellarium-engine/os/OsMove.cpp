@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr size_t kPathMax = 4096;
-
 // The file's full path; one longer than a path may be is refused rather than cut.
 BrmResult PathOf(VFile* file, std::string* path) {
   unsigned length = 0;

@@ -9,13 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "cellarium-engine/os/OsFile.h"
 #include "platform/core/VFile.h"
-
-namespace {
-
-constexpr size_t kPathMax = 4096;  // bytes of a path, without the terminator
-
-}  // namespace
 
 void cel_os_append_utf8(const uint16_t* text, std::string* out) {
   for (size_t k = 0; text && text[k]; ++k) {

@@ -6,6 +6,9 @@
 #include <cstddef>
 #include <cstdint>
 
+// Whether the text holds at least one unit (a null text holds none).
+inline bool ucs2_has_text(const uint16_t* text) { return text != nullptr && text[0] != 0; }
+
 // Units before the terminator; 0 for a null text.
 uint32_t ucs2_len(const uint16_t* text);
 

@@ -13,7 +13,7 @@ namespace {
 
 const int kPanelWidth = 100;
 const int kRightGap = 115;
-const int kMargin = 15;
+const int kZoomSliderMargin = 15;
 const qreal kCornerRadius = 15;
 
 // The panel's place is worked out in single precision: a parent 480 high gets a panel 432 high
@@ -52,7 +52,7 @@ int32_t DZoomSlider::Init(bool withLabel) {
     slider->setTickPosition(QSlider::TicksBothSides);
   }
   slider->setTracking(false);
-  layout->setContentsMargins(kMargin, kMargin, kMargin, kMargin);
+  layout->setContentsMargins(kZoomSliderMargin, kZoomSliderMargin, kZoomSliderMargin, kZoomSliderMargin);
   if (withLabel) {
     label = new QLabel(QString(), this);
     label->setAlignment(Qt::AlignCenter);

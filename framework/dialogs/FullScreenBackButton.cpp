@@ -6,7 +6,7 @@
 
 namespace {
 
-const int kRadius = 5;
+const int kBackButtonRadius = 5;
 
 }  // namespace
 
@@ -24,7 +24,7 @@ void FullScreenBackButton::paintEvent(QPaintEvent* event) {
     painter.setBrush(QBrush(QColor(0, 0, 0, 128), Qt::SolidPattern));
     painter.setPen(Qt::NoPen);
     // Reaching past the right and bottom edges leaves only the top-left corner rounded.
-    painter.drawRoundedRect(QRectF(0, 0, width() + kRadius, height() + kRadius), kRadius, kRadius, Qt::AbsoluteSize);
+    painter.drawRoundedRect(QRectF(0, 0, width() + kBackButtonRadius, height() + kBackButtonRadius), kBackButtonRadius, kBackButtonRadius, Qt::AbsoluteSize);
   }
   QToolButton::paintEvent(event);
 }

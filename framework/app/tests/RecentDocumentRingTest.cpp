@@ -15,16 +15,16 @@ class MemoryStore : public RecentDocumentStore {
  public:
   int integer(const char* key, int fallback) const override { return integers.value(key, fallback); }
   void setInteger(const char* key, int value) override { integers[key] = value; }
-  QString slotPath(int slot) const override { return slots.value(slot); }
-  void setSlotPath(int slot, const QString& path) override { slots[slot] = path; }
+  QString slotPath(int slot) const override { return paths.value(slot); }
+  void setSlotPath(int slot, const QString& path) override { paths[slot] = path; }
   void removeSlotPaths(int count) override {
     for (int slot = 0; slot < count; ++slot) {
-      slots.remove(slot);
+      paths.remove(slot);
     }
   }
 
   QMap<QString, int> integers;
-  QMap<int, QString> slots;
+  QMap<int, QString> paths;
 };
 
 QStringList entries(const RecentDocumentRing& ring) {
@@ -47,7 +47,7 @@ TEST(RecentDocumentRingTest, RandomSequencesMatchAMoveToFrontList) {
       if (random() % 25 == 0) {
         ring.clear();
         model.clear();
-        EXPECT_TRUE(store.slots.isEmpty());
+        EXPECT_TRUE(store.paths.isEmpty());
       } else {
         QString path = QString("/docs/%1.xls").arg(random() % (max + 3));
         ring.add(path);
@@ -58,7 +58,7 @@ TEST(RecentDocumentRingTest, RandomSequencesMatchAMoveToFrontList) {
         }
       }
       ASSERT_EQ(entries(ring), QStringList(model.begin(), model.end())) << "M " << max << " step " << step;
-      ASSERT_LT(store.slots.isEmpty() ? 0 : store.slots.lastKey(), max) << "nothing is written outside the ring";
+      ASSERT_LT(store.paths.isEmpty() ? 0 : store.paths.lastKey(), max) << "nothing is written outside the ring";
     }
   }
 }

@@ -20,14 +20,14 @@
 
 namespace {
 
-constexpr int kTileWidth = 64;
-constexpr int kTileHeight = 32;
-const QRect kView(0, 0, 4 * kTileWidth, 3 * kTileHeight);
+constexpr int kStressTileWidth = 64;
+constexpr int kStressTileHeight = 32;
+const QRect kView(0, 0, 4 * kStressTileWidth, 3 * kStressTileHeight);
 
 // A renderer with a scene that shows its tiles the way the view does.
 struct Stage {
     explicit Stage(int maxTiles = 15)
-        : renderer(new DThreadedTileRenderer(&document, kTileWidth, kTileHeight, maxTiles)) {
+        : renderer(new DThreadedTileRenderer(&document, kStressTileWidth, kStressTileHeight, maxTiles)) {
         prototype->creator = &document;
         renderer->setPrototypeTile(prototype);
         QObject::connect(renderer.get(), &DThreadedTileRenderer::renderCompleted, &scene,
@@ -143,7 +143,7 @@ TEST(StressTest, DestroyingTheRendererWaitsForPendingInvalidationJobs) {
         // The render holds the render lock past 50 ms: the GUI thread hands the work to the pool.
         QElapsedTimer clock;
         clock.start();
-        stage.renderer->tileCache()->invalidateAsync(kView, QRect(0, 0, kTileWidth, kTileHeight));
+        stage.renderer->tileCache()->invalidateAsync(kView, QRect(0, 0, kStressTileWidth, kStressTileHeight));
         stage.renderer->tileCache()->invalidateAsync(kView, kView);
         EXPECT_LT(clock.elapsed(), 2000);
 
@@ -167,12 +167,12 @@ TEST(StressTest, ThePoolMakesTheSameChangesOnceTheTileIsDone) {
     stage.renderer->tileCache()->invalidateArea(0, 0, 1, 1);
     ASSERT_TRUE(stage.document.waitUntilHolding());
     // Changed: the first row; kept: the first column. The first row's other tiles go.
-    stage.renderer->tileCache()->invalidateAsync(QRect(0, 0, kView.width(), kTileHeight - 1),
-                                                 QRect(0, 0, kTileWidth - 1, kView.height()));
+    stage.renderer->tileCache()->invalidateAsync(QRect(0, 0, kView.width(), kStressTileHeight - 1),
+                                                 QRect(0, 0, kStressTileWidth - 1, kView.height()));
     stage.document.releaseRenders();
     ASSERT_TRUE(stage.settle());
     EXPECT_EQ(stage.renderer->tileCache()->count(), tiles - 3);
-    EXPECT_EQ(stage.renderer->tileCache()->findTile(kTileWidth, 0), nullptr);
+    EXPECT_EQ(stage.renderer->tileCache()->findTile(kStressTileWidth, 0), nullptr);
     EXPECT_NE(stage.renderer->tileCache()->findTile(0, 0), nullptr);
 }
 
