@@ -108,9 +108,29 @@ function(_officina_add_test_program name dir libs)
   else()
     officina_use_test_header(${name})
   endif()
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
+  officina_discover_tests(${name} 900)
+endfunction()
+
+# Makes every GoogleTest case of a test program a CTest test of its own, with a timeout of SECONDS.
+#   officina_discover_tests(<target> <seconds>)
+# CTest starts a process for every case, so what a start costs is paid some two thousand times per run.
+# A sanitized position-independent test program spends about a quarter of its start relocating the
+# half a million addresses of its sanitizer and coverage tables, touching a page of them at a time; linked
+# at a fixed address it has none to relocate. Cases that walk the corpus or run LibreOffice take up to a
+# minute: their cost starts them first (cmake/LongTestCosts.cmake), so that on a machine of two cores no
+# long case is left running alone at the end.
+function(officina_discover_tests target seconds)
+  if(OFFICINA_SANITIZE)
+    target_link_options(${target} PRIVATE -no-pie)
+  endif()
+  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
                        WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}"
-                       PROPERTIES TIMEOUT 900)
+                       PROPERTIES TIMEOUT ${seconds})
+  # Runs after the discovery script, which lists the target's cases in <target>_TESTS.
+  set(costs "${CMAKE_CURRENT_BINARY_DIR}/${target}_costs.cmake")
+  file(WRITE "${costs}" "include(\"${CMAKE_SOURCE_DIR}/cmake/LongTestCosts.cmake\")\n"
+                        "officina_cost_long_tests(\"\${${target}_TESTS}\")\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${costs}")
 endfunction()
 
 # GoogleTest's header costs a test source about as much as the source itself; it is compiled once per

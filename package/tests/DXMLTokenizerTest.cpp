@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -39,24 +40,35 @@ struct Token {
   std::vector<std::pair<std::string, std::string>> attributes;
 };
 
-// Every item of the source, and the result that ended the walk.
-unsigned Tokenize(MemorySource* source, std::vector<Token>* out) {
+// Calls visit(item) for every item of the source, checking that each text the item carries ends where
+// its length says; returns the result that ended the walk. The item's texts last until the next item.
+template <typename Visit>
+unsigned ForEachItem(MemorySource* source, Visit visit) {
   DXMLTokenizer tokenizer;
   EXPECT_EQ(tokenizer.Initialize(ReadMemory, source), 0u);
   for (;;) {
     DXMLTokenizerItem item;
     unsigned result = tokenizer.ParseItem(&item);
     if (result != xmlTokenizerOK) return result;
-    Token t{item.type, item.startOffset, item.endOffset, item.depth, std::string(item.text, item.length), {}};
     EXPECT_EQ(strlen(item.text), item.length);
     for (unsigned i = 0; i < item.attributeCount; ++i) {
+      EXPECT_EQ(strlen(item.attributes[i].name), item.attributes[i].nameLength);
+      EXPECT_EQ(strlen(item.attributes[i].value), item.attributes[i].valueLength);
+    }
+    visit(item);
+  }
+}
+
+// Every item of the source, and the result that ended the walk.
+unsigned Tokenize(MemorySource* source, std::vector<Token>* out) {
+  return ForEachItem(source, [out](const DXMLTokenizerItem& item) {
+    Token t{item.type, item.startOffset, item.endOffset, item.depth, std::string(item.text, item.length), {}};
+    for (unsigned i = 0; i < item.attributeCount; ++i) {
       const DXMLTokenizerAttribute& a = item.attributes[i];
-      EXPECT_EQ(strlen(a.name), a.nameLength);
-      EXPECT_EQ(strlen(a.value), a.valueLength);
       t.attributes.emplace_back(std::string(a.name, a.nameLength), std::string(a.value, a.valueLength));
     }
     out->push_back(std::move(t));
-  }
+  });
 }
 
 std::vector<Token> TokenizeText(const std::string& text, unsigned expectedResult = xmlTokenizerEndOfInput) {
@@ -375,39 +387,47 @@ bool KindMatches(DXMLTokenizerItemType type, char kind) {
   return false;
 }
 
-// Compares one part; returns a description of the first difference, or "".
-std::string ComparePart(const std::string& data, const std::vector<OracleEvent>& events) {
+// Compares one part, item by item as the tokenizer hands them out (a corpus run has millions of items);
+// returns a description of the first difference, or "".
+std::string ComparePart(std::string data, const std::vector<OracleEvent>& events) {
   MemorySource source;
-  source.data = data;
-  std::vector<Token> tokens;
-  unsigned result = Tokenize(&source, &tokens);
-  if (result != xmlTokenizerEndOfInput) return "result " + std::to_string(result);
-  size_t e = 0;
+  source.data = std::move(data);
+  const std::string& text = source.data;
+  size_t i = 0, e = 0;
   unsigned previousEnd = 0;
-  for (size_t i = 0; i < tokens.size(); ++i) {
-    const Token& t = tokens[i];
-    std::string where = "item " + std::to_string(i) + " at " + std::to_string(t.start) + ": ";
-    if (t.start != previousEnd) return where + "not contiguous";
-    previousEnd = t.end;
-    if (t.end > data.size() || t.start >= t.end) return where + "bad range";
+  std::string difference;
+  auto compare = [&](const DXMLTokenizerItem& t) -> std::string {
+    const std::string_view name(t.text, t.length);
+    auto where = [&] { return "item " + std::to_string(i) + " at " + std::to_string(t.startOffset) + ": "; };
+    if (t.startOffset != previousEnd) return where() + "not contiguous";
+    previousEnd = t.endOffset;
+    if (t.endOffset > text.size() || t.startOffset >= t.endOffset) return where() + "bad range";
     if (t.type == xmlItemCharacterData) {
-      if (data.compare(t.start, t.end - t.start, t.text) != 0) return where + "text differs from source";
-      if (t.end < data.size() && data[t.end] != '<') return where + "text does not end at '<'";
-      if (t.depth < 0) continue;  // outside the root expat reports no text
-    } else if (data[t.end - 1] != '>') {
-      return where + "does not end at '>'";
+      if (text.compare(t.startOffset, t.endOffset - t.startOffset, name) != 0)
+        return where() + "text differs from source";
+      if (t.endOffset < text.size() && text[t.endOffset] != '<') return where() + "text does not end at '<'";
+      if (t.depth < 0) return "";  // outside the root expat reports no text
+    } else if (text[t.endOffset - 1] != '>') {
+      return where() + "does not end at '>'";
     }
-    if (e == events.size()) return where + "expat has no more items";
+    if (e == events.size()) return where() + "expat has no more items";
     const OracleEvent& ev = events[e++];
-    size_t markup = t.type == xmlItemCharacterData ? t.start : data.find('<', t.start);
-    if (!KindMatches(t.type, ev.kind)) return where + "kind differs from " + ev.kind;
+    size_t markup = t.type == xmlItemCharacterData ? t.startOffset : text.find('<', t.startOffset);
+    if (!KindMatches(t.type, ev.kind)) return where() + "kind differs from " + ev.kind;
     // expat places a DOCTYPE with an internal subset at the subset's '['.
-    bool doctypeInside = ev.kind == 'D' && ev.offset >= markup && ev.offset < t.end;
-    if (markup != ev.offset && !doctypeInside) return where + "expat offset " + std::to_string(ev.offset);
-    if (t.depth != ev.depth) return where + "expat depth " + std::to_string(ev.depth);
+    bool doctypeInside = ev.kind == 'D' && ev.offset >= markup && ev.offset < t.endOffset;
+    if (markup != ev.offset && !doctypeInside) return where() + "expat offset " + std::to_string(ev.offset);
+    if (t.depth != ev.depth) return where() + "expat depth " + std::to_string(ev.depth);
     bool tag = t.type == xmlItemStartTag || t.type == xmlItemEndTag || t.type == xmlItemEmptyElementTag;
-    if (tag && t.text != ev.name) return where + "name " + t.text + " vs " + ev.name;
-  }
+    if (tag && name != ev.name) return where() + "name " + std::string(name) + " vs " + ev.name;
+    return "";
+  };
+  unsigned result = ForEachItem(&source, [&](const DXMLTokenizerItem& t) {
+    if (difference.empty()) difference = compare(t);
+    ++i;
+  });
+  if (result != xmlTokenizerEndOfInput) return "result " + std::to_string(result);
+  if (!difference.empty()) return difference;
   if (e != events.size()) return "expat has " + std::to_string(events.size() - e) + " more items";
   return "";
 }
@@ -426,8 +446,8 @@ size_t CompareWithExpat(const std::string& dir, const std::vector<std::string>& 
     std::string n = line.substr(0, line.find(' '));
     std::vector<uint8_t> bytes;
     EXPECT_TRUE(officina::test::ReadFileBytes(dir + "/" + n + ".xml", &bytes));
-    std::string data(bytes.begin(), bytes.end());
-    std::string difference = ComparePart(data, ReadEvents(dir + "/" + n + ".events"));
+    std::string difference =
+        ComparePart(std::string(bytes.begin(), bytes.end()), ReadEvents(dir + "/" + n + ".events"));
     EXPECT_EQ(difference, "") << line;
     ++parts;
   }
