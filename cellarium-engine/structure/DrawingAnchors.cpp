@@ -141,8 +141,8 @@ BrmResult xls_sheet_move_drawing_anchors(xls_sheet_t* sheet, uint32_t kind, uint
   if (kind == XLS_EDIT_DELETE_SHEET || kind > XLS_EDIT_DELETE_COLUMNS) return generalErrInvalidParameter;
   if (count == 0) return NO_ERROR;
   Move move{};
-  move.rows = kind == XLS_EDIT_INSERT_ROWS || kind == XLS_EDIT_DELETE_ROWS;
-  move.inserting = kind == XLS_EDIT_INSERT_ROWS || kind == XLS_EDIT_INSERT_COLUMNS;
+  move.rows = xls_edit_along_rows(kind);
+  move.inserting = xls_edit_inserts(kind);
   move.first = first;
   move.count = count;
   move.limit = move.rows ? 0xFFFF : 0xFF;

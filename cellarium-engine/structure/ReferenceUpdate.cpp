@@ -12,15 +12,7 @@ constexpr BrmResult kSharedNode = 0x073700FF;
 constexpr int32_t kRows = 65536;
 constexpr int32_t kColumns = 256;
 
-bool AlongRows(const xls_structure_edit& e) {
-  return e.kind == XLS_EDIT_INSERT_ROWS || e.kind == XLS_EDIT_DELETE_ROWS;
-}
-
-bool Inserting(const xls_structure_edit& e) {
-  return e.kind == XLS_EDIT_INSERT_ROWS || e.kind == XLS_EDIT_INSERT_COLUMNS;
-}
-
-int32_t Limit(const xls_structure_edit& e) { return AlongRows(e) ? kRows : kColumns; }
+int32_t Limit(const xls_structure_edit& e) { return xls_edit_along_rows(e.kind) ? kRows : kColumns; }
 int32_t First(const xls_structure_edit& e) { return static_cast<int32_t>(e.first); }
 int32_t Count(const xls_structure_edit& e) { return static_cast<int32_t>(e.count); }
 
@@ -28,12 +20,12 @@ int32_t Count(const xls_structure_edit& e) { return static_cast<int32_t>(e.count
 // band, which is where the last corner of a range cut at its end belongs.
 int32_t After(const xls_structure_edit& e, int32_t at) {
   const int32_t f = First(e), n = Count(e);
-  if (Inserting(e)) return at >= f ? at + n : at;
+  if (xls_edit_inserts(e.kind)) return at >= f ? at + n : at;
   if (at < f) return at;
   return at < f + n ? f - 1 : at - n;
 }
 
-int32_t FormulaAt(const xls_structure_edit& e) { return AlongRows(e) ? e.formula_row : e.formula_column; }
+int32_t FormulaAt(const xls_structure_edit& e) { return xls_edit_along_rows(e.kind) ? e.formula_row : e.formula_column; }
 
 bool InBand(const xls_structure_edit& e, int32_t at) { return at >= First(e) && at < First(e) + Count(e); }
 
@@ -46,7 +38,7 @@ int32_t Wrap(int64_t value, int32_t modulus) {
 
 // The reference's row (column) along the edit's axis, absolute.
 int32_t Target(const xls_structure_edit& e, const xls_cell_ref_t& ref) {
-  const bool rows = AlongRows(e);
+  const bool rows = xls_edit_along_rows(e.kind);
   const int32_t part = rows ? ref.row : ref.column;
   const bool relative = (rows ? ref.row_relative : ref.column_relative) != 0;
   return relative ? Wrap(int64_t(part) + FormulaAt(e), Limit(e)) : part;
@@ -56,7 +48,7 @@ int32_t Target(const xls_structure_edit& e, const xls_cell_ref_t& ref) {
 // wherever that cell now is, when the part is relative.
 void Place(const xls_structure_edit& e, xls_cell_ref_t* ref, int32_t target, bool on_edited_sheet) {
   if (!on_edited_sheet && !e.formula_moves) return;
-  const bool rows = AlongRows(e);
+  const bool rows = xls_edit_along_rows(e.kind);
   const int32_t moved = on_edited_sheet ? After(e, target) : target;
   const bool relative = (rows ? ref->row_relative : ref->column_relative) != 0;
   const int32_t formula = e.formula_moves ? After(e, FormulaAt(e)) : FormulaAt(e);
@@ -114,7 +106,7 @@ void UpdateCell(const xls_structure_edit& e, xls_expr_t* node) {
   if (IsMarker(ref.sheet)) return;
   const bool on_sheet = RefOnEditedSheet(e, ref);
   const int32_t target = Target(e, ref);
-  if (on_sheet && (Inserting(e) ? PushedOff(e, target) : InBand(e, target))) {
+  if (on_sheet && (xls_edit_inserts(e.kind) ? PushedOff(e, target) : InBand(e, target))) {
     // The reference stays a reference token, which other programs show as #REF! where they would
     // drop an error constant given as a function's argument.
     if (ref.sheet == nullptr) {
@@ -138,7 +130,7 @@ void UpdateRange(const xls_structure_edit& e, xls_expr_t* node) {
     return;
   }
   if (WholeAxis(e, a, b)) return;
-  if (Inserting(e)) {
+  if (xls_edit_inserts(e.kind)) {
     const bool a_off = PushedOff(e, a), b_off = PushedOff(e, b);
     if (a_off && b_off) return AreaError(node, range);
     // The corner pushed off ends on the last row (column) once shifted.

@@ -11,17 +11,14 @@ namespace {
 constexpr uint32_t kLastRow = 65535;
 constexpr uint32_t kLastColumn = 255;
 
-bool AlongRows(uint32_t kind) { return kind == XLS_EDIT_INSERT_ROWS || kind == XLS_EDIT_DELETE_ROWS; }
-bool Inserting(uint32_t kind) { return kind == XLS_EDIT_INSERT_ROWS || kind == XLS_EDIT_INSERT_COLUMNS; }
-
-uint32_t Axis(const xls_structure_edit& e, const xls_cell_t& cell) { return AlongRows(e.kind) ? cell.row : cell.column; }
+uint32_t Axis(const xls_structure_edit& e, const xls_cell_t& cell) { return xls_edit_along_rows(e.kind) ? cell.row : cell.column; }
 
 BrmResult Missing(BrmResult rc) { return rc != NO_ERROR ? rc : generalErrUnknownError; }
 
 bool Leaves(const xls_structure_edit& e, const xls_cell_t& cell) {
   const uint32_t at = Axis(e, cell);
   // Cells before an insertion stay, however far it reaches past the grid.
-  if (Inserting(e.kind)) return at >= e.first && at + e.count > (AlongRows(e.kind) ? kLastRow : kLastColumn);
+  if (xls_edit_inserts(e.kind)) return at >= e.first && at + e.count > (xls_edit_along_rows(e.kind) ? kLastRow : kLastColumn);
   return at >= e.first && at - e.first < e.count;
 }
 
@@ -88,8 +85,8 @@ BrmResult Formulas(xls_structure_edit* e, xls_sheet_t* sheet, cel_cell_cache_t* 
 }
 
 BrmResult Move(const xls_structure_edit& e, cel_cell_cache_t* cells) {
-  const bool rows = AlongRows(e.kind);
-  const uint32_t from = Inserting(e.kind) ? e.first : e.first + e.count;
+  const bool rows = xls_edit_along_rows(e.kind);
+  const uint32_t from = xls_edit_inserts(e.kind) ? e.first : e.first + e.count;
   const uint32_t count = cel_cell_cache_count(cells);
   for (uint32_t i = 0; i < count; ++i) {
     BrmResult rc = NO_ERROR;
@@ -97,7 +94,7 @@ BrmResult Move(const xls_structure_edit& e, cel_cell_cache_t* cells) {
     if (cell.get() == nullptr) return Missing(rc);
     const uint32_t at = Axis(e, *cell.get());
     if (at < from) continue;
-    const uint32_t moved = Inserting(e.kind) ? at + e.count : at - e.count;
+    const uint32_t moved = xls_edit_inserts(e.kind) ? at + e.count : at - e.count;
     rc = cel_cell_cache_move(cells, i, rows ? cell->column : moved, rows ? moved : cell->row);
     if (rc != NO_ERROR) return rc;
   }
@@ -227,7 +224,7 @@ BrmResult xls_structure_cells(xls_structure_edit* edit, xls_sheet_t* sheet, cel_
   if (rc == NO_ERROR) rc = Formulas(edit, sheet, cells, edited);
   if (!edited || rc != NO_ERROR) return rc;
   if ((rc = Move(*edit, cells)) != NO_ERROR) return rc;
-  if (edit->first == 0 || !Inserting(edit->kind)) return NO_ERROR;
+  if (edit->first == 0 || !xls_edit_inserts(edit->kind)) return NO_ERROR;
   const SheetCells s{sheet, cells, formats};
   return edit->kind == XLS_EDIT_INSERT_ROWS ? NewRowCells(*edit, s) : NewColumnCells(*edit, s);
 }

@@ -113,7 +113,7 @@ PointMove MoveOf(const xls_structure_edit& edit, const LinkCells& before, const 
     move.count = 1;
     return move;
   }
-  const bool rows = edit.kind == XLS_EDIT_INSERT_ROWS || edit.kind == XLS_EDIT_DELETE_ROWS;
+  const bool rows = xls_edit_along_rows(edit.kind);
   const bool down = before.first_column == before.last_column && before.last_row > before.first_row;
   const bool across = before.first_row == before.last_row && before.last_column > before.first_column;
   if (before.sheet != edit.sheet || (rows ? !down : !across)) return move;
@@ -122,7 +122,7 @@ PointMove MoveOf(const xls_structure_edit& edit, const LinkCells& before, const 
   move.count = Points(*after, rows);
   move.first = edit.first;
   move.edit_count = edit.count;
-  move.inserting = edit.kind == XLS_EDIT_INSERT_ROWS || edit.kind == XLS_EDIT_INSERT_COLUMNS;
+  move.inserting = xls_edit_inserts(edit.kind);
   move.changed = move.count != Points(before, rows);
   return move;
 }

@@ -20,6 +20,10 @@ enum xls_structure_kind : uint32_t {
   XLS_EDIT_DELETE_COLUMNS = 4,
 };
 
+// Whether a row or column edit moves rows (else columns), and whether it inserts (else deletes).
+constexpr bool xls_edit_along_rows(uint32_t kind) { return kind == XLS_EDIT_INSERT_ROWS || kind == XLS_EDIT_DELETE_ROWS; }
+constexpr bool xls_edit_inserts(uint32_t kind) { return kind == XLS_EDIT_INSERT_ROWS || kind == XLS_EDIT_INSERT_COLUMNS; }
+
 constexpr BrmResult kStructErrPushedOff = 0x07371716;    // beyond the last row or column
 constexpr BrmResult kStructErrNotWorksheet = 0x0737171A;
 constexpr BrmResult kStructErrOnlySheet = 0x0737171F;

@@ -16,12 +16,9 @@ namespace {
 constexpr uint32_t kColumns = 256;
 constexpr int32_t kRows = 65536;
 
-bool AlongRows(uint32_t kind) { return kind == XLS_EDIT_INSERT_ROWS || kind == XLS_EDIT_DELETE_ROWS; }
-bool Inserting(uint32_t kind) { return kind == XLS_EDIT_INSERT_ROWS || kind == XLS_EDIT_INSERT_COLUMNS; }
-
 // Columns f to 255 move whole; new columns copy the one left of them, without its hidden option.
 void ColumnTable(const xls_structure_edit& e) {
-  if (AlongRows(e.kind) || e.first >= kColumns || e.count == 0) return;
+  if (xls_edit_along_rows(e.kind) || e.first >= kColumns || e.count == 0) return;
   xls_column_t* columns = e.sheet->columns;
   const uint32_t f = e.first;
   const uint32_t m = std::min(e.count, kColumns - f);
@@ -67,7 +64,7 @@ void Panes(const xls_structure_edit& e) {
 }
 
 void UsedRange(const xls_structure_edit& e) {
-  const bool rows = AlongRows(e.kind);
+  const bool rows = xls_edit_along_rows(e.kind);
   int32_t& first = rows ? e.sheet->first_row : e.sheet->first_column;
   int32_t& after_last = rows ? e.sheet->last_row_plus_one : e.sheet->last_column_plus_one;
   if (first < 0 || after_last <= first) return;
@@ -84,13 +81,13 @@ void UsedRange(const xls_structure_edit& e) {
 // frozen measures twips, not rows, and stays.
 bool xls_structure_panes(const xls_structure_edit& e, biff_window2* window, biff_pane* pane) {
   if ((window->options & kWindow2Frozen) == 0) return false;
-  const bool rows = AlongRows(e.kind);
+  const bool rows = xls_edit_along_rows(e.kind);
   uint16_t& frozen = rows ? pane->y : pane->x;
   uint16_t& pane_top = rows ? pane->top_row : pane->left_column;
   uint16_t& window_top = rows ? window->top_row : window->left_column;
   const uint32_t line = uint32_t(frozen) + window_top;
   if (frozen == 0 || e.first >= line) return false;
-  if (Inserting(e.kind)) {
+  if (xls_edit_inserts(e.kind)) {
     const uint32_t limit = rows ? kRows - 1 : kColumns - 1;
     frozen = static_cast<uint16_t>(std::min<uint32_t>(frozen + e.count, limit));
     pane_top = static_cast<uint16_t>(std::min<uint32_t>(pane_top + e.count, limit));
@@ -114,7 +111,7 @@ bool xls_structure_panes(const xls_structure_edit& e, biff_window2* window, biff
 
 bool xls_structure_used_span(const xls_structure_edit& e, int32_t limit, int32_t* first, int32_t* after_last) {
   const int32_t f = static_cast<int32_t>(e.first), n = static_cast<int32_t>(e.count);
-  if (Inserting(e.kind)) {
+  if (xls_edit_inserts(e.kind)) {
     *first = std::min(*first, f);
     *after_last = std::min(n + std::max(*after_last, f), limit);
     return true;

@@ -22,13 +22,10 @@ constexpr uint32_t kPackageColumns = 16384;
 constexpr uint32_t kRows = 65536;
 constexpr uint32_t kColumns = 256;
 
-bool AlongRows(uint32_t kind) { return kind == XLS_EDIT_INSERT_ROWS || kind == XLS_EDIT_DELETE_ROWS; }
-bool Inserting(uint32_t kind) { return kind == XLS_EDIT_INSERT_ROWS || kind == XLS_EDIT_INSERT_COLUMNS; }
-
 // Where a position along the edit's axis goes: kept, moved, or (deleted) gone.
 bool Shift(const insert_delete_info_t& e, uint32_t* at) {
   if (*at < e.first) return true;
-  if (Inserting(e.kind)) {
+  if (xls_edit_inserts(e.kind)) {
     *at += e.count;
     return true;
   }
@@ -59,7 +56,7 @@ BrmResult CheckCells(const insert_delete_info_t& e, xls_sheet_t* sheet) {
 
 // Comments the edit moves or deletes change their notes: the package must be able to rewrite them.
 BrmResult CheckNotes(const insert_delete_info_t& e, cel_sheet_cache_t* sheet) {
-  const bool rows = AlongRows(e.kind);
+  const bool rows = xls_edit_along_rows(e.kind);
   bool moved = false;
   for (uint32_t k = 0; k < sheet->comments.count && !moved; ++k) {
     const cel_comment_t* c = cel_at<cel_comment_t>(&sheet->comments, k);
@@ -127,7 +124,7 @@ BrmResult ShowColumns(cel_sheet_cache_t* sheet, uint32_t first, uint32_t last) {
 }
 
 BrmResult ColumnTable(const insert_delete_info_t& e, cel_sheet_cache_t* sheet) {
-  if (AlongRows(e.kind) || e.first >= kColumns || e.count == 0) return NO_ERROR;
+  if (xls_edit_along_rows(e.kind) || e.first >= kColumns || e.count == 0) return NO_ERROR;
   const uint32_t f = e.first, n = e.count;
   if (e.kind == XLS_EDIT_INSERT_COLUMNS) {
     for (uint32_t k = 0; k < sheet->columns.count; ++k) {
@@ -158,7 +155,7 @@ BrmResult ColumnTable(const insert_delete_info_t& e, cel_sheet_cache_t* sheet) {
 }
 
 void RowTable(const insert_delete_info_t& e, cel_sheet_cache_t* sheet) {
-  if (!AlongRows(e.kind)) return;
+  if (!xls_edit_along_rows(e.kind)) return;
   for (uint32_t k = sheet->rows.count; k-- > 0;) {
     cel_row_info_t* r = cel_at<cel_row_info_t>(&sheet->rows, k);
     if (!Shift(e, &r->row) || r->row >= kPackageRows) xls_array_remove(&sheet->rows, k);
@@ -193,7 +190,7 @@ BrmResult Names(insert_delete_info_t* e, cel_wb_cache_t* model) {
 }
 
 void UsedArea(const insert_delete_info_t& e, cel_sheet_cache_t* sheet) {
-  const bool rows = AlongRows(e.kind);
+  const bool rows = xls_edit_along_rows(e.kind);
   uint32_t& first = rows ? sheet->first_row : sheet->first_column;
   uint32_t& last = rows ? sheet->last_row : sheet->last_column;
   int32_t from = static_cast<int32_t>(first), after = static_cast<int32_t>(last) + 1;
@@ -218,7 +215,7 @@ BrmResult BringInside(cel_sheet_cache_t* sheet, uint32_t k) {
 }
 
 BrmResult Comments(const insert_delete_info_t& e, cel_sheet_cache_t* sheet) {
-  const bool rows = AlongRows(e.kind);
+  const bool rows = xls_edit_along_rows(e.kind);
   for (uint32_t k = sheet->comments.count; k-- > 0;) {
     cel_comment_t* c = cel_at<cel_comment_t>(&sheet->comments, k);
     if (Shift(e, rows ? &c->row : &c->column)) continue;
@@ -264,7 +261,7 @@ BrmResult RememberMove(const insert_delete_info_t& e, cel_sheet_cache_t* sheet) 
 // An array formula's anchor is its top-left cell, where its formula is read and rewritten: it moves
 // with that cell. (A range wholly deleted leaves no cell referring to it.)
 void ArrayAnchors(const insert_delete_info_t& e, cel_sheet_cache_t* sheet) {
-  const bool rows = AlongRows(e.kind);
+  const bool rows = xls_edit_along_rows(e.kind);
   for (uint32_t k = 0; k < sheet->array_formulas.count; ++k) {
     xls_apos& anchor = cel_at<xls_shared_expr>(&sheet->array_formulas, k)->array_anchor;
     uint32_t at = rows ? anchor.row : anchor.column;
@@ -444,13 +441,13 @@ BrmResult insert_delete_update_range(const insert_delete_info_t* info, cell_rect
   if (info == nullptr || rect == nullptr || changed == nullptr || removed == nullptr) return generalErrNULLPointer;
   *changed = *removed = false;
   if (info->kind == XLS_EDIT_DELETE_SHEET) return NO_ERROR;
-  const bool rows = AlongRows(info->kind);
+  const bool rows = xls_edit_along_rows(info->kind);
   int32_t& first = rows ? rect->first_row : rect->first_column;
   int32_t& last = rows ? rect->last_row : rect->last_column;
   const int32_t f = static_cast<int32_t>(info->first), n = static_cast<int32_t>(info->count);
   if (last < f) return NO_ERROR;
   *changed = true;
-  if (Inserting(info->kind)) {
+  if (xls_edit_inserts(info->kind)) {
     last += n;
     if (first >= f) first += n;
     return NO_ERROR;

@@ -21,20 +21,12 @@ const cel_sheet_move_t& MoveOfList(const xls_array* moves, uint32_t k) {
   return *static_cast<const cel_sheet_move_t*>(xls_array_slot(moves, k));
 }
 
-bool MoveAlongRows(const cel_sheet_move_t& move) {
-  return move.kind == XLS_EDIT_INSERT_ROWS || move.kind == XLS_EDIT_DELETE_ROWS;
-}
-
-bool MoveInserts(const cel_sheet_move_t& move) {
-  return move.kind == XLS_EDIT_INSERT_ROWS || move.kind == XLS_EDIT_INSERT_COLUMNS;
-}
-
 // Where a cell of the moved ranges was before the move: a range's first cell never lies in inserted
 // rows (they push it on), and one cut by a deletion begins with the first cell after the band.
 void CellBeforeMove(const cel_sheet_move_t& move, int32_t* row, int32_t* column) {
-  int32_t& at = MoveAlongRows(move) ? *row : *column;
+  int32_t& at = xls_edit_along_rows(move.kind) ? *row : *column;
   const auto first = static_cast<int32_t>(move.first), count = static_cast<int32_t>(move.count);
-  if (MoveInserts(move)) {
+  if (xls_edit_inserts(move.kind)) {
     if (at >= first + count) at -= count;
   } else if (at >= first) {
     at += count;

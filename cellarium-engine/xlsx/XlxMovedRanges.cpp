@@ -47,8 +47,6 @@ const Holder* HolderOf(const char* local_name) {
   return nullptr;
 }
 
-bool AlongRows(uint32_t kind) { return kind == XLS_EDIT_INSERT_ROWS || kind == XLS_EDIT_DELETE_ROWS; }
-
 BrmResult AddRange(string_builder_t* out, const cell_rect_t& r) {
   char first[kXlxRefBuffer], last[kXlxRefBuffer];
   cel_xlx_format_cell_ref(first, static_cast<uint32_t>(r.first_column), static_cast<uint32_t>(r.first_row));
@@ -195,7 +193,7 @@ bool FilterColumnAfter(const xls_array* moves, cell_rect_t range, uint32_t* colu
   uint32_t at = static_cast<uint32_t>(range.first_column) + *column_id;
   for (uint32_t k = 0; k < moves->count; ++k) {
     const cel_sheet_move_t& move = *static_cast<const cel_sheet_move_t*>(xls_array_slot(moves, k));
-    if (AlongRows(move.kind) || (range.first_column == 0 && range.last_column == kLastPackageColumn)) continue;
+    if (xls_edit_along_rows(move.kind) || (range.first_column == 0 && range.last_column == kLastPackageColumn)) continue;
     if (at >= move.first && move.kind == XLS_EDIT_DELETE_COLUMNS) {
       if (at - move.first < move.count) return false;
       at -= move.count;
@@ -349,7 +347,7 @@ bool cel_xlx_read_list_range(const char* word, uint32_t length, cell_rect_t* ran
 
 bool cel_xlx_move_range(const cel_sheet_move_t* move, cell_rect_t* r) {
   if (move == nullptr || r == nullptr) return false;
-  const bool rows = AlongRows(move->kind);
+  const bool rows = xls_edit_along_rows(move->kind);
   const int32_t limit = rows ? kLastPackageRow : kLastPackageColumn;
   int32_t& first = rows ? r->first_row : r->first_column;
   int32_t& last = rows ? r->last_row : r->last_column;
