@@ -104,9 +104,10 @@ class LibreOffice:
             shutil.rmtree(self.profile, ignore_errors=True)
         return False
 
-    def open(self, path, password=None):
-        """The document at path, hidden; None when LibreOffice cannot open it."""
-        args = [prop("Hidden", True), prop("ReadOnly", False)]
+    def open(self, path, password=None, read_only=False):
+        """The document at path, hidden; None when LibreOffice cannot open it. Read only, the office leaves
+        no lock file beside the document and opens one another office holds at the same time."""
+        args = [prop("Hidden", True), prop("ReadOnly", read_only)]
         if password is not None:
             args.append(prop("Password", password))
         return self.desktop.loadComponentFromURL(uno.systemPathToFileUrl(os.path.abspath(path)), "_blank", 0,
@@ -143,7 +144,7 @@ def each_document(paths):
     with LibreOffice() as office:
         for path in paths:
             print("F %s" % path)
-            doc = office.open(path)
+            doc = office.open(path, read_only=True)
             if doc is None:
                 print("R not opened")
                 continue
@@ -158,7 +159,7 @@ def store_all(out_dir, filter_name, extension, inputs):
     with LibreOffice() as office:
         for src in inputs:
             name = os.path.splitext(os.path.basename(src))[0]
-            doc = office.open(src)
+            doc = office.open(src, read_only=True)
             if doc is None:
                 print("failed", name)
                 continue
