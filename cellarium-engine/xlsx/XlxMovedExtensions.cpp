@@ -3,31 +3,19 @@
 // to the first cell of those ranges. Each list of them is held whole (its ranges come after what they
 // govern), then written with the ranges and formulas moved as the sheet's own elements move: one
 // whose ranges are all deleted goes, and the list's count, where it has one, counts what is left.
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "cellarium-engine/util/StackStr.h"
-#include "cellarium-engine/xlsx/XlxMovedFormulas.h"
 #include "cellarium-engine/xlsx/XlxMovedRanges.h"
 #include "cellarium-engine/xlsx/XlxWriteXml.h"
 #include "cellarium-engine/xlsx/XlxXml.h"
 
 namespace {
 
-const char* ExtensionLocalName(const char* name) {
-  const char* colon = std::strrchr(name, ':');
-  return colon != nullptr ? colon + 1 : name;
-}
-
-bool ExtensionStartTag(const DXMLTokenizerItem& item) {
-  return item.type == xmlItemStartTag || item.type == xmlItemEmptyElementTag;
-}
-
 bool IsMovedList(const DXMLTokenizerItem& item) {
   if (item.type != xmlItemStartTag) return false;
-  const char* local = ExtensionLocalName(item.text);
+  const char* local = cel_xlx_local_name(item.text);
   return std::strcmp(local, "conditionalFormattings") == 0 || std::strcmp(local, "dataValidations") == 0;
 }
 
@@ -47,27 +35,22 @@ unsigned ReadHeld(void* context, unsigned maximum, char* buffer, unsigned* count
   return 0;
 }
 
-BrmResult NextHeld(DXMLTokenizer* tokenizer, DXMLTokenizerItem* item) {
-  const unsigned parsed = tokenizer->ParseItem(item);
-  return parsed == xmlTokenizerEndOfInput ? generalErrItemNotFound : parsed;
-}
-
 // The ranges each child of the held list names (its "sqref" text), in order.
 BrmResult ReadChildRanges(const string_builder_t& held, std::vector<std::string>* ranges) {
   HeldText source{held.data, static_cast<uint32_t>(held.length), 0};
   DXMLTokenizer tokenizer;
   if (tokenizer.Initialize(ReadHeld, &source) != xmlTokenizerOK) return generalErrMemoryError;
   DXMLTokenizerItem item{};
-  BrmResult rc = NextHeld(&tokenizer, &item);
+  BrmResult rc = cel_xlx_next_item(&tokenizer, &item);
   const int32_t depth = item.depth;
   while (rc == NO_ERROR) {
-    rc = NextHeld(&tokenizer, &item);
+    rc = cel_xlx_next_item(&tokenizer, &item);
     if (rc == generalErrItemNotFound) return NO_ERROR;
     if (rc != NO_ERROR) return rc;
-    if (ExtensionStartTag(item) && item.depth == depth + 1) ranges->emplace_back();
-    const bool sqref = item.type == xmlItemStartTag && std::strcmp(ExtensionLocalName(item.text), "sqref") == 0;
+    if (cel_xlx_is_tag(item) && item.depth == depth + 1) ranges->emplace_back();
+    const bool sqref = item.type == xmlItemStartTag && std::strcmp(cel_xlx_local_name(item.text), "sqref") == 0;
     if (sqref && !ranges->empty()) {
-      rc = NextHeld(&tokenizer, &item);
+      rc = cel_xlx_next_item(&tokenizer, &item);
       if (rc == NO_ERROR && item.type == xmlItemCharacterData) ranges->back() = item.text;
     }
   }
@@ -84,19 +67,7 @@ BrmResult WriteMovedText(const DXMLTokenizerItem& item, bool formula, const std:
     sb_free(&moved);
     return rc;
   }
-  brm_stack_str_t text{};
-  BrmResult rc = cel_xlx_unescape_text(item.text, &text, false, false);
-  uint16_t* moved = nullptr;
-  if (rc == NO_ERROR && sheet != nullptr) {
-    rc = cel_xlx_move_range_formula(sheet, moves, ranges.c_str(), static_cast<uint32_t>(ranges.size()),
-                                    brm_stack_ucs2(&text), &moved);
-  }
-  brm_stack_free(&text);
-  if (rc == NO_ERROR) {
-    rc = moved != nullptr ? cel_xlx_add_escaped_utf16(b, moved) : cel_xlx_write_item(&item, b, nullptr);
-  }
-  std::free(moved);
-  return rc;
+  return cel_xlx_write_moved_formula(item, sheet, moves, ranges.c_str(), static_cast<uint32_t>(ranges.size()), b);
 }
 
 // Whether a child's ranges are left after the moves; one naming none is kept as read.
@@ -122,7 +93,7 @@ BrmResult WriteHeldList(const string_builder_t& held, const std::vector<std::str
   DXMLTokenizer tokenizer;
   if (tokenizer.Initialize(ReadHeld, &source) != xmlTokenizerOK) return generalErrMemoryError;
   DXMLTokenizerItem item{};
-  BrmResult rc = NextHeld(&tokenizer, &item);
+  BrmResult rc = cel_xlx_next_item(&tokenizer, &item);
   char count[12];
   cel_xlx_replacement replacement[] = {
       {"count", cel_xlx_optional_int_text(count, static_cast<int32_t>(kept_count), -1)}, {nullptr, nullptr}};
@@ -131,20 +102,20 @@ BrmResult WriteHeldList(const string_builder_t& held, const std::vector<std::str
   const int32_t depth = item.depth;
   size_t child = 0;
   while (rc == NO_ERROR) {
-    rc = NextHeld(&tokenizer, &item);
+    rc = cel_xlx_next_item(&tokenizer, &item);
     if (rc == generalErrItemNotFound) return NO_ERROR;
     if (rc != NO_ERROR) return rc;
-    if (ExtensionStartTag(item) && item.depth == depth + 1 && child < kept.size() && !kept[child++]) {
+    if (cel_xlx_is_tag(item) && item.depth == depth + 1 && child < kept.size() && !kept[child++]) {
       if (item.type == xmlItemStartTag && tokenizer.SkipElement(nullptr, nullptr) != xmlTokenizerOK) {
         return generalErrItemNotFound;
       }
       continue;
     }
-    const char* local = item.type == xmlItemStartTag ? ExtensionLocalName(item.text) : "";
+    const char* local = item.type == xmlItemStartTag ? cel_xlx_local_name(item.text) : "";
     const bool sqref = std::strcmp(local, "sqref") == 0, formula = std::strcmp(local, "f") == 0;
     rc = cel_xlx_write_item(&item, b, nullptr);
     if (rc != NO_ERROR || (!sqref && !formula) || child == 0) continue;
-    rc = NextHeld(&tokenizer, &item);
+    rc = cel_xlx_next_item(&tokenizer, &item);
     if (rc != NO_ERROR) return rc;
     rc = item.type == xmlItemCharacterData ? WriteMovedText(item, formula, ranges[child - 1], moves, sheet, b)
                                            : cel_xlx_write_item(&item, b, nullptr);
@@ -173,7 +144,7 @@ BrmResult cel_xlx_copy_moved_extensions(DXMLTokenizer* tokenizer, DXMLTokenizerI
   if (rc != NO_ERROR || item->type != xmlItemStartTag) return rc;
   const int32_t depth = item->depth;
   while (rc == NO_ERROR) {
-    rc = NextHeld(tokenizer, item);
+    rc = cel_xlx_next_item(tokenizer, item);
     if (rc != NO_ERROR) return rc;
     if (item->type == xmlItemEndTag && item->depth <= depth) return cel_xlx_write_item(item, b, nullptr);
     rc = IsMovedList(*item) ? CopyMovedList(tokenizer, item, moves, sheet, b) : cel_xlx_write_item(item, b, nullptr);

@@ -79,11 +79,6 @@ bool Deletes(const xls_array* moves) {
   return false;
 }
 
-BrmResult Next(DXMLTokenizer* tokenizer, DXMLTokenizerItem* item) {
-  const unsigned parsed = tokenizer->ParseItem(item);
-  return parsed == xmlTokenizerEndOfInput ? generalErrItemNotFound : parsed;
-}
-
 BrmResult Skip(DXMLTokenizer* tokenizer, const DXMLTokenizerItem& item) {
   if (item.type != xmlItemStartTag) return NO_ERROR;
   const unsigned skipped = tokenizer->SkipElement(nullptr, nullptr);
@@ -126,22 +121,10 @@ bool IsFormula(const DXMLTokenizerItem& item, const cel_xlx_main_prefix& prefix)
 // element was read with (ranges, terminated), or as read when the formula stays.
 BrmResult CopyFormulaText(DXMLTokenizer* tokenizer, DXMLTokenizerItem* item, const MovedFormulaPlace& formulas,
                           const xls_array* moves, const char* ranges, string_builder_t* b) {
-  BrmResult rc = Next(tokenizer, item);
+  BrmResult rc = cel_xlx_next_item(tokenizer, item);
   if (rc != NO_ERROR) return rc;
   if (item->type != xmlItemCharacterData) return cel_xlx_copy_element(tokenizer, item, nullptr, b, nullptr);
-  brm_stack_str_t text{};
-  rc = cel_xlx_unescape_text(item->text, &text, false, false);
-  uint16_t* moved = nullptr;
-  if (rc == NO_ERROR) {
-    rc = cel_xlx_move_range_formula(formulas.sheet, moves, ranges, static_cast<uint32_t>(std::strlen(ranges)),
-                                    brm_stack_ucs2(&text), &moved);
-  }
-  brm_stack_free(&text);
-  if (rc == NO_ERROR) {
-    rc = moved != nullptr ? cel_xlx_add_escaped_utf16(b, moved) : cel_xlx_write_item(item, b, nullptr);
-  }
-  std::free(moved);
-  return rc;
+  return cel_xlx_write_moved_formula(*item, formulas.sheet, moves, ranges, static_cast<uint32_t>(std::strlen(ranges)), b);
 }
 
 // The element holding a range, its start tag written with the range moved (replacement), and the
@@ -155,7 +138,7 @@ BrmResult CopyWithFormulas(DXMLTokenizer* tokenizer, DXMLTokenizerItem* item, ce
   if (rc == NO_ERROR) rc = cel_xlx_write_item(item, b, replacement);
   const int32_t depth = item->depth;
   while (rc == NO_ERROR) {
-    rc = Next(tokenizer, item);
+    rc = cel_xlx_next_item(tokenizer, item);
     if (rc != NO_ERROR) break;
     const bool end = item->type == xmlItemEndTag && item->depth <= depth;
     const bool formula = IsFormula(*item, *formulas.prefix);
@@ -213,7 +196,7 @@ BrmResult CopyFilterColumns(DXMLTokenizer* tokenizer, DXMLTokenizerItem* item, c
                             string_builder_t* b) {
   const int32_t depth = item->depth;
   for (;;) {
-    BrmResult rc = Next(tokenizer, item);
+    BrmResult rc = cel_xlx_next_item(tokenizer, item);
     if (rc != NO_ERROR) return rc;
     if (item->type == xmlItemEndTag && item->depth <= depth) return cel_xlx_write_item(item, b, nullptr);
     uint32_t column_id = 0;
@@ -271,7 +254,7 @@ BrmResult CopyWithInner(DXMLTokenizer* tokenizer, DXMLTokenizerItem* item, const
   sb_free(&moved);
   const int32_t depth = item->depth;
   while (rc == NO_ERROR && kept) {
-    rc = Next(tokenizer, item);
+    rc = cel_xlx_next_item(tokenizer, item);
     if (rc != NO_ERROR) break;
     if (item->type == xmlItemEndTag && item->depth <= depth) return cel_xlx_write_item(item, b, nullptr);
     bool child_kept = true;
@@ -297,7 +280,7 @@ BrmResult CopyList(DXMLTokenizer* tokenizer, DXMLTokenizerItem* item, const Hold
   const int32_t depth = item->depth;
   bool open = false;
   while (rc == NO_ERROR) {
-    rc = Next(tokenizer, item);
+    rc = cel_xlx_next_item(tokenizer, item);
     if (rc != NO_ERROR) break;
     if (item->type == xmlItemEndTag && item->depth <= depth) {
       if (open) rc = cel_xlx_write_item(item, b, nullptr);
@@ -379,6 +362,21 @@ BrmResult cel_xlx_move_range_list(const xls_array* moves, const char* text, uint
   return rc;
 }
 
+BrmResult cel_xlx_write_moved_formula(const DXMLTokenizerItem& text, xls_sheet_t* sheet, const xls_array* moves,
+                                      const char* ranges, uint32_t length, string_builder_t* b) {
+  if (moves == nullptr || ranges == nullptr || b == nullptr) return generalErrNULLPointer;
+  brm_stack_str_t unescaped{};
+  BrmResult rc = cel_xlx_unescape_text(text.text, &unescaped, false, false);
+  uint16_t* moved = nullptr;
+  if (rc == NO_ERROR && sheet != nullptr) {
+    rc = cel_xlx_move_range_formula(sheet, moves, ranges, length, brm_stack_ucs2(&unescaped), &moved);
+  }
+  brm_stack_free(&unescaped);
+  if (rc == NO_ERROR) rc = moved != nullptr ? cel_xlx_add_escaped_utf16(b, moved) : cel_xlx_write_item(&text, b, nullptr);
+  std::free(moved);
+  return rc;
+}
+
 bool cel_xlx_holds_moved_ranges(const char* local_name) {
   return local_name != nullptr && (HolderOf(local_name) != nullptr || std::strcmp(local_name, "extLst") == 0);
 }
@@ -424,7 +422,7 @@ BrmResult cel_xlx_copy_table_columns(DXMLTokenizer* tokenizer, DXMLTokenizerItem
   BrmResult rc = cel_xlx_write_item(item, b, replacement);
   const int32_t depth = item->depth;
   for (uint32_t index = 0; rc == NO_ERROR;) {
-    rc = Next(tokenizer, item);
+    rc = cel_xlx_next_item(tokenizer, item);
     if (rc != NO_ERROR) break;
     if (item->type == xmlItemEndTag && item->depth <= depth) return cel_xlx_write_item(item, b, nullptr);
     if (!cel_xlx_is_tag(*item) || !cel_xlx_is_main(*item, prefix, "tableColumn")) {

@@ -30,6 +30,11 @@ bool cel_xlx_read_list_range(const char* word, uint32_t length, cell_rect_t* ran
 // One move (a cel_sheet_move_t) applied to a range with ordered corners: false when it is gone.
 bool cel_xlx_move_range(const cel_sheet_move_t* move, cell_rect_t* range);
 
+// The character data (text) of a formula of an element whose ranges (as read, length bytes) the moves
+// move: written moved, or as read when the formula stays or no sheet is given.
+BrmResult cel_xlx_write_moved_formula(const DXMLTokenizerItem& text, xls_sheet_t* sheet, const xls_array* moves,
+                                      const char* ranges, uint32_t length, string_builder_t* b);
+
 // Whether an element of the worksheet (local name) holds ranges that the moves change.
 bool cel_xlx_holds_moved_ranges(const char* local_name);
 

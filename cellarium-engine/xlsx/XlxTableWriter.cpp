@@ -13,11 +13,6 @@
 
 namespace {
 
-BrmResult NextTableItem(DXMLTokenizer* tokenizer, DXMLTokenizerItem* item) {
-  const unsigned parsed = tokenizer->ParseItem(item);
-  return parsed == xmlTokenizerEndOfInput ? generalErrItemNotFound : parsed;
-}
-
 // The table's range as read (corners ordered) and moved; false when it is no single range or the
 // edits deleted it.
 bool TableRanges(const DXMLTokenizerItem& root, const xls_array* moves, cell_rect_t* read, string_builder_t* moved) {
@@ -33,7 +28,7 @@ BrmResult WriteTableChildren(cel_xlx_writer_t* w, DXMLTokenizer* tokenizer, DXML
                              const cel_xlx_main_prefix& prefix, const xls_array* moves, const cell_rect_t& range) {
   const int32_t depth = item->depth;
   for (;;) {
-    BrmResult rc = NextTableItem(tokenizer, item);
+    BrmResult rc = cel_xlx_next_item(tokenizer, item);
     if (rc != NO_ERROR) return rc;
     if (item->type == xmlItemEndTag && item->depth <= depth) return cel_xlx_write_item(item, &w->builder, nullptr);
     const char* name = cel_xlx_is_tag(*item) ? cel_xlx_main_name(*item, prefix) : nullptr;
@@ -52,7 +47,7 @@ BrmResult WriteTableChildren(cel_xlx_writer_t* w, DXMLTokenizer* tokenizer, DXML
 // The root of a table part, or generalErrItemNotFound when the part has none.
 BrmResult FindTableRoot(cel_zfile_ident_t* old, DXMLTokenizerItem* item, string_builder_t* before) {
   for (;;) {
-    const BrmResult rc = NextTableItem(old->tokenizer, item);
+    const BrmResult rc = cel_xlx_next_item(old->tokenizer, item);
     if (rc != NO_ERROR || (cel_xlx_is_tag(*item) && cel_xlx_is_local(*item, "table"))) return rc;
     if (before != nullptr) {
       const BrmResult copied = cel_xlx_copy_element(old->tokenizer, item, nullptr, before, nullptr);
@@ -112,7 +107,7 @@ BrmResult cel_xlx_write_table_part(cel_xlx_writer_t* w, cel_zfile_ident_t* old, 
   sb_free(&moved);
   // What follows the root (comments, blanks) as read.
   while (rc == NO_ERROR) {
-    rc = NextTableItem(old->tokenizer, &item);
+    rc = cel_xlx_next_item(old->tokenizer, &item);
     if (rc == generalErrItemNotFound) return NO_ERROR;
     if (rc == NO_ERROR) rc = cel_xlx_copy_element(old->tokenizer, &item, w, &w->builder, nullptr);
   }

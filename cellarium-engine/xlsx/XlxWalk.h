@@ -33,10 +33,13 @@ inline bool cel_xlx_is_tag(const DXMLTokenizerItem& item) {
   return item.type == xmlItemStartTag || item.type == xmlItemEmptyElementTag;
 }
 
-inline BrmResult cel_xlx_next(cel_xlx_walker* w) {
-  const unsigned result = w->tokenizer->ParseItem(&w->item);
+// The tokenizer's next item; the end of the input answers generalErrItemNotFound.
+inline BrmResult cel_xlx_next_item(DXMLTokenizer* tokenizer, DXMLTokenizerItem* item) {
+  const unsigned result = tokenizer->ParseItem(item);
   return result == xmlTokenizerEndOfInput ? generalErrItemNotFound : result;
 }
+
+inline BrmResult cel_xlx_next(cel_xlx_walker* w) { return cel_xlx_next_item(w->tokenizer, &w->item); }
 
 inline BrmResult cel_xlx_skip(cel_xlx_walker* w) {
   const unsigned result = w->tokenizer->SkipElement(nullptr, nullptr);

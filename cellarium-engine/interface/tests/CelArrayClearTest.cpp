@@ -7,6 +7,7 @@
 #include "cellarium-engine/commands/XlsCmd.h"
 #include "cellarium-engine/interface/tests/EntryTestSupport.h"
 #include "cellarium-engine/xlsx/tests/XlxTestPackage.h"
+#include "testsupport/TestFiles.h"
 
 namespace {
 
@@ -303,11 +304,9 @@ TEST_F(ArrayClear, UndoingAClearPutsBackExactlyTheArraysItTook) {
                                                                        {"_rels/.rels", kPackageRels},
                                                                        {"xl/workbook.xml", kWorkbook},
                                                                        {"xl/worksheets/sheet1.xml", TwinArraysSheet()}})));
-  std::vector<uint8_t> bytes;
-  ASSERT_TRUE(officina::test::ReadFileBytes(
-      officina::test::SourceDir() + "/cellarium-engine/save/tests/fixtures/office_twin_arrays.xls", &bytes));
   const std::string binary = docs + "/twins.xls";
-  ASSERT_TRUE(officina::test::WriteFileBytes(binary, bytes));
+  ASSERT_TRUE(officina::test::CopyFile(
+      officina::test::SourceDir() + "/cellarium-engine/save/tests/fixtures/office_twin_arrays.xls", binary));
   for (const auto& b : books) {
     for (const bool typed : {false, true}) {
       SCOPED_TRACE(std::string(b.kind) + (typed ? ": texts typed over an array cleared before" : ": twin arrays"));

@@ -8,6 +8,7 @@
 #include "cellarium-engine/commands/XlsCmd.h"
 #include "cellarium-engine/interface/tests/EntryTestSupport.h"
 #include "testsupport/LibreOffice.h"
+#include "testsupport/TestFiles.h"
 
 namespace {
 
@@ -23,10 +24,8 @@ class XlsArrayEdits : public ::testing::Test {
     work = officina::test::MakeTempDir();
     docs = officina::test::MakeTempDir();
     path = docs + "/arrays.xls";
-    std::vector<uint8_t> bytes;
-    ASSERT_TRUE(officina::test::ReadFileBytes(
-        officina::test::SourceDir() + "/cellarium-engine/save/tests/fixtures/office_array.xls", &bytes));
-    ASSERT_TRUE(officina::test::WriteFileBytes(path, bytes));
+    ASSERT_TRUE(officina::test::CopyFile(
+        officina::test::SourceDir() + "/cellarium-engine/save/tests/fixtures/office_array.xls", path));
     const std::u16string fonts = Wide("/usr/share/fonts/truetype/liberation");
     ASSERT_EQ(0u, cel_get_file_instance(U16(fonts), U16(Wide(work)), &file));
     ASSERT_EQ(0u, cel_open_file(file, U16(Wide(path)), nullptr, signature));
