@@ -36,6 +36,28 @@ bool xls_rect_within(const cell_rect_t& inner, const cell_rect_t& outer) {
          inner.first_column >= outer.first_column && inner.last_column <= outer.last_column;
 }
 
+bool xls_array_fills_range(cel_cell_cache_t* cells, const xls_shared_expr* shared, const cell_rect_t& range) {
+  if (cells == nullptr || shared == nullptr || xls_range_area(range) == 0) return false;
+  struct Count {
+    cel_cell_cache_t* cells;
+    const xls_shared_expr* shared;
+    size_t members;
+  } count{cells, shared, 0};
+  const BrmResult rc = cel_cell_cache_each_in_rect(
+      cells, uint32_t(range.first_row), uint32_t(range.first_column), uint32_t(range.last_row),
+      uint32_t(range.last_column), [](void* argument, uint32_t position, uint32_t, uint32_t) {
+        auto* c = static_cast<Count*>(argument);
+        BrmResult found = NO_ERROR;
+        auto_cell_t cell(cel_cell_cache_access(c->cells, position, &found));
+        if (found == NO_ERROR && cell.get() != nullptr && expr_shared_expr_from_val(&cell->value) == c->shared) {
+          ++c->members;
+        }
+        return found;
+      },
+      &count);
+  return rc == NO_ERROR && count.members == xls_range_area(range);
+}
+
 BrmResult xls_array_results_keep(cel_cell_cache_t* cells, const xls_shared_expr* shared, const cell_rect_t& range,
                                  xls_basic_value_t** results) {
   if (cells == nullptr || shared == nullptr || results == nullptr) return generalErrNULLPointer;

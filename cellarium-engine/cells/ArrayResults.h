@@ -31,6 +31,11 @@ BrmResult xls_each_position(const cell_rect_t& range, Visit visit) {
   return NO_ERROR;
 }
 
+// Whether every position of the range holds a cell referring to the array. A damaged file may give an
+// array a range far larger than its cells, which a clear would keep whole and its undo fill whole; the
+// count walks only the cells there are.
+bool xls_array_fills_range(cel_cell_cache_t* cells, const xls_shared_expr* shared, const cell_rect_t& range);
+
 // The stored results of the range's cells that refer to the array, row-major over the range (empty
 // where a cell is missing or refers to something else); the caller owns them.
 BrmResult xls_array_results_keep(cel_cell_cache_t* cells, const xls_shared_expr* shared, const cell_rect_t& range,

@@ -71,6 +71,7 @@ BrmResult ClearCovered(xls_sheet_t* sheet, const cell_rect_t& range, const xls_l
     const xls_shared_formula_t& f = sheet->shared_formulas[k];
     if (!IsLiveArray(f) || !xls_rect_meets(xls_shared_formula_range(f), range)) continue;
     if (!xls_rect_within(xls_shared_formula_range(f), range)) return kCellErrArrayFormula;
+    if (!xls_array_fills_range(&sheet->cells, f.shared, xls_shared_formula_range(f))) return kCellErrArrayFormula;
     covered.push_back(k);
   }
   if (covered.empty()) return NO_ERROR;

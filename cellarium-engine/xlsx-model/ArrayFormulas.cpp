@@ -128,6 +128,7 @@ BrmResult ClearCovered(xls_sheet_t* handle, cel_sheet_cache_t* sheet, const cell
     const cell_rect_t r = RangeOf(group);
     if (!group.array || !xls_rect_meets(r, range)) continue;
     if (!xls_rect_within(r, range)) return kCellErrArrayFormula;
+    if (!xls_array_fills_range(&sheet->cells, shared, r)) return kCellErrArrayFormula;
     covered.emplace_back(const_cast<xls_shared_expr*>(shared), r);
   }
   for (const auto& [shared, r] : covered) {

@@ -200,8 +200,10 @@ BrmResult CopyFilterColumns(DXMLTokenizer* tokenizer, DXMLTokenizerItem* item, c
     if (rc != NO_ERROR) return rc;
     if (item->type == xmlItemEndTag && item->depth <= depth) return cel_xlx_write_item(item, b, nullptr);
     uint32_t column_id = 0;
+    // A column number past the sheet's last column names no column to move: copied as read.
     const bool numbered = cel_xlx_is_tag(*item) && cel_xlx_is_main(*item, prefix, "filterColumn") &&
-                          cel_xlx_get_uint_attribute(item, "colId", &column_id) == NO_ERROR;
+                          cel_xlx_get_uint_attribute(item, "colId", &column_id) == NO_ERROR &&
+                          column_id <= uint32_t(kLastPackageColumn);
     if (!numbered) {
       rc = cel_xlx_copy_element(tokenizer, item, writer, b, nullptr);
     } else if (!FilterColumnAfter(moves, range, &column_id)) {

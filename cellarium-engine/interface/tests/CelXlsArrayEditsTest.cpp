@@ -3,7 +3,9 @@
 // and after a resume from the journal; deleting the rows or columns holding one whole goes ahead; a
 // clear, deletion or cut of part of one, and a cut of one, are refused before anything changes. The
 // saved workbooks are read by python3-xlrd and, through their .xlsx copies, by LibreOffice.
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "cellarium-engine/commands/XlsCmd.h"
 #include "cellarium-engine/interface/tests/EntryTestSupport.h"
@@ -97,6 +99,26 @@ TEST_F(XlsArrayEdits, PartOfAnArrayOrACutOfOneIsRefusedBeforeAnythingChanges) {
     ExpectArray(c.what);
     EXPECT_EQ("=SUM(A1:A12)|78", At(3, 0)) << c.what << ": D1 kept";
   }
+}
+
+// A damaged file may give an array a range far beyond its cells (here E1:E4096 over three): a clear
+// over that range would keep and its undo fill every position, so it is refused before any change.
+TEST_F(XlsArrayEdits, AnArrayRangeBeyondItsCellsIsRefusedWhole) {
+  cel_close_file(file);
+  std::vector<uint8_t> bytes;
+  ASSERT_TRUE(officina::test::ReadFileBytes(path, &bytes));
+  const std::vector<uint8_t> array_record = {0x21, 0x02, 0x17, 0x00, 0x00, 0x00, 0x02, 0x00, 0x04, 0x04};
+  const auto at = std::search(bytes.begin(), bytes.end(), array_record.begin(), array_record.end());
+  ASSERT_NE(bytes.end(), at) << "the fixture's ARRAY record over E1:E3";
+  at[6] = 0xFF;  // last row 4095
+  at[7] = 0x0F;
+  ASSERT_TRUE(officina::test::WriteFileBytes(path, bytes));
+  ASSERT_EQ(0u, cel_open_file(file, U16(Wide(path)), nullptr, signature));
+  Select(4, 0, 4, 4095);
+  const uint32_t end = JournalEnd();
+  EXPECT_EQ(kArrayCut, cel_clear_cells(file));
+  EXPECT_EQ(end, JournalEnd()) << "nothing recorded";
+  for (int32_t row = 0; row < 3; ++row) EXPECT_EQ("{=A1*10}|10", At(4, row)) << "row " << row;
 }
 
 TEST_F(XlsArrayEdits, AWholeArrayIsClearedAndComesBackOnUndo) {
