@@ -500,6 +500,12 @@ xls_cell_t* cel_cell_cache_access_paged(cel_cell_cache_t* cache, uint32_t positi
   }
   cel_page_order_warm(cache->master, page);
   xls_cell_t* cell = &page->cells[handle->slot];
+  // A page holds the cells of every sheet, so its cells' links are checked here, where the cache
+  // whose side table they name is known, not when the page comes back from the swap file.
+  if (!cel_cell_link_sound(cache, cell)) {
+    SetError(error, generalErrUnknownError);
+    return nullptr;
+  }
   TakeRef(cell);
   return cell;
 }

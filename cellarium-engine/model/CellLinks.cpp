@@ -15,9 +15,12 @@ FarLink* FarEntry(const cel_cell_cache_t* cache, uint32_t index) {
   return static_cast<FarLink*>(xls_array_access(&cache->far_links, index));
 }
 
-// The cell's entry when it has one.
+// The cell's entry when it has one. A free entry belongs to the free chain, never to a cell: a
+// damaged cell naming one neither reads nor takes nor gives it back.
 FarLink* OwnEntry(const cel_cell_cache_t* cache, const xls_cell_t* cell) {
-  return (cell->flags & XLS_CELL_LINK_FAR) != 0 ? FarEntry(cache, cell->dep_position) : nullptr;
+  if ((cell->flags & XLS_CELL_LINK_FAR) == 0) return nullptr;
+  FarLink* entry = FarEntry(cache, cell->dep_position);
+  return entry != nullptr && entry->sheet != nullptr ? entry : nullptr;
 }
 
 // A free entry of the table, made when none is; its number in *index.
@@ -53,6 +56,10 @@ void cel_cell_link_get_far(const cel_cell_cache_t* cache, const xls_cell_t* cell
   // An entry that is not there reads as no link.
   *sheet = entry != nullptr ? entry->sheet : nullptr;
   *position = entry != nullptr ? entry->position : 0;
+}
+
+bool cel_cell_link_far_in_use(const cel_cell_cache_t* cache, const xls_cell_t* cell) {
+  return cache != nullptr && cell != nullptr && OwnEntry(cache, cell) != nullptr;
 }
 
 BrmResult cel_cell_link_set_any(cel_cell_cache_t* cache, xls_sheet_t* home, xls_cell_t* cell, xls_sheet_t* sheet,

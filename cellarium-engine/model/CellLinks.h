@@ -24,6 +24,16 @@ inline void cel_cell_link_get(const cel_cell_cache_t* cache, xls_sheet_t* home, 
   *position = cell->dep_position;
 }
 
+// Whether a cell's link to another sheet names an entry of the side table in use. A page read back
+// from the swap file carries the cell's link bits and entry number as written; damage there could
+// name an entry past the table or one given back, whose reading would tangle the dependency chains.
+bool cel_cell_link_far_in_use(const cel_cell_cache_t* cache, const xls_cell_t* cell);
+
+// Whether the cell's link can be read: every link but one naming a side-table entry not in use.
+inline bool cel_cell_link_sound(const cel_cell_cache_t* cache, const xls_cell_t* cell) {
+  return (cell->flags & XLS_CELL_LINK_FAR) == 0 || cel_cell_link_far_in_use(cache, cell);
+}
+
 // Stores any link, taking or giving back the cell's entry of the side table.
 BrmResult cel_cell_link_set_any(cel_cell_cache_t* cache, xls_sheet_t* home, xls_cell_t* cell, xls_sheet_t* sheet,
                                 uint32_t position);

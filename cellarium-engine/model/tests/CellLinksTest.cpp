@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <string>
+#include <vector>
+
 #include "cellarium-engine/io/tests/MemStream.h"
 #include "cellarium-engine/model/CellCache.h"
 #include "cellarium-engine/model/CellLinks.h"
@@ -149,6 +153,94 @@ TEST(CellLinks, CrossSheetLinksSurvivePagingEditsAndRemoval) {
   EXPECT_EQ(1u, cel_cell_link_far_count(cache));
   EXPECT_EQ(other, ReadLink(cache, home, 1).sheet);  // was position 2
   EXPECT_EQ(12u, ReadLink(cache, home, 1).position);
+}
+
+// Where the swap stream holds the record of the cell at (column, row): its column's first byte, the
+// only place the two keys stand together; npos when not exactly once.
+size_t SwappedCellAt(const std::vector<uint8_t>& bytes, uint32_t column, uint32_t row) {
+  uint8_t keys[8];
+  for (int i = 0; i < 4; ++i) {
+    keys[i] = static_cast<uint8_t>(column >> (8 * i));
+    keys[4 + i] = static_cast<uint8_t>(row >> (8 * i));
+  }
+  size_t found = std::string::npos;
+  for (size_t at = 0; at + sizeof(keys) <= bytes.size(); ++at) {
+    if (std::memcmp(bytes.data() + at, keys, sizeof(keys)) != 0) continue;
+    if (found != std::string::npos) return std::string::npos;
+    found = at;
+  }
+  return found;
+}
+
+// A swapped cell whose link names a side-table entry that is not in use (past the table, or given
+// back) is refused with a code when read, not read as a link; removing it gives no entry back twice,
+// and the entries taken afterwards are each one cell's own.
+TEST(CellLinks, ASwappedCellNamingAnEntryNotInUseIsRefused) {
+  constexpr uint32_t kColumn = 0x4D3C;
+  constexpr size_t kFlagsAt = 10, kEntryAt = 11;  // past column, row and format
+  struct Case {
+    const char* what;
+    uint32_t row;    // of the cell patched: 1000 links to the other sheet, 1001 to its own
+    uint32_t entry;  // patched in, with the link bits of a link to another sheet
+    BrmResult read;  // reading the patched cell
+  };
+  const Case cases[] = {
+      {"as written", 1000, 0, NO_ERROR},
+      {"entry past the table", 1000, 2, generalErrUnknownError},
+      {"entry given back", 1000, 1, generalErrUnknownError},
+      {"own-sheet link made far", 1001, 1, generalErrUnknownError},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    LinkedPagedBook book;
+    xls_sheet_t* home = book.wb->sheets[0];
+    xls_sheet_t* other = book.wb->sheets[1];
+    cel_cell_cache_t* cache = book.Cache(0);
+    for (uint32_t i = 0; i < 4; ++i) {
+      xls_cell_t cell{};
+      cell.column = kColumn;
+      cell.row = 1000 + i;
+      xls_value_double(&cell.value, i);
+      ASSERT_EQ(NO_ERROR, cel_cell_cache_insert(cache, i, &cell));
+    }
+    // Entry 0 is the first cell's; entry 1 was the second cell's and is given back.
+    ASSERT_EQ(NO_ERROR, WriteLink(cache, home, 0, other, 70));
+    ASSERT_EQ(NO_ERROR, WriteLink(cache, home, 1, other, 71));
+    ASSERT_EQ(NO_ERROR, WriteLink(cache, home, 1, home, 3));
+    ASSERT_EQ(1u, cel_cell_link_far_count(cache));
+    ASSERT_EQ(NO_ERROR, cel_cell_cache_master_page_out_all(book.wb->cell_master));
+    const size_t at = SwappedCellAt(book.swap_stream.bytes, kColumn, c.row);
+    ASSERT_NE(std::string::npos, at);
+    ASSERT_LT(at + kEntryAt + 4, book.swap_stream.bytes.size());
+    uint8_t* record = book.swap_stream.bytes.data() + at;
+    record[kFlagsAt] = static_cast<uint8_t>((record[kFlagsAt] & ~XLS_CELL_LINK_BITS) | XLS_CELL_LINK_FAR);
+    for (size_t i = 0; i < 4; ++i) record[kEntryAt + i] = static_cast<uint8_t>(c.entry >> (8 * i));
+
+    const uint32_t position = c.row - 1000;
+    BrmResult rc = NO_ERROR;
+    auto_cell_t cell(cel_cell_cache_access(cache, position, &rc));
+    EXPECT_EQ(c.read, rc);
+    EXPECT_EQ(c.read == NO_ERROR, cell.get() != nullptr);
+    cell.reset(nullptr);
+    if (c.read == NO_ERROR) {
+      EXPECT_EQ(other, ReadLink(cache, home, position).sheet);
+      EXPECT_EQ(70u, ReadLink(cache, home, position).position);
+    }
+    // The cells beside it read as written.
+    EXPECT_EQ(nullptr, ReadLink(cache, home, 3).sheet);
+    ASSERT_EQ(NO_ERROR, cel_cell_cache_remove(cache, position));
+    // Entry 0 stays taken unless its cell was read and removed: by the first cell, or by nobody when
+    // that cell was refused.
+    const uint32_t in_use = c.read == NO_ERROR ? 0u : 1u;
+    EXPECT_EQ(in_use, cel_cell_link_far_count(cache));
+    // Two new links to the other sheet take two entries of their own.
+    const uint32_t left = cel_cell_cache_count(cache);
+    ASSERT_EQ(NO_ERROR, WriteLink(cache, home, left - 1, other, 90));
+    ASSERT_EQ(NO_ERROR, WriteLink(cache, home, left - 2, other, 91));
+    EXPECT_EQ(90u, ReadLink(cache, home, left - 1).position);
+    EXPECT_EQ(91u, ReadLink(cache, home, left - 2).position);
+    EXPECT_EQ(in_use + 2, cel_cell_link_far_count(cache));
+  }
 }
 
 // A side table that cannot grow gives the code and leaves the cell's link as it was; a plain cache
