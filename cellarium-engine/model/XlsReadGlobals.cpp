@@ -86,19 +86,9 @@ class GlobalsReader {
   }
 
   BrmResult ReadBof() {
-    BrmResult rc = cel_read_record(io_, 0, record_, kBiffWholeBody);
+    BrmResult rc = xls_read_bof(io_, 0, record_, &wb_->bof);
     if (rc != NO_ERROR) return rc;
-    if (biff_record_opcode(record_) != BIFF_BOF) return generalErrUnknownError;
-    BiffCursor c = Body();
-    biff_bof_v8& bof = wb_->bof;
-    bof.version = c.U16();
-    bof.type = c.U16();
-    bof.build = c.U16();
-    bof.year = c.U16();
-    bof.history = c.U32();
-    bof.lowest_version = c.U32();
-    if (!c.ok() || bof.version != 0x0600 || BodyLength() != 16) return generalErrUnknownError;
-    if (bof.type != kBofGlobals) return kXlsErrBadSubstream;
+    if (wb_->bof.type != kBofGlobals) return kXlsErrBadSubstream;
     return NO_ERROR;
   }
 
@@ -457,6 +447,22 @@ uint32_t xls_default_digit_width(const xls_file* wb) {
   const xls_font_t& first = wb->fonts[0];
   const biff_font font{first.name, first.weight, first.options, first.family};
   return fe_digit_width(&font, first.height);
+}
+
+BrmResult xls_read_bof(brm_io* io, uint32_t offset, uint8_t* record, biff_bof_v8* bof) {
+  if (io == nullptr || record == nullptr || bof == nullptr) return generalErrNULLPointer;
+  BrmResult rc = cel_read_record(io, offset, record, kBiffWholeBody);
+  if (rc != NO_ERROR) return rc;
+  if (biff_record_opcode(record) != BIFF_BOF) return generalErrUnknownError;
+  BiffCursor c = biff_record_body(record);
+  bof->version = c.U16();
+  bof->type = c.U16();
+  bof->build = c.U16();
+  bof->year = c.U16();
+  bof->history = c.U32();
+  bof->lowest_version = c.U32();
+  if (!c.ok() || bof->version != 0x0600 || biff_record_length(record) != 16) return generalErrUnknownError;
+  return NO_ERROR;
 }
 
 BrmResult xls_read_globals(xls_file* wb) {

@@ -46,21 +46,7 @@ class SheetReader {
   BiffCursor Body() const { return biff_record_body(record_); }
   uint32_t BodyLength() const { return biff_record_length(record_); }
 
-  BrmResult ReadBof() {
-    BrmResult rc = cel_read_record(io_, sheet_->bof_offset, record_, kBiffWholeBody);
-    if (rc != NO_ERROR) return rc;
-    if (biff_record_opcode(record_) != BIFF_BOF) return generalErrUnknownError;
-    BiffCursor c = Body();
-    biff_bof_v8& bof = sheet_->bof;
-    bof.version = c.U16();
-    bof.type = c.U16();
-    bof.build = c.U16();
-    bof.year = c.U16();
-    bof.history = c.U32();
-    bof.lowest_version = c.U32();
-    if (!c.ok() || bof.version != 0x0600 || BodyLength() != 16) return generalErrUnknownError;
-    return NO_ERROR;
-  }
+  BrmResult ReadBof() { return xls_read_bof(io_, sheet_->bof_offset, record_, &sheet_->bof); }
 
   BrmResult Record(uint16_t opcode, uint32_t* next) {
     BiffCursor c = Body();

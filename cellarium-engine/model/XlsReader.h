@@ -33,6 +33,10 @@ BrmResult xls_read_globals(xls_file* wb);
 // The advance of the digit zero in the first font's built-in face at that font's height, in twips
 // (face 4 at 200 twips without fonts).
 uint32_t xls_default_digit_width(const xls_file* wb);
+// Reads the BOF record at offset of io into record (a whole-body record buffer) and its fields into
+// bof; generalErrUnknownError unless it is a BOF of version 0x0600 with its 16-byte body. The globals
+// and every sheet substream start so.
+BrmResult xls_read_bof(brm_io* io, uint32_t offset, uint8_t* record, biff_bof_v8* bof);
 // Reads one worksheet substream: its settings, drawings, embedded charts and cells. Sheets of other
 // types are left as they are.
 BrmResult xls_read_sheet(xls_file* wb, xls_sheet_t* sheet);
