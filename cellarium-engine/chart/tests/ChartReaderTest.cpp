@@ -10,16 +10,13 @@
 #include "cellarium-engine/model/XlsDispatch.h"
 #include "cellarium-engine/model/XlsReadFile.h"
 #include "testsupport/TestSupport.h"
+#include "testsupport/TestText.h"
 
 namespace {
 
 using officina::test::MemStream;
 
-std::string Narrow(const uint16_t* text) {
-  std::string out;
-  for (size_t i = 0; text != nullptr && text[i] != 0; ++i) out += static_cast<char>(text[i]);
-  return out;
-}
+using officina::test::Narrow;
 
 std::vector<double> Numbers(const cel_chart_series_t* series, uint16_t role) {
   std::vector<double> out;
