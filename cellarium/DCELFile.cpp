@@ -32,6 +32,19 @@ uint32_t call(cel_result (*entry)(Parameters...), Arguments... arguments) {
   return entry == nullptr ? celErrNotImplemented : entry(arguments...);
 }
 
+// One answer of the engine, asked under the lock: the entry's last parameter receives it as Answer,
+// and *out gets it as Out (a word read as a flag, a count, a record) only when the call succeeded.
+template <typename Answer, typename Out, typename... Parameters, typename... Arguments>
+uint32_t engineAnswer(DMutex& mutex, Out* out, cel_result (*entry)(Parameters...), Arguments... arguments) {
+  std::unique_lock<DMutex> locker(mutex);
+  Answer value{};
+  uint32_t result = call(entry, arguments..., &value);
+  if (result == celOk && out != nullptr) {
+    *out = static_cast<Out>(value);
+  }
+  return result;
+}
+
 const int kSheetTitleCapacity = 32;
 
 int dpiForZoom(int zoomPercent) { return zoomPercent * 144 / 100; }
@@ -248,13 +261,7 @@ void DCELFile::closeFile() {
 }
 
 uint32_t DCELFile::isFileChanged(bool* changed) {
-  Locker locker(mutex);
-  uint32_t word = 0;
-  uint32_t result = call(cel_file_is_file_changed, file, &word);
-  if (result == celOk && changed != nullptr) {
-    *changed = word != 0;
-  }
-  return result;
+  return engineAnswer<uint32_t>(mutex, changed, cel_file_is_file_changed, file);
 }
 
 QString DCELFile::folderPath() const { return QFileInfo(path).path(); }
@@ -278,23 +285,11 @@ bool DCELFile::isWriteProtected() {
 }
 
 uint32_t DCELFile::activeSheet(int* sheet) {
-  Locker locker(mutex);
-  int32_t value = 0;
-  uint32_t result = call(cel_get_active_sheet, file, &value);
-  if (result == celOk && sheet != nullptr) {
-    *sheet = value;
-  }
-  return result;
+  return engineAnswer<int32_t>(mutex, sheet, cel_get_active_sheet, file);
 }
 
 uint32_t DCELFile::sheetCount(int* count) {
-  Locker locker(mutex);
-  int32_t value = 0;
-  uint32_t result = call(cel_get_sheet_count, file, &value);
-  if (result == celOk && count != nullptr) {
-    *count = value;
-  }
-  return result;
+  return engineAnswer<int32_t>(mutex, count, cel_get_sheet_count, file);
 }
 
 uint32_t DCELFile::sheetTitle(int sheet, QString* title) {
@@ -328,13 +323,7 @@ uint32_t DCELFile::cellAtLocation(int sheet, int x, int y, cel_cell_reference* c
   if (file == nullptr) {
     return celErrNullPointer;
   }
-  Locker locker(mutex);
-  cel_cell_reference found{};
-  uint32_t result = call(cel_get_cell_reference_at_location, file, sheet, x, y, &found);
-  if (result == celOk && cell != nullptr) {
-    *cell = found;
-  }
-  return result;
+  return engineAnswer<cel_cell_reference>(mutex, cell, cel_get_cell_reference_at_location, file, sheet, x, y);
 }
 
 uint32_t DCELFile::cellBounds(int sheet, const cel_cell_reference* cell, int* x, int* y, int* width, int* height) {
@@ -392,13 +381,7 @@ uint32_t DCELFile::contentExtent(int sheet, int* width, int* height) {
 }
 
 uint32_t DCELFile::frozenPaneInfo(int sheet, cel_frozen_pane_rect* rect) {
-  Locker locker(mutex);
-  cel_frozen_pane_rect found{};
-  uint32_t result = call(cel_frozen_pane_info, file, sheet, &found);
-  if (result == celOk && rect != nullptr) {
-    *rect = found;
-  }
-  return result;
+  return engineAnswer<cel_frozen_pane_rect>(mutex, rect, cel_frozen_pane_info, file, sheet);
 }
 
 uint32_t DCELFile::savedSheetViewOffset(int sheet, cel_cell_reference* cell) {
@@ -461,13 +444,7 @@ uint32_t DCELFile::commentMarkRects(cel_cell_info** marks, int* count) {
 }
 
 uint32_t DCELFile::isLockedByUnsupportedFeature(bool* locked) {
-  Locker locker(mutex);
-  int32_t word = 0;
-  uint32_t result = call(cel_locked_by_unsupported_feature, file, &word);
-  if (result == celOk && locked != nullptr) {
-    *locked = word != 0;
-  }
-  return result;
+  return engineAnswer<int32_t>(mutex, locked, cel_locked_by_unsupported_feature, file);
 }
 
 uint32_t DCELFile::unsupportedFormulas(int* count, cel_cell_info** cells) {
@@ -615,33 +592,15 @@ uint32_t DCELFile::cellContents(QString* text) {
 }
 
 uint32_t DCELFile::moreToUndo(bool* more) {
-  Locker locker(mutex);
-  int32_t word = 0;
-  uint32_t result = call(cel_more_to_undo, file, &word);
-  if (result == celOk && more != nullptr) {
-    *more = word != 0;
-  }
-  return result;
+  return engineAnswer<int32_t>(mutex, more, cel_more_to_undo, file);
 }
 
 uint32_t DCELFile::moreToRedo(bool* more) {
-  Locker locker(mutex);
-  int32_t word = 0;
-  uint32_t result = call(cel_more_to_redo, file, &word);
-  if (result == celOk && more != nullptr) {
-    *more = word != 0;
-  }
-  return result;
+  return engineAnswer<int32_t>(mutex, more, cel_more_to_redo, file);
 }
 
 uint32_t DCELFile::isEditTypePossible(int kind, bool* possible) {
-  Locker locker(mutex);
-  uint8_t flag = 0;
-  uint32_t result = call(cel_file_is_edit_type_possible, file, static_cast<uint32_t>(kind), &flag);
-  if (result == celOk && possible != nullptr) {
-    *possible = flag != 0;
-  }
-  return result;
+  return engineAnswer<uint8_t>(mutex, possible, cel_file_is_edit_type_possible, file, static_cast<uint32_t>(kind));
 }
 
 uint32_t DCELFile::cellFormat(cel_cell_format** format) {
