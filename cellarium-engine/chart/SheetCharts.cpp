@@ -40,6 +40,16 @@ BrmResult AnchorBefore(xls_sheet_t* sheet, uint32_t bof, cel_shape_info_t* shape
   return rc;
 }
 
+// Where the chart's BOF stands (*bof) and where its records start, just past it (*records).
+BrmResult ChartRecordsStart(xls_sheet_t* sheet, int32_t index, uint32_t* bof, uint32_t* records) {
+  BrmResult rc = xls_chart_position(sheet, index, bof);
+  if (rc != NO_ERROR) return rc;
+  uint16_t length = 0;
+  if ((rc = cel_read_header(sheet->workbook->stream, *bof, nullptr, &length)) != NO_ERROR) return rc;
+  *records = *bof + kBiffHeaderSize + length;
+  return NO_ERROR;
+}
+
 }  // namespace
 
 uint32_t xls_get_embedded_chart_count(xls_file*, xls_sheet_t* sheet) {
@@ -74,17 +84,15 @@ BrmResult xls_read_chart(xls_sheet_t* sheet, cel_chart_t* chart, bool* caller_fr
   if (sheet == nullptr || chart == nullptr || caller_frees == nullptr) return generalErrNULLPointer;
   if (xls_is_xlx(sheet)) return cel_read_chart(sheet, chart, caller_frees, index);
   *caller_frees = false;
-  uint32_t bof = 0;
-  BrmResult rc = xls_chart_position(sheet, index, &bof);
+  uint32_t bof = 0, records = 0;
+  BrmResult rc = ChartRecordsStart(sheet, index, &bof, &records);
   if (rc != NO_ERROR) return rc;
   xls_file* wb = sheet->workbook;
-  uint16_t length = 0;
-  if ((rc = cel_read_header(wb->stream, bof, nullptr, &length)) != NO_ERROR) return rc;
   std::vector<uint8_t> buffer(kBiffRecordBufferSize);
   current_wb_scope scope(wb);
   if (chart->memory.alloc == nullptr) cel_chart_init(chart, &wb->pool);
   *caller_frees = true;
-  rc = cel_xls_read_chart_records(sheet, &wb->pool, wb->stream, bof + kBiffHeaderSize + length, buffer.data(), chart);
+  rc = cel_xls_read_chart_records(sheet, &wb->pool, wb->stream, records, buffer.data(), chart);
   if (rc != NO_ERROR || sheet->type == kChartSheet) return rc;
   cel_shape_info_t shape{};
   if ((rc = AnchorBefore(sheet, bof, &shape)) != NO_ERROR || shape.kind == 0) return rc;
@@ -121,15 +129,12 @@ BrmResult xls_get_embedded_chart_anchor(xls_sheet_t* sheet, int32_t index, cel_c
 BrmResult xls_chart_type_unsupported(xls_sheet_t* sheet, int32_t index, bool* unsupported) {
   if (sheet == nullptr || unsupported == nullptr) return generalErrNULLPointer;
   if (xls_is_xlx(sheet)) return cel_chart_type_unsupported(sheet, index, unsupported);
-  uint32_t bof = 0;
-  BrmResult rc = xls_chart_position(sheet, index, &bof);
+  uint32_t bof = 0, records = 0;
+  const BrmResult rc = ChartRecordsStart(sheet, index, &bof, &records);
   if (rc != NO_ERROR) return rc;
   xls_file* wb = sheet->workbook;
-  uint16_t length = 0;
-  if ((rc = cel_read_header(wb->stream, bof, nullptr, &length)) != NO_ERROR) return rc;
   std::vector<uint8_t> buffer(kBiffRecordBufferSize);
-  return cel_xls_chart_type_unsupported(sheet, &wb->pool, wb->stream, bof + kBiffHeaderSize + length, buffer.data(),
-                                        unsupported);
+  return cel_xls_chart_type_unsupported(sheet, &wb->pool, wb->stream, records, buffer.data(), unsupported);
 }
 
 BrmResult xls_get_embedded_chart_name(xls_sheet_t* sheet, uint32_t index, uint16_t** name) {
