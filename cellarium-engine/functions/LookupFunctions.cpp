@@ -169,6 +169,21 @@ int64_t Search(Vector* vector, const xls_basic_value_t& key, int mode) {
   return candidate;
 }
 
+// The position Search finds for the key; false with the function's error set instead: #VALUE! when
+// the vector could not be read, #N/A when the search found nothing.
+bool LocateKey(xls_value_t* result, Vector* vector, const xls_basic_value_t& key, int mode, int64_t* found) {
+  *found = Search(vector, key, mode);
+  if (vector->failed()) {
+    SetError(result, BIFF_ERR_VALUE);
+    return false;
+  }
+  if (*found < 0) {
+    SetError(result, BIFF_ERR_NA);
+    return false;
+  }
+  return true;
+}
+
 // The mode argument: 1 when absent; else its sign.
 bool ModeOf(xls_value_t* result, xls_recalc_env* env, const xls_value_t* args, int count, int index, int* mode) {
   *mode = 1;
@@ -241,13 +256,8 @@ void Lookup(xls_value_t* result, xls_recalc_env* env, xls_value_t* args, int cou
     }
     mode = approximate != 0 ? 1 : 0;
   }
-  const int64_t found = Search(&vector, key, mode);
-  if (vector.failed()) {
-    SetError(result, BIFF_ERR_VALUE);
-    return;
-  }
-  if (found < 0) {
-    SetError(result, BIFF_ERR_NA);
+  int64_t found = 0;
+  if (!LocateKey(result, &vector, key, mode, &found)) {
     return;
   }
   if (index > other_extent) {
@@ -488,13 +498,8 @@ void xls_func_match(xls_value_t* result, xls_recalc_env* env, xls_value_t* args,
   if (!ModeOf(result, env, args, count, 2, &mode)) {
     return;
   }
-  const int64_t found = Search(&vector, key, mode);
-  if (vector.failed()) {
-    SetError(result, BIFF_ERR_VALUE);
-    return;
-  }
-  if (found < 0) {
-    SetError(result, BIFF_ERR_NA);
+  int64_t found = 0;
+  if (!LocateKey(result, &vector, key, mode, &found)) {
     return;
   }
   functions::SetWhole(result, static_cast<double>(found + 1));
