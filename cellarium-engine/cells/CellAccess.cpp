@@ -269,16 +269,8 @@ BrmResult WriteBinaryCell(xls_sheet_t* sheet, uint32_t column, uint32_t row, xls
   int reorder = 0;
   BrmResult rc = 0;
   if (writes_formula) {
-    xls_packed_expr_t* expr = &info->value.formula.expr;
-    if ((info->flags & kWriteMoveReferences) != 0) xls_move_relative_references(expr, info->column_delta, info->row_delta);
-    if (dep != nullptr) {
-      int circular = 0;
-      rc = dep_check_for_circle(dep, sheet, static_cast<int32_t>(row), static_cast<int32_t>(column), &info->value,
-                                &circular, &reorder);
-      if (rc != 0) return rc;
-      if (circular != 0) return kCellErrCircular;
-    }
-    xls_replace_references_outside(expr, column, row, kLastColumn, kLastRow);
+    rc = xls_ready_written_formula(dep, sheet, column, row, info, kLastColumn, kLastRow, &reorder);
+    if (rc != 0) return rc;
   }
   uint32_t position = 0;
   auto_cell_t cell;

@@ -1,5 +1,7 @@
 #include "cellarium-engine/cells/FormulaCells.h"
 
+#include "cellarium-engine/calc/Dependencies.h"
+#include "cellarium-engine/cells/CellAccess.h"
 #include "cellarium-engine/model/XlsCell.h"
 
 namespace {
@@ -136,4 +138,21 @@ BrmResult xls_break_shared_formula(cel_cell_cache_t* cells, const xls_cell_t* ce
     xls_cell_touch(other);
   }
   return rc;
+}
+
+BrmResult xls_ready_written_formula(dep_global_t* dep, xls_sheet_t* sheet, uint32_t column, uint32_t row,
+                                    xls_write_cell_info* info, uint32_t last_column, uint32_t last_row,
+                                    int* reorder) {
+  if (info == nullptr || reorder == nullptr) return generalErrNULLPointer;
+  xls_packed_expr_t* expr = &info->value.formula.expr;
+  if ((info->flags & kWriteMoveReferences) != 0) xls_move_relative_references(expr, info->column_delta, info->row_delta);
+  if (dep != nullptr) {
+    int circular = 0;
+    const BrmResult rc = dep_check_for_circle(dep, sheet, static_cast<int32_t>(row), static_cast<int32_t>(column),
+                                              &info->value, &circular, reorder);
+    if (rc != NO_ERROR) return rc;
+    if (circular != 0) return kCellErrCircular;
+  }
+  xls_replace_references_outside(expr, column, row, last_column, last_row);
+  return NO_ERROR;
 }

@@ -29,3 +29,15 @@ void xls_replace_references_outside(xls_packed_expr_t* expr, uint32_t column, ui
 
 // Every other cell of the cache that shares the cell's formula gets its own copy of the expression.
 BrmResult xls_break_shared_formula(cel_cell_cache_t* cells, const xls_cell_t* cell);
+
+struct dep_global_t;
+struct xls_write_cell_info;
+
+// Readies the formula a write is about to store in the cell at (column, row) of sheet: its relative
+// references moved when the write asks for it, a formula that would close a cycle refused with
+// kCellErrCircular (asked only when dep, the workbook's dependency data, is not null; *reorder then
+// says whether the chain's order must be rebuilt), and references that would leave columns 0 to
+// last_column and rows 0 to last_row turned into #REF!.
+BrmResult xls_ready_written_formula(dep_global_t* dep, xls_sheet_t* sheet, uint32_t column, uint32_t row,
+                                    xls_write_cell_info* info, uint32_t last_column, uint32_t last_row,
+                                    int* reorder);

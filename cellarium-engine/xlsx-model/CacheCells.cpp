@@ -258,17 +258,10 @@ BrmResult cel_write_cell(xls_sheet_t* handle, uint32_t column, uint32_t row, xls
   const bool writes_formula = (info->flags & kWriteValue) != 0 && xls_is_parsed_formula(info->value);
   int rebuild = 0;
   if (writes_formula) {
-    xls_packed_expr_t* expr = &info->value.formula.expr;
-    if ((info->flags & kWriteMoveReferences) != 0) xls_move_relative_references(expr, info->column_delta, info->row_delta);
-    if (dep != nullptr) {
-      int circular = 0;
-      rc = dep_check_for_circle(dep, handle, static_cast<int32_t>(row), static_cast<int32_t>(column), &info->value,
-                                &circular, &rebuild);
-      if (rc != NO_ERROR) return rc;
-      if (circular != 0) return kCellErrCircular;
-    }
     const cel_wb_cache_driver_t* limits = t.sheet->driver.workbook;
-    xls_replace_references_outside(expr, column, row, limits->max_columns - 1, limits->max_rows - 1);
+    rc = xls_ready_written_formula(dep, handle, column, row, info, limits->max_columns - 1, limits->max_rows - 1,
+                                   &rebuild);
+    if (rc != NO_ERROR) return rc;
   }
   uint32_t position = 0;
   auto_cell_t cell;
