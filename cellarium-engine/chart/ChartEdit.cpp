@@ -12,6 +12,7 @@
 #include "cellarium-engine/xlsx-model/CacheChartEdits.h"
 #include "cellarium-engine/cells/CellStream.h"
 #include "cellarium-engine/chart/ChartInsert.h"
+#include "cellarium-engine/chart/ChartRecordTypes.h"
 #include "cellarium-engine/chart/ChartReader.h"
 #include "cellarium-engine/chart/ChartValues.h"
 #include "cellarium-engine/chart/ChartWriter.h"
@@ -20,49 +21,6 @@
 
 namespace {
 
-enum : uint16_t {
-  R_BLANK = 0x0201,
-  R_NUMBER = 0x0203,
-  R_LABEL = 0x0204,
-  R_BOOLERR = 0x0205,
-  R_SERIES = 0x1003,
-  R_DATAFORMAT = 0x1006,
-  R_LINEFORMAT = 0x1007,
-  R_MARKERFORMAT = 0x1009,
-  R_AREAFORMAT = 0x100A,
-  R_SERIESTEXT = 0x100D,
-  R_CHARTFORMAT = 0x1014,
-  R_LEGEND = 0x1015,
-  R_SERIESLIST = 0x1016,
-  R_BAR = 0x1017,
-  R_LINE = 0x1018,
-  R_PIE = 0x1019,
-  R_AREA = 0x101A,
-  R_SCATTER = 0x101B,
-  R_CHARTLINE = 0x101C,
-  R_AXIS = 0x101D,
-  R_AXISLINEFORMAT = 0x1021,
-  R_CHARTFORMATLINK = 0x1022,
-  R_TEXT = 0x1025,
-  R_OBJECTLINK = 0x1027,
-  R_FRAME = 0x1032,
-  R_BEGIN = 0x1033,
-  R_END = 0x1034,
-  R_PLOTAREA = 0x1035,
-  R_CHART3D = 0x103A,
-  R_DROPBAR = 0x103D,
-  R_RADAR = 0x103E,
-  R_SURFACE = 0x103F,
-  R_RADARAREA = 0x1040,
-  R_AXISPARENT = 0x1041,
-  R_SERTOCRT = 0x1045,
-  R_AXESUSED = 0x1046,
-  R_POS = 0x104F,
-  R_AI = 0x1051,
-  R_CHART3DBARSHAPE = 0x105F,
-  R_BOPPOP = 0x1061,
-  R_SIINDEX = 0x1065,
-};
 constexpr BrmResult kDamaged = 0x073700FF;
 // MARKERFORMAT's option bit of a marker whose symbol and colours are chosen automatically.
 constexpr uint16_t kAutomaticMarker = 0x0001;
@@ -89,8 +47,8 @@ void Put16(std::vector<uint8_t>* b, size_t at, uint32_t v) {
 }
 
 bool IsTypeRecord(uint16_t op) {
-  return op == R_BAR || op == R_LINE || op == R_PIE || op == R_AREA || op == R_SCATTER || op == R_RADAR ||
-         op == R_SURFACE || op == R_RADARAREA || op == R_BOPPOP;
+  return op == CH_BAR || op == CH_LINE || op == CH_PIE || op == CH_AREA || op == CH_SCATTER || op == CH_RADAR ||
+         op == CH_SURFACE || op == CH_RADARAREA || op == CH_BOPPOP;
 }
 
 // Through the bounds-checked cursor: a record cut short ends the list rather than reading past it.
@@ -118,11 +76,11 @@ std::vector<uint8_t> Join(const Recs& recs) {
 
 // The index after the block of the record at i: its BEGIN to the matching END, or i + 1 without one.
 size_t BlockEnd(const Recs& recs, size_t i) {
-  if (i + 1 >= recs.size() || recs[i + 1].op != R_BEGIN) return i + 1;
+  if (i + 1 >= recs.size() || recs[i + 1].op != CH_BEGIN) return i + 1;
   int depth = 0;
   for (size_t k = i + 1; k < recs.size(); ++k) {
-    if (recs[k].op == R_BEGIN) ++depth;
-    if (recs[k].op == R_END && --depth == 0) return k + 1;
+    if (recs[k].op == CH_BEGIN) ++depth;
+    if (recs[k].op == CH_END && --depth == 0) return k + 1;
   }
   return recs.size();
 }
@@ -180,7 +138,7 @@ class Editor {
     const size_t from = combination ? NamedGroup(groups) : 0;
     size_t to = combination ? Next(from) : recs_.size();
     const bool was_stock = std::any_of(recs_.begin() + from, recs_.begin() + to, [](const Rec& r) {
-      return r.op == R_CHARTLINE && Get16(r.body, 0) == kHighLowLines;
+      return r.op == CH_CHARTLINE && Get16(r.body, 0) == kHighLowLines;
     });
     Recs type, three_d;
     Piece([](ChartRecordWriter& w) { w.TypeRecord(); return NO_ERROR; }, &type);
@@ -193,7 +151,7 @@ class Editor {
     };
     for (size_t i = from; i < to;) {
       Rec& r = recs_[i];
-      if (r.op == R_CHARTFORMAT && r.body.size() >= 18) {
+      if (r.op == CH_CHARTFORMAT && r.body.size() >= 18) {
         Put16(&r.body, 16, (Get16(r.body, 16) & ~1u) | (pie ? 1u : 0u));
       } else if (IsTypeRecord(r.op)) {
         // A group that keeps its type keeps its record, only its flags changed: gaps, angles and
@@ -204,23 +162,23 @@ class Editor {
           r = type[0];
         }
         after_type = i + 1;
-        if (after_type < recs_.size() && recs_[after_type].op == R_CHARTFORMATLINK) ++after_type;
-      } else if (r.op == R_CHART3D) {
+        if (after_type < recs_.size() && recs_[after_type].op == CH_CHARTFORMATLINK) ++after_type;
+      } else if (r.op == CH_CHART3D) {
         if (!want_3d) {
           erase(i, i + 1);
           continue;
         }
         seen_3d = true;
-      } else if ((r.op == R_CHARTLINE && d_.stock == 0) || (r.op == R_DROPBAR && d_.stock != 2)) {
+      } else if ((r.op == CH_CHARTLINE && d_.stock == 0) || (r.op == CH_DROPBAR && d_.stock != 2)) {
         size_t end = BlockEnd(recs_, i);
-        if (r.op == R_CHARTLINE && end < recs_.size() && recs_[end].op == R_LINEFORMAT) ++end;
+        if (r.op == CH_CHARTLINE && end < recs_.size() && recs_[end].op == CH_LINEFORMAT) ++end;
         erase(i, end);
         continue;
-      } else if (r.op == R_CHARTLINE) {
+      } else if (r.op == CH_CHARTLINE) {
         high_low_kept = high_low_kept || Get16(r.body, 0) == kHighLowLines;
-      } else if (r.op == R_DROPBAR) {
+      } else if (r.op == CH_DROPBAR) {
         drop_bars_kept = true;
-      } else if (r.op == R_AXIS && pie) {
+      } else if (r.op == CH_AXIS && pie) {
         erase(i, BlockEnd(recs_, i));
         continue;
       }
@@ -230,7 +188,7 @@ class Editor {
       recs_.insert(recs_.begin() + after_type, three_d.begin(), three_d.end());
       ToThreeD();
     }
-    const bool has_axes = std::any_of(recs_.begin(), recs_.end(), [](const Rec& r) { return r.op == R_AXIS; });
+    const bool has_axes = std::any_of(recs_.begin(), recs_.end(), [](const Rec& r) { return r.op == CH_AXIS; });
     if (!pie && !has_axes) AddAxes();
     groups = ChartGroups();
     if (groups.empty()) return NO_ERROR;
@@ -259,15 +217,15 @@ class Editor {
   void ModifyType(Rec* r) const {
     const bool stacked = (d_.flags & CHART_DESC_STACKED) != 0;
     const bool percent = (d_.flags & CHART_DESC_PERCENT) != 0;
-    if (r->op == R_BAR) {
+    if (r->op == CH_BAR) {
       const uint16_t options = Get16(r->body, 4);
       // The overlap is the stacking's: it changes with it and is kept otherwise.
       if (((options & 2u) != 0) != stacked) Put16(&r->body, 0, stacked ? 0xFF9Cu : 0u);
       const uint16_t kinds = ((d_.flags & CHART_DESC_HORIZONTAL) ? 1u : 0u) | (stacked ? 2u : 0u) | (percent ? 4u : 0u);
       Put16(&r->body, 4, (options & ~7u) | kinds);
-    } else if (r->op == R_LINE) {
+    } else if (r->op == CH_LINE) {
       Put16(&r->body, 0, (Get16(r->body, 0) & ~3u) | (stacked ? 1u : 0u) | (percent ? 2u : 0u));
-    } else if (r->op == R_PIE) {
+    } else if (r->op == CH_PIE) {
       Put16(&r->body, 4, (Get16(r->body, 4) & ~1u) | ((d_.flags & CHART_DESC_3D) ? 1u : 0u));
     }
   }
@@ -275,10 +233,10 @@ class Editor {
   // The chart groups: each CHARTFORMAT with a block directly inside a top-level axis group.
   std::vector<size_t> ChartGroups() const {
     std::vector<size_t> out;
-    for (size_t parent : TopBlocks(R_AXISPARENT)) {
-      if (parent + 1 >= recs_.size() || recs_[parent + 1].op != R_BEGIN) continue;
-      for (size_t i = parent + 2; i < recs_.size() && recs_[i].op != R_END; i = Next(i)) {
-        if (recs_[i].op == R_CHARTFORMAT && i + 1 < recs_.size() && recs_[i + 1].op == R_BEGIN) out.push_back(i);
+    for (size_t parent : TopBlocks(CH_AXISPARENT)) {
+      if (parent + 1 >= recs_.size() || recs_[parent + 1].op != CH_BEGIN) continue;
+      for (size_t i = parent + 2; i < recs_.size() && recs_[i].op != CH_END; i = Next(i)) {
+        if (recs_[i].op == CH_CHARTFORMAT && i + 1 < recs_.size() && recs_[i + 1].op == CH_BEGIN) out.push_back(i);
       }
     }
     return out;
@@ -290,19 +248,19 @@ class Editor {
   void OneGroup(const std::vector<size_t>& groups) {
     const uint16_t kept = Get16(recs_[groups.front()].body, 18);
     for (size_t g = groups.size(); g-- > 1;) recs_.erase(recs_.begin() + groups[g], recs_.begin() + Next(groups[g]));
-    const std::vector<size_t> parents = TopBlocks(R_AXISPARENT);
+    const std::vector<size_t> parents = TopBlocks(CH_AXISPARENT);
     size_t left = parents.size();
     for (size_t p = parents.size(); p-- > 0 && left > 1;) {
       const size_t end = Next(parents[p]);
       const bool holds = std::any_of(recs_.begin() + parents[p], recs_.begin() + end,
-                                     [](const Rec& r) { return r.op == R_CHARTFORMAT; });
+                                     [](const Rec& r) { return r.op == CH_CHARTFORMAT; });
       if (holds) continue;
       recs_.erase(recs_.begin() + parents[p], recs_.begin() + end);
       --left;
     }
     for (Rec& r : recs_) {
-      if (r.op == R_SERTOCRT) Put16(&r.body, 0, kept);
-      if (r.op == R_AXESUSED) Put16(&r.body, 0, uint32_t(left));
+      if (r.op == CH_SERTOCRT) Put16(&r.body, 0, kept);
+      if (r.op == CH_AXESUSED) Put16(&r.body, 0, uint32_t(left));
     }
   }
 
@@ -323,9 +281,9 @@ class Editor {
       const size_t format_end = Next(whole);
       size_t line = kNowhere, area = kNowhere, place = whole + 2;
       for (size_t k = whole + 2; k + 1 < format_end; k = Next(k)) {
-        if (recs_[k].op == R_LINEFORMAT && line == kNowhere) line = k;
-        if (recs_[k].op == R_AREAFORMAT && area == kNowhere) area = k;
-        if (recs_[k].op == R_CHART3DBARSHAPE) place = k + 1;
+        if (recs_[k].op == CH_LINEFORMAT && line == kNowhere) line = k;
+        if (recs_[k].op == CH_AREAFORMAT && area == kNowhere) area = k;
+        if (recs_[k].op == CH_CHART3DBARSHAPE) place = k + 1;
       }
       if (line != kNowhere) {
         recs_[line] = format[0];
@@ -343,7 +301,7 @@ class Editor {
   // The chart group drawing the series whose block is [series, end): its SERTOCRT, else the first.
   int32_t DrawnBy(size_t series, size_t end) const {
     for (size_t k = series + 2; k + 1 < end; k = Next(k)) {
-      if (recs_[k].op == R_SERTOCRT) return Get16(recs_[k].body, 0);
+      if (recs_[k].op == CH_SERTOCRT) return Get16(recs_[k].body, 0);
     }
     return 0;
   }
@@ -354,8 +312,8 @@ class Editor {
     int depth = 0;
     for (size_t i = 0; i < recs_.size(); ++i) {
       if (recs_[i].op == op && depth == 1) out.push_back(i);
-      if (recs_[i].op == R_BEGIN) ++depth;
-      if (recs_[i].op == R_END) --depth;
+      if (recs_[i].op == CH_BEGIN) ++depth;
+      if (recs_[i].op == CH_END) --depth;
     }
     return out;
   }
@@ -372,15 +330,15 @@ class Editor {
   void ToThreeD() {
     Recs line;
     Piece([](ChartRecordWriter& w) { w.DefaultAxisLine(); return NO_ERROR; }, &line);
-    const size_t group = TopBlock(R_AXISPARENT);
+    const size_t group = TopBlock(CH_AXISPARENT);
     if (group == kNowhere) return;
-    for (size_t i = group + 2; i < recs_.size() && recs_[i].op != R_END;) {
-      if (recs_[i].op == R_PLOTAREA) {
-        const size_t end = i + 1 < recs_.size() && recs_[i + 1].op == R_FRAME ? Next(i + 1) : i + 1;
+    for (size_t i = group + 2; i < recs_.size() && recs_[i].op != CH_END;) {
+      if (recs_[i].op == CH_PLOTAREA) {
+        const size_t end = i + 1 < recs_.size() && recs_[i + 1].op == CH_FRAME ? Next(i + 1) : i + 1;
         recs_.erase(recs_.begin() + i, recs_.begin() + end);
         continue;
       }
-      if (recs_[i].op == R_AXIS && Get16(recs_[i].body, 0) <= 1) DefaultAxisLine(i, line);
+      if (recs_[i].op == CH_AXIS && Get16(recs_[i].body, 0) <= 1) DefaultAxisLine(i, line);
       i = Next(i);
     }
   }
@@ -394,8 +352,8 @@ class Editor {
     size_t first_pair = kNowhere, after_pairs = kNowhere, area = kNowhere;
     bool has_line = false;
     for (size_t k = axis + 2; k + 1 < end; k = Next(k)) {
-      if (recs_[k].op == R_AREAFORMAT && area == kNowhere) area = k;
-      if (recs_[k].op != R_AXISLINEFORMAT || k + 2 >= end || recs_[k + 1].op != R_LINEFORMAT) continue;
+      if (recs_[k].op == CH_AREAFORMAT && area == kNowhere) area = k;
+      if (recs_[k].op != CH_AXISLINEFORMAT || k + 2 >= end || recs_[k + 1].op != CH_LINEFORMAT) continue;
       if (first_pair == kNowhere) first_pair = k;
       after_pairs = k + 2;
       if (Get16(recs_[k].body, 0) == 0) {
@@ -417,17 +375,17 @@ class Editor {
   // A chart without axes (a pie) made another type: a category and a value axis go into its first
   // axis group after the group's position, and a plot area after them when it has none.
   void AddAxes() {
-    const size_t group = TopBlock(R_AXISPARENT);
-    if (group == kNowhere || group + 1 >= recs_.size() || recs_[group + 1].op != R_BEGIN) return;
+    const size_t group = TopBlock(CH_AXISPARENT);
+    if (group == kNowhere || group + 1 >= recs_.size() || recs_[group + 1].op != CH_BEGIN) return;
     Recs axes, plot_area;
     Piece([](ChartRecordWriter& w) { w.Axis(0); w.Axis(1); return NO_ERROR; }, &axes);
     Piece([](ChartRecordWriter& w) { w.PlotArea(); return NO_ERROR; }, &plot_area);
     size_t place = group + 2;
-    if (place < recs_.size() && recs_[place].op == R_POS) ++place;
+    if (place < recs_.size() && recs_[place].op == CH_POS) ++place;
     recs_.insert(recs_.begin() + place, axes.begin(), axes.end());
     size_t after = place + axes.size();
-    while (after < recs_.size() && recs_[after].op == R_TEXT) after = Next(after);
-    if (after < recs_.size() && recs_[after].op != R_PLOTAREA) {
+    while (after < recs_.size() && recs_[after].op == CH_TEXT) after = Next(after);
+    if (after < recs_.size() && recs_[after].op != CH_PLOTAREA) {
       recs_.insert(recs_.begin() + after, plot_area.begin(), plot_area.end());
     }
   }
@@ -457,10 +415,10 @@ class Editor {
     size_t place = format + 2;
     for (; place < recs_.size(); place = Next(place)) {
       const uint16_t op = recs_[place].op;
-      if (op == R_CHARTLINE && *lines == kNowhere) *lines = place;
-      if (op == R_LINEFORMAT && place > 0 && recs_[place - 1].op == R_CHARTLINE) continue;
-      if (!IsTypeRecord(op) && op != R_CHARTFORMATLINK && op != R_SERIESLIST && op != R_CHART3D &&
-          op != R_LEGEND && op != R_DROPBAR && op != R_CHARTLINE) {
+      if (op == CH_CHARTLINE && *lines == kNowhere) *lines = place;
+      if (op == CH_LINEFORMAT && place > 0 && recs_[place - 1].op == CH_CHARTLINE) continue;
+      if (!IsTypeRecord(op) && op != CH_CHARTFORMATLINK && op != CH_SERIESLIST && op != CH_CHART3D &&
+          op != CH_LEGEND && op != CH_DROPBAR && op != CH_CHARTLINE) {
         break;
       }
     }
@@ -470,9 +428,9 @@ class Editor {
   // The chart group's own format of its points (a stock chart's), directly inside the group of the
   // CHARTFORMAT at format; kNowhere without one.
   size_t GroupFormat(size_t format) const {
-    if (format + 1 >= recs_.size() || recs_[format + 1].op != R_BEGIN) return kNowhere;
-    for (size_t k = format + 2; k < recs_.size() && recs_[k].op != R_END; k = Next(k)) {
-      if (recs_[k].op == R_DATAFORMAT && Get16(recs_[k].body, 4) == kChartGroupFormat) return k;
+    if (format + 1 >= recs_.size() || recs_[format + 1].op != CH_BEGIN) return kNowhere;
+    for (size_t k = format + 2; k < recs_.size() && recs_[k].op != CH_END; k = Next(k)) {
+      if (recs_[k].op == CH_DATAFORMAT && Get16(recs_[k].body, 4) == kChartGroupFormat) return k;
     }
     return kNowhere;
   }
@@ -481,8 +439,8 @@ class Editor {
   size_t WholeSeriesFormat(size_t block) const {
     const size_t end = Next(block);
     for (size_t k = block + 2; k + 1 < end; k = Next(k)) {
-      if (recs_[k].op != R_DATAFORMAT || Get16(recs_[k].body, 0) != kWholeSeries) continue;
-      return k + 1 < recs_.size() && recs_[k + 1].op == R_BEGIN ? k : kNowhere;
+      if (recs_[k].op != CH_DATAFORMAT || Get16(recs_[k].body, 0) != kWholeSeries) continue;
+      return k + 1 < recs_.size() && recs_[k + 1].op == CH_BEGIN ? k : kNowhere;
     }
     return kNowhere;
   }
@@ -523,7 +481,7 @@ class Editor {
       for (size_t k = whole + 2; k + 1 < format_end; k = Next(k)) {
         const Rec& r = recs_[k];
         const bool automatic = r.body.size() >= 12 && (Get16(r.body, 10) & kAutomaticMarker) != 0;
-        if (r.op != R_MARKERFORMAT || (!automatic && r.body != made[0].body)) continue;
+        if (r.op != CH_MARKERFORMAT || (!automatic && r.body != made[0].body)) continue;
         recs_.erase(recs_.begin() + k);
         break;
       }
@@ -542,7 +500,7 @@ class Editor {
     Piece([](ChartRecordWriter& w) { w.CloseMarker(); return NO_ERROR; }, &marker);
     const size_t format_end = Next(whole);
     for (size_t k = whole + 2; k + 1 < format_end; k = Next(k)) {
-      if (recs_[k].op != R_MARKERFORMAT) continue;
+      if (recs_[k].op != CH_MARKERFORMAT) continue;
       recs_[k] = marker[0];
       return;
     }
@@ -561,7 +519,7 @@ class Editor {
       if (whole == kNowhere) continue;
       const size_t format_end = Next(whole);
       for (size_t k = whole + 2; k + 1 < format_end; k = Next(k)) {
-        if (recs_[k].op == R_MARKERFORMAT && recs_[k].body == tick[0].body) recs_[k] = automatic[0];
+        if (recs_[k].op == CH_MARKERFORMAT && recs_[k].body == tick[0].body) recs_[k] = automatic[0];
       }
     }
   }
@@ -569,10 +527,10 @@ class Editor {
   // The first TEXT block in [from, to) linked to the object, as [text, end); false when there is none.
   bool LinkedText(uint16_t link, size_t from, size_t to, size_t* text, size_t* end) const {
     for (size_t i = from; i < to; ++i) {
-      if (recs_[i].op != R_TEXT) continue;
+      if (recs_[i].op != CH_TEXT) continue;
       const size_t block_end = BlockEnd(recs_, i);
       for (size_t k = i; k < block_end; ++k) {
-        if (recs_[k].op == R_OBJECTLINK && Get16(recs_[k].body, 0) == link) {
+        if (recs_[k].op == CH_OBJECTLINK && Get16(recs_[k].body, 0) == link) {
           *text = i;
           *end = block_end;
           return true;
@@ -590,7 +548,7 @@ class Editor {
     ai.resize(8);
     ai[1] = 1;
     for (size_t k = 2; k < 8; ++k) ai[k] = 0;
-    if (i + 1 < recs_.size() && recs_[i + 1].op == R_SERIESTEXT) {
+    if (i + 1 < recs_.size() && recs_[i + 1].op == CH_SERIESTEXT) {
       recs_[i + 1] = seriestext[0];
     } else {
       recs_.insert(recs_.begin() + i + 1, seriestext[0]);
@@ -605,24 +563,24 @@ class Editor {
       int depth = 0;
       size_t last_end = recs_.size();
       for (size_t i = 0; i < recs_.size(); ++i) {
-        if (recs_[i].op == R_BEGIN) ++depth;
-        if (recs_[i].op == R_END && --depth == 0) last_end = i;
+        if (recs_[i].op == CH_BEGIN) ++depth;
+        if (recs_[i].op == CH_END && --depth == 0) last_end = i;
       }
       return last_end;
     }
     // Axis titles follow all the axes of their axis group and the titles it has.
     if (group == kNowhere) return 0;
     size_t place = 0;
-    for (size_t i = group + 2; i < recs_.size() && recs_[i].op != R_END; i = Next(i)) {
-      if (recs_[i].op == R_AXIS || (place != 0 && recs_[i].op == R_TEXT)) place = Next(i);
-      if (recs_[i].op == R_PLOTAREA || recs_[i].op == R_CHARTFORMAT) break;
+    for (size_t i = group + 2; i < recs_.size() && recs_[i].op != CH_END; i = Next(i)) {
+      if (recs_[i].op == CH_AXIS || (place != 0 && recs_[i].op == CH_TEXT)) place = Next(i);
+      if (recs_[i].op == CH_PLOTAREA || recs_[i].op == CH_CHARTFORMAT) break;
     }
     return place;
   }
 
   // The secondary axis group (its AXISPARENT's index 1), or kNowhere.
   size_t SecondaryAxisGroup() const {
-    for (size_t parent : TopBlocks(R_AXISPARENT)) {
+    for (size_t parent : TopBlocks(CH_AXISPARENT)) {
       if (Get16(recs_[parent].body, 0) == 1) return parent;
     }
     return kNowhere;
@@ -642,12 +600,12 @@ class Editor {
         return NO_ERROR;
       }
       for (size_t k = first; k < end; ++k) {
-        if (recs_[k].op == R_AI && !recs_[k].body.empty() && recs_[k].body[0] == 0) return LiteralText(k, text);
+        if (recs_[k].op == CH_AI && !recs_[k].body.empty() && recs_[k].body[0] == 0) return LiteralText(k, text);
       }
       return NO_ERROR;
     }
     if (empty) return NO_ERROR;
-    const size_t place = TitlePlace(link, second != kNowhere ? second : TopBlock(R_AXISPARENT));
+    const size_t place = TitlePlace(link, second != kNowhere ? second : TopBlock(CH_AXISPARENT));
     if (place == 0) return NO_ERROR;
     Recs block;
     Piece([text, link](ChartRecordWriter& w) { w.Text(text, link, true); return NO_ERROR; }, &block);
@@ -659,9 +617,9 @@ class Editor {
     std::vector<size_t> out;
     int depth = 0;
     for (size_t i = 0; i < recs_.size(); ++i) {
-      if (recs_[i].op == R_SERIES && depth == 1) out.push_back(i);
-      if (recs_[i].op == R_BEGIN) ++depth;
-      if (recs_[i].op == R_END) --depth;
+      if (recs_[i].op == CH_SERIES && depth == 1) out.push_back(i);
+      if (recs_[i].op == CH_BEGIN) ++depth;
+      if (recs_[i].op == CH_END) --depth;
     }
     return out;
   }
@@ -670,7 +628,7 @@ class Editor {
   size_t SeriesAi(size_t i, uint8_t link) const {
     const size_t end = BlockEnd(recs_, i);
     for (size_t k = i; k < end; ++k) {
-      if (recs_[k].op == R_AI && !recs_[k].body.empty() && recs_[k].body[0] == link) return k;
+      if (recs_[k].op == CH_AI && !recs_[k].body.empty() && recs_[k].body[0] == link) return k;
     }
     return 0;
   }
@@ -728,7 +686,7 @@ class Editor {
     Recs made;
     BrmResult rc = Piece([j](ChartRecordWriter& w) { return w.SeriesName(uint32_t(j)); }, &made);
     if (rc != NO_ERROR) return rc;
-    const size_t end = ai + 1 < recs_.size() && recs_[ai + 1].op == R_SERIESTEXT ? ai + 2 : ai + 1;
+    const size_t end = ai + 1 < recs_.size() && recs_[ai + 1].op == CH_SERIESTEXT ? ai + 2 : ai + 1;
     recs_.erase(recs_.begin() + ai, recs_.begin() + end);
     recs_.insert(recs_.begin() + ai, made.begin(), made.end());
     if (j < renamed_.size()) renamed_[j] = false;
@@ -746,14 +704,14 @@ class Editor {
   BrmResult CachedValues() {
     size_t place = recs_.size();
     for (size_t i = 0; i < recs_.size();) {
-      if (recs_[i].op != R_SIINDEX) {
+      if (recs_[i].op != CH_SIINDEX) {
         ++i;
         continue;
       }
       place = std::min(place, i);
       size_t end = i + 1;
-      while (end < recs_.size() && (recs_[end].op == R_NUMBER || recs_[end].op == R_LABEL ||
-                                    recs_[end].op == R_BLANK || recs_[end].op == R_BOOLERR)) {
+      while (end < recs_.size() && (recs_[end].op == CH_NUMBER || recs_[end].op == CH_LABEL ||
+                                    recs_[end].op == CH_BLANK || recs_[end].op == CH_BOOLERR)) {
         ++end;
       }
       recs_.erase(recs_.begin() + i, recs_.begin() + end);

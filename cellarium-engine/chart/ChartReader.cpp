@@ -8,54 +8,12 @@
 #include "cellarium-engine/biff/BiffRecord.h"
 #include "cellarium-engine/biff/BiffString.h"
 #include "cellarium-engine/calc/FormulaTokens.h"
+#include "cellarium-engine/chart/ChartRecordTypes.h"
 #include "cellarium-engine/model/Drawing.h"
 #include "cellarium-engine/model/XlsModel.h"
 #include "cellarium-engine/model/XlsReader.h"
 
 namespace {
-
-enum : uint16_t {
-  CH_NUMBER = 0x0203,
-  CH_LABEL = 0x0204,
-  CH_CHART = 0x1002,
-  CH_SERIES = 0x1003,
-  CH_DATAFORMAT = 0x1006,
-  CH_LINEFORMAT = 0x1007,
-  CH_MARKERFORMAT = 0x1009,
-  CH_AREAFORMAT = 0x100A,
-  CH_PIEFORMAT = 0x100B,
-  CH_SERIESTEXT = 0x100D,
-  CH_CHARTFORMAT = 0x1014,
-  CH_LEGEND = 0x1015,
-  CH_BAR = 0x1017,
-  CH_LINE = 0x1018,
-  CH_PIE = 0x1019,
-  CH_AREA = 0x101A,
-  CH_SCATTER = 0x101B,
-  CH_CHARTLINE = 0x101C,
-  CH_AXIS = 0x101D,
-  CH_TICK = 0x101E,
-  CH_VALUERANGE = 0x101F,
-  CH_AXISLINEFORMAT = 0x1021,
-  CH_TEXT = 0x1025,
-  CH_OBJECTLINK = 0x1027,
-  CH_BEGIN = 0x1033,
-  CH_END = 0x1034,
-  CH_PLOTAREA = 0x1035,
-  CH_CHART3D = 0x103A,
-  CH_DROPBAR = 0x103D,
-  CH_RADAR = 0x103E,
-  CH_SURFACE = 0x103F,
-  CH_RADARAREA = 0x1040,
-  CH_AXISPARENT = 0x1041,
-  CH_LEGENDXN = 0x1043,
-  CH_SHTPROPS = 0x1044,
-  CH_SERTOCRT = 0x1045,
-  CH_AI = 0x1051,
-  CH_BOPPOP = 0x1061,
-  CH_SIINDEX = 0x1065,
-  CH_GELFRAME = 0x1066,
-};
 
 constexpr BrmResult kDamaged = generalErrUnknownError;
 constexpr uint16_t kElevationFromAbove = 90;

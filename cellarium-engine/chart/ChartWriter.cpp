@@ -5,63 +5,11 @@
 
 #include "cellarium-engine/calc/FormulaTokens.h"
 #include "cellarium-engine/cells/CellAccess.h"
+#include "cellarium-engine/chart/ChartRecordTypes.h"
 #include "cellarium-engine/model/XlsReader.h"
 #include "cellarium-engine/util/Ucs2.h"
 
 namespace {
-
-enum : uint16_t {
-  R_HEADER = 0x0014,
-  R_FOOTER = 0x0015,
-  R_PRINTSIZE = 0x0033,
-  R_HCENTER = 0x0083,
-  R_VCENTER = 0x0084,
-  R_SCL = 0x00A0,
-  R_SETUP = 0x00A1,
-  R_NUMBER = 0x0203,
-  R_LABEL = 0x0204,
-  R_UNITS = 0x1001,
-  R_CHART = 0x1002,
-  R_SERIES = 0x1003,
-  R_DATAFORMAT = 0x1006,
-  R_LINEFORMAT = 0x1007,
-  R_MARKERFORMAT = 0x1009,
-  R_AREAFORMAT = 0x100A,
-  R_PIEFORMAT = 0x100B,
-  R_SERIESTEXT = 0x100D,
-  R_CHARTFORMAT = 0x1014,
-  R_LEGEND = 0x1015,
-  R_BAR = 0x1017,
-  R_LINE = 0x1018,
-  R_PIE = 0x1019,
-  R_SCATTER = 0x101B,
-  R_CHARTLINE = 0x101C,
-  R_AXIS = 0x101D,
-  R_TICK = 0x101E,
-  R_VALUERANGE = 0x101F,
-  R_CATSERRANGE = 0x1020,
-  R_AXISLINEFORMAT = 0x1021,
-  R_DEFAULTTEXT = 0x1024,
-  R_TEXT = 0x1025,
-  R_FONTX = 0x1026,
-  R_OBJECTLINK = 0x1027,
-  R_FRAME = 0x1032,
-  R_BEGIN = 0x1033,
-  R_END = 0x1034,
-  R_PLOTAREA = 0x1035,
-  R_CHART3D = 0x103A,
-  R_DROPBAR = 0x103D,
-  R_AXISPARENT = 0x1041,
-  R_SHTPROPS = 0x1044,
-  R_SERTOCRT = 0x1045,
-  R_AXESUSED = 0x1046,
-  R_AI = 0x1051,
-  R_SERFMT = 0x105D,
-  R_CHART3DBARSHAPE = 0x105F,
-  R_AXCEXT = 0x1062,
-  R_PLOTGROWTH = 0x1064,
-  R_SIINDEX = 0x1065,
-};
 
 enum : uint8_t { kAiNone = 0, kAiText = 1, kAiReference = 2 };
 enum : int { kLinkNone = -1, kLinkTitle = 1, kLinkValueAxis = 2, kLinkCategoryAxis = 3 };
@@ -97,32 +45,32 @@ class ChartRecordWriter::Body {
 
 BrmResult ChartRecordWriter::Chart() {
   if (d_.series_count != 0 && Points() > kChartMaxPoints) return kDamaged;
-  Record(R_HEADER, Body());
-  Record(R_FOOTER, Body());
-  Record(R_HCENTER, Body().U16(0));
-  Record(R_VCENTER, Body().U16(0));
-  Record(R_SETUP, Body().U16(0).U16(100).U16(0).U16(1).U16(1).U16(4).U16(600).U16(600).F64(0).F64(0).U16(1));
-  Record(R_PRINTSIZE, Body().U16(3));
-  Record(R_UNITS, Body().U16(0));
-  Record(R_CHART, Body().Zeros(16));
+  Record(CH_HEADER, Body());
+  Record(CH_FOOTER, Body());
+  Record(CH_HCENTER, Body().U16(0));
+  Record(CH_VCENTER, Body().U16(0));
+  Record(CH_SETUP, Body().U16(0).U16(100).U16(0).U16(1).U16(1).U16(4).U16(600).U16(600).F64(0).F64(0).U16(1));
+  Record(CH_PRINTSIZE, Body().U16(3));
+  Record(CH_UNITS, Body().U16(0));
+  Record(CH_CHART, Body().Zeros(16));
   Begin();
-  Record(R_SCL, Body().U16(1).U16(1));
-  Record(R_PLOTGROWTH, Body().U32(0x00010000).U32(0x00010000));
+  Record(CH_SCL, Body().U16(1).U16(1));
+  Record(CH_PLOTGROWTH, Body().U32(0x00010000).U32(0x00010000));
   for (uint32_t n = 0; n < d_.series_count; ++n) {
     BrmResult rc = Series(n);
     if (rc != NO_ERROR) return rc;
   }
-  Record(R_SHTPROPS, Body().U16(0x000E).U8(0).U8(0));
+  Record(CH_SHTPROPS, Body().U16(0x000E).U8(0).U8(0));
   for (uint16_t kind : {2, 3}) {
-    Record(R_DEFAULTTEXT, Body().U16(kind));
+    Record(CH_DEFAULTTEXT, Body().U16(kind));
     Text(nullptr, kLinkNone, true);
   }
   Axes();
-  Record(R_CHARTFORMAT, Body().Zeros(16).U16(d_.type == CHART_FAMILY_PIE ? 1 : 0).U16(0));
+  Record(CH_CHARTFORMAT, Body().Zeros(16).U16(d_.type == CHART_FAMILY_PIE ? 1 : 0).U16(0));
   Begin();
   TypeRecord();
   if (ThreeD()) Chart3D();
-  Record(R_LEGEND, Body().U32(3442).U32(1969).U32(541).U32(128).U8(3).U8(1).U16(0x0037));
+  Record(CH_LEGEND, Body().U32(3442).U32(1969).U32(541).U32(128).U8(3).U8(1).U16(0x0037));
   Begin();
   Text(nullptr, kLinkNone, false);
   End();
@@ -148,18 +96,18 @@ void ChartRecordWriter::Record(uint16_t opcode, const Body& body) {
   out_->push_back(static_cast<uint8_t>(b.size() >> 8));
   out_->insert(out_->end(), b.begin(), b.end());
 }
-void ChartRecordWriter::Begin() { Record(R_BEGIN, Body()); }
-void ChartRecordWriter::End() { Record(R_END, Body()); }
+void ChartRecordWriter::Begin() { Record(CH_BEGIN, Body()); }
+void ChartRecordWriter::End() { Record(CH_END, Body()); }
 
-void ChartRecordWriter::AutomaticLine() { Record(R_LINEFORMAT, Body().U32(0).U16(0).U16(0).U16(0x0005).U16(0)); }
+void ChartRecordWriter::AutomaticLine() { Record(CH_LINEFORMAT, Body().U32(0).U16(0).U16(0).U16(0x0005).U16(0)); }
 void ChartRecordWriter::Line(uint16_t pattern, uint16_t options) {
-  Record(R_LINEFORMAT, Body().U32(0).U16(pattern).U16(0xFFFF).U16(options).U16(79));
+  Record(CH_LINEFORMAT, Body().U32(0).U16(pattern).U16(0xFFFF).U16(options).U16(79));
 }
 void ChartRecordWriter::AutomaticArea() {
-  Record(R_AREAFORMAT, Body().U32(0xFFFFFFFF).U32(0xFFFFFFFF).U16(1).U16(1).U16(0).U16(0));
+  Record(CH_AREAFORMAT, Body().U32(0xFFFFFFFF).U32(0xFFFFFFFF).U16(1).U16(1).U16(0).U16(0));
 }
 void ChartRecordWriter::Marker(uint16_t kind, uint16_t colour_index) {
-  Record(R_MARKERFORMAT, Body().U32(0).U32(0).U16(kind).U16(0).U16(colour_index).U16(colour_index).U32(60));
+  Record(CH_MARKERFORMAT, Body().U32(0).U32(0).U16(kind).U16(0).U16(colour_index).U16(colour_index).U32(60));
 }
 
 void ChartRecordWriter::SeriesText(const uint16_t* text) {
@@ -167,12 +115,12 @@ void ChartRecordWriter::SeriesText(const uint16_t* text) {
   Body body;
   body.U16(0).U8(n).U8(1);
   for (uint32_t k = 0; k < n; ++k) body.U16(text[k]);
-  Record(R_SERIESTEXT, body);
+  Record(CH_SERIESTEXT, body);
 }
 
 // AI of a text (followed by its SERIESTEXT when there is text) or of nothing.
 void ChartRecordWriter::TextAi(uint8_t link, uint8_t type, const uint16_t* text) {
-  Record(R_AI, Body().U8(link).U8(type).U16(0).U16(0).U16(0));
+  Record(CH_AI, Body().U8(link).U8(type).U16(0).U16(0).U16(0));
   if (type == kAiText && text != nullptr && text[0] != 0) SeriesText(text);
 }
 
@@ -187,7 +135,7 @@ BrmResult ChartRecordWriter::FormulaAi(uint8_t link, xls_expr_t* node, xls_sheet
   BrmResult rc = expr_write_formula(&links, tokens, sizeof tokens, &token_length, &total, sheet, 0, 0, &formula,
                                     XLS_WRITE_NAME_OR_CHART, 1);
   if (rc != NO_ERROR) return rc;
-  Record(R_AI, Body().U8(link).U8(kAiReference).U16(0).U16(0).U16(token_length).Bytes(tokens, total));
+  Record(CH_AI, Body().U8(link).U8(kAiReference).U16(0).U16(0).U16(token_length).Bytes(tokens, total));
   return NO_ERROR;
 }
 
@@ -227,44 +175,44 @@ BrmResult ChartRecordWriter::Series(uint32_t n) {
   const uint32_t points = Points();
   // Categories of text are data of type 3.
   const uint16_t x_type = (d_.data_flags & CHART_DESC_CATEGORIES) != 0 ? 3 : 1;
-  Record(R_SERIES, Body().U16(x_type).U16(1).U16(points).U16(points).U16(1).U16(0));
+  Record(CH_SERIES, Body().U16(x_type).U16(1).U16(points).U16(points).U16(1).U16(0));
   Begin();
   BrmResult rc = SeriesName(n);
   if (rc == NO_ERROR) rc = SeriesLink(1, n);
   if (rc != NO_ERROR) return rc;
   if ((rc = SeriesLink(2, n)) != NO_ERROR) return rc;
   TextAi(3, kAiText, nullptr);
-  Record(R_DATAFORMAT, Body().U16(0xFFFF).U16(n).U16(n).U16(0));
+  Record(CH_DATAFORMAT, Body().U16(0xFFFF).U16(n).U16(n).U16(0));
   Begin();
-  Record(R_CHART3DBARSHAPE, Body().U16(0));
+  Record(CH_CHART3DBARSHAPE, Body().U16(0));
   if (d_.stock == 0) {
     AutomaticLine();
     AutomaticArea();
-    Record(R_PIEFORMAT, Body().U16(0));
-    Record(R_SERFMT, Body().U16(0));
+    Record(CH_PIEFORMAT, Body().U16(0));
+    Record(CH_SERFMT, Body().U16(0));
     SeriesMarker();
   } else if (d_.stock == 1 && n == kChartCloseSeries) {
     SeriesLine(false);
     CloseMarker();
   }
   End();
-  Record(R_SERTOCRT, Body().U16(0));
+  Record(CH_SERTOCRT, Body().U16(0));
   End();
   return NO_ERROR;
 }
 
 void ChartRecordWriter::Text(const uint16_t* text, int link, bool font) {
-  Record(R_TEXT, Body().U8(2).U8(2).U16(1).U32(0).Zeros(16).U16(0x4081).U16(0).U16(0).U16(0));
+  Record(CH_TEXT, Body().U8(2).U8(2).U16(1).U32(0).Zeros(16).U16(0x4081).U16(0).U16(0).U16(0));
   Begin();
-  if (font) Record(R_FONTX, Body().U16(0));
+  if (font) Record(CH_FONTX, Body().U16(0));
   TextAi(0, kAiText, text);
-  if (text != nullptr && text[0] != 0 && link >= 0) Record(R_OBJECTLINK, Body().U16(link).U16(0).U16(0));
+  if (text != nullptr && text[0] != 0 && link >= 0) Record(CH_OBJECTLINK, Body().U16(link).U16(0).U16(0));
   End();
 }
 
 void ChartRecordWriter::Axes() {
-  Record(R_AXESUSED, Body().U16(1));
-  Record(R_AXISPARENT, Body().U16(0).U32(286).U32(506).U32(3111).U32(3057));
+  Record(CH_AXESUSED, Body().U16(1));
+  Record(CH_AXISPARENT, Body().U16(0).U32(286).U32(506).U32(3111).U32(3057));
   Begin();
   Axis(0);
   Axis(1);
@@ -274,8 +222,8 @@ void ChartRecordWriter::Axes() {
 }
 
 void ChartRecordWriter::PlotArea() {
-  Record(R_PLOTAREA, Body());
-  Record(R_FRAME, Body().U16(0).U16(3));
+  Record(CH_PLOTAREA, Body());
+  Record(CH_FRAME, Body().U16(0).U16(3));
   Begin();
   AutomaticLine();
   AutomaticArea();
@@ -283,26 +231,26 @@ void ChartRecordWriter::PlotArea() {
 }
 
 void ChartRecordWriter::DefaultAxisLine() {
-  Record(R_AXISLINEFORMAT, Body().U16(0));
+  Record(CH_AXISLINEFORMAT, Body().U16(0));
   AutomaticLine();
   AutomaticArea();
 }
 
 void ChartRecordWriter::Axis(uint16_t i) {
-  Record(R_AXIS, Body().U16(i).Zeros(16));
+  Record(CH_AXIS, Body().U16(i).Zeros(16));
   Begin();
   if ((Bar() || d_.type == CHART_FAMILY_LINE) && i == 0) {
-    Record(R_CATSERRANGE, Body().U16(1).U16(1).U16(1).U16(1));
-    Record(R_AXCEXT, Body().U16(0).U16(0).U16(1).U16(0).U16(1).U16(0).U16(0).U16(0).U16(0x00EF));
+    Record(CH_CATSERRANGE, Body().U16(1).U16(1).U16(1).U16(1));
+    Record(CH_AXCEXT, Body().U16(0).U16(0).U16(1).U16(0).U16(1).U16(0).U16(0).U16(0).U16(0x00EF));
   } else if (d_.type != CHART_FAMILY_PIE) {
-    Record(R_VALUERANGE, Body().Zeros(40).U16(0x011F));
+    Record(CH_VALUERANGE, Body().Zeros(40).U16(0x011F));
   }
-  Record(R_TICK, Body().U8(2).U8(0).U8(3).U8(1).U32(0).Zeros(16).U16(35).U16(0).U16(0));
+  Record(CH_TICK, Body().U8(2).U8(0).U8(3).U8(1).U32(0).Zeros(16).U16(35).U16(0).U16(0));
   // The value axis shows major gridlines; each axis line format is followed by its line.
   if (i == 0) {
     DefaultAxisLine();
   } else {
-    Record(R_AXISLINEFORMAT, Body().U16(1));
+    Record(CH_AXISLINEFORMAT, Body().U16(1));
     AutomaticLine();
   }
   End();
@@ -316,31 +264,31 @@ BrmResult ChartRecordWriter::SeriesLink(uint8_t link, uint32_t n) {
 }
 
 void ChartRecordWriter::Chart3D() {
-  Record(R_CHART3D, Body().U16(20).U16(15).U16(30).U16(100).U16(100).U16(150).U16(Bar() ? 6 : 4));
+  Record(CH_CHART3D, Body().U16(20).U16(15).U16(30).U16(100).U16(100).U16(150).U16(Bar() ? 6 : 4));
 }
 
 void ChartRecordWriter::TypeRecord() {
   const bool stacked = (d_.flags & CHART_DESC_STACKED) != 0;
   const bool percent = (d_.flags & CHART_DESC_PERCENT) != 0;
   switch (d_.type) {
-    case CHART_FAMILY_PIE: Record(R_PIE, Body().U16(0).U16(0).U16(ThreeD() ? 1 : 0)); return;
+    case CHART_FAMILY_PIE: Record(CH_PIE, Body().U16(0).U16(0).U16(ThreeD() ? 1 : 0)); return;
     case CHART_FAMILY_BAR: {
       uint16_t options = 0;
       if (d_.flags & CHART_DESC_HORIZONTAL) options |= 1;
       if (stacked) options |= 2;
       if (percent) options |= 4;
-      Record(R_BAR, Body().U16(stacked ? uint16_t(-100) : 0).U16(50).U16(options));
+      Record(CH_BAR, Body().U16(stacked ? uint16_t(-100) : 0).U16(50).U16(options));
       return;
     }
-    case CHART_FAMILY_SCATTER: Record(R_SCATTER, Body().U16(100).U16(1).U16(0)); return;
-    default: Record(R_LINE, Body().U16((stacked ? 1 : 0) | (percent ? 2 : 0))); return;
+    case CHART_FAMILY_SCATTER: Record(CH_SCATTER, Body().U16(100).U16(1).U16(0)); return;
+    default: Record(CH_LINE, Body().U16((stacked ? 1 : 0) | (percent ? 2 : 0))); return;
   }
 }
 
 void ChartRecordWriter::SeriesLine(bool shown) {
   SeriesLineFormat(shown);
   AutomaticArea();
-  Record(R_PIEFORMAT, Body().U16(0));
+  Record(CH_PIEFORMAT, Body().U16(0));
 }
 
 void ChartRecordWriter::SeriesLineFormat(bool shown) {
@@ -353,7 +301,7 @@ void ChartRecordWriter::SeriesLineFormat(bool shown) {
 
 void ChartRecordWriter::DropBars() {
   for (int k = 0; k < 2; ++k) {
-    Record(R_DROPBAR, Body().U16(150));
+    Record(CH_DROPBAR, Body().U16(150));
     Begin();
     Line(0, 1);
     AutomaticArea();
@@ -362,7 +310,7 @@ void ChartRecordWriter::DropBars() {
 }
 
 void ChartRecordWriter::HighLowLines() {
-  Record(R_CHARTLINE, Body().U16(1));
+  Record(CH_CHARTLINE, Body().U16(1));
   if (d_.stock == 2) {
     Line(0, 0);
   } else {
@@ -378,12 +326,12 @@ void ChartRecordWriter::Stock() {
 }
 
 void ChartRecordWriter::StockDataFormat() {
-  Record(R_DATAFORMAT, Body().U16(0).U16(0).U16(kChartGroupFormat).U16(0));
+  Record(CH_DATAFORMAT, Body().U16(0).U16(0).U16(kChartGroupFormat).U16(0));
   Begin();
-  Record(R_CHART3DBARSHAPE, Body().U16(0));
+  Record(CH_CHART3DBARSHAPE, Body().U16(0));
   Line(5, 0);
   AutomaticArea();
-  Record(R_PIEFORMAT, Body().U16(0));
+  Record(CH_PIEFORMAT, Body().U16(0));
   Marker(0, 77);
   End();
 }
@@ -391,7 +339,7 @@ void ChartRecordWriter::StockDataFormat() {
 void ChartRecordWriter::CloseMarker() { Marker(6, 79); }
 void ChartRecordWriter::SeriesMarker() { Marker(2, 79); }
 void ChartRecordWriter::AutomaticMarker() {
-  Record(R_MARKERFORMAT, Body().U32(0).U32(0).U16(2).U16(1).U16(77).U16(77).U32(100));
+  Record(CH_MARKERFORMAT, Body().U32(0).U32(0).U16(2).U16(1).U16(77).U16(77).U32(100));
 }
 
 // The cached value of point p of series n: a LABEL for a text cell, else a NUMBER (anything but a
@@ -407,7 +355,7 @@ void ChartRecordWriter::CachedPoint(xls_sheet_t* sheet, int32_t row, int32_t col
       Body body;
       body.U16(p).U16(n).U16(0).U16(length).U8(1);
       for (uint32_t k = 0; k < length; ++k) body.U16(basic.text[k]);
-      Record(R_LABEL, body);
+      Record(CH_LABEL, body);
       auto_value_release(&cell);
       return;
     }
@@ -415,7 +363,7 @@ void ChartRecordWriter::CachedPoint(xls_sheet_t* sheet, int32_t row, int32_t col
     if (v.kind != XLS_KIND_RANGE && basic.type == XLS_VALUE_INTEGER) number = basic.integer;
   }
   auto_value_release(&cell);
-  Record(R_NUMBER, Body().U16(p).U16(n).U16(0).F64(number));
+  Record(CH_NUMBER, Body().U16(p).U16(n).U16(0).F64(number));
 }
 
 // The cached values of one role for every series.
@@ -438,11 +386,11 @@ void ChartRecordWriter::Values(uint16_t role) {
 
 BrmResult ChartRecordWriter::CachedValues() {
   current_wb_scope scope(wb_);
-  Record(R_SIINDEX, Body().U16(2));
+  Record(CH_SIINDEX, Body().U16(2));
   if (XLine()) Values(CHART_ROLE_X);
-  Record(R_SIINDEX, Body().U16(1));
+  Record(CH_SIINDEX, Body().U16(1));
   Values(CHART_ROLE_Y);
-  Record(R_SIINDEX, Body().U16(3));
+  Record(CH_SIINDEX, Body().U16(3));
   return NO_ERROR;
 }
 
