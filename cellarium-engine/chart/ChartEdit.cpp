@@ -755,11 +755,8 @@ class Editor {
 
 BrmResult xls_edit_current_chart(xls_file* wb, const cel_xls_write_chart_data_t* d, int32_t index) {
   if (wb == nullptr || d == nullptr) return generalErrNULLPointer;
-  const xls_range_ref_t& r = d->range;
-  const uint32_t points = d->direction == CHART_SERIES_IN_COLUMNS
-                              ? uint32_t(std::abs(r.second.row - r.first.row) + 1)
-                              : uint32_t(std::abs(r.second.column - r.first.column) + 1);
-  if (points > kChartMaxPoints || d->series_count > kChartMaxSeriesWritten) return kChartErrTooManySeries;
+  const BrmResult size = xls_check_chart_size(d);
+  if (size != NO_ERROR) return size;
   if (xls_is_xlx(wb)) return cel_edit_chart(wb, d, index, nullptr);
   current_wb_scope scope(wb);
   xls_sheet_t* sheet = xls_get_active_sheet(wb);

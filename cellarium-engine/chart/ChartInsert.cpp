@@ -36,13 +36,20 @@ void xls_name_sheet_after_title(xls_file* wb, xls_sheet_t* sheet, const uint16_t
   std::free(prefix);
 }
 
-BrmResult xls_insert_new_chart(xls_file* wb, const cel_xls_write_chart_data_t* d, const xls_locale* locale) {
-  if (wb == nullptr || d == nullptr) return generalErrNULLPointer;
+BrmResult xls_check_chart_size(const cel_xls_write_chart_data_t* d) {
+  if (d == nullptr) return generalErrNULLPointer;
   const xls_range_ref_t& r = d->range;
   const uint32_t points = d->direction == CHART_SERIES_IN_COLUMNS
                               ? uint32_t(std::abs(r.second.row - r.first.row) + 1)
                               : uint32_t(std::abs(r.second.column - r.first.column) + 1);
   if (points > kChartMaxPoints || d->series_count > kChartMaxSeriesWritten) return kChartErrTooManySeries;
+  return NO_ERROR;
+}
+
+BrmResult xls_insert_new_chart(xls_file* wb, const cel_xls_write_chart_data_t* d, const xls_locale* locale) {
+  if (wb == nullptr || d == nullptr) return generalErrNULLPointer;
+  const BrmResult size = xls_check_chart_size(d);
+  if (size != NO_ERROR) return size;
   if (xls_is_xlx(wb)) return cel_write_chart(wb, d, locale);
   current_wb_scope scope(wb);
   xls_sheet_t* made = nullptr;

@@ -6,6 +6,11 @@
 // More points per series or more series than a written chart holds.
 constexpr uint32_t kChartMaxSeriesWritten = 255;
 
+// kChartErrTooManySeries when the description's range gives more points per series than a chart
+// holds, or it has more series than a written chart holds; else NO_ERROR. Inserting and editing a
+// chart both refuse such data first.
+BrmResult xls_check_chart_size(const cel_xls_write_chart_data_t* description);
+
 // Adds a chart sheet after the last sheet with the chart of the description and makes it active. The
 // sheet is named after the chart's title (its first 31 characters, made unique with a number) when
 // the name is allowed, else it keeps its generated name. A failure removes the new sheet again.

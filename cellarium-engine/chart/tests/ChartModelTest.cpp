@@ -10,8 +10,10 @@
 #include "cellarium-engine/calc/FormulaInputText.h"
 #include "cellarium-engine/calc/tests/EvalTestStore.h"
 #include "cellarium-engine/chart/ChartDescription.h"
+#include "cellarium-engine/chart/ChartInsert.h"
 #include "cellarium-engine/chart/ChartStyle.h"
 #include "cellarium-engine/chart/ChartValues.h"
+#include "cellarium-engine/chart/ChartWriter.h"
 #include "cellarium-engine/save/tests/SaveTestSupport.h"
 #include "cellarium-engine/util/Ucs2.h"
 #include "cellarium-engine/xlsx/XlxColours.h"
@@ -395,6 +397,40 @@ TEST_F(ChartBook, SeriesCountsOfADescription) {
   description_.range = Range(sheet_, 0, 0, 65535, 0);
   description_.direction = CHART_SERIES_IN_ROWS;
   EXPECT_EQ(cel_chart_autogen_series(&description_), kChartErrTooManySeries);
+}
+
+// Inserting and editing a chart refuse data with more points per series (along the direction, in
+// either order of the range's corners) or more series than a written chart holds.
+TEST(ChartModel, DataToWriteIsCheckedForSize) {
+  struct Case {
+    uint32_t direction;
+    int32_t first_row, first_column, last_row, last_column;
+    uint16_t series;
+    BrmResult expected;
+  };
+  const int32_t kMost = static_cast<int32_t>(kChartMaxPoints);
+  const auto kMostSeries = static_cast<uint16_t>(kChartMaxSeriesWritten);
+  const Case cases[] = {
+      {CHART_SERIES_IN_COLUMNS, 0, 0, kMost - 1, 3, 4, NO_ERROR},
+      {CHART_SERIES_IN_COLUMNS, 0, 0, kMost, 3, 4, kChartErrTooManySeries},
+      {CHART_SERIES_IN_COLUMNS, kMost, 0, 0, 3, 4, kChartErrTooManySeries},  // corners the other way
+      {CHART_SERIES_IN_COLUMNS, 0, 0, 9, 70000, 4, NO_ERROR},                // columns do not count
+      {CHART_SERIES_IN_ROWS, 0, 0, 3, kMost - 1, 4, NO_ERROR},
+      {CHART_SERIES_IN_ROWS, 0, kMost, 3, 0, 4, kChartErrTooManySeries},
+      {CHART_SERIES_IN_ROWS, 0, 0, 3, 9, kMostSeries, NO_ERROR},
+      {CHART_SERIES_IN_ROWS, 0, 0, 3, 9, kMostSeries + 1, kChartErrTooManySeries},
+  };
+  for (const Case& c : cases) {
+    cel_xls_write_chart_data_t d{};
+    d.direction = c.direction;
+    d.range.first.row = c.first_row;
+    d.range.first.column = c.first_column;
+    d.range.second.row = c.last_row;
+    d.range.second.column = c.last_column;
+    d.series_count = c.series;
+    EXPECT_EQ(c.expected, xls_check_chart_size(&d)) << c.first_row << " " << c.last_row << " " << c.series;
+  }
+  EXPECT_EQ(generalErrNULLPointer, xls_check_chart_size(nullptr));
 }
 
 // A header row of text names the series and a label column of text gives their categories; the
