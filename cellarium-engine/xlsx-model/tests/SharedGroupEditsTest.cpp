@@ -13,9 +13,11 @@
 #include "cellarium-engine/xlsx/tests/XlxTestPackage.h"
 #include "testsupport/LibreOffice.h"
 #include "testsupport/TestSupport.h"
+#include "testsupport/TestText.h"
 
 namespace {
 
+using officina::test::Narrow;
 using officina::test::Wide;
 using officina::test::U16;
 
@@ -82,12 +84,6 @@ std::string Name(int32_t column, int32_t row) {
   std::string name;
   for (int32_t n = column + 1; n > 0; n = (n - 1) / 26) name.insert(name.begin(), char('A' + (n - 1) % 26));
   return name + std::to_string(row + 1);
-}
-
-std::string Narrow(const uint16_t* text) {
-  std::string out;
-  for (; *text != 0; ++text) out += char(*text);
-  return out;
 }
 
 // The formulas of the active sheet's first rows and columns as the formula bar shows them
