@@ -99,13 +99,7 @@ BrmResult CreateCell(xls_sheet_t* sheet, uint32_t column, uint32_t row, uint32_t
   BrmResult rc = xls_position_xf(sheet, column, row, &xf);
   if (rc != 0) return rc;
   if ((rc = xls_sheet_write_row(sheet, row, nullptr)) != 0) return rc;
-  xls_cell_t fresh{};
-  fresh.column = column;
-  fresh.row = row;
-  fresh.xf = xf;
-  fresh.dep_position = UINT32_MAX;
-  xls_cell_touch(&fresh);
-  if ((rc = cel_cell_cache_insert(&sheet->cells, position, &fresh)) != 0) return rc;
+  if ((rc = xls_cells_insert_empty(&sheet->cells, position, column, row, xf)) != 0) return rc;
   xls_update_sheet_dimensions(sheet, column, row);
   dep_global_t* dep = xls_dep_global(sheet->workbook);
   if (dep != nullptr && shift_links) rc = dep_shift_indices(dep, sheet, position, 1);

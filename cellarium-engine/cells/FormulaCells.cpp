@@ -71,6 +71,17 @@ BrmResult xls_cells_find(cel_cell_cache_t* cells, uint32_t column, uint32_t row,
   return rc;
 }
 
+BrmResult xls_cells_insert_empty(cel_cell_cache_t* cells, uint32_t position, uint32_t column, uint32_t row,
+                                 uint16_t xf) {
+  xls_cell_t fresh{};
+  fresh.column = column;
+  fresh.row = row;
+  fresh.xf = xf;
+  fresh.dep_position = UINT32_MAX;
+  xls_cell_touch(&fresh);
+  return cel_cell_cache_insert(cells, position, &fresh);
+}
+
 bool xls_is_parsed_formula(const xls_value_t& value) {
   return value.kind == XLS_KIND_FORMULA && xls_is_parsed_expr(&value.formula.expr);
 }

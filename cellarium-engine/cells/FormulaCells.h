@@ -11,6 +11,11 @@
 // The position of the cell in the cache, and the cell when it exists there.
 BrmResult xls_cells_find(cel_cell_cache_t* cells, uint32_t column, uint32_t row, uint32_t* position, auto_cell_t* cell);
 
+// Inserts an empty cell of that XF at the position of the cache (which keeps the order): touched, and
+// with no dependency link.
+BrmResult xls_cells_insert_empty(cel_cell_cache_t* cells, uint32_t position, uint32_t column, uint32_t row,
+                                 uint16_t xf);
+
 bool xls_is_parsed_formula(const xls_value_t& value);
 
 // Relative references of a formula moved with the formula's cell; deleted-sheet references stay.

@@ -33,13 +33,7 @@ BrmResult TargetOf(xls_sheet_t* handle, Target* out) {
 
 // A new empty cell at a cache position, of the row's XF, else the column's; the used area grows.
 BrmResult InsertEmpty(cel_sheet_cache_t* sheet, uint32_t column, uint32_t row, uint32_t position, uint16_t xf) {
-  xls_cell_t fresh{};
-  fresh.column = column;
-  fresh.row = row;
-  fresh.xf = xf;
-  fresh.dep_position = UINT32_MAX;
-  xls_cell_touch(&fresh);
-  const BrmResult rc = cel_cell_cache_insert(&sheet->cells, position, &fresh);
+  const BrmResult rc = xls_cells_insert_empty(&sheet->cells, position, column, row, xf);
   if (rc == NO_ERROR) cel_update_sheet_dimensions(sheet, column, row);
   return rc;
 }
