@@ -180,13 +180,14 @@ BrmResult xls_do_edit_cell(xls_cmd* cmd, const uint16_t* text, uint32_t length, 
 
 namespace {
 
-// Shows the cleared range and calls visit for each recorded cell, with its position.
+// Calls visit for each recorded cell of the clear, with its position; shows the cleared range first
+// when asked.
 template <typename Visit>
-BrmResult ForEachCleared(xls_cmd* cmd, const log_cmd& c, Visit visit) {
+BrmResult ForEachCleared(xls_cmd* cmd, const log_cmd& c, Visit visit, bool show = true) {
   const auto& clear = c.clear_cells;
   xls_sheet_t* sheet = xls_cmd_find_sheet(cmd, clear.sheet);
   if (!sheet) return generalErrUnknownError;
-  BrmResult rc = xls_cmd_show(cmd, sheet, clear.range);
+  BrmResult rc = show ? xls_cmd_show(cmd, sheet, clear.range) : NO_ERROR;
   const xls_orange range = xls_cmd_normalised(clear.range);
   const uint32_t width = uint32_t(range.last_column) - range.first_column + 1;
   for (uint32_t k = 0; rc == NO_ERROR && k < clear.cells.count; ++k) {
@@ -293,9 +294,10 @@ BrmResult xls_cmd_apply_clear_cells(xls_cmd* cmd, const log_cmd& c) {
   if (!target) return generalErrUnknownError;
   // A locked cell refuses the clear before anything changes, arrays included: found only on the way
   // through the cells, it left the cells before it and the arrays cleared, with nothing recorded.
-  BrmResult rc = ForEachCleared(cmd, c, [](xls_sheet_t* sheet, uint32_t column, uint32_t row, const log_fbar_xf_cell&) {
+  const auto locked = [](xls_sheet_t* sheet, uint32_t column, uint32_t row, const log_fbar_xf_cell&) {
     return xls_cell_locked(sheet, column, row) ? kCellErrLocked : NO_ERROR;
-  });
+  };
+  BrmResult rc = ForEachCleared(cmd, c, locked, false);
   if (rc != NO_ERROR) return rc;
   // Arrays go first and whole (their cells cannot be cleared one by one); an array cut by the range
   // refuses the clear before anything changes.
