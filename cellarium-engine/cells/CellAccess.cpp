@@ -378,9 +378,9 @@ BrmResult xls_clear_range_arrays(xls_sheet_t* sheet, const cell_rect_t& range, c
   return xls_binary_arrays_clear_range(sheet, range, locale);
 }
 
-bool xls_array_cleared_at(xls_sheet_t* sheet, uint32_t column, uint32_t row, cell_rect_t* range) {
-  if (xls_is_xlx(sheet)) return cel_array_cleared_at(sheet, column, row, range);
-  return xls_binary_array_cleared_at(sheet, column, row, range);
+BrmResult xls_arrays_last_cleared(xls_sheet_t* sheet, std::vector<xls_sheet_array_t>* out) {
+  if (xls_is_xlx(sheet)) return cel_array_last_cleared(sheet, out);
+  return xls_binary_arrays_last_cleared(sheet, out);
 }
 
 void xls_array_clear_undone(xls_sheet_t* sheet) {
@@ -391,15 +391,14 @@ void xls_array_clear_undone(xls_sheet_t* sheet) {
   }
 }
 
-bool xls_array_was_cleared(xls_sheet_t* sheet, const cell_rect_t& range, const xls_packed_expr_t* formula) {
-  if (xls_is_xlx(sheet)) return cel_array_was_cleared(sheet, range, formula);
-  return xls_binary_array_was_cleared(sheet, range, formula);
+bool xls_array_was_cleared(xls_sheet_t* sheet, const xls_sheet_array_t& array, const xls_packed_expr_t* formula) {
+  if (xls_is_xlx(sheet)) return cel_array_was_cleared(sheet, array, formula);
+  return xls_binary_array_was_cleared(sheet, array, formula);
 }
 
-BrmResult xls_restore_array(xls_sheet_t* sheet, const cell_rect_t& range, xls_value_t* formula,
-                            const xls_locale* locale) {
-  if (xls_is_xlx(sheet)) return cel_array_restore(sheet, range, formula, locale);
-  return xls_binary_array_restore(sheet, range, formula, locale);
+BrmResult xls_restore_array(xls_sheet_t* sheet, const xls_sheet_array_t& array, const xls_locale* locale) {
+  if (xls_is_xlx(sheet)) return cel_array_restore(sheet, array, locale);
+  return xls_binary_array_restore(sheet, array, locale);
 }
 
 BrmResult xls_get_cell_value(xls_sheet_t* sheet, uint32_t column, uint32_t row, auto_value_t* handle) {

@@ -4,10 +4,12 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "cellarium-engine/calc/CellRef.h"
 #include "cellarium-engine/calc/Dependencies.h"
 #include "cellarium-engine/calc/XlsLocale.h"
+#include "cellarium-engine/cells/ArrayClear.h"
 #include "cellarium-engine/model/XlsModel.h"
 #include "platform/core/RGBValue.h"
 
@@ -93,19 +95,18 @@ BrmResult xls_check_range_arrays(xls_sheet_t* sheet, const cell_rect_t& range);
 // wholly inside the range is cleared, its results kept for an undo; one the range covers in part
 // gives 0x07371714 before anything changes.
 BrmResult xls_clear_range_arrays(xls_sheet_t* sheet, const cell_rect_t& range, const xls_locale* locale);
-// Whether the last clear not undone took an array whose top-left cell is this one, and its range:
-// what tells an array's captured "{=...}" text from a text that reads so (a clear before it, or the
-// array beside it with the same text, is not this array).
-bool xls_array_cleared_at(xls_sheet_t* sheet, uint32_t column, uint32_t row, cell_rect_t* range);
+// The arrays the last clear not undone took, each with its range: what tells an array's captured
+// "{=...}" text from a text that reads so (a clear before it, or the array beside it with the same
+// text, is not this array).
+BrmResult xls_arrays_last_cleared(xls_sheet_t* sheet, std::vector<xls_sheet_array_t>* out);
 // Counts the last clear not undone as undone, after its arrays are put back.
 void xls_array_clear_undone(xls_sheet_t* sheet);
-// Whether the last clear not undone took an array of this formula (parsed at the range's top-left
-// cell) off exactly this range.
-bool xls_array_was_cleared(xls_sheet_t* sheet, const cell_rect_t& range, const xls_packed_expr_t* formula);
-// Puts an array formula back over a range, the undo of clearing it: formula is the parsed formula at
-// the range's top-left cell, moved in. The cells get back the results the clear kept.
-BrmResult xls_restore_array(xls_sheet_t* sheet, const cell_rect_t& range, xls_value_t* formula,
-                            const xls_locale* locale);
+// Whether the array, one the last clear not undone took, has this formula (parsed at the range's
+// top-left cell).
+bool xls_array_was_cleared(xls_sheet_t* sheet, const xls_sheet_array_t& array, const xls_packed_expr_t* formula);
+// Puts an array the last clear not undone took back over its range, the undo of clearing it: the
+// cells get back the results the clear kept.
+BrmResult xls_restore_array(xls_sheet_t* sheet, const xls_sheet_array_t& array, const xls_locale* locale);
 BrmResult xls_get_cell_value(xls_sheet_t* sheet, uint32_t column, uint32_t row, auto_value_t* handle);
 bool xls_cell_locked(xls_sheet_t* sheet, uint32_t column, uint32_t row);
 

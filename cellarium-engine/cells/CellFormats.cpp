@@ -6,6 +6,7 @@
 #include "cellarium-engine/biff/RowBlocks.h"
 #include "cellarium-engine/cells/CellStream.h"
 #include "cellarium-engine/cells/RowColumnUnits.h"
+#include "cellarium-engine/cells/RowsColumns.h"
 #include "cellarium-engine/format/NumberFormatTables.h"
 #include "cellarium-engine/model/XlsDispatch.h"
 #include "cellarium-engine/util/Ucs2.h"
@@ -301,6 +302,7 @@ BrmResult xls_set_col_xf(xls_sheet_t* sheet, uint32_t column, uint16_t xf) {
   xls_column_t& entry = sheet->columns[column];
   if (entry.set == 0) entry = xls_column_t{sheet->default_column_width, kXfDefaultCell, 0, 1};
   entry.xf = xf;
+  xls_col_drop_plain_record(sheet, column);
   return 0;
 }
 

@@ -218,14 +218,36 @@ uint32_t xls_get_col_width(xls_sheet_t* sheet, uint32_t column, uint32_t* left, 
   return width;
 }
 
+uint32_t xls_get_col_stored_width(xls_sheet_t* sheet, uint32_t column) {
+  if (xls_is_xlx(sheet)) return cel_sheet_get_col_stored_width(sheet, column);
+  if (sheet == nullptr) return 0;
+  if (column >= kColumns) return ColumnWidth(sheet, column);
+  const xls_column_t& entry = sheet->columns[column];
+  const auto shown = static_cast<uint16_t>(entry.options & ~kColumnHidden);
+  return xls_column_width_twips(entry.width, shown, entry.set != 0, sheet->default_column_width, DigitWidth(sheet));
+}
+
 BrmResult xls_set_col_width(xls_sheet_t* sheet, uint32_t column, uint32_t width, uint32_t) {
   if (xls_is_xlx(sheet)) return cel_sheet_set_col_width(sheet, column, width);
   if (sheet == nullptr) return generalErrNULLPointer;
   if (column >= kColumns) return generalErrUnknownError;
   xls_column_t& entry = sheet->columns[column];
+  // The default width as a column shows it gives the column back to the default: undoing a width
+  // given to a column without a record of its own leaves none behind.
+  const bool to_default = width == xls_column_width_twips(0, 0, false, sheet->default_column_width, DigitWidth(sheet));
+  if (entry.set == 0 && to_default) return 0;
   if (entry.set == 0) entry = xls_column_t{0, kXfDefaultCell, 0, 1};
-  entry.width = xls_column_width_from_twips(width, DigitWidth(sheet));
+  entry.width = to_default ? sheet->default_column_width : xls_column_width_from_twips(width, DigitWidth(sheet));
+  xls_col_drop_plain_record(sheet, column);
   return 0;
+}
+
+void xls_col_drop_plain_record(xls_sheet_t* sheet, uint32_t column) {
+  if (xls_is_xlx(sheet) || sheet == nullptr || column >= kColumns) return;
+  xls_column_t& entry = sheet->columns[column];
+  if (entry.set != 0 && entry.width == sheet->default_column_width && entry.xf == kXfDefaultCell && entry.options == 0) {
+    entry = xls_column_t{};
+  }
 }
 
 BrmResult xls_col_uses_default_width(xls_sheet_t* sheet, uint32_t column, bool* uses_default) {
@@ -249,6 +271,7 @@ BrmResult xls_hide_col(xls_sheet_t* sheet, uint32_t column, bool hide) {
     return 0;
   }
   entry.options = static_cast<uint16_t>(hide ? entry.options | kColumnHidden : entry.options & ~kColumnHidden);
+  xls_col_drop_plain_record(sheet, column);
   return 0;
 }
 

@@ -34,7 +34,14 @@ BrmResult xls_reload_row_heights(xls_sheet_t* sheet);
 
 // The width in twips; left and right (each may be null) the column's edges, right only with left.
 uint32_t xls_get_col_width(xls_sheet_t* sheet, uint32_t column, uint32_t* left, uint32_t* right);
+// The width in twips the column shows when it is not hidden (a hidden one shows 0): what a width change
+// replaces, and what showing the column again gives back.
+uint32_t xls_get_col_stored_width(xls_sheet_t* sheet, uint32_t column);
+// The default width (as xls_get_col_width gives it) makes the column follow the default again.
 BrmResult xls_set_col_width(xls_sheet_t* sheet, uint32_t column, uint32_t width, uint32_t flag);
+// A binary column record holding nothing but the sheet's defaults (width, format, shown) is taken
+// away: the column is then as one that never had a record, and the save writes none for it.
+void xls_col_drop_plain_record(xls_sheet_t* sheet, uint32_t column);
 // Whether the column takes the sheet's default width rather than a width of its own.
 BrmResult xls_col_uses_default_width(xls_sheet_t* sheet, uint32_t column, bool* uses_default);
 BrmResult xls_hide_col(xls_sheet_t* sheet, uint32_t column, bool hide);

@@ -2,7 +2,6 @@
 
 #include <vector>
 
-#include "cellarium-engine/calc/ExprTree.h"
 #include "cellarium-engine/cells/ArrayResults.h"
 #include "cellarium-engine/cells/CellAccess.h"
 #include "cellarium-engine/model/XlsModel.h"
@@ -23,34 +22,64 @@ bool ValidRange(const cell_rect_t& range) {
          range.first_column <= range.last_column;
 }
 
-// The entry whose clear is kept for this formula over exactly this range; the count when none is.
-uint32_t FindCleared(xls_sheet_t* sheet, const cell_rect_t& range, const xls_packed_expr_t* formula) {
-  uint32_t k = 0;
-  for (; k < sheet->shared_info.count; ++k) {
-    const xls_shared_formula_t& f = sheet->shared_formulas[k];
-    if (!f.removed || f.cleared_results == nullptr || f.clear_number != sheet->standing_clears ||
-        !SameRange(xls_shared_formula_range(f), range)) {
-      continue;
-    }
-    if (xls_array_formulas_alike(sheet, range, &f.shared->expr, formula)) break;
-  }
-  return k;
+// Whether the entry holds an array the last clear not undone took, over this range.
+bool KeptByLastClear(const xls_sheet_t* sheet, const xls_shared_formula_t& f) {
+  return f.removed && f.cleared_results != nullptr && f.clear_number == sheet->standing_clears;
 }
 
-// Takes one array off its range: its results go to its entry, then its cells are emptied.
-BrmResult ClearArray(xls_sheet_t* sheet, uint32_t index, const xls_locale* locale) {
-  xls_shared_formula_t* f = &sheet->shared_formulas[index];
-  const cell_rect_t range = xls_shared_formula_range(*f);
-  xls_basic_value_t* results = nullptr;
-  BrmResult rc = xls_array_results_keep(&sheet->cells, f->shared, range, &results);
-  if (rc != NO_ERROR) return rc;
-  f->cleared_results = results;
-  f->clear_number = sheet->standing_clears + 1;
-  f->removed = true;
-  return xls_each_position(range, [sheet, locale](uint32_t column, uint32_t row, size_t) {
-    return xls_clear_cell_of_whole_array(sheet, column, row, locale);
-  });
+// The entry a reference to an array the last clear took names, checked; null when it names none.
+xls_shared_formula_t* KeptEntry(xls_sheet_t* sheet, const xls_sheet_array_t& array) {
+  if (array.place >= sheet->shared_info.count) return nullptr;
+  xls_shared_formula_t* f = &sheet->shared_formulas[array.place];
+  if (!KeptByLastClear(sheet, *f) || !SameRange(xls_shared_formula_range(*f), array.range)) return nullptr;
+  return f;
 }
+
+// Frees the results kept for clears numbered above the count: clears that failed part way, or whose
+// undo did not put them back. A later clear takes their number, and its undo must not find them.
+void ForgetAbove(xls_sheet_t* sheet) {
+  for (uint32_t k = 0; k < sheet->shared_info.count; ++k) {
+    xls_shared_formula_t& f = sheet->shared_formulas[k];
+    if (f.cleared_results == nullptr || f.clear_number <= sheet->standing_clears) continue;
+    xls_array_results_free(f.cleared_results, xls_shared_formula_range(f));
+    f.cleared_results = nullptr;
+  }
+}
+
+// A binary sheet's part in clearing arrays: its ARRAY entries, kept in place when taken.
+class BinaryArraySide : public xls_array_side {
+ public:
+  BinaryArraySide(xls_sheet_t* sheet, const xls_locale* locale) : sheet_(sheet), locale_(locale) {}
+  cel_cell_cache_t* cells() override { return &sheet_->cells; }
+  BrmResult arrays(std::vector<xls_sheet_array_t>* out) override {
+    for (uint32_t k = 0; k < sheet_->shared_info.count; ++k) {
+      const xls_shared_formula_t& f = sheet_->shared_formulas[k];
+      if (IsLiveArray(f)) out->push_back(xls_sheet_array_t{f.shared, xls_shared_formula_range(f), k});
+    }
+    return NO_ERROR;
+  }
+  BrmResult check_editable() override {
+    return xls_has_unsupported_cells(sheet_->workbook) ? kCellErrUnsupportedCells : NO_ERROR;
+  }
+  bool locked(uint32_t column, uint32_t row) override { return xls_cell_locked(sheet_, column, row); }
+  BrmResult keep(const xls_sheet_array_t& array, xls_basic_value_t* results) override {
+    xls_shared_formula_t* f = &sheet_->shared_formulas[array.place];
+    f->cleared_results = results;
+    f->clear_number = sheet_->standing_clears + 1;
+    f->removed = true;
+    return NO_ERROR;
+  }
+  BrmResult clear_cell(uint32_t column, uint32_t row) override {
+    return xls_clear_cell_of_whole_array(sheet_, column, row, locale_);
+  }
+  BrmResult write_cell(uint32_t column, uint32_t row, xls_write_cell_info* write) override {
+    return xls_write_cell(sheet_, column, row, write, locale_);
+  }
+
+ private:
+  xls_sheet_t* sheet_;
+  const xls_locale* locale_;
+};
 
 }  // namespace
 
@@ -63,92 +92,52 @@ BrmResult xls_binary_arrays_check_range(xls_sheet_t* sheet, const cell_rect_t& r
   return NO_ERROR;
 }
 
-namespace {
-
-BrmResult ClearCovered(xls_sheet_t* sheet, const cell_rect_t& range, const xls_locale* locale) {
-  std::vector<uint32_t> covered;
-  for (uint32_t k = 0; k < sheet->shared_info.count; ++k) {
-    const xls_shared_formula_t& f = sheet->shared_formulas[k];
-    if (!IsLiveArray(f) || !xls_rect_meets(xls_shared_formula_range(f), range)) continue;
-    if (!xls_rect_within(xls_shared_formula_range(f), range)) return kCellErrArrayFormula;
-    if (!xls_array_fills_range(&sheet->cells, f.shared, xls_shared_formula_range(f))) return kCellErrArrayFormula;
-    covered.push_back(k);
-  }
-  if (covered.empty()) return NO_ERROR;
-  // An edit is refused whole, before anything changes.
-  if (xls_has_unsupported_cells(sheet->workbook)) return kCellErrUnsupportedCells;
-  for (uint32_t k : covered) {
-    const BrmResult rc = xls_each_position(xls_shared_formula_range(sheet->shared_formulas[k]),
-                                           [sheet](uint32_t column, uint32_t row, size_t) {
-                                             return xls_cell_locked(sheet, column, row) ? kCellErrLocked : NO_ERROR;
-                                           });
-    if (rc != NO_ERROR) return rc;
-  }
-  for (uint32_t k : covered) {
-    const BrmResult rc = ClearArray(sheet, k, locale);
-    if (rc != NO_ERROR) return rc;
-  }
-  return NO_ERROR;
-}
-
-}  // namespace
-
 BrmResult xls_binary_arrays_clear_range(xls_sheet_t* sheet, const cell_rect_t& range, const xls_locale* locale) {
   if (sheet == nullptr) return generalErrNULLPointer;
   if (!ValidRange(range)) return generalErrInvalidParameter;
   current_wb_scope current(sheet->workbook);
-  const BrmResult rc = ClearCovered(sheet, range, locale);
+  ForgetAbove(sheet);
+  BinaryArraySide side(sheet, locale);
+  const BrmResult rc = xls_clear_covered_arrays(&side, range);
   // Every clear done counts, with arrays or without, so that an undo finds the arrays of its own clear.
   if (rc == NO_ERROR) ++sheet->standing_clears;
   return rc;
 }
 
-bool xls_binary_array_cleared_at(xls_sheet_t* sheet, uint32_t column, uint32_t row, cell_rect_t* range) {
-  if (sheet == nullptr || range == nullptr) return false;
+BrmResult xls_binary_arrays_last_cleared(xls_sheet_t* sheet, std::vector<xls_sheet_array_t>* out) {
+  if (sheet == nullptr || out == nullptr) return generalErrNULLPointer;
+  out->clear();
   for (uint32_t k = 0; k < sheet->shared_info.count; ++k) {
     const xls_shared_formula_t& f = sheet->shared_formulas[k];
-    if (!f.removed || f.cleared_results == nullptr || f.clear_number != sheet->standing_clears ||
-        f.first_row != row || f.first_column != column) {
-      continue;
-    }
-    *range = xls_shared_formula_range(f);
-    return true;
+    if (KeptByLastClear(sheet, f)) out->push_back(xls_sheet_array_t{f.shared, xls_shared_formula_range(f), k});
   }
-  return false;
+  return NO_ERROR;
 }
 
 void xls_binary_arrays_clear_undone(xls_sheet_t* sheet) {
-  if (sheet != nullptr && sheet->standing_clears != 0) --sheet->standing_clears;
+  if (sheet == nullptr || sheet->standing_clears == 0) return;
+  --sheet->standing_clears;
+  ForgetAbove(sheet);
 }
 
-bool xls_binary_array_was_cleared(xls_sheet_t* sheet, const cell_rect_t& range, const xls_packed_expr_t* formula) {
-  if (sheet == nullptr || formula == nullptr || !ValidRange(range)) return false;
+bool xls_binary_array_was_cleared(xls_sheet_t* sheet, const xls_sheet_array_t& array,
+                                  const xls_packed_expr_t* formula) {
+  if (sheet == nullptr || formula == nullptr) return false;
   current_wb_scope current(sheet->workbook);
-  return FindCleared(sheet, range, formula) < sheet->shared_info.count;
+  const xls_shared_formula_t* f = KeptEntry(sheet, array);
+  return f != nullptr && xls_array_formulas_alike(sheet, array.range, &f->shared->expr, formula);
 }
 
-BrmResult xls_binary_array_restore(xls_sheet_t* sheet, const cell_rect_t& range, xls_value_t* formula,
-                                   const xls_locale* locale) {
-  if (sheet == nullptr || formula == nullptr) return generalErrNULLPointer;
-  if (!xls_is_parsed_formula(*formula) || !ValidRange(range)) return generalErrInvalidParameter;
+BrmResult xls_binary_array_restore(xls_sheet_t* sheet, const xls_sheet_array_t& array, const xls_locale* locale) {
+  if (sheet == nullptr) return generalErrNULLPointer;
   current_wb_scope current(sheet->workbook);
-  const uint32_t index = FindCleared(sheet, range, &formula->formula.expr);
-  xls_free_value(formula);
-  if (index >= sheet->shared_info.count) return generalErrUnknownError;
-  xls_shared_formula_t* f = &sheet->shared_formulas[index];
+  xls_shared_formula_t* f = KeptEntry(sheet, array);
+  if (f == nullptr) return generalErrUnknownError;
   xls_basic_value_t* results = f->cleared_results;
   f->cleared_results = nullptr;
   f->removed = false;
-  xls_shared_expr* shared = f->shared;
-  const BrmResult rc = xls_each_position(range, [&](uint32_t column, uint32_t row, size_t k) {
-    xls_write_cell_info write{};
-    write.flags = kWriteValue;
-    BrmResult written = expr_refer_to_shared(&write.value, shared, &results[k]);
-    if (written == NO_ERROR) results[k] = xls_basic_value_t{};  // moved into the value
-    if (written == NO_ERROR) written = xls_write_cell(sheet, column, row, &write, locale);
-    xls_free_value(&write.value);
-    return written;
-  });
-  xls_array_results_free(results, range);
+  BinaryArraySide side(sheet, locale);
+  const BrmResult rc = xls_put_array_back(&side, f->shared, array.range, results);
+  xls_array_results_free(results, array.range);
   return rc;
 }

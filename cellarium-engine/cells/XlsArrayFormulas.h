@@ -3,8 +3,11 @@
 // cells showed with the array's entry, and the undo gives them back.
 #pragma once
 
+#include <vector>
+
 #include "cellarium-engine/calc/CellRef.h"
 #include "cellarium-engine/calc/CellValue.h"
+#include "cellarium-engine/cells/ArrayClear.h"
 #include "platform/core/ResultCodes.h"
 
 struct xls_locale;
@@ -19,17 +22,18 @@ BrmResult xls_binary_arrays_check_range(xls_sheet_t* sheet, const cell_rect_t& r
 // before anything changes.
 BrmResult xls_binary_arrays_clear_range(xls_sheet_t* sheet, const cell_rect_t& range, const xls_locale* locale);
 
-// Whether the last clear not undone took an array whose top-left cell is this one; *range is its range.
-bool xls_binary_array_cleared_at(xls_sheet_t* sheet, uint32_t column, uint32_t row, cell_rect_t* range);
+// The arrays the last clear not undone took (kept with their entries), in the order of the entries.
+BrmResult xls_binary_arrays_last_cleared(xls_sheet_t* sheet, std::vector<xls_sheet_array_t>* out);
 
-// Counts one clear undone: the arrays of the clear before it become the ones an undo finds.
+// Counts one clear undone: the arrays of the clear before it become the ones an undo finds, and
+// whatever the undone clear kept that its undo did not put back is freed.
 void xls_binary_arrays_clear_undone(xls_sheet_t* sheet);
 
-// Whether the last clear not undone took an array of this formula (parsed at the range's top-left
-// cell) off exactly this range and no undo has put it back yet.
-bool xls_binary_array_was_cleared(xls_sheet_t* sheet, const cell_rect_t& range, const xls_packed_expr_t* formula);
+// Whether the array, one the last clear not undone took, has this formula (parsed at the range's
+// top-left cell).
+bool xls_binary_array_was_cleared(xls_sheet_t* sheet, const xls_sheet_array_t& array,
+                                  const xls_packed_expr_t* formula);
 
-// Puts the array that clear took back over the range, its cells referring to it again with the
-// results they showed; the formula (moved in) is freed. 0x073700FF when no such clear is kept.
-BrmResult xls_binary_array_restore(xls_sheet_t* sheet, const cell_rect_t& range, xls_value_t* formula,
-                                   const xls_locale* locale);
+// Puts an array the last clear not undone took back over its range, its cells referring to it again
+// with the results they showed. 0x073700FF when the clear kept no such array.
+BrmResult xls_binary_array_restore(xls_sheet_t* sheet, const xls_sheet_array_t& array, const xls_locale* locale);

@@ -1,7 +1,9 @@
 // Typing into a cell (edit_cell) and clearing a range (clear_cells): building, applying and taking
 // back.
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "cellarium-engine/cells/ArrayResults.h"
@@ -178,13 +180,14 @@ BrmResult xls_do_edit_cell(xls_cmd* cmd, const uint16_t* text, uint32_t length, 
 
 namespace {
 
-// Shows the cleared range and calls visit for each recorded cell, with its position.
+// Calls visit for each recorded cell of the clear, with its position; shows the cleared range first
+// when asked.
 template <typename Visit>
-BrmResult ForEachCleared(xls_cmd* cmd, const log_cmd& c, Visit visit) {
+BrmResult ForEachCleared(xls_cmd* cmd, const log_cmd& c, Visit visit, bool show = true) {
   const auto& clear = c.clear_cells;
   xls_sheet_t* sheet = xls_cmd_find_sheet(cmd, clear.sheet);
   if (!sheet) return generalErrUnknownError;
-  BrmResult rc = xls_cmd_show(cmd, sheet, clear.range);
+  BrmResult rc = show ? xls_cmd_show(cmd, sheet, clear.range) : NO_ERROR;
   const xls_orange range = xls_cmd_normalised(clear.range);
   const uint32_t width = uint32_t(range.last_column) - range.first_column + 1;
   for (uint32_t k = 0; rc == NO_ERROR && k < clear.cells.count; ++k) {
@@ -209,11 +212,49 @@ bool IsArrayText(const uint16_t* text) {
   return text[length - 1] == '}';
 }
 
+// The capture entries holding an array's "{=...}" text, found by their place in the cleared range.
+class ArrayTexts {
+ public:
+  ArrayTexts(const log_fbar_xf_cells& cells, const xls_orange& range) : cells_(cells), range_(range) {
+    for (uint32_t k = 0; k < cells.count; ++k) {
+      if (IsArrayText(cells.cells[k].fbar)) at_.emplace_back(uint32_t(cells.cells[k].index), k);
+    }
+    std::sort(at_.begin(), at_.end());
+  }
+  // The entry of the position, -1 for none.
+  int64_t EntryAt(uint32_t column, uint32_t row) const {
+    const uint64_t width = uint64_t(range_.last_column) - range_.first_column + 1;
+    const uint64_t index = uint64_t(row - range_.first_row) * width + (column - range_.first_column);
+    const auto found = std::lower_bound(at_.begin(), at_.end(), index,
+                                        [](const std::pair<uint32_t, uint32_t>& a, uint64_t b) { return a.first < b; });
+    return found != at_.end() && found->first == index ? int64_t{found->second} : -1;
+  }
+  const uint16_t* Text(int64_t entry) const { return cells_.cells[entry].fbar; }
+
+ private:
+  const log_fbar_xf_cells& cells_;
+  xls_orange range_;
+  std::vector<std::pair<uint32_t, uint32_t>> at_;  // index in the range, capture entry
+};
+
+// Whether every position of the array's range was captured as the same array text, in entries no
+// other array took: then the array, whose formula the text names, is put back whole.
+bool CapturedWhole(const ArrayTexts& texts, const cell_rect_t& rect, const std::vector<bool>& restored) {
+  const int64_t first = texts.EntryAt(uint32_t(rect.first_column), uint32_t(rect.first_row));
+  if (first < 0) return false;
+  return xls_each_position(rect, [&](uint32_t column, uint32_t row, size_t) {
+           const int64_t entry = texts.EntryAt(column, row);
+           const bool same = entry >= 0 && !restored[size_t(entry)] && ucs2_cmp(texts.Text(entry), texts.Text(first)) == 0;
+           return same ? NO_ERROR : kCellErrArrayFormula;
+         }) == NO_ERROR;
+}
+
 // The array formulas the clear took put back, each over the range the workbook kept for it, its cells
-// captured as its "{=...}" text; *restored marks the capture entries they took. The workbook tells an
-// array the clear took from a text cell that merely reads "{=...}", or from an array beside it with
-// the same text (the capture cannot, in journals old and new): such a text is left to the
-// cell-by-cell undo.
+// captured as its "{=...}" text; *restored marks the capture entries they took. The workbook names
+// exactly the arrays this clear took, which tells them from a text cell that merely reads "{=...}",
+// or from an array beside them with the same text (the capture cannot, in journals old and new): such
+// a text is left to the cell-by-cell undo. Each array and each captured cell is looked at a bounded
+// number of times, so a large clear is undone in time near its size.
 BrmResult RestoreArrays(xls_cmd* cmd, const log_cmd& c, std::vector<bool>* restored) {
   const auto& clear = c.clear_cells;
   restored->assign(clear.cells.count, false);
@@ -221,48 +262,26 @@ BrmResult RestoreArrays(xls_cmd* cmd, const log_cmd& c, std::vector<bool>* resto
   if (!sheet) return generalErrUnknownError;
   const xls_orange range = xls_cmd_normalised(clear.range);
   const cell_rect_t whole = RectOf(range);
-  const uint32_t width = uint32_t(range.last_column) - range.first_column + 1;
-  std::vector<int64_t> entry_at;  // capture entry by index in the range, -1 for none
-  for (uint32_t k = 0; k < clear.cells.count; ++k) {
-    const uint32_t index = uint32_t(clear.cells.cells[k].index);
-    if (!IsArrayText(clear.cells.cells[k].fbar)) continue;
-    if (entry_at.size() <= index) entry_at.resize(size_t(index) + 1, -1);
-    entry_at[index] = k;
-  }
-  const auto entry_of = [&](uint32_t column, uint32_t row) -> int64_t {
-    const size_t index = size_t(row - range.first_row) * width + (column - range.first_column);
-    return index < entry_at.size() ? entry_at[index] : -1;
-  };
-  BrmResult rc = NO_ERROR;
-  for (uint32_t first = 0; rc == NO_ERROR && first < entry_at.size(); ++first) {
-    if (entry_at[first] < 0 || (*restored)[size_t(entry_at[first])]) continue;
-    const uint16_t* text = clear.cells.cells[entry_at[first]].fbar;
-    const uint32_t column = range.first_column + first % width, row = range.first_row + first / width;
-    cell_rect_t rect{};
-    if (!xls_array_cleared_at(sheet, column, row, &rect) || !xls_rect_within(rect, whole)) continue;
-    bool whole_array = true;
-    for (int32_t r = rect.first_row; whole_array && r <= rect.last_row; ++r) {
-      for (int32_t k = rect.first_column; whole_array && k <= rect.last_column; ++k) {
-        const int64_t entry = entry_of(uint32_t(k), uint32_t(r));
-        whole_array = entry >= 0 && ucs2_cmp(clear.cells.cells[entry].fbar, text) == 0;
-      }
-    }
-    if (!whole_array) continue;
+  std::vector<xls_sheet_array_t> arrays;
+  BrmResult rc = xls_arrays_last_cleared(sheet, &arrays);
+  const ArrayTexts texts(clear.cells, range);
+  for (size_t k = 0; rc == NO_ERROR && k < arrays.size(); ++k) {
+    const cell_rect_t& rect = arrays[k].range;
+    if (!xls_rect_within(rect, whole) || !CapturedWhole(texts, rect, *restored)) continue;
+    const uint16_t* text = texts.Text(texts.EntryAt(uint32_t(rect.first_column), uint32_t(rect.first_row)));
     std::vector<uint16_t> formula(text + 1, text + ucs2_len(text) - 1);
     formula.push_back(0);
     xls_value_t value{};
+    const uint32_t column = uint32_t(rect.first_column), row = uint32_t(rect.first_row);
     if (xls_cmd_parse_at(sheet, column, row, nullptr, formula.data(), cmd->locale, &value, nullptr) != NO_ERROR) continue;
-    if (value.kind != XLS_KIND_FORMULA || !xls_array_was_cleared(sheet, rect, &value.formula.expr)) {
-      xls_free_value(&value);
-      continue;
-    }
-    rc = xls_restore_array(sheet, rect, &value, cmd->locale);
+    const bool same = value.kind == XLS_KIND_FORMULA && xls_array_was_cleared(sheet, arrays[k], &value.formula.expr);
     xls_free_value(&value);
-    for (int32_t r = rect.first_row; r <= rect.last_row; ++r) {
-      for (int32_t k = rect.first_column; k <= rect.last_column; ++k) {
-        (*restored)[size_t(entry_of(uint32_t(k), uint32_t(r)))] = true;
-      }
-    }
+    if (!same) continue;
+    rc = xls_restore_array(sheet, arrays[k], cmd->locale);
+    xls_each_position(rect, [&](uint32_t at_column, uint32_t at_row, size_t) {
+      (*restored)[size_t(texts.EntryAt(at_column, at_row))] = true;
+      return NO_ERROR;
+    });
   }
   if (rc == NO_ERROR) xls_array_clear_undone(sheet);
   return rc;
@@ -273,9 +292,16 @@ BrmResult RestoreArrays(xls_cmd* cmd, const log_cmd& c, std::vector<bool>* resto
 BrmResult xls_cmd_apply_clear_cells(xls_cmd* cmd, const log_cmd& c) {
   xls_sheet_t* target = xls_cmd_find_sheet(cmd, c.clear_cells.sheet);
   if (!target) return generalErrUnknownError;
+  // A locked cell refuses the clear before anything changes, arrays included: found only on the way
+  // through the cells, it left the cells before it and the arrays cleared, with nothing recorded.
+  const auto locked = [](xls_sheet_t* sheet, uint32_t column, uint32_t row, const log_fbar_xf_cell&) {
+    return xls_cell_locked(sheet, column, row) ? kCellErrLocked : NO_ERROR;
+  };
+  BrmResult rc = ForEachCleared(cmd, c, locked, false);
+  if (rc != NO_ERROR) return rc;
   // Arrays go first and whole (their cells cannot be cleared one by one); an array cut by the range
   // refuses the clear before anything changes.
-  BrmResult rc = xls_clear_range_arrays(target, RectOf(xls_cmd_normalised(c.clear_cells.range)), cmd->locale);
+  rc = xls_clear_range_arrays(target, RectOf(xls_cmd_normalised(c.clear_cells.range)), cmd->locale);
   if (rc != NO_ERROR) return rc;
   xls_sheet_t* cleared = nullptr;
   std::vector<uint32_t> wrapped;  // cells as column and row pairs
@@ -284,11 +310,13 @@ BrmResult xls_cmd_apply_clear_cells(xls_cmd* cmd, const log_cmd& c) {
     if (xls_cmd_cell_wraps(sheet, column, row)) wrapped.insert(wrapped.end(), {column, row});
     return xls_clear_cell(sheet, column, row, cmd->locale, false, true);
   });
-  if (rc != NO_ERROR) return rc;
-  xls_cmd_clear_marks(cmd);
+  if (rc == NO_ERROR) xls_cmd_clear_marks(cmd);
   for (size_t k = 0; rc == NO_ERROR && k < wrapped.size(); k += 2) {
     rc = xls_cmd_fit_rows(cmd, cleared, 0, wrapped[k], wrapped[k + 1], wrapped[k], wrapped[k + 1]);
   }
+  // A clear that fails is not recorded, so no undo will take it back: it no longer counts, and the
+  // undo of the clear before it finds that clear's arrays.
+  if (rc != NO_ERROR) xls_array_clear_undone(target);
   return rc;
 }
 

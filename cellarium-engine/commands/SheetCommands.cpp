@@ -141,7 +141,8 @@ BrmResult xls_do_change_cell_size(xls_cmd* cmd, xls_sheet_t* sheet, uint32_t row
   if (rows) {
     from = OldRowHeight(sheet, row);
   } else {
-    from = xls_get_col_width(sheet, column, nullptr, nullptr);
+    // A hidden column shows 0 wide; its undo gives back the width it shows again when unhidden.
+    from = xls_get_col_stored_width(sheet, column);
   }
   size.from = int32_t(from);
   size.to = rows ? height : width;

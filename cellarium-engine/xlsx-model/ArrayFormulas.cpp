@@ -6,68 +6,81 @@
 #include "cellarium-engine/cells/CellAccess.h"
 #include "cellarium-engine/cells/FormulaCells.h"
 #include "cellarium-engine/xlsx-model/CacheCells.h"
-#include "cellarium-engine/xlsx-model/CacheGeometry.h"
 #include "cellarium-engine/xlsx-model/SheetCache.h"
 #include "cellarium-engine/xlsx/XlxFormulaGroups.h"
 
 namespace {
-
-// The reader's limit on the formula records of a sheet, which formulas point into.
-constexpr uint32_t kMaxArrays = 1u << 20;
 
 cell_rect_t RangeOf(const cel_xlx_formula_group& group) {
   return cell_rect_t{int32_t(group.first_row), int32_t(group.first_column), int32_t(group.last_row),
                      int32_t(group.last_column)};
 }
 
-// Keeps the results of an array's cells before the clear removes them.
-BrmResult Keep(cel_sheet_cache_t* sheet, xls_shared_expr* shared, const cell_rect_t& range) {
-  xls_basic_value_t* results = nullptr;
-  BrmResult rc = xls_array_results_keep(&sheet->cells, shared, range, &results);
-  if (rc != NO_ERROR) return rc;
-  const cel_cleared_array_t kept{shared, range, results, sheet->standing_clears + 1};
-  rc = xls_array_insert(&sheet->cleared_arrays, sheet->cleared_arrays.count, &kept);
-  if (rc != NO_ERROR) xls_array_results_free(results, range);
-  return rc;
+cel_cleared_array_t* KeptAt(cel_sheet_cache_t* sheet, uint32_t index) {
+  return static_cast<cel_cleared_array_t*>(xls_array_slot(&sheet->cleared_arrays, index));
 }
 
-void Forget(cel_sheet_cache_t* sheet, uint32_t index) {
-  auto* kept = static_cast<cel_cleared_array_t*>(xls_array_slot(&sheet->cleared_arrays, index));
-  xls_array_results_free(kept->results, kept->range);
-  xls_array_remove(&sheet->cleared_arrays, index);
-}
-
-// The kept clear of the same formula over the same range; the count of kept clears when there is none.
-uint32_t FindKept(xls_sheet_t* handle, const cell_rect_t& range, const xls_packed_expr_t* formula) {
-  cel_sheet_cache_t* sheet = cel_sheet_cast(handle);
-  uint32_t k = 0;
-  for (; k < sheet->cleared_arrays.count; ++k) {
-    const auto* kept = static_cast<const cel_cleared_array_t*>(xls_array_slot(&sheet->cleared_arrays, k));
-    const cell_rect_t& r = kept->range;
-    const bool same_range = r.first_row == range.first_row && r.first_column == range.first_column &&
-                            r.last_row == range.last_row && r.last_column == range.last_column;
-    const xls_apos& anchor = kept->shared->array_anchor;
-    if (!same_range || kept->clear_number != sheet->standing_clears || anchor.row != range.first_row || anchor.column != range.first_column) continue;
-    if (xls_array_formulas_alike(handle, range, &kept->shared->expr, formula)) break;
+// Frees the results kept for clears numbered above the count (clears that failed part way, or whose
+// undo did not put them back: a later clear takes their number) and drops the entries an undo put back
+// (numbered 0), in one pass.
+void ForgetAbove(cel_sheet_cache_t* sheet) {
+  uint32_t kept = 0;
+  for (uint32_t k = 0; k < sheet->cleared_arrays.count; ++k) {
+    cel_cleared_array_t* entry = KeptAt(sheet, k);
+    if (entry->clear_number == 0 || entry->clear_number > sheet->standing_clears) {
+      xls_array_results_free(entry->results, entry->range);
+      continue;
+    }
+    if (kept != k) *KeptAt(sheet, kept) = *entry;
+    ++kept;
   }
-  return k;
+  while (sheet->cleared_arrays.count > kept) xls_array_remove(&sheet->cleared_arrays, sheet->cleared_arrays.count - 1);
 }
 
-// A new array record anchored at the range's top-left cell, its formula moved out of the value.
-BrmResult AddArray(cel_sheet_cache_t* sheet, const cell_rect_t& range, xls_value_t* formula, xls_shared_expr** out) {
-  xls_array* list = &sheet->array_formulas;
-  const BrmResult rc = list->count < kMaxArrays ? xls_array_insert(list, list->count, nullptr) : generalErrMemoryError;
-  if (rc != NO_ERROR) return rc;
-  auto* shared = static_cast<xls_shared_expr*>(xls_array_slot(list, list->count - 1));
-  shared->flags = XLS_SHARED_IS_ARRAY;
-  shared->expr = formula->formula.expr;
-  formula->formula.expr = xls_packed_expr_t{};
-  const xls_apos anchor{uint16_t(range.first_row), uint8_t(range.first_column)};
-  shared->array_anchor = anchor;
-  shared->shared_anchor = anchor;
-  *out = shared;
-  return NO_ERROR;
+// The entry a reference to an array the last clear took names, checked; null when it names none.
+cel_cleared_array_t* KeptEntry(cel_sheet_cache_t* sheet, const xls_sheet_array_t& array) {
+  if (array.place >= sheet->cleared_arrays.count) return nullptr;
+  cel_cleared_array_t* entry = KeptAt(sheet, array.place);
+  const cell_rect_t& r = entry->range;
+  const bool same_range = r.first_row == array.range.first_row && r.first_column == array.range.first_column &&
+                          r.last_row == array.range.last_row && r.last_column == array.range.last_column;
+  return entry->clear_number == sheet->standing_clears && entry->clear_number != 0 && same_range ? entry : nullptr;
 }
+
+// A cached sheet's part in clearing arrays: the groups the cells form, kept apart when taken.
+class CachedArraySide : public xls_array_side {
+ public:
+  CachedArraySide(xls_sheet_t* handle, cel_sheet_cache_t* sheet, const xls_locale* locale)
+      : handle_(handle), sheet_(sheet), locale_(locale) {}
+  cel_cell_cache_t* cells() override { return &sheet_->cells; }
+  BrmResult arrays(std::vector<xls_sheet_array_t>* out) override {
+    if (sheet_->array_formulas.count == 0) return NO_ERROR;
+    cel_xlx_formula_groups groups;
+    const BrmResult rc = cel_xlx_collect_formula_groups(sheet_, &groups);
+    if (rc != NO_ERROR) return rc;
+    for (const auto& [shared, group] : groups.groups) {
+      if (group.array) out->push_back(xls_sheet_array_t{const_cast<xls_shared_expr*>(shared), RangeOf(group), 0});
+    }
+    return NO_ERROR;
+  }
+  BrmResult check_editable() override { return NO_ERROR; }
+  bool locked(uint32_t column, uint32_t row) override { return cel_cell_locked(handle_, column, row); }
+  BrmResult keep(const xls_sheet_array_t& array, xls_basic_value_t* results) override {
+    const cel_cleared_array_t kept{array.shared, array.range, results, sheet_->standing_clears + 1};
+    return xls_array_insert(&sheet_->cleared_arrays, sheet_->cleared_arrays.count, &kept);
+  }
+  BrmResult clear_cell(uint32_t column, uint32_t row) override {
+    return cel_clear_cell_of_whole_array(handle_, column, row, locale_);
+  }
+  BrmResult write_cell(uint32_t column, uint32_t row, xls_write_cell_info* write) override {
+    return cel_write_cell(handle_, column, row, write, locale_);
+  }
+
+ private:
+  xls_sheet_t* handle_;
+  cel_sheet_cache_t* sheet_;
+  const xls_locale* locale_;
+};
 
 }  // namespace
 
@@ -115,116 +128,61 @@ BrmResult cel_array_check_structure_edit(cel_sheet_cache_t* sheet, bool rows, bo
   return NO_ERROR;
 }
 
-namespace {
-
-BrmResult ClearCovered(xls_sheet_t* handle, cel_sheet_cache_t* sheet, const cell_rect_t& range,
-                       const xls_locale* locale) {
-  if (sheet->array_formulas.count == 0) return NO_ERROR;
-  cel_xlx_formula_groups groups;
-  BrmResult rc = cel_xlx_collect_formula_groups(sheet, &groups);
-  if (rc != NO_ERROR) return rc;
-  std::vector<std::pair<xls_shared_expr*, cell_rect_t>> covered;
-  for (const auto& [shared, group] : groups.groups) {
-    const cell_rect_t r = RangeOf(group);
-    if (!group.array || !xls_rect_meets(r, range)) continue;
-    if (!xls_rect_within(r, range)) return kCellErrArrayFormula;
-    if (!xls_array_fills_range(&sheet->cells, shared, r)) return kCellErrArrayFormula;
-    covered.emplace_back(const_cast<xls_shared_expr*>(shared), r);
-  }
-  for (const auto& [shared, r] : covered) {
-    rc = xls_each_position(r, [handle](uint32_t column, uint32_t row, size_t) {
-      return cel_cell_locked(handle, column, row) ? kCellErrLocked : NO_ERROR;
-    });
-    if (rc != NO_ERROR) return rc;
-  }
-  for (const auto& [shared, r] : covered) {
-    if ((rc = Keep(sheet, shared, r)) != NO_ERROR) return rc;
-    rc = xls_each_position(r, [handle, locale](uint32_t column, uint32_t row, size_t) {
-      return cel_clear_cell_of_whole_array(handle, column, row, locale);
-    });
-    if (rc != NO_ERROR) return rc;
-  }
-  return NO_ERROR;
-}
-
-}  // namespace
-
 BrmResult cel_array_clear_range(xls_sheet_t* handle, const cell_rect_t& range, const xls_locale* locale) {
   cel_sheet_cache_t* sheet = cel_sheet_cast(handle);
   if (sheet == nullptr) return generalErrNULLPointer;
-  const BrmResult rc = ClearCovered(handle, sheet, range, locale);
+  ForgetAbove(sheet);
+  CachedArraySide side(handle, sheet, locale);
+  const BrmResult rc = xls_clear_covered_arrays(&side, range);
   // Every clear done counts, with arrays or without, so that an undo finds the arrays of its own clear.
   if (rc == NO_ERROR) ++sheet->standing_clears;
   return rc;
 }
 
-bool cel_array_cleared_at(xls_sheet_t* handle, uint32_t column, uint32_t row, cell_rect_t* range) {
+BrmResult cel_array_last_cleared(xls_sheet_t* handle, std::vector<xls_sheet_array_t>* out) {
   cel_sheet_cache_t* sheet = cel_sheet_cast(handle);
-  if (sheet == nullptr || range == nullptr) return false;
+  if (sheet == nullptr || out == nullptr) return generalErrNULLPointer;
+  out->clear();
   for (uint32_t k = 0; k < sheet->cleared_arrays.count; ++k) {
-    const auto* kept = static_cast<const cel_cleared_array_t*>(xls_array_slot(&sheet->cleared_arrays, k));
-    if (kept->clear_number != sheet->standing_clears || uint32_t(kept->range.first_row) != row ||
-        uint32_t(kept->range.first_column) != column) {
-      continue;
+    const cel_cleared_array_t* kept = KeptAt(sheet, k);
+    if (kept->clear_number == sheet->standing_clears && kept->clear_number != 0) {
+      out->push_back(xls_sheet_array_t{kept->shared, kept->range, k});
     }
-    *range = kept->range;
-    return true;
   }
-  return false;
+  return NO_ERROR;
 }
 
 void cel_array_clear_undone(xls_sheet_t* handle) {
   cel_sheet_cache_t* sheet = cel_sheet_cast(handle);
-  if (sheet != nullptr && sheet->standing_clears != 0) --sheet->standing_clears;
+  if (sheet == nullptr || sheet->standing_clears == 0) return;
+  --sheet->standing_clears;
+  ForgetAbove(sheet);
 }
 
-bool cel_array_was_cleared(xls_sheet_t* handle, const cell_rect_t& range, const xls_packed_expr_t* formula) {
+bool cel_array_was_cleared(xls_sheet_t* handle, const xls_sheet_array_t& array, const xls_packed_expr_t* formula) {
   cel_sheet_cache_t* sheet = cel_sheet_cast(handle);
   if (sheet == nullptr || formula == nullptr) return false;
   current_wb_scope current(sheet->workbook);
-  return FindKept(handle, range, formula) < sheet->cleared_arrays.count;
+  const cel_cleared_array_t* kept = KeptEntry(sheet, array);
+  return kept != nullptr && xls_array_formulas_alike(handle, array.range, &kept->shared->expr, formula);
 }
 
-BrmResult cel_array_restore(xls_sheet_t* handle, const cell_rect_t& range, xls_value_t* formula,
-                            const xls_locale* locale) {
+BrmResult cel_array_restore(xls_sheet_t* handle, const xls_sheet_array_t& array, const xls_locale* locale) {
   cel_sheet_cache_t* sheet = cel_sheet_cast(handle);
-  if (sheet == nullptr || formula == nullptr) return generalErrNULLPointer;
-  if (!xls_is_parsed_formula(*formula) || range.first_row < 0 || range.first_column < 0 ||
-      range.first_row > range.last_row || range.first_column > range.last_column ||
-      uint32_t(range.last_row) > kCacheLastRow || uint32_t(range.last_column) > kCacheLastColumn) {
-    return generalErrInvalidParameter;
-  }
+  if (sheet == nullptr) return generalErrNULLPointer;
   current_wb_scope current(sheet->workbook);
-  const uint32_t kept = FindKept(handle, range, &formula->formula.expr);
-  xls_shared_expr* shared = nullptr;
-  xls_basic_value_t* results = nullptr;
-  BrmResult rc = NO_ERROR;
-  if (kept < sheet->cleared_arrays.count) {
-    const auto* entry = static_cast<const cel_cleared_array_t*>(xls_array_slot(&sheet->cleared_arrays, kept));
-    shared = entry->shared;
-    results = entry->results;
-    xls_free_value(formula);
-  } else {
-    rc = AddArray(sheet, range, formula, &shared);
-  }
-  if (rc == NO_ERROR) {
-    rc = xls_each_position(range, [&](uint32_t column, uint32_t row, size_t index) {
-      xls_write_cell_info write{};
-      write.flags = kWriteValue;
-      xls_basic_value_t* result = results != nullptr ? &results[index] : nullptr;
-      BrmResult written = expr_refer_to_shared(&write.value, shared, result);
-      if (result != nullptr && written == NO_ERROR) *result = xls_basic_value_t{};  // moved into the cell
-      if (written == NO_ERROR) written = cel_write_cell(handle, column, row, &write, locale);
-      xls_free_value(&write.value);
-      return written;
-    });
-  }
-  if (kept < sheet->cleared_arrays.count) Forget(sheet, kept);
-  return rc;
+  cel_cleared_array_t* kept = KeptEntry(sheet, array);
+  if (kept == nullptr) return generalErrUnknownError;
+  // Put back: the entry is dropped when the clear's undo is counted, with any other of its kind.
+  kept->clear_number = 0;
+  CachedArraySide side(handle, sheet, locale);
+  return xls_put_array_back(&side, kept->shared, kept->range, kept->results);
 }
 
 void cel_array_forget_cleared(cel_sheet_cache_t* sheet) {
   if (sheet == nullptr) return;
-  while (sheet->cleared_arrays.count != 0) Forget(sheet, sheet->cleared_arrays.count - 1);
+  for (uint32_t k = 0; k < sheet->cleared_arrays.count; ++k) {
+    xls_array_results_free(KeptAt(sheet, k)->results, KeptAt(sheet, k)->range);
+  }
   xls_array_free(&sheet->cleared_arrays);
 }

@@ -4,9 +4,11 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "cellarium-engine/calc/CellRef.h"
 #include "cellarium-engine/calc/CellValue.h"
+#include "cellarium-engine/cells/ArrayClear.h"
 #include "platform/core/ResultCodes.h"
 
 struct cel_sheet_cache_t;
@@ -21,7 +23,7 @@ struct cel_cleared_array_t {
   xls_shared_expr* shared;
   cell_rect_t range;
   xls_basic_value_t* results;  // row-major over the range, owned
-  uint32_t clear_number;       // the sheet's standing clears once the clear that took it was done
+  uint32_t clear_number;       // the sheet's standing clears once the clear that took it was done; 0 once put back
 };
 
 // 0x07371714 when the cell is one of several cells of an array formula (changing it alone would
@@ -43,21 +45,20 @@ BrmResult cel_array_check_structure_edit(cel_sheet_cache_t* sheet, bool rows, bo
 // covered array 0x07371719, before anything changes.
 BrmResult cel_array_clear_range(xls_sheet_t* sheet, const cell_rect_t& range, const xls_locale* locale);
 
-// Whether the last clear not undone took an array whose top-left cell is this one; *range is its range.
-bool cel_array_cleared_at(xls_sheet_t* sheet, uint32_t column, uint32_t row, cell_rect_t* range);
+// The arrays the last clear not undone took, in the order it kept them.
+BrmResult cel_array_last_cleared(xls_sheet_t* sheet, std::vector<xls_sheet_array_t>* out);
 
-// Counts one clear undone: the arrays of the clear before it become the ones an undo finds.
+// Counts one clear undone: the arrays of the clear before it become the ones an undo finds, and what
+// the undone clear kept is freed.
 void cel_array_clear_undone(xls_sheet_t* sheet);
 
-// Whether the last clear not undone kept the results of this formula (parsed at the range's top-left
-// cell) over exactly this range: it cleared such an array and no undo has put it back yet.
-bool cel_array_was_cleared(xls_sheet_t* sheet, const cell_rect_t& range, const xls_packed_expr_t* formula);
+// Whether the array, one the last clear not undone took, has this formula (parsed at the range's
+// top-left cell).
+bool cel_array_was_cleared(xls_sheet_t* sheet, const xls_sheet_array_t& array, const xls_packed_expr_t* formula);
 
-// Puts an array formula (a parsed formula at the range's top-left cell, moved in) back over a range,
-// as the undo of a clear does. When that clear kept the results of the same formula over the same
-// range, the cells get them back; otherwise they start empty.
-BrmResult cel_array_restore(xls_sheet_t* sheet, const cell_rect_t& range, xls_value_t* formula,
-                            const xls_locale* locale);
+// Puts an array the last clear not undone took back over its range, its cells referring to it again
+// with the results they showed. 0x073700FF when the clear kept no such array.
+BrmResult cel_array_restore(xls_sheet_t* sheet, const xls_sheet_array_t& array, const xls_locale* locale);
 
 // Frees the results kept for undoing clears.
 void cel_array_forget_cleared(cel_sheet_cache_t* sheet);

@@ -338,6 +338,14 @@ uint32_t cel_sheet_get_col_width(xls_sheet_t* handle, uint32_t column, uint32_t*
   return whole_width;
 }
 
+uint32_t cel_sheet_get_col_stored_width(xls_sheet_t* handle, uint32_t column) {
+  cel_sheet_cache_t* sheet = Cache(handle);
+  if (sheet == nullptr) return 0;
+  cel_col_info_t own{};
+  cel_col_info_lookup(sheet, column, &own);
+  return static_cast<uint32_t>(own.width);
+}
+
 BrmResult cel_sheet_set_col_width(xls_sheet_t* handle, uint32_t column, uint32_t width) {
   const cel_sheet_cache_t* sheet = Cache(handle);
   if (sheet == nullptr) return generalErrNULLPointer;

@@ -56,6 +56,8 @@ uint32_t cel_sheet_find_row_by_pixel(xls_sheet_t* sheet, int32_t pixel, xls_to_p
 BrmResult cel_sheet_hide_row(xls_sheet_t* sheet, uint32_t row, bool hide);
 bool cel_sheet_is_row_hidden(xls_sheet_t* sheet, uint32_t row);
 uint32_t cel_sheet_get_col_width(xls_sheet_t* sheet, uint32_t column, uint32_t* left, uint32_t* right);
+// The width the column shows when not hidden.
+uint32_t cel_sheet_get_col_stored_width(xls_sheet_t* sheet, uint32_t column);
 // The default width as columns show it (in whole twips) makes the column follow the default again.
 BrmResult cel_sheet_set_col_width(xls_sheet_t* sheet, uint32_t column, uint32_t width);
 BrmResult cel_sheet_hide_col(xls_sheet_t* sheet, uint32_t column, bool hide);

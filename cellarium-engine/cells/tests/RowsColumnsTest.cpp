@@ -129,7 +129,21 @@ TEST_F(RowsColumns, ColumnWidths) {
   EXPECT_EQ(xls_get_col_width(sheet(), 7, nullptr, nullptr), 0u);
   ASSERT_EQ(xls_hide_col(sheet(), 7, false), 0u);
   EXPECT_EQ(xls_get_col_width(sheet(), 7, nullptr, nullptr), 840u);
-  EXPECT_EQ(sheet()->columns[7].width, sheet()->default_column_width);  // what a save writes
+  // Shown again it holds nothing of its own: no record is left, so a save writes no width for it.
+  EXPECT_EQ(sheet()->columns[7].set, 0);
+  // A column with a format of its own keeps its record, with the default width for a save to write.
+  ASSERT_EQ(xls_set_col_xf(sheet(), 8, 16), 0u);
+  ASSERT_EQ(xls_hide_col(sheet(), 8, true), 0u);
+  ASSERT_EQ(xls_hide_col(sheet(), 8, false), 0u);
+  EXPECT_EQ(sheet()->columns[8].set, 1);
+  EXPECT_EQ(sheet()->columns[8].width, sheet()->default_column_width);
+  // The default width given back, a record holding only defaults goes; one with a format stays.
+  ASSERT_EQ(xls_set_col_width(sheet(), 4, 840, 0), 0u);
+  EXPECT_EQ(sheet()->columns[4].set, 0);
+  ASSERT_EQ(xls_set_col_width(sheet(), 8, 1050, 0), 0u);
+  ASSERT_EQ(xls_set_col_width(sheet(), 8, 840, 0), 0u);
+  EXPECT_EQ(sheet()->columns[8].set, 1);
+  EXPECT_EQ(sheet()->columns[8].width, sheet()->default_column_width);
   EXPECT_EQ(xls_hide_col(sheet(), 999, true), generalErrUnknownError);
   EXPECT_FALSE(xls_is_col_hidden(sheet(), 999));
 }

@@ -169,6 +169,61 @@ TEST(CommandProperty, FreezeHideProtectRenameResize) {
   });
 }
 
+struct WidthCase {
+  const char* name;
+  const char* binary_fixture;  // the package twin is sheets.xlsx
+  uint32_t column;
+  bool hidden;  // hidden before the width changes, shown again after its undo
+};
+
+// A width change undone gives the column back as it was: its own width, or no width of its own when
+// it followed the default (no COLINFO record in bare_columns.xls), also when the column was hidden and
+// so showed 0 wide while its width changed.
+void CheckWidthUndone(const WidthCase& c, cel_format_t format) {
+  const std::string path = format == CEL_FORMAT_XLSX ? cmd_test::FixturePath(format)
+                                                     : officina::test::SourceDir() +
+                                                           "/cellarium-engine/commands/tests/fixtures/" + c.binary_fixture;
+  Session session(u"", true, format, path);
+  ASSERT_EQ(NO_ERROR, session.OpenFile());
+  current_wb_scope scope(session.cmd->workbook);
+  Select(session.cmd, 0, Cell(0, 0));
+  xls_sheet_t* sheet = xls_get_active_sheet(session.cmd->workbook);
+  const std::string d0 = session.Dump();
+  const uint32_t shown = xls_get_col_width(sheet, c.column, nullptr, nullptr);
+  const int32_t column = int32_t(c.column);
+  if (c.hidden) ASSERT_EQ(NO_ERROR, xls_do_hide_unhide(session.cmd, -1, -1, column, column, true));
+  ASSERT_EQ(NO_ERROR, xls_do_change_cell_size(session.cmd, sheet, 0, c.column, 3000, -1, false));
+  const std::string d1 = session.Dump();
+  ASSERT_EQ(NO_ERROR, xls_undo(session.cmd));
+  if (c.hidden) ASSERT_EQ(NO_ERROR, xls_undo(session.cmd));
+  EXPECT_EQ(shown, xls_get_col_width(sheet, c.column, nullptr, nullptr));
+  EXPECT_EQ(d0, session.Dump()) << "undo";
+  saved_facts::ExpectSavedAsModelled(session.cmd->workbook);
+  {
+    Session replayed(session.Text(), true, format, path);
+    ASSERT_EQ(NO_ERROR, replayed.OpenFile());
+    EXPECT_EQ(d0, replayed.Dump()) << "replay of the undo";
+  }
+  if (c.hidden) ASSERT_EQ(NO_ERROR, xls_redo_undo(session.cmd));
+  ASSERT_EQ(NO_ERROR, xls_redo_undo(session.cmd));
+  EXPECT_EQ(d1, session.Dump()) << "redo";
+}
+
+TEST(CommandProperty, AWidthChangeUndoneGivesTheColumnBack) {
+  const std::vector<WidthCase> cases = {
+      {"a column of its own width", "sheets.xls", 1, false},
+      {"a hidden column of its own width", "sheets.xls", 1, true},
+      {"a column without a record", "bare_columns.xls", 3, false},
+      {"a hidden column without a record", "bare_columns.xls", 3, true},
+  };
+  for (const cel_format_t format : {CEL_FORMAT_XLS, CEL_FORMAT_XLSX}) {
+    for (const WidthCase& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (format == CEL_FORMAT_XLSX ? " (.xlsx)" : " (.xls)"));
+      CheckWidthUndone(c, format);
+    }
+  }
+}
+
 // Marks the range of a sheet, then pastes at the active selection.
 std::function<BrmResult(xls_cmd*)> Paste(bool cut, int32_t from_sheet, xls_orange from) {
   return [=](xls_cmd* cmd) {

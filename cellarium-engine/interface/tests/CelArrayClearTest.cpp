@@ -1,6 +1,7 @@
 // Clearing array formulas of an .xlsx workbook through the entry points: a selection that covers a
 // whole array clears it, one that covers part of it is refused before anything changes, and undo puts
 // the array back with the results it showed (the engine computes no arrays).
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -350,6 +351,114 @@ TEST_F(ArrayClear, UndoingAClearPutsBackExactlyTheArraysItTook) {
         Select(c + 1, r, c + 1, last);
         EXPECT_EQ(0u, cel_clear_cells(file));
         EXPECT_EQ(array + b.shown[0], At(c, r));
+      }
+    }
+  }
+}
+
+namespace {
+
+constexpr int32_t kManyArrays = 500;
+
+// A1:A500 hold 1 to 500, B each row a one-cell array A*2 showing its result, C each row a text
+// that reads as that array does.
+std::string ManyArraysSheet() {
+  std::string rows;
+  for (int32_t row = 1; row <= kManyArrays; ++row) {
+    const std::string r = std::to_string(row);
+    rows += "<row r=\"" + r + "\"><c r=\"A" + r + "\"><v>" + r + "</v></c><c r=\"B" + r + "\"><f t=\"array\" ref=\"B" + r +
+            "\">A" + r + "*2</f><v>" + std::to_string(2 * row) + "</v></c><c r=\"C" + r +
+            "\" t=\"inlineStr\"><is><t>{=A" + r + "*2}</t></is></c></row>";
+  }
+  return "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>" + rows +
+         "</sheetData></worksheet>";
+}
+
+}  // namespace
+
+// A large clear taking many arrays, beside as many texts that read like them, is undone to exactly
+// what it took: each array over its own cell with its result, each text as a text. The undo finds
+// each array and each captured cell a bounded number of times (how long it takes is a benchmark's
+// question, not this test's).
+TEST_F(ArrayClear, ALargeClearOfManyArraysIsUndoneToWhatItTook) {
+  const std::string many = docs + "/many.xlsx";
+  ASSERT_TRUE(officina::test::WriteFileBytes(many, xlx_test::Package({{"[Content_Types].xml", kContentTypes},
+                                                                      {"_rels/.rels", kPackageRels},
+                                                                      {"xl/workbook.xml", kWorkbook},
+                                                                      {"xl/worksheets/sheet1.xml", ManyArraysSheet()}})));
+  cel_close_file(file);
+  ASSERT_EQ(0u, cel_open_file(file, U16(Wide(many)), nullptr, nullptr));
+  const auto expect_whole = [&](const char* when) {
+    int32_t wrong = 0;
+    for (int32_t row = 0; row < kManyArrays; ++row) {
+      const std::string formula = "{=A" + std::to_string(row + 1) + "*2}";
+      wrong += At(1, row) != formula + "|" + std::to_string(2 * (row + 1));
+      wrong += At(2, row) != formula + "|" + formula;
+    }
+    EXPECT_EQ(0, wrong) << when << ": B1 " << At(1, 0) << ", C1 " << At(2, 0);
+  };
+  expect_whole("as opened");
+  Select(0, 0, 2, kManyArrays - 1);
+  ASSERT_EQ(0u, cel_clear_cells(file));
+  EXPECT_EQ("|", At(1, kManyArrays - 1));
+  ASSERT_EQ(0u, cel_undo(file));
+  expect_whole("undone");
+  ASSERT_EQ(0u, cel_redo(file));
+  EXPECT_EQ("|", At(1, 0));
+  ASSERT_EQ(0u, cel_undo(file));
+  expect_whole("undone after redo");
+  // Each array is whole and on its own again: a one-cell array clears alone and comes back.
+  Select(1, 7, 1, 7);
+  ASSERT_EQ(0u, cel_clear_cells(file));
+  ASSERT_EQ(0u, cel_undo(file));
+  EXPECT_EQ("{=A8*2}|16", At(1, 7));
+}
+
+// A clear over an array and a locked cell of a protected sheet is refused before anything changes,
+// the array included, and counts for nothing: the undo of the clear before it still finds that
+// clear's array. The commands are called directly (the entry point refuses a locked cell earlier),
+// as a journal's replay calls them. Both kinds of workbook.
+TEST_F(ArrayClear, AClearRefusedAtALockedCellLeavesTheArraysAndTheUndoBeforeIt) {
+  const struct {
+    const char* kind;
+    int32_t first_column, first_row, rows;  // the first array; the second is the column right of it
+    int32_t locked_column;                  // a column of values beside the first array
+    const char* text;
+    const char* shown[3];
+  } books[] = {
+      {"xls", 4, 0, 3, 0, "{=A1*10}", {"10", "10", "10"}},
+      {"xlsx", 1, 1, 2, 4, "{=E2:E3*2}", {"2", "6", nullptr}},
+  };
+  const std::string twins = docs + "/twins.xlsx";
+  ASSERT_TRUE(officina::test::WriteFileBytes(twins, xlx_test::Package({{"[Content_Types].xml", kContentTypes},
+                                                                       {"_rels/.rels", kPackageRels},
+                                                                       {"xl/workbook.xml", kWorkbook},
+                                                                       {"xl/worksheets/sheet1.xml", TwinArraysSheet()}})));
+  const std::string binary = docs + "/twins.xls";
+  ASSERT_TRUE(officina::test::CopyFile(
+      officina::test::SourceDir() + "/cellarium-engine/save/tests/fixtures/office_twin_arrays.xls", binary));
+  for (const auto& b : books) {
+    SCOPED_TRACE(b.kind);
+    cel_close_file(file);
+    ASSERT_EQ(0u, cel_open_file(file, U16(Wide(std::string(b.kind) == "xls" ? binary : twins)), nullptr, nullptr));
+    const int32_t c = b.first_column, r = b.first_row, last = b.first_row + b.rows - 1;
+    const std::string array = std::string(b.text) + "|";
+    Select(c + 1, r, c + 1, last);
+    ASSERT_EQ(0u, cel_clear_cells(file));
+    Select(c, r, c, last);
+    xls_cmd_format_changes unlock{};
+    unlock.unlocked = 1;
+    ASSERT_EQ(0u, xls_do_format_cells(file->cmd, &unlock));
+    ASSERT_EQ(0u, xls_do_protection(file->cmd, true));
+    Select(std::min(c, b.locked_column), r, std::max(c, b.locked_column), last);
+    const uint32_t end = xls_get_eof_pos(file->cmd->log);
+    EXPECT_EQ(0x07371719u, xls_do_clear_cells(file->cmd));
+    EXPECT_EQ(end, xls_get_eof_pos(file->cmd->log)) << "nothing recorded";
+    for (int32_t row = r; row <= last; ++row) EXPECT_EQ(array + b.shown[row - r], At(c, row)) << "row " << row;
+    for (int k = 0; k < 3; ++k) ASSERT_EQ(0u, cel_undo(file));  // protection, unlocking, the first clear
+    for (int32_t column = c; column <= c + 1; ++column) {
+      for (int32_t row = r; row <= last; ++row) {
+        EXPECT_EQ(array + b.shown[row - r], At(column, row)) << "column " << column << " row " << row;
       }
     }
   }
