@@ -218,7 +218,7 @@ class CellWriter {
       const bool cell_part = biff_is_cell_record(opcode) || opcode == BIFF_ARRAY || opcode == BIFF_SHRFMLA ||
                              opcode == BIFF_STRING || opcode == BIFF_TABLE || (opcode == BIFF_CONTINUE && after_cell);
       if (!cell_part) {
-        if ((rc = cel_read_record(io, at, record.data(), kBiffWholeBody)) != NO_ERROR) return rc;
+        if ((rc = cel_read_body(io, at, opcode, length, record.data())) != NO_ERROR) return rc;
         out->insert(out->end(), record.begin(), record.begin() + kBiffHeaderSize + length);
       }
       after_cell = cell_part;

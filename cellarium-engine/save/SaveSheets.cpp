@@ -78,7 +78,7 @@ class SheetWriter {
         if (rc != NO_ERROR) return rc;
         continue;
       }
-      rc = cel_read_record(source_, position, record_.get(), kBiffWholeBody);
+      rc = cel_read_body(source_, position, opcode, length, record_.get());
       if (rc == NO_ERROR) rc = Record(opcode, position);
       if (rc != NO_ERROR) return rc;
       position += kBiffHeaderSize + length;
@@ -240,7 +240,7 @@ class SheetWriter {
       BrmResult rc = cel_read_header(source_, *position, &opcode, &length);
       if (rc != NO_ERROR) return rc;
       if (opcode == BIFF_EOF) return NO_ERROR;
-      if ((rc = cel_read_record(source_, *position, record_.get(), kBiffWholeBody)) != NO_ERROR) return rc;
+      if ((rc = cel_read_body(source_, *position, opcode, length, record_.get())) != NO_ERROR) return rc;
       out_->PutRecord(record_.get());
       *position += kBiffHeaderSize + length;
       if (opcode == BIFF_USERSVIEWEND) return NO_ERROR;
@@ -268,7 +268,7 @@ BrmResult save_copy_substream(brm_io* source, uint32_t* position, uint8_t* buffe
     BrmResult rc = cel_read_header(source, *position, &opcode, &length);
     if (rc != NO_ERROR) return rc;
     if (length > kBiffMaxBody) return kXlsErrBadSubstream;
-    if ((rc = cel_read_record(source, *position, buffer, kBiffWholeBody)) != NO_ERROR) return rc;
+    if ((rc = cel_read_body(source, *position, opcode, length, buffer)) != NO_ERROR) return rc;
     if (opcode == BIFF_BOF) {
       BiffCursor c = biff_record_body(buffer);
       c.U16();
