@@ -46,7 +46,7 @@ const int kGroups[] = {kDefaultRowHeight, kProtect, kObjProtect, kScenProtect, k
 
 class SheetWriter {
  public:
-  SheetWriter(xls_sheet_t* sheet, brm_io* source, save_output* out, xls_save_written::Sheet* written)
+  SheetWriter(xls_sheet_t* sheet, io_readahead* source, save_output* out, xls_save_written::Sheet* written)
       : sheet_(sheet), source_(source), out_(out), written_(written),
         record_(new uint8_t[kBiffRecordBufferSize]) {}
 
@@ -248,7 +248,7 @@ class SheetWriter {
   }
 
   xls_sheet_t* sheet_;
-  brm_io* source_;
+  io_readahead* source_;
   save_output* out_;
   xls_save_written::Sheet* written_;
   std::unique_ptr<uint8_t[]> record_;
@@ -260,7 +260,7 @@ class SheetWriter {
 
 }  // namespace
 
-BrmResult save_copy_substream(brm_io* source, uint32_t* position, uint8_t* buffer, save_output* out,
+BrmResult save_copy_substream(io_readahead* source, uint32_t* position, uint8_t* buffer, save_output* out,
                               std::vector<uint32_t>* charts) {
   uint32_t depth = 0;
   for (;;) {
@@ -282,6 +282,7 @@ BrmResult save_copy_substream(brm_io* source, uint32_t* position, uint8_t* buffe
   }
 }
 
-BrmResult xls_save_worksheet(xls_sheet_t* sheet, brm_io* source, save_output* out, xls_save_written::Sheet* written) {
+BrmResult xls_save_worksheet(xls_sheet_t* sheet, io_readahead* source, save_output* out,
+                             xls_save_written::Sheet* written) {
   return SheetWriter(sheet, source, out, written).Run();
 }

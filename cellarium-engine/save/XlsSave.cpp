@@ -164,11 +164,11 @@ BrmResult xls_save_records(xls_file* wb, brm_io* source, brm_io* destination, xl
       if (!save_sheet_has_substream(sheet)) continue;
       w.bof = out.position();
       if (HasWorksheetSubstream(sheet)) {
-        rc = xls_save_worksheet(sheet, sheets.io(), &out, &w);
+        rc = xls_save_worksheet(sheet, sheets.view(), &out, &w);
       } else {
         uint8_t* buffer = wb->record2;
         uint32_t position = sheet->bof_offset;
-        rc = save_copy_substream(sheets.io(), &position, buffer, &out, nullptr);
+        rc = save_copy_substream(sheets.view(), &position, buffer, &out, nullptr);
       }
       out.Patch(w.boundsheet + kBiffHeaderSize, w.bof);
     }
