@@ -1,6 +1,7 @@
 #include "cellarium-engine/calc/Dependencies.h"
 
 #include <algorithm>
+#include <new>
 
 #include "cellarium-engine/calc/ExprEval.h"
 
@@ -205,10 +206,83 @@ BrmResult AddToList(xls_simple_array* list, xls_sheet_t* sheet, cell_t at, uint3
   return found != 0 ? NO_ERROR : xls_simple_array_insert(list, where, &entry);
 }
 
+// Which cells hold parsed formulas, one bit per cell, sheet after sheet in workbook order; marked
+// while the links are cleared. Counting referrers then reads only the precedents that are formulas
+// instead of every cell a formula refers to. Only a help: without memory for the bits, or for a
+// sheet it does not know, it answers that the cell may be a formula and the cell is read.
+class FormulaMap {
+ public:
+  explicit FormulaMap(const dep_store_t& store) {
+    const int32_t sheets = store.sheet_count(store.context);
+    if (sheets <= 0) {
+      return;
+    }
+    sheets_ = new (std::nothrow) MapSheet[static_cast<uint32_t>(sheets)];
+    if (sheets_ == nullptr) {
+      return;
+    }
+    uint64_t total = 0;
+    for (int32_t s = 0; s < sheets; ++s) {
+      xls_sheet_t* sheet = store.sheet_at(store.context, s);
+      const uint32_t count = store.cell_count(store.context, sheet);
+      sheets_[s] = MapSheet{sheet, total, count};
+      total += count;
+    }
+    bits_ = new (std::nothrow) uint64_t[total / 64 + 1]();
+    count_ = bits_ != nullptr ? static_cast<uint32_t>(sheets) : 0;
+  }
+  ~FormulaMap() {
+    delete[] bits_;
+    delete[] sheets_;
+  }
+  FormulaMap(const FormulaMap&) = delete;
+  FormulaMap& operator=(const FormulaMap&) = delete;
+
+  void Mark(int32_t sheet, uint32_t position) {
+    if (sheet >= 0 && static_cast<uint32_t>(sheet) < count_ && position < sheets_[sheet].cells) {
+      const uint64_t bit = sheets_[sheet].first_bit + position;
+      bits_[bit / 64] |= uint64_t{1} << (bit % 64);
+    }
+  }
+  // False only when the cell is known to hold no parsed formula.
+  bool MayBeFormula(xls_sheet_t* sheet, uint32_t position) {
+    if (count_ == 0 || (sheets_[last_].sheet != sheet && !Find(sheet)) || position >= sheets_[last_].cells) {
+      return true;
+    }
+    const uint64_t bit = sheets_[last_].first_bit + position;
+    return (bits_[bit / 64] >> (bit % 64) & 1) != 0;
+  }
+
+ private:
+  struct MapSheet {
+    xls_sheet_t* sheet;
+    uint64_t first_bit;
+    uint32_t cells;
+  };
+
+  bool Find(xls_sheet_t* sheet) {
+    for (uint32_t s = 0; s < count_; ++s) {
+      if (sheets_[s].sheet == sheet) {
+        last_ = s;
+        return true;
+      }
+    }
+    return false;
+  }
+
+  MapSheet* sheets_ = nullptr;
+  uint64_t* bits_ = nullptr;
+  uint32_t count_ = 0;  // sheets mapped: 0 when the map could not be made
+  uint32_t last_ = 0;   // the sheet the last question named
+};
+
 // Raises the counters of the unplaced parsed formulas among the scratch list.
-BrmResult CountPrecedents(dep_global_t* global) {
+BrmResult CountPrecedents(dep_global_t* global, FormulaMap* formulas) {
   const auto* entries = static_cast<const xls_cell_ptr*>(global->scratch.data);
   for (uint32_t i = 0; i < global->scratch.count; ++i) {
+    if (!formulas->MayBeFormula(entries[i].sheet, entries[i].position)) {
+      continue;
+    }
     Held precedent(global->store);
     BrmResult rc = precedent.Access(entries[i].sheet, entries[i].position);
     if (rc != NO_ERROR) {
@@ -332,6 +406,7 @@ class PendingList {
 struct ClearVisit {
   const dep_store_t* store;
   PendingList* pending;
+  FormulaMap* formulas;
   int32_t sheet;
 };
 
@@ -351,15 +426,16 @@ BrmResult ClearOne(void* argument, uint32_t position, dep_cell_t* cell) {
   if (!IsParsedFormula(cell->value)) {
     return NO_ERROR;
   }
+  visit->formulas->Mark(visit->sheet, position);
   return visit->pending->Append(PendingFormula{visit->sheet, position, KeptPrecedents::kNotKept, 0});
 }
 
 // Clears every cell's link and lists the parsed formulas.
-BrmResult ClearLinks(const dep_store_t& store, PendingList* pending) {
+BrmResult ClearLinks(const dep_store_t& store, PendingList* pending, FormulaMap* formulas) {
   const int32_t sheets = store.sheet_count(store.context);
   for (int32_t s = 0; s < sheets; ++s) {
     xls_sheet_t* sheet = store.sheet_at(store.context, s);
-    ClearVisit visit{&store, pending, s};
+    ClearVisit visit{&store, pending, formulas, s};
     if (store.each_cell != nullptr) {
       const BrmResult rc = store.each_cell(store.context, sheet, ClearOne, &visit);
       if (rc != NO_ERROR) {
@@ -384,7 +460,7 @@ BrmResult ClearLinks(const dep_store_t& store, PendingList* pending) {
 
 // Notes the formulas that refer to their own cell as unsupported, and counts for every formula how
 // many formulas refer to it.
-BrmResult CountReferrers(dep_global_t* global, PendingList* pending, KeptPrecedents* kept) {
+BrmResult CountReferrers(dep_global_t* global, PendingList* pending, KeptPrecedents* kept, FormulaMap* formulas) {
   const dep_store_t& store = global->store;
   for (uint32_t i = 0; i < pending->count(); ++i) {
     PendingFormula& entry = pending->at(i);
@@ -399,7 +475,7 @@ BrmResult CountReferrers(dep_global_t* global, PendingList* pending, KeptPrecede
       rc = store.add_unsupported(store.context, cell.sheet(), cell.at().row, cell.at().column);
     }
     if (rc == NO_ERROR) {
-      rc = CountPrecedents(global);
+      rc = CountPrecedents(global, formulas);
     }
     if (rc != NO_ERROR) {
       return rc;
@@ -590,9 +666,10 @@ void dep_destroy_globals(dep_global_t* global) {
 BrmResult dep_init_master(dep_global_t* global) {
   PendingList pending;
   KeptPrecedents kept(global->store);
-  BrmResult rc = ClearLinks(global->store, &pending);
+  FormulaMap formulas(global->store);
+  BrmResult rc = ClearLinks(global->store, &pending, &formulas);
   if (rc == NO_ERROR) {
-    rc = CountReferrers(global, &pending, &kept);
+    rc = CountReferrers(global, &pending, &kept, &formulas);
   }
   if (rc != NO_ERROR) {
     return rc;

@@ -28,8 +28,13 @@ void FreeExtent(io_diff* d, iod_extent* e) {
   e->data = nullptr;
 }
 
-// The index of the extent holding offset, or count when offset is at or past the end.
-unsigned Locate(const io_diff* d, unsigned offset) {
+// The index of the extent holding offset, or count when offset is at or past the end. The extent
+// found last and the one after it are tried before the search: the extents tile the stream, so an
+// extent whose bytes hold offset is the answer wherever the search would start.
+unsigned Locate(io_diff* d, unsigned offset) {
+  for (unsigned k = d->found; k < d->count && k <= d->found + 1; ++k) {
+    if (d->extents[k].start <= offset && offset < EndOf(d->extents[k])) return d->found = k;
+  }
   unsigned lo = 0, hi = d->count;
   while (hi - lo > 2) {
     unsigned mid = lo + (hi - lo) / 2;
@@ -37,7 +42,7 @@ unsigned Locate(const io_diff* d, unsigned offset) {
     else hi = mid;
   }
   for (unsigned k = lo; k < d->count; ++k) {
-    if (offset < EndOf(d->extents[k])) return k;
+    if (offset < EndOf(d->extents[k])) return d->found = k;
   }
   return d->count;
 }

@@ -26,6 +26,9 @@ struct io_diff {
   iod_extent* extents;
   unsigned count;
   unsigned capacity;
+  // The extent the last lookup found. Readers mostly go forward record by record, so the next
+  // offset usually lies in it or in the one after it; any value gives the same answers.
+  unsigned found;
 };
 
 constexpr unsigned kIodInitialExtents = 5000;

@@ -218,7 +218,9 @@ BrmResult SetMini(ole_file* f, uint32_t mini, uint32_t value) {
   if (rc != NO_ERROR) return rc;
   uint8_t b[4];
   ByteWriter(b, 4).U32(0, value);
-  return OleWriteAt(f, sector, 4 * (mini % kOleFatPerSector), b, 4);
+  rc = OleWriteAt(f, sector, 4 * (mini % kOleFatPerSector), b, 4);
+  if (rc == NO_ERROR && value == kOleFreeSect && mini < f->mini_free_from) f->mini_free_from = mini;
+  return rc;
 }
 
 BrmResult AddMiniFatSector(ole_file* f) {
@@ -254,6 +256,42 @@ BrmResult ZeroMini(ole_file* f, uint32_t mini) {
   uint32_t sector = 0;
   if (MiniLocation(f, mini, &sector) != NO_ERROR) return NO_ERROR;  // beyond the mini stream: nothing held
   return OleWriteAt(f, sector, (mini % (kOleSector / kOleMiniSector)) * kOleMiniSector, kZero, kOleMiniSector);
+}
+
+// The free-entry search both allocation tables share: the FAT of sectors and the mini FAT of the
+// small streams' 64-byte sectors. Entries below from are known to be in use; get reads an entry.
+template <typename Get>
+BrmResult CountFree(Get get, uint32_t from, uint32_t limit, uint32_t n, uint32_t* found) {
+  *found = 0;
+  for (uint32_t s = from; s < limit && *found < n; ++s) {
+    uint32_t v = 0;
+    BrmResult rc = get(s, &v);
+    if (rc != NO_ERROR) return rc;
+    if (v == kOleFreeSect) ++*found;
+  }
+  return NO_ERROR;
+}
+
+// Takes up to n of the lowest free entries from `from` on, each chained after last (the first of a
+// new chain goes to *start); *highest is the last one taken, *taken how many were.
+template <typename Get, typename Set>
+BrmResult TakeFree(Get get, Set set, uint32_t from, uint32_t limit, uint32_t n, uint32_t last, uint32_t* start,
+                   uint32_t* highest, uint32_t* taken) {
+  *taken = 0;
+  for (uint32_t s = from; s < limit && *taken < n; ++s) {
+    uint32_t v = 0;
+    BrmResult rc = get(s, &v);
+    if (rc != NO_ERROR) return rc;
+    if (v != kOleFreeSect) continue;
+    rc = set(s, kOleEndOfChain);
+    if (rc == NO_ERROR && last != kOleEndOfChain) rc = set(last, s);
+    if (rc != NO_ERROR) return rc;
+    if (last == kOleEndOfChain) *start = s;
+    last = s;
+    *highest = s;
+    ++*taken;
+  }
+  return NO_ERROR;
 }
 
 }  // namespace
@@ -356,39 +394,26 @@ BrmResult OleAllocSectors(ole_file* f, uint32_t keep, uint32_t n, uint32_t* star
 // first sector made every growth of a stream walk the whole FAT, quadratic in the file's length.
 BrmResult OleAppendSectors(ole_file* f, uint32_t last, uint32_t n, uint32_t* start) {
   if (n == 0) return NO_ERROR;
+  const auto get = [f](uint32_t s, uint32_t* v) { return OleGetFat(f, s, v); };
+  const auto set = [f](uint32_t s, uint32_t v) { return OleSetFat(f, s, v); };
   uint32_t free_found = 0;
-  for (uint32_t s = f->free_from; s < f->fat_count * kOleFatPerSector && free_found < n; ++s) {
-    uint32_t v = 0;
-    BrmResult rc = OleGetFat(f, s, &v);
-    if (rc != NO_ERROR) return rc;
-    if (v == kOleFreeSect) ++free_found;
-  }
+  BrmResult rc = CountFree(get, f->free_from, f->fat_count * kOleFatPerSector, n, &free_found);
+  if (rc != NO_ERROR) return rc;
   if (free_found < n) {
     while (free_found < n) {
       uint32_t added = 0;
-      BrmResult rc = OleFlushFat(f);
+      rc = OleFlushFat(f);
       if (rc == NO_ERROR) rc = AddFatSector(f, &added);
       if (rc != NO_ERROR) return rc;
       free_found += added;
     }
-    BrmResult rc = OleWriteHeader(f);
+    rc = OleWriteHeader(f);
     if (rc != NO_ERROR) return rc;
   }
   uint32_t taken = 0, highest = 0;
-  for (uint32_t s = f->free_from; s < f->fat_count * kOleFatPerSector && taken < n; ++s) {
-    uint32_t v = 0;
-    BrmResult rc = OleGetFat(f, s, &v);
-    if (rc != NO_ERROR) return rc;
-    if (v != kOleFreeSect) continue;
-    rc = OleSetFat(f, s, kOleEndOfChain);
-    if (rc == NO_ERROR && last != kOleEndOfChain) rc = OleSetFat(f, last, s);
-    if (rc != NO_ERROR) return rc;
-    if (last == kOleEndOfChain) *start = s;
-    last = s;
-    highest = s;
-    ++taken;
-  }
-  BrmResult rc = OleFlushFat(f);
+  rc = TakeFree(get, set, f->free_from, f->fat_count * kOleFatPerSector, n, last, start, &highest, &taken);
+  if (rc != NO_ERROR) return rc;
+  rc = OleFlushFat(f);
   if (rc != NO_ERROR) return rc;
   if (taken < n) return oleErrInternal;
   f->free_from = highest + 1;
@@ -429,18 +454,17 @@ BrmResult OleMiniNext(ole_file* f, uint32_t mini, uint32_t* next) {
   return IsSpecial(*next) ? oleErrCorruptFile : NO_ERROR;
 }
 
+// Searched from the lowest mini sector that may be free, as the FAT's search is.
 BrmResult OleAllocMini(ole_file* f, uint32_t keep, uint32_t n, uint32_t* start) {
   if (n == 0) return NO_ERROR;
+  const auto get = [f](uint32_t m, uint32_t* v) { return OleGetMini(f, m, v); };
+  const auto set = [f](uint32_t m, uint32_t v) { return SetMini(f, m, v); };
   for (;;) {
     uint32_t free_found = 0;
-    for (uint32_t m = 0; m < f->minifat_count * kOleFatPerSector && free_found < n; ++m) {
-      uint32_t v = 0;
-      BrmResult rc = OleGetMini(f, m, &v);
-      if (rc != NO_ERROR) return rc;
-      if (v == kOleFreeSect) ++free_found;
-    }
+    BrmResult rc = CountFree(get, f->mini_free_from, f->minifat_count * kOleFatPerSector, n, &free_found);
+    if (rc != NO_ERROR) return rc;
     if (free_found >= n) break;
-    BrmResult rc = AddMiniFatSector(f);
+    rc = AddMiniFatSector(f);
     if (rc != NO_ERROR) return rc;
   }
   uint32_t last = kOleEndOfChain;
@@ -451,20 +475,13 @@ BrmResult OleAllocMini(ole_file* f, uint32_t keep, uint32_t n, uint32_t* start) 
     BrmResult rc = OleGetMini(f, at, &at);
     if (rc != NO_ERROR) return rc;
   }
-  uint32_t taken = 0;
-  for (uint32_t m = 0; m < f->minifat_count * kOleFatPerSector && taken < n; ++m) {
-    uint32_t v = 0;
-    BrmResult rc = OleGetMini(f, m, &v);
-    if (rc != NO_ERROR) return rc;
-    if (v != kOleFreeSect) continue;
-    rc = SetMini(f, m, kOleEndOfChain);
-    if (rc == NO_ERROR && last != kOleEndOfChain) rc = SetMini(f, last, m);
-    if (rc != NO_ERROR) return rc;
-    if (last == kOleEndOfChain) *start = m;
-    last = m;
-    ++taken;
-  }
-  return taken < n ? oleErrInternal : NO_ERROR;
+  uint32_t taken = 0, highest = 0;
+  BrmResult rc =
+      TakeFree(get, set, f->mini_free_from, f->minifat_count * kOleFatPerSector, n, last, start, &highest, &taken);
+  if (rc != NO_ERROR) return rc;
+  if (taken < n) return oleErrInternal;
+  f->mini_free_from = highest + 1;
+  return NO_ERROR;
 }
 
 BrmResult OleFreeMiniChain(ole_file* f, uint32_t mini, uint32_t count, uint32_t first_value) {

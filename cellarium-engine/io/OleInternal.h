@@ -33,6 +33,7 @@ struct ole_file {
   uint32_t fat_index;  // which FAT sector the buffer holds; UINT32_MAX for none
   bool fat_dirty;
   uint32_t free_from;  // no sector below it is free: where the search for free sectors starts
+  uint32_t mini_free_from;  // the same for the mini sectors
   uint8_t difat_buffer[kOleSector];
   uint32_t difat_sector;  // which DIFAT sector the buffer holds; UINT32_MAX for none
 };

@@ -12,6 +12,7 @@
 #include "cellarium-engine/calc/FormulaTokens.h"
 #include "cellarium-engine/calc/ReferenceTokens.h"
 #include "cellarium-engine/cells/CellStream.h"
+#include "cellarium-engine/io/IoReadAhead.h"
 #include "cellarium-engine/model/XlsReader.h"
 #include "cellarium-engine/save/SaveState.h"
 
@@ -123,10 +124,17 @@ class CellWriter {
     // Last block first, so that the positions of the earlier ones stay as read.
     std::vector<uint32_t> cells_start(blocks);
     std::vector<cell_table::Dbcell> dbcells(blocks);
-    for (uint32_t k = 0; k < blocks; ++k) {
-      if ((rc = Locate(io, index, k, &dbcells[k], &cells_start[k])) != NO_ERROR) return rc;
-      if ((rc = CoverCells(io, dbcells[k].block_start, cells_start[k], spans[k])) != NO_ERROR) return rc;
-      if ((rc = KeepOthers(io, cells_start[k], index.dbcells[k], &cells[k])) != NO_ERROR) return rc;
+    {
+      // The blocks' old records are read front to back through a read-ahead view; the few span
+      // writes go through it too, which empties its window.
+      auto_readahead_t view;
+      if ((rc = view.Open(io, &wb_->pool.mem)) != NO_ERROR) return rc;
+      brm_io* old_records = view.io();
+      for (uint32_t k = 0; k < blocks; ++k) {
+        if ((rc = Locate(old_records, index, k, &dbcells[k], &cells_start[k])) != NO_ERROR) return rc;
+        if ((rc = CoverCells(old_records, dbcells[k].block_start, cells_start[k], spans[k])) != NO_ERROR) return rc;
+        if ((rc = KeepOthers(old_records, cells_start[k], index.dbcells[k], &cells[k])) != NO_ERROR) return rc;
+      }
     }
     io_diff* diff = biff_stream_diff(io);
     if (diff == nullptr) return generalErrInvalidParameter;
@@ -218,7 +226,7 @@ class CellWriter {
       const bool cell_part = biff_is_cell_record(opcode) || opcode == BIFF_ARRAY || opcode == BIFF_SHRFMLA ||
                              opcode == BIFF_STRING || opcode == BIFF_TABLE || (opcode == BIFF_CONTINUE && after_cell);
       if (!cell_part) {
-        if ((rc = cel_read_record(io, at, record.data(), kBiffWholeBody)) != NO_ERROR) return rc;
+        if ((rc = cel_read_body(io, at, opcode, length, record.data())) != NO_ERROR) return rc;
         out->insert(out->end(), record.begin(), record.begin() + kBiffHeaderSize + length);
       }
       after_cell = cell_part;

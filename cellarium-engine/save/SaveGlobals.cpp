@@ -77,7 +77,7 @@ class GlobalsWriter {
         position += kBiffHeaderSize + length;
         continue;
       }
-      rc = cel_read_record(source_, position, record_.get(), kBiffWholeBody);
+      rc = cel_read_body(source_, position, opcode, length, record_.get());
       if (rc != NO_ERROR) return rc;
       const int order = GlobalsOrder(opcode);
       if (order >= 0 && (rc = EmitUpTo(order)) != NO_ERROR) return rc;
@@ -473,7 +473,7 @@ class GlobalsWriter {
       BrmResult rc = cel_read_header(source_, position, &opcode, &length);
       if (rc != NO_ERROR) return rc;
       if (!first && opcode != BIFF_CONTINUE) return NO_ERROR;
-      if ((rc = cel_read_record(source_, position, record.get(), kBiffWholeBody)) != NO_ERROR) return rc;
+      if ((rc = cel_read_body(source_, position, opcode, length, record.get())) != NO_ERROR) return rc;
       out_->PutRecord(record.get());
       position += kBiffHeaderSize + length;
     }

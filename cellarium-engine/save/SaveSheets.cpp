@@ -46,7 +46,7 @@ const int kGroups[] = {kDefaultRowHeight, kProtect, kObjProtect, kScenProtect, k
 
 class SheetWriter {
  public:
-  SheetWriter(xls_sheet_t* sheet, brm_io* source, save_output* out, xls_save_written::Sheet* written)
+  SheetWriter(xls_sheet_t* sheet, io_readahead* source, save_output* out, xls_save_written::Sheet* written)
       : sheet_(sheet), source_(source), out_(out), written_(written),
         record_(new uint8_t[kBiffRecordBufferSize]) {}
 
@@ -78,7 +78,7 @@ class SheetWriter {
         if (rc != NO_ERROR) return rc;
         continue;
       }
-      rc = cel_read_record(source_, position, record_.get(), kBiffWholeBody);
+      rc = cel_read_body(source_, position, opcode, length, record_.get());
       if (rc == NO_ERROR) rc = Record(opcode, position);
       if (rc != NO_ERROR) return rc;
       position += kBiffHeaderSize + length;
@@ -240,7 +240,7 @@ class SheetWriter {
       BrmResult rc = cel_read_header(source_, *position, &opcode, &length);
       if (rc != NO_ERROR) return rc;
       if (opcode == BIFF_EOF) return NO_ERROR;
-      if ((rc = cel_read_record(source_, *position, record_.get(), kBiffWholeBody)) != NO_ERROR) return rc;
+      if ((rc = cel_read_body(source_, *position, opcode, length, record_.get())) != NO_ERROR) return rc;
       out_->PutRecord(record_.get());
       *position += kBiffHeaderSize + length;
       if (opcode == BIFF_USERSVIEWEND) return NO_ERROR;
@@ -248,7 +248,7 @@ class SheetWriter {
   }
 
   xls_sheet_t* sheet_;
-  brm_io* source_;
+  io_readahead* source_;
   save_output* out_;
   xls_save_written::Sheet* written_;
   std::unique_ptr<uint8_t[]> record_;
@@ -260,7 +260,7 @@ class SheetWriter {
 
 }  // namespace
 
-BrmResult save_copy_substream(brm_io* source, uint32_t* position, uint8_t* buffer, save_output* out,
+BrmResult save_copy_substream(io_readahead* source, uint32_t* position, uint8_t* buffer, save_output* out,
                               std::vector<uint32_t>* charts) {
   uint32_t depth = 0;
   for (;;) {
@@ -268,7 +268,7 @@ BrmResult save_copy_substream(brm_io* source, uint32_t* position, uint8_t* buffe
     BrmResult rc = cel_read_header(source, *position, &opcode, &length);
     if (rc != NO_ERROR) return rc;
     if (length > kBiffMaxBody) return kXlsErrBadSubstream;
-    if ((rc = cel_read_record(source, *position, buffer, kBiffWholeBody)) != NO_ERROR) return rc;
+    if ((rc = cel_read_body(source, *position, opcode, length, buffer)) != NO_ERROR) return rc;
     if (opcode == BIFF_BOF) {
       BiffCursor c = biff_record_body(buffer);
       c.U16();
@@ -282,6 +282,7 @@ BrmResult save_copy_substream(brm_io* source, uint32_t* position, uint8_t* buffe
   }
 }
 
-BrmResult xls_save_worksheet(xls_sheet_t* sheet, brm_io* source, save_output* out, xls_save_written::Sheet* written) {
+BrmResult xls_save_worksheet(xls_sheet_t* sheet, io_readahead* source, save_output* out,
+                             xls_save_written::Sheet* written) {
   return SheetWriter(sheet, source, out, written).Run();
 }

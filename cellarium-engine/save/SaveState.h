@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cellarium-engine/io/EncIo.h"
+#include "cellarium-engine/io/IoReadAhead.h"
 #include "cellarium-engine/model/XlsModel.h"
 #include "cellarium-engine/save/SaveOutput.h"
 
@@ -42,13 +43,14 @@ inline bool save_sheet_has_substream(const xls_sheet_t* sheet) { return sheet->b
 BrmResult xls_save_globals(xls_file* wb, brm_io* source, save_output* out, xls_save_written* written);
 // The new shared-string table at out's position with its EXTSST, and every string cell's new index.
 BrmResult xls_save_strings(xls_file* wb, brm_io* source, save_output* out, xls_save_written* written);
-// One worksheet substream from the sheet's BOF in source.
-BrmResult xls_save_worksheet(xls_sheet_t* sheet, brm_io* source, save_output* out, xls_save_written::Sheet* written);
+// One worksheet substream from the sheet's BOF, read through a read-ahead view of the document.
+BrmResult xls_save_worksheet(xls_sheet_t* sheet, io_readahead* source, save_output* out,
+                             xls_save_written::Sheet* written);
 // Writes the sheet's cells into its row blocks in the current stream through the edit overlay,
 // moving every remembered position with the workbook's stream-shift callback.
 BrmResult xls_write_cells(xls_file* wb, xls_sheet_t* sheet, const std::vector<uint32_t>& string_index);
 
 // Copies records from *position up to the EOF that closes the substream starting there (nested
 // substreams included), advancing *position past it.
-BrmResult save_copy_substream(brm_io* source, uint32_t* position, uint8_t* buffer, save_output* out,
+BrmResult save_copy_substream(io_readahead* source, uint32_t* position, uint8_t* buffer, save_output* out,
                               std::vector<uint32_t>* charts);

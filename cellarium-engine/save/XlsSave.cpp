@@ -9,6 +9,7 @@
 #include "cellarium-engine/io/EncIo.h"
 #include "cellarium-engine/io/IoCache.h"
 #include "cellarium-engine/io/IoDiff.h"
+#include "cellarium-engine/io/IoReadAhead.h"
 #include "cellarium-engine/io/IoStack.h"
 #include "cellarium-engine/io/OleFile.h"
 #include "cellarium-engine/save/SaveState.h"
@@ -143,21 +144,31 @@ BrmResult xls_save_records(xls_file* wb, brm_io* source, brm_io* destination, xl
   if (wb == nullptr || source == nullptr || destination == nullptr || written == nullptr) return generalErrNULLPointer;
   try {
     save_output out(destination, 0);
-    BrmResult rc = xls_save_globals(wb, source, &out, written);
+    // The copying passes read the document's records front to back and never write to it: they
+    // read through a read-ahead view, so a record costs a copy from its window instead of a trip
+    // down the stream stack. The cells are rewritten in between, so each side has a view of its own.
+    BrmResult rc = NO_ERROR;
+    {
+      auto_readahead_t globals;
+      rc = globals.Open(source, &wb->pool.mem);
+      if (rc == NO_ERROR) rc = xls_save_globals(wb, globals.io(), &out, written);
+    }
     for (uint32_t s = 0; rc == NO_ERROR && s < wb->sheet_info.count; ++s) {
       if (HasWorksheetSubstream(wb->sheets[s])) rc = xls_write_cells(wb, wb->sheets[s], written->sheets[s].string_index);
     }
+    auto_readahead_t sheets;
+    if (rc == NO_ERROR) rc = sheets.Open(source, &wb->pool.mem);
     for (uint32_t s = 0; rc == NO_ERROR && s < wb->sheet_info.count; ++s) {
       xls_sheet_t* sheet = wb->sheets[s];
       xls_save_written::Sheet& w = written->sheets[s];
       if (!save_sheet_has_substream(sheet)) continue;
       w.bof = out.position();
       if (HasWorksheetSubstream(sheet)) {
-        rc = xls_save_worksheet(sheet, source, &out, &w);
+        rc = xls_save_worksheet(sheet, sheets.view(), &out, &w);
       } else {
         uint8_t* buffer = wb->record2;
         uint32_t position = sheet->bof_offset;
-        rc = save_copy_substream(source, &position, buffer, &out, nullptr);
+        rc = save_copy_substream(sheets.view(), &position, buffer, &out, nullptr);
       }
       out.Patch(w.boundsheet + kBiffHeaderSize, w.bof);
     }

@@ -585,6 +585,54 @@ TEST(OleFile, StreamsGrownPieceByPieceReadBackEverywhere) {
   EXPECT_TRUE(back == grown);
 }
 
+// Small streams live in 64-byte mini sectors: grown piece by piece side by side, their chains
+// interleave; the mini sectors a deleted one gave back are taken again by the next growth.
+TEST(OleFile, SmallStreamsGrownPieceByPieceTakeFreedMiniSectorsAgain) {
+  MemStream mem;
+  const std::vector<std::string> names = {"A", "B", "C"};
+  std::map<std::string, std::vector<uint8_t>> held;
+  {
+    Ole ole(mem.Io(), true);
+    ASSERT_EQ(NO_ERROR, ole.rc);
+    std::map<std::string, ole_stream*> streams;
+    for (const std::string& name : names) {
+      ASSERT_EQ(NO_ERROR, ole_create_stream(ole.root, Wide(name).data(), &streams[name])) << name;
+    }
+    BrmResult err = NO_ERROR;
+    const auto grow = [&](const std::string& name, int seed) {
+      std::vector<uint8_t>& data = held[name];
+      const std::vector<uint8_t> piece = Bytes(100, seed);
+      ASSERT_EQ(piece.size(), ole_write_stream(streams[name], piece.data(), 100, unsigned(data.size()), &err));
+      data.insert(data.end(), piece.begin(), piece.end());
+    };
+    for (int k = 0; k < 20; ++k) {
+      for (size_t i = 0; i < names.size(); ++i) grow(names[i], k * 3 + int(i));
+    }
+    for (const std::string& name : names) {
+      std::vector<uint8_t> back(held[name].size());
+      ASSERT_EQ(back.size(), ole_read_stream(streams[name], back.data(), unsigned(back.size()), 0, &err));
+      EXPECT_TRUE(back == held[name]) << name;
+    }
+    ole_close_stream(streams["B"]);
+    ASSERT_EQ(NO_ERROR, ole_delete_stream(ole.root, Wide("B").data()));
+    held.erase("B");
+    const size_t length = mem.bytes.size();
+    for (int k = 0; k < 20; ++k) grow("A", 500 + k);
+    EXPECT_EQ(length, mem.bytes.size()) << "the freed mini sectors were not taken again";
+    ole_close_stream(streams["A"]);
+    ole_close_stream(streams["C"]);
+  }
+  Ole again(mem.Io(false), false);
+  ASSERT_EQ(NO_ERROR, again.rc);
+  for (const auto& [name, data] : held) {
+    std::vector<uint8_t> back;
+    ASSERT_EQ(NO_ERROR, again.ReadAll(name.c_str(), &back)) << name;
+    EXPECT_TRUE(back == data) << name;
+  }
+  std::vector<uint8_t> gone;
+  EXPECT_NE(NO_ERROR, again.ReadAll("B", &gone));
+}
+
 TEST(OleFile, StreamsMoveBetweenMiniAndRegularSectors) {
   MemStream mem;
   Ole ole(mem.Io(), true);
