@@ -1,6 +1,7 @@
 # Lists a GoogleTest program's suites after it is linked and writes one CTest test per suite.
 #   cmake -DPROGRAM=<file> -DOUTPUT=<file> -DSECONDS=<per case> -DWORKING_DIRECTORY=<dir>
 #         [-DLAUNCHER=<command words>] -P DiscoverSuites.cmake
+# A test is named <program name>:<suite>, as two programs may hold suites of one name.
 # A suite's cases run in one process (--gtest_filter=<suite>.*): a start of a sanitized test program costs
 # a third of a CPU second or more, paid once per suite instead of once per case. GoogleTest's own output
 # names every case that fails. A suite gets each of its cases' SECONDS, summed, as its timeout, and its
@@ -53,6 +54,7 @@ foreach(line IN LISTS lines)
   endif()
 endforeach()
 
+get_filename_component(program_name "${PROGRAM}" NAME)
 set(script "")
 set(key 0)
 foreach(suite IN LISTS suites)
@@ -60,9 +62,10 @@ foreach(suite IN LISTS suites)
   list(LENGTH cases_${key} count)
   math(EXPR timeout "${SECONDS} * ${count}")
   officina_long_test_cost(cost "${suite}" ${cases_${key}})
+  set(name "${program_name}:${suite}")
   string(APPEND script
-    "add_test([==[${suite}]==] [==[${PROGRAM}]==] [==[--gtest_filter=${suite}.*]==])\n"
-    "set_tests_properties([==[${suite}]==] PROPERTIES WORKING_DIRECTORY [==[${WORKING_DIRECTORY}]==]"
+    "add_test([==[${name}]==] [==[${PROGRAM}]==] [==[--gtest_filter=${suite}.*]==])\n"
+    "set_tests_properties([==[${name}]==] PROPERTIES WORKING_DIRECTORY [==[${WORKING_DIRECTORY}]==]"
     " TIMEOUT ${timeout} COST ${cost} SKIP_RETURN_CODE 77 ENVIRONMENT OFFICINA_ALL_SKIPPED_EXIT=77)\n")
 endforeach()
 file(WRITE "${OUTPUT}" "${script}")

@@ -135,6 +135,9 @@ function(officina_discover_tests target seconds)
             -D "SECONDS=${seconds}" -D "WORKING_DIRECTORY=${CMAKE_CURRENT_BINARY_DIR}"
             -D "LAUNCHER=${launcher}" -P "${CMAKE_SOURCE_DIR}/cmake/DiscoverSuites.cmake"
     VERBATIM)
+  # A changed listing script lists again.
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS
+    "${CMAKE_SOURCE_DIR}/cmake/DiscoverSuites.cmake" "${CMAKE_SOURCE_DIR}/cmake/LongTestCosts.cmake")
   # Read by CTest: a program not built (or whose listing failed) is one failing test.
   set(include "${CMAKE_CURRENT_BINARY_DIR}/${target}_include.cmake")
   file(WRITE "${include}"
