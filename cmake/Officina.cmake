@@ -111,26 +111,42 @@ function(_officina_add_test_program name dir libs)
   officina_discover_tests(${name} 900)
 endfunction()
 
-# Makes every GoogleTest case of a test program a CTest test of its own, with a timeout of SECONDS.
+# Makes every GoogleTest suite of a test program a CTest test of its own, with a timeout of SECONDS
+# for each of its cases.
 #   officina_discover_tests(<target> <seconds>)
-# CTest starts a process for every case, so what a start costs is paid some two thousand times per run.
-# A sanitized position-independent test program spends about a quarter of its start relocating the
-# half a million addresses of its sanitizer and coverage tables, touching a page of them at a time; linked
-# at a fixed address it has none to relocate. Cases that walk the corpus or run LibreOffice take up to a
-# minute: their cost starts them first (cmake/LongTestCosts.cmake), so that on a machine of two cores no
-# long case is left running alone at the end.
+# What a start of a test program costs is paid once per suite, some four hundred times per run, where
+# a process per case paid it some two thousand times. A sanitized position-independent test program
+# spends about a quarter of its start relocating the half a million addresses of its sanitizer and
+# coverage tables, touching a page of them at a time; linked at a fixed address it has none to relocate.
+# The suites are listed when the program is linked (cmake/DiscoverSuites.cmake), in parallel with the
+# other links, not one program after another when CTest starts.
 function(officina_discover_tests target seconds)
   if(OFFICINA_SANITIZE)
     target_link_options(${target} PRIVATE -no-pie)
   endif()
-  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
-                       WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}"
-                       PROPERTIES TIMEOUT ${seconds})
-  # Runs after the discovery script, which lists the target's cases in <target>_TESTS.
-  set(costs "${CMAKE_CURRENT_BINARY_DIR}/${target}_costs.cmake")
-  file(WRITE "${costs}" "include(\"${CMAKE_SOURCE_DIR}/cmake/LongTestCosts.cmake\")\n"
-                        "officina_cost_long_tests(\"\${${target}_TESTS}\")\n")
-  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${costs}")
+  set(launcher "")
+  if(OFFICINA_TSAN)
+    # As run-tests.sh runs them: clang-14's ThreadSanitizer fails on wide address layouts.
+    set(launcher "setarch ${CMAKE_HOST_SYSTEM_PROCESSOR} -R")
+  endif()
+  set(suites "${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake")
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND "${CMAKE_COMMAND}" -D "PROGRAM=$<TARGET_FILE:${target}>" -D "OUTPUT=${suites}"
+            -D "SECONDS=${seconds}" -D "WORKING_DIRECTORY=${CMAKE_CURRENT_BINARY_DIR}"
+            -D "LAUNCHER=${launcher}" -P "${CMAKE_SOURCE_DIR}/cmake/DiscoverSuites.cmake"
+    VERBATIM)
+  # A changed listing script lists again.
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS
+    "${CMAKE_SOURCE_DIR}/cmake/DiscoverSuites.cmake" "${CMAKE_SOURCE_DIR}/cmake/LongTestCosts.cmake")
+  # Read by CTest: a program not built (or whose listing failed) is one failing test.
+  set(include "${CMAKE_CURRENT_BINARY_DIR}/${target}_include.cmake")
+  file(WRITE "${include}"
+    "if(EXISTS \"${suites}\")\n"
+    "  include(\"${suites}\")\n"
+    "else()\n"
+    "  add_test(${target}_NOT_BUILT ${target}_NOT_BUILT)\n"
+    "endif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${include}")
 endfunction()
 
 # GoogleTest's header costs a test source about as much as the source itself; it is compiled once per

@@ -1,5 +1,7 @@
 // Test programs keep their scratch files inside the build tree, never in the shared /tmp, and their
-// Python oracles find the shared helpers of testsupport/ (lo_session.py) on the module path.
+// Python oracles find the shared helpers of testsupport/ (lo_session.py) on the module path. CTest runs
+// a whole suite in one process and sets OFFICINA_ALL_SKIPPED_EXIT: a run whose every case was skipped
+// ends with that code, so that the suite is reported skipped rather than passed.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -17,5 +19,11 @@ int main(int argc, char** argv) {
   if (modules && *modules) path += std::string(":") + modules;
   ::setenv("PYTHONPATH", path.c_str(), 1);
   ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
+  int result = RUN_ALL_TESTS();
+  if (result != 0) return result;
+  const ::testing::UnitTest& run = *::testing::UnitTest::GetInstance();
+  const char* skipped_exit = std::getenv("OFFICINA_ALL_SKIPPED_EXIT");
+  if (!skipped_exit || run.test_to_run_count() == 0) return result;
+  if (run.skipped_test_count() != run.test_to_run_count()) return result;
+  return std::atoi(skipped_exit);
 }
