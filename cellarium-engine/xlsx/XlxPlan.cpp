@@ -10,6 +10,7 @@
 #include "cellarium-engine/xlsx/XlxChartWriter.h"
 #include "cellarium-engine/xlsx/XlxDrawings.h"
 #include "cellarium-engine/xlsx/XlxFingerprint.h"
+#include "cellarium-engine/xlsx/XlxMovedFormulas.h"
 #include "cellarium-engine/xlsx/XlxWriteXml.h"
 
 namespace {
@@ -214,8 +215,10 @@ BrmResult PlanOldPart(cel_xlx_writer_t* w, xls_file* wb, const char* name, uint3
     n.sheet = Ident(sheet)->id;
     if (kind == XLX_PART_WORKSHEET && sheet->type == 0) {
       fingerprinted = cel_xlx_sheet_fingerprint(wb, sheet, &fingerprint) == NO_ERROR;
-      // Rows or columns moved under what the part carries as read: the writer moves its ranges.
-      if (!fingerprinted || cel_xlx_sheet_changed(sheet, fingerprint) || sheet->moves.count != 0) {
+      // Rows or columns moved under what the part carries as read: the writer moves its ranges. Rows or
+      // columns of another sheet moved, or a sheet renamed: the formulas it carries may name them.
+      if (!fingerprinted || cel_xlx_sheet_changed(sheet, fingerprint) || sheet->moves.count != 0 ||
+          cel_xlx_carried_formulas_move(wb)) {
         n.write = cel_xlx_write_worksheet_part;
       } else if (cel_xlx_tab_selected(sheet) != Ident(sheet)->tab_selected) {
         n.write = cel_xlx_write_worksheet_tab;

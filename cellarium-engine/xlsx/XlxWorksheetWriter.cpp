@@ -2,6 +2,7 @@
 // comments' drawing reference from the model; every other element of the old part copied in its
 // place, the ranges of those that name cells moved with the rows and columns inserted or deleted. Shared and array formulas are written as groups: an array formula written cell by cell
 // would be a different formula.
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -12,6 +13,7 @@
 #include "cellarium-engine/xlsx/XlxFingerprint.h"
 #include "cellarium-engine/xlsx/XlxFormulaGroups.h"
 #include "cellarium-engine/xlsx/XlxFormulaText.h"
+#include "cellarium-engine/xlsx/XlxMovedFormulas.h"
 #include "cellarium-engine/xlsx/XlxMovedRanges.h"
 #include "cellarium-engine/xlsx/XlxPlan.h"
 #include "cellarium-engine/xlsx/XlxWalk.h"
@@ -43,6 +45,8 @@ struct Sheet {
   string_builder_t* b;
   cel_xlx_formula_groups groups;
   cel_xlx_main_prefix prefix;  // the one the old part gives the spreadsheet vocabulary
+  bool carried_move;  // what the part carries as read names cells or sheets that moved or were renamed
+  char relationship_id[24];  // the attribute naming a relationship: the prefix the root binds, then ":id"
 };
 
 template <typename T>
@@ -66,6 +70,22 @@ BrmResult SkipOld(Sheet* s) {
   if (s->item.type != xmlItemStartTag) return NO_ERROR;
   const unsigned skipped = s->tokenizer->SkipElement(nullptr, nullptr);
   return skipped == xmlTokenizerEndOfInput ? generalErrItemNotFound : skipped;
+}
+
+// The name of the relationship id attribute under the prefix the element binds to the relationships
+// namespace, whatever the producer called it; as inherited (out as given) when it binds none.
+void ReadRelationshipIdName(const DXMLTokenizerItem& element, char* out, size_t size) {
+  static const char* const kNamespaces[] = {"http://schemas.openxmlformats.org/officeDocument/2006/relationships",
+                                            "http://purl.oclc.org/ooxml/officeDocument/relationships"};
+  for (uint32_t k = 0; k < element.attributeCount; ++k) {
+    const DXMLTokenizerAttribute& a = element.attributes[k];
+    if (a.nameLength <= 6 || a.nameLength + 4 > size || std::strncmp(a.name, "xmlns:", 6) != 0) continue;
+    for (const char* uri : kNamespaces) {
+      if (a.valueLength != std::strlen(uri) || std::strncmp(a.value, uri, a.valueLength) != 0) continue;
+      std::snprintf(out, size, "%.*s:id", static_cast<int>(a.nameLength - 6), a.name + 6);
+      return;
+    }
+  }
 }
 
 // --- dimension, views, columns ------------------------------------------------------------------
@@ -432,6 +452,9 @@ BrmResult WriteTableParts(Sheet* s) {
   if (s->item.type != xmlItemStartTag || !DroppedTable(s, nullptr)) {
     return cel_xlx_copy_element(s->tokenizer, &s->item, s->w, s->b, nullptr);
   }
+  char list_id[sizeof s->relationship_id];
+  std::memcpy(list_id, s->relationship_id, sizeof list_id);
+  ReadRelationshipIdName(s->item, list_id, sizeof list_id);
   string_builder_t waiting{};
   cel_xlx_replacement count[] = {{"count", nullptr}, {nullptr, nullptr}};
   BrmResult rc = cel_xlx_write_item(&s->item, &waiting, count);
@@ -445,7 +468,11 @@ BrmResult WriteTableParts(Sheet* s) {
       break;
     }
     const bool table = IsOld(s, "tablePart");
-    const char* id = table ? cel_xlx_attribute(&s->item, "r:id") : nullptr;
+    // The list or the entry itself may bind the relationships namespace anew.
+    char attribute[sizeof s->relationship_id];
+    std::memcpy(attribute, list_id, sizeof attribute);
+    if (table) ReadRelationshipIdName(s->item, attribute, sizeof attribute);
+    const char* id = table ? cel_xlx_attribute(&s->item, attribute) : nullptr;
     if (id != nullptr && DroppedTable(s, id)) {
       rc = SkipOld(s);
       continue;
@@ -532,7 +559,7 @@ BrmResult WriteChildren(Sheet* s) {
         rc = WriteRegenerated(s, at, true);
       } else if (rc == NO_ERROR && s->sheet->moves.count != 0 && IsOld(s, "tableParts")) {
         rc = WriteTableParts(s);
-      } else if (rc == NO_ERROR && s->sheet->moves.count != 0 && cel_xlx_holds_moved_ranges(cel_xlx_main_name(s->item, s->prefix))) {
+      } else if (rc == NO_ERROR && s->carried_move && cel_xlx_holds_moved_ranges(cel_xlx_main_name(s->item, s->prefix))) {
         rc = cel_xlx_copy_moved_element(s->tokenizer, &s->item, cel_xlx_main_name(s->item, s->prefix), s->prefix,
                                         &s->sheet->moves, cel_sheet_handle_of(s->sheet), s->w, s->b);
       } else if (rc == NO_ERROR) {
@@ -576,7 +603,7 @@ BrmResult cel_xlx_write_worksheet_part(cel_xlx_writer_t* w, cel_zfile_ident_t* o
   if (w == nullptr || part == nullptr || wb == nullptr) return generalErrNULLPointer;
   cel_sheet_cache_t* sheet = cel_xlx_sheet_by_id(wb, w->current_sheet);
   if (sheet == nullptr) return generalErrUnknownError;
-  Sheet s{w, wb, sheet, nullptr, DXMLTokenizerItem{}, &w->builder, {}, {}};
+  Sheet s{w, wb, sheet, nullptr, DXMLTokenizerItem{}, &w->builder, {}, {}, cel_xlx_carried_formulas_move(wb), {}};
   if (old == nullptr || !cel_xlx_has_part(old, part)) return WriteFromModel(&s);
   s.tokenizer = old->tokenizer;
   cel_xlx_part_context context{};
@@ -587,6 +614,8 @@ BrmResult cel_xlx_write_worksheet_part(cel_xlx_writer_t* w, cel_zfile_ident_t* o
     if (IsTag(s.item) && cel_xlx_is_local(s.item, "worksheet")) break;
     rc = cel_xlx_copy_element(s.tokenizer, &s.item, w, s.b, nullptr);
   }
+  std::snprintf(s.relationship_id, sizeof s.relationship_id, "r:id");
+  ReadRelationshipIdName(s.item, s.relationship_id, sizeof s.relationship_id);
   rc = cel_xlx_write_main_root(&s.item, true, &s.prefix, s.b);
   if (rc == NO_ERROR && s.item.type == xmlItemStartTag) rc = WriteChildren(&s);
   while (rc == NO_ERROR) {
