@@ -146,11 +146,15 @@ int32_t SheetIndexAsRead(void* context, const uint16_t* name, uint32_t length) {
 
 }  // namespace
 
-bool cel_xlx_carried_formulas_move(xls_file* wb) {
-  if (wb == nullptr) return false;
+bool cel_xlx_carried_formulas_move(cel_sheet_cache_t* sheet) {
+  if (sheet == nullptr) return false;
+  if (sheet->moves.count != 0) return true;
+  const auto* ident = static_cast<const cel_sheet_ident_t*>(sheet->ident);
+  if (ident == nullptr || !ident->carries_formulas) return false;
+  xls_file* wb = xls_wb_from_sheet(cel_sheet_handle_of(sheet));
   for (uint32_t k = 0; k < cel_wb_sheet_count(wb); ++k) {
-    cel_sheet_cache_t* sheet = cel_wb_sheet(wb, k);
-    if (sheet->moves.count != 0 || Renamed(sheet)) return true;
+    cel_sheet_cache_t* other = cel_wb_sheet(wb, k);
+    if (other->moves.count != 0 || Renamed(other)) return true;
   }
   return false;
 }

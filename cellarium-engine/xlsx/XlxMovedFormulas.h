@@ -13,6 +13,7 @@
 #include "cellarium-engine/calc/CellRef.h"
 #include "platform/core/ResultCodes.h"
 
+struct cel_sheet_cache_t;
 struct xls_array;
 struct xls_file;
 
@@ -22,8 +23,9 @@ struct xls_file;
 BrmResult cel_xlx_move_range_formula(xls_sheet_t* sheet, const xls_array* moves, const char* ranges, uint32_t length,
                                      const uint16_t* text, uint16_t** out);
 
-// Whether formulas a sheet part carries as read may have to change at the save: rows or columns of a
-// sheet moved, or a sheet renamed, since the parts were read or last saved.
-bool cel_xlx_carried_formulas_move(xls_file* wb);
+// Whether what the sheet's part carries as read may have to change at the save: its own rows or
+// columns moved, or it holds formulas (of conditional formats, validations, links) and rows or
+// columns of another sheet moved, or a sheet was renamed, since the parts were read or last saved.
+bool cel_xlx_carried_formulas_move(cel_sheet_cache_t* sheet);
 // Whether a sheet was renamed since the parts were read or last saved.
 bool cel_xlx_sheets_renamed(xls_file* wb);

@@ -95,6 +95,9 @@ struct cel_sheet_ident_t {
   // The name the package's parts call the sheet by (empty for a sheet new since): formulas a part
   // carries as read name sheets so, whatever they were renamed to since.
   uint16_t read_name[kSheetNameMax + 1];
+  // The part holds what may name cells of other sheets by formula text: conditional formats,
+  // validations, links to places or an extension list.
+  bool carries_formulas;
 };
 
 // What the tokenizer callback reads: a part of a package from an offset on.

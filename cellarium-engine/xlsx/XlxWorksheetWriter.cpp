@@ -132,8 +132,63 @@ BrmResult WriteViewsFromModel(Sheet* s) {
   return rc == NO_ERROR ? sb_add(s->b, "</sheetView></sheetViews>") : rc;
 }
 
+// The attribute (a cell or a list of ranges) of an element of a view moved into out (terminated);
+// out is left empty when the attribute is absent or every cell it names was deleted.
+BrmResult MovedViewCells(const DXMLTokenizerItem& item, const char* name, const xls_array* moves,
+                         string_builder_t* out) {
+  const char* read = name != nullptr ? cel_xlx_attribute(&item, name) : nullptr;
+  if (read == nullptr) return NO_ERROR;
+  const BrmResult rc = cel_xlx_move_range_list(moves, read, static_cast<uint32_t>(std::strlen(read)), out);
+  return rc == NO_ERROR && out->length != 0 ? sb_add(out, '\0') : rc;
+}
+
+// An element of a view (its start tag read) copied with the cells its attributes first and second
+// (may be null) name moved: an attribute naming only deleted cells is left out, and a selection whose
+// ranges (first) are all deleted goes whole.
+BrmResult CopyViewElement(Sheet* s, const char* first, const char* second, bool selection) {
+  const xls_array* moves = &s->sheet->moves;
+  string_builder_t one{}, two{};
+  BrmResult rc = MovedViewCells(s->item, first, moves, &one);
+  if (rc == NO_ERROR) rc = MovedViewCells(s->item, second, moves, &two);
+  cel_xlx_replacement replacements[] = {{first, one.length != 0 ? one.data : nullptr},
+                                        {second, two.length != 0 ? two.data : nullptr},
+                                        {nullptr, nullptr}};
+  const bool gone = selection && one.length == 0 && cel_xlx_attribute(&s->item, first) != nullptr;
+  if (rc == NO_ERROR) rc = gone ? SkipOld(s) : cel_xlx_copy_element(s->tokenizer, &s->item, s->w, s->b, replacements);
+  sb_free(&one);
+  sb_free(&two);
+  return rc;
+}
+
+// A view after the first, which the model does not keep: its corner, its pane's corner and its
+// selections move with the rows and columns inserted or deleted.
+BrmResult CopyOtherView(Sheet* s) {
+  if (s->sheet->moves.count == 0) return cel_xlx_copy_element(s->tokenizer, &s->item, s->w, s->b, nullptr);
+  if (s->item.type != xmlItemStartTag) return CopyViewElement(s, "topLeftCell", nullptr, false);
+  string_builder_t corner{};
+  BrmResult rc = MovedViewCells(s->item, "topLeftCell", &s->sheet->moves, &corner);
+  cel_xlx_replacement replacements[] = {{"topLeftCell", corner.length != 0 ? corner.data : nullptr},
+                                        {nullptr, nullptr}};
+  if (rc == NO_ERROR) rc = cel_xlx_write_item(&s->item, s->b, replacements);
+  sb_free(&corner);
+  const int32_t depth = s->item.depth;
+  while (rc == NO_ERROR) {
+    rc = Next(s);
+    if (rc != NO_ERROR) return rc;
+    if (s->item.type == xmlItemEndTag && s->item.depth <= depth) return cel_xlx_write_item(&s->item, s->b, nullptr);
+    if (IsOld(s, "pane")) {
+      rc = CopyViewElement(s, "topLeftCell", nullptr, false);
+    } else if (IsOld(s, "selection")) {
+      rc = CopyViewElement(s, "sqref", "activeCell", true);
+    } else {
+      rc = cel_xlx_copy_element(s->tokenizer, &s->item, s->w, s->b, nullptr);
+    }
+  }
+  return rc;
+}
+
 // The old views stay; the first view's tab selection and corner follow the model, and its pane and
-// selection are written anew.
+// selection are written anew; the others' cells move with the rows and columns.
 BrmResult WriteViews(Sheet* s) {
   if (s->item.type != xmlItemStartTag) {
     BrmResult rc = WriteViewsFromModel(s);
@@ -147,7 +202,7 @@ BrmResult WriteViews(Sheet* s) {
     if (rc != NO_ERROR) return rc;
     if (s->item.type == xmlItemEndTag && s->item.depth <= depth) return cel_xlx_write_item(&s->item, s->b, nullptr);
     if (!first || !IsOld(s, "sheetView")) {
-      rc = cel_xlx_copy_element(s->tokenizer, &s->item, s->w, s->b, nullptr);
+      rc = IsOld(s, "sheetView") ? CopyOtherView(s) : cel_xlx_copy_element(s->tokenizer, &s->item, s->w, s->b, nullptr);
       continue;
     }
     first = false;
@@ -603,7 +658,7 @@ BrmResult cel_xlx_write_worksheet_part(cel_xlx_writer_t* w, cel_zfile_ident_t* o
   if (w == nullptr || part == nullptr || wb == nullptr) return generalErrNULLPointer;
   cel_sheet_cache_t* sheet = cel_xlx_sheet_by_id(wb, w->current_sheet);
   if (sheet == nullptr) return generalErrUnknownError;
-  Sheet s{w, wb, sheet, nullptr, DXMLTokenizerItem{}, &w->builder, {}, {}, cel_xlx_carried_formulas_move(wb), {}};
+  Sheet s{w, wb, sheet, nullptr, DXMLTokenizerItem{}, &w->builder, {}, {}, cel_xlx_carried_formulas_move(sheet), {}};
   if (old == nullptr || !cel_xlx_has_part(old, part)) return WriteFromModel(&s);
   s.tokenizer = old->tokenizer;
   cel_xlx_part_context context{};

@@ -395,8 +395,9 @@ TEST_F(MovedRangesSaved, TablesFollowTheirCells) {
   }
 }
 
-// The marked fixture's edits: protected ranges, the sheet's sort state, ignored errors and the later
-// conditional formats and validations of the extension list as the sheet's part holds them (xml),
+// The marked fixture's edits: protected ranges, the sheet's sort state, ignored errors, the later
+// conditional formats and validations of the extension list and the second view's corners and
+// selection as the sheet's part holds them (xml),
 // and those later ones as LibreOffice reads them (office).
 struct MarkedEdit {
   const char* what;
@@ -409,19 +410,19 @@ std::vector<MarkedEdit> MarkedEdits() {
   return {
       {"two rows inserted at row 3", [](cel_file* f) { return cel_insert_rows(f, 2, 2); },
        "S Marked\nI A12 formula=1\nI C5:C8 numberStoredAsText=1\nP Inputs B2:B7 D9\nP Top A1:D1\n"
-       "X A7:A8 $D$2:$D$6\nX B5:B10 $A5>C5\nX C1 $B$1:$B$2\nX count 2\nZ A2:D12 C2:C12\n",
+       "X A7:A8 $D$2:$D$6\nX B5:B10 $A5>C5\nX C1 $B$1:$B$2\nX count 2\nY A2 B5 C8 C8:D9 A11\nZ A2:D12 C2:C12\n",
        "S Marked\nK B5:B10\nE B5 $A5>C5\nW A7 $D$2:$D$6\nW C1 $B$1:$B$2\n"},
       {"row 1 deleted", [](cel_file* f) { return cel_delete_rows(f, 0, 1); },
        "S Marked\nI A9 formula=1\nI C2:C5 numberStoredAsText=1\nP Inputs B1:B4 D6\nX A4:A5 $D$1:$D$3\n"
-       "X B2:B7 $A2>C2\nX count 1\nZ A1:D9 C1:C9\n",
+       "X B2:B7 $A2>C2\nX count 1\nY A1 B2 C5 C5:D6 A8\nZ A1:D9 C1:C9\n",
        "S Marked\nK B2:B7\nE B2 $A2>C2\nW A4 $D$1:$D$3\n"},
       {"column C deleted", [](cel_file* f) { return cel_delete_cols(f, 2, 1); },
        "S Marked\nI A10 formula=1\nP Inputs B2:B5 C7\nP Top A1:C1\nX A5:A6 $C$2:$C$4\nX B3:B8 $A3>#REF!\n"
-       "X count 1\nZ A2:C10\n",
+       "X count 1\nY A2 B3 - C6:C7 A9\nZ A2:C10\n",
        "S Marked\nK B3:B8\nE B3 $A3>#REF!\nW A5 $C$2:$C$4\n"},
       {"a column inserted at A", [](cel_file* f) { return cel_insert_cols(f, 0, 1); },
        "S Marked\nI B10 formula=1\nI D3:D6 numberStoredAsText=1\nP Inputs C2:C5 E7\nP Top B1:E1\n"
-       "X B5:B6 $E$2:$E$4\nX C3:C8 $B3>D3\nX D1 $C$1:$C$2\nX count 2\nZ B2:E10 D2:D10\n",
+       "X B5:B6 $E$2:$E$4\nX C3:C8 $B3>D3\nX D1 $C$1:$C$2\nX count 2\nY B2 C3 D6 D6:E7 B9\nZ B2:E10 D2:D10\n",
        "S Marked\nK C3:C8\nE C3 $B3>D3\nW B5 $E$2:$E$4\nW D1 $C$1:$C$2\n"},
   };
 }
@@ -452,7 +453,7 @@ TEST_F(MovedRangesSaved, ProtectedRangesSortStateIgnoredErrorsAndExtensionsFollo
   std::string output;
   ASSERT_EQ(officina::test::RunPython(xlx_test::Script("ranges_read.py"), args, &output), 0) << output;
   for (size_t k = 0; k < edits.size(); ++k) {
-    EXPECT_EQ(xlx_test::Block(output, saved[k], "SPZIX"), edits[k].xml) << edits[k].what;
+    EXPECT_EQ(xlx_test::Block(output, saved[k], "SPZIXY"), edits[k].xml) << edits[k].what;
   }
   if (!officina::test::LibreOfficeAvailable()) {
     std::printf("%s: LibreOffice not asked\n", officina::test::kLibreOfficeAbsent);

@@ -20,7 +20,8 @@ neither reader keeps straight from the sheets' parts: "P <name> <ranges>" for ea
 "Z <range> <range>..." for the sheet's sort state and its conditions, "I <ranges> <attribute>..."
 for each ignored error (its flags as "name=value"), and from the extension list "X <ranges>
 <formula>..." for each later conditional format or validation and "X count <n>" for a list of them
-that counts its children. "R <reason>" when the file is refused.
+that counts its children, and "Y <corner> <pane's corner> <active cell> <ranges>..." for each view
+after the first ("-" for what it does not give). "R <reason>" when the file is refused.
 LibreOffice is asked through testsupport/lo_session.py (run with /usr/bin/python3) and only about
 the cells of the used area and a margin of ten rows and columns beyond it.
 """
@@ -214,6 +215,13 @@ def read_xml(paths):
                             elif name == "f":
                                 texts["f"].append(inner.text or "")
                         lines.append(" ".join(["X", texts["sqref"]] + texts["f"]))
+                views = root.find(main_ns + "sheetViews")
+                for view in list(views)[1:] if views is not None else []:
+                    pane = view.find(main_ns + "pane")
+                    line = ["Y", view.get("topLeftCell", "-"), pane.get("topLeftCell", "-") if pane is not None else "-"]
+                    for selection in view.findall(main_ns + "selection"):
+                        line += [selection.get("activeCell", "-"), selection.get("sqref", "-")]
+                    lines.append(" ".join(line))
                 print("S %s" % sheet.get("name"))
                 for line in sorted(lines):
                     print(line)
