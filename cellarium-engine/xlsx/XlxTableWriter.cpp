@@ -15,13 +15,15 @@
 
 namespace {
 
-// The table's range as read (corners ordered) and moved; false when it is no single range or the
-// edits deleted it.
-bool TableRanges(const DXMLTokenizerItem& root, const xls_array* moves, cell_rect_t* read, string_builder_t* moved) {
+// The table's range as read (corners ordered) and moved (terminated; empty when the edits deleted
+// it); false when it is no single range.
+bool TableRanges(const DXMLTokenizerItem& root, const xls_array* moves, cell_rect_t* read, string_builder_t* moved,
+                 BrmResult* rc) {
   const char* ref = cel_xlx_attribute(&root, "ref");
   if (ref == nullptr || !cel_xlx_read_list_range(ref, static_cast<uint32_t>(std::strlen(ref)), read)) return false;
-  const BrmResult rc = cel_xlx_move_range_list(moves, ref, static_cast<uint32_t>(std::strlen(ref)), moved);
-  return rc == NO_ERROR && moved->length != 0 && sb_add(moved, '\0') == NO_ERROR;
+  *rc = cel_xlx_move_range_list(moves, ref, static_cast<uint32_t>(std::strlen(ref)), moved);
+  if (*rc == NO_ERROR && moved->length != 0) *rc = sb_add(moved, '\0');
+  return true;
 }
 
 // The root's children: the auto-filter and sort state through the sheet's list code, the table
@@ -73,12 +75,9 @@ BrmResult cel_xlx_table_deleted_whole(cel_zfile_ident_t* old, const char* part, 
   // A part that does not read as a table is carried over as it is.
   if (rc == generalErrMemoryError) return rc;
   if (rc != NO_ERROR) return NO_ERROR;
-  const char* ref = cel_xlx_attribute(&item, "ref");
   cell_rect_t read{};
-  if (ref == nullptr || !cel_xlx_read_list_range(ref, static_cast<uint32_t>(std::strlen(ref)), &read)) return NO_ERROR;
   string_builder_t moved{};
-  rc = cel_xlx_move_range_list(moves, ref, static_cast<uint32_t>(std::strlen(ref)), &moved);
-  *deleted = rc == NO_ERROR && moved.length == 0;
+  *deleted = TableRanges(item, moves, &read, &moved, &rc) && rc == NO_ERROR && moved.length == 0;
   sb_free(&moved);
   return rc;
 }
@@ -97,8 +96,8 @@ BrmResult cel_xlx_write_table_part(cel_xlx_writer_t* w, cel_zfile_ident_t* old, 
   if (rc == NO_ERROR) rc = FindTableRoot(old, &item, &w->builder);
   cell_rect_t range{};
   string_builder_t moved{};
-  const bool movable =
-      rc == NO_ERROR && item.type == xmlItemStartTag && TableRanges(item, &sheet->moves, &range, &moved);
+  const bool movable = rc == NO_ERROR && item.type == xmlItemStartTag &&
+                       TableRanges(item, &sheet->moves, &range, &moved, &rc) && rc == NO_ERROR && moved.length != 0;
   if (rc == generalErrItemNotFound || (rc == NO_ERROR && !movable)) {
     sb_free(&moved);
     w->builder.length = 0;
