@@ -5,6 +5,7 @@
 #include "cellarium-engine/calc/ExprTree.h"
 #include "cellarium-engine/cells/SheetProperties.h"
 #include "cellarium-engine/model/CellCache.h"
+#include "cellarium-engine/util/Ucs2.h"
 #include "cellarium-engine/xlsx-model/SheetCache.h"
 #include "cellarium-engine/xlsx/XlxPackage.h"
 
@@ -316,7 +317,9 @@ void cel_xlx_remember_fingerprints(xls_file* wb) {
   for (uint32_t k = 0; k < sheets; ++k) {
     cel_sheet_cache_t* sheet = cel_wb_sheet(wb, k);
     cel_sheet_ident_t* ident = Ident(sheet);
-    if (ident == nullptr || sheet->type != 0) continue;
+    if (ident == nullptr) continue;
+    ucs2_cpy(ident->read_name, sheet->name);
+    if (sheet->type != 0) continue;
     ident->fingerprinted = cel_xlx_sheet_fingerprint(wb, sheet, &ident->fingerprint) == NO_ERROR;
     ident->comments_fingerprint = cel_xlx_comments_fingerprint(sheet);
     ident->tab_selected = cel_xlx_tab_selected(sheet);

@@ -35,8 +35,16 @@ unsigned ReadHeld(void* context, unsigned maximum, char* buffer, unsigned* count
   return 0;
 }
 
-// The ranges each child of the held list names (its "sqref" text), in order.
-BrmResult ReadChildRanges(const string_builder_t& held, std::vector<std::string>* ranges) {
+// A child of a held list: the ranges it names (its "sqref" text) as read and moved, and whether any
+// is left; one naming none is kept as read.
+struct ExtensionChild {
+  std::string read;
+  std::string moved;
+  bool kept = true;
+};
+
+// The ranges each child of the held list names, in order.
+BrmResult ReadChildRanges(const string_builder_t& held, std::vector<ExtensionChild>* children) {
   HeldText source{held.data, static_cast<uint32_t>(held.length), 0};
   DXMLTokenizer tokenizer;
   if (tokenizer.Initialize(ReadHeld, &source) != xmlTokenizerOK) return generalErrMemoryError;
@@ -47,48 +55,44 @@ BrmResult ReadChildRanges(const string_builder_t& held, std::vector<std::string>
     rc = cel_xlx_next_item(&tokenizer, &item);
     if (rc == generalErrItemNotFound) return NO_ERROR;
     if (rc != NO_ERROR) return rc;
-    if (cel_xlx_is_tag(item) && item.depth == depth + 1) ranges->emplace_back();
+    if (cel_xlx_is_tag(item) && item.depth == depth + 1) children->emplace_back();
     const bool sqref = item.type == xmlItemStartTag && std::strcmp(cel_xlx_local_name(item.text), "sqref") == 0;
-    if (sqref && !ranges->empty()) {
+    if (sqref && !children->empty()) {
       rc = cel_xlx_next_item(&tokenizer, &item);
-      if (rc == NO_ERROR && item.type == xmlItemCharacterData) ranges->back() = item.text;
+      if (rc == NO_ERROR && item.type == xmlItemCharacterData) children->back().read = item.text;
     }
   }
   return rc;
 }
 
-// The text of an "sqref" or "f" element of a kept child, moved; as read when the formula stays.
-BrmResult WriteMovedText(const DXMLTokenizerItem& item, bool formula, const std::string& ranges, const xls_array* moves,
-                         xls_sheet_t* sheet, string_builder_t* b) {
-  if (!formula) {
-    string_builder_t moved{};
-    BrmResult rc = cel_xlx_move_range_list(moves, ranges.c_str(), static_cast<uint32_t>(ranges.size()), &moved);
-    if (rc == NO_ERROR) rc = sb_add(b, moved.data != nullptr ? moved.data : "", moved.length);
-    sb_free(&moved);
-    return rc;
+// Each child's ranges moved once, for both the choice to keep it and its written ranges.
+BrmResult MoveChildRanges(const xls_array* moves, std::vector<ExtensionChild>* children) {
+  string_builder_t moved{};
+  BrmResult rc = NO_ERROR;
+  for (ExtensionChild& child : *children) {
+    if (child.read.empty()) continue;
+    rc = cel_xlx_move_range_list(moves, child.read.c_str(), static_cast<uint32_t>(child.read.size()), &moved);
+    if (rc != NO_ERROR) break;
+    child.moved.assign(moved.data != nullptr ? moved.data : "", moved.length);
+    child.kept = !child.moved.empty();
   }
-  return cel_xlx_write_moved_formula(item, sheet, moves, ranges.c_str(), static_cast<uint32_t>(ranges.size()), b);
+  sb_free(&moved);
+  return rc;
 }
 
-// Whether a child's ranges are left after the moves; one naming none is kept as read.
-bool ExtensionChildKept(const xls_array* moves, const std::string& ranges) {
-  if (ranges.empty()) return true;
-  string_builder_t moved{};
-  const BrmResult rc = cel_xlx_move_range_list(moves, ranges.c_str(), static_cast<uint32_t>(ranges.size()), &moved);
-  const bool kept = rc != NO_ERROR || moved.length != 0;
-  sb_free(&moved);
-  return kept;
+// The text of an "sqref" or "f" element of a kept child, moved; as read when the formula stays.
+BrmResult WriteMovedText(const DXMLTokenizerItem& item, bool formula, const ExtensionChild& child,
+                         const xls_array* moves, xls_sheet_t* sheet, string_builder_t* b) {
+  if (!formula) return sb_add(b, child.moved.c_str(), child.moved.size());
+  return cel_xlx_write_moved_formula(item, sheet, moves, child.read.c_str(), static_cast<uint32_t>(child.read.size()),
+                                     b);
 }
 
 // Writes the held list with its children's ranges and formulas moved.
-BrmResult WriteHeldList(const string_builder_t& held, const std::vector<std::string>& ranges, const xls_array* moves,
-                        xls_sheet_t* sheet, string_builder_t* b) {
-  std::vector<bool> kept;
+BrmResult WriteHeldList(const string_builder_t& held, const std::vector<ExtensionChild>& children,
+                        const xls_array* moves, xls_sheet_t* sheet, string_builder_t* b) {
   uint32_t kept_count = 0;
-  for (const std::string& r : ranges) {
-    kept.push_back(ExtensionChildKept(moves, r));
-    kept_count += kept.back() ? 1 : 0;
-  }
+  for (const ExtensionChild& c : children) kept_count += c.kept ? 1 : 0;
   HeldText source{held.data, static_cast<uint32_t>(held.length), 0};
   DXMLTokenizer tokenizer;
   if (tokenizer.Initialize(ReadHeld, &source) != xmlTokenizerOK) return generalErrMemoryError;
@@ -105,7 +109,7 @@ BrmResult WriteHeldList(const string_builder_t& held, const std::vector<std::str
     rc = cel_xlx_next_item(&tokenizer, &item);
     if (rc == generalErrItemNotFound) return NO_ERROR;
     if (rc != NO_ERROR) return rc;
-    if (cel_xlx_is_tag(item) && item.depth == depth + 1 && child < kept.size() && !kept[child++]) {
+    if (cel_xlx_is_tag(item) && item.depth == depth + 1 && child < children.size() && !children[child++].kept) {
       if (item.type == xmlItemStartTag && tokenizer.SkipElement(nullptr, nullptr) != xmlTokenizerOK) {
         return generalErrItemNotFound;
       }
@@ -117,7 +121,7 @@ BrmResult WriteHeldList(const string_builder_t& held, const std::vector<std::str
     if (rc != NO_ERROR || (!sqref && !formula) || child == 0) continue;
     rc = cel_xlx_next_item(&tokenizer, &item);
     if (rc != NO_ERROR) return rc;
-    rc = item.type == xmlItemCharacterData ? WriteMovedText(item, formula, ranges[child - 1], moves, sheet, b)
+    rc = item.type == xmlItemCharacterData ? WriteMovedText(item, formula, children[child - 1], moves, sheet, b)
                                            : cel_xlx_write_item(&item, b, nullptr);
   }
   return rc;
@@ -128,9 +132,10 @@ BrmResult CopyMovedList(DXMLTokenizer* tokenizer, DXMLTokenizerItem* item, const
                         string_builder_t* b) {
   string_builder_t held{};
   BrmResult rc = cel_xlx_copy_element(tokenizer, item, nullptr, &held, nullptr);
-  std::vector<std::string> ranges;
-  if (rc == NO_ERROR) rc = ReadChildRanges(held, &ranges);
-  if (rc == NO_ERROR) rc = WriteHeldList(held, ranges, moves, sheet, b);
+  std::vector<ExtensionChild> children;
+  if (rc == NO_ERROR) rc = ReadChildRanges(held, &children);
+  if (rc == NO_ERROR) rc = MoveChildRanges(moves, &children);
+  if (rc == NO_ERROR) rc = WriteHeldList(held, children, moves, sheet, b);
   sb_free(&held);
   return rc;
 }

@@ -1,6 +1,7 @@
 #include "cellarium-engine/xlsx/XlxMovedFormulas.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "cellarium-engine/calc/ExprTree.h"
@@ -14,6 +15,7 @@
 #include "cellarium-engine/xlsx-model/WbCache.h"
 #include "cellarium-engine/xlsx/XlxFormulaText.h"
 #include "cellarium-engine/xlsx/XlxMovedRanges.h"
+#include "cellarium-engine/xlsx/XlxPackage.h"
 
 namespace {
 
@@ -65,8 +67,35 @@ bool FirstCellsOfList(const xls_array* moves, const char* ranges, uint32_t lengt
   return true;
 }
 
+// The sheets of the workbook in order, as the structure layer lists them.
+std::vector<xls_sheet_t*> SheetsOf(xls_file* wb) {
+  std::vector<xls_sheet_t*> sheets;
+  for (uint32_t k = 0; k < cel_wb_sheet_count(wb); ++k) sheets.push_back(cel_sheet_handle_of(cel_wb_sheet(wb, k)));
+  return sheets;
+}
+
+// One recorded edit of the edited sheet applied to the formula standing at (row, column) of its own
+// sheet; moving says whether the edit moved that cell (an edit of the formula's own sheet).
+BrmResult RewriteForMove(const cel_sheet_move_t& move, xls_sheet_t* edited, xls_sheet_t* sheet, int32_t row,
+                         int32_t column, const std::vector<xls_sheet_t*>& sheets, xls_packed_expr_t* expr) {
+  xls_structure_edit e{};
+  e.kind = move.kind;
+  e.sheet = edited;
+  e.formula_sheet = sheet;
+  e.formula_row = row;
+  e.formula_column = column;
+  e.formula_moves = edited == sheet;
+  e.first = move.first;
+  e.count = move.count;
+  e.old_sheets = sheets.data();
+  e.old_sheet_count = static_cast<uint32_t>(sheets.size());
+  return xls_expr_update_references(&e, expr);
+}
+
 // The formula's references through every move, for the cell that is the moved list's first cell:
-// where that cell lay when each edit was made is where the formula stood.
+// where that cell lay when each edit of its own sheet was made is where the formula stood. Edits of
+// other sheets move only what the formula names there, whatever the formula's cell did: they come
+// after the sheet's own, at the cell's last place.
 BrmResult RewriteThroughMoves(xls_sheet_t* sheet, const xls_array* moves, int32_t row, int32_t column,
                               xls_packed_expr_t* expr, bool* inside) {
   std::vector<int32_t> rows(moves->count + 1), columns(moves->count + 1);
@@ -80,29 +109,63 @@ BrmResult RewriteThroughMoves(xls_sheet_t* sheet, const xls_array* moves, int32_
   *inside = true;
   for (uint32_t k = 0; k <= moves->count; ++k) *inside = *inside && InModelGrid(rows[k], columns[k]);
   if (!*inside) return NO_ERROR;
-  xls_file* wb = xls_wb_from_sheet(sheet);
-  std::vector<xls_sheet_t*> sheets;
-  for (uint32_t k = 0; k < cel_wb_sheet_count(wb); ++k) sheets.push_back(cel_sheet_handle_of(cel_wb_sheet(wb, k)));
+  const std::vector<xls_sheet_t*> sheets = SheetsOf(xls_wb_from_sheet(sheet));
   for (uint32_t k = 0; k < moves->count; ++k) {
-    const cel_sheet_move_t& move = MoveOfList(moves, k);
-    xls_structure_edit e{};
-    e.kind = move.kind;
-    e.sheet = sheet;
-    e.formula_sheet = sheet;
-    e.formula_row = rows[k];
-    e.formula_column = columns[k];
-    e.formula_moves = true;
-    e.first = move.first;
-    e.count = move.count;
-    e.old_sheets = sheets.data();
-    e.old_sheet_count = static_cast<uint32_t>(sheets.size());
-    const BrmResult rc = xls_expr_update_references(&e, expr);
+    const BrmResult rc = RewriteForMove(MoveOfList(moves, k), sheet, sheet, rows[k], columns[k], sheets, expr);
     if (rc != NO_ERROR) return rc;
+  }
+  for (xls_sheet_t* other : sheets) {
+    const xls_array* others = &cel_sheet_cast(other)->moves;
+    for (uint32_t k = 0; other != sheet && k < others->count; ++k) {
+      const BrmResult rc = RewriteForMove(MoveOfList(others, k), other, sheet, row, column, sheets, expr);
+      if (rc != NO_ERROR) return rc;
+    }
   }
   return NO_ERROR;
 }
 
+const uint16_t* ReadName(cel_sheet_cache_t* sheet) {
+  const auto* ident = static_cast<const cel_sheet_ident_t*>(sheet->ident);
+  return ident != nullptr && ident->read_name[0] != 0 ? ident->read_name : sheet->name;
+}
+
+bool Renamed(cel_sheet_cache_t* sheet) { return ucs2_cmp(ReadName(sheet), sheet->name) != 0; }
+
+// A sheet by the name the package's parts gave it when read (compared without case), or -1.
+int32_t SheetIndexAsRead(void* context, const uint16_t* name, uint32_t length) {
+  auto* wb = static_cast<xls_file*>(context);
+  uint16_t wanted[kSheetNameMax + 1];
+  if (length > kSheetNameMax) return -1;
+  std::memcpy(wanted, name, length * sizeof *name);
+  wanted[length] = 0;
+  for (uint32_t k = 0; k < cel_wb_sheet_count(wb); ++k) {
+    if (ucs2_cmpi(ReadName(cel_wb_sheet(wb, k)), wanted) == 0) return static_cast<int32_t>(k);
+  }
+  return -1;
+}
+
 }  // namespace
+
+bool cel_xlx_carried_formulas_move(cel_sheet_cache_t* sheet) {
+  if (sheet == nullptr) return false;
+  if (sheet->moves.count != 0) return true;
+  const auto* ident = static_cast<const cel_sheet_ident_t*>(sheet->ident);
+  if (ident == nullptr || !ident->carries_formulas) return false;
+  xls_file* wb = xls_wb_from_sheet(cel_sheet_handle_of(sheet));
+  for (uint32_t k = 0; k < cel_wb_sheet_count(wb); ++k) {
+    cel_sheet_cache_t* other = cel_wb_sheet(wb, k);
+    if (other->moves.count != 0 || Renamed(other)) return true;
+  }
+  return false;
+}
+
+bool cel_xlx_sheets_renamed(xls_file* wb) {
+  if (wb == nullptr) return false;
+  for (uint32_t k = 0; k < cel_wb_sheet_count(wb); ++k) {
+    if (Renamed(cel_wb_sheet(wb, k))) return true;
+  }
+  return false;
+}
 
 BrmResult cel_xlx_move_range_formula(xls_sheet_t* sheet, const xls_array* moves, const char* ranges, uint32_t length,
                                      const uint16_t* text, uint16_t** out) {
@@ -114,19 +177,21 @@ BrmResult cel_xlx_move_range_formula(xls_sheet_t* sheet, const xls_array* moves,
   if (!FirstCellsOfList(moves, ranges, length, &read, &moved) || !InModelGrid(read.first_row, read.first_column)) {
     return NO_ERROR;
   }
-  const xls_parser_workbook book = xls_parser_workbook_of(xls_wb_from_sheet(sheet));
+  xls_parser_workbook book = xls_parser_workbook_of(xls_wb_from_sheet(sheet));
+  book.sheet_index = SheetIndexAsRead;
   xls_packed_expr_t expr{};
   bool parsed = false;
   BrmResult rc = cel_xlx_parse_formula_text(&book, sheet, read.first_row, read.first_column, text, &expr, &parsed);
   if (rc != NO_ERROR || !parsed) return rc;
   // A formula the moves leave as it was keeps its text as read, which the printer would write in its
-  // own way (sheet names quoted, blanks left out).
+  // own way (sheet names quoted, blanks left out), unless a sheet it may name was renamed.
   uint16_t* unmoved = nullptr;
   rc = cel_xlx_formula_text(sheet, read.first_row, read.first_column, &expr, &unmoved);
   bool inside = false;
   if (rc == NO_ERROR) rc = RewriteThroughMoves(sheet, moves, moved.first_row, moved.first_column, &expr, &inside);
   if (rc == NO_ERROR && inside) rc = cel_xlx_formula_text(sheet, moved.first_row, moved.first_column, &expr, out);
-  if (rc == NO_ERROR && *out != nullptr && ucs2_cmp(*out, unmoved) == 0) {
+  if (rc == NO_ERROR && *out != nullptr && ucs2_cmp(*out, unmoved) == 0 &&
+      !cel_xlx_sheets_renamed(xls_wb_from_sheet(sheet))) {
     std::free(*out);
     *out = nullptr;
   }

@@ -28,16 +28,17 @@ struct Holder {
   bool filter;        // its filterColumn children count columns from the range's first one
   bool formulas;      // the element holding the range holds formulas relative to its first cell
   const char* inner;  // children of the element holding ranges of their own ("ref"), or null
+  const char* target;  // an attribute naming cells as a formula does (a link's "location"), or null
 };
 
 const Holder kHolders[] = {
-    {"hyperlinks", "hyperlink", "ref", nullptr, false, false, nullptr},
-    {"dataValidations", "dataValidation", "sqref", "count", false, true, nullptr},
-    {"protectedRanges", "protectedRange", "sqref", nullptr, false, false, nullptr},
-    {"ignoredErrors", "ignoredError", "sqref", nullptr, false, false, nullptr},
-    {"conditionalFormatting", nullptr, "sqref", nullptr, false, true, nullptr},
-    {"autoFilter", nullptr, "ref", nullptr, true, false, nullptr},
-    {"sortState", nullptr, "ref", nullptr, false, false, "sortCondition"},
+    {"hyperlinks", "hyperlink", "ref", nullptr, false, false, nullptr, "location"},
+    {"dataValidations", "dataValidation", "sqref", "count", false, true, nullptr, nullptr},
+    {"protectedRanges", "protectedRange", "sqref", nullptr, false, false, nullptr, nullptr},
+    {"ignoredErrors", "ignoredError", "sqref", nullptr, false, false, nullptr, nullptr},
+    {"conditionalFormatting", nullptr, "sqref", nullptr, false, true, nullptr, nullptr},
+    {"autoFilter", nullptr, "ref", nullptr, true, false, nullptr, nullptr},
+    {"sortState", nullptr, "ref", nullptr, false, false, "sortCondition", nullptr},
 };
 
 const Holder* HolderOf(const char* local_name) {
@@ -104,17 +105,21 @@ BrmResult MovedAttribute(const DXMLTokenizerItem& item, const char* attribute, c
   return NO_ERROR;
 }
 
-// Where the formulas of a conditional format or validation are moved: the sheet holding the element
-// and the prefix of the part's vocabulary.
+// Where the formulas of a conditional format or validation, or the target of a link, are moved: the
+// sheet holding the element, the prefix of the part's vocabulary and the target attribute (or null).
 struct MovedFormulaPlace {
   xls_sheet_t* sheet;
   const cel_xlx_main_prefix* prefix;
+  const char* target;
 };
 
+// Formulas of conditional formats and validations, and of a table's columns (a structured reference
+// is text the model cannot parse: such a formula stays as read).
 bool IsFormula(const DXMLTokenizerItem& item, const cel_xlx_main_prefix& prefix) {
   return item.type == xmlItemStartTag &&
          (cel_xlx_is_main(item, prefix, "formula") || cel_xlx_is_main(item, prefix, "formula1") ||
-          cel_xlx_is_main(item, prefix, "formula2"));
+          cel_xlx_is_main(item, prefix, "formula2") || cel_xlx_is_main(item, prefix, "calculatedColumnFormula") ||
+          cel_xlx_is_main(item, prefix, "totalsRowFormula"));
 }
 
 // What a formula element holds, after its start tag was written: its text moved with the ranges the
@@ -127,15 +132,12 @@ BrmResult CopyFormulaText(DXMLTokenizer* tokenizer, DXMLTokenizerItem* item, con
   return cel_xlx_write_moved_formula(*item, formulas.sheet, moves, ranges, static_cast<uint32_t>(std::strlen(ranges)), b);
 }
 
-// The element holding a range, its start tag written with the range moved (replacement), and the
-// formulas among its descendants moved with it.
-BrmResult CopyWithFormulas(DXMLTokenizer* tokenizer, DXMLTokenizerItem* item, cel_xlx_replacement* replacement,
-                           const MovedFormulaPlace& formulas, const xls_array* moves, string_builder_t* b) {
-  const char* read = cel_xlx_attribute(item, replacement[0].name);
-  string_builder_t ranges{};
-  BrmResult rc = sb_add(&ranges, read != nullptr ? read : "");
-  if (rc == NO_ERROR) rc = sb_add(&ranges, '\0');
-  if (rc == NO_ERROR) rc = cel_xlx_write_item(item, b, replacement);
+// An element whose formulas name cells relative to the first of ranges (as read, terminated): its
+// start tag written with replacement (may be null), the formulas among its descendants moved.
+BrmResult CopyFormulasWithin(DXMLTokenizer* tokenizer, DXMLTokenizerItem* item, cel_xlx_replacement* replacement,
+                             const char* ranges, const MovedFormulaPlace& formulas, const xls_array* moves,
+                             string_builder_t* b) {
+  BrmResult rc = cel_xlx_write_item(item, b, replacement);
   const int32_t depth = item->depth;
   while (rc == NO_ERROR) {
     rc = cel_xlx_next_item(tokenizer, item);
@@ -144,20 +146,60 @@ BrmResult CopyWithFormulas(DXMLTokenizer* tokenizer, DXMLTokenizerItem* item, ce
     const bool formula = IsFormula(*item, *formulas.prefix);
     rc = cel_xlx_write_item(item, b, nullptr);
     if (end) break;
-    if (rc == NO_ERROR && formula) rc = CopyFormulaText(tokenizer, item, formulas, moves, ranges.data, b);
+    if (rc == NO_ERROR && formula) rc = CopyFormulaText(tokenizer, item, formulas, moves, ranges, b);
   }
+  return rc;
+}
+
+// The element holding a range, its start tag written with the range moved (replacement), and the
+// formulas among its descendants moved with it.
+BrmResult CopyWithFormulas(DXMLTokenizer* tokenizer, DXMLTokenizerItem* item, cel_xlx_replacement* replacement,
+                           const MovedFormulaPlace& formulas, const xls_array* moves, string_builder_t* b) {
+  const char* read = cel_xlx_attribute(item, replacement[0].name);
+  string_builder_t ranges{};
+  BrmResult rc = sb_add(&ranges, read != nullptr ? read : "");
+  if (rc == NO_ERROR) rc = sb_add(&ranges, '\0');
+  if (rc == NO_ERROR) rc = CopyFormulasWithin(tokenizer, item, replacement, ranges.data, formulas, moves, b);
   sb_free(&ranges);
   return rc;
 }
 
+
+// The target attribute (name) of an element whose ranges (as read) the moves move, naming cells as a
+// formula at the ranges' first cell does: its text moved into out (escaped, terminated), out left
+// empty when it stays as read.
+BrmResult MovedTarget(const DXMLTokenizerItem& item, const char* name, xls_sheet_t* sheet, const xls_array* moves,
+                      const char* ranges, string_builder_t* out) {
+  const char* read = cel_xlx_attribute(&item, name);
+  if (read == nullptr || ranges == nullptr) return NO_ERROR;
+  brm_stack_str_t unescaped{};
+  BrmResult rc = cel_xlx_unescape_text(read, &unescaped, false, false);
+  uint16_t* moved = nullptr;
+  if (rc == NO_ERROR) {
+    rc = cel_xlx_move_range_formula(sheet, moves, ranges, static_cast<uint32_t>(std::strlen(ranges)),
+                                    brm_stack_ucs2(&unescaped), &moved);
+  }
+  brm_stack_free(&unescaped);
+  if (rc == NO_ERROR && moved != nullptr) rc = cel_xlx_add_escaped_utf16(out, moved);
+  if (rc == NO_ERROR && moved != nullptr) rc = sb_add(out, '\0');
+  std::free(moved);
+  return rc;
+}
+
 // Copies one element that holds a range itself, or drops it when its ranges are all gone; with
-// formulas (may be null), the formulas it holds move with the range.
+// formulas (may be null), the formulas it holds and the cells its target names move with the range.
 BrmResult CopyHolder(DXMLTokenizer* tokenizer, DXMLTokenizerItem* item, const char* attribute, const xls_array* moves,
                      const MovedFormulaPlace* formulas, cel_xlx_writer_t* writer, string_builder_t* b, bool* kept) {
-  string_builder_t moved{};
+  string_builder_t moved{}, target{};
   bool present = false;
   BrmResult rc = MovedAttribute(*item, attribute, moves, &moved, kept, &present);
-  cel_xlx_replacement replacement[] = {{attribute, present ? moved.data : nullptr}, {nullptr, nullptr}};
+  if (rc == NO_ERROR && *kept && present && formulas != nullptr && formulas->sheet != nullptr &&
+      formulas->target != nullptr) {
+    rc = MovedTarget(*item, formulas->target, formulas->sheet, moves, cel_xlx_attribute(item, attribute), &target);
+  }
+  cel_xlx_replacement replacement[] = {{attribute, present ? moved.data : nullptr},
+                                       {target.length != 0 ? formulas->target : nullptr, target.data},
+                                       {nullptr, nullptr}};
   const bool rewrite = formulas != nullptr && formulas->sheet != nullptr && present && item->type == xmlItemStartTag;
   if (rc == NO_ERROR && !*kept) {
     rc = Skip(tokenizer, *item);
@@ -167,6 +209,7 @@ BrmResult CopyHolder(DXMLTokenizer* tokenizer, DXMLTokenizerItem* item, const ch
     rc = cel_xlx_copy_element(tokenizer, item, writer, b, present ? replacement : nullptr);
   }
   sb_free(&moved);
+  sb_free(&target);
   return rc;
 }
 
@@ -223,13 +266,11 @@ BrmResult CopyFilter(DXMLTokenizer* tokenizer, DXMLTokenizerItem* item, const ce
                      const xls_array* moves, cel_xlx_writer_t* writer, string_builder_t* b) {
   const char* ref = cel_xlx_attribute(item, "ref");
   cell_rect_t range{};
-  const bool parsed = ref != nullptr && cel_xlx_parse_range_ref(ref, &range) == std::strlen(ref);
+  const bool parsed = ref != nullptr && cel_xlx_read_list_range(ref, static_cast<uint32_t>(std::strlen(ref)), &range);
   bool kept = true;
   if (!parsed || item->type != xmlItemStartTag) {
     return CopyHolder(tokenizer, item, "ref", moves, nullptr, writer, b, &kept);
   }
-  range = cell_rect_t{std::min(range.first_row, range.last_row), std::min(range.first_column, range.last_column),
-                      std::max(range.first_row, range.last_row), std::max(range.first_column, range.last_column)};
   string_builder_t moved{};
   bool present = false;
   BrmResult rc = MovedAttribute(*item, "ref", moves, &moved, &kept, &present);
@@ -316,6 +357,22 @@ BrmResult CopyList(DXMLTokenizer* tokenizer, DXMLTokenizerItem* item, const Hold
   return rc;
 }
 
+// A kept table column (index counted from the range's first column, as read), the formulas of its
+// cells (calculated, totals) moved with the column's cells.
+BrmResult CopyTableColumn(DXMLTokenizer* tokenizer, DXMLTokenizerItem* item, const cell_rect_t& range, uint32_t index,
+                          const cel_xlx_main_prefix& prefix, const xls_array* moves, xls_sheet_t* sheet,
+                          string_builder_t* b) {
+  if (item->type != xmlItemStartTag || sheet == nullptr) return cel_xlx_copy_element(tokenizer, item, nullptr, b, nullptr);
+  const int32_t column = range.first_column + static_cast<int32_t>(index);
+  string_builder_t cells{};
+  BrmResult rc = AddRange(&cells, cell_rect_t{range.first_row, column, range.last_row, column});
+  if (rc == NO_ERROR) rc = sb_add(&cells, '\0');
+  const MovedFormulaPlace formulas{sheet, &prefix, nullptr};
+  if (rc == NO_ERROR) rc = CopyFormulasWithin(tokenizer, item, nullptr, cells.data, formulas, moves, b);
+  sb_free(&cells);
+  return rc;
+}
+
 }  // namespace
 
 bool cel_xlx_read_list_range(const char* word, uint32_t length, cell_rect_t* range) {
@@ -393,19 +450,17 @@ BrmResult cel_xlx_copy_moved_element(DXMLTokenizer* tokenizer, DXMLTokenizerItem
     return cel_xlx_copy_moved_extensions(tokenizer, item, moves, sheet, writer, b);
   const Holder* holder = HolderOf(local_name);
   if (holder == nullptr) return generalErrInvalidParameter;
-  const MovedFormulaPlace formulas{sheet, &prefix};
-  if (holder->child != nullptr) {
-    return CopyList(tokenizer, item, *holder, prefix, moves, holder->formulas ? &formulas : nullptr, writer, b);
-  }
+  const MovedFormulaPlace formulas{sheet, &prefix, holder->target};
+  const MovedFormulaPlace* moved_formulas = holder->formulas || holder->target != nullptr ? &formulas : nullptr;
+  if (holder->child != nullptr) return CopyList(tokenizer, item, *holder, prefix, moves, moved_formulas, writer, b);
   if (holder->filter) return CopyFilter(tokenizer, item, prefix, moves, writer, b);
   if (holder->inner != nullptr) return CopyWithInner(tokenizer, item, *holder, prefix, moves, writer, b);
   bool kept = true;
-  return CopyHolder(tokenizer, item, holder->attribute, moves, holder->formulas ? &formulas : nullptr, writer, b,
-                    &kept);
+  return CopyHolder(tokenizer, item, holder->attribute, moves, moved_formulas, writer, b, &kept);
 }
 
 BrmResult cel_xlx_copy_table_columns(DXMLTokenizer* tokenizer, DXMLTokenizerItem* item, const cell_rect_t& range,
-                                     const cel_xlx_main_prefix& prefix, const xls_array* moves,
+                                     const cel_xlx_main_prefix& prefix, const xls_array* moves, xls_sheet_t* sheet,
                                      cel_xlx_writer_t* writer, string_builder_t* b) {
   if (tokenizer == nullptr || item == nullptr || moves == nullptr || b == nullptr) return generalErrNULLPointer;
   uint32_t count = 0;
@@ -431,9 +486,10 @@ BrmResult cel_xlx_copy_table_columns(DXMLTokenizer* tokenizer, DXMLTokenizerItem
       rc = cel_xlx_copy_element(tokenizer, item, writer, b, nullptr);
       continue;
     }
-    uint32_t at = index++;
-    rc = FilterColumnAfter(moves, range, &at) ? cel_xlx_copy_element(tokenizer, item, writer, b, nullptr)
+    uint32_t at = index;
+    rc = FilterColumnAfter(moves, range, &at) ? CopyTableColumn(tokenizer, item, range, index, prefix, moves, sheet, b)
                                               : Skip(tokenizer, *item);
+    ++index;
   }
   return rc;
 }

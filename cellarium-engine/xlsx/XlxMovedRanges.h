@@ -3,8 +3,8 @@
 // sort state. Rows and columns inserted or deleted since the part was read move their ranges as
 // they move merged ranges: a range wholly deleted goes, one partly deleted is cut, and an element
 // left without a range is dropped. The auto-filter's columns follow its range's, a column deleted
-// taking its filter with it; the formulas of conditional formats and validations move with their
-// ranges (XlxMovedFormulas.h).
+// taking its filter with it; the formulas of conditional formats and validations, and the cells a
+// link's location names, move with their ranges (XlxMovedFormulas.h).
 #pragma once
 
 #include <cstdint>
@@ -47,9 +47,10 @@ BrmResult cel_xlx_copy_moved_element(DXMLTokenizer* tokenizer, DXMLTokenizerItem
                                      cel_xlx_writer_t* writer, string_builder_t* b);
 
 // Copies a table's tableColumns element (item: its start tag), the columns of deleted columns of the
-// table's range as read (corners ordered) left out and its count set to those kept.
+// table's range as read (corners ordered) left out and its count set to those kept; the formulas of
+// the kept columns move with the column's cells (sheet: the table's; null keeps them as read).
 BrmResult cel_xlx_copy_table_columns(DXMLTokenizer* tokenizer, DXMLTokenizerItem* item, const cell_rect_t& range,
-                                     const cel_xlx_main_prefix& prefix, const xls_array* moves,
+                                     const cel_xlx_main_prefix& prefix, const xls_array* moves, xls_sheet_t* sheet,
                                      cel_xlx_writer_t* writer, string_builder_t* b);
 
 // Copies a worksheet's extension list (item: its start tag) with the ranges and formulas of the later

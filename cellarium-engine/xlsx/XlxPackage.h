@@ -12,6 +12,7 @@
 #include "cellarium-engine/util/StringBuilder.h"
 #include "cellarium-engine/util/Ucs2Builder.h"
 #include "cellarium-engine/util/XlsArray.h"
+#include "cellarium-engine/xlsx-model/SheetCache.h"
 #include "package/xml/DXMLTokenizer.h"
 #include "package/zip/Unzip.h"
 
@@ -91,6 +92,12 @@ struct cel_sheet_ident_t {
   uint64_t comments_fingerprint;
   bool fingerprinted;
   bool tab_selected;  // the sheet part's first view selects its tab
+  // The name the package's parts call the sheet by (empty for a sheet new since): formulas a part
+  // carries as read name sheets so, whatever they were renamed to since.
+  uint16_t read_name[kSheetNameMax + 1];
+  // The part holds what may name cells of other sheets by formula text: conditional formats,
+  // validations, links to places or an extension list.
+  bool carries_formulas;
 };
 
 // What the tokenizer callback reads: a part of a package from an offset on.

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "cellarium-engine/io/EncIoXml.h"
+#include "cellarium-engine/util/Ucs2.h"
 #include "cellarium-engine/xlsx-model/SheetCache.h"
 #include "cellarium-engine/xlsx/XlxChartWriter.h"
 #include "cellarium-engine/xlsx/XlxFingerprint.h"
@@ -135,6 +136,7 @@ BrmResult AdoptPartNames(cel_xlx_writer_t* w, xls_file* wb) {
     if (sheet != nullptr && sheet->ident != nullptr) {
       static_cast<cel_sheet_ident_t*>(sheet->ident)->comments_fingerprint = cel_xlx_comments_fingerprint(sheet);
       static_cast<cel_sheet_ident_t*>(sheet->ident)->tab_selected = cel_xlx_tab_selected(sheet);
+      ucs2_cpy(static_cast<cel_sheet_ident_t*>(sheet->ident)->read_name, sheet->name);
     }
     for (uint32_t c = 0; sheet != nullptr && c < sheet->comments.count; ++c) {
       auto* comment = static_cast<cel_comment_t*>(xls_array_slot(&sheet->comments, c));

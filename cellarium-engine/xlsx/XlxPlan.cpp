@@ -10,6 +10,7 @@
 #include "cellarium-engine/xlsx/XlxChartWriter.h"
 #include "cellarium-engine/xlsx/XlxDrawings.h"
 #include "cellarium-engine/xlsx/XlxFingerprint.h"
+#include "cellarium-engine/xlsx/XlxMovedFormulas.h"
 #include "cellarium-engine/xlsx/XlxWriteXml.h"
 
 namespace {
@@ -214,8 +215,9 @@ BrmResult PlanOldPart(cel_xlx_writer_t* w, xls_file* wb, const char* name, uint3
     n.sheet = Ident(sheet)->id;
     if (kind == XLX_PART_WORKSHEET && sheet->type == 0) {
       fingerprinted = cel_xlx_sheet_fingerprint(wb, sheet, &fingerprint) == NO_ERROR;
-      // Rows or columns moved under what the part carries as read: the writer moves its ranges.
-      if (!fingerprinted || cel_xlx_sheet_changed(sheet, fingerprint) || sheet->moves.count != 0) {
+      // Rows or columns moved under what the part carries as read, or under cells of another sheet
+      // that formulas it carries name, or a sheet renamed they may name: the writer moves them.
+      if (!fingerprinted || cel_xlx_sheet_changed(sheet, fingerprint) || cel_xlx_carried_formulas_move(sheet)) {
         n.write = cel_xlx_write_worksheet_part;
       } else if (cel_xlx_tab_selected(sheet) != Ident(sheet)->tab_selected) {
         n.write = cel_xlx_write_worksheet_tab;

@@ -145,8 +145,13 @@ class SheetReader {
       *consumed = true;
       return cel_xlx_for_each_child(w, [this](cel_xlx_walker* h, bool*) {
         CountRelationship(h->item);
+        if (cel_xlx_attribute(&h->item, "location") != nullptr) ident_->carries_formulas = true;
         return NO_ERROR;
       });
+    }
+    if (cel_xlx_is_main(item, prefix_, "conditionalFormatting") || cel_xlx_is_main(item, prefix_, "dataValidations") ||
+        cel_xlx_is_main(item, prefix_, "extLst")) {
+      ident_->carries_formulas = true;
     }
     if (cel_xlx_is_main(item, prefix_, "sheetFormatPr")) {
       SheetFormat(item);

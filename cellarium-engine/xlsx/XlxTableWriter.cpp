@@ -1,6 +1,8 @@
 // A table part of a sheet whose rows or columns were inserted or deleted since it was read: the
-// table's range, its auto-filter and its sort state move as the sheet's other ranges do, and columns
-// deleted inside the table take their table columns with them. Everything else is carried as read;
+// table's range, its auto-filter and its sort state move as the sheet's other ranges do, columns
+// deleted inside the table take their table columns with them, and the formulas of the columns kept
+// move with their cells (one holding a structured reference stays as read: the model does not parse
+// those). Everything else is carried as read;
 // a table whose range the edits deleted whole is not written (the plan drops it with its references).
 #include <cstring>
 
@@ -13,19 +15,22 @@
 
 namespace {
 
-// The table's range as read (corners ordered) and moved; false when it is no single range or the
-// edits deleted it.
-bool TableRanges(const DXMLTokenizerItem& root, const xls_array* moves, cell_rect_t* read, string_builder_t* moved) {
+// The table's range as read (corners ordered) and moved (terminated; empty when the edits deleted
+// it); false when it is no single range.
+bool TableRanges(const DXMLTokenizerItem& root, const xls_array* moves, cell_rect_t* read, string_builder_t* moved,
+                 BrmResult* rc) {
   const char* ref = cel_xlx_attribute(&root, "ref");
   if (ref == nullptr || !cel_xlx_read_list_range(ref, static_cast<uint32_t>(std::strlen(ref)), read)) return false;
-  const BrmResult rc = cel_xlx_move_range_list(moves, ref, static_cast<uint32_t>(std::strlen(ref)), moved);
-  return rc == NO_ERROR && moved->length != 0 && sb_add(moved, '\0') == NO_ERROR;
+  *rc = cel_xlx_move_range_list(moves, ref, static_cast<uint32_t>(std::strlen(ref)), moved);
+  if (*rc == NO_ERROR && moved->length != 0) *rc = sb_add(moved, '\0');
+  return true;
 }
 
 // The root's children: the auto-filter and sort state through the sheet's list code, the table
 // columns through the table's, the rest as read.
 BrmResult WriteTableChildren(cel_xlx_writer_t* w, DXMLTokenizer* tokenizer, DXMLTokenizerItem* item,
-                             const cel_xlx_main_prefix& prefix, const xls_array* moves, const cell_rect_t& range) {
+                             const cel_xlx_main_prefix& prefix, cel_sheet_cache_t* sheet, const cell_rect_t& range) {
+  const xls_array* moves = &sheet->moves;
   const int32_t depth = item->depth;
   for (;;) {
     BrmResult rc = cel_xlx_next_item(tokenizer, item);
@@ -35,7 +40,8 @@ BrmResult WriteTableChildren(cel_xlx_writer_t* w, DXMLTokenizer* tokenizer, DXML
     if (name != nullptr && (std::strcmp(name, "autoFilter") == 0 || std::strcmp(name, "sortState") == 0)) {
       rc = cel_xlx_copy_moved_element(tokenizer, item, name, prefix, moves, nullptr, w, &w->builder);
     } else if (name != nullptr && std::strcmp(name, "tableColumns") == 0) {
-      rc = cel_xlx_copy_table_columns(tokenizer, item, range, prefix, moves, w, &w->builder);
+      rc = cel_xlx_copy_table_columns(tokenizer, item, range, prefix, moves, cel_sheet_handle_of(sheet), w,
+                                      &w->builder);
     } else {
       rc = cel_xlx_copy_element(tokenizer, item, w, &w->builder, nullptr);
     }
@@ -69,12 +75,9 @@ BrmResult cel_xlx_table_deleted_whole(cel_zfile_ident_t* old, const char* part, 
   // A part that does not read as a table is carried over as it is.
   if (rc == generalErrMemoryError) return rc;
   if (rc != NO_ERROR) return NO_ERROR;
-  const char* ref = cel_xlx_attribute(&item, "ref");
   cell_rect_t read{};
-  if (ref == nullptr || !cel_xlx_read_list_range(ref, static_cast<uint32_t>(std::strlen(ref)), &read)) return NO_ERROR;
   string_builder_t moved{};
-  rc = cel_xlx_move_range_list(moves, ref, static_cast<uint32_t>(std::strlen(ref)), &moved);
-  *deleted = rc == NO_ERROR && moved.length == 0;
+  *deleted = TableRanges(item, moves, &read, &moved, &rc) && rc == NO_ERROR && moved.length == 0;
   sb_free(&moved);
   return rc;
 }
@@ -93,8 +96,8 @@ BrmResult cel_xlx_write_table_part(cel_xlx_writer_t* w, cel_zfile_ident_t* old, 
   if (rc == NO_ERROR) rc = FindTableRoot(old, &item, &w->builder);
   cell_rect_t range{};
   string_builder_t moved{};
-  const bool movable =
-      rc == NO_ERROR && item.type == xmlItemStartTag && TableRanges(item, &sheet->moves, &range, &moved);
+  const bool movable = rc == NO_ERROR && item.type == xmlItemStartTag &&
+                       TableRanges(item, &sheet->moves, &range, &moved, &rc) && rc == NO_ERROR && moved.length != 0;
   if (rc == generalErrItemNotFound || (rc == NO_ERROR && !movable)) {
     sb_free(&moved);
     w->builder.length = 0;
@@ -103,7 +106,7 @@ BrmResult cel_xlx_write_table_part(cel_xlx_writer_t* w, cel_zfile_ident_t* old, 
   cel_xlx_main_prefix prefix{};
   const cel_xlx_replacement also[] = {{"ref", moved.data}, {nullptr, nullptr}};
   if (rc == NO_ERROR) rc = cel_xlx_write_main_root(&item, false, &prefix, &w->builder, also);
-  if (rc == NO_ERROR) rc = WriteTableChildren(w, old->tokenizer, &item, prefix, &sheet->moves, range);
+  if (rc == NO_ERROR) rc = WriteTableChildren(w, old->tokenizer, &item, prefix, sheet, range);
   sb_free(&moved);
   // What follows the root (comments, blanks) as read.
   while (rc == NO_ERROR) {

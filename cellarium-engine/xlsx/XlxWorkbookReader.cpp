@@ -3,11 +3,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "cellarium-engine/calc/FormulaParser.h"
 #include "cellarium-engine/calc/ParserWorkbookModel.h"
 #include "cellarium-engine/util/Ucs2.h"
 #include "cellarium-engine/util/Utf8.h"
 #include "cellarium-engine/xlsx-model/SheetCache.h"
+#include "cellarium-engine/xlsx/XlxFormulaText.h"
 #include "cellarium-engine/xlsx/XlxSheetReader.h"
 #include "cellarium-engine/xlsx/XlxStylesReader.h"
 #include "cellarium-engine/xlsx/XlxWalk.h"
@@ -232,15 +232,12 @@ BrmResult ReadNameList(cel_xlx_walker* w, const cel_xlx_main_prefix& prefix, xls
 // name is then written back as read, and lookups and reference updates leave it alone.
 BrmResult ParseName(xls_file* wb, const xls_parser_workbook& book, cel_cache_named_t* name) {
   name->in_use = 0;
-  uint16_t* dialect = cel_xlx_formula_to_parser_text(name->named.expr.text);
-  if (dialect == nullptr) return generalErrMemoryError;
-  xls_sheet_t* sheet = name->named.sheet;
-  xls_parser_error_t error{};
   xls_packed_expr_t packed{};
-  const BrmResult rc = xls_parser(dialect, nullptr, &book, sheet, 0, 0, &error, &packed);
-  std::free(dialect);
+  bool parsed = false;
+  const BrmResult rc =
+      cel_xlx_parse_formula_text(&book, name->named.sheet, 0, 0, name->named.expr.text, &packed, &parsed);
   if (rc == generalErrMemoryError) return rc;
-  if (rc != NO_ERROR || error.code != XLS_PARSE_OK) return NO_ERROR;
+  if (!parsed) return NO_ERROR;
   std::free(name->named.expr.text);
   name->named.expr = packed;
   name->in_use = 1;

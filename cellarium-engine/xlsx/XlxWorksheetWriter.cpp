@@ -2,6 +2,7 @@
 // comments' drawing reference from the model; every other element of the old part copied in its
 // place, the ranges of those that name cells moved with the rows and columns inserted or deleted. Shared and array formulas are written as groups: an array formula written cell by cell
 // would be a different formula.
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -12,6 +13,7 @@
 #include "cellarium-engine/xlsx/XlxFingerprint.h"
 #include "cellarium-engine/xlsx/XlxFormulaGroups.h"
 #include "cellarium-engine/xlsx/XlxFormulaText.h"
+#include "cellarium-engine/xlsx/XlxMovedFormulas.h"
 #include "cellarium-engine/xlsx/XlxMovedRanges.h"
 #include "cellarium-engine/xlsx/XlxPlan.h"
 #include "cellarium-engine/xlsx/XlxWalk.h"
@@ -43,6 +45,8 @@ struct Sheet {
   string_builder_t* b;
   cel_xlx_formula_groups groups;
   cel_xlx_main_prefix prefix;  // the one the old part gives the spreadsheet vocabulary
+  bool carried_move;  // what the part carries as read names cells or sheets that moved or were renamed
+  char relationship_id[24];  // the attribute naming a relationship: the prefix the root binds, then ":id"
 };
 
 template <typename T>
@@ -66,6 +70,22 @@ BrmResult SkipOld(Sheet* s) {
   if (s->item.type != xmlItemStartTag) return NO_ERROR;
   const unsigned skipped = s->tokenizer->SkipElement(nullptr, nullptr);
   return skipped == xmlTokenizerEndOfInput ? generalErrItemNotFound : skipped;
+}
+
+// The name of the relationship id attribute under the prefix the element binds to the relationships
+// namespace, whatever the producer called it; as inherited (out as given) when it binds none.
+void ReadRelationshipIdName(const DXMLTokenizerItem& element, char* out, size_t size) {
+  static const char* const kNamespaces[] = {"http://schemas.openxmlformats.org/officeDocument/2006/relationships",
+                                            "http://purl.oclc.org/ooxml/officeDocument/relationships"};
+  for (uint32_t k = 0; k < element.attributeCount; ++k) {
+    const DXMLTokenizerAttribute& a = element.attributes[k];
+    if (a.nameLength <= 6 || a.nameLength + 4 > size || std::strncmp(a.name, "xmlns:", 6) != 0) continue;
+    for (const char* uri : kNamespaces) {
+      if (a.valueLength != std::strlen(uri) || std::strncmp(a.value, uri, a.valueLength) != 0) continue;
+      std::snprintf(out, size, "%.*s:id", static_cast<int>(a.nameLength - 6), a.name + 6);
+      return;
+    }
+  }
 }
 
 // --- dimension, views, columns ------------------------------------------------------------------
@@ -112,8 +132,63 @@ BrmResult WriteViewsFromModel(Sheet* s) {
   return rc == NO_ERROR ? sb_add(s->b, "</sheetView></sheetViews>") : rc;
 }
 
+// The attribute (a cell or a list of ranges) of an element of a view moved into out (terminated);
+// out is left empty when the attribute is absent or every cell it names was deleted.
+BrmResult MovedViewCells(const DXMLTokenizerItem& item, const char* name, const xls_array* moves,
+                         string_builder_t* out) {
+  const char* read = name != nullptr ? cel_xlx_attribute(&item, name) : nullptr;
+  if (read == nullptr) return NO_ERROR;
+  const BrmResult rc = cel_xlx_move_range_list(moves, read, static_cast<uint32_t>(std::strlen(read)), out);
+  return rc == NO_ERROR && out->length != 0 ? sb_add(out, '\0') : rc;
+}
+
+// An element of a view (its start tag read) copied with the cells its attributes first and second
+// (may be null) name moved: an attribute naming only deleted cells is left out, and a selection whose
+// ranges (first) are all deleted goes whole.
+BrmResult CopyViewElement(Sheet* s, const char* first, const char* second, bool selection) {
+  const xls_array* moves = &s->sheet->moves;
+  string_builder_t one{}, two{};
+  BrmResult rc = MovedViewCells(s->item, first, moves, &one);
+  if (rc == NO_ERROR) rc = MovedViewCells(s->item, second, moves, &two);
+  cel_xlx_replacement replacements[] = {{first, one.length != 0 ? one.data : nullptr},
+                                        {second, two.length != 0 ? two.data : nullptr},
+                                        {nullptr, nullptr}};
+  const bool gone = selection && one.length == 0 && cel_xlx_attribute(&s->item, first) != nullptr;
+  if (rc == NO_ERROR) rc = gone ? SkipOld(s) : cel_xlx_copy_element(s->tokenizer, &s->item, s->w, s->b, replacements);
+  sb_free(&one);
+  sb_free(&two);
+  return rc;
+}
+
+// A view after the first, which the model does not keep: its corner, its pane's corner and its
+// selections move with the rows and columns inserted or deleted.
+BrmResult CopyOtherView(Sheet* s) {
+  if (s->sheet->moves.count == 0) return cel_xlx_copy_element(s->tokenizer, &s->item, s->w, s->b, nullptr);
+  if (s->item.type != xmlItemStartTag) return CopyViewElement(s, "topLeftCell", nullptr, false);
+  string_builder_t corner{};
+  BrmResult rc = MovedViewCells(s->item, "topLeftCell", &s->sheet->moves, &corner);
+  cel_xlx_replacement replacements[] = {{"topLeftCell", corner.length != 0 ? corner.data : nullptr},
+                                        {nullptr, nullptr}};
+  if (rc == NO_ERROR) rc = cel_xlx_write_item(&s->item, s->b, replacements);
+  sb_free(&corner);
+  const int32_t depth = s->item.depth;
+  while (rc == NO_ERROR) {
+    rc = Next(s);
+    if (rc != NO_ERROR) return rc;
+    if (s->item.type == xmlItemEndTag && s->item.depth <= depth) return cel_xlx_write_item(&s->item, s->b, nullptr);
+    if (IsOld(s, "pane")) {
+      rc = CopyViewElement(s, "topLeftCell", nullptr, false);
+    } else if (IsOld(s, "selection")) {
+      rc = CopyViewElement(s, "sqref", "activeCell", true);
+    } else {
+      rc = cel_xlx_copy_element(s->tokenizer, &s->item, s->w, s->b, nullptr);
+    }
+  }
+  return rc;
+}
+
 // The old views stay; the first view's tab selection and corner follow the model, and its pane and
-// selection are written anew.
+// selection are written anew; the others' cells move with the rows and columns.
 BrmResult WriteViews(Sheet* s) {
   if (s->item.type != xmlItemStartTag) {
     BrmResult rc = WriteViewsFromModel(s);
@@ -127,7 +202,7 @@ BrmResult WriteViews(Sheet* s) {
     if (rc != NO_ERROR) return rc;
     if (s->item.type == xmlItemEndTag && s->item.depth <= depth) return cel_xlx_write_item(&s->item, s->b, nullptr);
     if (!first || !IsOld(s, "sheetView")) {
-      rc = cel_xlx_copy_element(s->tokenizer, &s->item, s->w, s->b, nullptr);
+      rc = IsOld(s, "sheetView") ? CopyOtherView(s) : cel_xlx_copy_element(s->tokenizer, &s->item, s->w, s->b, nullptr);
       continue;
     }
     first = false;
@@ -432,6 +507,9 @@ BrmResult WriteTableParts(Sheet* s) {
   if (s->item.type != xmlItemStartTag || !DroppedTable(s, nullptr)) {
     return cel_xlx_copy_element(s->tokenizer, &s->item, s->w, s->b, nullptr);
   }
+  char list_id[sizeof s->relationship_id];
+  std::memcpy(list_id, s->relationship_id, sizeof list_id);
+  ReadRelationshipIdName(s->item, list_id, sizeof list_id);
   string_builder_t waiting{};
   cel_xlx_replacement count[] = {{"count", nullptr}, {nullptr, nullptr}};
   BrmResult rc = cel_xlx_write_item(&s->item, &waiting, count);
@@ -445,7 +523,11 @@ BrmResult WriteTableParts(Sheet* s) {
       break;
     }
     const bool table = IsOld(s, "tablePart");
-    const char* id = table ? cel_xlx_attribute(&s->item, "r:id") : nullptr;
+    // The list or the entry itself may bind the relationships namespace anew.
+    char attribute[sizeof s->relationship_id];
+    std::memcpy(attribute, list_id, sizeof attribute);
+    if (table) ReadRelationshipIdName(s->item, attribute, sizeof attribute);
+    const char* id = table ? cel_xlx_attribute(&s->item, attribute) : nullptr;
     if (id != nullptr && DroppedTable(s, id)) {
       rc = SkipOld(s);
       continue;
@@ -532,7 +614,7 @@ BrmResult WriteChildren(Sheet* s) {
         rc = WriteRegenerated(s, at, true);
       } else if (rc == NO_ERROR && s->sheet->moves.count != 0 && IsOld(s, "tableParts")) {
         rc = WriteTableParts(s);
-      } else if (rc == NO_ERROR && s->sheet->moves.count != 0 && cel_xlx_holds_moved_ranges(cel_xlx_main_name(s->item, s->prefix))) {
+      } else if (rc == NO_ERROR && s->carried_move && cel_xlx_holds_moved_ranges(cel_xlx_main_name(s->item, s->prefix))) {
         rc = cel_xlx_copy_moved_element(s->tokenizer, &s->item, cel_xlx_main_name(s->item, s->prefix), s->prefix,
                                         &s->sheet->moves, cel_sheet_handle_of(s->sheet), s->w, s->b);
       } else if (rc == NO_ERROR) {
@@ -576,7 +658,7 @@ BrmResult cel_xlx_write_worksheet_part(cel_xlx_writer_t* w, cel_zfile_ident_t* o
   if (w == nullptr || part == nullptr || wb == nullptr) return generalErrNULLPointer;
   cel_sheet_cache_t* sheet = cel_xlx_sheet_by_id(wb, w->current_sheet);
   if (sheet == nullptr) return generalErrUnknownError;
-  Sheet s{w, wb, sheet, nullptr, DXMLTokenizerItem{}, &w->builder, {}, {}};
+  Sheet s{w, wb, sheet, nullptr, DXMLTokenizerItem{}, &w->builder, {}, {}, cel_xlx_carried_formulas_move(sheet), {}};
   if (old == nullptr || !cel_xlx_has_part(old, part)) return WriteFromModel(&s);
   s.tokenizer = old->tokenizer;
   cel_xlx_part_context context{};
@@ -587,6 +669,8 @@ BrmResult cel_xlx_write_worksheet_part(cel_xlx_writer_t* w, cel_zfile_ident_t* o
     if (IsTag(s.item) && cel_xlx_is_local(s.item, "worksheet")) break;
     rc = cel_xlx_copy_element(s.tokenizer, &s.item, w, s.b, nullptr);
   }
+  std::snprintf(s.relationship_id, sizeof s.relationship_id, "r:id");
+  ReadRelationshipIdName(s.item, s.relationship_id, sizeof s.relationship_id);
   rc = cel_xlx_write_main_root(&s.item, true, &s.prefix, s.b);
   if (rc == NO_ERROR && s.item.type == xmlItemStartTag) rc = WriteChildren(&s);
   while (rc == NO_ERROR) {

@@ -218,37 +218,77 @@ TEST_F(MovedRangesSaved, FormulaTextsMoveWithTheFirstCellOfTheirRanges) {
 struct FormulaEdit {
   const char* what;
   std::function<cel_result(cel_file*)> edit;
-  const char* lines;
+  std::string lines;
 };
 
 std::vector<FormulaEdit> FormulaEdits() {
+  // The fixture's formulas as read: each edit below changes some of them.
+  const std::string formats = "K B2:B9\nK C2:C9\nK E5\nE B2 $A2>C2\nE C2 C2>$D$10\nE E5 A1=0\n";
+  const std::string validations = "W A9 $A$2 $B$3\nW D2 D2<=$A$10\nW E2 $A$2:$A$4\n";
+  static const char16_t kItems[] = u"Items";
   return {
       {"two rows inserted at row 3", [](cel_file* f) { return cel_insert_rows(f, 2, 2); },
        "S Formulas\nK B2:B11\nK C2:C11\nK E7\nE B2 $A2>C2\nE C2 C2>$D$12\nE E7 A1=0\nW A11 $A$2 $B$5\n"
-       "W D2 D2<=$A$12\nW E2 $A$2:$A$6\nW E5 Lists!$A$1:$A$3\n"},
+       "W D2 D2<=$A$12\nW E2 $A$2:$A$6\nW E5 Lists!$A$1:$A$3\nS Lists\nK B1:B3\nE B1 Formulas!$C$11>B1\nH B2 Formulas!C11\n"},
       {"row 1 deleted", [](cel_file* f) { return cel_delete_rows(f, 0, 1); },
        "S Formulas\nK B1:B8\nK C1:C8\nK E4\nE B1 $A1>C1\nE C1 C1>$D$9\nE E4 #REF!=0\nW A8 $A$1 $B$2\n"
-       "W D1 D1<=$A$9\nW E1 $A$1:$A$3\nW E2 Lists!$A$1:$A$3\n"},
+       "W D1 D1<=$A$9\nW E1 $A$1:$A$3\nW E2 Lists!$A$1:$A$3\nS Lists\nK B1:B3\nE B1 Formulas!$C$8>B1\nH B2 Formulas!C8\n"},
       // The formats' ranges lose their first cells: the formulas are those of the new first cells.
       {"rows 2 and 3 deleted", [](cel_file* f) { return cel_delete_rows(f, 1, 2); },
        "S Formulas\nK B2:B7\nK C2:C7\nK E3\nE B2 $A2>C2\nE C2 C2>$D$8\nE E3 A1=0\nW A7 #REF! #REF!\n"
-       "W D2 D2<=$A$8\n"},
+       "W D2 D2<=$A$8\nS Lists\nK B1:B3\nE B1 Formulas!$C$7>B1\nH B2 Formulas!C7\n"},
       {"a column inserted at B", [](cel_file* f) { return cel_insert_cols(f, 1, 1); },
        "S Formulas\nK C2:C9\nK D2:D9\nK F5\nE C2 $A2>D2\nE D2 D2>$E$10\nE F5 A1=0\nW A9 $A$2 $C$3\n"
-       "W E2 E2<=$A$10\nW F2 $A$2:$A$4\nW F3 Lists!$A$1:$A$3\n"},
+       "W E2 E2<=$A$10\nW F2 $A$2:$A$4\nW F3 Lists!$A$1:$A$3\nS Lists\nK B1:B3\nE B1 Formulas!$D$9>B1\nH B2 Formulas!D9\n"},
       {"row 1 deleted, then a column inserted at A",
        [](cel_file* f) {
          const cel_result rc = cel_delete_rows(f, 0, 1);
          return rc != 0 ? rc : cel_insert_cols(f, 0, 1);
        },
        "S Formulas\nK C1:C8\nK D1:D8\nK F4\nE C1 $B1>D1\nE D1 D1>$E$9\nE F4 #REF!=0\nW B8 $B$1 $C$2\n"
-       "W E1 E1<=$B$9\nW F1 $B$1:$B$3\nW F2 Lists!$A$1:$A$3\n"},
+       "W E1 E1<=$B$9\nW F1 $B$1:$B$3\nW F2 Lists!$A$1:$A$3\nS Lists\nK B1:B3\nE B1 Formulas!$D$8>B1\nH B2 Formulas!D8\n"},
+      // The first sheet has no edit of its own: its validation naming the second sheet follows that
+      // sheet's edit all the same.
+      {"a row inserted at the top of the second sheet",
+       [](cel_file* f) {
+         const cel_result rc = cel_set_active_sheet(f, 1);
+         return rc != 0 ? rc : cel_insert_rows(f, 0, 1);
+       },
+       "S Formulas\n" + formats + validations + "W E3 Lists!$A$2:$A$4\nS Lists\nK B2:B4\nE B2 Formulas!$C$9>B2\nH B3 Formulas!C9\n"},
+      {"columns A to C of the second sheet deleted (its format's range gone, what the first names kept)",
+       [](cel_file* f) {
+         const cel_result rc = cel_set_active_sheet(f, 1);
+         return rc != 0 ? rc : cel_delete_cols(f, 0, 3);
+       },
+       "S Formulas\n" + formats + validations + "W E3 #REF!\nS Lists\n"},
+      {"the second sheet renamed",
+       [](cel_file* f) { return cel_rename_sheet(f, 1, reinterpret_cast<const uint16_t*>(kItems), 5); },
+       "S Formulas\n" + formats + validations + "W E3 Items!$A$1:$A$3\nS Items\nK B1:B3\nE B1 Formulas!$C$9>B1\nH B2 Formulas!C9\n"},
+      {"the first sheet renamed and a row inserted at its top",
+       [](cel_file* f) {
+         const cel_result rc = cel_rename_sheet(f, 0, reinterpret_cast<const uint16_t*>(kItems), 5);
+         return rc != 0 ? rc : cel_insert_rows(f, 0, 1);
+       },
+       "S Items\nK B3:B10\nK C3:C10\nK E6\nE B3 $A3>C3\nE C3 C3>$D$11\nE E6 A2=0\nW A10 $A$3 $B$4\n"
+       "W D3 D3<=$A$11\nW E3 $A$3:$A$5\nW E4 Lists!$A$1:$A$3\nS Lists\nK B1:B3\nE B1 Items!$C$10>B1\nH B2 Items!C10\n"},
   };
 }
 
-// Each edit saved over a copy of the formula fixture: openpyxl (the formula texts as saved) and
-// LibreOffice (the formulas as it reads them against each element's first cell) find every formula
-// moved with its element, and the sheet the formulas name on another sheet unchanged.
+std::string WithoutKind(const std::string& lines, char kind) {
+  std::string out;
+  for (size_t at = 0; at < lines.size();) {
+    const size_t end = lines.find('\n', at);
+    const std::string line = lines.substr(at, end - at + 1);
+    if (line[0] != kind) out += line;
+    at = end + 1;
+  }
+  return out;
+}
+
+// Each edit saved over a copy of the formula fixture: openpyxl (the formula texts as saved, and the
+// places links go to) and LibreOffice (the formulas as it reads them against each element's first
+// cell) find every formula and link target moved with the cells it names, whichever sheet's rows or
+// columns moved, and under the sheets' new names after a rename.
 TEST_F(MovedRangesSaved, FormulasOfFormatsAndValidationsFollowTheirRanges) {
   const std::vector<FormulaEdit> edits = FormulaEdits();
   std::vector<std::string> saved, pairs;
@@ -277,55 +317,59 @@ TEST_F(MovedRangesSaved, FormulasOfFormatsAndValidationsFollowTheirRanges) {
     std::string output;
     ASSERT_EQ(officina::test::RunPython(xlx_test::Script("ranges_read.py"), args, &output), 0) << output;
     for (size_t k = 0; k < edits.size(); ++k) {
-      EXPECT_EQ(xlx_test::Block(output, saved[k], "SKEW"), std::string(edits[k].lines) + "S Lists\n")
+      const std::string expected = reader == "--openpyxl" ? edits[k].lines : WithoutKind(edits[k].lines, 'H');
+      EXPECT_EQ(xlx_test::Block(output, saved[k], "SKEWH"), expected)
           << reader << ": " << edits[k].what;
     }
   }
 }
 
-// The table fixture's edits: its tables, their columns and (openpyxl's lines "O") sort states.
+// The table fixture's edits: its tables, their columns, (openpyxl's lines "O") sort states and ("C")
+// calculated columns' formulas.
 std::vector<FormulaEdit> TableEdits() {
   return {
       {"two rows inserted at row 4", [](cel_file* f) { return cel_insert_rows(f, 3, 2); },
-       "S Tables\nO People B3:D8 C3:C8\nT People B2:D8 Name,Kind,Total\nT Right F2:G6 Left,Right\n"},
+       "S Tables\nC Low Bottom $H$12*2+B12\nO People B3:D8 C3:C8\nT Low B11:C12 Top,Bottom\n"
+       "T People B2:D8 Name,Kind,Total\nT Right F2:G6 Left,Right\n"},
       {"column C deleted", [](cel_file* f) { return cel_delete_cols(f, 2, 1); },
-       "S Tables\nO People B3:C6\nT People B2:C6 Name,Total\nT Right E2:F4 Left,Right\n"},
+       "S Tables\nO People B3:C6\nT Low B9:B10 Top\nT People B2:C6 Name,Total\nT Right E2:F4 Left,Right\n"},
       {"a column inserted at A", [](cel_file* f) { return cel_insert_cols(f, 0, 1); },
-       "S Tables\nO People C3:E6 D3:D6\nT People C2:E6 Name,Kind,Total\nT Right G2:H4 Left,Right\n"},
+       "S Tables\nC Low Bottom $I$10*2+C10\nO People C3:E6 D3:D6\nT Low C9:D10 Top,Bottom\n"
+       "T People C2:E6 Name,Kind,Total\nT Right G2:H4 Left,Right\n"},
       {"row 3 deleted", [](cel_file* f) { return cel_delete_rows(f, 2, 1); },
-       "S Tables\nO People B3:D5 C3:C5\nT People B2:D5 Name,Kind,Total\nT Right F2:G3 Left,Right\n"},
+       "S Tables\nC Low Bottom $H$9*2+B9\nO People B3:D5 C3:C5\nT Low B8:C9 Top,Bottom\n"
+       "T People B2:D5 Name,Kind,Total\nT Right F2:G3 Left,Right\n"},
       {"columns F and G deleted (the right table's every column)", [](cel_file* f) { return cel_delete_cols(f, 5, 2); },
-       "S Tables\nO People B3:D6 C3:C6\nT People B2:D6 Name,Kind,Total\n"},
+       "S Tables\nC Low Bottom $F$10*2+B10\nO People B3:D6 C3:C6\nT Low B9:C10 Top,Bottom\n"
+       "T People B2:D6 Name,Kind,Total\n"},
+      {"rows 9 and 10 deleted (the low table's every row)", [](cel_file* f) { return cel_delete_rows(f, 8, 2); },
+       "S Tables\nO People B3:D6 C3:C6\nT People B2:D6 Name,Kind,Total\nT Right F2:G4 Left,Right\n"},
   };
 }
 
-std::string WithoutKind(const std::string& lines, char kind) {
-  std::string out;
-  for (size_t at = 0; at < lines.size();) {
-    const size_t end = lines.find('\n', at);
-    const std::string line = lines.substr(at, end - at + 1);
-    if (line[0] != kind) out += line;
-    at = end + 1;
-  }
-  return out;
-}
 
 // Each edit saved over a copy of the table fixture: openpyxl reads each table's range, columns and
 // sort state where the edit put them (a deleted column's table column and sort condition gone, a
-// table whose every column is deleted gone with its part, relationship and content type while the
-// other stays), and LibreOffice finds each table over the moved cells with its header texts.
+// table whose every row or column is deleted gone with its part, relationship, list entry and content
+// type while the others stay), and LibreOffice finds each table over the moved cells with its header
+// texts.
 TEST_F(MovedRangesSaved, TablesFollowTheirCells) {
-  const std::vector<FormulaEdit> edits = TableEdits();
+  std::vector<FormulaEdit> edits = TableEdits();
+  std::vector<std::string> fixtures(edits.size(), "tables.xlsx");
+  // A table dropped from a sheet that names relationships under another prefix than "r" leaves no
+  // table list entry behind.
+  edits.push_back(edits.back());
+  fixtures.push_back("prefixed-tables.xlsx");
   std::vector<std::string> saved, pairs;
   for (size_t k = 0; k < edits.size(); ++k) {
     std::string path;
-    OpenCopy(xlx_test::Fixture("tables.xlsx"), "tables-" + std::to_string(k) + ".xlsx", &path);
+    OpenCopy(xlx_test::Fixture(fixtures[k]), "tables-" + std::to_string(k) + ".xlsx", &path);
     ASSERT_EQ(cel_set_active_sheet(file, 0), 0u);
     ASSERT_EQ(edits[k].edit(file), 0u) << edits[k].what;
     ASSERT_EQ(cel_save_file(file, signature), 0u) << edits[k].what;
     cel_close_file(file);
     saved.push_back(path);
-    pairs.insert(pairs.end(), {xlx_test::Fixture("tables.xlsx"), path});
+    pairs.insert(pairs.end(), {xlx_test::Fixture(fixtures[k]), path});
   }
   // The table parts are written anew; everything else of the package is carried over.
   pairs.insert(pairs.begin(), {"--rewritten", "xl/tables/[^/]*\\.xml"});
@@ -344,14 +388,16 @@ TEST_F(MovedRangesSaved, TablesFollowTheirCells) {
     std::string output;
     ASSERT_EQ(officina::test::RunPython(xlx_test::Script("ranges_read.py"), args, &output), 0) << output;
     for (size_t k = 0; k < edits.size(); ++k) {
-      const std::string expected = reader == "--openpyxl" ? edits[k].lines : WithoutKind(edits[k].lines, 'O');
-      EXPECT_EQ(xlx_test::Block(output, saved[k], "STO"), expected) << reader << ": " << edits[k].what;
+      const std::string expected =
+          reader == "--openpyxl" ? edits[k].lines : WithoutKind(WithoutKind(edits[k].lines, 'O'), 'C');
+      EXPECT_EQ(xlx_test::Block(output, saved[k], "STOC"), expected) << reader << ": " << edits[k].what;
     }
   }
 }
 
-// The marked fixture's edits: protected ranges, the sheet's sort state, ignored errors and the later
-// conditional formats and validations of the extension list as the sheet's part holds them (xml),
+// The marked fixture's edits: protected ranges, the sheet's sort state, ignored errors, the later
+// conditional formats and validations of the extension list and the second view's corners and
+// selection as the sheet's part holds them (xml),
 // and those later ones as LibreOffice reads them (office).
 struct MarkedEdit {
   const char* what;
@@ -364,19 +410,19 @@ std::vector<MarkedEdit> MarkedEdits() {
   return {
       {"two rows inserted at row 3", [](cel_file* f) { return cel_insert_rows(f, 2, 2); },
        "S Marked\nI A12 formula=1\nI C5:C8 numberStoredAsText=1\nP Inputs B2:B7 D9\nP Top A1:D1\n"
-       "X A7:A8 $D$2:$D$6\nX B5:B10 $A5>C5\nX C1 $B$1:$B$2\nX count 2\nZ A2:D12 C2:C12\n",
+       "X A7:A8 $D$2:$D$6\nX B5:B10 $A5>C5\nX C1 $B$1:$B$2\nX count 2\nY A2 B5 C8 C8:D9 A11\nZ A2:D12 C2:C12\n",
        "S Marked\nK B5:B10\nE B5 $A5>C5\nW A7 $D$2:$D$6\nW C1 $B$1:$B$2\n"},
       {"row 1 deleted", [](cel_file* f) { return cel_delete_rows(f, 0, 1); },
        "S Marked\nI A9 formula=1\nI C2:C5 numberStoredAsText=1\nP Inputs B1:B4 D6\nX A4:A5 $D$1:$D$3\n"
-       "X B2:B7 $A2>C2\nX count 1\nZ A1:D9 C1:C9\n",
+       "X B2:B7 $A2>C2\nX count 1\nY A1 B2 C5 C5:D6 A8\nZ A1:D9 C1:C9\n",
        "S Marked\nK B2:B7\nE B2 $A2>C2\nW A4 $D$1:$D$3\n"},
       {"column C deleted", [](cel_file* f) { return cel_delete_cols(f, 2, 1); },
        "S Marked\nI A10 formula=1\nP Inputs B2:B5 C7\nP Top A1:C1\nX A5:A6 $C$2:$C$4\nX B3:B8 $A3>#REF!\n"
-       "X count 1\nZ A2:C10\n",
+       "X count 1\nY A2 B3 - C6:C7 A9\nZ A2:C10\n",
        "S Marked\nK B3:B8\nE B3 $A3>#REF!\nW A5 $C$2:$C$4\n"},
       {"a column inserted at A", [](cel_file* f) { return cel_insert_cols(f, 0, 1); },
        "S Marked\nI B10 formula=1\nI D3:D6 numberStoredAsText=1\nP Inputs C2:C5 E7\nP Top B1:E1\n"
-       "X B5:B6 $E$2:$E$4\nX C3:C8 $B3>D3\nX D1 $C$1:$C$2\nX count 2\nZ B2:E10 D2:D10\n",
+       "X B5:B6 $E$2:$E$4\nX C3:C8 $B3>D3\nX D1 $C$1:$C$2\nX count 2\nY B2 C3 D6 D6:E7 B9\nZ B2:E10 D2:D10\n",
        "S Marked\nK C3:C8\nE C3 $B3>D3\nW B5 $E$2:$E$4\nW D1 $C$1:$C$2\n"},
   };
 }
@@ -407,7 +453,7 @@ TEST_F(MovedRangesSaved, ProtectedRangesSortStateIgnoredErrorsAndExtensionsFollo
   std::string output;
   ASSERT_EQ(officina::test::RunPython(xlx_test::Script("ranges_read.py"), args, &output), 0) << output;
   for (size_t k = 0; k < edits.size(); ++k) {
-    EXPECT_EQ(xlx_test::Block(output, saved[k], "SPZIX"), edits[k].xml) << edits[k].what;
+    EXPECT_EQ(xlx_test::Block(output, saved[k], "SPZIXY"), edits[k].xml) << edits[k].what;
   }
   if (!officina::test::LibreOfficeAvailable()) {
     std::printf("%s: LibreOffice not asked\n", officina::test::kLibreOfficeAbsent);

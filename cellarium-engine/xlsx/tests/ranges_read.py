@@ -13,12 +13,15 @@ range's first one (0), ascending; "E <cell> <formula>" for each formula of a con
 the formula's relative references are counted (a reference to another sheet written "Sheet!A1");
 "T <name> <range> <column>,..." for each table, its columns named as the table lists them
 (openpyxl) or as its header cells hold them (LibreOffice), and "O <name> <range> <range>..." for a
-table's sort state and its conditions (openpyxl only); lines of a kind sorted. --xml reads what
+table's sort state and its conditions and "C <name> <column> <formula>" for each calculated column
+(openpyxl only), and "H <cell> <location>" for each link to a place in the workbook (openpyxl only);
+lines of a kind sorted. --xml reads what
 neither reader keeps straight from the sheets' parts: "P <name> <ranges>" for each protected range,
 "Z <range> <range>..." for the sheet's sort state and its conditions, "I <ranges> <attribute>..."
 for each ignored error (its flags as "name=value"), and from the extension list "X <ranges>
 <formula>..." for each later conditional format or validation and "X count <n>" for a list of them
-that counts its children. "R <reason>" when the file is refused.
+that counts its children, and "Y <corner> <pane's corner> <active cell> <ranges>..." for each view
+after the first ("-" for what it does not give). "R <reason>" when the file is refused.
 LibreOffice is asked through testsupport/lo_session.py (run with /usr/bin/python3) and only about
 the cells of the used area and a margin of ten rows and columns beyond it.
 """
@@ -47,6 +50,11 @@ def print_sheet(name, links, formats, validated, autofilter, formulas=(), tables
         print(line)
 
 
+def plain_sheet_names(text):
+    """A sheet name quoted where it needs no quotes ("'Sheet'!A1") written as "Sheet!A1"."""
+    return re.sub(r"'([A-Za-z_][A-Za-z0-9_]*)'!", r"\1!", text)
+
+
 def read_openpyxl(paths):
     import openpyxl
     from openpyxl.utils.cell import range_boundaries
@@ -61,15 +69,18 @@ def read_openpyxl(paths):
             continue
         for sheet in book.worksheets:
             links = [cell.coordinate for _, cell in sheet._cells.items() if cell.hyperlink is not None]  # noqa: SLF001
+            places = ["H %s %s" % (cell.coordinate, plain_sheet_names(cell.hyperlink.location))
+                      for _, cell in sheet._cells.items()  # noqa: SLF001
+                      if cell.hyperlink is not None and cell.hyperlink.location]
             formats, formulas = [], []
             for conditional in sheet.conditional_formatting:
                 formats.append(" ".join(sorted(str(r) for r in conditional.sqref.ranges)))
                 first = str(conditional.sqref.ranges[0]).split(":")[0]
                 for rule in conditional.rules:
-                    formulas.extend("E %s %s" % (first, f) for f in rule.formula or ())
+                    formulas.extend("E %s %s" % (first, plain_sheet_names(f)) for f in rule.formula or ())
             validated = []
             for validation in sheet.data_validations.dataValidation:
-                given = [f for f in (validation.formula1, validation.formula2) if f is not None]
+                given = [plain_sheet_names(f) for f in (validation.formula1, validation.formula2) if f is not None]
                 formulas.append(" ".join(["W", str(validation.sqref.ranges[0]).split(":")[0]] + given))
                 for r in validation.sqref.ranges:
                     first_column, first_row, last_column, last_row = range_boundaries(str(r))
@@ -87,7 +98,11 @@ def read_openpyxl(paths):
                 if table.sortState is not None:
                     conditions = [c.ref for c in table.sortState.sortCondition]
                     tables.append(" ".join(["O", name, table.sortState.ref] + conditions))
-            print_sheet(sheet.title, links, formats, validated, autofilter, formulas, tables)
+                for column in table.tableColumns:
+                    if column.calculatedColumnFormula is not None:
+                        text = column.calculatedColumnFormula.attr_text
+                        tables.append("C %s %s %s" % (name, column.name, text))
+            print_sheet(sheet.title, links, formats, validated, autofilter, formulas, tables + places)
 
 
 def office_formula(text):
@@ -200,6 +215,13 @@ def read_xml(paths):
                             elif name == "f":
                                 texts["f"].append(inner.text or "")
                         lines.append(" ".join(["X", texts["sqref"]] + texts["f"]))
+                views = root.find(main_ns + "sheetViews")
+                for view in list(views)[1:] if views is not None else []:
+                    pane = view.find(main_ns + "pane")
+                    line = ["Y", view.get("topLeftCell", "-"), pane.get("topLeftCell", "-") if pane is not None else "-"]
+                    for selection in view.findall(main_ns + "selection"):
+                        line += [selection.get("activeCell", "-"), selection.get("sqref", "-")]
+                    lines.append(" ".join(line))
                 print("S %s" % sheet.get("name"))
                 for line in sorted(lines):
                     print(line)
