@@ -235,6 +235,8 @@ bool KeyBefore(CellKey a, CellKey b) { return Before(a.row, a.column, b.row, b.c
 
 bool SameKey(CellKey a, CellKey b) { return a.row == b.row && a.column == b.column; }
 
+enum class Near { kFound, kOutside, kFailed };
+
 // One chunk of the cache's array (the whole block of a flat one): its first position, its length
 // and its elements, cells in plain mode and handles in paged mode.
 struct Span {
@@ -253,6 +255,8 @@ class Chunks {
         per_chunk_(cache->array.chunking != 0 ? xls_array_per_chunk(&cache->array) : cache->array.count) {}
 
   uint32_t count() const { return count_; }
+  // kOutside when the key is known to lie outside the span without reading its keys: never here.
+  Near Beyond(const Span&, CellKey) const { return Near::kFound; }
   uint32_t chunks() const { return (count_ - 1) / per_chunk_ + 1; }
   uint32_t chunk_of(uint32_t position) const { return position / per_chunk_; }
   Span SpanAt(uint32_t chunk) const {
@@ -342,12 +346,28 @@ class StretchKeys {
   explicit StretchKeys(const cel_cell_cache_t* cache)
       : cache_(cache), stretches_(Stretches(cache)), reader_(cache->master), cells_chunk_(cache->stretches.count) {}
   uint32_t count() const { return cache_->stretch_cells; }
+  // A stretch keeps its first and last keys, so a search passing by brings none of its cells back.
+  Near Beyond(const Span& span, CellKey key) const {
+    const cel_cell_stretch_t& s = stretches_[span.chunk];
+    const bool before = KeyBefore(key, CellKey{s.first_row, s.first_column});
+    return before || KeyBefore(CellKey{s.last_row, s.last_column}, key) ? Near::kOutside : Near::kFound;
+  }
   uint32_t chunks() const { return cache_->stretches.count; }
   uint32_t chunk_of(uint32_t position) const { return StretchIndex(cache_, position); }
   Span SpanAt(uint32_t chunk) const {
     return Span{stretches_[chunk].first, stretches_[chunk].count, nullptr, chunk};
   }
   bool At(const Span& span, uint32_t i, CellKey* key) {
+    if (span.chunk != cells_chunk_) return AtOther(span, i, key);
+    *key = CellKey{cells_[i].row, cells_[i].column};
+    return true;
+  }
+  BrmResult error() const { return reader_.error(); }
+
+ private:
+  // A key of a stretch whose cells are not at hand: its first or last from the stretch, any other
+  // from its cells, which are then at hand.
+  bool AtOther(const Span& span, uint32_t i, CellKey* key) {
     const cel_cell_stretch_t& s = stretches_[span.chunk];
     if (i == 0) {
       *key = CellKey{s.first_row, s.first_column};
@@ -357,13 +377,11 @@ class StretchKeys {
       *key = CellKey{s.last_row, s.last_column};
       return true;
     }
-    if (span.chunk != cells_chunk_ && !TakeCells(span.chunk)) return false;
+    if (!TakeCells(span.chunk)) return false;
     *key = CellKey{cells_[i].row, cells_[i].column};
     return true;
   }
-  BrmResult error() const { return reader_.error(); }
 
- private:
   bool TakeCells(uint32_t chunk) {
     const cel_cell_stretch_t& s = stretches_[chunk];
     cel_cell_page_t* page = cache_->master->pages[s.page];
@@ -421,8 +439,6 @@ bool PickChunk(Keys* keys, CellKey key, uint32_t* out) {
   return true;
 }
 
-enum class Near { kFound, kOutside, kFailed };
-
 // Searches outwards from index start of a span, steps of 1, 2, 4 ... until the key is bracketed, then
 // binary. kOutside when the key lies beyond the span's first or last cell.
 template <typename Keys>
@@ -454,18 +470,6 @@ Near Gallop(Keys* keys, const Span& span, uint32_t start, CellKey key, uint32_t*
   return LowerBound(keys, span, low + 1, high + 1, key, out) ? Near::kFound : Near::kFailed;
 }
 
-// kOutside when the key lies before the span's first cell or after its last, told by those two keys
-// alone: a stretch keeps them, so a search passing by brings none of its cells back. kFound when the
-// key lies between them.
-template <typename Keys>
-Near Beyond(Keys* keys, const Span& span, CellKey key) {
-  CellKey edge{};
-  if (!keys->At(span, 0, &edge)) return Near::kFailed;
-  if (KeyBefore(key, edge)) return Near::kOutside;
-  if (!keys->At(span, span.length - 1, &edge)) return Near::kFailed;
-  return KeyBefore(edge, key) ? Near::kOutside : Near::kFound;
-}
-
 // Where a search ended: the chunk, the index in it and whether the cell there is the key's.
 struct Found {
   Span span;
@@ -484,7 +488,7 @@ bool FindPosition(Keys* keys, uint32_t finger, CellKey key, Found* out) {
   Span span = keys->SpanAt(keys->chunk_of(finger));
   uint32_t index = 0;
   CellKey at{};
-  Near near = Beyond(keys, span, key);
+  Near near = keys->Beyond(span, key);
   if (near == Near::kFound) near = Gallop(keys, span, finger - span.first, key, &index);
   if (near == Near::kFailed) return false;
   if (near == Near::kOutside) {
