@@ -174,6 +174,57 @@ cel_cell_handle_t* Handle(const cel_cell_cache_t* cache, uint32_t position) {
   return static_cast<cel_cell_handle_t*>(xls_array_access(&cache->array, position));
 }
 
+cel_cell_stretch_t* Stretches(const cel_cell_cache_t* cache) {
+  return static_cast<cel_cell_stretch_t*>(cache->stretches.data);
+}
+
+// The last stretch starting at or before a position.
+uint32_t StretchSearch(const cel_cell_cache_t* cache, uint32_t position) {
+  const cel_cell_stretch_t* s = Stretches(cache);
+  const uint32_t n = cache->stretches.count;
+  const uint32_t next = cache->stretch_finger + 1;
+  if (next < n && position - s[next].first < s[next].count) return next;
+  uint32_t low = 0, high = n;
+  while (high - low > 1) {
+    const uint32_t mid = low + (high - low) / 2;
+    if (s[mid].first <= position) low = mid;
+    else high = mid;
+  }
+  return low;
+}
+
+// The stretch holding a position below the cache's count: the finger's stretch, as reading cell after
+// cell finds it, else the next one or a search. The finger always names a stretch while there is one.
+inline uint32_t StretchIndex(const cel_cell_cache_t* cache, uint32_t position) {
+  const cel_cell_stretch_t& s = Stretches(cache)[cache->stretch_finger];
+  // Unsigned: a position before the stretch's first wraps past its count.
+  return position - s.first < s.count ? cache->stretch_finger : StretchSearch(cache, position);
+}
+
+// The page and slot of the cell at a position below the count of a paged cache.
+struct CellPlace {
+  cel_cell_page_t* page;
+  uint32_t slot;
+};
+
+CellPlace PlaceOf(const cel_cell_cache_t* cache, uint32_t position, uint32_t* stretch) {
+  if (cache->stretched) {
+    *stretch = StretchIndex(cache, position);
+    const cel_cell_stretch_t& s = Stretches(cache)[*stretch];
+    return CellPlace{cache->master->pages[s.page], s.slot + (position - s.first)};
+  }
+  const cel_cell_handle_t* handle = Handle(cache, position);
+  return CellPlace{cache->master->pages[handle->page], handle->slot};
+}
+
+// The same, keeping the stretch found as the finger for the next lookup.
+CellPlace PlaceOf(cel_cell_cache_t* cache, uint32_t position) {
+  uint32_t stretch = cache->stretch_finger;
+  const CellPlace place = PlaceOf(static_cast<const cel_cell_cache_t*>(cache), position, &stretch);
+  cache->stretch_finger = stretch;
+  return place;
+}
+
 // A cell's place in the order: row, then column, both unsigned.
 struct CellKey {
   uint32_t row;
@@ -184,12 +235,15 @@ bool KeyBefore(CellKey a, CellKey b) { return Before(a.row, a.column, b.row, b.c
 
 bool SameKey(CellKey a, CellKey b) { return a.row == b.row && a.column == b.column; }
 
+enum class Near { kFound, kOutside, kFailed };
+
 // One chunk of the cache's array (the whole block of a flat one): its first position, its length
 // and its elements, cells in plain mode and handles in paged mode.
 struct Span {
   uint32_t first;
   uint32_t length;
-  unsigned char* data;
+  unsigned char* data;  // null for a stretch
+  uint32_t chunk;
 };
 
 // The chunks of a cache's array as the searches see them.
@@ -201,6 +255,8 @@ class Chunks {
         per_chunk_(cache->array.chunking != 0 ? xls_array_per_chunk(&cache->array) : cache->array.count) {}
 
   uint32_t count() const { return count_; }
+  // kOutside when the key is known to lie outside the span without reading its keys: never here.
+  Near Beyond(const Span&, CellKey) const { return Near::kFound; }
   uint32_t chunks() const { return (count_ - 1) / per_chunk_ + 1; }
   uint32_t chunk_of(uint32_t position) const { return position / per_chunk_; }
   Span SpanAt(uint32_t chunk) const {
@@ -208,7 +264,7 @@ class Chunks {
     const uint32_t left = count_ - first;
     unsigned char* data = array_->chunking != 0 ? static_cast<unsigned char**>(array_->data)[chunk]
                                                 : static_cast<unsigned char*>(array_->data);
-    return Span{first, left < per_chunk_ ? left : per_chunk_, data};
+    return Span{first, left < per_chunk_ ? left : per_chunk_, data, chunk};
   }
 
  private:
@@ -229,33 +285,119 @@ class PlainKeys : public Chunks {
   BrmResult error() const { return NO_ERROR; }
 };
 
-// Keys of a paged cache: most come from the handles; otherwise the page is brought in and warmed as an access does, but no reference is
-// taken, since the cell is not handed out. A page that cannot be read fails the search with its code.
-class PagedKeys : public Chunks {
+// Reads the key of a cell of a paged cache from its page. A page brought back is warmed as an access
+// does, so that it is not the next to leave, but no reference is taken, since the cell is not handed
+// out. A page that cannot be read fails the search with its code.
+class PageKeyReader {
  public:
-  explicit PagedKeys(const cel_cell_cache_t* cache) : Chunks(cache), master_(cache->master) {}
-  bool At(const Span& span, uint32_t i, CellKey* key) {
-    const cel_cell_handle_t& handle = reinterpret_cast<const cel_cell_handle_t*>(span.data)[i];
-    if (handle.column != kHandleColumnUnknown) {
-      *key = CellKey{handle.row, handle.column};
-      return true;
-    }
-    cel_cell_page_t* page = master_->pages[handle.page];
-    const BrmResult rc = PageIn(master_, page);
-    if (rc != NO_ERROR) {
-      error_ = rc;
-      return false;
-    }
-    cel_page_order_warm(master_, page);
-    const xls_cell_t& cell = page->cells[handle.slot];
+  explicit PageKeyReader(cel_cell_cache_master_t* master) : master_(master) {}
+  bool Read(cel_cell_page_t* page, uint32_t slot, CellKey* key) {
+    if (page->out && !BringIn(page)) return false;
+    const xls_cell_t& cell = page->cells[slot];
     *key = CellKey{cell.row, cell.column};
     return true;
   }
   BrmResult error() const { return error_; }
 
  private:
+  bool BringIn(cel_cell_page_t* page) {
+    error_ = PageIn(master_, page);
+    if (error_ != NO_ERROR) return false;
+    cel_page_order_warm(master_, page);
+    return true;
+  }
+
   cel_cell_cache_master_t* master_;
   BrmResult error_ = NO_ERROR;
+};
+
+cel_cell_handle_t HandleFor(uint32_t page, uint32_t slot, uint32_t row, uint32_t column) {
+  const uint16_t kept = column < kHandleColumnUnknown ? static_cast<uint16_t>(column) : kHandleColumnUnknown;
+  return cel_cell_handle_t{page, static_cast<uint16_t>(slot), kept, row};
+}
+
+// Keys of a paged cache with handles: most come from the handles; the others from the page, and a
+// handle made without its key (its page was out) learns it there.
+class PagedKeys : public Chunks {
+ public:
+  explicit PagedKeys(const cel_cell_cache_t* cache) : Chunks(cache), master_(cache->master), reader_(cache->master) {}
+  bool At(const Span& span, uint32_t i, CellKey* key) {
+    cel_cell_handle_t& handle = reinterpret_cast<cel_cell_handle_t*>(span.data)[i];
+    if (handle.column != kHandleColumnUnknown) {
+      *key = CellKey{handle.row, handle.column};
+      return true;
+    }
+    if (!reader_.Read(master_->pages[handle.page], handle.slot, key)) return false;
+    handle = HandleFor(handle.page, handle.slot, key->row, key->column);
+    return true;
+  }
+  BrmResult error() const { return reader_.error(); }
+
+ private:
+  cel_cell_cache_master_t* master_;
+  PageKeyReader reader_;
+};
+
+// Keys of a stretched cache: a stretch is a chunk; its first and last keys come from the stretch,
+// the others from the page. The cells of the stretch read last stay at hand: only bringing another
+// page back could send them out, and that page's cells then take their place.
+class StretchKeys {
+ public:
+  explicit StretchKeys(const cel_cell_cache_t* cache)
+      : cache_(cache), stretches_(Stretches(cache)), reader_(cache->master), cells_chunk_(cache->stretches.count) {}
+  uint32_t count() const { return cache_->stretch_cells; }
+  // A stretch keeps its first and last keys, so a search passing by brings none of its cells back.
+  Near Beyond(const Span& span, CellKey key) const {
+    const cel_cell_stretch_t& s = stretches_[span.chunk];
+    const bool before = KeyBefore(key, CellKey{s.first_row, s.first_column});
+    return before || KeyBefore(CellKey{s.last_row, s.last_column}, key) ? Near::kOutside : Near::kFound;
+  }
+  uint32_t chunks() const { return cache_->stretches.count; }
+  uint32_t chunk_of(uint32_t position) const { return StretchIndex(cache_, position); }
+  Span SpanAt(uint32_t chunk) const {
+    return Span{stretches_[chunk].first, stretches_[chunk].count, nullptr, chunk};
+  }
+  bool At(const Span& span, uint32_t i, CellKey* key) {
+    if (span.chunk != cells_chunk_) return AtOther(span, i, key);
+    *key = CellKey{cells_[i].row, cells_[i].column};
+    return true;
+  }
+  BrmResult error() const { return reader_.error(); }
+
+ private:
+  // A key of a stretch whose cells are not at hand: its first or last from the stretch, any other
+  // from its cells, which are then at hand.
+  bool AtOther(const Span& span, uint32_t i, CellKey* key) {
+    const cel_cell_stretch_t& s = stretches_[span.chunk];
+    if (i == 0) {
+      *key = CellKey{s.first_row, s.first_column};
+      return true;
+    }
+    if (i + 1 == s.count) {
+      *key = CellKey{s.last_row, s.last_column};
+      return true;
+    }
+    if (!TakeCells(span.chunk)) return false;
+    *key = CellKey{cells_[i].row, cells_[i].column};
+    return true;
+  }
+
+  bool TakeCells(uint32_t chunk) {
+    const cel_cell_stretch_t& s = stretches_[chunk];
+    cel_cell_page_t* page = cache_->master->pages[s.page];
+    CellKey first{};
+    cells_chunk_ = cache_->stretches.count;
+    if (!reader_.Read(page, s.slot, &first)) return false;
+    cells_ = page->cells + s.slot;
+    cells_chunk_ = chunk;
+    return true;
+  }
+
+  const cel_cell_cache_t* cache_;
+  const cel_cell_stretch_t* stretches_;
+  PageKeyReader reader_;
+  const xls_cell_t* cells_ = nullptr;
+  uint32_t cells_chunk_;  // the stretch whose cells are at hand, or the stretch count for none
 };
 
 // The first index in [low, high) of the span whose cell is not before the key, or high when there is
@@ -296,8 +438,6 @@ bool PickChunk(Keys* keys, CellKey key, uint32_t* out) {
   *out = low;
   return true;
 }
-
-enum class Near { kFound, kOutside, kFailed };
 
 // Searches outwards from index start of a span, steps of 1, 2, 4 ... until the key is bracketed, then
 // binary. kOutside when the key lies beyond the span's first or last cell.
@@ -348,7 +488,8 @@ bool FindPosition(Keys* keys, uint32_t finger, CellKey key, Found* out) {
   Span span = keys->SpanAt(keys->chunk_of(finger));
   uint32_t index = 0;
   CellKey at{};
-  const Near near = Gallop(keys, span, finger - span.first, key, &index);
+  Near near = keys->Beyond(span, key);
+  if (near == Near::kFound) near = Gallop(keys, span, finger - span.first, key, &index);
   if (near == Near::kFailed) return false;
   if (near == Near::kOutside) {
     span = keys->SpanAt(keys->chunks() - 1);
@@ -371,19 +512,26 @@ bool FindPosition(Keys* keys, uint32_t finger, CellKey key, Found* out) {
   return true;
 }
 
-// Searches either mode; false with the error set when a page could not be read.
+bool SetErrorFalse(BrmResult* error, BrmResult code) {
+  if (error != nullptr) *error = code;
+  return false;
+}
+
+// Searches any mode; false with the error set when a page could not be read.
 bool Search(cel_cell_cache_t* cache, CellKey key, Found* found, BrmResult* error) {
   bool ok = false;
   if (cache->master == nullptr) {
     PlainKeys keys(cache);
     ok = FindPosition(&keys, cache->finger, key, found);
+  } else if (cache->stretched) {
+    StretchKeys keys(cache);
+    ok = FindPosition(&keys, cache->finger, key, found);
+    if (!ok) return SetErrorFalse(error, keys.error());
+    cache->stretch_finger = found->span.chunk;
   } else {
     PagedKeys keys(cache);
     ok = FindPosition(&keys, cache->finger, key, found);
-    if (!ok) {
-      if (error != nullptr) *error = keys.error();
-      return false;
-    }
+    if (!ok) return SetErrorFalse(error, keys.error());
   }
   cache->finger = found->position();
   return ok;
@@ -395,16 +543,18 @@ bool KeyIn(Keys* keys, uint32_t position, CellKey* key) {
   return keys->At(span, position - span.first, key);
 }
 
-// The key at a position of either mode; false with the error set when its page could not be read.
+// The key at a position of any mode; false with the error set when its page could not be read.
 bool KeyAt(const cel_cell_cache_t* cache, uint32_t position, CellKey* key, BrmResult* error) {
   if (cache->master == nullptr) {
     PlainKeys keys(cache);
     return KeyIn(&keys, position, key);
   }
+  if (cache->stretched) {
+    StretchKeys keys(cache);
+    return KeyIn(&keys, position, key) || SetErrorFalse(error, keys.error());
+  }
   PagedKeys keys(cache);
-  if (KeyIn(&keys, position, key)) return true;
-  *error = keys.error();
-  return false;
+  return KeyIn(&keys, position, key) || SetErrorFalse(error, keys.error());
 }
 
 // The position of the key or where it would go, searched from position; the search's code on failure.
@@ -447,6 +597,128 @@ BrmResult SetError(BrmResult* error, BrmResult code) {
   return code;
 }
 
+// Stretches a stretched cache's array grows by.
+constexpr uint32_t kStretchStep = 64;
+
+// Stretches averaging fewer cells than this (cells of several sheets added in turn) are no cheaper
+// than handles: past the first few, such a cache takes handles.
+constexpr uint32_t kStretchFew = 16;
+constexpr uint32_t kStretchCellsAtLeast = 16;
+
+// Whether the last stretch goes on into the current page's next slot.
+bool ExtendsLastStretch(const cel_cell_cache_t* cache) {
+  const cel_cell_page_t* page = cache->master->current;
+  const uint32_t n = cache->stretches.count;
+  if (n == 0 || page == nullptr || page->out || page->count >= kCellPageSize) return false;
+  const cel_cell_stretch_t& last = Stretches(cache)[n - 1];
+  return last.page == page->number && last.slot + last.count == page->count;
+}
+
+// Whether a cell inserted at the position can join the stretches: it comes after the last cell, and
+// the stretches stay few for their cells.
+bool StretchTakes(const cel_cell_cache_t* cache, uint32_t position, CellKey key) {
+  const uint32_t n = cache->stretches.count;
+  if (position != cache->stretch_cells) return false;
+  if (n == 0) return true;
+  const cel_cell_stretch_t& last = Stretches(cache)[n - 1];
+  if (!KeyBefore(CellKey{last.last_row, last.last_column}, key)) return false;
+  return ExtendsLastStretch(cache) || n < kStretchFew || cache->stretch_cells / n >= kStretchCellsAtLeast;
+}
+
+// Puts the cell into the page's next slot.
+void PlaceCell(cel_cell_cache_master_t* m, cel_cell_page_t* page, xls_cell_t copy, uint32_t* slot) {
+  *slot = page->count++;
+  copy.flags |= XLS_CELL_TRACKED;
+  copy.flags &= static_cast<uint8_t>(~XLS_CELL_SWAP_CURRENT);
+  page->cells[*slot] = copy;
+  cel_page_order_warm(m, page);
+}
+
+// The page new cells go to: the current one while it has room, else a new one.
+BrmResult PageWithRoom(cel_cell_cache_master_t* m, cel_cell_page_t** out) {
+  *out = m->current;
+  if (*out != nullptr && !(*out)->out && (*out)->count < kCellPageSize) return NO_ERROR;
+  return NewPage(m, out);
+}
+
+// Appends a cell to a stretched cache. A new stretch is made before the page is picked, since making
+// room may page cells out, the current page among them.
+BrmResult InsertStretched(cel_cell_cache_t* cache, const xls_cell_t& copy) {
+  const bool extends = ExtendsLastStretch(cache);
+  const uint32_t n = cache->stretches.count;
+  if (!extends) {
+    const BrmResult rc = cel_cell_cache_array_insert(cache, &cache->stretches, n, nullptr);
+    if (rc != NO_ERROR) return rc;
+  }
+  cel_cell_page_t* page = nullptr;
+  const BrmResult rc = PageWithRoom(cache->master, &page);
+  if (rc != NO_ERROR) {
+    if (!extends) xls_array_remove(&cache->stretches, n);
+    return rc;
+  }
+  cel_cell_stretch_t& last = Stretches(cache)[cache->stretches.count - 1];
+  if (!extends) {
+    last = cel_cell_stretch_t{cache->stretch_cells, page->number, static_cast<uint16_t>(page->count), 0,
+                              copy.row, copy.column, 0, 0};
+  }
+  uint32_t slot = 0;
+  PlaceCell(cache->master, page, copy, &slot);
+  ++last.count;
+  last.last_row = copy.row;
+  last.last_column = copy.column;
+  ++cache->stretch_cells;
+  return NO_ERROR;
+}
+
+// Inserts a cell into a paged cache with handles. The handle is made before the page is picked, for
+// the same reason.
+BrmResult InsertHandled(cel_cell_cache_t* cache, uint32_t position, const xls_cell_t& copy) {
+  BrmResult rc = cel_cell_cache_array_insert(cache, &cache->array, position, nullptr);
+  if (rc != NO_ERROR) return rc;
+  cel_cell_page_t* page = nullptr;
+  rc = PageWithRoom(cache->master, &page);
+  if (rc != NO_ERROR) {
+    xls_array_remove(&cache->array, position);
+    return rc;
+  }
+  uint32_t slot = 0;
+  PlaceCell(cache->master, page, copy, &slot);
+  *Handle(cache, position) = HandleFor(page->number, slot, copy.row, copy.column);
+  return NO_ERROR;
+}
+
+// The handle of a stretch's cell: with its key while its page is in memory, else without (searches
+// learn it from the page when they first need it), so that no page is read back here.
+cel_cell_handle_t StretchHandle(const cel_cell_cache_master_t* m, const cel_cell_stretch_t& s, uint32_t i) {
+  const cel_cell_page_t* page = m->pages[s.page];
+  const uint32_t slot = s.slot + i;
+  if (!page->out) return HandleFor(s.page, slot, page->cells[slot].row, page->cells[slot].column);
+  if (i == 0) return HandleFor(s.page, slot, s.first_row, s.first_column);
+  if (i + 1 == s.count) return HandleFor(s.page, slot, s.last_row, s.last_column);
+  return HandleFor(s.page, slot, 0, kHandleColumnUnknown);
+}
+
+// Gives a stretched cache a handle for every cell, for good; on failure it stays stretched.
+BrmResult Unstretch(cel_cell_cache_t* cache) {
+  if (!cache->stretched) return NO_ERROR;
+  for (uint32_t i = 0; i < cache->stretches.count; ++i) {
+    for (uint32_t j = 0; j < Stretches(cache)[i].count; ++j) {
+      // Growing the handles may page cells out: each handle looks at its page afresh.
+      const cel_cell_handle_t handle = StretchHandle(cache->master, Stretches(cache)[i], j);
+      const BrmResult rc = cel_cell_cache_array_insert(cache, &cache->array, cache->array.count, &handle);
+      if (rc != NO_ERROR) {
+        xls_array_free(&cache->array);
+        return rc;
+      }
+    }
+  }
+  xls_array_free(&cache->stretches);
+  cache->stretched = 0;
+  cache->stretch_cells = 0;
+  cache->stretch_finger = 0;
+  return NO_ERROR;
+}
+
 }  // namespace
 
 uint32_t cel_cell_cache_plain_chunking(uint64_t available) {
@@ -483,23 +755,24 @@ BrmResult cel_cell_cache_init(const xls_pool* pool, cel_cell_cache_master_t* mas
   InitArray(pool, cache, sizeof(cel_cell_handle_t), kPagedCacheStep, chunking);
   cache->array.huge_chunks = huge ? 1 : 0;
   cache->master = master;
+  cache->stretched = 1;
+  cache->stretches.memory = cache->array.memory;
+  cache->stretches.element_size = sizeof(cel_cell_stretch_t);
+  cache->stretches.step = kStretchStep;
   return NO_ERROR;
 }
 
-uint32_t cel_cell_cache_count(const cel_cell_cache_t* cache) { return cache != nullptr ? cache->array.count : 0; }
-
 xls_cell_t* cel_cell_cache_access_paged(cel_cell_cache_t* cache, uint32_t position, BrmResult* error) {
-  if (cache == nullptr || cache->master == nullptr || position >= cache->array.count) return nullptr;
-  const cel_cell_handle_t* handle = Handle(cache, position);
-  cel_cell_page_t* page = cache->master->pages[handle->page];
+  if (cache == nullptr || cache->master == nullptr || position >= cel_cell_cache_count(cache)) return nullptr;
+  const CellPlace place = PlaceOf(cache, position);
   // Every read of a paged cell comes here, and the page is nearly always in.
-  const BrmResult rc = page->out ? PageIn(cache->master, page) : NO_ERROR;
+  const BrmResult rc = place.page->out ? PageIn(cache->master, place.page) : NO_ERROR;
   if (rc != NO_ERROR) {
     SetError(error, rc);
     return nullptr;
   }
-  cel_page_order_warm(cache->master, page);
-  xls_cell_t* cell = &page->cells[handle->slot];
+  cel_page_order_warm(cache->master, place.page);
+  xls_cell_t* cell = &place.page->cells[place.slot];
   // A page holds the cells of every sheet, so its cells' links are checked here, where the cache
   // whose side table they name is known, not when the page comes back from the swap file.
   if (!cel_cell_link_sound(cache, cell)) {
@@ -508,6 +781,11 @@ xls_cell_t* cel_cell_cache_access_paged(cel_cell_cache_t* cache, uint32_t positi
   }
   TakeRef(cell);
   return cell;
+}
+
+cel_cell_page_t* cel_cell_cache_page_at(const cel_cell_cache_t* cache, uint32_t position) {
+  uint32_t stretch = 0;
+  return PlaceOf(cache, position, &stretch).page;
 }
 
 uint32_t cel_cell_cache_find_pos(cel_cell_cache_t* cache, uint32_t column, uint32_t row, BrmResult* error) {
@@ -596,39 +874,24 @@ BrmResult cel_cell_cache_array_insert(cel_cell_cache_t* cache, xls_array* array,
 
 BrmResult cel_cell_cache_insert(cel_cell_cache_t* cache, uint32_t position, const xls_cell_t* cell) {
   if (cache == nullptr || cell == nullptr) return generalErrNULLPointer;
-  if (position > cache->array.count) return generalErrIndexOutOfRange;
+  if (position > cel_cell_cache_count(cache)) return generalErrIndexOutOfRange;
   xls_cell_t copy = *cell;
   copy.refs = 1;
   if (cache->master == nullptr) {
     return xls_array_insert(&cache->array, position, &copy);
   }
-  cel_cell_cache_master_t* m = cache->master;
-  // The handle array grows through the pool as well: make room by paging cells out.
-  BrmResult rc = cel_cell_cache_array_insert(cache, &cache->array, position, nullptr);
-  if (rc != NO_ERROR) return rc;
-  cel_cell_page_t* page = m->current;
-  if (page == nullptr || page->out || page->count >= kCellPageSize) {
-    rc = NewPage(m, &page);
-    if (rc != NO_ERROR) {
-      xls_array_remove(&cache->array, position);
-      return rc;
-    }
+  if (cache->stretched && !StretchTakes(cache, position, CellKey{copy.row, copy.column})) {
+    const BrmResult rc = Unstretch(cache);
+    if (rc != NO_ERROR) return rc;
   }
-  cel_cell_handle_t* handle = Handle(cache, position);
-  handle->page = page->number;
-  handle->slot = page->count++;
-  handle->row = copy.row;
-  handle->column = copy.column < kHandleColumnUnknown ? static_cast<uint16_t>(copy.column) : kHandleColumnUnknown;
-  copy.flags |= XLS_CELL_TRACKED;
-  copy.flags &= static_cast<uint8_t>(~XLS_CELL_SWAP_CURRENT);
-  page->cells[handle->slot] = copy;
-  cel_page_order_warm(m, page);
-  return NO_ERROR;
+  return cache->stretched ? InsertStretched(cache, copy) : InsertHandled(cache, position, copy);
 }
 
 BrmResult cel_cell_cache_move(cel_cell_cache_t* cache, uint32_t position, uint32_t column, uint32_t row) {
   if (cache == nullptr) return generalErrNULLPointer;
-  BrmResult rc = NO_ERROR;
+  if (position >= cel_cell_cache_count(cache)) return generalErrIndexOutOfRange;
+  BrmResult rc = Unstretch(cache);
+  if (rc != NO_ERROR) return rc;
   xls_cell_t* cell = cel_cell_cache_access(cache, position, &rc);
   if (cell == nullptr) return rc != NO_ERROR ? rc : generalErrIndexOutOfRange;
   cell->column = column;
@@ -637,8 +900,7 @@ BrmResult cel_cell_cache_move(cel_cell_cache_t* cache, uint32_t position, uint32
   if (cache->master != nullptr) {
     // Searches read the key from the handle.
     cel_cell_handle_t* handle = Handle(cache, position);
-    handle->row = row;
-    handle->column = column < kHandleColumnUnknown ? static_cast<uint16_t>(column) : kHandleColumnUnknown;
+    *handle = HandleFor(handle->page, handle->slot, row, column);
   }
   cel_cell_cache_release(cell);
   return NO_ERROR;
@@ -646,7 +908,7 @@ BrmResult cel_cell_cache_move(cel_cell_cache_t* cache, uint32_t position, uint32
 
 BrmResult cel_cell_cache_remove(cel_cell_cache_t* cache, uint32_t position) {
   if (cache == nullptr) return generalErrNULLPointer;
-  if (position >= cache->array.count) return generalErrIndexOutOfRange;
+  if (position >= cel_cell_cache_count(cache)) return generalErrIndexOutOfRange;
   if (cache->master == nullptr) {
     auto* cell = static_cast<xls_cell_t*>(xls_array_access(&cache->array, position));
     cel_cell_link_drop(cache, cell);
@@ -654,9 +916,11 @@ BrmResult cel_cell_cache_remove(cel_cell_cache_t* cache, uint32_t position) {
     xls_array_remove(&cache->array, position);
     return NO_ERROR;
   }
+  BrmResult rc = Unstretch(cache);
+  if (rc != NO_ERROR) return rc;
   const cel_cell_handle_t* handle = Handle(cache, position);
   cel_cell_page_t* page = cache->master->pages[handle->page];
-  BrmResult rc = PageIn(cache->master, page);
+  rc = PageIn(cache->master, page);
   if (rc != NO_ERROR) return rc;
   xls_cell_t* cell = &page->cells[handle->slot];
   current_wb_scope current(MasterWorkbook(cache->master));
@@ -677,6 +941,7 @@ void cel_cell_cache_destroy(cel_cell_cache_t* cache) {
   }
   xls_array_free(&cache->array);
   xls_array_free(&cache->far_links);
+  xls_array_free(&cache->stretches);
   std::memset(cache, 0, sizeof(*cache));
 }
 

@@ -1,7 +1,8 @@
 // The cells of one worksheet, sorted by row and then column (both unsigned). A plain cache keeps the
 // cells in its chunked array; a paged cache keeps handles {page, slot} there, and the cells live in
 // pages of 2,000 owned by the workbook's master, which writes cold pages to the swap file when memory
-// runs short and reads them back on the next access.
+// runs short and reads them back on the next access. A paged cache filled in order, as reading a file
+// fills it, keeps stretches instead of handles until its first other change (see cel_cell_stretch_t).
 //
 // Every call that returns a cell takes a reference on it; the caller drops it with
 // cel_cell_cache_release when done (or holds it in an auto_cell_t).
@@ -70,9 +71,27 @@ struct cel_cell_handle_t {
 // A large sheet holds one handle per cell.
 static_assert(sizeof(cel_cell_handle_t) == 12, "cel_cell_handle_t has padding");
 
+// Cells appended in order to a paged cache lie in consecutive slots of a page, so a stretch of them
+// needs one entry instead of a handle each: a large sheet read from a file then costs no memory
+// beyond its cells. The stretch keeps the keys of its first and last cells, which lets searches pick
+// the stretch and append after the last cell without reading a page back. The first insert out of
+// order, move or removal gives the cache handles for good.
+struct cel_cell_stretch_t {
+  uint32_t first;  // position of its first cell
+  uint32_t page;   // the page's number in the master's table
+  uint16_t slot;   // slot of its first cell
+  uint16_t count;
+  uint32_t first_row;
+  uint32_t first_column;
+  uint32_t last_row;
+  uint32_t last_column;
+};
+
+static_assert(sizeof(cel_cell_stretch_t) == 28, "cel_cell_stretch_t has padding");
+
 struct cel_cell_cache_t {
   cel_cell_cache_master_t* master;  // null for a plain cache
-  xls_array array;
+  xls_array array;  // cells of a plain cache; handles of a paged one, empty while it is stretched
   // Where the last search ended. Formulas and readers look up cells near each other, so the next
   // search starts there; any value gives the same answer, only slower.
   uint32_t finger;
@@ -80,6 +99,13 @@ struct cel_cell_cache_t {
   // The entries stay while their cells are paged out; a freed one is reused.
   uint32_t far_free;  // first freed entry plus one, or 0 when none is free
   xls_array far_links;
+  // A paged cache filled in order so far: its stretches (a flat array of cel_cell_stretch_t), the
+  // cells they hold, and the stretch the last lookup of a position found, where the next lookup,
+  // usually of the same or the following position, starts.
+  uint8_t stretched;
+  uint32_t stretch_cells;
+  uint32_t stretch_finger;
+  xls_array stretches;
 };
 
 struct cel_cell_cache_it_t {
@@ -96,7 +122,10 @@ uint32_t cel_cell_cache_huge_chunking(uint32_t element_size, uint32_t step);
 
 BrmResult cel_cell_cache_init(const xls_pool* pool, cel_cell_cache_t* cache);
 BrmResult cel_cell_cache_init(const xls_pool* pool, cel_cell_cache_master_t* master, cel_cell_cache_t* cache);
-uint32_t cel_cell_cache_count(const cel_cell_cache_t* cache);
+inline uint32_t cel_cell_cache_count(const cel_cell_cache_t* cache) {
+  if (cache == nullptr) return 0;
+  return cache->stretched ? cache->stretch_cells : cache->array.count;
+}
 uint32_t cel_cell_cache_find_pos(cel_cell_cache_t* cache, uint32_t column, uint32_t row, BrmResult* error);
 // The same, and whether the cell at the position is the one asked for (found may be null).
 uint32_t cel_cell_cache_find_pos(cel_cell_cache_t* cache, uint32_t column, uint32_t row, BrmResult* error,
@@ -156,7 +185,7 @@ inline xls_cell_t* cel_cell_cache_hold(xls_cell_t* cell) {
 
 // Access and release run for every cell a caller reads: the plain mode stays inline.
 inline xls_cell_t* cel_cell_cache_access(cel_cell_cache_t* cache, uint32_t position, BrmResult* error) {
-  if (cache == nullptr || position >= cache->array.count) return nullptr;
+  if (cache == nullptr || position >= cel_cell_cache_count(cache)) return nullptr;
   if (cache->master != nullptr) return cel_cell_cache_access_paged(cache, position, error);
   return cel_cell_cache_hold(static_cast<xls_cell_t*>(xls_array_slot(&cache->array, position)));
 }
@@ -166,10 +195,7 @@ inline void cel_cell_cache_release(xls_cell_t* cell) {
 }
 
 // The page holding the cell at a position of a paged cache (which the caller has checked).
-inline cel_cell_page_t* cel_cell_cache_page_at(const cel_cell_cache_t* cache, uint32_t position) {
-  const auto* handle = static_cast<const cel_cell_handle_t*>(xls_array_access(&cache->array, position));
-  return cache->master->pages[handle->page];
-}
+cel_cell_page_t* cel_cell_cache_page_at(const cel_cell_cache_t* cache, uint32_t position);
 
 // Holds a reference for a scope.
 class auto_cell_t {

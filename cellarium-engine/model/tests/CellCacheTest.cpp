@@ -271,8 +271,8 @@ TEST(CellCache, FindFromAnyStartAgreesWithOrderedSearch) {
 }
 
 // The rectangle walk hands out exactly the cells a filter over every key keeps, in cache order, for
-// rectangles wide and narrow over a sparse sheet, from any finger, plain (chunks of 500) and paged
-// (pages out: the walk reads keys only).
+// rectangles wide and narrow over a sparse sheet, from any finger, plain (chunks of 500), paged as
+// filled in order (stretches) and paged with handles (pages out: the walk reads their keys only).
 TEST(CellCache, EachInRectVisitsTheRectanglesCellsInOrder) {
   xls_pool plain_pool = PoolWith(officina::test::SystemMem());
   plain_pool.mem.available = [](void*) -> uint64_t { return 0; };
@@ -292,7 +292,14 @@ TEST(CellCache, EachInRectVisitsTheRectanglesCellsInOrder) {
     cell = NumberCell(keys[i].first, keys[i].second, i);
     ASSERT_EQ(NO_ERROR, cel_cell_cache_insert(book.Cache(0), i, &cell));
   }
-  ASSERT_EQ(NO_ERROR, cel_cell_cache_master_page_out_all(book.wb->cell_master));
+  // The second sheet's cells come last first, which gives its cache handles.
+  for (uint32_t i = 0; i < keys.size(); ++i) {
+    const uint32_t j = (i + keys.size() - 1) % keys.size();
+    xls_cell_t cell = NumberCell(keys[j].first, keys[j].second, j);
+    ASSERT_EQ(NO_ERROR, cel_cell_cache_insert(book.Cache(1), i == 0 ? 0 : i - 1, &cell));
+  }
+  ASSERT_EQ(1, book.Cache(0)->stretched);
+  ASSERT_EQ(0, book.Cache(1)->stretched);
   const uint32_t last_row = keys.back().first;
   struct Rect {
     uint32_t first_row, first_column, last_row, last_column;
@@ -330,7 +337,8 @@ TEST(CellCache, EachInRectVisitsTheRectanglesCellsInOrder) {
         expected.positions.push_back(i);
       }
     }
-    for (cel_cell_cache_t* cache : {&plain, book.Cache(0)}) {
+    for (cel_cell_cache_t* cache : {&plain, book.Cache(0), book.Cache(1)}) {
+      ASSERT_EQ(NO_ERROR, cel_cell_cache_master_page_out_all(book.wb->cell_master));
       cache->finger = rng() % 5000;
       Seen seen;
       EXPECT_EQ(NO_ERROR, cel_cell_cache_each_in_rect(cache, r.first_row, r.first_column, r.last_row, r.last_column,
@@ -339,8 +347,8 @@ TEST(CellCache, EachInRectVisitsTheRectanglesCellsInOrder) {
                                           << r.last_column;
       EXPECT_EQ(expected.positions, seen.positions);
     }
+    for (cel_cell_page_t* p = book.wb->cell_master->head; p != nullptr; p = p->next) EXPECT_EQ(1, p->out);
   }
-  for (cel_cell_page_t* p = book.wb->cell_master->head; p != nullptr; p = p->next) EXPECT_EQ(1, p->out);
   // A visit's failure ends the walk with its code.
   int visits = 0;
   EXPECT_EQ(generalErrMemoryError,
@@ -512,24 +520,161 @@ TEST(CellCache, HeldPageStaysAndOthersGoOut) {
   EXPECT_EQ(0, second->out);
 }
 
-// Searching a paged cache reads the keys from the handles: no page comes back until a cell is taken.
-TEST(CellCache, SearchingAPagedCacheLeavesPagesOut) {
+// Searching a paged cache with handles reads the keys from them: no page comes back until a cell is
+// taken. A cache filled in order keeps only its stretches' first and last keys, so a search brings
+// back the one page holding the key, and no other.
+TEST(CellCache, SearchingAPagedCacheBringsBackAtMostThePageOfTheKey) {
+  struct Case {
+    bool in_order;
+    int pages_back;
+  };
+  for (const Case c : {Case{true, 1}, Case{false, 0}}) {
+    PagedBook book(SIZE_MAX);
+    cel_cell_cache_t* cache = book.Cache(0);
+    for (uint32_t n = 0; n < 3 * kCellPageSize; ++n) {
+      // Out of order: the last cell first, then the rest before it.
+      const uint32_t i = c.in_order ? n : (n + 3 * kCellPageSize - 1) % (3 * kCellPageSize);
+      xls_cell_t cell = NumberCell(i / 4, i % 4 * 2, i);
+      ASSERT_EQ(NO_ERROR, cel_cell_cache_insert(cache, c.in_order || n == 0 ? n : n - 1, &cell));
+    }
+    EXPECT_EQ(c.in_order, cache->stretched != 0);
+    ASSERT_EQ(NO_ERROR, cel_cell_cache_master_page_out_all(book.wb->cell_master));
+    BrmResult error = NO_ERROR;
+    EXPECT_EQ(4u * 1000 + 2, cel_cell_cache_find_pos(cache, 4, 1000, &error));
+    EXPECT_EQ(4u * 1000 + 2, cel_cell_cache_find_pos(cache, 3, 1000, &error));
+    EXPECT_EQ(3u * kCellPageSize, cel_cell_cache_find_pos(cache, 0, 5000, &error));
+    EXPECT_EQ(NO_ERROR, error);
+    int back = 0;
+    for (cel_cell_page_t* p = book.wb->cell_master->head; p != nullptr; p = p->next) back += p->out ? 0 : 1;
+    EXPECT_EQ(c.pages_back, back) << c.in_order;
+    auto_cell_t found(cel_cell_cache_find_cell(cache, 4, 1000, &error));
+    ASSERT_NE(nullptr, found.get());
+    EXPECT_EQ(4.0 * 1000 + 2, found->value.constant.number);
+  }
+}
+
+// What a cache holds, as a list of (row, column) keys in order and each cell's number.
+using KeyList = std::vector<std::pair<uint32_t, uint32_t>>;
+
+void ExpectCells(cel_cell_cache_t* cache, const KeyList& keys) {
+  ASSERT_EQ(keys.size(), cel_cell_cache_count(cache));
+  for (uint32_t i = 0; i < keys.size(); ++i) {
+    BrmResult error = NO_ERROR;
+    auto_cell_t cell(cel_cell_cache_access(cache, i, &error));
+    ASSERT_NE(nullptr, cell.get()) << i;
+    EXPECT_EQ(keys[i].first, cell->row) << i;
+    EXPECT_EQ(keys[i].second, cell->column) << i;
+    EXPECT_EQ(double(keys[i].first * 1000 + keys[i].second), cell->value.constant.number) << i;
+    bool found = false;
+    EXPECT_EQ(i, cel_cell_cache_find_pos(cache, keys[i].second, keys[i].first, &error, &found));
+    EXPECT_TRUE(found) << i;
+    EXPECT_EQ(NO_ERROR, error);
+  }
+}
+
+xls_cell_t KeyedCell(std::pair<uint32_t, uint32_t> key) {
+  return NumberCell(key.first, key.second, key.first * 1000 + key.second);
+}
+
+// Cells appended in order lie in stretches, also when another sheet's cells come between them on the
+// same pages. The first insert out of order, move or removal gives the cache a handle for every cell,
+// with its pages in memory or out, and every cell reads back as before the change and after it.
+TEST(CellCache, CellsAppendedInOrderTakeHandlesAtTheFirstOtherChange) {
+  enum Change { kInsertBefore, kInsertInside, kMove, kRemove };
+  for (const Change change : {kInsertBefore, kInsertInside, kMove, kRemove}) {
+    for (const bool out : {false, true}) {
+      SCOPED_TRACE(testing::Message() << change << " " << out);
+      PagedBook book(SIZE_MAX);
+      KeyList keys[2];
+      // Sheet one takes 2,500 cells, sheet two 1,000 behind them, then sheet one 2,700 more.
+      for (const auto& [sheet, count] : {std::pair{0, 2500}, std::pair{1, 1000}, std::pair{0, 2700}}) {
+        for (int n = 0; n < count; ++n) {
+          const uint32_t i = static_cast<uint32_t>(keys[sheet].size());
+          keys[sheet].push_back({i / 3 + 1, i % 3 * 700});
+          xls_cell_t cell = KeyedCell(keys[sheet].back());
+          ASSERT_EQ(NO_ERROR, cel_cell_cache_insert(book.Cache(sheet), i, &cell));
+        }
+      }
+      cel_cell_cache_t* cache = book.Cache(0);
+      ASSERT_EQ(1, cache->stretched);
+      EXPECT_EQ(0u, cache->array.count);
+      // Pages one and two hold sheet one's first 2,500 cells, page two sheet two's 1,000 after them,
+      // pages two to four sheet one's next 2,700: five stretches.
+      EXPECT_EQ(5u, cache->stretches.count);
+      ExpectCells(cache, keys[0]);
+      if (out) ASSERT_EQ(NO_ERROR, cel_cell_cache_master_page_out_all(book.wb->cell_master));
+      if (change == kInsertBefore || change == kInsertInside) {
+        const auto key = change == kInsertBefore ? std::pair<uint32_t, uint32_t>{0, 5} : std::pair<uint32_t, uint32_t>{900, 1};
+        const auto at = std::lower_bound(keys[0].begin(), keys[0].end(), key);
+        xls_cell_t cell = KeyedCell(key);
+        ASSERT_EQ(NO_ERROR, cel_cell_cache_insert(cache, static_cast<uint32_t>(at - keys[0].begin()), &cell));
+        keys[0].insert(at, key);
+      } else if (change == kMove) {
+        ASSERT_EQ(NO_ERROR, cel_cell_cache_move(cache, 3001, 701, 1001));
+        keys[0][3001] = {1001, 701};
+        // The number stays the cell's: the moved cell keeps its old value.
+        auto_cell_t moved(cel_cell_cache_access(cache, 3001, nullptr));
+        ASSERT_NE(nullptr, moved.get());
+        xls_value_double(&moved->value, 1001 * 1000 + 701);
+        xls_cell_touch(moved.get());
+      } else {
+        ASSERT_EQ(NO_ERROR, cel_cell_cache_remove(cache, 4000));
+        keys[0].erase(keys[0].begin() + 4000);
+      }
+      EXPECT_EQ(0, cache->stretched);
+      EXPECT_EQ(0u, cache->stretches.count);
+      ExpectCells(cache, keys[0]);
+      ASSERT_EQ(NO_ERROR, cel_cell_cache_master_page_out_all(book.wb->cell_master));
+      ExpectCells(cache, keys[0]);
+      EXPECT_EQ(1, book.Cache(1)->stretched);
+      ExpectCells(book.Cache(1), keys[1]);
+    }
+  }
+}
+
+// Two sheets filled cell by cell in turn would make a stretch of each cell: past the first few
+// stretches such a cache takes handles, and its cells read back as inserted.
+TEST(CellCache, CellsOfTwoSheetsInTurnTakeHandles) {
+  PagedBook book(SIZE_MAX);
+  KeyList keys;
+  for (uint32_t i = 0; i < 100; ++i) {
+    keys.push_back({i, 3});
+    for (int sheet = 0; sheet < 2; ++sheet) {
+      xls_cell_t cell = KeyedCell(keys.back());
+      ASSERT_EQ(NO_ERROR, cel_cell_cache_insert(book.Cache(sheet), i, &cell));
+    }
+  }
+  for (int sheet = 0; sheet < 2; ++sheet) {
+    EXPECT_EQ(0, book.Cache(sheet)->stretched);
+    ExpectCells(book.Cache(sheet), keys);
+  }
+}
+
+// Handles that cannot be had leave the cache stretched, every cell where it was, and the change
+// undone; with memory back, the change succeeds.
+TEST(CellCache, HandlesRefusedLeaveTheStretchesAsTheyWere) {
   PagedBook book(SIZE_MAX);
   cel_cell_cache_t* cache = book.Cache(0);
+  KeyList keys;
   for (uint32_t i = 0; i < 3 * kCellPageSize; ++i) {
-    xls_cell_t cell = NumberCell(i / 4, i % 4 * 2, i);
+    keys.push_back({i + 1, 2});
+    xls_cell_t cell = KeyedCell(keys.back());
     ASSERT_EQ(NO_ERROR, cel_cell_cache_insert(cache, i, &cell));
   }
-  ASSERT_EQ(NO_ERROR, cel_cell_cache_master_page_out_all(book.wb->cell_master));
-  BrmResult error = NO_ERROR;
-  EXPECT_EQ(4u * 1000 + 2, cel_cell_cache_find_pos(cache, 4, 1000, &error));
-  EXPECT_EQ(4u * 1000 + 2, cel_cell_cache_find_pos(cache, 3, 1000, &error));
-  EXPECT_EQ(3u * kCellPageSize, cel_cell_cache_find_pos(cache, 0, 5000, &error));
-  EXPECT_EQ(NO_ERROR, error);
-  for (cel_cell_page_t* p = book.wb->cell_master->head; p != nullptr; p = p->next) EXPECT_EQ(1, p->out);
-  auto_cell_t found(cel_cell_cache_find_cell(cache, 4, 1000, &error));
-  ASSERT_NE(nullptr, found.get());
-  EXPECT_EQ(4.0 * 1000 + 2, found->value.constant.number);
+  // Less than the cells take: paging every page out leaves no room for the handles.
+  book.budget.budget = book.budget.live - 3 * sizeof(xls_cell_t) * kCellPageSize;
+  xls_cell_t cell = KeyedCell({0, 0});
+  EXPECT_EQ(generalErrMemoryError, cel_cell_cache_insert(cache, 0, &cell));
+  EXPECT_EQ(generalErrMemoryError, cel_cell_cache_remove(cache, 5));
+  EXPECT_EQ(generalErrMemoryError, cel_cell_cache_move(cache, 5, 3, 6));
+  EXPECT_EQ(1, cache->stretched);
+  EXPECT_EQ(0u, cache->array.count);
+  book.budget.budget = SIZE_MAX;
+  ExpectCells(cache, keys);
+  ASSERT_EQ(NO_ERROR, cel_cell_cache_insert(cache, 0, &cell));
+  keys.insert(keys.begin(), {0, 0});
+  EXPECT_EQ(0, cache->stretched);
+  ExpectCells(cache, keys);
 }
 
 TEST(CellCache, RemovingAPagedOutCellBringsItsPageBackFirst) {
