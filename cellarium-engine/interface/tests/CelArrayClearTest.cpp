@@ -285,6 +285,20 @@ std::string TwinArraysSheet() {
          "</sheetData></worksheet>";
 }
 
+// The twin arrays as a package and as a binary workbook, in `docs`, named by their kind.
+std::string TwinBook(const std::string& docs, const char* kind) { return docs + "/twins." + kind; }
+
+bool MakeTwinBooks(const std::string& docs) {
+  const std::vector<uint8_t> package = xlx_test::Package({{"[Content_Types].xml", kContentTypes},
+                                                         {"_rels/.rels", kPackageRels},
+                                                         {"xl/workbook.xml", kWorkbook},
+                                                         {"xl/worksheets/sheet1.xml", TwinArraysSheet()}});
+  return officina::test::WriteFileBytes(TwinBook(docs, "xlsx"), package) &&
+         officina::test::CopyFile(
+             officina::test::SourceDir() + "/cellarium-engine/save/tests/fixtures/office_twin_arrays.xls",
+             TwinBook(docs, "xls"));
+}
+
 }  // namespace
 
 // The undo of a clear puts back the arrays that clear took, each over its own range, and nothing
@@ -300,19 +314,12 @@ TEST_F(ArrayClear, UndoingAClearPutsBackExactlyTheArraysItTook) {
       {"xls", 4, 0, 3, "{=A1*10}", {"10", "10", "10"}},
       {"xlsx", 1, 1, 2, "{=E2:E3*2}", {"2", "6", nullptr}},
   };
-  const std::string twins = docs + "/twins.xlsx";
-  ASSERT_TRUE(officina::test::WriteFileBytes(twins, xlx_test::Package({{"[Content_Types].xml", kContentTypes},
-                                                                       {"_rels/.rels", kPackageRels},
-                                                                       {"xl/workbook.xml", kWorkbook},
-                                                                       {"xl/worksheets/sheet1.xml", TwinArraysSheet()}})));
-  const std::string binary = docs + "/twins.xls";
-  ASSERT_TRUE(officina::test::CopyFile(
-      officina::test::SourceDir() + "/cellarium-engine/save/tests/fixtures/office_twin_arrays.xls", binary));
+  ASSERT_TRUE(MakeTwinBooks(docs));
   for (const auto& b : books) {
     for (const bool typed : {false, true}) {
       SCOPED_TRACE(std::string(b.kind) + (typed ? ": texts typed over an array cleared before" : ": twin arrays"));
       cel_close_file(file);
-      ASSERT_EQ(0u, cel_open_file(file, U16(Wide(std::string(b.kind) == "xls" ? binary : twins)), nullptr, nullptr));
+      ASSERT_EQ(0u, cel_open_file(file, U16(Wide(TwinBook(docs, b.kind))), nullptr, nullptr));
       const int32_t c = b.first_column, r = b.first_row, last = b.first_row + b.rows - 1;
       const std::string array = std::string(b.text) + "|";
       const std::u16string text = Wide(b.text);
@@ -429,18 +436,11 @@ TEST_F(ArrayClear, AClearRefusedAtALockedCellLeavesTheArraysAndTheUndoBeforeIt) 
       {"xls", 4, 0, 3, 0, "{=A1*10}", {"10", "10", "10"}},
       {"xlsx", 1, 1, 2, 4, "{=E2:E3*2}", {"2", "6", nullptr}},
   };
-  const std::string twins = docs + "/twins.xlsx";
-  ASSERT_TRUE(officina::test::WriteFileBytes(twins, xlx_test::Package({{"[Content_Types].xml", kContentTypes},
-                                                                       {"_rels/.rels", kPackageRels},
-                                                                       {"xl/workbook.xml", kWorkbook},
-                                                                       {"xl/worksheets/sheet1.xml", TwinArraysSheet()}})));
-  const std::string binary = docs + "/twins.xls";
-  ASSERT_TRUE(officina::test::CopyFile(
-      officina::test::SourceDir() + "/cellarium-engine/save/tests/fixtures/office_twin_arrays.xls", binary));
+  ASSERT_TRUE(MakeTwinBooks(docs));
   for (const auto& b : books) {
     SCOPED_TRACE(b.kind);
     cel_close_file(file);
-    ASSERT_EQ(0u, cel_open_file(file, U16(Wide(std::string(b.kind) == "xls" ? binary : twins)), nullptr, nullptr));
+    ASSERT_EQ(0u, cel_open_file(file, U16(Wide(TwinBook(docs, b.kind))), nullptr, nullptr));
     const int32_t c = b.first_column, r = b.first_row, last = b.first_row + b.rows - 1;
     const std::string array = std::string(b.text) + "|";
     Select(c + 1, r, c + 1, last);
