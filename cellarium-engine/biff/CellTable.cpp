@@ -26,11 +26,11 @@ struct RecordRef {
   uint16_t row;     // ROW and cell records: the row their body starts with
 };
 
+}  // namespace
+
 bool IsDropped(uint16_t opcode) {
   return opcode == BIFF_DBCELL || opcode == BIFF_ARRAY || opcode == BIFF_SHRFMLA || opcode == BIFF_TABLE;
 }
-
-}  // namespace
 
 uint32_t BlocksFor(uint32_t first_row, uint32_t after_last) {
   return after_last > first_row ? (after_last - first_row + 31) / 32 : 0;

@@ -52,6 +52,8 @@ struct Rebuilt {
   uint32_t after_last = 0;
 };
 bool EndsTable(uint16_t opcode);
+// Records the rebuilt table leaves out (DBCELL, and the parts of shared and array formulas).
+bool IsDropped(uint16_t opcode);
 // Walks the records from start to the end of the cell table (BOF, SELECTION or EOF on the way is
 // damage) and lays them out again in blocks of 32 rows from first_row; after_last is raised to the
 // last row met plus one. The walk reads through a view that mem pays for.

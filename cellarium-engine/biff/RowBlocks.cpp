@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "cellarium-engine/biff/CellTable.h"
+#include "cellarium-engine/biff/TableLayout.h"
 
 using cell_table::Dbcell;
 using cell_table::Index;
@@ -566,11 +567,18 @@ BrmResult FindFirstRow(brm_io* io, uint32_t from, uint32_t* start, uint32_t* fir
 
 BrmResult xls_verify_INDEX(const xls_pool* pool, brm_io* io, uint8_t*, uint8_t*, uint32_t bof_position,
                            uint32_t* index_position, xls_shift_callback shift, void* context) {
+  return xls_verify_INDEX_seen(pool, io, bof_position, index_position, shift, context, nullptr);
+}
+
+BrmResult xls_verify_INDEX_seen(const xls_pool* pool, brm_io* io, uint32_t bof_position, uint32_t* index_position,
+                                xls_shift_callback shift, void* context, const cell_table::TableLayout* layout) {
   if (!pool || !io || !index_position) return generalErrNULLPointer;
   io_diff* diff = biff_stream_diff(io);
   try {
     int32_t delta = 0;
     uint32_t position = *index_position;
+    // What the read saw holds only for a table it met without INDEX and DBCELL records.
+    const bool read_without_index = position == 0;
     BrmResult rc = NO_ERROR;
     if (position) {
       Index index;
@@ -607,7 +615,9 @@ BrmResult xls_verify_INDEX(const xls_pool* pool, brm_io* io, uint8_t*, uint8_t*,
     index.body_length = 16;
     if (any) {
       Rebuilt rebuilt;
-      if ((rc = cell_table::Rebuild(io, &pool->mem, start, first_row, first_row, &rebuilt)) != NO_ERROR) return rc;
+      const bool seen = read_without_index && layout && layout->Build(io, start, first_row, &rebuilt);
+      if (!seen && (rc = cell_table::Rebuild(io, &pool->mem, start, first_row, first_row, &rebuilt)) != NO_ERROR)
+        return rc;
       if ((rc = cell_table::ReplaceTable(io, rebuilt, &delta)) != NO_ERROR) return rc;
       index.first_row = first_row;
       index.after_last = rebuilt.after_last;

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "cellarium-engine/biff/BiffString.h"
+#include "cellarium-engine/biff/TableLayout.h"
 #include "cellarium-engine/calc/FormulaTokens.h"
 #include "cellarium-engine/cells/CellAccess.h"
 #include "cellarium-engine/io/IoReadAhead.h"
@@ -17,8 +18,8 @@ constexpr uint8_t kMaxPane = 3;
 
 class SheetReader {
  public:
-  SheetReader(xls_file* wb, xls_sheet_t* sheet, auto_readahead_t* view)
-      : wb_(wb), sheet_(sheet), view_(view->view()), io_(view->io()), record_(wb->record1),
+  SheetReader(xls_file* wb, xls_sheet_t* sheet, auto_readahead_t* view, cell_table::TableLayout* layout)
+      : wb_(wb), sheet_(sheet), view_(view->view()), io_(view->io()), record_(wb->record1), layout_(layout),
         links_(xls_file_formula_links(wb)) {}
 
   BrmResult Run() {
@@ -35,9 +36,12 @@ class SheetReader {
       if (opcode == BIFF_EOF) return NO_ERROR;
       rc = cel_read_body(view_, position_, opcode, length, record_);
       if (rc != NO_ERROR) return rc;
-      uint32_t next = position_ + kBiffHeaderSize + length;
+      if (layout_) layout_->See(opcode, position_, length, record_ + kBiffHeaderSize);
+      const uint32_t after = position_ + kBiffHeaderSize + length;
+      uint32_t next = after;
       rc = Record(opcode, &next);
       if (rc != NO_ERROR) return rc;
+      if (layout_ && next != after) layout_->Skipped();
       position_ = next;
     }
   }
@@ -496,6 +500,7 @@ class SheetReader {
   io_readahead* view_;
   brm_io* io_;
   uint8_t* record_;
+  cell_table::TableLayout* layout_;  // null where no one needs the table's layout
   xls_formula_links links_;
   uint32_t position_ = 0;
   bool have_last_ = false;  // the cache's last cell, kept as cells go in
@@ -505,7 +510,9 @@ class SheetReader {
 
 }  // namespace
 
-BrmResult xls_read_sheet(xls_file* wb, xls_sheet_t* sheet) {
+namespace {
+
+BrmResult ReadSheetSeen(xls_file* wb, xls_sheet_t* sheet, cell_table::TableLayout* layout) {
   if (wb == nullptr || sheet == nullptr || wb->stream == nullptr) return generalErrNULLPointer;
   if (sheet->type != kSheetTypeWorksheet && sheet->type != kSheetKindChart) return NO_ERROR;
   if (wb->formula_scratch.info.data == nullptr) {
@@ -516,13 +523,19 @@ BrmResult xls_read_sheet(xls_file* wb, xls_sheet_t* sheet) {
   auto_readahead_t view;
   BrmResult rc = view.Open(wb->stream, &wb->pool.mem);
   if (rc != NO_ERROR) return rc;
-  return SheetReader(wb, sheet, &view).Run();
+  return SheetReader(wb, sheet, &view, layout).Run();
 }
 
-BrmResult xls_read_sheets(xls_file* wb) {
+}  // namespace
+
+BrmResult xls_read_sheet(xls_file* wb, xls_sheet_t* sheet) { return ReadSheetSeen(wb, sheet, nullptr); }
+
+BrmResult xls_read_sheets(xls_file* wb) { return xls_read_sheets_seen(wb, nullptr); }
+
+BrmResult xls_read_sheets_seen(xls_file* wb, cell_table::TableLayout* layouts) {
   if (wb == nullptr) return generalErrNULLPointer;
   for (uint32_t i = 0; i < wb->sheet_info.count; ++i) {
-    BrmResult rc = xls_read_sheet(wb, wb->sheets[i]);
+    BrmResult rc = ReadSheetSeen(wb, wb->sheets[i], layouts ? &layouts[i] : nullptr);
     if (rc != NO_ERROR) return rc;
   }
   return NO_ERROR;

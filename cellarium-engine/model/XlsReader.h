@@ -8,6 +8,10 @@
 #include "cellarium-engine/calc/FormulaLinks.h"
 #include "cellarium-engine/model/XlsModel.h"
 
+namespace cell_table {
+class TableLayout;
+}
+
 // The globals or a sheet substream is not what the reader expects (wrong substream type, a built-in
 // name of the wrong length, a body over the record limit).
 constexpr BrmResult kXlsErrBadSubstream = 0x07371752;
@@ -42,6 +46,9 @@ BrmResult xls_read_bof(brm_io* io, uint32_t offset, uint8_t* record, biff_bof_v8
 BrmResult xls_read_sheet(xls_file* wb, xls_sheet_t* sheet);
 // Every sheet in turn; stops at the first failure.
 BrmResult xls_read_sheets(xls_file* wb);
+// The same, noting for each sheet in layouts (one per sheet) how its cell table is laid out, for the
+// INDEX step that follows the open's read.
+BrmResult xls_read_sheets_seen(xls_file* wb, cell_table::TableLayout* layouts);
 
 // The formula reader's view of the workbook: names, EXTERNSHEET entries and shared formulas.
 xls_formula_links xls_file_formula_links(xls_file* wb);

@@ -3,9 +3,12 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <new>
+#include <vector>
 
 #include "cellarium-engine/biff/BiffSubstream.h"
 #include "cellarium-engine/biff/RowBlocks.h"
+#include "cellarium-engine/biff/TableLayout.h"
 #include "cellarium-engine/calc/ExprEval.h"
 #include "cellarium-engine/cells/CellAccess.h"
 #include "cellarium-engine/cells/CellStream.h"
@@ -173,17 +176,31 @@ namespace {
 
 // Every worksheet gets a checked INDEX, rebuilt (or made) where it is missing or disagrees with the
 // row blocks: reading a row's record (its format, its height) goes through it.
-BrmResult VerifyIndexes(xls_file* wb) {
+// The layouts are what reading the sheets saw of their cell tables, one per sheet.
+BrmResult VerifyIndexes(xls_file* wb, const cell_table::TableLayout* layouts) {
   for (uint32_t k = 0; k < wb->sheet_info.count; ++k) {
     xls_sheet_t* sheet = wb->sheets[k];
     if (sheet->type != 0) continue;
     uint32_t index = sheet->index_offset;
-    const BrmResult rc = xls_verify_INDEX(&wb->pool, wb->stream, wb->record1, wb->record2, sheet->bof_offset, &index,
-                                          xls_shift_stream_positions, wb);
+    const BrmResult rc = xls_verify_INDEX_seen(&wb->pool, wb->stream, sheet->bof_offset, &index,
+                                               xls_shift_stream_positions, wb, &layouts[k]);
     if (rc != NO_ERROR) return rc;
     sheet->index_offset = index;
   }
   return NO_ERROR;
+}
+
+// The INDEX step takes what the read saw of each table, so that tables whose rows already come in
+// groups are not walked a second time.
+BrmResult ReadSheetsAndVerifyIndexes(xls_file* wb) {
+  try {
+    std::vector<cell_table::TableLayout> layouts(wb->sheet_info.count);
+    BrmResult rc = xls_read_sheets_seen(wb, layouts.data());
+    if (rc != NO_ERROR) return rc;
+    return VerifyIndexes(wb, layouts.data());
+  } catch (const std::bad_alloc&) {
+    return generalErrMemoryError;
+  }
 }
 
 BrmResult OpenBinary(const xls_pool* pool, xls_file** out, int load_cells, const xls_locale* locale,
@@ -213,10 +230,7 @@ BrmResult OpenBinary(const xls_pool* pool, xls_file** out, int load_cells, const
     rc = xls_read_globals(wb);
   }
   if (rc == NO_ERROR && load_cells != 0) {
-    rc = xls_read_sheets(wb);
-  }
-  if (rc == NO_ERROR && load_cells != 0) {
-    rc = VerifyIndexes(wb);
+    rc = ReadSheetsAndVerifyIndexes(wb);
   }
   if (rc == NO_ERROR && load_cells != 0) {
     rc = StartTracking(wb, locale);

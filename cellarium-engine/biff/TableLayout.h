@@ -1,0 +1,54 @@
+// What the open's read of a worksheet saw of its cell table: whether the rows already come in groups
+// of 32, each group's ROW records in front of its cells, as the block rebuilder lays them out. When
+// they do, the blocks need only their DBCELL records, and no second walk of the table.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "cellarium-engine/biff/CellTable.h"
+#include "cellarium-engine/biff/RowBlocks.h"
+
+namespace cell_table {
+
+class TableLayout {
+ public:
+  // Each record of the substream in order, from the one after BOF; body holds at least its first two
+  // bytes when length is 2 or more.
+  void See(uint16_t opcode, uint32_t position, uint16_t length, const uint8_t* body);
+  // The table found at start with first_row laid out again from the groups seen, as Rebuild would lay
+  // it out; false (out untouched) when the groups were not in order or the table is not the one seen.
+  bool Build(brm_io* io, uint32_t start, uint32_t first_row, Rebuilt* out) const;
+  // The read went past records without showing them (a formula's shared part, a user view).
+  void Skipped();
+
+ private:
+  struct Group {
+    uint32_t length;  // bytes of its ROW and cell records
+    uint32_t rows;    // ROW records
+  };
+  enum class State { kBeforeDimensions, kBeforeTable, kRows, kCells, kTail, kDone, kOutOfOrder };
+
+  void InTable(uint16_t opcode, uint32_t position, uint16_t length, const uint8_t* body);
+  void Row(uint32_t position, uint16_t length, uint16_t row);
+  void Cell(uint16_t row);
+  void CloseGroup(uint32_t position);
+  bool InBlock(uint32_t row) const;
+
+  State state_ = State::kBeforeDimensions;
+  uint32_t start_ = 0;  // stream position of the table's first record when it was read
+  uint32_t end_ = 0;    // and of the record that ends it
+  uint32_t first_row_ = 0;
+  uint32_t group_start_ = 0;
+  uint32_t group_rows_ = 0;
+  uint32_t lowest_ = 0;  // the first group's rows, before its first cell fixes the first row
+  uint32_t highest_ = 0;
+  std::vector<Group> groups_;
+};
+
+}  // namespace cell_table
+
+// xls_verify_INDEX for a sheet the open has just read: where its table has no INDEX and its rows
+// already come in groups, the blocks are made from what the read saw instead of a second walk.
+BrmResult xls_verify_INDEX_seen(const xls_pool* pool, brm_io* io, uint32_t bof_position, uint32_t* index_position,
+                                xls_shift_callback shift, void* context, const cell_table::TableLayout* layout);
