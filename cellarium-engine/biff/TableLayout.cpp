@@ -13,6 +13,11 @@ void PutTableLayout16(std::vector<uint8_t>* b, uint32_t v) {
   b->push_back(static_cast<uint8_t>(v >> 8));
 }
 
+void AddLayoutRun(Rebuilt* out, uint32_t offset, uint32_t length) {
+  out->pieces.push_back(Piece{offset, length, false});
+  out->size += length;
+}
+
 // Records the rebuilder refuses, or leaves out of the table.
 bool BreaksLayout(uint16_t opcode) {
   return opcode == BIFF_BOF || opcode == BIFF_SELECTION || opcode == BIFF_EOF || IsDropped(opcode);
@@ -46,6 +51,10 @@ void TableLayout::InTable(uint16_t opcode, uint32_t position, uint16_t length, c
     if (state_ == State::kCells) CloseGroup(position);
     end_ = position;
     state_ = state_ == State::kBeforeTable ? State::kOutOfOrder : State::kDone;
+    return;
+  }
+  if (IsDropped(opcode) && state_ == State::kCells) {
+    holes_.push_back(Hole{position, kBiffHeaderSize + uint32_t{length}});
     return;
   }
   if (BreaksLayout(opcode)) {
@@ -135,18 +144,27 @@ bool TableLayout::Build(brm_io* io, uint32_t start, uint32_t first_row, Rebuilt*
   out->start = start;
   out->end = start + old_size;
   uint32_t at = start;
+  size_t hole = 0;
   for (const Group& g : groups_) {
-    out->pieces.push_back(Piece{at, g.length, false});
-    out->size += g.length;
-    at += g.length;
+    // The group's records without the holes in it, each stretch between them a run of its own.
+    const uint32_t group_end = at + g.length;
+    const uint32_t size_before = out->size;
+    for (; hole < holes_.size() && holes_[hole].position - start_ < group_end - start; ++hole) {
+      const uint32_t hole_at = start + (holes_[hole].position - start_);
+      if (hole_at > at) AddLayoutRun(out, at, hole_at - at);
+      at = hole_at + holes_[hole].length;
+    }
+    if (group_end > at) AddLayoutRun(out, at, group_end - at);
+    at = group_end;
+    const uint32_t kept = out->size - size_before;
     // The DBCELL the rebuilder closes a block with: back to the block's first ROW record, then the
     // first cell's distance from the second ROW record, then zeros.
     const uint32_t offset = static_cast<uint32_t>(out->added.size());
     std::vector<uint8_t>& b = out->added;
     PutTableLayout16(&b, BIFF_DBCELL);
     PutTableLayout16(&b, 4 + 2 * g.rows);
-    PutTableLayout16(&b, g.length);
-    PutTableLayout16(&b, g.length >> 16);
+    PutTableLayout16(&b, kept);
+    PutTableLayout16(&b, kept >> 16);
     PutTableLayout16(&b, 20 * (g.rows - 1));
     for (uint32_t k = 1; k < g.rows; ++k) PutTableLayout16(&b, 0);
     const uint32_t dbcell_length = static_cast<uint32_t>(b.size()) - offset;
@@ -154,10 +172,7 @@ bool TableLayout::Build(brm_io* io, uint32_t start, uint32_t first_row, Rebuilt*
     out->pieces.push_back(Piece{offset, dbcell_length, true});
     out->size += dbcell_length;
   }
-  if (at < out->end) {
-    out->pieces.push_back(Piece{at, out->end - at, false});
-    out->size += out->end - at;
-  }
+  if (at < out->end) AddLayoutRun(out, at, out->end - at);
   out->after_last = highest_ + 1;
   return true;
 }

@@ -14,7 +14,7 @@ namespace cell_table {
 class TableLayout {
  public:
   // Each record of the substream in order, from the one after BOF; body holds at least its first two
-  // bytes when length is 2 or more.
+  // bytes when length is 2 or more (it may be null for a record that is neither ROW nor a cell).
   void See(uint16_t opcode, uint32_t position, uint16_t length, const uint8_t* body);
   // The table found at start with first_row laid out again from the groups seen, as Rebuild would lay
   // it out; false (out untouched) when the groups were not in order or the table is not the one seen.
@@ -26,6 +26,11 @@ class TableLayout {
   struct Group {
     uint32_t length;  // bytes of its ROW and cell records
     uint32_t rows;    // ROW records
+  };
+  // A record among a group's cells that the rebuilder leaves out (a formula's shared part).
+  struct Hole {
+    uint32_t position;
+    uint32_t length;
   };
   enum class State { kBeforeDimensions, kBeforeTable, kRows, kCells, kTail, kDone, kOutOfOrder };
 
@@ -44,6 +49,7 @@ class TableLayout {
   uint32_t lowest_ = 0;  // the first group's rows, before its first cell fixes the first row
   uint32_t highest_ = 0;
   std::vector<Group> groups_;
+  std::vector<Hole> holes_;  // in stream order
 };
 
 }  // namespace cell_table

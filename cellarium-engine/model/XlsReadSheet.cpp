@@ -41,12 +41,21 @@ class SheetReader {
       uint32_t next = after;
       rc = Record(opcode, &next);
       if (rc != NO_ERROR) return rc;
-      if (layout_ && next != after) layout_->Skipped();
+      if (layout_ && next != after) NoteSkipped(after, next);
       position_ = next;
     }
   }
 
  private:
+  // The layout sees the shared part a formula read past; any other skip leaves the layout unknown.
+  void NoteSkipped(uint32_t from, uint32_t to) {
+    uint16_t opcode = 0, length = 0;
+    const bool shared_part = cel_read_header(view_, from, &opcode, &length) == NO_ERROR &&
+                             (opcode == BIFF_SHRFMLA || opcode == BIFF_ARRAY) && to - from == kBiffHeaderSize + length;
+    if (shared_part) layout_->See(opcode, from, length, nullptr);
+    else layout_->Skipped();
+  }
+
   BiffCursor Body() const { return biff_record_body(record_); }
   uint32_t BodyLength() const { return biff_record_length(record_); }
 

@@ -55,6 +55,7 @@ Bytes LayoutCell(uint16_t row) { return Rec(0x027E, LayoutBody(row, 10)); }
 Bytes LayoutFormulaWithText(uint16_t row) {
   return Cat({Rec(0x0006, LayoutBody(row, 26)), Rec(0x0207, {1, 0, 0, 'x'})});
 }
+Bytes LayoutShared() { return Rec(0x04BC, Bytes(10, 0)); }
 Bytes LayoutOther() { return Rec(0x0055, {8, 0}); }
 
 // ROW records for rows first to last, then two cells a row.
@@ -89,7 +90,12 @@ std::vector<LayoutCase> LayoutCases() {
        Cat({three, LayoutOther(), Rec(0x0207, {0, 0, 0})}), 5, true},
       {"a cell of the next block among the cells", Cat({LayoutGroup(0, 3), LayoutCell(40)}), 0, false},
       {"rows of the next block before the cells", Cat({LayoutRow(0), LayoutRow(40), LayoutCell(0)}), 0, false},
-      {"a shared formula", Cat({LayoutGroup(0, 3), Rec(0x04BC, Bytes(10, 0))}), 0, false},
+      {"shared formulas among the cells and after them",
+       Cat({LayoutRow(0), LayoutRow(1), Rec(0x0006, LayoutBody(0, 26)), LayoutShared(), LayoutCell(0),
+            Rec(0x0006, LayoutBody(1, 26)), LayoutShared(), Rec(0x0207, {1, 0, 0, 'x'}), LayoutGroup(32, 33),
+            LayoutShared()}),
+       0, true},
+      {"a shared formula before the first cell", Cat({LayoutRow(0), LayoutShared(), LayoutCell(0)}), 0, false},
       {"an empty block between groups", Cat({LayoutGroup(0, 3), LayoutGroup(70, 71)}), 0, false},
       {"a record between groups", Cat({LayoutGroup(0, 3), LayoutOther(), LayoutGroup(32, 33)}), 0, false},
       {"cells without ROW records", Cat({LayoutCell(0), LayoutCell(1)}), 0, false},
