@@ -43,6 +43,24 @@ void TableLayout::Skipped() {
 }
 
 void TableLayout::InTable(uint16_t opcode, uint32_t position, uint16_t length, const uint8_t* body) {
+  // ROW and cell records first: nearly every record is one, and none ends the table or is left out.
+  const bool row_record = opcode == BIFF_ROW;
+  if (row_record || biff_is_cell_record(opcode)) {
+    if (length < 2 || state_ == State::kTail) {
+      state_ = State::kOutOfOrder;
+      return;
+    }
+    const uint16_t row = static_cast<uint16_t>(body[0] | body[1] << 8);
+    if (state_ == State::kBeforeTable) {
+      start_ = group_start_ = position;
+      lowest_ = highest_ = row;
+      state_ = State::kRows;
+    }
+    highest_ = std::max<uint32_t>(highest_, row);
+    if (row_record) Row(position, length, row);
+    else Cell(row);
+    return;
+  }
   if (EndsTable(opcode)) {
     if (state_ == State::kRows) {
       state_ = State::kOutOfOrder;
@@ -59,23 +77,6 @@ void TableLayout::InTable(uint16_t opcode, uint32_t position, uint16_t length, c
   }
   if (BreaksLayout(opcode)) {
     state_ = State::kOutOfOrder;
-    return;
-  }
-  const bool row_record = opcode == BIFF_ROW;
-  if (row_record || biff_is_cell_record(opcode)) {
-    if (length < 2 || state_ == State::kTail) {
-      state_ = State::kOutOfOrder;
-      return;
-    }
-    const uint16_t row = static_cast<uint16_t>(body[0] | body[1] << 8);
-    if (state_ == State::kBeforeTable) {
-      start_ = group_start_ = position;
-      lowest_ = highest_ = row;
-      state_ = State::kRows;
-    }
-    highest_ = std::max<uint32_t>(highest_, row);
-    if (row_record) Row(position, length, row);
-    else Cell(row);
     return;
   }
   if (state_ == State::kBeforeTable) return;
