@@ -139,9 +139,12 @@ xls_recalc_env EnvFor(const dep_global_t* global, xls_sheet_t* sheet, cell_t at,
   return env;
 }
 
-BrmResult Evaluate(dep_global_t* global, Held* cell, const xls_locale* locale, unsigned short** suggested) {
+// screened: the caller's keep test has already kept every formula that refers into another workbook.
+BrmResult Evaluate(dep_global_t* global, Held* cell, const xls_locale* locale, unsigned short** suggested,
+                   bool screened = false) {
   xls_recalc_env env = EnvFor(global, cell->sheet(), cell->at(), locale);
-  const BrmResult rc = expr_recalc(&env, cell->cell().value);
+  const BrmResult rc =
+      screened ? expr_recalc_screened(&env, cell->cell().value) : expr_recalc(&env, cell->cell().value);
   if (rc != NO_ERROR) {
     return rc;
   }
@@ -893,10 +896,11 @@ BrmResult dep_recalc_all_expressions(dep_global_t* global, const xls_locale* loc
     if (!walk.cell().parsed_formula()) {
       return generalErrUnknownError;
     }
-    if (keep != nullptr && keep(context, walk.cell().expr())) {
+    const bool screened = keep != nullptr;
+    if (screened && keep(context, walk.cell().expr())) {
       continue;
     }
-    rc = Evaluate(global, &walk.cell(), locale, nullptr);
+    rc = Evaluate(global, &walk.cell(), locale, nullptr, screened);
     if (rc != NO_ERROR) {
       return rc;
     }

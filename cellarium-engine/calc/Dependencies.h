@@ -65,7 +65,9 @@ BrmResult dep_recalc(dep_global_t* global, xls_sheet_t* sheet, uint32_t position
 // Evaluates every formula of the chain from the head.
 BrmResult dep_recalc_all_expressions(dep_global_t* global, const xls_locale* locale);
 // The same, except that formulas for which keep answers true keep their stored results; keep gets
-// the context with each formula.
+// the context with each formula. keep must answer true for every formula that refers into another
+// workbook (or through a name, shared formula or array it uses): the recalculation trusts it and does
+// not look for such references again.
 typedef bool (*dep_keep_result_fn)(void* context, const xls_packed_expr_t* formula);
 BrmResult dep_recalc_all_expressions(dep_global_t* global, const xls_locale* locale, dep_keep_result_fn keep,
                                      void* context);

@@ -630,29 +630,8 @@ BrmResult ResultToBasic(xls_recalc_env* env, xls_value_t* result, xls_basic_valu
   return NO_ERROR;
 }
 
-}  // namespace
-
-BrmResult expr_eval_node(xls_recalc_env* env, const xls_packed_expr_t* packed, const xls_expr_t* node,
-                         xls_value_t* result, uint32_t flags) {
-  if (env == nullptr || packed == nullptr || node == nullptr || result == nullptr || !xls_is_parsed_expr(packed) ||
-      packed->nodes == nullptr || node < packed->nodes || node >= packed->nodes + packed->count) {
-    return generalErrInvalidParameter;
-  }
-  return EvalIndex(env, packed, static_cast<uint32_t>(node - packed->nodes), result, flags);
-}
-
-BrmResult expr_recalc(xls_recalc_env* env, xls_value_t* value) {
-  if (env == nullptr || value == nullptr) {
-    return generalErrInvalidParameter;
-  }
-  if (value->kind != XLS_KIND_FORMULA || !xls_is_parsed_expr(&value->formula.expr)) {
-    return NO_ERROR;
-  }
-  // What another workbook holds is not here, and the engine computes no array formulas: the result
-  // the writer stored stands.
-  if (expr_is_array(value) || xls_expr_refers_to_other_workbook(&value->formula.expr)) {
-    return NO_ERROR;
-  }
+// Evaluates a parsed formula that is no array formula and stores the result as its cached result.
+BrmResult RecalcFormula(xls_recalc_env* env, xls_value_t* value) {
   env->suggested_format = nullptr;
   xls_value_t result{};
   BrmResult rc = EvalRoot(env, &value->formula.expr, &result, 0);
@@ -668,4 +647,38 @@ BrmResult expr_recalc(xls_recalc_env* env, xls_value_t* value) {
   xls_free_basic_value(&value->formula.cached);
   xls_create_expr_value(value, &expr, &cached);
   return NO_ERROR;
+}
+
+bool RecalculableFormula(const xls_value_t* value) {
+  // The engine computes no array formulas: the result the writer stored stands.
+  return value->kind == XLS_KIND_FORMULA && xls_is_parsed_expr(&value->formula.expr) && !expr_is_array(value);
+}
+
+}  // namespace
+
+BrmResult expr_eval_node(xls_recalc_env* env, const xls_packed_expr_t* packed, const xls_expr_t* node,
+                         xls_value_t* result, uint32_t flags) {
+  if (env == nullptr || packed == nullptr || node == nullptr || result == nullptr || !xls_is_parsed_expr(packed) ||
+      packed->nodes == nullptr || node < packed->nodes || node >= packed->nodes + packed->count) {
+    return generalErrInvalidParameter;
+  }
+  return EvalIndex(env, packed, static_cast<uint32_t>(node - packed->nodes), result, flags);
+}
+
+BrmResult expr_recalc(xls_recalc_env* env, xls_value_t* value) {
+  if (env == nullptr || value == nullptr) {
+    return generalErrInvalidParameter;
+  }
+  // What another workbook holds is not here: the result the writer stored stands.
+  if (!RecalculableFormula(value) || xls_expr_refers_to_other_workbook(&value->formula.expr)) {
+    return NO_ERROR;
+  }
+  return RecalcFormula(env, value);
+}
+
+BrmResult expr_recalc_screened(xls_recalc_env* env, xls_value_t* value) {
+  if (env == nullptr || value == nullptr) {
+    return generalErrInvalidParameter;
+  }
+  return RecalculableFormula(value) ? RecalcFormula(env, value) : NO_ERROR;
 }

@@ -26,6 +26,10 @@ BrmResult expr_eval_node(xls_recalc_env* env, const xls_packed_expr_t* packed, c
 // for a value that is no formula or whose formula is kept as unparsed text. On failure the old cached
 // result stays.
 BrmResult expr_recalc(xls_recalc_env* env, xls_value_t* value);
+// The same for a formula the caller has screened already: one that refers into another workbook
+// never comes here, so the walk through its names and shared formula looking for such references is
+// left out. Array formulas still keep their stored results.
+BrmResult expr_recalc_screened(xls_recalc_env* env, xls_value_t* value);
 
 // A new array (freed with xls_free_value_array) in which every range value of values is replaced by
 // the values of its cells, sheet by sheet, row by row; other values are copied.

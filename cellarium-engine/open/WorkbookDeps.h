@@ -11,7 +11,8 @@ dep_store_t xls_dep_store(xls_file* wb);
 // memory is short.
 BrmResult xls_dep_create(xls_file* wb);
 // Builds the tracker's chain from scratch and recalculates every formula; a formula for which keeps
-// answers true keeps its stored result. Cells on cycles leave the workbook untracked. Nothing to do
+// answers true keeps its stored result; keeps answers true for every formula that refers into
+// another workbook, as dep_recalc_all_expressions requires. Cells on cycles leave the workbook untracked. Nothing to do
 // for a workbook without a tracker.
 BrmResult xls_dep_rebuild(xls_file* wb, const xls_locale* locale, bool (*keeps)(const xls_packed_expr_t*));
 // Frees the tracker (the workbook may live on without one).

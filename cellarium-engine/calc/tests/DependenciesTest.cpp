@@ -339,6 +339,27 @@ TEST(Dependencies, RecalcAllCanKeepStoredResults) {
   EXPECT_EQ(store.Shown(0, 0, D), "99");
 }
 
+bool KeepUncomputable(void*, const xls_packed_expr_t* formula) {
+  return xls_expr_keeps_stored_result(formula);
+}
+
+// The open's keep test answers for references into other workbooks; the recalculation relies on it
+// and computes everything else.
+TEST(Dependencies, RecalcAllTrustsTheKeepTestForOtherWorkbooks) {
+  SheetStore store;
+  BuildChainSheet(&store);
+  TreeBuilder tree;
+  tree.Binary(EXPR_OP_ADD, tree.Add(EXPR_OP_REF3D_UNRESOLVED), tree.Ref(0, A));
+  store.PutFormula(0, 1, A, &tree, 42);
+  Tracker tracker(&store);
+  ASSERT_EQ(dep_init_master(&tracker.global), NO_ERROR);
+  ASSERT_EQ(dep_recalc_all_expressions(&tracker.global, nullptr, KeepUncomputable, nullptr), NO_ERROR);
+  EXPECT_EQ(store.Shown(0, 1, A), "42");
+  EXPECT_EQ(store.Shown(0, 0, B), "2");
+  EXPECT_EQ(store.Shown(0, 0, C), "4");
+  EXPECT_EQ(store.Shown(0, 0, D), "5");
+}
+
 }  // namespace
 
 namespace {

@@ -354,3 +354,36 @@ TEST(ExprEval, ReferencesIntoOtherWorkbooksKeepTheStoredResult) {
 }
 
 }  // namespace
+
+namespace {
+
+// A screened formula is one the caller found free of references into other workbooks: it is
+// computed without looking again, while array formulas keep their stored results either way.
+TEST(ExprEval, ScreenedRecalcComputesWithoutTheWorkbookCheck) {
+  CellStore store;
+  store.PutNumber(Sheet(0), 0, 0, 3);
+  TreeBuilder tree;
+  tree.Binary(EXPR_OP_ADD, tree.Ref(0, 0), tree.Number(1));
+  xls_value_t* cell = store.PutFormula(Sheet(0), 1, 0, &tree);
+  xls_recalc_env env = store.Env(Sheet(0), 1, 0);
+  ASSERT_EQ(expr_recalc_screened(&env, cell), NO_ERROR);
+  EXPECT_EQ(Show(*cell), "4");
+  // Handed one that does refer into another workbook, the screened recalculation computes it.
+  TreeBuilder other;
+  other.Binary(EXPR_OP_ADD, other.Add(EXPR_OP_REF3D_UNRESOLVED), other.Number(1));
+  xls_value_t* outside = store.PutFormula(Sheet(0), 2, 0, &other);
+  outside->formula.cached = xls_basic_value_t{XLS_VALUE_NUMBER, {}};
+  outside->formula.cached.number = 42;
+  env = store.Env(Sheet(0), 2, 0);
+  ASSERT_EQ(expr_recalc(&env, outside), NO_ERROR);
+  EXPECT_EQ(Show(*outside), "42");
+  ASSERT_EQ(expr_recalc_screened(&env, outside), NO_ERROR);
+  EXPECT_EQ(Show(*outside), "err23");
+  xls_value_t number{};
+  xls_value_double(&number, 5);
+  EXPECT_EQ(expr_recalc_screened(&env, &number), NO_ERROR);
+  EXPECT_EQ(Show(number), "5");
+  EXPECT_EQ(expr_recalc_screened(nullptr, &number), generalErrInvalidParameter);
+}
+
+}  // namespace
