@@ -223,6 +223,25 @@ uint32_t Combine(const Matrix& a, const Matrix& b, arith_symbol_t op, xls_value_
   return 0;
 }
 
+// Two single values, by far the most common operands: the rules of two one-cell matrices without
+// building them.
+xls_value_t* ArithScalars(xls_value_t* result, const xls_basic_value_t& a, const xls_basic_value_t& b,
+                          arith_symbol_t op, const xls_recalc_env* env) {
+  double x = 0;
+  double y = 0;
+  double out = 0;
+  uint32_t error = BIFF_ERR_VALUE;
+  if (ScalarToDouble(a, &x, env) && ScalarToDouble(b, &y, env)) {
+    error = Apply(x, y, op, &out);
+  }
+  if (error != 0) {
+    xls_value_error(result, static_cast<biff_error_t>(error));
+  } else {
+    xls_value_double(result, out);
+  }
+  return result;
+}
+
 unsigned short* PlainText(const xls_value_t* value, const xls_locale* locale) {
   const xls_basic_value_t* basic = ComparedBasic(value);
   if (basic == nullptr) {
@@ -283,6 +302,9 @@ xls_value_t* xls_value_arith(xls_value_t* result, const xls_basic_value_t* a, co
   if (op > ARITH_POWER) {
     xls_value_error(result, BIFF_ERR_NUM);
     return result;
+  }
+  if (a->type != XLS_VALUE_ARRAY && b->type != XLS_VALUE_ARRAY) {
+    return ArithScalars(result, *a, *b, op, env);
   }
   Matrix left;
   Matrix right;

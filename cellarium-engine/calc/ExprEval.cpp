@@ -160,27 +160,23 @@ BrmResult RangeToArray(xls_recalc_env* env, xls_value_t* operand) {
   return NO_ERROR;
 }
 
-// One operand of a binary operator (an array of its cells where the operator works on arrays); *stop
-// when it failed or was an error, which is then the operator's result.
+// One operand of a binary operator; *stop when it failed or was an error, which is then the
+// operator's result.
 BrmResult EvalOperand(xls_recalc_env* env, const xls_packed_expr_t* packed, uint32_t index, uint32_t child,
-                      uint32_t flags, bool as_array, Operand* operand, xls_value_t* result, bool* stop) {
-  BrmResult rc = EvalChild(env, packed, index, child, &operand->value, flags);
-  if (rc == NO_ERROR && as_array) {
-    rc = RangeToArray(env, &operand->value);
-  }
+                      uint32_t flags, Operand* operand, xls_value_t* result, bool* stop) {
+  const BrmResult rc = EvalChild(env, packed, index, child, &operand->value, flags);
   *stop = rc != NO_ERROR || PropagateError(&operand->value, result);
   return rc;
 }
 
 // Both operands in order; the right one is not evaluated once the left one stops the operator.
 BrmResult EvalOperands(xls_recalc_env* env, const xls_packed_expr_t* packed, uint32_t index, const xls_expr_t& node,
-                       uint32_t flags, bool as_arrays, Operand* left, Operand* right, xls_value_t* result,
-                       bool* stop) {
-  const BrmResult rc = EvalOperand(env, packed, index, node.binary.left, flags, as_arrays, left, result, stop);
+                       uint32_t flags, Operand* left, Operand* right, xls_value_t* result, bool* stop) {
+  const BrmResult rc = EvalOperand(env, packed, index, node.binary.left, flags, left, result, stop);
   if (*stop) {
     return rc;
   }
-  return EvalOperand(env, packed, index, node.binary.right, flags, as_arrays, right, result, stop);
+  return EvalOperand(env, packed, index, node.binary.right, flags, right, result, stop);
 }
 
 BrmResult EvalComparison(xls_recalc_env* env, const xls_packed_expr_t* packed, uint32_t index, const xls_expr_t& node,
@@ -189,7 +185,7 @@ BrmResult EvalComparison(xls_recalc_env* env, const xls_packed_expr_t* packed, u
   Operand right;
   const uint32_t keep = flags | EXPR_EVAL_KEEP_EMPTY;
   bool stop = false;
-  const BrmResult rc = EvalOperands(env, packed, index, node, keep, false, &left, &right, result, &stop);
+  const BrmResult rc = EvalOperands(env, packed, index, node, keep, &left, &right, result, &stop);
   if (stop) {
     return rc;
   }
@@ -208,24 +204,88 @@ BrmResult EvalComparison(xls_recalc_env* env, const xls_packed_expr_t* packed, u
   return NO_ERROR;
 }
 
+// An operand of arithmetic as the basic value the operator reads: a constant of the tree read in
+// place, a cell's value read straight from the store into cell, or what the general evaluation left
+// in value.
+struct ArithOperand {
+  xls_value_t value{};
+  xls_basic_value_t cell{};
+  const xls_basic_value_t* basic = nullptr;
+  ~ArithOperand() {
+    FreeValue(&value);
+    if (cell.type == XLS_VALUE_TEXT || cell.type == XLS_VALUE_ARRAY) {
+      xls_free_basic_value(&cell);
+    }
+  }
+};
+
+// A constant or a single cell needs no value of its own: arithmetic only reads its basic value, which
+// gives the same number, error or text as the whole value would. False for any other node, and at the
+// depth bound, which the general evaluation reports.
+bool DirectArithOperand(xls_recalc_env* env, const xls_packed_expr_t* packed, uint32_t parent, uint32_t child,
+                        ArithOperand* operand, BrmResult* rc) {
+  *rc = NO_ERROR;
+  if (child >= parent || env->depth >= kExprEvalMaxDepth) {
+    return false;
+  }
+  const xls_expr_t& node = packed->nodes[child];
+  if (node.op == EXPR_OP_CONSTANT && node.constant.kind == XLS_KIND_CONSTANT) {
+    operand->basic = &node.constant.constant;
+    return true;
+  }
+  const xls_cell_ref_t& ref = node.cellref;
+  if (node.op != EXPR_OP_CELLREF || ref.sheet == XLS_SHEET_DELETED || ref.sheet == XLS_SHEET_WORKBOOK ||
+      env->read_cell == nullptr) {
+    return false;
+  }
+  cell_t cell{};
+  expr_abs_pos(&cell, &ref, &env->cell);
+  uint32_t kind = XLS_RECALC_MISSING;
+  *rc = xls_recalc_read_basic(env, ref.sheet != nullptr ? ref.sheet : env->sheet, cell.row, cell.column,
+                              &operand->cell, &kind);
+  operand->basic = &operand->cell;
+  return true;
+}
+
+// One operand of arithmetic, a range becoming an array of its cells; *stop when it failed or was an
+// error, which is then the operator's result.
+BrmResult EvalArithOperand(xls_recalc_env* env, const xls_packed_expr_t* packed, uint32_t index, uint32_t child,
+                           uint32_t flags, ArithOperand* operand, xls_value_t* result, bool* stop) {
+  BrmResult rc = NO_ERROR;
+  if (!DirectArithOperand(env, packed, index, child, operand, &rc)) {
+    rc = EvalChild(env, packed, index, child, &operand->value, flags);
+    if (rc == NO_ERROR) {
+      rc = RangeToArray(env, &operand->value);
+    }
+    operand->basic = BasicOf(operand->value);
+  }
+  *stop = rc != NO_ERROR;
+  if (!*stop && operand->basic != nullptr && operand->basic->type == XLS_VALUE_ERROR) {
+    SetError(result, operand->basic->error);
+    *stop = true;
+  }
+  return rc;
+}
+
 BrmResult EvalArithmetic(xls_recalc_env* env, const xls_packed_expr_t* packed, uint32_t index, const xls_expr_t& node,
                          xls_value_t* result, uint32_t flags) {
-  Operand left;
-  Operand right;
+  ArithOperand left;
+  ArithOperand right;
   const uint32_t plain = flags & ~EXPR_EVAL_KEEP_EMPTY;
   bool stop = false;
-  const BrmResult rc = EvalOperands(env, packed, index, node, plain, true, &left, &right, result, &stop);
+  BrmResult rc = EvalArithOperand(env, packed, index, node.binary.left, plain, &left, result, &stop);
+  if (!stop) {
+    rc = EvalArithOperand(env, packed, index, node.binary.right, plain, &right, result, &stop);
+  }
   if (stop) {
     return rc;
   }
-  const xls_basic_value_t* a = BasicOf(left.value);
-  const xls_basic_value_t* b = BasicOf(right.value);
-  if (a == nullptr || b == nullptr) {
+  if (left.basic == nullptr || right.basic == nullptr) {
     SetError(result, BIFF_ERR_VALUE);
     return NO_ERROR;
   }
   FreeValue(result);
-  xls_value_arith(result, a, b, static_cast<arith_symbol_t>(node.op - EXPR_OP_ADD), env);
+  xls_value_arith(result, left.basic, right.basic, static_cast<arith_symbol_t>(node.op - EXPR_OP_ADD), env);
   return NO_ERROR;
 }
 
@@ -235,7 +295,7 @@ BrmResult EvalConcat(xls_recalc_env* env, const xls_packed_expr_t* packed, uint3
   Operand right;
   const uint32_t keep = flags | EXPR_EVAL_KEEP_EMPTY;
   bool stop = false;
-  const BrmResult rc = EvalOperands(env, packed, index, node, keep, false, &left, &right, result, &stop);
+  const BrmResult rc = EvalOperands(env, packed, index, node, keep, &left, &right, result, &stop);
   if (stop) {
     return rc;
   }
@@ -458,7 +518,7 @@ BrmResult EvalRangeOperator(xls_recalc_env* env, const xls_packed_expr_t* packed
   Operand left;
   Operand right;
   bool stop = false;
-  const BrmResult rc = EvalOperands(env, packed, index, node, flags, false, &left, &right, result, &stop);
+  const BrmResult rc = EvalOperands(env, packed, index, node, flags, &left, &right, result, &stop);
   if (stop) {
     return rc;
   }

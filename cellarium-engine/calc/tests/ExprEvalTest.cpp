@@ -357,6 +357,157 @@ TEST(ExprEval, ReferencesIntoOtherWorkbooksKeepTheStoredResult) {
 
 namespace {
 
+// Arithmetic reads the basic value of a constant, a cell or nested arithmetic: every kind of cell
+// content gives the number, error or text rule it gives as a whole value.
+TEST(ExprEval, ArithmeticOperandKindsTable) {
+  struct Case {
+    const char* name;
+    void (*put)(CellStore* store);  // fills B2 (row 1, column 1) of sheet 0, or nothing
+    const char* plus_one;           // B2+1
+    const char* one_minus;          // 1-B2
+  };
+  const Case cases[] = {
+      {"missing", [](CellStore*) {}, "1", "1"},
+      {"number", [](CellStore* s) { s->PutNumber(Sheet(0), 1, 1, 2.5); }, "3.5", "-1.5"},
+      {"numeric text", [](CellStore* s) { s->PutText(Sheet(0), 1, 1, "4"); }, "5", "-3"},
+      {"plain text", [](CellStore* s) { s->PutText(Sheet(0), 1, 1, "abc"); }, "err15", "err15"},
+      {"empty constant", [](CellStore* s) { s->Put(Sheet(0), 1, 1); }, "1", "1"},
+      {"boolean", [](CellStore* s) { xls_value_bool(s->Put(Sheet(0), 1, 1), 1); }, "2", "0"},
+      {"error", [](CellStore* s) { xls_value_error(s->Put(Sheet(0), 1, 1), BIFF_ERR_DIV0); }, "err7", "err7"},
+      {"integer", [](CellStore* s) { xls_value_long(s->Put(Sheet(0), 1, 1), 7); }, "8", "-6"},
+      {"formula with a result",
+       [](CellStore* s) {
+         TreeBuilder tree;
+         tree.Number(0);
+         s->PutFormula(Sheet(0), 1, 1, &tree)->formula.cached = xls_basic_value_t{XLS_VALUE_NUMBER, {}};
+         s->Find(Sheet(0), 1, 1)->formula.cached.number = 9;
+       },
+       "10", "-8"},
+      {"formula with an error",
+       [](CellStore* s) {
+         TreeBuilder tree;
+         tree.Number(0);
+         xls_basic_value_t& cached = s->PutFormula(Sheet(0), 1, 1, &tree)->formula.cached;
+         cached.type = XLS_VALUE_ERROR;
+         cached.error = BIFF_ERR_NA;
+       },
+       "err42", "err42"},
+      {"formula without a result",
+       [](CellStore* s) {
+         TreeBuilder tree;
+         tree.Number(0);
+         s->PutFormula(Sheet(0), 1, 1, &tree);
+       },
+       "1", "1"},
+      {"formula with a text result",
+       [](CellStore* s) {
+         TreeBuilder tree;
+         tree.Number(0);
+         xls_basic_value_t& cached = s->PutFormula(Sheet(0), 1, 1, &tree)->formula.cached;
+         cached.type = XLS_VALUE_TEXT;
+         cached.text = calc_test::HeapWide("2");
+       },
+       "3", "-1"},
+  };
+  for (const Case& c : cases) {
+    CellStore store;
+    c.put(&store);
+    TreeBuilder plus;
+    plus.Binary(EXPR_OP_ADD, plus.Ref(1, 1), plus.Number(1));
+    EXPECT_EQ(Evaluate(&store, &plus), c.plus_one) << c.name;
+    TreeBuilder minus;
+    minus.Binary(EXPR_OP_SUB, minus.Number(1), minus.Ref(1, 1));
+    EXPECT_EQ(Evaluate(&store, &minus), c.one_minus) << c.name;
+  }
+}
+
+// Nested arithmetic, references to other sheets and to deleted ones, texts of the tree and array
+// operands, in one formula each.
+TEST(ExprEval, NestedArithmeticTable) {
+  CellStore store;
+  store.PutNumber(Sheet(0), 0, 0, 3);
+  store.PutNumber(Sheet(0), 0, 2, 4);
+  store.PutNumber(Sheet(1), 0, 0, 10);
+  store.PutNumber(Sheet(0), 1, 0, 1);
+  store.PutNumber(Sheet(0), 2, 0, 2);
+  struct Case {
+    const char* name;
+    uint16_t (*build)(TreeBuilder* t);
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"A1*2+C1",
+       [](TreeBuilder* t) {
+         return t->Binary(EXPR_OP_ADD, t->Binary(EXPR_OP_MUL, t->Ref(0, 0), t->Number(2)), t->Ref(0, 2));
+       },
+       "10"},
+      {"(A1-C1)^2/Sheet2!A1",
+       [](TreeBuilder* t) {
+         return t->Binary(EXPR_OP_DIV,
+                          t->Binary(EXPR_OP_POW, t->Binary(EXPR_OP_SUB, t->Ref(0, 0), t->Ref(0, 2)), t->Number(2)),
+                          t->Ref(0, 0, Sheet(1)));
+       },
+       "0.1"},
+      {"A1/(C1-4)+Sheet2!A1",
+       [](TreeBuilder* t) {
+         return t->Binary(EXPR_OP_ADD, t->Binary(EXPR_OP_DIV, t->Ref(0, 0), t->Binary(EXPR_OP_SUB, t->Ref(0, 2), t->Number(4))),
+                          t->Ref(0, 0, Sheet(1)));
+       },
+       "err7"},
+      {"deleted sheet", [](TreeBuilder* t) { return t->Binary(EXPR_OP_ADD, t->Ref(0, 0, XLS_SHEET_DELETED), t->Number(1)); },
+       "err23"},
+      {"text constant", [](TreeBuilder* t) { return t->Binary(EXPR_OP_MUL, t->Text("1.5"), t->Ref(0, 2)); }, "6"},
+      {"empty constant", [](TreeBuilder* t) { return t->Binary(EXPR_OP_SUB, t->Empty(), t->Ref(0, 0)); }, "-3"},
+      {"range times nested", [](TreeBuilder* t) {
+         return t->Binary(EXPR_OP_MUL, t->Area(1, 0, 2, 0), t->Binary(EXPR_OP_ADD, t->Ref(0, 0), t->Number(1)));
+       },
+       "{4,8}"},
+      {"negated cell", [](TreeBuilder* t) { return t->Binary(EXPR_OP_ADD, t->Unary(EXPR_OP_NEGATE, t->Ref(0, 0)), t->Ref(0, 2)); },
+       "1"},
+  };
+  for (const Case& c : cases) {
+    TreeBuilder tree;
+    c.build(&tree);
+    EXPECT_EQ(Evaluate(&store, &tree), c.expected) << c.name;
+  }
+}
+
+// A chain of arithmetic deeper than the bound ends in #VALUE! however its operands are read.
+TEST(ExprEval, DeepArithmeticEndsAtTheBound) {
+  CellStore store;
+  store.PutNumber(Sheet(0), 0, 0, 1);
+  TreeBuilder tree;
+  uint16_t node = tree.Ref(0, 0);
+  for (int i = 0; i < 1000; ++i) {
+    node = tree.Binary(EXPR_OP_ADD, node, tree.Number(1));
+  }
+  EXPECT_EQ(Evaluate(&store, &tree), "err15");
+  TreeBuilder shallow;
+  node = shallow.Ref(0, 0);
+  for (int i = 0; i < 100; ++i) {
+    node = shallow.Binary(EXPR_OP_ADD, shallow.Number(1), node);
+  }
+  EXPECT_EQ(Evaluate(&store, &shallow), "101");
+}
+
+// A store that cannot read a cell ends the evaluation with its code, leaving the old result.
+TEST(ExprEval, FailedReadInArithmeticEndsTheEvaluation) {
+  CellStore store;
+  TreeBuilder tree;
+  tree.Binary(EXPR_OP_ADD, tree.Binary(EXPR_OP_MUL, tree.Ref(0, 0), tree.Number(2)), tree.Number(1));
+  xls_value_t* cell = store.PutFormula(Sheet(0), 5, 5, &tree);
+  cell->formula.cached.type = XLS_VALUE_NUMBER;
+  cell->formula.cached.number = 77;
+  xls_recalc_env env = store.Env(Sheet(0), 5, 5);
+  env.read_cell = [](void*, xls_sheet_t*, int32_t, int32_t, xls_value_t* out) {
+    xls_value_empty(out);
+    return BrmResult{generalErrMemoryError};
+  };
+  EXPECT_EQ(expr_recalc(&env, cell), generalErrMemoryError);
+  EXPECT_EQ(Show(*cell), "77");
+  EXPECT_EQ(env.depth, 0u);
+}
+
 // A screened formula is one the caller found free of references into other workbooks: it is
 // computed without looking again, while array formulas keep their stored results either way.
 TEST(ExprEval, ScreenedRecalcComputesWithoutTheWorkbookCheck) {
