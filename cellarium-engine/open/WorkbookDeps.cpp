@@ -305,7 +305,13 @@ BrmResult ReadBasic(void* context, xls_sheet_t* sheet, int32_t row, int32_t colu
   }
   const xls_basic_value_t* basic = nullptr;
   if (xls_basic_value(&cell->value, &basic) == NO_ERROR) {
-    rc = xls_copy_basic_value(out, basic);
+    // Numbers, booleans, errors and empties own nothing: most reads take them as they stand.
+    const bool owns = basic->type == XLS_VALUE_TEXT || basic->type == XLS_VALUE_ARRAY;
+    if (owns) {
+      rc = xls_copy_basic_value(out, basic);
+    } else {
+      *out = *basic;
+    }
     *kind = cell->value.kind == XLS_KIND_FORMULA ? XLS_RECALC_FORMULA : XLS_RECALC_CONSTANT;
   }
   cel_cell_cache_release(cell);

@@ -223,4 +223,56 @@ TEST(WorkbookDeps, CyclesAreListedAsUnsupportedCells) {
   EXPECT_EQ(book.Shown(0, 0, 0), "1");
 }
 
+// The store's basic read gives each cell's own copy: texts are duplicated, numbers, errors and
+// formula results taken as they stand, and missing cells or sheets that are not the workbook's read
+// as missing. Arithmetic over the cells computes from those reads.
+TEST(WorkbookDeps, BasicReadsGiveCopiesOfEachKindOfCell) {
+  Workbook book;
+  xls_value_t text{};
+  xls_value_string(&text, calc_test::HeapWide("2"));
+  book.Put(0, 0, 0, text);
+  xls_value_t error{};
+  xls_value_error(&error, BIFF_ERR_NA);
+  book.Put(0, 0, 1, error);
+  book.PutNumber(0, 0, 2, 4.5);
+  TreeBuilder tree;
+  tree.Binary(EXPR_OP_ADD, tree.Ref(0, 0), tree.Ref(0, 2));  // D1 = A1+C1
+  book.PutFormula(0, 0, 3, &tree, 0);
+  tree.Binary(EXPR_OP_MUL, tree.Ref(0, 1), tree.Number(2));  // E1 = B1*2
+  book.PutFormula(0, 0, 4, &tree, 0);
+  ASSERT_EQ(xls_dep_create(book.wb), NO_ERROR);
+  dep_global_t* global = xls_dep_global(book.wb);
+  ASSERT_NE(global, nullptr);
+  ASSERT_EQ(dep_init_master(global), NO_ERROR);
+  ASSERT_EQ(dep_recalc_all_expressions(global, nullptr), NO_ERROR);
+  EXPECT_EQ(book.Shown(0, 0, 3), "6.5");
+  EXPECT_EQ(book.Shown(0, 0, 4), "err42");
+
+  const dep_store_t store = xls_dep_store(book.wb);
+  struct Case {
+    xls_sheet_t* sheet;
+    int32_t row;
+    int32_t column;
+    uint32_t kind;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {book.sheets[0], 0, 0, XLS_RECALC_CONSTANT, "'2'"},  {book.sheets[0], 0, 1, XLS_RECALC_CONSTANT, "err42"},
+      {book.sheets[0], 0, 2, XLS_RECALC_CONSTANT, "4.5"},  {book.sheets[0], 0, 3, XLS_RECALC_FORMULA, "6.5"},
+      {book.sheets[0], 0, 5, XLS_RECALC_MISSING, "empty"}, {book.sheets[0], -1, 0, XLS_RECALC_MISSING, "empty"},
+      {XLS_SHEET_DELETED, 0, 0, XLS_RECALC_MISSING, "empty"},
+  };
+  for (const Case& c : cases) {
+    xls_basic_value_t basic{};
+    uint32_t kind = 99;
+    ASSERT_EQ(store.read_basic(store.context, c.sheet, c.row, c.column, &basic, &kind), NO_ERROR);
+    EXPECT_EQ(kind, c.kind) << c.row << "," << c.column;
+    xls_value_t shown{};
+    shown.constant = basic;
+    EXPECT_EQ(Show(shown), c.shown) << c.row << "," << c.column;
+    xls_free_basic_value(&basic);  // the cell keeps its own text
+  }
+  EXPECT_EQ(book.Shown(0, 0, 0), "'2'");
+}
+
 }  // namespace
