@@ -212,7 +212,10 @@ struct ArithOperand {
   xls_basic_value_t cell{};
   const xls_basic_value_t* basic = nullptr;
   ~ArithOperand() {
-    FreeValue(&value);
+    // Only the general path fills value; a direct operand leaves it empty.
+    if (!IsEmpty(value)) {
+      FreeValue(&value);
+    }
     if (cell.type == XLS_VALUE_TEXT || cell.type == XLS_VALUE_ARRAY) {
       xls_free_basic_value(&cell);
     }
