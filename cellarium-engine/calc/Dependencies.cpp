@@ -122,12 +122,14 @@ void SetHead(dep_global_t* global, dep_link_t link) {
   global->head_position = link.position;
 }
 
-xls_recalc_env EnvFor(const dep_global_t* global, xls_sheet_t* sheet, cell_t at, const xls_locale* locale) {
+xls_recalc_env EnvFor(const dep_global_t* global, const Held& formula, const xls_locale* locale) {
   xls_recalc_env env{};
   env.pool_services = global->store.pool_services;
   env.locale = locale;
-  env.sheet = sheet;
-  env.cell = at;
+  env.sheet = formula.sheet();
+  env.cell = formula.at();
+  env.has_position = true;
+  env.position = formula.position();
   env.read_cell = global->store.read_cell;
   env.read_cell_context = global->store.context;
   env.next_sheet = global->store.next_sheet;
@@ -142,7 +144,7 @@ xls_recalc_env EnvFor(const dep_global_t* global, xls_sheet_t* sheet, cell_t at,
 // screened: the caller's keep test has already kept every formula that refers into another workbook.
 BrmResult Evaluate(dep_global_t* global, Held* cell, const xls_locale* locale, unsigned short** suggested,
                    bool screened = false) {
-  xls_recalc_env env = EnvFor(global, cell->sheet(), cell->at(), locale);
+  xls_recalc_env env = EnvFor(global, *cell, locale);
   const BrmResult rc =
       screened ? expr_recalc_screened(&env, cell->cell().value) : expr_recalc(&env, cell->cell().value);
   if (rc != NO_ERROR) {

@@ -35,7 +35,9 @@ BrmResult xls_recalc_read_basic(const xls_recalc_env* env, xls_sheet_t* sheet, i
   *out = xls_basic_value_t{};
   *kind = XLS_RECALC_MISSING;
   if (env->read_basic != nullptr) {
-    return env->read_basic(env->read_cell_context, sheet, row, column, out, kind);
+    const xls_recalc_near_t near{env->sheet, env->cell, env->position};
+    return env->read_basic(env->read_cell_context, sheet, row, column, env->has_position ? &near : nullptr, out,
+                           kind);
   }
   if (env->read_cell == nullptr) {
     return NO_ERROR;

@@ -19,10 +19,20 @@ enum xls_recalc_cell_kind_t : uint32_t {
   XLS_RECALC_CONSTANT = 1,
   XLS_RECALC_FORMULA = 2,  // out holds the formula's cached result
 };
+// A cell the store holds: its sheet (one of the store's, checked when the cell was reached), row,
+// column and position in the sheet's store. Formulas mostly read cells of their own row, which on a
+// full row lie as many positions away as columns.
+struct xls_recalc_near_t {
+  xls_sheet_t* sheet;
+  cell_t cell;
+  uint32_t position;
+};
 // Copies the basic value of one cell into out (a deep copy the caller frees) without copying a
-// formula's tree; kind says what the cell is.
+// formula's tree; kind says what the cell is. near (may be null) is a cell the store may look from
+// before searching; any near gives the same answer, only faster or slower.
 typedef BrmResult (*xls_recalc_read_basic_t)(void* context, xls_sheet_t* sheet, int32_t row, int32_t column,
-                                             xls_basic_value_t* out, uint32_t* kind);
+                                             const xls_recalc_near_t* near, xls_basic_value_t* out,
+                                             uint32_t* kind);
 // Hands every stored cell of rect on sheet to visit, row by row and column by column, with a copy of
 // its basic value that the visit may keep for the call only; visit returns NO_ERROR to go on and
 // anything else to stop, which is returned. A store that keeps cells sorted walks each row in order
@@ -60,6 +70,10 @@ struct xls_recalc_env {
   xls_recalc_used_area_t used_area;
   xls_recalc_1904_t is_1904;
   xls_recalc_date_format_t date_format;
+  // The formula cell's position in its sheet's store, when the caller knows it (has_position): reads
+  // start looking there.
+  bool has_position;
+  uint32_t position;
   // Nesting of the evaluation under way; a damaged tree or a name that refers to itself ends at a
   // bound instead of exhausting the stack.
   uint32_t depth;

@@ -294,12 +294,36 @@ bool Is1904(void* context) {
   return xls_1904_dates(Wb(context));
 }
 
-BrmResult ReadBasic(void* context, xls_sheet_t* sheet, int32_t row, int32_t column, xls_basic_value_t* out,
-                    uint32_t* kind) {
+// The cell of near's row and sheet at row, column when it lies where a full row puts it, with a
+// reference taken; null when it does not (the caller then searches). near's sheet is one of the
+// store's, checked when its cell was reached.
+xls_cell_t* CellNear(const xls_recalc_near_t* near, xls_sheet_t* sheet, int32_t row, int32_t column) {
+  if (near == nullptr || near->sheet != sheet || near->cell.row != row || column < 0) {
+    return nullptr;
+  }
+  const int64_t guess = static_cast<int64_t>(near->position) + column - near->cell.column;
+  cel_cell_cache_t* cache = Cells(sheet);
+  if (guess < 0 || guess >= cel_cell_cache_count(cache)) {
+    return nullptr;
+  }
+  BrmResult rc = NO_ERROR;
+  xls_cell_t* cell = cel_cell_cache_access(cache, static_cast<uint32_t>(guess), &rc);
+  if (cell != nullptr && (cell->row != static_cast<uint32_t>(row) || cell->column != static_cast<uint32_t>(column))) {
+    cel_cell_cache_release(cell);
+    return nullptr;
+  }
+  return cell;
+}
+
+BrmResult ReadBasic(void* context, xls_sheet_t* sheet, int32_t row, int32_t column, const xls_recalc_near_t* near,
+                    xls_basic_value_t* out, uint32_t* kind) {
   *out = xls_basic_value_t{};
   *kind = XLS_RECALC_MISSING;
   BrmResult rc = NO_ERROR;
-  xls_cell_t* cell = FindCell(context, sheet, row, column, &rc);
+  xls_cell_t* cell = CellNear(near, sheet, row, column);
+  if (cell == nullptr) {
+    cell = FindCell(context, sheet, row, column, &rc);
+  }
   if (cell == nullptr) {
     return rc;  // no such cell, or its page could not be read
   }

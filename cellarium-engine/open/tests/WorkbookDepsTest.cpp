@@ -265,7 +265,7 @@ TEST(WorkbookDeps, BasicReadsGiveCopiesOfEachKindOfCell) {
   for (const Case& c : cases) {
     xls_basic_value_t basic{};
     uint32_t kind = 99;
-    ASSERT_EQ(store.read_basic(store.context, c.sheet, c.row, c.column, &basic, &kind), NO_ERROR);
+    ASSERT_EQ(store.read_basic(store.context, c.sheet, c.row, c.column, nullptr, &basic, &kind), NO_ERROR);
     EXPECT_EQ(kind, c.kind) << c.row << "," << c.column;
     xls_value_t shown{};
     shown.constant = basic;
@@ -273,6 +273,48 @@ TEST(WorkbookDeps, BasicReadsGiveCopiesOfEachKindOfCell) {
     xls_free_basic_value(&basic);  // the cell keeps its own text
   }
   EXPECT_EQ(book.Shown(0, 0, 0), "'2'");
+}
+
+// A read may start from a cell near the one wanted (the formula's own): wherever that cell is said
+// to lie, on a full or a sparse row, on another row or sheet, or at a stale position, the read gives
+// what a search gives.
+TEST(WorkbookDeps, ReadsFromANearCellGiveWhatASearchGives) {
+  Workbook book;
+  const std::vector<std::vector<uint32_t>> rows = {{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, {0, 3, 7}, {2, 3, 4, 5}, {9}};
+  for (uint32_t row = 0; row < rows.size(); ++row) {
+    for (uint32_t column : rows[row]) {
+      book.PutNumber(0, row, column, row * 100.0 + column);
+    }
+  }
+  book.PutNumber(1, 0, 0, -1);
+  const dep_store_t store = xls_dep_store(book.wb);
+  const auto read = [&](int32_t row, int32_t column, const xls_recalc_near_t* near) {
+    xls_basic_value_t basic{};
+    uint32_t kind = 99;
+    EXPECT_EQ(store.read_basic(store.context, book.sheets[0], row, column, near, &basic, &kind), NO_ERROR);
+    xls_value_t shown{};
+    shown.constant = basic;
+    return Show(shown) + "/" + std::to_string(kind);
+  };
+  const uint32_t count = cel_cell_cache_count(&book.sheets[0]->cells);
+  int compared = 0;
+  for (int32_t row = 0; row < 4; ++row) {
+    for (int32_t column = 0; column <= 10; ++column) {
+      const std::string searched = read(row, column, nullptr);
+      for (int32_t near_column = 0; near_column <= 10; ++near_column) {
+        for (uint32_t position = 0; position < count + 2; ++position) {
+          for (xls_sheet_t* sheet : book.sheets) {
+            const xls_recalc_near_t near{sheet, cell_t{row, near_column}, position};
+            ASSERT_EQ(read(row, column, &near), searched) << row << "," << column << " from " << near_column << "@"
+                                                          << position;
+            ++compared;
+          }
+        }
+      }
+    }
+  }
+  EXPECT_EQ(compared, 4 * 11 * 11 * static_cast<int>(count + 2) * 2);
+  EXPECT_EQ(read(1, 3, nullptr), "103/1");
 }
 
 }  // namespace
