@@ -34,6 +34,7 @@ constexpr uint16_t kRowDefaultOptions = 0x0100;
 constexpr uint16_t kRowDefaultXf = 0x000F;
 constexpr uint16_t kRowHidden = 0x0020;
 constexpr unsigned kHeightGridEntries = 256;
+constexpr uint32_t kRowsPerSheet = 65536;
 
 // True for the records whose body starts with the row of a cell.
 bool biff_is_cell_record(uint16_t opcode);
