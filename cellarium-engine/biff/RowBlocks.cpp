@@ -11,26 +11,6 @@ using cell_table::Dbcell;
 using cell_table::Index;
 using cell_table::Rebuilt;
 
-bool biff_is_cell_record(uint16_t opcode) {
-  switch (opcode) {
-    case BIFF_FORMULA:
-    case BIFF_FORMULA_V3:
-    case BIFF_FORMULA_V4:
-    case BIFF_BLANK:
-    case BIFF_MULBLANK:
-    case BIFF_NUMBER:
-    case BIFF_RK:
-    case BIFF_MULRK:
-    case BIFF_LABEL:
-    case BIFF_RSTRING:
-    case BIFF_LABELSST:
-    case BIFF_BOOLERR:
-      return true;
-    default:
-      return false;
-  }
-}
-
 namespace {
 
 constexpr uint32_t kRowRecordSize = 20;
