@@ -50,31 +50,17 @@ BrmResult cel_read_body(brm_io* io, uint32_t position, uint16_t opcode, uint16_t
   return ReadBody(io, position, opcode, length, length, buffer);
 }
 
-BrmResult cel_read_header(io_readahead* view, uint32_t position, uint16_t* opcode, uint16_t* length) {
-  if (!view) return generalErrNULLPointer;
-  const uint8_t* head = ior_peek(view, kBiffHeaderSize, position);
-  if (!head) {
-    brm_io io;
-    ior_get_io(view, &io);
-    return cel_read_header(&io, position, opcode, length);
-  }
-  if (opcode) *opcode = biff_record_opcode(head);
-  if (length) *length = biff_record_length(head);
-  return NO_ERROR;
+BrmResult cel_read_header_past_window(io_readahead* view, uint32_t position, uint16_t* opcode, uint16_t* length) {
+  brm_io io;
+  ior_get_io(view, &io);
+  return cel_read_header(&io, position, opcode, length);
 }
 
-BrmResult cel_read_body(io_readahead* view, uint32_t position, uint16_t opcode, uint16_t length, uint8_t* buffer) {
-  if (!view || !buffer) return generalErrNULLPointer;
-  if (length > kBiffMaxBody || position > UINT32_MAX - kBiffHeaderSize) return kBiffErrDamaged;
-  const uint8_t* body = ior_peek(view, length, position + kBiffHeaderSize);
-  if (!body) {
-    brm_io io;
-    ior_get_io(view, &io);
-    return cel_read_body(&io, position, opcode, length, buffer);
-  }
-  std::memcpy(buffer + kBiffHeaderSize, body, length);
-  biff_set_record_header(buffer, opcode, length);
-  return NO_ERROR;
+BrmResult cel_read_body_past_window(io_readahead* view, uint32_t position, uint16_t opcode, uint16_t length,
+                                    uint8_t* buffer) {
+  brm_io io;
+  ior_get_io(view, &io);
+  return cel_read_body(&io, position, opcode, length, buffer);
 }
 
 BrmResult cel_write_record(brm_io* io, uint32_t position, const uint8_t* buffer) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "cellarium-engine/biff/BiffCursor.h"
 #include "cellarium-engine/io/BrmIo.h"
@@ -108,8 +109,29 @@ BrmResult cel_read_record(brm_io* io, uint32_t position, uint8_t* buffer, unsign
 // kBiffMaxBody); the header goes into the buffer as cel_read_record puts it.
 BrmResult cel_read_body(brm_io* io, uint32_t position, uint16_t opcode, uint16_t length, uint8_t* buffer);
 // The same two through a read-ahead view, taken straight from its window when it holds the bytes.
-BrmResult cel_read_header(io_readahead* view, uint32_t position, uint16_t* opcode, uint16_t* length);
-BrmResult cel_read_body(io_readahead* view, uint32_t position, uint16_t opcode, uint16_t length, uint8_t* buffer);
+// Inline: a sheet's read calls them for every record; bytes the window cannot give go through the
+// view's table to the base.
+BrmResult cel_read_header_past_window(io_readahead* view, uint32_t position, uint16_t* opcode, uint16_t* length);
+BrmResult cel_read_body_past_window(io_readahead* view, uint32_t position, uint16_t opcode, uint16_t length,
+                                    uint8_t* buffer);
+inline BrmResult cel_read_header(io_readahead* view, uint32_t position, uint16_t* opcode, uint16_t* length) {
+  if (!view) return generalErrNULLPointer;
+  const uint8_t* head = ior_peek(view, kBiffHeaderSize, position);
+  if (!head) return cel_read_header_past_window(view, position, opcode, length);
+  if (opcode) *opcode = biff_record_opcode(head);
+  if (length) *length = biff_record_length(head);
+  return NO_ERROR;
+}
+inline BrmResult cel_read_body(io_readahead* view, uint32_t position, uint16_t opcode, uint16_t length,
+                               uint8_t* buffer) {
+  if (!view || !buffer) return generalErrNULLPointer;
+  if (length > kBiffMaxBody || position > UINT32_MAX - kBiffHeaderSize) return kBiffErrDamaged;
+  const uint8_t* body = ior_peek(view, length, position + kBiffHeaderSize);
+  if (!body) return cel_read_body_past_window(view, position, opcode, length, buffer);
+  std::memcpy(buffer + kBiffHeaderSize, body, length);
+  biff_set_record_header(buffer, opcode, length);
+  return NO_ERROR;
+}
 // Writes header and body over the bytes at the position.
 BrmResult cel_write_record(brm_io* io, uint32_t position, const uint8_t* buffer);
 // Overwrites when the body length is unchanged, else removes the old record and inserts the new one

@@ -11,30 +11,9 @@ using cell_table::Dbcell;
 using cell_table::Index;
 using cell_table::Rebuilt;
 
-bool biff_is_cell_record(uint16_t opcode) {
-  switch (opcode) {
-    case BIFF_FORMULA:
-    case BIFF_FORMULA_V3:
-    case BIFF_FORMULA_V4:
-    case BIFF_BLANK:
-    case BIFF_MULBLANK:
-    case BIFF_NUMBER:
-    case BIFF_RK:
-    case BIFF_MULRK:
-    case BIFF_LABEL:
-    case BIFF_RSTRING:
-    case BIFF_LABELSST:
-    case BIFF_BOOLERR:
-      return true;
-    default:
-      return false;
-  }
-}
-
 namespace {
 
 constexpr uint32_t kRowRecordSize = 20;
-constexpr uint32_t kRowsPerSheet = 65536;
 
 BrmResult Report(xls_shift_callback shift, void* context, uint32_t position, int32_t delta) {
   return shift ? shift(context, position, delta) : NO_ERROR;
@@ -571,8 +550,10 @@ BrmResult xls_verify_INDEX(const xls_pool* pool, brm_io* io, uint8_t*, uint8_t*,
 }
 
 BrmResult xls_verify_INDEX_seen(const xls_pool* pool, brm_io* io, uint32_t bof_position, uint32_t* index_position,
-                                xls_shift_callback shift, void* context, const cell_table::TableLayout* layout) {
+                                xls_shift_callback shift, void* context, const cell_table::TableLayout* layout,
+                                bool* from_layout) {
   if (!pool || !io || !index_position) return generalErrNULLPointer;
+  if (from_layout) *from_layout = false;
   io_diff* diff = biff_stream_diff(io);
   try {
     int32_t delta = 0;
@@ -619,6 +600,7 @@ BrmResult xls_verify_INDEX_seen(const xls_pool* pool, brm_io* io, uint32_t bof_p
       if (!seen && (rc = cell_table::Rebuild(io, &pool->mem, start, first_row, first_row, &rebuilt)) != NO_ERROR)
         return rc;
       if ((rc = cell_table::ReplaceTable(io, rebuilt, &delta)) != NO_ERROR) return rc;
+      if (from_layout) *from_layout = seen;
       index.first_row = first_row;
       index.after_last = rebuilt.after_last;
       index.dbcells = rebuilt.dbcells;

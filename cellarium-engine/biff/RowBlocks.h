@@ -34,9 +34,29 @@ constexpr uint16_t kRowDefaultOptions = 0x0100;
 constexpr uint16_t kRowDefaultXf = 0x000F;
 constexpr uint16_t kRowHidden = 0x0020;
 constexpr unsigned kHeightGridEntries = 256;
+constexpr uint32_t kRowsPerSheet = 65536;
 
-// True for the records whose body starts with the row of a cell.
-bool biff_is_cell_record(uint16_t opcode);
+// True for the records whose body starts with the row of a cell. Inline: the open's read asks it of
+// every record of a sheet.
+inline bool biff_is_cell_record(uint16_t opcode) {
+  switch (opcode) {
+    case BIFF_FORMULA:
+    case BIFF_FORMULA_V3:
+    case BIFF_FORMULA_V4:
+    case BIFF_BLANK:
+    case BIFF_MULBLANK:
+    case BIFF_NUMBER:
+    case BIFF_RK:
+    case BIFF_MULRK:
+    case BIFF_LABEL:
+    case BIFF_RSTRING:
+    case BIFF_LABELSST:
+    case BIFF_BOOLERR:
+      return true;
+    default:
+      return false;
+  }
+}
 
 // The row's ROW record; a row without one gives the defaults (xf left as the caller set it) and
 // missing = 1.

@@ -57,7 +57,7 @@ void TableLayout::InTable(uint16_t opcode, uint32_t position, uint16_t length, c
       state_ = State::kRows;
     }
     highest_ = std::max<uint32_t>(highest_, row);
-    if (row_record) Row(position, length, row);
+    if (row_record) Row(position, length, row, body);
     else Cell(row);
     return;
   }
@@ -91,11 +91,12 @@ void TableLayout::InTable(uint16_t opcode, uint32_t position, uint16_t length, c
   state_ = State::kTail;
 }
 
-void TableLayout::Row(uint32_t position, uint16_t length, uint16_t row) {
+void TableLayout::Row(uint32_t position, uint16_t length, uint16_t row, const uint8_t* body) {
   if (length != 16) {
     state_ = State::kOutOfOrder;
     return;
   }
+  NoteHeight(row, body);
   if (state_ == State::kCells) {
     CloseGroup(position);
     group_start_ = position;
@@ -121,6 +122,30 @@ void TableLayout::Cell(uint16_t row) {
     return;
   }
   state_ = State::kCells;
+}
+
+// As xls_read_height_grid takes a ROW record: hidden gives 0, the default flag the default height.
+void TableLayout::NoteHeight(uint16_t row, const uint8_t* body) {
+  if (rows_seen_++ > 0 && row <= last_row_seen_) rows_ascend_ = false;
+  last_row_seen_ = row;
+  // The grid's last entry ends at row 65534.
+  if (row >= kRowsPerSheet - 1) return;
+  const uint16_t height = static_cast<uint16_t>(body[6] | body[7] << 8);
+  const uint16_t options = static_cast<uint16_t>(body[12] | body[13] << 8);
+  if (!(options & kRowHidden) && (height & kRowDefaultHeight)) return;
+  own_heights_[row / 256] += (options & kRowHidden) ? 0 : height;
+  ++own_rows_[row / 256];
+}
+
+bool TableLayout::HeightGrid(uint16_t default_height, uint32_t grid[kHeightGridEntries]) const {
+  if (state_ != State::kDone || groups_.empty() || !rows_ascend_) return false;
+  uint32_t sum = 0;
+  for (uint32_t k = 0; k < kHeightGridEntries; ++k) {
+    const uint32_t rows = k + 1 < kHeightGridEntries ? 256 : 255;
+    sum += own_heights_[k] + (rows - own_rows_[k]) * uint32_t{default_height};
+    grid[k] = sum;
+  }
+  return true;
 }
 
 void TableLayout::CloseGroup(uint32_t position) {

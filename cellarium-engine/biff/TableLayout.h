@@ -13,14 +13,19 @@ namespace cell_table {
 
 class TableLayout {
  public:
-  // Each record of the substream in order, from the one after BOF; body holds at least its first two
-  // bytes when length is 2 or more (it may be null for a record that is neither ROW nor a cell).
+  // Each record of the substream in order, from the one after BOF; body holds the whole body of a ROW
+  // record and at least the first two bytes of a cell's when length is 2 or more (it may be null for
+  // a record that is neither ROW nor a cell).
   void See(uint16_t opcode, uint32_t position, uint16_t length, const uint8_t* body);
   // The table found at start with first_row laid out again from the groups seen, as Rebuild would lay
   // it out; false (out untouched) when the groups were not in order or the table is not the one seen.
   bool Build(brm_io* io, uint32_t start, uint32_t first_row, Rebuilt* out) const;
   // The read went past records without showing them (a formula's shared part, a user view).
   void Skipped();
+  // The row heights xls_read_height_grid finds in the blocks Build lays out, from the ROW records the
+  // read saw: the first view needs them, and reading them back walks the whole stream again. False
+  // when Build would refuse or a row came twice.
+  bool HeightGrid(uint16_t default_height, uint32_t grid[kHeightGridEntries]) const;
 
  private:
   struct Group {
@@ -35,7 +40,8 @@ class TableLayout {
   enum class State { kBeforeDimensions, kBeforeTable, kRows, kCells, kTail, kDone, kOutOfOrder };
 
   void InTable(uint16_t opcode, uint32_t position, uint16_t length, const uint8_t* body);
-  void Row(uint32_t position, uint16_t length, uint16_t row);
+  void Row(uint32_t position, uint16_t length, uint16_t row, const uint8_t* body);
+  void NoteHeight(uint16_t row, const uint8_t* body);
   void Cell(uint16_t row);
   void CloseGroup(uint32_t position);
   bool InBlock(uint32_t row) const;
@@ -48,6 +54,13 @@ class TableLayout {
   uint32_t group_rows_ = 0;
   uint32_t lowest_ = 0;  // the first group's rows, before its first cell fixes the first row
   uint32_t highest_ = 0;
+  // Per block of 256 rows: the heights of the rows with one of their own (0 for a hidden row), and
+  // how many such rows; the others take the default height.
+  uint32_t own_heights_[kHeightGridEntries] = {};
+  uint16_t own_rows_[kHeightGridEntries] = {};
+  uint32_t rows_seen_ = 0;  // ROW records so far; the last one's row is last_row_seen_
+  uint32_t last_row_seen_ = 0;
+  bool rows_ascend_ = true;
   std::vector<Group> groups_;
   std::vector<Hole> holes_;  // in stream order
 };
@@ -56,5 +69,7 @@ class TableLayout {
 
 // xls_verify_INDEX for a sheet the open has just read: where its table has no INDEX and its rows
 // already come in groups, the blocks are made from what the read saw instead of a second walk.
+// from_layout (may be null) tells whether the blocks were made from the layout.
 BrmResult xls_verify_INDEX_seen(const xls_pool* pool, brm_io* io, uint32_t bof_position, uint32_t* index_position,
-                                xls_shift_callback shift, void* context, const cell_table::TableLayout* layout);
+                                xls_shift_callback shift, void* context, const cell_table::TableLayout* layout,
+                                bool* from_layout = nullptr);

@@ -2,20 +2,22 @@
 
 #include <fcntl.h>
 #include <unistd.h>
-#include <zlib.h>
 
 #include <cerrno>
 #include <memory>
 #include <new>
 #include <string>
 
+#include "cellarium-engine/io/Crc32.h"
 #include "cellarium-engine/os/OsFile.h"
 #include "cellarium-engine/os/OsTempFile.h"
 #include "platform/core/VFile.h"
 
 namespace {
 
-constexpr unsigned kChecksumPiece = 512;
+// The checksum reads the whole document: pieces this large keep it to one system call each, the
+// stream's own 4 KB buffer aside.
+constexpr unsigned kChecksumPiece = 64 * 1024;
 
 BrmResult Utf8Path(const uint16_t* path, std::string* out) {
   cel_os_append_utf8(path, out);
@@ -146,15 +148,16 @@ BrmResult cel_file_checksum(VFile* file, uint32_t* checksum) {
   if (!file || !checksum) return generalErrNULLPointer;
   BrmResult rc = file->Seek(0u);
   if (rc != NO_ERROR) return rc;
-  uLong crc = crc32(0, Z_NULL, 0);
-  unsigned char piece[kChecksumPiece];
+  std::unique_ptr<unsigned char[]> piece(new (std::nothrow) unsigned char[kChecksumPiece]);
+  if (!piece) return generalErrMemoryError;
+  uint32_t crc = 0;
   for (;;) {
     unsigned count = 0;
-    rc = file->Read(kChecksumPiece, piece, &count);
-    if (count > 0) crc = crc32(crc, piece, count);
+    rc = file->Read(kChecksumPiece, piece.get(), &count);
+    crc = io_crc32(crc, piece.get(), count);
     if (rc == vfileErrEOF || count == 0) break;
     if (rc != NO_ERROR) return rc;
   }
-  *checksum = static_cast<uint32_t>(crc);
+  *checksum = crc;
   return NO_ERROR;
 }

@@ -8,8 +8,16 @@ unsigned Read(void* context, void* buffer, unsigned length, unsigned offset, Brm
   if (length == 0) return 0;
   auto* file = static_cast<VFile*>(context);
   unsigned count = 0;
-  BrmResult rc = file->Seek(offset);
-  if (rc == NO_ERROR) rc = file->Read(length, buffer, &count);
+  BrmResult rc = NO_ERROR;
+  // A document open for reading is read in place, one positional read a call: a seek and a read
+  // through the stream's small buffer cost three system calls for each block the layers above ask
+  // for. A file open for writing keeps the stream's seek, which grows it up to the offset.
+  if (file->GetOpenMode() == VFile::kReadOnly) {
+    rc = file->ReadAt(offset, length, buffer, &count);
+  } else {
+    rc = file->Seek(offset);
+    if (rc == NO_ERROR) rc = file->Read(length, buffer, &count);
+  }
   if (rc == NO_ERROR && count < length) rc = vfileErrEOF;
   if (rc != NO_ERROR && error) *error = rc;
   return count;

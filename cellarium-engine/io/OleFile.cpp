@@ -123,16 +123,31 @@ BrmResult FatSectorNumber(ole_file* f, uint32_t index, uint32_t* sector) {
   return IsSpecial(*sector) ? oleErrCorruptFile : NO_ERROR;
 }
 
-BrmResult LoadFat(ole_file* f, uint32_t index) {
-  if (f->fat_index == index) return NO_ERROR;
+// How many FAT sectors from index, up to the window, lie one after another from sector in the file.
+uint32_t FatRun(ole_file* f, uint32_t index, uint32_t sector) {
+  uint32_t held = 1;
+  uint32_t next = 0;
+  while (held < kOleFatWindow && FatSectorNumber(f, index + held, &next) == NO_ERROR && next == sector + held) ++held;
+  return held;
+}
+
+// A file that cannot be written reads a run of FAT sectors at once: walking a long chain then costs
+// one read call per run instead of one per sector. A run the file cannot give in full is read one
+// sector at a time, so the answer is the single sector's. A file that can change holds one sector,
+// the one its writes go to.
+BrmResult LoadFat(ole_file* f, uint32_t index, bool for_write) {
+  const bool held = f->fat_index != kNone && index - f->fat_index < f->fat_held;
+  if (held && (!for_write || f->fat_held == 1)) return NO_ERROR;
   BrmResult rc = OleFlushFat(f);
   if (rc != NO_ERROR) return rc;
   uint32_t sector = 0;
   rc = FatSectorNumber(f, index, &sector);
   if (rc != NO_ERROR) return rc;
   f->fat_index = kNone;
-  rc = OleReadAt(f, sector, 0, f->fat_buffer, kOleSector);
-  if (rc != NO_ERROR) return rc;
+  uint32_t run = f->io.write || for_write ? 1 : FatRun(f, index, sector);
+  if (run > 1 && OleReadAt(f, sector, 0, f->fat_buffer, run * kOleSector) != NO_ERROR) run = 1;
+  if (run == 1 && (rc = OleReadAt(f, sector, 0, f->fat_buffer, kOleSector)) != NO_ERROR) return rc;
+  f->fat_held = run;
   f->fat_index = index;
   return NO_ERROR;
 }
@@ -319,14 +334,15 @@ uint32_t OleSectorLimit(ole_file* f) {
 }
 
 BrmResult OleGetFat(ole_file* f, uint32_t sector, uint32_t* value) {
-  BrmResult rc = LoadFat(f, sector / kOleFatPerSector);
+  BrmResult rc = LoadFat(f, sector / kOleFatPerSector, false);
   if (rc != NO_ERROR) return rc;
-  ByteCursor(f->fat_buffer, kOleSector).U32(4 * (sector % kOleFatPerSector), value);
+  const uint32_t at = (sector / kOleFatPerSector - f->fat_index) * kOleSector + 4 * (sector % kOleFatPerSector);
+  ByteCursor(f->fat_buffer, f->fat_held * kOleSector).U32(at, value);
   return NO_ERROR;
 }
 
 BrmResult OleSetFat(ole_file* f, uint32_t sector, uint32_t value) {
-  BrmResult rc = LoadFat(f, sector / kOleFatPerSector);
+  BrmResult rc = LoadFat(f, sector / kOleFatPerSector, true);
   if (rc != NO_ERROR) return rc;
   ByteWriter(f->fat_buffer, kOleSector).U32(4 * (sector % kOleFatPerSector), value);
   f->fat_dirty = true;
@@ -559,6 +575,7 @@ BrmResult ole_open(const ole_open_params* params, ole_file** file, ole_storage**
   f->io = params->file;
   f->mem = params->mem;
   f->fat_index = kNone;
+  f->fat_held = 0;
   f->difat_sector = kNone;
   BrmResult rc = params->create ? WriteEmptyFile(f) : NO_ERROR;
   if (rc == NO_ERROR) rc = ReadHeader(f);

@@ -13,6 +13,8 @@ constexpr unsigned kOleMaxDifatSectors = 250;
 constexpr unsigned kOleEntrySize = 128;
 constexpr unsigned kOleEntriesPerSector = kOleSector / kOleEntrySize;
 constexpr unsigned kOleFatPerSector = kOleSector / 4;
+// FAT sectors a read-only file reads in one call when they lie one after another.
+constexpr unsigned kOleFatWindow = 8;
 
 struct ole_file {
   brm_io io;
@@ -29,8 +31,9 @@ struct ole_file {
   uint32_t dir_count;
   uint32_t mini_start;  // the root entry's chain: the mini stream
   uint32_t mini_size;
-  uint8_t fat_buffer[kOleSector];
-  uint32_t fat_index;  // which FAT sector the buffer holds; UINT32_MAX for none
+  uint8_t fat_buffer[kOleSector * kOleFatWindow];
+  uint32_t fat_index;  // the first FAT sector the buffer holds; UINT32_MAX for none
+  uint32_t fat_held;   // how many it holds: one whenever the FAT may change
   bool fat_dirty;
   uint32_t free_from;  // no sector below it is free: where the search for free sectors starts
   uint32_t mini_free_from;  // the same for the mini sectors

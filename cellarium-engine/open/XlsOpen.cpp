@@ -12,6 +12,7 @@
 #include "cellarium-engine/calc/ExprEval.h"
 #include "cellarium-engine/cells/CellAccess.h"
 #include "cellarium-engine/cells/CellStream.h"
+#include "cellarium-engine/cells/RowIndex.h"
 #include "cellarium-engine/cells/SheetProperties.h"
 #include "cellarium-engine/io/IoStack.h"
 #include "cellarium-engine/io/OleFile.h"
@@ -182,10 +183,17 @@ BrmResult VerifyIndexes(xls_file* wb, const cell_table::TableLayout* layouts) {
     xls_sheet_t* sheet = wb->sheets[k];
     if (sheet->type != 0) continue;
     uint32_t index = sheet->index_offset;
+    bool from_layout = false;
     const BrmResult rc = xls_verify_INDEX_seen(&wb->pool, wb->stream, sheet->bof_offset, &index,
-                                               xls_shift_stream_positions, wb, &layouts[k]);
+                                               xls_shift_stream_positions, wb, &layouts[k], &from_layout);
     if (rc != NO_ERROR) return rc;
     sheet->index_offset = index;
+    // Blocks made from what the read saw hold the ROW records it saw: their heights give the rows'
+    // positions without reading every block back when the sheet is first shown.
+    uint32_t grid[kHeightGridEntries];
+    if (from_layout && layouts[k].HeightGrid(sheet->default_row_height, grid)) {
+      xls_row_index_reset(&sheet->row_index, grid);
+    }
   }
   return NO_ERROR;
 }

@@ -464,6 +464,31 @@ BrmResult VFile::Read(unsigned n, void* data, unsigned* count) {
   return MapError(result);
 }
 
+BrmResult VFile::ReadAt(unsigned offset, unsigned n, void* data, unsigned* count) {
+  unsigned dummy = 0;
+  if (!count) count = &dummy;
+  *count = 0;
+  if (!isOpen || !stream) return generalErrFileNotOpen;
+  if (n == 0) return NO_ERROR;
+  if (!data) return generalErrInvalidParameter;
+  BrmResult result = FlushBuffer();
+  if (result != NO_ERROR) return result;
+  const unsigned wanted = n;
+  if (offset >= fileSize) n = 0;
+  else if (n > fileSize - offset) n = fileSize - offset;
+  auto* out = static_cast<unsigned char*>(data);
+  // Every write went through to the file (the stream flushes each one), so the file itself holds
+  // what the stream would give, whatever the stream's own read-ahead holds.
+  while (*count < n) {
+    ssize_t got = ::pread(fileno(stream), out + *count, n - *count, static_cast<off_t>(offset) + *count);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return ResultFromErrno(errno);
+    if (got == 0) break;
+    *count += static_cast<unsigned>(got);
+  }
+  return *count == wanted ? NO_ERROR : vfileErrEOF;
+}
+
 BrmResult VFile::ReadExact(void* data, unsigned n) {
   unsigned got = 0;
   BrmResult result = Read(n, data, &got);

@@ -72,6 +72,9 @@ class VFile {
 
   // Data.
   BrmResult Read(unsigned n, void* data, unsigned* count);
+  // Up to n bytes at an absolute offset in one positional read of the file, leaving the position
+  // where it was; fewer than n (vfileErrEOF) past the end. A dirty window is written first.
+  BrmResult ReadAt(unsigned offset, unsigned n, void* data, unsigned* count);
   BrmResult Write(unsigned n, const void* data, unsigned* count);
   BrmResult FillN(unsigned n, char byte);
   BrmResult ReadUInt8(unsigned char* value);

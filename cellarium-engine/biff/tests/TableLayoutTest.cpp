@@ -103,6 +103,27 @@ std::vector<LayoutCase> LayoutCases() {
   };
 }
 
+// A ROW record with its height and options; the rest as LayoutRow has it.
+Bytes LayoutRowOfHeight(uint16_t row, uint16_t height, uint16_t options) {
+  Bytes body = LayoutBody(row, 16);
+  body[6] = static_cast<uint8_t>(height);
+  body[7] = static_cast<uint8_t>(height >> 8);
+  body[12] = static_cast<uint8_t>(options);
+  body[13] = static_cast<uint8_t>(options >> 8);
+  return Rec(0x0208, body);
+}
+
+// Rows first to last with heights by row: every third hidden, every fifth of the default height.
+Bytes LayoutGroupOfHeights(uint16_t first, uint16_t last) {
+  Bytes g;
+  for (uint32_t r = first; r <= last; ++r) {
+    const uint16_t height = r % 5 == 0 ? uint16_t(kRowDefaultHeight | 255) : uint16_t(200 + r % 1000);
+    g = Cat({g, LayoutRowOfHeight(uint16_t(r), height, r % 3 == 0 ? kRowHidden : 0)});
+  }
+  for (uint32_t r = first; r <= last; ++r) g = Cat({g, LayoutCell(uint16_t(r))});
+  return g;
+}
+
 bool SamePieces(const cell_table::Rebuilt& a, const cell_table::Rebuilt& b) {
   if (a.pieces.size() != b.pieces.size()) return false;
   for (size_t k = 0; k < a.pieces.size(); ++k) {
@@ -141,6 +162,45 @@ TEST(TableLayout, TablesInGroupsAreLaidOutAsTheRebuilderLaysThemOut) {
   }
 }
 
+// Where the blocks are made from what the read saw, the heights it saw are the ones a walk of the
+// blocks finds; a row met twice leaves the walk to find them.
+TEST(TableLayout, HeightsSeenAreTheHeightsOfTheBlocks) {
+  struct HeightCase {
+    const char* name;
+    Bytes table;
+    bool from_layout;
+    bool grid;
+  };
+  const HeightCase cases[] = {
+      {"heights across the first grid entry", Cat({LayoutGroupOfHeights(250, 281), LayoutGroupOfHeights(282, 290)}),
+       true, true},
+      {"plain rows", Cat({LayoutGroup(0, 31), LayoutGroup(32, 40)}), true, true},
+      {"the last rows of a sheet", LayoutGroupOfHeights(65520, 65535), true, true},
+      {"a row twice", Cat({LayoutRowOfHeight(1, 300, 0), LayoutRowOfHeight(1, 400, 0), LayoutCell(1)}), true, false},
+      {"rows out of their blocks", Cat({LayoutRow(0), LayoutRow(40), LayoutCell(0)}), false, false},
+  };
+  xls_pool pool = TestPool();
+  for (const HeightCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Bytes sheet = LayoutSheet(c.table);
+    SeenSheet seen;
+    SeeSheet(sheet, 0, &seen);
+    OverlayStream stream(sheet);
+    uint32_t index = 0;
+    bool from_layout = !c.from_layout;
+    ASSERT_EQ(NO_ERROR,
+              xls_verify_INDEX_seen(&pool, &stream.io, 0, &index, nullptr, nullptr, &seen.layout, &from_layout));
+    EXPECT_EQ(c.from_layout, from_layout);
+    for (uint16_t default_height : {255, 0, 0xFFFF}) {
+      uint32_t seen_grid[kHeightGridEntries] = {}, walked[kHeightGridEntries] = {};
+      ASSERT_EQ(c.grid, seen.layout.HeightGrid(default_height, seen_grid));
+      if (!c.grid) continue;
+      ASSERT_EQ(NO_ERROR, xls_read_height_grid(&pool, &stream.io, nullptr, index, default_height, walked));
+      for (uint32_t k = 0; k < kHeightGridEntries; ++k) ASSERT_EQ(walked[k], seen_grid[k]) << "entry " << k;
+    }
+  }
+}
+
 struct LayoutFixture {
   const char* name;
   bool rows_in_groups;  // LibreOffice writes each group's ROW records in front of its cells
@@ -168,8 +228,14 @@ TEST_P(TableLayoutFixture, WorkbookWithoutIndexGetsTheSameStreamBothWays) {
   for (size_t k = 0; k < sheets; ++k) {
     uint32_t seen_index = seen_way.IndexOf(k), full_index = full_way.IndexOf(k);
     ASSERT_EQ(0u, seen_index);
+    bool from_layout = false;
     ASSERT_EQ(NO_ERROR, xls_verify_INDEX_seen(&pool, seen_way.io(), seen_way.SheetBof(k), &seen_index,
-                                              TestWorkbook::Shift, &seen_way, &seen[k].layout));
+                                              TestWorkbook::Shift, &seen_way, &seen[k].layout, &from_layout));
+    uint32_t seen_grid[kHeightGridEntries] = {}, walked[kHeightGridEntries] = {};
+    if (from_layout && seen[k].layout.HeightGrid(255, seen_grid)) {
+      ASSERT_EQ(NO_ERROR, xls_read_height_grid(&pool, seen_way.io(), nullptr, seen_index, 255, walked));
+      for (uint32_t e = 0; e < kHeightGridEntries; ++e) ASSERT_EQ(walked[e], seen_grid[e]) << "sheet " << k;
+    }
     ASSERT_EQ(NO_ERROR, xls_verify_INDEX(&pool, full_way.io(), nullptr, nullptr, full_way.SheetBof(k), &full_index,
                                          TestWorkbook::Shift, &full_way));
     EXPECT_EQ(full_index, seen_index) << "sheet " << k;

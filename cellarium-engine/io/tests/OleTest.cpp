@@ -132,6 +132,28 @@ TEST(OleFile, MalformedFilesGiveCodesQuickly) {
   }
 }
 
+// A FAT whose sectors lie one after another is read in runs; a run the file cannot give in full (a
+// FAT sector the header names past the end, never needed) is read sector by sector, as before.
+TEST(OleFile, FatSectorsPastTheEndOfTheFileAreNotNeeded) {
+  const std::vector<uint8_t> good = SmallImage();
+  std::vector<uint8_t> image = good;
+  const uint32_t moved = static_cast<uint32_t>(image.size() / 512 - 1);  // the sector after the last
+  image.insert(image.end(), good.begin() + 512, good.begin() + 1024);   // the FAT, again, at the end
+  Put32(&image, 44, 2);
+  Put32(&image, 76, moved);
+  Put32(&image, 80, moved + 1);
+  const std::vector<uint8_t>* files[] = {&good, &image};
+  for (const std::vector<uint8_t>* file : files) {
+    MemStream mem;
+    mem.bytes = *file;
+    Ole ole(mem.Io(false), false);
+    ASSERT_EQ(NO_ERROR, ole.rc);
+    std::vector<uint8_t> data;
+    ASSERT_EQ(NO_ERROR, ole.ReadAll("Workbook", &data));
+    EXPECT_EQ(Bytes(5000, 1), data);
+  }
+}
+
 // A damaged file whose stream's chain runs on past the sectors its size covers, into the directory
 // (so found in the corpus): reading stops at the size, and freeing the stream or its tail must stop
 // there too, else the directory is freed and zeroed under the root entry.

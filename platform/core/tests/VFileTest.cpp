@@ -108,6 +108,42 @@ TEST_P(VFileTest, ShortReadAtTheEndReportsWhatItGot) {
   EXPECT_EQ(out[4], 99);
 }
 
+TEST_P(VFileTest, ReadAtReadsInPlaceAndLeavesThePosition) {
+  VFile file;
+  std::vector<uint8_t> content(100);
+  for (size_t i = 0; i < content.size(); ++i) content[i] = static_cast<uint8_t>(i + 1);
+  OpenWith(&file, "f", content, VFile::kReadWrite);
+  // A write the window may still hold is what a read in place sees.
+  ASSERT_EQ(file.Write(4, "ABCD", nullptr), NO_ERROR);
+  ASSERT_EQ(Pos(&file), 4u);
+  std::vector<uint8_t> expected = content;
+  std::memcpy(expected.data(), "ABCD", 4);
+  struct Case {
+    unsigned offset, n, count;
+    BrmResult rc;
+  };
+  const Case cases[] = {
+      {0, 8, 8, NO_ERROR}, {2, 98, 98, NO_ERROR}, {95, 10, 5, vfileErrEOF},
+      {100, 1, 0, vfileErrEOF}, {4000, 3, 0, vfileErrEOF}, {7, 0, 0, NO_ERROR},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.offset);
+    std::vector<uint8_t> out(c.n + 1, 0xEE);
+    unsigned count = 99;
+    EXPECT_EQ(file.ReadAt(c.offset, c.n, out.data(), &count), c.rc);
+    ASSERT_EQ(count, c.count);
+    for (unsigned k = 0; k < count; ++k) EXPECT_EQ(out[k], expected[c.offset + k]);
+    EXPECT_EQ(out[count], 0xEE);
+    EXPECT_EQ(Pos(&file), 4u);
+  }
+  uint8_t next = 0;
+  ASSERT_EQ(file.Read(1, &next, nullptr), NO_ERROR);
+  EXPECT_EQ(next, content[4]);
+  EXPECT_EQ(file.ReadAt(0, 1, nullptr, nullptr), generalErrInvalidParameter);
+  ASSERT_EQ(file.Close(), NO_ERROR);
+  EXPECT_EQ(file.ReadAt(0, 1, &next, nullptr), generalErrFileNotOpen);
+}
+
 TEST_P(VFileTest, BufferedWriteIsSeenBeforeItReachesTheDisk) {
   VFile file;
   std::vector<uint8_t> content(1000);
