@@ -102,20 +102,44 @@ Page* OrderedPlace(const Master* m, uint8_t heat) {
   return last == m->ordered_end ? WalkRun(m, last, heat) : last;
 }
 
-}  // namespace
-
-void cel_page_order_append(Master* m, Page* p) {
-  p->next = nullptr;
-  p->previous = m->tail;
-  p->ordered = 0;
-  p->aged = m->ageings;
-  if (m->tail) m->tail->next = p;
-  else m->head = p;
-  m->tail = p;
-  ExtendOrdered(m);
+// The heat up to which warming the page again leaves it in place: that of the page after it, which a
+// tie stays behind, and the ageing limit at the tail.
+uint8_t StayLimit(Master* m, Page* p) {
+  return p->next != nullptr ? Heat(m, p->next) : static_cast<uint8_t>(kHeatAgeing + 1);
 }
 
-void cel_page_order_warm(Master* m, Page* p) {
+// Reading a page's cells one after another warms it hundreds of times in a row, and each of those
+// warmings but the first leaves it in place. The page warmed last therefore only counts its heat up
+// to where it would move; its entries in the prefix follow once another page is warmed or appended.
+void Hold(Master* m, Page* p) {
+  m->warm_page = p;
+  m->warm_from = p->heat;
+  m->warm_limit = StayLimit(m, p);
+}
+
+// Brings the prefix entries of the page warmed last up to its heat. Only that page's heat changed since
+// they were right, and it stayed below the next page's heat, so no other page's entry is touched.
+void Settle(Master* m) {
+  Page* p = m->warm_page;
+  if (p == nullptr) return;
+  m->warm_page = nullptr;
+  const uint8_t from = m->warm_from;
+  const uint8_t heat = p->heat;
+  if (heat == from) return;
+  if (!p->ordered) {
+    if (p->previous == m->ordered_end) ExtendOrdered(m);
+    return;
+  }
+  Page* previous = p->previous;
+  if (m->last_of_heat[from] == p) {
+    m->last_of_heat[from] = previous != nullptr && Heat(m, previous) == from ? previous : nullptr;
+  }
+  Page* next = p->next;
+  if (next == nullptr || !next->ordered || Heat(m, next) != heat) m->last_of_heat[heat] = p;
+}
+
+// A warming that may move the page or age every page.
+void WarmAndPlace(Master* m, Page* p) {
   uint8_t heat = Heat(m, p);
   if (heat > kHeatAgeing) {
     Age(m);
@@ -147,6 +171,30 @@ void cel_page_order_warm(Master* m, Page* p) {
   // Still ascending where it stands when it went behind a page of the prefix.
   if (after->ordered) Remember(m, p);
   ExtendOrdered(m);
+}
+
+}  // namespace
+
+void cel_page_order_append(Master* m, Page* p) {
+  Settle(m);
+  p->next = nullptr;
+  p->previous = m->tail;
+  p->ordered = 0;
+  p->aged = m->ageings;
+  if (m->tail) m->tail->next = p;
+  else m->head = p;
+  m->tail = p;
+  ExtendOrdered(m);
+}
+
+void cel_page_order_warm(Master* m, Page* p) {
+  if (p == m->warm_page && p->heat < m->warm_limit) {
+    ++p->heat;
+    return;
+  }
+  Settle(m);
+  WarmAndPlace(m, p);
+  Hold(m, p);
 }
 
 uint8_t cel_page_order_heat(const Master* m, const Page* p) { return CurrentHeat(m, p); }

@@ -8,6 +8,10 @@
 // Ageing quarters every page's heat, which would touch every page each time one page runs hot, as
 // reading a page's cells in a row does every couple of hundred cells. The master counts ageings
 // instead, and a page's heat catches up with the count when it is next looked at.
+//
+// Reading a page's cells in a row warms the same page again and again without moving it: the master
+// remembers the page warmed last and how far its heat may rise in place, and such a warming only
+// counts. Every heat and place is the same as when each warming is done in full.
 #pragma once
 
 #include "cellarium-engine/model/CellCache.h"
