@@ -47,6 +47,7 @@ struct cel_cell_cache_master_t {
   cel_cell_page_t* current;  // where new cells go
   cel_cell_page_t* ordered_end;  // last page of the list's ascending prefix
   cel_cell_page_t* last_of_heat[256];  // last page of each heat within that prefix, or null
+  uint64_t heats_listed[4];  // bit h set while last_of_heat[h] names a page
   uint64_t ageings;  // how often every page's heat was quartered
   // The page warmed last and the heat up to which warming it again leaves it where it stands; its
   // entries in the prefix still name it with heat warm_from until another change of the list.
