@@ -275,7 +275,7 @@ BrmResult xls_file_add_sheet(xls_file* wb, xls_sheet_t** out) {
   return NO_ERROR;
 }
 
-int32_t xls_sheet_index(const xls_file* wb, const xls_sheet_t* sheet) {
+int32_t xls_sheet_index_searched(const xls_file* wb, const xls_sheet_t* sheet) {
   if (wb == nullptr || sheet == nullptr) return -1;
   if (xls_is_xlx(wb)) {
     // The public answer for a sheet not in the list is -1, as for a binary workbook.
@@ -284,7 +284,10 @@ int32_t xls_sheet_index(const xls_file* wb, const xls_sheet_t* sheet) {
     return static_cast<uint32_t>(index) < xls_sheet_count(any) ? index : -1;
   }
   for (uint32_t i = 0; i < wb->sheet_info.count; ++i) {
-    if (wb->sheets[i] == sheet) return static_cast<int32_t>(i);
+    if (wb->sheets[i] == sheet) {
+      wb->sheet_found_last = i;
+      return static_cast<int32_t>(i);
+    }
   }
   return -1;
 }
