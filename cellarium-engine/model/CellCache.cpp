@@ -614,23 +614,28 @@ bool ExtendsLastStretch(const cel_cell_cache_t* cache) {
   return last.page == page->number && last.slot + last.count == page->count;
 }
 
-// Whether a cell inserted at the position can join the stretches: it comes after the last cell, and
-// the stretches stay few for their cells.
-bool StretchTakes(const cel_cell_cache_t* cache, uint32_t position, CellKey key) {
+// How a cell inserted at a position joins a stretched cache's stretches.
+enum class StretchJoin { kNone, kExtend, kNew };
+
+// kExtend when the cell comes after the last cell and goes on with the last stretch, kNew when it comes
+// after the last cell and the stretches stay few for their cells, kNone when the cache must take handles.
+StretchJoin JoinOf(const cel_cell_cache_t* cache, uint32_t position, CellKey key) {
   const uint32_t n = cache->stretches.count;
-  if (position != cache->stretch_cells) return false;
-  if (n == 0) return true;
+  if (position != cache->stretch_cells) return StretchJoin::kNone;
+  if (n == 0) return StretchJoin::kNew;
   const cel_cell_stretch_t& last = Stretches(cache)[n - 1];
-  if (!KeyBefore(CellKey{last.last_row, last.last_column}, key)) return false;
-  return ExtendsLastStretch(cache) || n < kStretchFew || cache->stretch_cells / n >= kStretchCellsAtLeast;
+  if (!KeyBefore(CellKey{last.last_row, last.last_column}, key)) return StretchJoin::kNone;
+  if (ExtendsLastStretch(cache)) return StretchJoin::kExtend;
+  const bool few = n < kStretchFew || cache->stretch_cells / n >= kStretchCellsAtLeast;
+  return few ? StretchJoin::kNew : StretchJoin::kNone;
 }
 
 // Puts the cell into the page's next slot.
-void PlaceCell(cel_cell_cache_master_t* m, cel_cell_page_t* page, xls_cell_t copy, uint32_t* slot) {
+void PlaceCell(cel_cell_cache_master_t* m, cel_cell_page_t* page, const xls_cell_t& copy, uint32_t* slot) {
   *slot = page->count++;
-  copy.flags |= XLS_CELL_TRACKED;
-  copy.flags &= static_cast<uint8_t>(~XLS_CELL_SWAP_CURRENT);
-  page->cells[*slot] = copy;
+  xls_cell_t& placed = page->cells[*slot];
+  placed = copy;
+  placed.flags = static_cast<uint8_t>((placed.flags | XLS_CELL_TRACKED) & ~XLS_CELL_SWAP_CURRENT);
   cel_page_order_warm(m, page);
 }
 
@@ -641,10 +646,11 @@ BrmResult PageWithRoom(cel_cell_cache_master_t* m, cel_cell_page_t** out) {
   return NewPage(m, out);
 }
 
-// Appends a cell to a stretched cache. A new stretch is made before the page is picked, since making
-// room may page cells out, the current page among them.
-BrmResult InsertStretched(cel_cell_cache_t* cache, const xls_cell_t& copy) {
-  const bool extends = ExtendsLastStretch(cache);
+// Appends a cell to a stretched cache, going on with the last stretch or starting one as join says. A
+// new stretch is made before the page is picked, since making room may page cells out, the current
+// page among them.
+BrmResult InsertStretched(cel_cell_cache_t* cache, const xls_cell_t& copy, StretchJoin join) {
+  const bool extends = join == StretchJoin::kExtend;
   const uint32_t n = cache->stretches.count;
   if (!extends) {
     const BrmResult rc = cel_cell_cache_array_insert(cache, &cache->stretches, n, nullptr);
@@ -880,11 +886,13 @@ BrmResult cel_cell_cache_insert(cel_cell_cache_t* cache, uint32_t position, cons
   if (cache->master == nullptr) {
     return xls_array_insert(&cache->array, position, &copy);
   }
-  if (cache->stretched && !StretchTakes(cache, position, CellKey{copy.row, copy.column})) {
+  if (cache->stretched) {
+    const StretchJoin join = JoinOf(cache, position, CellKey{copy.row, copy.column});
+    if (join != StretchJoin::kNone) return InsertStretched(cache, copy, join);
     const BrmResult rc = Unstretch(cache);
     if (rc != NO_ERROR) return rc;
   }
-  return cache->stretched ? InsertStretched(cache, copy) : InsertHandled(cache, position, copy);
+  return InsertHandled(cache, position, copy);
 }
 
 BrmResult cel_cell_cache_move(cel_cell_cache_t* cache, uint32_t position, uint32_t column, uint32_t row) {
