@@ -439,8 +439,34 @@ bool PickChunk(Keys* keys, CellKey key, uint32_t* out) {
   return true;
 }
 
-// Searches outwards from index start of a span, steps of 1, 2, 4 ... until the key is bracketed, then
-// binary. kOutside when the key lies beyond the span's first or last cell.
+// Where a key of the row of the cell at start lies. The cells of a row lie in column order, one a
+// column at most, so the key lies within its column distance of start, exactly that far in a row
+// without gaps, as formulas reading the cells beside theirs find: the index [from, to) holds the
+// answer and guess is the place in a row without gaps. False for a key of another row, or one whose
+// distance reaches past the span.
+struct RowRange {
+  uint32_t from;
+  uint32_t to;
+  uint32_t guess;
+};
+
+bool AlongRow(const Span& span, uint32_t start, CellKey at, CellKey key, RowRange* range) {
+  if (at.row != key.row || at.column == key.column) return false;
+  if (key.column > at.column) {
+    const uint32_t distance = key.column - at.column;
+    if (distance > span.length - 1 - start) return false;
+    *range = RowRange{start + 1, start + distance + 1, start + distance};
+    return true;
+  }
+  const uint32_t distance = at.column - key.column;
+  if (distance > start) return false;
+  *range = RowRange{start - distance, start + 1, start - distance};
+  return true;
+}
+
+// Searches outwards from index start of a span: along the row of the cell there, else in steps of 1,
+// 2, 4 ... until the key is bracketed, then binary. kOutside when the key lies beyond the span's first
+// or last cell.
 template <typename Keys>
 Near Gallop(Keys* keys, const Span& span, uint32_t start, CellKey key, uint32_t* out) {
   CellKey at{};
@@ -448,6 +474,15 @@ Near Gallop(Keys* keys, const Span& span, uint32_t start, CellKey key, uint32_t*
   if (SameKey(at, key)) {
     *out = start;
     return Near::kFound;
+  }
+  RowRange row{};
+  if (AlongRow(span, start, at, key, &row)) {
+    if (!keys->At(span, row.guess, &at)) return Near::kFailed;
+    if (SameKey(at, key)) {
+      *out = row.guess;
+      return Near::kFound;
+    }
+    return LowerBound(keys, span, row.from, row.to, key, out) ? Near::kFound : Near::kFailed;
   }
   uint32_t low = start, high = start;  // the answer lies in (low, high]
   if (KeyBefore(at, key)) {
