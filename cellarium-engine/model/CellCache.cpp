@@ -649,29 +649,51 @@ bool ExtendsLastStretch(const cel_cell_cache_t* cache) {
   return last.page == page->number && last.slot + last.count == page->count;
 }
 
-// How a cell inserted at a position joins a stretched cache's stretches.
-enum class StretchJoin { kNone, kExtend, kNew };
-
-// kExtend when the cell comes after the last cell and goes on with the last stretch, kNew when it comes
-// after the last cell and the stretches stay few for their cells, kNone when the cache must take handles.
-StretchJoin JoinOf(const cel_cell_cache_t* cache, uint32_t position, CellKey key) {
-  const uint32_t n = cache->stretches.count;
-  if (position != cache->stretch_cells) return StretchJoin::kNone;
-  if (n == 0) return StretchJoin::kNew;
-  const cel_cell_stretch_t& last = Stretches(cache)[n - 1];
-  if (!KeyBefore(CellKey{last.last_row, last.last_column}, key)) return StretchJoin::kNone;
-  if (ExtendsLastStretch(cache)) return StretchJoin::kExtend;
-  const bool few = n < kStretchFew || cache->stretch_cells / n >= kStretchCellsAtLeast;
-  return few ? StretchJoin::kNew : StretchJoin::kNone;
+// Whether the key comes after the last cell of a stretched cache that has one.
+bool AfterLastStretch(const cel_cell_cache_t* cache, CellKey key) {
+  const cel_cell_stretch_t& last = Stretches(cache)[cache->stretches.count - 1];
+  return KeyBefore(CellKey{last.last_row, last.last_column}, key);
 }
 
-// Puts the cell into the page's next slot.
-void PlaceCell(cel_cell_cache_master_t* m, cel_cell_page_t* page, const xls_cell_t& copy, uint32_t* slot) {
+// Whether a cell inserted at the position can start a stretch: it comes after the last cell, and the
+// stretches stay few for their cells.
+bool StretchTakes(const cel_cell_cache_t* cache, uint32_t position, CellKey key) {
+  const uint32_t n = cache->stretches.count;
+  if (position != cache->stretch_cells) return false;
+  if (n == 0) return true;
+  if (!AfterLastStretch(cache, key)) return false;
+  return n < kStretchFew || cache->stretch_cells / n >= kStretchCellsAtLeast;
+}
+
+// Puts a copy of the cell into the page's next slot, resident and not held.
+void PlaceCell(cel_cell_cache_master_t* m, cel_cell_page_t* page, const xls_cell_t& cell, uint32_t* slot) {
   *slot = page->count++;
   xls_cell_t& placed = page->cells[*slot];
-  placed = copy;
+  placed = cell;
+  placed.refs = 1;
   placed.flags = static_cast<uint8_t>((placed.flags | XLS_CELL_TRACKED) & ~XLS_CELL_SWAP_CURRENT);
   cel_page_order_warm(m, page);
+}
+
+// Places the cell in the page's next slot as the last cell of the cache's last stretch.
+void PlaceLast(cel_cell_cache_t* cache, cel_cell_page_t* page, const xls_cell_t& cell) {
+  uint32_t slot = 0;
+  PlaceCell(cache->master, page, cell, &slot);
+  cel_cell_stretch_t& last = Stretches(cache)[cache->stretches.count - 1];
+  ++last.count;
+  last.last_row = cell.row;
+  last.last_column = cell.column;
+  ++cache->stretch_cells;
+}
+
+// Appends the cell to the last stretch when it goes on with it, in the current page's next slot, as
+// reading a file does cell after cell; false, with nothing done, otherwise. Nothing is allocated on
+// the way, so the cell is copied straight into its slot.
+bool AppendToLastStretch(cel_cell_cache_t* cache, uint32_t position, const xls_cell_t& cell) {
+  if (position != cache->stretch_cells || !ExtendsLastStretch(cache)) return false;
+  if (!AfterLastStretch(cache, CellKey{cell.row, cell.column})) return false;
+  PlaceLast(cache, cache->master->current, cell);
+  return true;
 }
 
 // The page new cells go to: the current one while it has room, else a new one.
@@ -681,33 +703,21 @@ BrmResult PageWithRoom(cel_cell_cache_master_t* m, cel_cell_page_t** out) {
   return NewPage(m, out);
 }
 
-// Appends a cell to a stretched cache, going on with the last stretch or starting one as join says. A
-// new stretch is made before the page is picked, since making room may page cells out, the current
-// page among them.
-BrmResult InsertStretched(cel_cell_cache_t* cache, const xls_cell_t& copy, StretchJoin join) {
-  const bool extends = join == StretchJoin::kExtend;
+// Appends a cell to a stretched cache in a stretch of its own. The stretch is made before the page is
+// picked, since making room may page cells out, the current page among them.
+BrmResult InsertStretched(cel_cell_cache_t* cache, const xls_cell_t& copy) {
   const uint32_t n = cache->stretches.count;
-  if (!extends) {
-    const BrmResult rc = cel_cell_cache_array_insert(cache, &cache->stretches, n, nullptr);
-    if (rc != NO_ERROR) return rc;
-  }
+  BrmResult rc = cel_cell_cache_array_insert(cache, &cache->stretches, n, nullptr);
+  if (rc != NO_ERROR) return rc;
   cel_cell_page_t* page = nullptr;
-  const BrmResult rc = PageWithRoom(cache->master, &page);
+  rc = PageWithRoom(cache->master, &page);
   if (rc != NO_ERROR) {
-    if (!extends) xls_array_remove(&cache->stretches, n);
+    xls_array_remove(&cache->stretches, n);
     return rc;
   }
-  cel_cell_stretch_t& last = Stretches(cache)[cache->stretches.count - 1];
-  if (!extends) {
-    last = cel_cell_stretch_t{cache->stretch_cells, page->number, static_cast<uint16_t>(page->count), 0,
-                              copy.row, copy.column, 0, 0};
-  }
-  uint32_t slot = 0;
-  PlaceCell(cache->master, page, copy, &slot);
-  ++last.count;
-  last.last_row = copy.row;
-  last.last_column = copy.column;
-  ++cache->stretch_cells;
+  Stretches(cache)[n] = cel_cell_stretch_t{cache->stretch_cells, page->number, static_cast<uint16_t>(page->count),
+                                           0, copy.row, copy.column, 0, 0};
+  PlaceLast(cache, page, copy);
   return NO_ERROR;
 }
 
@@ -916,14 +926,15 @@ BrmResult cel_cell_cache_array_insert(cel_cell_cache_t* cache, xls_array* array,
 BrmResult cel_cell_cache_insert(cel_cell_cache_t* cache, uint32_t position, const xls_cell_t* cell) {
   if (cache == nullptr || cell == nullptr) return generalErrNULLPointer;
   if (position > cel_cell_cache_count(cache)) return generalErrIndexOutOfRange;
+  if (cache->stretched && AppendToLastStretch(cache, position, *cell)) return NO_ERROR;
+  // Making room may page cells out, the cell given among them.
   xls_cell_t copy = *cell;
   copy.refs = 1;
   if (cache->master == nullptr) {
     return xls_array_insert(&cache->array, position, &copy);
   }
   if (cache->stretched) {
-    const StretchJoin join = JoinOf(cache, position, CellKey{copy.row, copy.column});
-    if (join != StretchJoin::kNone) return InsertStretched(cache, copy, join);
+    if (StretchTakes(cache, position, CellKey{copy.row, copy.column})) return InsertStretched(cache, copy);
     const BrmResult rc = Unstretch(cache);
     if (rc != NO_ERROR) return rc;
   }
