@@ -152,6 +152,12 @@ void* PagingRealloc(void* context, void* block, size_t size) {
   return cel_cell_cache_master_realloc(wb->cell_master, &wb->saved_mem, block, size);
 }
 
+// Without paging: its one caller takes a plain allocation, which pages, when this one is refused.
+void* PagingAllocZeroed(void* context, size_t size) {
+  const brm_mem& mem = static_cast<xls_file*>(context)->saved_mem;
+  return mem.alloc_zeroed != nullptr ? mem.alloc_zeroed(mem.context, size) : nullptr;
+}
+
 void PagingFree(void* context, void* block) {
   const brm_mem& mem = static_cast<xls_file*>(context)->saved_mem;
   if (block != nullptr && mem.free != nullptr) mem.free(mem.context, block);
@@ -244,7 +250,7 @@ BrmResult xls_file_start_swapping(xls_file* wb) {
     return rc;
   }
   wb->cell_master->workbook = wb;
-  wb->pool.mem = brm_mem{PagingAlloc, PagingFree, PagingRealloc, PagingAvailable, wb};
+  wb->pool.mem = brm_mem{PagingAlloc, PagingFree, PagingRealloc, PagingAvailable, wb, PagingAllocZeroed};
   wb->memory_hook = memory_event_global_t{wb->cell_master, cel_cell_cache_master_malloc, cel_cell_cache_master_realloc};
   memory_event_global_set(&wb->memory_hook);
   return NO_ERROR;
