@@ -13,6 +13,11 @@ void* xls_pool_alloc(const xls_pool* pool, size_t size) {
   return pool->mem.alloc(pool->mem.context, size);
 }
 
+void* xls_pool_alloc_zeroed(const xls_pool* pool, size_t size) {
+  if (!pool || !pool->mem.alloc_zeroed) return nullptr;
+  return pool->mem.alloc_zeroed(pool->mem.context, size);
+}
+
 void* xls_pool_realloc(const xls_pool* pool, void* block, size_t size) {
   if (!pool || !pool->mem.realloc) return nullptr;
   return pool->mem.realloc(pool->mem.context, block, size);

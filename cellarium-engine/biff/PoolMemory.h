@@ -8,6 +8,8 @@
 
 // Each returns null (or does nothing) when the pool has no such callback.
 void* xls_pool_alloc(const xls_pool* pool, size_t size);
+// A block that reads as zeros.
+void* xls_pool_alloc_zeroed(const xls_pool* pool, size_t size);
 void* xls_pool_realloc(const xls_pool* pool, void* block, size_t size);
 void xls_pool_free(const xls_pool* pool, void* block);
 // Whether the callbacks report memory plentiful enough (several large blocks' worth) that blocks

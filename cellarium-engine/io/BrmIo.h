@@ -43,6 +43,9 @@ struct brm_mem {
   void* (*realloc)(void* context, void* block, size_t new_size);
   uint64_t (*available)(void* context);
   void* context;  // mem_ident
+  // Optional (null when the host has none): a block that reads as zeros. An allocator that knows a
+  // block is fresh from the kernel hands it out without writing it, so it is touched only when filled.
+  void* (*alloc_zeroed)(void* context, size_t size);
 };
 
 // Each returns 0 when the full width moved, else the error the stream stored.

@@ -439,8 +439,34 @@ bool PickChunk(Keys* keys, CellKey key, uint32_t* out) {
   return true;
 }
 
-// Searches outwards from index start of a span, steps of 1, 2, 4 ... until the key is bracketed, then
-// binary. kOutside when the key lies beyond the span's first or last cell.
+// Where a key of the row of the cell at start lies. The cells of a row lie in column order, one a
+// column at most, so the key lies within its column distance of start, exactly that far in a row
+// without gaps, as formulas reading the cells beside theirs find: the index [from, to) holds the
+// answer and guess is the place in a row without gaps. False for a key of another row, or one whose
+// distance reaches past the span.
+struct RowRange {
+  uint32_t from;
+  uint32_t to;
+  uint32_t guess;
+};
+
+bool AlongRow(const Span& span, uint32_t start, CellKey at, CellKey key, RowRange* range) {
+  if (at.row != key.row || at.column == key.column) return false;
+  if (key.column > at.column) {
+    const uint32_t distance = key.column - at.column;
+    if (distance > span.length - 1 - start) return false;
+    *range = RowRange{start + 1, start + distance + 1, start + distance};
+    return true;
+  }
+  const uint32_t distance = at.column - key.column;
+  if (distance > start) return false;
+  *range = RowRange{start - distance, start + 1, start - distance};
+  return true;
+}
+
+// Searches outwards from index start of a span: along the row of the cell there, else in steps of 1,
+// 2, 4 ... until the key is bracketed, then binary. kOutside when the key lies beyond the span's first
+// or last cell.
 template <typename Keys>
 Near Gallop(Keys* keys, const Span& span, uint32_t start, CellKey key, uint32_t* out) {
   CellKey at{};
@@ -448,6 +474,15 @@ Near Gallop(Keys* keys, const Span& span, uint32_t start, CellKey key, uint32_t*
   if (SameKey(at, key)) {
     *out = start;
     return Near::kFound;
+  }
+  RowRange row{};
+  if (AlongRow(span, start, at, key, &row)) {
+    if (!keys->At(span, row.guess, &at)) return Near::kFailed;
+    if (SameKey(at, key)) {
+      *out = row.guess;
+      return Near::kFound;
+    }
+    return LowerBound(keys, span, row.from, row.to, key, out) ? Near::kFound : Near::kFailed;
   }
   uint32_t low = start, high = start;  // the answer lies in (low, high]
   if (KeyBefore(at, key)) {
@@ -614,24 +649,51 @@ bool ExtendsLastStretch(const cel_cell_cache_t* cache) {
   return last.page == page->number && last.slot + last.count == page->count;
 }
 
-// Whether a cell inserted at the position can join the stretches: it comes after the last cell, and
-// the stretches stay few for their cells.
+// Whether the key comes after the last cell of a stretched cache that has one.
+bool AfterLastStretch(const cel_cell_cache_t* cache, CellKey key) {
+  const cel_cell_stretch_t& last = Stretches(cache)[cache->stretches.count - 1];
+  return KeyBefore(CellKey{last.last_row, last.last_column}, key);
+}
+
+// Whether a cell inserted at the position can start a stretch: it comes after the last cell, and the
+// stretches stay few for their cells.
 bool StretchTakes(const cel_cell_cache_t* cache, uint32_t position, CellKey key) {
   const uint32_t n = cache->stretches.count;
   if (position != cache->stretch_cells) return false;
   if (n == 0) return true;
-  const cel_cell_stretch_t& last = Stretches(cache)[n - 1];
-  if (!KeyBefore(CellKey{last.last_row, last.last_column}, key)) return false;
-  return ExtendsLastStretch(cache) || n < kStretchFew || cache->stretch_cells / n >= kStretchCellsAtLeast;
+  if (!AfterLastStretch(cache, key)) return false;
+  return n < kStretchFew || cache->stretch_cells / n >= kStretchCellsAtLeast;
 }
 
-// Puts the cell into the page's next slot.
-void PlaceCell(cel_cell_cache_master_t* m, cel_cell_page_t* page, xls_cell_t copy, uint32_t* slot) {
+// Puts a copy of the cell into the page's next slot, resident and not held.
+void PlaceCell(cel_cell_cache_master_t* m, cel_cell_page_t* page, const xls_cell_t& cell, uint32_t* slot) {
   *slot = page->count++;
-  copy.flags |= XLS_CELL_TRACKED;
-  copy.flags &= static_cast<uint8_t>(~XLS_CELL_SWAP_CURRENT);
-  page->cells[*slot] = copy;
+  xls_cell_t& placed = page->cells[*slot];
+  placed = cell;
+  placed.refs = 1;
+  placed.flags = static_cast<uint8_t>((placed.flags | XLS_CELL_TRACKED) & ~XLS_CELL_SWAP_CURRENT);
   cel_page_order_warm(m, page);
+}
+
+// Places the cell in the page's next slot as the last cell of the cache's last stretch.
+void PlaceLast(cel_cell_cache_t* cache, cel_cell_page_t* page, const xls_cell_t& cell) {
+  uint32_t slot = 0;
+  PlaceCell(cache->master, page, cell, &slot);
+  cel_cell_stretch_t& last = Stretches(cache)[cache->stretches.count - 1];
+  ++last.count;
+  last.last_row = cell.row;
+  last.last_column = cell.column;
+  ++cache->stretch_cells;
+}
+
+// Appends the cell to the last stretch when it goes on with it, in the current page's next slot, as
+// reading a file does cell after cell; false, with nothing done, otherwise. Nothing is allocated on
+// the way, so the cell is copied straight into its slot.
+bool AppendToLastStretch(cel_cell_cache_t* cache, uint32_t position, const xls_cell_t& cell) {
+  if (position != cache->stretch_cells || !ExtendsLastStretch(cache)) return false;
+  if (!AfterLastStretch(cache, CellKey{cell.row, cell.column})) return false;
+  PlaceLast(cache, cache->master->current, cell);
+  return true;
 }
 
 // The page new cells go to: the current one while it has room, else a new one.
@@ -641,32 +703,21 @@ BrmResult PageWithRoom(cel_cell_cache_master_t* m, cel_cell_page_t** out) {
   return NewPage(m, out);
 }
 
-// Appends a cell to a stretched cache. A new stretch is made before the page is picked, since making
-// room may page cells out, the current page among them.
+// Appends a cell to a stretched cache in a stretch of its own. The stretch is made before the page is
+// picked, since making room may page cells out, the current page among them.
 BrmResult InsertStretched(cel_cell_cache_t* cache, const xls_cell_t& copy) {
-  const bool extends = ExtendsLastStretch(cache);
   const uint32_t n = cache->stretches.count;
-  if (!extends) {
-    const BrmResult rc = cel_cell_cache_array_insert(cache, &cache->stretches, n, nullptr);
-    if (rc != NO_ERROR) return rc;
-  }
+  BrmResult rc = cel_cell_cache_array_insert(cache, &cache->stretches, n, nullptr);
+  if (rc != NO_ERROR) return rc;
   cel_cell_page_t* page = nullptr;
-  const BrmResult rc = PageWithRoom(cache->master, &page);
+  rc = PageWithRoom(cache->master, &page);
   if (rc != NO_ERROR) {
-    if (!extends) xls_array_remove(&cache->stretches, n);
+    xls_array_remove(&cache->stretches, n);
     return rc;
   }
-  cel_cell_stretch_t& last = Stretches(cache)[cache->stretches.count - 1];
-  if (!extends) {
-    last = cel_cell_stretch_t{cache->stretch_cells, page->number, static_cast<uint16_t>(page->count), 0,
-                              copy.row, copy.column, 0, 0};
-  }
-  uint32_t slot = 0;
-  PlaceCell(cache->master, page, copy, &slot);
-  ++last.count;
-  last.last_row = copy.row;
-  last.last_column = copy.column;
-  ++cache->stretch_cells;
+  Stretches(cache)[n] = cel_cell_stretch_t{cache->stretch_cells, page->number, static_cast<uint16_t>(page->count),
+                                           0, copy.row, copy.column, 0, 0};
+  PlaceLast(cache, page, copy);
   return NO_ERROR;
 }
 
@@ -875,16 +926,19 @@ BrmResult cel_cell_cache_array_insert(cel_cell_cache_t* cache, xls_array* array,
 BrmResult cel_cell_cache_insert(cel_cell_cache_t* cache, uint32_t position, const xls_cell_t* cell) {
   if (cache == nullptr || cell == nullptr) return generalErrNULLPointer;
   if (position > cel_cell_cache_count(cache)) return generalErrIndexOutOfRange;
+  if (cache->stretched && AppendToLastStretch(cache, position, *cell)) return NO_ERROR;
+  // Making room may page cells out, the cell given among them.
   xls_cell_t copy = *cell;
   copy.refs = 1;
   if (cache->master == nullptr) {
     return xls_array_insert(&cache->array, position, &copy);
   }
-  if (cache->stretched && !StretchTakes(cache, position, CellKey{copy.row, copy.column})) {
+  if (cache->stretched) {
+    if (StretchTakes(cache, position, CellKey{copy.row, copy.column})) return InsertStretched(cache, copy);
     const BrmResult rc = Unstretch(cache);
     if (rc != NO_ERROR) return rc;
   }
-  return cache->stretched ? InsertStretched(cache, copy) : InsertHandled(cache, position, copy);
+  return InsertHandled(cache, position, copy);
 }
 
 BrmResult cel_cell_cache_move(cel_cell_cache_t* cache, uint32_t position, uint32_t column, uint32_t row) {

@@ -47,7 +47,13 @@ struct cel_cell_cache_master_t {
   cel_cell_page_t* current;  // where new cells go
   cel_cell_page_t* ordered_end;  // last page of the list's ascending prefix
   cel_cell_page_t* last_of_heat[256];  // last page of each heat within that prefix, or null
+  uint64_t heats_listed[4];  // bit h set while last_of_heat[h] names a page
   uint64_t ageings;  // how often every page's heat was quartered
+  // The page warmed last and the heat up to which warming it again leaves it where it stands; its
+  // entries in the prefix still name it with heat warm_from until another change of the list.
+  cel_cell_page_t* warm_page;
+  uint8_t warm_from;
+  uint8_t warm_limit;
   struct cel_cell_run_t* run;  // where new pages are carved from (see CellPageRuns.h), or null
   uint32_t pages_made;
   // Every page by its number, for the handles: a number takes a third less room than an address in

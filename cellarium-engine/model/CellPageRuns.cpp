@@ -18,16 +18,20 @@ size_t RunBytes() { return kRunHugePages * kHugePage; }
 size_t BlockBytes() { return sizeof(cel_cell_run_t) + kHugePage + RunBytes(); }
 
 // A new run from the callbacks, or null: without paging anything out, since a page of its own does
-// as well when memory is short.
+// as well when memory is short. A block that reads as zeros is asked for first: fresh from the kernel
+// it is neither written nor touched before its pages are filled.
 cel_cell_run_t* NewRun(const xls_pool* pool) {
   if (!xls_pool_memory_plentiful(pool)) return nullptr;
-  auto* block = static_cast<unsigned char*>(xls_pool_alloc(pool, BlockBytes()));
+  auto* block = static_cast<unsigned char*>(xls_pool_alloc_zeroed(pool, BlockBytes()));
+  const bool zeroed = block != nullptr;
+  if (!zeroed) block = static_cast<unsigned char*>(xls_pool_alloc(pool, BlockBytes()));
   if (block == nullptr) return nullptr;
   auto* run = reinterpret_cast<cel_cell_run_t*>(block);
   const uintptr_t first = reinterpret_cast<uintptr_t>(block + sizeof(cel_cell_run_t));
   run->cells = reinterpret_cast<xls_cell_t*>((first + kHugePage - 1) & ~(kHugePage - 1));
   run->carved = 0;
   run->live = 0;
+  run->zeroed = zeroed;
   cel_os_advise_huge_pages(run->cells, RunBytes());
   return run;
 }
@@ -60,7 +64,8 @@ BrmResult cel_cell_page_cells_new(cel_cell_cache_master_t* m, cel_cell_page_t* p
     p->cells = static_cast<xls_cell_t*>(cel_cell_cache_master_malloc(m, &m->pool->mem, PageBytes()));
     if (p->cells == nullptr) return generalErrMemoryError;
   }
-  std::memset(p->cells, 0, PageBytes());
+  // A run's pages are carved once each, so a zeroed run's pages have never been written.
+  if (run == nullptr || !run->zeroed) std::memset(p->cells, 0, PageBytes());
   ++m->pages_made;
   return NO_ERROR;
 }

@@ -16,6 +16,7 @@ struct cel_cell_run_t {
   xls_cell_t* cells;  // the first page's cells, on a huge-page boundary
   uint32_t carved;    // pages handed out
   uint32_t live;      // pages handed out whose cells are still in use
+  bool zeroed;        // the allocator handed the block out reading as zeros: pages carved need no clearing
 };
 
 // Pages a run holds, and how many pages of a workbook come alone before runs are used.

@@ -152,6 +152,12 @@ void* PagingRealloc(void* context, void* block, size_t size) {
   return cel_cell_cache_master_realloc(wb->cell_master, &wb->saved_mem, block, size);
 }
 
+// Without paging: its one caller takes a plain allocation, which pages, when this one is refused.
+void* PagingAllocZeroed(void* context, size_t size) {
+  const brm_mem& mem = static_cast<xls_file*>(context)->saved_mem;
+  return mem.alloc_zeroed != nullptr ? mem.alloc_zeroed(mem.context, size) : nullptr;
+}
+
 void PagingFree(void* context, void* block) {
   const brm_mem& mem = static_cast<xls_file*>(context)->saved_mem;
   if (block != nullptr && mem.free != nullptr) mem.free(mem.context, block);
@@ -244,7 +250,7 @@ BrmResult xls_file_start_swapping(xls_file* wb) {
     return rc;
   }
   wb->cell_master->workbook = wb;
-  wb->pool.mem = brm_mem{PagingAlloc, PagingFree, PagingRealloc, PagingAvailable, wb};
+  wb->pool.mem = brm_mem{PagingAlloc, PagingFree, PagingRealloc, PagingAvailable, wb, PagingAllocZeroed};
   wb->memory_hook = memory_event_global_t{wb->cell_master, cel_cell_cache_master_malloc, cel_cell_cache_master_realloc};
   memory_event_global_set(&wb->memory_hook);
   return NO_ERROR;
@@ -275,7 +281,7 @@ BrmResult xls_file_add_sheet(xls_file* wb, xls_sheet_t** out) {
   return NO_ERROR;
 }
 
-int32_t xls_sheet_index(const xls_file* wb, const xls_sheet_t* sheet) {
+int32_t xls_sheet_index_searched(const xls_file* wb, const xls_sheet_t* sheet) {
   if (wb == nullptr || sheet == nullptr) return -1;
   if (xls_is_xlx(wb)) {
     // The public answer for a sheet not in the list is -1, as for a binary workbook.
@@ -284,7 +290,10 @@ int32_t xls_sheet_index(const xls_file* wb, const xls_sheet_t* sheet) {
     return static_cast<uint32_t>(index) < xls_sheet_count(any) ? index : -1;
   }
   for (uint32_t i = 0; i < wb->sheet_info.count; ++i) {
-    if (wb->sheets[i] == sheet) return static_cast<int32_t>(i);
+    if (wb->sheets[i] == sheet) {
+      wb->sheet_found_last = i;
+      return static_cast<int32_t>(i);
+    }
   }
   return -1;
 }

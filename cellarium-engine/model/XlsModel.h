@@ -244,6 +244,7 @@ struct xls_file {
   uint32_t sst_stride;
   xls_sheet_t** sheets;
   xls_array_info sheet_info;
+  mutable uint32_t sheet_found_last;  // where xls_sheet_index last found a sheet; checked before use
   uint16_t internal_supbook;  // 0xFFFF when none
   uint16_t supbook_count;
   uint8_t flags;
@@ -304,8 +305,18 @@ BrmResult xls_file_add_sheet(xls_file* wb, xls_sheet_t** out);
 // Frees a sheet that has left the workbook's list: its cells, name, selections, shared and array
 // formulas and arrays.
 void xls_sheet_release(xls_file* wb, xls_sheet_t* sheet);
-// The index of a sheet in its workbook, or -1.
-int32_t xls_sheet_index(const xls_file* wb, const xls_sheet_t* sheet);
+// The index of a sheet in its workbook, or -1, found by searching the list.
+int32_t xls_sheet_index_searched(const xls_file* wb, const xls_sheet_t* sheet);
+// The index of a sheet in its workbook, or -1. The dependency build asks it for the same sheet millions
+// of times: the place the last sheet was found at answers inline while the list still holds it there.
+// The sheet is only compared, never read, since callers ask it about sheets that may be gone.
+inline int32_t xls_sheet_index(const xls_file* wb, const xls_sheet_t* sheet) {
+  if (wb != nullptr && wb->model == 0 && sheet != nullptr) {
+    const uint32_t at = wb->sheet_found_last;
+    if (at < wb->sheet_info.count && wb->sheets[at] == sheet) return static_cast<int32_t>(at);
+  }
+  return xls_sheet_index_searched(wb, sheet);
+}
 
 // Lookups the swap file uses: sheets, defined names and shared formulas by index.
 swap_links xls_file_swap_links(xls_file* wb);

@@ -11,6 +11,8 @@
 namespace {
 
 void* LinuxMalloc(void*, size_t size) { return std::malloc(size); }
+// The C library leaves a block it maps fresh from the kernel unwritten.
+void* LinuxCalloc(void*, size_t size) { return std::calloc(1, size); }
 void LinuxFree(void*, void* block) { std::free(block); }
 void* LinuxRealloc(void*, void* block, size_t size) { return std::realloc(block, size); }
 uint64_t LinuxAvailable(void*) { return linux_available_mem(); }
@@ -62,6 +64,7 @@ BrmResult cel_os_get_mem(brm_mem* mem) {
   mem->realloc = LinuxRealloc;
   mem->available = LinuxAvailable;
   mem->context = nullptr;
+  mem->alloc_zeroed = LinuxCalloc;
   return NO_ERROR;
 }
 

@@ -34,7 +34,7 @@ struct FailingHeap {
     return Allowed(static_cast<FailingHeap*>(c)) ? std::realloc(p, n) : nullptr;
   }
   static uint64_t Available(void*) { return uint64_t{1} << 30; }
-  brm_mem Mem() { return brm_mem{Alloc, Free, Realloc, Available, this}; }
+  brm_mem Mem() { return brm_mem{Alloc, Free, Realloc, Available, this, nullptr}; }
 };
 
 BrmResult Palette(void*, uint32_t index, DRGBValue* out) {

@@ -27,6 +27,15 @@ struct BudgetMem {
   static size_t& Size(void* block) { return *reinterpret_cast<size_t*>(static_cast<unsigned char*>(block) - kHeader); }
 
   static void* Alloc(void* c, size_t n) { return Realloc(c, nullptr, n); }
+  static void* AllocZeroed(void* c, size_t n) {
+    auto* m = static_cast<BudgetMem*>(c);
+    if (!m->Admits(0, n) || n > SIZE_MAX - kHeader) return nullptr;
+    auto* p = static_cast<unsigned char*>(std::calloc(1, n + kHeader));
+    if (p == nullptr) return nullptr;
+    *reinterpret_cast<size_t*>(p) = n;
+    m->Count(0, n);
+    return p + kHeader;
+  }
   static void Free(void* c, void* block) {
     if (block == nullptr) return;
     static_cast<BudgetMem*>(c)->Count(Size(block), 0);
@@ -35,11 +44,7 @@ struct BudgetMem {
   static void* Realloc(void* c, void* block, size_t n) {
     auto* m = static_cast<BudgetMem*>(c);
     const size_t old_size = block != nullptr ? Size(block) : 0;
-    if (m->allocations++ == m->refuse_at) {
-      ++m->refused;
-      return nullptr;
-    }
-    if (!m->Fits(old_size, n)) return nullptr;
+    if (!m->Admits(old_size, n)) return nullptr;
     void* base = block != nullptr ? static_cast<unsigned char*>(block) - kHeader : nullptr;
     auto* p = static_cast<unsigned char*>(std::realloc(base, n + kHeader));
     if (p == nullptr) return nullptr;
@@ -55,9 +60,17 @@ struct BudgetMem {
     cel_os_get_mem(&host);
     return host.available(host.context);
   }
-  brm_mem Mem() { return brm_mem{Alloc, Free, Realloc, Available, this}; }
+  brm_mem Mem() { return brm_mem{Alloc, Free, Realloc, Available, this, AllocZeroed}; }
 
  private:
+  // Counts the request and answers whether it is granted.
+  bool Admits(size_t old_size, size_t n) {
+    if (allocations++ == refuse_at) {
+      ++refused;
+      return false;
+    }
+    return Fits(old_size, n);
+  }
   bool Fits(size_t old_size, size_t n) {
     if (live - old_size <= budget && n <= budget - (live - old_size)) return true;
     ++refused;

@@ -76,7 +76,7 @@ struct LimitedMem {
   static void Free(void*, void* p) { std::free(p); }
   static void* Realloc(void* c, void* p, size_t n) { return n > static_cast<LimitedMem*>(c)->largest ? nullptr : std::realloc(p, n); }
   static uint64_t Available(void* c) { return static_cast<LimitedMem*>(c)->available; }
-  brm_mem Mem() { return brm_mem{Alloc, Free, Realloc, Available, this}; }
+  brm_mem Mem() { return brm_mem{Alloc, Free, Realloc, Available, this, nullptr}; }
 };
 
 }  // namespace officina::test

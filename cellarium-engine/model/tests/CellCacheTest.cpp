@@ -270,6 +270,58 @@ TEST(CellCache, FindFromAnyStartAgreesWithOrderedSearch) {
   cel_cell_cache_destroy(&plain);
 }
 
+// A search for a key of the row the last search ended in looks along that row first. Rows without
+// gaps, with gaps and of one cell, crossing chunks (plain, 500 cells), pages (paged, 2,000) and the
+// stretches of a cache filled in order: from every cell of a row, every column of the row and the
+// columns beside it, present or not, give the position and found flag of an ordered search.
+TEST(CellCache, FindAlongTheRowOfTheLastSearchAgreesWithOrderedSearch) {
+  xls_pool plain_pool = PoolWith(officina::test::SystemMem());
+  plain_pool.mem.available = [](void*) -> uint64_t { return 0; };
+  PagedBook book(SIZE_MAX);
+  cel_cell_cache_t plain;
+  ASSERT_EQ(NO_ERROR, cel_cell_cache_init(&plain_pool, &plain));
+  std::vector<std::pair<uint32_t, uint32_t>> keys;  // (row, column), in cache order
+  std::vector<uint32_t> row_start;
+  for (uint32_t row = 0; keys.size() < 4500; ++row) {
+    row_start.push_back(static_cast<uint32_t>(keys.size()));
+    const uint32_t kind = row % 4;
+    const uint32_t columns = kind == 0 ? 20 : kind == 1 ? 7 : kind == 2 ? 1 : 13;
+    for (uint32_t c = 0; c < columns; ++c) keys.push_back({row, kind == 1 ? 3 * c + 1 : kind == 3 ? c + c / 4 : c});
+  }
+  row_start.push_back(static_cast<uint32_t>(keys.size()));
+  cel_cell_cache_t* stretched = book.Cache(0);
+  cel_cell_cache_t* handled = book.Cache(1);
+  for (cel_cell_cache_t* cache : {&plain, stretched, handled}) {
+    for (uint32_t i = 0; i < keys.size(); ++i) {
+      xls_cell_t cell = NumberCell(keys[i].first, keys[i].second, i);
+      ASSERT_EQ(NO_ERROR, cel_cell_cache_insert(cache, i, &cell));
+    }
+  }
+  // A move in place gives the second paged cache handles.
+  ASSERT_EQ(NO_ERROR, cel_cell_cache_move(handled, 0, keys[0].second, keys[0].first));
+  ASSERT_EQ(1, stretched->stretched);
+  ASSERT_EQ(0, handled->stretched);
+  for (uint32_t row = 0; row + 1 < row_start.size(); ++row) {
+    for (uint32_t start = row_start[row]; start < row_start[row + 1]; ++start) {
+      for (uint32_t column = 0; column < 64; ++column) {
+        const auto key = std::make_pair(row, column);
+        const auto expected = std::lower_bound(keys.begin(), keys.end(), key) - keys.begin();
+        const bool present = static_cast<size_t>(expected) < keys.size() && keys[expected] == key;
+        for (cel_cell_cache_t* cache : {&plain, stretched, handled}) {
+          cache->finger = start;
+          BrmResult error = NO_ERROR;
+          bool found = !present;
+          ASSERT_EQ(static_cast<uint32_t>(expected), cel_cell_cache_find_pos(cache, column, row, &error, &found))
+              << row << "," << column << " from " << start;
+          ASSERT_EQ(present, found) << row << "," << column << " from " << start;
+          ASSERT_EQ(NO_ERROR, error);
+        }
+      }
+    }
+  }
+  cel_cell_cache_destroy(&plain);
+}
+
 // The rectangle walk hands out exactly the cells a filter over every key keeps, in cache order, for
 // rectangles wide and narrow over a sparse sheet, from any finger, plain (chunks of 500), paged as
 // filled in order (stretches) and paged with handles (pages out: the walk reads their keys only).

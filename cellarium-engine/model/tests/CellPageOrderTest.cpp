@@ -166,4 +166,25 @@ TEST(CellPageOrder, RepeatedAgeingOfUntouchedPagesKeepsTheWalkedOrder) {
   }
 }
 
+// Reading cells in a row warms one page many times running: it rises in place up to the next page's
+// heat or the ageing limit and then moves on. Runs of every length on pages anywhere in the list,
+// with pages appended and other pages warmed between them, must leave the walked order, and the
+// pages warmed after a run must find their places as if every warming had been done in full.
+TEST(CellPageOrder, RunsOfWarmingsOfOnePageKeepTheWalkedOrder) {
+  for (uint32_t seed = 200; seed < 230; ++seed) {
+    std::mt19937 random(seed);
+    Lists lists(24);
+    lists.Append();
+    for (int run = 0; run < 400; ++run) {
+      if (random() % 8 == 0 && !lists.full()) lists.Append();
+      const size_t page = random() % 4 == 0 ? lists.size() - 1 : random() % lists.size();
+      const int length = static_cast<int>(random() % (random() % 3 == 0 ? 300 : 12)) + 1;
+      for (int i = 0; i < length; ++i) {
+        lists.Warm(page);
+        ASSERT_TRUE(lists.Same()) << "seed " << seed << " run " << run << " warming " << i;
+      }
+    }
+  }
+}
+
 }  // namespace

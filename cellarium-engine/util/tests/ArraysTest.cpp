@@ -44,7 +44,7 @@ struct TestHeap {
   }
   static uint64_t Available(void*) { return uint64_t{1} << 30; }
 
-  brm_mem mem{Alloc, Free, Realloc, Available, this};
+  brm_mem mem{Alloc, Free, Realloc, Available, this, nullptr};
 };
 
 xls_array MakeArray(TestHeap* heap, uint32_t element_size, uint32_t step, uint32_t chunking) {

@@ -138,7 +138,7 @@ struct WatchingMem {
     std::free(static_cast<unsigned char*>(block) - kHeader);
   }
   static uint64_t Available(void*) { return uint64_t{1} << 32; }
-  brm_mem Mem() { return brm_mem{Alloc, Free, Realloc, Available, this}; }
+  brm_mem Mem() { return brm_mem{Alloc, Free, Realloc, Available, this, nullptr}; }
 
   void Look(void* block) {
     if (!watching) return;
