@@ -2,6 +2,7 @@
 // formulas), the reference tests and the collection of precedents into the scratch list.
 #include <algorithm>
 
+#include "cellarium-engine/calc/DepRecentCells.h"
 #include "cellarium-engine/calc/Dependencies.h"
 #include "cellarium-engine/calc/ExprEval.h"
 #include "cellarium-engine/calc/ExprTree.h"
@@ -163,11 +164,13 @@ class RefersToList {
 };
 
 // Collects the precedents; when self is given, also notes whether the formula refers to its own cell
-// as dep_expr_refers_to_cell does with the ignore-for-circular rule.
+// as dep_expr_refers_to_cell does with the ignore-for-circular rule. A cell among the recent keys
+// (when given) is placed from them without a search.
 class CollectPrecedents {
  public:
-  CollectPrecedents(dep_global_t* global, xls_sheet_t* own_sheet, cell_t own, bool* self)
-      : global_(global), own_sheet_(own_sheet), own_(own), self_(self) {}
+  CollectPrecedents(dep_global_t* global, xls_sheet_t* own_sheet, cell_t own, bool* self,
+                    const dep_recent_cells* recent)
+      : global_(global), own_sheet_(own_sheet), own_(own), self_(self), recent_(recent) {}
   BrmResult Cell(xls_sheet_t* sheet, cell_t cell, const Ignored& ignored, bool*) {
     const dep_store_t& store = global_->store;
     if (sheet == own_sheet_ && cell.row == own_.row && cell.column == own_.column) {
@@ -176,8 +179,14 @@ class CollectPrecedents {
       }
       return NO_ERROR;  // a formula is never its own precedent
     }
+    uint32_t position = 0;
+    const auto recent = recent_ != nullptr ? recent_->Find(sheet, cell.row, cell.column, &position)
+                                           : dep_recent_cells::Answer::kUnknown;
+    if (recent != dep_recent_cells::Answer::kUnknown) {
+      return recent == dep_recent_cells::Answer::kFound ? Add(sheet, cell.row, cell.column, position) : NO_ERROR;
+    }
     int found = 0;
-    const uint32_t position = store.find(store.context, sheet, cell.row, cell.column, &found);
+    position = store.find(store.context, sheet, cell.row, cell.column, &found);
     return found != 0 ? Add(sheet, cell.row, cell.column, position) : NO_ERROR;
   }
   BrmResult Range(xls_sheet_t* first, xls_sheet_t* last, const cell_rect_t& rect, const Ignored& ignored, bool*) {
@@ -243,6 +252,7 @@ class CollectPrecedents {
   xls_sheet_t* own_sheet_;
   cell_t own_;
   bool* self_;
+  const dep_recent_cells* recent_;
 };
 
 }  // namespace
@@ -289,16 +299,16 @@ bool dep_expr_refers_to_list(const dep_global_t* global, const xls_packed_expr_t
 
 BrmResult dep_collect_precedents(dep_global_t* global, const xls_packed_expr_t* formula, xls_sheet_t* sheet,
                                  cell_t base) {
-  return dep_collect_precedents(global, formula, sheet, base, nullptr);
+  return dep_collect_precedents(global, formula, sheet, base, nullptr, nullptr);
 }
 
 BrmResult dep_collect_precedents(dep_global_t* global, const xls_packed_expr_t* formula, xls_sheet_t* sheet,
-                                 cell_t base, bool* refers_to_self) {
+                                 cell_t base, bool* refers_to_self, const dep_recent_cells* recent) {
   dep_clear_cell_list(global);
   if (refers_to_self != nullptr) {
     *refers_to_self = false;
   }
-  CollectPrecedents visitor(global, sheet, base, refers_to_self);
+  CollectPrecedents visitor(global, sheet, base, refers_to_self, recent);
   bool stop = false;
   xls_name_walk names;
   return WalkRefs(formula, sheet, base, &visitor, &names, &stop);

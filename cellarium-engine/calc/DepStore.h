@@ -34,7 +34,7 @@ struct dep_store_t {
   void (*release)(void* context, dep_cell_t* cell);
   // Optional (may be null): hands every cell of the sheet, in cache order, to visit as access would,
   // releasing each after the visit; stops at the first failure and returns it. visit may store links
-  // but must not add or remove cells.
+  // and find cells (find, each_position_in_rect, used_area) but must not add or remove cells.
   BrmResult (*each_cell)(void* context, xls_sheet_t* sheet,
                          BrmResult (*visit)(void* argument, uint32_t position, dep_cell_t* cell), void* argument);
   // Stores cell->link in the store's cell and marks the cell changed for the cache. A failure (no

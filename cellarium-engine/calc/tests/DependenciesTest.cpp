@@ -438,14 +438,16 @@ std::string Snapshot(SheetStore* store, const dep_global_t& global, int sheets) 
   return out;
 }
 
-// Random sheets of numbers and formulas over cells, areas and ROW(): the chain, every link and the
-// unsupported list come out as the plain model builds them, cycles and deep chains included.
-TEST(Dependencies, ChainBuildMatchesThePlainModel) {
+// Random sheets of numbers and formulas over cells, areas and ROW() (at most rows x columns of
+// cells a sheet): the chain, every link and the unsupported list come out as the plain model builds
+// them, cycles and deep chains included.
+void ExpectRandomChainsMatchThePlainModel(uint32_t seed, int rounds, uint32_t most_rows, uint32_t most_columns) {
   constexpr int kSheets = 2;
-  std::mt19937 rng(2024);
-  for (int round = 0; round < 300; ++round) {
+  std::mt19937 rng(seed);
+  for (int round = 0; round < rounds; ++round) {
     SheetStore store(kSheets);
-    const int32_t rows = 1 + static_cast<int32_t>(rng() % 6), columns = 1 + static_cast<int32_t>(rng() % 5);
+    const int32_t rows = 1 + static_cast<int32_t>(rng() % most_rows),
+                  columns = 1 + static_cast<int32_t>(rng() % most_columns);
     for (int s = 0; s < kSheets; ++s) {
       for (int32_t r = 0; r < rows; ++r) {
         for (int32_t c = 0; c < columns; ++c) {
@@ -478,6 +480,55 @@ TEST(Dependencies, ChainBuildMatchesThePlainModel) {
     ASSERT_EQ(NO_ERROR, dep_init_master(&tracker.global));
     ASSERT_EQ(expected, Snapshot(&store, tracker.global, kSheets)) << "round " << round;
   }
+}
+
+TEST(Dependencies, ChainBuildMatchesThePlainModel) {
+  ExpectRandomChainsMatchThePlainModel(2024, 300, 6, 5);
+}
+
+// Sheets of hundreds of cells: formulas refer to cells far above them, beyond the cells the build
+// has just passed, as well as to cells near them, missing or not, and to cells after them.
+TEST(Dependencies, ChainBuildOverLongSheetsMatchesThePlainModel) {
+  ExpectRandomChainsMatchThePlainModel(7, 12, 120, 6);
+}
+
+// Rows of A, B, C = A*2+B and, from the second row on, D = C of the row above + B, every fifth row
+// without B: the build places each formula's precedents, to its left and in the row above, present
+// or missing, without asking the store; only references to cells long passed or after the formula
+// ask it. The chain and links are those of the plain model.
+TEST(Dependencies, PrecedentsJustPassedAreNotSearchedFor) {
+  constexpr int32_t kRows = 200;
+  SheetStore store(1);
+  for (int32_t r = 0; r < kRows; ++r) {
+    store.PutNumber(0, r, A, r);
+    if (r % 5 != 0) store.PutNumber(0, r, B, 1);
+    TreeBuilder tree;
+    tree.Binary(EXPR_OP_ADD, tree.Binary(EXPR_OP_MUL, tree.Ref(r, A), tree.Number(2)), tree.Ref(r, B));
+    store.PutFormula(0, r, C, &tree, 0);
+    if (r == 0) continue;
+    tree.Binary(EXPR_OP_ADD, tree.Ref(r - 1, C), tree.Ref(r, B));  // D = C of the row above + B
+    store.PutFormula(0, r, D, &tree, 0);
+  }
+  Tracker tracker(&store);
+  ModelBuild(&store, &tracker.global, 1);
+  const std::string expected = Snapshot(&store, tracker.global, 1);
+  store.unsupported.clear();
+  store.finds = 0;
+  ASSERT_EQ(NO_ERROR, dep_init_master(&tracker.global));
+  EXPECT_EQ(expected, Snapshot(&store, tracker.global, 1));
+  EXPECT_EQ(store.finds, 0);
+
+  // A reference to a cell long passed, and one to a cell after the formula, are searched for.
+  TreeBuilder tree;
+  tree.Binary(EXPR_OP_ADD, tree.Ref(0, A), tree.Ref(kRows - 1, C));
+  store.PutFormula(0, kRows - 2, D + 1, &tree, 0);
+  ModelBuild(&store, &tracker.global, 1);
+  const std::string again = Snapshot(&store, tracker.global, 1);
+  store.unsupported.clear();
+  store.finds = 0;
+  ASSERT_EQ(NO_ERROR, dep_init_master(&tracker.global));
+  EXPECT_EQ(again, Snapshot(&store, tracker.global, 1));
+  EXPECT_EQ(store.finds, 2);
 }
 
 }  // namespace
