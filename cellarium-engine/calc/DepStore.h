@@ -31,6 +31,9 @@ struct dep_store_t {
   uint32_t (*cell_count)(void* context, xls_sheet_t* sheet);
   // The cell at a cache position with a reference taken; generalErrUnknownError when there is none.
   BrmResult (*access)(void* context, xls_sheet_t* sheet, uint32_t position, dep_cell_t* cell);
+  // The same for the sheet at an index as sheet_at counts them: the chain build names its sheets so,
+  // and such a sheet needs no check that the workbook still holds it.
+  BrmResult (*access_at)(void* context, int32_t sheet, uint32_t position, dep_cell_t* cell);
   void (*release)(void* context, dep_cell_t* cell);
   // Optional (may be null): hands every cell of the sheet, in cache order, to visit as access would,
   // releasing each after the visit; stops at the first failure and returns it. visit may store links

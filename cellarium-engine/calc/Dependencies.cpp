@@ -42,6 +42,15 @@ class Held {
     position_ = position;
     return rc;
   }
+  // The same for the sheet at an index of the store.
+  BrmResult AccessAt(int32_t sheet, uint32_t position) {
+    Release();
+    const BrmResult rc = store_.access_at(store_.context, sheet, position, &cell_);
+    held_ = rc == NO_ERROR;
+    sheet_ = held_ ? cell_.sheet : nullptr;
+    position_ = position;
+    return rc;
+  }
   void Release() {
     if (held_) {
       store_.release(store_.context, &cell_);
@@ -285,13 +294,11 @@ class FormulaMap {
 };
 
 // Raises the counter of a precedent when it is a parsed formula not yet placed.
-BrmResult CountOne(dep_global_t* global, xls_sheet_t* sheet, uint32_t position) {
-  Held precedent(global->store);
-  const BrmResult rc = precedent.Access(sheet, position);
-  if (rc != NO_ERROR || !precedent.parsed_formula() || InChain(precedent.cell().link)) {
-    return rc;
+BrmResult CountOne(Held* precedent) {
+  if (!precedent->parsed_formula() || InChain(precedent->cell().link)) {
+    return NO_ERROR;
   }
-  return precedent.SetLink(dep_link_t{nullptr, precedent.cell().link.position + 1});
+  return precedent->SetLink(dep_link_t{nullptr, precedent->cell().link.position + 1});
 }
 
 // Raises the counters of the unplaced parsed formulas among the scratch list.
@@ -301,7 +308,11 @@ BrmResult CountPrecedents(dep_global_t* global, FormulaMap* formulas) {
     if (!formulas->MayBeFormula(entries[i].sheet, entries[i].position)) {
       continue;
     }
-    const BrmResult rc = CountOne(global, entries[i].sheet, entries[i].position);
+    Held precedent(global->store);
+    BrmResult rc = precedent.Access(entries[i].sheet, entries[i].position);
+    if (rc == NO_ERROR) {
+      rc = CountOne(&precedent);
+    }
     if (rc != NO_ERROR) {
       return rc;
     }
@@ -507,13 +518,18 @@ BrmResult CountReferrers(dep_global_t* global, const PendingList& pending, const
     if (entry.first_precedent != KeptPrecedents::kNotKept) {
       for (uint32_t n = 0; n < entry.precedents && rc == NO_ERROR; ++n) {
         const KeptPrecedent& precedent = kept.at(entry.first_precedent + n);
-        if (formulas->MayBeFormulaAt(precedent.sheet, precedent.position)) {
-          rc = CountOne(global, store.sheet_at(store.context, precedent.sheet), precedent.position);
+        if (!formulas->MayBeFormulaAt(precedent.sheet, precedent.position)) {
+          continue;
+        }
+        Held cell(store);
+        rc = cell.AccessAt(precedent.sheet, precedent.position);
+        if (rc == NO_ERROR) {
+          rc = CountOne(&cell);
         }
       }
     } else {
       Held cell(store);
-      rc = cell.Access(store.sheet_at(store.context, entry.sheet), entry.position);
+      rc = cell.AccessAt(entry.sheet, entry.position);
       if (rc == NO_ERROR) {
         rc = dep_collect_precedents(global, cell.expr(), cell.sheet(), cell.at());
       }
@@ -530,21 +546,16 @@ BrmResult CountReferrers(dep_global_t* global, const PendingList& pending, const
 
 // Takes one precedent of a formula being placed: a formula not yet placed counts one referrer less,
 // another cell takes the formula as its first parent.
-BrmResult PlaceOver(dep_global_t* global, xls_sheet_t* sheet, uint32_t position, dep_link_t self) {
-  Held precedent(global->store);
-  const BrmResult rc = precedent.Access(sheet, position);
-  if (rc != NO_ERROR) {
-    return rc;
-  }
-  const dep_link_t link = precedent.cell().link;
-  if (!precedent.parsed_formula()) {
-    return precedent.SetLink(self);
+BrmResult PlaceOver(Held* precedent, dep_link_t self) {
+  const dep_link_t link = precedent->cell().link;
+  if (!precedent->parsed_formula()) {
+    return precedent->SetLink(self);
   }
   if (!InChain(link)) {
     if (link.position <= 0) {
       return generalErrUnknownError;
     }
-    return precedent.SetLink(dep_link_t{nullptr, link.position - 1});
+    return precedent->SetLink(dep_link_t{nullptr, link.position - 1});
   }
   return NO_ERROR;
 }
@@ -559,18 +570,24 @@ BrmResult Place(dep_global_t* global, Held* cell, const PendingFormula& entry, c
   }
   const dep_link_t self{cell->sheet(), static_cast<int32_t>(cell->position())};
   SetHead(global, self);
-  const dep_store_t& store = global->store;
+  Held precedent(global->store);
   if (entry.first_precedent != KeptPrecedents::kNotKept) {
     for (uint32_t i = 0; i < entry.precedents && rc == NO_ERROR; ++i) {
-      const KeptPrecedent& precedent = kept.at(entry.first_precedent + i);
-      rc = PlaceOver(global, store.sheet_at(store.context, precedent.sheet), precedent.position, self);
+      const KeptPrecedent& kept_one = kept.at(entry.first_precedent + i);
+      rc = precedent.AccessAt(kept_one.sheet, kept_one.position);
+      if (rc == NO_ERROR) {
+        rc = PlaceOver(&precedent, self);
+      }
     }
     return rc;
   }
   rc = dep_collect_precedents(global, cell->expr(), cell->sheet(), cell->at());
   const auto* entries = static_cast<const xls_cell_ptr*>(global->scratch.data);
   for (uint32_t i = 0; i < global->scratch.count && rc == NO_ERROR; ++i) {
-    rc = PlaceOver(global, entries[i].sheet, entries[i].position, self);
+    rc = precedent.Access(entries[i].sheet, entries[i].position);
+    if (rc == NO_ERROR) {
+      rc = PlaceOver(&precedent, self);
+    }
   }
   return rc;
 }
@@ -589,7 +606,7 @@ BrmResult PlacePass(dep_global_t* global, PendingList* pending, const KeptPreced
     for (uint32_t n = 0; n < end - begin; ++n) {
       PendingFormula& entry = pending->at(backward ? end - 1 - n : begin + n);
       Held cell(store);
-      BrmResult rc = cell.Access(store.sheet_at(store.context, sheet), entry.position);
+      BrmResult rc = cell.AccessAt(sheet, entry.position);
       if (rc != NO_ERROR) {
         return rc;
       }
@@ -612,7 +629,7 @@ BrmResult PlacePass(dep_global_t* global, PendingList* pending, const KeptPreced
 BrmResult ListUnplaced(const dep_store_t& store, PendingList* pending) {
   for (uint32_t i = 0; i < pending->count(); ++i) {
     Held cell(store);
-    BrmResult rc = cell.Access(store.sheet_at(store.context, pending->at(i).sheet), pending->at(i).position);
+    BrmResult rc = cell.AccessAt(pending->at(i).sheet, pending->at(i).position);
     if (rc == NO_ERROR) {
       rc = cell.SetLink(kNoLink);
     }

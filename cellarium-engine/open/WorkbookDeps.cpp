@@ -101,10 +101,8 @@ dep_cell_t Describe(const cel_cell_cache_t* cache, xls_sheet_t* sheet, xls_cell_
   return described;
 }
 
-BrmResult Access(void* context, xls_sheet_t* sheet, uint32_t position, dep_cell_t* out) {
-  if (!IsRealSheet(Wb(context), sheet)) {
-    return generalErrUnknownError;
-  }
+// The cell at a position of a sheet the workbook holds.
+BrmResult AccessCell(xls_sheet_t* sheet, uint32_t position, dep_cell_t* out) {
   BrmResult rc = NO_ERROR;
   cel_cell_cache_t* cache = Cells(sheet);
   xls_cell_t* cell = cel_cell_cache_access(cache, position, &rc);
@@ -113,6 +111,16 @@ BrmResult Access(void* context, xls_sheet_t* sheet, uint32_t position, dep_cell_
   }
   *out = Describe(cache, sheet, cell);
   return NO_ERROR;
+}
+
+BrmResult Access(void* context, xls_sheet_t* sheet, uint32_t position, dep_cell_t* out) {
+  return IsRealSheet(Wb(context), sheet) ? AccessCell(sheet, position, out) : generalErrUnknownError;
+}
+
+// A sheet found by its index is one the workbook holds (null past the last).
+BrmResult AccessAt(void* context, int32_t index, uint32_t position, dep_cell_t* out) {
+  xls_sheet_t* sheet = SheetAt(context, index);
+  return sheet != nullptr ? AccessCell(sheet, position, out) : generalErrUnknownError;
 }
 
 // A plain cache is walked chunk by chunk in place; a paged one through access, which brings pages in.
@@ -354,6 +362,7 @@ dep_store_t xls_dep_store(xls_file* wb) {
   store.sheet_at = SheetAt;
   store.cell_count = CellCount;
   store.access = Access;
+  store.access_at = AccessAt;
   store.release = Release;
   store.each_cell = EachCell;
   store.store_link = StoreLink;

@@ -54,6 +54,12 @@ class SheetStore {
       *out = dep_cell_t{&cell, cell.row, cell.column, &cell.value, cell.link, s};
       return NO_ERROR;
     };
+    t.access_at = [](void* c, int32_t sheet, uint32_t position, dep_cell_t* out) -> BrmResult {
+      if (sheet < 0 || static_cast<size_t>(sheet) >= Self(c)->sheets_.size()) {
+        return generalErrUnknownError;
+      }
+      return Self(c)->Table().access(c, Self(c)->sheets_[static_cast<size_t>(sheet)].sheet, position, out);
+    };
     t.release = [](void*, dep_cell_t* cell) { --static_cast<Cell*>(cell->handle)->refs; };
     t.store_link = [](void* c, dep_cell_t* cell) -> BrmResult {
       if (Self(c)->links_left == 0) {

@@ -331,6 +331,10 @@ TEST(WorkbookDeps, ChainOverPagedCellsIsSoundAfterThePagesWentOut) {
   ASSERT_EQ(xls_dep_create(book.wb), NO_ERROR);
   dep_global_t* global = xls_dep_global(book.wb);
   ASSERT_NE(global, nullptr);
+  for (const int32_t past : {-1, 2}) {  // no sheet at these indexes: no cell either
+    dep_cell_t cell{};
+    EXPECT_EQ(global->store.access_at(book.wb, past, 0, &cell), generalErrUnknownError) << past;
+  }
   ASSERT_EQ(cel_cell_cache_master_page_out_all(book.wb->cell_master), NO_ERROR);
   ASSERT_EQ(dep_init_master(global), NO_ERROR);
   EXPECT_FALSE(xls_has_unsupported_cells(book.wb));
