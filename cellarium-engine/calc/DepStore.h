@@ -43,6 +43,10 @@ struct dep_store_t {
   // Stores cell->link in the store's cell and marks the cell changed for the cache. A failure (no
   // memory for the link) leaves the cell as it was.
   BrmResult (*store_link)(void* context, dep_cell_t* cell);
+  // Stores a link in the cell at a position of the sheet at an index, as access_at, store_link and
+  // release in turn would: the chain build gives the cells it knows hold no formula their first
+  // parent so.
+  BrmResult (*store_link_at)(void* context, int32_t sheet, uint32_t position, dep_link_t link);
   // Marks the cell's value changed for the cache after an evaluation.
   void (*touch)(void* context, dep_cell_t* cell);
   // The position of a cell, or where it would be inserted (found 0).

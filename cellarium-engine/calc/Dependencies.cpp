@@ -562,8 +562,10 @@ BrmResult PlaceOver(Held* precedent, dep_link_t self) {
 
 // Puts a formula whose counter is 0 at the head of the chain and passes over its precedents. The
 // chain runs in the reverse order of placing, so the formula placed last among a cell's referrers
-// is the first in the chain, the one the cell keeps as its first parent.
-BrmResult Place(dep_global_t* global, Held* cell, const PendingFormula& entry, const KeptPrecedents& kept) {
+// is the first in the chain, the one the cell keeps as its first parent. A kept precedent that the
+// map knows holds no formula takes the link without being read first.
+BrmResult Place(dep_global_t* global, Held* cell, const PendingFormula& entry, const KeptPrecedents& kept,
+                const FormulaMap& formulas) {
   BrmResult rc = cell->SetLink(Head(global));
   if (rc != NO_ERROR) {
     return rc;
@@ -574,6 +576,11 @@ BrmResult Place(dep_global_t* global, Held* cell, const PendingFormula& entry, c
   if (entry.first_precedent != KeptPrecedents::kNotKept) {
     for (uint32_t i = 0; i < entry.precedents && rc == NO_ERROR; ++i) {
       const KeptPrecedent& kept_one = kept.at(entry.first_precedent + i);
+      if (!formulas.MayBeFormulaAt(kept_one.sheet, kept_one.position)) {
+        const dep_store_t& store = global->store;
+        rc = store.store_link_at(store.context, kept_one.sheet, kept_one.position, self);
+        continue;
+      }
       rc = precedent.AccessAt(kept_one.sheet, kept_one.position);
       if (rc == NO_ERROR) {
         rc = PlaceOver(&precedent, self);
@@ -594,8 +601,8 @@ BrmResult Place(dep_global_t* global, Held* cell, const PendingFormula& entry, c
 
 // One pass over the formulas still to be placed, placing those whose counter is 0: the sheets in
 // workbook order, each sheet's formulas forward or backward. placed reports whether any was.
-BrmResult PlacePass(dep_global_t* global, PendingList* pending, const KeptPrecedents& kept, bool backward,
-                    bool* placed) {
+BrmResult PlacePass(dep_global_t* global, PendingList* pending, const KeptPrecedents& kept,
+                    const FormulaMap& formulas, bool backward, bool* placed) {
   const dep_store_t& store = global->store;
   const uint32_t count = pending->count();
   for (uint32_t begin = 0, end = 0; begin < count; begin = end) {
@@ -614,7 +621,7 @@ BrmResult PlacePass(dep_global_t* global, PendingList* pending, const KeptPreced
         continue;
       }
       *placed = true;
-      rc = Place(global, &cell, entry, kept);
+      rc = Place(global, &cell, entry, kept, formulas);
       PendingList::MarkPlaced(&entry);
       if (rc != NO_ERROR) {
         return rc;
@@ -737,7 +744,7 @@ BrmResult dep_init_master(dep_global_t* global) {
   bool placed = true;
   for (int pass = 1; placed && rc == NO_ERROR; ++pass) {
     placed = false;
-    rc = PlacePass(global, &pending, kept, pass % 2 == 0, &placed);
+    rc = PlacePass(global, &pending, kept, formulas, pass % 2 == 0, &placed);
   }
   if (rc == NO_ERROR) {
     rc = ListUnplaced(global->store, &pending);

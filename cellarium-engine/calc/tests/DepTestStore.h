@@ -70,6 +70,18 @@ class SheetStore {
       ++static_cast<Cell*>(cell->handle)->touched;
       return NO_ERROR;
     };
+    t.store_link_at = [](void* c, int32_t sheet, uint32_t position, dep_link_t link) -> BrmResult {
+      const dep_store_t table = Self(c)->Table();
+      dep_cell_t cell{};
+      BrmResult rc = table.access_at(c, sheet, position, &cell);
+      if (rc != NO_ERROR) {
+        return rc;
+      }
+      cell.link = link;
+      rc = table.store_link(c, &cell);
+      table.release(c, &cell);
+      return rc;
+    };
     t.touch = [](void*, dep_cell_t* cell) {
       ++static_cast<Cell*>(cell->handle)->touched;
       ++static_cast<Cell*>(cell->handle)->evaluations;

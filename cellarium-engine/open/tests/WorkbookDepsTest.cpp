@@ -334,6 +334,7 @@ TEST(WorkbookDeps, ChainOverPagedCellsIsSoundAfterThePagesWentOut) {
   for (const int32_t past : {-1, 2}) {  // no sheet at these indexes: no cell either
     dep_cell_t cell{};
     EXPECT_EQ(global->store.access_at(book.wb, past, 0, &cell), generalErrUnknownError) << past;
+    EXPECT_EQ(global->store.store_link_at(book.wb, past, 0, dep_link_t{nullptr, 0}), generalErrUnknownError) << past;
   }
   ASSERT_EQ(cel_cell_cache_master_page_out_all(book.wb->cell_master), NO_ERROR);
   ASSERT_EQ(dep_init_master(global), NO_ERROR);
