@@ -218,8 +218,9 @@ BrmResult AddToList(xls_simple_array* list, xls_sheet_t* sheet, cell_t at, uint3
 
 // Which cells hold parsed formulas, one bit per cell, sheet after sheet in workbook order; marked
 // while the links are cleared. Counting referrers then reads only the precedents that are formulas
-// instead of every cell a formula refers to. Only a help: without memory for the bits, or for a
-// sheet it does not know, it answers that the cell may be a formula and the cell is read.
+// instead of every cell a formula refers to, and placing gives the others their first parent
+// without reading them. Only a help: without memory for the bits, or for a sheet it does not know,
+// it answers that the cell may be a formula and the cell is read.
 class FormulaMap {
  public:
   explicit FormulaMap(const dep_store_t& store) {
