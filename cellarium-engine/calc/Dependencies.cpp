@@ -4,6 +4,7 @@
 #include <new>
 
 #include "cellarium-engine/calc/DepRecentCells.h"
+#include "cellarium-engine/calc/DepSharedRefs.h"
 #include "cellarium-engine/calc/ExprEval.h"
 
 namespace {
@@ -433,6 +434,7 @@ struct ScanVisit {
   KeptPrecedents* kept;
   FormulaMap* formulas;
   dep_recent_cells* recent;
+  dep_shared_refs* shared;
   int32_t sheet;
 };
 
@@ -443,7 +445,8 @@ BrmResult ListFormula(ScanVisit* visit, uint32_t position, const dep_cell_t& cel
   const dep_store_t& store = global->store;
   const cell_t at{cell.row, cell.column};
   bool self = false;
-  BrmResult rc = dep_collect_precedents(global, &cell.value->formula.expr, cell.sheet, at, &self, visit->recent);
+  BrmResult rc = dep_collect_precedents(global, &cell.value->formula.expr, cell.sheet, at, &self, visit->recent,
+                                        visit->shared);
   if (rc == NO_ERROR && self) {
     rc = store.add_unsupported(store.context, cell.sheet, at.row, at.column);
   }
@@ -480,11 +483,12 @@ BrmResult ScanOne(void* argument, uint32_t position, dep_cell_t* cell) {
 BrmResult ScanCells(dep_global_t* global, PendingList* pending, KeptPrecedents* kept, FormulaMap* formulas) {
   const dep_store_t& store = global->store;
   dep_recent_cells recent;
+  dep_shared_refs shared;
   const int32_t sheets = store.sheet_count(store.context);
   for (int32_t s = 0; s < sheets; ++s) {
     xls_sheet_t* sheet = store.sheet_at(store.context, s);
     recent.Start(sheet);
-    ScanVisit visit{global, pending, kept, formulas, &recent, s};
+    ScanVisit visit{global, pending, kept, formulas, &recent, &shared, s};
     if (store.each_cell != nullptr) {
       const BrmResult rc = store.each_cell(store.context, sheet, ScanOne, &visit);
       if (rc != NO_ERROR) {

@@ -161,6 +161,13 @@ class SheetStore {
     xls_create_expr_value(&CellAt(sheet, position).value, &packed, &result);
     return position;
   }
+  // A cell of the shared formula (which the caller keeps until the store is gone).
+  uint32_t PutShared(int sheet, int32_t row, int32_t column, xls_shared_expr* shared) {
+    const uint32_t position = Insert(sheet, row, column);
+    const xls_basic_value_t result{};
+    EXPECT_EQ(NO_ERROR, expr_refer_to_shared(&CellAt(sheet, position).value, shared, &result));
+    return position;
+  }
   Cell& CellAt(int sheet, uint32_t position) { return sheets_[static_cast<size_t>(sheet)].cells[position]; }
   Cell* At(xls_sheet_t* s, int32_t row, int32_t column) {
     int found = 0;
