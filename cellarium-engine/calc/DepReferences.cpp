@@ -2,6 +2,8 @@
 // formulas), the reference tests and the collection of precedents into the scratch list.
 #include <algorithm>
 
+#include "cellarium-engine/calc/DepRecentCells.h"
+#include "cellarium-engine/calc/DepSharedRefs.h"
 #include "cellarium-engine/calc/Dependencies.h"
 #include "cellarium-engine/calc/ExprEval.h"
 #include "cellarium-engine/calc/ExprTree.h"
@@ -27,6 +29,33 @@ class Ignored {
   uint32_t i_;
 };
 
+// Hands the reference at node i (a cell, or a constant holding a range) to the visitor; any other
+// node, or a reference to a sheet that is gone, is passed over.
+template <typename Visitor>
+BrmResult VisitRef(const xls_packed_expr_t* packed, uint32_t i, xls_sheet_t* base_sheet, cell_t base,
+                   Visitor* visitor, bool* stop) {
+  const xls_expr_t& node = packed->nodes[i];
+  if (node.op == EXPR_OP_CELLREF) {
+    if (!LiveSheet(node.cellref.sheet)) {
+      return NO_ERROR;
+    }
+    cell_t cell{};
+    expr_abs_pos(&cell, &node.cellref, &base);
+    xls_sheet_t* sheet = node.cellref.sheet != nullptr ? node.cellref.sheet : base_sheet;
+    return visitor->Cell(sheet, cell, Ignored(packed, i), stop);
+  }
+  const xls_range_ref_t* range =
+      node.op == EXPR_OP_CONSTANT && node.constant.kind == XLS_KIND_RANGE ? node.constant.range : nullptr;
+  if (range == nullptr || !LiveSheet(range->first.sheet) || !LiveSheet(range->second.sheet)) {
+    return NO_ERROR;
+  }
+  xls_sheet_t* first = nullptr;
+  xls_sheet_t* last = nullptr;
+  cell_rect_t rect{};
+  range->expr_range_abs_rect(base_sheet, base, &first, &last, &rect);
+  return visitor->Range(first, last, rect, Ignored(packed, i), stop);
+}
+
 // Hands every reference of a formula to the visitor (Cell and Range; stop ends the walk).
 template <typename Visitor>
 BrmResult WalkRefs(const xls_packed_expr_t* packed, xls_sheet_t* base_sheet, cell_t base, Visitor* visitor,
@@ -38,28 +67,8 @@ BrmResult WalkRefs(const xls_packed_expr_t* packed, xls_sheet_t* base_sheet, cel
   for (uint32_t i = 0; i < packed->count && rc == NO_ERROR && !*stop; ++i) {
     const xls_expr_t& node = packed->nodes[i];
     switch (node.op) {
-      case EXPR_OP_CELLREF: {
-        if (!LiveSheet(node.cellref.sheet)) {
-          break;
-        }
-        cell_t cell{};
-        expr_abs_pos(&cell, &node.cellref, &base);
-        xls_sheet_t* sheet = node.cellref.sheet != nullptr ? node.cellref.sheet : base_sheet;
-        rc = visitor->Cell(sheet, cell, Ignored(packed, i), stop);
-        break;
-      }
-      case EXPR_OP_CONSTANT: {
-        const xls_range_ref_t* range = node.constant.kind == XLS_KIND_RANGE ? node.constant.range : nullptr;
-        if (range == nullptr || !LiveSheet(range->first.sheet) || !LiveSheet(range->second.sheet)) {
-          break;
-        }
-        xls_sheet_t* first = nullptr;
-        xls_sheet_t* last = nullptr;
-        cell_rect_t rect{};
-        range->expr_range_abs_rect(base_sheet, base, &first, &last, &rect);
-        rc = visitor->Range(first, last, rect, Ignored(packed, i), stop);
-        break;
-      }
+      case EXPR_OP_CELLREF:
+      case EXPR_OP_CONSTANT: rc = VisitRef(packed, i, base_sheet, base, visitor, stop); break;
       case EXPR_OP_NAME:
       case EXPR_OP_EXTERN_NAME:
         // A name without a formula evaluates to #NAME? and depends on nothing. Within one walk a
@@ -83,6 +92,18 @@ BrmResult WalkRefs(const xls_packed_expr_t* packed, xls_sheet_t* base_sheet, cel
       }
       default: break;
     }
+  }
+  return rc;
+}
+
+// The walk over a shared formula whose reference nodes are remembered: the same references in the
+// same order as WalkRefs hands over, without passing the other nodes.
+template <typename Visitor>
+BrmResult WalkRemembered(const dep_shared_refs::Entry& entry, xls_sheet_t* base_sheet, cell_t base,
+                         Visitor* visitor, bool* stop) {
+  BrmResult rc = NO_ERROR;
+  for (uint32_t k = 0; k < entry.count && rc == NO_ERROR && !*stop; ++k) {
+    rc = VisitRef(entry.packed, entry.refs[k], base_sheet, base, visitor, stop);
   }
   return rc;
 }
@@ -163,11 +184,13 @@ class RefersToList {
 };
 
 // Collects the precedents; when self is given, also notes whether the formula refers to its own cell
-// as dep_expr_refers_to_cell does with the ignore-for-circular rule.
+// as dep_expr_refers_to_cell does with the ignore-for-circular rule. A cell among the recent keys
+// (when given) is placed from them without a search.
 class CollectPrecedents {
  public:
-  CollectPrecedents(dep_global_t* global, xls_sheet_t* own_sheet, cell_t own, bool* self)
-      : global_(global), own_sheet_(own_sheet), own_(own), self_(self) {}
+  CollectPrecedents(dep_global_t* global, xls_sheet_t* own_sheet, cell_t own, bool* self,
+                    const dep_recent_cells* recent)
+      : global_(global), own_sheet_(own_sheet), own_(own), self_(self), recent_(recent) {}
   BrmResult Cell(xls_sheet_t* sheet, cell_t cell, const Ignored& ignored, bool*) {
     const dep_store_t& store = global_->store;
     if (sheet == own_sheet_ && cell.row == own_.row && cell.column == own_.column) {
@@ -176,8 +199,14 @@ class CollectPrecedents {
       }
       return NO_ERROR;  // a formula is never its own precedent
     }
+    uint32_t position = 0;
+    const auto recent = recent_ != nullptr ? recent_->Find(sheet, cell.row, cell.column, &position)
+                                           : dep_recent_cells::Answer::kUnknown;
+    if (recent != dep_recent_cells::Answer::kUnknown) {
+      return recent == dep_recent_cells::Answer::kFound ? Add(sheet, cell.row, cell.column, position) : NO_ERROR;
+    }
     int found = 0;
-    const uint32_t position = store.find(store.context, sheet, cell.row, cell.column, &found);
+    position = store.find(store.context, sheet, cell.row, cell.column, &found);
     return found != 0 ? Add(sheet, cell.row, cell.column, position) : NO_ERROR;
   }
   BrmResult Range(xls_sheet_t* first, xls_sheet_t* last, const cell_rect_t& rect, const Ignored& ignored, bool*) {
@@ -243,6 +272,7 @@ class CollectPrecedents {
   xls_sheet_t* own_sheet_;
   cell_t own_;
   bool* self_;
+  const dep_recent_cells* recent_;
 };
 
 }  // namespace
@@ -289,17 +319,22 @@ bool dep_expr_refers_to_list(const dep_global_t* global, const xls_packed_expr_t
 
 BrmResult dep_collect_precedents(dep_global_t* global, const xls_packed_expr_t* formula, xls_sheet_t* sheet,
                                  cell_t base) {
-  return dep_collect_precedents(global, formula, sheet, base, nullptr);
+  return dep_collect_precedents(global, formula, sheet, base, nullptr, nullptr, nullptr);
 }
 
 BrmResult dep_collect_precedents(dep_global_t* global, const xls_packed_expr_t* formula, xls_sheet_t* sheet,
-                                 cell_t base, bool* refers_to_self) {
+                                 cell_t base, bool* refers_to_self, const dep_recent_cells* recent,
+                                 dep_shared_refs* shared) {
   dep_clear_cell_list(global);
   if (refers_to_self != nullptr) {
     *refers_to_self = false;
   }
-  CollectPrecedents visitor(global, sheet, base, refers_to_self);
+  CollectPrecedents visitor(global, sheet, base, refers_to_self, recent);
   bool stop = false;
+  const dep_shared_refs::Entry* remembered = shared != nullptr ? shared->Find(formula) : nullptr;
+  if (remembered != nullptr) {
+    return WalkRemembered(*remembered, sheet, base, &visitor, &stop);
+  }
   xls_name_walk names;
   return WalkRefs(formula, sheet, base, &visitor, &names, &stop);
 }

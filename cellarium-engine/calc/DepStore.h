@@ -31,15 +31,22 @@ struct dep_store_t {
   uint32_t (*cell_count)(void* context, xls_sheet_t* sheet);
   // The cell at a cache position with a reference taken; generalErrUnknownError when there is none.
   BrmResult (*access)(void* context, xls_sheet_t* sheet, uint32_t position, dep_cell_t* cell);
+  // The same for the sheet at an index as sheet_at counts them: the chain build names its sheets so,
+  // and such a sheet needs no check that the workbook still holds it.
+  BrmResult (*access_at)(void* context, int32_t sheet, uint32_t position, dep_cell_t* cell);
   void (*release)(void* context, dep_cell_t* cell);
   // Optional (may be null): hands every cell of the sheet, in cache order, to visit as access would,
   // releasing each after the visit; stops at the first failure and returns it. visit may store links
-  // but must not add or remove cells.
+  // and find cells (find, each_position_in_rect, used_area) but must not add or remove cells.
   BrmResult (*each_cell)(void* context, xls_sheet_t* sheet,
                          BrmResult (*visit)(void* argument, uint32_t position, dep_cell_t* cell), void* argument);
   // Stores cell->link in the store's cell and marks the cell changed for the cache. A failure (no
   // memory for the link) leaves the cell as it was.
   BrmResult (*store_link)(void* context, dep_cell_t* cell);
+  // Stores a link in the cell at a position of the sheet at an index, as access_at, store_link and
+  // release in turn would: the chain build gives the cells it knows hold no formula their first
+  // parent so.
+  BrmResult (*store_link_at)(void* context, int32_t sheet, uint32_t position, dep_link_t link);
   // Marks the cell's value changed for the cache after an evaluation.
   void (*touch)(void* context, dep_cell_t* cell);
   // The position of a cell, or where it would be inserted (found 0).

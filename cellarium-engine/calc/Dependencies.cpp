@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <new>
 
+#include "cellarium-engine/calc/DepRecentCells.h"
+#include "cellarium-engine/calc/DepSharedRefs.h"
 #include "cellarium-engine/calc/ExprEval.h"
 
 namespace {
@@ -38,6 +40,15 @@ class Held {
     const BrmResult rc = store_.access(store_.context, sheet, position, &cell_);
     held_ = rc == NO_ERROR;
     sheet_ = sheet;
+    position_ = position;
+    return rc;
+  }
+  // The same for the sheet at an index of the store.
+  BrmResult AccessAt(int32_t sheet, uint32_t position) {
+    Release();
+    const BrmResult rc = store_.access_at(store_.context, sheet, position, &cell_);
+    held_ = rc == NO_ERROR;
+    sheet_ = held_ ? cell_.sheet : nullptr;
     position_ = position;
     return rc;
   }
@@ -213,8 +224,9 @@ BrmResult AddToList(xls_simple_array* list, xls_sheet_t* sheet, cell_t at, uint3
 
 // Which cells hold parsed formulas, one bit per cell, sheet after sheet in workbook order; marked
 // while the links are cleared. Counting referrers then reads only the precedents that are formulas
-// instead of every cell a formula refers to. Only a help: without memory for the bits, or for a
-// sheet it does not know, it answers that the cell may be a formula and the cell is read.
+// instead of every cell a formula refers to, and placing gives the others their first parent
+// without reading them. Only a help: without memory for the bits, or for a sheet it does not know,
+// it answers that the cell may be a formula and the cell is read.
 class FormulaMap {
  public:
   explicit FormulaMap(const dep_store_t& store) {
@@ -251,10 +263,17 @@ class FormulaMap {
   }
   // False only when the cell is known to hold no parsed formula.
   bool MayBeFormula(xls_sheet_t* sheet, uint32_t position) {
-    if (count_ == 0 || (sheets_[last_].sheet != sheet && !Find(sheet)) || position >= sheets_[last_].cells) {
+    if (count_ == 0 || (sheets_[last_].sheet != sheet && !Find(sheet))) {
       return true;
     }
-    const uint64_t bit = sheets_[last_].first_bit + position;
+    return MayBeFormulaAt(static_cast<int32_t>(last_), position);
+  }
+  // The same for the sheet at an index of the store.
+  bool MayBeFormulaAt(int32_t sheet, uint32_t position) const {
+    if (sheet < 0 || static_cast<uint32_t>(sheet) >= count_ || position >= sheets_[sheet].cells) {
+      return true;
+    }
+    const uint64_t bit = sheets_[sheet].first_bit + position;
     return (bits_[bit / 64] >> (bit % 64) & 1) != 0;
   }
 
@@ -281,6 +300,14 @@ class FormulaMap {
   uint32_t last_ = 0;   // the sheet the last question named
 };
 
+// Raises the counter of a precedent when it is a parsed formula not yet placed.
+BrmResult CountOne(Held* precedent) {
+  if (!precedent->parsed_formula() || InChain(precedent->cell().link)) {
+    return NO_ERROR;
+  }
+  return precedent->SetLink(dep_link_t{nullptr, precedent->cell().link.position + 1});
+}
+
 // Raises the counters of the unplaced parsed formulas among the scratch list.
 BrmResult CountPrecedents(dep_global_t* global, FormulaMap* formulas) {
   const auto* entries = static_cast<const xls_cell_ptr*>(global->scratch.data);
@@ -290,11 +317,8 @@ BrmResult CountPrecedents(dep_global_t* global, FormulaMap* formulas) {
     }
     Held precedent(global->store);
     BrmResult rc = precedent.Access(entries[i].sheet, entries[i].position);
-    if (rc != NO_ERROR) {
-      return rc;
-    }
-    if (precedent.parsed_formula() && !InChain(precedent.cell().link)) {
-      rc = precedent.SetLink(dep_link_t{nullptr, precedent.cell().link.position + 1});
+    if (rc == NO_ERROR) {
+      rc = CountOne(&precedent);
     }
     if (rc != NO_ERROR) {
       return rc;
@@ -391,6 +415,7 @@ class PendingList {
   }
   uint32_t count() const { return list_.count; }
   PendingFormula& at(uint32_t i) { return static_cast<PendingFormula*>(list_.data)[i]; }
+  const PendingFormula& at(uint32_t i) const { return static_cast<const PendingFormula*>(list_.data)[i]; }
   // Drops the entries marked placed, keeping the order of the others.
   void Compact() {
     uint32_t kept = 0;
@@ -407,42 +432,70 @@ class PendingList {
   xls_simple_array list_{sizeof(PendingFormula), 0, 0, kDepScratchStep, nullptr};
 };
 
-// What clearing the links of one sheet needs per cell.
-struct ClearVisit {
-  const dep_store_t* store;
+// What the walk over every cell of one sheet needs.
+struct ScanVisit {
+  dep_global_t* global;
   PendingList* pending;
+  KeptPrecedents* kept;
   FormulaMap* formulas;
+  dep_recent_cells* recent;
+  dep_shared_refs* shared;
   int32_t sheet;
 };
 
+// Lists a parsed formula with its precedents, collected while the walk holds the formula: most of
+// them are cells the walk has just passed. A formula that refers to its own cell is unsupported.
+BrmResult ListFormula(ScanVisit* visit, uint32_t position, const dep_cell_t& cell) {
+  dep_global_t* global = visit->global;
+  const dep_store_t& store = global->store;
+  const cell_t at{cell.row, cell.column};
+  bool self = false;
+  BrmResult rc = dep_collect_precedents(global, &cell.value->formula.expr, cell.sheet, at, &self, visit->recent,
+                                        visit->shared);
+  if (rc == NO_ERROR && self) {
+    rc = store.add_unsupported(store.context, cell.sheet, at.row, at.column);
+  }
+  if (rc != NO_ERROR) {
+    return rc;
+  }
+  const uint32_t first = visit->kept->Keep(global->scratch);
+  return visit->pending->Append(PendingFormula{visit->sheet, position, first, global->scratch.count});
+}
+
 // Clears one cell's link and lists it when it is a parsed formula. A link already clear is left
 // alone: rewriting it would only mark the cell changed.
-BrmResult ClearOne(void* argument, uint32_t position, dep_cell_t* cell) {
-  const auto* visit = static_cast<const ClearVisit*>(argument);
+BrmResult ScanOne(void* argument, uint32_t position, dep_cell_t* cell) {
+  auto* visit = static_cast<ScanVisit*>(argument);
+  const dep_store_t& store = visit->global->store;
   if (!SameLink(cell->link, kNoLink)) {
     const dep_link_t before = cell->link;
     cell->link = kNoLink;
-    const BrmResult rc = visit->store->store_link(visit->store->context, cell);
+    const BrmResult rc = store.store_link(store.context, cell);
     if (rc != NO_ERROR) {
       cell->link = before;
       return rc;
     }
   }
+  visit->recent->Push(position, cell->row, cell->column);
   if (!IsParsedFormula(cell->value)) {
     return NO_ERROR;
   }
   visit->formulas->Mark(visit->sheet, position);
-  return visit->pending->Append(PendingFormula{visit->sheet, position, KeptPrecedents::kNotKept, 0});
+  return ListFormula(visit, position, *cell);
 }
 
-// Clears every cell's link and lists the parsed formulas.
-BrmResult ClearLinks(const dep_store_t& store, PendingList* pending, FormulaMap* formulas) {
+// One walk over every cell: clears its link and lists the parsed formulas with their precedents.
+BrmResult ScanCells(dep_global_t* global, PendingList* pending, KeptPrecedents* kept, FormulaMap* formulas) {
+  const dep_store_t& store = global->store;
+  dep_recent_cells recent;
+  dep_shared_refs shared;
   const int32_t sheets = store.sheet_count(store.context);
   for (int32_t s = 0; s < sheets; ++s) {
     xls_sheet_t* sheet = store.sheet_at(store.context, s);
-    ClearVisit visit{&store, pending, formulas, s};
+    recent.Start(sheet);
+    ScanVisit visit{global, pending, kept, formulas, &recent, &shared, s};
     if (store.each_cell != nullptr) {
-      const BrmResult rc = store.each_cell(store.context, sheet, ClearOne, &visit);
+      const BrmResult rc = store.each_cell(store.context, sheet, ScanOne, &visit);
       if (rc != NO_ERROR) {
         return rc;
       }
@@ -453,7 +506,7 @@ BrmResult ClearLinks(const dep_store_t& store, PendingList* pending, FormulaMap*
       Held cell(store);
       BrmResult rc = cell.Access(sheet, i);
       if (rc == NO_ERROR) {
-        rc = ClearOne(&visit, i, &cell.cell());
+        rc = ScanOne(&visit, i, &cell.cell());
       }
       if (rc != NO_ERROR) {
         return rc;
@@ -463,85 +516,103 @@ BrmResult ClearLinks(const dep_store_t& store, PendingList* pending, FormulaMap*
   return NO_ERROR;
 }
 
-// Notes the formulas that refer to their own cell as unsupported, and counts for every formula how
-// many formulas refer to it.
-BrmResult CountReferrers(dep_global_t* global, PendingList* pending, KeptPrecedents* kept, FormulaMap* formulas) {
+// Counts for every formula how many formulas refer to it, once every link is clear: from the
+// precedents kept, reading only those that are formulas, or for a formula whose precedents did not
+// fit, from its precedents collected again.
+BrmResult CountReferrers(dep_global_t* global, const PendingList& pending, const KeptPrecedents& kept,
+                         FormulaMap* formulas) {
   const dep_store_t& store = global->store;
-  for (uint32_t i = 0; i < pending->count(); ++i) {
-    PendingFormula& entry = pending->at(i);
-    Held cell(store);
-    BrmResult rc = cell.Access(store.sheet_at(store.context, entry.sheet), entry.position);
+  for (uint32_t i = 0; i < pending.count(); ++i) {
+    const PendingFormula& entry = pending.at(i);
+    BrmResult rc = NO_ERROR;
+    if (entry.first_precedent != KeptPrecedents::kNotKept) {
+      for (uint32_t n = 0; n < entry.precedents && rc == NO_ERROR; ++n) {
+        const KeptPrecedent& precedent = kept.at(entry.first_precedent + n);
+        if (!formulas->MayBeFormulaAt(precedent.sheet, precedent.position)) {
+          continue;
+        }
+        Held cell(store);
+        rc = cell.AccessAt(precedent.sheet, precedent.position);
+        if (rc == NO_ERROR) {
+          rc = CountOne(&cell);
+        }
+      }
+    } else {
+      Held cell(store);
+      rc = cell.AccessAt(entry.sheet, entry.position);
+      if (rc == NO_ERROR) {
+        rc = dep_collect_precedents(global, cell.expr(), cell.sheet(), cell.at());
+      }
+      if (rc == NO_ERROR) {
+        rc = CountPrecedents(global, formulas);
+      }
+    }
     if (rc != NO_ERROR) {
       return rc;
     }
-    bool self = false;
-    rc = dep_collect_precedents(global, cell.expr(), cell.sheet(), cell.at(), &self);
-    if (rc == NO_ERROR && self) {
-      rc = store.add_unsupported(store.context, cell.sheet(), cell.at().row, cell.at().column);
-    }
-    if (rc == NO_ERROR) {
-      rc = CountPrecedents(global, formulas);
-    }
-    if (rc != NO_ERROR) {
-      return rc;
-    }
-    entry.first_precedent = kept->Keep(global->scratch);
-    entry.precedents = global->scratch.count;
   }
   return NO_ERROR;
 }
 
 // Takes one precedent of a formula being placed: a formula not yet placed counts one referrer less,
 // another cell takes the formula as its first parent.
-BrmResult PlaceOver(dep_global_t* global, xls_sheet_t* sheet, uint32_t position, dep_link_t self) {
-  Held precedent(global->store);
-  const BrmResult rc = precedent.Access(sheet, position);
-  if (rc != NO_ERROR) {
-    return rc;
-  }
-  const dep_link_t link = precedent.cell().link;
-  if (!precedent.parsed_formula()) {
-    return precedent.SetLink(self);
+BrmResult PlaceOver(Held* precedent, dep_link_t self) {
+  const dep_link_t link = precedent->cell().link;
+  if (!precedent->parsed_formula()) {
+    return precedent->SetLink(self);
   }
   if (!InChain(link)) {
     if (link.position <= 0) {
       return generalErrUnknownError;
     }
-    return precedent.SetLink(dep_link_t{nullptr, link.position - 1});
+    return precedent->SetLink(dep_link_t{nullptr, link.position - 1});
   }
   return NO_ERROR;
 }
 
 // Puts a formula whose counter is 0 at the head of the chain and passes over its precedents. The
 // chain runs in the reverse order of placing, so the formula placed last among a cell's referrers
-// is the first in the chain, the one the cell keeps as its first parent.
-BrmResult Place(dep_global_t* global, Held* cell, const PendingFormula& entry, const KeptPrecedents& kept) {
+// is the first in the chain, the one the cell keeps as its first parent. A kept precedent that the
+// map knows holds no formula takes the link without being read first.
+BrmResult Place(dep_global_t* global, Held* cell, const PendingFormula& entry, const KeptPrecedents& kept,
+                const FormulaMap& formulas) {
   BrmResult rc = cell->SetLink(Head(global));
   if (rc != NO_ERROR) {
     return rc;
   }
   const dep_link_t self{cell->sheet(), static_cast<int32_t>(cell->position())};
   SetHead(global, self);
-  const dep_store_t& store = global->store;
+  Held precedent(global->store);
   if (entry.first_precedent != KeptPrecedents::kNotKept) {
     for (uint32_t i = 0; i < entry.precedents && rc == NO_ERROR; ++i) {
-      const KeptPrecedent& precedent = kept.at(entry.first_precedent + i);
-      rc = PlaceOver(global, store.sheet_at(store.context, precedent.sheet), precedent.position, self);
+      const KeptPrecedent& kept_one = kept.at(entry.first_precedent + i);
+      if (!formulas.MayBeFormulaAt(kept_one.sheet, kept_one.position)) {
+        const dep_store_t& store = global->store;
+        rc = store.store_link_at(store.context, kept_one.sheet, kept_one.position, self);
+        continue;
+      }
+      rc = precedent.AccessAt(kept_one.sheet, kept_one.position);
+      if (rc == NO_ERROR) {
+        rc = PlaceOver(&precedent, self);
+      }
     }
     return rc;
   }
   rc = dep_collect_precedents(global, cell->expr(), cell->sheet(), cell->at());
   const auto* entries = static_cast<const xls_cell_ptr*>(global->scratch.data);
   for (uint32_t i = 0; i < global->scratch.count && rc == NO_ERROR; ++i) {
-    rc = PlaceOver(global, entries[i].sheet, entries[i].position, self);
+    rc = precedent.Access(entries[i].sheet, entries[i].position);
+    if (rc == NO_ERROR) {
+      rc = PlaceOver(&precedent, self);
+    }
   }
   return rc;
 }
 
 // One pass over the formulas still to be placed, placing those whose counter is 0: the sheets in
 // workbook order, each sheet's formulas forward or backward. placed reports whether any was.
-BrmResult PlacePass(dep_global_t* global, PendingList* pending, const KeptPrecedents& kept, bool backward,
-                    bool* placed) {
+BrmResult PlacePass(dep_global_t* global, PendingList* pending, const KeptPrecedents& kept,
+                    const FormulaMap& formulas, bool backward, bool* placed) {
   const dep_store_t& store = global->store;
   const uint32_t count = pending->count();
   for (uint32_t begin = 0, end = 0; begin < count; begin = end) {
@@ -552,7 +623,7 @@ BrmResult PlacePass(dep_global_t* global, PendingList* pending, const KeptPreced
     for (uint32_t n = 0; n < end - begin; ++n) {
       PendingFormula& entry = pending->at(backward ? end - 1 - n : begin + n);
       Held cell(store);
-      BrmResult rc = cell.Access(store.sheet_at(store.context, sheet), entry.position);
+      BrmResult rc = cell.AccessAt(sheet, entry.position);
       if (rc != NO_ERROR) {
         return rc;
       }
@@ -560,7 +631,7 @@ BrmResult PlacePass(dep_global_t* global, PendingList* pending, const KeptPreced
         continue;
       }
       *placed = true;
-      rc = Place(global, &cell, entry, kept);
+      rc = Place(global, &cell, entry, kept, formulas);
       PendingList::MarkPlaced(&entry);
       if (rc != NO_ERROR) {
         return rc;
@@ -575,7 +646,7 @@ BrmResult PlacePass(dep_global_t* global, PendingList* pending, const KeptPreced
 BrmResult ListUnplaced(const dep_store_t& store, PendingList* pending) {
   for (uint32_t i = 0; i < pending->count(); ++i) {
     Held cell(store);
-    BrmResult rc = cell.Access(store.sheet_at(store.context, pending->at(i).sheet), pending->at(i).position);
+    BrmResult rc = cell.AccessAt(pending->at(i).sheet, pending->at(i).position);
     if (rc == NO_ERROR) {
       rc = cell.SetLink(kNoLink);
     }
@@ -672,9 +743,9 @@ BrmResult dep_init_master(dep_global_t* global) {
   PendingList pending;
   KeptPrecedents kept(global->store);
   FormulaMap formulas(global->store);
-  BrmResult rc = ClearLinks(global->store, &pending, &formulas);
+  BrmResult rc = ScanCells(global, &pending, &kept, &formulas);
   if (rc == NO_ERROR) {
-    rc = CountReferrers(global, &pending, &kept, &formulas);
+    rc = CountReferrers(global, pending, kept, &formulas);
   }
   if (rc != NO_ERROR) {
     return rc;
@@ -683,7 +754,7 @@ BrmResult dep_init_master(dep_global_t* global) {
   bool placed = true;
   for (int pass = 1; placed && rc == NO_ERROR; ++pass) {
     placed = false;
-    rc = PlacePass(global, &pending, kept, pass % 2 == 0, &placed);
+    rc = PlacePass(global, &pending, kept, formulas, pass % 2 == 0, &placed);
   }
   if (rc == NO_ERROR) {
     rc = ListUnplaced(global->store, &pending);

@@ -10,6 +10,8 @@
 #include "cellarium-engine/util/XlsSimpleArray.h"
 
 struct xls_locale;
+class dep_recent_cells;
+class dep_shared_refs;
 
 // An entry of the scratch list, kept in ascending order of sheet pointer, row and column.
 struct xls_cell_ptr {
@@ -85,6 +87,9 @@ bool dep_expr_refers_to_list(const dep_global_t* global, const xls_packed_expr_t
 BrmResult dep_collect_precedents(dep_global_t* global, const xls_packed_expr_t* formula, xls_sheet_t* sheet,
                                  cell_t base);
 // The same, and whether the formula refers to its own cell as dep_expr_refers_to_cell answers with
-// the ignore-for-circular rule; one walk serves both when the chain is built.
+// the ignore-for-circular rule; one walk serves both when the chain is built. Cells among the recent
+// keys (may be null) are placed from them without asking the store; a shared formula's references
+// come from what shared (may be null) remembers of its tree.
 BrmResult dep_collect_precedents(dep_global_t* global, const xls_packed_expr_t* formula, xls_sheet_t* sheet,
-                                 cell_t base, bool* refers_to_self);
+                                 cell_t base, bool* refers_to_self, const dep_recent_cells* recent,
+                                 dep_shared_refs* shared);

@@ -101,10 +101,8 @@ dep_cell_t Describe(const cel_cell_cache_t* cache, xls_sheet_t* sheet, xls_cell_
   return described;
 }
 
-BrmResult Access(void* context, xls_sheet_t* sheet, uint32_t position, dep_cell_t* out) {
-  if (!IsRealSheet(Wb(context), sheet)) {
-    return generalErrUnknownError;
-  }
+// The cell at a position of a sheet the workbook holds.
+BrmResult AccessCell(xls_sheet_t* sheet, uint32_t position, dep_cell_t* out) {
   BrmResult rc = NO_ERROR;
   cel_cell_cache_t* cache = Cells(sheet);
   xls_cell_t* cell = cel_cell_cache_access(cache, position, &rc);
@@ -113,6 +111,16 @@ BrmResult Access(void* context, xls_sheet_t* sheet, uint32_t position, dep_cell_
   }
   *out = Describe(cache, sheet, cell);
   return NO_ERROR;
+}
+
+BrmResult Access(void* context, xls_sheet_t* sheet, uint32_t position, dep_cell_t* out) {
+  return IsRealSheet(Wb(context), sheet) ? AccessCell(sheet, position, out) : generalErrUnknownError;
+}
+
+// A sheet found by its index is one the workbook holds (null past the last).
+BrmResult AccessAt(void* context, int32_t index, uint32_t position, dep_cell_t* out) {
+  xls_sheet_t* sheet = SheetAt(context, index);
+  return sheet != nullptr ? AccessCell(sheet, position, out) : generalErrUnknownError;
 }
 
 // A plain cache is walked chunk by chunk in place; a paged one through access, which brings pages in.
@@ -158,11 +166,29 @@ void Release(void*, dep_cell_t* cell) {
   cell->handle = nullptr;
 }
 
+// Stores the link in a cell of the sheet and marks the cell changed for the cache.
+BrmResult SetCellLink(xls_sheet_t* sheet, xls_cell_t* cell, dep_link_t link) {
+  const BrmResult rc = cel_cell_link_set(Cells(sheet), sheet, cell, link.sheet, static_cast<uint32_t>(link.position));
+  if (rc == NO_ERROR) xls_cell_touch(cell);
+  return rc;
+}
+
 BrmResult StoreLink(void*, dep_cell_t* cell) {
-  auto* stored = static_cast<xls_cell_t*>(cell->handle);
-  const BrmResult rc = cel_cell_link_set(Cells(cell->sheet), cell->sheet, stored, cell->link.sheet,
-                                         static_cast<uint32_t>(cell->link.position));
-  if (rc == NO_ERROR) xls_cell_touch(stored);
+  return SetCellLink(cell->sheet, static_cast<xls_cell_t*>(cell->handle), cell->link);
+}
+
+BrmResult StoreLinkAt(void* context, int32_t index, uint32_t position, dep_link_t link) {
+  xls_sheet_t* sheet = SheetAt(context, index);
+  if (sheet == nullptr) {
+    return generalErrUnknownError;
+  }
+  BrmResult rc = NO_ERROR;
+  xls_cell_t* cell = cel_cell_cache_access(Cells(sheet), position, &rc);
+  if (cell == nullptr) {
+    return rc != NO_ERROR ? rc : generalErrUnknownError;
+  }
+  rc = SetCellLink(sheet, cell, link);
+  cel_cell_cache_release(cell);
   return rc;
 }
 
@@ -384,9 +410,11 @@ dep_store_t xls_dep_store(xls_file* wb) {
   store.sheet_at = SheetAt;
   store.cell_count = CellCount;
   store.access = Access;
+  store.access_at = AccessAt;
   store.release = Release;
   store.each_cell = EachCell;
   store.store_link = StoreLink;
+  store.store_link_at = StoreLinkAt;
   store.touch = Touch;
   store.find = Find;
   store.each_position_in_rect = EachPositionInRect;

@@ -54,6 +54,12 @@ class SheetStore {
       *out = dep_cell_t{&cell, cell.row, cell.column, &cell.value, cell.link, s};
       return NO_ERROR;
     };
+    t.access_at = [](void* c, int32_t sheet, uint32_t position, dep_cell_t* out) -> BrmResult {
+      if (sheet < 0 || static_cast<size_t>(sheet) >= Self(c)->sheets_.size()) {
+        return generalErrUnknownError;
+      }
+      return Self(c)->Table().access(c, Self(c)->sheets_[static_cast<size_t>(sheet)].sheet, position, out);
+    };
     t.release = [](void*, dep_cell_t* cell) { --static_cast<Cell*>(cell->handle)->refs; };
     t.store_link = [](void* c, dep_cell_t* cell) -> BrmResult {
       if (Self(c)->links_left == 0) {
@@ -63,6 +69,18 @@ class SheetStore {
       static_cast<Cell*>(cell->handle)->link = cell->link;
       ++static_cast<Cell*>(cell->handle)->touched;
       return NO_ERROR;
+    };
+    t.store_link_at = [](void* c, int32_t sheet, uint32_t position, dep_link_t link) -> BrmResult {
+      const dep_store_t table = Self(c)->Table();
+      dep_cell_t cell{};
+      BrmResult rc = table.access_at(c, sheet, position, &cell);
+      if (rc != NO_ERROR) {
+        return rc;
+      }
+      cell.link = link;
+      rc = table.store_link(c, &cell);
+      table.release(c, &cell);
+      return rc;
     };
     t.touch = [](void*, dep_cell_t* cell) {
       ++static_cast<Cell*>(cell->handle)->touched;
@@ -141,6 +159,13 @@ class SheetStore {
     result.type = XLS_VALUE_NUMBER;
     result.number = cached;
     xls_create_expr_value(&CellAt(sheet, position).value, &packed, &result);
+    return position;
+  }
+  // A cell of the shared formula (which the caller keeps until the store is gone).
+  uint32_t PutShared(int sheet, int32_t row, int32_t column, xls_shared_expr* shared) {
+    const uint32_t position = Insert(sheet, row, column);
+    const xls_basic_value_t result{};
+    EXPECT_EQ(NO_ERROR, expr_refer_to_shared(&CellAt(sheet, position).value, shared, &result));
     return position;
   }
   Cell& CellAt(int sheet, uint32_t position) { return sheets_[static_cast<size_t>(sheet)].cells[position]; }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <functional>
 #include <random>
 #include <string>
@@ -459,14 +460,45 @@ std::string Snapshot(SheetStore* store, const dep_global_t& global, int sheets) 
   return out;
 }
 
-// Random sheets of numbers and formulas over cells, areas and ROW(): the chain, every link and the
-// unsupported list come out as the plain model builds them, cycles and deep chains included.
-TEST(Dependencies, ChainBuildMatchesThePlainModel) {
+// A shared formula a random workbook's cells point at, freed after them.
+struct SharedFormula {
+  SharedFormula() = default;
+  SharedFormula(const SharedFormula&) = delete;
+  SharedFormula& operator=(const SharedFormula&) = delete;
+  ~SharedFormula() { expr_free(&shared.expr, 1); }
+  xls_shared_expr shared{};
+  bool made = false;
+};
+
+// A reference of a shared formula: relative to the cell (falling off the sheet near its edges),
+// absolute, a range, on the other sheet or on a deleted one.
+uint16_t RandomSharedRef(std::mt19937* rng, TreeBuilder* tree, int32_t rows, int32_t columns) {
+  const auto pick = [&](int32_t n) { return static_cast<int32_t>((*rng)() % static_cast<uint32_t>(n)); };
+  switch ((*rng)() % 6) {
+    case 0: return tree->RelRef(pick(5) - 3, pick(5) - 3);
+    case 1: return tree->RelRef(-pick(rows + 1), 0);
+    case 2: return tree->Area(pick(rows + 1), pick(columns + 1), pick(rows + 1) + 2, pick(columns + 1) + 1);
+    case 3: return tree->Ref(pick(rows + 1), pick(columns + 1), Sheet(pick(2)));
+    case 4: return tree->Ref(pick(rows + 1), pick(columns + 1), XLS_SHEET_DELETED);
+    default: return tree->Func(kRow, {tree->RelRef(-1, 0)});
+  }
+}
+
+// Random sheets of numbers and formulas over cells, areas and ROW() (at most rows x columns of
+// cells a sheet): the chain, every link and the unsupported list come out as the plain model builds
+// them, cycles and deep chains included.
+// With shared, every formula column holds two shared formulas (relative references among theirs,
+// and references to a deleted sheet) that alternate row by row, and one formula in five is a formula
+// of its own.
+void ExpectRandomChainsMatchThePlainModel(uint32_t seed, int rounds, uint32_t most_rows, uint32_t most_columns,
+                                          bool shared = false) {
   constexpr int kSheets = 2;
-  std::mt19937 rng(2024);
-  for (int round = 0; round < 300; ++round) {
+  std::mt19937 rng(seed);
+  for (int round = 0; round < rounds; ++round) {
+    std::deque<SharedFormula> shared_formulas;  // outlives the store's cells
     SheetStore store(kSheets);
-    const int32_t rows = 1 + static_cast<int32_t>(rng() % 6), columns = 1 + static_cast<int32_t>(rng() % 5);
+    const int32_t rows = 1 + static_cast<int32_t>(rng() % most_rows),
+                  columns = 1 + static_cast<int32_t>(rng() % most_columns);
     for (int s = 0; s < kSheets; ++s) {
       for (int32_t r = 0; r < rows; ++r) {
         for (int32_t c = 0; c < columns; ++c) {
@@ -486,9 +518,26 @@ TEST(Dependencies, ChainBuildMatchesThePlainModel) {
               default: return tree.Ref(rr, cc, other);
             }
           };
+          const bool own = !shared || rng() % 5 == 0;
           uint16_t node = ref();
           for (uint32_t n = rng() % 3; n > 0; --n) node = tree.Binary(EXPR_OP_ADD, node, ref());
-          store.PutFormula(s, r, c, &tree, 0);
+          if (own) {
+            store.PutFormula(s, r, c, &tree, 0);
+            continue;
+          }
+          const size_t slot = static_cast<size_t>(((s * columns) + c) * 2 + r % 2);
+          while (shared_formulas.size() <= slot) shared_formulas.emplace_back();
+          SharedFormula& formula = shared_formulas[slot];
+          if (!formula.made) {
+            TreeBuilder relative;
+            uint16_t top = RandomSharedRef(&rng, &relative, rows, columns);
+            for (uint32_t n = rng() % 3; n > 0; --n) {
+              top = relative.Binary(EXPR_OP_ADD, top, RandomSharedRef(&rng, &relative, rows, columns));
+            }
+            relative.Pack(&formula.shared.expr);
+            formula.made = true;
+          }
+          store.PutShared(s, r, c, &formula.shared);
         }
       }
     }
@@ -499,6 +548,63 @@ TEST(Dependencies, ChainBuildMatchesThePlainModel) {
     ASSERT_EQ(NO_ERROR, dep_init_master(&tracker.global));
     ASSERT_EQ(expected, Snapshot(&store, tracker.global, kSheets)) << "round " << round;
   }
+}
+
+TEST(Dependencies, ChainBuildMatchesThePlainModel) {
+  ExpectRandomChainsMatchThePlainModel(2024, 300, 6, 5);
+}
+
+// Sheets of hundreds of cells: formulas refer to cells far above them, beyond the cells the build
+// has just passed, as well as to cells near them, missing or not, and to cells after them.
+TEST(Dependencies, ChainBuildOverLongSheetsMatchesThePlainModel) {
+  ExpectRandomChainsMatchThePlainModel(7, 12, 120, 6);
+}
+
+// Shared formulas read like those of a file: the build remembers each one's references, and the
+// cells of two of them alternating down a column, with formulas of their own among them, must come
+// out as the whole walk over every cell's tree says.
+TEST(Dependencies, ChainBuildOverSharedFormulasMatchesThePlainModel) {
+  ExpectRandomChainsMatchThePlainModel(31, 150, 6, 5, true);
+  ExpectRandomChainsMatchThePlainModel(5, 8, 120, 6, true);
+}
+
+// Rows of A, B, C = A*2+B and, from the second row on, D = C of the row above + B, every fifth row
+// without B: the build places each formula's precedents, to its left and in the row above, present
+// or missing, without asking the store; only references to cells long passed or after the formula
+// ask it. The chain and links are those of the plain model.
+TEST(Dependencies, PrecedentsJustPassedAreNotSearchedFor) {
+  constexpr int32_t kRows = 200;
+  SheetStore store(1);
+  for (int32_t r = 0; r < kRows; ++r) {
+    store.PutNumber(0, r, A, r);
+    if (r % 5 != 0) store.PutNumber(0, r, B, 1);
+    TreeBuilder tree;
+    tree.Binary(EXPR_OP_ADD, tree.Binary(EXPR_OP_MUL, tree.Ref(r, A), tree.Number(2)), tree.Ref(r, B));
+    store.PutFormula(0, r, C, &tree, 0);
+    if (r == 0) continue;
+    tree.Binary(EXPR_OP_ADD, tree.Ref(r - 1, C), tree.Ref(r, B));  // D = C of the row above + B
+    store.PutFormula(0, r, D, &tree, 0);
+  }
+  Tracker tracker(&store);
+  ModelBuild(&store, &tracker.global, 1);
+  const std::string expected = Snapshot(&store, tracker.global, 1);
+  store.unsupported.clear();
+  store.finds = 0;
+  ASSERT_EQ(NO_ERROR, dep_init_master(&tracker.global));
+  EXPECT_EQ(expected, Snapshot(&store, tracker.global, 1));
+  EXPECT_EQ(store.finds, 0);
+
+  // A reference to a cell long passed, and one to a cell after the formula, are searched for.
+  TreeBuilder tree;
+  tree.Binary(EXPR_OP_ADD, tree.Ref(0, A), tree.Ref(kRows - 1, C));
+  store.PutFormula(0, kRows - 2, D + 1, &tree, 0);
+  ModelBuild(&store, &tracker.global, 1);
+  const std::string again = Snapshot(&store, tracker.global, 1);
+  store.unsupported.clear();
+  store.finds = 0;
+  ASSERT_EQ(NO_ERROR, dep_init_master(&tracker.global));
+  EXPECT_EQ(again, Snapshot(&store, tracker.global, 1));
+  EXPECT_EQ(store.finds, 2);
 }
 
 }  // namespace

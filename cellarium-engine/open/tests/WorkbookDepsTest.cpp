@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <iterator>
+#include <map>
+#include <utility>
 #include <vector>
 
 #include "cellarium-engine/calc/tests/EvalTestStore.h"
 #include "cellarium-engine/cells/CellAccess.h"
+#include "cellarium-engine/io/tests/MemStream.h"
 #include "cellarium-engine/model/CellLinks.h"
 #include "cellarium-engine/open/WorkbookDeps.h"
 #include "cellarium-engine/os/OsMemory.h"
@@ -15,14 +18,21 @@ namespace {
 using eval_test::Show;
 using eval_test::TreeBuilder;
 
-// A workbook of two sheets whose cells are put straight into the cell caches.
+// A workbook of two sheets whose cells are put straight into the cell caches; paged, its cells live
+// in pages that a swap file in memory takes when they are written out.
 class Workbook {
  public:
-  Workbook() {
+  explicit Workbook(bool paged = false) {
     xls_pool pool{};
     cel_os_get_mem(&pool.mem);
     wb = xls_file_create(&pool);
     EXPECT_NE(wb, nullptr);
+    if (paged) {
+      const swap_links links = xls_file_swap_links(wb);
+      brm_io io = swap_stream_.Io();
+      EXPECT_EQ(swap_file_create(&wb->pool, &io, &links, &wb->swap), NO_ERROR);
+      EXPECT_EQ(cel_cell_cache_master_init(&wb->pool, wb->swap, &wb->cell_master), NO_ERROR);
+    }
     for (auto*& sheet : sheets) {
       EXPECT_EQ(xls_file_add_sheet(wb, &sheet), NO_ERROR);
     }
@@ -80,6 +90,9 @@ class Workbook {
 
   xls_file* wb = nullptr;
   xls_sheet_t* sheets[2]{};
+
+ private:
+  officina::test::MemStream swap_stream_;
 };
 
 TEST(WorkbookDeps, ChainOverTheCellCachesRecalculatesAcrossSheets) {
@@ -315,6 +328,128 @@ TEST(WorkbookDeps, ReadsFromANearCellGiveWhatASearchGives) {
   }
   EXPECT_EQ(compared, 4 * 11 * 11 * static_cast<int>(count + 2) * 2);
   EXPECT_EQ(read(1, 3, nullptr), "103/1");
+}
+
+// A cell named by its sheet's index and its position.
+using CellName = std::pair<int32_t, uint32_t>;
+
+// Checks the chain against what the formulas refer to, as the tracker's walk over references finds
+// it cell by cell: every formula lies in the chain after the formulas it refers to, and every other
+// cell is linked to the first formula of the chain that refers to it, or to none.
+void ExpectSoundChain(Workbook* book, dep_global_t* global) {
+  const dep_store_t& store = global->store;
+  const auto index_of = [&](xls_sheet_t* sheet) { return sheet == book->sheets[0] ? 0 : sheet == book->sheets[1] ? 1 : -1; };
+  std::vector<CellName> chain;
+  std::map<CellName, size_t> place;
+  for (dep_link_t link{global->head_sheet, global->head_position}; link.sheet != nullptr;) {
+    const CellName name{index_of(link.sheet), static_cast<uint32_t>(link.position)};
+    ASSERT_TRUE(place.emplace(name, chain.size()).second) << "a formula twice in the chain";
+    chain.push_back(name);
+    dep_cell_t cell{};
+    ASSERT_EQ(store.access(store.context, link.sheet, name.second, &cell), NO_ERROR);
+    link = cell.link;
+    store.release(store.context, &cell);
+  }
+  std::map<CellName, CellName> first_parent;
+  for (const CellName& formula : chain) {
+    dep_cell_t cell{};
+    ASSERT_EQ(store.access(store.context, book->sheets[formula.first], formula.second, &cell), NO_ERROR);
+    ASSERT_EQ(dep_collect_precedents(global, &cell.value->formula.expr, cell.sheet, cell_t{cell.row, cell.column}),
+              NO_ERROR);
+    store.release(store.context, &cell);
+    const auto* entries = static_cast<const xls_cell_ptr*>(global->scratch.data);
+    const std::vector<xls_cell_ptr> precedents(entries, entries + global->scratch.count);
+    for (const xls_cell_ptr& p : precedents) {
+      const CellName name{index_of(p.sheet), p.position};
+      const auto found = place.find(name);
+      if (found != place.end()) {
+        EXPECT_LT(found->second, place[formula]) << "a formula before its precedent";
+      } else {
+        first_parent.emplace(name, formula);
+      }
+    }
+  }
+  dep_clear_cell_list(global);
+  for (int32_t s = 0; s < 2; ++s) {
+    for (uint32_t i = 0; i < store.cell_count(store.context, book->sheets[s]); ++i) {
+      dep_cell_t cell{};
+      ASSERT_EQ(store.access(store.context, book->sheets[s], i, &cell), NO_ERROR);
+      const bool formula = cell.value->kind == XLS_KIND_FORMULA;
+      const dep_link_t link = cell.link;
+      store.release(store.context, &cell);
+      if (formula) {
+        EXPECT_EQ(place.count(CellName{s, i}), 1u) << "a formula out of the chain";
+        continue;
+      }
+      const auto parent = first_parent.find(CellName{s, i});
+      const CellName expected = parent == first_parent.end() ? CellName{-1, 0} : parent->second;
+      EXPECT_EQ(CellName(index_of(link.sheet), static_cast<uint32_t>(link.position)), expected)
+          << "sheet " << s << " position " << i;
+    }
+  }
+}
+
+// Rows of A, B (missing every seventh row) and C = A*2+B on the first sheet, D = C of the row above +
+// the second sheet's A (which only even rows hold), and now and then E = A1 + C of the row below; the
+// second sheet's B refers back. Built after every page was written out, and built again after a cell
+// is inserted near the top (every later position moves, the old links are still stored) and the
+// pages were written out once more: the chain stays sound.
+TEST(WorkbookDeps, ChainOverPagedCellsIsSoundAfterThePagesWentOut) {
+  constexpr uint32_t kRows = 3000;
+  constexpr uint32_t A = 0, B = 1, C = 2, D = 3, E = 4;
+  Workbook book(true);
+  ASSERT_NE(book.wb->cell_master, nullptr);
+  TreeBuilder tree;
+  for (uint32_t r = 0; r < kRows; ++r) {
+    const auto row = static_cast<int32_t>(r);
+    book.PutNumber(0, r, A, r);
+    if (r % 7 != 3) book.PutNumber(0, r, B, 1);
+    tree.Binary(EXPR_OP_ADD, tree.Binary(EXPR_OP_MUL, tree.Ref(row, A), tree.Number(2)), tree.Ref(row, B));
+    book.PutFormula(0, r, C, &tree, 0);
+    if (r > 0) {
+      tree.Binary(EXPR_OP_ADD, tree.Ref(row - 1, C), tree.Ref(row, A, book.sheets[1]));
+      book.PutFormula(0, r, D, &tree, 0);
+    }
+    if (r % 100 == 50) {
+      tree.Binary(EXPR_OP_ADD, tree.Ref(0, A), tree.Ref(row + 1, C));
+      book.PutFormula(0, r, E, &tree, 0);
+    }
+  }
+  for (uint32_t r = 0; r < kRows; ++r) {
+    if (r % 2 == 0) book.PutNumber(1, r, A, r);
+    if (r % 3 == 0) {
+      tree.Ref(static_cast<int32_t>(r), C, book.sheets[0]);
+      book.PutFormula(1, r, B, &tree, 0);
+    }
+  }
+  ASSERT_EQ(xls_dep_create(book.wb), NO_ERROR);
+  dep_global_t* global = xls_dep_global(book.wb);
+  ASSERT_NE(global, nullptr);
+  for (const int32_t past : {-1, 2}) {  // no sheet at these indexes: no cell either
+    dep_cell_t cell{};
+    EXPECT_EQ(global->store.access_at(book.wb, past, 0, &cell), generalErrUnknownError) << past;
+    EXPECT_EQ(global->store.store_link_at(book.wb, past, 0, dep_link_t{nullptr, 0}), generalErrUnknownError) << past;
+  }
+  ASSERT_EQ(cel_cell_cache_master_page_out_all(book.wb->cell_master), NO_ERROR);
+  ASSERT_EQ(dep_init_master(global), NO_ERROR);
+  EXPECT_FALSE(xls_has_unsupported_cells(book.wb));
+  ExpectSoundChain(&book, global);
+
+  int found = 0;
+  const uint32_t at = global->store.find(book.wb, book.sheets[0], 0, E, &found);
+  ASSERT_EQ(found, 0);
+  xls_cell_t extra{};
+  extra.row = 0;
+  extra.column = E;
+  xls_value_double(&extra.value, 9);
+  ASSERT_EQ(cel_cell_cache_insert(&book.sheets[0]->cells, at, &extra), NO_ERROR);
+  ASSERT_EQ(cel_cell_cache_master_page_out_all(book.wb->cell_master), NO_ERROR);
+  ASSERT_EQ(dep_init_master(global), NO_ERROR);
+  ExpectSoundChain(&book, global);
+  ASSERT_EQ(dep_recalc_all_expressions(global, nullptr), NO_ERROR);
+  EXPECT_EQ(book.Shown(0, 10, C), "20");   // B11 is missing
+  EXPECT_EQ(book.Shown(0, 11, C), "23");
+  EXPECT_EQ(book.Shown(0, 50, E), "103");  // A1 + C52 = 0 + 51*2+1
 }
 
 }  // namespace
