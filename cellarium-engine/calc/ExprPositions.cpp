@@ -8,13 +8,14 @@ namespace {
 constexpr int64_t kColumns = 256;
 constexpr int64_t kRows = 65536;
 
+static_assert((kColumns & (kColumns - 1)) == 0 && (kRows & (kRows - 1)) == 0,
+              "the sheet's extents are powers of two");
+
 // (offset + base) taken into 0 .. modulus - 1; the sum is formed in 64 bits so no input overflows.
+// The modulus is a power of two, so its low bits are that remainder for negative sums too (two's
+// complement), without a division: every formula's every reference comes through here.
 int32_t Wrap(int32_t offset, int32_t base, int64_t modulus) {
-  int64_t sum = (static_cast<int64_t>(offset) + base) % modulus;
-  if (sum < 0) {
-    sum += modulus;
-  }
-  return static_cast<int32_t>(sum);
+  return static_cast<int32_t>((static_cast<int64_t>(offset) + base) & (modulus - 1));
 }
 
 void OrderPair(int32_t* low, int32_t* high) {

@@ -504,6 +504,9 @@ TEST(ExprPositions, RelativePartsWrap) {
       {65535, 255, 1, 1, 1, 1, 0, 0},       // wrapping forwards
       {INT32_MAX, INT32_MIN, 1, 1, 65535, 255, (INT32_MAX % 65536 + 65535) % 65536,
        static_cast<int32_t>(((static_cast<int64_t>(INT32_MIN) + 255) % 256 + 256) % 256)},
+      {-70000, -300, 1, 1, 5, 5, (-69995 % 65536 + 65536) % 65536, (-295 % 256 + 256) % 256},  // far back
+      {INT32_MIN, INT32_MIN, 1, 1, INT32_MIN, INT32_MIN, 0, 0},  // both at their least: -2^32 wraps to 0
+      {INT32_MIN + 1, INT32_MIN + 3, 1, 1, INT32_MIN, INT32_MIN, 1, 3},
   };
   for (const AbsCase& c : cases) {
     SCOPED_TRACE(testing::Message() << c.row << "," << c.column);
