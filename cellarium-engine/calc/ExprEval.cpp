@@ -693,11 +693,24 @@ BrmResult ResultToBasic(xls_recalc_env* env, xls_value_t* result, xls_basic_valu
   return NO_ERROR;
 }
 
+// The whole tree of a formula cell. A cell of a shared formula holds one node that points at the
+// shared tree: that tree is evaluated here at once, at the depth the node would have given it, which
+// spares the node's own step for each of the many cells that share one tree.
+BrmResult EvalFormulaTree(xls_recalc_env* env, const xls_packed_expr_t* packed, xls_value_t* result) {
+  const xls_expr_t* root = packed->count == 1 ? packed->nodes : nullptr;
+  if (root == nullptr || root->op != EXPR_OP_SHARED || root->shared == nullptr ||
+      env->depth >= kExprEvalMaxDepth) {
+    return EvalRoot(env, packed, result, 0);
+  }
+  DepthGuard depth(&env->depth);
+  return EvalShared(env, *root, result, 0);
+}
+
 // Evaluates a parsed formula that is no array formula and stores the result as its cached result.
 BrmResult RecalcFormula(xls_recalc_env* env, xls_value_t* value) {
   env->suggested_format = nullptr;
   xls_value_t result{};
-  BrmResult rc = EvalRoot(env, &value->formula.expr, &result, 0);
+  BrmResult rc = EvalFormulaTree(env, &value->formula.expr, &result);
   xls_basic_value_t cached{};
   if (rc == NO_ERROR) {
     rc = ResultToBasic(env, &result, &cached);

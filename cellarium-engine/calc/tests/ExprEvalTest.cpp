@@ -537,4 +537,61 @@ TEST(ExprEval, ScreenedRecalcComputesWithoutTheWorkbookCheck) {
   EXPECT_EQ(expr_recalc_screened(nullptr, &number), generalErrInvalidParameter);
 }
 
+// Cells of a shared formula compute its tree against their own positions, as the same tree held by
+// the cell itself would, one level deeper: the node that points at the shared tree counts towards
+// the depth bound.
+TEST(ExprEval, SharedFormulaCellsComputeTheSharedTree) {
+  struct Case {
+    uint32_t additions;
+    const char* own;
+    const char* shared;
+  };
+  const Case cases[] = {
+      {1, "6", "6"},
+      {kExprEvalMaxDepth - 2, "515", "515"},
+      {kExprEvalMaxDepth - 1, "516", "err15"},
+      {kExprEvalMaxDepth, "err15", "err15"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.additions);
+    CellStore store;
+    const auto build = [&c](TreeBuilder* tree) {
+      uint16_t node = tree->RelRef(0, -1);
+      for (uint32_t i = 0; i < c.additions; ++i) {
+        node = tree->Binary(EXPR_OP_ADD, node, tree->Number(1));
+      }
+    };
+    xls_shared_expr shared{};
+    TreeBuilder shared_tree;
+    build(&shared_tree);
+    shared_tree.Pack(&shared.expr);
+    for (int32_t row = 0; row < 3; ++row) {
+      store.PutNumber(Sheet(0), row, 1, 5 + 10 * row);
+      TreeBuilder own;
+      build(&own);
+      const std::string own_result = Evaluate(&store, &own, row, 2);
+      xls_value_t* cell = store.Put(Sheet(0), row, 2);
+      ASSERT_EQ(expr_refer_to_shared(cell, &shared, nullptr), NO_ERROR);
+      xls_recalc_env env = store.Env(Sheet(0), row, 2);
+      ASSERT_EQ(expr_recalc(&env, cell), NO_ERROR);
+      EXPECT_EQ(env.depth, 0u);
+      const std::string shared_result = Show(*cell);
+      if (row == 0) {
+        EXPECT_EQ(own_result, c.own);
+        EXPECT_EQ(shared_result, c.shared);
+      } else if (std::string(c.shared) != "err15") {
+        EXPECT_EQ(shared_result, own_result);
+      }
+    }
+    // A cell whose shared formula is gone reads as a broken reference.
+    xls_value_t* orphan = store.Put(Sheet(0), 0, 4);
+    ASSERT_EQ(expr_refer_to_shared(orphan, &shared, nullptr), NO_ERROR);
+    orphan->formula.expr.nodes[0].shared = nullptr;
+    xls_recalc_env env = store.Env(Sheet(0), 0, 4);
+    ASSERT_EQ(expr_recalc(&env, orphan), NO_ERROR);
+    EXPECT_EQ(Show(*orphan), "err23");
+    expr_free(&shared.expr, 1);
+  }
+}
+
 }  // namespace
