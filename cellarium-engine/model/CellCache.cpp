@@ -770,6 +770,80 @@ BrmResult Unstretch(cel_cell_cache_t* cache) {
   return NO_ERROR;
 }
 
+
+// The places of a paged cache's positions asked for in ascending order: a stretched cache steps from
+// stretch to stretch instead of searching for each position.
+class PlaceWalk {
+ public:
+  explicit PlaceWalk(const cel_cell_cache_t* cache) : cache_(cache) {}
+
+  CellPlace At(uint32_t position) {
+    if (!cache_->stretched) return PlaceOf(cache_, position, &stretch_);
+    const cel_cell_stretch_t* s = Stretches(cache_);
+    // Unsigned: a position before the stretch's first wraps past its count.
+    if (position - s[stretch_].first >= s[stretch_].count) {
+      const uint32_t next = stretch_ + 1;
+      stretch_ = next < cache_->stretches.count && position - s[next].first < s[next].count
+                     ? next
+                     : StretchSearch(cache_, position);
+    }
+    const cel_cell_stretch_t& at = s[stretch_];
+    return CellPlace{cache_->master->pages[at.page], at.slot + (position - at.first)};
+  }
+
+ private:
+  const cel_cell_cache_t* cache_;
+  uint32_t stretch_ = 0;
+};
+
+// Holds the cell for the visit only, as access and release around it would.
+BrmResult VisitHeld(cel_cell_visit_t visit, void* argument, uint32_t position, xls_cell_t* cell) {
+  TakeRef(cell);
+  const BrmResult rc = visit(argument, position, cell);
+  cel_cell_cache_release(cell);
+  return rc;
+}
+
+BrmResult EachPlainCell(cel_cell_cache_t* cache, cel_cell_visit_t visit, void* argument) {
+  const uint32_t count = cache->array.count;
+  const uint32_t per_chunk = cache->array.chunking != 0 ? xls_array_per_chunk(&cache->array) : count;
+  for (uint32_t first = 0; first < count; first += per_chunk) {
+    auto* cells = static_cast<xls_cell_t*>(xls_array_slot(&cache->array, first));
+    const uint32_t length = count - first < per_chunk ? count - first : per_chunk;
+    for (uint32_t i = 0; i < length; ++i) {
+      const BrmResult rc = VisitHeld(visit, argument, first + i, &cells[i]);
+      if (rc != NO_ERROR) return rc;
+    }
+  }
+  return NO_ERROR;
+}
+
+// Brings a page in and warms it when the walk arrives at it or finds it sent out since: the page it
+// stands on cannot leave while the visit holds one of its cells, but may between two arrivals.
+BrmResult Arrive(cel_cell_cache_master_t* m, cel_cell_page_t* page) {
+  const BrmResult rc = page->out ? PageIn(m, page) : NO_ERROR;
+  if (rc == NO_ERROR) cel_page_order_warm(m, page);
+  return rc;
+}
+
+BrmResult EachPagedCell(cel_cell_cache_t* cache, cel_cell_visit_t visit, void* argument) {
+  PlaceWalk places(cache);
+  const cel_cell_page_t* at = nullptr;
+  for (uint32_t position = 0; position < cel_cell_cache_count(cache); ++position) {
+    const CellPlace place = places.At(position);
+    if (place.page != at || place.page->out) {
+      const BrmResult rc = Arrive(cache->master, place.page);
+      if (rc != NO_ERROR) return rc;
+      at = place.page;
+    }
+    xls_cell_t* cell = &place.page->cells[place.slot];
+    if (!cel_cell_link_sound(cache, cell)) return generalErrUnknownError;
+    const BrmResult rc = VisitHeld(visit, argument, position, cell);
+    if (rc != NO_ERROR) return rc;
+  }
+  return NO_ERROR;
+}
+
 }  // namespace
 
 uint32_t cel_cell_cache_plain_chunking(uint64_t available) {
@@ -886,6 +960,11 @@ BrmResult cel_cell_cache_each_in_rect(cel_cell_cache_t* cache, uint32_t first_ro
     rc = StepTo(cache, next, &position);
   }
   return rc;
+}
+
+BrmResult cel_cell_cache_each_cell(cel_cell_cache_t* cache, cel_cell_visit_t visit, void* argument) {
+  if (cache == nullptr || visit == nullptr) return generalErrNULLPointer;
+  return cache->master != nullptr ? EachPagedCell(cache, visit, argument) : EachPlainCell(cache, visit, argument);
 }
 
 void cel_cell_cache_init_it(cel_cell_cache_t* cache, cel_cell_cache_it_t* it) {

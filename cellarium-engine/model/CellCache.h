@@ -150,6 +150,13 @@ BrmResult cel_cell_cache_each_in_rect(cel_cell_cache_t* cache, uint32_t first_ro
                                       uint32_t last_row, uint32_t last_column, cel_cell_rect_visit_t visit,
                                       void* argument);
 inline void cel_cell_cache_release(xls_cell_t* cell);
+// Hands every cell to visit in position order, holding it for that call only. A plain cache is walked
+// chunk by chunk in place; a paged one page by page, each page brought in and warmed once as the walk
+// arrives at it (and again should the visits have sent it out), not once per cell as access does.
+// visit must not add, remove or move cells; the walk stops at its first failure, a page that cannot
+// be read or a cell whose link is unsound, and returns that code.
+typedef BrmResult (*cel_cell_visit_t)(void* argument, uint32_t position, xls_cell_t* cell);
+BrmResult cel_cell_cache_each_cell(cel_cell_cache_t* cache, cel_cell_visit_t visit, void* argument);
 void cel_cell_cache_init_it(cel_cell_cache_t* cache, cel_cell_cache_it_t* it);
 xls_cell_t* cel_cell_cache_next_cell(cel_cell_cache_it_t* it, BrmResult* error);
 xls_cell_t* cel_cell_cache_prior_cell(cel_cell_cache_it_t* it);

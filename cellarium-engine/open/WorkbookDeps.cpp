@@ -123,42 +123,27 @@ BrmResult AccessAt(void* context, int32_t index, uint32_t position, dep_cell_t* 
   return sheet != nullptr ? AccessCell(sheet, position, out) : generalErrUnknownError;
 }
 
-// A plain cache is walked chunk by chunk in place; a paged one through access, which brings pages in.
+// What the walk over a sheet's cells hands each cell on to, described for the chain build.
+struct EachCellVisit {
+  cel_cell_cache_t* cache;
+  xls_sheet_t* sheet;
+  BrmResult (*visit)(void*, uint32_t, dep_cell_t*);
+  void* argument;
+};
+
+BrmResult VisitDescribed(void* argument, uint32_t position, xls_cell_t* cell) {
+  const auto* each = static_cast<const EachCellVisit*>(argument);
+  dep_cell_t held = Describe(each->cache, each->sheet, cell);
+  return each->visit(each->argument, position, &held);
+}
+
 BrmResult EachCell(void* context, xls_sheet_t* sheet, BrmResult (*visit)(void*, uint32_t, dep_cell_t*),
                    void* argument) {
   if (!IsRealSheet(Wb(context), sheet)) {
     return NO_ERROR;  // no cells, as CellCount says
   }
-  cel_cell_cache_t* cache = Cells(sheet);
-  const uint32_t count = cel_cell_cache_count(cache);
-  const uint32_t per_chunk = cache->array.chunking != 0 ? xls_array_per_chunk(&cache->array) : count;
-  for (uint32_t first = 0; first < count && cache->master == nullptr; first += per_chunk) {
-    auto* cells = static_cast<xls_cell_t*>(xls_array_slot(&cache->array, first));
-    const uint32_t length = count - first < per_chunk ? count - first : per_chunk;
-    for (uint32_t i = 0; i < length; ++i) {
-      xls_cell_t* cell = cel_cell_cache_hold(&cells[i]);
-      dep_cell_t held = Describe(cache, sheet, cell);
-      const BrmResult rc = visit(argument, first + i, &held);
-      cel_cell_cache_release(cell);
-      if (rc != NO_ERROR) {
-        return rc;
-      }
-    }
-  }
-  for (uint32_t position = 0; position < count && cache->master != nullptr; ++position) {
-    BrmResult rc = NO_ERROR;
-    xls_cell_t* cell = cel_cell_cache_access(cache, position, &rc);
-    if (cell == nullptr) {
-      return rc != NO_ERROR ? rc : generalErrUnknownError;
-    }
-    dep_cell_t held = Describe(cache, sheet, cell);
-    rc = visit(argument, position, &held);
-    cel_cell_cache_release(cell);
-    if (rc != NO_ERROR) {
-      return rc;
-    }
-  }
-  return NO_ERROR;
+  EachCellVisit each{Cells(sheet), sheet, visit, argument};
+  return cel_cell_cache_each_cell(each.cache, VisitDescribed, &each);
 }
 
 void Release(void*, dep_cell_t* cell) {

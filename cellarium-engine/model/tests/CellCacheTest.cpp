@@ -873,4 +873,120 @@ TEST(CellCache, PagedUnderTinyBudgetReadsLikePlain) {
   for (auto& c : plain) cel_cell_cache_destroy(&c);
 }
 
+// What a walk over every cell saw, against a plain cache with the same cells; every few cells the
+// visit sends every page it may out, as a visit's allocations under a small pool do.
+struct WalkCheck {
+  cel_cell_cache_t* plain;
+  cel_cell_cache_master_t* master;
+  uint32_t next = 0;
+  uint32_t stop_at = UINT32_MAX;
+  bool mismatch = false;
+
+  static BrmResult Visit(void* argument, uint32_t position, xls_cell_t* cell) {
+    auto* check = static_cast<WalkCheck*>(argument);
+    auto_cell_t expected(cel_cell_cache_access(check->plain, position, nullptr));
+    if (position != check->next++ || cell->refs < 2 || expected.get() == nullptr || !CellEq(*expected.get(), *cell)) {
+      check->mismatch = true;
+    }
+    if (position == check->stop_at) return generalErrCanceled;
+    if (check->master != nullptr && position % 700 == 699) {
+      return cel_cell_cache_master_page_out_all(check->master);
+    }
+    return NO_ERROR;
+  }
+};
+
+// A paged cache's cells, as stretches from a file read and as handles after an insert out of order,
+// under a pool of one and a half pages: the walk visits each cell once, in order, held, the same as
+// the plain cache's, brings back the pages sent out behind and ahead of it, and leaves none held.
+TEST(CellCache, EachCellWalksAPagedCacheInOrderWhilePagesGoOut) {
+  for (bool handled : {false, true}) {
+    SCOPED_TRACE(handled ? "handles" : "stretches");
+    PagedBook book(SIZE_MAX);
+    book.budget.budget = book.budget.live + 120000 + sizeof(xls_cell_t) * kCellPageSize * 3 / 2;
+    xls_pool plain_pool = PoolWith(officina::test::SystemMem());
+    cel_cell_cache_t plain;
+    ASSERT_EQ(NO_ERROR, cel_cell_cache_init(&plain_pool, &plain));
+    cel_cell_cache_t* paged = book.Cache(0);
+    std::mt19937 rng(77);
+    const uint32_t kCells = 5000;
+    for (uint32_t i = 0; i < kCells; ++i) {
+      std::mt19937 value_rng(rng());
+      xls_cell_t cell{};
+      cell.row = handled ? i / 3 * 2 + 2 : i / 3;
+      cell.column = i % 3;
+      cell.value = MakeValue(value_rng, book.wb);
+      ASSERT_EQ(NO_ERROR, cel_cell_cache_insert(&plain, i, &cell));
+    }
+    // The paged cells are the plain ones' copies, made from the same draws.
+    std::mt19937 replay(77);
+    for (uint32_t i = 0; i < kCells; ++i) {
+      std::mt19937 value_rng(replay());
+      xls_cell_t cell{};
+      cell.row = handled ? i / 3 * 2 + 2 : i / 3;
+      cell.column = i % 3;
+      cell.value = MakeValue(value_rng, book.wb);
+      ASSERT_EQ(NO_ERROR, cel_cell_cache_insert(paged, i, &cell));
+    }
+    if (handled) {
+      // A cell before the first gives the cache handles for good.
+      xls_cell_t first = NumberCell(0, 0, 1.5);
+      xls_cell_t copy = NumberCell(0, 0, 1.5);
+      ASSERT_EQ(NO_ERROR, cel_cell_cache_insert(&plain, 0, &first));
+      ASSERT_EQ(NO_ERROR, cel_cell_cache_insert(paged, 0, &copy));
+      ASSERT_FALSE(paged->stretched);
+    } else {
+      ASSERT_TRUE(paged->stretched);
+    }
+    const uint32_t count = cel_cell_cache_count(paged);
+    ASSERT_EQ(cel_cell_cache_count(&plain), count);
+    const int reads_before = book.swap_stream.reads;
+    WalkCheck check{&plain, book.wb->cell_master};
+    ASSERT_EQ(NO_ERROR, cel_cell_cache_each_cell(paged, WalkCheck::Visit, &check));
+    EXPECT_FALSE(check.mismatch);
+    EXPECT_EQ(count, check.next);
+    EXPECT_GT(book.swap_stream.reads, reads_before);
+    // No cell is left held: every page goes out.
+    ASSERT_EQ(NO_ERROR, cel_cell_cache_master_page_out_all(book.wb->cell_master));
+    for (uint32_t position = 0; position < count; position += 500) {
+      EXPECT_TRUE(cel_cell_cache_page_at(paged, position)->out) << position;
+    }
+    // A failing visit stops the walk there with its code.
+    WalkCheck stopping{&plain, book.wb->cell_master};
+    stopping.stop_at = 2345;
+    EXPECT_EQ(generalErrCanceled, cel_cell_cache_each_cell(paged, WalkCheck::Visit, &stopping));
+    EXPECT_EQ(2346u, stopping.next);
+    EXPECT_FALSE(stopping.mismatch);
+    // A page that cannot be read back ends the walk with the read's failure.
+    ASSERT_EQ(NO_ERROR, cel_cell_cache_master_page_out_all(book.wb->cell_master));
+    book.swap_stream.bytes.resize(6);
+    WalkCheck failing{&plain, book.wb->cell_master};
+    EXPECT_NE(NO_ERROR, cel_cell_cache_each_cell(paged, WalkCheck::Visit, &failing));
+    EXPECT_EQ(0u, failing.next);
+    EXPECT_LE(book.budget.live, book.budget.budget);
+    cel_cell_cache_destroy(&plain);
+  }
+}
+
+// A plain cache is walked in place: every cell once, in order, held for its visit.
+TEST(CellCache, EachCellWalksAPlainCacheAcrossItsChunks) {
+  xls_pool pool = PoolWith(officina::test::SystemMem());
+  cel_cell_cache_t plain, copy;
+  ASSERT_EQ(NO_ERROR, cel_cell_cache_init(&pool, &plain));
+  ASSERT_EQ(NO_ERROR, cel_cell_cache_init(&pool, &copy));
+  for (uint32_t i = 0; i < 3000; ++i) {
+    xls_cell_t a = NumberCell(i / 4, i % 4, i * 0.5);
+    xls_cell_t b = NumberCell(i / 4, i % 4, i * 0.5);
+    ASSERT_EQ(NO_ERROR, cel_cell_cache_insert(&plain, i, &a));
+    ASSERT_EQ(NO_ERROR, cel_cell_cache_insert(&copy, i, &b));
+  }
+  WalkCheck check{&copy, nullptr};
+  check.stop_at = 2999;  // the last cell's visit fails: its code comes back
+  EXPECT_EQ(generalErrCanceled, cel_cell_cache_each_cell(&plain, WalkCheck::Visit, &check));
+  EXPECT_FALSE(check.mismatch);
+  EXPECT_EQ(3000u, check.next);
+  cel_cell_cache_destroy(&plain);
+  cel_cell_cache_destroy(&copy);
+}
+
 }  // namespace
