@@ -2,18 +2,10 @@
 
 namespace {
 
+// Array formulas' shared trees are left to the whole walk.
 const xls_shared_expr* SoleSharedFormula(const xls_packed_expr_t* formula) {
-  if (formula == nullptr || !xls_is_parsed_expr(formula) || formula->nodes == nullptr || formula->count != 1 ||
-      formula->nodes[0].op != EXPR_OP_SHARED) {
-    return nullptr;
-  }
-  const xls_shared_expr* shared = formula->nodes[0].shared;
+  const xls_shared_expr* shared = dep_sole_shared(formula);
   return shared != nullptr && (shared->flags & XLS_SHARED_IS_ARRAY) == 0 ? shared : nullptr;
-}
-
-uint32_t SharedSlot(const xls_shared_expr* shared, uint32_t slots) {
-  const uintptr_t bits = reinterpret_cast<uintptr_t>(shared);
-  return static_cast<uint32_t>((bits >> 4) ^ (bits >> 14)) % slots;
 }
 
 }  // namespace
@@ -23,7 +15,7 @@ const dep_shared_refs::Entry* dep_shared_refs::Find(const xls_packed_expr_t* for
   if (shared == nullptr) {
     return nullptr;
   }
-  Entry& slot = slots_[SharedSlot(shared, kSlots)];
+  Entry& slot = slots_[dep_shared_slot(shared, kSlots)];
   if (slot.shared != shared) {
     slot = Entry{};
     slot.shared = shared;

@@ -9,6 +9,21 @@
 
 #include "cellarium-engine/calc/ExprTree.h"
 
+// The shared formula a formula consists of alone (one node naming it), or nullptr.
+inline const xls_shared_expr* dep_sole_shared(const xls_packed_expr_t* formula) {
+  if (formula == nullptr || !xls_is_parsed_expr(formula) || formula->nodes == nullptr || formula->count != 1 ||
+      formula->nodes[0].op != EXPR_OP_SHARED) {
+    return nullptr;
+  }
+  return formula->nodes[0].shared;
+}
+
+// The slot of a small table, remembered by shared formula, that a shared formula falls in.
+inline uint32_t dep_shared_slot(const xls_shared_expr* shared, uint32_t slots) {
+  const uintptr_t bits = reinterpret_cast<uintptr_t>(shared);
+  return static_cast<uint32_t>((bits >> 4) ^ (bits >> 14)) % slots;
+}
+
 class dep_shared_refs {
  public:
   static constexpr uint32_t kMaxRefs = 6;

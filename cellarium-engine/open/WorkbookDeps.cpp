@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <new>
 
+#include "cellarium-engine/calc/DepSharedRefs.h"
 #include "cellarium-engine/cells/CellAccess.h"
 #include "cellarium-engine/cells/CellFormats.h"
 #include "cellarium-engine/cells/SheetProperties.h"
@@ -25,11 +26,11 @@ class StoredResultKeeper {
   explicit StoredResultKeeper(bool (*keeps)(const xls_packed_expr_t*)) : keeps_(keeps) {}
 
   bool Keep(const xls_packed_expr_t* formula) {
-    const xls_shared_expr* shared = SoleShared(formula);
+    const xls_shared_expr* shared = dep_sole_shared(formula);
     if (shared == nullptr) {
       return keeps_(formula);
     }
-    Remembered& slot = slots_[Slot(shared)];
+    Remembered& slot = slots_[dep_shared_slot(shared, kSlots)];
     if (slot.shared != shared) {
       slot.shared = shared;
       slot.keep = keeps_(formula);
@@ -48,19 +49,6 @@ class StoredResultKeeper {
     const xls_shared_expr* shared;
     bool keep;
   };
-
-  static const xls_shared_expr* SoleShared(const xls_packed_expr_t* formula) {
-    if (formula == nullptr || !xls_is_parsed_expr(formula) || formula->nodes == nullptr || formula->count != 1 ||
-        formula->nodes[0].op != EXPR_OP_SHARED) {
-      return nullptr;
-    }
-    return formula->nodes[0].shared;
-  }
-
-  static uint32_t Slot(const xls_shared_expr* shared) {
-    const uintptr_t bits = reinterpret_cast<uintptr_t>(shared);
-    return static_cast<uint32_t>((bits >> 4) ^ (bits >> 14)) % kSlots;
-  }
 
   bool (*keeps_)(const xls_packed_expr_t*);
   Remembered slots_[kSlots] = {};
