@@ -12,12 +12,17 @@
 
 #include "cellarium-engine/calc/FormulaInputText.h"
 #include "cellarium-engine/calc/FormulaParser.h"
+#include "cellarium-engine/calc/FormulaTokens.h"
 #include "cellarium-engine/calc/FunctionTable.h"
+#include "cellarium-engine/calc/ParserWorkbookModel.h"
 #include "cellarium-engine/calc/XlsLocale.h"
 #include "cellarium-engine/calc/tests/CalcTestText.h"
 #include "cellarium-engine/calc/tests/FormulaRecordScan.h"
 #include "cellarium-engine/calc/tests/FormulaTokenHarness.h"
 #include "cellarium-engine/calc/tests/FormulaTestLocales.h"
+#include "cellarium-engine/cells/CellAccess.h"
+#include "cellarium-engine/cells/SheetProperties.h"
+#include "cellarium-engine/model/XlsReader.h"
 #include "cellarium-engine/save/tests/SaveTestSupport.h"
 #include "cellarium-engine/save/tests/SavedFormulas.h"
 #include "cellarium-engine/util/Ucs2.h"
@@ -60,7 +65,10 @@ class FormulaInputText : public ::testing::Test {
     book_.AddSheet("My Sheet");
     book_.AddSheet("It's");
     book_.AddSheet("Q\"4");
-    book_.AddName("Rate");
+    book_.AddName("Rate");                      // 1: the workbook's
+    book_.AddName("Rate", book_.SheetAt(1));    // 2: My Sheet's own, of the same text
+    book_.AddName("Prices", book_.SheetAt(2));  // 3: It's own
+    book_.AddName("Prices");                    // 4: the workbook's, after the sheet's
   }
 
   // Parses text (no '=') and prints the tree at the same cell.
@@ -115,6 +123,58 @@ TEST_F(FormulaInputText, ReferencesResolveAgainstTheCell) {
       {"IV65536", 65535, 255, "=IV65536"},
   };
   for (const auto& c : cases) EXPECT_EQ(RoundText(c.typed, nullptr, c.row, c.column), c.printed) << c.typed;
+}
+
+// Names as arguments of functions beside relative references, of the workbook and of sheets, some
+// sharing their text: typed on a sheet, each prints as typed there (another sheet's name with that
+// sheet) and, printed and parsed again in English and in German, names the same name.
+TEST_F(FormulaInputText, NamesOfEveryScopeBesideRelativeReferences) {
+  xls_locale german{};
+  ASSERT_EQ(xls_init_locale_formats(&german, ofc_locale_germany), NO_ERROR);
+  ASSERT_EQ(calc_test::RenameFunctions(&german), NO_ERROR);
+  const struct {
+    size_t sheet;
+    const char* typed;
+    const char* printed;
+    uint16_t name;  // the index of the first name in the tree
+  } cases[] = {
+      {0, "IF($A9=\"\",\"\",VLOOKUP($A9,Rate,F$8+2,FALSE))", "=IF($A9=\"\",\"\",VLOOKUP($A9,Rate,F$8+2,FALSE))", 1},
+      {1, "IF($A9=\"\",\"\",VLOOKUP($A9,Rate,F$8+2,FALSE))", "=IF($A9=\"\",\"\",VLOOKUP($A9,Rate,F$8+2,FALSE))", 2},
+      {0, "VLOOKUP(A9,'My Sheet'!Rate,F$8+2,FALSE)", "=VLOOKUP(A9,'My Sheet'!Rate,F$8+2,FALSE)", 2},
+      {3, "VLOOKUP(A9,'my sheet'!RATE,2)", "=VLOOKUP(A9,'My Sheet'!Rate,2)", 2},
+      {2, "SUM(Prices,B2:C3)-A1", "=SUM(Prices,B2:C3)-A1", 3},
+      {0, "SUM(Prices,B2:C3)-A1", "=SUM(Prices,B2:C3)-A1", 4},
+      {1, "INDEX('It''s'!Prices,ROW(B7),C$1)", "=INDEX('It''s'!Prices,ROW(B7),C$1)", 3},
+      {3, "SUMIF(A:A,$B2,Prices)+Rate*C3", "=SUMIF(A:A,$B2,Prices)+Rate*C3", 4},
+      {2, "HLOOKUP(B$1,Rate,$A2,0)&Prices", "=HLOOKUP(B$1,Rate,$A2,0)&Prices", 1},
+  };
+  for (const auto& c : cases) {
+    xls_sheet_t* sheet = book_.SheetAt(c.sheet);
+    PackedTree tree;
+    xls_parser_error_t error{};
+    ASSERT_EQ(Parse(book_, c.typed, nullptr, sheet, 8, 6, &tree.expr, &error), NO_ERROR) << c.typed;
+    ASSERT_EQ(error.code, 0u) << c.typed;
+    const xls_expr_t* first = nullptr;
+    for (uint32_t i = 0; i < tree.expr.count && first == nullptr; ++i) {
+      if (tree.expr.nodes[i].op == EXPR_OP_NAME) first = &tree.expr.nodes[i];
+    }
+    ASSERT_NE(first, nullptr) << c.typed;
+    EXPECT_EQ(first->name.index, c.name) << c.typed;
+    EXPECT_EQ(Print(&tree.expr, nullptr, sheet, 8, 6), c.printed) << c.typed;
+    std::vector<uint8_t> tokens;
+    uint32_t length = 0;
+    ASSERT_EQ(calc_test::WriteTokens(book_, sheet, 8, 6, &tree.expr, XLS_WRITE_CELL, 0, &tokens, &length), NO_ERROR);
+    for (const xls_locale* locale : {static_cast<const xls_locale*>(nullptr), static_cast<const xls_locale*>(&german)}) {
+      const std::string text = Print(&tree.expr, locale, sheet, 8, 6);
+      PackedTree again;
+      ASSERT_EQ(Parse(book_, text.substr(1), locale, sheet, 8, 6, &again.expr, &error), NO_ERROR) << text;
+      ASSERT_EQ(error.code, 0u) << text;
+      std::vector<uint8_t> rewritten;
+      ASSERT_EQ(calc_test::WriteTokens(book_, sheet, 8, 6, &again.expr, XLS_WRITE_CELL, 0, &rewritten, &length), NO_ERROR);
+      EXPECT_EQ(rewritten, tokens) << text;
+    }
+  }
+  xls_free_locale_strings(&german);
 }
 
 TEST_F(FormulaInputText, TextsComeBackUnchanged) {
@@ -345,6 +405,84 @@ TEST(FormulaInputTextOtherWorkbooks, NamesShowTheWorkbookTheyLinkTo) {
             "0\t3\t0\t=#NAME?+[1]Sheet1!A1\n0\t4\t0\t=MAX(#NAME?,[1]Sheet1!Rate)\n");
 }
 
+// The tokens the workbook writes for a formula at a cell; a cell of a shared formula as the formula
+// written there on its own.
+std::vector<uint8_t> OpenedTokens(xls_file* wb, xls_sheet_t* sheet, uint32_t row, uint32_t column,
+                                  const xls_packed_expr_t* packed) {
+  PackedTree standalone;
+  const xls_expr_t* root = expr_root_expr(packed);
+  if (root != nullptr && root->op == EXPR_OP_SHARED) {
+    if (expr_break_shared_formula(packed, &standalone.expr) != NO_ERROR) return {};
+    packed = &standalone.expr;
+  }
+  const xls_formula_links links = xls_file_formula_links(wb);
+  std::vector<uint8_t> buffer(8224);
+  uint32_t token_length = 0, total = 0;
+  if (expr_write_formula(&links, buffer.data(), static_cast<uint32_t>(buffer.size()), &token_length, &total, sheet,
+                         static_cast<int32_t>(row), static_cast<int32_t>(column), packed, XLS_WRITE_CELL, 0) != NO_ERROR) {
+    return {};
+  }
+  buffer.resize(total);
+  return buffer;
+}
+
+// Every formula cell of an opened workbook printed at its cell and parsed back through the workbook
+// itself: "sheet!cell text" for each whose tokens come back otherwise; count is the formulas tried.
+std::vector<std::string> OpenedFormulasThatDiffer(xls_file* wb, const xls_locale* locale, size_t* count) {
+  current_wb_scope scope(wb);
+  const xls_parser_workbook view = xls_parser_workbook_of(wb);
+  std::vector<std::string> differ;
+  for (uint32_t s = 0; s < wb->sheet_info.count; ++s) {
+    xls_sheet_t* sheet = wb->sheets[s];
+    xls_orange used{};
+    xls_sheet_dimensions(sheet, &used);
+    for (uint32_t row = used.first_row; row <= used.last_row; ++row) {
+      for (uint32_t column = used.first_column; column <= used.last_column; ++column) {
+        auto_value_t value{};
+        if (xls_get_cell_value(sheet, column, row, &value) == NO_ERROR && value.cell != nullptr &&
+            value.cell->value.kind == XLS_KIND_FORMULA && value.cell->value.formula.expr.count != 0) {
+          const xls_packed_expr_t* read = &value.cell->value.formula.expr;
+          ++*count;
+          const std::string text = Print(read, locale, sheet, static_cast<int32_t>(row), static_cast<int32_t>(column));
+          const std::vector<uint16_t> wide = Utf16(text.substr(1));
+          PackedTree again;
+          xls_parser_error_t error{};
+          const bool parsed = xls_parser(wide.data(), locale, &view, sheet, static_cast<int32_t>(column),
+                                         static_cast<int32_t>(row), &error, &again.expr) == NO_ERROR &&
+                              error.code == 0;
+          const std::vector<uint8_t> tokens = OpenedTokens(wb, sheet, row, column, read);
+          if (!parsed || tokens.empty() || OpenedTokens(wb, sheet, row, column, &again.expr) != tokens) {
+            differ.push_back(std::to_string(s) + "!" + std::to_string(row) + "," + std::to_string(column) + " " + text);
+          }
+        }
+        auto_value_release(&value);
+      }
+    }
+  }
+  return differ;
+}
+
+// A workbook whose sheet holds a name of the same text as one of the workbook's, which the formulas
+// of other sheets use beside relative references: each formula, in English and in German, comes
+// back from its text as it was read.
+TEST(FormulaInputTextCorpus, NamesSharingTheirTextAcrossScopesComeBack) {
+  const std::string corpus = officina::test::CorpusDir();
+  if (corpus.empty()) GTEST_SKIP() << "corpus absent: skipped";
+  save_test::Book book;
+  ASSERT_EQ(book.Open(corpus + "/spreadsheet/15228.xls"), NO_ERROR);
+  xls_locale german{};
+  ASSERT_EQ(xls_init_locale_formats(&german, ofc_locale_germany), NO_ERROR);
+  ASSERT_EQ(calc_test::RenameFunctions(&german), NO_ERROR);
+  for (const xls_locale* locale : {static_cast<const xls_locale*>(nullptr), static_cast<const xls_locale*>(&german)}) {
+    size_t count = 0;
+    const std::vector<std::string> differ = OpenedFormulasThatDiffer(book.wb, locale, &count);
+    EXPECT_GT(count, 2000u);
+    for (size_t i = 0; i < differ.size() && i < 10; ++i) ADD_FAILURE() << differ[i];
+    EXPECT_TRUE(differ.empty()) << differ.size() << " of " << count << (locale != nullptr ? " in German" : "");
+  }
+  xls_free_locale_strings(&german);
+}
+
 struct RoundTripTally {
   size_t read = 0;
   size_t same = 0;
@@ -363,13 +501,13 @@ void RoundTripBook(const std::vector<uint8_t>& stream, const std::string& file, 
   calc_test::ScannedBook scan = calc_test::ScanWorkbookStream(stream);
   FakeBook book;
   for (const std::string& name : scan.sheets) book.AddSheet(name);
-  for (const std::string& name : scan.names) book.AddName(name);
-  for (const auto& entry : scan.externs) book.AddExtern(entry);
-  calc_test::TokenReading reading;
   auto sheet_of = [&](int index) {
     return index >= 0 && static_cast<size_t>(index) < book.SheetCount() ? book.SheetAt(static_cast<size_t>(index))
                                                                          : nullptr;
   };
+  for (const calc_test::ScannedName& name : scan.names) book.AddName(name.text, sheet_of(name.sheet));
+  for (const auto& entry : scan.externs) book.AddExtern(entry);
+  calc_test::TokenReading reading;
   for (const ScannedFormula& f : scan.formulas) {
     if (f.kind == FormulaKind::kCell) continue;
     PackedTree tree;

@@ -23,10 +23,16 @@ struct ScannedFormula {
   std::vector<uint8_t> bytes;  // tokens and extra data: the rest of the record
 };
 
+// A defined name: its text, and the sheet that owns it (-1 for the workbook's).
+struct ScannedName {
+  std::string text;
+  int sheet;
+};
+
 struct ScannedBook {
   std::vector<std::string> sheets;
   std::vector<ExternEntry> externs;
-  std::vector<std::string> names;
+  std::vector<ScannedName> names;
   std::vector<ScannedFormula> formulas;
   std::vector<ScannedFormula> name_formulas;  // of NAME records: sheet is the local name's sheet or -1
   size_t damaged_records = 0;  // formula records whose token length runs beyond the body
@@ -134,7 +140,7 @@ inline ScannedBook ScanWorkbookStream(const std::vector<uint8_t>& stream) {
         } else if (!ScanShortString(body, 14, body[3], &name)) {
           break;
         }
-        book.names.push_back(name);
+        book.names.push_back({name, static_cast<int>(ScanU16(body, 8)) - 1});
         ScanNameFormula(body, &book);
         break;
       }

@@ -74,15 +74,19 @@ class FakeBook {
       return int32_t{-1};
     };
     view.sheet_at = [](void* c, int32_t index) { return static_cast<FakeBook*>(c)->SheetAt(static_cast<size_t>(index)); };
-    view.find_name = [](void* c, xls_sheet_t*, const uint16_t* text, uint16_t* index) -> xls_expr_named_t* {
+    // The sheet's own name before the workbook's; names of other sheets are not seen.
+    view.find_name = [](void* c, xls_sheet_t* sheet, const uint16_t* text, uint16_t* index) -> xls_expr_named_t* {
       auto& names = static_cast<FakeBook*>(c)->names_;
+      xls_expr_named_t* found = nullptr;
       for (size_t i = 0; i < names.size(); ++i) {
-        if (names[i].text != nullptr && ucs2_cmpi(names[i].text, text) == 0) {
-          *index = static_cast<uint16_t>(i + 1);
-          return &names[i];
-        }
+        xls_expr_named_t& named = names[i];
+        if (named.text == nullptr || (named.sheet != nullptr && named.sheet != sheet)) continue;
+        if (ucs2_cmpi(named.text, text) != 0 || (found != nullptr && named.sheet == nullptr)) continue;
+        found = &named;
+        *index = static_cast<uint16_t>(i + 1);
+        if (named.sheet != nullptr) break;
       }
-      return nullptr;
+      return found;
     };
     return view;
   }
@@ -92,9 +96,11 @@ class FakeBook {
     }
     return sheet == XLS_SHEET_DELETED ? "#deleted" : "#sheet?";
   }
-  void AddName(const std::string& text) {
+  // sheet: the sheet that owns the name, null for the workbook's.
+  void AddName(const std::string& text, xls_sheet_t* sheet = nullptr) {
     xls_expr_named_t named{};
     named.text = dup2ucs2(text.c_str());
+    named.sheet = sheet;
     names_.push_back(named);
   }
   void AddExtern(ExternEntry entry) { externs_.push_back(entry); }

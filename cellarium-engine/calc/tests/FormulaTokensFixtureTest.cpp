@@ -46,7 +46,7 @@ class LoadedBook {
  public:
   explicit LoadedBook(const std::vector<uint8_t>& stream) : scan_(calc_test::ScanWorkbookStream(stream)) {
     for (const std::string& name : scan_.sheets) book_.AddSheet(name);
-    for (const std::string& name : scan_.names) book_.AddName(name);
+    for (const calc_test::ScannedName& name : scan_.names) book_.AddName(name.text, Sheet(name.sheet));
     for (const auto& entry : scan_.externs) book_.AddExtern(entry);
     for (const ScannedFormula& f : scan_.formulas) {
       if (f.kind == FormulaKind::kCell) continue;
