@@ -613,15 +613,44 @@ class Editor {
     return NO_ERROR;
   }
 
+  // The chart's series, in order; error bars and trend lines, series of their own in the file, are
+  // none of them.
   std::vector<size_t> SeriesBlocks() const {
     std::vector<size_t> out;
     int depth = 0;
     for (size_t i = 0; i < recs_.size(); ++i) {
-      if (recs_[i].op == CH_SERIES && depth == 1) out.push_back(i);
+      if (recs_[i].op == CH_SERIES && depth == 1 && !Auxiliary(i)) out.push_back(i);
       if (recs_[i].op == CH_BEGIN) ++depth;
       if (recs_[i].op == CH_END) --depth;
     }
     return out;
+  }
+
+  bool Auxiliary(size_t series) const {
+    const size_t end = BlockEnd(recs_, series);
+    for (size_t k = series; k < end; ++k) {
+      if (recs_[k].op == CH_SERPARENT) return true;
+    }
+    return false;
+  }
+
+  // Takes out the error bars and trend lines drawn for the series at i (SERPARENT counts the file's
+  // series from 1); they stand after it.
+  void DropAuxiliaries(size_t series) {
+    uint16_t number = 0;
+    int depth = 0;
+    for (size_t i = 0; i <= series; ++i) {
+      if (recs_[i].op == CH_SERIES && depth == 1) ++number;
+      if (recs_[i].op == CH_BEGIN) ++depth;
+      if (recs_[i].op == CH_END) --depth;
+    }
+    for (size_t i = recs_.size(); i-- > series + 1;) {
+      if (recs_[i].op != CH_SERPARENT || recs_[i].body.size() < 2 || Get16(recs_[i].body, 0) != number) continue;
+      size_t block = i;
+      while (block > series && recs_[block].op != CH_SERIES) --block;
+      if (block > series) recs_.erase(recs_.begin() + block, recs_.begin() + BlockEnd(recs_, block));
+      i = std::min(i, block);
+    }
   }
 
   // The AI of a link inside the block of the series at i, or 0.
@@ -647,8 +676,10 @@ class Editor {
     std::vector<size_t> blocks = SeriesBlocks();
     const uint32_t points = ChartRecordWriter(wb_, d_, nullptr).Points();
     const size_t kept = std::min<size_t>(blocks.size(), d_.series_count);
-    // Surplus series go first, from the last, so that earlier places hold.
+    // Surplus series go first, from the last, so that earlier places hold; their error bars and
+    // trend lines go with them.
     for (size_t j = blocks.size(); j-- > kept;) {
+      DropAuxiliaries(blocks[j]);
       recs_.erase(recs_.begin() + blocks[j], recs_.begin() + BlockEnd(recs_, blocks[j]));
     }
     blocks.resize(kept);

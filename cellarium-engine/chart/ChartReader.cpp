@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "cellarium-engine/biff/BiffRecord.h"
 #include "cellarium-engine/biff/BiffString.h"
@@ -132,6 +133,7 @@ class ChartReader {
       case CH_SERIES:
         series_ = cel_chart_add_series(chart_);
         if (series_ == nullptr) return generalErrMemoryError;
+        file_series_.push_back(static_cast<int32_t>(cel_chart_series_count(chart_) - 1));
         axis_ = nullptr;
         pending_ = CHART_STATE_SERIES;
         return NO_ERROR;
@@ -166,6 +168,11 @@ class ChartReader {
           const uint16_t group = c.U16();
           series_->group = static_cast<uint8_t>(group < kChartGroupLimit ? group : kChartGroupLimit - 1);
         }
+        return NO_ERROR;
+      // Error bars and trend lines are series of their own in the file, drawn for the series they
+      // name: no series of the chart.
+      case CH_SERPARENT:
+        if (stack_.cur_state() == CHART_STATE_SERIES && series_ != nullptr) auxiliary_ = true;
         return NO_ERROR;
       case CH_LEGEND: pending_ = CHART_STATE_LEGEND; return NO_ERROR;
       case CH_BAR: {
@@ -274,7 +281,11 @@ class ChartReader {
     const bool group_ends = group_level_ != 0 && stack_.count == group_level_;
     stack_.pop_state();
     if (state == CHART_STATE_AXIS) axis_ = nullptr;
-    if (state == CHART_STATE_SERIES) series_ = nullptr;
+    if (state == CHART_STATE_SERIES) {
+      if (auxiliary_ && series_ != nullptr) DropLastSeries();
+      series_ = nullptr;
+      auxiliary_ = false;
+    }
     if (group_ends) {
       group_level_ = 0;
       cel_chart_group_t& group = chart_->groups[group_];
@@ -285,6 +296,14 @@ class ChartReader {
       chart_->flags = static_cast<uint8_t>(chart_->flags | flags_before_group_);
     }
     return NO_ERROR;
+  }
+
+  // The series just read is taken out of the chart again; its place in the file keeps no series.
+  void DropLastSeries() {
+    const uint32_t last = cel_chart_series_count(chart_) - 1;
+    cel_chart_series_free(cel_chart_series_at(chart_, last));
+    xls_array_remove(&chart_->series, last);
+    file_series_.back() = -1;
   }
 
   bool InSeriesFormat() const { return stack_.cur_state() == CHART_STATE_DATAFORMAT && series_ != nullptr; }
@@ -521,7 +540,9 @@ class ChartReader {
     uint16_t column = c.U16();
     c.U16();
     if (!c.ok()) return NO_ERROR;
-    cel_chart_series_t* series = column < cel_chart_series_count(chart_) ? cel_chart_series_at(chart_, column) : nullptr;
+    // The column counts the file's series, error bars and trend lines among them.
+    const int32_t index = column < file_series_.size() ? file_series_[column] : -1;
+    cel_chart_series_t* series = index >= 0 ? cel_chart_series_at(chart_, static_cast<uint32_t>(index)) : nullptr;
     if (series == nullptr) return NO_ERROR;
     xls_basic_value_t value{};
     if (text) {
@@ -550,6 +571,8 @@ class ChartReader {
   cel_chart_state_stack stack_{};
   uint32_t pending_ = CHART_STATE_NONE;
   cel_chart_series_t* series_ = nullptr;
+  bool auxiliary_ = false;            // the current series holds error bars or a trend line
+  std::vector<int32_t> file_series_;  // the chart's series of each SERIES record, -1 for none
   cel_chart_axis_t* axis_ = nullptr;
   uint16_t point_ = kChartWholeSeries;
   uint16_t role_ = 0;

@@ -204,6 +204,28 @@ TEST(ChartReader, CachedValuesGoToTheirSeriesAndRole) {
   EXPECT_EQ(uint32_t{CHART_AXIS_VALUE}, cel_chart_axis_at(&s.chart, 0)->type);
 }
 
+// Error bars and trend lines are series of their own in the file, each naming the series it is
+// drawn for (SERPARENT): they are no series of the chart, and the cached values of the file's later
+// series still reach theirs. Here: data, error bars of the first, data, a trend line of the second.
+TEST(ChartReader, ErrorBarsAndTrendLinesAreNoSeries) {
+  Records r;
+  r.Add(0x1002, std::vector<uint8_t>(16)).Add(0x1033);
+  r.Add(0x1003, std::vector<uint8_t>(12)).Add(0x1033).Add(0x100D, {0, 0, 1, 0, 'A'}).Add(0x1034);
+  r.Add(0x1003, std::vector<uint8_t>(12)).Add(0x1033).Add(0x104A, U16s({1})).Add(0x105B, std::vector<uint8_t>(14)).Add(0x1034);
+  r.Add(0x1003, std::vector<uint8_t>(12)).Add(0x1033).Add(0x100D, {0, 0, 1, 0, 'B'}).Add(0x1034);
+  r.Add(0x1003, std::vector<uint8_t>(12)).Add(0x1033).Add(0x104A, U16s({3})).Add(0x104B, std::vector<uint8_t>(28)).Add(0x1034);
+  r.Add(0x1018, U16s({0}));
+  r.Add(0x1065, U16s({1})).Add(0x0203, NumberBody(0, 1)).Add(0x0203, NumberBody(1, 5)).Add(0x0203, NumberBody(2, 2));
+  r.Add(0x0203, NumberBody(3, 6)).Add(0x0203, NumberBody(4, 8));
+  r.Add(0x1034).Add(0x000A);
+  Synthetic s(r);
+  ASSERT_EQ(NO_ERROR, s.Read());
+  ASSERT_EQ(2u, cel_chart_series_count(&s.chart));
+  EXPECT_EQ(std::vector<double>{1}, Numbers(cel_chart_series_at(&s.chart, 0), CHART_ROLE_Y));
+  EXPECT_EQ(std::vector<double>{2}, Numbers(cel_chart_series_at(&s.chart, 1), CHART_ROLE_Y));
+  EXPECT_EQ(1u, cel_chart_series_at(&s.chart, 1)->index);
+}
+
 TEST(ChartReader, LogarithmicRangeAndPointFormats) {
   Records r;
   r.Add(0x1002, std::vector<uint8_t>(16)).Add(0x1033);

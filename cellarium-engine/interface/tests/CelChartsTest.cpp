@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cellarium-engine/calc/FormulaInputText.h"
+#include "cellarium-engine/calc/tests/CalcTestText.h"
 #include "cellarium-engine/cells/CellAccess.h"
 #include "cellarium-engine/chart/SheetCharts.h"
 #include "cellarium-engine/interface/CelSheetAccess.h"
@@ -1546,7 +1547,7 @@ std::string FormulaOf(xls_sheet_t* sheet, const xls_packed_expr_t* formula, uint
   if (valid == 0) return "";
   uint16_t* text = nullptr;
   std::string out;
-  if (xls_expr_to_input_str(sheet, 0, 0, formula, &text, nullptr) == NO_ERROR) out = Narrow(text);
+  if (xls_expr_to_input_str(sheet, 0, 0, formula, &text, nullptr) == NO_ERROR) out = calc_test::Utf8(text);
   std::free(text);
   return RangeText(out, host);
 }
@@ -1610,7 +1611,7 @@ TEST(CelChartsCorpus, LoadedChartsAgreeWithLibreOffice) {
             k < 0 ? cel_chart_get_chart_info(file, s, &info) : cel_chart_get_embedded_chart_info(file, s, k, &info);
         cel_chart_release_chart_info(&info);
         ReadChart chart;
-        if (described == 0 && ReadModel(file, s, k, RangeText(Narrow(title), ""), &chart)) {
+        if (described == 0 && ReadModel(file, s, k, RangeText(calc_test::Utf8(title), ""), &chart)) {
           read.emplace_back(name, chart);
         }
       }
