@@ -714,6 +714,9 @@ BrmResult cel_xls_chart_type_unsupported(xls_sheet_t*, const xls_pool*, brm_io* 
     BiffCursor c = biff_record_body(buffer);
     switch (opcode) {
       case CH_SERIES: ++series; break;
+      case CH_SERPARENT:  // error bars or a trend line: no series of the chart
+        if (series > 0) --series;
+        break;
       case CH_BAR: bar = true; break;
       case CH_LINE: line = true; break;
       case CH_RADAR:

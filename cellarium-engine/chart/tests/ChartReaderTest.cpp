@@ -275,6 +275,28 @@ TEST(ChartReader, RadarAndBubbleChartsAreUnsupported) {
   }
 }
 
+// A stock chart with volume (four or five series, bars and lines, high-low lines) is not drawn;
+// error bars, series of their own in the file, count no series of it.
+TEST(ChartReader, StockChartsWithVolumeCountTheirSeriesWithoutErrorBars) {
+  const struct {
+    int series;
+    int error_bars;
+    bool unsupported;
+  } cases[] = {{4, 0, true}, {5, 0, true}, {3, 0, false}, {6, 0, false}, {3, 1, false}, {5, 1, true}, {4, 2, true}};
+  for (const auto& c : cases) {
+    Records r;
+    for (int i = 0; i < c.series; ++i) r.Add(0x1003, std::vector<uint8_t>(12)).Add(0x1033).Add(0x1034);
+    for (int i = 0; i < c.error_bars; ++i) {
+      r.Add(0x1003, std::vector<uint8_t>(12)).Add(0x1033).Add(0x104A, U16s({1})).Add(0x1034);
+    }
+    r.Add(0x1017, U16s({0, 150, 0})).Add(0x1018, U16s({0})).Add(0x101C, U16s({1})).Add(0x000A);
+    Synthetic s(r);
+    bool unsupported = !c.unsupported;
+    ASSERT_EQ(NO_ERROR, cel_xls_chart_type_unsupported(nullptr, &s.pool, &s.io, 0, s.buffer, &unsupported));
+    EXPECT_EQ(unsupported, c.unsupported) << c.series << " series, " << c.error_bars << " error bars";
+  }
+}
+
 std::vector<uint8_t> ChartFormatBody(uint16_t order) {
   std::vector<uint8_t> out(16);
   const auto words = U16s({0, order});
