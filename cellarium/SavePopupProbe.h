@@ -1,0 +1,18 @@
+// The save-popup probe: with OFFICINA_SAVE_POPUP_PROBE naming a file, the toolbar watches for that
+// file; once it appears, the program writes the save button's place on the screen to standard error
+// as "save button <x> <y> <width> <height>" and opens the save popup, as a tap on the button does.
+// The screenshot test starts the program with it and finds the popup against the button.
+#pragma once
+
+#include <functional>
+
+class QObject;
+class QWidget;
+
+class SavePopupProbe {
+ public:
+  // Whether the variable was set when the program started.
+  static bool armed();
+  // While owner lives, looks for the file every 200 ms; once: reports button, then runs open.
+  static void watch(QObject* owner, QWidget* button, const std::function<void()>& open);
+};
