@@ -1,7 +1,9 @@
 #!/bin/bash
 # Installs what is missing, builds the programs and starts one of them.
-#   bash run-programs.sh [cellarium|lettrino|lanternarium]
+#   bash run-programs.sh [cellarium|lettrino|lanternarium] [FILE]
+# FILE may be given relative to the folder the script is called from.
 set -euo pipefail
+caller=$PWD
 cd "$(dirname "$0")"
 bash setup.sh
 program=${1:-cellarium}
@@ -17,4 +19,7 @@ export OFFICINA_DOCUMENTS_DIR=${OFFICINA_DOCUMENTS_DIR:-$PWD/build/run/documents
 export OFFICINA_OVERLAY_DIR=${OFFICINA_OVERLAY_DIR:-$PWD/build/run/share/ofc/locale}
 export OFFICINA_WORK_DIR=${OFFICINA_WORK_DIR:-$PWD/build/run/tmp}
 mkdir -p "$OFFICINA_DOCUMENTS_DIR" "$OFFICINA_WORK_DIR"
+# The program starts in the caller's folder, so that a document named relative to it is found.
+binary=$PWD/$binary
+cd "$caller"
 exec "$binary" "${@:2}"

@@ -22,6 +22,7 @@ packages=(
   libglib2.0-dev libx11-dev
   libqt5x11extras5-dev  # the zoom-key window property goes through Qt's X11 display
   qttranslations5-l10n  # Qt's own catalogues, which the programs load at start-up
+  xdg-utils  # xdg-email: Send hands the document to the desktop's mail program
   # tests, fuzzing and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   python3 python3-olefile python3-xlrd python3-openpyxl python3-docx python3-msoffcrypto-tool

@@ -87,7 +87,9 @@ void CELTableScrollBar::resizeEvent(QResizeEvent* event) {
 void CELTableScrollBar::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setPen(Qt::NoPen);
-  painter.fillRect(QRect(0, 0, width(), height()), QColor(0, 0, 0, 255));
+  // The track is the sheet view's own background, so that the view reaches the window's edges;
+  // only the thumb shows, and fades.
+  painter.fillRect(QRect(0, 0, width(), height()), gridView != nullptr ? gridView->backgroundBrush() : QBrush(Qt::black));
   ThumbSpan thumb = scrollIndicatorThumb(length(), value(), maximum(), pageStep());
   if (thumb.end < thumb.start) {
     return;

@@ -7,6 +7,7 @@
 #include "cellarium/DCELFile.h"
 #include "cellarium/EngineErrors.h"
 #include "cellarium/EngineResults.h"
+#include "cellarium/SavePopupProbe.h"
 #include "framework/app/InstalledFolders.h"
 #include "framework/app/PlatformUtilities.h"
 #include "framework/app/TextDomain.h"
@@ -110,6 +111,7 @@ int CELToolBar::createActions() {
   }
   connect(this, &CELToolBar::biuSignal, this, &CELToolBar::biuSlot);
   connect(this, &CELToolBar::savePopupSignal, this, &CELToolBar::savePopupSlot);
+  SavePopupProbe::watch(this, widgetForAction(toolActions[kSave]), [this] { savePopupSlot(); });
   return 0;
 }
 

@@ -135,6 +135,13 @@ int CELWindow::createWidgets() {
   verticalScrollBar->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
   verticalScrollBar->setFixedWidth(kIndicatorThickness);
   gridLayout->addWidget(verticalScrollBar, 1, 2);
+  // The corner between the two indicators shows the view's background, as their tracks do.
+  auto* corner = new QWidget(this);
+  QPalette cornerPalette = corner->palette();
+  cornerPalette.setBrush(QPalette::Window, gridView->backgroundBrush());
+  corner->setPalette(cornerPalette);
+  corner->setAutoFillBackground(true);
+  gridLayout->addWidget(corner, 2, 2);
 
   mainLayout->addLayout(gridLayout, 1);
   mainLayout->addWidget(findBar, 0);

@@ -129,7 +129,8 @@ class CELWindow : public IDocumentWindow {
   void closeEvent(QCloseEvent* event) override;
 
  private:
-  uint32_t createEngineFile();
+  // *why: the user's words for the step that failed.
+  uint32_t createEngineFile(QString* why);
   // The password question of an open: its outcome, 0x0737000A when the user cancels.
   uint32_t askPassword(const QString& path);
   // The new-document and open commands: settle unsaved changes, then ask the framework.
@@ -149,6 +150,8 @@ class CELWindow : public IDocumentWindow {
   uint32_t finishSave(uint32_t result, bool written, QMessageBox::ButtonRole* role);
   // Shows "Saving", runs save, and swaps it for "Saved" on success.
   uint32_t saveWithNotices(const std::function<uint32_t()>& save);
+  // Hands the saved document to the mail program; a refusal is told to the user.
+  void sendSaved();
 
   DCELFile* file = nullptr;
   QWidget* centralWidget = nullptr;

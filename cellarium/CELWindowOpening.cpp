@@ -25,9 +25,13 @@ int32_t CELWindow::Init() {
   qDebug() << "CELWindow::Init() entered";
   setWindowTitle(translatedText("Cellarium"));
   setBusyIndicator(true);
-  uint32_t result = createEngineFile();
+  QString why;
+  uint32_t result = createEngineFile(&why);
   if (result != celOk) {
     qDebug() << "CELWindow::Init() left with error code " << result;
+    // The window goes once this returns: the message must not go with it.
+    QMaemo5InformationBox::information(nullptr, blackRichText(why + QString::asprintf(" (0x%08X)", result)),
+                                       QMaemo5InformationBox::NoTimeout);
     return static_cast<int32_t>(result);
   }
   createMenus();
@@ -35,12 +39,14 @@ int32_t CELWindow::Init() {
   return 0;
 }
 
-uint32_t CELWindow::createEngineFile() {
+uint32_t CELWindow::createEngineFile(QString* why) {
   // Working files go in a folder of this user's that no one else can enter, not in /var/tmp itself.
+  *why = translatedText("The working folder %1 cannot be made.").arg(workingFolderBase());
   int32_t folderResult = privateWorkingFolder(workingFolderBase(), "Cellarium", &privateFolder);
   if (folderResult != 0) {
     return static_cast<uint32_t>(folderResult);
   }
+  *why = translatedText("The spreadsheet engine cannot be started.");
   cel_file* instance = nullptr;
   QString fonts = QFile::decodeName(BrmFontFolder());
   uint32_t result = cel_get_file_instance(engineUnits(fonts), engineUnits(privateFolder), &instance);
@@ -54,10 +60,12 @@ uint32_t CELWindow::createEngineFile() {
     cel_release_file_instance(&instance);
     return celErrMemory;
   }
+  *why = translatedText("The spreadsheet engine cannot read its locale files in %1.").arg(overlayLocaleFolder());
   result = file->initLocale();
   if (result != celOk) {
     return result;
   }
+  *why = translatedText("The working folder %1 cannot be written.").arg(privateFolder);
   for (QString* name : {&engineClipboardFile, &textClipboardFile}) {
     int32_t created = createPrivateFile(privateFolder, "CELC", QString(), name);
     if (created != 0) {

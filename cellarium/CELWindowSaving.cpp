@@ -164,19 +164,28 @@ void CELWindow::sendActionSlot() {
   bool changed = false;
   uint32_t result = file->isFileChanged(&changed);
   if (result == celOk && !changed && !file->isNewFile()) {
-    sendFileByMail(file->fileName());
+    sendSaved();
     return;
   }
   if (result == celOk && questions->saveBeforeSending(this) == QMessageBox::Yes) {
     QMessageBox::ButtonRole role = QMessageBox::RejectRole;
     result = doSave(&role);
     if (result == celOk && role == QMessageBox::AcceptRole) {
-      sendFileByMail(file->fileName());
+      sendSaved();
     }
   }
   if (result != celOk) {
     showEngineError(result);
     qDebug() << "CELWindow::sendActionSlot left with error code " << result;
+  }
+}
+
+void CELWindow::sendSaved() {
+  // A hand-over the mail program refused must not look like a mail on its way.
+  const int32_t result = sendFileByMail(file->fileName());
+  if (result != 0) {
+    qDebug() << "CELWindow::sendActionSlot left with error code " << result;
+    QMessageBox::warning(this, translatedText("Send"), translatedText("No mail program could be started."));
   }
 }
 

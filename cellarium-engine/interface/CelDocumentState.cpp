@@ -90,8 +90,9 @@ bool EditPossible(cel_file* file, xls_sheet_t* sheet, uint32_t kind) {
 BrmResult cel_file_read_properties(cel_file* file) {
   file->properties = new (std::nothrow) doc_props_t();
   if (file->properties == nullptr) return generalErrMemoryError;
-  // Damaged or missing properties only leave the dialog empty; they never keep a document closed.
-  if (xls_get_summary_information(file->workbook, file->properties) != NO_ERROR) clear_doc_prop(file->properties);
+  // Damaged or missing properties never keep a document closed; the dialog shows what was read
+  // before the damage, and nothing of what was not.
+  xls_get_summary_information(file->workbook, file->properties);
   return NO_ERROR;
 }
 

@@ -33,7 +33,7 @@ const cel_xlx_chart_group_t cel_xlx_chart_groups[] = {
 
 const cel_xlx_chart_group_t* cel_xlx_find_chart_group(const char* element) {
   for (const cel_xlx_chart_group_t* g = cel_xlx_chart_groups; element != nullptr && g->element != nullptr; ++g) {
-    if (std::strcmp(cel_xlx_local_name(g->element), cel_xlx_local_name(element)) == 0) return g;
+    if (std::strcmp(xml_local_name(g->element), xml_local_name(element)) == 0) return g;
   }
   return nullptr;
 }
@@ -100,7 +100,7 @@ class ChartPart {
 
   BrmResult Space(cel_xlx_walker* w, bool* consumed) {
     const DXMLTokenizerItem& item = w->item;
-    if (cel_xlx_is_local(item, "c:style")) {
+    if (xml_is_local(item, "c:style")) {
       uint32_t style = 0;
       if (cel_xlx_get_uint_attribute(&item, "val", &style) != NO_ERROR) return generalErrItemNotFound;
       entry_->style = style;
@@ -108,8 +108,8 @@ class ChartPart {
     }
     if (item.type != xmlItemStartTag) return NO_ERROR;
     *consumed = true;
-    if (cel_xlx_is_local(item, "c:spPr")) return ShapeProperties(nullptr, &chart_->chart_area);
-    if (cel_xlx_is_local(item, "c:chart")) {
+    if (xml_is_local(item, "c:spPr")) return ShapeProperties(nullptr, &chart_->chart_area);
+    if (xml_is_local(item, "c:chart")) {
       return cel_xlx_for_each_child(w, [this](cel_xlx_walker* c, bool* in) { return Chart(c, in); });
     }
     // Wrappers (the alternate content of newer writers) are crossed as if their children stood here.
@@ -118,18 +118,18 @@ class ChartPart {
 
   BrmResult Chart(cel_xlx_walker* w, bool* consumed) {
     const DXMLTokenizerItem& item = w->item;
-    if (cel_xlx_is_local(item, "c:dispBlanksAs")) {
+    if (xml_is_local(item, "c:dispBlanksAs")) {
       const char* value = cel_xlx_attribute(&item, "val");
       if (value != nullptr && std::strcmp(value, "zero") == 0) chart_->blanks_as = 2;
       if (value != nullptr && std::strcmp(value, "span") == 0) chart_->blanks_as = 1;
       return NO_ERROR;
     }
     if (item.type != xmlItemStartTag) return NO_ERROR;
-    if (cel_xlx_is_local(item, "c:title")) {
+    if (xml_is_local(item, "c:title")) {
       *consumed = true;
       return cel_xlx_read_chart_text(r_, &chart_->title);
     }
-    if (cel_xlx_is_local(item, "c:plotArea")) {
+    if (xml_is_local(item, "c:plotArea")) {
       *consumed = true;
       const BrmResult rc = cel_xlx_for_each_child(w, [this](cel_xlx_walker* p, bool* in) { return PlotArea(p, in); });
       if (rc == NO_ERROR) ResolveGroups();
@@ -142,10 +142,10 @@ class ChartPart {
   BrmResult PlotArea(cel_xlx_walker* w, bool* consumed) {
     const DXMLTokenizerItem& item = w->item;
     *consumed = true;
-    if (cel_xlx_is_local(item, "c:catAx") || cel_xlx_is_local(item, "c:valAx") || cel_xlx_is_local(item, "c:dateAx")) {
+    if (xml_is_local(item, "c:catAx") || xml_is_local(item, "c:valAx") || xml_is_local(item, "c:dateAx")) {
       return Axis();
     }
-    if (cel_xlx_is_local(item, "c:spPr")) return ShapeProperties(&chart_->plot_frame, &chart_->plot_area);
+    if (xml_is_local(item, "c:spPr")) return ShapeProperties(&chart_->plot_frame, &chart_->plot_area);
     const cel_xlx_chart_group_t* group = cel_xlx_find_chart_group(item.text);
     if (group != nullptr) return Group(*group);
     *consumed = false;
@@ -177,7 +177,7 @@ class ChartPart {
         cel_xlx_for_each_child(w_, [this](cel_xlx_walker* w, bool* consumed) { return GroupItem(w, consumed); });
     // High-low lines drawn without a line (LibreOffice gives every line chart such) make no stock
     // chart of a line chart: its lines would not be drawn.
-    const bool stock = std::strcmp(cel_xlx_local_name(group.element), "stockChart") == 0;
+    const bool stock = std::strcmp(xml_local_name(group.element), "stockChart") == 0;
     if (!stock && group.family == CHART_FAMILY_LINE && chart_->hilo_line.pattern == kXlxLineNone) {
       chart_->flags = static_cast<uint8_t>(chart_->flags & ~CHART_HILO);
     }
@@ -213,50 +213,50 @@ class ChartPart {
   BrmResult GroupItem(cel_xlx_walker* w, bool* consumed) {
     const DXMLTokenizerItem& item = w->item;
     const char* value = cel_xlx_attribute(&item, "val");
-    if (cel_xlx_is_local(item, "c:barDir")) {
+    if (xml_is_local(item, "c:barDir")) {
       if (value != nullptr && std::strcmp(value, "bar") == 0) chart_->flags |= CHART_HORIZONTAL;
       if (value != nullptr && std::strcmp(value, "col") == 0) chart_->flags &= ~CHART_HORIZONTAL;
-    } else if (cel_xlx_is_local(item, "c:grouping")) {
+    } else if (xml_is_local(item, "c:grouping")) {
       Grouping(value);
-    } else if (cel_xlx_is_local(item, "c:varyColors")) {
+    } else if (xml_is_local(item, "c:varyColors")) {
       // The schema's boolean, whose default is true.
       const bool vary = cel_xlx_get_bool_attribute(&item, "val", true);
       chart_->flags = static_cast<uint8_t>(vary ? chart_->flags | CHART_VARY_COLOURS : chart_->flags & ~CHART_VARY_COLOURS);
-    } else if (cel_xlx_is_local(item, "c:bandFmts")) {
+    } else if (xml_is_local(item, "c:bandFmts")) {
       *consumed = item.type == xmlItemStartTag;
       return cel_xlx_for_each_child(w, [this](cel_xlx_walker* b, bool* in) -> BrmResult {
-        if (b->item.type != xmlItemStartTag || !cel_xlx_is_local(b->item, "c:bandFmt")) return NO_ERROR;
+        if (b->item.type != xmlItemStartTag || !xml_is_local(b->item, "c:bandFmt")) return NO_ERROR;
         *in = true;
         return BandFormat(b);
       });
-    } else if (cel_xlx_is_local(item, "c:wireframe")) {
+    } else if (xml_is_local(item, "c:wireframe")) {
       chart_->wireframe = cel_xlx_get_bool_attribute(&item, "val", true) ? 1 : 0;
-    } else if (cel_xlx_is_local(item, "c:hiLowLines")) {
+    } else if (xml_is_local(item, "c:hiLowLines")) {
       // Their outline too: some writers give every line chart high-low lines that are not drawn.
       chart_->flags |= CHART_HILO;
       *consumed = item.type == xmlItemStartTag;
       return cel_xlx_for_each_child(w, [this](cel_xlx_walker* h, bool* in) -> BrmResult {
-        if (h->item.type != xmlItemStartTag || !cel_xlx_is_local(h->item, "c:spPr")) return NO_ERROR;
+        if (h->item.type != xmlItemStartTag || !xml_is_local(h->item, "c:spPr")) return NO_ERROR;
         *in = true;
         return ShapeProperties(&chart_->hilo_line, nullptr);
       });
-    } else if (cel_xlx_is_local(item, "c:upDownBars")) {
+    } else if (xml_is_local(item, "c:upDownBars")) {
       *consumed = item.type == xmlItemStartTag;
       return UpDownBars();
-    } else if (cel_xlx_is_local(item, "c:gapWidth")) {
+    } else if (xml_is_local(item, "c:gapWidth")) {
       int64_t gap = kDefaultGap;
       SignedAttribute(item, "val", &gap);
       chart_->gap = static_cast<int16_t>(Clamp(gap, 0, kMaxGap));
-    } else if (cel_xlx_is_local(item, "c:overlap")) {
+    } else if (xml_is_local(item, "c:overlap")) {
       int64_t overlap = 0;
       if (!SignedAttribute(item, "val", &overlap)) return generalErrItemNotFound;
       chart_->overlap = static_cast<int16_t>(Clamp(overlap, -kMaxOverlap, kMaxOverlap));
       group_overlap_ = chart_->overlap;
-    } else if (cel_xlx_is_local(item, "c:axId")) {
+    } else if (xml_is_local(item, "c:axId")) {
       uint32_t id = 0;
       uint32_t& n = group_axis_id_count_[group_];
       if (cel_xlx_get_uint_attribute(&item, "val", &id) == NO_ERROR && n < kGroupAxisIds) group_axis_ids_[group_][n++] = id;
-    } else if (cel_xlx_is_local(item, "c:ser") && item.type == xmlItemStartTag) {
+    } else if (xml_is_local(item, "c:ser") && item.type == xmlItemStartTag) {
       *consumed = true;
       return Series();
     }
@@ -271,11 +271,11 @@ class ChartPart {
     fill.fill = 1;
     fill.format_flags = CHART_FORMAT_AUTOMATIC;
     const BrmResult rc = cel_xlx_for_each_child(w, [this, &band, &fill](cel_xlx_walker* b, bool* in) -> BrmResult {
-      if (cel_xlx_is_local(b->item, "c:idx")) {
+      if (xml_is_local(b->item, "c:idx")) {
         if (cel_xlx_get_uint_attribute(&b->item, "val", &band) != NO_ERROR) band = kChartBandLimit;
         return NO_ERROR;
       }
-      if (b->item.type != xmlItemStartTag || !cel_xlx_is_local(b->item, "c:spPr")) return NO_ERROR;
+      if (b->item.type != xmlItemStartTag || !xml_is_local(b->item, "c:spPr")) return NO_ERROR;
       *in = true;
       return ShapeProperties(nullptr, &fill);
     });
@@ -301,18 +301,18 @@ class ChartPart {
     chart_->drop_bar_area.fill = 1;
     return cel_xlx_for_each_child(w_, [this](cel_xlx_walker* w, bool* consumed) -> BrmResult {
       const DXMLTokenizerItem& item = w->item;
-      if (cel_xlx_is_local(item, "c:gapWidth")) {
+      if (xml_is_local(item, "c:gapWidth")) {
         int64_t gap = 0;
         if (!SignedAttribute(item, "val", &gap)) return generalErrItemNotFound;
         chart_->drop_bar_gap = static_cast<uint16_t>((kMaxGap - Clamp(gap, 0, kMaxGap)) * 300 / kMaxGap);
         return NO_ERROR;
       }
-      if (item.type != xmlItemStartTag || !(cel_xlx_is_local(item, "c:upBars") || cel_xlx_is_local(item, "c:downBars"))) {
+      if (item.type != xmlItemStartTag || !(xml_is_local(item, "c:upBars") || xml_is_local(item, "c:downBars"))) {
         return NO_ERROR;
       }
       *consumed = true;
       return cel_xlx_for_each_child(w, [this](cel_xlx_walker* b, bool* in) -> BrmResult {
-        if (b->item.type != xmlItemStartTag || !cel_xlx_is_local(b->item, "c:spPr")) return NO_ERROR;
+        if (b->item.type != xmlItemStartTag || !xml_is_local(b->item, "c:spPr")) return NO_ERROR;
         *in = true;
         cel_xlx_shape_properties_t properties{};
         const BrmResult rc = cel_xlx_read_shape_properties(r_, &properties);
@@ -334,7 +334,7 @@ class ChartPart {
 
   BrmResult Axis() {
     // A scatter chart's first value axis is its X axis.
-    const bool value = cel_xlx_is_local(w_->item, "c:valAx");
+    const bool value = xml_is_local(w_->item, "c:valAx");
     const bool x = !value || (chart_->family == CHART_FAMILY_SCATTER && chart_->axes.count == 0);
     cel_chart_axis_t axis{};
     cel_chart_axis_init(&axis, x ? CHART_AXIS_CATEGORY : CHART_AXIS_VALUE);
@@ -350,32 +350,32 @@ class ChartPart {
 
   BrmResult AxisItem(cel_xlx_walker* w, bool* consumed, cel_chart_axis_t* axis, uint32_t n) {
     const DXMLTokenizerItem& item = w->item;
-    if (cel_xlx_is_local(item, "c:axId") && n < kAxisIdLimit) {
+    if (xml_is_local(item, "c:axId") && n < kAxisIdLimit) {
       axis_has_id_[n] = cel_xlx_get_uint_attribute(&item, "val", &axis_ids_[n]) == NO_ERROR;
     }
     // A deleted axis is not drawn; its grid lines still are.
-    if (cel_xlx_is_local(item, "c:delete") && cel_xlx_get_bool_attribute(&item, "val", true)) {
+    if (xml_is_local(item, "c:delete") && cel_xlx_get_bool_attribute(&item, "val", true)) {
       axis->show = static_cast<uint8_t>(axis->show & ~AXIS_LINE);
     }
-    if (cel_xlx_is_local(item, "c:majorGridlines")) axis->show |= AXIS_MAJOR_GRID;
-    if (cel_xlx_is_local(item, "c:minorGridlines")) axis->show |= AXIS_MINOR_GRID;
-    if (cel_xlx_is_local(item, "c:majorUnit")) return Double(item, &axis->major_unit, &axis->scale_flags, AXIS_AUTO_MAJOR);
-    if (cel_xlx_is_local(item, "c:minorUnit")) return Double(item, &axis->minor_unit, &axis->scale_flags, AXIS_AUTO_MINOR);
-    if (cel_xlx_is_local(item, "c:numFmt")) return NumberFormat(item, axis);
+    if (xml_is_local(item, "c:majorGridlines")) axis->show |= AXIS_MAJOR_GRID;
+    if (xml_is_local(item, "c:minorGridlines")) axis->show |= AXIS_MINOR_GRID;
+    if (xml_is_local(item, "c:majorUnit")) return Double(item, &axis->major_unit, &axis->scale_flags, AXIS_AUTO_MAJOR);
+    if (xml_is_local(item, "c:minorUnit")) return Double(item, &axis->minor_unit, &axis->scale_flags, AXIS_AUTO_MINOR);
+    if (xml_is_local(item, "c:numFmt")) return NumberFormat(item, axis);
     if (item.type != xmlItemStartTag) return NO_ERROR;
-    if (cel_xlx_is_local(item, "c:scaling")) {
+    if (xml_is_local(item, "c:scaling")) {
       *consumed = true;
       return cel_xlx_for_each_child(w, [axis](cel_xlx_walker* s, bool*) -> BrmResult {
-        if (cel_xlx_is_local(s->item, "c:min")) return Double(s->item, &axis->min, &axis->scale_flags, AXIS_AUTO_MIN);
-        if (cel_xlx_is_local(s->item, "c:max")) return Double(s->item, &axis->max, &axis->scale_flags, AXIS_AUTO_MAX);
+        if (xml_is_local(s->item, "c:min")) return Double(s->item, &axis->min, &axis->scale_flags, AXIS_AUTO_MIN);
+        if (xml_is_local(s->item, "c:max")) return Double(s->item, &axis->max, &axis->scale_flags, AXIS_AUTO_MAX);
         return NO_ERROR;
       });
     }
-    if (cel_xlx_is_local(item, "c:title")) {
+    if (xml_is_local(item, "c:title")) {
       *consumed = true;
       return cel_xlx_read_chart_text(r_, &axis->title);
     }
-    if (cel_xlx_is_local(item, "c:spPr")) {
+    if (xml_is_local(item, "c:spPr")) {
       *consumed = true;
       return ShapeProperties(&axis->line, nullptr);
     }
@@ -414,25 +414,25 @@ class ChartPart {
 
   BrmResult SeriesItem(cel_xlx_walker* w, bool* consumed) {
     const DXMLTokenizerItem& item = w->item;
-    if (cel_xlx_is_local(item, "c:idx")) {
+    if (xml_is_local(item, "c:idx")) {
       uint32_t index = 0;
       if (cel_xlx_get_uint_attribute(&item, "val", &index) == NO_ERROR) series_->index = index;
       return NO_ERROR;
     }
     if (item.type != xmlItemStartTag) return NO_ERROR;
     *consumed = true;
-    if (cel_xlx_is_local(item, "c:tx")) return SeriesName();
-    if (cel_xlx_is_local(item, "c:val") || cel_xlx_is_local(item, "c:yVal")) return RoleData(CHART_ROLE_Y);
-    if (cel_xlx_is_local(item, "c:cat")) {
+    if (xml_is_local(item, "c:tx")) return SeriesName();
+    if (xml_is_local(item, "c:val") || xml_is_local(item, "c:yVal")) return RoleData(CHART_ROLE_Y);
+    if (xml_is_local(item, "c:cat")) {
       series_->text_categories = 1;
       return RoleData(CHART_ROLE_X);
     }
-    if (cel_xlx_is_local(item, "c:xVal")) return RoleData(CHART_ROLE_X);
-    if (cel_xlx_is_local(item, "c:bubbleSize")) return RoleData(CHART_ROLE_BUBBLE);
-    if (cel_xlx_is_local(item, "c:errBars")) return ErrorBars();
-    if (cel_xlx_is_local(item, "c:spPr")) return PointShape(kNoPoint);
-    if (cel_xlx_is_local(item, "c:marker")) return Marker(kNoPoint);
-    if (cel_xlx_is_local(item, "c:dPt")) return DataPoint();
+    if (xml_is_local(item, "c:xVal")) return RoleData(CHART_ROLE_X);
+    if (xml_is_local(item, "c:bubbleSize")) return RoleData(CHART_ROLE_BUBBLE);
+    if (xml_is_local(item, "c:errBars")) return ErrorBars();
+    if (xml_is_local(item, "c:spPr")) return PointShape(kNoPoint);
+    if (xml_is_local(item, "c:marker")) return Marker(kNoPoint);
+    if (xml_is_local(item, "c:dPt")) return DataPoint();
     *consumed = false;
     return NO_ERROR;
   }
@@ -455,14 +455,14 @@ class ChartPart {
     bool y = false;
     return cel_xlx_for_each_child(w_, [this, &y](cel_xlx_walker* w, bool* consumed) -> BrmResult {
       const DXMLTokenizerItem& item = w->item;
-      if (cel_xlx_is_local(item, "c:errDir")) {
+      if (xml_is_local(item, "c:errDir")) {
         const char* value = cel_xlx_attribute(&item, "val");
         y = value != nullptr && std::strcmp(value, "y") == 0;
       }
       if (item.type != xmlItemStartTag) return NO_ERROR;
       *consumed = true;
-      if (cel_xlx_is_local(item, "c:plus")) return RoleData(y ? CHART_ROLE_Y_PLUS : CHART_ROLE_X_PLUS);
-      if (cel_xlx_is_local(item, "c:minus")) return RoleData(y ? CHART_ROLE_Y_MINUS : CHART_ROLE_X_MINUS);
+      if (xml_is_local(item, "c:plus")) return RoleData(y ? CHART_ROLE_Y_PLUS : CHART_ROLE_X_PLUS);
+      if (xml_is_local(item, "c:minus")) return RoleData(y ? CHART_ROLE_Y_MINUS : CHART_ROLE_X_MINUS);
       return cel_xlx_skip(w);
     });
   }
@@ -511,7 +511,7 @@ class ChartPart {
     uint16_t point = kNoPoint;
     return cel_xlx_for_each_child(w_, [this, &point](cel_xlx_walker* w, bool* consumed) -> BrmResult {
       const DXMLTokenizerItem& item = w->item;
-      if (cel_xlx_is_local(item, "c:idx")) {
+      if (xml_is_local(item, "c:idx")) {
         uint32_t index = 0;
         if (cel_xlx_get_uint_attribute(&item, "val", &index) != NO_ERROR) return generalErrItemNotFound;
         // The last index of 16 bits stands for the whole series.
@@ -520,11 +520,11 @@ class ChartPart {
         return NO_ERROR;
       }
       if (item.type != xmlItemStartTag) return NO_ERROR;
-      if (cel_xlx_is_local(item, "c:spPr")) {
+      if (xml_is_local(item, "c:spPr")) {
         *consumed = true;
         return PointShape(point);
       }
-      if (cel_xlx_is_local(item, "c:marker")) {
+      if (xml_is_local(item, "c:marker")) {
         *consumed = true;
         return Marker(point);
       }
@@ -545,8 +545,8 @@ class ChartPart {
     return cel_xlx_for_each_child(w_, [this, role, data](cel_xlx_walker* w, bool* consumed) -> BrmResult {
       if (w->item.type != xmlItemStartTag) return NO_ERROR;
       *consumed = true;
-      const bool text = cel_xlx_is_local(w->item, "c:strRef");
-      if (text || cel_xlx_is_local(w->item, "c:numRef") || cel_xlx_is_local(w->item, "c:numLit")) return Values(role, data, text);
+      const bool text = xml_is_local(w->item, "c:strRef");
+      if (text || xml_is_local(w->item, "c:numRef") || xml_is_local(w->item, "c:numLit")) return Values(role, data, text);
       return RoleDataInside(role, data);
     });
   }
@@ -554,12 +554,12 @@ class ChartPart {
   BrmResult Values(uint16_t role, cel_chart_data_t* data, bool text) {
     return cel_xlx_for_each_child(w_, [this, role, data, text](cel_xlx_walker* w, bool* consumed) -> BrmResult {
       const DXMLTokenizerItem& item = w->item;
-      if (cel_xlx_is_local(item, "c:ptCount")) return PointCount(item, data);
+      if (xml_is_local(item, "c:ptCount")) return PointCount(item, data);
       if (item.type != xmlItemStartTag) return NO_ERROR;
       *consumed = true;
-      if (cel_xlx_is_local(item, "c:f")) return Formula(role);
-      if (cel_xlx_is_local(item, "c:pt")) return Point(data, text);
-      if (cel_xlx_is_local(item, "c:extLst")) return cel_xlx_skip(w);
+      if (xml_is_local(item, "c:f")) return Formula(role);
+      if (xml_is_local(item, "c:pt")) return Point(data, text);
+      if (xml_is_local(item, "c:extLst")) return cel_xlx_skip(w);
       // The cache of a reference (c:numCache, c:strCache) holds the points.
       return Values(role, data, text);
     });
@@ -599,7 +599,7 @@ class ChartPart {
     if (index >= data->values.count) return generalErrUnknownError;
     bool found = false;
     BrmResult rc = cel_xlx_for_each_child(w_, [&](cel_xlx_walker* w, bool* consumed) -> BrmResult {
-      if (w->item.type != xmlItemStartTag || !cel_xlx_is_local(w->item, "c:v")) return NO_ERROR;
+      if (w->item.type != xmlItemStartTag || !xml_is_local(w->item, "c:v")) return NO_ERROR;
       *consumed = true;
       found = true;
       string_builder_t value{};
@@ -662,7 +662,7 @@ class Summary {
     if (rc == NO_ERROR) rc = cel_xlx_find_root(&r_.w, "c:chartSpace");
     if (rc == NO_ERROR) {
       rc = cel_xlx_for_each_child(&r_.w, [this](cel_xlx_walker* w, bool* consumed) -> BrmResult {
-        if (w->item.type != xmlItemStartTag || !cel_xlx_is_local(w->item, "c:chart")) return NO_ERROR;
+        if (w->item.type != xmlItemStartTag || !xml_is_local(w->item, "c:chart")) return NO_ERROR;
         *consumed = true;
         chart_ = true;
         entry_->chart_id = ident_->package->next_chart_number++;
@@ -680,11 +680,11 @@ class Summary {
  private:
   BrmResult ChartItem(cel_xlx_walker* w, bool* consumed) {
     if (w->item.type != xmlItemStartTag) return NO_ERROR;
-    if (cel_xlx_is_local(w->item, "c:title")) {
+    if (xml_is_local(w->item, "c:title")) {
       *consumed = true;
       return Title();
     }
-    if (!cel_xlx_is_local(w->item, "c:plotArea")) return NO_ERROR;
+    if (!xml_is_local(w->item, "c:plotArea")) return NO_ERROR;
     *consumed = true;
     plot_area_ = true;
     entry_->unsupported = 0;

@@ -69,17 +69,17 @@ BrmResult ColourElement(cel_xlx_chart_reader_t* r, DRGBValue* out, bool* consume
   const DXMLTokenizerItem& item = r->w.item;
   *consumed = item.type == xmlItemStartTag;
   *done = true;
-  if (cel_xlx_is_local(item, "a:srgbClr")) return cel_xlx_read_srgb_color(r->w.tokenizer, &r->w.item, out);
-  if (cel_xlx_is_local(item, "a:sysClr")) {
+  if (xml_is_local(item, "a:srgbClr")) return cel_xlx_read_srgb_color(r->w.tokenizer, &r->w.item, out);
+  if (xml_is_local(item, "a:sysClr")) {
     // A system colour stands for its last value; a later colour element may still override it.
     *done = false;
     return cel_xlx_read_sys_color(r->w.tokenizer, &r->w.item, out);
   }
-  if (cel_xlx_is_local(item, "a:scrgbClr")) return cel_xlx_read_scrgb_color(r->w.tokenizer, &r->w.item, out);
-  if (cel_xlx_is_local(item, "a:schemeClr")) return SchemeColour(r, out);
-  if (cel_xlx_is_local(item, "a:hslClr")) return HslColour(r, out);
+  if (xml_is_local(item, "a:scrgbClr")) return cel_xlx_read_scrgb_color(r->w.tokenizer, &r->w.item, out);
+  if (xml_is_local(item, "a:schemeClr")) return SchemeColour(r, out);
+  if (xml_is_local(item, "a:hslClr")) return HslColour(r, out);
   *consumed = false;
-  if (cel_xlx_is_local(item, "a:prstClr")) {
+  if (xml_is_local(item, "a:prstClr")) {
     *out = kWhiteAll;  // preset names are not resolved
     return NO_ERROR;
   }
@@ -89,9 +89,9 @@ BrmResult ColourElement(cel_xlx_chart_reader_t* r, DRGBValue* out, bool* consume
 
 // The colour of the a:solidFill or a:gradFill whose start tag the walker holds.
 BrmResult FillColour(cel_xlx_chart_reader_t* r, DRGBValue* out) {
-  if (cel_xlx_is_local(r->w.item, "a:solidFill")) return cel_xlx_read_drawing_color(r, out);
+  if (xml_is_local(r->w.item, "a:solidFill")) return cel_xlx_read_drawing_color(r, out);
   return cel_xlx_for_each_child(&r->w, [r, out](cel_xlx_walker* g, bool* consumed) -> BrmResult {
-    if (!cel_xlx_is_local(g->item, "a:gsLst") || g->item.type != xmlItemStartTag) return NO_ERROR;
+    if (!xml_is_local(g->item, "a:gsLst") || g->item.type != xmlItemStartTag) return NO_ERROR;
     *consumed = true;
     return cel_xlx_read_gradient_color(r, out);
   });
@@ -104,17 +104,17 @@ BrmResult Outline(cel_xlx_chart_reader_t* r, cel_xlx_shape_properties_t* out) {
   const BrmResult rc = cel_xlx_for_each_child(&r->w, [r, out, &dash](cel_xlx_walker* w, bool* consumed) -> BrmResult {
     const DXMLTokenizerItem& item = w->item;
     const bool start = item.type == xmlItemStartTag;
-    if (start && (cel_xlx_is_local(item, "a:solidFill") || cel_xlx_is_local(item, "a:gradFill"))) {
+    if (start && (xml_is_local(item, "a:solidFill") || xml_is_local(item, "a:gradFill"))) {
       *consumed = true;
       out->line_given = true;
       out->line_pattern = kXlxLineSolid;
       return FillColour(r, &out->line_colour);
     }
-    if (cel_xlx_is_local(item, "a:noFill")) {
+    if (xml_is_local(item, "a:noFill")) {
       out->line_given = true;
       out->line_pattern = kXlxLineNone;
     }
-    if (cel_xlx_is_local(item, "a:prstDash")) dash = DashPattern(cel_xlx_attribute(&item, "val"));
+    if (xml_is_local(item, "a:prstDash")) dash = DashPattern(cel_xlx_attribute(&item, "val"));
     return NO_ERROR;
   });
   if (out->line_given && out->line_pattern != kXlxLineNone) out->line_pattern = dash;
@@ -128,7 +128,7 @@ BrmResult Outline(cel_xlx_chart_reader_t* r, cel_xlx_shape_properties_t* out) {
 // A run's or a paragraph's default run properties: the colour of their a:solidFill.
 BrmResult RunColour(cel_xlx_chart_reader_t* r, DRGBValue* out) {
   return cel_xlx_for_each_child(&r->w, [r, out](cel_xlx_walker* w, bool* consumed) -> BrmResult {
-    if (w->item.type != xmlItemStartTag || !cel_xlx_is_local(w->item, "a:solidFill")) return NO_ERROR;
+    if (w->item.type != xmlItemStartTag || !xml_is_local(w->item, "a:solidFill")) return NO_ERROR;
     *consumed = true;
     return cel_xlx_read_drawing_color(r, out);
   });
@@ -142,7 +142,7 @@ class RichText {
   // c:rich: its paragraphs, each ending a line but the last.
   BrmResult Run() {
     BrmResult rc = cel_xlx_for_each_child(&r_->w, [this](cel_xlx_walker* w, bool* consumed) -> BrmResult {
-      if (!cel_xlx_is_local(w->item, "a:p")) return NO_ERROR;
+      if (!xml_is_local(w->item, "a:p")) return NO_ERROR;
       if (paragraphs_++ != 0) {
         const BrmResult added = sb_add(&text_, "\n", 1);
         if (added != NO_ERROR) return added;
@@ -163,16 +163,16 @@ class RichText {
   BrmResult Paragraph() {
     return cel_xlx_for_each_child(&r_->w, [this](cel_xlx_walker* w, bool* consumed) -> BrmResult {
       const DXMLTokenizerItem& item = w->item;
-      if (cel_xlx_is_local(item, "a:br")) return sb_add(&text_, "\n", 1);
+      if (xml_is_local(item, "a:br")) return sb_add(&text_, "\n", 1);
       if (item.type != xmlItemStartTag) return NO_ERROR;
-      if (cel_xlx_is_local(item, "a:r")) {
+      if (xml_is_local(item, "a:r")) {
         *consumed = true;
         return TextRun();
       }
-      if (cel_xlx_is_local(item, "a:pPr")) {
+      if (xml_is_local(item, "a:pPr")) {
         *consumed = true;
         return cel_xlx_for_each_child(w, [this](cel_xlx_walker* p, bool* in) -> BrmResult {
-          if (p->item.type != xmlItemStartTag || !cel_xlx_is_local(p->item, "a:defRPr")) return NO_ERROR;
+          if (p->item.type != xmlItemStartTag || !xml_is_local(p->item, "a:defRPr")) return NO_ERROR;
           *in = true;
           return RunColour(r_, &out_->colour);
         });
@@ -184,11 +184,11 @@ class RichText {
   BrmResult TextRun() {
     return cel_xlx_for_each_child(&r_->w, [this](cel_xlx_walker* w, bool* consumed) -> BrmResult {
       if (w->item.type != xmlItemStartTag) return NO_ERROR;
-      if (cel_xlx_is_local(w->item, "a:t")) {
+      if (xml_is_local(w->item, "a:t")) {
         *consumed = true;
         return cel_xlx_chart_element_text(r_, &text_, false);
       }
-      if (cel_xlx_is_local(w->item, "a:rPr") && !run_coloured_) {
+      if (xml_is_local(w->item, "a:rPr") && !run_coloured_) {
         run_coloured_ = true;
         *consumed = true;
         return RunColour(r_, &out_->colour);
@@ -245,7 +245,7 @@ BrmResult cel_xlx_read_cell_text(cel_xlx_chart_reader_t* r, cel_chart_text_t* ou
   return cel_xlx_for_each_child(&r->w, [r, out](cel_xlx_walker* w, bool* consumed) -> BrmResult {
     if (w->item.type != xmlItemStartTag) return NO_ERROR;
     *consumed = true;
-    if (cel_xlx_is_local(w->item, "c:v")) {
+    if (xml_is_local(w->item, "c:v")) {
       string_builder_t text{};
       BrmResult rc = cel_xlx_chart_element_text(r, &text, true);
       uint16_t* utf16 = rc == NO_ERROR ? cel_xlx_dup_utf16(text.data == nullptr ? "" : text.data) : nullptr;
@@ -256,7 +256,7 @@ BrmResult cel_xlx_read_cell_text(cel_xlx_chart_reader_t* r, cel_chart_text_t* ou
       out->text = utf16;
       return NO_ERROR;
     }
-    if (cel_xlx_is_local(w->item, "c:f")) {
+    if (xml_is_local(w->item, "c:f")) {
       string_builder_t text{};
       BrmResult rc = cel_xlx_chart_element_text(r, &text, true);
       if (rc == NO_ERROR) {
@@ -283,7 +283,7 @@ BrmResult cel_xlx_read_gradient_color(cel_xlx_chart_reader_t* r, DRGBValue* out)
   DRGBValue first{}, last{};
   uint32_t highest = 0;
   const BrmResult rc = cel_xlx_for_each_child(&r->w, [&](cel_xlx_walker* w, bool* consumed) -> BrmResult {
-    if (w->item.type != xmlItemStartTag || !cel_xlx_is_local(w->item, "a:gs")) return NO_ERROR;
+    if (w->item.type != xmlItemStartTag || !xml_is_local(w->item, "a:gs")) return NO_ERROR;
     uint32_t position = 0;
     const BrmResult found = cel_xlx_get_uint_attribute(&w->item, "pos", &position);
     if (found != NO_ERROR) return generalErrItemNotFound;
@@ -302,18 +302,18 @@ BrmResult cel_xlx_read_shape_properties(cel_xlx_chart_reader_t* r, cel_xlx_shape
   *out = cel_xlx_shape_properties_t{false, false, kWhiteAll, false, kXlxLineSolid, DRGBValue{0, 0, 0, 0}, false};
   return cel_xlx_for_each_child(&r->w, [r, out](cel_xlx_walker* w, bool* consumed) -> BrmResult {
     const DXMLTokenizerItem& item = w->item;
-    if (cel_xlx_is_local(item, "a:noFill")) {
+    if (xml_is_local(item, "a:noFill")) {
       out->fill_given = true;
       out->fill = false;
     }
     if (item.type != xmlItemStartTag) return NO_ERROR;
-    if (cel_xlx_is_local(item, "a:solidFill") || cel_xlx_is_local(item, "a:gradFill")) {
+    if (xml_is_local(item, "a:solidFill") || xml_is_local(item, "a:gradFill")) {
       *consumed = true;
       out->fill_given = true;
       out->fill = true;
       return FillColour(r, &out->fill_colour);
     }
-    if (cel_xlx_is_local(item, "a:ln")) {
+    if (xml_is_local(item, "a:ln")) {
       *consumed = true;
       return Outline(r, out);
     }
@@ -346,7 +346,7 @@ BrmResult cel_xlx_read_marker(cel_xlx_chart_reader_t* r, cel_chart_marker_format
   out->format_flags |= CHART_MARKER_AUTOMATIC_COLOURS;
   return cel_xlx_for_each_child(&r->w, [r, out](cel_xlx_walker* w, bool* consumed) -> BrmResult {
     const DXMLTokenizerItem& item = w->item;
-    if (cel_xlx_is_local(item, "c:symbol")) {
+    if (xml_is_local(item, "c:symbol")) {
       out->automatic = 0;
       const char* value = cel_xlx_attribute(&item, "val");
       for (const Symbol& s : kSymbols) {
@@ -355,14 +355,14 @@ BrmResult cel_xlx_read_marker(cel_xlx_chart_reader_t* r, cel_chart_marker_format
       if (value != nullptr && std::strcmp(value, "none") == 0) out->size = 0;
       return NO_ERROR;
     }
-    if (cel_xlx_is_local(item, "c:size")) {
+    if (xml_is_local(item, "c:size")) {
       out->automatic = 0;
       uint32_t points = 0;
       if (cel_xlx_get_uint_attribute(&item, "val", &points) != NO_ERROR) return generalErrItemNotFound;
       out->size = (points > kMaxMarkerPoints ? kMaxMarkerPoints : points) * kTwipsPerPoint;
       return NO_ERROR;
     }
-    if (item.type != xmlItemStartTag || !cel_xlx_is_local(item, "c:spPr")) return NO_ERROR;
+    if (item.type != xmlItemStartTag || !xml_is_local(item, "c:spPr")) return NO_ERROR;
     *consumed = true;
     out->automatic = 0;
     cel_xlx_shape_properties_t properties{};
@@ -381,15 +381,15 @@ BrmResult cel_xlx_read_marker(cel_xlx_chart_reader_t* r, cel_chart_marker_format
 BrmResult cel_xlx_read_chart_text(cel_xlx_chart_reader_t* r, cel_chart_text_t* out) {
   cel_chart_free_text(out);
   return cel_xlx_for_each_child(&r->w, [r, out](cel_xlx_walker* w, bool* consumed) -> BrmResult {
-    if (w->item.type != xmlItemStartTag || !cel_xlx_is_local(w->item, "c:tx")) return NO_ERROR;
+    if (w->item.type != xmlItemStartTag || !xml_is_local(w->item, "c:tx")) return NO_ERROR;
     *consumed = true;
     return cel_xlx_for_each_child(w, [r, out](cel_xlx_walker* t, bool* in) -> BrmResult {
       if (t->item.type != xmlItemStartTag) return NO_ERROR;
-      if (cel_xlx_is_local(t->item, "c:strRef")) {
+      if (xml_is_local(t->item, "c:strRef")) {
         *in = true;
         return cel_xlx_read_cell_text(r, out);
       }
-      if (cel_xlx_is_local(t->item, "c:rich")) {
+      if (xml_is_local(t->item, "c:rich")) {
         *in = true;
         return RichText(r, out).Run();
       }

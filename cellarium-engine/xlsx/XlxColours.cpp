@@ -208,8 +208,8 @@ BrmResult cel_xlx_apply_color_transforms(DXMLTokenizer* tokenizer, DXMLTokenizer
       continue;
     }
     if (item->type != xmlItemEmptyElementTag) continue;
-    const bool shade = cel_xlx_is_local(*item, "a:shade"), tint = cel_xlx_is_local(*item, "a:tint");
-    const bool modulate = cel_xlx_is_local(*item, "a:lumMod"), offset = cel_xlx_is_local(*item, "a:lumOff");
+    const bool shade = xml_is_local(*item, "a:shade"), tint = xml_is_local(*item, "a:tint");
+    const bool modulate = xml_is_local(*item, "a:lumMod"), offset = xml_is_local(*item, "a:lumOff");
     if (!shade && !tint && !modulate && !offset) continue;
     uint32_t val = 0;
     const BrmResult rc = cel_xlx_get_uint_attribute(item, "val", &val);

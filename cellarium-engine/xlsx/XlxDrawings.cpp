@@ -28,7 +28,7 @@ const AnchorKind kAnchors[] = {{"xdr:absoluteAnchor", kChartAnchorAbsolute},
 
 uint32_t AnchorKindOf(const DXMLTokenizerItem& item) {
   for (const AnchorKind& a : kAnchors) {
-    if (cel_xlx_is_local(item, a.element)) return a.kind;
+    if (xml_is_local(item, a.element)) return a.kind;
   }
   return 0;
 }
@@ -64,16 +64,16 @@ struct Transform {
 BrmResult ReadTransform(cel_xlx_walker* w, Transform* out) {
   return cel_xlx_for_each_child(w, [out](cel_xlx_walker* c, bool*) -> BrmResult {
     const DXMLTokenizerItem& item = c->item;
-    if (cel_xlx_is_local(item, "a:off")) {
+    if (xml_is_local(item, "a:off")) {
       out->x = Coordinate(item, "x");
       out->y = Coordinate(item, "y");
-    } else if (cel_xlx_is_local(item, "a:ext")) {
+    } else if (xml_is_local(item, "a:ext")) {
       out->cx = Coordinate(item, "cx");
       out->cy = Coordinate(item, "cy");
-    } else if (cel_xlx_is_local(item, "a:chOff")) {
+    } else if (xml_is_local(item, "a:chOff")) {
       out->child_x = Coordinate(item, "x");
       out->child_y = Coordinate(item, "y");
-    } else if (cel_xlx_is_local(item, "a:chExt")) {
+    } else if (xml_is_local(item, "a:chExt")) {
       out->child_cx = Coordinate(item, "cx");
       out->child_cy = Coordinate(item, "cy");
     }
@@ -85,7 +85,7 @@ BrmResult ReadTransform(cel_xlx_walker* w, Transform* out) {
 // was one.
 BrmResult GroupTransform(cel_xlx_walker* w, Transform* out, bool* found) {
   return cel_xlx_for_each_child(w, [out, found](cel_xlx_walker* c, bool* consumed) -> BrmResult {
-    if (*found || c->item.type != xmlItemStartTag || !cel_xlx_is_local(c->item, "a:xfrm")) return NO_ERROR;
+    if (*found || c->item.type != xmlItemStartTag || !xml_is_local(c->item, "a:xfrm")) return NO_ERROR;
     *consumed = true;
     *found = true;
     return ReadTransform(c, out);
@@ -208,7 +208,7 @@ BrmResult CellCorner(cel_xlx_walker* w, uint32_t* words) {
   return cel_xlx_for_each_child(w, [words](cel_xlx_walker* c, bool* consumed) -> BrmResult {
     if (c->item.type != xmlItemStartTag) return NO_ERROR;
     for (int k = 0; k < 4; ++k) {
-      if (!cel_xlx_is_local(c->item, kChildren[k])) continue;
+      if (!xml_is_local(c->item, kChildren[k])) continue;
       *consumed = true;
       string_builder_t text{};
       const BrmResult rc = cel_xlx_append_element_text(c, &text);
@@ -222,7 +222,7 @@ BrmResult CellCorner(cel_xlx_walker* w, uint32_t* words) {
 
 BrmResult FrameName(cel_xlx_walker* w, cel_cache_chart_t* entry) {
   return cel_xlx_for_each_child(w, [entry](cel_xlx_walker* n, bool*) -> BrmResult {
-    if (!cel_xlx_is_local(n->item, "xdr:cNvPr")) return NO_ERROR;
+    if (!xml_is_local(n->item, "xdr:cNvPr")) return NO_ERROR;
     brm_stack_str_t name;
     BrmResult rc = cel_xlx_get_text_attribute(&n->item, "name", &name, true);
     if (rc == NO_ERROR) {
@@ -240,12 +240,12 @@ BrmResult FrameName(cel_xlx_walker* w, cel_cache_chart_t* entry) {
 // chart element without its id: the workbook opens without that chart.
 BrmResult GraphicChart(cel_xlx_walker* w, char** id) {
   return cel_xlx_for_each_child(w, [id](cel_xlx_walker* g, bool* consumed) -> BrmResult {
-    if (g->item.type != xmlItemStartTag || !cel_xlx_is_local(g->item, "a:graphicData")) return NO_ERROR;
+    if (g->item.type != xmlItemStartTag || !xml_is_local(g->item, "a:graphicData")) return NO_ERROR;
     *consumed = true;
     const char* uri = cel_xlx_attribute(&g->item, "uri");
     if (uri != nullptr && std::strcmp(uri, kChartGraphic) != 0) return cel_xlx_skip(g);
     return cel_xlx_for_each_child(g, [id](cel_xlx_walker* d, bool*) -> BrmResult {
-      if (!cel_xlx_is_local(d->item, "c:chart") || *id != nullptr) return NO_ERROR;
+      if (!xml_is_local(d->item, "c:chart") || *id != nullptr) return NO_ERROR;
       const char* rel = cel_xlx_attribute(&d->item, "r:id");
       if (rel == nullptr) return NO_ERROR;
       *id = dup(rel);
@@ -260,18 +260,18 @@ BrmResult GraphicFrame(cel_xlx_walker* w, cel_xlx_drawn_charts* charts, const Pl
   cel_xlx_drawn_chart_t found{};
   BrmResult rc = cel_xlx_for_each_child(w, [&found, place](cel_xlx_walker* f, bool* consumed) -> BrmResult {
     if (f->item.type != xmlItemStartTag) return NO_ERROR;
-    if (cel_xlx_is_local(f->item, "xdr:nvGraphicFramePr")) {
+    if (xml_is_local(f->item, "xdr:nvGraphicFramePr")) {
       *consumed = true;
       return FrameName(f, &found.entry);
     }
-    if (place != nullptr && cel_xlx_is_local(f->item, "xdr:xfrm")) {
+    if (place != nullptr && xml_is_local(f->item, "xdr:xfrm")) {
       *consumed = true;
       Transform t{};
       const BrmResult read = ReadTransform(f, &t);
       PlaceFrame(t, *place, &found);
       return read;
     }
-    if (cel_xlx_is_local(f->item, "a:graphic")) {
+    if (xml_is_local(f->item, "a:graphic")) {
       *consumed = true;
       return GraphicChart(f, &found.id);
     }
@@ -294,7 +294,7 @@ BrmResult Alternatives(cel_xlx_walker* w, cel_xlx_drawn_charts* charts, Branch b
   bool taken = false;
   return cel_xlx_for_each_child(w, [&](cel_xlx_walker* b, bool* consumed) -> BrmResult {
     if (taken || b->item.type != xmlItemStartTag) return NO_ERROR;
-    if (!cel_xlx_is_local(b->item, "mc:Choice") && !cel_xlx_is_local(b->item, "mc:Fallback")) return NO_ERROR;
+    if (!xml_is_local(b->item, "mc:Choice") && !xml_is_local(b->item, "mc:Fallback")) return NO_ERROR;
     *consumed = true;
     const size_t before = charts->list.size();
     const BrmResult rc = branch(b);
@@ -318,7 +318,7 @@ BrmResult Group(cel_xlx_walker* w, cel_xlx_drawn_charts* charts, const Level& le
   Placement inner{};
   Level children{level.nesting + 1, true, nullptr};
   return cel_xlx_for_each_child(w, [&](cel_xlx_walker* c, bool* consumed) -> BrmResult {
-    if (c->item.type != xmlItemStartTag || !cel_xlx_is_local(c->item, "xdr:grpSpPr")) {
+    if (c->item.type != xmlItemStartTag || !xml_is_local(c->item, "xdr:grpSpPr")) {
       return Object(c, charts, children, consumed);
     }
     *consumed = true;
@@ -336,12 +336,12 @@ BrmResult Group(cel_xlx_walker* w, cel_xlx_drawn_charts* charts, const Level& le
 // content. Nesting deeper than kMaxNesting is passed over.
 BrmResult Object(cel_xlx_walker* w, cel_xlx_drawn_charts* charts, const Level& level, bool* consumed) {
   if (w->item.type != xmlItemStartTag) return NO_ERROR;
-  if (cel_xlx_is_local(w->item, "xdr:graphicFrame")) {
+  if (xml_is_local(w->item, "xdr:graphicFrame")) {
     *consumed = true;
     return GraphicFrame(w, charts, level.place);
   }
   if (level.nesting >= kMaxNesting) return NO_ERROR;
-  if (cel_xlx_is_local(w->item, "xdr:grpSp")) {
+  if (xml_is_local(w->item, "xdr:grpSp")) {
     *consumed = true;
     return Group(w, charts, level);
   }
@@ -351,7 +351,7 @@ BrmResult Object(cel_xlx_walker* w, cel_xlx_drawn_charts* charts, const Level& l
       return Object(c, charts, inside, used);
     });
   };
-  if (cel_xlx_is_local(w->item, "mc:AlternateContent")) {
+  if (xml_is_local(w->item, "mc:AlternateContent")) {
     *consumed = true;
     return Alternatives(w, charts, objects);
   }
@@ -367,7 +367,7 @@ BrmResult Anchors(cel_xlx_walker* w, cel_xlx_drawn_charts* charts, uint32_t nest
       const BrmResult rc = cel_xlx_read_chart_anchor(a, charts);
       return rc == generalErrItemNotFound ? NO_ERROR : rc;
     }
-    if (nesting < kMaxNesting && cel_xlx_is_local(a->item, "mc:AlternateContent")) {
+    if (nesting < kMaxNesting && xml_is_local(a->item, "mc:AlternateContent")) {
       *consumed = true;
       return Alternatives(a, charts, [charts, nesting](cel_xlx_walker* b) { return Anchors(b, charts, nesting + 1); });
     }
@@ -492,7 +492,7 @@ BrmResult SheetChartDrawing(cel_sheet_ident_t* ident, brm_str8_t** path) {
   bool found = false;
   if (rc == NO_ERROR) {
     rc = cel_xlx_for_each_child(&w, [ident, &found](cel_xlx_walker* c, bool*) -> BrmResult {
-      if (found || !cel_xlx_is_local(c->item, "drawing")) return NO_ERROR;
+      if (found || !xml_is_local(c->item, "drawing")) return NO_ERROR;
       found = true;
       const char* id = cel_xlx_attribute(&c->item, "r:id");
       return id != nullptr ? cel_xlx_add_drawing_rel(ident, false, id) : generalErrUnknownError;
@@ -567,19 +567,19 @@ BrmResult cel_xlx_read_chart_anchor(cel_xlx_walker* w, cel_xlx_drawn_charts* cha
   uint32_t words[8] = {};
   BrmResult rc = cel_xlx_for_each_child(w, [&](cel_xlx_walker* a, bool* consumed) -> BrmResult {
     const DXMLTokenizerItem& item = a->item;
-    if (cel_xlx_is_local(item, "xdr:pos")) {
+    if (xml_is_local(item, "xdr:pos")) {
       words[0] = AnchorNumber(cel_xlx_attribute(&item, "x"));
       words[1] = AnchorNumber(cel_xlx_attribute(&item, "y"));
-    } else if (cel_xlx_is_local(item, "xdr:ext")) {
+    } else if (xml_is_local(item, "xdr:ext")) {
       uint32_t* at = kind == kChartAnchorAbsolute ? &words[2] : &words[4];
       at[0] = AnchorNumber(cel_xlx_attribute(&item, "cx"));
       at[1] = AnchorNumber(cel_xlx_attribute(&item, "cy"));
     } else if (item.type != xmlItemStartTag) {
       return NO_ERROR;
-    } else if (cel_xlx_is_local(item, "xdr:from")) {
+    } else if (xml_is_local(item, "xdr:from")) {
       *consumed = true;
       return CellCorner(a, &words[0]);
-    } else if (cel_xlx_is_local(item, "xdr:to")) {
+    } else if (xml_is_local(item, "xdr:to")) {
       *consumed = true;
       return CellCorner(a, &words[4]);
     }

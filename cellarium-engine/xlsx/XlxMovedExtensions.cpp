@@ -15,7 +15,7 @@ namespace {
 
 bool IsMovedList(const DXMLTokenizerItem& item) {
   if (item.type != xmlItemStartTag) return false;
-  const char* local = cel_xlx_local_name(item.text);
+  const char* local = xml_local_name(item.text);
   return std::strcmp(local, "conditionalFormattings") == 0 || std::strcmp(local, "dataValidations") == 0;
 }
 
@@ -56,7 +56,7 @@ BrmResult ReadChildRanges(const string_builder_t& held, std::vector<ExtensionChi
     if (rc == generalErrItemNotFound) return NO_ERROR;
     if (rc != NO_ERROR) return rc;
     if (cel_xlx_is_tag(item) && item.depth == depth + 1) children->emplace_back();
-    const bool sqref = item.type == xmlItemStartTag && std::strcmp(cel_xlx_local_name(item.text), "sqref") == 0;
+    const bool sqref = item.type == xmlItemStartTag && std::strcmp(xml_local_name(item.text), "sqref") == 0;
     if (sqref && !children->empty()) {
       rc = cel_xlx_next_item(&tokenizer, &item);
       if (rc == NO_ERROR && item.type == xmlItemCharacterData) children->back().read = item.text;
@@ -115,7 +115,7 @@ BrmResult WriteHeldList(const string_builder_t& held, const std::vector<Extensio
       }
       continue;
     }
-    const char* local = item.type == xmlItemStartTag ? cel_xlx_local_name(item.text) : "";
+    const char* local = item.type == xmlItemStartTag ? xml_local_name(item.text) : "";
     const bool sqref = std::strcmp(local, "sqref") == 0, formula = std::strcmp(local, "f") == 0;
     rc = cel_xlx_write_item(&item, b, nullptr);
     if (rc != NO_ERROR || (!sqref && !formula) || child == 0) continue;

@@ -14,7 +14,7 @@ BrmResult cel_xlx_find_root(cel_xlx_walker* w, const char* name) {
   for (;;) {
     const BrmResult rc = cel_xlx_next(w);
     if (rc != NO_ERROR) return rc;
-    if (cel_xlx_is_tag(w->item)) return cel_xlx_is_local(w->item, name) ? NO_ERROR : generalErrItemNotFound;
+    if (cel_xlx_is_tag(w->item)) return xml_is_local(w->item, name) ? NO_ERROR : generalErrItemNotFound;
   }
 }
 
@@ -117,7 +117,7 @@ template <typename Inside>
 BrmResult Within(cel_xlx_walker* w, const char* name, Inside inside) {
   bool found = false;
   return cel_xlx_for_each_child(w, [&found, name, &inside](cel_xlx_walker* c, bool* consumed) -> BrmResult {
-    if (found || c->item.type != xmlItemStartTag || !cel_xlx_is_local(c->item, name)) return NO_ERROR;
+    if (found || c->item.type != xmlItemStartTag || !xml_is_local(c->item, name)) return NO_ERROR;
     found = true;
     *consumed = true;
     return inside(c);
@@ -171,16 +171,16 @@ BrmResult cel_xlx_read_theme_colours(cel_zfile_ident_t* package, cel_wb_cache_da
   xls_array* list = data->theme_colors;
   const uint32_t first = list->count;
   auto entry_colour = [list](cel_xlx_walker* entry, bool* consumed) -> BrmResult {
-    cel_cache_theme_colour_t colour{DRGBValue{255, 0, 0, 0}, dup(cel_xlx_local_name(entry->item.text))};
+    cel_cache_theme_colour_t colour{DRGBValue{255, 0, 0, 0}, dup(xml_local_name(entry->item.text))};
     if (colour.name == nullptr) return generalErrMemoryError;
     *consumed = true;
     BrmResult result = cel_xlx_for_each_child(entry, [&colour](cel_xlx_walker* c, bool* in) -> BrmResult {
       *in = true;
-      if (cel_xlx_is_local(c->item, "a:srgbClr")) return cel_xlx_read_srgb_color(c->tokenizer, &c->item, &colour.colour);
-      if (cel_xlx_is_local(c->item, "a:scrgbClr")) {
+      if (xml_is_local(c->item, "a:srgbClr")) return cel_xlx_read_srgb_color(c->tokenizer, &c->item, &colour.colour);
+      if (xml_is_local(c->item, "a:scrgbClr")) {
         return cel_xlx_read_scrgb_color(c->tokenizer, &c->item, &colour.colour);
       }
-      if (cel_xlx_is_local(c->item, "a:sysClr")) return cel_xlx_read_sys_color(c->tokenizer, &c->item, &colour.colour);
+      if (xml_is_local(c->item, "a:sysClr")) return cel_xlx_read_sys_color(c->tokenizer, &c->item, &colour.colour);
       *in = false;
       return NO_ERROR;
     });

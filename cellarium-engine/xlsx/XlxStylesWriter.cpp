@@ -389,7 +389,7 @@ BrmResult cel_xlx_write_styles_part(cel_xlx_writer_t* w, cel_zfile_ident_t* old,
   for (;;) {
     if (rc == NO_ERROR) rc = Next(&s);
     if (rc != NO_ERROR) return rc;
-    if (IsTag(s.item) && cel_xlx_is_local(s.item, "styleSheet")) break;
+    if (IsTag(s.item) && xml_is_local(s.item, "styleSheet")) break;
     rc = cel_xlx_copy_element(s.tokenizer, &s.item, w, &w->builder, nullptr);
   }
   if (s.item.type == xmlItemEmptyElementTag) {

@@ -54,7 +54,7 @@ BrmResult WriteTableChildren(cel_xlx_writer_t* w, DXMLTokenizer* tokenizer, DXML
 BrmResult FindTableRoot(cel_zfile_ident_t* old, DXMLTokenizerItem* item, string_builder_t* before) {
   for (;;) {
     const BrmResult rc = cel_xlx_next_item(old->tokenizer, item);
-    if (rc != NO_ERROR || (cel_xlx_is_tag(*item) && cel_xlx_is_local(*item, "table"))) return rc;
+    if (rc != NO_ERROR || (cel_xlx_is_tag(*item) && xml_is_local(*item, "table"))) return rc;
     if (before != nullptr) {
       const BrmResult copied = cel_xlx_copy_element(old->tokenizer, item, nullptr, before, nullptr);
       if (copied != NO_ERROR) return copied;

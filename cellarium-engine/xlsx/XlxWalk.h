@@ -7,6 +7,7 @@
 #include "cellarium-engine/util/StringBuilder.h"
 #include "cellarium-engine/xlsx-model/WbCache.h"
 #include "package/xml/DXMLTokenizer.h"
+#include "package/xml/XMLNames.h"
 #include "platform/core/ResultCodes.h"
 
 struct cel_xlx_walker {
@@ -16,18 +17,6 @@ struct cel_xlx_walker {
 };
 
 inline bool cel_xlx_is(const DXMLTokenizerItem& item, const char* name) { return std::strcmp(item.text, name) == 0; }
-
-// A name without its namespace prefix.
-inline const char* cel_xlx_local_name(const char* name) {
-  const char* colon = std::strchr(name, ':');
-  return colon != nullptr ? colon + 1 : name;
-}
-
-// Element names compared without their prefixes: writers of drawing and chart parts choose their
-// own prefixes for those vocabularies, or write them as the default namespace.
-inline bool cel_xlx_is_local(const DXMLTokenizerItem& item, const char* name) {
-  return std::strcmp(cel_xlx_local_name(item.text), cel_xlx_local_name(name)) == 0;
-}
 
 inline bool cel_xlx_is_tag(const DXMLTokenizerItem& item) {
   return item.type == xmlItemStartTag || item.type == xmlItemEmptyElementTag;

@@ -50,7 +50,7 @@ BrmResult CopyToRoot(cel_xlx_writer_t* w, OldPart* old, const char* root) {
   for (;;) {
     BrmResult rc = Next(old);
     if (rc != NO_ERROR) return rc;
-    if (IsTag(old->item) && cel_xlx_is_local(old->item, root)) {
+    if (IsTag(old->item) && xml_is_local(old->item, root)) {
       return cel_xlx_write_main_root(&old->item, true, &old->prefix, &w->builder);
     }
     rc = cel_xlx_copy_element(old->tokenizer, &old->item, w, &w->builder, nullptr);
@@ -491,7 +491,7 @@ BrmResult cel_xlx_write_shared_strings_part(cel_xlx_writer_t* w, cel_zfile_ident
       if (rc == NO_ERROR && old.item.type == xmlItemMarkupDeclaration) declared = true;
       if (rc == NO_ERROR && IsTag(old.item)) break;
     }
-    if (rc == NO_ERROR && (declared || !cel_xlx_is_local(old.item, "sst"))) rc = generalErrItemNotFound;
+    if (rc == NO_ERROR && (declared || !xml_is_local(old.item, "sst"))) rc = generalErrItemNotFound;
     if (rc == generalErrItemNotFound || (rc == NO_ERROR && old.item.type == xmlItemEmptyElementTag)) {
       exhausted = true;
       rc = NO_ERROR;

@@ -666,7 +666,7 @@ BrmResult cel_xlx_write_worksheet_part(cel_xlx_writer_t* w, cel_zfile_ident_t* o
   for (;;) {
     if (rc == NO_ERROR) rc = Next(&s);
     if (rc != NO_ERROR) return rc;
-    if (IsTag(s.item) && cel_xlx_is_local(s.item, "worksheet")) break;
+    if (IsTag(s.item) && xml_is_local(s.item, "worksheet")) break;
     rc = cel_xlx_copy_element(s.tokenizer, &s.item, w, s.b, nullptr);
   }
   std::snprintf(s.relationship_id, sizeof s.relationship_id, "r:id");

@@ -56,15 +56,28 @@ TEST(InitLocale, SetsTheIndexAndLoadsTheOverlay) {
   EXPECT_EQ(scratch + "/overlays/cel_en_US.xml", fake::engine().overlayPath);
 }
 
-TEST(InitLocale, AFailureEndsTheWindowsInit) {
-  for (const char* failing : {"cel_locale_set", "cel_locale_load_overlay_string_file", "cel_get_file_instance"}) {
-    cellarium::test::PrepareWindowTest();
+// A window that cannot start says why, in a message that outlives it.
+TEST(InitLocale, AFailureEndsTheWindowsInitAndSaysWhy) {
+  struct Case {
+    const char* failing;
+    QString why;
+  };
+  const QString overlays = "The spreadsheet engine cannot read its locale files in %1. (0x07373801)";
+  const Case cases[] = {{"cel_locale_set", overlays},
+                        {"cel_locale_load_overlay_string_file", overlays},
+                        {"cel_get_file_instance", "The spreadsheet engine cannot be started. (0x07373801)"}};
+  for (const Case& c : cases) {
+    QString scratch = cellarium::test::PrepareWindowTest();
+    cellarium::test::TakeInformationBoxes();
     fake::reset();
-    fake::engine().failures[failing] = 0x07373801;
+    fake::engine().failures[c.failing] = 0x07373801;
     auto window = std::make_unique<CELWindow>(nullptr);
-    EXPECT_EQ(0x07373801, window->Init()) << failing;
+    EXPECT_EQ(0x07373801, window->Init()) << c.failing;
     window.reset();
-    EXPECT_EQ(0, fake::engine().instances) << failing;
+    EXPECT_EQ(0, fake::engine().instances) << c.failing;
+    const QStringList shown = cellarium::test::TakeInformationBoxes();
+    ASSERT_EQ(1, shown.size()) << c.failing;
+    EXPECT_TRUE(shown[0].contains(c.why.arg(scratch + "/overlays"))) << shown[0].toStdString();
   }
 }
 

@@ -29,6 +29,8 @@ void logFailure(const char* where, int32_t code) {
 DScrollViewPane::DScrollViewPane(QWidget* parent) : QGraphicsView(parent) {
     // Content pixels map to viewport pixels by the scroll values alone, also for a small document.
     setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // The drawing area is the whole view: no frame line between the tiles and the window's edges.
+    setFrameShape(QFrame::NoFrame);
 }
 
 DScrollViewPane::~DScrollViewPane() {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "package/xml/DXMLTokenizer.h"
+#include "package/xml/XMLNames.h"
 #include "platform/core/TimeHelpers.h"
 
 namespace {
@@ -87,24 +88,28 @@ int doc_prop_xml(DXMLTokenizer& tokenizer, doc_props_t* props) {
   if (props == nullptr) return -1;
   clear_doc_prop(props);
   bool inside = false;
+  // A date in a form the reader does not take stays unknown; the values after it are still read.
+  int result = 0;
   for (;;) {
     DXMLTokenizerItem item{};
     const unsigned rc = tokenizer.ParseItem(&item);
     if (rc != xmlTokenizerOK) return static_cast<int>(rc);
-    const bool properties = Same(item.text, item.length, "cp:coreProperties");
-    if (item.type == xmlItemEndTag && properties) return 0;
+    const bool properties = xml_is_local(item, "coreProperties");
+    if (item.type == xmlItemEndTag && properties) return result;
     if (item.type != xmlItemStartTag) continue;
     if (!inside) {
       inside = properties;
       continue;
     }
-    const std::string name(item.text, item.length);
-    VString* field = name == "dc:title" ? &props->title
-                     : name == "dc:creator" ? &props->author
-                     : name == "dc:description" ? &props->description
-                                                : nullptr;
-    uint32_t* time = name == "dcterms:created" ? &props->created : name == "dcterms:modified" ? &props->last_saved : nullptr;
+    VString* field = xml_is_local(item, "title")         ? &props->title
+                     : xml_is_local(item, "creator")     ? &props->author
+                     : xml_is_local(item, "description") ? &props->description
+                                                         : nullptr;
+    uint32_t* time = xml_is_local(item, "created")    ? &props->created
+                     : xml_is_local(item, "modified") ? &props->last_saved
+                                                      : nullptr;
     if (field == nullptr && time == nullptr) continue;
+    const std::string name(item.text, item.length);
     std::string text;
     int read = ElementText(tokenizer, name, &text);
     if (read != 0) return read;
@@ -115,7 +120,10 @@ int doc_prop_xml(DXMLTokenizer& tokenizer, doc_props_t* props) {
       continue;
     }
     const int64_t seconds = XmlTime(text);
-    if (seconds < 0) return -1;
+    if (seconds < 0) {
+      result = -1;
+      continue;
+    }
     *time = static_cast<uint32_t>(seconds);
   }
 }

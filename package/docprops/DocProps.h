@@ -36,8 +36,11 @@ struct binary_read_buffer_t {
 
 // Empties the strings and zeroes the times; null does nothing.
 void clear_doc_prop(doc_props_t* props);
-// 0; -1 for a date in a form other than "dddd-dd-ddTdd:dd:dd" with or without "Z"; or the tokenizer's
-// result (2 when the part ends inside the properties). Texts are taken as they stand, undecoded.
+// 0; -1 when a date has a form other than "dddd-dd-ddTdd:dd:dd" with or without "Z", or a year
+// outside 1970 to 2029 (that date stays 0 and the other values are still read); or the tokenizer's
+// result (2 when the part ends inside the properties), the values read before it kept. Elements are
+// matched by their local names, whatever prefix the writer chose or none. Texts are taken as they
+// stand, undecoded.
 int doc_prop_xml(DXMLTokenizer& tokenizer, doc_props_t* props);
 // 0; oleErrCorruptFile when the stream is not a single-section little-endian property set;
 // generalErrMemoryError; or a read error. Counts and lengths are bounded by the stream.

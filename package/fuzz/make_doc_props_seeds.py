@@ -2,9 +2,12 @@
 """Writes the seeds of the two document-properties fuzz targets beside this script.
 
 Each seed's first byte picks how many bytes the target's source hands out per read; the rest is a
-summary-information stream or a core-properties part."""
+summary-information stream or a core-properties part. The core parts of corpus packages whose dates
+carry fractions of a second or whose core element has no prefix are taken from ../shared/corpus when
+it is there."""
 import os
 import struct
+import zipfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 EPOCH_GAP = 11644473600  # seconds from 1601 to 1970
@@ -59,6 +62,22 @@ XML = {
 }
 
 
+CORPUS = os.path.join(HERE, "..", "..", "..", "shared", "corpus")
+CORPUS_PACKAGES = ["openxml4j/51444.xlsx", "spreadsheet/InlineStrings.xlsx", "spreadsheet/ShrinkToFit.xlsx",
+                   "spreadsheet/clone_sheet.xlsx", "spreadsheet/style-alternate-content.xlsx",
+                   "spreadsheet/1_NoIden.xlsx", "spreadsheet/49273.xlsx"]
+
+
+def corpus_core_parts():
+    parts = {}
+    for name in CORPUS_PACKAGES:
+        path = os.path.join(CORPUS, name)
+        if os.path.exists(path):
+            with zipfile.ZipFile(path) as package:
+                parts["corpus_" + os.path.basename(name).replace(".", "_").replace("-", "_")] = package.read("docProps/core.xml")
+    return parts
+
+
 def write(folder, seeds, chunks):
     os.makedirs(folder, exist_ok=True)
     for name, body in seeds.items():
@@ -70,6 +89,7 @@ def write(folder, seeds, chunks):
 def main():
     write(os.path.join(HERE, "seeds", "doc_prop_binary"), BINARY, (0, 254))
     write(os.path.join(HERE, "seeds", "doc_prop_xml"), XML, (0, 255))
+    write(os.path.join(HERE, "seeds", "doc_prop_xml"), corpus_core_parts(), (0,))
 
 
 if __name__ == "__main__":

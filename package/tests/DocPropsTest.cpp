@@ -64,6 +64,48 @@ TEST(DocPropsXml, EmptyElementsAndBadDates) {
   EXPECT_EQ(doc_prop_xml(tokenizer, &props), static_cast<int>(xmlTokenizerEndOfInput));
 }
 
+TEST(DocPropsXml, ARefusedDateStaysUnknownAndTheRestIsRead) {
+  struct Case {
+    const char* what;
+    std::string body;
+    int result;
+    const char* author;
+    uint32_t created, saved;
+  };
+  const Case cases[] = {
+      {"fractions of a second first", "<dcterms:created>2009-03-12T08:30:00.25Z</dcterms:created>"
+       "<dc:creator>Ann</dc:creator><dcterms:modified>2009-03-12T08:30:00Z</dcterms:modified>",
+       -1, "Ann", 0, 1236846600u},
+      {"a year before 1970", "<dcterms:created>1969-12-31T23:59:59Z</dcterms:created><dc:creator>Bo</dc:creator>", -1,
+       "Bo", 0, 0},
+      {"a year after 2029", "<dc:creator>Cy</dc:creator><dcterms:modified>2030-01-01T00:00:00Z</dcterms:modified>"
+       "<dcterms:created>2029-12-31T23:59:59Z</dcterms:created>",
+       -1, "Cy", 1893455999u, 0},
+      {"unprefixed elements", "<creator>Di</creator><created>2009-03-12T08:30:00Z</created>", 0, "Di", 1236846600u, 0},
+      {"other prefixes", "<x:creator>Ed</x:creator><y:modified>2009-03-12T08:30:00</y:modified>", 0, "Ed", 0,
+       1236846600u},
+  };
+  for (const Case& c : cases) {
+    doc_props_t props{};
+    EXPECT_EQ(Xml(c.body, &props), c.result) << c.what;
+    EXPECT_EQ(Narrow(props.author), c.author) << c.what;
+    EXPECT_EQ(props.created, c.created) << c.what;
+    EXPECT_EQ(props.last_saved, c.saved) << c.what;
+  }
+}
+
+TEST(DocPropsXml, TheCoreElementWithoutPrefix) {
+  Text text{"<coreProperties xmlns=\"http://schemas.openxmlformats.org/package/2006/metadata/core-properties\">"
+            "<dc:title xmlns:dc=\"http://purl.org/dc/elements/1.1/\">T</dc:title></coreProperties>"
+            "<dc:creator>after the end</dc:creator>"};
+  DXMLTokenizer tokenizer;
+  ASSERT_EQ(tokenizer.Initialize(ReadText, &text), 0u);
+  doc_props_t props{};
+  EXPECT_EQ(doc_prop_xml(tokenizer, &props), 0);
+  EXPECT_EQ(Narrow(props.title), "T");
+  EXPECT_EQ(Narrow(props.author), "");
+}
+
 // A property-set stream: header, one section with the given properties.
 struct Property {
   uint32_t id;

@@ -10,6 +10,7 @@
 
 #include "cellarium-engine/model/XlsDispatch.h"
 #include "cellarium-engine/model/XlsSheetObjects.h"
+#include "cellarium-engine/model/tests/DocPropsListing.h"
 #include "cellarium-engine/open/tests/OpenTestSupport.h"
 #include "cellarium-engine/xlsx-model/SheetCache.h"
 #include "cellarium-engine/xlsx-model/WbCache.h"
@@ -21,26 +22,8 @@
 
 namespace {
 
+using namespace docprops_test;
 using open_test::Document;
-
-std::string Bytes(const VString& s) {
-  const char* narrow = nullptr;
-  const unsigned short* wide = nullptr;
-  s.GetStringPointer(&narrow, &wide);
-  return narrow != nullptr ? narrow : "";
-}
-
-std::string Code(BrmResult rc) {
-  char buffer[16];
-  std::snprintf(buffer, sizeof buffer, "0x%08X", rc);
-  return buffer;
-}
-
-std::string Values(const doc_props_t& props) {
-  return "T " + xlx_test::Hex(Bytes(props.title)) + "\nA " + xlx_test::Hex(Bytes(props.author)) + "\nD " +
-         xlx_test::Hex(Bytes(props.description)) + "\nC " + std::to_string(props.created) + "\nM " +
-         std::to_string(props.last_saved) + "\n";
-}
 
 // The properties in the form openpyxl_properties.py prints them; a failing read gives its code
 // first, then what it left.
@@ -50,11 +33,10 @@ std::string Listing(xls_file* wb) {
   return (rc != NO_ERROR ? "error " + Code(rc) + "\n" : "") + Values(props);
 }
 
-// The properties as the properties dialog shows them: none when the reader failed.
+// The properties as the properties dialog shows them: what the reader gave, failed or not.
 std::string Shown(xls_file* wb, BrmResult* rc) {
   doc_props_t props{};
   *rc = xls_get_summary_information(wb, &props);
-  if (*rc != NO_ERROR) clear_doc_prop(&props);
   return Values(props);
 }
 
@@ -66,12 +48,6 @@ std::string Core(const std::string& inside) {
          "xmlns:dc=\"http://purl.org/dc/elements/1.1/\" xmlns:dcterms=\"http://purl.org/dc/terms/\" "
          "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">" +
          inside + "</cp:coreProperties>";
-}
-
-std::string Expected(const std::string& title, const std::string& author, const std::string& description,
-                     uint32_t created, uint32_t saved) {
-  return "T " + xlx_test::Hex(title) + "\nA " + xlx_test::Hex(author) + "\nD " + xlx_test::Hex(description) +
-         "\nC " + std::to_string(created) + "\nM " + std::to_string(saved) + "\n";
 }
 
 TEST(XlxDocumentProperties, TheCorePartGivesTheFiveValues) {
@@ -98,6 +74,26 @@ TEST(XlxDocumentProperties, TheCorePartGivesTheFiveValues) {
        "error 0xFFFFFFFF\n" + Expected("", "Ann", "", 0, 0)},
       {"a part ending inside the element", true, "<cp:coreProperties><dc:title>Cut",
        "error " + Code(xmlTokenizerEndOfInput) + "\n" + nothing},
+      {"a part ending after the creator", true, "<cp:coreProperties><dc:creator>Ann</dc:creator><dc:title>Cut",
+       "error " + Code(xmlTokenizerEndOfInput) + "\n" + Expected("", "Ann", "", 0, 0)},
+      {"a refused creation date before the other values", true,
+       Core("<dcterms:created>2009-03-12T08:30:00.25Z</dcterms:created><dc:title>T</dc:title>"
+            "<dc:creator>Ann</dc:creator><dcterms:modified>2009-03-13T08:30:00Z</dcterms:modified>"),
+       "error 0xFFFFFFFF\n" + Expected("T", "Ann", "", 0, 1236933000u)},
+      {"a year beyond 2029", true,
+       Core("<dcterms:created>2031-01-01T00:00:00Z</dcterms:created><dc:creator>Ann</dc:creator>"),
+       "error 0xFFFFFFFF\n" + Expected("", "Ann", "", 0, 0)},
+      {"the core element in the default namespace", true,
+       "<coreProperties xmlns=\"http://schemas.openxmlformats.org/package/2006/metadata/core-properties\">"
+       "<title xmlns=\"http://purl.org/dc/elements/1.1/\">T</title>"
+       "<creator xmlns=\"http://purl.org/dc/elements/1.1/\">Ann</creator>"
+       "<created xmlns=\"http://purl.org/dc/terms/\">2009-03-12T08:30:00Z</created></coreProperties>",
+       Expected("T", "Ann", "", 1236846600u, 0)},
+      {"prefixes of the writer's own choosing", true,
+       "<p:coreProperties xmlns:p=\"http://schemas.openxmlformats.org/package/2006/metadata/core-properties\" "
+       "xmlns:e=\"http://purl.org/dc/elements/1.1/\" xmlns:t=\"http://purl.org/dc/terms/\">"
+       "<e:creator>Ann</e:creator><t:modified>2009-03-13T08:30:00Z</t:modified></p:coreProperties>",
+       Expected("", "Ann", "", 0, 1236933000u)},
   };
   for (const Case& c : cases) {
     xlx_test::Parts parts;
@@ -124,20 +120,28 @@ TEST(XlxDocumentProperties, ReadingThemLeavesTheWorkbookAsItWas) {
 }
 
 // Files whose properties we read otherwise than openpyxl, with the reason; reported, not failed on.
+// Only their dates may differ: the texts must agree.
 struct Difference {
   const char* file;
   const char* reason;
 };
 
+const char kFractionalDates[] =
+    "dates with fractions of a second, which the reader refuses: they show empty, the texts show";
+
 const Difference kDifferences[] = {
-    {"51444.xlsx", "dates with hundredths of a second, which the reader refuses: the dialog shows nothing"},
-    {"InlineStrings.xlsx", "a date with hundredths of a second, which the reader refuses: the dialog shows nothing"},
-    {"ShrinkToFit.xlsx", "dates with hundredths of a second, which the reader refuses: the dialog shows nothing"},
-    {"clone_sheet.xlsx", "dates with hundredths of a second, which the reader refuses: the dialog shows nothing"},
-    {"style-alternate-content.xlsx",
-     "a date with a fraction of a second (.000), which the reader refuses: the dialog shows nothing"},
-    {"1_NoIden.xlsx", "the core element in the default namespace, without the \"cp:\" prefix the reader looks for"},
-    {"49273.xlsx", "the core element in the default namespace, without the \"cp:\" prefix the reader looks for"},
+    {"51444.xlsx", kFractionalDates},
+    {"InlineStrings.xlsx", kFractionalDates},
+    {"ShrinkToFit.xlsx", kFractionalDates},
+    {"clone_sheet.xlsx", kFractionalDates},
+    {"style-alternate-content.xlsx", kFractionalDates},
+};
+
+// The packages that once showed nothing, and whether they hold dates the reader takes.
+const std::map<std::string, bool> kNamed = {
+    {"51444.xlsx", false},   {"InlineStrings.xlsx", false}, {"ShrinkToFit.xlsx", false},
+    {"clone_sheet.xlsx", false}, {"style-alternate-content.xlsx", false}, {"1_NoIden.xlsx", true},
+    {"49273.xlsx", true},
 };
 
 const char* DifferenceOf(const std::string& file) {
@@ -146,8 +150,6 @@ const char* DifferenceOf(const std::string& file) {
   }
   return nullptr;
 }
-
-std::string BaseName(const std::string& path) { return path.substr(path.find_last_of('/') + 1); }
 
 TEST(XlxDocumentProperties, CorpusAgreesWithOpenpyxl) {
   const std::vector<std::string> paths = officina::test::CorpusFiles({".xlsx", ".xlsm"});
@@ -158,6 +160,7 @@ TEST(XlxDocumentProperties, CorpusAgreesWithOpenpyxl) {
             0);
   size_t compared = 0, with_properties = 0;
   std::vector<std::string> listed, unlisted;
+  std::map<std::string, doc_props_t> named;
   for (const std::string& path : paths) {
     const std::string theirs = xlx_test::Block(listing, path, "TADCMR");
     if (theirs.rfind("R ", 0) == 0) continue;
@@ -167,11 +170,12 @@ TEST(XlxDocumentProperties, CorpusAgreesWithOpenpyxl) {
     if (xls_open(&document.pool, &wb, 1, nullptr, CEL_FORMAT_XLSX, nullptr) != NO_ERROR) continue;
     BrmResult rc = NO_ERROR;
     const std::string ours = Shown(wb, &rc);
+    if (kNamed.count(BaseName(path)) != 0) xls_get_summary_information(wb, &named[BaseName(path)]);
     xls_open_release(&wb);
     ++compared;
     if (theirs != Expected("", "", "", 0, 0)) ++with_properties;
     if (ours == theirs) continue;
-    const char* reason = DifferenceOf(BaseName(path));
+    const char* reason = Texts(ours) == Texts(theirs) ? DifferenceOf(BaseName(path)) : nullptr;
     std::string line = BaseName(path) + (reason != nullptr ? std::string(" (") + reason + ")" : std::string()) +
                        "\n  ours (read " + Code(rc) + "):\n" + ours + "  openpyxl:\n" + theirs;
     (reason != nullptr ? listed : unlisted).push_back(line);
@@ -181,6 +185,17 @@ TEST(XlxDocumentProperties, CorpusAgreesWithOpenpyxl) {
               compared, with_properties, listed.size(), unlisted.size());
   for (const std::string& line : listed) std::printf("  %s", line.c_str());
   for (const std::string& line : unlisted) ADD_FAILURE() << line;
+  // Packages whose dates the reader refuses, or whose core element has no prefix, still show their
+  // creator; those without the prefix their dates too.
+  for (const auto& [name, dated] : kNamed) {
+    const auto found = named.find(name);
+    if (found == named.end()) {
+      ADD_FAILURE() << name << " was not read";
+      continue;
+    }
+    EXPECT_NE(Bytes(found->second.author), "") << name;
+    if (dated) EXPECT_NE(found->second.created, 0u) << name;
+  }
 }
 
 }  // namespace

@@ -60,6 +60,19 @@ TEST_F(EngineWindowTest, ACorpusWorkbookOpensAndItsSheetIsDrawn) {
   EXPECT_GT(dark, 20) << "the sheet's text";
 }
 
+// Reads the rows of the properties page, the next modal, as "title=value" into rows and closes it.
+void readPropertyRows(QStringList* rows) {
+  AnswerNextModal([rows](QWidget* modal) {
+    auto* grid = modal->findChild<QGridLayout*>();
+    for (int row = 0; grid != nullptr && row < grid->rowCount(); ++row) {
+      auto* title = qobject_cast<QLabel*>(grid->itemAtPosition(row, 0)->widget());
+      auto* value = qobject_cast<QLabel*>(grid->itemAtPosition(row, 1)->widget());
+      *rows << title->text() + "=" + value->text();
+    }
+    qobject_cast<QDialog*>(modal)->done(1);
+  });
+}
+
 // The menu's Properties page shows what python3-olefile reads of the summary stream.
 TEST_F(EngineWindowTest, PropertiesShowTheDocumentsAuthorCommentsAndType) {
   QString book = corpus("SampleSS.xls");
@@ -76,20 +89,28 @@ TEST_F(EngineWindowTest, PropertiesShowTheDocumentsAuthorCommentsAndType) {
   ASSERT_GE(expected.size(), 2);
   ASSERT_EQ(0, window->OpenFileSlot(book));
   QStringList rows;
-  AnswerNextModal([&rows](QWidget* modal) {
-    auto* grid = modal->findChild<QGridLayout*>();
-    for (int row = 0; grid != nullptr && row < grid->rowCount(); ++row) {
-      auto* title = qobject_cast<QLabel*>(grid->itemAtPosition(row, 0)->widget());
-      auto* value = qobject_cast<QLabel*>(grid->itemAtPosition(row, 1)->widget());
-      rows << title->text() + "=" + value->text();
-    }
-    qobject_cast<QDialog*>(modal)->done(1);
-  });
+  readPropertyRows(&rows);
   window->menuBar()->actions().at(1)->trigger();
   EXPECT_TRUE(rows.contains("Name=SampleSS.xls")) << rows.join('|').toStdString();
   EXPECT_TRUE(rows.contains("Author=" + expected[0])) << rows.join('|').toStdString();
   EXPECT_TRUE(rows.contains("Comments=" + expected[1])) << rows.join('|').toStdString();
   EXPECT_TRUE(rows.contains("Type=MS Excel 97-2004, X, XP Document")) << rows.join('|').toStdString();
+}
+
+// A package whose dates carry fractions of a second still shows its author, and no dates it
+// cannot read.
+TEST_F(EngineWindowTest, PropertiesShowTheAuthorBesideRefusedDates) {
+  std::string folder = officina::test::CorpusDir();
+  if (folder.empty()) GTEST_SKIP() << "the corpus is absent";
+  QString book = scratch + "/docs/51444.xlsx";
+  ASSERT_TRUE(QFile::copy(QString::fromStdString(folder) + "/openxml4j/51444.xlsx", book));
+  ASSERT_EQ(0, window->OpenFileSlot(book));
+  QStringList rows;
+  readPropertyRows(&rows);
+  window->filePropertiesActionSlot();
+  EXPECT_TRUE(rows.contains("Author=Milan Chudik")) << rows.join('|').toStdString();
+  EXPECT_TRUE(rows.contains("Date Created=")) << rows.join('|').toStdString();
+  EXPECT_TRUE(rows.contains("Type=MS Excel 2007-2008 Document")) << rows.join('|').toStdString();
 }
 
 TEST_F(EngineWindowTest, ARedFillIsShownRed) {

@@ -49,6 +49,54 @@ TEST_F(ToolBarWidgetsTest, ThePopupSitsFivePixelsAboveTheToolBar) {
   }
 }
 
+// A top-level window somewhere on the screen: the popup opens against the button wherever the
+// window is, below a bar at the top and above one at the bottom, and stays on the screen.
+TEST_F(ToolBarWidgetsTest, ThePopupOpensAgainstItsButtonWhereverTheWindowIs) {
+  struct Case {
+    QPoint window;
+    bool barAtTop;
+    int height;
+    QPoint expected;  // from the window's top-left corner on the screen
+    bool onTopEdge;   // it would reach above the screen: its top is the screen's
+  };
+  // A window of 400 x 300 with a bar 50 high; the button at x 120 of the bar.
+  const Case cases[] = {
+      {{0, 0}, true, 200, {120, 55}, false},      {{0, 0}, true, 250, {120, 55}, false},
+      {{0, 0}, false, 200, {120, 45}, false},     {{0, 0}, false, 250, {120, -5}, true},
+      {{200, 150}, true, 200, {120, 55}, false},  {{200, 150}, true, 250, {120, 55}, false},
+      {{200, 150}, false, 200, {120, 45}, false}, {{200, 150}, false, 250, {120, -5}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.window.x() << "," << c.window.y() << (c.barAtTop ? " top " : " bottom ")
+                                    << c.height);
+    QWidget window;
+    window.move(c.window);
+    window.resize(400, 300);
+    auto* toolBar = new QToolBar(&window);
+    toolBar->setGeometry(0, c.barAtTop ? 0 : 250, 400, 50);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const QPoint origin = window.mapToGlobal(QPoint(0, 0));
+    // The window system may add a frame, but keeps the window where it was put.
+    ASSERT_LE((origin - c.window).manhattanLength(), 40);
+    DToolBarPopup popup(&window, toolBar, 120);
+    ASSERT_EQ(popup.createLayout(), 0);
+    popup.resize(100, c.height);
+    popup.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&popup));
+    QCoreApplication::processEvents();
+    const QPoint expected = origin + c.expected;
+    if (!c.onTopEdge) {
+      EXPECT_EQ(popup.pos(), expected);
+      continue;
+    }
+    // At the screen's top edge (the window system may still keep a frame's width from it).
+    EXPECT_EQ(popup.x(), expected.x());
+    EXPECT_GE(popup.frameGeometry().top(), 0);
+    EXPECT_LT(popup.y(), 5);
+  }
+}
+
 TEST_F(ToolBarWidgetsTest, ButtonsNeedTheLayoutFirst) {
   QWidget window;
   DToolBarPopup popup(&window, nullptr, 0);

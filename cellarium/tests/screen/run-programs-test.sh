@@ -1,0 +1,37 @@
+#!/bin/bash
+# run-programs.sh as a new user calls it, from a folder of their own with a document named relative
+# to it: the program must be started in that folder with the name as given, so that it finds the
+# document. The script runs from a copy of the repository's top with setup.sh and the program
+# replaced by stand-ins (nothing is built; the stand-in reports its folder and whether the named
+# file is there).
+#   run-programs-test.sh <repository top> <scratch folder>
+set -euo pipefail
+top=$1
+scratch=$2
+rm -rf "$scratch"
+mkdir -p "$scratch/repo/build/run/cellarium" "$scratch/caller/sub"
+cp "$top/run-programs.sh" "$scratch/repo/"
+printf '#!/bin/bash\nexit 0\n' > "$scratch/repo/setup.sh"
+cat > "$scratch/repo/build/run/cellarium/cellarium" <<'STANDIN'
+#!/bin/bash
+echo "folder $PWD"
+for name in "$@"; do
+  if [ -f "$name" ]; then echo "found $name"; else echo "missing $name"; fi
+done
+STANDIN
+chmod +x "$scratch/repo/build/run/cellarium/cellarium"
+touch "$scratch/caller/sub/book with blanks.xls" "$scratch/caller/plain.xls"
+
+cd "$scratch/caller"
+status=0
+for name in "plain.xls" "sub/book with blanks.xls" "./plain.xls" "$scratch/caller/plain.xls"; do
+  got=$(bash ../repo/run-programs.sh cellarium "$name")
+  expected=$(printf 'folder %s\nfound %s' "$scratch/caller" "$name")
+  if [ "$got" != "$expected" ]; then
+    echo "for \"$name\": got"
+    echo "$got"
+    status=1
+  fi
+done
+echo "run-programs.sh: documents named relative to the caller's folder checked"
+exit $status
