@@ -280,8 +280,11 @@ TEST(BmpRows, DibsAreTurnedUnlessAskedToStandUpright) {
   ASSERT_EQ(RenderDIBGraphic(&params, canvas.get()), NO_ERROR);
   EXPECT_EQ(canvas.At(0, 0).blue, 3);  // upright
   EXPECT_EQ(canvas.At(0, 1).blue, 1);
-  // A BMP stream is no DIB, and a DIB no BMP.
+  // A BMP stream is no DIB, and a DIB no BMP; a DIB with a longer header is not taken for one.
   EXPECT_EQ(Draw(RenderBMPGraphic, dib, &canvas, dest), generalErrItemNotFound);
+  s.headerSize = 124;
+  EXPECT_EQ(Draw(RenderDIBGraphic, MakeBmp(s), &canvas, dest), generalErrItemNotFound);
+  s.headerSize = 40;
   s.fileHeader = true;
   EXPECT_EQ(Draw(RenderDIBGraphic, MakeBmp(s), &canvas, dest), generalErrItemNotFound);
 }

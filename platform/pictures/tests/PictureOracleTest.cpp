@@ -3,6 +3,8 @@
 // at twice their size.
 #include <cstdio>
 
+#include "platform/pictures/DJPGGraphicData.h"
+
 #include "platform/pictures/tests/PictureTestSupport.h"
 
 namespace officina::picturetest {
@@ -76,6 +78,33 @@ TEST_F(PictureOracle, FixturesAtTheirOwnSizeEqualImageMagicksDecode) {
     const Difference d = Compare(canvas.Rgb(), expected[i]);
     EXPECT_LE(d.largest, c.tolerance) << c.why;
   }
+}
+
+// A four-component JPEG's components come as libjpeg gives them, the fourth as the flag: an Adobe file's
+// inverted components are the complements of the ones ImageMagick reports.
+TEST_F(PictureOracle, CmykJpegComponentsComeAsTheyAreStored) {
+  MagickJob job;
+  job.file = FixturePath("jpeg_cmyk.jpg");
+  job.cmyk = true;
+  std::vector<std::vector<uint8_t>> expected;
+  ASSERT_TRUE(MagickDecode({job}, &expected));
+  ASSERT_EQ(expected[0].size(), 13u * 7 * 4);
+  test::MemoryStream stream(ReadBytes(job.file));
+  auto* decoder = new DJPGGraphicData();
+  ASSERT_EQ(decoder->Init(&stream, nullptr), NO_ERROR);
+  int largest = 0;
+  for (unsigned y = 0; y < 7; ++y) {
+    DRGBValue* row = nullptr;
+    ASSERT_EQ(decoder->GetNextRow(&row, nullptr), NO_ERROR);
+    for (unsigned x = 0; x < 13; ++x) {
+      const uint8_t* cmyk = &expected[0][(y * 13 + x) * 4];
+      const uint8_t ours[4] = {row[x].red, row[x].green, row[x].blue, row[x].flag};
+      for (int k = 0; k < 4; ++k) largest = std::max(largest, std::abs(int(ours[k]) - (255 - int(cmyk[k]))));
+    }
+    std::free(row);
+  }
+  decoder->Release();
+  EXPECT_EQ(largest, 0);
 }
 
 // The corpus pictures: at their own size, PNG exactly (within one level where alpha is partial) and

@@ -101,7 +101,7 @@ bool MagickDecode(const std::vector<MagickJob>& jobs, std::vector<std::vector<ui
   std::vector<std::string> args = {test::kOracleOutputFolder, MagickProgram()};
   for (const MagickJob& job : jobs) {
     args.push_back(job.file);
-    args.push_back(job.width > 0 ? std::string(job.enlarge ? "+" : "") + std::to_string(job.width) + "x" +
+    args.push_back(job.cmyk ? "cmyk" : job.width > 0 ? std::string(job.enlarge ? "+" : "") + std::to_string(job.width) + "x" +
                                        std::to_string(job.height) + "!"
                                  : "-");
   }

@@ -56,6 +56,7 @@ struct MagickJob {
   int width = 0;
   int height = 0;
   bool enlarge = false;  // resized with the Mitchell filter rather than the triangle filter
+  bool cmyk = false;     // the picture's own cyan, magenta, yellow and black bytes, not resized
 };
 // Every job's red, green and blue bytes over white, asked in one oracle run and cached; false when the
 // oracle failed.
