@@ -41,6 +41,7 @@ packages=(
   fonts-liberation2
   # pdftoppm: LibreOffice's printed sheets rasterised for the painting comparison
   poppler-utils
+  imagemagick  # the oracle of the picture decoders' tests and fixture script, and their benchmark's rival
 )
 
 missing=()
