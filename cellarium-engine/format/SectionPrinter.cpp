@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr int kSignificantDigits = 16;
+constexpr int kSignificantDigits = 15;
 constexpr uint32_t kMaxFractionDigits = 9;
 constexpr int kMaxExponentDecimals = 14;
 constexpr double kMaxSerial = 2958466.0;
@@ -24,10 +24,75 @@ bool IsDigit(uint16_t c) { return c >= '0' && c <= '9'; }
 
 enum class Last { kNone, kDate, kTime };
 
+// A number's 15 significant decimal digits, rounded to a count of decimals.
+struct RoundedDigits {
+  char digits[kSignificantDigits + 1];  // digits[0] is room for a carry and stands for 10^(exponent + 1)
+  int exponent;                         // digits[1] stands for 10^exponent
+
+  char At(long power) const {
+    const long index = static_cast<long>(exponent) + 1 - power;
+    return index >= 0 && index <= kSignificantDigits ? digits[index] : '0';
+  }
+  // The power of the highest digit written before the point (the ones at least).
+  long Top() const {
+    const long high = digits[0] != '0' ? exponent + 1 : exponent;
+    return high > 0 ? high : 0;
+  }
+};
+
+// Rounds once, half away from zero, on the value's 15 significant digits; v is 0 or more.
+bool RoundDigits(double v, uint32_t places, RoundedDigits* out) {
+  char sci[32];
+  const auto r = std::to_chars(sci, sci + sizeof sci, v, std::chars_format::scientific, kSignificantDigits - 1);
+  if (r.ec != std::errc()) return false;
+  out->digits[0] = '0';
+  out->digits[1] = sci[0];
+  std::memcpy(out->digits + 2, sci + 2, kSignificantDigits - 1);
+  const char* e = sci + kSignificantDigits + 1;
+  out->exponent = 0;
+  if (v != 0) std::from_chars(e[1] == '+' ? e + 2 : e + 1, r.ptr, out->exponent);
+  // The digit digits[1 + k] is kept when its power, exponent - k, is at least -places.
+  const long keep = static_cast<long>(out->exponent) + static_cast<long>(places) + 1;
+  if (keep >= kSignificantDigits) return true;
+  const bool up = keep >= 0 && out->digits[1 + keep] >= '5';
+  for (long k = keep < 0 ? 0 : keep; k < kSignificantDigits; ++k) out->digits[1 + k] = '0';
+  for (long k = keep; up && k >= 0; --k) {
+    if (out->digits[k] != '9') {
+      ++out->digits[k];
+      break;
+    }
+    out->digits[k] = '0';
+  }
+  return true;
+}
+
+// The rounded number as integer digits, then '.' and exactly places decimals when places > 0;
+// false when it does not fit.
+bool FixedDigits(double v, uint32_t places, char* out, size_t capacity, size_t* length) {
+  RoundedDigits d{};
+  if (!RoundDigits(v, places, &d)) return false;
+  const long top = d.Top();
+  if (static_cast<size_t>(top) + 2 + places > capacity) return false;
+  size_t n = 0;
+  for (long power = top; power >= 0; --power) out[n++] = d.At(power);
+  if (places > 0) out[n++] = '.';
+  for (long power = -1; power >= -static_cast<long>(places); --power) out[n++] = d.At(power);
+  *length = n;
+  return true;
+}
+
 class SectionWalk {
  public:
   SectionWalk(FormatWriter* w, const FormatSection& s, double value, bool is_1904, const xls_locale* locale)
       : w_(w), s_(s), t_(s.text), n_(s.length), value_(value), is_1904_(is_1904), locale_(locale) {}
+
+  // A mixed fraction whose fraction rounded to 0 or 1 gives the whole number it rounded to.
+  bool RoundedWhole(double* whole) const {
+    *whole = rounded_whole_;
+    return rounded_whole_ >= 0;
+  }
+  // Prints whole in place of the integer part and the fraction as spaces.
+  void ShowWhole(double whole) { whole_ = whole; }
 
   bool Run() {
     if (s_.has_date && !SplitSerial(value_, is_1904_, s_.has_point, &dt_)) return false;
@@ -171,45 +236,24 @@ class SectionWalk {
     return locale_ != nullptr && locale_->decimal_separator != 0 ? locale_->decimal_separator : uint16_t{'.'};
   }
 
-  // Digits beyond the 16th significant one become '0'.
-  static void LimitSignificant(char* digits, size_t count) {
-    int significant = 0;
-    for (size_t k = 0; k < count; ++k) {
-      if (digits[k] < '0' || digits[k] > '9') continue;
-      if (significant == 0 && digits[k] == '0') continue;
-      if (++significant > kSignificantDigits) digits[k] = '0';
-    }
-  }
-
   void PrintNumber() {
     printed_ = true;
     fraction_width_ = 0;
-    const uint32_t places = zero_after_ + hash_after_;
-    double v = value_;
-    if (!s_.has_fraction) v += 0.5 * std::pow(10.0, -static_cast<double>(places));
-    if (!std::isfinite(v) || v >= 1e253 || places > kXlsFormattedNumberMax) {
-      ok_ = false;
-      return;
-    }
+    const uint32_t places = s_.has_fraction ? 0 : zero_after_ + hash_after_;
+    double v = s_.has_fraction ? (whole_ >= 0 ? whole_ : std::floor(value_)) : value_;
     char buf[800];
-    std::to_chars_result r{};
-    if (s_.has_fraction) {
-      r = std::to_chars(buf, buf + sizeof buf, std::floor(v), std::chars_format::fixed, 0);
-    } else {
-      r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, static_cast<int>(places) + 1);
-    }
-    if (r.ec != std::errc()) {
+    size_t total = 0;
+    if (!std::isfinite(v) || v >= 1e253 || places > kXlsFormattedNumberMax ||
+        !FixedDigits(v, places, buf, sizeof buf, &total)) {
       ok_ = false;
       return;
     }
-    const size_t total = static_cast<size_t>(r.ptr - buf);
-    LimitSignificant(buf, total);
     const char* point = static_cast<const char*>(std::memchr(buf, '.', total));
     const size_t int_count = point != nullptr ? static_cast<size_t>(point - buf) : total;
     const char* decimals = point != nullptr ? point + 1 : buf + total;
     const bool zero_integer = int_count == 1 && buf[0] == '0';
-    const bool exact_zero = s_.has_fraction && v == 0;
-    const size_t written = (zero_integer && !exact_zero) ? 0 : int_count;
+    const bool shown_zero = s_.has_fraction && (value_ == 0 || whole_ == 0);
+    const size_t written = (zero_integer && !shown_zero) ? 0 : int_count;
     if (written < zero_before_) {
       for (uint32_t k = zero_before_; k < zq_before_; ++k) w_->Put(' ');
       for (size_t k = written; k < zero_before_; ++k) w_->Put('0');
@@ -305,14 +349,17 @@ class SectionWalk {
     if (by_question) {
       int64_t limit = 1;
       for (uint32_t k = 0; k < n; ++k) limit *= 10;
-      if (!Continued(x, limit, &numerator, &denominator)) numerator = 0;
+      if (!Continued(x, limit - 1, &numerator, &denominator)) numerator = 0;
     } else {
       denominator = fixed;
       const double scaled = x * static_cast<double>(fixed) + 0.5;
       numerator = scaled < 9e18 ? static_cast<int64_t>(scaled) : 0;
     }
     const uint32_t width = fraction_width_;
-    if (numerator < 1 || denominator < 1 || DigitCount(denominator) > n) {
+    if (printed_ && denominator >= 1 && (numerator < 1 || numerator >= denominator)) {
+      rounded_whole_ = std::floor(value_) + (numerator >= denominator ? 1 : 0);
+    }
+    if (whole_ >= 0 || numerator < 1 || denominator < 1 || DigitCount(denominator) > n) {
       for (uint32_t k = 0; k < width + n + 1; ++k) w_->Put(' ');
       return;
     }
@@ -495,6 +542,8 @@ class SectionWalk {
   uint32_t zq_before_ = 0;
   uint32_t zero_before_ = 0;
   uint32_t fraction_width_ = 0;
+  double rounded_whole_ = -1;
+  double whole_ = -1;
   FormatDateTime dt_{};
   bool hour_seen_ = false;
   Last last_ = Last::kNone;
@@ -507,5 +556,13 @@ bool PrintSection(FormatWriter* w, const FormatSection& section, double value, b
   if (section.has_date && (sign || value < 0 || value >= kMaxSerial)) return false;
   if (sign) w->Put('-');
   SectionWalk walk(w, section, value, is_1904, locale);
+  if (section.has_fraction) {
+    // A fraction rounding to a whole number shows that number: a first walk finds out.
+    uint16_t scratch[kXlsFormattedNumberUnits];
+    FormatWriter discard(scratch, kXlsFormattedNumberUnits);
+    SectionWalk probe(&discard, section, value, is_1904, locale);
+    double whole = 0;
+    if (probe.Run() && probe.RoundedWhole(&whole)) walk.ShowWhole(whole);
+  }
   return walk.Run();
 }

@@ -79,6 +79,7 @@ void WriteArchive(const std::string& path, const std::vector<Entry>& entries, co
 struct OracleEntry {
   std::string name;
   uint32_t crc, compressed, uncompressed, local, data, method, flag, readable;
+  std::string when;  // YYYY-MM-DD-hh-mm-ss
 };
 
 std::string FromHex(const std::string& hex) {
@@ -91,7 +92,7 @@ OracleEntry ParseEntry(const std::string& line) {
   std::istringstream fields(line.substr(2));
   std::string hex;
   OracleEntry e{};
-  fields >> hex >> e.crc >> e.compressed >> e.uncompressed >> e.local >> e.data >> e.method >> e.flag >> e.readable;
+  fields >> hex >> e.crc >> e.compressed >> e.uncompressed >> e.local >> e.data >> e.method >> e.flag >> e.readable >> e.when;
   e.name = FromHex(hex);
   return e;
 }
@@ -160,6 +161,7 @@ TEST(ZipWriter, StoredAndDeflatedEntriesPassZipfileAndUnzip) {
     EXPECT_EQ(listing[i].uncompressed, entries[i].data.size());
     EXPECT_EQ(listing[i].method, static_cast<uint32_t>(entries[i].method));
     EXPECT_EQ(listing[i].flag, 6u);  // level 1
+    EXPECT_EQ(listing[i].when, "1980-01-01-00-00-00");  // an entry without a date: the first day DOS dates hold
   }
   EXPECT_LT(listing[1].compressed, listing[1].uncompressed / 4);
   auto read = ReadEntries(path);

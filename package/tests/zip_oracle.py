@@ -3,7 +3,8 @@
 usage: zip_oracle.py check ARCHIVE     test every entry's CRC, then list the entries
        zip_oracle.py list PACKAGE...   list the entries of every package Python can open
 A listing line: E <name as hex> <crc> <compressed> <uncompressed> <local header offset>
-<data offset> <method> <flag> <1 when Python reads the entry without error (list only)>. "check" exits 1 when an entry fails; "list" writes
+<data offset> <method> <flag> <1 when Python reads the entry without error (list only)> <date and time as
+YYYY-MM-DD-hh-mm-ss>. "check" exits 1 when an entry fails; "list" writes
 "P <package>" before and "X <package>" instead of the entries of a package it cannot read.
 """
 import struct
@@ -27,9 +28,10 @@ def entries(path, read=False):
                 except Exception:
                     readable = 0
             raw = info.orig_filename.encode("utf-8" if info.flag_bits & 0x800 else "cp437")
-            lines.append("E %s %d %d %d %d %d %d %d %d" % (raw.hex(), info.CRC, info.compress_size, info.file_size,
-                                                             info.header_offset, info.header_offset + 30 + n + m,
-                                                             info.compress_type, info.flag_bits, readable))
+            when = "%04d-%02d-%02d-%02d-%02d-%02d" % info.date_time
+            lines.append("E %s %d %d %d %d %d %d %d %d %s" % (raw.hex(), info.CRC, info.compress_size, info.file_size,
+                                                                info.header_offset, info.header_offset + 30 + n + m,
+                                                                info.compress_type, info.flag_bits, readable, when))
     return lines
 
 

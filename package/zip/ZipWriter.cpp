@@ -382,8 +382,12 @@ bool FlushOutput(zipFile z) {
   return true;
 }
 
+// 1980-01-01 00:00:00, the first moment a DOS date holds: entries written without a date get it, so
+// that packages stay the same from one save to the next (a DOS date of 0 reads as day 0 of month 0).
+constexpr uint32_t kFirstDosDate = (1u << 5 | 1u) << 16;
+
 uint32_t DosDate(const zip_entry_info* info) {
-  if (info == nullptr) return 0;
+  if (info == nullptr) return kFirstDosDate;
   if (info->dosDate != 0) return info->dosDate;
   uint32_t year = info->tm_year;
   if (year >= 1980) {
