@@ -6,9 +6,9 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QTimer>
+#include <QtDebug>
 
 #include <algorithm>
-#include <QtDebug>
 
 #include "cellarium/CELWindow.h"
 #include "cellarium/DCELFile.h"
