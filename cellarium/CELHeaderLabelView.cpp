@@ -10,12 +10,14 @@
 #include <QScreen>
 
 #include <algorithm>
+#include <utility>
 
 #include "cellarium/CellReferences.h"
 #include "cellarium/DCELFile.h"
 #include "cellarium/EngineCheckout.h"
 #include "cellarium/EngineErrors.h"
 #include "cellarium/EngineResults.h"
+#include "cellarium/FrozenPanes.h"
 #include "framework/app/TextDomain.h"
 
 const QColor CELHeaderLabelView::headerGradientStart(254, 254, 254, 255);
@@ -35,13 +37,58 @@ bool askDeleteStructure(QWidget* parent) {
 }  // namespace
 
 CELHeaderLabelView::CELHeaderLabelView(DCELFile* bridge, HeaderAxis axis, QWidget* parent)
-    : QWidget(parent), bridge(bridge), axis(axis) {}
+    : QWidget(parent), bridge(bridge), axis(axis) {
+  setFont(QFont("Helvetica", 8));
+}
 
 CELHeaderLabelView::~CELHeaderLabelView() {
   EngineCheckout checkout(bridge);
-  if (checkout.held() && labels != nullptr) {
-    cel_release_label_info(count, &labels);
+  if (checkout.held()) {
+    releaseLabels();
   }
+}
+
+uint32_t CELHeaderLabelView::releaseLabels() {
+  for (auto list : {std::make_pair(&labels, &count), std::make_pair(&frozenLabels, &frozenCount)}) {
+    if (*list.first == nullptr) {
+      continue;
+    }
+    uint32_t released = cel_release_label_info(*list.second, list.first);
+    if (released != celOk) {
+      return released;
+    }
+    *list.first = nullptr;
+    *list.second = 0;
+  }
+  return celOk;
+}
+
+uint32_t CELHeaderLabelView::loadFrozenLabels(cel_file* engine, int sheet, int last) {
+  frozenStart = 0;
+  frozenLength = 0;
+  cel_frozen_pane_rect frozen{};
+  if (bridge->frozenPaneInfo(sheet, &frozen) != celOk) {
+    return celOk;
+  }
+  const bool columns = axis == HeaderAxis::Columns;
+  const int length =
+      FrozenPanes::keptLength(columns ? frozen.width : frozen.height, columns ? this->width() : this->height());
+  if (length == 0) {
+    return celOk;
+  }
+  const int start = std::min(std::max(0, columns ? frozen.x : frozen.y), last);
+  const int end = std::min(start + length - 1, last);
+  int32_t found = 0;
+  cel_label_info* loaded = nullptr;
+  uint32_t result = columns ? cel_get_column_label_info(engine, sheet, start, end, &found, &loaded)
+                            : cel_get_row_label_info(engine, sheet, start, end, &found, &loaded);
+  if (result == celOk) {
+    frozenLabels = loaded;
+    frozenCount = loaded != nullptr ? found : 0;
+    frozenStart = start;
+    frozenLength = length;
+  }
+  return result;
 }
 
 uint32_t CELHeaderLabelView::contentExtent(int* width, int* height) {
@@ -69,13 +116,9 @@ uint32_t CELHeaderLabelView::loadLabelsAlong(int position) {
   if (!checkout.held()) {
     return celErrNullPointer;
   }
-  if (labels != nullptr) {
-    uint32_t released = cel_release_label_info(count, &labels);
-    if (released != celOk) {
-      return released;
-    }
-    labels = nullptr;
-    count = 0;
+  uint32_t released = releaseLabels();
+  if (released != celOk) {
+    return released;
   }
   const bool columns = axis == HeaderAxis::Columns;
   int sheet = 0, width = 0, height = 0;
@@ -87,7 +130,13 @@ uint32_t CELHeaderLabelView::loadLabelsAlong(int position) {
     return result;
   }
   const int last = (columns ? width : height) - 1;
-  const int from = std::min(position, last);
+  result = loadFrozenLabels(checkout.engine(), sheet, last);
+  if (result != celOk) {
+    return result;
+  }
+  // Beside the frozen labels the header shows the sheet from the scroll position on, less what
+  // they cover.
+  const int from = std::min(position + frozenLength, last);
   const int to = std::min(position + (columns ? this->width() : this->height()), last);
   int32_t found = 0;
   cel_label_info* loaded = nullptr;
@@ -141,7 +190,7 @@ void CELHeaderLabelView::paintLabels(QPaintEvent* event) {
   QLinearGradient selected(QPoint(0, 0), across);
   selected.setColorAt(0, selectedGradientStart);
   selected.setColorAt(1, selectedGradientEnd);
-  painter.setFont(QFont("Helvetica", 8));
+  painter.setFont(font());
 
   // A span along the axis from start to end (inclusive), across the header's thickness.
   const int thickness = (columns ? height() : width()) - 2;
@@ -155,17 +204,46 @@ void CELHeaderLabelView::paintLabels(QPaintEvent* event) {
   const int low = columns ? smallest.column : smallest.row;
   const int high = columns ? largest.column : largest.row;
   painter.setPen(Qt::black);
-  for (int i = 0; i + 1 < count; ++i) {
-    QRect label = span(labels[i].position - scrollPosition - 1, labels[i + 1].position - scrollPosition - 2);
-    if (labels[i].index >= low && labels[i].index <= high) {
-      painter.fillRect(label, selected);
+  // The labels of a list whose content position offset lies at the header's start.
+  auto drawLabels = [&](const cel_label_info* shown, int shownCount, int offset) {
+    for (int i = 0; i + 1 < shownCount; ++i) {
+      QRect label = span(shown[i].position - offset - 1, shown[i + 1].position - offset - 2);
+      if (shown[i].index >= low && shown[i].index <= high) {
+        painter.fillRect(label, selected);
+      }
+      painter.drawRect(label);
+      painter.drawText(label, Qt::AlignCenter, headerLabelText(axis, shown[i].index));
     }
-    painter.drawRect(label);
-    painter.drawText(label, Qt::AlignCenter, headerLabelText(axis, labels[i].index));
+  };
+  if (frozenLength == 0) {
+    drawLabels(labels, count, scrollPosition);
+    return;
+  }
+  // The frozen labels stay at the start, the others scroll beside them, the split line between.
+  const QRect frozenBand = columns ? QRect(0, 0, frozenLength, height()) : QRect(0, 0, width(), frozenLength);
+  const QRect scrolledBand = columns ? QRect(frozenLength, 0, length - frozenLength, height())
+                                     : QRect(0, frozenLength, width(), length - frozenLength);
+  painter.save();
+  painter.setClipRect(scrolledBand);
+  drawLabels(labels, count, scrollPosition);
+  painter.restore();
+  painter.save();
+  painter.setClipRect(frozenBand);
+  painter.fillRect(span(0, frozenLength - 1), normal);
+  drawLabels(frozenLabels, frozenCount, frozenStart);
+  painter.restore();
+  if (columns) {
+    painter.drawLine(frozenLength, 0, frozenLength, height() - 1);
+  } else {
+    painter.drawLine(0, frozenLength, width() - 1, frozenLength);
   }
 }
 
 int CELHeaderLabelView::indexAt(int offset) const {
+  if (offset < frozenLength) {
+    int i = headerLabelAt(frozenLabels, frozenCount, frozenStart + offset);
+    return i < 0 ? -1 : frozenLabels[i].index;
+  }
   int i = headerLabelAt(labels, count, scrollPosition + offset);
   return i < 0 ? -1 : labels[i].index;
 }

@@ -3,6 +3,8 @@
 // selection's rows or columns highlighted; and the menu a tap opens.
 //
 // The engine leaves hidden rows and columns out of the labels, so they are neither drawn nor hit.
+// Frozen rows or columns keep their labels at the header's start, as the grid keeps them
+// (FrozenPanes.h), with the other labels scrolling beside them.
 #pragma once
 
 #include <QColor>
@@ -34,6 +36,10 @@ class CELHeaderLabelView : public QWidget {
   const cel_label_info* labelArray() const { return labels; }
   int labelCount() const { return count; }
   int scrollOffset() const { return scrollPosition; }
+  // The labels of the frozen rows or columns, drawn from the header's start over frozenExtent.
+  const cel_label_info* frozenLabelArray() const { return frozenLabels; }
+  int frozenLabelCount() const { return frozenCount; }
+  int frozenExtent() const { return frozenLength; }
 
   // The size of the active sheet's whole grid in content pixels.
   uint32_t contentExtent(int* width, int* height);
@@ -55,6 +61,11 @@ class CELHeaderLabelView : public QWidget {
 
   // loadLabels along the header's axis over its own length.
   uint32_t loadLabelsAlong(int position);
+  // Loads the labels of the active sheet's frozen rows or columns, none when it has none or the
+  // engine cannot tell; the code of the engine's label list.
+  uint32_t loadFrozenLabels(cel_file* engine, int sheet, int last);
+  // Gives both label lists back to the engine, which the caller holds; the first failure.
+  uint32_t releaseLabels();
   void paintLabels(QPaintEvent* event);
   // The label under a tap at offset along the axis: its column or row, −1 for none.
   int indexAt(int offset) const;
@@ -72,4 +83,8 @@ class CELHeaderLabelView : public QWidget {
   cel_label_info* labels = nullptr;
   int count = 0;
   int scrollPosition = 0;
+  cel_label_info* frozenLabels = nullptr;
+  int frozenCount = 0;
+  int frozenStart = 0;
+  int frozenLength = 0;
 };

@@ -4,10 +4,25 @@
 
 #include <algorithm>
 
+#include "cellarium/CellReferences.h"
+
+namespace {
+
+const int kNarrowestWidth = 30;
+// The outline on both sides, a pixel of air inside each, and the header's last column.
+const int kLabelFrame = 6;
+
+}  // namespace
+
 CELRowHeaderLabelView::CELRowHeaderLabelView(DCELFile* bridge, QWidget* parent)
     : CELHeaderLabelView(bridge, HeaderAxis::Rows, parent) {}
 
-QSize CELRowHeaderLabelView::sizeHint() const { return QSize(30, 800); }
+QSize CELRowHeaderLabelView::sizeHint() const {
+  // The widest number, that of the sheet's last row, fits inside its label's outline with a pixel
+  // of air on either side and one to spare for centring.
+  const int widest = fontMetrics().horizontalAdvance(headerLabelText(HeaderAxis::Rows, kLastGridRow));
+  return QSize(std::max(kNarrowestWidth, widest + kLabelFrame), 800);
+}
 
 uint32_t CELRowHeaderLabelView::loadLabels(int position) { return loadLabelsAlong(position); }
 

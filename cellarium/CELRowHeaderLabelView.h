@@ -1,5 +1,6 @@
-// The row header left of the sheet grid: the numbers 1 to 65536 of the visible rows; a tap
-// selects the row and offers to hide, unhide, insert or delete it.
+// The row header left of the sheet grid: the numbers 1 to 65536 of the visible rows, as wide as
+// the widest of them in its font; a tap selects the row and offers to hide, unhide, insert or
+// delete it.
 #pragma once
 
 #include "cellarium/CELHeaderLabelView.h"

@@ -121,9 +121,13 @@ int CELWindow::createWidgets() {
   prototypeTile = new DCELTile(0, 0);
   gridView = new DCELScrollViewPane(this);
   gridView->Init(file, prototypeTile, DCELScrollViewPane::kTileWidth, DCELScrollViewPane::kTileHeight);
+  // Without a frame the viewport is the whole view, so the headers, which fill their cells up to
+  // the viewport's extent, line up with the content pixels. An alignment would hold them to their
+  // size hints instead.
+  gridView->setFrameShape(QFrame::NoFrame);
   gridLayout->addWidget(gridView, 1, 1);
-  gridLayout->addWidget(columnHeader, 0, 1, Qt::AlignLeft | Qt::AlignTop);
-  gridLayout->addWidget(rowHeader, 1, 0, Qt::AlignLeft | Qt::AlignTop);
+  gridLayout->addWidget(columnHeader, 0, 1);
+  gridLayout->addWidget(rowHeader, 1, 0);
   columnHeader->setMaximumWidth(gridView->viewport()->width());
   rowHeader->setMaximumHeight(gridView->viewport()->height());
 

@@ -8,11 +8,14 @@
 #include <QTimer>
 #include <QtDebug>
 
+#include <algorithm>
+
 #include "cellarium/CELWindow.h"
 #include "cellarium/DCELFile.h"
 #include "cellarium/EngineCheckout.h"
 #include "cellarium/EngineResults.h"
 #include "cellarium/FirstTileProbe.h"
+#include "cellarium/SheetPicture.h"
 #include "framework/app/DApplicationSettings.h"
 #include "framework/app/PlatformUtilities.h"
 #include "framework/tiles/DThreadedTileRenderer.h"
@@ -22,6 +25,8 @@ namespace {
 const QColor kCommentMarkColor(255, 0, 0, 200);
 const QColor kSelectionFillColor(0, 0, 255, 30);
 const QColor kFrozenPaneLineColor(0, 0, 0, 255);
+const int kEnsureVisibleXMargin = 50;
+const int kEnsureVisibleYMargin = 25;
 const char kZoomKey[] = "ZoomLevel";
 const int kMouseTimerInterval = 100;
 
@@ -105,104 +110,184 @@ int32_t DCELScrollViewPane::DrawOverlays(QPaintEvent* event) {
     return 0;
   }
   QPainter painter(viewport());
-  uint32_t result = drawFrozenPaneLines(&painter);
+  shownPanes = frozenPanes();
+  const std::vector<FrozenPanes::Pane> panes = shownPanes.panes(scrollPosition());
+  uint32_t result = drawFrozenStrips(&painter, panes);
+  QRect selection, activeCell;
+  cel_cell_info* marks = nullptr;
+  int markCount = 0;
   if (result == celOk) {
-    result = drawSelection(&painter);
+    result = readSelection(&selection, &activeCell);
   }
   if (result == celOk) {
-    result = drawCommentMarks(&painter);
+    result = file()->commentMarkRects(&marks, &markCount);
   }
   if (result != celOk) {
     logFailure("DCELScrollViewPane::DrawOverlays()", result);
+    return static_cast<int32_t>(result);
   }
-  return static_cast<int32_t>(result);
+  // Each pane shows its own part of the sheet: the marks are drawn in content pixels, moved to
+  // where the pane shows them and cut to the pane.
+  for (const FrozenPanes::Pane& pane : panes) {
+    painter.save();
+    painter.setClipRect(pane.area);
+    painter.translate(pane.area.topLeft() - pane.origin);
+    drawSelection(&painter, selection, activeCell);
+    drawCommentMarks(&painter, marks, markCount);
+    painter.restore();
+  }
+  drawFrozenPaneLines(&painter);
+  return 0;
 }
 
-uint32_t DCELScrollViewPane::drawSelection(QPainter* painter) {
+QPoint DCELScrollViewPane::scrollPosition() const {
+  return QPoint(horizontalScrollBar()->value(), verticalScrollBar()->value());
+}
+
+FrozenPanes DCELScrollViewPane::frozenPanes() {
+  int sheet = 0;
+  cel_frozen_pane_rect frozen{};
+  if (file() == nullptr || activeSheetIsChart() || file()->activeSheet(&sheet) != celOk ||
+      file()->frozenPaneInfo(sheet, &frozen) != celOk) {
+    return FrozenPanes();
+  }
+  return FrozenPanes(frozen, viewport()->size());
+}
+
+uint32_t DCELScrollViewPane::drawFrozenStrips(QPainter* painter, const std::vector<FrozenPanes::Pane>& panes) {
+  // The first pane scrolls and is drawn by the tiles; the others are the frozen strips.
+  const std::vector<FrozenPanes::Pane> strips(panes.begin() + std::min<size_t>(1, panes.size()), panes.end());
+  if (strips.empty()) {
+    stripImages.clear();
+    stripPanes.clear();
+    return celOk;
+  }
+  int sheet = 0;
+  uint32_t result = file()->activeSheet(&sheet);
+  if (result != celOk) {
+    return result;
+  }
+  if (sheet != stripSheet || zoomLevel != stripZoom || drawingGeneration != stripGeneration ||
+      stripPanes.size() != strips.size()) {
+    stripPanes.assign(strips.size(), FrozenPanes::Pane{});
+    stripImages.assign(strips.size(), QImage());
+    stripSheet = sheet;
+    stripZoom = zoomLevel;
+    stripGeneration = drawingGeneration;
+  }
+  for (size_t i = 0; i < strips.size(); ++i) {
+    // Only a strip whose cells are others than last time is drawn again.
+    if (stripImages[i].isNull() || strips[i] != stripPanes[i]) {
+      stripImages[i] = QImage();
+      result = renderFrozenStrip(sheet, strips[i], &stripImages[i]);
+      if (result != celOk) {
+        return result;
+      }
+      stripPanes[i] = strips[i];
+    }
+    painter->drawImage(strips[i].area.topLeft(), stripImages[i]);
+  }
+  return celOk;
+}
+
+uint32_t DCELScrollViewPane::renderFrozenStrip(int sheet, const FrozenPanes::Pane& strip, QImage* image) {
+  QImage drawn(strip.area.size(), QImage::Format_ARGB32);
+  EngineCheckout checkout(file());
+  uint32_t result = drawSheetInto(checkout.engine(), sheet, &drawn, strip.origin.x(), strip.origin.y());
+  if (result == celOk) {
+    *image = drawn;
+  }
+  return result;
+}
+
+uint32_t DCELScrollViewPane::readSelection(QRect* area, QRect* activeCell) {
   int sheet = 0;
   cel_cell_reference first{}, second{};
   int fx = 0, fy = 0, fw = 0, fh = 0, sx = 0, sy = 0, sw = 0, sh = 0;
-  {
-    EngineCheckout checkout(file());
-    uint32_t result = file()->activeSheet(&sheet);
-    if (result == celOk) result = file()->selection(&first, &second);
-    if (result == celOk) result = file()->cellBounds(sheet, &first, &fx, &fy, &fw, &fh);
-    if (result == celOk) result = file()->cellBounds(sheet, &second, &sx, &sy, &sw, &sh);
-    if (result != celOk) {
-      return result;
-    }
+  EngineCheckout checkout(file());
+  uint32_t result = file()->activeSheet(&sheet);
+  if (result == celOk) result = file()->selection(&first, &second);
+  if (result == celOk) result = file()->cellBounds(sheet, &first, &fx, &fy, &fw, &fh);
+  if (result == celOk) result = file()->cellBounds(sheet, &second, &sx, &sy, &sw, &sh);
+  if (result != celOk) {
+    return result;
   }
   int left = sx < fx ? sx : fx;
   int right = sx < fx ? fx + fw - 1 : sx + sw - 1;
   int top = sy < fy ? sy : fy;
   int bottom = sy < fy ? fy + fh - 1 : sy + sh - 1;
-  int scrollX = horizontalScrollBar()->value();
-  int scrollY = verticalScrollBar()->value();
-  QRect area(QPoint(left - scrollX, top - scrollY), QPoint(right - scrollX, bottom - scrollY));
-  QRect activeCell(fx - scrollX, fy - scrollY, fw, fh);
+  *area = QRect(QPoint(left, top), QPoint(right, bottom));
+  *activeCell = QRect(fx, fy, fw, fh);
+  return celOk;
+}
 
+void DCELScrollViewPane::drawSelection(QPainter* painter, const QRect& area, const QRect& activeCell) {
   painter->save();
   QColor border = navMode == PointReferenceMode ? QColor(0, 255, 0, 255) : QColor(0, 0, 0, 255);
   painter->setPen(QPen(border, 2));
   painter->setBrush(Qt::NoBrush);
   painter->drawRect(area);
-  painter->setClipRegion(QRegion(area).subtracted(QRegion(activeCell)), Qt::ReplaceClip);
+  painter->setClipRegion(QRegion(area).subtracted(QRegion(activeCell)), Qt::IntersectClip);
   painter->setPen(Qt::NoPen);
   painter->setBrush(kSelectionFillColor);
   painter->setCompositionMode(QPainter::CompositionMode_Multiply);
   painter->drawRect(area);
   painter->restore();
-  return celOk;
 }
 
-uint32_t DCELScrollViewPane::drawCommentMarks(QPainter* painter) {
-  cel_cell_info* marks = nullptr;
-  int count = 0;
-  uint32_t result = file()->commentMarkRects(&marks, &count);
-  if (result != celOk) {
-    return result;
-  }
-  int scrollX = horizontalScrollBar()->value();
-  int scrollY = verticalScrollBar()->value();
+void DCELScrollViewPane::drawCommentMarks(QPainter* painter, const cel_cell_info* marks, int count) {
   int size = zoomLevel * 8 / 100;
-  painter->save();
-  painter->setPen(Qt::NoPen);
-  painter->setBrush(kCommentMarkColor);
   for (int i = 0; i < count && marks != nullptr; ++i) {
     const cel_cell_info& mark = marks[i];
-    int right = mark.x + mark.width - scrollX;
-    int top = mark.y - scrollY;
-    painter->setClipRect(QRect(mark.x - scrollX, top, mark.width, mark.height), Qt::ReplaceClip);
-    const QPoint corner[3] = {QPoint(right - size, top), QPoint(right, top), QPoint(right, top + size)};
+    int right = mark.x + mark.width;
+    painter->save();
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(kCommentMarkColor);
+    painter->setClipRect(QRect(mark.x, mark.y, mark.width, mark.height), Qt::IntersectClip);
+    const QPoint corner[3] = {QPoint(right - size, mark.y), QPoint(right, mark.y), QPoint(right, mark.y + size)};
     painter->drawPolygon(corner, 3);
+    painter->restore();
   }
-  painter->restore();
-  return celOk;
 }
 
-uint32_t DCELScrollViewPane::drawFrozenPaneLines(QPainter* painter) {
-  int sheet = 0;
-  cel_frozen_pane_rect frozen{};
-  uint32_t result = file()->activeSheet(&sheet);
-  if (result == celOk) {
-    result = file()->frozenPaneInfo(sheet, &frozen);
-  }
-  if (result != celOk) {
-    return result;
-  }
-  // The split lies at the far edge of the frozen part and stays there while the sheet scrolls.
+void DCELScrollViewPane::drawFrozenPaneLines(QPainter* painter) {
+  // The split lies at the frozen strips' inner edge and stays there while the sheet scrolls.
   painter->save();
   painter->setPen(QPen(kFrozenPaneLineColor, 1));
-  if (frozen.width > 0) {
-    int x = frozen.x + frozen.width;
-    painter->drawLine(x, 0, x, viewport()->height());
+  if (shownPanes.columnsExtent() > 0) {
+    painter->drawLine(shownPanes.columnsExtent(), 0, shownPanes.columnsExtent(), viewport()->height());
   }
-  if (frozen.height > 0) {
-    int y = frozen.y + frozen.height;
-    painter->drawLine(0, y, viewport()->width(), y);
+  if (shownPanes.rowsExtent() > 0) {
+    painter->drawLine(0, shownPanes.rowsExtent(), viewport()->width(), shownPanes.rowsExtent());
   }
   painter->restore();
-  return celOk;
+}
+
+void DCELScrollViewPane::ensureCellVisible(int x, int y, int width, int height) {
+  const FrozenPanes frozen = frozenPanes();
+  if (!frozen.any()) {
+    QGraphicsView::ensureVisible(x, y, width, height, kEnsureVisibleXMargin, kEnsureVisibleYMargin);
+    return;
+  }
+  // The strips hide what scrolls under them: the cell is brought beside them.
+  const QPoint scroll = scrollPosition();
+  horizontalScrollBar()->setValue(FrozenPanes::scrollToShow(scroll.x(), viewport()->width(), frozen.columnsStart(),
+                                                            frozen.columnsExtent(), x, width, kEnsureVisibleXMargin));
+  verticalScrollBar()->setValue(FrozenPanes::scrollToShow(scroll.y(), viewport()->height(), frozen.rowsStart(),
+                                                          frozen.rowsExtent(), y, height, kEnsureVisibleYMargin));
+}
+
+void DCELScrollViewPane::scrollContentsBy(int dx, int dy) {
+  DScrollViewPane::scrollContentsBy(dx, dy);
+  // The strips stay while the pixels beside them move: the whole viewport is drawn again.
+  if (shownPanes.any()) {
+    viewport()->update();
+  }
+}
+
+void DCELScrollViewPane::redrawSheet() {
+  ++drawingGeneration;
+  refreshAll();
 }
 
 uint32_t DCELScrollViewPane::doChangeCellSelection(cel_cell_reference first, cel_cell_reference last) {
@@ -227,7 +312,7 @@ uint32_t DCELScrollViewPane::doChangeCellSelection(cel_cell_reference first, cel
     }
   }
   if (ensureVisible) {
-    QGraphicsView::ensureVisible(x, y, width, height, 50, 25);
+    ensureCellVisible(x, y, width, height);
   }
   emit onChangeCellSelection();
   emit onChangeCellSelectionByInput(byInput);
@@ -267,7 +352,7 @@ void DCELScrollViewPane::findReplaceSelectionChangedSlot(cel_cell_info* info, bo
     }
   }
   if (dataChanged) {
-    refreshAll();
+    redrawSheet();
   }
 }
 
@@ -351,7 +436,7 @@ void DCELScrollViewPane::sheetSelectionChanged(int32_t previous, int32_t current
   } else if (currentChart && previous == current) {
     setChartMode(true);
   } else {
-    refreshAll();
+    redrawSheet();
   }
 }
 
@@ -365,7 +450,7 @@ void DCELScrollViewPane::setChartMode(bool on) {
   } else {
     setTileSize(kTileWidth, kTileHeight);
   }
-  refreshAll();
+  redrawSheet();
 }
 
 void DCELScrollViewPane::fileEditedSlot() { refreshVisibleArea(); }
@@ -374,6 +459,7 @@ void DCELScrollViewPane::refreshVisibleArea() {
   if (renderer == nullptr) {
     return;
   }
+  ++drawingGeneration;
   setUpdatesEnabled(false);
   SetWidgetContentSize();
   renderer->tileCache()->invalidateAndPrune(QRect(horizontalScrollBar()->value(), verticalScrollBar()->value(),

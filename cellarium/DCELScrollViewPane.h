@@ -1,15 +1,20 @@
-// The sheet grid of the document window: the active sheet drawn in engine-rendered tiles, with the
-// selection, comment marks and frozen-pane lines painted over them; the zoom (kept in the
-// "ZoomLevel" setting), sheet switching with each sheet's saved view position, and chart mode.
+// The sheet grid of the document window: the active sheet drawn in engine-rendered tiles, the
+// sheet's frozen rows and columns kept in place beside them (FrozenPanes.h), with the selection,
+// comment marks and the split lines painted over them; the zoom (kept in the "ZoomLevel" setting),
+// sheet switching with each sheet's saved view position, and chart mode.
 //
 // Positions are content pixels (the engine's rendering of the whole sheet at the current
 // resolution); viewport pixels are content pixels less the two scroll values. Every engine access
 // goes through the window's bridge.
 #pragma once
 
+#include <QImage>
 #include <QKeySequence>
 #include <QPoint>
 
+#include <vector>
+
+#include "cellarium/FrozenPanes.h"
 #include "cellarium/NavModes.h"
 #include "cellarium-engine/interface/CelInterface.h"
 #include "framework/tiles/DScrollViewPane.h"
@@ -61,6 +66,13 @@ class DCELScrollViewPane : public DScrollViewPane {
   uint32_t handleShortcutKey(QKeyEvent* event);
   bool isDragSelecting() const { return dragSelecting; }
 
+  // The active sheet's frozen panes fitted to the viewport; none on a chart sheet or when the
+  // engine cannot tell.
+  FrozenPanes frozenPanes();
+  // The content position shown at a viewport position, in the frozen strips too.
+  QPoint contentPosition(const QPoint& viewportPosition);
+  QPoint scrollPosition() const;
+
  signals:
   void onChangeCellSelectionByInput(bool byInput);
   void onChangeCellSelection();
@@ -88,6 +100,7 @@ class DCELScrollViewPane : public DScrollViewPane {
   void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
   void keyReleaseEvent(QKeyEvent* event) override;
+  void scrollContentsBy(int dx, int dy) override;
 
  private:
   DCELFile* file() const;
@@ -95,11 +108,19 @@ class DCELScrollViewPane : public DScrollViewPane {
   void setChartMode(bool on);
   // The cell at the top-left corner of the viewport on a sheet.
   uint32_t topLeftCell(int sheet, cel_cell_reference* cell);
-  uint32_t drawSelection(QPainter* painter);
-  uint32_t drawCommentMarks(QPainter* painter);
-  uint32_t drawFrozenPaneLines(QPainter* painter);
-  // The content position of a viewport position.
-  QPoint contentPosition(const QPoint& viewportPosition) const;
+  // The frozen strips drawn by the engine, each drawn again only when what it shows has changed.
+  uint32_t drawFrozenStrips(QPainter* painter, const std::vector<FrozenPanes::Pane>& panes);
+  // The engine's drawing of one strip's cells, under the engine lock.
+  uint32_t renderFrozenStrip(int sheet, const FrozenPanes::Pane& strip, QImage* image);
+  // The selection and its active cell in content pixels.
+  uint32_t readSelection(QRect* area, QRect* activeCell);
+  void drawSelection(QPainter* painter, const QRect& area, const QRect& activeCell);
+  void drawCommentMarks(QPainter* painter, const cel_cell_info* marks, int count);
+  void drawFrozenPaneLines(QPainter* painter);
+  // Scrolls a cell's content rectangle into view, beside the frozen strips.
+  void ensureCellVisible(int x, int y, int width, int height);
+  // Draws every tile and the frozen strips again.
+  void redrawSheet();
   // Moves the selection by a key's command; the move's first failure is returned.
   uint32_t moveSelection(int sheet, cel_cell_reference first, cel_cell_reference second, bool extend, bool horizontal,
                          int cells);
@@ -113,4 +134,14 @@ class DCELScrollViewPane : public DScrollViewPane {
   QPoint lastMousePos;
   bool dragSelecting = false;
   bool selectionExtended = false;
+  // The frozen panes of the last paint, and the strips as the engine drew them: for which panes
+  // (an empty pane where none is kept), and for which sheet, zoom and drawing generation (counted
+  // up whenever the sheet may look different).
+  FrozenPanes shownPanes;
+  std::vector<FrozenPanes::Pane> stripPanes;
+  std::vector<QImage> stripImages;
+  int stripSheet = -1;
+  int stripZoom = 0;
+  quint64 stripGeneration = 0;
+  quint64 drawingGeneration = 1;
 };

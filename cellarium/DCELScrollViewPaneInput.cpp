@@ -17,8 +17,6 @@
 
 namespace {
 
-const int kEnsureVisibleXMargin = 50;
-const int kEnsureVisibleYMargin = 25;
 const int kCommentMarkSize = 20;
 const int kMostPageCells = 20;
 
@@ -32,8 +30,8 @@ bool matches(const QKeySequence& pressed, const char* menuText) {
 
 }  // namespace
 
-QPoint DCELScrollViewPane::contentPosition(const QPoint& viewportPosition) const {
-  return viewportPosition + QPoint(horizontalScrollBar()->value(), verticalScrollBar()->value());
+QPoint DCELScrollViewPane::contentPosition(const QPoint& viewportPosition) {
+  return frozenPanes().contentAt(viewportPosition, scrollPosition());
 }
 
 void DCELScrollViewPane::mousePressEvent(QMouseEvent* event) {
@@ -92,8 +90,7 @@ uint32_t DCELScrollViewPane::extendSelectionTo(int x, int y) {
   if (result != celOk) {
     return result;
   }
-  QGraphicsView::ensureVisible(bounds[0], bounds[1], bounds[2], bounds[3], kEnsureVisibleXMargin,
-                               kEnsureVisibleYMargin);
+  ensureCellVisible(bounds[0], bounds[1], bounds[2], bounds[3]);
   viewport()->update();
   if (under.column != first.column || under.row != first.row) {
     selectionExtended = true;
@@ -214,8 +211,7 @@ uint32_t DCELScrollViewPane::moveSelection(int sheet, cel_cell_reference first, 
   if (result != celOk) {
     return result;
   }
-  QGraphicsView::ensureVisible(bounds[0], bounds[1], bounds[2], bounds[3], kEnsureVisibleXMargin,
-                               kEnsureVisibleYMargin);
+  ensureCellVisible(bounds[0], bounds[1], bounds[2], bounds[3]);
   viewport()->update();
   emit onChangeCellSelectionByInput(false);
   emit onChangeCellSelection();
@@ -295,7 +291,7 @@ uint32_t DCELScrollViewPane::handleShortcutKey(QKeyEvent* event) {
     if (result == celOk && more) {
       result = undo ? file()->undo() : file()->redo();
       if (result == celOk) {
-        refreshAll();
+        redrawSheet();
         viewport()->update();
         // The engine puts the selection back on the cells the command changed: the cell label,
         // headers and toolbar follow it, as the formula bar does on the edit signal.

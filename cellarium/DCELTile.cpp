@@ -8,12 +8,7 @@
 
 #include "cellarium/DCELFile.h"
 #include "cellarium/EngineResults.h"
-
-namespace {
-
-const int32_t kThirtyTwoBitPixels = 0;
-
-}  // namespace
+#include "cellarium/SheetPicture.h"
 
 DCELTile::DCELTile(int x, int y) : DTile(x, y) {}
 
@@ -26,12 +21,7 @@ int32_t DCELTile::render(void* bridge) {
   int sheet = 0;
   uint32_t result = engine == nullptr ? celErrNullPointer : file->activeSheet(&sheet);
   if (result == celOk) {
-    result = image == nullptr ? celErrNullPointer
-                              : cel_set_offscreen_buffer(engine, kThirtyTwoBitPixels, image->bits(), image->width(),
-                                                         image->height());
-  }
-  if (result == celOk) {
-    result = cel_render_sheet(engine, sheet, x, y);
+    result = drawSheetInto(engine, sheet, image, x, y);
   }
   if (engine != nullptr) {
     file->unlockEngine(&engine);

@@ -215,6 +215,35 @@ TEST_F(HeaderTest, InsertingAtColumnIVReportsTheSheetLimitsAndChangesNothing) {
   EXPECT_TRUE(boxes[0].contains("256 columns and 65,536 rows")) << boxes[0].toStdString();
 }
 
+TEST_F(HeaderTest, TheHeadersSpanTheViewportAtEverySize) {
+  openWindow();
+  QWidget* viewport = window->grid()->viewport();
+  for (QSize size : {QSize(1280, 800), QSize(800, 480), QSize(1280, 800), QSize(640, 400)}) {
+    window->resize(size);
+    QApplication::processEvents();
+    const QPoint origin = viewport->mapTo(window.get(), QPoint(0, 0));
+    const QPoint columnsAt = columns()->mapTo(window.get(), QPoint(0, 0));
+    const QPoint rowsAt = rows()->mapTo(window.get(), QPoint(0, 0));
+    EXPECT_EQ(viewport->width(), columns()->width()) << size.width();
+    EXPECT_EQ(origin.x(), columnsAt.x()) << size.width();
+    EXPECT_EQ(origin.y(), columnsAt.y() + columns()->height()) << size.width();
+    EXPECT_EQ(viewport->height(), rows()->height()) << size.height();
+    EXPECT_EQ(origin.y(), rowsAt.y()) << size.height();
+    EXPECT_EQ(origin.x(), rowsAt.x() + rows()->width()) << size.height();
+  }
+}
+
+TEST_F(HeaderTest, TheRowHeaderFitsTheLastRowsNumber) {
+  openWindow();
+  const int widest = rows()->fontMetrics().horizontalAdvance("65536");
+  EXPECT_GE(rows()->width(), 30);
+  EXPECT_GT(rows()->width(), widest + 3) << "the number and its label's outline";
+  QFont huge = rows()->font();
+  huge.setPointSize(30);
+  rows()->setFont(huge);
+  EXPECT_GT(rows()->sizeHint().width(), rows()->fontMetrics().horizontalAdvance("65536") + 3);
+}
+
 TEST_F(HeaderTest, ChartSheetsHideTheHeadersAndAFailedLoadPaintsBlack) {
   openWindow();
   columns()->chartSheetModeSlot(true);

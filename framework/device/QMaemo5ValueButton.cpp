@@ -4,6 +4,8 @@
 #include <QStyleOptionButton>
 #include <QStylePainter>
 
+#include <algorithm>
+
 #include "framework/device/QMaemo5AbstractPickSelector.h"
 
 namespace {
@@ -67,6 +69,25 @@ QSize QMaemo5ValueButton::sizeHint() const {
   return QSize(width, height).expandedTo(QPushButton::sizeHint());
 }
 
+QRect QMaemo5ValueButton::textArea() const { return rect().adjusted(kMargin, kMargin / 2, -kMargin, -kMargin / 2); }
+
+QRect QMaemo5ValueButton::valueArea() const {
+  QRect area = textArea();
+  if (layoutOfValue != ValueBesideText) {
+    int top = area.top() + area.height() / 2;
+    return QRect(area.left(), top, area.width(), area.bottom() - top + 1);
+  }
+  // The value starts where the label ends, so its beginning stays in view however long it is.
+  if (!text().isEmpty()) {
+    area.setLeft(area.left() + fontMetrics().horizontalAdvance(text()) + kMargin);
+  }
+  return area;
+}
+
+QString QMaemo5ValueButton::shownValue() const {
+  return fontMetrics().elidedText(value, Qt::ElideRight, std::max(0, valueArea().width()));
+}
+
 void QMaemo5ValueButton::paintEvent(QPaintEvent*) {
   QStylePainter painter(this);
   QStyleOptionButton option;
@@ -75,20 +96,15 @@ void QMaemo5ValueButton::paintEvent(QPaintEvent*) {
   option.icon = QIcon();
   painter.drawControl(QStyle::CE_PushButton, option);
 
-  QRect area = rect().adjusted(kMargin, kMargin / 2, -kMargin, -kMargin / 2);
-  switch (layoutOfValue) {
-    case ValueBesideText:
-      painter.drawText(area, Qt::AlignLeft | Qt::AlignVCenter, text());
-      painter.drawText(area, Qt::AlignRight | Qt::AlignVCenter, value);
-      break;
-    case ValueUnderText:
-    case ValueUnderTextCentered: {
-      Qt::Alignment horizontal = layoutOfValue == ValueUnderText ? Qt::AlignLeft : Qt::AlignHCenter;
-      QRect top(area.left(), area.top(), area.width(), area.height() / 2);
-      QRect bottom(area.left(), top.bottom() + 1, area.width(), area.height() - top.height());
-      painter.drawText(top, horizontal | Qt::AlignVCenter, text());
-      painter.drawText(bottom, horizontal | Qt::AlignVCenter, value);
-      break;
-    }
+  const QRect area = textArea();
+  const QRect valueRect = valueArea();
+  if (layoutOfValue == ValueBesideText) {
+    painter.drawText(area, Qt::AlignLeft | Qt::AlignVCenter, text());
+    painter.drawText(valueRect, Qt::AlignLeft | Qt::AlignVCenter, shownValue());
+    return;
   }
+  Qt::Alignment horizontal = layoutOfValue == ValueUnderText ? Qt::AlignLeft : Qt::AlignHCenter;
+  QRect top(area.left(), area.top(), area.width(), valueRect.top() - area.top());
+  painter.drawText(top, horizontal | Qt::AlignVCenter, fontMetrics().elidedText(text(), Qt::ElideRight, top.width()));
+  painter.drawText(valueRect, horizontal | Qt::AlignVCenter, shownValue());
 }

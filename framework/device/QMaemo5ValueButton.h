@@ -1,5 +1,6 @@
 // A push button that shows a label and a value, and lets the user pick the value through its
-// pick selector: a tap opens the selector's widget, and a pick becomes the shown value.
+// pick selector: a tap opens the selector's widget, and a pick becomes the shown value. A value
+// wider than its place keeps its beginning and is cut at its end.
 #pragma once
 
 #include <QPointer>
@@ -28,12 +29,19 @@ class QMaemo5ValueButton : public QPushButton {
   QMaemo5AbstractPickSelector* pickSelector() const { return selector; }
 
   QSize sizeHint() const override;
+  // Where the value is drawn: beside the text it begins where the text ends; under the text it
+  // takes the lower half.
+  QRect valueArea() const;
+  // The value as drawn: cut at its end with an ellipsis where it is wider than its area.
+  QString shownValue() const;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
 
  private:
   void showPicker();
+  // The button inside its margins.
+  QRect textArea() const;
 
   QString value;
   ValueLayout layoutOfValue = ValueBesideText;
