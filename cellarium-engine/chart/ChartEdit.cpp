@@ -634,22 +634,78 @@ class Editor {
     return false;
   }
 
-  // Takes out the error bars and trend lines drawn for the series at i (SERPARENT counts the file's
-  // series from 1); they stand after it.
-  void DropAuxiliaries(size_t series) {
-    uint16_t number = 0;
+  // Every series block at the chart's top level, error bars and trend lines among them, in order.
+  std::vector<size_t> AllSeriesBlocks() const {
+    std::vector<size_t> out;
     int depth = 0;
-    for (size_t i = 0; i <= series; ++i) {
-      if (recs_[i].op == CH_SERIES && depth == 1) ++number;
+    for (size_t i = 0; i < recs_.size(); ++i) {
+      if (recs_[i].op == CH_SERIES && depth == 1) out.push_back(i);
       if (recs_[i].op == CH_BEGIN) ++depth;
       if (recs_[i].op == CH_END) --depth;
     }
-    for (size_t i = recs_.size(); i-- > series + 1;) {
-      if (recs_[i].op != CH_SERPARENT || recs_[i].body.size() < 2 || Get16(recs_[i].body, 0) != number) continue;
-      size_t block = i;
-      while (block > series && recs_[block].op != CH_SERIES) --block;
-      if (block > series) recs_.erase(recs_.begin() + block, recs_.begin() + BlockEnd(recs_, block));
-      i = std::min(i, block);
+    return out;
+  }
+
+  // The SERPARENT of an error bar or trend line block at i (counting the file's series from 1), or 0.
+  uint16_t ParentOf(size_t block) const {
+    const size_t end = BlockEnd(recs_, block);
+    for (size_t k = block; k < end; ++k) {
+      if (recs_[k].op == CH_SERPARENT && recs_[k].body.size() >= 2) return Get16(recs_[k].body, 0);
+    }
+    return 0;
+  }
+
+  // The chart's series first, then the error bars and trend lines, each naming its series by its new
+  // place: cached values and series formats count the file's series, so the chart's own must come
+  // first for the series an edit writes. One whose series is no chart series is dropped.
+  void OrderSeries() {
+    const std::vector<size_t> blocks = AllSeriesBlocks();
+    if (blocks.empty()) return;
+    std::vector<uint16_t> renumbered(blocks.size() + 1, 0);  // old number -> new, 0 for none
+    std::vector<Recs> data, auxiliary;
+    for (size_t j = 0; j < blocks.size(); ++j) {
+      Recs block(recs_.begin() + blocks[j], recs_.begin() + BlockEnd(recs_, blocks[j]));
+      if (Auxiliary(blocks[j])) {
+        auxiliary.push_back(std::move(block));
+      } else {
+        data.push_back(std::move(block));
+        renumbered[j + 1] = static_cast<uint16_t>(data.size());
+      }
+    }
+    for (size_t j = blocks.size(); j-- > 0;) recs_.erase(recs_.begin() + blocks[j], recs_.begin() + BlockEnd(recs_, blocks[j]));
+    Recs joined;
+    for (const Recs& block : data) joined.insert(joined.end(), block.begin(), block.end());
+    for (Recs& block : auxiliary) {
+      bool named = false;
+      for (Rec& r : block) {
+        if (r.op != CH_SERPARENT || r.body.size() < 2) continue;
+        const uint16_t parent = Get16(r.body, 0);
+        named = parent < renumbered.size() && renumbered[parent] != 0;
+        if (named) Put16(&r.body, 0, renumbered[parent]);
+      }
+      if (named) joined.insert(joined.end(), block.begin(), block.end());
+    }
+    recs_.insert(recs_.begin() + blocks[0], joined.begin(), joined.end());
+  }
+
+  // Each series' whole-series format names the series by its place in the file.
+  void NumberSeries() {
+    const std::vector<size_t> blocks = AllSeriesBlocks();
+    for (size_t j = 0; j < blocks.size(); ++j) {
+      const size_t end = Next(blocks[j]);
+      for (size_t k = blocks[j] + 2; k + 1 < end; k = Next(k)) {
+        if (recs_[k].op == CH_DATAFORMAT && recs_[k].body.size() >= 4) Put16(&recs_[k].body, 2, uint32_t(j));
+      }
+    }
+  }
+
+  // Takes out the error bars and trend lines drawn for series j, the chart's series standing first.
+  void DropAuxiliaries(size_t j) {
+    const std::vector<size_t> blocks = AllSeriesBlocks();
+    for (size_t k = blocks.size(); k-- > 0;) {
+      if (Auxiliary(blocks[k]) && ParentOf(blocks[k]) == j + 1) {
+        recs_.erase(recs_.begin() + blocks[k], recs_.begin() + BlockEnd(recs_, blocks[k]));
+      }
     }
   }
 
@@ -673,13 +729,14 @@ class Editor {
   }
 
   BrmResult Rebuild() {
+    OrderSeries();
     std::vector<size_t> blocks = SeriesBlocks();
     const uint32_t points = ChartRecordWriter(wb_, d_, nullptr).Points();
     const size_t kept = std::min<size_t>(blocks.size(), d_.series_count);
     // Surplus series go first, from the last, so that earlier places hold; their error bars and
     // trend lines go with them.
     for (size_t j = blocks.size(); j-- > kept;) {
-      DropAuxiliaries(blocks[j]);
+      DropAuxiliaries(j);
       recs_.erase(recs_.begin() + blocks[j], recs_.begin() + BlockEnd(recs_, blocks[j]));
     }
     blocks.resize(kept);
@@ -706,6 +763,7 @@ class Editor {
       recs_.insert(recs_.begin() + place, made.begin(), made.end());
       place += made.size();
     }
+    NumberSeries();
     return CachedValues();
   }
 

@@ -1580,6 +1580,67 @@ bool ReadModel(cel_file* file, int32_t s, int32_t k, const std::string& host, Re
   return read;
 }
 
+// LibreOffice's line chart over Data!A1:C5 whose two series carry error bars above and below
+// (fixtures/make_error_bars_fixture.py); the file holds the bars as four more series, each naming its
+// own. The chart has two series. Made a column chart, and narrowed to its first series, each saved:
+// LibreOffice reads every series left with its error bars and no other series, and the engine reads
+// the series again.
+TEST(CelChartsFixture, ErrorBarsFollowTheirSeriesThroughEdits) {
+  const std::string work = officina::test::MakeTempDir();
+  const std::string fixture = officina::test::SourceDir() + "/cellarium-engine/chart/tests/fixtures/chart_error_bars.xls";
+  cel_file* file = nullptr;
+  ASSERT_EQ(0u, cel_get_file_instance(nullptr, U16(Wide(work)), &file));
+  const struct {
+    const char* name;
+    int32_t last_column;  // of the narrowed range, or -1 to keep it
+    int32_t series;
+    const char* read;     // the series' values and error bars as LibreOffice reads the saved file
+  } cases[] = {
+      {"column", -1, 2, "Data!$B$2:$B$5=both;Data!$C$2:$C$5=both"},
+      {"narrowed", 1, 1, "Data!$B$2:$B$5=both"},
+  };
+  std::vector<std::string> saved;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(0u, CopyAndOpen(file, fixture, work + "/chart_error_bars.xls"));
+    cel_chart_info* info = nullptr;
+    ASSERT_EQ(0u, cel_chart_get_embedded_chart_info(file, 0, 0, &info));
+    int32_t count = -1;
+    EXPECT_EQ(0u, cel_chart_get_series_count(info, &count));
+    EXPECT_EQ(count, 2);
+    EXPECT_EQ(SeriesTitle(info, 0), "North");
+    EXPECT_EQ(SeriesTitle(info, 1), "South");
+    ASSERT_EQ(0u, cel_chart_set_type(info, 2));
+    if (c.last_column >= 0) {
+      const cel_cell_reference first{0, 0}, last{c.last_column, 4};
+      ASSERT_EQ(0u, cel_chart_set_data_range(info, 0, 0, &first, &last));
+    }
+    ASSERT_EQ(0u, cel_chart_commit_chart_info(file, info));
+    cel_chart_release_chart_info(&info);
+    saved.push_back(work + "/" + c.name + ".xls");
+    uint32_t signature[2] = {0, 0};
+    ASSERT_EQ(0u, cel_save_file_as(file, U16(Wide(saved.back())), signature));
+    cel_close_file(file);
+    ASSERT_EQ(0u, CopyAndOpen(file, saved.back(), work + "/again.xls"));
+    ASSERT_EQ(0u, cel_chart_get_embedded_chart_info(file, 0, 0, &info));
+    EXPECT_EQ(0u, cel_chart_get_series_count(info, &count));
+    EXPECT_EQ(count, c.series);
+    cel_chart_release_chart_info(&info);
+    cel_close_file(file);
+  }
+  cel_release_file_instance(&file);
+  if (!officina::test::LibreOfficeAvailable()) GTEST_SKIP() << officina::test::kLibreOfficeAbsent;
+  const std::string converted = officina::test::LibreOfficeStore(saved, "Calc MS Excel 2007 XML", "xlsx");
+  ASSERT_FALSE(converted.empty());
+  std::vector<std::string> args = {"--error-bars"};
+  for (const auto& c : cases) args.push_back(converted + "/" + c.name + ".xlsx");
+  const std::vector<std::string> lines = ConvertedCharts(args);
+  ASSERT_EQ(lines.size(), 2u);
+  for (size_t k = 0; k < 2; ++k) {
+    EXPECT_EQ(lines[k], std::string(cases[k].name) + ".xlsx 0|" + cases[k].read);
+  }
+}
+
 // Every corpus chart the engine describes agrees with LibreOffice's reading of the same workbook (its
 // .xlsx conversion): the chart type where the chart has one group, the number of series, and each
 // series' category and value ranges. Charts are paired within a workbook by their series.

@@ -24,6 +24,11 @@ text (empty without one).
 
 lists "<file> <n>|<element>|<line>/<marker>;...": the first chart element and each of its series'
 line ("none" when its outline has no fill, else "line") and marker symbol (empty without one).
+
+    converted_charts.py --error-bars WORKBOOK.xlsx...
+
+lists "<file> <n>|<values>=<error bar types>;...": each series' values formula with the types of its
+error bars (both, plus, minus), joined by spaces.
 """
 import os
 import sys
@@ -81,7 +86,18 @@ def styles(z, chart):
     return "%s|%s" % (group.tag.split("}")[1], ";".join(listed))
 
 
-MODES = {"--layout": layout, "--axes": axes, "--styles": styles}
+def error_bars(z, chart):
+    plot = ET.fromstring(z.read(chart)).find("c:chart/c:plotArea", NS)
+    listed = []
+    for group in (child for child in plot if child.tag.endswith("Chart")):
+        for ser in group.findall("c:ser", NS):
+            bars = [b.find("c:errBarType", NS) for b in ser.findall("c:errBars", NS)]
+            listed.append("%s=%s" % (formula(ser, "val", "yVal"),
+                                     " ".join(b.get("val") if b is not None else "?" for b in bars)))
+    return ";".join(listed)
+
+
+MODES = {"--layout": layout, "--axes": axes, "--styles": styles, "--error-bars": error_bars}
 
 
 def main():
