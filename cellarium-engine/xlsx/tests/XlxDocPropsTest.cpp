@@ -158,8 +158,7 @@ TEST(XlxDocumentProperties, CorpusAgreesWithOpenpyxl) {
   ASSERT_EQ(officina::test::RunPython(
                 officina::test::SourceDir() + "/cellarium-engine/xlsx/tests/openpyxl_properties.py", paths, &listing),
             0);
-  size_t compared = 0, with_properties = 0;
-  std::vector<std::string> listed, unlisted;
+  CorpusComparison comparison{"openpyxl"};
   std::map<std::string, doc_props_t> named;
   for (const std::string& path : paths) {
     const std::string theirs = xlx_test::Block(listing, path, "TADCMR");
@@ -172,19 +171,9 @@ TEST(XlxDocumentProperties, CorpusAgreesWithOpenpyxl) {
     const std::string ours = Shown(wb, &rc);
     if (kNamed.count(BaseName(path)) != 0) xls_get_summary_information(wb, &named[BaseName(path)]);
     xls_open_release(&wb);
-    ++compared;
-    if (theirs != Expected("", "", "", 0, 0)) ++with_properties;
-    if (ours == theirs) continue;
-    const char* reason = Texts(ours) == Texts(theirs) ? DifferenceOf(BaseName(path)) : nullptr;
-    std::string line = BaseName(path) + (reason != nullptr ? std::string(" (") + reason + ")" : std::string()) +
-                       "\n  ours (read " + Code(rc) + "):\n" + ours + "  openpyxl:\n" + theirs;
-    (reason != nullptr ? listed : unlisted).push_back(line);
+    comparison.Add(path, ours, theirs, rc, Texts(ours) == Texts(theirs) ? DifferenceOf(BaseName(path)) : nullptr);
   }
-  std::printf("xlsx corpus properties: %zu packages compared, %zu with properties, %zu listed differences, "
-              "%zu unlisted\n",
-              compared, with_properties, listed.size(), unlisted.size());
-  for (const std::string& line : listed) std::printf("  %s", line.c_str());
-  for (const std::string& line : unlisted) ADD_FAILURE() << line;
+  comparison.Report("xlsx corpus properties");
   // Packages whose dates the reader refuses, or whose core element has no prefix, still show their
   // creator; those without the prefix their dates too.
   for (const auto& [name, dated] : kNamed) {
