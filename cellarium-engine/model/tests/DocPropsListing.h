@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,15 @@ inline std::string Values(const doc_props_t& props) {
 inline std::string Texts(const std::string& values) { return values.substr(0, values.find("\nC ")); }
 
 inline std::string BaseName(const std::string& path) { return path.substr(path.find_last_of('/') + 1); }
+
+// Files known to read otherwise than an oracle, by name, with the reason.
+using KnownDifferences = std::map<std::string, const char*>;
+
+// The reason the file at path is known to differ, or null.
+inline const char* ReasonOf(const KnownDifferences& known, const std::string& path) {
+  const auto found = known.find(BaseName(path));
+  return found != known.end() ? found->second : nullptr;
+}
 
 // A corpus comparison with an oracle: files whose properties differ with a known reason are
 // reported, the others fail; one summary line for all.

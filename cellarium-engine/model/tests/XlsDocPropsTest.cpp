@@ -14,24 +14,12 @@ namespace {
 
 using namespace docprops_test;
 
-// Workbooks whose properties we read otherwise than olefile, with the reason; reported, not failed on.
-struct Difference {
-  const char* file;
-  const char* reason;
-};
-
-const Difference kDifferences[] = {
+// Workbooks whose properties we read otherwise than olefile; reported, not failed on.
+const KnownDifferences kDifferences = {
     {"42726.xls",
      "the section's size ends before its values: olefile reads none of them, the reader reads them where the "
      "offsets point"},
 };
-
-const char* DifferenceOf(const std::string& file) {
-  for (const Difference& d : kDifferences) {
-    if (file == d.file) return d.reason;
-  }
-  return nullptr;
-}
 
 TEST(XlsDocumentProperties, CorpusAgreesWithOlefile) {
   const std::vector<std::string> paths = officina::test::CorpusFiles({".xls"});
@@ -52,7 +40,7 @@ TEST(XlsDocumentProperties, CorpusAgreesWithOlefile) {
     doc_props_t props{};
     const BrmResult rc = xls_get_summary_information(wb, &props);
     xls_open_release(&wb);
-    comparison.Add(path, Values(props), theirs, rc, DifferenceOf(BaseName(path)));
+    comparison.Add(path, Values(props), theirs, rc, ReasonOf(kDifferences, path));
   }
   comparison.Report("xls corpus properties");
 }

@@ -121,15 +121,10 @@ TEST(XlxDocumentProperties, ReadingThemLeavesTheWorkbookAsItWas) {
 
 // Files whose properties we read otherwise than openpyxl, with the reason; reported, not failed on.
 // Only their dates may differ: the texts must agree.
-struct Difference {
-  const char* file;
-  const char* reason;
-};
-
 const char kFractionalDates[] =
     "dates with fractions of a second, which the reader refuses: they show empty, the texts show";
 
-const Difference kDifferences[] = {
+const KnownDifferences kDifferences = {
     {"51444.xlsx", kFractionalDates},
     {"InlineStrings.xlsx", kFractionalDates},
     {"ShrinkToFit.xlsx", kFractionalDates},
@@ -143,13 +138,6 @@ const std::map<std::string, bool> kNamed = {
     {"clone_sheet.xlsx", false}, {"style-alternate-content.xlsx", false}, {"1_NoIden.xlsx", true},
     {"49273.xlsx", true},
 };
-
-const char* DifferenceOf(const std::string& file) {
-  for (const Difference& d : kDifferences) {
-    if (file == d.file) return d.reason;
-  }
-  return nullptr;
-}
 
 TEST(XlxDocumentProperties, CorpusAgreesWithOpenpyxl) {
   const std::vector<std::string> paths = officina::test::CorpusFiles({".xlsx", ".xlsm"});
@@ -171,7 +159,7 @@ TEST(XlxDocumentProperties, CorpusAgreesWithOpenpyxl) {
     const std::string ours = Shown(wb, &rc);
     if (kNamed.count(BaseName(path)) != 0) xls_get_summary_information(wb, &named[BaseName(path)]);
     xls_open_release(&wb);
-    comparison.Add(path, ours, theirs, rc, Texts(ours) == Texts(theirs) ? DifferenceOf(BaseName(path)) : nullptr);
+    comparison.Add(path, ours, theirs, rc, Texts(ours) == Texts(theirs) ? ReasonOf(kDifferences, path) : nullptr);
   }
   comparison.Report("xlsx corpus properties");
   // Packages whose dates the reader refuses, or whose core element has no prefix, still show their
