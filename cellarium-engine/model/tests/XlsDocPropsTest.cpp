@@ -14,26 +14,12 @@ namespace {
 
 using namespace docprops_test;
 
-// Workbooks whose properties we read otherwise than olefile, with the reason; reported, not failed on.
-struct Difference {
-  const char* file;
-  const char* reason;
-};
-
-const Difference kDifferences[] = {
+// Workbooks whose properties we read otherwise than olefile; reported, not failed on.
+const KnownDifferences kDifferences = {
     {"42726.xls",
      "the section's size ends before its values: olefile reads none of them, the reader reads them where the "
      "offsets point"},
-    {"44643.xls", "a creation time in 1900, before what 32-bit seconds since 1970 hold: it shows empty"},
-    {"named-cell-test.xls", "a last-saved time of 0 (1601), which is no time: it shows empty"},
 };
-
-const char* DifferenceOf(const std::string& file) {
-  for (const Difference& d : kDifferences) {
-    if (file == d.file) return d.reason;
-  }
-  return nullptr;
-}
 
 TEST(XlsDocumentProperties, CorpusAgreesWithOlefile) {
   const std::vector<std::string> paths = officina::test::CorpusFiles({".xls"});
@@ -41,10 +27,9 @@ TEST(XlsDocumentProperties, CorpusAgreesWithOlefile) {
   if (!officina::test::PythonHasModules({"olefile"})) GTEST_SKIP() << "python3-olefile absent";
   std::string listing;
   ASSERT_EQ(officina::test::RunPython(
-                officina::test::SourceDir() + "/cellarium-engine/model/tests/olefile_properties.py", paths, &listing),
+                officina::test::SourceDir() + "/cellarium-engine/save/tests/summary_oracle.py", paths, &listing),
             0);
-  size_t compared = 0, with_properties = 0;
-  std::vector<std::string> listed, unlisted;
+  CorpusComparison comparison{"olefile"};
   for (const std::string& path : paths) {
     const std::string theirs = xlx_test::Block(listing, path, "TADCMR");
     if (theirs.rfind("R ", 0) == 0) continue;
@@ -55,20 +40,9 @@ TEST(XlsDocumentProperties, CorpusAgreesWithOlefile) {
     doc_props_t props{};
     const BrmResult rc = xls_get_summary_information(wb, &props);
     xls_open_release(&wb);
-    const std::string ours = Values(props);
-    ++compared;
-    if (theirs != Expected("", "", "", 0, 0)) ++with_properties;
-    if (ours == theirs) continue;
-    const char* reason = DifferenceOf(BaseName(path));
-    std::string line = BaseName(path) + (reason != nullptr ? std::string(" (") + reason + ")" : std::string()) +
-                       "\n  ours (read " + Code(rc) + "):\n" + ours + "  olefile:\n" + theirs;
-    (reason != nullptr ? listed : unlisted).push_back(line);
+    comparison.Add(path, Values(props), theirs, rc, ReasonOf(kDifferences, path));
   }
-  std::printf("xls corpus properties: %zu workbooks compared, %zu with properties, %zu listed differences, "
-              "%zu unlisted\n",
-              compared, with_properties, listed.size(), unlisted.size());
-  for (const std::string& line : listed) std::printf("  %s", line.c_str());
-  for (const std::string& line : unlisted) ADD_FAILURE() << line;
+  comparison.Report("xls corpus properties");
 }
 
 }  // namespace

@@ -121,15 +121,10 @@ TEST(XlxDocumentProperties, ReadingThemLeavesTheWorkbookAsItWas) {
 
 // Files whose properties we read otherwise than openpyxl, with the reason; reported, not failed on.
 // Only their dates may differ: the texts must agree.
-struct Difference {
-  const char* file;
-  const char* reason;
-};
-
 const char kFractionalDates[] =
     "dates with fractions of a second, which the reader refuses: they show empty, the texts show";
 
-const Difference kDifferences[] = {
+const KnownDifferences kDifferences = {
     {"51444.xlsx", kFractionalDates},
     {"InlineStrings.xlsx", kFractionalDates},
     {"ShrinkToFit.xlsx", kFractionalDates},
@@ -144,13 +139,6 @@ const std::map<std::string, bool> kNamed = {
     {"49273.xlsx", true},
 };
 
-const char* DifferenceOf(const std::string& file) {
-  for (const Difference& d : kDifferences) {
-    if (file == d.file) return d.reason;
-  }
-  return nullptr;
-}
-
 TEST(XlxDocumentProperties, CorpusAgreesWithOpenpyxl) {
   const std::vector<std::string> paths = officina::test::CorpusFiles({".xlsx", ".xlsm"});
   if (paths.empty()) GTEST_SKIP() << "corpus folder absent";
@@ -158,8 +146,7 @@ TEST(XlxDocumentProperties, CorpusAgreesWithOpenpyxl) {
   ASSERT_EQ(officina::test::RunPython(
                 officina::test::SourceDir() + "/cellarium-engine/xlsx/tests/openpyxl_properties.py", paths, &listing),
             0);
-  size_t compared = 0, with_properties = 0;
-  std::vector<std::string> listed, unlisted;
+  CorpusComparison comparison{"openpyxl"};
   std::map<std::string, doc_props_t> named;
   for (const std::string& path : paths) {
     const std::string theirs = xlx_test::Block(listing, path, "TADCMR");
@@ -172,19 +159,9 @@ TEST(XlxDocumentProperties, CorpusAgreesWithOpenpyxl) {
     const std::string ours = Shown(wb, &rc);
     if (kNamed.count(BaseName(path)) != 0) xls_get_summary_information(wb, &named[BaseName(path)]);
     xls_open_release(&wb);
-    ++compared;
-    if (theirs != Expected("", "", "", 0, 0)) ++with_properties;
-    if (ours == theirs) continue;
-    const char* reason = Texts(ours) == Texts(theirs) ? DifferenceOf(BaseName(path)) : nullptr;
-    std::string line = BaseName(path) + (reason != nullptr ? std::string(" (") + reason + ")" : std::string()) +
-                       "\n  ours (read " + Code(rc) + "):\n" + ours + "  openpyxl:\n" + theirs;
-    (reason != nullptr ? listed : unlisted).push_back(line);
+    comparison.Add(path, ours, theirs, rc, Texts(ours) == Texts(theirs) ? ReasonOf(kDifferences, path) : nullptr);
   }
-  std::printf("xlsx corpus properties: %zu packages compared, %zu with properties, %zu listed differences, "
-              "%zu unlisted\n",
-              compared, with_properties, listed.size(), unlisted.size());
-  for (const std::string& line : listed) std::printf("  %s", line.c_str());
-  for (const std::string& line : unlisted) ADD_FAILURE() << line;
+  comparison.Report("xlsx corpus properties");
   // Packages whose dates the reader refuses, or whose core element has no prefix, still show their
   // creator; those without the prefix their dates too.
   for (const auto& [name, dated] : kNamed) {
