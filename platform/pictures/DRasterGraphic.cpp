@@ -58,7 +58,7 @@ void DRasterGraphic::Weigh(RasterContribution* out, int32_t taps, int64_t index,
 }
 
 BrmResult DRasterGraphic::Init(ICanvas* canvas, IGraphicData* data, DRect* destination, graphicFilter* filter,
-                               sample* s, crop* c, DRGBValue* transparent) {
+                               RasterSample* s, RasterCrop* c, DRGBValue* transparent) {
   if (canvas == nullptr || data == nullptr || destination == nullptr || s == nullptr || c == nullptr)
     return generalErrInvalidParameter;
   if (m_data != nullptr) return generalErrInvalidParameter;

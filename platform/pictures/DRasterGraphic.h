@@ -24,8 +24,8 @@ class DRasterGraphic {
   DRasterGraphic& operator=(const DRasterGraphic&) = delete;
 
   // Prepares the filters and buffers and passes over the source rows above the crop.
-  BrmResult Init(ICanvas* canvas, IGraphicData* data, DRect* destination, graphicFilter* filter, sample* s,
-                 crop* c, DRGBValue* transparent);
+  BrmResult Init(ICanvas* canvas, IGraphicData* data, DRect* destination, graphicFilter* filter, RasterSample* s,
+                 RasterCrop* c, DRGBValue* transparent);
   // Makes, blends and writes the next destination row; 0 once every row is done.
   BrmResult RenderNextRow();
 
@@ -43,8 +43,8 @@ class DRasterGraphic {
   DRGBValue m_transparent = {};
   TransparencyRange m_range = {};
   int64_t m_row = 0;
-  sample m_sample = {};
-  crop m_crop = {};
+  RasterSample m_sample = {};
+  RasterCrop m_crop = {};
   DRect m_rect = {};
   graphicFilter m_filter = {};
   float m_xScale = 0, m_yScale = 0;

@@ -12,8 +12,8 @@ namespace {
 
 // What an incremental drawing keeps between calls.
 struct RasterState {
-  crop* c;
-  sample* s;
+  RasterCrop* c;
+  RasterSample* s;
   DRasterGraphic* graphic;
 };
 
@@ -79,8 +79,8 @@ BrmResult Start(DGraphicParams* params, ICanvas* canvas, IGraphicData* data, gra
   }
   auto* state = static_cast<RasterState*>(std::calloc(1, sizeof(RasterState)));
   if (state != nullptr) {
-    state->c = static_cast<crop*>(std::calloc(1, sizeof(crop)));
-    state->s = static_cast<sample*>(std::calloc(1, sizeof(sample)));
+    state->c = static_cast<RasterCrop*>(std::calloc(1, sizeof(RasterCrop)));
+    state->s = static_cast<RasterSample*>(std::calloc(1, sizeof(RasterSample)));
     state->graphic = new (std::nothrow) DRasterGraphic();
   }
   if (state == nullptr || state->c == nullptr || state->s == nullptr || state->graphic == nullptr)
@@ -168,7 +168,7 @@ BrmResult RenderLine(DRGBValue* pixels, unsigned count, int x, int y, ICanvas* c
 }
 
 BrmResult RenderUnscaledGraphic(ICanvas* canvas, IGraphicData* data, DRect* destination, graphicFilter* filter,
-                                sample* s, crop* c, DRGBValue* transparent) {
+                                RasterSample* s, RasterCrop* c, DRGBValue* transparent) {
   if (canvas == nullptr || data == nullptr || destination == nullptr || filter == nullptr || s == nullptr || c == nullptr)
     return generalErrInvalidParameter;
   const bool flip = filter->rotate180 || filter->flipVertical;
@@ -221,10 +221,10 @@ BrmResult TileRectWithGraphic(ICanvas* canvas, IGraphicData* data, DRect* rect, 
   DRect area = {};
   result = canvas->GetCanvasSize(&area);
   if (result != NO_ERROR) return result;
-  crop c = {};
+  RasterCrop c = {};
   crop_init(&c, w, h, &tile, nullptr, area.x, area.width);
   if (c.width <= 0 || c.height <= 0) return NO_ERROR;
-  sample s = {};
+  RasterSample s = {};
   result = sample_init(&s, &c);
   if (result != NO_ERROR) return result;
   result = RenderUnscaledGraphic(canvas, data, &tile, filter, &s, &c, transparent);

@@ -16,7 +16,7 @@ BrmResult RenderGraphic(DGraphicParams* params, ICanvas* canvas, IGraphicData* d
 
 // Draws every row at the source's own size.
 BrmResult RenderUnscaledGraphic(ICanvas* canvas, IGraphicData* data, DRect* destination, graphicFilter* filter,
-                                sample* s, crop* c, DRGBValue* transparent);
+                                RasterSample* s, RasterCrop* c, DRGBValue* transparent);
 // Draws the picture once at rect's top-left corner at its own size and copies it over the cells of rect
 // that meet the canvas.
 BrmResult TileRectWithGraphic(ICanvas* canvas, IGraphicData* data, DRect* rect, graphicFilter* filter,

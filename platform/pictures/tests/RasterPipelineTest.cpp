@@ -106,10 +106,10 @@ TEST(RasterPipeline, TriangleWhenShrinkingCubicWhenEitherSideGrows) {
 }
 
 TEST(RasterPipeline, AShrinkBelowHalfIsPointSampledToTwiceTheDestination) {
-  crop c = {};
+  RasterCrop c = {};
   DRect dest = {0, 0, 100, 10};
   crop_init(&c, 1000, 1000, &dest, nullptr, 0, 0);
-  sample s = {};
+  RasterSample s = {};
   ASSERT_EQ(sample_init(&s, &c), NO_ERROR);
   EXPECT_EQ(s.width, 200);
   EXPECT_EQ(s.height, 20);
@@ -284,7 +284,7 @@ TEST(RasterPipeline, ASourcePartIsCroppedBeforeScaling) {
   EXPECT_TRUE(Same(canvas.At(0, 0), Distinct(3, 5)));
   EXPECT_TRUE(Same(canvas.At(3, 3), Distinct(6, 8)));
   EXPECT_EQ(rows.skips, std::vector<unsigned>{5});
-  crop c = {};
+  RasterCrop c = {};
   DRect beyond = {8, 8, 10, 10};
   crop_init(&c, 10, 10, &part, &beyond, 0, 0);
   EXPECT_EQ(c.width, 2);
