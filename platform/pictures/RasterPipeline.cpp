@@ -217,10 +217,23 @@ BrmResult TileRectWithGraphic(ICanvas* canvas, IGraphicData* data, DRect* rect, 
   BrmResult result = data->GetSize(&h, &w, nullptr);
   if (result != NO_ERROR) return result;
   if (w == 0 || h == 0 || w > 0x7FFFFFFFu || h > 0x7FFFFFFFu) return NO_ERROR;
-  DRect tile = {rect->x, rect->y, static_cast<int>(w), static_cast<int>(h)};
   DRect area = {};
   result = canvas->GetCanvasSize(&area);
   if (result != NO_ERROR) return result;
+  // The cells of the rectangle that meet the canvas. The picture is drawn once, into the first cell that
+  // lies wholly on the canvas when there is one (the rectangle's own corner when that does), else into
+  // the first that meets it, and copied into the others; the canvas clips the copies at its edges.
+  const int64_t right = int64_t(rect->x) + rect->width, bottom = int64_t(rect->y) + rect->height;
+  const int64_t xEnd = std::min<int64_t>(right, int64_t(area.x) + area.width);
+  const int64_t yEnd = std::min<int64_t>(bottom, int64_t(area.y) + area.height);
+  const int64_t firstX = rect->x + std::max<int64_t>(0, FloorDiv(int64_t(area.x) - rect->x, w)) * int64_t(w);
+  const int64_t firstY = rect->y + std::max<int64_t>(0, FloorDiv(int64_t(area.y) - rect->y, h)) * int64_t(h);
+  if (firstX >= xEnd || firstY >= yEnd) return NO_ERROR;
+  const int64_t wholeX = firstX < area.x ? firstX + w : firstX, wholeY = firstY < area.y ? firstY + h : firstY;
+  const bool whole = wholeX < xEnd && wholeY < yEnd && wholeX + w <= int64_t(area.x) + area.width &&
+                     wholeY + h <= int64_t(area.y) + area.height;
+  DRect tile = {static_cast<int>(whole ? wholeX : firstX), static_cast<int>(whole ? wholeY : firstY),
+                static_cast<int>(w), static_cast<int>(h)};
   RasterCrop c = {};
   crop_init(&c, w, h, &tile, nullptr, area.x, area.width);
   if (c.width <= 0 || c.height <= 0) return NO_ERROR;
@@ -230,15 +243,10 @@ BrmResult TileRectWithGraphic(ICanvas* canvas, IGraphicData* data, DRect* rect, 
   result = RenderUnscaledGraphic(canvas, data, &tile, filter, &s, &c, transparent);
   sample_free(&s);
   if (result != NO_ERROR) return result;
-  // Copies of the first tile over the cells that meet the canvas; the canvas clips at the edges.
-  const int64_t right = int64_t(rect->x) + rect->width, bottom = int64_t(rect->y) + rect->height;
-  const int64_t kFirst = std::max<int64_t>(0, FloorDiv(int64_t(area.x) - rect->x, w));
-  const int64_t mFirst = std::max<int64_t>(0, FloorDiv(int64_t(area.y) - rect->y, h));
-  const int64_t xEnd = std::min<int64_t>(right, int64_t(area.x) + area.width);
-  const int64_t yEnd = std::min<int64_t>(bottom, int64_t(area.y) + area.height);
-  for (int64_t m = mFirst; rect->y + m * int64_t(h) < yEnd; ++m)
-    for (int64_t k = (m == 0 ? std::max<int64_t>(kFirst, 1) : kFirst); rect->x + k * int64_t(w) < xEnd; ++k) {
-      DPoint to = {static_cast<int>(rect->x + k * int64_t(w)), static_cast<int>(rect->y + m * int64_t(h))};
+  for (int64_t y = firstY; y < yEnd; y += h)
+    for (int64_t x = firstX; x < xEnd; x += w) {
+      if (x == tile.x && y == tile.y) continue;
+      DPoint to = {static_cast<int>(x), static_cast<int>(y)};
       result = canvas->CopyRect(nullptr, &tile, &to);
       if (result != NO_ERROR) return result;
     }

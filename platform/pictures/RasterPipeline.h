@@ -17,8 +17,8 @@ BrmResult RenderGraphic(DGraphicParams* params, ICanvas* canvas, IGraphicData* d
 // Draws every row at the source's own size.
 BrmResult RenderUnscaledGraphic(ICanvas* canvas, IGraphicData* data, DRect* destination, graphicFilter* filter,
                                 RasterSample* s, RasterCrop* c, DRGBValue* transparent);
-// Draws the picture once at rect's top-left corner at its own size and copies it over the cells of rect
-// that meet the canvas.
+// Draws the picture once at its own size into the first cell of rect that meets the canvas (rect's
+// top-left corner when it lies on the canvas) and copies it over the other cells that meet the canvas.
 BrmResult TileRectWithGraphic(ICanvas* canvas, IGraphicData* data, DRect* rect, graphicFilter* filter,
                               DRGBValue* transparent);
 // The canvas pixels behind destination row `row` into a new zeroed block of count pixels, entry j for
