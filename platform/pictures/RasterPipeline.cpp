@@ -154,6 +154,13 @@ BrmResult GetExistingRow(DRGBValue** out, unsigned count, ICanvas* canvas, unsig
   return canvas->GetHorizontalScanLine(static_cast<unsigned>(y), static_cast<unsigned>(x0), &wanted, block + offset);
 }
 
+void VisibleRows(const DRect& destination, int64_t rows, bool flip, const DRect& area, int64_t* first, int64_t* end) {
+  const int64_t low = flip ? rows - area.height + destination.y : -int64_t(destination.y);
+  const int64_t high = flip ? rows + destination.y : int64_t(area.height) - destination.y;
+  *first = std::max<int64_t>(low, 0);
+  *end = std::max(*first, std::min<int64_t>(high, rows));
+}
+
 BrmResult RenderLine(DRGBValue* pixels, unsigned count, int x, int y, ICanvas* canvas) {
   if (pixels == nullptr || canvas == nullptr) return generalErrInvalidParameter;
   if (x < 0) {
@@ -178,7 +185,15 @@ BrmResult RenderUnscaledGraphic(ICanvas* canvas, IGraphicData* data, DRect* dest
   BrmResult result = canvas->GetCanvasSize(&area);
   if (result == NO_ERROR) result = data->SkipRows(static_cast<unsigned>(c->y));
   const int64_t width = c->dest_width;
-  for (int64_t r = 0; r < c->dest_height && result == NO_ERROR; ++r) {
+  // Rows off the canvas are passed over undecoded; after the last visible one nothing more is read.
+  int64_t visibleFirst = 0, visibleEnd = 0;
+  VisibleRows(*destination, c->dest_height, flip, area, &visibleFirst, &visibleEnd);
+  for (int64_t r = 0; r < visibleEnd && result == NO_ERROR; ++r) {
+    if (r < visibleFirst) {
+      result = data->SkipRows(static_cast<unsigned>(visibleFirst - r));
+      r = visibleFirst - 1;
+      continue;
+    }
     DRGBValue* row = nullptr;
     DRGBValue* existing = nullptr;
     result = data->GetNextRow(&row, transparent);

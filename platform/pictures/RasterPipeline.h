@@ -25,5 +25,8 @@ BrmResult TileRectWithGraphic(ICanvas* canvas, IGraphicData* data, DRect* rect, 
 // destination column j; generalErrIndexOutOfRange when the row lies above or below the canvas. The
 // caller frees the block.
 BrmResult GetExistingRow(DRGBValue** out, unsigned count, ICanvas* canvas, unsigned row, DRect* destination);
+// The rows, in delivery order, of a drawing of `rows` rows into destination whose canvas rows lie on the
+// canvas: [*first, *end), empty when none does. flip: the first row delivered goes to the bottom.
+void VisibleRows(const DRect& destination, int64_t rows, bool flip, const DRect& area, int64_t* first, int64_t* end);
 // Writes count pixels at (x, y), dropping those left of the canvas.
 BrmResult RenderLine(DRGBValue* pixels, unsigned count, int x, int y, ICanvas* canvas);
