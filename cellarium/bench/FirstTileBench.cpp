@@ -14,10 +14,6 @@
 //
 // OFFICINA_BENCH_XLS names another workbook.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -28,23 +24,20 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "testsupport/ProcessRun.h"
 #include "testsupport/TestSupport.h"
-
-extern char** environ;
 
 namespace {
 
+using officina::test::MonotonicNanoseconds;
+using officina::test::ProcessRun;
+using officina::test::RunProcess;
+
 constexpr double kNano = 1e-9;
 
-long long MonotonicNanoseconds() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
-}
 
 // The large workbook: the one the opening benchmark makes, made here when it is not there yet.
 std::string Workbook() {
@@ -57,55 +50,6 @@ std::string Workbook() {
                               {path, "60000"}, &out);
   }
   return path;
-}
-
-struct Run {
-  int status = -1;         // the exit status, or -1 when the process did not end normally
-  long long started = 0;   // monotonic nanoseconds just before the process was started
-  long long ended = 0;     // and once it had ended
-  double peak_mb = 0;      // its peak resident size (the largest of its processes)
-  double cpu_s = 0;        // processor time (user and system) of it and the children it waited for
-  std::string output;      // what it wrote to standard output and standard error
-};
-
-// Runs argv with the environment changed by overrides, its output going to log; waits for it.
-Run Spawn(const std::vector<std::string>& argv, const std::map<std::string, std::string>& overrides,
-          const std::string& log) {
-  std::vector<std::string> environment;
-  for (char** entry = environ; *entry != nullptr; ++entry) {
-    const std::string text = *entry;
-    if (overrides.count(text.substr(0, text.find('='))) == 0) environment.push_back(text);
-  }
-  for (const auto& [name, value] : overrides) environment.push_back(name + "=" + value);
-  std::vector<char*> args, envp;
-  for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
-  for (const std::string& entry : environment) envp.push_back(const_cast<char*>(entry.c_str()));
-  args.push_back(nullptr);
-  envp.push_back(nullptr);
-
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-  Run run;
-  pid_t pid = 0;
-  run.started = MonotonicNanoseconds();
-  const int spawned = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) return run;
-  int status = 0;
-  rusage usage{};
-  if (wait4(pid, &status, 0, &usage) != pid) return run;
-  run.ended = MonotonicNanoseconds();
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  run.peak_mb = static_cast<double>(usage.ru_maxrss) / 1024;
-  run.cpu_s = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-              static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
-  std::ifstream in(log);
-  std::stringstream text;
-  text << in.rdbuf();
-  run.output = text.str();
-  return run;
 }
 
 // A fresh private folder inside the build tree.
@@ -136,8 +80,8 @@ Conversion LibreOfficeConversion(const std::string& workbook) {
                                       "-env:UserInstallation=file://" + profile, "--convert-to", "csv",
                                       "--outdir", out, workbook};
   const std::map<std::string, std::string> environment{{"HOME", Folder("lo-home")}};
-  Spawn(argv, environment, out + "/warm.log");
-  const Run run = Spawn(argv, environment, out + "/timed.log");
+  RunProcess(argv, environment, out + "/warm.log");
+  const ProcessRun run = RunProcess(argv, environment, out + "/timed.log");
   Conversion conversion;
   conversion.done = run.status == 0;
   conversion.seconds = static_cast<double>(run.ended - run.started) * kNano;
@@ -176,7 +120,7 @@ void BM_ProgramFirstTile(benchmark::State& state) {
   };
   double first_tile = 0, whole = 0, cpu = 0, peak = 0;
   for (auto _ : state) {
-    const Run run = Spawn({CELLARIUM_PROGRAM, workbook}, environment, scratch + "/program.log");
+    const ProcessRun run = RunProcess({CELLARIUM_PROGRAM, workbook}, environment, scratch + "/program.log");
     const long long shown = FirstTileMoment(run.output);
     if (run.status != 0 || shown == 0) {
       state.SkipWithError(("the program showed no tile (status " + std::to_string(run.status) + ")").c_str());

@@ -58,7 +58,7 @@ void DRasterGraphic::Weigh(RasterContribution* out, int32_t taps, int64_t index,
 }
 
 BrmResult DRasterGraphic::Init(ICanvas* canvas, IGraphicData* data, DRect* destination, graphicFilter* filter,
-                               sample* s, crop* c, DRGBValue* transparent) {
+                               RasterSample* s, RasterCrop* c, DRGBValue* transparent) {
   if (canvas == nullptr || data == nullptr || destination == nullptr || s == nullptr || c == nullptr)
     return generalErrInvalidParameter;
   if (m_data != nullptr) return generalErrInvalidParameter;
@@ -96,6 +96,8 @@ BrmResult DRasterGraphic::Init(ICanvas* canvas, IGraphicData* data, DRect* desti
   m_columnCount = std::max<int64_t>(0, x1 - x0);
   m_visibleX = x0;
   const int64_t t0 = x0 - m_rect.x;
+  VisibleRows(m_rect, m_crop.dest_height, m_filter.rotate180 || m_filter.flipVertical, area, &m_visibleFirst,
+              &m_visibleEnd);
   m_firstColumn = m_filter.rotate180 ? width - (t0 + m_columnCount) : t0;
 
   const size_t columns = static_cast<size_t>(std::max<int64_t>(m_columnCount, 1));
@@ -133,21 +135,35 @@ void DRasterGraphic::FilterRow(const DRGBValue* row, DRGBValue* out) const {
   }
 }
 
-BrmResult DRasterGraphic::FetchRow() {
-  if (m_sample.flags & kSampleRows) {
-    const int32_t k = m_sample.next_y;
-    if (k >= m_sample.height) {
-      LogMessage("sample_s->next_y >= sample_s->height in sample_get_row", 0);
-      return generalErrUnknownError;
-    }
-    if (k > 0 && m_sample.y_map[k - 1] + 1 < m_sample.y_map[k]) {
-      BrmResult result = m_data->SkipRows(static_cast<unsigned>(m_sample.y_map[k] - m_sample.y_map[k - 1] - 1));
-      if (result != NO_ERROR) return result;
-    }
-    m_sample.next_y = k + 1;
+BrmResult DRasterGraphic::NextSampledRow(unsigned* gap) {
+  *gap = 0;
+  if (!(m_sample.flags & kSampleRows)) return NO_ERROR;
+  const int32_t k = m_sample.next_y;
+  if (k >= m_sample.height) {
+    LogMessage("sample_s->next_y >= sample_s->height in sample_get_row", 0);
+    return generalErrUnknownError;
   }
+  if (k > 0 && m_sample.y_map[k - 1] + 1 < m_sample.y_map[k])
+    *gap = static_cast<unsigned>(m_sample.y_map[k] - m_sample.y_map[k - 1] - 1);
+  m_sample.next_y = k + 1;
+  return NO_ERROR;
+}
+
+BrmResult DRasterGraphic::PassRow() {
+  unsigned gap = 0;
+  BrmResult result = NextSampledRow(&gap);
+  if (result == NO_ERROR) result = m_data->SkipRows(gap + 1);
+  ++m_rowsFetched;
+  return result;
+}
+
+BrmResult DRasterGraphic::FetchRow() {
+  unsigned gap = 0;
+  BrmResult result = NextSampledRow(&gap);
+  if (result == NO_ERROR && gap > 0) result = m_data->SkipRows(gap);
+  if (result != NO_ERROR) return result;
   DRGBValue* row = nullptr;
-  BrmResult result = m_data->GetNextRow(&row, m_hasTransparent ? &m_transparent : nullptr);
+  result = m_data->GetNextRow(&row, m_hasTransparent ? &m_transparent : nullptr);
   if (result != NO_ERROR || row == nullptr) {
     std::free(row);
     return result != NO_ERROR ? result : generalErrUnknownError;
@@ -187,11 +203,17 @@ BrmResult DRasterGraphic::RenderNextRow() {
   if (m_data == nullptr || m_ring == nullptr) return generalErrInvalidParameter;
   if (m_row >= m_crop.dest_height) return NO_ERROR;
   const int64_t r = m_row;
+  // A row off the canvas needs no source row; those that visible rows need are fetched with them.
+  if (r < m_visibleFirst || r >= m_visibleEnd) {
+    ++m_row;
+    return NO_ERROR;
+  }
   const bool flip = m_filter.rotate180 || m_filter.flipVertical;
   Weigh(&m_rowContrib, m_yTaps, r, m_yScale, m_yWidth, m_yArgScale, m_sample.height);
   const int64_t end = int64_t(m_rowContrib.first) + m_rowContrib.count;
   BrmResult result = NO_ERROR;
-  while (m_rowsFetched < end && result == NO_ERROR) result = FetchRow();
+  while (m_rowsFetched < end && result == NO_ERROR)
+    result = m_rowsFetched < m_rowContrib.first ? PassRow() : FetchRow();
   DRGBValue* existing = nullptr;
   if (result == NO_ERROR && m_columnCount > 0) {
     const int64_t destinationRow = flip ? int64_t(m_crop.dest_height) - r - 1 : r;

@@ -24,8 +24,8 @@ class DRasterGraphic {
   DRasterGraphic& operator=(const DRasterGraphic&) = delete;
 
   // Prepares the filters and buffers and passes over the source rows above the crop.
-  BrmResult Init(ICanvas* canvas, IGraphicData* data, DRect* destination, graphicFilter* filter, sample* s,
-                 crop* c, DRGBValue* transparent);
+  BrmResult Init(ICanvas* canvas, IGraphicData* data, DRect* destination, graphicFilter* filter, RasterSample* s,
+                 RasterCrop* c, DRGBValue* transparent);
   // Makes, blends and writes the next destination row; 0 once every row is done.
   BrmResult RenderNextRow();
 
@@ -34,6 +34,10 @@ class DRasterGraphic {
   void Weigh(RasterContribution* out, int32_t taps, int64_t index, float scale, float halfWidth, float argScale,
              int32_t limit) const;
   BrmResult FetchRow();
+  // Passes over the next sampled row without decoding it: no visible destination row needs it.
+  BrmResult PassRow();
+  // The next sampled row's count of source rows to pass before it, when the rows are pre-sampled.
+  BrmResult NextSampledRow(unsigned* gap);
   void FilterRow(const DRGBValue* row, DRGBValue* out) const;
   void BlendRow(DRGBValue* existing) const;
 
@@ -43,8 +47,8 @@ class DRasterGraphic {
   DRGBValue m_transparent = {};
   TransparencyRange m_range = {};
   int64_t m_row = 0;
-  sample m_sample = {};
-  crop m_crop = {};
+  RasterSample m_sample = {};
+  RasterCrop m_crop = {};
   DRect m_rect = {};
   graphicFilter m_filter = {};
   float m_xScale = 0, m_yScale = 0;
@@ -56,6 +60,9 @@ class DRasterGraphic {
   int64_t m_firstColumn = 0;
   int64_t m_columnCount = 0;
   int64_t m_visibleX = 0;
+  // The destination rows, in delivery order, whose canvas rows lie on the canvas.
+  int64_t m_visibleFirst = 0;
+  int64_t m_visibleEnd = 0;
   RasterContribution* m_columns = nullptr;
   int32_t* m_columnWeights = nullptr;
   RasterContribution m_rowContrib = {};

@@ -12,8 +12,8 @@ namespace {
 
 // What an incremental drawing keeps between calls.
 struct RasterState {
-  crop* c;
-  sample* s;
+  RasterCrop* c;
+  RasterSample* s;
   DRasterGraphic* graphic;
 };
 
@@ -79,8 +79,8 @@ BrmResult Start(DGraphicParams* params, ICanvas* canvas, IGraphicData* data, gra
   }
   auto* state = static_cast<RasterState*>(std::calloc(1, sizeof(RasterState)));
   if (state != nullptr) {
-    state->c = static_cast<crop*>(std::calloc(1, sizeof(crop)));
-    state->s = static_cast<sample*>(std::calloc(1, sizeof(sample)));
+    state->c = static_cast<RasterCrop*>(std::calloc(1, sizeof(RasterCrop)));
+    state->s = static_cast<RasterSample*>(std::calloc(1, sizeof(RasterSample)));
     state->graphic = new (std::nothrow) DRasterGraphic();
   }
   if (state == nullptr || state->c == nullptr || state->s == nullptr || state->graphic == nullptr)
@@ -154,6 +154,13 @@ BrmResult GetExistingRow(DRGBValue** out, unsigned count, ICanvas* canvas, unsig
   return canvas->GetHorizontalScanLine(static_cast<unsigned>(y), static_cast<unsigned>(x0), &wanted, block + offset);
 }
 
+void VisibleRows(const DRect& destination, int64_t rows, bool flip, const DRect& area, int64_t* first, int64_t* end) {
+  const int64_t low = flip ? rows - area.height + destination.y : -int64_t(destination.y);
+  const int64_t high = flip ? rows + destination.y : int64_t(area.height) - destination.y;
+  *first = std::max<int64_t>(low, 0);
+  *end = std::max(*first, std::min<int64_t>(high, rows));
+}
+
 BrmResult RenderLine(DRGBValue* pixels, unsigned count, int x, int y, ICanvas* canvas) {
   if (pixels == nullptr || canvas == nullptr) return generalErrInvalidParameter;
   if (x < 0) {
@@ -168,7 +175,7 @@ BrmResult RenderLine(DRGBValue* pixels, unsigned count, int x, int y, ICanvas* c
 }
 
 BrmResult RenderUnscaledGraphic(ICanvas* canvas, IGraphicData* data, DRect* destination, graphicFilter* filter,
-                                sample* s, crop* c, DRGBValue* transparent) {
+                                RasterSample* s, RasterCrop* c, DRGBValue* transparent) {
   if (canvas == nullptr || data == nullptr || destination == nullptr || filter == nullptr || s == nullptr || c == nullptr)
     return generalErrInvalidParameter;
   const bool flip = filter->rotate180 || filter->flipVertical;
@@ -178,7 +185,15 @@ BrmResult RenderUnscaledGraphic(ICanvas* canvas, IGraphicData* data, DRect* dest
   BrmResult result = canvas->GetCanvasSize(&area);
   if (result == NO_ERROR) result = data->SkipRows(static_cast<unsigned>(c->y));
   const int64_t width = c->dest_width;
-  for (int64_t r = 0; r < c->dest_height && result == NO_ERROR; ++r) {
+  // Rows off the canvas are passed over undecoded; after the last visible one nothing more is read.
+  int64_t visibleFirst = 0, visibleEnd = 0;
+  VisibleRows(*destination, c->dest_height, flip, area, &visibleFirst, &visibleEnd);
+  for (int64_t r = 0; r < visibleEnd && result == NO_ERROR; ++r) {
+    if (r < visibleFirst) {
+      result = data->SkipRows(static_cast<unsigned>(visibleFirst - r));
+      r = visibleFirst - 1;
+      continue;
+    }
     DRGBValue* row = nullptr;
     DRGBValue* existing = nullptr;
     result = data->GetNextRow(&row, transparent);
@@ -217,28 +232,36 @@ BrmResult TileRectWithGraphic(ICanvas* canvas, IGraphicData* data, DRect* rect, 
   BrmResult result = data->GetSize(&h, &w, nullptr);
   if (result != NO_ERROR) return result;
   if (w == 0 || h == 0 || w > 0x7FFFFFFFu || h > 0x7FFFFFFFu) return NO_ERROR;
-  DRect tile = {rect->x, rect->y, static_cast<int>(w), static_cast<int>(h)};
   DRect area = {};
   result = canvas->GetCanvasSize(&area);
   if (result != NO_ERROR) return result;
-  crop c = {};
+  // The cells of the rectangle that meet the canvas. The picture is drawn once, into the first cell that
+  // lies wholly on the canvas when there is one (the rectangle's own corner when that does), else into
+  // the first that meets it, and copied into the others; the canvas clips the copies at its edges.
+  const int64_t right = int64_t(rect->x) + rect->width, bottom = int64_t(rect->y) + rect->height;
+  const int64_t xEnd = std::min<int64_t>(right, int64_t(area.x) + area.width);
+  const int64_t yEnd = std::min<int64_t>(bottom, int64_t(area.y) + area.height);
+  const int64_t firstX = rect->x + std::max<int64_t>(0, FloorDiv(int64_t(area.x) - rect->x, w)) * int64_t(w);
+  const int64_t firstY = rect->y + std::max<int64_t>(0, FloorDiv(int64_t(area.y) - rect->y, h)) * int64_t(h);
+  if (firstX >= xEnd || firstY >= yEnd) return NO_ERROR;
+  const int64_t wholeX = firstX < area.x ? firstX + w : firstX, wholeY = firstY < area.y ? firstY + h : firstY;
+  const bool whole = wholeX < xEnd && wholeY < yEnd && wholeX + w <= int64_t(area.x) + area.width &&
+                     wholeY + h <= int64_t(area.y) + area.height;
+  DRect tile = {static_cast<int>(whole ? wholeX : firstX), static_cast<int>(whole ? wholeY : firstY),
+                static_cast<int>(w), static_cast<int>(h)};
+  RasterCrop c = {};
   crop_init(&c, w, h, &tile, nullptr, area.x, area.width);
   if (c.width <= 0 || c.height <= 0) return NO_ERROR;
-  sample s = {};
+  RasterSample s = {};
   result = sample_init(&s, &c);
   if (result != NO_ERROR) return result;
   result = RenderUnscaledGraphic(canvas, data, &tile, filter, &s, &c, transparent);
   sample_free(&s);
   if (result != NO_ERROR) return result;
-  // Copies of the first tile over the cells that meet the canvas; the canvas clips at the edges.
-  const int64_t right = int64_t(rect->x) + rect->width, bottom = int64_t(rect->y) + rect->height;
-  const int64_t kFirst = std::max<int64_t>(0, FloorDiv(int64_t(area.x) - rect->x, w));
-  const int64_t mFirst = std::max<int64_t>(0, FloorDiv(int64_t(area.y) - rect->y, h));
-  const int64_t xEnd = std::min<int64_t>(right, int64_t(area.x) + area.width);
-  const int64_t yEnd = std::min<int64_t>(bottom, int64_t(area.y) + area.height);
-  for (int64_t m = mFirst; rect->y + m * int64_t(h) < yEnd; ++m)
-    for (int64_t k = (m == 0 ? std::max<int64_t>(kFirst, 1) : kFirst); rect->x + k * int64_t(w) < xEnd; ++k) {
-      DPoint to = {static_cast<int>(rect->x + k * int64_t(w)), static_cast<int>(rect->y + m * int64_t(h))};
+  for (int64_t y = firstY; y < yEnd; y += h)
+    for (int64_t x = firstX; x < xEnd; x += w) {
+      if (x == tile.x && y == tile.y) continue;
+      DPoint to = {static_cast<int>(x), static_cast<int>(y)};
       result = canvas->CopyRect(nullptr, &tile, &to);
       if (result != NO_ERROR) return result;
     }

@@ -16,14 +16,17 @@ BrmResult RenderGraphic(DGraphicParams* params, ICanvas* canvas, IGraphicData* d
 
 // Draws every row at the source's own size.
 BrmResult RenderUnscaledGraphic(ICanvas* canvas, IGraphicData* data, DRect* destination, graphicFilter* filter,
-                                sample* s, crop* c, DRGBValue* transparent);
-// Draws the picture once at rect's top-left corner at its own size and copies it over the cells of rect
-// that meet the canvas.
+                                RasterSample* s, RasterCrop* c, DRGBValue* transparent);
+// Draws the picture once at its own size into the first cell of rect that meets the canvas (rect's
+// top-left corner when it lies on the canvas) and copies it over the other cells that meet the canvas.
 BrmResult TileRectWithGraphic(ICanvas* canvas, IGraphicData* data, DRect* rect, graphicFilter* filter,
                               DRGBValue* transparent);
 // The canvas pixels behind destination row `row` into a new zeroed block of count pixels, entry j for
 // destination column j; generalErrIndexOutOfRange when the row lies above or below the canvas. The
 // caller frees the block.
 BrmResult GetExistingRow(DRGBValue** out, unsigned count, ICanvas* canvas, unsigned row, DRect* destination);
+// The rows, in delivery order, of a drawing of `rows` rows into destination whose canvas rows lie on the
+// canvas: [*first, *end), empty when none does. flip: the first row delivered goes to the bottom.
+void VisibleRows(const DRect& destination, int64_t rows, bool flip, const DRect& area, int64_t* first, int64_t* end);
 // Writes count pixels at (x, y), dropping those left of the canvas.
 BrmResult RenderLine(DRGBValue* pixels, unsigned count, int x, int y, ICanvas* canvas);

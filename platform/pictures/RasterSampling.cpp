@@ -17,7 +17,7 @@ BrmResult MakeMap(int32_t count, int32_t length, int32_t** map) {
 
 }  // namespace
 
-BrmResult crop_init(crop* c, unsigned sourceWidth, unsigned sourceHeight, const DRect* destination,
+BrmResult crop_init(RasterCrop* c, unsigned sourceWidth, unsigned sourceHeight, const DRect* destination,
                     const DRect* part, int, int) {
   std::memset(c, 0, sizeof(*c));
   if (part != nullptr) {
@@ -42,7 +42,7 @@ BrmResult crop_init(crop* c, unsigned sourceWidth, unsigned sourceHeight, const 
   return NO_ERROR;
 }
 
-BrmResult sample_init(sample* s, crop* c) {
+BrmResult sample_init(RasterSample* s, RasterCrop* c) {
   std::memset(s, 0, sizeof(*s));
   s->crop = c;
   s->width = c->width;
@@ -62,7 +62,7 @@ BrmResult sample_init(sample* s, crop* c) {
   return result;
 }
 
-void sample_free(sample* s) {
+void sample_free(RasterSample* s) {
   if (s == nullptr) return;
   std::free(s->x_map);
   std::free(s->y_map);

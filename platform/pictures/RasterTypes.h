@@ -17,7 +17,7 @@ struct graphicFilter {
 };
 
 // The used part of the source and the destination rectangle.
-struct crop {
+struct RasterCrop {
   int32_t width;
   int32_t height;
   int32_t x;
@@ -30,10 +30,10 @@ struct crop {
 
 // The source as the filters see it: a shrink to less than half size is first point-sampled to twice the
 // destination size.
-struct sample {
+struct RasterSample {
   int32_t width;
   int32_t height;
-  crop* crop;
+  RasterCrop* crop;
   uint8_t flags;   // bit 0: columns pre-sampled; bit 1: rows pre-sampled
   int32_t* x_map;  // source column within the crop of each sampled column
   int32_t* y_map;  // source row within the crop of each sampled row
@@ -51,12 +51,12 @@ struct TransparencyRange {
 
 // Fills the crop from the source size, the destination and the part of the source to draw (null for
 // all of it). The two trailing integers are not used. Always 0.
-BrmResult crop_init(crop* c, unsigned sourceWidth, unsigned sourceHeight, const DRect* destination,
+BrmResult crop_init(RasterCrop* c, unsigned sourceWidth, unsigned sourceHeight, const DRect* destination,
                     const DRect* part, int, int);
 // Fills the sample and its maps; 0 or generalErrMemoryError.
-BrmResult sample_init(sample* s, crop* c);
+BrmResult sample_init(RasterSample* s, RasterCrop* c);
 // Frees the maps and sets them to null.
-void sample_free(sample* s);
+void sample_free(RasterSample* s);
 
 TransparencyRange MakeTransparencyRange(const DRGBValue& color);
 // Marks the first count pixels whose colour lies within the range as fully transparent.

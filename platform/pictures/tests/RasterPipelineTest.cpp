@@ -106,10 +106,10 @@ TEST(RasterPipeline, TriangleWhenShrinkingCubicWhenEitherSideGrows) {
 }
 
 TEST(RasterPipeline, AShrinkBelowHalfIsPointSampledToTwiceTheDestination) {
-  crop c = {};
+  RasterCrop c = {};
   DRect dest = {0, 0, 100, 10};
   crop_init(&c, 1000, 1000, &dest, nullptr, 0, 0);
-  sample s = {};
+  RasterSample s = {};
   ASSERT_EQ(sample_init(&s, &c), NO_ERROR);
   EXPECT_EQ(s.width, 200);
   EXPECT_EQ(s.height, 20);
@@ -238,6 +238,18 @@ TEST(RasterPipeline, TilingDrawsOnceAndCopies) {
           << cell[0] << "," << cell[1] << " +" << probe;
     }
   EXPECT_TRUE(Same(canvas.At(52, 2), (DRGBValue{0, 255, 255, 255})));
+  // A rectangle reaching far above and left of the canvas tiles the canvas, aligned to its cells.
+  TestCanvas scrolled(40, 40);
+  FunctionRows again(16, 16, Distinct);
+  DGraphicParams tiled = {};
+  tiled.mode = 1;
+  ASSERT_EQ(Render(&scrolled, &again, DRect{-16 * 100000 - 5, -16 * 100000 - 3, 2000000000, 2000000000}, {0, 0},
+                   &tiled),
+            NO_ERROR);
+  EXPECT_TRUE(Same(scrolled.At(11, 13), Distinct(0, 0)));
+  EXPECT_TRUE(Same(scrolled.At(27 + 4, 13 + 2), Distinct(4, 2)));
+  EXPECT_TRUE(Same(scrolled.At(0, 0), Distinct(5, 3)));
+  EXPECT_TRUE(Same(scrolled.At(39, 39), Distinct(12, 10)));
 }
 
 TEST(RasterPipeline, DestinationsReachingPastTheCanvas) {
@@ -284,7 +296,7 @@ TEST(RasterPipeline, ASourcePartIsCroppedBeforeScaling) {
   EXPECT_TRUE(Same(canvas.At(0, 0), Distinct(3, 5)));
   EXPECT_TRUE(Same(canvas.At(3, 3), Distinct(6, 8)));
   EXPECT_EQ(rows.skips, std::vector<unsigned>{5});
-  crop c = {};
+  RasterCrop c = {};
   DRect beyond = {8, 8, 10, 10};
   crop_init(&c, 10, 10, &part, &beyond, 0, 0);
   EXPECT_EQ(c.width, 2);
