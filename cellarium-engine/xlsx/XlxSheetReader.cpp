@@ -15,6 +15,7 @@
 #include "cellarium-engine/xlsx/XlxCommentsReader.h"
 #include "cellarium-engine/xlsx/XlxDrawings.h"
 #include "cellarium-engine/xlsx/XlxFormulaText.h"
+#include "cellarium-engine/xlsx/XlxKeptNames.h"
 #include "cellarium-engine/xlsx/XlxWalk.h"
 #include "cellarium-engine/xlsx/XlxWorkbookReader.h"
 #include "cellarium-engine/xlsx/XlxXml.h"
@@ -671,8 +672,9 @@ class SheetReader {
       if (rc == NO_ERROR) rc = Unsupported(cell);
       return rc;
     }
+    const bool kept_name = cel_xlx_reaches_kept_name(&packed);
     xls_create_expr_value(&cell->value, &packed, cached);
-    return NO_ERROR;
+    return kept_name ? Unsupported(cell) : NO_ERROR;
   }
 
   // A master's formula at its shared index; indexes before it are padded with empty records.
@@ -719,7 +721,8 @@ class SheetReader {
       const BrmResult rc = xls_create_unparsed_expr_value(&cell->value, cached, shared->expr.text, 0);
       return rc == NO_ERROR ? Unsupported(cell) : rc;
     }
-    return expr_refer_to_shared(&cell->value, shared, cached);
+    const BrmResult rc = expr_refer_to_shared(&cell->value, shared, cached);
+    return rc == NO_ERROR && cel_xlx_reaches_kept_name(&shared->expr) ? Unsupported(cell) : rc;
   }
 
   // An array formula's master: its formula joins the sheet's array formulas, flagged as an array, and

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "cellarium-engine/calc/ExprTree.h"
+#include "cellarium-engine/cells/CellAccess.h"
 #include "cellarium-engine/io/tests/BudgetMem.h"
 #include "cellarium-engine/model/CellCache.h"
 #include "cellarium-engine/model/SwapFile.h"
@@ -24,6 +26,7 @@
 #include "cellarium-engine/xlsx-model/SheetCache.h"
 #include "cellarium-engine/xlsx-model/WbCache.h"
 #include "cellarium-engine/xlsx/XlxFormulaText.h"
+#include "cellarium-engine/xlsx/XlxKeptNames.h"
 #include "cellarium-engine/xlsx/XlxWriteXml.h"
 #include "cellarium-engine/xlsx/tests/XlxOpenpyxlDifferences.h"
 #include "cellarium-engine/xlsx/tests/XlxSaveSupport.h"
@@ -96,6 +99,26 @@ struct CorpusDocument : Document {
   ~CorpusDocument() { cel_os_file_close(&swap_file); }
 };
 
+// Whether a formula of the workbook uses a name kept as text: such a workbook opens locked.
+bool UsesKeptName(xls_file* wb) {
+  for (uint32_t s = 0; s < cel_wb_sheet_count(wb); ++s) {
+    cel_cell_cache_t* cells = &cel_wb_sheet(wb, s)->cells;
+    for (uint32_t i = 0; i < cel_cell_cache_count(cells); ++i) {
+      BrmResult rc = NO_ERROR;
+      xls_cell_t* cell = cel_cell_cache_access(cells, i, &rc);
+      if (cell == nullptr) continue;
+      bool uses = false;
+      if (cell->value.kind == XLS_KIND_FORMULA) {
+        const xls_shared_expr* shared = expr_shared_expr_from_val(&cell->value);
+        uses = cel_xlx_reaches_kept_name(shared != nullptr ? &shared->expr : &cell->value.formula.expr);
+      }
+      cel_cell_cache_release(cell);
+      if (uses) return true;
+    }
+  }
+  return false;
+}
+
 size_t CellCount(xls_file* wb) {
   size_t count = 0;
   for (uint32_t s = 0; s < cel_wb_sheet_count(wb); ++s) count += cel_cell_cache_count(&cel_wb_sheet(wb, s)->cells);
@@ -129,6 +152,7 @@ void CompareCorpus(const std::vector<std::string>& paths, const std::map<std::st
   size_t compared = 0;
   size_t unread = 0;
   size_t paged = 0;
+  std::vector<std::string> locked;  // by a formula using a name kept as text
   std::vector<std::string> mismatches;
   std::map<BrmResult, size_t> refused;
   for (const std::string& path : paths) {
@@ -155,6 +179,7 @@ void CompareCorpus(const std::vector<std::string>& paths, const std::map<std::st
     }
     ++opened;
     paged += document.mem.refused > 0 ? 1 : 0;
+    if (xls_has_unsupported_cells(wb) && UsesKeptName(wb)) locked.push_back(BaseName(path));
     EXPECT_LE(document.mem.peak, document.mem.budget) << path;
     EXPECT_EQ(listed, nullptr) << path << " opens although listed as refused";
     const char* difference = xlx_test::OpenpyxlDifferenceOf(path);
@@ -183,6 +208,11 @@ void CompareCorpus(const std::vector<std::string>& paths, const std::map<std::st
               "compared, %zu mismatches\n",
               setting.name, paths.size(), opened, paged, codes.empty() ? " none" : codes.c_str(), unread, compared,
               mismatches.size());
+  if (!setting.budget) {
+    std::printf("  %zu locked by a formula using a name kept as text:", locked.size());
+    for (const std::string& name : locked) std::printf(" %s", name.c_str());
+    std::printf("\n");
+  }
   std::map<std::string, size_t> per_file;
   for (const std::string& line : mismatches) ++per_file[line.substr(0, line.find(' '))];
   for (const auto& [file, count] : per_file) std::printf("  %zu mismatches in %s\n", count, file.c_str());

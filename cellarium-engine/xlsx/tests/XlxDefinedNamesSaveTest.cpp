@@ -204,4 +204,55 @@ TEST_F(SavedNames, NamesFollowTheRowsColumnsAndSheetsTheyReach) {
   SaveAndCheck(cases);
 }
 
+// total.xlsx: B7 uses the name total, the sum of D4:D5. A change of D4 moves the total, and the saved
+// results are those LibreOffice computes from the saved formulas.
+TEST_F(SavedNames, ATotalThroughAPlainRangeNameFollowsItsCells) {
+  std::string book;
+  OpenCopy(Fixture("total.xlsx"), "total.xlsx", &book);
+  int32_t locked = 1;
+  ASSERT_EQ(0u, cel_locked_by_unsupported_feature(file, &locked));
+  EXPECT_EQ(locked, 0);
+  ASSERT_EQ(0u, Enter(file, 0, 3, 3, "10"));
+  ASSERT_EQ(0u, cel_save_file(file, signature));
+  cel_close_file(file);
+  std::string cells, office;
+  ASSERT_EQ(officina::test::RunPython(Script("openpyxl_cells.py"), {book}, &cells), 0);
+  const std::string saved = Block(cells, book, "RSC");
+  EXPECT_NE(saved.find(N(6, 1, "16.0")), std::string::npos) << saved;
+  if (!officina::test::LibreOfficeAvailable()) {
+    std::printf("plain-range total: LibreOffice not checked: %s\n", officina::test::kLibreOfficeAbsent);
+    return;
+  }
+  ASSERT_EQ(officina::test::RunPython(Script("lo_read.py"), {"--computed", book}, &office), 0);
+  EXPECT_EQ(Block(office, book, "RSC"), saved);
+}
+
+// The corpus's table total: B7 uses total, whose SUM over a table column the parser does not take, so
+// the name keeps its text and B7 could only ever show its stored 9. The workbook opens locked, as one
+// holding a formula the engine cannot evaluate does, with B7 among the listed cells; edits are refused
+// and a save keeps the cells as read.
+TEST_F(SavedNames, AFormulaReachingANameKeptAsTextLocksTheWorkbook) {
+  const std::string corpus = officina::test::CorpusDir();
+  if (corpus.empty()) GTEST_SKIP() << "no corpus";
+  std::string book;
+  OpenCopy(corpus + "/spreadsheet/simple-table-named-range.xlsx", "table-total.xlsx", &book);
+  int32_t locked = 0;
+  ASSERT_EQ(0u, cel_locked_by_unsupported_feature(file, &locked));
+  EXPECT_EQ(locked, 1);
+  int32_t count = 0;
+  cel_cell_info* cells = nullptr;
+  ASSERT_EQ(0u, cel_list_of_unsupported_formulas(file, &count, &cells));
+  ASSERT_EQ(count, 1);
+  EXPECT_EQ(cells[0].column, 1);
+  EXPECT_EQ(cells[0].row, 6);
+  EXPECT_NE(0u, Enter(file, 0, 3, 3, "10"));
+  ASSERT_EQ(0u, cel_save_file(file, signature));
+  cel_close_file(file);
+  std::string saved;
+  ASSERT_EQ(officina::test::RunPython(Script("openpyxl_cells.py"), {book}, &saved), 0);
+  const std::string block = Block(saved, book, "RSC");
+  EXPECT_NE(block.find(N(3, 3, "3.0")), std::string::npos) << block;
+  EXPECT_NE(block.find(N(6, 1, "9.0")), std::string::npos) << block;
+}
+
 }  // namespace
