@@ -38,6 +38,8 @@ pid_t waitFor(pid_t pid, int* status) {
     execve(path, argv, environ);
     _exit(127);
   }
+  // The watcher writes only its report: it keeps nothing of this program's open while it waits.
+  for (int standard : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) close(standard);
   int status = 0;
   const bool well = helper > 0 && waitFor(helper, &status) == helper && WIFEXITED(status) && WEXITSTATUS(status) == 0;
   // This program may have stopped listening long ago: a closed pipe is no reason to die noisily.

@@ -74,9 +74,13 @@ TEST_F(UtilitiesTest, MailGetsTheDocumentsPathUnchanged) {
   EXPECT_EQ(composeCalls.size(), 2u);
 }
 
-TEST_F(UtilitiesTest, TheMailClientOfThisSystemRefuses) {
+TEST_F(UtilitiesTest, WithoutAMailComposerTheHandOverIsRefused) {
   DOssoHelper::setComposeMailFunction(nullptr);
+  const QByteArray path = qgetenv("PATH");
+  // An empty PATH: no composer of this machine's is started by the test.
+  qputenv("PATH", "");
   EXPECT_EQ(DOssoHelper::composeMailWithAttachment(osso, "/a.xls"), -2);
+  qputenv("PATH", path);
 }
 
 TEST_F(UtilitiesTest, WithoutADBusConnectionNoUrlOpens) {

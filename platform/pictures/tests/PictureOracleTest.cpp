@@ -80,6 +80,39 @@ TEST_F(PictureOracle, FixturesAtTheirOwnSizeEqualImageMagicksDecode) {
   }
 }
 
+// Where the decoders differ from ImageMagick on purpose: a DIB is drawn turned by 180 degrees unless the
+// request asks for it upright, and a 1-bit picture takes the canvas's colours instead of its own.
+TEST_F(PictureOracle, DibTurnedUnlessAskedAndOneBitInTheCanvasColours) {
+  std::vector<std::vector<uint8_t>> expected;
+  ASSERT_TRUE(MagickDecode({{FixturePath("bmp24.bmp")}}, &expected));
+  const std::vector<uint8_t> dib = ReadBytes(FixturePath("dib24.dib"));
+  for (int upright = 0; upright <= 1; ++upright) {
+    TestCanvas canvas(13, 7);
+    test::MemoryStream stream(dib);
+    DRect dest = {0, 0, 13, 7};
+    DGraphicParams params = Request(&stream, &dest);
+    params.rotate180 = uint8_t(upright);
+    ASSERT_EQ(RenderDIBGraphic(&params, canvas.get()), NO_ERROR);
+    std::vector<uint8_t> want = expected[0];
+    if (!upright)
+      for (size_t i = 0, j = want.size() - 3; i < j; i += 3, j -= 3)
+        for (int k = 0; k < 3; ++k) std::swap(want[i + k], want[j + k]);
+    EXPECT_EQ(Compare(canvas.Rgb(), want).largest, 0) << (upright ? "upright" : "turned");
+  }
+  // The fixture's index of pixel (x, y) is (7x + 3y) mod 2: 0 bits in the foreground colour, 1 bits in
+  // the background colour.
+  TestCanvas canvas(13, 7);
+  DRGBValue foreground = {0, 0, 0, 128}, background = {0, 250, 240, 0};
+  canvas.get()->SetForegroundColor(&foreground);
+  canvas.get()->SetBackgroundColor(&background);
+  ASSERT_EQ(Draw(RenderBMPGraphic, ReadBytes(FixturePath("bmp1.bmp")), &canvas, DRect{0, 0, 13, 7}), NO_ERROR);
+  for (int y = 0; y < 7; ++y)
+    for (int x = 0; x < 13; ++x) {
+      const DRGBValue want = (7 * x + 3 * y) % 2 ? background : foreground;
+      ASSERT_TRUE(SameColor(canvas.At(x, y), want)) << x << "," << y;
+    }
+}
+
 // A four-component JPEG's components come as libjpeg gives them, the fourth as the flag: an Adobe file's
 // inverted components are the complements of the ones ImageMagick reports.
 TEST_F(PictureOracle, CmykJpegComponentsComeAsTheyAreStored) {

@@ -269,6 +269,16 @@ TEST(RasterPipeline, DestinationsReachingPastTheCanvas) {
   // Rows above and below the canvas are passed over.
   EXPECT_EQ(Render(&canvas, &small, DRect{0, -7, 10, 30}), NO_ERROR);
   EXPECT_EQ(canvas.At(5, 5).red, 0);
+  // Rows off the canvas are passed over undecoded, and reading stops after the last visible one.
+  FunctionRows tall(10, 100, [](unsigned, unsigned y) { return Grey(uint8_t(y)); });
+  ASSERT_EQ(Render(&canvas, &tall, DRect{0, -50, 10, 100}), NO_ERROR);
+  EXPECT_EQ(tall.delivered, 10u);
+  EXPECT_EQ(tall.skips, std::vector<unsigned>{50});
+  EXPECT_EQ(canvas.At(3, 0).red, 50);
+  FunctionRows enlarged(10, 100, [](unsigned, unsigned y) { return Grey(uint8_t(y)); });
+  ASSERT_EQ(Render(&canvas, &enlarged, DRect{0, -100, 10, 200}), NO_ERROR);
+  EXPECT_LE(enlarged.delivered, 10u);  // five rows for ten visible ones, and the filter's reach
+  EXPECT_NEAR(canvas.At(3, 0).red, 50, 2);
   // A destination two billion pixels wide costs what the canvas costs.
   TestCanvas wide(50, 4);
   FunctionRows uniform(4, 4, [](unsigned, unsigned) { return Grey(77); });
