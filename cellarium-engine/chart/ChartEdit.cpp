@@ -617,21 +617,10 @@ class Editor {
   // none of them.
   std::vector<size_t> SeriesBlocks() const {
     std::vector<size_t> out;
-    int depth = 0;
-    for (size_t i = 0; i < recs_.size(); ++i) {
-      if (recs_[i].op == CH_SERIES && depth == 1 && !Auxiliary(i)) out.push_back(i);
-      if (recs_[i].op == CH_BEGIN) ++depth;
-      if (recs_[i].op == CH_END) --depth;
+    for (size_t block : AllSeriesBlocks()) {
+      if (!Auxiliary(block)) out.push_back(block);
     }
     return out;
-  }
-
-  bool Auxiliary(size_t series) const {
-    const size_t end = BlockEnd(recs_, series);
-    for (size_t k = series; k < end; ++k) {
-      if (recs_[k].op == CH_SERPARENT) return true;
-    }
-    return false;
   }
 
   // Every series block at the chart's top level, error bars and trend lines among them, in order.
@@ -646,13 +635,22 @@ class Editor {
     return out;
   }
 
-  // The SERPARENT of an error bar or trend line block at i (counting the file's series from 1), or 0.
-  uint16_t ParentOf(size_t block) const {
+  // The SERPARENT record of an error bar or trend line block, kNowhere in a series of the chart.
+  size_t SeriesParent(size_t block) const {
     const size_t end = BlockEnd(recs_, block);
     for (size_t k = block; k < end; ++k) {
-      if (recs_[k].op == CH_SERPARENT && recs_[k].body.size() >= 2) return Get16(recs_[k].body, 0);
+      if (recs_[k].op == CH_SERPARENT) return k;
     }
-    return 0;
+    return kNowhere;
+  }
+
+  bool Auxiliary(size_t block) const { return SeriesParent(block) != kNowhere; }
+
+  // The series an error bar or trend line block is drawn for, counting the file's series from 1; 0
+  // for none.
+  uint16_t ParentOf(size_t block) const {
+    const size_t parent = SeriesParent(block);
+    return parent != kNowhere && recs_[parent].body.size() >= 2 ? Get16(recs_[parent].body, 0) : 0;
   }
 
   // The chart's series first, then the error bars and trend lines, each naming its series by its new
