@@ -6,6 +6,7 @@
 #include "cellarium-engine/cells/CellAccess.h"
 #include "cellarium-engine/open/WorkbookDeps.h"
 #include "cellarium-engine/xlsx-model/CacheCharts.h"
+#include "cellarium-engine/xlsx-model/DeletedSheets.h"
 #include "cellarium-engine/xlsx-model/SheetCache.h"
 #include "cellarium-engine/xlsx-model/SheetList.h"
 #include "cellarium-engine/xlsx-model/StructureEdits.h"
@@ -71,6 +72,13 @@ BrmResult cel_sheet_delete(cel_xlx_file_t* xlx, xls_sheet_t* sheet, const xls_lo
   info.old_sheets = sheets.data();
   info.old_sheet_count = static_cast<uint32_t>(sheets.size());
   if ((rc = cel_sheet_check_update(&info)) != NO_ERROR) return rc;
+  // Formulas the package's parts carry as read may name the sheet: the save deletes it from them.
+  const cel_sheet_cache_t* going = cel_sheet_cast(sheet);
+  const uint16_t* read_name = going->driver.read_name != nullptr && going->ident != nullptr
+                                  ? going->driver.read_name(going->ident)
+                                  : nullptr;
+  rc = cel_wb_remember_deleted_sheet(wb, sheet, read_name, sheets.data(), static_cast<uint32_t>(sheets.size()));
+  if (rc != NO_ERROR) return rc;
   const auto at = static_cast<uint32_t>(index);
   if (dep_global_t* dep = xls_dep_global(wb)) {
     if ((rc = dep_delete_sheet(dep, sheet)) != NO_ERROR) return rc;

@@ -15,6 +15,7 @@
 #include "cellarium-engine/util/Utf8.h"
 #include "cellarium-engine/xlsx-model/CacheGeometry.h"
 #include "cellarium-engine/xlsx-model/CacheSwap.h"
+#include "cellarium-engine/xlsx-model/DeletedSheets.h"
 #include "cellarium-engine/xlsx-model/SheetCache.h"
 
 namespace {
@@ -267,6 +268,7 @@ BrmResult cel_wb_construct(const xls_pool* pool, const xls_locale* locale, xls_f
   InitArray(model, &model->theme_colours, sizeof(cel_cache_theme_colour_t), 10, 0);
   InitArray(model, &model->palette, sizeof(DRGBValue), 10, 0);
   InitArray(model, &model->unsupported, sizeof(xls_apos_sheet), 10, 0);
+  InitArray(model, &model->deleted_sheets, sizeof(cel_deleted_sheet_t), 4, 0);
   cel_cache_xlx_wb_set(Xlx(wb), model);
   BrmResult rc = NO_ERROR;
   if (cel_config_get_boolean_configuration_option(CEL_CONFIG_SWAP_CELLS)) rc = cel_cache_start_swapping(model, wb);
@@ -288,6 +290,7 @@ void cel_wb_destruct(xls_file* wb) {
   xls_array_free(&model->sheets);
   FreeStyles(model);
   xls_array_free(&model->unsupported);
+  cel_wb_forget_deleted_sheets(wb);
   xls_array_free(&model->sst_offsets);
   if (model->sst != nullptr) model->pool.mem.free(model->pool.mem.context, model->sst);
   cel_cache_stop_swapping(model);

@@ -165,6 +165,8 @@ struct cel_sheet_cache_driver_t {
   // Asked before a comment of the sheet changes: a code when the notes' drawing could not take the
   // change without losing other shapes it holds; may be null.
   BrmResult (*notes_editable)(void* ident);
+  // The name the package's parts call the sheet by, empty for a sheet new since; may be null.
+  const uint16_t* (*read_name)(const void* ident);
 };
 
 // Book information the workbook reader fills.
@@ -214,6 +216,7 @@ struct cel_wb_cache_t {
   xls_array theme_colours;
   xls_array palette;  // DRGBValue; empty: the default palette
   xls_array unsupported;  // xls_apos_sheet
+  xls_array deleted_sheets;  // cel_deleted_sheet_t (DeletedSheets.h), in the order made
   uint8_t date1904;
   uint32_t first_sheet;
   uint8_t write_protected;

@@ -11,6 +11,7 @@
 #include "cellarium-engine/util/Ucs2.h"
 #include "cellarium-engine/util/XlsArray.h"
 #include "cellarium-engine/xlsx-model/CacheGeometry.h"
+#include "cellarium-engine/xlsx-model/DeletedSheets.h"
 #include "cellarium-engine/xlsx-model/SheetCache.h"
 #include "cellarium-engine/xlsx-model/WbCache.h"
 #include "cellarium-engine/xlsx/XlxFormulaText.h"
@@ -131,32 +132,146 @@ const uint16_t* ReadName(cel_sheet_cache_t* sheet) {
 
 bool Renamed(cel_sheet_cache_t* sheet) { return ucs2_cmp(ReadName(sheet), sheet->name) != 0; }
 
+// The sheets a carried formula can name, in order, each by the name the parts call it: the
+// workbook's own, or, once sheets were deleted since, every sheet there was just before the first
+// deletion, the deleted ones by their stand-ins. Every sheet of that list stands in each later
+// deletion's list too, so each deletion finds what the formula names among its sheets.
+struct SheetsAsRead {
+  xls_file* wb;
+  xls_parser_workbook own;  // the workbook's defined names
+  std::vector<xls_sheet_t*> sheets;
+  std::vector<const uint16_t*> names;
+
+  explicit SheetsAsRead(xls_file* book) : wb(book), own(xls_parser_workbook_of(book)) {
+    const cel_deleted_sheet_t* first = cel_wb_deleted_sheet(wb, 0);
+    if (first == nullptr) {
+      sheets = SheetsOf(wb);
+    } else {
+      sheets.assign(first->sheets, first->sheets + first->sheet_count);
+    }
+    for (xls_sheet_t* sheet : sheets) names.push_back(NameOf(sheet));
+  }
+
+  const cel_deleted_sheet_t* DeletedOf(const xls_sheet_t* sheet) const {
+    for (uint32_t d = 0; d < cel_wb_deleted_sheet_count(wb); ++d) {
+      const cel_deleted_sheet_t* deleted = cel_wb_deleted_sheet(wb, d);
+      if (cel_deleted_sheet_stand_in(deleted) == sheet) return deleted;
+    }
+    return nullptr;
+  }
+
+  const uint16_t* NameOf(xls_sheet_t* sheet) const {
+    const cel_deleted_sheet_t* deleted = DeletedOf(sheet);
+    return deleted != nullptr ? deleted->read_name : ReadName(cel_sheet_cast(sheet));
+  }
+};
+
 // A sheet by the name the package's parts gave it when read (compared without case), or -1.
 int32_t SheetIndexAsRead(void* context, const uint16_t* name, uint32_t length) {
-  auto* wb = static_cast<xls_file*>(context);
+  const auto* read = static_cast<const SheetsAsRead*>(context);
   uint16_t wanted[kSheetNameMax + 1];
-  if (length > kSheetNameMax) return -1;
+  if (length == 0 || length > kSheetNameMax) return -1;
   std::memcpy(wanted, name, length * sizeof *name);
   wanted[length] = 0;
-  for (uint32_t k = 0; k < cel_wb_sheet_count(wb); ++k) {
-    if (ucs2_cmpi(ReadName(cel_wb_sheet(wb, k)), wanted) == 0) return static_cast<int32_t>(k);
+  for (size_t k = 0; k < read->names.size(); ++k) {
+    if (ucs2_cmpi(read->names[k], wanted) == 0) return static_cast<int32_t>(k);
   }
   return -1;
 }
 
-}  // namespace
+xls_sheet_t* SheetAtAsRead(void* context, int32_t index) {
+  const auto* read = static_cast<const SheetsAsRead*>(context);
+  return index < 0 || static_cast<size_t>(index) >= read->sheets.size() ? nullptr : read->sheets[index];
+}
 
-bool cel_xlx_carried_formulas_move(cel_sheet_cache_t* sheet) {
-  if (sheet == nullptr) return false;
-  if (sheet->moves.count != 0) return true;
-  const auto* ident = static_cast<const cel_sheet_ident_t*>(sheet->ident);
-  if (ident == nullptr || !ident->carries_formulas) return false;
-  xls_file* wb = xls_wb_from_sheet(cel_sheet_handle_of(sheet));
+// A deleted sheet's own names went with it.
+xls_expr_named_t* FindNameAsRead(void* context, xls_sheet_t* sheet, const uint16_t* text, uint16_t* index) {
+  const auto* read = static_cast<const SheetsAsRead*>(context);
+  if (sheet != nullptr && read->DeletedOf(sheet) != nullptr) return nullptr;
+  return read->own.find_name(read->own.context, sheet, text, index);
+}
+
+bool IsStandIn(const SheetsAsRead& read, const xls_sheet_t* sheet) {
+  return sheet != nullptr && read.DeletedOf(sheet) != nullptr;
+}
+
+// Whether the formula still names a stand-in: one the deletions could not place (sheets reordered
+// between them), which no printer may meet.
+bool NamesStandIn(const SheetsAsRead& read, const xls_packed_expr_t* formula) {
+  for (uint32_t i = 0; formula != nullptr && formula->nodes != nullptr && i < formula->count; ++i) {
+    const xls_expr_t& node = formula->nodes[i];
+    switch (node.op) {
+      case EXPR_OP_CELLREF:
+        if (IsStandIn(read, node.cellref.sheet)) return true;
+        break;
+      case EXPR_OP_CONSTANT:
+        if (node.constant.kind == XLS_KIND_RANGE && node.constant.range != nullptr &&
+            (IsStandIn(read, node.constant.range->first.sheet) || IsStandIn(read, node.constant.range->second.sheet))) {
+          return true;
+        }
+        break;
+      case EXPR_OP_DELETED_AREA_3D:
+        if (IsStandIn(read, node.deleted3d.first) || IsStandIn(read, node.deleted3d.last)) return true;
+        break;
+      case EXPR_OP_ARRAY:
+        if (node.array != nullptr && NamesStandIn(read, &node.array->expr)) return true;
+        break;
+      default: break;
+    }
+  }
+  return false;
+}
+
+// The sheets deleted since, in the order they went, deleted from the formula standing at (row,
+// column) of sheet: references to one become #REF!, ranges of sheets ending on one narrow.
+BrmResult RewriteThroughDeletions(xls_sheet_t* sheet, int32_t row, int32_t column, xls_packed_expr_t* expr) {
+  xls_file* wb = xls_wb_from_sheet(sheet);
+  for (uint32_t d = 0; d < cel_wb_deleted_sheet_count(wb); ++d) {
+    const cel_deleted_sheet_t* deleted = cel_wb_deleted_sheet(wb, d);
+    xls_structure_edit e{};
+    e.kind = XLS_EDIT_DELETE_SHEET;
+    e.sheet = cel_deleted_sheet_stand_in(deleted);
+    e.formula_sheet = sheet;
+    e.formula_row = row;
+    e.formula_column = column;
+    e.old_sheets = deleted->sheets;
+    e.old_sheet_count = deleted->sheet_count;
+    const BrmResult rc = xls_expr_update_references(&e, expr);
+    if (rc != NO_ERROR) return rc;
+  }
+  return NO_ERROR;
+}
+
+// Whether a sheet was renamed or deleted, or rows or columns of one moved, since the parts were read
+// or last saved: what any part carries may name it.
+bool SheetsChanged(xls_file* wb) {
+  if (cel_wb_deleted_sheet_count(wb) != 0) return true;
   for (uint32_t k = 0; k < cel_wb_sheet_count(wb); ++k) {
     cel_sheet_cache_t* other = cel_wb_sheet(wb, k);
     if (other->moves.count != 0 || Renamed(other)) return true;
   }
   return false;
+}
+
+// The test of both: the sheet's own rows or columns moved, or it carries formulas (held says where)
+// and a sheet changed.
+bool FormulasMove(cel_sheet_cache_t* sheet, bool cel_sheet_ident_t::*held) {
+  if (sheet == nullptr) return false;
+  if (sheet->moves.count != 0) return true;
+  const auto* ident = static_cast<const cel_sheet_ident_t*>(sheet->ident);
+  return ident != nullptr && ident->*held && SheetsChanged(xls_wb_from_sheet(cel_sheet_handle_of(sheet)));
+}
+
+}  // namespace
+
+bool cel_xlx_carried_formulas_move(cel_sheet_cache_t* sheet) {
+  return FormulasMove(sheet, &cel_sheet_ident_t::carries_formulas);
+}
+
+bool cel_xlx_table_formulas_move(cel_sheet_cache_t* sheet) { return FormulasMove(sheet, &cel_sheet_ident_t::holds_tables); }
+
+const uint16_t* cel_xlx_sheet_read_name(const void* ident) {
+  return ident == nullptr ? nullptr : static_cast<const cel_sheet_ident_t*>(ident)->read_name;
 }
 
 bool cel_xlx_sheets_renamed(xls_file* wb) {
@@ -177,20 +292,25 @@ BrmResult cel_xlx_move_range_formula(xls_sheet_t* sheet, const xls_array* moves,
   if (!FirstCellsOfList(moves, ranges, length, &read, &moved) || !InModelGrid(read.first_row, read.first_column)) {
     return NO_ERROR;
   }
-  xls_parser_workbook book = xls_parser_workbook_of(xls_wb_from_sheet(sheet));
-  book.sheet_index = SheetIndexAsRead;
+  SheetsAsRead as_read(xls_wb_from_sheet(sheet));
+  const xls_parser_workbook book{&as_read, SheetIndexAsRead, SheetAtAsRead, nullptr, FindNameAsRead};
   xls_packed_expr_t expr{};
   bool parsed = false;
   BrmResult rc = cel_xlx_parse_formula_text(&book, sheet, read.first_row, read.first_column, text, &expr, &parsed);
   if (rc != NO_ERROR || !parsed) return rc;
   // A formula the moves leave as it was keeps its text as read, which the printer would write in its
-  // own way (sheet names quoted, blanks left out), unless a sheet it may name was renamed.
+  // own way (sheet names quoted, blanks left out), unless a sheet it may name was renamed. One naming
+  // a deleted sheet changes, and its text as read cannot be printed.
+  const bool names_deleted = NamesStandIn(as_read, &expr);
   uint16_t* unmoved = nullptr;
-  rc = cel_xlx_formula_text(sheet, read.first_row, read.first_column, &expr, &unmoved);
+  if (!names_deleted) rc = cel_xlx_formula_text(sheet, read.first_row, read.first_column, &expr, &unmoved);
   bool inside = false;
   if (rc == NO_ERROR) rc = RewriteThroughMoves(sheet, moves, moved.first_row, moved.first_column, &expr, &inside);
-  if (rc == NO_ERROR && inside) rc = cel_xlx_formula_text(sheet, moved.first_row, moved.first_column, &expr, out);
-  if (rc == NO_ERROR && *out != nullptr && ucs2_cmp(*out, unmoved) == 0 &&
+  if (rc == NO_ERROR && inside) rc = RewriteThroughDeletions(sheet, moved.first_row, moved.first_column, &expr);
+  if (rc == NO_ERROR && inside && !NamesStandIn(as_read, &expr)) {
+    rc = cel_xlx_formula_text(sheet, moved.first_row, moved.first_column, &expr, out);
+  }
+  if (rc == NO_ERROR && *out != nullptr && unmoved != nullptr && ucs2_cmp(*out, unmoved) == 0 &&
       !cel_xlx_sheets_renamed(xls_wb_from_sheet(sheet))) {
     std::free(*out);
     *out = nullptr;

@@ -111,6 +111,7 @@ struct MovedFormulaPlace {
   xls_sheet_t* sheet;
   const cel_xlx_main_prefix* prefix;
   const char* target;
+  bool* moved;  // set when a formula is written otherwise than read; may be null
 };
 
 // Formulas of conditional formats and validations, and of a table's columns (a structured reference
@@ -129,7 +130,8 @@ BrmResult CopyFormulaText(DXMLTokenizer* tokenizer, DXMLTokenizerItem* item, con
   BrmResult rc = cel_xlx_next_item(tokenizer, item);
   if (rc != NO_ERROR) return rc;
   if (item->type != xmlItemCharacterData) return cel_xlx_copy_element(tokenizer, item, nullptr, b, nullptr);
-  return cel_xlx_write_moved_formula(*item, formulas.sheet, moves, ranges, static_cast<uint32_t>(std::strlen(ranges)), b);
+  return cel_xlx_write_moved_formula(*item, formulas.sheet, moves, ranges, static_cast<uint32_t>(std::strlen(ranges)), b,
+                                     formulas.moved);
 }
 
 // An element whose formulas name cells relative to the first of ranges (as read, terminated): its
@@ -361,13 +363,13 @@ BrmResult CopyList(DXMLTokenizer* tokenizer, DXMLTokenizerItem* item, const Hold
 // cells (calculated, totals) moved with the column's cells.
 BrmResult CopyTableColumn(DXMLTokenizer* tokenizer, DXMLTokenizerItem* item, const cell_rect_t& range, uint32_t index,
                           const cel_xlx_main_prefix& prefix, const xls_array* moves, xls_sheet_t* sheet,
-                          string_builder_t* b) {
+                          string_builder_t* b, bool* moved) {
   if (item->type != xmlItemStartTag || sheet == nullptr) return cel_xlx_copy_element(tokenizer, item, nullptr, b, nullptr);
   const int32_t column = range.first_column + static_cast<int32_t>(index);
   string_builder_t cells{};
   BrmResult rc = AddRange(&cells, cell_rect_t{range.first_row, column, range.last_row, column});
   if (rc == NO_ERROR) rc = sb_add(&cells, '\0');
-  const MovedFormulaPlace formulas{sheet, &prefix, nullptr};
+  const MovedFormulaPlace formulas{sheet, &prefix, nullptr, moved};
   if (rc == NO_ERROR) rc = CopyFormulasWithin(tokenizer, item, nullptr, cells.data, formulas, moves, b);
   sb_free(&cells);
   return rc;
@@ -422,7 +424,7 @@ BrmResult cel_xlx_move_range_list(const xls_array* moves, const char* text, uint
 }
 
 BrmResult cel_xlx_write_moved_formula(const DXMLTokenizerItem& text, xls_sheet_t* sheet, const xls_array* moves,
-                                      const char* ranges, uint32_t length, string_builder_t* b) {
+                                      const char* ranges, uint32_t length, string_builder_t* b, bool* moved_out) {
   if (moves == nullptr || ranges == nullptr || b == nullptr) return generalErrNULLPointer;
   brm_stack_str_t unescaped{};
   BrmResult rc = cel_xlx_unescape_text(text.text, &unescaped, false, false);
@@ -431,6 +433,7 @@ BrmResult cel_xlx_write_moved_formula(const DXMLTokenizerItem& text, xls_sheet_t
     rc = cel_xlx_move_range_formula(sheet, moves, ranges, length, brm_stack_ucs2(&unescaped), &moved);
   }
   brm_stack_free(&unescaped);
+  if (rc == NO_ERROR && moved != nullptr && moved_out != nullptr) *moved_out = true;
   if (rc == NO_ERROR) rc = moved != nullptr ? cel_xlx_add_escaped_utf16(b, moved) : cel_xlx_write_item(&text, b, nullptr);
   std::free(moved);
   return rc;
@@ -450,7 +453,7 @@ BrmResult cel_xlx_copy_moved_element(DXMLTokenizer* tokenizer, DXMLTokenizerItem
     return cel_xlx_copy_moved_extensions(tokenizer, item, moves, sheet, writer, b);
   const Holder* holder = HolderOf(local_name);
   if (holder == nullptr) return generalErrInvalidParameter;
-  const MovedFormulaPlace formulas{sheet, &prefix, holder->target};
+  const MovedFormulaPlace formulas{sheet, &prefix, holder->target, nullptr};
   const MovedFormulaPlace* moved_formulas = holder->formulas || holder->target != nullptr ? &formulas : nullptr;
   if (holder->child != nullptr) return CopyList(tokenizer, item, *holder, prefix, moves, moved_formulas, writer, b);
   if (holder->filter) return CopyFilter(tokenizer, item, prefix, moves, writer, b);
@@ -461,7 +464,7 @@ BrmResult cel_xlx_copy_moved_element(DXMLTokenizer* tokenizer, DXMLTokenizerItem
 
 BrmResult cel_xlx_copy_table_columns(DXMLTokenizer* tokenizer, DXMLTokenizerItem* item, const cell_rect_t& range,
                                      const cel_xlx_main_prefix& prefix, const xls_array* moves, xls_sheet_t* sheet,
-                                     cel_xlx_writer_t* writer, string_builder_t* b) {
+                                     cel_xlx_writer_t* writer, string_builder_t* b, bool* formulas_moved) {
   if (tokenizer == nullptr || item == nullptr || moves == nullptr || b == nullptr) return generalErrNULLPointer;
   uint32_t count = 0;
   if (item->type != xmlItemStartTag || cel_xlx_get_uint_attribute(item, "count", &count) != NO_ERROR) {
@@ -487,8 +490,9 @@ BrmResult cel_xlx_copy_table_columns(DXMLTokenizer* tokenizer, DXMLTokenizerItem
       continue;
     }
     uint32_t at = index;
-    rc = FilterColumnAfter(moves, range, &at) ? CopyTableColumn(tokenizer, item, range, index, prefix, moves, sheet, b)
-                                              : Skip(tokenizer, *item);
+    rc = FilterColumnAfter(moves, range, &at)
+             ? CopyTableColumn(tokenizer, item, range, index, prefix, moves, sheet, b, formulas_moved)
+             : Skip(tokenizer, *item);
     ++index;
   }
   return rc;

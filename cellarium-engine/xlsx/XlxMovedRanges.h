@@ -31,9 +31,11 @@ bool cel_xlx_read_list_range(const char* word, uint32_t length, cell_rect_t* ran
 bool cel_xlx_move_range(const cel_sheet_move_t* move, cell_rect_t* range);
 
 // The character data (text) of a formula of an element whose ranges (as read, length bytes) the moves
-// move: written moved, or as read when the formula stays or no sheet is given.
+// move: written moved, or as read when the formula stays or no sheet is given; *moved_out (may be
+// null) is set when it was written otherwise than read.
 BrmResult cel_xlx_write_moved_formula(const DXMLTokenizerItem& text, xls_sheet_t* sheet, const xls_array* moves,
-                                      const char* ranges, uint32_t length, string_builder_t* b);
+                                      const char* ranges, uint32_t length, string_builder_t* b,
+                                      bool* moved_out = nullptr);
 
 // Whether an element of the worksheet (local name) holds ranges that the moves change.
 bool cel_xlx_holds_moved_ranges(const char* local_name);
@@ -48,10 +50,11 @@ BrmResult cel_xlx_copy_moved_element(DXMLTokenizer* tokenizer, DXMLTokenizerItem
 
 // Copies a table's tableColumns element (item: its start tag), the columns of deleted columns of the
 // table's range as read (corners ordered) left out and its count set to those kept; the formulas of
-// the kept columns move with the column's cells (sheet: the table's; null keeps them as read).
+// the kept columns move with the column's cells (sheet: the table's; null keeps them as read), and
+// *formulas_moved (may be null) is set when one was written otherwise than read.
 BrmResult cel_xlx_copy_table_columns(DXMLTokenizer* tokenizer, DXMLTokenizerItem* item, const cell_rect_t& range,
                                      const cel_xlx_main_prefix& prefix, const xls_array* moves, xls_sheet_t* sheet,
-                                     cel_xlx_writer_t* writer, string_builder_t* b);
+                                     cel_xlx_writer_t* writer, string_builder_t* b, bool* formulas_moved = nullptr);
 
 // Copies a worksheet's extension list (item: its start tag) with the ranges and formulas of the later
 // conditional formats and validations it holds moved (sheet: whose formulas; null keeps formulas).

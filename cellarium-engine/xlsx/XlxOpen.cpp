@@ -8,6 +8,7 @@
 #include "cellarium-engine/xlsx/XlxChartReader.h"
 #include "cellarium-engine/xlsx/XlxDrawings.h"
 #include "cellarium-engine/xlsx/XlxFingerprint.h"
+#include "cellarium-engine/xlsx/XlxMovedFormulas.h"
 #include "cellarium-engine/xlsx/XlxPackage.h"
 #include "cellarium-engine/xlsx/XlxPackageWriter.h"
 #include "cellarium-engine/xlsx/XlxSheetReader.h"
@@ -35,7 +36,8 @@ const cel_sheet_cache_driver_t kSheetDriver = {nullptr,
                                                cel_xlx_get_chart_file,
                                                cel_xlx_new_chart_id,
                                                cel_xlx_add_drawing,
-                                               cel_xlx_notes_editable};
+                                               cel_xlx_notes_editable,
+                                               cel_xlx_sheet_read_name};
 
 xls_file* AsWorkbook(cel_xlx_file_t* wb) { return reinterpret_cast<xls_file*>(wb); }
 

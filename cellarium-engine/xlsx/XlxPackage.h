@@ -98,6 +98,8 @@ struct cel_sheet_ident_t {
   // The part holds what may name cells of other sheets by formula text: conditional formats,
   // validations, links to places or an extension list.
   bool carries_formulas;
+  // The part names tables, whose columns may hold formulas naming cells of other sheets.
+  bool holds_tables;
 };
 
 // What the tokenizer callback reads: a part of a package from an offset on.

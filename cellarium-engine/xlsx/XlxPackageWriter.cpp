@@ -6,6 +6,7 @@
 
 #include "cellarium-engine/io/EncIoXml.h"
 #include "cellarium-engine/util/Ucs2.h"
+#include "cellarium-engine/xlsx-model/DeletedSheets.h"
 #include "cellarium-engine/xlsx-model/SheetCache.h"
 #include "cellarium-engine/xlsx/XlxChartWriter.h"
 #include "cellarium-engine/xlsx/XlxFingerprint.h"
@@ -152,6 +153,8 @@ BrmResult AdoptPartNames(cel_xlx_writer_t* w, xls_file* wb) {
     // The saved part holds every range where the model has it.
     if (sheet != nullptr) xls_array_free(&sheet->moves);
   }
+  // Nor does it name the sheets deleted since.
+  cel_wb_forget_deleted_sheets(wb);
   return NO_ERROR;
 }
 

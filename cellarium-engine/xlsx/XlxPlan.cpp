@@ -589,7 +589,7 @@ BrmResult ClaimOldEntries(cel_xlx_writer_t* w, xls_file* wb, cel_zfile_ident_t* 
   return NO_ERROR;
 }
 
-// --- tables of sheets whose rows or columns moved ------------------------------------------------
+// --- tables whose ranges or formulas move --------------------------------------------------------
 
 bool IsTableRelationship(const char* type) {
   static const char kTable[] = "/relationships/table";
@@ -628,8 +628,9 @@ BrmResult DropDeletedTables(cel_xlx_writer_t* w, cel_zfile_ident_t* old, cel_she
   return rc;
 }
 
-// The table parts a moved sheet's relationships name are written by the table writer, which moves
-// their ranges with the sheet's; the others stay carried over.
+// The table parts a sheet's relationships name are written by the table writer, which moves their
+// ranges with the sheet's and their columns' formulas with the sheets they name; the others stay
+// carried over.
 BrmResult PlanSheetTables(cel_xlx_writer_t* w, cel_zfile_ident_t* old, cel_sheet_cache_t* sheet) {
   const char* part = str8_text(Ident(sheet)->part_path);
   string_builder_t rels{};
@@ -666,7 +667,7 @@ BrmResult PlanSheetTables(cel_xlx_writer_t* w, cel_zfile_ident_t* old, cel_sheet
 BrmResult PlanMovedTables(cel_xlx_writer_t* w, xls_file* wb, cel_zfile_ident_t* old) {
   for (uint32_t k = 0; k < cel_wb_sheet_count(wb); ++k) {
     cel_sheet_cache_t* sheet = cel_wb_sheet(wb, k);
-    if (sheet->moves.count == 0 || sheet->ident == nullptr || Ident(sheet)->part_path == nullptr) continue;
+    if (sheet->ident == nullptr || Ident(sheet)->part_path == nullptr || !cel_xlx_table_formulas_move(sheet)) continue;
     const BrmResult rc = PlanSheetTables(w, old, sheet);
     if (rc != NO_ERROR) return rc;
   }

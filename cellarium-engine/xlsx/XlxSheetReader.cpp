@@ -154,6 +154,7 @@ class SheetReader {
         cel_xlx_is_main(item, prefix_, "extLst")) {
       ident_->carries_formulas = true;
     }
+    if (cel_xlx_is_main(item, prefix_, "tableParts")) ident_->holds_tables = true;
     if (cel_xlx_is_main(item, prefix_, "sheetFormatPr")) {
       SheetFormat(item);
     } else if (cel_xlx_is_main(item, prefix_, "dimension")) {

@@ -1,12 +1,14 @@
-// A table part of a sheet whose rows or columns were inserted or deleted since it was read: the
+// A table part of a sheet whose rows or columns were inserted or deleted since it was read, or whose
+// columns' formulas name a sheet that changed since (else it is carried over byte for byte): the
 // table's range, its auto-filter and its sort state move as the sheet's other ranges do, columns
 // deleted inside the table take their table columns with them, and the formulas of the columns kept
-// move with their cells (one holding a structured reference stays as read: the model does not parse
-// those). Everything else is carried as read;
-// a table whose range the edits deleted whole is not written (the plan drops it with its references).
+// move with their cells and follow the sheets they name (one holding a structured reference stays as
+// read: the model does not parse those). Everything else is carried as read; a table whose range the
+// edits deleted whole is not written (the plan drops it with its references).
 #include <cstring>
 
 #include "cellarium-engine/xlsx-model/SheetCache.h"
+#include "cellarium-engine/xlsx/XlxMovedFormulas.h"
 #include "cellarium-engine/xlsx/XlxMovedRanges.h"
 #include "cellarium-engine/xlsx/XlxPackage.h"
 #include "cellarium-engine/xlsx/XlxPackageWriter.h"
@@ -62,6 +64,42 @@ BrmResult FindTableRoot(cel_zfile_ident_t* old, DXMLTokenizerItem* item, string_
   }
 }
 
+// Whether the sheet's own rows and columns stayed and no column's formula of the table names a sheet
+// that changed since: then the part is carried over as it is. The columns are written aside to find
+// out.
+BrmResult FormulasStay(cel_zfile_ident_t* old, const char* part, cel_sheet_cache_t* sheet, bool* stay) {
+  *stay = sheet->moves.count == 0;
+  if (!*stay) return NO_ERROR;
+  cel_xlx_part_context context{};
+  BrmResult rc = cel_xlx_reset_on_part(old, &context, part);
+  DXMLTokenizerItem item{};
+  if (rc == NO_ERROR) rc = FindTableRoot(old, &item, nullptr);
+  cell_rect_t range{};
+  string_builder_t aside{};
+  cel_xlx_main_prefix prefix{};
+  bool moved = false;
+  const int32_t depth = item.depth;
+  if (rc == NO_ERROR && item.type == xmlItemStartTag && TableRanges(item, &sheet->moves, &range, &aside, &rc) &&
+      rc == NO_ERROR) {
+    rc = cel_xlx_write_main_root(&item, false, &prefix, &aside, nullptr);
+    while (rc == NO_ERROR && !moved) {
+      rc = cel_xlx_next_item(old->tokenizer, &item);
+      if (rc != NO_ERROR || (item.type == xmlItemEndTag && item.depth <= depth)) break;
+      const char* name = cel_xlx_is_tag(item) ? cel_xlx_main_name(item, prefix) : nullptr;
+      if (name != nullptr && std::strcmp(name, "tableColumns") == 0) {
+        rc = cel_xlx_copy_table_columns(old->tokenizer, &item, range, prefix, &sheet->moves, cel_sheet_handle_of(sheet),
+                                        nullptr, &aside, &moved);
+      } else {
+        rc = cel_xlx_copy_element(old->tokenizer, &item, nullptr, &aside, nullptr);
+      }
+    }
+  }
+  sb_free(&aside);
+  *stay = !moved;
+  // A part that does not read as a table is carried over as it is.
+  return rc == generalErrMemoryError ? rc : NO_ERROR;
+}
+
 }  // namespace
 
 BrmResult cel_xlx_table_deleted_whole(cel_zfile_ident_t* old, const char* part, const xls_array* moves, bool* deleted) {
@@ -85,11 +123,14 @@ BrmResult cel_xlx_table_deleted_whole(cel_zfile_ident_t* old, const char* part, 
 BrmResult cel_xlx_write_table_part(cel_xlx_writer_t* w, cel_zfile_ident_t* old, const char* part, xls_file* wb) {
   if (w == nullptr || part == nullptr || wb == nullptr) return generalErrNULLPointer;
   cel_sheet_cache_t* sheet = cel_xlx_sheet_by_id(wb, w->current_owner_sheet);
-  if (sheet == nullptr || sheet->moves.count == 0 || old == nullptr || !cel_xlx_has_part(old, part)) {
+  if (sheet == nullptr || !cel_xlx_table_formulas_move(sheet) || old == nullptr || !cel_xlx_has_part(old, part)) {
     return cel_xlx_copy_part(w, old, part, wb);
   }
+  bool stay = false;
+  BrmResult rc = FormulasStay(old, part, sheet, &stay);
+  if (rc != NO_ERROR || stay) return rc != NO_ERROR ? rc : cel_xlx_copy_part(w, old, part, wb);
   cel_xlx_part_context context{};
-  BrmResult rc = cel_xlx_reset_on_part(old, &context, part);
+  rc = cel_xlx_reset_on_part(old, &context, part);
   DXMLTokenizerItem item{};
   // What stands before the root (the declaration) as read; the builder holds it until the root is
   // known to move, and is emptied for a part carried whole.

@@ -51,8 +51,9 @@ def print_sheet(name, links, formats, validated, autofilter, formulas=(), tables
 
 
 def plain_sheet_names(text):
-    """A sheet name quoted where it needs no quotes ("'Sheet'!A1") written as "Sheet!A1"."""
-    return re.sub(r"'([A-Za-z_][A-Za-z0-9_]*)'!", r"\1!", text)
+    """A sheet name, or a range of sheets, quoted where it needs no quotes ("'Sheet'!A1",
+    "'Sheet1:Sheet3'!A1") written as "Sheet!A1" ("Sheet1:Sheet3!A1")."""
+    return re.sub(r"'([A-Za-z_][A-Za-z0-9_]*(?::[A-Za-z_][A-Za-z0-9_]*)?)'!", r"\1!", text)
 
 
 def read_openpyxl(paths):
@@ -100,7 +101,7 @@ def read_openpyxl(paths):
                     tables.append(" ".join(["O", name, table.sortState.ref] + conditions))
                 for column in table.tableColumns:
                     if column.calculatedColumnFormula is not None:
-                        text = column.calculatedColumnFormula.attr_text
+                        text = plain_sheet_names(column.calculatedColumnFormula.attr_text)
                         tables.append("C %s %s %s" % (name, column.name, text))
             print_sheet(sheet.title, links, formats, validated, autofilter, formulas, tables + places)
 
