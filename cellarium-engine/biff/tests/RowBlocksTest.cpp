@@ -148,6 +148,28 @@ TEST_P(FixtureIndex, ValidIndexIsKeptAndRebuildsKeepEveryCell) {
   Oracle repaired = OracleOf(&wb, "repaired.xls");
   EXPECT_EQ(before.cells, repaired.cells);
   EXPECT_EQ(before.rows, repaired.rows);
+
+  // An INDEX that names no row and no block in front of the whole table, as some writers leave it,
+  // is replaced too.
+  Bytes empty(b.begin() + index, b.begin() + index + 4 + 16);
+  empty[2] = 16;
+  for (size_t at = 4; at < empty.size(); ++at) empty[at] = 0;
+  empty.resize(kBiffRecordBufferSize);
+  delta = 0;
+  ASSERT_EQ(NO_ERROR, replace_record(wb.io(), index, empty.data(), length, &delta));
+  ASSERT_EQ(NO_ERROR, TestWorkbook::Shift(&wb, index, delta));
+  ASSERT_NE("", CheckBlocks(wb.All(), index));
+  wb.reports.clear();
+  again = index;
+  ASSERT_EQ(NO_ERROR, xls_verify_INDEX(&pool, wb.io(), nullptr, nullptr, wb.SheetBof(0), &again, TestWorkbook::Shift, &wb));
+  EXPECT_EQ(index, again);
+  EXPECT_EQ(1u, wb.reports.size());
+  b = wb.All();
+  EXPECT_EQ(length, GetU16(b, index + 2));
+  EXPECT_EQ("", CheckBlocks(b, index));
+  Oracle from_empty = OracleOf(&wb, "from_empty.xls");
+  EXPECT_EQ(before.cells, from_empty.cells);
+  EXPECT_EQ(before.rows, from_empty.rows);
 }
 
 // The oracle's cells with rows moved as an insertion or deletion on one sheet moves them.
