@@ -486,9 +486,61 @@ BrmResult xls_move_ROW_columns(const xls_pool* pool, brm_io* io, uint32_t index_
 
 namespace {
 
-// True when every block INDEX lists is a DBCELL that is empty or consistent with its ROW records.
-BrmResult IndexIsValid(brm_io* io, const Index& index, bool* valid) {
+// The first ROW or cell record after DIMENSIONS and the smallest row before the first cell.
+BrmResult FindFirstRow(brm_io* io, uint32_t from, uint32_t* start, uint32_t* first_row, bool* any) {
+  *any = false;
+  uint32_t pos = from;
+  for (;;) {
+    uint16_t opcode = 0, length = 0;
+    BrmResult rc = cel_read_header(io, pos, &opcode, &length);
+    if (rc != NO_ERROR) return rc;
+    if (cell_table::EndsTable(opcode)) return NO_ERROR;
+    if (opcode == BIFF_BOF || opcode == BIFF_SELECTION || opcode == BIFF_EOF) return kBiffErrDamaged;
+    bool cell = biff_is_cell_record(opcode);
+    if ((cell || opcode == BIFF_ROW) && length >= 2) {
+      uint16_t row = 0;
+      if ((rc = io_read_le16(io, pos + kBiffHeaderSize, &row)) != NO_ERROR) return rc;
+      if (!*any) *start = pos;
+      *first_row = *any ? std::min<uint32_t>(*first_row, row) : row;
+      *any = true;
+      if (cell) return NO_ERROR;
+    }
+    if (UINT32_MAX - pos < kBiffHeaderSize + length) return kBiffErrDamaged;
+    pos += kBiffHeaderSize + length;
+  }
+}
+
+// Whether ROW or cell records follow the DIMENSIONS after INDEX: some writers leave INDEX empty (no
+// rows, no blocks) in front of a whole table. A table that cannot be walked counts as empty, as
+// before.
+BrmResult TableHoldsRows(brm_io* io, uint32_t index_position, bool* holds) {
+  *holds = false;
+  uint32_t dims = 0;
+  uint16_t found = 0;
+  BrmResult rc = FindDimensions(io, index_position, &dims, &found);
+  if (rc == kBiffErrDamaged || found != BIFF_DIMENSIONS) return NO_ERROR;
+  if (rc != NO_ERROR) return rc;
+  const uint32_t after_dims = RecordEnd(io, dims, &rc);
+  if (rc != NO_ERROR) return rc;
+  uint32_t start = 0, first_row = 0;
+  rc = FindFirstRow(io, after_dims, &start, &first_row, holds);
+  if (rc == kBiffErrDamaged || rc == vfileErrEOF) {
+    *holds = false;
+    return NO_ERROR;
+  }
+  return rc;
+}
+
+// True when every block INDEX lists is a DBCELL that is empty or consistent with its ROW records,
+// and an INDEX listing no block stands before a table without rows.
+BrmResult IndexIsValid(brm_io* io, uint32_t index_position, const Index& index, bool* valid) {
   *valid = false;
+  if (index.dbcells.empty() && index.first_row >= index.after_last) {
+    bool holds = false;
+    BrmResult rc = TableHoldsRows(io, index_position, &holds);
+    *valid = rc == NO_ERROR && !holds;
+    return rc;
+  }
   if (index.dbcells.size() != cell_table::BlocksFor(index.first_row, index.after_last)) return NO_ERROR;
   for (uint32_t p : index.dbcells) {
     if (p == 0) return NO_ERROR;
@@ -518,30 +570,6 @@ BrmResult NewIndexPosition(brm_io* io, uint32_t bof_position, uint32_t* position
   return NO_ERROR;
 }
 
-// The first ROW or cell record after DIMENSIONS and the smallest row before the first cell.
-BrmResult FindFirstRow(brm_io* io, uint32_t from, uint32_t* start, uint32_t* first_row, bool* any) {
-  *any = false;
-  uint32_t pos = from;
-  for (;;) {
-    uint16_t opcode = 0, length = 0;
-    BrmResult rc = cel_read_header(io, pos, &opcode, &length);
-    if (rc != NO_ERROR) return rc;
-    if (cell_table::EndsTable(opcode)) return NO_ERROR;
-    if (opcode == BIFF_BOF || opcode == BIFF_SELECTION || opcode == BIFF_EOF) return kBiffErrDamaged;
-    bool cell = biff_is_cell_record(opcode);
-    if ((cell || opcode == BIFF_ROW) && length >= 2) {
-      uint16_t row = 0;
-      if ((rc = io_read_le16(io, pos + kBiffHeaderSize, &row)) != NO_ERROR) return rc;
-      if (!*any) *start = pos;
-      *first_row = *any ? std::min<uint32_t>(*first_row, row) : row;
-      *any = true;
-      if (cell) return NO_ERROR;
-    }
-    if (UINT32_MAX - pos < kBiffHeaderSize + length) return kBiffErrDamaged;
-    pos += kBiffHeaderSize + length;
-  }
-}
-
 }  // namespace
 
 BrmResult xls_verify_INDEX(const xls_pool* pool, brm_io* io, uint8_t*, uint8_t*, uint32_t bof_position,
@@ -566,7 +594,7 @@ BrmResult xls_verify_INDEX_seen(const xls_pool* pool, brm_io* io, uint32_t bof_p
       rc = cell_table::ReadIndex(io, position, &index);
       if (rc != NO_ERROR && rc != kBiffErrDamaged) return rc;
       bool valid = false;
-      if (rc == NO_ERROR && (rc = IndexIsValid(io, index, &valid)) != NO_ERROR) return rc;
+      if (rc == NO_ERROR && (rc = IndexIsValid(io, position, index, &valid)) != NO_ERROR) return rc;
       if (valid) return NO_ERROR;
       uint16_t opcode = 0, length = 0;
       if ((rc = cel_read_header(io, position, &opcode, &length)) != NO_ERROR) return rc;

@@ -50,10 +50,11 @@ BrmResult ShiftSheet(xls_file* wb, xls_sheet_t* sheet, uint32_t position, int32_
     const BrmResult rc = WriteBofPosition(wb, sheet);
     if (first_error == 0) first_error = rc;
   }
-  if (sheet->type != 0) return first_error;
-  Shift(&sheet->note_offset, position, delta);
+  // A chart sheet has its WINDOW2 too: selecting the sheet writes there.
   Shift(&sheet->window2_offset, position, delta);
   for (uint32_t i = 0; i < sheet->chart_info.count; ++i) Shift(&sheet->charts[i], position, delta);
+  if (sheet->type != 0) return first_error;
+  Shift(&sheet->note_offset, position, delta);
   if (sheet->index_offset > position) {
     Shift(&sheet->index_offset, position, delta);
     const BrmResult rc = ShiftIndexRecord(wb, sheet->index_offset, position, delta);

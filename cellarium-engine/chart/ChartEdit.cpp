@@ -829,6 +829,22 @@ class Editor {
     return delta != 0 ? xls_shift_stream_positions(wb_, eof_, delta) : NO_ERROR;
   }
 
+  // Where the substream's own WINDOW2 lies after Store (a chart sheet's: the sheet is selected
+  // there); unchanged without one.
+  void Window2(uint32_t* position) const {
+    uint32_t at = start_;
+    int depth = 0;
+    for (const Rec& r : recs_) {
+      if (r.op == BIFF_BOF) ++depth;
+      if (r.op == BIFF_EOF) --depth;
+      if (r.op == BIFF_WINDOW2 && depth == 0) {
+        *position = at;
+        return;
+      }
+      at += kBiffHeaderSize + uint32_t(r.body.size());
+    }
+  }
+
  private:
   xls_file* wb_;
   const cel_xls_write_chart_data_t& d_;
@@ -890,5 +906,9 @@ BrmResult xls_edit_current_chart(xls_file* wb, const cel_xls_write_chart_data_t*
                                   current.first.sheet == d->range.first.sheet);
   if (!same && (rc = editor.Rebuild()) != NO_ERROR) return rc;
   if ((rc = editor.SeriesTitles()) != NO_ERROR) return rc;
-  return editor.Store();
+  if ((rc = editor.Store()) != NO_ERROR) return rc;
+  // A chart sheet's WINDOW2 is among the records just written over: the shift reported after them
+  // does not reach it.
+  if (bof == sheet->bof_offset) editor.Window2(&sheet->window2_offset);
+  return NO_ERROR;
 }

@@ -36,23 +36,29 @@ BrmResult RefIndex(void* context, xls_sheet_t* first, xls_sheet_t* last, uint16_
   return generalErrItemNotFound;
 }
 
-// The shared or array formula whose first cell is the anchor, else the first whose range holds it:
-// ranges can overlap, and a cell's anchor names the one it belongs to by its first cell.
+// The shared or array formula kept at the anchor (the cell whose record it followed), else the one
+// whose first cell it is, else the first whose range holds it: ranges can overlap, and a cell's anchor
+// names the one it belongs to by the cell that carries it, which most writers make its first cell.
 xls_shared_expr* SharedAt(void* context, const xls_apos_sheet* cell) {
   auto* wb = static_cast<xls_file*>(context);
   xls_sheet_t* sheet = cell->sheet;
   if (xls_sheet_index(wb, sheet) < 0) return nullptr;
+  const xls_apos& at = cell->pos;
+  xls_shared_expr* first = nullptr;
   xls_shared_expr* holding = nullptr;
   for (uint32_t i = 0; i < sheet->shared_info.count; ++i) {
     const xls_shared_formula_t& f = sheet->shared_formulas[i];
-    if (f.removed) continue;
-    if (cell->pos.row == f.first_row && cell->pos.column == f.first_column) return f.shared;
-    if (holding == nullptr && cell->pos.row >= f.first_row && cell->pos.row <= f.last_row &&
-        cell->pos.column >= f.first_column && cell->pos.column <= f.last_column) {
+    if (f.removed || f.shared == nullptr) continue;
+    const bool array = (f.shared->flags & XLS_SHARED_IS_ARRAY) != 0;
+    const xls_apos& anchor = array ? f.shared->array_anchor : f.shared->shared_anchor;
+    if (at.row == anchor.row && at.column == anchor.column) return f.shared;
+    if (first == nullptr && at.row == f.first_row && at.column == f.first_column) first = f.shared;
+    if (holding == nullptr && at.row >= f.first_row && at.row <= f.last_row && at.column >= f.first_column &&
+        at.column <= f.last_column) {
       holding = f.shared;
     }
   }
-  return holding;
+  return first != nullptr ? first : holding;
 }
 
 }  // namespace

@@ -456,13 +456,14 @@ class SheetReader {
     auto* shared = static_cast<xls_shared_expr*>(std::calloc(1, sizeof(xls_shared_expr)));
     if (shared == nullptr) return generalErrMemoryError;
     shared->flags = opcode == BIFF_ARRAY ? XLS_SHARED_IS_ARRAY : 0;
-    xls_apos apos{entry.first_row, entry.first_column};
-    shared->array_anchor = apos;
-    shared->shared_anchor = apos;
+    // Cells name a shared formula by the cell whose record it follows. Most writers put it after the
+    // first cell of its range, but some after a later one; the formula is known, and written back, by
+    // that cell. An array follows its first cell (SoundArray).
+    const xls_apos host{static_cast<uint16_t>(anchor->row), static_cast<uint8_t>(anchor->column)};
+    shared->array_anchor = host;
+    shared->shared_anchor = host;
     int unsupported = 0;
     biff_formula base = *anchor;
-    base.row = entry.first_row;
-    base.column = entry.first_column;
     rc = expr_read_formula(&links_, sheet_, c.data() + c.pos(), token_length, static_cast<uint32_t>(c.left()), &base,
                            &wb_->formula_scratch, &wb_->formula_blocks, &shared->expr, &wb_->token_scratch, &unsupported);
     // The engine never computes an array formula, so a function it cannot compute may stand in one.

@@ -77,10 +77,15 @@ BrmResult Adopt(xls_file* wb, const xls_save_written& written) {
     xls_sheet_t* sheet = wb->sheets[s];
     const xls_save_written::Sheet& w = written.sheets[s];
     if (!save_sheet_has_substream(sheet)) continue;
+    const uint32_t old_bof = sheet->bof_offset;
     sheet->bof_offset = w.bof;
     sheet->boundsheet_offset = w.boundsheet;
     sheet->name_offset = w.name;
-    if (!HasWorksheetSubstream(sheet)) continue;
+    if (!HasWorksheetSubstream(sheet)) {
+      // Copied whole: its WINDOW2 (a chart sheet's) lies as far from its BOF as before.
+      if (sheet->window2_offset > old_bof) sheet->window2_offset = w.bof + (sheet->window2_offset - old_bof);
+      continue;
+    }
     sheet->index_offset = w.index;
     sheet->window2_offset = w.window2;
     sheet->note_offset = w.note;

@@ -124,30 +124,43 @@ TEST_P(FixtureIndex, ValidIndexIsKeptAndRebuildsKeepEveryCell) {
   EXPECT_EQ(before.cells, rebuilt.cells);
   EXPECT_EQ(before.rows, rebuilt.rows);
 
-  // An INDEX that names one block too few is replaced, its DBCELL positions counting its own size.
-  uint32_t index = wb.IndexOf(0);
-  Bytes b = wb.All();
-  uint16_t length = GetU16(b, index + 2);
+  // Damaged INDEX records are replaced, their DBCELL positions counting their own size: one that
+  // names one block too few, and one that names no row and no block in front of the whole table, as
+  // some writers leave it.
+  const uint32_t index = wb.IndexOf(0);
+  const uint16_t length = GetU16(wb.All(), index + 2);
   ASSERT_GT(length, 20);
-  Bytes shorter(b.begin() + index, b.begin() + index + 4 + length - 4);
-  shorter[2] = static_cast<uint8_t>(length - 4);
-  shorter.resize(kBiffRecordBufferSize);
-  int32_t delta = 0;
-  ASSERT_EQ(NO_ERROR, replace_record(wb.io(), index, shorter.data(), length, &delta));
-  ASSERT_EQ(NO_ERROR, TestWorkbook::Shift(&wb, index, delta));
-  wb.reports.clear();
-  uint32_t again = index;
-  ASSERT_EQ(NO_ERROR, xls_verify_INDEX(&pool, wb.io(), nullptr, nullptr, wb.SheetBof(0), &again, TestWorkbook::Shift, &wb));
-  EXPECT_EQ(index, again);
-  ASSERT_EQ(1u, wb.reports.size());
-  EXPECT_EQ(index, wb.reports[0].position);
-  EXPECT_EQ(4, wb.reports[0].delta);
-  b = wb.All();
-  EXPECT_EQ(length, GetU16(b, index + 2));
-  EXPECT_EQ("", CheckBlocks(b, index));
-  Oracle repaired = OracleOf(&wb, "repaired.xls");
-  EXPECT_EQ(before.cells, repaired.cells);
-  EXPECT_EQ(before.rows, repaired.rows);
+  struct Damage {
+    const char* name;
+    uint16_t body;  // the damaged record's body length; the first bytes of the good one are kept
+    bool zeroed;    // the body's fields all 0
+  };
+  for (const Damage& d : {Damage{"one block too few", uint16_t(length - 4), false}, Damage{"no block", 16, true}}) {
+    SCOPED_TRACE(d.name);
+    Bytes b = wb.All();
+    Bytes damaged(b.begin() + index, b.begin() + index + 4 + d.body);
+    damaged[2] = static_cast<uint8_t>(d.body);
+    for (size_t at = 4; d.zeroed && at < damaged.size(); ++at) damaged[at] = 0;
+    damaged.resize(kBiffRecordBufferSize);
+    int32_t delta = 0;
+    ASSERT_EQ(NO_ERROR, replace_record(wb.io(), index, damaged.data(), length, &delta));
+    ASSERT_EQ(NO_ERROR, TestWorkbook::Shift(&wb, index, delta));
+    ASSERT_NE("", CheckBlocks(wb.All(), index));
+    wb.reports.clear();
+    uint32_t again = index;
+    ASSERT_EQ(NO_ERROR, xls_verify_INDEX(&pool, wb.io(), nullptr, nullptr, wb.SheetBof(0), &again, TestWorkbook::Shift, &wb));
+    EXPECT_EQ(index, again);
+    ASSERT_EQ(1u, wb.reports.size());
+    EXPECT_EQ(index, wb.reports[0].position);
+    // One that names blocks keeps them and grows by what it lacked; the other is rebuilt with its table.
+    if (!d.zeroed) EXPECT_EQ(int32_t(length) - d.body, wb.reports[0].delta);
+    b = wb.All();
+    EXPECT_EQ(length, GetU16(b, index + 2));
+    EXPECT_EQ("", CheckBlocks(b, index));
+    Oracle repaired = OracleOf(&wb, "repaired.xls");
+    EXPECT_EQ(before.cells, repaired.cells);
+    EXPECT_EQ(before.rows, repaired.rows);
+  }
 }
 
 // The oracle's cells with rows moved as an insertion or deletion on one sheet moves them.

@@ -12,6 +12,7 @@
 #include "cellarium-engine/calc/FormulaInputText.h"
 #include "cellarium-engine/calc/tests/CalcTestText.h"
 #include "cellarium-engine/cells/CellAccess.h"
+#include "cellarium-engine/cells/CellStream.h"
 #include "cellarium-engine/chart/SheetCharts.h"
 #include "cellarium-engine/interface/CelSheetAccess.h"
 #include "cellarium-engine/interface/tests/EntryTestSupport.h"
@@ -164,6 +165,118 @@ std::vector<std::string> Oracle(const std::string& workbook, const std::string& 
   }
   pclose(pipe);
   return lines;
+}
+
+// Where a sheet's remembered WINDOW2 position does not hold a WINDOW2 record, or where its substream
+// cannot be walked from BOF to EOF: "" when every sheet is whole.
+std::string BrokenSheets(xls_file* wb) {
+  std::string broken;
+  for (uint32_t s = 0; s < wb->sheet_info.count; ++s) {
+    const xls_sheet_t* sheet = wb->sheets[s];
+    if (sheet->bof_offset == 0) continue;
+    uint16_t opcode = 0, length = 0;
+    if (sheet->window2_offset != 0 &&
+        (cel_read_header(wb->stream, sheet->window2_offset, &opcode, &length) != NO_ERROR || opcode != BIFF_WINDOW2)) {
+      broken += " sheet " + std::to_string(s) + ": no WINDOW2 where it is remembered;";
+    }
+    uint32_t at = sheet->bof_offset;
+    for (uint32_t n = 0;; ++n) {
+      if (cel_read_header(wb->stream, at, &opcode, &length) != NO_ERROR || length > kBiffMaxBody || n > 100000 ||
+          (n == 0 && opcode != BIFF_BOF)) {
+        broken += " sheet " + std::to_string(s) + ": substream broken at +" + std::to_string(at - sheet->bof_offset) + ";";
+        break;
+      }
+      if (opcode == BIFF_EOF) break;
+      at += kBiffHeaderSize + length;
+    }
+  }
+  return broken;
+}
+
+// Gives a chart sheet the engine inserted a WINDOW2 before its EOF, as other programs write chart
+// sheets, and remembers it as the open would.
+void GiveWindow2(xls_file* wb, xls_sheet_t* sheet) {
+  uint32_t at = sheet->bof_offset;
+  for (;;) {
+    uint16_t opcode = 0, length = 0;
+    ASSERT_EQ(NO_ERROR, cel_read_header(wb->stream, at, &opcode, &length));
+    if (opcode == BIFF_EOF) break;
+    at += kBiffHeaderSize + length;
+  }
+  const uint8_t window2[kBiffHeaderSize + 18] = {0x3E, 0x02, 18, 0, 0xA0, 0x06};
+  uint32_t cursor = at;
+  ASSERT_EQ(NO_ERROR, insert_at_cursor(biff_stream_diff(wb->stream), window2, sizeof window2, &cursor));
+  ASSERT_EQ(NO_ERROR, xls_shift_stream_positions(wb, at, int32_t(sizeof window2)));
+  sheet->window2_offset = at;
+  for (size_t k = 0; k < sizeof sheet->window2 / sizeof sheet->window2[0]; ++k) {
+    sheet->window2[k] = uint16_t(window2[4 + 2 * k] | window2[5 + 2 * k] << 8);
+  }
+}
+
+// A chart sheet's WINDOW2 lies among the chart records an edit writes anew, and the sheet is selected
+// for the edit and deselected after it, there. Edits that grow, shrink or keep the records before it,
+// of chart sheets that are not active, leave every sheet whole and the workbook saving; after the
+// save the chart sheets know their WINDOW2 in the new file.
+TEST_F(CelCharts, EditedChartSheetsKeepTheirWindow) {
+  const cel_cell_reference b2{1, 1}, d5{3, 4};
+  int32_t first = 0;
+  ASSERT_EQ(0u, cel_get_sheet_count(file, &first));
+  for (int k = 0; k < 2; ++k) {
+    cel_chart_info* info = nullptr;
+    ASSERT_NO_FATAL_FAILURE(NewChartInfo(file, entry_test::kData, 2, 1, b2, d5, &info));
+    const std::u16string title = Wide("Sales");
+    ASSERT_EQ(0u, cel_chart_set_title(info, U16(title), int32_t(title.size())));
+    ASSERT_EQ(0u, cel_chart_insert_chart_sheet(file, entry_test::kData, info));
+    cel_chart_release_chart_info(&info);
+    current_wb_scope scope(file->workbook);
+    ASSERT_NO_FATAL_FAILURE(GiveWindow2(file->workbook, cel_listed_sheet(file, first + k)));
+  }
+  ASSERT_EQ(0u, cel_set_active_sheet(file, entry_test::kData));
+  ASSERT_EQ(BrokenSheets(file->workbook), "");
+  struct Case {
+    const char* name;
+    const char* title;
+    int32_t type;
+  };
+  const Case cases[] = {
+      {"longer title", "A title much longer than the one the chart had before", 2},
+      {"shorter title", "S", 2},
+      {"same title, other type", "S", 14},
+      {"back to a column chart", "Sales again", 2},
+  };
+  for (const Case& c : cases) {
+    for (int32_t sheet = first; sheet < first + 2; ++sheet) {
+      SCOPED_TRACE(std::string(c.name) + ", chart sheet " + std::to_string(sheet));
+      cel_chart_info* info = nullptr;
+      ASSERT_EQ(0u, cel_chart_get_chart_info(file, sheet, &info));
+      const std::u16string title = Wide(c.title);
+      ASSERT_EQ(0u, cel_chart_set_title(info, U16(title), int32_t(title.size())));
+      ASSERT_EQ(0u, cel_chart_set_type(info, c.type));
+      ASSERT_EQ(0u, cel_chart_commit_chart_info(file, info));
+      cel_chart_release_chart_info(&info);
+      EXPECT_EQ(Active(), entry_test::kData);
+      EXPECT_EQ(BrokenSheets(file->workbook), "");
+    }
+  }
+  const std::string saved = docs + "/chart_sheets.xls";
+  uint32_t signature[2] = {0, 0};
+  ASSERT_EQ(0u, cel_save_file_as(file, U16(Wide(saved)), signature));
+  EXPECT_EQ(BrokenSheets(file->workbook), "");
+  // Selecting the chart sheets writes at their WINDOW2 in the saved file.
+  for (int32_t sheet : {first, first + 1, entry_test::kData}) ASSERT_EQ(0u, cel_set_active_sheet(file, sheet));
+  EXPECT_EQ(BrokenSheets(file->workbook), "");
+  const std::string again = docs + "/chart_sheets_again.xls";
+  ASSERT_EQ(0u, cel_save_file_as(file, U16(Wide(again)), signature));
+  cel_file* reopened = nullptr;
+  ASSERT_EQ(0u, cel_get_file_instance(nullptr, U16(Wide(work)), &reopened));
+  ASSERT_EQ(0u, cel_open_file(reopened, U16(Wide(again)), nullptr, nullptr));
+  EXPECT_EQ(BrokenSheets(reopened->workbook), "");
+  cel_chart_info* info = nullptr;
+  ASSERT_EQ(0u, cel_chart_get_chart_info(reopened, first + 1, &info));
+  EXPECT_EQ(Title(cel_chart_get_title, info), "Sales again");
+  cel_chart_release_chart_info(&info);
+  cel_close_file(reopened);
+  cel_release_file_instance(&reopened);
 }
 
 // Every chart type inserted as a chart sheet over B2:D5 of the data sheet, one chart edited, the
