@@ -268,7 +268,9 @@ bool cel_xlx_carried_formulas_move(cel_sheet_cache_t* sheet) {
   return FormulasMove(sheet, &cel_sheet_ident_t::carries_formulas);
 }
 
-bool cel_xlx_table_formulas_move(cel_sheet_cache_t* sheet) { return FormulasMove(sheet, &cel_sheet_ident_t::holds_tables); }
+bool cel_xlx_table_formulas_move(cel_sheet_cache_t* sheet) {
+  return FormulasMove(sheet, &cel_sheet_ident_t::holds_tables);
+}
 
 const uint16_t* cel_xlx_sheet_read_name(const void* ident) {
   return ident == nullptr ? nullptr : static_cast<const cel_sheet_ident_t*>(ident)->read_name;

@@ -130,8 +130,8 @@ BrmResult CopyFormulaText(DXMLTokenizer* tokenizer, DXMLTokenizerItem* item, con
   BrmResult rc = cel_xlx_next_item(tokenizer, item);
   if (rc != NO_ERROR) return rc;
   if (item->type != xmlItemCharacterData) return cel_xlx_copy_element(tokenizer, item, nullptr, b, nullptr);
-  return cel_xlx_write_moved_formula(*item, formulas.sheet, moves, ranges, static_cast<uint32_t>(std::strlen(ranges)), b,
-                                     formulas.moved);
+  const auto length = static_cast<uint32_t>(std::strlen(ranges));
+  return cel_xlx_write_moved_formula(*item, formulas.sheet, moves, ranges, length, b, formulas.moved);
 }
 
 // An element whose formulas name cells relative to the first of ranges (as read, terminated): its

@@ -129,6 +129,27 @@ inline void ReportBesidePeer(benchmark::State& state, const std::string& peer_na
   state.counters[peer_name + "_cpu_s"] = peer.cpu_seconds;
 }
 
+// LibreOffice writing a number into the cell at (row, column) of the first sheet and storing the
+// workbook through its filter (save/bench/lo_save_peer.py), iterations times in one office: the mean
+// time on the clock and in the office's processes per save; zero when LibreOffice is missing.
+inline PeerRun LibreOfficeSave(const std::string& path, int row, int column, int iterations,
+                               const std::string& filter, const std::string& extension) {
+  PeerRun run;
+  const std::string script = officina::test::SourceDir() + "/cellarium-engine/save/bench/lo_save_peer.py";
+  std::string out;
+  if (officina::test::RunPython(script, {path, std::to_string(row), std::to_string(column), std::to_string(iterations),
+                                         filter, extension},
+                                &out) != 0) {
+    return run;
+  }
+  // The figures are the last line; the office may say other things before it.
+  const size_t end = out.find_last_not_of("\n");
+  const size_t start = end == std::string::npos ? std::string::npos : out.rfind('\n', end);
+  const std::string last = out.substr(start == std::string::npos ? 0 : start + 1);
+  if (std::sscanf(last.c_str(), "%lf %lf", &run.seconds, &run.cpu_seconds) != 2) run = PeerRun{};
+  return run;
+}
+
 // A number from /proc/self/status, in kB.
 inline size_t StatusKb(const char* field) {
   std::ifstream status("/proc/self/status");

@@ -6,7 +6,6 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -33,25 +32,6 @@ std::string Workbook() {
 
 constexpr int kIterations = 3;
 constexpr int kEditedColumn = 3;
-
-// LibreOffice writing a number into the same cell and saving the workbook as .xls: the mean time on
-// the clock and in the office's processes per save; zero when LibreOffice is missing.
-officina::bench::PeerRun LibreOfficeSave(const std::string& path) {
-  officina::bench::PeerRun run;
-  const std::string script = officina::test::SourceDir() + "/cellarium-engine/save/bench/lo_save_peer.py";
-  std::string out;
-  if (officina::test::RunPython(script, {path, std::to_string(kRows / 2), std::to_string(kEditedColumn),
-                                         std::to_string(kIterations)},
-                                &out) != 0) {
-    return run;
-  }
-  // The figures are the last line; the office may say other things before it.
-  const size_t end = out.find_last_not_of("\n");
-  const size_t start = end == std::string::npos ? std::string::npos : out.rfind('\n', end);
-  const std::string last = out.substr(start == std::string::npos ? 0 : start + 1);
-  if (std::sscanf(last.c_str(), "%lf %lf", &run.seconds, &run.cpu_seconds) != 2) run = officina::bench::PeerRun{};
-  return run;
-}
 
 // The benchmark workbook opened from memory; wb is null (and the state skipped) when it cannot be.
 struct OpenedWorkbook {
@@ -103,7 +83,8 @@ void BM_SaveAfterOneEdit(benchmark::State& state) {
     bytes = target.bytes.size();
   }
   state.counters["file_MB"] = static_cast<double>(bytes) / (1 << 20);
-  const officina::bench::PeerRun office = LibreOfficeSave(Workbook());
+  const officina::bench::PeerRun office =
+      officina::bench::LibreOfficeSave(Workbook(), kRows / 2, kEditedColumn, kIterations, "MS Excel 97", "xls");
   if (office.seconds > 0) officina::bench::ReportBesidePeer(state, "libreoffice", seconds, cpu_seconds, office);
 }
 

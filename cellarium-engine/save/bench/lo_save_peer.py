@@ -1,11 +1,11 @@
 #!/usr/bin/python3
 """LibreOffice saving a workbook after one edit, the save benchmark's peer:
 
-    lo_save_peer.py WORKBOOK ROW COLUMN ITERATIONS
+    lo_save_peer.py WORKBOOK ROW COLUMN ITERATIONS [FILTER EXTENSION]
 
-Opens WORKBOOK (.xls) in one headless LibreOffice, then ITERATIONS times writes a new number into
-the cell at 0-based ROW and COLUMN of the first sheet and stores the workbook as .xls into a private
-folder. Prints the mean time on the clock and the mean processor time (user and system) of the
+Opens WORKBOOK in one headless LibreOffice, then ITERATIONS times writes a new number into the cell
+at 0-based ROW and COLUMN of the first sheet and stores the workbook through FILTER (default "MS
+Excel 97", as .xls; "Calc MS Excel 2007 XML" with "xlsx" for a package) into a private folder. Prints the mean time on the clock and the mean processor time (user and system) of the
 office's own processes per save, in seconds: the work happens there, not in this client.
 
 Needs libreoffice-calc and python3-uno; run with /usr/bin/python3.
@@ -56,9 +56,10 @@ def cpu_seconds(pids):
 
 
 def main(argv):
-    if len(argv) != 5:
+    if len(argv) not in (5, 7):
         sys.exit(__doc__)
     path, row, column, iterations = argv[1], int(argv[2]), int(argv[3]), int(argv[4])
+    store_filter, extension = (argv[5], argv[6]) if len(argv) == 7 else ("MS Excel 97", "xls")
     with lo_session.LibreOffice(start_timeout=240) as office, tempfile.TemporaryDirectory() as folder:
         doc = office.open(path)
         if doc is None:
@@ -68,9 +69,9 @@ def main(argv):
         wall = cpu = 0.0
         for k in range(iterations):
             cell.Value = k + 1
-            target = os.path.join(folder, "saved-%d.xls" % k)
+            target = os.path.join(folder, "saved-%d.%s" % (k, extension))
             cpu_start, start = cpu_seconds(pids), time.perf_counter()
-            office.store(doc, target, "MS Excel 97")
+            office.store(doc, target, store_filter)
             wall += time.perf_counter() - start
             cpu += cpu_seconds(pids) - cpu_start
             os.remove(target)

@@ -57,8 +57,8 @@ std::vector<CarriedEdit> CarriedEdits() {
            "C Calc Derived #REF!*2+SUM(Sheet1:Sheet3!$A$1)\n",
        {kSheet3}},
       {"a column inserted at B of Sheet3", OnSheet(2, [](cel_file* f) { return cel_insert_cols(f, 1, 1); }),
-       std::string(kE_B2) + "E B6 Sheet2!A1+Sheet3!$D$1\nE C2 SUM(Sheet3!C2:D3)\nW C6 Sheet2!$B$2 Sheet3!$C$2\n" + kW_C8 +
-           kC,
+       std::string(kE_B2) + "E B6 Sheet2!A1+Sheet3!$D$1\nE C2 SUM(Sheet3!C2:D3)\n" +
+           "W C6 Sheet2!$B$2 Sheet3!$C$2\n" + kW_C8 + kC,
        {kSheet2, kTable}},
       {"columns A and B of Sheet3 deleted", OnSheet(2, [](cel_file* f) { return cel_delete_cols(f, 0, 2); }),
        std::string(kE_B2) + "E B6 Sheet2!A1+Sheet3!$A$1\nE C2 SUM(Sheet3!A2:A3)\nW C6 Sheet2!$B$2 #REF!\n" + kW_C8 +
@@ -214,7 +214,8 @@ TEST_F(CarriedFormulasSaved, FormulasFollowMovedRenamedAndDeletedSheets) {
   ASSERT_EQ(officina::test::RunPython(xlx_test::Script("lo_read.py"), office_args, &office), 0) << office;
   ASSERT_EQ(officina::test::RunPython(xlx_test::Script("openpyxl_cells.py"), all, &cells), 0) << cells;
   for (const std::string& file_read : all) {
-    EXPECT_EQ(ErrorsAlike(xlx_test::Block(office, file_read, "RSC")), ErrorsAlike(xlx_test::Block(cells, file_read, "RSC")))
+    EXPECT_EQ(ErrorsAlike(xlx_test::Block(office, file_read, "RSC")),
+              ErrorsAlike(xlx_test::Block(cells, file_read, "RSC")))
         << file_read;
   }
 }
