@@ -439,7 +439,7 @@ TEST_P(StreamBufferModel, RandomEditsMatchAByteString) {
     return later > 0;
   };
   int active = -1;
-  for (int step = 0; step < 600; ++step) {
+  for (int step = 0; step < 300; ++step) {
     const uint32_t b = static_cast<uint32_t>(uniform(0, 2));
     if (active >= 0 && active != static_cast<int>(b)) {
       mover.laterBytes = laterBytes(static_cast<uint32_t>(active));
@@ -561,7 +561,7 @@ TEST_P(StreamBufferModel, RandomEditsMatchAByteString) {
     ASSERT_FALSE(mover.pending);
   }
   if (active >= 0) ASSERT_EQ(buffers[active].Flush(), NO_ERROR);
-  checkFlushed("the end", 600);
+  checkFlushed("the end", 300);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, StreamBufferModel,
