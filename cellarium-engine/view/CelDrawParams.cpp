@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "cellarium-engine/util/Ucs2.h"
 #include "cellarium-engine/view/CELState.h"
 #include "platform/core/VString.h"
 
@@ -31,6 +32,16 @@ uint32_t UnitsOf(const uint16_t* text) {
   uint32_t n = 0;
   while (text[n] != 0) ++n;
   return n;
+}
+
+// Two records ask the canvas for the same font.
+bool SameRequest(const xls_font_t& a, const xls_font_t& b) {
+  if (a.family != b.family || (a.weight > kNormalWeight) != (b.weight > kNormalWeight) ||
+      (a.options & kItalic) != (b.options & kItalic)) {
+    return false;
+  }
+  if (a.name == b.name) return true;
+  return a.name != nullptr && b.name != nullptr && ucs2_cmp(a.name, b.name) == 0;
 }
 
 }  // namespace
@@ -98,7 +109,9 @@ IBrmFontManager::CharacterSet cel_draw_table_params_t::character_set(uint16_t ch
 BrmResult cel_draw_table_params_t::select_font(const xls_font_t* font, IBrmFontManager::CharacterSet set,
                                                uint32_t twips) {
   const int32_t size = static_cast<int32_t>(std::min<uint32_t>(twips, 0x7FFFFFFF));
-  if (memo.on && memo.valid && memo.font == font && memo.set == set && memo.twips == size) return NO_ERROR;
+  if (memo.on && memo.valid && memo.set == set && memo.twips == size && SameRequest(memo.font, *font)) {
+    return NO_ERROR;
+  }
   memo.valid = false;
   VString name;
   if (font->name != nullptr) {
@@ -111,7 +124,7 @@ BrmResult cel_draw_table_params_t::select_font(const xls_font_t* font, IBrmFontM
   bool exact = false;
   const BrmResult rc = canvas->SetFontInTwips(spec, &exact);
   if (rc == NO_ERROR && memo.on) {
-    memo = font_memo{true, true, font, set, size, false, 0, 0, 0};
+    memo = font_memo{true, true, *font, set, size, false, 0, 0, 0};
   }
   return rc;
 }

@@ -45,18 +45,20 @@ struct cel_draw_table_params_t {
   IBrmFontManager::CharacterSet character_set(uint16_t character) const;
 
   // While a render holds the workbook's fonts still (begin_font_memo to end_font_memo), the last
-  // request the canvas took and the metrics it gave: the same request is not mapped again.
+  // request the canvas took and the metrics it gave: the same request is not mapped again. The
+  // request is kept by what it asks for (name, family, weight, slant), never by the record's place:
+  // a model may hand out one record for several fonts.
   struct font_memo {
     bool on;
     bool valid;
-    const xls_font_t* font;
+    xls_font_t font;  // a copy; its name stays the workbook's, held still by the render
     int32_t set;
     int32_t twips;
     bool has_metrics;
     unsigned short ascent, descent, line_height;
   };
   font_memo memo;
-  void begin_font_memo() { memo = font_memo{true, false, nullptr, 0, 0, false, 0, 0, 0}; }
+  void begin_font_memo() { memo = font_memo{true, false, xls_font_t{}, 0, 0, false, 0, 0, 0}; }
   void end_font_memo() { memo = font_memo{}; }
 
  private:

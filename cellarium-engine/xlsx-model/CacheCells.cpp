@@ -47,10 +47,8 @@ BrmResult FillFormats(cel_wb_cache_t* model, const cel_cache_xf_t& xf, xls_read_
   }
   if ((info->flags & kReadFont) != 0) {
     const cel_cache_font_t* font = nullptr;
-    const BrmResult rc = cel_cache_xf_font(model, xf, &font);
+    const BrmResult rc = cel_cache_xf_biff_font(model, xf, &font, &info->font);
     if (rc != NO_ERROR) return rc;
-    cel_cache_font_to_biff(model, &model->scratch_font, *font);
-    info->font = &model->scratch_font;
     info->font_colour = font->colour;
   }
   if ((info->flags & (kReadXf | kReadFill)) == 0) return NO_ERROR;

@@ -291,7 +291,22 @@ void cel_cache_font_to_biff(cel_wb_cache_t* model, xls_font_t* out, const cel_ca
   out->escapement = static_cast<uint16_t>(font.vertical <= 2 ? font.vertical : 0);
   out->family = static_cast<uint8_t>(font.family);
   out->charset = static_cast<uint8_t>(font.charset);
-  out->name = font.name;  // shared, not copied: the scratch font never owns its name
+  out->name = font.name;  // shared, not copied: a BIFF record of the model never owns its name
+}
+
+BrmResult cel_cache_xf_biff_font(cel_wb_cache_t* model, const cel_cache_xf_t& xf, const cel_cache_font_t** font,
+                                 const xls_font_t** out) {
+  BrmResult rc = cel_cache_xf_font(model, xf, font);
+  const uint32_t index = (xf.protection & kCacheXfApplyFont) != 0 ? xf.font_id : 0;
+  while (rc == NO_ERROR && model->biff_fonts.count <= index) {
+    const xls_font_t empty{};
+    rc = xls_array_insert(&model->biff_fonts, model->biff_fonts.count, &empty);
+  }
+  if (rc != NO_ERROR) return rc;
+  xls_font_t* record = cel_at<xls_font_t>(&model->biff_fonts, index);
+  cel_cache_font_to_biff(model, record, **font);
+  *out = record;
+  return NO_ERROR;
 }
 
 const uint16_t* cel_cache_number_format(const cel_wb_cache_t* model, uint32_t id, const xls_locale* locale) {
@@ -390,11 +405,8 @@ BrmResult cel_get_xf_biff_font(xls_sheet_t* sheet, uint32_t xf, const xls_font_t
   cel_cache_xf_t resolved{};
   BrmResult rc = cel_cache_xf_resolved(model, xf, &resolved);
   const cel_cache_font_t* font = nullptr;
-  if (rc == NO_ERROR) rc = cel_cache_xf_font(model, resolved, &font);
-  if (rc != NO_ERROR) return rc;
-  cel_cache_font_to_biff(model, &model->scratch_font, *font);
-  *out = &model->scratch_font;
-  return NO_ERROR;
+  if (rc == NO_ERROR) rc = cel_cache_xf_biff_font(model, resolved, &font, out);
+  return rc;
 }
 
 BrmResult cel_get_xf_info(xls_file* wb, uint32_t index, xls_xf_info* out, const xls_locale* locale) {

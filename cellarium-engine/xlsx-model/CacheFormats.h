@@ -36,6 +36,10 @@ BrmResult cel_cache_xf_font(const cel_wb_cache_t* model, const cel_cache_xf_t& x
 BrmResult cel_cache_xf_fill(const cel_wb_cache_t* model, const cel_cache_xf_t& xf, const cel_cache_fill_t** out);
 BrmResult cel_cache_xf_border(const cel_wb_cache_t* model, const cel_cache_xf_t& xf, const cel_cache_border_t** out);
 void cel_cache_font_to_biff(cel_wb_cache_t* model, xls_font_t* out, const cel_cache_font_t& font);
+// The font an XF shows and its BIFF record: one record per font, written afresh by each call and
+// staying where it is while the model lives.
+BrmResult cel_cache_xf_biff_font(cel_wb_cache_t* model, const cel_cache_xf_t& xf, const cel_cache_font_t** font,
+                                 const xls_font_t** out);
 // The number-format text of an id: the workbook's own, else the built-in one below 50, else null.
 const uint16_t* cel_cache_number_format(const cel_wb_cache_t* model, uint32_t id, const xls_locale* locale);
 

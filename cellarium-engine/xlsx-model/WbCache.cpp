@@ -188,8 +188,9 @@ void FreeStyles(cel_wb_cache_t* model) {
     std::free(name->named.text);
     expr_free(&name->named.expr, 1);
   }
-  for (xls_array* a : {&model->cell_xfs, &model->style_xfs, &model->fonts, &model->num_fmts, &model->fills,
-                       &model->borders, &model->defined_names, &model->theme_colours, &model->palette}) {
+  for (xls_array* a : {&model->cell_xfs, &model->style_xfs, &model->fonts, &model->biff_fonts, &model->num_fmts,
+                       &model->fills, &model->borders, &model->defined_names, &model->theme_colours,
+                       &model->palette}) {
     xls_array_free(a);
   }
 }
@@ -261,6 +262,7 @@ BrmResult cel_wb_construct(const xls_pool* pool, const xls_locale* locale, xls_f
   InitArray(model, &model->cell_xfs, sizeof(cel_cache_xf_t), 10, 16);
   InitArray(model, &model->style_xfs, sizeof(cel_cache_xf_t), 10, 16);
   InitArray(model, &model->fonts, sizeof(cel_cache_font_t), 10, 16);
+  InitArray(model, &model->biff_fonts, sizeof(xls_font_t), 10, 16);
   InitArray(model, &model->num_fmts, sizeof(cel_cache_num_fmt_t), 10, 16);
   InitArray(model, &model->borders, sizeof(cel_cache_border_t), 10, 16);
   InitArray(model, &model->fills, sizeof(cel_cache_fill_t), 10, 16);

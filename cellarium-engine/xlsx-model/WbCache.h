@@ -220,9 +220,10 @@ struct cel_wb_cache_t {
   uint8_t date1904;
   uint32_t first_sheet;
   uint8_t write_protected;
-  // What the rest of the engine reads in BIFF terms: the font a read hands out (valid until the next
-  // read) and the dependency tracker (null while unsupported cells keep the stored results).
-  xls_font_t scratch_font;
+  // What the rest of the engine reads in BIFF terms: the fonts reads hand out (xls_font_t, one per
+  // font, in a chunked array so that each stays where it is while fonts are added) and the dependency
+  // tracker (null while unsupported cells keep the stored results).
+  xls_array biff_fonts;
   dep_global_t* dependencies;
   // Cell swapping: the swap file, the master that pages cells out and the process-wide hook.
   swap_file_t* swap;

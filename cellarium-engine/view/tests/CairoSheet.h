@@ -38,11 +38,10 @@ struct Pixels {
   uint32_t At(int32_t x, int32_t y) const { return data[static_cast<size_t>(y) * width + x] & 0x00FFFFFF; }
 };
 
-// Draws the active sheet of the table's workbook at (x, y) into a new cairo canvas of width x
-// height pixels, as the file's render entry point does.
-inline BrmResult DrawWithCairo(CELTable* table, int32_t width, int32_t height, int32_t x, int32_t y, Pixels* out) {
-  auto* canvas = new DCanvasOrlaCairo();
-  BrmResult rc = canvas->InitCanvas(kCanvasTypeImage, DRect{0, 0, width, height}, 32, SharedFonts());
+// Draws the active sheet of the table's workbook at (x, y) into a cairo canvas of at least width x
+// height pixels, as the file's render entry point does; out gets the top width x height pixels.
+inline BrmResult DrawOnCanvas(DCanvasOrlaCairo* canvas, CELTable* table, int32_t width, int32_t height, int32_t x,
+                              int32_t y, Pixels* out) {
   cel_draw_table_params_t params{};
   params.table = table;
   params.canvas = canvas;
@@ -50,13 +49,11 @@ inline BrmResult DrawWithCairo(CELTable* table, int32_t width, int32_t height, i
   params.vertical_resolution = 72;
   params.zoom = table->state.zoom_percent;
   params.font_manager = SharedFonts();
-  if (rc == NO_ERROR) {
-    table->set_rect(0, 0, width - 1, height - 1);
-    table->update_cache_on_sheet_change();
-    if (!table->is_displaying_chart()) table->move_offset(x, y);
-    rc = cel_draw_table(&params);
-    table->move_offset(0, 0);
-  }
+  table->set_rect(0, 0, width - 1, height - 1);
+  table->update_cache_on_sheet_change();
+  if (!table->is_displaying_chart()) table->move_offset(x, y);
+  BrmResult rc = cel_draw_table(&params);
+  table->move_offset(0, 0);
   unsigned char* data = nullptr;
   unsigned int stride = 0;
   if (rc == NO_ERROR) rc = canvas->GetImageData(&data, &stride);
@@ -70,6 +67,14 @@ inline BrmResult DrawWithCairo(CELTable* table, int32_t width, int32_t height, i
     }
   }
   table->set_draw_callbacks(nullptr);
+  return rc;
+}
+
+// The same into a new canvas of width x height pixels.
+inline BrmResult DrawWithCairo(CELTable* table, int32_t width, int32_t height, int32_t x, int32_t y, Pixels* out) {
+  auto* canvas = new DCanvasOrlaCairo();
+  BrmResult rc = canvas->InitCanvas(kCanvasTypeImage, DRect{0, 0, width, height}, 32, SharedFonts());
+  if (rc == NO_ERROR) rc = DrawOnCanvas(canvas, table, width, height, x, y, out);
   canvas->ReleaseCanvas();
   return rc;
 }

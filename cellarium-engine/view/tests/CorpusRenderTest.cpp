@@ -1,6 +1,10 @@
 // Every sheet of every corpus workbook that opens is drawn: its first view, 800 x 480 pixels at the
 // top left, through the cairo canvas. One summary line.
 #include <cstdio>
+#include <cstring>
+#include <map>
+#include <vector>
+#include <string>
 
 #include "cellarium-engine/view/tests/CairoSheet.h"
 #include "cellarium-engine/view/tests/ViewTestSheet.h"
@@ -38,6 +42,80 @@ TEST(CorpusRender, EverySheetOfEveryWorkbookThatOpens) {
   std::printf("corpus render: %zu workbooks, %zu opened, %zu sheets, %zu drawn (%zu chart sheets left blank)\n",
               files.size(), opened, sheets, drawn, charts);
   EXPECT_EQ(sheets, drawn);
+}
+
+// Views whose drawing depends on where it starts for reasons other than fonts, with what was seen.
+const std::map<std::string, const char*> kDrawnApart = {
+    {"52348.xlsx", "the fill of a row stored 627 points high (shown 15) covers the rows below it"},
+    {"style-alternate-content.xlsx", "texts of merged cells A5:A6 and B7:C7 are missing from the whole view"},
+};
+
+// Where the bands of a view of the given height begin: the middle of rows 1 and 6, so that each band
+// starts inside a row (whose cells it draws first) and holds the edges between the rows below it.
+// The band from the top would draw as the whole view does.
+std::vector<int32_t> BandCuts(const CELState& state, int32_t height) {
+  std::vector<int32_t> cuts;
+  for (uint32_t row : {1u, 6u}) {
+    int32_t top = 0, bottom = 0;
+    state.vertical_row_pos(row, &top, &bottom);
+    const int32_t middle = top + (bottom - top) / 2;
+    if (middle > (cuts.empty() ? 0 : cuts.back()) && middle < height) cuts.push_back(middle);
+  }
+  cuts.push_back(height);
+  return cuts;
+}
+
+// The first view of every corpus workbook drawn whole equals the same view's row bands drawn one by
+// one: a cell's font, colour or metrics never depend on what the render drew before it.
+TEST(CorpusRender, FirstViewWholeEqualsRowBands) {
+  const std::vector<std::string> files = officina::test::CorpusFiles({".xls", ".xlsx"});
+  if (files.empty()) GTEST_SKIP() << "no corpus";
+  if (SharedFonts() == nullptr) GTEST_SKIP() << "no Liberation faces";
+  constexpr int32_t kWidth = 800, kHeight = 480;
+  size_t compared = 0, listed = 0;
+  for (const std::string& path : files) {
+    const bool xlsx = path.size() > 5 && path.compare(path.size() - 5, 5, ".xlsx") == 0;
+    open_test::Document document;
+    if (!document.Load(path)) continue;
+    xls_file* wb = nullptr;
+    if (xls_open(&document.pool, &wb, 1, nullptr, xlsx ? CEL_FORMAT_XLSX : CEL_FORMAT_XLS, nullptr) != NO_ERROR) {
+      continue;
+    }
+    CELTable table(nullptr);
+    table.set_workbook(wb);
+    // One canvas for the view and its bands: each draw covers the rectangle it is given.
+    auto* canvas = new DCanvasOrlaCairo();
+    Pixels whole;
+    if (canvas->InitCanvas(kCanvasTypeImage, DRect{0, 0, kWidth, kHeight}, 32, SharedFonts()) == NO_ERROR &&
+        !table.is_displaying_chart() && DrawOnCanvas(canvas, &table, kWidth, kHeight, 0, 0, &whole) == NO_ERROR) {
+      ++compared;
+      size_t differing_rows = 0;
+      const std::vector<int32_t> cuts = BandCuts(table.state, kHeight);
+      for (size_t k = 0; k + 1 < cuts.size(); ++k) {
+        const int32_t top = cuts[k], height = cuts[k + 1] - cuts[k];
+        Pixels band;
+        if (DrawOnCanvas(canvas, &table, kWidth, height, 0, top, &band) != NO_ERROR) {
+          ADD_FAILURE() << path << " band at " << top;
+          break;
+        }
+        for (int32_t y = 0; y < height; ++y) {
+          differing_rows += std::memcmp(&band.data[static_cast<size_t>(y) * kWidth],
+                                        &whole.data[static_cast<size_t>(top + y) * kWidth], kWidth * 4) != 0;
+        }
+      }
+      const std::string name = path.substr(path.find_last_of('/') + 1);
+      if (kDrawnApart.count(name) != 0) {
+        listed += differing_rows != 0 ? 1 : 0;
+      } else {
+        EXPECT_EQ(differing_rows, 0u) << path;
+      }
+    }
+    canvas->ReleaseCanvas();
+    table.set_workbook(nullptr);
+    xls_open_release(&wb);
+  }
+  std::printf("corpus bands: %zu first views drawn whole and in bands, %zu listed views apart\n", compared, listed);
+  EXPECT_GT(compared, 0u);
 }
 
 }  // namespace

@@ -145,6 +145,27 @@ TEST(DrawParams, ARenderSendsEachFontRequestOnce) {
   EXPECT_EQ(4u, s.Lines({"Font"}).size()) << "two measures, each selecting its font twice";
 }
 
+// The memo keeps what a request asked for, not where its record lies: a record changed between two
+// cells (as by a model handing out one record for several fonts) gets a request of its own, while an
+// equal request from another record does not.
+TEST(DrawParams, TheFontMemoGoesByWhatIsAsked) {
+  Sheet s;
+  s.Attach();
+  xls_font_t font = s.wb->fonts[0];
+  s.params.begin_font_memo();
+  s.ClearLog();
+  ASSERT_EQ(NO_ERROR, s.params.set_font(&s.table->state, &font, IBrmFontManager::kCharSetLatin, nullptr));
+  font.weight = 700;
+  ASSERT_EQ(NO_ERROR, s.params.set_font(&s.table->state, &font, IBrmFontManager::kCharSetLatin, nullptr));
+  const xls_font_t same = font;
+  ASSERT_EQ(NO_ERROR, s.params.set_font(&s.table->state, &same, IBrmFontManager::kCharSetLatin, nullptr));
+  font.options = 2;
+  ASSERT_EQ(NO_ERROR, s.params.set_font(&s.table->state, &font, IBrmFontManager::kCharSetLatin, nullptr));
+  s.params.end_font_memo();
+  EXPECT_EQ((std::vector<std::string>{"Font(Arial,0,200,--,1)", "Font(Arial,0,200,b-,1)", "Font(Arial,0,200,bi,1)"}),
+            s.Lines({"Font"}));
+}
+
 TEST(DrawParams, AnEmptyTextLeavesTheWidthAlone) {
   Sheet s;
   s.Text(0, 0, "x");

@@ -168,6 +168,27 @@ TEST(CacheModel, ReadingACellGivesItsResolvedFormat) {
   EXPECT_TRUE(SameRgb(plain.background_colour, 0xFFFFFF));
 }
 
+// Each font has a record of its own: reading a cell of another font leaves the first cell's record
+// as it was, and cells of one font share its record.
+TEST(CacheModel, EachFontHasARecordOfItsOwn) {
+  Book book(Styled(Sheet("<row r=\"1\"><c r=\"A1\" s=\"1\"><v>1</v></c><c r=\"B1\"><v>2</v></c>"
+                         "<c r=\"C1\" s=\"1\"><v>3</v></c></row>")));
+  ASSERT_EQ(book.rc, NO_ERROR);
+  const xls_font_t* bold = book.Read(0, 0).font;
+  const xls_font_t* plain = book.Read(1, 0).font;
+  ASSERT_NE(bold, nullptr);
+  ASSERT_NE(plain, nullptr);
+  EXPECT_NE(bold, plain);
+  EXPECT_EQ(bold->weight, 700);
+  EXPECT_EQ(bold->height, 14 * 20);
+  EXPECT_EQ(plain->weight, 400);
+  EXPECT_EQ(plain->height, 11 * 20);
+  EXPECT_EQ(book.Read(2, 0).font, bold);
+  const xls_font_t* through_xf = nullptr;
+  ASSERT_EQ(cel_get_xf_biff_font(book.sheet(), 1, &through_xf), NO_ERROR);
+  EXPECT_EQ(through_xf, bold);
+}
+
 TEST(CacheModel, DamagedStyleIndexesAreRefused) {
   // A cell naming XF 40 (of 4), an XF naming font 9 (of 2).
   Book book(Styled(Sheet("<row r=\"1\"><c r=\"A1\" s=\"40\"><v>1</v></c><c r=\"B1\" s=\"2\"><v>1</v></c></row>")));
