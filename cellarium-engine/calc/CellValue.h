@@ -177,6 +177,9 @@ int xls_value_compare(const xls_value_t* a, const xls_value_t* b);
 // A text operand reads as VALUE reads it, in env's date system and locale (env may be null).
 xls_value_t* xls_value_arith(xls_value_t* result, const xls_basic_value_t* a, const xls_basic_value_t* b,
                              arith_symbol_t op, const xls_recalc_env* env = nullptr);
+// Whether arithmetic reads a number from value: false for a text that is no number, an error and
+// anything else without a number; an array is read element by element and counts as true.
+bool xls_value_arith_operand(const xls_basic_value_t* value, const xls_recalc_env* env);
 xls_value_t* xls_value_strcat(xls_value_t* result, const xls_value_t* a, const xls_value_t* b,
                               const xls_locale* locale);
 // Columns and rows of a range (relative corners resolved against base) or of an array; 1 otherwise.

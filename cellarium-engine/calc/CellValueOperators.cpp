@@ -297,6 +297,11 @@ int xls_value_compare(const xls_value_t* a, const xls_value_t* b) {
   return -1;
 }
 
+bool xls_value_arith_operand(const xls_basic_value_t* value, const xls_recalc_env* env) {
+  double ignored = 0;
+  return value->type == XLS_VALUE_ARRAY || ScalarToDouble(*value, &ignored, env);
+}
+
 xls_value_t* xls_value_arith(xls_value_t* result, const xls_basic_value_t* a, const xls_basic_value_t* b,
                              arith_symbol_t op, const xls_recalc_env* env) {
   if (op > ARITH_POWER) {

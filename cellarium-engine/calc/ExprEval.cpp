@@ -11,6 +11,14 @@
 
 namespace {
 
+// Evaluation flag of the operands of the range operator: a reference to one cell stays a reference
+// (a range of that cell) instead of giving the cell's value. Cleared below every other operator.
+constexpr uint32_t kEvalReference = 0x0004;
+
+uint32_t ValueFlags(uint32_t flags) {
+  return flags & ~kEvalReference;
+}
+
 // Frees a value. Numbers, booleans, errors and empties own nothing: they are only cleared, without
 // a call for each of the many intermediate results of an evaluation.
 void FreeValue(xls_value_t* value) {
@@ -71,6 +79,33 @@ struct Operand {
   xls_value_t value{};
   ~Operand() { FreeValue(&value); }
 };
+
+// Where one value is expected outside an array formula, a range operand gives the cell it shares a
+// row or column with the formula's cell; a range of which the formula sees no one cell gives #VALUE!,
+// and one on a deleted sheet #REF!. In an array formula, or for an operand that is no range, nothing
+// changes.
+BrmResult IntersectRange(xls_recalc_env* env, xls_value_t* operand, uint32_t flags) {
+  if ((flags & EXPR_EVAL_ARRAY) != 0 || operand->kind != XLS_KIND_RANGE || operand->range == nullptr) {
+    return NO_ERROR;
+  }
+  const xls_range_ref_t range = *operand->range;
+  FreeValue(operand);
+  xls_value_t cell{};
+  xls_value_t error{};
+  const BrmResult rc = xls_recalc_env_cell_in_range(env, &range, &cell, &error);
+  if (rc == sdmErrValue || rc == sdmErrRef) {
+    FreeValue(&cell);
+    *operand = error;
+    return NO_ERROR;
+  }
+  if (rc != NO_ERROR) {
+    FreeValue(&cell);
+    return rc;
+  }
+  *operand = cell;
+  ZeroIfEmpty(operand, flags);
+  return NO_ERROR;
+}
 
 // Tracks the nesting of one recursion step; the depth is restored when the step returns.
 class DepthGuard {
@@ -164,7 +199,10 @@ BrmResult RangeToArray(xls_recalc_env* env, xls_value_t* operand) {
 // operator's result.
 BrmResult EvalOperand(xls_recalc_env* env, const xls_packed_expr_t* packed, uint32_t index, uint32_t child,
                       uint32_t flags, Operand* operand, xls_value_t* result, bool* stop) {
-  const BrmResult rc = EvalChild(env, packed, index, child, &operand->value, flags);
+  BrmResult rc = EvalChild(env, packed, index, child, &operand->value, flags);
+  if (rc == NO_ERROR && (flags & kEvalReference) == 0) {
+    rc = IntersectRange(env, &operand->value, flags);
+  }
   *stop = rc != NO_ERROR || PropagateError(&operand->value, result);
   return rc;
 }
@@ -183,7 +221,7 @@ BrmResult EvalComparison(xls_recalc_env* env, const xls_packed_expr_t* packed, u
                          xls_value_t* result, uint32_t flags) {
   Operand left;
   Operand right;
-  const uint32_t keep = flags | EXPR_EVAL_KEEP_EMPTY;
+  const uint32_t keep = ValueFlags(flags) | EXPR_EVAL_KEEP_EMPTY;
   bool stop = false;
   const BrmResult rc = EvalOperands(env, packed, index, node, keep, &left, &right, result, &stop);
   if (stop) {
@@ -258,6 +296,9 @@ BrmResult EvalArithOperand(xls_recalc_env* env, const xls_packed_expr_t* packed,
   if (!DirectArithOperand(env, packed, index, child, operand, &rc)) {
     rc = EvalChild(env, packed, index, child, &operand->value, flags);
     if (rc == NO_ERROR) {
+      rc = IntersectRange(env, &operand->value, flags);
+    }
+    if (rc == NO_ERROR) {
       rc = RangeToArray(env, &operand->value);
     }
     operand->basic = BasicOf(operand->value);
@@ -274,9 +315,15 @@ BrmResult EvalArithmetic(xls_recalc_env* env, const xls_packed_expr_t* packed, u
                          xls_value_t* result, uint32_t flags) {
   ArithOperand left;
   ArithOperand right;
-  const uint32_t plain = flags & ~EXPR_EVAL_KEEP_EMPTY;
+  const uint32_t plain = ValueFlags(flags) & ~EXPR_EVAL_KEEP_EMPTY;
   bool stop = false;
   BrmResult rc = EvalArithOperand(env, packed, index, node.binary.left, plain, &left, result, &stop);
+  if (!stop && left.basic != nullptr && !xls_value_arith_operand(left.basic, env)) {
+    // Operands are taken left to right: a left text that is no number ends the operator before the
+    // right operand is looked at.
+    SetError(result, BIFF_ERR_VALUE);
+    return NO_ERROR;
+  }
   if (!stop) {
     rc = EvalArithOperand(env, packed, index, node.binary.right, plain, &right, result, &stop);
   }
@@ -296,7 +343,7 @@ BrmResult EvalConcat(xls_recalc_env* env, const xls_packed_expr_t* packed, uint3
                      xls_value_t* result, uint32_t flags) {
   Operand left;
   Operand right;
-  const uint32_t keep = flags | EXPR_EVAL_KEEP_EMPTY;
+  const uint32_t keep = ValueFlags(flags) | EXPR_EVAL_KEEP_EMPTY;
   bool stop = false;
   const BrmResult rc = EvalOperands(env, packed, index, node, keep, &left, &right, result, &stop);
   if (stop) {
@@ -348,7 +395,7 @@ BrmResult EvalFunction(xls_recalc_env* env, const xls_packed_expr_t* packed, uin
         CellAsReference(packed->nodes[param], &args[n], &rc)) {
       continue;
     }
-    rc = EvalChild(env, packed, index, param, &args[n], flags | EXPR_EVAL_KEEP_EMPTY);
+    rc = EvalChild(env, packed, index, param, &args[n], ValueFlags(flags) | EXPR_EVAL_KEEP_EMPTY);
     if (args[n].kind == XLS_KIND_FORMULA && args[n].formula.cached.type == XLS_VALUE_EMPTY) {
       args[n].formula.cached.type = XLS_VALUE_INTEGER;
       args[n].formula.cached.integer = 0;
@@ -418,6 +465,12 @@ BrmResult EvalCellRef(xls_recalc_env* env, const xls_expr_t& node, xls_value_t* 
   if (ref.sheet == XLS_SHEET_DELETED || ref.sheet == XLS_SHEET_WORKBOOK) {
     SetError(result, BIFF_ERR_REF);
     return NO_ERROR;
+  }
+  BrmResult reference_rc = NO_ERROR;
+  if ((flags & kEvalReference) != 0) {
+    FreeValue(result);
+    CellAsReference(node, result, &reference_rc);
+    return reference_rc;
   }
   cell_t cell{};
   expr_abs_pos(&cell, &ref, &env->cell);
@@ -495,7 +548,11 @@ BrmResult ScaleValue(const xls_recalc_env* env, xls_value_t* operand, bool negat
 BrmResult EvalUnary(xls_recalc_env* env, const xls_packed_expr_t* packed, uint32_t index, const xls_expr_t& node,
                     xls_value_t* result, uint32_t flags) {
   Operand operand;
-  const BrmResult rc = EvalChild(env, packed, index, node.unary.operand, &operand.value, flags & ~EXPR_EVAL_KEEP_EMPTY);
+  const uint32_t plain = ValueFlags(flags) & ~EXPR_EVAL_KEEP_EMPTY;
+  BrmResult rc = EvalChild(env, packed, index, node.unary.operand, &operand.value, plain);
+  if (rc == NO_ERROR) {
+    rc = IntersectRange(env, &operand.value, plain);
+  }
   if (rc != NO_ERROR || PropagateError(&operand.value, result)) {
     return rc;
   }
@@ -521,7 +578,7 @@ BrmResult EvalRangeOperator(xls_recalc_env* env, const xls_packed_expr_t* packed
   Operand left;
   Operand right;
   bool stop = false;
-  const BrmResult rc = EvalOperands(env, packed, index, node, flags, &left, &right, result, &stop);
+  const BrmResult rc = EvalOperands(env, packed, index, node, flags | kEvalReference, &left, &right, result, &stop);
   if (stop) {
     return rc;
   }
@@ -558,10 +615,10 @@ BrmResult EvalRangeOperator(xls_recalc_env* env, const xls_packed_expr_t* packed
   return xls_value_range(result, &range);
 }
 
-// A shared formula's range result becomes an array of the cells it covers, resolved against the
-// anchor of the array formula.
+// An array formula's range result becomes an array of the cells it covers, resolved against the
+// anchor of the array formula; another shared formula's stays a range for its cell to intersect.
 BrmResult SharedRangeToArray(xls_recalc_env* env, const xls_shared_expr& shared, xls_value_t* result) {
-  if (result->kind != XLS_KIND_RANGE || result->range == nullptr) {
+  if (result->kind != XLS_KIND_RANGE || result->range == nullptr || (shared.flags & XLS_SHARED_IS_ARRAY) == 0) {
     return NO_ERROR;
   }
   const xls_range_ref_t range = *result->range;
@@ -671,20 +728,9 @@ BrmResult ResultToBasic(xls_recalc_env* env, xls_value_t* result, xls_basic_valu
     return NO_ERROR;
   }
   if (result->kind == XLS_KIND_RANGE) {
-    xls_value_t corner{};
-    const BrmResult rc = xls_get_value_from_range_by_row_col(&corner, result->range, 0, 0, env);
-    FreeValue(result);
-    if (rc == sdmErrRef) {
-      xls_value_error(result, BIFF_ERR_REF);
-    } else if (rc != NO_ERROR || IsEmpty(corner)) {
-      if (rc != NO_ERROR && rc != sdmErrValue) {
-        FreeValue(&corner);
-        return rc;
-      }
-      FreeValue(&corner);
-      xls_value_error(result, BIFF_ERR_VALUE);
-    } else {
-      *result = corner;
+    const BrmResult rc = IntersectRange(env, result, 0);
+    if (rc != NO_ERROR) {
+      return rc;
     }
     return ResultToBasic(env, result, out);
   }

@@ -11,6 +11,10 @@
 // Evaluation flag: an empty result of a constant, reference, name, call or sub-expression stays empty
 // instead of becoming the integer 0. Other bits are passed down unchanged.
 constexpr uint32_t EXPR_EVAL_KEEP_EMPTY = 0x0001;
+// Evaluation flag: the formula is an array formula. An operand of an operator that is a range stays
+// whole (an array of its cells); without the flag it is the cell the range shares with the formula's
+// row or column (#VALUE! when there is none), as is a whole formula's range result.
+constexpr uint32_t EXPR_EVAL_ARRAY = 0x0002;
 
 // Bounds of the recursion: nested nodes of one evaluation, and names entered inside names.
 constexpr uint32_t kExprEvalMaxDepth = 512;

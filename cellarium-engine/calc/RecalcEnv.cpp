@@ -2,6 +2,26 @@
 
 #include "cellarium-engine/calc/TypedInput.h"
 
+bool xls_recalc_intersect(const cell_rect_t& rect, cell_t at, cell_t* cell) {
+  const bool one_row = rect.first_row == rect.last_row;
+  const bool one_column = rect.first_column == rect.last_column;
+  const bool row_within = at.row >= rect.first_row && at.row <= rect.last_row;
+  const bool column_within = at.column >= rect.first_column && at.column <= rect.last_column;
+  if (one_row && one_column) {
+    *cell = cell_t{rect.first_row, rect.first_column};
+    return true;
+  }
+  if (one_column && row_within) {
+    *cell = cell_t{at.row, rect.first_column};
+    return true;
+  }
+  if (one_row && column_within) {
+    *cell = cell_t{rect.first_row, at.column};
+    return true;
+  }
+  return false;
+}
+
 BrmResult xls_recalc_env_cell_in_range(const xls_recalc_env* env, const xls_range_ref_t* range, xls_value_t* out,
                                        xls_value_t* error) {
   auto fail = [error](biff_error_t code, BrmResult rc) {
@@ -20,14 +40,15 @@ BrmResult xls_recalc_env_cell_in_range(const xls_recalc_env* env, const xls_rang
   xls_sheet_t* last_sheet = nullptr;
   cell_rect_t rect{};
   range->expr_range_abs_rect(env->sheet, env->cell, &first_sheet, &last_sheet, &rect);
-  if (rect.first_column != rect.last_column || env->cell.row < rect.first_row || env->cell.row > rect.last_row) {
+  cell_t cell{};
+  if (first_sheet != last_sheet || !xls_recalc_intersect(rect, env->cell, &cell)) {
     return fail(BIFF_ERR_VALUE, sdmErrValue);
   }
   xls_value_empty(out);
   if (env->read_cell == nullptr) {
     return NO_ERROR;
   }
-  return env->read_cell(env->read_cell_context, first_sheet, env->cell.row, rect.first_column, out);
+  return env->read_cell(env->read_cell_context, first_sheet, cell.row, cell.column, out);
 }
 
 BrmResult xls_recalc_read_basic(const xls_recalc_env* env, xls_sheet_t* sheet, int32_t row, int32_t column,

@@ -89,9 +89,14 @@ BrmResult xls_recalc_read_basic(const xls_recalc_env* env, xls_sheet_t* sheet, i
                                 xls_basic_value_t* out, uint32_t* kind);
 bool xls_recalc_env_1904(const xls_recalc_env* env);
 
-// The implicit intersection of a one-column range with the formula's row, copied into out. A range
-// of another shape, or one that misses the row, stores "#VALUE!" in error and returns sdmErrValue; a
-// range on a deleted sheet stores "#REF!" and returns sdmErrRef.
+// The cell of rect that a formula at `at` takes where one value is expected: the single cell, the
+// cell of a one-column rect in at's row, or of a one-row rect in at's column. False when there is none.
+bool xls_recalc_intersect(const cell_rect_t& rect, cell_t at, cell_t* cell);
+
+// The implicit intersection of a range with the formula's cell (xls_recalc_intersect), copied into
+// out. A range of another shape, one that misses the formula's row or column, or one that spans
+// sheets stores "#VALUE!" in error and returns sdmErrValue; a range on a deleted sheet stores "#REF!"
+// and returns sdmErrRef.
 BrmResult xls_recalc_env_cell_in_range(const xls_recalc_env* env, const xls_range_ref_t* range, xls_value_t* out,
                                        xls_value_t* error);
 

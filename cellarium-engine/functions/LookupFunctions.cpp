@@ -1,6 +1,6 @@
-// VLOOKUP, HLOOKUP, MATCH, INDEX, CHOOSE, ROW, COLUMN, ROWS and COLUMNS, with the one linear search
-// they share. The search visits the entries in order (no binary search): on unsorted data it answers
-// as the files' writers expect.
+// VLOOKUP, HLOOKUP, MATCH, INDEX, CHOOSE, ROW, COLUMN, ROWS and COLUMNS, with the one search they
+// share: exact matching visits the entries in order and finds the first equal one; ordered matching
+// halves the vector as the files' writers do, so that on unsorted data it answers what they stored.
 #include <cstdlib>
 
 #include "cellarium-engine/functions/FunctionSupport.h"
@@ -144,11 +144,8 @@ class Vector {
   bool failed_ = false;
 };
 
-// The position of the entry the search ends at, or -1. mode: 0 exact, 1 ascending, -1 descending.
-int64_t Search(Vector* vector, const xls_basic_value_t& key, int mode) {
-  const Order near = mode > 0 ? Order::kBelow : Order::kAbove;
-  const Order far = mode > 0 ? Order::kAbove : Order::kBelow;
-  int64_t candidate = -1;
+// The first entry equal to the key, or -1.
+int64_t SearchExact(Vector* vector, const xls_basic_value_t& key) {
   for (int64_t i = 0; i < vector->count(); ++i) {
     const Order order = Compare(vector->At(i), key);
     if (vector->failed()) {
@@ -157,16 +154,62 @@ int64_t Search(Vector* vector, const xls_basic_value_t& key, int mode) {
     if (order == Order::kEqual) {
       return i;
     }
-    if (mode == 0 || order == Order::kNotComparable) {
-      continue;
+  }
+  return -1;
+}
+
+// The comparable entry nearest to middle within [low, high], looking first towards low, with its
+// order against the key; -1 when every entry there is not comparable.
+int64_t ComparableNear(Vector* vector, const xls_basic_value_t& key, int64_t low, int64_t middle, int64_t high,
+                       Order* order) {
+  for (int64_t i = middle; i >= low; --i) {
+    *order = Compare(vector->At(i), key);
+    if (vector->failed()) {
+      return -1;
     }
-    if (order == near) {
-      candidate = i;
-    } else if (order == far && candidate >= 0) {
-      return candidate;
+    if (*order != Order::kNotComparable) {
+      return i;
     }
   }
-  return candidate;
+  for (int64_t i = middle + 1; i <= high; ++i) {
+    *order = Compare(vector->At(i), key);
+    if (vector->failed()) {
+      return -1;
+    }
+    if (*order != Order::kNotComparable) {
+      return i;
+    }
+  }
+  return -1;
+}
+
+// The last entry on the key's side or equal to it (ascending: at or below the key; descending: at or
+// above it), found by halving the vector as if it were ordered; -1 when there is none. Entries that
+// do not compare with the key are passed over.
+int64_t SearchOrdered(Vector* vector, const xls_basic_value_t& key, int mode) {
+  const Order far = mode > 0 ? Order::kAbove : Order::kBelow;
+  int64_t low = 0;
+  int64_t high = vector->count() - 1;
+  int64_t found = -1;
+  while (low <= high) {
+    Order order = Order::kNotComparable;
+    const int64_t at = ComparableNear(vector, key, low, low + (high - low) / 2, high, &order);
+    if (at < 0) {
+      break;
+    }
+    if (order == far) {
+      high = at - 1;
+    } else {
+      found = at;
+      low = at + 1;
+    }
+  }
+  return found;
+}
+
+// The position of the entry the search ends at, or -1. mode: 0 exact, 1 ascending, -1 descending.
+int64_t Search(Vector* vector, const xls_basic_value_t& key, int mode) {
+  return mode == 0 ? SearchExact(vector, key) : SearchOrdered(vector, key, mode);
 }
 
 // The position Search finds for the key; false with the function's error set instead: #VALUE! when

@@ -4,21 +4,14 @@
 
 namespace {
 
-// The plain sum corrected by a second pass, which absorbs most of its rounding error.
+// The plain sum, added in order: the files' writers store exactly what it gives, 188.99999999999997
+// where a correcting second pass would give 189 and 3.4000000000000004 where it would give 3.4.
 double Sum(const double* v, uint32_t n) {
-  if (n == 0) {
-    return 0;
-  }
   double s = 0;
   for (uint32_t i = 0; i < n; ++i) {
     s += v[i];
   }
-  const double mean = s / n;
-  double c = 0;
-  for (uint32_t i = 0; i < n; ++i) {
-    c += v[i] - mean;
-  }
-  return s + c;
+  return s;
 }
 
 double SquaredDeviations(const double* v, uint32_t n) {

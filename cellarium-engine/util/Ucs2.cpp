@@ -3,7 +3,6 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
-#include <cwctype>
 
 #include "cellarium-engine/util/Utf8.h"
 
@@ -27,8 +26,46 @@ uint16_t* DupUnits(const uint16_t* s, uint32_t n) {
   return copy;
 }
 
+// Whether unit is the lower (second) of a pair of cased letters that alternate upper, lower from
+// first to last.
+bool LowerOfPair(uint16_t unit, uint16_t first, uint16_t last) {
+  return unit > first && unit <= last && (unit - first) % 2 == 1;
+}
+
+// The capital of a small letter of the Latin, Greek and Cyrillic alphabets and of the full-width
+// Latin letters; any other unit as it is. Independent of the process locale, in which towupper knows
+// only ASCII.
 uint16_t UpperUnit(uint16_t unit) {
-  return static_cast<uint16_t>(towupper(static_cast<wint_t>(unit)));
+  if (unit < 0x80) {
+    return unit >= 'a' && unit <= 'z' ? static_cast<uint16_t>(unit - 32) : unit;
+  }
+  if ((unit >= 0xE0 && unit <= 0xFE && unit != 0xF7) || (unit >= 0x3B1 && unit <= 0x3CB && unit != 0x3C2) ||
+      (unit >= 0x430 && unit <= 0x44F) || (unit >= 0xFF41 && unit <= 0xFF5A)) {
+    return static_cast<uint16_t>(unit - 32);
+  }
+  if (unit >= 0x450 && unit <= 0x45F) {
+    return static_cast<uint16_t>(unit - 80);
+  }
+  switch (unit) {
+    case 0xFF: return 0x178;
+    case 0x3C2: return 0x3A3;
+    case 0x3AC: return 0x386;
+    case 0x3AD: return 0x388;
+    case 0x3AE: return 0x389;
+    case 0x3AF: return 0x38A;
+    case 0x3CC: return 0x38C;
+    case 0x3CD: return 0x38E;
+    case 0x3CE: return 0x38F;
+    case 0x4CF: return 0x4C0;
+    default: break;
+  }
+  if (LowerOfPair(unit, 0x100, 0x137) || LowerOfPair(unit, 0x139, 0x148) || LowerOfPair(unit, 0x14A, 0x177) ||
+      LowerOfPair(unit, 0x179, 0x17E) || LowerOfPair(unit, 0x460, 0x481) || LowerOfPair(unit, 0x48A, 0x4BF) ||
+      LowerOfPair(unit, 0x4C1, 0x4CE) || LowerOfPair(unit, 0x4D0, 0x52F) || LowerOfPair(unit, 0x1E00, 0x1E95) ||
+      LowerOfPair(unit, 0x1EA0, 0x1EFF)) {
+    return static_cast<uint16_t>(unit - 1);
+  }
+  return unit;
 }
 
 }  // namespace

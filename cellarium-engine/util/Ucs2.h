@@ -33,7 +33,8 @@ char* dup2utf8(const uint16_t* s);
 int ucs2_cmp(const uint16_t* a, const uint16_t* b);
 // The same over at most n units.
 int ucs2_ncmp(const uint16_t* a, const uint16_t* b, uint32_t n);
-// Without case (towupper). The sign is the opposite of ucs2_cmp: positive when a sorts before b.
+// Without case (small Latin, Greek and Cyrillic letters as capitals). The sign is the opposite of
+// ucs2_cmp: positive when a sorts before b.
 // The value comparison and the criteria rely on that sign.
 int ucs2_cmpi(const uint16_t* a, const uint16_t* b);
 int ucs2_ncmpi(const uint16_t* a, const uint16_t* b, uint32_t n);

@@ -89,6 +89,51 @@ TEST(ExprEval, ErrorsPropagateAndSkipTheRightOperand) {
   EXPECT_EQ(Evaluate(&store, &tree2), "err7");
 }
 
+// Binary operators take their operands left to right: a left error wins over a right one, and a
+// left text that is no number ends arithmetic with #VALUE! before the right operand is looked at.
+// Operands in A1:A7: 2, "abc", "3", TRUE, nothing, #DIV/0!, #N/A.
+TEST(ExprEval, OperandsLeftToRightTruthTable) {
+  CellStore store;
+  store.PutNumber(Sheet(0), 0, 0, 2);
+  store.PutText(Sheet(0), 1, 0, "abc");
+  store.PutText(Sheet(0), 2, 0, "3");
+  xls_value_bool(store.Put(Sheet(0), 3, 0), 1);
+  xls_value_error(store.Put(Sheet(0), 5, 0), BIFF_ERR_DIV0);
+  xls_value_error(store.Put(Sheet(0), 6, 0), BIFF_ERR_NA);
+  struct Case {
+    uint32_t op;
+    const char* by_left[7];  // one row per left operand: its results against the seven right operands
+  };
+  const Case cases[] = {
+      {EXPR_OP_ADD, {"4 err15 5 3 2 err7 err42", "err15 err15 err15 err15 err15 err15 err15",
+                     "5 err15 6 4 3 err7 err42", "3 err15 4 2 1 err7 err42", "2 err15 3 1 0 err7 err42",
+                     "err7 err7 err7 err7 err7 err7 err7", "err42 err42 err42 err42 err42 err42 err42"}},
+      {EXPR_OP_DIV, {"1 err15 0.6666666666666666 2 err7 err7 err42", "err15 err15 err15 err15 err15 err15 err15",
+                     "1.5 err15 1 3 err7 err7 err42", "0.5 err15 0.3333333333333333 1 err7 err7 err42",
+                     "0 err15 0 0 err7 err7 err42", "err7 err7 err7 err7 err7 err7 err7",
+                     "err42 err42 err42 err42 err42 err42 err42"}},
+      {EXPR_OP_CONCAT, {"'22' '2abc' '23' '2TRUE' '2' err7 err42", "'abc2' 'abcabc' 'abc3' 'abcTRUE' 'abc' err7 err42",
+                        "'32' '3abc' '33' '3TRUE' '3' err7 err42", "'TRUE2' 'TRUEabc' 'TRUE3' 'TRUETRUE' 'TRUE' err7 err42",
+                        "'2' 'abc' '3' 'TRUE' '' err7 err42", "err7 err7 err7 err7 err7 err7 err7",
+                        "err42 err42 err42 err42 err42 err42 err42"}},
+      {EXPR_OP_LT, {"FALSE TRUE TRUE TRUE FALSE err7 err42", "FALSE FALSE FALSE TRUE FALSE err7 err42",
+                    "FALSE TRUE FALSE TRUE FALSE err7 err42", "FALSE FALSE FALSE FALSE FALSE err7 err42",
+                    "TRUE TRUE TRUE TRUE FALSE err7 err42", "err7 err7 err7 err7 err7 err7 err7",
+                    "err42 err42 err42 err42 err42 err42 err42"}},
+  };
+  for (const Case& c : cases) {
+    for (int32_t left = 0; left < 7; ++left) {
+      std::string row;
+      for (int32_t right = 0; right < 7; ++right) {
+        TreeBuilder tree;
+        tree.Binary(c.op, tree.Ref(left, 0), tree.Ref(right, 0));
+        row += (right == 0 ? "" : " ") + Evaluate(&store, &tree);
+      }
+      EXPECT_EQ(row, c.by_left[left]) << "op " << c.op << ", left operand A" << left + 1;
+    }
+  }
+}
+
 TEST(ExprEval, UnaryOperatorsTable) {
   struct Case {
     uint32_t op;
@@ -111,35 +156,121 @@ TEST(ExprEval, UnaryOperatorsTable) {
   EXPECT_EQ(Evaluate(&store, &tree), "err15");
 }
 
-TEST(ExprEval, RangesAsWholeFormulaAndInArithmetic) {
+// Evaluates the tree built so far as an array formula's at (sheet 0, row, column).
+std::string EvaluateAsArray(CellStore* store, TreeBuilder* tree, int32_t row = 9, int32_t column = 9) {
+  xls_value_t* cell = store->PutFormula(Sheet(0), row, column, tree);
+  xls_recalc_env env = store->Env(Sheet(0), row, column);
+  const xls_packed_expr_t* packed = &cell->formula.expr;
+  xls_value_t result{};
+  EXPECT_EQ(expr_eval_node(&env, packed, &packed->nodes[packed->count - 1], &result, EXPR_EVAL_ARRAY), NO_ERROR);
+  const std::string shown = Show(result);
+  xls_free_value(&result);
+  return shown;
+}
+
+// Where one value is expected, a range gives the cell in the formula's row (one column) or column
+// (one row); a range of which the formula sees no one cell gives #VALUE!. An array formula sees the
+// whole range.
+TEST(ExprEval, RangesWhereOneValueIsExpectedTable) {
+  CellStore store;
+  for (int32_t row = 0; row < 5; ++row) {
+    store.PutNumber(Sheet(0), row, 0, row + 1);       // A1:A5 1..5
+    store.PutNumber(Sheet(0), row, 1, 10 * (row + 1));  // B1:B5 10..50
+    store.PutNumber(Sheet(1), row, 0, 100 + row);     // Sheet2!A1:A5 100..104
+  }
+  store.PutNumber(Sheet(0), 7, 2, 7);  // C8:E8 7, empty, 9
+  store.PutNumber(Sheet(0), 7, 4, 9);
+  struct Case {
+    const char* name;
+    uint16_t (*build)(TreeBuilder* t);
+    int32_t row;
+    int32_t column;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"=A1:A5+1 in row 3", [](TreeBuilder* t) { return t->Binary(EXPR_OP_ADD, t->Area(0, 0, 4, 0), t->Number(1)); },
+       2, 5, "4"},
+      {"=A1:A5+1 in row 9", [](TreeBuilder* t) { return t->Binary(EXPR_OP_ADD, t->Area(0, 0, 4, 0), t->Number(1)); },
+       8, 5, "err15"},
+      {"=A1:A5 in row 4", [](TreeBuilder* t) { return t->Area(0, 0, 4, 0); }, 3, 5, "4"},
+      {"=A1:A5 in row 9", [](TreeBuilder* t) { return t->Area(0, 0, 4, 0); }, 8, 5, "err15"},
+      {"=A1:B5 in row 2", [](TreeBuilder* t) { return t->Area(0, 0, 4, 1); }, 1, 5, "err15"},
+      {"=C8:E8 in column D", [](TreeBuilder* t) { return t->Area(7, 2, 7, 4); }, 0, 3, "i0"},
+      {"=C8:E8*2 in column E", [](TreeBuilder* t) { return t->Binary(EXPR_OP_MUL, t->Area(7, 2, 7, 4), t->Number(2)); },
+       0, 4, "18"},
+      {"=C8:E8 in column G", [](TreeBuilder* t) { return t->Area(7, 2, 7, 4); }, 0, 6, "err15"},
+      {"=A1:A5*B1:B5 in row 2",
+       [](TreeBuilder* t) { return t->Binary(EXPR_OP_MUL, t->Area(0, 0, 4, 0), t->Area(0, 1, 4, 1)); }, 1, 5, "40"},
+      {"=-A1:A5 in row 5", [](TreeBuilder* t) { return t->Unary(EXPR_OP_NEGATE, t->Area(0, 0, 4, 0)); }, 4, 5, "-5"},
+      {"=A1:A5=3 in row 3", [](TreeBuilder* t) { return t->Binary(EXPR_OP_EQ, t->Area(0, 0, 4, 0), t->Number(3)); },
+       2, 5, "TRUE"},
+      {"=A1:A5&\"x\" in row 1", [](TreeBuilder* t) { return t->Binary(EXPR_OP_CONCAT, t->Area(0, 0, 4, 0), t->Text("x")); },
+       0, 5, "'1x'"},
+      {"=Sheet2!A1:A5+1 in row 2",
+       [](TreeBuilder* t) { return t->Binary(EXPR_OP_ADD, t->Area(0, 0, 4, 0, Sheet(1)), t->Number(1)); }, 1, 5, "102"},
+      {"=Sheet1:Sheet2!A1:A5 in row 2", [](TreeBuilder* t) { return t->Area(0, 0, 4, 0, Sheet(0), Sheet(1)); }, 1, 5,
+       "err15"},
+      {"deleted sheet", [](TreeBuilder* t) { return t->Binary(EXPR_OP_ADD, t->Area(0, 0, 4, 0, XLS_SHEET_DELETED), t->Number(1)); },
+       1, 5, "err23"},
+      {"=SUM(A1:A5) takes the whole range",
+       [](TreeBuilder* t) { return t->Func(kSum, {t->Area(0, 0, 4, 0)}); }, 8, 5, "15"},
+  };
+  for (const Case& c : cases) {
+    TreeBuilder tree;
+    c.build(&tree);
+    EXPECT_EQ(Evaluate(&store, &tree, c.row, c.column), c.expected) << c.name;
+  }
+}
+
+TEST(ExprEval, ArrayFormulasSeeWholeRanges) {
   CellStore store;
   store.PutNumber(Sheet(0), 0, 0, 1);
   store.PutNumber(Sheet(0), 1, 0, 2);
   {
     TreeBuilder tree;
-    tree.Area(0, 0, 1, 0);
-    EXPECT_EQ(Evaluate(&store, &tree), "1");  // the top-left cell
-  }
-  {
-    TreeBuilder tree;
-    tree.Area(5, 5, 6, 6);
-    EXPECT_EQ(Evaluate(&store, &tree), "err15");  // no top-left cell
-  }
-  {
-    TreeBuilder tree;
     tree.Binary(EXPR_OP_ADD, tree.Area(0, 0, 2, 0), tree.Number(1));
-    EXPECT_EQ(Evaluate(&store, &tree), "{2,3,1}");
+    EXPECT_EQ(EvaluateAsArray(&store, &tree), "{2,3,1}");
   }
   {
     TreeBuilder tree;
     tree.Binary(EXPR_OP_ADD, tree.Area(0, 0, 1, 0, Sheet(1)), tree.Number(1));
-    EXPECT_EQ(Evaluate(&store, &tree), "err23");
+    EXPECT_EQ(EvaluateAsArray(&store, &tree), "err23");
+  }
+}
+
+// Names that hold ranges: =A+B takes the cells in the formula's row; INDEX(A+B,1,2) in an array
+// formula sees the whole arrays.
+TEST(ExprEval, NamesHoldingRanges) {
+  constexpr int32_t kIndex = 29;
+  CellStore store;
+  for (int32_t c = 0; c < 3; ++c) {
+    store.PutNumber(Sheet(0), 0, c, c + 1);        // A1:C1 1, 2, 3
+    store.PutNumber(Sheet(0), 1, c, 10 * (c + 1));  // A2:C2 10, 20, 30
+  }
+  xls_expr_named_t first{};
+  xls_expr_named_t second{};
+  {
+    TreeBuilder name_tree;
+    name_tree.Area(0, 0, 0, 2);
+    name_tree.Pack(&first.expr);
+    name_tree.Area(1, 0, 1, 2);
+    name_tree.Pack(&second.expr);
   }
   {
     TreeBuilder tree;
-    tree.Area(0, 0, 1, 0, XLS_SHEET_DELETED);
-    EXPECT_EQ(Evaluate(&store, &tree), "err23");
+    tree.Binary(EXPR_OP_ADD, tree.Name(&first), tree.Name(&second));
+    EXPECT_EQ(Evaluate(&store, &tree, 5, 1), "22");
+    TreeBuilder outside;
+    outside.Binary(EXPR_OP_ADD, outside.Name(&first), outside.Name(&second));
+    EXPECT_EQ(Evaluate(&store, &outside, 5, 7), "err15");
   }
+  {
+    TreeBuilder tree;
+    tree.Func(kIndex, {tree.Binary(EXPR_OP_ADD, tree.Name(&first), tree.Name(&second)), tree.Number(1), tree.Number(2)});
+    EXPECT_EQ(EvaluateAsArray(&store, &tree, 5, 7), "22");
+  }
+  expr_free(&first.expr, 1);
+  expr_free(&second.expr, 1);
 }
 
 TEST(ExprEval, RangeAndIntersectionOperators) {
@@ -153,13 +284,26 @@ TEST(ExprEval, RangeAndIntersectionOperators) {
   }
   {
     TreeBuilder tree;
-    tree.Binary(EXPR_OP_INTERSECT, tree.Area(0, 0, 4, 4), tree.Area(2, 2, 6, 6));
-    EXPECT_EQ(Evaluate(&store, &tree), "8");
+    tree.Binary(EXPR_OP_INTERSECT, tree.Area(0, 0, 4, 4), tree.Area(2, 2, 2, 6));
+    EXPECT_EQ(Evaluate(&store, &tree, 9, 2), "8");
   }
   {
     TreeBuilder tree;
-    tree.Binary(EXPR_OP_RANGE, tree.Area(2, 2, 3, 3), tree.Area(0, 0, 0, 0));
-    EXPECT_EQ(Evaluate(&store, &tree), "7");
+    tree.Binary(EXPR_OP_RANGE, tree.Area(2, 0, 3, 0), tree.Area(0, 0, 0, 0));
+    EXPECT_EQ(Evaluate(&store, &tree, 0, 9), "7");
+  }
+  {
+    // =SUM(Sheet2!A1:Sheet2!A3): the range operator between two references that name their sheet.
+    store.PutNumber(Sheet(1), 0, 0, 1);
+    store.PutNumber(Sheet(1), 2, 0, 4);
+    TreeBuilder tree;
+    tree.Func(kSum, {tree.Binary(EXPR_OP_RANGE, tree.Ref(0, 0, Sheet(1)), tree.Ref(2, 0, Sheet(1)))});
+    EXPECT_EQ(Evaluate(&store, &tree), "5");
+  }
+  {
+    TreeBuilder tree;
+    tree.Func(kSum, {tree.Binary(EXPR_OP_RANGE, tree.Ref(0, 0), tree.RelRef(-3, -3))});
+    EXPECT_EQ(Evaluate(&store, &tree, 5, 5), "15");
   }
   {
     TreeBuilder tree;
@@ -458,10 +602,10 @@ TEST(ExprEval, NestedArithmeticTable) {
        "err23"},
       {"text constant", [](TreeBuilder* t) { return t->Binary(EXPR_OP_MUL, t->Text("1.5"), t->Ref(0, 2)); }, "6"},
       {"empty constant", [](TreeBuilder* t) { return t->Binary(EXPR_OP_SUB, t->Empty(), t->Ref(0, 0)); }, "-3"},
-      {"range times nested", [](TreeBuilder* t) {
+      {"range beside no row of the formula", [](TreeBuilder* t) {
          return t->Binary(EXPR_OP_MUL, t->Area(1, 0, 2, 0), t->Binary(EXPR_OP_ADD, t->Ref(0, 0), t->Number(1)));
        },
-       "{4,8}"},
+       "err15"},
       {"negated cell", [](TreeBuilder* t) { return t->Binary(EXPR_OP_ADD, t->Unary(EXPR_OP_NEGATE, t->Ref(0, 0)), t->Ref(0, 2)); },
        "1"},
   };

@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 
+#include "cellarium-engine/calc/tests/FormulaTextPrinter.h"
 #include "cellarium-engine/cells/CellAccess.h"
 #include "cellarium-engine/open/tests/OpenTestSupport.h"
 
@@ -109,19 +110,28 @@ TEST(FunctionOracle, EveryFamilyAgreesWithLibreOfficeOrNamesItsReason) {
       const uint32_t row = cell->row;
       const bool kept = is_case && xls_expr_keeps_stored_result(&cell->value.formula.expr);
       const bool solver = is_case && CallsSolver(&cell->value.formula.expr);
+      const std::string text = !is_case ? std::string()
+                                        : "=" + calc_test::FormulaTextPrinter(
+                                                    cell_t{static_cast<int32_t>(cell->row), 0},
+                                                    [](xls_sheet_t*) { return std::string("S"); })
+                                                    .Print(&cell->value.formula.expr);
       cel_cell_cache_release(cell);
       if (!is_case) {
         continue;
       }
       ++cases;
       const std::string at = name + " " + std::to_string(row) + " ";
-      const std::string where = Decoded(name) + " row " + std::to_string(row + 1);
+      const std::string where = Decoded(name) + " row " + std::to_string(row + 1) + " " + text;
       EXPECT_FALSE(kept) << where << " was not recomputed";
       auto reason = oracle.find(at + "1");
       auto theirs = oracle.find(at + "0");
       ASSERT_NE(theirs, oracle.end()) << where;
       if (reason == oracle.end()) {
-        EXPECT_TRUE(solver ? SolverAgrees(ours, theirs->second) : open_test::SameResult(ours, theirs->second))
+        // The rounding family is compared to the last digit; the others to about 15 digits.
+        const bool exact = Decoded(name) == "Rounding";
+        EXPECT_TRUE(solver  ? SolverAgrees(ours, theirs->second)
+                    : exact ? open_test::SameForm(ours, theirs->second)
+                            : open_test::SameResult(ours, theirs->second))
             << where << ": ours '" << ours << "', LibreOffice '" << theirs->second << "'";
         continue;
       }
