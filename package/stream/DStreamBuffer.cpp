@@ -199,6 +199,10 @@ BrmResult DStreamBuffer::Populate() {
 
 BrmResult DStreamBuffer::UpdateLocation(uint32_t offset, int32_t change) {
   if (offset >= origin) return NO_ERROR;
+  return MoveOrigin(change);
+}
+
+BrmResult DStreamBuffer::MoveOrigin(int32_t change) {
   const int64_t moved = static_cast<int64_t>(origin) + change;
   if (moved < 0 || static_cast<uint64_t>(moved) > kLargestOffset) return wdmErrFilePositionError;
   origin = static_cast<uint32_t>(moved);
@@ -539,19 +543,20 @@ BrmResult DStreamBuffer::RemoveData(uint32_t length) {
 }
 
 // Moving down by |change| drops the |change| bytes before the position and shortens the stream,
-// whether the move is made in the window or in the stream.
+// whether the move is made in the window or in the stream. The position stays where it was, so a
+// move down is made in the window only when the window holds |change| bytes before the position and
+// |change| after it; with fewer after, the position would pass the window's end.
 BrmResult DStreamBuffer::ShiftData(int32_t change) {
   if (stream == nullptr) return generalErrNotInitialized;
   if (change == 0) return NO_ERROR;
   const uint64_t at = GetRegionPosition();
   if (static_cast<int64_t>(at) + change < 0) return wdmErrFilePositionError;
   if (change > 0 ? static_cast<uint64_t>(dataLength) + change < bufferSize
-                 : static_cast<int64_t>(position) + change >= 0) {
+                 : static_cast<int64_t>(position) + change >= 0 && dataLength - position >= static_cast<uint32_t>(-change)) {
     BrmResult grown = GrowRegion(change);
     if (grown != NO_ERROR) return grown;
     memmove(buffer + position + change, buffer + position, dataLength - position);
     dataLength = static_cast<uint32_t>(static_cast<int64_t>(dataLength) + change);
-    position = std::min(position, dataLength);
     dirty = true;
     return NO_ERROR;
   }

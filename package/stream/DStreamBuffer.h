@@ -46,6 +46,9 @@ class DStreamBuffer {
   BrmResult Populate();
   // Owners call this when bytes before their region moved: an offset before the origin moves it.
   BrmResult UpdateLocation(uint32_t offset, int32_t change);
+  // Moves the origin by change. For owners that know bytes before this region moved although the
+  // offset does not say so: an empty region before it shares its origin.
+  BrmResult MoveOrigin(int32_t change);
 
   // kind 0 counts from the region start, 1 from the current position.
   BrmResult SetPosition(int kind, int64_t offset);

@@ -319,6 +319,32 @@ TEST(StreamBuffer, FileBytesMoveInChunksFromTheRightEnd) {
   EXPECT_EQ(f.working.Bytes(), expected);
 }
 
+// The window holds 460 bytes from 0; at 400 only 60 follow, fewer than the 100 the shift drops.
+TEST(StreamBuffer, AShiftDownLongerThanTheBytesAfterThePositionKeepsThePosition) {
+  const std::string content = Pattern(2000, 17);
+  for (const uint32_t regionLength : {DStreamBuffer::kUnbounded, 1500u}) {
+    SCOPED_TRACE(regionLength);
+    Fixture f(content);
+    DStreamBuffer buffer;
+    ASSERT_EQ(buffer.Load(&f.working.counting, &f.manager, 3, 0, regionLength, 512, 90), NO_ERROR);
+    std::string got(400, '\0');
+    unsigned count = 400;
+    ASSERT_EQ(buffer.ReadData(&got[0], &count), NO_ERROR);
+    ASSERT_EQ(count, 400u);
+    ASSERT_EQ(buffer.ShiftData(-100), NO_ERROR);
+    EXPECT_EQ(buffer.GetRegionPosition(), 400u);
+    if (regionLength != DStreamBuffer::kUnbounded) EXPECT_EQ(buffer.GetRegionLength(), 1400u);
+    uint8_t byte = 0;
+    ASSERT_EQ(buffer.ReadByte(&byte, &count), NO_ERROR);
+    ASSERT_EQ(count, 1u);
+    EXPECT_EQ(byte, static_cast<uint8_t>(content[500]));
+    ASSERT_EQ(buffer.Flush(), NO_ERROR);
+    std::string expected = content;
+    expected.erase(300, 100);
+    EXPECT_EQ(f.working.Bytes(), expected);
+  }
+}
+
 TEST(StreamBuffer, LoadLimitsItsSizes) {
   WorkingStream working("abc");
   DStreamBuffer buffer;
@@ -383,8 +409,15 @@ class OriginMover : public IListener {
         EXPECT_EQ(static_cast<int64_t>(size), static_cast<int64_t>(sizeAtNotice) + notice->GetChange());
       pending = false;
       moved[id] += notice->GetChange();
-      for (size_t i = 0; i < buffers.size(); ++i)
-        if (i != id) EXPECT_EQ(buffers[i]->UpdateLocation(notice->GetOrigin(), notice->GetChange()), NO_ERROR);
+      // The regions follow one another in index order; a later one whose origin equals the notice's
+      // follows an empty region, which its offset alone cannot tell.
+      for (size_t i = 0; i < buffers.size(); ++i) {
+        if (i == id) continue;
+        if (i > id && buffers[i]->GetOrigin() == notice->GetOrigin())
+          EXPECT_EQ(buffers[i]->MoveOrigin(notice->GetChange()), NO_ERROR);
+        else
+          EXPECT_EQ(buffers[i]->UpdateLocation(notice->GetOrigin(), notice->GetChange()), NO_ERROR);
+      }
     }
     return NO_ERROR;
   }
@@ -455,7 +488,6 @@ TEST_P(StreamBufferModel, RandomEditsMatchAByteString) {
     uint64_t& p = region.position;
     ASSERT_EQ(buffer.GetRegionPosition(), p) << "step " << step;
     int op = static_cast<int>(uniform(0, 9));
-    if (op == 6) op = 0;
     const uint32_t size = buffer.GetBufferSize();
     switch (op) {
       case 0: {  // seek
