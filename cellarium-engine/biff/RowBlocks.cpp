@@ -74,18 +74,26 @@ BrmResult WalkBlockRows(brm_io* io, uint32_t dbcell_position, const Dbcell& dbce
   return NO_ERROR;
 }
 
-// Walks from the position to DIMENSIONS; reports the position of DIMENSIONS or of a WINDOW2 met first.
+// Walks from the position to DIMENSIONS; reports the position of DIMENSIONS, or, when WINDOW2 comes
+// first, where the missing DIMENSIONS belongs: in front of the first ROW or cell record met (some
+// writers leave DIMENSIONS out of a sheet with cells), else at WINDOW2.
 BrmResult FindDimensions(brm_io* io, uint32_t from, uint32_t* position, uint16_t* found) {
   uint32_t pos = from;
+  bool rows = false;
+  uint32_t first_row_record = 0;
   for (;;) {
     uint16_t opcode = 0, length = 0;
     BrmResult rc = cel_read_header(io, pos, &opcode, &length);
     if (rc != NO_ERROR) return rc;
     if (opcode == BIFF_BOF || opcode == BIFF_EOF) return kBiffErrDamaged;
     if (opcode == BIFF_DIMENSIONS || opcode == BIFF_WINDOW2) {
-      *position = pos;
+      *position = opcode == BIFF_WINDOW2 && rows ? first_row_record : pos;
       *found = opcode;
       return NO_ERROR;
+    }
+    if (!rows && (opcode == BIFF_ROW || biff_is_cell_record(opcode))) {
+      rows = true;
+      first_row_record = pos;
     }
     if (UINT32_MAX - pos < kBiffHeaderSize + length) return kBiffErrDamaged;
     pos += kBiffHeaderSize + length;
@@ -518,12 +526,13 @@ BrmResult TableHoldsRows(brm_io* io, uint32_t index_position, bool* holds) {
   uint32_t dims = 0;
   uint16_t found = 0;
   BrmResult rc = FindDimensions(io, index_position, &dims, &found);
-  if (rc == kBiffErrDamaged || found != BIFF_DIMENSIONS) return NO_ERROR;
+  if (rc == kBiffErrDamaged) return NO_ERROR;
   if (rc != NO_ERROR) return rc;
-  const uint32_t after_dims = RecordEnd(io, dims, &rc);
+  // Without DIMENSIONS the table starts where it belongs.
+  const uint32_t table = found == BIFF_DIMENSIONS ? RecordEnd(io, dims, &rc) : dims;
   if (rc != NO_ERROR) return rc;
   uint32_t start = 0, first_row = 0;
-  rc = FindFirstRow(io, after_dims, &start, &first_row, holds);
+  rc = FindFirstRow(io, table, &start, &first_row, holds);
   if (rc == kBiffErrDamaged || rc == vfileErrEOF) {
     *holds = false;
     return NO_ERROR;

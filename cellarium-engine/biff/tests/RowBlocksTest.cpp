@@ -206,5 +206,37 @@ TEST_P(FixtureIndex, InsertedAndDeletedRowsMoveTheirCells) {
 
 INSTANTIATE_TEST_SUITE_P(Writers, FixtureIndex, ::testing::Values("lo_rows.xls", "xlwt_rows.xls"));
 
+// Some writers leave DIMENSIONS, INDEX and ROW records out of a sheet with cells (bare_table.xls: its
+// second sheet, made by fixtures/make_bare_table.py). The table starts at the first cell: DIMENSIONS
+// goes in front of it, and every cell ends up in a block, whichever sheet is checked first.
+TEST(RowBlocks, CellsWithoutDimensionsAreLaidInBlocks) {
+  Bytes original = FixtureStream("bare_table.xls");
+  ASSERT_FALSE(original.empty());
+  TestWorkbook wb(original);
+  ASSERT_EQ(3u, wb.boundsheets.size());
+  const Oracle before = OracleOf(&wb, "bare.xls");
+  xls_pool pool = TestPool();
+  for (size_t k : {size_t{1}, size_t{0}, size_t{2}}) {
+    uint32_t index = wb.IndexOf(k);
+    ASSERT_EQ(0u, index) << k;
+    ASSERT_EQ(NO_ERROR, xls_verify_INDEX(&pool, wb.io(), nullptr, nullptr, wb.SheetBof(k), &index, TestWorkbook::Shift, &wb));
+    EXPECT_EQ(wb.IndexOf(k), index);
+    EXPECT_EQ("", CheckBlocks(wb.All(), index)) << "sheet " << k;
+  }
+  // One DIMENSIONS on the second sheet, in front of its first cell.
+  const Bytes b = wb.All();
+  unsigned dimensions = 0;
+  bool cell_before = false;
+  for (uint32_t at = wb.IndexOf(1); at + 4 <= b.size() && GetU16(b, at) != 0x000A; at += 4 + GetU16(b, at + 2)) {
+    if (GetU16(b, at) == 0x0200) ++dimensions;
+    if (IsCell(GetU16(b, at)) && dimensions == 0) cell_before = true;
+  }
+  EXPECT_EQ(1u, dimensions);
+  EXPECT_FALSE(cell_before);
+  const Oracle blocked = OracleOf(&wb, "blocked.xls");
+  EXPECT_EQ(before.cells, blocked.cells);
+  EXPECT_EQ(before.rows, blocked.rows);
+}
+
 }  // namespace
 }  // namespace officina::test

@@ -152,9 +152,6 @@ TEST(XlsSave, SavesTheFileNamedBySaveOne) {
 // lie beyond them, where the reader, which does not use the size, finds them.
 const std::set<std::string> kKnownSummaryDifferences = {"42726.xls"};
 
-// Files the save refuses: cells that lie outside every row block the repaired INDEX lists.
-const std::set<std::string> kKnownRefusals = {"53984.xls"};
-
 // The corpus is taken in quarters (every fourth workbook) so that each test stays well inside the
 // test timeout on a two-core machine and the quarters run side by side.
 constexpr size_t kCorpusQuarters = 4;
@@ -184,7 +181,7 @@ TEST_P(XlsSaveCorpus, UnchangedWorkbooksSaveAsTheOriginalsRead) {
     const BrmResult rc = book.Save(true, &saved);
     if (rc != NO_ERROR) {
       ++refused[rc];
-      if (kKnownRefusals.count(BaseName(paths[k])) == 0) failed.push_back(paths[k] + " " + Hex(rc));
+      failed.push_back(paths[k] + " " + Hex(rc));
       continue;
     }
     if (xls_has_unsupported_cells(book.wb)) {
@@ -316,7 +313,7 @@ TEST_P(XlsSaveCorpus, OneCellWrittenLeavesTheRestOfTheWorkbook) {
     if (rc == NO_ERROR) rc = book.WriteNumber(sheet, column, row, kNumber);
     if (rc == NO_ERROR) rc = book.Save(true, &saved);
     if (rc != NO_ERROR) {
-      if (kKnownRefusals.count(BaseName(paths[k])) == 0) failed.push_back(paths[k] + " " + Hex(rc));
+      failed.push_back(paths[k] + " " + Hex(rc));
       continue;
     }
     const std::string stem = dir + "/" + std::to_string(k) + "-" + Stem(paths[k]);
