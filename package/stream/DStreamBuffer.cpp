@@ -186,14 +186,22 @@ BrmResult DStreamBuffer::Populate() {
   BrmResult result = ReadLimit(&limit);
   if (result != NO_ERROR) return result;
   const uint32_t n = limit > windowStart ? static_cast<uint32_t>(std::min<uint64_t>(refillAmount, limit - windowStart)) : 0;
-  uint32_t at = 0;
-  result = FileOffset(windowStart, &at);
-  if (result != NO_ERROR) return result;
   uint32_t got = 0;
-  result = ReadInto(at, n, buffer, &got);
+  result = LoadWindow(n, &got);
   if (result != NO_ERROR) return result;
-  dataLength = loadedLength = got;
   position = 0;
+  return NO_ERROR;
+}
+
+// Reads n bytes of the region from the window's start into the buffer, which then holds them alone.
+BrmResult DStreamBuffer::LoadWindow(uint32_t n, uint32_t* got) {
+  uint32_t at = 0;
+  BrmResult result = FileOffset(windowStart, &at);
+  if (result != NO_ERROR) return result;
+  *got = 0;
+  result = ReadInto(at, n, buffer, got);
+  if (result != NO_ERROR) return result;
+  dataLength = loadedLength = *got;
   return NO_ERROR;
 }
 
@@ -260,13 +268,9 @@ BrmResult DStreamBuffer::Refill(bool* more) {
   if (result != NO_ERROR) return result;
   if (limit <= windowStart) return NO_ERROR;
   const uint32_t n = static_cast<uint32_t>(std::min<uint64_t>(refillAmount, limit - windowStart));
-  uint32_t at = 0;
-  result = FileOffset(windowStart, &at);
-  if (result != NO_ERROR) return result;
   uint32_t got = 0;
-  result = ReadInto(at, n, buffer, &got);
+  result = LoadWindow(n, &got);
   if (result != NO_ERROR) return result;
-  dataLength = loadedLength = got;
   position = std::min(back, got);
   *more = got > position;
   return NO_ERROR;

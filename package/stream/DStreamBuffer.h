@@ -95,6 +95,7 @@ class DStreamBuffer {
   // The region offset where the region's data ends for reading.
   BrmResult ReadLimit(uint64_t* limit) const;
   BrmResult Refill(bool* more);
+  BrmResult LoadWindow(uint32_t n, uint32_t* got);
   BrmResult ReadInto(uint32_t fileOffset, uint32_t n, uint8_t* into, uint32_t* got);
   BrmResult WriteFrom(uint32_t n, const uint8_t* from);
   BrmResult MoveBytesAt(uint32_t at, int32_t change);
