@@ -29,6 +29,7 @@ class MemoryStream : public IBrmStream {
     at += take;
     *count = static_cast<unsigned>(take);
     ++reads;
+    largestRequest = std::max<size_t>(largestRequest, n);
     return NO_ERROR;
   }
   BrmResult Write(unsigned, const void*, unsigned*) override { return streamErrReadOnly; }
@@ -54,6 +55,7 @@ class MemoryStream : public IBrmStream {
   size_t at = 0;
   int refs = 1;
   int reads = 0;
+  size_t largestRequest = 0;  // the most bytes one read asked for
   bool failReads = false;
 };
 

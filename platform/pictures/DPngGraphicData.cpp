@@ -13,6 +13,12 @@ namespace {
 constexpr png_alloc_size_t kChunkMemory = 8u << 20;
 constexpr png_uint_32 kChunkCount = 256;
 
+// Chunks a picture draws without: texts, colour profiles, suggested palettes and camera data. libpng
+// would allocate whatever length their header claims before reading them, so a damaged header could
+// cost gigabytes; skipped, they are read through a small buffer and stop where the data ends.
+constexpr png_byte kSkippedChunks[] = "tEXt\0zTXt\0iTXt\0iCCP\0sPLT\0eXIf";
+constexpr int kSkippedChunkCount = 6;
+
 void SilentError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 void SilentWarning(png_structp, png_const_charp) {}
 
@@ -51,6 +57,7 @@ png_structp PngCreateReadStruct() {
   png_set_user_limits(png, DPngGraphicData::kMaxSide, DPngGraphicData::kMaxSide);
   png_set_chunk_malloc_max(png, kChunkMemory);
   png_set_chunk_cache_max(png, kChunkCount);
+  png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, kSkippedChunks, kSkippedChunkCount);
   return png;
 }
 

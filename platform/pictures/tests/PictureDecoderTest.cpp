@@ -2,6 +2,8 @@
 // or oversized pictures that must end in a result code.
 #include <cstring>
 
+#include <zlib.h>
+
 #include "platform/pictures/DJPGGraphicData.h"
 #include "platform/pictures/DPDFGraphicData.h"
 #include "platform/pictures/DPngGraphicData.h"
@@ -164,6 +166,52 @@ TEST(PngDecoder, DamagedAndUnsupportedPicturesGiveResultCodes) {
       {"only a signature", Bytes({0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A}), graphicsErrUnknownError},
   };
   for (const Case& c : cases) EXPECT_EQ(Draw(RenderPNGGraphic, c.bytes, &canvas, DRect{0, 0, 13, 7}), c.result) << c.what;
+}
+
+// A PNG chunk of the given type and claimed length around the data, with its checksum.
+std::vector<uint8_t> Chunk(const char* type, uint32_t length, const std::string& data) {
+  std::vector<uint8_t> out = {uint8_t(length >> 24), uint8_t(length >> 16), uint8_t(length >> 8), uint8_t(length)};
+  out.insert(out.end(), type, type + 4);
+  out.insert(out.end(), data.begin(), data.end());
+  const uLong crc = crc32(crc32(0, reinterpret_cast<const Bytef*>(type), 4),
+                          reinterpret_cast<const Bytef*>(data.data()), uInt(data.size()));
+  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(uint8_t(crc >> shift));
+  return out;
+}
+
+TEST(PngDecoder, TextChunksAreSkippedThroughASmallBuffer) {
+  const std::vector<uint8_t> good = ReadBytes(FixturePath("png_alpha.png"));
+  const size_t afterHeader = 8 + 25;  // signature and IHDR
+  auto withChunk = [&](const std::vector<uint8_t>& chunk) {
+    std::vector<uint8_t> out(good.begin(), good.begin() + afterHeader);
+    out.insert(out.end(), chunk.begin(), chunk.end());
+    out.insert(out.end(), good.begin() + afterHeader, good.end());
+    return out;
+  };
+  auto* plain = new DPngGraphicData();
+  test::MemoryStream plainStream(good);
+  ASSERT_EQ(plain->Init(&plainStream), NO_ERROR);
+  const auto expected = AllRows(plain);
+
+  // A whole, checksummed comment before the pixels changes nothing.
+  const std::string text = std::string("Comment") + '\0' + "made by hand";
+  test::MemoryStream commented(withChunk(Chunk("tEXt", uint32_t(text.size()), text)));
+  auto* d = new DPngGraphicData();
+  ASSERT_EQ(d->Init(&commented), NO_ERROR);
+  const auto rows = AllRows(d);
+  ASSERT_EQ(rows.size(), expected.size());
+  for (size_t y = 0; y < rows.size(); ++y)
+    EXPECT_EQ(0, std::memcmp(rows[y].data(), expected[y].data(), rows[y].size() * sizeof(DRGBValue))) << y;
+
+  // A comment claiming hundreds of megabytes in a file of a few hundred bytes is never read (nor
+  // allocated) in one piece: the picture ends in a result code at the end of the data.
+  for (const char* type : {"tEXt", "zTXt", "iTXt", "iCCP"}) {
+    test::MemoryStream overlong(withChunk(Chunk(type, 0x2F000000, text)));
+    auto* e = new DPngGraphicData();
+    EXPECT_EQ(e->Init(&overlong), graphicsErrUnknownError) << type;
+    EXPECT_LT(overlong.largestRequest, 65536u) << type;
+    e->Release();
+  }
 }
 
 TEST(JpegDecoder, GreyCmykTruncatedAndOversizedPictures) {
