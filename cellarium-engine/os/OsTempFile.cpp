@@ -1,7 +1,5 @@
 #include "cellarium-engine/os/OsTempFile.h"
 
-#include <errno.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,6 +8,7 @@
 #include <vector>
 
 #include "cellarium-engine/os/OsFile.h"
+#include "package/host/PrivateFolder.h"
 #include "platform/core/VFile.h"
 
 void cel_os_append_utf8(const uint16_t* text, std::string* out) {
@@ -41,13 +40,6 @@ void cel_os_append_utf8(const uint16_t* text, std::string* out) {
 
 namespace {
 
-// A real folder (not a link) of this user that no one else may enter.
-bool IsPrivateFolder(const std::string& folder) {
-  struct stat st;
-  if (::lstat(folder.c_str(), &st) != 0) return false;
-  return S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 0077) == 0;
-}
-
 BrmResult CopyOut(const std::string& text, char* path, size_t capacity) {
   if (text.size() > kPathMax) return generalErrInvalidParameter;
   if (text.size() + 1 > capacity) return generalErrBufferTooSmall;
@@ -63,13 +55,11 @@ BrmResult cel_os_private_work_dir(const char* given, char* path, size_t capacity
   std::string folder = given && given[0] ? given : "/tmp";
   while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
   if (folder.size() > kPathMax) return generalErrInvalidParameter;
-  if (IsPrivateFolder(folder)) return CopyOut(folder, path, capacity);
+  if (IsPrivateFolder(folder.c_str())) return CopyOut(folder, path, capacity);
   folder += (folder == "/" ? "" : "/") + std::string("Cellarium-") + std::to_string(::geteuid());
   if (folder.size() > kPathMax) return generalErrInvalidParameter;
-  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
-    return errno == ENOENT || errno == ENOTDIR ? vfileErrFileNotFound : vfileErrCantCreateFile;
-  }
-  if (!IsPrivateFolder(folder)) return vfileErrFileAccesDenied;
+  BrmResult rc = MakePrivateFolder(folder.c_str());
+  if (rc != NO_ERROR) return rc;
   return CopyOut(folder, path, capacity);
 }
 

@@ -1,0 +1,56 @@
+// The engine instance of this device: the built-in style names in the user's language, the
+// platform's class factory and its shared font manager.
+#pragma once
+
+#include "lettrino-engine/interface/DLTNEngineBase.h"
+
+class IBrmFontManager;
+class ILinuxClassFactory;
+
+namespace lettrino {
+
+class LTNLocale;
+
+class DLTNEngine : public DLTNEngineBase {
+ public:
+  // The steps of InitializeCoreCode, in order.
+  enum class CoreStep {
+    kFontPath,
+    kResourceManager,
+    kActionManager,
+    kPlatformExtender,
+    kAppState,
+    kLocale,
+    kFontManager,
+    kActionManagerInit,
+  };
+
+  DLTNEngine() = default;
+  ~DLTNEngine() override;
+
+  BrmResult InitializeCoreCode(const uint16_t* fontPath) override;
+  BrmResult CallSetBaseWorkingDirectory(const uint16_t* path) override;
+  BrmResult CallCleanWorkingDirectory() override;
+  void CallDestroyPlatformExtender() override;
+
+  // Translates the built-in style names (making the table first).
+  BrmResult SetupLocale();
+  LTNLocale* GetLocale() const { return locale; }
+  IBrmFontManager* GetFontManager() const { return fontManager; }
+  ILinuxClassFactory* GetClassFactory() const { return classFactory; }
+
+ protected:
+  // Asked before each step; a result other than 0 ends the initialisation with it. Tests fail the
+  // steps here one by one.
+  virtual BrmResult BeforeCoreStep(CoreStep) { return NO_ERROR; }
+
+ private:
+  BrmResult KeepFontPath(const uint16_t* path);
+  BrmResult TakeFontManager();
+
+  LTNLocale* locale = nullptr;
+  ILinuxClassFactory* classFactory = nullptr;  // one reference held
+  IBrmFontManager* fontManager = nullptr;      // one reference held
+};
+
+}  // namespace lettrino

@@ -1,0 +1,90 @@
+// The engine instance behind an ltn_file handle: everything every ltn_ call needs (the command
+// layer, the platform extender, the open document's file, its cached properties, the transient
+// render state). DLTNEngine adds what is bound to the device.
+#pragma once
+
+#include <cstdint>
+
+#include "lettrino-engine/interface/LtnChecks.h"
+#include "lettrino-engine/interface/LtnInterface.h"
+#include "package/docprops/DocProps.h"
+#include "platform/core/ResultCodes.h"
+#include "platform/core/VFile.h"
+
+namespace lettrino {
+
+class DActionManager;
+class DAppState;
+class DLinuxPlatformExtender;
+class DLinuxResourceManager;
+
+class DLTNEngineBase {
+ public:
+  DLTNEngineBase() = default;
+  DLTNEngineBase(const DLTNEngineBase&) = delete;
+  DLTNEngineBase& operator=(const DLTNEngineBase&) = delete;
+  virtual ~DLTNEngineBase();
+
+  // Makes the engine core in order; the first failing step ends it, and what was made stays for
+  // the release to remove.
+  virtual BrmResult InitializeCoreCode(const uint16_t* fontPath) = 0;
+  virtual BrmResult CallSetBaseWorkingDirectory(const uint16_t* path) = 0;
+  // Removes stale working files; always 0.
+  virtual BrmResult CallCleanWorkingDirectory() = 0;
+  virtual void CallDestroyPlatformExtender() = 0;
+
+  // The engine-state check of an ltn_ call (EngineStateFlags: each set bit skips one check).
+  BrmResult VerifyEngineState(uint32_t flags) const;
+  // Closes the document and forgets a running replace-all sequence.
+  BrmResult CloseFile();
+  // Takes the engine core down (action manager, extender, resource manager, font folder, render
+  // and click state).
+  void UnInit();
+
+  BrmResult RegisterCallback(ltn_callback_type type, ltn_callback function, void* user);
+  BrmResult GetConfigurationBool(ltn_configuration_types type, bool* value) const;
+  BrmResult SetConfigurationBool(ltn_configuration_types type, bool value);
+
+  // Frees a link address the click record holds and zeroes it.
+  void ClearClickInfo();
+
+  DActionManager* GetActionManager() const { return actionManager; }
+  DAppState* GetAppState() const { return appState; }
+  DLinuxPlatformExtender* GetPlatformExtender() const { return platformExtender; }
+  const char* GetFontPath() const { return fontPath; }
+  bool IsFileOpen() const { return fileOpen; }
+  void SetFileOpen(bool open) { fileOpen = open; }
+  bool IsReplaceAllInProgress() const { return replaceAllInProgress; }
+  void SetReplaceAllInProgress(bool running) { replaceAllInProgress = running; }
+  bool GetRenderSelections() const { return renderSelections; }
+  const ofc_rgb_value& GetHighlightColor() const { return highlightColor; }
+  ltn_click_info* GetClickInfo() { return &clickInfo; }
+
+ protected:
+  DActionManager* actionManager = nullptr;
+  DAppState* appState = nullptr;  // the extender's
+  DLinuxPlatformExtender* platformExtender = nullptr;
+  DLinuxResourceManager* resourceManager = nullptr;
+  // The file of the document being opened, created, saved as or unsuspended.
+  VFile file;
+  bool fileOpen = false;
+  bool replaceAllInProgress = false;
+  ltn_click_info clickInfo = {};
+  // The caller's pixel buffer, only while a render call runs.
+  void* renderBuffer = nullptr;
+  int32_t renderWidth = 0;
+  int32_t renderHeight = 0;
+  // Black: none chosen.
+  ofc_rgb_value highlightColor = {0, 0, 0};
+  char* fontPath = nullptr;  // UTF-8, malloc
+  doc_props_t docProperties = {};
+  // Of the last property read; 0 when docProperties is valid.
+  BrmResult docPropertiesResult = NO_ERROR;
+  bool renderSelections = true;
+};
+
+// The instance behind a handle, and back.
+inline DLTNEngineBase* EngineOf(ltn_file* file) { return reinterpret_cast<DLTNEngineBase*>(file); }
+inline ltn_file* HandleOf(DLTNEngineBase* engine) { return reinterpret_cast<ltn_file*>(engine); }
+
+}  // namespace lettrino

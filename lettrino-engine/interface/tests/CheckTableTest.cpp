@@ -1,0 +1,168 @@
+// Walks the table of checks: for every row, a null handle, each required pointer null, and each
+// engine state the row demands missing.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <string>
+
+#include "lettrino-engine/interface/DLTNEngineBase.h"
+#include "lettrino-engine/interface/LtnChecks.h"
+#include "testsupport/TestSupport.h"
+
+namespace {
+
+using lettrino::EngineOf;
+using lettrino::LtnCheckRow;
+
+void Callback() {}
+
+// Calls a function with every pointer argument valid except the one numbered nulled (0 the handle,
+// 1 the first required pointer, ...; -1 none).
+using Invoker = std::function<ltn_result(ltn_file* file, int nulled)>;
+
+template <typename T>
+T* Pointer(T* valid, int nulled, int number) {
+  return nulled == number ? nullptr : valid;
+}
+
+const std::map<std::string, Invoker>& Invokers() {
+  static bool flag;
+  static ltn_file* made;
+  static const std::map<std::string, Invoker> invokers = {
+      {"ltn_get_file_instance",
+       [](ltn_file*, int nulled) {
+         ltn_result result = ltn_get_file_instance(nullptr, nullptr, Pointer(&made, nulled, 1));
+         ltn_release_file_instance(&made);
+         return result;
+       }},
+      {"ltn_release_file_instance",
+       [](ltn_file*, int) {
+         ltn_release_file_instance(nullptr);
+         return ltn_result{NO_ERROR};
+       }},
+      {"ltn_get_version", [](ltn_file*, int) { return ltn_get_version(nullptr, 0, nullptr, nullptr, 0, nullptr); }},
+      {"ltn_file_release_memory",
+       [](ltn_file* file, int nulled) { return ltn_file_release_memory(Pointer(file, nulled, 0)); }},
+      {"ltn_release_memory", [](ltn_file* file, int nulled) { return ltn_release_memory(Pointer(file, nulled, 0)); }},
+      {"ltn_file_register_callback",
+       [](ltn_file* file, int nulled) {
+         return ltn_file_register_callback(Pointer(file, nulled, 0), LTN_CALLBACK_CURSOR_CHANGE,
+                                           nulled == 1 ? nullptr : &Callback, nullptr);
+       }},
+      {"ltn_file_get_configuration_bool",
+       [](ltn_file* file, int nulled) {
+         return ltn_file_get_configuration_bool(Pointer(file, nulled, 0), LTN_CONFIGURATION_RENDER_SELECTIONS,
+                                                Pointer(&flag, nulled, 1));
+       }},
+      {"ltn_file_set_configuration_bool",
+       [](ltn_file* file, int nulled) {
+         return ltn_file_set_configuration_bool(Pointer(file, nulled, 0), LTN_CONFIGURATION_RENDER_SELECTIONS, true);
+       }},
+  };
+  return invokers;
+}
+
+class CheckTable : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    base = officina::test::MakeTempDir();
+    setenv("OFFICINA_WORK_DIR", base.c_str(), 1);
+    ASSERT_EQ(NO_ERROR, ltn_get_file_instance(nullptr, officina::test::U16(officina::test::Wide(base)), &file));
+  }
+  void TearDown() override {
+    ltn_release_file_instance(&file);
+    unsetenv("OFFICINA_WORK_DIR");
+  }
+
+  std::string base;
+  ltn_file* file = nullptr;
+};
+
+TEST_F(CheckTable, EveryRowRefusesNullsAndMissingStates) {
+  size_t count = 0;
+  const LtnCheckRow* rows = lettrino::LtnCheckRows(&count);
+  ASSERT_GT(count, 0u);
+  for (size_t index = 0; index < count; ++index) {
+    const LtnCheckRow& row = rows[index];
+    SCOPED_TRACE(row.function);
+    auto found = Invokers().find(row.function);
+    ASSERT_NE(Invokers().end(), found) << "a row without an invoker";
+    const Invoker& call = found->second;
+    if (row.handleRequired) EXPECT_EQ(generalErrNULLPointer, call(file, 0)) << "null handle";
+    for (uint32_t pointer = 1; pointer <= row.requiredPointers; ++pointer) {
+      EXPECT_EQ(generalErrNULLPointer, call(file, static_cast<int>(pointer))) << "null pointer " << pointer;
+    }
+    if (!row.handleRequired) continue;  // nothing to check the state of
+
+    lettrino::DLTNEngineBase* engine = EngineOf(file);
+    // No document open.
+    engine->SetFileOpen(false);
+    engine->SetReplaceAllInProgress(false);
+    const ltn_result closed = call(file, -1);
+    if ((row.state & lettrino::kStateSkipFileOpen) == 0) {
+      EXPECT_EQ(generalErrFileNotOpen, closed);
+    } else if ((row.state & lettrino::kStateSkipView) == 0) {
+      EXPECT_EQ(generalErrNoOffscreenBuffer, closed);
+    } else {
+      EXPECT_EQ(NO_ERROR, closed);
+    }
+    // A document open without its view.
+    engine->SetFileOpen(true);
+    const ltn_result viewless = call(file, -1);
+    EXPECT_EQ((row.state & lettrino::kStateSkipView) == 0 ? generalErrNoOffscreenBuffer : NO_ERROR, viewless);
+    // A replace-all sequence running: reachable here when the view check is skipped.
+    if ((row.state & lettrino::kStateSkipView) != 0) {
+      engine->SetReplaceAllInProgress(true);
+      EXPECT_EQ((row.state & lettrino::kStateSkipReplaceAll) == 0 ? wpActionErrReplaceAllInProgress : NO_ERROR,
+                call(file, -1));
+    }
+    engine->SetFileOpen(false);
+    engine->SetReplaceAllInProgress(false);
+  }
+}
+
+TEST_F(CheckTable, VerifyEngineStateFlags) {
+  lettrino::DLTNEngineBase* engine = EngineOf(file);
+  struct StateCase {
+    bool open;
+    bool replacing;
+    uint32_t flags;
+    BrmResult expected;
+  };
+  const StateCase cases[] = {
+      {false, false, 0, generalErrFileNotOpen},  {true, false, 0, generalErrNoOffscreenBuffer},
+      {false, false, 1, generalErrNoOffscreenBuffer}, {false, false, 3, NO_ERROR},
+      {false, true, 3, wpActionErrReplaceAllInProgress}, {false, true, 7, NO_ERROR},
+      {true, true, 2, wpActionErrReplaceAllInProgress},  {false, true, 4, generalErrFileNotOpen},
+      {true, true, 6, NO_ERROR},
+  };
+  for (const StateCase& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.open << c.replacing << c.flags);
+    engine->SetFileOpen(c.open);
+    engine->SetReplaceAllInProgress(c.replacing);
+    EXPECT_EQ(c.expected, engine->VerifyEngineState(c.flags));
+  }
+  engine->SetFileOpen(false);
+  engine->SetReplaceAllInProgress(false);
+}
+
+TEST_F(CheckTable, InstanceRowsWork) {
+  // Callbacks need no document: the state check skips the open and view checks.
+  EXPECT_EQ(NO_ERROR, ltn_file_register_callback(file, LTN_CALLBACK_INVALIDATE_RECT, &Callback, this));
+  EXPECT_EQ(wpActionErrInvalidParam,
+            ltn_file_register_callback(file, static_cast<ltn_callback_type>(3), &Callback, nullptr));
+  EXPECT_EQ(NO_ERROR, ltn_file_release_memory(nullptr));
+  EXPECT_EQ(NO_ERROR, ltn_release_memory(file));
+  uint16_t version[32];
+  uint32_t needed = 0;
+  EXPECT_EQ(NO_ERROR, ltn_get_version(version, 32, &needed, nullptr, 0, nullptr));
+  EXPECT_EQ(11u, needed);
+  EXPECT_EQ(u'2', version[0]);
+  // With no document the configuration is out of reach.
+  bool value = false;
+  EXPECT_EQ(generalErrFileNotOpen, ltn_file_get_configuration_bool(file, LTN_CONFIGURATION_RENDER_SELECTIONS, &value));
+  EXPECT_EQ(generalErrFileNotOpen, ltn_file_set_configuration_bool(file, LTN_CONFIGURATION_RENDER_SELECTIONS, false));
+}
+
+}  // namespace

@@ -1,0 +1,206 @@
+#include <gtest/gtest.h>
+#include <libintl.h>
+#include <sys/stat.h>
+
+#include <clocale>
+#include <cstdlib>
+#include <ctime>
+#include <fcntl.h>
+#include <string>
+
+#include "lettrino-engine/action/DActionManager.h"
+#include "lettrino-engine/host/DAppState.h"
+#include "lettrino-engine/host/DLinuxPlatformExtender.h"
+#include "lettrino-engine/interface/DLTNEngine.h"
+#include "lettrino-engine/interface/LTNLocale.h"
+#include "lettrino-engine/interface/LtnInstance.h"
+#include "testsupport/GermanLocale.h"
+#include "testsupport/TestSupport.h"
+
+namespace {
+
+using lettrino::DLTNEngine;
+using lettrino::EngineOf;
+using lettrino::LTNLocale;
+using officina::test::MakeTempDir;
+using officina::test::U16;
+using officina::test::Wide;
+
+// Working files of these tests stay in the build tree: the default base is a scratch folder too.
+class EngineInstance : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    defaultBase = MakeTempDir();
+    base = MakeTempDir();
+    setenv("OFFICINA_WORK_DIR", defaultBase.c_str(), 1);
+  }
+  void TearDown() override { unsetenv("OFFICINA_WORK_DIR"); }
+
+  std::string defaultBase;
+  std::string base;
+};
+
+std::string Utf8(const uint16_t* text) {
+  std::u16string wide;
+  for (; text != nullptr && *text != 0; ++text) wide.push_back(static_cast<char16_t>(*text));
+  return officina::test::Utf8(wide);
+}
+
+void MakeStaleFile(const std::string& path) {
+  ASSERT_TRUE(officina::test::WriteFileBytes(path, {1}));
+  const time_t old = std::time(nullptr) - 20 * 24 * 60 * 60;
+  const struct timespec times[2] = {{old, 0}, {old, 0}};
+  ASSERT_EQ(0, ::utimensat(AT_FDCWD, path.c_str(), times, 0));
+}
+
+bool Exists(const std::string& path) {
+  struct stat st;
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+TEST_F(EngineInstance, MakesAnInitialisedInstance) {
+  ltn_file* file = nullptr;
+  ASSERT_EQ(NO_ERROR, ltn_get_file_instance(nullptr, U16(Wide(base)), &file));
+  ASSERT_NE(nullptr, file);
+  auto* engine = static_cast<DLTNEngine*>(EngineOf(file));
+  ASSERT_NE(nullptr, engine->GetPlatformExtender());
+  EXPECT_STREQ(base.c_str(), engine->GetPlatformExtender()->GetBaseWorkingDirectory());
+  ASSERT_NE(nullptr, engine->GetAppState());
+  EXPECT_EQ(lettrino::DAppState::kEditModeNormal, engine->GetAppState()->GetAppEditMode());
+  EXPECT_EQ(engine->GetAppState(), engine->GetPlatformExtender()->GetAppState());
+  ASSERT_NE(nullptr, engine->GetActionManager());
+  EXPECT_EQ(engine->GetLocale(), engine->GetActionManager()->GetLocale());
+  EXPECT_NE(nullptr, engine->GetFontManager());
+  EXPECT_NE(nullptr, engine->GetClassFactory());
+  EXPECT_EQ(nullptr, engine->GetFontPath());
+  EXPECT_FALSE(engine->IsFileOpen());
+  EXPECT_TRUE(engine->GetRenderSelections());
+  ltn_release_file_instance(&file);
+  EXPECT_EQ(nullptr, file);
+}
+
+TEST_F(EngineInstance, KeepsTheFontFolder) {
+  const std::string fonts = MakeTempDir() + "/f\xc3\xbcnf";
+  ASSERT_EQ(0, ::mkdir(fonts.c_str(), 0700));
+  ltn_file* file = nullptr;
+  ASSERT_EQ(NO_ERROR, ltn_get_file_instance(U16(Wide(fonts)), U16(Wide(base)), &file));
+  EXPECT_STREQ(fonts.c_str(), EngineOf(file)->GetFontPath());
+  ltn_release_file_instance(&file);
+  // A folder that cannot be scanned leaves the fonts found before.
+  ASSERT_EQ(NO_ERROR, ltn_get_file_instance(U16(Wide(base + "/none")), U16(Wide(base)), &file));
+  ltn_release_file_instance(&file);
+}
+
+TEST_F(EngineInstance, NullsAndReleases) {
+  EXPECT_EQ(generalErrNULLPointer, ltn_get_file_instance(nullptr, nullptr, nullptr));
+  ltn_release_file_instance(nullptr);
+  ltn_file* none = nullptr;
+  ltn_release_file_instance(&none);
+  EXPECT_EQ(nullptr, none);
+  // A null base counts as an empty one.
+  ltn_file* file = nullptr;
+  ASSERT_EQ(NO_ERROR, ltn_get_file_instance(nullptr, nullptr, &file));
+  EXPECT_STREQ("", EngineOf(file)->GetPlatformExtender()->GetBaseWorkingDirectory());
+  ltn_release_file_instance(&file);
+  EXPECT_EQ(nullptr, file);
+  ltn_release_file_instance(&file);
+}
+
+TEST_F(EngineInstance, ReleaseCleansTheWorkingFolder) {
+  ltn_file* file = nullptr;
+  ASSERT_EQ(NO_ERROR, ltn_get_file_instance(nullptr, U16(Wide(base)), &file));
+  ASSERT_EQ(0, ::mkdir((base + "/Lettrino").c_str(), 0700));
+  MakeStaleFile(base + "/Lettrino/7WdDoc.brm");
+  ASSERT_TRUE(officina::test::WriteFileBytes(base + "/Lettrino/8WdDoc.brm", {1}));
+  ltn_release_file_instance(&file);
+  EXPECT_FALSE(Exists(base + "/Lettrino/7WdDoc.brm"));
+  EXPECT_TRUE(Exists(base + "/Lettrino/8WdDoc.brm"));
+}
+
+// Fails one step of the core initialisation, or the base folder.
+class FailingEngine : public DLTNEngine {
+ public:
+  FailingEngine(int failAt, BrmResult code) : failAt(failAt), code(code) {}
+  BrmResult CallSetBaseWorkingDirectory(const uint16_t* path) override {
+    return failAt < 0 ? code : DLTNEngine::CallSetBaseWorkingDirectory(path);
+  }
+
+ protected:
+  BrmResult BeforeCoreStep(CoreStep step) override { return static_cast<int>(step) == failAt ? code : NO_ERROR; }
+
+ private:
+  int failAt;
+  BrmResult code;
+};
+
+TEST_F(EngineInstance, EachFailedStepLeavesNothing) {
+  // Every step, then the base folder (-1); ASan reports whatever a failure leaks.
+  for (int step = -1; step <= static_cast<int>(DLTNEngine::CoreStep::kActionManagerInit); ++step) {
+    SCOPED_TRACE(step);
+    const BrmResult code = 0x07370A00u + static_cast<BrmResult>(step + 2);
+    ltn_file* file = reinterpret_cast<ltn_file*>(&step);
+    EXPECT_EQ(code, lettrino::StartFileInstance(new FailingEngine(step, code), U16(Wide(base)),
+                                                U16(Wide(base)), &file));
+    EXPECT_EQ(nullptr, file);
+  }
+  ltn_file* file = reinterpret_cast<ltn_file*>(&file);
+  EXPECT_EQ(generalErrMemoryError, lettrino::StartFileInstance(nullptr, nullptr, nullptr, &file));
+  EXPECT_EQ(nullptr, file);
+}
+
+TEST_F(EngineInstance, FailedBaseFolderCleansUnderTheDefault) {
+  ASSERT_EQ(0, ::mkdir((defaultBase + "/Lettrino").c_str(), 0700));
+  MakeStaleFile(defaultBase + "/Lettrino/9WdDoc.brm");
+  ltn_file* file = nullptr;
+  EXPECT_EQ(vstringErrMemoryError,
+            lettrino::StartFileInstance(new FailingEngine(-1, vstringErrMemoryError), nullptr, nullptr, &file));
+  EXPECT_EQ(nullptr, file);
+  EXPECT_FALSE(Exists(defaultBase + "/Lettrino/9WdDoc.brm"));
+}
+
+TEST_F(EngineInstance, StyleNamesInEnglish) {
+  struct NameCase {
+    uint32_t id;
+    const char* name;
+  };
+  const NameCase cases[] = {
+      {0, "Normal"},         {9, "Heading 9"},          {65, "Default Paragraph Font"}, {85, "Hyperlink"},
+      {107, "No List"},      {126, "Table Grid 3"},     {132, "Table List 1"},          {136, "Table Grid 2"},
+      {141, "Table List 8"}, {167, "TOC Heading"},      {10, "Index 1"},                {27, "TOC 9"},
+      {53, "List 5"},        {72, "List Continue 5"},   {108, "1 / 1.1 / 1.1.1"},        {134, "Table Grid 1"},
+  };
+  ltn_file* file = nullptr;
+  ASSERT_EQ(NO_ERROR, ltn_get_file_instance(nullptr, U16(Wide(base)), &file));
+  const LTNLocale* locale = static_cast<DLTNEngine*>(EngineOf(file))->GetLocale();
+  ASSERT_NE(nullptr, locale);
+  for (const NameCase& c : cases) {
+    SCOPED_TRACE(c.id);
+    EXPECT_EQ(c.name, Utf8(locale->GetStyleName(c.id)));
+    EXPECT_STREQ(c.name, LTNLocale::EnglishStyleName(c.id));
+  }
+  for (uint32_t id = 0; id < LTNLocale::kStyleCount; ++id) EXPECT_NE(nullptr, locale->GetStyleName(id)) << id;
+  EXPECT_EQ(nullptr, locale->GetStyleName(LTNLocale::kStyleCount));
+  EXPECT_EQ(nullptr, LTNLocale::EnglishStyleName(LTNLocale::kStyleCount));
+  ltn_release_file_instance(&file);
+}
+
+TEST_F(EngineInstance, StyleNamesFromTheProgramsCatalogue) {
+  officina::test::GermanNumericLocale german;
+  if (!german.active()) GTEST_SKIP() << "no German locale: " << german.why();
+  unsetenv("LANGUAGE");
+  bindtextdomain("LettrinoTest", LTN_TEST_LOCALE_DIR);
+  bind_textdomain_codeset("LettrinoTest", "UTF-8");
+  textdomain("LettrinoTest");
+  ltn_file* file = nullptr;
+  ASSERT_EQ(NO_ERROR, ltn_get_file_instance(nullptr, U16(Wide(base)), &file));
+  const LTNLocale* locale = static_cast<DLTNEngine*>(EngineOf(file))->GetLocale();
+  EXPECT_EQ("Standard", Utf8(locale->GetStyleName(0)));
+  EXPECT_EQ("\xc3\x9c" "berschrift 1", Utf8(locale->GetStyleName(1)));
+  EXPECT_EQ(u'\u00dc', locale->GetStyleName(1)[0]) << "one UTF-16 unit for the umlaut";
+  EXPECT_EQ("Tabellenraster 2", Utf8(locale->GetStyleName(136)));
+  EXPECT_EQ("Heading 2", Utf8(locale->GetStyleName(2))) << "an untranslated name stays English";
+  ltn_release_file_instance(&file);
+  textdomain("messages");
+}
+
+}  // namespace
