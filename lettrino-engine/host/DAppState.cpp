@@ -12,6 +12,12 @@ bool DAppState::IsBackgroundDrawingEnabled() const {
   return true;
 }
 
+BrmResult DAppState::GetTrackChangeOptions(DTrackChangeOptions* out) const {
+  if (out == nullptr) return generalErrInvalidParameter;
+  out->Copy(trackChangeOptions);
+  return NO_ERROR;
+}
+
 BrmResult DAppState::RegisterBackgroundDrawBlocker(IBackgroundDrawBlocker* blocker) {
   if (blocker == nullptr) return NO_ERROR;
   return drawBlockers.AddItem(DrawBlockerType{nullptr, blocker});

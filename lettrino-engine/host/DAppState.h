@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "lettrino-engine/model/DTrackChangeOptions.h"
 #include "platform/core/DList.h"
 #include "platform/core/ResultCodes.h"
 
@@ -48,10 +49,15 @@ class DAppState {
   BrmResult RegisterBackgroundDrawBlocker(IBackgroundDrawBlocker* blocker);
   BrmResult RegisterBackgroundDrawBlocker(DrawBlockerFunction blocker);
 
+  // Copies the options out; a null out gives 0x07370004.
+  BrmResult GetTrackChangeOptions(DTrackChangeOptions* out) const;
+  void SetTrackChangeOptions(const DTrackChangeOptions& options) { trackChangeOptions.Copy(options); }
+
   // Whether tracked changes are shown; a model sets it from the document it opens.
   bool showTrackChanges = false;
 
  private:
+  DTrackChangeOptions trackChangeOptions;
   AppEditMode editMode = kEditModeStarting;
   DList<DrawBlockerType> drawBlockers;
 };

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "lettrino-engine/host/DAppPreferences.h"
 #include "lettrino-engine/interface/LtnChecks.h"
 #include "lettrino-engine/interface/LtnInterface.h"
 #include "package/docprops/DocProps.h"
@@ -59,12 +60,15 @@ class DLTNEngineBase {
   bool GetRenderSelections() const { return renderSelections; }
   const ofc_rgb_value& GetHighlightColor() const { return highlightColor; }
   ltn_click_info* GetClickInfo() { return &clickInfo; }
+  DAppPreferences* GetAppPreferences() { return &appPreferences; }
 
  protected:
   DActionManager* actionManager = nullptr;
   DAppState* appState = nullptr;  // the extender's
   DLinuxPlatformExtender* platformExtender = nullptr;
   DLinuxResourceManager* resourceManager = nullptr;
+  // Behind every ltn_prefs handle of this instance.
+  DAppPreferences appPreferences;
   // The file of the document being opened, created, saved as or unsuspended.
   VFile file;
   bool fileOpen = false;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "lettrino-engine/host/DAppPreferences.h"
+
 namespace {
 
 using lettrino::DAppState;
@@ -60,6 +62,37 @@ TEST(AppState, BlockersAreAskedInOrderUntilOneRefuses) {
     EXPECT_EQ(c.lastAsked, last.asked);
   }
   g_allow = true;
+}
+
+TEST(AppState, TrackChangeOptionsAreCopiedInAndOut) {
+  DAppState state;
+  lettrino::DTrackChangeOptions out;
+  out.SetInsertionType(9);
+  ASSERT_EQ(NO_ERROR, state.GetTrackChangeOptions(&out));
+  EXPECT_EQ(4u, out.GetInsertionType()) << "the defaults";
+  EXPECT_EQ(6u, out.GetDeletionType());
+  EXPECT_EQ(generalErrInvalidParameter, state.GetTrackChangeOptions(nullptr));
+
+  lettrino::DTrackChangeOptions changed;
+  changed.SetDeletionType(7);
+  changed.SetInsertionColorByAuthor(false);
+  state.SetTrackChangeOptions(changed);
+  changed.SetDeletionType(1);  // the state keeps its own copy
+  ASSERT_EQ(NO_ERROR, state.GetTrackChangeOptions(&out));
+  EXPECT_EQ(7u, out.GetDeletionType());
+  EXPECT_FALSE(out.IsInsertionColorByAuthor());
+}
+
+TEST(AppState, PreferencesKeepTheirOwnOptions) {
+  lettrino::DAppPreferences preferences;
+  EXPECT_EQ(4u, preferences.GetTrackChangeOptions().GetInsertionType());
+  lettrino::DTrackChangeOptions options;
+  options.SetInsertionType(5);
+  preferences.SetTrackChangeOptions(&options);
+  options.SetInsertionType(2);
+  EXPECT_EQ(5u, preferences.GetTrackChangeOptions().GetInsertionType());
+  preferences.SetTrackChangeOptions(nullptr);
+  EXPECT_EQ(5u, preferences.GetTrackChangeOptions().GetInsertionType());
 }
 
 }  // namespace
