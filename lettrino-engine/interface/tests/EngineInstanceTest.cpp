@@ -11,9 +11,11 @@
 #include "lettrino-engine/action/DActionManager.h"
 #include "lettrino-engine/host/DAppState.h"
 #include "lettrino-engine/host/DLinuxPlatformExtender.h"
+#include "lettrino-engine/host/DResourceManager.h"
 #include "lettrino-engine/interface/DLTNEngine.h"
 #include "lettrino-engine/interface/LTNLocale.h"
 #include "lettrino-engine/interface/LtnInstance.h"
+#include "platform/core/VString.h"
 #include "testsupport/GermanLocale.h"
 #include "testsupport/TestSupport.h"
 
@@ -91,19 +93,35 @@ TEST_F(EngineInstance, KeepsTheFontFolder) {
   ltn_release_file_instance(&file);
 }
 
-TEST_F(EngineInstance, NullsAndReleases) {
-  EXPECT_EQ(generalErrNULLPointer, ltn_get_file_instance(nullptr, nullptr, nullptr));
+TEST_F(EngineInstance, GetAndReleaseEdgeCases) {
+  const std::u16string given = Wide(base);
+  const std::u16string missingFonts = Wide(base + "/no-fonts");
+  struct GetCase {
+    const char* name;
+    const uint16_t* fonts;
+    const uint16_t* base;
+    bool withOut;
+    BrmResult result;
+    const char* baseKept;  // null: no instance
+  };
+  const GetCase cases[] = {
+      {"no out variable", nullptr, U16(given), false, generalErrNULLPointer, nullptr},
+      {"fonts and base", U16(missingFonts), U16(given), true, NO_ERROR, base.c_str()},
+      {"no font folder", nullptr, U16(given), true, NO_ERROR, base.c_str()},
+      {"a null base counts as empty", nullptr, nullptr, true, NO_ERROR, ""},
+  };
+  for (const GetCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ltn_file* file = nullptr;
+    EXPECT_EQ(c.result, ltn_get_file_instance(c.fonts, c.base, c.withOut ? &file : nullptr));
+    ASSERT_EQ(c.baseKept == nullptr, file == nullptr);
+    if (file == nullptr) continue;
+    EXPECT_STREQ(c.baseKept, EngineOf(file)->GetPlatformExtender()->GetBaseWorkingDirectory());
+    ltn_release_file_instance(&file);
+    EXPECT_EQ(nullptr, file) << "the variable is null after a release";
+    ltn_release_file_instance(&file);  // a pointer to null does nothing
+  }
   ltn_release_file_instance(nullptr);
-  ltn_file* none = nullptr;
-  ltn_release_file_instance(&none);
-  EXPECT_EQ(nullptr, none);
-  // A null base counts as an empty one.
-  ltn_file* file = nullptr;
-  ASSERT_EQ(NO_ERROR, ltn_get_file_instance(nullptr, nullptr, &file));
-  EXPECT_STREQ("", EngineOf(file)->GetPlatformExtender()->GetBaseWorkingDirectory());
-  ltn_release_file_instance(&file);
-  EXPECT_EQ(nullptr, file);
-  ltn_release_file_instance(&file);
 }
 
 TEST_F(EngineInstance, ReleaseCleansTheWorkingFolder) {
@@ -199,6 +217,11 @@ TEST_F(EngineInstance, StyleNamesFromTheProgramsCatalogue) {
   EXPECT_EQ(u'\u00dc', locale->GetStyleName(1)[0]) << "one UTF-16 unit for the umlaut";
   EXPECT_EQ("Tabellenraster 2", Utf8(locale->GetStyleName(136)));
   EXPECT_EQ("Heading 2", Utf8(locale->GetStyleName(2))) << "an untranslated name stays English";
+  // The resource strings come from the same catalogue, as UTF-8.
+  VString footnotes;
+  ASSERT_EQ(NO_ERROR, EngineOf(file)->GetPlatformExtender()->GetResourceManager()->GetString(
+                          lettrino::DResourceManager::kStringFootnotes, &footnotes));
+  EXPECT_STREQ("Fu\xc3\x9fnoten", footnotes.GetNarrowStringPointer());
   ltn_release_file_instance(&file);
   textdomain("messages");
 }
