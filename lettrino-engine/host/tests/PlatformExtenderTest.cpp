@@ -245,7 +245,7 @@ TEST(PlatformExtender, CleanWorkingDirectoryRemovesOnlyStaleWorkingFiles) {
     bool kept;
   };
   const AgeCase cases[] = {
-      {"old.brm", 15 * kDay, false},   {"recent.brm", 13 * kDay, true}, {"edge.brm", 14 * kDay - 60, true},
+      {"old.brm", 15 * kDay, false},   {"recent.brm", 13 * kDay, true}, {"nearly.brm", 14 * kDay - 60, true},
       {"old.doc", 15 * kDay, false},   {"old.BRM", 40 * kDay, true},    {"old.txt", 40 * kDay, true},
       {"old.brm.bak", 40 * kDay, true}, {"brm", 40 * kDay, true},
   };
@@ -264,6 +264,23 @@ TEST(PlatformExtender, CleanWorkingDirectoryRemovesOnlyStaleWorkingFiles) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(c.kept, lettrino::FileExists((s.Working() + "/" + c.name).c_str()));
   }
+}
+
+TEST(PlatformExtender, AnEntryExactlyFourteenDaysOldStays) {
+  const std::string folder = MakeTempDir();
+  const time_t modified = std::time(nullptr) - 30 * kDay;
+  for (const char* name : {"a.brm", "b.doc"}) {
+    const std::string path = folder + "/" + name;
+    ASSERT_TRUE(officina::test::WriteFileBytes(path, {1}));
+    const struct timespec times[2] = {{modified, 0}, {modified, 0}};
+    ASSERT_EQ(0, ::utimensat(AT_FDCWD, path.c_str(), times, 0));
+  }
+  lettrino::RemoveStaleWorkingFiles(folder.c_str(), modified + lettrino::kStaleWorkingFileSeconds);
+  EXPECT_TRUE(lettrino::FileExists((folder + "/a.brm").c_str()));
+  lettrino::RemoveStaleWorkingFiles(folder.c_str(), modified + lettrino::kStaleWorkingFileSeconds + 1);
+  EXPECT_FALSE(lettrino::FileExists((folder + "/a.brm").c_str()));
+  EXPECT_FALSE(lettrino::FileExists((folder + "/b.doc").c_str()));
+  lettrino::RemoveStaleWorkingFiles(nullptr, modified);
 }
 
 TEST(PlatformExtender, CleanWorkingDirectoryLeavesALinkedFolderAlone) {
