@@ -12,6 +12,7 @@
 #include "lettrino-engine/host/WorkingFolder.h"
 #include "package/host/PrivateFolder.h"
 #include "package/messages/DListenerManager.h"
+#include "package/zip/VZlibStream.h"
 #include "platform/core/DTimerManagerOrla.h"
 #include "platform/core/DeviceFolders.h"
 #include "platform/core/VFile.h"
@@ -147,8 +148,8 @@ BrmResult DLinuxPlatformExtender::CreateVFileStream(VFileStream** out) {
 
 BrmResult DLinuxPlatformExtender::CreateVZLibStream(VZlibStream** out) {
   if (out == nullptr) return wpPlatformExtenderErrInvalidParam;
-  *out = nullptr;
-  return wpPlatformExtenderErrNotImplemented;
+  *out = new (std::nothrow) VZlibStream();
+  return *out != nullptr ? NO_ERROR : wpPlatformExtenderErrMemoryError;
 }
 
 BrmResult DLinuxPlatformExtender::InitWorkingFile(VFile* file, const char* name) {

@@ -12,6 +12,7 @@
 #include "lettrino-engine/host/DAppState.h"
 #include "lettrino-engine/host/DLinuxResourceManager.h"
 #include "lettrino-engine/host/WorkingFolder.h"
+#include "package/zip/VZlibStream.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VFileStream.h"
 #include "testsupport/TestSupport.h"
@@ -339,6 +340,10 @@ TEST(PlatformExtender, Streams) {
   EXPECT_NE(nullptr, stream);
   delete stream;
   EXPECT_EQ(wpPlatformExtenderErrInvalidParam, s.extender.CreateVFileStream(nullptr));
+  VZlibStream* inflating = nullptr;
+  ASSERT_EQ(NO_ERROR, s.extender.CreateVZLibStream(&inflating));
+  EXPECT_NE(nullptr, inflating);
+  delete inflating;
   EXPECT_EQ(wpPlatformExtenderErrInvalidParam, s.extender.CreateVZLibStream(nullptr));
 }
 
