@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
+#include <iterator>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -11,6 +13,8 @@
 #include "lettrino-engine/interface/LtnInterface.h"
 #include "testsupport/ElfSymbols.h"
 #include "testsupport/TestSupport.h"
+
+extern "C" size_t ltn_c_record_layout(size_t* values, size_t capacity);
 
 namespace {
 
@@ -34,6 +38,34 @@ TEST(LtnModule, ExportsOnlyTheInterface) {
                                "ltn_file_get_configuration_bool", "ltn_file_set_configuration_bool"}) {
     EXPECT_NE(names.end(), std::find(names.begin(), names.end(), function)) << function;
   }
+}
+
+TEST(LtnModule, RecordsAreLaidOutAlikeInCAndCxx) {
+  const size_t layout[] = {
+      sizeof(ltn_view_mode),
+      sizeof(ltn_revision_type),
+      sizeof(ofc_rect),
+      sizeof(ofc_rgb_value),
+      sizeof(ltn_pagination_settings),
+      sizeof(ltn_update_command),
+      offsetof(ltn_update_command, rect),
+      sizeof(ltn_file_signature),
+      sizeof(ltn_find_result),
+      sizeof(ltn_clipboard),
+      offsetof(ltn_clipboard, path),
+      sizeof(ltn_click_info),
+      offsetof(ltn_click_info, target),
+      offsetof(ltn_click_info, textboxId),
+      sizeof(ltn_click_region),
+      offsetof(ltn_click_region, count),
+  };
+  size_t fromC[32] = {};
+  ASSERT_EQ(std::size(layout), ltn_c_record_layout(fromC, std::size(fromC)));
+  for (size_t index = 0; index < std::size(layout); ++index) EXPECT_EQ(layout[index], fromC[index]) << index;
+  EXPECT_EQ(4u, sizeof(ltn_view_mode));
+  EXPECT_EQ(3u, sizeof(ofc_rgb_value));
+  EXPECT_EQ(32u, sizeof(ltn_pagination_settings));
+  EXPECT_EQ(sizeof(void*), sizeof(ltn_click_info::target)) << "the link address is a pointer";
 }
 
 void Cursor(bool, void*) {}
