@@ -71,16 +71,6 @@ BrmResult WriteExactly(VFile* file, unsigned n, const void* data) {
   return count == n ? NO_ERROR : generalErrXMLEncryption;
 }
 
-BrmResult PathOf(const VFile* file, std::string* path) {
-  unsigned length = 0;
-  BrmResult result = file->GetFileInfo(nullptr, nullptr, &length, nullptr);
-  if (result != NO_ERROR) return result;
-  std::vector<char> text(static_cast<size_t>(length) + 1, '\0');
-  result = file->GetFileInfo(text.data(), nullptr);
-  if (result == NO_ERROR) path->assign(text.data(), length);
-  return result;
-}
-
 }  // namespace
 
 DXMLEncryption::DXMLEncryption() = default;
@@ -299,7 +289,7 @@ BrmResult DXMLEncryption::EncryptInto(VFile* zip, VFile* working, unsigned size,
 // replaced) and renames it over the container with the container's mode.
 BrmResult DXMLEncryption::ReplacePackage(VFile* working) {
   std::string path;
-  BrmResult result = PathOf(container, &path);
+  BrmResult result = BoundPath(container, &path);
   if (result != NO_ERROR) return result;
   struct stat st;
   if (stat(path.c_str(), &st) != 0) return vfileErrFileNotFound;

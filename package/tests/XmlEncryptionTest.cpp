@@ -299,6 +299,39 @@ TEST(XmlEncryption, EncryptedBackDecryptsToTheSamePackage) {
   }
 }
 
+// Encrypting after SetTargetFile updates the copy the caller made and leaves the opened file alone.
+TEST(XmlEncryption, SetTargetFileRedirectsTheSave) {
+  if (CorpusDir().empty()) GTEST_SKIP() << "corpus folder absent";
+  FakeExtender extender;
+  const std::string original = extender.folder + "/original.docx";
+  const std::string copy = extender.folder + "/copy.docx";
+  ASSERT_TRUE(officina::test::CopyFile(CorpusDir() + "/" + kStandard[0].file, original));
+  ASSERT_TRUE(officina::test::CopyFile(original, copy));
+  Bytes before;
+  ASSERT_TRUE(ReadFileBytes(original, &before));
+  Session s(&extender, original);
+  bool accepted = false;
+  ASSERT_EQ(Check(&s.enc, kStandard[0].password, &accepted), NO_ERROR);
+  ASSERT_EQ(s.enc.DecryptXMLFile(4096), NO_ERROR);
+  Bytes zip(100, 'z');
+  zip[0] = 'P';
+  zip[1] = 'K';
+  const std::string zipPath = extender.folder + "/new.zip";
+  ASSERT_TRUE(officina::test::WriteFileBytes(zipPath, zip));
+  VFile target, zipFile, working;
+  ASSERT_EQ(target.Init(copy.c_str()), NO_ERROR);
+  ASSERT_EQ(s.enc.SetTargetFile(&target), NO_ERROR);
+  ASSERT_EQ(zipFile.Init(zipPath.c_str()), NO_ERROR);
+  ASSERT_EQ(extender.InitWorkingFile(&working, "enc0002.tmp"), NO_ERROR);
+  ASSERT_EQ(s.enc.EncryptXMLFile(&zipFile, &working, 4096), NO_ERROR);
+  Bytes after;
+  ASSERT_TRUE(ReadFileBytes(original, &after));
+  EXPECT_EQ(after, before);
+  Bytes stored;
+  ASSERT_TRUE(ReadCompoundStream(copy, "EncryptedPackage", &stored));
+  EXPECT_EQ(stored.size(), 8u + 112u);
+}
+
 TEST(XmlEncryption, PackagesArePaddedToWholeBlocks) {
   if (CorpusDir().empty()) GTEST_SKIP() << "corpus folder absent";
   for (unsigned size : {4096u, 4100u, 17u, 2u}) {
