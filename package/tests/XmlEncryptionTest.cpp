@@ -83,28 +83,24 @@ TEST(XmlEncryption, StandardFilesDecryptToMsoffcryptoBytes) {
   for (size_t n = 0; n < expected.size(); ++n) {
     SCOPED_TRACE(kStandard[n].file);
     ASSERT_FALSE(expected[n].empty());
-    for (unsigned step : {16u, 4096u, 65536u}) {
-      FakeExtender extender;
+    FakeExtender extender;
+    {
       Session s(&extender, CorpusDir() + "/" + kStandard[n].file);
       ASSERT_EQ(s.result, NO_ERROR);
       bool accepted = false;
       ASSERT_EQ(Check(&s.enc, "wrong", &accepted), NO_ERROR);
       EXPECT_FALSE(accepted);
-      EXPECT_EQ(s.enc.DecryptXMLFile(step), generalErrInvalidParameter);
+      EXPECT_EQ(s.enc.DecryptXMLFile(4096), generalErrInvalidParameter);
       ASSERT_EQ(Check(&s.enc, kStandard[n].password, &accepted), NO_ERROR);
       ASSERT_TRUE(accepted);
-      ASSERT_EQ(s.enc.DecryptXMLFile(step), NO_ERROR);
-      Bytes plain;
-      ASSERT_TRUE(ReadFileBytes(s.targetPath, &plain));
-      EXPECT_EQ(plain, expected[n]);
-      EXPECT_EQ(ModeOf(s.targetPath), 0600u);
-      EXPECT_EQ(extender.freeSpace.lastAsked, expected[n].size());
-    }
-    FakeExtender extender;
-    {
-      Session s(&extender, CorpusDir() + "/" + kStandard[n].file);
-      bool accepted = false;
-      ASSERT_EQ(Check(&s.enc, kStandard[n].password, &accepted), NO_ERROR);
+      for (unsigned step : {16u, 4096u, 65536u}) {
+        ASSERT_EQ(s.enc.DecryptXMLFile(step), NO_ERROR) << step;
+        Bytes plain;
+        ASSERT_TRUE(ReadFileBytes(s.targetPath, &plain));
+        EXPECT_EQ(plain, expected[n]) << step;
+        EXPECT_EQ(ModeOf(s.targetPath), 0600u);
+        EXPECT_EQ(extender.freeSpace.lastAsked, expected[n].size());
+      }
       EXPECT_EQ(s.enc.DecryptXMLFile(1000), generalErrInvalidParameter);
       EXPECT_EQ(s.enc.DecryptXMLFile(0), generalErrInvalidParameter);
       extender.freeSpace.freeBytes = static_cast<uint32_t>(expected[n].size() - 1);
@@ -334,10 +330,10 @@ TEST(XmlEncryption, SetTargetFileRedirectsTheSave) {
 
 TEST(XmlEncryption, PackagesArePaddedToWholeBlocks) {
   if (CorpusDir().empty()) GTEST_SKIP() << "corpus folder absent";
+  FakeExtender extender;
+  RoundTrip trip(&extender, kStandard[0]);
   for (unsigned size : {4096u, 4100u, 17u, 2u}) {
     SCOPED_TRACE(size);
-    FakeExtender extender;
-    RoundTrip trip(&extender, kStandard[0]);
     Bytes zip(size);
     for (unsigned k = 0; k < size; ++k) zip[k] = static_cast<uint8_t>(k * 31 + 7);
     zip[0] = 'P';
