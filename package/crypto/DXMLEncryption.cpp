@@ -235,6 +235,12 @@ BrmResult DXMLEncryption::DecryptInto(DHandleStruct* package, unsigned plainSize
 
 BrmResult DXMLEncryption::EncryptXMLFile(VFile* zip, VFile* working, unsigned step) {
   if (!zip || !working || step == 0 || step % kBlock != 0 || !accepted) return generalErrInvalidParameter;
+  // The working file is emptied first: it must be neither the package nor the container.
+  bool sameAsZip = false;
+  bool sameAsContainer = false;
+  working->IsFileLocationEqual(zip, &sameAsZip);
+  working->IsFileLocationEqual(container, &sameAsContainer);
+  if (sameAsZip || sameAsContainer) return generalErrInvalidParameter;
   CloseContainer();
   bool open = false;
   BrmResult result = zip->IsOpen(&open);

@@ -19,13 +19,20 @@
 
 namespace {
 
+const std::string& ScratchFolder();
+
+// Every input's files are gone by the time it returns; only the folder is left to remove.
+void RemoveScratchFolder() { rmdir(ScratchFolder().c_str()); }
+
 const std::string& ScratchFolder() {
   static const std::string folder = [] {
     const char* base = getenv("TMPDIR");
     std::string pattern = std::string(base && *base ? base : "/tmp") + "/xml_encryption.XXXXXX";
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
-    return std::string(mkdtemp(name.data()) ? name.data() : "");
+    if (!mkdtemp(name.data())) return std::string();
+    atexit(RemoveScratchFolder);
+    return std::string(name.data());
   }();
   return folder;
 }

@@ -341,6 +341,21 @@ TEST(XmlEncryption, PackagesArePaddedToWholeBlocks) {
     const std::string zipPath = extender.folder + "/fake.zip";
     ASSERT_TRUE(officina::test::WriteFileBytes(zipPath, zip));
     EXPECT_EQ(trip.Encrypt(zipPath, 1000), generalErrInvalidParameter);
+    if (size == 4096) {
+      // A working file that is the package or the container itself is refused before it is emptied.
+      VFile zipFile, same;
+      ASSERT_EQ(zipFile.Init(zipPath.c_str()), NO_ERROR);
+      ASSERT_EQ(same.Init(zipPath.c_str()), NO_ERROR);
+      EXPECT_EQ(trip.session->enc.EncryptXMLFile(&zipFile, &same, 64), generalErrInvalidParameter);
+      ASSERT_EQ(same.Init(trip.copyPath.c_str()), NO_ERROR);
+      EXPECT_EQ(trip.session->enc.EncryptXMLFile(&zipFile, &same, 64), generalErrInvalidParameter);
+      Bytes unchanged;
+      ASSERT_TRUE(ReadFileBytes(zipPath, &unchanged));
+      EXPECT_EQ(unchanged, zip);
+      bool recognised = false;
+      EXPECT_EQ(DXMLEncryption::RecognizeEncryptedFile(&same, &recognised), NO_ERROR);
+      EXPECT_TRUE(recognised);
+    }
     extender.freeSpace.freeBytes = size + 7;
     EXPECT_EQ(trip.Encrypt(zipPath, 64), vfileErrOutOfStorageSpace);
     extender.freeSpace.freeBytes = 0xFFFFFFFFu;
