@@ -1,7 +1,8 @@
 #!/usr/bin/python3
-"""Writes the seeds of the encrypted-package fuzz target beside this script: a flag byte (1: check
-the password), the two-byte length of EncryptionInfo, EncryptionInfo, then EncryptedPackage, taken from the standard-encrypted workbook of
-../shared/corpus (password "VelvetSweatshop") with its package whole and cut short."""
+"""Writes the seeds of the encrypted-package fuzz target beside this script: the two-byte length of
+EncryptionInfo, EncryptionInfo, then EncryptedPackage, taken from the standard-encrypted workbook of
+../shared/corpus (password "VelvetSweatshop") with its package whole and cut short, and with its
+EncryptionInfo cut short."""
 import os
 import olefile
 
@@ -16,10 +17,12 @@ def main():
         info = f.openstream("EncryptionInfo").read()
         package = f.openstream("EncryptedPackage").read()
     seeds = {"whole": package, "first_blocks": package[:8 + 64], "size_only": package[:8]}
+    info_cut = info[:60]
     for name, body in seeds.items():
-        for flag in (0, 1):
-            with open(os.path.join(folder, "%s_%d" % (name, flag)), "wb") as out:
-                out.write(bytes([flag]) + len(info).to_bytes(2, "little") + info + body)
+        with open(os.path.join(folder, name), "wb") as out:
+            out.write(len(info).to_bytes(2, "little") + info + body)
+    with open(os.path.join(folder, "info_cut"), "wb") as out:
+        out.write(len(info_cut).to_bytes(2, "little") + info_cut + package[:8])
 
 
 if __name__ == "__main__":
