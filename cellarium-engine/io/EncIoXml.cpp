@@ -4,16 +4,12 @@
 #include <cstring>
 
 #include "cellarium-engine/io/EncIo.h"
+#include "package/crypto/EncryptionInfo.h"
 #include "platform/core/crypto/AES.h"
 
 namespace {
 
-constexpr unsigned kMaxEncryptionInfo = 20480;
-constexpr unsigned kFixedHeader = 44;  // up to the CSP name
-constexpr unsigned kChunk = 4096;      // a multiple of the AES block
-constexpr uint32_t kAlgAes128 = 0x660E;
-constexpr uint32_t kAlgSha1 = 0x8004;
-constexpr uint32_t kProviderAes = 0x18;
+constexpr unsigned kChunk = 4096;  // a multiple of the AES block
 
 const uint16_t kEncryptionInfo[] = {'E', 'n', 'c', 'r', 'y', 'p', 't', 'i', 'o', 'n', 'I', 'n', 'f', 'o', 0};
 const uint16_t kEncryptedPackage[] = {'E', 'n', 'c', 'r', 'y', 'p', 't', 'e', 'd',
@@ -28,27 +24,16 @@ BrmResult OpenStream(ole_storage* root, const uint16_t* name, ole_stream** out) 
   return ole_open_stream(root, &entry, out);
 }
 
-// The fields of the standard encryption's EncryptionInfo; every offset is checked against its size.
 BrmResult ParseInfo(cel_io_enc_xml* layer, const uint8_t* info, unsigned size) {
-  if (size < kFixedHeader) return generalErrXMLEncryption;
-  if (Le32(info + 20) != kAlgAes128 || Le32(info + 24) != kAlgSha1 || Le32(info + 28) != 128 ||
-      Le32(info + 32) != kProviderAes) {
-    return generalErrXMLEncryption;
+  OoxmlStandardInfo fields;
+  const BrmResult rc = ooxml_read_standard_info(info, size, &fields);
+  if (rc == NO_ERROR) {
+    std::memcpy(layer->salt, fields.salt, kOoxmlSaltSize);
+    std::memcpy(layer->verifier, fields.verifier, kOoxmlVerifierSize);
+    std::memcpy(layer->verifier_hash, fields.verifier_hash, kOoxmlVerifierHashSize);
   }
-  // The verifier follows the header, whose size is stated: the CSP name may be empty and then has
-  // no terminator at all.
-  const uint32_t header_size = Le32(info + 8);
-  if (header_size < kFixedHeader - 12 || header_size > size - 12) return generalErrXMLEncryption;
-  unsigned at = 12 + header_size;
-  const unsigned needed = 4 + kOoxmlSaltSize + kOoxmlVerifierSize + 4 + kOoxmlVerifierHashSize;
-  if (at > size || size - at < needed || Le32(info + at) != kOoxmlSaltSize) return generalErrXMLEncryption;
-  at += 4;
-  std::memcpy(layer->salt, info + at, kOoxmlSaltSize);
-  at += kOoxmlSaltSize;
-  std::memcpy(layer->verifier, info + at, kOoxmlVerifierSize);
-  at += kOoxmlVerifierSize + 4;
-  std::memcpy(layer->verifier_hash, info + at, kOoxmlVerifierHashSize);
-  return NO_ERROR;
+  ooxml_wipe(&fields, sizeof fields);
+  return rc;
 }
 
 BrmResult ReadInfo(cel_io_enc_xml* layer) {
@@ -56,9 +41,9 @@ BrmResult ReadInfo(cel_io_enc_xml* layer) {
   BrmResult rc = OpenStream(layer->root, kEncryptionInfo, &stream);
   if (rc != NO_ERROR) return rc;
   const unsigned size = ole_get_stream_size(stream);
-  uint8_t* info = size <= kMaxEncryptionInfo ? static_cast<uint8_t*>(layer->mem.alloc(layer->mem.context, size + 1))
+  uint8_t* info = size <= kMaxEncryptionInfoSize ? static_cast<uint8_t*>(layer->mem.alloc(layer->mem.context, size + 1))
                                              : nullptr;
-  if (size > kMaxEncryptionInfo) {
+  if (size > kMaxEncryptionInfoSize) {
     rc = generalErrXMLEncryption;
   } else if (info == nullptr) {
     rc = generalErrMemoryError;

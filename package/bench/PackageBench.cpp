@@ -1,5 +1,6 @@
-// Tokenizer throughput on a large worksheet, and listing and reading every entry of the
-// largest packages of the shared corpus.
+// Tokenizer throughput on a large worksheet, listing and reading every entry of the largest packages
+// of the shared corpus, and inflating the corpus's largest deflated entry through the inflating
+// stream beside unzip extracting the same entry.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -10,6 +11,9 @@
 
 #include "package/xml/DXMLTokenizer.h"
 #include "package/zip/Unzip.h"
+#include "package/zip/VZlibStream.h"
+#include "platform/core/VFile.h"
+#include "platform/core/VFileStream.h"
 #include "testsupport/TestSupport.h"
 
 namespace {
@@ -107,6 +111,87 @@ void BM_ReadLargestPackages(benchmark::State& state) {
   state.counters["packages"] = static_cast<double>(packages.size());
 }
 BENCHMARK(BM_ReadLargestPackages)->Unit(benchmark::kMillisecond);
+
+// The largest deflated entry of the corpus packages and where its compressed bytes lie.
+struct DeflatedEntry {
+  std::string package;
+  std::string name;
+  unsigned offset = 0;
+  unsigned compressed = 0;
+  unsigned size = 0;
+};
+
+const DeflatedEntry& LargestDeflatedEntry() {
+  static const DeflatedEntry largest = [] {
+    DeflatedEntry best;
+    for (const auto& path : officina::test::CorpusFiles({".xlsx", ".xlsm", ".docx", ".docm", ".pptx", ".dotx"})) {
+      BrmZip::unzFile u = BrmZip::unzOpen2(path.c_str(), nullptr);
+      if (u == nullptr) continue;
+      for (int step = BrmZip::unzGoToFirstFile(u); step == BrmZip::kZipOk; step = BrmZip::unzGoToNextFile(u)) {
+        BrmZip::unz_file_info info;
+        char name[BrmZip::kMaxLookupName] = {};
+        unsigned local = 0, header = 0;
+        if (BrmZip::unzGetCurrentFileInfo(u, &info, name, sizeof name - 1, nullptr, 0, nullptr, 0) != BrmZip::kZipOk ||
+            info.compression_method != 8 || (info.flag & 1) != 0 || info.uncompressed_size <= best.size ||
+            BrmZip::unzGetCurrentFileOffsetInfo(u, &local, &header, &info) != BrmZip::kZipOk) {
+          continue;
+        }
+        best = {path, name, local + header, static_cast<unsigned>(info.compressed_size),
+                static_cast<unsigned>(info.uncompressed_size)};
+      }
+      BrmZip::unzClose(u);
+    }
+    return best;
+  }();
+  return largest;
+}
+
+void BM_InflateLargestEntry(benchmark::State& state) {
+  const DeflatedEntry& entry = LargestDeflatedEntry();
+  VFile file;
+  if (entry.package.empty() || file.Init(entry.package.c_str()) != NO_ERROR || file.Open(VFile::kReadOnly) != NO_ERROR) {
+    state.SkipWithError("corpus folder absent");
+    return;
+  }
+  std::vector<char> buffer(65536);
+  for (auto _ : state) {
+    VFileStream window;
+    VZlibStream z;
+    window.InitReadOnly(&file, entry.offset, entry.offset + entry.compressed, false);
+    z.InitNoHeader(&window, entry.size);
+    size_t total = 0;
+    unsigned got = 0;
+    do {
+      if (z.Read(static_cast<unsigned>(buffer.size()), buffer.data(), &got) != NO_ERROR) break;
+      total += got;
+    } while (got == buffer.size());
+    if (total != entry.size) state.SkipWithError("the entry did not inflate whole");
+    benchmark::DoNotOptimize(total);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * entry.size);
+  state.counters["entry_bytes"] = entry.size;
+}
+BENCHMARK(BM_InflateLargestEntry)->Unit(benchmark::kMillisecond);
+
+// The same entry as unzip -p extracts it (the process's start included, as a caller would pay it).
+void BM_UnzipLargestEntry(benchmark::State& state) {
+  const DeflatedEntry& entry = LargestDeflatedEntry();
+  if (entry.package.empty()) {
+    state.SkipWithError("corpus folder absent");
+    return;
+  }
+  std::string pattern;
+  for (char c : entry.name) pattern += std::strchr("[]*?\\", c) ? std::string("[") + c + "]" : std::string(1, c);
+  for (auto _ : state) {
+    std::string out;
+    if (officina::test::RunCommand({"/usr/bin/unzip", "-p", "--", entry.package, pattern}, &out) != 0 || out.size() != entry.size)
+      state.SkipWithError("unzip failed");
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * entry.size);
+  state.counters["entry_bytes"] = entry.size;
+}
+BENCHMARK(BM_UnzipLargestEntry)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -12,17 +12,6 @@
 
 namespace {
 
-BrmResult BoundPath(VFile* file, std::string* path) {
-  unsigned length = 0;
-  BrmResult result = file->GetFileInfo(nullptr, nullptr, &length, nullptr);
-  if (result != NO_ERROR) return result;
-  std::vector<char> text(static_cast<size_t>(length) + 1, '\0');
-  result = file->GetFileInfo(text.data(), nullptr);
-  if (result != NO_ERROR) return result;
-  path->assign(text.data(), length);
-  return NO_ERROR;
-}
-
 std::string FolderOf(const std::string& path) {
   const size_t slash = path.rfind('/');
   if (slash == std::string::npos) return ".";
@@ -50,6 +39,17 @@ BrmResult EmptyExistingFile(const std::string& path) {
 }
 
 }  // namespace
+
+BrmResult BoundPath(const VFile* file, std::string* path) {
+  if (!file || !path) return generalErrInvalidParameter;
+  unsigned length = 0;
+  BrmResult result = file->GetFileInfo(nullptr, nullptr, &length, nullptr);
+  if (result != NO_ERROR) return result;
+  std::vector<char> text(static_cast<size_t>(length) + 1, '\0');
+  result = file->GetFileInfo(text.data(), nullptr);
+  if (result == NO_ERROR) path->assign(text.data(), length);
+  return result;
+}
 
 bool IsPrivateFolder(const char* path) {
   struct stat st;

@@ -1,6 +1,8 @@
 // Creating files that only their owner can reach.
 #pragma once
 
+#include <string>
+
 #include "platform/core/ResultCodes.h"
 
 class VFile;
@@ -11,6 +13,9 @@ class VFile;
 // file of the same user (reached without following a symbolic link) and is then set to mode 0600; any
 // other existing entry gives vfileErrFileAccesDenied.
 BrmResult CreatePrivateFile(VFile* file);
+
+// The path the VFile is bound to.
+BrmResult BoundPath(const VFile* file, std::string* path);
 
 // True when the folder at path is a folder of the process's user that grants nothing to others.
 bool IsPrivateFolder(const char* path);

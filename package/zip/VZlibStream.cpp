@@ -6,6 +6,12 @@
 #include <cstring>
 #include <new>
 
+namespace {
+
+constexpr unsigned long long kLastPosition = 0xFFFFFFFFull;
+
+}  // namespace
+
 struct VZlibStream::Inflater {
   z_stream z{};
   bool started = false;
@@ -158,7 +164,13 @@ BrmResult VZlibStream::Read(unsigned n, void* data, unsigned* count) {
     unsigned long long windowEnd = windowStart + windowLength;
     if (sizeKnown) windowEnd = std::min<unsigned long long>(windowEnd, size);
     if (position >= windowStart && position < windowEnd) {
-      const unsigned take = static_cast<unsigned>(std::min<unsigned long long>(windowEnd - position, n - delivered));
+      // Positions are 32-bit: data beyond 4 GiB cannot be addressed.
+      if (position == kLastPosition) {
+        result = streamErrBeyondData;
+        break;
+      }
+      const unsigned take = static_cast<unsigned>(
+          std::min<unsigned long long>({windowEnd - position, n - delivered, kLastPosition - position}));
       std::memcpy(out + delivered, inflater->window + (position - windowStart), take);
       delivered += take;
       position += take;

@@ -25,7 +25,8 @@ class VZlibStream : public IBrmStreamStream {
   unsigned AddRefStream() override;
   unsigned ReleaseStream() override;
   // Delivers up to n bytes from the position; fewer (result 0) at the end of the data. Damaged data
-  // gives zlibErrInflateError, input that ends before the data does zlibErrUnknownError.
+  // gives zlibErrInflateError, input that ends before the data does zlibErrUnknownError, data
+  // reaching past 4 GiB streamErrBeyondData there.
   BrmResult Read(unsigned n, void* data, unsigned* count) override;
   // From the start or the current position; from the end is refused (zlibErrNotImplemented).
   BrmResult Seek(unsigned offset, SeekMode mode) override;
