@@ -48,14 +48,15 @@ class OpenStorage {
   DHandleStruct* root = nullptr;
 };
 
-// Copies the named stream of the storage into a new working file of folder.
-BrmResult CopyIntoStream(OpenStorage* storage, const char* name, const std::string& path, DStream** out) {
+// Copies the named stream of the storage into a new working file of that name.
+BrmResult CopyIntoStream(OpenStorage* storage, const char* name, IPlatformExtender* extender, const std::string& fileName,
+                         DStream** out) {
   std::string streamName;
   if (!storage->Has(name, &streamName)) return wdmErrFileNotRecognized;
   auto* stream = new (std::nothrow) DStream;
   if (stream == nullptr) return wdmErrMemoryError;
   VFile* file = stream->GetFile();
-  BrmResult result = file->Init(path.c_str());
+  BrmResult result = extender->InitWorkingFile(file, fileName.c_str());
   if (result == NO_ERROR) result = file->Create();
   if (result == NO_ERROR) result = file->Open(VFile::kReadWrite);
   char* buffer = new (std::nothrow) char[kCopyBuffer];
@@ -87,13 +88,17 @@ StoreDocument::~StoreDocument() { Close(); }
 
 void StoreDocument::Close() {
   if (registered) {
-    listeners.UnregisterListener(kChannelStreamShift, &messenger);
-    listeners.UnregisterListener(kChannelStreamShift, &fib);
+    Listeners()->UnregisterListener(kChannelStreamShift, &messenger);
+    Listeners()->UnregisterListener(kChannelStreamShift, &fib);
     registered = false;
   }
   DropStream(&wordStream);
   DropStream(&tableStream);
   DropStream(&dataStream);
+  delete domains;
+  domains = nullptr;
+  delete extender;
+  extender = nullptr;
 }
 
 BrmResult StoreDocument::Messenger::HandleMessage(uint32_t channel, IMessage* message) {
@@ -112,14 +117,18 @@ BrmResult StoreDocument::Messenger::HandleMessage(uint32_t channel, IMessage* me
 BrmResult StoreDocument::Open(const std::string& path, const std::string& folder) {
   Close();
   documentPath = path;
-  workFolder = folder;
+  extender = new (std::nothrow) FakeExtender(folder);
+  if (extender == nullptr) return wdmErrMemoryError;
   BrmResult result = CopyStreams(path);
   if (result == NO_ERROR) result = fib.Read(wordStream, 0);
-  if (result == NO_ERROR) result = listeners.RegisterListener(kChannelStreamShift, &fib);
-  if (result == NO_ERROR) result = listeners.RegisterListener(kChannelStreamShift, &messenger);
+  if (result == NO_ERROR) result = Listeners()->RegisterListener(kChannelStreamShift, &fib);
+  if (result == NO_ERROR) result = Listeners()->RegisterListener(kChannelStreamShift, &messenger);
   registered = true;
+  if (result == NO_ERROR && (domains = new (std::nothrow) DDomainManager(&fib)) == nullptr) result = wdmErrMemoryError;
   params.fib = &fib;
-  params.listenerManager = &listeners;
+  params.listenerManager = Listeners();
+  params.domainManager = domains;
+  params.extender = extender;
   params.tableStream = tableStream;
   params.workingFilePrefix = kPrefix;
   params.changeNumber = 0;
@@ -131,12 +140,13 @@ BrmResult StoreDocument::CopyStreams(const std::string& path) {
   OpenStorage storage;
   if (storage.Open(path, 0) != NO_ERROR) return wdmErrFileNotRecognized;
   if (!storage.Has(kWordDocument)) return storage.Has("Workbook") ? wdmErrFileIsWorkbook : wdmErrFileNotRecognized;
-  const std::string base = workFolder + "/" + kPrefix;
-  BrmResult result = CopyIntoStream(&storage, kWordDocument, base + "WdDoc.brm", &wordStream);
+  const std::string base = std::string(kPrefix);
+  BrmResult result = CopyIntoStream(&storage, kWordDocument, extender, base + "WdDoc.brm", &wordStream);
   if (result == NO_ERROR) result = Recognize();
   if (result == NO_ERROR && !storage.Has(tableName)) result = wdmErrFileNotRecognized;
-  if (result == NO_ERROR) result = CopyIntoStream(&storage, tableName, base + "Table.brm", &tableStream);
-  if (result == NO_ERROR && storage.Has(kData)) result = CopyIntoStream(&storage, kData, base + "Data.brm", &dataStream);
+  if (result == NO_ERROR) result = CopyIntoStream(&storage, tableName, extender, base + "Table.brm", &tableStream);
+  if (result == NO_ERROR && storage.Has(kData))
+    result = CopyIntoStream(&storage, kData, extender, base + "Data.brm", &dataStream);
   return result;
 }
 

@@ -10,8 +10,10 @@
 #include <vector>
 
 #include "lettrino-engine/store/DDataObject.h"
+#include "lettrino-engine/store/DDomainManager.h"
 #include "lettrino-engine/store/DFib.h"
 #include "lettrino-engine/store/DataLoadParams.h"
+#include "lettrino-engine/store/tests/support/FakeExtender.h"
 #include "package/messages/DListenerManager.h"
 #include "package/messages/IListener.h"
 
@@ -28,7 +30,8 @@ class StoreDocument {
   StoreDocument(const StoreDocument&) = delete;
   StoreDocument& operator=(const StoreDocument&) = delete;
 
-  // Opens the document at path with its working files in folder (a private one). A file that is no
+  // Opens the document at path with its working files in folder (a private one), which the fake
+  // extender serves. A file that is no
   // compound file or has no "WordDocument" stream gives wdmErrFileNotRecognized (a workbook
   // wdmErrFileIsWorkbook), a Word 6 or Word 95 document wdmErrFileIsTooOld, another identifier
   // wdmErrFileNotRecognized, an encrypted one wdmErrPasswordProtected; a damaged block its reader's code.
@@ -47,8 +50,12 @@ class StoreDocument {
   // Null when the document has no "Data" stream.
   DStream* DataStream() { return dataStream; }
   const char* TableStreamName() const { return tableName; }
-  DListenerManager* Listeners() { return &listeners; }
-  // The load context, its file information block, listener manager, table stream and prefix set.
+  DListenerManager* Listeners() { return extender ? extender->GetListenerManager() : nullptr; }
+  // Null before Open.
+  FakeExtender* Extender() { return extender; }
+  DDomainManager* Domains() { return domains; }
+  // The load context: its file information block, listener manager, domain manager, extender, table
+  // stream and prefix set, the change number 0 and the create flag.
   DataLoadParams* Params() { return &params; }
 
  private:
@@ -66,9 +73,9 @@ class StoreDocument {
   void Close();
 
   std::string documentPath;
-  std::string workFolder;
   const char* tableName = "0Table";
-  DListenerManager listeners;
+  FakeExtender* extender = nullptr;
+  DDomainManager* domains = nullptr;
   DFib fib;
   DStream* wordStream = nullptr;
   DStream* tableStream = nullptr;
