@@ -1,14 +1,19 @@
 // Every Word 97-2003 document of the shared corpus opened into the store: the file information block
 // read equals what python3-olefile and struct read, and the block written back after a flush differs
-// only where the store means it to.
+// only where the store means it to; antiword and LibreOffice read the written copy as the original.
 #include <gtest/gtest.h>
 
 #include <map>
 #include <sstream>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "lettrino-engine/store/DDop.h"
 #include "lettrino-engine/store/tests/CorpusDocs.h"
 #include "lettrino-engine/store/tests/support/StoreDocument.h"
+#include "testsupport/LibreOffice.h"
+#include "testsupport/TestFiles.h"
 #include "testsupport/TestSupport.h"
 
 namespace lettrino::test {
@@ -73,6 +78,17 @@ TEST(FibCorpus, EveryDocumentLoadsAsTheOracleReadsItOrIsRefusedWithItsReason) {
   EXPECT_EQ(compoundRefused, 1);
 }
 
+const char kAntiword[] = "/usr/bin/antiword";
+
+std::string Antiword(const std::string& path) {
+  std::string out;
+  return officina::test::RunCommand({kAntiword, path}, &out) == 0 ? out : "antiword failed";
+}
+
+// The fuzzers' reduced files are damaged beyond what the readers agree on: a structure the flush
+// drops changes how antiword lays out one of them, and LibreOffice fails on several.
+bool ReaderComparable(const std::string& path) { return path.find("clusterfuzz") == std::string::npos; }
+
 // The fields of a block as the store writes it on flush.
 std::vector<long long> AfterFlush(std::vector<long long> fields) {
   constexpr size_t kFlags = 5, kShorts = 14, kPairs = 14 + 16 + 22 + 1;
@@ -85,7 +101,7 @@ std::vector<long long> AfterFlush(std::vector<long long> fields) {
   return fields;
 }
 
-TEST(FibCorpus, AFlushedBlockWrittenBackDiffersOnlyWhereTheStoreMeansIt) {
+TEST(FibCorpus, AFlushedDocumentWrittenBackReadsAsTheOriginal) {
   const std::vector<CorpusDoc> docs = LoadCorpusDocs();
   if (docs.empty()) GTEST_SKIP() << kNoCorpus;
   const std::string folder = officina::test::MakeTempDir();
@@ -100,13 +116,17 @@ TEST(FibCorpus, AFlushedBlockWrittenBackDiffersOnlyWhereTheStoreMeansIt) {
     if (opened == wdmErrFileNotRecognized) continue;  // the compound file is refused (see above)
     ASSERT_EQ(opened, NO_ERROR);
     ASSERT_EQ(store.Flush(), NO_ERROR);
-    const std::string copy = folder + "/" + std::to_string(copies.size()) + "-copy.doc";
+    // The copy keeps the document's name: a field may show it.
+    const std::string copyFolder = folder + "/c" + std::to_string(copies.size());
+    ASSERT_EQ(::mkdir(copyFolder.c_str(), 0700), 0);
+    const std::string copy = copyFolder + doc.loaded.substr(doc.loaded.rfind('/'));
     ASSERT_EQ(store.WriteCopy(copy), NO_ERROR);
     originals.push_back(doc.loaded);
     copies.push_back(copy);
     originalAnswer[copy] = doc.answer;
   }
   const std::map<std::string, std::string> answers = AskOracle(copies);
+  const bool antiword = ::access(kAntiword, X_OK) == 0;
   for (size_t i = 0; i < copies.size(); ++i) {
     SCOPED_TRACE(originals[i]);
     std::vector<long long> before, after, unused;
@@ -116,7 +136,36 @@ TEST(FibCorpus, AFlushedBlockWrittenBackDiffersOnlyWhereTheStoreMeansIt) {
     ASSERT_EQ(found->second.rfind("fib", 0), 0u) << found->second;
     ParseAnswer(found->second, &after, &unused);
     EXPECT_EQ(after, AfterFlush(before));
+    if (antiword && ReaderComparable(originals[i])) EXPECT_EQ(Antiword(copies[i]), Antiword(originals[i]));
   }
+  if (!officina::test::LibreOfficeAvailable()) GTEST_SKIP() << officina::test::kLibreOfficeAbsent;
+  std::vector<std::string> args = {folder};
+  std::vector<size_t> compared;
+  for (size_t i = 0; i < originals.size(); ++i) {
+    if (!ReaderComparable(originals[i])) continue;
+    const std::string originalFolder = folder + "/o" + std::to_string(i);
+    const std::string original = originalFolder + originals[i].substr(originals[i].rfind('/'));
+    ASSERT_EQ(::mkdir(originalFolder.c_str(), 0700), 0);
+    ASSERT_TRUE(officina::test::CopyFile(originals[i], original));
+    args.push_back(original);
+    args.push_back(copies[i]);
+    compared.push_back(i);
+  }
+  std::string ignored;
+  ASSERT_EQ(officina::test::RunPython(officina::test::SourceDir() + "/lettrino-engine/store/tests/lo_text.py", args,
+                                      &ignored),
+            0);
+  size_t read = 0;
+  for (size_t n = 0; n < compared.size(); ++n) {
+    SCOPED_TRACE(originals[compared[n]]);
+    std::vector<uint8_t> original, copy;
+    const bool readOriginal = officina::test::ReadFileBytes(folder + "/" + std::to_string(2 * n) + ".txt", &original);
+    const bool readCopy = officina::test::ReadFileBytes(folder + "/" + std::to_string(2 * n + 1) + ".txt", &copy);
+    EXPECT_EQ(readCopy, readOriginal);
+    EXPECT_EQ(copy, original);
+    read += readOriginal ? 1 : 0;
+  }
+  EXPECT_GT(read, compared.size() * 9 / 10);
 }
 
 }  // namespace
