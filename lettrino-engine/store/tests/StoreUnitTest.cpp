@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "lettrino-engine/store/DDomainManager.h"
+#include "lettrino-engine/store/DDop.h"
+#include "lettrino-engine/store/DataLoadParams.h"
 #include "lettrino-engine/store/DFib.h"
 #include "lettrino-engine/store/DStream.h"
 #include "platform/core/DByteView.h"
@@ -262,6 +264,74 @@ TEST(StoryDomains, MapPositionsBetweenDocumentAndStories) {
   domains.UpdateDomainSize(-3);
   EXPECT_EQ(f.fib.GetEndnoteTextCount(), 7);
   EXPECT_EQ(domains.GetDomainSize(), 7u);
+}
+
+// A table stream whose properties block lies at 200 with the given length and words.
+struct DopFixture {
+  DopFixture(uint32_t dopLength, std::vector<std::pair<uint32_t, uint16_t>> words)
+      : word(FibBytes(93, {10})), table(std::vector<uint8_t>(1200, 0)) {
+    for (const auto& w : words) {
+      uint8_t bytes[2] = {static_cast<uint8_t>(w.second), static_cast<uint8_t>(w.second >> 8)};
+      unsigned written = 0;
+      table.stream->Seek(200 + w.first, IBrmStream::kFromStart);
+      table.stream->Write(2, bytes, &written);
+    }
+    EXPECT_EQ(fib.Read(word.stream, 0), NO_ERROR);
+    fib.SetDataPos(IFib::kFcLcbDop, 200);
+    fib.SetDataLength(IFib::kFcLcbDop, dopLength);
+    params.fib = &fib;
+    params.tableStream = table.stream;
+  }
+  uint16_t WordAt(uint32_t offset) {
+    const std::vector<uint8_t> bytes = table.Bytes(offset, 2);
+    return DByteView(bytes.data(), bytes.size()).U16(0);
+  }
+  TempStream word;
+  TempStream table;
+  DFib fib;
+  DataLoadParams params;
+};
+
+TEST(PropertiesBlock, ReadsItsSixValues) {
+  DopFixture f(500, {{2, 0x0005}, {4, 0x8000}, {6, 0x0004}, {52, 0x000C}, {492, 2}, {494, 0xFFFF}});
+  DDop dop;
+  ASSERT_EQ(dop.Load(&f.params), NO_ERROR);
+  EXPECT_EQ(dop.GetFootnoteStart(), 1);
+  EXPECT_TRUE(dop.GetRevisionMarking());
+  EXPECT_EQ(dop.GetDisplayFlag(), 1);
+  EXPECT_EQ(dop.GetEndnoteStart(), 3);
+  EXPECT_EQ(dop.GetFootnoteNumberFormat(), 2);
+  EXPECT_EQ(dop.GetEndnoteNumberFormat(), -1);
+}
+
+TEST(PropertiesBlock, WordsBeyondAShortBlockKeepTheirDefaults) {
+  DopFixture f(60, {{2, 0x0009}, {492, 2}, {494, 3}});
+  DDop dop;
+  ASSERT_EQ(dop.Load(&f.params), NO_ERROR);
+  EXPECT_EQ(dop.GetFootnoteStart(), 2);
+  EXPECT_EQ(dop.GetFootnoteNumberFormat(), -1);
+  EXPECT_EQ(dop.GetEndnoteNumberFormat(), -1);
+  DopFixture outside(1100, {});
+  EXPECT_EQ(DDop().Load(&outside.params), wdmErrUnknown);
+}
+
+TEST(PropertiesBlock, FlagsAreWrittenInPlaceWhereverTheBlockMoved) {
+  DopFixture f(500, {{6, 0x0000}});
+  DDop dop;
+  ASSERT_EQ(dop.Load(&f.params), NO_ERROR);
+  ASSERT_EQ(dop.SetProtectionEnabled(true), NO_ERROR);
+  EXPECT_EQ(f.WordAt(206), 0x0200);
+  DopFixture g(500, {{6, 0xFFFF}});
+  DDop other;
+  ASSERT_EQ(other.Load(&g.params), NO_ERROR);
+  ASSERT_EQ(other.SetProtectionEnabled(false), NO_ERROR);
+  EXPECT_EQ(g.WordAt(206), 0xFDFF);
+  // The table stream's bytes before the block moved by 100: the block is found at its new place.
+  f.fib.ShiftOffsets(100, 100);
+  ASSERT_EQ(dop.SetRevisionMarking(true), NO_ERROR);
+  EXPECT_EQ(f.WordAt(304), 0x8000);
+  EXPECT_EQ(f.WordAt(204), 0x0000);
+  EXPECT_FALSE(dop.GetRevisionMarking());
 }
 
 }  // namespace
