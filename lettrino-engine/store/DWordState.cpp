@@ -1,11 +1,10 @@
 #include "lettrino-engine/store/DWordState.h"
 
 #include <new>
-#include <string>
 
 #include "lettrino-engine/store/DataLoadParams.h"
 #include "lettrino-engine/store/INonWordFibInfoProvider.h"
-#include "package/host/IPlatformExtender.h"
+#include "package/workfile/WorkingFile.h"
 
 namespace lettrino {
 
@@ -21,10 +20,11 @@ DWordState::~DWordState() { delete file; }
 BrmResult DWordState::OpenFile(const DataLoadParams* params) {
   if (file == nullptr) file = new (std::nothrow) VFile;
   if (file == nullptr) return wdmErrMemoryError;
-  const std::string name = std::string(params->workingFilePrefix ? params->workingFilePrefix : "") + kFileName;
-  BrmResult result = extender->InitWorkingFile(file, name.c_str());
-  if (result == NO_ERROR && params->create) result = file->Create();
-  return result == NO_ERROR ? file->Open(VFile::kReadWrite) : result;
+  BrmResult result = OpenWorkingFile(extender, file, kFileName, params->workingFilePrefix, params->create);
+  if (result != NO_ERROR) return result;
+  bool open = false;
+  file->IsOpen(&open);
+  return open ? NO_ERROR : vfileErrFileNotFound;
 }
 
 BrmResult DWordState::Load(const DataLoadParams* params, DSelectionManager* selections,
@@ -152,8 +152,7 @@ BrmResult DWordState::Redo() {
 
 BrmResult DWordState::UnLoad(bool remove) {
   if (file == nullptr) return NO_ERROR;
-  BrmResult result = remove ? file->Destroy() : file->Close();
-  return result;
+  return CloseWorkingFile(extender, file, remove);
 }
 
 BrmResult DWordState::ShiftDataPosition(unsigned position, int delta, const IBrmShiftStream* stream) {

@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include <sys/stat.h>
+
 #include "lettrino-engine/store/DWordState.h"
 #include "lettrino-engine/store/DataLoadParams.h"
 #include "lettrino-engine/store/INonWordFibInfoProvider.h"
@@ -76,6 +78,9 @@ TEST(SaveState, TheFileIsWrittenAndReadBack) {
     EXPECT_EQ(offset, 34u);
     ASSERT_EQ(state.UnLoad(false), NO_ERROR);
   }
+  struct stat status = {};
+  ASSERT_EQ(::stat(f.Path().c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 0777, 0600u);
   const std::vector<uint8_t> bytes = f.Bytes();
   ASSERT_EQ(bytes.size(), 34u);
   const DByteView v(bytes.data(), bytes.size());

@@ -7,6 +7,7 @@
 #include "lettrino-engine/store/DStream.h"
 #include "package/messages/MessageTypes.h"
 #include "package/stream/DStreamNotifyMessage.h"
+#include "package/workfile/WorkingFile.h"
 #include "platform/core/DByteView.h"
 #include "platform/core/VFile.h"
 #include "platform/core/ole/OleCompoundFile.h"
@@ -49,23 +50,21 @@ class OpenStorage {
 };
 
 // Copies the named stream of the storage into a new working file of that name.
-BrmResult CopyIntoStream(OpenStorage* storage, const char* name, IPlatformExtender* extender, const std::string& fileName,
+BrmResult CopyIntoStream(OpenStorage* storage, const char* name, IPlatformExtender* extender, const char* fileName,
                          DStream** out) {
   std::string streamName;
   if (!storage->Has(name, &streamName)) return wdmErrFileNotRecognized;
   auto* stream = new (std::nothrow) DStream;
   if (stream == nullptr) return wdmErrMemoryError;
   VFile* file = stream->GetFile();
-  BrmResult result = extender->InitWorkingFile(file, fileName.c_str());
-  if (result == NO_ERROR) result = file->Create();
-  if (result == NO_ERROR) result = file->Open(VFile::kReadWrite);
+  BrmResult result = OpenWorkingFile(extender, file, fileName, kPrefix, true);
   char* buffer = new (std::nothrow) char[kCopyBuffer];
   if (result == NO_ERROR && buffer == nullptr) result = wdmErrMemoryError;
   if (result == NO_ERROR) result = OleFlattenStream(storage->Root(), file, &streamName[0], buffer, kCopyBuffer);
   delete[] buffer;
   if (result == NO_ERROR) result = file->Seek(0u);
   if (result != NO_ERROR) {
-    file->Destroy();
+    CloseWorkingFile(extender, file, true);
     stream->ReleaseStream();
     return result;
   }
@@ -73,9 +72,9 @@ BrmResult CopyIntoStream(OpenStorage* storage, const char* name, IPlatformExtend
   return NO_ERROR;
 }
 
-void DropStream(DStream** stream) {
+void DropStream(IPlatformExtender* extender, DStream** stream) {
   if (*stream == nullptr) return;
-  (*stream)->GetFile()->Destroy();
+  CloseWorkingFile(extender, (*stream)->GetFile(), true);
   (*stream)->ReleaseStream();
   *stream = nullptr;
 }
@@ -92,9 +91,9 @@ void StoreDocument::Close() {
     Listeners()->UnregisterListener(kChannelStreamShift, &fib);
     registered = false;
   }
-  DropStream(&wordStream);
-  DropStream(&tableStream);
-  DropStream(&dataStream);
+  DropStream(extender, &wordStream);
+  DropStream(extender, &tableStream);
+  DropStream(extender, &dataStream);
   delete domains;
   domains = nullptr;
   delete extender;
@@ -140,13 +139,12 @@ BrmResult StoreDocument::CopyStreams(const std::string& path) {
   OpenStorage storage;
   if (storage.Open(path, 0) != NO_ERROR) return wdmErrFileNotRecognized;
   if (!storage.Has(kWordDocument)) return storage.Has("Workbook") ? wdmErrFileIsWorkbook : wdmErrFileNotRecognized;
-  const std::string base = std::string(kPrefix);
-  BrmResult result = CopyIntoStream(&storage, kWordDocument, extender, base + "WdDoc.brm", &wordStream);
+  BrmResult result = CopyIntoStream(&storage, kWordDocument, extender, "WdDoc.brm", &wordStream);
   if (result == NO_ERROR) result = Recognize();
   if (result == NO_ERROR && !storage.Has(tableName)) result = wdmErrFileNotRecognized;
-  if (result == NO_ERROR) result = CopyIntoStream(&storage, tableName, extender, base + "Table.brm", &tableStream);
+  if (result == NO_ERROR) result = CopyIntoStream(&storage, tableName, extender, "Table.brm", &tableStream);
   if (result == NO_ERROR && storage.Has(kData))
-    result = CopyIntoStream(&storage, kData, extender, base + "Data.brm", &dataStream);
+    result = CopyIntoStream(&storage, kData, extender, "Data.brm", &dataStream);
   return result;
 }
 
