@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 """Writes the seeds of the store's fuzz targets: file information blocks of a Word 97 document and
-of a later one with further pairs, followed by twelve bytes of notices, and save-state files."""
+of a later one with further pairs, followed by twelve bytes of notices; save-state files; and list
+change files behind the byte that gives the change number and counters."""
 import os
 import struct
 
@@ -27,6 +28,12 @@ def state(kind, current, count, ranges):
     return data + struct.pack("<IIII", 10, 20, 30, 40)
 
 
+def change_record(number, entries):
+    body = b"".join(struct.pack("<bHI", t, len(d) + 4, off) + d + struct.pack("<Hb", len(d) + 4, t)
+                    for t, off, d in entries)
+    return struct.pack("<II", number, len(entries)) + body + struct.pack("<II", len(entries), number)
+
+
 def write(target, name, data):
     folder = os.path.join(HERE, "seeds", target)
     os.makedirs(folder, exist_ok=True)
@@ -38,3 +45,5 @@ write("fib_reader", "word97", fib(93, [100, 20, 30, 0, 0, 10, 5, 0]))
 write("fib_reader", "later", fib(120, [100]))
 write("saved_state", "suspended", state(7, 3, 5, [(0, 4), (10, 2)]))
 write("saved_state", "recovering", state(4, 7, 9, []))
+write("list_change_file", "two_changes",
+      bytes([0x12]) + change_record(0, [(0, 0, b"abc"), (1, 3, b"")]) + change_record(1, [(1, 0, b"abc")]))

@@ -13,77 +13,12 @@
 #include "lettrino-engine/store/DWordState.h"
 #include "lettrino-engine/store/DataLoadParams.h"
 #include "lettrino-engine/store/tests/support/FakeExtender.h"
+#include "lettrino-engine/store/tests/support/TestListObject.h"
 #include "testsupport/TestSupport.h"
 
 namespace lettrino {
 namespace {
 
-// Entries of one byte of length and that many bytes, kept as strings; offsets count bytes of the
-// concatenated entries.
-class TestList : public DListObject {
- public:
-  uint32_t GetCount() override { return static_cast<uint32_t>(entries.size()); }
-  BrmResult Clear() override {
-    ++clears;
-    entries.clear();
-    return NO_ERROR;
-  }
-  BrmResult UnClear(ChangeType type) override {
-    unclears.push_back(type);
-    return NO_ERROR;
-  }
-  BrmResult InsertEntryAtOffset(uint32_t offset, uint16_t length, const char* data) override {
-    size_t index = 0;
-    if (!IndexAt(offset, &index)) return wdmErrEntryIndexOutOfRange;
-    entries.insert(entries.begin() + static_cast<long>(index), std::string(data, length));
-    return NO_ERROR;
-  }
-  BrmResult RemoveEntryAtOffset(uint32_t offset, uint16_t length) override {
-    size_t index = 0;
-    if (!IndexAt(offset, &index) || index >= entries.size() || entries[index].size() != length)
-      return wdmErrEntryIndexOutOfRange;
-    entries.erase(entries.begin() + static_cast<long>(index));
-    return NO_ERROR;
-  }
-  BrmResult Flush() override { return NO_ERROR; }
-  BrmResult ShiftDataPosition(unsigned, int, const IBrmShiftStream*) override { return NO_ERROR; }
-
-  // Logged edits, as a derived structure makes them.
-  BrmResult Insert(size_t index, const std::string& entry) {
-    const uint32_t offset = OffsetOf(index);
-    if (entries.empty()) UnClear(kInserted);
-    entries.insert(entries.begin() + static_cast<long>(index), entry);
-    return UpdateActiveChange(kInserted, offset, static_cast<uint16_t>(entry.size()), entry.data());
-  }
-  BrmResult Remove(size_t index) {
-    const std::string entry = entries[index];
-    const uint32_t offset = OffsetOf(index);
-    entries.erase(entries.begin() + static_cast<long>(index));
-    return UpdateActiveChange(kRemoved, offset, static_cast<uint16_t>(entry.size()), entry.data());
-  }
-  uint32_t OffsetOf(size_t index) const {
-    uint32_t offset = 0;
-    for (size_t i = 0; i < index; ++i) offset += static_cast<uint32_t>(entries[i].size());
-    return offset;
-  }
-
-  std::vector<std::string> entries;
-  int clears = 0;
-  std::vector<ChangeType> unclears;
-
- private:
-  bool IndexAt(uint32_t offset, size_t* index) const {
-    uint32_t at = 0;
-    for (size_t i = 0; i <= entries.size(); ++i) {
-      if (at == offset) {
-        *index = i;
-        return true;
-      }
-      if (i < entries.size()) at += static_cast<uint32_t>(entries[i].size());
-    }
-    return false;
-  }
-};
 // A document of one list object (the style sheet's kind) and its save state, driven as the data
 // messenger drives them: the list first, the save state last.
 struct ListDocument {
@@ -99,7 +34,7 @@ struct ListDocument {
     ASSERT_EQ(state->Load(&params, nullptr, nullptr), NO_ERROR);
     changes.SetWordState(state.get());
     params.changeNumber = create ? 0 : state->GetCurrentChangeNumber();
-    list = std::make_unique<TestList>();
+    list = std::make_unique<test::TestListObject>();
     list->entries = entries;
     ASSERT_EQ(list->Load(&params, 1), NO_ERROR);
     ASSERT_EQ(list->LoadChangeFile(params.changeNumber), NO_ERROR);
@@ -136,7 +71,7 @@ struct ListDocument {
   DGenericChange changes;
   DataLoadParams params;
   std::unique_ptr<DWordState> state;
-  std::unique_ptr<TestList> list;
+  std::unique_ptr<test::TestListObject> list;
 };
 
 TEST(ListObjectChanges, RandomChangesUndosRedosAndReloadsMatchTheSnapshots) {
@@ -230,7 +165,7 @@ TEST(ListObjectChanges, ANewChangeAfterUndosDropsTheUndoneRecords) {
 TEST(ListObjectChanges, AKindWithoutAChangeFileIsNotTracked) {
   ListDocument doc(officina::test::MakeTempDir());
   doc.Load(true, {});
-  TestList other;
+  test::TestListObject other;
   ASSERT_EQ(other.Load(&doc.params, 33), NO_ERROR);
   ASSERT_EQ(other.LoadChangeFile(0), NO_ERROR);
   EXPECT_FALSE(other.IsTracking());
@@ -265,7 +200,7 @@ TEST(ListObjectChanges, ADamagedChangeFileEndsUndoAndRedoWithAResultCode) {
     doc.Load(true, {});
     ASSERT_TRUE(officina::test::WriteFileBytes(doc.extender.PathOf("9stsh.brm"), c.bytes));
     doc.state->SetChangeNumbers(c.undo ? 1 : 0, 1);
-    doc.list = std::make_unique<TestList>();
+    doc.list = std::make_unique<test::TestListObject>();
     ASSERT_EQ(doc.list->Load(&doc.params, 1), NO_ERROR);
     ASSERT_EQ(doc.list->LoadChangeFile(c.undo ? 1 : 0), NO_ERROR);
     EXPECT_EQ(c.undo ? doc.list->Undo() : doc.list->Redo(), wdmErrUnknown);
@@ -287,7 +222,7 @@ TEST(ListObjectChanges, ReopeningFindsTheFirstRecordAtOrAfterTheChangeNumber) {
     SCOPED_TRACE(number);
     doc.params.changeNumber = number;
     doc.state->SetChangeNumbers(number, 5);
-    TestList reopened;
+    test::TestListObject reopened;
     ASSERT_EQ(reopened.Load(&doc.params, 1), NO_ERROR);
     ASSERT_EQ(reopened.LoadChangeFile(number), NO_ERROR);
     // Positioned at change number's record, a redo re-applies it; at change 2 the file is at the
