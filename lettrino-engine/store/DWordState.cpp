@@ -2,6 +2,8 @@
 
 #include <new>
 
+#include "lettrino-engine/model/DSelectionManager.h"
+#include "lettrino-engine/store/DDomainManager.h"
 #include "lettrino-engine/store/DataLoadParams.h"
 #include "lettrino-engine/store/INonWordFibInfoProvider.h"
 #include "package/workfile/WorkingFile.h"
@@ -50,7 +52,11 @@ BrmResult DWordState::Load(const DataLoadParams* params, DSelectionManager* sele
   saveState = static_cast<WordSaveState>(kind);
   if (saveState == kStateRecovering) {
     // Every change up to the stored one is redone onto the freshly loaded document.
-    result = Flush();
+    if (selectionManager != nullptr) {
+      selectionManager->ClearAll();
+      result = selectionManager->Add(0, 0);
+    }
+    if (result == NO_ERROR) result = Flush();
     changeCount = currentChange;
     currentChange = 0;
     return result;
@@ -80,7 +86,30 @@ BrmResult DWordState::ReadSelection(uint32_t count) {
   if (end > size) return wdmErrUnknown;
   viewStateOffset = static_cast<uint32_t>(end);
   // Without a selection manager there is no selection to restore: the ranges are passed over.
-  return file->Seek(kSelectionCountAt + 4 + count * kRangeSize);
+  if (selectionManager == nullptr || count == 0) return file->Seek(kSelectionCountAt + 4 + count * kRangeSize);
+  selectionManager->ClearAll();
+  const DomainType previous = domainManager != nullptr ? domainManager->GetCurrentDomain() : kDomainMain;
+  for (uint32_t i = 0; result == NO_ERROR && i < count; ++i) {
+    uint32_t start = 0;
+    uint32_t stop = 0;
+    result = file->ReadUInt32(&start);
+    if (result == NO_ERROR) result = file->ReadUInt32(&stop);
+    if (result != NO_ERROR || domainManager == nullptr) {
+      if (result == NO_ERROR) result = selectionManager->Add(start, stop);
+      continue;
+    }
+    if (i == 0) {
+      const DomainType story = domainManager->GetDomain(start < stop ? start : stop);
+      selectionManager->SetStory(story);
+      domainManager->SetCurrentDomain(story, nullptr);
+    }
+    // A range beyond its story (or the document) is clamped to the story.
+    domainManager->DocumentCP2DomainCP(start, &start, true);
+    domainManager->DocumentCP2DomainCP(stop, &stop, true);
+    result = selectionManager->Add(start, stop);
+  }
+  if (domainManager != nullptr) domainManager->SetCurrentDomain(previous, nullptr);
+  return result;
 }
 
 BrmResult DWordState::SetState(WordSaveState state) {
@@ -131,8 +160,27 @@ BrmResult DWordState::WriteAll() {
   return result;
 }
 
-// Without a selection manager the selection is empty.
-BrmResult DWordState::WriteSelection() { return file->WriteUInt32(0); }
+// Without a selection manager the selection is empty. Ranges are stored as document positions.
+BrmResult DWordState::WriteSelection() {
+  const uint32_t count = selectionManager != nullptr ? selectionManager->GetCount() : 0;
+  BrmResult result = file->WriteUInt32(count);
+  if (result != NO_ERROR || count == 0) return result;
+  const DomainType previous = domainManager != nullptr ? domainManager->GetCurrentDomain() : kDomainMain;
+  if (domainManager != nullptr)
+    domainManager->SetCurrentDomain(static_cast<DomainType>(selectionManager->GetStory()), nullptr);
+  for (uint32_t i = 0; result == NO_ERROR && i < count; ++i) {
+    DSelection selection{0, 0};
+    result = selectionManager->GetAt(i, &selection, false);
+    if (result == NO_ERROR && domainManager != nullptr) {
+      domainManager->DomainCP2DocumentCP(selection.start, &selection.start);
+      domainManager->DomainCP2DocumentCP(selection.end, &selection.end);
+    }
+    if (result == NO_ERROR) result = file->WriteUInt32(selection.start);
+    if (result == NO_ERROR) result = file->WriteUInt32(selection.end);
+  }
+  if (domainManager != nullptr) domainManager->SetCurrentDomain(previous, nullptr);
+  return result;
+}
 
 BrmResult DWordState::EndChange() {
   changeCount = currentChange + 1;

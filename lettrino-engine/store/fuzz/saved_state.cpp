@@ -1,10 +1,11 @@
-// Reads arbitrary bytes as a suspended document's "SavedState.brm", with a range provider, then
-// changes, undoes, redoes and flushes the state.
+// Reads arbitrary bytes as a suspended document's "SavedState.brm", with a range provider and, when
+// the first byte is odd, a selection manager; then changes, undoes, redoes and flushes the state.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 
+#include "lettrino-engine/model/DSelectionManager.h"
 #include "lettrino-engine/store/DWordState.h"
 #include "lettrino-engine/store/DataLoadParams.h"
 #include "lettrino-engine/store/INonWordFibInfoProvider.h"
@@ -34,6 +35,7 @@ const std::string& Folder() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size == 0) return 0;
   lettrino::test::FakeExtender extender(Folder());
   VFile file;
   unsigned written = 0;
@@ -48,8 +50,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   params.workingFilePrefix = "7";
   params.create = false;
   Ranges ranges;
+  lettrino::DSelectionManager selections;
   lettrino::DWordState state;
-  if (state.Load(&params, nullptr, &ranges) == NO_ERROR) {
+  if (state.Load(&params, (data[0] & 1) != 0 ? &selections : nullptr, &ranges) == NO_ERROR) {
     state.EndChange();
     state.Undo();
     state.Redo();

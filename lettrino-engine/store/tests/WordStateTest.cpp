@@ -6,6 +6,10 @@
 
 #include <sys/stat.h>
 
+#include "lettrino-engine/model/DSelectionManager.h"
+#include "lettrino-engine/store/DDomainManager.h"
+#include "lettrino-engine/store/DFib.h"
+#include "lettrino-engine/store/DStream.h"
 #include "lettrino-engine/store/DWordState.h"
 #include "lettrino-engine/store/DataLoadParams.h"
 #include "lettrino-engine/store/INonWordFibInfoProvider.h"
@@ -156,6 +160,96 @@ TEST(SaveState, NewerDamagedAndShortFilesGetResultCodes) {
     DWordState state;
     EXPECT_EQ(state.Load(&f.params, nullptr, &provider), c.expected);
   }
+}
+
+// A file information block with main text 100 and footnotes 20, over a private temporary stream.
+struct StoryFib {
+  StoryFib() : stream(new DStream) {
+    std::vector<uint8_t> bytes(898, 0);
+    DByteWriter w(bytes.data(), bytes.size());
+    w.Put16(0, DFib::kIdentWord97);
+    w.Put16(152, 93);
+    w.Put32(76, 100);
+    w.Put32(80, 20);
+    VFile* file = stream->GetFile();
+    unsigned written = 0;
+    EXPECT_EQ(file->Init(), NO_ERROR);
+    EXPECT_EQ(file->Create(), NO_ERROR);
+    EXPECT_EQ(file->Open(VFile::kReadWrite), NO_ERROR);
+    EXPECT_EQ(file->Write(static_cast<unsigned>(bytes.size()), bytes.data(), &written), NO_ERROR);
+    EXPECT_EQ(fib.Read(stream, 0), NO_ERROR);
+  }
+  ~StoryFib() {
+    stream->GetFile()->Destroy();
+    stream->ReleaseStream();
+  }
+  DStream* stream;
+  DFib fib;
+};
+
+TEST(SaveState, ASelectionIsKeptInDocumentPositionsAndRestoredInItsStory) {
+  StateFixture f;
+  StoryFib storyFib;
+  DDomainManager domains(&storyFib.fib);
+  f.params.domainManager = &domains;
+  DSelectionManager selections;
+  selections.SetStory(kDomainFootnote);
+  ASSERT_EQ(selections.Add(3, 7), NO_ERROR);
+  ASSERT_EQ(selections.Add(12, 12), NO_ERROR);
+  {
+    DWordState state;
+    ASSERT_EQ(state.Load(&f.params, &selections, nullptr), NO_ERROR);
+    EXPECT_EQ(domains.GetCurrentDomain(), kDomainMain);
+    ASSERT_EQ(state.UnLoad(false), NO_ERROR);
+  }
+  const std::vector<uint8_t> bytes = f.Bytes();
+  const DByteView v(bytes.data(), bytes.size());
+  EXPECT_EQ(v.U32(14), 2u);
+  EXPECT_EQ(v.U32(18), 103u);
+  EXPECT_EQ(v.U32(22), 107u);
+  EXPECT_EQ(v.U32(26), 112u);
+  DSelectionManager restored;
+  f.params.create = false;
+  DWordState state;
+  ASSERT_EQ(state.Load(&f.params, &restored, nullptr), NO_ERROR);
+  EXPECT_EQ(restored.GetStory(), static_cast<uint32_t>(kDomainFootnote));
+  ASSERT_EQ(restored.GetCount(), 2u);
+  DSelection first{0, 0};
+  ASSERT_EQ(restored.GetAt(0, &first, false), NO_ERROR);
+  EXPECT_EQ(first.start, 3u);
+  EXPECT_EQ(first.end, 7u);
+  EXPECT_EQ(domains.GetCurrentDomain(), kDomainMain);
+  uint32_t offset = 0;
+  ASSERT_EQ(state.GetDataLength(&offset), NO_ERROR);
+  EXPECT_EQ(offset, 50u);
+}
+
+TEST(SaveState, RangesBeyondTheirStoryAreClampedAndARecoverySelectsTheStart) {
+  StateFixture f;
+  StoryFib storyFib;
+  DDomainManager domains(&storyFib.fib);
+  f.params.domainManager = &domains;
+  std::vector<uint8_t> bytes = StateFile(1, DWordState::kStateSuspended, 0, 0, 1, 42);
+  DByteWriter(bytes.data(), bytes.size()).Put32(18, 110);
+  DByteWriter(bytes.data(), bytes.size()).Put32(22, 5000);
+  ASSERT_TRUE(officina::test::WriteFileBytes(f.Path(), bytes));
+  f.params.create = false;
+  DSelectionManager selections;
+  DWordState state;
+  ASSERT_EQ(state.Load(&f.params, &selections, nullptr), NO_ERROR);
+  DSelection range{0, 0};
+  ASSERT_EQ(selections.GetAt(0, &range, false), NO_ERROR);
+  EXPECT_EQ(selections.GetStory(), static_cast<uint32_t>(kDomainFootnote));
+  EXPECT_EQ(range.start, 10u);
+  EXPECT_EQ(range.end, 20u);
+
+  ASSERT_TRUE(officina::test::WriteFileBytes(f.Path(), StateFile(1, DWordState::kStateRecovering, 7, 9, 0, 34)));
+  DWordState recovered;
+  ASSERT_EQ(recovered.Load(&f.params, &selections, nullptr), NO_ERROR);
+  ASSERT_EQ(selections.GetCount(), 1u);
+  ASSERT_EQ(selections.GetAt(0, &range, false), NO_ERROR);
+  EXPECT_EQ(range.start, 0u);
+  EXPECT_EQ(range.end, 0u);
 }
 
 }  // namespace
