@@ -123,6 +123,13 @@ TEST_P(FibNoticeModel, PairsFollowEveryInsertionAndRemoval) {
     forwarder.windows.push_back(&window);
   }
 
+  // A buffer over the "WordDocument" stream behind the block: notices about the table stream leave
+  // it where it is.
+  Window wordWindow;
+  wordWindow.stream_ = wordStream;
+  ASSERT_EQ(wordWindow.buffer.Load(wordStream, &listeners, 77, 100, 20, 512, 90), NO_ERROR);
+  forwarder.windows.push_back(&wordWindow);
+
   auto check = [&](int step) {
     SCOPED_TRACE(step);
     for (const Structure& s : model) {
@@ -137,6 +144,7 @@ TEST_P(FibNoticeModel, PairsFollowEveryInsertionAndRemoval) {
     fib.get_fc_lcb(static_cast<IFib::FcLcbExtended>(26), &fc, &lcb);
     EXPECT_EQ(fc, exemptAt);
     EXPECT_EQ(lcb, 10u);
+    EXPECT_EQ(wordWindow.buffer.GetOrigin(), 100u);
   };
 
   std::vector<int64_t> pending(model.size(), 0);
@@ -174,6 +182,7 @@ TEST_P(FibNoticeModel, PairsFollowEveryInsertionAndRemoval) {
     }
   }
   windows.clear();
+  forwarder.windows.clear();
   listeners.UnregisterListener(kChannelStreamShift, &forwarder);
   listeners.UnregisterListener(kChannelStreamShift, &fib);
   wordStream->GetFile()->Destroy();
