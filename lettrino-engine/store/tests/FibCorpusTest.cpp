@@ -13,7 +13,7 @@
 #include "lettrino-engine/store/tests/CorpusDocs.h"
 #include "lettrino-engine/store/tests/support/StoreDocument.h"
 #include "testsupport/LibreOffice.h"
-#include "testsupport/TestFiles.h"
+#include "testsupport/OracleCache.h"
 #include "testsupport/TestSupport.h"
 
 namespace lettrino::test {
@@ -139,28 +139,28 @@ TEST(FibCorpus, AFlushedDocumentWrittenBackReadsAsTheOriginal) {
     if (antiword && ReaderComparable(originals[i])) EXPECT_EQ(Antiword(copies[i]), Antiword(originals[i]));
   }
   if (!officina::test::LibreOfficeAvailable()) GTEST_SKIP() << officina::test::kLibreOfficeAbsent;
-  std::vector<std::string> args = {folder};
+  // The originals' texts are kept in the oracle cache; the copies are read in every run.
+  const std::string script = officina::test::SourceDir() + "/lettrino-engine/store/tests/lo_text.py";
+  std::vector<std::string> originalArgs = {officina::test::kOracleOutputFolder};
+  std::vector<std::string> copyArgs = {folder};
   std::vector<size_t> compared;
   for (size_t i = 0; i < originals.size(); ++i) {
     if (!ReaderComparable(originals[i])) continue;
-    const std::string originalFolder = folder + "/o" + std::to_string(i);
-    const std::string original = originalFolder + originals[i].substr(originals[i].rfind('/'));
-    ASSERT_EQ(::mkdir(originalFolder.c_str(), 0700), 0);
-    ASSERT_TRUE(officina::test::CopyFile(originals[i], original));
-    args.push_back(original);
-    args.push_back(copies[i]);
+    originalArgs.push_back(originals[i]);
+    copyArgs.push_back(copies[i]);
     compared.push_back(i);
   }
+  const std::string originalTexts = officina::test::RunPythonCachedFolder(script, originalArgs);
+  ASSERT_FALSE(originalTexts.empty());
   std::string ignored;
-  ASSERT_EQ(officina::test::RunPython(officina::test::SourceDir() + "/lettrino-engine/store/tests/lo_text.py", args,
-                                      &ignored),
-            0);
+  ASSERT_EQ(officina::test::RunPython(script, copyArgs, &ignored), 0);
   size_t read = 0;
   for (size_t n = 0; n < compared.size(); ++n) {
     SCOPED_TRACE(originals[compared[n]]);
     std::vector<uint8_t> original, copy;
-    const bool readOriginal = officina::test::ReadFileBytes(folder + "/" + std::to_string(2 * n) + ".txt", &original);
-    const bool readCopy = officina::test::ReadFileBytes(folder + "/" + std::to_string(2 * n + 1) + ".txt", &copy);
+    const std::string name = "/" + std::to_string(n) + ".txt";
+    const bool readOriginal = officina::test::ReadFileBytes(originalTexts + name, &original);
+    const bool readCopy = officina::test::ReadFileBytes(folder + name, &copy);
     EXPECT_EQ(readCopy, readOriginal);
     EXPECT_EQ(copy, original);
     read += readOriginal ? 1 : 0;
