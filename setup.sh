@@ -31,6 +31,7 @@ packages=(
   # painting comparison
   libreoffice-calc-nogui python3-uno
   libreoffice-writer-nogui  # opens the word packages the encryption tests write back
+  antiword  # a second reader of the word documents the store writes back
   gettext  # msgfmt builds the framework's test catalogue
   xvfb x11-apps x11-utils  # the program screenshot test: X server, xwd, xprop
   desktop-file-utils  # desktop-file-validate checks the programs' .desktop files

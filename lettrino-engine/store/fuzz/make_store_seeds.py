@@ -1,0 +1,49 @@
+#!/usr/bin/python3
+"""Writes the seeds of the store's fuzz targets: file information blocks of a Word 97 document and
+of a later one with further pairs, followed by twelve bytes of notices; save-state files; and list
+change files behind the byte that gives the change number and counters."""
+import os
+import struct
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+def fib(pair_count, stories):
+    pairs = max(pair_count, 93)
+    data = bytearray(154 + 8 * pairs)
+    struct.pack_into("<HH", data, 0, 0xA5EC, 193)
+    struct.pack_into("<H", data, 10, 0x0200)
+    for i, length in enumerate(stories):
+        struct.pack_into("<i", data, 76 + 4 * i, length)
+    struct.pack_into("<H", data, 152, pair_count)
+    for i in range(pairs):
+        struct.pack_into("<II", data, 154 + 8 * i, 1000 + 100 * i, 50)
+    return bytes(data) + struct.pack("<iii", 1500, 30, 4)
+
+
+def state(kind, current, count, ranges):
+    data = struct.pack("<IHIII", 1, kind, current, count, len(ranges))
+    for start, end in ranges:
+        data += struct.pack("<II", start, end)
+    return data + struct.pack("<IIII", 10, 20, 30, 40)
+
+
+def change_record(number, entries):
+    body = b"".join(struct.pack("<bHI", t, len(d) + 4, off) + d + struct.pack("<Hb", len(d) + 4, t)
+                    for t, off, d in entries)
+    return struct.pack("<II", number, len(entries)) + body + struct.pack("<II", len(entries), number)
+
+
+def write(target, name, data):
+    folder = os.path.join(HERE, "seeds", target)
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, name), "wb") as f:
+        f.write(data)
+
+
+write("fib_reader", "word97", fib(93, [100, 20, 30, 0, 0, 10, 5, 0]))
+write("fib_reader", "later", fib(120, [100]))
+write("saved_state", "suspended", state(7, 3, 5, [(0, 4), (10, 2)]))
+write("saved_state", "recovering", state(4, 7, 9, []))
+write("list_change_file", "two_changes",
+      bytes([0x12]) + change_record(0, [(0, 0, b"abc"), (1, 3, b"")]) + change_record(1, [(1, 0, b"abc")]))
