@@ -140,52 +140,40 @@ BrmResult ExtractTableSprms(const uint8_t* grpprl, unsigned length, bool outerOn
 
 namespace {
 
-BrmResult RegenerateRowDefAt(ISprmInfoProvider* provider, const wdSmallTAP* tap, GrpprlBuffer& grpprl, int depth);
-
-// The row kept in the data stream: regenerated there and brought back inline when short enough.
-BrmResult RegenerateHugeRow(ISprmInfoProvider* provider, const wdSmallTAP* tap, GrpprlBuffer& grpprl, int depth) {
-  if (depth > 0) return NO_ERROR;
-  IBrmShiftStream* stream = provider ? provider->GetDataStream() : nullptr;
-  if (stream == nullptr) return wdmErrMemoryError;
-  uint8_t* loaded = nullptr;
-  unsigned loadedLength = 0;
-  BrmResult r = ReadDataStreamGrpprl(stream, grpprl.View().U32(size_t(2)), &loaded, &loadedLength);
-  if (r != NO_ERROR) return r;
-  uint8_t* work = static_cast<uint8_t*>(std::malloc(kRowWorkSize));
-  if (work == nullptr || loadedLength > kRowWorkSize) {
-    std::free(loaded);
-    std::free(work);
-    return work == nullptr ? wdmErrMemoryError : NO_ERROR;
-  }
-  std::memcpy(work, loaded, loadedLength);
-  std::free(loaded);
-  unsigned workLength = loadedLength;
-  GrpprlBuffer inner(work, &workLength, kRowWorkSize);
-  r = RegenerateRowDefAt(provider, tap, inner, depth + 1);
-  if (r == NO_ERROR && workLength < kInlinePapxLimit && grpprl.Fits(workLength)) {
-    grpprl.Erase(0, grpprl.Length());
-    grpprl.Append(work, workLength);
-  }
-  std::free(work);
+// The definition sprms of a row grpprl without istd rewritten in a work buffer.
+BrmResult RegenerateDefinitions(const wdSmallTAP* tap, GrpprlBuffer& work) {
+  BrmResult r = RemoveSprm(sprmPTableProps, work.Data(), work.LengthPointer(), false, false);
+  if (r == NO_ERROR) r = RegenerateTableDef(tap, work);
+  if (r == NO_ERROR) r = RegenerateTableShadeDef(tap, work);
   return r;
 }
 
-BrmResult RegenerateRowDefAt(ISprmInfoProvider* provider, const wdSmallTAP* tap, GrpprlBuffer& grpprl, int depth) {
-  if (grpprl.Length() > kRowWorkSize) return generalErrInvalidParameter;
-  if (grpprl.Length() >= 6 && grpprl.View().U16(size_t(0)) == sprmPHugePapx)
-    return RegenerateHugeRow(provider, tap, grpprl, depth);
+// A work buffer holding a copy of the bytes; null when they do not fit or memory is short.
+uint8_t* WorkCopy(const uint8_t* bytes, unsigned length) {
+  if (length > kRowWorkSize) return nullptr;
   uint8_t* work = static_cast<uint8_t*>(std::malloc(kRowWorkSize));
-  if (work == nullptr) return wdmErrMemoryError;
-  unsigned workLength = grpprl.Length();
-  std::memcpy(work, grpprl.Data(), workLength);
-  GrpprlBuffer copy(work, &workLength, kRowWorkSize);
-  BrmResult r = RemoveSprm(sprmPTableProps, work, &workLength, false, false);
-  if (r == NO_ERROR) r = RegenerateTableDef(tap, copy);
-  if (r == NO_ERROR) r = RegenerateTableShadeDef(tap, copy);
-  unsigned outLength = 0;
-  if (r == NO_ERROR)
-    r = CheckHugePapx(provider, false, work, workLength, grpprl.Data(), &outLength, grpprl.Capacity());
-  if (r == NO_ERROR) *grpprl.LengthPointer() = outLength;
+  if (work && length) std::memcpy(work, bytes, length);
+  return work;
+}
+
+// The row kept in the data stream: regenerated there and brought back inline when short enough;
+// otherwise it is left as it is.
+BrmResult RegenerateHugeRow(ISprmInfoProvider* provider, const wdSmallTAP* tap, GrpprlBuffer& grpprl) {
+  IBrmShiftStream* stream = provider ? provider->GetDataStream() : nullptr;
+  if (stream == nullptr) return wdmErrMemoryError;
+  uint8_t* loaded = nullptr;
+  unsigned workLength = 0;
+  BrmResult r = ReadDataStreamGrpprl(stream, grpprl.View().U32(size_t(2)), &loaded, &workLength);
+  if (r != NO_ERROR) return r;
+  uint8_t* work = WorkCopy(loaded, workLength);
+  std::free(loaded);
+  if (work == nullptr) return workLength > kRowWorkSize ? NO_ERROR : wdmErrMemoryError;
+  GrpprlBuffer inner(work, &workLength, kRowWorkSize);
+  r = RegenerateDefinitions(tap, inner);
+  if (r == NO_ERROR && workLength + 2 < kInlinePapxLimit && grpprl.Fits(workLength)) {
+    grpprl.Erase(0, grpprl.Length());
+    grpprl.Append(work, workLength);
+  }
   std::free(work);
   return r;
 }
@@ -194,7 +182,19 @@ BrmResult RegenerateRowDefAt(ISprmInfoProvider* provider, const wdSmallTAP* tap,
 
 BrmResult RegenerateRowDef(ISprmInfoProvider* provider, const wdSmallTAP* tap, GrpprlBuffer& grpprl) {
   if (tap == nullptr || !grpprl.Valid()) return generalErrNULLPointer;
-  return RegenerateRowDefAt(provider, tap, grpprl, 0);
+  if (grpprl.Length() >= 6 && grpprl.View().U16(size_t(0)) == sprmPHugePapx)
+    return RegenerateHugeRow(provider, tap, grpprl);
+  unsigned workLength = grpprl.Length();
+  uint8_t* work = WorkCopy(grpprl.Data(), workLength);
+  if (work == nullptr) return workLength > kRowWorkSize ? generalErrInvalidParameter : wdmErrMemoryError;
+  GrpprlBuffer copy(work, &workLength, kRowWorkSize);
+  BrmResult r = RegenerateDefinitions(tap, copy);
+  unsigned outLength = 0;
+  if (r == NO_ERROR)
+    r = CheckHugePapx(provider, false, work, workLength, grpprl.Data(), &outLength, grpprl.Capacity());
+  if (r == NO_ERROR) *grpprl.LengthPointer() = outLength;
+  std::free(work);
+  return r;
 }
 
 }  // namespace lettrino

@@ -3,6 +3,7 @@
 // and by the grpprl editors.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "lettrino-engine/store/sprm/FastSaveMerge.h"
 #include "lettrino-engine/store/sprm/GrpprlEdit.h"
 #include "lettrino-engine/store/sprm/GrpprlScan.h"
+#include "lettrino-engine/store/sprm/RowDescriptorUpdates.h"
 #include "lettrino-engine/store/sprm/RowPapx.h"
 #include "lettrino-engine/store/sprm/TableDefEditors.h"
 #include "lettrino-engine/store/sprm/tests/SprmTestSupport.h"
@@ -76,6 +78,21 @@ void EditRow(test::FakeSprmProvider& provider, const std::vector<uint8_t>& row, 
     unsigned inner = length - 2;
     GrpprlBuffer bare(exact.data() + 2, &inner, kPapxCapacity - 2);
     RegenerateRowDef(&provider, &tap, bare);
+  }
+  if (length >= 2) {
+    uint8_t* grpprlCopy = static_cast<uint8_t*>(std::malloc(length));
+    uint8_t* work = static_cast<uint8_t*>(std::malloc(length));
+    std::memcpy(grpprlCopy, exact.data(), length);
+    std::memcpy(work, exact.data(), length);
+    unsigned copyLength = length, workLength = length, position = 0, props = 0;
+    bool inData = false, hasProps = false;
+    UpdateCellDescriptorSprms(&provider, &tap, &grpprlCopy, &copyLength, &work, &workLength, &inData, &position,
+                              &hasProps, &props);
+    if (hasProps)
+      UpdateExtendedCellDescriptorSprms(&provider, &tap, props, &grpprlCopy, &copyLength, &work, &workLength);
+    std::free(grpprlCopy);
+    std::free(work);
+    PrepareRowSprmsForDuplication(&provider, length, exact.data(), row.size() % 2 == 0, true);
   }
   uint8_t out[kPapxCapacity];
   unsigned outLength = 0;
