@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "lettrino-engine/store/format/WdColors.h"
 #include "lettrino-engine/store/sprm/DataStreamGrpprl.h"
 #include "lettrino-engine/store/sprm/SprmDecoding.h"
 
@@ -20,10 +21,6 @@ struct SprmContext {
   unsigned ispmd;
   int depth;
 };
-
-uint32_t SwapRedBlue(uint32_t stored) {
-  return ((stored & 0xFF) << 16) | (stored & 0xFF00) | ((stored >> 16) & 0xFF);
-}
 
 unsigned MaxStyleIndex(ISprmInfoProvider* provider) { return provider ? provider->GetMaxStyleIndex() : 0xFFFF; }
 
@@ -206,11 +203,11 @@ void ApplyCharSprm(const SprmContext& c, wdSmallCHP* chp) {
     case 86: SetFlag(&chp->flags, kChpObj, byte != 0); break;
     case 88: SetFlag(&chp->flags2, kChpEmboss, byte != 0); break;
     case 102: chp->shd80 = op.U16(size_t(0)); break;
-    case 112: chp->cv = SwapRedBlue(op.U32(size_t(0))); break;
+    case 112: chp->cv = SwapColourBytes(op.U32(size_t(0))); break;
     case 113:
       if (byte == 10) {
-        chp->cvFore = SwapRedBlue(op.U32(size_t(1)));
-        chp->cvBack = SwapRedBlue(op.U32(size_t(5)));
+        chp->cvFore = SwapColourBytes(op.U32(size_t(1)));
+        chp->cvBack = SwapColourBytes(op.U32(size_t(5)));
         chp->ipat = op.U16(size_t(9));
       }
       break;

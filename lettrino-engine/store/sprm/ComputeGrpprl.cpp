@@ -22,11 +22,13 @@ class SprmSink {
     Put(opcode, &b, 1);
   }
   void Word(unsigned opcode, unsigned value) {
-    const uint8_t w[2] = {uint8_t(value), uint8_t(value >> 8)};
+    uint8_t w[2];
+    DByteWriter(w, 2).Put16(0, uint16_t(value));
     Put(opcode, w, 2);
   }
   void Long(unsigned opcode, uint32_t value) {
-    const uint8_t l[4] = {uint8_t(value), uint8_t(value >> 8), uint8_t(value >> 16), uint8_t(value >> 24)};
+    uint8_t l[4];
+    DByteWriter(l, 4).Put32(0, value);
     Put(opcode, l, 4);
   }
   void Put(unsigned opcode, const uint8_t* operand, unsigned length) {
@@ -47,10 +49,6 @@ class SprmSink {
 };
 
 int32_t Clamp(int32_t value, int32_t low, int32_t high) { return std::min(std::max(value, low), high); }
-
-void PutLong(uint8_t* at, uint32_t value) {
-  for (int i = 0; i < 4; ++i) at[i] = uint8_t(value >> (8 * i));
-}
 
 }  // namespace
 
@@ -92,12 +90,10 @@ BrmResult ComputeGrpprl(DParaFormat* format, uint8_t* out, unsigned* length, uns
   if (f.GetAttributeChange(DParaFormat::kLineSpacing)) {
     f.lineSpacing = uint32_t(Clamp(int32_t(std::min<uint32_t>(f.lineSpacing, kMaxTwips)), 2, kMaxTwips));
     const int32_t value = int32_t(f.lineSpacing);
-    uint8_t operand[4] = {};
-    const int32_t line = f.lineSpacingExactly ? -value : value;
-    const unsigned multiple = (f.lineSpacingExactly || f.lineSpacingAtLeast) ? 0 : 1;
-    operand[0] = uint8_t(line);
-    operand[1] = uint8_t(unsigned(line) >> 8);
-    operand[2] = uint8_t(multiple);
+    uint8_t operand[4];
+    DByteWriter w(operand, sizeof(operand));
+    w.Put16(0, uint16_t(f.lineSpacingExactly ? -value : value));
+    w.Put16(2, (f.lineSpacingExactly || f.lineSpacingAtLeast) ? 0 : 1);
     sink.Put(0x6412, operand, 4);
   }
   if (f.GetAttributeChange(DParaFormat::kListLevel)) {
@@ -160,10 +156,10 @@ BrmResult ComputeGrpprl(DCharFormat* format, ISprmInfoProvider* provider, uint8_
                            (unsigned(f.shadePattern & 0x3F) << 10);
     sink.Word(0x4866, shd80);
     uint8_t shd[11] = {10};
-    PutLong(shd + 1, SwapColourBytes(f.shadeForeground));
-    PutLong(shd + 5, SwapColourBytes(f.shadeBackground));
-    shd[9] = uint8_t(f.shadePattern);
-    shd[10] = uint8_t(f.shadePattern >> 8);
+    DByteWriter w(shd, sizeof(shd));
+    w.Put32(1, SwapColourBytes(f.shadeForeground));
+    w.Put32(5, SwapColourBytes(f.shadeBackground));
+    w.Put16(9, f.shadePattern);
     sink.Put(0xCA71, shd, 11);
   }
   return sink.Result() != NO_ERROR ? sink.Result() : result;

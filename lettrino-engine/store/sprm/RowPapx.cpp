@@ -15,10 +15,6 @@ namespace {
 
 constexpr unsigned kRowWorkSize = 2048;
 
-void PutLE(uint8_t* at, uint32_t value, unsigned bytes) {
-  for (unsigned i = 0; i < bytes; ++i) at[i] = uint8_t(value >> (8 * i));
-}
-
 }  // namespace
 
 BrmResult CheckHugePapx(ISprmInfoProvider* provider, bool hasIstd, const uint8_t* grpprl, unsigned length,
@@ -42,8 +38,9 @@ BrmResult CheckHugePapx(ISprmInfoProvider* provider, bool hasIstd, const uint8_t
   const BrmResult r = AppendDataStreamGrpprl(stream, grpprl + head, length - head, &position);
   if (r != NO_ERROR) return r;
   if (hasIstd) std::memmove(out, grpprl, 2);
-  PutLE(out + head, sprmPHugePapx, 2);
-  PutLE(out + head + 2, position, 4);
+  DByteWriter w(out, head + 6);
+  w.Put16(head, sprmPHugePapx);
+  w.Put32(head + 2, position);
   *outLength = head + 6;
   return NO_ERROR;
 }
@@ -60,13 +57,13 @@ BrmResult CreateRowPapx(ISprmInfoProvider* provider, int itap, unsigned cellCoun
   uint8_t value[4];
   row.AppendSprm(sprmPFInTable, &one, 1);
   row.AppendSprm(sprmPFTtp, &one, 1);
-  PutLE(value, uint32_t(itap), 4);
+  DByteWriter(value, 4).Put32(0, uint32_t(itap));
   row.AppendSprm(sprmPItap, value, 4);
   if (itap >= 2) {
     row.AppendSprm(sprmPFInnerTableCell, &one, 1);
     row.AppendSprm(sprmPFInnerTtp, &one, 1);
   }
-  PutLE(value, 108, 2);
+  DByteWriter(value, 2).Put16(0, 108);
   row.AppendSprm(0x9602, value, 2);
   uint8_t borders[25] = {24};
   for (unsigned i = 0; i < 6; ++i) {
@@ -81,11 +78,12 @@ BrmResult CreateRowPapx(ISprmInfoProvider* provider, int itap, unsigned cellCoun
   const int step = std::max(cell, 236);
   const unsigned n = cellCount;
   uint8_t def[22 * kMaxTableCells + 5] = {};
-  PutLE(def, 22 * n + 4, 2);
-  def[2] = uint8_t(n);
+  DByteWriter w(def, sizeof(def));
+  w.Put16(0, uint16_t(22 * n + 4));
+  w.Put8(2, uint8_t(n));
   for (unsigned i = 0; i <= n; ++i) {
     const int boundary = (i == n && cell > 236) ? width : start + int(i) * step;
-    PutLE(def + 3 + 2 * i, uint32_t(boundary), 2);
+    w.Put16(3 + 2 * i, uint16_t(boundary));
   }
   row.AppendSprm(sprmTDefTable, def, 22 * n + 5);
   const uint8_t widths[7] = {0x06, 0x00, 0x01, 0x0A, 0x03, 0x6C, 0x00};
@@ -101,7 +99,7 @@ BrmResult CreateCellPapx(int itap, uint8_t* out, unsigned* outLength, unsigned o
   const uint8_t istd[2] = {0, 0};
   const uint8_t one = 1;
   uint8_t depth[4];
-  PutLE(depth, uint32_t(itap), 4);
+  DByteWriter(depth, 4).Put32(0, uint32_t(itap));
   BrmResult r = cell.Append(istd, 2);
   if (r == NO_ERROR) r = cell.AppendSprm(sprmPFInTable, &one, 1);
   if (r == NO_ERROR) r = cell.AppendSprm(sprmPItap, depth, 4);
@@ -131,7 +129,7 @@ BrmResult ExtractTableSprms(const uint8_t* grpprl, unsigned length, bool outerOn
     std::memcpy(out + *outLength, grpprl + at.position, size);
     if (outerOnly && at.opcode == sprmPItap) {
       const int32_t depth = int32_t(view.U32(size_t(at.position + 2)));
-      if (depth > 1) PutLE(out + *outLength + 2, uint32_t(depth - 1), 4);
+      if (depth > 1) DByteWriter(out + *outLength + 2, 4).Put32(0, uint32_t(depth - 1));
     }
     *outLength += size;
   }
