@@ -50,11 +50,16 @@ BrmResult AppendDataStreamGrpprl(IBrmShiftStream* stream, const uint8_t* grpprl,
     const uint8_t pad = 0;
     r = stream->Write(1, &pad, &written);
     if (r != NO_ERROR) return r;
+    if (written != 1) return vfileErrOutOfStorageSpace;
     ++size;
   }
   const uint8_t head[2] = {uint8_t(length), uint8_t(length >> 8)};
   r = stream->Write(2, head, &written);
-  if (r == NO_ERROR && length) r = stream->Write(length, grpprl, &written);
+  if (r == NO_ERROR && written != 2) r = vfileErrOutOfStorageSpace;
+  if (r == NO_ERROR && length) {
+    r = stream->Write(length, grpprl, &written);
+    if (r == NO_ERROR && written != length) r = vfileErrOutOfStorageSpace;
+  }
   if (r != NO_ERROR) return r;
   *position = size;
   return NO_ERROR;

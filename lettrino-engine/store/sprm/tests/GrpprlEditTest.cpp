@@ -175,6 +175,64 @@ TEST(GrpprlEdit, ComputeCharacterGrpprl) {
   EXPECT_EQ(Sprm(0x0836, {1}), Bytes(out, out + length));
 }
 
+TEST(GrpprlEdit, ComputeCharacterGrpprlPerAttribute) {
+  FakeSprmProvider provider;
+  const struct {
+    const char* name;
+    void (*set)(DCharFormat*);
+    Bytes expected;
+  } cases[] = {
+      {"italic", [](DCharFormat* f) { f->italic = 1; f->SetAttributeChange(DCharFormat::kItalic, true); },
+       Sprm(0x0836, {1})},
+      {"strike", [](DCharFormat* f) { f->SetAttributeChange(DCharFormat::kStrike, true); }, Sprm(0x0837, {0})},
+      {"double strike", [](DCharFormat* f) { f->doubleStrike = 1; f->SetAttributeChange(DCharFormat::kDoubleStrike, true); },
+       Sprm(0x2A53, {1})},
+      {"small caps", [](DCharFormat* f) { f->smallCaps = 1; f->SetAttributeChange(DCharFormat::kSmallCaps, true); },
+       Sprm(0x083A, {1})},
+      {"caps", [](DCharFormat* f) { f->allCaps = 1; f->SetAttributeChange(DCharFormat::kAllCaps, true); },
+       Sprm(0x083B, {1})},
+      {"superscript", [](DCharFormat* f) { f->verticalPosition = 1; f->SetAttributeChange(DCharFormat::kSuperscript, true); },
+       Sprm(0x2A48, {1})},
+      {"subscript", [](DCharFormat* f) { f->verticalPosition = 2; f->SetAttributeChange(DCharFormat::kSubscript, true); },
+       Sprm(0x2A48, {2})},
+      {"normal position", [](DCharFormat* f) { f->SetAttributeChange(DCharFormat::kSubscript, true); },
+       Sprm(0x2A48, {0})},
+      {"underline", [](DCharFormat* f) { f->underline = 3; f->SetAttributeChange(DCharFormat::kUnderline, true); },
+       Sprm(0x2A3E, {3})},
+      {"style", [](DCharFormat* f) { f->styleIndex = 4; f->SetAttributeChange(DCharFormat::kStyle, true); },
+       Sprm(0x4A30, Le16(104))},
+      {"size at least 2", [](DCharFormat* f) { f->size = 0; f->SetAttributeChange(DCharFormat::kSize, true); },
+       Sprm(0x4A43, Le16(2))},
+      {"font for all scripts",
+       [](DCharFormat* f) { f->fontIndex = 5; f->allScripts = 1; f->SetAttributeChange(DCharFormat::kFontIndex, true); },
+       Join({Sprm(0x4A4F, Le16(5)), Sprm(0x4A51, Le16(5)), Sprm(0x286F, {0})})},
+      {"highlight", [](DCharFormat* f) { f->highlight = 0xFFFF00; f->SetAttributeChange(DCharFormat::kBackground, true); },
+       Join({Sprm(0x2A0C, {7}), Sprm(0x4866, Le16(1 | (8 << 5))), Sprm(0xCA71, Join({{10}, Le32(0), Le32(0xFFFFFF), Le16(0)}))})},
+      {"shading", [](DCharFormat* f) {
+         uint32_t fore = 0x0000FF, back = 0x00FF00;
+         uint16_t pattern = 12;
+         f->SetAdvancedTextBackground(nullptr, &fore, &back, &pattern);
+         f->SetAttributeChange(DCharFormat::kBackground, true);
+       },
+       Join({Sprm(0x4866, Le16(2 | (4 << 5) | (12 << 10))),
+             Sprm(0xCA71, Join({{10}, Le32(0xFF0000), Le32(0x00FF00), Le16(12)}))})},
+  };
+  for (const auto& c : cases) {
+    DCharFormat f;
+    c.set(&f);
+    uint8_t out[kChpxCapacity];
+    unsigned length = 0;
+    uint16_t remove[kComputeRemoveListSize];
+    unsigned removeCount = 0;
+    ASSERT_EQ(NO_ERROR, ComputeGrpprl(&f, &provider, out, &length, sizeof(out), remove, &removeCount)) << c.name;
+    EXPECT_EQ(c.expected, Bytes(out, out + length)) << c.name;
+    // Shading without a highlight also asks for the highlight sprms to go.
+    EXPECT_EQ(f.GetAttributeChange(DCharFormat::kBackground) && f.highlight == DCharFormat::kNoColour ? 1u : 0u,
+              removeCount)
+        << c.name;
+  }
+}
+
 TEST(GrpprlEdit, Revisions) {
   const Bytes g = Join({Sprm(0x0801, {1}), Sprm(0x4804, Le16(3)), Sprm(0x6805, Le32(0x12345678)),
                         Sprm(0x4863, Le16(4)), Sprm(0xCA57, Join({{7, 1}, Le16(5), Bytes(4, 0)}))});
