@@ -13,7 +13,9 @@ class DSectionFormat {
 
   DSectionFormat() { Clear(); }
 
-  static uint32_t AttributeToFlag(unsigned attribute) { return attribute == kPageWidth ? 1u : attribute == kPageHeight ? 2u : 0u; }
+  static uint32_t AttributeToFlag(unsigned attribute) {
+    return attribute == kPageWidth ? 1u : attribute == kPageHeight ? 2u : 0u;
+  }
   bool GetAttributeChange(unsigned attribute) const { return (changeMask & AttributeToFlag(attribute)) != 0; }
   bool GetAttributeIndeterminate(unsigned attribute) const {
     return (indeterminateMask & AttributeToFlag(attribute)) != 0;

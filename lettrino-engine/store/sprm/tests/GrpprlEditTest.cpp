@@ -182,33 +182,79 @@ TEST(GrpprlEdit, ComputeCharacterGrpprlPerAttribute) {
     void (*set)(DCharFormat*);
     Bytes expected;
   } cases[] = {
-      {"italic", [](DCharFormat* f) { f->italic = 1; f->SetAttributeChange(DCharFormat::kItalic, true); },
+      {"italic",
+       [](DCharFormat* f) {
+         f->italic = 1;
+         f->SetAttributeChange(DCharFormat::kItalic, true);
+       },
        Sprm(0x0836, {1})},
       {"strike", [](DCharFormat* f) { f->SetAttributeChange(DCharFormat::kStrike, true); }, Sprm(0x0837, {0})},
-      {"double strike", [](DCharFormat* f) { f->doubleStrike = 1; f->SetAttributeChange(DCharFormat::kDoubleStrike, true); },
+      {"double strike",
+       [](DCharFormat* f) {
+         f->doubleStrike = 1;
+         f->SetAttributeChange(DCharFormat::kDoubleStrike, true);
+       },
        Sprm(0x2A53, {1})},
-      {"small caps", [](DCharFormat* f) { f->smallCaps = 1; f->SetAttributeChange(DCharFormat::kSmallCaps, true); },
+      {"small caps",
+       [](DCharFormat* f) {
+         f->smallCaps = 1;
+         f->SetAttributeChange(DCharFormat::kSmallCaps, true);
+       },
        Sprm(0x083A, {1})},
-      {"caps", [](DCharFormat* f) { f->allCaps = 1; f->SetAttributeChange(DCharFormat::kAllCaps, true); },
+      {"caps",
+       [](DCharFormat* f) {
+         f->allCaps = 1;
+         f->SetAttributeChange(DCharFormat::kAllCaps, true);
+       },
        Sprm(0x083B, {1})},
-      {"superscript", [](DCharFormat* f) { f->verticalPosition = 1; f->SetAttributeChange(DCharFormat::kSuperscript, true); },
+      {"superscript",
+       [](DCharFormat* f) {
+         f->verticalPosition = 1;
+         f->SetAttributeChange(DCharFormat::kSuperscript, true);
+       },
        Sprm(0x2A48, {1})},
-      {"subscript", [](DCharFormat* f) { f->verticalPosition = 2; f->SetAttributeChange(DCharFormat::kSubscript, true); },
+      {"subscript",
+       [](DCharFormat* f) {
+         f->verticalPosition = 2;
+         f->SetAttributeChange(DCharFormat::kSubscript, true);
+       },
        Sprm(0x2A48, {2})},
       {"normal position", [](DCharFormat* f) { f->SetAttributeChange(DCharFormat::kSubscript, true); },
        Sprm(0x2A48, {0})},
-      {"underline", [](DCharFormat* f) { f->underline = 3; f->SetAttributeChange(DCharFormat::kUnderline, true); },
+      {"underline",
+       [](DCharFormat* f) {
+         f->underline = 3;
+         f->SetAttributeChange(DCharFormat::kUnderline, true);
+       },
        Sprm(0x2A3E, {3})},
-      {"style", [](DCharFormat* f) { f->styleIndex = 4; f->SetAttributeChange(DCharFormat::kStyle, true); },
+      {"style",
+       [](DCharFormat* f) {
+         f->styleIndex = 4;
+         f->SetAttributeChange(DCharFormat::kStyle, true);
+       },
        Sprm(0x4A30, Le16(104))},
-      {"size at least 2", [](DCharFormat* f) { f->size = 0; f->SetAttributeChange(DCharFormat::kSize, true); },
+      {"size at least 2",
+       [](DCharFormat* f) {
+         f->size = 0;
+         f->SetAttributeChange(DCharFormat::kSize, true);
+       },
        Sprm(0x4A43, Le16(2))},
       {"font for all scripts",
-       [](DCharFormat* f) { f->fontIndex = 5; f->allScripts = 1; f->SetAttributeChange(DCharFormat::kFontIndex, true); },
+       [](DCharFormat* f) {
+         f->fontIndex = 5;
+         f->allScripts = 1;
+         f->SetAttributeChange(DCharFormat::kFontIndex, true);
+       },
        Join({Sprm(0x4A4F, Le16(5)), Sprm(0x4A51, Le16(5)), Sprm(0x286F, {0})})},
-      {"highlight", [](DCharFormat* f) { f->highlight = 0xFFFF00; f->SetAttributeChange(DCharFormat::kBackground, true); },
-       Join({Sprm(0x2A0C, {7}), Sprm(0x4866, Le16(1 | (8 << 5))), Sprm(0xCA71, Join({{10}, Le32(0), Le32(0xFFFFFF), Le16(0)}))})},
-      {"shading", [](DCharFormat* f) {
+      {"highlight",
+       [](DCharFormat* f) {
+         f->highlight = 0xFFFF00;
+         f->SetAttributeChange(DCharFormat::kBackground, true);
+       },
+       Join({Sprm(0x2A0C, {7}), Sprm(0x4866, Le16(1 | (8 << 5))),
+             Sprm(0xCA71, Join({{10}, Le32(0), Le32(0xFFFFFF), Le16(0)}))})},
+      {"shading",
+       [](DCharFormat* f) {
          uint32_t fore = 0x0000FF, back = 0x00FF00;
          uint16_t pattern = 12;
          f->SetAdvancedTextBackground(nullptr, &fore, &back, &pattern);

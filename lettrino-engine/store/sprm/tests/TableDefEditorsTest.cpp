@@ -146,7 +146,8 @@ TEST(TableDefEditors, WidthsBordersAndShading) {
   e = Apply(Row({0, 10, 20, 30, 40}, 4), sprmTSetShd, Join({{12, 2, 4}, shd}));
   ASSERT_EQ(NO_ERROR, FindSprm(sprmTDefTableShd, e.bytes.data(), unsigned(e.bytes.size()), true, &at, &length));
   const Bytes autoShd = {0, 0, 0, 0xFF, 0, 0, 0, 0xFF, 0, 0};
-  EXPECT_EQ(Join({{40}, autoShd, autoShd, shd, shd}), Bytes(e.bytes.begin() + at + 2, e.bytes.begin() + at + 2 + length));
+  EXPECT_EQ(Join({{40}, autoShd, autoShd, shd, shd}),
+            Bytes(e.bytes.begin() + at + 2, e.bytes.begin() + at + 2 + length));
 
   e = Apply(Row({0, 10, 20}, 2), sprmTSetShd80, Join({{1, 2}, Le16(0x0421)}));
   EXPECT_EQ(0, e.tap.rgshd80[0]);
@@ -213,7 +214,8 @@ TEST(TableDefEditors, RegenerateFromTheRecord) {
   const Bytes row = Row({0, 10, 20}, 1, Sprm(0xD609, {2, 7, 0}));
   FakeSprmProvider provider;
   wdSmallTAP tap;
-  ASSERT_EQ(NO_ERROR, ApplyGrpprl(&provider, row.data() + 2, unsigned(row.size() - 2), nullptr, nullptr, &tap, nullptr));
+  ASSERT_EQ(NO_ERROR,
+            ApplyGrpprl(&provider, row.data() + 2, unsigned(row.size() - 2), nullptr, nullptr, &tap, nullptr));
   tap.rgtc[1].words[0] = 0x0060;
   tap.rgshd80[1] = 0x33;
   Bytes buffer(kPapxCapacity, 0);
