@@ -42,8 +42,9 @@ using test::Sprm;
 
 std::string OracleDir() { return SourceDir() + "/lettrino-engine/store/sprm/tests/oracle/"; }
 
-// The fixture document as the reader saw it; null (with the reason) when it cannot be had.
-const DumpedDocument* Fixture(std::string* why) {
+// The fixture document as the reader saw it; null with the reason to skip (no office, no olefile),
+// or null with an empty reason when the script or the reader failed.
+const DumpedDocument* Fixture(std::string* skip) {
   static std::map<std::string, DumpedDocument> dumped;
   static std::string reason;
   static bool done = false;
@@ -54,12 +55,11 @@ const DumpedDocument* Fixture(std::string* why) {
     if (reason.empty()) {
       const std::string folder = RunPythonCachedFolder(OracleDir() + "make_format_fixtures.py", {kOracleOutputFolder});
       std::string out;
-      if (folder.empty() || RunPythonCached(OracleDir() + "dump_grpprls.py", {folder + "/formats.doc"}, &out) != 0)
-        reason = "the fixture script or the reader failed";
-      else dumped = test::ParseDump(out);
+      if (!folder.empty() && RunPythonCached(OracleDir() + "dump_grpprls.py", {folder + "/formats.doc"}, &out) == 0)
+        dumped = test::ParseDump(out);
     }
   }
-  *why = reason;
+  *skip = reason;
   return dumped.size() == 1 ? &dumped.begin()->second : nullptr;
 }
 
@@ -69,11 +69,11 @@ const DumpedRun* Find(const std::vector<DumpedRun>& runs, const std::string& tex
   return nullptr;
 }
 
-#define FIXTURE_OR_SKIP(doc)                  \
-  std::string why;                            \
-  const DumpedDocument* doc = Fixture(&why);  \
-  if (!why.empty()) GTEST_SKIP() << why;      \
-  ASSERT_NE(nullptr, doc)
+#define FIXTURE_OR_SKIP(doc)                 \
+  std::string skip;                          \
+  const DumpedDocument* doc = Fixture(&skip); \
+  if (!skip.empty()) GTEST_SKIP() << skip;   \
+  ASSERT_NE(nullptr, doc) << "the fixture script or the reader failed"
 
 TEST(FixtureGrpprls, CharacterRunsExpandToWhatWasSet) {
   FIXTURE_OR_SKIP(doc);
