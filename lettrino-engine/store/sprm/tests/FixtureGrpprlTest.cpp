@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <map>
+#include <sstream>
 #include <string>
 
 #include "lettrino-engine/store/format/FormatConverters.h"
@@ -382,6 +384,49 @@ TEST(CorpusGrpprls, DecodeMergeAndRoundTrip) {
     for (const Bytes& sepx : doc.sepx) decodes(sepx, nullptr, nullptr);
   }
   EXPECT_GT(decoded, 1000u);
+}
+
+// The first section's page size as LibreOffice reads it from a set of corpus documents it opens
+// cleanly (some others take the office down), within 0.1 mm: LibreOffice snaps sizes to paper formats.
+TEST(CorpusGrpprls, PageSizeAsLibreOfficeReadsIt) {
+  if (officina::test::CorpusDir().empty()) GTEST_SKIP() << "no corpus";
+  if (!LibreOfficeAvailable()) GTEST_SKIP() << kLibreOfficeAbsent;
+  if (!PythonHasModules({"olefile"})) GTEST_SKIP() << "python3-olefile is not installed";
+  const char* names[] = {"47950_normal.doc", "53379.doc",         "56880.doc",       "57603-seven_columns.doc",
+                         "58804.doc",        "61911.doc",         "64132.doc",       "Bug33519.doc",
+                         "Bug44431.doc",     "Bug47287.doc",      "Bug49820.doc",    "Bug51890.doc",
+                         "Bug52032_1.doc",   "Bug53453Section.doc", "Bug60942.doc",  "DiffFirstPageHeadFoot.doc",
+                         "GaiaTest.doc",     "HeaderFooterUnicode.doc"};
+  std::vector<std::string> files;
+  for (const char* name : names) files.push_back(officina::test::CorpusDir() + "/document/" + name);
+  std::string dumpOut, officeOut;
+  ASSERT_EQ(0, RunPythonCached(OracleDir() + "dump_grpprls.py", files, &dumpOut));
+  ASSERT_EQ(0, RunPythonCached(OracleDir() + "lo_page_sizes.py", files, &officeOut));
+  const auto documents = test::ParseDump(dumpOut);
+  std::map<std::string, std::pair<int, int>> office;
+  std::istringstream in(officeOut);
+  std::string line, current;
+  while (std::getline(in, line)) {
+    if (line.rfind("F ", 0) == 0) current = line.substr(2);
+    int width = 0, height = 0;
+    if (std::sscanf(line.c_str(), "W %d %d", &width, &height) == 2) office[current] = {width, height};
+  }
+  size_t compared = 0;
+  for (const std::string& file : files) {
+    const auto doc = documents.find(file);
+    const auto read = office.find(file);
+    ASSERT_NE(documents.end(), doc) << file;
+    ASSERT_NE(office.end(), read) << file;
+    if (doc->second.sepx.empty()) continue;
+    wdSmallSEP sep;
+    ASSERT_EQ(NO_ERROR, ApplyGrpprl(nullptr, doc->second.sepx[0].data(), unsigned(doc->second.sepx[0].size()),
+                                    nullptr, nullptr, nullptr, &sep))
+        << file;
+    EXPECT_NEAR(sep.xaPage * 2540.0 / 1440, read->second.first, 10) << file;
+    EXPECT_NEAR(sep.yaPage * 2540.0 / 1440, read->second.second, 10) << file;
+    ++compared;
+  }
+  EXPECT_GE(compared, 15u);
 }
 
 }  // namespace
