@@ -128,8 +128,8 @@ BrmResult DEMFPlayer::Init(IBrmStream* stream, DRect* dest, ICanvas* target) {
   BrmResult result = parser->Init(stream);
   if (result == NO_ERROR) result = parser->GetPixelSize(&pixelWidth, &pixelHeight);
   if (result == NO_ERROR) result = parser->GetBoundingRect(&frame);
-  dc.windowOrgX = frame.x;
-  dc.windowOrgY = frame.y;
+  dc.windowOrgX = frameLeft = frame.x;
+  dc.windowOrgY = frameTop = frame.y;
   dc.windowExtX = frame.width;
   dc.windowExtY = frame.height;
   wmfObject_t free;
@@ -176,8 +176,8 @@ BrmResult DEMFPlayer::TranslateCoords(int x, int y, double* dx, double* dy) cons
     tx = x * t.eM11 + y * t.eM21 + t.eDx;
     ty = x * t.eM12 + y * t.eM22 + t.eDy;
   }
-  *dx = (tx * pixelWidth - dc.windowOrgX) / double(dc.windowExtX) * destination.width + destination.x;
-  *dy = (ty * pixelHeight - dc.windowOrgY) / double(dc.windowExtY) * destination.height + destination.y;
+  *dx = ((tx - logicalOriginX) * pixelWidth - frameLeft) / double(dc.windowExtX) * destination.width + destination.x;
+  *dy = ((ty - logicalOriginY) * pixelHeight - frameTop) / double(dc.windowExtY) * destination.height + destination.y;
   return NO_ERROR;
 }
 
@@ -296,8 +296,8 @@ BrmResult DEMFPlayer::PlayRecord() {
       finished = true;
       return NO_ERROR;
     case kEmrSetWindowOrgEx:
-      dc.windowOrgX = S32(view, 0);
-      dc.windowOrgY = S32(view, 4);
+      dc.windowOrgX = logicalOriginX = S32(view, 0);
+      dc.windowOrgY = logicalOriginY = S32(view, 4);
       return NO_ERROR;
     case kEmrSetMapMode:
       mappingMode = S32(view, 0);

@@ -48,6 +48,10 @@ class DEMFPlayer : public DMFPlayer {
   wmfObject_t scratch;
   bool statePushed = false;
   bool finished = false;
+  // The mapping keeps the two origins apart: the frame's corner in hundredths of a millimetre, and the
+  // logical point that EMR_SETWINDOWORGEX puts at the reference device's origin.
+  int32_t frameLeft = 0, frameTop = 0;
+  int32_t logicalOriginX = 0, logicalOriginY = 0;
 
  private:
   bool CanMap() const;

@@ -81,8 +81,9 @@ TEST(EmfRecords, WindowOriginAndWorldTransformRecords) {
     return int64_t(bits);
   };
   EmfBuilder b;
+  // The window origin is a logical point: it lands on the frame's corner.
   b.Record(10, {100, 50}).Record(43, {100, 50, 120, 60});
-  EXPECT_EQ(PlayEmf(b).figures, "FillRect{90,45,20,10};DrawRect{90,45,20,10};");
+  EXPECT_EQ(PlayEmf(b).figures, "FillRect{0,0,20,10};DrawRect{0,0,20,10};");
   EmfBuilder t;
   t.Record(35, {f(2), f(0), f(0), f(2), f(0), f(0)})
       .Record(36, {f(1), f(0), f(0), f(1), f(10), f(0), 2})  // the record's translation scaled: +20
