@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <string>
@@ -14,7 +15,10 @@ namespace {
 enum EmfType : uint32_t {
   kEmrPolygon = 3,
   kEmrPolyline = 4,
+  kEmrSetWindowExtEx = 9,
   kEmrSetWindowOrgEx = 10,
+  kEmrSetViewportExtEx = 11,
+  kEmrSetViewportOrgEx = 12,
   kEmrEof = 14,
   kEmrSetMapMode = 17,
   kEmrSetBkMode = 18,
@@ -51,7 +55,8 @@ unsigned EmfMinimumData(uint32_t type) {
     case kEmrSetMapMode: case kEmrSetBkMode: case kEmrSetPolyFillMode: case kEmrSetTextAlign:
     case kEmrSetTextColor: case kEmrSetBkColor: case kEmrSelectObject: case kEmrDeleteObject:
       return 4;
-    case kEmrSetWindowOrgEx: case kEmrMoveToEx: case kEmrLineTo:
+    case kEmrSetWindowOrgEx: case kEmrMoveToEx: case kEmrLineTo: case kEmrSetWindowExtEx:
+    case kEmrSetViewportExtEx: case kEmrSetViewportOrgEx:
       return 8;
     case kEmrCreateBrushIndirect: case kEmrEllipse: case kEmrRectangle:
       return 16;
@@ -176,8 +181,10 @@ BrmResult DEMFPlayer::TranslateCoords(int x, int y, double* dx, double* dy) cons
     tx = x * t.eM11 + y * t.eM21 + t.eDx;
     ty = x * t.eM12 + y * t.eM22 + t.eDy;
   }
-  *dx = ((tx - logicalOriginX) * pixelWidth - frameLeft) / double(dc.windowExtX) * destination.width + destination.x;
-  *dy = ((ty - logicalOriginY) * pixelHeight - frameTop) / double(dc.windowExtY) * destination.height + destination.y;
+  const double deviceX = (tx - logicalOriginX) * logicalScaleX + viewportOrgX;
+  const double deviceY = (ty - logicalOriginY) * logicalScaleY + viewportOrgY;
+  *dx = (deviceX * pixelWidth - frameLeft) / double(dc.windowExtX) * destination.width + destination.x;
+  *dy = (deviceY * pixelHeight - frameTop) / double(dc.windowExtY) * destination.height + destination.y;
   return NO_ERROR;
 }
 
@@ -281,9 +288,23 @@ BrmResult DEMFPlayer::NextRecord() {
   return result;
 }
 
+void DEMFPlayer::UpdateLogicalScale() {
+  const bool scaled = mapModeSet && (mappingMode == 7 || mappingMode == 8);
+  logicalScaleX = scaled ? double(viewportExtX) / logicalExtX : 1.0;
+  logicalScaleY = scaled ? double(viewportExtY) / logicalExtY : 1.0;
+  if (mappingMode == 7 && std::isfinite(logicalScaleX) && std::isfinite(logicalScaleY)) {
+    // Isotropic: both axes take the smaller factor, each keeping its sign.
+    const double factor = std::min(std::fabs(logicalScaleX), std::fabs(logicalScaleY));
+    logicalScaleX = std::copysign(factor, logicalScaleX);
+    logicalScaleY = std::copysign(factor, logicalScaleY);
+  }
+}
+
 bool DEMFPlayer::CanMap() const {
   if (dc.windowExtX == 0 || dc.windowExtY == 0) return false;
   if (!std::isfinite(pixelWidth) || !std::isfinite(pixelHeight) || pixelWidth == 0 || pixelHeight == 0)
+    return false;
+  if (!std::isfinite(logicalScaleX) || !std::isfinite(logicalScaleY) || logicalScaleX == 0 || logicalScaleY == 0)
     return false;
   return !dc.transformOn || Finite(dc.transform);
 }
@@ -301,6 +322,22 @@ BrmResult DEMFPlayer::PlayRecord() {
       return NO_ERROR;
     case kEmrSetMapMode:
       mappingMode = S32(view, 0);
+      mapModeSet = true;
+      UpdateLogicalScale();
+      return NO_ERROR;
+    case kEmrSetWindowExtEx:
+      logicalExtX = S32(view, 0);
+      logicalExtY = S32(view, 4);
+      UpdateLogicalScale();
+      return NO_ERROR;
+    case kEmrSetViewportExtEx:
+      viewportExtX = S32(view, 0);
+      viewportExtY = S32(view, 4);
+      UpdateLogicalScale();
+      return NO_ERROR;
+    case kEmrSetViewportOrgEx:
+      viewportOrgX = S32(view, 0);
+      viewportOrgY = S32(view, 4);
       return NO_ERROR;
     case kEmrSetBkMode:
       backgroundMode = view.U32(0) == 1 ? 1 : 2;

@@ -52,9 +52,17 @@ class DEMFPlayer : public DMFPlayer {
   // logical point that EMR_SETWINDOWORGEX puts at the reference device's origin.
   int32_t frameLeft = 0, frameTop = 0;
   int32_t logicalOriginX = 0, logicalOriginY = 0;
+  // The picture's own window and viewport: in the isotropic and anisotropic mapping modes a logical
+  // point lands on the reference device at (x - window origin) * viewport extent / window extent +
+  // viewport origin; in the others at x - window origin + viewport origin.
+  int32_t logicalExtX = 1, logicalExtY = 1;
+  int32_t viewportOrgX = 0, viewportOrgY = 0;
+  int32_t viewportExtX = 1, viewportExtY = 1;
+  bool mapModeSet = false;  // the picture starts in the text mode, whatever the mapping mode field says
 
  private:
   bool CanMap() const;
+  void UpdateLogicalScale();
   BrmResult PlayShape(const DByteView& view);
   BrmResult PlayPoints(const DByteView& view, bool closed, bool longPoints);
   BrmResult PlayText(const DByteView& view);

@@ -173,14 +173,14 @@ double AtLeastOne(double w) { return (w < 1 && w != 0) ? 1.0 : w; }
 
 double DMFPlayer::TranslateWidth(double w) const {
   if (dc.transformOn) w *= dc.transform.eM11;
-  w = double(destination.width) * (w * pixelWidth) / double(dc.windowExtX);
+  w = double(destination.width) * (w * logicalScaleX * pixelWidth) / double(dc.windowExtX);
   if (dc.scaleOn) w *= dc.horizontalScale;
   return AtLeastOne(w);
 }
 
 double DMFPlayer::TranslateHeight(double h) const {
   if (dc.transformOn) h *= dc.transform.eM22;
-  h = double(destination.height) * (h * pixelHeight) / double(dc.windowExtY);
+  h = double(destination.height) * (h * logicalScaleY * pixelHeight) / double(dc.windowExtY);
   if (dc.scaleOn) h *= dc.verticalScale;
   return AtLeastOne(h);
 }

@@ -79,6 +79,10 @@ class DMFPlayer {
   wmfFont_t currentFont;
   double pixelWidth = 1.0;
   double pixelHeight = 1.0;
+  // Logical units per reference-device pixel beyond the pixel sizes (an EMF window and viewport of
+  // their own); 1 for a WMF.
+  double logicalScaleX = 1.0;
+  double logicalScaleY = 1.0;
   DList<wmfObject_t> objects;
   wmfDC_t dc;
   DStack<wmfDC_t> savedContexts;

@@ -99,6 +99,33 @@ TEST(EmfRecords, WindowOriginAndWorldTransformRecords) {
   EXPECT_EQ(PlayEmf(reset).figures, "FillRect{0,0,10,10};DrawRect{0,0,10,10};");
 }
 
+TEST(EmfRecords, AnisotropicWindowsAndViewportsScaleLogicalUnits) {
+  struct Case {
+    const char* what;
+    std::vector<std::vector<int64_t>> records;  // type, then values
+    const char* figures;
+  };
+  const std::vector<Case> cases = {
+      {"anisotropic: a tenth of the window's units", {{17, 8}, {9, 1000, 500}, {11, 100, 50}, {43, 200, 100, 1000, 500}},
+       "FillRect{20,10,80,40};DrawRect{20,10,80,40};"},
+      {"isotropic: the smaller factor on both axes", {{17, 7}, {9, 1000, 250}, {11, 100, 50}, {43, 200, 100, 1000, 500}},
+       "FillRect{20,10,80,40};DrawRect{20,10,80,40};"},
+      {"the viewport origin moves the drawing", {{17, 8}, {9, 10, 10}, {11, 10, 10}, {12, 5, 5}, {43, 0, 0, 10, 10}},
+       "FillRect{5,5,10,10};DrawRect{5,5,10,10};"},
+      {"without a mapping mode record the extents do not scale", {{9, 1000, 500}, {11, 100, 50}, {43, 20, 10, 100, 50}},
+       "FillRect{20,10,80,40};DrawRect{20,10,80,40};"},
+      {"a zero window extent draws nothing", {{17, 8}, {9, 0, 0}, {11, 100, 50}, {43, 20, 10, 100, 50}}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EmfBuilder b;
+    for (const std::vector<int64_t>& r : c.records) b.Record(uint32_t(r[0]), std::vector<int64_t>(r.begin() + 1, r.end()));
+    const Played played = PlayEmf(b);
+    EXPECT_EQ(played.result, NO_ERROR);
+    EXPECT_EQ(played.figures, c.figures);
+  }
+}
+
 TEST(EmfRecords, StockObjectsSetTheBrushOrPen) {
   struct Case {
     uint32_t stock;

@@ -40,6 +40,10 @@ const std::map<std::string, std::string> kDiffering = {
                   "its labels are in a symbol face we lack"},
     {"64716_image1.wmf", "its text is placed at the current position (TA_UPDATECP), which the player does not follow"},
     {"64716_image2.wmf", "its text is placed at the current position (TA_UPDATECP), which the player does not follow"},
+    {"drawing.wmf", "wmf2gd draws it smaller and shifted inside the window the records set, and the turned "
+                    "text's escapement is not carried out"},
+    {"drawing.emf", "its ellipse is a path, which the player skips, and the turned text's escapement is not "
+                    "carried out"},
 };
 
 // A white canvas of the size given with the font manager's faces.
@@ -174,6 +178,13 @@ TEST_F(MetafileOracle, CorpusPicturesDrawLikeTheOracles) {
   const std::vector<std::string> files = test::CorpusFiles({".wmf", ".emf"});
   if (files.empty()) GTEST_SKIP() << "../shared/corpus is absent";
   CheckAll(files, "corpus metafiles");
+}
+
+// Drawings with dashed and wide pens, solid and hatched fills, bold and turned text and a bitmap, stored
+// by LibreOffice (make_metafile_fixtures.py).
+TEST_F(MetafileOracle, FixtureDrawingsDrawLikeTheOracles) {
+  const std::string folder = test::SourceDir() + "/platform/metafiles/tests/fixtures/";
+  CheckAll({folder + "drawing.wmf", folder + "drawing.emf"}, "fixture metafiles");
 }
 
 }  // namespace
