@@ -1,5 +1,6 @@
 #include "platform/metafiles/DMFPlayer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -83,8 +84,8 @@ BrmResult DMFPlayer::ConvertPen(DPen* pen, DRGBValue* colour) {
       pen->style = 1;
       break;
   }
-  pen->width = ToUnsignedLength(currentPen.width);
-  pen->height = ToUnsignedLength(currentPen.height);
+  pen->width = std::min(ToUnsignedLength(currentPen.width), kMaxPenPixels);
+  pen->height = std::min(ToUnsignedLength(currentPen.height), kMaxPenPixels);
   if (pen->width == 0 || pen->height == 0) pen->style = 0;
   *colour = ConvertColor(currentPen.color);
   return NO_ERROR;
@@ -140,7 +141,7 @@ BrmResult DMFPlayer::SetCanvasProperties(ICanvas* target) {
   char text[32] = {0};
   name.GetString(text, sizeof(text));
   if (text[0] == 0) return NO_ERROR;
-  DFontSpec spec = {&name, IBrmFontManager::kCharSetLatin, kind, int32_t(std::min(ToUnsignedLength(height), 0x7FFFFFFFu)),
+  DFontSpec spec = {&name, IBrmFontManager::kCharSetLatin, kind, int32_t(std::min(ToUnsignedLength(height), kMaxFontPixels)),
                     bold, italic, 1.0f};
   bool exact = false;
   return target->SetFont(spec, &exact);

@@ -17,6 +17,10 @@ class DMFPlayer {
   // but cannot be selected again. Saved device contexts are limited the same way.
   static constexpr uint32_t kMaxObjects = 4096;
   static constexpr uint32_t kMaxSavedContexts = 1024;
+  // The largest font size (pixels) and pen width handed to the canvas: a picture whose window is tiny
+  // beside its destination would otherwise ask for glyphs of millions of pixels.
+  static constexpr unsigned kMaxFontPixels = 4096;
+  static constexpr unsigned kMaxPenPixels = 65535;
 
   DMFPlayer();
   ~DMFPlayer();

@@ -176,6 +176,20 @@ TEST(WmfRecords, BrushesPensAndFontsReachTheCanvasConverted) {
   EXPECT_NE(all.find("Brush2,2;"), std::string::npos) << all;
 }
 
+TEST(WmfRecords, FontSizesAndPenWidthsReachTheCanvasBounded) {
+  WmfBuilder b;
+  std::vector<uint8_t> font;
+  for (int v : {30000, 0, 0, 0, 400}) Put16(&font, uint32_t(v) & 0xFFFF);
+  for (int i = 0; i < 8; ++i) font.push_back(0);
+  for (char c : std::string("Arial")) font.push_back(uint8_t(c));
+  font.push_back(0);
+  b.Record(0x020C, {1, 1}).Raw(0x02FB, font).Record(0x02FA, {0, 30000, 0, 0, 0}).Record(0x041B, {1, 1, 0, 0});
+  std::string all;
+  for (const std::string& c : PlayWmf(b).calls) all += c + ";";
+  EXPECT_NE(all.find("Font(Arial,3,4096,--)"), std::string::npos) << all;
+  EXPECT_NE(all.find("Pen1,65535,65535;"), std::string::npos) << all;
+}
+
 TEST(WmfRecords, TextRecordsBecomeUtf8AtTheirReferencePoint) {
   struct Case {
     const char* what;
