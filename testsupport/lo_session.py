@@ -61,6 +61,7 @@ class LibreOffice:
         self.process = None
         self.profile = None
         self.desktop = None
+        self.context = None
 
     def __enter__(self):
         self.profile = tempfile.mkdtemp(prefix="lo-profile-")
@@ -85,6 +86,7 @@ class LibreOffice:
                     self.__exit__(None, None, None)
                     raise RuntimeError("LibreOffice did not start")
                 time.sleep(0.2)
+        self.context = ctx  # the office's component context, for services other than the desktop
         self.desktop = ctx.ServiceManager.createInstanceWithContext("com.sun.star.frame.Desktop", ctx)
         return self
 
