@@ -1,12 +1,15 @@
 #include "platform/canvas/DCanvasOrlaCairo.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 
 #include "platform/canvas/CairoPixels.h"
 #include "platform/fonts/DBrmGrayMap.h"
 #include "platform/fonts/IBrmFont.h"
+#include "platform/pict/PictEntryPoints.h"
+#include "platform/pictures/GraphicEntryPoints.h"
 
 namespace {
 
@@ -254,12 +257,48 @@ BrmResult DCanvasOrlaCairo::CopyRect(ICanvas* source, DRect* sourceRect, DPoint*
 BrmResult DCanvasOrlaCairo::GetNativePixel(DPoint*, DRGBValue*) { return NO_ERROR; }
 BrmResult DCanvasOrlaCairo::DrawNativePixel(DPoint*) { return NO_ERROR; }
 
-// Pictures are not drawn by this canvas yet.
-BrmResult DCanvasOrlaCairo::RenderGraphic(DGraphicParams*) { return generalErrNotImplemented; }
-BrmResult DCanvasOrlaCairo::RenderNativeGraphic(DGraphicParams*) {
-  return generalErrNotImplemented;
+BrmResult DCanvasOrlaCairo::RenderGraphic(DGraphicParams* params) {
+  if (params == nullptr || params->destRect == nullptr) return generalErrInvalidParameter;
+  if (params->type == kGraphicUnknown && params->stream != nullptr)
+    params->type = DetectGraphicType(params->stream);
+  return RenderScaledGraphic(params);
 }
-BrmResult DCanvasOrlaCairo::GetNativeGraphicInfo(unsigned short, IBrmStream*, unsigned int*,
-                                                 unsigned int*, unsigned int*) {
-  return generalErrNotImplemented;
+
+// Pictures are drawn on a canvas with an image of its own; a request without a stream, or one on a
+// canvas drawing into a caller's buffer, draws nothing.
+BrmResult DCanvasOrlaCairo::RenderNativeGraphic(DGraphicParams* params) {
+  if (params == nullptr || params->destRect == nullptr) return generalErrInvalidParameter;
+  if (params->stream == nullptr || canvasType != kCanvasTypeImage) {
+    if (params->state != nullptr)
+      std::fputs("*** Custom data in DCanvasOrlaCairo::RenderNativeGraphic()\n", stderr);
+    return NO_ERROR;
+  }
+  switch (params->type) {
+    case kGraphicBMP: return RenderBMPGraphic(params, this);
+    case kGraphicDIB: return RenderDIBGraphic(params, this);
+    case kGraphicJPEG: return RenderJPGGraphic(params, this);
+    case kGraphicPNG: return RenderPNGGraphic(params, this);
+    case kGraphicWMF: return generalErrNotImplemented;
+    case kGraphicEMF: return generalErrNotImplemented;
+    case kGraphicPICT: return RenderPICTGraphic(params, this);
+    case kGraphicPDF: return RenderPDFGraphic(params, this);
+    default: return graphicsErrUnknownError;
+  }
+}
+
+BrmResult DCanvasOrlaCairo::GetNativeGraphicInfo(unsigned short type, IBrmStream* stream,
+                                                 unsigned int* width, unsigned int* height,
+                                                 unsigned int* third) {
+  if (stream == nullptr) return generalErrInvalidParameter;
+  const unsigned kind = type == kGraphicUnknown ? DetectGraphicType(stream) : type;
+  switch (kind) {
+    case kGraphicBMP: return GetBMPGraphicInfo(stream, width, height, third);
+    case kGraphicDIB: return GetDIBGraphicInfo(stream, width, height, third);
+    case kGraphicJPEG: return GetJPGGraphicInfo(stream, width, height, third);
+    case kGraphicPNG: return GetPNGGraphicInfo(stream, width, height, third);
+    case kGraphicWMF: return generalErrNotImplemented;
+    case kGraphicEMF: return generalErrNotImplemented;
+    case kGraphicPICT: return GetPICTGraphicInfo(stream, width, height, third);
+    default: return graphicsErrUnknownError;
+  }
 }
