@@ -41,6 +41,10 @@ packages=(
   fonts-liberation2
   # pdftoppm: LibreOffice's printed sheets rasterised for the painting comparison
   poppler-utils
+  # the WMF pictures' oracle (wmf2gd), and LibreOffice's drawing filters that make the metafile
+  # fixtures and convert EMF pictures for their comparison
+  libwmf-bin libreoffice-draw-nogui
+  fonts-urw-base35  # the PostScript faces wmf2gd draws text with; without them it draws nothing
   imagemagick  # the oracle of the picture decoders' tests and fixture script, and their benchmark's rival
 )
 
