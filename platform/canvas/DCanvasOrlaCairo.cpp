@@ -8,6 +8,7 @@
 #include "platform/canvas/CairoPixels.h"
 #include "platform/fonts/DBrmGrayMap.h"
 #include "platform/fonts/IBrmFont.h"
+#include "platform/metafiles/MetafileEntryPoints.h"
 #include "platform/pict/PictEntryPoints.h"
 #include "platform/pictures/GraphicEntryPoints.h"
 
@@ -273,17 +274,27 @@ BrmResult DCanvasOrlaCairo::RenderNativeGraphic(DGraphicParams* params) {
       std::fputs("*** Custom data in DCanvasOrlaCairo::RenderNativeGraphic()\n", stderr);
     return NO_ERROR;
   }
+  BrmResult (*render)(DGraphicParams*, ICanvas*) = nullptr;
   switch (params->type) {
-    case kGraphicBMP: return RenderBMPGraphic(params, this);
-    case kGraphicDIB: return RenderDIBGraphic(params, this);
-    case kGraphicJPEG: return RenderJPGGraphic(params, this);
-    case kGraphicPNG: return RenderPNGGraphic(params, this);
-    case kGraphicWMF: return generalErrNotImplemented;
-    case kGraphicEMF: return generalErrNotImplemented;
-    case kGraphicPICT: return RenderPICTGraphic(params, this);
-    case kGraphicPDF: return RenderPDFGraphic(params, this);
+    case kGraphicBMP: render = RenderBMPGraphic; break;
+    case kGraphicDIB: render = RenderDIBGraphic; break;
+    case kGraphicJPEG: render = RenderJPGGraphic; break;
+    case kGraphicPNG: render = RenderPNGGraphic; break;
+    case kGraphicWMF: render = RenderWMFGraphic; break;
+    case kGraphicEMF: render = RenderEMFGraphic; break;
+    case kGraphicPICT: render = RenderPICTGraphic; break;
+    case kGraphicPDF: render = RenderPDFGraphic; break;
     default: return graphicsErrUnknownError;
   }
+  // The destination is in device pixels already: players that draw shapes through the canvas draw
+  // them unscaled.
+  const DRatio ratio = state->scaling;
+  if (ratio.numerator == ratio.denominator) return render(params, this);
+  BrmResult result = PushState();
+  if (result == NO_ERROR) result = SetScaling(DRatio{1, 1});
+  if (result == NO_ERROR) result = render(params, this);
+  BrmResult restored = PopState();
+  return result != NO_ERROR ? result : restored;
 }
 
 BrmResult DCanvasOrlaCairo::GetNativeGraphicInfo(unsigned short type, IBrmStream* stream,
@@ -296,8 +307,8 @@ BrmResult DCanvasOrlaCairo::GetNativeGraphicInfo(unsigned short type, IBrmStream
     case kGraphicDIB: return GetDIBGraphicInfo(stream, width, height, third);
     case kGraphicJPEG: return GetJPGGraphicInfo(stream, width, height, third);
     case kGraphicPNG: return GetPNGGraphicInfo(stream, width, height, third);
-    case kGraphicWMF: return generalErrNotImplemented;
-    case kGraphicEMF: return generalErrNotImplemented;
+    case kGraphicWMF: return GetWMFGraphicInfo(stream, width, height, third);
+    case kGraphicEMF: return GetEMFGraphicInfo(stream, width, height, third);
     case kGraphicPICT: return GetPICTGraphicInfo(stream, width, height, third);
     default: return graphicsErrUnknownError;
   }

@@ -6,6 +6,7 @@
 #include <map>
 
 #include "platform/canvas/ICanvasCacheItem.h"
+#include "platform/metafiles/MetafileEntryPoints.h"
 #include "platform/pict/PictEntryPoints.h"
 #include "platform/pictures/tests/PictureTestSupport.h"
 
@@ -14,7 +15,7 @@ namespace {
 
 struct Format {
   const char* extension;
-  RenderFn render;  // null while the format has no renderer of its own
+  RenderFn render;
   BrmResult (*info)(IBrmStream*, unsigned*, unsigned*, unsigned*);
 };
 
@@ -22,8 +23,8 @@ const Format kFormats[] = {
     {".png", RenderPNGGraphic, GetPNGGraphicInfo},
     {".jpg", RenderJPGGraphic, GetJPGGraphicInfo},
     {".pict", RenderPICTGraphic, GetPICTGraphicInfo},
-    {".wmf", nullptr, nullptr},
-    {".emf", nullptr, nullptr},
+    {".wmf", RenderWMFGraphic, GetWMFGraphicInfo},
+    {".emf", RenderEMFGraphic, GetEMFGraphicInfo},
 };
 
 const Format& FormatOf(const std::string& file) {
@@ -48,7 +49,7 @@ TEST(PictureDispatch, CorpusPicturesDrawAsTheirOwnEntryPointAtEveryScale) {
   const std::vector<std::string> files = test::CorpusFiles({".png", ".jpg", ".pict", ".wmf", ".emf"});
   if (files.empty()) GTEST_SKIP() << "no corpus pictures in ../shared/corpus";
   const DRatio ratios[] = {{1, 1}, {2, 3}, {1, 3}};
-  std::map<std::string, std::pair<int, int>> tally;  // format: files drawn alike, files not supported
+  std::map<std::string, std::pair<int, int>> tally;  // format: files drawn alike, drawings ending in a failure
   for (const std::string& file : files) {
     const Format& format = FormatOf(file);
     const std::vector<uint8_t> bytes = ReadBytes(file);
@@ -56,11 +57,6 @@ TEST(PictureDispatch, CorpusPicturesDrawAsTheirOwnEntryPointAtEveryScale) {
     unsigned w = 0, h = 0, extra = 0;
     TestCanvas measure(1, 1);
     const BrmResult info = measure.get()->GetGraphicInfo(0, &stream, &w, &h, &extra);
-    if (format.render == nullptr) {
-      EXPECT_EQ(info, generalErrNotImplemented) << file;
-      ++tally[format.extension].second;
-      continue;
-    }
     unsigned ow = 0, oh = 0, oextra = 0;
     test::MemoryStream own(bytes);
     ASSERT_EQ(format.info(&own, &ow, &oh, &oextra), info) << file;
@@ -68,8 +64,9 @@ TEST(PictureDispatch, CorpusPicturesDrawAsTheirOwnEntryPointAtEveryScale) {
     EXPECT_EQ(w, ow) << file;
     EXPECT_EQ(h, oh) << file;
     EXPECT_EQ(extra, oextra) << file;
-    // At most 150 pixels wide, in proportion.
-    const int dw = int(std::min<unsigned>(w, 150)), dh = std::max(1, int(int64_t(h) * dw / std::max(1u, w)));
+    // At most 150 pixels wide, in proportion; a size of 1 x 1 (a WMF's) at 120 x 90.
+    const int dw = w <= 1 ? 120 : int(std::min<unsigned>(w, 150));
+    const int dh = w <= 1 ? 90 : std::max(1, int(int64_t(h) * dw / std::max(1u, w)));
     const DRect destination{4, 5, dw, dh};
     for (const DRatio& ratio : ratios) {
       TestCanvas viaCanvas(dw + 8, dh + 8), direct(dw + 8, dh + 8);
@@ -87,11 +84,13 @@ TEST(PictureDispatch, CorpusPicturesDrawAsTheirOwnEntryPointAtEveryScale) {
       const BrmResult expected = format.render(&second, direct.get());
       EXPECT_EQ(got, expected) << file << " at " << ratio.numerator << "/" << ratio.denominator;
       EXPECT_TRUE(viaCanvas.Rgb() == direct.Rgb()) << file << " at " << ratio.numerator << "/" << ratio.denominator;
+      if (got != NO_ERROR) ++tally[format.extension].second;
     }
     ++tally[format.extension].first;
   }
   for (const auto& [extension, counts] : tally)
-    std::printf("dispatch %s: %d files drawn alike at 1/1, 2/3 and 1/3 with equal sizes, %d not supported yet\n",
+    std::printf("dispatch %s: %d files drawn alike at 1/1, 2/3 and 1/3 with equal sizes (%d drawings with the same "
+                "failure code both ways)\n",
                 extension.c_str(), counts.first, counts.second);
 }
 
