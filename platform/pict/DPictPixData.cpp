@@ -42,8 +42,8 @@ BrmResult DPictPlayer::HandlePixData(bool baseAddress, bool colorTable, bool mod
   DRect mapped{0, 0, 0, 0};
   DPoint corner{0, 0};
   ConvertPoint(static_cast<short>(source.x), static_cast<short>(source.y), &corner);
-  mapped = DRect{corner.x, corner.y, static_cast<int>(ConvertWidth(source.width)),
-                 static_cast<int>(ConvertHeight(source.height))};
+  mapped = DRect{corner.x, corner.y, ToCoordinate(ConvertWidth(source.width)),
+                 ToCoordinate(ConvertHeight(source.height))};
   DGraphicParams params{};
   params.type = kGraphicPICT;
   params.destRect = &mapped;

@@ -129,7 +129,7 @@ BrmResult DPictPlayer::PlayStateOpcode(unsigned short opcode) {
     case 0x000C: return HandleOriginShift();
     case 0x000D:
       result = parser->GetNextWord(&size);
-      textSize = static_cast<uint16_t>(static_cast<int>(ConvertWidth(static_cast<int16_t>(size))));
+      textSize = static_cast<uint16_t>(ToCoordinate(ConvertWidth(static_cast<int16_t>(size))));
       return result;
     case 0x000E: return ReadColor(&foreground);
     case 0x000F: return ReadColor(&background);

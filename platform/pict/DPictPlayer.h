@@ -32,6 +32,8 @@ class DPictPlayer {
   // then its rows drawn into the mapped destination rectangle.
   BrmResult HandlePixData(bool baseAddress, bool colorTable, bool mode, bool maskRegion, ICanvas* canvas);
 
+  // A destination coordinate or length as an integer, held well inside the int range.
+  static int ToCoordinate(double value);
   // Coordinates: picture units to destination pixels.
   BrmResult ConvertPoint(short h, short v, DPoint* point);
   double ConvertWidth(double d);

@@ -139,10 +139,10 @@ BrmResult DPictPlayer::ConvertArc(pictArc_t* arc, DPoint* first, DPoint* second)
   const double a1 = ((start + sweep) - 90) / 180 * pict_drawing::kPi;
   const double a2 = (start - 90) / 180 * pict_drawing::kPi;
   const DRect& r = arc->rect;
-  const double cx = static_cast<int>(r.width * 0.5 + r.x), rx = static_cast<int>(r.width * 0.5);
-  const double cy = static_cast<int>(r.height * 0.5 + r.y), ry = static_cast<int>(r.height * 0.5);
-  *first = DPoint{static_cast<int>(cx + rx * std::cos(a1)), static_cast<int>(cy + ry * std::sin(a1))};
-  *second = DPoint{static_cast<int>(cx + rx * std::cos(a2)), static_cast<int>(cy + ry * std::sin(a2))};
+  const double cx = ToCoordinate(r.width * 0.5 + r.x), rx = ToCoordinate(r.width * 0.5);
+  const double cy = ToCoordinate(r.height * 0.5 + r.y), ry = ToCoordinate(r.height * 0.5);
+  *first = DPoint{ToCoordinate(cx + rx * std::cos(a1)), ToCoordinate(cy + ry * std::sin(a1))};
+  *second = DPoint{ToCoordinate(cx + rx * std::cos(a2)), ToCoordinate(cy + ry * std::sin(a2))};
   return NO_ERROR;
 }
 

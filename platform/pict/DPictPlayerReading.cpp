@@ -7,15 +7,11 @@
 
 namespace pict_reading {
 
-// Destination coordinates stay well inside the int range, whatever the picture claims.
-constexpr double kCoordinateLimit = 1073741824.0;
+// Destination coordinates stay well inside the int range, whatever the picture claims: sums of two
+// of them, and an arc's centre plus its radius, still fit.
+constexpr double kCoordinateLimit = 536870912.0;
 
-int ToInt(double value) {
-  if (!(value == value)) return 0;
-  if (value > kCoordinateLimit) return static_cast<int>(kCoordinateLimit);
-  if (value < -kCoordinateLimit) return -static_cast<int>(kCoordinateLimit);
-  return static_cast<int>(value);
-}
+int ToInt(double value) { return DPictPlayer::ToCoordinate(value); }
 
 // A length that is not zero never shrinks to nothing.
 double AtLeastOne(double value) {
@@ -58,6 +54,13 @@ constexpr ColorConstant kColors[] = {
 }  // namespace pict_reading
 
 using namespace pict_reading;
+
+int DPictPlayer::ToCoordinate(double value) {
+  if (!(value == value)) return 0;
+  if (value > kCoordinateLimit) return static_cast<int>(kCoordinateLimit);
+  if (value < -kCoordinateLimit) return -static_cast<int>(kCoordinateLimit);
+  return static_cast<int>(value);
+}
 
 BrmResult DPictPlayer::ConvertPoint(short h, short v, DPoint* point) {
   if (point == nullptr) return generalErrInvalidParameter;
