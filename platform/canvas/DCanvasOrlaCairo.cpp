@@ -287,13 +287,13 @@ BrmResult DCanvasOrlaCairo::RenderNativeGraphic(DGraphicParams* params) {
     default: return graphicsErrUnknownError;
   }
   // The destination is in device pixels already: players that draw shapes through the canvas draw
-  // them unscaled.
+  // them unscaled. Only the ratio is changed and given back, since a progressive player keeps the
+  // state it pushed from one call to the next.
   const DRatio ratio = state->scaling;
   if (ratio.numerator == ratio.denominator) return render(params, this);
-  BrmResult result = PushState();
-  if (result == NO_ERROR) result = SetScaling(DRatio{1, 1});
+  BrmResult result = SetScaling(DRatio{1, 1});
   if (result == NO_ERROR) result = render(params, this);
-  BrmResult restored = PopState();
+  BrmResult restored = SetScaling(ratio);
   return result != NO_ERROR ? result : restored;
 }
 

@@ -94,6 +94,35 @@ TEST(PictureDispatch, CorpusPicturesDrawAsTheirOwnEntryPointAtEveryScale) {
                 extension.c_str(), counts.first, counts.second);
 }
 
+// A progressive picture on a scaled canvas: each call draws in device pixels and gives the scaling
+// back, and the state the player pushed comes off the stack when it ends.
+TEST(PictureDispatch, ProgressivePlayingOnAScaledCanvas) {
+  const std::vector<std::string> files = test::CorpusFiles({".pict"});
+  if (files.empty()) GTEST_SKIP() << "no corpus PICT picture in ../shared/corpus";
+  const std::vector<uint8_t> bytes = ReadBytes(files.front());
+  TestCanvas progressive(80, 60), once(80, 60);
+  test::MemoryStream s1(bytes), s2(bytes);
+  DRect asked{3, 3, 110, 80};
+  DGraphicParams params = Request(&s1, &asked);
+  params.incremental = 1;
+  progressive.get()->SetScaling(DRatio{2, 3});
+  int calls = 0;
+  for (; calls < 100000 && params.percentDone < 100; ++calls) {
+    ASSERT_EQ(progressive.get()->RenderGraphic(&params), NO_ERROR) << calls;
+    DRatio ratio{0, 0};
+    progressive.get()->GetScaling(&ratio);
+    ASSERT_EQ(ratio.numerator * 10 + ratio.denominator, 23) << calls;
+  }
+  EXPECT_EQ(params.state, nullptr);
+  EXPECT_GT(calls, 100);
+  EXPECT_EQ(progressive.get()->PopState(), generalErrItemNotFound) << "the player's state is off the stack";
+  once.get()->SetScaling(DRatio{2, 3});
+  DRect same{3, 3, 110, 80};
+  DGraphicParams whole = Request(&s2, &same);
+  ASSERT_EQ(once.get()->RenderGraphic(&whole), NO_ERROR);
+  EXPECT_TRUE(progressive.Rgb() == once.Rgb());
+}
+
 TEST(PictureDispatch, TheCanvasDetectsScalesAndRefuses) {
   const std::vector<uint8_t> png = ReadBytes(FixturePath("png_grey.png"));
   // Type 0 becomes the detected type; 1/3 draws width 10 as 4 and gives 10 back.
