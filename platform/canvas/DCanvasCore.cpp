@@ -2,9 +2,11 @@
 // and getters.
 #include "platform/canvas/DCanvasCore.h"
 
+#include <limits>
 #include <new>
 
 #include "platform/fonts/IBrmFont.h"
+#include "platform/pictures/GraphicEntryPoints.h"
 
 DCanvasCore::DCanvasCore()
     : refCount(1),
@@ -56,10 +58,6 @@ BrmResult DCanvasCore::ReleaseCanvas() {
   if (--refCount == 0) delete this;
   return NO_ERROR;
 }
-
-// The canvas cache is a separate family; these canvases do not keep one.
-BrmResult DCanvasCore::SaveToCache(ICanvasCacheItem*) { return generalErrNotImplemented; }
-BrmResult DCanvasCore::LoadFromCache(ICanvasCacheItem*) { return generalErrNotImplemented; }
 
 BrmResult DCanvasCore::PushState() {
   if (state == nullptr) return generalErrInvalidParameter;
@@ -228,11 +226,44 @@ BrmResult DCanvasCore::GetTransparency(bool* has, DRGBValue* color) {
   return NO_ERROR;
 }
 
-// Pictures are drawn by the picture dispatch of the concrete canvas.
-BrmResult DCanvasCore::RenderGraphic(DGraphicParams*) { return generalErrNotImplemented; }
-BrmResult DCanvasCore::GetGraphicInfo(unsigned short, IBrmStream*, unsigned int*, unsigned int*,
-                                      unsigned int*) {
-  return generalErrNotImplemented;
+// The base form refuses a request without a stream or with a negative size; the renderer itself is
+// the concrete canvas's.
+BrmResult DCanvasCore::RenderGraphic(DGraphicParams* params) {
+  if (params == nullptr || params->stream == nullptr || params->destRect == nullptr)
+    return generalErrInvalidParameter;
+  if (params->destRect->width < 0 || params->destRect->height < 0) return canvasErrNegativeSize;
+  if (params->type == kGraphicUnknown) params->type = DetectGraphicType(params->stream);
+  return RenderScaledGraphic(params);
+}
+
+BrmResult DCanvasCore::GetGraphicInfo(unsigned short type, IBrmStream* stream, unsigned int* width,
+                                      unsigned int* height, unsigned int* third) {
+  return GetNativeGraphicInfo(type, stream, width, height, third);
+}
+
+int DCanvasCore::ScaleGraphicLength(int value) const {
+  const DRatio& ratio = state->scaling;
+  if (value < 0 || ratio.denominator <= 0 || ratio.numerator < 0) return value;
+  const int64_t product = static_cast<int64_t>(value) * ratio.numerator;
+  const int64_t scaled = product / ratio.denominator + (product % ratio.denominator != 0 ? 1 : 0);
+  if (scaled > std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
+  return scaled < 1 ? 1 : static_cast<int>(scaled);
+}
+
+// The destination goes to the renderer in device pixels and comes back to the caller as it was.
+BrmResult DCanvasCore::RenderScaledGraphic(DGraphicParams* params) {
+  if (state == nullptr) return generalErrInvalidParameter;
+  const DRatio ratio = state->scaling;
+  if (ratio.numerator == ratio.denominator) return RenderNativeGraphic(params);
+  DRect* dest = params->destRect;
+  const DRect given = *dest;
+  dest->x = ScaleValue(given.x);
+  dest->y = ScaleValue(given.y);
+  dest->width = ScaleGraphicLength(given.width);
+  dest->height = ScaleGraphicLength(given.height);
+  BrmResult result = RenderNativeGraphic(params);
+  *params->destRect = given;
+  return result;
 }
 
 // The glyph-index interface has no implementation on this platform.

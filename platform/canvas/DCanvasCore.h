@@ -18,6 +18,10 @@ class IBrmFont;
 class IBrmStream;
 class VFile;
 
+// A picture request whose destination has a negative width or height (a code without a text of its
+// own).
+constexpr BrmResult canvasErrNegativeSize = 0x07371E06;
+
 class DCanvasCore : public ICanvas {
  public:
   DCanvasCore();
@@ -148,6 +152,13 @@ class DCanvasCore : public ICanvas {
   // Copies the stream's bytes from its current position into the file, which is created when it
   // does not exist and emptied first.
   BrmResult WriteGraphicOutToFile(IBrmStream* stream, VFile* file);
+
+  // A picture's destination width or height in device pixels: scaled, rounded up when the division
+  // leaves a remainder and at least 1; a negative length stays as it is.
+  int ScaleGraphicLength(int value) const;
+  // Runs RenderNativeGraphic with the destination scaled to device pixels and gives the caller's
+  // rectangle back afterwards.
+  BrmResult RenderScaledGraphic(DGraphicParams* params);
 
   BrmResult ScalePoint(DPoint* point);
   BrmResult ScaleRect(DRect* rect);

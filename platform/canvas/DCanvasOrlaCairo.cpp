@@ -1,12 +1,16 @@
 #include "platform/canvas/DCanvasOrlaCairo.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 
 #include "platform/canvas/CairoPixels.h"
 #include "platform/fonts/DBrmGrayMap.h"
 #include "platform/fonts/IBrmFont.h"
+#include "platform/metafiles/MetafileEntryPoints.h"
+#include "platform/pict/PictEntryPoints.h"
+#include "platform/pictures/GraphicEntryPoints.h"
 
 namespace {
 
@@ -254,12 +258,58 @@ BrmResult DCanvasOrlaCairo::CopyRect(ICanvas* source, DRect* sourceRect, DPoint*
 BrmResult DCanvasOrlaCairo::GetNativePixel(DPoint*, DRGBValue*) { return NO_ERROR; }
 BrmResult DCanvasOrlaCairo::DrawNativePixel(DPoint*) { return NO_ERROR; }
 
-// Pictures are not drawn by this canvas yet.
-BrmResult DCanvasOrlaCairo::RenderGraphic(DGraphicParams*) { return generalErrNotImplemented; }
-BrmResult DCanvasOrlaCairo::RenderNativeGraphic(DGraphicParams*) {
-  return generalErrNotImplemented;
+BrmResult DCanvasOrlaCairo::RenderGraphic(DGraphicParams* params) {
+  if (params == nullptr || params->destRect == nullptr) return generalErrInvalidParameter;
+  if (params->type == kGraphicUnknown && params->stream != nullptr)
+    params->type = DetectGraphicType(params->stream);
+  return RenderScaledGraphic(params);
 }
-BrmResult DCanvasOrlaCairo::GetNativeGraphicInfo(unsigned short, IBrmStream*, unsigned int*,
-                                                 unsigned int*, unsigned int*) {
-  return generalErrNotImplemented;
+
+// Pictures are drawn on a canvas with an image of its own; a request without a stream, or one on a
+// canvas drawing into a caller's buffer, draws nothing.
+BrmResult DCanvasOrlaCairo::RenderNativeGraphic(DGraphicParams* params) {
+  if (params == nullptr || params->destRect == nullptr) return generalErrInvalidParameter;
+  if (params->stream == nullptr || canvasType != kCanvasTypeImage) {
+    if (params->state != nullptr)
+      std::fputs("*** Custom data in DCanvasOrlaCairo::RenderNativeGraphic()\n", stderr);
+    return NO_ERROR;
+  }
+  BrmResult (*render)(DGraphicParams*, ICanvas*) = nullptr;
+  switch (params->type) {
+    case kGraphicBMP: render = RenderBMPGraphic; break;
+    case kGraphicDIB: render = RenderDIBGraphic; break;
+    case kGraphicJPEG: render = RenderJPGGraphic; break;
+    case kGraphicPNG: render = RenderPNGGraphic; break;
+    case kGraphicWMF: render = RenderWMFGraphic; break;
+    case kGraphicEMF: render = RenderEMFGraphic; break;
+    case kGraphicPICT: render = RenderPICTGraphic; break;
+    case kGraphicPDF: render = RenderPDFGraphic; break;
+    default: return graphicsErrUnknownError;
+  }
+  // The destination is in device pixels already: players that draw shapes through the canvas draw
+  // them unscaled. Only the ratio is changed and given back, since a progressive player keeps the
+  // state it pushed from one call to the next.
+  const DRatio ratio = state->scaling;
+  if (ratio.numerator == ratio.denominator) return render(params, this);
+  BrmResult result = SetScaling(DRatio{1, 1});
+  if (result == NO_ERROR) result = render(params, this);
+  BrmResult restored = SetScaling(ratio);
+  return result != NO_ERROR ? result : restored;
+}
+
+BrmResult DCanvasOrlaCairo::GetNativeGraphicInfo(unsigned short type, IBrmStream* stream,
+                                                 unsigned int* width, unsigned int* height,
+                                                 unsigned int* third) {
+  if (stream == nullptr) return generalErrInvalidParameter;
+  const unsigned kind = type == kGraphicUnknown ? DetectGraphicType(stream) : type;
+  switch (kind) {
+    case kGraphicBMP: return GetBMPGraphicInfo(stream, width, height, third);
+    case kGraphicDIB: return GetDIBGraphicInfo(stream, width, height, third);
+    case kGraphicJPEG: return GetJPGGraphicInfo(stream, width, height, third);
+    case kGraphicPNG: return GetPNGGraphicInfo(stream, width, height, third);
+    case kGraphicWMF: return GetWMFGraphicInfo(stream, width, height, third);
+    case kGraphicEMF: return GetEMFGraphicInfo(stream, width, height, third);
+    case kGraphicPICT: return GetPICTGraphicInfo(stream, width, height, third);
+    default: return graphicsErrUnknownError;
+  }
 }

@@ -1,0 +1,166 @@
+// The canvas cache: the whole canvas image written into a caller's store as rows of 5-byte runs
+// (count 1 to 255, then flag, red, green, blue) and drawn back from there. Rows follow each other from
+// the top with nothing between them; a row's counts add up to its width.
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "platform/canvas/DCanvasCore.h"
+#include "platform/canvas/ICanvasCacheItem.h"
+
+namespace {
+
+constexpr unsigned kRunSize = 5;
+constexpr unsigned kMaxRun = 255;
+// The first piece asked of the store: a whole number of runs.
+constexpr unsigned kFirstPiece = 30000;
+
+bool SameValue(const DRGBValue& a, const DRGBValue& b) {
+  return a.flag == b.flag && a.red == b.red && a.green == b.green && a.blue == b.blue;
+}
+
+unsigned char* PutRun(unsigned char* out, unsigned count, const DRGBValue& value) {
+  out[0] = static_cast<unsigned char>(count);
+  out[1] = value.flag;
+  out[2] = value.red;
+  out[3] = value.green;
+  out[4] = value.blue;
+  return out + kRunSize;
+}
+
+// The runs of count pixels into out (room for kRunSize bytes a pixel); the bytes written.
+unsigned EncodeRow(const DRGBValue* pixels, unsigned count, unsigned char* out) {
+  unsigned char* at = out;
+  DRGBValue current{0, 0, 0, 0};
+  unsigned run = 0;
+  for (unsigned i = 0; i < count; ++i) {
+    const DRGBValue& p = pixels[i];
+    if (run != 0 && run < kMaxRun && SameValue(p, current)) {
+      ++run;
+      continue;
+    }
+    if (run != 0) at = PutRun(at, run, current);
+    current = p;
+    run = 1;
+  }
+  if (run != 0) at = PutRun(at, run, current);
+  return static_cast<unsigned>(at - out);
+}
+
+// Whole runs of the pieces a store handed out; a trailing part of a run is dropped.
+struct CachePiece {
+  const unsigned char* data;
+  unsigned length;
+};
+
+uint64_t PixelCount(const std::vector<CachePiece>& pieces) {
+  uint64_t total = 0;
+  for (const CachePiece& piece : pieces)
+    for (unsigned at = 0; at + kRunSize <= piece.length; at += kRunSize) total += piece.data[at];
+  return total;
+}
+
+// Rows being filled from runs: a stored row of storedWidth pixels is drawn once complete, its pixels
+// beyond the canvas's width dropped.
+class CacheRows {
+ public:
+  CacheRows(DCanvasCore* canvas, DRGBValue* row, unsigned width, unsigned storedWidth, unsigned height)
+      : canvas(canvas), row(row), width(width), storedWidth(storedWidth), height(height) {}
+
+  bool Done() const { return current >= height; }
+  bool Partial() const { return column > 0 && !Done(); }
+
+  BrmResult Take(const CachePiece& piece) {
+    for (unsigned at = 0; at + kRunSize <= piece.length && !Done(); at += kRunSize) {
+      const unsigned count = piece.data[at];
+      const DRGBValue value{piece.data[at + 1], piece.data[at + 2], piece.data[at + 3], piece.data[at + 4]};
+      for (unsigned k = 0; k < count && column < storedWidth; ++k, ++column)
+        if (column < width) row[column] = value;
+      if (column < storedWidth) continue;
+      BrmResult result = DrawRow();
+      if (result != NO_ERROR) return result;
+    }
+    return NO_ERROR;
+  }
+
+  BrmResult DrawRow() {
+    BrmResult result = canvas->SetHorizontalScanLine(current, 0, width, row);
+    ++current;
+    column = 0;
+    return result;
+  }
+
+ private:
+  DCanvasCore* canvas;
+  DRGBValue* row;
+  unsigned width;
+  unsigned storedWidth;
+  unsigned height;
+  unsigned current = 0;
+  unsigned column = 0;
+};
+
+}  // namespace
+
+BrmResult DCanvasCore::SaveToCache(ICanvasCacheItem* item) {
+  if (item == nullptr) return generalErrInvalidParameter;
+  DRect size{0, 0, 0, 0};
+  BrmResult result = GetCanvasSize(&size);
+  if (result != NO_ERROR) return result;
+  if (size.width <= 0 || size.height <= 0) return NO_ERROR;
+  const unsigned width = static_cast<unsigned>(size.width);
+  auto* row = static_cast<DRGBValue*>(std::calloc(width, sizeof(DRGBValue)));
+  auto* runs = static_cast<unsigned char*>(std::malloc(static_cast<size_t>(width) * kRunSize));
+  if (row == nullptr || runs == nullptr) {
+    std::free(row);
+    std::free(runs);
+    return generalErrMemoryError;
+  }
+  unsigned count = width;
+  for (unsigned y = 0; y < static_cast<unsigned>(size.height) && result == NO_ERROR; ++y) {
+    result = GetHorizontalScanLine(y, 0, &count, row);
+    if (result != NO_ERROR) break;
+    if (count > width) count = width;
+    result = item->Write(runs, EncodeRow(row, count, runs));
+  }
+  std::free(row);
+  std::free(runs);
+  return result;
+}
+
+// The store carries no row length. Its rows are taken to be as wide as the canvas, unless they hold
+// exactly as many rows as the canvas of a greater width: then a canvas narrower than the one that saved
+// them gets each row cut at its own width.
+BrmResult DCanvasCore::LoadFromCache(ICanvasCacheItem* item) {
+  if (item == nullptr) return generalErrInvalidParameter;
+  DRect size{0, 0, 0, 0};
+  BrmResult result = GetCanvasSize(&size);
+  if (result != NO_ERROR) return result;
+  if (size.width <= 0 || size.height <= 0) return NO_ERROR;
+  const unsigned width = static_cast<unsigned>(size.width);
+  const unsigned height = static_cast<unsigned>(size.height);
+  auto* row = static_cast<DRGBValue*>(std::calloc(width, sizeof(DRGBValue)));
+  if (row == nullptr) return generalErrMemoryError;
+  std::vector<CachePiece> pieces;
+  unsigned ask = kFirstPiece;
+  for (;;) {
+    unsigned char* piece = nullptr;
+    unsigned length = ask;
+    result = item->Read(&piece, &length);
+    if (result != NO_ERROR || length == 0 || piece == nullptr) break;
+    if (length > ask) length = ask;
+    ask = length;
+    pieces.push_back(CachePiece{piece, length});
+  }
+  const uint64_t total = PixelCount(pieces);
+  const uint64_t stored = total % height == 0 ? total / height : 0;
+  CacheRows rows(this, row, width, stored > width && stored <= 0xFFFFFFFFu ? static_cast<unsigned>(stored) : width,
+                 height);
+  BrmResult drawn = NO_ERROR;
+  for (size_t i = 0; i < pieces.size() && drawn == NO_ERROR && !rows.Done(); ++i) drawn = rows.Take(pieces[i]);
+  if (drawn != NO_ERROR) result = drawn;
+  if (rows.Partial()) result = rows.DrawRow();
+  std::free(row);
+  return result;
+}
