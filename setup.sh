@@ -30,6 +30,8 @@ packages=(
   # LibreOffice as a test oracle (testsupport/LibreOffice.h), for the fixture scripts and the
   # painting comparison
   libreoffice-calc-nogui python3-uno
+  libreoffice-writer-nogui  # LibreOffice as the word documents' oracle
+  antiword  # a second reader of the word documents the store writes back
   gettext  # msgfmt builds the framework's test catalogue
   xvfb x11-apps x11-utils  # the program screenshot test: X server, xwd, xprop
   desktop-file-utils  # desktop-file-validate checks the programs' .desktop files

@@ -1,0 +1,123 @@
+// Every Word 97-2003 document of the shared corpus opened into the store: the file information block
+// read equals what python3-olefile and struct read, and the block written back after a flush differs
+// only where the store means it to.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <sstream>
+
+#include "lettrino-engine/store/DDop.h"
+#include "lettrino-engine/store/tests/CorpusDocs.h"
+#include "lettrino-engine/store/tests/support/StoreDocument.h"
+#include "testsupport/TestSupport.h"
+
+namespace lettrino::test {
+namespace {
+
+const char kNoCorpus[] = "the shared corpus (../shared/corpus) is absent";
+
+BrmResult ExpectedRefusal(const std::string& answer) {
+  if (answer.rfind("refused old", 0) == 0) return wdmErrFileIsTooOld;
+  if (answer.rfind("refused workbook", 0) == 0) return wdmErrFileIsWorkbook;
+  if (answer.rfind("refused encrypted", 0) == 0) return wdmErrPasswordProtected;
+  if (answer.rfind("refused damaged", 0) == 0) return wdmErrUnknown;
+  return wdmErrFileNotRecognized;
+}
+
+// The word at a DOP offset as DDop keeps it; an absent word keeps the default.
+int16_t DopValue(long long word, int shift, int16_t absent) {
+  return word < 0 ? absent : static_cast<int16_t>(static_cast<int16_t>(word) >> shift);
+}
+
+TEST(FibCorpus, EveryDocumentLoadsAsTheOracleReadsItOrIsRefusedWithItsReason) {
+  const std::vector<CorpusDoc> docs = LoadCorpusDocs();
+  if (docs.empty()) GTEST_SKIP() << kNoCorpus;
+  int loaded = 0;
+  int compoundRefused = 0;
+  std::ostringstream refused;
+  for (const CorpusDoc& doc : docs) {
+    SCOPED_TRACE(doc.path);
+    ASSERT_FALSE(doc.answer.empty()) << "the oracle gave no answer";
+    StoreDocument store;
+    const BrmResult result = store.Open(doc.loaded, officina::test::MakeTempDir());
+    if (doc.answer.rfind("fib", 0) != 0) {
+      EXPECT_EQ(result, ExpectedRefusal(doc.answer));
+      refused << " " << doc.path.substr(doc.path.rfind('/') + 1) << " (" << doc.answer.substr(8) << ")";
+      continue;
+    }
+    if (result == wdmErrFileNotRecognized) {
+      // The platform's compound-file reader refuses a directory whose tree loops back on itself.
+      refused << " " << doc.path.substr(doc.path.rfind('/') + 1) << " (compound file refused)";
+      ++compoundRefused;
+      continue;
+    }
+    ASSERT_EQ(result, NO_ERROR);
+    ++loaded;
+    std::vector<long long> fields;
+    std::vector<long long> dopWords;
+    ParseAnswer(doc.answer, &fields, &dopWords);
+    EXPECT_EQ(FibFields(*store.Fib()->GetFib()), fields);
+    DDop dop;
+    ASSERT_EQ(dop.Load(store.Params()), NO_ERROR);
+    ASSERT_EQ(dopWords.size(), 6u);
+    EXPECT_EQ(dop.GetFootnoteStart(), DopValue(dopWords[0], 2, -1));
+    EXPECT_EQ(dop.GetRevisionMarking(), dopWords[1] >= 0 && (dopWords[1] & 0x8000) != 0);
+    EXPECT_EQ(dop.GetDisplayFlag(), dopWords[2] >= 0 && (dopWords[2] & 0x0004) != 0 ? 1 : 0);
+    EXPECT_EQ(dop.GetEndnoteStart(), DopValue(dopWords[3], 2, -1));
+    EXPECT_EQ(dop.GetFootnoteNumberFormat(), DopValue(dopWords[4], 0, -1));
+    EXPECT_EQ(dop.GetEndnoteNumberFormat(), DopValue(dopWords[5], 0, -1));
+  }
+  std::cout << "FIB corpus: " << docs.size() << " documents, " << loaded << " loaded, "
+            << docs.size() - loaded << " refused:" << refused.str() << "\n";
+  EXPECT_EQ(loaded, 81);
+  EXPECT_EQ(compoundRefused, 1);
+}
+
+// The fields of a block as the store writes it on flush.
+std::vector<long long> AfterFlush(std::vector<long long> fields) {
+  constexpr size_t kFlags = 5, kShorts = 14, kPairs = 14 + 16 + 22 + 1;
+  fields[kFlags] |= 0x0004;
+  fields[kShorts + 2] = 0x4E4C;
+  fields[kShorts + 4] = 0x4E4C;
+  for (size_t pair : {8, 14, 30, 63, 64, 88}) fields[kPairs + 2 * pair + 1] = 0;
+  for (size_t e = 0; kPairs + 2 * (93 + e) < fields.size(); ++e)
+    if (e != 26) fields[kPairs + 2 * (93 + e) + 1] = 0;
+  return fields;
+}
+
+TEST(FibCorpus, AFlushedBlockWrittenBackDiffersOnlyWhereTheStoreMeansIt) {
+  const std::vector<CorpusDoc> docs = LoadCorpusDocs();
+  if (docs.empty()) GTEST_SKIP() << kNoCorpus;
+  const std::string folder = officina::test::MakeTempDir();
+  std::vector<std::string> originals;
+  std::vector<std::string> copies;
+  std::map<std::string, std::string> originalAnswer;
+  for (const CorpusDoc& doc : docs) {
+    if (doc.answer.rfind("fib", 0) != 0) continue;
+    SCOPED_TRACE(doc.path);
+    StoreDocument store;
+    const BrmResult opened = store.Open(doc.loaded, officina::test::MakeTempDir());
+    if (opened == wdmErrFileNotRecognized) continue;  // the compound file is refused (see above)
+    ASSERT_EQ(opened, NO_ERROR);
+    ASSERT_EQ(store.Flush(), NO_ERROR);
+    const std::string copy = folder + "/" + std::to_string(copies.size()) + "-copy.doc";
+    ASSERT_EQ(store.WriteCopy(copy), NO_ERROR);
+    originals.push_back(doc.loaded);
+    copies.push_back(copy);
+    originalAnswer[copy] = doc.answer;
+  }
+  const std::map<std::string, std::string> answers = AskOracle(copies);
+  for (size_t i = 0; i < copies.size(); ++i) {
+    SCOPED_TRACE(originals[i]);
+    std::vector<long long> before, after, unused;
+    ParseAnswer(originalAnswer[copies[i]], &before, &unused);
+    const auto found = answers.find(copies[i]);
+    ASSERT_NE(found, answers.end());
+    ASSERT_EQ(found->second.rfind("fib", 0), 0u) << found->second;
+    ParseAnswer(found->second, &after, &unused);
+    EXPECT_EQ(after, AfterFlush(before));
+  }
+}
+
+}  // namespace
+}  // namespace lettrino::test
