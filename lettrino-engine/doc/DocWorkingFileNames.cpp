@@ -2,10 +2,10 @@
 
 #include <sys/random.h>
 
-#include <charconv>
 #include <cstring>
 
 #include "package/host/IPlatformExtender.h"
+#include "package/workfile/DecimalText.h"
 #include "platform/core/VFile.h"
 
 namespace lettrino {
@@ -76,9 +76,7 @@ BrmResult GenerateTempFileName(const char* idText, const char* suffix, char* out
 
 BrmResult DocIdText(uint32_t id, char idText[kDocIdTextSize]) {
   if (idText == nullptr || id == 0 || id > kDocLargestId) return generalErrInvalidParameter;
-  std::to_chars_result end = std::to_chars(idText, idText + kDocIdTextSize - 1, id);
-  *end.ptr = 0;
-  return NO_ERROR;
+  return ConvertDecimalToString(idText, kDocIdTextSize, id);
 }
 
 bool DocIdEmpty(const char* idText) {

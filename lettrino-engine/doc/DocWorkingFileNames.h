@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "package/workfile/WorkingFile.h"
 #include "platform/core/ResultCodes.h"
 
 class IPlatformExtender;
@@ -16,7 +17,7 @@ namespace lettrino {
 // The decimal id and its terminator.
 constexpr size_t kDocIdTextSize = 12;
 // Working-file names stay below 64 bytes with their terminator.
-constexpr size_t kDocWorkingNameSize = 64;
+constexpr size_t kDocWorkingNameSize = kWorkingFileNameLimit;
 constexpr uint32_t kDocLargestId = 0x7FFFFFFE;
 
 // Every working file a binary document can have, in the order they are purged: the three stream
