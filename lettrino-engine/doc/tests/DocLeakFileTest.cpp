@@ -11,10 +11,12 @@
 #include "lettrino-engine/doc/DocWorkingFileNames.h"
 #include "lettrino-engine/store/tests/support/FakeExtender.h"
 #include "platform/core/VFile.h"
+#include "lettrino-engine/doc/tests/DocTestFiles.h"
 #include "testsupport/TestSupport.h"
 
 namespace {
 
+using doc_test::ModeOf;
 using lettrino::test::FakeExtender;
 using officina::test::FilesIn;
 using officina::test::MakeTempDir;
@@ -46,12 +48,6 @@ std::vector<std::pair<std::string, Bytes>> ReadLeak(const std::string& path) {
   }
   EXPECT_EQ(at, all.size());
   return entries;
-}
-
-mode_t ModeOf(const std::string& path) {
-  struct stat st {};
-  EXPECT_EQ(stat(path.c_str(), &st), 0);
-  return st.st_mode & 0777;
 }
 
 TEST(DocLeakFile, PurgeKeepsEveryExistingFileInOneLeakFileThenRemovesThem) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -10,16 +12,22 @@
 #include <vector>
 
 #include "lettrino-engine/doc/DDocEncryption.h"
+#include "lettrino-engine/doc/DocStreamCopies.h"
 #include "lettrino-engine/doc/DocStreamCopy.h"
+#include "lettrino-engine/store/DStream.h"
+#include "lettrino-engine/store/tests/support/FakeExtender.h"
 #include "package/crypto/Md5.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VString.h"
 #include "platform/core/ole/OleCompoundFile.h"
 #include "testsupport/OracleCache.h"
+#include "lettrino-engine/doc/tests/DocTestFiles.h"
 #include "testsupport/TestSupport.h"
 
 namespace {
 
+using doc_test::FileBytes;
+using doc_test::ModeOf;
 using lettrino::DDocEncryption;
 using lettrino::FlattenDocStream;
 using lettrino::GenerateDocChecksum;
@@ -382,6 +390,70 @@ TEST(DocEncryption, StreamsShorterThanTheirPlainStartsAreRefused) {
   uint32_t check = 0;
   EXPECT_EQ(GenerateDocChecksum(made.root, &check), wdmErrFileNotRecognized);
   EXPECT_NE(CopyStream(made.root, "Missing", nullptr, made.dir, &copy), NO_ERROR);
+}
+
+TEST(DocStreamCopies, ThreeCopiesMadeClosedReopenedAndRemoved) {
+  lettrino::test::FakeExtender extender(MakeTempDir());
+  MadeDoc made({{"WordDocument", 1000}, {"0Table", 700}, {"Data", 300}});
+  ASSERT_NE(made.root, nullptr);
+  const mode_t old = umask(0);
+  lettrino::DocStreamCopies copies;
+  BrmResult rc = lettrino::FlattenDocStreams(&extender, "31", made.root, 0, true, nullptr, &copies);
+  umask(old);
+  ASSERT_EQ(rc, NO_ERROR);
+  ASSERT_NE(copies.data, nullptr);
+  EXPECT_EQ(lettrino::CloseDocStreams(&extender, &copies, false), NO_ERROR);
+  EXPECT_EQ(copies.main, nullptr);
+  const char* names[] = {"31WdDoc.brm", "31Table.brm", "31Data.brm"};
+  const char* streams[] = {"WordDocument", "0Table", "Data"};
+  for (int k = 0; k < 3; ++k) {
+    EXPECT_EQ(FileBytes(extender.PathOf(names[k])), StoredStream(made.root, streams[k]));
+    EXPECT_EQ(ModeOf(extender.PathOf(names[k])), 0600u);
+  }
+  // Reopened as a suspension left them; a missing data copy stays absent.
+  ASSERT_EQ(std::remove(extender.PathOf("31Data.brm").c_str()), 0);
+  ASSERT_EQ(lettrino::UnsuspendDocStreams(&extender, "31", &copies), NO_ERROR);
+  ASSERT_NE(copies.main, nullptr);
+  ASSERT_NE(copies.table, nullptr);
+  EXPECT_EQ(copies.data, nullptr);
+  unsigned size = 0;
+  EXPECT_EQ(copies.table->GetSize(&size), NO_ERROR);
+  EXPECT_EQ(size, 700u);
+  EXPECT_EQ(lettrino::CloseDocStreams(&extender, &copies, true), NO_ERROR);
+  EXPECT_TRUE(officina::test::FilesIn(extender.Folder()).empty());
+  EXPECT_EQ(lettrino::UnsuspendDocStreams(&extender, "31", &copies), vfileErrFileNotFound);
+  EXPECT_EQ(lettrino::CloseDocStreams(&extender, &copies, true), NO_ERROR);
+}
+
+TEST(DocStreamCopies, EncryptedCopiesEqualTheOracleAndNoneIsLeftAfterClose) {
+  if (!HaveOracleModules()) GTEST_SKIP() << "python3-olefile or python3-msoffcrypto-tool missing";
+  const std::string path = Fixture("password_255.doc");
+  OracleRun run = RunOracle({{path, FixturePasswords().at("password_255.doc")}});
+  ASSERT_EQ(run.entries.at(0).kind, "decrypted");
+  OpenDoc doc(path);
+  ASSERT_NE(doc.root, nullptr);
+  DDocEncryption encryption;
+  ASSERT_EQ(encryption.GetEncryptionInformation(doc.root, 1), NO_ERROR);
+  VString password;
+  SetPassword(&password, FixturePasswords().at("password_255.doc"));
+  ASSERT_TRUE(encryption.CheckPassword(&password));
+  lettrino::test::FakeExtender extender(MakeTempDir());
+  lettrino::DocStreamCopies copies;
+  ASSERT_EQ(lettrino::FlattenDocStreams(&extender, "2147483646", doc.root, 1, false, &encryption, &copies),
+            NO_ERROR);
+  EXPECT_EQ(copies.data, nullptr);
+  ASSERT_EQ(lettrino::CloseDocStreams(&extender, &copies, false), NO_ERROR);
+  const Bytes main = FileBytes(extender.PathOf("2147483646WdDoc.brm"));
+  const Bytes table = FileBytes(extender.PathOf("2147483646Table.brm"));
+  const Bytes oracleMain = FileBytes(run.folder + "/0.main");
+  const Bytes oracleTable = FileBytes(run.folder + "/0.table");
+  ASSERT_EQ(main.size(), oracleMain.size());
+  ASSERT_EQ(table.size(), oracleTable.size());
+  EXPECT_TRUE(std::equal(main.begin() + 68, main.end(), oracleMain.begin() + 68));
+  EXPECT_TRUE(std::equal(table.begin() + 52, table.end(), oracleTable.begin() + 52));
+  ASSERT_EQ(lettrino::UnsuspendDocStreams(&extender, "2147483646", &copies), NO_ERROR);
+  EXPECT_EQ(lettrino::CloseDocStreams(&extender, &copies, true), NO_ERROR);
+  EXPECT_TRUE(officina::test::FilesIn(extender.Folder()).empty());
 }
 
 }  // namespace
