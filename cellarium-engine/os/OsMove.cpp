@@ -44,7 +44,7 @@ BrmResult CopyFrom(void* context, brm_io* out) {
 BrmResult TakeMode(const char* source, const std::string& destination) {
   int fd = ::open(source, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return static_cast<BrmResult>(errno);  // as a failed rename reports it
-  BrmResult rc = cel_file_replace_take_mode(fd, destination);
+  BrmResult rc = file_replace_take_mode(fd, destination);
   ::close(fd);
   return rc;
 }
@@ -56,10 +56,10 @@ BrmResult cel_os_move(VFile* destination, VFile* source) {
   std::string to, from, target;
   BrmResult rc = PathOf(destination, &to);
   if (rc == NO_ERROR) rc = PathOf(source, &from);
-  if (rc == NO_ERROR) rc = cel_file_replace_resolve(to.c_str(), &target);
+  if (rc == NO_ERROR) rc = file_replace_resolve(to.c_str(), &target);
   if (rc == NO_ERROR) rc = TakeMode(from.c_str(), target);
   if (rc != NO_ERROR) return rc;
-  if (::rename(from.c_str(), target.c_str()) == 0) return cel_file_replace_flush_folder(target);
+  if (::rename(from.c_str(), target.c_str()) == 0) return file_replace_flush_folder(target);
   if (errno != EXDEV) return static_cast<BrmResult>(errno);
   rc = cel_file_replace(target.c_str(), CopyFrom, const_cast<char*>(from.c_str()));
   if (rc != NO_ERROR) return rc;
