@@ -14,18 +14,6 @@
 
 namespace {
 
-// The file's full path; one longer than a path may be is refused rather than cut.
-BrmResult PathOf(VFile* file, std::string* path) {
-  unsigned length = 0;
-  BrmResult rc = file->GetFileInfo(nullptr, nullptr, &length, nullptr);
-  if (rc != NO_ERROR) return rc;
-  if (length == 0 || length > kPathMax) return generalErrInvalidParameter;
-  char full[kPathMax + 1];
-  rc = file->GetFileInfo(full, nullptr);
-  *path = full;
-  return rc;
-}
-
 // Copies the whole source file into the replacement's stream.
 BrmResult CopyFrom(void* context, brm_io* out) {
   cel_os_file* source = nullptr;
@@ -54,8 +42,8 @@ BrmResult TakeMode(const char* source, const std::string& destination) {
 BrmResult cel_os_move(VFile* destination, VFile* source) {
   if (!destination || !source) return generalErrNULLPointer;
   std::string to, from, target;
-  BrmResult rc = PathOf(destination, &to);
-  if (rc == NO_ERROR) rc = PathOf(source, &from);
+  BrmResult rc = file_replace_path_of(destination, &to);
+  if (rc == NO_ERROR) rc = file_replace_path_of(source, &from);
   if (rc == NO_ERROR) rc = file_replace_resolve(to.c_str(), &target);
   if (rc == NO_ERROR) rc = TakeMode(from.c_str(), target);
   if (rc != NO_ERROR) return rc;

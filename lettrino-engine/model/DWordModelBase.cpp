@@ -14,12 +14,15 @@
 #include "lettrino-engine/store/DDomainManager.h"
 #include "package/host/IPlatformExtender.h"
 #include "package/messages/DListenerManager.h"
+#include "platform/core/VFile.h"
 
 namespace lettrino {
 
 DWordModelBase::DWordModelBase() = default;
 
 DWordModelBase::~DWordModelBase() {
+  if (documentFile != nullptr) documentFile->Close();
+  delete documentFile;
   delete changeLog;
   delete undoSelections;
   delete redoSelections;
@@ -213,7 +216,6 @@ BrmResult DWordModelBase::GetTotalNumChars(unsigned* count) const {
   return GetFibTotalTextCount(count);
 }
 
-VFile* DWordModelBase::GetFile() { return nullptr; }
 
 ISelectionChanger* DWordModelBase::GetSelectionChanger() { return &selectionChanger; }
 

@@ -234,6 +234,21 @@ class DWordModelBase : public IModel {
   DSelectionChange* GetSelectionChangeFile(bool redoSide) const { return redoSide ? redoSelections : undoSelections; }
 
  protected:
+  // Protection flags the format model reports while it opens the document.
+  static constexpr uint32_t kProtectEncrypted = 0x1;
+  static constexpr uint32_t kProtectWriteReservation = 0x2;
+  static constexpr uint32_t kProtectReadOnlyRecommended = 0x100;
+
+  // The file's flush and the change files' reset, in the order saves need them.
+  BrmResult FlushObjects();
+  BrmResult ResetChangeFiles();
+
+  // The document's own file (owned), its protection, and the identity of its working files.
+  VFile* documentFile = nullptr;
+  uint32_t protectionFlags = 0;
+  char documentId[12] = {};
+  uint32_t checkValue = 0;
+
   // What every format model's SetSelectionInternal does: a user's change first ends the open change,
   // or in predictive-text mode begins a new text record of it; then the set is replaced, in the
   // current story, without notifications.
@@ -251,6 +266,14 @@ class DWordModelBase : public IModel {
    private:
     DWordModelBase* model;
   };
+
+  // Writes the document, with the edits when there are any, into a new file beside the target that
+  // then replaces it; *check receives the saved file's check value (unchanged without edits).
+  BrmResult WriteDocumentTo(VFile* target, bool edits, uint32_t* check);
+  BrmResult SetSavedState(uint16_t value);
+  BrmResult HasEdits(bool* edits);
+  // After a save into the document's own file: the saved file is the base, the history is gone.
+  BrmResult ForgetHistory();
 
   BrmResult Broadcast(uint32_t channel, IMessage* message);
   BrmResult BroadcastChangeNotice(bool start);

@@ -28,9 +28,6 @@ BrmResult DWordModelBase::CloseFile() { return generalErrNotImplemented; }
 BrmResult DWordModelBase::SuspendFile(const IViewSuspender*) { return generalErrNotImplemented; }
 BrmResult DWordModelBase::UnsuspendFile(VFile*, IPlatformExtender*, const ltn_file_signature&, IViewSuspender*, ltn_data_recovery_preference, VString*, bool*, bool*) { return generalErrNotImplemented; }
 BrmResult DWordModelBase::CloseSuspendedFile(IPlatformExtender*, const ltn_file_signature&, bool) { return generalErrNotImplemented; }
-BrmResult DWordModelBase::GetFileEdited(bool*) { return generalErrNotImplemented; }
-BrmResult DWordModelBase::GetFileSignature(ltn_file_signature*) { return generalErrNotImplemented; }
-BrmResult DWordModelBase::Repoint(const VFile*) { return generalErrNotImplemented; }
 BrmResult DWordModelBase::GetDisplayableSelectedText(VString*) { return generalErrNotImplemented; }
 BrmResult DWordModelBase::GetCharacterFormat(DomainType, DCharFormat*) { return generalErrNotImplemented; }
 BrmResult DWordModelBase::GetParagraphFormat(DomainType, DParaFormat*) { return generalErrNotImplemented; }
@@ -45,9 +42,6 @@ BrmResult DWordModelBase::Copy(DVector<CoreClipboard>*) { return generalErrNotIm
 BrmResult DWordModelBase::GetDocProperties(doc_props_t*) { return generalErrNotImplemented; }
 BrmResult DWordModelBase::ScanForTable(bool*) { return generalErrNotImplemented; }
 BrmResult DWordModelBase::ClearStyles() { return generalErrNotImplemented; }
-BrmResult DWordModelBase::SaveFile() { return generalErrNotImplemented; }
-BrmResult DWordModelBase::SaveFileAs(VFile*, bool) { return generalErrNotImplemented; }
-BrmResult DWordModelBase::CopyFileAs(VFile*) { return generalErrNotImplemented; }
 BrmResult DWordModelBase::SetText(const VString*, unsigned) { return generalErrNotImplemented; }
 BrmResult DWordModelBase::DeleteTable() { return generalErrNotImplemented; }
 BrmResult DWordModelBase::DeleteRows() { return generalErrNotImplemented; }
@@ -91,6 +85,5 @@ BrmResult DWordModelBase::GetPreviousRevision(Revision*) { return generalErrNotI
 BrmResult DWordModelBase::ShowRevision(const Revision&) { return generalErrNotImplemented; }
 BrmResult DWordModelBase::SetShowTrackDeletions(bool) { return generalErrNotImplemented; }
 BrmResult DWordModelBase::SetLTNLocale(LTNLocale*) { return generalErrNotImplemented; }
-BrmResult DWordModelBase::SaveChangesToFile(VFile*) { return generalErrNotImplemented; }
 BrmResult DWordModelBase::UnloadFileObjects(bool) { return generalErrNotImplemented; }
 }  // namespace lettrino

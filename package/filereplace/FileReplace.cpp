@@ -137,6 +137,18 @@ BrmResult file_replace_commit(int fd, const std::string& sibling, const std::str
   return file_replace_flush_folder(resolved);
 }
 
+BrmResult file_replace_path_of(VFile* file, std::string* path) {
+  if (!file || !path) return generalErrNULLPointer;
+  unsigned length = 0;
+  BrmResult rc = file->GetFileInfo(nullptr, nullptr, &length, nullptr);
+  if (rc != NO_ERROR) return rc;
+  if (length == 0 || length > kFileReplacePathMax) return generalErrInvalidParameter;
+  char full[kFileReplacePathMax + 1];
+  rc = file->GetFileInfo(full, nullptr);
+  if (rc == NO_ERROR) *path = full;
+  return rc;
+}
+
 DFileReplacement::~DFileReplacement() { Abandon(); }
 
 void DFileReplacement::Abandon() {

@@ -43,6 +43,9 @@ BrmResult file_replace_take_mode(int fd, const std::string& target);
 // Flushes the folder that holds a path, so that a rename in it survives a crash.
 BrmResult file_replace_flush_folder(const std::string& path);
 
+// The full path of the file a VFile names; one longer than kFileReplacePathMax is refused.
+BrmResult file_replace_path_of(VFile* file, std::string* path);
+
 // The steps a test can make fail.
 enum file_replace_step : int {
   kReplaceStepNone = 0,

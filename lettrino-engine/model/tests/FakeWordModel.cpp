@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "lettrino-engine/model/DSelectionChange.h"
+#include "platform/core/VFile.h"
 #include "testsupport/TestSupport.h"
 
 namespace lettrino::test {
@@ -114,6 +115,23 @@ BrmResult FakeWordModel::GetSubdocEntryRange(unsigned, unsigned* start, unsigned
   const DomainType story = domains.GetCurrentDomain();
   domains.DomainCP2DocumentCP(0, start);
   domains.DomainCP2DocumentCP(static_cast<uint32_t>(stories->text[story].size()), end);
+  return NO_ERROR;
+}
+
+BrmResult FakeWordModel::ModelSpecificSave(VFile* file, unsigned char, unsigned* check) {
+  const std::u16string& main = stories->text[0];
+  std::vector<uint8_t> bytes;
+  for (char16_t c : main) {
+    bytes.push_back(static_cast<uint8_t>(c & 0xFF));
+    bytes.push_back(static_cast<uint8_t>(c >> 8));
+  }
+  const unsigned count = saveFailure != NO_ERROR ? static_cast<unsigned>(bytes.size() / 2)
+                                                 : static_cast<unsigned>(bytes.size());
+  BrmResult result = file->Seek(VFile::kFromEnd, 0);
+  if (result == NO_ERROR && count > 0) result = file->Write(count, bytes.data(), nullptr);
+  if (result != NO_ERROR) return result;
+  if (saveFailure != NO_ERROR) return saveFailure;
+  *check = static_cast<unsigned>(main.size());
   return NO_ERROR;
 }
 

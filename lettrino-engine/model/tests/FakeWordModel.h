@@ -175,8 +175,11 @@ class FakeWordModel : public DWordModelBase {
   BrmResult AddBookmarkInternal(unsigned, unsigned, const VString*) override { return generalErrNotImplemented; }
   BrmResult RenameBookmarkInternal(unsigned, const VString*) override { return generalErrNotImplemented; }
   BrmResult DeleteBookmarkInternal(unsigned) override { return generalErrNotImplemented; }
-  BrmResult ModelSpecificSave(VFile*, unsigned char, unsigned*) override { return generalErrNotImplemented; }
-  BrmResult CleanUpMarkers() override { return generalErrNotImplemented; }
+  // Appends the main story's characters to the file; the check is their count. With saveFailure set
+  // it writes half of them and fails with that code.
+  BrmResult ModelSpecificSave(VFile* file, unsigned char inPlace, unsigned* check) override;
+  BrmResult CleanUpMarkers() override { return NO_ERROR; }
+  BrmResult saveFailure = NO_ERROR;
   BrmResult EditText(DSelection*, DSelection*, const VString*, DDataChangeMessage*, unsigned) override { return generalErrNotImplemented; }
   BrmResult RemoveText(unsigned, unsigned, unsigned, unsigned, int, DDataChangeMessage*, unsigned) override { return generalErrNotImplemented; }
   BrmResult CheckPreserveAutoNumberFormatRule(const DSelection*, bool*, char**, unsigned*) override { return generalErrNotImplemented; }
