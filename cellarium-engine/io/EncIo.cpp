@@ -7,6 +7,7 @@
 
 #include "cellarium-engine/io/ByteCursor.h"
 #include "cellarium-engine/io/IoCache.h"
+#include "package/crypto/BinaryRc4Key.h"
 #include "package/crypto/Md5.h"
 
 const uint16_t kCelDefaultWorkbookPassword[] = {'V', 'e', 'l', 'v', 'e', 't', 'S', 'w', 'e', 'a', 't',
@@ -31,14 +32,6 @@ enum : uint16_t {
 
 void Wipe(void* data, size_t length) { explicit_bzero(data, length); }
 
-void BlockKey(const uint8_t material[5], uint32_t block, uint8_t key[16]) {
-  uint8_t message[9];
-  std::memcpy(message, material, 5);
-  ByteWriter(message + 5, 4).U32(0, block);
-  MD5Hash(message, sizeof message, key);
-  Wipe(message, sizeof message);
-}
-
 // Combines data lying at stream offset position with the keystream: byte p uses byte p mod 1024 of
 // block p / 1024's keystream.
 void Crypt(cel_io_enc* layer, uint8_t* data, unsigned length, unsigned position) {
@@ -46,10 +39,7 @@ void Crypt(cel_io_enc* layer, uint8_t* data, unsigned length, unsigned position)
     uint32_t block = position / kEncioBlock;
     unsigned in_block = position % kEncioBlock;
     if (layer->block != block || layer->key_offset > in_block) {
-      uint8_t key[16];
-      BlockKey(layer->key_material, block, key);
-      prepare_key(key, sizeof key, layer->rc4);
-      Wipe(key, sizeof key);
+      binary_rc4_block_state(layer->key_material, block, layer->rc4);
       layer->block = block;
       layer->key_offset = 0;
     }
@@ -204,35 +194,13 @@ BrmResult cel_encio_open_from_encio(const xls_pool* pool, const brm_io* base, co
 
 namespace {
 
-// The first five bytes of the document key: MD5 of the UTF-16LE password, repeated with the salt.
+// The document key of a 0-terminated password (the format's default one for null), of at most
+// kMaxPasswordUnits units.
 void DeriveMaterial(const uint16_t* password, const uint8_t salt[16], uint8_t material[5]) {
   if (!password) password = kCelDefaultWorkbookPassword;
   unsigned units = 0;
   while (units < kMaxPasswordUnits && password[units]) ++units;
-  uint8_t utf16[2 * kMaxPasswordUnits];
-  for (unsigned k = 0; k < units; ++k) ByteWriter(utf16 + 2 * k, 2).U16(0, password[k]);
-  uint8_t h0[16], h1[16], repeated[16 * 21];
-  MD5Hash(utf16, 2 * units, h0);
-  for (unsigned k = 0; k < 16; ++k) {
-    std::memcpy(repeated + 21 * k, h0, 5);
-    std::memcpy(repeated + 21 * k + 5, salt, 16);
-  }
-  MD5Hash(repeated, sizeof repeated, h1);
-  std::memcpy(material, h1, 5);
-  Wipe(utf16, sizeof utf16);
-  Wipe(h0, sizeof h0);
-  Wipe(h1, sizeof h1);
-  Wipe(repeated, sizeof repeated);
-}
-
-// Verifier and verifier hash pass through the keystream of block 0 (the same operation both ways).
-void CryptVerifier(const uint8_t material[5], uint8_t check[32]) {
-  uint8_t key[16], state[kRc4StateSize];
-  BlockKey(material, 0, key);
-  prepare_key(key, sizeof key, state);
-  brmdecode(check, 32, state);
-  Wipe(key, sizeof key);
-  Wipe(state, sizeof state);
+  binary_rc4_material(password, units, salt, material);
 }
 
 }  // namespace
@@ -240,21 +208,15 @@ void CryptVerifier(const uint8_t material[5], uint8_t check[32]) {
 BrmResult cel_encio_set_passwd(cel_io_enc* layer, const uint16_t* password, const filepass_t* filepass) {
   if (!layer || !filepass) return generalErrNULLPointer;
   if (filepass->version != 1) return generalErrInvalidParameter;
-  uint8_t material[5], check[32], digest[16];
+  uint8_t material[5];
   DeriveMaterial(password, filepass->salt, material);
-  std::memcpy(check, filepass->verifier, 16);
-  std::memcpy(check + 16, filepass->verifier_hash, 16);
-  CryptVerifier(material, check);
-  MD5Hash(check, 16, digest);
-  bool right = std::memcmp(digest, check + 16, 16) == 0;
+  bool right = binary_rc4_verify(material, filepass->verifier, filepass->verifier_hash);
   if (right) {
     std::memcpy(layer->key_material, material, sizeof material);
     layer->mode = 1;
     layer->block = -1;
   }
   Wipe(material, sizeof material);
-  Wipe(check, sizeof check);
-  Wipe(digest, sizeof digest);
   return right ? NO_ERROR : sdmErrFilePasswordWrong;
 }
 
@@ -268,7 +230,7 @@ BrmResult cel_encio_new_filepass(const uint16_t* password, filepass_t* out) {
   std::memcpy(check, random + 16, 16);
   MD5Hash(check, 16, check + 16);
   DeriveMaterial(password, out->salt, material);
-  CryptVerifier(material, check);
+  binary_rc4_crypt_verifier(material, check);
   std::memcpy(out->verifier, check, 16);
   std::memcpy(out->verifier_hash, check + 16, 16);
   Wipe(random, sizeof random);

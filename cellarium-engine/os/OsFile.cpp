@@ -8,23 +8,11 @@
 #include <cstring>
 #include <new>
 
-BrmResult cel_os_result_from_errno(int e) {
-  switch (e) {
-    case ENOENT: return vfileErrFileNotFound;
-    case EEXIST: return vfileErrFileAlreadyExists;
-    case EACCES:
-    case EPERM: return vfileErrFileAccesDenied;
-    case ELOOP: return vfileErrFileAccesDenied;
-    case ENOSPC:
-    case EFBIG: return vfileErrOutOfStorageSpace;
-    case ENOMEM: return generalErrMemoryError;
-    default: return vfileErrUnknown;
-  }
-}
+#include "package/filereplace/ErrnoResult.h"
 
-namespace {
+BrmResult cel_os_result_from_errno(int e) { return file_result_from_errno(e); }
 
-BrmResult Wrap(int fd, const char* path, bool writable, bool remove_on_close, cel_os_file** out) {
+BrmResult cel_os_file_wrap(int fd, const char* path, bool writable, bool remove_on_close, cel_os_file** out) {
   size_t length = std::strlen(path);
   cel_os_file* file = new (std::nothrow) cel_os_file;
   char* copy = new (std::nothrow) char[length + 1];
@@ -40,6 +28,8 @@ BrmResult Wrap(int fd, const char* path, bool writable, bool remove_on_close, ce
   *out = file;
   return NO_ERROR;
 }
+
+namespace {
 
 unsigned FileRead(void* context, void* buffer, unsigned length, unsigned offset, BrmResult* error) {
   auto* file = static_cast<cel_os_file*>(context);
@@ -93,7 +83,7 @@ BrmResult cel_os_file_open(const char* path, bool writable, cel_os_file** out) {
   *out = nullptr;
   int fd = ::open(path, (writable ? O_RDWR : O_RDONLY) | O_CLOEXEC);
   if (fd < 0) return cel_os_result_from_errno(errno);
-  return Wrap(fd, path, writable, false, out);
+  return cel_os_file_wrap(fd, path, writable, false, out);
 }
 
 BrmResult cel_os_file_create_exclusive(const char* path, cel_os_file** out) {
@@ -101,7 +91,7 @@ BrmResult cel_os_file_create_exclusive(const char* path, cel_os_file** out) {
   *out = nullptr;
   int fd = ::open(path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) return cel_os_result_from_errno(errno);
-  return Wrap(fd, path, true, true, out);
+  return cel_os_file_wrap(fd, path, true, true, out);
 }
 
 void cel_os_file_close(cel_os_file** file) {

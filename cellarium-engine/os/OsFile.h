@@ -26,6 +26,9 @@ BrmResult cel_os_file_open(const char* path, bool writable, cel_os_file** out);
 // (vfileErrFileAlreadyExists), mode 0600. It is deleted when closed.
 BrmResult cel_os_file_create_exclusive(const char* path, cel_os_file** out);
 
+// Takes over an open descriptor (closed, and the path deleted when remove_on_close, if no memory).
+BrmResult cel_os_file_wrap(int fd, const char* path, bool writable, bool remove_on_close, cel_os_file** out);
+
 // Closes the file, deletes it when it is a working file, frees it and clears the pointer.
 void cel_os_file_close(cel_os_file** file);
 

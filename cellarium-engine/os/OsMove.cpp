@@ -14,18 +14,6 @@
 
 namespace {
 
-// The file's full path; one longer than a path may be is refused rather than cut.
-BrmResult PathOf(VFile* file, std::string* path) {
-  unsigned length = 0;
-  BrmResult rc = file->GetFileInfo(nullptr, nullptr, &length, nullptr);
-  if (rc != NO_ERROR) return rc;
-  if (length == 0 || length > kPathMax) return generalErrInvalidParameter;
-  char full[kPathMax + 1];
-  rc = file->GetFileInfo(full, nullptr);
-  *path = full;
-  return rc;
-}
-
 // Copies the whole source file into the replacement's stream.
 BrmResult CopyFrom(void* context, brm_io* out) {
   cel_os_file* source = nullptr;
@@ -44,7 +32,7 @@ BrmResult CopyFrom(void* context, brm_io* out) {
 BrmResult TakeMode(const char* source, const std::string& destination) {
   int fd = ::open(source, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return static_cast<BrmResult>(errno);  // as a failed rename reports it
-  BrmResult rc = cel_file_replace_take_mode(fd, destination);
+  BrmResult rc = file_replace_take_mode(fd, destination);
   ::close(fd);
   return rc;
 }
@@ -54,12 +42,12 @@ BrmResult TakeMode(const char* source, const std::string& destination) {
 BrmResult cel_os_move(VFile* destination, VFile* source) {
   if (!destination || !source) return generalErrNULLPointer;
   std::string to, from, target;
-  BrmResult rc = PathOf(destination, &to);
-  if (rc == NO_ERROR) rc = PathOf(source, &from);
-  if (rc == NO_ERROR) rc = cel_file_replace_resolve(to.c_str(), &target);
+  BrmResult rc = file_replace_path_of(destination, &to);
+  if (rc == NO_ERROR) rc = file_replace_path_of(source, &from);
+  if (rc == NO_ERROR) rc = file_replace_resolve(to.c_str(), &target);
   if (rc == NO_ERROR) rc = TakeMode(from.c_str(), target);
   if (rc != NO_ERROR) return rc;
-  if (::rename(from.c_str(), target.c_str()) == 0) return cel_file_replace_flush_folder(target);
+  if (::rename(from.c_str(), target.c_str()) == 0) return file_replace_flush_folder(target);
   if (errno != EXDEV) return static_cast<BrmResult>(errno);
   rc = cel_file_replace(target.c_str(), CopyFrom, const_cast<char*>(from.c_str()));
   if (rc != NO_ERROR) return rc;

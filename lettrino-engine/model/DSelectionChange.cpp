@@ -1,8 +1,11 @@
 #include "lettrino-engine/model/DSelectionChange.h"
 
 #include <cstdlib>
+#include <new>
+#include <string>
 
 #include "lettrino-engine/model/DSelectionManager.h"
+#include "package/host/IPlatformExtender.h"
 #include "platform/core/DByteView.h"
 #include "platform/core/VFile.h"
 
@@ -23,6 +26,50 @@ DSelectionChange::~DSelectionChange() {
 
 const char* DSelectionChange::GetFileName(SelectionChangeType kind) {
   return kind == kRedoSide ? "RSelChange.brm" : "SelChange.brm";
+}
+
+BrmResult DSelectionChange::OpenWorkingFile(bool create, VFile** opened) const {
+  *opened = nullptr;
+  if (extender == nullptr) return generalErrNotInitialized;
+  auto* candidate = new (std::nothrow) VFile();
+  if (candidate == nullptr) return wdmErrMemoryError;
+  const std::string name = std::string(idText != nullptr ? idText : "") + GetFileName(kind);
+  BrmResult result = extender->InitWorkingFile(candidate, name.c_str());
+  bool exists = create;
+  if (result == NO_ERROR && !create) result = candidate->Exists(&exists);
+  if (result == NO_ERROR && create) result = candidate->Create();
+  if (result == NO_ERROR && exists) result = candidate->Open(VFile::kReadWrite);
+  if (result != NO_ERROR || !exists) {
+    delete candidate;
+    return result;
+  }
+  *opened = candidate;
+  return NO_ERROR;
+}
+
+BrmResult DSelectionChange::Load(IPlatformExtender* platformExtender, const char* id, uint32_t resumeChange) {
+  if (platformExtender == nullptr) return generalErrInvalidParameter;
+  extender = platformExtender;
+  idText = id;
+  VFile* opened = nullptr;
+  BrmResult result = OpenWorkingFile(false, &opened);
+  if (result != NO_ERROR || opened == nullptr) return result;
+  return BindFile(opened, resumeChange);
+}
+
+BrmResult DSelectionChange::UnLoad(bool remove) {
+  if (file == nullptr) return NO_ERROR;
+  const bool reuse = extender != nullptr && extender->DoReuseWorkingFiles();
+  BrmResult result = remove && reuse ? file->SetFileSize(0) : NO_ERROR;
+  BrmResult closed = file->Close();
+  if (result == NO_ERROR) result = closed;
+  if (remove && !reuse) {
+    BrmResult removed = file->Destroy();
+    if (result == NO_ERROR) result = removed;
+  }
+  delete file;
+  file = nullptr;
+  return result;
 }
 
 BrmResult DSelectionChange::BindFile(VFile* newFile, uint32_t resumeChange) {
@@ -76,7 +123,13 @@ BrmResult DSelectionChange::ReadBounds(bool backward, unsigned offset, unsigned 
 
 BrmResult DSelectionChange::Store(uint32_t changeNumber) {
   if (manager == nullptr || manager->GetCount() == 0) return NO_ERROR;
-  if (file == nullptr) return generalErrNotInitialized;
+  if (file == nullptr) {
+    VFile* created = nullptr;
+    BrmResult made = OpenWorkingFile(true, &created);
+    if (made != NO_ERROR) return made;
+    made = BindFile(created, 0);
+    if (made != NO_ERROR) return made;
+  }
   unsigned position = 0;
   unsigned size = 0;
   BrmResult result = PositionAndSize(&position, &size);

@@ -10,6 +10,7 @@
 #include "lettrino-engine/model/DSelection.h"
 #include "platform/core/ResultCodes.h"
 
+class IPlatformExtender;
 class VFile;
 
 namespace lettrino {
@@ -32,6 +33,11 @@ class DSelectionChange {
   static const char* GetFileName(SelectionChangeType kind);
   SelectionChangeType GetKind() const { return kind; }
 
+  // Opens the working file idText + the kind's name when it exists and finds change resumeChange;
+  // a missing file is made by the first Store.
+  BrmResult Load(IPlatformExtender* platformExtender, const char* idText, uint32_t resumeChange);
+  // Closes the file, deleting it when asked.
+  BrmResult UnLoad(bool remove);
   // Takes an open file (ownership passes even on failure), gives it its buffer and finds change
   // resumeChange.
   BrmResult BindFile(VFile* newFile, uint32_t resumeChange);
@@ -66,10 +72,15 @@ class DSelectionChange {
   BrmResult ReadBounds(bool backward, unsigned offset, unsigned size, RecordBounds* bounds) const;
   BrmResult ReadFileBytes(unsigned offset, unsigned count, unsigned char* bytes) const;
   BrmResult PositionAndSize(unsigned* position, unsigned* size) const;
+  // Points a new file object at the working file; made and opened when create is set, else opened
+  // when it exists (*file stays null when it does not).
+  BrmResult OpenWorkingFile(bool create, VFile** opened) const;
 
   SelectionChangeType kind;
   DSelectionManager* manager;
   VFile* file = nullptr;
+  IPlatformExtender* extender = nullptr;
+  const char* idText = nullptr;
   uint32_t storedCount = kPositionNotSet;
   DSelection* stored = nullptr;
 };

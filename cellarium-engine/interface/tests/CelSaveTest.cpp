@@ -221,9 +221,9 @@ TEST_F(CelSaveTest, AFailedMoveAcrossFileSystemsLeavesTheDocument) {
   const std::vector<uint8_t> before = Bytes(book);
   ASSERT_EQ(0u, OpenIn(other, book));
   ASSERT_EQ(NO_ERROR, WriteNumber(2, 3, 42));
-  cel_file_replace_fail_at(kReplaceStepRename, vfileErrOutOfStorageSpace);
+  file_replace_fail_at(kReplaceStepRename, vfileErrOutOfStorageSpace);
   EXPECT_EQ(vfileErrOutOfStorageSpace, cel_save_file(file, signature));
-  cel_file_replace_fail_at(kReplaceStepNone, NO_ERROR);
+  file_replace_fail_at(kReplaceStepNone, NO_ERROR);
   EXPECT_EQ(before, Bytes(book));
   EXPECT_EQ((std::vector<std::string>{"SimpleMultiCell.xls"}), FilesIn(docs)) << "nothing beside the document";
   EXPECT_EQ(42, ReadNumber(2, 3)) << "the edit stays";

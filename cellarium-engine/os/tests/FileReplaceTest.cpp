@@ -60,7 +60,7 @@ class FileReplace : public ::testing::Test {
     ASSERT_TRUE(officina::test::WriteFileBytes(target, kOld));
     ASSERT_EQ(0, ::chmod(target.c_str(), 0640));
   }
-  void TearDown() override { cel_file_replace_fail_at(kReplaceStepNone, NO_ERROR); }
+  void TearDown() override { file_replace_fail_at(kReplaceStepNone, NO_ERROR); }
   std::string folder;
   std::string target;
 };
@@ -96,18 +96,18 @@ TEST_F(FileReplace, NewFileTakesTheUmasksBits) {
 TEST_F(FileReplace, AFailureAtAnyStepLeavesTheTargetAsItWas) {
   for (int step = kReplaceStepCreate; step <= kReplaceStepRename; ++step) {
     SCOPED_TRACE(step);
-    cel_file_replace_fail_at(static_cast<cel_file_replace_step>(step), vfileErrOutOfStorageSpace);
+    file_replace_fail_at(static_cast<file_replace_step>(step), vfileErrOutOfStorageSpace);
     EXPECT_EQ(vfileErrOutOfStorageSpace, cel_file_replace(target.c_str(), WriteNew, const_cast<Bytes*>(&kNew)));
     EXPECT_EQ(kOld, Contents(target));
     EXPECT_EQ(0640u, ModeOf(target));
     EXPECT_EQ(std::set<std::string>{"book.xls"}, Listing(folder));
   }
-  cel_file_replace_fail_at(kReplaceStepNone, NO_ERROR);
+  file_replace_fail_at(kReplaceStepNone, NO_ERROR);
   EXPECT_EQ(vfileErrOutOfStorageSpace, cel_file_replace(target.c_str(), FailingWriter, nullptr));
   EXPECT_EQ(kOld, Contents(target));
   EXPECT_EQ(std::set<std::string>{"book.xls"}, Listing(folder));
   // The folder flush comes after the rename: the new contents are in place and the failure is told.
-  cel_file_replace_fail_at(kReplaceStepFolderFlush, vfileErrUnknown);
+  file_replace_fail_at(kReplaceStepFolderFlush, vfileErrUnknown);
   EXPECT_EQ(vfileErrUnknown, cel_file_replace(target.c_str(), WriteNew, const_cast<Bytes*>(&kNew)));
   EXPECT_EQ(kNew, Contents(target));
   EXPECT_EQ(std::set<std::string>{"book.xls"}, Listing(folder));
@@ -183,7 +183,7 @@ TEST_F(FileReplace, FailedMoveAcrossFileSystemsLeavesBothFiles) {
   VFile destination, source;
   ASSERT_EQ(NO_ERROR, destination.Init(target.c_str()));
   ASSERT_EQ(NO_ERROR, source.Init(work.c_str()));
-  cel_file_replace_fail_at(kReplaceStepRename, vfileErrOutOfStorageSpace);
+  file_replace_fail_at(kReplaceStepRename, vfileErrOutOfStorageSpace);
   EXPECT_EQ(vfileErrOutOfStorageSpace, cel_os_move(&destination, &source));
   EXPECT_EQ(kOld, Contents(target));
   EXPECT_EQ(kNew, Contents(work));

@@ -19,6 +19,8 @@ namespace lettrino {
 namespace {
 
 using test::Bytes;
+using test::LogRecord;
+using test::SelectionRecord;
 using test::Join;
 
 constexpr int kNone = DGenericChange::kNoTextbox;
@@ -52,15 +54,6 @@ class GenericChangeTest : public ::testing::Test {
   DDomainManager domains{&fib};
   DGenericChange log;
 };
-
-// Little-endian record bytes written out by hand.
-Bytes LogRecord(unsigned start, unsigned textbox, unsigned removed, unsigned added, unsigned flags) {
-  Bytes out;
-  for (unsigned value : {start, textbox, removed, added}) test::PutU32(&out, value);
-  out.push_back(static_cast<unsigned char>(flags));
-  out.push_back(static_cast<unsigned char>(flags >> 8));
-  return out;
-}
 
 struct RecordCase {
   const char* name;

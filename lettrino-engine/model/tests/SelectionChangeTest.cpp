@@ -12,22 +12,10 @@ namespace lettrino {
 namespace {
 
 using test::Bytes;
+using test::LogRecord;
+using test::SelectionRecord;
 using test::Join;
 using test::PutU32;
-
-// A record written out by hand: {number, n, pairs, n, number}.
-Bytes SelectionRecord(uint32_t number, std::vector<DSelection> pairs) {
-  Bytes out;
-  PutU32(&out, number);
-  PutU32(&out, static_cast<uint32_t>(pairs.size()));
-  for (const DSelection& s : pairs) {
-    PutU32(&out, s.start);
-    PutU32(&out, s.end);
-  }
-  PutU32(&out, static_cast<uint32_t>(pairs.size()));
-  PutU32(&out, number);
-  return out;
-}
 
 class SelectionChangeTest : public ::testing::Test {
  protected:

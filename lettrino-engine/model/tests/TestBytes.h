@@ -5,6 +5,7 @@
 #include <initializer_list>
 #include <vector>
 
+#include "lettrino-engine/model/DSelection.h"
 #include "platform/core/VFile.h"
 
 namespace lettrino::test {
@@ -18,6 +19,29 @@ inline void PutU32(Bytes* out, uint32_t value) {
 inline Bytes Join(std::initializer_list<Bytes> parts) {
   Bytes out;
   for (const Bytes& part : parts) out.insert(out.end(), part.begin(), part.end());
+  return out;
+}
+
+// A change-log record: {start, text box, removed, added, flags word}.
+inline Bytes LogRecord(unsigned start, unsigned textbox, unsigned removed, unsigned added, unsigned flags) {
+  Bytes out;
+  for (unsigned value : {start, textbox, removed, added}) PutU32(&out, value);
+  out.push_back(static_cast<unsigned char>(flags));
+  out.push_back(static_cast<unsigned char>(flags >> 8));
+  return out;
+}
+
+// A selection-file record: {number, n, n pairs, n, number}.
+inline Bytes SelectionRecord(uint32_t number, std::vector<DSelection> pairs) {
+  Bytes out;
+  PutU32(&out, number);
+  PutU32(&out, static_cast<uint32_t>(pairs.size()));
+  for (const DSelection& s : pairs) {
+    PutU32(&out, s.start);
+    PutU32(&out, s.end);
+  }
+  PutU32(&out, static_cast<uint32_t>(pairs.size()));
+  PutU32(&out, number);
   return out;
 }
 
