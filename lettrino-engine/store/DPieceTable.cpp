@@ -38,9 +38,8 @@ DPieceTable::~DPieceTable() { UnLoad(false); }
 
 BrmResult DPieceTable::Load(DataLoadParams* params, uint32_t textStreamSize) {
   if (!params || !params->fib || !params->tableStream) return generalErrInvalidParameter;
-  DFib* fib = params->fib;
-  clxPosition = fib->GetDataPos(IFib::kFcLcbClx);
-  clxLength = fib->GetDataLength(IFib::kFcLcbClx);
+  clxPosition = params->fib->GetDataPos(IFib::kFcLcbClx);
+  clxLength = params->fib->GetDataLength(IFib::kFcLcbClx);
   if (clxLength == 0) return wdmErrNoPieceTablePresentOnOpen;
   unsigned streamSize = 0;
   BrmResult result = params->tableStream->GetSize(&streamSize);
@@ -55,7 +54,7 @@ BrmResult DPieceTable::Load(DataLoadParams* params, uint32_t textStreamSize) {
   result = LoadClx(clx.data(), clx.size(), textStreamSize);
   if (result != NO_ERROR) return result;
   tableStream = params->tableStream;
-  fromStream = true;
+  fib = params->fib;
   genericChange = params->genericChange;
   extender = params->extender;
   auto* file = new (std::nothrow) VFile;
@@ -154,7 +153,7 @@ std::vector<uint8_t> DPieceTable::SerializeClx() const {
 
 BrmResult DPieceTable::Flush() {
   BrmResult result = FlushChangeFile();
-  if (result != NO_ERROR || !fromStream) return result;
+  if (result != NO_ERROR || !fib) return result;
   const std::vector<uint8_t> clx = SerializeClx();
   const auto size = static_cast<uint32_t>(clx.size());
   uint32_t position = clxPosition;
@@ -167,15 +166,17 @@ BrmResult DPieceTable::Flush() {
   if (result == NO_ERROR) result = tableStream->Write(size, clx.data(), &written);
   if (result != NO_ERROR) return result;
   if (position != clxPosition) {
-    tableStream->FreeSpace(clxPosition, clxLength);
+    result = tableStream->FreeSpace(clxPosition, clxLength);
     clxPosition = position;
     clxLength = size;
+    fib->SetDataPos(IFib::kFcLcbClx, position);
+    fib->SetDataLength(IFib::kFcLcbClx, size);
   }
-  return NO_ERROR;
+  return result;
 }
 
 BrmResult DPieceTable::ShiftDataPosition(unsigned position, int delta, const IBrmShiftStream* stream) {
-  if (fromStream && stream == tableStream && clxPosition > position) clxPosition += delta;
+  if (fib && stream == tableStream && clxPosition > position) clxPosition += delta;
   return NO_ERROR;
 }
 

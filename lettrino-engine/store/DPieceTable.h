@@ -17,6 +17,7 @@ class IPlatformExtender;
 
 namespace lettrino {
 
+class DFib;
 class DGenericChange;
 class DStream;
 struct DataLoadParams;
@@ -131,7 +132,7 @@ class DPieceTable : public DDataObject {
   DStream* tableStream = nullptr;
   uint32_t clxPosition = 0;
   uint32_t clxLength = 0;
-  bool fromStream = false;
+  DFib* fib = nullptr;  // set when loaded from the table stream
   uint32_t pieceCount = 0;
   uint32_t lowestTextPosition = kNotSet;
   uint32_t propertyModifierSize = 0;

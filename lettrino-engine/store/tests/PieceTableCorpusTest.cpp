@@ -7,12 +7,14 @@
 
 #include <cstdio>
 #include <map>
+#include <random>
 #include <sstream>
 
 #include "lettrino-engine/store/DPieceTable.h"
 #include "lettrino-engine/store/DStream.h"
 #include "lettrino-engine/store/DTextObject.h"
 #include "lettrino-engine/store/tests/CorpusDocs.h"
+#include "lettrino-engine/store/tests/support/PieceDocument.h"
 #include "lettrino-engine/store/tests/support/StoreDocument.h"
 #include "testsupport/OracleCache.h"
 #include "testsupport/TestSupport.h"
@@ -160,6 +162,76 @@ TEST(PieceTableCorpus, MainTextEqualsAntiword) {
               loaded, same, known);
   EXPECT_TRUE(differing.empty()) << "documents that differ:" << differing;
   EXPECT_GT(same, 0u);
+}
+
+std::vector<std::pair<uint32_t, wdPCD>> PieceList(DPieceTable& table) {
+  std::vector<std::pair<uint32_t, wdPCD>> out;
+  for (uint32_t i = 0; i < table.GetPieceCount(); ++i) {
+    uint32_t first = 0;
+    wdPCD pcd;
+    table.GetPieceByIndex(i, &first, nullptr, nullptr, nullptr, &pcd);
+    out.emplace_back(first, pcd);
+  }
+  return out;
+}
+
+bool SamePieces(const std::vector<std::pair<uint32_t, wdPCD>>& a, const std::vector<std::pair<uint32_t, wdPCD>>& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (a[i].first != b[i].first || a[i].second.fc != b[i].second.fc || a[i].second.flags != b[i].second.flags)
+      return false;
+  }
+  return true;
+}
+
+// Random edits of the whole text of corpus documents, with undos and redos; the flushed CLX and the
+// change file reopened at the current change give the same pieces, and undoing everything gives back
+// the original ones.
+TEST(PieceTableCorpus, EditsFollowTheModelAndSurviveAFlush) {
+  const std::vector<CorpusDoc> docs = LoadCorpusDocs();
+  if (docs.empty()) GTEST_SKIP() << "the shared corpus (../shared/corpus) is absent";
+  std::mt19937 random(6464);
+  auto next = [](void* generator) { return static_cast<uint32_t>((*static_cast<std::mt19937*>(generator))()); };
+  size_t edited = 0;
+  for (size_t n = 0; n < docs.size() && edited < 12; n += 3) {
+    SCOPED_TRACE(docs[n].path);
+    StoreDocument doc;
+    if (doc.Open(docs[n].loaded, officina::test::MakeTempDir()) != NO_ERROR) continue;
+    unsigned wordSize = 0;
+    doc.WordStream()->GetSize(&wordSize);
+    DPieceTable pieces;
+    DTextObject text;
+    if (pieces.Load(doc.Params(), wordSize) != NO_ERROR) continue;
+    ASSERT_EQ(text.Load(doc.Params(), doc.WordStream(), 0, wordSize), NO_ERROR);
+    PieceEditor editor(&pieces, &text);
+    pieces.SetGenericChange(&editor.log);
+    editor.model = editor.Read();
+    if (editor.model.size() < 10) continue;
+    ++edited;
+    const auto original = PieceList(pieces);
+    for (int step = 0; step < 150; ++step) {
+      ASSERT_EQ(editor.RandomStep(next, &random), NO_ERROR) << "step " << step;
+      ASSERT_EQ(editor.Read(), editor.model) << "step " << step;
+    }
+    ASSERT_EQ(pieces.Flush(), NO_ERROR);
+    DataLoadParams reopen = *doc.Params();
+    reopen.create = false;
+    reopen.changeNumber = static_cast<uint32_t>(editor.done);
+    DPieceTable again;
+    doc.WordStream()->GetSize(&wordSize);  // typed text went to its end
+    ASSERT_EQ(again.Load(&reopen, wordSize), NO_ERROR);
+    EXPECT_TRUE(SamePieces(PieceList(again), PieceList(pieces)));
+    unsigned here = 0, there = 0;
+    pieces.GetChangeFile()->Tell(&here);
+    again.GetChangeFile()->Tell(&there);
+    EXPECT_EQ(there, here);
+    again.UnLoad(false);
+    while (editor.done > 0) ASSERT_EQ(editor.Undo(), NO_ERROR);
+    EXPECT_TRUE(SamePieces(PieceList(pieces), original));
+    EXPECT_EQ(editor.Read(), editor.model);
+    pieces.UnLoad(true);
+  }
+  EXPECT_GT(edited, 0u);
 }
 
 }  // namespace

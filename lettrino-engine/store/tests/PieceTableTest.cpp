@@ -238,22 +238,9 @@ TEST(PieceTable, RandomEditsFollowTheModel) {
   std::mt19937 random(64);
   PieceDocument doc(ThreePieces(), 2048);
   const auto original = Pieces(doc.pieces);
+  auto next = [](void* generator) { return static_cast<uint32_t>((*static_cast<std::mt19937*>(generator))()); };
   for (int step = 0; step < 400; ++step) {
-    const uint32_t size = static_cast<uint32_t>(doc.model.size());
-    const int what = static_cast<int>(random() % 10);
-    BrmResult result = NO_ERROR;
-    if (what < 4 && size > 1) {
-      const uint32_t at = random() % (size - 1);
-      result = doc.Insert(at, Letters(1 + random() % 12, char16_t(u'a' + random() % 26)));
-    } else if (what < 6 && size > 2) {
-      const uint32_t from = random() % (size - 1);
-      const uint32_t to = from + 1 + random() % std::min<uint32_t>(30, size - 1 - from);
-      result = doc.Remove(from, to);
-    } else if (what < 8 && doc.done > 0) {
-      result = doc.Undo();
-    } else if (doc.done < doc.edits.size()) {
-      result = doc.Redo();
-    }
+    const BrmResult result = doc.RandomStep(next, &random);
     ASSERT_EQ(result, NO_ERROR) << "step " << step;
     ASSERT_EQ(doc.Read(), doc.model) << "step " << step;
     uint32_t last = 0;

@@ -43,8 +43,10 @@ std::vector<uint8_t> StreamBytes(const std::vector<PieceSpec>& pieces, uint32_t 
 
 }  // namespace
 
+PieceEditor::PieceEditor(DPieceTable* pieces, DTextObject* text) : table(pieces), store(text) {}
+
 PieceDocument::PieceDocument(const std::vector<PieceSpec>& specs, uint32_t streamSize)
-    : word(StreamBytes(specs, streamSize)) {
+    : PieceEditor(&pieces, &text), word(StreamBytes(specs, streamSize)) {
   for (const PieceSpec& p : specs) model += p.text;
   const std::vector<uint8_t> clx = MakeClx(specs);
   EXPECT_EQ(pieces.LoadClx(clx.data(), clx.size(), streamSize), NO_ERROR);
@@ -57,32 +59,32 @@ PieceDocument::PieceDocument(const std::vector<PieceSpec>& specs, uint32_t strea
   EXPECT_EQ(text.Load(nullptr, word.stream, 0, streamSize), NO_ERROR);
 }
 
-void PieceDocument::SetRecord(const Edit& edit) {
+void PieceEditor::SetRecord(const Edit& edit) {
   log.ClearCurrentChange();
   if (edit.insert) log.AddText(DGenericChange::kNoTextbox, edit.from, edit.count);
   else log.RemoveText(DGenericChange::kNoTextbox, edit.from, edit.from + edit.count);
 }
 
-BrmResult PieceDocument::Insert(uint32_t cp, const std::u16string& added, bool keepRecord) {
+BrmResult PieceEditor::Insert(uint32_t cp, const std::u16string& added, bool keepRecord) {
   if (done < edits.size()) {
     edits.resize(done);
-    BrmResult result = pieces.TruncateChangeFile();
+    BrmResult result = table->TruncateChangeFile();
     if (result != NO_ERROR) return result;
   }
   if (!keepRecord) log.ClearCurrentChange();
-  pieces.StartChange();
+  table->StartChange();
   std::u16string rest = added;
   uint32_t at = cp;
   for (bool all = false; !all;) {
     uint32_t position = 0, written = 0;
     bool lineBreak = false;
-    BrmResult result = text.AddText(&rest, &position, &written, &all, &lineBreak);
-    if (result == NO_ERROR) result = pieces.AddText(at, position, written / 2, true, true);
+    BrmResult result = store->AddText(&rest, &position, &written, &all, &lineBreak);
+    if (result == NO_ERROR) result = table->AddText(at, position, written / 2, true, true);
     if (result != NO_ERROR) return result;
     log.AddText(DGenericChange::kNoTextbox, at, written / 2);
     at += written / 2;
   }
-  BrmResult result = pieces.EndChange();
+  BrmResult result = table->EndChange();
   if (result != NO_ERROR) return result;
   model.insert(cp, added);
   edits.push_back({true, cp, static_cast<uint32_t>(added.size()), added});
@@ -90,17 +92,17 @@ BrmResult PieceDocument::Insert(uint32_t cp, const std::u16string& added, bool k
   return NO_ERROR;
 }
 
-BrmResult PieceDocument::Remove(uint32_t from, uint32_t to) {
+BrmResult PieceEditor::Remove(uint32_t from, uint32_t to) {
   if (done < edits.size()) {
     edits.resize(done);
-    BrmResult result = pieces.TruncateChangeFile();
+    BrmResult result = table->TruncateChangeFile();
     if (result != NO_ERROR) return result;
   }
   log.ClearCurrentChange();
-  pieces.StartChange();
-  BrmResult result = pieces.RemoveText(from, to, true);
+  table->StartChange();
+  BrmResult result = table->RemoveText(from, to, true);
   log.RemoveText(DGenericChange::kNoTextbox, from, to);
-  if (result == NO_ERROR) result = pieces.EndChange();
+  if (result == NO_ERROR) result = table->EndChange();
   if (result != NO_ERROR) return result;
   edits.push_back({false, from, to - from, model.substr(from, to - from)});
   model.erase(from, to - from);
@@ -108,11 +110,11 @@ BrmResult PieceDocument::Remove(uint32_t from, uint32_t to) {
   return NO_ERROR;
 }
 
-BrmResult PieceDocument::Undo() {
+BrmResult PieceEditor::Undo() {
   if (done == 0) return generalErrInvalidParameter;
   const Edit& edit = edits[--done];
   SetRecord(edit);
-  const BrmResult result = pieces.Undo();
+  const BrmResult result = table->Undo();
   log.ClearCurrentChange();
   if (result != NO_ERROR) return result;
   if (edit.insert) model.erase(edit.from, edit.count);
@@ -120,11 +122,11 @@ BrmResult PieceDocument::Undo() {
   return NO_ERROR;
 }
 
-BrmResult PieceDocument::Redo() {
+BrmResult PieceEditor::Redo() {
   if (done == edits.size()) return generalErrInvalidParameter;
   const Edit& edit = edits[done++];
   SetRecord(edit);
-  const BrmResult result = pieces.Redo();
+  const BrmResult result = table->Redo();
   log.ClearCurrentChange();
   if (result != NO_ERROR) return result;
   if (edit.insert) model.insert(edit.from, edit.characters);
@@ -132,13 +134,32 @@ BrmResult PieceDocument::Redo() {
   return NO_ERROR;
 }
 
-std::u16string PieceDocument::Read() {
+BrmResult PieceEditor::RandomStep(uint32_t (*next)(void*), void* generator) {
+  const auto size = static_cast<uint32_t>(model.size());
+  const uint32_t what = next(generator) % 10;
+  if (what < 4 && size > 1) {
+    const uint32_t at = next(generator) % (size - 1);
+    std::u16string typed(1 + next(generator) % 12, u'a');
+    for (char16_t& c : typed) c = char16_t(u'a' + next(generator) % 26);
+    return Insert(at, typed);
+  }
+  if (what < 6 && size > 2) {
+    const uint32_t from = next(generator) % (size - 1);
+    const uint32_t most = size - 1 - from < 30 ? size - 1 - from : 30;
+    return Remove(from, from + 1 + next(generator) % most);
+  }
+  if (what < 8 && done > 0) return Undo();
+  if (done < edits.size()) return Redo();
+  return NO_ERROR;
+}
+
+std::u16string PieceEditor::Read() {
   std::u16string out;
-  for (uint32_t i = 0; i < pieces.GetPieceCount(); ++i) {
+  for (uint32_t i = 0; i < table->GetPieceCount(); ++i) {
     uint32_t first = 0, end = 0, fc = 0;
     wdPCD pcd;
-    if (pieces.GetPieceByIndex(i, &first, &end, &fc, nullptr, &pcd) != NO_ERROR) break;
-    text.GetText(fc, (end - first) * pcd.BytesPerChar(), !pcd.IsCompressed(), &out);
+    if (table->GetPieceByIndex(i, &first, &end, &fc, nullptr, &pcd) != NO_ERROR) break;
+    store->GetText(fc, (end - first) * pcd.BytesPerChar(), !pcd.IsCompressed(), &out);
   }
   return out;
 }
