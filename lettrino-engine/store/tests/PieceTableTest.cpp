@@ -15,7 +15,7 @@ namespace {
 
 using test::MakeClx;
 using test::PieceDocument;
-using test::PieceSpec;
+using test::PieceLayout;
 using test::TempStream;
 
 std::u16string Letters(size_t count, char16_t first = u'a') {
@@ -25,7 +25,7 @@ std::u16string Letters(size_t count, char16_t first = u'a') {
 }
 
 // Three pieces: 100 8-bit characters at 512, 60 16-bit ones at 1024, 40 8-bit ones with a prm at 700.
-std::vector<PieceSpec> ThreePieces() {
+std::vector<PieceLayout> ThreePieces() {
   return {{Letters(100), false, 512, 0}, {Letters(60, u'A'), true, 1024, 0}, {Letters(40), false, 700, 0x1234}};
 }
 

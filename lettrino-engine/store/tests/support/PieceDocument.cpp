@@ -4,7 +4,7 @@
 
 namespace lettrino::test {
 
-std::vector<uint8_t> MakeClx(const std::vector<PieceSpec>& pieces, const std::vector<uint8_t>& modifiers) {
+std::vector<uint8_t> MakeClx(const std::vector<PieceLayout>& pieces, const std::vector<uint8_t>& modifiers) {
   const auto n = static_cast<uint32_t>(pieces.size());
   std::vector<uint8_t> clx(modifiers);
   const size_t at = clx.size();
@@ -19,7 +19,7 @@ std::vector<uint8_t> MakeClx(const std::vector<PieceSpec>& pieces, const std::ve
   }
   const size_t descriptors = at + 5 + 4 * (size_t{n} + 1);
   for (uint32_t i = 0; i < n; ++i) {
-    const PieceSpec& p = pieces[i];
+    const PieceLayout& p = pieces[i];
     writer.Put16(descriptors + 8 * i, 0x0060);
     writer.Put32(descriptors + 8 * i + 2, p.wide ? p.bytePosition : ((p.bytePosition << 1) | wdPCD::kCompressed));
     writer.Put16(descriptors + 8 * i + 6, p.prm);
@@ -29,10 +29,10 @@ std::vector<uint8_t> MakeClx(const std::vector<PieceSpec>& pieces, const std::ve
 
 namespace {
 
-std::vector<uint8_t> StreamBytes(const std::vector<PieceSpec>& pieces, uint32_t size) {
+std::vector<uint8_t> StreamBytes(const std::vector<PieceLayout>& pieces, uint32_t size) {
   std::vector<uint8_t> bytes(size);
   DByteWriter writer(bytes.data(), bytes.size());
-  for (const PieceSpec& p : pieces) {
+  for (const PieceLayout& p : pieces) {
     for (size_t i = 0; i < p.text.size(); ++i) {
       if (p.wide) writer.Put16(p.bytePosition + 2 * i, p.text[i]);
       else writer.Put8(p.bytePosition + i, static_cast<uint8_t>(p.text[i]));
@@ -45,10 +45,10 @@ std::vector<uint8_t> StreamBytes(const std::vector<PieceSpec>& pieces, uint32_t 
 
 PieceEditor::PieceEditor(DPieceTable* pieces, DTextObject* text) : table(pieces), store(text) {}
 
-PieceDocument::PieceDocument(const std::vector<PieceSpec>& specs, uint32_t streamSize)
-    : PieceEditor(&pieces, &text), word(StreamBytes(specs, streamSize)) {
-  for (const PieceSpec& p : specs) model += p.text;
-  const std::vector<uint8_t> clx = MakeClx(specs);
+PieceDocument::PieceDocument(const std::vector<PieceLayout>& layout, uint32_t streamSize)
+    : PieceEditor(&pieces, &text), word(StreamBytes(layout, streamSize)) {
+  for (const PieceLayout& p : layout) model += p.text;
+  const std::vector<uint8_t> clx = MakeClx(layout);
   EXPECT_EQ(pieces.LoadClx(clx.data(), clx.size(), streamSize), NO_ERROR);
   auto* file = new VFile;
   EXPECT_EQ(file->Init(), NO_ERROR);

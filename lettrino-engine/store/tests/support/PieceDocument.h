@@ -14,7 +14,7 @@
 
 namespace lettrino::test {
 
-struct PieceSpec {
+struct PieceLayout {
   std::u16string text;
   bool wide = false;
   uint32_t bytePosition = 0;
@@ -22,7 +22,7 @@ struct PieceSpec {
 };
 
 // A CLX over pieces laid out in order, with the given property-modifier bytes in front.
-std::vector<uint8_t> MakeClx(const std::vector<PieceSpec>& pieces, const std::vector<uint8_t>& modifiers = {});
+std::vector<uint8_t> MakeClx(const std::vector<PieceLayout>& pieces, const std::vector<uint8_t>& modifiers = {});
 
 // Edits of a loaded piece table and text store made the way the model makes them, with the model.
 class PieceEditor {
@@ -65,7 +65,7 @@ class PieceEditor {
 class PieceDocument : public PieceEditor {
  public:
   // The stream holds streamSize bytes (at least what the pieces need) with the pieces' text in place.
-  explicit PieceDocument(const std::vector<PieceSpec>& pieces, uint32_t streamSize = 4096);
+  explicit PieceDocument(const std::vector<PieceLayout>& pieces, uint32_t streamSize = 4096);
 
   TempStream word;
   DPieceTable pieces;
