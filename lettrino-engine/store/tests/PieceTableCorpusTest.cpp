@@ -14,7 +14,7 @@
 #include "lettrino-engine/store/DStream.h"
 #include "lettrino-engine/store/DTextObject.h"
 #include "lettrino-engine/store/tests/CorpusDocs.h"
-#include "lettrino-engine/store/tests/support/PieceDocument.h"
+#include "lettrino-engine/store/tests/PieceDocument.h"
 #include "lettrino-engine/store/tests/support/StoreDocument.h"
 #include "testsupport/OracleCache.h"
 #include "testsupport/TestSupport.h"

@@ -7,7 +7,7 @@
 
 #include "lettrino-engine/store/DPieceTable.h"
 #include "lettrino-engine/store/DTextObject.h"
-#include "lettrino-engine/store/tests/support/PieceDocument.h"
+#include "lettrino-engine/store/tests/PieceDocument.h"
 #include "platform/core/DByteView.h"
 
 namespace lettrino {

@@ -1,4 +1,4 @@
-#include "lettrino-engine/store/tests/support/PieceDocument.h"
+#include "lettrino-engine/store/tests/PieceDocument.h"
 
 #include "platform/core/DByteView.h"
 
