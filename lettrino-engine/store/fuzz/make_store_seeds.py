@@ -47,3 +47,29 @@ write("saved_state", "suspended", state(7, 3, 5, [(0, 4), (10, 2)]))
 write("saved_state", "recovering", state(4, 7, 9, []))
 write("list_change_file", "two_changes",
       bytes([0x12]) + change_record(0, [(0, 0, b"abc"), (1, 3, b"")]) + change_record(1, [(1, 0, b"abc")]))
+
+
+def clx(pieces, modifiers=b""):
+    """pieces: (character count, 16-bit, byte position, prm)."""
+    cps, cp = [0], 0
+    for count, _, _, _ in pieces:
+        cp += count
+        cps.append(cp)
+    body = b"".join(struct.pack("<I", c) for c in cps)
+    for _, wide, position, prm in pieces:
+        body += struct.pack("<HIH", 0x60, position if wide else (position << 1) | 0x40000000, prm)
+    return modifiers + struct.pack("<BI", 2, len(body)) + body
+
+
+def piece_table(stream_size, table, change, records):
+    return struct.pack("<III", stream_size, len(table), change) + table + records
+
+
+write("piece_table", "split_insert",
+      piece_table(4096, clx([(100, False, 512, 0), (60, True, 1024, 7)]), 0,
+                  bytes([0xC0]) + struct.pack("<IHI", 40, 0x60, 2048) + bytes([0xC0]) + bytes([0xC4])))
+write("piece_table", "removal",
+      piece_table(4096, clx([(100, False, 512, 0)], b"\x01\x02\x00\x08\x09"), 1,
+                  bytes([0xC2]) + struct.pack("<I", 50) + bytes([0xC2]) +
+                  bytes([0x83]) + struct.pack("<IHI", 10, 0x60, 1044) + bytes([0x83]) +
+                  bytes([0x43]) + struct.pack("<IHI", 0, 0x60, 1024) + bytes([0x43])))
