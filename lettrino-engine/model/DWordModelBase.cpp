@@ -1,7 +1,7 @@
 #include "lettrino-engine/model/DWordModelBase.h"
 
 #include <cstdlib>
-#include <cstring>
+#include <initializer_list>
 #include <new>
 
 #include "lettrino-engine/model/ChangeNotifyMessages.h"
