@@ -23,6 +23,9 @@ class DMessageQueue : public IListener {
   // Hands the first message's reference to the caller, who releases it; channel may be null.
   BrmResult PopFront(uint32_t* channel, IMessage** message);
   bool IsEmpty() const { return items.GetCount() == 0; }
+  uint32_t GetCount() const { return items.GetCount(); }
+  // The queued item at index, left in the queue with its reference.
+  BrmResult GetAt(uint32_t index, MessageQueueItemType* item) const { return items.GetItem(index, item); }
   void Clear();
 
  private:

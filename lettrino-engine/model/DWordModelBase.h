@@ -1,0 +1,283 @@
+// The format-independent word model: implements the read side and the document operations once, and
+// asks the format model (the binary or the XML one) through its pure operations for whatever
+// depends on the file format. This share holds the change log and linked changes, the selection
+// set with its notifications and change files, the data-change broadcast, and undo and redo.
+#pragma once
+
+#include <cstdint>
+
+#include "lettrino-engine/model/DataChangeType.h"
+#include "lettrino-engine/model/IModel.h"
+#include "lettrino-engine/model/ISelectionChanger.h"
+
+namespace lettrino {
+
+class BasicAutoNumberData;
+class DBkmkMgr;
+class DDataChangeMessage;
+class DDataMessenger;
+class DDomainManager;
+class DGenericChange;
+class DLvc;
+class DSelectionChange;
+class DSelectionManager;
+class DWordState;
+class IFib;
+struct DataChange;
+
+class DWordModelBase : public IModel {
+ public:
+  DWordModelBase();
+  ~DWordModelBase() override;
+  DWordModelBase(const DWordModelBase&) = delete;
+  DWordModelBase& operator=(const DWordModelBase&) = delete;
+
+  BrmResult GetTotalNumChars(unsigned* count) const override;
+  BrmResult GetDataRange(DomainType story, unsigned cp, unsigned depth, unsigned* start, unsigned* end, DDataType* type) override;
+  BrmResult GetCharacterFormat(DomainType story, unsigned cp, unsigned* start, unsigned* end, wdSmallCHP* chp) override;
+  BrmResult GetParagraphFormat(DomainType story, unsigned cp, unsigned* start, unsigned* end, wdSmallPAP* pap) override;
+  BrmResult GetVisibleParagraphBounds(DomainType story, unsigned cp, unsigned* start, unsigned* end) override;
+  BrmResult GetVisibleWordBounds(DomainType story, unsigned cp, bool forward, unsigned* start, unsigned* end) override;
+  BrmResult GetRowFormat(DomainType story, unsigned cp, unsigned depth, unsigned* start, unsigned* end, wdSmallTAP* tap) override;
+  BrmResult GetCellRange(DomainType story, unsigned cp, unsigned depth, unsigned* start, unsigned* end) override;
+  BrmResult GetCellIndex(DomainType story, unsigned cp, unsigned depth, unsigned* index) override;
+  BrmResult GetCellRangeFromCellIndex(DomainType story, unsigned cp, unsigned depth, unsigned index, unsigned* start, unsigned* end) override;
+  BrmResult GetSectionProperties(DomainType story, unsigned cp, unsigned* start, unsigned* end, wdSmallSEP* sep) override;
+  BrmResult GetBookmarkRange(unsigned index, DomainType* story, unsigned* start, unsigned* end) override;
+  BrmResult ScanForFieldType(DomainType story, unsigned start, unsigned end, uint32_t fieldType, unsigned* cp) override;
+  BrmResult GetSelection(DomainType story, unsigned* count, const DSelection** selections) override;
+  BrmResult GetSelectionDomain(DomainType* story) override;
+  BrmResult GetMultiFindResults(DVector<ltn_find_result>** results) override;
+  BrmResult GetAutoNumber(DomainType story, unsigned cp, VString* text, unsigned* listOverride, unsigned* level, signed char* follow, VString* font) override;
+  BrmResult IsMatchingListAbove(const IListFormat* format, IListManager* manager, unsigned short* listOverride) override;
+  BrmResult GetRevision(DomainType story, unsigned cp, Revision* revision) override;
+  BrmResult GetCurrentRevision(Revision* revision) override;
+  BrmResult HasTrackedChange(bool* tracked) override;
+  BrmResult GetDomainAndCharRangeOfRevision(const Revision& revision, DomainType* story, unsigned* start, unsigned* end) override;
+  BrmResult OpenFile(VFile* file, IPlatformExtender* extender, VString* password, VString* password2, const IOpenFileParams* params, unsigned* openFlags) override;
+  BrmResult CloseFile() override;
+  BrmResult SuspendFile(const IViewSuspender* suspender) override;
+  BrmResult UnsuspendFile(VFile* file, IPlatformExtender* extender, const ltn_file_signature& signature, IViewSuspender* suspender, ltn_data_recovery_preference preference, VString* password, bool* reopenedFresh, bool* needsSave) override;
+  BrmResult CloseSuspendedFile(IPlatformExtender* extender, const ltn_file_signature& signature, bool keepLeak) override;
+  BrmResult GetFileEdited(bool* edited) override;
+  BrmResult GetFileSignature(ltn_file_signature* signature) override;
+  VFile* GetFile() override;
+  BrmResult Repoint(const VFile* file) override;
+  BrmResult GetDisplayableSelectedText(VString* text) override;
+  BrmResult GetCharacterFormat(DomainType story, DCharFormat* format) override;
+  BrmResult GetParagraphFormat(DomainType story, DParaFormat* format) override;
+  BrmResult GetSectionFormat(DomainType story, DSectionFormat* format) override;
+  BrmResult GetAutoNumberFormat(IListFormat** format, bool* inList, bool* mixed) override;
+  BrmResult GetSelectedListLevels(bool* levels) override;
+  BrmResult GetNumBookmarks(unsigned* count) override;
+  BrmResult GetBookmarkName(unsigned index, VString* name) override;
+  BrmResult SelectBookmark(unsigned index) override;
+  BrmResult GetWordCount(WordCountInfo* info) override;
+  BrmResult Copy(DVector<CoreClipboard>* clipboard) override;
+  ISelectionChanger* GetSelectionChanger() override;
+  BrmResult GetDocProperties(doc_props_t* properties) override;
+  BrmResult ScanForTable(bool* found) override;
+  BrmResult ClearStyles() override;
+  BrmResult SaveFile() override;
+  BrmResult SaveFileAs(VFile* file, bool deleteOld) override;
+  BrmResult CopyFileAs(VFile* file) override;
+  BrmResult SetText(const VString* text, unsigned flags) override;
+  BrmResult DeleteTable() override;
+  BrmResult DeleteRows() override;
+  BrmResult SetCharacterFormat(DCharFormat* format) override;
+  BrmResult SetParagraphFormat(DParaFormat* format) override;
+  BrmResult SetAutoNumberFormat(IListFormat* format, IListManager* manager, bool apply) override;
+  BrmResult IncreaseIndent() override;
+  BrmResult DecreaseIndent() override;
+  BrmResult IsValidBookmarkName(const VString* name, bool* valid, bool* used) override;
+  BrmResult AddBookmark(const VString* name) override;
+  BrmResult RenameBookmark(unsigned index, const VString* name) override;
+  BrmResult DeleteBookmark(unsigned index) override;
+  BrmResult GetHyperlink(VString* address, VString* text, unsigned* status) override;
+  BrmResult SetHyperlink(const VString* address, const VString* text) override;
+  BrmResult RemoveHyperlink() override;
+  BrmResult Cut(DVector<CoreClipboard>* clipboard) override;
+  BrmResult Paste(const CoreClipboard* clipboard) override;
+  BrmResult Undo() override;
+  BrmResult Redo() override;
+  BrmResult BeginSpellCheck(ISpellCheckCallback* callback, SpellCheckResult* result) override;
+  BrmResult ContinueSpellCheck(ISpellCheckCallback* callback, SpellCheckResult* result) override;
+  BrmResult EndSpellCheck() override;
+  BrmResult BeginSpellCheck() override;
+  BrmResult SpellCheckGetNextWord(ltn_spell_check_result* result, VString** word, ltn_find_result* found) override;
+  BrmResult CorrectWord(VString* word) override;
+  BrmResult SpellCheckSelectWord() override;
+  BrmResult InitializeFindReplace(unsigned start, unsigned flags) override;
+  BrmResult SetFindReplaceParameters(const VString* find, const VString* replace, unsigned flags) override;
+  BrmResult FindNext(unsigned* status) override;
+  BrmResult Replace(unsigned* status) override;
+  BrmResult ReplaceAll(unsigned* status, unsigned* count) override;
+  bool IsFindReplaceInitialized() override;
+  BrmResult GetDefaultFindString(VString* text) override;
+  BrmResult Find(const VString& text, unsigned flags, IFindCallback* callback, unsigned* status) override;
+  BrmResult FindNext(unsigned flags, IFindCallback* callback, unsigned* status) override;
+  BrmResult Replace(const VString& find, VString& replace, unsigned flags, IFindCallback* callback, unsigned* status) override;
+  BrmResult ReplaceAll(const VString& find, VString& replace, unsigned flags, IFindCallback* callback, unsigned* count, unsigned* status) override;
+  BrmResult EndFindReplace() override;
+  BrmResult MultiFind(const VString& text, DomainType story, unsigned* start, unsigned* end, ltn_find_result** results, unsigned* count) override;
+  BrmResult EndMultiFind() override;
+  BrmResult GetNextRevision(Revision* revision) override;
+  BrmResult GetPreviousRevision(Revision* revision) override;
+  BrmResult ShowRevision(const Revision& revision) override;
+  BrmResult SetShowTrackDeletions(bool show) override;
+  BrmResult SetPredictiveTextMode(bool on) override;
+  BrmResult SetLTNLocale(LTNLocale* locale) override;
+  // Operations of the format models.
+  virtual BrmResult SetSelection(DomainType story, unsigned count, const DSelection* selections, SelectionSourceType source, unsigned visibleStart, unsigned visibleEnd);
+  virtual BrmResult GetStyleIndexFromIstd(unsigned istd, unsigned* index) = 0;
+  virtual unsigned GetIstdFromStyleIndex(unsigned index) = 0;
+  virtual BrmResult InitModelSpecificData() = 0;
+  virtual BrmResult OpenModelSpecificFile(VFile* file, unsigned* protection, unsigned* openFlags, VString* password, VString* password2) = 0;
+  virtual BrmResult AreRequiredTempFilesPresent(IPlatformExtender* extender, bool* present) = 0;
+  virtual BrmResult PurgeTempFiles(bool leak) = 0;
+  virtual BrmResult CheckProtection(VFile* file, unsigned* protection) = 0;
+  virtual BrmResult CheckPassword(VString* password) = 0;
+  virtual BrmResult OpenWorkingFiles(unsigned* resumeChange, unsigned* openFlags, bool* newFiles) = 0;
+  virtual BrmResult CloseWorkingFiles(bool remove) = 0;
+  virtual BrmResult CreateFib(IFib** fib) = 0;
+  virtual BrmResult LoadFileObjects(unsigned resumeChange, bool newFiles) = 0;
+  virtual BrmResult InitMessagingObjects() = 0;
+  virtual BrmResult ConcludeModelSpecificFileOpening(unsigned resumeChange, bool newFiles) = 0;
+  virtual BrmResult SetDataDomain(DomainType story) = 0;
+  virtual BrmResult PeekText(unsigned cp, unsigned short* character, bool documentPosition) = 0;
+  virtual BrmResult IsEndOfCell(unsigned cp, bool* endOfCell) = 0;
+  virtual BrmResult GetRawCharFormat(unsigned cp, char* grpprl, unsigned* length) = 0;
+  virtual BrmResult SetRawCharFormat(unsigned cp, const char* grpprl, unsigned length) = 0;
+  virtual BrmResult GetParagraphFormat(unsigned cp, unsigned* start, unsigned* end, wdSmallPAP* pap) = 0;
+  virtual BrmResult GetCharacterFormat(unsigned cp, unsigned* start, unsigned* end, wdSmallCHP* chp) = 0;
+  virtual BrmResult GetSectionProperties(unsigned cp, unsigned* start, unsigned* end, wdSmallSEP* sep) = 0;
+  virtual BrmResult GetRowFormat(unsigned cp, unsigned depth, unsigned* start, unsigned* end, wdSmallTAP* tap) = 0;
+  virtual BrmResult GetCellRange(unsigned cp, unsigned depth, unsigned* start, unsigned* end) = 0;
+  virtual BrmResult GetFullLevelData(unsigned listOverride, unsigned level, void* data) = 0;
+  virtual BrmResult GetBasicLevelData(unsigned listOverride, unsigned level, BasicAutoNumberData* data) = 0;
+  virtual BrmResult GetRestartAfterLevel(unsigned level, const BasicAutoNumberData& data, unsigned* restartAfter) = 0;
+  virtual BrmResult SetSelectionInternal(unsigned count, const DSelection* selections, bool userChange) = 0;
+  virtual BrmResult GetWordStatePointer(DWordState** state) = 0;
+  virtual BrmResult GetDataMessengerPointer(DDataMessenger** messenger) = 0;
+  virtual BrmResult GetFibPointer(IFib** fib) = 0;
+  virtual BrmResult GetLvcPointer(DLvc** lvc) = 0;
+  virtual BrmResult GetBookmarkManagerPointer(DBkmkMgr** manager) = 0;
+  virtual BrmResult InsertHyperlinkInternal(unsigned start, unsigned end, const VString& address, bool look) = 0;
+  virtual BrmResult RemoveHyperlinkInternal(unsigned fieldPosition, bool resetLook, unsigned* removed) = 0;
+  virtual BrmResult AddBookmarkInternal(unsigned start, unsigned end, const VString* name) = 0;
+  virtual BrmResult RenameBookmarkInternal(unsigned index, const VString* name) = 0;
+  virtual BrmResult DeleteBookmarkInternal(unsigned index) = 0;
+  virtual BrmResult SaveChangesToFile(VFile* file);
+  virtual BrmResult ModelSpecificSave(VFile* file, unsigned char inPlace, unsigned* check) = 0;
+  virtual BrmResult CleanUpMarkers() = 0;
+  virtual BrmResult ClearCachesAfterUndo() = 0;
+  virtual BrmResult ClearPropogatedEdits() = 0;
+  virtual BrmResult EditText(DSelection* documentRange, DSelection* storyRange, const VString* text, DDataChangeMessage* message, unsigned flags) = 0;
+  virtual BrmResult RemoveText(unsigned documentStart, unsigned documentEnd, unsigned storyStart, unsigned storyEnd, int textboxId, DDataChangeMessage* message, unsigned flags) = 0;
+  virtual BrmResult CheckPreserveAutoNumberFormatRule(const DSelection* selection, bool* applies, char** data, unsigned* length) = 0;
+  virtual BrmResult ApplyPreserveAutoNumberFormatRule(unsigned position, char* data, unsigned length) = 0;
+  virtual BrmResult SetCharacterFormatSingleSelection(DCharFormat* format, const DSelection* range) = 0;
+  virtual BrmResult SetParagraphFormatSingleSelection(DParaFormat* format, const DSelection* range, bool rebuild, bool leaveTable) = 0;
+  virtual BrmResult UpdateRowFormat(wdSmallTAP* row, unsigned start, unsigned end) = 0;
+  virtual BrmResult GetFollowStyle(unsigned short istd, unsigned* follow) = 0;
+  virtual BrmResult PrepareAutoNumberFormat(unsigned short listOverride, bool markList, unsigned char level, bool markLevel, DParaFormat* format) = 0;
+  virtual BrmResult CreateListDefinition(IListFormat* format, unsigned* listOverride) = 0;
+  virtual BrmResult PrepareForPaste() = 0;
+  virtual BrmResult GetSubdocEntryRange(unsigned cp, unsigned* start, unsigned* end) = 0;
+  virtual BrmResult ClearInsertionPointFormatting() = 0;
+  virtual BrmResult GetCharacterRun(DomainType story, unsigned cp, DRange* run) = 0;
+  virtual BrmResult UnloadFileObjects(bool remove);
+  virtual BrmResult GetFibTotalTextCount(unsigned* count) const = 0;
+  // Linked changes: runs of change records that undo and redo as one step.
+  BrmResult StartLinkedChange(DataChangeType kind, bool forceNew);
+  BrmResult LinkChange(DataChangeType kind);
+  BrmResult EndLinkedChange();
+  BrmResult ConditionallyEndLinkedChange();
+  BrmResult StartFormatEdit(uint32_t* startChange);
+  BrmResult EndFormatEdit(uint32_t startChange, const DSelection& selection, bool listFormat);
+  void SetRedrawRangeUpParagraphExtension(bool on);
+  void SetRedrawRangeDownParagraphExtension(bool on);
+  BrmResult FlushChangeFiles();
+
+  // Selections.
+  BrmResult SetSelection(DomainType story, unsigned count, const DSelection* selections, SelectionSourceType source,
+                         bool userChange, unsigned visibleStart, unsigned visibleEnd);
+  BrmResult BroadcastSelectionClear();
+  BrmResult BroadcastUndoRedoSelection();
+  BrmResult ConditionallySendCursorChangeMessage(SelectionSourceType source, bool flag);
+  BrmResult IsStationaryInsertionPoint(DomainType story, unsigned count, const DSelection* selections,
+                                       bool* stationary) const;
+  BrmResult CreateMaintainedSelection(DSelection** copy, unsigned* count, DomainType* story) const;
+  static void UpdateMaintainedSelection(DSelection* copy, unsigned count, DomainType copyStory, unsigned position,
+                                        DomainType story, int delta);
+  static void DestroyMaintainedSelection(DSelection* copy);
+  BrmResult RestrictSelectionToSubdocumentEntry(DSelection* documentSelection, DSelection* selection);
+
+  // Data-change messages.
+  BrmResult BroadcastDataChange();
+  BrmResult StoreDataChangeSelection(const DSelection& selection, int textboxId, DDataChangeMessage* message);
+  BrmResult ConditionallyCreateDataChange(DomainType story, int textboxId, const DSelection& selection,
+                                          DataChange** record);
+  static void UpdateDataChangeSelection(DataChange* record, uint32_t preStart, uint32_t preEnd, uint32_t postStart,
+                                        uint32_t postEnd);
+  BrmResult UpdateDomainDataChangeOnUndoRedo(DomainType story);
+
+  // The general objects every document has, made before a document loads and given the document's
+  // working files by LoadGeneralChangeObjects.
+  BrmResult InitGeneralObjects(IPlatformExtender* platformExtender, DDomainManager* domains);
+  BrmResult LoadGeneralChangeObjects(const char* idText, unsigned resumeChange, bool newFiles);
+  BrmResult UnloadGeneralChangeObjects(bool remove);
+  DGenericChange* GetChangeLog() const { return changeLog; }
+  DSelectionManager* GetSelectionManager() const { return selectionManager; }
+  DDataChangeMessage* GetDataChangeMessage() const { return dataChangeMessage; }
+  DDomainManager* GetDomainManager() const { return domainManager; }
+  DSelectionChange* GetSelectionChangeFile(bool redoSide) const { return redoSide ? redoSelections : undoSelections; }
+
+ protected:
+  // What every format model's SetSelectionInternal does: a user's change first ends the open change,
+  // or in predictive-text mode begins a new text record of it; then the set is replaced, in the
+  // current story, without notifications.
+  BrmResult ReplaceSelectionSet(unsigned count, const DSelection* selections, bool userChange);
+
+ private:
+  class SelectionChanger : public ISelectionChanger {
+   public:
+    explicit SelectionChanger(DWordModelBase* model) : model(model) {}
+    BrmResult SetSelection(DomainType story, unsigned count, const DSelection* selections, SelectionSourceType source,
+                           unsigned visibleStart, unsigned visibleEnd) override {
+      return model->SetSelection(story, count, selections, source, visibleStart, visibleEnd);
+    }
+
+   private:
+    DWordModelBase* model;
+  };
+
+  BrmResult Broadcast(uint32_t channel, IMessage* message);
+  BrmResult BroadcastChangeNotice(bool start);
+  BrmResult SetUpSelectionChange(class DSelectionChangeMessage* message, DomainType story, unsigned count,
+                                 const DSelection* selections, unsigned visibleStart, unsigned visibleEnd);
+  BrmResult SelectionPass(DomainType story, unsigned count, const DSelection* selections, SelectionSourceType source,
+                          bool userChange, unsigned visibleStart, unsigned visibleEnd);
+  BrmResult DescribeDataChangeFromGenericChange(bool redo, bool extend, bool severalSelections,
+                                                DSelection* accumulated);
+  BrmResult StepRecord(bool redo, DSelection* maintained, unsigned maintainedCount, DomainType maintainedStory,
+                       bool severalSelections, DSelection* accumulated);
+  BrmResult SetUndoSelection(DomainType story, uint32_t kind, unsigned count, const DSelection* maintained);
+  BrmResult SetRedoSelection(uint32_t changeNumber, DomainType story, uint32_t kind, bool textChanged, unsigned count,
+                             const DSelection* maintained);
+  BrmResult SelectionFromDataChange(DomainType story, bool range);
+  BrmResult SnapToEditable(DomainType story, uint32_t position, bool atEnd, uint32_t* snapped);
+  uint32_t ToStoryPosition(uint32_t documentPosition) const;
+
+  IPlatformExtender* extender = nullptr;
+  DDomainManager* domainManager = nullptr;
+  DSelectionManager* selectionManager = nullptr;
+  DDataChangeMessage* dataChangeMessage = nullptr;
+  DGenericChange* changeLog = nullptr;
+  DSelectionChange* undoSelections = nullptr;
+  DSelectionChange* redoSelections = nullptr;
+  bool predictiveTextMode = false;
+  SelectionChanger selectionChanger{this};
+};
+
+}  // namespace lettrino

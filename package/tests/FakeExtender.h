@@ -1,0 +1,69 @@
+// An extender for the package tests: working files in a private folder of the build tree, optional
+// reuse of discarded working files, and a free-space checker that answers a given amount.
+#pragma once
+
+#include <string>
+
+#include "package/host/IFreeSpaceChecker.h"
+#include "package/host/IPlatformExtender.h"
+#include "platform/core/VFile.h"
+#include "testsupport/TestSupport.h"
+
+namespace officina::test {
+
+class FakeFreeSpace final : public IFreeSpaceChecker {
+ public:
+  BrmResult IsEnoughSpace(uint32_t bytes, bool* enough) override {
+    if (!enough) return generalErrInvalidParameter;
+    ++asked;
+    lastAsked = bytes;
+    *enough = bytes <= freeBytes;
+    return NO_ERROR;
+  }
+  uint32_t freeBytes = 0xFFFFFFFFu;
+  uint32_t lastAsked = 0;
+  int asked = 0;
+};
+
+class FakeExtender final : public IPlatformExtender {
+ public:
+  explicit FakeExtender(bool reuse = false) : folder(MakeTempDir()), reuse(reuse) {}
+
+  BrmResult InitWorkingFile(VFile* file, const char* name) override {
+    if (!file || !name) return generalErrInvalidParameter;
+    return file->Init((folder + "/" + name).c_str());
+  }
+  BrmResult WorkingFileInUse(VFile* file, bool* inUse) override { return file->Exists(inUse); }
+  bool DoReuseWorkingFiles() override { return reuse; }
+  IFreeSpaceChecker* GetFreeSpaceChecker() override { return &freeSpace; }
+
+  DListenerManager* GetListenerManager() override { return nullptr; }
+  lettrino::DAppState* GetAppState() override { return nullptr; }
+  lettrino::DResourceManager* GetResourceManager() override { return nullptr; }
+  ITimerManager* GetTimerManager() override { return nullptr; }
+  BrmResult CreateVFileStream(VFileStream**) override { return generalErrNotImplemented; }
+  BrmResult CreateVZLibStream(VZlibStream**) override { return generalErrNotImplemented; }
+  BrmResult RenameWorkingFile(const char*, const char*) override { return generalErrNotImplemented; }
+  ltn_file_format_type GetDefaultTextFormat() override { return static_cast<ltn_file_format_type>(0); }
+  LineEndingType GetDefaultLineEnding() override { return kLineEndingLf; }
+  VString::EncodeType GetDefaultNarrowEncodingTypeForTextFile() override { return VString::kEncodingUTF8; }
+  BrmResult GetFreeDiskSpace(VFile*, uint32_t* bytes) override {
+    if (bytes) *bytes = freeSpace.freeBytes;
+    return NO_ERROR;
+  }
+  bool IsHeapOverflowError(BrmResult code) override { return code == generalErrMemoryError; }
+  bool IsDiskOverflowError(BrmResult code) override { return code == vfileErrOutOfStorageSpace; }
+  void ProfileStart() override {}
+  void ProfileStop() override {}
+  void ProfileTraceBegin(const char*) override {}
+  void ProfileTraceEnd(const char*) override {}
+  void PasteProgressStart(bool) override {}
+  void PasteProgressDialogUpdate(uint32_t, bool*) override {}
+  void PasteProgressEnd() override {}
+
+  std::string folder;
+  bool reuse;
+  FakeFreeSpace freeSpace;
+};
+
+}  // namespace officina::test
