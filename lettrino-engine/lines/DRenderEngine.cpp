@@ -110,7 +110,11 @@ BrmResult DRenderEngine::LoadAdditionalText(uint32_t* offset) {
   return NO_ERROR;
 }
 
-int32_t DRenderEngine::Twips(int32_t twips) const { return std::max(0, twips) / std::max(1, M().twipsPerPixel); }
+// Damaged indents may be far out of range: summed in 64 bits, negative ones count as 0.
+int32_t DRenderEngine::Twips(int64_t twips) const {
+  const int64_t pixels = std::max<int64_t>(0, twips) / std::max(1, M().twipsPerPixel);
+  return static_cast<int32_t>(std::min<int64_t>(pixels, 0x3FFFFFFF));
+}
 
 int32_t DRenderEngine::RightIndent() const {
   const int32_t inch = M().oneInch;
@@ -127,7 +131,7 @@ int32_t DRenderEngine::LeftIndent() const {
 
 int32_t DRenderEngine::FirstIndent() const {
   if (line.width < M().oneInch) return 0;
-  const int32_t indent = Twips(pap.dxaLeft + pap.dxaLeft1) + line.leftOrigin;
+  const int32_t indent = Twips(static_cast<int64_t>(pap.dxaLeft) + pap.dxaLeft1) + line.leftOrigin;
   return std::max(0, std::min(indent, line.width - RightIndent() - M().oneInch));
 }
 

@@ -103,7 +103,7 @@ class DRenderEngine {
   int32_t RightIndent() const;
   int32_t LeftIndent() const;
   int32_t FirstIndent() const;
-  int32_t Twips(int32_t twips) const;
+  int32_t Twips(int64_t twips) const;
   const ResolutionMetrics& M() const { return canvasManager->Metrics(); }
 
   IDataProvider* provider = nullptr;
