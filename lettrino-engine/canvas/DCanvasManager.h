@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "lettrino-engine/canvas/GraphicCache.h"
 #include "platform/canvas/ICanvas.h"
 #include "platform/core/ResultCodes.h"
 #include "platform/core/VString.h"
@@ -61,6 +62,11 @@ class DCanvasManager {
   BrmResult AdjustFontSize(uint32_t* size, bool zoom) const;
   static bool IsDecorativeFont(const char* name);
   bool SetZoomEnable(bool enable);
+  // A one-character bullet of a decorative font the device does not have becomes a Windows-1252
+  // bullet: 0xA4 for Wingdings' 0xA7, else 0x95.
+  BrmResult ConvertBulletCharacter(VString* bullet, const VString& fontName, bool* converted);
+  BrmResult ClearGraphicCache();
+  GraphicCache& Graphics() { return graphicCache; }
 
   const ResolutionMetrics& Metrics() const { return metrics; }
   bool UpperCase() const { return upperCase; }
@@ -84,6 +90,7 @@ class DCanvasManager {
   bool upperCase = false;
   DRGBValue textColour{0, 0, 0, 0};
   DRGBValue foreColour{0, 0, 0, 0};
+  GraphicCache graphicCache;
 };
 
 }  // namespace lettrino

@@ -126,3 +126,63 @@ TEST(CanvasManagerFonts, StyleAndZoomReachTheCanvas) {
 
 }  // namespace
 }  // namespace lettrino
+
+namespace lettrino {
+namespace {
+
+// Decorative fonts are missing on the device unless named "Symbol".
+class DecorativeFontManager : public officina::canvastest::ScriptFontManager {
+ public:
+  BrmResult MapFont(const DFontSpec& spec, unsigned* index, bool* exact) override {
+    *index = 0;
+    *exact = spec.name != nullptr && spec.name->GetNumChars() == 6 && spec.name->GetUCharAt(0) == 'S';
+    return NO_ERROR;
+  }
+};
+
+TEST(CanvasManagerBullets, DecorativeBulletsBecomeDeviceBullets) {
+  struct Case {
+    const char* font;
+    unsigned short bullet;
+    bool converted;
+    unsigned short result;
+  };
+  const std::vector<Case> cases = {
+      {"Wingdings", 0xA7, true, 0xA4},       {"Wingdings", 0x6E, true, 0x95},
+      {"Webdings", 0xA7, true, 0x95},        {"Symbol", 0xB7, false, 0xB7},
+      {"Times New Roman", 0xA7, false, 0xA7}, {"Zapf Dingbats", 0x6C, true, 0x95},
+  };
+  DecorativeFontManager fonts;
+  auto* canvas = new officina::canvastest::TextRecordingCanvas();
+  ASSERT_EQ(NO_ERROR, canvas->Init(kCanvasTypeImage, DRect{0, 0, 4, 4}, &fonts));
+  auto* manager = new DMaemoCanvasManager();
+  manager->SetFontManager(&fonts);
+  ASSERT_EQ(NO_ERROR, manager->Init(canvas));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.font);
+    VString font, bullet;
+    ASSERT_EQ(NO_ERROR, font.Copy(c.font, VString::kEncodingUTF8));
+    ASSERT_EQ(NO_ERROR, bullet.Concat(c.bullet, VString::kEncodingUTF16LE));
+    bool converted = !c.converted;
+    ASSERT_EQ(NO_ERROR, manager->ConvertBulletCharacter(&bullet, font, &converted));
+    EXPECT_EQ(c.converted, converted);
+    ASSERT_EQ(1u, bullet.GetNumChars());
+    if (c.converted) {
+      char out[4] = {};
+      ASSERT_EQ(NO_ERROR, bullet.GetString(out, sizeof(out), VString::kEncodingWindows1252));
+      EXPECT_EQ(c.result, static_cast<unsigned char>(out[0]));
+    } else {
+      EXPECT_EQ(c.result, bullet.GetUCharAt(0));
+    }
+  }
+  VString two, font;
+  ASSERT_EQ(NO_ERROR, two.Copy("ab", VString::kEncodingUTF8));
+  ASSERT_EQ(NO_ERROR, font.Copy("Wingdings", VString::kEncodingUTF8));
+  bool converted = true;
+  ASSERT_EQ(NO_ERROR, manager->ConvertBulletCharacter(&two, font, &converted));
+  EXPECT_FALSE(converted);
+  manager->Release();
+}
+
+}  // namespace
+}  // namespace lettrino
