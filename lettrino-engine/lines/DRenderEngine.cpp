@@ -226,19 +226,12 @@ void DRenderEngine::StartRun(uint32_t offset, uint32_t format) {
 BrmResult DRenderEngine::StoreCharFormat(uint32_t offset, uint32_t characterSet, uint32_t* formatEnd, uint32_t* index) {
   wdSmallCHP chp;
   uint32_t start = 0, end = 0;
-  const BrmResult result = provider->GetCharacterFormat(static_cast<DomainType>(line.story), offset, &start, &end, &chp);
+  BrmResult result = provider->GetCharacterFormat(static_cast<DomainType>(line.story), offset, &start, &end, &chp);
   if (result != NO_ERROR) return result;
   *formatEnd = std::max(end, offset + 1);
   CharFormat format;
-  format.size = std::max(1u, chp.hps / 2u);
-  if (chp.flags & kChpBold) format.style |= kFontStyleBold;
-  if (chp.flags & kChpItalic) format.style |= kFontStyleItalic;
-  if (chp.flags & kChpCaps) format.style |= kFontStyleCaps;
-  if (chp.flags & kChpSmallCaps) format.style |= kFontStyleSmallCaps;
-  if (chp.Iss() == 1 || chp.Iss() == 2) {
-    format.raise = chp.Iss() == 1 ? 1 : -1;
-    format.size = std::max(1u, format.size * 2 / 3);
-  }
+  result = MapCharFormat(chp, &format);
+  if (result != NO_ERROR) return result;
   format.characterSet = characterSet;
   if (!formats.empty() && formats.back() == format) {
     *index = static_cast<uint32_t>(formats.size() - 1);
@@ -257,9 +250,11 @@ BrmResult DRenderEngine::ApplyFontInfo(uint32_t index) {
   VString name;
   BrmResult result = name.Copy("Times New Roman", VString::kEncodingUTF8);
   if (result != NO_ERROR) return result;
+  const bool raised = (format.flags & (kRunSuperscript | kRunSubscript)) != 0;
+  const uint32_t size = raised ? format.size * 2u / 3u : format.size;
   result = canvasManager->SetFontInfo(name, IBrmFontManager::kFontKindSerif,
-                                      static_cast<IBrmFontManager::CharacterSet>(format.characterSet), format.size,
-                                      format.style, 1.0f);
+                                      static_cast<IBrmFontManager::CharacterSet>(format.characterSet), size,
+                                      format.flags & 0xF0F, format.scale);
   appliedFont = result == NO_ERROR ? index : 0x7fff;
   return result;
 }
@@ -541,8 +536,8 @@ BrmResult DRenderEngine::CalcLineHeight() {
       if (result != NO_ERROR) return result;
       up = height - below;
       down = below;
-      if (formats[format].raise > 0) up += up / 2;
-      if (formats[format].raise < 0) down += up / 2;
+      if (formats[format].flags & kRunSubscript) down += up / 2;
+      else if (formats[format].flags & kRunSuperscript) up += up / 2;
     }
     ascent = std::max(ascent, up);
     descent = std::max(descent, down);

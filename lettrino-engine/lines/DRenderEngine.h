@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "lettrino-engine/canvas/DCanvasManager.h"
+#include "lettrino-engine/lines/RunFormats.h"
 #include "lettrino-engine/model/IDataProvider.h"
 #include "lettrino-engine/store/sprm/SprmRecords.h"
 #include "platform/core/VString.h"
@@ -37,16 +38,8 @@ class DRenderEngine {
     uint32_t packed = 0;  // bit 0 selected, bit 1 split point, bits 2-3 leader, bits 4-31 format index
     uint32_t Format() const { return packed >> 4; }
   };
-  // The character format of a run, compared byte for byte.
-  struct CharFormat {
-    uint32_t size = 10;  // points
-    uint32_t style = 0;  // FontStyleBit
-    int32_t raise = 0;   // 1 superscript, -1 subscript
-    uint32_t characterSet = 1;
-    bool operator==(const CharFormat& o) const {
-      return size == o.size && style == o.style && raise == o.raise && characterSet == o.characterSet;
-    }
-  };
+  // The character format of a run (RunFormats.h).
+  using CharFormat = RunFormat;
 
   DRenderEngine() = default;
   virtual ~DRenderEngine() = default;

@@ -290,8 +290,8 @@ TEST(LineFormats, FontSetOnlyWhenTheFormatChanges) {
   ASSERT_EQ(NO_ERROR, layout.Line(0, 400, &next, &height));
   // The paragraph mark's plain format follows the superscript: four formats, four runs.
   ASSERT_EQ(4u, layout.engine.Formats().size());
-  EXPECT_EQ(10u, layout.engine.Formats()[2].size);  // 15 points at two thirds
-  EXPECT_EQ(1, layout.engine.Formats()[2].raise);
+  EXPECT_EQ(15u, layout.engine.Formats()[2].size);  // drawn at two thirds: 10 points
+  EXPECT_EQ(static_cast<uint32_t>(kRunSuperscript), layout.engine.Formats()[2].flags);
   // Parsing applies the four formats, measuring the height walks them again.
   EXPECT_EQ(8, layout.harness.FontRequests());
   // 20 points: line 26, descent 5; superscript 10 points: ascent 11 raised by half of it.
