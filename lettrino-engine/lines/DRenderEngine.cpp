@@ -536,8 +536,11 @@ BrmResult DRenderEngine::CalcLineHeight() {
       if (result != NO_ERROR) return result;
       up = height - below;
       down = below;
+      const int32_t ownAscent = up;
       if (formats[format].flags & kRunSubscript) down += up / 2;
       else if (formats[format].flags & kRunSuperscript) up += up / 2;
+      if (index - length < visibleCount)
+        UpdateMaxDescenderForUnderline(formats[format].flags, ownAscent, M().lineThickness, &down);
     }
     ascent = std::max(ascent, up);
     descent = std::max(descent, down);

@@ -1,5 +1,6 @@
 #include "lettrino-engine/lines/RunFormats.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace lettrino {
@@ -118,6 +119,23 @@ IBrmFontManager::FontKind FontKindOfFamily(uint32_t family) {
     case 5: return IBrmFontManager::kFontKindSymbol;
     default: return IBrmFontManager::kFontKindNone;
   }
+}
+
+void UpdateMaxDescenderForUnderline(uint32_t flags, int32_t ascent, int32_t lineThickness, int32_t* descent) {
+  if (descent == nullptr) return;
+  int32_t lines = 0;
+  switch ((flags & kRunUnderlineMask) >> 12) {
+    case 9: lines = 4; break;
+    case 1: case 2: case 4: case 6: case 7: case 8: case 15: lines = 2; break;
+    case 3: case 5: case 10: case 11: case 12: case 13: case 17: lines = 3; break;
+    case 14: lines = 5; break;
+    case 16: lines = 6; break;
+    default: *descent = std::max(0, *descent); return;
+  }
+  int32_t base = 0;
+  if (flags & kRunSubscript) base = ascent / 2;
+  else if (flags & kRunSuperscript) base = -(ascent / 2);
+  *descent = std::max(*descent, base + lineThickness * lines);
 }
 
 }  // namespace lettrino

@@ -53,5 +53,8 @@ BrmResult MapCharFormat(const wdSmallCHP& chp, RunFormat* out);
 // Adds the decoration of a tracked-change display type.
 BrmResult SetTrackFormatting(uint32_t displayType, RunFormat* format);
 IBrmFontManager::FontKind FontKindOfFamily(uint32_t family);
+// Widens a descent to hold the underline of a run: its depth in line thicknesses by underline code,
+// below half the ascent for subscript and above it for superscript.
+void UpdateMaxDescenderForUnderline(uint32_t flags, int32_t ascent, int32_t lineThickness, int32_t* descent);
 
 }  // namespace lettrino

@@ -310,6 +310,30 @@ TEST(LineFormats, OneFormatSetsTheFontOnce) {
   EXPECT_EQ(1u, layout.engine.Formats().size());
 }
 
+TEST(LineFormats, UnderlinesWidenTheDescent) {
+  struct Case {
+    uint16_t kul;
+    uint16_t iss;
+    int32_t height;
+  };
+  // 10 points: ascent 11, descent 2; underlines 1 pixel a line.
+  const std::vector<Case> cases = {{0, 0, 13}, {1, 0, 13}, {3, 0, 14}, {11, 0, 15}, {27, 0, 16}, {43, 0, 17},
+                                   {43, 2, 11 + 3 + 6}};  // subscript: 6 points, ascent 6, drop 3
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kul);
+    FakeDataProvider provider("ab\r");
+    wdSmallCHP chp;
+    chp.kul = c.kul;
+    chp.issIco = c.iss;
+    provider.SetCharacters(0, 2, chp);
+    Layout layout(provider);
+    uint32_t next = 0;
+    int32_t height = 0;
+    ASSERT_EQ(NO_ERROR, layout.Line(0, 200, &next, &height));
+    EXPECT_EQ(c.height, height);
+  }
+}
+
 TEST(LineSymbols, ReplaceTheirCharacter) {
   FakeDataProvider provider("a(b\r");
   provider.SetSymbol(1, "\xe2\x98\x85");
