@@ -114,7 +114,7 @@ BrmResult DDataChangeMessage::StoreInitialSelection(uint32_t story, int32_t text
 BrmResult DDataChangeMessage::UpdateDelta(uint32_t story, int32_t textboxId, int32_t delta) {
   DataChange* record = nullptr;
   BrmResult result = GetRecordFor(story, textboxId, &record);
-  if (result == NO_ERROR) record->delta += delta;
+  if (result == NO_ERROR) record->delta = AddDelta(record->delta, delta);
   return result;
 }
 
@@ -140,7 +140,7 @@ BrmResult DDataChangeMessage::UpdatePostEditRangeByDelta(uint32_t story, int32_t
       other->postStart += static_cast<uint32_t>(delta);
       other->postEnd += static_cast<uint32_t>(delta);
     } else {
-      before += other->delta;
+      before = AddDelta(before, other->delta);
     }
   }
   if (before != 0) {

@@ -1,11 +1,10 @@
 #include "lettrino-engine/model/DGenericChange.h"
 
 #include <new>
-#include <string>
 
 #include "lettrino-engine/store/DDomainManager.h"
 #include "lettrino-engine/store/DWordState.h"
-#include "package/host/IPlatformExtender.h"
+#include "package/workfile/WorkingFile.h"
 #include "platform/core/ByteOrder.h"
 #include "platform/core/VFile.h"
 
@@ -30,10 +29,10 @@ BrmResult DGenericChange::Load(DDomainManager* domains, IPlatformExtender* platf
   extender = platformExtender;
   auto* file = new (std::nothrow) VFile();
   if (file == nullptr) return wdmErrMemoryError;
-  const std::string name = std::string(idText != nullptr ? idText : "") + kFileName;
-  BrmResult result = extender->InitWorkingFile(file, name.c_str());
-  if (result == NO_ERROR && newFiles) result = file->Create();
-  if (result == NO_ERROR) result = file->Open(VFile::kReadWrite);
+  BrmResult result = OpenWorkingFile(extender, file, kFileName, idText, newFiles);
+  bool open = false;
+  if (result == NO_ERROR) result = file->IsOpen(&open);
+  if (result == NO_ERROR && !open) result = generalErrItemNotFound;
   if (result != NO_ERROR) {
     delete file;
     return result;
@@ -43,15 +42,7 @@ BrmResult DGenericChange::Load(DDomainManager* domains, IPlatformExtender* platf
 
 BrmResult DGenericChange::UnLoad(bool remove) {
   if (logFile == nullptr) return NO_ERROR;
-  // A reused working file stays, emptied.
-  const bool reuse = extender != nullptr && extender->DoReuseWorkingFiles();
-  BrmResult result = remove && reuse ? logFile->SetFileSize(0) : NO_ERROR;
-  BrmResult closed = logFile->Close();
-  if (result == NO_ERROR) result = closed;
-  if (remove && !reuse) {
-    BrmResult removed = logFile->Destroy();
-    if (result == NO_ERROR) result = removed;
-  }
+  BrmResult result = CloseWorkingFile(extender, logFile, remove);
   delete logFile;
   logFile = nullptr;
   return result;
@@ -247,15 +238,7 @@ BrmResult DGenericChange::ResetChangeFile() {
   return result;
 }
 
-BrmResult DGenericChange::TruncateChangeFile() {
-  if (logFile == nullptr) return NO_ERROR;
-  unsigned size = 0;
-  unsigned position = 0;
-  BrmResult result = logFile->GetFileSize(&size);
-  if (result == NO_ERROR) result = logFile->Tell(&position);
-  if (result != NO_ERROR || position >= size) return result;
-  return logFile->SetFileSize(position);
-}
+BrmResult DGenericChange::TruncateChangeFile() { return TruncateFile(logFile); }
 
 BrmResult DGenericChange::ReadFlagsAt(unsigned offset, uint16_t* word) const {
   unsigned char bytes[2];

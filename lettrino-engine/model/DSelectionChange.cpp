@@ -2,10 +2,9 @@
 
 #include <cstdlib>
 #include <new>
-#include <string>
 
 #include "lettrino-engine/model/DSelectionManager.h"
-#include "package/host/IPlatformExtender.h"
+#include "package/workfile/WorkingFile.h"
 #include "platform/core/DByteView.h"
 #include "platform/core/VFile.h"
 
@@ -33,13 +32,10 @@ BrmResult DSelectionChange::OpenWorkingFile(bool create, VFile** opened) const {
   if (extender == nullptr) return generalErrNotInitialized;
   auto* candidate = new (std::nothrow) VFile();
   if (candidate == nullptr) return wdmErrMemoryError;
-  const std::string name = std::string(idText != nullptr ? idText : "") + GetFileName(kind);
-  BrmResult result = extender->InitWorkingFile(candidate, name.c_str());
-  bool exists = create;
-  if (result == NO_ERROR && !create) result = candidate->Exists(&exists);
-  if (result == NO_ERROR && create) result = candidate->Create();
-  if (result == NO_ERROR && exists) result = candidate->Open(VFile::kReadWrite);
-  if (result != NO_ERROR || !exists) {
+  BrmResult result = ::OpenWorkingFile(extender, candidate, GetFileName(kind), idText, create);
+  bool open = false;
+  if (result == NO_ERROR) result = candidate->IsOpen(&open);
+  if (result != NO_ERROR || !open) {
     delete candidate;
     return result;
   }
@@ -59,14 +55,7 @@ BrmResult DSelectionChange::Load(IPlatformExtender* platformExtender, const char
 
 BrmResult DSelectionChange::UnLoad(bool remove) {
   if (file == nullptr) return NO_ERROR;
-  const bool reuse = extender != nullptr && extender->DoReuseWorkingFiles();
-  BrmResult result = remove && reuse ? file->SetFileSize(0) : NO_ERROR;
-  BrmResult closed = file->Close();
-  if (result == NO_ERROR) result = closed;
-  if (remove && !reuse) {
-    BrmResult removed = file->Destroy();
-    if (result == NO_ERROR) result = removed;
-  }
+  BrmResult result = CloseWorkingFile(extender, file, remove);
   delete file;
   file = nullptr;
   return result;
@@ -253,13 +242,6 @@ BrmResult DSelectionChange::ResetChangeFile() {
   return result;
 }
 
-BrmResult DSelectionChange::TruncateChangeFile() {
-  if (file == nullptr) return NO_ERROR;
-  unsigned position = 0;
-  unsigned size = 0;
-  BrmResult result = PositionAndSize(&position, &size);
-  if (result != NO_ERROR || position == size) return result;
-  return file->SetFileSize(position);
-}
+BrmResult DSelectionChange::TruncateChangeFile() { return TruncateFile(file); }
 
 }  // namespace lettrino

@@ -1,7 +1,7 @@
 #include "lettrino-engine/model/DWordModelBase.h"
 
 #include <cstdlib>
-#include <cstring>
+#include <initializer_list>
 #include <new>
 
 #include "lettrino-engine/model/ChangeNotifyMessages.h"
@@ -40,6 +40,10 @@ BrmResult DWordModelBase::InitGeneralObjects(IPlatformExtender* platformExtender
 
 BrmResult DWordModelBase::LoadGeneralChangeObjects(const char* idText, unsigned resumeChange, bool newFiles) {
   if (selectionManager == nullptr) return generalErrNotInitialized;
+  delete changeLog;
+  delete undoSelections;
+  delete redoSelections;
+  undoSelections = redoSelections = nullptr;
   changeLog = new (std::nothrow) DGenericChange();
   if (changeLog == nullptr) return wdmErrMemoryError;
   BrmResult result = changeLog->Load(domainManager, extender, idText, resumeChange, newFiles);

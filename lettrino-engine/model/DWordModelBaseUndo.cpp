@@ -95,7 +95,7 @@ BrmResult DWordModelBase::UpdateDomainDataChangeOnUndoRedo(DomainType story) {
       other->postStart += static_cast<uint32_t>(last->delta);
       other->postEnd += static_cast<uint32_t>(last->delta);
     } else {
-      before += other->delta;
+      before = AddDelta(before, other->delta);
     }
   }
   last->preStart -= static_cast<uint32_t>(before);
@@ -165,7 +165,7 @@ BrmResult DWordModelBase::DescribeDataChangeFromGenericChange(bool redo, bool ex
       change->undoSpan = span - (span < A ? span : A) + R;
       change->postEnd = ds;
       change->postStart = ds - change->undoSpan;
-      change->delta += static_cast<int32_t>(R) - static_cast<int32_t>(A);
+      change->delta = AddDelta(change->delta, static_cast<int32_t>(R - A));
     } else {
       const uint32_t de = ToStoryPosition(S + A - R);
       bool useEnd = !IsSet(change->preEnd);
@@ -180,7 +180,7 @@ BrmResult DWordModelBase::DescribeDataChangeFromGenericChange(bool redo, bool ex
       change->postEnd = de;
       const int64_t rest = static_cast<int64_t>(change->undoSpan) - R;
       change->undoSpan = rest >= 0 ? A + static_cast<uint32_t>(rest) : A;
-      change->delta += static_cast<int32_t>(A) - static_cast<int32_t>(R);
+      change->delta = AddDelta(change->delta, static_cast<int32_t>(A - R));
     }
   }
   if (dataChangeMessage->GetKind() == kChangeHyperlink && IsSet(accumulated->start)) {
@@ -209,14 +209,14 @@ BrmResult DWordModelBase::StepRecord(bool redo, DSelection* maintained, unsigned
   const bool replace = changeLog->GetKind() == kChangeReplace && changeLog->HasStart();
   BrmResult result = SetDataDomain(story);
   if (result != NO_ERROR) return result;
-  const int32_t added = static_cast<int32_t>(changeLog->GetAdded());
-  const int32_t removed = static_cast<int32_t>(changeLog->GetRemoved());
+  const uint32_t added = changeLog->GetAdded();
+  const uint32_t removed = changeLog->GetRemoved();
   bool extend = redo ? (replace || changeLog->GetFlag(DGenericChange::kFirstOfRun))
                      : changeLog->GetFlag(DGenericChange::kFirstOfRun);
   if (replace) {
     const uint32_t q = ToStoryPosition(changeLog->GetStart() + changeLog->GetAdded() - changeLog->GetRemoved());
     UpdateMaintainedSelection(maintained, maintainedCount, maintainedStory, q, story,
-                              redo ? added - removed : removed - added);
+                              static_cast<int32_t>(redo ? added - removed : removed - added));
     extend = true;
   }
   result = DescribeDataChangeFromGenericChange(redo, extend, severalSelections, accumulated);
@@ -226,7 +226,7 @@ BrmResult DWordModelBase::StepRecord(bool redo, DSelection* maintained, unsigned
     result = redo ? messenger->SendRedoNotification() : messenger->SendUndoNotification();
   if (result == NO_ERROR) result = ClearPropogatedEdits();
   if (result == NO_ERROR && changeLog->HasStart() && !IsFormattingChange(changeLog->GetKind()))
-    domainManager->UpdateDomainSize(redo ? added - removed : removed - added);
+    domainManager->UpdateDomainSize(static_cast<int32_t>(redo ? added - removed : removed - added));
   BrmResult cleared = ClearCachesAfterUndo();
   if (result == NO_ERROR) result = cleared;
   if (result == NO_ERROR) result = UpdateDomainDataChangeOnUndoRedo(story);

@@ -25,7 +25,7 @@ BrmResult DataChange::Union(const DataChange& other) {
   postStart = Lower(postStart, other.postStart);
   preEnd = Higher(preEnd, other.preEnd);
   postEnd = Higher(postEnd, other.postEnd);
-  delta += other.delta;
+  delta = AddDelta(delta, other.delta);
   flags |= other.flags;
   lowestDepth = data_change::WidenBound(lowestDepth, other.lowestDepth, true);
   highestDepth = data_change::WidenBound(highestDepth, other.highestDepth, false);

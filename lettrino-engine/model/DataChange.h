@@ -33,6 +33,11 @@ struct DataChange {
   uint32_t undoSpan = 0;
 };
 
+// Deltas and positions come from change files: they add with wrap-around, never overflow.
+inline int32_t AddDelta(int32_t a, int32_t b) {
+  return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
+}
+
 // Orders records by pre-edit start, then post-edit start: -1, 0 or 1.
 int DDataChangeCompare(DataChange* const& a, DataChange* const& b);
 

@@ -6,7 +6,7 @@
 #include <functional>
 #include <vector>
 
-#include "lettrino-engine/model/tests/FakeFib.h"
+#include "lettrino-engine/model/tests/support/FakeFib.h"
 #include "lettrino-engine/store/DDomainManager.h"
 #include "lettrino-engine/store/DWordState.h"
 #include "lettrino-engine/store/DataLoadParams.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "lettrino-engine/model/tests/ModelHarness.h"
+#include "lettrino-engine/model/tests/support/ModelHarness.h"
 #include "package/filereplace/FileReplace.h"
 #include "platform/core/VFile.h"
 #include "testsupport/TestSupport.h"

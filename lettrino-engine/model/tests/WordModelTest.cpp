@@ -5,8 +5,9 @@
 #include <vector>
 
 #include "lettrino-engine/model/DSelectionChange.h"
-#include "lettrino-engine/model/tests/ModelHarness.h"
+#include "lettrino-engine/model/tests/support/ModelHarness.h"
 #include "lettrino-engine/model/tests/TestBytes.h"
+#include "testsupport/TestSupport.h"
 
 namespace lettrino {
 namespace {
@@ -20,7 +21,7 @@ using test::MessageSpy;
 using Lines = std::vector<std::string>;
 
 struct Document {
-  Document() : model({100, 20, 30, 0, 10, 5, 0}), spy(model.extender.GetListenerManager()), editor(&model) {}
+  Document() : model({100, 20, 30, 0, 10, 5, 0}, officina::test::MakeTempDir()), spy(model.extender.GetListenerManager()), editor(&model) {}
   BrmResult Select(DomainType story, std::vector<DSelection> set, unsigned visibleStart = kNoLimit,
                    unsigned visibleEnd = kNoLimit) {
     return model.SetSelection(story, static_cast<unsigned>(set.size()), set.data(), static_cast<SelectionSourceType>(1),

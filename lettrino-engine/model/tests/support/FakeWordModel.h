@@ -14,7 +14,7 @@
 #include "lettrino-engine/model/DGenericChange.h"
 #include "lettrino-engine/model/DSelectionManager.h"
 #include "lettrino-engine/model/DWordModelBase.h"
-#include "lettrino-engine/model/tests/FakeFib.h"
+#include "lettrino-engine/model/tests/support/FakeFib.h"
 #include "lettrino-engine/store/DDataObject.h"
 #include "lettrino-engine/store/DDomainManager.h"
 #include "lettrino-engine/store/DWordState.h"
@@ -37,6 +37,8 @@ class FakeStories : public DDataObject {
   };
 
   explicit FakeStories(DGenericChange* log) : log(log) {}
+  // After the model's change objects were loaded again.
+  void SetChangeLog(DGenericChange* changeLog) { log = changeLog; }
 
   void Insert(uint32_t story, uint32_t position, const std::u16string& text, char format);
   void Remove(uint32_t story, uint32_t position, uint32_t count);
@@ -67,8 +69,8 @@ class FakeWordModel : public DWordModelBase {
   using DWordModelBase::GetCellRange;
   using DWordModelBase::SetSelection;
 
-  // A fresh document in its own working folder, with the story lengths given.
-  explicit FakeWordModel(std::array<int32_t, 7> lengths);
+  // A fresh document with the story lengths given, its working files in a private (0700) folder.
+  FakeWordModel(std::array<int32_t, 7> lengths, const std::string& folder);
   ~FakeWordModel() override;
 
   FakeFib fib;

@@ -1,4 +1,4 @@
-#include "lettrino-engine/model/tests/FakeWordModel.h"
+#include "lettrino-engine/model/tests/support/FakeWordModel.h"
 
 #include <algorithm>
 
@@ -70,8 +70,8 @@ BrmResult FakeStories::Redo() {
   return NO_ERROR;
 }
 
-FakeWordModel::FakeWordModel(std::array<int32_t, 7> lengths)
-    : fib(lengths), extender(officina::test::MakeTempDir()) {
+FakeWordModel::FakeWordModel(std::array<int32_t, 7> lengths, const std::string& folder)
+    : fib(lengths), extender(folder) {
   params.extender = &extender;
   params.workingFilePrefix = "7";
   params.domainManager = &domains;
@@ -102,7 +102,7 @@ FakeWordModel::~FakeWordModel() {
 
 BrmResult FakeWordModel::GetEditableRange(DomainType story, unsigned, unsigned* start, unsigned* end, bool* plain) {
   *start = 0;
-  *end = static_cast<unsigned>(stories->text[story].size());
+  *end = story < kDomainNone ? static_cast<unsigned>(stories->text[story].size()) : 0;
   *plain = true;
   return NO_ERROR;
 }
@@ -114,7 +114,7 @@ BrmResult FakeWordModel::SetSelectionInternal(unsigned count, const DSelection* 
 BrmResult FakeWordModel::GetSubdocEntryRange(unsigned, unsigned* start, unsigned* end) {
   const DomainType story = domains.GetCurrentDomain();
   domains.DomainCP2DocumentCP(0, start);
-  domains.DomainCP2DocumentCP(static_cast<uint32_t>(stories->text[story].size()), end);
+  domains.DomainCP2DocumentCP(story < kDomainNone ? static_cast<uint32_t>(stories->text[story].size()) : 0, end);
   return NO_ERROR;
 }
 

@@ -8,7 +8,7 @@
 
 #include "lettrino-engine/model/DDataChangeMessage.h"
 #include "lettrino-engine/model/SelectionMessages.h"
-#include "lettrino-engine/model/tests/FakeWordModel.h"
+#include "lettrino-engine/model/tests/support/FakeWordModel.h"
 #include "package/messages/IListener.h"
 
 namespace lettrino::test {

@@ -23,17 +23,17 @@ class FakeFib : public IFib {
   int32_t GetHeaderTextCount() const override { return lengths[kDomainHeader]; }
   int32_t GetHeaderTextboxTextCount() const override { return lengths[kDomainHeaderTextbox]; }
   int32_t GetTotalTextCount() const override {
-    int32_t total = 0;
-    for (int32_t length : lengths) total += length;
-    return total;
+    uint32_t total = 0;
+    for (int32_t length : lengths) total += static_cast<uint32_t>(length);
+    return static_cast<int32_t>(total);
   }
-  void AdjustMainTextCount(int32_t delta) override { lengths[kDomainMain] += delta; }
-  void AdjustFootnoteTextCount(int32_t delta) override { lengths[kDomainFootnote] += delta; }
-  void AdjustEndnoteTextCount(int32_t delta) override { lengths[kDomainEndnote] += delta; }
-  void AdjustCommentTextCount(int32_t delta) override { lengths[kDomainComment] += delta; }
-  void AdjustTextboxTextCount(int32_t delta) override { lengths[kDomainTextbox] += delta; }
-  void AdjustHeaderTextCount(int32_t delta) override { lengths[kDomainHeader] += delta; }
-  void AdjustHeaderTextboxTextCount(int32_t delta) override { lengths[kDomainHeaderTextbox] += delta; }
+  void AdjustMainTextCount(int32_t delta) override { Adjust(kDomainMain, delta); }
+  void AdjustFootnoteTextCount(int32_t delta) override { Adjust(kDomainFootnote, delta); }
+  void AdjustEndnoteTextCount(int32_t delta) override { Adjust(kDomainEndnote, delta); }
+  void AdjustCommentTextCount(int32_t delta) override { Adjust(kDomainComment, delta); }
+  void AdjustTextboxTextCount(int32_t delta) override { Adjust(kDomainTextbox, delta); }
+  void AdjustHeaderTextCount(int32_t delta) override { Adjust(kDomainHeader, delta); }
+  void AdjustHeaderTextboxTextCount(int32_t delta) override { Adjust(kDomainHeaderTextbox, delta); }
   uint32_t GetDataPos(uint32_t) const override { return 0; }
   uint32_t GetDataLength(uint32_t) const override { return 0; }
   void SetDataPos(uint32_t, uint32_t) override {}
@@ -41,6 +41,11 @@ class FakeFib : public IFib {
   bool HasSubDocuments() const override { return GetTotalTextCount() != lengths[kDomainMain]; }
 
   std::array<int32_t, 7> lengths;
+
+ private:
+  void Adjust(DomainType story, int32_t delta) {
+    lengths[story] = static_cast<int32_t>(static_cast<uint32_t>(lengths[story]) + static_cast<uint32_t>(delta));
+  }
 };
 
 }  // namespace lettrino::test

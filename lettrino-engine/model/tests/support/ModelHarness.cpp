@@ -1,4 +1,4 @@
-#include "lettrino-engine/model/tests/ModelHarness.h"
+#include "lettrino-engine/model/tests/support/ModelHarness.h"
 
 #include "lettrino-engine/model/DSelectionChange.h"
 

@@ -1,0 +1,125 @@
+// One line of one story: characters read from the data provider, cut into runs of one format, given
+// x positions, broken at a word boundary where the line is full, measured and aligned.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "lettrino-engine/canvas/DCanvasManager.h"
+#include "lettrino-engine/lines/RunFormats.h"
+#include "lettrino-engine/model/IDataProvider.h"
+#include "lettrino-engine/store/sprm/SprmRecords.h"
+#include "platform/core/VString.h"
+
+namespace lettrino {
+
+constexpr uint32_t kNoLine = 0x7fff7fff;
+
+class DRenderEngine {
+ public:
+  struct RenderSettings {
+    uint32_t story = 7;
+    uint32_t lineStart = kNoLine;
+    uint32_t rangeEnd = 0;
+    int32_t width = 0;
+    int32_t leftOrigin = 0;
+    int32_t rightMargin = 0;
+  };
+  struct CharInfo {
+    int32_t x = 0;
+    uint32_t displayFlags = 0;
+    uint32_t breakClass = 0;
+    uint32_t charType = 0;
+    uint32_t iconId = 0;
+  };
+  struct TextRun {
+    uint32_t start = 0;
+    uint32_t end = 0;
+    uint32_t packed = 0;  // bit 0 selected, bit 1 split point, bits 2-3 leader, bits 4-31 format index
+    uint32_t Format() const { return packed >> 4; }
+  };
+  // The character format of a run (RunFormats.h).
+  using CharFormat = RunFormat;
+
+  DRenderEngine() = default;
+  virtual ~DRenderEngine() = default;
+
+  BrmResult Init(IDataProvider* provider);
+  void SetCanvasManager(DCanvasManager* manager) { canvasManager = manager; }
+  // Prepares (or reuses) the line at the settings' start and gives where the next line starts and
+  // the height of this one.
+  BrmResult RenderLineOfText(const RenderSettings& settings, uint32_t* nextLineStart, int32_t* lineHeight);
+  void ResetMemberVars();
+  BrmResult ApplyJustification(int32_t width);
+
+  // The prepared line.
+  const std::vector<CharInfo>& Chars() const { return chars; }
+  const std::vector<TextRun>& Runs() const { return runs; }
+  const std::vector<CharFormat>& Formats() const { return formats; }
+  uint32_t NextLineStart() const { return nextLineStart; }
+  uint32_t TrimmedCount() const { return trimmedCount; }
+  uint32_t VisibleCount() const { return visibleCount; }
+  uint32_t TakenCount() const { return taken; }
+  int32_t Ascent() const { return ascent; }
+  int32_t Descent() const { return descent; }
+  int32_t SpaceAbove() const { return spaceAbove; }
+  int32_t SpaceBelow() const { return spaceBelow; }
+  bool HoldsParagraphEnd() const { return holdsParagraphEnd; }
+
+  static bool IsChineseLeadingChar(uint16_t c);
+  static bool IsChineseFollowingChar(uint16_t c);
+  static bool IsJapaneseLeadingChar(uint16_t c);
+  static bool IsJapaneseFollowingChar(uint16_t c);
+
+ private:
+  BrmResult PreRenderLine(const RenderSettings& settings);
+  BrmResult LoadAdditionalText(uint32_t* offset);
+  BrmResult ParseLine(uint32_t* count);
+  BrmResult StoreParaFormat(int32_t* reducedWidth, int32_t* startX);
+  BrmResult StoreCharFormat(uint32_t offset, uint32_t characterSet, uint32_t* formatEnd, uint32_t* index);
+  BrmResult ApplyFontInfo(uint32_t index);
+  BrmResult GetTabStop(int32_t x, int32_t* stop, uint32_t* alignment, uint32_t* leader) const;
+  void RepositionCharsAroundTab(uint32_t alignment, uint32_t tabIndex, uint32_t last, int32_t stop, int32_t* pen);
+  void GetWordBounds(uint32_t index, uint32_t limit, uint32_t* start, uint32_t* end, bool* white) const;
+  BrmResult BreakLine(uint32_t* count);
+  void CalculateNumVisibleFormatChars();
+  BrmResult CalcLineHeight();
+  void MarkEndOfLine();
+  void TrimLine();
+  void ApplySpacedOutJustification(int32_t free);
+  void StartRun(uint32_t offset, uint32_t format);
+  void IsolateRun(uint32_t offset);
+  void TrimTextRuns(uint32_t n);
+  void SplitTextRunByCharCount(uint32_t n);
+  uint32_t RunLengths() const;
+  bool IsStandAlone(uint32_t i) const;
+  int32_t RightIndent() const;
+  int32_t LeftIndent() const;
+  int32_t FirstIndent() const;
+  int32_t Twips(int64_t twips) const;
+  const ResolutionMetrics& M() const { return canvasManager->Metrics(); }
+
+  IDataProvider* provider = nullptr;
+  DCanvasManager* canvasManager = nullptr;
+  RenderSettings line;
+  uint32_t lineStart = kNoLine;
+  uint32_t nextLineStart = kNoLine;
+  int32_t spaceAbove = 0, ascent = 0, descent = 0, spaceBelow = 0;
+  VString text;
+  std::vector<uint32_t> charSets;
+  std::vector<uint32_t> offsets;  // document offset of every loaded character
+  uint32_t taken = 0;
+  std::vector<CharInfo> chars;
+  std::vector<TextRun> runs;
+  std::vector<CharFormat> formats;
+  wdSmallPAP pap;
+  uint32_t loadedEnd = 0;
+  uint32_t displayFlags = 0;
+  bool justified = false, beginsParagraph = false, holdsParagraphEnd = false, firstLine = false;
+  bool startsWithBreak = false;
+  bool full = false;  // the line ended before a character that did not fit, or before a break
+  uint32_t visibleCount = 0, trimmedCount = 0;
+  uint32_t appliedFont = 0x7fff;
+};
+
+}  // namespace lettrino

@@ -1,0 +1,104 @@
+// An in-memory word document for layout tests: one story of text whose characters say what they
+// are ('\r' paragraph end, '\v' line break, '\a' cell end, '\f' page break, '\x0e' column break,
+// '\t' tab, ' ' space, U+00A0 no-break space, U+001F optional hyphen, U+001E non-breaking hyphen),
+// with paragraph and character property records over ranges, hidden ranges and symbols. The
+// operations layout calls answer as a model would; the others answer 0x073700FE.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "lettrino-engine/model/IDataProvider.h"
+#include "lettrino-engine/store/sprm/SprmRecords.h"
+
+namespace lettrino::testing {
+
+class FakeDataProvider : public IDataProvider {
+ public:
+  // The story's text in UTF-8.
+  explicit FakeDataProvider(const std::string& utf8);
+
+  // The paragraph holding cp gets these properties.
+  void SetParagraph(unsigned cp, const wdSmallPAP& pap);
+  // Characters [start, end) get these properties.
+  void SetCharacters(unsigned start, unsigned end, const wdSmallCHP& chp);
+  // Characters [start, end) are not displayed.
+  void Hide(unsigned start, unsigned end);
+  // The character at cp is a symbol showing this UTF-8 text.
+  void SetSymbol(unsigned cp, const std::string& utf8);
+
+  const std::u16string& Text() const { return text; }
+  unsigned getTextCalls = 0;
+  unsigned largestTextRead = 0;
+
+  BrmResult GetTotalNumChars(unsigned* count) const override;
+  BrmResult GetDomainRange(DomainType story, unsigned* start, unsigned* end) override;
+  BrmResult GetText(DomainType story, unsigned start, unsigned count, VString* out) override;
+  BrmResult GetCharacterFormat(DomainType story, unsigned cp, unsigned* start, unsigned* end, wdSmallCHP* chp) override;
+  BrmResult GetParagraphFormat(DomainType story, unsigned cp, unsigned* start, unsigned* end, wdSmallPAP* pap) override;
+  BrmResult GetDisplayableRange(DomainType story, unsigned cp, unsigned* start, unsigned* end, bool* displayable,
+                                unsigned* kind) override;
+  BrmResult GetCharType(DomainType story, unsigned cp, DCharType* type, unsigned* breakBits) override;
+  BrmResult GetSymbolInfo(DomainType story, unsigned cp, VString* symbol, unsigned* font) override;
+
+  BrmResult GetDataRange(DomainType, unsigned, unsigned, unsigned*, unsigned*, DDataType*) override { return kNo; }
+  BrmResult GetEditableRange(DomainType, unsigned, unsigned*, unsigned*, bool*) override { return kNo; }
+  BrmResult GetVisibleParagraphBounds(DomainType, unsigned, unsigned*, unsigned*) override { return kNo; }
+  BrmResult GetVisibleWordBounds(DomainType, unsigned, bool, unsigned*, unsigned*) override { return kNo; }
+  BrmResult GetRowFormat(DomainType, unsigned, unsigned, unsigned*, unsigned*, wdSmallTAP*) override { return kNo; }
+  BrmResult GetCellRange(DomainType, unsigned, unsigned, unsigned*, unsigned*) override { return kNo; }
+  BrmResult GetCellIndex(DomainType, unsigned, unsigned, unsigned*) override { return kNo; }
+  BrmResult GetCellRangeFromCellIndex(DomainType, unsigned, unsigned, unsigned, unsigned*, unsigned*) override { return kNo; }
+  BrmResult GetSectionProperties(DomainType, unsigned, unsigned*, unsigned*, wdSmallSEP*) override { return kNo; }
+  BrmResult GetNumFonts(unsigned*) override { return kNo; }
+  BrmResult GetFont(unsigned, wdSmallFFN*) override { return kNo; }
+  BrmResult GetBookmarkRange(unsigned, DomainType*, unsigned*, unsigned*) override { return kNo; }
+  BrmResult GetFieldInformation(DomainType, unsigned, DFieldInfo*) override { return kNo; }
+  BrmResult ScanForFieldType(DomainType, unsigned, unsigned, uint32_t, unsigned*) override { return kNo; }
+  BrmResult GetShapeInformation(DomainType, unsigned, DShapeType*) override { return kNo; }
+  BrmResult GetTextboxRange(DomainType, unsigned, unsigned*, unsigned*) override { return kNo; }
+  BrmResult GetTextboxRangeByOffset(DomainType, unsigned, unsigned*, unsigned*) override { return kNo; }
+  BrmResult GetTextboxIDByOffset(DomainType, unsigned, int*) override { return kNo; }
+  BrmResult GetTextboxRangeByID(DomainType, int, unsigned*, unsigned*) override { return kNo; }
+  BrmResult DoesTextboxExist(DomainType, int, bool*) override { return kNo; }
+  BrmResult GetSelection(DomainType, unsigned*, const DSelection**) override { return kNo; }
+  BrmResult GetSelectionDomain(DomainType*) override { return kNo; }
+  BrmResult GetMultiFindResults(DVector<ltn_find_result>**) override { return kNo; }
+  BrmResult GetAutoNumber(DomainType, unsigned, VString*, unsigned*, unsigned*, signed char*, VString*) override { return kNo; }
+  BrmResult GetAutoNumberCharacterFormat(DomainType, unsigned, unsigned, unsigned, wdSmallCHP*) override { return kNo; }
+  BrmResult GetListManager(IListManager**) override { return kNo; }
+  BrmResult IsMatchingListAbove(const IListFormat*, IListManager*, unsigned short*) override { return kNo; }
+  BrmResult GetFootnoteReferenceText(DomainType, unsigned, VString*) override { return kNo; }
+  BrmResult GetFootnoteRange(DomainType, unsigned, unsigned*, unsigned*) override { return kNo; }
+  BrmResult GetFootnoteReferenceOffset(DomainType, unsigned, unsigned*) override { return kNo; }
+  BrmResult GetEndnoteReferenceText(DomainType, unsigned, VString*) override { return kNo; }
+  BrmResult GetEndnoteRange(DomainType, unsigned, unsigned*, unsigned*) override { return kNo; }
+  BrmResult GetEndnoteReferenceOffset(DomainType, unsigned, unsigned*) override { return kNo; }
+  BrmResult GetAnnotationReferenceText(DomainType, unsigned, VString*) override { return kNo; }
+  BrmResult GetAnnotationRange(DomainType, unsigned, unsigned*, unsigned*) override { return kNo; }
+  BrmResult GetAnnotationReferenceOffset(DomainType, unsigned, unsigned*) override { return kNo; }
+  BrmResult GetAbsolutelyPositionedTabInfo(DomainType, unsigned, unsigned*, unsigned*) override { return kNo; }
+  BrmResult GetGraphic(DomainType, unsigned, bool, GraphicType*) override { return kNo; }
+  BrmResult GetRevision(DomainType, unsigned, Revision*) override { return kNo; }
+  BrmResult GetCurrentRevision(Revision*) override { return kNo; }
+  BrmResult HasTrackedChange(bool*) override { return kNo; }
+  BrmResult GetDomainAndCharRangeOfRevision(const Revision&, DomainType*, unsigned*, unsigned*) override { return kNo; }
+
+ private:
+  static constexpr BrmResult kNo = generalErrNotImplemented;
+  struct Range {
+    unsigned start;
+    unsigned end;
+  };
+  void ParagraphBounds(unsigned cp, unsigned* start, unsigned* end) const;
+
+  std::u16string text;
+  std::map<unsigned, wdSmallPAP> paragraphs;  // by paragraph start
+  std::vector<std::pair<Range, wdSmallCHP>> characters;
+  std::vector<Range> hidden;
+  std::map<unsigned, std::u16string> symbols;
+};
+
+}  // namespace lettrino::testing
