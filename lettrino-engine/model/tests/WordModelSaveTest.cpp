@@ -60,7 +60,7 @@ Bytes Utf16(const std::u16string& text) {
 
 // The fake model over a document file of its own folder, opened with one edit made.
 struct SavedDocument {
-  explicit SavedDocument(mode_t mode = 0644) : model({20, 0, 0, 0, 0, 0, 0}), editor(&model) {
+  explicit SavedDocument(mode_t mode = 0644) : model({20, 0, 0, 0, 0, 0, 0}, officina::test::MakeTempDir()), editor(&model) {
     folder = officina::test::MakeTempDir();
     path = folder + "/letter.doc";
     original = Bytes(5000, 0x42);
@@ -217,7 +217,7 @@ TEST(WordModelSave, SaveAsMovesTheDocumentAndCopyAsKeepsIt) {
 
 TEST(WordModelSave, WriteReservationRefusesTheSaveInPlace) {
   struct ReservedModel : FakeWordModel {
-    ReservedModel() : FakeWordModel({5, 0, 0, 0, 0, 0, 0}) { protectionFlags = kProtectWriteReservation; }
+    ReservedModel() : FakeWordModel({5, 0, 0, 0, 0, 0, 0}, officina::test::MakeTempDir()) { protectionFlags = kProtectWriteReservation; }
   };
   ReservedModel model;
   const std::string folder = officina::test::MakeTempDir();
