@@ -7,6 +7,7 @@
 #include "lettrino-engine/model/DSelectionChange.h"
 #include "lettrino-engine/model/tests/support/ModelHarness.h"
 #include "lettrino-engine/model/tests/TestBytes.h"
+#include "platform/core/DByteView.h"
 #include "testsupport/TestSupport.h"
 
 namespace lettrino {
@@ -202,6 +203,36 @@ TEST(WordModelUndo, ReplacementsAreRedrawnOneByOne) {
   EXPECT_EQ(d.model.stories->text[0], replaced);
 }
 
+TEST(WordModelDataChange, BroadcastSendsAndEmpties) {
+  Document d;
+  DDataChangeMessage* message = d.model.GetDataChangeMessage();
+  message->SetFlags(DDataChangeMessage::kBookmarksChanged);
+  message->SetKind(kChangeFormat);
+  ASSERT_EQ(d.model.BroadcastDataChange(), NO_ERROR);
+  ASSERT_EQ(d.spy.dataChanges.size(), 1u);
+  EXPECT_EQ(d.spy.dataChanges[0], "0:2147385342..2147385342>2147385342..2147385342 flags 32 kind 1");
+  EXPECT_FALSE(message->CheckEmpty());
+  EXPECT_EQ(message->GetFlags(), 0u);
+  EXPECT_EQ(message->GetKind(), 0u);
+}
+
+TEST(WordModelUndo, UndoOfTypingMovesTheInsertionPointBack) {
+  Document d;
+  ASSERT_EQ(d.Select(kDomainEndnote, {{4, 4}}), NO_ERROR);
+  ASSERT_EQ(d.editor.Type(4, u"ab"), NO_ERROR);
+  ASSERT_EQ(d.editor.EndGesture(), NO_ERROR);
+  d.spy.Clear();
+  ASSERT_EQ(d.model.Undo(), NO_ERROR);
+  // The insertion point goes away; the text's data change tells the views where it comes back.
+  EXPECT_EQ(d.spy.log, (Lines{"cursor 4 6 off", "data"}));
+  const DSelection* set = nullptr;
+  unsigned count = 0;
+  ASSERT_EQ(d.model.GetSelection(kDomainEndnote, &count, &set), NO_ERROR);
+  ASSERT_EQ(count, 1u);
+  EXPECT_EQ(set[0].start, 4u);
+  EXPECT_EQ(d.spy.dataChanges[0], "4:4..6>4..4 flags 64 kind 0");
+}
+
 // Everything that undo and redo must bring back.
 struct Snapshot {
   std::array<std::u16string, 7> text;
@@ -235,8 +266,9 @@ Snapshot Take(FakeWordModel& m) {
   return s;
 }
 
-// A random gesture in a random story; returns false when the story is too short for it.
-BrmResult RandomGesture(Document& d, std::mt19937& random) {
+// A random gesture in a random story; replaced tells whether it was a replacement, whose maintained
+// selection follows whatever is selected when it is undone or redone.
+BrmResult RandomGesture(Document& d, std::mt19937& random, bool* replaced = nullptr) {
   const DomainType stories[] = {kDomainMain, kDomainMain, kDomainFootnote, kDomainEndnote};
   const DomainType story = stories[random() % 4];
   const uint32_t length = static_cast<uint32_t>(d.model.stories->text[story].size());
@@ -244,7 +276,9 @@ BrmResult RandomGesture(Document& d, std::mt19937& random) {
   const uint32_t position = at(length);
   BrmResult result = d.Select(story, {{position, position}});
   if (result != NO_ERROR) return result;
-  switch (random() % 5) {
+  const unsigned kind = random() % 5;
+  if (replaced != nullptr) *replaced = kind == 3;
+  switch (kind) {
     case 0: {  // a word typed, perhaps with backspaces
       std::u16string word(1 + random() % 6, u'x');
       result = d.editor.Type(position, word, static_cast<char>('a' + random() % 3));
@@ -286,16 +320,31 @@ BrmResult RandomGesture(Document& d, std::mt19937& random) {
 }
 
 TEST(WordModelUndo, RandomHistoriesUndoAndRedoWhole) {
-  for (unsigned seed = 1; seed <= 12; ++seed) {
+  for (unsigned seed = 1; seed <= 40; ++seed) {
     SCOPED_TRACE(seed);
     std::mt19937 random(seed);
     Document d;
     std::vector<Snapshot> states{Take(d.model)};
     const unsigned gestures = 4 + random() % 8;
+    bool firstReplaced = false;
+    bool lastReplaced = false;
+    // Gestures that changed nothing (an empty deletion, say) only moved the selection, which no
+    // history keeps: the state to come back to is the one after the last change.
     for (unsigned i = 0; i < gestures; ++i) {
-      ASSERT_EQ(RandomGesture(d, random), NO_ERROR);
+      const uint32_t before = d.model.state.GetCurrentChangeNumber();
+      bool replaced = false;
+      ASSERT_EQ(RandomGesture(d, random, &replaced), NO_ERROR);
+      if (d.model.state.GetCurrentChangeNumber() == before) continue;
+      if (states.size() == 1) firstReplaced = replaced;
+      lastReplaced = replaced;
       states.push_back(Take(d.model));
     }
+    // The selection the first gesture stored for undo.
+    const Bytes undoSide = test::FileContent(d.model.GetSelectionChangeFile(false)->GetFile());
+    ASSERT_GE(undoSide.size(), 16u);
+    std::vector<std::pair<uint32_t, uint32_t>> firstStored;
+    const DByteView view(undoSide.data(), undoSide.size());
+    for (uint32_t i = 0; i < view.U32(4); ++i) firstStored.emplace_back(view.U32(8 + 8 * i), view.U32(12 + 8 * i));
     const unsigned runs = d.model.state.GetCurrentChangeNumber();
     ASSERT_GT(runs, 0u);
     // Undo all, checking the text after each step against some earlier state.
@@ -305,6 +354,7 @@ TEST(WordModelUndo, RandomHistoriesUndoAndRedoWhole) {
     EXPECT_EQ(start.text, states.front().text);
     EXPECT_EQ(start.format, states.front().format);
     EXPECT_EQ(start.lengths, states.front().lengths);
+    if (!firstReplaced) EXPECT_EQ(start.selections, firstStored);
     EXPECT_EQ(start.logPosition, 0u);
     EXPECT_EQ(start.undoPosition, 0u);
     EXPECT_EQ(start.current, 0u);
@@ -313,6 +363,8 @@ TEST(WordModelUndo, RandomHistoriesUndoAndRedoWhole) {
     EXPECT_EQ(end.text, states.back().text);
     EXPECT_EQ(end.format, states.back().format);
     EXPECT_EQ(end.lengths, states.back().lengths);
+    EXPECT_EQ(end.story, states.back().story);
+    if (!lastReplaced) EXPECT_EQ(end.selections, states.back().selections);
     EXPECT_EQ(end.current, states.back().current);
     EXPECT_EQ(end.count, states.back().count);
     EXPECT_EQ(end.logPosition, states.back().logPosition);
@@ -323,10 +375,15 @@ TEST(WordModelUndo, RandomHistoriesUndoAndRedoWhole) {
     const unsigned back = 1 + random() % gestures;
     for (unsigned step = 0; step < back; ++step) ASSERT_EQ(d.model.Undo(), NO_ERROR);
     const Snapshot middle = Take(d.model);
-    ASSERT_EQ(RandomGesture(d, random), NO_ERROR);
+    // Gestures until one changes something.
+    for (unsigned tries = 0; tries < 20 && d.model.state.GetCurrentChangeNumber() == middle.current; ++tries)
+      ASSERT_EQ(RandomGesture(d, random), NO_ERROR);
+    ASSERT_NE(d.model.state.GetCurrentChangeNumber(), middle.current);
     EXPECT_EQ(d.model.state.GetChangeCount(), d.model.state.GetCurrentChangeNumber());
-    EXPECT_EQ(test::FileContent(d.model.GetSelectionChangeFile(false)->GetFile()).size(),
-              FilePosition(d.model.GetSelectionChangeFile(false)->GetFile()));
+    for (bool redoSide : {false, true}) {
+      VFile* file = d.model.GetSelectionChangeFile(redoSide)->GetFile();
+      EXPECT_EQ(test::FileContent(file).size(), FilePosition(file));
+    }
     EXPECT_EQ(d.model.Redo(), NO_ERROR);
     ASSERT_EQ(d.model.Undo(), NO_ERROR);
     const Snapshot again = Take(d.model);
