@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "lettrino-engine/model/DSelectionChange.h"
-#include "lettrino-engine/model/tests/support/ModelHarness.h"
 #include "lettrino-engine/model/tests/TestBytes.h"
+#include "lettrino-engine/model/tests/support/ModelHarness.h"
 #include "platform/core/DByteView.h"
 #include "testsupport/TestSupport.h"
 
@@ -14,15 +14,18 @@ namespace lettrino {
 namespace {
 
 using test::Bytes;
-using test::LogRecord;
-using test::SelectionRecord;
 using test::Editor;
 using test::FakeWordModel;
+using test::LogRecord;
 using test::MessageSpy;
+using test::SelectionRecord;
 using Lines = std::vector<std::string>;
 
 struct Document {
-  Document() : model({100, 20, 30, 0, 10, 5, 0}, officina::test::MakeTempDir()), spy(model.extender.GetListenerManager()), editor(&model) {}
+  Document()
+      : model({100, 20, 30, 0, 10, 5, 0}, officina::test::MakeTempDir()),
+        spy(model.extender.GetListenerManager()),
+        editor(&model) {}
   BrmResult Select(DomainType story, std::vector<DSelection> set, unsigned visibleStart = kNoLimit,
                    unsigned visibleEnd = kNoLimit) {
     return model.SetSelection(story, static_cast<unsigned>(set.size()), set.data(), static_cast<SelectionSourceType>(1),
@@ -44,21 +47,63 @@ TEST(WordModelSelection, RedrawsOnlyWhatChangesLook) {
     Lines expected;
   };
   const std::vector<Case> cases = {
-      {"extending 10..20 to 10..25", kDomainMain, {{10, 20}}, kDomainMain, {{10, 25}}, kNoLimit, kNoLimit,
+      {"extending 10..20 to 10..25",
+       kDomainMain,
+       {{10, 20}},
+       kDomainMain,
+       {{10, 25}},
+       kNoLimit,
+       kNoLimit,
        {"select 0 20..25"}},
-      {"replacing 10..20 by 30..40", kDomainMain, {{10, 20}}, kDomainMain, {{30, 40}}, kNoLimit, kNoLimit,
+      {"replacing 10..20 by 30..40",
+       kDomainMain,
+       {{10, 20}},
+       kDomainMain,
+       {{30, 40}},
+       kNoLimit,
+       kNoLimit,
        {"select 0 10..40"}},
-      {"a backwards selection shrinking", kDomainMain, {{20, 10}}, kDomainMain, {{20, 15}}, kNoLimit, kNoLimit,
+      {"a backwards selection shrinking",
+       kDomainMain,
+       {{20, 10}},
+       kDomainMain,
+       {{20, 15}},
+       kNoLimit,
+       kNoLimit,
        {"select 0 10..15"}},
-      {"moving an insertion point", kDomainMain, {{5, 5}}, kDomainMain, {{9, 9}}, kNoLimit, kNoLimit,
+      {"moving an insertion point",
+       kDomainMain,
+       {{5, 5}},
+       kDomainMain,
+       {{9, 9}},
+       kNoLimit,
+       kNoLimit,
        {"cursor 0 5 off", "cursor 0 9 on"}},
       {"the same insertion point again", kDomainMain, {{5, 5}}, kDomainMain, {{5, 5}}, kNoLimit, kNoLimit, {}},
-      {"from an insertion point to a range", kDomainMain, {{5, 5}}, kDomainMain, {{5, 8}}, kNoLimit, kNoLimit,
+      {"from an insertion point to a range",
+       kDomainMain,
+       {{5, 5}},
+       kDomainMain,
+       {{5, 8}},
+       kNoLimit,
+       kNoLimit,
        {"cursor 0 5 off", "select 0 5..8"}},
-      {"from the main story to a footnote", kDomainMain, {{10, 20}, {30, 31}}, kDomainFootnote, {{2, 4}}, kNoLimit,
-       kNoLimit, {"select 0 10..20 30..31", "select 1 2..4"}},
+      {"from the main story to a footnote",
+       kDomainMain,
+       {{10, 20}, {30, 31}},
+       kDomainFootnote,
+       {{2, 4}},
+       kNoLimit,
+       kNoLimit,
+       {"select 0 10..20 30..31", "select 1 2..4"}},
       {"outside the visible window", kDomainMain, {{10, 20}}, kDomainMain, {{60, 70}}, 0, 5, {}},
-      {"partly inside the window", kDomainMain, {{10, 20}, {80, 90}}, kDomainMain, {{10, 30}, {80, 95}}, 25, 50,
+      {"partly inside the window",
+       kDomainMain,
+       {{10, 20}, {80, 90}},
+       kDomainMain,
+       {{10, 30}, {80, 95}},
+       25,
+       50,
        {"select 0 20..30"}},
   };
   for (const Case& c : cases) {
@@ -85,8 +130,8 @@ TEST(WordModelSelection, RedrawsOnlyWhatChangesLook) {
 TEST(WordModelSelection, TheSetIsLimitedAndGoesThroughTheChanger) {
   Document d;
   std::vector<DSelection> many(1200, DSelection{1, 2});
-  ASSERT_EQ(d.model.GetSelectionChanger()->SetSelection(kDomainMain, 1200, many.data(), kSelectionSourceModel,
-                                                         kNoLimit, kNoLimit),
+  ASSERT_EQ(d.model.GetSelectionChanger()->SetSelection(kDomainMain, 1200, many.data(), kSelectionSourceModel, kNoLimit,
+                                                        kNoLimit),
             NO_ERROR);
   EXPECT_EQ(d.model.GetSelectionManager()->GetCount(), 1000u);
   ASSERT_EQ(d.Select(kDomainMain, {}), NO_ERROR);
@@ -104,8 +149,9 @@ TEST(WordModelChanges, LinkedChangesWriteTheirRecords) {
   EXPECT_EQ(d.model.state.GetCurrentChangeNumber(), 1u);
   ASSERT_EQ(d.model.EndLinkedChange(), NO_ERROR);
   EXPECT_EQ(d.model.state.GetCurrentChangeNumber(), 2u);
-  EXPECT_EQ(test::FileContent(d.model.GetChangeLog()->GetLogFile()),
-            test::Join({LogRecord(0x3FFFFFFF, 0x7FFE7FFE, 0, 0, 0x0100), LogRecord(0x3FFFFFFF, 0x7FFE7FFE, 0, 0, 0x0208)}));
+  EXPECT_EQ(
+      test::FileContent(d.model.GetChangeLog()->GetLogFile()),
+      test::Join({LogRecord(0x3FFFFFFF, 0x7FFE7FFE, 0, 0, 0x0100), LogRecord(0x3FFFFFFF, 0x7FFE7FFE, 0, 0, 0x0208)}));
 }
 
 TEST(WordModelChanges, TypingStoresSelectionsOnce) {
@@ -257,9 +303,15 @@ unsigned FilePosition(VFile* file) {
 }
 
 Snapshot Take(FakeWordModel& m) {
-  Snapshot s{m.stories->text, m.stories->format, m.fib.lengths, m.GetSelectionManager()->GetStory(), {},
-             m.state.GetCurrentChangeNumber(), m.state.GetChangeCount(),
-             FilePosition(m.GetChangeLog()->GetLogFile()), FilePosition(m.GetSelectionChangeFile(false)->GetFile()),
+  Snapshot s{m.stories->text,
+             m.stories->format,
+             m.fib.lengths,
+             m.GetSelectionManager()->GetStory(),
+             {},
+             m.state.GetCurrentChangeNumber(),
+             m.state.GetChangeCount(),
+             FilePosition(m.GetChangeLog()->GetLogFile()),
+             FilePosition(m.GetSelectionChangeFile(false)->GetFile()),
              FilePosition(m.GetSelectionChangeFile(true)->GetFile())};
   for (uint32_t i = 0; i < m.GetSelectionManager()->GetCount(); ++i)
     s.selections.emplace_back(m.GetSelectionManager()->GetAll()[i].start, m.GetSelectionManager()->GetAll()[i].end);
