@@ -279,6 +279,50 @@ TEST(WordModelUndo, UndoOfTypingMovesTheInsertionPointBack) {
   EXPECT_EQ(d.spy.dataChanges[0], "4:4..6>4..4 flags 64 kind 0");
 }
 
+unsigned FilePosition(VFile* file) {
+  unsigned position = 0;
+  if (file != nullptr) file->Tell(&position);
+  return position;
+}
+
+// The change objects reopened at the save state's number, as after a suspension, find their places.
+TEST(WordModelUndo, ReopenedChangeFilesResumeAtTheSavedNumber) {
+  Document d;
+  const std::u16string original = d.model.stories->text[0];
+  ASSERT_EQ(d.Select(kDomainMain, {{10, 10}}), NO_ERROR);
+  ASSERT_EQ(d.editor.Type(10, u"one"), NO_ERROR);
+  ASSERT_EQ(d.editor.EndGesture(), NO_ERROR);
+  ASSERT_EQ(d.editor.FormatRanges({{2, 8}}, 'b'), NO_ERROR);
+  ASSERT_EQ(d.editor.EndGesture(), NO_ERROR);
+  ASSERT_EQ(d.Select(kDomainMain, {{20, 20}}), NO_ERROR);
+  ASSERT_EQ(d.editor.Type(20, u"two"), NO_ERROR);
+  ASSERT_EQ(d.editor.EndGesture(), NO_ERROR);
+  ASSERT_EQ(d.model.Undo(), NO_ERROR);
+  const std::u16string afterOne = d.model.stories->text[0];
+  const uint32_t current = d.model.state.GetCurrentChangeNumber();
+  ASSERT_EQ(current, 2u);
+
+  ASSERT_EQ(d.model.UnloadGeneralChangeObjects(false), NO_ERROR);
+  ASSERT_EQ(d.model.LoadGeneralChangeObjects("7", current, false), NO_ERROR);
+  d.model.GetChangeLog()->SetWordState(&d.model.state);
+  d.model.stories->SetChangeLog(d.model.GetChangeLog());
+  EXPECT_EQ(FilePosition(d.model.GetChangeLog()->GetLogFile()), 36u);
+
+  ASSERT_EQ(d.model.Redo(), NO_ERROR);
+  EXPECT_EQ(d.model.stories->text[0].substr(20, 3), u"two");
+  for (int i = 0; i < 3; ++i) ASSERT_EQ(d.model.Undo(), NO_ERROR);
+  EXPECT_EQ(d.model.stories->text[0], original);
+  EXPECT_EQ(d.model.stories->format[0], std::string(100, '0'));
+  const DSelection* set = nullptr;
+  unsigned count = 0;
+  ASSERT_EQ(d.model.GetSelection(kDomainMain, &count, &set), NO_ERROR);
+  ASSERT_EQ(count, 1u);
+  EXPECT_EQ(set[0].start, 10u);
+  ASSERT_EQ(d.model.Redo(), NO_ERROR);
+  ASSERT_EQ(d.model.Redo(), NO_ERROR);
+  EXPECT_EQ(d.model.stories->text[0], afterOne);
+}
+
 // Everything that undo and redo must bring back.
 struct Snapshot {
   std::array<std::u16string, 7> text;
@@ -295,12 +339,6 @@ struct Snapshot {
            undoPosition == o.undoPosition && redoPosition == o.redoPosition;
   }
 };
-
-unsigned FilePosition(VFile* file) {
-  unsigned position = 0;
-  if (file != nullptr) file->Tell(&position);
-  return position;
-}
 
 Snapshot Take(FakeWordModel& m) {
   Snapshot s{m.stories->text,
