@@ -219,8 +219,6 @@ BrmResult DWordModelBase::GetTotalNumChars(unsigned* count) const {
   return GetFibTotalTextCount(count);
 }
 
-VFile* DWordModelBase::GetFile() { return nullptr; }
-
 ISelectionChanger* DWordModelBase::GetSelectionChanger() { return &selectionChanger; }
 
 BrmResult DWordModelBase::GetSelection(DomainType story, unsigned* count, const DSelection** selections) {

@@ -65,6 +65,7 @@ BrmResult DWordModelBase::CloseSuspendedFile(IPlatformExtender*, const ltn_file_
 }
 BrmResult DWordModelBase::GetFileEdited(bool*) { return generalErrNotImplemented; }
 BrmResult DWordModelBase::GetFileSignature(ltn_file_signature*) { return generalErrNotImplemented; }
+VFile* DWordModelBase::GetFile() { return nullptr; }
 BrmResult DWordModelBase::Repoint(const VFile*) { return generalErrNotImplemented; }
 BrmResult DWordModelBase::GetDisplayableSelectedText(VString*) { return generalErrNotImplemented; }
 BrmResult DWordModelBase::GetCharacterFormat(DomainType, DCharFormat*) { return generalErrNotImplemented; }
