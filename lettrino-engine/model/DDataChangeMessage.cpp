@@ -79,8 +79,7 @@ BrmResult DDataChangeMessage::GetLastDataChangeForTextboxId(int32_t id, uint32_t
   }
   if (matched) return NO_ERROR;
   const uint32_t count = records.GetCount();
-  if (story == kTextboxStory && count > 0 &&
-      records[count - 1]->textboxId == static_cast<int32_t>(kPositionNotSet)) {
+  if (story == kTextboxStory && count > 0 && records[count - 1]->textboxId == static_cast<int32_t>(kPositionNotSet)) {
     records[count - 1]->textboxId = id;
     *record = records[count - 1];
     return NO_ERROR;

@@ -117,9 +117,9 @@ void DGenericChange::EncodeRecord(unsigned char* bytes) const {
   put_le32(textboxId, out + 4);
   put_le32(static_cast<int>(removed), out + 8);
   put_le32(static_cast<int>(added), out + 12);
-  const uint16_t word = static_cast<uint16_t>((static_cast<uint16_t>(story) & generic_change::kStoryMask) |
-                                              ((kind << 3) & generic_change::kKindMask) |
-                                              (flags & generic_change::kFlagMask));
+  const uint16_t word =
+      static_cast<uint16_t>((static_cast<uint16_t>(story) & generic_change::kStoryMask) |
+                            ((kind << 3) & generic_change::kKindMask) | (flags & generic_change::kFlagMask));
   put_le16(static_cast<short>(word), out + 16);
 }
 

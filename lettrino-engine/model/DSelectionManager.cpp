@@ -44,9 +44,9 @@ BrmResult DSelectionManager::GetAllCombined(DSelection* combined) const {
   if (count == 0) return wdmErrMaximumSelectionsExceeded;
   const DSelection first = selections[0].Ordered();
   const DSelection last = selections[count - 1].Ordered();
-  *combined = DSelection{first.start < last.start ? first.start : last.start,
-                         first.end > last.end ? first.end : last.end}
-                  .Ordered();
+  *combined =
+      DSelection{first.start < last.start ? first.start : last.start, first.end > last.end ? first.end : last.end}
+          .Ordered();
   return NO_ERROR;
 }
 

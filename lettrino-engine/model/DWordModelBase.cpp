@@ -168,7 +168,8 @@ BrmResult DWordModelBase::EndFormatEdit(uint32_t startChange, const DSelection& 
     }
     const DomainType story = static_cast<DomainType>(selectionManager->GetStory());
     int textboxId = DGenericChange::kNoTextbox;
-    if (result == NO_ERROR && story == kDomainTextbox) result = GetTextboxIDByOffset(story, selection.start, &textboxId);
+    if (result == NO_ERROR && story == kDomainTextbox)
+      result = GetTextboxIDByOffset(story, selection.start, &textboxId);
     const DSelection ordered = selection.Ordered();
     if (result == NO_ERROR)
       result = dataChangeMessage->StoreInitialSelection(story, textboxId, ordered.start, ordered.end);
@@ -211,7 +212,8 @@ BrmResult DWordModelBase::ReplaceSelectionSet(unsigned count, const DSelection* 
   if (result != NO_ERROR) return result;
   selectionManager->ClearAll();
   selectionManager->SetStory(domainManager->GetCurrentDomain());
-  for (unsigned i = 0; i < count && result == NO_ERROR; ++i) result = selectionManager->Add(selections[i].start, selections[i].end);
+  for (unsigned i = 0; i < count && result == NO_ERROR; ++i)
+    result = selectionManager->Add(selections[i].start, selections[i].end);
   return result;
 }
 
@@ -256,7 +258,8 @@ BrmResult DWordModelBase::SetSelection(DomainType story, unsigned count, const D
   const DomainType oldStory = static_cast<DomainType>(selectionManager->GetStory());
   if (result == NO_ERROR && story != oldStory)
     result = SelectionPass(oldStory, 0, nullptr, source, userChange, visibleStart, visibleEnd);
-  if (result == NO_ERROR) result = SelectionPass(story, count, selections, source, userChange, visibleStart, visibleEnd);
+  if (result == NO_ERROR)
+    result = SelectionPass(story, count, selections, source, userChange, visibleStart, visibleEnd);
   if (result == NO_ERROR && !stationary) result = ConditionallySendCursorChangeMessage(source, true);
   return result;
 }

@@ -33,32 +33,43 @@ class DWordModelBase : public IModel {
   DWordModelBase& operator=(const DWordModelBase&) = delete;
 
   BrmResult GetTotalNumChars(unsigned* count) const override;
-  BrmResult GetDataRange(DomainType story, unsigned cp, unsigned depth, unsigned* start, unsigned* end, DDataType* type) override;
+  BrmResult GetDataRange(DomainType story, unsigned cp, unsigned depth, unsigned* start, unsigned* end,
+                         DDataType* type) override;
   BrmResult GetCharacterFormat(DomainType story, unsigned cp, unsigned* start, unsigned* end, wdSmallCHP* chp) override;
   BrmResult GetParagraphFormat(DomainType story, unsigned cp, unsigned* start, unsigned* end, wdSmallPAP* pap) override;
   BrmResult GetVisibleParagraphBounds(DomainType story, unsigned cp, unsigned* start, unsigned* end) override;
   BrmResult GetVisibleWordBounds(DomainType story, unsigned cp, bool forward, unsigned* start, unsigned* end) override;
-  BrmResult GetRowFormat(DomainType story, unsigned cp, unsigned depth, unsigned* start, unsigned* end, wdSmallTAP* tap) override;
+  BrmResult GetRowFormat(DomainType story, unsigned cp, unsigned depth, unsigned* start, unsigned* end,
+                         wdSmallTAP* tap) override;
   BrmResult GetCellRange(DomainType story, unsigned cp, unsigned depth, unsigned* start, unsigned* end) override;
   BrmResult GetCellIndex(DomainType story, unsigned cp, unsigned depth, unsigned* index) override;
-  BrmResult GetCellRangeFromCellIndex(DomainType story, unsigned cp, unsigned depth, unsigned index, unsigned* start, unsigned* end) override;
-  BrmResult GetSectionProperties(DomainType story, unsigned cp, unsigned* start, unsigned* end, wdSmallSEP* sep) override;
+  BrmResult GetCellRangeFromCellIndex(DomainType story, unsigned cp, unsigned depth, unsigned index, unsigned* start,
+                                      unsigned* end) override;
+  BrmResult GetSectionProperties(DomainType story, unsigned cp, unsigned* start, unsigned* end,
+                                 wdSmallSEP* sep) override;
   BrmResult GetBookmarkRange(unsigned index, DomainType* story, unsigned* start, unsigned* end) override;
   BrmResult ScanForFieldType(DomainType story, unsigned start, unsigned end, uint32_t fieldType, unsigned* cp) override;
   BrmResult GetSelection(DomainType story, unsigned* count, const DSelection** selections) override;
   BrmResult GetSelectionDomain(DomainType* story) override;
   BrmResult GetMultiFindResults(DVector<ltn_find_result>** results) override;
-  BrmResult GetAutoNumber(DomainType story, unsigned cp, VString* text, unsigned* listOverride, unsigned* level, signed char* follow, VString* font) override;
-  BrmResult IsMatchingListAbove(const IListFormat* format, IListManager* manager, unsigned short* listOverride) override;
+  BrmResult GetAutoNumber(DomainType story, unsigned cp, VString* text, unsigned* listOverride, unsigned* level,
+                          signed char* follow, VString* font) override;
+  BrmResult IsMatchingListAbove(const IListFormat* format, IListManager* manager,
+                                unsigned short* listOverride) override;
   BrmResult GetRevision(DomainType story, unsigned cp, Revision* revision) override;
   BrmResult GetCurrentRevision(Revision* revision) override;
   BrmResult HasTrackedChange(bool* tracked) override;
-  BrmResult GetDomainAndCharRangeOfRevision(const Revision& revision, DomainType* story, unsigned* start, unsigned* end) override;
-  BrmResult OpenFile(VFile* file, IPlatformExtender* extender, VString* password, VString* password2, const IOpenFileParams* params, unsigned* openFlags) override;
+  BrmResult GetDomainAndCharRangeOfRevision(const Revision& revision, DomainType* story, unsigned* start,
+                                            unsigned* end) override;
+  BrmResult OpenFile(VFile* file, IPlatformExtender* extender, VString* password, VString* password2,
+                     const IOpenFileParams* params, unsigned* openFlags) override;
   BrmResult CloseFile() override;
   BrmResult SuspendFile(const IViewSuspender* suspender) override;
-  BrmResult UnsuspendFile(VFile* file, IPlatformExtender* extender, const ltn_file_signature& signature, IViewSuspender* suspender, ltn_data_recovery_preference preference, VString* password, bool* reopenedFresh, bool* needsSave) override;
-  BrmResult CloseSuspendedFile(IPlatformExtender* extender, const ltn_file_signature& signature, bool keepLeak) override;
+  BrmResult UnsuspendFile(VFile* file, IPlatformExtender* extender, const ltn_file_signature& signature,
+                          IViewSuspender* suspender, ltn_data_recovery_preference preference, VString* password,
+                          bool* reopenedFresh, bool* needsSave) override;
+  BrmResult CloseSuspendedFile(IPlatformExtender* extender, const ltn_file_signature& signature,
+                               bool keepLeak) override;
   BrmResult GetFileEdited(bool* edited) override;
   BrmResult GetFileSignature(ltn_file_signature* signature) override;
   VFile* GetFile() override;
@@ -116,10 +127,13 @@ class DWordModelBase : public IModel {
   BrmResult GetDefaultFindString(VString* text) override;
   BrmResult Find(const VString& text, unsigned flags, IFindCallback* callback, unsigned* status) override;
   BrmResult FindNext(unsigned flags, IFindCallback* callback, unsigned* status) override;
-  BrmResult Replace(const VString& find, VString& replace, unsigned flags, IFindCallback* callback, unsigned* status) override;
-  BrmResult ReplaceAll(const VString& find, VString& replace, unsigned flags, IFindCallback* callback, unsigned* count, unsigned* status) override;
+  BrmResult Replace(const VString& find, VString& replace, unsigned flags, IFindCallback* callback,
+                    unsigned* status) override;
+  BrmResult ReplaceAll(const VString& find, VString& replace, unsigned flags, IFindCallback* callback, unsigned* count,
+                       unsigned* status) override;
   BrmResult EndFindReplace() override;
-  BrmResult MultiFind(const VString& text, DomainType story, unsigned* start, unsigned* end, ltn_find_result** results, unsigned* count) override;
+  BrmResult MultiFind(const VString& text, DomainType story, unsigned* start, unsigned* end, ltn_find_result** results,
+                      unsigned* count) override;
   BrmResult EndMultiFind() override;
   BrmResult GetNextRevision(Revision* revision) override;
   BrmResult GetPreviousRevision(Revision* revision) override;
@@ -128,11 +142,13 @@ class DWordModelBase : public IModel {
   BrmResult SetPredictiveTextMode(bool on) override;
   BrmResult SetLTNLocale(LTNLocale* locale) override;
   // Operations of the format models.
-  virtual BrmResult SetSelection(DomainType story, unsigned count, const DSelection* selections, SelectionSourceType source, unsigned visibleStart, unsigned visibleEnd);
+  virtual BrmResult SetSelection(DomainType story, unsigned count, const DSelection* selections,
+                                 SelectionSourceType source, unsigned visibleStart, unsigned visibleEnd);
   virtual BrmResult GetStyleIndexFromIstd(unsigned istd, unsigned* index) = 0;
   virtual unsigned GetIstdFromStyleIndex(unsigned index) = 0;
   virtual BrmResult InitModelSpecificData() = 0;
-  virtual BrmResult OpenModelSpecificFile(VFile* file, unsigned* protection, unsigned* openFlags, VString* password, VString* password2) = 0;
+  virtual BrmResult OpenModelSpecificFile(VFile* file, unsigned* protection, unsigned* openFlags, VString* password,
+                                          VString* password2) = 0;
   virtual BrmResult AreRequiredTempFilesPresent(IPlatformExtender* extender, bool* present) = 0;
   virtual BrmResult PurgeTempFiles(bool leak) = 0;
   virtual BrmResult CheckProtection(VFile* file, unsigned* protection) = 0;
@@ -172,15 +188,20 @@ class DWordModelBase : public IModel {
   virtual BrmResult CleanUpMarkers() = 0;
   virtual BrmResult ClearCachesAfterUndo() = 0;
   virtual BrmResult ClearPropogatedEdits() = 0;
-  virtual BrmResult EditText(DSelection* documentRange, DSelection* storyRange, const VString* text, DDataChangeMessage* message, unsigned flags) = 0;
-  virtual BrmResult RemoveText(unsigned documentStart, unsigned documentEnd, unsigned storyStart, unsigned storyEnd, int textboxId, DDataChangeMessage* message, unsigned flags) = 0;
-  virtual BrmResult CheckPreserveAutoNumberFormatRule(const DSelection* selection, bool* applies, char** data, unsigned* length) = 0;
+  virtual BrmResult EditText(DSelection* documentRange, DSelection* storyRange, const VString* text,
+                             DDataChangeMessage* message, unsigned flags) = 0;
+  virtual BrmResult RemoveText(unsigned documentStart, unsigned documentEnd, unsigned storyStart, unsigned storyEnd,
+                               int textboxId, DDataChangeMessage* message, unsigned flags) = 0;
+  virtual BrmResult CheckPreserveAutoNumberFormatRule(const DSelection* selection, bool* applies, char** data,
+                                                      unsigned* length) = 0;
   virtual BrmResult ApplyPreserveAutoNumberFormatRule(unsigned position, char* data, unsigned length) = 0;
   virtual BrmResult SetCharacterFormatSingleSelection(DCharFormat* format, const DSelection* range) = 0;
-  virtual BrmResult SetParagraphFormatSingleSelection(DParaFormat* format, const DSelection* range, bool rebuild, bool leaveTable) = 0;
+  virtual BrmResult SetParagraphFormatSingleSelection(DParaFormat* format, const DSelection* range, bool rebuild,
+                                                      bool leaveTable) = 0;
   virtual BrmResult UpdateRowFormat(wdSmallTAP* row, unsigned start, unsigned end) = 0;
   virtual BrmResult GetFollowStyle(unsigned short istd, unsigned* follow) = 0;
-  virtual BrmResult PrepareAutoNumberFormat(unsigned short listOverride, bool markList, unsigned char level, bool markLevel, DParaFormat* format) = 0;
+  virtual BrmResult PrepareAutoNumberFormat(unsigned short listOverride, bool markList, unsigned char level,
+                                            bool markLevel, DParaFormat* format) = 0;
   virtual BrmResult CreateListDefinition(IListFormat* format, unsigned* listOverride) = 0;
   virtual BrmResult PrepareForPaste() = 0;
   virtual BrmResult GetSubdocEntryRange(unsigned cp, unsigned* start, unsigned* end) = 0;

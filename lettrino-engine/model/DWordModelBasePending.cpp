@@ -4,30 +4,65 @@
 
 namespace lettrino {
 
-BrmResult DWordModelBase::GetDataRange(DomainType, unsigned, unsigned, unsigned*, unsigned*, DDataType*) { return generalErrNotImplemented; }
-BrmResult DWordModelBase::GetCharacterFormat(DomainType, unsigned, unsigned*, unsigned*, wdSmallCHP*) { return generalErrNotImplemented; }
-BrmResult DWordModelBase::GetParagraphFormat(DomainType, unsigned, unsigned*, unsigned*, wdSmallPAP*) { return generalErrNotImplemented; }
-BrmResult DWordModelBase::GetVisibleParagraphBounds(DomainType, unsigned, unsigned*, unsigned*) { return generalErrNotImplemented; }
-BrmResult DWordModelBase::GetVisibleWordBounds(DomainType, unsigned, bool, unsigned*, unsigned*) { return generalErrNotImplemented; }
-BrmResult DWordModelBase::GetRowFormat(DomainType, unsigned, unsigned, unsigned*, unsigned*, wdSmallTAP*) { return generalErrNotImplemented; }
-BrmResult DWordModelBase::GetCellRange(DomainType, unsigned, unsigned, unsigned*, unsigned*) { return generalErrNotImplemented; }
+BrmResult DWordModelBase::GetDataRange(DomainType, unsigned, unsigned, unsigned*, unsigned*, DDataType*) {
+  return generalErrNotImplemented;
+}
+BrmResult DWordModelBase::GetCharacterFormat(DomainType, unsigned, unsigned*, unsigned*, wdSmallCHP*) {
+  return generalErrNotImplemented;
+}
+BrmResult DWordModelBase::GetParagraphFormat(DomainType, unsigned, unsigned*, unsigned*, wdSmallPAP*) {
+  return generalErrNotImplemented;
+}
+BrmResult DWordModelBase::GetVisibleParagraphBounds(DomainType, unsigned, unsigned*, unsigned*) {
+  return generalErrNotImplemented;
+}
+BrmResult DWordModelBase::GetVisibleWordBounds(DomainType, unsigned, bool, unsigned*, unsigned*) {
+  return generalErrNotImplemented;
+}
+BrmResult DWordModelBase::GetRowFormat(DomainType, unsigned, unsigned, unsigned*, unsigned*, wdSmallTAP*) {
+  return generalErrNotImplemented;
+}
+BrmResult DWordModelBase::GetCellRange(DomainType, unsigned, unsigned, unsigned*, unsigned*) {
+  return generalErrNotImplemented;
+}
 BrmResult DWordModelBase::GetCellIndex(DomainType, unsigned, unsigned, unsigned*) { return generalErrNotImplemented; }
-BrmResult DWordModelBase::GetCellRangeFromCellIndex(DomainType, unsigned, unsigned, unsigned, unsigned*, unsigned*) { return generalErrNotImplemented; }
-BrmResult DWordModelBase::GetSectionProperties(DomainType, unsigned, unsigned*, unsigned*, wdSmallSEP*) { return generalErrNotImplemented; }
-BrmResult DWordModelBase::GetBookmarkRange(unsigned, DomainType*, unsigned*, unsigned*) { return generalErrNotImplemented; }
-BrmResult DWordModelBase::ScanForFieldType(DomainType, unsigned, unsigned, uint32_t, unsigned*) { return generalErrNotImplemented; }
+BrmResult DWordModelBase::GetCellRangeFromCellIndex(DomainType, unsigned, unsigned, unsigned, unsigned*, unsigned*) {
+  return generalErrNotImplemented;
+}
+BrmResult DWordModelBase::GetSectionProperties(DomainType, unsigned, unsigned*, unsigned*, wdSmallSEP*) {
+  return generalErrNotImplemented;
+}
+BrmResult DWordModelBase::GetBookmarkRange(unsigned, DomainType*, unsigned*, unsigned*) {
+  return generalErrNotImplemented;
+}
+BrmResult DWordModelBase::ScanForFieldType(DomainType, unsigned, unsigned, uint32_t, unsigned*) {
+  return generalErrNotImplemented;
+}
 BrmResult DWordModelBase::GetMultiFindResults(DVector<ltn_find_result>**) { return generalErrNotImplemented; }
-BrmResult DWordModelBase::GetAutoNumber(DomainType, unsigned, VString*, unsigned*, unsigned*, signed char*, VString*) { return generalErrNotImplemented; }
-BrmResult DWordModelBase::IsMatchingListAbove(const IListFormat*, IListManager*, unsigned short*) { return generalErrNotImplemented; }
+BrmResult DWordModelBase::GetAutoNumber(DomainType, unsigned, VString*, unsigned*, unsigned*, signed char*, VString*) {
+  return generalErrNotImplemented;
+}
+BrmResult DWordModelBase::IsMatchingListAbove(const IListFormat*, IListManager*, unsigned short*) {
+  return generalErrNotImplemented;
+}
 BrmResult DWordModelBase::GetRevision(DomainType, unsigned, Revision*) { return generalErrNotImplemented; }
 BrmResult DWordModelBase::GetCurrentRevision(Revision*) { return generalErrNotImplemented; }
 BrmResult DWordModelBase::HasTrackedChange(bool*) { return generalErrNotImplemented; }
-BrmResult DWordModelBase::GetDomainAndCharRangeOfRevision(const Revision&, DomainType*, unsigned*, unsigned*) { return generalErrNotImplemented; }
-BrmResult DWordModelBase::OpenFile(VFile*, IPlatformExtender*, VString*, VString*, const IOpenFileParams*, unsigned*) { return generalErrNotImplemented; }
+BrmResult DWordModelBase::GetDomainAndCharRangeOfRevision(const Revision&, DomainType*, unsigned*, unsigned*) {
+  return generalErrNotImplemented;
+}
+BrmResult DWordModelBase::OpenFile(VFile*, IPlatformExtender*, VString*, VString*, const IOpenFileParams*, unsigned*) {
+  return generalErrNotImplemented;
+}
 BrmResult DWordModelBase::CloseFile() { return generalErrNotImplemented; }
 BrmResult DWordModelBase::SuspendFile(const IViewSuspender*) { return generalErrNotImplemented; }
-BrmResult DWordModelBase::UnsuspendFile(VFile*, IPlatformExtender*, const ltn_file_signature&, IViewSuspender*, ltn_data_recovery_preference, VString*, bool*, bool*) { return generalErrNotImplemented; }
-BrmResult DWordModelBase::CloseSuspendedFile(IPlatformExtender*, const ltn_file_signature&, bool) { return generalErrNotImplemented; }
+BrmResult DWordModelBase::UnsuspendFile(VFile*, IPlatformExtender*, const ltn_file_signature&, IViewSuspender*,
+                                        ltn_data_recovery_preference, VString*, bool*, bool*) {
+  return generalErrNotImplemented;
+}
+BrmResult DWordModelBase::CloseSuspendedFile(IPlatformExtender*, const ltn_file_signature&, bool) {
+  return generalErrNotImplemented;
+}
 BrmResult DWordModelBase::GetDisplayableSelectedText(VString*) { return generalErrNotImplemented; }
 BrmResult DWordModelBase::GetCharacterFormat(DomainType, DCharFormat*) { return generalErrNotImplemented; }
 BrmResult DWordModelBase::GetParagraphFormat(DomainType, DParaFormat*) { return generalErrNotImplemented; }
@@ -60,14 +95,20 @@ BrmResult DWordModelBase::RemoveHyperlink() { return generalErrNotImplemented; }
 BrmResult DWordModelBase::Cut(DVector<CoreClipboard>*) { return generalErrNotImplemented; }
 BrmResult DWordModelBase::Paste(const CoreClipboard*) { return generalErrNotImplemented; }
 BrmResult DWordModelBase::BeginSpellCheck(ISpellCheckCallback*, SpellCheckResult*) { return generalErrNotImplemented; }
-BrmResult DWordModelBase::ContinueSpellCheck(ISpellCheckCallback*, SpellCheckResult*) { return generalErrNotImplemented; }
+BrmResult DWordModelBase::ContinueSpellCheck(ISpellCheckCallback*, SpellCheckResult*) {
+  return generalErrNotImplemented;
+}
 BrmResult DWordModelBase::EndSpellCheck() { return generalErrNotImplemented; }
 BrmResult DWordModelBase::BeginSpellCheck() { return generalErrNotImplemented; }
-BrmResult DWordModelBase::SpellCheckGetNextWord(ltn_spell_check_result*, VString**, ltn_find_result*) { return generalErrNotImplemented; }
+BrmResult DWordModelBase::SpellCheckGetNextWord(ltn_spell_check_result*, VString**, ltn_find_result*) {
+  return generalErrNotImplemented;
+}
 BrmResult DWordModelBase::CorrectWord(VString*) { return generalErrNotImplemented; }
 BrmResult DWordModelBase::SpellCheckSelectWord() { return generalErrNotImplemented; }
 BrmResult DWordModelBase::InitializeFindReplace(unsigned, unsigned) { return generalErrNotImplemented; }
-BrmResult DWordModelBase::SetFindReplaceParameters(const VString*, const VString*, unsigned) { return generalErrNotImplemented; }
+BrmResult DWordModelBase::SetFindReplaceParameters(const VString*, const VString*, unsigned) {
+  return generalErrNotImplemented;
+}
 BrmResult DWordModelBase::FindNext(unsigned*) { return generalErrNotImplemented; }
 BrmResult DWordModelBase::Replace(unsigned*) { return generalErrNotImplemented; }
 BrmResult DWordModelBase::ReplaceAll(unsigned*, unsigned*) { return generalErrNotImplemented; }
@@ -75,10 +116,16 @@ bool DWordModelBase::IsFindReplaceInitialized() { return false; }
 BrmResult DWordModelBase::GetDefaultFindString(VString*) { return generalErrNotImplemented; }
 BrmResult DWordModelBase::Find(const VString&, unsigned, IFindCallback*, unsigned*) { return generalErrNotImplemented; }
 BrmResult DWordModelBase::FindNext(unsigned, IFindCallback*, unsigned*) { return generalErrNotImplemented; }
-BrmResult DWordModelBase::Replace(const VString&, VString&, unsigned, IFindCallback*, unsigned*) { return generalErrNotImplemented; }
-BrmResult DWordModelBase::ReplaceAll(const VString&, VString&, unsigned, IFindCallback*, unsigned*, unsigned*) { return generalErrNotImplemented; }
+BrmResult DWordModelBase::Replace(const VString&, VString&, unsigned, IFindCallback*, unsigned*) {
+  return generalErrNotImplemented;
+}
+BrmResult DWordModelBase::ReplaceAll(const VString&, VString&, unsigned, IFindCallback*, unsigned*, unsigned*) {
+  return generalErrNotImplemented;
+}
 BrmResult DWordModelBase::EndFindReplace() { return generalErrNotImplemented; }
-BrmResult DWordModelBase::MultiFind(const VString&, DomainType, unsigned*, unsigned*, ltn_find_result**, unsigned*) { return generalErrNotImplemented; }
+BrmResult DWordModelBase::MultiFind(const VString&, DomainType, unsigned*, unsigned*, ltn_find_result**, unsigned*) {
+  return generalErrNotImplemented;
+}
 BrmResult DWordModelBase::EndMultiFind() { return generalErrNotImplemented; }
 BrmResult DWordModelBase::GetNextRevision(Revision*) { return generalErrNotImplemented; }
 BrmResult DWordModelBase::GetPreviousRevision(Revision*) { return generalErrNotImplemented; }

@@ -123,8 +123,9 @@ BrmResult DWordModelBase::DescribeDataChangeFromGenericChange(bool redo, bool ex
   const uint32_t R = changeLog->GetRemoved();
   const bool severalPlaces = changeLog->GetFlag(DGenericChange::kSeveralPlaces);
   DataChange* change = nullptr;
-  BrmResult result = story == kDomainTextbox ? dataChangeMessage->GetLastDataChangeForTextboxId(textboxId, story, &change)
-                                             : dataChangeMessage->GetLastDataChangeForDomain(story, &change);
+  BrmResult result = story == kDomainTextbox
+                         ? dataChangeMessage->GetLastDataChangeForTextboxId(textboxId, story, &change)
+                         : dataChangeMessage->GetLastDataChangeForDomain(story, &change);
   if (result != NO_ERROR) return result;
   if (IsFormattingChange(kind)) {
     if (dataChangeMessage->GetKind() == DDataChangeMessage::kKindNotDescribed) dataChangeMessage->SetKind(kind);

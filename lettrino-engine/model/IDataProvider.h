@@ -61,25 +61,34 @@ class IDataProvider {
 
   virtual BrmResult GetTotalNumChars(unsigned* count) const = 0;
   virtual BrmResult GetDomainRange(DomainType story, unsigned* start, unsigned* end) = 0;
-  virtual BrmResult GetDataRange(DomainType story, unsigned cp, unsigned depth, unsigned* start, unsigned* end, DDataType* type) = 0;
+  virtual BrmResult GetDataRange(DomainType story, unsigned cp, unsigned depth, unsigned* start, unsigned* end,
+                                 DDataType* type) = 0;
   virtual BrmResult GetText(DomainType story, unsigned start, unsigned count, VString* text) = 0;
-  virtual BrmResult GetCharacterFormat(DomainType story, unsigned cp, unsigned* start, unsigned* end, wdSmallCHP* chp) = 0;
-  virtual BrmResult GetParagraphFormat(DomainType story, unsigned cp, unsigned* start, unsigned* end, wdSmallPAP* pap) = 0;
-  virtual BrmResult GetDisplayableRange(DomainType story, unsigned cp, unsigned* start, unsigned* end, bool* displayable, unsigned* kind) = 0;
+  virtual BrmResult GetCharacterFormat(DomainType story, unsigned cp, unsigned* start, unsigned* end,
+                                       wdSmallCHP* chp) = 0;
+  virtual BrmResult GetParagraphFormat(DomainType story, unsigned cp, unsigned* start, unsigned* end,
+                                       wdSmallPAP* pap) = 0;
+  virtual BrmResult GetDisplayableRange(DomainType story, unsigned cp, unsigned* start, unsigned* end,
+                                        bool* displayable, unsigned* kind) = 0;
   virtual BrmResult GetEditableRange(DomainType story, unsigned cp, unsigned* start, unsigned* end, bool* plain) = 0;
   virtual BrmResult GetVisibleParagraphBounds(DomainType story, unsigned cp, unsigned* start, unsigned* end) = 0;
-  virtual BrmResult GetVisibleWordBounds(DomainType story, unsigned cp, bool forward, unsigned* start, unsigned* end) = 0;
+  virtual BrmResult GetVisibleWordBounds(DomainType story, unsigned cp, bool forward, unsigned* start,
+                                         unsigned* end) = 0;
   virtual BrmResult GetCharType(DomainType story, unsigned cp, DCharType* type, unsigned* breakBits) = 0;
-  virtual BrmResult GetRowFormat(DomainType story, unsigned cp, unsigned depth, unsigned* start, unsigned* end, wdSmallTAP* tap) = 0;
+  virtual BrmResult GetRowFormat(DomainType story, unsigned cp, unsigned depth, unsigned* start, unsigned* end,
+                                 wdSmallTAP* tap) = 0;
   virtual BrmResult GetCellRange(DomainType story, unsigned cp, unsigned depth, unsigned* start, unsigned* end) = 0;
   virtual BrmResult GetCellIndex(DomainType story, unsigned cp, unsigned depth, unsigned* index) = 0;
-  virtual BrmResult GetCellRangeFromCellIndex(DomainType story, unsigned cp, unsigned depth, unsigned index, unsigned* start, unsigned* end) = 0;
-  virtual BrmResult GetSectionProperties(DomainType story, unsigned cp, unsigned* start, unsigned* end, wdSmallSEP* sep) = 0;
+  virtual BrmResult GetCellRangeFromCellIndex(DomainType story, unsigned cp, unsigned depth, unsigned index,
+                                              unsigned* start, unsigned* end) = 0;
+  virtual BrmResult GetSectionProperties(DomainType story, unsigned cp, unsigned* start, unsigned* end,
+                                         wdSmallSEP* sep) = 0;
   virtual BrmResult GetNumFonts(unsigned* count) = 0;
   virtual BrmResult GetFont(unsigned index, wdSmallFFN* font) = 0;
   virtual BrmResult GetBookmarkRange(unsigned index, DomainType* story, unsigned* start, unsigned* end) = 0;
   virtual BrmResult GetFieldInformation(DomainType story, unsigned cp, DFieldInfo* field) = 0;
-  virtual BrmResult ScanForFieldType(DomainType story, unsigned start, unsigned end, uint32_t fieldType, unsigned* cp) = 0;
+  virtual BrmResult ScanForFieldType(DomainType story, unsigned start, unsigned end, uint32_t fieldType,
+                                     unsigned* cp) = 0;
   virtual BrmResult GetShapeInformation(DomainType story, unsigned cp, DShapeType* type) = 0;
   virtual BrmResult GetTextboxRange(DomainType story, unsigned index, unsigned* start, unsigned* end) = 0;
   virtual BrmResult GetTextboxRangeByOffset(DomainType story, unsigned cp, unsigned* start, unsigned* end) = 0;
@@ -89,10 +98,13 @@ class IDataProvider {
   virtual BrmResult GetSelection(DomainType story, unsigned* count, const DSelection** selections) = 0;
   virtual BrmResult GetSelectionDomain(DomainType* story) = 0;
   virtual BrmResult GetMultiFindResults(DVector<ltn_find_result>** results) = 0;
-  virtual BrmResult GetAutoNumber(DomainType story, unsigned cp, VString* text, unsigned* listOverride, unsigned* level, signed char* follow, VString* font) = 0;
-  virtual BrmResult GetAutoNumberCharacterFormat(DomainType story, unsigned cp, unsigned listOverride, unsigned level, wdSmallCHP* chp) = 0;
+  virtual BrmResult GetAutoNumber(DomainType story, unsigned cp, VString* text, unsigned* listOverride, unsigned* level,
+                                  signed char* follow, VString* font) = 0;
+  virtual BrmResult GetAutoNumberCharacterFormat(DomainType story, unsigned cp, unsigned listOverride, unsigned level,
+                                                 wdSmallCHP* chp) = 0;
   virtual BrmResult GetListManager(IListManager** manager) = 0;
-  virtual BrmResult IsMatchingListAbove(const IListFormat* format, IListManager* manager, unsigned short* listOverride) = 0;
+  virtual BrmResult IsMatchingListAbove(const IListFormat* format, IListManager* manager,
+                                        unsigned short* listOverride) = 0;
   virtual BrmResult GetFootnoteReferenceText(DomainType story, unsigned cp, VString* text) = 0;
   virtual BrmResult GetFootnoteRange(DomainType story, unsigned cp, unsigned* start, unsigned* end) = 0;
   virtual BrmResult GetFootnoteReferenceOffset(DomainType story, unsigned cp, unsigned* reference) = 0;
@@ -103,12 +115,15 @@ class IDataProvider {
   virtual BrmResult GetAnnotationRange(DomainType story, unsigned cp, unsigned* start, unsigned* end) = 0;
   virtual BrmResult GetAnnotationReferenceOffset(DomainType story, unsigned cp, unsigned* reference) = 0;
   virtual BrmResult GetSymbolInfo(DomainType story, unsigned cp, VString* symbol, unsigned* font) = 0;
-  virtual BrmResult GetAbsolutelyPositionedTabInfo(DomainType story, unsigned cp, unsigned* alignment, unsigned* position) = 0;
+  virtual BrmResult GetAbsolutelyPositionedTabInfo(DomainType story, unsigned cp, unsigned* alignment,
+                                                   unsigned* position) = 0;
   virtual BrmResult GetGraphic(DomainType story, unsigned cp, bool floating, GraphicType* graphic) = 0;
   virtual BrmResult GetRevision(DomainType story, unsigned cp, Revision* revision) = 0;
   virtual BrmResult GetCurrentRevision(Revision* revision) = 0;
   virtual BrmResult HasTrackedChange(bool* tracked) = 0;
-  virtual BrmResult GetDomainAndCharRangeOfRevision(const Revision& revision, DomainType* story, unsigned* start, unsigned* end) = 0;
+  virtual BrmResult GetDomainAndCharRangeOfRevision(const Revision& revision, DomainType* story, unsigned* start,
+                                                    unsigned* end) = 0;
+
  protected:
   ~IDataProvider() = default;
 };

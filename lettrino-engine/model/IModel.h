@@ -27,11 +27,15 @@ class IModel : public IDataProvider {
   using IDataProvider::GetParagraphFormat;
 
   virtual ~IModel() = default;
-  virtual BrmResult OpenFile(VFile* file, IPlatformExtender* extender, VString* password, VString* password2, const IOpenFileParams* params, unsigned* openFlags) = 0;
+  virtual BrmResult OpenFile(VFile* file, IPlatformExtender* extender, VString* password, VString* password2,
+                             const IOpenFileParams* params, unsigned* openFlags) = 0;
   virtual BrmResult CloseFile() = 0;
   virtual BrmResult SuspendFile(const IViewSuspender* suspender) = 0;
-  virtual BrmResult UnsuspendFile(VFile* file, IPlatformExtender* extender, const ltn_file_signature& signature, IViewSuspender* suspender, ltn_data_recovery_preference preference, VString* password, bool* reopenedFresh, bool* needsSave) = 0;
-  virtual BrmResult CloseSuspendedFile(IPlatformExtender* extender, const ltn_file_signature& signature, bool keepLeak) = 0;
+  virtual BrmResult UnsuspendFile(VFile* file, IPlatformExtender* extender, const ltn_file_signature& signature,
+                                  IViewSuspender* suspender, ltn_data_recovery_preference preference, VString* password,
+                                  bool* reopenedFresh, bool* needsSave) = 0;
+  virtual BrmResult CloseSuspendedFile(IPlatformExtender* extender, const ltn_file_signature& signature,
+                                       bool keepLeak) = 0;
   virtual BrmResult GetFileEdited(bool* edited) = 0;
   virtual BrmResult GetFileSignature(ltn_file_signature* signature) = 0;
   virtual VFile* GetFile() = 0;
@@ -97,10 +101,13 @@ class IModel : public IDataProvider {
   virtual BrmResult GetDefaultFindString(VString* text) = 0;
   virtual BrmResult Find(const VString& text, unsigned flags, IFindCallback* callback, unsigned* status) = 0;
   virtual BrmResult FindNext(unsigned flags, IFindCallback* callback, unsigned* status) = 0;
-  virtual BrmResult Replace(const VString& find, VString& replace, unsigned flags, IFindCallback* callback, unsigned* status) = 0;
-  virtual BrmResult ReplaceAll(const VString& find, VString& replace, unsigned flags, IFindCallback* callback, unsigned* count, unsigned* status) = 0;
+  virtual BrmResult Replace(const VString& find, VString& replace, unsigned flags, IFindCallback* callback,
+                            unsigned* status) = 0;
+  virtual BrmResult ReplaceAll(const VString& find, VString& replace, unsigned flags, IFindCallback* callback,
+                               unsigned* count, unsigned* status) = 0;
   virtual BrmResult EndFindReplace() = 0;
-  virtual BrmResult MultiFind(const VString& text, DomainType story, unsigned* start, unsigned* end, ltn_find_result** results, unsigned* count) = 0;
+  virtual BrmResult MultiFind(const VString& text, DomainType story, unsigned* start, unsigned* end,
+                              ltn_find_result** results, unsigned* count) = 0;
   virtual BrmResult EndMultiFind() = 0;
   virtual BrmResult GetNextRevision(Revision* revision) = 0;
   virtual BrmResult GetPreviousRevision(Revision* revision) = 0;
@@ -108,6 +115,7 @@ class IModel : public IDataProvider {
   virtual BrmResult SetShowTrackDeletions(bool show) = 0;
   virtual BrmResult SetPredictiveTextMode(bool on) = 0;
   virtual BrmResult VerifyData() = 0;
-  virtual BrmResult SetLTNLocale(LTNLocale* locale) = 0;};
+  virtual BrmResult SetLTNLocale(LTNLocale* locale) = 0;
+};
 
 }  // namespace lettrino

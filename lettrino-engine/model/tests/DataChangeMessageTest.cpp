@@ -1,8 +1,8 @@
-#include "lettrino-engine/model/DDataChangeMessage.h"
-
 #include <gtest/gtest.h>
 
 #include <vector>
+
+#include "lettrino-engine/model/DDataChangeMessage.h"
 
 namespace lettrino {
 namespace {

@@ -1,17 +1,16 @@
-#include "lettrino-engine/model/DGenericChange.h"
-
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <functional>
 #include <vector>
 
+#include "lettrino-engine/model/DGenericChange.h"
+#include "lettrino-engine/model/tests/TestBytes.h"
 #include "lettrino-engine/model/tests/support/FakeFib.h"
 #include "lettrino-engine/store/DDomainManager.h"
 #include "lettrino-engine/store/DWordState.h"
 #include "lettrino-engine/store/DataLoadParams.h"
 #include "lettrino-engine/store/tests/support/FakeExtender.h"
-#include "lettrino-engine/model/tests/TestBytes.h"
 #include "platform/core/VFile.h"
 #include "testsupport/TestSupport.h"
 
@@ -19,9 +18,9 @@ namespace lettrino {
 namespace {
 
 using test::Bytes;
+using test::Join;
 using test::LogRecord;
 using test::SelectionRecord;
-using test::Join;
 
 constexpr int kNone = DGenericChange::kNoTextbox;
 
@@ -71,10 +70,7 @@ TEST_F(GenericChangeTest, SingleRecordRunsAreWrittenAsStored) {
          g.RemoveText(kNone, 13, 14);
        },
        LogRecord(10, 0x7FFE7FFE, 0, 3, 0x0300)},
-      {"deletion of 10 to 13", kDomainMain,
-       [](DGenericChange& g) {
-         g.RemoveText(kNone, 10, 13);
-       },
+      {"deletion of 10 to 13", kDomainMain, [](DGenericChange& g) { g.RemoveText(kNone, 10, 13); },
        LogRecord(13, 0x7FFE7FFE, 3, 0, 0x0300)},
       {"formatting of 4 to 9 in a footnote", kDomainFootnote,
        [](DGenericChange& g) {
@@ -98,10 +94,7 @@ TEST_F(GenericChangeTest, SingleRecordRunsAreWrittenAsStored) {
            g.SetFlag(flag, true);
        },
        LogRecord(7, 0x7FFE7FFE, 0, 4, 0xFF2E)},
-      {"no position recorded", kDomainMain,
-       [](DGenericChange& g) {
-         g.SetKind(kChangeFormat);
-       },
+      {"no position recorded", kDomainMain, [](DGenericChange& g) { g.SetKind(kChangeFormat); },
        LogRecord(0x3FFFFFFF, 0x7FFE7FFE, 0, 0, 0x0308)},
   };
   for (const RecordCase& c : cases) {
@@ -155,7 +148,8 @@ TEST_F(GenericChangeTest, ReversedRemovalCountsNothing) {
 }
 
 TEST_F(GenericChangeTest, WalksBackAndForthOverRecords) {
-  WriteRaw(Join({LogRecord(1, 0x7FFE7FFE, 0, 1, 0x0300), LogRecord(2, 9, 5, 0, 0x010D), LogRecord(3, 9, 7, 0, 0xA20D)}));
+  WriteRaw(
+      Join({LogRecord(1, 0x7FFE7FFE, 0, 1, 0x0300), LogRecord(2, 9, 5, 0, 0x010D), LogRecord(3, 9, 7, 0, 0xA20D)}));
   ASSERT_EQ(Position(), 54u);
 
   ASSERT_EQ(log.LoadPreviousChange(), NO_ERROR);

@@ -1,9 +1,8 @@
-#include "lettrino-engine/model/DSelectionChange.h"
-
 #include <gtest/gtest.h>
 
 #include <vector>
 
+#include "lettrino-engine/model/DSelectionChange.h"
 #include "lettrino-engine/model/DSelectionManager.h"
 #include "lettrino-engine/model/tests/TestBytes.h"
 #include "platform/core/VFile.h"
@@ -12,10 +11,10 @@ namespace lettrino {
 namespace {
 
 using test::Bytes;
-using test::LogRecord;
-using test::SelectionRecord;
 using test::Join;
+using test::LogRecord;
 using test::PutU32;
+using test::SelectionRecord;
 
 class SelectionChangeTest : public ::testing::Test {
  protected:
@@ -61,7 +60,8 @@ TEST_F(SelectionChangeTest, StoresEachChangeOnce) {
 }
 
 TEST_F(SelectionChangeTest, FindsRecordsBothWays) {
-  const Bytes file = Join({SelectionRecord(1, {{1, 2}}), SelectionRecord(4, {{4, 5}, {6, 9}}), SelectionRecord(6, {{8, 8}})});
+  const Bytes file =
+      Join({SelectionRecord(1, {{1, 2}}), SelectionRecord(4, {{4, 5}, {6, 9}}), SelectionRecord(6, {{8, 8}})});
   const unsigned r1 = 24, r4 = r1 + 32;
   ASSERT_EQ(Bind(file, 5), NO_ERROR);
   EXPECT_EQ(Position(), r4);
@@ -74,9 +74,11 @@ TEST_F(SelectionChangeTest, FindsRecordsBothWays) {
     unsigned position;
   };
   const std::vector<Case> cases = {
-      {r4, true, 4, true, r4},       {r4, true, 3, false, r1},  {r4, true, 0, false, 0},
-      {0, true, 4, false, 0},        {0, false, 4, true, r1},   {0, false, 5, false, r4},
-      {0, false, 9, false, r4 + 24}, {r4 + 24, false, 1, false, r4 + 24}, {r1, false, 1, false, r1},
+      {r4, true, 4, true, r4},       {r4, true, 3, false, r1},
+      {r4, true, 0, false, 0},       {0, true, 4, false, 0},
+      {0, false, 4, true, r1},       {0, false, 5, false, r4},
+      {0, false, 9, false, r4 + 24}, {r4 + 24, false, 1, false, r4 + 24},
+      {r1, false, 1, false, r1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.from << (c.backward ? " back " : " fwd ") << c.n);

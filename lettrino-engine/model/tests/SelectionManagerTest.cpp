@@ -1,9 +1,9 @@
-#include "lettrino-engine/model/DSelectionManager.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <vector>
+
+#include "lettrino-engine/model/DSelectionManager.h"
 
 namespace lettrino {
 namespace {

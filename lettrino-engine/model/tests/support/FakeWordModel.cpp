@@ -15,7 +15,8 @@ void FakeStories::Insert(uint32_t story, uint32_t position, const std::u16string
 }
 
 void FakeStories::Remove(uint32_t story, uint32_t position, uint32_t count) {
-  Edit edit{Edit::kRemove, story, position, text[story].substr(position, count), format[story].substr(position, count), ""};
+  Edit edit{
+      Edit::kRemove, story, position, text[story].substr(position, count), format[story].substr(position, count), ""};
   Apply(edit, true);
   changes[log->GetCurrentChangeNumber()].push_back(edit);
 }

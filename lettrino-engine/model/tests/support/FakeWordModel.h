@@ -62,11 +62,11 @@ class FakeStories : public DDataObject {
 
 class FakeWordModel : public DWordModelBase {
  public:
+  using DWordModelBase::GetCellRange;
   using DWordModelBase::GetCharacterFormat;
   using DWordModelBase::GetParagraphFormat;
-  using DWordModelBase::GetSectionProperties;
   using DWordModelBase::GetRowFormat;
-  using DWordModelBase::GetCellRange;
+  using DWordModelBase::GetSectionProperties;
   using DWordModelBase::SetSelection;
 
   // A fresh document with the story lengths given, its working files in a private (0700) folder.
@@ -110,17 +110,23 @@ class FakeWordModel : public DWordModelBase {
 
   BrmResult GetDomainRange(DomainType, unsigned*, unsigned*) override { return generalErrNotImplemented; }
   BrmResult GetText(DomainType, unsigned, unsigned, VString*) override { return generalErrNotImplemented; }
-  BrmResult GetDisplayableRange(DomainType, unsigned, unsigned*, unsigned*, bool*, unsigned*) override { return generalErrNotImplemented; }
+  BrmResult GetDisplayableRange(DomainType, unsigned, unsigned*, unsigned*, bool*, unsigned*) override {
+    return generalErrNotImplemented;
+  }
   BrmResult GetCharType(DomainType, unsigned, DCharType*, unsigned*) override { return generalErrNotImplemented; }
   BrmResult GetNumFonts(unsigned*) override { return generalErrNotImplemented; }
   BrmResult GetFont(unsigned, wdSmallFFN*) override { return generalErrNotImplemented; }
   BrmResult GetFieldInformation(DomainType, unsigned, DFieldInfo*) override { return generalErrNotImplemented; }
   BrmResult GetShapeInformation(DomainType, unsigned, DShapeType*) override { return generalErrNotImplemented; }
   BrmResult GetTextboxRange(DomainType, unsigned, unsigned*, unsigned*) override { return generalErrNotImplemented; }
-  BrmResult GetTextboxRangeByOffset(DomainType, unsigned, unsigned*, unsigned*) override { return generalErrNotImplemented; }
+  BrmResult GetTextboxRangeByOffset(DomainType, unsigned, unsigned*, unsigned*) override {
+    return generalErrNotImplemented;
+  }
   BrmResult GetTextboxRangeByID(DomainType, int, unsigned*, unsigned*) override { return generalErrNotImplemented; }
   BrmResult DoesTextboxExist(DomainType, int, bool*) override { return generalErrNotImplemented; }
-  BrmResult GetAutoNumberCharacterFormat(DomainType, unsigned, unsigned, unsigned, wdSmallCHP*) override { return generalErrNotImplemented; }
+  BrmResult GetAutoNumberCharacterFormat(DomainType, unsigned, unsigned, unsigned, wdSmallCHP*) override {
+    return generalErrNotImplemented;
+  }
   BrmResult GetListManager(IListManager**) override { return generalErrNotImplemented; }
   BrmResult GetFootnoteReferenceText(DomainType, unsigned, VString*) override { return generalErrNotImplemented; }
   BrmResult GetFootnoteRange(DomainType, unsigned, unsigned*, unsigned*) override { return generalErrNotImplemented; }
@@ -132,7 +138,9 @@ class FakeWordModel : public DWordModelBase {
   BrmResult GetAnnotationRange(DomainType, unsigned, unsigned*, unsigned*) override { return generalErrNotImplemented; }
   BrmResult GetAnnotationReferenceOffset(DomainType, unsigned, unsigned*) override { return generalErrNotImplemented; }
   BrmResult GetSymbolInfo(DomainType, unsigned, VString*, unsigned*) override { return generalErrNotImplemented; }
-  BrmResult GetAbsolutelyPositionedTabInfo(DomainType, unsigned, unsigned*, unsigned*) override { return generalErrNotImplemented; }
+  BrmResult GetAbsolutelyPositionedTabInfo(DomainType, unsigned, unsigned*, unsigned*) override {
+    return generalErrNotImplemented;
+  }
   BrmResult GetGraphic(DomainType, unsigned, bool, GraphicType*) override { return generalErrNotImplemented; }
   BrmResult GetNumStyles(unsigned*) override { return generalErrNotImplemented; }
   BrmResult GetStyleInformation(unsigned, VString*, ltn_style_type*) override { return generalErrNotImplemented; }
@@ -146,7 +154,9 @@ class FakeWordModel : public DWordModelBase {
   BrmResult GetStyleIndexFromIstd(unsigned, unsigned*) override { return generalErrNotImplemented; }
   unsigned GetIstdFromStyleIndex(unsigned) override { return 0; }
   BrmResult InitModelSpecificData() override { return generalErrNotImplemented; }
-  BrmResult OpenModelSpecificFile(VFile*, unsigned*, unsigned*, VString*, VString*) override { return generalErrNotImplemented; }
+  BrmResult OpenModelSpecificFile(VFile*, unsigned*, unsigned*, VString*, VString*) override {
+    return generalErrNotImplemented;
+  }
   BrmResult AreRequiredTempFilesPresent(IPlatformExtender*, bool*) override { return generalErrNotImplemented; }
   BrmResult PurgeTempFiles(bool) override { return generalErrNotImplemented; }
   BrmResult CheckProtection(VFile*, unsigned*) override { return generalErrNotImplemented; }
@@ -161,18 +171,30 @@ class FakeWordModel : public DWordModelBase {
   BrmResult IsEndOfCell(unsigned, bool*) override { return generalErrNotImplemented; }
   BrmResult GetRawCharFormat(unsigned, char*, unsigned*) override { return generalErrNotImplemented; }
   BrmResult SetRawCharFormat(unsigned, const char*, unsigned) override { return generalErrNotImplemented; }
-  BrmResult GetParagraphFormat(unsigned, unsigned*, unsigned*, wdSmallPAP*) override { return generalErrNotImplemented; }
-  BrmResult GetCharacterFormat(unsigned, unsigned*, unsigned*, wdSmallCHP*) override { return generalErrNotImplemented; }
-  BrmResult GetSectionProperties(unsigned, unsigned*, unsigned*, wdSmallSEP*) override { return generalErrNotImplemented; }
-  BrmResult GetRowFormat(unsigned, unsigned, unsigned*, unsigned*, wdSmallTAP*) override { return generalErrNotImplemented; }
+  BrmResult GetParagraphFormat(unsigned, unsigned*, unsigned*, wdSmallPAP*) override {
+    return generalErrNotImplemented;
+  }
+  BrmResult GetCharacterFormat(unsigned, unsigned*, unsigned*, wdSmallCHP*) override {
+    return generalErrNotImplemented;
+  }
+  BrmResult GetSectionProperties(unsigned, unsigned*, unsigned*, wdSmallSEP*) override {
+    return generalErrNotImplemented;
+  }
+  BrmResult GetRowFormat(unsigned, unsigned, unsigned*, unsigned*, wdSmallTAP*) override {
+    return generalErrNotImplemented;
+  }
   BrmResult GetCellRange(unsigned, unsigned, unsigned*, unsigned*) override { return generalErrNotImplemented; }
   BrmResult GetFullLevelData(unsigned, unsigned, void*) override { return generalErrNotImplemented; }
   BrmResult GetBasicLevelData(unsigned, unsigned, BasicAutoNumberData*) override { return generalErrNotImplemented; }
-  BrmResult GetRestartAfterLevel(unsigned, const BasicAutoNumberData&, unsigned*) override { return generalErrNotImplemented; }
+  BrmResult GetRestartAfterLevel(unsigned, const BasicAutoNumberData&, unsigned*) override {
+    return generalErrNotImplemented;
+  }
   BrmResult GetFibPointer(IFib**) override { return generalErrNotImplemented; }
   BrmResult GetLvcPointer(DLvc**) override { return generalErrNotImplemented; }
   BrmResult GetBookmarkManagerPointer(DBkmkMgr**) override { return generalErrNotImplemented; }
-  BrmResult InsertHyperlinkInternal(unsigned, unsigned, const VString&, bool) override { return generalErrNotImplemented; }
+  BrmResult InsertHyperlinkInternal(unsigned, unsigned, const VString&, bool) override {
+    return generalErrNotImplemented;
+  }
   BrmResult RemoveHyperlinkInternal(unsigned, bool, unsigned*) override { return generalErrNotImplemented; }
   BrmResult AddBookmarkInternal(unsigned, unsigned, const VString*) override { return generalErrNotImplemented; }
   BrmResult RenameBookmarkInternal(unsigned, const VString*) override { return generalErrNotImplemented; }
@@ -182,15 +204,27 @@ class FakeWordModel : public DWordModelBase {
   BrmResult ModelSpecificSave(VFile* file, unsigned char inPlace, unsigned* check) override;
   BrmResult CleanUpMarkers() override { return NO_ERROR; }
   BrmResult saveFailure = NO_ERROR;
-  BrmResult EditText(DSelection*, DSelection*, const VString*, DDataChangeMessage*, unsigned) override { return generalErrNotImplemented; }
-  BrmResult RemoveText(unsigned, unsigned, unsigned, unsigned, int, DDataChangeMessage*, unsigned) override { return generalErrNotImplemented; }
-  BrmResult CheckPreserveAutoNumberFormatRule(const DSelection*, bool*, char**, unsigned*) override { return generalErrNotImplemented; }
+  BrmResult EditText(DSelection*, DSelection*, const VString*, DDataChangeMessage*, unsigned) override {
+    return generalErrNotImplemented;
+  }
+  BrmResult RemoveText(unsigned, unsigned, unsigned, unsigned, int, DDataChangeMessage*, unsigned) override {
+    return generalErrNotImplemented;
+  }
+  BrmResult CheckPreserveAutoNumberFormatRule(const DSelection*, bool*, char**, unsigned*) override {
+    return generalErrNotImplemented;
+  }
   BrmResult ApplyPreserveAutoNumberFormatRule(unsigned, char*, unsigned) override { return generalErrNotImplemented; }
-  BrmResult SetCharacterFormatSingleSelection(DCharFormat*, const DSelection*) override { return generalErrNotImplemented; }
-  BrmResult SetParagraphFormatSingleSelection(DParaFormat*, const DSelection*, bool, bool) override { return generalErrNotImplemented; }
+  BrmResult SetCharacterFormatSingleSelection(DCharFormat*, const DSelection*) override {
+    return generalErrNotImplemented;
+  }
+  BrmResult SetParagraphFormatSingleSelection(DParaFormat*, const DSelection*, bool, bool) override {
+    return generalErrNotImplemented;
+  }
   BrmResult UpdateRowFormat(wdSmallTAP*, unsigned, unsigned) override { return generalErrNotImplemented; }
   BrmResult GetFollowStyle(unsigned short, unsigned*) override { return generalErrNotImplemented; }
-  BrmResult PrepareAutoNumberFormat(unsigned short, bool, unsigned char, bool, DParaFormat*) override { return generalErrNotImplemented; }
+  BrmResult PrepareAutoNumberFormat(unsigned short, bool, unsigned char, bool, DParaFormat*) override {
+    return generalErrNotImplemented;
+  }
   BrmResult CreateListDefinition(IListFormat*, unsigned*) override { return generalErrNotImplemented; }
   BrmResult PrepareForPaste() override { return generalErrNotImplemented; }
   BrmResult ClearInsertionPointFormatting() override { return generalErrNotImplemented; }

@@ -76,6 +76,10 @@ BrmResult Editor::FormatRanges(const std::vector<DSelection>& ranges, char look)
   BrmResult result = Select(ranges);
   uint32_t startChange = 0;
   if (result == NO_ERROR) result = model->StartFormatEdit(&startChange);
+  // The formatted ranges are the selection before and after the gesture.
+  gestureChange = startChange;
+  inGesture = true;
+  if (result == NO_ERROR) result = model->GetSelectionChangeFile(false)->Store(startChange);
   if (result == NO_ERROR) result = model->StartLinkedChange(kChangeFormat, false);
   const DomainType story = model->domains.GetCurrentDomain();
   for (size_t i = 0; i < ranges.size() && result == NO_ERROR; ++i) {
