@@ -24,6 +24,8 @@ namespace {
 
 // Documents where the two readings differ, and why.
 const std::map<std::string, const char*> kDiffering = {
+    {"document/clusterfuzz-testcase-minimized-POIHWPFFuzzer-4951943183990784.doc",
+     "antiword's text of this damaged file changes from run to run"},
     {"document/53379.doc",
      "antiword lays out table cells (wrapped cell text comes out reordered)"},
     {"document/64132.doc",
