@@ -6,6 +6,7 @@
 #include "lettrino-engine/layout/DVerticalBlockList.h"
 #include "lettrino-engine/layout/DViewBlockListManager.h"
 #include "lettrino-engine/tests/support/FakeDataProvider.h"
+#include "lettrino-engine/model/tests/TestBytes.h"
 #include "platform/core/VFile.h"
 
 namespace lettrino {
@@ -329,15 +330,6 @@ TEST(ViewBlockTest, ManagerLevelsAndSeeds) {
   EXPECT_EQ(13, height);
 }
 
-std::vector<uint8_t> Bytes(VFile* file) {
-  unsigned size = 0, read = 0;
-  file->GetFileSize(&size);
-  std::vector<uint8_t> bytes(size);
-  file->Seek(0u);
-  if (size != 0) file->Read(size, bytes.data(), &read);
-  return bytes;
-}
-
 TEST(ViewBlockTest, SuspendRecordRoundTripAndDamage) {
   testing::FakeDataProvider provider("one\rtwo\r");
   DViewBlockListManager manager;
@@ -348,8 +340,8 @@ TEST(ViewBlockTest, SuspendRecordRoundTripAndDamage) {
   ASSERT_EQ(NO_ERROR, file.OpenTemp());
   file.SetEndianness(VFile::kLittleEndian);
   ASSERT_EQ(NO_ERROR, manager.SerializeOut(&file));
-  const std::vector<uint8_t> written = Bytes(&file);
-  const std::vector<uint8_t> expected = {1, 0, 0, 0,  8, 0, 0, 0,  2, 0, 0, 0,                           // one list: end 8, 2 blocks
+  const test::Bytes written = test::FileContent(&file);
+  const test::Bytes expected = {1, 0, 0, 0,  8, 0, 0, 0,  2, 0, 0, 0,                           // one list: end 8, 2 blocks
                                          0, 0, 0, 0,  13, 0, 0, 0, 100, 0, 0, 0, 1, 0, 0, 0,            // block 0
                                          4, 0, 0, 0,  26, 0, 0, 0, 100, 0, 0, 0, 1, 0, 0, 0};           // block 1
   EXPECT_EQ(expected, written);
@@ -374,7 +366,7 @@ TEST(ViewBlockTest, SuspendRecordRoundTripAndDamage) {
   };
   for (const Damage& d : damages) {
     SCOPED_TRACE(d.name);
-    std::vector<uint8_t> bytes = written;
+    test::Bytes bytes = written;
     bytes[d.at] = d.value;
     VFile damaged;
     ASSERT_EQ(NO_ERROR, damaged.OpenTemp());
