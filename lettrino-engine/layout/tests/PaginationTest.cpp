@@ -281,6 +281,46 @@ TEST(PaginationTest, RepaginateKeepsAnUnfinishedLayoutGoing) {
   EXPECT_TRUE(Take(fresh.pagination) == Take(whole.pagination));
 }
 
+// Edits before the position of an unfinished layout: the tables follow the edit, the edited
+// paragraph is laid out again, and the layout carries on from its moved position to the same
+// tables as a layout of the edited text from scratch. (A deletion leaves the old position inside
+// a paragraph not laid out yet: without the move, its lines would start in the middle.)
+TEST(PaginationTest, EditsBeforeAnUnfinishedLayoutPosition) {
+  std::mt19937 random(21);
+  const std::string base = Words(random, 15);
+  const std::string words = "inserted words ";
+  const auto length = static_cast<int32_t>(words.size());
+  struct Case {
+    const char* name;
+    std::string before, after;
+    int32_t delta;
+  } cases[] = {{"insertion", base, words + base, length}, {"deletion", words + base, base, -length}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CountingProvider doc(c.before);
+    Laid partial(&doc, Settings(1), 1);
+    for (int i = 0; i < 6; ++i) ASSERT_EQ(NO_ERROR, partial.pagination.PaginateNextChunk(nullptr));
+    ASSERT_FALSE(partial.pagination.IsComplete());
+
+    doc.SetStory(kDomainMain, c.after);
+    DPagination& p = partial.pagination;
+    int32_t change = 0;
+    ASSERT_EQ(NO_ERROR, p.Lines(0)->ApplyCharacterDelta(0, c.delta, &change));
+    ASSERT_EQ(NO_ERROR, p.Blocks(0)->InvalidateViewBlocks(0, c.delta));
+    uint32_t after = 0;
+    ASSERT_EQ(NO_ERROR, p.Blocks(0)->InvalidateViewBlockHeights(kDomainMain, 0, 1, &after, true));
+    p.ShiftLayoutPosition(kDomainMain, 0, c.delta);
+    p.ClearCaches(false);
+    ASSERT_EQ(NO_ERROR, p.Repaginate(kDomainMain, 0, after));
+    EXPECT_FALSE(p.IsComplete());
+    partial.Run();
+
+    Laid whole(&doc, Settings(1), kLayoutUnset);
+    whole.Run();
+    EXPECT_TRUE(Take(partial.pagination) == Take(whole.pagination));
+  }
+}
+
 TEST(PaginationTest, SettingsStatesAndEdgeCases) {
   CountingProvider doc("Short\r");
   LayoutHarness harness;
