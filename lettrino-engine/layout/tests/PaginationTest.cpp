@@ -397,7 +397,9 @@ TEST(PaginationTest, SettingsStatesAndEdgeCases) {
   EXPECT_TRUE(displayable);
 }
 
-TEST(PaginationTest, TablesAreNotLaidOutYet) {
+// A table row the model cannot describe (here every row query fails) ends the chunk with the
+// failure; nothing is marked complete and the next call tries the same row again.
+TEST(PaginationTest, AFailingTableRowStopsTheChunk) {
   class WithTable : public CountingProvider {
    public:
     using CountingProvider::CountingProvider;
@@ -410,8 +412,12 @@ TEST(PaginationTest, TablesAreNotLaidOutYet) {
   } doc("a\ab\a\r");
   Laid laid(&doc, Settings(1), kLayoutUnset);
   uint32_t progress = 0;
-  EXPECT_EQ(generalErrNotImplemented, laid.pagination.PaginateNextChunk(&progress));
+  const BrmResult first = laid.pagination.PaginateNextChunk(&progress);
+  EXPECT_NE(NO_ERROR, first);
+  EXPECT_NE(wpViewErrPaginationComplete, first);
   EXPECT_FALSE(laid.pagination.IsComplete());
+  EXPECT_EQ(first, laid.pagination.PaginateNextChunk(&progress));
+  EXPECT_LE(progress, 99u);
 }
 
 TEST(PaginationTest, SuspendRecord) {
