@@ -105,7 +105,9 @@ BrmResult DListManagerBase::CreateCustomListFormat(uint32_t index, IListFormat**
   if (created == nullptr) return wdmErrMemoryError;
   BrmResult result = NO_ERROR;
   while (index >= customFormats.GetCount() && nextOverride < overridesInUse.GetCount()) {
-    result = LoadExistingListFormat(created, overridesInUse[nextOverride++]);
+    unsigned short ilfo = 0;
+    result = overridesInUse.GetItem(nextOverride++, &ilfo);
+    if (result == NO_ERROR) result = LoadExistingListFormat(created, ilfo);
     if (result != NO_ERROR) break;
     bool known = false;
     result = SearchListCache(created, &known);

@@ -7,6 +7,7 @@
 
 #include "lettrino-engine/store/lists/IListManager.h"
 #include "package/DVector.h"
+#include "platform/core/DList.h"
 
 namespace lettrino {
 
@@ -37,13 +38,13 @@ class DListManagerBase : public IListManager {
 
  protected:
   // The list overrides paragraphs use, each once, ascending.
-  virtual BrmResult CountUniqueLfoEntries(DVector<unsigned short>* overrides) = 0;
+  virtual BrmResult CountUniqueLfoEntries(DList<unsigned short>* overrides) = 0;
   DLvc* GetCache() const { return lvc; }
 
  private:
   DLvc* lvc = nullptr;
   bool overridesCounted = false;
-  DVector<unsigned short> overridesInUse;
+  DList<unsigned short> overridesInUse;
   uint32_t nextOverride = 0;
   DVector<IListFormat*> customFormats;
 };

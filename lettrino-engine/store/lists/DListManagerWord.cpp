@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "lettrino-engine/store/DLvc.h"
 #include "lettrino-engine/store/lists/DLfo.h"
 #include "lettrino-engine/store/lists/DListFormatWord.h"
 #include "lettrino-engine/store/lists/DLst.h"
@@ -45,14 +46,15 @@ BrmResult DListManagerWord::SetUsedOverrides(const uint16_t* ilfos, uint32_t cou
   return NO_ERROR;
 }
 
-BrmResult DListManagerWord::CountUniqueLfoEntries(DVector<unsigned short>* overrides) {
+BrmResult DListManagerWord::CountUniqueLfoEntries(DList<unsigned short>* overrides) {
   if (overrides == nullptr) return generalErrNULLPointer;
   overrides->Clear();
-  if (overridesGiven) return givenOverrides.Duplicate(overrides) == NO_ERROR ? NO_ERROR : wdmErrMemoryError;
-  if (lfo == nullptr) return NO_ERROR;
-  for (uint32_t ilfo = 1; ilfo <= lfo->GetCount(); ++ilfo) {
-    BrmResult result = AddUnique(overrides, static_cast<unsigned short>(ilfo));
-    if (result != NO_ERROR) return result;
+  if (GetCache() != nullptr) return GetCache()->CountUniqueLfoEntries(overrides);
+  const uint32_t count = overridesGiven ? givenOverrides.GetCount() : (lfo != nullptr ? lfo->GetCount() : 0);
+  for (uint32_t i = 0; i < count; ++i) {
+    const auto ilfo = static_cast<unsigned short>(overridesGiven ? givenOverrides[i] : i + 1);
+    BrmResult result = overrides->AddItem(ilfo);
+    if (result != NO_ERROR) return result == generalErrMemoryError ? wdmErrMemoryError : result;
   }
   return NO_ERROR;
 }

@@ -1,8 +1,8 @@
 // The list manager of the Word 97-2003 model: predefined formats built with the model's info
 // provider, custom formats read from the document's list tables.
 //
-// The overrides in use come from the paragraph-level cache once it is bound; until then the manager
-// takes the overrides it was given (SetUsedOverrides), or else every override of the document.
+// The overrides in use come from the paragraph-level cache; without a cache the manager takes the
+// overrides it was given (SetUsedOverrides), or else every override of the document.
 #pragma once
 
 #include <cstdint>
@@ -33,7 +33,7 @@ class DListManagerWord : public DListManagerBase {
   BrmResult LoadExistingListFormat(IListFormat* format, uint32_t ilfo) override;
 
  protected:
-  BrmResult CountUniqueLfoEntries(DVector<unsigned short>* overrides) override;
+  BrmResult CountUniqueLfoEntries(DList<unsigned short>* overrides) override;
 
  private:
   DLfo* lfo = nullptr;

@@ -25,6 +25,7 @@ using test::Lfo;
 using test::Lstf;
 using test::Lvl;
 using test::TableBytes;
+using test::TestProvider;
 
 constexpr uint32_t kLead = 16;
 // Every level of NineLevels is 38 bytes: header, a 4-byte paragraph grpprl, a text of 2 characters.
@@ -321,32 +322,6 @@ TEST(ListTables, DamagedCountsAndRangesGiveResultCodes) {
     EXPECT_EQ(doc.lst.Load(&doc.params), wdmErrUnknown);
   }
 }
-
-// Formats for paragraphs and characters read as a fixed pair of sprms; written as their values.
-class TestProvider : public IListInfoProvider {
- public:
-  BrmResult CreateParaFormat(const uint8_t* grpprl, uint32_t length, DParaFormat* format) override {
-    format->Clear();
-    const DByteView view(grpprl != nullptr ? grpprl : reinterpret_cast<const uint8_t*>(""), length);
-    if (length >= 4) format->leftIndent = static_cast<int16_t>(view.U16(2));
-    return NO_ERROR;
-  }
-  BrmResult CreateCharFormat(const uint8_t*, uint32_t, DCharFormat* format) override {
-    format->Clear();
-    return NO_ERROR;
-  }
-  BrmResult CreateChpx(const DCharFormat*, uint8_t*, uint32_t* length) override {
-    *length = 0;
-    return NO_ERROR;
-  }
-  BrmResult CreatePapx(const DParaFormat* format, uint8_t* buffer, uint32_t* length) override {
-    DByteWriter out(buffer, 4);
-    out.Put16(0, 0x840F);
-    out.Put16(2, static_cast<uint16_t>(format->leftIndent));
-    *length = 4;
-    return NO_ERROR;
-  }
-};
 
 DListFormatWord* NumberedFormat(TestProvider* provider) {
   auto* format = new DListFormatWord;

@@ -16,10 +16,14 @@
 #include "lettrino-engine/store/DataLoadParams.h"
 #include "lettrino-engine/store/lists/DLfo.h"
 #include "lettrino-engine/store/lists/DLst.h"
+#include "lettrino-engine/store/format/DCharFormat.h"
+#include "lettrino-engine/store/format/DParaFormat.h"
 #include "lettrino-engine/store/lists/DLvl.h"
+#include "lettrino-engine/store/lists/IListInfoProvider.h"
 #include "lettrino-engine/store/tests/support/FakeExtender.h"
 #include "lettrino-engine/store/tests/support/TempStream.h"
 #include "package/messages/IListener.h"
+#include "platform/core/DByteView.h"
 
 namespace lettrino::test {
 
@@ -56,6 +60,32 @@ std::vector<uint8_t> Lvl(int32_t start, uint8_t format, uint8_t flags, const std
                          const std::vector<uint8_t>& papx = {}, const std::vector<uint8_t>& chpx = {});
 // An LFO record with lsid and its override count.
 std::vector<uint8_t> Lfo(int32_t lsid, uint8_t overrides);
+
+// Paragraph formats read from and written as one sprm of the left indent; no character sprms.
+class TestProvider : public IListInfoProvider {
+ public:
+  BrmResult CreateParaFormat(const uint8_t* grpprl, uint32_t length, DParaFormat* format) override {
+    format->Clear();
+    const DByteView view(grpprl != nullptr ? grpprl : reinterpret_cast<const uint8_t*>(""), length);
+    if (length >= 4) format->leftIndent = static_cast<int16_t>(view.U16(2));
+    return NO_ERROR;
+  }
+  BrmResult CreateCharFormat(const uint8_t*, uint32_t, DCharFormat* format) override {
+    format->Clear();
+    return NO_ERROR;
+  }
+  BrmResult CreateChpx(const DCharFormat*, uint8_t*, uint32_t* length) override {
+    *length = 0;
+    return NO_ERROR;
+  }
+  BrmResult CreatePapx(const DParaFormat* format, uint8_t* buffer, uint32_t* length) override {
+    DByteWriter out(buffer, 4);
+    out.Put16(0, 0x840F);
+    out.Put16(2, static_cast<uint16_t>(format->leftIndent));
+    *length = 4;
+    return NO_ERROR;
+  }
+};
 
 class ListTestDocument {
  public:
