@@ -1,35 +1,12 @@
 #include "lettrino-engine/store/lists/tests/ListTestDocument.h"
 
 #include "package/stream/DStreamNotifyMessage.h"
+#include "lettrino-engine/store/tests/support/ListTableStreams.h"
 #include "package/messages/MessageTypes.h"
 #include "platform/core/DByteView.h"
 #include "testsupport/TestSupport.h"
 
 namespace lettrino::test {
-
-namespace {
-
-constexpr uint32_t kFibPairs = 93;
-constexpr uint32_t kFibPairsAt = 154;
-
-std::vector<uint8_t> FibWithLists(uint32_t lstPosition, uint32_t lstLength, uint32_t lfoPosition,
-                                  uint32_t lfoLength) {
-  std::vector<uint8_t> bytes(kFibPairsAt + 8 * kFibPairs, 0);
-  DByteWriter w(bytes.data(), bytes.size());
-  w.Put16(0, DFib::kIdentWord97);
-  w.Put16(2, 193);
-  w.Put16(10, DFib::kFlagWhichTable);
-  w.Put16(32, 14);
-  w.Put16(62, 22);
-  w.Put16(152, kFibPairs);
-  w.Put32(kFibPairsAt + 8 * 73, lstPosition);
-  w.Put32(kFibPairsAt + 8 * 73 + 4, lstLength);
-  w.Put32(kFibPairsAt + 8 * 74, lfoPosition);
-  w.Put32(kFibPairsAt + 8 * 74 + 4, lfoLength);
-  return bytes;
-}
-
-}  // namespace
 
 std::vector<uint8_t> Lstf(int32_t lsid, uint16_t istd, uint8_t flags) {
   TableBytes b;

@@ -2,7 +2,8 @@
 
     make_list_fixtures.py OUT_DIR
 
-Writes OUT_DIR/lists.doc. Every list of the table below is a numbering rule of its own used by one
+Writes OUT_DIR/lists.doc and OUT_DIR/plain.doc (forty paragraphs of text, no list; antiword refuses
+documents of very little text). Every list of the table below is a numbering rule of its own used by one
 paragraph per listed level, in level order, so that every number shown is its level's first; the
 paragraph's text is the case's tag and its level ("roman1994 0").
 """
@@ -73,6 +74,14 @@ def main():
         doc = office.desktop.loadComponentFromURL("private:factory/swriter", "_blank", 0, (prop("Hidden", True),))
         build(doc)
         office.store(doc, os.path.join(out_dir, "lists.doc"), "MS Word 97")
+        doc.close(True)
+        doc = office.desktop.loadComponentFromURL("private:factory/swriter", "_blank", 0, (prop("Hidden", True),))
+        cursor = doc.Text.createTextCursor()
+        for i in range(40):
+            if i:
+                doc.Text.insertControlCharacter(cursor, 0, False)
+            doc.Text.insertString(cursor, "Plain paragraph %d, a few words that antiword reads back." % (i + 1), False)
+        office.store(doc, os.path.join(out_dir, "plain.doc"), "MS Word 97")
         doc.close(True)
     print("ok")
 
