@@ -24,6 +24,29 @@ DLfo::~DLfo() { delete buffer; }
 
 uint32_t DLfo::GetDataLength() const { return buffer != nullptr ? buffer->GetRegionLength() : 0; }
 
+uint32_t DLfo::GetOrigin() const { return buffer != nullptr ? buffer->GetOrigin() : 0; }
+
+BrmResult DLfo::MoveToStreamEnd() {
+  if (buffer == nullptr || fib == nullptr || tableStream == nullptr) return generalErrNotInitialized;
+  const uint32_t length = GetDataLength();
+  const uint32_t from = buffer->GetOrigin();
+  auto* bytes = new (std::nothrow) uint8_t[length != 0 ? length : 1];
+  if (bytes == nullptr) return wdmErrMemoryError;
+  BrmResult result = buffer->Flush();
+  if (result == NO_ERROR) result = buffer->SetPosition(0, 0);
+  if (result == NO_ERROR) result = ReadExact(buffer, bytes, length, wdmErrUnknown);
+  uint32_t position = 0;
+  if (result == NO_ERROR) result = tableStream->RequestSpace(length, false, true, &position);
+  if (result == NO_ERROR) result = BindBuffer(position, length);
+  if (result == NO_ERROR) result = WriteExact(buffer, bytes, length);
+  if (result == NO_ERROR) result = buffer->Flush();
+  delete[] bytes;
+  if (result != NO_ERROR) return result;
+  fib->SetDataPos(kKindLfo, position);
+  fib->SetDataLength(kKindLfo, length);
+  return tableStream->FreeSpace(from, length);
+}
+
 BrmResult DLfo::BindBuffer(uint32_t position, uint32_t length) {
   if (buffer == nullptr) buffer = new (std::nothrow) DStreamBuffer;
   if (buffer == nullptr) return wdmErrMemoryError;

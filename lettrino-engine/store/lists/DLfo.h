@@ -58,6 +58,11 @@ class DLfo : public DListObject {
   BrmResult RemoveEntryAtOffset(uint32_t offset, uint16_t length) override;
 
   uint32_t GetDataLength() const;
+  // Where the overrides start in the table stream; 0 without a buffer.
+  uint32_t GetOrigin() const;
+  // Copies the overrides to new space at the end of the table stream and moves there; the old bytes
+  // stay as free space. Keeps the tables in their stored order when a redo made the overrides first.
+  BrmResult MoveToStreamEnd();
   uint32_t GetLevelOverrideCount() const { return index.GetCount(); }
   BrmResult GetLevelOverride(uint32_t entry, lfolvl_info* info) const;
 

@@ -87,8 +87,10 @@ BrmResult DLvl::Load(const DataLoadParams* params) {
   fib = params->fib;
   tableStream = params->tableStream;
   listeners = params->listenerManager;
-  const uint64_t start = uint64_t{fib->GetDataPos(kKindLst)} + fib->GetDataLength(kKindLst);
-  uint64_t end = fib->GetDataLength(kKindLfo) != 0 ? fib->GetDataPos(kKindLfo) : start;
+  // Without definitions there are no levels: a new list makes room for them.
+  const uint64_t start =
+      fib->GetDataLength(kKindLst) != 0 ? uint64_t{fib->GetDataPos(kKindLst)} + fib->GetDataLength(kKindLst) : 0;
+  uint64_t end = fib->GetDataLength(kKindLfo) != 0 && start != 0 ? fib->GetDataPos(kKindLfo) : start;
   // Overrides stored before the definitions leave no room for levels between them.
   if (end < start) end = start;
   unsigned streamSize = 0;
@@ -300,7 +302,13 @@ BrmResult DLvl::WriteNewLvl(const DListFormatWord* format) {
   delete[] written;
   if (result != NO_ERROR) return result;
   ++listCount;
-  return StoreOffsetsOnce();
+  result = StoreOffsetsOnce();
+  return result == NO_ERROR ? KeepOverridesBehind() : result;
+}
+
+BrmResult DLvl::KeepOverridesBehind() {
+  if (lfo == nullptr || lfo->GetDataLength() == 0 || lfo->GetOrigin() >= buffer->GetOrigin()) return NO_ERROR;
+  return lfo->MoveToStreamEnd();
 }
 
 BrmResult DLvl::Flush() { return buffer != nullptr ? buffer->Flush() : NO_ERROR; }
@@ -336,7 +344,8 @@ BrmResult DLvl::InsertEntryAtOffset(uint32_t offset, uint16_t length, const char
   if (result == NO_ERROR) result = buffer->Flush();
   if (result != NO_ERROR) return result;
   ++listCount;
-  return StoreOffsetsOnce();
+  result = StoreOffsetsOnce();
+  return result == NO_ERROR ? KeepOverridesBehind() : result;
 }
 
 BrmResult DLvl::RemoveEntryAtOffset(uint32_t offset, uint16_t length) {

@@ -81,6 +81,8 @@ class DLvl : public DListObject {
  private:
   BrmResult BindBuffer(uint32_t position, uint32_t length);
   BrmResult StoreOffsetsOnce();
+  // After the levels were written: the overrides follow them in the stream.
+  BrmResult KeepOverridesBehind();
   BrmResult RepairLevels();
   BrmResult GetLevelGrpprl(uint32_t ilfo, uint32_t level, bool paragraph, uint8_t** grpprl, uint16_t* length);
 

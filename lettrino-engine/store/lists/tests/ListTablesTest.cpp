@@ -389,6 +389,14 @@ TEST(ListTables, TheFirstListCreatesAllThreeTablesAndUndoRedoMoveThemWhole) {
   unsigned count = static_cast<unsigned>(levelsAfter.size());
   ASSERT_EQ(buffer->ReadData(levelsAfter.data(), &count), NO_ERROR);
   EXPECT_EQ(levelsAfter, levelsBefore);
+  // The redo made the overrides first; they were moved behind the levels again, so that the tables
+  // read back from the stream as they were written.
+  EXPECT_EQ(doc.fib.GetDataPos(73) + 30 + doc.lvl.GetDataLength(), doc.fib.GetDataPos(74));
+  ListTestDocument reread(doc.Table(), doc.fib.GetDataPos(73), doc.fib.GetDataLength(73), doc.fib.GetDataPos(74),
+                          doc.fib.GetDataLength(74));
+  ASSERT_EQ(reread.Load(), NO_ERROR);
+  EXPECT_EQ(Full(&reread, 1, 0).text, level.text);
+  EXPECT_EQ(Full(&reread, 1, 8).lvlf.numberFormat, 2);
   format->Release();
 }
 
