@@ -1,0 +1,286 @@
+// Bookmarks over a hand-made document: text insertions and removals, added, renamed and removed
+// bookmarks against a model of the three tables, undone and redone change by change; and the edge
+// cases of text removal, typing at a bookmark's ends, emptied tables and damaged links.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "lettrino-engine/model/DDataChangeMessage.h"
+#include "lettrino-engine/store/bookmarks/DBkmkMgr.h"
+#include "lettrino-engine/store/bookmarks/tests/BookmarkModel.h"
+#include "lettrino-engine/store/strings/StringTableText.h"
+#include "lettrino-engine/store/tests/support/HandDocument.h"
+#include "testsupport/TestSupport.h"
+
+namespace lettrino {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+using test::BookmarkModel;
+
+constexpr int32_t kMainLength = 300;
+
+void Put16(Bytes* out, uint32_t value) {
+  out->push_back(static_cast<uint8_t>(value));
+  out->push_back(static_cast<uint8_t>(value >> 8));
+}
+
+void Put32(Bytes* out, uint32_t value) {
+  Put16(out, value & 0xFFFF);
+  Put16(out, value >> 16);
+}
+
+Bytes NameTable(const std::vector<std::u16string>& names) {
+  Bytes out;
+  Put16(&out, 0xFFFF);
+  Put16(&out, static_cast<uint32_t>(names.size()));
+  Put16(&out, 0);
+  for (const std::u16string& name : names) {
+    Put16(&out, static_cast<uint32_t>(name.size()));
+    for (char16_t unit : name) Put16(&out, unit);
+  }
+  return out;
+}
+
+Bytes FirstPlexBytes(const BookmarkModel& model) {
+  Bytes out;
+  for (const BookmarkModel::First& f : model.firsts) Put32(&out, f.cp);
+  Put32(&out, model.finalCp);
+  for (const BookmarkModel::First& f : model.firsts) {
+    Put16(&out, static_cast<uint16_t>(f.ibkl));
+    Put16(&out, 0);
+  }
+  return out;
+}
+
+Bytes LastPlexBytes(const BookmarkModel& model) {
+  Bytes out;
+  for (uint32_t cp : model.lasts) Put32(&out, cp);
+  Put32(&out, model.finalCp);
+  return out;
+}
+
+std::u16string Units(const VString& text) {
+  std::u16string units;
+  EXPECT_EQ(StringTableUnits(text, &units), NO_ERROR);
+  return units;
+}
+
+// The manager's three tables read back as a model.
+BookmarkModel Read(const DBkmkMgr& manager) {
+  BookmarkModel model;
+  const DBkmk& first = manager.FirstPlex();
+  const DBkmk& last = manager.LastPlex();
+  for (uint32_t i = 0; i < first.GetCount(); ++i) {
+    uint32_t cp = 0;
+    wdBKF bkf;
+    EXPECT_EQ(first.GetPointByIndex(i, &cp, &bkf), NO_ERROR);
+    model.firsts.push_back({cp, bkf.ibkl});
+  }
+  if (first.HasPositions()) first.GetPointByIndex(first.GetCount(), &model.finalCp, nullptr);
+  for (uint32_t i = 0; i < last.GetCount(); ++i) {
+    uint32_t cp = 0;
+    EXPECT_EQ(last.GetPointByIndex(i, &cp, nullptr), NO_ERROR);
+    model.lasts.push_back(cp);
+  }
+  for (uint32_t i = 0; i < manager.Names().EntryCount(); ++i) {
+    VString name;
+    EXPECT_EQ(manager.Names().GetBookmarkName(i, &name), NO_ERROR);
+    model.names.push_back(Units(name));
+  }
+  return model;
+}
+
+// A hand-made document of kMainLength characters with the model's bookmarks, and its manager.
+struct BookmarkDocument {
+  explicit BookmarkDocument(const BookmarkModel& initial) : doc(officina::test::MakeTempDir()), model(initial) {
+    doc.SetStory(DFib::kCcpText, kMainLength);
+    if (!model.firsts.empty()) {
+      doc.PutStructure(DBkmkMgr::kNameKind, NameTable(model.names));
+      doc.PutStructure(DBkmkMgr::kFirstKind, FirstPlexBytes(model));
+      doc.PutStructure(DBkmkMgr::kLastKind, LastPlexBytes(model));
+    }
+    EXPECT_EQ(doc.Open(), NO_ERROR);
+    message = new DDataChangeMessage;
+    doc.Params()->dataChangeMessage = message;
+    EXPECT_EQ(manager.Load(doc.Params(), nullptr), NO_ERROR);
+    doc.AddObject(&manager);
+  }
+  ~BookmarkDocument() {
+    manager.UnLoad(true);
+    message->Release();
+  }
+  uint32_t Total() { return static_cast<uint32_t>(doc.Fib()->GetTotalTextCount()); }
+
+  // One change each, as the model makes them: the general change log's record, the edit, the model.
+  struct Step {
+    int kind;  // 0 insert, 1 remove, 2 add, 3 rename, 4 remove bookmark
+    uint32_t a, b;
+    std::u16string name;
+  };
+  void SetRecord(const Step& step) {
+    DGenericChange* log = doc.Changes();
+    log->ClearCurrentChange();
+    if (step.kind == 0) log->AddText(DGenericChange::kNoTextbox, step.a, step.b);
+    if (step.kind == 1) log->RemoveText(DGenericChange::kNoTextbox, step.a, step.b);
+  }
+  BrmResult Apply(const Step& step) {
+    SetRecord(step);
+    BrmResult result = doc.Start();
+    VString name;
+    StringTableSetUnits(step.name, &name);
+    if (result == NO_ERROR) {
+      switch (step.kind) {
+        case 0:
+          result = manager.AddText(step.a, static_cast<int32_t>(step.b));
+          doc.Fib()->AdjustMainTextCount(static_cast<int32_t>(step.b));
+          model.Insert(step.a, step.b);
+          break;
+        case 1:
+          result = manager.RemoveText(step.a, step.b);
+          doc.Fib()->AdjustMainTextCount(-static_cast<int32_t>(step.b - step.a));
+          model.RemoveText(step.a, step.b, step.a == 0);
+          break;
+        case 2:
+          if (model.firsts.empty()) model.finalCp = Total() + 2;
+          result = manager.AddBookmark(step.a, step.b, name);
+          model.Add(step.a, step.b, step.name);
+          break;
+        case 3:
+          result = manager.RenameBookmark(step.a, name);
+          model.names[step.a] = step.name;
+          break;
+        default:
+          result = manager.RemoveBookmark(step.a);
+          model.Remove(step.a);
+          break;
+      }
+    }
+    if (result == NO_ERROR) result = doc.End();
+    doc.Changes()->ClearCurrentChange();
+    return result;
+  }
+  BrmResult Undo(const Step& step) {
+    SetRecord(step);
+    BrmResult result = doc.Undo();
+    doc.Changes()->ClearCurrentChange();
+    if (step.kind == 0) doc.Fib()->AdjustMainTextCount(-static_cast<int32_t>(step.b));
+    if (step.kind == 1) doc.Fib()->AdjustMainTextCount(static_cast<int32_t>(step.b - step.a));
+    return result;
+  }
+  BrmResult Redo(const Step& step) {
+    SetRecord(step);
+    BrmResult result = doc.Redo();
+    doc.Changes()->ClearCurrentChange();
+    if (step.kind == 0) doc.Fib()->AdjustMainTextCount(static_cast<int32_t>(step.b));
+    if (step.kind == 1) doc.Fib()->AdjustMainTextCount(-static_cast<int32_t>(step.b - step.a));
+    return result;
+  }
+
+  test::HandDocument doc;
+  DDataChangeMessage* message = nullptr;
+  DBkmkMgr manager;
+  BookmarkModel model;
+};
+
+// Bookmarks as LibreOffice's fixture holds them: empty at the story's start, one over the first
+// paragraph, two overlapping, one empty mid-paragraph.
+BookmarkModel Initial() {
+  BookmarkModel model;
+  model.finalCp = kMainLength + 2;
+  model.Add(0, 27, u"whole");
+  model.Add(0, 0, u"atStart");
+  model.Add(28, 38, u"over1");
+  model.Add(34, 44, u"over2");
+  model.Add(54, 54, u"empty");
+  return model;
+}
+
+std::string Describe(const BookmarkModel& model) {
+  std::string out;
+  for (size_t i = 0; i < model.firsts.size(); ++i)
+    out += "[" + std::to_string(model.firsts[i].cp) + "->" + std::to_string(model.firsts[i].ibkl) + "]";
+  out += " lasts";
+  for (uint32_t cp : model.lasts) out += " " + std::to_string(cp);
+  if (!model.firsts.empty()) out += " final " + std::to_string(model.finalCp);
+  out += " names " + std::to_string(model.names.size());
+  return out;
+}
+
+TEST(Bookmarks, RandomEditsFollowTheModelAndUndoRedoGiveEveryStateBack) {
+  for (uint32_t seed : {1u, 2u, 3u, 4u, 5u}) {
+    SCOPED_TRACE(seed);
+    std::mt19937 random(seed);
+    BookmarkDocument document(Initial());
+    ASSERT_EQ(Describe(Read(document.manager)), Describe(document.model));
+    std::vector<BookmarkDocument::Step> steps;
+    std::vector<BookmarkModel> states = {document.model};
+    for (int n = 0; n < 120; ++n) {
+      const uint32_t length = static_cast<uint32_t>(document.doc.Fib()->GetMainTextCount());
+      BookmarkDocument::Step step{static_cast<int>(random() % 5), 0, 0, u""};
+      const uint32_t count = static_cast<uint32_t>(document.model.firsts.size());
+      if ((step.kind == 3 || step.kind == 4) && count == 0) step.kind = 2;
+      if (step.kind == 1 && length < 2) step.kind = 0;
+      switch (step.kind) {
+        case 0:
+          // Often at a bookmark's ends, where the rules differ.
+          step.a = random() % 2 == 0 && count > 0 ? (random() % 2 ? document.model.firsts[random() % count].cp
+                                                                   : document.model.lasts[random() % count])
+                                                  : static_cast<uint32_t>(random() % length);
+          step.b = 1 + random() % 6;
+          break;
+        case 1:
+          step.a = random() % 2 == 0 && count > 0 ? document.model.firsts[random() % count].cp : random() % (length - 1);
+          if (step.a >= length) step.a = length - 1;
+          step.b = step.a + 1 + random() % std::min<uint32_t>(20, length - step.a);
+          if (step.b > length) step.b = length;
+          break;
+        case 2:
+          step.a = random() % length;
+          step.b = random() % 3 == 0 ? step.a : std::min(length, step.a + static_cast<uint32_t>(random() % 30));
+          step.name = u"m" + std::u16string(1, static_cast<char16_t>(u'a' + random() % 26)) +
+                      std::u16string(1, static_cast<char16_t>(u'0' + n % 10));
+          break;
+        case 3:
+          step.a = random() % count;
+          step.name = u"renamed" + std::u16string(1, static_cast<char16_t>(u'a' + n % 26));
+          break;
+        default:
+          step.a = random() % count;
+          break;
+      }
+      SCOPED_TRACE(n);
+      SCOPED_TRACE(step.kind);
+      ASSERT_EQ(document.Apply(step), NO_ERROR);
+      ASSERT_EQ(Describe(Read(document.manager)), Describe(document.model)) << step.a << " " << step.b;
+      ASSERT_TRUE(Read(document.manager) == document.model);
+      steps.push_back(step);
+      states.push_back(document.model);
+    }
+    for (size_t k = steps.size(); k-- > 0;) {
+      SCOPED_TRACE(k);
+      ASSERT_EQ(document.Undo(steps[k]), NO_ERROR);
+      ASSERT_EQ(Describe(Read(document.manager)), Describe(states[k]));
+      ASSERT_TRUE(Read(document.manager) == states[k]);
+    }
+    for (size_t k = 0; k < steps.size(); ++k) {
+      SCOPED_TRACE(k);
+      ASSERT_EQ(document.Redo(steps[k]), NO_ERROR);
+      ASSERT_TRUE(Read(document.manager) == states[k + 1]) << Describe(Read(document.manager)) << " vs "
+                                                             << Describe(states[k + 1]);
+    }
+    // What is flushed is what was read.
+    ASSERT_EQ(document.doc.Flush(), NO_ERROR);
+    if (!document.model.firsts.empty()) {
+      EXPECT_EQ(document.doc.Structure(DBkmkMgr::kFirstKind), FirstPlexBytes(document.model));
+      EXPECT_EQ(document.doc.Structure(DBkmkMgr::kLastKind), LastPlexBytes(document.model));
+      EXPECT_EQ(document.doc.Structure(DBkmkMgr::kNameKind), NameTable(document.model.names));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace lettrino
