@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <tuple>
 #include <random>
 #include <string>
 #include <vector>
@@ -280,6 +281,166 @@ TEST(Bookmarks, RandomEditsFollowTheModelAndUndoRedoGiveEveryStateBack) {
       EXPECT_EQ(document.doc.Structure(DBkmkMgr::kNameKind), NameTable(document.model.names));
     }
   }
+}
+
+}  // namespace
+}  // namespace lettrino
+
+namespace lettrino {
+namespace {
+
+BookmarkModel Marks(const std::vector<std::tuple<uint32_t, uint32_t, std::u16string>>& marks) {
+  BookmarkModel model;
+  model.finalCp = kMainLength + 2;
+  for (const auto& mark : marks) model.Add(std::get<0>(mark), std::get<1>(mark), std::get<2>(mark));
+  return model;
+}
+
+TEST(Bookmarks, TextRemovalEdgeCases) {
+  struct Case {
+    const char* what;
+    std::vector<std::tuple<uint32_t, uint32_t, std::u16string>> marks;
+    uint32_t a, b;
+    std::vector<std::tuple<uint32_t, uint32_t, std::u16string>> after;
+  };
+  const Case cases[] = {
+      {"exact cover with h = b is deleted", {{10, 20, u"x"}, {40, 50, u"y"}}, 10, 20, {{30, 40, u"y"}}},
+      {"starting inside is collapsed to a and kept", {{15, 30, u"x"}}, 10, 20, {{10, 20, u"x"}}},
+      {"ending inside keeps its start", {{5, 15, u"x"}}, 10, 20, {{5, 10, u"x"}}},
+      {"wholly around stays and shrinks", {{5, 25, u"x"}}, 10, 20, {{5, 15, u"x"}}},
+      {"empty strictly inside is deleted", {{15, 15, u"x"}, {100, 110, u"y"}}, 10, 20, {{90, 100, u"y"}}},
+      {"empty at a mid-paragraph stays", {{10, 10, u"x"}}, 10, 20, {{10, 10, u"x"}}},
+      {"empty at the story's first CP is deleted", {{0, 0, u"x"}, {50, 60, u"y"}}, 0, 5, {{45, 55, u"y"}}},
+      {"empty at b stays at a", {{20, 20, u"x"}}, 10, 20, {{10, 10, u"x"}}},
+      {"starting at a and ending after stays", {{10, 30, u"x"}}, 10, 20, {{10, 20, u"x"}}},
+      {"overlapping: one deleted, one kept", {{10, 18, u"x"}, {15, 30, u"y"}}, 10, 20, {{10, 20, u"y"}}},
+      {"every bookmark deleted clears the tables", {{10, 12, u"x"}, {14, 14, u"y"}}, 10, 20, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    BookmarkDocument document(Marks(c.marks));
+    ASSERT_EQ(document.Apply({1, c.a, c.b, u""}), NO_ERROR);
+    BookmarkModel expected = Marks(c.after);
+    const BookmarkModel read = Read(document.manager);
+    ASSERT_EQ(read.firsts.size(), expected.firsts.size());
+    for (uint32_t i = 0; i < read.firsts.size(); ++i) {
+      EXPECT_EQ(read.firsts[i].cp, expected.firsts[i].cp);
+      EXPECT_EQ(read.LastOf(i), expected.LastOf(i));
+      EXPECT_EQ(read.names[i], expected.names[i]);
+    }
+    EXPECT_TRUE(read == document.model) << Describe(read) << " vs " << Describe(document.model);
+    if (c.after.empty()) {
+      EXPECT_FALSE(document.manager.FirstPlex().HasPositions());
+      EXPECT_FALSE(document.manager.LastPlex().HasPositions());
+      EXPECT_FALSE(document.manager.Names().HasTable());
+    }
+    ASSERT_EQ(document.Undo({1, c.a, c.b, u""}), NO_ERROR);
+    EXPECT_TRUE(Read(document.manager) == Marks(c.marks)) << Describe(Read(document.manager));
+  }
+}
+
+TEST(Bookmarks, TypingAtTheEnds) {
+  struct Case {
+    const char* what;
+    uint32_t at;
+    uint32_t first, last;
+  };
+  const Case cases[] = {{"at the first CP extends it", 10, 10, 25},
+                        {"at the last CP stays outside", 20, 10, 20},
+                        {"inside grows it", 15, 10, 25},
+                        {"before moves it", 5, 15, 25},
+                        {"after leaves it", 21, 10, 20}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    BookmarkDocument document(Marks({{10, 20, u"x"}}));
+    ASSERT_EQ(document.Apply({0, c.at, 5, u""}), NO_ERROR);
+    uint32_t first = 0, last = 0;
+    ASSERT_EQ(document.manager.GetBookmarkRange(0, &first, &last), NO_ERROR);
+    EXPECT_EQ(first, c.first);
+    EXPECT_EQ(last, c.last);
+    ASSERT_EQ(document.Undo({0, c.at, 5, u""}), NO_ERROR);
+    ASSERT_EQ(document.manager.GetBookmarkRange(0, &first, &last), NO_ERROR);
+    EXPECT_EQ(first, 10u);
+    EXPECT_EQ(last, 20u);
+  }
+}
+
+TEST(Bookmarks, RemovingTheLastBookmarkClearsAllThreeAndUndoRestoresThem) {
+  BookmarkDocument document(Marks({{10, 20, u"only"}}));
+  const Bytes names = document.doc.Structure(DBkmkMgr::kNameKind);
+  ASSERT_EQ(document.Apply({4, 0, 0, u""}), NO_ERROR);
+  EXPECT_EQ(document.manager.GetCount(), 0u);
+  EXPECT_FALSE(document.manager.FirstPlex().HasPositions());
+  EXPECT_FALSE(document.manager.LastPlex().HasPositions());
+  EXPECT_FALSE(document.manager.Names().HasTable());
+  EXPECT_NE(document.message->GetFlags() & DDataChangeMessage::kBookmarksChanged, 0u);
+  ASSERT_EQ(document.doc.Flush(), NO_ERROR);
+  EXPECT_EQ(document.doc.Fib()->GetDataLength(DBkmkMgr::kFirstKind), 0u);
+  EXPECT_EQ(document.doc.Fib()->GetDataLength(DBkmkMgr::kNameKind), 0u);
+  ASSERT_EQ(document.Undo({4, 0, 0, u""}), NO_ERROR);
+  EXPECT_TRUE(Read(document.manager) == Marks({{10, 20, u"only"}}));
+  ASSERT_EQ(document.doc.Flush(), NO_ERROR);
+  EXPECT_EQ(document.doc.Structure(DBkmkMgr::kNameKind), names);
+  ASSERT_EQ(document.Redo({4, 0, 0, u""}), NO_ERROR);
+  EXPECT_EQ(document.manager.GetCount(), 0u);
+}
+
+TEST(Bookmarks, AddingToADocumentWithoutBookmarksCreatesTheTables) {
+  BookmarkDocument document(BookmarkModel{});
+  ASSERT_EQ(document.Apply({2, 5, 9, u"new"}), NO_ERROR);
+  EXPECT_TRUE(Read(document.manager) == document.model);
+  ASSERT_EQ(document.doc.Flush(), NO_ERROR);
+  EXPECT_EQ(document.doc.Structure(DBkmkMgr::kNameKind), NameTable({u"new"}));
+  EXPECT_EQ(document.doc.Structure(DBkmkMgr::kLastKind), LastPlexBytes(document.model));
+  VString name;
+  uint32_t index = 9;
+  ASSERT_EQ(StringTableSetUnits(u"new", &name), NO_ERROR);
+  ASSERT_EQ(document.manager.GetBookmarkIndexByName(name, &index), NO_ERROR);
+  EXPECT_EQ(index, 0u);
+  ASSERT_EQ(StringTableSetUnits(std::u16string(41, u'n'), &name), NO_ERROR);
+  EXPECT_EQ(document.manager.AddBookmark(1, 2, name), generalErrInvalidParameter);
+  EXPECT_EQ(document.manager.RenameBookmark(0, name), generalErrInvalidParameter);
+  ASSERT_EQ(StringTableSetUnits(u"x", &name), NO_ERROR);
+  EXPECT_EQ(document.manager.AddBookmark(9, 2, name), generalErrInvalidParameter);
+  EXPECT_EQ(document.manager.GetBookmarkName(1, &name), wdmErrEntryIndexOutOfRange);
+  uint32_t first = 0, last = 0;
+  EXPECT_EQ(document.manager.GetBookmarkRange(1, &first, &last), wdmErrEntryIndexOutOfRange);
+  EXPECT_EQ(document.manager.RemoveBookmark(1), wdmErrEntryIndexOutOfRange);
+}
+
+TEST(Bookmarks, ALinkOutsideTheLastPlexIsNeverFollowed) {
+  BookmarkModel damaged = Marks({{10, 20, u"a"}, {30, 40, u"b"}});
+  damaged.firsts[1].ibkl = 7;
+  BookmarkDocument document(damaged);
+  uint32_t first = 0, last = 0;
+  ASSERT_EQ(document.manager.GetBookmarkRange(1, &first, &last), NO_ERROR);
+  EXPECT_EQ(first, 30u);
+  EXPECT_EQ(last, 30u);
+  damaged.firsts[1].ibkl = -1;
+  BookmarkDocument negative(damaged);
+  ASSERT_EQ(negative.manager.GetBookmarkRange(1, &first, &last), NO_ERROR);
+  EXPECT_EQ(last, 30u);
+  // Removing it leaves the last plex alone; text removal over it neither follows the link.
+  ASSERT_EQ(negative.manager.RemoveText(25, 35), NO_ERROR);
+  ASSERT_EQ(negative.manager.RemoveBookmark(0), NO_ERROR);
+  EXPECT_EQ(negative.manager.LastPlex().GetCount(), 1u);
+}
+
+TEST(Bookmarks, InsertionIndexOfASortedArray) {
+  const uint32_t sorted[] = {2, 4, 4, 9};
+  struct Case {
+    uint32_t value;
+    bool present;
+    uint32_t index;
+  };
+  for (const Case& c : {Case{1, false, 0}, Case{2, true, 0}, Case{4, true, 1}, Case{5, false, 3}, Case{10, false, 4}}) {
+    uint32_t index = 99;
+    EXPECT_EQ(DBkmkMgr::GetInsertionIndex(sorted, 4, c.value, &index), c.present);
+    EXPECT_EQ(index, c.index);
+  }
+  uint32_t index = 99;
+  EXPECT_FALSE(DBkmkMgr::GetInsertionIndex(sorted, 0, 3, &index));
+  EXPECT_EQ(index, 0u);
 }
 
 }  // namespace
