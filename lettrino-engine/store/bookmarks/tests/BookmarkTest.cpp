@@ -14,6 +14,7 @@
 #include "lettrino-engine/store/bookmarks/tests/BookmarkModel.h"
 #include "lettrino-engine/store/strings/StringTableText.h"
 #include "lettrino-engine/store/tests/support/HandDocument.h"
+#include "lettrino-engine/store/tests/support/StoredBytes.h"
 #include "testsupport/TestSupport.h"
 
 namespace lettrino {
@@ -24,43 +25,33 @@ using test::BookmarkModel;
 
 constexpr int32_t kMainLength = 300;
 
-void Put16(Bytes* out, uint32_t value) {
-  out->push_back(static_cast<uint8_t>(value));
-  out->push_back(static_cast<uint8_t>(value >> 8));
-}
-
-void Put32(Bytes* out, uint32_t value) {
-  Put16(out, value & 0xFFFF);
-  Put16(out, value >> 16);
-}
-
 Bytes NameTable(const std::vector<std::u16string>& names) {
   Bytes out;
-  Put16(&out, 0xFFFF);
-  Put16(&out, static_cast<uint32_t>(names.size()));
-  Put16(&out, 0);
+  test::PutLe16(&out, 0xFFFF);
+  test::PutLe16(&out, static_cast<uint32_t>(names.size()));
+  test::PutLe16(&out, 0);
   for (const std::u16string& name : names) {
-    Put16(&out, static_cast<uint32_t>(name.size()));
-    for (char16_t unit : name) Put16(&out, unit);
+    test::PutLe16(&out, static_cast<uint32_t>(name.size()));
+    for (char16_t unit : name) test::PutLe16(&out, unit);
   }
   return out;
 }
 
 Bytes FirstPlexBytes(const BookmarkModel& model) {
   Bytes out;
-  for (const BookmarkModel::First& f : model.firsts) Put32(&out, f.cp);
-  Put32(&out, model.finalCp);
+  for (const BookmarkModel::First& f : model.firsts) test::PutLe32(&out, f.cp);
+  test::PutLe32(&out, model.finalCp);
   for (const BookmarkModel::First& f : model.firsts) {
-    Put16(&out, static_cast<uint16_t>(f.ibkl));
-    Put16(&out, 0);
+    test::PutLe16(&out, static_cast<uint16_t>(f.ibkl));
+    test::PutLe16(&out, 0);
   }
   return out;
 }
 
 Bytes LastPlexBytes(const BookmarkModel& model) {
   Bytes out;
-  for (uint32_t cp : model.lasts) Put32(&out, cp);
-  Put32(&out, model.finalCp);
+  for (uint32_t cp : model.lasts) test::PutLe32(&out, cp);
+  test::PutLe32(&out, model.finalCp);
   return out;
 }
 

@@ -14,6 +14,7 @@
 #include "lettrino-engine/store/fields/DFndRef.h"
 #include "lettrino-engine/store/strings/StringTableText.h"
 #include "lettrino-engine/store/tests/support/HandDocument.h"
+#include "lettrino-engine/store/tests/support/StoredBytes.h"
 #include "package/messages/DListenerManager.h"
 #include "package/messages/MessageTypes.h"
 #include "testsupport/TestSupport.h"
@@ -35,14 +36,10 @@ struct Mark {
   bool operator==(const Mark& other) const { return cp == other.cp && ch == other.ch && flags == other.flags; }
 };
 
-void Put32(Bytes* out, uint32_t value) {
-  for (int i = 0; i < 4; ++i) out->push_back(static_cast<uint8_t>(value >> (8 * i)));
-}
-
 Bytes FieldPlex(const std::vector<Mark>& marks, uint32_t final) {
   Bytes out;
-  for (const Mark& mark : marks) Put32(&out, mark.cp);
-  Put32(&out, final);
+  for (const Mark& mark : marks) test::PutLe32(&out, mark.cp);
+  test::PutLe32(&out, final);
   for (const Mark& mark : marks) {
     out.push_back(mark.ch);
     out.push_back(mark.flags);
@@ -180,11 +177,11 @@ struct NoteDocument {
     doc.SetStory(DFib::kCcpText, 100);
     doc.SetStory(DFib::kCcpFtn, 28);
     Bytes references;
-    for (uint32_t cp : {20u, 60u, 131u}) Put32(&references, cp);
+    for (uint32_t cp : {20u, 60u, 131u}) test::PutLe32(&references, cp);
     references.insert(references.end(), {1, 0, 2, 0});
     doc.PutStructure(kFootnoteReferences, references);
     Bytes ranges;
-    for (uint32_t cp : {0u, 10u, 25u, 28u}) Put32(&ranges, cp);
+    for (uint32_t cp : {0u, 10u, 25u, 28u}) test::PutLe32(&ranges, cp);
     doc.PutStructure(kFootnoteTexts, ranges);
     EXPECT_EQ(doc.Open(), NO_ERROR);
     message = new DDataChangeMessage;

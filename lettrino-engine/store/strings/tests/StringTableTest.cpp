@@ -14,6 +14,7 @@
 #include "lettrino-engine/store/strings/DSttbfffn.h"
 #include "lettrino-engine/store/strings/StringTableText.h"
 #include "lettrino-engine/store/tests/support/HandDocument.h"
+#include "lettrino-engine/store/tests/support/StoredBytes.h"
 #include "testsupport/TestSupport.h"
 
 namespace lettrino {
@@ -27,20 +28,15 @@ constexpr uint32_t kAuthors = 51;
 constexpr uint32_t kListNames = 91;
 constexpr uint32_t kFonts = 15;
 
-void Put16(Bytes* out, uint16_t value) {
-  out->push_back(static_cast<uint8_t>(value));
-  out->push_back(static_cast<uint8_t>(value >> 8));
-}
-
 // An extended table of the names, each followed by extra bytes of value 0xA0 + entry index.
 Bytes Extended(const std::vector<std::u16string>& names, uint16_t extra = 0) {
   Bytes out;
-  Put16(&out, 0xFFFF);
-  Put16(&out, static_cast<uint16_t>(names.size()));
-  Put16(&out, extra);
+  test::PutLe16(&out, 0xFFFF);
+  test::PutLe16(&out, static_cast<uint16_t>(names.size()));
+  test::PutLe16(&out, extra);
   for (size_t i = 0; i < names.size(); ++i) {
-    Put16(&out, static_cast<uint16_t>(names[i].size()));
-    for (char16_t unit : names[i]) Put16(&out, unit);
+    test::PutLe16(&out, static_cast<uint16_t>(names[i].size()));
+    for (char16_t unit : names[i]) test::PutLe16(&out, unit);
     out.insert(out.end(), extra, static_cast<uint8_t>(0xA0 + i));
   }
   return out;
@@ -48,8 +44,8 @@ Bytes Extended(const std::vector<std::u16string>& names, uint16_t extra = 0) {
 
 Bytes Narrow(const std::vector<std::string>& names, uint16_t extra = 0) {
   Bytes out;
-  Put16(&out, static_cast<uint16_t>(names.size()));
-  Put16(&out, extra);
+  test::PutLe16(&out, static_cast<uint16_t>(names.size()));
+  test::PutLe16(&out, extra);
   for (const std::string& name : names) {
     out.push_back(static_cast<uint8_t>(name.size()));
     out.insert(out.end(), name.begin(), name.end());
@@ -63,15 +59,15 @@ Bytes Ffn(const std::u16string& name, uint8_t ff = 1) {
   Bytes ffn(40, 0);
   ffn[0] = static_cast<uint8_t>(2 * name.size() + 41);
   ffn[1] = static_cast<uint8_t>(ff << 4);
-  for (char16_t unit : name) Put16(&ffn, unit);
-  Put16(&ffn, 0);
+  for (char16_t unit : name) test::PutLe16(&ffn, unit);
+  test::PutLe16(&ffn, 0);
   return ffn;
 }
 
 Bytes FontTable(const std::vector<std::u16string>& names) {
   Bytes out;
-  Put16(&out, static_cast<uint16_t>(names.size()));
-  Put16(&out, 0);
+  test::PutLe16(&out, static_cast<uint16_t>(names.size()));
+  test::PutLe16(&out, 0);
   for (const std::u16string& name : names) {
     const Bytes ffn = Ffn(name);
     out.insert(out.end(), ffn.begin(), ffn.end());
