@@ -96,3 +96,18 @@ write("string_table", "bookmarks_8bit", bytes([1]) + sttbf(["caf\xe9", "x"], ext
 write("string_table", "comment_ranges", bytes([2]) + sttbf(["", ""], extra=struct.pack("<HIHH", 1, 7, 255, 0)))
 write("string_table", "authors", bytes([3]) + sttbf(["Anna", "Bj\xf6rn"]))
 write("string_table", "list_names", bytes([4]) + sttbf(["list", ""], extra=b"\x01\x02"))
+
+
+def plex(cps, entries=b""):
+    return b"".join(struct.pack("<I", cp) for cp in cps) + entries
+
+
+def part(data):
+    return struct.pack("<H", len(data)) + data
+
+
+bkf = b"".join(struct.pack("<hH", link, 0) for link in (1, 0, 2, 3))
+write("bookmark_manager", "four",
+      bytes([10, 30]) + part(plex([0, 0, 28, 54, 302], bkf)) + part(plex([0, 27, 44, 54, 302])) +
+      sttbf(["atStart", "whole", "over", "empty"]))
+write("bookmark_manager", "none", bytes([0, 5]) + part(b"") + part(b""))

@@ -14,8 +14,10 @@
 #include <sstream>
 
 #include "lettrino-engine/store/PlexLayout.h"
+#include "lettrino-engine/store/bookmarks/DAndRef.h"
 #include "lettrino-engine/store/bookmarks/DBkmkMgr.h"
 #include "lettrino-engine/store/fields/DFld.h"
+#include "lettrino-engine/store/fields/DFndRef.h"
 #include "lettrino-engine/store/strings/StringTableText.h"
 #include "lettrino-engine/store/tests/CorpusDocs.h"
 #include "lettrino-engine/store/tests/support/StoreDocument.h"
@@ -84,7 +86,15 @@ std::string DescribePlexes(test::StoreDocument* store, DBkmkMgr* bookmarks) {
   std::ostringstream out;
   for (uint32_t kind : kPlexKinds) {
     out << "P" << kind << " ";
-    DPointPlex plex;
+    DFld fields;
+    DFndRef notes;
+    DAndRef comments;
+    DBkmk positions;
+    const bool field = kind >= 16 && kind != 22 && kind != 23 && kind != 42 && kind != 43 && kind != 46;
+    DPointPlex& plex = field ? static_cast<DPointPlex&>(fields)
+                       : kind == 2 || kind == 46 ? static_cast<DPointPlex&>(notes)
+                       : kind == 4 ? static_cast<DPointPlex&>(comments)
+                                   : static_cast<DPointPlex&>(positions);
     if (plex.Load(store->Params(), kind) != NO_ERROR) return "load failed";
     if (!plex.HasPositions()) {
       out << "absent ";
