@@ -7,6 +7,16 @@ namespace lettrino {
 
 DBkmk::DBkmk() { indexLogged = true; }
 
+BrmResult DBkmk::Load(const DataLoadParams* params, uint32_t kind) {
+  BrmResult result = DPointPlex::Load(params, kind);
+  const uint32_t n = GetCount();
+  if (result != NO_ERROR || n == 0 || Cp(n) >= Cp(n - 1) || GetFib() == nullptr) return result;
+  const int32_t story = IsBookmarkKind() ? GetFib()->GetTotalTextCount() : GetFib()->GetMainTextCount();
+  const uint32_t final = static_cast<uint32_t>(story) + 2;
+  SetLastOffset(final > Cp(n - 1) ? final : Cp(n - 1));
+  return NO_ERROR;
+}
+
 bool DBkmk::IsBookmarkKind() const {
   const uint32_t kind = GetDataKind();
   return kind == 22 || kind == 23 || kind == 110 || kind == 111;

@@ -24,6 +24,9 @@ class DBkmk : public DPointPlex {
  public:
   DBkmk();
 
+  // A final CP before the last point (as some writers leave it when a bookmark lies in a story
+  // after the main text) is read as the value CheckData gives, so that the CPs ascend.
+  BrmResult Load(const DataLoadParams* params, uint32_t kind) override;
   // Kinds 22, 23, 110 and 111; the others are comment ranges.
   bool IsBookmarkKind() const;
   // Bookmark kinds: points at cp stay. Comment-range kinds: points at cp move.

@@ -1,6 +1,8 @@
 #!/usr/bin/python3
 """For each .doc named: the field, note-reference, comment-reference, bookmark and comment-range
-plexes as python3-olefile and struct read them, and each bookmark with its first and last CP.
+plexes as python3-olefile and struct read them, and each bookmark with its first and last CP. A
+bookmark or comment-range plex whose final CP lies before its last point is printed with the final
+CP the store gives it (all text, or the main text for comment ranges, + 2).
 
 One line per file: the path, a tab, then for each kind "P<kind>" followed by "absent" or the entry
 count, every CP (n + 1 of them) and every entry in hex; kinds 16-19, 48, 57, 59 (field marks of the
@@ -64,8 +66,13 @@ def describe(path):
             if found is None:
                 tokens.append("absent")
                 continue
-            plexes[kind] = found
             cps, entries = found
+            if kind in (22, 23, 42, 43) and entries and cps[-1] < cps[-2]:
+                # The store reads a final CP before the last point as CheckData sets it.
+                stories = struct.unpack_from("<8i", word, 64 + 4 * 3)
+                final = (sum(stories) if kind in (22, 23) else stories[0]) + 2
+                cps[-1] = max(final, cps[-2])
+            plexes[kind] = cps, entries
             tokens.append(str(len(entries)))
             tokens += [str(cp) for cp in cps]
             tokens += [e.hex() for e in entries]

@@ -10,11 +10,15 @@
 #include <vector>
 
 #include "lettrino-engine/model/DDataChangeMessage.h"
+#include "lettrino-engine/store/DStream.h"
 #include "lettrino-engine/store/bookmarks/DBkmkMgr.h"
 #include "lettrino-engine/store/bookmarks/tests/BookmarkModel.h"
 #include "lettrino-engine/store/strings/StringTableText.h"
 #include "lettrino-engine/store/tests/support/HandDocument.h"
+#include "lettrino-engine/store/tests/support/StoreDocument.h"
 #include "lettrino-engine/store/tests/support/StoredBytes.h"
+#include "testsupport/LibreOffice.h"
+#include "testsupport/OracleCache.h"
 #include "testsupport/TestSupport.h"
 
 namespace lettrino {
@@ -95,6 +99,24 @@ struct BookmarkDocument {
       doc.PutStructure(DBkmkMgr::kFirstKind, FirstPlexBytes(model));
       doc.PutStructure(DBkmkMgr::kLastKind, LastPlexBytes(model));
     }
+    Open();
+  }
+  // A document of another's story lengths and bookmark structures, as they are stored there.
+  explicit BookmarkDocument(test::StoreDocument* from) : doc(officina::test::MakeTempDir()) {
+    for (uint32_t story = DFib::kCcpText; story <= DFib::kCcpHdrTxbx; ++story)
+      doc.SetStory(story, from->Fib()->GetFib()->longWords[story]);
+    for (uint32_t kind : {DBkmkMgr::kNameKind, DBkmkMgr::kFirstKind, DBkmkMgr::kLastKind}) {
+      std::vector<uint8_t> bytes(from->Fib()->GetDataLength(kind));
+      unsigned got = 0;
+      if (!bytes.empty())
+        from->TableStream()->GetFile()->ReadAt(from->Fib()->GetDataPos(kind), static_cast<unsigned>(bytes.size()),
+                                                bytes.data(), &got);
+      doc.PutStructure(kind, bytes);
+    }
+    Open();
+    model = Read(manager);
+  }
+  void Open() {
     EXPECT_EQ(doc.Open(), NO_ERROR);
     message = new DDataChangeMessage;
     doc.Params()->dataChangeMessage = message;
@@ -202,75 +224,97 @@ std::string Describe(const BookmarkModel& model) {
   return out;
 }
 
+// Random edits of every kind, each a change, checked against the model; then every change undone
+// and redone, each state checked; then what is flushed.
+void RunRandomEdits(BookmarkDocument& document, uint32_t seed, int changes) {
+  std::mt19937 random(seed);
+  ASSERT_EQ(Describe(Read(document.manager)), Describe(document.model));
+  std::vector<BookmarkDocument::Step> steps;
+  std::vector<BookmarkModel> states = {document.model};
+  for (int n = 0; n < changes; ++n) {
+    const uint32_t length = static_cast<uint32_t>(document.doc.Fib()->GetMainTextCount());
+    BookmarkDocument::Step step{static_cast<int>(random() % 5), 0, 0, u""};
+    const uint32_t count = static_cast<uint32_t>(document.model.firsts.size());
+    if ((step.kind == 3 || step.kind == 4) && count == 0) step.kind = 2;
+    if (step.kind == 1 && length < 2) step.kind = 0;
+    switch (step.kind) {
+      case 0:
+        // Often at a bookmark's ends, where the rules differ.
+        step.a = random() % 2 == 0 && count > 0 ? (random() % 2 ? document.model.firsts[random() % count].cp
+                                                                 : document.model.lasts[random() % count])
+                                                : static_cast<uint32_t>(random() % length);
+        step.b = 1 + random() % 6;
+        break;
+      case 1:
+        step.a = random() % 2 == 0 && count > 0 ? document.model.firsts[random() % count].cp : random() % (length - 1);
+        if (step.a >= length) step.a = length - 1;
+        step.b = step.a + 1 + random() % std::min<uint32_t>(20, length - step.a);
+        if (step.b > length) step.b = length;
+        break;
+      case 2:
+        step.a = random() % length;
+        step.b = random() % 3 == 0 ? step.a : std::min(length, step.a + static_cast<uint32_t>(random() % 30));
+        step.name = u"m" + std::u16string(1, static_cast<char16_t>(u'a' + random() % 26)) +
+                    std::u16string(1, static_cast<char16_t>(u'0' + n % 10));
+        break;
+      case 3:
+        step.a = random() % count;
+        step.name = u"renamed" + std::u16string(1, static_cast<char16_t>(u'a' + n % 26));
+        break;
+      default:
+        step.a = random() % count;
+        break;
+    }
+    SCOPED_TRACE(n);
+    SCOPED_TRACE(step.kind);
+    ASSERT_EQ(document.Apply(step), NO_ERROR);
+    ASSERT_EQ(Describe(Read(document.manager)), Describe(document.model)) << step.a << " " << step.b;
+    ASSERT_TRUE(Read(document.manager) == document.model);
+    steps.push_back(step);
+    states.push_back(document.model);
+  }
+  for (size_t k = steps.size(); k-- > 0;) {
+    SCOPED_TRACE(k);
+    ASSERT_EQ(document.Undo(steps[k]), NO_ERROR);
+    ASSERT_EQ(Describe(Read(document.manager)), Describe(states[k]));
+    ASSERT_TRUE(Read(document.manager) == states[k]);
+  }
+  for (size_t k = 0; k < steps.size(); ++k) {
+    SCOPED_TRACE(k);
+    ASSERT_EQ(document.Redo(steps[k]), NO_ERROR);
+    ASSERT_TRUE(Read(document.manager) == states[k + 1]) << Describe(Read(document.manager)) << " vs "
+                                                           << Describe(states[k + 1]);
+  }
+  // What is flushed is what was read.
+  ASSERT_EQ(document.doc.Flush(), NO_ERROR);
+  if (!document.model.firsts.empty()) {
+    EXPECT_EQ(document.doc.Structure(DBkmkMgr::kFirstKind), FirstPlexBytes(document.model));
+    EXPECT_EQ(document.doc.Structure(DBkmkMgr::kLastKind), LastPlexBytes(document.model));
+    EXPECT_EQ(document.doc.Structure(DBkmkMgr::kNameKind), NameTable(document.model.names));
+  }
+}
+
 TEST(Bookmarks, RandomEditsFollowTheModelAndUndoRedoGiveEveryStateBack) {
   for (uint32_t seed : {1u, 2u, 3u, 4u, 5u}) {
     SCOPED_TRACE(seed);
-    std::mt19937 random(seed);
     BookmarkDocument document(Initial());
-    ASSERT_EQ(Describe(Read(document.manager)), Describe(document.model));
-    std::vector<BookmarkDocument::Step> steps;
-    std::vector<BookmarkModel> states = {document.model};
-    for (int n = 0; n < 120; ++n) {
-      const uint32_t length = static_cast<uint32_t>(document.doc.Fib()->GetMainTextCount());
-      BookmarkDocument::Step step{static_cast<int>(random() % 5), 0, 0, u""};
-      const uint32_t count = static_cast<uint32_t>(document.model.firsts.size());
-      if ((step.kind == 3 || step.kind == 4) && count == 0) step.kind = 2;
-      if (step.kind == 1 && length < 2) step.kind = 0;
-      switch (step.kind) {
-        case 0:
-          // Often at a bookmark's ends, where the rules differ.
-          step.a = random() % 2 == 0 && count > 0 ? (random() % 2 ? document.model.firsts[random() % count].cp
-                                                                   : document.model.lasts[random() % count])
-                                                  : static_cast<uint32_t>(random() % length);
-          step.b = 1 + random() % 6;
-          break;
-        case 1:
-          step.a = random() % 2 == 0 && count > 0 ? document.model.firsts[random() % count].cp : random() % (length - 1);
-          if (step.a >= length) step.a = length - 1;
-          step.b = step.a + 1 + random() % std::min<uint32_t>(20, length - step.a);
-          if (step.b > length) step.b = length;
-          break;
-        case 2:
-          step.a = random() % length;
-          step.b = random() % 3 == 0 ? step.a : std::min(length, step.a + static_cast<uint32_t>(random() % 30));
-          step.name = u"m" + std::u16string(1, static_cast<char16_t>(u'a' + random() % 26)) +
-                      std::u16string(1, static_cast<char16_t>(u'0' + n % 10));
-          break;
-        case 3:
-          step.a = random() % count;
-          step.name = u"renamed" + std::u16string(1, static_cast<char16_t>(u'a' + n % 26));
-          break;
-        default:
-          step.a = random() % count;
-          break;
-      }
-      SCOPED_TRACE(n);
-      SCOPED_TRACE(step.kind);
-      ASSERT_EQ(document.Apply(step), NO_ERROR);
-      ASSERT_EQ(Describe(Read(document.manager)), Describe(document.model)) << step.a << " " << step.b;
-      ASSERT_TRUE(Read(document.manager) == document.model);
-      steps.push_back(step);
-      states.push_back(document.model);
-    }
-    for (size_t k = steps.size(); k-- > 0;) {
-      SCOPED_TRACE(k);
-      ASSERT_EQ(document.Undo(steps[k]), NO_ERROR);
-      ASSERT_EQ(Describe(Read(document.manager)), Describe(states[k]));
-      ASSERT_TRUE(Read(document.manager) == states[k]);
-    }
-    for (size_t k = 0; k < steps.size(); ++k) {
-      SCOPED_TRACE(k);
-      ASSERT_EQ(document.Redo(steps[k]), NO_ERROR);
-      ASSERT_TRUE(Read(document.manager) == states[k + 1]) << Describe(Read(document.manager)) << " vs "
-                                                             << Describe(states[k + 1]);
-    }
-    // What is flushed is what was read.
-    ASSERT_EQ(document.doc.Flush(), NO_ERROR);
-    if (!document.model.firsts.empty()) {
-      EXPECT_EQ(document.doc.Structure(DBkmkMgr::kFirstKind), FirstPlexBytes(document.model));
-      EXPECT_EQ(document.doc.Structure(DBkmkMgr::kLastKind), LastPlexBytes(document.model));
-      EXPECT_EQ(document.doc.Structure(DBkmkMgr::kNameKind), NameTable(document.model.names));
-    }
+    RunRandomEdits(document, seed, 120);
+  }
+}
+
+TEST(Bookmarks, LibreOfficesFixtureFollowsRandomEdits) {
+  if (!officina::test::LibreOfficeAvailable()) GTEST_SKIP() << officina::test::kLibreOfficeAbsent;
+  const std::string folder = officina::test::RunPythonCachedFolder(
+      officina::test::SourceDir() + "/lettrino-engine/store/bookmarks/tests/oracle/make_reference_fixtures.py",
+      {officina::test::kOracleOutputFolder});
+  ASSERT_FALSE(folder.empty());
+  test::StoreDocument fixture;
+  ASSERT_EQ(fixture.Open(folder + "/references.doc", officina::test::MakeTempDir()), NO_ERROR);
+  for (uint32_t seed : {11u, 12u, 13u}) {
+    SCOPED_TRACE(seed);
+    BookmarkDocument document(&fixture);
+    ASSERT_EQ(document.model.names.size(), 6u);
+    RunRandomEdits(document, seed, 80);
   }
 }
 
