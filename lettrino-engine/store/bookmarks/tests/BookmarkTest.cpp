@@ -134,7 +134,13 @@ struct BookmarkDocument {
     int kind;  // 0 insert, 1 remove, 2 add, 3 rename, 4 remove bookmark
     uint32_t a, b;
     std::u16string name;
+    bool footnote = false;  // a text edit of the footnote story
   };
+  // The story's length in the block follows a text edit.
+  void Adjust(const Step& step, int32_t delta) {
+    if (step.footnote) doc.Fib()->AdjustFootnoteTextCount(delta);
+    else doc.Fib()->AdjustMainTextCount(delta);
+  }
   void SetRecord(const Step& step) {
     DGenericChange* log = doc.Changes();
     log->ClearCurrentChange();
@@ -150,13 +156,14 @@ struct BookmarkDocument {
       switch (step.kind) {
         case 0:
           result = manager.AddText(step.a, static_cast<int32_t>(step.b));
-          doc.Fib()->AdjustMainTextCount(static_cast<int32_t>(step.b));
+          Adjust(step, static_cast<int32_t>(step.b));
           model.Insert(step.a, step.b);
           break;
         case 1:
           result = manager.RemoveText(step.a, step.b);
-          doc.Fib()->AdjustMainTextCount(-static_cast<int32_t>(step.b - step.a));
-          model.RemoveText(step.a, step.b, step.a == 0);
+          model.RemoveText(step.a, step.b,
+                           step.a == 0 || step.a == static_cast<uint32_t>(doc.Fib()->GetMainTextCount()));
+          Adjust(step, -static_cast<int32_t>(step.b - step.a));
           break;
         case 2:
           if (model.firsts.empty()) model.finalCp = Total() + 2;
@@ -181,16 +188,16 @@ struct BookmarkDocument {
     SetRecord(step);
     BrmResult result = doc.Undo();
     doc.Changes()->ClearCurrentChange();
-    if (step.kind == 0) doc.Fib()->AdjustMainTextCount(-static_cast<int32_t>(step.b));
-    if (step.kind == 1) doc.Fib()->AdjustMainTextCount(static_cast<int32_t>(step.b - step.a));
+    if (step.kind == 0) Adjust(step, -static_cast<int32_t>(step.b));
+    if (step.kind == 1) Adjust(step, static_cast<int32_t>(step.b - step.a));
     return result;
   }
   BrmResult Redo(const Step& step) {
     SetRecord(step);
     BrmResult result = doc.Redo();
     doc.Changes()->ClearCurrentChange();
-    if (step.kind == 0) doc.Fib()->AdjustMainTextCount(static_cast<int32_t>(step.b));
-    if (step.kind == 1) doc.Fib()->AdjustMainTextCount(-static_cast<int32_t>(step.b - step.a));
+    if (step.kind == 0) Adjust(step, static_cast<int32_t>(step.b));
+    if (step.kind == 1) Adjust(step, -static_cast<int32_t>(step.b - step.a));
     return result;
   }
 
@@ -232,7 +239,9 @@ void RunRandomEdits(BookmarkDocument& document, uint32_t seed, int changes) {
   std::vector<BookmarkDocument::Step> steps;
   std::vector<BookmarkModel> states = {document.model};
   for (int n = 0; n < changes; ++n) {
-    const uint32_t length = static_cast<uint32_t>(document.doc.Fib()->GetMainTextCount());
+    // Edits reach the main story and the footnote story behind it.
+    const uint32_t mainLength = static_cast<uint32_t>(document.doc.Fib()->GetMainTextCount());
+    const uint32_t length = mainLength + static_cast<uint32_t>(document.doc.Fib()->GetFootnoteTextCount());
     BookmarkDocument::Step step{static_cast<int>(random() % 5), 0, 0, u""};
     const uint32_t count = static_cast<uint32_t>(document.model.firsts.size());
     if ((step.kind == 3 || step.kind == 4) && count == 0) step.kind = 2;
@@ -244,12 +253,15 @@ void RunRandomEdits(BookmarkDocument& document, uint32_t seed, int changes) {
                                                                  : document.model.lasts[random() % count])
                                                 : static_cast<uint32_t>(random() % length);
         step.b = 1 + random() % 6;
+        if (step.a > length) step.a = length;
+        step.footnote = step.a > mainLength || (step.a == mainLength && length > mainLength);
         break;
       case 1:
         step.a = random() % 2 == 0 && count > 0 ? document.model.firsts[random() % count].cp : random() % (length - 1);
         if (step.a >= length) step.a = length - 1;
+        step.footnote = step.a >= mainLength;
         step.b = step.a + 1 + random() % std::min<uint32_t>(20, length - step.a);
-        if (step.b > length) step.b = length;
+        if (step.b > (step.footnote ? length : mainLength)) step.b = step.footnote ? length : mainLength;
         break;
       case 2:
         step.a = random() % length;
