@@ -4,19 +4,25 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
+#include <string>
 #include <vector>
 
 #include "lettrino-engine/model/DDataChangeMessage.h"
 #include "lettrino-engine/model/DeleteMessages.h"
 #include "lettrino-engine/store/DRangePlex.h"
+#include "lettrino-engine/store/DStream.h"
 #include "lettrino-engine/store/fields/DFieldInfo.h"
 #include "lettrino-engine/store/fields/DFld.h"
 #include "lettrino-engine/store/fields/DFndRef.h"
 #include "lettrino-engine/store/strings/StringTableText.h"
 #include "lettrino-engine/store/tests/support/HandDocument.h"
+#include "lettrino-engine/store/tests/support/StoreDocument.h"
 #include "lettrino-engine/store/tests/support/StoredBytes.h"
 #include "package/messages/DListenerManager.h"
 #include "package/messages/MessageTypes.h"
+#include "testsupport/LibreOffice.h"
+#include "testsupport/OracleCache.h"
 #include "testsupport/TestSupport.h"
 
 namespace lettrino {
@@ -280,6 +286,111 @@ TEST(FieldInfo, KindsAndTheirData) {
   copy.Clear();
   EXPECT_EQ(copy.GetType(), DFieldInfo::kNone);
   EXPECT_EQ(copy.positions[0], 0u);
+}
+
+}  // namespace
+}  // namespace lettrino
+
+namespace lettrino {
+namespace {
+
+// LibreOffice's fixture: its story lengths, main-story field marks and note plexes in a hand-made
+// document, edited: a field added inside the hyperlink's result and one after the date, the page
+// field's text removed, a footnote's reference removed; each undone and redone.
+TEST(Fields, LibreOfficesFixtureFieldsAndNotesFollowEdits) {
+  if (!officina::test::LibreOfficeAvailable()) GTEST_SKIP() << officina::test::kLibreOfficeAbsent;
+  const std::string folder = officina::test::RunPythonCachedFolder(
+      officina::test::SourceDir() + "/lettrino-engine/store/bookmarks/tests/oracle/make_reference_fixtures.py",
+      {officina::test::kOracleOutputFolder});
+  ASSERT_FALSE(folder.empty());
+  test::StoreDocument fixture;
+  ASSERT_EQ(fixture.Open(folder + "/references.doc", officina::test::MakeTempDir()), NO_ERROR);
+  test::HandDocument doc(officina::test::MakeTempDir());
+  for (uint32_t story = DFib::kCcpText; story <= DFib::kCcpHdrTxbx; ++story)
+    doc.SetStory(story, fixture.Fib()->GetFib()->longWords[story]);
+  for (uint32_t kind : {kMainFields, kFootnoteReferences, kFootnoteTexts}) {
+    Bytes bytes(fixture.Fib()->GetDataLength(kind));
+    unsigned got = 0;
+    fixture.TableStream()->GetFile()->ReadAt(fixture.Fib()->GetDataPos(kind), static_cast<unsigned>(bytes.size()),
+                                             bytes.data(), &got);
+    doc.PutStructure(kind, bytes);
+  }
+  ASSERT_EQ(doc.Open(), NO_ERROR);
+  DFld fields;
+  DFndRef notes;
+  DRangePlex texts;
+  ASSERT_EQ(fields.Load(doc.Params(), kMainFields), NO_ERROR);
+  ASSERT_EQ(notes.Load(doc.Params(), kFootnoteReferences), NO_ERROR);
+  ASSERT_EQ(texts.Load(doc.Params(), kFootnoteTexts), NO_ERROR);
+  notes.SetTextPlex(&texts);
+  doc.AddObject(&fields);
+  doc.AddObject(&notes);
+  DeletionRecorder recorder(&notes);
+  doc.Extender()->GetListenerManager()->RegisterListener(kChannelDeletion, &recorder);
+  // The hyperlink (begin 65, separator 101, end 117) holds the page field (107, 114, 116); the date
+  // field follows (130, 148, 155); footnote references at 162 and 169 (149 and 156 once the page
+  // field's 13 characters are gone).
+  const std::vector<Mark> original = Marks(fields);
+  ASSERT_EQ(original.size(), 9u);
+  ASSERT_EQ(original[0].cp, 65u);
+  ASSERT_EQ(original[5].cp, 117u);
+  uint32_t firstNote = 0;
+  ASSERT_EQ(notes.GetPointByIndex(0, &firstNote, nullptr), NO_ERROR);
+  ASSERT_EQ(firstNote, 162u);
+
+  struct Edit {
+    const char* what;
+    bool field;  // a field added, else text removed
+    uint32_t a, separator, b;
+  };
+  const Edit edits[] = {{"a field in the hyperlink's result", true, 102, 103, 104},
+                        {"a field after the date", true, 157, 158, 160},
+                        {"the page field's text removed", false, 105, 0, 118},
+                        {"the first footnote's reference removed", false, 145, 0, 152}};
+  std::vector<std::vector<Mark>> states = {Marks(fields)};
+  std::vector<uint32_t> noteCounts = {notes.GetCount()};
+  for (const Edit& edit : edits) {
+    SCOPED_TRACE(edit.what);
+    doc.Changes()->ClearCurrentChange();
+    if (!edit.field) doc.Changes()->RemoveText(DGenericChange::kNoTextbox, edit.a, edit.b);
+    ASSERT_EQ(doc.Start(), NO_ERROR);
+    if (edit.field) {
+      ASSERT_EQ(fields.AddField(33, edit.a, edit.separator, edit.b), NO_ERROR);
+    } else {
+      ASSERT_EQ(fields.RemoveText(edit.a, edit.b), NO_ERROR);
+      ASSERT_EQ(notes.RemoveText(edit.a, edit.b), NO_ERROR);
+    }
+    ASSERT_EQ(doc.End(), NO_ERROR);
+    states.push_back(Marks(fields));
+    noteCounts.push_back(notes.GetCount());
+  }
+  EXPECT_EQ(states[1][2].cp, 102u);
+  EXPECT_EQ(states[1][4].flags, 0xC0);
+  EXPECT_EQ(states[2].back().flags, 0x80);
+  EXPECT_EQ(states[3].size(), states[2].size() - 4);
+  ASSERT_EQ(recorder.seen.size(), 1u);
+  EXPECT_EQ(recorder.seen[0].story, uint32_t{kDomainFootnote});
+  EXPECT_EQ(recorder.seen[0].referencesThen, 2u);
+  EXPECT_EQ(noteCounts.back(), 1u);
+  for (size_t k = std::size(edits); k-- > 0;) {
+    SCOPED_TRACE(k);
+    doc.Changes()->ClearCurrentChange();
+    if (!edits[k].field) doc.Changes()->RemoveText(DGenericChange::kNoTextbox, edits[k].a, edits[k].b);
+    ASSERT_EQ(doc.Undo(), NO_ERROR);
+    EXPECT_TRUE(Marks(fields) == states[k]);
+    EXPECT_EQ(notes.GetCount(), noteCounts[k]);
+  }
+  for (size_t k = 0; k < std::size(edits); ++k) {
+    SCOPED_TRACE(k);
+    doc.Changes()->ClearCurrentChange();
+    if (!edits[k].field) doc.Changes()->RemoveText(DGenericChange::kNoTextbox, edits[k].a, edits[k].b);
+    ASSERT_EQ(doc.Redo(), NO_ERROR);
+    EXPECT_TRUE(Marks(fields) == states[k + 1]);
+    EXPECT_EQ(notes.GetCount(), noteCounts[k + 1]);
+  }
+  doc.Extender()->GetListenerManager()->UnregisterListener(kChannelDeletion, &recorder);
+  fields.UnLoad(true);
+  notes.UnLoad(true);
 }
 
 }  // namespace
