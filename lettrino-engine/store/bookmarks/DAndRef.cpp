@@ -70,6 +70,23 @@ BrmResult DAndRef::RemoveAssociatedBookmark(const wdATRD& reference) {
   return result == NO_ERROR ? ClearRangesWhenEmpty() : result;
 }
 
+BrmResult DAndRef::AppendRawCommentStart(uint32_t cp) {
+  const wdBKF open{-1, 0};
+  BrmResult result = table.GetCount() == 0 ? table.Create(true) : NO_ERROR;
+  const uint32_t index = table.GetCount();
+  if (result == NO_ERROR) result = table.InsertAtnbkmk(index, wdATNBKMK{1, index, 255}, false);
+  return result == NO_ERROR ? rangeFirst.AppendPoint(cp, &open) : result;
+}
+
+BrmResult DAndRef::AppendRawCommentEnd(uint32_t cp, uint32_t id) { return rangeFirst.AppendEnd(&rangeLast, cp, id); }
+
+BrmResult DAndRef::SetLastOffset(uint32_t cp) {
+  DPointPlex::SetLastOffset(cp);
+  rangeFirst.SetLastOffset(cp);
+  rangeLast.SetLastOffset(cp);
+  return rangeFirst.DropOpenStarts(&table);
+}
+
 BrmResult DAndRef::DeleteAt(uint32_t index) {
   if (index >= GetCount()) return wdmErrEntryIndexOutOfRange;
   if (textPlex == nullptr) return generalErrNotInitialized;

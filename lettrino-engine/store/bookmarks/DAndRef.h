@@ -50,6 +50,13 @@ class DAndRef : public DPointPlex {
   // Removes the range whose tag the reference names (nothing for -1 or a tag not found), logged.
   BrmResult RemoveAssociatedBookmark(const wdATRD& reference);
 
+  // While an Office Open XML story is read (nothing logged): a range start at cp with a table entry
+  // whose tag is its index, the end of start id, and the final CP of all three plexes, which drops
+  // every start still without an end.
+  BrmResult AppendRawCommentStart(uint32_t cp);
+  BrmResult AppendRawCommentEnd(uint32_t cp, uint32_t id);
+  BrmResult SetLastOffset(uint32_t cp);
+
   BrmResult DeleteAt(uint32_t index) override;
   BrmResult AddText(uint32_t cp, int32_t count) override;
   BrmResult RemoveText(uint32_t first, uint32_t end) override;

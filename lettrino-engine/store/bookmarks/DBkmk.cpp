@@ -60,6 +60,34 @@ BrmResult DBkmk::CheckData() {
   return DPointPlex::CheckData();
 }
 
+BrmResult DBkmk::AppendPoint(uint32_t cp, const void* entry) {
+  uint32_t final = cp;
+  if (HasPositions()) GetPointByIndex(GetCount(), &final, nullptr);
+  const uint32_t cps[2] = {cp, final > cp ? final : cp};
+  return AppendRawData(1, cps, entry);
+}
+
+BrmResult DBkmk::AppendEnd(DBkmk* lastPlex, uint32_t cp, uint32_t id) {
+  if (lastPlex == nullptr) return generalErrNULLPointer;
+  if (id >= GetCount() || lastPlex->GetCount() >= static_cast<uint32_t>(INT16_MAX)) return wdmErrEntryIndexOutOfRange;
+  BrmResult result = lastPlex->AppendPoint(cp, nullptr);
+  const wdBKF closed{static_cast<int16_t>(lastPlex->GetCount() - 1), 0};
+  return result == NO_ERROR ? SetPointByIndex(id, nullptr, &closed) : result;
+}
+
+BrmResult DBkmk::DropOpenStarts(DSttbf* table) {
+  for (uint32_t i = GetCount(); i-- > 0;) {
+    wdBKF bkf;
+    BrmResult result = GetPointByIndex(i, nullptr, &bkf);
+    if (result != NO_ERROR) return result;
+    if (bkf.ibkl != -1) continue;
+    result = DeleteAt(i);
+    if (result == NO_ERROR && table != nullptr && i < table->GetCount()) result = table->RemoveEntry(i, false);
+    if (result != NO_ERROR) return result;
+  }
+  return NO_ERROR;
+}
+
 int32_t DBkmk::LinkOf(uint32_t i, uint32_t lastCount) const {
   wdBKF bkf;
   if (GetPointByIndex(i, nullptr, &bkf) != NO_ERROR) return -1;

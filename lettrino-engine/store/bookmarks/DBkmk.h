@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "lettrino-engine/store/DPointPlex.h"
+#include "lettrino-engine/store/strings/DSttbf.h"
 
 namespace lettrino {
 
@@ -44,6 +45,13 @@ class DBkmk : public DPointPlex {
   // Points inside a removal of [a, b] move to a, logged: bookmark kinds those after a, comment
   // ranges all of them. Then the points after b move back by b - a.
   BrmResult RemoveSurroundingText(uint32_t a, uint32_t b);
+  // Appends a point at cp (not logged), the final CP kept, or cp for a plex without points.
+  BrmResult AppendPoint(uint32_t cp, const void* entry);
+  // First positions: appends an end at cp to the last plex (not logged) and links start id to it.
+  BrmResult AppendEnd(DBkmk* lastPlex, uint32_t cp, uint32_t id);
+  // First positions: removes (not logged) every one still without an end (link -1) with the table
+  // entry of its index.
+  BrmResult DropOpenStarts(DSttbf* table);
   // The link of first position i, or -1 when it leads outside the last plex of lastCount points.
   int32_t LinkOf(uint32_t i, uint32_t lastCount) const;
 

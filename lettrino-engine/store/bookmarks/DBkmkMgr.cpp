@@ -204,6 +204,21 @@ BrmResult DBkmkMgr::RemoveText(uint32_t a, uint32_t b) {
   return result == NO_ERROR ? last.RemoveSurroundingText(a, b) : result;
 }
 
+BrmResult DBkmkMgr::AppendRawBookmarkStart(uint32_t cp, const VString& name) {
+  const wdBKF open{-1, 0};
+  BrmResult result = names.GetCount() == 0 ? names.Create(true) : NO_ERROR;
+  if (result == NO_ERROR) result = names.InsertEntry(names.GetCount(), name, false);
+  return result == NO_ERROR ? first.AppendPoint(cp, &open) : result;
+}
+
+BrmResult DBkmkMgr::AppendRawBookmarkEnd(uint32_t cp, uint32_t id) { return first.AppendEnd(&last, cp, id); }
+
+BrmResult DBkmkMgr::SetLastOffset(uint32_t cp) {
+  first.SetLastOffset(cp);
+  last.SetLastOffset(cp);
+  return first.DropOpenStarts(&names);
+}
+
 BrmResult DBkmkMgr::UnLoad(bool remove) {
   return ForEach([remove](DDataObject& object) { return object.UnLoad(remove); });
 }

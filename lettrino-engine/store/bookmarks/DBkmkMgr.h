@@ -41,6 +41,12 @@ class DBkmkMgr : public DDataObject {
   // or text box) are removed; the others are collapsed and shifted.
   BrmResult RemoveText(uint32_t a, uint32_t b);
 
+  // While an Office Open XML story is read (nothing logged): a start at cp with its name and no end
+  // yet; the end of start id; and the final CP, which drops every start still without an end.
+  BrmResult AppendRawBookmarkStart(uint32_t cp, const VString& name);
+  BrmResult AppendRawBookmarkEnd(uint32_t cp, uint32_t id);
+  BrmResult SetLastOffset(uint32_t cp);
+
   // The insertion point of value in a sorted array: true and its index when present, else false
   // and the number of elements below it.
   static bool GetInsertionIndex(const uint32_t* sorted, uint32_t count, uint32_t value, uint32_t* index);

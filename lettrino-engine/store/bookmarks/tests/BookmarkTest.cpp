@@ -11,6 +11,7 @@
 
 #include "lettrino-engine/model/DDataChangeMessage.h"
 #include "lettrino-engine/store/DStream.h"
+#include "lettrino-engine/store/bookmarks/DAndRef.h"
 #include "lettrino-engine/store/bookmarks/DBkmkMgr.h"
 #include "lettrino-engine/store/bookmarks/tests/BookmarkModel.h"
 #include "lettrino-engine/store/strings/StringTableText.h"
@@ -488,6 +489,66 @@ TEST(Bookmarks, InsertionIndexOfASortedArray) {
   uint32_t index = 99;
   EXPECT_FALSE(DBkmkMgr::GetInsertionIndex(sorted, 0, 3, &index));
   EXPECT_EQ(index, 0u);
+}
+
+}  // namespace
+}  // namespace lettrino
+
+namespace lettrino {
+namespace {
+
+// Bookmarks read from an Office Open XML story: starts with names, ends by start id, and the final
+// CP dropping the starts left without an end (two in a row here).
+TEST(Bookmarks, RawStartsAndEndsWhileAStoryIsRead) {
+  BookmarkDocument document(BookmarkModel{});
+  DBkmkMgr& manager = document.manager;
+  VString name;
+  for (const char16_t* text : {u"kept", u"open1", u"open2", u"later"}) {
+    ASSERT_EQ(StringTableSetUnits(text, &name), NO_ERROR);
+    const uint32_t cp = manager.GetCount() * 10;
+    ASSERT_EQ(manager.AppendRawBookmarkStart(cp, name), NO_ERROR);
+  }
+  ASSERT_EQ(manager.AppendRawBookmarkEnd(35, 3), NO_ERROR);
+  ASSERT_EQ(manager.AppendRawBookmarkEnd(40, 0), NO_ERROR);
+  EXPECT_EQ(manager.AppendRawBookmarkEnd(41, 9), wdmErrEntryIndexOutOfRange);
+  ASSERT_EQ(manager.SetLastOffset(302), NO_ERROR);
+  BookmarkModel expected;
+  expected.firsts = {{0, 1}, {30, 0}};
+  expected.lasts = {35, 40};
+  expected.names = {u"kept", u"later"};
+  expected.finalCp = 302;
+  EXPECT_TRUE(Read(manager) == expected) << Describe(Read(manager));
+  uint32_t first = 0, last = 0;
+  ASSERT_EQ(manager.GetBookmarkRange(0, &first, &last), NO_ERROR);
+  EXPECT_EQ(last, 40u);
+}
+
+TEST(Comments, RawRangesWhileAStoryIsRead) {
+  test::HandDocument doc(officina::test::MakeTempDir());
+  doc.SetStory(DFib::kCcpText, 100);
+  ASSERT_EQ(doc.Open(), NO_ERROR);
+  DAndRef comments;
+  ASSERT_EQ(comments.Load(doc.Params(), DAndRef::kReferenceKind), NO_ERROR);
+  ASSERT_EQ(comments.AppendRawCommentStart(5), NO_ERROR);
+  ASSERT_EQ(comments.AppendRawCommentStart(8), NO_ERROR);
+  ASSERT_EQ(comments.AppendRawCommentStart(9), NO_ERROR);
+  ASSERT_EQ(comments.AppendRawCommentEnd(12, 0), NO_ERROR);
+  ASSERT_EQ(comments.SetLastOffset(102), NO_ERROR);
+  ASSERT_EQ(comments.FirstPlex().GetCount(), 1u);
+  ASSERT_EQ(comments.Table().EntryCount(), 1u);
+  wdATNBKMK record;
+  ASSERT_EQ(comments.Table().GetAtnbkmk(0, &record), NO_ERROR);
+  EXPECT_EQ(record.first, 1);
+  EXPECT_EQ(record.tag, 0u);
+  EXPECT_EQ(record.last, 255);
+  uint32_t cp = 0;
+  wdBKF bkf;
+  ASSERT_EQ(comments.FirstPlex().GetPointByIndex(0, &cp, &bkf), NO_ERROR);
+  EXPECT_EQ(cp, 5u);
+  EXPECT_EQ(bkf.ibkl, 0);
+  ASSERT_EQ(comments.LastPlex().GetPointByIndex(1, &cp, nullptr), NO_ERROR);
+  EXPECT_EQ(cp, 102u);
+  comments.UnLoad(true);
 }
 
 }  // namespace
