@@ -65,12 +65,11 @@ BrmResult DBkmkMgr::AddBookmark(uint32_t firstCp, uint32_t lastCp, const VString
   if (GetCount() >= INT16_MAX) return generalErrInvalidParameter;
   uint32_t i1 = 0;
   uint32_t i2 = 0;
-  if (!names.HasTable() || names.GetCount() == 0) {
-    result = names.Create(true);
-    if (result == NO_ERROR) result = first.Create();
-    if (result == NO_ERROR) result = last.Create();
-    if (result != NO_ERROR) return result;
-  }
+  // Each structure a document lacks (or a damaged one lost) is created; those present stay.
+  result = names.Create(true);
+  if (result == NO_ERROR) result = first.Create();
+  if (result == NO_ERROR) result = last.Create();
+  if (result != NO_ERROR) return result;
   result = first.GetInsertionIndex(firstCp, &i1);
   if (result == NO_ERROR) result = last.GetInsertionIndex(lastCp, &i2);
   if (result == NO_ERROR) result = first.UpdateLimitIndices(i2, false);

@@ -474,6 +474,26 @@ TEST(Bookmarks, ALinkOutsideTheLastPlexIsNeverFollowed) {
   EXPECT_EQ(negative.manager.LastPlex().GetCount(), 1u);
 }
 
+TEST(Bookmarks, NamesWithoutPositionsStillTakeANewBookmark) {
+  test::HandDocument doc(officina::test::MakeTempDir());
+  doc.SetStory(DFib::kCcpText, kMainLength);
+  doc.PutStructure(DBkmkMgr::kNameKind, NameTable({u"stray"}));
+  ASSERT_EQ(doc.Open(), NO_ERROR);
+  DBkmkMgr manager;
+  ASSERT_EQ(manager.Load(doc.Params(), nullptr), NO_ERROR);
+  EXPECT_EQ(manager.GetCount(), 0u);
+  VString name;
+  ASSERT_EQ(StringTableSetUnits(u"new", &name), NO_ERROR);
+  ASSERT_EQ(manager.AddBookmark(4, 8, name), NO_ERROR);
+  uint32_t first = 0, last = 0;
+  ASSERT_EQ(manager.GetBookmarkRange(0, &first, &last), NO_ERROR);
+  EXPECT_EQ(first, 4u);
+  EXPECT_EQ(last, 8u);
+  ASSERT_EQ(manager.GetBookmarkName(0, &name), NO_ERROR);
+  EXPECT_EQ(Units(name), u"new");
+  manager.UnLoad(true);
+}
+
 TEST(Bookmarks, InsertionIndexOfASortedArray) {
   const uint32_t sorted[] = {2, 4, 4, 9};
   struct Case {
