@@ -10,6 +10,7 @@
 
 #include "lettrino-engine/model/DDataChangeMessage.h"
 #include "lettrino-engine/model/DeleteMessages.h"
+#include "lettrino-engine/store/DDomainManager.h"
 #include "lettrino-engine/store/DRangePlex.h"
 #include "lettrino-engine/store/DStream.h"
 #include "lettrino-engine/store/fields/DFieldInfo.h"
@@ -136,6 +137,43 @@ TEST(Fields, APlexThatLosesItsLastMarkIsRecordedAbsent) {
   EXPECT_EQ(document.doc.Fib()->GetDataLength(kControlTable), 0u);
   ASSERT_EQ(document.doc.Undo(), NO_ERROR);
   EXPECT_TRUE(Marks(document.fields) == (std::vector<Mark>{{10, 19, 88}, {15, 20, 0}, {30, 21, 0x80}}));
+}
+
+TEST(Fields, AFootnoteStorysMarksFollowEditsOfThatStoryOnly) {
+  test::HandDocument doc(officina::test::MakeTempDir());
+  doc.SetStory(DFib::kCcpText, 100);
+  doc.SetStory(DFib::kCcpFtn, 28);
+  const std::vector<Mark> marks = {{2, 19, 37}, {5, 20, 0}, {8, 21, 0x80}, {12, 19, 3}, {14, 21, 0x80}};
+  doc.PutStructure(18, FieldPlex(marks, 30));
+  ASSERT_EQ(doc.Open(), NO_ERROR);
+  DFld fields;
+  ASSERT_EQ(fields.Load(doc.Params(), 18), NO_ERROR);
+  doc.AddObject(&fields);
+  doc.Params()->domainManager->SetCurrentDomain(kDomainFootnote, nullptr);
+  // Story CPs 4 to 9 of the footnote story are document CPs 104 to 109.
+  auto record = [&doc] {
+    doc.Changes()->ClearCurrentChange();
+    doc.Changes()->RemoveText(DGenericChange::kNoTextbox, 104, 109);
+  };
+  record();
+  ASSERT_EQ(doc.Start(), NO_ERROR);
+  ASSERT_EQ(fields.RemoveText(4, 9), NO_ERROR);
+  ASSERT_EQ(doc.End(), NO_ERROR);
+  const std::vector<Mark> removed = {{2, 19, 37}, {7, 19, 3}, {9, 21, 0x80}};
+  EXPECT_TRUE(Marks(fields) == removed);
+  // Undo while the main story is current leaves the footnote's marks alone.
+  doc.Params()->domainManager->SetCurrentDomain(kDomainMain, nullptr);
+  record();
+  ASSERT_EQ(fields.Undo(), NO_ERROR);
+  EXPECT_TRUE(Marks(fields) == removed);
+  doc.Params()->domainManager->SetCurrentDomain(kDomainFootnote, nullptr);
+  record();
+  ASSERT_EQ(doc.Undo(), NO_ERROR);
+  EXPECT_TRUE(Marks(fields) == marks);
+  record();
+  ASSERT_EQ(doc.Redo(), NO_ERROR);
+  EXPECT_TRUE(Marks(fields) == removed);
+  fields.UnLoad(true);
 }
 
 TEST(Fields, CheckDataClosesThePlexAtTheStorysEnd) {
