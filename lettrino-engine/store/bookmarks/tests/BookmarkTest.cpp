@@ -387,6 +387,34 @@ TEST(Bookmarks, TextRemovalEdgeCases) {
   }
 }
 
+TEST(Bookmarks, TypingOverASelectionIsOneChangeUndoneAndRedoneWhole) {
+  const BookmarkModel original =
+      Marks({{0, 0, u"start"}, {5, 12, u"into"}, {10, 20, u"same"}, {12, 15, u"inside"}, {18, 30, u"out"},
+             {20, 20, u"atEnd"}, {40, 50, u"later"}});
+  BookmarkDocument document(original);
+  DGenericChange* log = document.doc.Changes();
+  auto record = [log] {
+    log->ClearCurrentChange();
+    log->RemoveText(DGenericChange::kNoTextbox, 10, 20);
+    log->AddText(DGenericChange::kNoTextbox, 10, 4);
+  };
+  record();
+  ASSERT_EQ(document.doc.Start(), NO_ERROR);
+  ASSERT_EQ(document.manager.RemoveText(10, 20), NO_ERROR);
+  ASSERT_EQ(document.manager.AddText(10, 4), NO_ERROR);
+  ASSERT_EQ(document.doc.End(), NO_ERROR);
+  BookmarkModel expected = original;
+  expected.RemoveText(10, 20, false);
+  expected.Insert(10, 4);
+  ASSERT_TRUE(Read(document.manager) == expected) << Describe(Read(document.manager)) << " vs " << Describe(expected);
+  record();
+  ASSERT_EQ(document.doc.Undo(), NO_ERROR);
+  EXPECT_TRUE(Read(document.manager) == original) << Describe(Read(document.manager));
+  record();
+  ASSERT_EQ(document.doc.Redo(), NO_ERROR);
+  EXPECT_TRUE(Read(document.manager) == expected) << Describe(Read(document.manager));
+}
+
 TEST(Bookmarks, TypingAtTheEnds) {
   struct Case {
     const char* what;

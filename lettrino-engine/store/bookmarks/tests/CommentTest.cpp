@@ -188,3 +188,31 @@ TEST(Comments, RemovingEveryRangeClearsThePlexesAndTheTableAndUndoRestoresThem) 
 
 }  // namespace
 }  // namespace lettrino
+
+namespace lettrino {
+namespace {
+
+TEST(Comments, TypingOverASelectionInsideARangeIsUndoneAndRedoneWhole) {
+  CommentDocument document;
+  auto record = [&document] {
+    document.doc.Changes()->ClearCurrentChange();
+    document.doc.Changes()->RemoveText(DGenericChange::kNoTextbox, 22, 28);
+    document.doc.Changes()->AddText(DGenericChange::kNoTextbox, 22, 3);
+  };
+  record();
+  ASSERT_EQ(document.doc.Start(), NO_ERROR);
+  ASSERT_EQ(document.comments.RemoveText(22, 28), NO_ERROR);
+  ASSERT_EQ(document.comments.AddText(22, 3), NO_ERROR);
+  ASSERT_EQ(document.doc.End(), NO_ERROR);
+  const std::string typed = State(document.comments);
+  EXPECT_EQ(typed, "refs 20:5 57:-1 77:7 firsts 10->0 67->1 lasts 25 82 tags 5 7");
+  record();
+  ASSERT_EQ(document.doc.Undo(), NO_ERROR);
+  EXPECT_EQ(State(document.comments), kOriginal);
+  record();
+  ASSERT_EQ(document.doc.Redo(), NO_ERROR);
+  EXPECT_EQ(State(document.comments), typed);
+}
+
+}  // namespace
+}  // namespace lettrino
