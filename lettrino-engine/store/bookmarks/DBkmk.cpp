@@ -122,8 +122,8 @@ BrmResult DBkmk::RemoveSurroundingText(uint32_t a, uint32_t b) {
     if (result != NO_ERROR) return result;
     if (cp > b) break;
     if (cp == a && IsBookmarkKind()) continue;
-    // Redo sets the logged CP before the change's shift, which moves every comment-range point from
-    // a on: b ends at a.
+    // Redo sets the logged CP before the change's shift of a - b, which moves the comment-range
+    // points from the removal's end on: b ends at a.
     const uint32_t logged = IsBookmarkKind() ? a : b;
     result = SetPointByIndex(after, &a, nullptr);
     if (result == NO_ERROR) result = AddOffsetChange(kOffsetChanged, after, cp, logged);
