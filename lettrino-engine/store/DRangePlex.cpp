@@ -7,6 +7,7 @@ namespace lettrino {
 
 uint32_t DRangePlex::LastBoundaryAtOrBefore(uint32_t cp) const {
   const uint32_t n = GetCount();
+  if (!HasPositions()) return n + 1;
   uint32_t low = 0;
   uint32_t high = n + 1;
   while (low < high) {
