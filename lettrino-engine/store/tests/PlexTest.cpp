@@ -173,7 +173,13 @@ TEST(Plex, PointEdgeCases) {
   EXPECT_EQ(cp, 40u);
   EXPECT_EQ(plex.GetPointByIndex(4, &cp, nullptr), wdmErrEntryIndexOutOfRange);
   EXPECT_EQ(plex.SetPointByIndex(4, &cp, nullptr), wdmErrEntryIndexOutOfRange);
-  // Removing every point clears the plex.
+  // Removing every point keeps the final CP of a plex that could not be started again, and clears
+  // one that can.
+  ASSERT_EQ(plex.RemoveText(5, 35), NO_ERROR);
+  EXPECT_EQ(Positions(plex), (std::vector<uint32_t>{10}));
+  load();
+  test::FakeFib fib({40, 0, 0, 0, 0, 0, 0});
+  plex.SetFib(&fib);
   ASSERT_EQ(plex.RemoveText(5, 35), NO_ERROR);
   EXPECT_FALSE(plex.HasPositions());
   EXPECT_TRUE(plex.Serialize().empty());
