@@ -65,7 +65,7 @@ void Antiword(benchmark::State& state) {
   size_t bytes = 0;
   for (auto _ : state) {
     std::string out;
-    if (officina::test::RunCommand({"antiword", "-w", "0", Document()}, &out) != 0) {
+    if (officina::test::RunCommand({"/usr/bin/antiword", "-w", "0", Document()}, &out) != 0) {
       state.SkipWithError("antiword failed");
       return;
     }
@@ -76,3 +76,5 @@ void Antiword(benchmark::State& state) {
 BENCHMARK(Antiword)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+BENCHMARK_MAIN();

@@ -145,19 +145,8 @@ TEST(PlexCorpus, EveryPlexEqualsOlefileAndSurvivesEditsUndone) {
         if (plex.IsStoryRelative()) doc.Domains()->DomainCP2DocumentCP(cp, &cp);
         return cp;
       };
-      // The story's length follows the edits, as the model keeps it.
-      auto adjust = [&](int32_t delta) {
-        DFib* fib = doc.Fib();
-        switch (plex.IsStoryRelative() ? plex.GetStory() : kDomainMain) {
-          case kDomainFootnote: fib->AdjustFootnoteTextCount(delta); break;
-          case kDomainHeader: fib->AdjustHeaderTextCount(delta); break;
-          case kDomainComment: fib->AdjustCommentTextCount(delta); break;
-          case kDomainEndnote: fib->AdjustEndnoteTextCount(delta); break;
-          case kDomainTextbox: fib->AdjustTextboxTextCount(delta); break;
-          case kDomainHeaderTextbox: fib->AdjustHeaderTextboxTextCount(delta); break;
-          default: fib->AdjustMainTextCount(delta); break;
-        }
-      };
+      // The story's length follows the edits through the domain manager, as the model keeps it.
+      auto adjust = [&](int32_t delta) { doc.Domains()->UpdateDomainSize(delta); };
       for (int i = 0; i < 20; ++i) {
         Edit edit{random() % 2 == 0 || length < 10, uint32_t(random() % length), uint32_t(1 + random() % 9)};
         if (!edit.insert && edit.from + edit.count > length) edit.count = length - edit.from;
