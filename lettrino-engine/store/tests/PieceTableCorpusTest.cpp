@@ -7,10 +7,13 @@
 
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <random>
 #include <sstream>
 
 #include "lettrino-engine/store/DPieceTable.h"
+#include "lettrino-engine/store/DPointPlex.h"
+#include "lettrino-engine/store/DRangePlex.h"
 #include "lettrino-engine/store/DStream.h"
 #include "lettrino-engine/store/DTextObject.h"
 #include "lettrino-engine/store/tests/CorpusDocs.h"
@@ -184,9 +187,9 @@ bool SamePieces(const std::vector<std::pair<uint32_t, wdPCD>>& a, const std::vec
   return true;
 }
 
-// Random edits of the whole text of corpus documents, with undos and redos; the flushed CLX and the
-// change file reopened at the current change give the same pieces, and undoing everything gives back
-// the original ones.
+// Random edits of the whole text of corpus documents, with undos and redos, followed by every plex of
+// document CPs; the flushed CLX, plexes and change files reopened at the current change give the same
+// pieces and plexes, and undoing everything gives back the original ones.
 TEST(PieceTableCorpus, EditsFollowTheModelAndSurviveAFlush) {
   const std::vector<CorpusDoc> docs = LoadCorpusDocs();
   if (docs.empty()) GTEST_SKIP() << "the shared corpus (../shared/corpus) is absent";
@@ -209,6 +212,19 @@ TEST(PieceTableCorpus, EditsFollowTheModelAndSurviveAFlush) {
     if (editor.model.size() < 10) continue;
     ++edited;
     const auto original = PieceList(pieces);
+    // Every plex of document CPs the document has follows the edits.
+    doc.Params()->genericChange = &editor.log;
+    editor.domains = doc.Domains();
+    std::vector<std::unique_ptr<DPlex>> plexes;
+    std::vector<std::vector<uint8_t>> originalPlexes;
+    for (uint32_t kind : {2u, 4u, 6u, 16u, 22u, 23u, 40u, 42u, 43u, 46u, 55u, 89u, 90u}) {
+      if (doc.Fib()->GetDataLength(kind) == 0) continue;
+      const bool ranges = kind == 6 || kind == 55 || kind == 90;
+      plexes.push_back(ranges ? std::unique_ptr<DPlex>(new DRangePlex) : std::unique_ptr<DPlex>(new DPointPlex));
+      ASSERT_EQ(plexes.back()->Load(doc.Params(), kind), NO_ERROR) << kind;
+      editor.plexes.push_back(plexes.back().get());
+      originalPlexes.push_back(plexes.back()->Serialize());
+    }
     for (int step = 0; step < 150; ++step) {
       ASSERT_EQ(editor.RandomStep(next, &random), NO_ERROR) << "step " << step;
       ASSERT_EQ(editor.Read(), editor.model) << "step " << step;
@@ -226,9 +242,22 @@ TEST(PieceTableCorpus, EditsFollowTheModelAndSurviveAFlush) {
     again.GetChangeFile()->Tell(&there);
     EXPECT_EQ(there, here);
     again.UnLoad(false);
+    reopen.changeNumber = editor.state.GetCurrentChangeNumber();
+    for (auto& plex : plexes) {
+      ASSERT_EQ(plex->Flush(), NO_ERROR);
+      auto reloaded = std::unique_ptr<DPlex>(dynamic_cast<DRangePlex*>(plex.get()) != nullptr
+                                                 ? static_cast<DPlex*>(new DRangePlex)
+                                                 : static_cast<DPlex*>(new DPointPlex));
+      ASSERT_EQ(reloaded->Load(&reopen, plex->GetDataKind()), NO_ERROR);
+      EXPECT_EQ(reloaded->Serialize(), plex->Serialize()) << plex->GetDataKind();
+      reloaded->UnLoad(false);
+    }
     while (editor.done > 0) ASSERT_EQ(editor.Undo(), NO_ERROR);
     EXPECT_TRUE(SamePieces(PieceList(pieces), original));
     EXPECT_EQ(editor.Read(), editor.model);
+    for (size_t i = 0; i < plexes.size(); ++i)
+      EXPECT_EQ(plexes[i]->Serialize(), originalPlexes[i]) << "plex of kind " << plexes[i]->GetDataKind();
+    for (auto& plex : plexes) plex->UnLoad(true);
     pieces.UnLoad(true);
   }
   EXPECT_GT(edited, 0u);
