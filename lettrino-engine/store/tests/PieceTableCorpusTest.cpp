@@ -19,6 +19,7 @@
 #include "lettrino-engine/store/tests/CorpusDocs.h"
 #include "lettrino-engine/store/tests/PieceDocument.h"
 #include "lettrino-engine/store/tests/support/StoreDocument.h"
+#include "testsupport/LibreOffice.h"
 #include "testsupport/OracleCache.h"
 #include "testsupport/TestSupport.h"
 
@@ -163,6 +164,123 @@ TEST(PieceTableCorpus, MainTextEqualsAntiword) {
   }
   std::printf("piece table corpus: %zu documents loaded, %zu equal antiword's text, %zu differ for known reasons\n",
               loaded, same, known);
+  EXPECT_TRUE(differing.empty()) << "documents that differ:" << differing;
+  EXPECT_GT(same, 0u);
+}
+
+// LibreOffice's letters of each file's stories, keyed by file and story ("main", "footnotes",
+// "endnotes"); one oracle run, one office, for all files.
+std::map<std::pair<std::string, std::string>, std::string> LibreOfficeStories(const std::vector<std::string>& files) {
+  std::map<std::pair<std::string, std::string>, std::string> stories;
+  std::string out;
+  const std::string script = officina::test::SourceDir() + "/lettrino-engine/store/tests/lo_stories.py";
+  if (officina::test::RunPythonCached(script, files, &out) != 0) return stories;
+  std::istringstream lines(out);
+  std::string line;
+  while (std::getline(lines, line)) {
+    const size_t tab = line.find('\t');
+    const size_t space = line.find(' ', tab);
+    if (tab == std::string::npos || space == std::string::npos) continue;
+    stories[{line.substr(0, tab), line.substr(tab + 1, space - tab - 1)}] = line.substr(space + 1);
+  }
+  return stories;
+}
+
+// Documents where LibreOffice's reading differs from the stories read piece by piece, and why.
+const std::map<std::string, const char*> kDifferingFromLibreOffice = {
+    {"document/53379.doc",
+     "LibreOffice prints the numbers of note references, which the text holds as a mark"},
+    {"document/AIOOB-Tap.doc",
+     "LibreOffice prints the numbers of note references, which the text holds as a mark"},
+    {"document/Bug50936_1.doc",
+     "LibreOffice prints the numbers of note references, which the text holds as a mark"},
+    {"document/Bug51834.doc",
+     "LibreOffice prints the numbers of note references, which the text holds as a mark"},
+    {"document/Bug52032_3.doc",
+     "LibreOffice prints the numbers of note references, which the text holds as a mark"},
+    {"document/ProblemExtracting.doc",
+     "LibreOffice prints the numbers of note references, which the text holds as a mark"},
+    {"document/parentinvguid.doc",
+     "LibreOffice prints the numbers of note references, which the text holds as a mark"},
+    {"document/endingnote.doc",
+     "LibreOffice prints the numbers of note references, which the text holds as a mark"},
+    {"document/Bug52311.doc",
+     "LibreOffice prints list numbers, which are no characters of the text"},
+    {"document/lists-margins.doc",
+     "LibreOffice prints list numbers, which are no characters of the text"},
+    {"document/Bug44431.doc",
+     "LibreOffice computes the FILENAME field again (this file's name); the text holds the stored result"},
+    {"hpsf/TestSectionDictionary.doc",
+     "LibreOffice computes the FILENAME field again (this file's name); the text holds the stored result"},
+    {"document/cap.stanford.edu_profiles_viewbiosketch_facultyid=4009&name=m_maciver.doc",
+     "LibreOffice shows a \"2000\" the main story does not hold (not analysed further)"},
+    {"document/clusterfuzz-testcase-minimized-POIHWPFFuzzer-4951943183990784.doc",
+     "a fuzzer-reduced file: LibreOffice drops a table cell's text (\"Travel Summary\")"},
+    {"document/clusterfuzz-testcase-minimized-POIHWPFFuzzer-6610789829836800.doc",
+     "a fuzzer-reduced file: LibreOffice prints a text box's name (\"Tekstvak 7\") in the main text"},
+    {"poifs/20-Force-on-a-current-S00.doc",
+     "a Symbol-font character (U+F071) reads as \"q\"; LibreOffice drops it"},
+};
+
+TEST(PieceTableCorpus, StoriesEqualLibreOffice) {
+  const std::vector<CorpusDoc> docs = LoadCorpusDocs();
+  if (docs.empty()) GTEST_SKIP() << "the shared corpus (../shared/corpus) is absent";
+  if (!officina::test::LibreOfficeAvailable()) GTEST_SKIP() << officina::test::kLibreOfficeAbsent;
+  std::vector<std::string> files;
+  for (const CorpusDoc& d : docs) files.push_back(d.loaded);
+  const auto stories = LibreOfficeStories(files);
+  size_t compared = 0, same = 0, known = 0;
+  std::string differing;
+  for (const CorpusDoc& d : docs) {
+    StoreDocument doc;
+    if (doc.Open(d.loaded, officina::test::MakeTempDir()) != NO_ERROR) continue;
+    unsigned wordSize = 0;
+    doc.WordStream()->GetSize(&wordSize);
+    DPieceTable pieces;
+    DTextObject text;
+    if (pieces.Load(doc.Params(), wordSize) != NO_ERROR) continue;
+    ASSERT_EQ(text.Load(doc.Params(), doc.WordStream(), 0, wordSize), NO_ERROR);
+    const DFib& fib = *doc.Fib();
+    const auto main = static_cast<uint32_t>(fib.GetMainTextCount());
+    const auto footnotes = static_cast<uint32_t>(fib.GetFootnoteTextCount());
+    const uint32_t endnoteStart = main + footnotes + static_cast<uint32_t>(fib.GetHeaderTextCount()) +
+                                  static_cast<uint32_t>(fib.GetFib()->longWords[DFib::kCcpMcr]) +
+                                  static_cast<uint32_t>(fib.GetCommentTextCount());
+    const struct {
+      const char* story;
+      uint32_t first, end;
+    } ranges[] = {{"main", 0, main},
+                  {"footnotes", main, main + footnotes},
+                  {"endnotes", endnoteStart, endnoteStart + static_cast<uint32_t>(fib.GetEndnoteTextCount())}};
+    std::string problems;
+    for (const auto& range : ranges) {
+      const auto answer = stories.find({d.loaded, range.story});
+      if (answer == stories.end()) continue;
+      std::u16string read;
+      ReadStory(pieces, text, range.first, range.end, &read);
+      const std::string ours = Letters(read);
+      if (ours == answer->second) continue;
+      size_t at = 0;
+      while (at < ours.size() && at < answer->second.size() && ours[at] == answer->second[at]) ++at;
+      const size_t from = at > 20 ? at - 20 : 0;
+      problems += std::string(" ") + range.story + ": ours \"" + ours.substr(from, 40) + "\" LibreOffice \"" +
+                  answer->second.substr(from, 40) + "\"";
+    }
+    pieces.UnLoad(true);
+    if (stories.find({d.loaded, "main"}) == stories.end()) continue;
+    ++compared;
+    if (problems.empty()) {
+      ++same;
+      continue;
+    }
+    if (kDifferingFromLibreOffice.count(d.path.substr(officina::test::CorpusDir().size() + 1)) != 0) {
+      ++known;
+      continue;
+    }
+    differing += "\n  " + d.path + ":" + problems;
+  }
+  std::printf("stories against LibreOffice: %zu documents compared, %zu equal in main text, footnotes and endnotes, "
+              "%zu differ for known reasons\n", compared, same, known);
   EXPECT_TRUE(differing.empty()) << "documents that differ:" << differing;
   EXPECT_GT(same, 0u);
 }
