@@ -115,6 +115,24 @@ std::string Letters(const std::u16string& text) {
   return out;
 }
 
+// A corpus document opened into the store with its piece table and text store.
+struct OpenedText {
+  // documentOpened tells a document the store refuses from a piece table it refuses.
+  BrmResult Open(const std::string& path) {
+    BrmResult result = doc.Open(path, officina::test::MakeTempDir());
+    if (result != NO_ERROR) return result;
+    documentOpened = true;
+    doc.WordStream()->GetSize(&wordSize);
+    result = pieces.Load(doc.Params(), wordSize);
+    return result == NO_ERROR ? text.Load(doc.Params(), doc.WordStream(), 0, wordSize) : result;
+  }
+  StoreDocument doc;
+  DPieceTable pieces;
+  DTextObject text;
+  unsigned wordSize = 0;
+  bool documentOpened = false;
+};
+
 TEST(PieceTableCorpus, MainTextEqualsAntiword) {
   const std::vector<CorpusDoc> docs = LoadCorpusDocs();
   if (docs.empty()) GTEST_SKIP() << "the shared corpus (../shared/corpus) is absent";
@@ -125,18 +143,16 @@ TEST(PieceTableCorpus, MainTextEqualsAntiword) {
   size_t loaded = 0, same = 0, known = 0;
   std::string differing;
   for (const CorpusDoc& d : docs) {
-    StoreDocument doc;
-    if (doc.Open(d.loaded, officina::test::MakeTempDir()) != NO_ERROR) continue;
-    unsigned wordSize = 0;
-    doc.WordStream()->GetSize(&wordSize);
-    DPieceTable pieces;
-    DTextObject text;
-    const BrmResult loadResult = pieces.Load(doc.Params(), wordSize);
+    OpenedText opened;
+    const BrmResult loadResult = opened.Open(d.loaded);
+    if (!opened.documentOpened) continue;
     if (loadResult != NO_ERROR) {
       differing += "\n  " + d.path + ": piece table refused " + std::to_string(loadResult);
       continue;
     }
-    ASSERT_EQ(text.Load(doc.Params(), doc.WordStream(), 0, wordSize), NO_ERROR);
+    StoreDocument& doc = opened.doc;
+    DPieceTable& pieces = opened.pieces;
+    DTextObject& text = opened.text;
     const int32_t mainCount = doc.Fib()->GetMainTextCount();
     std::u16string main;
     const BrmResult readResult = ReadStory(pieces, text, 0, mainCount > 0 ? uint32_t(mainCount) : 0, &main);
@@ -232,14 +248,11 @@ TEST(PieceTableCorpus, StoriesEqualLibreOffice) {
   size_t compared = 0, same = 0, known = 0;
   std::string differing;
   for (const CorpusDoc& d : docs) {
-    StoreDocument doc;
-    if (doc.Open(d.loaded, officina::test::MakeTempDir()) != NO_ERROR) continue;
-    unsigned wordSize = 0;
-    doc.WordStream()->GetSize(&wordSize);
-    DPieceTable pieces;
-    DTextObject text;
-    if (pieces.Load(doc.Params(), wordSize) != NO_ERROR) continue;
-    ASSERT_EQ(text.Load(doc.Params(), doc.WordStream(), 0, wordSize), NO_ERROR);
+    OpenedText opened;
+    if (opened.Open(d.loaded) != NO_ERROR) continue;
+    StoreDocument& doc = opened.doc;
+    DPieceTable& pieces = opened.pieces;
+    DTextObject& text = opened.text;
     const DFib& fib = *doc.Fib();
     const auto main = static_cast<uint32_t>(fib.GetMainTextCount());
     const auto footnotes = static_cast<uint32_t>(fib.GetFootnoteTextCount());
@@ -316,14 +329,12 @@ TEST(PieceTableCorpus, EditsFollowTheModelAndSurviveAFlush) {
   size_t edited = 0;
   for (size_t n = 0; n < docs.size() && edited < 12; n += 3) {
     SCOPED_TRACE(docs[n].path);
-    StoreDocument doc;
-    if (doc.Open(docs[n].loaded, officina::test::MakeTempDir()) != NO_ERROR) continue;
-    unsigned wordSize = 0;
-    doc.WordStream()->GetSize(&wordSize);
-    DPieceTable pieces;
-    DTextObject text;
-    if (pieces.Load(doc.Params(), wordSize) != NO_ERROR) continue;
-    ASSERT_EQ(text.Load(doc.Params(), doc.WordStream(), 0, wordSize), NO_ERROR);
+    OpenedText opened;
+    if (opened.Open(docs[n].loaded) != NO_ERROR) continue;
+    StoreDocument& doc = opened.doc;
+    DPieceTable& pieces = opened.pieces;
+    DTextObject& text = opened.text;
+    unsigned wordSize = opened.wordSize;
     PieceEditor editor(&pieces, &text);
     pieces.SetGenericChange(&editor.log);
     editor.model = editor.Read();
