@@ -236,6 +236,7 @@ class DWordModelBase : public IModel {
 
   // Data-change messages.
   BrmResult BroadcastDataChange();
+  void ExtendDataChangeToParagraphs(DataChange* last);
   BrmResult StoreDataChangeSelection(const DSelection& selection, int textboxId, DDataChangeMessage* message);
   BrmResult ConditionallyCreateDataChange(DomainType story, int textboxId, const DSelection& selection,
                                           DataChange** record);

@@ -8,6 +8,7 @@
 #include "lettrino-engine/model/DSelectionManager.h"
 #include "lettrino-engine/model/DWordModelBase.h"
 #include "lettrino-engine/store/DDomainManager.h"
+#include "lettrino-engine/store/DLvc.h"
 
 namespace lettrino {
 
@@ -27,10 +28,41 @@ struct MaintainedSelection {
 
 // ---- data-change messages -----------------------------------------------------------------------
 
+// Widens the story's last record to whole paragraphs where the edit asked for it: its start back to
+// its paragraph's start, its end on to its paragraph's end. Without a paragraph-level cache the record
+// stays as it is.
+void DWordModelBase::ExtendDataChangeToParagraphs(DataChange* last) {
+  const uint32_t flags = dataChangeMessage->GetFlags();
+  const uint32_t wanted = DDataChangeMessage::kExtendToParagraphStart | DDataChangeMessage::kExtendToParagraphEnd;
+  DLvc* cache = nullptr;
+  if ((flags & wanted) == 0 || GetLvcPointer(&cache) != NO_ERROR || cache == nullptr) return;
+  if ((flags & DDataChangeMessage::kExtendToParagraphStart) != 0 && undo_redo::IsSet(last->postStart)) {
+    uint32_t position = last->postStart;
+    domainManager->DomainCP2DocumentCP(last->postStart, &position);
+    uint32_t start = 0;
+    if (cache->GetRangeByOffset(position, &start, nullptr, nullptr) == NO_ERROR && start < position) {
+      const uint32_t back = position - start;
+      last->postStart -= back;
+      if (undo_redo::IsSet(last->preStart)) last->preStart -= back;
+    }
+  }
+  if ((flags & DDataChangeMessage::kExtendToParagraphEnd) != 0 && undo_redo::IsSet(last->postEnd)) {
+    uint32_t position = last->postEnd;
+    domainManager->DomainCP2DocumentCP(last->postEnd, &position);
+    uint32_t end = 0;
+    if (cache->GetRangeByOffset(position, nullptr, &end, nullptr) == NO_ERROR && end > position) {
+      const uint32_t on = end - position;
+      last->postEnd += on;
+      if (undo_redo::IsSet(last->preEnd)) last->preEnd += on;
+    }
+  }
+}
+
 BrmResult DWordModelBase::BroadcastDataChange() {
   DataChange* last = nullptr;
   BrmResult result = dataChangeMessage->GetLastDataChangeForDomain(domainManager->GetCurrentDomain(), &last);
   if (result != NO_ERROR) return result;
+  ExtendDataChangeToParagraphs(last);
   dataChangeMessage->SortChangesForBroadcast();
   result = Broadcast(kChannelDataChange, dataChangeMessage);
   BrmResult reset = dataChangeMessage->InitDataChanges();

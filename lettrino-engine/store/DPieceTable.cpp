@@ -67,6 +67,29 @@ BrmResult DPieceTable::Load(DataLoadParams* params, uint32_t textStreamSize) {
   return BindChangeFile(file, params->changeNumber);
 }
 
+BrmResult DPieceTable::CreateDefaultPieceTable(DStream* stream, DFib* block) {
+  if (stream == nullptr || block == nullptr || block->GetFib() == nullptr) return generalErrInvalidParameter;
+  constexpr uint32_t kDefaultClxSize = 21;
+  uint8_t clx[kDefaultClxSize] = {};
+  DByteWriter writer(clx, sizeof clx);
+  writer.Put8(0, 2);
+  writer.Put32(1, 16);
+  writer.Put32(5, 0);
+  writer.Put32(9, static_cast<uint32_t>(block->GetTotalTextCount()) + 1);
+  writer.Put16(13, 0x0060);
+  writer.Put32(15, (static_cast<uint32_t>(block->GetFib()->fcMin) * 2) | 0x40000000u);
+  writer.Put16(19, 0);
+  uint32_t position = 0;
+  unsigned written = 0;
+  BrmResult result = stream->RequestSpace(kDefaultClxSize, false, false, &position);
+  if (result == NO_ERROR) result = stream->Seek(position, IBrmStream::kFromStart);
+  if (result == NO_ERROR) result = stream->Write(kDefaultClxSize, clx, &written);
+  if (result != NO_ERROR) return result;
+  block->SetDataPos(IFib::kFcLcbClx, position);
+  block->SetDataLength(IFib::kFcLcbClx, kDefaultClxSize);
+  return NO_ERROR;
+}
+
 BrmResult DPieceTable::LoadClx(const uint8_t* clx, size_t size, uint32_t textStreamSize) {
   if (!clx && size) return generalErrInvalidParameter;
   const DByteView view(clx, size);

@@ -55,6 +55,9 @@ class DPieceTable : public DDataObject {
   // length is 4 + 12 n and inside it, CPs never decrease and every piece's text lies inside
   // textStreamSize bytes. Otherwise wdmErrUnknowCLXType.
   BrmResult LoadClx(const uint8_t* clx, size_t size, uint32_t textStreamSize);
+  // Writes a CLX of one 8-bit piece over the whole text (from the FIB's first text position) into new
+  // space of the table stream, and points FIB pair 33 at it.
+  static BrmResult CreateDefaultPieceTable(DStream* tableStream, DFib* fib);
   // Takes an open change file (ownership passes even on failure) and seeks to changeNumber.
   BrmResult BindChangeFile(VFile* file, uint32_t changeNumber);
   void SetGenericChange(DGenericChange* change) { genericChange = change; }

@@ -208,8 +208,8 @@ BrmResult DPlex::Clear() {
 }
 
 BrmResult DPlex::AppendRawData(uint32_t added, const uint32_t* newCps, const void* newEntries) {
-  if (added == 0) return NO_ERROR;
   if (newCps == nullptr) return generalErrNULLPointer;
+  if (added == 0 && !cps.empty()) return NO_ERROR;
   ShiftOffsets();
   const auto* memory = static_cast<const uint8_t*>(newEntries);
   try {
@@ -229,39 +229,43 @@ BrmResult DPlex::AppendRawData(uint32_t added, const uint32_t* newCps, const voi
 
 uint32_t DPlex::CreatedCp(uint32_t value) const { return value + static_cast<uint32_t>(undoAdjustment); }
 
-BrmResult DPlex::Create() {
-  if (!cps.empty()) return NO_ERROR;
-  if (fib == nullptr) return generalErrNotInitialized;
+bool DPlex::CreatedCps(std::vector<uint32_t>* created) const {
+  if (fib == nullptr) return false;
   const auto total = static_cast<uint32_t>(fib->GetTotalTextCount());
   const auto main = static_cast<uint32_t>(fib->GetMainTextCount());
   const bool others = fib->HasSubDocuments();
-  auto noteRange = [this](int32_t story) {
-    const uint32_t length = static_cast<uint32_t>(story) + 1;
-    return std::vector<uint32_t>{0, CreatedCp(length > 3 ? length : 3)};
+  auto story = [this](int32_t length, uint32_t extra) { return CreatedCp(static_cast<uint32_t>(length) + extra); };
+  auto noteRange = [this](int32_t length) {
+    const uint32_t end = static_cast<uint32_t>(length) + 1;
+    return std::vector<uint32_t>{0, CreatedCp(end > 3 ? end : 3)};
   };
-  std::vector<uint32_t> created;
   switch (kind) {
-    case 2: case 4: case 46: case 100: case 102: case 104: case 108:
-      created = {CreatedCp(total + 1)};
-      break;
-    case 3: case 101: created = noteRange(fib->GetFootnoteTextCount()); break;
-    case 47: case 103: created = noteRange(fib->GetEndnoteTextCount()); break;
-    case 5: case 105: created = noteRange(fib->GetCommentTextCount()); break;
-    case 16: case 114: created = {CreatedCp(others ? total + 1 : main)}; break;
-    case 17: case 41: created = {CreatedCp(static_cast<uint32_t>(fib->GetHeaderTextCount()) + 2)}; break;
-    case 18: case 116: created = {CreatedCp(static_cast<uint32_t>(fib->GetFootnoteTextCount()) + 2)}; break;
-    case 19: case 118: created = {CreatedCp(static_cast<uint32_t>(fib->GetCommentTextCount()) + 2)}; break;
-    case 48: case 117: created = {CreatedCp(static_cast<uint32_t>(fib->GetEndnoteTextCount()) + 2)}; break;
-    case 57: case 115: created = {CreatedCp(static_cast<uint32_t>(fib->GetTextboxTextCount()) + 2)}; break;
-    case 59: created = {CreatedCp(static_cast<uint32_t>(fib->GetHeaderTextboxTextCount()) + 2)}; break;
-    case 22: case 23: case 106: case 107: case 110: case 111: created = {CreatedCp(total + 2)}; break;
-    case 40: created = {CreatedCp(others ? total + 1 : total)}; break;
-    case 42: case 43: created = {CreatedCp(main + 2)}; break;
-    case 96: case 97: case 99: created = {0, CreatedCp(total)}; break;
-    case 119: created = {CreatedCp(main)}; break;
-    default: return NO_ERROR;
+    case 2: case 4: case 46: case 100: case 102: case 104: case 108: *created = {CreatedCp(total + 1)}; return true;
+    case 3: case 101: *created = noteRange(fib->GetFootnoteTextCount()); return true;
+    case 47: case 103: *created = noteRange(fib->GetEndnoteTextCount()); return true;
+    case 5: case 105: *created = noteRange(fib->GetCommentTextCount()); return true;
+    case 16: case 114: *created = {CreatedCp(others ? total + 1 : main)}; return true;
+    case 17: case 41: *created = {story(fib->GetHeaderTextCount(), 2)}; return true;
+    case 18: case 116: *created = {story(fib->GetFootnoteTextCount(), 2)}; return true;
+    case 19: case 118: *created = {story(fib->GetCommentTextCount(), 2)}; return true;
+    case 48: case 117: *created = {story(fib->GetEndnoteTextCount(), 2)}; return true;
+    case 57: case 115: *created = {story(fib->GetTextboxTextCount(), 2)}; return true;
+    case 59: *created = {story(fib->GetHeaderTextboxTextCount(), 2)}; return true;
+    case 22: case 23: case 106: case 107: case 110: case 111: *created = {CreatedCp(total + 2)}; return true;
+    case 40: *created = {CreatedCp(others ? total + 1 : total)}; return true;
+    case 42: case 43: *created = {CreatedCp(main + 2)}; return true;
+    case 96: case 97: case 99: *created = {0, CreatedCp(total)}; return true;
+    case 119: *created = {CreatedCp(main)}; return true;
+    default: return false;
   }
+}
+
+BrmResult DPlex::Create() {
+  if (!cps.empty()) return NO_ERROR;
+  if (fib == nullptr) return generalErrNotInitialized;
+  std::vector<uint32_t> created;
   try {
+    if (!CreatedCps(&created)) return NO_ERROR;
     cps = created;
     entries.assign(size_t{layout.storedSize} * (created.size() - 1), 0);
   } catch (const std::bad_alloc&) {
@@ -270,6 +274,11 @@ BrmResult DPlex::Create() {
   count = static_cast<uint32_t>(created.size() - 1);
   DropPendingShift();
   return NO_ERROR;
+}
+
+bool DPlex::CanCreate() const {
+  std::vector<uint32_t> created;
+  return CreatedCps(&created);
 }
 
 // --- the change file --------------------------------------------------------------------------

@@ -85,6 +85,8 @@ class DPlex : public DDataObject {
   // Writes the CPs a structure of this kind starts with (nothing for kinds that start empty).
   BrmResult Create();
   BrmResult UnClear() { return Create(); }
+  // True for the kinds Create knows how to start.
+  bool CanCreate() const;
   BrmResult Clear();
   virtual BrmResult InsertAt(uint32_t index, uint32_t cp, const void* entry) = 0;
   virtual BrmResult DeleteAt(uint32_t index) = 0;
@@ -177,6 +179,7 @@ class DPlex : public DDataObject {
   bool ChangeShift(bool undo, uint32_t* cp, int32_t* amount) const;
   BrmResult ApplyChangeShift(bool undo);
   uint32_t CreatedCp(uint32_t value) const;
+  bool CreatedCps(std::vector<uint32_t>* created) const;
 
   PlexLayout layout;
   uint32_t kind = kNoKind;

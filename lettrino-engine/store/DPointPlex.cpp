@@ -88,7 +88,9 @@ BrmResult DPointPlex::AddText(uint32_t cp, int32_t added) {
 }
 
 BrmResult DPointPlex::RemoveText(uint32_t first, uint32_t end) {
-  if (GetCount() == 0 || end <= first) return NO_ERROR;
+  // A plex of no points still moves its final CP, as it does for insertions.
+  if (!HasPositions() || end <= first) return NO_ERROR;
+  const uint32_t before = GetCount();
   uint32_t at = FirstAtOrAfter(end);
   if (at > GetCount()) at = GetCount();
   std::vector<uint8_t> entry(GetMemorySize() + 1, 0);
@@ -101,8 +103,21 @@ BrmResult DPointPlex::RemoveText(uint32_t first, uint32_t end) {
     if (result == NO_ERROR) result = AddDeleteChange(at, cp, entry.data());
   }
   if (result != NO_ERROR) return result;
-  if (GetCount() == 0) return Clear();
-  StoreShift(at, -static_cast<int32_t>(end - first));
+  // An emptied plex goes when it can be started again; its final CP is logged (with kNotSet for
+  // "cleared") so that undo restores it as it was. Otherwise the final CP stays.
+  if (before > 0 && GetCount() == 0 && CanCreate()) {
+    result = AddOffsetChange(kOffsetChanged, 0, Cp(0), kNotSet);
+    return result == NO_ERROR ? Clear() : result;
+  }
+  // The final CP stays; inside the removed text it moves to its start, logged so that undo puts it
+  // back whatever the shift it undoes.
+  const uint32_t last = Cp(GetCount());
+  if (last >= first && last < end) {
+    result = AddOffsetChange(kOffsetChanged, GetCount(), last, end);
+    if (result != NO_ERROR) return result;
+    SetRawCp(GetCount(), end);
+  }
+  StoreShift(FirstAtOrAfter(end), -static_cast<int32_t>(end - first));
   return NO_ERROR;
 }
 
@@ -126,7 +141,7 @@ BrmResult DPointPlex::UndoInsert(uint32_t index, uint32_t cp) {
     if (!found) return wdmErrEntryIndexOutOfRange;
   }
   BrmResult result = DeleteAt(at);
-  return result == NO_ERROR && GetCount() == 0 ? Clear() : result;
+  return result == NO_ERROR && GetCount() == 0 && CanCreate() ? Clear() : result;
 }
 
 BrmResult DPointPlex::UndoDelete(uint32_t index, uint32_t cp, const void* entry) {
@@ -136,9 +151,11 @@ BrmResult DPointPlex::UndoDelete(uint32_t index, uint32_t cp, const void* entry)
   }
   // A kind that starts with no CPs gets its final CP from the point itself.
   if (!HasPositions()) return AppendRawData(1, std::vector<uint32_t>{cp, cp + 1}.data(), entry);
+  // Without a logged index the point goes after those at its CP: the points a removal deleted come
+  // back in their order.
   uint32_t at = index;
   if (index == kNotSet) {
-    at = FirstAtOrAfter(cp);
+    at = FirstAtOrAfter(cp + 1);
     if (at > GetCount()) at = GetCount();
   }
   return InsertAt(at, cp, entry);
@@ -156,6 +173,11 @@ BrmResult DPointPlex::UndoShift(uint32_t cp, int32_t amount) {
 
 BrmResult DPointPlex::UndoData(uint32_t index, const void* entry) { return SetPointByIndex(index, nullptr, entry); }
 
-BrmResult DPointPlex::UndoOffset(uint32_t index, uint32_t cp) { return SetPointByIndex(index, &cp, nullptr); }
+// The final CP of an emptied plex comes back alone; kNotSet empties the plex again.
+BrmResult DPointPlex::UndoOffset(uint32_t index, uint32_t cp) {
+  if (cp == kNotSet) return GetCount() == 0 ? Clear() : wdmErrEntryIndexOutOfRange;
+  if (!HasPositions()) return index == 0 ? AppendRawData(0, &cp, nullptr) : wdmErrEntryIndexOutOfRange;
+  return SetPointByIndex(index, &cp, nullptr);
+}
 
 }  // namespace lettrino

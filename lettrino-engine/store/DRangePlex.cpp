@@ -7,6 +7,7 @@ namespace lettrino {
 
 uint32_t DRangePlex::LastBoundaryAtOrBefore(uint32_t cp) const {
   const uint32_t n = GetCount();
+  if (!HasPositions()) return n + 1;
   uint32_t low = 0;
   uint32_t high = n + 1;
   while (low < high) {
@@ -121,11 +122,12 @@ BrmResult DRangePlex::RemoveText(uint32_t first, uint32_t end) {
     if (result == NO_ERROR) result = AddDeleteChange(boundary, cp, entry.data());
   }
   if (result != NO_ERROR) return result;
-  // The first CP and the final one stay; inside the removed text they move to its start.
+  // The first CP and the final one stay; inside the removed text, or at its end, they move to its
+  // start, logged so that undo puts them back whatever the shift it undoes.
   const uint32_t shifted = Cp(boundary) > first ? boundary : boundary + 1;
   for (uint32_t index : {uint32_t{0}, GetCount()}) {
     const uint32_t cp = Cp(index);
-    if (cp <= first || cp >= end || index < shifted) continue;
+    if (cp <= first || cp > end || index < shifted) continue;
     result = AddOffsetChange(kOffsetChanged, index, cp, end);
     if (result != NO_ERROR) return result;
     SetRawCp(index, end);
@@ -162,10 +164,12 @@ BrmResult DRangePlex::UndoDelete(uint32_t index, uint32_t cp, const void* entry)
     if (!HasPositions()) return AppendRawData(1, std::vector<uint32_t>{cp, cp + 1}.data(), entry);
     return InsertAt(1, cp, entry);
   }
+  // Without a logged index the boundary goes after the last one at or before its CP, but always
+  // before the final CP: a removal never takes the final CP away.
   uint32_t at = index;
   if (index == kNotSet) {
     at = LastBoundaryAtOrBefore(cp);
-    at = at > GetCount() ? 1 : at + 1;
+    at = at > GetCount() ? 1 : (at >= GetCount() ? GetCount() : at + 1);
   }
   return InsertAt(at, cp, entry);
 }

@@ -7,6 +7,7 @@
 #include "lettrino-engine/model/DSelectionChange.h"
 #include "lettrino-engine/model/tests/TestBytes.h"
 #include "lettrino-engine/model/tests/support/ModelHarness.h"
+#include "lettrino-engine/store/DLvc.h"
 #include "platform/core/DByteView.h"
 #include "testsupport/TestSupport.h"
 
@@ -209,6 +210,39 @@ TEST(WordModelUndo, TypedWordUndoesToWhereTypingBegan) {
   EXPECT_EQ(d.spy.dataChanges[0], "0:10..10>10..14 flags 64 kind 0");
   ASSERT_EQ(d.model.GetSelection(kDomainMain, &count, &set), NO_ERROR);
   EXPECT_EQ(set[0].start, 14u);
+}
+
+TEST(WordModelUndo, AnEditAskingForParagraphsIsRedrawnFromParagraphStartToEnd) {
+  // Paragraphs 0..20, 20..50 and 50..100 of the main story.
+  const uint32_t bounds[] = {0, 20, 50, 102};
+  std::vector<uint8_t> stored;
+  for (uint32_t cp : bounds)
+    for (int i = 0; i < 4; ++i) stored.push_back(static_cast<uint8_t>(cp >> (8 * i)));
+  stored.resize(stored.size() + 3 * 8, 0);
+  DLvc cache;
+  ASSERT_EQ(cache.LoadStored(DLvc::kKind, stored.data(), stored.size()), NO_ERROR);
+  struct Case {
+    bool up, down;
+    const char* record;
+  };
+  const Case cases[] = {
+      {false, false, "0:30..30>30..34 flags 0 kind 0"},
+      {true, false, "0:20..30>20..34 flags 2 kind 0"},
+      {false, true, "0:30..46>30..50 flags 4 kind 0"},
+      {true, true, "0:20..46>20..50 flags 6 kind 0"},
+  };
+  for (const Case& c : cases) {
+    Document d;
+    d.model.lvc = &cache;
+    ASSERT_EQ(d.Select(kDomainMain, {{30, 30}}), NO_ERROR);
+    d.spy.Clear();
+    d.model.SetRedrawRangeUpParagraphExtension(c.up);
+    d.model.SetRedrawRangeDownParagraphExtension(c.down);
+    ASSERT_EQ(d.editor.Type(30, u"word"), NO_ERROR);
+    ASSERT_EQ(d.editor.EndGesture(), NO_ERROR);
+    ASSERT_FALSE(d.spy.dataChanges.empty());
+    EXPECT_EQ(d.spy.dataChanges.back(), c.record);
+  }
 }
 
 TEST(WordModelUndo, ARunWithoutPositionsBroadcastsTheSelection) {

@@ -98,7 +98,7 @@ write("string_table", "authors", bytes([3]) + sttbf(["Anna", "Bj\xf6rn"]))
 write("string_table", "list_names", bytes([4]) + sttbf(["list", ""], extra=b"\x01\x02"))
 
 
-def plex(cps, entries=b""):
+def bare_plex(cps, entries=b""):
     return b"".join(struct.pack("<I", cp) for cp in cps) + entries
 
 
@@ -108,6 +108,33 @@ def part(data):
 
 bkf = b"".join(struct.pack("<hH", link, 0) for link in (1, 0, 2, 3))
 write("bookmark_manager", "four",
-      bytes([10, 30]) + part(plex([0, 0, 28, 54, 302], bkf)) + part(plex([0, 27, 44, 54, 302])) +
+      bytes([10, 30]) + part(bare_plex([0, 0, 28, 54, 302], bkf)) + part(bare_plex([0, 27, 44, 54, 302])) +
       sttbf(["atStart", "whole", "over", "empty"]))
 write("bookmark_manager", "none", bytes([0, 5]) + part(b"") + part(b""))
+
+
+def plex(kind_slot, cps, entries, change, seed, records=b""):
+    body = b"".join(struct.pack("<I", c) for c in cps) + entries
+    return struct.pack("<BIIB", kind_slot, len(body), change, seed) + body + records
+
+
+def plex_record(number, entries):
+    """entries: (type, payload) with the payload as the plex stores it."""
+    body = b"".join(bytes([t]) + p + bytes([t]) for t, p in entries)
+    return struct.pack("<II", number, len(entries)) + body + struct.pack("<II", len(entries), number)
+
+
+# Footnote references (slot 0, kind 2): a point deleted by a removal, then one inserted after a shift.
+write("plex", "references",
+      plex(0, [10, 20, 100], struct.pack("<hh", 1, 2), 2, 3,
+           plex_record(0, [(1, struct.pack("<Ih", 20, 2))]) +
+           plex_record(1, [(0, struct.pack("<Ih", 17, 9))])))
+# Spelling states (slot 9, kind 55): a range split and its data changed.
+write("plex", "ranges",
+      plex(9, [0, 10, 20, 30], struct.pack("<hhh", 1, 2, 3), 1, 6,
+           plex_record(0, [(0, struct.pack("<Ih", 15, 2)), (3, struct.pack("<Ihh", 2, 2, 5))])))
+# The paragraph-level cache (slot 13, kind 95).
+write("plex", "cache",
+      plex(13, [0, 10, 20, 32], struct.pack("<BBIH", 0, 0x02, 7, 7) + struct.pack("<BBIH", 1, 0x01, 0, 0) +
+           struct.pack("<BBIH", 0, 0x10, 7, 7), 1, 9,
+           plex_record(0, [(4, struct.pack("<III", 1, 10, 12))])))

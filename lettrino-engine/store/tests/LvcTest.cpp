@@ -8,6 +8,7 @@
 #include <random>
 #include <vector>
 
+#include "lettrino-engine/model/DDataChangeMessage.h"
 #include "lettrino-engine/store/DLvc.h"
 #include "lettrino-engine/store/tests/PlexBench.h"
 
@@ -151,6 +152,33 @@ TEST(Lvc, ReadingAndWalking) {
   overrides.GetItem(1, &b);
   EXPECT_EQ(a, 1);
   EXPECT_EQ(b, 3);
+}
+
+TEST(Lvc, EditsTellTheDataChangeWhichListsAndDepthsTheyTouched) {
+  CacheDocument doc({10, 20, 30}, {Para(), Para(5, kStart, 1), Para(0, 0, 2)});
+  DDataChangeMessage* message = new DDataChangeMessage();
+  doc.params.dataChangeMessage = message;
+  DLvc cache;
+  ASSERT_EQ(cache.LoadFrom(&doc.fib, &doc.params, DLvc::kKind), NO_ERROR);
+  DataChange* record = nullptr;
+  ASSERT_EQ(message->GetLastDataChangeForDomain(kDomainMain, &record), NO_ERROR);
+  // A split of a paragraph at depth 1 in a list: list paragraphs touched, depths 1..1.
+  ASSERT_EQ(cache.CreateNewRange(15), NO_ERROR);
+  EXPECT_EQ(record->flags & DataChange::kListParagraphs, DataChange::kListParagraphs);
+  EXPECT_EQ(record->lowestDepth, 1u);
+  EXPECT_EQ(record->highestDepth, 1u);
+  // A paragraph of depth 2 moved to depth 0 widens the range.
+  const LvcEntry flat = Para();
+  ASSERT_EQ(cache.SetRangeByIndex(3, nullptr, nullptr, &flat), NO_ERROR);
+  EXPECT_EQ(record->lowestDepth, 0u);
+  EXPECT_EQ(record->highestDepth, 1u);
+  // Outside lists and tables nothing is noted.
+  message->InitDataChanges();
+  ASSERT_EQ(message->GetLastDataChangeForDomain(kDomainMain, &record), NO_ERROR);
+  ASSERT_EQ(cache.SetRangeByIndex(0, nullptr, nullptr, &flat), NO_ERROR);
+  EXPECT_EQ(record->flags, 0u);
+  EXPECT_EQ(record->lowestDepth, kPositionNotSet);
+  message->Release();
 }
 
 // A model of the paragraphs: lengths and entries, with the cache's rules for list starts.

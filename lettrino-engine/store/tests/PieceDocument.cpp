@@ -43,7 +43,9 @@ std::vector<uint8_t> StreamBytes(const std::vector<PieceLayout>& pieces, uint32_
 
 }  // namespace
 
-PieceEditor::PieceEditor(DPieceTable* pieces, DTextObject* text) : table(pieces), store(text) {}
+PieceEditor::PieceEditor(DPieceTable* pieces, DTextObject* text) : table(pieces), store(text) {
+  log.SetWordState(&state);
+}
 
 PieceDocument::PieceDocument(const std::vector<PieceLayout>& layout, uint32_t streamSize)
     : PieceEditor(&pieces, &text), word(StreamBytes(layout, streamSize)) {
@@ -65,6 +67,37 @@ void PieceEditor::SetRecord(const Edit& edit) {
   else log.RemoveText(DGenericChange::kNoTextbox, edit.from, edit.from + edit.count);
 }
 
+BrmResult PieceEditor::StartPlexes() {
+  for (DPlex* plex : plexes) {
+    BrmResult result = plex->StartChange();
+    if (result != NO_ERROR) return result;
+  }
+  return NO_ERROR;
+}
+
+BrmResult PieceEditor::EndPlexes(int32_t delta) {
+  for (DPlex* plex : plexes) {
+    BrmResult result = plex->EndChange();
+    if (result != NO_ERROR) return result;
+  }
+  if (domains != nullptr) domains->UpdateDomainSize(delta);
+  const uint32_t next = state.GetCurrentChangeNumber() + 1;
+  state.SetChangeNumbers(next, next);
+  return NO_ERROR;
+}
+
+// The plexes undo (or redo) the change the log's record describes; then the story's length follows.
+BrmResult PieceEditor::UndoPlexes(bool undo, int32_t delta) {
+  for (DPlex* plex : plexes) {
+    BrmResult result = undo ? plex->Undo() : plex->Redo();
+    if (result != NO_ERROR) return result;
+  }
+  if (domains != nullptr) domains->UpdateDomainSize(delta);
+  const uint32_t current = state.GetCurrentChangeNumber();
+  state.SetChangeNumbers(undo ? current - 1 : current + 1, state.GetChangeCount());
+  return NO_ERROR;
+}
+
 BrmResult PieceEditor::Insert(uint32_t cp, const std::u16string& added, bool keepRecord) {
   if (done < edits.size()) {
     edits.resize(done);
@@ -73,6 +106,8 @@ BrmResult PieceEditor::Insert(uint32_t cp, const std::u16string& added, bool kee
   }
   if (!keepRecord) log.ClearCurrentChange();
   table->StartChange();
+  BrmResult started = StartPlexes();
+  if (started != NO_ERROR) return started;
   std::u16string rest = added;
   uint32_t at = cp;
   for (bool all = false; !all;) {
@@ -80,11 +115,14 @@ BrmResult PieceEditor::Insert(uint32_t cp, const std::u16string& added, bool kee
     bool lineBreak = false;
     BrmResult result = store->AddText(&rest, &position, &written, &all, &lineBreak);
     if (result == NO_ERROR) result = table->AddText(at, position, written / 2, true, true);
+    for (DPlex* plex : plexes)
+      if (result == NO_ERROR) result = plex->AddText(at, static_cast<int32_t>(written / 2));
     if (result != NO_ERROR) return result;
     log.AddText(DGenericChange::kNoTextbox, at, written / 2);
     at += written / 2;
   }
   BrmResult result = table->EndChange();
+  if (result == NO_ERROR) result = EndPlexes(static_cast<int32_t>(added.size()));
   if (result != NO_ERROR) return result;
   model.insert(cp, added);
   edits.push_back({true, cp, static_cast<uint32_t>(added.size()), added});
@@ -100,9 +138,13 @@ BrmResult PieceEditor::Remove(uint32_t from, uint32_t to) {
   }
   log.ClearCurrentChange();
   table->StartChange();
-  BrmResult result = table->RemoveText(from, to, true);
+  BrmResult result = StartPlexes();
+  if (result == NO_ERROR) result = table->RemoveText(from, to, true);
+  for (DPlex* plex : plexes)
+    if (result == NO_ERROR) result = plex->RemoveText(from, to);
   log.RemoveText(DGenericChange::kNoTextbox, from, to);
   if (result == NO_ERROR) result = table->EndChange();
+  if (result == NO_ERROR) result = EndPlexes(-static_cast<int32_t>(to - from));
   if (result != NO_ERROR) return result;
   edits.push_back({false, from, to - from, model.substr(from, to - from)});
   model.erase(from, to - from);
@@ -114,7 +156,9 @@ BrmResult PieceEditor::Undo() {
   if (done == 0) return generalErrInvalidParameter;
   const Edit& edit = edits[--done];
   SetRecord(edit);
-  const BrmResult result = table->Undo();
+  BrmResult result = table->Undo();
+  const auto delta = static_cast<int32_t>(edit.count);
+  if (result == NO_ERROR) result = UndoPlexes(true, edit.insert ? -delta : delta);
   log.ClearCurrentChange();
   if (result != NO_ERROR) return result;
   if (edit.insert) model.erase(edit.from, edit.count);
@@ -126,7 +170,9 @@ BrmResult PieceEditor::Redo() {
   if (done == edits.size()) return generalErrInvalidParameter;
   const Edit& edit = edits[done++];
   SetRecord(edit);
-  const BrmResult result = table->Redo();
+  BrmResult result = table->Redo();
+  const auto delta = static_cast<int32_t>(edit.count);
+  if (result == NO_ERROR) result = UndoPlexes(false, edit.insert ? delta : -delta);
   log.ClearCurrentChange();
   if (result != NO_ERROR) return result;
   if (edit.insert) model.insert(edit.from, edit.characters);

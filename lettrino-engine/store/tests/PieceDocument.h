@@ -8,6 +8,9 @@
 #include <vector>
 
 #include "lettrino-engine/model/DGenericChange.h"
+#include "lettrino-engine/store/DDomainManager.h"
+#include "lettrino-engine/store/DPlex.h"
+#include "lettrino-engine/store/DWordState.h"
 #include "lettrino-engine/store/DPieceTable.h"
 #include "lettrino-engine/store/DTextObject.h"
 #include "lettrino-engine/store/tests/support/TempStream.h"
@@ -51,12 +54,22 @@ class PieceEditor {
   std::u16string Read();
 
   DGenericChange log;
+  // The save state numbering the changes of the plexes' change files.
+  DWordState state;
+  // Plexes of document CPs that follow every edit, undo and redo (not owned); the domain manager, when
+  // set, keeps the current story's length in step.
+  std::vector<DPlex*> plexes;
+  DDomainManager* domains = nullptr;
   std::u16string model;
   std::vector<Edit> edits;  // done and undone changes, in order
   size_t done = 0;          // how many of them are done
 
  private:
   void SetRecord(const Edit& edit);
+  BrmResult StartPlexes();
+  // Ends the change in every plex; the story grew by delta.
+  BrmResult EndPlexes(int32_t delta);
+  BrmResult UndoPlexes(bool undo, int32_t delta);
   DPieceTable* table;
   DTextObject* store;
 };

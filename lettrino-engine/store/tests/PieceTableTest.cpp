@@ -7,12 +7,15 @@
 
 #include "lettrino-engine/store/DPieceTable.h"
 #include "lettrino-engine/store/DTextObject.h"
+#include "lettrino-engine/store/DFib.h"
 #include "lettrino-engine/store/tests/PieceDocument.h"
+#include "lettrino-engine/store/tests/support/FibBytes.h"
 #include "platform/core/DByteView.h"
 
 namespace lettrino {
 namespace {
 
+using test::FibBytes;
 using test::MakeClx;
 using test::PieceDocument;
 using test::PieceLayout;
@@ -337,6 +340,30 @@ TEST(TextStore, AppendAreasEndOnA512ByteBoundary) {
     ASSERT_EQ(text.Flush(), NO_ERROR);
     EXPECT_EQ(word.Size(), c.start + 20) << c.streamSize;
   }
+}
+
+TEST(PieceTable, DefaultPieceTableCoversTheWholeTextFromTheFirstTextPosition) {
+  std::vector<uint8_t> bytes = FibBytes(93, {100, 10, 5});
+  DByteWriter(bytes.data(), bytes.size()).Put32(24, 1024);
+  TempStream word(bytes);
+  TempStream table(std::vector<uint8_t>(40, 0xEE));
+  DFib fib;
+  ASSERT_EQ(fib.Read(word.stream, 0), NO_ERROR);
+  ASSERT_EQ(DPieceTable::CreateDefaultPieceTable(table.stream, &fib), NO_ERROR);
+  EXPECT_EQ(fib.GetDataPos(IFib::kFcLcbClx), 40u);
+  ASSERT_EQ(fib.GetDataLength(IFib::kFcLcbClx), 21u);
+  const std::vector<uint8_t> clx = table.Bytes(40, 21);
+  DPieceTable pieces;
+  ASSERT_EQ(pieces.LoadClx(clx.data(), clx.size(), 4096), NO_ERROR);
+  ASSERT_EQ(pieces.GetPieceCount(), 1u);
+  uint32_t first = 0, end = 0, fc = 0;
+  wdPCD pcd;
+  ASSERT_EQ(pieces.GetPieceByIndex(0, &first, &end, &fc, nullptr, &pcd), NO_ERROR);
+  EXPECT_EQ(first, 0u);
+  EXPECT_EQ(end, 116u);
+  EXPECT_EQ(fc, 1024u);
+  EXPECT_EQ(pcd.prm, 0u);
+  EXPECT_EQ(DPieceTable::CreateDefaultPieceTable(nullptr, &fib), generalErrInvalidParameter);
 }
 
 }  // namespace

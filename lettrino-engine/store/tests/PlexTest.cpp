@@ -1,11 +1,13 @@
 // Plexes: loading damaged lengths, the point and range readings' edge cases, the change file's order
 // of undo and redo around a change's CP shift, and random edits with undos, redos and new changes
-// after undos against a model of the positions and snapshots of every change.
+// after undos and a reload at a change number, against a model of the positions and snapshots of
+// every change.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -173,7 +175,13 @@ TEST(Plex, PointEdgeCases) {
   EXPECT_EQ(cp, 40u);
   EXPECT_EQ(plex.GetPointByIndex(4, &cp, nullptr), wdmErrEntryIndexOutOfRange);
   EXPECT_EQ(plex.SetPointByIndex(4, &cp, nullptr), wdmErrEntryIndexOutOfRange);
-  // Removing every point clears the plex.
+  // Removing every point keeps the final CP of a plex that could not be started again, and clears
+  // one that can.
+  ASSERT_EQ(plex.RemoveText(5, 35), NO_ERROR);
+  EXPECT_EQ(Positions(plex), (std::vector<uint32_t>{10}));
+  load();
+  test::FakeFib fib({40, 0, 0, 0, 0, 0, 0});
+  plex.SetFib(&fib);
   ASSERT_EQ(plex.RemoveText(5, 35), NO_ERROR);
   EXPECT_FALSE(plex.HasPositions());
   EXPECT_TRUE(plex.Serialize().empty());
@@ -382,11 +390,11 @@ TEST(Plex, RandomEditsFollowTheModelThroughUndoAndRedo) {
     };
     bench.Place(2, bytesOf(model.points, model.pointValues));
     bench.Place(55, bytesOf(model.bounds, model.rangeValues));
-    DPointPlex points;
-    DRangePlex ranges;
-    ASSERT_EQ(points.LoadFrom(&bench.fib, &bench.params, 2), NO_ERROR);
-    ASSERT_EQ(ranges.LoadFrom(&bench.fib, &bench.params, 55), NO_ERROR);
-    const std::vector<DPlex*> both = {&points, &ranges};
+    auto pointsHeld = std::make_unique<DPointPlex>();
+    auto rangesHeld = std::make_unique<DRangePlex>();
+    ASSERT_EQ(pointsHeld->LoadFrom(&bench.fib, &bench.params, 2), NO_ERROR);
+    ASSERT_EQ(rangesHeld->LoadFrom(&bench.fib, &bench.params, 55), NO_ERROR);
+    std::vector<DPlex*> both = {pointsHeld.get(), rangesHeld.get()};
     struct Step {
       bool insert;
       uint32_t from, count;
@@ -394,9 +402,28 @@ TEST(Plex, RandomEditsFollowTheModelThroughUndoAndRedo) {
     };
     std::vector<Step> steps;
     size_t done = 0;
-    const std::vector<uint8_t> original[2] = {points.Serialize(), ranges.Serialize()};
+    const std::vector<uint8_t> original[2] = {pointsHeld->Serialize(), rangesHeld->Serialize()};
     for (int i = 0; i < 300; ++i) {
+      DPointPlex& points = *pointsHeld;
+      DRangePlex& ranges = *rangesHeld;
       const uint32_t what = random() % 10;
+      if (i == 150) {
+        // Written back and reopened at the current change number, as a suspended document is.
+        for (DPlex* plex : both) {
+          ASSERT_EQ(plex->Flush(), NO_ERROR);
+          ASSERT_EQ(plex->UnLoad(false), NO_ERROR);
+        }
+        const std::vector<uint8_t> before[2] = {points.Serialize(), ranges.Serialize()};
+        pointsHeld = std::make_unique<DPointPlex>();
+        rangesHeld = std::make_unique<DRangePlex>();
+        bench.params.changeNumber = bench.state.GetCurrentChangeNumber();
+        ASSERT_EQ(pointsHeld->LoadFrom(&bench.fib, &bench.params, 2), NO_ERROR);
+        ASSERT_EQ(rangesHeld->LoadFrom(&bench.fib, &bench.params, 55), NO_ERROR);
+        both = {pointsHeld.get(), rangesHeld.get()};
+        EXPECT_EQ(pointsHeld->Serialize(), before[0]);
+        EXPECT_EQ(rangesHeld->Serialize(), before[1]);
+        continue;
+      }
       if (what < 2 && done > 0) {
         Step& step = steps[--done];
         bench.Record(step.insert, step.from, step.count);
@@ -475,8 +502,8 @@ TEST(Plex, RandomEditsFollowTheModelThroughUndoAndRedo) {
       ASSERT_EQ(bench.Undo(both), NO_ERROR);
       bench.fib.AdjustMainTextCount(step.insert ? -int32_t(step.count) : int32_t(step.count));
     }
-    EXPECT_EQ(points.Serialize(), original[0]) << seed;
-    EXPECT_EQ(ranges.Serialize(), original[1]) << seed;
+    EXPECT_EQ(pointsHeld->Serialize(), original[0]) << seed;
+    EXPECT_EQ(rangesHeld->Serialize(), original[1]) << seed;
   }
 }
 

@@ -1,7 +1,7 @@
 // Every corpus document the store loads, and LibreOffice's reference fixture: the field marks of
 // every story, the footnote, endnote and comment references, the bookmark and comment-range
 // positions and each bookmark's name with its first and last CP equal what python3-olefile and
-// struct read (plex_oracle.py); the bookmark names and the lengths of their texts, and the note
+// struct read (reference_plex_oracle.py); the bookmark names and the lengths of their texts, and the note
 // counts, equal what LibreOffice reads (lo_references.py, one office) where the office reads the
 // document.
 #include <gtest/gtest.h>
@@ -187,7 +187,7 @@ TEST(ReferenceCorpus, PlexesAndBookmarksEqualTheOraclesReading) {
     if (doc.answer.rfind("fib", 0) == 0) files.push_back(doc.loaded);
   const std::string fixture = FixturePath();
   if (!fixture.empty()) files.push_back(fixture);
-  const std::map<std::string, std::string> plexAnswers = RunOracle("plex_oracle.py", files);
+  const std::map<std::string, std::string> plexAnswers = RunOracle("reference_plex_oracle.py", files);
   const std::map<std::string, std::string> officeAnswers =
       officina::test::LibreOfficeAvailable() ? RunOracle("lo_references.py", files) : std::map<std::string, std::string>{};
   int compared = 0, withBookmarks = 0, officeCompared = 0, lengthsCompared = 0;

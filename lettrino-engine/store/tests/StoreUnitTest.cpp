@@ -10,12 +10,14 @@
 #include "lettrino-engine/store/DataLoadParams.h"
 #include "lettrino-engine/store/DFib.h"
 #include "lettrino-engine/store/DStream.h"
+#include "lettrino-engine/store/tests/support/FibBytes.h"
 #include "lettrino-engine/store/tests/support/TempStream.h"
 #include "platform/core/DByteView.h"
 
 namespace lettrino {
 namespace {
 
+using test::FibBytes;
 using test::TempStream;
 
 TEST(DocumentStream, RequestSpaceTakesTheFirstFittingAlignedFreeBlockWhole) {
@@ -70,23 +72,6 @@ TEST(DocumentStream, ReclaimSeekRemoveAndCopy) {
   EXPECT_EQ(position, 30u);
   EXPECT_EQ(s.Size(), 590u);
   EXPECT_EQ(s.stream->Copy(nullptr), generalErrNotImplemented);
-}
-
-// A stored block of nPairs pairs whose pair i is {1000 + 100 i, 50}, with story lengths.
-std::vector<uint8_t> FibBytes(uint16_t pairCount, const std::vector<int32_t>& stories) {
-  const uint32_t pairs = pairCount > 93 ? pairCount : 93;
-  std::vector<uint8_t> bytes(154 + 8 * pairs, 0);
-  DByteWriter w(bytes.data(), bytes.size());
-  w.Put16(0, DFib::kIdentWord97);
-  w.Put16(2, 193);
-  w.Put16(10, 0x0200);
-  for (size_t i = 0; i < stories.size(); ++i) w.Put32(76 + 4 * i, static_cast<uint32_t>(stories[i]));
-  w.Put16(152, pairCount);
-  for (uint32_t i = 0; i < pairs; ++i) {
-    w.Put32(154 + 8 * i, 1000 + 100 * i);
-    w.Put32(158 + 8 * i, 50);
-  }
-  return bytes;
 }
 
 TEST(FileInformationBlock, ReadsExtendedPairsOnlyBeyondNinetyThree) {

@@ -78,6 +78,8 @@ class FakeWordModel : public DWordModelBase {
   DDomainManager domains{&fib};
   DWordState state;
   FakeStories* stories = nullptr;
+  // The paragraph-level cache the model answers with; none by default (not owned).
+  DLvc* lvc = nullptr;
   DDataMessenger messenger;
   DDataObject* objects[2] = {};
   DataLoadParams params;
@@ -190,7 +192,11 @@ class FakeWordModel : public DWordModelBase {
     return generalErrNotImplemented;
   }
   BrmResult GetFibPointer(IFib**) override { return generalErrNotImplemented; }
-  BrmResult GetLvcPointer(DLvc**) override { return generalErrNotImplemented; }
+  BrmResult GetLvcPointer(DLvc** out) override {
+    if (out == nullptr || lvc == nullptr) return generalErrNotImplemented;
+    *out = lvc;
+    return NO_ERROR;
+  }
   BrmResult GetBookmarkManagerPointer(DBkmkMgr**) override { return generalErrNotImplemented; }
   BrmResult InsertHyperlinkInternal(unsigned, unsigned, const VString&, bool) override {
     return generalErrNotImplemented;
