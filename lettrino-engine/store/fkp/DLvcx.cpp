@@ -81,7 +81,7 @@ BrmResult DLvcx::WriteSingleRun(uint32_t end) {
   return result;
 }
 
-BrmResult DLvcx::AppendText(uint32_t end) {
+BrmResult DLvcx::AppendText(uint32_t, uint32_t end) {
   if (bteCount == 0) return wdmErrCantFindAffectedFkpRange;
   uint32_t page = 0;
   BrmResult result = GetBteByIndex(0, nullptr, nullptr, &page);
@@ -94,7 +94,7 @@ BrmResult DLvcx::AppendText(uint32_t end) {
   return result == NO_ERROR ? pageBuffer.WriteLong(end) : result;
 }
 
-BrmResult DLvcx::RemoveLastChar(uint32_t position) { return AppendText(position); }
+BrmResult DLvcx::RemoveLastChar(uint32_t position) { return AppendText(0, position); }
 
 BrmResult DLvcx::CreateDefaultData(DStream* main, DStream* table) {
   const wdFIB* block = fib->GetFib();

@@ -16,13 +16,16 @@ constexpr uint32_t kPageNumberMask = 0x003FFFFF;
 
 }  // namespace
 
-DPx::~DPx() = default;
+DPx::~DPx() { delete changeFile; }
 
 BrmResult DPx::Load(const DataLoadParams* params, DStream* main, DStream* data, uint32_t dataKind) {
   if (params == nullptr || params->fib == nullptr || params->tableStream == nullptr || main == nullptr)
     return generalErrNULLPointer;
   listeners = params->listenerManager;
   fib = params->fib;
+  extender = params->extender;
+  prefix = params->workingFilePrefix;
+  genericChange = params->genericChange;
   mainStream = main;
   dataStream = data;
   tableStream = params->tableStream;
@@ -42,6 +45,8 @@ BrmResult DPx::Load(const DataLoadParams* params, DStream* main, DStream* data, 
   result = bin.Load(tableStream, listeners, kind, fc, lcb, lcb * 2 < 40960 ? lcb * 2 : 40960, 50);
   if (result == NO_ERROR) result = pageBuffer.Load(mainStream, listeners, kind, 0, kPageSize, kPageSize, 100);
   if (result == NO_ERROR) result = CheckBinTable();
+  if (result == NO_ERROR && extender != nullptr) result = OpenChangeFile(false);
+  if (result == NO_ERROR && fileOpen) result = SeekToChange(params->changeNumber);
   return result;
 }
 
@@ -218,11 +223,14 @@ void DPx::ClearBteCache() {
 
 BrmResult DPx::Flush() {
   BrmResult result = bin.Flush();
-  return result == NO_ERROR ? pageBuffer.Flush() : result;
+  if (result == NO_ERROR) result = pageBuffer.Flush();
+  if (result == NO_ERROR) result = FlushChangeFile();
+  return result;
 }
 
 BrmResult DPx::ShiftDataPosition(unsigned position, int delta, const IBrmShiftStream* stream) {
   if (stream == tableStream) return bin.UpdateLocation(position, delta);
+  if (stream == mainStream) return pageBuffer.UpdateLocation(position, delta);
   return NO_ERROR;
 }
 

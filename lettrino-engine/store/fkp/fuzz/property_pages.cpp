@@ -68,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                         : &levels;
     if (pages->Load(doc.Params(), doc.WordStream(), nullptr, kind) != NO_ERROR) continue;
     ReadAll(pages);
-    if (kind == 86) levels.AppendText(1024 + 80);
+    if (kind == 86) levels.AppendText(0, 1024 + 80);
     pages->Flush();
   }
   return 0;

@@ -193,7 +193,7 @@ TEST(Pages, KindEightySixPagesAreFoldedIntoOne) {
   EXPECT_EQ(view.U32(4), 1050u);
   EXPECT_EQ(view.U8(8), 0xFE);
   EXPECT_EQ(view.U8(511), 1);
-  ASSERT_EQ(lvcx.AppendText(1060), NO_ERROR);
+  ASSERT_EQ(lvcx.AppendText(0, 1060), NO_ERROR);
   ASSERT_EQ(lvcx.GetBteByIndex(0, nullptr, &end, nullptr), NO_ERROR);
   EXPECT_EQ(end, 1060u);
 }
