@@ -18,7 +18,7 @@
 #include "lettrino-engine/store/IFib.h"
 #include "lettrino-engine/store/fkp/DChpx.h"
 #include "lettrino-engine/store/fkp/DPapx.h"
-#include "lettrino-engine/store/sprm/GrpprlEdit.h"
+#include "lettrino-engine/store/fkp/tests/PageTestSupport.h"
 #include "lettrino-engine/store/tests/support/StoreDocument.h"
 #include "platform/core/VFile.h"
 #include "testsupport/TestSupport.h"
@@ -67,18 +67,6 @@ bool Ordered(const Runs& runs) {
     if (i > 0 && runs[i].start < runs[i - 1].end) return false;
   }
   return !runs.empty();
-}
-
-Bytes Merge(const Bytes& base, const Bytes& add, size_t keep) {
-  uint8_t out[DPx::kGrpprlBufferSize];
-  unsigned length = 0;
-  const Bytes tail(base.begin() + static_cast<long>(std::min(keep, base.size())), base.end());
-  if (MergeGrpprl(tail.data(), static_cast<unsigned>(tail.size()), add.data(), static_cast<unsigned>(add.size()), out,
-                  &length, static_cast<unsigned>(keep == 0 ? 255 : DPx::kGrpprlBufferSize - 2), nullptr, 0) != NO_ERROR)
-    return base;
-  Bytes merged(base.begin(), base.begin() + static_cast<long>(std::min(keep, base.size())));
-  merged.insert(merged.end(), out, out + length);
-  return merged;
 }
 
 // Character additions: bold, italic, colour index, size.
@@ -191,7 +179,7 @@ void ModelFormat(Runs* runs, uint32_t a, uint32_t b, const Bytes& add, size_t ke
     cuts.push_back(run.end);
     for (size_t i = 0; i + 1 < cuts.size(); ++i) {
       Run part{cuts[i], cuts[i + 1], run.grpprl};
-      if (part.start >= a && part.end <= b) part.grpprl = Merge(run.grpprl, add, keep);
+      if (part.start >= a && part.end <= b) part.grpprl = test::MergeFormat(run.grpprl, add, keep);
       out.push_back(part);
     }
   }
@@ -247,7 +235,7 @@ void RunRandomEdits(const std::string& path, uint32_t seed, int steps) {
         uint32_t oldLength = 0;
         DPx* pages = character ? static_cast<DPx*>(d.chpx.get()) : d.papx.get();
         ASSERT_EQ(pages->GetGrpprlByOffset(at, nullptr, &oldLength, old), NO_ERROR);
-        const Bytes merged = Merge(Bytes(old, old + oldLength), add, character ? 0 : 2);
+        const Bytes merged = test::MergeFormat(Bytes(old, old + oldLength), add, character ? 0 : 2);
         bool done = false;
         uint32_t runEnd = 0;
         if (character) {

@@ -1,0 +1,191 @@
+// A LibreOffice-made document changed through its pages and style sheet and written back: one word
+// made bold and red, one paragraph centred, Heading 1 added to the style sheet and given to a
+// paragraph. LibreOffice reads exactly those changes and every other paragraph and portion as in the
+// original; antiword reads the same text.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "lettrino-engine/store/DStream.h"
+#include "lettrino-engine/store/fkp/DChpx.h"
+#include "lettrino-engine/store/fkp/DPapx.h"
+#include "lettrino-engine/store/fkp/tests/PageTestSupport.h"
+#include "lettrino-engine/store/style/DStsh.h"
+#include "lettrino-engine/store/tests/support/StoreDocument.h"
+#include "platform/core/VFile.h"
+#include "testsupport/LibreOffice.h"
+#include "testsupport/OracleCache.h"
+#include "testsupport/TestSupport.h"
+
+namespace lettrino {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+using officina::test::SourceDir;
+
+std::string OracleDir() { return SourceDir() + "/lettrino-engine/store/fkp/tests/oracle/"; }
+
+// The file position and byte length of a marker's text in "WordDocument" (8-bit or 16-bit text).
+bool FindMarker(DStream* stream, const std::string& marker, uint32_t* fc, uint32_t* length) {
+  unsigned size = 0;
+  stream->GetSize(&size);
+  Bytes bytes(size);
+  unsigned got = 0;
+  stream->GetFile()->ReadAt(0, size, bytes.data(), &got);
+  std::string wide;
+  for (char c : marker) {
+    wide.push_back(c);
+    wide.push_back(0);
+  }
+  const std::string all(bytes.begin(), bytes.end());
+  for (const std::string& form : {wide, marker}) {
+    const size_t at = all.find(form, 1024);
+    if (at == std::string::npos) continue;
+    *fc = static_cast<uint32_t>(at);
+    *length = static_cast<uint32_t>(form.size());
+    return true;
+  }
+  return false;
+}
+
+void FormatCharacters(DChpx* chpx, uint32_t start, uint32_t end, const Bytes& add) {
+  for (uint32_t at = start; at < end;) {
+    uint8_t old[DPx::kGrpprlBufferSize];
+    uint32_t oldLength = 0, runEnd = 0;
+    ASSERT_EQ(chpx->GetGrpprlByOffset(at, nullptr, &oldLength, old), NO_ERROR);
+    const Bytes merged = test::MergeFormat(Bytes(old, old + oldLength), add, 0);
+    bool done = false;
+    ASSERT_EQ(chpx->FormatRange(at, end, merged.data(), static_cast<uint32_t>(merged.size()), old, oldLength, &done,
+                                &runEnd),
+              NO_ERROR);
+    if (done) at = runEnd;
+  }
+}
+
+// The paragraph at fc gets base's istd (or istd when given) and add merged into its grpprl.
+void FormatParagraph(DPapx* papx, uint32_t fc, const Bytes& add, int istd) {
+  for (bool done = false; !done;) {
+    uint8_t old[DPx::kGrpprlBufferSize];
+    uint32_t oldLength = 0;
+    ASSERT_EQ(papx->GetGrpprlByOffset(fc, nullptr, &oldLength, old), NO_ERROR);
+    ASSERT_GE(oldLength, 2u);
+    Bytes merged = test::MergeFormat(Bytes(old, old + oldLength), add, 2);
+    if (istd >= 0) {
+      merged[0] = static_cast<uint8_t>(istd);
+      merged[1] = static_cast<uint8_t>(istd >> 8);
+    }
+    ASSERT_EQ(papx->FormatParagraph(fc, merged.data(), static_cast<uint32_t>(merged.size()), old, oldLength, &done),
+              NO_ERROR);
+  }
+}
+
+struct Paragraph {
+  std::string head;  // adjust and style
+  std::vector<std::vector<std::string>> portions;  // text, weight, colour
+  std::string Text() const {
+    std::string text;
+    for (const auto& p : portions) text += p[0];
+    return text;
+  }
+};
+
+std::map<std::string, std::vector<Paragraph>> ParseParagraphs(const std::string& out) {
+  std::map<std::string, std::vector<Paragraph>> docs;
+  std::vector<Paragraph>* doc = nullptr;
+  std::istringstream in(out);
+  std::string line;
+  while (std::getline(in, line)) {
+    std::vector<std::string> p;
+    std::string part;
+    std::istringstream fields(line);
+    while (std::getline(fields, part, '\t')) p.push_back(part);
+    if (p.size() == 2 && p[0] == "F") doc = &docs[p[1]];
+    if (doc == nullptr) continue;
+    if (p.size() == 4 && p[0] == "P") doc->push_back({p[2] + " " + p[3], {}});
+    if (p.size() == 4 && p[0] == "R" && !doc->empty()) doc->back().portions.push_back({p[1], p[2], p[3]});
+  }
+  return docs;
+}
+
+TEST(PagesWriteBack, LibreOfficeReadsTheFormattedWordParagraphAndStyle) {
+  if (!officina::test::LibreOfficeAvailable()) GTEST_SKIP() << officina::test::kLibreOfficeAbsent;
+  const std::string fixtures =
+      officina::test::RunPythonCachedFolder(OracleDir() + "make_page_fixtures.py", {officina::test::kOracleOutputFolder});
+  ASSERT_FALSE(fixtures.empty());
+  const std::string original = fixtures + "/pages.doc";
+  const std::string folder = officina::test::MakeTempDir();
+  const std::string copy = folder + "/pages.doc";
+  {
+    test::StoreDocument doc;
+    ASSERT_EQ(doc.Open(original, officina::test::MakeTempDir()), NO_ERROR);
+    DChpx chpx;
+    DPapx papx;
+    DStsh stsh;
+    for (DDataObject* object : std::vector<DDataObject*>{&chpx, &papx, &stsh}) doc.AddObject(object);
+    ASSERT_EQ(chpx.Load(doc.Params(), doc.WordStream(), doc.DataStream(), 12), NO_ERROR);
+    ASSERT_EQ(papx.Load(doc.Params(), doc.WordStream(), doc.DataStream(), 13), NO_ERROR);
+    ASSERT_EQ(stsh.Load(doc.Params()), NO_ERROR);
+    uint32_t fc = 0, length = 0;
+    ASSERT_TRUE(FindMarker(doc.WordStream(), "zqxjmark", &fc, &length));
+    // Bold, red as a colour index and as a colour (red in the low byte).
+    FormatCharacters(&chpx, fc, fc + length, {0x35, 0x08, 0x01, 0x42, 0x2A, 0x06, 0x70, 0x68, 0xFF, 0x00, 0x00, 0x00});
+    ASSERT_TRUE(FindMarker(doc.WordStream(), "qqcentremark", &fc, &length));
+    FormatParagraph(&papx, fc, {0x03, 0x24, 0x01, 0x61, 0x24, 0x01}, -1);  // centred
+    uint32_t heading = 0;
+    ASSERT_TRUE(stsh.GetStyleIndexFromSti(1, &heading));
+    if (!stsh.DoesStyleExists(heading)) ASSERT_EQ(stsh.AddStyle(heading), NO_ERROR);
+    ASSERT_TRUE(stsh.DoesStyleExists(heading));
+    ASSERT_TRUE(FindMarker(doc.WordStream(), "qqheadingmark", &fc, &length));
+    FormatParagraph(&papx, fc, {}, stsh.GetIstdFromStyleIndex(heading));
+    ASSERT_EQ(doc.Flush(), NO_ERROR);
+    ASSERT_EQ(doc.WriteCopy(copy), NO_ERROR);
+    for (DDataObject* object : std::vector<DDataObject*>{&chpx, &papx, &stsh}) doc.RemoveObject(object);
+  }
+  std::string out;
+  ASSERT_EQ(0, officina::test::RunPythonCached(OracleDir() + "lo_paragraphs.py", {original, copy}, &out));
+  auto docs = ParseParagraphs(out);
+  const std::vector<Paragraph>& before = docs[original];
+  const std::vector<Paragraph>& after = docs[copy];
+  ASSERT_EQ(after.size(), before.size());
+  ASSERT_GE(before.size(), 80u);
+  int checked = 0;
+  for (size_t i = 0; i < before.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(after[i].Text(), before[i].Text());
+    const bool word = before[i].Text().find("zqxjmark") != std::string::npos;
+    const bool centre = before[i].Text().find("qqcentremark") != std::string::npos;
+    const bool headed = before[i].Text().find("qqheadingmark") != std::string::npos;
+    if (centre) {
+      EXPECT_EQ(after[i].head.substr(0, 2), "3 ");  // CENTER
+      EXPECT_EQ(after[i].portions, before[i].portions);
+    } else if (headed) {
+      EXPECT_EQ(after[i].head.substr(after[i].head.find(' ') + 1), "Heading 1");
+    } else if (word) {
+      EXPECT_EQ(after[i].head, before[i].head);
+      for (const auto& portion : after[i].portions) {
+        if (portion[0] != "zqxjmark") continue;
+        EXPECT_EQ(portion[1], "150");
+        EXPECT_EQ(portion[2], std::to_string(0xFF0000));
+        ++checked;
+      }
+    } else {
+      EXPECT_EQ(after[i].head, before[i].head);
+      EXPECT_EQ(after[i].portions, before[i].portions);
+    }
+  }
+  EXPECT_EQ(checked, 1);
+  ASSERT_EQ(0, officina::test::RunPythonCached(SourceDir() + "/lettrino-engine/store/tests/antiword_text.py",
+                                               {original, copy}, &out));
+  std::istringstream lines(out);
+  std::string first, second;
+  std::getline(lines, first);
+  std::getline(lines, second);
+  EXPECT_EQ(second.substr(second.find('\t')), first.substr(first.find('\t')));
+  EXPECT_EQ(first.find("failed"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace lettrino
