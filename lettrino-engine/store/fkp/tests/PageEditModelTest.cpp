@@ -21,6 +21,8 @@
 #include "lettrino-engine/store/fkp/tests/PageTestSupport.h"
 #include "lettrino-engine/store/tests/support/StoreDocument.h"
 #include "platform/core/VFile.h"
+#include "testsupport/LibreOffice.h"
+#include "testsupport/OracleCache.h"
 #include "testsupport/TestSupport.h"
 
 namespace lettrino {
@@ -312,6 +314,16 @@ TEST(PageEditModel, RandomFormatsTypingUndosAndRedosFollowTheModel) {
   if (corpus.empty()) GTEST_SKIP() << "the shared corpus (../shared/corpus) is absent";
   for (const char* name : {"/document/Bug47958.doc", "/document/HeaderFooterUnicode.doc"})
     for (uint32_t seed : {1u, 2u}) RunRandomEdits(corpus + name, seed, 400);
+}
+
+// The LibreOffice-made fixture: many well-filled character and paragraph pages.
+TEST(PageEditModel, AWriterDocumentsFilledPagesFollowTheModel) {
+  if (!officina::test::LibreOfficeAvailable()) GTEST_SKIP() << officina::test::kLibreOfficeAbsent;
+  const std::string fixtures = officina::test::RunPythonCachedFolder(
+      officina::test::SourceDir() + "/lettrino-engine/store/fkp/tests/oracle/make_page_fixtures.py",
+      {officina::test::kOracleOutputFolder});
+  ASSERT_FALSE(fixtures.empty());
+  for (uint32_t seed : {3u, 4u}) RunRandomEdits(fixtures + "/pages.doc", seed, 500);
 }
 
 }  // namespace

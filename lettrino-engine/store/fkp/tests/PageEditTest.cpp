@@ -284,5 +284,36 @@ TEST(PageEdit, TypingOnAFullPageStartsANewPageAndUndoFreesIt) {
   EXPECT_EQ(end, 1410u);
 }
 
+TEST(PageEdit, RemovingTheLastCharacterTakesBackItsRunOrShortensIt) {
+  EditPages p(12, {kBold});
+  ASSERT_EQ(p.chpx.SetInsertionPointFormat(kItalic.data(), 3, false), NO_ERROR);
+  ASSERT_EQ(p.pages->AddText(1034, 1036, 1033), NO_ERROR);
+  // One character typed in this change: its run goes.
+  p.changes.AddText(DGenericChange::kNoTextbox, 1034, 1);
+  ASSERT_EQ(p.pages->RemoveLastChar(1034), NO_ERROR);
+  ASSERT_EQ(p.pages->SwitchFkpsByPage(2), NO_ERROR);
+  EXPECT_EQ(p.pages->GetFkpEntryCount(), 1u);
+  uint32_t end = 0;
+  ASSERT_EQ(p.pages->GetBteByIndex(0, nullptr, &end, nullptr), NO_ERROR);
+  EXPECT_EQ(end, 1034u);
+  // More typed: the run only loses the character; a position not at the end changes nothing.
+  ASSERT_EQ(p.pages->AddText(1034, 1040, 1033), NO_ERROR);
+  p.changes.AddText(DGenericChange::kNoTextbox, 1036, 2);
+  ASSERT_EQ(p.pages->RemoveLastChar(1030), NO_ERROR);
+  ASSERT_EQ(p.pages->RemoveLastChar(1038), NO_ERROR);
+  ASSERT_EQ(p.pages->SwitchFkpsByPage(2), NO_ERROR);
+  EXPECT_EQ(p.pages->GetFkpEntryCount(), 2u);
+  ASSERT_EQ(p.pages->GetBteByIndex(0, nullptr, &end, nullptr), NO_ERROR);
+  EXPECT_EQ(end, 1038u);
+}
+
+TEST(PageEdit, AParagraphMarkTakenBackTakesItsRun) {
+  EditPages p(13, {{0x00, 0x00}});
+  ASSERT_EQ(p.pages->AddText(1034, 1036, 1033), NO_ERROR);
+  ASSERT_EQ(p.pages->RemoveLastChar(1034), NO_ERROR);
+  ASSERT_EQ(p.pages->SwitchFkpsByPage(2), NO_ERROR);
+  EXPECT_EQ(p.pages->GetFkpEntryCount(), 1u);
+}
+
 }  // namespace
 }  // namespace lettrino
