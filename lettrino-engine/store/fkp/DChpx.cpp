@@ -42,7 +42,7 @@ bool DChpx::LocateGrpprl(const uint8_t* page, uint32_t offset, uint32_t* at, uin
 }
 
 void DChpx::WriteStored(uint8_t* page, uint32_t offset, uint32_t length, const uint8_t* grpprl) const {
-  if (offset == 0 || offset + 1 + length > kPageSize - 1) return;
+  if (offset == 0 || uint64_t{offset} + 1 + length > kPageSize - 1) return;
   page[offset] = static_cast<uint8_t>(length);
   if (length > 0) std::memcpy(page + offset + 1, grpprl, length);
 }

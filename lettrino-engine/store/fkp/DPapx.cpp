@@ -32,7 +32,7 @@ bool DPapx::LocateGrpprl(const uint8_t* page, uint32_t offset, uint32_t* at, uin
 }
 
 void DPapx::WriteStored(uint8_t* page, uint32_t offset, uint32_t length, const uint8_t* grpprl) const {
-  if (offset == 0 || offset + StoredSize(length) > kPageSize - 1) return;
+  if (offset == 0 || uint64_t{offset} + StoredSize(length) > kPageSize - 1) return;
   uint32_t at = offset + 1;
   if (length % 2 != 0) {
     page[offset] = static_cast<uint8_t>((length + 1) / 2);

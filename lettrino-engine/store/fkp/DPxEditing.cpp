@@ -272,6 +272,7 @@ BrmResult DPx::CopyFkpDataRange(uint32_t first, uint32_t count, uint8_t* out, st
     if (placed == 0) {
       uint32_t at = 0, length = 0;
       if (moved.size() >= kMaxCopiedGrpprls || !LocateGrpprl(image, old, &at, &length)) return wdmErrUnknown;
+      if (lowest < StoredSize(length) + 4 * (count + 1) + descriptorSize * count) return wdmErrUnknown;
       placed = (lowest - StoredSize(length)) & ~1u;
       WriteStored(out, placed, length, image + at);
       lowest = placed;
@@ -397,8 +398,10 @@ BrmResult DPx::AddFinalFkpEntry(uint32_t end, uint32_t length, const uint8_t* gr
     stored = (GetFkpMinGrpprlPosition() - StoredSize(length)) & ~1u;
   }
   const uint32_t descriptors = 4 * (crun + 1);
-  if (descriptors + 4 + descriptorSize * (crun + 1) > (stored != 0 ? std::min(stored, GetFkpMinGrpprlPosition())
-                                                                   : GetFkpMinGrpprlPosition()))
+  const uint32_t lowest = GetFkpMinGrpprlPosition();
+  // The grown descriptors must stay below every stored grpprl, the new one included.
+  if (offset == kNewGrpprl && length > 0 && lowest < StoredSize(length) + descriptors) return wdmErrUnknown;
+  if (crun >= 0xFF || descriptors + 4 + descriptorSize * (crun + 1) > (stored != 0 ? std::min(stored, lowest) : lowest))
     return wdmErrUnknown;
   std::memmove(image + descriptors + 4, image + descriptors, descriptorSize * crun);
   PutU32(image, descriptors, end);

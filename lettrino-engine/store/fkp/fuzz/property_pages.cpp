@@ -2,7 +2,8 @@
 // table's length, the bin table follows, and the rest is "WordDocument" from byte 1024 on (the first
 // 1024 bytes hold the file information block). The same bytes are loaded as character, paragraph
 // and kind-86 pages; every entry's page is switched to and every run read, and the grpprl of every
-// position from the first bin-table position on is looked up.
+// position from the first bin-table position on is looked up; then the first runs are formatted,
+// text typed at the end and the first page split, and everything read again.
 #include <unistd.h>
 
 #include <cstddef>
@@ -47,6 +48,27 @@ void ReadAll(lettrino::DPx* pages) {
   }
 }
 
+// A format over the first runs, typing at the end and a split of the first page.
+void Edit(lettrino::DPx* pages) {
+  uint32_t start = 0, end = 0, page = 0;
+  if (pages->GetBteCount() == 0 || pages->GetBteByIndex(0, &start, nullptr, &page) != NO_ERROR) return;
+  const uint8_t bold[] = {0x00, 0x00, 0x35, 0x08, 0x01};
+  uint8_t old[lettrino::DPx::kGrpprlBufferSize];
+  for (uint32_t at = start, steps = 0; steps < 16; ++steps) {
+    uint32_t length = 0, runEnd = 0;
+    bool done = false;
+    if (pages->GetGrpprlByOffset(at, nullptr, &length, old) != NO_ERROR) break;
+    if (pages->FormatRange(at, start + 40, bold, sizeof bold, old, length, &done, &runEnd) != NO_ERROR) break;
+    if (done) at = runEnd;
+    if (at >= start + 40) break;
+  }
+  pages->GetBteByIndex(pages->GetBteCount() - 1, nullptr, &end, nullptr);
+  pages->AddText(end, end + 2, end - 1);
+  pages->AppendText(end + 2, end + 6);
+  pages->RemoveLastChar(end + 4);
+  pages->SplitFkp(page, lettrino::DPx::kNotSet);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -67,6 +89,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                            : kind == 13 ? static_cast<lettrino::DPx*>(&paragraphs)
                                         : &levels;
     if (pages->Load(doc.Params(), doc.WordStream(), nullptr, kind) != NO_ERROR) continue;
+    ReadAll(pages);
+    Edit(pages);
     ReadAll(pages);
     if (kind == 86) levels.AppendText(0, 1024 + 80);
     pages->Flush();
