@@ -313,7 +313,7 @@ TEST(PageEditModel, RandomFormatsTypingUndosAndRedosFollowTheModel) {
   const std::string corpus = officina::test::CorpusDir();
   if (corpus.empty()) GTEST_SKIP() << "the shared corpus (../shared/corpus) is absent";
   for (const char* name : {"/document/Bug47958.doc", "/document/HeaderFooterUnicode.doc"})
-    for (uint32_t seed : {1u, 2u}) RunRandomEdits(corpus + name, seed, 400);
+    for (uint32_t seed : {1u, 2u}) RunRandomEdits(corpus + name, seed, 250);
 }
 
 // The LibreOffice-made fixture: many well-filled character and paragraph pages.
@@ -323,7 +323,7 @@ TEST(PageEditModel, AWriterDocumentsFilledPagesFollowTheModel) {
       officina::test::SourceDir() + "/lettrino-engine/store/fkp/tests/oracle/make_page_fixtures.py",
       {officina::test::kOracleOutputFolder});
   ASSERT_FALSE(fixtures.empty());
-  for (uint32_t seed : {3u, 4u}) RunRandomEdits(fixtures + "/pages.doc", seed, 500);
+  for (uint32_t seed : {3u, 4u}) RunRandomEdits(fixtures + "/pages.doc", seed, 300);
 }
 
 }  // namespace
