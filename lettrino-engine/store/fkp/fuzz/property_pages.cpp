@@ -4,8 +4,6 @@
 // and kind-86 pages; every entry's page is switched to and every run read, and the grpprl of every
 // position from the first bin-table position on is looked up; then the first runs are formatted,
 // text typed at the end and the first page split, and everything read again.
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -18,15 +16,6 @@
 #include "platform/core/DByteView.h"
 
 namespace {
-
-std::string PrivateFolder() {
-  static std::string folder;
-  if (folder.empty()) {
-    char name[] = "/tmp/fuzz_pages_XXXXXX";
-    if (mkdtemp(name) != nullptr) folder = name;
-  }
-  return folder;
-}
 
 void ReadAll(lettrino::DPx* pages) {
   uint8_t grpprl[lettrino::DPx::kGrpprlBufferSize];
@@ -80,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<uint8_t> word(1024, 0);
   word.insert(word.end(), data + 2 + binLength, data + size);
   for (uint32_t kind : {12u, 13u, 86u}) {
-    lettrino::test::MemoryDocument doc(PrivateFolder());
+    lettrino::test::MemoryDocument doc(lettrino::test::ProcessTempFolder());
     if (doc.Build(word, table, {{kind, {0, binLength}}}, 1024, 1024 + 64) != NO_ERROR) continue;
     lettrino::DChpx characters;
     lettrino::DPapx paragraphs;

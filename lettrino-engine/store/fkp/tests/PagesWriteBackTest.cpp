@@ -1,7 +1,8 @@
 // A LibreOffice-made document changed through its pages and style sheet and written back: one word
 // made bold and red, one paragraph centred, Heading 1 added to the style sheet and given to a
-// paragraph. LibreOffice reads exactly those changes and every other paragraph and portion as in the
-// original; antiword reads the same text.
+// paragraph, text typed at the end of the main text. LibreOffice reads exactly those changes (the
+// typed text in the format of the text before it) and every other paragraph and portion as in the
+// original; antiword reads the text with the addition only.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -9,7 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "lettrino-engine/model/DGenericChange.h"
+#include "lettrino-engine/store/DPieceTable.h"
 #include "lettrino-engine/store/DStream.h"
+#include "lettrino-engine/store/DTextObject.h"
 #include "lettrino-engine/store/fkp/DChpx.h"
 #include "lettrino-engine/store/fkp/DPapx.h"
 #include "lettrino-engine/store/fkp/tests/PageTestSupport.h"
@@ -82,6 +86,54 @@ void FormatParagraph(DPapx* papx, uint32_t fc, const Bytes& add, int istd) {
   }
 }
 
+constexpr char16_t kTyped[] = u"typedending";
+
+// Types kTyped before the main text's last paragraph mark, as the model does: the text store's append
+// area, the piece table, the story length, and a character run taking the format of the character
+// before it.
+void TypeAtTheEnd(test::StoreDocument* doc, DChpx* chpx) {
+  unsigned wordSize = 0;
+  doc->WordStream()->GetSize(&wordSize);
+  DGenericChange log;
+  DPieceTable pieces;
+  DTextObject text;
+  ASSERT_EQ(pieces.Load(doc->Params(), wordSize), NO_ERROR);
+  pieces.SetGenericChange(&log);
+  ASSERT_EQ(text.Load(doc->Params(), doc->WordStream(), 0, wordSize), NO_ERROR);
+  const uint32_t cp = static_cast<uint32_t>(doc->Fib()->GetMainTextCount()) - 1;
+  uint32_t before = 0;
+  ASSERT_EQ(pieces.CP2FC(cp - 1, &before), NO_ERROR);
+  ASSERT_EQ(pieces.StartChange(), NO_ERROR);
+  std::u16string rest = kTyped;
+  uint32_t at = cp, first = 0, end = 0;
+  for (bool all = false; !all;) {
+    uint32_t position = 0, written = 0;
+    bool lineBreak = false;
+    ASSERT_EQ(text.AddText(&rest, &position, &written, &all, &lineBreak), NO_ERROR);
+    ASSERT_EQ(pieces.AddText(at, position, written / 2, true, true), NO_ERROR);
+    log.AddText(DGenericChange::kNoTextbox, at, written / 2);
+    if (at == cp) {
+      first = position;
+      ASSERT_EQ(chpx->AddText(position, position + written, before), NO_ERROR);
+    } else {
+      ASSERT_EQ(chpx->AppendText(position, position + written), NO_ERROR);
+    }
+    at += written / 2;
+    end = position + written;
+  }
+  ASSERT_EQ(pieces.EndChange(), NO_ERROR);
+  doc->Fib()->AdjustMainTextCount(static_cast<int32_t>(at - cp));
+  ASSERT_EQ(pieces.Flush(), NO_ERROR);
+  ASSERT_EQ(text.Flush(), NO_ERROR);
+  uint8_t grpprl[DPx::kGrpprlBufferSize], typed[DPx::kGrpprlBufferSize];
+  uint32_t length = 0, typedLength = 0;
+  ASSERT_EQ(chpx->GetGrpprlByOffset(before, nullptr, &length, grpprl), NO_ERROR);
+  ASSERT_EQ(chpx->GetGrpprlByOffset(end - 2, nullptr, &typedLength, typed), NO_ERROR);
+  EXPECT_EQ(Bytes(typed, typed + typedLength), Bytes(grpprl, grpprl + length));
+  EXPECT_GT(end, first);
+  pieces.UnLoad(true);
+}
+
 struct Paragraph {
   std::string head;  // adjust and style
   std::vector<std::vector<std::string>> portions;  // text, weight, colour
@@ -140,6 +192,7 @@ TEST(PagesWriteBack, LibreOfficeReadsTheFormattedWordParagraphAndStyle) {
     ASSERT_TRUE(stsh.DoesStyleExists(heading));
     ASSERT_TRUE(FindMarker(doc.WordStream(), "qqheadingmark", &fc, &length));
     FormatParagraph(&papx, fc, {}, stsh.GetIstdFromStyleIndex(heading));
+    TypeAtTheEnd(&doc, &chpx);
     ASSERT_EQ(doc.Flush(), NO_ERROR);
     ASSERT_EQ(doc.WriteCopy(copy), NO_ERROR);
     for (DDataObject* object : std::vector<DDataObject*>{&chpx, &papx, &stsh}) doc.RemoveObject(object);
@@ -152,8 +205,20 @@ TEST(PagesWriteBack, LibreOfficeReadsTheFormattedWordParagraphAndStyle) {
   ASSERT_EQ(after.size(), before.size());
   ASSERT_GE(before.size(), 80u);
   int checked = 0;
+  const std::string typed = "typedending";
   for (size_t i = 0; i < before.size(); ++i) {
     SCOPED_TRACE(i);
+    if (i + 1 == before.size()) {
+      // The typed text ends the last paragraph in the format of the text before it.
+      EXPECT_EQ(after[i].Text(), before[i].Text() + typed);
+      EXPECT_EQ(after[i].head, before[i].head);
+      ASSERT_FALSE(after[i].portions.empty());
+      const auto& last = after[i].portions.back();
+      EXPECT_NE(last[0].find(typed), std::string::npos);
+      EXPECT_EQ(std::vector<std::string>(last.begin() + 1, last.end()),
+                std::vector<std::string>(before[i].portions.back().begin() + 1, before[i].portions.back().end()));
+      continue;
+    }
     EXPECT_EQ(after[i].Text(), before[i].Text());
     const bool word = before[i].Text().find("zqxjmark") != std::string::npos;
     const bool centre = before[i].Text().find("qqcentremark") != std::string::npos;
@@ -183,7 +248,7 @@ TEST(PagesWriteBack, LibreOfficeReadsTheFormattedWordParagraphAndStyle) {
   std::string first, second;
   std::getline(lines, first);
   std::getline(lines, second);
-  EXPECT_EQ(second.substr(second.find('\t')), first.substr(first.find('\t')));
+  EXPECT_EQ(second.substr(second.find('\t')), first.substr(first.find('\t')) + typed);
   EXPECT_EQ(first.find("failed"), std::string::npos);
 }
 

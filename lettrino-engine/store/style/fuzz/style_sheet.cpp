@@ -1,12 +1,8 @@
 // Reads arbitrary bytes as a style sheet: the table stream is the input and the sheet spans all of
 // it. The sheet is loaded, every slot's UPXs, base chain and following style are asked for, the style
-// list is read whole, and each default style is written (with undo and redo through the change file)
-// into it.
-#include <unistd.h>
-
+// list is read whole, and each default style missing from it is written into it.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -14,22 +10,9 @@
 #include "lettrino-engine/store/tests/support/MemoryDocument.h"
 #include "platform/core/VString.h"
 
-namespace {
-
-std::string PrivateFolder() {
-  static std::string folder;
-  if (folder.empty()) {
-    char name[] = "/tmp/fuzz_stsh_XXXXXX";
-    if (mkdtemp(name) != nullptr) folder = name;
-  }
-  return folder;
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using lettrino::DStsh;
-  lettrino::test::MemoryDocument doc(PrivateFolder());
+  lettrino::test::MemoryDocument doc(lettrino::test::ProcessTempFolder());
   const std::vector<uint8_t> table(data, data + size);
   if (doc.Build({}, table, {{1, {0, static_cast<uint32_t>(size)}}}) != NO_ERROR) return 0;
   DStsh stsh;

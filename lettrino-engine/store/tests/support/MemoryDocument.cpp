@@ -1,5 +1,7 @@
 #include "lettrino-engine/store/tests/support/MemoryDocument.h"
 
+#include <stdlib.h>
+
 #include "lettrino-engine/store/DStream.h"
 #include "lettrino-engine/store/wdFIB.h"
 #include "platform/core/DByteView.h"
@@ -81,6 +83,14 @@ BrmResult MemoryDocument::Build(std::vector<uint8_t> wordBytes, const std::vecto
 }
 
 std::vector<uint8_t> MemoryDocument::WordBytes() { return StreamBytes(word); }
+
+const std::string& ProcessTempFolder() {
+  static const std::string folder = [] {
+    char name[] = "/tmp/lettrino_store_XXXXXX";
+    return mkdtemp(name) != nullptr ? std::string(name) : std::string();
+  }();
+  return folder;
+}
 std::vector<uint8_t> MemoryDocument::TableBytes() { return StreamBytes(table); }
 
 }  // namespace lettrino::test

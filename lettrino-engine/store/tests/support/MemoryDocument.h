@@ -48,5 +48,9 @@ class MemoryDocument {
   DataLoadParams params;
 };
 
+// A private (0700) folder made once per process under /tmp for programs without a build tree to put
+// working files in (fuzz targets); empty when none could be made.
+const std::string& ProcessTempFolder();
+
 }  // namespace test
 }  // namespace lettrino
