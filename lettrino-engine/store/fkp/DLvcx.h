@@ -15,6 +15,7 @@ class DLvcx : public DPx {
   BrmResult AppendText(uint32_t start, uint32_t end) override;
   BrmResult RemoveLastChar(uint32_t position) override;
   // The run follows the text by itself: nothing is logged or replayed.
+  BrmResult CheckData() override { return NO_ERROR; }
   BrmResult StartChange() override { return NO_ERROR; }
   BrmResult EndChange() override { return NO_ERROR; }
   BrmResult Undo() override { return NO_ERROR; }

@@ -130,6 +130,9 @@ class DPx : public DDataObject {
   // Removes from a grpprl what typed text must not inherit.
   virtual void FilterGrpprl(uint8_t* grpprl, uint32_t* length, bool* changed) const;
 
+  // A last bin-table entry ending after its page's last run is cut back to that run, unless the
+  // block's 16-bit values at 34 and 38 say otherwise.
+  BrmResult CheckData() override;
   BrmResult UnLoad(bool remove) override;
   BrmResult StartChange() override;
   BrmResult EndChange() override;

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "lettrino-engine/model/DGenericChange.h"
+#include "lettrino-engine/store/DFib.h"
 #include "lettrino-engine/store/DStream.h"
 #include "lettrino-engine/store/fkp/DPx.h"
 #include "platform/core/DByteView.h"
@@ -577,6 +578,17 @@ BrmResult DPx::MoveLastRunEnd(uint32_t end) {
 }
 
 bool DPx::RemovesWholeRun() const { return true; }
+
+BrmResult DPx::CheckData() {
+  const wdFIB* block = fib != nullptr ? fib->GetFib() : nullptr;
+  if (block == nullptr || block->shortWords[1] != 0 || block->shortWords[3] != 0 || bteCount == 0) return NO_ERROR;
+  uint32_t index = 0, end = 0;
+  BrmResult result = SwitchToLastPage(&index);
+  if (result == NO_ERROR) result = GetBteByIndex(index, nullptr, &end, nullptr);
+  if (result != NO_ERROR || GetFkpEntryCount() == 0) return result;
+  const uint32_t last = RunBoundary(GetFkpEntryCount());
+  return end > last ? SetBteByIndex(index, nullptr, &last, nullptr) : NO_ERROR;
+}
 
 BrmResult DPx::RemoveLastChar(uint32_t position) {
   uint32_t index = 0;

@@ -217,5 +217,20 @@ TEST(Pages, ADocumentWithoutKindEightySixPagesGetsOne) {
   EXPECT_EQ(papx.Load(doc.Params(), doc.WordStream(), nullptr, 13), 0x0737031D);
 }
 
+TEST(Pages, ALastEntryEndingAfterItsPageIsCutBackToTheLastRun) {
+  const Bytes page = MakePage(1, {1024, 1030, 1040}, {0, 0}, {});
+  for (const bool marked : {false, true}) {
+    test::MemoryDocument doc(officina::test::MakeTempDir());
+    const std::map<uint32_t, uint16_t> words = {{38, marked ? 1 : 0}};  // the block's 16-bit value at 38
+    ASSERT_EQ(doc.Build(MakeWord({page}), MakeBin({{1024, 1100, 2}}), {{12, {0, 12}}}, 0, 0, words), NO_ERROR);
+    DChpx chpx;
+    ASSERT_EQ(chpx.Load(doc.Params(), doc.WordStream(), nullptr, 12), NO_ERROR);
+    ASSERT_EQ(chpx.CheckData(), NO_ERROR);
+    uint32_t end = 0;
+    ASSERT_EQ(chpx.GetBteByIndex(0, nullptr, &end, nullptr), NO_ERROR);
+    EXPECT_EQ(end, marked ? 1100u : 1040u);
+  }
+}
+
 }  // namespace
 }  // namespace lettrino

@@ -50,7 +50,8 @@ MemoryDocument::~MemoryDocument() {
 }
 
 BrmResult MemoryDocument::Build(std::vector<uint8_t> wordBytes, const std::vector<uint8_t>& tableBytes,
-                                const std::map<uint32_t, wdFIBPair>& pairs, uint32_t fcMin, uint32_t fcMac) {
+                                const std::map<uint32_t, wdFIBPair>& pairs, uint32_t fcMin, uint32_t fcMac,
+                                const std::map<uint32_t, uint16_t>& words) {
   if (wordBytes.size() < wdFIB::kStoredSize) wordBytes.resize(wdFIB::kStoredSize, 0);
   DByteWriter writer(wordBytes.data(), wdFIB::kStoredSize);
   for (size_t i = 0; i < wdFIB::kStoredSize; ++i) writer.Put8(i, 0);
@@ -62,6 +63,7 @@ BrmResult MemoryDocument::Build(std::vector<uint8_t> wordBytes, const std::vecto
   writer.Put16(32, 14);
   writer.Put16(62, 22);
   writer.Put16(152, wdFIB::kStoredPairs);
+  for (const auto& value : words) writer.Put16(value.first, value.second);
   for (const auto& pair : pairs) {
     if (pair.first >= wdFIB::kStoredPairs) continue;
     writer.Put32(wdFIB::kPairsOffset + 8 * pair.first, pair.second.fc);

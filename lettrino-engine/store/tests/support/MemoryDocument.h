@@ -27,9 +27,11 @@ class MemoryDocument {
   MemoryDocument(const MemoryDocument&) = delete;
   MemoryDocument& operator=(const MemoryDocument&) = delete;
 
-  // pairs: FIB pair index to {position, length}; fcMin and fcMac are the text's file positions.
+  // pairs: FIB pair index to {position, length}; fcMin and fcMac are the text's file positions;
+  // words: further 16-bit values of the block by their offset.
   BrmResult Build(std::vector<uint8_t> word, const std::vector<uint8_t>& table,
-                  const std::map<uint32_t, wdFIBPair>& pairs, uint32_t fcMin = 0, uint32_t fcMac = 0);
+                  const std::map<uint32_t, wdFIBPair>& pairs, uint32_t fcMin = 0, uint32_t fcMac = 0,
+                  const std::map<uint32_t, uint16_t>& words = {});
 
   DFib* Fib() { return &fib; }
   DStream* WordStream() { return word; }
