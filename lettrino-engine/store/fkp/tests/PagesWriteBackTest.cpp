@@ -254,3 +254,71 @@ TEST(PagesWriteBack, LibreOfficeReadsTheFormattedWordParagraphAndStyle) {
 
 }  // namespace
 }  // namespace lettrino
+
+namespace lettrino {
+namespace {
+
+// A corpus document: one word made bold and red and one paragraph centred.
+TEST(PagesWriteBack, LibreOfficeReadsACorpusDocumentsFormattedWordAndParagraph) {
+  if (!officina::test::LibreOfficeAvailable()) GTEST_SKIP() << officina::test::kLibreOfficeAbsent;
+  const std::string corpus = officina::test::CorpusDir();
+  if (corpus.empty()) GTEST_SKIP() << "the shared corpus (../shared/corpus) is absent";
+  const std::string original = corpus + "/document/HeaderFooterUnicode.doc";
+  const std::string copy = officina::test::MakeTempDir() + "/HeaderFooterUnicode.doc";
+  {
+    test::StoreDocument doc;
+    ASSERT_EQ(doc.Open(original, officina::test::MakeTempDir()), NO_ERROR);
+    DChpx chpx;
+    DPapx papx;
+    for (DDataObject* object : std::vector<DDataObject*>{&chpx, &papx}) doc.AddObject(object);
+    ASSERT_EQ(chpx.Load(doc.Params(), doc.WordStream(), doc.DataStream(), 12), NO_ERROR);
+    ASSERT_EQ(papx.Load(doc.Params(), doc.WordStream(), doc.DataStream(), 13), NO_ERROR);
+    uint32_t fc = 0, length = 0;
+    ASSERT_TRUE(FindMarker(doc.WordStream(), "fairly", &fc, &length));
+    FormatCharacters(&chpx, fc, fc + length, {0x35, 0x08, 0x01, 0x42, 0x2A, 0x06, 0x70, 0x68, 0xFF, 0x00, 0x00, 0x00});
+    ASSERT_TRUE(FindMarker(doc.WordStream(), "trick", &fc, &length));
+    FormatParagraph(&papx, fc, {0x03, 0x24, 0x01, 0x61, 0x24, 0x01}, -1);
+    ASSERT_EQ(doc.Flush(), NO_ERROR);
+    ASSERT_EQ(doc.WriteCopy(copy), NO_ERROR);
+    for (DDataObject* object : std::vector<DDataObject*>{&chpx, &papx}) doc.RemoveObject(object);
+  }
+  std::string out;
+  ASSERT_EQ(0, officina::test::RunPythonCached(OracleDir() + "lo_paragraphs.py", {original, copy}, &out));
+  auto docs = ParseParagraphs(out);
+  const std::vector<Paragraph>& before = docs[original];
+  const std::vector<Paragraph>& after = docs[copy];
+  ASSERT_EQ(after.size(), before.size());
+  int words = 0, centred = 0;
+  for (size_t i = 0; i < before.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(after[i].Text(), before[i].Text());
+    if (before[i].Text().find("trick") != std::string::npos) {
+      EXPECT_EQ(after[i].head.substr(0, 2), "3 ");
+      EXPECT_EQ(after[i].portions, before[i].portions);
+      ++centred;
+    } else if (before[i].Text().find("fairly") != std::string::npos) {
+      EXPECT_EQ(after[i].head, before[i].head);
+      for (const auto& portion : after[i].portions) {
+        if (portion[0] != "fairly") continue;
+        EXPECT_EQ(portion[1], "150");
+        EXPECT_EQ(portion[2], std::to_string(0xFF0000));
+        ++words;
+      }
+    } else {
+      EXPECT_EQ(after[i].head, before[i].head);
+      EXPECT_EQ(after[i].portions, before[i].portions);
+    }
+  }
+  EXPECT_EQ(words, 1);
+  EXPECT_EQ(centred, 1);
+  ASSERT_EQ(0, officina::test::RunPythonCached(SourceDir() + "/lettrino-engine/store/tests/antiword_text.py",
+                                               {original, copy}, &out));
+  std::istringstream lines(out);
+  std::string first, second;
+  std::getline(lines, first);
+  std::getline(lines, second);
+  EXPECT_EQ(second.substr(second.find('\t')), first.substr(first.find('\t')));
+}
+
+}  // namespace
+}  // namespace lettrino
