@@ -1,0 +1,70 @@
+#include "lettrino-engine/store/fkp/DPapx.h"
+
+#include <cstring>
+
+#include "lettrino-engine/store/fkp/DChpx.h"
+
+namespace lettrino {
+
+namespace {
+
+constexpr BrmResult wdmErrNoParagraphPages = 0x0737031D;
+constexpr uint16_t kTypedParagraphSprms[] = {0xC63F, 0x2443, 0x244B};
+
+}  // namespace
+
+BrmResult DPapx::Load(const DataLoadParams* params, DStream* main, DStream* data, uint32_t) {
+  return DPx::Load(params, main, data, kParagraphKind);
+}
+
+bool DPapx::LocateGrpprl(const uint8_t* page, uint32_t offset, uint32_t* at, uint32_t* length) const {
+  if (offset + 1 > kPageSize - 1) return false;
+  const uint32_t words = page[offset];
+  if (words != 0) {
+    *at = offset + 1;
+    *length = 2 * words - 1;
+  } else {
+    if (offset + 2 > kPageSize - 1) return false;
+    *at = offset + 2;
+    *length = 2u * page[offset + 1];
+  }
+  return *at + *length <= kPageSize - 1;
+}
+
+void DPapx::WriteStored(uint8_t* page, uint32_t offset, uint32_t length, const uint8_t* grpprl) const {
+  if (offset == 0 || uint64_t{offset} + StoredSize(length) > kPageSize - 1) return;
+  uint32_t at = offset + 1;
+  if (length % 2 != 0) {
+    page[offset] = static_cast<uint8_t>((length + 1) / 2);
+  } else {
+    page[offset] = 0;
+    page[offset + 1] = static_cast<uint8_t>(length / 2);
+    at = offset + 2;
+  }
+  if (length > 0) std::memcpy(page + at, grpprl, length);
+}
+
+bool DPapx::HasRoomForRun(uint32_t available, bool newGrpprl, uint32_t length) const {
+  return available >= (newGrpprl ? length + 19 : 17);
+}
+
+BrmResult DPapx::CreateDefaultData(DStream*, DStream*) { return wdmErrNoParagraphPages; }
+
+void DPapx::FilterGrpprl(uint8_t* grpprl, uint32_t* length, bool* changed) const {
+  RemoveSprms(kTypedParagraphSprms, sizeof kTypedParagraphSprms / sizeof kTypedParagraphSprms[0], grpprl, length,
+              true, changed);
+}
+
+BrmResult DPapx::AppendText(uint32_t, uint32_t) { return NO_ERROR; }
+
+BrmResult DPapx::FormatParagraph(uint32_t position, const uint8_t* newGrpprl, uint32_t newLength,
+                                 const uint8_t* oldGrpprl, uint32_t oldLength, bool* done) {
+  uint32_t run = 0;
+  BrmResult result = SwitchFkpToOffset(position, &run);
+  if (result != NO_ERROR) return result;
+  const uint32_t start = RunBoundary(run);
+  const uint32_t end = RunBoundary(run + 1);
+  return FormatRange(start, end, newGrpprl, newLength, oldGrpprl, oldLength, done, nullptr);
+}
+
+}  // namespace lettrino

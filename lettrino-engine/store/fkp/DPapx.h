@@ -1,0 +1,33 @@
+// The paragraph property pages (data kind 13): 13-byte descriptors (the grpprl offset in words, then
+// 12 bytes); a stored PAPX is the 2-byte istd and the grpprl, its length L (istd included) stored
+// as one byte (L + 1) / 2 when L is odd, or a zero byte and L / 2 when L is even. A stored PAPX
+// longer than the caller's 488-byte buffer is refused with wdmErrUnknown (longer ones belong in
+// "Data" behind sprmPHugePapx).
+#pragma once
+
+#include "lettrino-engine/store/fkp/DPx.h"
+
+namespace lettrino {
+
+class DPapx : public DPx {
+ public:
+  DPapx() : DPx(13) {}
+  BrmResult Load(const DataLoadParams* params, DStream* mainStream, DStream* dataStream, uint32_t kind) override;
+  void FilterGrpprl(uint8_t* grpprl, uint32_t* length, bool* changed) const override;
+  // The paragraph run holding position gets newGrpprl (istd included), one step per call; done
+  // stays false after a page split, and the caller calls again.
+  BrmResult FormatParagraph(uint32_t position, const uint8_t* newGrpprl, uint32_t newLength, const uint8_t* oldGrpprl,
+                            uint32_t oldLength, bool* done);
+  // Typed paragraph marks never take only a character away.
+  BrmResult AppendText(uint32_t start, uint32_t end) override;
+
+ protected:
+  bool LocateGrpprl(const uint8_t* page, uint32_t offset, uint32_t* at, uint32_t* length) const override;
+  BrmResult CreateDefaultData(DStream* mainStream, DStream* tableStream) override;
+  uint32_t StoredSize(uint32_t length) const override { return length % 2 != 0 ? length + 1 : length + 2; }
+  void WriteStored(uint8_t* page, uint32_t offset, uint32_t length, const uint8_t* grpprl) const override;
+  uint32_t GrpprlAreaEnd() const override { return kPageSize - 2; }
+  bool HasRoomForRun(uint32_t available, bool newGrpprl, uint32_t length) const override;
+};
+
+}  // namespace lettrino
