@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/core/IBrmStream.h"
 #include "platform/core/VString.h"
 
 namespace lettrino::testing {
@@ -122,6 +123,11 @@ BrmResult FakeDataProvider::GetDisplayableRange(DomainType, unsigned cp, unsigne
 BrmResult FakeDataProvider::GetCharType(DomainType, unsigned cp, DCharType* type, unsigned* breakBits) {
   if (type == nullptr || breakBits == nullptr || cp >= text.size()) return generalErrInvalidParameter;
   *breakBits = 0;
+  const auto special = specials.find(cp);
+  if (special != specials.end()) {
+    *type = special->second.type;
+    return NO_ERROR;
+  }
   if (symbols.count(cp) != 0) {
     *type = kCharSymbol;
     return NO_ERROR;
@@ -150,6 +156,64 @@ BrmResult FakeDataProvider::GetSymbolInfo(DomainType, unsigned cp, VString* symb
   if (found == symbols.end()) return generalErrInvalidParameter;
   *font = 0;
   return Store(found->second, symbol);
+}
+
+void FakeDataProvider::SetPicture(unsigned cp, const GraphicType& graphic) {
+  specials[cp] = Special{kCharPicture, kShapePicture, graphic, {}};
+}
+
+void FakeDataProvider::SetShape(unsigned cp, DShapeType shape, const GraphicType& graphic) {
+  specials[cp] = Special{kCharDrawnObject, shape, graphic, {}};
+}
+
+void FakeDataProvider::SetReference(unsigned cp, DCharType type, const std::string& utf8) {
+  specials[cp] = Special{type, kShapeOther, GraphicType{0, 0, 0, 0, nullptr}, Utf16(utf8)};
+}
+
+BrmResult FakeDataProvider::GetShapeInformation(DomainType, unsigned cp, DShapeType* type) {
+  const auto found = specials.find(cp);
+  if (type == nullptr || found == specials.end()) return generalErrInvalidParameter;
+  *type = found->second.shape;
+  return NO_ERROR;
+}
+
+BrmResult FakeDataProvider::GetGraphic(DomainType, unsigned cp, bool, GraphicType* graphic) {
+  const auto found = specials.find(cp);
+  if (graphic == nullptr || found == specials.end()) return generalErrInvalidParameter;
+  *graphic = found->second.graphic;
+  if (graphic->stream != nullptr) graphic->stream->AddRefStream();
+  return NO_ERROR;
+}
+
+BrmResult FakeDataProvider::GetSelection(DomainType, unsigned* count, const DSelection** out) {
+  if (count == nullptr || out == nullptr) return generalErrInvalidParameter;
+  *count = static_cast<unsigned>(selections.size());
+  *out = selections.empty() ? nullptr : selections.data();
+  return NO_ERROR;
+}
+
+BrmResult FakeDataProvider::GetMultiFindResults(DVector<ltn_find_result>** out) {
+  if (out == nullptr) return generalErrInvalidParameter;
+  *out = &findResults;
+  return NO_ERROR;
+}
+
+BrmResult FakeDataProvider::Reference(unsigned cp, DCharType type, VString* out) const {
+  const auto found = specials.find(cp);
+  if (out == nullptr || found == specials.end() || found->second.type != type) return generalErrInvalidParameter;
+  return Store(found->second.reference, out);
+}
+
+BrmResult FakeDataProvider::GetFootnoteReferenceText(DomainType, unsigned cp, VString* out) {
+  return Reference(cp, kCharFootnoteReference, out);
+}
+
+BrmResult FakeDataProvider::GetEndnoteReferenceText(DomainType, unsigned cp, VString* out) {
+  return Reference(cp, kCharEndnoteReference, out);
+}
+
+BrmResult FakeDataProvider::GetAnnotationReferenceText(DomainType, unsigned cp, VString* out) {
+  return Reference(cp, kCharCommentReference, out);
 }
 
 }  // namespace lettrino::testing

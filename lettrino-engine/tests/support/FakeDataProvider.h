@@ -28,6 +28,14 @@ class FakeDataProvider : public IDataProvider {
   void Hide(unsigned start, unsigned end);
   // The character at cp is a symbol showing this UTF-8 text.
   void SetSymbol(unsigned cp, const std::string& utf8);
+  // The character at cp is a picture, a drawn object of this shape kind, or a note or comment
+  // reference shown as this UTF-8 text.
+  void SetPicture(unsigned cp, const GraphicType& graphic);
+  void SetShape(unsigned cp, DShapeType shape, const GraphicType& graphic);
+  void SetReference(unsigned cp, DCharType type, const std::string& utf8);
+  // The selection of the story and the find results.
+  std::vector<DSelection> selections;
+  DVector<ltn_find_result> findResults;
 
   const std::u16string& Text() const { return text; }
   unsigned getTextCalls = 0;
@@ -42,6 +50,14 @@ class FakeDataProvider : public IDataProvider {
                                 unsigned* kind) override;
   BrmResult GetCharType(DomainType story, unsigned cp, DCharType* type, unsigned* breakBits) override;
   BrmResult GetSymbolInfo(DomainType story, unsigned cp, VString* symbol, unsigned* font) override;
+  BrmResult GetShapeInformation(DomainType story, unsigned cp, DShapeType* type) override;
+  BrmResult GetSelection(DomainType story, unsigned* count, const DSelection** out) override;
+  BrmResult GetMultiFindResults(DVector<ltn_find_result>** out) override;
+  BrmResult GetFootnoteReferenceText(DomainType story, unsigned cp, VString* out) override;
+  BrmResult GetEndnoteReferenceText(DomainType story, unsigned cp, VString* out) override;
+  BrmResult GetAnnotationReferenceText(DomainType story, unsigned cp, VString* out) override;
+  // A fresh stream over a few bytes for a picture that has data (kind other than 0).
+  BrmResult GetGraphic(DomainType story, unsigned cp, bool floating, GraphicType* graphic) override;
 
   BrmResult GetDataRange(DomainType, unsigned, unsigned, unsigned*, unsigned*, DDataType*) override { return kNo; }
   BrmResult GetEditableRange(DomainType, unsigned, unsigned*, unsigned*, bool*) override { return kNo; }
@@ -57,30 +73,23 @@ class FakeDataProvider : public IDataProvider {
   BrmResult GetBookmarkRange(unsigned, DomainType*, unsigned*, unsigned*) override { return kNo; }
   BrmResult GetFieldInformation(DomainType, unsigned, DFieldInfo*) override { return kNo; }
   BrmResult ScanForFieldType(DomainType, unsigned, unsigned, uint32_t, unsigned*) override { return kNo; }
-  BrmResult GetShapeInformation(DomainType, unsigned, DShapeType*) override { return kNo; }
   BrmResult GetTextboxRange(DomainType, unsigned, unsigned*, unsigned*) override { return kNo; }
   BrmResult GetTextboxRangeByOffset(DomainType, unsigned, unsigned*, unsigned*) override { return kNo; }
   BrmResult GetTextboxIDByOffset(DomainType, unsigned, int*) override { return kNo; }
   BrmResult GetTextboxRangeByID(DomainType, int, unsigned*, unsigned*) override { return kNo; }
   BrmResult DoesTextboxExist(DomainType, int, bool*) override { return kNo; }
-  BrmResult GetSelection(DomainType, unsigned*, const DSelection**) override { return kNo; }
   BrmResult GetSelectionDomain(DomainType*) override { return kNo; }
-  BrmResult GetMultiFindResults(DVector<ltn_find_result>**) override { return kNo; }
   BrmResult GetAutoNumber(DomainType, unsigned, VString*, unsigned*, unsigned*, signed char*, VString*) override { return kNo; }
   BrmResult GetAutoNumberCharacterFormat(DomainType, unsigned, unsigned, unsigned, wdSmallCHP*) override { return kNo; }
   BrmResult GetListManager(IListManager**) override { return kNo; }
   BrmResult IsMatchingListAbove(const IListFormat*, IListManager*, unsigned short*) override { return kNo; }
-  BrmResult GetFootnoteReferenceText(DomainType, unsigned, VString*) override { return kNo; }
   BrmResult GetFootnoteRange(DomainType, unsigned, unsigned*, unsigned*) override { return kNo; }
   BrmResult GetFootnoteReferenceOffset(DomainType, unsigned, unsigned*) override { return kNo; }
-  BrmResult GetEndnoteReferenceText(DomainType, unsigned, VString*) override { return kNo; }
   BrmResult GetEndnoteRange(DomainType, unsigned, unsigned*, unsigned*) override { return kNo; }
   BrmResult GetEndnoteReferenceOffset(DomainType, unsigned, unsigned*) override { return kNo; }
-  BrmResult GetAnnotationReferenceText(DomainType, unsigned, VString*) override { return kNo; }
   BrmResult GetAnnotationRange(DomainType, unsigned, unsigned*, unsigned*) override { return kNo; }
   BrmResult GetAnnotationReferenceOffset(DomainType, unsigned, unsigned*) override { return kNo; }
   BrmResult GetAbsolutelyPositionedTabInfo(DomainType, unsigned, unsigned*, unsigned*) override { return kNo; }
-  BrmResult GetGraphic(DomainType, unsigned, bool, GraphicType*) override { return kNo; }
   BrmResult GetRevision(DomainType, unsigned, Revision*) override { return kNo; }
   BrmResult GetCurrentRevision(Revision*) override { return kNo; }
   BrmResult HasTrackedChange(bool*) override { return kNo; }
@@ -99,6 +108,14 @@ class FakeDataProvider : public IDataProvider {
   std::vector<std::pair<Range, wdSmallCHP>> characters;
   std::vector<Range> hidden;
   std::map<unsigned, std::u16string> symbols;
+  struct Special {
+    DCharType type;
+    DShapeType shape;
+    GraphicType graphic;
+    std::u16string reference;
+  };
+  std::map<unsigned, Special> specials;
+  BrmResult Reference(unsigned cp, DCharType type, VString* out) const;
 };
 
 }  // namespace lettrino::testing
