@@ -64,6 +64,7 @@ BrmResult DRenderEngine::PreRenderLine(const RenderSettings& settings) {
   lineStart = settings.lineStart;
   nextLineStart = settings.lineStart;
   loadedEnd = settings.lineStart;
+  ++linesBuilt;
   uint32_t count = 0;
   BrmResult result = ParseLine(&count);
   if (result == NO_ERROR) result = BreakLine(&count);

@@ -93,6 +93,8 @@ class DRenderEngine {
   int32_t SpaceAbove() const { return spaceAbove; }
   int32_t SpaceBelow() const { return spaceBelow; }
   bool HoldsParagraphEnd() const { return holdsParagraphEnd; }
+  // Lines built (not reused) since the engine was made.
+  uint64_t LinesBuilt() const { return linesBuilt; }
 
   static bool IsChineseLeadingChar(uint16_t c);
   static bool IsChineseFollowingChar(uint16_t c);
@@ -153,6 +155,7 @@ class DRenderEngine {
   RenderSettings line;
   uint32_t lineStart = kNoLine;
   uint32_t nextLineStart = kNoLine;
+  uint64_t linesBuilt = 0;
   int32_t spaceAbove = 0, ascent = 0, descent = 0, spaceBelow = 0;
   VString text;
   std::vector<uint32_t> charSets;

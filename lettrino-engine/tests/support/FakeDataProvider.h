@@ -1,8 +1,10 @@
-// An in-memory word document for layout tests: one story of text whose characters say what they
+// An in-memory word document for layout tests: stories of text whose characters say what they
 // are ('\r' paragraph end, '\v' line break, '\a' cell end, '\f' page break, '\x0e' column break,
 // '\t' tab, ' ' space, U+00A0 no-break space, U+001F optional hyphen, U+001E non-breaking hyphen),
-// with paragraph and character property records over ranges, hidden ranges and symbols. The
-// operations layout calls answer as a model would; the others answer 0x073700FE.
+// with paragraph and character property records over ranges, hidden ranges, symbols, textboxes
+// and protected (not editable) runs. Every story is plain text at table level 0 (no tables); a
+// paragraph whose mark is hidden runs on into the next one. The operations layout calls answer as
+// a model would; the others answer 0x073700FE.
 #pragma once
 
 #include <cstdint>
@@ -17,8 +19,17 @@ namespace lettrino::testing {
 
 class FakeDataProvider : public IDataProvider {
  public:
-  // The story's text in UTF-8.
+  // The main story's text in UTF-8.
   explicit FakeDataProvider(const std::string& utf8);
+
+  // Another story's text (the main story's too).
+  void SetStory(DomainType story, const std::string& utf8);
+  // Textboxes of the textbox story: box i covers [start, end), its closing mark is at end.
+  void AddTextbox(unsigned start, unsigned end);
+  // Characters [start, end) of the main story cannot be edited (a field result, say).
+  void Protect(unsigned start, unsigned end);
+  // Characters [start, end) of a story are not displayed.
+  void Hide(DomainType story, unsigned start, unsigned end);
 
   // The paragraph holding cp gets these properties.
   void SetParagraph(unsigned cp, const wdSmallPAP& pap);
@@ -37,7 +48,8 @@ class FakeDataProvider : public IDataProvider {
   std::vector<DSelection> selections;
   DVector<ltn_find_result> findResults;
 
-  const std::u16string& Text() const { return text; }
+  const std::u16string& Text() const { return StoryText(kDomainMain); }
+  const std::u16string& StoryText(DomainType story) const;
   unsigned getTextCalls = 0;
   unsigned largestTextRead = 0;
 
@@ -58,11 +70,13 @@ class FakeDataProvider : public IDataProvider {
   BrmResult GetAnnotationReferenceText(DomainType story, unsigned cp, VString* out) override;
   // A fresh stream over a few bytes for a picture that has data (kind other than 0).
   BrmResult GetGraphic(DomainType story, unsigned cp, bool floating, GraphicType* graphic) override;
+  BrmResult GetDataRange(DomainType story, unsigned cp, unsigned depth, unsigned* start, unsigned* end,
+                         DDataType* type) override;
+  BrmResult GetEditableRange(DomainType story, unsigned cp, unsigned* start, unsigned* end, bool* plain) override;
+  BrmResult GetVisibleParagraphBounds(DomainType story, unsigned cp, unsigned* start, unsigned* end) override;
+  BrmResult GetVisibleWordBounds(DomainType story, unsigned cp, bool forward, unsigned* start, unsigned* end) override;
+  BrmResult GetTextboxRangeByOffset(DomainType story, unsigned cp, unsigned* start, unsigned* end) override;
 
-  BrmResult GetDataRange(DomainType, unsigned, unsigned, unsigned*, unsigned*, DDataType*) override { return kNo; }
-  BrmResult GetEditableRange(DomainType, unsigned, unsigned*, unsigned*, bool*) override { return kNo; }
-  BrmResult GetVisibleParagraphBounds(DomainType, unsigned, unsigned*, unsigned*) override { return kNo; }
-  BrmResult GetVisibleWordBounds(DomainType, unsigned, bool, unsigned*, unsigned*) override { return kNo; }
   BrmResult GetRowFormat(DomainType, unsigned, unsigned, unsigned*, unsigned*, wdSmallTAP*) override { return kNo; }
   BrmResult GetCellRange(DomainType, unsigned, unsigned, unsigned*, unsigned*) override { return kNo; }
   BrmResult GetCellIndex(DomainType, unsigned, unsigned, unsigned*) override { return kNo; }
@@ -74,7 +88,6 @@ class FakeDataProvider : public IDataProvider {
   BrmResult GetFieldInformation(DomainType, unsigned, DFieldInfo*) override { return kNo; }
   BrmResult ScanForFieldType(DomainType, unsigned, unsigned, uint32_t, unsigned*) override { return kNo; }
   BrmResult GetTextboxRange(DomainType, unsigned, unsigned*, unsigned*) override { return kNo; }
-  BrmResult GetTextboxRangeByOffset(DomainType, unsigned, unsigned*, unsigned*) override { return kNo; }
   BrmResult GetTextboxIDByOffset(DomainType, unsigned, int*) override { return kNo; }
   BrmResult GetTextboxRangeByID(DomainType, int, unsigned*, unsigned*) override { return kNo; }
   BrmResult DoesTextboxExist(DomainType, int, bool*) override { return kNo; }
@@ -102,11 +115,12 @@ class FakeDataProvider : public IDataProvider {
     unsigned end;
   };
   void ParagraphBounds(unsigned cp, unsigned* start, unsigned* end) const;
+  bool IsHidden(DomainType story, unsigned cp) const;
 
-  std::u16string text;
+  std::map<unsigned, std::u16string> stories;
   std::map<unsigned, wdSmallPAP> paragraphs;  // by paragraph start
   std::vector<std::pair<Range, wdSmallCHP>> characters;
-  std::vector<Range> hidden;
+  std::map<unsigned, std::vector<Range>> hidden;  // by story
   std::map<unsigned, std::u16string> symbols;
   struct Special {
     DCharType type;
@@ -116,6 +130,8 @@ class FakeDataProvider : public IDataProvider {
   };
   std::map<unsigned, Special> specials;
   BrmResult Reference(unsigned cp, DCharType type, VString* out) const;
+  std::vector<Range> textboxes;
+  std::vector<Range> protectedRuns;
 };
 
 }  // namespace lettrino::testing
