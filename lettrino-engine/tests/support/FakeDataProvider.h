@@ -44,6 +44,9 @@ class FakeDataProvider : public IDataProvider {
   void SetPicture(unsigned cp, const GraphicType& graphic);
   void SetShape(unsigned cp, DShapeType shape, const GraphicType& graphic);
   void SetReference(unsigned cp, DCharType type, const std::string& utf8);
+  // [start, end) of the main story is a table row nested level deep (1 for a table in the text):
+  // its cells end at the '\a' marks that lie in no deeper row, the last mark ends the row.
+  void AddRow(unsigned start, unsigned end, unsigned level, const wdSmallTAP& row);
   // The selection of the story and the find results.
   std::vector<DSelection> selections;
   DVector<ltn_find_result> findResults;
@@ -77,9 +80,10 @@ class FakeDataProvider : public IDataProvider {
   BrmResult GetVisibleWordBounds(DomainType story, unsigned cp, bool forward, unsigned* start, unsigned* end) override;
   BrmResult GetTextboxRangeByOffset(DomainType story, unsigned cp, unsigned* start, unsigned* end) override;
 
-  BrmResult GetRowFormat(DomainType, unsigned, unsigned, unsigned*, unsigned*, wdSmallTAP*) override { return kNo; }
-  BrmResult GetCellRange(DomainType, unsigned, unsigned, unsigned*, unsigned*) override { return kNo; }
-  BrmResult GetCellIndex(DomainType, unsigned, unsigned, unsigned*) override { return kNo; }
+  BrmResult GetRowFormat(DomainType story, unsigned cp, unsigned depth, unsigned* start, unsigned* end,
+                         wdSmallTAP* row) override;
+  BrmResult GetCellRange(DomainType story, unsigned cp, unsigned depth, unsigned* start, unsigned* end) override;
+  BrmResult GetCellIndex(DomainType story, unsigned cp, unsigned depth, unsigned* index) override;
   BrmResult GetCellRangeFromCellIndex(DomainType, unsigned, unsigned, unsigned, unsigned*, unsigned*) override { return kNo; }
   BrmResult GetSectionProperties(DomainType, unsigned, unsigned*, unsigned*, wdSmallSEP*) override { return kNo; }
   BrmResult GetNumFonts(unsigned*) override { return kNo; }
@@ -129,6 +133,15 @@ class FakeDataProvider : public IDataProvider {
     std::u16string reference;
   };
   std::map<unsigned, Special> specials;
+  struct Row {
+    unsigned start;
+    unsigned end;
+    unsigned level;
+    wdSmallTAP tap;
+  };
+  std::vector<Row> rows;
+  const Row* RowAt(DomainType story, unsigned cp, unsigned level) const;
+  std::vector<unsigned> CellEnds(const Row& row) const;
   BrmResult Reference(unsigned cp, DCharType type, VString* out) const;
   std::vector<Range> textboxes;
   std::vector<Range> protectedRuns;
