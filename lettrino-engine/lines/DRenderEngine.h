@@ -62,7 +62,11 @@ class DRenderEngine {
   DRenderEngine& operator=(const DRenderEngine&) = delete;
 
   BrmResult Init(IDataProvider* provider);
-  void SetCanvasManager(DCanvasManager* manager) { canvasManager = manager; }
+  // A new binding (or a new canvas behind the same manager) holds no font yet.
+  void SetCanvasManager(DCanvasManager* manager) {
+    canvasManager = manager;
+    appliedFont = 0x7fff;
+  }
   // Prepares (or reuses) the line at the settings' start and gives where the next line starts and
   // the height of this one.
   BrmResult RenderLineOfText(const RenderSettings& settings, uint32_t* nextLineStart, int32_t* lineHeight);
