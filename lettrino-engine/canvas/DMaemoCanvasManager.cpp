@@ -1,5 +1,7 @@
 #include "lettrino-engine/canvas/DMaemoCanvasManager.h"
 
+#include <algorithm>
+
 #include "platform/canvas/CanvasExports.h"
 #include "platform/canvas/DCanvasOrlaCairo.h"
 #include "platform/core/VFile.h"
@@ -60,7 +62,9 @@ BrmResult DMaemoCanvasManager::Init(void* buffer, PixelFormat format, const DRec
   if (result != NO_ERROR) return result;
   ICanvas* canvas = nullptr;
   result = CreateCanvas(&canvas, kCanvasTypeBuffer, rect);
-  if (result == NO_ERROR) result = BrmCanvasSetBuffer(canvas, buffer, format, rect.width, rect.height);
+  // Made outside a drawing, the screen canvas measures without a buffer behind it.
+  if (result == NO_ERROR && buffer != nullptr)
+    result = BrmCanvasSetBuffer(canvas, buffer, format, rect.width, rect.height);
   if (result == NO_ERROR) result = DCanvasManager::Init(canvas);
   if (result != NO_ERROR) {
     if (canvas != nullptr) canvas->ReleaseCanvas();
