@@ -15,13 +15,24 @@
 namespace lettrino {
 namespace enginerendertest {
 
+const char kLiberation[] = "/usr/share/fonts/truetype/liberation";
+// The engine's font manager is shared by the whole process and scans its folder once, when the
+// first instance of any test is made.
+const bool kFontFolderSet = setenv("OFFICINA_FALLBACK_FONT_DIR", kLiberation, 1) == 0;
+
+// The creator's reference, given back however the test ends.
+struct CanvasHold {
+  ~CanvasHold() {
+    if (canvas != nullptr) canvas->Release();
+  }
+  DCanvasManager* canvas = nullptr;
+};
+
 class EngineRender : public ::testing::Test {
  protected:
   void SetUp() override {
-    const char* fonts = "/usr/share/fonts/truetype/liberation";
-    if (!std::ifstream(std::string(fonts) + "/LiberationSerif-Regular.ttf").good())
+    if (!kFontFolderSet || !std::ifstream(std::string(kLiberation) + "/LiberationSerif-Regular.ttf").good())
       GTEST_SKIP() << "Debian's Liberation fonts are not installed";
-    setenv("OFFICINA_FALLBACK_FONT_DIR", fonts, 1);
     base = officina::test::MakeTempDir();
     setenv("OFFICINA_WORK_DIR", base.c_str(), 1);
     ASSERT_EQ(NO_ERROR, ltn_get_file_instance(nullptr, nullptr, &file));
@@ -38,9 +49,10 @@ class EngineRender : public ::testing::Test {
 };
 
 TEST_F(EngineRender, DrawsAPaginationIntoTheCallersBufferAndReleasesIt) {
-  DCanvasManager* canvas = nullptr;
   EXPECT_EQ(generalErrInvalidParameter, engine->CreateCanvasManager(nullptr));
-  ASSERT_EQ(NO_ERROR, engine->CreateCanvasManager(&canvas));
+  CanvasHold hold;
+  ASSERT_EQ(NO_ERROR, engine->CreateCanvasManager(&hold.canvas));
+  DCanvasManager* canvas = hold.canvas;
   ASSERT_NE(nullptr, canvas);
   EXPECT_TRUE(canvas->renderSelections);
   ICanvas* screen = canvas->GetActiveCanvas();
@@ -79,7 +91,6 @@ TEST_F(EngineRender, DrawsAPaginationIntoTheCallersBufferAndReleasesIt) {
   EXPECT_EQ(wpViewErrViewNotPaginated,
             engine->RenderChecked(&pagination, &doc, 1, 0, 0, pixels.data(), 200, 40, nullptr));
   EXPECT_EQ(screen, canvas->GetActiveCanvas());
-  canvas->Release();
 }
 
 }  // namespace enginerendertest
