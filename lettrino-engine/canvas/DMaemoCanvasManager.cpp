@@ -61,7 +61,7 @@ BrmResult DMaemoCanvasManager::Init(void* buffer, PixelFormat format, const DRec
   BrmResult result = AdoptFontManager(fonts);
   if (result != NO_ERROR) return result;
   ICanvas* canvas = nullptr;
-  result = CreateCanvas(&canvas, kCanvasTypeBuffer, rect);
+  result = CreateCanvas(&canvas, kCanvasTypeImage, rect);
   // Made outside a drawing, the screen canvas measures without a buffer behind it.
   if (result == NO_ERROR && buffer != nullptr)
     result = BrmCanvasSetBuffer(canvas, buffer, format, rect.width, rect.height);
@@ -91,7 +91,7 @@ BrmResult DMaemoCanvasManager::CreateCanvas(ICanvas** canvas, CanvasType type, c
 
 BrmResult DMaemoCanvasManager::InitRenderingCanvas(void* buffer, PixelFormat format, const DRect& rect) {
   ICanvas* canvas = nullptr;
-  BrmResult result = CreateCanvas(&canvas, kCanvasTypeBuffer, rect);
+  BrmResult result = CreateCanvas(&canvas, kCanvasTypeImage, rect);
   if (result == NO_ERROR) result = BrmCanvasSetBuffer(canvas, buffer, format, rect.width, rect.height);
   if (result != NO_ERROR) {
     if (canvas != nullptr) canvas->ReleaseCanvas();

@@ -2,6 +2,8 @@
 // canvas and the Liberation faces.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -141,6 +143,46 @@ TEST_F(DeviceCanvas, IconsWithoutFilesAndUnknownIcons) {
   EXPECT_EQ(NO_ERROR, manager->DrawIconImage(DResourceManager::kIconTextBoxAnchor, DPoint{0, 0}));
   EXPECT_EQ(0xFF646464u, At(19, 19));
   EXPECT_EQ(kWhite, At(20, 20));
+}
+
+// The engine's icons drawn into the build tree (share/icons/ofc beside the test programs' folder).
+std::string BuiltIconFolder() {
+  char self[4096] = {};
+  const ssize_t n = ::readlink("/proc/self/exe", self, sizeof(self) - 1);
+  if (n <= 0) return "";
+  std::string path(self, static_cast<size_t>(n));
+  path = path.substr(0, path.rfind('/'));
+  return path.substr(0, path.rfind('/')) + "/share/icons/ofc";
+}
+
+TEST_F(DeviceCanvas, IconsFromTheIconFolder) {
+  const std::string folder = BuiltIconFolder();
+  if (!std::ifstream(folder + "/UnsupportedFeature.png").good()) GTEST_SKIP() << "the icons are not drawn";
+  setenv("OFFICINA_ICON_DIR", folder.c_str(), 1);
+  DLinuxResourceManager resources;
+  auto* device = new DMaemoCanvasManager(&resources);
+  std::vector<uint32_t> screen(64, kWhite);
+  ASSERT_EQ(NO_ERROR, device->Init(screen.data(), kPixelFormatARGB32, DRect{0, 0, 8, 8}, fontManager, factory));
+  int w = 0, h = 0;
+  EXPECT_EQ(NO_ERROR, device->GetIconDimensions(DResourceManager::kIconUnsupportedFeature, &w, &h));
+  EXPECT_EQ(16, w);
+  EXPECT_EQ(16, h);
+  int uw = 0, uh = 0;
+  EXPECT_EQ(NO_ERROR, device->GetDefaultUnsupportedGraphicIconDimensions(&uw, &uh));
+  EXPECT_EQ(48, uw);
+  EXPECT_EQ(48, uh);
+  EXPECT_EQ(NO_ERROR, device->GetIconDimensions(DResourceManager::kIconTextBoxAnchor, &w, &h));
+  EXPECT_EQ(14, w);
+  ASSERT_EQ(NO_ERROR, device->InitRenderingCanvas(pixels.data(), kPixelFormatARGB32, DRect{0, 0, kWidth, kHeight}));
+  EXPECT_EQ(NO_ERROR, device->DrawIconImage(DResourceManager::kIconUnsupportedFeature, DPoint{10, 10}));
+  EXPECT_EQ(0xFF787878u, At(10, 10));  // the tile's grey frame
+  EXPECT_EQ(0xFF787878u, At(25, 25));
+  EXPECT_EQ(kWhite, At(9, 10));
+  EXPECT_EQ(kWhite, At(26, 26));
+  // Partly outside the buffer: still a success.
+  EXPECT_EQ(NO_ERROR, device->DrawIconImage(DResourceManager::kIconUnsupportedFeature, DPoint{kWidth - 8, 10}));
+  device->Release();
+  unsetenv("OFFICINA_ICON_DIR");
 }
 
 }  // namespace
