@@ -1,5 +1,7 @@
 #include "lettrino-engine/lines/DRenderEngine.h"
 
+#include "lettrino-engine/store/strings/DSttbfffn.h"
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -250,12 +252,21 @@ BrmResult DRenderEngine::ApplyFontInfo(uint32_t index) {
   if (index >= formats.size()) return wpViewErrInvalidParam;
   if (appliedFont == index) return NO_ERROR;
   const CharFormat& format = formats[index];
+  // The document's font of the run; a font the document does not name is the serif default.
+  wdSmallFFN font;
+  IBrmFontManager::FontKind kind = IBrmFontManager::kFontKindSerif;
+  BrmResult result = provider->GetFont(format.fontIndex, &font);
   VString name;
-  BrmResult result = name.Copy("Times New Roman", VString::kEncodingUTF8);
+  if (result == NO_ERROR && font.name.GetNumChars() > 0) {
+    result = name.Copy(font.name);
+    kind = FontKindOfFamily(font.ff);
+  } else {
+    result = name.Copy("Times New Roman", VString::kEncodingUTF8);
+  }
   if (result != NO_ERROR) return result;
   const bool raised = (format.flags & (kRunSuperscript | kRunSubscript)) != 0;
   const uint32_t size = raised ? format.size * 2u / 3u : format.size;
-  result = canvasManager->SetFontInfo(name, IBrmFontManager::kFontKindSerif,
+  result = canvasManager->SetFontInfo(name, kind,
                                       static_cast<IBrmFontManager::CharacterSet>(format.characterSet), size,
                                       format.flags & 0xF0F, format.scale);
   appliedFont = result == NO_ERROR ? index : 0x7fff;

@@ -371,3 +371,44 @@ TEST(LineDrawing, PicturesWithoutDataDrawTheUnsupportedBox) {
 
 }  // namespace
 }  // namespace lettrino
+
+namespace lettrino {
+namespace linedrawingfonts {
+
+// Runs are measured and drawn in the document's font of their format; a font the document does not
+// name is the serif default.
+TEST(LineFonts, TheDocumentsFontNamesAndKinds) {
+  struct Case {
+    const char* name;
+    bool named;
+    std::string font;
+  };
+  const std::vector<Case> cases = {
+      {"named sans-serif font", true, "Font(Arial," + std::to_string(IBrmFontManager::kFontKindSansSerif)},
+      {"no font table", false, "Font(Times New Roman," + std::to_string(IBrmFontManager::kFontKindSerif)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::FakeDataProvider provider("ab\r");
+    if (c.named) provider.SetFont(0, "Arial", 2);
+    testing::LayoutHarness harness;
+    DRenderEngine engine;
+    ASSERT_EQ(NO_ERROR, engine.Init(&provider));
+    engine.SetCanvasManager(harness.manager);
+    harness.canvas->log.clear();
+    DRenderEngine::RenderSettings settings;
+    settings.story = 0;
+    settings.lineStart = 0;
+    settings.rangeEnd = 3;
+    settings.width = 200;
+    uint32_t next = 0;
+    int32_t height = 0;
+    ASSERT_EQ(NO_ERROR, engine.RenderLineOfText(settings, &next, &height));
+    bool found = false;
+    for (const auto& entry : harness.canvas->log) found = found || entry.rfind(c.font, 0) == 0;
+    EXPECT_TRUE(found);
+  }
+}
+
+}  // namespace linedrawingfonts
+}  // namespace lettrino

@@ -1,5 +1,7 @@
 #include "lettrino-engine/tests/support/FakeDataProvider.h"
 
+#include "lettrino-engine/store/strings/DSttbfffn.h"
+
 #include <algorithm>
 
 #include "platform/core/IBrmStream.h"
@@ -417,6 +419,24 @@ BrmResult FakeDataProvider::GetCellIndex(DomainType story, unsigned cp, unsigned
     ++*index;
   }
   return NO_ERROR;
+}
+
+void FakeDataProvider::SetFont(unsigned index, const std::string& utf8, uint8_t family) {
+  fonts[index] = {Utf16(utf8), family};
+}
+
+BrmResult FakeDataProvider::GetNumFonts(unsigned* count) {
+  if (count == nullptr) return generalErrInvalidParameter;
+  *count = static_cast<unsigned>(fonts.size());
+  return NO_ERROR;
+}
+
+BrmResult FakeDataProvider::GetFont(unsigned index, wdSmallFFN* font) {
+  const auto found = fonts.find(index);
+  if (font == nullptr) return generalErrInvalidParameter;
+  if (found == fonts.end()) return kNo;
+  font->ff = found->second.second;
+  return Store(found->second.first, &font->name);
 }
 
 }  // namespace lettrino::testing

@@ -47,6 +47,8 @@ class FakeDataProvider : public IDataProvider {
   // [start, end) of the main story is a table row nested level deep (1 for a table in the text):
   // its cells end at the '\a' marks that lie in no deeper row, the last mark ends the row.
   void AddRow(unsigned start, unsigned end, unsigned level, const wdSmallTAP& row);
+  // Font index of the font table: its name (UTF-8) and family (ff bits).
+  void SetFont(unsigned index, const std::string& utf8, uint8_t family);
   // The selection of the story and the find results.
   std::vector<DSelection> selections;
   DVector<ltn_find_result> findResults;
@@ -86,8 +88,9 @@ class FakeDataProvider : public IDataProvider {
   BrmResult GetCellIndex(DomainType story, unsigned cp, unsigned depth, unsigned* index) override;
   BrmResult GetCellRangeFromCellIndex(DomainType, unsigned, unsigned, unsigned, unsigned*, unsigned*) override { return kNo; }
   BrmResult GetSectionProperties(DomainType, unsigned, unsigned*, unsigned*, wdSmallSEP*) override { return kNo; }
-  BrmResult GetNumFonts(unsigned*) override { return kNo; }
-  BrmResult GetFont(unsigned, wdSmallFFN*) override { return kNo; }
+  BrmResult GetNumFonts(unsigned* count) override;
+  // A font that was not set answers 0x073700FE, as when no font table was given.
+  BrmResult GetFont(unsigned index, wdSmallFFN* font) override;
   BrmResult GetBookmarkRange(unsigned, DomainType*, unsigned*, unsigned*) override { return kNo; }
   BrmResult GetFieldInformation(DomainType, unsigned, DFieldInfo*) override { return kNo; }
   BrmResult ScanForFieldType(DomainType, unsigned, unsigned, uint32_t, unsigned*) override { return kNo; }
@@ -140,6 +143,7 @@ class FakeDataProvider : public IDataProvider {
     wdSmallTAP tap;
   };
   std::vector<Row> rows;
+  std::map<unsigned, std::pair<std::u16string, uint8_t>> fonts;
   const Row* RowAt(DomainType story, unsigned cp, unsigned level) const;
   std::vector<unsigned> CellEnds(const Row& row) const;
   BrmResult Reference(unsigned cp, DCharType type, VString* out) const;
