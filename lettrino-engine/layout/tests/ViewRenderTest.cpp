@@ -215,5 +215,55 @@ TEST(ViewRenderRecording, SelectedCellsAndBorders) {
   harness.manager->UnInitRenderCanvas();
 }
 
+// The row of SelectedCellsAndBorders' document at y 13..30, drawn from several places.
+struct OneRow {
+  OneRow() : doc("ab\rx\ay\a\az\r") {
+    EXPECT_EQ(NO_ERROR, pagination.Init(&harness, &doc, nullptr, harness.manager));
+    EXPECT_EQ(NO_ERROR, pagination.SetWordWrapLayout(Settings(320)));
+    const int32_t k = harness.manager->Metrics().tableTwipsPerPixel;
+    wdSmallTAP tap;
+    tap.itcMac = 2;
+    tap.rgdxaCenter[1] = static_cast<int16_t>(100 * k);
+    tap.rgdxaCenter[2] = static_cast<int16_t>(200 * k);
+    doc.AddRow(3, 8, 1, tap);
+    BrmResult result = NO_ERROR;
+    for (int i = 0; i < 20 && result == NO_ERROR; ++i) result = pagination.PaginateNextChunk(nullptr);
+    EXPECT_EQ(wpViewErrPaginationComplete, result);
+    canvas = new officina::canvastest::TextRecordingCanvas();
+    canvas->Init(kCanvasTypeImage, DRect{0, 0, 320, 100}, &harness.fonts);
+    harness.manager->InitRenderCanvas(canvas);
+  }
+  ~OneRow() { harness.manager->UnInitRenderCanvas(); }
+  std::vector<std::string> Draw(int32_t x, int32_t y, const ofc_rect& rect) {
+    canvas->log.clear();
+    DPaginationRender render(&pagination, &doc);
+    EXPECT_EQ(NO_ERROR, render.Render(0, x, y, &rect));
+    std::vector<std::string> marks;
+    for (const auto& entry : canvas->log)
+      if ((entry.rfind("Fill", 0) == 0 && entry.find("255/255/255") == std::string::npos) || entry.rfind("Text", 0) == 0)
+        marks.push_back(entry);
+    return marks;
+  }
+
+  FakeDataProvider doc;
+  LayoutHarness harness;
+  DPagination pagination;
+  officina::canvastest::TextRecordingCanvas* canvas = nullptr;
+};
+
+TEST(ViewRenderRecording, RowsCutByTheTopAndCellsOutsideTheClip) {
+  OneRow row;
+  // Drawn from y 14: the row's top lies one pixel above, no top border; cells one inset lower.
+  EXPECT_EQ((std::vector<std::string>{"Text(4,1)'x'0/0/0", "Text(104,1)'y'0/0/0", "Fill{1,0,1,16}0/0/0",
+                                      "Fill{101,0,1,16}0/0/0", "Fill{201,0,1,16}0/0/0", "Fill{1,15,200,1}0/0/0",
+                                      "Text(1,16)'z'0/0/0"}),
+            row.Draw(0, 14, ofc_rect{0, 0, 320, 60}));
+  // A clip over the second cell only: the first cell is not drawn, nor the borders left of the
+  // clip; the top and bottom borders start at the clip's left edge.
+  EXPECT_EQ((std::vector<std::string>{"Text(1,0)'ab'0/0/0", "Fill{110,13,91,1}0/0/0", "Text(104,15)'y'0/0/0",
+                                      "Fill{201,13,1,17}0/0/0", "Fill{110,29,91,1}0/0/0", "Text(1,30)'z'0/0/0"}),
+            row.Draw(0, 0, ofc_rect{110, 0, 100, 60}));
+}
+
 }  // namespace viewrendertest
 }  // namespace lettrino
