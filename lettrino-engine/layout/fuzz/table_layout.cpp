@@ -1,7 +1,8 @@
 // Table rows of a fake-provider story laid out and drawn. The input decides, row by row: the cell
 // count the row claims (damaged counts included), its boundaries and merge flags, how many cells
 // its text holds, and whether its first cell holds a nested row (nesting as deep as the input
-// goes, past the depth cap). The story is laid out chunk by chunk and drawn at a few places.
+// goes, past the depth cap), and the first paragraph's list number. The story is laid out chunk by
+// chunk and drawn at a few places.
 #include <cstddef>
 #include <cstdint>
 #include <algorithm>
@@ -56,6 +57,8 @@ void MakeRow(Input* in, unsigned level, std::string* text, std::vector<RowSpec>*
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace lettrino;
   Input in{data, size};
+  // The first paragraph's list number: text, alignment, follow mode, style and template.
+  const uint32_t list = in.Take(4);
   std::string text = "T\r";
   std::vector<RowSpec> rows;
   while (in.size > 0 && text.size() < 3000) {
@@ -66,6 +69,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   text += "z\r";
   testing::FakeDataProvider doc(text);
+  if (list & 1) {
+    static const char* const kNumbers[] = {"", "1.", "viii", "\xe2\x80\xa2", "12345678901234567890", "\xa7"};
+    wdSmallCHP chp;
+    chp.hps = static_cast<uint16_t>((list >> 8) % 120);
+    chp.ftcAscii = static_cast<uint16_t>((list >> 16) % 3);
+    doc.SetListNumber(0, {kNumbers[(list >> 1) % 6], (list >> 4) % 4, (list >> 6) % 4,
+                          static_cast<signed char>(list >> 24), (list & 2) ? "\x01.\x02" : "", chp});
+    doc.SetFont(1, "Wingdings", 5);
+  }
   for (const RowSpec& row : rows) doc.AddRow(row.start, row.end, row.level, row.tap);
   doc.selections = {{2, 40}};
 

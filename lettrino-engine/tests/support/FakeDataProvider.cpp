@@ -439,4 +439,38 @@ BrmResult FakeDataProvider::GetFont(unsigned index, wdSmallFFN* font) {
   return Store(found->second.first, &font->name);
 }
 
+void FakeDataProvider::SetListNumber(unsigned start, const ListNumberSpec& number) {
+  numbers[start] = number;
+  wdSmallPAP pap;
+  const auto found = paragraphs.find(start);
+  if (found != paragraphs.end()) pap = found->second;
+  pap.ilfo = 1;
+  SetParagraph(start, pap);
+}
+
+BrmResult FakeDataProvider::GetAutoNumber(DomainType, unsigned cp, VString* text, unsigned* alignment, unsigned* follow,
+                                          signed char* style, VString* levelTemplate) {
+  if (text == nullptr || alignment == nullptr || follow == nullptr || style == nullptr || levelTemplate == nullptr)
+    return generalErrInvalidParameter;
+  unsigned start = 0, end = 0;
+  ParagraphBounds(cp, &start, &end);
+  const auto found = numbers.find(start);
+  if (found == numbers.end()) return kNo;
+  *alignment = found->second.alignment;
+  *follow = found->second.follow;
+  *style = found->second.style;
+  BrmResult result = Store(Utf16(found->second.text), text);
+  if (result == NO_ERROR) result = Store(Utf16(found->second.levelTemplate), levelTemplate);
+  return result;
+}
+
+BrmResult FakeDataProvider::GetAutoNumberCharacterFormat(DomainType, unsigned cp, unsigned, unsigned, wdSmallCHP* chp) {
+  unsigned start = 0, end = 0;
+  ParagraphBounds(cp, &start, &end);
+  const auto found = numbers.find(start);
+  if (chp == nullptr || found == numbers.end()) return generalErrInvalidParameter;
+  *chp = found->second.chp;
+  return NO_ERROR;
+}
+
 }  // namespace lettrino::testing
