@@ -12,6 +12,8 @@
 #include "lettrino-engine/canvas/DMaemoCanvasManager.h"
 #include "lettrino-engine/lines/DRenderEngine.h"
 #include "lettrino-engine/tests/support/FakeDataProvider.h"
+#include "testsupport/MemoryStream.h"
+#include "testsupport/TestSupport.h"
 
 namespace lettrino {
 namespace {
@@ -183,6 +185,35 @@ TEST_F(DeviceCanvas, IconsFromTheIconFolder) {
   EXPECT_EQ(NO_ERROR, device->DrawIconImage(DResourceManager::kIconUnsupportedFeature, DPoint{kWidth - 8, 10}));
   device->Release();
   unsetenv("OFFICINA_ICON_DIR");
+}
+
+// A picture is decoded once into the cache at its display size and copied into the buffer;
+// selected, it is drawn inverted.
+TEST_F(DeviceCanvas, PicturesAreDecodedOnceAndCopiedIntoTheBuffer) {
+  const std::string folder = BuiltIconFolder();
+  std::vector<uint8_t> png;
+  if (!officina::test::ReadFileBytes(folder + "/UnsupportedFeature.png", &png)) GTEST_SKIP() << "the icons are not drawn";
+  officina::test::MemoryStream stream(png);
+  const int32_t k = manager->Metrics().graphicTwipsPerPixel;
+  const GraphicType picture{42, GraphicType::kPng, 16 * k, 16 * k, &stream};
+  int w = 0, h = 0;
+  ASSERT_EQ(NO_ERROR, manager->GetGraphicDimensions(&picture, 200, &w, &h));
+  EXPECT_EQ(16, w);
+  ASSERT_EQ(NO_ERROR, manager->DrawGraphic(&picture, DPoint{5, 5}, false, 200));
+  EXPECT_EQ(0xFF787878u, At(5, 5));
+  EXPECT_EQ(kWhite, At(4, 5));
+  ASSERT_EQ(1u, manager->Graphics().Entries().size());
+  ASSERT_EQ(NO_ERROR, manager->DrawGraphic(&picture, DPoint{40, 5}, true, 200));
+  EXPECT_EQ(1u, manager->Graphics().Entries().size());
+  EXPECT_EQ(0xFF878787u, At(40, 5));  // inverted
+  // Hanging over the left edge: the visible part at the edge.
+  ASSERT_EQ(NO_ERROR, manager->DrawGraphic(&picture, DPoint{-15, 30}, false, 200));
+  EXPECT_EQ(0xFF787878u, At(0, 30));
+  EXPECT_EQ(kWhite, At(1, 31));
+  // A kind no canvas draws: the unsupported box, grey.
+  const GraphicType odd{43, 9, 16 * k, 16 * k, &stream};
+  ASSERT_EQ(NO_ERROR, manager->DrawGraphic(&odd, DPoint{100, 5}, false, 200));
+  EXPECT_EQ(0xFFC0C0C0u, At(107, 8));  // the box has the picture's size, 16 x 16
 }
 
 }  // namespace
