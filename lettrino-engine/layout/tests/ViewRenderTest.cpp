@@ -265,5 +265,49 @@ TEST(ViewRenderRecording, RowsCutByTheTopAndCellsOutsideTheClip) {
             row.Draw(0, 0, ofc_rect{110, 0, 100, 60}));
 }
 
+// On cairo: table rules are exact black pixels, the background exact white.
+TEST_F(ViewRender, BorderPixelsAreExact) {
+  FakeDataProvider doc("ab\rx\ay\a\az\r");
+  std::vector<uint32_t> screen(16, 0xFFFFFFFFu);
+  auto* manager = new DMaemoCanvasManager();
+  ASSERT_EQ(NO_ERROR, manager->Init(screen.data(), kPixelFormatARGB32, DRect{0, 0, 4, 4}, fontManager, factory));
+  {
+    DPagination pagination;
+    ASSERT_EQ(NO_ERROR, pagination.Init(this, &doc, nullptr, manager));
+    ASSERT_EQ(NO_ERROR, pagination.SetWordWrapLayout(Settings(320)));
+    const int32_t k = manager->Metrics().tableTwipsPerPixel;
+    wdSmallTAP tap;
+    tap.itcMac = 2;
+    tap.rgdxaCenter[1] = static_cast<int16_t>(100 * k);
+    tap.rgdxaCenter[2] = static_cast<int16_t>(200 * k);
+    doc.AddRow(3, 8, 1, tap);
+    BrmResult result = NO_ERROR;
+    for (int i = 0; i < 20 && result == NO_ERROR; ++i) result = pagination.PaginateNextChunk(nullptr);
+    ASSERT_EQ(wpViewErrPaginationComplete, result);
+    int32_t top = 0, height = 0;
+    ASSERT_EQ(NO_ERROR, pagination.Blocks(0)->GetBlockLocationForIndexAtLevelZero(1, &top));
+    ASSERT_EQ(NO_ERROR, pagination.Blocks(0)->GetBlockInfoForIndex(0, 1, nullptr, nullptr, &height, nullptr, nullptr));
+    std::vector<uint32_t> pixels(320 * 100, 0u);
+    ASSERT_EQ(NO_ERROR, manager->InitRenderingCanvas(pixels.data(), kPixelFormatARGB32, DRect{0, 0, 320, 100}));
+    DPaginationRender render(&pagination, &doc);
+    const ofc_rect rect{0, 0, 320, 100};
+    ASSERT_EQ(NO_ERROR, render.Render(0, 0, 0, &rect));
+    manager->UnInitRenderingCanvas();
+    auto at = [&](int x, int y) { return pixels[static_cast<size_t>(y) * 320 + static_cast<size_t>(x)]; };
+    for (int x : {1, 101, 201}) {
+      SCOPED_TRACE(x);
+      for (int y = top; y < top + height; ++y) EXPECT_EQ(0xFF000000u, at(x, y)) << y;
+      EXPECT_EQ(0xFFFFFFFFu, at(x + 1, top + height / 2));
+    }
+    for (int x = 1; x < 201; ++x) {
+      EXPECT_EQ(0xFF000000u, at(x, top)) << x;               // top rule
+      EXPECT_EQ(0xFF000000u, at(x, top + height - 1)) << x;  // bottom rule of the last row
+    }
+    EXPECT_EQ(0xFFFFFFFFu, at(250, top + 3));
+    EXPECT_EQ(0xFFFFFFFFu, at(0, top));
+  }
+  manager->Release();
+}
+
 }  // namespace viewrendertest
 }  // namespace lettrino
