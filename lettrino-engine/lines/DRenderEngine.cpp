@@ -1,5 +1,7 @@
 #include "lettrino-engine/lines/DRenderEngine.h"
 
+#include "lettrino-engine/store/strings/DSttbfffn.h"
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -44,6 +46,10 @@ void DRenderEngine::ResetMemberVars() {
   visibleCount = trimmedCount = 0;
   spaceAbove = ascent = descent = spaceBelow = 0;
   appliedFont = 0x7fff;
+  FreeGraphicList();
+  references.clear();
+  number.shown = false;
+  number.text.Clear();
 }
 
 BrmResult DRenderEngine::RenderLineOfText(const RenderSettings& settings, uint32_t* next, int32_t* height) {
@@ -234,7 +240,9 @@ BrmResult DRenderEngine::StoreCharFormat(uint32_t offset, uint32_t characterSet,
   result = MapCharFormat(chp, &format);
   if (result != NO_ERROR) return result;
   format.characterSet = characterSet;
-  if (!formats.empty() && formats.back() == format) {
+  // The list number's format is its own: drawing may narrow it.
+  const bool numberLast = number.shown && number.format + 1 == formats.size();
+  if (!formats.empty() && !numberLast && formats.back() == format) {
     *index = static_cast<uint32_t>(formats.size() - 1);
     return NO_ERROR;
   }
@@ -248,12 +256,25 @@ BrmResult DRenderEngine::ApplyFontInfo(uint32_t index) {
   if (index >= formats.size()) return wpViewErrInvalidParam;
   if (appliedFont == index) return NO_ERROR;
   const CharFormat& format = formats[index];
+  // The document's font of the run; a font the document does not name is the serif default.
+  wdSmallFFN font;
+  IBrmFontManager::FontKind kind = IBrmFontManager::kFontKindSerif;
+  BrmResult result = format.fontIndex == kBuiltInSansFont ? generalErrNotImplemented
+                                                          : provider->GetFont(format.fontIndex, &font);
   VString name;
-  BrmResult result = name.Copy("Times New Roman", VString::kEncodingUTF8);
+  if (format.fontIndex == kBuiltInSansFont) {
+    result = name.Copy("Arial", VString::kEncodingUTF8);
+    kind = IBrmFontManager::kFontKindSansSerif;
+  } else if (result == NO_ERROR && font.name.GetNumChars() > 0) {
+    result = name.Copy(font.name);
+    kind = FontKindOfFamily(font.ff);
+  } else {
+    result = name.Copy("Times New Roman", VString::kEncodingUTF8);
+  }
   if (result != NO_ERROR) return result;
   const bool raised = (format.flags & (kRunSuperscript | kRunSubscript)) != 0;
   const uint32_t size = raised ? format.size * 2u / 3u : format.size;
-  result = canvasManager->SetFontInfo(name, IBrmFontManager::kFontKindSerif,
+  result = canvasManager->SetFontInfo(name, kind,
                                       static_cast<IBrmFontManager::CharacterSet>(format.characterSet), size,
                                       format.flags & 0xF0F, format.scale);
   appliedFont = result == NO_ERROR ? index : 0x7fff;
@@ -284,7 +305,23 @@ BrmResult DRenderEngine::ParseLine(uint32_t* count) {
     info.breakClass = breakClass;
     if (i == 0) {
       result = StoreParaFormat(&reducedWidth, &pen);
+      if (result == NO_ERROR && firstLine && pap.ilfo > 0) result = StoreAutoNumberInfo(offset);
       if (result != NO_ERROR) break;
+      if (number.shown) {
+        number.x = pen;
+        pen += number.reserved;
+        if (number.follow == 1) {
+          pen += M().gapWidth;
+        } else if (number.follow == 0) {
+          uint32_t alignment = 0, leader = 0;
+          int32_t stop = 0;
+          result = GetTabStop(pen, &stop, &alignment, &leader);
+          if (result != NO_ERROR) break;
+          if (stop != static_cast<int32_t>(kNoLine)) pen = std::max(pen, stop);
+        }
+        format = kNoLine;  // the number's font is on the canvas now
+        formatEnd = offset;
+      }
     }
     const uint16_t unit = text.GetUCharAt(i);
     const uint32_t set = fonts != nullptr ? static_cast<uint32_t>(fonts->GetCharacterSet(unit)) : 1u;
@@ -349,6 +386,23 @@ BrmResult DRenderEngine::ParseLine(uint32_t* count) {
         result = text.SetUCharAt(i, '-');
         if (result == NO_ERROR) result = canvasManager->GetCharWidth(&text, i, &width);
         break;
+      case IDataProvider::kCharPicture:
+        isolate = true;
+        result = ParseGraphicChar(offset, i, false, &width);
+        break;
+      case IDataProvider::kCharDrawnObject: {
+        isolate = true;
+        uint32_t kind = type;
+        result = ParseShapeChar(offset, i, &kind, &width);
+        info.charType = kind;
+        break;
+      }
+      case IDataProvider::kCharFootnoteReference:
+      case IDataProvider::kCharEndnoteReference:
+      case IDataProvider::kCharCommentReference:
+        isolate = true;
+        result = ParseReferenceChar(offset, type, &width);
+        break;
       case IDataProvider::kCharSymbol: {
         VString symbol;
         unsigned font = 0;
@@ -360,7 +414,12 @@ BrmResult DRenderEngine::ParseLine(uint32_t* count) {
         break;
       }
       default:
-        result = canvasManager->GetCharWidth(&text, i, &width);
+        if (type > IDataProvider::kCharCommentReference) {
+          isolate = true;
+          result = ParseIconChar(i, DResourceManager::kIconUnsupportedFeature, &width);
+        } else {
+          result = canvasManager->GetCharWidth(&text, i, &width);
+        }
         break;
     }
     if (result != NO_ERROR) break;
@@ -466,21 +525,29 @@ void DRenderEngine::TrimTextRuns(uint32_t n) {
   }
 }
 
-void DRenderEngine::SplitTextRunByCharCount(uint32_t n) {
+void DRenderEngine::SplitTextRunByCharCount(uint32_t n, bool markSplit) {
   uint32_t before = 0;
   for (size_t r = 0; r < runs.size(); ++r) {
     const uint32_t length = runs[r].end - runs[r].start;
     if (n > before && n < before + length) {
-      TextRun tail = runs[r];
-      tail.start = runs[r].start + (n - before);
-      tail.packed &= ~3u;
-      runs[r].end = tail.start;
-      runs[r].packed |= 2;  // continues in the next run
-      runs.insert(runs.begin() + static_cast<std::ptrdiff_t>(r) + 1, tail);
+      SplitRunAt(r, n - before, markSplit);
       return;
     }
     before += length;
   }
+}
+
+// The tail keeps the run's marks; the head is marked as a split point when asked, so that
+// CombineTextRuns joins the two again.
+void DRenderEngine::SplitRunAt(size_t r, uint32_t length, bool markSplit) {
+  TextRun tail = runs[r];
+  tail.start = runs[r].start + length;
+  runs[r].end = tail.start;
+  if (markSplit)
+    runs[r].packed |= 2;
+  else
+    runs[r].packed &= ~2u;
+  runs.insert(runs.begin() + static_cast<std::ptrdiff_t>(r) + 1, tail);
 }
 
 // Only a line that ran full (or met a break) moves its end back to a word boundary: a line that
@@ -529,6 +596,16 @@ BrmResult DRenderEngine::CalcLineHeight() {
     if (first != nullptr && length > 0 && IsBreakType(first->charType)) {
       down = M().singleLineHeight / 2;
       up = M().singleLineHeight - down;
+    } else if (first != nullptr && length > 0 && (first->charType == IDataProvider::kCharPicture || first->iconId != 0)) {
+      int w = 0, h = 0;
+      const GraphicInfo* picture = GraphicAt(index - length);
+      BrmResult result = NO_ERROR;
+      if (first->iconId != 0)
+        result = canvasManager->GetIconDimensions(static_cast<DResourceManager::IconID>(first->iconId), &w, &h);
+      else if (picture != nullptr)
+        result = canvasManager->GetGraphicDimensions(&picture->graphic, line.width, &w, &h);
+      if (result != NO_ERROR) return result;
+      up = h;
     } else {
       const uint32_t format = std::min<uint32_t>(run.Format(), static_cast<uint32_t>(formats.size() - 1));
       BrmResult result = ApplyFontInfo(format);
@@ -545,6 +622,14 @@ BrmResult DRenderEngine::CalcLineHeight() {
     }
     ascent = std::max(ascent, up);
     descent = std::max(descent, down);
+  }
+  if (number.shown) {
+    int height = 0, below = 0;
+    BrmResult result = ApplyFontInfo(number.format);
+    if (result == NO_ERROR) result = canvasManager->GetFontHeight(&height, &below);
+    if (result != NO_ERROR) return result;
+    ascent = std::max(ascent, height - below);
+    descent = std::max(descent, below);
   }
   const int32_t tpp = std::max(1, M().twipsPerPixel);
   spaceAbove = spaceBelow = 0;

@@ -39,6 +39,29 @@ class FakeDataProvider : public IDataProvider {
   void Hide(unsigned start, unsigned end);
   // The character at cp is a symbol showing this UTF-8 text.
   void SetSymbol(unsigned cp, const std::string& utf8);
+  // The character at cp is a picture, a drawn object of this shape kind, or a note or comment
+  // reference shown as this UTF-8 text.
+  void SetPicture(unsigned cp, const GraphicType& graphic);
+  void SetShape(unsigned cp, DShapeType shape, const GraphicType& graphic);
+  void SetReference(unsigned cp, DCharType type, const std::string& utf8);
+  // [start, end) of the main story is a table row nested level deep (1 for a table in the text):
+  // its cells end at the '\a' marks that lie in no deeper row, the last mark ends the row.
+  void AddRow(unsigned start, unsigned end, unsigned level, const wdSmallTAP& row);
+  // The paragraph starting at start is in a list (its properties get list 1) with this number.
+  struct ListNumberSpec {
+    std::string text;  // UTF-8
+    unsigned alignment;
+    unsigned follow;
+    signed char style;
+    std::string levelTemplate;  // UTF-8
+    wdSmallCHP chp;
+  };
+  void SetListNumber(unsigned start, const ListNumberSpec& number);
+  // Font index of the font table: its name (UTF-8) and family (ff bits).
+  void SetFont(unsigned index, const std::string& utf8, uint8_t family);
+  // The selection of the story and the find results.
+  std::vector<DSelection> selections;
+  DVector<ltn_find_result> findResults;
 
   const std::u16string& Text() const { return StoryText(kDomainMain); }
   const std::u16string& StoryText(DomainType story) const;
@@ -54,6 +77,14 @@ class FakeDataProvider : public IDataProvider {
                                 unsigned* kind) override;
   BrmResult GetCharType(DomainType story, unsigned cp, DCharType* type, unsigned* breakBits) override;
   BrmResult GetSymbolInfo(DomainType story, unsigned cp, VString* symbol, unsigned* font) override;
+  BrmResult GetShapeInformation(DomainType story, unsigned cp, DShapeType* type) override;
+  BrmResult GetSelection(DomainType story, unsigned* count, const DSelection** out) override;
+  BrmResult GetMultiFindResults(DVector<ltn_find_result>** out) override;
+  BrmResult GetFootnoteReferenceText(DomainType story, unsigned cp, VString* out) override;
+  BrmResult GetEndnoteReferenceText(DomainType story, unsigned cp, VString* out) override;
+  BrmResult GetAnnotationReferenceText(DomainType story, unsigned cp, VString* out) override;
+  // A fresh stream over a few bytes for a picture that has data (kind other than 0).
+  BrmResult GetGraphic(DomainType story, unsigned cp, bool floating, GraphicType* graphic) override;
   BrmResult GetDataRange(DomainType story, unsigned cp, unsigned depth, unsigned* start, unsigned* end,
                          DDataType* type) override;
   BrmResult GetEditableRange(DomainType story, unsigned cp, unsigned* start, unsigned* end, bool* plain) override;
@@ -61,39 +92,37 @@ class FakeDataProvider : public IDataProvider {
   BrmResult GetVisibleWordBounds(DomainType story, unsigned cp, bool forward, unsigned* start, unsigned* end) override;
   BrmResult GetTextboxRangeByOffset(DomainType story, unsigned cp, unsigned* start, unsigned* end) override;
 
-  BrmResult GetRowFormat(DomainType, unsigned, unsigned, unsigned*, unsigned*, wdSmallTAP*) override { return kNo; }
-  BrmResult GetCellRange(DomainType, unsigned, unsigned, unsigned*, unsigned*) override { return kNo; }
-  BrmResult GetCellIndex(DomainType, unsigned, unsigned, unsigned*) override { return kNo; }
+  BrmResult GetRowFormat(DomainType story, unsigned cp, unsigned depth, unsigned* start, unsigned* end,
+                         wdSmallTAP* row) override;
+  BrmResult GetCellRange(DomainType story, unsigned cp, unsigned depth, unsigned* start, unsigned* end) override;
+  BrmResult GetCellIndex(DomainType story, unsigned cp, unsigned depth, unsigned* index) override;
   BrmResult GetCellRangeFromCellIndex(DomainType, unsigned, unsigned, unsigned, unsigned*, unsigned*) override { return kNo; }
   BrmResult GetSectionProperties(DomainType, unsigned, unsigned*, unsigned*, wdSmallSEP*) override { return kNo; }
-  BrmResult GetNumFonts(unsigned*) override { return kNo; }
-  BrmResult GetFont(unsigned, wdSmallFFN*) override { return kNo; }
+  BrmResult GetNumFonts(unsigned* count) override;
+  // A font that was not set answers 0x073700FE, as when no font table was given.
+  BrmResult GetFont(unsigned index, wdSmallFFN* font) override;
   BrmResult GetBookmarkRange(unsigned, DomainType*, unsigned*, unsigned*) override { return kNo; }
   BrmResult GetFieldInformation(DomainType, unsigned, DFieldInfo*) override { return kNo; }
   BrmResult ScanForFieldType(DomainType, unsigned, unsigned, uint32_t, unsigned*) override { return kNo; }
-  BrmResult GetShapeInformation(DomainType, unsigned, DShapeType*) override { return kNo; }
   BrmResult GetTextboxRange(DomainType, unsigned, unsigned*, unsigned*) override { return kNo; }
   BrmResult GetTextboxIDByOffset(DomainType, unsigned, int*) override { return kNo; }
   BrmResult GetTextboxRangeByID(DomainType, int, unsigned*, unsigned*) override { return kNo; }
   BrmResult DoesTextboxExist(DomainType, int, bool*) override { return kNo; }
-  BrmResult GetSelection(DomainType, unsigned*, const DSelection**) override { return kNo; }
   BrmResult GetSelectionDomain(DomainType*) override { return kNo; }
-  BrmResult GetMultiFindResults(DVector<ltn_find_result>**) override { return kNo; }
-  BrmResult GetAutoNumber(DomainType, unsigned, VString*, unsigned*, unsigned*, signed char*, VString*) override { return kNo; }
-  BrmResult GetAutoNumberCharacterFormat(DomainType, unsigned, unsigned, unsigned, wdSmallCHP*) override { return kNo; }
+  // The number text, alignment, follow mode, style and level template of the paragraph's number.
+  BrmResult GetAutoNumber(DomainType story, unsigned cp, VString* text, unsigned* alignment, unsigned* follow,
+                          signed char* style, VString* levelTemplate) override;
+  BrmResult GetAutoNumberCharacterFormat(DomainType story, unsigned cp, unsigned list, unsigned level,
+                                         wdSmallCHP* chp) override;
   BrmResult GetListManager(IListManager**) override { return kNo; }
   BrmResult IsMatchingListAbove(const IListFormat*, IListManager*, unsigned short*) override { return kNo; }
-  BrmResult GetFootnoteReferenceText(DomainType, unsigned, VString*) override { return kNo; }
   BrmResult GetFootnoteRange(DomainType, unsigned, unsigned*, unsigned*) override { return kNo; }
   BrmResult GetFootnoteReferenceOffset(DomainType, unsigned, unsigned*) override { return kNo; }
-  BrmResult GetEndnoteReferenceText(DomainType, unsigned, VString*) override { return kNo; }
   BrmResult GetEndnoteRange(DomainType, unsigned, unsigned*, unsigned*) override { return kNo; }
   BrmResult GetEndnoteReferenceOffset(DomainType, unsigned, unsigned*) override { return kNo; }
-  BrmResult GetAnnotationReferenceText(DomainType, unsigned, VString*) override { return kNo; }
   BrmResult GetAnnotationRange(DomainType, unsigned, unsigned*, unsigned*) override { return kNo; }
   BrmResult GetAnnotationReferenceOffset(DomainType, unsigned, unsigned*) override { return kNo; }
   BrmResult GetAbsolutelyPositionedTabInfo(DomainType, unsigned, unsigned*, unsigned*) override { return kNo; }
-  BrmResult GetGraphic(DomainType, unsigned, bool, GraphicType*) override { return kNo; }
   BrmResult GetRevision(DomainType, unsigned, Revision*) override { return kNo; }
   BrmResult GetCurrentRevision(Revision*) override { return kNo; }
   BrmResult HasTrackedChange(bool*) override { return kNo; }
@@ -113,6 +142,25 @@ class FakeDataProvider : public IDataProvider {
   std::vector<std::pair<Range, wdSmallCHP>> characters;
   std::map<unsigned, std::vector<Range>> hidden;  // by story
   std::map<unsigned, std::u16string> symbols;
+  struct Special {
+    DCharType type;
+    DShapeType shape;
+    GraphicType graphic;
+    std::u16string reference;
+  };
+  std::map<unsigned, Special> specials;
+  struct Row {
+    unsigned start;
+    unsigned end;
+    unsigned level;
+    wdSmallTAP tap;
+  };
+  std::vector<Row> rows;
+  std::map<unsigned, ListNumberSpec> numbers;  // by paragraph start
+  std::map<unsigned, std::pair<std::u16string, uint8_t>> fonts;
+  const Row* RowAt(DomainType story, unsigned cp, unsigned level) const;
+  std::vector<unsigned> CellEnds(const Row& row) const;
+  BrmResult Reference(unsigned cp, DCharType type, VString* out) const;
   std::vector<Range> textboxes;
   std::vector<Range> protectedRuns;
 };
