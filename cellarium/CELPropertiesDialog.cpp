@@ -3,9 +3,10 @@
 #include <QFileInfo>
 
 #include "cellarium/CELWindow.h"
-#include "cellarium/EngineCheckout.h"
+#include "cellarium/DCELFile.h"
 #include "cellarium/EngineResults.h"
 #include "framework/app/TextDomain.h"
+#include "framework/bridge/EngineCheckout.h"
 
 CELPropertiesDialog::CELPropertiesDialog(QWidget* parent, CELWindow* window)
     : PropertiesDialog(parent), window(window) {}

@@ -19,6 +19,7 @@
 #include "cellarium/EngineResults.h"
 #include "cellarium/SaveAsNames.h"
 #include "cellarium/WindowQuestions.h"
+#include "framework/app/BlackRichText.h"
 #include "framework/app/DApplicationSettings.h"
 #include "framework/app/PlatformUtilities.h"
 #include "framework/app/TextDomain.h"

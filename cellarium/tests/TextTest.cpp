@@ -9,6 +9,7 @@
 #include "cellarium/CellReferences.h"
 #include "cellarium/EngineErrors.h"
 #include "cellarium/SaveAsNames.h"
+#include "framework/app/BlackRichText.h"
 
 namespace {
 
