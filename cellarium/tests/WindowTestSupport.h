@@ -12,7 +12,7 @@
 #include <memory>
 
 #include "cellarium/FindMessages.h"
-#include "cellarium/WindowQuestions.h"
+#include "framework/app/WindowQuestions.h"
 
 class CELWindow;
 
