@@ -5,11 +5,16 @@
 
 #include "framework/app/TextDomain.h"
 #include "framework/bridge/EngineText.h"
+#include "lettrino/EngineEntries.h"
 #include "lettrino/LtnResults.h"
 
 DLTNFile::DLTNFile(ltn_file* engine) : mEngine(engine) {}
 
-DLTNFile::~DLTNFile() { ltn_release_file_instance(&mEngine); }
+DLTNFile::~DLTNFile() {
+  if (ltn_release_file_instance != nullptr) {
+    ltn_release_file_instance(&mEngine);
+  }
+}
 
 ltn_file* DLTNFile::lockEngine() {
   if (mEngine == nullptr) {
@@ -130,7 +135,7 @@ bool DLTNFile::isReadOnly() const { return !QFileInfo(fileName()).isWritable(); 
 uint32_t DLTNFile::isFileChanged(bool* changed) {
   Locker locker(mMutex);
   bool flag = false;
-  uint32_t result = ltn_file_is_file_changed(mEngine, &flag);
+  uint32_t result = engineCall(ltn_file_is_file_changed, mEngine, &flag);
   if (result == ltnOk && changed != nullptr) {
     *changed = flag;
   }
@@ -141,8 +146,8 @@ uint32_t DLTNFile::openFile(const QString& path, const QString& password) {
   uint32_t result = ltnErrUnknown;
   {
     Locker locker(mMutex);
-    result = ltn_file_open_file(mEngine, engineUnits(path), password.isEmpty() ? nullptr : engineUnits(password),
-                                &mSignature, nullptr);
+    result = engineCall(ltn_file_open_file, mEngine, engineUnits(path),
+                        password.isEmpty() ? nullptr : engineUnits(password), &mSignature, nullptr);
     if (result == ltnOk) {
       mFilePath = path;
     }
@@ -159,7 +164,7 @@ uint32_t DLTNFile::createFile(const QString& path, ltn_file_format_type format) 
   {
     Locker locker(mMutex);
     qDebug() << "DLTNFile::Creating new file" << path;
-    result = ltn_file_create_file(mEngine, engineUnits(path), format, &mSignature);
+    result = engineCall(ltn_file_create_file, mEngine, engineUnits(path), format, &mSignature);
     if (result == ltnOk) {
       mFilePath = path;
     }
@@ -179,7 +184,7 @@ uint32_t DLTNFile::saveFileLocked() {
     return ltnErrUnknown;
   }
   qDebug() << "DLTNFile::Saving file";
-  return ltn_file_save_file(mEngine, &mSignature);
+  return engineCall(ltn_file_save_file, mEngine, &mSignature);
 }
 
 uint32_t DLTNFile::saveFile() {
@@ -198,7 +203,8 @@ uint32_t DLTNFile::saveFileAs(const QString& path) {
     if (path == mFilePath) {
       return saveFileLocked();
     }
-    result = ltn_file_save_file_as(mEngine, engineUnits(path), mNewFile, LTN_FORMAT_NOT_RECOGNIZED, &mSignature);
+    result =
+        engineCall(ltn_file_save_file_as, mEngine, engineUnits(path), mNewFile, LTN_FORMAT_NOT_RECOGNIZED, &mSignature);
     if (result != ltnOk) {
       qDebug() << "DLTNFile::saveFileAs() left with error code " << result;
       return result;
@@ -218,7 +224,7 @@ void DLTNFile::Close() {
     unlockEngine(&hold);
     Locker locker(mMutex);
     qDebug() << "DLTNFile::Close() - Closing File";
-    ltn_file_close_file(mEngine);
+    engineCall(ltn_file_close_file, mEngine);
   }
   Locker locker(mMutex);
   mPaginationState = 0;

@@ -7,6 +7,7 @@
 
 #include "framework/bridge/EngineText.h"
 #include "lettrino/DLTNFile.h"
+#include "lettrino/EngineEntries.h"
 #include "lettrino/LtnResults.h"
 
 namespace {
@@ -16,8 +17,8 @@ const uint32_t kRangeRectangles = 3;
 
 int32_t clampedSum(int64_t a, int64_t b) {
   const int64_t sum = a + b;
-  return static_cast<int32_t>(std::clamp<int64_t>(sum, std::numeric_limits<int32_t>::min(),
-                                                  std::numeric_limits<int32_t>::max()));
+  return static_cast<int32_t>(
+      std::clamp<int64_t>(sum, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
 
 }  // namespace
@@ -70,7 +71,7 @@ uint32_t DLTNFile::setFindReplaceParameters(const QString& find, const QString& 
   if (mEngine == nullptr) {
     return ltnErrNullPointer;
   }
-  return ltn_file_set_find_replace_parameters(mEngine, engineUnits(find), engineUnits(replace), flags);
+  return engineCall(ltn_file_set_find_replace_parameters, mEngine, engineUnits(find), engineUnits(replace), flags);
 }
 
 uint32_t DLTNFile::initializeFindReplace(ltn_find_procedure_flags flags, uint32_t start) {
@@ -78,21 +79,22 @@ uint32_t DLTNFile::initializeFindReplace(ltn_find_procedure_flags flags, uint32_
   if (mEngine == nullptr) {
     return ltnErrNullPointer;
   }
-  return ltn_file_initialize_find_replace(mEngine, flags, start);
+  return engineCall(ltn_file_initialize_find_replace, mEngine, flags, start);
 }
 
 uint32_t DLTNFile::findNext(ltn_find_status* status) {
-  return findStep([this](ltn_find_status* found) { return ltn_file_find_next(mEngine, found); }, status);
+  return findStep([this](ltn_find_status* found) { return engineCall(ltn_file_find_next, mEngine, found); }, status);
 }
 
 uint32_t DLTNFile::replace(ltn_find_status* status) {
-  return findStep([this](ltn_find_status* found) { return ltn_file_replace(mEngine, found); }, status);
+  return findStep([this](ltn_find_status* found) { return engineCall(ltn_file_replace, mEngine, found); }, status);
 }
 
 uint32_t DLTNFile::replaceAll(ltn_find_status* status, uint32_t* replaced) {
   uint32_t count = 0;
   uint32_t result = findStep(
-      [this, &count](ltn_find_status* found) { return ltn_file_do_replace_all(mEngine, found, &count); }, status);
+      [this, &count](ltn_find_status* found) { return engineCall(ltn_file_do_replace_all, mEngine, found, &count); },
+      status);
   if (result == ltnOk && replaced != nullptr) {
     *replaced = count;
   }
@@ -104,7 +106,7 @@ uint32_t DLTNFile::endFindReplace() {
   if (mEngine == nullptr) {
     return ltnErrNullPointer;
   }
-  return ltn_file_end_find_replace(mEngine);
+  return engineCall(ltn_file_end_find_replace, mEngine);
 }
 
 uint32_t DLTNFile::defaultFindString(QString* text) {
@@ -114,7 +116,7 @@ uint32_t DLTNFile::defaultFindString(QString* text) {
   }
   return readMeasuredEngineText(
       [this](uint16_t* buffer, uint32_t capacity, uint32_t* needed) {
-        return ltn_file_get_default_find_string(mEngine, buffer, capacity, needed);
+        return engineCall(ltn_file_get_default_find_string, mEngine, buffer, capacity, needed);
       },
       text);
 }
@@ -137,19 +139,19 @@ uint32_t DLTNFile::selectRange(uint32_t from, uint32_t to) {
   const QPoint moving = from < to ? last : first;
   ltn_pagination* pagination = currentHandle();
   bool changed = false;
-  result = ltn_pagination_mouse_down(pagination, LTN_VIEW_MODE_MAIN, LTN_MOUSE_SINGLE_CLICK, anchor.x(),
-                                     toEngineY(anchor.y()), &changed);
+  result = engineCall(ltn_pagination_mouse_down, pagination, LTN_VIEW_MODE_MAIN, LTN_MOUSE_SINGLE_CLICK, anchor.x(),
+                      toEngineY(anchor.y()), &changed);
   if (result == ltnOk) {
-    result = ltn_pagination_mouse_move(pagination, moving.x(), toEngineY(moving.y()), &changed);
+    result = engineCall(ltn_pagination_mouse_move, pagination, moving.x(), toEngineY(moving.y()), &changed);
   }
   if (result == ltnOk) {
-    result = ltn_pagination_mouse_up(pagination, moving.x(), toEngineY(moving.y()), &changed);
+    result = engineCall(ltn_pagination_mouse_up, pagination, moving.x(), toEngineY(moving.y()), &changed);
   }
   return result;
 }
 
 uint32_t DLTNFile::cut(uint32_t count, const ltn_clipboard* clipboards) {
-  return selectionEdit([&] { return ltn_file_cut(mEngine, count, clipboards); }, false);
+  return selectionEdit([&] { return engineCall(ltn_file_cut, mEngine, count, clipboards); }, false);
 }
 
 uint32_t DLTNFile::copy(uint32_t count, const ltn_clipboard* clipboards) {
@@ -157,11 +159,11 @@ uint32_t DLTNFile::copy(uint32_t count, const ltn_clipboard* clipboards) {
   if (mEngine == nullptr) {
     return ltnErrNullPointer;
   }
-  return ltn_file_copy(mEngine, count, clipboards);
+  return engineCall(ltn_file_copy, mEngine, count, clipboards);
 }
 
 uint32_t DLTNFile::paste(const ltn_clipboard* clipboard) {
-  return selectionEdit([&] { return ltn_file_paste(mEngine, clipboard); }, false);
+  return selectionEdit([&] { return engineCall(ltn_file_paste, mEngine, clipboard); }, false);
 }
 
 uint32_t DLTNFile::canUndo(bool* possible) {
@@ -169,7 +171,7 @@ uint32_t DLTNFile::canUndo(bool* possible) {
   if (mEngine == nullptr) {
     return ltnErrNullPointer;
   }
-  return ltn_file_is_edit_type_possible(mEngine, LTN_EDIT_TYPE_UNDO, possible);
+  return engineCall(ltn_file_is_edit_type_possible, mEngine, LTN_EDIT_TYPE_UNDO, possible);
 }
 
 uint32_t DLTNFile::canRedo(bool* possible) {
@@ -177,31 +179,31 @@ uint32_t DLTNFile::canRedo(bool* possible) {
   if (mEngine == nullptr) {
     return ltnErrNullPointer;
   }
-  return ltn_file_is_edit_type_possible(mEngine, LTN_EDIT_TYPE_REDO, possible);
+  return engineCall(ltn_file_is_edit_type_possible, mEngine, LTN_EDIT_TYPE_REDO, possible);
 }
 
 uint32_t DLTNFile::undo() {
-  return selectionEdit([this] { return ltn_file_undo(mEngine); }, false);
+  return selectionEdit([this] { return engineCall(ltn_file_undo, mEngine); }, false);
 }
 
 uint32_t DLTNFile::redo() {
-  return selectionEdit([this] { return ltn_file_redo(mEngine); }, false);
+  return selectionEdit([this] { return engineCall(ltn_file_redo, mEngine); }, false);
 }
 
 uint32_t DLTNFile::increaseIndent() {
-  return selectionEdit([this] { return ltn_file_increase_indent(mEngine); }, false);
+  return selectionEdit([this] { return engineCall(ltn_file_increase_indent, mEngine); }, false);
 }
 
 uint32_t DLTNFile::decreaseIndent() {
-  return selectionEdit([this] { return ltn_file_decrease_indent(mEngine); }, false);
+  return selectionEdit([this] { return engineCall(ltn_file_decrease_indent, mEngine); }, false);
 }
 
 uint32_t DLTNFile::setParagraphFormat(ltn_para_format* format) {
-  return selectionEdit([&] { return ltn_file_set_paragraph_format(mEngine, format); }, false);
+  return selectionEdit([&] { return engineCall(ltn_file_set_paragraph_format, mEngine, format); }, false);
 }
 
 uint32_t DLTNFile::setCharacterFormat(ltn_char_format* format) {
-  return selectionEdit([&] { return ltn_file_set_character_format(mEngine, format); }, false);
+  return selectionEdit([&] { return engineCall(ltn_file_set_character_format, mEngine, format); }, false);
 }
 
 uint32_t DLTNFile::paragraphFormat(ltn_para_format** format) {
@@ -209,7 +211,7 @@ uint32_t DLTNFile::paragraphFormat(ltn_para_format** format) {
   if (mEngine == nullptr) {
     return ltnErrNullPointer;
   }
-  return ltn_file_get_paragraph_format(mEngine, format);
+  return engineCall(ltn_file_get_paragraph_format, mEngine, format);
 }
 
 uint32_t DLTNFile::characterFormat(ltn_char_format** format) {
@@ -217,7 +219,7 @@ uint32_t DLTNFile::characterFormat(ltn_char_format** format) {
   if (mEngine == nullptr) {
     return ltnErrNullPointer;
   }
-  return ltn_file_get_character_format(mEngine, format);
+  return engineCall(ltn_file_get_character_format, mEngine, format);
 }
 
 uint32_t DLTNFile::fontCount(uint32_t* count) {
@@ -225,7 +227,7 @@ uint32_t DLTNFile::fontCount(uint32_t* count) {
   if (mEngine == nullptr) {
     return ltnErrNullPointer;
   }
-  return ltn_file_get_num_fonts(mEngine, count);
+  return engineCall(ltn_file_get_num_fonts, mEngine, count);
 }
 
 uint32_t DLTNFile::fontName(uint32_t index, QString* name) {
@@ -235,22 +237,23 @@ uint32_t DLTNFile::fontName(uint32_t index, QString* name) {
   }
   return readMeasuredEngineText(
       [this, index](uint16_t* buffer, uint32_t capacity, uint32_t* needed) {
-        return ltn_file_get_font_name(mEngine, index, buffer, capacity, needed);
+        return engineCall(ltn_file_get_font_name, mEngine, index, buffer, capacity, needed);
       },
       name);
 }
 
 uint32_t DLTNFile::enterText(const QString& text) {
-  return selectionEdit([&] { return ltn_file_enter_text(mEngine, engineUnits(text)); }, false);
+  return selectionEdit([&] { return engineCall(ltn_file_enter_text, mEngine, engineUnits(text)); }, false);
 }
 
 uint32_t DLTNFile::enterControlCharacter(ltn_control_char character, bool flag) {
-  return selectionEdit([&] { return ltn_file_enter_control_character(mEngine, character, flag); }, false);
+  return selectionEdit([&] { return engineCall(ltn_file_enter_control_character, mEngine, character, flag); }, false);
 }
 
 uint32_t DLTNFile::moveInsertionPoint(ltn_pagination* pagination, ltn_move_direction_type direction,
                                       ltn_navigation_flags flags) {
-  return selectionEdit([&] { return ltn_pagination_move_insertion_point(pagination, direction, flags); }, true);
+  return selectionEdit([&] { return engineCall(ltn_pagination_move_insertion_point, pagination, direction, flags); },
+                       true);
 }
 
 uint32_t DLTNFile::getSelection(ltn_view_mode* view, uint32_t* start, uint32_t* end, int32_t* textbox) {
@@ -258,16 +261,16 @@ uint32_t DLTNFile::getSelection(ltn_view_mode* view, uint32_t* start, uint32_t* 
   if (mEngine == nullptr) {
     return ltnErrNullPointer;
   }
-  return ltn_file_get_selection(mEngine, view, start, end, textbox);
+  return engineCall(ltn_file_get_selection, mEngine, view, start, end, textbox);
 }
 
-uint32_t DLTNFile::locateCharacterRange(ltn_pagination* pagination, ltn_view_mode view, uint32_t start,
-                                        uint32_t end, ofc_rect* rects, uint32_t* count) {
+uint32_t DLTNFile::locateCharacterRange(ltn_pagination* pagination, ltn_view_mode view, uint32_t start, uint32_t end,
+                                        ofc_rect* rects, uint32_t* count) {
   Locker locker(mMutex);
   if (mEngine == nullptr) {
     return ltnErrNullPointer;
   }
-  return ltn_pagination_locate_character_range(pagination, view, start, end, rects, count);
+  return engineCall(ltn_pagination_locate_character_range, pagination, view, start, end, rects, count);
 }
 
 uint32_t DLTNFile::selectionRectanglesLocked(ltn_view_mode view, uint32_t start, uint32_t end, QList<QRect>* rects) {
@@ -277,7 +280,7 @@ uint32_t DLTNFile::selectionRectanglesLocked(ltn_view_mode view, uint32_t start,
   }
   ofc_rect found[kRangeRectangles] = {};
   uint32_t count = 0;
-  uint32_t result = ltn_pagination_locate_character_range(pagination, view, start, end, found, &count);
+  uint32_t result = engineCall(ltn_pagination_locate_character_range, pagination, view, start, end, found, &count);
   if (result != ltnOk) {
     qDebug() << "DLTNFile::getSelectionRectangles left with error code " << result;
     return result;
@@ -306,7 +309,7 @@ uint32_t DLTNFile::selectionRectangles(QList<QRect>* rects) {
   ltn_view_mode view = LTN_VIEW_MODE_MAIN;
   uint32_t start = 0;
   uint32_t end = 0;
-  uint32_t result = ltn_file_get_selection(mEngine, &view, &start, &end, nullptr);
+  uint32_t result = engineCall(ltn_file_get_selection, mEngine, &view, &start, &end, nullptr);
   if (result != ltnOk) {
     return result;
   }
@@ -328,7 +331,7 @@ uint32_t DLTNFile::cursorRect(QRect* rect, ltn_view_mode* view) {
   }
   ofc_rect caret{};
   ltn_view_mode mode = LTN_VIEW_MODE_MAIN;
-  uint32_t result = ltn_pagination_get_cursor_location(pagination, &mode, &caret);
+  uint32_t result = engineCall(ltn_pagination_get_cursor_location, pagination, &mode, &caret);
   if (result != ltnOk) {
     qDebug() << "Failed to get cursor location: " << result;
     return result;
@@ -355,7 +358,8 @@ uint32_t DLTNFile::scrollToCharacter(ltn_pagination* pagination, ltn_view_mode v
   }
   ofc_rect found[kRangeRectangles] = {};
   uint32_t count = 0;
-  uint32_t result = ltn_pagination_locate_character_range(pagination, view, offset, offset + 1, found, &count);
+  uint32_t result =
+      engineCall(ltn_pagination_locate_character_range, pagination, view, offset, offset + 1, found, &count);
   if (count == 0 || result != ltnOk) {
     return result != ltnOk ? result : ltnErrUnknown;
   }
@@ -378,7 +382,7 @@ uint32_t DLTNFile::mouseDown(ltn_view_mode view, int32_t x, int32_t y, int click
   }
   bool changed = false;
   const ltn_mouse_flags flags = clickCount == 1 ? LTN_MOUSE_SINGLE_CLICK : LTN_MOUSE_DOUBLE_CLICK;
-  return ltn_pagination_mouse_down(pagination, view, flags, x, toEngineY(y), &changed);
+  return engineCall(ltn_pagination_mouse_down, pagination, view, flags, x, toEngineY(y), &changed);
 }
 
 uint32_t DLTNFile::mouseMove(int32_t x, int32_t y) {
@@ -388,7 +392,7 @@ uint32_t DLTNFile::mouseMove(int32_t x, int32_t y) {
   }
   ltn_pagination* pagination = currentHandle();
   bool changed = false;
-  return pagination == nullptr ? ltnOk : ltn_pagination_mouse_move(pagination, x, toEngineY(y), &changed);
+  return pagination == nullptr ? ltnOk : engineCall(ltn_pagination_mouse_move, pagination, x, toEngineY(y), &changed);
 }
 
 uint32_t DLTNFile::mouseUp(int32_t x, int32_t y) {
@@ -398,7 +402,7 @@ uint32_t DLTNFile::mouseUp(int32_t x, int32_t y) {
   }
   ltn_pagination* pagination = currentHandle();
   bool changed = false;
-  return pagination == nullptr ? ltnOk : ltn_pagination_mouse_up(pagination, x, toEngineY(y), &changed);
+  return pagination == nullptr ? ltnOk : engineCall(ltn_pagination_mouse_up, pagination, x, toEngineY(y), &changed);
 }
 
 uint32_t DLTNFile::clickInfo(ltn_view_mode view, int32_t x, int32_t y, ltn_click_info** info) {
@@ -407,7 +411,8 @@ uint32_t DLTNFile::clickInfo(ltn_view_mode view, int32_t x, int32_t y, ltn_click
     return ltnErrNullPointer;
   }
   ltn_pagination* pagination = currentHandle();
-  return pagination == nullptr ? ltnOk : ltn_pagination_get_click_info(pagination, view, x, toEngineY(y), info);
+  return pagination == nullptr ? ltnOk
+                               : engineCall(ltn_pagination_get_click_info, pagination, view, x, toEngineY(y), info);
 }
 
 uint32_t DLTNFile::characterOffsetAtPoint(ltn_pagination* pagination, ltn_view_mode view, int32_t x, int32_t y,
@@ -416,5 +421,5 @@ uint32_t DLTNFile::characterOffsetAtPoint(ltn_pagination* pagination, ltn_view_m
   if (mEngine == nullptr) {
     return ltnErrNullPointer;
   }
-  return ltn_pagination_get_character_offset_at_point(pagination, view, x, toEngineY(y), offset);
+  return engineCall(ltn_pagination_get_character_offset_at_point, pagination, view, x, toEngineY(y), offset);
 }

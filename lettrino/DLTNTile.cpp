@@ -9,6 +9,7 @@
 #include <new>
 
 #include "lettrino/DLTNFile.h"
+#include "lettrino/EngineEntries.h"
 #include "lettrino/LtnResults.h"
 
 DLTNTile::DLTNTile(int x, int y, ltn_view_mode view) : DTile(x, y), view(view) {}
@@ -50,7 +51,8 @@ int32_t DLTNTile::render(void* bridge) {
   // Compared as unsigned: a crop whose bottom lies above its top draws the whole tile.
   int drawHeight = height;
   if (cropBottom != -1) {
-    drawHeight = static_cast<int>(std::min(static_cast<uint32_t>(int64_t{cropBottom} - cropTop), static_cast<uint32_t>(height)));
+    drawHeight =
+        static_cast<int>(std::min(static_cast<uint32_t>(int64_t{cropBottom} - cropTop), static_cast<uint32_t>(height)));
   }
 
   // The part asked for, in tile pixels and inside the drawn rows; the whole tile when none is.
@@ -62,7 +64,8 @@ int32_t DLTNTile::render(void* bridge) {
   clip = clip.intersected(QRect(0, 0, width, drawHeight));
 
   const int64_t documentTop = int64_t{y} + cropTop;
-  const bool aboveLimit = contentLimit == -1 || static_cast<uint32_t>(documentTop) < static_cast<uint32_t>(contentLimit);
+  const bool aboveLimit =
+      contentLimit == -1 || static_cast<uint32_t>(documentTop) < static_cast<uint32_t>(contentLimit);
   if (aboveLimit && !clip.isEmpty()) {
     qDebug() << "Render from " << x << ", " << documentTop << " with size of " << width << ", " << drawHeight;
     qDebug() << "Clipping is from " << clip.x() << ", " << clip.y() << " with size of " << clip.width() << ", "
@@ -70,8 +73,8 @@ int32_t DLTNTile::render(void* bridge) {
     qDebug() << "Image size " << image->width() << ", " << image->height();
     qDebug() << "Tile size " << width << ", " << height;
     const ofc_rect engineClip{clip.x(), clip.y(), clip.width(), clip.height()};
-    const uint32_t result = ltn_pagination_render(pagination, view, x, static_cast<int32_t>(documentTop),
-                                                  image->bits(), width, drawHeight, &engineClip);
+    const uint32_t result = engineCall(ltn_pagination_render, pagination, view, x, static_cast<int32_t>(documentTop),
+                                       image->bits(), width, drawHeight, &engineClip);
     if (result != ltnOk) {
       qDebug() << "ltn_pagination_render failed with " << result;
       wholeNext = true;

@@ -11,7 +11,8 @@ class EngineCheckout {
  public:
   using Engine = decltype(std::declval<Bridge&>().lockEngine());
 
-  explicit EngineCheckout(Bridge* bridge) : bridge(bridge), handle(bridge != nullptr ? bridge->lockEngine() : nullptr) {}
+  explicit EngineCheckout(Bridge* bridge)
+      : bridge(bridge), handle(bridge != nullptr ? bridge->lockEngine() : nullptr) {}
   ~EngineCheckout() {
     if (handle != nullptr) bridge->unlockEngine(&handle);
   }

@@ -39,10 +39,24 @@ std::vector<Operation> Operations() {
        "ltn_file_set_find_replace_parameters file \"cat\" \"dog\" 1", Follow::None},
       {"initializeFindReplace", [](DLTNFile& b) { return b.initializeFindReplace(7, 12); },
        "ltn_file_initialize_find_replace file 7 12", Follow::None},
-      {"findNext", [](DLTNFile& b) { ltn_find_status s; return b.findNext(&s); }, "ltn_file_find_next file",
-       Follow::Move},
-      {"replace", [](DLTNFile& b) { ltn_find_status s; return b.replace(&s); }, "ltn_file_replace file", Follow::Move},
-      {"replaceAll", [](DLTNFile& b) { ltn_find_status s; uint32_t n; return b.replaceAll(&s, &n); },
+      {"findNext",
+       [](DLTNFile& b) {
+         ltn_find_status s;
+         return b.findNext(&s);
+       },
+       "ltn_file_find_next file", Follow::Move},
+      {"replace",
+       [](DLTNFile& b) {
+         ltn_find_status s;
+         return b.replace(&s);
+       },
+       "ltn_file_replace file", Follow::Move},
+      {"replaceAll",
+       [](DLTNFile& b) {
+         ltn_find_status s;
+         uint32_t n;
+         return b.replaceAll(&s, &n);
+       },
        "ltn_file_do_replace_all file", Follow::Move},
       {"endFindReplace", [](DLTNFile& b) { return b.endFindReplace(); }, "ltn_file_end_find_replace file",
        Follow::None},
@@ -50,22 +64,32 @@ std::vector<Operation> Operations() {
       {"copy", [](DLTNFile& b) { return b.copy(2, kClipboards); }, "ltn_file_copy file 2 ptr", Follow::None},
       {"paste", [](DLTNFile& b) { return b.paste(&kClipboards[1]); }, "ltn_file_paste file 0 \"/var/tmp/c2\"",
        Follow::Edit},
-      {"canUndo", [](DLTNFile& b) { bool f; return b.canUndo(&f); }, "ltn_file_is_edit_type_possible file 0 ptr",
-       Follow::None},
-      {"canRedo", [](DLTNFile& b) { bool f; return b.canRedo(&f); }, "ltn_file_is_edit_type_possible file 1 ptr",
-       Follow::None},
+      {"canUndo",
+       [](DLTNFile& b) {
+         bool f;
+         return b.canUndo(&f);
+       },
+       "ltn_file_is_edit_type_possible file 0 ptr", Follow::None},
+      {"canRedo",
+       [](DLTNFile& b) {
+         bool f;
+         return b.canRedo(&f);
+       },
+       "ltn_file_is_edit_type_possible file 1 ptr", Follow::None},
       {"undo", [](DLTNFile& b) { return b.undo(); }, "ltn_file_undo file", Follow::Edit},
       {"redo", [](DLTNFile& b) { return b.redo(); }, "ltn_file_redo file", Follow::Edit},
-      {"increaseIndent", [](DLTNFile& b) { return b.increaseIndent(); }, "ltn_file_increase_indent file",
-       Follow::Edit},
-      {"decreaseIndent", [](DLTNFile& b) { return b.decreaseIndent(); }, "ltn_file_decrease_indent file",
-       Follow::Edit},
+      {"increaseIndent", [](DLTNFile& b) { return b.increaseIndent(); }, "ltn_file_increase_indent file", Follow::Edit},
+      {"decreaseIndent", [](DLTNFile& b) { return b.decreaseIndent(); }, "ltn_file_decrease_indent file", Follow::Edit},
       {"setParagraphFormat", [](DLTNFile& b) { return b.setParagraphFormat(paraFormat); },
        "ltn_file_set_paragraph_format file ptr", Follow::Edit},
       {"setCharacterFormat", [](DLTNFile& b) { return b.setCharacterFormat(charFormat); },
        "ltn_file_set_character_format file ptr", Follow::Edit},
-      {"fontCount", [](DLTNFile& b) { uint32_t n; return b.fontCount(&n); }, "ltn_file_get_num_fonts file",
-       Follow::None},
+      {"fontCount",
+       [](DLTNFile& b) {
+         uint32_t n;
+         return b.fontCount(&n);
+       },
+       "ltn_file_get_num_fonts file", Follow::None},
       {"enterText", [](DLTNFile& b) { return b.enterText("Grüße"); }, "ltn_file_enter_text file \"Grüße\"",
        Follow::Edit},
       {"enterControlCharacter", [](DLTNFile& b) { return b.enterControlCharacter(LTN_CONTROL_TAB, true); },
@@ -84,10 +108,17 @@ std::vector<Operation> Operations() {
       {"mouseMove", [](DLTNFile& b) { return b.mouseMove(11, 21); }, "ltn_pagination_mouse_move 3 11 521",
        Follow::None},
       {"mouseUp", [](DLTNFile& b) { return b.mouseUp(12, 22); }, "ltn_pagination_mouse_up 3 12 522", Follow::None},
-      {"clickInfo", [](DLTNFile& b) { ltn_click_info* i; return b.clickInfo(LTN_VIEW_MODE_MAIN, 5, 6, &i); },
+      {"clickInfo",
+       [](DLTNFile& b) {
+         ltn_click_info* i;
+         return b.clickInfo(LTN_VIEW_MODE_MAIN, 5, 6, &i);
+       },
        "ltn_pagination_get_click_info 3 0 5 506", Follow::None},
       {"characterOffsetAtPoint",
-       [](DLTNFile& b) { uint32_t o; return b.characterOffsetAtPoint(fake::pagination(6), LTN_VIEW_MODE_MAIN, 7, 8, &o); },
+       [](DLTNFile& b) {
+         uint32_t o;
+         return b.characterOffsetAtPoint(fake::pagination(6), LTN_VIEW_MODE_MAIN, 7, 8, &o);
+       },
        "ltn_pagination_get_character_offset_at_point 6 0 7 508", Follow::None},
   };
 }
@@ -141,22 +172,52 @@ TEST_F(BridgeEditingTest, WithoutADocumentEveryOperationAnswersNullPointerAndCal
   QSignalSpy moved(&empty, &DLTNFile::selectionChanged);
   QSignalSpy scrolled(&empty, &DLTNFile::scrollTo);
   std::vector<std::pair<const char*, std::function<uint32_t()>>> more = {
-      {"defaultFindString", [&] { QString t; return empty.defaultFindString(&t); }},
-      {"fontName", [&] { QString t; return empty.fontName(0, &t); }},
+      {"defaultFindString",
+       [&] {
+         QString t;
+         return empty.defaultFindString(&t);
+       }},
+      {"fontName",
+       [&] {
+         QString t;
+         return empty.fontName(0, &t);
+       }},
       {"selectRange", [&] { return empty.selectRange(1, 2); }},
-      {"paragraphFormat", [&] { ltn_para_format* f = nullptr; return empty.paragraphFormat(&f); }},
-      {"characterFormat", [&] { ltn_char_format* f = nullptr; return empty.characterFormat(&f); }},
+      {"paragraphFormat",
+       [&] {
+         ltn_para_format* f = nullptr;
+         return empty.paragraphFormat(&f);
+       }},
+      {"characterFormat",
+       [&] {
+         ltn_char_format* f = nullptr;
+         return empty.characterFormat(&f);
+       }},
       {"locateCharacterRange",
        [&] {
          ofc_rect r[3];
          uint32_t n = 0;
          return empty.locateCharacterRange(fake::pagination(3), LTN_VIEW_MODE_MAIN, 0, 1, r, &n);
        }},
-      {"getSelectionRectangles", [&] { QList<QRect> r; return empty.getSelectionRectangles(LTN_VIEW_MODE_MAIN, 0, 1, &r); }},
-      {"selectionRectangles", [&] { QList<QRect> r; return empty.selectionRectangles(&r); }},
-      {"cursorRect", [&] { QRect r; return empty.cursorRect(&r, nullptr); }},
-      {"scrollToCharacter locked", [&] { return empty.scrollToCharacter(fake::pagination(3), LTN_VIEW_MODE_MAIN, 0, true); }},
-      {"scrollToCharacter held", [&] { return empty.scrollToCharacter(fake::pagination(3), LTN_VIEW_MODE_MAIN, 0, false); }},
+      {"getSelectionRectangles",
+       [&] {
+         QList<QRect> r;
+         return empty.getSelectionRectangles(LTN_VIEW_MODE_MAIN, 0, 1, &r);
+       }},
+      {"selectionRectangles",
+       [&] {
+         QList<QRect> r;
+         return empty.selectionRectangles(&r);
+       }},
+      {"cursorRect",
+       [&] {
+         QRect r;
+         return empty.cursorRect(&r, nullptr);
+       }},
+      {"scrollToCharacter locked",
+       [&] { return empty.scrollToCharacter(fake::pagination(3), LTN_VIEW_MODE_MAIN, 0, true); }},
+      {"scrollToCharacter held",
+       [&] { return empty.scrollToCharacter(fake::pagination(3), LTN_VIEW_MODE_MAIN, 0, false); }},
   };
   for (const Operation& op : Operations()) {
     EXPECT_EQ(0x07370003u, op.run(empty)) << op.name;
@@ -213,8 +274,9 @@ TEST_F(BridgeEditingTest, FindStepsTellTheViewOnlyAboutASelectedMatch) {
       ltn_find_status status = LTN_FIND_NOT_FOUND;
       ltn_find_status* where = c.givePointer ? &status : nullptr;
       uint32_t replaced = 0;
-      uint32_t result = step == 0 ? bridge->findNext(where) : step == 1 ? bridge->replace(where)
-                                                                        : bridge->replaceAll(where, &replaced);
+      uint32_t result = step == 0   ? bridge->findNext(where)
+                        : step == 1 ? bridge->replace(where)
+                                    : bridge->replaceAll(where, &replaced);
       EXPECT_EQ(0u, result) << c.name << step;
       ASSERT_EQ(c.signalCount, moved.count()) << c.name << step;
       if (c.signalCount == 1) EXPECT_TRUE(moved.at(0).at(0).toBool()) << c.name << step;
@@ -344,10 +406,12 @@ TEST_F(BridgeEditingTest, SelectingARangeDragsFromItsAnchorToItsMovingEnd) {
     std::vector<std::string> calls;
   };
   const Case cases[] = {
-      {5, 10,
+      {5,
+       10,
        {"ltn_pagination_locate_character_range 3 0 5 10", "ltn_pagination_mouse_down 3 0 1 11 521",
         "ltn_pagination_mouse_move 3 49 579", "ltn_pagination_mouse_up 3 49 579"}},
-      {10, 5,
+      {10,
+       5,
        {"ltn_pagination_locate_character_range 3 0 5 10", "ltn_pagination_mouse_down 3 0 1 49 579",
         "ltn_pagination_mouse_move 3 11 521", "ltn_pagination_mouse_up 3 11 521"}},
   };
@@ -377,8 +441,7 @@ TEST_F(BridgeEditingTest, TheClickRecordStaysTheEngines) {
   ltn_click_info* info = nullptr;
   ASSERT_EQ(0u, bridge->clickInfo(LTN_VIEW_MODE_MAIN, 3, 4, &info));
   ASSERT_EQ(&fake::engine().click, info);
-  EXPECT_EQ(QString("http://example.org/"),
-            QString::fromUtf16(reinterpret_cast<const char16_t*>(info->target)));
+  EXPECT_EQ(QString("http://example.org/"), QString::fromUtf16(reinterpret_cast<const char16_t*>(info->target)));
   EXPECT_EQ((std::vector<std::string>{"ltn_pagination_get_click_info 3 0 3 504"}), fake::calls());
 }
 

@@ -81,7 +81,11 @@ TEST_F(TileTest, NothingIsDrawnUntilADocumentIsPaginated) {
   };
   const Case cases[] = {
       {"state 0", [](DLTNFile& b) { b.setPaginationState(0); }},
-      {"no document", [](DLTNFile& b) { b.Close(); b.setPaginationState(1); }},
+      {"no document",
+       [](DLTNFile& b) {
+         b.Close();
+         b.setPaginationState(1);
+       }},
       {"no pagination", [](DLTNFile& b) { b.setPagination(nullptr); }},
   };
   for (const Case& c : cases) {

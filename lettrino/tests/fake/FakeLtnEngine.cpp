@@ -203,7 +203,8 @@ extern "C" {
 // ---- Instance ----------------------------------------------------------------------------------
 
 ltn_result ltn_get_file_instance(const uint16_t* font_folder, const uint16_t* base_working_folder, ltn_file** out) {
-  if (uint32_t code = (Call("ltn_get_file_instance") << Text{font_folder} << Text{base_working_folder}).answer(out != nullptr)) {
+  if (uint32_t code =
+          (Call("ltn_get_file_instance") << Text{font_folder} << Text{base_working_folder}).answer(out != nullptr)) {
     if (out != nullptr) *out = nullptr;
     return code;
   }
@@ -274,7 +275,8 @@ ltn_result ltn_file_save_file_as(ltn_file* file, const uint16_t* path, bool is_n
 }
 
 ltn_result ltn_file_is_file_changed(ltn_file* file, bool* changed) {
-  if (uint32_t code = (Call("ltn_file_is_file_changed") << file << changed).answer(file != nullptr && changed != nullptr)) {
+  if (uint32_t code =
+          (Call("ltn_file_is_file_changed") << file << changed).answer(file != nullptr && changed != nullptr)) {
     return code;
   }
   *changed = theEngine.fileChanged;
@@ -300,14 +302,16 @@ ltn_result ltn_file_get_document_author(ltn_file* file, uint16_t* buffer, uint32
 }
 
 ltn_result ltn_file_get_document_description(ltn_file* file, uint16_t* buffer, uint32_t capacity, uint32_t* needed) {
-  if (uint32_t code = (Call("ltn_file_get_document_description") << file << buffer << capacity).answer(file != nullptr)) {
+  if (uint32_t code =
+          (Call("ltn_file_get_document_description") << file << buffer << capacity).answer(file != nullptr)) {
     return code;
   }
   return fake::giveText(u"Description", buffer, capacity, needed);
 }
 
 ltn_result ltn_file_get_document_creation_date(ltn_file* file, int32_t* time) {
-  if (uint32_t code = (Call("ltn_file_get_document_creation_date") << file).answer(file != nullptr && time != nullptr)) {
+  if (uint32_t code =
+          (Call("ltn_file_get_document_creation_date") << file).answer(file != nullptr && time != nullptr)) {
     return code;
   }
   *time = 0;
@@ -315,7 +319,8 @@ ltn_result ltn_file_get_document_creation_date(ltn_file* file, int32_t* time) {
 }
 
 ltn_result ltn_file_get_document_last_saved_date(ltn_file* file, int32_t* time) {
-  if (uint32_t code = (Call("ltn_file_get_document_last_saved_date") << file).answer(file != nullptr && time != nullptr)) {
+  if (uint32_t code =
+          (Call("ltn_file_get_document_last_saved_date") << file).answer(file != nullptr && time != nullptr)) {
     return code;
   }
   *time = 0;
@@ -450,7 +455,8 @@ ltn_result ltn_pagination_mouse_up(ltn_pagination* pagination, int32_t x, int32_
 
 ltn_result ltn_pagination_move_insertion_point(ltn_pagination* pagination, ltn_move_direction_type direction,
                                                ltn_navigation_flags flags) {
-  return (Call("ltn_pagination_move_insertion_point") << pagination << direction << flags).answer(pagination != nullptr);
+  return (Call("ltn_pagination_move_insertion_point") << pagination << direction << flags)
+      .answer(pagination != nullptr);
 }
 
 ltn_result ltn_file_get_selection(ltn_file* file, ltn_view_mode* view, uint32_t* start, uint32_t* end,
@@ -544,7 +550,8 @@ ltn_result ltn_file_end_find_replace(ltn_file* file) {
 }
 
 ltn_result ltn_file_get_default_find_string(ltn_file* file, uint16_t* buffer, uint32_t capacity, uint32_t* needed) {
-  if (uint32_t code = (Call("ltn_file_get_default_find_string") << file << buffer << capacity).answer(file != nullptr)) {
+  if (uint32_t code =
+          (Call("ltn_file_get_default_find_string") << file << buffer << capacity).answer(file != nullptr)) {
     return code;
   }
   return fake::giveText(fake::units(theEngine.defaultFindString), buffer, capacity, needed);
@@ -576,23 +583,25 @@ ltn_result ltn_release_character_format(ltn_char_format** format) {
   return 0;
 }
 
-
 ltn_result ltn_char_format_set_boolean_value(ltn_char_format* format, ltn_char_format_attribute attribute, bool value) {
   return setValue("ltn_char_format_set_boolean_value", format, attribute, value);
 }
 
-ltn_result ltn_char_format_get_boolean_value(ltn_char_format* format, ltn_char_format_attribute attribute, bool* value) {
+ltn_result ltn_char_format_get_boolean_value(ltn_char_format* format, ltn_char_format_attribute attribute,
+                                             bool* value) {
   uint32_t v = 0;
   uint32_t code = getValue("ltn_char_format_get_boolean_value", format, attribute, value != nullptr ? &v : nullptr);
   if (code == 0) *value = v != 0;
   return code;
 }
 
-ltn_result ltn_char_format_set_uint_value(ltn_char_format* format, ltn_char_format_attribute attribute, uint32_t value) {
+ltn_result ltn_char_format_set_uint_value(ltn_char_format* format, ltn_char_format_attribute attribute,
+                                          uint32_t value) {
   return setValue("ltn_char_format_set_uint_value", format, attribute, value);
 }
 
-ltn_result ltn_char_format_get_uint_value(ltn_char_format* format, ltn_char_format_attribute attribute, uint32_t* value) {
+ltn_result ltn_char_format_get_uint_value(ltn_char_format* format, ltn_char_format_attribute attribute,
+                                          uint32_t* value) {
   return getValue("ltn_char_format_get_uint_value", format, attribute, value);
 }
 
@@ -635,11 +644,13 @@ ltn_result ltn_release_paragraph_format(ltn_para_format** format) {
   return 0;
 }
 
-ltn_result ltn_para_format_set_uint_value(ltn_para_format* format, ltn_para_format_attribute attribute, uint32_t value) {
+ltn_result ltn_para_format_set_uint_value(ltn_para_format* format, ltn_para_format_attribute attribute,
+                                          uint32_t value) {
   return setValue("ltn_para_format_set_uint_value", format, attribute, value);
 }
 
-ltn_result ltn_para_format_get_uint_value(ltn_para_format* format, ltn_para_format_attribute attribute, uint32_t* value) {
+ltn_result ltn_para_format_get_uint_value(ltn_para_format* format, ltn_para_format_attribute attribute,
+                                          uint32_t* value) {
   return getValue("ltn_para_format_get_uint_value", format, attribute, value);
 }
 
