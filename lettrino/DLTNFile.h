@@ -164,6 +164,9 @@ class DLTNFile : public QObject {
   uint32_t findStep(const std::function<uint32_t(ltn_find_status*)>& step, ltn_find_status* status);
   // An edit under the mutex, then selectionChanged (follow) on success.
   uint32_t selectionEdit(const std::function<uint32_t()>& edit, bool follow);
+  // A move or up of the pointer on the current pagination.
+  using DragEntry = ltn_result (*)(ltn_pagination*, int32_t, int32_t, bool*);
+  uint32_t dragStep(DragEntry step, int32_t x, int32_t y);
   uint32_t selectionRectanglesLocked(ltn_view_mode view, uint32_t start, uint32_t end, QList<QRect>* rects);
   // The current pagination's engine handle; mutex held.
   ltn_pagination* currentHandle() const;

@@ -385,25 +385,19 @@ uint32_t DLTNFile::mouseDown(ltn_view_mode view, int32_t x, int32_t y, int click
   return engineCall(ltn_pagination_mouse_down, pagination, view, flags, x, toEngineY(y), &changed);
 }
 
-uint32_t DLTNFile::mouseMove(int32_t x, int32_t y) {
+uint32_t DLTNFile::dragStep(DragEntry step, int32_t x, int32_t y) {
   Locker locker(mMutex);
   if (mEngine == nullptr) {
     return ltnErrNullPointer;
   }
   ltn_pagination* pagination = currentHandle();
   bool changed = false;
-  return pagination == nullptr ? ltnOk : engineCall(ltn_pagination_mouse_move, pagination, x, toEngineY(y), &changed);
+  return pagination == nullptr ? ltnOk : engineCall(step, pagination, x, toEngineY(y), &changed);
 }
 
-uint32_t DLTNFile::mouseUp(int32_t x, int32_t y) {
-  Locker locker(mMutex);
-  if (mEngine == nullptr) {
-    return ltnErrNullPointer;
-  }
-  ltn_pagination* pagination = currentHandle();
-  bool changed = false;
-  return pagination == nullptr ? ltnOk : engineCall(ltn_pagination_mouse_up, pagination, x, toEngineY(y), &changed);
-}
+uint32_t DLTNFile::mouseMove(int32_t x, int32_t y) { return dragStep(ltn_pagination_mouse_move, x, y); }
+
+uint32_t DLTNFile::mouseUp(int32_t x, int32_t y) { return dragStep(ltn_pagination_mouse_up, x, y); }
 
 uint32_t DLTNFile::clickInfo(ltn_view_mode view, int32_t x, int32_t y, ltn_click_info** info) {
   Locker locker(mMutex);

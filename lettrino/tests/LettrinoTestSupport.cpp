@@ -1,10 +1,6 @@
 #include "lettrino/tests/LettrinoTestSupport.h"
 
-#include <QApplication>
-#include <QWidget>
-
 #include "framework/app/DApplicationSettings.h"
-#include "framework/device/QMaemo5InformationBox.h"
 #include "framework/tests/support/FrameworkTestSupport.h"
 #include "lettrino/tests/fake/FakeLtnEngine.h"
 
@@ -26,18 +22,6 @@ void PrepareLettrinoTest() {
   DApplicationSettings::setApplicationNames("LettrinoTest");
   officina::test::ClearFrameworkSettings();
   fake::reset();
-}
-
-QStringList TakeInformationBoxes() {
-  QStringList texts;
-  for (QWidget* widget : QApplication::allWidgets()) {
-    if (auto* box = qobject_cast<QMaemo5InformationBox*>(widget)) {
-      texts << box->text();
-      box->deleteLater();
-    }
-  }
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  return texts;
 }
 
 void BridgeFixture::SetUp() {

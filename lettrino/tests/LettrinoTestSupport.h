@@ -3,12 +3,12 @@
 #pragma once
 
 #include <QString>
-#include <QStringList>
 
 #include <gtest/gtest.h>
 
 #include <memory>
 
+#include "framework/tests/support/FrameworkTestSupport.h"
 #include "lettrino/DLTNFile.h"
 
 namespace lettrino::test {
@@ -18,7 +18,7 @@ namespace lettrino::test {
 void PrepareLettrinoTest();
 
 // The texts of the information boxes shown so far; the boxes are closed.
-QStringList TakeInformationBoxes();
+using officina::test::TakeInformationBoxes;
 
 // A bridge over a fresh fake engine instance; the fixture checks that it releases the instance.
 class BridgeFixture : public ::testing::Test {
