@@ -146,7 +146,8 @@ class DLTNFile : public QObject {
   uint32_t characterOffsetAtPoint(ltn_pagination* pagination, ltn_view_mode view, int32_t x, int32_t y,
                                   uint32_t* offset);
 
-  // Test seam: called by lockEngine before it takes the mutex.
+  // Test seam: called by lockEngine before it takes the mutex. Set it before other threads use the
+  // bridge: lockEngine reads it without the mutex.
   void setCheckoutHook(std::function<void()> hook);
 
  signals:
