@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <mutex>
 #include <new>
 
@@ -73,8 +74,10 @@ int32_t DLTNTile::render(void* bridge) {
     qDebug() << "Image size " << image->width() << ", " << image->height();
     qDebug() << "Tile size " << width << ", " << height;
     const ofc_rect engineClip{clip.x(), clip.y(), clip.width(), clip.height()};
-    const uint32_t result = engineCall(ltn_pagination_render, pagination, view, x, static_cast<int32_t>(documentTop),
-                                       image->bits(), width, drawHeight, &engineClip);
+    const auto engineTop = static_cast<int32_t>(
+        std::clamp<int64_t>(documentTop, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+    const uint32_t result = engineCall(ltn_pagination_render, pagination, view, x, engineTop, image->bits(), width,
+                                       drawHeight, &engineClip);
     if (result != ltnOk) {
       qDebug() << "ltn_pagination_render failed with " << result;
       wholeNext = true;
