@@ -9,8 +9,8 @@
 
 #include "cellarium/DCELFile.h"
 #include "cellarium/EngineResults.h"
-#include "cellarium/EngineText.h"
 #include "framework/app/TextDomain.h"
+#include "framework/bridge/EngineText.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 
 #include "cellarium/DCELFile.h"
 #include "cellarium/EngineResults.h"
-#include "cellarium/EngineText.h"
 #include "framework/app/TextDomain.h"
+#include "framework/bridge/EngineText.h"
 #include "framework/device/QMaemo5ValueButton.h"
 #include "framework/dialogs/DColorPickerDialog.h"
 

@@ -9,9 +9,9 @@
 #include "cellarium/CELWindow.h"
 #include "cellarium/CellReferences.h"
 #include "cellarium/DCELFile.h"
-#include "cellarium/EngineCheckout.h"
 #include "cellarium/EngineErrors.h"
 #include "cellarium/EngineResults.h"
+#include "framework/bridge/EngineCheckout.h"
 
 namespace {
 

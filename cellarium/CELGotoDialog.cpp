@@ -9,6 +9,7 @@
 #include "cellarium/CELLabel.h"
 #include "cellarium/CellReferences.h"
 #include "cellarium/EngineErrors.h"
+#include "framework/app/BlackRichText.h"
 #include "framework/app/TextDomain.h"
 #include "framework/device/QMaemo5InformationBox.h"
 

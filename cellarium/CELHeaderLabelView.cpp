@@ -14,11 +14,11 @@
 
 #include "cellarium/CellReferences.h"
 #include "cellarium/DCELFile.h"
-#include "cellarium/EngineCheckout.h"
 #include "cellarium/EngineErrors.h"
 #include "cellarium/EngineResults.h"
 #include "cellarium/FrozenPanes.h"
 #include "framework/app/TextDomain.h"
+#include "framework/bridge/EngineCheckout.h"
 
 const QColor CELHeaderLabelView::headerGradientStart(254, 254, 254, 255);
 const QColor CELHeaderLabelView::headerGradientEnd(200, 200, 200, 255);

@@ -1,11 +1,11 @@
 #include "cellarium/CELPropertiesDialog.h"
 
-#include <QFileInfo>
-
 #include "cellarium/CELWindow.h"
-#include "cellarium/EngineCheckout.h"
+#include "cellarium/DCELFile.h"
+#include "cellarium/DocumentTypes.h"
 #include "cellarium/EngineResults.h"
 #include "framework/app/TextDomain.h"
+#include "framework/bridge/EngineCheckout.h"
 
 CELPropertiesDialog::CELPropertiesDialog(QWidget* parent, CELWindow* window)
     : PropertiesDialog(parent), window(window) {}
@@ -26,9 +26,4 @@ int32_t CELPropertiesDialog::getFieldDate(int field, uint* seconds) {
   return static_cast<int32_t>(get(checkout.engine(), seconds));
 }
 
-QString CELPropertiesDialog::typeText(const QString& path) {
-  const QString suffix = QFileInfo(path).suffix().toLower();
-  if (suffix == "xls") return translatedText("MS Excel 97-2004, X, XP Document");
-  if (suffix == "xlsx" || suffix == "xlsm") return translatedText("MS Excel 2007-2008 Document");
-  return translatedText("Unknown Document");
-}
+QString CELPropertiesDialog::typeText(const QString& path) { return translatedText(documentTypeText(path)); }

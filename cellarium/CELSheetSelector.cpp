@@ -5,10 +5,10 @@
 #include "cellarium/CELSheetListPickSelector.h"
 #include "cellarium/CELWindow.h"
 #include "cellarium/DCELFile.h"
-#include "cellarium/EngineCheckout.h"
 #include "cellarium/EngineResults.h"
 #include "framework/app/InstalledFolders.h"
 #include "framework/app/TextDomain.h"
+#include "framework/bridge/EngineCheckout.h"
 
 namespace {
 

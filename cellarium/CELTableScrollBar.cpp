@@ -5,9 +5,9 @@
 
 #include "cellarium/DCELFile.h"
 #include "cellarium/DCELScrollViewPane.h"
-#include "cellarium/EngineCheckout.h"
 #include "cellarium/EngineResults.h"
 #include "cellarium/ScrollIndicator.h"
+#include "framework/bridge/EngineCheckout.h"
 
 CELTableScrollBar::CELTableScrollBar(DCELFile* bridge, Qt::Orientation orientation, DCELScrollViewPane* gridView,
                                      QWidget* parent)

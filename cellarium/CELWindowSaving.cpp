@@ -11,17 +11,18 @@
 
 #include <unistd.h>
 
-#include "cellarium/CELWindow.h"
 #include "cellarium/CELPropertiesDialog.h"
+#include "cellarium/CELWindow.h"
 #include "cellarium/DCELFile.h"
 #include "cellarium/DCELScrollViewPane.h"
 #include "cellarium/EngineErrors.h"
 #include "cellarium/EngineResults.h"
-#include "cellarium/SaveAsNames.h"
-#include "cellarium/WindowQuestions.h"
+#include "framework/app/BlackRichText.h"
 #include "framework/app/DApplicationSettings.h"
 #include "framework/app/PlatformUtilities.h"
+#include "framework/app/SaveAsNames.h"
 #include "framework/app/TextDomain.h"
+#include "framework/app/WindowQuestions.h"
 #include "framework/device/QMaemo5InformationBox.h"
 
 namespace {
@@ -92,7 +93,7 @@ uint32_t CELWindow::finishSave(uint32_t result, bool written, QMessageBox::Butto
 QString CELWindow::saveAsProposal() const {
   if (file->isNewFile()) {
     QString base = defaultDocumentsFolder() + "/" + translatedText("Book");
-    return firstFreeBookName(base, file->fileSuffix(), [](const QString& path) { return QFileInfo::exists(path); });
+    return firstFreeNumberedName(base, file->fileSuffix(), [](const QString& path) { return QFileInfo::exists(path); });
   }
   QString temporary = QStandardPaths::writableLocation(QStandardPaths::TempLocation);
   if (file->folderPath().startsWith(temporary) || file->folderPath().startsWith(privateFolder)) {

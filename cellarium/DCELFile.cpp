@@ -9,11 +9,11 @@
 #include <clocale>
 
 #include "cellarium/EngineResults.h"
-#include "cellarium/EngineText.h"
 #include "cellarium/LocaleChoice.h"
 #include "cellarium/NavModes.h"
 #include "framework/app/InstalledFolders.h"
 #include "framework/app/TextDomain.h"
+#include "framework/bridge/EngineText.h"
 
 // Entry points that the engine library does not export yet resolve to null at run time; the bridge
 // answers them with "not implemented" instead of calling through null.

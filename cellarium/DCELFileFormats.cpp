@@ -5,7 +5,7 @@
 #include <QtDebug>
 
 #include "cellarium/EngineResults.h"
-#include "cellarium/EngineText.h"
+#include "framework/bridge/EngineText.h"
 
 namespace {
 

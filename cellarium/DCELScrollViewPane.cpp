@@ -12,13 +12,13 @@
 
 #include "cellarium/CELWindow.h"
 #include "cellarium/DCELFile.h"
-#include "cellarium/EngineCheckout.h"
 #include "cellarium/EngineResults.h"
-#include "cellarium/FirstTileProbe.h"
 #include "cellarium/SheetPicture.h"
 #include "framework/app/DApplicationSettings.h"
 #include "framework/app/PlatformUtilities.h"
+#include "framework/bridge/EngineCheckout.h"
 #include "framework/tiles/DThreadedTileRenderer.h"
+#include "framework/tiles/FirstTileProbe.h"
 
 namespace {
 

@@ -9,11 +9,11 @@
 #include "cellarium/CellReferences.h"
 #include "cellarium/DCELFile.h"
 #include "cellarium/DCELScrollViewPane.h"
-#include "cellarium/EngineCheckout.h"
 #include "cellarium/EngineResults.h"
 #include "cellarium/GridKeys.h"
 #include "framework/app/PlatformUtilities.h"
 #include "framework/app/TextDomain.h"
+#include "framework/bridge/EngineCheckout.h"
 
 namespace {
 

@@ -1,5 +1,6 @@
 #include "cellarium/EngineErrors.h"
 
+#include "framework/app/BlackRichText.h"
 #include "framework/app/TextDomain.h"
 #include "framework/device/QMaemo5InformationBox.h"
 
@@ -61,10 +62,6 @@ const char* engineErrorMessage(uint32_t code) {
     }
   }
   return "Unknown error";
-}
-
-QString blackRichText(const QString& text) {
-  return QStringLiteral("<font color=\"black\">") + text.toHtmlEscaped() + QStringLiteral("</font>");
 }
 
 void showEngineError(uint32_t code) {

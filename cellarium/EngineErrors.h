@@ -12,6 +12,3 @@ const char* engineErrorMessage(uint32_t code);
 
 // The translated message for code in an information box that stays until dismissed.
 void showEngineError(uint32_t code);
-
-// Text as the information boxes show it: black, as rich text. The text itself is escaped.
-QString blackRichText(const QString& text);

@@ -5,8 +5,8 @@
 #include <algorithm>
 
 #include "cellarium/DCELFile.h"
-#include "cellarium/EngineCheckout.h"
 #include "cellarium/EngineResults.h"
+#include "framework/bridge/EngineCheckout.h"
 
 QEditSheetListView::QEditSheetListView(DCELFile* bridge, QWidget* parent) : QListView(parent), bridge(bridge) {
   setEditTriggers(QAbstractItemView::NoEditTriggers);

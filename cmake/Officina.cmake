@@ -163,6 +163,22 @@ function(officina_use_test_header target)
   target_precompile_headers(${target} REUSE_FROM ${owner})
 endfunction()
 
+# A translation catalogue of a test, made by msgfmt from a .po file named after its language, into
+# <locale dir>/<language>/LC_MESSAGES/<domain>.mo before target builds.
+#   officina_test_catalogue(<target> <po file> <domain> <locale dir>)
+function(officina_test_catalogue target po domain locale_dir)
+  get_filename_component(language "${po}" NAME_WE)
+  set(mo "${locale_dir}/${language}/LC_MESSAGES/${domain}.mo")
+  add_custom_command(
+    OUTPUT "${mo}"
+    COMMAND ${CMAKE_COMMAND} -E make_directory "${locale_dir}/${language}/LC_MESSAGES"
+    COMMAND msgfmt --check -o "${mo}" "${po}"
+    DEPENDS "${po}"
+    COMMENT "Making the catalogue ${domain}")
+  add_custom_target(${target}_catalogue DEPENDS "${mo}")
+  add_dependencies(${target} ${target}_catalogue)
+endfunction()
+
 # Makes target the owner of the test programs' precompiled header (see officina_use_test_header).
 function(officina_own_test_header target)
   target_precompile_headers(${target} PRIVATE <gtest/gtest.h>)

@@ -11,11 +11,12 @@
 
 #include "cellarium/CELColumnHeaderLabelView.h"
 #include "cellarium/CELRowHeaderLabelView.h"
-#include "cellarium/EngineCheckout.h"
+#include "cellarium/DCELFile.h"
 #include "cellarium/FrozenPanes.h"
 #include "cellarium/tests/FakeWindowFixture.h"
 #include "cellarium/tests/WindowTestSupport.h"
 #include "cellarium/tests/fake/FakeCelEngine.h"
+#include "framework/bridge/EngineCheckout.h"
 
 namespace {
 

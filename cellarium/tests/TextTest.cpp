@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
-#include <set>
 #include <string>
 
 #include "cellarium/CellReferences.h"
+#include "cellarium/DocumentTypes.h"
 #include "cellarium/EngineErrors.h"
-#include "cellarium/SaveAsNames.h"
+#include "framework/app/BlackRichText.h"
 
 namespace {
 
@@ -118,24 +118,7 @@ TEST(EngineErrorMessage, BoxTextIsBlackAndEscaped) {
   EXPECT_EQ("<font color=\"black\">a &lt;b&gt;</font>", blackRichText("a <b>"));
 }
 
-TEST(SaveAsNames, TheFirstFreeBookNumberUpToAHundred) {
-  std::set<QString> existing;
-  auto exists = [&](const QString& path) { return existing.count(path) != 0; };
-  EXPECT_EQ("/docs/Book1.xls", firstFreeBookName("/docs/Book", "xls", exists));
-  existing.insert("/docs/Book1.xlsx");
-  EXPECT_EQ("/docs/Book2.xlsx", firstFreeBookName("/docs/Book", "xlsx", exists));
-  for (int n = 1; n <= 100; ++n) existing.insert(QString("/docs/Book%1.xls").arg(n));
-  EXPECT_EQ("/docs/Book100.xls", firstFreeBookName("/docs/Book", "xls", exists));
-}
-
-TEST(SaveAsNames, TheDocumentsSuffixIsAppendedWhenTheChosenOneDiffers) {
-  EXPECT_EQ("/d/report.xlsx", withDocumentSuffix("/d/report", "xlsx"));
-  EXPECT_EQ("/d/report.xls.xlsx", withDocumentSuffix("/d/report.xls", "xlsx"));
-  EXPECT_EQ("/d/report.XLS.xls", withDocumentSuffix("/d/report.XLS", "xls"));
-  EXPECT_EQ("/d/report.xls", withDocumentSuffix("/d/report.xls", "xls"));
-}
-
-TEST(SaveAsNames, DocumentTypeBySuffixInAnyCase) {
+TEST(DocumentTypes, DocumentTypeBySuffixInAnyCase) {
   EXPECT_STREQ("MS Excel 97-2004, X, XP Document", documentTypeText("/d/A.XLS"));
   EXPECT_STREQ("MS Excel 2007-2008 Document", documentTypeText("/d/a.xlsm"));
   EXPECT_STREQ("MS Excel 2007-2008 Document", documentTypeText("/d/a.xlsx"));

@@ -15,7 +15,6 @@
 #include "cellarium/CELWindow.h"
 #include "cellarium/DCELFile.h"
 #include "framework/app/DApplicationSettings.h"
-#include "framework/device/QMaemo5InformationBox.h"
 #include "framework/tests/support/FrameworkTestSupport.h"
 
 namespace cellarium::test {
@@ -79,18 +78,6 @@ std::unique_ptr<CELWindow> OpenWindowOn(const QString& name) {
   }
   QApplication::processEvents();
   return window;
-}
-
-QStringList TakeInformationBoxes() {
-  QStringList texts;
-  for (QWidget* widget : QApplication::allWidgets()) {
-    if (auto* box = qobject_cast<QMaemo5InformationBox*>(widget)) {
-      texts << box->text();
-      box->deleteLater();
-    }
-  }
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  return texts;
 }
 
 QMessageBox::StandardButton ScriptedQuestions::unsavedChanges(QWidget*) {

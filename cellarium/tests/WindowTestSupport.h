@@ -12,7 +12,8 @@
 #include <memory>
 
 #include "cellarium/FindMessages.h"
-#include "cellarium/WindowQuestions.h"
+#include "framework/app/WindowQuestions.h"
+#include "framework/tests/support/FrameworkTestSupport.h"
 
 class CELWindow;
 
@@ -30,7 +31,7 @@ QString MakeDocument(const QString& name);
 std::unique_ptr<CELWindow> OpenWindowOn(const QString& name);
 
 // The texts of the information boxes shown so far; the boxes are closed.
-QStringList TakeInformationBoxes();
+using officina::test::TakeInformationBoxes;
 
 // Answers the window's questions in the order given; records what was asked. A question without a
 // scripted answer fails the test and answers Cancel, No or "".

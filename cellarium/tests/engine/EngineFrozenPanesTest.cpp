@@ -15,10 +15,10 @@
 #include "cellarium/CELColumnHeaderLabelView.h"
 #include "cellarium/CELRowHeaderLabelView.h"
 #include "cellarium/DCELFile.h"
-#include "cellarium/EngineCheckout.h"
 #include "cellarium/FrozenPanes.h"
 #include "cellarium/SheetPicture.h"
 #include "cellarium/tests/engine/EngineWindowFixture.h"
+#include "framework/bridge/EngineCheckout.h"
 #include "testsupport/OracleCache.h"
 
 namespace {

@@ -6,10 +6,12 @@
 #include <QElapsedTimer>
 #include <QSettings>
 #include <QTest>
+#include <QWidget>
 
 #include <cstdlib>
 #include <string>
 
+#include "framework/device/QMaemo5InformationBox.h"
 #include "testsupport/TestSupport.h"
 
 // Qt (with the D-Bus library it opens), fontconfig and the X libraries keep caches for the life
@@ -34,6 +36,18 @@ namespace {
 std::string scratch;
 
 }  // namespace
+
+QStringList TakeInformationBoxes() {
+  QStringList texts;
+  for (QWidget* widget : QApplication::allWidgets()) {
+    if (auto* box = qobject_cast<QMaemo5InformationBox*>(widget)) {
+      texts << box->text();
+      box->deleteLater();
+    }
+  }
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  return texts;
+}
 
 QString FrameworkScratchDir() {
   if (scratch.empty()) {

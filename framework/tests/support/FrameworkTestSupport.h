@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -20,6 +21,9 @@ void ClearFrameworkSettings();
 
 // The build tree's folder of the framework test program (test-tmp/<name>), made on first use.
 QString FrameworkScratchDir();
+
+// The texts of the information boxes shown so far; the boxes are closed.
+QStringList TakeInformationBoxes();
 
 // Runs the event loop until done() holds or milliseconds have passed; done()'s last answer.
 bool WaitUntil(const std::function<bool()>& done, int milliseconds);

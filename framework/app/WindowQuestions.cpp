@@ -1,4 +1,4 @@
-#include "cellarium/WindowQuestions.h"
+#include "framework/app/WindowQuestions.h"
 
 #include <QFileDialog>
 

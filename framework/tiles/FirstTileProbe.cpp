@@ -1,4 +1,4 @@
-#include "cellarium/FirstTileProbe.h"
+#include "framework/tiles/FirstTileProbe.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>

@@ -1,0 +1,12 @@
+// The word engine's result codes the program treats by name.
+#pragma once
+
+#include <cstdint>
+
+constexpr uint32_t ltnOk = 0;
+constexpr uint32_t ltnErrMemory = 0x07370001;
+constexpr uint32_t ltnErrNullPointer = 0x07370003;
+// An improper sequence of pointer events: nothing to tell the user.
+constexpr uint32_t ltnErrImproperMouseSequence = 0x0737000F;
+constexpr uint32_t ltnErrNotImplemented = 0x073700FE;
+constexpr uint32_t ltnErrUnknown = 0x073700FF;
