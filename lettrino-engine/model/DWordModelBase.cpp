@@ -27,6 +27,7 @@ DWordModelBase::~DWordModelBase() {
   delete undoSelections;
   delete redoSelections;
   delete selectionManager;
+  delete ownedDomains;
   if (dataChangeMessage != nullptr) dataChangeMessage->Release();
 }
 

@@ -10,6 +10,8 @@
 #include "lettrino-engine/model/IModel.h"
 #include "lettrino-engine/model/ISelectionChanger.h"
 
+class IMessage;
+
 namespace lettrino {
 
 class BasicAutoNumberData;
@@ -249,6 +251,7 @@ class DWordModelBase : public IModel {
   BrmResult LoadGeneralChangeObjects(const char* idText, unsigned resumeChange, bool newFiles);
   BrmResult UnloadGeneralChangeObjects(bool remove);
   DGenericChange* GetChangeLog() const { return changeLog; }
+  IPlatformExtender* GetPlatformExtender() const { return extender; }
   DSelectionManager* GetSelectionManager() const { return selectionManager; }
   DDataChangeMessage* GetDataChangeMessage() const { return dataChangeMessage; }
   DDomainManager* GetDomainManager() const { return domainManager; }
@@ -259,6 +262,21 @@ class DWordModelBase : public IModel {
   static constexpr uint32_t kProtectEncrypted = 0x1;
   static constexpr uint32_t kProtectWriteReservation = 0x2;
   static constexpr uint32_t kProtectReadOnlyRecommended = 0x100;
+
+  // Open flags of OpenFile.
+  static constexpr uint32_t kOpenWithPassword = 0x1;
+  static constexpr uint32_t kOpenReopening = 0x2;
+  static constexpr uint32_t kOpenRecovered = 0x8;
+  // Storage at or below this many free bytes brings up the low-storage warning.
+  static constexpr uint32_t kLowStorageBytes = 24999;
+
+  // The format model calls it while it opens a protected document: an encrypted one needs its
+  // password (wdmErrPasswordProtected otherwise); a write-reserved one shows the password-to-modify
+  // message on a first open without a second password.
+  BrmResult ReactToProtection(uint32_t protection, unsigned* openFlags, VString* password, VString* password2);
+  BrmResult PerformLowStorageCheck();
+  // The document id text and check value that name the working files; cleared together.
+  void ClearDocumentId();
 
   // The file's flush and the change files' reset, in the order saves need them.
   BrmResult FlushObjects();
@@ -313,8 +331,14 @@ class DWordModelBase : public IModel {
   BrmResult SnapToEditable(DomainType story, uint32_t position, bool atEnd, uint32_t* snapped);
   uint32_t ToStoryPosition(uint32_t documentPosition) const;
 
+  BrmResult InitGeneral();
+  BrmResult PrepareObjectsOnOpen(unsigned resumeChange, bool newFiles);
+  BrmResult OpenSteps(VFile* file, VString* password, VString* password2, unsigned* openFlags);
+
   IPlatformExtender* extender = nullptr;
   DDomainManager* domainManager = nullptr;
+  DDomainManager* ownedDomains = nullptr;  // the one PrepareObjectsOnOpen made
+  bool initialised = false;
   DSelectionManager* selectionManager = nullptr;
   DDataChangeMessage* dataChangeMessage = nullptr;
   DGenericChange* changeLog = nullptr;

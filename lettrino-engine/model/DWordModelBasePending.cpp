@@ -51,10 +51,6 @@ BrmResult DWordModelBase::HasTrackedChange(bool*) { return generalErrNotImplemen
 BrmResult DWordModelBase::GetDomainAndCharRangeOfRevision(const Revision&, DomainType*, unsigned*, unsigned*) {
   return generalErrNotImplemented;
 }
-BrmResult DWordModelBase::OpenFile(VFile*, IPlatformExtender*, VString*, VString*, const IOpenFileParams*, unsigned*) {
-  return generalErrNotImplemented;
-}
-BrmResult DWordModelBase::CloseFile() { return generalErrNotImplemented; }
 BrmResult DWordModelBase::SuspendFile(const IViewSuspender*) { return generalErrNotImplemented; }
 BrmResult DWordModelBase::UnsuspendFile(VFile*, IPlatformExtender*, const ltn_file_signature&, IViewSuspender*,
                                         ltn_data_recovery_preference, VString*, bool*, bool*) {
@@ -132,5 +128,4 @@ BrmResult DWordModelBase::GetPreviousRevision(Revision*) { return generalErrNotI
 BrmResult DWordModelBase::ShowRevision(const Revision&) { return generalErrNotImplemented; }
 BrmResult DWordModelBase::SetShowTrackDeletions(bool) { return generalErrNotImplemented; }
 BrmResult DWordModelBase::SetLTNLocale(LTNLocale*) { return generalErrNotImplemented; }
-BrmResult DWordModelBase::UnloadFileObjects(bool) { return generalErrNotImplemented; }
 }  // namespace lettrino

@@ -1,5 +1,5 @@
 // The Word 97-2003 documents of the shared corpus and what python3-olefile reads of them, shared by
-// the corpus suites of the store.
+// the corpus suites of the store and the model.
 #pragma once
 
 #include <map>

@@ -1,0 +1,236 @@
+// The text queries of the binary model: story ranges, the text of a range read piece by piece
+// through the piece table and the text store (8-bit and UTF-16 pieces in any file order), single
+// characters through the text cache, character kinds, and the ranges that may be shown or edited.
+#include <cstring>
+#include <string>
+
+#include "lettrino-engine/doc/DWordModel.h"
+#include "lettrino-engine/model/DSelectionManager.h"
+#include "lettrino-engine/store/DDomainManager.h"
+#include "lettrino-engine/store/DPieceTable.h"
+#include "lettrino-engine/store/DTextObject.h"
+#include "platform/core/VString.h"
+
+namespace lettrino {
+
+namespace word_model_text {
+
+struct CharKind {
+  char16_t code;
+  IDataProvider::DCharType type;
+  unsigned breakBits;
+};
+
+// The kinds of the characters that are not ordinary, with their break bits.
+constexpr CharKind kCharKinds[] = {
+    {7, IDataProvider::kCharCellEnd, 3},        {9, IDataProvider::kCharTab, 2},
+    {11, IDataProvider::kCharLineBreak, 3},     {12, IDataProvider::kCharPageBreak, 4},
+    {13, IDataProvider::kCharParagraphEnd, 3},  {14, IDataProvider::kCharColumnBreak, 4},
+    {30, IDataProvider::kCharNonBreakingHyphen, 0}, {31, IDataProvider::kCharZeroWidth, 0},
+    {0x200C, IDataProvider::kCharZeroWidth, 0}, {0x200D, IDataProvider::kCharZeroWidth, 0},
+    {32, IDataProvider::kCharSpace, 2},         {0x2005, IDataProvider::kCharSpace, 2},
+    {150, IDataProvider::kCharEnDash, 0},       {0x2013, IDataProvider::kCharEnDash, 0},
+    {151, IDataProvider::kCharEmDash, 0},       {0x2014, IDataProvider::kCharEmDash, 0},
+    {160, IDataProvider::kCharNonBreakingSpace, 0},
+};
+
+}  // namespace word_model_text
+
+using namespace word_model_text;
+
+void DWordModel::ClearDataCaches(unsigned bits) {
+  if ((bits & 0x1) != 0) textCacheStart = textCacheEnd = kCacheEmpty;
+  if ((bits & 0x2) != 0) displayCacheStart = displayCacheEnd = kCacheEmpty;
+}
+
+BrmResult DWordModel::ClearCachesAfterUndo() {
+  ClearDataCaches(0xF);
+  return NO_ERROR;
+}
+
+BrmResult DWordModel::SetDataDomain(DomainType story) {
+  DDomainManager* domains = GetDomainManager();
+  if (domains == nullptr) return generalErrNotInitialized;
+  if (story >= kDomainNone) return generalErrInvalidParameter;
+  domains->SetCurrentDomain(story, nullptr);
+  return NO_ERROR;
+}
+
+BrmResult DWordModel::GetDomainRange(DomainType story, unsigned* start, unsigned* end) {
+  BrmResult rc = SetDataDomain(story);
+  if (rc != NO_ERROR) return rc;
+  if (start != nullptr) *start = 0;
+  if (end != nullptr) *end = GetDomainManager()->GetDomainSize();
+  return NO_ERROR;
+}
+
+BrmResult DWordModel::GetFibTotalTextCount(unsigned* count) const {
+  if (count == nullptr) return generalErrInvalidParameter;
+  *count = 0;
+  if (fib == nullptr) return generalErrNULLPointer;
+  *count = static_cast<unsigned>(fib->GetTotalTextCount());
+  return NO_ERROR;
+}
+
+BrmResult DWordModel::ReadDocumentText(uint32_t documentStart, uint32_t count, std::u16string* out) {
+  if (pieceTable == nullptr || textObject == nullptr) return generalErrNotInitialized;
+  const uint64_t end64 = static_cast<uint64_t>(documentStart) + count;
+  const uint32_t end = end64 > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(end64);
+  for (uint32_t cp = documentStart; cp < end;) {
+    uint32_t pieceFirst = 0, pieceEnd = 0;
+    wdPCD pcd;
+    BrmResult rc = pieceTable->GetPieceByCharacter(cp, nullptr, &pieceFirst, &pieceEnd, nullptr, nullptr, &pcd);
+    if (rc != NO_ERROR) return rc;
+    if (pieceEnd <= cp) return wdmErrPieceIndexOutOfRange;
+    const uint32_t stop = pieceEnd < end ? pieceEnd : end;
+    rc = textObject->GetText(DPieceTable::CP2FC(cp, pcd, pieceFirst), (stop - cp) * pcd.BytesPerChar(),
+                             !pcd.IsCompressed(), out);
+    if (rc != NO_ERROR) return rc;
+    cp = stop;
+  }
+  return NO_ERROR;
+}
+
+BrmResult DWordModel::GetText(DomainType story, unsigned start, unsigned count, VString* text) {
+  if (text == nullptr) return generalErrInvalidParameter;
+  if (count == 0) {
+    text->Clear();
+    return NO_ERROR;
+  }
+  BrmResult rc = SetDataDomain(story);
+  if (rc != NO_ERROR) return rc;
+  DDomainManager* domains = GetDomainManager();
+  const uint32_t storyEnd = domains->GetDomainSize();
+  if (start > storyEnd) return wdmErrOffsetOutsideDomain;
+  if (count > storyEnd - start) count = storyEnd - start;
+  if (count == 0) {
+    text->Clear();
+    return NO_ERROR;
+  }
+  if (textCacheStart != kCacheEmpty && story == textCacheStory && start >= textCacheStart &&
+      start + count <= textCacheEnd) {
+    return text->SetString(reinterpret_cast<const unsigned short*>(textCache + (start - textCacheStart)), count,
+                           VString::kEncodingUTF16LE);
+  }
+  uint32_t documentStart = 0;
+  domains->DomainCP2DocumentCP(start, &documentStart);
+  std::u16string fetched;
+  rc = ReadDocumentText(documentStart, count, &fetched);
+  if (rc != NO_ERROR) return rc;
+  // A fetch longer than the cache is returned without being cached.
+  ClearDataCaches(0x1);
+  if (fetched.size() == count && count <= sizeof textCache / sizeof textCache[0]) {
+    std::memcpy(textCache, fetched.data(), count * sizeof(char16_t));
+    textCacheStory = story;
+    textCacheStart = start;
+    textCacheEnd = start + count;
+  }
+  return text->SetString(reinterpret_cast<const unsigned short*>(fetched.data()),
+                         static_cast<unsigned>(fetched.size()), VString::kEncodingUTF16LE);
+}
+
+BrmResult DWordModel::PeekText(unsigned cp, unsigned short* character, bool documentPosition) {
+  if (character == nullptr) return generalErrInvalidParameter;
+  DDomainManager* domains = GetDomainManager();
+  if (domains == nullptr) return generalErrNotInitialized;
+  if (documentPosition) {
+    const DomainType story = domains->GetDomain(cp);
+    domains->SetCurrentDomain(story, nullptr);
+    domains->DocumentCP2DomainCP(cp, &cp, false);
+  }
+  const DomainType story = domains->GetCurrentDomain();
+  if (textCacheStart != kCacheEmpty && story == textCacheStory && cp >= textCacheStart && cp < textCacheEnd) {
+    *character = textCache[cp - textCacheStart];
+    return NO_ERROR;
+  }
+  VString one;
+  BrmResult rc = GetText(story, cp, 1, &one);
+  if (rc != NO_ERROR) return rc;
+  if (one.GetNumChars() == 0) return wdmErrOffsetOutsideDomain;
+  *character = one.GetUCharAt(0);
+  return NO_ERROR;
+}
+
+BrmResult DWordModel::GetCharType(DomainType story, unsigned cp, DCharType* type, unsigned* breakBits) {
+  DCharType kind = kCharOrdinary;
+  unsigned bits = 0;
+  BrmResult rc = SetDataDomain(story);
+  const uint32_t storyEnd = rc == NO_ERROR ? GetDomainManager()->GetDomainSize() : 0;
+  if (rc == NO_ERROR && story != kDomainMain && storyEnd >= 2 && cp == storyEnd - 2) {
+    kind = kCharParagraphEnd;
+    bits = 3;
+  } else if (rc == NO_ERROR) {
+    unsigned short character = 0;
+    rc = PeekText(cp, &character, false);
+    for (const CharKind& k : kCharKinds) {
+      if (rc != NO_ERROR || k.code != character) continue;
+      kind = k.type;
+      bits = k.breakBits;
+      break;
+    }
+  }
+  if (rc != NO_ERROR) {
+    kind = kCharOrdinary;
+    bits = 0;
+  }
+  if (type != nullptr) *type = kind;
+  if (breakBits != nullptr) *breakBits = bits;
+  return rc;
+}
+
+// Until the field plexes and the character pages are loaded, every character of a story is shown:
+// the range runs from the position to the story's end.
+BrmResult DWordModel::GetDisplayableRange(DomainType story, unsigned cp, unsigned* start, unsigned* end,
+                                          bool* displayable, unsigned* reasons) {
+  BrmResult rc = SetDataDomain(story);
+  if (rc != NO_ERROR) return rc;
+  const uint32_t storyEnd = GetDomainManager()->GetDomainSize();
+  if (cp > storyEnd) return wdmErrOffsetOutsideDomain;
+  if (!(displayCacheStart != kCacheEmpty && story == displayCacheStory && cp >= displayCacheStart &&
+        cp < displayCacheEnd)) {
+    displayCacheStory = story;
+    displayCacheStart = cp;
+    displayCacheEnd = cp < storyEnd ? storyEnd : cp + 1;
+    displayCacheFlag = cp < storyEnd;
+    displayCacheReasons = 0;
+  }
+  if (start != nullptr) *start = displayCacheStart;
+  if (end != nullptr) *end = displayCacheEnd;
+  if (displayable != nullptr) *displayable = displayCacheFlag;
+  if (reasons != nullptr) *reasons = displayCacheReasons;
+  return NO_ERROR;
+}
+
+// At or after the story's end nothing is editable; before it, the rest of the story is.
+BrmResult DWordModel::GetEditableRange(DomainType story, unsigned cp, unsigned* start, unsigned* end,
+                                       bool* editable) {
+  BrmResult rc = SetDataDomain(story);
+  if (rc != NO_ERROR) return rc;
+  const uint32_t storyEnd = GetDomainManager()->GetDomainSize();
+  const bool inside = cp < storyEnd;
+  if (start != nullptr) *start = inside ? cp : storyEnd;
+  if (end != nullptr) *end = inside ? storyEnd : storyEnd + 1;
+  if (editable != nullptr) *editable = inside;
+  return NO_ERROR;
+}
+
+BrmResult DWordModel::GetSubdocEntryRange(unsigned cp, unsigned* start, unsigned* end) {
+  DDomainManager* domains = GetDomainManager();
+  if (domains == nullptr) return generalErrNotInitialized;
+  if (cp > domains->GetDomainSize()) return wdmErrOffsetOutsideDomain;
+  if (start != nullptr) *start = 0;
+  if (end != nullptr) *end = domains->GetDomainSize();
+  return NO_ERROR;
+}
+
+BrmResult DWordModel::GetTextboxIDByOffset(DomainType, unsigned, int* id) {
+  if (id == nullptr) return generalErrInvalidParameter;
+  *id = 0;
+  return NO_ERROR;
+}
+
+BrmResult DWordModel::SetSelectionInternal(unsigned count, const DSelection* selections, bool userChange) {
+  return ReplaceSelectionSet(count, selections, userChange);
+}
+
+}  // namespace lettrino
