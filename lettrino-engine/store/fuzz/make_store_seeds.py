@@ -73,3 +73,26 @@ write("piece_table", "removal",
                   bytes([0xC2]) + struct.pack("<I", 50) + bytes([0xC2]) +
                   bytes([0x83]) + struct.pack("<IHI", 10, 0x60, 1044) + bytes([0x83]) +
                   bytes([0x43]) + struct.pack("<IHI", 0, 0x60, 1024) + bytes([0x43])))
+
+
+def sttbf(names, extended=True, extra=b""):
+    """A string table of the names, each followed by the extra bytes."""
+    out = struct.pack("<HHH", 0xFFFF, len(names), len(extra)) if extended else struct.pack("<HH", len(names), len(extra))
+    for name in names:
+        text = name.encode("utf-16-le") if extended else name.encode("cp1252")
+        out += (struct.pack("<H", len(name)) if extended else bytes([len(text)])) + text + extra
+    return out
+
+
+def ffn(name, family):
+    text = name.encode("utf-16-le") + b"\0\0"
+    return bytes([39 + len(text), family << 4]) + bytes(38) + text
+
+
+fonts = [ffn("Times New Roman", 1), ffn("Symbol", 5), ffn("Arial", 2)]
+write("string_table", "fonts", bytes([0]) + struct.pack("<HH", len(fonts), 0) + b"".join(fonts))
+write("string_table", "bookmarks", bytes([1]) + sttbf(["Start", "_Toc1", "end"]))
+write("string_table", "bookmarks_8bit", bytes([1]) + sttbf(["caf\xe9", "x"], extended=False))
+write("string_table", "comment_ranges", bytes([2]) + sttbf(["", ""], extra=struct.pack("<HIHH", 1, 7, 255, 0)))
+write("string_table", "authors", bytes([3]) + sttbf(["Anna", "Bj\xf6rn"]))
+write("string_table", "list_names", bytes([4]) + sttbf(["list", ""], extra=b"\x01\x02"))
