@@ -15,6 +15,9 @@
 #include "lettrino-engine/store/DStream.h"
 #include "lettrino-engine/store/DTextObject.h"
 #include "lettrino-engine/store/DWordState.h"
+#include "lettrino-engine/store/strings/DSttbfRMark.h"
+#include "lettrino-engine/store/strings/DSttbfffn.h"
+#include "lettrino-engine/store/style/DStsh.h"
 #include "lettrino-engine/store/DataLoadParams.h"
 #include "package/host/IPlatformExtender.h"
 #include "package/messages/DListenerManager.h"
@@ -39,6 +42,8 @@ constexpr uint32_t kPairGlossary = 10;
 constexpr uint32_t kPairWorkbook = 54;
 constexpr uint32_t kPairVersionInfo = 77;
 constexpr uint32_t kExtendedVersionInfo = 26;  // pair 119
+constexpr uint32_t kPairAuthors = 51;
+constexpr uint32_t kPairListNames = 91;
 
 // The 16-bit values at bytes 34 to 60 of the block are its short words 1 to 14.
 uint16_t ShortWordAt(const wdFIB& fib, unsigned byteOffset) { return fib.shortWords[(byteOffset - 32) / 2]; }
@@ -253,7 +258,8 @@ BrmResult DWordModel::InitMessagingObjects() {
 
 // The objects that exist so far are loaded in their order; the others keep their slots empty.
 BrmResult DWordModel::LoadFileObjects(unsigned resumeChange, bool newFiles) {
-  DataLoadParams params;
+  loadParams = DataLoadParams();
+  DataLoadParams& params = loadParams;
   params.fib = fib;
   params.listenerManager = GetPlatformExtender()->GetListenerManager();
   params.domainManager = GetDomainManager();
@@ -273,13 +279,17 @@ BrmResult DWordModel::LoadFileObjects(unsigned resumeChange, bool newFiles) {
     rc = wordState->SetState(DWordState::kStateLoadedEmpty);
   if (rc != NO_ERROR) return rc;
 
-  pieceTable = new (std::nothrow) DPieceTable();
-  textObject = new (std::nothrow) DTextObject();
-  dop = new (std::nothrow) DDop();
-  objects[kSlotPieceTable] = pieceTable;
-  objects[kSlotText] = textObject;
-  objects[kSlotDop] = dop;
-  if (pieceTable == nullptr || textObject == nullptr || dop == nullptr) return wdmErrMemoryError;
+  objects[kSlotPieceTable] = pieceTable = new (std::nothrow) DPieceTable();
+  objects[kSlotText] = textObject = new (std::nothrow) DTextObject();
+  objects[kSlotStyleSheet] = styleSheet = new (std::nothrow) DStsh();
+  objects[kSlotFontTable] = fontTable = new (std::nothrow) DSttbfffn();
+  objects[kSlotDop] = dop = new (std::nothrow) DDop();
+  objects[kSlotListNames] = listNames = new (std::nothrow) DSttbf();
+  objects[kSlotAuthors] = authors = new (std::nothrow) DSttbfRMark();
+  for (unsigned slot : {kSlotPieceTable, kSlotText, kSlotStyleSheet, kSlotFontTable, kSlotDop, kSlotListNames,
+                        kSlotAuthors}) {
+    if (objects[slot] == nullptr) return wdmErrMemoryError;
+  }
 
   unsigned mainSize = 0;
   rc = copies.main->GetSize(&mainSize);
@@ -289,7 +299,13 @@ BrmResult DWordModel::LoadFileObjects(unsigned resumeChange, bool newFiles) {
   // Pieces may point anywhere in the stream (fast saves append text behind the block's range), so
   // the text object serves the whole stream; every piece was checked to lie inside it.
   rc = textObject->Load(&params, copies.main, 0, mainSize);
+  if (rc == NO_ERROR) rc = styleSheet->Load(&params);
+  if (rc == NO_ERROR) rc = fontTable->Load(&params);
+  // Not loaded yet: notes, comments, shapes, bookmarks, headers, sections, the other plexes, lists
+  // and fields (their classes are still to come).
   if (rc == NO_ERROR) rc = dop->Load(&params);
+  if (rc == NO_ERROR) rc = authors->Load(&params, kPairAuthors);
+  if (rc == NO_ERROR) rc = listNames->Load(&params, kPairListNames);
   return rc;
 }
 
@@ -339,6 +355,10 @@ BrmResult DWordModel::UnloadFileObjects(bool remove) {
   pieceTable = nullptr;
   textObject = nullptr;
   dop = nullptr;
+  styleSheet = nullptr;
+  fontTable = nullptr;
+  listNames = nullptr;
+  authors = nullptr;
   ClearDataCaches(0xF);
   return rc;
 }

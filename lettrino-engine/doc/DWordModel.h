@@ -4,7 +4,7 @@
 // the read queries of layout and the editing operations from those objects.
 //
 // Store objects not built yet are left out of the load (their slots in the object array stay empty):
-// the property pages, the paragraph-level cache, the style sheet, the string tables, the field,
+// the property pages, the paragraph-level cache, the field,
 // note, comment, bookmark, shape, section and header plexes, the lists and the tracked-change plexes.
 // Queries that need them answer generalErrNotImplemented.
 #pragma once
@@ -19,6 +19,7 @@
 #include "lettrino-engine/store/DDataObject.h"
 #include "lettrino-engine/store/DFib.h"
 #include "lettrino-engine/store/INonWordFibInfoProvider.h"
+#include "lettrino-engine/store/DataLoadParams.h"
 #include "platform/core/VFile.h"
 
 struct DHandleStruct;
@@ -28,6 +29,10 @@ namespace lettrino {
 class DDataMessenger;
 class DDeleteQueue;
 class DDop;
+class DStsh;
+class DSttbf;
+class DSttbfRMark;
+class DSttbfffn;
 class DPieceTable;
 class DTextObject;
 class DWordState;
@@ -38,7 +43,11 @@ class DWordModel : public DWordModelBase, private IDocWorkingFileSteps {
   enum ObjectSlot : unsigned {
     kSlotPieceTable = 0,
     kSlotText = 4,
+    kSlotStyleSheet = 6,
+    kSlotFontTable = 23,
     kSlotDop = 31,
+    kSlotListNames = 32,
+    kSlotAuthors = 33,
     kSlotWordState = 36,
     kObjectCount = 37,
   };
@@ -111,6 +120,16 @@ class DWordModel : public DWordModelBase, private IDocWorkingFileSteps {
   const char* GetDocumentId() const { return documentId; }
   uint32_t GetProtection() const { return protectionFlags; }
 
+  // Fonts and styles, from the font table and the style sheet.
+  BrmResult GetNumFonts(unsigned* count) override;
+  BrmResult GetFont(unsigned index, wdSmallFFN* font) override;
+  BrmResult GetNumStyles(unsigned* count) override;
+  BrmResult GetStyleInformation(unsigned index, VString* name, ltn_style_type* type) override;
+  BrmResult GetStyleIndexFromLocaleStyleId(uint32_t styleId, unsigned* index) override;
+  BrmResult GetStyleIndexFromIstd(unsigned istd, unsigned* index) override;
+  unsigned GetIstdFromStyleIndex(unsigned index) override;
+  BrmResult GetFollowStyle(unsigned short istd, unsigned* follow) override;
+
   // Stubs of this model.
   BrmResult GetRawCharFormat(unsigned cp, char* grpprl, unsigned* length) override;
   BrmResult SetRawCharFormat(unsigned cp, const char* grpprl, unsigned length) override;
@@ -120,8 +139,6 @@ class DWordModel : public DWordModelBase, private IDocWorkingFileSteps {
 
   // Operations of later stages: generalErrNotImplemented until they are built.
   BrmResult ClearPropogatedEdits() override;
-  BrmResult GetNumFonts(unsigned*) override;
-  BrmResult GetFont(unsigned, wdSmallFFN*) override;
   BrmResult GetFieldInformation(DomainType, unsigned, DFieldInfo*) override;
   BrmResult GetShapeInformation(DomainType, unsigned, DShapeType*) override;
   BrmResult GetTextboxRange(DomainType, unsigned, unsigned*, unsigned*) override;
@@ -141,17 +158,12 @@ class DWordModel : public DWordModelBase, private IDocWorkingFileSteps {
   BrmResult GetAnnotationReferenceOffset(DomainType, unsigned, unsigned*) override;
   BrmResult GetSymbolInfo(DomainType, unsigned, VString*, unsigned*) override;
   BrmResult GetGraphic(DomainType, unsigned, bool, GraphicType*) override;
-  BrmResult GetNumStyles(unsigned*) override;
-  BrmResult GetStyleInformation(unsigned, VString*, ltn_style_type*) override;
-  BrmResult GetStyleIndexFromLocaleStyleId(uint32_t, unsigned*) override;
   BrmResult InsertTable(unsigned, unsigned) override;
   BrmResult InsertRows(ltn_insertion_location_type) override;
   BrmResult InsertColumns(ltn_insertion_location_type) override;
   BrmResult DeleteColumns() override;
   BrmResult IsEditTypePossible(ltn_conditional_edit_type, bool*) override;
   BrmResult VerifyData() override;
-  BrmResult GetStyleIndexFromIstd(unsigned, unsigned*) override;
-  unsigned GetIstdFromStyleIndex(unsigned) override;
   BrmResult IsEndOfCell(unsigned, bool*) override;
   BrmResult GetParagraphFormat(unsigned, unsigned*, unsigned*, wdSmallPAP*) override;
   BrmResult GetCharacterFormat(unsigned, unsigned*, unsigned*, wdSmallCHP*) override;
@@ -174,7 +186,6 @@ class DWordModel : public DWordModelBase, private IDocWorkingFileSteps {
   BrmResult SetCharacterFormatSingleSelection(DCharFormat*, const DSelection*) override;
   BrmResult SetParagraphFormatSingleSelection(DParaFormat*, const DSelection*, bool, bool) override;
   BrmResult UpdateRowFormat(wdSmallTAP*, unsigned, unsigned) override;
-  BrmResult GetFollowStyle(unsigned short, unsigned*) override;
   BrmResult PrepareAutoNumberFormat(unsigned short, bool, unsigned char, bool, DParaFormat*) override;
   BrmResult CreateListDefinition(IListFormat*, unsigned*) override;
   BrmResult ClearInsertionPointFormatting() override;
@@ -220,11 +231,17 @@ class DWordModel : public DWordModelBase, private IDocWorkingFileSteps {
   DDataMessenger* messenger = nullptr;
   DDeleteQueue* deleteQueue = nullptr;
   bool listening = false;
+  // Kept for the objects that hold on to the load context.
+  DataLoadParams loadParams;
   DDataObject* objects[kObjectCount] = {};
   DWordState* wordState = nullptr;
   DPieceTable* pieceTable = nullptr;
   DTextObject* textObject = nullptr;
   DDop* dop = nullptr;
+  DStsh* styleSheet = nullptr;
+  DSttbfffn* fontTable = nullptr;
+  DSttbf* listNames = nullptr;
+  DSttbfRMark* authors = nullptr;
   bool revisionMarking = false;
 
   // Text cache: story range [textCacheStart, textCacheEnd) of textCacheStory, as UTF-16.

@@ -1,12 +1,9 @@
 // The operations of later stages of the binary model: until they are built they answer
 // generalErrNotImplemented.
 #include "lettrino-engine/doc/DWordModel.h"
-
 namespace lettrino {
 
 BrmResult DWordModel::ClearPropogatedEdits() { return generalErrNotImplemented; }
-BrmResult DWordModel::GetNumFonts(unsigned*) { return generalErrNotImplemented; }
-BrmResult DWordModel::GetFont(unsigned, wdSmallFFN*) { return generalErrNotImplemented; }
 BrmResult DWordModel::GetFieldInformation(DomainType, unsigned, DFieldInfo*) { return generalErrNotImplemented; }
 BrmResult DWordModel::GetShapeInformation(DomainType, unsigned, DShapeType*) { return generalErrNotImplemented; }
 BrmResult DWordModel::GetTextboxRange(DomainType, unsigned, unsigned*, unsigned*) { return generalErrNotImplemented; }
@@ -26,17 +23,12 @@ BrmResult DWordModel::GetAnnotationRange(DomainType, unsigned, unsigned*, unsign
 BrmResult DWordModel::GetAnnotationReferenceOffset(DomainType, unsigned, unsigned*) { return generalErrNotImplemented; }
 BrmResult DWordModel::GetSymbolInfo(DomainType, unsigned, VString*, unsigned*) { return generalErrNotImplemented; }
 BrmResult DWordModel::GetGraphic(DomainType, unsigned, bool, GraphicType*) { return generalErrNotImplemented; }
-BrmResult DWordModel::GetNumStyles(unsigned*) { return generalErrNotImplemented; }
-BrmResult DWordModel::GetStyleInformation(unsigned, VString*, ltn_style_type*) { return generalErrNotImplemented; }
-BrmResult DWordModel::GetStyleIndexFromLocaleStyleId(uint32_t, unsigned*) { return generalErrNotImplemented; }
 BrmResult DWordModel::InsertTable(unsigned, unsigned) { return generalErrNotImplemented; }
 BrmResult DWordModel::InsertRows(ltn_insertion_location_type) { return generalErrNotImplemented; }
 BrmResult DWordModel::InsertColumns(ltn_insertion_location_type) { return generalErrNotImplemented; }
 BrmResult DWordModel::DeleteColumns() { return generalErrNotImplemented; }
 BrmResult DWordModel::IsEditTypePossible(ltn_conditional_edit_type, bool*) { return generalErrNotImplemented; }
 BrmResult DWordModel::VerifyData() { return generalErrNotImplemented; }
-BrmResult DWordModel::GetStyleIndexFromIstd(unsigned, unsigned*) { return generalErrNotImplemented; }
-unsigned DWordModel::GetIstdFromStyleIndex(unsigned) { return 0; }
 BrmResult DWordModel::IsEndOfCell(unsigned, bool*) { return generalErrNotImplemented; }
 BrmResult DWordModel::GetParagraphFormat(unsigned, unsigned*, unsigned*, wdSmallPAP*) { return generalErrNotImplemented; }
 BrmResult DWordModel::GetCharacterFormat(unsigned, unsigned*, unsigned*, wdSmallCHP*) { return generalErrNotImplemented; }
@@ -59,11 +51,9 @@ BrmResult DWordModel::ApplyPreserveAutoNumberFormatRule(unsigned, char*, unsigne
 BrmResult DWordModel::SetCharacterFormatSingleSelection(DCharFormat*, const DSelection*) { return generalErrNotImplemented; }
 BrmResult DWordModel::SetParagraphFormatSingleSelection(DParaFormat*, const DSelection*, bool, bool) { return generalErrNotImplemented; }
 BrmResult DWordModel::UpdateRowFormat(wdSmallTAP*, unsigned, unsigned) { return generalErrNotImplemented; }
-BrmResult DWordModel::GetFollowStyle(unsigned short, unsigned*) { return generalErrNotImplemented; }
 BrmResult DWordModel::PrepareAutoNumberFormat(unsigned short, bool, unsigned char, bool, DParaFormat*) { return generalErrNotImplemented; }
 BrmResult DWordModel::CreateListDefinition(IListFormat*, unsigned*) { return generalErrNotImplemented; }
 BrmResult DWordModel::ClearInsertionPointFormatting() { return generalErrNotImplemented; }
 BrmResult DWordModel::GetCharacterRun(DomainType, unsigned, DRange*) { return generalErrNotImplemented; }
 BrmResult DWordModel::ModelSpecificSave(VFile*, unsigned char, unsigned*) { return generalErrNotImplemented; }
-
 }  // namespace lettrino
