@@ -192,7 +192,9 @@ BrmResult DWordModel::OpenWorkingFiles(unsigned* resumeChange, unsigned* openFla
   identity.check = checkValue;
   uint32_t resume = 0, flags = *openFlags;
   flattening = false;
+  opening = &identity;
   rc = OpenDocWorkingFiles(GetPlatformExtender(), this, fileCheck, &identity, &resume, &flags, newFiles);
+  opening = nullptr;
   // Copies half made for a fresh open are removed; a suspension's files stay for another try.
   if (rc != NO_ERROR && flattening) CloseDocStreams(GetPlatformExtender(), &copies, true);
   std::memcpy(documentId, identity.idText, sizeof documentId);
@@ -205,16 +207,18 @@ BrmResult DWordModel::OpenWorkingFiles(unsigned* resumeChange, unsigned* openFla
 BrmResult DWordModel::FlattenStreams() {
   flattening = true;
   const DDocEncryption* key = encryption.HasKey() ? &encryption : nullptr;
-  return FlattenDocStreams(GetPlatformExtender(), documentId, storage, tableStream, hasData, key, &copies);
+  return FlattenDocStreams(GetPlatformExtender(), IdText(), storage, tableStream, hasData, key, &copies);
 }
 
-BrmResult DWordModel::UnsuspendStreams() { return UnsuspendDocStreams(GetPlatformExtender(), documentId, &copies); }
+BrmResult DWordModel::UnsuspendStreams() { return UnsuspendDocStreams(GetPlatformExtender(), IdText(), &copies); }
+
+const char* DWordModel::IdText() const { return opening != nullptr ? opening->idText : documentId; }
 
 // Recovering the edits of a damaged session is not built yet: the caller may abandon them instead.
 BrmResult DWordModel::RecoverFromDataError(uint32_t*) { return generalErrNotImplemented; }
 
 BrmResult DWordModel::PurgeTempFiles(bool leak) {
-  return lettrino::PurgeTempFiles(GetPlatformExtender(), documentId, leak);
+  return lettrino::PurgeTempFiles(GetPlatformExtender(), IdText(), leak);
 }
 
 BrmResult DWordModel::AreRequiredTempFilesPresent(IPlatformExtender* extender, bool* present) {

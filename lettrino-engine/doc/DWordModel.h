@@ -225,6 +225,9 @@ class DWordModel : public DWordModelBase, private IDocWorkingFileSteps {
   bool hasData = false;
   DocStreamCopies copies;
   bool flattening = false;  // the copies of this open are being made afresh
+  // While the working files are opened, the identity being decided; the steps name files by it.
+  DocIdentity* opening = nullptr;
+  const char* IdText() const;
   DFib* fib = nullptr;
   DDocEncryption encryption;
   NonWordFibInfo* nonWordFibInfo = nullptr;

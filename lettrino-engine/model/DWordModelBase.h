@@ -9,6 +9,7 @@
 #include "lettrino-engine/model/DataChangeType.h"
 #include "lettrino-engine/model/IModel.h"
 #include "lettrino-engine/model/ISelectionChanger.h"
+#include "platform/core/ITimerManager.h"
 
 class IMessage;
 
@@ -275,8 +276,19 @@ class DWordModelBase : public IModel {
   // message on a first open without a second password.
   BrmResult ReactToProtection(uint32_t protection, unsigned* openFlags, VString* password, VString* password2);
   BrmResult PerformLowStorageCheck();
+  // The autosave timer: one run of three minutes, started by the first change after the last one
+  // fired; its callback ends the open change so the edits reach the working files.
+  static constexpr unsigned kAutoSaveInterval = 180000;
+  static constexpr unsigned kNoTimer = 0x7FFE7FFE;
+  BrmResult CreateAutoSaveTimer();
+  void DestroyAutoSaveTimer();
+  void TimerCallback(unsigned timerId, void* data);
+  BrmResult AutoSave();
+  unsigned GetAutoSaveTimerId() const { return autoSaveTimer; }
   // The document id text and check value that name the working files; cleared together.
   void ClearDocumentId();
+  // Both from a signature (an id of 0 is refused and clears them).
+  BrmResult SetDocumentId(const ltn_file_signature& signature);
 
   // The file's flush and the change files' reset, in the order saves need them.
   BrmResult FlushObjects();
@@ -294,6 +306,15 @@ class DWordModelBase : public IModel {
   BrmResult ReplaceSelectionSet(unsigned count, const DSelection* selections, bool userChange);
 
  private:
+  class AutoSaveCallback : public ITimerManagerCallback {
+   public:
+    explicit AutoSaveCallback(DWordModelBase* model) : model(model) {}
+    void OnTimer(unsigned timerId, void* data) override { model->TimerCallback(timerId, data); }
+
+   private:
+    DWordModelBase* model;
+  };
+
   class SelectionChanger : public ISelectionChanger {
    public:
     explicit SelectionChanger(DWordModelBase* model) : model(model) {}
@@ -346,6 +367,8 @@ class DWordModelBase : public IModel {
   DSelectionChange* redoSelections = nullptr;
   bool predictiveTextMode = false;
   SelectionChanger selectionChanger{this};
+  AutoSaveCallback autoSaveCallback{this};
+  unsigned autoSaveTimer = kNoTimer;
 };
 
 }  // namespace lettrino

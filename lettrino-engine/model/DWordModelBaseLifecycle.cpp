@@ -1,8 +1,11 @@
 // The life of an open word document that does not depend on its format: opening it into working
 // files and loading the objects every document has, the protection reaction, the low-storage check,
 // and closing it with its working files removed.
+#include <cstring>
 #include <new>
 
+#include "lettrino-engine/doc/DocOpenDecision.h"
+#include "lettrino-engine/doc/DocWorkingFileNames.h"
 #include "lettrino-engine/host/DResourceManager.h"
 #include "lettrino-engine/model/DDataChangeMessage.h"
 #include "lettrino-engine/model/DDataMessenger.h"
@@ -13,6 +16,7 @@
 #include "lettrino-engine/store/DWordState.h"
 #include "lettrino-engine/store/IFib.h"
 #include "package/host/IPlatformExtender.h"
+#include "package/workfile/DecimalText.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VString.h"
 
@@ -135,6 +139,113 @@ BrmResult DWordModelBase::UnloadFileObjects(bool remove) {
   if (rc == NO_ERROR) rc = general;
   if (changeLog != nullptr) changeLog->SetWordState(nullptr);
   return rc;
+}
+
+// ---- suspending and reopening --------------------------------------------------------------------
+
+// The view's own state is not kept yet: a suspension keeps the document's working files only.
+BrmResult DWordModelBase::SuspendFile(const IViewSuspender*) {
+  BrmResult rc = changeLog != nullptr && changeLog->IsInChange() ? EndLinkedChange() : NO_ERROR;
+  if (rc == NO_ERROR) rc = SetSavedState(DWordState::kStateSuspending);
+  if (rc == NO_ERROR) rc = FlushObjects();
+  if (rc == NO_ERROR) rc = UnloadFileObjects(false);
+  if (rc == NO_ERROR) {
+    CloseWorkingFiles(false);
+    rc = SetSavedStateDirect(extender, documentId, DWordState::kStateSuspended);
+  }
+  documentId[0] = 0;
+  return rc;
+}
+
+BrmResult DWordModelBase::SetDocumentId(const ltn_file_signature& signature) {
+  BrmResult rc = signature.id == 0 ? generalErrInvalidParameter
+                                   : ConvertDecimalToString(documentId, sizeof documentId, signature.id);
+  if (rc != NO_ERROR) {
+    ClearDocumentId();
+    return rc;
+  }
+  checkValue = signature.check;
+  return NO_ERROR;
+}
+
+BrmResult DWordModelBase::UnsuspendFile(VFile* file, IPlatformExtender* platformExtender,
+                                        const ltn_file_signature& signature, IViewSuspender*,
+                                        ltn_data_recovery_preference preference, VString* password,
+                                        bool* reopenedFresh, bool* recovered) {
+  if (file == nullptr || platformExtender == nullptr) return generalErrInvalidParameter;
+  if (reopenedFresh != nullptr) *reopenedFresh = false;
+  if (recovered != nullptr) *recovered = false;
+  BrmResult rc = SetDocumentId(signature);
+  if (rc != NO_ERROR) return rc;
+  unsigned openFlags = kOpenReopening;
+  if (preference == LTN_RECOVERY_RECOVER_EDITS) openFlags |= kDocOpenPreferRecover;
+  if (preference == LTN_RECOVERY_ABANDON_EDITS) openFlags |= kDocOpenPreferAbandon;
+  bool present = false;
+  rc = AreRequiredTempFilesPresent(platformExtender, &present);
+  if (rc != NO_ERROR) return rc;
+  if (!present) {
+    ClearDocumentId();
+    if (reopenedFresh != nullptr) *reopenedFresh = true;
+    openFlags = 0;
+    return OpenFile(file, platformExtender, password, nullptr, nullptr, &openFlags);
+  }
+  uint16_t stored = 0;
+  rc = GetSavedStateDirect(platformExtender, documentId, &stored, nullptr);
+  if (rc != NO_ERROR) return rc;
+  uint16_t written = stored;
+  if (stored == DWordState::kStateReopening) written = DWordState::kStateOpen;
+  if (stored == DWordState::kStateSuspended) written = DWordState::kStateReopening;
+  if (written != stored) rc = SetSavedStateDirect(platformExtender, documentId, written);
+  if (rc != NO_ERROR) return rc;
+  // OpenFile clears the id on some failures; the state file keeps the name it had here.
+  char idText[sizeof documentId];
+  std::memcpy(idText, documentId, sizeof idText);
+  rc = OpenFile(file, platformExtender, password, nullptr, nullptr, &openFlags);
+  if (rc == wdmErrFileNeedsRecovery || rc == wdmErrFileNeedsConflictResolution ||
+      (rc == wdmErrPasswordProtected && stored == DWordState::kStateSuspended)) {
+    SetSavedStateDirect(platformExtender, idText, stored);
+  }
+  if (rc == NO_ERROR && (openFlags & kDocOpenSaveAfterOpen) != 0) rc = SaveFile();
+  if (recovered != nullptr) *recovered = rc == NO_ERROR && (openFlags & kOpenRecovered) != 0;
+  return rc;
+}
+
+BrmResult DWordModelBase::CloseSuspendedFile(IPlatformExtender* platformExtender, const ltn_file_signature& signature,
+                                             bool keepLeak) {
+  if (platformExtender == nullptr) return generalErrInvalidParameter;
+  extender = platformExtender;
+  BrmResult rc = SetDocumentId(signature);
+  if (rc == NO_ERROR) rc = PurgeTempFiles(keepLeak);
+  if (rc == NO_ERROR) ClearDocumentId();
+  return rc;
+}
+
+// ---- autosave -------------------------------------------------------------------------------------
+
+BrmResult DWordModelBase::CreateAutoSaveTimer() {
+  DestroyAutoSaveTimer();
+  ITimerManager* timers = extender != nullptr ? extender->GetTimerManager() : nullptr;
+  if (timers == nullptr) return NO_ERROR;
+  unsigned id = kNoTimer;
+  BrmResult rc = timers->StartTimer(kAutoSaveInterval, &autoSaveCallback, nullptr, &id);
+  if (rc == NO_ERROR) autoSaveTimer = id;
+  return rc;
+}
+
+void DWordModelBase::DestroyAutoSaveTimer() {
+  ITimerManager* timers = extender != nullptr ? extender->GetTimerManager() : nullptr;
+  if (autoSaveTimer != kNoTimer && timers != nullptr) timers->StopTimer(autoSaveTimer);
+  autoSaveTimer = kNoTimer;
+}
+
+BrmResult DWordModelBase::AutoSave() {
+  return changeLog != nullptr && changeLog->IsInChange() ? EndLinkedChange() : NO_ERROR;
+}
+
+void DWordModelBase::TimerCallback(unsigned timerId, void*) {
+  if (autoSaveTimer == kNoTimer || timerId != autoSaveTimer) return;
+  if (AutoSave() == NO_ERROR) PerformLowStorageCheck();
+  autoSaveTimer = kNoTimer;
 }
 
 }  // namespace lettrino

@@ -51,14 +51,6 @@ BrmResult DWordModelBase::HasTrackedChange(bool*) { return generalErrNotImplemen
 BrmResult DWordModelBase::GetDomainAndCharRangeOfRevision(const Revision&, DomainType*, unsigned*, unsigned*) {
   return generalErrNotImplemented;
 }
-BrmResult DWordModelBase::SuspendFile(const IViewSuspender*) { return generalErrNotImplemented; }
-BrmResult DWordModelBase::UnsuspendFile(VFile*, IPlatformExtender*, const ltn_file_signature&, IViewSuspender*,
-                                        ltn_data_recovery_preference, VString*, bool*, bool*) {
-  return generalErrNotImplemented;
-}
-BrmResult DWordModelBase::CloseSuspendedFile(IPlatformExtender*, const ltn_file_signature&, bool) {
-  return generalErrNotImplemented;
-}
 BrmResult DWordModelBase::GetDisplayableSelectedText(VString*) { return generalErrNotImplemented; }
 BrmResult DWordModelBase::GetCharacterFormat(DomainType, DCharFormat*) { return generalErrNotImplemented; }
 BrmResult DWordModelBase::GetParagraphFormat(DomainType, DParaFormat*) { return generalErrNotImplemented; }
