@@ -4,13 +4,14 @@
 // the read queries of layout and the editing operations from those objects.
 //
 // Store objects not built yet are left out of the load (their slots in the object array stay empty):
-// the property pages, the paragraph-level cache, the field,
-// note, comment, bookmark, shape, section and header plexes, the lists and the tracked-change plexes.
+// the paragraph-level cache, the note, comment, bookmark, shape, section and header objects, and the
+// tracked-change plexes.
 // Queries that need them answer generalErrNotImplemented.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "lettrino-engine/doc/DDocEncryption.h"
 #include "lettrino-engine/doc/DocOpenDecision.h"
@@ -28,7 +29,14 @@ namespace lettrino {
 
 class DDataMessenger;
 class DDeleteQueue;
+class DChpx;
 class DDop;
+class DLfo;
+class DLst;
+class DLvcx;
+class DLvl;
+class DPapx;
+class DPointPlex;
 class DStsh;
 class DSttbf;
 class DSttbfRMark;
@@ -42,9 +50,16 @@ class DWordModel : public DWordModelBase, private IDocWorkingFileSteps {
   // The store objects in the messenger's fixed order; the save state comes last.
   enum ObjectSlot : unsigned {
     kSlotPieceTable = 0,
+    kSlotCharacterPages = 1,
+    kSlotParagraphPages = 2,
+    kSlotLevelPages = 3,
     kSlotText = 4,
     kSlotStyleSheet = 6,
+    kSlotFirstFields = 7,  // seven field plexes, one per story
     kSlotFontTable = 23,
+    kSlotListDefinitions = 28,
+    kSlotListLevels = 29,
+    kSlotListOverrides = 30,
     kSlotDop = 31,
     kSlotListNames = 32,
     kSlotAuthors = 33,
@@ -57,6 +72,7 @@ class DWordModel : public DWordModelBase, private IDocWorkingFileSteps {
   static constexpr unsigned kReasonDeleted = 0x4;
   static constexpr unsigned kReasonHidden = 0x8;
   static constexpr unsigned kReasonFieldVanished = 0x10;
+  static constexpr unsigned kStoryCount = 7;
   // Both bounds of an empty cache.
   static constexpr uint32_t kCacheEmpty = 0x7FFE7FFE;
   // The text cache holds this many bytes of UTF-16.
@@ -194,7 +210,7 @@ class DWordModel : public DWordModelBase, private IDocWorkingFileSteps {
 
  private:
   // The tracked-change plexes' data ranges, kept by the save state across a suspension.
-  class NonWordFibInfo : public INonWordFibInfoProvider {
+  class NonWordFibInfo final : public INonWordFibInfoProvider {
    public:
     explicit NonWordFibInfo(DFib* fib) : fib(fib) {}
     uint32_t GetDataPos(NonWordPlexTypes type) override;
@@ -214,7 +230,11 @@ class DWordModel : public DWordModelBase, private IDocWorkingFileSteps {
 
   void CloseStorage();
   void UnregisterListeners();
-  BrmResult LoadTextObjects();
+  BrmResult LoadFields(DataLoadParams* params);
+  // The field state at the nearest field mark before cp (or at cp): whether cp is a mark itself,
+  // and the range [*start, *end) around cp that no mark splits, with its displayability and reason.
+  BrmResult FieldRange(DomainType story, uint32_t cp, uint32_t storyEnd, uint32_t* start, uint32_t* end,
+                       bool* displayable, unsigned* reasons);
   // The characters of [documentStart, documentStart + count) piece by piece.
   BrmResult ReadDocumentText(uint32_t documentStart, uint32_t count, std::u16string* out);
 
@@ -241,6 +261,18 @@ class DWordModel : public DWordModelBase, private IDocWorkingFileSteps {
   DPieceTable* pieceTable = nullptr;
   DTextObject* textObject = nullptr;
   DDop* dop = nullptr;
+  DChpx* characterPages = nullptr;
+  DPapx* paragraphPages = nullptr;
+  DLvcx* levelPages = nullptr;
+  DPointPlex* fields[kStoryCount] = {};
+  DLst* listDefinitions = nullptr;
+  DLvl* listLevels = nullptr;
+  DLfo* listOverrides = nullptr;
+  // Field state of the current story's field plex after mark fieldStateIndex - 1: one entry per open
+  // field, true while its code runs (before its separator). Sequential display queries continue it.
+  DomainType fieldStateStory = kDomainNone;
+  uint32_t fieldStateIndex = 0;
+  std::vector<bool> fieldState;
   DStsh* styleSheet = nullptr;
   DSttbfffn* fontTable = nullptr;
   DSttbf* listNames = nullptr;

@@ -8,6 +8,7 @@
 #include "lettrino-engine/model/DSelectionManager.h"
 #include "lettrino-engine/store/DDomainManager.h"
 #include "lettrino-engine/store/DPieceTable.h"
+#include "lettrino-engine/store/DPointPlex.h"
 #include "lettrino-engine/store/DTextObject.h"
 #include "platform/core/VString.h"
 
@@ -40,7 +41,10 @@ using namespace word_model_text;
 
 void DWordModel::ClearDataCaches(unsigned bits) {
   if ((bits & 0x1) != 0) textCacheStart = textCacheEnd = kCacheEmpty;
-  if ((bits & 0x2) != 0) displayCacheStart = displayCacheEnd = kCacheEmpty;
+  if ((bits & 0x2) != 0) {
+    displayCacheStart = displayCacheEnd = kCacheEmpty;
+    fieldStateStory = kDomainNone;
+  }
 }
 
 BrmResult DWordModel::ClearCachesAfterUndo() {
@@ -178,8 +182,54 @@ BrmResult DWordModel::GetCharType(DomainType story, unsigned cp, DCharType* type
   return rc;
 }
 
-// Until the field plexes and the character pages are loaded, every character of a story is shown:
-// the range runs from the position to the story's end.
+// Field marks split a story: a mark itself and a field's code are not shown, its result is. Nested
+// fields are followed through the marks before the position (one open field per begin mark, in its
+// code until its separator), so a code holding another field stays hidden up to its own separator.
+BrmResult DWordModel::FieldRange(DomainType story, uint32_t cp, uint32_t storyEnd, uint32_t* start, uint32_t* end,
+                                 bool* displayable, unsigned* reasons) {
+  *start = 0;
+  *end = storyEnd;
+  *displayable = true;
+  *reasons = 0;
+  DPointPlex* plex = fields[story];
+  if (plex == nullptr || plex->GetCount() == 0) return NO_ERROR;
+  const uint32_t count = plex->GetCount();
+  bool found = false;
+  uint32_t next = count;
+  if (plex->FindNextPointForward(cp, &found, &next) != NO_ERROR || next > count) next = count;
+  uint32_t markCp = 0;
+  if (next < count && plex->GetPointByIndex(next, &markCp, nullptr) == NO_ERROR && markCp == cp) {
+    *start = cp;
+    *end = cp + 1;
+    *displayable = false;
+    *reasons = kReasonFieldCode;
+    return NO_ERROR;
+  }
+  if (next < count && markCp < *end) *end = markCp;
+  if (fieldStateStory != story || fieldStateIndex > next) {
+    fieldStateStory = story;
+    fieldStateIndex = 0;
+    fieldState.clear();
+  }
+  for (; fieldStateIndex < next; ++fieldStateIndex) {
+    uint8_t fld[2] = {};
+    BrmResult rc = plex->GetPointByIndex(fieldStateIndex, nullptr, fld);
+    if (rc != NO_ERROR) return rc;
+    switch (fld[0] & 0x1F) {
+      case 19: fieldState.push_back(true); break;
+      case 20: if (!fieldState.empty()) fieldState.back() = false; break;
+      case 21: if (!fieldState.empty()) fieldState.pop_back(); break;
+      default: break;
+    }
+  }
+  if (next > 0 && plex->GetPointByIndex(next - 1, &markCp, nullptr) == NO_ERROR && markCp < cp) *start = markCp + 1;
+  bool inCode = false;
+  for (bool code : fieldState) inCode = inCode || code;
+  *displayable = !inCode;
+  *reasons = inCode ? kReasonFieldCode : fieldState.empty() ? 0 : kReasonFieldResult;
+  return NO_ERROR;
+}
+
 BrmResult DWordModel::GetDisplayableRange(DomainType story, unsigned cp, unsigned* start, unsigned* end,
                                           bool* displayable, unsigned* reasons) {
   BrmResult rc = SetDataDomain(story);
@@ -188,11 +238,20 @@ BrmResult DWordModel::GetDisplayableRange(DomainType story, unsigned cp, unsigne
   if (cp > storyEnd) return wdmErrOffsetOutsideDomain;
   if (!(displayCacheStart != kCacheEmpty && story == displayCacheStory && cp >= displayCacheStart &&
         cp < displayCacheEnd)) {
+    uint32_t rangeStart = cp, rangeEnd = cp + 1;
+    bool shown = false;
+    unsigned why = 0;
+    if (cp < storyEnd) {
+      rc = FieldRange(story, cp, storyEnd, &rangeStart, &rangeEnd, &shown, &why);
+      if (rc != NO_ERROR) return rc;
+      if (rangeStart > cp) rangeStart = cp;
+      if (rangeEnd <= cp) rangeEnd = cp + 1;
+    }
     displayCacheStory = story;
-    displayCacheStart = cp;
-    displayCacheEnd = cp < storyEnd ? storyEnd : cp + 1;
-    displayCacheFlag = cp < storyEnd;
-    displayCacheReasons = 0;
+    displayCacheStart = rangeStart;
+    displayCacheEnd = rangeEnd;
+    displayCacheFlag = shown;
+    displayCacheReasons = why;
   }
   if (start != nullptr) *start = displayCacheStart;
   if (end != nullptr) *end = displayCacheEnd;

@@ -15,7 +15,7 @@ class IMessage;
 
 namespace lettrino {
 
-class BasicAutoNumberData;
+struct BasicAutoNumberData;
 class DBkmkMgr;
 class DDataChangeMessage;
 class DDataMessenger;
