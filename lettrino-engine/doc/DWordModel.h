@@ -21,6 +21,8 @@
 #include "lettrino-engine/store/DFib.h"
 #include "lettrino-engine/store/INonWordFibInfoProvider.h"
 #include "lettrino-engine/store/DataLoadParams.h"
+#include "lettrino-engine/store/sprm/SprmRecords.h"
+#include "lettrino-engine/store/wdPCD.h"
 #include "platform/core/VFile.h"
 
 struct DHandleStruct;
@@ -136,6 +138,22 @@ class DWordModel : public DWordModelBase, private IDocWorkingFileSteps {
   const char* GetDocumentId() const { return documentId; }
   uint32_t GetProtection() const { return protectionFlags; }
 
+  // Formats at document positions, resolved through the styles and the property pages. The
+  // paragraph range comes from the paragraph pages until the paragraph-level cache is loaded.
+  BrmResult GetCharacterFormat(unsigned cp, unsigned* start, unsigned* end, wdSmallCHP* chp) override;
+  BrmResult GetCharacterFormat(unsigned cp, unsigned* start, unsigned* end, wdSmallCHP* chp, bool insertionPoint);
+  BrmResult GetParagraphFormat(unsigned cp, unsigned* start, unsigned* end, wdSmallPAP* pap) override;
+  BrmResult GetCharacterRun(DomainType story, unsigned cp, DRange* run) override;
+  BrmResult ComputeCharacterRun(unsigned cp, DRange* fileRange, DRange* cpRange);
+  BrmResult ComputeParagraphEndCP(unsigned cp, unsigned* end);
+  // The style's properties onto whichever records are given (an istd beyond the styles does nothing),
+  // and the same for its bases first, from the most basic; at most kMaxStyleBases bases are followed
+  // and a loop of bases ends the chain.
+  static constexpr unsigned kMaxStyleBases = 11;
+  BrmResult ApplyStyle(uint16_t istd, wdSmallPAP* pap, wdSmallCHP* chp, wdSmallTAP* tap);
+  BrmResult ApplyStyleChain(uint16_t istd, wdSmallPAP* pap, wdSmallCHP* chp, wdSmallTAP* tap);
+  void InitChp(wdSmallCHP* chp) const;
+
   // Fonts and styles, from the font table and the style sheet.
   BrmResult GetNumFonts(unsigned* count) override;
   BrmResult GetFont(unsigned index, wdSmallFFN* font) override;
@@ -181,8 +199,6 @@ class DWordModel : public DWordModelBase, private IDocWorkingFileSteps {
   BrmResult IsEditTypePossible(ltn_conditional_edit_type, bool*) override;
   BrmResult VerifyData() override;
   BrmResult IsEndOfCell(unsigned, bool*) override;
-  BrmResult GetParagraphFormat(unsigned, unsigned*, unsigned*, wdSmallPAP*) override;
-  BrmResult GetCharacterFormat(unsigned, unsigned*, unsigned*, wdSmallCHP*) override;
   BrmResult GetSectionProperties(unsigned, unsigned*, unsigned*, wdSmallSEP*) override;
   BrmResult GetRowFormat(unsigned, unsigned, unsigned*, unsigned*, wdSmallTAP*) override;
   BrmResult GetCellRange(unsigned, unsigned, unsigned*, unsigned*) override;
@@ -205,7 +221,6 @@ class DWordModel : public DWordModelBase, private IDocWorkingFileSteps {
   BrmResult PrepareAutoNumberFormat(unsigned short, bool, unsigned char, bool, DParaFormat*) override;
   BrmResult CreateListDefinition(IListFormat*, unsigned*) override;
   BrmResult ClearInsertionPointFormatting() override;
-  BrmResult GetCharacterRun(DomainType, unsigned, DRange*) override;
   BrmResult ModelSpecificSave(VFile* file, unsigned char inPlace, unsigned* check) override;
 
  private:
@@ -231,6 +246,12 @@ class DWordModel : public DWordModelBase, private IDocWorkingFileSteps {
   void CloseStorage();
   void UnregisterListeners();
   BrmResult LoadFields(DataLoadParams* params);
+  void FormatRange(DomainType story, uint32_t cp, uint32_t* start, uint32_t* end, bool* displayable,
+                   unsigned* reasons);
+  // The paragraph's first CP: the start of the paragraph run holding cp, followed back over pieces.
+  BrmResult ParagraphStartCP(uint32_t cp, uint32_t* start);
+  // The piece of cp and cp's file position.
+  BrmResult PieceOf(uint32_t cp, uint32_t* firstCp, uint32_t* endCp, wdPCD* pcd, uint32_t* fc);
   // The field state at the nearest field mark before cp (or at cp): whether cp is a mark itself,
   // and the range [*start, *end) around cp that no mark splits, with its displayability and reason.
   BrmResult FieldRange(DomainType story, uint32_t cp, uint32_t storyEnd, uint32_t* start, uint32_t* end,
@@ -284,6 +305,13 @@ class DWordModel : public DWordModelBase, private IDocWorkingFileSteps {
   uint32_t textCacheStart = kCacheEmpty;
   uint32_t textCacheEnd = kCacheEmpty;
   char16_t textCache[kTextCacheBytes / 2] = {};
+  // Character and paragraph caches: document ranges and their records.
+  uint32_t charCacheStart = kCacheEmpty;
+  uint32_t charCacheEnd = kCacheEmpty;
+  wdSmallCHP charCache;
+  uint32_t paraCacheStart = kCacheEmpty;
+  uint32_t paraCacheEnd = kCacheEmpty;
+  wdSmallPAP paraCache;
   // Display cache.
   DomainType displayCacheStory = kDomainMain;
   uint32_t displayCacheStart = kCacheEmpty;

@@ -7,6 +7,7 @@
 #include "lettrino-engine/doc/DWordModel.h"
 #include "lettrino-engine/model/DSelectionManager.h"
 #include "lettrino-engine/store/DDomainManager.h"
+#include "lettrino-engine/store/DDop.h"
 #include "lettrino-engine/store/DPieceTable.h"
 #include "lettrino-engine/store/DPointPlex.h"
 #include "lettrino-engine/store/DTextObject.h"
@@ -45,6 +46,8 @@ void DWordModel::ClearDataCaches(unsigned bits) {
     displayCacheStart = displayCacheEnd = kCacheEmpty;
     fieldStateStory = kDomainNone;
   }
+  if ((bits & 0x4) != 0) charCacheStart = charCacheEnd = kCacheEmpty;
+  if ((bits & 0x8) != 0) paraCacheStart = paraCacheEnd = kCacheEmpty;
 }
 
 BrmResult DWordModel::ClearCachesAfterUndo() {
@@ -230,6 +233,35 @@ BrmResult DWordModel::FieldRange(DomainType story, uint32_t cp, uint32_t storyEn
   return NO_ERROR;
 }
 
+// The character format narrows a displayable range to its run: deleted revision text shows only
+// while revisions are shown, hidden text only when the document shows it, field-vanished text never.
+// A run whose format cannot be read is shown.
+void DWordModel::FormatRange(DomainType story, uint32_t cp, uint32_t* start, uint32_t* end, bool* displayable,
+                             unsigned* reasons) {
+  DDomainManager* domains = GetDomainManager();
+  uint32_t documentCp = 0, runStart = 0, runEnd = 0;
+  domains->DomainCP2DocumentCP(cp, &documentCp);
+  wdSmallCHP chp;
+  if (GetCharacterFormat(documentCp, &runStart, &runEnd, &chp) != NO_ERROR) return;
+  domains->SetCurrentDomain(story, nullptr);
+  domains->RestrictRangeToDomain(&runStart, &runEnd);
+  if (runStart > *start && runStart <= cp) *start = runStart;
+  if (runEnd < *end && runEnd > cp) *end = runEnd;
+  const bool showHidden = dop != nullptr && dop->GetDisplayFlag() != 0;
+  if ((chp.flags & kChpRMarkDel) != 0 && !revisionMarking) {
+    *displayable = false;
+    *reasons |= kReasonDeleted;
+  }
+  if ((chp.flags & kChpVanish) != 0 && !showHidden) {
+    *displayable = false;
+    *reasons |= kReasonHidden;
+  }
+  if ((chp.flags & kChpFldVanish) != 0) {
+    *displayable = false;
+    *reasons |= kReasonFieldVanished;
+  }
+}
+
 BrmResult DWordModel::GetDisplayableRange(DomainType story, unsigned cp, unsigned* start, unsigned* end,
                                           bool* displayable, unsigned* reasons) {
   BrmResult rc = SetDataDomain(story);
@@ -246,6 +278,7 @@ BrmResult DWordModel::GetDisplayableRange(DomainType story, unsigned cp, unsigne
       if (rc != NO_ERROR) return rc;
       if (rangeStart > cp) rangeStart = cp;
       if (rangeEnd <= cp) rangeEnd = cp + 1;
+      if (shown) FormatRange(story, cp, &rangeStart, &rangeEnd, &shown, &why);
     }
     displayCacheStory = story;
     displayCacheStart = rangeStart;

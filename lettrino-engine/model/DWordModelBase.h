@@ -290,6 +290,11 @@ class DWordModelBase : public IModel {
   // Both from a signature (an id of 0 is refused and clears them).
   BrmResult SetDocumentId(const ltn_file_signature& signature);
 
+  // A story position as a document position (the story made current), and a document range back
+  // into the story.
+  BrmResult ToDocumentPosition(DomainType story, unsigned cp, unsigned* documentCp);
+  void ToStoryRange(DomainType story, unsigned* start, unsigned* end);
+
   // The file's flush and the change files' reset, in the order saves need them.
   BrmResult FlushObjects();
   BrmResult ResetChangeFiles();

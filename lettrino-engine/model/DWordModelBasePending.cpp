@@ -7,12 +7,6 @@ namespace lettrino {
 BrmResult DWordModelBase::GetDataRange(DomainType, unsigned, unsigned, unsigned*, unsigned*, DDataType*) {
   return generalErrNotImplemented;
 }
-BrmResult DWordModelBase::GetCharacterFormat(DomainType, unsigned, unsigned*, unsigned*, wdSmallCHP*) {
-  return generalErrNotImplemented;
-}
-BrmResult DWordModelBase::GetParagraphFormat(DomainType, unsigned, unsigned*, unsigned*, wdSmallPAP*) {
-  return generalErrNotImplemented;
-}
 BrmResult DWordModelBase::GetVisibleParagraphBounds(DomainType, unsigned, unsigned*, unsigned*) {
   return generalErrNotImplemented;
 }
