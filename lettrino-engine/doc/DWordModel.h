@@ -21,6 +21,7 @@
 #include "lettrino-engine/store/DFib.h"
 #include "lettrino-engine/store/INonWordFibInfoProvider.h"
 #include "lettrino-engine/store/DataLoadParams.h"
+#include "lettrino-engine/store/sprm/ISprmInfoProvider.h"
 #include "lettrino-engine/store/sprm/SprmRecords.h"
 #include "lettrino-engine/store/wdPCD.h"
 #include "platform/core/VFile.h"
@@ -153,6 +154,8 @@ class DWordModel : public DWordModelBase, private IDocWorkingFileSteps {
   BrmResult ApplyStyle(uint16_t istd, wdSmallPAP* pap, wdSmallCHP* chp, wdSmallTAP* tap);
   BrmResult ApplyStyleChain(uint16_t istd, wdSmallPAP* pap, wdSmallCHP* chp, wdSmallTAP* tap);
   void InitChp(wdSmallCHP* chp) const;
+  BrmResult ResolveParagraphFormat(const uint8_t* grpprl, uint32_t length, wdSmallPAP* out);
+  BrmResult ResolveCharacterFormat(uint16_t paragraphStyle, const uint8_t* grpprl, uint32_t length, wdSmallCHP* out);
 
   // Fonts and styles, from the font table and the style sheet.
   BrmResult GetNumFonts(unsigned* count) override;
@@ -238,6 +241,22 @@ class DWordModel : public DWordModelBase, private IDocWorkingFileSteps {
     DFib* fib;
   };
 
+  // What the sprm engine asks of this document.
+  class SprmInfo final : public ISprmInfoProvider {
+   public:
+    explicit SprmInfo(DWordModel* model) : model(model) {}
+    // A document without a "Data" stream gets none made yet: null.
+    IBrmShiftStream* CreateDataStream() override { return GetDataStream(); }
+    IBrmShiftStream* GetDataStream() override;
+    unsigned GetMaxILfo() override;
+    unsigned GetMaxStyleIndex() override;
+    BrmResult FindFont(VString* name, unsigned int* index) override;
+    unsigned GetIstdFromStyleIndex(unsigned int index) override { return model->GetIstdFromStyleIndex(index); }
+
+   private:
+    DWordModel* model;
+  };
+
   // The steps of the working-file decision.
   BrmResult FlattenStreams() override;
   BrmResult UnsuspendStreams() override;
@@ -246,10 +265,13 @@ class DWordModel : public DWordModelBase, private IDocWorkingFileSteps {
   void CloseStorage();
   void UnregisterListeners();
   BrmResult LoadFields(DataLoadParams* params);
+  static DCharType SpecialCharType(DomainType story, unsigned short code, const wdSmallCHP& chp);
   void FormatRange(DomainType story, uint32_t cp, uint32_t* start, uint32_t* end, bool* displayable,
                    unsigned* reasons);
   // The paragraph's first CP: the start of the paragraph run holding cp, followed back over pieces.
   BrmResult ParagraphStartCP(uint32_t cp, uint32_t* start);
+  // The paragraph around cp from the paragraph and cell marks of the text alone.
+  BrmResult ParagraphByMarks(uint32_t cp, uint32_t* start, uint32_t* end);
   // The piece of cp and cp's file position.
   BrmResult PieceOf(uint32_t cp, uint32_t* firstCp, uint32_t* endCp, wdPCD* pcd, uint32_t* fc);
   // The field state at the nearest field mark before cp (or at cp): whether cp is a mark itself,
@@ -271,6 +293,7 @@ class DWordModel : public DWordModelBase, private IDocWorkingFileSteps {
   const char* IdText() const;
   DFib* fib = nullptr;
   DDocEncryption encryption;
+  SprmInfo sprmInfo{this};
   NonWordFibInfo* nonWordFibInfo = nullptr;
   DDataMessenger* messenger = nullptr;
   DDeleteQueue* deleteQueue = nullptr;

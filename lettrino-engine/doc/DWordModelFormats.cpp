@@ -7,6 +7,9 @@
 #include "lettrino-engine/doc/DWordModel.h"
 #include "lettrino-engine/store/DDomainManager.h"
 #include "lettrino-engine/store/DPieceTable.h"
+#include "lettrino-engine/store/DStream.h"
+#include "lettrino-engine/store/lists/DLfo.h"
+#include "lettrino-engine/store/strings/DSttbfffn.h"
 #include "lettrino-engine/store/fkp/DChpx.h"
 #include "lettrino-engine/store/fkp/DPapx.h"
 #include "lettrino-engine/store/sprm/ApplySprm.h"
@@ -27,6 +30,24 @@ constexpr unsigned kMaxStylePasses = 12;
 }  // namespace word_model_formats
 
 using namespace word_model_formats;
+
+IBrmShiftStream* DWordModel::SprmInfo::GetDataStream() { return model->copies.data; }
+
+unsigned DWordModel::SprmInfo::GetMaxILfo() {
+  return model->listOverrides != nullptr ? model->listOverrides->GetCount() : 0;
+}
+
+unsigned DWordModel::SprmInfo::GetMaxStyleIndex() {
+  return model->styleSheet != nullptr ? model->styleSheet->GetCount() : 0;
+}
+
+BrmResult DWordModel::SprmInfo::FindFont(VString* name, unsigned int* index) {
+  if (model->fontTable == nullptr) return generalErrNotInitialized;
+  uint32_t found = 0;
+  BrmResult rc = model->fontTable->FindFont(name, &found);
+  if (rc == NO_ERROR && index != nullptr) *index = found;
+  return rc;
+}
 
 BrmResult DWordModel::PieceOf(uint32_t cp, uint32_t* firstCp, uint32_t* endCp, wdPCD* pcd, uint32_t* fc) {
   if (pieceTable == nullptr) return generalErrNotInitialized;
@@ -123,6 +144,36 @@ BrmResult DWordModel::ParagraphStartCP(uint32_t cp, uint32_t* start) {
   return wdmErrEntryIndexOutOfRange;
 }
 
+BrmResult DWordModel::ParagraphByMarks(uint32_t cp, uint32_t* start, uint32_t* end) {
+  static constexpr uint32_t kStep = 256;
+  const uint32_t total = fib != nullptr ? static_cast<uint32_t>(fib->GetTotalTextCount()) : 0;
+  auto isMark = [](char16_t c) { return c == 13 || c == 7; };
+  *end = total > cp ? total : cp + 1;
+  for (uint32_t at = cp; at < total; at += kStep) {
+    std::u16string text;
+    BrmResult rc = ReadDocumentText(at, std::min(kStep, total - at), &text);
+    if (rc != NO_ERROR) return rc;
+    const auto mark = std::find_if(text.begin(), text.end(), isMark);
+    if (mark == text.end()) continue;
+    *end = at + static_cast<uint32_t>(mark - text.begin()) + 1;
+    break;
+  }
+  *start = 0;
+  for (uint32_t at = cp; at > 0;) {
+    const uint32_t from = at > kStep ? at - kStep : 0;
+    std::u16string text;
+    BrmResult rc = ReadDocumentText(from, at - from, &text);
+    if (rc != NO_ERROR) return rc;
+    const auto mark = std::find_if(text.rbegin(), text.rend(), isMark);
+    if (mark != text.rend()) {
+      *start = from + static_cast<uint32_t>(text.rend() - mark);
+      break;
+    }
+    at = from;
+  }
+  return NO_ERROR;
+}
+
 void DWordModel::InitChp(wdSmallCHP* chp) const {
   *chp = wdSmallCHP();
   chp->hps = 20;
@@ -139,12 +190,12 @@ BrmResult DWordModel::ApplyStyle(uint16_t istd, wdSmallPAP* pap, wdSmallCHP* chp
   if (rc != NO_ERROR) return rc;
   if (pap != nullptr) {
     pap->istd = static_cast<int16_t>(istd);
-    if (papxSize > kIstdSize) rc = ApplyGrpprl(nullptr, papx.data() + kIstdSize, papxSize - kIstdSize, pap, nullptr, nullptr, nullptr);
+    if (papxSize > kIstdSize) rc = ApplyGrpprl(&sprmInfo, papx.data() + kIstdSize, papxSize - kIstdSize, pap, nullptr, nullptr, nullptr);
   }
   if (rc == NO_ERROR && chp != nullptr && chpxSize > 0)
-    rc = ApplyGrpprl(nullptr, chpx.data(), chpxSize, nullptr, chp, nullptr, nullptr);
+    rc = ApplyGrpprl(&sprmInfo, chpx.data(), chpxSize, nullptr, chp, nullptr, nullptr);
   if (rc == NO_ERROR && tap != nullptr && tapxSize > 0)
-    rc = ApplyGrpprl(nullptr, tapx.data(), tapxSize, nullptr, nullptr, tap, nullptr);
+    rc = ApplyGrpprl(&sprmInfo, tapx.data(), tapxSize, nullptr, nullptr, tap, nullptr);
   return rc;
 }
 
@@ -159,46 +210,62 @@ BrmResult DWordModel::ApplyStyleChain(uint16_t istd, wdSmallPAP* pap, wdSmallCHP
   return rc;
 }
 
+// The paragraph properties of a stored PAPX (its istd first): the style's (its bases first), then the
+// grpprl's; a style sprm in the grpprl starts a new pass with the new style, keeping the table bytes.
+BrmResult DWordModel::ResolveParagraphFormat(const uint8_t* grpprl, uint32_t length, wdSmallPAP* out) {
+  wdSmallPAP resolved;
+  uint16_t style = static_cast<uint16_t>(grpprl[0] | grpprl[1] << 8);
+  unsigned skip = kIstdSize;
+  for (unsigned pass = 0; pass < kMaxStylePasses; ++pass) {
+    const wdSmallPAP kept = resolved;
+    resolved = wdSmallPAP();
+    BrmResult rc = ApplyStyleChain(style, &resolved, nullptr, nullptr);
+    if (pass > 0) {
+      resolved.fInTable = kept.fInTable;
+      resolved.fTtp = kept.fTtp;
+      resolved.fInnerTableCell = kept.fInnerTableCell;
+      resolved.fInnerTtp = kept.fInnerTtp;
+      resolved.itap = kept.itap;
+    }
+    if (rc == NO_ERROR && skip < length)
+      rc = ApplyGrpprl(&sprmInfo, grpprl + skip, length - skip, &resolved, nullptr, nullptr, nullptr);
+    if (rc != NO_ERROR) return rc;
+    const uint16_t now = static_cast<uint16_t>(resolved.istd);
+    if (now == style || now >= styleSheet->GetCount()) break;
+    style = now;
+    unsigned at = kSprmNotFound;
+    if (FindParaStyleSprm(grpprl, length, &at) != NO_ERROR || at >= length) break;
+    skip = at + kStyleSprmSize;
+  }
+  *out = resolved;
+  return NO_ERROR;
+}
+
 BrmResult DWordModel::GetParagraphFormat(unsigned cp, unsigned* start, unsigned* end, wdSmallPAP* pap) {
   if (paragraphPages == nullptr) return generalErrNotInitialized;
   if (!(paraCacheStart != kCacheEmpty && cp >= paraCacheStart && cp < paraCacheEnd)) {
     uint32_t first = 0, last = 0;
     BrmResult rc = ComputeParagraphEndCP(cp, &last);
     if (rc == NO_ERROR) rc = ParagraphStartCP(cp, &first);
+    // Text the paragraph pages do not cover (a damaged bin table): its paragraphs end at their marks
+    // and have no stored properties.
+    if (rc == wdmErrCantFindAffectedFkpRange || rc == wdmErrEntryIndexOutOfRange) rc = ParagraphByMarks(cp, &first, &last);
+    if (rc != NO_ERROR) return rc;
     uint32_t pieceFirst = 0, pieceEnd = 0, fc = 0;
     wdPCD pcd;
-    if (rc == NO_ERROR) rc = PieceOf(last - 1, &pieceFirst, &pieceEnd, &pcd, &fc);
+    rc = PieceOf(last - 1, &pieceFirst, &pieceEnd, &pcd, &fc);
     uint8_t grpprl[DPx::kGrpprlBufferSize];
     uint32_t length = 0;
     if (rc == NO_ERROR) rc = paragraphPages->GetGrpprlByOffset(fc, nullptr, &length, grpprl);
-    // A paragraph whose stored properties cannot be read keeps the initial ones.
-    if (rc != NO_ERROR && rc != wdmErrUnknown && rc != wdmErrCantFindAffectedFkpRange) return rc;
+    // A paragraph whose stored properties cannot be read (a damaged page, a PAPX longer than the
+    // 488-byte buffer) keeps the initial ones.
     if (rc != NO_ERROR) length = 0;
     wdSmallPAP resolved;
-    if (length > kIstdSize) {
-      uint16_t style = static_cast<uint16_t>(grpprl[0] | grpprl[1] << 8);
-      unsigned skip = kIstdSize;
-      for (unsigned pass = 0; pass < kMaxStylePasses; ++pass) {
-        const wdSmallPAP kept = resolved;
-        resolved = wdSmallPAP();
-        rc = ApplyStyleChain(style, &resolved, nullptr, nullptr);
-        if (pass > 0) {
-          resolved.fInTable = kept.fInTable;
-          resolved.fTtp = kept.fTtp;
-          resolved.fInnerTableCell = kept.fInnerTableCell;
-          resolved.fInnerTtp = kept.fInnerTtp;
-          resolved.itap = kept.itap;
-        }
-        if (rc == NO_ERROR && skip < length)
-          rc = ApplyGrpprl(nullptr, grpprl + skip, length - skip, &resolved, nullptr, nullptr, nullptr);
-        if (rc != NO_ERROR) return rc;
-        const uint16_t now = static_cast<uint16_t>(resolved.istd);
-        if (now == style || now >= styleSheet->GetCount()) break;
-        style = now;
-        unsigned at = kSprmNotFound;
-        if (FindParaStyleSprm(grpprl, length, &at) != NO_ERROR || at >= length) break;
-        skip = at + kStyleSprmSize;
-      }
+    // A damaged stored grpprl gives the paragraph its style's properties only; a damaged style sheet
+    // the initial ones.
+    if (length > kIstdSize && ResolveParagraphFormat(grpprl, length, &resolved) != NO_ERROR &&
+        ResolveParagraphFormat(grpprl, kIstdSize + 1, &resolved) != NO_ERROR) {
+      resolved = wdSmallPAP();
     }
     paraCache = resolved;
     paraCacheStart = first;
@@ -208,6 +275,39 @@ BrmResult DWordModel::GetParagraphFormat(unsigned cp, unsigned* start, unsigned*
   if (end != nullptr) *end = paraCacheEnd;
   if (pap != nullptr) *pap = paraCache;
   return NO_ERROR;
+}
+
+// The character properties of a run: the paragraph style's, the character style's (a style sprm in
+// the grpprl starts a new pass with the new style), then the grpprl's own.
+BrmResult DWordModel::ResolveCharacterFormat(uint16_t paragraphStyle, const uint8_t* grpprl, uint32_t length,
+                                             wdSmallCHP* out) {
+  wdSmallCHP resolved;
+  InitChp(&resolved);
+  BrmResult rc = ApplyStyleChain(paragraphStyle, nullptr, &resolved, nullptr);
+  uint16_t charStyle = resolved.istd;
+  unsigned skip = 0;
+  for (unsigned pass = 0; rc == NO_ERROR && pass < kMaxStylePasses; ++pass) {
+    const wdSmallCHP kept = resolved;
+    if (pass > 0) {
+      InitChp(&resolved);
+      rc = ApplyStyleChain(paragraphStyle, nullptr, &resolved, nullptr);
+      resolved.istd = charStyle;
+    }
+    if (rc == NO_ERROR && charStyle != kDefaultCharStyle) rc = ApplyStyleChain(charStyle, nullptr, &resolved, nullptr);
+    if (rc == NO_ERROR && skip < length)
+      rc = ApplyGrpprl(&sprmInfo, grpprl + skip, length - skip, nullptr, &resolved, nullptr, nullptr);
+    if (pass > 0) {
+      resolved.fcPic = kept.fcPic;
+      resolved.flags |= kept.flags & (kChpSpec | kChpRMarkDel);
+    }
+    if (rc != NO_ERROR || resolved.istd == charStyle) break;
+    unsigned at = 0;
+    if (FindCharStyleSprm(grpprl, length, resolved.istd, &at) != NO_ERROR || at + kStyleSprmSize <= skip) break;
+    charStyle = resolved.istd;
+    skip = at + kStyleSprmSize;
+  }
+  if (rc == NO_ERROR) *out = resolved;
+  return rc;
 }
 
 BrmResult DWordModel::GetCharacterFormat(unsigned cp, unsigned* start, unsigned* end, wdSmallCHP* chp) {
@@ -222,39 +322,28 @@ BrmResult DWordModel::GetCharacterFormat(unsigned cp, unsigned* start, unsigned*
   if (!(charCacheStart != kCacheEmpty && cp >= charCacheStart && cp < charCacheEnd)) {
     DRange files{}, cps{};
     BrmResult rc = ComputeCharacterRun(cp, &files, &cps);
+    // Text no character page covers has no direct properties: one run to its piece's end.
+    bool direct = true;
+    if (rc == wdmErrEntryIndexOutOfRange || rc == wdmErrCantFindAffectedFkpRange) {
+      uint32_t pieceFirst = 0, pieceEnd = 0, fc = 0;
+      wdPCD pcd;
+      rc = PieceOf(cp, &pieceFirst, &pieceEnd, &pcd, &fc);
+      cps = {cp, pieceEnd};
+      direct = false;
+    }
     uint32_t paraStart = 0, paraEnd = 0;
     wdSmallPAP pap;
     if (rc == NO_ERROR) rc = GetParagraphFormat(cp, &paraStart, &paraEnd, &pap);
     if (rc != NO_ERROR) return rc;
     uint8_t grpprl[DPx::kGrpprlBufferSize];
     uint32_t length = 0;
-    rc = characterPages->GetGrpprlByOffset(files.start, nullptr, &length, grpprl);
+    rc = direct ? characterPages->GetGrpprlByOffset(files.start, nullptr, &length, grpprl) : NO_ERROR;
     if (rc != NO_ERROR) length = 0;
     wdSmallCHP resolved;
-    InitChp(&resolved);
-    rc = ApplyStyleChain(static_cast<uint16_t>(pap.istd), nullptr, &resolved, nullptr);
-    uint16_t charStyle = resolved.istd;
-    unsigned skip = 0;
-    for (unsigned pass = 0; rc == NO_ERROR && pass < kMaxStylePasses; ++pass) {
-      const wdSmallCHP kept = resolved;
-      if (pass > 0) {
-        InitChp(&resolved);
-        rc = ApplyStyleChain(static_cast<uint16_t>(pap.istd), nullptr, &resolved, nullptr);
-        resolved.istd = charStyle;
-      }
-      if (rc == NO_ERROR && charStyle != kDefaultCharStyle) rc = ApplyStyleChain(charStyle, nullptr, &resolved, nullptr);
-      if (rc == NO_ERROR && skip < length) rc = ApplyGrpprl(nullptr, grpprl + skip, length - skip, nullptr, &resolved, nullptr, nullptr);
-      if (pass > 0) {
-        resolved.fcPic = kept.fcPic;
-        resolved.flags |= kept.flags & (kChpSpec | kChpRMarkDel);
-      }
-      if (rc != NO_ERROR || resolved.istd == charStyle) break;
-      unsigned at = 0;
-      if (FindCharStyleSprm(grpprl, length, resolved.istd, &at) != NO_ERROR || at + kStyleSprmSize <= skip) break;
-      charStyle = resolved.istd;
-      skip = at + kStyleSprmSize;
-    }
-    if (rc != NO_ERROR) return rc;
+    rc = ResolveCharacterFormat(static_cast<uint16_t>(pap.istd), grpprl, length, &resolved);
+    // A damaged stored grpprl gives the run no direct properties; a damaged style sheet no styles.
+    if (rc != NO_ERROR) rc = ResolveCharacterFormat(static_cast<uint16_t>(pap.istd), grpprl, 0, &resolved);
+    if (rc != NO_ERROR) InitChp(&resolved);
     charCache = resolved;
     charCacheStart = std::max(cps.start, paraStart);
     charCacheEnd = std::min(cps.end, paraEnd);

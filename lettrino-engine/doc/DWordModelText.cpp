@@ -158,6 +158,35 @@ BrmResult DWordModel::PeekText(unsigned cp, unsigned short* character, bool docu
   return NO_ERROR;
 }
 
+// The kind of a character marked special by its format.
+IDataProvider::DCharType DWordModel::SpecialCharType(DomainType story, unsigned short code, const wdSmallCHP& chp) {
+  switch (code) {
+    case 0: return static_cast<DCharType>(24);
+    case 1: return kCharZeroWidth;  // pictures are not identified yet
+    case 2:
+      if (story == kDomainFootnote) return kCharFootnoteReference;
+      if (story == kDomainEndnote) return kCharEndnoteReference;
+      return kCharNothing;  // the note reference plexes are not loaded yet
+    case 3: return static_cast<DCharType>(25);
+    case 4: return static_cast<DCharType>(26);
+    case 5: return story == kDomainComment ? kCharCommentReference : kCharNothing;
+    case 6: return static_cast<DCharType>(27);
+    case 7: return static_cast<DCharType>(28);
+    case 8: return kCharNothing;  // shapes are not loaded yet
+    case 10: case 11: case 12: return static_cast<DCharType>(29 + code - 10);
+    case 14: case 15: case 16: return static_cast<DCharType>(32 + code - 14);
+    case 19: return kCharFieldBegin;
+    case 20: return kCharFieldSeparator;
+    case 21: return kCharFieldEnd;
+    case 40: return chp.xchSym != 0 ? kCharSymbol : kCharNothing;
+    case 41: return static_cast<DCharType>(51);
+    default:
+      if (code >= 22 && code <= 30) return static_cast<DCharType>(35 + code - 22);
+      if (code >= 33 && code <= 39) return static_cast<DCharType>(44 + code - 33);
+      return kCharNothing;
+  }
+}
+
 BrmResult DWordModel::GetCharType(DomainType story, unsigned cp, DCharType* type, unsigned* breakBits) {
   DCharType kind = kCharOrdinary;
   unsigned bits = 0;
@@ -169,8 +198,20 @@ BrmResult DWordModel::GetCharType(DomainType story, unsigned cp, DCharType* type
   } else if (rc == NO_ERROR) {
     unsigned short character = 0;
     rc = PeekText(cp, &character, false);
+    bool special = false;
+    if (rc == NO_ERROR && character <= 41 && character != 9 && character != 13 && character != 32) {
+      uint32_t documentCp = 0;
+      GetDomainManager()->DomainCP2DocumentCP(cp, &documentCp);
+      wdSmallCHP chp;
+      // A character whose format cannot be read is taken as an ordinary one.
+      if (GetCharacterFormat(documentCp, nullptr, nullptr, &chp) == NO_ERROR && (chp.flags & kChpSpec) != 0) {
+        special = true;
+        kind = SpecialCharType(story, character, chp);
+      }
+      GetDomainManager()->SetCurrentDomain(story, nullptr);
+    }
     for (const CharKind& k : kCharKinds) {
-      if (rc != NO_ERROR || k.code != character) continue;
+      if (rc != NO_ERROR || special || k.code != character) continue;
       kind = k.type;
       bits = k.breakBits;
       break;
