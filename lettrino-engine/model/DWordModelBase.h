@@ -212,6 +212,12 @@ class DWordModelBase : public IModel {
   virtual BrmResult GetCharacterRun(DomainType story, unsigned cp, DRange* run) = 0;
   virtual BrmResult UnloadFileObjects(bool remove);
   virtual BrmResult GetFibTotalTextCount(unsigned* count) const = 0;
+  // The timer manager's call: the autosave timer's ends the open change and checks storage; any
+  // other id is ignored.
+  void TimerCallback(unsigned timerId, void* data);
+  static constexpr unsigned kNoTimer = 0x7FFE7FFE;
+  unsigned GetAutoSaveTimerId() const { return autoSaveTimer; }
+
   // Linked changes: runs of change records that undo and redo as one step.
   BrmResult StartLinkedChange(DataChangeType kind, bool forceNew);
   BrmResult LinkChange(DataChangeType kind);
@@ -279,12 +285,10 @@ class DWordModelBase : public IModel {
   // The autosave timer: one run of three minutes, started by the first change after the last one
   // fired; its callback ends the open change so the edits reach the working files.
   static constexpr unsigned kAutoSaveInterval = 180000;
-  static constexpr unsigned kNoTimer = 0x7FFE7FFE;
   BrmResult CreateAutoSaveTimer();
   void DestroyAutoSaveTimer();
-  void TimerCallback(unsigned timerId, void* data);
   BrmResult AutoSave();
-  unsigned GetAutoSaveTimerId() const { return autoSaveTimer; }
+
   // The document id text and check value that name the working files; cleared together.
   void ClearDocumentId();
   // Both from a signature (an id of 0 is refused and clears them).
