@@ -352,8 +352,33 @@ BrmResult DWordModel::ConcludeModelSpecificFileOpening(unsigned, bool) {
   BrmResult rc = ValidateFile();
   if (rc == NO_ERROR) rc = CheckFileIntegrity();
   if (rc == NO_ERROR) revisionMarking = dop->GetRevisionMarking();
+  LoadDocProperties();
   CloseStorage();
   return rc;
+}
+
+namespace word_model_open {
+
+unsigned ReadSummaryStream(void* context, unsigned char* buffer, unsigned maximum, unsigned offset, unsigned* count) {
+  auto* stream = static_cast<DHandleStruct*>(context);
+  *count = 0;
+  BrmResult rc = OleSeekStream(stream, 0, static_cast<long>(offset));
+  unsigned long got = 0;
+  if (rc == NO_ERROR) rc = OleReadStream(stream, maximum, reinterpret_cast<char*>(buffer), &got);
+  *count = static_cast<unsigned>(got);
+  return rc;
+}
+
+}  // namespace word_model_open
+
+// The summary properties never fail the opening: their result is kept for GetDocProperties.
+void DWordModel::LoadDocProperties() {
+  clear_doc_prop(&documentProperties);
+  documentPropertiesStatus = NO_ERROR;
+  DHandleStruct* stream = nullptr;
+  if (OpenDocStream(storage, "\x05SummaryInformation", &stream) != NO_ERROR) return;
+  documentPropertiesStatus = doc_prop_binary(stream, ReadSummaryStream, &documentProperties);
+  OleCloseStream(&stream);
 }
 
 BrmResult DWordModel::ValidateFile() {

@@ -111,6 +111,7 @@ class DWordModel : public DWordModelBase, private IDocWorkingFileSteps {
   BrmResult ConcludeModelSpecificFileOpening(unsigned resumeChange, bool newFiles) override;
   BrmResult UnloadFileObjects(bool remove) override;
   BrmResult ValidateFile();
+  void LoadDocProperties();
   BrmResult CheckFileIntegrity();
 
   // Text queries; positions are story positions unless said otherwise.

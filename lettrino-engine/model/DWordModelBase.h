@@ -9,6 +9,7 @@
 #include "lettrino-engine/model/DataChangeType.h"
 #include "lettrino-engine/model/IModel.h"
 #include "lettrino-engine/model/ISelectionChanger.h"
+#include "package/docprops/DocProps.h"
 #include "platform/core/ITimerManager.h"
 
 class IMessage;
@@ -302,6 +303,10 @@ class DWordModelBase : public IModel {
   // The file's flush and the change files' reset, in the order saves need them.
   BrmResult FlushObjects();
   BrmResult ResetChangeFiles();
+
+  // The document's properties as read at open, and the result of reading them.
+  doc_props_t documentProperties{};
+  BrmResult documentPropertiesStatus = NO_ERROR;
 
   // The document's own file (owned), its protection, and the identity of its working files.
   VFile* documentFile = nullptr;

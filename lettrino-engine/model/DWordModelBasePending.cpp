@@ -56,7 +56,6 @@ BrmResult DWordModelBase::GetBookmarkName(unsigned, VString*) { return generalEr
 BrmResult DWordModelBase::SelectBookmark(unsigned) { return generalErrNotImplemented; }
 BrmResult DWordModelBase::GetWordCount(WordCountInfo*) { return generalErrNotImplemented; }
 BrmResult DWordModelBase::Copy(DVector<CoreClipboard>*) { return generalErrNotImplemented; }
-BrmResult DWordModelBase::GetDocProperties(doc_props_t*) { return generalErrNotImplemented; }
 BrmResult DWordModelBase::ScanForTable(bool*) { return generalErrNotImplemented; }
 BrmResult DWordModelBase::ClearStyles() { return generalErrNotImplemented; }
 BrmResult DWordModelBase::SetText(const VString*, unsigned) { return generalErrNotImplemented; }
