@@ -348,9 +348,11 @@ BrmResult DWordModel::LoadFields(DataLoadParams* params) {
   return NO_ERROR;
 }
 
-BrmResult DWordModel::ConcludeModelSpecificFileOpening(unsigned, bool) {
+BrmResult DWordModel::ConcludeModelSpecificFileOpening(unsigned resumeChange, bool fresh) {
   BrmResult rc = ValidateFile();
   if (rc == NO_ERROR) rc = CheckFileIntegrity();
+  // Fast-saved formatting is not merged yet: such documents read with their text only.
+  if (rc == NO_ERROR) rc = LoadParagraphCharacterBounds(resumeChange, fresh);
   if (rc == NO_ERROR) revisionMarking = dop->GetRevisionMarking();
   LoadDocProperties();
   CloseStorage();
@@ -419,6 +421,7 @@ BrmResult DWordModel::UnloadFileObjects(bool remove) {
   pieceTable = nullptr;
   textObject = nullptr;
   dop = nullptr;
+  paragraphCache = nullptr;
   characterPages = nullptr;
   paragraphPages = nullptr;
   levelPages = nullptr;
@@ -456,7 +459,7 @@ BrmResult DWordModel::GetFibPointer(IFib** out) {
 
 BrmResult DWordModel::GetLvcPointer(DLvc** lvc) {
   if (lvc == nullptr) return generalErrInvalidParameter;
-  *lvc = nullptr;
+  *lvc = paragraphCache;
   return NO_ERROR;
 }
 

@@ -4,7 +4,7 @@
 // the read queries of layout and the editing operations from those objects.
 //
 // Store objects not built yet are left out of the load (their slots in the object array stay empty):
-// the paragraph-level cache, the note, comment, bookmark, shape, section and header objects, and the
+// the note, comment, bookmark, shape, section and header objects, and the
 // tracked-change plexes.
 // Queries that need them answer generalErrNotImplemented.
 #pragma once
@@ -19,6 +19,8 @@
 #include "lettrino-engine/model/DWordModelBase.h"
 #include "lettrino-engine/store/DDataObject.h"
 #include "lettrino-engine/store/DFib.h"
+#include "lettrino-engine/store/DLvc.h"
+#include "lettrino-engine/store/LvcEntry.h"
 #include "lettrino-engine/store/INonWordFibInfoProvider.h"
 #include "lettrino-engine/store/DataLoadParams.h"
 #include "lettrino-engine/store/sprm/ISprmInfoProvider.h"
@@ -57,6 +59,7 @@ class DWordModel : public DWordModelBase, private IDocWorkingFileSteps {
     kSlotParagraphPages = 2,
     kSlotLevelPages = 3,
     kSlotText = 4,
+    kSlotParagraphCache = 5,
     kSlotStyleSheet = 6,
     kSlotFirstFields = 7,  // seven field plexes, one per story
     kSlotFontTable = 23,
@@ -111,6 +114,14 @@ class DWordModel : public DWordModelBase, private IDocWorkingFileSteps {
   BrmResult ConcludeModelSpecificFileOpening(unsigned resumeChange, bool newFiles) override;
   BrmResult UnloadFileObjects(bool remove) override;
   BrmResult ValidateFile();
+  // The paragraph-level cache: loaded when the document or its working copy brings a usable one,
+  // otherwise built.
+  BrmResult LoadParagraphCharacterBounds(unsigned resumeChange, bool fresh);
+  // A paragraph's cache entry from its properties; starts holds the lists met so far (sorted by list
+  // id): the first paragraph of a list gets the list-start flag. A depth above 255 gives
+  // wdmErrMaxTableEmbeddingExceeded.
+  BrmResult GenerateLvcEntryFromPap(const wdSmallPAP& pap, std::vector<DLvc::ListStart>* starts, uint32_t index,
+                                    LvcEntry* entry);
   void LoadDocProperties();
   BrmResult CheckFileIntegrity();
 
@@ -266,6 +277,8 @@ class DWordModel : public DWordModelBase, private IDocWorkingFileSteps {
   void CloseStorage();
   void UnregisterListeners();
   BrmResult LoadFields(DataLoadParams* params);
+  BrmResult BuildParagraphCache();
+  bool ParagraphCacheUsable() const;
   static DCharType SpecialCharType(DomainType story, unsigned short code, const wdSmallCHP& chp);
   void FormatRange(DomainType story, uint32_t cp, uint32_t* start, uint32_t* end, bool* displayable,
                    unsigned* reasons);
@@ -306,6 +319,7 @@ class DWordModel : public DWordModelBase, private IDocWorkingFileSteps {
   DPieceTable* pieceTable = nullptr;
   DTextObject* textObject = nullptr;
   DDop* dop = nullptr;
+  DLvc* paragraphCache = nullptr;
   DChpx* characterPages = nullptr;
   DPapx* paragraphPages = nullptr;
   DLvcx* levelPages = nullptr;
