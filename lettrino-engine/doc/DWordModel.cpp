@@ -463,6 +463,12 @@ BrmResult DWordModel::GetLvcPointer(DLvc** lvc) {
   return NO_ERROR;
 }
 
+BrmResult DWordModel::GetFieldPlex(DomainType story, DPointPlex** plex) {
+  if (plex == nullptr) return generalErrInvalidParameter;
+  *plex = story < kStoryCount ? fields[story] : nullptr;
+  return NO_ERROR;
+}
+
 BrmResult DWordModel::GetBookmarkManagerPointer(DBkmkMgr** manager) {
   if (manager == nullptr) return generalErrInvalidParameter;
   *manager = nullptr;

@@ -147,6 +147,7 @@ class DWordModel : public DWordModelBase, private IDocWorkingFileSteps {
   BrmResult GetDataMessengerPointer(DDataMessenger** messenger) override;
   BrmResult GetFibPointer(IFib** fib) override;
   BrmResult GetLvcPointer(DLvc** lvc) override;
+  BrmResult GetFieldPlex(DomainType story, DPointPlex** plex) override;
   BrmResult GetBookmarkManagerPointer(DBkmkMgr** manager) override;
   const char* GetDocumentId() const { return documentId; }
   uint32_t GetProtection() const { return protectionFlags; }

@@ -23,6 +23,7 @@ class DDataMessenger;
 class DDomainManager;
 class DGenericChange;
 class DLvc;
+class DPointPlex;
 class DSelectionChange;
 class DSelectionManager;
 class DWordState;
@@ -218,6 +219,15 @@ class DWordModelBase : public IModel {
   void TimerCallback(unsigned timerId, void* data);
   static constexpr unsigned kNoTimer = 0x7FFE7FFE;
   unsigned GetAutoSaveTimerId() const { return autoSaveTimer; }
+
+  // The field at or around a document position: its type (the begin mark's second byte), begin,
+  // separator and end marks and whether it is nested in another's result. Outputs may be null; a
+  // position in no complete field reports kFieldNotFound for every part.
+  static constexpr uint32_t kFieldNotFound = 0x7FFE7FFE;
+  BrmResult LocateField(uint32_t cp, uint32_t* type, uint32_t* begin, uint32_t* separator, uint32_t* end,
+                        bool* nested);
+  // The field plex of a story; null when the story has none.
+  virtual BrmResult GetFieldPlex(DomainType story, DPointPlex** plex) = 0;
 
   // Linked changes: runs of change records that undo and redo as one step.
   BrmResult StartLinkedChange(DataChangeType kind, bool forceNew);
