@@ -159,6 +159,10 @@ class DWordModel : public DWordModelBase, private IDocWorkingFileSteps {
   BrmResult GetParagraphFormat(unsigned cp, unsigned* start, unsigned* end, wdSmallPAP* pap) override;
   BrmResult GetCharacterRun(DomainType story, unsigned cp, DRange* run) override;
   BrmResult ComputeCharacterRun(unsigned cp, DRange* fileRange, DRange* cpRange);
+  // The row at a table depth around a document position, from the paragraph cache, with its
+  // properties from the row end's PAPX (tap may be null).
+  BrmResult GetRowFormat(unsigned cp, unsigned depth, unsigned* start, unsigned* end, wdSmallTAP* tap) override;
+  BrmResult IsEndOfCell(unsigned cp, bool* endOfCell) override;
   BrmResult ComputeParagraphEndCP(unsigned cp, unsigned* end);
   // The style's properties onto whichever records are given (an istd beyond the styles does nothing),
   // and the same for its bases first, from the most basic; at most kMaxStyleBases bases are followed
@@ -214,9 +218,7 @@ class DWordModel : public DWordModelBase, private IDocWorkingFileSteps {
   BrmResult DeleteColumns() override;
   BrmResult IsEditTypePossible(ltn_conditional_edit_type, bool*) override;
   BrmResult VerifyData() override;
-  BrmResult IsEndOfCell(unsigned, bool*) override;
   BrmResult GetSectionProperties(unsigned, unsigned*, unsigned*, wdSmallSEP*) override;
-  BrmResult GetRowFormat(unsigned, unsigned, unsigned*, unsigned*, wdSmallTAP*) override;
   BrmResult GetCellRange(unsigned, unsigned, unsigned*, unsigned*) override;
   BrmResult GetFullLevelData(unsigned, unsigned, void*) override;
   BrmResult GetBasicLevelData(unsigned, unsigned, BasicAutoNumberData*) override;

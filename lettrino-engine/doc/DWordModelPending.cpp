@@ -29,9 +29,7 @@ BrmResult DWordModel::InsertColumns(ltn_insertion_location_type) { return genera
 BrmResult DWordModel::DeleteColumns() { return generalErrNotImplemented; }
 BrmResult DWordModel::IsEditTypePossible(ltn_conditional_edit_type, bool*) { return generalErrNotImplemented; }
 BrmResult DWordModel::VerifyData() { return generalErrNotImplemented; }
-BrmResult DWordModel::IsEndOfCell(unsigned, bool*) { return generalErrNotImplemented; }
 BrmResult DWordModel::GetSectionProperties(unsigned, unsigned*, unsigned*, wdSmallSEP*) { return generalErrNotImplemented; }
-BrmResult DWordModel::GetRowFormat(unsigned, unsigned, unsigned*, unsigned*, wdSmallTAP*) { return generalErrNotImplemented; }
 BrmResult DWordModel::GetCellRange(unsigned, unsigned, unsigned*, unsigned*) { return generalErrNotImplemented; }
 BrmResult DWordModel::GetFullLevelData(unsigned, unsigned, void*) { return generalErrNotImplemented; }
 BrmResult DWordModel::GetBasicLevelData(unsigned, unsigned, BasicAutoNumberData*) { return generalErrNotImplemented; }
