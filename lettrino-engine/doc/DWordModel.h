@@ -172,6 +172,7 @@ class DWordModel : public DWordModelBase, private IDocWorkingFileSteps {
   BrmResult ApplyStyleChain(uint16_t istd, wdSmallPAP* pap, wdSmallCHP* chp, wdSmallTAP* tap);
   void InitChp(wdSmallCHP* chp) const;
   BrmResult ResolveParagraphFormat(const uint8_t* grpprl, uint32_t length, wdSmallPAP* out);
+  void ApplyListLevel(const uint8_t* grpprl, uint32_t length, wdSmallPAP* pap);
   BrmResult ResolveCharacterFormat(uint16_t paragraphStyle, const uint8_t* grpprl, uint32_t length, wdSmallCHP* out);
 
   // Fonts and styles, from the font table and the style sheet.

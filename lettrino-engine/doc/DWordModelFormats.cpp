@@ -12,7 +12,9 @@
 #include "lettrino-engine/store/strings/DSttbfffn.h"
 #include "lettrino-engine/store/fkp/DChpx.h"
 #include "lettrino-engine/store/fkp/DPapx.h"
+#include "lettrino-engine/store/lists/DLvl.h"
 #include "lettrino-engine/store/sprm/ApplySprm.h"
+#include "lettrino-engine/store/sprm/GrpprlScan.h"
 #include "lettrino-engine/store/sprm/SprmDecoding.h"
 #include "lettrino-engine/store/style/DStsh.h"
 
@@ -210,6 +212,23 @@ BrmResult DWordModel::ApplyStyleChain(uint16_t istd, wdSmallPAP* pap, wdSmallCHP
   return rc;
 }
 
+// A list paragraph takes its list level's paragraph properties before its own; a level that cannot
+// be read adds none.
+void DWordModel::ApplyListLevel(const uint8_t* grpprl, uint32_t length, wdSmallPAP* pap) {
+  unsigned ilfo = 0, ilvl = 0;
+  if (listLevels == nullptr || length <= kIstdSize ||
+      GetAutoListSprm(&sprmInfo, grpprl + kIstdSize, length - kIstdSize, &ilfo, &ilvl) != NO_ERROR || ilfo == 0) {
+    return;
+  }
+  uint8_t* level = nullptr;
+  uint16_t levelLength = 0;
+  if (listLevels->GetGrpprlPapx(ilfo, ilvl, &level, &levelLength) == NO_ERROR && level != nullptr) {
+    wdSmallPAP withLevel = *pap;
+    if (ApplyGrpprl(&sprmInfo, level, levelLength, &withLevel, nullptr, nullptr, nullptr) == NO_ERROR) *pap = withLevel;
+  }
+  delete[] level;
+}
+
 // The paragraph properties of a stored PAPX (its istd first): the style's (its bases first), then the
 // grpprl's; a style sprm in the grpprl starts a new pass with the new style, keeping the table bytes.
 BrmResult DWordModel::ResolveParagraphFormat(const uint8_t* grpprl, uint32_t length, wdSmallPAP* out) {
@@ -220,6 +239,7 @@ BrmResult DWordModel::ResolveParagraphFormat(const uint8_t* grpprl, uint32_t len
     const wdSmallPAP kept = resolved;
     resolved = wdSmallPAP();
     BrmResult rc = ApplyStyleChain(style, &resolved, nullptr, nullptr);
+    if (rc == NO_ERROR) ApplyListLevel(grpprl, length, &resolved);
     if (pass > 0) {
       resolved.fInTable = kept.fInTable;
       resolved.fTtp = kept.fTtp;
