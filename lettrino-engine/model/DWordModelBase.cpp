@@ -21,12 +21,14 @@ namespace lettrino {
 DWordModelBase::DWordModelBase() = default;
 
 DWordModelBase::~DWordModelBase() {
+  DestroyAutoSaveTimer();
   if (documentFile != nullptr) documentFile->Close();
   delete documentFile;
   delete changeLog;
   delete undoSelections;
   delete redoSelections;
   delete selectionManager;
+  delete ownedDomains;
   if (dataChangeMessage != nullptr) dataChangeMessage->Release();
 }
 
@@ -108,6 +110,7 @@ BrmResult DWordModelBase::StartLinkedChange(DataChangeType kind, bool forceNew) 
   changeLog->BeginChangeRun();
   changeLog->SetKind(kind);
   if (selectionManager->GetCount() > 1) changeLog->SetFlag(DGenericChange::kSeveralSelections, true);
+  if (autoSaveTimer == kNoTimer) CreateAutoSaveTimer();
   return BroadcastChangeNotice(true);
 }
 

@@ -9,16 +9,21 @@
 #include "lettrino-engine/model/DataChangeType.h"
 #include "lettrino-engine/model/IModel.h"
 #include "lettrino-engine/model/ISelectionChanger.h"
+#include "package/docprops/DocProps.h"
+#include "platform/core/ITimerManager.h"
+
+class IMessage;
 
 namespace lettrino {
 
-class BasicAutoNumberData;
+struct BasicAutoNumberData;
 class DBkmkMgr;
 class DDataChangeMessage;
 class DDataMessenger;
 class DDomainManager;
 class DGenericChange;
 class DLvc;
+class DPointPlex;
 class DSelectionChange;
 class DSelectionManager;
 class DWordState;
@@ -209,6 +214,21 @@ class DWordModelBase : public IModel {
   virtual BrmResult GetCharacterRun(DomainType story, unsigned cp, DRange* run) = 0;
   virtual BrmResult UnloadFileObjects(bool remove);
   virtual BrmResult GetFibTotalTextCount(unsigned* count) const = 0;
+  // The timer manager's call: the autosave timer's ends the open change and checks storage; any
+  // other id is ignored.
+  void TimerCallback(unsigned timerId, void* data);
+  static constexpr unsigned kNoTimer = 0x7FFE7FFE;
+  unsigned GetAutoSaveTimerId() const { return autoSaveTimer; }
+
+  // The field at or around a document position: its type (the begin mark's second byte), begin,
+  // separator and end marks and whether it is nested in another's result. Outputs may be null; a
+  // position in no complete field reports kFieldNotFound for every part.
+  static constexpr uint32_t kFieldNotFound = 0x7FFE7FFE;
+  BrmResult LocateField(uint32_t cp, uint32_t* type, uint32_t* begin, uint32_t* separator, uint32_t* end,
+                        bool* nested);
+  // The field plex of a story; null when the story has none.
+  virtual BrmResult GetFieldPlex(DomainType story, DPointPlex** plex) = 0;
+
   // Linked changes: runs of change records that undo and redo as one step.
   BrmResult StartLinkedChange(DataChangeType kind, bool forceNew);
   BrmResult LinkChange(DataChangeType kind);
@@ -250,6 +270,7 @@ class DWordModelBase : public IModel {
   BrmResult LoadGeneralChangeObjects(const char* idText, unsigned resumeChange, bool newFiles);
   BrmResult UnloadGeneralChangeObjects(bool remove);
   DGenericChange* GetChangeLog() const { return changeLog; }
+  IPlatformExtender* GetPlatformExtender() const { return extender; }
   DSelectionManager* GetSelectionManager() const { return selectionManager; }
   DDataChangeMessage* GetDataChangeMessage() const { return dataChangeMessage; }
   DDomainManager* GetDomainManager() const { return domainManager; }
@@ -261,9 +282,42 @@ class DWordModelBase : public IModel {
   static constexpr uint32_t kProtectWriteReservation = 0x2;
   static constexpr uint32_t kProtectReadOnlyRecommended = 0x100;
 
+  // Open flags of OpenFile.
+  static constexpr uint32_t kOpenWithPassword = 0x1;
+  static constexpr uint32_t kOpenReopening = 0x2;
+  static constexpr uint32_t kOpenRecovered = 0x8;
+  // Storage at or below this many free bytes brings up the low-storage warning.
+  static constexpr uint32_t kLowStorageBytes = 24999;
+
+  // The format model calls it while it opens a protected document: an encrypted one needs its
+  // password (wdmErrPasswordProtected otherwise); a write-reserved one shows the password-to-modify
+  // message on a first open without a second password.
+  BrmResult ReactToProtection(uint32_t protection, unsigned* openFlags, VString* password, VString* password2);
+  BrmResult PerformLowStorageCheck();
+  // The autosave timer: one run of three minutes, started by the first change after the last one
+  // fired; its callback ends the open change so the edits reach the working files.
+  static constexpr unsigned kAutoSaveInterval = 180000;
+  BrmResult CreateAutoSaveTimer();
+  void DestroyAutoSaveTimer();
+  BrmResult AutoSave();
+
+  // The document id text and check value that name the working files; cleared together.
+  void ClearDocumentId();
+  // Both from a signature (an id of 0 is refused and clears them).
+  BrmResult SetDocumentId(const ltn_file_signature& signature);
+
+  // A story position as a document position (the story made current), and a document range back
+  // into the story.
+  BrmResult ToDocumentPosition(DomainType story, unsigned cp, unsigned* documentCp);
+  void ToStoryRange(DomainType story, unsigned* start, unsigned* end);
+
   // The file's flush and the change files' reset, in the order saves need them.
   BrmResult FlushObjects();
   BrmResult ResetChangeFiles();
+
+  // The document's properties as read at open, and the result of reading them.
+  doc_props_t documentProperties{};
+  BrmResult documentPropertiesStatus = NO_ERROR;
 
   // The document's own file (owned), its protection, and the identity of its working files.
   VFile* documentFile = nullptr;
@@ -277,6 +331,15 @@ class DWordModelBase : public IModel {
   BrmResult ReplaceSelectionSet(unsigned count, const DSelection* selections, bool userChange);
 
  private:
+  class AutoSaveCallback : public ITimerManagerCallback {
+   public:
+    explicit AutoSaveCallback(DWordModelBase* model) : model(model) {}
+    void OnTimer(unsigned timerId, void* data) override { model->TimerCallback(timerId, data); }
+
+   private:
+    DWordModelBase* model;
+  };
+
   class SelectionChanger : public ISelectionChanger {
    public:
     explicit SelectionChanger(DWordModelBase* model) : model(model) {}
@@ -314,8 +377,14 @@ class DWordModelBase : public IModel {
   BrmResult SnapToEditable(DomainType story, uint32_t position, bool atEnd, uint32_t* snapped);
   uint32_t ToStoryPosition(uint32_t documentPosition) const;
 
+  BrmResult InitGeneral();
+  BrmResult PrepareObjectsOnOpen(unsigned resumeChange, bool newFiles);
+  BrmResult OpenSteps(VFile* file, VString* password, VString* password2, unsigned* openFlags);
+
   IPlatformExtender* extender = nullptr;
   DDomainManager* domainManager = nullptr;
+  DDomainManager* ownedDomains = nullptr;  // the one PrepareObjectsOnOpen made
+  bool initialised = false;
   DSelectionManager* selectionManager = nullptr;
   DDataChangeMessage* dataChangeMessage = nullptr;
   DGenericChange* changeLog = nullptr;
@@ -323,6 +392,8 @@ class DWordModelBase : public IModel {
   DSelectionChange* redoSelections = nullptr;
   bool predictiveTextMode = false;
   SelectionChanger selectionChanger{this};
+  AutoSaveCallback autoSaveCallback{this};
+  unsigned autoSaveTimer = kNoTimer;
 };
 
 }  // namespace lettrino

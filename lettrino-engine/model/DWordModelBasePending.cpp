@@ -7,12 +7,6 @@ namespace lettrino {
 BrmResult DWordModelBase::GetDataRange(DomainType, unsigned, unsigned, unsigned*, unsigned*, DDataType*) {
   return generalErrNotImplemented;
 }
-BrmResult DWordModelBase::GetCharacterFormat(DomainType, unsigned, unsigned*, unsigned*, wdSmallCHP*) {
-  return generalErrNotImplemented;
-}
-BrmResult DWordModelBase::GetParagraphFormat(DomainType, unsigned, unsigned*, unsigned*, wdSmallPAP*) {
-  return generalErrNotImplemented;
-}
 BrmResult DWordModelBase::GetVisibleParagraphBounds(DomainType, unsigned, unsigned*, unsigned*) {
   return generalErrNotImplemented;
 }
@@ -51,18 +45,6 @@ BrmResult DWordModelBase::HasTrackedChange(bool*) { return generalErrNotImplemen
 BrmResult DWordModelBase::GetDomainAndCharRangeOfRevision(const Revision&, DomainType*, unsigned*, unsigned*) {
   return generalErrNotImplemented;
 }
-BrmResult DWordModelBase::OpenFile(VFile*, IPlatformExtender*, VString*, VString*, const IOpenFileParams*, unsigned*) {
-  return generalErrNotImplemented;
-}
-BrmResult DWordModelBase::CloseFile() { return generalErrNotImplemented; }
-BrmResult DWordModelBase::SuspendFile(const IViewSuspender*) { return generalErrNotImplemented; }
-BrmResult DWordModelBase::UnsuspendFile(VFile*, IPlatformExtender*, const ltn_file_signature&, IViewSuspender*,
-                                        ltn_data_recovery_preference, VString*, bool*, bool*) {
-  return generalErrNotImplemented;
-}
-BrmResult DWordModelBase::CloseSuspendedFile(IPlatformExtender*, const ltn_file_signature&, bool) {
-  return generalErrNotImplemented;
-}
 BrmResult DWordModelBase::GetDisplayableSelectedText(VString*) { return generalErrNotImplemented; }
 BrmResult DWordModelBase::GetCharacterFormat(DomainType, DCharFormat*) { return generalErrNotImplemented; }
 BrmResult DWordModelBase::GetParagraphFormat(DomainType, DParaFormat*) { return generalErrNotImplemented; }
@@ -74,7 +56,6 @@ BrmResult DWordModelBase::GetBookmarkName(unsigned, VString*) { return generalEr
 BrmResult DWordModelBase::SelectBookmark(unsigned) { return generalErrNotImplemented; }
 BrmResult DWordModelBase::GetWordCount(WordCountInfo*) { return generalErrNotImplemented; }
 BrmResult DWordModelBase::Copy(DVector<CoreClipboard>*) { return generalErrNotImplemented; }
-BrmResult DWordModelBase::GetDocProperties(doc_props_t*) { return generalErrNotImplemented; }
 BrmResult DWordModelBase::ScanForTable(bool*) { return generalErrNotImplemented; }
 BrmResult DWordModelBase::ClearStyles() { return generalErrNotImplemented; }
 BrmResult DWordModelBase::SetText(const VString*, unsigned) { return generalErrNotImplemented; }
@@ -132,5 +113,4 @@ BrmResult DWordModelBase::GetPreviousRevision(Revision*) { return generalErrNotI
 BrmResult DWordModelBase::ShowRevision(const Revision&) { return generalErrNotImplemented; }
 BrmResult DWordModelBase::SetShowTrackDeletions(bool) { return generalErrNotImplemented; }
 BrmResult DWordModelBase::SetLTNLocale(LTNLocale*) { return generalErrNotImplemented; }
-BrmResult DWordModelBase::UnloadFileObjects(bool) { return generalErrNotImplemented; }
 }  // namespace lettrino

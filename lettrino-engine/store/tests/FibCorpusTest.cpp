@@ -10,7 +10,7 @@
 #include <unistd.h>
 
 #include "lettrino-engine/store/DDop.h"
-#include "lettrino-engine/store/tests/CorpusDocs.h"
+#include "lettrino-engine/tests/support/CorpusDocs.h"
 #include "lettrino-engine/store/tests/support/StoreDocument.h"
 #include "testsupport/LibreOffice.h"
 #include "testsupport/OracleCache.h"

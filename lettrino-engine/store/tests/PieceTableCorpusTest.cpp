@@ -16,7 +16,8 @@
 #include "lettrino-engine/store/DRangePlex.h"
 #include "lettrino-engine/store/DStream.h"
 #include "lettrino-engine/store/DTextObject.h"
-#include "lettrino-engine/store/tests/CorpusDocs.h"
+#include "lettrino-engine/tests/support/AntiwordText.h"
+#include "lettrino-engine/tests/support/CorpusDocs.h"
 #include "lettrino-engine/store/tests/PieceDocument.h"
 #include "lettrino-engine/store/tests/support/StoreDocument.h"
 #include "testsupport/LibreOffice.h"
@@ -25,60 +26,6 @@
 
 namespace lettrino::test {
 namespace {
-
-// Documents where the two readings differ, and why.
-const std::map<std::string, const char*> kDiffering = {
-    {"document/clusterfuzz-testcase-minimized-POIHWPFFuzzer-4951943183990784.doc",
-     "antiword's text of this damaged file changes from run to run"},
-    {"document/53379.doc",
-     "antiword lays out table cells (wrapped cell text comes out reordered)"},
-    {"document/64132.doc",
-     "antiword prints the text of other stories (headers, footers, text boxes) beside the main text"},
-    {"document/AIOOB-Tap.doc",
-     "antiword lays out table cells (wrapped cell text comes out reordered)"},
-    {"document/Bug33519.doc",
-     "antiword lays out table cells (wrapped cell text comes out reordered)"},
-    {"document/Bug47958.doc",
-     "antiword lays out table cells (wrapped cell text comes out reordered)"},
-    {"document/Bug50936_1.doc",
-     "antiword prints the numbers of footnote and endnote references, which the text holds as a mark"},
-    {"document/Bug51834.doc",
-     "antiword prints the numbers of footnote and endnote references, which the text holds as a mark"},
-    {"document/Bug52032_3.doc",
-     "antiword prints the numbers of footnote and endnote references, which the text holds as a mark"},
-    {"document/Bug52311.doc",
-     "antiword prints list numbers, which are no characters of the text"},
-    {"document/ProblemExtracting.doc",
-     "antiword prints the text of other stories (headers, footers, text boxes) beside the main text"},
-    {"document/au.edu.utas.www___data_assets_word_doc_0003_154335_International-Travel-Approval-Request-Form.doc",
-     "antiword lays out table cells (wrapped cell text comes out reordered)"},
-    {"document/ca.kwsymphony.www_education_School_Concert_Seat_Booking_Form_2011-12.doc",
-     "antiword lays out table cells (wrapped cell text comes out reordered)"},
-    {"document/cap.stanford.edu_profiles_viewbiosketch_facultyid=4009&name=m_maciver.doc",
-     "antiword lays out table cells (wrapped cell text comes out reordered)"},
-    {"document/ob_is.doc",
-     "antiword prints the text of other stories (headers, footers, text boxes) beside the main text"},
-    {"document/parentinvguid.doc",
-     "antiword prints the numbers of footnote and endnote references, which the text holds as a mark"},
-    {"hpsf/TestSectionDictionary.doc",
-     "antiword prints the numbers of footnote and endnote references, which the text holds as a mark"},
-    {"poifs/20-Force-on-a-current-S00.doc",
-     "a Symbol-font character (U+F071) reads as \"q\"; antiword drops it"},
-};
-
-std::map<std::string, std::string> AntiwordTexts(const std::vector<std::string>& files) {
-  std::map<std::string, std::string> texts;
-  std::string out;
-  const std::string script = officina::test::SourceDir() + "/lettrino-engine/store/tests/antiword_text.py";
-  if (officina::test::RunPythonCached(script, files, &out) != 0) return texts;
-  std::istringstream lines(out);
-  std::string line;
-  while (std::getline(lines, line)) {
-    const size_t tab = line.find('\t');
-    if (tab != std::string::npos) texts[line.substr(0, tab)] = line.substr(tab + 1);
-  }
-  return texts;
-}
 
 // The characters of [first, end) read piece by piece.
 BrmResult ReadStory(DPieceTable& pieces, DTextObject& text, uint32_t first, uint32_t end, std::u16string* out) {
@@ -94,27 +41,6 @@ BrmResult ReadStory(DPieceTable& pieces, DTextObject& text, uint32_t first, uint
     cp = stop;
   }
   return NO_ERROR;
-}
-
-// The letters and digits of the text, without field instructions (from a field's begin mark 0x13
-// to its separator 0x14 or end 0x15).
-std::string Letters(const std::u16string& text) {
-  std::string out;
-  std::vector<bool> inInstruction;
-  for (char16_t c : text) {
-    if (c == 0x13) {
-      inInstruction.push_back(true);
-    } else if (c == 0x14) {
-      if (!inInstruction.empty()) inInstruction.back() = false;
-    } else if (c == 0x15) {
-      if (!inInstruction.empty()) inInstruction.pop_back();
-    } else if (c < 0x80 && ((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'))) {
-      bool hidden = false;
-      for (bool b : inInstruction) hidden = hidden || b;
-      if (!hidden) out += static_cast<char>(c);
-    }
-  }
-  return out;
 }
 
 // A corpus document opened into the store with its piece table and text store.
@@ -141,7 +67,7 @@ TEST(PieceTableCorpus, MainTextEqualsAntiword) {
   if (::access("/usr/bin/antiword", X_OK) != 0) GTEST_SKIP() << "antiword is absent";
   std::vector<std::string> files;
   for (const CorpusDoc& d : docs) files.push_back(d.loaded);
-  const std::map<std::string, std::string> antiword = AntiwordTexts(files);
+  const std::map<std::string, std::string> antiword = AntiwordLetters(files);
   size_t loaded = 0, same = 0, known = 0;
   std::string differing;
   for (const CorpusDoc& d : docs) {
@@ -161,18 +87,17 @@ TEST(PieceTableCorpus, MainTextEqualsAntiword) {
     pieces.UnLoad(true);
     ++loaded;
     const auto answer = antiword.find(d.loaded);
-    if (answer == antiword.end() || answer->second.compare(0, 5, "text ") != 0) continue;
-    const std::string ours = Letters(main);
-    if (readResult == NO_ERROR && ours == answer->second.substr(5)) {
+    if (answer == antiword.end()) continue;
+    const std::string ours = LettersOutsideFieldCodes(main);
+    if (readResult == NO_ERROR && ours == answer->second) {
       ++same;
       continue;
     }
-    const auto reason = kDiffering.find(d.path.substr(officina::test::CorpusDir().size() + 1));
-    if (reason != kDiffering.end()) {
+    if (KnownAntiwordDifference(d.path.substr(officina::test::CorpusDir().size() + 1)) != nullptr) {
       ++known;
       continue;
     }
-    const std::string theirs = answer->second.substr(5);
+    const std::string& theirs = answer->second;
     size_t at = 0;
     while (at < ours.size() && at < theirs.size() && ours[at] == theirs[at]) ++at;
     const size_t from = at > 20 ? at - 20 : 0;
@@ -273,7 +198,7 @@ TEST(PieceTableCorpus, StoriesEqualLibreOffice) {
       if (answer == stories.end()) continue;
       std::u16string read;
       ReadStory(pieces, text, range.first, range.end, &read);
-      const std::string ours = Letters(read);
+      const std::string ours = LettersOutsideFieldCodes(read);
       if (ours == answer->second) continue;
       size_t at = 0;
       while (at < ours.size() && at < answer->second.size() && ours[at] == answer->second[at]) ++at;

@@ -197,6 +197,10 @@ class FakeWordModel : public DWordModelBase {
     *out = lvc;
     return NO_ERROR;
   }
+  BrmResult GetFieldPlex(DomainType, DPointPlex** plex) override {
+    *plex = nullptr;
+    return NO_ERROR;
+  }
   BrmResult GetBookmarkManagerPointer(DBkmkMgr**) override { return generalErrNotImplemented; }
   BrmResult InsertHyperlinkInternal(unsigned, unsigned, const VString&, bool) override {
     return generalErrNotImplemented;

@@ -1,4 +1,4 @@
-#include "lettrino-engine/store/tests/CorpusDocs.h"
+#include "lettrino-engine/tests/support/CorpusDocs.h"
 
 #include <sstream>
 

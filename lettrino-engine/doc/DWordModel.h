@@ -1,0 +1,365 @@
+// The document model of Word 97-2003 binary documents. It recognises the compound file, reacts to its
+// protection (an RC4 password opens an encrypted one), copies its streams into working files or
+// reopens the copies a suspension left, creates and loads the store objects over them, and answers
+// the read queries of layout and the editing operations from those objects.
+//
+// Store objects not built yet are left out of the load (their slots in the object array stay empty):
+// the note, comment, bookmark, shape, section and header objects, and the
+// tracked-change plexes.
+// Queries that need them answer generalErrNotImplemented.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "lettrino-engine/doc/DDocEncryption.h"
+#include "lettrino-engine/doc/DocOpenDecision.h"
+#include "lettrino-engine/doc/DocStreamCopies.h"
+#include "lettrino-engine/model/DWordModelBase.h"
+#include "lettrino-engine/store/DDataObject.h"
+#include "lettrino-engine/store/DFib.h"
+#include "lettrino-engine/store/DLvc.h"
+#include "lettrino-engine/store/LvcEntry.h"
+#include "lettrino-engine/store/INonWordFibInfoProvider.h"
+#include "lettrino-engine/store/DataLoadParams.h"
+#include "lettrino-engine/store/sprm/ISprmInfoProvider.h"
+#include "lettrino-engine/store/sprm/SprmRecords.h"
+#include "lettrino-engine/store/wdPCD.h"
+#include "platform/core/VFile.h"
+
+struct DHandleStruct;
+
+namespace lettrino {
+
+class DDataMessenger;
+class DDeleteQueue;
+class DChpx;
+class DDop;
+class DLfo;
+class DLst;
+class DLvcx;
+class DLvl;
+class DPapx;
+class DPointPlex;
+class DStsh;
+class DSttbf;
+class DSttbfRMark;
+class DSttbfffn;
+class DPieceTable;
+class DTextObject;
+class DWordState;
+
+class DWordModel : public DWordModelBase, private IDocWorkingFileSteps {
+ public:
+  // The store objects in the messenger's fixed order; the save state comes last.
+  enum ObjectSlot : unsigned {
+    kSlotPieceTable = 0,
+    kSlotCharacterPages = 1,
+    kSlotParagraphPages = 2,
+    kSlotLevelPages = 3,
+    kSlotText = 4,
+    kSlotParagraphCache = 5,
+    kSlotStyleSheet = 6,
+    kSlotFirstFields = 7,  // seven field plexes, one per story
+    kSlotFontTable = 23,
+    kSlotListDefinitions = 28,
+    kSlotListLevels = 29,
+    kSlotListOverrides = 30,
+    kSlotDop = 31,
+    kSlotListNames = 32,
+    kSlotAuthors = 33,
+    kSlotWordState = 36,
+    kObjectCount = 37,
+  };
+  // What GetDisplayableRange reports besides the flag.
+  static constexpr unsigned kReasonFieldCode = 0x1;
+  static constexpr unsigned kReasonFieldResult = 0x2;
+  static constexpr unsigned kReasonDeleted = 0x4;
+  static constexpr unsigned kReasonHidden = 0x8;
+  static constexpr unsigned kReasonFieldVanished = 0x10;
+  static constexpr unsigned kStoryCount = 7;
+  // Both bounds of an empty cache.
+  static constexpr uint32_t kCacheEmpty = 0x7FFE7FFE;
+  // The text cache holds this many bytes of UTF-16.
+  static constexpr unsigned kTextCacheBytes = 1024;
+
+  DWordModel();
+  ~DWordModel() override;
+
+  using DWordModelBase::GetCellRange;
+  using DWordModelBase::GetCharacterFormat;
+  using DWordModelBase::GetParagraphFormat;
+  using DWordModelBase::GetRowFormat;
+  using DWordModelBase::GetSectionProperties;
+
+  // Recognition: "WordDocument" must begin with the Word 97-2003 identifier (else
+  // wdmErrFileNotRecognized); its flags say which table stream the document uses; hasData whether a
+  // "Data" stream exists.
+  static BrmResult Recognize(DHandleStruct* storage, unsigned char* tableStream, bool* hasData);
+
+  // Open road (the base model's OpenFile calls these in order).
+  BrmResult InitModelSpecificData() override;
+  BrmResult OpenModelSpecificFile(VFile* file, unsigned* protection, unsigned* openFlags, VString* password,
+                                  VString* password2) override;
+  BrmResult CheckProtection(VFile* file, unsigned* protection) override;
+  BrmResult CheckPassword(VString* password) override;
+  BrmResult OpenWorkingFiles(unsigned* resumeChange, unsigned* openFlags, bool* newFiles) override;
+  BrmResult CloseWorkingFiles(bool remove) override;
+  BrmResult AreRequiredTempFilesPresent(IPlatformExtender* extender, bool* present) override;
+  BrmResult PurgeTempFiles(bool leak) override;
+  BrmResult CreateFib(IFib** fib) override;
+  BrmResult InitMessagingObjects() override;
+  BrmResult LoadFileObjects(unsigned resumeChange, bool newFiles) override;
+  BrmResult ConcludeModelSpecificFileOpening(unsigned resumeChange, bool newFiles) override;
+  BrmResult UnloadFileObjects(bool remove) override;
+  BrmResult ValidateFile();
+  // The paragraph-level cache: loaded when the document or its working copy brings a usable one,
+  // otherwise built.
+  BrmResult LoadParagraphCharacterBounds(unsigned resumeChange, bool fresh);
+  // A paragraph's cache entry from its properties; starts holds the lists met so far (sorted by list
+  // id): the first paragraph of a list gets the list-start flag. A depth above 255 gives
+  // wdmErrMaxTableEmbeddingExceeded.
+  BrmResult GenerateLvcEntryFromPap(const wdSmallPAP& pap, std::vector<DLvc::ListStart>* starts, uint32_t index,
+                                    LvcEntry* entry);
+  void LoadDocProperties();
+  BrmResult CheckFileIntegrity();
+
+  // Text queries; positions are story positions unless said otherwise.
+  BrmResult SetDataDomain(DomainType story) override;
+  BrmResult GetDomainRange(DomainType story, unsigned* start, unsigned* end) override;
+  BrmResult GetText(DomainType story, unsigned start, unsigned count, VString* text) override;
+  BrmResult PeekText(unsigned cp, unsigned short* character, bool documentPosition) override;
+  BrmResult GetCharType(DomainType story, unsigned cp, DCharType* type, unsigned* breakBits) override;
+  BrmResult GetDisplayableRange(DomainType story, unsigned cp, unsigned* start, unsigned* end, bool* displayable,
+                                unsigned* reasons) override;
+  BrmResult GetEditableRange(DomainType story, unsigned cp, unsigned* start, unsigned* end, bool* editable) override;
+  BrmResult GetFibTotalTextCount(unsigned* count) const override;
+  BrmResult GetSubdocEntryRange(unsigned cp, unsigned* start, unsigned* end) override;
+  BrmResult GetTextboxIDByOffset(DomainType story, unsigned cp, int* id) override;
+  BrmResult SetSelectionInternal(unsigned count, const DSelection* selections, bool userChange) override;
+  // Empties the caches: bit 1 text, 2 display, 4 character runs, 8 paragraphs.
+  void ClearDataCaches(unsigned bits);
+  BrmResult ClearCachesAfterUndo() override;
+
+  // Accessors of the open road.
+  BrmResult GetWordStatePointer(DWordState** state) override;
+  BrmResult GetDataMessengerPointer(DDataMessenger** messenger) override;
+  BrmResult GetFibPointer(IFib** fib) override;
+  BrmResult GetLvcPointer(DLvc** lvc) override;
+  BrmResult GetFieldPlex(DomainType story, DPointPlex** plex) override;
+  BrmResult GetBookmarkManagerPointer(DBkmkMgr** manager) override;
+  const char* GetDocumentId() const { return documentId; }
+  uint32_t GetProtection() const { return protectionFlags; }
+
+  // Formats at document positions, resolved through the styles and the property pages. The
+  // paragraph range comes from the paragraph pages until the paragraph-level cache is loaded.
+  BrmResult GetCharacterFormat(unsigned cp, unsigned* start, unsigned* end, wdSmallCHP* chp) override;
+  BrmResult GetCharacterFormat(unsigned cp, unsigned* start, unsigned* end, wdSmallCHP* chp, bool insertionPoint);
+  BrmResult GetParagraphFormat(unsigned cp, unsigned* start, unsigned* end, wdSmallPAP* pap) override;
+  BrmResult GetCharacterRun(DomainType story, unsigned cp, DRange* run) override;
+  BrmResult ComputeCharacterRun(unsigned cp, DRange* fileRange, DRange* cpRange);
+  // The row at a table depth around a document position, from the paragraph cache, with its
+  // properties from the row end's PAPX (tap may be null).
+  BrmResult GetRowFormat(unsigned cp, unsigned depth, unsigned* start, unsigned* end, wdSmallTAP* tap) override;
+  BrmResult IsEndOfCell(unsigned cp, bool* endOfCell) override;
+  BrmResult ComputeParagraphEndCP(unsigned cp, unsigned* end);
+  // The style's properties onto whichever records are given (an istd beyond the styles does nothing),
+  // and the same for its bases first, from the most basic; at most kMaxStyleBases bases are followed
+  // and a loop of bases ends the chain.
+  static constexpr unsigned kMaxStyleBases = 11;
+  BrmResult ApplyStyle(uint16_t istd, wdSmallPAP* pap, wdSmallCHP* chp, wdSmallTAP* tap);
+  BrmResult ApplyStyleChain(uint16_t istd, wdSmallPAP* pap, wdSmallCHP* chp, wdSmallTAP* tap);
+  void InitChp(wdSmallCHP* chp) const;
+  BrmResult ResolveParagraphFormat(const uint8_t* grpprl, uint32_t length, wdSmallPAP* out);
+  void ApplyListLevel(const uint8_t* grpprl, uint32_t length, wdSmallPAP* pap);
+  BrmResult ResolveCharacterFormat(uint16_t paragraphStyle, const uint8_t* grpprl, uint32_t length, wdSmallCHP* out);
+
+  // Fonts and styles, from the font table and the style sheet.
+  BrmResult GetNumFonts(unsigned* count) override;
+  BrmResult GetFont(unsigned index, wdSmallFFN* font) override;
+  BrmResult GetNumStyles(unsigned* count) override;
+  BrmResult GetStyleInformation(unsigned index, VString* name, ltn_style_type* type) override;
+  BrmResult GetStyleIndexFromLocaleStyleId(uint32_t styleId, unsigned* index) override;
+  BrmResult GetStyleIndexFromIstd(unsigned istd, unsigned* index) override;
+  unsigned GetIstdFromStyleIndex(unsigned index) override;
+  BrmResult GetFollowStyle(unsigned short istd, unsigned* follow) override;
+
+  // Stubs of this model.
+  BrmResult GetRawCharFormat(unsigned cp, char* grpprl, unsigned* length) override;
+  BrmResult SetRawCharFormat(unsigned cp, const char* grpprl, unsigned length) override;
+  BrmResult PrepareForPaste() override;
+  BrmResult GetAbsolutelyPositionedTabInfo(DomainType story, unsigned cp, unsigned* alignment,
+                                           unsigned* position) override;
+
+  // Operations of later stages: generalErrNotImplemented until they are built.
+  BrmResult ClearPropogatedEdits() override;
+  BrmResult GetFieldInformation(DomainType, unsigned, DFieldInfo*) override;
+  BrmResult GetShapeInformation(DomainType, unsigned, DShapeType*) override;
+  BrmResult GetTextboxRange(DomainType, unsigned, unsigned*, unsigned*) override;
+  BrmResult GetTextboxRangeByOffset(DomainType, unsigned, unsigned*, unsigned*) override;
+  BrmResult GetTextboxRangeByID(DomainType, int, unsigned*, unsigned*) override;
+  BrmResult DoesTextboxExist(DomainType, int, bool*) override;
+  BrmResult GetAutoNumberCharacterFormat(DomainType, unsigned, unsigned, unsigned, wdSmallCHP*) override;
+  BrmResult GetListManager(IListManager**) override;
+  BrmResult GetFootnoteReferenceText(DomainType, unsigned, VString*) override;
+  BrmResult GetFootnoteRange(DomainType, unsigned, unsigned*, unsigned*) override;
+  BrmResult GetFootnoteReferenceOffset(DomainType, unsigned, unsigned*) override;
+  BrmResult GetEndnoteReferenceText(DomainType, unsigned, VString*) override;
+  BrmResult GetEndnoteRange(DomainType, unsigned, unsigned*, unsigned*) override;
+  BrmResult GetEndnoteReferenceOffset(DomainType, unsigned, unsigned*) override;
+  BrmResult GetAnnotationReferenceText(DomainType, unsigned, VString*) override;
+  BrmResult GetAnnotationRange(DomainType, unsigned, unsigned*, unsigned*) override;
+  BrmResult GetAnnotationReferenceOffset(DomainType, unsigned, unsigned*) override;
+  BrmResult GetSymbolInfo(DomainType, unsigned, VString*, unsigned*) override;
+  BrmResult GetGraphic(DomainType, unsigned, bool, GraphicType*) override;
+  BrmResult InsertTable(unsigned, unsigned) override;
+  BrmResult InsertRows(ltn_insertion_location_type) override;
+  BrmResult InsertColumns(ltn_insertion_location_type) override;
+  BrmResult DeleteColumns() override;
+  BrmResult IsEditTypePossible(ltn_conditional_edit_type, bool*) override;
+  BrmResult VerifyData() override;
+  BrmResult GetSectionProperties(unsigned, unsigned*, unsigned*, wdSmallSEP*) override;
+  BrmResult GetCellRange(unsigned, unsigned, unsigned*, unsigned*) override;
+  BrmResult GetFullLevelData(unsigned, unsigned, void*) override;
+  BrmResult GetBasicLevelData(unsigned, unsigned, BasicAutoNumberData*) override;
+  BrmResult GetRestartAfterLevel(unsigned, const BasicAutoNumberData&, unsigned*) override;
+  BrmResult InsertHyperlinkInternal(unsigned, unsigned, const VString&, bool) override;
+  BrmResult RemoveHyperlinkInternal(unsigned, bool, unsigned*) override;
+  BrmResult AddBookmarkInternal(unsigned, unsigned, const VString*) override;
+  BrmResult RenameBookmarkInternal(unsigned, const VString*) override;
+  BrmResult DeleteBookmarkInternal(unsigned) override;
+  BrmResult CleanUpMarkers() override;
+  BrmResult EditText(DSelection*, DSelection*, const VString*, DDataChangeMessage*, unsigned) override;
+  BrmResult RemoveText(unsigned, unsigned, unsigned, unsigned, int, DDataChangeMessage*, unsigned) override;
+  BrmResult CheckPreserveAutoNumberFormatRule(const DSelection*, bool*, char**, unsigned*) override;
+  BrmResult ApplyPreserveAutoNumberFormatRule(unsigned, char*, unsigned) override;
+  BrmResult SetCharacterFormatSingleSelection(DCharFormat*, const DSelection*) override;
+  BrmResult SetParagraphFormatSingleSelection(DParaFormat*, const DSelection*, bool, bool) override;
+  BrmResult UpdateRowFormat(wdSmallTAP*, unsigned, unsigned) override;
+  BrmResult PrepareAutoNumberFormat(unsigned short, bool, unsigned char, bool, DParaFormat*) override;
+  BrmResult CreateListDefinition(IListFormat*, unsigned*) override;
+  BrmResult ClearInsertionPointFormatting() override;
+  BrmResult ModelSpecificSave(VFile* file, unsigned char inPlace, unsigned* check) override;
+
+ private:
+  // The tracked-change plexes' data ranges, kept by the save state across a suspension.
+  class NonWordFibInfo final : public INonWordFibInfoProvider {
+   public:
+    explicit NonWordFibInfo(DFib* fib) : fib(fib) {}
+    uint32_t GetDataPos(NonWordPlexTypes type) override;
+    uint32_t GetDataLength(NonWordPlexTypes type) override;
+    void SetDataPos(NonWordPlexTypes type, uint32_t value) override;
+    void SetDataLength(NonWordPlexTypes type, uint32_t value) override;
+
+   private:
+    static uint32_t Kind(NonWordPlexTypes type);
+    DFib* fib;
+  };
+
+  // What the sprm engine asks of this document.
+  class SprmInfo final : public ISprmInfoProvider {
+   public:
+    explicit SprmInfo(DWordModel* model) : model(model) {}
+    // A document without a "Data" stream gets none made yet: null.
+    IBrmShiftStream* CreateDataStream() override { return GetDataStream(); }
+    IBrmShiftStream* GetDataStream() override;
+    unsigned GetMaxILfo() override;
+    unsigned GetMaxStyleIndex() override;
+    BrmResult FindFont(VString* name, unsigned int* index) override;
+    unsigned GetIstdFromStyleIndex(unsigned int index) override { return model->GetIstdFromStyleIndex(index); }
+
+   private:
+    DWordModel* model;
+  };
+
+  // The steps of the working-file decision.
+  BrmResult FlattenStreams() override;
+  BrmResult UnsuspendStreams() override;
+  BrmResult RecoverFromDataError(uint32_t* openFlags) override;
+
+  void CloseStorage();
+  void UnregisterListeners();
+  BrmResult LoadFields(DataLoadParams* params);
+  BrmResult BuildParagraphCache();
+  bool ParagraphCacheUsable() const;
+  static DCharType SpecialCharType(DomainType story, unsigned short code, const wdSmallCHP& chp);
+  void FormatRange(DomainType story, uint32_t cp, uint32_t* start, uint32_t* end, bool* displayable,
+                   unsigned* reasons);
+  // The paragraph's first CP: the start of the paragraph run holding cp, followed back over pieces.
+  BrmResult ParagraphStartCP(uint32_t cp, uint32_t* start);
+  // The paragraph around cp from the paragraph and cell marks of the text alone.
+  BrmResult ParagraphByMarks(uint32_t cp, uint32_t* start, uint32_t* end);
+  // The piece of cp and cp's file position.
+  BrmResult PieceOf(uint32_t cp, uint32_t* firstCp, uint32_t* endCp, wdPCD* pcd, uint32_t* fc);
+  // The field state at the nearest field mark before cp (or at cp): whether cp is a mark itself,
+  // and the range [*start, *end) around cp that no mark splits, with its displayability and reason.
+  BrmResult FieldRange(DomainType story, uint32_t cp, uint32_t storyEnd, uint32_t* start, uint32_t* end,
+                       bool* displayable, unsigned* reasons);
+  // The characters of [documentStart, documentStart + count) piece by piece.
+  BrmResult ReadDocumentText(uint32_t documentStart, uint32_t count, std::u16string* out);
+
+  // The compound file, open from OpenModelSpecificFile to the end of the opening.
+  VFile compoundFile;
+  DHandleStruct* storage = nullptr;
+  unsigned char tableStream = 0;
+  bool hasData = false;
+  DocStreamCopies copies;
+  bool flattening = false;  // the copies of this open are being made afresh
+  // While the working files are opened, the identity being decided; the steps name files by it.
+  DocIdentity* opening = nullptr;
+  const char* IdText() const;
+  DFib* fib = nullptr;
+  DDocEncryption encryption;
+  SprmInfo sprmInfo{this};
+  NonWordFibInfo* nonWordFibInfo = nullptr;
+  DDataMessenger* messenger = nullptr;
+  DDeleteQueue* deleteQueue = nullptr;
+  bool listening = false;
+  // Kept for the objects that hold on to the load context.
+  DataLoadParams loadParams;
+  DDataObject* objects[kObjectCount] = {};
+  DWordState* wordState = nullptr;
+  DPieceTable* pieceTable = nullptr;
+  DTextObject* textObject = nullptr;
+  DDop* dop = nullptr;
+  DLvc* paragraphCache = nullptr;
+  DChpx* characterPages = nullptr;
+  DPapx* paragraphPages = nullptr;
+  DLvcx* levelPages = nullptr;
+  DPointPlex* fields[kStoryCount] = {};
+  DLst* listDefinitions = nullptr;
+  DLvl* listLevels = nullptr;
+  DLfo* listOverrides = nullptr;
+  // Field state of the current story's field plex after mark fieldStateIndex - 1: one entry per open
+  // field, true while its code runs (before its separator). Sequential display queries continue it.
+  DomainType fieldStateStory = kDomainNone;
+  uint32_t fieldStateIndex = 0;
+  std::vector<bool> fieldState;
+  DStsh* styleSheet = nullptr;
+  DSttbfffn* fontTable = nullptr;
+  DSttbf* listNames = nullptr;
+  DSttbfRMark* authors = nullptr;
+  bool revisionMarking = false;
+
+  // Text cache: story range [textCacheStart, textCacheEnd) of textCacheStory, as UTF-16.
+  DomainType textCacheStory = kDomainMain;
+  uint32_t textCacheStart = kCacheEmpty;
+  uint32_t textCacheEnd = kCacheEmpty;
+  char16_t textCache[kTextCacheBytes / 2] = {};
+  // Character and paragraph caches: document ranges and their records.
+  uint32_t charCacheStart = kCacheEmpty;
+  uint32_t charCacheEnd = kCacheEmpty;
+  wdSmallCHP charCache;
+  uint32_t paraCacheStart = kCacheEmpty;
+  uint32_t paraCacheEnd = kCacheEmpty;
+  wdSmallPAP paraCache;
+  // Display cache.
+  DomainType displayCacheStory = kDomainMain;
+  uint32_t displayCacheStart = kCacheEmpty;
+  uint32_t displayCacheEnd = kCacheEmpty;
+  bool displayCacheFlag = false;
+  unsigned displayCacheReasons = 0;
+};
+
+}  // namespace lettrino

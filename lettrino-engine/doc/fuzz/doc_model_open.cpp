@@ -1,0 +1,118 @@
+// Opens arbitrary bytes as a word document through the binary model, with the password "password"
+// when it asks for one, reads every story's displayable text, its runs' and paragraphs' formats, the
+// kind of each character and the editable ranges, the fields around positions, and closes it. Every input must give result codes, never a crash or a hang, and
+// the working folder must be empty afterwards.
+#include <dirent.h>
+#include <stdlib.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "lettrino-engine/doc/DWordModel.h"
+#include "lettrino-engine/store/tests/support/FakeExtender.h"
+#include "platform/core/VFile.h"
+#include "platform/core/VString.h"
+
+namespace {
+
+// Characters whose kind is asked for, per story: enough to pass pieces, not so many that a long
+// story makes a slow input.
+constexpr unsigned kKindsPerStory = 4096;
+
+const std::string& Folder() {
+  static const std::string folder = [] {
+    const char* tmp = getenv("TMPDIR");
+    std::string pattern = std::string(tmp != nullptr ? tmp : "/tmp") + "/doc_model_open.XXXXXX";
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back(0);
+    return mkdtemp(name.data()) != nullptr ? std::string(name.data()) : std::string();
+  }();
+  return folder;
+}
+
+bool FolderEmpty() {
+  DIR* dir = opendir(Folder().c_str());
+  if (dir == nullptr) return false;
+  bool empty = true;
+  while (dirent* entry = readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (name != "." && name != "..") empty = false;
+  }
+  closedir(dir);
+  return empty;
+}
+
+void ReadStory(lettrino::DWordModel* model, lettrino::DomainType story) {
+  unsigned start = 0, end = 0;
+  if (model->GetDomainRange(story, &start, &end) != NO_ERROR) return;
+  for (unsigned cp = start; cp < end;) {
+    unsigned rangeStart = 0, rangeEnd = 0, reasons = 0;
+    bool displayable = false;
+    if (model->GetDisplayableRange(story, cp, &rangeStart, &rangeEnd, &displayable, &reasons) != NO_ERROR) return;
+    if (rangeEnd <= cp) abort();
+    VString text;
+    if (displayable && model->GetText(story, cp, rangeEnd - cp, &text) != NO_ERROR) return;
+    cp = rangeEnd;
+  }
+  unsigned steps = 0;
+  for (unsigned cp = start; cp < end && steps < kKindsPerStory; ++steps) {
+    lettrino::wdSmallCHP chp;
+    unsigned runStart = 0, runEnd = 0;
+    if (model->GetCharacterFormat(story, cp, &runStart, &runEnd, &chp) != NO_ERROR) break;
+    if (runEnd <= cp) abort();
+    cp = runEnd;
+  }
+  steps = 0;
+  for (unsigned cp = start; cp < end && steps < kKindsPerStory; ++steps) {
+    lettrino::wdSmallPAP pap;
+    unsigned paraStart = 0, paraEnd = 0;
+    if (model->GetParagraphFormat(story, cp, &paraStart, &paraEnd, &pap) != NO_ERROR) break;
+    if (paraEnd <= cp) abort();
+    cp = paraEnd;
+  }
+  for (unsigned cp = start; cp < end && cp - start < kKindsPerStory; ++cp) {
+    lettrino::IDataProvider::DCharType type{};
+    unsigned bits = 0;
+    if (model->GetCharType(story, cp, &type, &bits) != NO_ERROR) return;
+    bool editable = false;
+    model->GetEditableRange(story, cp, nullptr, nullptr, &editable);
+  }
+}
+
+void OpenAndRead(VFile* file) {
+  lettrino::test::FakeExtender extender(Folder());
+  lettrino::DWordModel model;
+  VString password;
+  if (password.Copy("password", VString::kEncodingWindows1252) != NO_ERROR) return;
+  unsigned flags = 0;
+  if (model.OpenFile(file, &extender, &password, nullptr, nullptr, &flags) != NO_ERROR) return;
+  for (uint32_t story = lettrino::kDomainMain; story < lettrino::kDomainNone; ++story)
+    ReadStory(&model, static_cast<lettrino::DomainType>(story));
+  unsigned total = 0;
+  model.GetFibTotalTextCount(&total);
+  for (unsigned cp = 0; cp < total && cp < kKindsPerStory; cp += 7) {
+    uint32_t type = 0, begin = 0, separator = 0, end = 0;
+    bool nested = false;
+    model.LocateField(cp, &type, &begin, &separator, &end, &nested);
+  }
+  model.CloseFile();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size > (8u << 20) || Folder().empty()) return 0;
+  static VFile* file = [] {
+    VFile* f = new VFile();
+    return f->OpenTemp() == 0 && f->Close() == 0 ? f : nullptr;
+  }();
+  if (file == nullptr || file->Open(VFile::kReadWrite) != 0) return 0;
+  const bool written = file->SetFileSize(0) == 0 && file->Write(static_cast<unsigned>(size), data, nullptr) == 0;
+  file->Close();
+  if (!written) return 0;
+  OpenAndRead(file);
+  if (!FolderEmpty()) abort();
+  return 0;
+}
