@@ -27,7 +27,19 @@ BrmResult DCanvasManager::UnInit() {
   renderCanvas = nullptr;
   if (screenCanvas != nullptr) screenCanvas->ReleaseCanvas();
   screenCanvas = nullptr;
+  if (fontReferenceHeld && fontManager != nullptr) fontManager->ReleaseFontManager();
+  fontReferenceHeld = false;
   fontManager = nullptr;
+  return NO_ERROR;
+}
+
+BrmResult DCanvasManager::AdoptFontManager(IBrmFontManager* manager) {
+  if (manager == nullptr) return generalErrInvalidParameter;
+  const BrmResult result = manager->AddRefFontManager();
+  if (result != NO_ERROR) return result;
+  if (fontReferenceHeld && fontManager != nullptr) fontManager->ReleaseFontManager();
+  fontManager = manager;
+  fontReferenceHeld = true;
   return NO_ERROR;
 }
 

@@ -5,6 +5,9 @@
 #include <cstdint>
 
 #include "lettrino-engine/canvas/GraphicCache.h"
+#include "lettrino-engine/host/DResourceManager.h"
+#include "lettrino-engine/model/ModelRecords.h"
+#include "platform/core/Rect.h"
 #include "platform/canvas/ICanvas.h"
 #include "platform/core/ResultCodes.h"
 #include "platform/core/VString.h"
@@ -43,11 +46,15 @@ class DCanvasManager {
   BrmResult Init(ICanvas* screen);
   BrmResult UnInit();
   BrmResult InitRenderCanvas(ICanvas* canvas);
+  // Releases the render canvas and forgets it.
+  BrmResult UnInitRenderCanvas();
   ICanvas* GetActiveCanvas() const { return renderCanvas != nullptr ? renderCanvas : screenCanvas; }
   void SetFontManager(IBrmFontManager* manager) { fontManager = manager; }
   IBrmFontManager* GetFontManager() const { return fontManager; }
 
   virtual BrmResult GetDeviceEncoding(VString::EncodeType* encoding) = 0;
+  virtual BrmResult DrawIconImage(DResourceManager::IconID icon, const DPoint& at) = 0;
+  virtual BrmResult GetIconDimensions(DResourceManager::IconID icon, int* width, int* height) = 0;
   virtual BrmResult RunResolutionDiagnostics(int width, int height);
   BrmResult CopyResolutionMetrics(const DCanvasManager* other);
 
@@ -60,6 +67,26 @@ class DCanvasManager {
   BrmResult GetStringWidth(VString* text, int* width);
   BrmResult GetScaledGraphicDimensions(int widthTwips, int heightTwips, int maxWidth, int* width, int* height);
   BrmResult AdjustFontSize(uint32_t* size, bool zoom) const;
+
+  // Drawing on the render canvas (none bound: 0x07370004).
+  BrmResult GetClippingRegion(DRect* clip);
+  BrmResult SetClippingRegion(const DRect& clip);
+  BrmResult DrawChars(VString* text, uint32_t first, uint32_t count, int x, int y);
+  BrmResult DrawLine(const DPoint& from, const DPoint& to);
+  BrmResult DrawFullRect(const DRect& rect);
+  BrmResult DrawEmptyRect(const DRect& rect);
+  BrmResult DrawBlackRect(const DRect& rect);
+  // White, leaving the canvas's foreground colour as it was.
+  BrmResult EraseRect(const DRect& rect);
+  // Inverts red, green and blue of every pixel of the rectangle.
+  BrmResult InvertRect(ICanvas* canvas, const DRect& rect);
+
+  // Pictures: shown at their display size, decoded once into an off-screen canvas kept in the
+  // cache; one that cannot be shown draws the unsupported-feature icon at three times its size.
+  BrmResult GetGraphicDimensions(const GraphicType* graphic, int maxWidth, int* width, int* height);
+  BrmResult GetDefaultUnsupportedGraphicIconDimensions(int* width, int* height);
+  BrmResult DrawGraphic(const GraphicType* graphic, const DPoint& at, bool selected, int maxWidth);
+  BrmResult DrawUnsupportedGraphicIcon(const GraphicType* graphic, const DPoint& at, int maxWidth);
   static bool IsDecorativeFont(const char* name);
   bool SetZoomEnable(bool enable);
   // A one-character bullet of a decorative font the device does not have becomes a Windows-1252
@@ -74,23 +101,41 @@ class DCanvasManager {
   const DRGBValue& ForeColour() const { return foreColour; }
 
   double fontZoom = 1.0;
+  int32_t minimumFontSize = 1;
+  bool invertsSelectedGraphics = false;
+  bool renderSelections = true;
+  DRGBValue selectionColour{0, 0, 0, 0};
+  DRGBValue secondarySelectionColour{0, 0, 0, 255};
+  DRGBValue selectionTextColour{0, 255, 255, 255};
   int32_t referenceTwips = 8640;
   int32_t margin = 1;
 
  protected:
   virtual ~DCanvasManager();
+  // A new off-screen canvas of the given size (none without a canvas maker: 0x07370901).
+  virtual BrmResult CreateCanvas(ICanvas** canvas, CanvasType type, const DRect& rect);
+  ICanvas* RenderCanvas() const { return renderCanvas; }
+  // Keeps the font manager with a reference of its own, given back by UnInit.
+  BrmResult AdoptFontManager(IBrmFontManager* manager);
 
  private:
   int32_t refCount = 1;
   ResolutionMetrics metrics;
   bool zoomEnabled = true;
   IBrmFontManager* fontManager = nullptr;
+  bool fontReferenceHeld = false;
   ICanvas* screenCanvas = nullptr;
   ICanvas* renderCanvas = nullptr;
   bool upperCase = false;
   DRGBValue textColour{0, 0, 0, 0};
   DRGBValue foreColour{0, 0, 0, 0};
   GraphicCache graphicCache;
+
+  BrmResult LoadGraphic(const GraphicType* graphic, int maxWidth, ICanvas** decoded);
+  BrmResult RenderGraphic(const GraphicType* graphic, int width, int height, ICanvas** decoded);
 };
+
+// The canvas picture type of a model picture kind; 0x07370909 for kinds no canvas draws.
+BrmResult MapGraphicType(uint32_t kind, uint32_t* type);
 
 }  // namespace lettrino

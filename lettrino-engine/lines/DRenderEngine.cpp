@@ -44,6 +44,8 @@ void DRenderEngine::ResetMemberVars() {
   visibleCount = trimmedCount = 0;
   spaceAbove = ascent = descent = spaceBelow = 0;
   appliedFont = 0x7fff;
+  FreeGraphicList();
+  references.clear();
 }
 
 BrmResult DRenderEngine::RenderLineOfText(const RenderSettings& settings, uint32_t* next, int32_t* height) {
@@ -62,6 +64,7 @@ BrmResult DRenderEngine::PreRenderLine(const RenderSettings& settings) {
   lineStart = settings.lineStart;
   nextLineStart = settings.lineStart;
   loadedEnd = settings.lineStart;
+  ++linesBuilt;
   uint32_t count = 0;
   BrmResult result = ParseLine(&count);
   if (result == NO_ERROR) result = BreakLine(&count);
@@ -348,6 +351,23 @@ BrmResult DRenderEngine::ParseLine(uint32_t* count) {
         result = text.SetUCharAt(i, '-');
         if (result == NO_ERROR) result = canvasManager->GetCharWidth(&text, i, &width);
         break;
+      case IDataProvider::kCharPicture:
+        isolate = true;
+        result = ParseGraphicChar(offset, i, false, &width);
+        break;
+      case IDataProvider::kCharDrawnObject: {
+        isolate = true;
+        uint32_t kind = type;
+        result = ParseShapeChar(offset, i, &kind, &width);
+        info.charType = kind;
+        break;
+      }
+      case IDataProvider::kCharFootnoteReference:
+      case IDataProvider::kCharEndnoteReference:
+      case IDataProvider::kCharCommentReference:
+        isolate = true;
+        result = ParseReferenceChar(offset, type, &width);
+        break;
       case IDataProvider::kCharSymbol: {
         VString symbol;
         unsigned font = 0;
@@ -359,7 +379,12 @@ BrmResult DRenderEngine::ParseLine(uint32_t* count) {
         break;
       }
       default:
-        result = canvasManager->GetCharWidth(&text, i, &width);
+        if (type > IDataProvider::kCharCommentReference) {
+          isolate = true;
+          result = ParseIconChar(i, DResourceManager::kIconUnsupportedFeature, &width);
+        } else {
+          result = canvasManager->GetCharWidth(&text, i, &width);
+        }
         break;
     }
     if (result != NO_ERROR) break;
@@ -465,21 +490,29 @@ void DRenderEngine::TrimTextRuns(uint32_t n) {
   }
 }
 
-void DRenderEngine::SplitTextRunByCharCount(uint32_t n) {
+void DRenderEngine::SplitTextRunByCharCount(uint32_t n, bool markSplit) {
   uint32_t before = 0;
   for (size_t r = 0; r < runs.size(); ++r) {
     const uint32_t length = runs[r].end - runs[r].start;
     if (n > before && n < before + length) {
-      TextRun tail = runs[r];
-      tail.start = runs[r].start + (n - before);
-      tail.packed &= ~3u;
-      runs[r].end = tail.start;
-      runs[r].packed |= 2;  // continues in the next run
-      runs.insert(runs.begin() + static_cast<std::ptrdiff_t>(r) + 1, tail);
+      SplitRunAt(r, n - before, markSplit);
       return;
     }
     before += length;
   }
+}
+
+// The tail keeps the run's marks; the head is marked as a split point when asked, so that
+// CombineTextRuns joins the two again.
+void DRenderEngine::SplitRunAt(size_t r, uint32_t length, bool markSplit) {
+  TextRun tail = runs[r];
+  tail.start = runs[r].start + length;
+  runs[r].end = tail.start;
+  if (markSplit)
+    runs[r].packed |= 2;
+  else
+    runs[r].packed &= ~2u;
+  runs.insert(runs.begin() + static_cast<std::ptrdiff_t>(r) + 1, tail);
 }
 
 // Only a line that ran full (or met a break) moves its end back to a word boundary: a line that
@@ -528,6 +561,16 @@ BrmResult DRenderEngine::CalcLineHeight() {
     if (first != nullptr && length > 0 && IsBreakType(first->charType)) {
       down = M().singleLineHeight / 2;
       up = M().singleLineHeight - down;
+    } else if (first != nullptr && length > 0 && (first->charType == IDataProvider::kCharPicture || first->iconId != 0)) {
+      int w = 0, h = 0;
+      const GraphicInfo* picture = GraphicAt(index - length);
+      BrmResult result = NO_ERROR;
+      if (first->iconId != 0)
+        result = canvasManager->GetIconDimensions(static_cast<DResourceManager::IconID>(first->iconId), &w, &h);
+      else if (picture != nullptr)
+        result = canvasManager->GetGraphicDimensions(&picture->graphic, line.width, &w, &h);
+      if (result != NO_ERROR) return result;
+      up = h;
     } else {
       const uint32_t format = std::min<uint32_t>(run.Format(), static_cast<uint32_t>(formats.size() - 1));
       BrmResult result = ApplyFontInfo(format);

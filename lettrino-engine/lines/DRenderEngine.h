@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <string>
 #include <vector>
 
 #include "lettrino-engine/canvas/DCanvasManager.h"
@@ -40,17 +42,43 @@ class DRenderEngine {
   };
   // The character format of a run (RunFormats.h).
   using CharFormat = RunFormat;
+  // Where a prepared line is drawn: the canvas rectangle receiving it, the line x that lands on
+  // its left edge, and the pixels of the line's top that lie above it.
+  struct DrawSettings {
+    DRect target{0, 0, 0, 0};
+    int32_t xOffset = 0;
+    int32_t yOffset = 0;
+    bool markSelection = false;
+  };
+  // A picture of the line by character index; its stream is released with the line.
+  struct GraphicInfo {
+    uint32_t index = 0;
+    GraphicType graphic{0, 0, 0, 0, nullptr};
+  };
 
   DRenderEngine() = default;
-  virtual ~DRenderEngine() = default;
+  virtual ~DRenderEngine() { FreeGraphicList(); }
+  DRenderEngine(const DRenderEngine&) = delete;
+  DRenderEngine& operator=(const DRenderEngine&) = delete;
 
   BrmResult Init(IDataProvider* provider);
   void SetCanvasManager(DCanvasManager* manager) { canvasManager = manager; }
   // Prepares (or reuses) the line at the settings' start and gives where the next line starts and
   // the height of this one.
   BrmResult RenderLineOfText(const RenderSettings& settings, uint32_t* nextLineStart, int32_t* lineHeight);
+  // Prepares the line, aligns it to the drawing's width, marks the selection when asked and
+  // draws it.
+  BrmResult RenderLineOfText(const RenderSettings& settings, const DrawSettings& draw, uint32_t* nextLineStart,
+                             int32_t* lineHeight);
   void ResetMemberVars();
   BrmResult ApplyJustification(int32_t width);
+  BrmResult DrawLineOffScreen(const DrawSettings& draw);
+
+  // Selection marks on the runs of the prepared line.
+  BrmResult MarkSelectedCharacters();
+  void MarkCharactersAsSelected(uint32_t start, uint32_t end, bool findResult);
+  void UnmarkSelectedCharacters();
+  const std::vector<GraphicInfo>& Graphics() const { return graphics; }
 
   // The prepared line.
   const std::vector<CharInfo>& Chars() const { return chars; }
@@ -65,6 +93,8 @@ class DRenderEngine {
   int32_t SpaceAbove() const { return spaceAbove; }
   int32_t SpaceBelow() const { return spaceBelow; }
   bool HoldsParagraphEnd() const { return holdsParagraphEnd; }
+  // Lines built (not reused) since the engine was made.
+  uint64_t LinesBuilt() const { return linesBuilt; }
 
   static bool IsChineseLeadingChar(uint16_t c);
   static bool IsChineseFollowingChar(uint16_t c);
@@ -78,6 +108,26 @@ class DRenderEngine {
   BrmResult StoreParaFormat(int32_t* reducedWidth, int32_t* startX);
   BrmResult StoreCharFormat(uint32_t offset, uint32_t characterSet, uint32_t* formatEnd, uint32_t* index);
   BrmResult ApplyFontInfo(uint32_t index);
+  BrmResult ParseGraphicChar(uint32_t offset, uint32_t index, bool drawnObject, int32_t* width);
+  BrmResult ParseShapeChar(uint32_t offset, uint32_t index, uint32_t* type, int32_t* width);
+  BrmResult ParseIconChar(uint32_t index, uint32_t icon, int32_t* width);
+  BrmResult ParseReferenceChar(uint32_t offset, uint32_t type, int32_t* width);
+  BrmResult GetReferenceString(uint32_t offset, uint32_t type, VString* out);
+  const GraphicInfo* GraphicAt(uint32_t index) const;
+  void FreeGraphicList();
+  // Drawing a prepared line.
+  BrmResult DrawBreakLine(const DrawSettings& draw, int32_t extraHeight);
+  BrmResult DrawRun(const DrawSettings& draw, size_t run, uint32_t first);
+  BrmResult DrawHighlight(const DrawSettings& draw, int32_t x1, int32_t x2, const DRGBValue& colour, bool selected);
+  BrmResult DrawLineFormatting(const CharFormat& format, int32_t shift, int32_t x1, int32_t x2, int32_t top,
+                               int32_t runAscent, bool sharedSuperscript, uint32_t first, uint32_t count, bool selected);
+  BrmResult DrawWordsOnlyUnderline(int32_t shift, int32_t y, uint32_t first, uint32_t count);
+  BrmResult DrawTabLeader(const DrawSettings& draw, size_t run, int32_t x1, int32_t x2, int32_t top, int32_t runAscent);
+  BrmResult GetAppliedFontHeightComponents(uint32_t icon, int32_t* up, int32_t* down, int32_t* raise, int32_t* drop);
+  bool IsSharedUnderlinedSuperscript(size_t run) const;
+  bool IsEndMark(uint32_t index) const;
+  void SplitTextRunByOffset(uint32_t offset, bool markSplit);
+  void CombineTextRuns();
   BrmResult GetTabStop(int32_t x, int32_t* stop, uint32_t* alignment, uint32_t* leader) const;
   void RepositionCharsAroundTab(uint32_t alignment, uint32_t tabIndex, uint32_t last, int32_t stop, int32_t* pen);
   void GetWordBounds(uint32_t index, uint32_t limit, uint32_t* start, uint32_t* end, bool* white) const;
@@ -90,7 +140,8 @@ class DRenderEngine {
   void StartRun(uint32_t offset, uint32_t format);
   void IsolateRun(uint32_t offset);
   void TrimTextRuns(uint32_t n);
-  void SplitTextRunByCharCount(uint32_t n);
+  void SplitTextRunByCharCount(uint32_t n, bool markSplit = false);
+  void SplitRunAt(size_t run, uint32_t length, bool markSplit);
   uint32_t RunLengths() const;
   bool IsStandAlone(uint32_t i) const;
   int32_t RightIndent() const;
@@ -104,6 +155,7 @@ class DRenderEngine {
   RenderSettings line;
   uint32_t lineStart = kNoLine;
   uint32_t nextLineStart = kNoLine;
+  uint64_t linesBuilt = 0;
   int32_t spaceAbove = 0, ascent = 0, descent = 0, spaceBelow = 0;
   VString text;
   std::vector<uint32_t> charSets;
@@ -120,6 +172,8 @@ class DRenderEngine {
   bool full = false;  // the line ended before a character that did not fit, or before a break
   uint32_t visibleCount = 0, trimmedCount = 0;
   uint32_t appliedFont = 0x7fff;
+  std::vector<GraphicInfo> graphics;
+  std::map<uint32_t, std::u16string> references;  // reference texts by character index
 };
 
 }  // namespace lettrino

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/core/IBrmStream.h"
 #include "platform/core/VString.h"
 
 namespace lettrino::testing {
@@ -35,9 +36,31 @@ void Around(const std::vector<unsigned>& edges, unsigned cp, unsigned* start, un
 
 }  // namespace
 
-FakeDataProvider::FakeDataProvider(const std::string& utf8) : text(Utf16(utf8)) {}
+FakeDataProvider::FakeDataProvider(const std::string& utf8) { stories[kDomainMain] = Utf16(utf8); }
+
+const std::u16string& FakeDataProvider::StoryText(DomainType story) const {
+  static const std::u16string kEmpty;
+  const auto found = stories.find(story);
+  return found == stories.end() ? kEmpty : found->second;
+}
+
+void FakeDataProvider::SetStory(DomainType story, const std::string& utf8) { stories[story] = Utf16(utf8); }
+
+void FakeDataProvider::AddTextbox(unsigned start, unsigned end) { textboxes.push_back(Range{start, end}); }
+
+void FakeDataProvider::Protect(unsigned start, unsigned end) { protectedRuns.push_back(Range{start, end}); }
+
+bool FakeDataProvider::IsHidden(DomainType story, unsigned cp) const {
+  const auto found = hidden.find(story);
+  if (found == hidden.end()) return false;
+  for (const Range& range : found->second) {
+    if (cp >= range.start && cp < range.end) return true;
+  }
+  return false;
+}
 
 void FakeDataProvider::ParagraphBounds(unsigned cp, unsigned* start, unsigned* end) const {
+  const std::u16string& text = Text();
   unsigned s = std::min<unsigned>(cp, static_cast<unsigned>(text.size()));
   while (s > 0 && text[s - 1] != u'\r' && text[s - 1] != u'\a') --s;
   unsigned e = std::min<unsigned>(cp, static_cast<unsigned>(text.size()));
@@ -56,36 +79,45 @@ void FakeDataProvider::SetCharacters(unsigned start, unsigned end, const wdSmall
   characters.push_back({Range{start, end}, chp});
 }
 
-void FakeDataProvider::Hide(unsigned start, unsigned end) { hidden.push_back(Range{start, end}); }
+void FakeDataProvider::Hide(unsigned start, unsigned end) { Hide(kDomainMain, start, end); }
+
+void FakeDataProvider::Hide(DomainType story, unsigned start, unsigned end) {
+  hidden[story].push_back(Range{start, end});
+}
 
 void FakeDataProvider::SetSymbol(unsigned cp, const std::string& utf8) { symbols[cp] = Utf16(utf8); }
 
 BrmResult FakeDataProvider::GetTotalNumChars(unsigned* count) const {
   if (count == nullptr) return generalErrInvalidParameter;
-  *count = static_cast<unsigned>(text.size());
+  size_t total = 0;
+  for (const auto& entry : stories) total += entry.second.size();
+  *count = static_cast<unsigned>(total);
   return NO_ERROR;
 }
 
-BrmResult FakeDataProvider::GetDomainRange(DomainType, unsigned* start, unsigned* end) {
+BrmResult FakeDataProvider::GetDomainRange(DomainType story, unsigned* start, unsigned* end) {
   if (start == nullptr || end == nullptr) return generalErrInvalidParameter;
   *start = 0;
-  *end = static_cast<unsigned>(text.size());
+  *end = static_cast<unsigned>(StoryText(story).size());
   return NO_ERROR;
 }
 
-BrmResult FakeDataProvider::GetText(DomainType, unsigned start, unsigned count, VString* out) {
+BrmResult FakeDataProvider::GetText(DomainType story, unsigned start, unsigned count, VString* out) {
+  const std::u16string& text = StoryText(story);
   if (out == nullptr || start > text.size() || count > text.size() - start) return generalErrInvalidParameter;
   ++getTextCalls;
   largestTextRead = std::max(largestTextRead, count);
   return Store(text.substr(start, count), out);
 }
 
-BrmResult FakeDataProvider::GetCharacterFormat(DomainType, unsigned cp, unsigned* start, unsigned* end,
+BrmResult FakeDataProvider::GetCharacterFormat(DomainType story, unsigned cp, unsigned* start, unsigned* end,
                                                wdSmallCHP* chp) {
+  const std::u16string& text = StoryText(story);
   if (start == nullptr || end == nullptr || chp == nullptr || cp >= text.size()) return generalErrInvalidParameter;
   std::vector<unsigned> edges{0, static_cast<unsigned>(text.size())};
   *chp = wdSmallCHP{};
   for (const auto& [range, props] : characters) {
+    if (story != kDomainMain) break;
     edges.push_back(range.start);
     edges.push_back(range.end);
     if (cp >= range.start && cp < range.end) *chp = props;
@@ -94,35 +126,116 @@ BrmResult FakeDataProvider::GetCharacterFormat(DomainType, unsigned cp, unsigned
   return NO_ERROR;
 }
 
-BrmResult FakeDataProvider::GetParagraphFormat(DomainType, unsigned cp, unsigned* start, unsigned* end,
+BrmResult FakeDataProvider::GetParagraphFormat(DomainType story, unsigned cp, unsigned* start, unsigned* end,
                                                wdSmallPAP* pap) {
+  const std::u16string& text = StoryText(story);
   if (start == nullptr || end == nullptr || pap == nullptr || cp >= text.size()) return generalErrInvalidParameter;
-  ParagraphBounds(cp, start, end);
-  const auto found = paragraphs.find(*start);
+  // The paragraph of its own mark, hidden or not; its properties by its start.
+  unsigned s = cp, e = cp;
+  while (s > 0 && text[s - 1] != u'\r' && text[s - 1] != u'\a') --s;
+  while (e < text.size() && text[e] != u'\r' && text[e] != u'\a') ++e;
+  *start = s;
+  *end = std::min<unsigned>(e + 1, static_cast<unsigned>(text.size()));
+  const auto found = story == kDomainMain ? paragraphs.find(*start) : paragraphs.end();
   *pap = found != paragraphs.end() ? found->second : wdSmallPAP{};
   return NO_ERROR;
 }
 
-BrmResult FakeDataProvider::GetDisplayableRange(DomainType, unsigned cp, unsigned* start, unsigned* end,
+BrmResult FakeDataProvider::GetDisplayableRange(DomainType story, unsigned cp, unsigned* start, unsigned* end,
                                                 bool* displayable, unsigned* kind) {
+  const std::u16string& text = StoryText(story);
   if (start == nullptr || end == nullptr || displayable == nullptr || kind == nullptr || cp >= text.size())
     return generalErrInvalidParameter;
   std::vector<unsigned> edges{0, static_cast<unsigned>(text.size())};
-  *displayable = true;
-  for (const Range& range : hidden) {
-    edges.push_back(range.start);
-    edges.push_back(range.end);
-    if (cp >= range.start && cp < range.end) *displayable = false;
+  *displayable = !IsHidden(story, cp);
+  const auto found = hidden.find(story);
+  if (found != hidden.end()) {
+    for (const Range& range : found->second) {
+      edges.push_back(range.start);
+      edges.push_back(range.end);
+    }
   }
   Around(edges, cp, start, end);
   *kind = 0;
   return NO_ERROR;
 }
 
-BrmResult FakeDataProvider::GetCharType(DomainType, unsigned cp, DCharType* type, unsigned* breakBits) {
+BrmResult FakeDataProvider::GetDataRange(DomainType story, unsigned cp, unsigned depth, unsigned* start,
+                                         unsigned* end, DDataType* type) {
+  const std::u16string& text = StoryText(story);
+  if (start == nullptr || end == nullptr || type == nullptr || cp > text.size() || depth != 0)
+    return generalErrInvalidParameter;
+  *start = 0;
+  *end = static_cast<unsigned>(text.size());
+  *type = kDataText;
+  return NO_ERROR;
+}
+
+BrmResult FakeDataProvider::GetEditableRange(DomainType story, unsigned cp, unsigned* start, unsigned* end,
+                                             bool* plain) {
+  const std::u16string& text = StoryText(story);
+  if (start == nullptr || end == nullptr || plain == nullptr || cp >= text.size()) return generalErrInvalidParameter;
+  std::vector<unsigned> edges{0, static_cast<unsigned>(text.size())};
+  *plain = true;
+  for (const Range& range : protectedRuns) {
+    if (story != kDomainMain) break;
+    edges.push_back(range.start);
+    edges.push_back(range.end);
+    if (cp >= range.start && cp < range.end) *plain = false;
+  }
+  Around(edges, cp, start, end);
+  return NO_ERROR;
+}
+
+BrmResult FakeDataProvider::GetVisibleParagraphBounds(DomainType story, unsigned cp, unsigned* start, unsigned* end) {
+  const std::u16string& text = StoryText(story);
+  if (start == nullptr || end == nullptr || cp >= text.size()) return generalErrInvalidParameter;
+  auto isMark = [&](unsigned i) { return (text[i] == u'\r' || text[i] == u'\a') && !IsHidden(story, i); };
+  unsigned s = cp;
+  while (s > 0 && !isMark(s - 1)) --s;
+  unsigned e = cp;
+  while (e < text.size() && !isMark(e)) ++e;
+  *start = s;
+  *end = std::min<unsigned>(e + 1, static_cast<unsigned>(text.size()));
+  return NO_ERROR;
+}
+
+BrmResult FakeDataProvider::GetVisibleWordBounds(DomainType story, unsigned cp, bool, unsigned* start,
+                                                 unsigned* end) {
+  const std::u16string& text = StoryText(story);
+  if (start == nullptr || end == nullptr || cp >= text.size()) return generalErrInvalidParameter;
+  auto isLetter = [&](unsigned i) { return text[i] != u' ' && text[i] != u'\r' && text[i] != u'\t'; };
+  unsigned s = cp, e = cp;
+  while (s > 0 && isLetter(s - 1)) --s;
+  while (e < text.size() && isLetter(e)) ++e;
+  while (e < text.size() && text[e] == u' ') ++e;
+  *start = s;
+  *end = e == s ? s + 1 : e;
+  return NO_ERROR;
+}
+
+BrmResult FakeDataProvider::GetTextboxRangeByOffset(DomainType story, unsigned cp, unsigned* start, unsigned* end) {
+  if (start == nullptr || end == nullptr || story != kDomainTextbox) return generalErrInvalidParameter;
+  for (const Range& box : textboxes) {
+    if (cp >= box.start && cp <= box.end) {
+      *start = box.start;
+      *end = box.end;
+      return NO_ERROR;
+    }
+  }
+  return generalErrInvalidParameter;
+}
+
+BrmResult FakeDataProvider::GetCharType(DomainType story, unsigned cp, DCharType* type, unsigned* breakBits) {
+  const std::u16string& text = StoryText(story);
   if (type == nullptr || breakBits == nullptr || cp >= text.size()) return generalErrInvalidParameter;
   *breakBits = 0;
-  if (symbols.count(cp) != 0) {
+  const auto special = specials.find(cp);
+  if (story == kDomainMain && special != specials.end()) {
+    *type = special->second.type;
+    return NO_ERROR;
+  }
+  if (story == kDomainMain && symbols.count(cp) != 0) {
     *type = kCharSymbol;
     return NO_ERROR;
   }
@@ -144,12 +257,70 @@ BrmResult FakeDataProvider::GetCharType(DomainType, unsigned cp, DCharType* type
   return NO_ERROR;
 }
 
-BrmResult FakeDataProvider::GetSymbolInfo(DomainType, unsigned cp, VString* symbol, unsigned* font) {
+BrmResult FakeDataProvider::GetSymbolInfo(DomainType story, unsigned cp, VString* symbol, unsigned* font) {
   if (symbol == nullptr || font == nullptr) return generalErrInvalidParameter;
   const auto found = symbols.find(cp);
-  if (found == symbols.end()) return generalErrInvalidParameter;
+  if (story != kDomainMain || found == symbols.end()) return generalErrInvalidParameter;
   *font = 0;
   return Store(found->second, symbol);
+}
+
+void FakeDataProvider::SetPicture(unsigned cp, const GraphicType& graphic) {
+  specials[cp] = Special{kCharPicture, kShapePicture, graphic, {}};
+}
+
+void FakeDataProvider::SetShape(unsigned cp, DShapeType shape, const GraphicType& graphic) {
+  specials[cp] = Special{kCharDrawnObject, shape, graphic, {}};
+}
+
+void FakeDataProvider::SetReference(unsigned cp, DCharType type, const std::string& utf8) {
+  specials[cp] = Special{type, kShapeOther, GraphicType{0, 0, 0, 0, nullptr}, Utf16(utf8)};
+}
+
+BrmResult FakeDataProvider::GetShapeInformation(DomainType, unsigned cp, DShapeType* type) {
+  const auto found = specials.find(cp);
+  if (type == nullptr || found == specials.end()) return generalErrInvalidParameter;
+  *type = found->second.shape;
+  return NO_ERROR;
+}
+
+BrmResult FakeDataProvider::GetGraphic(DomainType, unsigned cp, bool, GraphicType* graphic) {
+  const auto found = specials.find(cp);
+  if (graphic == nullptr || found == specials.end()) return generalErrInvalidParameter;
+  *graphic = found->second.graphic;
+  if (graphic->stream != nullptr) graphic->stream->AddRefStream();
+  return NO_ERROR;
+}
+
+BrmResult FakeDataProvider::GetSelection(DomainType, unsigned* count, const DSelection** out) {
+  if (count == nullptr || out == nullptr) return generalErrInvalidParameter;
+  *count = static_cast<unsigned>(selections.size());
+  *out = selections.empty() ? nullptr : selections.data();
+  return NO_ERROR;
+}
+
+BrmResult FakeDataProvider::GetMultiFindResults(DVector<ltn_find_result>** out) {
+  if (out == nullptr) return generalErrInvalidParameter;
+  *out = &findResults;
+  return NO_ERROR;
+}
+
+BrmResult FakeDataProvider::Reference(unsigned cp, DCharType type, VString* out) const {
+  const auto found = specials.find(cp);
+  if (out == nullptr || found == specials.end() || found->second.type != type) return generalErrInvalidParameter;
+  return Store(found->second.reference, out);
+}
+
+BrmResult FakeDataProvider::GetFootnoteReferenceText(DomainType, unsigned cp, VString* out) {
+  return Reference(cp, kCharFootnoteReference, out);
+}
+
+BrmResult FakeDataProvider::GetEndnoteReferenceText(DomainType, unsigned cp, VString* out) {
+  return Reference(cp, kCharEndnoteReference, out);
+}
+
+BrmResult FakeDataProvider::GetAnnotationReferenceText(DomainType, unsigned cp, VString* out) {
+  return Reference(cp, kCharCommentReference, out);
 }
 
 }  // namespace lettrino::testing

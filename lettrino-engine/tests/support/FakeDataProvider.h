@@ -1,8 +1,10 @@
-// An in-memory word document for layout tests: one story of text whose characters say what they
+// An in-memory word document for layout tests: stories of text whose characters say what they
 // are ('\r' paragraph end, '\v' line break, '\a' cell end, '\f' page break, '\x0e' column break,
 // '\t' tab, ' ' space, U+00A0 no-break space, U+001F optional hyphen, U+001E non-breaking hyphen),
-// with paragraph and character property records over ranges, hidden ranges and symbols. The
-// operations layout calls answer as a model would; the others answer 0x073700FE.
+// with paragraph and character property records over ranges, hidden ranges, symbols, textboxes
+// and protected (not editable) runs. Every story is plain text at table level 0 (no tables); a
+// paragraph whose mark is hidden runs on into the next one. The operations layout calls answer as
+// a model would; the others answer 0x073700FE.
 #pragma once
 
 #include <cstdint>
@@ -17,8 +19,17 @@ namespace lettrino::testing {
 
 class FakeDataProvider : public IDataProvider {
  public:
-  // The story's text in UTF-8.
+  // The main story's text in UTF-8.
   explicit FakeDataProvider(const std::string& utf8);
+
+  // Another story's text (the main story's too).
+  void SetStory(DomainType story, const std::string& utf8);
+  // Textboxes of the textbox story: box i covers [start, end), its closing mark is at end.
+  void AddTextbox(unsigned start, unsigned end);
+  // Characters [start, end) of the main story cannot be edited (a field result, say).
+  void Protect(unsigned start, unsigned end);
+  // Characters [start, end) of a story are not displayed.
+  void Hide(DomainType story, unsigned start, unsigned end);
 
   // The paragraph holding cp gets these properties.
   void SetParagraph(unsigned cp, const wdSmallPAP& pap);
@@ -28,8 +39,17 @@ class FakeDataProvider : public IDataProvider {
   void Hide(unsigned start, unsigned end);
   // The character at cp is a symbol showing this UTF-8 text.
   void SetSymbol(unsigned cp, const std::string& utf8);
+  // The character at cp is a picture, a drawn object of this shape kind, or a note or comment
+  // reference shown as this UTF-8 text.
+  void SetPicture(unsigned cp, const GraphicType& graphic);
+  void SetShape(unsigned cp, DShapeType shape, const GraphicType& graphic);
+  void SetReference(unsigned cp, DCharType type, const std::string& utf8);
+  // The selection of the story and the find results.
+  std::vector<DSelection> selections;
+  DVector<ltn_find_result> findResults;
 
-  const std::u16string& Text() const { return text; }
+  const std::u16string& Text() const { return StoryText(kDomainMain); }
+  const std::u16string& StoryText(DomainType story) const;
   unsigned getTextCalls = 0;
   unsigned largestTextRead = 0;
 
@@ -42,11 +62,21 @@ class FakeDataProvider : public IDataProvider {
                                 unsigned* kind) override;
   BrmResult GetCharType(DomainType story, unsigned cp, DCharType* type, unsigned* breakBits) override;
   BrmResult GetSymbolInfo(DomainType story, unsigned cp, VString* symbol, unsigned* font) override;
+  BrmResult GetShapeInformation(DomainType story, unsigned cp, DShapeType* type) override;
+  BrmResult GetSelection(DomainType story, unsigned* count, const DSelection** out) override;
+  BrmResult GetMultiFindResults(DVector<ltn_find_result>** out) override;
+  BrmResult GetFootnoteReferenceText(DomainType story, unsigned cp, VString* out) override;
+  BrmResult GetEndnoteReferenceText(DomainType story, unsigned cp, VString* out) override;
+  BrmResult GetAnnotationReferenceText(DomainType story, unsigned cp, VString* out) override;
+  // A fresh stream over a few bytes for a picture that has data (kind other than 0).
+  BrmResult GetGraphic(DomainType story, unsigned cp, bool floating, GraphicType* graphic) override;
+  BrmResult GetDataRange(DomainType story, unsigned cp, unsigned depth, unsigned* start, unsigned* end,
+                         DDataType* type) override;
+  BrmResult GetEditableRange(DomainType story, unsigned cp, unsigned* start, unsigned* end, bool* plain) override;
+  BrmResult GetVisibleParagraphBounds(DomainType story, unsigned cp, unsigned* start, unsigned* end) override;
+  BrmResult GetVisibleWordBounds(DomainType story, unsigned cp, bool forward, unsigned* start, unsigned* end) override;
+  BrmResult GetTextboxRangeByOffset(DomainType story, unsigned cp, unsigned* start, unsigned* end) override;
 
-  BrmResult GetDataRange(DomainType, unsigned, unsigned, unsigned*, unsigned*, DDataType*) override { return kNo; }
-  BrmResult GetEditableRange(DomainType, unsigned, unsigned*, unsigned*, bool*) override { return kNo; }
-  BrmResult GetVisibleParagraphBounds(DomainType, unsigned, unsigned*, unsigned*) override { return kNo; }
-  BrmResult GetVisibleWordBounds(DomainType, unsigned, bool, unsigned*, unsigned*) override { return kNo; }
   BrmResult GetRowFormat(DomainType, unsigned, unsigned, unsigned*, unsigned*, wdSmallTAP*) override { return kNo; }
   BrmResult GetCellRange(DomainType, unsigned, unsigned, unsigned*, unsigned*) override { return kNo; }
   BrmResult GetCellIndex(DomainType, unsigned, unsigned, unsigned*) override { return kNo; }
@@ -57,30 +87,22 @@ class FakeDataProvider : public IDataProvider {
   BrmResult GetBookmarkRange(unsigned, DomainType*, unsigned*, unsigned*) override { return kNo; }
   BrmResult GetFieldInformation(DomainType, unsigned, DFieldInfo*) override { return kNo; }
   BrmResult ScanForFieldType(DomainType, unsigned, unsigned, uint32_t, unsigned*) override { return kNo; }
-  BrmResult GetShapeInformation(DomainType, unsigned, DShapeType*) override { return kNo; }
   BrmResult GetTextboxRange(DomainType, unsigned, unsigned*, unsigned*) override { return kNo; }
-  BrmResult GetTextboxRangeByOffset(DomainType, unsigned, unsigned*, unsigned*) override { return kNo; }
   BrmResult GetTextboxIDByOffset(DomainType, unsigned, int*) override { return kNo; }
   BrmResult GetTextboxRangeByID(DomainType, int, unsigned*, unsigned*) override { return kNo; }
   BrmResult DoesTextboxExist(DomainType, int, bool*) override { return kNo; }
-  BrmResult GetSelection(DomainType, unsigned*, const DSelection**) override { return kNo; }
   BrmResult GetSelectionDomain(DomainType*) override { return kNo; }
-  BrmResult GetMultiFindResults(DVector<ltn_find_result>**) override { return kNo; }
   BrmResult GetAutoNumber(DomainType, unsigned, VString*, unsigned*, unsigned*, signed char*, VString*) override { return kNo; }
   BrmResult GetAutoNumberCharacterFormat(DomainType, unsigned, unsigned, unsigned, wdSmallCHP*) override { return kNo; }
   BrmResult GetListManager(IListManager**) override { return kNo; }
   BrmResult IsMatchingListAbove(const IListFormat*, IListManager*, unsigned short*) override { return kNo; }
-  BrmResult GetFootnoteReferenceText(DomainType, unsigned, VString*) override { return kNo; }
   BrmResult GetFootnoteRange(DomainType, unsigned, unsigned*, unsigned*) override { return kNo; }
   BrmResult GetFootnoteReferenceOffset(DomainType, unsigned, unsigned*) override { return kNo; }
-  BrmResult GetEndnoteReferenceText(DomainType, unsigned, VString*) override { return kNo; }
   BrmResult GetEndnoteRange(DomainType, unsigned, unsigned*, unsigned*) override { return kNo; }
   BrmResult GetEndnoteReferenceOffset(DomainType, unsigned, unsigned*) override { return kNo; }
-  BrmResult GetAnnotationReferenceText(DomainType, unsigned, VString*) override { return kNo; }
   BrmResult GetAnnotationRange(DomainType, unsigned, unsigned*, unsigned*) override { return kNo; }
   BrmResult GetAnnotationReferenceOffset(DomainType, unsigned, unsigned*) override { return kNo; }
   BrmResult GetAbsolutelyPositionedTabInfo(DomainType, unsigned, unsigned*, unsigned*) override { return kNo; }
-  BrmResult GetGraphic(DomainType, unsigned, bool, GraphicType*) override { return kNo; }
   BrmResult GetRevision(DomainType, unsigned, Revision*) override { return kNo; }
   BrmResult GetCurrentRevision(Revision*) override { return kNo; }
   BrmResult HasTrackedChange(bool*) override { return kNo; }
@@ -93,12 +115,23 @@ class FakeDataProvider : public IDataProvider {
     unsigned end;
   };
   void ParagraphBounds(unsigned cp, unsigned* start, unsigned* end) const;
+  bool IsHidden(DomainType story, unsigned cp) const;
 
-  std::u16string text;
+  std::map<unsigned, std::u16string> stories;
   std::map<unsigned, wdSmallPAP> paragraphs;  // by paragraph start
   std::vector<std::pair<Range, wdSmallCHP>> characters;
-  std::vector<Range> hidden;
+  std::map<unsigned, std::vector<Range>> hidden;  // by story
   std::map<unsigned, std::u16string> symbols;
+  struct Special {
+    DCharType type;
+    DShapeType shape;
+    GraphicType graphic;
+    std::u16string reference;
+  };
+  std::map<unsigned, Special> specials;
+  BrmResult Reference(unsigned cp, DCharType type, VString* out) const;
+  std::vector<Range> textboxes;
+  std::vector<Range> protectedRuns;
 };
 
 }  // namespace lettrino::testing

@@ -1,0 +1,147 @@
+// The device canvas manager over the program's pixel buffers, drawing with the platform's cairo
+// canvas and the Liberation faces.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "lettrino-engine/canvas/DMaemoCanvasManager.h"
+#include "lettrino-engine/lines/DRenderEngine.h"
+#include "lettrino-engine/tests/support/FakeDataProvider.h"
+
+namespace lettrino {
+namespace {
+
+const char kLiberation[] = "/usr/share/fonts/truetype/liberation";
+constexpr uint32_t kWhite = 0xFFFFFFFFu;
+
+class DeviceCanvas : public ::testing::Test {
+ protected:
+  static constexpr int kWidth = 240;
+  static constexpr int kHeight = 60;
+
+  void SetUp() override {
+    if (!std::ifstream(std::string(kLiberation) + "/LiberationSerif-Regular.ttf").good())
+      GTEST_SKIP() << "Debian's Liberation fonts are not installed";
+    setenv("OFFICINA_FALLBACK_FONT_DIR", kLiberation, 1);
+    factory = BrmLinuxClassFactory();
+    void* fonts = nullptr;
+    ASSERT_EQ(NO_ERROR, factory->GetInstance(kClassIdFontManager, &fonts));
+    fontManager = static_cast<IBrmFontManager*>(fonts);
+    manager = new DMaemoCanvasManager();
+    screen.assign(kWidth * kHeight, kWhite);
+    ASSERT_EQ(NO_ERROR, manager->Init(screen.data(), kPixelFormatARGB32, DRect{0, 0, kWidth, kHeight}, fontManager,
+                                      factory));
+    ASSERT_EQ(NO_ERROR, manager->RunResolutionDiagnostics(800, 480));
+    pixels.assign(kWidth * kHeight, kWhite);
+    ASSERT_EQ(NO_ERROR, manager->InitRenderingCanvas(pixels.data(), kPixelFormatARGB32, DRect{0, 0, kWidth, kHeight}));
+  }
+  void TearDown() override {
+    if (manager != nullptr) manager->Release();
+    if (fontManager != nullptr) fontManager->ReleaseFontManager();
+    if (factory != nullptr) factory->Release();
+  }
+  uint32_t At(int x, int y) const { return pixels[y * kWidth + x]; }
+
+  ILinuxClassFactory* factory = nullptr;
+  IBrmFontManager* fontManager = nullptr;
+  DMaemoCanvasManager* manager = nullptr;
+  std::vector<uint32_t> screen;
+  std::vector<uint32_t> pixels;
+};
+
+TEST_F(DeviceCanvas, MeasuresWithTheLiberationFacesAndForcesTheMargin) {
+  manager->margin = 40;
+  ASSERT_EQ(NO_ERROR, manager->RunResolutionDiagnostics(800, 480));
+  EXPECT_EQ(1, manager->Metrics().layoutMargin);
+  EXPECT_GT(manager->Metrics().singleLineHeight, 0);
+  VString::EncodeType encoding = VString::kEncodingUTF16LE;
+  EXPECT_EQ(NO_ERROR, manager->GetDeviceEncoding(&encoding));
+  EXPECT_EQ(VString::kEncodingUTF8, encoding);
+  EXPECT_EQ(generalErrInvalidParameter, manager->GetDeviceEncoding(nullptr));
+}
+
+// A line with a selection drawn into the buffer: nothing outside the clip, the selection's pixels
+// exactly its colour where no glyph covers them, ink of the text inside the line.
+TEST_F(DeviceCanvas, LineInkStaysInsideTheClipAndSelectionPixelsAreExact) {
+  testing::FakeDataProvider provider("Hello world\r");
+  provider.selections = {{6, 11}};
+  DRenderEngine engine;
+  ASSERT_EQ(NO_ERROR, engine.Init(&provider));
+  engine.SetCanvasManager(manager);
+  manager->selectionColour = DRGBValue{0, 0, 0, 200};
+  DRenderEngine::RenderSettings settings;
+  settings.story = 0;
+  settings.lineStart = 0;
+  settings.rangeEnd = 12;
+  settings.width = 200;
+  DRenderEngine::DrawSettings draw;
+  draw.target = DRect{10, 5, 200, 50};
+  draw.markSelection = true;
+  uint32_t next = 0;
+  int32_t height = 0;
+  ASSERT_EQ(NO_ERROR, engine.RenderLineOfText(settings, draw, &next, &height));
+  ASSERT_GT(height, 0);
+  ASSERT_LT(5 + height, kHeight);
+  const int selectionLeft = 10 + engine.Chars()[6].x, selectionRight = 10 + engine.Chars()[11].x;
+  int ink = 0;
+  for (int y = 0; y < kHeight; ++y) {
+    for (int x = 0; x < kWidth; ++x) {
+      const bool inClip = x >= 10 && x < 210 && y >= 5 && y < 5 + height;
+      if (!inClip) {
+        ASSERT_EQ(kWhite, At(x, y)) << x << "," << y;
+        continue;
+      }
+      const bool selected = x >= selectionLeft && x < selectionRight;
+      if (!selected && At(x, y) != kWhite) ++ink;
+    }
+  }
+  EXPECT_GT(ink, 20);
+  // The top row of the clip holds no glyph: the selection colour exactly (opaque blue 200).
+  for (int x = selectionLeft; x < selectionRight; ++x) EXPECT_EQ(0xFF0000C8u, At(x, 5)) << x;
+  EXPECT_EQ(kWhite, At(selectionLeft - 1, 5));
+  EXPECT_EQ(kWhite, At(selectionRight, 5));
+  EXPECT_EQ(NO_ERROR, manager->UnInitRenderingCanvas());
+}
+
+TEST_F(DeviceCanvas, RulesGreyScreenAndInvertedRectanglesLandInTheBuffer) {
+  ASSERT_EQ(NO_ERROR, manager->DrawBlackRect(DRect{2, 3, 4, 1}));
+  for (int x = 2; x < 6; ++x) EXPECT_EQ(0xFF000000u, At(x, 3));
+  EXPECT_EQ(kWhite, At(6, 3));
+  const DRect grey{20, 20, 3, 3};
+  ASSERT_EQ(NO_ERROR, manager->DrawGrayScreen(&grey));
+  EXPECT_EQ(0xFFE6E6E6u, At(21, 21));
+  ASSERT_EQ(NO_ERROR, manager->InvertRect(manager->GetActiveCanvas(), DRect{21, 20, 5, 1}));
+  EXPECT_EQ(0xFF191919u, At(21, 20));
+  EXPECT_EQ(0xFF000000u, At(25, 20));  // white inverted
+  EXPECT_EQ(generalErrInvalidParameter, manager->InvertRect(nullptr, grey));
+  manager->SetForeColor(DRGBValue{0, 10, 20, 30});
+  ASSERT_EQ(NO_ERROR, manager->DrawFullRect(DRect{40, 40, 2, 2}));
+  EXPECT_EQ(0xFF0A141Eu, At(40, 40));
+  ASSERT_EQ(NO_ERROR, manager->EraseRect(DRect{40, 40, 1, 1}));
+  EXPECT_EQ(kWhite, At(40, 40));
+  EXPECT_EQ(0xFF0A141Eu, At(41, 40));
+}
+
+// Without an icon file the icons measure 20 × 20 and draw a grey square; other ids fail.
+TEST_F(DeviceCanvas, IconsWithoutFilesAndUnknownIcons) {
+  int w = 0, h = 0;
+  EXPECT_EQ(NO_ERROR, manager->GetIconDimensions(DResourceManager::kIconUnsupportedFeature, &w, &h));
+  EXPECT_EQ(20, w);
+  EXPECT_EQ(20, h);
+  int uw = 0, uh = 0;
+  EXPECT_EQ(NO_ERROR, manager->GetDefaultUnsupportedGraphicIconDimensions(&uw, &uh));
+  EXPECT_EQ(60, uw);
+  EXPECT_EQ(60, uh);
+  EXPECT_EQ(wpResourcesErrInvalidParam,
+            manager->DrawIconImage(static_cast<DResourceManager::IconID>(5), DPoint{0, 0}));
+  EXPECT_EQ(kWhite, At(0, 0));
+  EXPECT_EQ(NO_ERROR, manager->DrawIconImage(DResourceManager::kIconTextBoxAnchor, DPoint{0, 0}));
+  EXPECT_EQ(0xFF646464u, At(19, 19));
+  EXPECT_EQ(kWhite, At(20, 20));
+}
+
+}  // namespace
+}  // namespace lettrino

@@ -1,0 +1,112 @@
+// The word-wrap layout of one open document for one screen width. Each story shown by a view mode
+// is laid out as one endless column of lines, chunk by chunk; per view mode a line table and the
+// view blocks record what came out. There are no pages: positions are pixels from the column top.
+#pragma once
+
+#include <cstdint>
+
+#include "lettrino-engine/interface/LtnInterface.h"
+#include "lettrino-engine/layout/DLineManager.h"
+#include "lettrino-engine/layout/DViewBlockListManager.h"
+#include "lettrino-engine/lines/DRenderEngine.h"
+#include "lettrino-engine/model/IDataProvider.h"
+#include "lettrino-engine/store/DomainType.h"
+#include "platform/core/ResultCodes.h"
+
+class VFile;
+class IPlatformExtender;
+
+namespace lettrino {
+
+class DCanvasManager;
+
+constexpr uint32_t kLayoutUnset = 0x7fff7fff;
+constexpr uint32_t kNumViewModes = 5;
+
+class DPagination {
+ public:
+  DPagination() = default;
+  ~DPagination();
+  DPagination(const DPagination&) = delete;
+  DPagination& operator=(const DPagination&) = delete;
+
+  BrmResult Init(void* id, IDataProvider* provider, IPlatformExtender* extender, DCanvasManager* canvas);
+  BrmResult SetPaginationId(void* id);
+  void* GetPaginationId() const { return paginationId; }
+  BrmResult SetWordWrapLayout(const ltn_pagination_settings& settings);
+  BrmResult GetWordWrapLayout(ltn_pagination_settings* settings) const;
+  // Characters per chunk; 0x7fff7fff asks for a tenth of the document.
+  BrmResult SetCharacterRange(uint32_t chunk);
+  BrmResult SetCanvasManager(DCanvasManager* canvas);
+  BrmResult GetCanvasManager(DCanvasManager** canvas) const;
+  BrmResult InitializeCanvasManager();
+
+  // Lays out the next chunk: 0 while more remains, 0x0737090c once the layout is complete.
+  BrmResult PaginateNextChunk(uint32_t* progress);
+  // Lays [start, end) of one story out again; an unfinished layout resumes where it stood.
+  BrmResult Repaginate(DomainType story, uint32_t start, uint32_t end);
+  // Moves an unfinished layout's position by an edit of delta characters at offset before it.
+  void ShiftLayoutPosition(DomainType story, uint32_t offset, int32_t delta);
+  bool IsInitialized() const;
+  bool IsComplete() const { return complete; }
+  bool IsOffsetPaginated(DomainType story, uint32_t offset) const;
+  BrmResult IsViewValid(uint32_t viewMode);
+  BrmResult GetViewHeight(uint32_t viewMode, int32_t* height);
+  BrmResult GetLineInfoForChar(uint32_t viewMode, uint32_t offset, DLineInfo* info);
+  BrmResult GetFullDataRange(DomainType story, uint32_t offset, uint32_t level, uint32_t* start, uint32_t* end,
+                             IDataProvider::DDataType* type);
+  BrmResult IsRangeAtAllDisplayable(DomainType story, uint32_t start, uint32_t end, bool* displayable);
+  BrmResult InitRenderParams(DRenderEngine::RenderSettings* record, DomainType story, bool inset, uint32_t start,
+                             uint32_t end, int32_t width);
+  BrmResult PaginateParagraph(DRenderEngine::RenderSettings* record, uint32_t level, uint32_t paragraphStart,
+                              uint32_t paragraphEnd, int32_t* height);
+  // Lays out the table row at the record's line start (table layout).
+  BrmResult PaginateRow(DRenderEngine::RenderSettings* record, uint32_t level, uint32_t rowStart, uint32_t rowEnd,
+                        int32_t* height);
+  BrmResult ClearCaches(bool clearGraphics);
+  BrmResult Reset();
+  BrmResult SerializeOut(VFile* file) const;
+  // Reads the block lists and line tables of the specified view modes into fresh ones; a damaged
+  // record answers 0x07370902 and keeps what the pagination held.
+  BrmResult SerializeIn(VFile* file);
+  // The layout kind; any kind but word wrap (0) answers 0x07370902.
+  static BrmResult SerializeInLayoutKind(VFile* file, uint32_t* kind);
+  static BrmResult SerializeInPaginationSettings(VFile* file, ltn_pagination_settings* settings);
+  bool VerifyIntegrity() const { return true; }
+
+  // The structures of one view mode (null before Init or for a view mode above 4).
+  DLineManager* Lines(uint32_t viewMode) const { return viewMode < kNumViewModes ? lineManagers[viewMode] : nullptr; }
+  DViewBlockListManager* Blocks(uint32_t viewMode) const {
+    return viewMode < kNumViewModes ? blockManagers[viewMode] : nullptr;
+  }
+  DRenderEngine* LayoutEngine() const { return layoutEngine; }
+  DRenderEngine* DrawEngine() const { return drawEngine; }
+
+ private:
+  BrmResult CountTotalChars();
+  BrmResult ChooseChunkSize();
+  BrmResult FindFirstStory();
+  BrmResult LayOutChunk(DomainType* story, uint32_t* chunkStart, bool bounded, DomainType startedWith);
+  void ReportProgress(uint32_t chunkStart, uint32_t* progress);
+
+  void* paginationId = nullptr;
+  IDataProvider* dataProvider = nullptr;
+  IPlatformExtender* platformExtender = nullptr;
+  DCanvasManager* canvasManager = nullptr;
+  DLineManager* lineManagers[kNumViewModes] = {};
+  DViewBlockListManager* blockManagers[kNumViewModes] = {};
+  DRenderEngine* drawEngine = nullptr;
+  DRenderEngine* layoutEngine = nullptr;
+  ltn_pagination_settings settings{};
+  double scale = 0.0;
+  uint32_t chunkSize = kLayoutUnset;
+  DRenderEngine::RenderSettings renderSettings{0, 0, 0, 0, 0, 0};
+  DomainType currentDomain = kDomainNone;
+  uint32_t currentOffset = kLayoutUnset;
+  uint32_t stopOffset = kLayoutUnset;
+  uint64_t charsDone = 0;
+  uint64_t totalChars = 0;
+  bool complete = false;
+};
+
+}  // namespace lettrino

@@ -1,0 +1,78 @@
+// Selection and find-result marks on the runs of a prepared line: runs are split at the ends of a
+// marked range and the split points remembered, so that unmarking joins them again.
+#include "lettrino-engine/interface/LtnInterface.h"
+#include "lettrino-engine/lines/DRenderEngine.h"
+
+namespace lettrino {
+
+namespace lineselection {
+
+// The story a view mode shows; 7 (none) for a mode without one.
+uint32_t StoryOfViewMode(uint32_t mode) {
+  static const uint32_t kStories[] = {0, 1, 3, 4, 5};
+  return mode < 5 ? kStories[mode] : 7;
+}
+
+}  // namespace lineselection
+
+BrmResult DRenderEngine::MarkSelectedCharacters() {
+  const auto story = static_cast<DomainType>(line.story);
+  unsigned count = 0;
+  const DSelection* selections = nullptr;
+  BrmResult result = provider->GetSelection(story, &count, &selections);
+  if (result != NO_ERROR) return result;
+  for (unsigned k = 0; selections != nullptr && k < count; ++k) {
+    const DSelection& s = selections[k];
+    MarkCharactersAsSelected(std::min(s.start, s.end), std::max(s.start, s.end), false);
+  }
+  DVector<ltn_find_result>* found = nullptr;
+  result = provider->GetMultiFindResults(&found);
+  if (result != NO_ERROR) return result;
+  for (unsigned k = 0; found != nullptr && k < found->GetCount(); ++k) {
+    const ltn_find_result& f = (*found)[k];
+    if (lineselection::StoryOfViewMode(static_cast<uint32_t>(f.view)) != line.story) continue;
+    MarkCharactersAsSelected(std::min(f.start, f.end), std::max(f.start, f.end), true);
+  }
+  return NO_ERROR;
+}
+
+// Find results look like the selection.
+void DRenderEngine::MarkCharactersAsSelected(uint32_t start, uint32_t end, bool) {
+  if (runs.empty() || start >= end || end <= runs.front().start || start >= runs.back().end) return;
+  SplitTextRunByOffset(start, true);
+  SplitTextRunByOffset(end, true);
+  for (TextRun& run : runs)
+    if (run.start >= start && run.end <= end && run.end > run.start) run.packed |= 1;
+}
+
+void DRenderEngine::UnmarkSelectedCharacters() {
+  bool any = false;
+  for (TextRun& run : runs) {
+    any = any || (run.packed & 1) != 0;
+    run.packed &= ~1u;
+  }
+  if (any) CombineTextRuns();
+}
+
+void DRenderEngine::SplitTextRunByOffset(uint32_t offset, bool markSplit) {
+  for (size_t r = 0; r < runs.size(); ++r) {
+    if (offset > runs[r].start && offset < runs[r].end) {
+      SplitRunAt(r, offset - runs[r].start, markSplit);
+      return;
+    }
+  }
+}
+
+void DRenderEngine::CombineTextRuns() {
+  for (size_t r = 0; r + 1 < runs.size();) {
+    if ((runs[r].packed & 2) == 0) {
+      ++r;
+      continue;
+    }
+    runs[r].end = runs[r + 1].end;
+    runs[r].packed = (runs[r].packed & ~2u) | (runs[r + 1].packed & 2u);
+    runs.erase(runs.begin() + static_cast<std::ptrdiff_t>(r) + 1);
+  }
+}
+
+}  // namespace lettrino

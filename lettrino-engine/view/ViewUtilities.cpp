@@ -1,0 +1,219 @@
+#include "lettrino-engine/view/ViewUtilities.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/core/VString.h"
+
+namespace lettrino {
+
+namespace viewutil {
+
+constexpr uint32_t kModelUnset = 0x7ffe7ffe;
+constexpr BrmResult kNoMemory = 0x073703FD;
+
+bool AllDigits(const char* text) {
+  for (const char* p = text; *p != '\0'; ++p) {
+    if (*p < '0' || *p > '9') return false;
+  }
+  return true;
+}
+
+BrmResult Narrow(const char* literal, VString* out) {
+  BrmResult result = out->SetString(literal, static_cast<unsigned>(strlen(literal)), VString::kEncodingUTF8);
+  if (result == NO_ERROR) result = out->Convert(VString::kEncodingUTF16LE);
+  return result;
+}
+
+bool Contains(const VString& text, const char* literal, unsigned* at, BrmResult* result) {
+  *at = VString::kUnknown;
+  if (text.GetNumChars() == 0) return false;
+  VString needle;
+  *result = Narrow(literal, &needle);
+  if (*result == NO_ERROR) *result = text.Find(needle, true, at);
+  return *result == NO_ERROR && *at != VString::kUnknown;
+}
+
+}  // namespace viewutil
+
+uint32_t MapDomainToViewMode(uint32_t story) {
+  switch (story) {
+    case kDomainMain: return 0;
+    case kDomainFootnote: return 1;
+    case kDomainComment: return 2;
+    case kDomainEndnote: return 3;
+    case kDomainTextbox: return 4;
+    default: return 5;
+  }
+}
+
+DomainType MapViewModeToDomain(uint32_t viewMode) {
+  static const DomainType kStories[] = {kDomainMain, kDomainFootnote, kDomainComment, kDomainEndnote,
+                                        kDomainTextbox};
+  return viewMode < 5 ? kStories[viewMode] : kDomainNone;
+}
+
+bool IsViewSpecified(int32_t mask, uint32_t viewMode) {
+  return viewMode < 5 && (static_cast<uint32_t>(mask) & (1u << viewMode)) != 0;
+}
+
+uint32_t ConvertFraction(uint32_t a, uint32_t b, uint32_t c) {
+  if (b == 0 || a > b || c == 0) return 0;
+  if (b > 1024 && c > 1024) {
+    a = ConvertFraction(a, b, 1024);
+    b = 1024;
+  }
+  if (c > 0x3fffff) return ((c >> 10) * a / b) << 10;
+  if (b > 0x3fffff) {
+    a >>= 10;
+    b >>= 10;
+  }
+  return c * a / b;
+}
+
+BrmResult IncrementIntegerString(char** number) {
+  if (number == nullptr) return generalErrInvalidParameter;
+  if (*number == nullptr) {
+    char* fresh = static_cast<char*>(malloc(2));
+    if (fresh == nullptr) return viewutil::kNoMemory;
+    fresh[0] = '0';
+    fresh[1] = '\0';
+    *number = fresh;
+    return NO_ERROR;
+  }
+  char* text = *number;
+  const size_t length = strlen(text);
+  for (size_t i = length; i > 0; --i) {
+    if (text[i - 1] != '9') {
+      ++text[i - 1];
+      return NO_ERROR;
+    }
+    text[i - 1] = '0';
+  }
+  if (length == 0) return NO_ERROR;
+  char* grown = static_cast<char*>(realloc(text, length + 2));
+  if (grown == nullptr) return viewutil::kNoMemory;
+  memmove(grown + 1, grown, length + 1);
+  grown[0] = '1';
+  *number = grown;
+  return NO_ERROR;
+}
+
+BrmResult GetMaxIntegerId(const char* candidate, char** maximum) {
+  if (maximum == nullptr) return generalErrInvalidParameter;
+  if (candidate == nullptr || *candidate == '\0' || !viewutil::AllDigits(candidate)) return NO_ERROR;
+  const size_t length = strlen(candidate);
+  const size_t current = *maximum == nullptr ? 0 : strlen(*maximum);
+  if (length < current) return NO_ERROR;
+  if (length == current && strcmp(candidate, *maximum) <= 0) return NO_ERROR;
+  char* grown = static_cast<char*>(realloc(*maximum, length + 1));
+  if (grown == nullptr) return viewutil::kNoMemory;
+  memcpy(grown, candidate, length + 1);
+  *maximum = grown;
+  return NO_ERROR;
+}
+
+BrmResult EnsureLinkHasProtocol(const VString& link, VString* result) {
+  if (result == nullptr) return generalErrInvalidParameter;
+  result->Clear();
+  BrmResult r = NO_ERROR;
+  unsigned at = 0;
+  const char* prefix = nullptr;
+  if (viewutil::Contains(link, "://", &at, &r) || r != NO_ERROR) {
+    prefix = "";
+  } else if ((viewutil::Contains(link, "mailto:", &at, &r) && at == 0) || r != NO_ERROR) {
+    prefix = "";
+  } else if (viewutil::Contains(link, "@", &at, &r) || r != NO_ERROR) {
+    prefix = "mailto:";
+  } else {
+    prefix = "http://";
+  }
+  if (r != NO_ERROR) return r;
+  r = viewutil::Narrow(prefix, result);
+  if (r == NO_ERROR && link.GetNumChars() != 0) {
+    VString copy;
+    r = copy.Copy(link);
+    if (r == NO_ERROR) r = copy.Convert(VString::kEncodingUTF16LE);
+    if (r == NO_ERROR) r = result->Concat(copy);
+  }
+  return r;
+}
+
+uint32_t GetAdjustedRange(uint32_t start, uint32_t end, bool beforeCaret, uint32_t* first, uint32_t* last) {
+  uint32_t a = start;
+  uint32_t b = end - 1;
+  if (start == end) {
+    a = beforeCaret ? start - 1 : start;
+    b = a;
+  }
+  if (first != nullptr) *first = a;
+  if (last != nullptr) *last = b;
+  return a;
+}
+
+void RestrictVisibleBounds(uint32_t low, uint32_t high, uint32_t* start, uint32_t* end) {
+  if (start != nullptr && low != viewutil::kModelUnset && *start < low) *start = low;
+  if (end != nullptr && high != viewutil::kModelUnset && high < *end) *end = high;
+}
+
+BrmResult GetAdjustedTextboxRange(IDataProvider* model, DomainType story, uint32_t offset, uint32_t* start,
+                                  uint32_t* end) {
+  if (model == nullptr || start == nullptr || end == nullptr) return generalErrInvalidParameter;
+  const BrmResult result = model->GetTextboxRangeByOffset(story, offset, start, end);
+  if (result != NO_ERROR) return result;
+  if (offset == *end) {
+    *start = *end;
+    *end = *end + 1;
+  }
+  return NO_ERROR;
+}
+
+BrmResult GetRestrictedVisibleWordBounds(IDataProvider* model, DomainType story, uint32_t level, uint32_t offset,
+                                         bool forward, uint32_t* start, uint32_t* end) {
+  if (model == nullptr) return generalErrInvalidParameter;
+  if (start != nullptr) *start = 0;
+  if (end != nullptr) *end = 0;
+  uint32_t low = viewutil::kModelUnset, high = viewutil::kModelUnset;
+  IDataProvider::DDataType type = IDataProvider::kDataText;
+  BrmResult result = model->GetDataRange(story, offset, level, &low, &high, &type);
+  if (result != NO_ERROR) return result;
+  uint32_t wordStart = 0, wordEnd = 0;
+  result = model->GetVisibleWordBounds(story, offset, forward, &wordStart, &wordEnd);
+  if (result != NO_ERROR) return result;
+  RestrictVisibleBounds(low, high, &wordStart, &wordEnd);
+  if (story == kDomainTextbox) {
+    result = GetAdjustedTextboxRange(model, story, offset, &low, &high);
+    if (result != NO_ERROR) return result;
+    RestrictVisibleBounds(low, high, &wordStart, &wordEnd);
+  }
+  if (start != nullptr) *start = wordStart;
+  if (end != nullptr) *end = wordEnd;
+  return NO_ERROR;
+}
+
+BrmResult GetRestrictedVisibleParagraphBounds(IDataProvider* model, DomainType story, uint32_t level,
+                                              uint32_t offset, uint32_t* start, uint32_t* end) {
+  if (model == nullptr) return generalErrInvalidParameter;
+  if (start != nullptr) *start = 0;
+  if (end != nullptr) *end = 0;
+  uint32_t low = viewutil::kModelUnset, high = viewutil::kModelUnset;
+  IDataProvider::DDataType type = IDataProvider::kDataText;
+  BrmResult result = model->GetDataRange(story, offset, level, &low, &high, &type);
+  if (result != NO_ERROR) return result;
+  uint32_t paraStart = 0, paraEnd = 0;
+  result = model->GetVisibleParagraphBounds(story, offset, &paraStart, &paraEnd);
+  if (result != NO_ERROR) return result;
+  RestrictVisibleBounds(low, high, &paraStart, &paraEnd);
+  if (story == kDomainTextbox) {
+    result = GetAdjustedTextboxRange(model, story, offset, &low, &high);
+  } else {
+    result = model->GetDomainRange(story, &low, &high);
+  }
+  if (result != NO_ERROR) return result;
+  RestrictVisibleBounds(low, high, &paraStart, &paraEnd);
+  if (start != nullptr) *start = paraStart;
+  if (end != nullptr) *end = paraEnd;
+  return NO_ERROR;
+}
+
+}  // namespace lettrino

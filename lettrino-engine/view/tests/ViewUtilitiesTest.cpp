@@ -1,0 +1,181 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "lettrino-engine/tests/support/FakeDataProvider.h"
+#include "lettrino-engine/view/EditableRangeCache.h"
+#include "lettrino-engine/view/ViewUtilities.h"
+#include "platform/core/VString.h"
+
+namespace lettrino {
+namespace {
+
+using testing::FakeDataProvider;
+
+TEST(ViewUtilitiesTest, StoriesAndViewModes) {
+  const uint32_t modes[] = {0, 1, 5, 2, 3, 4, 5, 5, 5};
+  for (uint32_t story = 0; story < 9; ++story) EXPECT_EQ(modes[story], MapDomainToViewMode(story)) << story;
+  const DomainType stories[] = {kDomainMain, kDomainFootnote, kDomainComment, kDomainEndnote,
+                                kDomainTextbox, kDomainNone, kDomainNone};
+  for (uint32_t mode = 0; mode < 7; ++mode) EXPECT_EQ(stories[mode], MapViewModeToDomain(mode)) << mode;
+  struct Case {
+    int32_t mask;
+    uint32_t mode;
+    bool specified;
+  } cases[] = {{31, 4, true}, {31, 5, false}, {1, 0, true}, {1, 1, false}, {16, 4, true},
+               {-1, 5, false}, {-1, 31, false}, {-1, 200, false}, {0, 0, false}};
+  for (const Case& c : cases) EXPECT_EQ(c.specified, IsViewSpecified(c.mask, c.mode)) << c.mask << " " << c.mode;
+}
+
+TEST(ViewUtilitiesTest, ConvertFraction) {
+  struct Case {
+    uint32_t a, b, c, result;
+  } cases[] = {
+      {1, 3, 300, 100},  {5, 4, 100, 0},   {2, 0, 7, 0},       {0, 5, 7, 0},        {3, 3, 0, 0},
+      {1, 2, 1000, 500}, {1, 1, 7, 7},     {2000, 4000, 5000, 2500},
+      {1, 2, 0x10000000, 0x08000000},      // c above 0x3fffff: scaled by 1024 without overflow
+      {0x500000, 0xA00000, 3000, 1500},    // b above 1024 and c above 1024: a rescaled
+      {0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFC00},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.result, ConvertFraction(c.a, c.b, c.c)) << c.a << "/" << c.b << " of " << c.c;
+}
+
+TEST(ViewUtilitiesTest, IdentifierStrings) {
+  struct Case {
+    const char* before;
+    const char* after;
+  } cases[] = {{nullptr, "0"}, {"0", "1"}, {"99", "100"}, {"", ""}, {"199", "200"}, {"9", "10"}, {"123", "124"},
+               {"0099", "0100"}};
+  for (const Case& c : cases) {
+    char* number = c.before == nullptr ? nullptr : strdup(c.before);
+    ASSERT_EQ(NO_ERROR, IncrementIntegerString(&number));
+    ASSERT_NE(nullptr, number);
+    EXPECT_STREQ(c.after, number);
+    free(number);
+  }
+  struct MaxCase {
+    const char* maximum;
+    const char* candidate;
+    const char* after;
+  } maxima[] = {{"12", "9", "12"},   {"12", "13", "13"},  {"12", "1a", "12"}, {nullptr, "5", "5"},
+                {"99", "010", "010"}, {"12", "", "12"},   {"12", nullptr, "12"}, {"12", "12", "12"},
+                {nullptr, "x", nullptr}};
+  for (const MaxCase& m : maxima) {
+    char* maximum = m.maximum == nullptr ? nullptr : strdup(m.maximum);
+    ASSERT_EQ(NO_ERROR, GetMaxIntegerId(m.candidate, &maximum));
+    if (m.after == nullptr) {
+      EXPECT_EQ(nullptr, maximum);
+    } else {
+      EXPECT_STREQ(m.after, maximum);
+    }
+    free(maximum);
+  }
+}
+
+std::string Utf8(const VString& s) {
+  std::string out;
+  for (unsigned i = 0; i < s.GetNumChars(); ++i) out.push_back(static_cast<char>(s.GetUCharAt(i)));
+  return out;
+}
+
+TEST(ViewUtilitiesTest, EnsureLinkHasProtocol) {
+  struct Case {
+    const char* link;
+    const char* result;
+  } cases[] = {
+      {"http://example.org", "http://example.org"}, {"see ftp://x", "see ftp://x"},
+      {"mailto:a@b.c", "mailto:a@b.c"},              {"someone@example.org", "mailto:someone@example.org"},
+      {"www.example.org", "http://www.example.org"}, {"x mailto:a", "http://x mailto:a"},
+      {"", "http://"},
+  };
+  for (const Case& c : cases) {
+    VString link, result;
+    ASSERT_EQ(NO_ERROR, link.SetString(c.link, static_cast<unsigned>(strlen(c.link)), VString::kEncodingUTF8));
+    ASSERT_EQ(NO_ERROR, result.SetString("old", 3, VString::kEncodingUTF8));
+    ASSERT_EQ(NO_ERROR, EnsureLinkHasProtocol(link, &result));
+    EXPECT_EQ(c.result, Utf8(result)) << c.link;
+  }
+}
+
+TEST(ViewUtilitiesTest, AdjustedAndRestrictedRanges) {
+  uint32_t first = 0, last = 0;
+  EXPECT_EQ(3u, GetAdjustedRange(3, 7, false, &first, &last));
+  EXPECT_EQ(6u, last);
+  EXPECT_EQ(4u, GetAdjustedRange(5, 5, true, &first, &last));
+  EXPECT_EQ(4u, last);
+  EXPECT_EQ(5u, GetAdjustedRange(5, 5, false, nullptr, &last));
+  EXPECT_EQ(5u, last);
+  uint32_t start = 2, end = 50;
+  RestrictVisibleBounds(5, 40, &start, &end);
+  EXPECT_EQ(5u, start);
+  EXPECT_EQ(40u, end);
+  start = 2, end = 50;
+  RestrictVisibleBounds(0x7ffe7ffe, 0x7ffe7ffe, &start, &end);
+  EXPECT_EQ(2u, start);
+  EXPECT_EQ(50u, end);
+  RestrictVisibleBounds(1, 60, &start, nullptr);
+  EXPECT_EQ(2u, start);
+
+  FakeDataProvider model("One two\rThree\r");
+  model.SetStory(kDomainTextbox, "box one\rsecond\r");
+  model.AddTextbox(0, 7);
+  model.AddTextbox(8, 14);
+  EXPECT_EQ(NO_ERROR, GetAdjustedTextboxRange(&model, kDomainTextbox, 3, &start, &end));
+  EXPECT_EQ(0u, start);
+  EXPECT_EQ(7u, end);
+  // A caret at a textbox's end: its closing mark.
+  EXPECT_EQ(NO_ERROR, GetAdjustedTextboxRange(&model, kDomainTextbox, 7, &start, &end));
+  EXPECT_EQ(7u, start);
+  EXPECT_EQ(8u, end);
+  EXPECT_EQ(NO_ERROR, GetRestrictedVisibleParagraphBounds(&model, kDomainTextbox, 0, 2, &start, &end));
+  EXPECT_EQ(0u, start);
+  EXPECT_EQ(7u, end);  // the paragraph [0, 8) clipped to its textbox
+  EXPECT_EQ(NO_ERROR, GetRestrictedVisibleParagraphBounds(&model, kDomainMain, 0, 9, &start, &end));
+  EXPECT_EQ(8u, start);
+  EXPECT_EQ(14u, end);
+  EXPECT_EQ(NO_ERROR, GetRestrictedVisibleWordBounds(&model, kDomainTextbox, 0, 5, true, &start, &end));
+  EXPECT_EQ(4u, start);
+  EXPECT_EQ(7u, end);
+  EXPECT_EQ(generalErrInvalidParameter, GetRestrictedVisibleParagraphBounds(&model, kDomainMain, 0, 99, &start, &end));
+  EXPECT_EQ(0u, start);
+}
+
+TEST(ViewUtilitiesTest, EditableRangesAndHiddenText) {
+  FakeDataProvider model("abc FIELD def\r");
+  model.Protect(4, 9);
+  model.Hide(10, 12);
+  EXPECT_EQ(4u, GetSelectionCharToCheck(2, 5));
+  EXPECT_EQ(5u, GetSelectionCharToCheck(5, 5));
+  EXPECT_EQ(5u, GetSelectionCharToCheck(7, 5));
+  struct Slide {
+    uint32_t offset;
+    bool towardStart;
+    uint32_t after;
+  } slides[] = {{2, true, 2}, {6, true, 4}, {6, false, 9}, {4, false, 4}, {9, true, 9}, {14, false, 14}};
+  EditableRangeCache cache;
+  for (const Slide& s : slides) {
+    uint32_t offset = s.offset;
+    ASSERT_EQ(NO_ERROR, SlideToEditableOffset(&model, &cache, kDomainMain, &offset, s.towardStart));
+    EXPECT_EQ(s.after, offset) << s.offset;
+  }
+  EXPECT_EQ(wpViewErrInvalidParam, SlideToEditableOffset(&model, &cache, kDomainMain, nullptr, true));
+  // A hit does not ask the model again.
+  ASSERT_EQ(NO_ERROR, SetEditableRangeCache(&model, &cache, kDomainMain, 5));
+  EXPECT_EQ(4u, cache.cachedStart);
+  EXPECT_EQ(9u, cache.cachedEnd);
+  EXPECT_FALSE(cache.cachedEditable);
+  struct Hidden {
+    uint32_t start, end;
+    bool hidden;
+  } ranges[] = {{10, 12, true}, {10, 10, true}, {9, 12, false}, {12, 12, false}, {11, 12, true}, {0, 14, false}};
+  for (const Hidden& h : ranges) {
+    bool hidden = !h.hidden;
+    ASSERT_EQ(NO_ERROR, IsRangeHidden(&model, kDomainMain, h.start, h.end, &hidden));
+    EXPECT_EQ(h.hidden, hidden) << h.start << "-" << h.end;
+  }
+}
+
+}  // namespace
+}  // namespace lettrino
