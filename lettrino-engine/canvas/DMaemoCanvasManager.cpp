@@ -58,9 +58,13 @@ BrmResult DMaemoCanvasManager::Init(void* buffer, PixelFormat format, const DRec
   classFactory->AddRef();
   BrmResult result = AdoptFontManager(fonts);
   if (result != NO_ERROR) return result;
+  // Without a buffer (a pagination made between renders) the screen canvas only measures: it
+  // draws into the manager's own pixel.
+  const DRect area = buffer != nullptr ? rect : DRect{0, 0, 1, 1};
+  if (buffer == nullptr) buffer = &measuringPixel;
   ICanvas* canvas = nullptr;
-  result = CreateCanvas(&canvas, kCanvasTypeBuffer, rect);
-  if (result == NO_ERROR) result = BrmCanvasSetBuffer(canvas, buffer, format, rect.width, rect.height);
+  result = CreateCanvas(&canvas, kCanvasTypeBuffer, area);
+  if (result == NO_ERROR) result = BrmCanvasSetBuffer(canvas, buffer, format, area.width, area.height);
   if (result == NO_ERROR) result = DCanvasManager::Init(canvas);
   if (result != NO_ERROR) {
     if (canvas != nullptr) canvas->ReleaseCanvas();

@@ -32,6 +32,9 @@ class DLTNEngine : public DLTNEngineBase {
   BrmResult CallSetBaseWorkingDirectory(const uint16_t* path) override;
   BrmResult CallCleanWorkingDirectory() override;
   void CallDestroyPlatformExtender() override;
+  BrmResult CreateCanvasManager(DCanvasManager** out) override;
+  BrmResult SetRenderingCanvas(DCanvasManager* canvas) override;
+  BrmResult ReleaseRenderingCanvas(DCanvasManager* canvas) override;
 
   // Translates the built-in style names (making the table first).
   BrmResult SetupLocale();

@@ -24,9 +24,10 @@ BrmResult DLTNEngineBase::VerifyEngineState(uint32_t flags) const {
 }
 
 BrmResult DLTNEngineBase::CloseFile() {
+  const BrmResult result = actionManager != nullptr ? actionManager->CloseFile() : NO_ERROR;
   replaceAllInProgress = false;
   fileOpen = false;
-  return NO_ERROR;
+  return result;
 }
 
 void DLTNEngineBase::UnInit() {

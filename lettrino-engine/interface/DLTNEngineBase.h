@@ -16,6 +16,7 @@ namespace lettrino {
 
 class DActionManager;
 class DAppState;
+class DCanvasManager;
 class DLinuxPlatformExtender;
 class DLinuxResourceManager;
 
@@ -33,10 +34,23 @@ class DLTNEngineBase {
   // Removes stale working files; always 0.
   virtual BrmResult CallCleanWorkingDirectory() = 0;
   virtual void CallDestroyPlatformExtender() = 0;
+  // A new device canvas manager over the render buffer (null outside a render), with the
+  // creator's reference.
+  virtual BrmResult CreateCanvasManager(DCanvasManager** out) = 0;
+  // Binds the canvas manager's drawing canvas to the render buffer, and releases it.
+  virtual BrmResult SetRenderingCanvas(DCanvasManager* canvas) = 0;
+  virtual BrmResult ReleaseRenderingCanvas(DCanvasManager* canvas) = 0;
+
+  // The document roads of the interface: paths are UTF-16.
+  BrmResult OpenFile(const uint16_t* path, const uint16_t* password, ltn_file_signature* signature,
+                     ltn_file_format_type* format);
+  BrmResult CreateWordWrapPagination(const ltn_pagination_settings& settings, int32_t chunk, ltn_pagination* record);
+  BrmResult Render(ltn_pagination* record, ltn_view_mode viewMode, int32_t x, int32_t y, void* buffer, int32_t width,
+                   int32_t height, const ofc_rect* rect);
 
   // The engine-state check of an ltn_ call (EngineStateFlags: each set bit skips one check).
   BrmResult VerifyEngineState(uint32_t flags) const;
-  // Closes the document and forgets a running replace-all sequence.
+  // Closes the document and forgets a running replace-all sequence; the result is the close's.
   BrmResult CloseFile();
   // Takes the engine core down (action manager, extender, resource manager, font folder, render
   // and click state).

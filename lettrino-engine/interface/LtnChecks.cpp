@@ -15,6 +15,15 @@ constexpr LtnCheckRow kRows[] = {
     {LtnCall::kFileRegisterCallback, "ltn_file_register_callback", true, 1, kStateSkipFileOpen | kStateSkipView},
     {LtnCall::kFileGetConfigurationBool, "ltn_file_get_configuration_bool", true, 1, kStateAll},
     {LtnCall::kFileSetConfigurationBool, "ltn_file_set_configuration_bool", true, 0, kStateAll},
+    {LtnCall::kFileOpenFile, "ltn_file_open_file", true, 1, kStateNone},
+    {LtnCall::kFileCloseFile, "ltn_file_close_file", false, 0, kStateNone},
+    {LtnCall::kFileIsFileChanged, "ltn_file_is_file_changed", true, 1, kStateAll},
+    {LtnCall::kFileInitializeWordWrapPagination, "ltn_file_initialize_word_wrap_pagination", true, 2, kStateAll},
+    {LtnCall::kReleasePagination, "ltn_release_pagination", false, 0, kStateAll},
+    {LtnCall::kPaginationProcessChunk, "ltn_pagination_process_chunk", true, 0, kStateAll},
+    {LtnCall::kPaginationGetSettings, "ltn_pagination_get_settings", true, 1, kStateAll},
+    {LtnCall::kPaginationGetViewHeight, "ltn_pagination_get_view_height", true, 1, kStateAll},
+    {LtnCall::kPaginationRender, "ltn_pagination_render", true, 0, kStateAll},
 };
 
 static_assert(sizeof(kRows) / sizeof(kRows[0]) == static_cast<size_t>(LtnCall::kCount), "one row per call");

@@ -29,6 +29,15 @@ enum class LtnCall : uint32_t {
   kFileRegisterCallback,
   kFileGetConfigurationBool,
   kFileSetConfigurationBool,
+  kFileOpenFile,
+  kFileCloseFile,
+  kFileIsFileChanged,
+  kFileInitializeWordWrapPagination,
+  kReleasePagination,
+  kPaginationProcessChunk,
+  kPaginationGetSettings,
+  kPaginationGetViewHeight,
+  kPaginationRender,
   kCount,
 };
 

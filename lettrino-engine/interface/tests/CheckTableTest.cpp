@@ -8,6 +8,7 @@
 
 #include "lettrino-engine/interface/DLTNEngineBase.h"
 #include "lettrino-engine/interface/LtnChecks.h"
+#include "lettrino-engine/interface/LtnHandles.h"
 #include "testsupport/TestSupport.h"
 
 namespace {
@@ -58,6 +59,54 @@ const std::map<std::string, Invoker>& Invokers() {
       {"ltn_file_set_configuration_bool",
        [](ltn_file* file, int nulled) {
          return ltn_file_set_configuration_bool(Pointer(file, nulled, 0), LTN_CONFIGURATION_RENDER_SELECTIONS, true);
+       }},
+      {"ltn_file_open_file",
+       [](ltn_file* file, int nulled) {
+         // No document behind the path: the open's own answer, never a state code.
+         const std::u16string path = u"/nonexistent/x.doc";
+         const ltn_result result = ltn_file_open_file(
+             Pointer(file, nulled, 0), nulled == 1 ? nullptr : officina::test::U16(path), nullptr, nullptr, nullptr);
+         return result == vfileErrFileNotFound ? ltn_result{NO_ERROR} : result;
+       }},
+      {"ltn_file_close_file", [](ltn_file* file, int nulled) { return ltn_file_close_file(Pointer(file, nulled, 0)); }},
+      {"ltn_file_is_file_changed",
+       [](ltn_file* file, int nulled) {
+         return ltn_file_is_file_changed(Pointer(file, nulled, 0), Pointer(&flag, nulled, 1));
+       }},
+      {"ltn_file_initialize_word_wrap_pagination",
+       [](ltn_file* file, int nulled) {
+         ltn_pagination_settings settings{};
+         ltn_pagination* made = nullptr;
+         const ltn_result result = ltn_file_initialize_word_wrap_pagination(
+             Pointer(file, nulled, 0), Pointer(&settings, nulled, 1), 0, Pointer(&made, nulled, 2));
+         ltn_release_pagination(&made);
+         return result;
+       }},
+      {"ltn_release_pagination", [](ltn_file*, int) { return ltn_release_pagination(nullptr); }},
+      {"ltn_pagination_process_chunk",
+       [](ltn_file* file, int nulled) {
+         ltn_pagination record{EngineOf(file), nullptr};
+         uint32_t progress = 0;
+         return ltn_pagination_process_chunk(Pointer(&record, nulled, 0), &progress);
+       }},
+      {"ltn_pagination_get_settings",
+       [](ltn_file* file, int nulled) {
+         ltn_pagination record{EngineOf(file), nullptr};
+         ltn_pagination_settings settings{};
+         return ltn_pagination_get_settings(Pointer(&record, nulled, 0), Pointer(&settings, nulled, 1));
+       }},
+      {"ltn_pagination_get_view_height",
+       [](ltn_file* file, int nulled) {
+         ltn_pagination record{EngineOf(file), nullptr};
+         int32_t height = 0;
+         return ltn_pagination_get_view_height(Pointer(&record, nulled, 0), LTN_VIEW_MODE_MAIN,
+                                               Pointer(&height, nulled, 1));
+       }},
+      {"ltn_pagination_render",
+       [](ltn_file* file, int nulled) {
+         ltn_pagination record{EngineOf(file), nullptr};
+         uint32_t pixel = 0;
+         return ltn_pagination_render(Pointer(&record, nulled, 0), LTN_VIEW_MODE_MAIN, 0, 0, &pixel, 1, 1, nullptr);
        }},
   };
   return invokers;

@@ -1,0 +1,108 @@
+// The engine's document roads behind the ltn_ document and pagination functions.
+#include "lettrino-engine/action/DActionManager.h"
+#include "lettrino-engine/canvas/DCanvasManager.h"
+#include "lettrino-engine/interface/DLTNEngineBase.h"
+#include "lettrino-engine/interface/LtnHandles.h"
+#include "lettrino-engine/interface/RenderChecks.h"
+#include "platform/core/VString.h"
+
+namespace lettrino {
+
+namespace engine_documents {
+
+// A UTF-16 text as a VString in UTF-8.
+BrmResult TextOf(const uint16_t* text, VString* out) {
+  BrmResult result = out->Copy(text, VString::kEncodingUTF16LE);
+  if (result == NO_ERROR) result = out->Convert(VString::kEncodingUTF8);
+  return result == generalErrMemoryError ? generalErrMemoryError : result;
+}
+
+// Forgets the render buffer when a render ends, however it ends.
+struct RenderBufferHold {
+  RenderBufferHold(void*& buffer, int32_t& width, int32_t& height) : buffer(buffer), width(width), height(height) {}
+  ~RenderBufferHold() {
+    buffer = nullptr;
+    width = 0;
+    height = 0;
+  }
+  void*& buffer;
+  int32_t& width;
+  int32_t& height;
+};
+
+}  // namespace engine_documents
+
+using engine_documents::TextOf;
+
+BrmResult DLTNEngineBase::OpenFile(const uint16_t* path, const uint16_t* password, ltn_file_signature* signature,
+                                   ltn_file_format_type* format) {
+  if (actionManager == nullptr) return generalErrNotInitialized;
+  actionManager->CloseFile();
+  VString pathText;
+  BrmResult result = TextOf(path, &pathText);
+  if (result == NO_ERROR) {
+    file.Close();
+    result = file.Init(pathText);
+  }
+  bool exists = false;
+  if (result == NO_ERROR) result = file.Exists(&exists);
+  if (result == NO_ERROR && !exists) result = vfileErrFileNotFound;
+  if (result != NO_ERROR) return result;
+  VString passwordText;
+  if (password != nullptr) {
+    result = TextOf(password, &passwordText);
+    if (result != NO_ERROR) return result;
+  }
+  result = actionManager->OpenFile(&file, nullptr, signature, password != nullptr ? &passwordText : nullptr);
+  if (result != NO_ERROR) return result;
+  if (format != nullptr) *format = actionManager->GetOpenFormat();
+  docPropertiesResult = actionManager->GetDocProperties(&docProperties);
+  fileOpen = true;
+  return NO_ERROR;
+}
+
+BrmResult DLTNEngineBase::CreateWordWrapPagination(const ltn_pagination_settings& settings, int32_t chunk,
+                                                   ltn_pagination* record) {
+  const BrmResult state = VerifyEngineState(kStateAll);
+  if (settings.layout != 0) return wpViewErrInvalidParam;
+  if (state != NO_ERROR) return state;
+  DCanvasManager* canvas = nullptr;
+  BrmResult result = CreateCanvasManager(&canvas);
+  if (result != NO_ERROR) return result;
+  canvas->renderSelections = renderSelections;
+  const uint32_t characters = chunk <= 0 ? 0x7FFF7FFFu : static_cast<uint32_t>(chunk);
+  result = actionManager->CreateWordWrapPagination(canvas, settings, characters, record, &record->pagination);
+  canvas->Release();
+  return result;
+}
+
+BrmResult DLTNEngineBase::Render(ltn_pagination* record, ltn_view_mode viewMode, int32_t x, int32_t y,
+                                 void* buffer, int32_t width, int32_t height, const ofc_rect* rect) {
+  BrmResult result = VerifyEngineState(kStateAll);
+  if (result != NO_ERROR) return result;
+  engine_documents::RenderBufferHold hold(renderBuffer, renderWidth, renderHeight);
+  renderBuffer = buffer;
+  renderWidth = width;
+  renderHeight = height;
+  const ofc_rect whole{0, 0, width, height};
+  const ofc_rect& area = rect != nullptr ? *rect : whole;
+  if (buffer == nullptr || width <= 0 || height <= 0 || !IsRenderRectInside(area, width, height))
+    return wpViewErrInvalidParam;
+  DCanvasManager* canvas = nullptr;
+  result = actionManager->GetCanvasManager(record->pagination, &canvas);
+  if (result == NO_ERROR && canvas == nullptr) result = wpViewErrPaginationNotInitialized;
+  if (result == NO_ERROR) result = SetRenderingCanvas(canvas);
+  SelectionColors colors;
+  if (result == NO_ERROR) result = ComputeSelectionColors(highlightColor, &colors);
+  if (result == NO_ERROR) {
+    canvas->selectionColour = colors.fill;
+    canvas->secondarySelectionColour = colors.secondary;
+    canvas->selectionTextColour = colors.selectedText;
+    result = actionManager->Render(record->pagination, viewMode, x, y, DRect{area.x, area.y, area.width, area.height});
+  }
+  if (result == NO_ERROR) result = ReleaseRenderingCanvas(canvas);
+  else if (canvas != nullptr) ReleaseRenderingCanvas(canvas);
+  return result;
+}
+
+}  // namespace lettrino

@@ -1,0 +1,181 @@
+#include "lettrino-engine/view/DLTNView.h"
+
+#include <new>
+
+#include "lettrino-engine/canvas/DCanvasManager.h"
+#include "lettrino-engine/layout/DPagination.h"
+#include "lettrino-engine/model/SelectionMessages.h"
+#include "package/host/IPlatformExtender.h"
+#include "package/messages/DListenerManager.h"
+#include "package/messages/MessageTypes.h"
+
+namespace lettrino {
+
+DLTNView::~DLTNView() {
+  for (unsigned i = 0; i < paginations.GetCount(); ++i) delete paginations[i];
+  for (unsigned i = 0; i < updateCommandLists.GetCount(); ++i) delete updateCommandLists[i];
+  paginations.Reset();
+  updateCommandLists.Reset();
+  DListenerManager* listeners = platformExtender != nullptr ? platformExtender->GetListenerManager() : nullptr;
+  if (listeners != nullptr && listening) {
+    if (listeners->UnregisterListener(kChannelSelection, this) == NO_ERROR)
+      listeners->UnregisterListener(kChannelDataChange, this);
+  }
+}
+
+BrmResult DLTNView::Init(IDataProvider* givenModel, ISelectionChanger* changer, IPlatformExtender* extender) {
+  if (givenModel == nullptr || extender == nullptr) return wpViewErrInvalidParam;
+  DListenerManager* listeners = extender->GetListenerManager();
+  if (listeners == nullptr) return wpViewErrInvalidParam;
+  model = givenModel;
+  selectionChanger = changer;
+  platformExtender = extender;
+  BrmResult result = listeners->RegisterListener(kChannelSelection, this);
+  if (result != NO_ERROR) return result;
+  listening = true;
+  return listeners->RegisterListener(kChannelDataChange, this);
+}
+
+BrmResult DLTNView::RegisterCallback(ltn_callback_type type, ltn_callback function, void* user) {
+  switch (type) {
+    case LTN_CALLBACK_CURSOR_CHANGE:
+      cursorChangeCallback = reinterpret_cast<ltn_cursor_change_callback>(function);
+      cursorChangeUserData = user;
+      return NO_ERROR;
+    case LTN_CALLBACK_INVALIDATE_RECT:
+      invalidateCallback = reinterpret_cast<ltn_invalidate_rect_callback>(function);
+      invalidateUserData = user;
+      return NO_ERROR;
+    case LTN_CALLBACK_UPDATE_COMMANDS:
+      updateCommandsCallback = reinterpret_cast<ltn_update_commands_callback>(function);
+      updateCommandsUserData = user;
+      return NO_ERROR;
+    default:
+      return wpActionErrInvalidParam;
+  }
+}
+
+BrmResult DLTNView::CreateWordWrapPagination(DCanvasManager* canvas, const ltn_pagination_settings& settings,
+                                             uint32_t chunk, void* id, DPagination** out) {
+  if (out == nullptr) return generalErrInvalidParameter;
+  *out = nullptr;
+  auto* pagination = new (std::nothrow) DPagination();
+  if (pagination == nullptr) return wpViewErrMemoryError;
+  auto* commands = new (std::nothrow) CommandList();
+  if (commands == nullptr) {
+    delete pagination;
+    return wpViewErrMemoryError;
+  }
+  BrmResult result = updateCommandLists.AddItem(commands);
+  if (result == NO_ERROR) result = pagination->Init(id, model, platformExtender, canvas);
+  if (result == NO_ERROR) result = pagination->SetCharacterRange(chunk);
+  if (result == NO_ERROR) result = pagination->SetWordWrapLayout(settings);
+  if (result == NO_ERROR) result = paginations.AddItem(pagination);
+  if (result != NO_ERROR) {
+    delete pagination;
+    if (updateCommandLists.GetCount() > paginations.GetCount())
+      updateCommandLists.DeleteItem(updateCommandLists.GetCount() - 1);
+    delete commands;
+    return result == generalErrMemoryError ? wpViewErrMemoryError : result;
+  }
+  *out = pagination;
+  return NO_ERROR;
+}
+
+BrmResult DLTNView::ReleasePagination(DPagination** pagination) {
+  if (pagination == nullptr) return generalErrInvalidParameter;
+  for (unsigned i = 0; i < paginations.GetCount(); ++i) {
+    if (paginations[i] != *pagination) continue;
+    paginations.DeleteItem(i);
+    delete *pagination;
+    if (i < updateCommandLists.GetCount()) {
+      delete updateCommandLists[i];
+      updateCommandLists.DeleteItem(i);
+    }
+    break;
+  }
+  *pagination = nullptr;
+  return NO_ERROR;
+}
+
+BrmResult DLTNView::GetNumPaginations(uint32_t* count) const {
+  if (count == nullptr) return generalErrInvalidParameter;
+  *count = paginations.GetCount();
+  return NO_ERROR;
+}
+
+BrmResult DLTNView::GetPagination(uint32_t index, DPagination** out) const {
+  if (out == nullptr) return generalErrInvalidParameter;
+  if (index >= paginations.GetCount()) return wpViewErrIndexOutOfRange;
+  *out = paginations[index];
+  return NO_ERROR;
+}
+
+bool DLTNView::Owns(const DPagination* pagination) const {
+  for (unsigned i = 0; i < paginations.GetCount(); ++i)
+    if (paginations[i] == pagination) return true;
+  return false;
+}
+
+BrmResult DLTNView::SetPaginationId(DPagination* pagination, void* id) {
+  if (!Owns(pagination)) return generalErrInvalidParameter;
+  return pagination->SetPaginationId(id);
+}
+
+BrmResult DLTNView::GetPaginationSettings(DPagination* pagination, ltn_pagination_settings* settings) {
+  if (!Owns(pagination)) return generalErrInvalidParameter;
+  return pagination->GetWordWrapLayout(settings);
+}
+
+BrmResult DLTNView::GetCanvasManager(DPagination* pagination, DCanvasManager** canvas) {
+  if (!Owns(pagination)) return generalErrInvalidParameter;
+  return pagination->GetCanvasManager(canvas);
+}
+
+BrmResult DLTNView::SetCanvasManager(DPagination* pagination, DCanvasManager* canvas) {
+  if (!Owns(pagination)) return generalErrInvalidParameter;
+  return pagination->SetCanvasManager(canvas);
+}
+
+BrmResult DLTNView::GetViewHeight(DPagination* pagination, uint32_t viewMode, int32_t* height) {
+  if (!Owns(pagination)) return generalErrInvalidParameter;
+  return pagination->GetViewHeight(viewMode, height);
+}
+
+BrmResult DLTNView::Render(DPagination* pagination, uint32_t viewMode, int32_t x, int32_t y, const DRect& rect) {
+  if (!Owns(pagination)) return generalErrInvalidParameter;
+  return pagination->Render(viewMode, x, y, rect);
+}
+
+BrmResult DLTNView::PaginateChunk(DPagination* pagination, uint32_t* progress) {
+  if (pagination == nullptr || !Owns(pagination)) return generalErrInvalidParameter;
+  return pagination->PaginateNextChunk(progress);
+}
+
+BrmResult DLTNView::SetRenderSelections(bool render) {
+  for (unsigned i = 0; i < paginations.GetCount(); ++i) {
+    DCanvasManager* canvas = nullptr;
+    const BrmResult result = paginations[i]->GetCanvasManager(&canvas);
+    if (result != NO_ERROR) return result;
+    if (canvas != nullptr) canvas->renderSelections = render;
+  }
+  return NO_ERROR;
+}
+
+BrmResult DLTNView::PrepareForSave() {
+  for (unsigned i = 0; i < paginations.GetCount(); ++i) {
+    if (paginations[i]->ClearCaches(true) != NO_ERROR) break;
+  }
+  return NO_ERROR;
+}
+
+BrmResult DLTNView::HandleMessage(uint32_t channel, IMessage* message) {
+  if (message == nullptr) return wpViewErrInvalidParam;
+  if (channel == kChannelSelection && message->GetType() == kMessageCursorChange) {
+    const bool placed = static_cast<DCursorChangeMessage*>(message)->GetFlag();
+    if (cursorChangeCallback != nullptr) cursorChangeCallback(placed, cursorChangeUserData);
+  }
+  return NO_ERROR;
+}
+
+}  // namespace lettrino
