@@ -1,0 +1,169 @@
+// The document view on a scripted document: paginations made and released with their command lists,
+// callbacks kept, the caret message reaching callback 0, and a laid-out view drawn into pixels.
+#include "lettrino-engine/view/DLTNView.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "lettrino-engine/canvas/DMaemoCanvasManager.h"
+#include "lettrino-engine/layout/DPagination.h"
+#include "lettrino-engine/model/SelectionMessages.h"
+#include "lettrino-engine/store/tests/support/FakeExtender.h"
+#include "lettrino-engine/tests/support/FakeDataProvider.h"
+#include "package/messages/MessageTypes.h"
+#include "platform/core/IBrmClassFactory.h"
+#include "testsupport/TestSupport.h"
+
+namespace {
+
+using lettrino::DLTNView;
+using lettrino::DPagination;
+using lettrino::test::FakeExtender;
+using lettrino::testing::FakeDataProvider;
+
+const char kLiberation[] = "/usr/share/fonts/truetype/liberation";
+constexpr uint32_t kWhite = 0xFFFFFFFFu;
+constexpr int kWidth = 320;
+constexpr int kHeight = 200;
+
+ltn_pagination_settings Settings(int32_t textWidth = 300) {
+  ltn_pagination_settings s{};
+  s.width = kWidth;
+  s.viewModeMask = 31;
+  s.height = 480;
+  s.textWidth = textWidth;
+  s.margin = 4;
+  s.dpi = 96;
+  return s;
+}
+
+struct CallbackLog {
+  int cursor = 0;
+  bool lastShown = false;
+};
+
+void CursorCallback(bool shown, void* user) {
+  auto* log = static_cast<CallbackLog*>(user);
+  ++log->cursor;
+  log->lastShown = shown;
+}
+
+void InvalidateCallback(ltn_pagination*, ltn_view_mode, const ofc_rect*, void*) {}
+
+class LTNView : public ::testing::Test {
+ protected:
+  LTNView()
+      : extender(officina::test::MakeTempDir()),
+        doc("The quick brown fox jumps over the lazy dog and keeps running far away.\r"
+            "A second paragraph follows with more words to wrap over several lines of the view.\r") {}
+
+  void SetUp() override { ASSERT_EQ(NO_ERROR, view.Init(&doc, nullptr, &extender)); }
+
+  FakeExtender extender;
+  FakeDataProvider doc;
+  DLTNView view;
+};
+
+TEST_F(LTNView, CallbacksAreKeptByType) {
+  EXPECT_EQ(wpActionErrInvalidParam,
+            view.RegisterCallback(static_cast<ltn_callback_type>(3), reinterpret_cast<ltn_callback>(&CursorCallback),
+                                  nullptr));
+  CallbackLog log;
+  ASSERT_EQ(NO_ERROR, view.RegisterCallback(LTN_CALLBACK_CURSOR_CHANGE,
+                                            reinterpret_cast<ltn_callback>(&CursorCallback), &log));
+  lettrino::DCursorChangeMessage placed(0, 3, true, 2);
+  EXPECT_EQ(NO_ERROR, extender.GetListenerManager()->BroadcastMessage(kChannelSelection, &placed));
+  EXPECT_EQ(1, log.cursor);
+  EXPECT_TRUE(log.lastShown);
+  // A null function removes the callback: nothing more is counted.
+  ASSERT_EQ(NO_ERROR, view.RegisterCallback(LTN_CALLBACK_CURSOR_CHANGE, nullptr, nullptr));
+  EXPECT_EQ(NO_ERROR, extender.GetListenerManager()->BroadcastMessage(kChannelSelection, &placed));
+  EXPECT_EQ(1, log.cursor);
+  EXPECT_EQ(NO_ERROR, view.RegisterCallback(LTN_CALLBACK_INVALIDATE_RECT,
+                                            reinterpret_cast<ltn_callback>(&InvalidateCallback), nullptr));
+}
+
+TEST_F(LTNView, PaginationsAndCommandListsStayPaired) {
+  DPagination* made = reinterpret_cast<DPagination*>(1);
+  EXPECT_EQ(generalErrInvalidParameter, view.CreateWordWrapPagination(nullptr, Settings(), 0, nullptr, nullptr));
+  // A text width wider than the view is refused and leaves both lists as they were.
+  EXPECT_EQ(wpViewErrInvalidParam, view.CreateWordWrapPagination(nullptr, Settings(kWidth + 1), 0, &made, &made));
+  EXPECT_EQ(nullptr, made);
+  EXPECT_EQ(0u, view.PaginationCount());
+  EXPECT_EQ(0u, view.CommandListCount());
+  DPagination* first = nullptr;
+  DPagination* second = nullptr;
+  ASSERT_EQ(NO_ERROR, view.CreateWordWrapPagination(nullptr, Settings(), 0x7fff7fff, &first, &first));
+  ASSERT_EQ(NO_ERROR, view.CreateWordWrapPagination(nullptr, Settings(200), 0x7fff7fff, &second, &second));
+  EXPECT_EQ(2u, view.PaginationCount());
+  EXPECT_EQ(2u, view.CommandListCount());
+  DPagination* fetched = nullptr;
+  EXPECT_EQ(NO_ERROR, view.GetPagination(1, &fetched));
+  EXPECT_EQ(second, fetched);
+  EXPECT_EQ(wpViewErrIndexOutOfRange, view.GetPagination(2, &fetched));
+  // A pointer that is not one of the view's releases nothing.
+  DPagination* stranger = reinterpret_cast<DPagination*>(&doc);
+  EXPECT_EQ(NO_ERROR, view.ReleasePagination(&stranger));
+  EXPECT_EQ(nullptr, stranger);
+  EXPECT_EQ(2u, view.PaginationCount());
+  EXPECT_EQ(NO_ERROR, view.ReleasePagination(&first));
+  EXPECT_EQ(nullptr, first);
+  EXPECT_EQ(1u, view.PaginationCount());
+  EXPECT_EQ(1u, view.CommandListCount());
+  EXPECT_EQ(generalErrInvalidParameter, view.PaginateChunk(nullptr, nullptr));
+}
+
+TEST_F(LTNView, LaidOutTextIsDrawnIntoPixels) {
+  if (!std::ifstream(std::string(kLiberation) + "/LiberationSerif-Regular.ttf").good())
+    GTEST_SKIP() << "Debian's Liberation fonts are not installed";
+  setenv("OFFICINA_FALLBACK_FONT_DIR", kLiberation, 1);
+  ILinuxClassFactory* factory = BrmLinuxClassFactory();
+  void* fonts = nullptr;
+  ASSERT_EQ(NO_ERROR, factory->GetInstance(kClassIdFontManager, &fonts));
+  auto* fontManager = static_cast<IBrmFontManager*>(fonts);
+  auto* canvas = new lettrino::DMaemoCanvasManager();
+  // No buffer yet: the manager measures with a pixel of its own until a drawing binds one.
+  ASSERT_EQ(NO_ERROR, canvas->Init(nullptr, kPixelFormatARGB32, DRect{0, 0, 0, 0}, fontManager, factory));
+  DPagination* pagination = nullptr;
+  ASSERT_EQ(NO_ERROR, view.CreateWordWrapPagination(canvas, Settings(), 0x7fff7fff, this, &pagination));
+  canvas->Release();  // the pagination holds its own reference
+  uint32_t progress = 0;
+  BrmResult result = NO_ERROR;
+  for (int chunk = 0; chunk < 1000 && result == NO_ERROR; ++chunk) result = view.PaginateChunk(pagination, &progress);
+  ASSERT_EQ(wpViewErrPaginationComplete, result);
+  int32_t height = 0;
+  ASSERT_EQ(NO_ERROR, view.GetViewHeight(pagination, 0, &height));
+  ASSERT_GT(height, 20);
+
+  std::vector<uint32_t> pixels(static_cast<size_t>(kWidth) * kHeight, 0x12345678u);
+  lettrino::DCanvasManager* bound = nullptr;
+  ASSERT_EQ(NO_ERROR, view.GetCanvasManager(pagination, &bound));
+  auto* device = static_cast<lettrino::DMaemoCanvasManager*>(bound);
+  ASSERT_EQ(NO_ERROR, device->InitRenderingCanvas(pixels.data(), kPixelFormatARGB32, DRect{0, 0, kWidth, kHeight}));
+  ASSERT_EQ(NO_ERROR, view.Render(pagination, 0, 0, 0, DRect{0, 0, kWidth, kHeight}));
+  const auto inked = [&](int top, int bottom) {
+    long count = 0;
+    for (int y = top; y < bottom; ++y)
+      for (int x = 0; x < kWidth; ++x) count += (pixels[y * kWidth + x] & 0xFFFFFFu) != (kWhite & 0xFFFFFFu);
+    return count;
+  };
+  EXPECT_GT(inked(0, std::min(height, kHeight)), 100) << "text lies in the laid-out band";
+  if (height < kHeight) EXPECT_EQ(0, inked(height, kHeight)) << "below the text the view is erased";
+
+  // A band below the laid-out height is erased and nothing else is drawn.
+  std::fill(pixels.begin(), pixels.end(), 0x12345678u);
+  ASSERT_EQ(NO_ERROR, view.Render(pagination, 0, 0, height + 10, DRect{0, 0, kWidth, 20}));
+  EXPECT_EQ(0, inked(0, 20));
+  EXPECT_EQ(0x12345678u, pixels[static_cast<size_t>(kWidth) * 30]) << "outside the rectangle nothing changes";
+  ASSERT_EQ(NO_ERROR, device->UnInitRenderingCanvas());
+  ASSERT_EQ(NO_ERROR, view.ReleasePagination(&pagination));
+  fontManager->ReleaseFontManager();
+  factory->Release();
+}
+
+}  // namespace
