@@ -28,6 +28,11 @@ BrmResult DActionManager::GetPagination(uint32_t index, DPagination** out) {
   return view->GetPagination(index, out);
 }
 
+BrmResult DActionManager::SetPaginationId(DPagination* pagination, void* id) {
+  if (view == nullptr) return wpActionErrInvalidParam;
+  return view->SetPaginationId(pagination, id);
+}
+
 BrmResult DActionManager::GetPaginationSettings(DPagination* pagination, ltn_pagination_settings* settings) {
   if (view == nullptr) return wpActionErrInvalidParam;
   return view->GetPaginationSettings(pagination, settings);

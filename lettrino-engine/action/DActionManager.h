@@ -69,6 +69,7 @@ class DActionManager {
   BrmResult ReleasePagination(DPagination** pagination);
   BrmResult GetNumPaginations(uint32_t* count);
   BrmResult GetPagination(uint32_t index, DPagination** out);
+  BrmResult SetPaginationId(DPagination* pagination, void* id);
   BrmResult GetPaginationSettings(DPagination* pagination, ltn_pagination_settings* settings);
   BrmResult GetCanvasManager(DPagination* pagination, DCanvasManager** canvas);
   BrmResult SetCanvasManager(DPagination* pagination, DCanvasManager* canvas);

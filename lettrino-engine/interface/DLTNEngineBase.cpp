@@ -65,7 +65,7 @@ BrmResult DLTNEngineBase::SetConfigurationBool(ltn_configuration_types type, boo
   if (result != NO_ERROR) return result;
   if (type != LTN_CONFIGURATION_RENDER_SELECTIONS) return generalErrInvalidParameter;
   renderSelections = value;
-  return NO_ERROR;
+  return actionManager != nullptr ? actionManager->SetRenderSelections(value) : NO_ERROR;
 }
 
 void DLTNEngineBase::ClearClickInfo() {

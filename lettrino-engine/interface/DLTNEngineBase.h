@@ -59,6 +59,8 @@ class DLTNEngineBase {
   BrmResult RegisterCallback(ltn_callback_type type, ltn_callback function, void* user);
   BrmResult GetConfigurationBool(ltn_configuration_types type, bool* value) const;
   BrmResult SetConfigurationBool(ltn_configuration_types type, bool value);
+  // The paginations an unsuspend restored; the record's address becomes the pagination's id.
+  BrmResult RetrieveUnsuspendedPagination(uint32_t index, ltn_pagination* record);
 
   // Frees a link address the click record holds and zeroes it.
   void ClearClickInfo();
@@ -75,6 +77,10 @@ class DLTNEngineBase {
   const ofc_rgb_value& GetHighlightColor() const { return highlightColor; }
   ltn_click_info* GetClickInfo() { return &clickInfo; }
   DAppPreferences* GetAppPreferences() { return &appPreferences; }
+  const doc_props_t& GetDocProperties() const { return docProperties; }
+  BrmResult GetDocPropertiesResult() const { return docPropertiesResult; }
+  // Whether a file exists at the UTF-16 path (a path that cannot be converted gives its code).
+  static BrmResult PathExists(const uint16_t* path, bool* exists);
 
  protected:
   DActionManager* actionManager = nullptr;

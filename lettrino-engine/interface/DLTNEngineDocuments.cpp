@@ -61,6 +61,23 @@ BrmResult DLTNEngineBase::OpenFile(const uint16_t* path, const uint16_t* passwor
   return NO_ERROR;
 }
 
+BrmResult DLTNEngineBase::PathExists(const uint16_t* path, bool* exists) {
+  *exists = false;
+  VString text;
+  BrmResult result = TextOf(path, &text);
+  VFile probe;
+  if (result == NO_ERROR) result = probe.Init(text);
+  if (result == NO_ERROR) result = probe.Exists(exists);
+  return result;
+}
+
+BrmResult DLTNEngineBase::RetrieveUnsuspendedPagination(uint32_t index, ltn_pagination* record) {
+  BrmResult result = VerifyEngineState(kStateAll);
+  if (result == NO_ERROR) result = actionManager->GetPagination(index, &record->pagination);
+  if (result == NO_ERROR) result = actionManager->SetPaginationId(record->pagination, record);
+  return result;
+}
+
 BrmResult DLTNEngineBase::CreateWordWrapPagination(const ltn_pagination_settings& settings, int32_t chunk,
                                                    ltn_pagination* record) {
   const BrmResult state = VerifyEngineState(kStateAll);

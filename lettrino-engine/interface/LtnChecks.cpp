@@ -24,6 +24,22 @@ constexpr LtnCheckRow kRows[] = {
     {LtnCall::kPaginationGetSettings, "ltn_pagination_get_settings", true, 1, kStateAll},
     {LtnCall::kPaginationGetViewHeight, "ltn_pagination_get_view_height", true, 1, kStateAll},
     {LtnCall::kPaginationRender, "ltn_pagination_render", true, 0, kStateAll},
+    {LtnCall::kFileCreateFile, "ltn_file_create_file", true, 1, kStateSkipFileOpen | kStateSkipView},
+    {LtnCall::kFileSaveFile, "ltn_file_save_file", true, 0, kStateAll},
+    {LtnCall::kFileSaveFileAs, "ltn_file_save_file_as", true, 1, kStateAll},
+    {LtnCall::kFileCopyFileAs, "ltn_file_copy_file_as", true, 1, kStateAll},
+    // Suspending ends a running replace-all sequence before its state check.
+    {LtnCall::kFileSuspendFile, "ltn_file_suspend_file", true, 0, kStateSkipView | kStateSkipReplaceAll},
+    {LtnCall::kFileUnsuspendFile, "ltn_file_unsuspend_file", true, 2, kStateNone},
+    {LtnCall::kFileRecoverSuspendedEdits, "ltn_file_recover_suspended_edits", true, 2, kStateNone},
+    {LtnCall::kFileAbandonSuspendedEdits, "ltn_file_abandon_suspended_edits", true, 2, kStateNone},
+    {LtnCall::kFileGetNumUnsuspendedPaginations, "ltn_file_get_num_unsuspended_paginations", true, 1, kStateAll},
+    {LtnCall::kFileRetrieveUnsuspendedPagination, "ltn_file_retrieve_unsuspended_pagination", true, 1, kStateAll},
+    {LtnCall::kFileGetDocumentName, "ltn_file_get_document_name", true, 0, kStateSkipFileOpen},
+    {LtnCall::kFileGetDocumentAuthor, "ltn_file_get_document_author", true, 0, kStateSkipFileOpen},
+    {LtnCall::kFileGetDocumentDescription, "ltn_file_get_document_description", true, 0, kStateSkipFileOpen},
+    {LtnCall::kFileGetDocumentCreationDate, "ltn_file_get_document_creation_date", true, 1, kStateSkipFileOpen},
+    {LtnCall::kFileGetDocumentLastSavedDate, "ltn_file_get_document_last_saved_date", true, 1, kStateSkipFileOpen},
 };
 
 static_assert(sizeof(kRows) / sizeof(kRows[0]) == static_cast<size_t>(LtnCall::kCount), "one row per call");

@@ -195,3 +195,36 @@ TEST_F(DocumentRoads, CorpusDocumentsOpenLayOutDrawAndClose) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DocumentRoads, PropertiesAndUnsuspendedPaginationsOfAnOpenDocument) {
+  const std::string corpus = officina::test::CorpusDir();
+  if (corpus.empty()) GTEST_SKIP() << "the shared corpus is absent";
+  const std::u16string path = Wide(corpus + "/document/simple.doc");
+  ASSERT_EQ(NO_ERROR, ltn_file_open_file(file, U16(path), nullptr, nullptr, nullptr));
+  // The five getters agree: the properties, or the code of their failed read.
+  uint16_t text[64] = {0x55};
+  uint32_t needed = 0;
+  const ltn_result author = ltn_file_get_document_author(file, text, 64, &needed);
+  EXPECT_EQ(author, ltn_file_get_document_name(file, text, 64, &needed));
+  EXPECT_EQ(author, ltn_file_get_document_description(file, text, 64, &needed));
+  int32_t time = 0;
+  EXPECT_EQ(author, ltn_file_get_document_creation_date(file, &time));
+  EXPECT_EQ(author, ltn_file_get_document_last_saved_date(file, &time));
+  // Only paginations made here: none restored by an unsuspend, so index 0 is out of range.
+  uint32_t count = 7;
+  EXPECT_EQ(NO_ERROR, ltn_file_get_num_unsuspended_paginations(file, &count));
+  EXPECT_EQ(0u, count);
+  ltn_pagination* restored = reinterpret_cast<ltn_pagination*>(1);
+  EXPECT_EQ(0x07370906u, ltn_file_retrieve_unsuspended_pagination(file, 0, &restored));
+  EXPECT_EQ(nullptr, restored);
+  // Roads not built yet answer 0x073700FE after their checks; an existing target is refused first.
+  EXPECT_EQ(0x073700FEu, ltn_file_save_file(file, nullptr));
+  EXPECT_EQ(0x0737010Cu, ltn_file_save_file_as(file, U16(path), false, LTN_FORMAT_WORD_97, nullptr));
+  EXPECT_EQ(0x0737010Cu, ltn_file_copy_file_as(file, U16(path), LTN_FORMAT_WORD_97));
+  EXPECT_EQ(NO_ERROR, ltn_file_close_file(file));
+  EXPECT_EQ(0x07370011u, ltn_file_save_file(file, nullptr));
+}
+
+}  // namespace
