@@ -85,6 +85,65 @@ BrmResult DActionManager::OpenFile(VFile* file, const IOpenFileParams* params, l
   return result;
 }
 
+BrmResult DActionManager::SuspendFile() {
+  BrmResult result = NO_ERROR;
+  if (model != nullptr) {
+    model->EndFindReplace();  // nothing to end is no failure of the suspension
+    result = model->SuspendFile(nullptr);
+  }
+  DestroyMemberClasses();
+  return result;
+}
+
+BrmResult DActionManager::UnsuspendFile(VFile* file, ltn_file_signature* signature,
+                                        ltn_data_recovery_preference preference, VString* password,
+                                        bool* filesMissing, bool* recoveryOk) {
+  if (file == nullptr || signature == nullptr) return wpActionErrInvalidParam;
+  BrmResult result = NO_ERROR;
+  if (model != nullptr) {
+    ltn_file_signature open{};
+    result = model->GetFileSignature(&open);
+    if (result == NO_ERROR && open.id == signature->id) {
+      if (view != nullptr) view->SetSelectionChanger(model->GetSelectionChanger());
+      pointerDown = false;
+      return NO_ERROR;
+    }
+    if (result == NO_ERROR) result = wpActionErrUnsuspendingMultipleFiles;
+    // The open document is discarded with its working files: nothing would ever reopen them.
+    *signature = open;
+    model->CloseFile();
+    DestroyMemberClasses();
+    return result;
+  } else {
+    ltn_file_format_type format = LTN_FORMAT_NOT_RECOGNIZED;
+    LineEndingType lineEnding = static_cast<LineEndingType>(0);
+    result = RecognizeFile(file, &format, &lineEnding);
+    if (result == NO_ERROR) {
+      openFormat = format;
+      openLineEnding = lineEnding;
+      result = InitModel(format);
+    }
+    if (result == NO_ERROR) result = InitView();
+    if (result == NO_ERROR) result = GiveModelLocale();
+    if (result == NO_ERROR && action_roads::IsTextFormat(format)) result = generalErrNotImplemented;
+    if (result == NO_ERROR)
+      result = model->UnsuspendFile(file, extender, *signature, nullptr, preference, password, filesMissing,
+                                    recoveryOk);
+    if (result == wdmErrWorkingFileIsTooNew) result = wpActionErrWorkingFilesTooNew;
+    if (result == NO_ERROR) {
+      view->SetSelectionChanger(model->GetSelectionChanger());
+      pointerDown = false;
+    }
+  }
+  if (result == wdmErrPasswordProtected) {
+    DestroyMemberClasses();
+    return result;
+  }
+  if (model != nullptr) model->GetFileSignature(signature);
+  if (result != NO_ERROR) DestroyMemberClasses();
+  return result;
+}
+
 BrmResult DActionManager::GiveModelLocale() {
   // A model that does not translate style names yet opens with its own names.
   const BrmResult result = model->SetLTNLocale(locale);

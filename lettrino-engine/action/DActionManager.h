@@ -54,6 +54,12 @@ class DActionManager {
   // makes the view; after a failure nothing is open. CloseFile closes and destroys both.
   BrmResult OpenFile(VFile* file, const IOpenFileParams* params, ltn_file_signature* signature, VString* password);
   BrmResult CloseFile();
+  // Leaves the document in its working files and destroys the model and view; the model's result.
+  BrmResult SuspendFile();
+  // Reopens a suspended document from its working files. With the document of that signature still
+  // open nothing changes; another open document gives 0x07370A03 and is torn down.
+  BrmResult UnsuspendFile(VFile* file, ltn_file_signature* signature, ltn_data_recovery_preference preference,
+                          VString* password, bool* filesMissing, bool* recoveryOk);
   // Makes the model of a format (formats 2 and 7-10); Office Open XML is not built yet
   // (0x073700FE), every other format 0x07370301.
   BrmResult InitModel(ltn_file_format_type format);

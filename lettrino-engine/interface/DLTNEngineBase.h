@@ -45,6 +45,11 @@ class DLTNEngineBase {
   BrmResult OpenFile(const uint16_t* path, const uint16_t* password, ltn_file_signature* signature,
                      ltn_file_format_type* format);
   BrmResult CreateWordWrapPagination(const ltn_pagination_settings& settings, int32_t chunk, ltn_pagination* record);
+  BrmResult SuspendFile();
+  // Reopens a suspended document with a recovery preference; giveCanvases (the plain unsuspend)
+  // hands every restored pagination a new canvas manager after a result of 0.
+  BrmResult UnsuspendHelper(const uint16_t* path, const uint16_t* password, const ltn_file_signature& signature,
+                            ltn_data_recovery_preference preference, bool giveCanvases);
   BrmResult Render(ltn_pagination* record, ltn_view_mode viewMode, int32_t x, int32_t y, void* buffer, int32_t width,
                    int32_t height, const ofc_rect* rect);
 

@@ -61,6 +61,57 @@ BrmResult DLTNEngineBase::OpenFile(const uint16_t* path, const uint16_t* passwor
   return NO_ERROR;
 }
 
+BrmResult DLTNEngineBase::SuspendFile() {
+  replaceAllInProgress = false;
+  BrmResult result = VerifyEngineState(kStateSkipView | kStateSkipReplaceAll);
+  if (result != NO_ERROR) return result;
+  result = actionManager->SuspendFile();
+  if (result == NO_ERROR) fileOpen = false;
+  return result;
+}
+
+BrmResult DLTNEngineBase::UnsuspendHelper(const uint16_t* path, const uint16_t* password,
+                                          const ltn_file_signature& signature, ltn_data_recovery_preference preference,
+                                          bool giveCanvases) {
+  if (actionManager == nullptr) return generalErrNotInitialized;
+  replaceAllInProgress = false;
+  VString passwordText;
+  BrmResult result = password != nullptr ? TextOf(password, &passwordText) : NO_ERROR;
+  if (result != NO_ERROR) return result;
+  VString pathText;
+  result = TextOf(path, &pathText);
+  if (result == NO_ERROR) {
+    file.Close();
+    result = file.Init(pathText);
+  }
+  bool exists = false;
+  if (result == NO_ERROR) result = file.Exists(&exists);
+  if (result == NO_ERROR && !exists) result = vfileErrFileNotFound;
+  if (result != NO_ERROR) return result;
+  ltn_file_signature given = signature;
+  bool filesMissing = false, recoveryOk = true;
+  result = actionManager->UnsuspendFile(&file, &given, preference, password != nullptr ? &passwordText : nullptr,
+                                        &filesMissing, &recoveryOk);
+  if (result != NO_ERROR) return result;
+  fileOpen = true;
+  if (preference == LTN_RECOVERY_RECOVER_EDITS && !recoveryOk) return wdmErrFailedRecovery;
+  if (preference != LTN_RECOVERY_ABANDON_EDITS && filesMissing) return wdmErrMissingTempFiles;
+  uint32_t count = 0;
+  if (giveCanvases) result = actionManager->GetNumPaginations(&count);
+  for (uint32_t index = 0; result == NO_ERROR && index < count; ++index) {
+    DPagination* pagination = nullptr;
+    DCanvasManager* canvas = nullptr;
+    result = actionManager->GetPagination(index, &pagination);
+    if (result == NO_ERROR) result = CreateCanvasManager(&canvas);
+    if (result == NO_ERROR) {
+      canvas->renderSelections = renderSelections;
+      result = actionManager->SetCanvasManager(pagination, canvas);
+      canvas->Release();
+    }
+  }
+  return result;
+}
+
 BrmResult DLTNEngineBase::PathExists(const uint16_t* path, bool* exists) {
   *exists = false;
   VString text;

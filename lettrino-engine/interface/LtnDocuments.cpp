@@ -55,12 +55,13 @@ ltn_result NotYet(LtnCall call, ltn_file* file, const uint16_t* target, std::ini
   return exists ? vfileErrFileAlreadyExists : generalErrNotImplemented;
 }
 
-// An unsuspend with any preference: checked, then not built yet.
-ltn_result Unsuspend(LtnCall call, ltn_file* file, const uint16_t* path, const ltn_file_signature* signature) {
+// An unsuspend with a recovery preference.
+ltn_result Unsuspend(LtnCall call, ltn_file* file, const uint16_t* path, const uint16_t* password,
+                     const ltn_file_signature* signature, ltn_data_recovery_preference preference) {
   const ltn_result result = LtnCheckPointers(call, file, {path, signature});
   if (result != NO_ERROR) return result;
-  EngineOf(file)->SetReplaceAllInProgress(false);
-  return generalErrNotImplemented;
+  return EngineOf(file)->UnsuspendHelper(path, password, *signature, preference,
+                                         preference == LTN_RECOVERY_UNSUSPEND);
 }
 
 }  // namespace ltn_documents
@@ -94,23 +95,24 @@ ltn_result ltn_file_copy_file_as(ltn_file* file, const uint16_t* path, ltn_file_
 ltn_result ltn_file_suspend_file(ltn_file* file) {
   const ltn_result result = LtnCheckPointers(LtnCall::kFileSuspendFile, file);
   if (result != NO_ERROR) return result;
-  EngineOf(file)->SetReplaceAllInProgress(false);
-  return NotYet(LtnCall::kFileSuspendFile, file, nullptr, {});
+  return EngineOf(file)->SuspendFile();
 }
 
 ltn_result ltn_file_unsuspend_file(ltn_file* file, const uint16_t* path, const uint16_t* password,
                                    const ltn_file_signature* signature) {
-  return Unsuspend(LtnCall::kFileUnsuspendFile, file, path, signature);
+  return Unsuspend(LtnCall::kFileUnsuspendFile, file, path, password, signature, LTN_RECOVERY_UNSUSPEND);
 }
 
 ltn_result ltn_file_recover_suspended_edits(ltn_file* file, const uint16_t* path, const uint16_t* password,
                                             const ltn_file_signature* signature) {
-  return Unsuspend(LtnCall::kFileRecoverSuspendedEdits, file, path, signature);
+  return Unsuspend(LtnCall::kFileRecoverSuspendedEdits, file, path, password, signature,
+                   LTN_RECOVERY_RECOVER_EDITS);
 }
 
 ltn_result ltn_file_abandon_suspended_edits(ltn_file* file, const uint16_t* path, const uint16_t* password,
                                             const ltn_file_signature* signature) {
-  return Unsuspend(LtnCall::kFileAbandonSuspendedEdits, file, path, signature);
+  return Unsuspend(LtnCall::kFileAbandonSuspendedEdits, file, path, password, signature,
+                   LTN_RECOVERY_ABANDON_EDITS);
 }
 
 ltn_result ltn_file_get_num_unsuspended_paginations(ltn_file* file, uint32_t* count) {

@@ -35,8 +35,10 @@ using UnsuspendCall = ltn_result (*)(ltn_file*, const uint16_t*, const uint16_t*
 ltn_result Unsuspending(UnsuspendCall call, ltn_file* file, int nulled) {
   const std::u16string path = u"/nonexistent/suspended.doc";
   ltn_file_signature signature{};
-  return Built(call(Pointer(file, nulled, 0), nulled == 1 ? nullptr : officina::test::U16(path), nullptr,
-                    Pointer(&signature, nulled, 2)));
+  // No suspended document behind the path: the unsuspend's own answer, never a state code.
+  const ltn_result result = call(Pointer(file, nulled, 0), nulled == 1 ? nullptr : officina::test::U16(path), nullptr,
+                                 Pointer(&signature, nulled, 2));
+  return result == vfileErrFileNotFound ? ltn_result{NO_ERROR} : result;
 }
 
 const std::map<std::string, Invoker>& Invokers() {
@@ -117,7 +119,13 @@ const std::map<std::string, Invoker>& Invokers() {
                                             LTN_FORMAT_WORD_97));
        }},
       {"ltn_file_suspend_file",
-       [](ltn_file* file, int nulled) { return Built(ltn_file_suspend_file(Pointer(file, nulled, 0))); }},
+       [](ltn_file* file, int nulled) {
+         // A suspension that passed its checks closes the document; the walker's state is put back.
+         const bool open = file != nullptr && EngineOf(file)->IsFileOpen();
+         const ltn_result result = ltn_file_suspend_file(Pointer(file, nulled, 0));
+         if (file != nullptr) EngineOf(file)->SetFileOpen(open);
+         return result;
+       }},
       {"ltn_file_unsuspend_file",
        [](ltn_file* file, int nulled) {
          return Unsuspending(&ltn_file_unsuspend_file, file, nulled);

@@ -228,3 +228,32 @@ TEST_F(DocumentRoads, PropertiesAndUnsuspendedPaginationsOfAnOpenDocument) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DocumentRoads, SuspendAndUnsuspend) {
+  const std::string corpus = officina::test::CorpusDir();
+  if (corpus.empty()) GTEST_SKIP() << "the shared corpus is absent";
+  const std::u16string path = Wide(corpus + "/document/simple.doc");
+  ltn_file_signature signature{};
+  ASSERT_EQ(NO_ERROR, ltn_file_open_file(file, U16(path), nullptr, &signature, nullptr));
+  ASSERT_EQ(NO_ERROR, ltn_file_suspend_file(file));
+  EXPECT_FALSE(Entries(base + "/Lettrino").empty()) << "the suspended document lives in its working files";
+  EXPECT_EQ(0x07370011u, ltn_file_save_file(file, nullptr)) << "no document is open after the suspension";
+
+  ASSERT_EQ(NO_ERROR, ltn_file_unsuspend_file(file, U16(path), nullptr, &signature));
+  bool changed = true;
+  EXPECT_EQ(NO_ERROR, ltn_file_is_file_changed(file, &changed));
+  EXPECT_FALSE(changed);
+  // The same signature again: the document is still open and nothing changes.
+  EXPECT_EQ(NO_ERROR, ltn_file_unsuspend_file(file, U16(path), nullptr, &signature));
+  EXPECT_EQ(NO_ERROR, ltn_file_is_file_changed(file, &changed));
+  // Another signature: refused, and the open document is gone.
+  ltn_file_signature other = signature;
+  other.id += 1;
+  EXPECT_EQ(0x07370A03u, ltn_file_unsuspend_file(file, U16(path), nullptr, &other));
+  EXPECT_EQ(0x07370012u, ltn_file_is_file_changed(file, &changed));
+  EXPECT_EQ(NO_ERROR, ltn_file_close_file(file));
+}
+
+}  // namespace
