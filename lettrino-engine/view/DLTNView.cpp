@@ -1,5 +1,6 @@
 #include "lettrino-engine/view/DLTNView.h"
 
+#include <algorithm>
 #include <new>
 
 #include "lettrino-engine/canvas/DCanvasManager.h"
@@ -169,8 +170,101 @@ BrmResult DLTNView::PrepareForSave() {
   return NO_ERROR;
 }
 
+DLTNView::CommandList* DLTNView::GetUpdateCommands(const DPagination* pagination) const {
+  for (unsigned i = 0; i < paginations.GetCount() && i < updateCommandLists.GetCount(); ++i)
+    if (paginations[i] == pagination) return updateCommandLists[i];
+  return nullptr;
+}
+
+namespace view_broadcast {
+
+bool HasArea(const ofc_rect& rect) { return rect.width != 0 && rect.height != 0; }
+
+ofc_rect Union(const ofc_rect& a, const ofc_rect& b) {
+  const int64_t left = std::min<int64_t>(a.x, b.x), top = std::min<int64_t>(a.y, b.y);
+  const int64_t right = std::max<int64_t>(int64_t{a.x} + a.width, int64_t{b.x} + b.width);
+  const int64_t bottom = std::max<int64_t>(int64_t{a.y} + a.height, int64_t{b.y} + b.height);
+  return ofc_rect{static_cast<int32_t>(left), static_cast<int32_t>(top), static_cast<int32_t>(right - left),
+                  static_cast<int32_t>(bottom - top)};
+}
+
+// What a command asks to redraw: a shift covers its rectangle at both positions.
+ofc_rect Contribution(const ltn_update_command& command) {
+  ofc_rect rect = command.rect;
+  if (command.kind != 0) return rect;
+  if (command.delta >= 0) {
+    rect.height += command.delta;
+  } else {
+    rect.y += command.delta;
+    rect.height -= command.delta;
+  }
+  return rect;
+}
+
+}  // namespace view_broadcast
+
+BrmResult DLTNView::BroadcastPagination(DPagination* pagination, CommandList* commands) {
+  void* id = pagination->GetPaginationId();
+  if (updateCommandsCallback != nullptr)
+    updateCommandsCallback(static_cast<ltn_pagination*>(id), commands->Data(), commands->GetCount(),
+                           updateCommandsUserData);
+  if (invalidateCallback == nullptr) return NO_ERROR;
+  ofc_rect areas[kNumViewModes] = {};
+  for (unsigned c = 0; c < commands->GetCount(); ++c) {
+    const ltn_update_command& command = (*commands)[c];
+    if (command.view >= kNumViewModes) continue;
+    const ofc_rect contribution = view_broadcast::Contribution(command);
+    ofc_rect& area = areas[command.view];
+    area = view_broadcast::HasArea(area) ? view_broadcast::Union(area, contribution) : contribution;
+  }
+  for (uint32_t mode = 0; mode < kNumViewModes; ++mode) {
+    ofc_rect area = areas[mode];
+    if (area.width <= 0 || area.height <= 0) continue;
+    int32_t viewHeight = 0;
+    const BrmResult result = pagination->GetViewHeight(mode, &viewHeight);
+    if (result != NO_ERROR) return result;
+    // A rectangle starting at or below the laid-out height has nothing left to redraw.
+    if (area.y >= viewHeight) continue;
+    if (int64_t{area.y} + area.height > viewHeight) area.height = viewHeight - area.y;
+    invalidateCallback(static_cast<ltn_pagination*>(id), static_cast<ltn_view_mode>(mode), &area,
+                       invalidateUserData);
+  }
+  return NO_ERROR;
+}
+
+BrmResult DLTNView::BroadcastDataChange() {
+  BrmResult first = NO_ERROR;
+  for (unsigned i = 0; i < paginations.GetCount() && first == NO_ERROR; ++i) {
+    if (i >= updateCommandLists.GetCount() || updateCommandLists[i] == nullptr) {
+      first = generalErrInvalidParameter;
+      break;
+    }
+    if (paginations[i]->GetPaginationId() == nullptr) continue;
+    first = BroadcastPagination(paginations[i], updateCommandLists[i]);
+  }
+  for (unsigned i = 0; i < updateCommandLists.GetCount(); ++i) {
+    CommandList* commands = updateCommandLists[i];
+    if (commands == nullptr) continue;
+    if (commands->GetCount() <= 5) {
+      commands->Clear();
+    } else {
+      commands->Reset();
+    }
+  }
+  return first;
+}
+
+BrmResult DLTNView::UpdateAfterEdit() {
+  for (unsigned i = 0; i < paginations.GetCount(); ++i) {
+    const BrmResult result = paginations[i]->ClearCaches(false);
+    if (result != NO_ERROR) return result;
+  }
+  return BroadcastDataChange();
+}
+
 BrmResult DLTNView::HandleMessage(uint32_t channel, IMessage* message) {
   if (message == nullptr) return wpViewErrInvalidParam;
+  if (channel == kChannelDataChange && message->GetType() == kMessageDataChange) return UpdateAfterEdit();
   if (channel == kChannelSelection && message->GetType() == kMessageCursorChange) {
     const bool placed = static_cast<DCursorChangeMessage*>(message)->GetFlag();
     if (cursorChangeCallback != nullptr) cursorChangeCallback(placed, cursorChangeUserData);

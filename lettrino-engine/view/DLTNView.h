@@ -53,6 +53,11 @@ class DLTNView : public IListener {
   BrmResult PrepareForSave();
 
   BrmResult HandleMessage(uint32_t channel, IMessage* message) override;
+  // After an edit: callback 2 with each pagination's commands (also none), callback 1 with one
+  // rectangle per view mode cut to the view's height; every list is emptied afterwards.
+  BrmResult BroadcastDataChange();
+  // The update-command list kept beside a pagination (null for a stranger).
+  CommandList* GetUpdateCommands(const DPagination* pagination) const;
 
   ISelectionChanger* GetSelectionChanger() const { return selectionChanger; }
   void SetSelectionChanger(ISelectionChanger* changer) { selectionChanger = changer; }
@@ -61,6 +66,9 @@ class DLTNView : public IListener {
 
  private:
   bool Owns(const DPagination* pagination) const;
+  BrmResult BroadcastPagination(DPagination* pagination, CommandList* commands);
+  // The edit road: the interaction state reset, caches cleared, the changes broadcast.
+  BrmResult UpdateAfterEdit();
 
   IDataProvider* model = nullptr;
   ISelectionChanger* selectionChanger = nullptr;

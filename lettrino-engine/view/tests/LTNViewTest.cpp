@@ -12,6 +12,7 @@
 
 #include "lettrino-engine/canvas/DMaemoCanvasManager.h"
 #include "lettrino-engine/layout/DPagination.h"
+#include "lettrino-engine/model/DDataChangeMessage.h"
 #include "lettrino-engine/model/SelectionMessages.h"
 #include "lettrino-engine/store/tests/support/FakeExtender.h"
 #include "lettrino-engine/tests/support/FakeDataProvider.h"
@@ -54,6 +55,44 @@ void CursorCallback(bool shown, void* user) {
 }
 
 void InvalidateCallback(ltn_pagination*, ltn_view_mode, const ofc_rect*, void*) {}
+
+// Debian's Liberation fonts behind a device canvas manager that measures without a buffer.
+struct MeasuringCanvas {
+  MeasuringCanvas() {
+    available = std::ifstream(std::string(kLiberation) + "/LiberationSerif-Regular.ttf").good();
+    if (!available) return;
+    setenv("OFFICINA_FALLBACK_FONT_DIR", kLiberation, 1);
+    factory = BrmLinuxClassFactory();
+    void* fonts = nullptr;
+    if (factory->GetInstance(kClassIdFontManager, &fonts) != NO_ERROR) return;
+    fontManager = static_cast<IBrmFontManager*>(fonts);
+    canvas = new lettrino::DMaemoCanvasManager();
+    initResult = canvas->Init(nullptr, kPixelFormatARGB32, DRect{0, 0, 0, 0}, fontManager, factory);
+  }
+  ~MeasuringCanvas() {
+    if (canvas != nullptr) canvas->Release();
+    if (fontManager != nullptr) fontManager->ReleaseFontManager();
+    if (factory != nullptr) factory->Release();
+  }
+  bool available = false;
+  ILinuxClassFactory* factory = nullptr;
+  IBrmFontManager* fontManager = nullptr;
+  lettrino::DMaemoCanvasManager* canvas = nullptr;
+  BrmResult initResult = generalErrNotInitialized;
+};
+
+struct Broadcasts {
+  std::vector<std::pair<void*, uint32_t>> commandCalls;  // id, count
+  std::vector<std::pair<uint32_t, ofc_rect>> rects;     // view mode, rectangle
+};
+
+void RecordCommands(ltn_pagination* id, const ltn_update_command*, uint32_t count, void* user) {
+  static_cast<Broadcasts*>(user)->commandCalls.emplace_back(id, count);
+}
+
+void RecordRect(ltn_pagination*, ltn_view_mode mode, const ofc_rect* rect, void* user) {
+  static_cast<Broadcasts*>(user)->rects.emplace_back(mode, *rect);
+}
 
 class LTNView : public ::testing::Test {
  protected:
@@ -164,6 +203,78 @@ TEST_F(LTNView, LaidOutTextIsDrawnIntoPixels) {
   ASSERT_EQ(NO_ERROR, view.ReleasePagination(&pagination));
   fontManager->ReleaseFontManager();
   factory->Release();
+}
+
+TEST_F(LTNView, BroadcastsCommandsAndRectanglesCutToTheView) {
+  MeasuringCanvas measuring;
+  if (!measuring.available) GTEST_SKIP() << "Debian's Liberation fonts are not installed";
+  ASSERT_EQ(NO_ERROR, measuring.initResult);
+  DPagination* laid = nullptr;
+  DPagination* anonymous = nullptr;
+  ASSERT_EQ(NO_ERROR, view.CreateWordWrapPagination(measuring.canvas, Settings(), 0x7fff7fff, this, &laid));
+  ASSERT_EQ(NO_ERROR, view.CreateWordWrapPagination(measuring.canvas, Settings(), 0x7fff7fff, nullptr, &anonymous));
+  uint32_t progress = 0;
+  BrmResult result = NO_ERROR;
+  for (int chunk = 0; chunk < 1000 && result == NO_ERROR; ++chunk) result = view.PaginateChunk(laid, &progress);
+  ASSERT_EQ(wpViewErrPaginationComplete, result);
+  int32_t height = 0;
+  ASSERT_EQ(NO_ERROR, view.GetViewHeight(laid, 0, &height));
+  ASSERT_GT(height, 60);
+
+  Broadcasts seen;
+  ASSERT_EQ(NO_ERROR, view.RegisterCallback(LTN_CALLBACK_UPDATE_COMMANDS,
+                                            reinterpret_cast<ltn_callback>(&RecordCommands), &seen));
+  ASSERT_EQ(NO_ERROR,
+            view.RegisterCallback(LTN_CALLBACK_INVALIDATE_RECT, reinterpret_cast<ltn_callback>(&RecordRect), &seen));
+  // No commands: callback 2 still runs for the pagination with an id, callback 1 does not.
+  ASSERT_EQ(NO_ERROR, view.BroadcastDataChange());
+  ASSERT_EQ(1u, seen.commandCalls.size());
+  EXPECT_EQ(this, seen.commandCalls[0].first);
+  EXPECT_EQ(0u, seen.commandCalls[0].second);
+  EXPECT_TRUE(seen.rects.empty());
+
+  struct ShiftCase {
+    const char* label;
+    std::vector<ltn_update_command> commands;
+    std::vector<std::pair<uint32_t, ofc_rect>> expected;
+  };
+  const int32_t h = height;
+  const std::vector<ShiftCase> cases = {
+      {"shift up", {{0, LTN_VIEW_MODE_MAIN, -20, {0, 40, 300, 20}}}, {{0, {0, 20, 300, 40}}}},
+      {"shift down", {{0, LTN_VIEW_MODE_MAIN, 20, {0, 10, 300, 20}}}, {{0, {0, 10, 300, 40}}}},
+      {"cut to the view height", {{1, LTN_VIEW_MODE_MAIN, 0, {0, h - 10, 300, 40}}}, {{0, {0, h - 10, 300, 10}}}},
+      {"starting below the view", {{1, LTN_VIEW_MODE_MAIN, 0, {0, h, 300, 40}}}, {}},
+      {"grouped per view mode",
+       {{1, LTN_VIEW_MODE_MAIN, 0, {0, 0, 100, 10}}, {1, LTN_VIEW_MODE_MAIN, 0, {50, 20, 100, 10}}},
+       {{0, {0, 0, 150, 30}}}},
+      {"a view mode not laid out", {{1, LTN_VIEW_MODE_TEXTBOXES, 0, {0, 0, 10, 10}}}, {}},
+  };
+  DLTNView::CommandList* commands = view.GetUpdateCommands(laid);
+  ASSERT_NE(nullptr, commands);
+  EXPECT_EQ(nullptr, view.GetUpdateCommands(reinterpret_cast<DPagination*>(&doc)));
+  for (const ShiftCase& c : cases) {
+    SCOPED_TRACE(c.label);
+    seen = Broadcasts{};
+    for (const ltn_update_command& command : c.commands) ASSERT_EQ(NO_ERROR, commands->AddItem(command));
+    ASSERT_EQ(NO_ERROR, view.BroadcastDataChange());
+    ASSERT_EQ(1u, seen.commandCalls.size());
+    EXPECT_EQ(c.commands.size(), seen.commandCalls[0].second);
+    ASSERT_EQ(c.expected.size(), seen.rects.size());
+    for (size_t i = 0; i < c.expected.size(); ++i) {
+      EXPECT_EQ(c.expected[i].first, seen.rects[i].first);
+      const ofc_rect& want = c.expected[i].second;
+      const ofc_rect& got = seen.rects[i].second;
+      EXPECT_EQ(std::vector<int32_t>({want.x, want.y, want.width, want.height}),
+                std::vector<int32_t>({got.x, got.y, got.width, got.height}));
+    }
+    EXPECT_EQ(0u, commands->GetCount()) << "the lists are emptied after the broadcast";
+  }
+  // The model's edit message reaches the program through the same broadcast.
+  seen = Broadcasts{};
+  auto* edit = new lettrino::DDataChangeMessage();
+  ASSERT_EQ(NO_ERROR, extender.GetListenerManager()->BroadcastMessage(kChannelDataChange, edit));
+  edit->Release();
+  EXPECT_EQ(1u, seen.commandCalls.size());
 }
 
 }  // namespace
