@@ -13,6 +13,7 @@
 #include "platform/core/ResultCodes.h"
 
 class IPlatformExtender;
+class VFile;
 
 namespace lettrino {
 
@@ -53,6 +54,11 @@ class DLTNView : public IListener {
   BrmResult PrepareForSave();
 
   BrmResult HandleMessage(uint32_t channel, IMessage* message) override;
+  // The suspend record at offset: eight interaction words, the pagination count, each pagination's
+  // own record. Reading refuses a layout kind other than word wrap and a count the rest of the file
+  // cannot hold (0x07370902), and then releases the paginations it made.
+  BrmResult SerializeOut(VFile* file, uint32_t offset) const;
+  BrmResult SerializeIn(VFile* file, uint32_t offset);
   // After an edit: callback 2 with each pagination's commands (also none), callback 1 with one
   // rectangle per view mode cut to the view's height; every list is emptied afterwards.
   BrmResult BroadcastDataChange();
@@ -73,6 +79,14 @@ class DLTNView : public IListener {
   IDataProvider* model = nullptr;
   ISelectionChanger* selectionChanger = nullptr;
   IPlatformExtender* platformExtender = nullptr;
+  uint32_t anchorStart = kUnset;
+  uint32_t anchorEnd = kUnset;
+  uint32_t pointerUnit = 0;
+  int32_t pointerDownX = static_cast<int32_t>(kUnset);
+  int32_t pointerDownY = static_cast<int32_t>(kUnset);
+  int32_t goalX = static_cast<int32_t>(kUnset);
+  uint32_t anchorTableLevel = kUnset;
+  bool caretAtLineEnd = false;
   bool listening = false;
   ltn_invalidate_rect_callback invalidateCallback = nullptr;
   ltn_update_commands_callback updateCommandsCallback = nullptr;

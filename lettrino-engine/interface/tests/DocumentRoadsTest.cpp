@@ -109,6 +109,7 @@ TEST_F(DocumentRoads, DamagedAndForeignFilesGiveResultCodes) {
       {"page.html", "<html><body>hello</body></html>"},
       {"r.rtf", "{\\rtf1 hello}"},
       {"z.docx", std::string("PK\x05\x06", 4) + std::string(18, '\0')},
+      {"plain.txt", "plain text is not opened yet\r\n"},
   };
   for (const DamagedCase& c : cases) {
     SCOPED_TRACE(c.name);

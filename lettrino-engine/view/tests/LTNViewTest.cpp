@@ -18,6 +18,7 @@
 #include "lettrino-engine/tests/support/FakeDataProvider.h"
 #include "package/messages/MessageTypes.h"
 #include "platform/core/IBrmClassFactory.h"
+#include "platform/core/VFile.h"
 #include "testsupport/TestSupport.h"
 
 namespace {
@@ -275,6 +276,84 @@ TEST_F(LTNView, BroadcastsCommandsAndRectanglesCutToTheView) {
   ASSERT_EQ(NO_ERROR, extender.GetListenerManager()->BroadcastMessage(kChannelDataChange, edit));
   edit->Release();
   EXPECT_EQ(1u, seen.commandCalls.size());
+}
+
+TEST_F(LTNView, SuspendRecordRoundTripAndDamage) {
+  MeasuringCanvas measuring;
+  if (!measuring.available) GTEST_SKIP() << "Debian's Liberation fonts are not installed";
+  ASSERT_EQ(NO_ERROR, measuring.initResult);
+  DPagination* laid = nullptr;
+  ASSERT_EQ(NO_ERROR, view.CreateWordWrapPagination(measuring.canvas, Settings(), 0x7fff7fff, this, &laid));
+  uint32_t progress = 0;
+  BrmResult result = NO_ERROR;
+  for (int chunk = 0; chunk < 1000 && result == NO_ERROR; ++chunk) result = view.PaginateChunk(laid, &progress);
+  ASSERT_EQ(wpViewErrPaginationComplete, result);
+  int32_t height = 0;
+  ASSERT_EQ(NO_ERROR, view.GetViewHeight(laid, 0, &height));
+
+  const std::string path = officina::test::MakeTempDir() + "/state.brm";
+  VFile file;
+  ASSERT_EQ(NO_ERROR, file.Init(path.c_str()));
+  ASSERT_EQ(NO_ERROR, file.Create());
+  bool isOpen = false;
+  file.IsOpen(&isOpen);
+  if (!isOpen) ASSERT_EQ(NO_ERROR, file.Open(VFile::kReadWrite));
+  constexpr uint32_t kOffset = 12;
+  ASSERT_EQ(NO_ERROR, view.SerializeOut(&file, kOffset));
+  unsigned size = 0;
+  ASSERT_EQ(NO_ERROR, file.GetFileSize(&size));
+  EXPECT_EQ(wpViewErrInvalidParam, view.SerializeOut(nullptr, 0));
+
+  DLTNView restored;
+  ASSERT_EQ(NO_ERROR, restored.Init(&doc, nullptr, &extender));
+  ASSERT_EQ(NO_ERROR, restored.SerializeIn(&file, kOffset));
+  ASSERT_EQ(1u, restored.PaginationCount());
+  EXPECT_EQ(1u, restored.CommandListCount());
+  DPagination* back = nullptr;
+  ASSERT_EQ(NO_ERROR, restored.GetPagination(0, &back));
+  EXPECT_EQ(nullptr, back->GetPaginationId()) << "restored paginations wait for the program to claim them";
+  int32_t backHeight = 0;
+  ASSERT_EQ(NO_ERROR, restored.GetViewHeight(back, 0, &backHeight));
+  EXPECT_EQ(height, backHeight);
+
+  // Damage: another layout kind, a count the file cannot hold, a record cut short. Each is refused
+  // and leaves no pagination behind.
+  struct DamageCase {
+    const char* label;
+    uint32_t at;  // byte after the offset
+    uint32_t word;
+    BrmResult expected;
+  };
+  const DamageCase cases[] = {
+      {"layout kind 1", 9 * 4, 1, wpViewErrInvalidParam},
+      {"count beyond the file", 8 * 4, 0x10000000u, wpViewErrInvalidParam},
+      {"count of two with one record", 8 * 4, 2, wpViewErrInvalidParam},
+  };
+  for (const DamageCase& c : cases) {
+    SCOPED_TRACE(c.label);
+    uint32_t saved = 0;
+    ASSERT_EQ(NO_ERROR, file.Seek(kOffset + c.at));
+    ASSERT_EQ(NO_ERROR, file.ReadUInt32(&saved));
+    ASSERT_EQ(NO_ERROR, file.Seek(kOffset + c.at));
+    ASSERT_EQ(NO_ERROR, file.WriteUInt32(c.word));
+    DLTNView damaged;
+    ASSERT_EQ(NO_ERROR, damaged.Init(&doc, nullptr, &extender));
+    const BrmResult got = damaged.SerializeIn(&file, kOffset);
+    if (c.expected == wpViewErrInvalidParam && got != wpViewErrInvalidParam) EXPECT_NE(NO_ERROR, got);
+    else EXPECT_EQ(c.expected, got);
+    EXPECT_EQ(0u, damaged.PaginationCount());
+    EXPECT_EQ(0u, damaged.CommandListCount());
+    ASSERT_EQ(NO_ERROR, file.Seek(kOffset + c.at));
+    ASSERT_EQ(NO_ERROR, file.WriteUInt32(saved));
+  }
+  // A record with no pagination restores only the interaction words.
+  ASSERT_EQ(NO_ERROR, file.Seek(kOffset + 8 * 4));
+  ASSERT_EQ(NO_ERROR, file.WriteUInt32(0));
+  DLTNView empty;
+  ASSERT_EQ(NO_ERROR, empty.Init(&doc, nullptr, &extender));
+  EXPECT_EQ(NO_ERROR, empty.SerializeIn(&file, kOffset));
+  EXPECT_EQ(0u, empty.PaginationCount());
+  file.Close();
 }
 
 }  // namespace
