@@ -14,7 +14,14 @@
 #include "lettrino-engine/store/DPieceTable.h"
 #include "lettrino-engine/store/DStream.h"
 #include "lettrino-engine/store/DTextObject.h"
+#include "lettrino-engine/store/DPointPlex.h"
 #include "lettrino-engine/store/DWordState.h"
+#include "lettrino-engine/store/fkp/DChpx.h"
+#include "lettrino-engine/store/fkp/DLvcx.h"
+#include "lettrino-engine/store/fkp/DPapx.h"
+#include "lettrino-engine/store/lists/DLfo.h"
+#include "lettrino-engine/store/lists/DLst.h"
+#include "lettrino-engine/store/lists/DLvl.h"
 #include "lettrino-engine/store/strings/DSttbfRMark.h"
 #include "lettrino-engine/store/strings/DSttbfffn.h"
 #include "lettrino-engine/store/style/DStsh.h"
@@ -284,14 +291,21 @@ BrmResult DWordModel::LoadFileObjects(unsigned resumeChange, bool newFiles) {
   if (rc != NO_ERROR) return rc;
 
   objects[kSlotPieceTable] = pieceTable = new (std::nothrow) DPieceTable();
+  objects[kSlotCharacterPages] = characterPages = new (std::nothrow) DChpx();
+  objects[kSlotParagraphPages] = paragraphPages = new (std::nothrow) DPapx();
+  objects[kSlotLevelPages] = levelPages = new (std::nothrow) DLvcx();
+  objects[kSlotListDefinitions] = listDefinitions = new (std::nothrow) DLst();
+  objects[kSlotListLevels] = listLevels = new (std::nothrow) DLvl();
+  objects[kSlotListOverrides] = listOverrides = new (std::nothrow) DLfo();
   objects[kSlotText] = textObject = new (std::nothrow) DTextObject();
   objects[kSlotStyleSheet] = styleSheet = new (std::nothrow) DStsh();
   objects[kSlotFontTable] = fontTable = new (std::nothrow) DSttbfffn();
   objects[kSlotDop] = dop = new (std::nothrow) DDop();
   objects[kSlotListNames] = listNames = new (std::nothrow) DSttbf();
   objects[kSlotAuthors] = authors = new (std::nothrow) DSttbfRMark();
-  for (unsigned slot : {kSlotPieceTable, kSlotText, kSlotStyleSheet, kSlotFontTable, kSlotDop, kSlotListNames,
-                        kSlotAuthors}) {
+  for (unsigned slot : {kSlotPieceTable, kSlotCharacterPages, kSlotParagraphPages, kSlotLevelPages, kSlotText,
+                        kSlotStyleSheet, kSlotFontTable, kSlotListDefinitions, kSlotListLevels, kSlotListOverrides,
+                        kSlotDop, kSlotListNames, kSlotAuthors}) {
     if (objects[slot] == nullptr) return wdmErrMemoryError;
   }
 
@@ -300,25 +314,73 @@ BrmResult DWordModel::LoadFileObjects(unsigned resumeChange, bool newFiles) {
   if (rc == NO_ERROR) rc = pieceTable->Load(&params, mainSize);
   if (rc != NO_ERROR) return rc;
   pieceTable->SetGenericChange(GetChangeLog());
+  rc = characterPages->Load(&params, copies.main, copies.data, DPx::kCharacterKind);
+  if (rc == NO_ERROR) rc = paragraphPages->Load(&params, copies.main, copies.data, DPx::kParagraphKind);
+  if (rc == NO_ERROR) rc = levelPages->Load(&params, copies.main, copies.table, DPx::kLevelKind);
+  if (rc != NO_ERROR) return rc;
   // Pieces may point anywhere in the stream (fast saves append text behind the block's range), so
   // the text object serves the whole stream; every piece was checked to lie inside it.
   rc = textObject->Load(&params, copies.main, 0, mainSize);
   if (rc == NO_ERROR) rc = styleSheet->Load(&params);
   if (rc == NO_ERROR) rc = fontTable->Load(&params);
-  // Not loaded yet: notes, comments, shapes, bookmarks, headers, sections, the other plexes, lists
-  // and fields (their classes are still to come).
+  // Not loaded yet: notes, comments, shapes, bookmarks, headers, sections and the plexes of kinds 55,
+  // 90 and 89 (their classes are still to come).
+  listLevels->SetSiblings(listDefinitions, listOverrides);
+  if (rc == NO_ERROR) rc = listOverrides->Load(&params);
+  if (rc == NO_ERROR) rc = listDefinitions->Load(&params);
+  if (rc == NO_ERROR) rc = listLevels->Load(&params);
+  if (rc == NO_ERROR) rc = LoadFields(&params);
   if (rc == NO_ERROR) rc = dop->Load(&params);
   if (rc == NO_ERROR) rc = authors->Load(&params, kPairAuthors);
   if (rc == NO_ERROR) rc = listNames->Load(&params, kPairListNames);
   return rc;
 }
 
-BrmResult DWordModel::ConcludeModelSpecificFileOpening(unsigned, bool) {
+// The field plexes of the seven stories, in the order of their slots.
+BrmResult DWordModel::LoadFields(DataLoadParams* params) {
+  static constexpr uint32_t kFieldKinds[kStoryCount] = {16, 17, 18, 19, 48, 57, 59};
+  for (unsigned i = 0; i < kStoryCount; ++i) {
+    objects[kSlotFirstFields + i] = fields[i] = new (std::nothrow) DPointPlex();
+    if (fields[i] == nullptr) return wdmErrMemoryError;
+    BrmResult rc = fields[i]->Load(params, kFieldKinds[i]);
+    if (rc != NO_ERROR) return rc;
+  }
+  return NO_ERROR;
+}
+
+BrmResult DWordModel::ConcludeModelSpecificFileOpening(unsigned resumeChange, bool fresh) {
   BrmResult rc = ValidateFile();
   if (rc == NO_ERROR) rc = CheckFileIntegrity();
+  // Fast-saved formatting is not merged yet: such documents read with their text only.
+  if (rc == NO_ERROR) rc = LoadParagraphCharacterBounds(resumeChange, fresh);
   if (rc == NO_ERROR) revisionMarking = dop->GetRevisionMarking();
+  LoadDocProperties();
   CloseStorage();
   return rc;
+}
+
+namespace word_model_open {
+
+unsigned ReadSummaryStream(void* context, unsigned char* buffer, unsigned maximum, unsigned offset, unsigned* count) {
+  auto* stream = static_cast<DHandleStruct*>(context);
+  *count = 0;
+  BrmResult rc = OleSeekStream(stream, 0, static_cast<long>(offset));
+  unsigned long got = 0;
+  if (rc == NO_ERROR) rc = OleReadStream(stream, maximum, reinterpret_cast<char*>(buffer), &got);
+  *count = static_cast<unsigned>(got);
+  return rc;
+}
+
+}  // namespace word_model_open
+
+// The summary properties never fail the opening: their result is kept for GetDocProperties.
+void DWordModel::LoadDocProperties() {
+  clear_doc_prop(&documentProperties);
+  documentPropertiesStatus = NO_ERROR;
+  DHandleStruct* stream = nullptr;
+  if (OpenDocStream(storage, "\x05SummaryInformation", &stream) != NO_ERROR) return;
+  documentPropertiesStatus = doc_prop_binary(stream, ReadSummaryStream, &documentProperties);
+  OleCloseStream(&stream);
 }
 
 BrmResult DWordModel::ValidateFile() {
@@ -359,6 +421,14 @@ BrmResult DWordModel::UnloadFileObjects(bool remove) {
   pieceTable = nullptr;
   textObject = nullptr;
   dop = nullptr;
+  paragraphCache = nullptr;
+  characterPages = nullptr;
+  paragraphPages = nullptr;
+  levelPages = nullptr;
+  for (DPointPlex*& plex : fields) plex = nullptr;
+  listDefinitions = nullptr;
+  listLevels = nullptr;
+  listOverrides = nullptr;
   styleSheet = nullptr;
   fontTable = nullptr;
   listNames = nullptr;
@@ -389,7 +459,13 @@ BrmResult DWordModel::GetFibPointer(IFib** out) {
 
 BrmResult DWordModel::GetLvcPointer(DLvc** lvc) {
   if (lvc == nullptr) return generalErrInvalidParameter;
-  *lvc = nullptr;
+  *lvc = paragraphCache;
+  return NO_ERROR;
+}
+
+BrmResult DWordModel::GetFieldPlex(DomainType story, DPointPlex** plex) {
+  if (plex == nullptr) return generalErrInvalidParameter;
+  *plex = story < kStoryCount ? fields[story] : nullptr;
   return NO_ERROR;
 }
 

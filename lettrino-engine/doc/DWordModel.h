@@ -4,13 +4,14 @@
 // the read queries of layout and the editing operations from those objects.
 //
 // Store objects not built yet are left out of the load (their slots in the object array stay empty):
-// the property pages, the paragraph-level cache, the field,
-// note, comment, bookmark, shape, section and header plexes, the lists and the tracked-change plexes.
+// the note, comment, bookmark, shape, section and header objects, and the
+// tracked-change plexes.
 // Queries that need them answer generalErrNotImplemented.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "lettrino-engine/doc/DDocEncryption.h"
 #include "lettrino-engine/doc/DocOpenDecision.h"
@@ -18,8 +19,13 @@
 #include "lettrino-engine/model/DWordModelBase.h"
 #include "lettrino-engine/store/DDataObject.h"
 #include "lettrino-engine/store/DFib.h"
+#include "lettrino-engine/store/DLvc.h"
+#include "lettrino-engine/store/LvcEntry.h"
 #include "lettrino-engine/store/INonWordFibInfoProvider.h"
 #include "lettrino-engine/store/DataLoadParams.h"
+#include "lettrino-engine/store/sprm/ISprmInfoProvider.h"
+#include "lettrino-engine/store/sprm/SprmRecords.h"
+#include "lettrino-engine/store/wdPCD.h"
 #include "platform/core/VFile.h"
 
 struct DHandleStruct;
@@ -28,7 +34,14 @@ namespace lettrino {
 
 class DDataMessenger;
 class DDeleteQueue;
+class DChpx;
 class DDop;
+class DLfo;
+class DLst;
+class DLvcx;
+class DLvl;
+class DPapx;
+class DPointPlex;
 class DStsh;
 class DSttbf;
 class DSttbfRMark;
@@ -42,9 +55,17 @@ class DWordModel : public DWordModelBase, private IDocWorkingFileSteps {
   // The store objects in the messenger's fixed order; the save state comes last.
   enum ObjectSlot : unsigned {
     kSlotPieceTable = 0,
+    kSlotCharacterPages = 1,
+    kSlotParagraphPages = 2,
+    kSlotLevelPages = 3,
     kSlotText = 4,
+    kSlotParagraphCache = 5,
     kSlotStyleSheet = 6,
+    kSlotFirstFields = 7,  // seven field plexes, one per story
     kSlotFontTable = 23,
+    kSlotListDefinitions = 28,
+    kSlotListLevels = 29,
+    kSlotListOverrides = 30,
     kSlotDop = 31,
     kSlotListNames = 32,
     kSlotAuthors = 33,
@@ -57,6 +78,7 @@ class DWordModel : public DWordModelBase, private IDocWorkingFileSteps {
   static constexpr unsigned kReasonDeleted = 0x4;
   static constexpr unsigned kReasonHidden = 0x8;
   static constexpr unsigned kReasonFieldVanished = 0x10;
+  static constexpr unsigned kStoryCount = 7;
   // Both bounds of an empty cache.
   static constexpr uint32_t kCacheEmpty = 0x7FFE7FFE;
   // The text cache holds this many bytes of UTF-16.
@@ -92,6 +114,15 @@ class DWordModel : public DWordModelBase, private IDocWorkingFileSteps {
   BrmResult ConcludeModelSpecificFileOpening(unsigned resumeChange, bool newFiles) override;
   BrmResult UnloadFileObjects(bool remove) override;
   BrmResult ValidateFile();
+  // The paragraph-level cache: loaded when the document or its working copy brings a usable one,
+  // otherwise built.
+  BrmResult LoadParagraphCharacterBounds(unsigned resumeChange, bool fresh);
+  // A paragraph's cache entry from its properties; starts holds the lists met so far (sorted by list
+  // id): the first paragraph of a list gets the list-start flag. A depth above 255 gives
+  // wdmErrMaxTableEmbeddingExceeded.
+  BrmResult GenerateLvcEntryFromPap(const wdSmallPAP& pap, std::vector<DLvc::ListStart>* starts, uint32_t index,
+                                    LvcEntry* entry);
+  void LoadDocProperties();
   BrmResult CheckFileIntegrity();
 
   // Text queries; positions are story positions unless said otherwise.
@@ -116,9 +147,32 @@ class DWordModel : public DWordModelBase, private IDocWorkingFileSteps {
   BrmResult GetDataMessengerPointer(DDataMessenger** messenger) override;
   BrmResult GetFibPointer(IFib** fib) override;
   BrmResult GetLvcPointer(DLvc** lvc) override;
+  BrmResult GetFieldPlex(DomainType story, DPointPlex** plex) override;
   BrmResult GetBookmarkManagerPointer(DBkmkMgr** manager) override;
   const char* GetDocumentId() const { return documentId; }
   uint32_t GetProtection() const { return protectionFlags; }
+
+  // Formats at document positions, resolved through the styles and the property pages. The
+  // paragraph range comes from the paragraph pages until the paragraph-level cache is loaded.
+  BrmResult GetCharacterFormat(unsigned cp, unsigned* start, unsigned* end, wdSmallCHP* chp) override;
+  BrmResult GetCharacterFormat(unsigned cp, unsigned* start, unsigned* end, wdSmallCHP* chp, bool insertionPoint);
+  BrmResult GetParagraphFormat(unsigned cp, unsigned* start, unsigned* end, wdSmallPAP* pap) override;
+  BrmResult GetCharacterRun(DomainType story, unsigned cp, DRange* run) override;
+  BrmResult ComputeCharacterRun(unsigned cp, DRange* fileRange, DRange* cpRange);
+  // The row at a table depth around a document position, from the paragraph cache, with its
+  // properties from the row end's PAPX (tap may be null).
+  BrmResult GetRowFormat(unsigned cp, unsigned depth, unsigned* start, unsigned* end, wdSmallTAP* tap) override;
+  BrmResult IsEndOfCell(unsigned cp, bool* endOfCell) override;
+  BrmResult ComputeParagraphEndCP(unsigned cp, unsigned* end);
+  // The style's properties onto whichever records are given (an istd beyond the styles does nothing),
+  // and the same for its bases first, from the most basic; at most kMaxStyleBases bases are followed
+  // and a loop of bases ends the chain.
+  static constexpr unsigned kMaxStyleBases = 11;
+  BrmResult ApplyStyle(uint16_t istd, wdSmallPAP* pap, wdSmallCHP* chp, wdSmallTAP* tap);
+  BrmResult ApplyStyleChain(uint16_t istd, wdSmallPAP* pap, wdSmallCHP* chp, wdSmallTAP* tap);
+  void InitChp(wdSmallCHP* chp) const;
+  BrmResult ResolveParagraphFormat(const uint8_t* grpprl, uint32_t length, wdSmallPAP* out);
+  BrmResult ResolveCharacterFormat(uint16_t paragraphStyle, const uint8_t* grpprl, uint32_t length, wdSmallCHP* out);
 
   // Fonts and styles, from the font table and the style sheet.
   BrmResult GetNumFonts(unsigned* count) override;
@@ -164,11 +218,7 @@ class DWordModel : public DWordModelBase, private IDocWorkingFileSteps {
   BrmResult DeleteColumns() override;
   BrmResult IsEditTypePossible(ltn_conditional_edit_type, bool*) override;
   BrmResult VerifyData() override;
-  BrmResult IsEndOfCell(unsigned, bool*) override;
-  BrmResult GetParagraphFormat(unsigned, unsigned*, unsigned*, wdSmallPAP*) override;
-  BrmResult GetCharacterFormat(unsigned, unsigned*, unsigned*, wdSmallCHP*) override;
   BrmResult GetSectionProperties(unsigned, unsigned*, unsigned*, wdSmallSEP*) override;
-  BrmResult GetRowFormat(unsigned, unsigned, unsigned*, unsigned*, wdSmallTAP*) override;
   BrmResult GetCellRange(unsigned, unsigned, unsigned*, unsigned*) override;
   BrmResult GetFullLevelData(unsigned, unsigned, void*) override;
   BrmResult GetBasicLevelData(unsigned, unsigned, BasicAutoNumberData*) override;
@@ -189,12 +239,11 @@ class DWordModel : public DWordModelBase, private IDocWorkingFileSteps {
   BrmResult PrepareAutoNumberFormat(unsigned short, bool, unsigned char, bool, DParaFormat*) override;
   BrmResult CreateListDefinition(IListFormat*, unsigned*) override;
   BrmResult ClearInsertionPointFormatting() override;
-  BrmResult GetCharacterRun(DomainType, unsigned, DRange*) override;
   BrmResult ModelSpecificSave(VFile* file, unsigned char inPlace, unsigned* check) override;
 
  private:
   // The tracked-change plexes' data ranges, kept by the save state across a suspension.
-  class NonWordFibInfo : public INonWordFibInfoProvider {
+  class NonWordFibInfo final : public INonWordFibInfoProvider {
    public:
     explicit NonWordFibInfo(DFib* fib) : fib(fib) {}
     uint32_t GetDataPos(NonWordPlexTypes type) override;
@@ -207,6 +256,22 @@ class DWordModel : public DWordModelBase, private IDocWorkingFileSteps {
     DFib* fib;
   };
 
+  // What the sprm engine asks of this document.
+  class SprmInfo final : public ISprmInfoProvider {
+   public:
+    explicit SprmInfo(DWordModel* model) : model(model) {}
+    // A document without a "Data" stream gets none made yet: null.
+    IBrmShiftStream* CreateDataStream() override { return GetDataStream(); }
+    IBrmShiftStream* GetDataStream() override;
+    unsigned GetMaxILfo() override;
+    unsigned GetMaxStyleIndex() override;
+    BrmResult FindFont(VString* name, unsigned int* index) override;
+    unsigned GetIstdFromStyleIndex(unsigned int index) override { return model->GetIstdFromStyleIndex(index); }
+
+   private:
+    DWordModel* model;
+  };
+
   // The steps of the working-file decision.
   BrmResult FlattenStreams() override;
   BrmResult UnsuspendStreams() override;
@@ -214,7 +279,22 @@ class DWordModel : public DWordModelBase, private IDocWorkingFileSteps {
 
   void CloseStorage();
   void UnregisterListeners();
-  BrmResult LoadTextObjects();
+  BrmResult LoadFields(DataLoadParams* params);
+  BrmResult BuildParagraphCache();
+  bool ParagraphCacheUsable() const;
+  static DCharType SpecialCharType(DomainType story, unsigned short code, const wdSmallCHP& chp);
+  void FormatRange(DomainType story, uint32_t cp, uint32_t* start, uint32_t* end, bool* displayable,
+                   unsigned* reasons);
+  // The paragraph's first CP: the start of the paragraph run holding cp, followed back over pieces.
+  BrmResult ParagraphStartCP(uint32_t cp, uint32_t* start);
+  // The paragraph around cp from the paragraph and cell marks of the text alone.
+  BrmResult ParagraphByMarks(uint32_t cp, uint32_t* start, uint32_t* end);
+  // The piece of cp and cp's file position.
+  BrmResult PieceOf(uint32_t cp, uint32_t* firstCp, uint32_t* endCp, wdPCD* pcd, uint32_t* fc);
+  // The field state at the nearest field mark before cp (or at cp): whether cp is a mark itself,
+  // and the range [*start, *end) around cp that no mark splits, with its displayability and reason.
+  BrmResult FieldRange(DomainType story, uint32_t cp, uint32_t storyEnd, uint32_t* start, uint32_t* end,
+                       bool* displayable, unsigned* reasons);
   // The characters of [documentStart, documentStart + count) piece by piece.
   BrmResult ReadDocumentText(uint32_t documentStart, uint32_t count, std::u16string* out);
 
@@ -230,6 +310,7 @@ class DWordModel : public DWordModelBase, private IDocWorkingFileSteps {
   const char* IdText() const;
   DFib* fib = nullptr;
   DDocEncryption encryption;
+  SprmInfo sprmInfo{this};
   NonWordFibInfo* nonWordFibInfo = nullptr;
   DDataMessenger* messenger = nullptr;
   DDeleteQueue* deleteQueue = nullptr;
@@ -241,6 +322,19 @@ class DWordModel : public DWordModelBase, private IDocWorkingFileSteps {
   DPieceTable* pieceTable = nullptr;
   DTextObject* textObject = nullptr;
   DDop* dop = nullptr;
+  DLvc* paragraphCache = nullptr;
+  DChpx* characterPages = nullptr;
+  DPapx* paragraphPages = nullptr;
+  DLvcx* levelPages = nullptr;
+  DPointPlex* fields[kStoryCount] = {};
+  DLst* listDefinitions = nullptr;
+  DLvl* listLevels = nullptr;
+  DLfo* listOverrides = nullptr;
+  // Field state of the current story's field plex after mark fieldStateIndex - 1: one entry per open
+  // field, true while its code runs (before its separator). Sequential display queries continue it.
+  DomainType fieldStateStory = kDomainNone;
+  uint32_t fieldStateIndex = 0;
+  std::vector<bool> fieldState;
   DStsh* styleSheet = nullptr;
   DSttbfffn* fontTable = nullptr;
   DSttbf* listNames = nullptr;
@@ -252,6 +346,13 @@ class DWordModel : public DWordModelBase, private IDocWorkingFileSteps {
   uint32_t textCacheStart = kCacheEmpty;
   uint32_t textCacheEnd = kCacheEmpty;
   char16_t textCache[kTextCacheBytes / 2] = {};
+  // Character and paragraph caches: document ranges and their records.
+  uint32_t charCacheStart = kCacheEmpty;
+  uint32_t charCacheEnd = kCacheEmpty;
+  wdSmallCHP charCache;
+  uint32_t paraCacheStart = kCacheEmpty;
+  uint32_t paraCacheEnd = kCacheEmpty;
+  wdSmallPAP paraCache;
   // Display cache.
   DomainType displayCacheStory = kDomainMain;
   uint32_t displayCacheStart = kCacheEmpty;

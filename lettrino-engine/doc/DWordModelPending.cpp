@@ -29,11 +29,7 @@ BrmResult DWordModel::InsertColumns(ltn_insertion_location_type) { return genera
 BrmResult DWordModel::DeleteColumns() { return generalErrNotImplemented; }
 BrmResult DWordModel::IsEditTypePossible(ltn_conditional_edit_type, bool*) { return generalErrNotImplemented; }
 BrmResult DWordModel::VerifyData() { return generalErrNotImplemented; }
-BrmResult DWordModel::IsEndOfCell(unsigned, bool*) { return generalErrNotImplemented; }
-BrmResult DWordModel::GetParagraphFormat(unsigned, unsigned*, unsigned*, wdSmallPAP*) { return generalErrNotImplemented; }
-BrmResult DWordModel::GetCharacterFormat(unsigned, unsigned*, unsigned*, wdSmallCHP*) { return generalErrNotImplemented; }
 BrmResult DWordModel::GetSectionProperties(unsigned, unsigned*, unsigned*, wdSmallSEP*) { return generalErrNotImplemented; }
-BrmResult DWordModel::GetRowFormat(unsigned, unsigned, unsigned*, unsigned*, wdSmallTAP*) { return generalErrNotImplemented; }
 BrmResult DWordModel::GetCellRange(unsigned, unsigned, unsigned*, unsigned*) { return generalErrNotImplemented; }
 BrmResult DWordModel::GetFullLevelData(unsigned, unsigned, void*) { return generalErrNotImplemented; }
 BrmResult DWordModel::GetBasicLevelData(unsigned, unsigned, BasicAutoNumberData*) { return generalErrNotImplemented; }
@@ -54,6 +50,5 @@ BrmResult DWordModel::UpdateRowFormat(wdSmallTAP*, unsigned, unsigned) { return 
 BrmResult DWordModel::PrepareAutoNumberFormat(unsigned short, bool, unsigned char, bool, DParaFormat*) { return generalErrNotImplemented; }
 BrmResult DWordModel::CreateListDefinition(IListFormat*, unsigned*) { return generalErrNotImplemented; }
 BrmResult DWordModel::ClearInsertionPointFormatting() { return generalErrNotImplemented; }
-BrmResult DWordModel::GetCharacterRun(DomainType, unsigned, DRange*) { return generalErrNotImplemented; }
 BrmResult DWordModel::ModelSpecificSave(VFile*, unsigned char, unsigned*) { return generalErrNotImplemented; }
 }  // namespace lettrino

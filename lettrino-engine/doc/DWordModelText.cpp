@@ -7,7 +7,9 @@
 #include "lettrino-engine/doc/DWordModel.h"
 #include "lettrino-engine/model/DSelectionManager.h"
 #include "lettrino-engine/store/DDomainManager.h"
+#include "lettrino-engine/store/DDop.h"
 #include "lettrino-engine/store/DPieceTable.h"
+#include "lettrino-engine/store/DPointPlex.h"
 #include "lettrino-engine/store/DTextObject.h"
 #include "platform/core/VString.h"
 
@@ -40,7 +42,12 @@ using namespace word_model_text;
 
 void DWordModel::ClearDataCaches(unsigned bits) {
   if ((bits & 0x1) != 0) textCacheStart = textCacheEnd = kCacheEmpty;
-  if ((bits & 0x2) != 0) displayCacheStart = displayCacheEnd = kCacheEmpty;
+  if ((bits & 0x2) != 0) {
+    displayCacheStart = displayCacheEnd = kCacheEmpty;
+    fieldStateStory = kDomainNone;
+  }
+  if ((bits & 0x4) != 0) charCacheStart = charCacheEnd = kCacheEmpty;
+  if ((bits & 0x8) != 0) paraCacheStart = paraCacheEnd = kCacheEmpty;
 }
 
 BrmResult DWordModel::ClearCachesAfterUndo() {
@@ -151,6 +158,35 @@ BrmResult DWordModel::PeekText(unsigned cp, unsigned short* character, bool docu
   return NO_ERROR;
 }
 
+// The kind of a character marked special by its format.
+IDataProvider::DCharType DWordModel::SpecialCharType(DomainType story, unsigned short code, const wdSmallCHP& chp) {
+  switch (code) {
+    case 0: return static_cast<DCharType>(24);
+    case 1: return kCharZeroWidth;  // pictures are not identified yet
+    case 2:
+      if (story == kDomainFootnote) return kCharFootnoteReference;
+      if (story == kDomainEndnote) return kCharEndnoteReference;
+      return kCharNothing;  // the note reference plexes are not loaded yet
+    case 3: return static_cast<DCharType>(25);
+    case 4: return static_cast<DCharType>(26);
+    case 5: return story == kDomainComment ? kCharCommentReference : kCharNothing;
+    case 6: return static_cast<DCharType>(27);
+    case 7: return static_cast<DCharType>(28);
+    case 8: return kCharNothing;  // shapes are not loaded yet
+    case 10: case 11: case 12: return static_cast<DCharType>(29 + code - 10);
+    case 14: case 15: case 16: return static_cast<DCharType>(32 + code - 14);
+    case 19: return kCharFieldBegin;
+    case 20: return kCharFieldSeparator;
+    case 21: return kCharFieldEnd;
+    case 40: return chp.xchSym != 0 ? kCharSymbol : kCharNothing;
+    case 41: return static_cast<DCharType>(51);
+    default:
+      if (code >= 22 && code <= 30) return static_cast<DCharType>(35 + code - 22);
+      if (code >= 33 && code <= 39) return static_cast<DCharType>(44 + code - 33);
+      return kCharNothing;
+  }
+}
+
 BrmResult DWordModel::GetCharType(DomainType story, unsigned cp, DCharType* type, unsigned* breakBits) {
   DCharType kind = kCharOrdinary;
   unsigned bits = 0;
@@ -162,8 +198,20 @@ BrmResult DWordModel::GetCharType(DomainType story, unsigned cp, DCharType* type
   } else if (rc == NO_ERROR) {
     unsigned short character = 0;
     rc = PeekText(cp, &character, false);
+    bool special = false;
+    if (rc == NO_ERROR && character <= 41 && character != 9 && character != 13 && character != 32) {
+      uint32_t documentCp = 0;
+      GetDomainManager()->DomainCP2DocumentCP(cp, &documentCp);
+      wdSmallCHP chp;
+      // A character whose format cannot be read is taken as an ordinary one.
+      if (GetCharacterFormat(documentCp, nullptr, nullptr, &chp) == NO_ERROR && (chp.flags & kChpSpec) != 0) {
+        special = true;
+        kind = SpecialCharType(story, character, chp);
+      }
+      GetDomainManager()->SetCurrentDomain(story, nullptr);
+    }
     for (const CharKind& k : kCharKinds) {
-      if (rc != NO_ERROR || k.code != character) continue;
+      if (rc != NO_ERROR || special || k.code != character) continue;
       kind = k.type;
       bits = k.breakBits;
       break;
@@ -178,8 +226,83 @@ BrmResult DWordModel::GetCharType(DomainType story, unsigned cp, DCharType* type
   return rc;
 }
 
-// Until the field plexes and the character pages are loaded, every character of a story is shown:
-// the range runs from the position to the story's end.
+// Field marks split a story: a mark itself and a field's code are not shown, its result is. Nested
+// fields are followed through the marks before the position (one open field per begin mark, in its
+// code until its separator), so a code holding another field stays hidden up to its own separator.
+BrmResult DWordModel::FieldRange(DomainType story, uint32_t cp, uint32_t storyEnd, uint32_t* start, uint32_t* end,
+                                 bool* displayable, unsigned* reasons) {
+  *start = 0;
+  *end = storyEnd;
+  *displayable = true;
+  *reasons = 0;
+  DPointPlex* plex = fields[story];
+  if (plex == nullptr || plex->GetCount() == 0) return NO_ERROR;
+  const uint32_t count = plex->GetCount();
+  bool found = false;
+  uint32_t next = count;
+  if (plex->FindNextPointForward(cp, &found, &next) != NO_ERROR || next > count) next = count;
+  uint32_t markCp = 0;
+  if (next < count && plex->GetPointByIndex(next, &markCp, nullptr) == NO_ERROR && markCp == cp) {
+    *start = cp;
+    *end = cp + 1;
+    *displayable = false;
+    *reasons = kReasonFieldCode;
+    return NO_ERROR;
+  }
+  if (next < count && markCp < *end) *end = markCp;
+  if (fieldStateStory != story || fieldStateIndex > next) {
+    fieldStateStory = story;
+    fieldStateIndex = 0;
+    fieldState.clear();
+  }
+  for (; fieldStateIndex < next; ++fieldStateIndex) {
+    uint8_t fld[2] = {};
+    BrmResult rc = plex->GetPointByIndex(fieldStateIndex, nullptr, fld);
+    if (rc != NO_ERROR) return rc;
+    switch (fld[0] & 0x1F) {
+      case 19: fieldState.push_back(true); break;
+      case 20: if (!fieldState.empty()) fieldState.back() = false; break;
+      case 21: if (!fieldState.empty()) fieldState.pop_back(); break;
+      default: break;
+    }
+  }
+  if (next > 0 && plex->GetPointByIndex(next - 1, &markCp, nullptr) == NO_ERROR && markCp < cp) *start = markCp + 1;
+  bool inCode = false;
+  for (bool code : fieldState) inCode = inCode || code;
+  *displayable = !inCode;
+  *reasons = inCode ? kReasonFieldCode : fieldState.empty() ? 0 : kReasonFieldResult;
+  return NO_ERROR;
+}
+
+// The character format narrows a displayable range to its run: deleted revision text shows only
+// while revisions are shown, hidden text only when the document shows it, field-vanished text never.
+// A run whose format cannot be read is shown.
+void DWordModel::FormatRange(DomainType story, uint32_t cp, uint32_t* start, uint32_t* end, bool* displayable,
+                             unsigned* reasons) {
+  DDomainManager* domains = GetDomainManager();
+  uint32_t documentCp = 0, runStart = 0, runEnd = 0;
+  domains->DomainCP2DocumentCP(cp, &documentCp);
+  wdSmallCHP chp;
+  if (GetCharacterFormat(documentCp, &runStart, &runEnd, &chp) != NO_ERROR) return;
+  domains->SetCurrentDomain(story, nullptr);
+  domains->RestrictRangeToDomain(&runStart, &runEnd);
+  if (runStart > *start && runStart <= cp) *start = runStart;
+  if (runEnd < *end && runEnd > cp) *end = runEnd;
+  const bool showHidden = dop != nullptr && dop->GetDisplayFlag() != 0;
+  if ((chp.flags & kChpRMarkDel) != 0 && !revisionMarking) {
+    *displayable = false;
+    *reasons |= kReasonDeleted;
+  }
+  if ((chp.flags & kChpVanish) != 0 && !showHidden) {
+    *displayable = false;
+    *reasons |= kReasonHidden;
+  }
+  if ((chp.flags & kChpFldVanish) != 0) {
+    *displayable = false;
+    *reasons |= kReasonFieldVanished;
+  }
+}
+
 BrmResult DWordModel::GetDisplayableRange(DomainType story, unsigned cp, unsigned* start, unsigned* end,
                                           bool* displayable, unsigned* reasons) {
   BrmResult rc = SetDataDomain(story);
@@ -188,11 +311,21 @@ BrmResult DWordModel::GetDisplayableRange(DomainType story, unsigned cp, unsigne
   if (cp > storyEnd) return wdmErrOffsetOutsideDomain;
   if (!(displayCacheStart != kCacheEmpty && story == displayCacheStory && cp >= displayCacheStart &&
         cp < displayCacheEnd)) {
+    uint32_t rangeStart = cp, rangeEnd = cp + 1;
+    bool shown = false;
+    unsigned why = 0;
+    if (cp < storyEnd) {
+      rc = FieldRange(story, cp, storyEnd, &rangeStart, &rangeEnd, &shown, &why);
+      if (rc != NO_ERROR) return rc;
+      if (rangeStart > cp) rangeStart = cp;
+      if (rangeEnd <= cp) rangeEnd = cp + 1;
+      if (shown) FormatRange(story, cp, &rangeStart, &rangeEnd, &shown, &why);
+    }
     displayCacheStory = story;
-    displayCacheStart = cp;
-    displayCacheEnd = cp < storyEnd ? storyEnd : cp + 1;
-    displayCacheFlag = cp < storyEnd;
-    displayCacheReasons = 0;
+    displayCacheStart = rangeStart;
+    displayCacheEnd = rangeEnd;
+    displayCacheFlag = shown;
+    displayCacheReasons = why;
   }
   if (start != nullptr) *start = displayCacheStart;
   if (end != nullptr) *end = displayCacheEnd;

@@ -9,19 +9,21 @@
 #include "lettrino-engine/model/DataChangeType.h"
 #include "lettrino-engine/model/IModel.h"
 #include "lettrino-engine/model/ISelectionChanger.h"
+#include "package/docprops/DocProps.h"
 #include "platform/core/ITimerManager.h"
 
 class IMessage;
 
 namespace lettrino {
 
-class BasicAutoNumberData;
+struct BasicAutoNumberData;
 class DBkmkMgr;
 class DDataChangeMessage;
 class DDataMessenger;
 class DDomainManager;
 class DGenericChange;
 class DLvc;
+class DPointPlex;
 class DSelectionChange;
 class DSelectionManager;
 class DWordState;
@@ -212,6 +214,21 @@ class DWordModelBase : public IModel {
   virtual BrmResult GetCharacterRun(DomainType story, unsigned cp, DRange* run) = 0;
   virtual BrmResult UnloadFileObjects(bool remove);
   virtual BrmResult GetFibTotalTextCount(unsigned* count) const = 0;
+  // The timer manager's call: the autosave timer's ends the open change and checks storage; any
+  // other id is ignored.
+  void TimerCallback(unsigned timerId, void* data);
+  static constexpr unsigned kNoTimer = 0x7FFE7FFE;
+  unsigned GetAutoSaveTimerId() const { return autoSaveTimer; }
+
+  // The field at or around a document position: its type (the begin mark's second byte), begin,
+  // separator and end marks and whether it is nested in another's result. Outputs may be null; a
+  // position in no complete field reports kFieldNotFound for every part.
+  static constexpr uint32_t kFieldNotFound = 0x7FFE7FFE;
+  BrmResult LocateField(uint32_t cp, uint32_t* type, uint32_t* begin, uint32_t* separator, uint32_t* end,
+                        bool* nested);
+  // The field plex of a story; null when the story has none.
+  virtual BrmResult GetFieldPlex(DomainType story, DPointPlex** plex) = 0;
+
   // Linked changes: runs of change records that undo and redo as one step.
   BrmResult StartLinkedChange(DataChangeType kind, bool forceNew);
   BrmResult LinkChange(DataChangeType kind);
@@ -279,20 +296,27 @@ class DWordModelBase : public IModel {
   // The autosave timer: one run of three minutes, started by the first change after the last one
   // fired; its callback ends the open change so the edits reach the working files.
   static constexpr unsigned kAutoSaveInterval = 180000;
-  static constexpr unsigned kNoTimer = 0x7FFE7FFE;
   BrmResult CreateAutoSaveTimer();
   void DestroyAutoSaveTimer();
-  void TimerCallback(unsigned timerId, void* data);
   BrmResult AutoSave();
-  unsigned GetAutoSaveTimerId() const { return autoSaveTimer; }
+
   // The document id text and check value that name the working files; cleared together.
   void ClearDocumentId();
   // Both from a signature (an id of 0 is refused and clears them).
   BrmResult SetDocumentId(const ltn_file_signature& signature);
 
+  // A story position as a document position (the story made current), and a document range back
+  // into the story.
+  BrmResult ToDocumentPosition(DomainType story, unsigned cp, unsigned* documentCp);
+  void ToStoryRange(DomainType story, unsigned* start, unsigned* end);
+
   // The file's flush and the change files' reset, in the order saves need them.
   BrmResult FlushObjects();
   BrmResult ResetChangeFiles();
+
+  // The document's properties as read at open, and the result of reading them.
+  doc_props_t documentProperties{};
+  BrmResult documentPropertiesStatus = NO_ERROR;
 
   // The document's own file (owned), its protection, and the identity of its working files.
   VFile* documentFile = nullptr;

@@ -220,6 +220,18 @@ BrmResult DWordModelBase::CloseSuspendedFile(IPlatformExtender* platformExtender
   return rc;
 }
 
+BrmResult DWordModelBase::GetDocProperties(doc_props_t* properties) {
+  if (properties == nullptr) return generalErrInvalidParameter;
+  if (documentPropertiesStatus != NO_ERROR) return documentPropertiesStatus;
+  BrmResult rc = properties->title.Copy(documentProperties.title);
+  if (rc == NO_ERROR) rc = properties->author.Copy(documentProperties.author);
+  if (rc == NO_ERROR) rc = properties->description.Copy(documentProperties.description);
+  if (rc != NO_ERROR) return rc;
+  properties->created = documentProperties.created;
+  properties->last_saved = documentProperties.last_saved;
+  return NO_ERROR;
+}
+
 // ---- autosave -------------------------------------------------------------------------------------
 
 BrmResult DWordModelBase::CreateAutoSaveTimer() {

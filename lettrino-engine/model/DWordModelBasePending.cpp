@@ -7,12 +7,6 @@ namespace lettrino {
 BrmResult DWordModelBase::GetDataRange(DomainType, unsigned, unsigned, unsigned*, unsigned*, DDataType*) {
   return generalErrNotImplemented;
 }
-BrmResult DWordModelBase::GetCharacterFormat(DomainType, unsigned, unsigned*, unsigned*, wdSmallCHP*) {
-  return generalErrNotImplemented;
-}
-BrmResult DWordModelBase::GetParagraphFormat(DomainType, unsigned, unsigned*, unsigned*, wdSmallPAP*) {
-  return generalErrNotImplemented;
-}
 BrmResult DWordModelBase::GetVisibleParagraphBounds(DomainType, unsigned, unsigned*, unsigned*) {
   return generalErrNotImplemented;
 }
@@ -62,7 +56,6 @@ BrmResult DWordModelBase::GetBookmarkName(unsigned, VString*) { return generalEr
 BrmResult DWordModelBase::SelectBookmark(unsigned) { return generalErrNotImplemented; }
 BrmResult DWordModelBase::GetWordCount(WordCountInfo*) { return generalErrNotImplemented; }
 BrmResult DWordModelBase::Copy(DVector<CoreClipboard>*) { return generalErrNotImplemented; }
-BrmResult DWordModelBase::GetDocProperties(doc_props_t*) { return generalErrNotImplemented; }
 BrmResult DWordModelBase::ScanForTable(bool*) { return generalErrNotImplemented; }
 BrmResult DWordModelBase::ClearStyles() { return generalErrNotImplemented; }
 BrmResult DWordModelBase::SetText(const VString*, unsigned) { return generalErrNotImplemented; }

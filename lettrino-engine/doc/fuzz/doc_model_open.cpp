@@ -1,6 +1,6 @@
 // Opens arbitrary bytes as a word document through the binary model, with the password "password"
-// when it asks for one, reads every story's displayable text, the kind of each character and the
-// editable ranges, and closes it. Every input must give result codes, never a crash or a hang, and
+// when it asks for one, reads every story's displayable text, its runs' and paragraphs' formats, the
+// kind of each character and the editable ranges, the fields around positions, and closes it. Every input must give result codes, never a crash or a hang, and
 // the working folder must be empty afterwards.
 #include <dirent.h>
 #include <stdlib.h>
@@ -56,6 +56,22 @@ void ReadStory(lettrino::DWordModel* model, lettrino::DomainType story) {
     if (displayable && model->GetText(story, cp, rangeEnd - cp, &text) != NO_ERROR) return;
     cp = rangeEnd;
   }
+  unsigned steps = 0;
+  for (unsigned cp = start; cp < end && steps < kKindsPerStory; ++steps) {
+    lettrino::wdSmallCHP chp;
+    unsigned runStart = 0, runEnd = 0;
+    if (model->GetCharacterFormat(story, cp, &runStart, &runEnd, &chp) != NO_ERROR) break;
+    if (runEnd <= cp) abort();
+    cp = runEnd;
+  }
+  steps = 0;
+  for (unsigned cp = start; cp < end && steps < kKindsPerStory; ++steps) {
+    lettrino::wdSmallPAP pap;
+    unsigned paraStart = 0, paraEnd = 0;
+    if (model->GetParagraphFormat(story, cp, &paraStart, &paraEnd, &pap) != NO_ERROR) break;
+    if (paraEnd <= cp) abort();
+    cp = paraEnd;
+  }
   for (unsigned cp = start; cp < end && cp - start < kKindsPerStory; ++cp) {
     lettrino::IDataProvider::DCharType type{};
     unsigned bits = 0;
@@ -74,6 +90,13 @@ void OpenAndRead(VFile* file) {
   if (model.OpenFile(file, &extender, &password, nullptr, nullptr, &flags) != NO_ERROR) return;
   for (uint32_t story = lettrino::kDomainMain; story < lettrino::kDomainNone; ++story)
     ReadStory(&model, static_cast<lettrino::DomainType>(story));
+  unsigned total = 0;
+  model.GetFibTotalTextCount(&total);
+  for (unsigned cp = 0; cp < total && cp < kKindsPerStory; cp += 7) {
+    uint32_t type = 0, begin = 0, separator = 0, end = 0;
+    bool nested = false;
+    model.LocateField(cp, &type, &begin, &separator, &end, &nested);
+  }
   model.CloseFile();
 }
 

@@ -7,6 +7,7 @@
 #include "lettrino-engine/model/DSelectionChange.h"
 #include "lettrino-engine/model/tests/TestBytes.h"
 #include "lettrino-engine/model/tests/support/ModelHarness.h"
+#include "platform/core/ITimerManager.h"
 #include "platform/core/DByteView.h"
 #include "testsupport/TestSupport.h"
 
@@ -152,6 +153,53 @@ TEST(WordModelChanges, LinkedChangesWriteTheirRecords) {
   EXPECT_EQ(
       test::FileContent(d.model.GetChangeLog()->GetLogFile()),
       test::Join({LogRecord(0x3FFFFFFF, 0x7FFE7FFE, 0, 0, 0x0100), LogRecord(0x3FFFFFFF, 0x7FFE7FFE, 0, 0, 0x0208)}));
+}
+
+// A timer manager that only records its timers; the test fires them by calling the model.
+class RecordingTimers : public ITimerManager {
+ public:
+  BrmResult StartTimer(unsigned, TimerFunction, void*, unsigned*) override { return generalErrNotImplemented; }
+  BrmResult StartTimer(unsigned interval, ITimerManagerCallback*, void*, unsigned* id) override {
+    intervals.push_back(interval);
+    *id = next++;
+    return NO_ERROR;
+  }
+  BrmResult StopTimer(unsigned id) override {
+    stopped.push_back(id);
+    return NO_ERROR;
+  }
+  BrmResult IsActiveTimer(unsigned, bool* active) override {
+    *active = false;
+    return NO_ERROR;
+  }
+  std::vector<unsigned> intervals;
+  std::vector<unsigned> stopped;
+  unsigned next = 40;
+};
+
+// The first change starts a three-minute autosave timer; its callback ends the open change (its
+// records reach the change files) and the next change starts a new timer; a stale id does nothing.
+TEST(WordModelChanges, AutosaveTimerEndsTheOpenChange) {
+  RecordingTimers timers;  // outlives the model, which stops its timer when it goes
+  Document d;
+  d.model.extender.SetTimerManager(&timers);
+  ASSERT_EQ(d.model.StartLinkedChange(kChangeText, false), NO_ERROR);
+  ASSERT_EQ(timers.intervals, std::vector<unsigned>{180000});
+  const unsigned id = d.model.GetAutoSaveTimerId();
+  EXPECT_EQ(id, 40u);
+  ASSERT_EQ(d.model.StartLinkedChange(kChangeText, false), NO_ERROR);
+  EXPECT_EQ(timers.intervals.size(), 1u);
+  d.model.TimerCallback(id + 1, nullptr);
+  EXPECT_TRUE(d.model.GetChangeLog()->IsInChange());
+  d.model.TimerCallback(id, nullptr);
+  EXPECT_FALSE(d.model.GetChangeLog()->IsInChange());
+  EXPECT_EQ(d.model.state.GetCurrentChangeNumber(), 1u);
+  EXPECT_EQ(d.model.GetAutoSaveTimerId(), DWordModelBase::kNoTimer);
+  d.model.TimerCallback(id, nullptr);
+  EXPECT_EQ(d.model.state.GetCurrentChangeNumber(), 1u);
+  ASSERT_EQ(d.model.StartLinkedChange(kChangeText, false), NO_ERROR);
+  EXPECT_EQ(timers.intervals.size(), 2u);
+  ASSERT_EQ(d.model.EndLinkedChange(), NO_ERROR);
 }
 
 TEST(WordModelChanges, TypingStoresSelectionsOnce) {

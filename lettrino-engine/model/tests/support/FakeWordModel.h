@@ -191,6 +191,10 @@ class FakeWordModel : public DWordModelBase {
   }
   BrmResult GetFibPointer(IFib**) override { return generalErrNotImplemented; }
   BrmResult GetLvcPointer(DLvc**) override { return generalErrNotImplemented; }
+  BrmResult GetFieldPlex(DomainType, DPointPlex** plex) override {
+    *plex = nullptr;
+    return NO_ERROR;
+  }
   BrmResult GetBookmarkManagerPointer(DBkmkMgr**) override { return generalErrNotImplemented; }
   BrmResult InsertHyperlinkInternal(unsigned, unsigned, const VString&, bool) override {
     return generalErrNotImplemented;

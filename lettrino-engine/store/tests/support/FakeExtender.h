@@ -1,6 +1,7 @@
 // Test support: the platform extender of the word store's tests. Working files live in the private
-// folder the test gives (mode 0700); the free space it reports is set by the test; there is no timer
-// manager, application state or resource manager; paste progress and profiling marks do nothing.
+// folder the test gives (mode 0700); the free space it reports is set by the test; there is no
+// application state, and a timer manager and a resource manager only when the test lends them (a
+// recording one, RecordingResourceManager.h); paste progress and profiling marks do nothing.
 #pragma once
 
 #include <string>
@@ -22,14 +23,17 @@ class FakeExtender : public IPlatformExtender, public IFreeSpaceChecker {
   virtual ~FakeExtender() = default;
 
   void SetFreeSpace(uint32_t bytes) { freeSpace = bytes; }
+  // Not owned; null for none.
+  void SetResourceManager(lettrino::DResourceManager* manager) { resources = manager; }
+  void SetTimerManager(ITimerManager* manager) { timers = manager; }
   const std::string& Folder() const { return folder; }
   // The path of a working file of that name.
   std::string PathOf(const char* name) const { return folder + "/" + name; }
 
   DListenerManager* GetListenerManager() override { return &listeners; }
   lettrino::DAppState* GetAppState() override { return nullptr; }
-  lettrino::DResourceManager* GetResourceManager() override { return nullptr; }
-  ITimerManager* GetTimerManager() override { return nullptr; }
+  lettrino::DResourceManager* GetResourceManager() override { return resources; }
+  ITimerManager* GetTimerManager() override { return timers; }
   IFreeSpaceChecker* GetFreeSpaceChecker() override { return this; }
   BrmResult CreateVFileStream(VFileStream** out) override;
   BrmResult CreateVZLibStream(VZlibStream** out) override;
@@ -55,6 +59,8 @@ class FakeExtender : public IPlatformExtender, public IFreeSpaceChecker {
  private:
   std::string folder;
   uint32_t freeSpace = kDefaultFreeSpace;
+  lettrino::DResourceManager* resources = nullptr;
+  ITimerManager* timers = nullptr;
   DListenerManager listeners;
 };
 
