@@ -315,6 +315,26 @@ def sheet_picker_edit_icon(size):
                                            (segment(0.50, 0.90, 0.54, 0.86, 0.13), INK)]))
 
 
+def anchor_icon(size):
+    """The word engine's mark where a text box is anchored in the text."""
+    blue = (40, 90, 170, 255)
+    return scaled_shapes(size, [(ring(0.5, 0.2, 0.07, 0.15), blue),
+                                (segment(0.5, 0.32, 0.5, 0.86, 0.12), blue),
+                                (segment(0.3, 0.46, 0.7, 0.46, 0.10), blue),
+                                (segment(0.16, 0.62, 0.5, 0.88, 0.12), blue),
+                                (segment(0.84, 0.62, 0.5, 0.88, 0.12), blue)])
+
+
+def unsupported_icon(size):
+    """The word engine's stand-in for an object it cannot show: a grey tile with a question mark."""
+    return scaled_shapes(size, [(rect(0.0, 0.0, 1.0, 1.0), (120, 120, 120, 255)),
+                                (rect(0.08, 0.08, 0.92, 0.92), (236, 236, 236, 255)),
+                                (ring(0.5, 0.36, 0.10, 0.21), INK),
+                                (rect(0.28, 0.36, 0.5, 0.6), (236, 236, 236, 255)),
+                                (rect(0.44, 0.52, 0.56, 0.68), INK),
+                                (disc(0.5, 0.8, 0.07), INK)])
+
+
 def background(size):
     return [[(48, 48, 48, 255) if (x // 8 + y // 8) % 2 else (56, 56, 56, 255) for x in range(size)]
             for y in range(size)]
@@ -355,6 +375,9 @@ def main():
         "general_italic.png": lambda: italic_icon(48),
         "notes_underline.png": lambda: underline_icon(48),
         "general_fullsize.png": lambda: fullsize_icon(48),
+        # The word engine's icons drawn in the text.
+        "TextBoxAnchor.png": lambda: anchor_icon(14),
+        "UnsupportedFeature.png": lambda: unsupported_icon(16),
     }
     for name, draw in pictures.items():
         pixels = draw()

@@ -58,12 +58,6 @@ BrmResult DActionManager::GetViewHeight(DPagination* pagination, ltn_view_mode v
   return view->GetViewHeight(pagination, viewMode, height);
 }
 
-BrmResult DActionManager::Render(DPagination* pagination, ltn_view_mode viewMode, int32_t x, int32_t y,
-                                 const DRect& rect) {
-  if (view == nullptr) return wpActionErrInvalidParam;
-  return HandleError(view->Render(pagination, viewMode, x, y, rect));
-}
-
 BrmResult DActionManager::SetRenderSelections(bool render) {
   return view != nullptr ? view->SetRenderSelections(render) : NO_ERROR;
 }

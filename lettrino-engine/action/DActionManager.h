@@ -81,7 +81,6 @@ class DActionManager {
   BrmResult SetCanvasManager(DPagination* pagination, DCanvasManager* canvas);
   BrmResult PaginateChunk(DPagination* pagination, uint32_t* progress);
   BrmResult GetViewHeight(DPagination* pagination, ltn_view_mode viewMode, int32_t* height);
-  BrmResult Render(DPagination* pagination, ltn_view_mode viewMode, int32_t x, int32_t y, const DRect& rect);
   BrmResult SetRenderSelections(bool render);
 
   ltn_file_format_type GetOpenFormat() const { return openFormat; }

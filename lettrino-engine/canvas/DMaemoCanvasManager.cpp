@@ -1,5 +1,7 @@
 #include "lettrino-engine/canvas/DMaemoCanvasManager.h"
 
+#include <algorithm>
+
 #include "platform/canvas/CanvasExports.h"
 #include "platform/canvas/DCanvasOrlaCairo.h"
 #include "platform/core/VFile.h"
@@ -58,13 +60,11 @@ BrmResult DMaemoCanvasManager::Init(void* buffer, PixelFormat format, const DRec
   classFactory->AddRef();
   BrmResult result = AdoptFontManager(fonts);
   if (result != NO_ERROR) return result;
-  // Without a buffer (a pagination made between renders) the screen canvas only measures: it
-  // draws into the manager's own pixel.
-  const DRect area = buffer != nullptr ? rect : DRect{0, 0, 1, 1};
-  if (buffer == nullptr) buffer = &measuringPixel;
   ICanvas* canvas = nullptr;
-  result = CreateCanvas(&canvas, kCanvasTypeBuffer, area);
-  if (result == NO_ERROR) result = BrmCanvasSetBuffer(canvas, buffer, format, area.width, area.height);
+  result = CreateCanvas(&canvas, kCanvasTypeImage, rect);
+  // Made outside a drawing, the screen canvas measures without a buffer behind it.
+  if (result == NO_ERROR && buffer != nullptr)
+    result = BrmCanvasSetBuffer(canvas, buffer, format, rect.width, rect.height);
   if (result == NO_ERROR) result = DCanvasManager::Init(canvas);
   if (result != NO_ERROR) {
     if (canvas != nullptr) canvas->ReleaseCanvas();
@@ -91,7 +91,7 @@ BrmResult DMaemoCanvasManager::CreateCanvas(ICanvas** canvas, CanvasType type, c
 
 BrmResult DMaemoCanvasManager::InitRenderingCanvas(void* buffer, PixelFormat format, const DRect& rect) {
   ICanvas* canvas = nullptr;
-  BrmResult result = CreateCanvas(&canvas, kCanvasTypeBuffer, rect);
+  BrmResult result = CreateCanvas(&canvas, kCanvasTypeImage, rect);
   if (result == NO_ERROR) result = BrmCanvasSetBuffer(canvas, buffer, format, rect.width, rect.height);
   if (result != NO_ERROR) {
     if (canvas != nullptr) canvas->ReleaseCanvas();

@@ -13,8 +13,8 @@ class DMaemoCanvasManager : public DCanvasManager {
  public:
   explicit DMaemoCanvasManager(DLinuxResourceManager* resources = nullptr);
 
-  // Binds the screen canvas to the program's buffer (null: a pixel of its own, for measuring);
-  // takes references on the font manager and the factory.
+  // Binds the screen canvas to the program's buffer; takes references on the font manager and
+  // the factory.
   BrmResult Init(void* buffer, PixelFormat format, const DRect& rect, IBrmFontManager* fonts,
                  ILinuxClassFactory* factory);
   using DCanvasManager::Init;
@@ -40,7 +40,6 @@ class DMaemoCanvasManager : public DCanvasManager {
 
   DLinuxResourceManager* resourceManager;
   ILinuxClassFactory* classFactory = nullptr;
-  uint32_t measuringPixel = 0;
 };
 
 }  // namespace lettrino

@@ -9,6 +9,9 @@ class ILinuxClassFactory;
 
 namespace lettrino {
 
+class DCanvasManager;
+class DPagination;
+class IDataProvider;
 class LTNLocale;
 
 class DLTNEngine : public DLTNEngineBase {
@@ -41,6 +44,15 @@ class DLTNEngine : public DLTNEngineBase {
   LTNLocale* GetLocale() const { return locale; }
   IBrmFontManager* GetFontManager() const { return fontManager; }
   ILinuxClassFactory* GetClassFactory() const { return classFactory; }
+
+  // Draws rect (buffer pixels; null: the whole buffer) of a view mode of the pagination into the
+  // caller's buffer, whose top-left pixel is the view point (x, y). The buffer is bound only
+  // during the call and released on every path.
+  BrmResult Render(DPagination* pagination, IDataProvider* model, uint32_t viewMode, int32_t x, int32_t y,
+                   void* buffer, int32_t width, int32_t height, const ofc_rect* rect);
+  // Render without the engine-state check.
+  BrmResult RenderChecked(DPagination* pagination, IDataProvider* model, uint32_t viewMode, int32_t x, int32_t y,
+                          void* buffer, int32_t width, int32_t height, const ofc_rect* rect) override;
 
  protected:
   // Asked before each step; a result other than 0 ends the initialisation with it. Tests fail the

@@ -17,6 +17,8 @@ namespace lettrino {
 class DActionManager;
 class DAppState;
 class DCanvasManager;
+class DPagination;
+class IDataProvider;
 class DLinuxPlatformExtender;
 class DLinuxResourceManager;
 
@@ -40,6 +42,9 @@ class DLTNEngineBase {
   // Binds the canvas manager's drawing canvas to the render buffer, and releases it.
   virtual BrmResult SetRenderingCanvas(DCanvasManager* canvas) = 0;
   virtual BrmResult ReleaseRenderingCanvas(DCanvasManager* canvas) = 0;
+  // Draws a pagination of the open document into the caller's buffer (no state check).
+  virtual BrmResult RenderChecked(DPagination* pagination, IDataProvider* model, uint32_t viewMode, int32_t x,
+                                  int32_t y, void* buffer, int32_t width, int32_t height, const ofc_rect* rect) = 0;
 
   // The document roads of the interface: paths are UTF-16.
   BrmResult OpenFile(const uint16_t* path, const uint16_t* password, ltn_file_signature* signature,

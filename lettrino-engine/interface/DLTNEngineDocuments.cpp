@@ -1,9 +1,9 @@
 // The engine's document roads behind the ltn_ document and pagination functions.
 #include "lettrino-engine/action/DActionManager.h"
 #include "lettrino-engine/canvas/DCanvasManager.h"
+#include "lettrino-engine/model/IModel.h"
 #include "lettrino-engine/interface/DLTNEngineBase.h"
 #include "lettrino-engine/interface/LtnHandles.h"
-#include "lettrino-engine/interface/RenderChecks.h"
 #include "platform/core/VString.h"
 
 namespace lettrino {
@@ -17,18 +17,6 @@ BrmResult TextOf(const uint16_t* text, VString* out) {
   return result == generalErrMemoryError ? generalErrMemoryError : result;
 }
 
-// Forgets the render buffer when a render ends, however it ends.
-struct RenderBufferHold {
-  RenderBufferHold(void*& buffer, int32_t& width, int32_t& height) : buffer(buffer), width(width), height(height) {}
-  ~RenderBufferHold() {
-    buffer = nullptr;
-    width = 0;
-    height = 0;
-  }
-  void*& buffer;
-  int32_t& width;
-  int32_t& height;
-};
 
 }  // namespace engine_documents
 
@@ -137,7 +125,6 @@ BrmResult DLTNEngineBase::CreateWordWrapPagination(const ltn_pagination_settings
   DCanvasManager* canvas = nullptr;
   BrmResult result = CreateCanvasManager(&canvas);
   if (result != NO_ERROR) return result;
-  canvas->renderSelections = renderSelections;
   const uint32_t characters = chunk <= 0 ? 0x7FFF7FFFu : static_cast<uint32_t>(chunk);
   result = actionManager->CreateWordWrapPagination(canvas, settings, characters, record, &record->pagination);
   canvas->Release();
@@ -148,29 +135,12 @@ BrmResult DLTNEngineBase::Render(ltn_pagination* record, ltn_view_mode viewMode,
                                  void* buffer, int32_t width, int32_t height, const ofc_rect* rect) {
   BrmResult result = VerifyEngineState(kStateAll);
   if (result != NO_ERROR) return result;
-  engine_documents::RenderBufferHold hold(renderBuffer, renderWidth, renderHeight);
-  renderBuffer = buffer;
-  renderWidth = width;
-  renderHeight = height;
-  const ofc_rect whole{0, 0, width, height};
-  const ofc_rect& area = rect != nullptr ? *rect : whole;
-  if (buffer == nullptr || width <= 0 || height <= 0 || !IsRenderRectInside(area, width, height))
-    return wpViewErrInvalidParam;
+  // Only a pagination of the open document's view is drawn.
   DCanvasManager* canvas = nullptr;
   result = actionManager->GetCanvasManager(record->pagination, &canvas);
-  if (result == NO_ERROR && canvas == nullptr) result = wpViewErrPaginationNotInitialized;
-  if (result == NO_ERROR) result = SetRenderingCanvas(canvas);
-  SelectionColors colors;
-  if (result == NO_ERROR) result = ComputeSelectionColors(highlightColor, &colors);
-  if (result == NO_ERROR) {
-    canvas->selectionColour = colors.fill;
-    canvas->secondarySelectionColour = colors.secondary;
-    canvas->selectionTextColour = colors.selectedText;
-    result = actionManager->Render(record->pagination, viewMode, x, y, DRect{area.x, area.y, area.width, area.height});
-  }
-  if (result == NO_ERROR) result = ReleaseRenderingCanvas(canvas);
-  else if (canvas != nullptr) ReleaseRenderingCanvas(canvas);
-  return result;
+  if (result != NO_ERROR) return result;
+  return actionManager->HandleError(RenderChecked(record->pagination, actionManager->GetModel(), viewMode, x, y,
+                                                  buffer, width, height, rect));
 }
 
 }  // namespace lettrino

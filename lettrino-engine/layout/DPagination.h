@@ -63,10 +63,6 @@ class DPagination {
   // Lays out the table row at the record's line start (table layout).
   BrmResult PaginateRow(DRenderEngine::RenderSettings* record, uint32_t level, uint32_t rowStart, uint32_t rowEnd,
                         int32_t* height);
-  // Draws the rectangle rect (buffer pixels) of a view mode into the canvas manager's drawing
-  // canvas; (x, y) is the view position of the buffer's top-left pixel. The rectangle is erased
-  // first; the lines of the laid-out paragraphs crossing it are drawn.
-  BrmResult Render(uint32_t viewMode, int32_t x, int32_t y, const DRect& rect);
   BrmResult ClearCaches(bool clearGraphics);
   BrmResult Reset();
   BrmResult SerializeOut(VFile* file) const;

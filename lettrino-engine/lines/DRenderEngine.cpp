@@ -1,5 +1,7 @@
 #include "lettrino-engine/lines/DRenderEngine.h"
 
+#include "lettrino-engine/store/strings/DSttbfffn.h"
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -46,6 +48,8 @@ void DRenderEngine::ResetMemberVars() {
   appliedFont = 0x7fff;
   FreeGraphicList();
   references.clear();
+  number.shown = false;
+  number.text.Clear();
 }
 
 BrmResult DRenderEngine::RenderLineOfText(const RenderSettings& settings, uint32_t* next, int32_t* height) {
@@ -236,7 +240,9 @@ BrmResult DRenderEngine::StoreCharFormat(uint32_t offset, uint32_t characterSet,
   result = MapCharFormat(chp, &format);
   if (result != NO_ERROR) return result;
   format.characterSet = characterSet;
-  if (!formats.empty() && formats.back() == format) {
+  // The list number's format is its own: drawing may narrow it.
+  const bool numberLast = number.shown && number.format + 1 == formats.size();
+  if (!formats.empty() && !numberLast && formats.back() == format) {
     *index = static_cast<uint32_t>(formats.size() - 1);
     return NO_ERROR;
   }
@@ -250,12 +256,25 @@ BrmResult DRenderEngine::ApplyFontInfo(uint32_t index) {
   if (index >= formats.size()) return wpViewErrInvalidParam;
   if (appliedFont == index) return NO_ERROR;
   const CharFormat& format = formats[index];
+  // The document's font of the run; a font the document does not name is the serif default.
+  wdSmallFFN font;
+  IBrmFontManager::FontKind kind = IBrmFontManager::kFontKindSerif;
+  BrmResult result = format.fontIndex == kBuiltInSansFont ? generalErrNotImplemented
+                                                          : provider->GetFont(format.fontIndex, &font);
   VString name;
-  BrmResult result = name.Copy("Times New Roman", VString::kEncodingUTF8);
+  if (format.fontIndex == kBuiltInSansFont) {
+    result = name.Copy("Arial", VString::kEncodingUTF8);
+    kind = IBrmFontManager::kFontKindSansSerif;
+  } else if (result == NO_ERROR && font.name.GetNumChars() > 0) {
+    result = name.Copy(font.name);
+    kind = FontKindOfFamily(font.ff);
+  } else {
+    result = name.Copy("Times New Roman", VString::kEncodingUTF8);
+  }
   if (result != NO_ERROR) return result;
   const bool raised = (format.flags & (kRunSuperscript | kRunSubscript)) != 0;
   const uint32_t size = raised ? format.size * 2u / 3u : format.size;
-  result = canvasManager->SetFontInfo(name, IBrmFontManager::kFontKindSerif,
+  result = canvasManager->SetFontInfo(name, kind,
                                       static_cast<IBrmFontManager::CharacterSet>(format.characterSet), size,
                                       format.flags & 0xF0F, format.scale);
   appliedFont = result == NO_ERROR ? index : 0x7fff;
@@ -286,7 +305,23 @@ BrmResult DRenderEngine::ParseLine(uint32_t* count) {
     info.breakClass = breakClass;
     if (i == 0) {
       result = StoreParaFormat(&reducedWidth, &pen);
+      if (result == NO_ERROR && firstLine && pap.ilfo > 0) result = StoreAutoNumberInfo(offset);
       if (result != NO_ERROR) break;
+      if (number.shown) {
+        number.x = pen;
+        pen += number.reserved;
+        if (number.follow == 1) {
+          pen += M().gapWidth;
+        } else if (number.follow == 0) {
+          uint32_t alignment = 0, leader = 0;
+          int32_t stop = 0;
+          result = GetTabStop(pen, &stop, &alignment, &leader);
+          if (result != NO_ERROR) break;
+          if (stop != static_cast<int32_t>(kNoLine)) pen = std::max(pen, stop);
+        }
+        format = kNoLine;  // the number's font is on the canvas now
+        formatEnd = offset;
+      }
     }
     const uint16_t unit = text.GetUCharAt(i);
     const uint32_t set = fonts != nullptr ? static_cast<uint32_t>(fonts->GetCharacterSet(unit)) : 1u;
@@ -587,6 +622,14 @@ BrmResult DRenderEngine::CalcLineHeight() {
     }
     ascent = std::max(ascent, up);
     descent = std::max(descent, down);
+  }
+  if (number.shown) {
+    int height = 0, below = 0;
+    BrmResult result = ApplyFontInfo(number.format);
+    if (result == NO_ERROR) result = canvasManager->GetFontHeight(&height, &below);
+    if (result != NO_ERROR) return result;
+    ascent = std::max(ascent, height - below);
+    descent = std::max(descent, below);
   }
   const int32_t tpp = std::max(1, M().twipsPerPixel);
   spaceAbove = spaceBelow = 0;

@@ -62,7 +62,11 @@ class DRenderEngine {
   DRenderEngine& operator=(const DRenderEngine&) = delete;
 
   BrmResult Init(IDataProvider* provider);
-  void SetCanvasManager(DCanvasManager* manager) { canvasManager = manager; }
+  // A new binding (or a new canvas behind the same manager) holds no font yet.
+  void SetCanvasManager(DCanvasManager* manager) {
+    canvasManager = manager;
+    appliedFont = 0x7fff;
+  }
   // Prepares (or reuses) the line at the settings' start and gives where the next line starts and
   // the height of this one.
   BrmResult RenderLineOfText(const RenderSettings& settings, uint32_t* nextLineStart, int32_t* lineHeight);
@@ -108,6 +112,9 @@ class DRenderEngine {
   BrmResult StoreParaFormat(int32_t* reducedWidth, int32_t* startX);
   BrmResult StoreCharFormat(uint32_t offset, uint32_t characterSet, uint32_t* formatEnd, uint32_t* index);
   BrmResult ApplyFontInfo(uint32_t index);
+  // The list number of a paragraph's first line: its text, place and reserved width.
+  BrmResult StoreAutoNumberInfo(uint32_t offset);
+  BrmResult DrawAutoNumber(const DrawSettings& draw);
   BrmResult ParseGraphicChar(uint32_t offset, uint32_t index, bool drawnObject, int32_t* width);
   BrmResult ParseShapeChar(uint32_t offset, uint32_t index, uint32_t* type, int32_t* width);
   BrmResult ParseIconChar(uint32_t index, uint32_t icon, int32_t* width);
@@ -174,6 +181,16 @@ class DRenderEngine {
   uint32_t appliedFont = 0x7fff;
   std::vector<GraphicInfo> graphics;
   std::map<uint32_t, std::u16string> references;  // reference texts by character index
+  struct ListNumber {
+    bool shown = false;
+    VString text;
+    uint32_t alignment = 0;  // 0 left, 1 centred, 2 right
+    uint32_t follow = 0;     // 0 to the next tab stop, 1 a gap, 2 nothing
+    int8_t style = 0;
+    int32_t x = 0;
+    int32_t reserved = 0;
+    uint32_t format = 0;  // index into formats
+  } number;
 };
 
 }  // namespace lettrino

@@ -73,6 +73,10 @@ BrmResult DRenderEngine::DrawLineOffScreen(const DrawSettings& draw) {
     drewBreak = true;
   }
   if (startsWithBreak) return DrawBreakLine(draw, spaceAbove + (drewBreak ? M().singleLineHeight : 0));
+  if (number.shown && firstLine) {
+    result = DrawAutoNumber(draw);
+    if (result != NO_ERROR) return result;
+  }
   uint32_t first = 0;
   for (size_t r = 0; r < runs.size(); ++r) {
     const uint32_t length = runs[r].end - runs[r].start;

@@ -2,18 +2,9 @@
 // marked range and the split points remembered, so that unmarking joins them again.
 #include "lettrino-engine/interface/LtnInterface.h"
 #include "lettrino-engine/lines/DRenderEngine.h"
+#include "lettrino-engine/view/ViewUtilities.h"
 
 namespace lettrino {
-
-namespace lineselection {
-
-// The story a view mode shows; 7 (none) for a mode without one.
-uint32_t StoryOfViewMode(uint32_t mode) {
-  static const uint32_t kStories[] = {0, 1, 3, 4, 5};
-  return mode < 5 ? kStories[mode] : 7;
-}
-
-}  // namespace lineselection
 
 BrmResult DRenderEngine::MarkSelectedCharacters() {
   const auto story = static_cast<DomainType>(line.story);
@@ -30,7 +21,7 @@ BrmResult DRenderEngine::MarkSelectedCharacters() {
   if (result != NO_ERROR) return result;
   for (unsigned k = 0; found != nullptr && k < found->GetCount(); ++k) {
     const ltn_find_result& f = (*found)[k];
-    if (lineselection::StoryOfViewMode(static_cast<uint32_t>(f.view)) != line.story) continue;
+    if (static_cast<uint32_t>(MapViewModeToDomain(static_cast<uint32_t>(f.view))) != line.story) continue;
     MarkCharactersAsSelected(std::min(f.start, f.end), std::max(f.start, f.end), true);
   }
   return NO_ERROR;

@@ -5,6 +5,7 @@
 
 #include "lettrino-engine/canvas/DCanvasManager.h"
 #include "lettrino-engine/layout/DPagination.h"
+#include "lettrino-engine/layout/DPaginationRender.h"
 #include "lettrino-engine/model/SelectionMessages.h"
 #include "package/host/IPlatformExtender.h"
 #include "package/messages/DListenerManager.h"
@@ -145,7 +146,9 @@ BrmResult DLTNView::GetViewHeight(DPagination* pagination, uint32_t viewMode, in
 
 BrmResult DLTNView::Render(DPagination* pagination, uint32_t viewMode, int32_t x, int32_t y, const DRect& rect) {
   if (!Owns(pagination)) return generalErrInvalidParameter;
-  return pagination->Render(viewMode, x, y, rect);
+  const ofc_rect area{rect.x, rect.y, rect.width, rect.height};
+  DPaginationRender render(pagination, model);
+  return render.Render(viewMode, x, y, &area);
 }
 
 BrmResult DLTNView::PaginateChunk(DPagination* pagination, uint32_t* progress) {

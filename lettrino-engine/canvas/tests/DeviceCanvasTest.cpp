@@ -2,6 +2,8 @@
 // canvas and the Liberation faces.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -10,6 +12,8 @@
 #include "lettrino-engine/canvas/DMaemoCanvasManager.h"
 #include "lettrino-engine/lines/DRenderEngine.h"
 #include "lettrino-engine/tests/support/FakeDataProvider.h"
+#include "testsupport/MemoryStream.h"
+#include "testsupport/TestSupport.h"
 
 namespace lettrino {
 namespace {
@@ -141,6 +145,75 @@ TEST_F(DeviceCanvas, IconsWithoutFilesAndUnknownIcons) {
   EXPECT_EQ(NO_ERROR, manager->DrawIconImage(DResourceManager::kIconTextBoxAnchor, DPoint{0, 0}));
   EXPECT_EQ(0xFF646464u, At(19, 19));
   EXPECT_EQ(kWhite, At(20, 20));
+}
+
+// The engine's icons drawn into the build tree (share/icons/ofc beside the test programs' folder).
+std::string BuiltIconFolder() {
+  char self[4096] = {};
+  const ssize_t n = ::readlink("/proc/self/exe", self, sizeof(self) - 1);
+  if (n <= 0) return "";
+  std::string path(self, static_cast<size_t>(n));
+  path = path.substr(0, path.rfind('/'));
+  return path.substr(0, path.rfind('/')) + "/share/icons/ofc";
+}
+
+TEST_F(DeviceCanvas, IconsFromTheIconFolder) {
+  const std::string folder = BuiltIconFolder();
+  if (!std::ifstream(folder + "/UnsupportedFeature.png").good()) GTEST_SKIP() << "the icons are not drawn";
+  setenv("OFFICINA_ICON_DIR", folder.c_str(), 1);
+  DLinuxResourceManager resources;
+  auto* device = new DMaemoCanvasManager(&resources);
+  std::vector<uint32_t> screen(64, kWhite);
+  ASSERT_EQ(NO_ERROR, device->Init(screen.data(), kPixelFormatARGB32, DRect{0, 0, 8, 8}, fontManager, factory));
+  int w = 0, h = 0;
+  EXPECT_EQ(NO_ERROR, device->GetIconDimensions(DResourceManager::kIconUnsupportedFeature, &w, &h));
+  EXPECT_EQ(16, w);
+  EXPECT_EQ(16, h);
+  int uw = 0, uh = 0;
+  EXPECT_EQ(NO_ERROR, device->GetDefaultUnsupportedGraphicIconDimensions(&uw, &uh));
+  EXPECT_EQ(48, uw);
+  EXPECT_EQ(48, uh);
+  EXPECT_EQ(NO_ERROR, device->GetIconDimensions(DResourceManager::kIconTextBoxAnchor, &w, &h));
+  EXPECT_EQ(14, w);
+  ASSERT_EQ(NO_ERROR, device->InitRenderingCanvas(pixels.data(), kPixelFormatARGB32, DRect{0, 0, kWidth, kHeight}));
+  EXPECT_EQ(NO_ERROR, device->DrawIconImage(DResourceManager::kIconUnsupportedFeature, DPoint{10, 10}));
+  EXPECT_EQ(0xFF787878u, At(10, 10));  // the tile's grey frame
+  EXPECT_EQ(0xFF787878u, At(25, 25));
+  EXPECT_EQ(kWhite, At(9, 10));
+  EXPECT_EQ(kWhite, At(26, 26));
+  // Partly outside the buffer: still a success.
+  EXPECT_EQ(NO_ERROR, device->DrawIconImage(DResourceManager::kIconUnsupportedFeature, DPoint{kWidth - 8, 10}));
+  device->Release();
+  unsetenv("OFFICINA_ICON_DIR");
+}
+
+// A picture is decoded once into the cache at its display size and copied into the buffer;
+// selected, it is drawn inverted.
+TEST_F(DeviceCanvas, PicturesAreDecodedOnceAndCopiedIntoTheBuffer) {
+  const std::string folder = BuiltIconFolder();
+  std::vector<uint8_t> png;
+  if (!officina::test::ReadFileBytes(folder + "/UnsupportedFeature.png", &png)) GTEST_SKIP() << "the icons are not drawn";
+  officina::test::MemoryStream stream(png);
+  const int32_t k = manager->Metrics().graphicTwipsPerPixel;
+  const GraphicType picture{42, GraphicType::kPng, 16 * k, 16 * k, &stream};
+  int w = 0, h = 0;
+  ASSERT_EQ(NO_ERROR, manager->GetGraphicDimensions(&picture, 200, &w, &h));
+  EXPECT_EQ(16, w);
+  ASSERT_EQ(NO_ERROR, manager->DrawGraphic(&picture, DPoint{5, 5}, false, 200));
+  EXPECT_EQ(0xFF787878u, At(5, 5));
+  EXPECT_EQ(kWhite, At(4, 5));
+  ASSERT_EQ(1u, manager->Graphics().Entries().size());
+  ASSERT_EQ(NO_ERROR, manager->DrawGraphic(&picture, DPoint{40, 5}, true, 200));
+  EXPECT_EQ(1u, manager->Graphics().Entries().size());
+  EXPECT_EQ(0xFF878787u, At(40, 5));  // inverted
+  // Hanging over the left edge: the visible part at the edge.
+  ASSERT_EQ(NO_ERROR, manager->DrawGraphic(&picture, DPoint{-15, 30}, false, 200));
+  EXPECT_EQ(0xFF787878u, At(0, 30));
+  EXPECT_EQ(kWhite, At(1, 31));
+  // A kind no canvas draws: the unsupported box, grey.
+  const GraphicType odd{43, 9, 16 * k, 16 * k, &stream};
+  ASSERT_EQ(NO_ERROR, manager->DrawGraphic(&odd, DPoint{100, 5}, false, 200));
+  EXPECT_EQ(0xFFC0C0C0u, At(107, 8));  // the box has the picture's size, 16 x 16
 }
 
 }  // namespace

@@ -371,3 +371,97 @@ TEST(LineDrawing, PicturesWithoutDataDrawTheUnsupportedBox) {
 
 }  // namespace
 }  // namespace lettrino
+
+namespace lettrino {
+namespace linedrawingfonts {
+
+// Runs are measured and drawn in the document's font of their format; a font the document does not
+// name is the serif default.
+TEST(LineFonts, TheDocumentsFontNamesAndKinds) {
+  struct Case {
+    const char* name;
+    bool named;
+    std::string font;
+  };
+  const std::vector<Case> cases = {
+      {"named sans-serif font", true, "Font(Arial," + std::to_string(IBrmFontManager::kFontKindSansSerif)},
+      {"no font table", false, "Font(Times New Roman," + std::to_string(IBrmFontManager::kFontKindSerif)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::FakeDataProvider provider("ab\r");
+    if (c.named) provider.SetFont(0, "Arial", 2);
+    testing::LayoutHarness harness;
+    DRenderEngine engine;
+    ASSERT_EQ(NO_ERROR, engine.Init(&provider));
+    engine.SetCanvasManager(harness.manager);
+    harness.canvas->log.clear();
+    DRenderEngine::RenderSettings settings;
+    settings.story = 0;
+    settings.lineStart = 0;
+    settings.rangeEnd = 3;
+    settings.width = 200;
+    uint32_t next = 0;
+    int32_t height = 0;
+    ASSERT_EQ(NO_ERROR, engine.RenderLineOfText(settings, &next, &height));
+    bool found = false;
+    for (const auto& entry : harness.canvas->log) found = found || entry.rfind(c.font, 0) == 0;
+    EXPECT_TRUE(found);
+  }
+}
+
+}  // namespace linedrawingfonts
+}  // namespace lettrino
+
+namespace lettrino {
+namespace linedrawinglists {
+
+using testing::FakeDataProvider;
+
+// List numbers on the fixed-metric canvas (10-point characters 6 wide): the box its style
+// reserves, the text placed in it by its alignment, the paragraph's text after it by the follow
+// mode; a number wider than its box is narrowed, then made smaller point by point.
+TEST(ListNumbers, PlacedInTheirBoxesAndShrunkWhenTooWide) {
+  struct Case {
+    const char* name;
+    FakeDataProvider::ListNumberSpec number;
+    int32_t minimumSize;
+    std::vector<std::string> texts;
+    std::string lastFont;  // the font the number was drawn in
+  };
+  wdSmallCHP chp;
+  chp.hps = 20;
+  const std::vector<Case> cases = {
+      {"bullet: a W wide, a gap after", {"\xe2\x80\xa2", 0, 1, 23, "", chp}, 1,
+       {"Text(0,0)'\xe2\x80\xa2'0/0/0", "Text(8,0)'ab'0/0/0"}, ",200,"},
+      {"viii in a box for XVIII and the dot: unshrunk, right-aligned", {"viii.", 2, 2, 2, "\x01.", chp}, 1,
+       {"Text(6,0)'viii.'0/0/0", "Text(36,0)'ab'0/0/0"}, ",200,"},
+      {"too wide: narrowed, then 4 points, on the line's baseline", {"12345", 0, 2, 0, "", chp}, 1,
+       {"Text(0,7)'12345'0/0/0", "Text(12,0)'ab'0/0/0"}, ",80,"},
+      {"too wide: never below the minimum size", {"12345", 0, 2, 0, "", chp}, 7,
+       {"Text(0,3)'12345'0/0/0", "Text(12,0)'ab'0/0/0"}, ",140,"},
+      {"the number text itself", {"(a)", 1, 2, -1, "", chp}, 1,
+       {"Text(0,0)'(a)'0/0/0", "Text(18,0)'ab'0/0/0"}, ",200,"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeDataProvider provider("ab\r");
+    provider.SetListNumber(0, c.number);
+    Drawing d(provider);
+    d.harness.manager->minimumFontSize = c.minimumSize;
+    ASSERT_EQ(NO_ERROR, d.Draw(0, At(0, 0, 200, 40)));
+    std::vector<std::string> texts;
+    std::string font, numberFont;
+    for (const auto& entry : d.render->log) {
+      if (entry.rfind("Font(", 0) == 0) font = entry;
+      if (entry.rfind("Text", 0) != 0) continue;
+      if (texts.empty()) numberFont = font;
+      texts.push_back(entry);
+    }
+    EXPECT_EQ(c.texts, texts);
+    EXPECT_NE(std::string::npos, numberFont.find(c.lastFont)) << numberFont;
+  }
+}
+
+}  // namespace linedrawinglists
+}  // namespace lettrino

@@ -1,5 +1,7 @@
 #include "lettrino-engine/tests/support/FakeDataProvider.h"
 
+#include "lettrino-engine/store/strings/DSttbfffn.h"
+
 #include <algorithm>
 
 #include "platform/core/IBrmStream.h"
@@ -163,11 +165,43 @@ BrmResult FakeDataProvider::GetDisplayableRange(DomainType story, unsigned cp, u
 BrmResult FakeDataProvider::GetDataRange(DomainType story, unsigned cp, unsigned depth, unsigned* start,
                                          unsigned* end, DDataType* type) {
   const std::u16string& text = StoryText(story);
-  if (start == nullptr || end == nullptr || type == nullptr || cp > text.size() || depth != 0)
+  if (start == nullptr || end == nullptr || type == nullptr || cp > text.size() || (depth != 0 && rows.empty()))
     return generalErrInvalidParameter;
   *start = 0;
   *end = static_cast<unsigned>(text.size());
   *type = kDataText;
+  if (story != kDomainMain) return NO_ERROR;
+  // A table: the rows of the level next to each other; text: up to the next such row.
+  if (const Row* row = RowAt(story, cp, depth + 1)) {
+    *type = kDataTable;
+    *start = row->start;
+    *end = row->end;
+    for (bool grown = true; grown;) {
+      grown = false;
+      for (const Row& r : rows) {
+        if (r.level != depth + 1) continue;
+        if (r.start == *end) *end = r.end, grown = true;
+        if (r.end == *start) *start = r.start, grown = true;
+      }
+    }
+    return NO_ERROR;
+  }
+  for (const Row& r : rows) {
+    if (r.level != depth + 1) continue;
+    if (r.start > cp) *end = std::min(*end, r.start);
+    if (r.end <= cp) *start = std::max(*start, r.end);
+  }
+  if (depth > 0) {
+    if (const Row* outer = RowAt(story, cp, depth)) {
+      for (unsigned cellEnd : CellEnds(*outer)) {
+        if (cellEnd > cp) {
+          *end = std::min(*end, cellEnd);
+          break;
+        }
+        *start = std::max(*start, cellEnd);
+      }
+    }
+  }
   return NO_ERROR;
 }
 
@@ -321,6 +355,122 @@ BrmResult FakeDataProvider::GetEndnoteReferenceText(DomainType, unsigned cp, VSt
 
 BrmResult FakeDataProvider::GetAnnotationReferenceText(DomainType, unsigned cp, VString* out) {
   return Reference(cp, kCharCommentReference, out);
+}
+
+void FakeDataProvider::AddRow(unsigned start, unsigned end, unsigned level, const wdSmallTAP& row) {
+  rows.push_back(Row{start, end, level, row});
+}
+
+const FakeDataProvider::Row* FakeDataProvider::RowAt(DomainType story, unsigned cp, unsigned level) const {
+  if (story != kDomainMain) return nullptr;
+  for (const Row& row : rows)
+    if (row.level == level && cp >= row.start && cp < row.end) return &row;
+  return nullptr;
+}
+
+std::vector<unsigned> FakeDataProvider::CellEnds(const Row& row) const {
+  const std::u16string& text = StoryText(kDomainMain);
+  std::vector<unsigned> ends;
+  for (unsigned i = row.start; i + 1 < row.end && i < text.size(); ++i) {
+    if (text[i] != u'\a') continue;
+    bool deeper = false;
+    for (const Row& r : rows) deeper = deeper || (r.level > row.level && i >= r.start && i < r.end);
+    if (!deeper) ends.push_back(i + 1);
+  }
+  return ends;
+}
+
+BrmResult FakeDataProvider::GetRowFormat(DomainType story, unsigned cp, unsigned depth, unsigned* start,
+                                         unsigned* end, wdSmallTAP* tap) {
+  if (rows.empty()) return kNo;  // a document without tables
+  const Row* row = RowAt(story, cp, depth);
+  if (start == nullptr || end == nullptr || tap == nullptr || row == nullptr) return generalErrInvalidParameter;
+  *start = row->start;
+  *end = row->end;
+  *tap = row->tap;
+  return NO_ERROR;
+}
+
+BrmResult FakeDataProvider::GetCellRange(DomainType story, unsigned cp, unsigned depth, unsigned* start,
+                                         unsigned* end) {
+  if (rows.empty()) return kNo;  // a document without tables
+  const Row* row = RowAt(story, cp, depth);
+  if (start == nullptr || end == nullptr || row == nullptr) return generalErrInvalidParameter;
+  *start = row->start;
+  *end = row->end;
+  for (unsigned cellEnd : CellEnds(*row)) {
+    if (cellEnd > cp) {
+      *end = cellEnd;
+      return NO_ERROR;
+    }
+    *start = cellEnd;
+  }
+  *start = row->end - 1;  // the row-end mark
+  return NO_ERROR;
+}
+
+BrmResult FakeDataProvider::GetCellIndex(DomainType story, unsigned cp, unsigned depth, unsigned* index) {
+  if (rows.empty()) return kNo;  // a document without tables
+  const Row* row = RowAt(story, cp, depth);
+  if (index == nullptr || row == nullptr) return generalErrInvalidParameter;
+  *index = 0;
+  for (unsigned cellEnd : CellEnds(*row)) {
+    if (cellEnd > cp) return NO_ERROR;
+    ++*index;
+  }
+  return NO_ERROR;
+}
+
+void FakeDataProvider::SetFont(unsigned index, const std::string& utf8, uint8_t family) {
+  fonts[index] = {Utf16(utf8), family};
+}
+
+BrmResult FakeDataProvider::GetNumFonts(unsigned* count) {
+  if (count == nullptr) return generalErrInvalidParameter;
+  *count = static_cast<unsigned>(fonts.size());
+  return NO_ERROR;
+}
+
+BrmResult FakeDataProvider::GetFont(unsigned index, wdSmallFFN* font) {
+  const auto found = fonts.find(index);
+  if (font == nullptr) return generalErrInvalidParameter;
+  if (found == fonts.end()) return kNo;
+  font->ff = found->second.second;
+  return Store(found->second.first, &font->name);
+}
+
+void FakeDataProvider::SetListNumber(unsigned start, const ListNumberSpec& number) {
+  numbers[start] = number;
+  wdSmallPAP pap;
+  const auto found = paragraphs.find(start);
+  if (found != paragraphs.end()) pap = found->second;
+  pap.ilfo = 1;
+  SetParagraph(start, pap);
+}
+
+BrmResult FakeDataProvider::GetAutoNumber(DomainType, unsigned cp, VString* text, unsigned* alignment, unsigned* follow,
+                                          signed char* style, VString* levelTemplate) {
+  if (text == nullptr || alignment == nullptr || follow == nullptr || style == nullptr || levelTemplate == nullptr)
+    return generalErrInvalidParameter;
+  unsigned start = 0, end = 0;
+  ParagraphBounds(cp, &start, &end);
+  const auto found = numbers.find(start);
+  if (found == numbers.end()) return kNo;
+  *alignment = found->second.alignment;
+  *follow = found->second.follow;
+  *style = found->second.style;
+  BrmResult result = Store(Utf16(found->second.text), text);
+  if (result == NO_ERROR) result = Store(Utf16(found->second.levelTemplate), levelTemplate);
+  return result;
+}
+
+BrmResult FakeDataProvider::GetAutoNumberCharacterFormat(DomainType, unsigned cp, unsigned, unsigned, wdSmallCHP* chp) {
+  unsigned start = 0, end = 0;
+  ParagraphBounds(cp, &start, &end);
+  const auto found = numbers.find(start);
+  if (chp == nullptr || found == numbers.end()) return generalErrInvalidParameter;
+  *chp = found->second.chp;
+  return NO_ERROR;
 }
 
 }  // namespace lettrino::testing

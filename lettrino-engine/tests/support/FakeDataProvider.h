@@ -44,6 +44,21 @@ class FakeDataProvider : public IDataProvider {
   void SetPicture(unsigned cp, const GraphicType& graphic);
   void SetShape(unsigned cp, DShapeType shape, const GraphicType& graphic);
   void SetReference(unsigned cp, DCharType type, const std::string& utf8);
+  // [start, end) of the main story is a table row nested level deep (1 for a table in the text):
+  // its cells end at the '\a' marks that lie in no deeper row, the last mark ends the row.
+  void AddRow(unsigned start, unsigned end, unsigned level, const wdSmallTAP& row);
+  // The paragraph starting at start is in a list (its properties get list 1) with this number.
+  struct ListNumberSpec {
+    std::string text;  // UTF-8
+    unsigned alignment;
+    unsigned follow;
+    signed char style;
+    std::string levelTemplate;  // UTF-8
+    wdSmallCHP chp;
+  };
+  void SetListNumber(unsigned start, const ListNumberSpec& number);
+  // Font index of the font table: its name (UTF-8) and family (ff bits).
+  void SetFont(unsigned index, const std::string& utf8, uint8_t family);
   // The selection of the story and the find results.
   std::vector<DSelection> selections;
   DVector<ltn_find_result> findResults;
@@ -77,13 +92,15 @@ class FakeDataProvider : public IDataProvider {
   BrmResult GetVisibleWordBounds(DomainType story, unsigned cp, bool forward, unsigned* start, unsigned* end) override;
   BrmResult GetTextboxRangeByOffset(DomainType story, unsigned cp, unsigned* start, unsigned* end) override;
 
-  BrmResult GetRowFormat(DomainType, unsigned, unsigned, unsigned*, unsigned*, wdSmallTAP*) override { return kNo; }
-  BrmResult GetCellRange(DomainType, unsigned, unsigned, unsigned*, unsigned*) override { return kNo; }
-  BrmResult GetCellIndex(DomainType, unsigned, unsigned, unsigned*) override { return kNo; }
+  BrmResult GetRowFormat(DomainType story, unsigned cp, unsigned depth, unsigned* start, unsigned* end,
+                         wdSmallTAP* row) override;
+  BrmResult GetCellRange(DomainType story, unsigned cp, unsigned depth, unsigned* start, unsigned* end) override;
+  BrmResult GetCellIndex(DomainType story, unsigned cp, unsigned depth, unsigned* index) override;
   BrmResult GetCellRangeFromCellIndex(DomainType, unsigned, unsigned, unsigned, unsigned*, unsigned*) override { return kNo; }
   BrmResult GetSectionProperties(DomainType, unsigned, unsigned*, unsigned*, wdSmallSEP*) override { return kNo; }
-  BrmResult GetNumFonts(unsigned*) override { return kNo; }
-  BrmResult GetFont(unsigned, wdSmallFFN*) override { return kNo; }
+  BrmResult GetNumFonts(unsigned* count) override;
+  // A font that was not set answers 0x073700FE, as when no font table was given.
+  BrmResult GetFont(unsigned index, wdSmallFFN* font) override;
   BrmResult GetBookmarkRange(unsigned, DomainType*, unsigned*, unsigned*) override { return kNo; }
   BrmResult GetFieldInformation(DomainType, unsigned, DFieldInfo*) override { return kNo; }
   BrmResult ScanForFieldType(DomainType, unsigned, unsigned, uint32_t, unsigned*) override { return kNo; }
@@ -92,8 +109,11 @@ class FakeDataProvider : public IDataProvider {
   BrmResult GetTextboxRangeByID(DomainType, int, unsigned*, unsigned*) override { return kNo; }
   BrmResult DoesTextboxExist(DomainType, int, bool*) override { return kNo; }
   BrmResult GetSelectionDomain(DomainType*) override { return kNo; }
-  BrmResult GetAutoNumber(DomainType, unsigned, VString*, unsigned*, unsigned*, signed char*, VString*) override { return kNo; }
-  BrmResult GetAutoNumberCharacterFormat(DomainType, unsigned, unsigned, unsigned, wdSmallCHP*) override { return kNo; }
+  // The number text, alignment, follow mode, style and level template of the paragraph's number.
+  BrmResult GetAutoNumber(DomainType story, unsigned cp, VString* text, unsigned* alignment, unsigned* follow,
+                          signed char* style, VString* levelTemplate) override;
+  BrmResult GetAutoNumberCharacterFormat(DomainType story, unsigned cp, unsigned list, unsigned level,
+                                         wdSmallCHP* chp) override;
   BrmResult GetListManager(IListManager**) override { return kNo; }
   BrmResult IsMatchingListAbove(const IListFormat*, IListManager*, unsigned short*) override { return kNo; }
   BrmResult GetFootnoteRange(DomainType, unsigned, unsigned*, unsigned*) override { return kNo; }
@@ -129,6 +149,17 @@ class FakeDataProvider : public IDataProvider {
     std::u16string reference;
   };
   std::map<unsigned, Special> specials;
+  struct Row {
+    unsigned start;
+    unsigned end;
+    unsigned level;
+    wdSmallTAP tap;
+  };
+  std::vector<Row> rows;
+  std::map<unsigned, ListNumberSpec> numbers;  // by paragraph start
+  std::map<unsigned, std::pair<std::u16string, uint8_t>> fonts;
+  const Row* RowAt(DomainType story, unsigned cp, unsigned level) const;
+  std::vector<unsigned> CellEnds(const Row& row) const;
   BrmResult Reference(unsigned cp, DCharType type, VString* out) const;
   std::vector<Range> textboxes;
   std::vector<Range> protectedRuns;

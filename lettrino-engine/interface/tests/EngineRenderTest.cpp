@@ -1,0 +1,97 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "lettrino-engine/canvas/DCanvasManager.h"
+#include "lettrino-engine/interface/DLTNEngine.h"
+#include "lettrino-engine/interface/LtnInstance.h"
+#include "lettrino-engine/layout/DPagination.h"
+#include "lettrino-engine/tests/support/FakeDataProvider.h"
+#include "testsupport/TestSupport.h"
+
+namespace lettrino {
+namespace enginerendertest {
+
+const char kLiberation[] = "/usr/share/fonts/truetype/liberation";
+// The engine's font manager is shared by the whole process and scans its folder once, when the
+// first instance of any test is made.
+const bool kFontFolderSet = setenv("OFFICINA_FALLBACK_FONT_DIR", kLiberation, 1) == 0;
+
+// The creator's reference, given back however the test ends.
+struct CanvasHold {
+  ~CanvasHold() {
+    if (canvas != nullptr) canvas->Release();
+  }
+  DCanvasManager* canvas = nullptr;
+};
+
+class EngineRender : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!kFontFolderSet || !std::ifstream(std::string(kLiberation) + "/LiberationSerif-Regular.ttf").good())
+      GTEST_SKIP() << "Debian's Liberation fonts are not installed";
+    base = officina::test::MakeTempDir();
+    setenv("OFFICINA_WORK_DIR", base.c_str(), 1);
+    ASSERT_EQ(NO_ERROR, ltn_get_file_instance(nullptr, nullptr, &file));
+    engine = static_cast<DLTNEngine*>(EngineOf(file));
+  }
+  void TearDown() override {
+    if (file != nullptr) ltn_release_file_instance(&file);
+    unsetenv("OFFICINA_WORK_DIR");
+  }
+
+  std::string base;
+  ltn_file* file = nullptr;
+  DLTNEngine* engine = nullptr;
+};
+
+TEST_F(EngineRender, DrawsAPaginationIntoTheCallersBufferAndReleasesIt) {
+  EXPECT_EQ(generalErrInvalidParameter, engine->CreateCanvasManager(nullptr));
+  CanvasHold hold;
+  ASSERT_EQ(NO_ERROR, engine->CreateCanvasManager(&hold.canvas));
+  DCanvasManager* canvas = hold.canvas;
+  ASSERT_NE(nullptr, canvas);
+  EXPECT_TRUE(canvas->renderSelections);
+  ICanvas* screen = canvas->GetActiveCanvas();
+
+  testing::FakeDataProvider doc("Hello world\r");
+  doc.selections = {{0, 5}};
+  DPagination pagination;
+  ASSERT_EQ(NO_ERROR, pagination.Init(this, &doc, nullptr, canvas));
+  ltn_pagination_settings settings{};
+  settings.width = 200;
+  settings.textWidth = 180;
+  settings.height = 100;
+  settings.viewModeMask = 1;
+  settings.margin = 1;
+  settings.dpi = 72;
+  ASSERT_EQ(NO_ERROR, pagination.SetWordWrapLayout(settings));
+  BrmResult result = NO_ERROR;
+  for (int i = 0; i < 20 && result == NO_ERROR; ++i) result = pagination.PaginateNextChunk(nullptr);
+  ASSERT_EQ(wpViewErrPaginationComplete, result);
+
+  std::vector<uint32_t> pixels(200 * 40, 0u);
+  EXPECT_EQ(generalErrFileNotOpen, engine->Render(&pagination, &doc, 0, 0, 0, pixels.data(), 200, 40, nullptr));
+  ASSERT_EQ(NO_ERROR, engine->RenderChecked(&pagination, &doc, 0, 0, 0, pixels.data(), 200, 40, nullptr));
+  EXPECT_EQ(screen, canvas->GetActiveCanvas());  // the buffer is no longer bound
+  // No colour chosen: the selection is black behind white text; the rest of the buffer white.
+  EXPECT_EQ(0xFF000000u, pixels[0 * 200 + 2]);
+  EXPECT_EQ(0xFFFFFFFFu, pixels[39 * 200 + 199]);
+  int ink = 0;
+  for (uint32_t p : pixels) ink += p != 0xFFFFFFFFu ? 1 : 0;
+  EXPECT_GT(ink, 100);
+
+  const ofc_rect outside{150, 0, 100, 10};
+  EXPECT_EQ(wpViewErrInvalidParam,
+            engine->RenderChecked(&pagination, &doc, 0, 0, 0, pixels.data(), 200, 40, &outside));
+  EXPECT_EQ(screen, canvas->GetActiveCanvas());
+  EXPECT_EQ(wpViewErrViewNotPaginated,
+            engine->RenderChecked(&pagination, &doc, 1, 0, 0, pixels.data(), 200, 40, nullptr));
+  EXPECT_EQ(screen, canvas->GetActiveCanvas());
+}
+
+}  // namespace enginerendertest
+}  // namespace lettrino

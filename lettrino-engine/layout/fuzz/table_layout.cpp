@@ -1,0 +1,112 @@
+// Table rows of a fake-provider story laid out and drawn. The input decides, row by row: the cell
+// count the row claims (damaged counts included), its boundaries and merge flags, how many cells
+// its text holds, and whether its first cell holds a nested row (nesting as deep as the input
+// goes, past the depth cap), and the first paragraph's list number. The story is laid out chunk by
+// chunk and drawn at a few places.
+#include <cstddef>
+#include <cstdint>
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "lettrino-engine/layout/DPagination.h"
+#include "lettrino-engine/layout/DPaginationRender.h"
+#include "lettrino-engine/tests/support/FakeDataProvider.h"
+#include "lettrino-engine/tests/support/LayoutHarness.h"
+
+namespace {
+
+struct Input {
+  const uint8_t* data;
+  size_t size;
+  uint32_t Take(int bytes) {
+    uint32_t value = 0;
+    for (int i = 0; i < bytes && size > 0; ++i, ++data, --size) value |= static_cast<uint32_t>(*data) << (8 * i);
+    return value;
+  }
+};
+
+struct RowSpec {
+  unsigned start;
+  unsigned end;
+  unsigned level;
+  lettrino::wdSmallTAP tap;
+};
+
+void MakeRow(Input* in, unsigned level, std::string* text, std::vector<RowSpec>* rows) {
+  const auto start = static_cast<unsigned>(text->size());
+  const unsigned cells = 1 + in->Take(1) % 4;
+  for (unsigned c = 0; c < cells; ++c) {
+    if (c == 0 && level < 40 && (in->Take(1) & 3) == 0) MakeRow(in, level + 1, text, rows);
+    *text += (in->Take(1) & 1) ? "ab cd" : "x";
+    *text += "\a";
+  }
+  *text += "\a";
+  RowSpec row{start, static_cast<unsigned>(text->size()), level, {}};
+  row.tap.itcMac = static_cast<int16_t>(in->Take(1) % 80);
+  const int boundaries = std::min<int>(row.tap.itcMac, lettrino::kMaxTableCells - 1) + 1;
+  for (int i = 0; i < boundaries && i <= lettrino::kMaxTableCells; ++i) {
+    row.tap.rgdxaCenter[i] = static_cast<int16_t>(in->Take(2));
+    if (i < lettrino::kMaxTableCells) row.tap.rgtc[i].words[0] = static_cast<uint16_t>(in->Take(1));
+  }
+  rows->push_back(row);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  using namespace lettrino;
+  Input in{data, size};
+  // The first paragraph's list number: text, alignment, follow mode, style and template.
+  const uint32_t list = in.Take(4);
+  std::string text = "T\r";
+  std::vector<RowSpec> rows;
+  while (in.size > 0 && text.size() < 3000) {
+    if (in.Take(1) & 1)
+      MakeRow(&in, 1, &text, &rows);
+    else
+      text += "p q\r";
+  }
+  text += "z\r";
+  testing::FakeDataProvider doc(text);
+  if (list & 1) {
+    static const char* const kNumbers[] = {"", "1.", "viii", "\xe2\x80\xa2", "12345678901234567890", "\xa7"};
+    wdSmallCHP chp;
+    chp.hps = static_cast<uint16_t>((list >> 8) % 120);
+    chp.ftcAscii = static_cast<uint16_t>((list >> 16) % 3);
+    doc.SetListNumber(0, {kNumbers[(list >> 1) % 6], (list >> 4) % 4, (list >> 6) % 4,
+                          static_cast<signed char>(list >> 24), (list & 2) ? "\x01.\x02" : "", chp});
+    doc.SetFont(1, "Wingdings", 5);
+  }
+  for (const RowSpec& row : rows) doc.AddRow(row.start, row.end, row.level, row.tap);
+  doc.selections = {{2, 40}};
+
+  testing::LayoutHarness harness;
+  DPagination pagination;
+  if (pagination.Init(nullptr, &doc, nullptr, harness.manager) != NO_ERROR) return 0;
+  ltn_pagination_settings settings{};
+  settings.width = 320;
+  settings.textWidth = 300;
+  settings.height = 480;
+  settings.viewModeMask = 1;
+  settings.margin = 1;
+  settings.dpi = 72 + static_cast<uint32_t>(size % 3) * 36;
+  if (pagination.SetWordWrapLayout(settings) != NO_ERROR) return 0;
+  BrmResult result = NO_ERROR;
+  for (int i = 0; i < 400 && result == NO_ERROR; ++i) result = pagination.PaginateNextChunk(nullptr);
+  if (result != wpViewErrPaginationComplete) return 0;
+
+  auto* canvas = new officina::canvastest::TextRecordingCanvas();
+  canvas->Init(kCanvasTypeImage, DRect{0, 0, 320, 120}, &harness.fonts);
+  harness.manager->InitRenderCanvas(canvas);
+  DPaginationRender render(&pagination, &doc);
+  int32_t height = 0;
+  pagination.GetViewHeight(0, &height);
+  for (const int32_t y : {0, 7, height / 2, height - 5}) {
+    const ofc_rect rect{0, 0, 320, 120};
+    canvas->log.clear();
+    render.Render(0, 0, y, &rect);
+  }
+  harness.manager->UnInitRenderCanvas();
+  return 0;
+}
