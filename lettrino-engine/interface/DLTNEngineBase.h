@@ -85,6 +85,7 @@ class DLTNEngineBase {
   void SetReplaceAllInProgress(bool running) { replaceAllInProgress = running; }
   bool GetRenderSelections() const { return renderSelections; }
   const ofc_rgb_value& GetHighlightColor() const { return highlightColor; }
+  void SetHighlightColor(const ofc_rgb_value& color) { highlightColor = color; }
   ltn_click_info* GetClickInfo() { return &clickInfo; }
   DAppPreferences* GetAppPreferences() { return &appPreferences; }
   const doc_props_t& GetDocProperties() const { return docProperties; }

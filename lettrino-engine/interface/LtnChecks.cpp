@@ -40,6 +40,7 @@ constexpr LtnCheckRow kRows[] = {
     {LtnCall::kFileGetDocumentDescription, "ltn_file_get_document_description", true, 0, kStateSkipFileOpen},
     {LtnCall::kFileGetDocumentCreationDate, "ltn_file_get_document_creation_date", true, 1, kStateSkipFileOpen},
     {LtnCall::kFileGetDocumentLastSavedDate, "ltn_file_get_document_last_saved_date", true, 1, kStateSkipFileOpen},
+    {LtnCall::kFileSetHighlightColor, "ltn_file_set_highlight_color", true, 1, kStateAll},
 };
 
 static_assert(sizeof(kRows) / sizeof(kRows[0]) == static_cast<size_t>(LtnCall::kCount), "one row per call");

@@ -53,6 +53,7 @@ enum class LtnCall : uint32_t {
   kFileGetDocumentDescription,
   kFileGetDocumentCreationDate,
   kFileGetDocumentLastSavedDate,
+  kFileSetHighlightColor,
   kCount,
 };
 

@@ -77,4 +77,16 @@ ltn_result ltn_pagination_render(ltn_pagination* pagination, ltn_view_mode view,
   return pagination->engine->Render(pagination, view, x, y, buffer, width, height, rect);
 }
 
+ltn_result ltn_file_set_highlight_color(ltn_file* file, const ofc_rgb_value* color) {
+  ltn_result result = LtnCheckPointers(LtnCall::kFileSetHighlightColor, file, {color});
+  if (result != NO_ERROR) return result;
+  lettrino::DLTNEngineBase* engine = lettrino::EngineOf(file);
+  result = engine->VerifyEngineState(LtnCheck(LtnCall::kFileSetHighlightColor).state);
+  if (result != NO_ERROR) return result;
+  // White has no secondary colour to show a selection over it.
+  if (color->red == 255 && color->green == 255 && color->blue == 255) return generalErrInvalidParameter;
+  engine->SetHighlightColor(*color);
+  return NO_ERROR;
+}
+
 }  // extern "C"

@@ -166,6 +166,11 @@ const std::map<std::string, Invoker>& Invokers() {
          int32_t time = 0;
          return ltn_file_get_document_creation_date(Pointer(file, nulled, 0), Pointer(&time, nulled, 1));
        }},
+      {"ltn_file_set_highlight_color",
+       [](ltn_file* file, int nulled) {
+         const ofc_rgb_value blue{0, 0, 255};
+         return ltn_file_set_highlight_color(Pointer(file, nulled, 0), Pointer(&blue, nulled, 1));
+       }},
       {"ltn_file_get_document_last_saved_date",
        [](ltn_file* file, int nulled) {
          int32_t time = 0;
