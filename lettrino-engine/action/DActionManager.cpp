@@ -1,5 +1,7 @@
 #include "lettrino-engine/action/DActionManager.h"
 
+#include "lettrino-engine/model/IModel.h"
+#include "lettrino-engine/view/DLTNView.h"
 #include "package/host/IPlatformExtender.h"
 
 namespace lettrino {
@@ -11,15 +13,28 @@ BrmResult DActionManager::Init(IPlatformExtender* givenExtender, LTNLocale* give
   return extender != nullptr && locale != nullptr && appState != nullptr ? NO_ERROR : wpActionErrInvalidParam;
 }
 
+DActionManager::~DActionManager() { DestroyMemberClasses(); }
+
 BrmResult DActionManager::RegisterCallback(ltn_callback_type type, ltn_callback function, void* user) {
   if (type >= kCallbackCount) return wpActionErrInvalidParam;
   callbacks[type] = Callback{function, user};
-  return NO_ERROR;
+  return view != nullptr ? view->RegisterCallback(type, function, user) : NO_ERROR;
 }
 
 BrmResult DActionManager::IsFileOpen(bool* open) const {
   if (open != nullptr) *open = model != nullptr && view != nullptr;
   return NO_ERROR;
+}
+
+BrmResult DActionManager::IsFileChanged(bool* changed) {
+  if (changed == nullptr) return NO_ERROR;
+  if (model == nullptr) return wpActionErrInvalidParam;
+  return model->GetFileEdited(changed);
+}
+
+BrmResult DActionManager::GetDocProperties(doc_props_t* properties) {
+  if (model == nullptr) return wpActionErrInvalidParam;
+  return model->GetDocProperties(properties);
 }
 
 }  // namespace lettrino

@@ -5,14 +5,22 @@
 #include <cstdint>
 
 #include "lettrino-engine/interface/LtnInterface.h"
+#include "package/docprops/DocProps.h"
+#include "package/host/LineEndingType.h"
+#include "platform/core/Rect.h"
 #include "platform/core/ResultCodes.h"
 
 class IPlatformExtender;
+class VFile;
+class VString;
 
 namespace lettrino {
 
 class DAppState;
+class IOpenFileParams;
+class DCanvasManager;
 class DLTNView;
+class DPagination;
 class IModel;
 class LTNLocale;
 
@@ -26,6 +34,7 @@ class DActionManager {
   };
 
   DActionManager() = default;
+  ~DActionManager();
   DActionManager(const DActionManager&) = delete;
   DActionManager& operator=(const DActionManager&) = delete;
 
@@ -38,6 +47,47 @@ class DActionManager {
   // Whether a document is open with its view; a null out is ignored. Always 0.
   BrmResult IsFileOpen(bool* open) const;
 
+  BrmResult IsFileChanged(bool* changed);
+  BrmResult GetDocProperties(doc_props_t* properties);
+
+  // The document roads. OpenFile recognises the file, makes the model of its format, opens it and
+  // makes the view; after a failure nothing is open. CloseFile closes and destroys both.
+  BrmResult OpenFile(VFile* file, const IOpenFileParams* params, ltn_file_signature* signature, VString* password);
+  BrmResult CloseFile();
+  // Leaves the document in its working files and destroys the model and view; the model's result.
+  BrmResult SuspendFile();
+  // Reopens a suspended document from its working files. With the document of that signature still
+  // open nothing changes; another open document gives 0x07370A03 and is torn down.
+  BrmResult UnsuspendFile(VFile* file, ltn_file_signature* signature, ltn_data_recovery_preference preference,
+                          VString* password, bool* filesMissing, bool* recoveryOk);
+  // Makes the model of a format (formats 2 and 7-10); Office Open XML is not built yet
+  // (0x073700FE), every other format 0x07370301.
+  BrmResult InitModel(ltn_file_format_type format);
+  BrmResult InitView();
+  void DestroyMemberClasses();
+  // The common reaction to an unexpected failure: the document is torn down unless the code is one
+  // that leaves it in place. The code is returned.
+  BrmResult HandleError(BrmResult code);
+
+  // The view's paginations.
+  BrmResult CreateWordWrapPagination(DCanvasManager* canvas, const ltn_pagination_settings& settings, uint32_t chunk,
+                                     void* id, DPagination** out);
+  BrmResult ReleasePagination(DPagination** pagination);
+  BrmResult GetNumPaginations(uint32_t* count);
+  BrmResult GetPagination(uint32_t index, DPagination** out);
+  BrmResult SetPaginationId(DPagination* pagination, void* id);
+  BrmResult GetPaginationSettings(DPagination* pagination, ltn_pagination_settings* settings);
+  BrmResult GetCanvasManager(DPagination* pagination, DCanvasManager** canvas);
+  BrmResult SetCanvasManager(DPagination* pagination, DCanvasManager* canvas);
+  BrmResult PaginateChunk(DPagination* pagination, uint32_t* progress);
+  BrmResult GetViewHeight(DPagination* pagination, ltn_view_mode viewMode, int32_t* height);
+  BrmResult SetRenderSelections(bool render);
+
+  ltn_file_format_type GetOpenFormat() const { return openFormat; }
+  LineEndingType GetOpenLineEnding() const { return openLineEnding; }
+  DLTNView* GetView() const { return view; }
+  IModel* GetModel() const { return model; }
+
   IPlatformExtender* GetExtender() const { return extender; }
   DAppState* GetAppState() const { return appState; }
   LTNLocale* GetLocale() const { return locale; }
@@ -49,7 +99,13 @@ class DActionManager {
   IPlatformExtender* extender = nullptr;
   DAppState* appState = nullptr;
   LTNLocale* locale = nullptr;
+  const IOpenFileParams* openParams = nullptr;
+  ltn_file_format_type openFormat = LTN_FORMAT_NOT_RECOGNIZED;
+  LineEndingType openLineEnding = static_cast<LineEndingType>(0);
+  bool pointerDown = false;
   Callback callbacks[kCallbackCount] = {};
+
+  BrmResult GiveModelLocale();
 };
 
 }  // namespace lettrino

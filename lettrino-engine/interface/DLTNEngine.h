@@ -35,6 +35,9 @@ class DLTNEngine : public DLTNEngineBase {
   BrmResult CallSetBaseWorkingDirectory(const uint16_t* path) override;
   BrmResult CallCleanWorkingDirectory() override;
   void CallDestroyPlatformExtender() override;
+  BrmResult CreateCanvasManager(DCanvasManager** out) override;
+  BrmResult SetRenderingCanvas(DCanvasManager* canvas) override;
+  BrmResult ReleaseRenderingCanvas(DCanvasManager* canvas) override;
 
   // Translates the built-in style names (making the table first).
   BrmResult SetupLocale();
@@ -42,12 +45,6 @@ class DLTNEngine : public DLTNEngineBase {
   IBrmFontManager* GetFontManager() const { return fontManager; }
   ILinuxClassFactory* GetClassFactory() const { return classFactory; }
 
-  // A device canvas manager over the render buffer, with the creator's reference and the
-  // engine's render-selections setting; nothing is handed out on failure.
-  BrmResult CreateCanvasManager(DCanvasManager** canvas);
-  // Binds and releases the canvas manager's drawing canvas to the render buffer.
-  BrmResult SetRenderingCanvas(DCanvasManager* canvas);
-  BrmResult ReleaseRenderingCanvas(DCanvasManager* canvas);
   // Draws rect (buffer pixels; null: the whole buffer) of a view mode of the pagination into the
   // caller's buffer, whose top-left pixel is the view point (x, y). The buffer is bound only
   // during the call and released on every path.
@@ -55,7 +52,7 @@ class DLTNEngine : public DLTNEngineBase {
                    void* buffer, int32_t width, int32_t height, const ofc_rect* rect);
   // Render without the engine-state check.
   BrmResult RenderChecked(DPagination* pagination, IDataProvider* model, uint32_t viewMode, int32_t x, int32_t y,
-                          void* buffer, int32_t width, int32_t height, const ofc_rect* rect);
+                          void* buffer, int32_t width, int32_t height, const ofc_rect* rect) override;
 
  protected:
   // Asked before each step; a result other than 0 ends the initialisation with it. Tests fail the

@@ -24,9 +24,10 @@ BrmResult DLTNEngineBase::VerifyEngineState(uint32_t flags) const {
 }
 
 BrmResult DLTNEngineBase::CloseFile() {
+  const BrmResult result = actionManager != nullptr ? actionManager->CloseFile() : NO_ERROR;
   replaceAllInProgress = false;
   fileOpen = false;
-  return NO_ERROR;
+  return result;
 }
 
 void DLTNEngineBase::UnInit() {
@@ -64,7 +65,7 @@ BrmResult DLTNEngineBase::SetConfigurationBool(ltn_configuration_types type, boo
   if (result != NO_ERROR) return result;
   if (type != LTN_CONFIGURATION_RENDER_SELECTIONS) return generalErrInvalidParameter;
   renderSelections = value;
-  return NO_ERROR;
+  return actionManager != nullptr ? actionManager->SetRenderSelections(value) : NO_ERROR;
 }
 
 void DLTNEngineBase::ClearClickInfo() {

@@ -16,6 +16,9 @@ namespace lettrino {
 
 class DActionManager;
 class DAppState;
+class DCanvasManager;
+class DPagination;
+class IDataProvider;
 class DLinuxPlatformExtender;
 class DLinuxResourceManager;
 
@@ -33,10 +36,31 @@ class DLTNEngineBase {
   // Removes stale working files; always 0.
   virtual BrmResult CallCleanWorkingDirectory() = 0;
   virtual void CallDestroyPlatformExtender() = 0;
+  // A new device canvas manager over the render buffer (null outside a render), with the
+  // creator's reference.
+  virtual BrmResult CreateCanvasManager(DCanvasManager** out) = 0;
+  // Binds the canvas manager's drawing canvas to the render buffer, and releases it.
+  virtual BrmResult SetRenderingCanvas(DCanvasManager* canvas) = 0;
+  virtual BrmResult ReleaseRenderingCanvas(DCanvasManager* canvas) = 0;
+  // Draws a pagination of the open document into the caller's buffer (no state check).
+  virtual BrmResult RenderChecked(DPagination* pagination, IDataProvider* model, uint32_t viewMode, int32_t x,
+                                  int32_t y, void* buffer, int32_t width, int32_t height, const ofc_rect* rect) = 0;
+
+  // The document roads of the interface: paths are UTF-16.
+  BrmResult OpenFile(const uint16_t* path, const uint16_t* password, ltn_file_signature* signature,
+                     ltn_file_format_type* format);
+  BrmResult CreateWordWrapPagination(const ltn_pagination_settings& settings, int32_t chunk, ltn_pagination* record);
+  BrmResult SuspendFile();
+  // Reopens a suspended document with a recovery preference; giveCanvases (the plain unsuspend)
+  // hands every restored pagination a new canvas manager after a result of 0.
+  BrmResult UnsuspendHelper(const uint16_t* path, const uint16_t* password, const ltn_file_signature& signature,
+                            ltn_data_recovery_preference preference, bool giveCanvases);
+  BrmResult Render(ltn_pagination* record, ltn_view_mode viewMode, int32_t x, int32_t y, void* buffer, int32_t width,
+                   int32_t height, const ofc_rect* rect);
 
   // The engine-state check of an ltn_ call (EngineStateFlags: each set bit skips one check).
   BrmResult VerifyEngineState(uint32_t flags) const;
-  // Closes the document and forgets a running replace-all sequence.
+  // Closes the document and forgets a running replace-all sequence; the result is the close's.
   BrmResult CloseFile();
   // Takes the engine core down (action manager, extender, resource manager, font folder, render
   // and click state).
@@ -45,6 +69,8 @@ class DLTNEngineBase {
   BrmResult RegisterCallback(ltn_callback_type type, ltn_callback function, void* user);
   BrmResult GetConfigurationBool(ltn_configuration_types type, bool* value) const;
   BrmResult SetConfigurationBool(ltn_configuration_types type, bool value);
+  // The paginations an unsuspend restored; the record's address becomes the pagination's id.
+  BrmResult RetrieveUnsuspendedPagination(uint32_t index, ltn_pagination* record);
 
   // Frees a link address the click record holds and zeroes it.
   void ClearClickInfo();
@@ -59,8 +85,13 @@ class DLTNEngineBase {
   void SetReplaceAllInProgress(bool running) { replaceAllInProgress = running; }
   bool GetRenderSelections() const { return renderSelections; }
   const ofc_rgb_value& GetHighlightColor() const { return highlightColor; }
+  void SetHighlightColor(const ofc_rgb_value& color) { highlightColor = color; }
   ltn_click_info* GetClickInfo() { return &clickInfo; }
   DAppPreferences* GetAppPreferences() { return &appPreferences; }
+  const doc_props_t& GetDocProperties() const { return docProperties; }
+  BrmResult GetDocPropertiesResult() const { return docPropertiesResult; }
+  // Whether a file exists at the UTF-16 path (a path that cannot be converted gives its code).
+  static BrmResult PathExists(const uint16_t* path, bool* exists);
 
  protected:
   DActionManager* actionManager = nullptr;

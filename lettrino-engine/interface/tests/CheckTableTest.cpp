@@ -8,6 +8,7 @@
 
 #include "lettrino-engine/interface/DLTNEngineBase.h"
 #include "lettrino-engine/interface/LtnChecks.h"
+#include "lettrino-engine/interface/LtnHandles.h"
 #include "testsupport/TestSupport.h"
 
 namespace {
@@ -24,6 +25,20 @@ using Invoker = std::function<ltn_result(ltn_file* file, int nulled)>;
 template <typename T>
 T* Pointer(T* valid, int nulled, int number) {
   return nulled == number ? nullptr : valid;
+}
+
+// The work behind some rows' checks is not built yet: its answer, 0x073700FE, counts as having
+// passed the checks.
+ltn_result Built(ltn_result result) { return result == generalErrNotImplemented ? ltn_result{NO_ERROR} : result; }
+
+using UnsuspendCall = ltn_result (*)(ltn_file*, const uint16_t*, const uint16_t*, const ltn_file_signature*);
+ltn_result Unsuspending(UnsuspendCall call, ltn_file* file, int nulled) {
+  const std::u16string path = u"/nonexistent/suspended.doc";
+  ltn_file_signature signature{};
+  // No suspended document behind the path: the unsuspend's own answer, never a state code.
+  const ltn_result result = call(Pointer(file, nulled, 0), nulled == 1 ? nullptr : officina::test::U16(path), nullptr,
+                                 Pointer(&signature, nulled, 2));
+  return result == vfileErrFileNotFound ? ltn_result{NO_ERROR} : result;
 }
 
 const std::map<std::string, Invoker>& Invokers() {
@@ -58,6 +73,133 @@ const std::map<std::string, Invoker>& Invokers() {
       {"ltn_file_set_configuration_bool",
        [](ltn_file* file, int nulled) {
          return ltn_file_set_configuration_bool(Pointer(file, nulled, 0), LTN_CONFIGURATION_RENDER_SELECTIONS, true);
+       }},
+      {"ltn_file_open_file",
+       [](ltn_file* file, int nulled) {
+         // No document behind the path: the open's own answer, never a state code.
+         const std::u16string path = u"/nonexistent/x.doc";
+         const ltn_result result = ltn_file_open_file(
+             Pointer(file, nulled, 0), nulled == 1 ? nullptr : officina::test::U16(path), nullptr, nullptr, nullptr);
+         return result == vfileErrFileNotFound ? ltn_result{NO_ERROR} : result;
+       }},
+      {"ltn_file_close_file", [](ltn_file* file, int nulled) { return ltn_file_close_file(Pointer(file, nulled, 0)); }},
+      {"ltn_file_is_file_changed",
+       [](ltn_file* file, int nulled) {
+         return ltn_file_is_file_changed(Pointer(file, nulled, 0), Pointer(&flag, nulled, 1));
+       }},
+      {"ltn_file_initialize_word_wrap_pagination",
+       [](ltn_file* file, int nulled) {
+         ltn_pagination_settings settings{};
+         ltn_pagination* made = nullptr;
+         const ltn_result result = ltn_file_initialize_word_wrap_pagination(
+             Pointer(file, nulled, 0), Pointer(&settings, nulled, 1), 0, Pointer(&made, nulled, 2));
+         ltn_release_pagination(&made);
+         return result;
+       }},
+      {"ltn_release_pagination", [](ltn_file*, int) { return ltn_release_pagination(nullptr); }},
+      {"ltn_file_create_file",
+       [](ltn_file* file, int nulled) {
+         const std::u16string path = u"/nonexistent/new.doc";
+         ltn_file_signature signature{};
+         return Built(ltn_file_create_file(Pointer(file, nulled, 0), nulled == 1 ? nullptr : officina::test::U16(path),
+                                           LTN_FORMAT_WORD_97, &signature));
+       }},
+      {"ltn_file_save_file",
+       [](ltn_file* file, int nulled) { return Built(ltn_file_save_file(Pointer(file, nulled, 0), nullptr)); }},
+      {"ltn_file_save_file_as",
+       [](ltn_file* file, int nulled) {
+         const std::u16string path = u"/nonexistent/as.doc";
+         return Built(ltn_file_save_file_as(Pointer(file, nulled, 0), nulled == 1 ? nullptr : officina::test::U16(path),
+                                            false, LTN_FORMAT_WORD_97, nullptr));
+       }},
+      {"ltn_file_copy_file_as",
+       [](ltn_file* file, int nulled) {
+         const std::u16string path = u"/nonexistent/copy.doc";
+         return Built(ltn_file_copy_file_as(Pointer(file, nulled, 0), nulled == 1 ? nullptr : officina::test::U16(path),
+                                            LTN_FORMAT_WORD_97));
+       }},
+      {"ltn_file_suspend_file",
+       [](ltn_file* file, int nulled) {
+         // A suspension that passed its checks closes the document; the walker's state is put back.
+         const bool open = file != nullptr && EngineOf(file)->IsFileOpen();
+         const ltn_result result = ltn_file_suspend_file(Pointer(file, nulled, 0));
+         if (file != nullptr) EngineOf(file)->SetFileOpen(open);
+         return result;
+       }},
+      {"ltn_file_unsuspend_file",
+       [](ltn_file* file, int nulled) {
+         return Unsuspending(&ltn_file_unsuspend_file, file, nulled);
+       }},
+      {"ltn_file_recover_suspended_edits",
+       [](ltn_file* file, int nulled) {
+         return Unsuspending(&ltn_file_recover_suspended_edits, file, nulled);
+       }},
+      {"ltn_file_abandon_suspended_edits",
+       [](ltn_file* file, int nulled) {
+         return Unsuspending(&ltn_file_abandon_suspended_edits, file, nulled);
+       }},
+      {"ltn_file_get_num_unsuspended_paginations",
+       [](ltn_file* file, int nulled) {
+         uint32_t count = 0;
+         return ltn_file_get_num_unsuspended_paginations(Pointer(file, nulled, 0), Pointer(&count, nulled, 1));
+       }},
+      {"ltn_file_retrieve_unsuspended_pagination",
+       [](ltn_file* file, int nulled) {
+         ltn_pagination* made = nullptr;
+         const ltn_result result =
+             ltn_file_retrieve_unsuspended_pagination(Pointer(file, nulled, 0), 0, Pointer(&made, nulled, 1));
+         EXPECT_EQ(nullptr, made);
+         return result;
+       }},
+      {"ltn_file_get_document_name",
+       [](ltn_file* file, int nulled) { return ltn_file_get_document_name(Pointer(file, nulled, 0), nullptr, 0, nullptr); }},
+      {"ltn_file_get_document_author",
+       [](ltn_file* file, int nulled) {
+         return ltn_file_get_document_author(Pointer(file, nulled, 0), nullptr, 0, nullptr);
+       }},
+      {"ltn_file_get_document_description",
+       [](ltn_file* file, int nulled) {
+         return ltn_file_get_document_description(Pointer(file, nulled, 0), nullptr, 0, nullptr);
+       }},
+      {"ltn_file_get_document_creation_date",
+       [](ltn_file* file, int nulled) {
+         int32_t time = 0;
+         return ltn_file_get_document_creation_date(Pointer(file, nulled, 0), Pointer(&time, nulled, 1));
+       }},
+      {"ltn_file_set_highlight_color",
+       [](ltn_file* file, int nulled) {
+         const ofc_rgb_value blue{0, 0, 255};
+         return ltn_file_set_highlight_color(Pointer(file, nulled, 0), Pointer(&blue, nulled, 1));
+       }},
+      {"ltn_file_get_document_last_saved_date",
+       [](ltn_file* file, int nulled) {
+         int32_t time = 0;
+         return ltn_file_get_document_last_saved_date(Pointer(file, nulled, 0), Pointer(&time, nulled, 1));
+       }},
+      {"ltn_pagination_process_chunk",
+       [](ltn_file* file, int nulled) {
+         ltn_pagination record{EngineOf(file), nullptr};
+         uint32_t progress = 0;
+         return ltn_pagination_process_chunk(Pointer(&record, nulled, 0), &progress);
+       }},
+      {"ltn_pagination_get_settings",
+       [](ltn_file* file, int nulled) {
+         ltn_pagination record{EngineOf(file), nullptr};
+         ltn_pagination_settings settings{};
+         return ltn_pagination_get_settings(Pointer(&record, nulled, 0), Pointer(&settings, nulled, 1));
+       }},
+      {"ltn_pagination_get_view_height",
+       [](ltn_file* file, int nulled) {
+         ltn_pagination record{EngineOf(file), nullptr};
+         int32_t height = 0;
+         return ltn_pagination_get_view_height(Pointer(&record, nulled, 0), LTN_VIEW_MODE_MAIN,
+                                               Pointer(&height, nulled, 1));
+       }},
+      {"ltn_pagination_render",
+       [](ltn_file* file, int nulled) {
+         ltn_pagination record{EngineOf(file), nullptr};
+         uint32_t pixel = 0;
+         return ltn_pagination_render(Pointer(&record, nulled, 0), LTN_VIEW_MODE_MAIN, 0, 0, &pixel, 1, 1, nullptr);
        }},
   };
   return invokers;

@@ -10,7 +10,7 @@
 
 #include "lettrino-engine/store/strings/DSttbfffn.h"
 #include "lettrino-engine/store/strings/StringTableText.h"
-#include "lettrino-engine/store/tests/CorpusDocs.h"
+#include "lettrino-engine/tests/support/CorpusDocs.h"
 #include "lettrino-engine/store/tests/support/StoreDocument.h"
 #include "testsupport/OracleCache.h"
 #include "testsupport/TestSupport.h"

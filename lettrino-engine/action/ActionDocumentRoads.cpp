@@ -1,0 +1,159 @@
+// The document roads of the action manager: open and close, and the model and view they make.
+#include <new>
+
+#include "lettrino-engine/action/DActionManager.h"
+#include "lettrino-engine/action/FileRecognition.h"
+#include "lettrino-engine/doc/DWordModel.h"
+#include "lettrino-engine/view/DLTNView.h"
+#include "platform/core/VFile.h"
+
+namespace lettrino {
+
+namespace action_roads {
+
+bool IsTextFormat(ltn_file_format_type format) {
+  return format >= LTN_FORMAT_TEXT && format <= LTN_FORMAT_TEXT_UTF16_BE;
+}
+
+}  // namespace action_roads
+
+BrmResult DActionManager::InitModel(ltn_file_format_type format) {
+  if (model != nullptr) return NO_ERROR;
+  switch (format) {
+    case LTN_FORMAT_OOXML:
+    case LTN_FORMAT_OOXML_PROTECTED:
+      return generalErrNotImplemented;
+    case LTN_FORMAT_WORD_97:
+    case LTN_FORMAT_TEXT:
+    case LTN_FORMAT_TEXT_UTF8_BOM:
+    case LTN_FORMAT_TEXT_UTF16_LE:
+    case LTN_FORMAT_TEXT_UTF16_BE:
+      model = new (std::nothrow) DWordModel();
+      return model != nullptr ? NO_ERROR : wpActionErrMemoryError;
+    default:
+      return wdmErrFileNotRecognized;
+  }
+}
+
+BrmResult DActionManager::InitView() {
+  if (model == nullptr) return wpActionErrInvalidParam;
+  if (view == nullptr) view = new (std::nothrow) DLTNView();
+  if (view == nullptr) return wpActionErrMemoryError;
+  BrmResult result = view->Init(model, model->GetSelectionChanger(), extender);
+  for (uint32_t type = 0; result == NO_ERROR && type < kCallbackCount; ++type) {
+    if (callbacks[type].function != nullptr)
+      result = view->RegisterCallback(static_cast<ltn_callback_type>(type), callbacks[type].function,
+                                      callbacks[type].user);
+  }
+  return result;
+}
+
+void DActionManager::DestroyMemberClasses() {
+  delete view;
+  view = nullptr;
+  delete model;
+  model = nullptr;
+}
+
+BrmResult DActionManager::HandleError(BrmResult code) {
+  if (code == generalErrImproperMouseSeq) return code;
+  if ((code & 0x07370900u) == 0x07370900u && code != wpViewErrMemoryError) return code;
+  DestroyMemberClasses();
+  return code;
+}
+
+BrmResult DActionManager::OpenFile(VFile* file, const IOpenFileParams* params, ltn_file_signature* signature,
+                                   VString* password) {
+  openParams = params;
+  if (file == nullptr) return wpActionErrInvalidParam;
+  ltn_file_format_type format = LTN_FORMAT_NOT_RECOGNIZED;
+  LineEndingType lineEnding = static_cast<LineEndingType>(0);
+  BrmResult result = RecognizeFile(file, &format, &lineEnding);
+  openFormat = format;
+  openLineEnding = lineEnding;
+  if (result != NO_ERROR) return result;
+  result = InitModel(format);
+  if (result == NO_ERROR) result = GiveModelLocale();
+  // Plain text needs the text liaison, which turns it into a working binary document.
+  if (result == NO_ERROR && action_roads::IsTextFormat(format)) result = generalErrNotImplemented;
+  unsigned flags = 0;
+  if (result == NO_ERROR) result = model->OpenFile(file, extender, password, nullptr, params, &flags);
+  if (result == NO_ERROR) result = InitView();
+  if (result == NO_ERROR) pointerDown = false;
+  if (model != nullptr && signature != nullptr) model->GetFileSignature(signature);
+  if (result != NO_ERROR) CloseFile();
+  return result;
+}
+
+BrmResult DActionManager::SuspendFile() {
+  BrmResult result = NO_ERROR;
+  if (model != nullptr) {
+    model->EndFindReplace();  // nothing to end is no failure of the suspension
+    result = model->SuspendFile(nullptr);
+  }
+  DestroyMemberClasses();
+  return result;
+}
+
+BrmResult DActionManager::UnsuspendFile(VFile* file, ltn_file_signature* signature,
+                                        ltn_data_recovery_preference preference, VString* password,
+                                        bool* filesMissing, bool* recoveryOk) {
+  if (file == nullptr || signature == nullptr) return wpActionErrInvalidParam;
+  BrmResult result = NO_ERROR;
+  if (model != nullptr) {
+    ltn_file_signature open{};
+    result = model->GetFileSignature(&open);
+    if (result == NO_ERROR && open.id == signature->id) {
+      if (view != nullptr) view->SetSelectionChanger(model->GetSelectionChanger());
+      pointerDown = false;
+      return NO_ERROR;
+    }
+    if (result == NO_ERROR) result = wpActionErrUnsuspendingMultipleFiles;
+    // The open document is discarded with its working files: nothing would ever reopen them.
+    *signature = open;
+    model->CloseFile();
+    DestroyMemberClasses();
+    return result;
+  } else {
+    ltn_file_format_type format = LTN_FORMAT_NOT_RECOGNIZED;
+    LineEndingType lineEnding = static_cast<LineEndingType>(0);
+    result = RecognizeFile(file, &format, &lineEnding);
+    if (result == NO_ERROR) {
+      openFormat = format;
+      openLineEnding = lineEnding;
+      result = InitModel(format);
+    }
+    if (result == NO_ERROR) result = InitView();
+    if (result == NO_ERROR) result = GiveModelLocale();
+    if (result == NO_ERROR && action_roads::IsTextFormat(format)) result = generalErrNotImplemented;
+    if (result == NO_ERROR)
+      result = model->UnsuspendFile(file, extender, *signature, nullptr, preference, password, filesMissing,
+                                    recoveryOk);
+    if (result == wdmErrWorkingFileIsTooNew) result = wpActionErrWorkingFilesTooNew;
+    if (result == NO_ERROR) {
+      view->SetSelectionChanger(model->GetSelectionChanger());
+      pointerDown = false;
+    }
+  }
+  if (result == wdmErrPasswordProtected) {
+    DestroyMemberClasses();
+    return result;
+  }
+  if (model != nullptr) model->GetFileSignature(signature);
+  if (result != NO_ERROR) DestroyMemberClasses();
+  return result;
+}
+
+BrmResult DActionManager::GiveModelLocale() {
+  // A model that does not translate style names yet opens with its own names.
+  const BrmResult result = model->SetLTNLocale(locale);
+  return result == generalErrNotImplemented ? NO_ERROR : result;
+}
+
+BrmResult DActionManager::CloseFile() {
+  const BrmResult result = model != nullptr ? model->CloseFile() : NO_ERROR;
+  DestroyMemberClasses();
+  return result;
+}
+
+}  // namespace lettrino

@@ -1,0 +1,65 @@
+// The action manager's pass-throughs to the view's paginations.
+#include "lettrino-engine/action/DActionManager.h"
+#include "lettrino-engine/view/DLTNView.h"
+
+namespace lettrino {
+
+BrmResult DActionManager::CreateWordWrapPagination(DCanvasManager* canvas, const ltn_pagination_settings& settings,
+                                                   uint32_t chunk, void* id, DPagination** out) {
+  if (view == nullptr) return wpActionErrInvalidParam;
+  return view->CreateWordWrapPagination(canvas, settings, chunk, id, out);
+}
+
+BrmResult DActionManager::ReleasePagination(DPagination** pagination) {
+  if (view == nullptr) {
+    if (pagination != nullptr) *pagination = nullptr;
+    return NO_ERROR;
+  }
+  return view->ReleasePagination(pagination);
+}
+
+BrmResult DActionManager::GetNumPaginations(uint32_t* count) {
+  if (view == nullptr) return wpActionErrInvalidParam;
+  return view->GetNumPaginations(count);
+}
+
+BrmResult DActionManager::GetPagination(uint32_t index, DPagination** out) {
+  if (view == nullptr) return wpActionErrInvalidParam;
+  return view->GetPagination(index, out);
+}
+
+BrmResult DActionManager::SetPaginationId(DPagination* pagination, void* id) {
+  if (view == nullptr) return wpActionErrInvalidParam;
+  return view->SetPaginationId(pagination, id);
+}
+
+BrmResult DActionManager::GetPaginationSettings(DPagination* pagination, ltn_pagination_settings* settings) {
+  if (view == nullptr) return wpActionErrInvalidParam;
+  return view->GetPaginationSettings(pagination, settings);
+}
+
+BrmResult DActionManager::GetCanvasManager(DPagination* pagination, DCanvasManager** canvas) {
+  if (view == nullptr) return wpActionErrInvalidParam;
+  return view->GetCanvasManager(pagination, canvas);
+}
+
+BrmResult DActionManager::SetCanvasManager(DPagination* pagination, DCanvasManager* canvas) {
+  if (view == nullptr) return wpActionErrInvalidParam;
+  return view->SetCanvasManager(pagination, canvas);
+}
+
+BrmResult DActionManager::PaginateChunk(DPagination* pagination, uint32_t* progress) {
+  if (view == nullptr) return wpActionErrInvalidParam;
+  return view->PaginateChunk(pagination, progress);
+}
+
+BrmResult DActionManager::GetViewHeight(DPagination* pagination, ltn_view_mode viewMode, int32_t* height) {
+  if (view == nullptr) return wpActionErrInvalidParam;
+  return view->GetViewHeight(pagination, viewMode, height);
+}
+
+BrmResult DActionManager::SetRenderSelections(bool render) {
+  return view != nullptr ? view->SetRenderSelections(render) : NO_ERROR;
+}
+
+}  // namespace lettrino

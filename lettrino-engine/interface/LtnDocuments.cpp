@@ -1,0 +1,133 @@
+// The ltn_ document-file functions.
+#include "lettrino-engine/action/DActionManager.h"
+#include "lettrino-engine/interface/DLTNEngineBase.h"
+#include "lettrino-engine/interface/LtnChecks.h"
+#include "lettrino-engine/interface/LtnHandles.h"
+
+using lettrino::EngineOf;
+using lettrino::LtnCall;
+using lettrino::LtnCheck;
+using lettrino::LtnCheckPointers;
+
+extern "C" {
+
+ltn_result ltn_file_open_file(ltn_file* file, const uint16_t* path, const uint16_t* password,
+                              ltn_file_signature* signature, ltn_file_format_type* format) {
+  const ltn_result result = LtnCheckPointers(LtnCall::kFileOpenFile, file, {path});
+  if (result != NO_ERROR) return result;
+  return EngineOf(file)->OpenFile(path, password, signature, format);
+}
+
+ltn_result ltn_file_close_file(ltn_file* file) {
+  if (file == nullptr) return NO_ERROR;
+  return EngineOf(file)->CloseFile();
+}
+
+ltn_result ltn_file_is_file_changed(ltn_file* file, bool* changed) {
+  ltn_result result = LtnCheckPointers(LtnCall::kFileIsFileChanged, file, {changed});
+  if (result != NO_ERROR) return result;
+  lettrino::DLTNEngineBase* engine = EngineOf(file);
+  result = engine->VerifyEngineState(LtnCheck(LtnCall::kFileIsFileChanged).state);
+  if (result != NO_ERROR) return result;
+  return engine->GetActionManager()->IsFileChanged(changed);
+}
+
+}  // extern "C"
+
+namespace lettrino {
+
+namespace ltn_documents {
+
+// The checks of a row, then the engine-state check of its flags.
+ltn_result CheckFile(LtnCall call, ltn_file* file, std::initializer_list<const void*> required) {
+  const ltn_result result = LtnCheckPointers(call, file, required);
+  if (result != NO_ERROR) return result;
+  return EngineOf(file)->VerifyEngineState(LtnCheck(call).state);
+}
+
+// A road whose work is not built yet: checks, an existing target refused, then 0x073700FE.
+ltn_result NotYet(LtnCall call, ltn_file* file, const uint16_t* target, std::initializer_list<const void*> required) {
+  ltn_result result = CheckFile(call, file, required);
+  if (result != NO_ERROR || target == nullptr) return result != NO_ERROR ? result : generalErrNotImplemented;
+  bool exists = false;
+  result = DLTNEngineBase::PathExists(target, &exists);
+  if (result != NO_ERROR) return result;
+  return exists ? vfileErrFileAlreadyExists : generalErrNotImplemented;
+}
+
+// An unsuspend with a recovery preference.
+ltn_result Unsuspend(LtnCall call, ltn_file* file, const uint16_t* path, const uint16_t* password,
+                     const ltn_file_signature* signature, ltn_data_recovery_preference preference) {
+  const ltn_result result = LtnCheckPointers(call, file, {path, signature});
+  if (result != NO_ERROR) return result;
+  return EngineOf(file)->UnsuspendHelper(path, password, *signature, preference,
+                                         preference == LTN_RECOVERY_UNSUSPEND);
+}
+
+}  // namespace ltn_documents
+
+}  // namespace lettrino
+
+using lettrino::ltn_documents::CheckFile;
+using lettrino::ltn_documents::NotYet;
+using lettrino::ltn_documents::Unsuspend;
+
+extern "C" {
+
+ltn_result ltn_file_create_file(ltn_file* file, const uint16_t* path, ltn_file_format_type format,
+                                ltn_file_signature* signature) {
+  return NotYet(LtnCall::kFileCreateFile, file, path, {path});
+}
+
+ltn_result ltn_file_save_file(ltn_file* file, ltn_file_signature* signature) {
+  return NotYet(LtnCall::kFileSaveFile, file, nullptr, {});
+}
+
+ltn_result ltn_file_save_file_as(ltn_file* file, const uint16_t* path, bool is_new_file, ltn_file_format_type format,
+                                 ltn_file_signature* signature) {
+  return NotYet(LtnCall::kFileSaveFileAs, file, path, {path});
+}
+
+ltn_result ltn_file_copy_file_as(ltn_file* file, const uint16_t* path, ltn_file_format_type format) {
+  return NotYet(LtnCall::kFileCopyFileAs, file, path, {path});
+}
+
+ltn_result ltn_file_suspend_file(ltn_file* file) {
+  const ltn_result result = LtnCheckPointers(LtnCall::kFileSuspendFile, file);
+  if (result != NO_ERROR) return result;
+  return EngineOf(file)->SuspendFile();
+}
+
+ltn_result ltn_file_unsuspend_file(ltn_file* file, const uint16_t* path, const uint16_t* password,
+                                   const ltn_file_signature* signature) {
+  return Unsuspend(LtnCall::kFileUnsuspendFile, file, path, password, signature, LTN_RECOVERY_UNSUSPEND);
+}
+
+ltn_result ltn_file_recover_suspended_edits(ltn_file* file, const uint16_t* path, const uint16_t* password,
+                                            const ltn_file_signature* signature) {
+  return Unsuspend(LtnCall::kFileRecoverSuspendedEdits, file, path, password, signature,
+                   LTN_RECOVERY_RECOVER_EDITS);
+}
+
+ltn_result ltn_file_abandon_suspended_edits(ltn_file* file, const uint16_t* path, const uint16_t* password,
+                                            const ltn_file_signature* signature) {
+  return Unsuspend(LtnCall::kFileAbandonSuspendedEdits, file, path, password, signature,
+                   LTN_RECOVERY_ABANDON_EDITS);
+}
+
+ltn_result ltn_file_get_num_unsuspended_paginations(ltn_file* file, uint32_t* count) {
+  const ltn_result result = CheckFile(LtnCall::kFileGetNumUnsuspendedPaginations, file, {count});
+  if (result != NO_ERROR) return result;
+  return EngineOf(file)->GetActionManager()->GetNumPaginations(count);
+}
+
+ltn_result ltn_file_retrieve_unsuspended_pagination(ltn_file* file, uint32_t index, ltn_pagination** out) {
+  const ltn_result result = LtnCheckPointers(LtnCall::kFileRetrieveUnsuspendedPagination, file, {out});
+  if (result != NO_ERROR) return result;
+  lettrino::DLTNEngineBase* engine = EngineOf(file);
+  return lettrino::MakeHandle(
+      engine, out, [&](ltn_pagination* record) { return engine->RetrieveUnsuspendedPagination(index, record); },
+      [](ltn_pagination*) {});
+}
+
+}  // extern "C"

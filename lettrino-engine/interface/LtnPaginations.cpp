@@ -1,0 +1,92 @@
+// The ltn_ pagination functions: making and releasing a pagination, laying it out chunk by chunk
+// and drawing it into the caller's buffer.
+#include "lettrino-engine/action/DActionManager.h"
+#include "lettrino-engine/interface/DLTNEngineBase.h"
+#include "lettrino-engine/interface/LtnChecks.h"
+#include "lettrino-engine/interface/LtnHandles.h"
+
+using lettrino::LtnCall;
+using lettrino::LtnCheck;
+using lettrino::LtnCheckPointers;
+
+namespace lettrino {
+
+namespace ltn_paginations {
+
+// The pagination handle's checks: its null pointers, then the engine state of the call's row.
+ltn_result CheckPagination(LtnCall call, ltn_pagination* pagination, std::initializer_list<const void*> required) {
+  ltn_result result = LtnCheckPointers(call, pagination, required);
+  if (result != NO_ERROR) return result;
+  if (pagination->engine == nullptr) return generalErrNULLPointer;
+  return pagination->engine->VerifyEngineState(LtnCheck(call).state);
+}
+
+}  // namespace ltn_paginations
+
+}  // namespace lettrino
+
+using lettrino::ltn_paginations::CheckPagination;
+
+extern "C" {
+
+ltn_result ltn_file_initialize_word_wrap_pagination(ltn_file* file, const ltn_pagination_settings* settings,
+                                                    int32_t chunk, ltn_pagination** out) {
+  const ltn_result result = LtnCheckPointers(LtnCall::kFileInitializeWordWrapPagination, file, {settings, out});
+  if (result != NO_ERROR) return result;
+  lettrino::DLTNEngineBase* engine = lettrino::EngineOf(file);
+  return lettrino::MakeHandle(
+      engine, out,
+      [&](ltn_pagination* record) { return engine->CreateWordWrapPagination(*settings, chunk, record); },
+      [](ltn_pagination*) {});
+}
+
+ltn_result ltn_release_pagination(ltn_pagination** pagination) {
+  return lettrino::ReleaseHandle(pagination, [](ltn_pagination* record) -> ltn_result {
+    if (record->engine == nullptr || record->pagination == nullptr) return NO_ERROR;
+    ltn_result result = record->engine->VerifyEngineState(LtnCheck(LtnCall::kReleasePagination).state);
+    if (result != NO_ERROR) return result;
+    return record->engine->GetActionManager()->ReleasePagination(&record->pagination);
+  });
+}
+
+ltn_result ltn_pagination_process_chunk(ltn_pagination* pagination, uint32_t* progress) {
+  const ltn_result result = CheckPagination(LtnCall::kPaginationProcessChunk, pagination, {});
+  if (result != NO_ERROR) return result;
+  uint32_t ignored = 0;
+  return pagination->engine->GetActionManager()->PaginateChunk(pagination->pagination,
+                                                                progress != nullptr ? progress : &ignored);
+}
+
+ltn_result ltn_pagination_get_settings(ltn_pagination* pagination, ltn_pagination_settings* settings) {
+  const ltn_result result = CheckPagination(LtnCall::kPaginationGetSettings, pagination, {settings});
+  if (result != NO_ERROR) return result;
+  return pagination->engine->GetActionManager()->GetPaginationSettings(pagination->pagination, settings);
+}
+
+ltn_result ltn_pagination_get_view_height(ltn_pagination* pagination, ltn_view_mode view, int32_t* height) {
+  const ltn_result result = CheckPagination(LtnCall::kPaginationGetViewHeight, pagination, {height});
+  if (result != NO_ERROR) return result;
+  return pagination->engine->GetActionManager()->GetViewHeight(pagination->pagination, view, height);
+}
+
+ltn_result ltn_pagination_render(ltn_pagination* pagination, ltn_view_mode view, int32_t x, int32_t y, void* buffer,
+                                 int32_t width, int32_t height, const ofc_rect* rect) {
+  const ltn_result result = LtnCheckPointers(LtnCall::kPaginationRender, pagination);
+  if (result != NO_ERROR) return result;
+  if (pagination->engine == nullptr) return generalErrNULLPointer;
+  return pagination->engine->Render(pagination, view, x, y, buffer, width, height, rect);
+}
+
+ltn_result ltn_file_set_highlight_color(ltn_file* file, const ofc_rgb_value* color) {
+  ltn_result result = LtnCheckPointers(LtnCall::kFileSetHighlightColor, file, {color});
+  if (result != NO_ERROR) return result;
+  lettrino::DLTNEngineBase* engine = lettrino::EngineOf(file);
+  result = engine->VerifyEngineState(LtnCheck(LtnCall::kFileSetHighlightColor).state);
+  if (result != NO_ERROR) return result;
+  // White has no secondary colour to show a selection over it.
+  if (color->red == 255 && color->green == 255 && color->blue == 255) return generalErrInvalidParameter;
+  engine->SetHighlightColor(*color);
+  return NO_ERROR;
+}
+
+}  // extern "C"

@@ -1,0 +1,264 @@
+// The document roads through the C interface on the corpus: open, lay out, draw into a buffer and
+// close, leaving the working folder empty.
+#include <dirent.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "lettrino-engine/interface/LtnInterface.h"
+#include "testsupport/TestSupport.h"
+
+namespace {
+
+using officina::test::U16;
+using officina::test::Wide;
+
+// Debian's Liberation fonts: the faces the corpus documents ask for most, metric-compatible.
+constexpr char kFontFolder[] = "/usr/share/fonts/truetype/liberation";
+constexpr ltn_result kPaginationComplete = 0x0737090C;
+constexpr int32_t kWidth = 800;
+constexpr int32_t kHeight = 320;
+constexpr uint32_t kBlank = 0xFFFFFFFFu;  // the erased background
+constexpr uint32_t kUntouched = 0x12345678u;
+
+std::vector<std::string> Entries(const std::string& folder) {
+  std::vector<std::string> names;
+  DIR* dir = opendir(folder.c_str());
+  if (dir == nullptr) return names;
+  while (dirent* entry = readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (name != "." && name != "..") names.push_back(name);
+  }
+  closedir(dir);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+ltn_pagination_settings Settings() {
+  ltn_pagination_settings settings{};
+  settings.layout = 0;
+  settings.width = kWidth;
+  settings.viewModeMask = 31;
+  settings.height = kHeight;
+  settings.textWidth = kWidth - 40;
+  settings.margin = 10;
+  settings.dpi = 96;
+  return settings;
+}
+
+class DocumentRoads : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    base = officina::test::MakeTempDir();
+    setenv("OFFICINA_WORK_DIR", base.c_str(), 1);
+    setenv("OFFICINA_FALLBACK_FONT_DIR", kFontFolder, 1);
+    ASSERT_EQ(NO_ERROR, ltn_get_file_instance(U16(fontWide = Wide(kFontFolder)), U16(baseWide = Wide(base)), &file));
+  }
+  void TearDown() override {
+    ltn_release_file_instance(&file);
+    EXPECT_TRUE(Entries(base + "/Lettrino").empty()) << "working files left behind";
+    unsetenv("OFFICINA_WORK_DIR");
+  }
+
+  // Lays the pagination out to its end; the result that ended it.
+  static ltn_result LayOut(ltn_pagination* pagination, int* chunks) {
+    uint32_t progress = 0;
+    ltn_result result = NO_ERROR;
+    for (*chunks = 0; *chunks < 100000 && result == NO_ERROR; ++*chunks)
+      result = ltn_pagination_process_chunk(pagination, &progress);
+    return result;
+  }
+
+  std::string base;
+  std::u16string baseWide;
+  std::u16string fontWide;
+  ltn_file* file = nullptr;
+};
+
+TEST_F(DocumentRoads, ArgumentsAndStatesAreCheckedFirst) {
+  const std::u16string missing = Wide(base + "/absent.doc");
+  EXPECT_EQ(0x07370003u, ltn_file_open_file(nullptr, U16(missing), nullptr, nullptr, nullptr));
+  EXPECT_EQ(0x07370003u, ltn_file_open_file(file, nullptr, nullptr, nullptr, nullptr));
+  EXPECT_EQ(0x07370103u, ltn_file_open_file(file, U16(missing), nullptr, nullptr, nullptr));
+  EXPECT_EQ(NO_ERROR, ltn_file_close_file(nullptr));
+  EXPECT_EQ(NO_ERROR, ltn_file_close_file(file));
+
+  ltn_pagination* pagination = reinterpret_cast<ltn_pagination*>(1);
+  ltn_pagination_settings settings = Settings();
+  settings.layout = 1;
+  EXPECT_EQ(0x07370902u, ltn_file_initialize_word_wrap_pagination(file, &settings, 0, &pagination));
+  EXPECT_EQ(nullptr, pagination);
+  settings.layout = 0;
+  EXPECT_EQ(0x07370011u, ltn_file_initialize_word_wrap_pagination(file, &settings, 0, &pagination));
+  EXPECT_EQ(nullptr, pagination);
+  EXPECT_EQ(NO_ERROR, ltn_release_pagination(&pagination));
+  EXPECT_EQ(NO_ERROR, ltn_release_pagination(nullptr));
+}
+
+TEST_F(DocumentRoads, DamagedAndForeignFilesGiveResultCodes) {
+  struct DamagedCase {
+    const char* name;
+    std::string bytes;
+  };
+  const DamagedCase cases[] = {
+      {"half.doc", std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + std::string(600, '\0')},
+      {"page.html", "<html><body>hello</body></html>"},
+      {"r.rtf", "{\\rtf1 hello}"},
+      {"z.docx", std::string("PK\x05\x06", 4) + std::string(18, '\0')},
+      {"plain.txt", "plain text is not opened yet\r\n"},
+  };
+  for (const DamagedCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = base + "/" + c.name;
+    ASSERT_TRUE(officina::test::WriteFileBytes(path, std::vector<uint8_t>(c.bytes.begin(), c.bytes.end())));
+    ltn_file_format_type format = LTN_FORMAT_OOXML;
+    EXPECT_NE(NO_ERROR, ltn_file_open_file(file, U16(Wide(path)), nullptr, nullptr, &format));
+    ltn_pagination* pagination = nullptr;
+    ltn_pagination_settings settings = Settings();
+    EXPECT_EQ(0x07370011u, ltn_file_initialize_word_wrap_pagination(file, &settings, 0, &pagination));
+    std::remove(path.c_str());
+  }
+}
+
+TEST_F(DocumentRoads, CorpusDocumentsOpenLayOutDrawAndClose) {
+  const std::string corpus = officina::test::CorpusDir();
+  if (corpus.empty()) GTEST_SKIP() << "the shared corpus is absent";
+  const std::u16string tika = u"tika";
+  std::map<ltn_result, int> refusals;
+  std::map<std::string, ltn_result> refused;
+  int documents = 0, drawn = 0, inked = 0;
+  std::vector<uint32_t> pixels(static_cast<size_t>(kWidth) * kHeight);
+  for (const std::string& name : Entries(corpus + "/document")) {
+    if (name.size() < 4 || name.compare(name.size() - 4, 4, ".doc") != 0) continue;
+    SCOPED_TRACE(name);
+    ++documents;
+    const std::u16string path = Wide(corpus + "/document/" + name);
+    const bool rc4 = name == "password_tika_binaryrc4.doc";
+    ltn_file_format_type format = LTN_FORMAT_NOT_RECOGNIZED;
+    ltn_file_signature signature{};
+    const char* step = "open";
+    ltn_result result = ltn_file_open_file(file, U16(path), rc4 ? U16(tika) : nullptr, &signature, &format);
+    ltn_pagination* pagination = nullptr;
+    const ltn_pagination_settings settings = Settings();
+    if (result == NO_ERROR) {
+      EXPECT_EQ(LTN_FORMAT_WORD_97, format);
+      step = "pagination";
+      result = ltn_file_initialize_word_wrap_pagination(file, &settings, 0, &pagination);
+    }
+    int chunks = 0;
+    if (result == NO_ERROR) {
+      step = "layout";
+      result = LayOut(pagination, &chunks);
+      if (result == kPaginationComplete) result = NO_ERROR;
+    }
+    int32_t height = 0;
+    if (result == NO_ERROR) result = ltn_pagination_get_view_height(pagination, LTN_VIEW_MODE_MAIN, &height);
+    if (result == NO_ERROR) {
+      step = "render";
+      std::fill(pixels.begin(), pixels.end(), kUntouched);
+      result = ltn_pagination_render(pagination, LTN_VIEW_MODE_MAIN, 0, 0, pixels.data(), kWidth, kHeight,
+                                     nullptr);
+    }
+    if (result == NO_ERROR) {
+      ++drawn;
+      EXPECT_EQ(0, std::count(pixels.begin(), pixels.end(), kUntouched)) << "the whole buffer is drawn";
+      const auto ink = std::count_if(pixels.begin(), pixels.end(),
+                                     [](uint32_t p) { return (p & 0xFFFFFFu) != (kBlank & 0xFFFFFFu); });
+      if (height > 0 && ink > 0) ++inked;
+    } else {
+      ++refusals[result];
+      refused[name + " (" + step + ")"] = result;
+    }
+    EXPECT_EQ(NO_ERROR, ltn_release_pagination(&pagination));
+    ltn_file_close_file(file);
+    EXPECT_TRUE(Entries(base + "/Lettrino").empty()) << "working files left after closing";
+  }
+  std::string codes;
+  char code[32];
+  for (const auto& entry : refusals) {
+    std::snprintf(code, sizeof code, " %08x:%d", entry.first, entry.second);
+    codes += code;
+  }
+  std::printf("document roads: %d .doc, %d laid out and drawn, %d with ink in the first %dx%d; refusals%s\n",
+              documents, drawn, inked, kWidth, kHeight, codes.c_str());
+  for (const auto& entry : refused) std::printf("  refused %s %08x\n", entry.first.c_str(), entry.second);
+  // Every document opens or gives a code; those that open make their pagination; of those drawn,
+  // nearly all show text in the first band (a few begin with a picture or an empty page).
+  int opened = documents;
+  for (const auto& entry : refused) opened -= entry.first.find("(open)") != std::string::npos ? 1 : 0;
+  if (documents > 0) EXPECT_GE(opened, 70);
+  for (const auto& entry : refused) EXPECT_EQ(std::string::npos, entry.first.find("(pagination)")) << entry.first;
+  EXPECT_GE(inked * 10, drawn * 9);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DocumentRoads, PropertiesAndUnsuspendedPaginationsOfAnOpenDocument) {
+  const std::string corpus = officina::test::CorpusDir();
+  if (corpus.empty()) GTEST_SKIP() << "the shared corpus is absent";
+  const std::u16string path = Wide(corpus + "/document/simple.doc");
+  ASSERT_EQ(NO_ERROR, ltn_file_open_file(file, U16(path), nullptr, nullptr, nullptr));
+  // The five getters agree: the properties, or the code of their failed read.
+  uint16_t text[64] = {0x55};
+  uint32_t needed = 0;
+  const ltn_result author = ltn_file_get_document_author(file, text, 64, &needed);
+  EXPECT_EQ(author, ltn_file_get_document_name(file, text, 64, &needed));
+  EXPECT_EQ(author, ltn_file_get_document_description(file, text, 64, &needed));
+  int32_t time = 0;
+  EXPECT_EQ(author, ltn_file_get_document_creation_date(file, &time));
+  EXPECT_EQ(author, ltn_file_get_document_last_saved_date(file, &time));
+  // Only paginations made here: none restored by an unsuspend, so index 0 is out of range.
+  uint32_t count = 7;
+  EXPECT_EQ(NO_ERROR, ltn_file_get_num_unsuspended_paginations(file, &count));
+  EXPECT_EQ(0u, count);
+  ltn_pagination* restored = reinterpret_cast<ltn_pagination*>(1);
+  EXPECT_EQ(0x07370906u, ltn_file_retrieve_unsuspended_pagination(file, 0, &restored));
+  EXPECT_EQ(nullptr, restored);
+  // The selection colour: white is refused, any other kept.
+  const ofc_rgb_value white{255, 255, 255}, green{0, 160, 0};
+  EXPECT_EQ(0x07370004u, ltn_file_set_highlight_color(file, &white));
+  EXPECT_EQ(NO_ERROR, ltn_file_set_highlight_color(file, &green));
+  // Roads not built yet answer 0x073700FE after their checks; an existing target is refused first.
+  EXPECT_EQ(0x073700FEu, ltn_file_save_file(file, nullptr));
+  EXPECT_EQ(0x0737010Cu, ltn_file_save_file_as(file, U16(path), false, LTN_FORMAT_WORD_97, nullptr));
+  EXPECT_EQ(0x0737010Cu, ltn_file_copy_file_as(file, U16(path), LTN_FORMAT_WORD_97));
+  EXPECT_EQ(NO_ERROR, ltn_file_close_file(file));
+  EXPECT_EQ(0x07370011u, ltn_file_save_file(file, nullptr));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DocumentRoads, SuspendAndUnsuspend) {
+  const std::string corpus = officina::test::CorpusDir();
+  if (corpus.empty()) GTEST_SKIP() << "the shared corpus is absent";
+  const std::u16string path = Wide(corpus + "/document/simple.doc");
+  ltn_file_signature signature{};
+  ASSERT_EQ(NO_ERROR, ltn_file_open_file(file, U16(path), nullptr, &signature, nullptr));
+  ASSERT_EQ(NO_ERROR, ltn_file_suspend_file(file));
+  EXPECT_FALSE(Entries(base + "/Lettrino").empty()) << "the suspended document lives in its working files";
+  EXPECT_EQ(0x07370011u, ltn_file_save_file(file, nullptr)) << "no document is open after the suspension";
+
+  ASSERT_EQ(NO_ERROR, ltn_file_unsuspend_file(file, U16(path), nullptr, &signature));
+  bool changed = true;
+  EXPECT_EQ(NO_ERROR, ltn_file_is_file_changed(file, &changed));
+  EXPECT_FALSE(changed);
+  // The same signature again: the document is still open and nothing changes.
+  EXPECT_EQ(NO_ERROR, ltn_file_unsuspend_file(file, U16(path), nullptr, &signature));
+  EXPECT_EQ(NO_ERROR, ltn_file_is_file_changed(file, &changed));
+  // Another signature: refused, and the open document is gone.
+  ltn_file_signature other = signature;
+  other.id += 1;
+  EXPECT_EQ(0x07370A03u, ltn_file_unsuspend_file(file, U16(path), nullptr, &other));
+  EXPECT_EQ(0x07370012u, ltn_file_is_file_changed(file, &changed));
+  EXPECT_EQ(NO_ERROR, ltn_file_close_file(file));
+}
+
+}  // namespace

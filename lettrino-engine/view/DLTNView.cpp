@@ -1,0 +1,278 @@
+#include "lettrino-engine/view/DLTNView.h"
+
+#include <algorithm>
+#include <new>
+
+#include "lettrino-engine/canvas/DCanvasManager.h"
+#include "lettrino-engine/layout/DPagination.h"
+#include "lettrino-engine/layout/DPaginationRender.h"
+#include "lettrino-engine/model/SelectionMessages.h"
+#include "package/host/IPlatformExtender.h"
+#include "package/messages/DListenerManager.h"
+#include "package/messages/MessageTypes.h"
+
+namespace lettrino {
+
+DLTNView::~DLTNView() {
+  for (unsigned i = 0; i < paginations.GetCount(); ++i) delete paginations[i];
+  for (unsigned i = 0; i < updateCommandLists.GetCount(); ++i) delete updateCommandLists[i];
+  paginations.Reset();
+  updateCommandLists.Reset();
+  DListenerManager* listeners = platformExtender != nullptr ? platformExtender->GetListenerManager() : nullptr;
+  if (listeners != nullptr && listening) {
+    if (listeners->UnregisterListener(kChannelSelection, this) == NO_ERROR)
+      listeners->UnregisterListener(kChannelDataChange, this);
+  }
+}
+
+BrmResult DLTNView::Init(IDataProvider* givenModel, ISelectionChanger* changer, IPlatformExtender* extender) {
+  if (givenModel == nullptr || extender == nullptr) return wpViewErrInvalidParam;
+  DListenerManager* listeners = extender->GetListenerManager();
+  if (listeners == nullptr) return wpViewErrInvalidParam;
+  model = givenModel;
+  selectionChanger = changer;
+  platformExtender = extender;
+  BrmResult result = listeners->RegisterListener(kChannelSelection, this);
+  if (result != NO_ERROR) return result;
+  listening = true;
+  return listeners->RegisterListener(kChannelDataChange, this);
+}
+
+BrmResult DLTNView::RegisterCallback(ltn_callback_type type, ltn_callback function, void* user) {
+  switch (type) {
+    case LTN_CALLBACK_CURSOR_CHANGE:
+      cursorChangeCallback = reinterpret_cast<ltn_cursor_change_callback>(function);
+      cursorChangeUserData = user;
+      return NO_ERROR;
+    case LTN_CALLBACK_INVALIDATE_RECT:
+      invalidateCallback = reinterpret_cast<ltn_invalidate_rect_callback>(function);
+      invalidateUserData = user;
+      return NO_ERROR;
+    case LTN_CALLBACK_UPDATE_COMMANDS:
+      updateCommandsCallback = reinterpret_cast<ltn_update_commands_callback>(function);
+      updateCommandsUserData = user;
+      return NO_ERROR;
+    default:
+      return wpActionErrInvalidParam;
+  }
+}
+
+BrmResult DLTNView::CreateWordWrapPagination(DCanvasManager* canvas, const ltn_pagination_settings& settings,
+                                             uint32_t chunk, void* id, DPagination** out) {
+  if (out == nullptr) return generalErrInvalidParameter;
+  *out = nullptr;
+  auto* pagination = new (std::nothrow) DPagination();
+  if (pagination == nullptr) return wpViewErrMemoryError;
+  auto* commands = new (std::nothrow) CommandList();
+  if (commands == nullptr) {
+    delete pagination;
+    return wpViewErrMemoryError;
+  }
+  BrmResult result = updateCommandLists.AddItem(commands);
+  if (result == NO_ERROR) result = pagination->Init(id, model, platformExtender, canvas);
+  if (result == NO_ERROR) result = pagination->SetCharacterRange(chunk);
+  if (result == NO_ERROR) result = pagination->SetWordWrapLayout(settings);
+  if (result == NO_ERROR) result = paginations.AddItem(pagination);
+  if (result != NO_ERROR) {
+    delete pagination;
+    if (updateCommandLists.GetCount() > paginations.GetCount())
+      updateCommandLists.DeleteItem(updateCommandLists.GetCount() - 1);
+    delete commands;
+    return result == generalErrMemoryError ? wpViewErrMemoryError : result;
+  }
+  *out = pagination;
+  return NO_ERROR;
+}
+
+BrmResult DLTNView::ReleasePagination(DPagination** pagination) {
+  if (pagination == nullptr) return generalErrInvalidParameter;
+  for (unsigned i = 0; i < paginations.GetCount(); ++i) {
+    if (paginations[i] != *pagination) continue;
+    paginations.DeleteItem(i);
+    delete *pagination;
+    if (i < updateCommandLists.GetCount()) {
+      delete updateCommandLists[i];
+      updateCommandLists.DeleteItem(i);
+    }
+    break;
+  }
+  *pagination = nullptr;
+  return NO_ERROR;
+}
+
+BrmResult DLTNView::GetNumPaginations(uint32_t* count) const {
+  if (count == nullptr) return generalErrInvalidParameter;
+  *count = paginations.GetCount();
+  return NO_ERROR;
+}
+
+BrmResult DLTNView::GetPagination(uint32_t index, DPagination** out) const {
+  if (out == nullptr) return generalErrInvalidParameter;
+  if (index >= paginations.GetCount()) return wpViewErrIndexOutOfRange;
+  *out = paginations[index];
+  return NO_ERROR;
+}
+
+bool DLTNView::Owns(const DPagination* pagination) const {
+  for (unsigned i = 0; i < paginations.GetCount(); ++i)
+    if (paginations[i] == pagination) return true;
+  return false;
+}
+
+BrmResult DLTNView::SetPaginationId(DPagination* pagination, void* id) {
+  if (!Owns(pagination)) return generalErrInvalidParameter;
+  return pagination->SetPaginationId(id);
+}
+
+BrmResult DLTNView::GetPaginationSettings(DPagination* pagination, ltn_pagination_settings* settings) {
+  if (!Owns(pagination)) return generalErrInvalidParameter;
+  return pagination->GetWordWrapLayout(settings);
+}
+
+BrmResult DLTNView::GetCanvasManager(DPagination* pagination, DCanvasManager** canvas) {
+  if (!Owns(pagination)) return generalErrInvalidParameter;
+  return pagination->GetCanvasManager(canvas);
+}
+
+BrmResult DLTNView::SetCanvasManager(DPagination* pagination, DCanvasManager* canvas) {
+  if (!Owns(pagination)) return generalErrInvalidParameter;
+  return pagination->SetCanvasManager(canvas);
+}
+
+BrmResult DLTNView::GetViewHeight(DPagination* pagination, uint32_t viewMode, int32_t* height) {
+  if (!Owns(pagination)) return generalErrInvalidParameter;
+  return pagination->GetViewHeight(viewMode, height);
+}
+
+BrmResult DLTNView::Render(DPagination* pagination, uint32_t viewMode, int32_t x, int32_t y, const DRect& rect) {
+  if (!Owns(pagination)) return generalErrInvalidParameter;
+  const ofc_rect area{rect.x, rect.y, rect.width, rect.height};
+  DPaginationRender render(pagination, model);
+  return render.Render(viewMode, x, y, &area);
+}
+
+BrmResult DLTNView::PaginateChunk(DPagination* pagination, uint32_t* progress) {
+  if (pagination == nullptr || !Owns(pagination)) return generalErrInvalidParameter;
+  return pagination->PaginateNextChunk(progress);
+}
+
+BrmResult DLTNView::SetRenderSelections(bool render) {
+  for (unsigned i = 0; i < paginations.GetCount(); ++i) {
+    DCanvasManager* canvas = nullptr;
+    const BrmResult result = paginations[i]->GetCanvasManager(&canvas);
+    if (result != NO_ERROR) return result;
+    if (canvas != nullptr) canvas->renderSelections = render;
+  }
+  return NO_ERROR;
+}
+
+BrmResult DLTNView::PrepareForSave() {
+  for (unsigned i = 0; i < paginations.GetCount(); ++i) {
+    if (paginations[i]->ClearCaches(true) != NO_ERROR) break;
+  }
+  return NO_ERROR;
+}
+
+DLTNView::CommandList* DLTNView::GetUpdateCommands(const DPagination* pagination) const {
+  for (unsigned i = 0; i < paginations.GetCount() && i < updateCommandLists.GetCount(); ++i)
+    if (paginations[i] == pagination) return updateCommandLists[i];
+  return nullptr;
+}
+
+namespace view_broadcast {
+
+bool HasArea(const ofc_rect& rect) { return rect.width != 0 && rect.height != 0; }
+
+ofc_rect Union(const ofc_rect& a, const ofc_rect& b) {
+  const int64_t left = std::min<int64_t>(a.x, b.x), top = std::min<int64_t>(a.y, b.y);
+  const int64_t right = std::max<int64_t>(int64_t{a.x} + a.width, int64_t{b.x} + b.width);
+  const int64_t bottom = std::max<int64_t>(int64_t{a.y} + a.height, int64_t{b.y} + b.height);
+  return ofc_rect{static_cast<int32_t>(left), static_cast<int32_t>(top), static_cast<int32_t>(right - left),
+                  static_cast<int32_t>(bottom - top)};
+}
+
+// What a command asks to redraw: a shift covers its rectangle at both positions.
+ofc_rect Contribution(const ltn_update_command& command) {
+  ofc_rect rect = command.rect;
+  if (command.kind != 0) return rect;
+  if (command.delta >= 0) {
+    rect.height += command.delta;
+  } else {
+    rect.y += command.delta;
+    rect.height -= command.delta;
+  }
+  return rect;
+}
+
+}  // namespace view_broadcast
+
+BrmResult DLTNView::BroadcastPagination(DPagination* pagination, CommandList* commands) {
+  void* id = pagination->GetPaginationId();
+  if (updateCommandsCallback != nullptr)
+    updateCommandsCallback(static_cast<ltn_pagination*>(id), commands->Data(), commands->GetCount(),
+                           updateCommandsUserData);
+  if (invalidateCallback == nullptr) return NO_ERROR;
+  ofc_rect areas[kNumViewModes] = {};
+  for (unsigned c = 0; c < commands->GetCount(); ++c) {
+    const ltn_update_command& command = (*commands)[c];
+    if (command.view >= kNumViewModes) continue;
+    const ofc_rect contribution = view_broadcast::Contribution(command);
+    ofc_rect& area = areas[command.view];
+    area = view_broadcast::HasArea(area) ? view_broadcast::Union(area, contribution) : contribution;
+  }
+  for (uint32_t mode = 0; mode < kNumViewModes; ++mode) {
+    ofc_rect area = areas[mode];
+    if (area.width <= 0 || area.height <= 0) continue;
+    int32_t viewHeight = 0;
+    const BrmResult result = pagination->GetViewHeight(mode, &viewHeight);
+    if (result != NO_ERROR) return result;
+    // A rectangle starting at or below the laid-out height has nothing left to redraw.
+    if (area.y >= viewHeight) continue;
+    if (int64_t{area.y} + area.height > viewHeight) area.height = viewHeight - area.y;
+    invalidateCallback(static_cast<ltn_pagination*>(id), static_cast<ltn_view_mode>(mode), &area,
+                       invalidateUserData);
+  }
+  return NO_ERROR;
+}
+
+BrmResult DLTNView::BroadcastDataChange() {
+  BrmResult first = NO_ERROR;
+  for (unsigned i = 0; i < paginations.GetCount() && first == NO_ERROR; ++i) {
+    if (i >= updateCommandLists.GetCount() || updateCommandLists[i] == nullptr) {
+      first = generalErrInvalidParameter;
+      break;
+    }
+    if (paginations[i]->GetPaginationId() == nullptr) continue;
+    first = BroadcastPagination(paginations[i], updateCommandLists[i]);
+  }
+  for (unsigned i = 0; i < updateCommandLists.GetCount(); ++i) {
+    CommandList* commands = updateCommandLists[i];
+    if (commands == nullptr) continue;
+    if (commands->GetCount() <= 5) {
+      commands->Clear();
+    } else {
+      commands->Reset();
+    }
+  }
+  return first;
+}
+
+BrmResult DLTNView::UpdateAfterEdit() {
+  for (unsigned i = 0; i < paginations.GetCount(); ++i) {
+    const BrmResult result = paginations[i]->ClearCaches(false);
+    if (result != NO_ERROR) return result;
+  }
+  return BroadcastDataChange();
+}
+
+BrmResult DLTNView::HandleMessage(uint32_t channel, IMessage* message) {
+  if (message == nullptr) return wpViewErrInvalidParam;
+  if (channel == kChannelDataChange && message->GetType() == kMessageDataChange) return UpdateAfterEdit();
+  if (channel == kChannelSelection && message->GetType() == kMessageCursorChange) {
+    const bool placed = static_cast<DCursorChangeMessage*>(message)->GetFlag();
+    if (cursorChangeCallback != nullptr) cursorChangeCallback(placed, cursorChangeUserData);
+  }
+  return NO_ERROR;
+}
+
+}  // namespace lettrino

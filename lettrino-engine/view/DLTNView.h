@@ -1,0 +1,101 @@
+// The view controller of an open word document: it owns the document's paginations (one
+// word-wrap layout per screen width) with one update-command list beside each, listens to the
+// model's selection and edit messages, and reports what must be redrawn through the program's
+// three callbacks.
+#pragma once
+
+#include <cstdint>
+
+#include "lettrino-engine/interface/LtnInterface.h"
+#include "package/DVector.h"
+#include "package/messages/IListener.h"
+#include "platform/core/Rect.h"
+#include "platform/core/ResultCodes.h"
+
+class IPlatformExtender;
+class VFile;
+
+namespace lettrino {
+
+class DCanvasManager;
+class DPagination;
+class IDataProvider;
+class ISelectionChanger;
+
+class DLTNView : public IListener {
+ public:
+  using CommandList = DVector<ltn_update_command>;
+  static constexpr uint32_t kUnset = 0x7fff7fff;
+
+  DLTNView() = default;
+  ~DLTNView() override;
+  DLTNView(const DLTNView&) = delete;
+  DLTNView& operator=(const DLTNView&) = delete;
+
+  // Keeps the three pointers and listens on the selection channel, then the edit channel.
+  BrmResult Init(IDataProvider* model, ISelectionChanger* changer, IPlatformExtender* extender);
+  // Types 0-2 keep the function (null removes it) and its user data; others 0x07370A02.
+  BrmResult RegisterCallback(ltn_callback_type type, ltn_callback function, void* user);
+
+  BrmResult CreateWordWrapPagination(DCanvasManager* canvas, const ltn_pagination_settings& settings, uint32_t chunk,
+                                     void* id, DPagination** out);
+  // Releases the pagination when it is one of the view's; *pagination is null afterwards.
+  BrmResult ReleasePagination(DPagination** pagination);
+  BrmResult GetNumPaginations(uint32_t* count) const;
+  BrmResult GetPagination(uint32_t index, DPagination** out) const;
+  BrmResult SetPaginationId(DPagination* pagination, void* id);
+  BrmResult GetPaginationSettings(DPagination* pagination, ltn_pagination_settings* settings);
+  BrmResult GetCanvasManager(DPagination* pagination, DCanvasManager** canvas);
+  BrmResult SetCanvasManager(DPagination* pagination, DCanvasManager* canvas);
+  BrmResult GetViewHeight(DPagination* pagination, uint32_t viewMode, int32_t* height);
+  BrmResult Render(DPagination* pagination, uint32_t viewMode, int32_t x, int32_t y, const DRect& rect);
+  BrmResult PaginateChunk(DPagination* pagination, uint32_t* progress);
+  BrmResult SetRenderSelections(bool render);
+  BrmResult PrepareForSave();
+
+  BrmResult HandleMessage(uint32_t channel, IMessage* message) override;
+  // The suspend record at offset: eight interaction words, the pagination count, each pagination's
+  // own record. Reading refuses a layout kind other than word wrap and a count the rest of the file
+  // cannot hold (0x07370902), and then releases the paginations it made.
+  BrmResult SerializeOut(VFile* file, uint32_t offset) const;
+  BrmResult SerializeIn(VFile* file, uint32_t offset);
+  // After an edit: callback 2 with each pagination's commands (also none), callback 1 with one
+  // rectangle per view mode cut to the view's height; every list is emptied afterwards.
+  BrmResult BroadcastDataChange();
+  // The update-command list kept beside a pagination (null for a stranger).
+  CommandList* GetUpdateCommands(const DPagination* pagination) const;
+
+  ISelectionChanger* GetSelectionChanger() const { return selectionChanger; }
+  void SetSelectionChanger(ISelectionChanger* changer) { selectionChanger = changer; }
+  uint32_t PaginationCount() const { return paginations.GetCount(); }
+  uint32_t CommandListCount() const { return updateCommandLists.GetCount(); }
+
+ private:
+  bool Owns(const DPagination* pagination) const;
+  BrmResult BroadcastPagination(DPagination* pagination, CommandList* commands);
+  // The edit road: the interaction state reset, caches cleared, the changes broadcast.
+  BrmResult UpdateAfterEdit();
+
+  IDataProvider* model = nullptr;
+  ISelectionChanger* selectionChanger = nullptr;
+  IPlatformExtender* platformExtender = nullptr;
+  uint32_t anchorStart = kUnset;
+  uint32_t anchorEnd = kUnset;
+  uint32_t pointerUnit = 0;
+  int32_t pointerDownX = static_cast<int32_t>(kUnset);
+  int32_t pointerDownY = static_cast<int32_t>(kUnset);
+  int32_t goalX = static_cast<int32_t>(kUnset);
+  uint32_t anchorTableLevel = kUnset;
+  bool caretAtLineEnd = false;
+  bool listening = false;
+  ltn_invalidate_rect_callback invalidateCallback = nullptr;
+  ltn_update_commands_callback updateCommandsCallback = nullptr;
+  ltn_cursor_change_callback cursorChangeCallback = nullptr;
+  void* invalidateUserData = nullptr;
+  void* updateCommandsUserData = nullptr;
+  void* cursorChangeUserData = nullptr;
+  DVector<DPagination*> paginations;
+  DVector<CommandList*> updateCommandLists;
+};
+
+}  // namespace lettrino
