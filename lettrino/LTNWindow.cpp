@@ -181,7 +181,7 @@ uint32_t LTNWindow::documentOpened(uint32_t result, const char* road) {
   if (result == ltnOk) {
     return ltnOk;
   }
-  qDebug() << "Error in LTNWindow::" << road << ". Error Code " << result;
+  qDebug().noquote() << QString("Error in LTNWindow::%1. Error Code %2").arg(QLatin1String(road)).arg(result);
   if (result != ltnErrCanceled) {
     showErrorMessage(result);
   }
