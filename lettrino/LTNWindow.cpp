@@ -145,9 +145,7 @@ void LTNWindow::tryPasswordSlot(const QString& password, int32_t* result) {
   if (code == ltnOk) {
     passwordDialog->done(1);
   } else if (code == ltnErrPasswordProtected) {
-    // The word engine's message for this code asks for the password again.
-    showErrorMessage(code);
-    passwordDialog->clearPassword();
+    passwordDialog->refusePassword();
   } else {
     showErrorMessage(code);
   }

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -136,13 +137,36 @@ TEST_F(WordWindowTest, AProcessChunkThatSaysCompleteEndsTheLayout) {
   EXPECT_EQ(2, window->documentFile()->paginationState());
 }
 
-TEST_F(WordWindowTest, ACancelledPasswordQuestionIsSilent) {
-  fake::engine().codes["ltn_file_open_file"] = ltnErrPasswordProtected;
-  QTimer::singleShot(0, [] {
+// The password question the window runs, once it is shown.
+void AnswerPasswordQuestion(const std::function<void(PasswordDialog*)>& answer) {
+  QTimer::singleShot(0, [answer] {
     for (QWidget* top : QApplication::topLevelWidgets()) {
-      if (auto* dialog = qobject_cast<PasswordDialog*>(top)) dialog->reject();
+      if (auto* dialog = qobject_cast<PasswordDialog*>(top)) answer(dialog);
     }
   });
+}
+
+TEST_F(WordWindowTest, AWrongPasswordIsToldAndTheQuestionStaysForAnotherTry) {
+  fake::engine().codes["ltn_file_open_file"] = ltnErrPasswordProtected;
+  bool stayed = false;
+  AnswerPasswordQuestion([&stayed](PasswordDialog* dialog) {
+    dialog->doneSlot();
+    stayed = dialog->isVisible();
+    fake::engine().codes.erase("ltn_file_open_file");
+    dialog->doneSlot();
+  });
+  EXPECT_EQ(0, window->OpenFileSlot("/docs/Secret.doc"));
+  EXPECT_TRUE(stayed);
+  EXPECT_EQ(3u, fake::callsOf("ltn_file_open_file").size());
+  EXPECT_EQ(QStringList{blackRichText(translatedText(
+                "The password entered is invalid. Please make sure you are entering it correctly."))},
+            TakeInformationBoxes());
+  EXPECT_EQ(2, window->documentFile()->paginationState());
+}
+
+TEST_F(WordWindowTest, ACancelledPasswordQuestionIsSilent) {
+  fake::engine().codes["ltn_file_open_file"] = ltnErrPasswordProtected;
+  AnswerPasswordQuestion([](PasswordDialog* dialog) { dialog->reject(); });
   EXPECT_EQ(static_cast<int32_t>(ltnErrCanceled), window->OpenFileSlot("/docs/Secret.doc"));
   EXPECT_TRUE(TakeInformationBoxes().isEmpty());
   EXPECT_TRUE(fake::callsOf("ltn_file_initialize_word_wrap_pagination").empty());
