@@ -95,6 +95,11 @@ void LTNWindow::buildViews() {
   view->Init(file.get(), prototypeTile.get(), kTileWidth, kTileHeight);
   layout->addWidget(view);
   setCentralWidget(central);
+  // The framework shows the window before building it and opens the document at once: shown now,
+  // the view takes its size at once, and the layout width is measured from it.
+  if (isVisible()) {
+    central->show();
+  }
   connect(file.get(), &DLTNFile::filenameChangedSignal, this, &LTNWindow::filenameChangedSlot);
   connect(file.get(), &DLTNFile::scrollTo, view, &DScrollViewPane::scrollTo);
   connect(view, &DScrollViewPane::openFileSignal, this, &IDocumentWindow::openFileSignal);
@@ -102,20 +107,21 @@ void LTNWindow::buildViews() {
   view->setFocus();
 }
 
+// Measured from the view's own geometry, which its layout sets at once, rather than from its
+// viewport, which follows only once the view has been shown: the framework opens the document
+// before that. The vertical scroll bar's room is kept whether or not the bar shows.
 int32_t LTNWindow::contentWidth() const {
   if (view == nullptr) {
     return 0;
   }
-  int32_t width = view->viewport()->width();
-  QScrollBar* bar = view->verticalScrollBar();
-  return bar->isVisible() ? width : width - bar->width();
+  return view->contentsRect().width() - view->verticalScrollBar()->sizeHint().width();
 }
 
 int32_t LTNWindow::visibleHeight() const {
   if (view == nullptr) {
     return 0;
   }
-  return view->viewport()->height() + view->horizontalScrollBar()->height() + 2;
+  return view->contentsRect().height() + 2;
 }
 
 int32_t LTNWindow::OpenFileSlot(QString filename) {

@@ -39,7 +39,7 @@ class LTNWindow : public IDocumentWindow {
   QString workingFolder() const { return privateFolder; }
   // The width the document is laid out to: the view's width without its vertical scroll bar.
   int32_t contentWidth() const;
-  // The view's height with its horizontal scroll bar.
+  // The view's height, scroll bars included.
   int32_t visibleHeight() const;
   // Takes ownership; the window asks its user through it from now on.
   void setQuestions(std::unique_ptr<WindowQuestions> questions);

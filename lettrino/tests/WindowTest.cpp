@@ -95,6 +95,23 @@ TEST_F(WordWindowTest, OpeningLaysTheMainTextOutAndShowsItsTiles) {
   EXPECT_TRUE(TakeInformationBoxes().isEmpty());
 }
 
+// The framework shows a window before it builds it and opens the document at once: the layout
+// width is the built view's, not the width of a view that has not been laid out yet.
+TEST_F(WordWindowTest, ADocumentOpenedAsTheWindowIsBuiltIsLaidOutToTheViewsWidth) {
+  window.reset();
+  window = std::make_unique<LTNWindow>(nullptr);
+  window->resize(800, 480);
+  window->show();
+  ASSERT_EQ(0, window->Init());
+  ASSERT_EQ(0, window->OpenFileSlot("/docs/Letter.doc"));
+  std::vector<std::string> layouts = fake::callsOf("ltn_file_initialize_word_wrap_pagination");
+  ASSERT_EQ(1u, layouts.size());
+  int32_t width = window->contentWidth();
+  EXPECT_GT(width, 700);
+  EXPECT_LE(width, 800);
+  EXPECT_NE(std::string::npos, layouts[0].find(" " + std::to_string(width) + " 31 ")) << layouts[0];
+}
+
 TEST_F(WordWindowTest, ClosingReleasesTheLayoutAndTheDocument) {
   ASSERT_EQ(0, window->OpenFileSlot("/docs/Letter.doc"));
   fake::clearCalls();
