@@ -92,14 +92,15 @@ void LTNWindow::buildViews() {
   layout->setContentsMargins(0, 0, 0, 0);
   prototypeTile = std::make_unique<DLTNTile>(0, 0, LTN_VIEW_MODE_MAIN);
   view = new DLTNScrollViewPane(central, LTN_VIEW_MODE_MAIN);
-  view->Init(file.get(), prototypeTile.get(), kTileWidth, kTileHeight);
   layout->addWidget(view);
   setCentralWidget(central);
   // The framework shows the window before building it and opens the document at once: shown now,
-  // the view takes its size at once, and the layout width is measured from it.
+  // the view takes its size at once, and the layout width is measured from it. That is done
+  // before the view's renderer thread starts.
   if (isVisible()) {
     central->show();
   }
+  view->Init(file.get(), prototypeTile.get(), kTileWidth, kTileHeight);
   connect(file.get(), &DLTNFile::filenameChangedSignal, this, &LTNWindow::filenameChangedSlot);
   connect(file.get(), &DLTNFile::scrollTo, view, &DScrollViewPane::scrollTo);
   connect(view, &DScrollViewPane::openFileSignal, this, &IDocumentWindow::openFileSignal);
@@ -196,6 +197,21 @@ uint32_t LTNWindow::paginate() {
   if (view == nullptr) {
     return ltnErrNullPointer;
   }
+  int32_t height = 0;
+  uint32_t result = layOutMainText(&height);
+  if (result != ltnOk) {
+    return result;
+  }
+  // The view is reached with the bridge given back: its renderer takes the tile cache first and
+  // the bridge inside it.
+  view->setFrozen(true);
+  view->heightChangeSlot(height);
+  view->resizeContents();
+  setWindowTitle(file->displayName());
+  return ltnOk;
+}
+
+uint32_t LTNWindow::layOutMainText(int32_t* height) {
   EngineCheckout checkout(file.get());
   ltn_file* engine = checkout.engine();
   if (engine == nullptr) {
@@ -218,20 +234,15 @@ uint32_t LTNWindow::paginate() {
   if (result == ltnPaginationComplete) {
     result = ltnOk;
   }
-  int32_t height = 0;
   if (result == ltnOk) {
-    result = engineCall(ltn_pagination_get_view_height, mainText.handle, LTN_VIEW_MODE_MAIN, &height);
+    result = engineCall(ltn_pagination_get_view_height, mainText.handle, LTN_VIEW_MODE_MAIN, height);
   }
   if (result != ltnOk) {
     return result;
   }
-  mainText.height = height;
+  mainText.height = *height;
   file->setPagination(&mainText);
   file->setPaginationState(2);
-  view->setFrozen(true);
-  view->heightChangeSlot(height);
-  view->resizeContents();
-  setWindowTitle(file->displayName());
   return ltnOk;
 }
 

@@ -62,6 +62,8 @@ class LTNWindow : public IDocumentWindow {
   // Lays the main text out at the view's width and shows it; the pagination record becomes the
   // bridge's current one.
   uint32_t paginate();
+  // The engine's part of it, under the bridge: *height is the laid-out height.
+  uint32_t layOutMainText(int32_t* height);
   void releasePagination();
   // A document is open: lay it out and show it; a failure is told and closes the document.
   uint32_t documentOpened(uint32_t result, const char* road);
