@@ -13,6 +13,7 @@
 #include <string>
 
 #include "framework/app/BlackRichText.h"
+#include "framework/app/DApplicationSettings.h"
 #include "framework/app/TextDomain.h"
 #include "framework/app/WindowQuestions.h"
 #include "framework/dialogs/PasswordDialog.h"
@@ -110,6 +111,30 @@ TEST_F(WordWindowTest, ADocumentOpenedAsTheWindowIsBuiltIsLaidOutToTheViewsWidth
   EXPECT_GT(width, 700);
   EXPECT_LE(width, 800);
   EXPECT_NE(std::string::npos, layouts[0].find(" " + std::to_string(width) + " 31 ")) << layouts[0];
+}
+
+// A new document is made by the engine under a fresh name in the user's private folder, of the
+// kind "NewFileType" asks for, and laid out as an opened one.
+TEST_F(WordWindowTest, ANewDocumentIsMadeInThePrivateFolderOfTheKindAskedFor) {
+  struct Case {
+    int setting;
+    const char* suffix;
+    ltn_file_format_type format;
+  };
+  for (const Case& kind : {Case{0, ".doc", LTN_FORMAT_WORD_97}, Case{1, ".docx", LTN_FORMAT_OOXML}}) {
+    SCOPED_TRACE(kind.suffix);
+    DApplicationSettings::instance()->setCommonInt("NewFileType", kind.setting);
+    fake::clearCalls();
+    ASSERT_EQ(0, window->NewFileSlot());
+    std::vector<std::string> made = fake::callsOf("ltn_file_create_file");
+    ASSERT_EQ(1u, made.size());
+    std::string folder = '"' + window->workingFolder().toStdString() + "/LTN";
+    EXPECT_NE(std::string::npos, made[0].find(folder)) << made[0];
+    EXPECT_NE(std::string::npos, made[0].find(std::string(kind.suffix) + "\" " + std::to_string(kind.format)))
+        << made[0];
+    EXPECT_EQ(2, window->documentFile()->paginationState());
+    EXPECT_EQ(QString("Document") + kind.suffix, window->windowTitle());
+  }
 }
 
 TEST_F(WordWindowTest, ClosingReleasesTheLayoutAndTheDocument) {
