@@ -123,11 +123,7 @@ void CELWindow::tryPasswordSlot(const QString& password, int32_t* result) {
   if (code == celOk) {
     passwordDialog->done(1);
   } else if (code == celErrPasswordWrong) {
-    QMaemo5InformationBox::information(
-        nullptr,
-        blackRichText(translatedText("The password entered is invalid. Please make sure you are entering it correctly.")),
-        3000);
-    passwordDialog->clearPassword();
+    passwordDialog->refusePassword();
   } else {
     showEngineError(code);
   }

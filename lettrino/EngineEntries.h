@@ -26,6 +26,7 @@
 #pragma weak ltn_file_get_paragraph_format
 #pragma weak ltn_file_get_selection
 #pragma weak ltn_file_increase_indent
+#pragma weak ltn_file_initialize_word_wrap_pagination
 #pragma weak ltn_file_initialize_find_replace
 #pragma weak ltn_file_is_edit_type_possible
 #pragma weak ltn_file_is_file_changed
@@ -47,7 +48,10 @@
 #pragma weak ltn_pagination_mouse_move
 #pragma weak ltn_pagination_mouse_up
 #pragma weak ltn_pagination_move_insertion_point
+#pragma weak ltn_pagination_get_view_height
+#pragma weak ltn_pagination_process_chunk
 #pragma weak ltn_pagination_render
+#pragma weak ltn_release_pagination
 #pragma weak ltn_release_file_instance
 
 // The entry's result, or 0x073700FE when the library lacks it.

@@ -6,6 +6,12 @@
 constexpr uint32_t ltnOk = 0;
 constexpr uint32_t ltnErrMemory = 0x07370001;
 constexpr uint32_t ltnErrNullPointer = 0x07370003;
+// The user cancelled the password question: nothing to tell.
+constexpr uint32_t ltnErrCanceled = 0x0737000A;
+// The document needs a password, or the one given is wrong.
+constexpr uint32_t ltnErrPasswordProtected = 0x07370302;
+// Ends the chunked layout of a pagination.
+constexpr uint32_t ltnPaginationComplete = 0x0737090C;
 // An improper sequence of pointer events: nothing to tell the user.
 constexpr uint32_t ltnErrImproperMouseSequence = 0x0737000F;
 constexpr uint32_t ltnErrNotImplemented = 0x073700FE;

@@ -6,7 +6,9 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
+#include "framework/app/BlackRichText.h"
 #include "framework/app/TextDomain.h"
+#include "framework/device/QMaemo5InformationBox.h"
 #include "framework/dialogs/SecretText.h"
 
 PasswordDialog::PasswordDialog(QWidget* parent, const QString& filePath) : QDialog(parent), path(filePath) {
@@ -50,6 +52,14 @@ void PasswordDialog::doneSlot() {
   // Only once the field has let go of the text is this copy the last one the dialog holds.
   clearPassword();
   overwriteSecret(&text);
+}
+
+void PasswordDialog::refusePassword() {
+  QMaemo5InformationBox::information(
+      nullptr,
+      blackRichText(translatedText("The password entered is invalid. Please make sure you are entering it correctly.")),
+      3000);
+  clearPassword();
 }
 
 void PasswordDialog::done(int result) {

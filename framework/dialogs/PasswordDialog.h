@@ -26,6 +26,9 @@ class PasswordDialog : public QDialog {
   int32_t checkResult() const { return tryResult; }
   // Empties the field and its undo history.
   void clearPassword();
+  // The answer to a wrong password: tells the user for three seconds and empties the field for
+  // another try; the dialog stays open.
+  void refusePassword();
   QString password() const;
   QString filePath() const { return path; }
 

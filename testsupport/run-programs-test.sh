@@ -4,28 +4,30 @@
 # document. The script runs from a copy of the repository's top with setup.sh and the program
 # replaced by stand-ins (nothing is built; the stand-in reports its folder and whether the named
 # file is there).
-#   run-programs-test.sh <repository top> <scratch folder>
+#   run-programs-test.sh <repository top> <scratch folder> <program> <document suffix>
 set -euo pipefail
 top=$1
 scratch=$2
+program=$3
+suffix=$4
 rm -rf "$scratch"
-mkdir -p "$scratch/repo/build/run/cellarium" "$scratch/caller/sub"
+mkdir -p "$scratch/repo/build/run/$program" "$scratch/caller/sub"
 cp "$top/run-programs.sh" "$scratch/repo/"
 printf '#!/bin/bash\nexit 0\n' > "$scratch/repo/setup.sh"
-cat > "$scratch/repo/build/run/cellarium/cellarium" <<'STANDIN'
+cat > "$scratch/repo/build/run/$program/$program" <<'STANDIN'
 #!/bin/bash
 echo "folder $PWD"
 for name in "$@"; do
   if [ -f "$name" ]; then echo "found $name"; else echo "missing $name"; fi
 done
 STANDIN
-chmod +x "$scratch/repo/build/run/cellarium/cellarium"
-touch "$scratch/caller/sub/book with blanks.xls" "$scratch/caller/plain.xls"
+chmod +x "$scratch/repo/build/run/$program/$program"
+touch "$scratch/caller/sub/document with blanks.$suffix" "$scratch/caller/plain.$suffix"
 
 cd "$scratch/caller"
 status=0
-for name in "plain.xls" "sub/book with blanks.xls" "./plain.xls" "$scratch/caller/plain.xls"; do
-  got=$(bash ../repo/run-programs.sh cellarium "$name")
+for name in "plain.$suffix" "sub/document with blanks.$suffix" "./plain.$suffix" "$scratch/caller/plain.$suffix"; do
+  got=$(bash ../repo/run-programs.sh "$program" "$name")
   expected=$(printf 'folder %s\nfound %s' "$scratch/caller" "$name")
   if [ "$got" != "$expected" ]; then
     echo "for \"$name\": got"
@@ -33,5 +35,5 @@ for name in "plain.xls" "sub/book with blanks.xls" "./plain.xls" "$scratch/calle
     status=1
   fi
 done
-echo "run-programs.sh: documents named relative to the caller's folder checked"
+echo "run-programs.sh $program: documents named relative to the caller's folder checked"
 exit $status

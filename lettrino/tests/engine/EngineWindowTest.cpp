@@ -1,0 +1,51 @@
+// The word document window linked to the engine's library as the program is: it starts an engine
+// instance in the user's private working folder, and a document the engine cannot open is told
+// and leaves the window usable, with nothing left behind in the working folder.
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+
+#include "framework/app/DApplicationSettings.h"
+#include "framework/tests/support/FrameworkTestSupport.h"
+#include "lettrino/DLTNFile.h"
+#include "lettrino/LTNWindow.h"
+
+namespace {
+
+TEST(EngineWindowTest, ADocumentTheEngineCannotOpenIsToldAndLeavesNothingBehind) {
+  officina::test::FrameworkApplication();
+  DApplicationSettings::setApplicationNames("LettrinoEngineTest");
+  QString scratch = officina::test::FrameworkScratchDir() + "/EngineWindowTest";
+  QDir(scratch).removeRecursively();
+  ASSERT_TRUE(QDir().mkpath(scratch + "/working"));
+  QFile::setPermissions(scratch + "/working", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  setenv("OFFICINA_WORK_DIR", QFile::encodeName(scratch + "/working").constData(), 1);
+  QFile broken(scratch + "/Broken.doc");
+  ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+  broken.write("not a word document");
+  broken.close();
+
+  auto window = std::make_unique<LTNWindow>(nullptr);
+  ASSERT_EQ(0, window->Init());
+  EXPECT_TRUE(window->workingFolder().startsWith(scratch + "/working/"));
+  window->resize(800, 480);
+  window->show();
+  EXPECT_NE(0, window->OpenFileSlot(broken.fileName()));
+  EXPECT_EQ(1, officina::test::TakeInformationBoxes().size());
+  EXPECT_EQ(0, window->documentFile()->paginationState());
+  EXPECT_TRUE(window->documentFile()->fileName().isEmpty());
+  window.reset();
+  QApplication::processEvents();
+  QDir working(scratch + "/working");
+  for (const QString& folder : working.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+    EXPECT_TRUE(QDir(working.filePath(folder)).entryList(QDir::Files).isEmpty()) << folder.toStdString();
+  }
+  QDir(scratch).removeRecursively();
+}
+
+}  // namespace
