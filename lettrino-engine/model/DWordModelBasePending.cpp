@@ -4,12 +4,6 @@
 
 namespace lettrino {
 
-BrmResult DWordModelBase::GetDataRange(DomainType, unsigned, unsigned, unsigned*, unsigned*, DDataType*) {
-  return generalErrNotImplemented;
-}
-BrmResult DWordModelBase::GetVisibleParagraphBounds(DomainType, unsigned, unsigned*, unsigned*) {
-  return generalErrNotImplemented;
-}
 BrmResult DWordModelBase::GetVisibleWordBounds(DomainType, unsigned, bool, unsigned*, unsigned*) {
   return generalErrNotImplemented;
 }
