@@ -56,7 +56,7 @@ void DActionManager::DestroyMemberClasses() {
 }
 
 BrmResult DActionManager::HandleError(BrmResult code) {
-  if (code == generalErrImproperMouseSeq) return code;
+  if (code == NO_ERROR || code == generalErrImproperMouseSeq) return code;
   if ((code & 0x07370900u) == 0x07370900u && code != wpViewErrMemoryError) return code;
   DestroyMemberClasses();
   return code;

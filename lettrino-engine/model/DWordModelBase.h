@@ -310,6 +310,8 @@ class DWordModelBase : public IModel {
   // into the story.
   BrmResult ToDocumentPosition(DomainType story, unsigned cp, unsigned* documentCp);
   void ToStoryRange(DomainType story, unsigned* start, unsigned* end);
+  // Whether the paragraph mark at a document position of the current story is displayed.
+  BrmResult IsMarkDisplayable(DomainType story, unsigned documentMark, bool* displayable);
 
   // The file's flush and the change files' reset, in the order saves need them.
   BrmResult FlushObjects();

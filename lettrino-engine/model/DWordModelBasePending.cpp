@@ -4,12 +4,6 @@
 
 namespace lettrino {
 
-BrmResult DWordModelBase::GetDataRange(DomainType, unsigned, unsigned, unsigned*, unsigned*, DDataType*) {
-  return generalErrNotImplemented;
-}
-BrmResult DWordModelBase::GetVisibleParagraphBounds(DomainType, unsigned, unsigned*, unsigned*) {
-  return generalErrNotImplemented;
-}
 BrmResult DWordModelBase::GetVisibleWordBounds(DomainType, unsigned, bool, unsigned*, unsigned*) {
   return generalErrNotImplemented;
 }
@@ -32,7 +26,6 @@ BrmResult DWordModelBase::GetBookmarkRange(unsigned, DomainType*, unsigned*, uns
 BrmResult DWordModelBase::ScanForFieldType(DomainType, unsigned, unsigned, uint32_t, unsigned*) {
   return generalErrNotImplemented;
 }
-BrmResult DWordModelBase::GetMultiFindResults(DVector<ltn_find_result>**) { return generalErrNotImplemented; }
 BrmResult DWordModelBase::GetAutoNumber(DomainType, unsigned, VString*, unsigned*, unsigned*, signed char*, VString*) {
   return generalErrNotImplemented;
 }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -130,7 +131,11 @@ TEST_F(DocumentRoads, CorpusDocumentsOpenLayOutDrawAndClose) {
   const std::u16string tika = u"tika";
   std::map<ltn_result, int> refusals;
   std::map<std::string, ltn_result> refused;
-  int documents = 0, drawn = 0, inked = 0;
+  // Documents without text to show in their main story (antiword finds none): an empty page.
+  const std::set<std::string> kNothingToDraw = {
+      "Bug53380_4.doc", "clusterfuzz-testcase-minimized-POIHWPFFuzzer-5050208641482752.doc", "empty.doc",
+      "equation.doc"};
+  int documents = 0, drawn = 0, inked = 0, blank = 0;
   std::vector<uint32_t> pixels(static_cast<size_t>(kWidth) * kHeight);
   for (const std::string& name : Entries(corpus + "/document")) {
     if (name.size() < 4 || name.compare(name.size() - 4, 4, ".doc") != 0) continue;
@@ -169,6 +174,8 @@ TEST_F(DocumentRoads, CorpusDocumentsOpenLayOutDrawAndClose) {
       const auto ink = std::count_if(pixels.begin(), pixels.end(),
                                      [](uint32_t p) { return (p & 0xFFFFFFu) != (kBlank & 0xFFFFFFu); });
       if (height > 0 && ink > 0) ++inked;
+      else if (kNothingToDraw.count(name) != 0) ++blank;
+      else std::printf("  no ink: %s (height %d)\n", name.c_str(), height);
     } else {
       ++refusals[result];
       refused[name + " (" + step + ")"] = result;
@@ -187,12 +194,12 @@ TEST_F(DocumentRoads, CorpusDocumentsOpenLayOutDrawAndClose) {
               documents, drawn, inked, kWidth, kHeight, codes.c_str());
   for (const auto& entry : refused) std::printf("  refused %s %08x\n", entry.first.c_str(), entry.second);
   // Every document opens or gives a code; those that open make their pagination; of those drawn,
-  // nearly all show text in the first band (a few begin with a picture or an empty page).
+  // nearly all with text to show have ink in the first band (a few begin with a picture).
   int opened = documents;
   for (const auto& entry : refused) opened -= entry.first.find("(open)") != std::string::npos ? 1 : 0;
   if (documents > 0) EXPECT_GE(opened, 70);
   for (const auto& entry : refused) EXPECT_EQ(std::string::npos, entry.first.find("(pagination)")) << entry.first;
-  EXPECT_GE(inked * 10, drawn * 9);
+  EXPECT_GE(inked * 10, (drawn - blank) * 9);
 }
 
 }  // namespace

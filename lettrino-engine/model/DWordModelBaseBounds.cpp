@@ -1,0 +1,111 @@
+// Bounds the views lay out and select by: the data range at a table depth and the visible bounds of
+// a paragraph, both read from the paragraph-level cache in document positions and reported in the
+// story's positions.
+//
+// Deleted revision text is not hidden here: tracked-change ranges are not loaded yet, so every
+// document reads as having no revisions and a paragraph mark's visibility is its displayable range's.
+#include "lettrino-engine/model/DWordModelBase.h"
+#include "lettrino-engine/store/DDomainManager.h"
+#include "lettrino-engine/store/DLvc.h"
+
+namespace lettrino {
+
+BrmResult DWordModelBase::GetDataRange(DomainType story, unsigned cp, unsigned depth, unsigned* start,
+                                       unsigned* end, DDataType* type) {
+  unsigned documentCp = 0;
+  BrmResult rc = ToDocumentPosition(story, cp, &documentCp);
+  if (rc != NO_ERROR) return rc;
+  DLvc* cache = nullptr;
+  rc = GetLvcPointer(&cache);
+  if (rc != NO_ERROR) return rc;
+  if (cache == nullptr) return generalErrNotInitialized;
+  // The limits come in as story positions and are used as document positions.
+  unsigned limitStart = start != nullptr ? *start : DPlex::kNotSet;
+  unsigned limitEnd = end != nullptr ? *end : DPlex::kNotSet;
+  if (limitStart != DPlex::kNotSet) domainManager->DomainCP2DocumentCP(limitStart, &limitStart);
+  if (limitEnd != DPlex::kNotSet) domainManager->DomainCP2DocumentCP(limitEnd, &limitEnd);
+  uint32_t index = 0;
+  rc = cache->GetRangeIndex(documentCp, &index);
+  if (rc != NO_ERROR) return rc;
+  uint32_t first = 0, last = 0;
+  const bool deeper = cache->Entry(index).depth > depth;
+  rc = deeper ? cache->GetTableBounds(documentCp, depth + 1, limitStart, limitEnd, &first, &last)
+              : cache->GetTextBounds(documentCp, limitStart, limitEnd, &first, &last);
+  if (rc != NO_ERROR) return rc;
+  domainManager->RestrictRangeToDomain(&first, &last);
+  if (start != nullptr) *start = first;
+  if (end != nullptr) *end = last;
+  if (type != nullptr) *type = deeper ? kDataTable : kDataText;
+  return NO_ERROR;
+}
+
+BrmResult DWordModelBase::IsMarkDisplayable(DomainType story, unsigned documentMark, bool* displayable) {
+  unsigned storyMark = 0;
+  domainManager->DocumentCP2DomainCP(documentMark, &storyMark, false);
+  return GetDisplayableRange(story, storyMark, nullptr, nullptr, displayable, nullptr);
+}
+
+BrmResult DWordModelBase::GetVisibleParagraphBounds(DomainType story, unsigned cp, unsigned* start, unsigned* end) {
+  BrmResult rc = SetDataDomain(story);
+  if (rc != NO_ERROR) return rc;
+  if (domainManager == nullptr) return generalErrNotInitialized;
+  const unsigned size = domainManager->GetDomainSize();
+  if (cp == size && cp > 0) --cp;
+  unsigned documentCp = 0;
+  rc = ToDocumentPosition(story, cp, &documentCp);
+  if (rc != NO_ERROR) return rc;
+  DLvc* cache = nullptr;
+  rc = GetLvcPointer(&cache);
+  if (rc != NO_ERROR) return rc;
+  if (cache == nullptr) return generalErrNotInitialized;
+  unsigned storyFirst = 0, storyEnd = 0;
+  domainManager->DomainCP2DocumentCP(0, &storyFirst);
+  domainManager->DomainCP2DocumentCP(size, &storyEnd);
+  uint32_t index = 0;
+  rc = cache->GetRangeIndex(documentCp, &index);
+  if (rc != NO_ERROR) return rc;
+  // Backwards over paragraphs of this story whose marks are hidden.
+  uint32_t first = index;
+  while (first > 0) {
+    uint32_t previousEnd = 0;
+    rc = cache->GetRangeByIndex(first - 1, nullptr, &previousEnd, nullptr);
+    if (rc != NO_ERROR) return rc;
+    if (previousEnd <= storyFirst) break;
+    bool shown = false;
+    rc = IsMarkDisplayable(story, previousEnd - 1, &shown);
+    if (rc != NO_ERROR) return rc;
+    if (shown) break;
+    --first;
+  }
+  // Forwards through the first paragraph with a displayed mark, never past the story's last one.
+  uint32_t last = index;
+  for (;;) {
+    uint32_t lastEnd = 0;
+    rc = cache->GetRangeByIndex(last, nullptr, &lastEnd, nullptr);
+    if (rc != NO_ERROR) return rc;
+    if (lastEnd == 0 || lastEnd >= storyEnd || last + 1 >= cache->GetCount()) break;
+    bool shown = false;
+    rc = IsMarkDisplayable(story, lastEnd - 1, &shown);
+    if (rc != NO_ERROR) return rc;
+    if (shown) break;
+    ++last;
+  }
+  uint32_t low = 0, high = 0;
+  rc = cache->GetRangeByIndex(first, &low, nullptr, nullptr);
+  if (rc == NO_ERROR) rc = cache->GetRangeByIndex(last, nullptr, &high, nullptr);
+  if (rc != NO_ERROR) return rc;
+  domainManager->RestrictRangeToDomain(&low, &high);
+  if (start != nullptr) *start = low;
+  if (end != nullptr) *end = high;
+  return NO_ERROR;
+}
+
+// Multi-find is not built yet: no search has run, so the model has no results to hand out and the
+// views mark no found ranges.
+BrmResult DWordModelBase::GetMultiFindResults(DVector<ltn_find_result>** results) {
+  if (results == nullptr) return generalErrInvalidParameter;
+  *results = nullptr;
+  return NO_ERROR;
+}
+
+}  // namespace lettrino
