@@ -3,12 +3,14 @@
 // positions, stored grpprl offset and bytes, and lookups by file position.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "lettrino-engine/store/DPieceTable.h"
 #include "lettrino-engine/store/fkp/DChpx.h"
 #include "lettrino-engine/store/fkp/DPapx.h"
 #include "lettrino-engine/store/tests/support/StoreDocument.h"
@@ -90,6 +92,74 @@ struct Tally {
   int pages = 0, runs = 0, damagedPages = 0, longGrpprls = 0, lookups = 0;
 };
 
+using FileRange = std::pair<uint32_t, uint32_t>;
+
+// The file ranges the runs of every readable page cover, merged where they touch.
+std::vector<FileRange> CoveredRanges(const DumpedKind& kind) {
+  std::vector<FileRange> runs;
+  for (const DumpedEntry& entry : kind.entries) {
+    if (entry.damaged) continue;
+    for (const DumpedRun& run : entry.runs)
+      if (run.start < run.end) runs.emplace_back(run.start, run.end);
+  }
+  std::sort(runs.begin(), runs.end());
+  std::vector<FileRange> merged;
+  for (const FileRange& run : runs) {
+    if (!merged.empty() && run.first <= merged.back().second)
+      merged.back().second = std::max(merged.back().second, run.second);
+    else
+      merged.push_back(run);
+  }
+  return merged;
+}
+
+// The parts of each piece's file range (empty pieces skipped) that no covered range holds.
+std::vector<FileRange> UncoveredText(DPieceTable* pieces, const std::vector<FileRange>& covered) {
+  std::vector<FileRange> gaps;
+  for (uint32_t i = 0; i < pieces->GetPieceCount(); ++i) {
+    uint32_t at = 0, endFc = 0;
+    if (pieces->GetPieceByIndex(i, nullptr, nullptr, &at, &endFc, nullptr) != NO_ERROR) continue;
+    for (const FileRange& range : covered) {
+      if (at >= endFc || range.first > at) break;
+      if (range.second > at) at = std::min(range.second, endFc);
+    }
+    if (at < endFc) gaps.emplace_back(at, endFc);
+  }
+  return gaps;
+}
+
+// Documents whose own bin table and last page of one kind end one character (two bytes: the last
+// paragraph mark) before the end of the text: the file leaves that character without a run, as the
+// Python reader of the same bytes shows.
+const std::map<std::string, uint32_t>& FileGaps() {
+  static const std::map<std::string, uint32_t> gaps = {
+      {"Bug33519.doc", DPx::kParagraphKind}, {"Bug44431.doc", DPx::kCharacterKind},
+      {"GaiaTest.doc", DPx::kCharacterKind}, {"MarkAuthorsTable.doc", DPx::kCharacterKind},
+      {"ProblemExtracting.doc", DPx::kCharacterKind}, {"endingnote.doc", DPx::kCharacterKind},
+      {"equation.doc", DPx::kCharacterKind}, {"footnote.doc", DPx::kCharacterKind}};
+  return gaps;
+}
+
+std::string BaseName(const std::string& path) { return path.substr(path.find_last_of('/') + 1); }
+
+// Checks that the runs of one kind cover the text; returns whether the file's own gap was met.
+bool CheckCoverage(test::StoreDocument* doc, const std::string& path, uint32_t kind, const DumpedKind& dumped) {
+  unsigned wordSize = 0;
+  doc->WordStream()->GetSize(&wordSize);
+  DPieceTable pieces;
+  EXPECT_EQ(pieces.Load(doc->Params(), wordSize), NO_ERROR);
+  const std::vector<FileRange> gaps = UncoveredText(&pieces, CoveredRanges(dumped));
+  const auto listed = FileGaps().find(BaseName(path));
+  if (listed == FileGaps().end() || listed->second != kind) {
+    for (const FileRange& gap : gaps)
+      ADD_FAILURE() << "text bytes " << gap.first << "-" << gap.second << " outside every run";
+    return false;
+  }
+  const uint32_t binEnd = dumped.entries.empty() ? 0 : dumped.entries.back().end;
+  EXPECT_EQ(gaps, std::vector<FileRange>{FileRange(binEnd, binEnd + 2)}) << "the listed gap changed";
+  return true;
+}
+
 void Compare(DPx* pages, const DumpedKind& want, Tally* tally) {
   ASSERT_EQ(pages->GetBteCount(), want.entries.size());
   for (uint32_t i = 0; i < want.entries.size(); ++i) {
@@ -156,7 +226,7 @@ TEST(PagesCorpus, EveryRunEqualsThePythonReader) {
   ASSERT_EQ(0, officina::test::RunPythonCached(
                    officina::test::SourceDir() + "/lettrino-engine/store/fkp/tests/dump_pages.py", files, &out));
   const std::map<std::string, DumpedDoc> dumps = ParseDump(out);
-  int documents = 0, refusedBins = 0;
+  int documents = 0, refusedBins = 0, covered = 0, fileGaps = 0;
   Tally tally;
   for (const std::string& path : files) {
     SCOPED_TRACE(path);
@@ -180,11 +250,19 @@ TEST(PagesCorpus, EveryRunEqualsThePythonReader) {
       }
       ASSERT_EQ(result, NO_ERROR);
       Compare(pages, want->second, &tally);
+      if (CheckCoverage(&doc, path, kind, want->second))
+        ++fileGaps;
+      else
+        ++covered;
     }
   }
   std::printf("property pages: %d documents, %d pages with %d runs equal the reader, %d lookups by position; "
-              "%d damaged pages and %d bin tables refused, %d paragraph grpprls past 488 bytes refused\n",
-              documents, tally.pages, tally.runs, tally.lookups, tally.damagedPages, refusedBins, tally.longGrpprls);
+              "%d damaged pages and %d bin tables refused, %d paragraph grpprls past 488 bytes refused; the text "
+              "covered by the runs without a gap %d times (documents x 2 kinds), %d left by the file's own runs "
+              "one character short (listed)\n",
+              documents, tally.pages, tally.runs, tally.lookups, tally.damagedPages, refusedBins, tally.longGrpprls,
+              covered, fileGaps);
+  EXPECT_EQ(fileGaps, static_cast<int>(FileGaps().size()));
   EXPECT_GT(documents, 50);
 }
 
