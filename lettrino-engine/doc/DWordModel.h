@@ -293,6 +293,7 @@ class DWordModel : public DWordModelBase, private IDocWorkingFileSteps {
   // The piece of cp and cp's file position.
   // generalErrInvalidParameter for depth 0 or a position in text shallower than the depth.
   BrmResult CheckTableDepthAt(unsigned cp, unsigned depth);
+  bool IsRowMarkAt(uint32_t paragraph, unsigned depth) const;
   // The paragraph's range, and whether it ends a cell of that depth.
   BrmResult EndsCellAt(uint32_t paragraph, unsigned depth, uint32_t* first, uint32_t* end, bool* endsCell);
   BrmResult PieceOf(uint32_t cp, uint32_t* firstCp, uint32_t* endCp, wdPCD* pcd, uint32_t* fc);

@@ -3,7 +3,9 @@
 // (made by fixtures/make_table_doc.py); then every corpus .doc's stories are walked by the first two.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <string>
 
 #include "lettrino-engine/doc/DWordModel.h"
@@ -253,6 +255,69 @@ TEST(WordModelBounds, CorpusStoriesWalk) {
     }
   }
   std::printf("bounds walked through every story of %d corpus .doc\n", walked);
+}
+
+// Every row of every main-story table of every corpus .doc, at every depth, walked as layout walks
+// it: each cell holds its position, lies inside the row and moves on, and its index and the cell of
+// that index agree; the rows whose cell marks differ from their stored cell count are counted.
+TEST(WordModelBounds, CorpusTableRowsWalk) {
+  const std::string corpus = officina::test::CorpusDir();
+  if (corpus.empty()) GTEST_SKIP() << "the shared corpus is absent";
+  int rows = 0, cells = 0, otherCount = 0;
+  std::function<void(BoundsDocument&, unsigned, unsigned, unsigned)> walkTable;
+  walkTable = [&](BoundsDocument& doc, unsigned from, unsigned to, unsigned depth) {
+    for (unsigned row = from; row < to;) {
+      unsigned rowStart = 0, rowEnd = 0;
+      wdSmallTAP tap;
+      ASSERT_EQ(doc.model.GetRowFormat(kDomainMain, row, depth, &rowStart, &rowEnd, &tap), NO_ERROR) << "cp " << row;
+      ASSERT_TRUE(rowStart <= row && row < rowEnd && rowEnd <= to) << "row at " << row << ": " << rowStart << ".." << rowEnd;
+      ASSERT_TRUE(tap.itcMac >= 0 && tap.itcMac <= kMaxTableCells) << tap.itcMac;
+      ++rows;
+      unsigned n = 0;
+      for (unsigned cell = rowStart; cell + 1 < rowEnd; ++n) {
+        unsigned start = 0, end = 0, index = 0, byIndexStart = 0, byIndexEnd = 0;
+        ASSERT_EQ(doc.model.GetCellRange(kDomainMain, cell, depth, &start, &end), NO_ERROR) << "cp " << cell;
+        ASSERT_TRUE(start == cell && cell < end && end <= rowEnd) << "cell at " << cell << ": " << start << ".." << end << " in row " << rowStart << ".." << rowEnd;
+        ASSERT_EQ(doc.model.GetCellIndex(kDomainMain, cell, depth, &index), NO_ERROR) << "cp " << cell;
+        ASSERT_EQ(index, n) << "cp " << cell;
+        ASSERT_EQ(doc.model.GetCellRangeFromCellIndex(kDomainMain, row, depth, n, &byIndexStart, &byIndexEnd), NO_ERROR);
+        ASSERT_EQ(byIndexStart, start);
+        ASSERT_EQ(byIndexEnd, end);
+        // Nested tables inside the cell.
+        for (unsigned at = start; at < end;) {
+          unsigned itemStart = kNoLimit, itemEnd = kNoLimit;
+          IDataProvider::DDataType type = IDataProvider::kDataText;
+          ASSERT_EQ(doc.model.GetDataRange(kDomainMain, at, depth, &itemStart, &itemEnd, &type), NO_ERROR);
+          ASSERT_GT(itemEnd, at);
+          if (type == IDataProvider::kDataTable) walkTable(doc, at, std::min(itemEnd, end), depth + 1);
+          at = itemEnd;
+        }
+        ++cells;
+        cell = end;
+      }
+      if (static_cast<int>(n) != tap.itcMac) ++otherCount;
+      row = rowEnd;
+    }
+  };
+  for (const std::string& name : officina::test::FilesIn(corpus + "/document")) {
+    if (name.size() < 4 || name.compare(name.size() - 4, 4, ".doc") != 0) continue;
+    BoundsDocument doc(corpus + "/document/" + name);
+    if (doc.Open() != NO_ERROR) continue;
+    SCOPED_TRACE(name);
+    unsigned first = 0, last = 0;
+    ASSERT_EQ(doc.model.GetDomainRange(kDomainMain, &first, &last), NO_ERROR);
+    for (unsigned cp = first; cp < last;) {
+      unsigned start = kNoLimit, end = kNoLimit;
+      IDataProvider::DDataType type = IDataProvider::kDataText;
+      ASSERT_EQ(doc.model.GetDataRange(kDomainMain, cp, 0, &start, &end, &type), NO_ERROR);
+      if (type == IDataProvider::kDataTable) walkTable(doc, cp, end, 1);
+      if (HasFatalFailure()) return;
+      cp = end;
+    }
+  }
+  std::printf("table rows walked: %d rows, %d cells; %d rows whose cell marks differ from their cell count\n", rows,
+              cells, otherCount);
+  EXPECT_GT(rows, 0);
 }
 
 }  // namespace
