@@ -162,6 +162,7 @@ class DWordModel : public DWordModelBase, private IDocWorkingFileSteps {
   // The row at a table depth around a document position, from the paragraph cache, with its
   // properties from the row end's PAPX (tap may be null).
   BrmResult GetRowFormat(unsigned cp, unsigned depth, unsigned* start, unsigned* end, wdSmallTAP* tap) override;
+  BrmResult GetCellRange(unsigned cp, unsigned depth, unsigned* start, unsigned* end) override;
   BrmResult IsEndOfCell(unsigned cp, bool* endOfCell) override;
   BrmResult ComputeParagraphEndCP(unsigned cp, unsigned* end);
   // The style's properties onto whichever records are given (an istd beyond the styles does nothing),
@@ -220,7 +221,6 @@ class DWordModel : public DWordModelBase, private IDocWorkingFileSteps {
   BrmResult IsEditTypePossible(ltn_conditional_edit_type, bool*) override;
   BrmResult VerifyData() override;
   BrmResult GetSectionProperties(unsigned, unsigned*, unsigned*, wdSmallSEP*) override;
-  BrmResult GetCellRange(unsigned, unsigned, unsigned*, unsigned*) override;
   BrmResult GetFullLevelData(unsigned, unsigned, void*) override;
   BrmResult GetBasicLevelData(unsigned, unsigned, BasicAutoNumberData*) override;
   BrmResult GetRestartAfterLevel(unsigned, const BasicAutoNumberData&, unsigned*) override;
@@ -291,6 +291,11 @@ class DWordModel : public DWordModelBase, private IDocWorkingFileSteps {
   // The paragraph around cp from the paragraph and cell marks of the text alone.
   BrmResult ParagraphByMarks(uint32_t cp, uint32_t* start, uint32_t* end);
   // The piece of cp and cp's file position.
+  // generalErrInvalidParameter for depth 0 or a position in text shallower than the depth.
+  BrmResult CheckTableDepthAt(unsigned cp, unsigned depth);
+  bool IsRowMarkAt(uint32_t paragraph, unsigned depth) const;
+  // The paragraph's range, and whether it ends a cell of that depth.
+  BrmResult EndsCellAt(uint32_t paragraph, unsigned depth, uint32_t* first, uint32_t* end, bool* endsCell);
   BrmResult PieceOf(uint32_t cp, uint32_t* firstCp, uint32_t* endCp, wdPCD* pcd, uint32_t* fc);
   // The field state at the nearest field mark before cp (or at cp): whether cp is a mark itself,
   // and the range [*start, *end) around cp that no mark splits, with its displayability and reason.

@@ -30,7 +30,6 @@ BrmResult DWordModel::DeleteColumns() { return generalErrNotImplemented; }
 BrmResult DWordModel::IsEditTypePossible(ltn_conditional_edit_type, bool*) { return generalErrNotImplemented; }
 BrmResult DWordModel::VerifyData() { return generalErrNotImplemented; }
 BrmResult DWordModel::GetSectionProperties(unsigned, unsigned*, unsigned*, wdSmallSEP*) { return generalErrNotImplemented; }
-BrmResult DWordModel::GetCellRange(unsigned, unsigned, unsigned*, unsigned*) { return generalErrNotImplemented; }
 BrmResult DWordModel::GetFullLevelData(unsigned, unsigned, void*) { return generalErrNotImplemented; }
 BrmResult DWordModel::GetBasicLevelData(unsigned, unsigned, BasicAutoNumberData*) { return generalErrNotImplemented; }
 BrmResult DWordModel::GetRestartAfterLevel(unsigned, const BasicAutoNumberData&, unsigned*) { return generalErrNotImplemented; }

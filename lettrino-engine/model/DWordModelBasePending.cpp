@@ -7,16 +7,6 @@ namespace lettrino {
 BrmResult DWordModelBase::GetVisibleWordBounds(DomainType, unsigned, bool, unsigned*, unsigned*) {
   return generalErrNotImplemented;
 }
-BrmResult DWordModelBase::GetRowFormat(DomainType, unsigned, unsigned, unsigned*, unsigned*, wdSmallTAP*) {
-  return generalErrNotImplemented;
-}
-BrmResult DWordModelBase::GetCellRange(DomainType, unsigned, unsigned, unsigned*, unsigned*) {
-  return generalErrNotImplemented;
-}
-BrmResult DWordModelBase::GetCellIndex(DomainType, unsigned, unsigned, unsigned*) { return generalErrNotImplemented; }
-BrmResult DWordModelBase::GetCellRangeFromCellIndex(DomainType, unsigned, unsigned, unsigned, unsigned*, unsigned*) {
-  return generalErrNotImplemented;
-}
 BrmResult DWordModelBase::GetSectionProperties(DomainType, unsigned, unsigned*, unsigned*, wdSmallSEP*) {
   return generalErrNotImplemented;
 }
