@@ -91,7 +91,9 @@ BrmResult DRenderEngine::LoadAdditionalText(uint32_t* offset) {
     if (result != NO_ERROR) return result;
     if (end <= at) end = at + 1;  // a provider that does not move on cannot hold the parser
     if (!displayable) {
-      at = end;
+      // Hidden text may run on past the range (into the next paragraph or cell): the line stops
+      // at the range's end all the same.
+      at = std::min(end, line.rangeEnd);
       continue;
     }
     const uint32_t chunkEnd = std::min({end, line.rangeEnd, at + kChunk});

@@ -436,5 +436,35 @@ TEST(LineLoading, HiddenTailStillMovesOn) {
   EXPECT_EQ(0u, layout.engine.TakenCount());
 }
 
+// Hidden text running on past the line's range (a paragraph laid out alone, as in a table cell):
+// the lines stop at the range's end, never inside the next paragraph.
+TEST(LineLoading, HiddenTextPastTheRangeEndsTheLineAtTheRange) {
+  struct Case {
+    uint32_t start, rangeEnd, hiddenFrom, hiddenTo;
+    std::vector<uint32_t> nexts;
+  };
+  const Case cases[] = {
+      {3, 6, 3, 9, {6}},     // the whole paragraph hidden, the hidden text reaching into the next
+      {3, 6, 5, 9, {5, 6}},  // only its mark hidden: the visible characters first, then the mark
+      {0, 3, 1, 9, {1, 3}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.start * 100 + c.hiddenFrom);
+    testing::FakeDataProvider provider("ab\rcd\ref\r");
+    provider.Hide(c.hiddenFrom, c.hiddenTo);
+    Layout layout(provider);
+    layout.end = c.rangeEnd;
+    std::vector<uint32_t> nexts;
+    for (uint32_t at = c.start; at < c.rangeEnd && nexts.size() < 5;) {
+      uint32_t next = 0;
+      ASSERT_EQ(NO_ERROR, layout.Line(at, 100, &next));
+      nexts.push_back(next);
+      if (next <= at) break;
+      at = next;
+    }
+    EXPECT_EQ(c.nexts, nexts);
+  }
+}
+
 }  // namespace
 }  // namespace lettrino
