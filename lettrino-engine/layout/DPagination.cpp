@@ -11,7 +11,6 @@ namespace lettrino {
 
 namespace pagination {
 
-constexpr uint32_t kModelUnset = 0x7ffe7ffe;
 constexpr DomainType kLastLaidOutStory = kDomainHeaderTextbox;
 
 DomainType Next(DomainType story) { return static_cast<DomainType>(story + 1); }
@@ -187,7 +186,7 @@ BrmResult DPagination::LayOutChunk(DomainType* story, uint32_t* chunkStart, bool
     if (result != NO_ERROR) return result;
     const uint32_t chunkEnd = static_cast<uint32_t>(std::min<uint64_t>(uint64_t{currentOffset} + chunkSize, limit));
     while (result == NO_ERROR && renderSettings.lineStart < chunkEnd) {
-      uint32_t start = pagination::kModelUnset, end = pagination::kModelUnset;
+      uint32_t start = kNoLimit, end = kNoLimit;
       IDataProvider::DDataType type = IDataProvider::kDataText;
       const uint32_t before = renderSettings.lineStart;
       result = dataProvider->GetDataRange(d, before, 0, &start, &end, &type);
@@ -362,7 +361,7 @@ BrmResult DPagination::PaginateParagraph(DRenderEngine::RenderSettings* record, 
   uint32_t start = 0, end = 0;
   BrmResult result = dataProvider->GetVisibleParagraphBounds(story, record->lineStart, &start, &end);
   if (result != NO_ERROR) return result;
-  uint32_t boxStart = pagination::kModelUnset, boxEnd = pagination::kModelUnset;
+  uint32_t boxStart = kNoLimit, boxEnd = kNoLimit;
   if (story == kDomainTextbox) {
     result = GetAdjustedTextboxRange(dataProvider, story, record->lineStart, &boxStart, &boxEnd);
     if (result != NO_ERROR) return result;

@@ -25,6 +25,9 @@ constexpr uint32_t kNumViewModes = 5;
 
 class DPagination {
  public:
+  // The model's "no limit" for the range queries (data ranges, text-box ranges).
+  static constexpr uint32_t kNoLimit = 0x7FFE7FFE;
+
   DPagination() = default;
   ~DPagination();
   DPagination(const DPagination&) = delete;

@@ -126,7 +126,7 @@ BrmResult DPagination::PaginateRow(DRenderEngine::RenderSettings* record, uint32
       cell.rightMargin = 1;
       int64_t sum = 0;
       while (cell.lineStart < end) {
-        uint32_t itemStart = 0, itemEnd = 0;
+        uint32_t itemStart = kNoLimit, itemEnd = kNoLimit;
         IDataProvider::DDataType kind = IDataProvider::kDataText;
         const uint32_t before = cell.lineStart;
         result = dataProvider->GetDataRange(story, before, level, &itemStart, &itemEnd, &kind);

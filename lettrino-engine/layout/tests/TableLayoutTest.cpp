@@ -167,6 +167,20 @@ TEST(TableLayout, RowsAreAsTallAsTheirTallestCellWithBordersAndInsets) {
   }
 }
 
+// Every data range layout asks for, in the document and in the cells, comes without limits.
+TEST(TableLayout, DataRangesAreAskedForWithoutLimits) {
+  FakeDataProvider doc("T\rn\a\a\ay\a\az\r");
+  Laid laid(&doc);
+  doc.AddRow(2, 9, 1, laid.Cells(2, 100));
+  doc.AddRow(2, 5, 2, laid.Cells(1, 40));
+  ASSERT_EQ(wpViewErrPaginationComplete, laid.Run());
+  ASSERT_GE(doc.dataRangeLimits.size(), 4u);
+  for (const auto& limits : doc.dataRangeLimits) {
+    EXPECT_EQ(0x7FFE7FFEu, limits.first);
+    EXPECT_EQ(0x7FFE7FFEu, limits.second);
+  }
+}
+
 TEST(TableLayout, NestedTablesAndRowsAlreadyLaidOut) {
   // An outer row [2, 9) whose first cell holds a nested one-cell row [2, 5).
   FakeDataProvider doc("T\rn\a\a\ay\a\a");

@@ -167,6 +167,7 @@ BrmResult FakeDataProvider::GetDataRange(DomainType story, unsigned cp, unsigned
   const std::u16string& text = StoryText(story);
   if (start == nullptr || end == nullptr || type == nullptr || cp > text.size() || (depth != 0 && rows.empty()))
     return generalErrInvalidParameter;
+  dataRangeLimits.emplace_back(*start, *end);
   *start = 0;
   *end = static_cast<unsigned>(text.size());
   *type = kDataText;

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "lettrino-engine/model/IDataProvider.h"
@@ -67,6 +68,8 @@ class FakeDataProvider : public IDataProvider {
   const std::u16string& StoryText(DomainType story) const;
   unsigned getTextCalls = 0;
   unsigned largestTextRead = 0;
+  // The limits each GetDataRange call brought in (start, end), in call order.
+  std::vector<std::pair<unsigned, unsigned>> dataRangeLimits;
 
   BrmResult GetTotalNumChars(unsigned* count) const override;
   BrmResult GetDomainRange(DomainType story, unsigned* start, unsigned* end) override;
