@@ -6,6 +6,7 @@
 #include "lettrino-engine/doc/DocLeakFile.h"
 #include "lettrino-engine/doc/DocStreamCopy.h"
 #include "lettrino-engine/doc/DocWorkingFileNames.h"
+#include "lettrino-engine/doc/TextboxStories.h"
 #include "lettrino-engine/model/DDataMessenger.h"
 #include "lettrino-engine/model/DDeleteQueue.h"
 #include "lettrino-engine/model/DGenericChange.h"
@@ -323,8 +324,13 @@ BrmResult DWordModel::LoadFileObjects(unsigned resumeChange, bool newFiles) {
   rc = textObject->Load(&params, copies.main, 0, mainSize);
   if (rc == NO_ERROR) rc = styleSheet->Load(&params);
   if (rc == NO_ERROR) rc = fontTable->Load(&params);
-  // Not loaded yet: notes, comments, shapes, bookmarks, headers, sections and the plexes of kinds 55,
-  // 90 and 89 (their classes are still to come).
+  if (rc == NO_ERROR) rc = LoadNotes(&params);
+  if (rc == NO_ERROR) {
+    objects[kSlotTextboxStories] = textboxes = new (std::nothrow) TextboxStories();
+    rc = textboxes != nullptr ? textboxes->Load(&params) : wdmErrMemoryError;
+  }
+  // Not loaded yet: shape anchors and drawings, bookmarks, headers, sections and the plexes of kinds 55, 90 and 89 (their
+  // classes are still to come).
   listLevels->SetSiblings(listDefinitions, listOverrides);
   if (rc == NO_ERROR) rc = listOverrides->Load(&params);
   if (rc == NO_ERROR) rc = listDefinitions->Load(&params);
@@ -426,6 +432,10 @@ BrmResult DWordModel::UnloadFileObjects(bool remove) {
   paragraphPages = nullptr;
   levelPages = nullptr;
   for (DPointPlex*& plex : fields) plex = nullptr;
+  footnoteReferences = endnoteReferences = nullptr;
+  commentReferences = nullptr;
+  footnoteTexts = endnoteTexts = commentTexts = nullptr;
+  textboxes = nullptr;
   listDefinitions = nullptr;
   listLevels = nullptr;
   listOverrides = nullptr;

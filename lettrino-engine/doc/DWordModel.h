@@ -4,8 +4,8 @@
 // the read queries of layout and the editing operations from those objects.
 //
 // Store objects not built yet are left out of the load (their slots in the object array stay empty):
-// the note, comment, bookmark, shape, section and header objects, and the
-// tracked-change plexes.
+// the bookmark, section and header objects, the shape anchors and drawings, and the tracked-change
+// plexes. The shape manager's slot holds the text-box stories alone.
 // Queries that need them answer generalErrNotImplemented.
 #pragma once
 
@@ -35,19 +35,23 @@ namespace lettrino {
 class DDataMessenger;
 class DDeleteQueue;
 class DChpx;
+class DAndRef;
 class DDop;
+class DFndRef;
 class DLfo;
 class DLst;
 class DLvcx;
 class DLvl;
 class DPapx;
 class DPointPlex;
+class DRangePlex;
 class DStsh;
 class DSttbf;
 class DSttbfRMark;
 class DSttbfffn;
 class DPieceTable;
 class DTextObject;
+class TextboxStories;
 class DWordState;
 
 class DWordModel : public DWordModelBase, private IDocWorkingFileSteps {
@@ -62,7 +66,14 @@ class DWordModel : public DWordModelBase, private IDocWorkingFileSteps {
     kSlotParagraphCache = 5,
     kSlotStyleSheet = 6,
     kSlotFirstFields = 7,  // seven field plexes, one per story
+    kSlotFootnoteReferences = 14,
+    kSlotCommentReferences = 15,
+    kSlotEndnoteReferences = 16,
+    kSlotTextboxStories = 18,
     kSlotFontTable = 23,
+    kSlotFootnoteTexts = 25,
+    kSlotEndnoteTexts = 26,
+    kSlotCommentTexts = 27,
     kSlotListDefinitions = 28,
     kSlotListLevels = 29,
     kSlotListOverrides = 30,
@@ -283,7 +294,22 @@ class DWordModel : public DWordModelBase, private IDocWorkingFileSteps {
   BrmResult LoadFields(DataLoadParams* params);
   BrmResult BuildParagraphCache();
   bool ParagraphCacheUsable() const;
-  static DCharType SpecialCharType(DomainType story, unsigned short code, const wdSmallCHP& chp);
+  DCharType SpecialCharType(DomainType story, uint32_t documentCp, unsigned short code, const wdSmallCHP& chp) const;
+  // Notes and comments: the text plexes (story offsets) and their references (document positions).
+  BrmResult LoadNotes(DataLoadParams* params);
+  struct NoteObjects {
+    DomainType story;
+    DPointPlex* references;
+    DRangePlex* texts;
+  };
+  NoteObjects Notes(DomainType noteStory) const;
+  bool HasReferenceAt(const DPointPlex* references, uint32_t documentCp) const;
+  // The index of the note or comment at cp of story: from its text in the note story, else from its
+  // reference there.
+  BrmResult NoteIndexAt(DomainType story, unsigned cp, DomainType noteStory, uint32_t* index);
+  BrmResult NoteRange(DomainType story, unsigned cp, DomainType noteStory, unsigned* start, unsigned* end);
+  BrmResult NoteReferenceOffset(DomainType story, unsigned cp, DomainType noteStory, unsigned* offset);
+  BrmResult NoteNumberText(DomainType story, unsigned cp, DomainType noteStory, VString* text);
   void FormatRange(DomainType story, uint32_t cp, uint32_t* start, uint32_t* end, bool* displayable,
                    unsigned* reasons);
   // The paragraph's first CP: the start of the paragraph run holding cp, followed back over pieces.
@@ -333,6 +359,13 @@ class DWordModel : public DWordModelBase, private IDocWorkingFileSteps {
   DPapx* paragraphPages = nullptr;
   DLvcx* levelPages = nullptr;
   DPointPlex* fields[kStoryCount] = {};
+  DFndRef* footnoteReferences = nullptr;
+  DAndRef* commentReferences = nullptr;
+  DFndRef* endnoteReferences = nullptr;
+  DRangePlex* footnoteTexts = nullptr;
+  DRangePlex* endnoteTexts = nullptr;
+  DRangePlex* commentTexts = nullptr;
+  TextboxStories* textboxes = nullptr;
   DLst* listDefinitions = nullptr;
   DLvl* listLevels = nullptr;
   DLfo* listOverrides = nullptr;

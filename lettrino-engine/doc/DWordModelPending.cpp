@@ -7,21 +7,8 @@ BrmResult DWordModel::ClearPropogatedEdits() { return generalErrNotImplemented; 
 BrmResult DWordModel::GetFieldInformation(DomainType, unsigned, DFieldInfo*) { return generalErrNotImplemented; }
 BrmResult DWordModel::GetShapeInformation(DomainType, unsigned, DShapeType*) { return generalErrNotImplemented; }
 BrmResult DWordModel::GetTextboxRange(DomainType, unsigned, unsigned*, unsigned*) { return generalErrNotImplemented; }
-BrmResult DWordModel::GetTextboxRangeByOffset(DomainType, unsigned, unsigned*, unsigned*) { return generalErrNotImplemented; }
-BrmResult DWordModel::GetTextboxRangeByID(DomainType, int, unsigned*, unsigned*) { return generalErrNotImplemented; }
-BrmResult DWordModel::DoesTextboxExist(DomainType, int, bool*) { return generalErrNotImplemented; }
 BrmResult DWordModel::GetAutoNumberCharacterFormat(DomainType, unsigned, unsigned, unsigned, wdSmallCHP*) { return generalErrNotImplemented; }
 BrmResult DWordModel::GetListManager(IListManager**) { return generalErrNotImplemented; }
-BrmResult DWordModel::GetFootnoteReferenceText(DomainType, unsigned, VString*) { return generalErrNotImplemented; }
-BrmResult DWordModel::GetFootnoteRange(DomainType, unsigned, unsigned*, unsigned*) { return generalErrNotImplemented; }
-BrmResult DWordModel::GetFootnoteReferenceOffset(DomainType, unsigned, unsigned*) { return generalErrNotImplemented; }
-BrmResult DWordModel::GetEndnoteReferenceText(DomainType, unsigned, VString*) { return generalErrNotImplemented; }
-BrmResult DWordModel::GetEndnoteRange(DomainType, unsigned, unsigned*, unsigned*) { return generalErrNotImplemented; }
-BrmResult DWordModel::GetEndnoteReferenceOffset(DomainType, unsigned, unsigned*) { return generalErrNotImplemented; }
-BrmResult DWordModel::GetAnnotationReferenceText(DomainType, unsigned, VString*) { return generalErrNotImplemented; }
-BrmResult DWordModel::GetAnnotationRange(DomainType, unsigned, unsigned*, unsigned*) { return generalErrNotImplemented; }
-BrmResult DWordModel::GetAnnotationReferenceOffset(DomainType, unsigned, unsigned*) { return generalErrNotImplemented; }
-BrmResult DWordModel::GetSymbolInfo(DomainType, unsigned, VString*, unsigned*) { return generalErrNotImplemented; }
 BrmResult DWordModel::GetGraphic(DomainType, unsigned, bool, GraphicType*) { return generalErrNotImplemented; }
 BrmResult DWordModel::InsertTable(unsigned, unsigned) { return generalErrNotImplemented; }
 BrmResult DWordModel::InsertRows(ltn_insertion_location_type) { return generalErrNotImplemented; }

@@ -11,6 +11,8 @@
 #include "lettrino-engine/store/DPieceTable.h"
 #include "lettrino-engine/store/DPointPlex.h"
 #include "lettrino-engine/store/DTextObject.h"
+#include "lettrino-engine/store/bookmarks/DAndRef.h"
+#include "lettrino-engine/store/fields/DFndRef.h"
 #include "platform/core/VString.h"
 
 namespace lettrino {
@@ -159,17 +161,21 @@ BrmResult DWordModel::PeekText(unsigned cp, unsigned short* character, bool docu
 }
 
 // The kind of a character marked special by its format.
-IDataProvider::DCharType DWordModel::SpecialCharType(DomainType story, unsigned short code, const wdSmallCHP& chp) {
+IDataProvider::DCharType DWordModel::SpecialCharType(DomainType story, uint32_t documentCp, unsigned short code,
+                                                    const wdSmallCHP& chp) const {
   switch (code) {
     case 0: return static_cast<DCharType>(24);
     case 1: return kCharZeroWidth;  // pictures are not identified yet
     case 2:
       if (story == kDomainFootnote) return kCharFootnoteReference;
       if (story == kDomainEndnote) return kCharEndnoteReference;
-      return kCharNothing;  // the note reference plexes are not loaded yet
+      if (HasReferenceAt(footnoteReferences, documentCp)) return kCharFootnoteReference;
+      return HasReferenceAt(endnoteReferences, documentCp) ? kCharEndnoteReference : kCharNothing;
     case 3: return static_cast<DCharType>(25);
     case 4: return static_cast<DCharType>(26);
-    case 5: return story == kDomainComment ? kCharCommentReference : kCharNothing;
+    case 5:
+      return story == kDomainComment || HasReferenceAt(commentReferences, documentCp) ? kCharCommentReference
+                                                                                        : kCharNothing;
     case 6: return static_cast<DCharType>(27);
     case 7: return static_cast<DCharType>(28);
     case 8: return kCharNothing;  // shapes are not loaded yet
@@ -206,7 +212,7 @@ BrmResult DWordModel::GetCharType(DomainType story, unsigned cp, DCharType* type
       // A character whose format cannot be read is taken as an ordinary one.
       if (GetCharacterFormat(documentCp, nullptr, nullptr, &chp) == NO_ERROR && (chp.flags & kChpSpec) != 0) {
         special = true;
-        kind = SpecialCharType(story, character, chp);
+        kind = SpecialCharType(story, documentCp, character, chp);
       }
       GetDomainManager()->SetCurrentDomain(story, nullptr);
     }
@@ -223,6 +229,25 @@ BrmResult DWordModel::GetCharType(DomainType story, unsigned cp, DCharType* type
   }
   if (type != nullptr) *type = kind;
   if (breakBits != nullptr) *breakBits = bits;
+  return rc;
+}
+
+// The character and font of a symbol character: its format's symbol code, moved out of the symbol
+// font range, and the format's symbol font.
+BrmResult DWordModel::GetSymbolInfo(DomainType story, unsigned cp, VString* symbol, unsigned* font) {
+  BrmResult rc = SetDataDomain(story);
+  if (rc != NO_ERROR) return rc;
+  uint32_t documentCp = 0;
+  GetDomainManager()->DomainCP2DocumentCP(cp, &documentCp);
+  wdSmallCHP chp;
+  rc = GetCharacterFormat(documentCp, nullptr, nullptr, &chp);
+  GetDomainManager()->SetCurrentDomain(story, nullptr);
+  if (rc != NO_ERROR) return rc;
+  if (symbol != nullptr) {
+    const unsigned short units[2] = {DTextObject::NormalizeSymbolChar(chp.xchSym), 0};
+    rc = symbol->Copy(units, VString::kEncodingUTF16LE);
+  }
+  if (rc == NO_ERROR && font != nullptr) *font = static_cast<uint16_t>(chp.ftcSym);
   return rc;
 }
 
@@ -353,12 +378,6 @@ BrmResult DWordModel::GetSubdocEntryRange(unsigned cp, unsigned* start, unsigned
   if (cp > domains->GetDomainSize()) return wdmErrOffsetOutsideDomain;
   if (start != nullptr) *start = 0;
   if (end != nullptr) *end = domains->GetDomainSize();
-  return NO_ERROR;
-}
-
-BrmResult DWordModel::GetTextboxIDByOffset(DomainType, unsigned, int* id) {
-  if (id == nullptr) return generalErrInvalidParameter;
-  *id = 0;
   return NO_ERROR;
 }
 

@@ -1,12 +1,16 @@
 // Bounds the views lay out and select by: the data range at a table depth and the visible bounds of
 // a paragraph, both read from the paragraph-level cache in document positions and reported in the
-// story's positions.
+// story's positions; and the visible word around a position, read from the text near it.
 //
 // Deleted revision text is not hidden here: tracked-change ranges are not loaded yet, so every
 // document reads as having no revisions and a paragraph mark's visibility is its displayable range's.
+#include <algorithm>
+
 #include "lettrino-engine/model/DWordModelBase.h"
+#include "lettrino-engine/model/WordCharacters.h"
 #include "lettrino-engine/store/DDomainManager.h"
 #include "lettrino-engine/store/DLvc.h"
+#include "platform/core/VString.h"
 
 namespace lettrino {
 
@@ -105,6 +109,68 @@ BrmResult DWordModelBase::GetVisibleParagraphBounds(DomainType story, unsigned c
 BrmResult DWordModelBase::GetMultiFindResults(DVector<ltn_find_result>** results) {
   if (results == nullptr) return generalErrInvalidParameter;
   *results = nullptr;
+  return NO_ERROR;
+}
+
+namespace word_bounds {
+constexpr unsigned kWindow = 100;  // characters read on each side of the position
+}
+
+// The word is searched for in a window of the text around the position: backwards to the last
+// displayed word ender that follows a character other than a space, forwards to the first displayed
+// word ender.
+BrmResult DWordModelBase::GetVisibleWordBounds(DomainType story, unsigned cp, bool skipSpaces, unsigned* start,
+                                               unsigned* end) {
+  BrmResult rc = SetDataDomain(story);
+  if (rc != NO_ERROR) return rc;
+  if (domainManager == nullptr) return generalErrNotInitialized;
+  const unsigned size = domainManager->GetDomainSize();
+  if (cp == size && cp > 0) --cp;
+  if (cp >= size) return wdmErrOffsetOutsideDomain;
+  const unsigned windowStart = cp > word_bounds::kWindow ? cp - word_bounds::kWindow : 0;
+  const unsigned windowEnd = size - cp > word_bounds::kWindow ? cp + word_bounds::kWindow : size;
+  VString text;
+  rc = GetText(story, windowStart, windowEnd - windowStart, &text);
+  if (rc == NO_ERROR) rc = text.Convert(VString::kEncodingUTF16LE);
+  if (rc != NO_ERROR) return rc;
+  const unsigned read = windowStart + std::min(text.GetNumChars(), windowEnd - windowStart);
+  if (cp >= read) return wdmErrOffsetOutsideDomain;
+  auto at = [&](unsigned position) { return static_cast<char16_t>(text.GetUCharAt(position - windowStart)); };
+  unsigned shownStart = 1, shownEnd = 0;  // the displayable range last asked for
+  bool shown = false;
+  auto boundary = [&](unsigned position, bool* is) {
+    *is = false;
+    if (!IsWordEnder(at(position))) return NO_ERROR;
+    if (position < shownStart || position >= shownEnd) {
+      const BrmResult asked = GetDisplayableRange(story, position, &shownStart, &shownEnd, &shown, nullptr);
+      if (asked != NO_ERROR) return asked;
+      if (shownEnd <= position) shownStart = shownEnd = position;  // not kept: asked again next time
+    }
+    *is = shown;
+    return NO_ERROR;
+  };
+  unsigned first = windowStart;
+  bool metWord = false;
+  for (unsigned position = cp + 1; position-- > windowStart;) {
+    metWord = metWord || at(position) != u' ';
+    bool is = false;
+    if (metWord && (rc = boundary(position, &is)) != NO_ERROR) return rc;
+    if (!is) continue;
+    first = position == cp ? cp : position + 1;
+    break;
+  }
+  unsigned last = read;
+  for (unsigned position = cp; position < read; ++position) {
+    bool is = false;
+    if ((rc = boundary(position, &is)) != NO_ERROR) return rc;
+    if (!is) continue;
+    last = position;
+    break;
+  }
+  if (last == cp) last = cp + 1;
+  while (skipSpaces && last < read && at(last) == u' ') ++last;
+  if (start != nullptr) *start = first;
+  if (end != nullptr) *end = last;
   return NO_ERROR;
 }
 

@@ -4,9 +4,6 @@
 
 namespace lettrino {
 
-BrmResult DWordModelBase::GetVisibleWordBounds(DomainType, unsigned, bool, unsigned*, unsigned*) {
-  return generalErrNotImplemented;
-}
 BrmResult DWordModelBase::GetSectionProperties(DomainType, unsigned, unsigned*, unsigned*, wdSmallSEP*) {
   return generalErrNotImplemented;
 }

@@ -36,8 +36,7 @@ BrmResult DTextObject::AppendChunk(const uint8_t* bytes, uint32_t count, bool wi
   const DByteView view(bytes, count);
   if (wide) {
     for (uint32_t at = 0; at + 1 < count; at += 2) {
-      char16_t unit = view.U16(at);
-      if ((unit & 0xFF00) == 0xF000) unit &= 0x00FF;
+      const char16_t unit = NormalizeSymbolChar(view.U16(at));
       text->push_back(unit == 0 ? textobject::kNulReplacement : unit);
     }
     return NO_ERROR;

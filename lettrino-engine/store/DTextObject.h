@@ -19,6 +19,8 @@ class DTextObject : public DDataObject {
  public:
   static constexpr uint32_t kNotSet = 0x7FFF7FFF;
   static constexpr uint32_t kChunk = 1022;
+  // A unit of the symbol-font range U+F000..U+F0FF loses its high byte.
+  static char16_t NormalizeSymbolChar(char16_t unit) { return (unit & 0xFF00) == 0xF000 ? unit & 0x00FF : unit; }
 
   DTextObject() = default;
   DTextObject(const DTextObject&) = delete;

@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-#include "lettrino-engine/doc/DWordModel.h"
+#include "lettrino-engine/doc/tests/OpenedDocument.h"
 #include "lettrino-engine/store/tests/support/FakeExtender.h"
 #include "lettrino-engine/tests/support/CorpusDocs.h"
 #include "platform/core/VFile.h"
@@ -20,36 +20,50 @@ namespace {
 
 constexpr unsigned kNoLimit = 0x7FFE7FFE;
 
-struct BoundsDocument {
-  explicit BoundsDocument(const std::string& path) : folder(officina::test::MakeTempDir()), extender(folder) {
-    file.Init(path.c_str());
-  }
-  BrmResult Open() {
-    unsigned flags = 0;
-    return model.OpenFile(&file, &extender, nullptr, nullptr, nullptr, &flags);
-  }
-  // The main story's text, with each character as one char (non-ASCII as '?').
-  std::string MainText() {
-    unsigned start = 0, end = 0;
-    EXPECT_EQ(model.GetDomainRange(kDomainMain, &start, &end), NO_ERROR);
-    VString text;
-    EXPECT_EQ(model.GetText(kDomainMain, 0, end, &text), NO_ERROR);
-    std::string out;
-    for (unsigned i = 0; i < text.GetNumChars(); ++i) {
-      const unsigned c = text.GetUCharAt(i);
-      out += c == 13 ? '|' : c == 7 ? '#' : (c >= 32 && c < 127 ? static_cast<char>(c) : '?');
-    }
-    return out;
-  }
-  ~BoundsDocument() { model.CloseFile(); }
-
-  std::string folder;
-  FakeExtender extender;
-  VFile file;
-  DWordModel model;
-};
+using BoundsDocument = OpenedDocument;
 
 std::string TablesDoc() { return officina::test::SourceDir() + "/lettrino-engine/doc/tests/fixtures/tables.doc"; }
+
+// Words of "Alpha a here|" (31..43, its mark at 43, the story's last character) in notes.doc, made
+// by fixtures/make_notes_doc.py.
+TEST(WordModelBounds, VisibleWordBounds) {
+  BoundsDocument doc(officina::test::SourceDir() + "/lettrino-engine/doc/tests/fixtures/notes.doc");
+  ASSERT_EQ(doc.Open(), NO_ERROR);
+  ASSERT_EQ(doc.MainText().substr(31), "Alpha a here|");
+  struct Case {
+    unsigned cp;
+    bool skipSpaces;
+    BrmResult result;
+    unsigned start, end;
+  } cases[] = {
+      {39, false, NO_ERROR, 39, 43},  // the word to the paragraph mark
+      {41, false, NO_ERROR, 39, 43},  // from inside it
+      {31, true, NO_ERROR, 31, 37},   // with the space that follows
+      {31, false, NO_ERROR, 31, 36},
+      {36, false, NO_ERROR, 31, 37},  // a space after a word: passed over backwards, one character on
+      {37, true, NO_ERROR, 37, 39},
+      {43, false, NO_ERROR, 43, 44},  // the paragraph mark alone
+      {44, false, NO_ERROR, 43, 44},  // the story's end looks at the last character
+      {45, false, wdmErrOffsetOutsideDomain, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cp * 10 + c.skipSpaces);
+    unsigned start = 99, end = 99;
+    EXPECT_EQ(doc.model.GetVisibleWordBounds(kDomainMain, c.cp, c.skipSpaces, &start, &end), c.result);
+    if (c.result != NO_ERROR) continue;
+    EXPECT_EQ(start, c.start);
+    EXPECT_EQ(end, c.end);
+  }
+  unsigned end = 0;
+  EXPECT_EQ(doc.model.GetVisibleWordBounds(kDomainMain, 39, false, nullptr, &end), NO_ERROR);
+  EXPECT_EQ(end, 43u);
+  // In a story of its own: the footnote story's "??First|".
+  unsigned start = 99;
+  EXPECT_EQ(doc.model.GetVisibleWordBounds(kDomainFootnote, 4, false, &start, &end), NO_ERROR);
+  EXPECT_EQ(start, 2u);
+  EXPECT_EQ(end, 7u);
+}
+
 
 // Main text: "Before|A1#B1##A2#B2|N1|N2||##Joined|Tail|After|" (| paragraph marks, # cell marks).
 // Depth 1 holds 7..29 with the nested table at depth 2 over 20..27. LibreOffice leaves the marks

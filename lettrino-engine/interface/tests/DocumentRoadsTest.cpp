@@ -199,6 +199,10 @@ TEST_F(DocumentRoads, CorpusDocumentsOpenLayOutDrawAndClose) {
   for (const auto& entry : refused) opened -= entry.first.find("(open)") != std::string::npos ? 1 : 0;
   if (documents > 0) EXPECT_GE(opened, 70);
   for (const auto& entry : refused) EXPECT_EQ(std::string::npos, entry.first.find("(pagination)")) << entry.first;
+  // The line engine always moves on (hidden text running past a cell's paragraph stopped it once),
+  // and the documents whose model queries are all built are drawn.
+  for (const auto& entry : refused) EXPECT_NE(0x07370905u, entry.second) << entry.first;
+  if (documents > 0) EXPECT_GE(drawn, 54);
   EXPECT_GE(inked * 10, (drawn - blank) * 9);
 }
 
