@@ -1,6 +1,7 @@
 // Opens arbitrary bytes as a word document through the binary model, with the password "password"
 // when it asks for one, reads every story's displayable text, its runs' and paragraphs' formats, the
-// kind of each character and the editable ranges, the fields around positions, and closes it. Every input must give result codes, never a crash or a hang, and
+// kind of each character and the editable ranges, the notes, comments, text boxes, symbols and words
+// at those characters, the fields around positions, and closes it. Every input must give result codes, never a crash or a hang, and
 // the working folder must be empty afterwards.
 #include <dirent.h>
 #include <stdlib.h>
@@ -44,6 +45,40 @@ bool FolderEmpty() {
   return empty;
 }
 
+// The note, comment, text-box and symbol queries of the character at cp, and its visible word, which
+// must hold cp.
+void ReadEntries(lettrino::DWordModel* model, lettrino::DomainType story, unsigned cp,
+                 lettrino::IDataProvider::DCharType type) {
+  using lettrino::IDataProvider;
+  VString text;
+  unsigned first = 0, last = 0, back = 0;
+  if (type == IDataProvider::kCharFootnoteReference) {
+    model->GetFootnoteReferenceText(story, cp, &text);
+    if (model->GetFootnoteRange(story, cp, &first, &last) == NO_ERROR)
+      model->GetFootnoteReferenceOffset(lettrino::kDomainFootnote, first, &back);
+  } else if (type == IDataProvider::kCharEndnoteReference) {
+    model->GetEndnoteReferenceText(story, cp, &text);
+    if (model->GetEndnoteRange(story, cp, &first, &last) == NO_ERROR)
+      model->GetEndnoteReferenceOffset(lettrino::kDomainEndnote, first, &back);
+  } else if (type == IDataProvider::kCharCommentReference) {
+    model->GetAnnotationReferenceText(story, cp, &text);
+    if (model->GetAnnotationRange(story, cp, &first, &last) == NO_ERROR)
+      model->GetAnnotationReferenceOffset(lettrino::kDomainComment, first, &back);
+  } else if (type == IDataProvider::kCharSymbol) {
+    unsigned font = 0;
+    model->GetSymbolInfo(story, cp, &text, &font);
+  }
+  if (story == lettrino::kDomainTextbox || story == lettrino::kDomainHeaderTextbox) {
+    int id = 0;
+    if (model->GetTextboxIDByOffset(story, cp, &id) == NO_ERROR) {
+      bool exists = false;
+      model->DoesTextboxExist(story, id, &exists);
+    }
+    if (model->GetTextboxRangeByOffset(story, cp, &first, &last) == NO_ERROR && first > last) abort();
+  }
+  if (model->GetVisibleWordBounds(story, cp, true, &first, &last) == NO_ERROR && (first > cp || last <= cp)) abort();
+}
+
 void ReadStory(lettrino::DWordModel* model, lettrino::DomainType story) {
   unsigned start = 0, end = 0;
   if (model->GetDomainRange(story, &start, &end) != NO_ERROR) return;
@@ -78,6 +113,7 @@ void ReadStory(lettrino::DWordModel* model, lettrino::DomainType story) {
     if (model->GetCharType(story, cp, &type, &bits) != NO_ERROR) return;
     bool editable = false;
     model->GetEditableRange(story, cp, nullptr, nullptr, &editable);
+    ReadEntries(model, story, cp, type);
   }
 }
 

@@ -1,7 +1,7 @@
 // Notes, comments, text boxes and symbols of the binary word model: the kinds of their characters,
 // the texts their reference marks show, the ranges of their texts and the way back to the
 // references, as tables of cases over notes.doc (made by fixtures/make_notes_doc.py); comment marks
-// over the corpus documents that hold comments.
+// and symbol characters over corpus documents that hold them.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -197,6 +197,33 @@ TEST(WordModelNotes, CorpusCommentMarks) {
     EXPECT_EQ(doc.model.GetAnnotationReferenceText(kDomainComment, start, &text), NO_ERROR);
     EXPECT_EQ(Utf8(text), c.text);
   }
+}
+
+// 61586.doc's symbols (sprmCSymbol operands read by a python3-olefile scan of its pages): font 1,
+// characters U+F0E2 and U+F06D of the symbol font, shown as U+00E2 and U+006D.
+TEST(WordModelNotes, CorpusSymbols) {
+  const std::string corpus = officina::test::CorpusDir();
+  if (corpus.empty()) GTEST_SKIP() << "the shared corpus is absent";
+  OpenedDocument doc(corpus + "/document/61586.doc");
+  ASSERT_EQ(doc.Open(), NO_ERROR);
+  unsigned start = 0, end = 0;
+  ASSERT_EQ(doc.model.GetDomainRange(kDomainMain, &start, &end), NO_ERROR);
+  int symbols = 0;
+  for (unsigned cp = start; cp < end; ++cp) {
+    IDataProvider::DCharType kind = IDataProvider::kCharNothing;
+    ASSERT_EQ(doc.model.GetCharType(kDomainMain, cp, &kind, nullptr), NO_ERROR);
+    if (kind != IDataProvider::kCharSymbol) continue;
+    SCOPED_TRACE(cp);
+    ++symbols;
+    VString symbol;
+    unsigned font = 99;
+    ASSERT_EQ(doc.model.GetSymbolInfo(kDomainMain, cp, &symbol, &font), NO_ERROR);
+    ASSERT_EQ(symbol.GetNumChars(), 1u);
+    EXPECT_TRUE(symbol.GetUCharAt(0) == 0xE2 || symbol.GetUCharAt(0) == 0x6D) << symbol.GetUCharAt(0);
+    EXPECT_EQ(font, 1u);
+    EXPECT_EQ(doc.model.GetSymbolInfo(kDomainMain, cp, nullptr, nullptr), NO_ERROR);
+  }
+  EXPECT_GT(symbols, 0);
 }
 
 }  // namespace
