@@ -10,7 +10,6 @@ BrmResult DWordModel::GetTextboxRange(DomainType, unsigned, unsigned*, unsigned*
 BrmResult DWordModel::GetTextboxRangeByOffset(DomainType, unsigned, unsigned*, unsigned*) { return generalErrNotImplemented; }
 BrmResult DWordModel::GetTextboxRangeByID(DomainType, int, unsigned*, unsigned*) { return generalErrNotImplemented; }
 BrmResult DWordModel::DoesTextboxExist(DomainType, int, bool*) { return generalErrNotImplemented; }
-BrmResult DWordModel::GetAutoNumberCharacterFormat(DomainType, unsigned, unsigned, unsigned, wdSmallCHP*) { return generalErrNotImplemented; }
 BrmResult DWordModel::GetListManager(IListManager**) { return generalErrNotImplemented; }
 BrmResult DWordModel::GetFootnoteReferenceText(DomainType, unsigned, VString*) { return generalErrNotImplemented; }
 BrmResult DWordModel::GetFootnoteRange(DomainType, unsigned, unsigned*, unsigned*) { return generalErrNotImplemented; }
@@ -30,9 +29,6 @@ BrmResult DWordModel::DeleteColumns() { return generalErrNotImplemented; }
 BrmResult DWordModel::IsEditTypePossible(ltn_conditional_edit_type, bool*) { return generalErrNotImplemented; }
 BrmResult DWordModel::VerifyData() { return generalErrNotImplemented; }
 BrmResult DWordModel::GetSectionProperties(unsigned, unsigned*, unsigned*, wdSmallSEP*) { return generalErrNotImplemented; }
-BrmResult DWordModel::GetFullLevelData(unsigned, unsigned, void*) { return generalErrNotImplemented; }
-BrmResult DWordModel::GetBasicLevelData(unsigned, unsigned, BasicAutoNumberData*) { return generalErrNotImplemented; }
-BrmResult DWordModel::GetRestartAfterLevel(unsigned, const BasicAutoNumberData&, unsigned*) { return generalErrNotImplemented; }
 BrmResult DWordModel::InsertHyperlinkInternal(unsigned, unsigned, const VString&, bool) { return generalErrNotImplemented; }
 BrmResult DWordModel::RemoveHyperlinkInternal(unsigned, bool, unsigned*) { return generalErrNotImplemented; }
 BrmResult DWordModel::AddBookmarkInternal(unsigned, unsigned, const VString*) { return generalErrNotImplemented; }
