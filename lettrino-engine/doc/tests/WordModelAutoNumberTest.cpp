@@ -130,6 +130,7 @@ struct ListDocument {
 struct Comparison {
   int compared = 0, unmatched = 0;
   std::vector<std::string> differences;
+  std::map<std::string, int> byDocument;
 };
 
 // Each of LibreOffice's numbered paragraphs found among ours by its text, in order.
@@ -145,8 +146,9 @@ void Compare(const std::string& name, const std::vector<Label>& theirs, const st
     }
     next = at + 1;
     ++result->compared;
-    if (ours[at].units != l.units)
-      result->differences.push_back(name + " \"" + l.text + "\" level " + std::to_string(l.level) + ": " +
+    if (ours[at].units == l.units) continue;
+    ++result->byDocument[name];
+    result->differences.push_back(name + " \"" + l.text + "\" level " + std::to_string(l.level) + ": " +
                                     ours[at].units + " shown as " + l.units);
   }
 }
@@ -168,6 +170,67 @@ TEST(WordModelAutoNumber, FixtureListsAreNumberedAsLibreOfficeShowsThem) {
   for (const std::string& d : result.differences) ADD_FAILURE() << d;
   EXPECT_EQ(result.unmatched, 0);
   EXPECT_EQ(result.compared, static_cast<int>(labels.begin()->second.size()));
+}
+
+// The corpus documents with list definitions (the list oracle's choice, as the store's list-rule
+// suite makes it, so both share LibreOffice's cached answer).
+std::vector<std::string> CorpusListFiles() {
+  const std::vector<std::string> all = officina::test::CorpusFiles({".doc"});
+  std::string out;
+  EXPECT_EQ(0, officina::test::RunPythonCached(ListOracle("dump_lists.py"), all, &out));
+  std::vector<std::string> files;
+  std::istringstream lines(out);
+  std::string line, current;
+  while (std::getline(lines, line)) {
+    if (line.rfind("file ", 0) == 0) current = line.substr(5);
+    else if (line.rfind("lst ", 0) == 0 && line != "lst 0") files.push_back(current);
+  }
+  return files;
+}
+
+TEST(WordModelAutoNumber, CorpusListParagraphsAreNumberedAsLibreOfficeShowsThem) {
+  if (officina::test::CorpusDir().empty()) GTEST_SKIP() << "the shared corpus is absent";
+  if (!officina::test::LibreOfficeAvailable()) GTEST_SKIP() << officina::test::kLibreOfficeAbsent;
+  if (!officina::test::PythonHasModules({"olefile"})) GTEST_SKIP() << "python3-olefile is not installed";
+  const std::vector<std::string> files = CorpusListFiles();
+  ASSERT_GT(files.size(), 20u);
+  std::string out;
+  ASSERT_EQ(0, officina::test::RunPythonCached(ListOracle("lo_list_labels.py"), files, &out));
+  const auto labels = ParseLabels(out);
+  Comparison result;
+  int documents = 0;
+  for (const std::string& path : files) {
+    auto found = labels.find(path);
+    if (found == labels.end() || found->second.empty()) continue;
+    ListDocument doc(path);
+    if (doc.Open() != NO_ERROR) continue;
+    const std::string name = path.substr(path.find_last_of('/') + 1);
+    SCOPED_TRACE(name);
+    std::vector<Label> ours;
+    EXPECT_EQ(doc.Numbers(&ours), NO_ERROR);
+    ++documents;
+    Compare(name, found->second, ours, &result);
+  }
+  // Documents whose numbers differ, and why; any other difference fails.
+  const std::map<std::string, std::string> kExplained = {
+      {"Bug52311.doc",
+       "after an override of the list restarting level 1 at 99, the first override's items go on from it "
+       "(2.100, 2.101, as the document's own text says); LibreOffice counts the first override alone (2.4, 2.5)"},
+      {"cap.stanford.edu_profiles_viewbiosketch_facultyid=4009&name=m_maciver.doc",
+       "the model ends two paragraphs where the paragraph pages start a run without a paragraph mark (cp 3745 "
+       "and 3489); LibreOffice and antiword read one paragraph there, so from the eleventh item on ours are 2 higher"},
+      {"ob_is.doc", "Wingdings bullets: LibreOffice shows a character of its own for the font's symbol"},
+  };
+  for (const std::string& d : result.differences) std::printf("  %s\n", d.c_str());
+  for (const auto& entry : result.byDocument) {
+    auto reason = kExplained.find(entry.first);
+    EXPECT_NE(reason, kExplained.end()) << entry.first << ": " << entry.second << " numbers differ";
+    if (reason != kExplained.end()) std::printf("  %s: %d differ: %s\n", entry.first.c_str(), entry.second, reason->second.c_str());
+  }
+  std::printf("corpus list numbers: %d documents, %d numbered paragraphs compared, %d numbered by LibreOffice "
+              "but not list paragraphs here or not found by their text, %zu differ\n",
+              documents, result.compared, result.unmatched, result.differences.size());
+  EXPECT_GE(result.compared, 400);
 }
 
 }  // namespace

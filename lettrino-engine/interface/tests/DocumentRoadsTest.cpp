@@ -200,6 +200,9 @@ TEST_F(DocumentRoads, CorpusDocumentsOpenLayOutDrawAndClose) {
   if (documents > 0) EXPECT_GE(opened, 70);
   for (const auto& entry : refused) EXPECT_EQ(std::string::npos, entry.first.find("(pagination)")) << entry.first;
   EXPECT_GE(inked * 10, (drawn - blank) * 9);
+  // Those with list paragraphs among them: the documents left stop at text boxes, symbols, notes and
+  // comments, or in pagination.
+  if (documents > 0) EXPECT_GE(drawn, 62);
 }
 
 }  // namespace
