@@ -187,6 +187,15 @@ class DWordModel : public DWordModelBase, private IDocWorkingFileSteps {
   void ApplyListLevel(const uint8_t* grpprl, uint32_t length, wdSmallPAP* pap);
   BrmResult ResolveCharacterFormat(uint16_t paragraphStyle, const uint8_t* grpprl, uint32_t length, wdSmallCHP* out);
 
+  // List levels from the list tables, and the format of a list number: the paragraph mark's character
+  // properties without underline and small capitals, then the level's own character properties.
+  BrmResult GetFullLevelData(unsigned listOverride, unsigned level, wdLVLF* lvlf, uint16_t** text,
+                             uint16_t* textLength, bool* startOverridden) override;
+  BrmResult GetBasicLevelData(unsigned listOverride, unsigned level, BasicAutoNumberData* data) override;
+  BrmResult GetRestartAfterLevel(unsigned level, const BasicAutoNumberData& data, unsigned* restartAfter) override;
+  BrmResult GetAutoNumberCharacterFormat(DomainType story, unsigned cp, unsigned listOverride, unsigned level,
+                                         wdSmallCHP* chp) override;
+
   // Fonts and styles, from the font table and the style sheet.
   BrmResult GetNumFonts(unsigned* count) override;
   BrmResult GetFont(unsigned index, wdSmallFFN* font) override;
@@ -212,7 +221,6 @@ class DWordModel : public DWordModelBase, private IDocWorkingFileSteps {
   BrmResult GetTextboxRangeByOffset(DomainType, unsigned, unsigned*, unsigned*) override;
   BrmResult GetTextboxRangeByID(DomainType, int, unsigned*, unsigned*) override;
   BrmResult DoesTextboxExist(DomainType, int, bool*) override;
-  BrmResult GetAutoNumberCharacterFormat(DomainType, unsigned, unsigned, unsigned, wdSmallCHP*) override;
   BrmResult GetListManager(IListManager**) override;
   BrmResult GetFootnoteReferenceText(DomainType, unsigned, VString*) override;
   BrmResult GetFootnoteRange(DomainType, unsigned, unsigned*, unsigned*) override;
@@ -232,9 +240,6 @@ class DWordModel : public DWordModelBase, private IDocWorkingFileSteps {
   BrmResult IsEditTypePossible(ltn_conditional_edit_type, bool*) override;
   BrmResult VerifyData() override;
   BrmResult GetSectionProperties(unsigned, unsigned*, unsigned*, wdSmallSEP*) override;
-  BrmResult GetFullLevelData(unsigned, unsigned, void*) override;
-  BrmResult GetBasicLevelData(unsigned, unsigned, BasicAutoNumberData*) override;
-  BrmResult GetRestartAfterLevel(unsigned, const BasicAutoNumberData&, unsigned*) override;
   BrmResult InsertHyperlinkInternal(unsigned, unsigned, const VString&, bool) override;
   BrmResult RemoveHyperlinkInternal(unsigned, bool, unsigned*) override;
   BrmResult AddBookmarkInternal(unsigned, unsigned, const VString*) override;

@@ -281,10 +281,10 @@ BrmResult DWordModel::GetParagraphFormat(unsigned cp, unsigned* start, unsigned*
     // 488-byte buffer) keeps the initial ones.
     if (rc != NO_ERROR) length = 0;
     wdSmallPAP resolved;
-    // A damaged stored grpprl gives the paragraph its style's properties only; a damaged style sheet
-    // the initial ones.
-    if (length > kIstdSize && ResolveParagraphFormat(grpprl, length, &resolved) != NO_ERROR &&
-        ResolveParagraphFormat(grpprl, kIstdSize + 1, &resolved) != NO_ERROR) {
+    // A PAPX of its istd alone gives its style's properties. A damaged stored grpprl gives the
+    // paragraph its style's properties only; a damaged style sheet the initial ones.
+    if (length >= kIstdSize && ResolveParagraphFormat(grpprl, length, &resolved) != NO_ERROR &&
+        ResolveParagraphFormat(grpprl, kIstdSize, &resolved) != NO_ERROR) {
       resolved = wdSmallPAP();
     }
     paraCache = resolved;

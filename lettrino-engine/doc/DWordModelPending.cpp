@@ -7,7 +7,6 @@ BrmResult DWordModel::ClearPropogatedEdits() { return generalErrNotImplemented; 
 BrmResult DWordModel::GetFieldInformation(DomainType, unsigned, DFieldInfo*) { return generalErrNotImplemented; }
 BrmResult DWordModel::GetShapeInformation(DomainType, unsigned, DShapeType*) { return generalErrNotImplemented; }
 BrmResult DWordModel::GetTextboxRange(DomainType, unsigned, unsigned*, unsigned*) { return generalErrNotImplemented; }
-BrmResult DWordModel::GetAutoNumberCharacterFormat(DomainType, unsigned, unsigned, unsigned, wdSmallCHP*) { return generalErrNotImplemented; }
 BrmResult DWordModel::GetListManager(IListManager**) { return generalErrNotImplemented; }
 BrmResult DWordModel::GetGraphic(DomainType, unsigned, bool, GraphicType*) { return generalErrNotImplemented; }
 BrmResult DWordModel::InsertTable(unsigned, unsigned) { return generalErrNotImplemented; }
@@ -17,9 +16,6 @@ BrmResult DWordModel::DeleteColumns() { return generalErrNotImplemented; }
 BrmResult DWordModel::IsEditTypePossible(ltn_conditional_edit_type, bool*) { return generalErrNotImplemented; }
 BrmResult DWordModel::VerifyData() { return generalErrNotImplemented; }
 BrmResult DWordModel::GetSectionProperties(unsigned, unsigned*, unsigned*, wdSmallSEP*) { return generalErrNotImplemented; }
-BrmResult DWordModel::GetFullLevelData(unsigned, unsigned, void*) { return generalErrNotImplemented; }
-BrmResult DWordModel::GetBasicLevelData(unsigned, unsigned, BasicAutoNumberData*) { return generalErrNotImplemented; }
-BrmResult DWordModel::GetRestartAfterLevel(unsigned, const BasicAutoNumberData&, unsigned*) { return generalErrNotImplemented; }
 BrmResult DWordModel::InsertHyperlinkInternal(unsigned, unsigned, const VString&, bool) { return generalErrNotImplemented; }
 BrmResult DWordModel::RemoveHyperlinkInternal(unsigned, bool, unsigned*) { return generalErrNotImplemented; }
 BrmResult DWordModel::AddBookmarkInternal(unsigned, unsigned, const VString*) { return generalErrNotImplemented; }

@@ -17,6 +17,7 @@ class IMessage;
 namespace lettrino {
 
 struct BasicAutoNumberData;
+struct wdLVLF;
 class DBkmkMgr;
 class DDataChangeMessage;
 class DDataMessenger;
@@ -57,8 +58,8 @@ class DWordModelBase : public IModel {
   BrmResult GetSelection(DomainType story, unsigned* count, const DSelection** selections) override;
   BrmResult GetSelectionDomain(DomainType* story) override;
   BrmResult GetMultiFindResults(DVector<ltn_find_result>** results) override;
-  BrmResult GetAutoNumber(DomainType story, unsigned cp, VString* text, unsigned* listOverride, unsigned* level,
-                          signed char* follow, VString* font) override;
+  BrmResult GetAutoNumber(DomainType story, unsigned cp, VString* text, unsigned* alignment, unsigned* follow,
+                          signed char* numberFormat, VString* levelText) override;
   BrmResult IsMatchingListAbove(const IListFormat* format, IListManager* manager,
                                 unsigned short* listOverride) override;
   BrmResult GetRevision(DomainType story, unsigned cp, Revision* revision) override;
@@ -174,7 +175,10 @@ class DWordModelBase : public IModel {
   virtual BrmResult GetSectionProperties(unsigned cp, unsigned* start, unsigned* end, wdSmallSEP* sep) = 0;
   virtual BrmResult GetRowFormat(unsigned cp, unsigned depth, unsigned* start, unsigned* end, wdSmallTAP* tap) = 0;
   virtual BrmResult GetCellRange(unsigned cp, unsigned depth, unsigned* start, unsigned* end) = 0;
-  virtual BrmResult GetFullLevelData(unsigned listOverride, unsigned level, void* data) = 0;
+  // The level as it applies to paragraphs of the list override: its header, its number text (a new
+  // array the caller frees with delete[], when asked) and whether the override sets its start.
+  virtual BrmResult GetFullLevelData(unsigned listOverride, unsigned level, wdLVLF* lvlf, uint16_t** text,
+                                     uint16_t* textLength, bool* startOverridden) = 0;
   virtual BrmResult GetBasicLevelData(unsigned listOverride, unsigned level, BasicAutoNumberData* data) = 0;
   virtual BrmResult GetRestartAfterLevel(unsigned level, const BasicAutoNumberData& data, unsigned* restartAfter) = 0;
   virtual BrmResult SetSelectionInternal(unsigned count, const DSelection* selections, bool userChange) = 0;

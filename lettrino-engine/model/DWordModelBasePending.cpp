@@ -13,9 +13,6 @@ BrmResult DWordModelBase::GetBookmarkRange(unsigned, DomainType*, unsigned*, uns
 BrmResult DWordModelBase::ScanForFieldType(DomainType, unsigned, unsigned, uint32_t, unsigned*) {
   return generalErrNotImplemented;
 }
-BrmResult DWordModelBase::GetAutoNumber(DomainType, unsigned, VString*, unsigned*, unsigned*, signed char*, VString*) {
-  return generalErrNotImplemented;
-}
 BrmResult DWordModelBase::IsMatchingListAbove(const IListFormat*, IListManager*, unsigned short*) {
   return generalErrNotImplemented;
 }

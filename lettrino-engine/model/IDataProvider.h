@@ -98,8 +98,11 @@ class IDataProvider {
   virtual BrmResult GetSelection(DomainType story, unsigned* count, const DSelection** selections) = 0;
   virtual BrmResult GetSelectionDomain(DomainType* story) = 0;
   virtual BrmResult GetMultiFindResults(DVector<ltn_find_result>** results) = 0;
-  virtual BrmResult GetAutoNumber(DomainType story, unsigned cp, VString* text, unsigned* listOverride, unsigned* level,
-                                  signed char* follow, VString* font) = 0;
+  // The number text of the list paragraph holding cp (empty outside lists), the number's alignment
+  // (0 left, 1 centred, 2 right), what follows it (0 tab, 1 space, 2 nothing), its number format and
+  // the level's text with placeholders 0-8 for the levels' numbers. Every output may be null.
+  virtual BrmResult GetAutoNumber(DomainType story, unsigned cp, VString* text, unsigned* alignment, unsigned* follow,
+                                  signed char* numberFormat, VString* levelText) = 0;
   virtual BrmResult GetAutoNumberCharacterFormat(DomainType story, unsigned cp, unsigned listOverride, unsigned level,
                                                  wdSmallCHP* chp) = 0;
   virtual BrmResult GetListManager(IListManager** manager) = 0;

@@ -199,11 +199,12 @@ TEST_F(DocumentRoads, CorpusDocumentsOpenLayOutDrawAndClose) {
   for (const auto& entry : refused) opened -= entry.first.find("(open)") != std::string::npos ? 1 : 0;
   if (documents > 0) EXPECT_GE(opened, 70);
   for (const auto& entry : refused) EXPECT_EQ(std::string::npos, entry.first.find("(pagination)")) << entry.first;
-  // The line engine always moves on (hidden text running past a cell's paragraph stopped it once),
-  // and the documents whose model queries are all built are drawn.
-  for (const auto& entry : refused) EXPECT_NE(0x07370905u, entry.second) << entry.first;
-  if (documents > 0) EXPECT_GE(drawn, 54);
   EXPECT_GE(inked * 10, (drawn - blank) * 9);
+  // Every document that opens is laid out and drawn: lists, notes, comments, text boxes and symbols
+  // included, and the line engine always moves on (hidden text running past a cell's paragraph
+  // stopped it once).
+  for (const auto& entry : refused) EXPECT_NE(std::string::npos, entry.first.find("(open)")) << entry.first;
+  if (documents > 0) EXPECT_GE(drawn, 74);
 }
 
 }  // namespace

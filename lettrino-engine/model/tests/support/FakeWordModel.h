@@ -186,7 +186,9 @@ class FakeWordModel : public DWordModelBase {
     return generalErrNotImplemented;
   }
   BrmResult GetCellRange(unsigned, unsigned, unsigned*, unsigned*) override { return generalErrNotImplemented; }
-  BrmResult GetFullLevelData(unsigned, unsigned, void*) override { return generalErrNotImplemented; }
+  BrmResult GetFullLevelData(unsigned, unsigned, wdLVLF*, uint16_t**, uint16_t*, bool*) override {
+    return generalErrNotImplemented;
+  }
   BrmResult GetBasicLevelData(unsigned, unsigned, BasicAutoNumberData*) override { return generalErrNotImplemented; }
   BrmResult GetRestartAfterLevel(unsigned, const BasicAutoNumberData&, unsigned*) override {
     return generalErrNotImplemented;
