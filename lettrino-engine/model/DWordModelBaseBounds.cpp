@@ -1,12 +1,15 @@
 // Bounds the views lay out and select by: the data range at a table depth and the visible bounds of
 // a paragraph, both read from the paragraph-level cache in document positions and reported in the
-// story's positions; and the visible word around a position, read from the text near it.
+// story's positions; the visible word around a position, read from the text near it; and the
+// displayed text of the selection.
 //
 // Deleted revision text is not hidden here: tracked-change ranges are not loaded yet, so every
 // document reads as having no revisions and a paragraph mark's visibility is its displayable range's.
 #include <algorithm>
+#include <vector>
 
 #include "lettrino-engine/model/DWordModelBase.h"
+#include "lettrino-engine/model/DSelectionManager.h"
 #include "lettrino-engine/model/WordCharacters.h"
 #include "lettrino-engine/store/DDomainManager.h"
 #include "lettrino-engine/store/DLvc.h"
@@ -172,6 +175,40 @@ BrmResult DWordModelBase::GetVisibleWordBounds(DomainType story, unsigned cp, bo
   if (start != nullptr) *start = first;
   if (end != nullptr) *end = last;
   return NO_ERROR;
+}
+
+namespace selected_text {
+constexpr unsigned kMaxChars = 511;
+}
+
+// The displayed characters of the first selection, at most 511 of them; hidden ranges are left out.
+BrmResult DWordModelBase::GetDisplayableSelectedText(VString* text) {
+  if (text == nullptr) return generalErrInvalidParameter;
+  text->Clear();
+  if (selectionManager == nullptr || selectionManager->GetCount() == 0) return NO_ERROR;
+  DSelection selection{};
+  BrmResult rc = selectionManager->GetAt(0, &selection, true);
+  if (rc != NO_ERROR) return rc;
+  const auto story = static_cast<DomainType>(selectionManager->GetStory());
+  std::vector<unsigned short> units;
+  for (unsigned cp = selection.start; cp < selection.end && units.size() < selected_text::kMaxChars;) {
+    unsigned first = 0, last = 0;
+    bool shown = false;
+    rc = GetDisplayableRange(story, cp, &first, &last, &shown, nullptr);
+    if (rc != NO_ERROR) return rc;
+    last = std::min(std::max(last, cp + 1), selection.end);
+    if (shown) {
+      const unsigned wanted = std::min<unsigned>(last - cp, selected_text::kMaxChars - units.size());
+      VString piece;
+      rc = GetText(story, cp, wanted, &piece);
+      if (rc == NO_ERROR) rc = piece.Convert(VString::kEncodingUTF16LE);
+      if (rc != NO_ERROR) return rc;
+      for (unsigned i = 0; i < piece.GetNumChars() && i < wanted; ++i) units.push_back(piece.GetUCharAt(i));
+    }
+    cp = last;
+  }
+  return units.empty() ? NO_ERROR
+                       : text->SetString(units.data(), static_cast<unsigned>(units.size()), VString::kEncodingUTF16LE);
 }
 
 }  // namespace lettrino

@@ -24,6 +24,68 @@ using BoundsDocument = OpenedDocument;
 
 std::string TablesDoc() { return officina::test::SourceDir() + "/lettrino-engine/doc/tests/fixtures/tables.doc"; }
 
+// The selected text leaves hidden ranges out: "Joined" (29..35) and the marks 26..28 of tables.doc.
+TEST(WordModelBounds, DisplayableSelectedText) {
+  BoundsDocument doc(TablesDoc());
+  ASSERT_EQ(doc.Open(), NO_ERROR);
+  const std::string all = doc.MainText();
+  struct Case {
+    DSelection selection;
+    std::string text;
+  } cases[] = {
+      {{0, 47}, all.substr(0, 26) + all.substr(35)},
+      {{47, 0}, all.substr(0, 26) + all.substr(35)},  // the same range backwards
+      {{30, 40}, all.substr(35, 5)},
+      {{31, 34}, ""},  // inside the hidden word
+      {{5, 5}, ""},    // an insertion point
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.selection.start * 100 + c.selection.end);
+    ASSERT_EQ(doc.model.GetSelectionChanger()->SetSelection(kDomainMain, 1, &c.selection, kSelectionSourceModel,
+                                                            kNoLimit, kNoLimit),
+              NO_ERROR);
+    VString text;
+    ASSERT_EQ(doc.model.GetDisplayableSelectedText(&text), NO_ERROR);
+    std::string got;
+    for (unsigned i = 0; i < text.GetNumChars(); ++i) {
+      const unsigned u = text.GetUCharAt(i);
+      got += u == 13 ? '|' : u == 7 ? '#' : static_cast<char>(u);
+    }
+    EXPECT_EQ(got, c.text);
+  }
+  EXPECT_EQ(doc.model.GetDisplayableSelectedText(nullptr), generalErrInvalidParameter);
+}
+
+// A selection of 2000 characters gives the first 511 displayed ones.
+TEST(WordModelBounds, LongSelectedTextIsCut) {
+  const std::string corpus = officina::test::CorpusDir();
+  if (corpus.empty()) GTEST_SKIP() << "the shared corpus is absent";
+  BoundsDocument doc(corpus + "/document/Bug51890.doc");
+  ASSERT_EQ(doc.Open(), NO_ERROR);
+  unsigned start = 0, end = 0;
+  ASSERT_EQ(doc.model.GetDomainRange(kDomainMain, &start, &end), NO_ERROR);
+  ASSERT_GE(end, 2000u);
+  const DSelection selection{0, 2000};
+  ASSERT_EQ(doc.model.GetSelectionChanger()->SetSelection(kDomainMain, 1, &selection, kSelectionSourceModel, kNoLimit,
+                                                          kNoLimit),
+            NO_ERROR);
+  VString text;
+  ASSERT_EQ(doc.model.GetDisplayableSelectedText(&text), NO_ERROR);
+  EXPECT_EQ(text.GetNumChars(), 511u);
+  // It begins with the first displayed range's text.
+  unsigned first = 0, last = 0;
+  bool shown = false;
+  unsigned cp = 0;
+  for (; cp < 2000; cp = last) {
+    ASSERT_EQ(doc.model.GetDisplayableRange(kDomainMain, cp, &first, &last, &shown, nullptr), NO_ERROR);
+    if (shown) break;
+  }
+  VString head;
+  ASSERT_EQ(doc.model.GetText(kDomainMain, cp, std::min(last - cp, 20u), &head), NO_ERROR);
+  ASSERT_EQ(head.Convert(VString::kEncodingUTF16LE), NO_ERROR);
+  for (unsigned i = 0; i < head.GetNumChars(); ++i) EXPECT_EQ(text.GetUCharAt(i), head.GetUCharAt(i)) << i;
+}
+
 // Words of "Alpha a here|" (31..43, its mark at 43, the story's last character) in notes.doc, made
 // by fixtures/make_notes_doc.py.
 TEST(WordModelBounds, VisibleWordBounds) {
