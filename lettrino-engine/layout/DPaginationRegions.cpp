@@ -130,7 +130,9 @@ BrmResult DPagination::AreOffsetsInSameTable(DomainType story, uint32_t level, u
   BrmResult result = GetFullDataRange(story, a, level - 1, &startA, &endA, &typeA);
   if (result == NO_ERROR) result = GetFullDataRange(story, b, level - 1, &startB, &endB, &typeB);
   if (result != NO_ERROR) return result;
-  *same = startA == startB && endA == endB;
+  // Tables are told apart by where they start: the model's range of a table may end at the cell
+  // of the offset asked about rather than at the table's end.
+  *same = startA == startB && typeA == typeB;
   return NO_ERROR;
 }
 
