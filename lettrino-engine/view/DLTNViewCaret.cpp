@@ -301,7 +301,10 @@ BrmResult DLTNView::MoveHomeEnd(const CaretContext& c, bool end) {
     range.end = line.start;
   }
   if (!c.extend) range.start = range.end;
-  return SetCaretSelection(c, range);
+  const BrmResult result = SetCaretSelection(c, range);
+  // The end of a line that wraps is the next line's start: the caret is drawn at this line's end.
+  caretAtLineEnd = result == NO_ERROR && end && !c.larger && range.end == line.end;
+  return result;
 }
 
 // The offset one line below or above the caret at the goal x.

@@ -61,6 +61,7 @@ class FakeDataProvider : public IDataProvider {
   void SetFont(unsigned index, const std::string& utf8, uint8_t family);
   // The selection of the story and the find results.
   std::vector<DSelection> selections;
+  DomainType selectionStory = kDomainMain;
   DVector<ltn_find_result> findResults;
 
   const std::u16string& Text() const { return StoryText(kDomainMain); }
@@ -109,7 +110,11 @@ class FakeDataProvider : public IDataProvider {
   BrmResult GetTextboxIDByOffset(DomainType, unsigned, int*) override { return kNo; }
   BrmResult GetTextboxRangeByID(DomainType, int, unsigned*, unsigned*) override { return kNo; }
   BrmResult DoesTextboxExist(DomainType, int, bool*) override { return kNo; }
-  BrmResult GetSelectionDomain(DomainType*) override { return kNo; }
+  BrmResult GetSelectionDomain(DomainType* story) override {
+    if (story == nullptr) return generalErrInvalidParameter;
+    *story = selectionStory;
+    return NO_ERROR;
+  }
   // The number text, alignment, follow mode, style and level template of the paragraph's number.
   BrmResult GetAutoNumber(DomainType story, unsigned cp, VString* text, unsigned* alignment, unsigned* follow,
                           signed char* style, VString* levelTemplate) override;
