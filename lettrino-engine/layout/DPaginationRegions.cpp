@@ -296,10 +296,11 @@ BrmResult DPagination::GetRegionForCharacterRange(uint32_t viewMode, uint32_t st
             paginationregions::Rect(x + left, y, right - left, paginationregions::Known(rowHeight)), false, false, region);
         if (result != NO_ERROR) return result;
         if (cellEnd >= end) break;
-        // The next cell: the block holding its start.
-        result = blocks->GetIndexForCharOffset(k, cellEnd, &index, false);
+        // The next cell: the block holding its start (a damaged row's cells may share a block).
+        uint32_t next = 0;
+        result = blocks->GetIndexForCharOffset(k, cellEnd, &next, false);
         if (result != NO_ERROR) return result;
-        --index;
+        if (next > index) index = next - 1;
         continue;
       }
       if (type == kBlockParagraph) {

@@ -214,3 +214,52 @@ TEST(CaretGeometry, RegionsCoverExactlyTheirCharacters) {
 
 }  // namespace
 }  // namespace lettrino
+
+namespace lettrino {
+namespace {
+
+// A damaged row names fewer (or more) cells than its text holds: the model's cell index of a later
+// cell lies past the row's boundaries. Carets, hits and regions stay inside the row's arrays and
+// answer a result code or a place inside the view.
+TEST(CaretGeometry, CellIndexesBeyondADamagedRowStayInside) {
+  struct Case {
+    const char* name;
+    int16_t claimed;
+  };
+  const std::vector<Case> cases = {
+      {"no cells", 0}, {"one cell for three", 1}, {"two cells for three", 2}, {"more cells than any row holds", 90}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeDataProvider doc("\r");
+    Geometry g(&doc, 1, [&](FakeDataProvider* d, Geometry* self) {
+      d->SetStory(kDomainMain, "ab\rx\ayy\az\a\aend\r");
+      wdSmallTAP row = self->Cells(std::min<int>(c.claimed, 3), 90);
+      row.itcMac = c.claimed;
+      d->AddRow(3, 11, 1, row);
+    });
+    const BrmResult laid = g.Run();
+    if (laid != wpViewErrPaginationComplete) continue;  // refused whole: nothing to locate
+    for (uint32_t o = 0; o < 15; ++o) {
+      for (bool atLineEnd : {false, true}) {
+        CaretLocation where;
+        if (g.pagination.GetLocationOfCharOffset(0, o, atLineEnd, &where) != NO_ERROR) continue;
+        EXPECT_GE(where.x, 0) << o;
+        EXPECT_LE(where.x, 320) << o;
+      }
+    }
+    for (int32_t y = 0; y < 80; y += 3) {
+      for (int32_t x = -10; x < 340; x += 17) {
+        SelectionInfo hit;
+        if (g.pagination.GetCharOffsetAtPoint(0, x, y, false, &hit) == NO_ERROR) EXPECT_LT(hit.offset, 15u);
+      }
+    }
+    for (uint32_t s = 0; s < 15; s += 2) {
+      CharRegion region;
+      g.pagination.GetRegionForCharacterRange(0, s, s + 5, &region);
+      EXPECT_LE(region.count, kMaxRegionRects);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace lettrino
