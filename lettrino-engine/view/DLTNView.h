@@ -104,6 +104,7 @@ class DLTNView : public IListener {
   BrmResult MoveHomeEnd(const CaretContext& c, bool end);
   BrmResult MoveVertically(const CaretContext& c, bool down);
   BrmResult LineBelowOrAbove(const CaretContext& c, bool down, uint32_t* target);
+  BrmResult RowBelowOrAbove(const CaretContext& c, bool down, uint32_t* target);
   BrmResult IsInvalidCell(const CaretContext& c, uint32_t offset, bool* invalid);
   BrmResult SetCaretSelection(const CaretContext& c, DSelection range);
   bool Owns(const DPagination* pagination) const;

@@ -316,6 +316,13 @@ BrmResult DLTNView::LineBelowOrAbove(const CaretContext& c, bool down, uint32_t*
     *target = 0;
     return NO_ERROR;
   }
+  if (c.level > 0) {
+    // The caret's line is its cell's last (first): the line below (above) lies beyond the row.
+    unsigned cellStart = 0, cellEnd = 0;
+    result = model->GetCellRange(c.story, c.ch, c.level, &cellStart, &cellEnd);
+    if (result != NO_ERROR) return result;
+    if (down ? line.end >= cellEnd : line.start <= cellStart) return RowBelowOrAbove(c, down, target);
+  }
   uint32_t at = down ? line.end : line.start - 1;
   for (int guard = 0; guard < 100000; ++guard) {
     result = c.pagination->GetLineInfoForChar(c.viewMode, at, &line);
@@ -336,6 +343,29 @@ BrmResult DLTNView::LineBelowOrAbove(const CaretContext& c, bool down, uint32_t*
   result = c.pagination->GetCharOffsetAtPoint(c.viewMode, goalX, where.lineTop + where.lineHeight / 2, false, &hit);
   if (result != NO_ERROR) return result;
   *target = hit.atLineEnd && hit.offset > line.start ? hit.offset - 1 : hit.offset;
+  return NO_ERROR;
+}
+
+// The goal x just below (above) the caret's row at its table level: whatever a tap there hits.
+BrmResult DLTNView::RowBelowOrAbove(const CaretContext& c, bool down, uint32_t* target) {
+  uint32_t rowStart = 0, rowEnd = 0;
+  wdSmallTAP row;
+  BrmResult result = ReadTableRow(model, c.story, c.ch, c.level, &rowStart, &rowEnd, &row);
+  if (result != NO_ERROR) return result;
+  if (rowEnd <= rowStart) return wpViewErrCannotRenderLine;
+  CaretLocation mark;  // the row's end mark spans the row's content
+  result = c.pagination->GetLocationOfCharOffset(c.viewMode, rowEnd - 1, false, &mark);
+  if (result != NO_ERROR) return result;
+  if (!down && rowStart <= c.storyStart) {
+    *target = c.storyStart;
+    return NO_ERROR;
+  }
+  // Above: the last pixel of the content of the row above, over its cell's bottom inset.
+  const int32_t y = down ? mark.lineTop + mark.lineHeight + 1 : mark.caretTop - c.pagination->Widths().inset - 1;
+  SelectionInfo hit;
+  result = c.pagination->GetCharOffsetAtPoint(c.viewMode, goalX, std::max(0, y), false, &hit);
+  if (result != NO_ERROR) return result;
+  *target = hit.atLineEnd && hit.offset > 0 ? hit.offset - 1 : hit.offset;
   return NO_ERROR;
 }
 

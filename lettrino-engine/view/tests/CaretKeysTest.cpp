@@ -231,3 +231,66 @@ TEST_F(CaretKeys, TextboxEndsBoundTheCaret) {
 }
 
 }  // namespace
+
+namespace {
+
+// "ab", a 3 x 3 table of cells "a1" ... "c3" whose cell b3 continues a vertical merge, "end".
+TEST(CaretKeysInTables, UpDownAcrossRowsAndMergedCellsPassed) {
+  LayoutHarness harness;
+  FakeExtender extender(officina::test::MakeTempDir());
+  FakeDataProvider doc(std::string("ab\r") + "a1\ab1\ac1\a\a" + "a2\ab2\ac2\a\a" + "a3\ab3\ac3\a\a" + "end\r");
+  DLTNView view;
+  KeysChanger changer(&doc, &view);
+  const int32_t k = harness.manager->Metrics().tableTwipsPerPixel;
+  for (unsigned r = 0; r < 3; ++r) {
+    lettrino::wdSmallTAP row;
+    row.itcMac = 3;
+    for (int i = 0; i <= 3; ++i) row.rgdxaCenter[i] = static_cast<int16_t>(i * 90 * k);
+    if (r == 2) row.rgtc[1].words[0] = 0x20;
+    doc.AddRow(3 + 10 * r, 13 + 10 * r, 1, row);
+  }
+  ASSERT_EQ(NO_ERROR, view.Init(&doc, &changer, &extender));
+  ltn_pagination_settings s{};
+  s.width = 320;
+  s.viewModeMask = 1;
+  s.height = 480;
+  s.textWidth = 300;
+  s.margin = 4;
+  s.dpi = 72;
+  DPagination* pagination = nullptr;
+  ASSERT_EQ(NO_ERROR, view.CreateWordWrapPagination(harness.manager, s, 0x7fff7fff, nullptr, &pagination));
+  uint32_t progress = 0;
+  BrmResult result = NO_ERROR;
+  for (int i = 0; i < 100 && result == NO_ERROR; ++i) result = view.PaginateChunk(pagination, &progress);
+  ASSERT_EQ(wpViewErrPaginationComplete, result);
+  struct Case {
+    const char* name;
+    uint32_t from;
+    std::vector<uint32_t> keys;
+    uint32_t expected;
+  };
+  const std::vector<Case> cases = {
+      {"down: the same column of the next row", 6, {kDown}, 16},
+      {"down twice from a1", 3, {kDown, kDown}, 23},
+      {"down from the last row: the text below, right half of its 'e'", 23, {kDown}, 34},
+      {"up: the same column of the row above", 16, {kUp}, 6},
+      {"up from the first row: the text above, right half of its 'a'", 3, {kUp}, 1},
+      {"down then up returns", 7, {kDown, kUp}, 7},
+      {"right passes a merged continuation cell", 25, {kRight}, 29},
+      {"left passes it back", 29, {kLeft}, 25},
+      {"right over a cell mark enters the next cell", 5, {kRight}, 6},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    doc.selections = {{c.from, c.from}};
+    auto* program = new lettrino::DSelectionChangeMessage();
+    view.HandleMessage(kChannelSelection, program);
+    program->Release();
+    for (uint32_t key : c.keys) EXPECT_EQ(NO_ERROR, view.MoveInsertionPoint(pagination, key, 0));
+    EXPECT_EQ(c.expected, doc.selections.at(0).end);
+    EXPECT_EQ(c.expected, doc.selections.at(0).start);
+  }
+  view.ReleasePagination(&pagination);
+}
+
+}  // namespace
