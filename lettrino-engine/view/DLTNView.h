@@ -102,6 +102,8 @@ class DLTNView : public IListener {
   BrmResult FindValidStartOffset(const CaretContext& c);
   BrmResult MoveSideways(const CaretContext& c, bool right);
   BrmResult MoveHomeEnd(const CaretContext& c, bool end);
+  BrmResult ExtendRightInTable(const CaretContext& c, DSelection from, uint32_t target, DSelection* grown,
+                               bool* handled);
   BrmResult MoveVertically(const CaretContext& c, bool down);
   BrmResult LineBelowOrAbove(const CaretContext& c, bool down, uint32_t* target);
   BrmResult RowBelowOrAbove(const CaretContext& c, bool down, uint32_t* target);

@@ -254,6 +254,13 @@ BrmResult DLTNView::MoveSideways(const CaretContext& c, bool right) {
       if (result != NO_ERROR) return result;
     }
     if (target >= c.storyEnd) return NO_ERROR;
+    if (right && c.extend && from.start <= from.end) {
+      DSelection grown{0, 0};
+      bool handled = false;
+      result = ExtendRightInTable(c, from, target, &grown, &handled);
+      if (result != NO_ERROR) return result;
+      if (handled) return SetCaretSelection(c, grown);
+    }
     const DSelection candidate = c.extend ? DSelection{from.start, target} : DSelection{target, target};
     bool rejected = false;
     if (!c.extend) {
@@ -274,6 +281,58 @@ BrmResult DLTNView::MoveSideways(const CaretContext& c, bool right) {
     previous = candidate;
     from = candidate;
   }
+  return NO_ERROR;
+}
+
+// A forward selection growing to the right inside a table: by characters within the anchor's
+// cell (its mark included), then by whole cells (cells continuing a vertical merge passed), then the
+// whole row, then row by row.
+BrmResult DLTNView::ExtendRightInTable(const CaretContext& c, DSelection from, uint32_t target, DSelection* grown,
+                                       bool* handled) {
+  *handled = false;
+  const uint32_t ch = GetSelectionCharToCheck(from.start, from.end);
+  uint32_t level = 0;
+  BrmResult result = c.pagination->GetMaxCommonTableLevelOfRegion(c.viewMode, ch, ch, &level);
+  if (result != NO_ERROR || level == 0) return result;
+  uint32_t rowStart = 0, rowEnd = 0;
+  wdSmallTAP row;
+  result = ReadTableRow(model, c.story, ch, level, &rowStart, &rowEnd, &row);
+  if (result != NO_ERROR) return result;
+  if (rowEnd <= rowStart) return wpViewErrCannotRenderLine;
+  if (from.start <= rowStart && from.end >= rowEnd) {
+    // A whole row: the next row of the table joins; past the table's last row, characters again.
+    uint32_t nextStart = 0, nextEnd = 0;
+    wdSmallTAP next;
+    if (rowEnd >= c.storyEnd || ReadTableRow(model, c.story, rowEnd, level, &nextStart, &nextEnd, &next) != NO_ERROR ||
+        nextStart != rowEnd || nextEnd <= nextStart)
+      return NO_ERROR;
+    *grown = DSelection{from.start, nextEnd};
+    *handled = true;
+    return NO_ERROR;
+  }
+  unsigned cellStart = 0, cellEnd = 0;
+  result = model->GetCellRange(c.story, ch + 1 == rowEnd && ch > rowStart ? ch - 1 : ch, level, &cellStart, &cellEnd);
+  if (result != NO_ERROR) return result;
+  const bool anchorInCell = from.start >= cellStart && from.start < cellEnd;
+  if (anchorInCell && target <= cellEnd) return NO_ERROR;
+  const uint32_t fixed = anchorInCell ? cellStart : from.start;
+  for (uint32_t at = cellEnd; at + 1 < rowEnd;) {
+    unsigned nextStart = 0, nextEnd = 0;
+    result = model->GetCellRange(c.story, at, level, &nextStart, &nextEnd);
+    if (result != NO_ERROR) return result;
+    if (nextEnd <= at) break;
+    bool invalid = false;
+    result = IsInvalidCell(c, nextStart, &invalid);
+    if (result != NO_ERROR) return result;
+    if (!invalid) {
+      *grown = DSelection{fixed, nextEnd};
+      *handled = true;
+      return NO_ERROR;
+    }
+    at = nextEnd;
+  }
+  *grown = DSelection{std::min(fixed, rowStart), rowEnd};
+  *handled = true;
   return NO_ERROR;
 }
 

@@ -290,6 +290,31 @@ TEST(CaretKeysInTables, UpDownAcrossRowsAndMergedCellsPassed) {
     EXPECT_EQ(c.expected, doc.selections.at(0).end);
     EXPECT_EQ(c.expected, doc.selections.at(0).start);
   }
+  // Shift+Right: characters in the anchor's cell, then whole cells (the merged b3 passed), the row,
+  // the next row.
+  struct Extension {
+    const char* name;
+    DSelection from;
+    DSelection expected;
+  };
+  const std::vector<Extension> extensions = {
+      {"characters inside the cell", {6, 6}, {6, 7}},
+      {"up to the cell's mark", {6, 8}, {6, 9}},
+      {"past the mark: the whole next cell from the cell's start", {7, 9}, {6, 12}},
+      {"past the last cell: the whole row", {6, 12}, {3, 13}},
+      {"a whole row takes the next row", {3, 13}, {3, 23}},
+      {"the merged continuation cell is passed", {23, 26}, {23, 32}},
+  };
+  for (const Extension& e : extensions) {
+    SCOPED_TRACE(e.name);
+    doc.selections = {e.from};
+    auto* program = new lettrino::DSelectionChangeMessage();
+    view.HandleMessage(kChannelSelection, program);
+    program->Release();
+    EXPECT_EQ(NO_ERROR, view.MoveInsertionPoint(pagination, kRight, kShift));
+    EXPECT_EQ(e.expected.start, doc.selections.at(0).start);
+    EXPECT_EQ(e.expected.end, doc.selections.at(0).end);
+  }
   view.ReleasePagination(&pagination);
 }
 
