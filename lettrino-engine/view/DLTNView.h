@@ -104,6 +104,8 @@ class DLTNView : public IListener {
   BrmResult MoveHomeEnd(const CaretContext& c, bool end);
   BrmResult ExtendRightInTable(const CaretContext& c, DSelection from, uint32_t target, DSelection* grown,
                                bool* handled);
+  BrmResult ExtendLeftInTable(const CaretContext& c, DSelection from, uint32_t target, DSelection* grown,
+                              bool* handled);
   BrmResult MoveVertically(const CaretContext& c, bool down);
   BrmResult LineBelowOrAbove(const CaretContext& c, bool down, uint32_t* target);
   BrmResult RowBelowOrAbove(const CaretContext& c, bool down, uint32_t* target);

@@ -254,10 +254,11 @@ BrmResult DLTNView::MoveSideways(const CaretContext& c, bool right) {
       if (result != NO_ERROR) return result;
     }
     if (target >= c.storyEnd) return NO_ERROR;
-    if (right && c.extend && from.start <= from.end) {
+    if (c.extend && (right ? from.start <= from.end : from.end <= from.start)) {
       DSelection grown{0, 0};
       bool handled = false;
-      result = ExtendRightInTable(c, from, target, &grown, &handled);
+      result = right ? ExtendRightInTable(c, from, target, &grown, &handled)
+                     : ExtendLeftInTable(c, from, target, &grown, &handled);
       if (result != NO_ERROR) return result;
       if (handled) return SetCaretSelection(c, grown);
     }
@@ -332,6 +333,57 @@ BrmResult DLTNView::ExtendRightInTable(const CaretContext& c, DSelection from, u
     at = nextEnd;
   }
   *grown = DSelection{std::min(fixed, rowStart), rowEnd};
+  *handled = true;
+  return NO_ERROR;
+}
+
+// The mirror for a backward selection growing to the left: characters within the anchor's cell,
+// then whole cells from their starts, the whole row (its end fixed), then row by row upward.
+BrmResult DLTNView::ExtendLeftInTable(const CaretContext& c, DSelection from, uint32_t target, DSelection* grown,
+                                      bool* handled) {
+  *handled = false;
+  const uint32_t at = from.end;
+  uint32_t level = 0;
+  BrmResult result = c.pagination->GetMaxCommonTableLevelOfRegion(c.viewMode, at, at, &level);
+  if (result != NO_ERROR || level == 0) return result;
+  uint32_t rowStart = 0, rowEnd = 0;
+  wdSmallTAP row;
+  result = ReadTableRow(model, c.story, at, level, &rowStart, &rowEnd, &row);
+  if (result != NO_ERROR) return result;
+  if (rowEnd <= rowStart) return wpViewErrCannotRenderLine;
+  if (from.end <= rowStart && from.start >= rowEnd) {
+    uint32_t prevStart = 0, prevEnd = 0;
+    wdSmallTAP previous;
+    if (rowStart <= c.storyStart ||
+        ReadTableRow(model, c.story, rowStart - 1, level, &prevStart, &prevEnd, &previous) != NO_ERROR ||
+        prevEnd != rowStart)
+      return NO_ERROR;
+    *grown = DSelection{from.start, prevStart};
+    *handled = true;
+    return NO_ERROR;
+  }
+  unsigned cellStart = 0, cellEnd = 0;
+  result = model->GetCellRange(c.story, at + 1 == rowEnd && at > rowStart ? at - 1 : at, level, &cellStart, &cellEnd);
+  if (result != NO_ERROR) return result;
+  const bool anchorInCell = from.start > cellStart && from.start <= cellEnd;
+  if (anchorInCell && target >= cellStart) return NO_ERROR;
+  const uint32_t fixed = anchorInCell ? cellEnd : from.start;
+  for (uint32_t before = cellStart; before > rowStart;) {
+    unsigned prevStart = 0, prevEnd = 0;
+    result = model->GetCellRange(c.story, before - 1, level, &prevStart, &prevEnd);
+    if (result != NO_ERROR) return result;
+    if (prevStart >= before) break;
+    bool invalid = false;
+    result = IsInvalidCell(c, prevStart, &invalid);
+    if (result != NO_ERROR) return result;
+    if (!invalid) {
+      *grown = DSelection{fixed, prevStart};
+      *handled = true;
+      return NO_ERROR;
+    }
+    before = prevStart;
+  }
+  *grown = DSelection{std::max(fixed, rowEnd), rowStart};
   *handled = true;
   return NO_ERROR;
 }

@@ -234,8 +234,9 @@ TEST_F(CaretKeys, TextboxEndsBoundTheCaret) {
 
 namespace {
 
-// "ab", a 3 x 3 table of cells "a1" ... "c3" whose cell b3 continues a vertical merge, "end".
-TEST(CaretKeysInTables, UpDownAcrossRowsAndMergedCellsPassed) {
+// "ab", a 3 x 3 table of cells "a1" ... "c3" whose cell b3 continues a vertical merge, "end": Up and
+// Down across rows, Right and Left past the merged cell, Shift+Right and Shift+Left by cells and rows.
+TEST(CaretKeysInTables, RowsCellsAndMergedCells) {
   LayoutHarness harness;
   FakeExtender extender(officina::test::MakeTempDir());
   FakeDataProvider doc(std::string("ab\r") + "a1\ab1\ac1\a\a" + "a2\ab2\ac2\a\a" + "a3\ab3\ac3\a\a" + "end\r");
@@ -305,13 +306,23 @@ TEST(CaretKeysInTables, UpDownAcrossRowsAndMergedCellsPassed) {
       {"a whole row takes the next row", {3, 13}, {3, 23}},
       {"the merged continuation cell is passed", {23, 26}, {23, 32}},
   };
-  for (const Extension& e : extensions) {
+  // Shift+Left mirrors it on backward selections.
+  const std::vector<Extension> backward = {
+      {"characters inside the cell", {17, 17}, {17, 16}},
+      {"past the cell's start: the whole previous cell, fixed at the cell's end", {17, 16}, {19, 13}},
+      {"past the first cell: the whole row", {19, 13}, {23, 13}},
+      {"a whole row takes the row above", {23, 13}, {23, 3}},
+      {"the merged continuation cell is passed", {31, 29}, {32, 23}},
+  };
+  for (size_t i = 0; i < extensions.size() + backward.size(); ++i) {
+    const bool right = i < extensions.size();
+    const Extension& e = right ? extensions[i] : backward[i - extensions.size()];
     SCOPED_TRACE(e.name);
     doc.selections = {e.from};
     auto* program = new lettrino::DSelectionChangeMessage();
     view.HandleMessage(kChannelSelection, program);
     program->Release();
-    EXPECT_EQ(NO_ERROR, view.MoveInsertionPoint(pagination, kRight, kShift));
+    EXPECT_EQ(NO_ERROR, view.MoveInsertionPoint(pagination, right ? kRight : kLeft, kShift));
     EXPECT_EQ(e.expected.start, doc.selections.at(0).start);
     EXPECT_EQ(e.expected.end, doc.selections.at(0).end);
   }
