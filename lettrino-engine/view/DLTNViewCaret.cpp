@@ -391,8 +391,28 @@ BrmResult DLTNView::ExtendLeftInTable(const CaretContext& c, DSelection from, ui
 BrmResult DLTNView::MoveHomeEnd(const CaretContext& c, bool end) {
   DSelection range = c.range;
   DLineInfo line;
+  if (!c.larger && c.extend && c.level > 0) {
+    // Inside a table a line's ends extend only a range within the caret's cell.
+    unsigned cellStart = 0, cellEnd = 0;
+    const BrmResult result = model->GetCellRange(c.story, c.ch, c.level, &cellStart, &cellEnd);
+    if (result != NO_ERROR) return result;
+    const DSelection ordered = c.range.Ordered();
+    if (ordered.start < cellStart || ordered.end > cellEnd) return SetCaretSelection(c, range);
+  }
   if (c.larger) {
     range.end = end ? c.storyEnd - 1 : c.storyStart;
+    if (c.extend && c.level > 0) {
+      // Whole rows: the fixed end goes to the far side of the caret's row.
+      uint32_t level = 0;
+      BrmResult result = end ? NO_ERROR
+                             : c.pagination->GetMaxCommonTableLevelOfRegion(c.viewMode, c.storyStart, c.ch, &level);
+      if (end) level = 1;
+      uint32_t rowStart = 0, rowEnd = 0;
+      wdSmallTAP row;
+      if (result == NO_ERROR && level > 0) result = ReadTableRow(model, c.story, c.ch, level, &rowStart, &rowEnd, &row);
+      if (result != NO_ERROR) return result;
+      if (level > 0) range.start = end ? rowStart : rowEnd;
+    }
   } else if (end) {
     BrmResult result = c.pagination->GetLineInfoForChar(c.viewMode, c.ch, &line);
     if (result != NO_ERROR) return result;

@@ -280,6 +280,8 @@ TEST(CaretKeysInTables, RowsCellsAndMergedCells) {
       {"right passes a merged continuation cell", 25, {kRight}, 29},
       {"left passes it back", 29, {kLeft}, 25},
       {"right over a cell mark enters the next cell", 5, {kRight}, 6},
+      {"home: the cell line's start", 17, {kHome}, 16},
+      {"end: before the cell's mark", 16, {kEnd}, 18},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -314,6 +316,27 @@ TEST(CaretKeysInTables, RowsCellsAndMergedCells) {
       {"a whole row takes the row above", {23, 13}, {23, 3}},
       {"the merged continuation cell is passed", {31, 29}, {32, 23}},
   };
+  // Control+Shift+End and Home from inside a row select whole rows to the story's ends; Shift+Home
+  // of a range reaching out of the caret's cell leaves it as it is.
+  const std::vector<std::pair<uint32_t, Extension>> homeEnd = {
+      {kEnd + 100, {"control+shift+end: from the row's start", {16, 16}, {13, 36}}},
+      {kHome + 100,
+       {"control+shift+home to a story start outside the table keeps the fixed end", {16, 16}, {16, 0}}},
+      {kHome, {"shift+home out of the cell stays", {6, 12}, {6, 12}}},
+      {kEnd, {"shift+end inside the cell", {16, 16}, {16, 18}}},
+  };
+  for (const auto& key : homeEnd) {
+    const Extension& e = key.second;
+    SCOPED_TRACE(e.name);
+    doc.selections = {e.from};
+    auto* program = new lettrino::DSelectionChangeMessage();
+    view.HandleMessage(kChannelSelection, program);
+    program->Release();
+    const uint32_t flags = (key.first >= 100 ? kWord : 0) | kShift;
+    EXPECT_EQ(NO_ERROR, view.MoveInsertionPoint(pagination, key.first % 100, flags));
+    EXPECT_EQ(e.expected.start, doc.selections.at(0).start);
+    EXPECT_EQ(e.expected.end, doc.selections.at(0).end);
+  }
   for (size_t i = 0; i < extensions.size() + backward.size(); ++i) {
     const bool right = i < extensions.size();
     const Extension& e = right ? extensions[i] : backward[i - extensions.size()];
