@@ -106,6 +106,7 @@ class DLTNView : public IListener {
                                bool* handled);
   BrmResult ExtendLeftInTable(const CaretContext& c, DSelection from, uint32_t target, DSelection* grown,
                               bool* handled);
+  BrmResult ReduceLeftInTable(const CaretContext& c, DSelection from, DSelection* grown, bool* handled);
   BrmResult MoveVertically(const CaretContext& c, bool down);
   BrmResult LineBelowOrAbove(const CaretContext& c, bool down, uint32_t* target);
   BrmResult RowBelowOrAbove(const CaretContext& c, bool down, uint32_t* target);

@@ -254,11 +254,14 @@ BrmResult DLTNView::MoveSideways(const CaretContext& c, bool right) {
       if (result != NO_ERROR) return result;
     }
     if (target >= c.storyEnd) return NO_ERROR;
-    if (c.extend && (right ? from.start <= from.end : from.end <= from.start)) {
+    if (c.extend) {
       DSelection grown{0, 0};
       bool handled = false;
-      result = right ? ExtendRightInTable(c, from, target, &grown, &handled)
-                     : ExtendLeftInTable(c, from, target, &grown, &handled);
+      if (right ? from.start <= from.end : from.end <= from.start)
+        result = right ? ExtendRightInTable(c, from, target, &grown, &handled)
+                       : ExtendLeftInTable(c, from, target, &grown, &handled);
+      else if (!right)
+        result = ReduceLeftInTable(c, from, &grown, &handled);
       if (result != NO_ERROR) return result;
       if (handled) return SetCaretSelection(c, grown);
     }
@@ -385,6 +388,41 @@ BrmResult DLTNView::ExtendLeftInTable(const CaretContext& c, DSelection from, ui
   }
   *grown = DSelection{std::max(fixed, rowEnd), rowStart};
   *handled = true;
+  return NO_ERROR;
+}
+
+// A forward selection of whole cells shrinking to the left: its moving end steps back to the end of
+// the previous valid cell; reaching the anchor's cell, the range returns to its characters.
+BrmResult DLTNView::ReduceLeftInTable(const CaretContext& c, DSelection from, DSelection* grown, bool* handled) {
+  *handled = false;
+  if (from.end == 0) return NO_ERROR;
+  const uint32_t ch = from.end - 1;
+  uint32_t level = 0;
+  BrmResult result = c.pagination->GetMaxCommonTableLevelOfRegion(c.viewMode, ch, ch, &level);
+  if (result != NO_ERROR || level == 0) return result;
+  unsigned cellStart = 0, cellEnd = 0;
+  result = model->GetCellRange(c.story, ch, level, &cellStart, &cellEnd);
+  if (result != NO_ERROR) return result;
+  if ((from.start >= cellStart && from.start < cellEnd) || from.end != cellEnd || from.start > cellStart) return NO_ERROR;
+  for (uint32_t before = cellStart; before > from.start;) {
+    unsigned prevStart = 0, prevEnd = 0;
+    result = model->GetCellRange(c.story, before - 1, level, &prevStart, &prevEnd);
+    if (result != NO_ERROR) return result;
+    if (prevStart >= before) break;
+    bool invalid = false;
+    result = IsInvalidCell(c, prevStart, &invalid);
+    if (result != NO_ERROR) return result;
+    if (!invalid) {
+      const bool anchorCell = from.start >= prevStart && from.start < prevEnd;
+      const uint32_t fixed = anchorCell && anchorStart != kUnset && anchorStart >= prevStart && anchorStart < prevEnd
+                                 ? anchorStart
+                                 : from.start;
+      *grown = DSelection{fixed, prevEnd};
+      *handled = true;
+      return NO_ERROR;
+    }
+    before = prevStart;
+  }
   return NO_ERROR;
 }
 

@@ -349,6 +349,19 @@ TEST(CaretKeysInTables, RowsCellsAndMergedCells) {
     EXPECT_EQ(e.expected.start, doc.selections.at(0).start);
     EXPECT_EQ(e.expected.end, doc.selections.at(0).end);
   }
+  // One run of presses keeps one anchor: out of the anchor's cell by whole cells and back into it.
+  doc.selections = {{7, 7}};
+  auto* program = new lettrino::DSelectionChangeMessage();
+  view.HandleMessage(kChannelSelection, program);
+  program->Release();
+  const std::vector<std::pair<uint32_t, DSelection>> run = {
+      {kRight, {7, 8}}, {kRight, {7, 9}}, {kRight, {6, 12}}, {kLeft, {7, 9}}, {kLeft, {7, 8}},
+  };
+  for (const auto& press : run) {
+    EXPECT_EQ(NO_ERROR, view.MoveInsertionPoint(pagination, press.first, kShift));
+    EXPECT_EQ(press.second.start, doc.selections.at(0).start) << press.second.end;
+    EXPECT_EQ(press.second.end, doc.selections.at(0).end);
+  }
   view.ReleasePagination(&pagination);
 }
 
