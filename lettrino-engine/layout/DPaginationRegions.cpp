@@ -202,7 +202,8 @@ BrmResult DPagination::RegionInParagraph(uint32_t viewMode, uint32_t s, uint32_t
       *firstRect = true;
       return AddRectangleToRegion(Rect(a.x, a.lineTop, b.x - a.x, a.lineHeight), true, *firstRect, region);
     }
-    *firstRect = a.x > x;
+    // A range starting at a line's start squares off with the lines below it.
+    *firstRect = a.lineStart != s;
     result = AddRectangleToRegion(Rect(a.x, a.lineTop, x + w - a.x, a.lineHeight), *firstRect, *firstRect, region);
     const int32_t below = a.lineTop + a.lineHeight;
     if (result == NO_ERROR && b.lineTop > below)

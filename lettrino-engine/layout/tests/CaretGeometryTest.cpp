@@ -263,3 +263,86 @@ TEST(CaretGeometry, CellIndexesBeyondADamagedRowStayInside) {
 
 }  // namespace
 }  // namespace lettrino
+
+namespace lettrino {
+namespace {
+
+// The table document's edge cases: the row-end mark's caret, points below the text and beside a
+// row, regions of whole cells and whole rows.
+TEST(CaretGeometry, TableEdgeCases) {
+  const CaretDocument table = CaretDocuments()[3];
+  FakeDataProvider doc("\r");
+  Geometry g(&doc, 1, table.make);
+  ASSERT_EQ(wpViewErrPaginationComplete, g.Run());
+  const TableWidths w = g.pagination.Widths();
+  // Boundaries of row 1 move right by the canvas margin: 1, 91, 181, 271.
+  const int32_t margin = g.harness.manager->margin;
+  const CaretLocation mark = g.Locate(0, 10, false);
+  EXPECT_EQ(270 + margin, mark.x);
+  EXPECT_EQ(0, mark.caretHeight);
+  EXPECT_EQ(mark.caretTop + w.inset + w.border, mark.lineTop);
+  const int32_t rowMiddle = mark.lineTop + mark.lineHeight / 2;
+  struct Point {
+    const char* name;
+    int32_t x, y;
+    uint32_t offset;
+  };
+  int32_t height = 0;
+  ASSERT_EQ(NO_ERROR, g.pagination.GetViewHeight(0, &height));
+  const std::vector<Point> points = {
+      {"left of the row: the first cell", 0, rowMiddle, 3},
+      {"right of the row: the last cell's mark", 318, rowMiddle, 9},
+      {"below the text: the end of the last line", 20, height + 40, 30},
+  };
+  for (const Point& p : points) {
+    SCOPED_TRACE(p.name);
+    EXPECT_EQ(p.offset, g.Hit(0, p.x, p.y, false).offset);
+  }
+  struct Range {
+    const char* name;
+    uint32_t start, end;
+    uint32_t count;
+    int32_t left, right;
+  };
+  const std::vector<Range> ranges = {
+      {"inside one cell: characters", 5, 6, 1, -1, -1},
+      {"into the next cell of the row: whole cells side by side", 3, 7, 1, margin, 180 + margin},
+      {"into the next row: whole rows, as wide as the row's block", 5, 14, 1, 0, 270 + margin + 2 * w.inset},
+  };
+  for (const Range& r : ranges) {
+    SCOPED_TRACE(r.name);
+    CharRegion region;
+    ASSERT_EQ(NO_ERROR, g.pagination.GetRegionForCharacterRange(0, r.start, r.end, &region));
+    ASSERT_EQ(r.count, region.count);
+    if (r.left >= 0) {
+      EXPECT_EQ(r.left, region.rects[0].x);
+      EXPECT_EQ(r.right, region.rects[0].x + region.rects[0].width);
+    }
+  }
+}
+
+// Regions of plain text: one line one rectangle, three lines three squared off to one left and
+// right edge, a paragraph from a line start two (the first lines merged).
+TEST(CaretGeometry, RegionShapes) {
+  FakeDataProvider doc("\r");
+  Geometry g(&doc, 1, CaretDocuments()[0].make);
+  ASSERT_EQ(wpViewErrPaginationComplete, g.Run());
+  DLineInfo first, second, third;
+  ASSERT_EQ(NO_ERROR, g.pagination.GetLineInfoForChar(0, 0, &first));
+  ASSERT_EQ(NO_ERROR, g.pagination.GetLineInfoForChar(0, first.end, &second));
+  ASSERT_EQ(NO_ERROR, g.pagination.GetLineInfoForChar(0, second.end, &third));
+  ASSERT_GT(third.end - third.start, 4u) << "the first paragraph wraps over three lines";
+  CharRegion one, three, paragraph;
+  ASSERT_EQ(NO_ERROR, g.pagination.GetRegionForCharacterRange(0, 1, 3, &one));
+  EXPECT_EQ(1u, one.count);
+  ASSERT_EQ(NO_ERROR, g.pagination.GetRegionForCharacterRange(0, 2, third.start + 2, &three));
+  ASSERT_EQ(3u, three.count);
+  EXPECT_EQ(three.rects[1].x, three.rects[2].x);
+  EXPECT_EQ(three.rects[0].x + three.rects[0].width, three.rects[1].x + three.rects[1].width);
+  EXPECT_EQ(three.rects[0].y + three.rects[0].height, three.rects[1].y);
+  ASSERT_EQ(NO_ERROR, g.pagination.GetRegionForCharacterRange(0, 0, third.start + 2, &paragraph));
+  EXPECT_EQ(2u, paragraph.count);
+}
+
+}  // namespace
+}  // namespace lettrino
