@@ -298,6 +298,12 @@ TEST(CaretGeometry, TableEdgeCases) {
     SCOPED_TRACE(p.name);
     EXPECT_EQ(p.offset, g.Hit(0, p.x, p.y, false).offset);
   }
+  // Row 2's first cell continues the merge begun in row 1: a tap there lands in row 1's cell.
+  const CaretLocation second = g.Locate(0, 18, false);
+  const SelectionInfo merged = g.Hit(0, 2 + margin, second.lineTop + second.lineHeight / 2, false);
+  EXPECT_GE(merged.offset, 3u);
+  EXPECT_LT(merged.offset, 5u);
+  EXPECT_EQ(1u, merged.tableLevel);
   struct Range {
     const char* name;
     uint32_t start, end;
