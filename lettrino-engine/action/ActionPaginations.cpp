@@ -1,5 +1,6 @@
 // The action manager's pass-throughs to the view's paginations.
 #include "lettrino-engine/action/DActionManager.h"
+#include "lettrino-engine/host/DAppState.h"
 #include "lettrino-engine/view/DLTNView.h"
 
 namespace lettrino {
@@ -60,6 +61,32 @@ BrmResult DActionManager::GetViewHeight(DPagination* pagination, ltn_view_mode v
 
 BrmResult DActionManager::SetRenderSelections(bool render) {
   return view != nullptr ? view->SetRenderSelections(render) : NO_ERROR;
+}
+
+BrmResult DActionManager::GetCursorLocation(DPagination* pagination, ltn_view_mode* viewMode, ofc_rect* rect) {
+  if (view == nullptr) return wpActionErrInvalidParam;
+  return view->GetCursorLocation(pagination, viewMode, rect);
+}
+
+BrmResult DActionManager::GetCharOffsetAtPoint(DPagination* pagination, ltn_view_mode viewMode, int32_t x, int32_t y,
+                                               uint32_t* offset) {
+  if (view == nullptr) return wpActionErrInvalidParam;
+  const BrmResult result = view->GetCharOffsetAtPoint(pagination, viewMode, x, y, offset);
+  return result == NO_ERROR ? result : HandleError(result);
+}
+
+BrmResult DActionManager::LocateCharacterRange(DPagination* pagination, ltn_view_mode viewMode, uint32_t start,
+                                               uint32_t end, ofc_rect* rects, uint32_t* count) {
+  if (view == nullptr) return wpActionErrInvalidParam;
+  const BrmResult result = view->LocateCharacterRange(pagination, viewMode, start, end, rects, count);
+  return result == NO_ERROR ? result : HandleError(result);
+}
+
+BrmResult DActionManager::MoveInsertionPoint(DPagination* pagination, uint32_t direction, uint32_t flags) {
+  if (view == nullptr) return wpActionErrInvalidParam;
+  const DAppState::AppEditMode mode = appState != nullptr ? appState->GetAppEditMode() : DAppState::kEditModeNormal;
+  if (mode != DAppState::kEditModeCaretOnly && mode != DAppState::kEditModeNormal) return NO_ERROR;
+  return view->MoveInsertionPoint(pagination, direction, flags);
 }
 
 }  // namespace lettrino

@@ -82,6 +82,13 @@ class DActionManager {
   BrmResult PaginateChunk(DPagination* pagination, uint32_t* progress);
   BrmResult GetViewHeight(DPagination* pagination, ltn_view_mode viewMode, int32_t* height);
   BrmResult SetRenderSelections(bool render);
+  // The caret and hit-test queries of the view; the caret keys move only in edit modes 2 and 3.
+  BrmResult GetCursorLocation(DPagination* pagination, ltn_view_mode* viewMode, ofc_rect* rect);
+  BrmResult GetCharOffsetAtPoint(DPagination* pagination, ltn_view_mode viewMode, int32_t x, int32_t y,
+                                 uint32_t* offset);
+  BrmResult LocateCharacterRange(DPagination* pagination, ltn_view_mode viewMode, uint32_t start, uint32_t end,
+                                 ofc_rect* rects, uint32_t* count);
+  BrmResult MoveInsertionPoint(DPagination* pagination, uint32_t direction, uint32_t flags);
 
   ltn_file_format_type GetOpenFormat() const { return openFormat; }
   LineEndingType GetOpenLineEnding() const { return openLineEnding; }

@@ -41,6 +41,10 @@ constexpr LtnCheckRow kRows[] = {
     {LtnCall::kFileGetDocumentCreationDate, "ltn_file_get_document_creation_date", true, 1, kStateSkipFileOpen},
     {LtnCall::kFileGetDocumentLastSavedDate, "ltn_file_get_document_last_saved_date", true, 1, kStateSkipFileOpen},
     {LtnCall::kFileSetHighlightColor, "ltn_file_set_highlight_color", true, 1, kStateAll},
+    {LtnCall::kPaginationGetCursorLocation, "ltn_pagination_get_cursor_location", true, 0, kStateAll},
+    {LtnCall::kPaginationGetCharacterOffsetAtPoint, "ltn_pagination_get_character_offset_at_point", true, 1, kStateAll},
+    {LtnCall::kPaginationLocateCharacterRange, "ltn_pagination_locate_character_range", true, 2, kStateAll},
+    {LtnCall::kPaginationMoveInsertionPoint, "ltn_pagination_move_insertion_point", true, 0, kStateAll},
 };
 
 static_assert(sizeof(kRows) / sizeof(kRows[0]) == static_cast<size_t>(LtnCall::kCount), "one row per call");

@@ -54,6 +54,10 @@ enum class LtnCall : uint32_t {
   kFileGetDocumentCreationDate,
   kFileGetDocumentLastSavedDate,
   kFileSetHighlightColor,
+  kPaginationGetCursorLocation,
+  kPaginationGetCharacterOffsetAtPoint,
+  kPaginationLocateCharacterRange,
+  kPaginationMoveInsertionPoint,
   kCount,
 };
 

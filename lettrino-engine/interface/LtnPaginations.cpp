@@ -77,6 +77,39 @@ ltn_result ltn_pagination_render(ltn_pagination* pagination, ltn_view_mode view,
   return pagination->engine->Render(pagination, view, x, y, buffer, width, height, rect);
 }
 
+ltn_result ltn_pagination_get_cursor_location(ltn_pagination* pagination, ltn_view_mode* view, ofc_rect* rect) {
+  const ltn_result result = CheckPagination(LtnCall::kPaginationGetCursorLocation, pagination, {view, rect});
+  if (result != NO_ERROR) return result;
+  return pagination->engine->GetActionManager()->GetCursorLocation(pagination->pagination, view, rect);
+}
+
+ltn_result ltn_pagination_get_character_offset_at_point(ltn_pagination* pagination, ltn_view_mode view, int32_t x,
+                                                        int32_t y, uint32_t* offset) {
+  const ltn_result result = CheckPagination(LtnCall::kPaginationGetCharacterOffsetAtPoint, pagination, {offset});
+  if (result != NO_ERROR) return result;
+  return pagination->engine->GetActionManager()->GetCharOffsetAtPoint(pagination->pagination, view, x, y, offset);
+}
+
+ltn_result ltn_pagination_locate_character_range(ltn_pagination* pagination, ltn_view_mode view, uint32_t start,
+                                                 uint32_t end, ofc_rect* rects, uint32_t* count) {
+  const ltn_result result = CheckPagination(LtnCall::kPaginationLocateCharacterRange, pagination, {rects, count});
+  if (result != NO_ERROR) return result;
+  return pagination->engine->GetActionManager()->LocateCharacterRange(pagination->pagination, view, start, end, rects,
+                                                                      count);
+}
+
+ltn_result ltn_pagination_move_insertion_point(ltn_pagination* pagination, ltn_move_direction_type direction,
+                                               ltn_navigation_flags flags) {
+  const ltn_result checked = LtnCheckPointers(LtnCall::kPaginationMoveInsertionPoint, pagination);
+  if (checked != NO_ERROR) return checked;
+  // Only the larger unit and extension are flags a caller may give.
+  if (flags > 3) return generalErrInvalidParameter;
+  const ltn_result result = CheckPagination(LtnCall::kPaginationMoveInsertionPoint, pagination, {});
+  if (result != NO_ERROR) return result;
+  return pagination->engine->GetActionManager()->MoveInsertionPoint(pagination->pagination,
+                                                                     static_cast<uint32_t>(direction), flags | 4u);
+}
+
 ltn_result ltn_file_set_highlight_color(ltn_file* file, const ofc_rgb_value* color) {
   ltn_result result = LtnCheckPointers(LtnCall::kFileSetHighlightColor, file, {color});
   if (result != NO_ERROR) return result;

@@ -258,6 +258,7 @@ BrmResult DLTNView::BroadcastDataChange() {
 }
 
 BrmResult DLTNView::UpdateAfterEdit() {
+  ForgetCaretState(true, true);
   for (unsigned i = 0; i < paginations.GetCount(); ++i) {
     const BrmResult result = paginations[i]->ClearCaches(false);
     if (result != NO_ERROR) return result;
@@ -265,10 +266,26 @@ BrmResult DLTNView::UpdateAfterEdit() {
   return BroadcastDataChange();
 }
 
+void DLTNView::ForgetCaretState(bool anchors, bool goal) {
+  if (anchors) {
+    anchorStart = anchorEnd = anchorTableLevel = kUnset;
+    caretAtLineEnd = false;
+  }
+  if (goal) goalX = static_cast<int32_t>(kUnset);
+}
+
 BrmResult DLTNView::HandleMessage(uint32_t channel, IMessage* message) {
   if (message == nullptr) return wpViewErrInvalidParam;
   if (channel == kChannelDataChange && message->GetType() == kMessageDataChange) return UpdateAfterEdit();
+  // The caret keys (source 2) keep the anchor and the goal x between presses; pointer gestures
+  // (1, 3) and find (4) keep some of them; anything else starts afresh.
+  if (channel == kChannelSelection && message->GetType() == kMessageSelectionChange) {
+    const uint32_t source = static_cast<DSelectionChangeMessage*>(message)->GetSource();
+    ForgetCaretState(source != 1 && source != 2 && source != 4, source != 2 && source != 4);
+  }
   if (channel == kChannelSelection && message->GetType() == kMessageCursorChange) {
+    const uint32_t source = static_cast<DCursorChangeMessage*>(message)->GetSource();
+    ForgetCaretState(source != 1 && source != 2 && source != 3, source != 2 && source != 3);
     const bool placed = static_cast<DCursorChangeMessage*>(message)->GetFlag();
     if (cursorChangeCallback != nullptr) cursorChangeCallback(placed, cursorChangeUserData);
   }

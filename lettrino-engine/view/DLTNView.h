@@ -7,6 +7,9 @@
 #include <cstdint>
 
 #include "lettrino-engine/interface/LtnInterface.h"
+#include "lettrino-engine/model/DSelection.h"
+#include "lettrino-engine/store/DomainType.h"
+#include "lettrino-engine/view/EditableRangeCache.h"
 #include "package/DVector.h"
 #include "package/messages/IListener.h"
 #include "platform/core/Rect.h"
@@ -53,6 +56,17 @@ class DLTNView : public IListener {
   BrmResult SetRenderSelections(bool render);
   BrmResult PrepareForSave();
 
+  // The caret's rectangle (width 1; (-1, -1, -1, -1) for a selection) and its view mode.
+  BrmResult GetCursorLocation(DPagination* pagination, ltn_view_mode* viewMode, ofc_rect* rect);
+  BrmResult GetCharOffsetAtPoint(DPagination* pagination, ltn_view_mode viewMode, int32_t x, int32_t y,
+                                 uint32_t* offset);
+  // Up to three rectangles of [start, end) of the view mode's story.
+  BrmResult LocateCharacterRange(DPagination* pagination, ltn_view_mode viewMode, uint32_t start, uint32_t end,
+                                 ofc_rect* rects, uint32_t* count);
+  // The caret keys: direction 0 up, 1 down, 2 left, 3 right, 4 home, 5 end (others do nothing);
+  // flags bit 0 the larger unit, bit 1 extends the selection.
+  BrmResult MoveInsertionPoint(DPagination* pagination, uint32_t direction, uint32_t flags);
+
   BrmResult HandleMessage(uint32_t channel, IMessage* message) override;
   // The suspend record at offset: eight interaction words, the pagination count, each pagination's
   // own record. Reading refuses a layout kind other than word wrap and a count the rest of the file
@@ -71,7 +85,35 @@ class DLTNView : public IListener {
   uint32_t CommandListCount() const { return updateCommandLists.GetCount(); }
 
  private:
+  // What every caret key starts from: the selection, its story's bounds, the reference character.
+  struct CaretContext {
+    DPagination* pagination = nullptr;
+    uint32_t viewMode = 0;
+    DomainType story = kDomainNone;
+    DSelection range{0, 0};
+    uint32_t storyStart = 0;
+    uint32_t storyEnd = 0;
+    uint32_t ch = 0;
+    uint32_t level = 0;
+    bool larger = false;
+    bool extend = false;
+  };
+  BrmResult StartCaretMove(DPagination* pagination, bool vertical, uint32_t flags, CaretContext* c, bool* none);
+  BrmResult FindValidStartOffset(const CaretContext& c);
+  BrmResult MoveSideways(const CaretContext& c, bool right);
+  BrmResult MoveHomeEnd(const CaretContext& c, bool end);
+  BrmResult ExtendRightInTable(const CaretContext& c, DSelection from, uint32_t target, DSelection* grown,
+                               bool* handled);
+  BrmResult ExtendLeftInTable(const CaretContext& c, DSelection from, uint32_t target, DSelection* grown,
+                              bool* handled);
+  BrmResult ReduceLeftInTable(const CaretContext& c, DSelection from, DSelection* grown, bool* handled);
+  BrmResult MoveVertically(const CaretContext& c, bool down);
+  BrmResult LineBelowOrAbove(const CaretContext& c, bool down, uint32_t* target);
+  BrmResult RowBelowOrAbove(const CaretContext& c, bool down, uint32_t* target);
+  BrmResult IsInvalidCell(const CaretContext& c, uint32_t offset, bool* invalid);
+  BrmResult SetCaretSelection(const CaretContext& c, DSelection range);
   bool Owns(const DPagination* pagination) const;
+  void ForgetCaretState(bool anchors, bool goal);
   BrmResult BroadcastPagination(DPagination* pagination, CommandList* commands);
   // The edit road: the interaction state reset, caches cleared, the changes broadcast.
   BrmResult UpdateAfterEdit();
@@ -87,6 +129,7 @@ class DLTNView : public IListener {
   int32_t goalX = static_cast<int32_t>(kUnset);
   uint32_t anchorTableLevel = kUnset;
   bool caretAtLineEnd = false;
+  EditableRangeCache editableCache;
   bool listening = false;
   ltn_invalidate_rect_callback invalidateCallback = nullptr;
   ltn_update_commands_callback updateCommandsCallback = nullptr;

@@ -201,6 +201,33 @@ const std::map<std::string, Invoker>& Invokers() {
          uint32_t pixel = 0;
          return ltn_pagination_render(Pointer(&record, nulled, 0), LTN_VIEW_MODE_MAIN, 0, 0, &pixel, 1, 1, nullptr);
        }},
+      {"ltn_pagination_get_cursor_location",
+       [](ltn_file* file, int nulled) {
+         ltn_pagination record{EngineOf(file), nullptr};
+         ltn_view_mode view = LTN_VIEW_MODE_MAIN;
+         ofc_rect rect{};
+         return ltn_pagination_get_cursor_location(Pointer(&record, nulled, 0), &view, &rect);
+       }},
+      {"ltn_pagination_get_character_offset_at_point",
+       [](ltn_file* file, int nulled) {
+         ltn_pagination record{EngineOf(file), nullptr};
+         uint32_t offset = 0;
+         return ltn_pagination_get_character_offset_at_point(Pointer(&record, nulled, 0), LTN_VIEW_MODE_MAIN, 0, 0,
+                                                             Pointer(&offset, nulled, 1));
+       }},
+      {"ltn_pagination_locate_character_range",
+       [](ltn_file* file, int nulled) {
+         ltn_pagination record{EngineOf(file), nullptr};
+         ofc_rect rects[3] = {};
+         uint32_t count = 0;
+         return ltn_pagination_locate_character_range(Pointer(&record, nulled, 0), LTN_VIEW_MODE_MAIN, 0, 1,
+                                                      Pointer(rects, nulled, 1), Pointer(&count, nulled, 2));
+       }},
+      {"ltn_pagination_move_insertion_point",
+       [](ltn_file* file, int nulled) {
+         ltn_pagination record{EngineOf(file), nullptr};
+         return ltn_pagination_move_insertion_point(Pointer(&record, nulled, 0), LTN_MOVE_RIGHT, 0);
+       }},
   };
   return invokers;
 }

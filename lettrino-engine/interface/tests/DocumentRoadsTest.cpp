@@ -10,7 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "lettrino-engine/action/DActionManager.h"
+#include "lettrino-engine/interface/DLTNEngineBase.h"
+#include "lettrino-engine/interface/LtnHandles.h"
 #include "lettrino-engine/interface/LtnInterface.h"
+#include "lettrino-engine/model/IModel.h"
+#include "lettrino-engine/model/ISelectionChanger.h"
 #include "testsupport/TestSupport.h"
 
 namespace {
@@ -271,6 +276,92 @@ TEST_F(DocumentRoads, SuspendAndUnsuspend) {
   EXPECT_EQ(0x07370A03u, ltn_file_unsuspend_file(file, U16(path), nullptr, &other));
   EXPECT_EQ(0x07370012u, ltn_file_is_file_changed(file, &changed));
   EXPECT_EQ(NO_ERROR, ltn_file_close_file(file));
+}
+
+}  // namespace
+
+namespace {
+
+bool InsideRects(const ofc_rect* rects, uint32_t count, int32_t x, int32_t y) {
+  for (uint32_t i = 0; i < count; ++i)
+    if (x >= rects[i].x && x < rects[i].x + rects[i].width && y >= rects[i].y && y < rects[i].y + rects[i].height)
+      return true;
+  return false;
+}
+
+// Through the C interface on two corpus documents with tables: the rectangle of every shown
+// character hits back that character, the caret placed there is drawn in that rectangle, and the
+// rectangles of each paragraph hold each of its characters.
+TEST_F(DocumentRoads, CaretPositionsRoundTripAndParagraphsAreCovered) {
+  const std::string corpus = officina::test::CorpusDir();
+  if (corpus.empty()) GTEST_SKIP() << "the shared corpus is absent";
+  for (const char* name : {"table-merges.doc", "test.doc"}) {
+    SCOPED_TRACE(name);
+    const std::u16string path = Wide(corpus + "/document/" + name);
+    ASSERT_EQ(NO_ERROR, ltn_file_open_file(file, U16(path), nullptr, nullptr, nullptr));
+    ltn_pagination_settings settings = Settings();
+    settings.viewModeMask = 1;
+    ltn_pagination* pagination = nullptr;
+    ASSERT_EQ(NO_ERROR, ltn_file_initialize_word_wrap_pagination(file, &settings, 0, &pagination));
+    int chunks = 0;
+    ASSERT_EQ(kPaginationComplete, LayOut(pagination, &chunks));
+    lettrino::IModel* model = lettrino::EngineOf(file)->GetActionManager()->GetModel();
+    unsigned storyStart = 0, storyEnd = 0;
+    ASSERT_EQ(NO_ERROR, model->GetDomainRange(lettrino::kDomainMain, &storyStart, &storyEnd));
+    size_t tested = 0;
+    std::vector<ofc_rect> carets(storyEnd + 1, ofc_rect{-1, -1, -1, -1});
+    for (uint32_t o = storyStart; o < storyEnd; ++o) {
+      const lettrino::DSelection caret{o, o};
+      ASSERT_EQ(NO_ERROR, model->GetSelectionChanger()->SetSelection(lettrino::kDomainMain, 1, &caret,
+                                                                     lettrino::kSelectionSourceModel, 0x7fff7fff,
+                                                                     0x7fff7fff));
+      ltn_view_mode view = LTN_VIEW_MODE_NONE;
+      ASSERT_EQ(NO_ERROR, ltn_pagination_get_cursor_location(pagination, &view, &carets[o])) << o;
+      EXPECT_EQ(LTN_VIEW_MODE_MAIN, view);
+    }
+    for (uint32_t o = storyStart; o < storyEnd; ++o) {
+      const ofc_rect& c = carets[o];
+      // Hidden text, a row's end mark and a merged cell's text have no caret of their own; two
+      // positions at one point (after spaces hanging out of a full line) cannot both be hit.
+      unsigned runStart = 0, runEnd = 0, kind = 0;
+      bool shown = false;
+      ASSERT_EQ(NO_ERROR, model->GetDisplayableRange(lettrino::kDomainMain, o, &runStart, &runEnd, &shown, &kind));
+      if (c.height <= 0 || !shown) continue;
+      if (o > storyStart && carets[o - 1].x == c.x && carets[o - 1].y == c.y) continue;
+      uint32_t hit = 0;
+      ASSERT_EQ(NO_ERROR,
+                ltn_pagination_get_character_offset_at_point(pagination, LTN_VIEW_MODE_MAIN, c.x, c.y + c.height / 2, &hit));
+      EXPECT_EQ(o, hit) << "at " << c.x << "," << c.y + c.height / 2;
+      ++tested;
+    }
+    EXPECT_GT(tested, storyEnd / 2);
+    size_t paragraphs = 0;
+    for (uint32_t at = storyStart; at < storyEnd;) {
+      unsigned start = 0, end = 0;
+      ASSERT_EQ(NO_ERROR, model->GetVisibleParagraphBounds(lettrino::kDomainMain, at, &start, &end));
+      ASSERT_GT(end, at);
+      ofc_rect rects[3] = {};
+      uint32_t count = 0;
+      ASSERT_EQ(NO_ERROR, ltn_pagination_locate_character_range(pagination, LTN_VIEW_MODE_MAIN, start, end, rects, &count));
+      for (uint32_t o = start; o < end; ++o) {
+        const ofc_rect& c = carets[o];
+        const bool wide = c.height > 0 && carets[o + 1].y == c.y && carets[o + 1].x > c.x;
+        if (!wide) continue;
+        EXPECT_TRUE(InsideRects(rects, count, c.x, c.y + c.height / 2)) << "paragraph " << start << "-" << end
+                                                                       << " offset " << o;
+      }
+      ++paragraphs;
+      at = end;
+    }
+    EXPECT_GT(paragraphs, 1u);
+    ofc_rect rects[3] = {};
+    uint32_t count = 0;
+    EXPECT_EQ(0x07370906u, ltn_pagination_locate_character_range(pagination, LTN_VIEW_MODE_MAIN, 0, storyEnd + 1,
+                                                                  rects, &count));
+    EXPECT_EQ(0x07370902u, ltn_pagination_locate_character_range(pagination, LTN_VIEW_MODE_MAIN, 2, 1, rects, &count));
+    EXPECT_EQ(NO_ERROR, ltn_release_pagination(&pagination));
+    EXPECT_EQ(NO_ERROR, ltn_file_close_file(file));
+  }
 }
 
 }  // namespace

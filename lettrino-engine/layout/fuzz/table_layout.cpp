@@ -2,7 +2,8 @@
 // count the row claims (damaged counts included), its boundaries and merge flags, how many cells
 // its text holds, and whether its first cell holds a nested row (nesting as deep as the input
 // goes, past the depth cap), and the first paragraph's list number. The story is laid out chunk by
-// chunk and drawn at a few places.
+// chunk, drawn at a few places, and hit-tested, located and covered by regions where the input's
+// bytes, read again, say.
 #include <cstddef>
 #include <cstdint>
 #include <algorithm>
@@ -108,5 +109,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     render.Render(0, 0, y, &rect);
   }
   harness.manager->UnInitRenderCanvas();
+
+  // Hit tests, carets and regions at points and offsets the input's bytes choose once more.
+  Input probes{data, size};
+  const auto length = static_cast<uint32_t>(text.size());
+  for (int i = 0; i < 24 && probes.size > 0; ++i) {
+    const uint32_t a = probes.Take(2) % (length + 2), b = probes.Take(2) % (length + 2);
+    const auto x = static_cast<int32_t>(probes.Take(2) % 400) - 40;
+    const auto y = static_cast<int32_t>(probes.Take(2) % static_cast<uint32_t>(std::max(1, height + 80))) - 40;
+    SelectionInfo hit;
+    pagination.GetCharOffsetAtPoint(0, x, y, (a & 1) != 0, &hit);
+    CaretLocation where;
+    pagination.GetLocationOfCharOffset(0, a, (b & 1) != 0, &where);
+    CharRegion region;
+    pagination.GetRegionForCharacterRange(0, a, b, &region);
+    if (region.count > kMaxRegionRects) __builtin_trap();
+  }
   return 0;
 }

@@ -62,6 +62,7 @@ class FakeDataProvider : public IDataProvider {
   void SetFont(unsigned index, const std::string& utf8, uint8_t family);
   // The selection of the story and the find results.
   std::vector<DSelection> selections;
+  DomainType selectionStory = kDomainMain;
   DVector<ltn_find_result> findResults;
 
   const std::u16string& Text() const { return StoryText(kDomainMain); }
@@ -99,7 +100,8 @@ class FakeDataProvider : public IDataProvider {
                          wdSmallTAP* row) override;
   BrmResult GetCellRange(DomainType story, unsigned cp, unsigned depth, unsigned* start, unsigned* end) override;
   BrmResult GetCellIndex(DomainType story, unsigned cp, unsigned depth, unsigned* index) override;
-  BrmResult GetCellRangeFromCellIndex(DomainType, unsigned, unsigned, unsigned, unsigned*, unsigned*) override { return kNo; }
+  BrmResult GetCellRangeFromCellIndex(DomainType story, unsigned cp, unsigned depth, unsigned index, unsigned* start,
+                                      unsigned* end) override;
   BrmResult GetSectionProperties(DomainType, unsigned, unsigned*, unsigned*, wdSmallSEP*) override { return kNo; }
   BrmResult GetNumFonts(unsigned* count) override;
   // A font that was not set answers 0x073700FE, as when no font table was given.
@@ -111,7 +113,11 @@ class FakeDataProvider : public IDataProvider {
   BrmResult GetTextboxIDByOffset(DomainType, unsigned, int*) override { return kNo; }
   BrmResult GetTextboxRangeByID(DomainType, int, unsigned*, unsigned*) override { return kNo; }
   BrmResult DoesTextboxExist(DomainType, int, bool*) override { return kNo; }
-  BrmResult GetSelectionDomain(DomainType*) override { return kNo; }
+  BrmResult GetSelectionDomain(DomainType* story) override {
+    if (story == nullptr) return generalErrInvalidParameter;
+    *story = selectionStory;
+    return NO_ERROR;
+  }
   // The number text, alignment, follow mode, style and level template of the paragraph's number.
   BrmResult GetAutoNumber(DomainType story, unsigned cp, VString* text, unsigned* alignment, unsigned* follow,
                           signed char* style, VString* levelTemplate) override;
