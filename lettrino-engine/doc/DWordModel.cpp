@@ -15,6 +15,8 @@
 #include "lettrino-engine/store/DStream.h"
 #include "lettrino-engine/store/DTextObject.h"
 #include "lettrino-engine/store/DPointPlex.h"
+#include "lettrino-engine/store/DRangePlex.h"
+#include "lettrino-engine/store/fields/DFndRef.h"
 #include "lettrino-engine/store/DWordState.h"
 #include "lettrino-engine/store/fkp/DChpx.h"
 #include "lettrino-engine/store/fkp/DLvcx.h"
@@ -330,6 +332,7 @@ BrmResult DWordModel::LoadFileObjects(unsigned resumeChange, bool newFiles) {
   if (rc == NO_ERROR) rc = listDefinitions->Load(&params);
   if (rc == NO_ERROR) rc = listLevels->Load(&params);
   if (rc == NO_ERROR) rc = LoadFields(&params);
+  if (rc == NO_ERROR) rc = LoadNotes(&params);
   if (rc == NO_ERROR) rc = dop->Load(&params);
   if (rc == NO_ERROR) rc = authors->Load(&params, kPairAuthors);
   if (rc == NO_ERROR) rc = listNames->Load(&params, kPairListNames);
@@ -344,6 +347,36 @@ BrmResult DWordModel::LoadFields(DataLoadParams* params) {
     if (fields[i] == nullptr) return wdmErrMemoryError;
     BrmResult rc = fields[i]->Load(params, kFieldKinds[i]);
     if (rc != NO_ERROR) return rc;
+  }
+  return NO_ERROR;
+}
+
+BrmResult DWordModel::LoadNotes(DataLoadParams* params) {
+  static constexpr uint32_t kReferenceKinds[2] = {2, 46};
+  static constexpr uint32_t kTextKinds[2] = {3, 47};
+  static constexpr unsigned kReferenceSlots[2] = {kSlotFootnoteReferences, kSlotEndnoteReferences};
+  static constexpr unsigned kTextSlots[2] = {kSlotFootnoteTexts, kSlotEndnoteTexts};
+  for (unsigned i = 0; i < 2; ++i) {
+    auto* references = new (std::nothrow) DFndRef();
+    auto* texts = new (std::nothrow) DRangePlex();
+    BrmResult rc = references != nullptr && texts != nullptr ? NO_ERROR : wdmErrMemoryError;
+    if (rc == NO_ERROR) rc = references->Load(params, kReferenceKinds[i]);
+    if (rc == NO_ERROR) rc = texts->Load(params, kTextKinds[i]);
+    if (rc == wdmErrMemoryError) {
+      delete references;
+      delete texts;
+      return rc;
+    }
+    if (rc != NO_ERROR) {
+      references->UnLoad(false);
+      texts->UnLoad(false);
+      delete references;
+      delete texts;
+      continue;
+    }
+    references->SetTextPlex(texts);
+    objects[kReferenceSlots[i]] = noteReferences[i] = references;
+    objects[kTextSlots[i]] = noteTexts[i] = texts;
   }
   return NO_ERROR;
 }
@@ -426,6 +459,8 @@ BrmResult DWordModel::UnloadFileObjects(bool remove) {
   paragraphPages = nullptr;
   levelPages = nullptr;
   for (DPointPlex*& plex : fields) plex = nullptr;
+  for (DFndRef*& plex : noteReferences) plex = nullptr;
+  for (DRangePlex*& plex : noteTexts) plex = nullptr;
   listDefinitions = nullptr;
   listLevels = nullptr;
   listOverrides = nullptr;

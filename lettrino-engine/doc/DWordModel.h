@@ -42,6 +42,8 @@ class DLvcx;
 class DLvl;
 class DPapx;
 class DPointPlex;
+class DFndRef;
+class DRangePlex;
 class DPx;
 class DStsh;
 class DSttbf;
@@ -63,7 +65,11 @@ class DWordModel : public DWordModelBase, private IDocWorkingFileSteps {
     kSlotParagraphCache = 5,
     kSlotStyleSheet = 6,
     kSlotFirstFields = 7,  // seven field plexes, one per story
+    kSlotFootnoteReferences = 14,
+    kSlotEndnoteReferences = 15,
     kSlotFontTable = 23,
+    kSlotFootnoteTexts = 25,
+    kSlotEndnoteTexts = 26,
     kSlotListDefinitions = 28,
     kSlotListLevels = 29,
     kSlotListOverrides = 30,
@@ -296,6 +302,8 @@ class DWordModel : public DWordModelBase, private IDocWorkingFileSteps {
   BrmResult RemoveSelection(const DSelection& document, const DSelection& story, bool hasText, int textboxId,
                             DDataChangeMessage* message, unsigned flags, uint32_t* paragraphBase);
   BrmResult FilePositionOf(uint32_t cp, uint32_t* fc);
+  // The text ranges of the notes of a note story, or null.
+  DRangePlex* NoteTextsOf(DomainType story) const;
   BrmResult ParagraphBaseFc(uint32_t cp, uint32_t* fc);
   BrmResult CharacterBaseFc(const DSelection& range, uint32_t* fc);
   BrmResult ReadGrpprlAt(DPx* pages, uint32_t cp, uint8_t* grpprl, uint32_t capacity, uint32_t* length);
@@ -317,6 +325,9 @@ class DWordModel : public DWordModelBase, private IDocWorkingFileSteps {
   void CloseStorage();
   void UnregisterListeners();
   BrmResult LoadFields(DataLoadParams* params);
+  // The footnote and endnote references with their text ranges; a pair that cannot be read is left
+  // out (its notes are then not followed by edits).
+  BrmResult LoadNotes(DataLoadParams* params);
   BrmResult BuildParagraphCache();
   bool ParagraphCacheUsable() const;
   static DCharType SpecialCharType(DomainType story, unsigned short code, const wdSmallCHP& chp);
@@ -369,6 +380,9 @@ class DWordModel : public DWordModelBase, private IDocWorkingFileSteps {
   DPapx* paragraphPages = nullptr;
   DLvcx* levelPages = nullptr;
   DPointPlex* fields[kStoryCount] = {};
+  // Footnotes [0] and endnotes [1].
+  DFndRef* noteReferences[2] = {};
+  DRangePlex* noteTexts[2] = {};
   DLst* listDefinitions = nullptr;
   DLvl* listLevels = nullptr;
   DLfo* listOverrides = nullptr;

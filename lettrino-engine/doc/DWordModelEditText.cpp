@@ -11,7 +11,9 @@
 #include "lettrino-engine/store/DLvc.h"
 #include "lettrino-engine/store/DPieceTable.h"
 #include "lettrino-engine/store/DPointPlex.h"
+#include "lettrino-engine/store/DRangePlex.h"
 #include "lettrino-engine/store/DTextObject.h"
+#include "lettrino-engine/store/fields/DFndRef.h"
 #include "lettrino-engine/store/fkp/DChpx.h"
 #include "lettrino-engine/store/fkp/DLvcx.h"
 #include "lettrino-engine/store/fkp/DPapx.h"
@@ -27,6 +29,12 @@ constexpr char16_t kCellMark = 7;
 bool IsParagraphEnd(char16_t c) { return c == kParagraphMark || c == kCellMark; }
 
 }  // namespace edit_text
+
+DRangePlex* DWordModel::NoteTextsOf(DomainType story) const {
+  if (story == kDomainFootnote) return noteTexts[0];
+  if (story == kDomainEndnote) return noteTexts[1];
+  return nullptr;
+}
 
 BrmResult DWordModel::FilePositionOf(uint32_t cp, uint32_t* fc) {
   uint32_t first = 0, end = 0;
@@ -113,9 +121,13 @@ BrmResult DWordModel::AddText(unsigned documentCp, unsigned documentEnd, unsigne
   }
   const DomainType story = GetDomainManager()->GetCurrentDomain();
   BrmResult rc = NO_ERROR;
-  if (fields[story] != nullptr) rc = fields[story]->AddText(storyCp, static_cast<int32_t>(total));
+  for (DFndRef* references : noteReferences)
+    if (rc == NO_ERROR && references != nullptr) rc = references->AddText(documentCp, static_cast<int32_t>(total));
+  if (rc == NO_ERROR && fields[story] != nullptr) rc = fields[story]->AddText(storyCp, static_cast<int32_t>(total));
   if (rc == NO_ERROR && story != kDomainMain && fields[kDomainMain] != nullptr)
     rc = fields[kDomainMain]->AddText(documentCp, static_cast<int32_t>(total));
+  DRangePlex* texts = NoteTextsOf(story);
+  if (rc == NO_ERROR && texts != nullptr) rc = texts->AddText(storyCp, static_cast<int32_t>(total));
   if (rc != NO_ERROR) return rc;
   if (message != nullptr) {
     rc = message->UpdateDelta(story, textboxId, static_cast<int32_t>(total));
@@ -148,10 +160,14 @@ BrmResult DWordModel::RemoveText(unsigned documentStart, unsigned documentEnd, u
   }
   rc = pieceTable->RemoveText(documentStart, documentEnd, true);
   if (rc == NO_ERROR) rc = paragraphCache->RemoveText(documentStart, documentEnd);
+  for (DFndRef* references : noteReferences)
+    if (rc == NO_ERROR && references != nullptr) rc = references->RemoveText(documentStart, documentEnd);
   const DomainType story = GetDomainManager()->GetCurrentDomain();
   if (rc == NO_ERROR && fields[story] != nullptr) rc = fields[story]->RemoveText(storyStart, storyEnd);
   if (rc == NO_ERROR && story != kDomainMain && fields[kDomainMain] != nullptr)
     rc = fields[kDomainMain]->RemoveText(documentStart, documentEnd);
+  DRangePlex* texts = NoteTextsOf(story);
+  if (rc == NO_ERROR && texts != nullptr) rc = texts->RemoveText(storyStart, storyEnd);
   if (rc != NO_ERROR) return rc;
   log->RemoveText(textboxId, documentStart, documentEnd);
   const auto delta = -static_cast<int32_t>(documentEnd - documentStart);

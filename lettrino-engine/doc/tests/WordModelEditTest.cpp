@@ -39,8 +39,8 @@ class DataChangeListener : public IListener {
 };
 
 struct EditDocument {
-  EditDocument() : folder(officina::test::MakeTempDir()), extender(folder) {
-    const std::string path = officina::test::SourceDir() + "/lettrino-engine/doc/tests/fixtures/edits.doc";
+  explicit EditDocument(const char* name = "edits.doc") : folder(officina::test::MakeTempDir()), extender(folder) {
+    const std::string path = officina::test::SourceDir() + "/lettrino-engine/doc/tests/fixtures/" + name;
     file.Init(path.c_str());
     unsigned flags = 0;
     opened = model.OpenFile(&file, &extender, nullptr, nullptr, nullptr, &flags);
@@ -335,6 +335,81 @@ TEST(WordModelEdit, RefusedEditsChangeNothing) {
   EXPECT_EQ(doc.model.RemoveText(5, 3, 5, 3, DGenericChange::kNoTextbox, nullptr, 0), generalErrInvalidParameter);
   EXPECT_EQ(doc.MainText(), kOriginal);
   doc.Check("refused");
+}
+
+}  // namespace
+}  // namespace lettrino::test
+
+namespace lettrino::test {
+namespace {
+
+struct NotesDocument : EditDocument {
+  NotesDocument() : EditDocument("notes.doc") {}
+  std::string StoryText(DomainType story) {
+    unsigned end = 0;
+    EXPECT_EQ(model.GetDomainRange(story, nullptr, &end), NO_ERROR);
+    VString text;
+    if (end > 0) EXPECT_EQ(model.GetText(story, 0, end, &text), NO_ERROR);
+    std::string out;
+    for (unsigned i = 0; i < text.GetNumChars(); ++i) {
+      const unsigned c = text.GetUCharAt(i);
+      out += c == 13 ? '|' : c == 2 ? '^' : (c >= 32 && c < 127 ? static_cast<char>(c) : '?');
+    }
+    return out;
+  }
+  BrmResult EditStory(DomainType story, unsigned start, unsigned end, const std::string& text) {
+    VString string;
+    string.SetString(text.c_str(), static_cast<unsigned>(text.size()), VString::kEncodingWindows1252);
+    BrmResult rc = model.SetDataDomain(story);
+    unsigned first = 0;
+    if (rc == NO_ERROR) rc = model.GetDomainRange(story, &first, nullptr);
+    DSelection storyRange{start, end};
+    DSelection document{start, end};
+    if (rc == NO_ERROR) rc = model.StartLinkedChange(kChangeText, true);
+    if (rc == NO_ERROR) {
+      unsigned mainEnd = 0, footEnd = 0;
+      model.GetDomainRange(kDomainMain, nullptr, &mainEnd);
+      model.GetDomainRange(kDomainFootnote, nullptr, &footEnd);
+      const unsigned base = story == kDomainMain ? 0 : story == kDomainFootnote ? mainEnd : 0;
+      rc = model.SetDataDomain(story);
+      document = {base + start, base + end};
+    }
+    if (rc == NO_ERROR) rc = model.EditText(&document, &storyRange, &string, model.GetDataChangeMessage(), 0);
+    if (rc == NO_ERROR) rc = model.BroadcastDataChange();
+    if (rc == NO_ERROR) rc = model.EndLinkedChange();
+    return rc;
+  }
+};
+
+TEST(WordModelEdit, NoteTextFollowsItsReference) {
+  NotesDocument doc;
+  ASSERT_EQ(doc.opened, NO_ERROR);
+  const std::string main = doc.StoryText(kDomainMain);
+  const std::string foot = doc.StoryText(kDomainFootnote);
+  ASSERT_EQ(main, "Note^ here|Second^|");
+  ASSERT_EQ(foot.substr(2, 9), "Foot text");
+  doc.Check("opened");
+  // Typing in the footnote story.
+  ASSERT_EQ(doc.EditStory(kDomainFootnote, 6, 6, "new "), NO_ERROR);
+  EXPECT_EQ(doc.StoryText(kDomainFootnote).substr(2, 13), "Footnew  text");
+  EXPECT_EQ(doc.StoryText(kDomainMain), main);
+  doc.Check("footnote typed");
+  ASSERT_EQ(doc.model.Undo(), NO_ERROR);
+  EXPECT_EQ(doc.StoryText(kDomainFootnote), foot);
+  doc.Check("footnote undone");
+  // Deleting the reference takes the footnote's text with it, in the same undo step.
+  ASSERT_EQ(doc.EditStory(kDomainMain, 3, 6, ""), NO_ERROR);
+  EXPECT_EQ(doc.StoryText(kDomainMain), "Nothere|Second^|");
+  EXPECT_EQ(doc.StoryText(kDomainFootnote).find("Foot"), std::string::npos);
+  doc.Check("reference deleted");
+  ASSERT_EQ(doc.model.Undo(), NO_ERROR);
+  EXPECT_EQ(doc.StoryText(kDomainMain), main);
+  EXPECT_EQ(doc.StoryText(kDomainFootnote), foot);
+  doc.Check("reference restored");
+  ASSERT_EQ(doc.model.Redo(), NO_ERROR);
+  EXPECT_EQ(doc.StoryText(kDomainMain), "Nothere|Second^|");
+  EXPECT_EQ(doc.StoryText(kDomainFootnote).find("Foot"), std::string::npos);
+  doc.Check("reference deleted again");
 }
 
 }  // namespace
