@@ -38,7 +38,6 @@ BrmResult DWordModel::RemoveHyperlinkInternal(unsigned, bool, unsigned*) { retur
 BrmResult DWordModel::AddBookmarkInternal(unsigned, unsigned, const VString*) { return generalErrNotImplemented; }
 BrmResult DWordModel::RenameBookmarkInternal(unsigned, const VString*) { return generalErrNotImplemented; }
 BrmResult DWordModel::DeleteBookmarkInternal(unsigned) { return generalErrNotImplemented; }
-BrmResult DWordModel::CleanUpMarkers() { return generalErrNotImplemented; }
 BrmResult DWordModel::EditText(DSelection*, DSelection*, const VString*, DDataChangeMessage*, unsigned) { return generalErrNotImplemented; }
 BrmResult DWordModel::RemoveText(unsigned, unsigned, unsigned, unsigned, int, DDataChangeMessage*, unsigned) { return generalErrNotImplemented; }
 BrmResult DWordModel::CheckPreserveAutoNumberFormatRule(const DSelection*, bool*, char**, unsigned*) { return generalErrNotImplemented; }
@@ -49,5 +48,4 @@ BrmResult DWordModel::UpdateRowFormat(wdSmallTAP*, unsigned, unsigned) { return 
 BrmResult DWordModel::PrepareAutoNumberFormat(unsigned short, bool, unsigned char, bool, DParaFormat*) { return generalErrNotImplemented; }
 BrmResult DWordModel::CreateListDefinition(IListFormat*, unsigned*) { return generalErrNotImplemented; }
 BrmResult DWordModel::ClearInsertionPointFormatting() { return generalErrNotImplemented; }
-BrmResult DWordModel::ModelSpecificSave(VFile*, unsigned char, unsigned*) { return generalErrNotImplemented; }
 }  // namespace lettrino
