@@ -234,7 +234,10 @@ BrmResult DWordModel::AreRequiredTempFilesPresent(IPlatformExtender* extender, b
   return lettrino::AreRequiredTempFilesPresent(extender, documentId, present);
 }
 
+// The document's key goes with its working files: a suspended document asks for its password again.
 BrmResult DWordModel::CloseWorkingFiles(bool remove) {
+  encryption.Clear();
+  savingKey.Clear();
   return CloseDocStreams(GetPlatformExtender(), &copies, remove);
 }
 

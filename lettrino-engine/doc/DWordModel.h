@@ -50,6 +50,7 @@ class DSttbf;
 class DSttbfRMark;
 class DSttbfffn;
 class DPieceTable;
+class DStream;
 class DTextObject;
 class DWordState;
 
@@ -322,6 +323,16 @@ class DWordModel : public DWordModelBase, private IDocWorkingFileSteps {
   BrmResult UnsuspendStreams() override;
   BrmResult RecoverFromDataError(uint32_t* openFlags) override;
 
+  // Saving the stream copies into a compound file (DWordModelSave.cpp).
+  const char* TableStreamName() const;
+  // wdmErrLowStorageCannotSave when the streams grow by more than the free space less 1024 bytes.
+  BrmResult PerformLowStorageSaveCheck(DHandleStruct* root, VFile* file);
+  // Adds a copy to the storage as the named stream, encrypted under savingKey for a protected document.
+  BrmResult WrapStream(DHandleStruct* root, const char* name, DStream* copy);
+  // A protected document's next version gets a key of its own (fresh salt and verifier).
+  BrmResult PrepareSaveKey();
+  void DocumentSaved() override;
+
   void CloseStorage();
   void UnregisterListeners();
   BrmResult LoadFields(DataLoadParams* params);
@@ -363,6 +374,8 @@ class DWordModel : public DWordModelBase, private IDocWorkingFileSteps {
   const char* IdText() const;
   DFib* fib = nullptr;
   DDocEncryption encryption;
+  // The key of the version being saved; the document's key once that version is the document.
+  DDocEncryption savingKey;
   SprmInfo sprmInfo{this};
   NonWordFibInfo* nonWordFibInfo = nullptr;
   DDataMessenger* messenger = nullptr;

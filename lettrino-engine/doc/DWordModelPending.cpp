@@ -35,7 +35,6 @@ BrmResult DWordModel::RemoveHyperlinkInternal(unsigned, bool, unsigned*) { retur
 BrmResult DWordModel::AddBookmarkInternal(unsigned, unsigned, const VString*) { return generalErrNotImplemented; }
 BrmResult DWordModel::RenameBookmarkInternal(unsigned, const VString*) { return generalErrNotImplemented; }
 BrmResult DWordModel::DeleteBookmarkInternal(unsigned) { return generalErrNotImplemented; }
-BrmResult DWordModel::CleanUpMarkers() { return generalErrNotImplemented; }
 BrmResult DWordModel::CheckPreserveAutoNumberFormatRule(const DSelection*, bool*, char**, unsigned*) { return generalErrNotImplemented; }
 BrmResult DWordModel::ApplyPreserveAutoNumberFormatRule(unsigned, char*, unsigned) { return generalErrNotImplemented; }
 BrmResult DWordModel::SetCharacterFormatSingleSelection(DCharFormat*, const DSelection*) { return generalErrNotImplemented; }
@@ -44,5 +43,4 @@ BrmResult DWordModel::UpdateRowFormat(wdSmallTAP*, unsigned, unsigned) { return 
 BrmResult DWordModel::PrepareAutoNumberFormat(unsigned short, bool, unsigned char, bool, DParaFormat*) { return generalErrNotImplemented; }
 BrmResult DWordModel::CreateListDefinition(IListFormat*, unsigned*) { return generalErrNotImplemented; }
 BrmResult DWordModel::ClearInsertionPointFormatting() { return generalErrNotImplemented; }
-BrmResult DWordModel::ModelSpecificSave(VFile*, unsigned char, unsigned*) { return generalErrNotImplemented; }
 }  // namespace lettrino

@@ -191,6 +191,8 @@ class DWordModelBase : public IModel {
   virtual BrmResult SaveChangesToFile(VFile* file);
   virtual BrmResult ModelSpecificSave(VFile* file, unsigned char inPlace, unsigned* check) = 0;
   virtual BrmResult CleanUpMarkers() = 0;
+  // The version just written is now the document (a save in place or a save as, not a copy).
+  virtual void DocumentSaved() {}
   virtual BrmResult ClearCachesAfterUndo() = 0;
   virtual BrmResult ClearPropogatedEdits() = 0;
   virtual BrmResult EditText(DSelection* documentRange, DSelection* storyRange, const VString* text,
