@@ -5,7 +5,9 @@
 // are possible; the classification of ranges over tables.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,7 @@
 #include "lettrino-engine/model/DDataChangeMessage.h"
 #include "lettrino-engine/model/DGenericChange.h"
 #include "lettrino-engine/store/tests/support/FakeExtender.h"
+#include "lettrino-engine/tests/support/AntiwordText.h"
 #include "package/messages/DListenerManager.h"
 #include "package/messages/IListener.h"
 #include "package/messages/MessageTypes.h"
@@ -40,7 +43,8 @@ class DataChangeListener : public IListener {
 
 struct EditDocument {
   explicit EditDocument(const char* name = "edits.doc") : folder(officina::test::MakeTempDir()), extender(folder) {
-    const std::string path = officina::test::SourceDir() + "/lettrino-engine/doc/tests/fixtures/" + name;
+    const std::string path =
+        name[0] == '/' ? name : officina::test::SourceDir() + "/lettrino-engine/doc/tests/fixtures/" + name;
     file.Init(path.c_str());
     unsigned flags = 0;
     opened = model.OpenFile(&file, &extender, nullptr, nullptr, nullptr, &flags);
@@ -117,8 +121,8 @@ struct EditCase {
   std::function<void(EditDocument&)> check;
 };
 
-TEST(WordModelEdit, EditsReadBackAndUndoAndRedoToTheByte) {
-  const std::vector<EditCase> cases = {
+const std::vector<EditCase>& MainStoryCases() {
+  static const std::vector<EditCase> cases = {
       {"insert inside a paragraph", 5, 5, "XY", "AlphaXY one|Beta two|Gamma|A1#B1##A2#B2##Omega|", nullptr},
       {"insert at the story start", 0, 0, ">", ">Alpha one|Beta two|Gamma|A1#B1##A2#B2##Omega|", nullptr},
       {"paragraph mark splits a paragraph", 2, 2, "|", "Al|pha one|Beta two|Gamma|A1#B1##A2#B2##Omega|",
@@ -146,7 +150,18 @@ TEST(WordModelEdit, EditsReadBackAndUndoAndRedoToTheByte) {
       {"insert in the last paragraph", kOmega + 5, kOmega + 5, "!", "Alpha one|Beta two|Gamma|A1#B1##A2#B2##Omega!|",
        nullptr},
   };
-  for (const EditCase& c : cases) {
+  return cases;
+}
+
+std::string Letters(const std::string& text) {
+  std::string out;
+  for (char c : text)
+    if (std::isalnum(static_cast<unsigned char>(c))) out += c;
+  return out;
+}
+
+TEST(WordModelEdit, EditsReadBackAndUndoAndRedoToTheByte) {
+  for (const EditCase& c : MainStoryCases()) {
     SCOPED_TRACE(c.name);
     EditDocument doc;
     ASSERT_EQ(doc.opened, NO_ERROR);
@@ -166,6 +181,47 @@ TEST(WordModelEdit, EditsReadBackAndUndoAndRedoToTheByte) {
     EXPECT_EQ(doc.MainText(), c.expected);
     doc.Check("redone");
     if (c.check) c.check(doc);
+  }
+}
+
+// Each case's edited, undone and redone document saved as a copy: antiword reads the case's text
+// (or the original), and so does the model when it opens the copy again.
+TEST(WordModelEdit, SavedCopiesReadAsEditedUndoneAndRedone) {
+  const std::string out = officina::test::MakeTempDir();
+  std::vector<std::string> files;
+  std::vector<std::string> expected;
+  int n = 0;
+  for (const EditCase& c : MainStoryCases()) {
+    SCOPED_TRACE(c.name);
+    EditDocument doc;
+    ASSERT_EQ(doc.opened, NO_ERROR);
+    auto save = [&](const std::string& text) {
+      const std::string path = out + "/case" + std::to_string(n++) + ".doc";
+      VFile copy;
+      ASSERT_EQ(copy.Init(path.c_str()), NO_ERROR);
+      ASSERT_EQ(doc.model.CopyFileAs(&copy), NO_ERROR);
+      files.push_back(path);
+      expected.push_back(text);
+    };
+    ASSERT_EQ(doc.Edit(c.start, c.end, c.text), NO_ERROR);
+    save(c.expected);
+    ASSERT_EQ(doc.model.Undo(), NO_ERROR);
+    save(kOriginal);
+    ASSERT_EQ(doc.model.Redo(), NO_ERROR);
+    save(c.expected);
+  }
+  const std::map<std::string, std::string> antiword = AntiwordLetters(files);
+  for (size_t i = 0; i < files.size(); ++i) {
+    SCOPED_TRACE(files[i] + " of " + MainStoryCases()[i / 3].name);
+    auto found = antiword.find(files[i]);
+    ASSERT_NE(found, antiword.end());
+    EXPECT_EQ(found->second, Letters(expected[i]));
+    EditDocument reopened(files[i].c_str());
+    ASSERT_EQ(reopened.opened, NO_ERROR);
+    EXPECT_EQ(reopened.MainText(), expected[i]);
+    reopened.Check("reopened");
+    const EditCase& c = MainStoryCases()[i / 3];
+    if (i % 3 != 1 && c.check) c.check(reopened);
   }
 }
 
