@@ -338,6 +338,22 @@ TEST(WordModelEdit, TableSelectionInformation) {
   }
 }
 
+TEST(WordModelEdit, CellWidthsFromTheRowDefinition) {
+  EditDocument doc;
+  ASSERT_EQ(doc.opened, NO_ERROR);
+  int left = 0, right = 0, left2 = 0, right2 = 0;
+  ASSERT_EQ(doc.model.GetCellWidth(kA1, 1, &left, &right), NO_ERROR);
+  ASSERT_EQ(doc.model.GetCellWidth(kB1 + 1, 1, &left2, &right2), NO_ERROR);
+  EXPECT_LT(left, right);
+  EXPECT_EQ(right, left2);
+  EXPECT_LT(left2, right2);
+  ASSERT_EQ(doc.model.GetCellWidth(kA2 + 1, 1, &left2, &right2), NO_ERROR);
+  EXPECT_EQ(left2, left);
+  EXPECT_EQ(right2, right);
+  EXPECT_EQ(doc.model.GetCellWidth(kA1, 1, nullptr, &right), generalErrNULLPointer);
+  EXPECT_EQ(doc.model.GetCellWidth(2, 1, &left, &right), generalErrInvalidParameter);
+}
+
 TEST(WordModelEdit, EditTypesPossible) {
   EditDocument doc;
   ASSERT_EQ(doc.opened, NO_ERROR);
