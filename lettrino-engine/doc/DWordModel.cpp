@@ -120,6 +120,8 @@ void DWordModel::UnregisterListeners() {
   listeners->UnregisterListener(kChannelChange, messenger);
   listeners->UnregisterListener(kChannelDeletion, deleteQueue);
   listeners->UnregisterListener(kChannelStreamShift, fib);
+  for (DStream* stream : {copies.main, copies.table, copies.data})
+    if (stream != nullptr) listeners->UnregisterListener(kChannelStreamShift, stream);
   listening = false;
 }
 
@@ -236,6 +238,7 @@ BrmResult DWordModel::AreRequiredTempFilesPresent(IPlatformExtender* extender, b
 
 // The document's key goes with its working files: a suspended document asks for its password again.
 BrmResult DWordModel::CloseWorkingFiles(bool remove) {
+  UnregisterListeners();
   encryption.Clear();
   savingKey.Clear();
   return CloseDocStreams(GetPlatformExtender(), &copies, remove);
@@ -268,6 +271,9 @@ BrmResult DWordModel::InitMessagingObjects() {
   BrmResult rc = listeners->RegisterListener(kChannelStreamShift, fib);
   if (rc == NO_ERROR) rc = listeners->RegisterListener(kChannelDeletion, deleteQueue);
   if (rc == NO_ERROR) rc = listeners->RegisterListener(kChannelStreamShift, messenger);
+  // The streams' free blocks follow the moves of their bytes.
+  for (DStream* stream : {copies.main, copies.table, copies.data})
+    if (rc == NO_ERROR && stream != nullptr) rc = listeners->RegisterListener(kChannelStreamShift, stream);
   if (rc == NO_ERROR) rc = listeners->RegisterListener(kChannelChange, messenger);
   return rc;
 }

@@ -316,6 +316,7 @@ class DWordModel : public DWordModelBase, private IDocWorkingFileSteps {
   BrmResult RegenerateLvcEntry(uint32_t cp);
   BrmResult CheckAutoNumberFormatInsertion(unsigned cp, unsigned count, DDataChangeMessage* message);
   BrmResult RemoveStoryRange(uint32_t start, uint32_t end);
+  BrmResult UpdateSubdocMarker();
   BrmResult PropogateOne(IMessage* message);
 
   // The steps of the working-file decision.

@@ -182,9 +182,4 @@ void DWordModel::DocumentSaved() {
   if (savingKey.HasKey()) encryption.TakeOver(&savingKey);
   savingKey.Clear();
 }
-
-// Nothing to tidy before a save while the note, comment and shape stories are not loaded: the text
-// of the document keeps the shape its file gave it.
-BrmResult DWordModel::CleanUpMarkers() { return NO_ERROR; }
-
 }  // namespace lettrino

@@ -416,7 +416,7 @@ namespace lettrino::test {
 namespace {
 
 struct NotesDocument : EditDocument {
-  NotesDocument() : EditDocument("notes.doc") {}
+  explicit NotesDocument(const char* name = "notes.doc") : EditDocument(name) {}
   std::string StoryText(DomainType story) {
     unsigned end = 0;
     EXPECT_EQ(model.GetDomainRange(story, nullptr, &end), NO_ERROR);
@@ -482,6 +482,19 @@ TEST(WordModelEdit, NoteTextFollowsItsReference) {
   EXPECT_EQ(doc.StoryText(kDomainMain), "Nothere|Second^|");
   EXPECT_EQ(doc.StoryText(kDomainFootnote).find("Foot"), std::string::npos);
   doc.Check("reference deleted again");
+  // Saved, the footnote story left without references is gone; the endnote stays.
+  const std::string path = officina::test::MakeTempDir() + "/notes_saved.doc";
+  VFile copy;
+  ASSERT_EQ(copy.Init(path.c_str()), NO_ERROR);
+  ASSERT_EQ(doc.model.CopyFileAs(&copy), NO_ERROR);
+  EXPECT_EQ(doc.StoryText(kDomainFootnote), "");
+  doc.Check("cleaned up");
+  NotesDocument reopened(path.c_str());
+  ASSERT_EQ(reopened.opened, NO_ERROR);
+  EXPECT_EQ(reopened.StoryText(kDomainMain), "Nothere|Second^|");
+  EXPECT_EQ(reopened.StoryText(kDomainFootnote), "");
+  EXPECT_NE(reopened.StoryText(kDomainEndnote).find("End text"), std::string::npos);
+  reopened.Check("reopened");
 }
 
 }  // namespace
