@@ -9,6 +9,7 @@
 #include <string>
 
 #include "lettrino-engine/doc/DWordModel.h"
+#include "lettrino-engine/doc/tests/StoryText.h"
 #include "lettrino-engine/store/tests/support/FakeExtender.h"
 #include "lettrino-engine/tests/support/CorpusDocs.h"
 #include "platform/core/VFile.h"
@@ -28,19 +29,7 @@ struct BoundsDocument {
     unsigned flags = 0;
     return model.OpenFile(&file, &extender, nullptr, nullptr, nullptr, &flags);
   }
-  // The main story's text, with each character as one char (non-ASCII as '?').
-  std::string MainText() {
-    unsigned start = 0, end = 0;
-    EXPECT_EQ(model.GetDomainRange(kDomainMain, &start, &end), NO_ERROR);
-    VString text;
-    EXPECT_EQ(model.GetText(kDomainMain, 0, end, &text), NO_ERROR);
-    std::string out;
-    for (unsigned i = 0; i < text.GetNumChars(); ++i) {
-      const unsigned c = text.GetUCharAt(i);
-      out += c == 13 ? '|' : c == 7 ? '#' : (c >= 32 && c < 127 ? static_cast<char>(c) : '?');
-    }
-    return out;
-  }
+  std::string MainText() { return StoryText(model, kDomainMain); }
   ~BoundsDocument() { model.CloseFile(); }
 
   std::string folder;

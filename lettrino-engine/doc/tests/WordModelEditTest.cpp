@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "lettrino-engine/doc/DWordModel.h"
+#include "lettrino-engine/doc/tests/StoryText.h"
 #include "lettrino-engine/model/DDataChangeMessage.h"
 #include "lettrino-engine/model/DGenericChange.h"
 #include "lettrino-engine/store/tests/support/FakeExtender.h"
@@ -55,18 +56,7 @@ struct EditDocument {
     model.CloseFile();
   }
 
-  std::string MainText() {
-    unsigned end = 0;
-    EXPECT_EQ(model.GetDomainRange(kDomainMain, nullptr, &end), NO_ERROR);
-    VString text;
-    EXPECT_EQ(model.GetText(kDomainMain, 0, end, &text), NO_ERROR);
-    std::string out;
-    for (unsigned i = 0; i < text.GetNumChars(); ++i) {
-      const unsigned c = text.GetUCharAt(i);
-      out += c == 13 ? '|' : c == 7 ? '#' : (c >= 32 && c < 127 ? static_cast<char>(c) : '?');
-    }
-    return out;
-  }
+  std::string MainText() { return StoryText(model, kDomainMain); }
 
   // Replaces [start, end) of the main story by text (| for paragraph marks) in a change of its own.
   BrmResult Edit(unsigned start, unsigned end, const std::string& text, bool ownChange = true) {
@@ -417,18 +407,7 @@ namespace {
 
 struct NotesDocument : EditDocument {
   explicit NotesDocument(const char* name = "notes.doc") : EditDocument(name) {}
-  std::string StoryText(DomainType story) {
-    unsigned end = 0;
-    EXPECT_EQ(model.GetDomainRange(story, nullptr, &end), NO_ERROR);
-    VString text;
-    if (end > 0) EXPECT_EQ(model.GetText(story, 0, end, &text), NO_ERROR);
-    std::string out;
-    for (unsigned i = 0; i < text.GetNumChars(); ++i) {
-      const unsigned c = text.GetUCharAt(i);
-      out += c == 13 ? '|' : c == 2 ? '^' : (c >= 32 && c < 127 ? static_cast<char>(c) : '?');
-    }
-    return out;
-  }
+  std::string StoryText(DomainType story) { return test::StoryText(model, story); }
   BrmResult EditStory(DomainType story, unsigned start, unsigned end, const std::string& text) {
     VString string;
     string.SetString(text.c_str(), static_cast<unsigned>(text.size()), VString::kEncodingWindows1252);
