@@ -246,6 +246,29 @@ TEST(WordModelEdit, TypingGoesOnInOneRecordAndBackspaceTakesTheTypedCharacterBac
   doc.Check("redone");
 }
 
+// A text longer than the text store's buffer goes in several chunks; a new buffer links a record,
+// and the whole insertion still undoes and redoes as one step.
+TEST(WordModelEdit, ALongTextFillsSeveralBuffers) {
+  EditDocument doc;
+  ASSERT_EQ(doc.opened, NO_ERROR);
+  std::string text;
+  for (int i = 0; i < 3000; ++i) text += i % 700 == 699 ? '|' : static_cast<char>('a' + i % 26);
+  unsigned before = 0, after = 0;
+  ASSERT_EQ(doc.model.GetChangeLog()->GetPosition(&before), NO_ERROR);
+  ASSERT_EQ(doc.Edit(5, 5, text), NO_ERROR);
+  ASSERT_EQ(doc.model.GetChangeLog()->GetPosition(&after), NO_ERROR);
+  EXPECT_GT(after - before, DGenericChange::kRecordSize);
+  const std::string edited = kOriginal.substr(0, 5) + text + kOriginal.substr(5);
+  EXPECT_EQ(doc.MainText(), edited);
+  doc.Check("long text");
+  ASSERT_EQ(doc.model.Undo(), NO_ERROR);
+  EXPECT_EQ(doc.MainText(), kOriginal);
+  doc.Check("undone");
+  ASSERT_EQ(doc.model.Redo(), NO_ERROR);
+  EXPECT_EQ(doc.MainText(), edited);
+  doc.Check("redone");
+}
+
 TEST(WordModelEdit, SeveralChangesUndoAllAndRedoAll) {
   EditDocument doc;
   ASSERT_EQ(doc.opened, NO_ERROR);
