@@ -16,6 +16,8 @@
 #include "lettrino-engine/store/DStream.h"
 #include "lettrino-engine/store/DTextObject.h"
 #include "lettrino-engine/store/DPointPlex.h"
+#include "lettrino-engine/store/DRangePlex.h"
+#include "lettrino-engine/store/fields/DFndRef.h"
 #include "lettrino-engine/store/DWordState.h"
 #include "lettrino-engine/store/fkp/DChpx.h"
 #include "lettrino-engine/store/fkp/DLvcx.h"
@@ -119,6 +121,8 @@ void DWordModel::UnregisterListeners() {
   listeners->UnregisterListener(kChannelChange, messenger);
   listeners->UnregisterListener(kChannelDeletion, deleteQueue);
   listeners->UnregisterListener(kChannelStreamShift, fib);
+  for (DStream* stream : {copies.main, copies.table, copies.data})
+    if (stream != nullptr) listeners->UnregisterListener(kChannelStreamShift, stream);
   listening = false;
 }
 
@@ -233,7 +237,11 @@ BrmResult DWordModel::AreRequiredTempFilesPresent(IPlatformExtender* extender, b
   return lettrino::AreRequiredTempFilesPresent(extender, documentId, present);
 }
 
+// The document's key goes with its working files: a suspended document asks for its password again.
 BrmResult DWordModel::CloseWorkingFiles(bool remove) {
+  UnregisterListeners();
+  encryption.Clear();
+  savingKey.Clear();
   return CloseDocStreams(GetPlatformExtender(), &copies, remove);
 }
 
@@ -264,6 +272,9 @@ BrmResult DWordModel::InitMessagingObjects() {
   BrmResult rc = listeners->RegisterListener(kChannelStreamShift, fib);
   if (rc == NO_ERROR) rc = listeners->RegisterListener(kChannelDeletion, deleteQueue);
   if (rc == NO_ERROR) rc = listeners->RegisterListener(kChannelStreamShift, messenger);
+  // The streams' free blocks follow the moves of their bytes.
+  for (DStream* stream : {copies.main, copies.table, copies.data})
+    if (rc == NO_ERROR && stream != nullptr) rc = listeners->RegisterListener(kChannelStreamShift, stream);
   if (rc == NO_ERROR) rc = listeners->RegisterListener(kChannelChange, messenger);
   return rc;
 }

@@ -153,9 +153,12 @@ BrmResult DWordModelBase::SaveChangesToFile(VFile* target) {
   if (rc != NO_ERROR || (inPlace && !edits)) return rc;
   uint32_t check = checkValue;
   rc = WriteDocumentTo(target, edits, &check);
-  if (rc == NO_ERROR && inPlace) rc = ForgetHistory();
+  if (rc == NO_ERROR && inPlace) {
+    checkValue = check;
+    DocumentSaved();
+    rc = ForgetHistory();
+  }
   BrmResult open = SetSavedState(DWordState::kStateOpen);
-  if (rc == NO_ERROR && inPlace) checkValue = check;
   return rc != NO_ERROR ? rc : open;
 }
 
@@ -175,10 +178,13 @@ BrmResult DWordModelBase::SaveFileAs(VFile* target, bool deleteOld) {
     documentFile->Close();
     rc = documentFile->Init(target);
   }
+  if (rc == NO_ERROR) {
+    checkValue = check;
+    DocumentSaved();
+  }
   if (rc == NO_ERROR && edits) rc = ForgetHistory();
   BrmResult open = SetSavedState(DWordState::kStateOpen);
   if (rc != NO_ERROR) return rc;
-  checkValue = check;
   if (deleteOld) old.Destroy();
   return open;
 }

@@ -1,5 +1,8 @@
 #include "lettrino-engine/store/DStream.h"
 
+#include "package/messages/MessageTypes.h"
+#include "package/stream/DShiftNotifyMessage.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -52,6 +55,28 @@ BrmResult DStream::Insert(unsigned n, const void* data) {
 }
 
 BrmResult DStream::Delete(unsigned n) { return file.Remove(n); }
+
+BrmResult DStream::HandleMessage(uint32_t, IMessage* message) {
+  if (message == nullptr || message->GetType() != kMessageShiftNotify) return NO_ERROR;
+  auto* shift = static_cast<DShiftNotifyMessage*>(message);
+  if (shift->GetStream() == this) MoveFreeBlocks(shift->GetOrigin(), shift->GetChange());
+  return NO_ERROR;
+}
+
+// As the structures in the stream do, a block lying after the origin of a move (the start of the
+// region that grew or shrank) moves with the bytes; one the move would carry before the origin is
+// dropped.
+void DStream::MoveFreeBlocks(uint32_t origin, int32_t change) {
+  for (uint32_t i = 0; i < freeBlockCount; ++i) {
+    FreeBlock& block = freeBlocks[i];
+    if (block.end <= block.start || block.start <= origin) continue;
+    const int64_t start = int64_t{block.start} + change;
+    const int64_t end = int64_t{block.end} + change;
+    block = start > origin && end > start && end <= 0xFFFFFFFFll
+                ? FreeBlock{static_cast<uint32_t>(start), static_cast<uint32_t>(end)}
+                : FreeBlock{0, 0};
+  }
+}
 
 BrmResult DStream::WriteZeros(uint32_t size) {
   if (size == 0) return NO_ERROR;
@@ -128,6 +153,7 @@ BrmResult DStream::RemoveSpace(uint32_t position, uint32_t length) {
   if (result == NO_ERROR) result = file.Seek(position);
   if (result == NO_ERROR) result = file.Remove(length);
   if (result != NO_ERROR) return result;
+  MoveFreeBlocks(position, -static_cast<int32_t>(length));
   unsigned size = 0;
   result = file.GetFileSize(&size);
   if (result != NO_ERROR) return result;

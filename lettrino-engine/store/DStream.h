@@ -5,12 +5,13 @@
 
 #include <cstdint>
 
+#include "package/messages/IListener.h"
 #include "platform/core/IBrmShiftStream.h"
 #include "platform/core/VFile.h"
 
 namespace lettrino {
 
-class DStream : public IBrmShiftStream {
+class DStream : public IBrmShiftStream, public IListener {
  public:
   struct FreeBlock {
     uint32_t start;
@@ -49,6 +50,9 @@ class DStream : public IBrmShiftStream {
 
   // The working file, for the one who creates and opens it.
   VFile* GetFile() { return &file; }
+  // Registered on the stream-shift channel, the free blocks follow every move of this stream's bytes
+  // (those after the origin move by the change), so that a block never names live data.
+  BrmResult HandleMessage(uint32_t channel, IMessage* message) override;
   uint32_t GetFreeBlockCount() const { return freeBlockCount; }
   const FreeBlock* GetFreeBlocks() const { return freeBlocks; }
 
@@ -57,6 +61,7 @@ class DStream : public IBrmShiftStream {
   ~DStream() override;
 
  private:
+  void MoveFreeBlocks(uint32_t origin, int32_t change);
   BrmResult WriteZeros(uint32_t size);
 
   int32_t refCount = 1;

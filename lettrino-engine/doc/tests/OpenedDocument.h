@@ -7,9 +7,9 @@
 #include <string>
 
 #include "lettrino-engine/doc/DWordModel.h"
+#include "lettrino-engine/doc/tests/StoryText.h"
 #include "lettrino-engine/store/tests/support/FakeExtender.h"
 #include "platform/core/VFile.h"
-#include "platform/core/VString.h"
 #include "testsupport/TestSupport.h"
 
 namespace lettrino::test {
@@ -22,21 +22,9 @@ struct OpenedDocument {
     unsigned flags = 0;
     return model.OpenFile(&file, &extender, nullptr, nullptr, nullptr, &flags);
   }
-  // The main story's text, with each character as one char (non-ASCII as '?').
-  std::string MainText() { return StoryText(kDomainMain); }
-  // A story's text: paragraph marks as '|', cell marks as '#', other controls and non-ASCII as '?'.
-  std::string StoryText(DomainType story) {
-    unsigned start = 0, end = 0;
-    EXPECT_EQ(model.GetDomainRange(story, &start, &end), NO_ERROR);
-    VString text;
-    EXPECT_EQ(model.GetText(story, 0, end - start, &text), NO_ERROR);
-    std::string out;
-    for (unsigned i = 0; i < text.GetNumChars(); ++i) {
-      const unsigned c = text.GetUCharAt(i);
-      out += c == 13 ? '|' : c == 7 ? '#' : (c >= 32 && c < 127 ? static_cast<char>(c) : '?');
-    }
-    return out;
-  }
+  // Story texts as StoryText gives them.
+  std::string MainText() { return lettrino::test::StoryText(model, kDomainMain); }
+  std::string StoryText(DomainType story) { return lettrino::test::StoryText(model, story); }
   ~OpenedDocument() { model.CloseFile(); }
 
   std::string folder;

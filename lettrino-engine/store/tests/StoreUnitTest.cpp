@@ -12,6 +12,8 @@
 #include "lettrino-engine/store/DStream.h"
 #include "lettrino-engine/store/tests/support/FibBytes.h"
 #include "lettrino-engine/store/tests/support/TempStream.h"
+#include "package/messages/MessageTypes.h"
+#include "package/stream/DShiftNotifyMessage.h"
 #include "platform/core/DByteView.h"
 
 namespace lettrino {
@@ -40,6 +42,38 @@ TEST(DocumentStream, RequestSpaceTakesTheFirstFittingAlignedFreeBlockWhole) {
   ASSERT_EQ(s.stream->RequestSpace(100, false, false, &at), NO_ERROR);
   EXPECT_EQ(at, 2000u);
   EXPECT_EQ(s.Size(), 2100u);
+}
+
+// A structure before a free block grows or shrinks: the block moves with the bytes behind it, so
+// that it is never handed out over live data; another stream's moves leave it alone.
+TEST(DocumentStream, FreeBlocksFollowTheMovesOfTheirStream) {
+  TempStream s(std::vector<uint8_t>(2000, 0xAB));
+  TempStream other(std::vector<uint8_t>(100, 0));
+  ASSERT_EQ(s.stream->FreeSpace(800, 20), NO_ERROR);
+  ASSERT_EQ(s.stream->FreeSpace(100, 10), NO_ERROR);
+  auto notify = [](DStream* stream, uint32_t origin, int32_t change) {
+    auto* notice = new DShiftNotifyMessage();
+    notice->Set(origin, change, stream, 0);
+    EXPECT_EQ(stream->HandleMessage(kChannelStreamShift, notice), NO_ERROR);
+    notice->Release();
+  };
+  notify(s.stream, 500, 32);
+  EXPECT_EQ(s.stream->GetFreeBlocks()[0].start, 832u);
+  EXPECT_EQ(s.stream->GetFreeBlocks()[0].end, 852u);
+  EXPECT_EQ(s.stream->GetFreeBlocks()[1].start, 100u);
+  notify(s.stream, 600, -12);
+  EXPECT_EQ(s.stream->GetFreeBlocks()[0].start, 820u);
+  auto* foreign = new DShiftNotifyMessage();
+  foreign->Set(0, 50, other.stream, 0);
+  EXPECT_EQ(s.stream->HandleMessage(kChannelStreamShift, foreign), NO_ERROR);
+  foreign->Release();
+  EXPECT_EQ(s.stream->GetFreeBlocks()[0].start, 820u);
+  // A move that would carry a block before its origin drops it.
+  notify(s.stream, 810, -40);
+  EXPECT_EQ(s.stream->GetFreeBlocks()[0].end, 0u);
+  uint32_t at = 0;
+  ASSERT_EQ(s.stream->RequestSpace(10, false, false, &at), NO_ERROR);
+  EXPECT_EQ(at, 100u);
 }
 
 TEST(DocumentStream, AlignedAppendPadsAndAppendOnlySkipsTheFreeList) {

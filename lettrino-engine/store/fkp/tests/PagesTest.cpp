@@ -69,6 +69,12 @@ TEST(Pages, CharacterRunsAndTheirGrpprlsAreRead) {
   ASSERT_EQ(chpx.GetGrpprlByOffset(1045, &index, &length, grpprl), NO_ERROR);
   EXPECT_EQ(index, 2u);
   EXPECT_EQ(Bytes(grpprl, grpprl + length), Bytes(kChpx.begin() + 1, kChpx.end()));
+  // A buffer shorter than the grpprl is refused and not written; one of its size takes it.
+  uint8_t small[DPx::kGrpprlBufferSize] = {};
+  EXPECT_EQ(chpx.GetGrpprlByOffset(1045, nullptr, &length, small, 2), wdmErrUnknown);
+  EXPECT_EQ(small[0], 0u);
+  EXPECT_EQ(chpx.GetGrpprlByOffset(1045, nullptr, &length, small, 3), NO_ERROR);
+  EXPECT_EQ(chpx.GetFkpEntryByIndex(2, nullptr, nullptr, nullptr, &length, small, 1), wdmErrUnknown);
   // Before the cached run the search starts again from the first.
   ASSERT_EQ(chpx.GetGrpprlByOffset(1031, &index, &length, grpprl), NO_ERROR);
   EXPECT_EQ(index, 1u);

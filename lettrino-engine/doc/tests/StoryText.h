@@ -1,0 +1,28 @@
+// The text of a story of an open word model as one char per character, for comparing with short
+// expected strings: | paragraph mark, # cell or row mark, ^ note reference, '?' any other character
+// outside printable ASCII.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "lettrino-engine/doc/DWordModel.h"
+#include "platform/core/VString.h"
+
+namespace lettrino::test {
+
+inline std::string StoryText(DWordModel& model, DomainType story) {
+  unsigned end = 0;
+  EXPECT_EQ(model.GetDomainRange(story, nullptr, &end), NO_ERROR);
+  VString text;
+  if (end > 0) EXPECT_EQ(model.GetText(story, 0, end, &text), NO_ERROR);
+  std::string out;
+  for (unsigned i = 0; i < text.GetNumChars(); ++i) {
+    const unsigned c = text.GetUCharAt(i);
+    out += c == 13 ? '|' : c == 7 ? '#' : c == 2 ? '^' : (c >= 32 && c < 127 ? static_cast<char>(c) : '?');
+  }
+  return out;
+}
+
+}  // namespace lettrino::test
