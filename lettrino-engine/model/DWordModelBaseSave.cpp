@@ -114,6 +114,17 @@ BrmResult DWordModelBase::ResetChangeFiles() {
   return rc;
 }
 
+BrmResult DWordModelBase::TruncateChangeFiles() {
+  BrmResult rc = changeLog != nullptr ? changeLog->TruncateChangeFile() : NO_ERROR;
+  if (rc == NO_ERROR && undoSelections != nullptr) rc = undoSelections->TruncateChangeFile();
+  if (rc == NO_ERROR && redoSelections != nullptr) rc = redoSelections->TruncateChangeFile();
+  DDataMessenger* messenger = nullptr;
+  if (rc == NO_ERROR && GetDataMessengerPointer(&messenger) == NO_ERROR && messenger != nullptr) {
+    rc = messenger->SendTruncateChangeFileNotification();
+  }
+  return rc;
+}
+
 BrmResult DWordModelBase::ForgetHistory() {
   BrmResult rc = ResetChangeFiles();
   DWordState* state = nullptr;
