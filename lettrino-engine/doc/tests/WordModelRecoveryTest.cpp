@@ -132,6 +132,16 @@ TEST(WordModelRecovery, AskedFirstTheFilesWaitForTheAnswer) {
     Reopened asked(session);
     EXPECT_EQ(asked.Unsuspend(session.signature, LTN_RECOVERY_UNSUSPEND), wdmErrFileNeedsRecovery);
   }
+  // Too little room to recover: nothing is touched, and the files wait again.
+  {
+    Reopened cramped(session);
+    cramped.extender.SetFreeSpace(24999);
+    EXPECT_EQ(cramped.Unsuspend(session.signature, LTN_RECOVERY_RECOVER_EDITS), wdmErrLowStorage);
+  }
+  {
+    Reopened asked(session);
+    EXPECT_EQ(asked.Unsuspend(session.signature, LTN_RECOVERY_UNSUSPEND), wdmErrFileNeedsRecovery);
+  }
   Reopened abandoned(session);
   EXPECT_EQ(abandoned.Unsuspend(session.signature, LTN_RECOVERY_ABANDON_EDITS), NO_ERROR);
 }
