@@ -1,6 +1,6 @@
-// Recovering a document whose session was killed: a forked worker opens a copy of a fixture, makes
-// changes, reports each one whose linked change has ended on a pipe and is killed (SIGKILL) at a
-// seeded point. A new model unsuspends the document with the worker's signature: preference 0 asks
+// Recovering a document whose session was killed: a forked worker opens a copy of a fixture, types a
+// word per change, reports each one whose linked change has ended on a pipe and is killed (SIGKILL)
+// in the middle of the next, after a seeded number of changes. A new model unsuspends the document with the worker's signature: preference 0 asks
 // first (0x0737032E, nothing lost for a second call), 1 replays the complete changes, 2 abandons them.
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -10,6 +10,7 @@
 #include <csignal>
 
 #include <cstdint>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -19,7 +20,9 @@
 #include "lettrino-engine/model/DGenericChange.h"
 #include "lettrino-engine/store/DWordState.h"
 #include "lettrino-engine/store/tests/support/FakeExtender.h"
+#include "lettrino-engine/tests/support/AntiwordText.h"
 #include "platform/core/VFile.h"
+#include "platform/core/VString.h"
 #include "testsupport/TestSupport.h"
 
 namespace lettrino::test {
@@ -46,6 +49,28 @@ bool ReadAll(int fd, void* data, size_t size) {
   return true;
 }
 
+// Types a word at the start of the main story; with end set, as a linked change of its own.
+BrmResult TypeWord(DWordModel* model, uint32_t k, bool end) {
+  const std::u16string word = u"Word" + std::u16string(1, static_cast<char16_t>(u'0' + k)) + u" ";
+  VString text;
+  text.SetString(reinterpret_cast<const unsigned short*>(word.data()), static_cast<unsigned>(word.size()),
+                 VString::kEncodingUTF16LE);
+  BrmResult rc = model->SetDataDomain(kDomainMain);
+  if (rc == NO_ERROR) rc = model->StartLinkedChange(kChangeText, true);
+  DSelection document{0, 0}, story{0, 0};
+  if (rc == NO_ERROR) rc = model->EditText(&document, &story, &text, model->GetDataChangeMessage(), 0);
+  if (rc == NO_ERROR) rc = model->BroadcastDataChange();
+  if (rc == NO_ERROR && end) rc = model->EndLinkedChange();
+  return rc;
+}
+
+// What the first n typed words make at the start of the story.
+std::u16string Words(uint32_t n) {
+  std::u16string words;
+  for (uint32_t k = n; k >= 1; --k) words += u"Word" + std::u16string(1, static_cast<char16_t>(u'0' + k)) + u" ";
+  return words;
+}
+
 // The worker: opens the document, sends its signature, then makes killAfter changes, sending the
 // number of each once its linked change has ended, starts one more and is killed in the middle of it.
 [[noreturn]] void Work(const std::string& path, const std::string& work, unsigned killAfter, int out) {
@@ -59,10 +84,10 @@ bool ReadAll(int fd, void* data, size_t size) {
   model.GetFileSignature(&signature);
   if (!WriteAll(out, &signature, sizeof signature)) _exit(3);
   for (uint32_t k = 1; k <= killAfter; ++k) {
-    if (model.StartLinkedChange(kChangeText, true) != NO_ERROR || model.EndLinkedChange() != NO_ERROR) _exit(4);
+    if (TypeWord(&model, k, true) != NO_ERROR) _exit(4);
     if (!WriteAll(out, &k, sizeof k)) _exit(5);
   }
-  model.StartLinkedChange(kChangeText, true);
+  TypeWord(&model, killAfter + 1, false);
   raise(SIGKILL);
   _exit(6);
 }
@@ -100,6 +125,14 @@ struct Reopened {
     bool fresh = false, needsSave = false;
     return model.UnsuspendFile(&file, &extender, signature, nullptr, preference, nullptr, &fresh, &needsSave);
   }
+  std::u16string MainText() {
+    unsigned end = 0;
+    VString text;
+    if (model.GetDomainRange(kDomainMain, nullptr, &end) != NO_ERROR) return u"?";
+    if (model.GetText(kDomainMain, 0, end, &text) != NO_ERROR) return u"?";
+    const unsigned short* wide = text.GetWideStringPointer();
+    return wide == nullptr ? u"" : std::u16string(reinterpret_cast<const char16_t*>(wide), text.GetNumChars());
+  }
   unsigned ChangeNumber() {
     DWordState* state = nullptr;
     return model.GetWordStatePointer(&state) == NO_ERROR && state != nullptr ? state->GetCurrentChangeNumber()
@@ -109,22 +142,6 @@ struct Reopened {
   VFile file;
   DWordModel model;
 };
-
-// Replaying needs the format model's redo steps: where they answer 0x073700FE the replay cannot run.
-bool RedoBuilt() {
-  const std::string work = officina::test::MakeTempDir();
-  FakeExtender extender(work);
-  VFile file;
-  file.Init(Fixture("plain.doc").c_str());
-  DWordModel model;
-  unsigned flags = 0;
-  if (model.OpenFile(&file, &extender, nullptr, nullptr, nullptr, &flags) != NO_ERROR) return false;
-  BrmResult rc = model.StartLinkedChange(kChangeText, true);
-  if (rc == NO_ERROR) rc = model.EndLinkedChange();
-  if (rc == NO_ERROR) rc = model.Undo();
-  model.CloseFile();
-  return rc != generalErrNotImplemented;
-}
 
 TEST(WordModelRecovery, AskedFirstTheFilesWaitForTheAnswer) {
   KilledSession session(2);
@@ -147,8 +164,8 @@ TEST(WordModelRecovery, AskedFirstTheFilesWaitForTheAnswer) {
 }
 
 TEST(WordModelRecovery, AKilledSessionIsRecoveredAskedAboutOrAbandoned) {
-  if (!RedoBuilt()) GTEST_SKIP() << "the format model's undo and redo steps are not built";
   std::mt19937 seeded(74);
+  std::vector<std::string> saved, expected;
   for (int round = 0; round < 2; ++round) {
     const unsigned killAfter = 1 + seeded() % kChanges;
     SCOPED_TRACE(killAfter);
@@ -165,12 +182,26 @@ TEST(WordModelRecovery, AKilledSessionIsRecoveredAskedAboutOrAbandoned) {
     // Every reported change is back; at most the one in progress besides.
     EXPECT_GE(recovered.ChangeNumber(), session.reported);
     EXPECT_LE(recovered.ChangeNumber(), session.reported + 1);
+    const std::u16string text = recovered.MainText();
+    const std::u16string words = Words(session.reported);
+    const bool inProgress = text.compare(0, words.size() + 6, Words(session.reported + 1)) == 0;
+    EXPECT_TRUE(inProgress || text.compare(0, words.size(), words) == 0) << officina::test::Utf8(text.substr(0, 60));
     // The recovered document undoes, redoes and saves.
     EXPECT_EQ(recovered.model.Undo(), NO_ERROR);
     EXPECT_EQ(recovered.model.Redo(), NO_ERROR);
     EXPECT_EQ(recovered.model.SaveFile(), NO_ERROR);
     EXPECT_EQ(recovered.ChangeNumber(), 0u);
     EXPECT_NE(doc_test::FileBytes(session.path), original);
+    saved.push_back(officina::test::MakeTempDir() + "/recovered.doc");
+    ASSERT_TRUE(officina::test::WriteFileBytes(saved.back(), doc_test::FileBytes(session.path)));
+    expected.push_back(LettersOutsideFieldCodes(text));
+  }
+  // antiword reads the recovered words in the saved files.
+  const std::map<std::string, std::string> letters = AntiwordLetters(saved);
+  for (size_t k = 0; k < saved.size(); ++k) {
+    ASSERT_EQ(letters.count(saved[k]), 1u) << saved[k];
+    EXPECT_EQ(letters.at(saved[k]), expected[k]);
+    EXPECT_EQ(letters.at(saved[k]).substr(0, 4), "Word");
   }
 }
 
@@ -185,7 +216,6 @@ TEST(WordModelRecovery, AbandonedEditsLeaveAFreshDocument) {
 }
 
 TEST(WordModelRecovery, ATornLastRecordIsNotReplayed) {
-  if (!RedoBuilt()) GTEST_SKIP() << "the format model's undo and redo steps are not built";
   KilledSession session(kChanges);
   ASSERT_EQ(session.reported, kChanges);
   // The change log gets a seventh record whose run never ended.
@@ -199,6 +229,7 @@ TEST(WordModelRecovery, ATornLastRecordIsNotReplayed) {
   Reopened recovered(session);
   ASSERT_EQ(recovered.Unsuspend(session.signature, LTN_RECOVERY_RECOVER_EDITS), NO_ERROR);
   EXPECT_EQ(recovered.ChangeNumber(), kChanges);
+  EXPECT_EQ(recovered.MainText().compare(0, Words(kChanges).size(), Words(kChanges)), 0);
 }
 
 }  // namespace word_model_recovery_test
