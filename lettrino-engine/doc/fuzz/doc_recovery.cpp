@@ -18,6 +18,7 @@
 #include "lettrino-engine/store/DWordState.h"
 #include "lettrino-engine/store/tests/support/FakeExtender.h"
 #include "platform/core/VFile.h"
+#include "platform/core/VString.h"
 
 namespace {
 
@@ -84,8 +85,15 @@ const Session& TheSession() {
     lettrino::DWordModel model;
     unsigned flags = 0;
     if (model.OpenFile(&file, &extender, nullptr, nullptr, nullptr, &flags) != NO_ERROR) return s;
+    // Three words typed, each a change of its own.
+    VString word;
+    if (word.Copy("typed ", VString::kEncodingWindows1252) != NO_ERROR) return s;
     for (int k = 0; k < 3; ++k) {
-      if (model.StartLinkedChange(lettrino::kChangeText, true) != NO_ERROR || model.EndLinkedChange() != NO_ERROR) {
+      lettrino::DSelection document{0, 0}, story{0, 0};
+      if (model.SetDataDomain(lettrino::kDomainMain) != NO_ERROR ||
+          model.StartLinkedChange(lettrino::kChangeText, true) != NO_ERROR ||
+          model.EditText(&document, &story, &word, model.GetDataChangeMessage(), 0) != NO_ERROR ||
+          model.EndLinkedChange() != NO_ERROR) {
         return s;
       }
     }
