@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "lettrino-engine/doc/DDocEncryption.h"
 #include "lettrino-engine/doc/DWordModel.h"
 #include "lettrino-engine/doc/tests/DocTestFiles.h"
 #include "lettrino-engine/store/DWordState.h"
@@ -18,6 +19,7 @@
 #include "package/filereplace/FileReplace.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VString.h"
+#include "platform/core/ole/OleCompoundFile.h"
 #include "testsupport/LibreOffice.h"
 #include "testsupport/OracleCache.h"
 #include "testsupport/TestSupport.h"
@@ -370,6 +372,42 @@ TEST(WordModelSave, AProtectedDocumentSavesEncryptedUnderAFreshSaltEachTime) {
     EXPECT_NE(readings[k].salt, original.salt);
     salts.push_back(readings[k].salt);
   }
+}
+
+TEST(WordModelSave, AKeyForTheNextVersionNeedsTheAcceptedPasswordAndGoesWithIt) {
+  VFile file;
+  ASSERT_EQ(file.Init(Fixture("password_15.doc").c_str()), NO_ERROR);
+  DHandleStruct* root = nullptr;
+  ASSERT_EQ(OleOpenDocFile(&file, 0, &root), NO_ERROR);
+  DDocEncryption key, next;
+  const BrmResult read = key.GetEncryptionInformation(root, 1);
+  OleCloseStorage(root);
+  ASSERT_EQ(read, NO_ERROR);
+  EXPECT_EQ(key.MakeSuccessor(&next), generalErrNotInitialized);
+  VString password;
+  ASSERT_EQ(password.Copy(kPassword15, VString::kEncodingWindows1252), NO_ERROR);
+  ASSERT_TRUE(key.CheckPassword(&password));
+  ASSERT_EQ(key.MakeSuccessor(&next), NO_ERROR);
+  EXPECT_TRUE(next.HasKey());
+  uint8_t before[DDocEncryption::kHeaderSize], after[DDocEncryption::kHeaderSize];
+  key.GetHeader(before);
+  next.GetHeader(after);
+  EXPECT_EQ(std::vector<uint8_t>(before, before + 4), std::vector<uint8_t>(after, after + 4)) << "same version";
+  EXPECT_NE(std::vector<uint8_t>(before + 4, before + 20), std::vector<uint8_t>(after + 4, after + 20)) << "new salt";
+  // Block keys differ with the salt.
+  encoded_key a{}, b{};
+  ASSERT_EQ(key.MakeKey(0, &a), NO_ERROR);
+  ASSERT_EQ(next.MakeKey(0, &b), NO_ERROR);
+  EXPECT_NE(std::vector<uint8_t>(a.state, a.state + kRc4StateSize), std::vector<uint8_t>(b.state, b.state + kRc4StateSize));
+  key.TakeOver(&next);
+  EXPECT_TRUE(key.HasKey());
+  EXPECT_FALSE(next.HasKey());
+  key.GetHeader(before);
+  EXPECT_EQ(std::vector<uint8_t>(before + 4, before + 20), std::vector<uint8_t>(after + 4, after + 20));
+  key.Clear();
+  EXPECT_FALSE(key.HasKey());
+  EXPECT_EQ(key.MakeSuccessor(&next), generalErrNotInitialized);
+  EXPECT_EQ(key.MakeKey(0, &a), generalErrNotInitialized);
 }
 
 }  // namespace
