@@ -2,12 +2,12 @@
 // power cut): the working copies are made again from the document, the bytes the edits appended to
 // the main stream copy are put back behind them, and the change log's complete runs are redone.
 #include <cstdint>
-#include <cstdlib>
 
 #include "lettrino-engine/doc/DWordModel.h"
 #include "lettrino-engine/doc/DocStreamCopy.h"
 #include "lettrino-engine/doc/DocWorkingFileNames.h"
 #include "lettrino-engine/model/DGenericChange.h"
+#include "lettrino-engine/model/FileBytesCopy.h"
 #include "lettrino-engine/store/DStream.h"
 #include "lettrino-engine/store/DWordState.h"
 #include "package/host/IPlatformExtender.h"
@@ -46,25 +46,10 @@ int64_t WorkingSize(IPlatformExtender* extender, const char* name, const char* i
 
 // Copies source from skip to its end onto the end of target, in 8192-byte steps.
 BrmResult AppendFrom(VFile* source, unsigned skip, VFile* target) {
-  unsigned size = 0, end = 0;
-  BrmResult rc = source->GetFileSize(&size);
-  if (rc == NO_ERROR) rc = target->GetFileSize(&end);
-  if (rc == NO_ERROR) rc = source->Seek(skip < size ? skip : size);
+  unsigned end = 0;
+  BrmResult rc = target->GetFileSize(&end);
   if (rc == NO_ERROR) rc = target->Seek(end);
-  if (rc != NO_ERROR) return rc;
-  char* buffer = static_cast<char*>(std::malloc(kAppendStep));
-  if (buffer == nullptr) return wdmErrMemoryError;
-  for (unsigned done = skip; rc == NO_ERROR && done < size;) {
-    const unsigned step = size - done < kAppendStep ? size - done : kAppendStep;
-    unsigned count = 0;
-    rc = source->Read(step, buffer, &count);
-    if (rc == NO_ERROR && count != step) rc = vfileErrEOF;
-    if (rc == NO_ERROR) rc = target->Write(step, buffer, &count);
-    if (rc == NO_ERROR && count != step) rc = vfileErrOutOfStorageSpace;
-    done += step;
-  }
-  std::free(buffer);
-  return rc;
+  return rc == NO_ERROR ? CopyFileBytes(source, skip, target, kAppendStep) : rc;
 }
 
 }  // namespace word_model_recovery
