@@ -226,8 +226,6 @@ BrmResult DWordModel::UnsuspendStreams() { return UnsuspendDocStreams(GetPlatfor
 
 const char* DWordModel::IdText() const { return opening != nullptr ? opening->idText : documentId; }
 
-// Recovering the edits of a damaged session is not built yet: the caller may abandon them instead.
-BrmResult DWordModel::RecoverFromDataError(uint32_t*) { return generalErrNotImplemented; }
 
 BrmResult DWordModel::PurgeTempFiles(bool leak) {
   return lettrino::PurgeTempFiles(GetPlatformExtender(), IdText(), leak);

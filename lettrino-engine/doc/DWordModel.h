@@ -347,6 +347,12 @@ class DWordModel : public DWordModelBase, private IDocWorkingFileSteps {
   BrmResult PrepareSaveKey();
   void DocumentSaved() override;
 
+  // Recovery (DWordModelSaveRecovery.cpp): the bytes the edits appended to the main stream copy
+  // go into "recovery.brm" (when there are any) and the copies are made again from the document.
+  BrmResult FlattenStreamsForRecovery(uint32_t* mainSize, VFile* recovery, bool* haveRecovery);
+  // Redoes the change log's complete runs from change 0, up to the change the session had reached.
+  BrmResult ReplayCompleteChanges(uint32_t reached);
+
   void CloseStorage();
   void UnregisterListeners();
   BrmResult LoadFields(DataLoadParams* params);

@@ -1,8 +1,8 @@
 // Writing the three stream copies of an open binary document back into a compound file: the file
 // the save road made beside the target holds a byte copy of the document, whose "WordDocument", table
 // and "Data" streams are replaced here by the working copies. A protected document is written
-// encrypted under a fresh salt: each copy is encrypted into a private scratch file, which becomes the
-// stream; the working copies themselves stay plain whatever happens.
+// encrypted under a fresh salt: each copy is encrypted into a private scratch working file, which
+// becomes the stream; the working copies themselves stay plain whatever happens.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -163,8 +163,10 @@ BrmResult DWordModel::WrapStream(DHandleStruct* root, const char* name, DStream*
     savingKey.GetHeader(header);
     replacement = header;
   }
+  // The scratch copy takes the name recovery uses only while it opens a document: a save cut short
+  // leaves nothing that purging the document's working files would not remove.
   VFile scratch;
-  BrmResult rc = CreateWorkingFile(GetPlatformExtender(), &scratch, "Crypt.brm", documentId);
+  BrmResult rc = CreateWorkingFile(GetPlatformExtender(), &scratch, "recovery.brm", documentId);
   if (rc == NO_ERROR) rc = scratch.Open(VFile::kReadWrite);
   if (rc == NO_ERROR) rc = EncryptCopy(savingKey, copy->GetFile(), &scratch, plain, replacement);
   if (rc == NO_ERROR) rc = OleCreateStream(root, name, &scratch);

@@ -323,6 +323,11 @@ class DWordModelBase : public IModel {
   // message on a first open without a second password.
   BrmResult ReactToProtection(uint32_t protection, unsigned* openFlags, VString* password, VString* password2);
   BrmResult PerformLowStorageCheck();
+  // Creates the general change objects and loads the document's objects at a change number.
+  BrmResult PrepareObjectsOnOpen(unsigned resumeChange, bool newFiles);
+  // Cuts the change log, the selection change files and every object's change file at their
+  // current positions.
+  BrmResult TruncateChangeFiles();
   // The autosave timer: one run of three minutes, started by the first change after the last one
   // fired; its callback ends the open change so the edits reach the working files.
   static constexpr unsigned kAutoSaveInterval = 180000;
@@ -413,7 +418,6 @@ class DWordModelBase : public IModel {
 
   BrmResult DeleteTableRange(DSelection document, unsigned editFlags);
   BrmResult InitGeneral();
-  BrmResult PrepareObjectsOnOpen(unsigned resumeChange, bool newFiles);
   BrmResult OpenSteps(VFile* file, VString* password, VString* password2, unsigned* openFlags);
 
   IPlatformExtender* extender = nullptr;

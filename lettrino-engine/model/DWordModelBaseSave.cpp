@@ -1,7 +1,6 @@
 // Saving a word document: in place, under another name or as a copy. Every save writes the whole
 // document into a new file beside the target, which replaces the target only once it is complete and
 // flushed, so a failure at any point leaves the target as it was and the model open with its history.
-#include <cstdlib>
 #include <new>
 #include <string>
 
@@ -9,6 +8,7 @@
 #include "lettrino-engine/model/DGenericChange.h"
 #include "lettrino-engine/model/DSelectionChange.h"
 #include "lettrino-engine/model/DWordModelBase.h"
+#include "lettrino-engine/model/FileBytesCopy.h"
 #include "lettrino-engine/store/DWordState.h"
 #include "lettrino-engine/store/IFib.h"
 #include "package/filereplace/FileReplace.h"
@@ -27,21 +27,7 @@ BrmResult CopyContents(VFile* source, VFile* target) {
   bool open = false;
   BrmResult rc = source->IsOpen(&open);
   if (rc == NO_ERROR && !open) rc = source->Open(VFile::kReadOnly);
-  unsigned size = 0;
-  if (rc == NO_ERROR) rc = source->GetFileSize(&size);
-  if (rc == NO_ERROR) rc = source->Seek(0u);
-  char* buffer = rc == NO_ERROR ? static_cast<char*>(std::malloc(kCopyStep)) : nullptr;
-  if (rc == NO_ERROR && buffer == nullptr) rc = wdmErrMemoryError;
-  for (unsigned done = 0; rc == NO_ERROR && done < size;) {
-    const unsigned step = size - done < kCopyStep ? size - done : kCopyStep;
-    unsigned count = 0;
-    rc = source->Read(step, buffer, &count);
-    if (rc == NO_ERROR && count != step) rc = vfileErrEOF;
-    if (rc == NO_ERROR) rc = target->Write(step, buffer, &count);
-    if (rc == NO_ERROR && count != step) rc = vfileErrOutOfStorageSpace;
-    done += step;
-  }
-  std::free(buffer);
+  if (rc == NO_ERROR) rc = CopyFileBytes(source, 0, target, kCopyStep);
   if (!open) source->Close();
   return rc;
 }
@@ -111,6 +97,17 @@ BrmResult DWordModelBase::ResetChangeFiles() {
   if (rc == NO_ERROR && changeLog != nullptr) rc = changeLog->ResetChangeFile();
   if (rc == NO_ERROR && undoSelections != nullptr) rc = undoSelections->ResetChangeFile();
   if (rc == NO_ERROR && redoSelections != nullptr) rc = redoSelections->ResetChangeFile();
+  return rc;
+}
+
+BrmResult DWordModelBase::TruncateChangeFiles() {
+  BrmResult rc = changeLog != nullptr ? changeLog->TruncateChangeFile() : NO_ERROR;
+  if (rc == NO_ERROR && undoSelections != nullptr) rc = undoSelections->TruncateChangeFile();
+  if (rc == NO_ERROR && redoSelections != nullptr) rc = redoSelections->TruncateChangeFile();
+  DDataMessenger* messenger = nullptr;
+  if (rc == NO_ERROR && GetDataMessengerPointer(&messenger) == NO_ERROR && messenger != nullptr) {
+    rc = messenger->SendTruncateChangeFileNotification();
+  }
   return rc;
 }
 

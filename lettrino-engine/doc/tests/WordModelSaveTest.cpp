@@ -10,13 +10,16 @@
 #include <string>
 #include <vector>
 
+#include "lettrino-engine/doc/DDocEncryption.h"
 #include "lettrino-engine/doc/DWordModel.h"
 #include "lettrino-engine/doc/tests/DocTestFiles.h"
 #include "lettrino-engine/store/DWordState.h"
 #include "lettrino-engine/store/tests/support/FakeExtender.h"
+#include "lettrino-engine/tests/support/AntiwordText.h"
 #include "package/filereplace/FileReplace.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VString.h"
+#include "platform/core/ole/OleCompoundFile.h"
 #include "testsupport/LibreOffice.h"
 #include "testsupport/OracleCache.h"
 #include "testsupport/TestSupport.h"
@@ -101,6 +104,20 @@ struct SavedDocument {
     BrmResult rc = model.StartLinkedChange(kChangeText, true);
     return rc == NO_ERROR ? model.EndLinkedChange() : rc;
   }
+  // Replaces [start, end) of the main story by text in a change of its own, as typing does.
+  BrmResult Type(unsigned start, unsigned end, const std::u16string& text) {
+    VString string;
+    string.SetString(reinterpret_cast<const unsigned short*>(text.data()), static_cast<unsigned>(text.size()),
+                     VString::kEncodingUTF16LE);
+    BrmResult rc = model.SetDataDomain(kDomainMain);
+    if (rc == NO_ERROR) rc = model.StartLinkedChange(kChangeText, true);
+    DSelection document{start, end};
+    DSelection story{start, end};
+    if (rc == NO_ERROR) rc = model.EditText(&document, &story, &string, model.GetDataChangeMessage(), 0);
+    if (rc == NO_ERROR) rc = model.BroadcastDataChange();
+    if (rc == NO_ERROR) rc = model.EndLinkedChange();
+    return rc;
+  }
   unsigned ChangeNumber() {
     DWordState* state = nullptr;
     return model.GetWordStatePointer(&state) == NO_ERROR && state != nullptr ? state->GetCurrentChangeNumber()
@@ -182,6 +199,56 @@ TEST(WordModelSave, ASaveInPlaceRewritesOnlyTheThreeStreamsAndForgetsTheHistory)
     ASSERT_TRUE(officina::test::ReadFileBytes(texts + "/saved_" + fixture + ".txt", &saved));
     EXPECT_FALSE(original.empty());
     EXPECT_EQ(saved, original);
+  }
+}
+
+// Typed text, a new paragraph and a deletion reach the saved file: antiword reads the edited text, and
+// the saved document reopens with it.
+TEST(WordModelSave, TextEditsAreReadInTheSavedFile) {
+  const struct {
+    const char* fixture;
+    const char* password;
+  } kCases[] = {{"plain.doc", nullptr}, {"tables.doc", nullptr}, {"password_15.doc", kPassword15}};
+  std::vector<std::pair<std::string, std::string>> files;
+  std::vector<std::string> expected;
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.fixture);
+    SavedDocument doc(Fixture(c.fixture));
+    ASSERT_EQ(doc.Open(c.password), NO_ERROR);
+    ASSERT_EQ(doc.Type(0, 0, u"Zebracrossing "), NO_ERROR);
+    ASSERT_EQ(doc.Type(5, 5, u"Quokka\r"), NO_ERROR);
+    ASSERT_EQ(doc.Type(2, 4, u""), NO_ERROR);
+    const std::u16string edited = doc.MainText();
+    EXPECT_EQ(edited.substr(0, 10), u"ZeaQuokka\r");
+    ASSERT_EQ(doc.model.SaveFile(), NO_ERROR);
+    EXPECT_EQ(ReopenedText(doc.path, c.password), edited);
+    const std::string kept = officina::test::MakeTempDir() + "/" + c.fixture;
+    ASSERT_TRUE(officina::test::WriteFileBytes(kept, doc_test::FileBytes(doc.path)));
+    files.push_back({kept, c.password != nullptr ? c.password : ""});
+    expected.push_back(LettersOutsideFieldCodes(edited));
+  }
+  const std::vector<Reading> readings = ReadSaved(files);
+  for (size_t k = 0; k < readings.size(); ++k) {
+    SCOPED_TRACE(files[k].first);
+    EXPECT_EQ(readings[k].error, "");
+    EXPECT_EQ(readings[k].text.substr(0, 14), "ZeaQuokkacross");
+    EXPECT_EQ(readings[k].text, expected[k]);
+  }
+  // LibreOffice reads the plain ones' edited text too: the new paragraph and the rest.
+  if (!officina::test::LibreOfficeAvailable()) GTEST_SKIP() << officina::test::kLibreOfficeAbsent;
+  const std::string texts = officina::test::LibreOfficeStore({files[0].first, files[1].first}, "Text", "txt");
+  ASSERT_NE(texts, "");
+  for (const char* name : {"plain", "tables"}) {
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(officina::test::ReadFileBytes(texts + "/" + name + ".txt", &bytes)) << name;
+    std::string text(bytes.begin(), bytes.end());
+    if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
+    EXPECT_EQ(text.substr(0, 10), "ZeaQuokka\n") << name;
+    std::string letters;
+    for (char c : text) {
+      if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) letters += c;
+    }
+    EXPECT_EQ(letters, expected[name[0] == 'p' ? 0 : 1]) << name;
   }
 }
 
@@ -305,6 +372,42 @@ TEST(WordModelSave, AProtectedDocumentSavesEncryptedUnderAFreshSaltEachTime) {
     EXPECT_NE(readings[k].salt, original.salt);
     salts.push_back(readings[k].salt);
   }
+}
+
+TEST(WordModelSave, AKeyForTheNextVersionNeedsTheAcceptedPasswordAndGoesWithIt) {
+  VFile file;
+  ASSERT_EQ(file.Init(Fixture("password_15.doc").c_str()), NO_ERROR);
+  DHandleStruct* root = nullptr;
+  ASSERT_EQ(OleOpenDocFile(&file, 0, &root), NO_ERROR);
+  DDocEncryption key, next;
+  const BrmResult read = key.GetEncryptionInformation(root, 1);
+  OleCloseStorage(root);
+  ASSERT_EQ(read, NO_ERROR);
+  EXPECT_EQ(key.MakeSuccessor(&next), generalErrNotInitialized);
+  VString password;
+  ASSERT_EQ(password.Copy(kPassword15, VString::kEncodingWindows1252), NO_ERROR);
+  ASSERT_TRUE(key.CheckPassword(&password));
+  ASSERT_EQ(key.MakeSuccessor(&next), NO_ERROR);
+  EXPECT_TRUE(next.HasKey());
+  uint8_t before[DDocEncryption::kHeaderSize], after[DDocEncryption::kHeaderSize];
+  key.GetHeader(before);
+  next.GetHeader(after);
+  EXPECT_EQ(std::vector<uint8_t>(before, before + 4), std::vector<uint8_t>(after, after + 4)) << "same version";
+  EXPECT_NE(std::vector<uint8_t>(before + 4, before + 20), std::vector<uint8_t>(after + 4, after + 20)) << "new salt";
+  // Block keys differ with the salt.
+  encoded_key a{}, b{};
+  ASSERT_EQ(key.MakeKey(0, &a), NO_ERROR);
+  ASSERT_EQ(next.MakeKey(0, &b), NO_ERROR);
+  EXPECT_NE(std::vector<uint8_t>(a.state, a.state + kRc4StateSize), std::vector<uint8_t>(b.state, b.state + kRc4StateSize));
+  key.TakeOver(&next);
+  EXPECT_TRUE(key.HasKey());
+  EXPECT_FALSE(next.HasKey());
+  key.GetHeader(before);
+  EXPECT_EQ(std::vector<uint8_t>(before + 4, before + 20), std::vector<uint8_t>(after + 4, after + 20));
+  key.Clear();
+  EXPECT_FALSE(key.HasKey());
+  EXPECT_EQ(key.MakeSuccessor(&next), generalErrNotInitialized);
+  EXPECT_EQ(key.MakeKey(0, &a), generalErrNotInitialized);
 }
 
 }  // namespace
