@@ -76,11 +76,12 @@ BrmResult ListPositions::Walk(const DLvc& cache, uint32_t index, const LvcEntry&
                               unsigned* bound) {
   const unsigned ownLevel = own.Level();
   unsigned smallest = kNoLevel, previous = 0;
+  // The story's first paragraph ends the walk after it.
+  uint32_t storyIndex = 0;
+  BrmResult rc = cache.GetRangeIndex(storyFirst, &storyIndex);
+  if (rc != NO_ERROR) return rc;
   for (uint32_t i = index + 1; i-- > 0;) {
-    uint32_t first = 0;
-    LvcEntry entry;
-    BrmResult rc = cache.GetRangeByIndex(i, &first, nullptr, &entry);
-    if (rc != NO_ERROR) return rc;
+    const LvcEntry entry = cache.Entry(i);
     const bool counts = entry.InList() && entry.lsid == own.lsid && entry.Level() <= LvcEntry::kMaxLevel;
     if (counts && !entry.Has(LvcEntry::kSectionBreakAlone)) {
       const unsigned level = entry.Level();
@@ -101,7 +102,7 @@ BrmResult ListPositions::Walk(const DLvc& cache, uint32_t index, const LvcEntry&
       }
     }
     if (counts && entry.Has(LvcEntry::kListStart)) return NO_ERROR;
-    if (first <= storyFirst) return NO_ERROR;
+    if (i <= storyIndex) return NO_ERROR;
   }
   return NO_ERROR;
 }

@@ -26,8 +26,6 @@ BrmResult DWordModelBase::GetDomainAndCharRangeOfRevision(const Revision&, Domai
   return generalErrNotImplemented;
 }
 BrmResult DWordModelBase::GetDisplayableSelectedText(VString*) { return generalErrNotImplemented; }
-BrmResult DWordModelBase::GetCharacterFormat(DomainType, DCharFormat*) { return generalErrNotImplemented; }
-BrmResult DWordModelBase::GetParagraphFormat(DomainType, DParaFormat*) { return generalErrNotImplemented; }
 BrmResult DWordModelBase::GetSectionFormat(DomainType, DSectionFormat*) { return generalErrNotImplemented; }
 BrmResult DWordModelBase::GetAutoNumberFormat(IListFormat**, bool*, bool*) { return generalErrNotImplemented; }
 BrmResult DWordModelBase::GetSelectedListLevels(bool*) { return generalErrNotImplemented; }

@@ -1,0 +1,105 @@
+// The character and paragraph formats of the selection: every run (or paragraph) of every selection
+// read and merged into one format, whose attributes that differ are marked indeterminate. An
+// insertion point reads the character before it, or the first one of its paragraph at the
+// paragraph's start.
+#include <algorithm>
+
+#include "lettrino-engine/model/DWordModelBase.h"
+#include "lettrino-engine/store/DDomainManager.h"
+#include "lettrino-engine/store/format/DCharFormat.h"
+#include "lettrino-engine/store/format/DParaFormat.h"
+#include "lettrino-engine/store/format/FormatConverters.h"
+#include "lettrino-engine/store/sprm/SprmRecords.h"
+
+namespace lettrino {
+
+namespace selection_formats {
+
+// The style sheet as the format converters ask for it, through the model.
+class ModelStyles final : public IStyleInfoProvider {
+ public:
+  explicit ModelStyles(DWordModelBase* model) : model(model) {}
+  int GetStyleIndexFromIstd(unsigned istd, unsigned* index) override {
+    return model->GetStyleIndexFromIstd(istd, index) == NO_ERROR ? 1 : 0;
+  }
+  unsigned GetIstdFromStyleIndex(unsigned index) override { return model->GetIstdFromStyleIndex(index); }
+
+ private:
+  DWordModelBase* model;
+};
+
+// A selection as document positions, start first.
+void DocumentRange(const DDomainManager& domains, const DSelection& selection, unsigned* start, unsigned* end) {
+  domains.DomainCP2DocumentCP(std::min(selection.start, selection.end), start);
+  domains.DomainCP2DocumentCP(std::max(selection.start, selection.end), end);
+}
+
+}  // namespace selection_formats
+
+using namespace selection_formats;
+
+BrmResult DWordModelBase::GetCharacterFormatBase(unsigned start, unsigned end, unsigned* position) {
+  if (position == nullptr) return generalErrNULLPointer;
+  *position = start;
+  if (start != end || start == 0) return NO_ERROR;
+  unsigned paragraphStart = 0;
+  BrmResult rc = GetParagraphFormat(start, &paragraphStart, nullptr, nullptr);
+  if (rc == NO_ERROR && paragraphStart < start) *position = start - 1;
+  return rc;
+}
+
+BrmResult DWordModelBase::GetCharacterFormat(DomainType story, DCharFormat* format) {
+  if (format == nullptr) return generalErrNULLPointer;
+  unsigned count = 0;
+  const DSelection* selections = nullptr;
+  BrmResult rc = GetSelection(story, &count, &selections);
+  if (rc != NO_ERROR || count == 0) return rc;
+  rc = SetDataDomain(story);
+  if (rc != NO_ERROR) return rc;
+  ModelStyles styles(this);
+  bool first = true;
+  for (unsigned i = 0; i < count; ++i) {
+    unsigned start = 0, end = 0, cp = 0;
+    DocumentRange(*GetDomainManager(), selections[i], &start, &end);
+    rc = GetCharacterFormatBase(start, end, &cp);
+    do {
+      unsigned runStart = 0, runEnd = 0;
+      wdSmallCHP chp;
+      if (rc == NO_ERROR) rc = GetCharacterFormat(cp, &runStart, &runEnd, &chp);
+      if (rc == NO_ERROR) rc = ConvertChpToCharFormat(&chp, format, !first, &styles);
+      if (rc != NO_ERROR) return rc;
+      first = false;
+      cp = std::max(runEnd, cp + 1);
+    } while (cp < end);
+  }
+  return NO_ERROR;
+}
+
+BrmResult DWordModelBase::GetParagraphFormat(DomainType story, DParaFormat* format) {
+  if (format == nullptr) return generalErrNULLPointer;
+  unsigned count = 0;
+  const DSelection* selections = nullptr;
+  BrmResult rc = GetSelection(story, &count, &selections);
+  if (rc != NO_ERROR || count == 0) return rc;
+  rc = SetDataDomain(story);
+  if (rc != NO_ERROR) return rc;
+  ModelStyles styles(this);
+  bool first = true;
+  for (unsigned i = 0; i < count; ++i) {
+    unsigned start = 0, end = 0;
+    DocumentRange(*GetDomainManager(), selections[i], &start, &end);
+    unsigned cp = start;
+    do {
+      unsigned paragraphStart = 0, paragraphEnd = 0;
+      wdSmallPAP pap;
+      rc = GetParagraphFormat(cp, &paragraphStart, &paragraphEnd, &pap);
+      if (rc == NO_ERROR) rc = ConvertPapToParaFormat(&pap, format, !first, &styles);
+      if (rc != NO_ERROR) return rc;
+      first = false;
+      cp = std::max(paragraphEnd, cp + 1);
+    } while (cp < end);
+  }
+  return NO_ERROR;
+}
+
+}  // namespace lettrino
