@@ -3,6 +3,8 @@
 // insertion point reads the character before it, or the first one of its paragraph at the
 // paragraph's start.
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "lettrino-engine/model/DWordModelBase.h"
 #include "lettrino-engine/store/DDomainManager.h"
@@ -28,10 +30,23 @@ class ModelStyles final : public IStyleInfoProvider {
   DWordModelBase* model;
 };
 
-// A selection as document positions, start first.
-void DocumentRange(const DDomainManager& domains, const DSelection& selection, unsigned* start, unsigned* end) {
-  domains.DomainCP2DocumentCP(std::min(selection.start, selection.end), start);
-  domains.DomainCP2DocumentCP(std::max(selection.start, selection.end), end);
+// The story's selections as document ranges, start first, with the story made current; none when the
+// story holds no selection.
+BrmResult SelectedRanges(DWordModelBase* model, DomainType story, std::vector<std::pair<unsigned, unsigned>>* ranges) {
+  unsigned count = 0;
+  const DSelection* selections = nullptr;
+  BrmResult rc = model->GetSelection(story, &count, &selections);
+  if (rc != NO_ERROR || count == 0) return rc;
+  rc = model->SetDataDomain(story);
+  if (rc != NO_ERROR) return rc;
+  const DDomainManager& domains = *model->GetDomainManager();
+  for (unsigned i = 0; i < count; ++i) {
+    unsigned start = 0, end = 0;
+    domains.DomainCP2DocumentCP(std::min(selections[i].start, selections[i].end), &start);
+    domains.DomainCP2DocumentCP(std::max(selections[i].start, selections[i].end), &end);
+    ranges->emplace_back(start, end);
+  }
+  return NO_ERROR;
 }
 
 }  // namespace selection_formats
@@ -50,18 +65,13 @@ BrmResult DWordModelBase::GetCharacterFormatBase(unsigned start, unsigned end, u
 
 BrmResult DWordModelBase::GetCharacterFormat(DomainType story, DCharFormat* format) {
   if (format == nullptr) return generalErrNULLPointer;
-  unsigned count = 0;
-  const DSelection* selections = nullptr;
-  BrmResult rc = GetSelection(story, &count, &selections);
-  if (rc != NO_ERROR || count == 0) return rc;
-  rc = SetDataDomain(story);
-  if (rc != NO_ERROR) return rc;
+  std::vector<std::pair<unsigned, unsigned>> ranges;
+  BrmResult rc = SelectedRanges(this, story, &ranges);
   ModelStyles styles(this);
   bool first = true;
-  for (unsigned i = 0; i < count; ++i) {
-    unsigned start = 0, end = 0, cp = 0;
-    DocumentRange(*GetDomainManager(), selections[i], &start, &end);
-    rc = GetCharacterFormatBase(start, end, &cp);
+  for (const auto& range : ranges) {
+    unsigned cp = 0;
+    rc = GetCharacterFormatBase(range.first, range.second, &cp);
     do {
       unsigned runStart = 0, runEnd = 0;
       wdSmallCHP chp;
@@ -70,25 +80,19 @@ BrmResult DWordModelBase::GetCharacterFormat(DomainType story, DCharFormat* form
       if (rc != NO_ERROR) return rc;
       first = false;
       cp = std::max(runEnd, cp + 1);
-    } while (cp < end);
+    } while (cp < range.second);
   }
-  return NO_ERROR;
+  return rc;
 }
 
 BrmResult DWordModelBase::GetParagraphFormat(DomainType story, DParaFormat* format) {
   if (format == nullptr) return generalErrNULLPointer;
-  unsigned count = 0;
-  const DSelection* selections = nullptr;
-  BrmResult rc = GetSelection(story, &count, &selections);
-  if (rc != NO_ERROR || count == 0) return rc;
-  rc = SetDataDomain(story);
-  if (rc != NO_ERROR) return rc;
+  std::vector<std::pair<unsigned, unsigned>> ranges;
+  BrmResult rc = SelectedRanges(this, story, &ranges);
   ModelStyles styles(this);
   bool first = true;
-  for (unsigned i = 0; i < count; ++i) {
-    unsigned start = 0, end = 0;
-    DocumentRange(*GetDomainManager(), selections[i], &start, &end);
-    unsigned cp = start;
+  for (const auto& range : ranges) {
+    unsigned cp = range.first;
     do {
       unsigned paragraphStart = 0, paragraphEnd = 0;
       wdSmallPAP pap;
@@ -97,9 +101,9 @@ BrmResult DWordModelBase::GetParagraphFormat(DomainType story, DParaFormat* form
       if (rc != NO_ERROR) return rc;
       first = false;
       cp = std::max(paragraphEnd, cp + 1);
-    } while (cp < end);
+    } while (cp < range.second);
   }
-  return NO_ERROR;
+  return rc;
 }
 
 }  // namespace lettrino
