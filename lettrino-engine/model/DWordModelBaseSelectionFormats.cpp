@@ -49,6 +49,19 @@ BrmResult SelectedRanges(DWordModelBase* model, DomainType story, std::vector<st
   return NO_ERROR;
 }
 
+// Reads [cp, end) step by step (one step for an insertion point): read(at, &next) gives the end of
+// the run or paragraph read at at; the first error ends the walk.
+template <typename Read>
+BrmResult ReadSteps(unsigned cp, unsigned end, Read read) {
+  do {
+    unsigned next = 0;
+    BrmResult rc = read(cp, &next);
+    if (rc != NO_ERROR) return rc;
+    cp = std::max(next, cp + 1);
+  } while (cp < end);
+  return NO_ERROR;
+}
+
 }  // namespace selection_formats
 
 using namespace selection_formats;
@@ -72,15 +85,14 @@ BrmResult DWordModelBase::GetCharacterFormat(DomainType story, DCharFormat* form
   for (const auto& range : ranges) {
     unsigned cp = 0;
     rc = GetCharacterFormatBase(range.first, range.second, &cp);
-    do {
-      unsigned runStart = 0, runEnd = 0;
+    if (rc == NO_ERROR) rc = ReadSteps(cp, range.second, [&](unsigned at, unsigned* next) {
       wdSmallCHP chp;
-      if (rc == NO_ERROR) rc = GetCharacterFormat(cp, &runStart, &runEnd, &chp);
-      if (rc == NO_ERROR) rc = ConvertChpToCharFormat(&chp, format, !first, &styles);
-      if (rc != NO_ERROR) return rc;
+      BrmResult step = GetCharacterFormat(at, nullptr, next, &chp);
+      if (step == NO_ERROR) step = ConvertChpToCharFormat(&chp, format, !first, &styles);
       first = false;
-      cp = std::max(runEnd, cp + 1);
-    } while (cp < range.second);
+      return step;
+    });
+    if (rc != NO_ERROR) return rc;
   }
   return rc;
 }
@@ -92,16 +104,14 @@ BrmResult DWordModelBase::GetParagraphFormat(DomainType story, DParaFormat* form
   ModelStyles styles(this);
   bool first = true;
   for (const auto& range : ranges) {
-    unsigned cp = range.first;
-    do {
-      unsigned paragraphStart = 0, paragraphEnd = 0;
+    rc = ReadSteps(range.first, range.second, [&](unsigned at, unsigned* next) {
       wdSmallPAP pap;
-      rc = GetParagraphFormat(cp, &paragraphStart, &paragraphEnd, &pap);
-      if (rc == NO_ERROR) rc = ConvertPapToParaFormat(&pap, format, !first, &styles);
-      if (rc != NO_ERROR) return rc;
+      BrmResult step = GetParagraphFormat(at, nullptr, next, &pap);
+      if (step == NO_ERROR) step = ConvertPapToParaFormat(&pap, format, !first, &styles);
       first = false;
-      cp = std::max(paragraphEnd, cp + 1);
-    } while (cp < range.second);
+      return step;
+    });
+    if (rc != NO_ERROR) return rc;
   }
   return rc;
 }
