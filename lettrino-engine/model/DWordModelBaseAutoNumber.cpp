@@ -1,7 +1,8 @@
 // The number of a list paragraph: each level's count is found by walking the paragraph-level cache
 // backward from the paragraph to the first paragraph of its list (or of its story), and the level's
 // number text is filled in with the counts in their levels' number formats. Nothing of one number is
-// kept for the next.
+// kept for the next. Also the list levels the selected paragraphs use.
+#include <algorithm>
 #include <memory>
 #include <new>
 #include <vector>
@@ -236,6 +237,40 @@ BrmResult DWordModelBase::GetAutoNumber(DomainType story, unsigned cp, VString* 
   if (alignment != nullptr) *alignment = lvlf.flags & lists::kLvlAlignmentMask;
   if (follow != nullptr) *follow = lvlf.follower;
   if (numberFormat != nullptr) *numberFormat = static_cast<signed char>(lvlf.numberFormat);
+  return NO_ERROR;
+}
+
+// The levels the selected paragraphs' lists use: every paragraph from the one at a selection's start
+// to the one at its end - 1 (an insertion point: its paragraph). Levels beyond the ninth count as
+// outside lists.
+BrmResult DWordModelBase::GetSelectedListLevels(bool* levels) {
+  if (levels == nullptr) return generalErrNULLPointer;
+  std::fill(levels, levels + kLevels, false);
+  DomainType story = kDomainNone;
+  BrmResult rc = GetSelectionDomain(&story);
+  unsigned count = 0;
+  const DSelection* selections = nullptr;
+  if (rc == NO_ERROR && story != kDomainNone) rc = GetSelection(story, &count, &selections);
+  if (rc != NO_ERROR || count == 0) return rc;
+  rc = SetDataDomain(story);
+  DLvc* cache = nullptr;
+  if (rc == NO_ERROR) rc = GetLvcPointer(&cache);
+  if (rc != NO_ERROR) return rc;
+  if (cache == nullptr) return generalErrNotInitialized;
+  for (unsigned i = 0; i < count; ++i) {
+    unsigned start = 0, end = 0;
+    GetDomainManager()->DomainCP2DocumentCP(std::min(selections[i].start, selections[i].end), &start);
+    GetDomainManager()->DomainCP2DocumentCP(std::max(selections[i].start, selections[i].end), &end);
+    uint32_t first = 0, last = 0;
+    rc = cache->GetRangeIndex(start, &first);
+    if (rc == NO_ERROR) rc = end > start ? cache->GetRangeIndex(end - 1, &last) : NO_ERROR;
+    if (rc != NO_ERROR) return rc;
+    if (end <= start) last = first;
+    for (uint32_t p = first; p <= last; ++p) {
+      const LvcEntry entry = cache->Entry(p);
+      if (entry.InList() && entry.Level() <= LvcEntry::kMaxLevel) levels[entry.Level()] = true;
+    }
+  }
   return NO_ERROR;
 }
 

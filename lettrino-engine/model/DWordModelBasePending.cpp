@@ -28,7 +28,6 @@ BrmResult DWordModelBase::GetDomainAndCharRangeOfRevision(const Revision&, Domai
 BrmResult DWordModelBase::GetDisplayableSelectedText(VString*) { return generalErrNotImplemented; }
 BrmResult DWordModelBase::GetSectionFormat(DomainType, DSectionFormat*) { return generalErrNotImplemented; }
 BrmResult DWordModelBase::GetAutoNumberFormat(IListFormat**, bool*, bool*) { return generalErrNotImplemented; }
-BrmResult DWordModelBase::GetSelectedListLevels(bool*) { return generalErrNotImplemented; }
 BrmResult DWordModelBase::GetNumBookmarks(unsigned*) { return generalErrNotImplemented; }
 BrmResult DWordModelBase::GetBookmarkName(unsigned, VString*) { return generalErrNotImplemented; }
 BrmResult DWordModelBase::SelectBookmark(unsigned) { return generalErrNotImplemented; }
