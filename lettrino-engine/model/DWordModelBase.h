@@ -226,6 +226,10 @@ class DWordModelBase : public IModel {
   static constexpr unsigned kNoTimer = 0x7FFE7FFE;
   unsigned GetAutoSaveTimerId() const { return autoSaveTimer; }
 
+  // The document position whose character format stands for [start, end): its start, or for an
+  // insertion point the character before it unless it opens its paragraph.
+  BrmResult GetCharacterFormatBase(unsigned start, unsigned end, unsigned* position);
+
   // The field at or around a document position: its type (the begin mark's second byte), begin,
   // separator and end marks and whether it is nested in another's result. Outputs may be null; a
   // position in no complete field reports kFieldNotFound for every part.

@@ -1,7 +1,8 @@
 // The number of a list paragraph: each level's count is found by walking the paragraph-level cache
 // backward from the paragraph to the first paragraph of its list (or of its story), and the level's
 // number text is filled in with the counts in their levels' number formats. Nothing of one number is
-// kept for the next.
+// kept for the next. Also the list levels the selected paragraphs use.
+#include <algorithm>
 #include <memory>
 #include <new>
 #include <vector>
@@ -76,11 +77,12 @@ BrmResult ListPositions::Walk(const DLvc& cache, uint32_t index, const LvcEntry&
                               unsigned* bound) {
   const unsigned ownLevel = own.Level();
   unsigned smallest = kNoLevel, previous = 0;
+  // The story's first paragraph ends the walk after it.
+  uint32_t storyIndex = 0;
+  BrmResult rc = cache.GetRangeIndex(storyFirst, &storyIndex);
+  if (rc != NO_ERROR) return rc;
   for (uint32_t i = index + 1; i-- > 0;) {
-    uint32_t first = 0;
-    LvcEntry entry;
-    BrmResult rc = cache.GetRangeByIndex(i, &first, nullptr, &entry);
-    if (rc != NO_ERROR) return rc;
+    const LvcEntry entry = cache.Entry(i);
     const bool counts = entry.InList() && entry.lsid == own.lsid && entry.Level() <= LvcEntry::kMaxLevel;
     if (counts && !entry.Has(LvcEntry::kSectionBreakAlone)) {
       const unsigned level = entry.Level();
@@ -101,7 +103,7 @@ BrmResult ListPositions::Walk(const DLvc& cache, uint32_t index, const LvcEntry&
       }
     }
     if (counts && entry.Has(LvcEntry::kListStart)) return NO_ERROR;
-    if (first <= storyFirst) return NO_ERROR;
+    if (i <= storyIndex) return NO_ERROR;
   }
   return NO_ERROR;
 }
@@ -235,6 +237,40 @@ BrmResult DWordModelBase::GetAutoNumber(DomainType story, unsigned cp, VString* 
   if (alignment != nullptr) *alignment = lvlf.flags & lists::kLvlAlignmentMask;
   if (follow != nullptr) *follow = lvlf.follower;
   if (numberFormat != nullptr) *numberFormat = static_cast<signed char>(lvlf.numberFormat);
+  return NO_ERROR;
+}
+
+// The levels the selected paragraphs' lists use: every paragraph from the one at a selection's start
+// to the one at its end - 1 (an insertion point: its paragraph). Levels beyond the ninth count as
+// outside lists.
+BrmResult DWordModelBase::GetSelectedListLevels(bool* levels) {
+  if (levels == nullptr) return generalErrNULLPointer;
+  std::fill(levels, levels + kLevels, false);
+  DomainType story = kDomainNone;
+  BrmResult rc = GetSelectionDomain(&story);
+  unsigned count = 0;
+  const DSelection* selections = nullptr;
+  if (rc == NO_ERROR && story != kDomainNone) rc = GetSelection(story, &count, &selections);
+  if (rc != NO_ERROR || count == 0) return rc;
+  rc = SetDataDomain(story);
+  DLvc* cache = nullptr;
+  if (rc == NO_ERROR) rc = GetLvcPointer(&cache);
+  if (rc != NO_ERROR) return rc;
+  if (cache == nullptr) return generalErrNotInitialized;
+  for (unsigned i = 0; i < count; ++i) {
+    unsigned start = 0, end = 0;
+    GetDomainManager()->DomainCP2DocumentCP(std::min(selections[i].start, selections[i].end), &start);
+    GetDomainManager()->DomainCP2DocumentCP(std::max(selections[i].start, selections[i].end), &end);
+    uint32_t first = 0, last = 0;
+    rc = cache->GetRangeIndex(start, &first);
+    if (rc == NO_ERROR) rc = end > start ? cache->GetRangeIndex(end - 1, &last) : NO_ERROR;
+    if (rc != NO_ERROR) return rc;
+    if (end <= start) last = first;
+    for (uint32_t p = first; p <= last; ++p) {
+      const LvcEntry entry = cache->Entry(p);
+      if (entry.InList() && entry.Level() <= LvcEntry::kMaxLevel) levels[entry.Level()] = true;
+    }
+  }
   return NO_ERROR;
 }
 

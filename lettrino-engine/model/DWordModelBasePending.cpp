@@ -22,11 +22,8 @@ BrmResult DWordModelBase::HasTrackedChange(bool*) { return generalErrNotImplemen
 BrmResult DWordModelBase::GetDomainAndCharRangeOfRevision(const Revision&, DomainType*, unsigned*, unsigned*) {
   return generalErrNotImplemented;
 }
-BrmResult DWordModelBase::GetCharacterFormat(DomainType, DCharFormat*) { return generalErrNotImplemented; }
-BrmResult DWordModelBase::GetParagraphFormat(DomainType, DParaFormat*) { return generalErrNotImplemented; }
 BrmResult DWordModelBase::GetSectionFormat(DomainType, DSectionFormat*) { return generalErrNotImplemented; }
 BrmResult DWordModelBase::GetAutoNumberFormat(IListFormat**, bool*, bool*) { return generalErrNotImplemented; }
-BrmResult DWordModelBase::GetSelectedListLevels(bool*) { return generalErrNotImplemented; }
 BrmResult DWordModelBase::GetNumBookmarks(unsigned*) { return generalErrNotImplemented; }
 BrmResult DWordModelBase::GetBookmarkName(unsigned, VString*) { return generalErrNotImplemented; }
 BrmResult DWordModelBase::SelectBookmark(unsigned) { return generalErrNotImplemented; }

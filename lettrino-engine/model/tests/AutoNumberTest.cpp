@@ -3,10 +3,12 @@
 // interrupted by others, bullets of symbol fonts and damaged levels.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "lettrino-engine/model/DSelection.h"
 #include "lettrino-engine/model/tests/support/FakeWordModel.h"
 #include "lettrino-engine/store/DLvc.h"
 #include "lettrino-engine/store/LvcEntry.h"
@@ -257,6 +259,38 @@ TEST(AutoNumber, ALevelThatCannotBeReadFailsWithItsCode) {
   text.Copy("stale", VString::kEncodingUTF8);
   EXPECT_NE(model.GetAutoNumber(kDomainMain, 12, &text, nullptr, nullptr, nullptr, nullptr), NO_ERROR);
   EXPECT_EQ(Text(text), u"");
+}
+
+TEST(AutoNumber, SelectedListLevels) {
+  // Paragraphs at 0..10, 10..20, ...: list levels 0, 1, outside, 2, level 9 (outside), 1.
+  ListModel model({{1, 0}, {1, 1}, {0, 0}, {1, 2}, {1, 9}, {1, 1}}, kLists, {{1, {1, {}}}});
+  struct Case {
+    const char* name;
+    std::vector<DSelection> selections;
+    std::vector<unsigned> levels;
+  };
+  const std::vector<Case> cases = {
+      {"a caret in the first paragraph", {{3, 3}}, {0}},
+      {"a range ending at a paragraph's start leaves that paragraph out", {{5, 20}}, {0, 1}},
+      {"a backward range over three paragraphs", {{35, 12}}, {1, 2}},
+      {"a caret in a paragraph outside lists", {{25, 25}}, {}},
+      {"a level beyond the ninth is outside lists", {{41, 45}}, {}},
+      {"two selections", {{3, 3}, {55, 56}}, {0, 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(model.SetSelection(kDomainMain, static_cast<unsigned>(c.selections.size()), c.selections.data(),
+                                 static_cast<SelectionSourceType>(1), kNoLimit, kNoLimit),
+              NO_ERROR);
+    bool levels[lists::kListLevels];
+    std::fill(levels, levels + lists::kListLevels, true);
+    ASSERT_EQ(model.GetSelectedListLevels(levels), NO_ERROR);
+    std::vector<unsigned> used;
+    for (unsigned k = 0; k < lists::kListLevels; ++k)
+      if (levels[k]) used.push_back(k);
+    EXPECT_EQ(used, c.levels);
+  }
+  EXPECT_EQ(model.GetSelectedListLevels(nullptr), generalErrNULLPointer);
 }
 
 }  // namespace
