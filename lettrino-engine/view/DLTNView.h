@@ -18,6 +18,7 @@ class VFile;
 namespace lettrino {
 
 class DCanvasManager;
+class DDataChangeMessage;
 class DPagination;
 class IDataProvider;
 class ISelectionChanger;
@@ -73,8 +74,10 @@ class DLTNView : public IListener {
  private:
   bool Owns(const DPagination* pagination) const;
   BrmResult BroadcastPagination(DPagination* pagination, CommandList* commands);
-  // The edit road: the interaction state reset, caches cleared, the changes broadcast.
-  BrmResult UpdateAfterEdit();
+  // The edit road: caches cleared, every pagination brought up to date with each changed story's
+  // records, the commands broadcast.
+  BrmResult UpdateAfterEdit(DDataChangeMessage* message);
+  BrmResult ApplyDataChanges(DDataChangeMessage& message);
 
   IDataProvider* model = nullptr;
   ISelectionChanger* selectionChanger = nullptr;

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "lettrino-engine/model/DataChange.h"
 #include "lettrino-engine/model/IDataProvider.h"
 #include "lettrino-engine/store/sprm/SprmRecords.h"
 
@@ -24,6 +25,11 @@ class FakeDataProvider : public IDataProvider {
 
   // Another story's text (the main story's too).
   void SetStory(DomainType story, const std::string& utf8);
+  // Replaces [start, start + removed) of a story by the UTF-8 text as the model's edits do: every
+  // range behind it moves, ranges inside a removed stretch shrink to its start. *change (may be
+  // null) is the record the model gives the views for this edit. 0x07370005 for a stretch past
+  // the story's end.
+  BrmResult EditText(DomainType story, unsigned start, unsigned removed, const std::string& utf8, DataChange* change);
   // Textboxes of the textbox story: box i covers [start, end), its closing mark is at end.
   void AddTextbox(unsigned start, unsigned end);
   // Characters [start, end) of the main story cannot be edited (a field result, say).
