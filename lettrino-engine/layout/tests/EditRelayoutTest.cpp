@@ -4,6 +4,7 @@
 #include <fstream>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "lettrino-engine/canvas/DMaemoCanvasManager.h"
@@ -18,6 +19,7 @@ namespace editrelayouttest {
 
 using testing::FakeDataProvider;
 using testing::Laid;
+using testing::LayoutHarness;
 using testing::Snapshot;
 using testing::Take;
 
@@ -147,6 +149,199 @@ TEST(EditRelayout, IncrementalEqualsFresh) {
           << "story " << story << " at " << edit.at << " removed " << edit.removed << " inserted " << edit.text.size()
           << (bounded ? " bounded" : " re-wrapped");
     }
+  }
+}
+
+using Command = std::tuple<uint32_t, int32_t, int32_t, int32_t>;  // kind, delta, y, height
+
+std::vector<Command> Commands(const DPagination::UpdateCommands& commands, uint32_t viewMode) {
+  std::vector<Command> out;
+  for (unsigned i = 0; i < commands.GetCount(); ++i) {
+    const ltn_update_command& c = commands[i];
+    EXPECT_EQ(viewMode, static_cast<uint32_t>(c.view));
+    EXPECT_EQ(0, c.rect.x);
+    EXPECT_EQ(320, c.rect.width);
+    out.emplace_back(c.kind, c.delta, c.rect.y, c.rect.height);
+  }
+  return out;
+}
+
+// What one edit of a small laid-out document sends: "one two" in a line of its own (h pixels),
+// then two paragraphs; H is the view's height before the edit.
+TEST(EditRelayout, CommandsOfOneEdit) {
+  struct Case {
+    const char* name;
+    unsigned at, removed;
+    std::string text;
+    uint32_t flags;
+    bool bounded;
+    // The expected commands from the line height h and the height H before the edit.
+    std::vector<Command> (*expected)(int32_t h, int32_t H);
+  };
+  const std::string filler = " three four five six seven eight nine ten eleven twelve";
+  const std::vector<Case> cases = {
+      {"a letter, the breaks stay: the line redrawn, nothing shifted", 4, 0, "x", 0, false,
+       [](int32_t h, int32_t) { return std::vector<Command>{{1, 1, 0, h}}; }},
+      {"the same by the bounded road: its paragraph redrawn", 4, 0, "x", 0, true,
+       [](int32_t h, int32_t) { return std::vector<Command>{{1, 1, 0, h}}; }},
+      {"one line more: the rest moves down by it", 7, 0, filler, 0, false,
+       [](int32_t h, int32_t H) { return std::vector<Command>{{0, h, h, H - h}, {1, 1, 0, 2 * h}}; }},
+      {"one line more by the bounded road", 7, 0, filler, 0, true,
+       [](int32_t h, int32_t H) { return std::vector<Command>{{0, h, h, H - h}, {1, 1, 0, 2 * h}}; }},
+      {"a paragraph mark deleted: two lines become one", 7, 1, "", 0, false,
+       [](int32_t h, int32_t H) { return std::vector<Command>{{0, -h, 2 * h, H - 2 * h}, {1, 1, 0, h}}; }},
+      {"the same by the bounded road", 7, 1, "", 0, true,
+       [](int32_t h, int32_t H) { return std::vector<Command>{{0, -h, 2 * h, H - 2 * h}, {1, 1, 0, h}}; }},
+      {"a note reference: redrawn to the bottom, nothing shifted", 4, 0, "1", DataChange::kFootnoteReference, false,
+       [](int32_t, int32_t H) { return std::vector<Command>{{1, 1, 0, H}}; }},
+      {"list numbers changed, bounded road: the same", 9, 0, "1", DataChange::kListParagraphs, true,
+       [](int32_t h, int32_t H) { return std::vector<Command>{{1, 1, h, H - h}}; }},
+      {"the last paragraph's text deleted: the view shrinks, redrawn to the old end", 13, 4, "", 0, false,
+       [](int32_t h, int32_t H) { return std::vector<Command>{{1, 1, H - h, h}}; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeDataProvider doc("one two\rfour\rsix seven\r");
+    Laid laid(&doc, Settings(1), kLayoutUnset);
+    ASSERT_GT(laid.Run(), 0);
+    DLineInfo line;
+    ASSERT_EQ(NO_ERROR, laid.pagination.GetLineInfoForChar(0, 0, &line));
+    int32_t before = 0;
+    ASSERT_EQ(NO_ERROR, laid.pagination.GetViewHeight(0, &before));
+    ASSERT_EQ(3 * line.height, before);
+    DataChange change;
+    ASSERT_EQ(NO_ERROR, doc.EditText(kDomainMain, c.at, c.removed, c.text, &change));
+    change.flags = c.flags;
+    DPagination::UpdateCommands commands;
+    ASSERT_EQ(NO_ERROR, laid.pagination.UpdateAfterEdit(change, kChangeText, &commands, c.bounded, false));
+    EXPECT_EQ(c.expected(line.height, before), Commands(commands, 0));
+    Laid fresh(&doc, Settings(1), kLayoutUnset);
+    ASSERT_GT(fresh.Run(), 0);
+    EXPECT_TRUE(Take(fresh.pagination) == Take(laid.pagination));
+  }
+}
+
+// Changes that lay nothing out: a header, a view mode the pagination does not show, a story the
+// unfinished layout has not reached; the character counts still follow.
+TEST(EditRelayout, ChangesWithoutCommands) {
+  FakeDataProvider doc("one two\rfour\r");
+  doc.SetStory(kDomainHeader, "head\r");
+  doc.SetStory(kDomainFootnote, "note\r");
+  doc.SetStory(kDomainEndnote, "end\r");
+  Laid laid(&doc, Settings(1 | 2), kLayoutUnset);
+  ASSERT_GT(laid.Run(), 0);
+  const Snapshot before = Take(laid.pagination);
+  struct Case {
+    const char* name;
+    DomainType story;
+  };
+  for (const Case& c : {Case{"header", kDomainHeader}, Case{"endnotes not shown", kDomainEndnote}}) {
+    SCOPED_TRACE(c.name);
+    DataChange change;
+    ASSERT_EQ(NO_ERROR, doc.EditText(c.story, 1, 0, "xyz", &change));
+    DPagination::UpdateCommands commands;
+    EXPECT_EQ(NO_ERROR, laid.pagination.UpdateAfterEdit(change, kChangeText, &commands, false, false));
+    EXPECT_EQ(0u, commands.GetCount());
+  }
+  Snapshot after = Take(laid.pagination);
+  EXPECT_EQ(before.lines[0], after.lines[0]);
+  EXPECT_EQ(before.blocks[1], after.blocks[1]);
+  EXPECT_EQ(7u, after.chars[MapDomainToViewMode(kDomainEndnote)]);
+
+  // An unfinished layout: an edit past where it stands is laid out when the layout gets there.
+  FakeDataProvider longer(std::string(40, 'a') + "\r" + std::string(40, 'b') + "\r" + std::string(40, 'c') + "\r");
+  Laid partial(&longer, Settings(1), 41);
+  ASSERT_EQ(NO_ERROR, partial.pagination.PaginateNextChunk(nullptr));
+  DataChange change;
+  ASSERT_EQ(NO_ERROR, longer.EditText(kDomainMain, 90, 0, " and more words to wrap on a second line", &change));
+  DPagination::UpdateCommands commands;
+  EXPECT_EQ(NO_ERROR, partial.pagination.UpdateAfterEdit(change, kChangeText, &commands, false, false));
+  EXPECT_EQ(0u, commands.GetCount());
+  ASSERT_GT(partial.Run(), 0);
+  Laid fresh(&longer, Settings(1), kLayoutUnset);
+  ASSERT_GT(fresh.Run(), 0);
+  EXPECT_TRUE(Take(fresh.pagination) == Take(partial.pagination));
+}
+
+// Typing in a text box re-wraps its own paragraphs only: no line of the boxes after it is built.
+TEST(EditRelayout, TextBoxEditsStayInTheirBox) {
+  FakeDataProvider doc("main\r");
+  std::string boxes = "first box";
+  doc.AddTextbox(0, static_cast<unsigned>(boxes.size()));
+  boxes += "\r";
+  const auto second = static_cast<unsigned>(boxes.size());
+  boxes += "second box with several words\rand a paragraph";
+  doc.AddTextbox(second, static_cast<unsigned>(boxes.size()));
+  boxes += "\r";
+  doc.SetStory(kDomainTextbox, boxes);
+  Laid laid(&doc, Settings(16), kLayoutUnset);
+  ASSERT_GT(laid.Run(), 0);
+  DataChange change;
+  ASSERT_EQ(NO_ERROR, doc.EditText(kDomainTextbox, 5, 0, " more", &change));
+  const uint64_t built = laid.pagination.LayoutEngine()->LinesBuilt();
+  DPagination::UpdateCommands commands;
+  ASSERT_EQ(NO_ERROR, laid.pagination.UpdateAfterEdit(change, kChangeText, &commands, false, false));
+  EXPECT_EQ(1u, laid.pagination.LayoutEngine()->LinesBuilt() - built);
+  Laid fresh(&doc, Settings(16), kLayoutUnset);
+  ASSERT_GT(fresh.Run(), 0);
+  EXPECT_TRUE(Take(fresh.pagination) == Take(laid.pagination));
+}
+
+// Tables: a change inside one cell redraws from its row down without a shift; a change over a row
+// end takes the bounded road; both equal a fresh layout.
+TEST(EditRelayout, TableChanges) {
+  const std::string text = "above\rx\ay\a\az\aw\a\abelow\r";
+  auto make = [&](FakeDataProvider* doc, LayoutHarness* harness) {
+    const int32_t k = harness->manager->Metrics().tableTwipsPerPixel;
+    wdSmallTAP tap;
+    tap.itcMac = 2;
+    tap.rgdxaCenter[1] = static_cast<int16_t>(100 * k);
+    tap.rgdxaCenter[2] = static_cast<int16_t>(200 * k);
+    doc->AddRow(6, 11, 1, tap);
+    doc->AddRow(11, 16, 1, tap);
+  };
+  {
+    SCOPED_TRACE("typing in a cell");
+    FakeDataProvider doc(text);
+    Laid laid(&doc, Settings(1), kLayoutUnset);
+    make(&doc, &laid.harness);
+    ASSERT_GT(laid.Run(), 0);
+    int32_t rowTop = 0, height = 0;
+    ASSERT_EQ(NO_ERROR, laid.pagination.Blocks(0)->GetBlockLocationForIndexAtLevelZero(1, &rowTop));
+    bool repaginate = false;
+    DataChange change;
+    ASSERT_EQ(NO_ERROR, doc.EditText(kDomainMain, 7, 0, "yy", &change));
+    ASSERT_EQ(NO_ERROR, laid.pagination.DetermineIfChangeRequiresRepaginating(change, &repaginate));
+    EXPECT_FALSE(repaginate);
+    DPagination::UpdateCommands commands;
+    ASSERT_EQ(NO_ERROR, laid.pagination.UpdateAfterEdit(change, kChangeText, &commands, false, false));
+    ASSERT_EQ(NO_ERROR, laid.pagination.GetViewHeight(0, &height));
+    EXPECT_EQ((std::vector<Command>{{1, 1, rowTop, height - rowTop}}), Commands(commands, 0));
+    Laid fresh(&doc, Settings(1), kLayoutUnset);
+    make(&doc, &fresh.harness);
+    ASSERT_GT(fresh.Run(), 0);
+    EXPECT_TRUE(Take(fresh.pagination) == Take(laid.pagination));
+  }
+  {
+    SCOPED_TRACE("a deletion over the first row's end");
+    FakeDataProvider doc(text);
+    Laid laid(&doc, Settings(1), kLayoutUnset);
+    make(&doc, &laid.harness);
+    ASSERT_GT(laid.Run(), 0);
+    DataChange change(kDomainMain);
+    change.preStart = change.postStart = change.postEnd = 9;
+    change.preEnd = 12;
+    bool repaginate = false;
+    EXPECT_EQ(NO_ERROR, laid.pagination.DetermineIfChangeRequiresRepaginating(change, &repaginate));
+    EXPECT_TRUE(repaginate);
+    change.preEnd = 10;
+    repaginate = false;
+    EXPECT_EQ(NO_ERROR, laid.pagination.DetermineIfChangeRequiresRepaginating(change, &repaginate));
+    EXPECT_FALSE(repaginate) << "inside the row";
+    change.preStart = 2;
+    repaginate = false;
+    EXPECT_EQ(NO_ERROR, laid.pagination.DetermineIfChangeRequiresRepaginating(change, &repaginate));
+    EXPECT_TRUE(repaginate) << "from text into the table";
   }
 }
 
