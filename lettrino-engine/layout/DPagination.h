@@ -8,6 +8,7 @@
 #include "lettrino-engine/interface/LtnInterface.h"
 #include "lettrino-engine/layout/DLineManager.h"
 #include "lettrino-engine/layout/DViewBlockListManager.h"
+#include "lettrino-engine/layout/TableRows.h"
 #include "lettrino-engine/lines/DRenderEngine.h"
 #include "lettrino-engine/model/DataChange.h"
 #include "lettrino-engine/model/DataChangeType.h"
@@ -25,6 +26,44 @@ class DCanvasManager;
 
 constexpr uint32_t kLayoutUnset = 0x7fff7fff;
 constexpr uint32_t kNumViewModes = 5;
+
+// What lies under a point of a view mode.
+struct SelectionInfo {
+  uint32_t offset = kLayoutUnset;  // where the caret goes
+  uint32_t secondOffset = kLayoutUnset;
+  uint32_t tableLevel = 0;
+  bool atLineEnd = false;  // the caret belongs at the end of the line hit, not the next one's start
+  uint32_t charOffset = kLayoutUnset;  // the character under the point
+  uint32_t charKind = 0;               // DRenderEngine::TapCharType
+};
+
+// The caret of an offset: its x, the line it stands in, its own top and height.
+struct CaretLocation {
+  int32_t x = 0;
+  int32_t lineTop = 0;
+  int32_t lineHeight = 0;
+  int32_t caretTop = 0;
+  int32_t caretHeight = 0;
+  uint32_t lineStart = 0;
+  uint32_t tableLevel = 0;
+};
+
+// Up to three rectangles covering a character range.
+constexpr uint32_t kMaxRegionRects = 3;
+struct CharRegion {
+  ofc_rect rects[kMaxRegionRects] = {};
+  uint32_t count = 0;
+};
+
+// How a selection snaps inside tables.
+struct SelectionRules {
+  uint32_t level = 0;
+  bool sameTable = false;
+  bool wholeCells = false;
+  bool wholeRows = false;
+  uint32_t rowStart = 0;
+  uint32_t rowEnd = kLayoutUnset;
+};
 
 class DPagination {
  public:
@@ -87,6 +126,25 @@ class DPagination {
   BrmResult UpdateLineWrappingParagraph(DomainType story, uint32_t start, uint32_t end, uint32_t editStart,
                                         uint32_t editEnd, int32_t width, uint32_t level, ofc_rect* rect,
                                         int32_t* heightChange, bool* changed, int32_t* paragraphHeight);
+  // Geometry of a laid-out view mode: the caret of an offset (atLineEnd: an offset ending a line
+  // belongs to that line), the offset under a point, the rectangles of a range.
+  BrmResult GetLocationOfCharOffset(uint32_t viewMode, uint32_t offset, bool atLineEnd, CaretLocation* out);
+  BrmResult GetCharOffsetAtPoint(uint32_t viewMode, int32_t x, int32_t y, bool afterEnd, SelectionInfo* info);
+  BrmResult GetRegionForCharacterRange(uint32_t viewMode, uint32_t start, uint32_t end, CharRegion* region);
+  BrmResult GetSelectionRules(uint32_t viewMode, uint32_t start, uint32_t end, SelectionRules* rules);
+  // The deepest table level whose cell holds all of [start, end] (0 outside tables).
+  BrmResult GetMaxCommonTableLevelOfRegion(uint32_t viewMode, uint32_t start, uint32_t end, uint32_t* level);
+  BrmResult AreOffsetsInSameTable(DomainType story, uint32_t level, uint32_t a, uint32_t b, bool* same);
+  // The x and content width of the cell at the level holding offset.
+  BrmResult GetCellHorizontalLocationAndWidth(uint32_t viewMode, uint32_t offset, uint32_t level, int32_t* x,
+                                              int32_t* width);
+  // A row read at the level and fitted to the width it is laid out in.
+  BrmResult ReadAdjustedRow(DomainType story, uint32_t offset, uint32_t level, int32_t width, uint32_t* start,
+                            uint32_t* end, wdSmallTAP* row);
+  TableWidths Widths() const;
+  static BrmResult AddRectangleToRegion(const ofc_rect& rect, bool separate, bool allowSecond, CharRegion* region);
+  static void PadRectanglesOut(CharRegion* region, int32_t left, int32_t right);
+
   BrmResult ClearCaches(bool clearGraphics);
   BrmResult Reset();
   BrmResult SerializeOut(VFile* file) const;
@@ -107,6 +165,14 @@ class DPagination {
   DRenderEngine* DrawEngine() const { return drawEngine; }
 
  private:
+  BrmResult LocateInParagraph(uint32_t viewMode, uint32_t level, uint32_t blockEnd, uint32_t offset, bool atLineEnd,
+                              int32_t x0, int32_t top, int32_t width, CaretLocation* out);
+  BrmResult HitInParagraph(uint32_t viewMode, uint32_t level, uint32_t blockStart, uint32_t blockEnd,
+                           uint32_t cellEnd, int32_t x, int32_t y, int32_t top, int32_t width, bool afterEnd,
+                           SelectionInfo* info);
+  BrmResult RegionInParagraph(uint32_t viewMode, uint32_t start, uint32_t end, uint32_t blockStart,
+                              uint32_t blockEnd, int32_t blockHeight, int32_t y, int32_t x, int32_t width,
+                              bool* firstRect, CharRegion* region);
   BrmResult CountTotalChars();
   BrmResult ChooseChunkSize();
   BrmResult FindFirstStory();

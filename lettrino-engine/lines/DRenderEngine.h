@@ -84,6 +84,27 @@ class DRenderEngine {
   void UnmarkSelectedCharacters();
   const std::vector<GraphicInfo>& Graphics() const { return graphics; }
 
+  // What a tapped character is.
+  enum TapCharType : uint32_t {
+    kTapText = 0,
+    kTapUnsupported = 1,
+    kTapFootnote = 2,
+    kTapEndnote = 3,
+    kTapComment = 4,
+    kTapDrawnObject = 5,
+    kTapEmptyPicture = 6,
+    kTapFieldResult = 7,
+  };
+  // Hit testing and caret geometry of the line at the settings' start, aligned to their width.
+  // *offset 0x7fff7fff: the offset closest to *x is looked up (and *x set to its position);
+  // otherwise *x receives the offset's position. Outs other than offset and x may be null.
+  BrmResult GetPointInfo(const RenderSettings& settings, uint32_t* offset, int32_t* x, bool afterEnd,
+                         int32_t* caretHeight, int32_t* caretTop, uint32_t* tapType, uint32_t* tapOffset);
+  BrmResult GetClosestOffsetFromPosition(int32_t* x, bool afterEnd, uint32_t* offset, uint32_t* tapType,
+                                         uint32_t* tapOffset);
+  BrmResult GetTapCharType(uint32_t index, uint32_t* tapType) const;
+  BrmResult GetVerticalCursorPosition(uint32_t offset, int32_t* caretHeight, int32_t* caretTop);
+
   // The prepared line.
   const std::vector<CharInfo>& Chars() const { return chars; }
   const std::vector<TextRun>& Runs() const { return runs; }

@@ -452,6 +452,18 @@ BrmResult FakeDataProvider::GetCellRange(DomainType story, unsigned cp, unsigned
   return NO_ERROR;
 }
 
+BrmResult FakeDataProvider::GetCellRangeFromCellIndex(DomainType story, unsigned cp, unsigned depth, unsigned index,
+                                                      unsigned* start, unsigned* end) {
+  if (rows.empty()) return kNo;  // a document without tables
+  const Row* row = RowAt(story, cp, depth);
+  if (start == nullptr || end == nullptr || row == nullptr) return generalErrInvalidParameter;
+  const std::vector<unsigned> ends = CellEnds(*row);
+  if (index >= ends.size()) return generalErrInvalidParameter;
+  *start = index == 0 ? row->start : ends[index - 1];
+  *end = ends[index];
+  return NO_ERROR;
+}
+
 BrmResult FakeDataProvider::GetCellIndex(DomainType story, unsigned cp, unsigned depth, unsigned* index) {
   if (rows.empty()) return kNo;  // a document without tables
   const Row* row = RowAt(story, cp, depth);

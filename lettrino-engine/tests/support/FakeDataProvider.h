@@ -102,7 +102,8 @@ class FakeDataProvider : public IDataProvider {
                          wdSmallTAP* row) override;
   BrmResult GetCellRange(DomainType story, unsigned cp, unsigned depth, unsigned* start, unsigned* end) override;
   BrmResult GetCellIndex(DomainType story, unsigned cp, unsigned depth, unsigned* index) override;
-  BrmResult GetCellRangeFromCellIndex(DomainType, unsigned, unsigned, unsigned, unsigned*, unsigned*) override { return kNo; }
+  BrmResult GetCellRangeFromCellIndex(DomainType story, unsigned cp, unsigned depth, unsigned index, unsigned* start,
+                                      unsigned* end) override;
   BrmResult GetSectionProperties(DomainType, unsigned, unsigned*, unsigned*, wdSmallSEP*) override { return kNo; }
   BrmResult GetNumFonts(unsigned* count) override;
   // A font that was not set answers 0x073700FE, as when no font table was given.
