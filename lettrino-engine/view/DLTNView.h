@@ -9,6 +9,8 @@
 #include "lettrino-engine/interface/LtnInterface.h"
 #include "package/DVector.h"
 #include "package/messages/IListener.h"
+#include "lettrino-engine/store/DomainType.h"
+#include "platform/core/Point.h"
 #include "platform/core/Rect.h"
 #include "platform/core/ResultCodes.h"
 
@@ -54,6 +56,15 @@ class DLTNView : public IListener {
   BrmResult SetRenderSelections(bool render);
   BrmResult PrepareForSave();
 
+  // Pointer selection. A down places the caret (click count 1, or edit modes 0 and 4), selects the
+  // word (2) or the paragraph (3 and more) under the point; flags bit 2 asks for the offset past a
+  // line's end, bit 4 for a plain caret at the range's start. A move extends the selection from the
+  // anchor by the same unit, backwards when the point lies before it; an up ends the gesture.
+  BrmResult MouseDown(DPagination* pagination, ltn_view_mode viewMode, uint32_t button, uint32_t clickCount,
+                      uint32_t flags, const DPoint& point, bool* changed);
+  BrmResult MouseMove(DPagination* pagination, const DPoint& point, bool* changed);
+  BrmResult MouseUp(DPagination* pagination, const DPoint& point, bool* changed);
+
   BrmResult HandleMessage(uint32_t channel, IMessage* message) override;
   // The suspend record at offset: eight interaction words, the pagination count, each pagination's
   // own record. Reading refuses a layout kind other than word wrap and a count the rest of the file
@@ -73,6 +84,13 @@ class DLTNView : public IListener {
 
  private:
   bool Owns(const DPagination* pagination) const;
+  // The unit range (character, word, paragraph) at offset; exchanged when it lies before the anchor
+  // of a drag.
+  BrmResult GetCurrentMouseRange(DomainType story, uint32_t level, uint32_t offset, bool atLineEnd, uint32_t* start,
+                                 uint32_t* end);
+  BrmResult ClipToTextbox(DomainType story, uint32_t anchor, uint32_t* start, uint32_t* end);
+  void ResetGesture();
+  int32_t EditMode() const;
   BrmResult BroadcastPagination(DPagination* pagination, CommandList* commands);
   // The edit road: caches cleared, every pagination brought up to date with each changed story's
   // records, the commands broadcast.
@@ -80,6 +98,9 @@ class DLTNView : public IListener {
   BrmResult ApplyDataChanges(DDataChangeMessage& message);
 
   IDataProvider* model = nullptr;
+  // The story and view mode of the pointer gesture under way.
+  DomainType gestureStory = kDomainMain;
+  uint32_t gestureViewMode = 0;
   ISelectionChanger* selectionChanger = nullptr;
   IPlatformExtender* platformExtender = nullptr;
   uint32_t anchorStart = kUnset;

@@ -4,6 +4,10 @@
 
 #include <algorithm>
 
+#include "lettrino-engine/model/DDataChangeMessage.h"
+#include "lettrino-engine/model/DataChangeType.h"
+#include "package/messages/DListenerManager.h"
+#include "package/messages/MessageTypes.h"
 #include "platform/core/IBrmStream.h"
 #include "platform/core/VString.h"
 
@@ -89,6 +93,22 @@ BrmResult FakeDataProvider::EditText(DomainType story, unsigned start, unsigned 
     change->delta = static_cast<int32_t>(inserted) - static_cast<int32_t>(removed);
   }
   return NO_ERROR;
+}
+
+BrmResult FakeDataProvider::EditAndNotify(DListenerManager* listeners, DomainType story, unsigned start,
+                                          unsigned removed, const std::string& utf8) {
+  if (listeners == nullptr) return generalErrInvalidParameter;
+  DataChange change;
+  BrmResult result = EditText(story, start, removed, utf8, &change);
+  if (result != NO_ERROR) return result;
+  auto* message = new DDataChangeMessage();
+  message->SetKind(kChangeText);
+  DataChange* record = nullptr;
+  result = message->AddDataChangeForDomain(story, &record);
+  if (result == NO_ERROR && record != nullptr) record->Copy(change);
+  if (result == NO_ERROR) result = listeners->BroadcastMessage(kChannelDataChange, message);
+  message->Release();
+  return result;
 }
 
 void FakeDataProvider::AddTextbox(unsigned start, unsigned end) { textboxes.push_back(Range{start, end}); }

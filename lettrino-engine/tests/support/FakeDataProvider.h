@@ -16,6 +16,8 @@
 #include "lettrino-engine/model/IDataProvider.h"
 #include "lettrino-engine/store/sprm/SprmRecords.h"
 
+class DListenerManager;
+
 namespace lettrino::testing {
 
 class FakeDataProvider : public IDataProvider {
@@ -30,6 +32,10 @@ class FakeDataProvider : public IDataProvider {
   // null) is the record the model gives the views for this edit. 0x07370005 for a stretch past
   // the story's end.
   BrmResult EditText(DomainType story, unsigned start, unsigned removed, const std::string& utf8, DataChange* change);
+  // The same edit, then the model's data-change message with its record broadcast on the edit
+  // channel to the listeners (the views).
+  BrmResult EditAndNotify(DListenerManager* listeners, DomainType story, unsigned start, unsigned removed,
+                          const std::string& utf8);
   // Textboxes of the textbox story: box i covers [start, end), its closing mark is at end.
   void AddTextbox(unsigned start, unsigned end);
   // Characters [start, end) of the main story cannot be edited (a field result, say).
