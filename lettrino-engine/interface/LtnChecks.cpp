@@ -41,6 +41,15 @@ constexpr LtnCheckRow kRows[] = {
     {LtnCall::kFileGetDocumentCreationDate, "ltn_file_get_document_creation_date", true, 1, kStateSkipFileOpen},
     {LtnCall::kFileGetDocumentLastSavedDate, "ltn_file_get_document_last_saved_date", true, 1, kStateSkipFileOpen},
     {LtnCall::kFileSetHighlightColor, "ltn_file_set_highlight_color", true, 1, kStateAll},
+    {LtnCall::kPaginationMouseDown, "ltn_pagination_mouse_down", true, 1, kStateAll},
+    {LtnCall::kPaginationMouseMove, "ltn_pagination_mouse_move", true, 1, kStateAll},
+    {LtnCall::kPaginationMouseUp, "ltn_pagination_mouse_up", true, 1, kStateAll},
+    {LtnCall::kPaginationSelectLine, "ltn_pagination_select_line", true, 0, kStateAll},
+    {LtnCall::kFileClearSelection, "ltn_file_clear_selection", true, 0, kStateAll},
+    {LtnCall::kFileEnterText, "ltn_file_enter_text", true, 1, kStateAll},
+    {LtnCall::kFileEnterControlCharacter, "ltn_file_enter_control_character", true, 0, kStateAll},
+    {LtnCall::kFileUndo, "ltn_file_undo", true, 0, kStateAll},
+    {LtnCall::kFileRedo, "ltn_file_redo", true, 0, kStateAll},
 };
 
 static_assert(sizeof(kRows) / sizeof(kRows[0]) == static_cast<size_t>(LtnCall::kCount), "one row per call");

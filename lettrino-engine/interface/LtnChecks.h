@@ -54,6 +54,15 @@ enum class LtnCall : uint32_t {
   kFileGetDocumentCreationDate,
   kFileGetDocumentLastSavedDate,
   kFileSetHighlightColor,
+  kPaginationMouseDown,
+  kPaginationMouseMove,
+  kPaginationMouseUp,
+  kPaginationSelectLine,
+  kFileClearSelection,
+  kFileEnterText,
+  kFileEnterControlCharacter,
+  kFileUndo,
+  kFileRedo,
   kCount,
 };
 
