@@ -296,9 +296,9 @@ BrmResult DPagination::UpdateLineWrapping(const DataChange& change, bool single,
     result = dataProvider->GetVisibleParagraphBounds(story, postEnd > postStart ? postEnd - 1 : postStart, &lastStart,
                                                      &last);
   if (result != NO_ERROR) return result;
-  RestrictVisibleBounds(itemStart, itemEnd, &first, &last);
   RestrictVisibleBounds(boxStart, boxEnd, &first, &last);
-  const uint32_t bound = std::min(itemEnd, boxEnd);
+  // Text runs on to the next table (a model may answer each paragraph as an item of its own).
+  const uint32_t bound = std::min(storyEnd, boxEnd);
 
   int32_t top = 0, bottom = 0;
   if (first > 0) {
@@ -316,6 +316,11 @@ BrmResult DPagination::UpdateLineWrapping(const DataChange& change, bool single,
     RestrictVisibleBounds(boxStart, boxEnd, &start, &end);
     if (end <= at) return wpViewErrCannotRenderLine;
     if (!edited) {
+      uint32_t nextStart = 0, nextEnd = 0;
+      IDataProvider::DDataType nextType = IDataProvider::kDataText;
+      if (GetFullDataRange(story, at, 0, &nextStart, &nextEnd, &nextType) != NO_ERROR ||
+          nextType == IDataProvider::kDataTable)
+        break;
       // Past the edit only paragraphs whose stored block disagrees with the text are re-wrapped.
       // A paragraph past the blocks' end (the tail of a split last paragraph) has no block at all.
       uint32_t index = 0, blockStart = 0, blockEnd = 0, type = kBlockParagraph;
