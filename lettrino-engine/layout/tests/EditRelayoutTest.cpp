@@ -10,7 +10,7 @@
 #include "lettrino-engine/canvas/DMaemoCanvasManager.h"
 #include "lettrino-engine/layout/DPagination.h"
 #include "lettrino-engine/layout/DPaginationRender.h"
-#include "lettrino-engine/layout/tests/PaginationSnapshot.h"
+#include "lettrino-engine/tests/support/PaginationSnapshot.h"
 #include "lettrino-engine/tests/support/FakeDataProvider.h"
 #include "lettrino-engine/view/ViewUtilities.h"
 

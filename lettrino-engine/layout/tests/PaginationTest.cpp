@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "lettrino-engine/layout/DPagination.h"
-#include "lettrino-engine/layout/tests/PaginationSnapshot.h"
+#include "lettrino-engine/tests/support/PaginationSnapshot.h"
 #include "lettrino-engine/tests/support/FakeDataProvider.h"
 #include "lettrino-engine/tests/support/LayoutHarness.h"
 #include "lettrino-engine/view/ViewUtilities.h"

@@ -6,7 +6,7 @@
 
 #include "lettrino-engine/doc/DWordModel.h"
 #include "lettrino-engine/layout/DPagination.h"
-#include "lettrino-engine/layout/tests/PaginationSnapshot.h"
+#include "lettrino-engine/tests/support/PaginationSnapshot.h"
 #include "lettrino-engine/model/DataChangeType.h"
 #include "lettrino-engine/store/tests/support/FakeExtender.h"
 #include "lettrino-engine/view/DLTNView.h"
