@@ -7,6 +7,9 @@
 #include "lettrino-engine/interface/LtnInterface.h"
 #include "package/docprops/DocProps.h"
 #include "package/host/LineEndingType.h"
+#include "lettrino-engine/store/DomainType.h"
+#include "package/DVector.h"
+#include "platform/core/Point.h"
 #include "platform/core/Rect.h"
 #include "platform/core/ResultCodes.h"
 
@@ -23,6 +26,7 @@ class DLTNView;
 class DPagination;
 class IModel;
 class LTNLocale;
+struct CoreClipboard;
 
 class DActionManager {
  public:
@@ -98,6 +102,39 @@ class DActionManager {
                                  ofc_rect* rects, uint32_t* count);
   BrmResult MoveInsertionPoint(DPagination* pagination, uint32_t direction, uint32_t flags);
 
+  // Editing commands. Each needs the model (0x07370A02 without it, nothing torn down), acts in edit
+  // mode 3 only (smart tab in any, a word correction in 4; other modes answer 0 and do nothing),
+  // refuses while a pointer-down is pending (0x0737000F) and sends a failure through HandleError.
+  BrmResult EnterText(VString* text);
+  BrmResult EnterReturn();
+  BrmResult EnterSoftReturn();
+  BrmResult EnterPageBreak();
+  BrmResult EnterSmartTab(bool flag);
+  BrmResult EnterBackspace();
+  BrmResult EnterForwardDelete();
+  BrmResult CorrectWord(VString* text);
+  BrmResult Undo();
+  BrmResult Redo();
+  // Clipboard files must be closed (0x07370A07, through HandleError).
+  BrmResult Copy(DVector<CoreClipboard>* clipboards);
+  BrmResult Cut(DVector<CoreClipboard>* clipboards);
+  BrmResult Paste(const CoreClipboard* clipboard);
+  BrmResult EnsureClipboardsAreClosed(DVector<CoreClipboard>* clipboards);
+  // Selection: a caret at the document's start, before the final mark of the last story holding
+  // text (text boxes, endnotes, comments, footnotes, then the main text), or at the end of the
+  // first range (before a paragraph or cell mark it follows).
+  BrmResult SetSelectionToStartOfDocument();
+  BrmResult SetSelectionToEndOfDocument();
+  BrmResult ClearSelection();
+  // The pointer sequence down, move*, up; a second down, or a move or up without one, answers
+  // 0x0737000F. In edit mode 4 the pointer is disabled (0x07370010).
+  BrmResult MouseDown(DPagination* pagination, ltn_view_mode viewMode, uint32_t button, uint32_t clickCount,
+                      uint32_t flags, const DPoint& point, bool* changed);
+  BrmResult MouseMove(DPagination* pagination, const DPoint& point, bool* changed);
+  BrmResult MouseUp(DPagination* pagination, const DPoint& point, bool* changed);
+  BrmResult SelectLine(DPagination* pagination, ltn_view_mode viewMode, const DPoint& point);
+  BrmResult EnsureProperMouseEventSequence() const;
+
   ltn_file_format_type GetOpenFormat() const { return openFormat; }
   LineEndingType GetOpenLineEnding() const { return openLineEnding; }
   DLTNView* GetView() const { return view; }
@@ -121,6 +158,11 @@ class DActionManager {
   Callback callbacks[kCallbackCount] = {};
 
   BrmResult GiveModelLocale();
+  int32_t EditMode() const;
+  // The model's SetText in the edit mode given (-1: any).
+  BrmResult ReplaceSelection(const VString* text, unsigned flags, int32_t mode);
+  BrmResult EnterControlCharacter(char character);
+  BrmResult PlaceCaret(DomainType story, uint32_t offset);
 };
 
 }  // namespace lettrino

@@ -45,6 +45,15 @@ constexpr LtnCheckRow kRows[] = {
     {LtnCall::kPaginationGetCharacterOffsetAtPoint, "ltn_pagination_get_character_offset_at_point", true, 1, kStateAll},
     {LtnCall::kPaginationLocateCharacterRange, "ltn_pagination_locate_character_range", true, 2, kStateAll},
     {LtnCall::kPaginationMoveInsertionPoint, "ltn_pagination_move_insertion_point", true, 0, kStateAll},
+    {LtnCall::kPaginationMouseDown, "ltn_pagination_mouse_down", true, 1, kStateAll},
+    {LtnCall::kPaginationMouseMove, "ltn_pagination_mouse_move", true, 1, kStateAll},
+    {LtnCall::kPaginationMouseUp, "ltn_pagination_mouse_up", true, 1, kStateAll},
+    {LtnCall::kPaginationSelectLine, "ltn_pagination_select_line", true, 0, kStateAll},
+    {LtnCall::kFileClearSelection, "ltn_file_clear_selection", true, 0, kStateAll},
+    {LtnCall::kFileEnterText, "ltn_file_enter_text", true, 1, kStateAll},
+    {LtnCall::kFileEnterControlCharacter, "ltn_file_enter_control_character", true, 0, kStateAll},
+    {LtnCall::kFileUndo, "ltn_file_undo", true, 0, kStateAll},
+    {LtnCall::kFileRedo, "ltn_file_redo", true, 0, kStateAll},
 };
 
 static_assert(sizeof(kRows) / sizeof(kRows[0]) == static_cast<size_t>(LtnCall::kCount), "one row per call");

@@ -58,6 +58,15 @@ enum class LtnCall : uint32_t {
   kPaginationGetCharacterOffsetAtPoint,
   kPaginationLocateCharacterRange,
   kPaginationMoveInsertionPoint,
+  kPaginationMouseDown,
+  kPaginationMouseMove,
+  kPaginationMouseUp,
+  kPaginationSelectLine,
+  kFileClearSelection,
+  kFileEnterText,
+  kFileEnterControlCharacter,
+  kFileUndo,
+  kFileRedo,
   kCount,
 };
 

@@ -3,6 +3,7 @@
 #include "lettrino-engine/interface/DLTNEngineBase.h"
 #include "lettrino-engine/interface/LtnChecks.h"
 #include "lettrino-engine/interface/LtnHandles.h"
+#include "platform/core/VString.h"
 
 using lettrino::EngineOf;
 using lettrino::LtnCall;
@@ -134,6 +135,44 @@ ltn_result ltn_file_retrieve_unsuspended_pagination(ltn_file* file, uint32_t ind
   return lettrino::MakeHandle(
       engine, out, [&](ltn_pagination* record) { return engine->RetrieveUnsuspendedPagination(index, record); },
       [](ltn_pagination*) {});
+}
+
+ltn_result ltn_file_clear_selection(ltn_file* file) {
+  const ltn_result result = CheckFile(LtnCall::kFileClearSelection, file, {});
+  return result != NO_ERROR ? result : lettrino::EngineOf(file)->GetActionManager()->ClearSelection();
+}
+
+ltn_result ltn_file_enter_text(ltn_file* file, const uint16_t* text) {
+  ltn_result result = CheckFile(LtnCall::kFileEnterText, file, {text});
+  if (result != NO_ERROR) return result;
+  VString typed;
+  result = typed.Copy(text, VString::kEncodingUTF16LE);
+  return result != NO_ERROR ? result : lettrino::EngineOf(file)->GetActionManager()->EnterText(&typed);
+}
+
+ltn_result ltn_file_enter_control_character(ltn_file* file, ltn_control_char character, bool flag) {
+  const ltn_result result = CheckFile(LtnCall::kFileEnterControlCharacter, file, {});
+  if (result != NO_ERROR) return result;
+  lettrino::DActionManager* manager = lettrino::EngineOf(file)->GetActionManager();
+  switch (character) {
+    case LTN_CONTROL_BACKSPACE: return manager->EnterBackspace();
+    case LTN_CONTROL_FORWARD_DELETE: return manager->EnterForwardDelete();
+    case LTN_CONTROL_PARAGRAPH_BREAK: return manager->EnterReturn();
+    case LTN_CONTROL_LINE_BREAK: return manager->EnterSoftReturn();
+    case LTN_CONTROL_PAGE_BREAK: return manager->EnterPageBreak();
+    case LTN_CONTROL_TAB: return manager->EnterSmartTab(flag);
+    default: return generalErrInvalidParameter;
+  }
+}
+
+ltn_result ltn_file_undo(ltn_file* file) {
+  const ltn_result result = CheckFile(LtnCall::kFileUndo, file, {});
+  return result != NO_ERROR ? result : lettrino::EngineOf(file)->GetActionManager()->Undo();
+}
+
+ltn_result ltn_file_redo(ltn_file* file) {
+  const ltn_result result = CheckFile(LtnCall::kFileRedo, file, {});
+  return result != NO_ERROR ? result : lettrino::EngineOf(file)->GetActionManager()->Redo();
 }
 
 }  // extern "C"

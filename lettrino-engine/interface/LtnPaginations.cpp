@@ -122,4 +122,33 @@ ltn_result ltn_file_set_highlight_color(ltn_file* file, const ofc_rgb_value* col
   return NO_ERROR;
 }
 
+ltn_result ltn_pagination_mouse_down(ltn_pagination* pagination, ltn_view_mode view, ltn_mouse_flags flags, int32_t x,
+                                     int32_t y, bool* changed) {
+  const ltn_result result = CheckPagination(LtnCall::kPaginationMouseDown, pagination, {changed});
+  if (result != NO_ERROR) return result;
+  // The highest click bit wins.
+  const uint32_t clicks = (flags & 4) != 0 ? 3 : (flags & 2) != 0 ? 2 : (flags & 1) != 0 ? 1 : 0;
+  if (clicks == 0) return generalErrInvalidParameter;
+  return pagination->engine->GetActionManager()->MouseDown(pagination->pagination, view, 0, clicks, 0, DPoint{x, y},
+                                                           changed);
+}
+
+ltn_result ltn_pagination_mouse_move(ltn_pagination* pagination, int32_t x, int32_t y, bool* changed) {
+  const ltn_result result = CheckPagination(LtnCall::kPaginationMouseMove, pagination, {changed});
+  if (result != NO_ERROR) return result;
+  return pagination->engine->GetActionManager()->MouseMove(pagination->pagination, DPoint{x, y}, changed);
+}
+
+ltn_result ltn_pagination_mouse_up(ltn_pagination* pagination, int32_t x, int32_t y, bool* changed) {
+  const ltn_result result = CheckPagination(LtnCall::kPaginationMouseUp, pagination, {changed});
+  if (result != NO_ERROR) return result;
+  return pagination->engine->GetActionManager()->MouseUp(pagination->pagination, DPoint{x, y}, changed);
+}
+
+ltn_result ltn_pagination_select_line(ltn_pagination* pagination, ltn_view_mode view, int32_t x, int32_t y) {
+  const ltn_result result = CheckPagination(LtnCall::kPaginationSelectLine, pagination, {});
+  if (result != NO_ERROR) return result;
+  return pagination->engine->GetActionManager()->SelectLine(pagination->pagination, view, DPoint{x, y});
+}
+
 }  // extern "C"

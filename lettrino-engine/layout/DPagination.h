@@ -10,7 +10,10 @@
 #include "lettrino-engine/layout/DViewBlockListManager.h"
 #include "lettrino-engine/layout/TableRows.h"
 #include "lettrino-engine/lines/DRenderEngine.h"
+#include "lettrino-engine/model/DataChange.h"
+#include "lettrino-engine/model/DataChangeType.h"
 #include "lettrino-engine/model/IDataProvider.h"
+#include "package/DVector.h"
 #include "lettrino-engine/store/DomainType.h"
 #include "platform/core/ResultCodes.h"
 
@@ -105,6 +108,27 @@ class DPagination {
   // Lays out the table row at the record's line start (table layout).
   BrmResult PaginateRow(DRenderEngine::RenderSettings* record, uint32_t level, uint32_t rowStart, uint32_t rowEnd,
                         int32_t* height);
+  // After an edit of one story: brings the view mode's lines and blocks up to date, by re-wrapping
+  // the touched paragraphs or, for a change across table structure (or when asked), by laying the
+  // touched paragraphs out again, and appends what moved (shift) and what must be redrawn
+  // (invalidate) to the commands. Headers and view modes this pagination does not show: nothing.
+  using UpdateCommands = DVector<ltn_update_command>;
+  BrmResult UpdateAfterEdit(const DataChange& change, DataChangeType kind, UpdateCommands* commands, bool repaginate,
+                            bool severalChanges);
+  // Sets *repaginate when the change reaches over a row end or from text into a table.
+  BrmResult DetermineIfChangeRequiresRepaginating(const DataChange& change, bool* repaginate);
+  BrmResult RepaginateAfterEdit(const DataChange& change, DataChangeType kind, UpdateCommands* commands);
+  BrmResult HandleDataChange(const DataChange& change, UpdateCommands* commands, bool severalChanges);
+  // Re-wraps the paragraphs (or the row) the change touched: *rect the area of the new layout to
+  // redraw, *heightChange how much taller the view became, *changed whether any line changed.
+  BrmResult UpdateLineWrapping(const DataChange& change, bool single, ofc_rect* rect, int32_t* heightChange,
+                               bool* changed);
+  // Measures the lines of paragraph [start, end) again, replacing those whose break or height
+  // changed. rect->y and rect->height are pixels from the paragraph's top: the span of lines that
+  // changed or hold [editStart, editEnd]. *paragraphHeight: the new height.
+  BrmResult UpdateLineWrappingParagraph(DomainType story, uint32_t start, uint32_t end, uint32_t editStart,
+                                        uint32_t editEnd, int32_t width, uint32_t level, ofc_rect* rect,
+                                        int32_t* heightChange, bool* changed, int32_t* paragraphHeight);
   // Geometry of a laid-out view mode: the caret of an offset (atLineEnd: an offset ending a line
   // belongs to that line), the offset under a point, the rectangles of a range.
   BrmResult GetLocationOfCharOffset(uint32_t viewMode, uint32_t offset, bool atLineEnd, CaretLocation* out);
@@ -157,6 +181,10 @@ class DPagination {
   BrmResult FindFirstStory();
   BrmResult LayOutChunk(DomainType* story, uint32_t* chunkStart, bool bounded, DomainType startedWith);
   void ReportProgress(uint32_t chunkStart, uint32_t* progress);
+  // The top and bottom of the level-0 block holding offset.
+  BrmResult BlockSpan(uint32_t viewMode, uint32_t offset, int32_t* top, int32_t* bottom);
+  BrmResult RewrapTableItem(const DataChange& change, uint32_t viewMode, uint32_t rowStart, uint32_t rowEnd,
+                            ofc_rect* rect);
 
   void* paginationId = nullptr;
   IDataProvider* dataProvider = nullptr;

@@ -6,6 +6,7 @@
 #include "lettrino-engine/canvas/DCanvasManager.h"
 #include "lettrino-engine/layout/DPagination.h"
 #include "lettrino-engine/layout/DPaginationRender.h"
+#include "lettrino-engine/model/DDataChangeMessage.h"
 #include "lettrino-engine/model/SelectionMessages.h"
 #include "package/host/IPlatformExtender.h"
 #include "package/messages/DListenerManager.h"
@@ -257,13 +258,37 @@ BrmResult DLTNView::BroadcastDataChange() {
   return first;
 }
 
-BrmResult DLTNView::UpdateAfterEdit() {
+BrmResult DLTNView::UpdateAfterEdit(DDataChangeMessage* message) {
   ForgetCaretState(true, true);
   for (unsigned i = 0; i < paginations.GetCount(); ++i) {
     const BrmResult result = paginations[i]->ClearCaches(false);
     if (result != NO_ERROR) return result;
   }
-  return BroadcastDataChange();
+  BrmResult result = message != nullptr ? ApplyDataChanges(*message) : NO_ERROR;
+  const BrmResult broadcast = BroadcastDataChange();
+  return result != NO_ERROR ? result : broadcast;
+}
+
+BrmResult DLTNView::ApplyDataChanges(DDataChangeMessage& message) {
+  message.SortChangesForBroadcast();
+  const uint32_t kind = message.GetKind();
+  const auto type = static_cast<DataChangeType>(kind == DDataChangeMessage::kKindNotDescribed ? kChangeText : kind);
+  const bool repaginate = (message.GetFlags() & DDataChangeMessage::kRepaginate) != 0;
+  for (unsigned i = 0; i < paginations.GetCount(); ++i) {
+    if (i >= updateCommandLists.GetCount() || updateCommandLists[i] == nullptr) return generalErrInvalidParameter;
+    for (uint32_t story = 0; story < DDataChangeMessage::kStories; ++story) {
+      const uint32_t count = message.GetNumChangesForDomain(story);
+      // Several records of a story are applied last first, so that each one's positions still hold.
+      for (uint32_t k = count; k > 0; --k) {
+        DataChange* change = nullptr;
+        BrmResult result = message.GetDataChangeForDomainAndIndex(story, k - 1, false, &change);
+        if (result == NO_ERROR && change != nullptr)
+          result = paginations[i]->UpdateAfterEdit(*change, type, updateCommandLists[i], repaginate, count > 1);
+        if (result != NO_ERROR) return result;
+      }
+    }
+  }
+  return NO_ERROR;
 }
 
 void DLTNView::ForgetCaretState(bool anchors, bool goal) {
@@ -276,7 +301,8 @@ void DLTNView::ForgetCaretState(bool anchors, bool goal) {
 
 BrmResult DLTNView::HandleMessage(uint32_t channel, IMessage* message) {
   if (message == nullptr) return wpViewErrInvalidParam;
-  if (channel == kChannelDataChange && message->GetType() == kMessageDataChange) return UpdateAfterEdit();
+  if (channel == kChannelDataChange && message->GetType() == kMessageDataChange)
+    return UpdateAfterEdit(static_cast<DDataChangeMessage*>(message));
   // The caret keys (source 2) keep the anchor and the goal x between presses; pointer gestures
   // (1, 3) and find (4) keep some of them; anything else starts afresh.
   if (channel == kChannelSelection && message->GetType() == kMessageSelectionChange) {

@@ -12,6 +12,7 @@
 #include "lettrino-engine/view/EditableRangeCache.h"
 #include "package/DVector.h"
 #include "package/messages/IListener.h"
+#include "platform/core/Point.h"
 #include "platform/core/Rect.h"
 #include "platform/core/ResultCodes.h"
 
@@ -21,6 +22,7 @@ class VFile;
 namespace lettrino {
 
 class DCanvasManager;
+class DDataChangeMessage;
 class DPagination;
 class IDataProvider;
 class ISelectionChanger;
@@ -66,6 +68,14 @@ class DLTNView : public IListener {
   // The caret keys: direction 0 up, 1 down, 2 left, 3 right, 4 home, 5 end (others do nothing);
   // flags bit 0 the larger unit, bit 1 extends the selection.
   BrmResult MoveInsertionPoint(DPagination* pagination, uint32_t direction, uint32_t flags);
+  // Pointer selection. A down places the caret (click count 1, or edit modes 0 and 4), selects the
+  // word (2) or the paragraph (3 and more) under the point; flags bit 2 asks for the offset past a
+  // line's end, bit 4 for a plain caret at the range's start. A move extends the selection from the
+  // anchor by the same unit, backwards when the point lies before it; an up ends the gesture.
+  BrmResult MouseDown(DPagination* pagination, ltn_view_mode viewMode, uint32_t button, uint32_t clickCount,
+                      uint32_t flags, const DPoint& point, bool* changed);
+  BrmResult MouseMove(DPagination* pagination, const DPoint& point, bool* changed);
+  BrmResult MouseUp(DPagination* pagination, const DPoint& point, bool* changed);
 
   BrmResult HandleMessage(uint32_t channel, IMessage* message) override;
   // The suspend record at offset: eight interaction words, the pagination count, each pagination's
@@ -114,11 +124,23 @@ class DLTNView : public IListener {
   BrmResult SetCaretSelection(const CaretContext& c, DSelection range);
   bool Owns(const DPagination* pagination) const;
   void ForgetCaretState(bool anchors, bool goal);
+  // The unit range (character, word, paragraph) at offset; exchanged when it lies before the anchor
+  // of a drag.
+  BrmResult GetCurrentMouseRange(DomainType story, uint32_t level, uint32_t offset, bool atLineEnd, uint32_t* start,
+                                 uint32_t* end);
+  BrmResult ClipToTextbox(DomainType story, uint32_t anchor, uint32_t* start, uint32_t* end);
+  void ResetGesture();
+  int32_t EditMode() const;
   BrmResult BroadcastPagination(DPagination* pagination, CommandList* commands);
-  // The edit road: the interaction state reset, caches cleared, the changes broadcast.
-  BrmResult UpdateAfterEdit();
+  // The edit road: caches cleared, every pagination brought up to date with each changed story's
+  // records, the commands broadcast.
+  BrmResult UpdateAfterEdit(DDataChangeMessage* message);
+  BrmResult ApplyDataChanges(DDataChangeMessage& message);
 
   IDataProvider* model = nullptr;
+  // The story and view mode of the pointer gesture under way.
+  DomainType gestureStory = kDomainMain;
+  uint32_t gestureViewMode = 0;
   ISelectionChanger* selectionChanger = nullptr;
   IPlatformExtender* platformExtender = nullptr;
   uint32_t anchorStart = kUnset;

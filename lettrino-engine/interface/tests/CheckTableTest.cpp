@@ -176,6 +176,43 @@ const std::map<std::string, Invoker>& Invokers() {
          int32_t time = 0;
          return ltn_file_get_document_last_saved_date(Pointer(file, nulled, 0), Pointer(&time, nulled, 1));
        }},
+      {"ltn_pagination_mouse_down",
+       [](ltn_file* file, int nulled) {
+         ltn_pagination record{EngineOf(file), nullptr};
+         bool changed = false;
+         return ltn_pagination_mouse_down(Pointer(&record, nulled, 0), LTN_VIEW_MODE_MAIN, 1, 0, 0,
+                                          Pointer(&changed, nulled, 1));
+       }},
+      {"ltn_pagination_mouse_move",
+       [](ltn_file* file, int nulled) {
+         ltn_pagination record{EngineOf(file), nullptr};
+         bool changed = false;
+         return ltn_pagination_mouse_move(Pointer(&record, nulled, 0), 0, 0, Pointer(&changed, nulled, 1));
+       }},
+      {"ltn_pagination_mouse_up",
+       [](ltn_file* file, int nulled) {
+         ltn_pagination record{EngineOf(file), nullptr};
+         bool changed = false;
+         return ltn_pagination_mouse_up(Pointer(&record, nulled, 0), 0, 0, Pointer(&changed, nulled, 1));
+       }},
+      {"ltn_pagination_select_line",
+       [](ltn_file* file, int nulled) {
+         ltn_pagination record{EngineOf(file), nullptr};
+         return ltn_pagination_select_line(Pointer(&record, nulled, 0), LTN_VIEW_MODE_MAIN, 0, 0);
+       }},
+      {"ltn_file_clear_selection",
+       [](ltn_file* file, int nulled) { return ltn_file_clear_selection(Pointer(file, nulled, 0)); }},
+      {"ltn_file_enter_text",
+       [](ltn_file* file, int nulled) {
+         const uint16_t text[] = {'a', 0};
+         return ltn_file_enter_text(Pointer(file, nulled, 0), Pointer(text, nulled, 1));
+       }},
+      {"ltn_file_enter_control_character",
+       [](ltn_file* file, int nulled) {
+         return ltn_file_enter_control_character(Pointer(file, nulled, 0), LTN_CONTROL_TAB, false);
+       }},
+      {"ltn_file_undo", [](ltn_file* file, int nulled) { return ltn_file_undo(Pointer(file, nulled, 0)); }},
+      {"ltn_file_redo", [](ltn_file* file, int nulled) { return ltn_file_redo(Pointer(file, nulled, 0)); }},
       {"ltn_pagination_process_chunk",
        [](ltn_file* file, int nulled) {
          ltn_pagination record{EngineOf(file), nullptr};

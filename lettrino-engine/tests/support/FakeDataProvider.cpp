@@ -4,6 +4,10 @@
 
 #include <algorithm>
 
+#include "lettrino-engine/model/DDataChangeMessage.h"
+#include "lettrino-engine/model/DataChangeType.h"
+#include "package/messages/DListenerManager.h"
+#include "package/messages/MessageTypes.h"
 #include "platform/core/IBrmStream.h"
 #include "platform/core/VString.h"
 
@@ -47,6 +51,65 @@ const std::u16string& FakeDataProvider::StoryText(DomainType story) const {
 }
 
 void FakeDataProvider::SetStory(DomainType story, const std::string& utf8) { stories[story] = Utf16(utf8); }
+
+BrmResult FakeDataProvider::EditText(DomainType story, unsigned start, unsigned removed, const std::string& utf8,
+                                     DataChange* change) {
+  std::u16string& text = stories[story];
+  if (start > text.size() || removed > text.size() - start) return wpViewErrIndexOutOfRange;
+  const std::u16string added = Utf16(utf8);
+  const auto inserted = static_cast<unsigned>(added.size());
+  text.replace(start, removed, added);
+  const auto move = [&](unsigned cp) {
+    if (cp < start) return cp;
+    return cp >= start + removed ? cp - removed + inserted : start;
+  };
+  const auto moveRanges = [&](std::vector<Range>* ranges) {
+    for (Range& range : *ranges) range = Range{move(range.start), move(range.end)};
+  };
+  const auto moveKeys = [&](auto* map) {
+    std::remove_reference_t<decltype(*map)> moved;
+    for (auto& entry : *map) moved[move(entry.first)] = entry.second;
+    map->swap(moved);
+  };
+  moveRanges(&hidden[story]);
+  if (story == kDomainTextbox) moveRanges(&textboxes);
+  if (story == kDomainMain) {
+    moveRanges(&protectedRuns);
+    for (auto& entry : characters) entry.first = Range{move(entry.first.start), move(entry.first.end)};
+    for (Row& row : rows) {
+      row.start = move(row.start);
+      row.end = move(row.end);
+    }
+    moveKeys(&paragraphs);
+    moveKeys(&symbols);
+    moveKeys(&specials);
+    moveKeys(&numbers);
+  }
+  if (change != nullptr) {
+    *change = DataChange(story);
+    change->preStart = change->postStart = start;
+    change->preEnd = start + removed;
+    change->postEnd = start + inserted;
+    change->delta = static_cast<int32_t>(inserted) - static_cast<int32_t>(removed);
+  }
+  return NO_ERROR;
+}
+
+BrmResult FakeDataProvider::EditAndNotify(DListenerManager* listeners, DomainType story, unsigned start,
+                                          unsigned removed, const std::string& utf8) {
+  if (listeners == nullptr) return generalErrInvalidParameter;
+  DataChange change;
+  BrmResult result = EditText(story, start, removed, utf8, &change);
+  if (result != NO_ERROR) return result;
+  auto* message = new DDataChangeMessage();
+  message->SetKind(kChangeText);
+  DataChange* record = nullptr;
+  result = message->AddDataChangeForDomain(story, &record);
+  if (result == NO_ERROR && record != nullptr) record->Copy(change);
+  if (result == NO_ERROR) result = listeners->BroadcastMessage(kChannelDataChange, message);
+  message->Release();
+  return result;
+}
 
 void FakeDataProvider::AddTextbox(unsigned start, unsigned end) { textboxes.push_back(Range{start, end}); }
 

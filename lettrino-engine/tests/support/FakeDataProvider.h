@@ -13,8 +13,11 @@
 #include <utility>
 #include <vector>
 
+#include "lettrino-engine/model/DataChange.h"
 #include "lettrino-engine/model/IDataProvider.h"
 #include "lettrino-engine/store/sprm/SprmRecords.h"
+
+class DListenerManager;
 
 namespace lettrino::testing {
 
@@ -25,6 +28,15 @@ class FakeDataProvider : public IDataProvider {
 
   // Another story's text (the main story's too).
   void SetStory(DomainType story, const std::string& utf8);
+  // Replaces [start, start + removed) of a story by the UTF-8 text as the model's edits do: every
+  // range behind it moves, ranges inside a removed stretch shrink to its start. *change (may be
+  // null) is the record the model gives the views for this edit. 0x07370005 for a stretch past
+  // the story's end.
+  BrmResult EditText(DomainType story, unsigned start, unsigned removed, const std::string& utf8, DataChange* change);
+  // The same edit, then the model's data-change message with its record broadcast on the edit
+  // channel to the listeners (the views).
+  BrmResult EditAndNotify(DListenerManager* listeners, DomainType story, unsigned start, unsigned removed,
+                          const std::string& utf8);
   // Textboxes of the textbox story: box i covers [start, end), its closing mark is at end.
   void AddTextbox(unsigned start, unsigned end);
   // Characters [start, end) of the main story cannot be edited (a field result, say).

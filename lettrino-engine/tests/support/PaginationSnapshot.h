@@ -1,0 +1,88 @@
+// What a pagination laid out, for comparing two layouts of one document: every view mode's line
+// table, blocks of every level and height; and a pagination over the layout test harness.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "lettrino-engine/layout/DPagination.h"
+#include "lettrino-engine/tests/support/LayoutHarness.h"
+
+namespace lettrino::testing {
+
+using LineRow = std::pair<uint32_t, int32_t>;
+using BlockRow = std::tuple<uint32_t, uint32_t, int32_t, int32_t, uint32_t>;
+struct Snapshot {
+  std::vector<LineRow> lines[kNumViewModes];
+  std::vector<BlockRow> blocks[kNumViewModes];
+  int32_t heights[kNumViewModes] = {};
+  uint32_t chars[kNumViewModes] = {};
+  bool operator==(const Snapshot& o) const {
+    for (uint32_t m = 0; m < kNumViewModes; ++m) {
+      if (lines[m] != o.lines[m] || blocks[m] != o.blocks[m] || heights[m] != o.heights[m] || chars[m] != o.chars[m])
+        return false;
+    }
+    return true;
+  }
+};
+
+Snapshot Take(DPagination& pagination) {
+  Snapshot s;
+  for (uint32_t m = 0; m < kNumViewModes; ++m) {
+    DLineManager* lines = pagination.Lines(m);
+    s.chars[m] = lines->GetNumChars();
+    for (uint32_t i = 0; i < lines->GetNumLines(); ++i) {
+      DLineInfo info;
+      EXPECT_EQ(NO_ERROR, lines->GetLineInfoByIdx(i, &info));
+      s.lines[m].emplace_back(info.start, info.height);
+    }
+    DViewBlockListManager* blocks = pagination.Blocks(m);
+    for (uint32_t level = 0; level < blocks->GetNumLevels(); ++level) {
+      uint32_t count = 0;
+      blocks->GetNumBlocks(level, &count);
+      for (uint32_t i = 0; i < count; ++i) {
+        BlockRow row;
+        blocks->GetBlockInfoForIndex(level, i, &std::get<0>(row), &std::get<1>(row), &std::get<2>(row),
+                                     &std::get<3>(row), &std::get<4>(row));
+        s.blocks[m].push_back(row);
+      }
+    }
+    blocks->GetMaxPixelHeight(&s.heights[m]);
+  }
+  return s;
+}
+
+struct Laid {
+  LayoutHarness harness;
+  DPagination pagination;
+  Laid(IDataProvider* doc, const ltn_pagination_settings& settings, uint32_t chunk) {
+    EXPECT_EQ(NO_ERROR, harness.initResult);
+    EXPECT_EQ(NO_ERROR, pagination.Init(this, doc, nullptr, harness.manager));
+    EXPECT_EQ(NO_ERROR, pagination.SetWordWrapLayout(settings));
+    EXPECT_EQ(NO_ERROR, pagination.SetCharacterRange(chunk));
+  }
+  // Chunks until complete; progress checked on the way. Answers the number of calls.
+  int Run() {
+    uint32_t previous = 0;
+    for (int call = 1; call < 100000; ++call) {
+      uint32_t progress = 0;
+      const BrmResult result = pagination.PaginateNextChunk(&progress);
+      if (result == wpViewErrPaginationComplete) {
+        EXPECT_EQ(100u, progress);
+        return call;
+      }
+      EXPECT_EQ(NO_ERROR, result);
+      if (result != NO_ERROR) return call;
+      EXPECT_LE(progress, 99u);
+      EXPECT_GE(progress, previous);
+      previous = progress;
+    }
+    ADD_FAILURE() << "the layout never completed";
+    return 0;
+  }
+};
+
+}  // namespace lettrino::testing

@@ -1,0 +1,133 @@
+// Selecting with the pointer: the caret, word or paragraph under a tap, and drags that extend the
+// selection from where the pointer went down.
+#include <algorithm>
+#include <utility>
+
+#include "lettrino-engine/host/DAppState.h"
+#include "lettrino-engine/layout/DPagination.h"
+#include "lettrino-engine/model/ISelectionChanger.h"
+#include "lettrino-engine/view/DLTNView.h"
+#include "lettrino-engine/view/ViewUtilities.h"
+#include "package/host/IPlatformExtender.h"
+
+namespace lettrino {
+
+namespace view_pointer {
+
+constexpr uint32_t kFlagAfterLineEnd = 2;
+constexpr uint32_t kFlagPlainCaret = 4;
+constexpr auto kSourcePointer = static_cast<SelectionSourceType>(1);
+
+}  // namespace view_pointer
+
+int32_t DLTNView::EditMode() const {
+  DAppState* state = platformExtender != nullptr ? platformExtender->GetAppState() : nullptr;
+  return state != nullptr ? state->GetAppEditMode() : DAppState::kEditModeNormal;
+}
+
+void DLTNView::ResetGesture() {
+  anchorTableLevel = anchorStart = anchorEnd = kUnset;
+  pointerDownX = pointerDownY = goalX = static_cast<int32_t>(kUnset);
+  pointerUnit = 0;
+  caretAtLineEnd = false;
+}
+
+BrmResult DLTNView::GetCurrentMouseRange(DomainType story, uint32_t level, uint32_t offset, bool atLineEnd,
+                                         uint32_t* start, uint32_t* end) {
+  const bool backward = pointerDownX != static_cast<int32_t>(kUnset) && anchorStart != kUnset && offset < anchorStart;
+  *start = *end = offset;
+  BrmResult result = NO_ERROR;
+  if (pointerUnit == 1) {
+    result = GetRestrictedVisibleWordBounds(model, story, level, offset, true, start, end);
+    // A point past the end of a line means the word ending that line, not the next line's first.
+    if (result == NO_ERROR && !backward && atLineEnd && offset == *start && offset > 0)
+      result = GetRestrictedVisibleWordBounds(model, story, level, offset - 1, true, start, end);
+  } else if (pointerUnit == 2) {
+    result = GetRestrictedVisibleParagraphBounds(model, story, level, offset, start, end);
+  }
+  if (backward) std::swap(*start, *end);
+  return result;
+}
+
+BrmResult DLTNView::ClipToTextbox(DomainType story, uint32_t anchor, uint32_t* start, uint32_t* end) {
+  if (story != kDomainTextbox) return NO_ERROR;
+  unsigned boxStart = 0, boxEnd = 0;
+  const BrmResult result = model->GetTextboxRangeByOffset(story, anchor, &boxStart, &boxEnd);
+  if (result != NO_ERROR) return result;
+  if (boxStart == boxEnd) return wpViewErrMouseInDeletedTextbox;
+  const bool forward = *start <= *end;
+  uint32_t low = std::max<uint32_t>(std::min(*start, *end), boxStart);
+  uint32_t high = std::min<uint32_t>(std::max(*start, *end), boxEnd);
+  if (low > high) low = high;
+  if (low == boxEnd && high == boxEnd) low = high = boxEnd - 1;
+  *start = forward ? low : high;
+  *end = forward ? high : low;
+  return NO_ERROR;
+}
+
+BrmResult DLTNView::MouseDown(DPagination* pagination, ltn_view_mode viewMode, uint32_t button, uint32_t clickCount,
+                              uint32_t flags, const DPoint& point, bool* changed) {
+  if (changed == nullptr) return wpViewErrInvalidParam;
+  ResetGesture();
+  anchorStart = kUnset;
+  if (button != 0) return NO_ERROR;
+  *changed = true;
+  if (!Owns(pagination) || selectionChanger == nullptr || viewMode >= kNumViewModes) return wpViewErrInvalidParam;
+  SelectionInfo hit;
+  BrmResult result =
+      pagination->GetCharOffsetAtPoint(viewMode, point.x, point.y, (flags & view_pointer::kFlagAfterLineEnd) != 0, &hit);
+  if (result != NO_ERROR) return result;
+  const int32_t mode = EditMode();
+  pointerUnit = mode == DAppState::kEditModeCharacterSelect || mode == DAppState::kEditModeSpellCheck || clickCount <= 1
+                    ? 0
+                    : (clickCount == 2 ? 1 : 2);
+  const DomainType story = MapViewModeToDomain(viewMode);
+  uint32_t start = hit.offset, end = hit.offset;
+  result = GetCurrentMouseRange(story, hit.tableLevel, hit.offset, false, &start, &end);
+  if (result == NO_ERROR && (flags & view_pointer::kFlagPlainCaret) != 0) end = start;
+  if (result == NO_ERROR) result = ClipToTextbox(story, hit.offset, &start, &end);
+  const DSelection selection{start, end};
+  if (result == NO_ERROR)
+    result = selectionChanger->SetSelection(story, 1, &selection, view_pointer::kSourcePointer, kNoLimit, kNoLimit);
+  if (result != NO_ERROR) return result;
+  anchorTableLevel = hit.tableLevel;
+  anchorStart = std::min(start, end);
+  anchorEnd = std::max(start, end);
+  pointerDownX = point.x;
+  pointerDownY = point.y;
+  caretAtLineEnd = hit.atLineEnd;
+  gestureStory = story;
+  gestureViewMode = viewMode;
+  return NO_ERROR;
+}
+
+BrmResult DLTNView::MouseMove(DPagination* pagination, const DPoint& point, bool* changed) {
+  if (changed == nullptr) return wpViewErrInvalidParam;
+  *changed = false;
+  if (anchorStart == kUnset) return NO_ERROR;
+  *changed = true;
+  if (!Owns(pagination) || selectionChanger == nullptr) return wpViewErrInvalidParam;
+  SelectionInfo hit;
+  BrmResult result = pagination->GetCharOffsetAtPoint(gestureViewMode, point.x, point.y, true, &hit);
+  if (result != NO_ERROR) return result;
+  uint32_t pointStart = hit.offset, pointEnd = hit.offset;
+  result = GetCurrentMouseRange(gestureStory, hit.tableLevel, hit.offset, hit.atLineEnd, &pointStart, &pointEnd);
+  if (result != NO_ERROR) return result;
+  const bool backward = hit.offset < anchorStart;
+  uint32_t low = std::min({anchorStart, anchorEnd, pointStart, pointEnd});
+  uint32_t high = std::max({anchorStart, anchorEnd, pointStart, pointEnd});
+  result = ClipToTextbox(gestureStory, anchorStart, &low, &high);
+  if (result != NO_ERROR) return result;
+  const DSelection selection = backward ? DSelection{high, low} : DSelection{low, high};
+  return selectionChanger->SetSelection(gestureStory, 1, &selection, view_pointer::kSourcePointer, kNoLimit, kNoLimit);
+}
+
+BrmResult DLTNView::MouseUp(DPagination*, const DPoint&, bool* changed) {
+  if (changed != nullptr) *changed = true;
+  const uint32_t keep = anchorStart;
+  ResetGesture();
+  anchorStart = keep;  // a following Shift movement extends from here
+  return NO_ERROR;
+}
+
+}  // namespace lettrino
