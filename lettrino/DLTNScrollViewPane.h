@@ -30,11 +30,6 @@ class DLTNScrollViewPane : public DScrollViewPane {
   int32_t GetContentsSize(unsigned int* width, unsigned int* height) override;
   int32_t DrawOverlays(QPaintEvent* event) override;
 
-  // Draws the area again (content coordinates).
-  void invalidateRect(const QRect& area);
-  // The caret, in content coordinates; none when its width is negative.
-  void showCaret(const QRect& caret);
-  void hideCaret();
   QRect caretRect() const { return caret; }
 
   int zoomIn();
@@ -48,6 +43,11 @@ class DLTNScrollViewPane : public DScrollViewPane {
  public slots:
   // Asks for another zoom: 0 to 200 and not the present one; anything else changes nothing.
   int setZoom(int zoom);
+  // Draws the area again (content coordinates).
+  void invalidateRect(const QRect& area);
+  // The caret, in content coordinates; none when its width is negative.
+  void showCaret(const QRect& caret);
+  void hideCaret();
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;

@@ -114,6 +114,10 @@ void LTNWindow::buildViews() {
   connect(this, &LTNWindow::paginationCompleteSignal, view, &DScrollViewPane::heightChangeSlot,
           Qt::QueuedConnection);
   connect(this, &LTNWindow::editHeightChangeSignal, view, &DScrollViewPane::heightChangeSlot, Qt::QueuedConnection);
+  connect(this, &LTNWindow::paginationFinishedSignal, this, &LTNWindow::paginationFinished, Qt::QueuedConnection);
+  connect(this, &LTNWindow::areaChangedSignal, view, &DLTNScrollViewPane::invalidateRect, Qt::QueuedConnection);
+  connect(this, &LTNWindow::caretShownSignal, view, &DLTNScrollViewPane::showCaret, Qt::QueuedConnection);
+  connect(this, &LTNWindow::caretHiddenSignal, view, &DLTNScrollViewPane::hideCaret, Qt::QueuedConnection);
   view->setFocus();
 }
 

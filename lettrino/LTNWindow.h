@@ -11,13 +11,14 @@
 // Layout runs on a pool thread, one task at a time (LTNWindowPagination.cpp). Up to three zoom
 // levels stay laid out (ZoomSlot). The slot bookkeeping is read and written with the bridge
 // checked out, by the task and the GUI thread alike; the task touches no widget: what it has for
-// the view goes through queued signals or is posted to the GUI thread. The engine's callbacks
+// the view goes through queued signals. The engine's callbacks
 // (LTNWindowCallbacks.cpp) arrive inside engine calls, with the bridge held, on whatever thread
-// made the call: their widget work is always posted, so the view's tile cache is never taken
-// under the bridge.
+// made the call: their widget work goes through queued signals as well, so the view's tile cache is
+// never taken under the bridge.
 #pragma once
 
 #include <QFuture>
+#include <QRect>
 #include <QString>
 
 #include <atomic>
@@ -99,6 +100,12 @@ class LTNWindow : public IDocumentWindow, public ILTNWindow {
   void editHeightChangeSignal(int height);
   void paginationErrorSignal(int code);
   void updateToolbarSignal();
+  // To the GUI thread: a completed layout (switched: a requested level became current), an area
+  // to draw again, the caret placed or taken away. Connected queued.
+  void paginationFinishedSignal(bool switched, int zoom, uint offset);
+  void areaChangedSignal(QRect area);
+  void caretShownSignal(QRect caret);
+  void caretHiddenSignal();
 
  public slots:
   int32_t OpenFileSlot(QString filename) override;
@@ -142,7 +149,7 @@ class LTNWindow : public IDocumentWindow, public ILTNWindow {
   void releaseSlot(ZoomSlot* slot);
   void releaseAllSlots();
   // The GUI's part of a completed layout (switched: a requested slot became current).
-  void paginationFinished(bool switched, int32_t zoom, uint32_t offset);
+  void paginationFinished(bool switched, int zoom, uint offset);
   // Measures the layout's size and colour for the task (GUI thread, bridge held).
   void measureLayout();
   // The main text's view height into *height; the bridge is held by the caller.

@@ -1,7 +1,6 @@
 // The engine's reports to the window: an area to draw again and the caret shown or hidden. They
 // arrive inside an engine call, with the bridge held, on the thread that made the call; the view's
-// part is posted to the GUI thread, where it runs once the bridge has been given back.
-#include <QMetaObject>
+// part goes to it through queued signals and runs on the GUI thread once the bridge is given back.
 #include <QRect>
 #include <QtDebug>
 
@@ -43,11 +42,7 @@ void LTNWindow::InvalidateRectCallback(ltn_pagination* pagination, ltn_view_mode
       }
     }
   }
-  if (view != nullptr && rect != nullptr) {
-    const QRect area(rect->x, rect->y, rect->width, rect->height);
-    DLTNScrollViewPane* pane = view;
-    QMetaObject::invokeMethod(pane, [pane, area] { pane->invalidateRect(area); }, Qt::QueuedConnection);
-  }
+  if (rect != nullptr) emit areaChangedSignal(QRect(rect->x, rect->y, rect->width, rect->height));
   const int32_t result = refreshCursor();
   if (result != 0) qDebug() << "Error occured attempting to get new pagination height: " << result;
 }
@@ -63,10 +58,7 @@ void LTNWindow::CursorChangeCallback(bool shown) {
 }
 
 void LTNWindow::hideCursor() {
-  if (view != nullptr) {
-    DLTNScrollViewPane* pane = view;
-    QMetaObject::invokeMethod(pane, [pane] { pane->hideCaret(); }, Qt::QueuedConnection);
-  }
+  emit caretHiddenSignal();
   caretShown = false;
 }
 
@@ -74,10 +66,7 @@ void LTNWindow::showCursor() {
   hideCursor();
   QRect caret;
   ltn_view_mode mode = LTN_VIEW_MODE_MAIN;
-  if (file != nullptr && file->cursorRect(&caret, &mode) == ltnOk && caret.width() >= 0 && view != nullptr) {
-    DLTNScrollViewPane* pane = view;
-    QMetaObject::invokeMethod(pane, [pane, caret] { pane->showCaret(caret); }, Qt::QueuedConnection);
-  }
+  if (file != nullptr && file->cursorRect(&caret, &mode) == ltnOk && caret.width() >= 0) emit caretShownSignal(caret);
   caretShown = true;
 }
 

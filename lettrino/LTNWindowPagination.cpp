@@ -385,13 +385,12 @@ uint32_t LTNWindow::paginateSlot(bool* another) {
   qDebug() << "Finished pagination";
   mCancelPagination = false;
   firstPaginationDone = true;
-  QMetaObject::invokeMethod(
-      this, [this, switched, zoom, offset] { paginationFinished(switched, zoom, offset); }, Qt::QueuedConnection);
+  emit paginationFinishedSignal(switched, zoom, offset);
   qDebug() << "LTNWindow::PaginateDoc() left with error: " << ltnOk;
   return ltnOk;
 }
 
-void LTNWindow::paginationFinished(bool switched, int32_t zoom, uint32_t offset) {
+void LTNWindow::paginationFinished(bool switched, int zoom, uint offset) {
   if (view == nullptr || file == nullptr || file->fileName().isEmpty()) return;
   if (switched) {
     if (zoomSlider != nullptr) zoomSlider->setCurrentZoom(zoom);

@@ -48,4 +48,45 @@ TEST(EngineWindowTest, ADocumentTheEngineCannotOpenIsToldAndLeavesNothingBehind)
   QDir(scratch).removeRecursively();
 }
 
+// A document laid out in the background by the engine, then at a second zoom level; closed, it
+// leaves no working file.
+TEST(EngineWindowTest, ADocumentIsLaidOutInTheBackgroundAtTwoZoomLevels) {
+  officina::test::FrameworkApplication();
+  DApplicationSettings::setApplicationNames("LettrinoEngineTest");
+  QString scratch = officina::test::FrameworkScratchDir() + "/EngineWindowLayout";
+  QDir(scratch).removeRecursively();
+  ASSERT_TRUE(QDir().mkpath(scratch + "/working"));
+  QFile::setPermissions(scratch + "/working", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  setenv("OFFICINA_WORK_DIR", QFile::encodeName(scratch + "/working").constData(), 1);
+
+  auto window = std::make_unique<LTNWindow>(nullptr);
+  ASSERT_EQ(0, window->Init());
+  window->resize(800, 480);
+  window->show();
+  ASSERT_EQ(0, window->OpenFileSlot(QString(OFFICINA_SOURCE_DIR) +
+                                     "/lettrino-engine/layout/tests/fixtures/lines_a.doc"));
+  window->waitForPagination();
+  EXPECT_EQ(2, window->documentFile()->paginationState());
+  ZoomSlot normal = window->zoomSlot(0);
+  EXPECT_TRUE(normal.laidOut);
+  // Several pages: far more than the view shows.
+  EXPECT_GT(normal.contentHeight, 3 * window->visibleHeight());
+  window->zoomLevelChanged(200);
+  window->waitForPagination();
+  EXPECT_EQ(1, window->currentSlotIndex());
+  // Laid out twice as wide at 198 dpi: the text is larger, the lines hold more of it.
+  ZoomSlot large = window->zoomSlot(1);
+  EXPECT_TRUE(large.laidOut);
+  EXPECT_EQ(2 * normal.layoutWidth, large.views[0].width);
+  EXPECT_GT(large.contentHeight, 3 * window->visibleHeight());
+  EXPECT_TRUE(officina::test::TakeInformationBoxes().isEmpty());
+  window.reset();
+  QApplication::processEvents();
+  QDir working(scratch + "/working");
+  for (const QString& folder : working.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+    EXPECT_TRUE(QDir(working.filePath(folder)).entryList(QDir::Files).isEmpty()) << folder.toStdString();
+  }
+  QDir(scratch).removeRecursively();
+}
+
 }  // namespace
