@@ -8,7 +8,7 @@
 // open tells the user the word engine's message and returns the code, upon which the framework
 // deletes the window; a failed layout tells the user and closes the window.
 //
-// Layout runs on a pool thread, one task at a time (LTNWindowPagination.cpp). Up to three zoom
+// Layout runs on a thread of its own, one task at a time (LTNWindowPagination.cpp). Up to three zoom
 // levels stay laid out (ZoomSlot). The slot bookkeeping is read and written with the bridge
 // checked out, by the task and the GUI thread alike; the task touches no widget: what it has for
 // the view goes through queued signals. The engine's callbacks
@@ -17,7 +17,6 @@
 // never taken under the bridge.
 #pragma once
 
-#include <QFuture>
 #include <QRect>
 #include <QString>
 
@@ -28,6 +27,7 @@
 #include "framework/app/IDocumentWindow.h"
 #include "lettrino-engine/interface/LtnInterface.h"
 #include "lettrino/ILTNWindow.h"
+#include "lettrino/PaginationTask.h"
 #include "lettrino/ViewModePagination.h"
 #include "lettrino/ZoomSlot.h"
 
@@ -175,7 +175,7 @@ class LTNWindow : public IDocumentWindow, public ILTNWindow {
   std::atomic<bool> mCancelPagination{false};
   std::atomic<bool> firstPaginationDone{false};
   std::atomic<bool> caretShown{false};
-  QFuture<void> paginationTask;
+  PaginationTask paginationTask;
   QProgressBar* progressBar = nullptr;
   DZoomSlider* zoomSlider = nullptr;
 };

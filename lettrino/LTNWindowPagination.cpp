@@ -6,7 +6,6 @@
 #include <QProgressBar>
 #include <QScrollBar>
 #include <QThread>
-#include <QtConcurrent/QtConcurrentRun>
 #include <QtDebug>
 
 #include "framework/app/BlackRichText.h"
@@ -196,7 +195,7 @@ void LTNWindow::schedulePagination() {
     needed = (currentSlot >= 0 && !zoomSlots[currentSlot].laidOut) ||
              (requestedSlot >= 0 && !zoomSlots[requestedSlot].laidOut);
   }
-  if (needed) paginationTask = QtConcurrent::run([this] { PaginateDoc(); });
+  if (needed) paginationTask.start([this] { PaginateDoc(); });
 }
 
 void LTNWindow::stopPagination() {
