@@ -1,6 +1,5 @@
 #include "lettrino/LTNWindow.h"
 
-#include <QCloseEvent>
 #include <QFile>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -227,31 +226,3 @@ void LTNWindow::CloseFileSlot() {
 }
 
 void LTNWindow::filenameChangedSlot(QString) { setWindowTitle(file->displayName()); }
-
-void LTNWindow::closeEvent(QCloseEvent* event) {
-  if (file == nullptr) {
-    QWidget::closeEvent(event);
-    return;
-  }
-  bool changed = false;
-  uint32_t result = file->isFileChanged(&changed);
-  bool close = true;
-  if (result == ltnOk && changed) {
-    QMessageBox::StandardButton answer = questions->unsavedChanges(this);
-    if (answer == QMessageBox::Save) {
-      result = file->saveFile();
-      close = result == ltnOk;
-    } else {
-      close = answer == QMessageBox::Discard;
-    }
-  }
-  if (result != ltnOk) {
-    showErrorMessage(result);
-  }
-  if (!close) {
-    event->ignore();
-    return;
-  }
-  CloseFileSlot();
-  QWidget::closeEvent(event);
-}

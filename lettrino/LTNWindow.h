@@ -119,6 +119,8 @@ class LTNWindow : public IDocumentWindow, public ILTNWindow {
   void paginationError(int code);
   // Shows the zoom slider over the view, or takes it away.
   void zoomActionSlot();
+  void saveActionSlot();
+  void saveAsActionSlot();
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -128,6 +130,12 @@ class LTNWindow : public IDocumentWindow, public ILTNWindow {
   void buildViews();
   // The password question of an open: its outcome, 0x0737000A when the user cancels.
   uint32_t askPassword(const QString& path);
+  // Saving (LTNWindowSaving.cpp). *written: the document was written (not cancelled, not failed).
+  uint32_t doSave(bool* written);
+  uint32_t saveAs(bool* written);
+  // What the save-as chooser proposes: a free numbered "Document" name for a new document.
+  QString saveAsProposal() const;
+
   // A document is open: show it and start its layout; a failure is told and returns the code.
   uint32_t documentOpened(uint32_t result, const char* road);
 
@@ -161,6 +169,8 @@ class LTNWindow : public IDocumentWindow, public ILTNWindow {
   DLTNScrollViewPane* view = nullptr;
   PasswordDialog* passwordDialog = nullptr;
   QString privateFolder;
+  // A save-as chooser of this window is open.
+  bool saveAsActive = false;
 
   // Read and written with the bridge held.
   ZoomSlot zoomSlots[kZoomSlots];

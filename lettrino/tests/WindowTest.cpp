@@ -220,13 +220,21 @@ TEST_F(WordWindowTest, ClosingWithChangesAsksAndKeepsTheWindowOnCancel) {
 }
 
 TEST_F(WordWindowTest, AFailedSaveOnClosingKeepsTheWindow) {
-  ASSERT_EQ(0, Open("/docs/Letter.doc"));
+  // A document of the user's that can be written in place.
+  QFile letter(scratch + "/Letter.doc");
+  ASSERT_TRUE(letter.open(QIODevice::WriteOnly));
+  letter.close();
+  ASSERT_EQ(0, Open(letter.fileName()));
   fake::engine().fileChanged = true;
   fake::engine().codes["ltn_file_save_file"] = 0x07370106;
   int asked = 0;
   window->setQuestions(std::make_unique<FixedAnswer>(QMessageBox::Save, &asked));
   EXPECT_FALSE(window->close());
-  EXPECT_EQ(QStringList{Told(0x07370106)}, TakeInformationBoxes());
+  // The engine's message, beside the "Saving" notice, which times out by itself.
+  QStringList boxes = TakeInformationBoxes();
+  EXPECT_EQ(2, boxes.size());
+  EXPECT_TRUE(boxes.contains(Told(0x07370106)));
+  EXPECT_TRUE(boxes.contains(blackRichText(translatedText("Saving"))));
   EXPECT_EQ(2, window->documentFile()->paginationState());
 }
 
