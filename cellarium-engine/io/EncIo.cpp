@@ -1,14 +1,12 @@
 #include "cellarium-engine/io/EncIo.h"
 
 #include <string.h>
-#include <sys/random.h>
 
 #include <cstring>
 
 #include "cellarium-engine/io/ByteCursor.h"
 #include "cellarium-engine/io/IoCache.h"
 #include "package/crypto/BinaryRc4Key.h"
-#include "package/crypto/Md5.h"
 
 const uint16_t kCelDefaultWorkbookPassword[] = {'V', 'e', 'l', 'v', 'e', 't', 'S', 'w', 'e', 'a', 't',
                                                 's', 'h', 'o', 'p', 0};
@@ -222,20 +220,20 @@ BrmResult cel_encio_set_passwd(cel_io_enc* layer, const uint16_t* password, cons
 
 BrmResult cel_encio_new_filepass(const uint16_t* password, filepass_t* out) {
   if (!out) return generalErrNULLPointer;
-  uint8_t random[32];
-  if (getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) return generalErrUnknownError;
-  out->version = 1;
-  std::memcpy(out->salt, random, 16);
-  uint8_t check[32], material[5];
-  std::memcpy(check, random + 16, 16);
-  MD5Hash(check, 16, check + 16);
-  DeriveMaterial(password, out->salt, material);
-  binary_rc4_crypt_verifier(material, check);
-  std::memcpy(out->verifier, check, 16);
-  std::memcpy(out->verifier_hash, check + 16, 16);
-  Wipe(random, sizeof random);
-  Wipe(check, sizeof check);
+  if (!password) password = kCelDefaultWorkbookPassword;
+  unsigned units = 0;
+  while (units < kMaxPasswordUnits && password[units]) ++units;
+  uint8_t hash[5], material[5];
+  binary_rc4_password_hash(password, units, hash);
+  BinaryRc4Header header;
+  const bool made = binary_rc4_new_header(hash, &header, material);
+  Wipe(hash, sizeof hash);
   Wipe(material, sizeof material);
+  if (!made) return generalErrUnknownError;
+  out->version = 1;
+  std::memcpy(out->salt, header.salt, 16);
+  std::memcpy(out->verifier, header.verifier, 16);
+  std::memcpy(out->verifier_hash, header.verifier_hash, 16);
   return NO_ERROR;
 }
 

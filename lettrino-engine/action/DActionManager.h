@@ -60,6 +60,14 @@ class DActionManager {
   // open nothing changes; another open document gives 0x07370A03 and is torn down.
   BrmResult UnsuspendFile(VFile* file, ltn_file_signature* signature, ltn_data_recovery_preference preference,
                           VString* password, bool* filesMissing, bool* recoveryOk);
+  // The save roads (the model's own format only: plain text needs the text liaison, 0x073700FE).
+  // Disk and permission problems (0x07370A04 for a read-only file, 0x07370327, 0x07370323,
+  // 0x07370109, disk overflow) leave the document open; other failures tear it down.
+  BrmResult SaveFile(ltn_file_signature* signature);
+  BrmResult SaveFileAs(VFile* file, ltn_file_signature* signature, bool deleteOld, ltn_file_format_type format);
+  BrmResult CopyFileAs(VFile* file, ltn_file_format_type format);
+  // generalErrImproperMouseSeq while the pointer is down.
+  BrmResult EnsureProperMouseEventSequence() const;
   // Makes the model of a format (formats 2 and 7-10); Office Open XML is not built yet
   // (0x073700FE), every other format 0x07370301.
   BrmResult InitModel(ltn_file_format_type format);

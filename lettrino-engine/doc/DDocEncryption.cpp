@@ -59,6 +59,7 @@ void DDocEncryption::Clear() {
   WipeSecret(verifier, sizeof verifier);
   WipeSecret(verifierHash, sizeof verifierHash);
   WipeSecret(material, sizeof material);
+  WipeSecret(passwordHash, sizeof passwordHash);
   keyReady = false;
 }
 
@@ -88,20 +89,61 @@ BrmResult DDocEncryption::CheckVersion() const {
 
 bool DDocEncryption::CheckPassword(const VString* password) {
   WipeSecret(material, sizeof material);
+  WipeSecret(passwordHash, sizeof passwordHash);
   keyReady = false;
   if (password == nullptr || CheckVersion() != NO_ERROR) return false;
   size_t units = 0;
   bool failed = false;
   uint16_t* text = PasswordUnits(*password, &units, &failed);
   if (failed) return false;
-  binary_rc4_material(text, units, salt, material);
+  binary_rc4_password_hash(text, units, passwordHash);
+  binary_rc4_material_from_hash(passwordHash, salt, material);
   if (text != nullptr) {
     WipeSecret(text, units * sizeof(uint16_t));
     std::free(text);
   }
   keyReady = binary_rc4_verify(material, verifier, verifierHash);
-  if (!keyReady) WipeSecret(material, sizeof material);
+  if (!keyReady) {
+    WipeSecret(material, sizeof material);
+    WipeSecret(passwordHash, sizeof passwordHash);
+  }
   return keyReady;
+}
+
+BrmResult DDocEncryption::MakeSuccessor(DDocEncryption* next) const {
+  if (next == nullptr) return generalErrInvalidParameter;
+  next->Clear();
+  if (!keyReady) return generalErrNotInitialized;
+  BinaryRc4Header header;
+  if (!binary_rc4_new_header(passwordHash, &header, next->material)) return generalErrUnknownError;
+  next->versionInfo = versionInfo;
+  std::memcpy(next->salt, header.salt, sizeof next->salt);
+  std::memcpy(next->verifier, header.verifier, sizeof next->verifier);
+  std::memcpy(next->verifierHash, header.verifier_hash, sizeof next->verifierHash);
+  std::memcpy(next->passwordHash, passwordHash, sizeof next->passwordHash);
+  next->keyReady = true;
+  WipeSecret(&header, sizeof header);
+  return NO_ERROR;
+}
+
+void DDocEncryption::TakeOver(DDocEncryption* other) {
+  if (other == nullptr || other == this) return;
+  Clear();
+  versionInfo = other->versionInfo;
+  std::memcpy(salt, other->salt, sizeof salt);
+  std::memcpy(verifier, other->verifier, sizeof verifier);
+  std::memcpy(verifierHash, other->verifierHash, sizeof verifierHash);
+  std::memcpy(material, other->material, sizeof material);
+  std::memcpy(passwordHash, other->passwordHash, sizeof passwordHash);
+  keyReady = other->keyReady;
+  other->Clear();
+}
+
+void DDocEncryption::GetHeader(uint8_t header[kHeaderSize]) const {
+  for (unsigned k = 0; k < 4; ++k) header[k] = static_cast<uint8_t>(versionInfo >> (8 * k));
+  std::memcpy(header + 4, salt, sizeof salt);
+  std::memcpy(header + 20, verifier, sizeof verifier);
+  std::memcpy(header + 36, verifierHash, sizeof verifierHash);
 }
 
 BrmResult DDocEncryption::MakeKey(uint32_t block, encoded_key* key) const {

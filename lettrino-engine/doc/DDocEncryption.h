@@ -1,8 +1,9 @@
 // The password protection of a Word 97-2003 document: the encryption header stored at the start of
 // its table stream, the check of a password against it, and the RC4 key of each 512-byte block of
 // the encrypted streams. Only the RC4 encryption with MD5 (version 1.1) is opened. The document key
-// made from an accepted password is wiped, with every copy of the password, when the object is
-// cleared or destroyed, and never leaves it but as block keys.
+// made from an accepted password, and the password digest that makes the keys of later versions, are
+// wiped with every copy of the password when the object is cleared or destroyed, and never leave it
+// but as block keys.
 #pragma once
 
 #include <cstdint>
@@ -52,6 +53,15 @@ class DDocEncryption {
   BrmResult MakeKey(uint32_t block, encoded_key* key) const;
   bool HasKey() const { return keyReady; }
 
+  // A key for a new version of the document: the same password under a fresh random salt and
+  // verifier. Without an accepted password: generalErrNotInitialized; no random bytes:
+  // generalErrUnknownError.
+  BrmResult MakeSuccessor(DDocEncryption* next) const;
+  // Takes the other's header and key, which is wiped.
+  void TakeOver(DDocEncryption* other);
+  // The header as stored at the start of the table stream.
+  void GetHeader(uint8_t header[kHeaderSize]) const;
+
   // Forgets the header and wipes the key.
   void Clear();
 
@@ -61,6 +71,8 @@ class DDocEncryption {
   uint8_t verifier[16] = {};
   uint8_t verifierHash[16] = {};
   uint8_t material[kBinaryRc4MaterialSize] = {};
+  // The first bytes of the password's digest, from which the key of every salt is made.
+  uint8_t passwordHash[kBinaryRc4MaterialSize] = {};
   bool keyReady = false;
 };
 

@@ -221,8 +221,6 @@ BrmResult DWordModel::UnsuspendStreams() { return UnsuspendDocStreams(GetPlatfor
 
 const char* DWordModel::IdText() const { return opening != nullptr ? opening->idText : documentId; }
 
-// Recovering the edits of a damaged session is not built yet: the caller may abandon them instead.
-BrmResult DWordModel::RecoverFromDataError(uint32_t*) { return generalErrNotImplemented; }
 
 BrmResult DWordModel::PurgeTempFiles(bool leak) {
   return lettrino::PurgeTempFiles(GetPlatformExtender(), IdText(), leak);
@@ -232,7 +230,10 @@ BrmResult DWordModel::AreRequiredTempFilesPresent(IPlatformExtender* extender, b
   return lettrino::AreRequiredTempFilesPresent(extender, documentId, present);
 }
 
+// The document's key goes with its working files: a suspended document asks for its password again.
 BrmResult DWordModel::CloseWorkingFiles(bool remove) {
+  encryption.Clear();
+  savingKey.Clear();
   return CloseDocStreams(GetPlatformExtender(), &copies, remove);
 }
 

@@ -42,11 +42,13 @@ class DLvcx;
 class DLvl;
 class DPapx;
 class DPointPlex;
+class DPx;
 class DStsh;
 class DSttbf;
 class DSttbfRMark;
 class DSttbfffn;
 class DPieceTable;
+class DStream;
 class DTextObject;
 class DWordState;
 
@@ -193,8 +195,20 @@ class DWordModel : public DWordModelBase, private IDocWorkingFileSteps {
   BrmResult GetAbsolutelyPositionedTabInfo(DomainType story, unsigned cp, unsigned* alignment,
                                            unsigned* position) override;
 
-  // Operations of later stages: generalErrNotImplemented until they are built.
+  // Text edits; positions are document positions unless said otherwise.
+  BrmResult EditText(DSelection* documentRange, DSelection* storyRange, const VString* text,
+                     DDataChangeMessage* message, unsigned flags) override;
+  BrmResult RemoveText(unsigned documentStart, unsigned documentEnd, unsigned storyStart, unsigned storyEnd,
+                       int textboxId, DDataChangeMessage* message, unsigned flags) override;
+  // Ends the change log's record and opens a linked one when the coming edit cannot continue it.
+  BrmResult CheckChangeState(unsigned documentStart, unsigned documentEnd, const std::u16string* text, bool force);
+  // Carries out the deletions of dependent story text the last edit queued; or drops them.
+  BrmResult PropogateEdits();
   BrmResult ClearPropogatedEdits() override;
+  BrmResult IsEditTypePossible(ltn_conditional_edit_type type, bool* possible) override;
+  // Every loaded object checks its data.
+
+  // Operations of later stages: generalErrNotImplemented until they are built.
   BrmResult GetFieldInformation(DomainType, unsigned, DFieldInfo*) override;
   BrmResult GetShapeInformation(DomainType, unsigned, DShapeType*) override;
   BrmResult GetTextboxRange(DomainType, unsigned, unsigned*, unsigned*) override;
@@ -218,7 +232,6 @@ class DWordModel : public DWordModelBase, private IDocWorkingFileSteps {
   BrmResult InsertRows(ltn_insertion_location_type) override;
   BrmResult InsertColumns(ltn_insertion_location_type) override;
   BrmResult DeleteColumns() override;
-  BrmResult IsEditTypePossible(ltn_conditional_edit_type, bool*) override;
   BrmResult VerifyData() override;
   BrmResult GetSectionProperties(unsigned, unsigned*, unsigned*, wdSmallSEP*) override;
   BrmResult GetFullLevelData(unsigned, unsigned, void*) override;
@@ -230,8 +243,6 @@ class DWordModel : public DWordModelBase, private IDocWorkingFileSteps {
   BrmResult RenameBookmarkInternal(unsigned, const VString*) override;
   BrmResult DeleteBookmarkInternal(unsigned) override;
   BrmResult CleanUpMarkers() override;
-  BrmResult EditText(DSelection*, DSelection*, const VString*, DDataChangeMessage*, unsigned) override;
-  BrmResult RemoveText(unsigned, unsigned, unsigned, unsigned, int, DDataChangeMessage*, unsigned) override;
   BrmResult CheckPreserveAutoNumberFormatRule(const DSelection*, bool*, char**, unsigned*) override;
   BrmResult ApplyPreserveAutoNumberFormatRule(unsigned, char*, unsigned) override;
   BrmResult SetCharacterFormatSingleSelection(DCharFormat*, const DSelection*) override;
@@ -273,10 +284,52 @@ class DWordModel : public DWordModelBase, private IDocWorkingFileSteps {
     DWordModel* model;
   };
 
+  // Text edits' steps.
+  struct ParagraphMergeRule {
+    bool applies = false;
+    std::vector<uint8_t> grpprl;  // the first paragraph's PAPX, istd included
+  };
+  BrmResult CheckEditRanges(const DSelection& document, const DSelection& story);
+  BrmResult AddText(unsigned documentCp, unsigned documentEnd, unsigned storyCp, int textboxId,
+                    unsigned characterBaseFc, unsigned paragraphBaseFc, std::u16string* text,
+                    DDataChangeMessage* message);
+  // A non-empty selection removed as plain text, across paragraphs or cell by cell.
+  BrmResult RemoveSelection(const DSelection& document, const DSelection& story, bool hasText, int textboxId,
+                            DDataChangeMessage* message, unsigned flags, uint32_t* paragraphBase);
+  BrmResult FilePositionOf(uint32_t cp, uint32_t* fc);
+  BrmResult ParagraphBaseFc(uint32_t cp, uint32_t* fc);
+  BrmResult CharacterBaseFc(const DSelection& range, uint32_t* fc);
+  BrmResult ReadGrpprlAt(DPx* pages, uint32_t cp, uint8_t* grpprl, uint32_t capacity, uint32_t* length);
+  BrmResult CheckParaMerge(const DSelection& range, DDataChangeMessage* message);
+  BrmResult CheckParaMergeExceptionRule(const DSelection& range, ParagraphMergeRule* rule);
+  BrmResult ApplyParaMergeExceptionRule(unsigned cp, int textboxId, const ParagraphMergeRule& rule, bool* applied);
+  BrmResult ApplyPapxGrpprlAsLinkedChange(int textboxId, unsigned start, unsigned end, const uint8_t* grpprl,
+                                          uint32_t length, bool* applied);
+  BrmResult RegenerateLvcEntry(uint32_t cp);
+  BrmResult CheckAutoNumberFormatInsertion(unsigned cp, unsigned count, DDataChangeMessage* message);
+  BrmResult RemoveStoryRange(uint32_t start, uint32_t end);
+  BrmResult PropogateOne(IMessage* message);
+
   // The steps of the working-file decision.
   BrmResult FlattenStreams() override;
   BrmResult UnsuspendStreams() override;
   BrmResult RecoverFromDataError(uint32_t* openFlags) override;
+
+  // Saving the stream copies into a compound file (DWordModelSave.cpp).
+  const char* TableStreamName() const;
+  // wdmErrLowStorageCannotSave when the streams grow by more than the free space less 1024 bytes.
+  BrmResult PerformLowStorageSaveCheck(DHandleStruct* root, VFile* file);
+  // Adds a copy to the storage as the named stream, encrypted under savingKey for a protected document.
+  BrmResult WrapStream(DHandleStruct* root, const char* name, DStream* copy);
+  // A protected document's next version gets a key of its own (fresh salt and verifier).
+  BrmResult PrepareSaveKey();
+  void DocumentSaved() override;
+
+  // Recovery (DWordModelSaveRecovery.cpp): the bytes the edits appended to the main stream copy
+  // go into "recovery.brm" (when there are any) and the copies are made again from the document.
+  BrmResult FlattenStreamsForRecovery(uint32_t* mainSize, VFile* recovery, bool* haveRecovery);
+  // Redoes the change log's complete runs from change 0, up to the change the session had reached.
+  BrmResult ReplayCompleteChanges(uint32_t reached);
 
   void CloseStorage();
   void UnregisterListeners();
@@ -316,6 +369,8 @@ class DWordModel : public DWordModelBase, private IDocWorkingFileSteps {
   const char* IdText() const;
   DFib* fib = nullptr;
   DDocEncryption encryption;
+  // The key of the version being saved; the document's key once that version is the document.
+  DDocEncryption savingKey;
   SprmInfo sprmInfo{this};
   NonWordFibInfo* nonWordFibInfo = nullptr;
   DDataMessenger* messenger = nullptr;

@@ -3,7 +3,6 @@
 #include "lettrino-engine/doc/DWordModel.h"
 namespace lettrino {
 
-BrmResult DWordModel::ClearPropogatedEdits() { return generalErrNotImplemented; }
 BrmResult DWordModel::GetFieldInformation(DomainType, unsigned, DFieldInfo*) { return generalErrNotImplemented; }
 BrmResult DWordModel::GetShapeInformation(DomainType, unsigned, DShapeType*) { return generalErrNotImplemented; }
 BrmResult DWordModel::GetTextboxRange(DomainType, unsigned, unsigned*, unsigned*) { return generalErrNotImplemented; }
@@ -27,8 +26,6 @@ BrmResult DWordModel::InsertTable(unsigned, unsigned) { return generalErrNotImpl
 BrmResult DWordModel::InsertRows(ltn_insertion_location_type) { return generalErrNotImplemented; }
 BrmResult DWordModel::InsertColumns(ltn_insertion_location_type) { return generalErrNotImplemented; }
 BrmResult DWordModel::DeleteColumns() { return generalErrNotImplemented; }
-BrmResult DWordModel::IsEditTypePossible(ltn_conditional_edit_type, bool*) { return generalErrNotImplemented; }
-BrmResult DWordModel::VerifyData() { return generalErrNotImplemented; }
 BrmResult DWordModel::GetSectionProperties(unsigned, unsigned*, unsigned*, wdSmallSEP*) { return generalErrNotImplemented; }
 BrmResult DWordModel::GetFullLevelData(unsigned, unsigned, void*) { return generalErrNotImplemented; }
 BrmResult DWordModel::GetBasicLevelData(unsigned, unsigned, BasicAutoNumberData*) { return generalErrNotImplemented; }
@@ -38,9 +35,6 @@ BrmResult DWordModel::RemoveHyperlinkInternal(unsigned, bool, unsigned*) { retur
 BrmResult DWordModel::AddBookmarkInternal(unsigned, unsigned, const VString*) { return generalErrNotImplemented; }
 BrmResult DWordModel::RenameBookmarkInternal(unsigned, const VString*) { return generalErrNotImplemented; }
 BrmResult DWordModel::DeleteBookmarkInternal(unsigned) { return generalErrNotImplemented; }
-BrmResult DWordModel::CleanUpMarkers() { return generalErrNotImplemented; }
-BrmResult DWordModel::EditText(DSelection*, DSelection*, const VString*, DDataChangeMessage*, unsigned) { return generalErrNotImplemented; }
-BrmResult DWordModel::RemoveText(unsigned, unsigned, unsigned, unsigned, int, DDataChangeMessage*, unsigned) { return generalErrNotImplemented; }
 BrmResult DWordModel::CheckPreserveAutoNumberFormatRule(const DSelection*, bool*, char**, unsigned*) { return generalErrNotImplemented; }
 BrmResult DWordModel::ApplyPreserveAutoNumberFormatRule(unsigned, char*, unsigned) { return generalErrNotImplemented; }
 BrmResult DWordModel::SetCharacterFormatSingleSelection(DCharFormat*, const DSelection*) { return generalErrNotImplemented; }
@@ -49,5 +43,4 @@ BrmResult DWordModel::UpdateRowFormat(wdSmallTAP*, unsigned, unsigned) { return 
 BrmResult DWordModel::PrepareAutoNumberFormat(unsigned short, bool, unsigned char, bool, DParaFormat*) { return generalErrNotImplemented; }
 BrmResult DWordModel::CreateListDefinition(IListFormat*, unsigned*) { return generalErrNotImplemented; }
 BrmResult DWordModel::ClearInsertionPointFormatting() { return generalErrNotImplemented; }
-BrmResult DWordModel::ModelSpecificSave(VFile*, unsigned char, unsigned*) { return generalErrNotImplemented; }
 }  // namespace lettrino

@@ -51,6 +51,12 @@ class DLTNEngineBase {
                      ltn_file_format_type* format);
   BrmResult CreateWordWrapPagination(const ltn_pagination_settings& settings, int32_t chunk, ltn_pagination* record);
   BrmResult SuspendFile();
+  // The save roads: on success the document properties are read again. A save-as or copy target
+  // that exists already is refused with 0x0737010C; after a save-as the document lives at its path.
+  BrmResult SaveFile(ltn_file_signature* signature);
+  BrmResult SaveFileAs(const uint16_t* path, bool isNewFile, ltn_file_format_type format,
+                       ltn_file_signature* signature);
+  BrmResult CopyFileAs(const uint16_t* path, ltn_file_format_type format);
   // Reopens a suspended document with a recovery preference; giveCanvases (the plain unsuspend)
   // hands every restored pagination a new canvas manager after a result of 0.
   BrmResult UnsuspendHelper(const uint16_t* path, const uint16_t* password, const ltn_file_signature& signature,

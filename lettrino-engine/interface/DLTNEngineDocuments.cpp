@@ -18,8 +18,20 @@ BrmResult TextOf(const uint16_t* text, VString* out) {
 }
 
 
+// A file object on a path where nothing exists yet (0x0737010C when something does).
+BrmResult NewTarget(const uint16_t* path, VFile* target) {
+  VString text;
+  BrmResult result = TextOf(path, &text);
+  if (result == NO_ERROR) result = target->Init(text);
+  bool exists = false;
+  if (result == NO_ERROR) result = target->Exists(&exists);
+  if (result == NO_ERROR && exists) result = vfileErrFileAlreadyExists;
+  return result;
+}
+
 }  // namespace engine_documents
 
+using engine_documents::NewTarget;
 using engine_documents::TextOf;
 
 BrmResult DLTNEngineBase::OpenFile(const uint16_t* path, const uint16_t* password, ltn_file_signature* signature,
@@ -56,6 +68,36 @@ BrmResult DLTNEngineBase::SuspendFile() {
   result = actionManager->SuspendFile();
   if (result == NO_ERROR) fileOpen = false;
   return result;
+}
+
+BrmResult DLTNEngineBase::SaveFile(ltn_file_signature* signature) {
+  BrmResult result = VerifyEngineState(kStateAll);
+  if (result == NO_ERROR) result = actionManager->SaveFile(signature);
+  if (result == NO_ERROR) docPropertiesResult = actionManager->GetDocProperties(&docProperties);
+  return result;
+}
+
+BrmResult DLTNEngineBase::SaveFileAs(const uint16_t* path, bool isNewFile, ltn_file_format_type format,
+                                     ltn_file_signature* signature) {
+  BrmResult result = VerifyEngineState(kStateAll);
+  if (result != NO_ERROR) return result;
+  VFile target;
+  result = NewTarget(path, &target);
+  if (result == NO_ERROR) result = actionManager->SaveFileAs(&target, signature, isNewFile, format);
+  if (result != NO_ERROR) return result;
+  // The engine's file names the document again.
+  file.Close();
+  result = file.Init(&target);
+  docPropertiesResult = actionManager->GetDocProperties(&docProperties);
+  return result;
+}
+
+BrmResult DLTNEngineBase::CopyFileAs(const uint16_t* path, ltn_file_format_type format) {
+  BrmResult result = VerifyEngineState(kStateAll);
+  if (result != NO_ERROR) return result;
+  VFile target;
+  result = NewTarget(path, &target);
+  return result == NO_ERROR ? actionManager->CopyFileAs(&target, format) : result;
 }
 
 BrmResult DLTNEngineBase::UnsuspendHelper(const uint16_t* path, const uint16_t* password,

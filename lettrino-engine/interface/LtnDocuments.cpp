@@ -80,16 +80,22 @@ ltn_result ltn_file_create_file(ltn_file* file, const uint16_t* path, ltn_file_f
 }
 
 ltn_result ltn_file_save_file(ltn_file* file, ltn_file_signature* signature) {
-  return NotYet(LtnCall::kFileSaveFile, file, nullptr, {});
+  const ltn_result result = LtnCheckPointers(LtnCall::kFileSaveFile, file);
+  if (result != NO_ERROR) return result;
+  return EngineOf(file)->SaveFile(signature);
 }
 
 ltn_result ltn_file_save_file_as(ltn_file* file, const uint16_t* path, bool is_new_file, ltn_file_format_type format,
                                  ltn_file_signature* signature) {
-  return NotYet(LtnCall::kFileSaveFileAs, file, path, {path});
+  const ltn_result result = LtnCheckPointers(LtnCall::kFileSaveFileAs, file, {path});
+  if (result != NO_ERROR) return result;
+  return EngineOf(file)->SaveFileAs(path, is_new_file, format, signature);
 }
 
 ltn_result ltn_file_copy_file_as(ltn_file* file, const uint16_t* path, ltn_file_format_type format) {
-  return NotYet(LtnCall::kFileCopyFileAs, file, path, {path});
+  const ltn_result result = LtnCheckPointers(LtnCall::kFileCopyFileAs, file, {path});
+  if (result != NO_ERROR) return result;
+  return EngineOf(file)->CopyFileAs(path, format);
 }
 
 ltn_result ltn_file_suspend_file(ltn_file* file) {

@@ -276,4 +276,24 @@ BrmResult DGenericChange::GetTotalNumberOfValidChangesOnRecovery(unsigned count,
   return NO_ERROR;
 }
 
+BrmResult DGenericChange::GetNumberOfCompleteRecords(unsigned* complete, unsigned limit) {
+  if (complete == nullptr) return generalErrInvalidParameter;
+  *complete = 0;
+  unsigned size = 0;
+  BrmResult result = GetFileSize(&size);
+  if (result != NO_ERROR) return result;
+  unsigned records = size / kRecordSize;
+  if (records > limit) records = limit;
+  for (unsigned index = records; index > 0; --index) {
+    uint16_t word = 0;
+    result = ReadFlagsAt((index - 1) * kRecordSize, &word);
+    if (result != NO_ERROR) return result;
+    if ((word & kLastOfRun) != 0) {
+      *complete = index;
+      return NO_ERROR;
+    }
+  }
+  return NO_ERROR;
+}
+
 }  // namespace lettrino

@@ -191,6 +191,8 @@ class DWordModelBase : public IModel {
   virtual BrmResult SaveChangesToFile(VFile* file);
   virtual BrmResult ModelSpecificSave(VFile* file, unsigned char inPlace, unsigned* check) = 0;
   virtual BrmResult CleanUpMarkers() = 0;
+  // The version just written is now the document (a save in place or a save as, not a copy).
+  virtual void DocumentSaved() {}
   virtual BrmResult ClearCachesAfterUndo() = 0;
   virtual BrmResult ClearPropogatedEdits() = 0;
   virtual BrmResult EditText(DSelection* documentRange, DSelection* storyRange, const VString* text,
@@ -228,6 +230,29 @@ class DWordModelBase : public IModel {
                         bool* nested);
   // The field plex of a story; null when the story has none.
   virtual BrmResult GetFieldPlex(DomainType story, DPointPlex** plex) = 0;
+
+  // Edit flags of EditText and RemoveText.
+  static constexpr unsigned kEditFormatBase = 0x1;
+  static constexpr unsigned kEditTableOverride = 0x4;  // table flags 3, plain mode, depth lowered by one
+  static constexpr unsigned kEditInternal = 0x8;       // no propagation of dependent deletions afterwards
+  static constexpr unsigned kEditKeepSelection = 0x10;
+  // How a range over tables is deleted, and what GetTableSelectionInformation found about it.
+  static constexpr unsigned kDeletePlain = 0;
+  static constexpr unsigned kDeleteParagraphs = 1;
+  static constexpr unsigned kDeleteCells = 2;
+  static constexpr unsigned kTableStartsInside = 0x01;
+  static constexpr unsigned kTableEndsInside = 0x02;
+  static constexpr unsigned kTableHoldsEnd = 0x04;
+  static constexpr unsigned kTableInFirstCell = 0x08;
+  static constexpr unsigned kTableDepthsDiffer = 0x10;
+  // Document positions; each output may be null.
+  BrmResult GetTableSelectionInformation(unsigned start, unsigned end, unsigned* mode, unsigned* depth,
+                                         unsigned* flags);
+  // The text of the cell at cp (its mark kept), cut to range, removed; the range removed reported.
+  BrmResult RemoveCellText(unsigned cp, const DSelection& range, unsigned depth, int textboxId,
+                           DDataChangeMessage* message, unsigned flags, unsigned* start, unsigned* end);
+  // The cell's left and right boundaries in twips.
+  BrmResult GetCellWidth(unsigned cp, unsigned depth, int* left, int* right);
 
   // Linked changes: runs of change records that undo and redo as one step.
   BrmResult StartLinkedChange(DataChangeType kind, bool forceNew);
@@ -294,6 +319,11 @@ class DWordModelBase : public IModel {
   // message on a first open without a second password.
   BrmResult ReactToProtection(uint32_t protection, unsigned* openFlags, VString* password, VString* password2);
   BrmResult PerformLowStorageCheck();
+  // Creates the general change objects and loads the document's objects at a change number.
+  BrmResult PrepareObjectsOnOpen(unsigned resumeChange, bool newFiles);
+  // Cuts the change log, the selection change files and every object's change file at their
+  // current positions.
+  BrmResult TruncateChangeFiles();
   // The autosave timer: one run of three minutes, started by the first change after the last one
   // fired; its callback ends the open change so the edits reach the working files.
   static constexpr unsigned kAutoSaveInterval = 180000;
@@ -312,6 +342,9 @@ class DWordModelBase : public IModel {
   void ToStoryRange(DomainType story, unsigned* start, unsigned* end);
   // Whether the paragraph mark at a document position of the current story is displayed.
   BrmResult IsMarkDisplayable(DomainType story, unsigned documentMark, bool* displayable);
+
+  // The combined selection in document positions, its story made current.
+  BrmResult CombinedDocumentSelection(DSelection* document, DSelection* story);
 
   // The file's flush and the change files' reset, in the order saves need them.
   BrmResult FlushObjects();
@@ -379,8 +412,8 @@ class DWordModelBase : public IModel {
   BrmResult SnapToEditable(DomainType story, uint32_t position, bool atEnd, uint32_t* snapped);
   uint32_t ToStoryPosition(uint32_t documentPosition) const;
 
+  BrmResult DeleteTableRange(DSelection document, unsigned editFlags);
   BrmResult InitGeneral();
-  BrmResult PrepareObjectsOnOpen(unsigned resumeChange, bool newFiles);
   BrmResult OpenSteps(VFile* file, VString* password, VString* password2, unsigned* openFlags);
 
   IPlatformExtender* extender = nullptr;

@@ -114,6 +114,17 @@ BrmResult DWordModelBase::ResetChangeFiles() {
   return rc;
 }
 
+BrmResult DWordModelBase::TruncateChangeFiles() {
+  BrmResult rc = changeLog != nullptr ? changeLog->TruncateChangeFile() : NO_ERROR;
+  if (rc == NO_ERROR && undoSelections != nullptr) rc = undoSelections->TruncateChangeFile();
+  if (rc == NO_ERROR && redoSelections != nullptr) rc = redoSelections->TruncateChangeFile();
+  DDataMessenger* messenger = nullptr;
+  if (rc == NO_ERROR && GetDataMessengerPointer(&messenger) == NO_ERROR && messenger != nullptr) {
+    rc = messenger->SendTruncateChangeFileNotification();
+  }
+  return rc;
+}
+
 BrmResult DWordModelBase::ForgetHistory() {
   BrmResult rc = ResetChangeFiles();
   DWordState* state = nullptr;
@@ -153,9 +164,12 @@ BrmResult DWordModelBase::SaveChangesToFile(VFile* target) {
   if (rc != NO_ERROR || (inPlace && !edits)) return rc;
   uint32_t check = checkValue;
   rc = WriteDocumentTo(target, edits, &check);
-  if (rc == NO_ERROR && inPlace) rc = ForgetHistory();
+  if (rc == NO_ERROR && inPlace) {
+    checkValue = check;
+    DocumentSaved();
+    rc = ForgetHistory();
+  }
   BrmResult open = SetSavedState(DWordState::kStateOpen);
-  if (rc == NO_ERROR && inPlace) checkValue = check;
   return rc != NO_ERROR ? rc : open;
 }
 
@@ -175,10 +189,13 @@ BrmResult DWordModelBase::SaveFileAs(VFile* target, bool deleteOld) {
     documentFile->Close();
     rc = documentFile->Init(target);
   }
+  if (rc == NO_ERROR) {
+    checkValue = check;
+    DocumentSaved();
+  }
   if (rc == NO_ERROR && edits) rc = ForgetHistory();
   BrmResult open = SetSavedState(DWordState::kStateOpen);
   if (rc != NO_ERROR) return rc;
-  checkValue = check;
   if (deleteOld) old.Destroy();
   return open;
 }

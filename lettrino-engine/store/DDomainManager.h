@@ -33,11 +33,11 @@ class DDomainManager {
   uint32_t GetNextDomainOffset(DomainType type) const;
   void UpdateDomainSize(int32_t delta);
   BrmResult CheckDomainForOffset(uint32_t storyCp) const;
+  // The document position where the story begins; the sum of the lengths before it.
+  uint32_t StoryStart(DomainType type) const;
 
  private:
   uint32_t StoryLength(DomainType type) const;
-  // The document position where the story begins; the sum of the lengths before it.
-  uint32_t StoryStart(DomainType type) const;
 
   IFib* fib;
   DomainType domain = kDomainMain;

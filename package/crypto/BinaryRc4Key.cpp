@@ -1,6 +1,7 @@
 #include "package/crypto/BinaryRc4Key.h"
 
 #include <string.h>
+#include <sys/random.h>
 
 #include <cstring>
 
@@ -12,8 +13,7 @@ void WipeKeyBytes(void* data, size_t length) { explicit_bzero(data, length); }
 
 }  // namespace
 
-void binary_rc4_material(const uint16_t* password, size_t length, const uint8_t salt[kBinaryRc4SaltSize],
-                         uint8_t material[kBinaryRc4MaterialSize]) {
+void binary_rc4_password_hash(const uint16_t* password, size_t length, uint8_t hash[kBinaryRc4MaterialSize]) {
   MD5_CTX context;
   MD5Init(&context);
   for (size_t k = 0; k < length; ++k) {
@@ -22,18 +22,31 @@ void binary_rc4_material(const uint16_t* password, size_t length, const uint8_t 
     WipeKeyBytes(unit, sizeof unit);
   }
   MD5Final(&context);
+  std::memcpy(hash, context.digest, kBinaryRc4MaterialSize);
+  WipeKeyBytes(&context, sizeof context);
+}
+
+void binary_rc4_material_from_hash(const uint8_t hash[kBinaryRc4MaterialSize], const uint8_t salt[kBinaryRc4SaltSize],
+                                   uint8_t material[kBinaryRc4MaterialSize]) {
   uint8_t repeated[16 * (kBinaryRc4MaterialSize + kBinaryRc4SaltSize)];
   for (size_t k = 0; k < 16; ++k) {
     uint8_t* slot = repeated + k * (kBinaryRc4MaterialSize + kBinaryRc4SaltSize);
-    std::memcpy(slot, context.digest, kBinaryRc4MaterialSize);
+    std::memcpy(slot, hash, kBinaryRc4MaterialSize);
     std::memcpy(slot + kBinaryRc4MaterialSize, salt, kBinaryRc4SaltSize);
   }
   uint8_t digest[16];
   MD5Hash(repeated, sizeof repeated, digest);
   std::memcpy(material, digest, kBinaryRc4MaterialSize);
-  WipeKeyBytes(&context, sizeof context);
   WipeKeyBytes(repeated, sizeof repeated);
   WipeKeyBytes(digest, sizeof digest);
+}
+
+void binary_rc4_material(const uint16_t* password, size_t length, const uint8_t salt[kBinaryRc4SaltSize],
+                         uint8_t material[kBinaryRc4MaterialSize]) {
+  uint8_t hash[kBinaryRc4MaterialSize];
+  binary_rc4_password_hash(password, length, hash);
+  binary_rc4_material_from_hash(hash, salt, material);
+  WipeKeyBytes(hash, sizeof hash);
 }
 
 void binary_rc4_block_key(const uint8_t material[kBinaryRc4MaterialSize], uint32_t block,
@@ -71,4 +84,21 @@ bool binary_rc4_verify(const uint8_t material[kBinaryRc4MaterialSize], const uin
   WipeKeyBytes(check, sizeof check);
   WipeKeyBytes(digest, sizeof digest);
   return right;
+}
+
+bool binary_rc4_new_header(const uint8_t hash[kBinaryRc4MaterialSize], BinaryRc4Header* header,
+                           uint8_t material[kBinaryRc4MaterialSize]) {
+  uint8_t random[32];
+  if (getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) return false;
+  std::memcpy(header->salt, random, kBinaryRc4SaltSize);
+  uint8_t check[32];
+  std::memcpy(check, random + 16, 16);
+  MD5Hash(check, 16, check + 16);
+  binary_rc4_material_from_hash(hash, header->salt, material);
+  binary_rc4_crypt_verifier(material, check);
+  std::memcpy(header->verifier, check, 16);
+  std::memcpy(header->verifier_hash, check + 16, 16);
+  WipeKeyBytes(random, sizeof random);
+  WipeKeyBytes(check, sizeof check);
+  return true;
 }

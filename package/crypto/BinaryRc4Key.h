@@ -16,6 +16,12 @@ constexpr size_t kBinaryRc4KeySize = 16;
 void binary_rc4_material(const uint16_t* password, size_t length, const uint8_t salt[kBinaryRc4SaltSize],
                          uint8_t material[kBinaryRc4MaterialSize]);
 
+// The first 5 bytes of the MD5 of the password's little-endian bytes: what a document key is made
+// from, with the salt of each version of the file.
+void binary_rc4_password_hash(const uint16_t* password, size_t length, uint8_t hash[kBinaryRc4MaterialSize]);
+void binary_rc4_material_from_hash(const uint8_t hash[kBinaryRc4MaterialSize], const uint8_t salt[kBinaryRc4SaltSize],
+                                   uint8_t material[kBinaryRc4MaterialSize]);
+
 // The RC4 key of one block: MD5 of the document key followed by the block number (32-bit LE).
 void binary_rc4_block_key(const uint8_t material[kBinaryRc4MaterialSize], uint32_t block,
                           uint8_t key[kBinaryRc4KeySize]);
@@ -32,3 +38,16 @@ void binary_rc4_crypt_verifier(const uint8_t material[kBinaryRc4MaterialSize], u
 // hash holds.
 bool binary_rc4_verify(const uint8_t material[kBinaryRc4MaterialSize], const uint8_t verifier[16],
                        const uint8_t verifier_hash[16]);
+
+// The salt and the encrypted verifier pair of an encryption header.
+struct BinaryRc4Header {
+  uint8_t salt[kBinaryRc4SaltSize];
+  uint8_t verifier[16];
+  uint8_t verifier_hash[16];
+};
+
+// A header of its own for a new version of a file: a random salt and verifier (getrandom), the
+// verifier's MD5, both encrypted with the document key the password hash makes with that salt, which
+// is handed back in material. False when no random bytes could be had.
+bool binary_rc4_new_header(const uint8_t hash[kBinaryRc4MaterialSize], BinaryRc4Header* header,
+                           uint8_t material[kBinaryRc4MaterialSize]);

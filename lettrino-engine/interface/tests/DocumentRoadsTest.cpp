@@ -231,8 +231,8 @@ TEST_F(DocumentRoads, PropertiesAndUnsuspendedPaginationsOfAnOpenDocument) {
   const ofc_rgb_value white{255, 255, 255}, green{0, 160, 0};
   EXPECT_EQ(0x07370004u, ltn_file_set_highlight_color(file, &white));
   EXPECT_EQ(NO_ERROR, ltn_file_set_highlight_color(file, &green));
-  // Roads not built yet answer 0x073700FE after their checks; an existing target is refused first.
-  EXPECT_EQ(0x073700FEu, ltn_file_save_file(file, nullptr));
+  // An unedited document is not written; an existing target is refused before anything is written.
+  EXPECT_EQ(NO_ERROR, ltn_file_save_file(file, nullptr));
   EXPECT_EQ(0x0737010Cu, ltn_file_save_file_as(file, U16(path), false, LTN_FORMAT_WORD_97, nullptr));
   EXPECT_EQ(0x0737010Cu, ltn_file_copy_file_as(file, U16(path), LTN_FORMAT_WORD_97));
   EXPECT_EQ(NO_ERROR, ltn_file_close_file(file));

@@ -180,13 +180,13 @@ BrmResult DPx::FindNextApplicableFkpEntry(uint32_t fc, uint32_t* index, uint32_t
 }
 
 BrmResult DPx::GetFkpEntryByIndex(uint32_t index, uint32_t* start, uint32_t* end, uint32_t* offset, uint32_t* length,
-                                  uint8_t* grpprl) {
+                                  uint8_t* grpprl, uint32_t capacity) {
   if (!pageValid) return wdmErrCantFindAffectedFkpRange;
   if (index >= GetFkpEntryCount()) return wdmErrEntryIndexOutOfRange;
   const uint32_t stored = DescriptorOffset(index);
   uint32_t at = 0, size = 0;
   if (stored != 0 && !LocateGrpprl(image, stored, &at, &size)) return wdmErrCantFindAffectedFkpRange;
-  if (size > kGrpprlBufferSize) return wdmErrUnknown;
+  if (size > kGrpprlBufferSize || (grpprl != nullptr && size > capacity)) return wdmErrUnknown;
   if (start != nullptr) *start = RunBoundary(index);
   if (end != nullptr) *end = RunBoundary(index + 1);
   if (offset != nullptr) *offset = stored;
@@ -200,10 +200,10 @@ BrmResult DPx::SwitchFkpToOffset(uint32_t fc, uint32_t* index) {
   return result == NO_ERROR ? FindNextApplicableFkpEntry(fc, index, nullptr, nullptr) : result;
 }
 
-BrmResult DPx::GetGrpprlByOffset(uint32_t fc, uint32_t* index, uint32_t* length, uint8_t* grpprl) {
+BrmResult DPx::GetGrpprlByOffset(uint32_t fc, uint32_t* index, uint32_t* length, uint8_t* grpprl, uint32_t capacity) {
   uint32_t run = 0;
   BrmResult result = SwitchFkpToOffset(fc, &run);
-  if (result == NO_ERROR) result = GetFkpEntryByIndex(run, nullptr, nullptr, nullptr, length, grpprl);
+  if (result == NO_ERROR) result = GetFkpEntryByIndex(run, nullptr, nullptr, nullptr, length, grpprl, capacity);
   if (result == NO_ERROR && index != nullptr) *index = run;
   return result;
 }

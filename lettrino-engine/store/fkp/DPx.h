@@ -68,11 +68,13 @@ class DPx : public DDataObject {
   uint32_t GetFkpEntryCount() const { return pageValid ? image[kPageSize - 1] : 0; }
   BrmResult FindNextApplicableFkpEntry(uint32_t fc, uint32_t* index, uint32_t* start, uint32_t* end);
   // Run index of the current page: its range, its stored grpprl's offset in bytes (0: none) and the
-  // grpprl (into a buffer of kGrpprlBufferSize bytes). Each output may be null.
+  // grpprl (into a buffer of capacity bytes; a longer grpprl gives wdmErrUnknown and nothing is
+  // copied). Each output may be null.
   BrmResult GetFkpEntryByIndex(uint32_t index, uint32_t* start, uint32_t* end, uint32_t* offset, uint32_t* length,
-                               uint8_t* grpprl);
+                               uint8_t* grpprl, uint32_t capacity = kGrpprlBufferSize);
   // The grpprl of the run holding fc, switching pages as needed.
-  BrmResult GetGrpprlByOffset(uint32_t fc, uint32_t* index, uint32_t* length, uint8_t* grpprl);
+  BrmResult GetGrpprlByOffset(uint32_t fc, uint32_t* index, uint32_t* length, uint8_t* grpprl,
+                              uint32_t capacity = kGrpprlBufferSize);
   BrmResult SwitchFkpToOffset(uint32_t fc, uint32_t* index);
   void ClearFkpCache();
   void ClearBteCache();

@@ -1,0 +1,70 @@
+// The save roads of the action manager: save in place, save under another name, write a copy. Disk
+// and permission problems leave the document open so that the program can tell the user and keep
+// it; other failures tear it down.
+#include "lettrino-engine/action/DActionManager.h"
+#include "lettrino-engine/model/IModel.h"
+#include "lettrino-engine/view/DLTNView.h"
+#include "package/host/IPlatformExtender.h"
+#include "platform/core/VFile.h"
+
+namespace lettrino {
+
+namespace action_saves {
+
+// The model refuses to save over a document reserved for writing by its author.
+constexpr BrmResult kErrWriteReserved = 0x07370323;
+
+bool IsTextFormat(ltn_file_format_type format) {
+  return format >= LTN_FORMAT_TEXT && format <= LTN_FORMAT_TEXT_UTF16_BE;
+}
+
+}  // namespace action_saves
+
+using action_saves::IsTextFormat;
+
+BrmResult DActionManager::EnsureProperMouseEventSequence() const {
+  return pointerDown ? generalErrImproperMouseSeq : NO_ERROR;
+}
+
+BrmResult DActionManager::SaveFile(ltn_file_signature* signature) {
+  BrmResult result = EnsureProperMouseEventSequence();
+  if (result != NO_ERROR) return result;
+  if (model == nullptr) return wpActionErrInvalidParam;
+  if (view != nullptr) result = view->PrepareForSave();
+  if (result == NO_ERROR) result = model->SaveFile();
+  if (signature != nullptr) model->GetFileSignature(signature);
+  if (result == vfileErrInvalidOpenMode) return wpActionErrReadOnlyFile;
+  if (result == wdmErrLowStorageCannotSave || result == action_saves::kErrWriteReserved) return result;
+  return HandleError(result);
+}
+
+BrmResult DActionManager::SaveFileAs(VFile* file, ltn_file_signature* signature, bool deleteOld,
+                                     ltn_file_format_type format) {
+  BrmResult result = EnsureProperMouseEventSequence();
+  if (result != NO_ERROR) return result;
+  if (file == nullptr || model == nullptr) return wpActionErrInvalidParam;
+  // Writing plain text needs the text liaison, which is not built.
+  if (IsTextFormat(format)) return generalErrNotImplemented;
+  result = model->SaveFileAs(file, deleteOld);
+  if (signature != nullptr) model->GetFileSignature(signature);
+  if (result == NO_ERROR) {
+    // Format 0 asks for the document's own format, which stays as it was.
+    if (format != LTN_FORMAT_NOT_RECOGNIZED) openFormat = format;
+    return NO_ERROR;
+  }
+  if (result == wdmErrLowStorageCannotSave || result == vfileErrCantCreateFile) return result;
+  if (extender == nullptr || extender->IsDiskOverflowError(result)) return result;
+  return HandleError(result);
+}
+
+BrmResult DActionManager::CopyFileAs(VFile* file, ltn_file_format_type format) {
+  BrmResult result = EnsureProperMouseEventSequence();
+  if (result != NO_ERROR) return result;
+  if (file == nullptr || model == nullptr) return wpActionErrInvalidParam;
+  if (IsTextFormat(format)) return generalErrNotImplemented;
+  result = model->CopyFileAs(file);
+  if (result == wdmErrLowStorageCannotSave || result == vfileErrCantCreateFile) return result;
+  return HandleError(result);
+}
+
+}  // namespace lettrino

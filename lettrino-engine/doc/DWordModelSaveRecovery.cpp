@@ -1,0 +1,152 @@
+// Recovering the edits of a session that ended without closing its document (a crash, a kill, a
+// power cut): the working copies are made again from the document, the bytes the edits appended to
+// the main stream copy are put back behind them, and the change log's complete runs are redone.
+#include <cstdint>
+#include <cstdlib>
+
+#include "lettrino-engine/doc/DWordModel.h"
+#include "lettrino-engine/doc/DocStreamCopy.h"
+#include "lettrino-engine/doc/DocWorkingFileNames.h"
+#include "lettrino-engine/model/DGenericChange.h"
+#include "lettrino-engine/store/DStream.h"
+#include "lettrino-engine/store/DWordState.h"
+#include "package/host/IPlatformExtender.h"
+#include "package/workfile/WorkingFile.h"
+#include "platform/core/VFile.h"
+#include "platform/core/ole/OleCompoundFile.h"
+
+namespace lettrino {
+
+namespace word_model_recovery {
+
+// Recovery needs this much room beyond the bytes it copies.
+constexpr int64_t kRecoverySpareBytes = 25000;
+constexpr unsigned kAppendStep = 8192;
+
+BrmResult StoredSize(DHandleStruct* root, const char* name, int64_t* size) {
+  *size = 0;
+  DHandleStruct* stream = nullptr;
+  BrmResult rc = OpenDocStream(root, name, &stream);
+  if (rc != NO_ERROR) return rc;
+  *size = static_cast<int64_t>(OleGetStreamSize(stream));
+  OleCloseStream(&stream);
+  return NO_ERROR;
+}
+
+// The size of a working file; 0 when it is missing.
+int64_t WorkingSize(IPlatformExtender* extender, const char* name, const char* idText) {
+  VFile file;
+  unsigned size = 0;
+  if (OpenWorkingFile(extender, &file, name, idText, false) != NO_ERROR) return 0;
+  bool open = false;
+  if (file.IsOpen(&open) != NO_ERROR || !open || file.GetFileSize(&size) != NO_ERROR) size = 0;
+  file.Close();
+  return size;
+}
+
+// Copies source from skip to its end onto the end of target, in 8192-byte steps.
+BrmResult AppendFrom(VFile* source, unsigned skip, VFile* target) {
+  unsigned size = 0, end = 0;
+  BrmResult rc = source->GetFileSize(&size);
+  if (rc == NO_ERROR) rc = target->GetFileSize(&end);
+  if (rc == NO_ERROR) rc = source->Seek(skip < size ? skip : size);
+  if (rc == NO_ERROR) rc = target->Seek(end);
+  if (rc != NO_ERROR) return rc;
+  char* buffer = static_cast<char*>(std::malloc(kAppendStep));
+  if (buffer == nullptr) return wdmErrMemoryError;
+  for (unsigned done = skip; rc == NO_ERROR && done < size;) {
+    const unsigned step = size - done < kAppendStep ? size - done : kAppendStep;
+    unsigned count = 0;
+    rc = source->Read(step, buffer, &count);
+    if (rc == NO_ERROR && count != step) rc = vfileErrEOF;
+    if (rc == NO_ERROR) rc = target->Write(step, buffer, &count);
+    if (rc == NO_ERROR && count != step) rc = vfileErrOutOfStorageSpace;
+    done += step;
+  }
+  std::free(buffer);
+  return rc;
+}
+
+}  // namespace word_model_recovery
+
+using namespace word_model_recovery;
+
+BrmResult DWordModel::FlattenStreamsForRecovery(uint32_t* mainSize, VFile* recovery, bool* haveRecovery) {
+  *haveRecovery = false;
+  IPlatformExtender* extender = GetPlatformExtender();
+  if (extender == nullptr || storage == nullptr) return generalErrNotInitialized;
+  uint32_t free = 0;
+  BrmResult rc = extender->GetFreeDiskSpace(documentFile, &free);
+  int64_t s1 = 0, s2 = 0;
+  if (rc == NO_ERROR) rc = StoredSize(storage, "WordDocument", &s1);
+  if (rc == NO_ERROR) rc = StoredSize(storage, TableStreamName(), &s2);
+  if (rc != NO_ERROR) return rc;
+  *mainSize = static_cast<uint32_t>(s1);
+  const int64_t table = WorkingSize(extender, "Table.brm", IdText());
+  const int64_t main = WorkingSize(extender, "WdDoc.brm", IdText());
+  const int64_t needed = (table < s2 ? s2 - table : 0) + (s1 < main ? main - s1 : 0) + kRecoverySpareBytes;
+  if (static_cast<int64_t>(free) < needed) return wdmErrLowStorage;
+  if (main > s1) {
+    // The edits' bytes behind the document's own, kept aside while the copies are made again.
+    VFile edited;
+    rc = OpenWorkingFile(extender, &edited, "WdDoc.brm", IdText(), false);
+    if (rc == NO_ERROR) rc = CreateWorkingFile(extender, recovery, "recovery.brm", IdText());
+    if (rc == NO_ERROR) rc = recovery->Open(VFile::kReadWrite);
+    if (rc == NO_ERROR) {
+      *haveRecovery = true;
+      rc = AppendFrom(&edited, static_cast<unsigned>(s1), recovery);
+    }
+    edited.Close();
+    if (rc != NO_ERROR) return rc;
+  }
+  return FlattenStreams();
+}
+
+BrmResult DWordModel::ReplayCompleteChanges(uint32_t known) {
+  DGenericChange* changeLog = GetChangeLog();
+  if (wordState == nullptr || changeLog == nullptr) return generalErrNotInitialized;
+  unsigned complete = 0;
+  BrmResult rc = changeLog->GetNumberOfCompleteRecords(&complete);
+  // A state that counts fewer changes than the log holds (its last flush was lost, or changes had
+  // been undone) replays only those.
+  if (rc == NO_ERROR && known < complete) rc = changeLog->GetNumberOfCompleteRecords(&complete, known);
+  if (rc != NO_ERROR) return rc;
+  wordState->SetChangeNumbers(0, complete);
+  for (uint32_t before = 0; rc == NO_ERROR && wordState->GetCurrentChangeNumber() < complete;) {
+    before = wordState->GetCurrentChangeNumber();
+    rc = Redo();
+    if (rc == NO_ERROR && wordState->GetCurrentChangeNumber() == before) break;
+  }
+  // What was not redone is gone with the log's tail.
+  if (rc == NO_ERROR) {
+    const uint32_t reached = wordState->GetCurrentChangeNumber();
+    wordState->SetChangeNumbers(reached, reached);
+  }
+  return rc;
+}
+
+BrmResult DWordModel::RecoverFromDataError(uint32_t* openFlags) {
+  if (openFlags == nullptr) return generalErrInvalidParameter;
+  uint32_t mainSize = 0;
+  VFile recovery;
+  bool haveRecovery = false;
+  // Where the session stood: the change its saved state last recorded.
+  uint16_t state = 0;
+  uint32_t reached = 0;
+  BrmResult rc = GetSavedStateDirect(GetPlatformExtender(), IdText(), &state, &reached);
+  if (rc == NO_ERROR) rc = FlattenStreamsForRecovery(&mainSize, &recovery, &haveRecovery);
+  if (rc == NO_ERROR) rc = PrepareObjectsOnOpen(0, false);
+  if (rc == NO_ERROR && haveRecovery) {
+    unsigned size = 0;
+    VFile* main = copies.main->GetFile();
+    rc = main->GetFileSize(&size);
+    if (rc == NO_ERROR) rc = AppendFrom(&recovery, size > mainSize ? size - mainSize : 0, main);
+  }
+  if (haveRecovery) CloseWorkingFile(GetPlatformExtender(), &recovery, true);
+  if (rc == NO_ERROR) rc = ReplayCompleteChanges(reached);
+  if (rc == NO_ERROR) rc = TruncateChangeFiles();
+  if (rc == NO_ERROR) *openFlags |= kOpenRecovered;
+  return rc;
+}
+
+}  // namespace lettrino

@@ -1,0 +1,236 @@
+// Recovering a document whose session was killed: a forked worker opens a copy of a fixture, types a
+// word per change, reports each one whose linked change has ended on a pipe and is killed (SIGKILL)
+// in the middle of the next, after a seeded number of changes. A new model unsuspends the document with the worker's signature: preference 0 asks
+// first (0x0737032E, nothing lost for a second call), 1 replays the complete changes, 2 abandons them.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+
+#include <cstdint>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "lettrino-engine/doc/DWordModel.h"
+#include "lettrino-engine/doc/tests/DocTestFiles.h"
+#include "lettrino-engine/model/DGenericChange.h"
+#include "lettrino-engine/store/DWordState.h"
+#include "lettrino-engine/store/tests/support/FakeExtender.h"
+#include "lettrino-engine/tests/support/AntiwordText.h"
+#include "platform/core/VFile.h"
+#include "platform/core/VString.h"
+#include "testsupport/TestSupport.h"
+
+namespace lettrino::test {
+namespace word_model_recovery_test {
+
+constexpr unsigned kChanges = 6;
+
+std::string Fixture(const std::string& name) {
+  return officina::test::SourceDir() + "/lettrino-engine/doc/tests/fixtures/" + name;
+}
+
+bool WriteAll(int fd, const void* data, size_t size) {
+  return write(fd, data, size) == static_cast<ssize_t>(size);
+}
+
+bool ReadAll(int fd, void* data, size_t size) {
+  auto* bytes = static_cast<uint8_t*>(data);
+  while (size > 0) {
+    const ssize_t got = read(fd, bytes, size);
+    if (got <= 0) return false;
+    bytes += got;
+    size -= static_cast<size_t>(got);
+  }
+  return true;
+}
+
+// Types a word at the start of the main story; with end set, as a linked change of its own.
+BrmResult TypeWord(DWordModel* model, uint32_t k, bool end) {
+  const std::u16string word = u"Word" + std::u16string(1, static_cast<char16_t>(u'0' + k)) + u" ";
+  VString text;
+  text.SetString(reinterpret_cast<const unsigned short*>(word.data()), static_cast<unsigned>(word.size()),
+                 VString::kEncodingUTF16LE);
+  BrmResult rc = model->SetDataDomain(kDomainMain);
+  if (rc == NO_ERROR) rc = model->StartLinkedChange(kChangeText, true);
+  DSelection document{0, 0}, story{0, 0};
+  if (rc == NO_ERROR) rc = model->EditText(&document, &story, &text, model->GetDataChangeMessage(), 0);
+  if (rc == NO_ERROR) rc = model->BroadcastDataChange();
+  if (rc == NO_ERROR && end) rc = model->EndLinkedChange();
+  return rc;
+}
+
+// What the first n typed words make at the start of the story.
+std::u16string Words(uint32_t n) {
+  std::u16string words;
+  for (uint32_t k = n; k >= 1; --k) words += u"Word" + std::u16string(1, static_cast<char16_t>(u'0' + k)) + u" ";
+  return words;
+}
+
+// The worker: opens the document, sends its signature, then makes killAfter changes, sending the
+// number of each once its linked change has ended, starts one more and is killed in the middle of it.
+[[noreturn]] void Work(const std::string& path, const std::string& work, unsigned killAfter, int out) {
+  FakeExtender extender(work);
+  VFile file;
+  DWordModel model;
+  unsigned flags = 0;
+  file.Init(path.c_str());
+  if (model.OpenFile(&file, &extender, nullptr, nullptr, nullptr, &flags) != NO_ERROR) _exit(2);
+  ltn_file_signature signature{};
+  model.GetFileSignature(&signature);
+  if (!WriteAll(out, &signature, sizeof signature)) _exit(3);
+  for (uint32_t k = 1; k <= killAfter; ++k) {
+    if (TypeWord(&model, k, true) != NO_ERROR) _exit(4);
+    if (!WriteAll(out, &k, sizeof k)) _exit(5);
+  }
+  TypeWord(&model, killAfter + 1, false);
+  raise(SIGKILL);
+  _exit(6);
+}
+
+// A document whose session was killed after `reported` changes had been reported.
+struct KilledSession {
+  KilledSession(unsigned killAfter) : folder(officina::test::MakeTempDir()), work(officina::test::MakeTempDir()) {
+    path = folder + "/doc.doc";
+    EXPECT_TRUE(officina::test::WriteFileBytes(path, doc_test::FileBytes(Fixture("plain.doc"))));
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0) return;
+    const pid_t child = fork();
+    if (child == 0) {
+      close(pipeFds[0]);
+      Work(path, work, killAfter, pipeFds[1]);
+    }
+    close(pipeFds[1]);
+    EXPECT_TRUE(ReadAll(pipeFds[0], &signature, sizeof signature));
+    for (uint32_t k = 0; ReadAll(pipeFds[0], &k, sizeof k);) reported = k;
+    int status = 0;
+    waitpid(child, &status, 0);
+    close(pipeFds[0]);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the worker failed with " << WEXITSTATUS(status);
+  }
+
+  std::string folder, work, path;
+  ltn_file_signature signature{};
+  uint32_t reported = 0;
+};
+
+struct Reopened {
+  explicit Reopened(const KilledSession& session) : extender(session.work) { file.Init(session.path.c_str()); }
+  ~Reopened() { model.CloseFile(); }
+  BrmResult Unsuspend(const ltn_file_signature& signature, ltn_data_recovery_preference preference) {
+    bool fresh = false, needsSave = false;
+    return model.UnsuspendFile(&file, &extender, signature, nullptr, preference, nullptr, &fresh, &needsSave);
+  }
+  std::u16string MainText() {
+    unsigned end = 0;
+    VString text;
+    if (model.GetDomainRange(kDomainMain, nullptr, &end) != NO_ERROR) return u"?";
+    if (model.GetText(kDomainMain, 0, end, &text) != NO_ERROR) return u"?";
+    const unsigned short* wide = text.GetWideStringPointer();
+    return wide == nullptr ? u"" : std::u16string(reinterpret_cast<const char16_t*>(wide), text.GetNumChars());
+  }
+  unsigned ChangeNumber() {
+    DWordState* state = nullptr;
+    return model.GetWordStatePointer(&state) == NO_ERROR && state != nullptr ? state->GetCurrentChangeNumber()
+                                                                              : ~0u;
+  }
+  FakeExtender extender;
+  VFile file;
+  DWordModel model;
+};
+
+TEST(WordModelRecovery, AskedFirstTheFilesWaitForTheAnswer) {
+  KilledSession session(2);
+  for (int ask = 0; ask < 2; ++ask) {
+    Reopened asked(session);
+    EXPECT_EQ(asked.Unsuspend(session.signature, LTN_RECOVERY_UNSUSPEND), wdmErrFileNeedsRecovery);
+  }
+  // Too little room to recover: nothing is touched, and the files wait again.
+  {
+    Reopened cramped(session);
+    cramped.extender.SetFreeSpace(24999);
+    EXPECT_EQ(cramped.Unsuspend(session.signature, LTN_RECOVERY_RECOVER_EDITS), wdmErrLowStorage);
+  }
+  {
+    Reopened asked(session);
+    EXPECT_EQ(asked.Unsuspend(session.signature, LTN_RECOVERY_UNSUSPEND), wdmErrFileNeedsRecovery);
+  }
+  Reopened abandoned(session);
+  EXPECT_EQ(abandoned.Unsuspend(session.signature, LTN_RECOVERY_ABANDON_EDITS), NO_ERROR);
+}
+
+TEST(WordModelRecovery, AKilledSessionIsRecoveredAskedAboutOrAbandoned) {
+  std::mt19937 seeded(74);
+  std::vector<std::string> saved, expected;
+  for (int round = 0; round < 2; ++round) {
+    const unsigned killAfter = 1 + seeded() % kChanges;
+    SCOPED_TRACE(killAfter);
+    KilledSession session(killAfter);
+    ASSERT_EQ(session.reported, killAfter);
+    const std::vector<uint8_t> original = doc_test::FileBytes(session.path);
+    {
+      // Asked first: nothing is decided, and the files wait for the answer.
+      Reopened asked(session);
+      EXPECT_EQ(asked.Unsuspend(session.signature, LTN_RECOVERY_UNSUSPEND), wdmErrFileNeedsRecovery);
+    }
+    Reopened recovered(session);
+    ASSERT_EQ(recovered.Unsuspend(session.signature, LTN_RECOVERY_RECOVER_EDITS), NO_ERROR);
+    // Every reported change is back; at most the one in progress besides.
+    EXPECT_GE(recovered.ChangeNumber(), session.reported);
+    EXPECT_LE(recovered.ChangeNumber(), session.reported + 1);
+    const std::u16string text = recovered.MainText();
+    const std::u16string words = Words(session.reported);
+    const bool inProgress = text.compare(0, words.size() + 6, Words(session.reported + 1)) == 0;
+    EXPECT_TRUE(inProgress || text.compare(0, words.size(), words) == 0) << officina::test::Utf8(text.substr(0, 60));
+    // The recovered document undoes, redoes and saves.
+    EXPECT_EQ(recovered.model.Undo(), NO_ERROR);
+    EXPECT_EQ(recovered.model.Redo(), NO_ERROR);
+    EXPECT_EQ(recovered.model.SaveFile(), NO_ERROR);
+    EXPECT_EQ(recovered.ChangeNumber(), 0u);
+    EXPECT_NE(doc_test::FileBytes(session.path), original);
+    saved.push_back(officina::test::MakeTempDir() + "/recovered.doc");
+    ASSERT_TRUE(officina::test::WriteFileBytes(saved.back(), doc_test::FileBytes(session.path)));
+    expected.push_back(LettersOutsideFieldCodes(text));
+  }
+  // antiword reads the recovered words in the saved files.
+  const std::map<std::string, std::string> letters = AntiwordLetters(saved);
+  for (size_t k = 0; k < saved.size(); ++k) {
+    ASSERT_EQ(letters.count(saved[k]), 1u) << saved[k];
+    EXPECT_EQ(letters.at(saved[k]), expected[k]);
+    EXPECT_EQ(letters.at(saved[k]).substr(0, 4), "Word");
+  }
+}
+
+TEST(WordModelRecovery, AbandonedEditsLeaveAFreshDocument) {
+  KilledSession session(3);
+  Reopened abandoned(session);
+  ASSERT_EQ(abandoned.Unsuspend(session.signature, LTN_RECOVERY_ABANDON_EDITS), NO_ERROR);
+  EXPECT_EQ(abandoned.ChangeNumber(), 0u);
+  ltn_file_signature now{};
+  abandoned.model.GetFileSignature(&now);
+  EXPECT_NE(now.id, session.signature.id);
+}
+
+TEST(WordModelRecovery, ATornLastRecordIsNotReplayed) {
+  KilledSession session(kChanges);
+  ASSERT_EQ(session.reported, kChanges);
+  // The change log gets a seventh record whose run never ended.
+  const std::string log = session.work + "/" + std::to_string(session.signature.id) + DGenericChange::kFileName;
+  std::vector<uint8_t> bytes = doc_test::FileBytes(log);
+  ASSERT_GE(bytes.size(), DGenericChange::kRecordSize);
+  std::vector<uint8_t> torn(bytes.end() - DGenericChange::kRecordSize, bytes.end());
+  torn[DGenericChange::kRecordSize - 1] &= static_cast<uint8_t>(~(DGenericChange::kLastOfRun >> 8));
+  bytes.insert(bytes.end(), torn.begin(), torn.end());
+  ASSERT_TRUE(officina::test::WriteFileBytes(log, bytes));
+  Reopened recovered(session);
+  ASSERT_EQ(recovered.Unsuspend(session.signature, LTN_RECOVERY_RECOVER_EDITS), NO_ERROR);
+  EXPECT_EQ(recovered.ChangeNumber(), kChanges);
+  EXPECT_EQ(recovered.MainText().compare(0, Words(kChanges).size(), Words(kChanges)), 0);
+}
+
+}  // namespace word_model_recovery_test
+}  // namespace lettrino::test

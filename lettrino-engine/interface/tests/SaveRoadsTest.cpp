@@ -1,0 +1,129 @@
+// The save roads through the C interface: save in place, save as (the document moves to the new
+// path; with is_new_file the old one goes), copy as (the document stays), existing targets refused,
+// and the written files read by antiword as the originals are.
+#include <dirent.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "lettrino-engine/interface/LtnInterface.h"
+#include "lettrino-engine/tests/support/AntiwordText.h"
+#include "testsupport/TestSupport.h"
+
+namespace save_roads_test {
+
+using officina::test::U16;
+using officina::test::Wide;
+
+constexpr char kFontFolder[] = "/usr/share/fonts/truetype/liberation";
+
+bool Exists(const std::string& path) {
+  std::vector<uint8_t> bytes;
+  return officina::test::ReadFileBytes(path, &bytes);
+}
+
+std::vector<uint8_t> Bytes(const std::string& path) {
+  std::vector<uint8_t> bytes;
+  EXPECT_TRUE(officina::test::ReadFileBytes(path, &bytes)) << path;
+  return bytes;
+}
+
+class SaveRoads : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    base = officina::test::MakeTempDir();
+    folder = officina::test::MakeTempDir();
+    setenv("OFFICINA_WORK_DIR", base.c_str(), 1);
+    setenv("OFFICINA_FALLBACK_FONT_DIR", kFontFolder, 1);
+    ASSERT_EQ(NO_ERROR, ltn_get_file_instance(U16(fontWide = Wide(kFontFolder)), U16(baseWide = Wide(base)), &file));
+  }
+  void TearDown() override {
+    ltn_release_file_instance(&file);
+    EXPECT_TRUE(officina::test::FilesIn(base + "/Lettrino").empty()) << "working files left behind";
+    unsetenv("OFFICINA_WORK_DIR");
+  }
+  // The source copied into the scratch folder under name.
+  std::string Place(const std::string& source, const std::string& name) {
+    const std::string path = folder + "/" + name;
+    EXPECT_TRUE(officina::test::WriteFileBytes(path, Bytes(source)));
+    return path;
+  }
+
+  std::string base, folder;
+  std::u16string baseWide, fontWide;
+  ltn_file* file = nullptr;
+};
+
+TEST_F(SaveRoads, SaveSaveAsAndCopyAsThroughTheInterface) {
+  const std::string fixture = officina::test::SourceDir() + "/lettrino-engine/doc/tests/fixtures/plain.doc";
+  const std::string first = Place(fixture, "first.doc");
+  const std::vector<uint8_t> original = Bytes(first);
+  ltn_file_signature opened{}, saved{};
+  ASSERT_EQ(NO_ERROR, ltn_file_open_file(file, U16(Wide(first)), nullptr, &opened, nullptr));
+  // Nothing edited: the file is not touched, the signature is the document's.
+  EXPECT_EQ(NO_ERROR, ltn_file_save_file(file, &saved));
+  EXPECT_EQ(opened.id, saved.id);
+  EXPECT_EQ(opened.check, saved.check);
+  EXPECT_EQ(Bytes(first), original);
+
+  // Save as: the document moves; the old file stays unless the document was a new one.
+  const std::string second = folder + "/second.doc";
+  EXPECT_EQ(NO_ERROR, ltn_file_save_file_as(file, U16(Wide(second)), false, LTN_FORMAT_NOT_RECOGNIZED, &saved));
+  EXPECT_EQ(Bytes(second), original);
+  EXPECT_EQ(Bytes(first), original);
+  EXPECT_EQ(opened.id, saved.id);
+  // An existing target is refused and the document stays open where it is.
+  EXPECT_EQ(0x0737010Cu, ltn_file_save_file_as(file, U16(Wide(first)), false, LTN_FORMAT_WORD_97, nullptr));
+  EXPECT_EQ(0x0737010Cu, ltn_file_copy_file_as(file, U16(Wide(first)), LTN_FORMAT_WORD_97));
+  bool changed = true;
+  EXPECT_EQ(NO_ERROR, ltn_file_is_file_changed(file, &changed));
+  EXPECT_FALSE(changed);
+  // Plain text cannot be written yet.
+  EXPECT_EQ(0x073700FEu, ltn_file_copy_file_as(file, U16(Wide(folder + "/text.txt")), LTN_FORMAT_TEXT));
+  EXPECT_FALSE(Exists(folder + "/text.txt"));
+
+  const std::string copy = folder + "/copy.doc";
+  EXPECT_EQ(NO_ERROR, ltn_file_copy_file_as(file, U16(Wide(copy)), LTN_FORMAT_WORD_97));
+  EXPECT_EQ(Bytes(copy), original);
+  // A new document saved as a file leaves no trace of its first place.
+  const std::string third = folder + "/third.doc";
+  EXPECT_EQ(NO_ERROR, ltn_file_save_file_as(file, U16(Wide(third)), true, LTN_FORMAT_WORD_97, nullptr));
+  EXPECT_FALSE(Exists(second));
+  EXPECT_EQ(Bytes(third), original);
+  EXPECT_EQ(NO_ERROR, ltn_file_close_file(file));
+  EXPECT_EQ(0x07370011u, ltn_file_copy_file_as(file, U16(Wide(folder + "/late.doc")), LTN_FORMAT_WORD_97));
+  std::vector<std::string> expected = {"copy.doc", "first.doc", "third.doc"};
+  std::vector<std::string> names = officina::test::FilesIn(folder);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, expected);
+}
+
+TEST_F(SaveRoads, CorpusDocumentsSavedAsReadAsTheOriginals) {
+  const std::string corpus = officina::test::CorpusDir();
+  if (corpus.empty()) GTEST_SKIP() << "the shared corpus is absent";
+  std::vector<std::string> files;
+  for (const char* name : {"simple.doc", "test.doc"}) {
+    const std::string source = corpus + "/document/" + name;
+    if (!Exists(source)) continue;
+    const std::string placed = Place(source, name);
+    ASSERT_EQ(NO_ERROR, ltn_file_open_file(file, U16(Wide(placed)), nullptr, nullptr, nullptr)) << name;
+    const std::string target = folder + "/saved_" + name;
+    EXPECT_EQ(NO_ERROR, ltn_file_save_file_as(file, U16(Wide(target)), false, LTN_FORMAT_WORD_97, nullptr));
+    EXPECT_EQ(NO_ERROR, ltn_file_close_file(file));
+    files.push_back(placed);
+    files.push_back(target);
+  }
+  ASSERT_FALSE(files.empty());
+  const std::map<std::string, std::string> letters = lettrino::test::AntiwordLetters(files);
+  for (size_t k = 0; k + 1 < files.size(); k += 2) {
+    ASSERT_EQ(letters.count(files[k]), 1u) << files[k];
+    ASSERT_EQ(letters.count(files[k + 1]), 1u) << files[k + 1];
+    EXPECT_FALSE(letters.at(files[k]).empty());
+    EXPECT_EQ(letters.at(files[k + 1]), letters.at(files[k]));
+  }
+}
+
+}  // namespace save_roads_test
