@@ -158,6 +158,8 @@ class LTNWindow : public IDocumentWindow, public ILTNWindow {
   void releaseAllSlots();
   // The GUI's part of a completed layout (switched: a requested slot became current).
   void paginationFinished(bool switched, int zoom, uint offset);
+  // Shows the character of the main text at the top of the view.
+  void scrollToOffset(uint32_t offset);
   // Measures the layout's size and colour for the task (GUI thread, bridge held).
   void measureLayout();
   // The main text's view height into *height; the bridge is held by the caller.

@@ -393,16 +393,32 @@ void LTNWindow::paginationFinished(bool switched, int zoom, uint offset) {
   if (view == nullptr || file == nullptr || file->fileName().isEmpty()) return;
   if (switched) {
     if (zoomSlider != nullptr) zoomSlider->setCurrentZoom(zoom);
-    {
-      EngineCheckout checkout(file.get());
-      ViewModePagination* main = currentPagination();
-      if (main != nullptr) file->scrollToCharacter(main->handle, LTN_VIEW_MODE_MAIN, offset, false);
-    }
+    scrollToOffset(offset);
     DApplicationSettings::instance()->setValue("ZoomLevel", zoom);
     qDebug() << "Reset scroll offset to " << offset;
   }
   view->refreshAll();
   refreshCursor();
+}
+
+void LTNWindow::scrollToOffset(uint32_t offset) {
+  // The character is found with the bridge held (a layout may replace the pagination at any
+  // other time); the view scrolls once the bridge is given back, its scroll reaching the tile
+  // cache, which is never taken under the bridge.
+  int32_t top = -1;
+  {
+    EngineCheckout checkout(file.get());
+    const ZoomSlot* slot = currentZoomSlot();
+    ofc_rect found[3] = {};
+    uint32_t count = 0;
+    if (slot != nullptr && slot->views[LTN_VIEW_MODE_MAIN].handle != nullptr && offset != UINT32_MAX &&
+        file->locateCharacterRange(slot->views[LTN_VIEW_MODE_MAIN].handle, LTN_VIEW_MODE_MAIN, offset, offset + 1,
+                                   found, &count) == ltnOk &&
+        count > 0) {
+      top = found[0].y - file->cropTop();
+    }
+  }
+  if (top >= 0) view->scrollTo(0, top);
 }
 
 uint32_t LTNWindow::ConditionallyUpdateHeight(ZoomSlot* slot, ltn_file* engine) {
@@ -476,10 +492,7 @@ void LTNWindow::zoomLevelChanged(int zoom) {
   } else if (index >= 0) {
     // The view is reached with the bridge given back (the renderer takes the cache, then the bridge).
     view->heightChangeSlot(height);
-    {
-      EngineCheckout checkout(file.get());
-      file->scrollToCharacter(zoomSlots[index].views[LTN_VIEW_MODE_MAIN].handle, LTN_VIEW_MODE_MAIN, offset, false);
-    }
+    scrollToOffset(offset);
     qDebug() << "Reset scroll offset to " << offset;
     DApplicationSettings::instance()->setValue("ZoomLevel", zoom);
     view->refreshAll();

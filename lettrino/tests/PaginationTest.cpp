@@ -316,7 +316,7 @@ TEST_F(CallbackTest, OnlyTheShownMainTextsRectanglesChangeTheView) {
   EXPECT_EQ(window->visibleHeight(), heights.at(1).at(0).toInt());
   EXPECT_EQ(50, window->documentFile()->shortContentHeight());
   // A failed height query keeps the height.
-  fake::engine().codes["ltn_pagination_get_view_height"] = ltnErrUnknown;
+  fake::setCode("ltn_pagination_get_view_height", ltnErrUnknown);
   invalidate(mainText(), {0, 0, 10, 10});
   EXPECT_EQ(2, heights.size());
 }

@@ -94,7 +94,7 @@ TEST_F(SaveTest, ANewDocumentIsSavedUnderAFreeNumberedNameWithItsSuffix) {
 TEST_F(SaveTest, OverwritingAsksAboutTheFinalNameAndKeepsTheOldFileOnFailure) {
   ASSERT_EQ(0, Open(makeFile("Letter.doc")));
   const QString other = makeFile("Other.doc", "old bytes");
-  fake::engine().codes["ltn_file_save_file_as"] = 0x07370106;
+  fake::setCode("ltn_file_save_file_as", 0x07370106);
   questions->fileNames = {docs + "/Other", docs + "/Other"};
   questions->overwriteAnswers = {QMessageBox::No, QMessageBox::Yes};
   window->saveAsActionSlot();

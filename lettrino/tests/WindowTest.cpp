@@ -185,7 +185,7 @@ TEST_F(WordWindowTest, AWrongPasswordIsToldAndTheQuestionStaysForAnotherTry) {
   AnswerPasswordQuestion([&stayed](PasswordDialog* dialog) {
     dialog->doneSlot();
     stayed = dialog->isVisible();
-    fake::engine().codes.erase("ltn_file_open_file");
+    fake::eraseCode("ltn_file_open_file");
     dialog->doneSlot();
   });
   EXPECT_EQ(0, Open("/docs/Secret.doc"));
@@ -226,7 +226,7 @@ TEST_F(WordWindowTest, AFailedSaveOnClosingKeepsTheWindow) {
   letter.close();
   ASSERT_EQ(0, Open(letter.fileName()));
   fake::engine().fileChanged = true;
-  fake::engine().codes["ltn_file_save_file"] = 0x07370106;
+  fake::setCode("ltn_file_save_file", 0x07370106);
   int asked = 0;
   window->setQuestions(std::make_unique<FixedAnswer>(QMessageBox::Save, &asked));
   EXPECT_FALSE(window->close());

@@ -126,6 +126,16 @@ std::u16string units(const QString& text) { return text.toStdU16String(); }
 
 Engine& engine() { return theEngine; }
 
+void setCode(const std::string& name, uint32_t code) {
+  std::lock_guard<std::mutex> lock(recordMutex);
+  theEngine.codes[name] = code;
+}
+
+void eraseCode(const std::string& name) {
+  std::lock_guard<std::mutex> lock(recordMutex);
+  theEngine.codes.erase(name);
+}
+
 void reset() {
   theEngine = Engine();
   nextPagination = 0;

@@ -69,6 +69,10 @@ struct Engine {
 Engine& engine();
 // A fresh engine and an empty record for the next test.
 void reset();
+// Scripts (or, with eraseCode, stops scripting) an entry point's code under the record's lock: for
+// tests that change the script while the view's renderer calls the engine.
+void setCode(const std::string& name, uint32_t code);
+void eraseCode(const std::string& name);
 // A copy of the record, and its clearing.
 std::vector<std::string> calls();
 void clearCalls();
