@@ -5,11 +5,8 @@
 // changes; and a close whose change query or save fails keeps the window open.
 #include <QCloseEvent>
 #include <QFileInfo>
-#include <QPointer>
 #include <QStandardPaths>
 #include <QtDebug>
-
-#include <unistd.h>
 
 #include "cellarium/CELPropertiesDialog.h"
 #include "cellarium/CELWindow.h"
@@ -17,40 +14,14 @@
 #include "cellarium/DCELScrollViewPane.h"
 #include "cellarium/EngineErrors.h"
 #include "cellarium/EngineResults.h"
-#include "framework/app/BlackRichText.h"
 #include "framework/app/DApplicationSettings.h"
 #include "framework/app/PlatformUtilities.h"
 #include "framework/app/SaveAsNames.h"
+#include "framework/app/SaveRoads.h"
 #include "framework/app/TextDomain.h"
 #include "framework/app/WindowQuestions.h"
-#include "framework/device/QMaemo5InformationBox.h"
 
-namespace {
-
-const int kNoticeTimeout = 3000;
-
-QMaemo5InformationBox* makeNotice(QWidget* parent, const char* text) {
-  auto* box = new QMaemo5InformationBox(parent);
-  box->setText(blackRichText(translatedText(text)));
-  box->setTimeout(kNoticeTimeout);
-  return box;
-}
-
-}  // namespace
-
-uint32_t CELWindow::saveWithNotices(const std::function<uint32_t()>& save) {
-  QPointer<QMaemo5InformationBox> saving = makeNotice(this, "Saving");
-  QMaemo5InformationBox* saved = makeNotice(this, "Saved");
-  saving->show();
-  uint32_t result = save();
-  if (result != celOk) {
-    delete saved;
-    return result;
-  }
-  delete saving;
-  saved->show();
-  return celOk;
-}
+uint32_t CELWindow::saveWithNotices(const std::function<uint32_t()>& save) { return ::saveWithNotices(this, save); }
 
 void CELWindow::saveActionSlot() { doSave(nullptr); }
 
@@ -138,24 +109,7 @@ uint32_t CELWindow::saveAs(bool* written) {
 }
 
 uint32_t CELWindow::saveAsReplacing(const QString& name) {
-  // The engine writes only new files: a file the user agreed to replace steps aside until the
-  // workbook is safely written, and comes back when it is not.
-  QString aside;
-  if (QFileInfo::exists(name)) {
-    aside = QString("%1/.%2.%3.replaced").arg(QFileInfo(name).path(), QFileInfo(name).fileName()).arg(getpid());
-    if (!QFile::rename(name, aside)) {
-      return celErrUnknown;
-    }
-  }
-  uint32_t result = file->saveFileAs(name);
-  if (!aside.isEmpty()) {
-    if (result == celOk) {
-      QFile::remove(aside);
-    } else {
-      QFile::rename(aside, name);
-    }
-  }
-  return result;
+  return ::saveAsReplacing(name, [this](const QString& path) { return file->saveFileAs(path); }, celErrUnknown);
 }
 
 void CELWindow::sendActionSlot() {

@@ -1,24 +1,61 @@
 // The view of a word document: the framework's tiled view over the bridge's current pagination.
 // The content is as wide as the view and as high as the laid-out view mode (the height the window
-// passes to heightChangeSlot as the layout grows).
+// passes to heightChangeSlot as the layout grows). It draws the caret over the tiles while it has
+// the focus, and steps the zoom with the device's zoom keys.
 #pragma once
+
+#include <QRect>
 
 #include "framework/tiles/DScrollViewPane.h"
 #include "lettrino-engine/interface/LtnInterface.h"
 
 class DLTNFile;
+class ILTNWindow;
 
 class DLTNScrollViewPane : public DScrollViewPane {
   Q_OBJECT
 
  public:
+  // The zoom values the view steps through.
+  static constexpr int kMinimumZoom = 0;
+  static constexpr int kMaximumZoom = 200;
+  static constexpr int kZoomStep = 100;
+
   DLTNScrollViewPane(QWidget* parent, ltn_view_mode view);
 
   ltn_view_mode viewMode() const { return view; }
+  // The window the view asks for the zoom and tells of keys it cannot act on yet (not owned).
+  void setWindow(ILTNWindow* owner) { window = owner; }
 
   int32_t GetContentsSize(unsigned int* width, unsigned int* height) override;
   int32_t DrawOverlays(QPaintEvent* event) override;
 
+  QRect caretRect() const { return caret; }
+
+  int zoomIn();
+  int zoomOut();
+  // Tells zoomLevelChanged's receivers the zoom in force.
+  void announceZoom();
+
+ signals:
+  void zoomLevelChanged(int zoom);
+
+ public slots:
+  // Asks for another zoom: 0 to 200 and not the present one; anything else changes nothing.
+  int setZoom(int zoom);
+  // Draws the area again (content coordinates).
+  void invalidateRect(const QRect& area);
+  // The caret, in content coordinates; none when its width is negative.
+  void showCaret(const QRect& caret);
+  void hideCaret();
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+
  private:
+  void repaintContentArea(const QRect& area);
+
   const ltn_view_mode view;
+  ILTNWindow* window = nullptr;
+  QRect caret{0, 0, -1, 0};
 };

@@ -33,11 +33,13 @@
 #pragma weak ltn_file_open_file
 #pragma weak ltn_file_paste
 #pragma weak ltn_file_redo
+#pragma weak ltn_file_register_callback
 #pragma weak ltn_file_replace
 #pragma weak ltn_file_save_file
 #pragma weak ltn_file_save_file_as
 #pragma weak ltn_file_set_character_format
 #pragma weak ltn_file_set_find_replace_parameters
+#pragma weak ltn_file_set_highlight_color
 #pragma weak ltn_file_set_paragraph_format
 #pragma weak ltn_file_undo
 #pragma weak ltn_pagination_get_character_offset_at_point

@@ -1,6 +1,5 @@
 #include "lettrino/LTNWindow.h"
 
-#include <QCloseEvent>
 #include <QFile>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -30,8 +29,6 @@ namespace {
 // Tiles of the document view.
 constexpr int kTileWidth = 800;
 constexpr int kTileHeight = 320;
-// The layout's resolution at the start zoom (100).
-constexpr uint32_t kLayoutDpi = 144;
 
 }  // namespace
 
@@ -42,6 +39,7 @@ LTNWindow::LTNWindow(QWidget* parent) : IDocumentWindow(parent), questions(new W
 LTNWindow::~LTNWindow() {
   qDebug() << "LTNWindow::~LTNWindow()";
   CloseFileSlot();
+  // Posted work of the layout and the callbacks names the view and the window: dropped with them.
   // The view's renderer thread stops before the tiles' prototype and the bridge go.
   delete view;
   view = nullptr;
@@ -81,7 +79,6 @@ uint32_t LTNWindow::createEngineFile() {
     ltn_release_file_instance(&instance);
     return ltnErrMemory;
   }
-  file->setPagination(&mainText);
   return ltnOk;
 }
 
@@ -105,6 +102,21 @@ void LTNWindow::buildViews() {
   connect(file.get(), &DLTNFile::scrollTo, view, &DScrollViewPane::scrollTo);
   connect(view, &DScrollViewPane::openFileSignal, this, &IDocumentWindow::openFileSignal);
   connect(view, &DScrollViewPane::newFileSignal, this, &IDocumentWindow::newFileSignal);
+  view->setWindow(this);
+  connect(view, &DLTNScrollViewPane::zoomLevelChanged, this, &LTNWindow::zoomLevelChanged);
+  connect(view, &DScrollViewPane::resizedSignal, this, &LTNWindow::viewResizedSlot, Qt::QueuedConnection);
+  // The layout task's reports reach the GUI thread queued; so do an edit's, which arrive with the
+  // bridge held.
+  connect(this, &LTNWindow::paginationProgress, this, &LTNWindow::showPaginationProgressState, Qt::QueuedConnection);
+  connect(this, &LTNWindow::paginationErrorSignal, this, &LTNWindow::paginationError, Qt::QueuedConnection);
+  connect(this, &LTNWindow::paginationChunkSignal, view, &DScrollViewPane::heightChangeSlot, Qt::QueuedConnection);
+  connect(this, &LTNWindow::paginationCompleteSignal, view, &DScrollViewPane::heightChangeSlot,
+          Qt::QueuedConnection);
+  connect(this, &LTNWindow::editHeightChangeSignal, view, &DScrollViewPane::heightChangeSlot, Qt::QueuedConnection);
+  connect(this, &LTNWindow::paginationFinishedSignal, this, &LTNWindow::paginationFinished, Qt::QueuedConnection);
+  connect(this, &LTNWindow::areaChangedSignal, view, &DLTNScrollViewPane::invalidateRect, Qt::QueuedConnection);
+  connect(this, &LTNWindow::caretShownSignal, view, &DLTNScrollViewPane::showCaret, Qt::QueuedConnection);
+  connect(this, &LTNWindow::caretHiddenSignal, view, &DLTNScrollViewPane::hideCaret, Qt::QueuedConnection);
   view->setFocus();
 }
 
@@ -115,7 +127,8 @@ int32_t LTNWindow::contentWidth() const {
   if (view == nullptr) {
     return 0;
   }
-  return view->contentsRect().width() - view->verticalScrollBar()->sizeHint().width();
+  const int32_t width = view->contentsRect().width() - view->verticalScrollBar()->sizeHint().width();
+  return currentZoom() == 200 ? width * 2 : width;
 }
 
 int32_t LTNWindow::visibleHeight() const {
@@ -177,13 +190,17 @@ int32_t LTNWindow::NewFileSlot() {
 }
 
 uint32_t LTNWindow::documentOpened(uint32_t result, const char* road) {
-  if (result == ltnOk) {
-    result = paginate();
-    if (result != ltnOk) {
-      CloseFileSlot();
-    }
+  if (result == ltnOk && view == nullptr) {
+    CloseFileSlot();
+    result = ltnErrNullPointer;
   }
   if (result == ltnOk) {
+    // Shown at once: the first rows appear while the rest is laid out.
+    setWindowTitle(file->displayName());
+    view->heightChangeSlot(0);
+    view->setFrozen(true);
+    resetSlots();
+    initPagination(startZoom());
     return ltnOk;
   }
   qDebug().noquote() << QString("Error in LTNWindow::%1. Error Code %2").arg(QLatin1String(road)).arg(result);
@@ -193,68 +210,6 @@ uint32_t LTNWindow::documentOpened(uint32_t result, const char* road) {
   return result;
 }
 
-uint32_t LTNWindow::paginate() {
-  if (view == nullptr) {
-    return ltnErrNullPointer;
-  }
-  int32_t height = 0;
-  uint32_t result = layOutMainText(&height);
-  if (result != ltnOk) {
-    return result;
-  }
-  // The view is reached with the bridge given back: its renderer takes the tile cache first and
-  // the bridge inside it.
-  view->setFrozen(true);
-  view->heightChangeSlot(height);
-  view->resizeContents();
-  setWindowTitle(file->displayName());
-  return ltnOk;
-}
-
-uint32_t LTNWindow::layOutMainText(int32_t* height) {
-  EngineCheckout checkout(file.get());
-  ltn_file* engine = checkout.engine();
-  if (engine == nullptr) {
-    return ltnErrNullPointer;
-  }
-  mainText = ViewModePagination{};
-  mainText.width = contentWidth();
-  mainText.height = visibleHeight();
-  mainText.textWidth = mainText.width;
-  ltn_pagination_settings settings{0, mainText.width, mainText.viewMask, mainText.height, mainText.textWidth,
-                                   mainText.margin, kLayoutDpi, 0};
-  uint32_t result = engineCall(ltn_file_initialize_word_wrap_pagination, engine, &settings, -1, &mainText.handle);
-  qDebug() << "Start word wrap pagination " << mainText.viewMask << mainText.width << mainText.height
-           << mainText.textWidth << mainText.margin << "with err: " << result;
-  // The main text is laid out chunk by chunk until the engine says it is complete.
-  uint32_t progress = 0;
-  while (result == ltnOk && progress < 100) {
-    result = engineCall(ltn_pagination_process_chunk, mainText.handle, &progress);
-  }
-  if (result == ltnPaginationComplete) {
-    result = ltnOk;
-  }
-  if (result == ltnOk) {
-    result = engineCall(ltn_pagination_get_view_height, mainText.handle, LTN_VIEW_MODE_MAIN, height);
-  }
-  if (result != ltnOk) {
-    return result;
-  }
-  mainText.height = *height;
-  file->setPagination(&mainText);
-  file->setPaginationState(2);
-  return ltnOk;
-}
-
-void LTNWindow::releasePagination() {
-  if (file == nullptr || mainText.handle == nullptr) {
-    return;
-  }
-  EngineCheckout checkout(file.get());
-  file->setPaginationState(0);
-  engineCall(ltn_release_pagination, &mainText.handle);
-}
-
 void LTNWindow::CloseFileSlot() {
   if (view != nullptr) {
     view->setFrozen(false);
@@ -262,37 +217,12 @@ void LTNWindow::CloseFileSlot() {
   if (file == nullptr) {
     return;
   }
-  releasePagination();
+  // The layout task uses the paginations and the bridge: it ends before they are released.
+  stopPagination();
+  releaseAllSlots();
   qDebug() << "Closing file";
   file->Close();
+  resetSlots();
 }
 
 void LTNWindow::filenameChangedSlot(QString) { setWindowTitle(file->displayName()); }
-
-void LTNWindow::closeEvent(QCloseEvent* event) {
-  if (file == nullptr) {
-    QWidget::closeEvent(event);
-    return;
-  }
-  bool changed = false;
-  uint32_t result = file->isFileChanged(&changed);
-  bool close = true;
-  if (result == ltnOk && changed) {
-    QMessageBox::StandardButton answer = questions->unsavedChanges(this);
-    if (answer == QMessageBox::Save) {
-      result = file->saveFile();
-      close = result == ltnOk;
-    } else {
-      close = answer == QMessageBox::Discard;
-    }
-  }
-  if (result != ltnOk) {
-    showErrorMessage(result);
-  }
-  if (!close) {
-    event->ignore();
-    return;
-  }
-  CloseFileSlot();
-  QWidget::closeEvent(event);
-}

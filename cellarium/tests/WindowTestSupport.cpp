@@ -19,21 +19,6 @@
 
 namespace cellarium::test {
 
-namespace {
-
-template <typename T>
-T next(std::deque<T>& answers, const char* question, T none) {
-  if (answers.empty()) {
-    ADD_FAILURE() << "unexpected question: " << question;
-    return none;
-  }
-  T answer = answers.front();
-  answers.pop_front();
-  return answer;
-}
-
-}  // namespace
-
 QString PrepareWindowTest() {
   officina::test::FrameworkApplication();
   DApplicationSettings::setApplicationNames("CellariumTest");
@@ -78,32 +63,6 @@ std::unique_ptr<CELWindow> OpenWindowOn(const QString& name) {
   }
   QApplication::processEvents();
   return window;
-}
-
-QMessageBox::StandardButton ScriptedQuestions::unsavedChanges(QWidget*) {
-  asked << "Unsaved changes";
-  return next(unsavedAnswers, "Unsaved changes", QMessageBox::Cancel);
-}
-
-QMessageBox::StandardButton ScriptedQuestions::overwrite(QWidget*, const QString& path) {
-  asked << "File already exists: " + path;
-  return next(overwriteAnswers, "File already exists", QMessageBox::No);
-}
-
-QMessageBox::StandardButton ScriptedQuestions::saveBeforeSending(QWidget*) {
-  asked << "Save changes";
-  return next(sendAnswers, "Save changes", QMessageBox::No);
-}
-
-int ScriptedQuestions::readOnlySaveAs(QWidget*) {
-  asked << "Read only file";
-  return next(readOnlyAnswers, "Read only file", static_cast<int>(QMessageBox::RejectRole));
-}
-
-QString ScriptedQuestions::saveFileName(QWidget*, const QString& proposal) {
-  asked << "Save as";
-  proposals << proposal;
-  return next(fileNames, "Save as", QString());
 }
 
 QMessageBox::StandardButton RecordedFindMessages::askStartAgain() {

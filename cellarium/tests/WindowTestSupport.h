@@ -14,6 +14,7 @@
 #include "cellarium/FindMessages.h"
 #include "framework/app/WindowQuestions.h"
 #include "framework/tests/support/FrameworkTestSupport.h"
+#include "framework/tests/support/ScriptedQuestions.h"
 
 class CELWindow;
 
@@ -33,24 +34,7 @@ std::unique_ptr<CELWindow> OpenWindowOn(const QString& name);
 // The texts of the information boxes shown so far; the boxes are closed.
 using officina::test::TakeInformationBoxes;
 
-// Answers the window's questions in the order given; records what was asked. A question without a
-// scripted answer fails the test and answers Cancel, No or "".
-class ScriptedQuestions : public WindowQuestions {
- public:
-  std::deque<QMessageBox::StandardButton> unsavedAnswers;
-  std::deque<QMessageBox::StandardButton> overwriteAnswers;
-  std::deque<QMessageBox::StandardButton> sendAnswers;
-  std::deque<int> readOnlyAnswers;
-  std::deque<QString> fileNames;
-  QStringList asked;
-  QStringList proposals;
-
-  QMessageBox::StandardButton unsavedChanges(QWidget*) override;
-  QMessageBox::StandardButton overwrite(QWidget*, const QString& path) override;
-  QMessageBox::StandardButton saveBeforeSending(QWidget*) override;
-  int readOnlySaveAs(QWidget*) override;
-  QString saveFileName(QWidget*, const QString& proposal) override;
-};
+using officina::test::ScriptedQuestions;
 
 // Records what the find bar tells and asks ("title: text" for information); answers the question
 // to start again from the list given, No when it is empty.

@@ -23,6 +23,7 @@
 #include "lettrino/LTNWindow.h"
 #include "lettrino/LtnResults.h"
 #include "lettrino/tests/LettrinoTestSupport.h"
+#include "lettrino/tests/WindowFixture.h"
 #include "lettrino/tests/fake/FakeLtnEngine.h"
 
 namespace {
@@ -47,41 +48,14 @@ class FixedAnswer : public WindowQuestions {
 // What an information box shows for a code's message.
 QString Told(uint32_t code) { return blackRichText(translatedText(wordErrorMessage(code))); }
 
-class WordWindowTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    PrepareLettrinoTest();
-    scratch = officina::test::FrameworkScratchDir() + "/" +
-              QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name());
-    QDir(scratch).removeRecursively();
-    QDir().mkpath(scratch + "/working");
-    QFile::setPermissions(scratch + "/working", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    setenv("OFFICINA_WORK_DIR", QFile::encodeName(scratch + "/working").constData(), 1);
-    fake::engine().viewHeight = 900;
-    window = std::make_unique<LTNWindow>(nullptr);
-    ASSERT_EQ(0, window->Init());
-    window->resize(800, 480);
-    window->show();
-    QApplication::processEvents();
-    fake::clearCalls();
-  }
-
-  void TearDown() override {
-    window.reset();
-    EXPECT_EQ(0, fake::engine().instances);
-    TakeInformationBoxes();
-    QDir(scratch).removeRecursively();
-  }
-
-  QString scratch;
-  std::unique_ptr<LTNWindow> window;
-};
+using lettrino::test::WordWindowTest;
 
 TEST_F(WordWindowTest, OpeningLaysTheMainTextOutAndShowsItsTiles) {
-  ASSERT_EQ(0, window->OpenFileSlot("/docs/Letter.doc"));
+  ASSERT_EQ(0, Open("/docs/Letter.doc"));
   EXPECT_EQ(1u, fake::callsOf("ltn_file_open_file").size());
+  // One layout per view mode; the main text's first.
   std::vector<std::string> layouts = fake::callsOf("ltn_file_initialize_word_wrap_pagination");
-  ASSERT_EQ(1u, layouts.size());
+  ASSERT_EQ(5u, layouts.size());
   // The layout is as wide as the view without its scroll bar, at 144 dpi, all view modes.
   std::string expected = std::to_string(window->contentWidth()) + " 31 " + std::to_string(window->visibleHeight()) +
                          " 144 -1";
@@ -104,9 +78,9 @@ TEST_F(WordWindowTest, ADocumentOpenedAsTheWindowIsBuiltIsLaidOutToTheViewsWidth
   window->resize(800, 480);
   window->show();
   ASSERT_EQ(0, window->Init());
-  ASSERT_EQ(0, window->OpenFileSlot("/docs/Letter.doc"));
+  ASSERT_EQ(0, Open("/docs/Letter.doc"));
   std::vector<std::string> layouts = fake::callsOf("ltn_file_initialize_word_wrap_pagination");
-  ASSERT_EQ(1u, layouts.size());
+  ASSERT_EQ(5u, layouts.size());
   int32_t width = window->contentWidth();
   EXPECT_GT(width, 700);
   EXPECT_LE(width, 800);
@@ -126,6 +100,7 @@ TEST_F(WordWindowTest, ANewDocumentIsMadeInThePrivateFolderOfTheKindAskedFor) {
     DApplicationSettings::instance()->setCommonInt("NewFileType", kind.setting);
     fake::clearCalls();
     ASSERT_EQ(0, window->NewFileSlot());
+    window->waitForPagination();
     std::vector<std::string> made = fake::callsOf("ltn_file_create_file");
     ASSERT_EQ(1u, made.size());
     std::string folder = '"' + window->workingFolder().toStdString() + "/LTN";
@@ -138,10 +113,10 @@ TEST_F(WordWindowTest, ANewDocumentIsMadeInThePrivateFolderOfTheKindAskedFor) {
 }
 
 TEST_F(WordWindowTest, ClosingReleasesTheLayoutAndTheDocument) {
-  ASSERT_EQ(0, window->OpenFileSlot("/docs/Letter.doc"));
+  ASSERT_EQ(0, Open("/docs/Letter.doc"));
   fake::clearCalls();
   window->CloseFileSlot();
-  EXPECT_EQ(1u, fake::callsOf("ltn_release_pagination").size());
+  EXPECT_EQ(5u, fake::callsOf("ltn_release_pagination").size());
   EXPECT_EQ(1u, fake::callsOf("ltn_file_close_file").size());
   EXPECT_EQ(0, window->documentFile()->paginationState());
   // A second close has nothing left to release.
@@ -150,22 +125,37 @@ TEST_F(WordWindowTest, ClosingReleasesTheLayoutAndTheDocument) {
   EXPECT_TRUE(fake::callsOf("ltn_release_pagination").empty());
 }
 
-// Each failing step of the road: the word engine's message, the code returned, nothing left open
-// or laid out.
+// A refused open: the word engine's message, the code returned, nothing left open or laid out.
 TEST_F(WordWindowTest, AFailedOpenIsToldAndLeavesNothingOpen) {
+  fake::engine().codes["ltn_file_open_file"] = 0x07370104u;
+  EXPECT_EQ(0x07370104, Open("/docs/Broken.doc"));
+  EXPECT_EQ(QStringList{Told(0x07370104u)}, TakeInformationBoxes());
+  EXPECT_EQ(0, window->documentFile()->paginationState());
+  EXPECT_TRUE(window->documentFile()->fileName().isEmpty());
+  EXPECT_TRUE(fake::callsOf("ltn_file_initialize_word_wrap_pagination").empty());
+}
+
+// A document the engine cannot lay out: the open itself succeeded, the layout tells the user the
+// file is not a word file and closes the window, which releases the document.
+TEST_F(WordWindowTest, AFirstLayoutThatFailsTellsTheFileIsNotValidAndClosesTheWindow) {
   struct Case {
     const char* entry;
     uint32_t code;
   };
-  for (const Case& step : {Case{"ltn_file_open_file", 0x07370104u},
-                           Case{"ltn_file_initialize_word_wrap_pagination", ltnErrMemory},
+  const QString notValid =
+      blackRichText(translatedText("This file cannot be opened because it is not a valid MS Word 97-2008 file."));
+  for (const Case& step : {Case{"ltn_file_initialize_word_wrap_pagination", ltnErrMemory},
                            Case{"ltn_pagination_process_chunk", 0x07370902u},
-                           Case{"ltn_pagination_get_view_height", ltnErrUnknown}}) {
+                           Case{"ltn_pagination_get_view_height", ltnErrUnknown},
+                           Case{"ltn_file_register_callback", ltnErrUnknown},
+                           Case{"ltn_file_set_highlight_color", ltnErrUnknown}}) {
     SCOPED_TRACE(step.entry);
+    window->show();
     fake::engine().codes.clear();
     fake::engine().codes[step.entry] = step.code;
-    EXPECT_EQ(static_cast<int32_t>(step.code), window->OpenFileSlot("/docs/Broken.doc"));
-    EXPECT_EQ(QStringList{Told(step.code)}, TakeInformationBoxes());
+    EXPECT_EQ(0, Open("/docs/Broken.doc"));
+    EXPECT_EQ(QStringList{notValid}, TakeInformationBoxes());
+    EXPECT_FALSE(window->isVisible());
     EXPECT_EQ(0, window->documentFile()->paginationState());
     EXPECT_TRUE(window->documentFile()->fileName().isEmpty());
   }
@@ -174,8 +164,9 @@ TEST_F(WordWindowTest, AFailedOpenIsToldAndLeavesNothingOpen) {
 TEST_F(WordWindowTest, AProcessChunkThatSaysCompleteEndsTheLayout) {
   fake::engine().progress = 40;
   fake::engine().codes["ltn_pagination_process_chunk"] = ltnPaginationComplete;
-  EXPECT_EQ(0, window->OpenFileSlot("/docs/Letter.doc"));
-  EXPECT_EQ(1u, fake::callsOf("ltn_pagination_process_chunk").size());
+  EXPECT_EQ(0, Open("/docs/Letter.doc"));
+  // One chunk: the main text's, then the other four view modes' along with it.
+  EXPECT_EQ(5u, fake::callsOf("ltn_pagination_process_chunk").size());
   EXPECT_EQ(2, window->documentFile()->paginationState());
 }
 
@@ -194,10 +185,10 @@ TEST_F(WordWindowTest, AWrongPasswordIsToldAndTheQuestionStaysForAnotherTry) {
   AnswerPasswordQuestion([&stayed](PasswordDialog* dialog) {
     dialog->doneSlot();
     stayed = dialog->isVisible();
-    fake::engine().codes.erase("ltn_file_open_file");
+    fake::eraseCode("ltn_file_open_file");
     dialog->doneSlot();
   });
-  EXPECT_EQ(0, window->OpenFileSlot("/docs/Secret.doc"));
+  EXPECT_EQ(0, Open("/docs/Secret.doc"));
   EXPECT_TRUE(stayed);
   EXPECT_EQ(3u, fake::callsOf("ltn_file_open_file").size());
   EXPECT_EQ(QStringList{blackRichText(translatedText(
@@ -215,7 +206,7 @@ TEST_F(WordWindowTest, ACancelledPasswordQuestionIsSilent) {
 }
 
 TEST_F(WordWindowTest, ClosingWithChangesAsksAndKeepsTheWindowOnCancel) {
-  ASSERT_EQ(0, window->OpenFileSlot("/docs/Letter.doc"));
+  ASSERT_EQ(0, Open("/docs/Letter.doc"));
   fake::engine().fileChanged = true;
   int asked = 0;
   window->setQuestions(std::make_unique<FixedAnswer>(QMessageBox::Cancel, &asked));
@@ -229,13 +220,21 @@ TEST_F(WordWindowTest, ClosingWithChangesAsksAndKeepsTheWindowOnCancel) {
 }
 
 TEST_F(WordWindowTest, AFailedSaveOnClosingKeepsTheWindow) {
-  ASSERT_EQ(0, window->OpenFileSlot("/docs/Letter.doc"));
+  // A document of the user's that can be written in place.
+  QFile letter(scratch + "/Letter.doc");
+  ASSERT_TRUE(letter.open(QIODevice::WriteOnly));
+  letter.close();
+  ASSERT_EQ(0, Open(letter.fileName()));
   fake::engine().fileChanged = true;
-  fake::engine().codes["ltn_file_save_file"] = 0x07370106;
+  fake::setCode("ltn_file_save_file", 0x07370106);
   int asked = 0;
   window->setQuestions(std::make_unique<FixedAnswer>(QMessageBox::Save, &asked));
   EXPECT_FALSE(window->close());
-  EXPECT_EQ(QStringList{Told(0x07370106)}, TakeInformationBoxes());
+  // The engine's message, beside the "Saving" notice, which times out by itself.
+  QStringList boxes = TakeInformationBoxes();
+  EXPECT_EQ(2, boxes.size());
+  EXPECT_TRUE(boxes.contains(Told(0x07370106)));
+  EXPECT_TRUE(boxes.contains(blackRichText(translatedText("Saving"))));
   EXPECT_EQ(2, window->documentFile()->paginationState());
 }
 

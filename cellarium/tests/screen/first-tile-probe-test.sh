@@ -10,7 +10,7 @@ scratch=$4
 here=$(cd "$(dirname "$0")" && pwd)
 
 source "$here/../../../testsupport/xvfb-session.sh"
-source "$here/program-session.sh"
+source "$here/../../../testsupport/program-session.sh"
 program_session "$scratch" "$2" "$3" "$5"
 
 started=$(/usr/bin/python3 -c 'import time; print(time.clock_gettime_ns(time.CLOCK_MONOTONIC))')

@@ -13,7 +13,7 @@ scratch=$4
 here=$(cd "$(dirname "$0")" && pwd)
 
 source "$here/../../../testsupport/xvfb-session.sh"
-source "$here/program-session.sh"
+source "$here/../../../testsupport/program-session.sh"
 needs_tools Xvfb xwd
 program_session "$scratch" "$2" "$3" "$5"
 start_xvfb "$scratch"
@@ -65,7 +65,7 @@ if ! /usr/bin/python3 "$here/probe-check.py" "$scratch/screen.xwd" "$scratch/pop
 fi
 wait_for_line "save popup closed"
 
-/usr/bin/python3 "$here/close-windows.py" "$display"
+/usr/bin/python3 "$here/../../../testsupport/close-windows.py" "$display"
 status=0
 for _ in $(seq 300); do
   kill -0 "$program_pid" 2>/dev/null || break

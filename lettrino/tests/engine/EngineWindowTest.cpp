@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
 
 #include <gtest/gtest.h>
 
@@ -12,6 +14,7 @@
 
 #include "framework/app/DApplicationSettings.h"
 #include "framework/tests/support/FrameworkTestSupport.h"
+#include "framework/tests/support/ScriptedQuestions.h"
 #include "lettrino/DLTNFile.h"
 #include "lettrino/LTNWindow.h"
 
@@ -39,6 +42,101 @@ TEST(EngineWindowTest, ADocumentTheEngineCannotOpenIsToldAndLeavesNothingBehind)
   EXPECT_EQ(1, officina::test::TakeInformationBoxes().size());
   EXPECT_EQ(0, window->documentFile()->paginationState());
   EXPECT_TRUE(window->documentFile()->fileName().isEmpty());
+  window.reset();
+  QApplication::processEvents();
+  QDir working(scratch + "/working");
+  for (const QString& folder : working.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+    EXPECT_TRUE(QDir(working.filePath(folder)).entryList(QDir::Files).isEmpty()) << folder.toStdString();
+  }
+  QDir(scratch).removeRecursively();
+}
+
+// A document laid out in the background by the engine, then at a second zoom level; closed, it
+// leaves no working file.
+TEST(EngineWindowTest, ADocumentIsLaidOutInTheBackgroundAtTwoZoomLevels) {
+  officina::test::FrameworkApplication();
+  DApplicationSettings::setApplicationNames("LettrinoEngineTest");
+  QString scratch = officina::test::FrameworkScratchDir() + "/EngineWindowLayout";
+  QDir(scratch).removeRecursively();
+  ASSERT_TRUE(QDir().mkpath(scratch + "/working"));
+  QFile::setPermissions(scratch + "/working", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  setenv("OFFICINA_WORK_DIR", QFile::encodeName(scratch + "/working").constData(), 1);
+
+  auto window = std::make_unique<LTNWindow>(nullptr);
+  ASSERT_EQ(0, window->Init());
+  window->resize(800, 480);
+  window->show();
+  ASSERT_EQ(0, window->OpenFileSlot(QString(OFFICINA_SOURCE_DIR) +
+                                     "/lettrino-engine/layout/tests/fixtures/lines_a.doc"));
+  window->waitForPagination();
+  EXPECT_EQ(2, window->documentFile()->paginationState());
+  ZoomSlot normal = window->zoomSlot(0);
+  EXPECT_TRUE(normal.laidOut);
+  // Several pages: far more than the view shows.
+  EXPECT_GT(normal.contentHeight, 3 * window->visibleHeight());
+  window->zoomLevelChanged(200);
+  window->waitForPagination();
+  EXPECT_EQ(1, window->currentSlotIndex());
+  // Laid out twice as wide at 198 dpi: the text is larger, the lines hold more of it.
+  ZoomSlot large = window->zoomSlot(1);
+  EXPECT_TRUE(large.laidOut);
+  EXPECT_EQ(2 * normal.layoutWidth, large.views[0].width);
+  EXPECT_GT(large.contentHeight, 3 * window->visibleHeight());
+  EXPECT_TRUE(officina::test::TakeInformationBoxes().isEmpty());
+  window.reset();
+  QApplication::processEvents();
+  QDir working(scratch + "/working");
+  for (const QString& folder : working.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+    EXPECT_TRUE(QDir(working.filePath(folder)).entryList(QDir::Files).isEmpty()) << folder.toStdString();
+  }
+  QDir(scratch).removeRecursively();
+}
+
+QString AntiwordText(const QString& path) {
+  QProcess antiword;
+  antiword.start("antiword", {"-w", "0", path});
+  if (!antiword.waitForFinished(30000) || antiword.exitCode() != 0) return "(antiword failed)";
+  return QString::fromUtf8(antiword.readAllStandardOutput());
+}
+
+// Saved under a new name and then in place, the document reads back as it was (antiword), and the
+// window holds the new name.
+TEST(EngineWindowTest, ADocumentSavedUnderANewNameReadsBackAsItWas) {
+  if (QStandardPaths::findExecutable("antiword").isEmpty()) GTEST_SKIP() << "antiword is not installed";
+  officina::test::FrameworkApplication();
+  DApplicationSettings::setApplicationNames("LettrinoEngineTest");
+  QString scratch = officina::test::FrameworkScratchDir() + "/EngineWindowSave";
+  QDir(scratch).removeRecursively();
+  ASSERT_TRUE(QDir().mkpath(scratch + "/working"));
+  ASSERT_TRUE(QDir().mkpath(scratch + "/docs"));
+  QFile::setPermissions(scratch + "/working", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  setenv("OFFICINA_WORK_DIR", QFile::encodeName(scratch + "/working").constData(), 1);
+  const QString original = QString(OFFICINA_SOURCE_DIR) + "/lettrino-engine/layout/tests/fixtures/lines_a.doc";
+  const QString letter = scratch + "/docs/Letter.doc";
+  ASSERT_TRUE(QFile::copy(original, letter));
+  QFile::setPermissions(letter, QFile::ReadOwner | QFile::WriteOwner);
+
+  auto window = std::make_unique<LTNWindow>(nullptr);
+  ASSERT_EQ(0, window->Init());
+  auto scripted = std::make_unique<officina::test::ScriptedQuestions>();
+  scripted->fileNames = {scratch + "/docs/Copy"};
+  window->setQuestions(std::move(scripted));
+  window->resize(800, 480);
+  window->show();
+  ASSERT_EQ(0, window->OpenFileSlot(letter));
+  window->waitForPagination();
+  window->saveAsActionSlot();
+  const QString copy = scratch + "/docs/Copy.doc";
+  EXPECT_EQ(copy, window->documentFile()->fileName());
+  const QString expected = AntiwordText(original);
+  ASSERT_TRUE(expected.contains("Time in window which no his the")) << expected.toStdString();
+  EXPECT_EQ(expected, AntiwordText(copy));
+  window->saveActionSlot();
+  EXPECT_EQ(expected, AntiwordText(copy));
+  EXPECT_EQ(expected, AntiwordText(letter));
+  for (const QString& box : officina::test::TakeInformationBoxes()) {
+    EXPECT_TRUE(box.contains("Sav")) << box.toStdString();
+  }
   window.reset();
   QApplication::processEvents();
   QDir working(scratch + "/working");

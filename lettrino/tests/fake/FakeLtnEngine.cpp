@@ -26,13 +26,14 @@ namespace {
 const uint32_t kNullPointer = 0x07370003;
 const uint32_t kInvalidArgument = 0x07370004;
 const uint32_t kBadRectangle = 0x07370902;
-const int kPaginations = 8;
+const int kPaginations = 16;
 
 std::mutex recordMutex;
 std::vector<std::string> record;
 Engine theEngine;
 ltn_file theFile{1};
-ltn_pagination thePaginations[kPaginations] = {{0}, {1}, {2}, {3}, {4}, {5}, {6}, {7}};
+ltn_pagination thePaginations[kPaginations] = {{0}, {1}, {2},  {3},  {4},  {5},  {6},  {7},
+                                              {8}, {9}, {10}, {11}, {12}, {13}, {14}, {15}};
 int nextPagination = 0;
 
 struct Text {
@@ -124,6 +125,16 @@ std::u16string units(const QString& text) { return text.toStdU16String(); }
 }  // namespace
 
 Engine& engine() { return theEngine; }
+
+void setCode(const std::string& name, uint32_t code) {
+  std::lock_guard<std::mutex> lock(recordMutex);
+  theEngine.codes[name] = code;
+}
+
+void eraseCode(const std::string& name) {
+  std::lock_guard<std::mutex> lock(recordMutex);
+  theEngine.codes.erase(name);
+}
 
 void reset() {
   theEngine = Engine();
@@ -229,8 +240,19 @@ ltn_result ltn_get_version(uint16_t* version, uint32_t version_capacity, uint32_
 }
 
 ltn_result ltn_file_register_callback(ltn_file* file, ltn_callback_type type, ltn_callback function, void* user_data) {
-  return (Call("ltn_file_register_callback") << file << type << reinterpret_cast<void*>(function) << user_data)
-      .answer(file != nullptr && function != nullptr);
+  if (uint32_t code = (Call("ltn_file_register_callback") << file << type << reinterpret_cast<void*>(function)
+                                                         << user_data)
+                          .answer(file != nullptr && function != nullptr)) {
+    return code;
+  }
+  if (type == LTN_CALLBACK_CURSOR_CHANGE) {
+    fake::theEngine.cursorChange = reinterpret_cast<ltn_cursor_change_callback>(function);
+    fake::theEngine.cursorChangeData = user_data;
+  } else if (type == LTN_CALLBACK_INVALIDATE_RECT) {
+    fake::theEngine.invalidateRect = reinterpret_cast<ltn_invalidate_rect_callback>(function);
+    fake::theEngine.invalidateRectData = user_data;
+  }
+  return 0;
 }
 
 // ---- Files -------------------------------------------------------------------------------------
@@ -348,7 +370,7 @@ ltn_result ltn_release_pagination(ltn_pagination** pagination) {
 ltn_result ltn_pagination_process_chunk(ltn_pagination* pagination, uint32_t* progress) {
   if (uint32_t code = (Call("ltn_pagination_process_chunk") << pagination).answer(pagination != nullptr)) return code;
   if (progress != nullptr) *progress = theEngine.progress;
-  return 0;
+  return theEngine.chunk ? theEngine.chunk(pagination, progress) : 0;
 }
 
 ltn_result ltn_pagination_get_view_height(ltn_pagination* pagination, ltn_view_mode view, int32_t* height) {

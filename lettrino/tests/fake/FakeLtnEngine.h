@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -46,6 +47,15 @@ struct Engine {
   uint32_t offsetAtPoint = 0;
   int32_t viewHeight = 0;
   uint32_t progress = 100;
+  // Called by each layout chunk after progress is written: may change the outputs, wait for the
+  // test, or give the chunk's code. Runs on the layout task's thread.
+  std::function<uint32_t(ltn_pagination* pagination, uint32_t* progress)> chunk;
+
+  // The callbacks the program registered last, and their user data.
+  ltn_cursor_change_callback cursorChange = nullptr;
+  void* cursorChangeData = nullptr;
+  ltn_invalidate_rect_callback invalidateRect = nullptr;
+  void* invalidateRectData = nullptr;
 
   // The engine's click record; for kind 6 its target points at linkText.
   ltn_click_info click{LTN_CLICK_NONE, 0, 0, 0, 0};
@@ -59,13 +69,17 @@ struct Engine {
 Engine& engine();
 // A fresh engine and an empty record for the next test.
 void reset();
+// Scripts (or, with eraseCode, stops scripting) an entry point's code under the record's lock: for
+// tests that change the script while the view's renderer calls the engine.
+void setCode(const std::string& name, uint32_t code);
+void eraseCode(const std::string& name);
 // A copy of the record, and its clearing.
 std::vector<std::string> calls();
 void clearCalls();
 // The recorded calls of one entry point.
 std::vector<std::string> callsOf(const std::string& name);
 
-// Distinct pagination handles (0 to 7) the tests hand to the program.
+// Distinct pagination handles (0 to 15) the tests hand to the program.
 ltn_pagination* pagination(int index);
 // The engine instance the fake hands out.
 ltn_file* instance();

@@ -1,7 +1,7 @@
-# Sourced by Cellarium's end-to-end tests after testsupport/xvfb-session.sh: the program's folders
-# inside the test's scratch folder and a copy of the workbook to open.
-#   program_session SCRATCH OVERLAYS ICONS WORKBOOK
-# exits 77 (skipped) without the workbook; else a private session (see xvfb-session.sh), the
+# Sourced by the programs' end-to-end tests after testsupport/xvfb-session.sh: the program's folders
+# inside the test's scratch folder and a copy of the document to open.
+#   program_session SCRATCH OVERLAYS ICONS DOCUMENT
+# exits 77 (skipped) without the document; else a private session (see xvfb-session.sh), the
 # program's folders exported, and the copy's path in $document.
 program_session() {
   local scratch=$1 overlays=$2 icons=$3 workbook=$4

@@ -1,0 +1,31 @@
+#include "framework/tests/support/ScriptedQuestions.h"
+
+namespace officina::test {
+
+QMessageBox::StandardButton ScriptedQuestions::unsavedChanges(QWidget*) {
+  asked << "Unsaved changes";
+  return NextAnswer(unsavedAnswers, "Unsaved changes", QMessageBox::Cancel);
+}
+
+QMessageBox::StandardButton ScriptedQuestions::overwrite(QWidget*, const QString& path) {
+  asked << "File already exists: " + path;
+  return NextAnswer(overwriteAnswers, "File already exists", QMessageBox::No);
+}
+
+QMessageBox::StandardButton ScriptedQuestions::saveBeforeSending(QWidget*) {
+  asked << "Save changes";
+  return NextAnswer(sendAnswers, "Save changes", QMessageBox::No);
+}
+
+int ScriptedQuestions::readOnlySaveAs(QWidget*) {
+  asked << "Read only file";
+  return NextAnswer(readOnlyAnswers, "Read only file", static_cast<int>(QMessageBox::RejectRole));
+}
+
+QString ScriptedQuestions::saveFileName(QWidget*, const QString& proposal) {
+  asked << "Save as";
+  proposals << proposal;
+  return NextAnswer(fileNames, "Save as", QString());
+}
+
+}  // namespace officina::test

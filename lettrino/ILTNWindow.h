@@ -1,0 +1,28 @@
+// What a word document window offers its view, its edit dialogs and the engine's callbacks.
+#pragma once
+
+#include <cstdint>
+
+#include "lettrino-engine/interface/LtnInterface.h"
+#include "lettrino/ViewModePagination.h"
+
+class ILTNWindow {
+ public:
+  virtual ~ILTNWindow() = default;
+
+  // The main text of the zoom level shown; null without one.
+  virtual ViewModePagination* currentPagination() = 0;
+  // The given view mode of the zoom level shown; null without one.
+  virtual ViewModePagination* paginationAt(ltn_view_mode view) = 0;
+  // The width the document is laid out to (doubled at zoom 200) and the view's height.
+  virtual int32_t contentWidth() const = 0;
+  virtual int32_t visibleHeight() const = 0;
+  // The zoom being laid out if one waits, else the zoom shown, else 100.
+  virtual int32_t currentZoom() const = 0;
+  // Tells the user that the document is still being laid out (only before the first layout ends).
+  virtual void warnNotFullyLoaded() = 0;
+
+  // Engine callbacks: an area of a pagination must be drawn again; the caret was shown or hidden.
+  virtual void InvalidateRectCallback(ltn_pagination* pagination, ltn_view_mode view, const ofc_rect* rect) = 0;
+  virtual void CursorChangeCallback(bool shown) = 0;
+};

@@ -1,0 +1,127 @@
+// The document window's side of writing a document back and closing it.
+//
+// A save counts as done only when the document was written: a cancelled or failed save-as leaves
+// *written false, so a close that asked keeps its window and its changes; a close whose save fails
+// keeps the window open.
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QtDebug>
+
+#include "framework/app/DApplicationSettings.h"
+#include "framework/app/PlatformUtilities.h"
+#include "framework/app/SaveAsNames.h"
+#include "framework/app/SaveRoads.h"
+#include "framework/app/TextDomain.h"
+#include "framework/app/WindowQuestions.h"
+#include "lettrino/DLTNFile.h"
+#include "lettrino/ErrorMessages.h"
+#include "lettrino/LTNWindow.h"
+#include "lettrino/LtnResults.h"
+
+void LTNWindow::saveActionSlot() {
+  bool written = false;
+  doSave(&written);
+}
+
+uint32_t LTNWindow::doSave(bool* written) {
+  *written = false;
+  if (file == nullptr) {
+    return ltnOk;
+  }
+  if (file->isNewFile()) {
+    return saveAs(written);
+  }
+  if (file->isReadOnly()) {
+    // Save-as shows its own failures; a cancel saves nothing.
+    return questions->readOnlySaveAs(this) == QMessageBox::AcceptRole ? saveAs(written) : ltnOk;
+  }
+  uint32_t result = saveWithNotices(this, [this] { return file->saveFile(); });
+  if (result != ltnOk) {
+    qDebug() << "LTNWindow::saveActionSlot() left with error code " << result;
+    showErrorMessage(result);
+    return result;
+  }
+  *written = true;
+  return ltnOk;
+}
+
+QString LTNWindow::saveAsProposal() const {
+  if (file->isNewFile()) {
+    QString base = defaultDocumentsFolder() + "/" + translatedText("Document");
+    return firstFreeNumberedName(base, file->fileSuffix(), [](const QString& path) { return QFileInfo::exists(path); });
+  }
+  QString temporary = QStandardPaths::writableLocation(QStandardPaths::TempLocation);
+  if (file->folderPath().startsWith(temporary) || file->folderPath().startsWith(privateFolder)) {
+    return defaultDocumentsFolder() + "/" + file->displayName();
+  }
+  return file->fileName();
+}
+
+void LTNWindow::saveAsActionSlot() {
+  bool written = false;
+  saveAs(&written);
+}
+
+uint32_t LTNWindow::saveAs(bool* written) {
+  *written = false;
+  if (file == nullptr || saveAsActive) {
+    return ltnOk;
+  }
+  QString name;
+  for (;;) {
+    saveAsActive = true;
+    QString chosen = questions->saveFileName(this, saveAsProposal());
+    saveAsActive = false;
+    if (chosen.isEmpty()) {
+      return ltnOk;
+    }
+    // The question concerns the name that will be written, suffix included.
+    name = withDocumentSuffix(chosen, file->fileSuffix());
+    if (!QFileInfo::exists(name) || questions->overwrite(this, name) == QMessageBox::Yes) {
+      break;
+    }
+  }
+  uint32_t result = saveWithNotices(this, [this, &name] {
+    return saveAsReplacing(name, [this](const QString& path) { return file->saveFileAs(path); }, ltnErrUnknown);
+  });
+  if (result != ltnOk) {
+    qDebug() << "LTNWindow::saveAsActionSlot() left with error code " << result;
+    showErrorMessage(result);
+    return result;
+  }
+  *written = true;
+  DApplicationSettings::instance()->addRecentDocument(name);
+  return ltnOk;
+}
+
+void LTNWindow::closeEvent(QCloseEvent* event) {
+  if (file == nullptr) {
+    QWidget::closeEvent(event);
+    return;
+  }
+  bool changed = false;
+  uint32_t result = file->isFileChanged(&changed);
+  bool close = true;
+  if (result == ltnOk && changed) {
+    QMessageBox::StandardButton answer = questions->unsavedChanges(this);
+    if (answer == QMessageBox::Save) {
+      bool written = false;
+      result = doSave(&written);
+      // Shown by the save itself.
+      close = result == ltnOk && written;
+      result = ltnOk;
+    } else {
+      close = answer == QMessageBox::Discard;
+    }
+  }
+  if (result != ltnOk) {
+    showErrorMessage(result);
+  }
+  if (!close) {
+    event->ignore();
+    return;
+  }
+  CloseFileSlot();
+  QWidget::closeEvent(event);
+}
