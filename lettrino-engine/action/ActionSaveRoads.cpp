@@ -22,10 +22,6 @@ bool IsTextFormat(ltn_file_format_type format) {
 
 using action_saves::IsTextFormat;
 
-BrmResult DActionManager::EnsureProperMouseEventSequence() const {
-  return pointerDown ? generalErrImproperMouseSeq : NO_ERROR;
-}
-
 BrmResult DActionManager::SaveFile(ltn_file_signature* signature) {
   BrmResult result = EnsureProperMouseEventSequence();
   if (result != NO_ERROR) return result;

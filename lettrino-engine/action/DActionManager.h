@@ -133,7 +133,6 @@ class DActionManager {
   BrmResult MouseMove(DPagination* pagination, const DPoint& point, bool* changed);
   BrmResult MouseUp(DPagination* pagination, const DPoint& point, bool* changed);
   BrmResult SelectLine(DPagination* pagination, ltn_view_mode viewMode, const DPoint& point);
-  BrmResult EnsureProperMouseEventSequence() const;
 
   ltn_file_format_type GetOpenFormat() const { return openFormat; }
   LineEndingType GetOpenLineEnding() const { return openLineEnding; }
