@@ -5,6 +5,7 @@
 #include <new>
 #include <string>
 
+#include "lettrino-engine/doc/DocStreamCopy.h"
 #include "package/crypto/DXMLEncryption.h"
 #include "package/zip/Unzip.h"
 #include "platform/core/VFile.h"
@@ -123,7 +124,8 @@ BrmResult RecognizeWordBinaryFile(VFile* file, ltn_file_format_type* format) {
   BrmResult rc = OleOpenDocFile(file, 0, &storage);
   if (rc != NO_ERROR) return rc;
   DHandleStruct* stream = nullptr;
-  if (OleOpenStreamByName(storage, "WordDocument", &stream) == NO_ERROR) {
+  // Stream names compare without regard to case: some writers store "WORDDOCUMENT" or "worddocument".
+  if (OpenDocStream(storage, "WordDocument", &stream) == NO_ERROR) {
     unsigned char head[2] = {0, 0};
     unsigned long count = 0;
     rc = OleReadStream(stream, sizeof head, reinterpret_cast<char*>(head), &count);

@@ -27,6 +27,8 @@
 #include "lettrino-engine/store/lists/DLvl.h"
 #include "lettrino-engine/store/strings/DSttbfRMark.h"
 #include "lettrino-engine/store/strings/DSttbfffn.h"
+#include "lettrino-engine/store/sections/DHdd.h"
+#include "lettrino-engine/store/sections/DSed.h"
 #include "lettrino-engine/store/style/DStsh.h"
 #include "lettrino-engine/store/DataLoadParams.h"
 #include "package/host/IPlatformExtender.h"
@@ -338,7 +340,8 @@ BrmResult DWordModel::LoadFileObjects(unsigned resumeChange, bool newFiles) {
     objects[kSlotTextboxStories] = textboxes = new (std::nothrow) TextboxStories();
     rc = textboxes != nullptr ? textboxes->Load(&params) : wdmErrMemoryError;
   }
-  // Not loaded yet: shape anchors and drawings, bookmarks, headers, sections and the plexes of kinds 55, 90 and 89 (their
+  if (rc == NO_ERROR) rc = LoadSections(&params);
+  // Not loaded yet: shape anchors and drawings, bookmarks and the plexes of kinds 55, 90 and 89 (their
   // classes are still to come).
   listLevels->SetSiblings(listDefinitions, listOverrides);
   if (rc == NO_ERROR) rc = listOverrides->Load(&params);
@@ -348,6 +351,17 @@ BrmResult DWordModel::LoadFileObjects(unsigned resumeChange, bool newFiles) {
   if (rc == NO_ERROR) rc = dop->Load(&params);
   if (rc == NO_ERROR) rc = authors->Load(&params, kPairAuthors);
   if (rc == NO_ERROR) rc = listNames->Load(&params, kPairListNames);
+  return rc;
+}
+
+// The section descriptors (their property exceptions read from the main stream) and the header
+// stories' ranges.
+BrmResult DWordModel::LoadSections(DataLoadParams* params) {
+  objects[kSlotSections] = sections = new (std::nothrow) DSed();
+  objects[kSlotHeaderStories] = headerStories = new (std::nothrow) DHdd();
+  if (sections == nullptr || headerStories == nullptr) return wdmErrMemoryError;
+  BrmResult rc = sections->Load(params, copies.main);
+  if (rc == NO_ERROR) rc = headerStories->Load(params);
   return rc;
 }
 
@@ -445,6 +459,8 @@ BrmResult DWordModel::UnloadFileObjects(bool remove) {
   commentReferences = nullptr;
   footnoteTexts = endnoteTexts = commentTexts = nullptr;
   textboxes = nullptr;
+  sections = nullptr;
+  headerStories = nullptr;
   listDefinitions = nullptr;
   listLevels = nullptr;
   listOverrides = nullptr;

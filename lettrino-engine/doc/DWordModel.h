@@ -4,8 +4,7 @@
 // the read queries of layout and the editing operations from those objects.
 //
 // Store objects not built yet are left out of the load (their slots in the object array stay empty):
-// the bookmark, section and header objects, the shape anchors and drawings, and the tracked-change
-// plexes. The shape manager's slot holds the text-box stories alone.
+// the bookmark objects, the shape anchors and drawings, and the tracked-change plexes. The shape manager's slot holds the text-box stories alone.
 // Queries that need them answer generalErrNotImplemented.
 #pragma once
 
@@ -39,6 +38,8 @@ class DChpx;
 class DAndRef;
 class DDop;
 class DFndRef;
+class DHdd;
+class DSed;
 class DLfo;
 class DLst;
 class DLvcx;
@@ -73,7 +74,9 @@ class DWordModel : public DWordModelBase, private IDocWorkingFileSteps {
     kSlotCommentReferences = 15,
     kSlotEndnoteReferences = 16,
     kSlotTextboxStories = 18,
+    kSlotSections = 19,
     kSlotFontTable = 23,
+    kSlotHeaderStories = 24,
     kSlotFootnoteTexts = 25,
     kSlotEndnoteTexts = 26,
     kSlotCommentTexts = 27,
@@ -356,6 +359,7 @@ class DWordModel : public DWordModelBase, private IDocWorkingFileSteps {
   void CloseStorage();
   void UnregisterListeners();
   BrmResult LoadFields(DataLoadParams* params);
+  BrmResult LoadSections(DataLoadParams* params);
   BrmResult BuildParagraphCache();
   bool ParagraphCacheUsable() const;
   DCharType SpecialCharType(DomainType story, uint32_t documentCp, unsigned short code, const wdSmallCHP& chp) const;
@@ -432,6 +436,8 @@ class DWordModel : public DWordModelBase, private IDocWorkingFileSteps {
   DRangePlex* endnoteTexts = nullptr;
   DRangePlex* commentTexts = nullptr;
   TextboxStories* textboxes = nullptr;
+  DSed* sections = nullptr;
+  DHdd* headerStories = nullptr;
   DLst* listDefinitions = nullptr;
   DLvl* listLevels = nullptr;
   DLfo* listOverrides = nullptr;

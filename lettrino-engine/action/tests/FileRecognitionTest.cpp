@@ -113,14 +113,16 @@ for folder, _, names in sorted(os.walk(root)):
         try:
             if olefile.isOleFile(path):
                 ole = olefile.OleFileIO(path)
-                # Stream names as stored, letter for letter, as the model opens them.
-                top = set(entry[0] for entry in ole.listdir(streams=True, storages=False) if len(entry) == 1)
-                if 'WordDocument' in top:
-                    head = ole.openstream('WordDocument').read(2)
+                # Stream names compare without regard to case ("WORDDOCUMENT" is the same stream).
+                top = dict((entry[0].lower(), entry[0])
+                           for entry in ole.listdir(streams=True, storages=False) if len(entry) == 1)
+                if 'worddocument' in top:
+                    head = ole.openstream(top['worddocument']).read(2)
                     if len(head) == 2:
                         ident = head[0] | head[1] << 8
                         answer = {0xA5EC: '2', 0xA5DC: '3'}.get(ident, '-')
-                if answer == '-' and 'EncryptionInfo' in top and 'EncryptedPackage' in top:
+                stored = set(top.values())
+                if answer == '-' and 'EncryptionInfo' in stored and 'EncryptedPackage' in stored:
                     answer = '12'
                 ole.close()
             elif zipfile.is_zipfile(path):

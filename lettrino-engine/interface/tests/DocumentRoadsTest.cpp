@@ -140,6 +140,28 @@ TEST_F(DocumentRoads, CorpusDocumentsOpenLayOutDrawAndClose) {
   const std::set<std::string> kNothingToDraw = {
       "Bug53380_4.doc", "clusterfuzz-testcase-minimized-POIHWPFFuzzer-5050208641482752.doc", "empty.doc",
       "equation.doc"};
+  // Documents refused at open, each with its code and why no reader should take it. Every other
+  // document opens (LibreOffice and antiword read these the same way, except where noted).
+  struct Refusal {
+    ltn_result code;
+    const char* reason;
+  };
+  const std::map<std::string, Refusal> kRefused = {
+      {"57843.doc", {0x07370301, "Word 6/95 (identifier 0xA5DC)"}},
+      {"Bug49933.doc", {0x07370301, "Word 6/95 (identifier 0xA5DC)"}},
+      {"Bug51944.doc", {0x07370301, "Word 6/95 (identifier 0xA699, format 0x68)"}},
+      {"Bug60942.doc", {0x07370301, "Word 6/95 (identifier 0xA5DC)"}},
+      {"Word6.doc", {0x07370301, "Word 6/95 (identifier 0xA5DC)"}},
+      {"Word6_sections2.doc", {0x07370301, "Word 6/95 (identifier 0xA5DC)"}},
+      {"Word95.doc", {0x07370301, "Word 6/95 (identifier 0xA5DC)"}},
+      {"PasswordProtected.doc", {0x07370302, "RC4-encrypted, password not known (none of the usual ones)"}},
+      {"clusterfuzz-testcase-minimized-POIHWPFFuzzer-5074346559012864.doc",
+       {0x07370301, "damaged: identifier 0x6100 and a directory entry of a damaged type; LibreOffice refuses it"}},
+      {"clusterfuzz-testcase-minimized-POIHWPFFuzzer-5418937293340672.doc",
+       {0x07370204, "damaged: its table is a storage entry, not a stream; antiword refuses it"}},
+      {"clusterfuzz-testcase-minimized-POIHWPFFuzzer-5440721166139392.doc",
+       {0x07370301, "damaged compound file; LibreOffice and antiword refuse it"}},
+  };
   int documents = 0, drawn = 0, inked = 0, blank = 0;
   std::vector<uint32_t> pixels(static_cast<size_t>(kWidth) * kHeight);
   for (const std::string& name : Entries(corpus + "/document")) {
@@ -184,7 +206,11 @@ TEST_F(DocumentRoads, CorpusDocumentsOpenLayOutDrawAndClose) {
     } else {
       ++refusals[result];
       refused[name + " (" + step + ")"] = result;
+      const auto listed = kRefused.find(name);
+      if (listed == kRefused.end()) ADD_FAILURE() << "refused, not listed: " << std::hex << result;
+      else EXPECT_EQ(listed->second.code, result) << listed->second.reason;
     }
+    if (result == NO_ERROR) EXPECT_EQ(0u, kRefused.count(name)) << "listed as refused, but it opens now";
     EXPECT_EQ(NO_ERROR, ltn_release_pagination(&pagination));
     ltn_file_close_file(file);
     EXPECT_TRUE(Entries(base + "/Lettrino").empty()) << "working files left after closing";
@@ -209,7 +235,7 @@ TEST_F(DocumentRoads, CorpusDocumentsOpenLayOutDrawAndClose) {
   // included, and the line engine always moves on (hidden text running past a cell's paragraph
   // stopped it once).
   for (const auto& entry : refused) EXPECT_NE(std::string::npos, entry.first.find("(open)")) << entry.first;
-  if (documents > 0) EXPECT_GE(drawn, 74);
+  if (documents > 0) EXPECT_GE(drawn, 77);
 }
 
 }  // namespace

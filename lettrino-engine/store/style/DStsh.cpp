@@ -147,7 +147,13 @@ BrmResult DStsh::LoadOffsets() {
     if (at + 2 > bodyLength) return wdmErrUnknown;
     BrmResult result = ReadBodyWord(static_cast<uint32_t>(at), &cbStd);
     if (result != NO_ERROR) return result;
-    if (at + 2 + cbStd > bodyLength) return wdmErrUnknown;
+    if (at + 2 + cbStd > bodyLength) {
+      // Some writers cut the final definition short: the sheet keeps the whole ones before it and
+      // that style reads as missing. Any earlier definition reaching past the end is damage.
+      if (istd + 1 != cstd) return wdmErrUnknown;
+      cstd = istd;
+      break;
+    }
     offsets.push_back(static_cast<uint32_t>(at));
     at += 2 + uint64_t{cbStd};
   }

@@ -401,6 +401,29 @@ TEST(StyleSheet, DamagedSheetsGiveAResultCode) {
   }
 }
 
+TEST(StyleSheet, AFinalDefinitionCutShortEndsTheSheetBeforeIt) {
+  // The sheet ends inside its last definition (as one corpus writer leaves it): the whole
+  // definitions before it load, that slot reads as missing, nothing past the sheet is read.
+  for (uint16_t cbStd : {1, 10, 0x7000}) {
+    SCOPED_TRACE(cbStd);
+    SheetDocument d;
+    OPEN_OR_SKIP(d);
+    Bytes sheet = DefaultStyleSheet();
+    Put(&sheet, sheet.size() - 2, cbStd);
+    d.Place(sheet);
+    DStsh stsh;
+    d.doc.AddObject(&stsh);
+    ASSERT_EQ(d.Load(&stsh), NO_ERROR);
+    uint32_t count = 0;
+    ASSERT_EQ(stsh.GetStyleCount(&count), NO_ERROR);
+    EXPECT_EQ(count, 14u);
+    EXPECT_EQ(Names(stsh), (std::vector<std::u16string>{u"Heading 1", u"Heading 2", u"Heading 3", u"Normal"}));
+    StyleDefinition definition;
+    EXPECT_NE(stsh.GetStyleDefinition(14, &definition), NO_ERROR);
+    d.doc.RemoveObject(&stsh);
+  }
+}
+
 TEST(StyleSheet, UpxsAreBoundedByTheirDefinitionAndBuffer) {
   SheetDocument d;
   OPEN_OR_SKIP(d);

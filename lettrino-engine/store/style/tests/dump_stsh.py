@@ -40,6 +40,8 @@ def dump(path):
         cb = struct.unpack_from("<H", area, at)[0]
         std = area[at:at + 2 + cb]
         if len(std) != 2 + cb:
+            if istd + 1 == cstd:
+                break  # the final definition cut short: the sheet ends before it
             raise ValueError("definition past the end")
         if cb == 0:
             print("E\t%d" % istd)
