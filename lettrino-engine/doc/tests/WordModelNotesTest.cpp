@@ -25,15 +25,15 @@ std::string Utf8(VString& text) {
   return out;
 }
 
-// Main text: "One?1 two?2|Three?3 end?E|?Said so|Alpha a here|" with the footnote references at 3, 8
-// and 15, the endnote's at 20 and the text box's anchor at 22. Footnote story: "??First|??Second|
-// ??Third||" (notes [0, 8), [8, 17), [17, 25)); endnote story "??Endnote||"; text-box story
+// Main text: "One^ two^|Three^ end^|?Said so|Alpha a here|" (^ a note reference) with the footnote
+// references at 3, 8 and 15, the endnote's at 20 and the text box's anchor at 22. Footnote story:
+// "^?First|^?Second|^?Third||" (notes [0, 8), [8, 17), [17, 25)); endnote story "??Endnote||"; text-box story
 // "Boxed|||" (the box [0, 7), its last character the closing mark). Footnotes are numbered from 5 in
 // lower-case roman numerals, the endnote from 1.
 TEST(WordModelNotes, ReferenceKindsAndTexts) {
   OpenedDocument doc(NotesDoc());
   ASSERT_EQ(doc.Open(), NO_ERROR);
-  ASSERT_EQ(doc.MainText(), "One? two?|Three? end?|?Said so|Alpha a here|");
+  ASSERT_EQ(doc.MainText(), "One^ two^|Three^ end^|?Said so|Alpha a here|");
   const DomainType main = kDomainMain, foot = kDomainFootnote, end = kDomainEndnote;
   struct KindCase {
     DomainType story;
@@ -80,7 +80,7 @@ TEST(WordModelNotes, ReferenceKindsAndTexts) {
 TEST(WordModelNotes, NoteRangesAndTheirReferences) {
   OpenedDocument doc(NotesDoc());
   ASSERT_EQ(doc.Open(), NO_ERROR);
-  ASSERT_EQ(doc.StoryText(kDomainFootnote), "??First|??Second|??Third||");
+  ASSERT_EQ(doc.StoryText(kDomainFootnote), "^?First|^?Second|^?Third||");
   const DomainType main = kDomainMain, foot = kDomainFootnote, end = kDomainEndnote;
   struct RangeCase {
     unsigned cp;
