@@ -1,6 +1,7 @@
 // The word toolbar over the fake engine: the popups' first states from the selection's formats,
 // what their buttons write, the colour icon, the layout notice and the refused popups.
 #include <QApplication>
+#include <QButtonGroup>
 #include <QHelpEvent>
 #include <QImage>
 #include <QPushButton>
@@ -15,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/dialogs/DColorPickerDialog.h"
 #include "framework/dialogs/DToolBarPopup.h"
 #include "lettrino/DLTNFile.h"
 #include "lettrino/LTNToolBar.h"
@@ -186,6 +188,31 @@ TEST_F(ToolBarTest, NoButtonShowsATooltip) {
   }
   EXPECT_FALSE(toolbar->action(LTNToolBar::kEdit)->isVisible());
   EXPECT_TRUE(toolbar->action(LTNToolBar::kZoom)->isCheckable());
+}
+
+TEST_F(ToolBarTest, TextColourWritesThePickedColourAndCancelChangesNothing) {
+  fake::engine().charValues = {{LTN_CHAR_TEXT_COLOR, 0x123456}};
+  for (const bool pick : {false, true}) {
+    SCOPED_TRACE(pick ? "picked" : "cancelled");
+    fake::clearCalls();
+    int checked = -2;
+    QTimer::singleShot(0, [&] {
+      auto* picker = qobject_cast<DColorPickerDialog*>(QApplication::activeModalWidget());
+      ASSERT_NE(nullptr, picker);
+      checked = picker->swatches()->checkedId();
+      if (!pick) return picker->reject();
+      picker->swatches()->button(3)->click();
+      picker->accept();
+    });
+    toolbar->colorSlot();
+    EXPECT_EQ(-1, checked) << "a colour outside the palette checks no swatch";
+    const unsigned char* red = DColorPickerDialog::kPalette[3];
+    const std::vector<std::string> written{"ltn_char_format_set_rgb_value ptr 8 " +
+                                           std::to_string((red[0] << 16) | (red[1] << 8) | red[2])};
+    EXPECT_EQ(pick ? written : std::vector<std::string>{}, fake::callsOf("ltn_char_format_set_rgb_value"));
+    EXPECT_EQ(pick ? 1u : 0u, fake::callsOf("ltn_file_set_character_format").size());
+    EXPECT_TRUE(TakeInformationBoxes().isEmpty());
+  }
 }
 
 // How many pixels of the icon have each colour.
