@@ -20,14 +20,6 @@ namespace {
 const int kCommentMarkSize = 20;
 const int kMostPageCells = 20;
 
-QKeySequence pressedKeys(const QKeyEvent* event) {
-  return QKeySequence(static_cast<int>(event->key() | (event->modifiers() & ~Qt::KeypadModifier)));
-}
-
-bool matches(const QKeySequence& pressed, const char* menuText) {
-  return pressed.matches(mnemonicShortcut(QString::fromUtf8(menuText))) == QKeySequence::ExactMatch;
-}
-
 }  // namespace
 
 QPoint DCELScrollViewPane::contentPosition(const QPoint& viewportPosition) {
@@ -284,8 +276,8 @@ uint32_t DCELScrollViewPane::handleShortcutKey(QKeyEvent* event) {
   uint32_t result = celOk;
   if (pressed.matches(mnemonicShortcut(translatedText("&Go To Cell"))) == QKeySequence::ExactMatch) {
     emit gotoCellSignal();
-  } else if (matches(pressed, "Undo&Z") || matches(pressed, "Redo&Y")) {
-    bool undo = matches(pressed, "Undo&Z");
+  } else if (matchesMnemonic(pressed, "Undo&Z") || matchesMnemonic(pressed, "Redo&Y")) {
+    bool undo = matchesMnemonic(pressed, "Undo&Z");
     bool more = false;
     result = undo ? file()->moreToUndo(&more) : file()->moreToRedo(&more);
     if (result == celOk && more) {
@@ -298,17 +290,17 @@ uint32_t DCELScrollViewPane::handleShortcutKey(QKeyEvent* event) {
         emit onChangeCellSelection();
       }
     }
-  } else if (matches(pressed, "Copy&C")) {
+  } else if (matchesMnemonic(pressed, "Copy&C")) {
     result = static_cast<uint32_t>(window->copySelection());
-  } else if (matches(pressed, "Cut&X")) {
+  } else if (matchesMnemonic(pressed, "Cut&X")) {
     result = static_cast<uint32_t>(window->cutSelection());
-  } else if (matches(pressed, "Paste&V")) {
+  } else if (matchesMnemonic(pressed, "Paste&V")) {
     result = static_cast<uint32_t>(window->pasteSelection());
-  } else if (matches(pressed, "New&N")) {
+  } else if (matchesMnemonic(pressed, "New&N")) {
     if (!repeated) emit newFileSignal();
-  } else if (matches(pressed, "Open&O")) {
+  } else if (matchesMnemonic(pressed, "Open&O")) {
     if (!repeated) emit openFileSignal();
-  } else if (matches(pressed, "Save&S")) {
+  } else if (matchesMnemonic(pressed, "Save&S")) {
     if (!repeated) {
       qDebug() << "entered";
       emit saveFileSignal();

@@ -102,24 +102,3 @@ int DLTNScrollViewPane::zoomOut() {
 
 void DLTNScrollViewPane::announceZoom() { emit zoomLevelChanged(window != nullptr ? window->currentZoom() : kZoomStep); }
 
-void DLTNScrollViewPane::keyPressEvent(QKeyEvent* event) {
-  auto* file = static_cast<DLTNFile*>(bridge);
-  const bool laidOut = file != nullptr && file->paginationState() == 2;
-  bool handled = false;
-  if (view == LTN_VIEW_MODE_MAIN && (event->key() == Qt::Key_F7 || event->key() == Qt::Key_F8)) {
-    if (event->key() == Qt::Key_F7) {
-      zoomIn();
-    } else {
-      zoomOut();
-    }
-    event->accept();
-    handled = true;
-  }
-  // Keys that would change the document wait for the layout to finish.
-  if (!laidOut && (handled || !event->text().isEmpty())) {
-    if (window != nullptr) window->warnNotFullyLoaded();
-    event->accept();
-    return;
-  }
-  if (!handled) DScrollViewPane::keyPressEvent(event);
-}

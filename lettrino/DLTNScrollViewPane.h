@@ -4,6 +4,7 @@
 // the focus, and steps the zoom with the device's zoom keys.
 #pragma once
 
+#include <QKeySequence>
 #include <QRect>
 
 #include "framework/tiles/DScrollViewPane.h"
@@ -11,6 +12,7 @@
 
 class DLTNFile;
 class ILTNWindow;
+class PaneKeyTarget;
 
 class DLTNScrollViewPane : public DScrollViewPane {
   Q_OBJECT
@@ -26,6 +28,8 @@ class DLTNScrollViewPane : public DScrollViewPane {
   ltn_view_mode viewMode() const { return view; }
   // The window the view asks for the zoom and tells of keys it cannot act on yet (not owned).
   void setWindow(ILTNWindow* owner) { window = owner; }
+  // The window or dialog the keys act on (not owned); without one the view takes no keys.
+  void setKeyTarget(PaneKeyTarget* target) { keyTarget = target; }
 
   int32_t GetContentsSize(unsigned int* width, unsigned int* height) override;
   int32_t DrawOverlays(QPaintEvent* event) override;
@@ -51,11 +55,22 @@ class DLTNScrollViewPane : public DScrollViewPane {
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+  void keyReleaseEvent(QKeyEvent* event) override;
 
  private:
   void repaintContentArea(const QRect& area);
+  // The key's work; 0 or the result code of the operation that failed.
+  uint32_t runKey(QKeyEvent* event, const QKeySequence& pressed);
+  uint32_t runNavigationKey(QKeyEvent* event, bool* handled);
+  uint32_t runEditingKey(QKeyEvent* event, const QKeySequence& pressed);
+  uint32_t runUndoKey(bool undo);
+  // Whether the shortcut of menuText was pressed and not already by the last key.
+  bool unrepeated(const QKeySequence& pressed, const char* menuText) const;
 
   const ltn_view_mode view;
   ILTNWindow* window = nullptr;
   QRect caret{0, 0, -1, 0};
+  PaneKeyTarget* keyTarget = nullptr;
+  // The last key press that ran to its end, or the last key release, with its modifiers.
+  QKeySequence lastKey;
 };

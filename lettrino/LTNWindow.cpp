@@ -103,6 +103,7 @@ void LTNWindow::buildViews() {
   connect(view, &DScrollViewPane::openFileSignal, this, &IDocumentWindow::openFileSignal);
   connect(view, &DScrollViewPane::newFileSignal, this, &IDocumentWindow::newFileSignal);
   view->setWindow(this);
+  view->setKeyTarget(this);
   connect(view, &DLTNScrollViewPane::zoomLevelChanged, this, &LTNWindow::zoomLevelChanged);
   connect(view, &DScrollViewPane::resizedSignal, this, &LTNWindow::viewResizedSlot, Qt::QueuedConnection);
   // The layout task's reports reach the GUI thread queued; so do an edit's, which arrive with the

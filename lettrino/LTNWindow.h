@@ -27,6 +27,7 @@
 #include "framework/app/IDocumentWindow.h"
 #include "lettrino-engine/interface/LtnInterface.h"
 #include "lettrino/ILTNWindow.h"
+#include "lettrino/PaneKeyTarget.h"
 #include "lettrino/PaginationTask.h"
 #include "lettrino/ViewModePagination.h"
 #include "lettrino/ZoomSlot.h"
@@ -40,7 +41,7 @@ class QCloseEvent;
 class QProgressBar;
 class WindowQuestions;
 
-class LTNWindow : public IDocumentWindow, public ILTNWindow {
+class LTNWindow : public IDocumentWindow, public ILTNWindow, public PaneKeyTarget {
   Q_OBJECT
 
  public:
@@ -67,6 +68,13 @@ class LTNWindow : public IDocumentWindow, public ILTNWindow {
   ViewModePagination* paginationAt(ltn_view_mode view) override;
   int32_t currentZoom() const override;
   void warnNotFullyLoaded() override;
+  // The view's keys (the clipboard is not offered yet: 0x073700FE).
+  ltn_pagination* keyPagination() override;
+  uint32_t copySelection() override;
+  uint32_t cutSelection() override;
+  uint32_t pasteClipboard() override;
+  bool isFullScreen() const override;
+  void requestZoom(int32_t zoom) override;
   void InvalidateRectCallback(ltn_pagination* pagination, ltn_view_mode view, const ofc_rect* rect) override;
   void CursorChangeCallback(bool shown) override;
 

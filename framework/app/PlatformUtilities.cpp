@@ -3,6 +3,7 @@
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QDir>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStandardPaths>
@@ -48,6 +49,14 @@ QKeySequence mnemonicShortcut(const QString& menuText) {
     key = menuText.mid(mark + 1, length);
   }
   return QKeySequence::fromString("Ctrl+" + key, QKeySequence::PortableText);
+}
+
+QKeySequence pressedKeys(const QKeyEvent* event) {
+  return QKeySequence(static_cast<int>(event->key() | (event->modifiers() & ~Qt::KeypadModifier)));
+}
+
+bool matchesMnemonic(const QKeySequence& pressed, const char* menuText) {
+  return pressed.matches(mnemonicShortcut(QString::fromUtf8(menuText))) == QKeySequence::ExactMatch;
 }
 
 void processPendingEvents() {

@@ -10,6 +10,7 @@
 
 #include "framework/app/FrameworkResults.h"
 
+class QKeyEvent;
 class QWidget;
 
 // Asks whether to save a read-only document under a new name; the role of the button pressed:
@@ -23,6 +24,10 @@ QString defaultDocumentsFolder();
 // Ctrl and the character after the first "&" of menuText ("&Find": Ctrl+F, "Undo&Z": Ctrl+Z,
 // "A&&B": Ctrl+&); without such a character the sequence parsed from "Ctrl+" alone.
 QKeySequence mnemonicShortcut(const QString& menuText);
+// The key of a key event with its modifiers, the keypad's left out (the keypad's Enter is Enter).
+QKeySequence pressedKeys(const QKeyEvent* event);
+// Whether pressed is exactly the shortcut of menuText (mnemonicShortcut).
+bool matchesMnemonic(const QKeySequence& pressed, const char* menuText);
 
 // Processes events until none is pending (the taps queued on a disabled window go nowhere).
 void processPendingEvents();

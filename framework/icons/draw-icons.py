@@ -287,6 +287,50 @@ def fullsize_icon(size):
     return scaled_shapes(size, shapes)
 
 
+# Five lines of text of these widths (fractions of 0.76), placed by the alignment.
+TEXT_LINE_WIDTHS = (1.0, 0.7, 0.9, 0.6, 1.0)
+
+
+def text_lines(alignment, left=0.12, right=0.88):
+    shapes = []
+    full = right - left
+    for row, width in enumerate(TEXT_LINE_WIDTHS):
+        top = 0.16 + row * 0.15
+        length = full if alignment == "justified" and row < len(TEXT_LINE_WIDTHS) - 1 else full * width
+        if alignment == "center":
+            x0 = left + (full - length) / 2
+        elif alignment == "right":
+            x0 = right - length
+        else:
+            x0 = left
+        shapes.append((rect(x0, top, x0 + length, top + 0.07), INK))
+    return shapes
+
+
+def alignment_icon(size, alignment):
+    return scaled_shapes(size, text_lines(alignment))
+
+
+def indent_icon(size, direction):
+    """Lines moved right, with an arrow into them (1), out of them (-1), or both ways (0)."""
+    shapes = text_lines("left", 0.42, 0.90)
+    if direction >= 0:
+        shapes += [(segment(0.08, 0.50, 0.30, 0.50, 0.07), BLUE), (segment(0.30, 0.50, 0.20, 0.40, 0.07), BLUE),
+                   (segment(0.30, 0.50, 0.20, 0.60, 0.07), BLUE)]
+    if direction <= 0:
+        top = 0.78 if direction == 0 else 0.50
+        shapes += [(segment(0.08, top, 0.30, top, 0.07), BLUE), (segment(0.08, top, 0.18, top - 0.10, 0.07), BLUE),
+                   (segment(0.08, top, 0.18, top + 0.10, 0.07), BLUE)]
+    return scaled_shapes(size, shapes)
+
+
+def text_cursor_icon(size):
+    white = (255, 255, 255, 255)
+    return scaled_shapes(size, [(rect(0.46, 0.16, 0.54, 0.84), white),
+                                (rect(0.32, 0.12, 0.68, 0.18), white),
+                                (rect(0.32, 0.82, 0.68, 0.88), white)])
+
+
 def sheet_page(extra=()):
     """A worksheet: a white page ruled into cells, with a grey frame."""
     shapes = [(rect(0.10, 0.14, 0.90, 0.86), (120, 120, 120, 255)),
@@ -375,6 +419,16 @@ def main():
         "general_italic.png": lambda: italic_icon(48),
         "notes_underline.png": lambda: underline_icon(48),
         "general_fullsize.png": lambda: fullsize_icon(48),
+        "browser_text_cursor.png": lambda: text_cursor_icon(48),
+        # The word program's toolbar: paragraph alignment and indent.
+        "Alignment_Icon_48x48.png": lambda: alignment_icon(48, "left"),
+        "Alignment_Left_Icon_48x48.png": lambda: alignment_icon(48, "left"),
+        "Alignment_Center_Icon_48x48.png": lambda: alignment_icon(48, "center"),
+        "Alignment_Right_Icon_48x48.png": lambda: alignment_icon(48, "right"),
+        "Alignment_Justified_Icon_48x48.png": lambda: alignment_icon(48, "justified"),
+        "Toolbar_Indent_Icon_48x48.png": lambda: indent_icon(48, 0),
+        "Toolbar_Increase_Indent_Icon_48x48.png": lambda: indent_icon(48, 1),
+        "Toolbar_Decrease_Indent_Icon_48x48.png": lambda: indent_icon(48, -1),
         # The word engine's icons drawn in the text.
         "TextBoxAnchor.png": lambda: anchor_icon(14),
         "UnsupportedFeature.png": lambda: unsupported_icon(16),

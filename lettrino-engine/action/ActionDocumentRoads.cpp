@@ -57,6 +57,8 @@ void DActionManager::DestroyMemberClasses() {
 
 BrmResult DActionManager::HandleError(BrmResult code) {
   if (code == NO_ERROR || code == generalErrImproperMouseSeq) return code;
+  // An operation this engine does not offer yet changed nothing: the document stays.
+  if (code == generalErrNotImplemented) return code;
   if ((code & 0x07370900u) == 0x07370900u && code != wpViewErrMemoryError) return code;
   DestroyMemberClasses();
   return code;

@@ -53,8 +53,9 @@ class ActionEditing : public ::testing::Test {
   DActionManager manager;
 };
 
-// Each text command in edit modes 2, 3 and 4: refused modes answer 0 and keep the document; the
-// model's answer (its text replacement is not built yet: 0x073700FE) tears it down.
+// Each text command in edit modes 2, 3 and 4: refused modes answer 0; the others pass the model's
+// answer on (its text replacement is not built yet: 0x073700FE, which changed nothing); the document
+// stays open either way.
 TEST_F(ActionEditing, TextCommandsByEditMode) {
   VString word;
   ASSERT_EQ(NO_ERROR, word.SetString("word", 4, VString::kEncodingWindows1252));
@@ -79,7 +80,7 @@ TEST_F(ActionEditing, TextCommandsByEditMode) {
       Open(mode);
       const bool acts = c.actsIn < 0 || c.actsIn == mode;
       EXPECT_EQ(acts ? generalErrNotImplemented : NO_ERROR, c.run(manager, &word));
-      EXPECT_EQ(!acts, IsOpen());
+      EXPECT_TRUE(IsOpen());
     }
   }
   // Without a document: 0x07370A02, nothing torn down.

@@ -14,9 +14,11 @@ struct ltn_pagination {
 };
 struct ltn_char_format {
   std::map<uint32_t, uint32_t> values;
+  std::map<uint32_t, uint32_t> codes;
 };
 struct ltn_para_format {
   std::map<uint32_t, uint32_t> values;
+  std::map<uint32_t, uint32_t> codes;
 };
 
 namespace fake {
@@ -191,6 +193,8 @@ ltn_result setValue(const char* name, Format* format, uint32_t attribute, Value 
 template <typename Format, typename Value>
 ltn_result getValue(const char* name, Format* format, uint32_t attribute, Value* value) {
   if (uint32_t code = (Call(name) << format << attribute).answer(format != nullptr && value != nullptr)) return code;
+  auto refused = format->codes.find(attribute);
+  if (refused != format->codes.end()) return refused->second;
   auto found = format->values.find(attribute);
   *value = static_cast<Value>(found == format->values.end() ? 0 : found->second);
   return 0;
@@ -586,7 +590,7 @@ ltn_result ltn_file_get_character_format(ltn_file* file, ltn_char_format** out) 
     if (out != nullptr) *out = nullptr;
     return code;
   }
-  *out = new ltn_char_format();
+  *out = new ltn_char_format{theEngine.charValues, theEngine.charCodes};
   ++theEngine.liveCharFormats;
   return 0;
 }
@@ -647,7 +651,7 @@ ltn_result ltn_file_get_paragraph_format(ltn_file* file, ltn_para_format** out) 
     if (out != nullptr) *out = nullptr;
     return code;
   }
-  *out = new ltn_para_format();
+  *out = new ltn_para_format{theEngine.paraValues, theEngine.paraCodes};
   ++theEngine.liveParaFormats;
   return 0;
 }

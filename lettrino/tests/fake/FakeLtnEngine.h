@@ -61,6 +61,13 @@ struct Engine {
   ltn_click_info click{LTN_CLICK_NONE, 0, 0, 0, 0};
   std::u16string linkText;
 
+  // What a format handed out holds: values by attribute (colours packed 0xRRGGBB), and result
+  // codes by attribute its getters answer instead (0x07370014 for a mixed selection).
+  std::map<uint32_t, uint32_t> charValues;
+  std::map<uint32_t, uint32_t> charCodes;
+  std::map<uint32_t, uint32_t> paraValues;
+  std::map<uint32_t, uint32_t> paraCodes;
+
   // Format handles handed out and not yet released.
   int liveCharFormats = 0;
   int liveParaFormats = 0;

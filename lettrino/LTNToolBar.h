@@ -1,0 +1,90 @@
+// The word document window's toolbar: save (a popup of save and save as), bold (a popup of bold,
+// italic and underline), alignment (four alignments), text colour (the colour picker at once, its
+// icon an "A" in the selection's colours), indent (increase, decrease), then zoom, find, send,
+// editing (hidden) and full screen, which only announce. Formatting acts on the selection through
+// the bridge and waits for the document's layout to end.
+#pragma once
+
+#include <QPixmap>
+#include <QToolBar>
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+class DLTNFile;
+class DToolBarPopup;
+class QAction;
+class QPushButton;
+
+class LTNToolBar : public QToolBar {
+  Q_OBJECT
+
+ public:
+  LTNToolBar();
+
+  // The window's bridge (null without a document) and its not-yet-laid-out notice.
+  using FileSource = std::function<DLTNFile*()>;
+  using Notice = std::function<void()>;
+  void buildActions(FileSource file, Notice notLoaded);
+
+  // The popup open now (null when none): its buttons close it.
+  DToolBarPopup* openPopup() const { return popup; }
+  QAction* action(int index) const { return toolActions[index]; }
+  const QPixmap& colorIcon() const { return colorPixmap; }
+
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+  enum ActionIndex { kSave, kBold, kAlign, kColor, kIndent, kZoom, kFind, kSend, kEdit, kFullscreen, kActionCount };
+
+ signals:
+  void savePopupSignal();
+  void biuSignal();
+  void alignSignal();
+  void colorSignal();
+  void indentSignal();
+  void zoomSignal();
+  void findSignal();
+  void sendSignal();
+  void editSignal();
+  void fullscreenSignal();
+  void saveSignal();
+  void saveAsSignal();
+
+ public slots:
+  void updateToolbarControls();
+  void savePopupSlot();
+  void biuSlot();
+  void alignSlot();
+  void indentSlot();
+  void colorSlot();
+  void saveSlot();
+  void saveAsSlot();
+  void boldSlot();
+  void italicsSlot();
+  void underlineSlot();
+  void leftSlot();
+  void centerSlot();
+  void rightSlot();
+  void justifiedSlot();
+  void increaseIndentSlot();
+  void decreaseIndentSlot();
+
+ private:
+  // The bridge when the document is laid out; otherwise the notice and null.
+  DLTNFile* laidOutFile();
+  // A popup over the action's button holding buttons (checkable ones when checkable) in one row.
+  void makePopup(QAction* over, const std::vector<QPushButton*>& buttons);
+  void runPopup();
+  void dropPopup();
+  void acceptPopup();
+  // Reads the boolean or underline attribute of the selection and writes its toggled value.
+  uint32_t toggleCharacterAttribute(uint32_t attribute);
+  void setAlignment(uint32_t alignment);
+
+  FileSource file;
+  Notice notLoaded;
+  DToolBarPopup* popup = nullptr;
+  QAction* toolActions[kActionCount] = {};
+  QPixmap colorPixmap;
+};
