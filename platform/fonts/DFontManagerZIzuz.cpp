@@ -337,7 +337,10 @@ BrmResult DFontManagerZIzuz::MapFont(const DFontSpec& spec, unsigned* index, boo
   FontMapping* mapping = nullptr;
   result = GetMapping(buffer, &mapping);
   if (result == NO_ERROR && mapping != nullptr) {
-    if (mapping->index >= 0) *index = static_cast<unsigned>(mapping->index);
+    int styled = mapping->index;
+    if (styled >= 0) result = FindStyledFace(mapping->index, spec.bold, spec.italic, &styled);
+    if (result != NO_ERROR) return result;
+    if (styled >= 0) *index = static_cast<unsigned>(styled);
     if (exact != nullptr) *exact = mapping->exact;
     return NO_ERROR;
   }
@@ -374,11 +377,51 @@ BrmResult DFontManagerZIzuz::MapFont(const DFontSpec& spec, unsigned* index, boo
     if (found == kNotFoundIndex) found = serifDefault;
   }
   if (found >= 0) {
-    *index = static_cast<unsigned>(found);
-    if (spec.name != nullptr && found != kNotFoundIndex) result = AddMapping(buffer, found, matched);
+    int styled = found;
+    result = FindStyledFace(found, spec.bold, spec.italic, &styled);
+    if (result == NO_ERROR) *index = static_cast<unsigned>(styled);
+    if (result == NO_ERROR && spec.name != nullptr && found != kNotFoundIndex) {
+      result = AddMapping(buffer, found, matched);
+    }
   }
   if (exact != nullptr) *exact = matched;
   return result;
+}
+
+BrmResult DFontManagerZIzuz::FindStyledFace(int family, bool bold, bool italic, int* index) {
+  if (index == nullptr) return generalErrInvalidParameter;
+  *index = family;
+  if ((!bold && !italic) || family < 0) return NO_ERROR;
+  FontFile* chosen = nullptr;
+  BrmResult result = fontFiles.GetItem(static_cast<uint32_t>(family), &chosen);
+  if (result != NO_ERROR) return result;
+  bool nameBold = false, nameItalic = false;
+  unsigned last = 0;
+  result = SearchDesiredNameForBoldAndItalic(chosen->name, &nameBold, &nameItalic, &last);
+  if (result != NO_ERROR || last == kNotFound) return result;
+  const size_t baseLength = static_cast<size_t>(last) + 1;
+  const bool wantBold = bold || chosen->bold;
+  const bool wantItalic = italic || chosen->italic;
+  // A face wins by the styles it draws itself; bold counts more than italic, which a slant imitates well.
+  auto score = [](const FontFile& file) { return (file.bold ? 2 : 0) + (file.italic ? 1 : 0); };
+  int best = score(*chosen);
+  const uint32_t count = fontFiles.GetCount();
+  for (uint32_t i = 0; i < count; ++i) {
+    FontFile* file = nullptr;
+    result = fontFiles.GetItem(i, &file);
+    if (result != NO_ERROR) return result;
+    if ((file->bold && !wantBold) || (file->italic && !wantItalic) || score(*file) <= best) continue;
+    // A face named with a style keeps it.
+    if ((chosen->bold && !file->bold) || (chosen->italic && !file->italic)) continue;
+    if (strncmp(file->name, chosen->name, baseLength) != 0) continue;
+    // The same family: the file's name without its style words is the chosen one's base name.
+    result = SearchDesiredNameForBoldAndItalic(file->name, &nameBold, &nameItalic, &last);
+    if (result != NO_ERROR) return result;
+    if (last == kNotFound || static_cast<size_t>(last) + 1 != baseLength) continue;
+    best = score(*file);
+    *index = static_cast<int>(i);
+  }
+  return NO_ERROR;
 }
 
 BrmResult DFontManagerZIzuz::MapNonLatinFont(const DFontSpec& spec, unsigned* index, bool* exact) {

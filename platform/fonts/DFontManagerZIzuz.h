@@ -73,6 +73,9 @@ class DFontManagerZIzuz : public IBrmFontManager {
   // last is the index of the base name's last character, or kNotFound when the base is empty.
   virtual BrmResult SearchDesiredNameForBoldAndItalic(const char* name, bool* bold, bool* italic,
                                                       unsigned* last);
+  // The face of family's family drawn in the asked styles by itself (bold, italic or both), or
+  // family when the folder has none: styles the face lacks are synthesised when drawing.
+  BrmResult FindStyledFace(int family, bool bold, bool italic, int* index);
   virtual BrmResult MapNonLatinFont(const DFontSpec& spec, unsigned* index, bool* exact);
   virtual BrmResult GetMapping(const CharacterSet& set, FontMapping** mapping);
   virtual BrmResult GetMapping(const char* name, FontMapping** mapping);

@@ -7,6 +7,7 @@
 #include "platform/core/VString.h"
 #include "platform/fonts/DBrmGrayMap.h"
 #include "platform/fonts/DOutlineFontScaler.h"
+#include "platform/fonts/FontNameText.h"
 
 namespace {
 
@@ -41,6 +42,8 @@ DFontZIzuz::DFontZIzuz()
       size(0),
       bold(false),
       italic(false),
+      faceBold(false),
+      faceItalic(false),
       scalerName(nullptr),
       dirty(true),
       horizontalScale(1.0f),
@@ -66,6 +69,8 @@ BrmResult DFontZIzuz::Init(DOutlineFontScaler* fontScaler, const char* path, uin
   BrmResult result = scaler->LoadFont(path, faceIndex, DOutlineFontScaler::kNameCapacity, scalerName);
   if (result != NO_ERROR) return result;
   faceLoaded = true;
+  faceBold = BrmFindFontTextNoCase(scalerName, "bold") >= 0;
+  faceItalic = BrmFindFontTextNoCase(scalerName, "italic") >= 0;
   metrics = new (std::nothrow) DOutlineFontMetrics();
   if (metrics == nullptr) return generalErrMemoryError;
   return NO_ERROR;
@@ -97,9 +102,9 @@ BrmResult DFontZIzuz::SetFontAsPerCurrState() {
   if (!dirty && scaler->HasCurrentFont() && scaler->GetCurrentOwner() == this) return NO_ERROR;
   dirty = false;
   BrmResult result = scaler->SelectFont(scalerName);
-  if (result == NO_ERROR) result = scaler->SetEmboldening(bold ? kBoldStrength : 0);
+  if (result == NO_ERROR) result = scaler->SetEmboldening(bold && !faceBold ? kBoldStrength : 0);
   if (result == NO_ERROR) {
-    result = scaler->SetScale(GetHorizontalSizeFixed(), italic ? kItalicSlant : 0, 0, size);
+    result = scaler->SetScale(GetHorizontalSizeFixed(), italic && !faceItalic ? kItalicSlant : 0, 0, size);
   }
   if (result == NO_ERROR) result = scaler->GetFontMetrics(metrics);
   if (result != NO_ERROR) return result;

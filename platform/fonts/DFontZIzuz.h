@@ -64,6 +64,9 @@ class DFontZIzuz : public IBrmFont {
   int32_t size;
   bool bold;
   bool italic;
+  // The styles the face is drawn in by itself: only the ones it lacks are synthesised.
+  bool faceBold;
+  bool faceItalic;
   char* scalerName;
   bool dirty;
   float horizontalScale;

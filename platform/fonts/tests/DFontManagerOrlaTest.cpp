@@ -209,6 +209,79 @@ TEST_F(ManagerTest, RequestsMapByExactNameByPrefixWithStyleWordsAndByKind) {
   EXPECT_FALSE(mapping->exact);
 }
 
+TEST_F(ManagerTest, BoldAndItalicRequestsTakeTheFamilysOwnFaces) {
+  Start({{"1.ttf", "Arial"}, {"2.ttf", "Arial Bold"}, {"3.ttf", "Arial Italic"}, {"4.ttf", "Times New Roman"},
+         {"5.ttf", "Bitstream Vera Sans"}, {"6.ttf", "Courier New"}});
+  struct Case {
+    const char* request;
+    Kind kind;
+    bool bold, italic;
+    const char* face;
+    bool exact;
+  };
+  const Case cases[] = {
+      {"Arial", IBrmFontManager::kFontKindNone, false, false, "Arial", true},
+      {"Arial", IBrmFontManager::kFontKindNone, true, false, "Arial Bold", true},
+      {"Arial", IBrmFontManager::kFontKindNone, false, true, "Arial Italic", true},
+      // No bold italic face: the bold one, slanted when drawn.
+      {"Arial", IBrmFontManager::kFontKindNone, true, true, "Arial Bold", true},
+      // A family without a bold face keeps its upright one (emboldened when drawn).
+      {"Times New Roman", IBrmFontManager::kFontKindNone, true, false, "Times New Roman", true},
+      {"Bitstream Vera Sans", IBrmFontManager::kFontKindNone, true, true, "Bitstream Vera Sans", true},
+      // A substitute family also gives its styled faces.
+      {"Verdana", IBrmFontManager::kFontKindNone, true, false, "Arial Bold", false},
+      {"Unknown Face", IBrmFontManager::kFontKindSansSerif, false, true, "Arial Italic", false},
+      // A face asked for by its styled name keeps its style.
+      {"Arial Italic", IBrmFontManager::kFontKindNone, true, false, "Arial Italic", true},
+      {"Arial Bold", IBrmFontManager::kFontKindNone, false, false, "Arial Bold", true},
+      // Cached names answer by the request's styles too.
+      {"Arial", IBrmFontManager::kFontKindNone, false, false, "Arial", true},
+      {"Verdana", IBrmFontManager::kFontKindNone, false, true, "Arial Italic", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.request) + (c.bold ? " bold" : "") + (c.italic ? " italic" : ""));
+    VString name;
+    ASSERT_EQ(name.SetString(c.request, VString::kUnknown, VString::kEncodingWindows1252), NO_ERROR);
+    DFontSpec spec{&name, IBrmFontManager::kCharSetLatin, c.kind, 10, c.bold, c.italic, 1.0f};
+    unsigned index = kUntouched;
+    bool exact = !c.exact;
+    EXPECT_EQ(manager->MapFont(spec, &index, &exact), NO_ERROR);
+    EXPECT_EQ(index == kUntouched ? std::string() : NameAt(index), c.face);
+    EXPECT_EQ(exact, c.exact);
+  }
+  EXPECT_EQ(NameAt(static_cast<unsigned>(manager->GetSerifDefault())), "Times New Roman");
+}
+
+// A face that is bold or italic by itself is drawn as it is; only a style it lacks is synthesised.
+TEST_F(ManagerTest, StyledFacesAreNotEmboldenedOrSlantedAgain) {
+  Start({{"1.ttf", "Arial"}, {"2.ttf", "Arial Bold"}, {"3.ttf", "Arial Italic"}});
+  auto render = [this](unsigned index, bool bold, bool italic) {
+    IBrmFont* font = nullptr;
+    std::string pixels;
+    if (manager->LoadFontFamily(index, &font) != NO_ERROR || font == nullptr) return pixels;
+    font->SetSizeInTwips(24 * 20);
+    font->SetBold(bold);
+    font->SetItalics(italic);
+    void* map = nullptr;
+    if (font->GetGrayMap('d', &map) == NO_ERROR && map != nullptr) {
+      const auto* g = static_cast<const DBrmGrayMap*>(map);
+      pixels = std::to_string(g->width) + "x" + std::to_string(g->height) + "+" + std::to_string(g->advanceX) + ":" +
+               std::string(reinterpret_cast<const char*>(g->Pixels()), static_cast<size_t>(g->bytesPerRow) * g->height);
+      font->FreeGrayMap(&map);
+    }
+    font->ReleaseFont();
+    return pixels;
+  };
+  const std::string plain = render(0, false, false);
+  ASSERT_FALSE(plain.empty());
+  EXPECT_NE(render(0, true, false), plain);
+  EXPECT_NE(render(0, false, true), plain);
+  EXPECT_EQ(render(1, true, false), render(1, false, false));
+  EXPECT_NE(render(1, true, true), render(1, false, false));
+  EXPECT_EQ(render(2, false, true), render(2, false, false));
+  EXPECT_NE(render(2, true, true), render(2, false, false));
+}
+
 TEST_F(ManagerTest, RequestsWithoutANameTakeTheDefaultOfTheirKind) {
   Start({{"1.ttf", "Symbol"}, {"2.ttf", "Arial"}, {"3.ttf", "Times New Roman"}, {"4.ttf", "Courier New"}});
   struct Case {
