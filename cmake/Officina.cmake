@@ -3,7 +3,9 @@
 # A library folder keeps its sources anywhere below it; three kinds of subfolder are special:
 #   tests/  GoogleTest sources, one test program per tests/ folder
 #   fuzz/   one libFuzzer target per <name>.cpp, with optional seeds in fuzz/seeds/<name>/
-#           and corpus globs (relative to the shared folder's corpus/) in fuzz/<name>.corpus
+#           and corpus globs (relative to the shared folder's corpus/) in fuzz/<name>.corpus; the
+#           targets of one library are linked into one program (_officina_link_fuzzers), so a
+#           target's source keeps its helpers file-local
 #   bench/  one Google Benchmark program per bench/ folder
 
 # Library sources below DIR, without tests, fuzz targets and benchmarks.
@@ -94,6 +96,9 @@ function(officina_add_checks prefix dir)
       _officina_add_benchmark(${tag} "${path}" "${C_LIBS}")
     endif()
   endforeach()
+  if(OFFICINA_FUZZ)
+    _officina_link_fuzzers(${prefix} "${C_LIBS}")
+  endif()
 endfunction()
 
 function(_officina_add_test_program name dir libs)
@@ -188,16 +193,23 @@ function(officina_own_test_header target)
   endif()
 endfunction()
 
+# The fuzz targets below one library folder are linked into one program, fuzz_<prefix>, which runs the
+# target it is started under: each target's name is a link to the program, so that a crashing input is
+# replayed with the target's own name as before. One link per library instead of one per target. Each
+# target stays a CTest test of its own, with its share of the budget, its seeds and its corpus globs.
 function(_officina_add_fuzzers prefix dir libs)
   file(GLOB srcs CONFIGURE_DEPENDS "${dir}/*.cpp")
+  set(program fuzz_${prefix})
+  string(REPLACE "-" "_" program "${program}")
   foreach(src ${srcs})
     get_filename_component(base "${src}" NAME_WE)
     set(target fuzz_${prefix}_${base})
     string(REPLACE "-" "_" target "${target}")
-    add_executable(${target} "${src}")
-    target_compile_options(${target} PRIVATE -fsanitize=fuzzer)
-    target_link_options(${target} PRIVATE -fsanitize=fuzzer)
-    target_link_libraries(${target} PRIVATE ${libs})
+    # Each target's entry point under a name of its own; the program's entry point picks one.
+    set_source_files_properties("${src}" PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON
+      COMPILE_DEFINITIONS "LLVMFuzzerTestOneInput=${target}_run")
+    set_property(DIRECTORY APPEND PROPERTY OFFICINA_FUZZ_SOURCES_${program} "${src}")
+    set_property(DIRECTORY APPEND PROPERTY OFFICINA_FUZZ_NAMES_${program} ${target})
     set(corpus_globs "")
     if(EXISTS "${dir}/${base}.corpus")
       file(STRINGS "${dir}/${base}.corpus" corpus_globs)
@@ -205,8 +217,8 @@ function(_officina_add_fuzzers prefix dir libs)
     # The time comes from the target's share of the budget, known once every target is defined.
     set_property(GLOBAL APPEND PROPERTY OFFICINA_FUZZ_TARGETS ${target})
     add_test(NAME ${target}
-             COMMAND "${CMAKE_SOURCE_DIR}/cmake/run-fuzzer.sh" $<TARGET_FILE:${target}>
-                     $<TARGET_PROPERTY:${target},OFFICINA_FUZZ_SECONDS> "${dir}/seeds/${base}"
+             COMMAND "${CMAKE_SOURCE_DIR}/cmake/run-fuzzer.sh" "$<TARGET_FILE_DIR:${program}>/${target}"
+                     $<TARGET_PROPERTY:${program},OFFICINA_FUZZ_SECONDS> "${dir}/seeds/${base}"
                      "${OFFICINA_SHARED_DIR}/corpus" ${corpus_globs})
     # Scratch inputs stay inside the build tree; a crashing input is kept in fuzz-artifacts/. The cost
     # starts the fuzzers before the short tests, so that no long run is left alone at the end. No
@@ -214,6 +226,65 @@ function(_officina_add_fuzzers prefix dir libs)
     set_tests_properties(${target} PROPERTIES LABELS fuzz COST 1000
       ENVIRONMENT "TMPDIR=${CMAKE_BINARY_DIR}/test-tmp;OFFICINA_FUZZ_ARTIFACTS=${CMAKE_BINARY_DIR}/fuzz-artifacts")
   endforeach()
+endfunction()
+
+# Links the fuzz targets gathered by _officina_add_fuzzers into their program, with a generated entry
+# point that picks the target by the name the program was started under.
+function(_officina_link_fuzzers prefix libs)
+  set(program fuzz_${prefix})
+  string(REPLACE "-" "_" program "${program}")
+  get_property(srcs DIRECTORY PROPERTY OFFICINA_FUZZ_SOURCES_${program})
+  get_property(names DIRECTORY PROPERTY OFFICINA_FUZZ_NAMES_${program})
+  if(NOT srcs)
+    return()
+  endif()
+  set(declarations "")
+  set(table "")
+  foreach(name ${names})
+    string(APPEND declarations "extern \"C\" int ${name}_run(const uint8_t* data, size_t size);\n")
+    string(APPEND table "    {\"${name}\", ${name}_run},\n")
+  endforeach()
+  set(chooser "${CMAKE_CURRENT_BINARY_DIR}/${program}_chooser.cpp")
+  string(CONCAT text "// Made by cmake/Officina.cmake: the entry point of ${program}, which runs the fuzz target\n"
+    "// named by the file name the program is started under.\n"
+    "#include <cstddef>\n#include <cstdint>\n#include <cstdio>\n#include <cstdlib>\n#include <cstring>\n\n"
+    "${declarations}\n"
+    "namespace {\n\n"
+    "using FuzzRun = int (*)(const uint8_t*, size_t);\n"
+    "FuzzRun chosen_target = nullptr;\n\n"
+    "FuzzRun FindTarget(const char* path) {\n"
+    "  static const struct { const char* name; FuzzRun run; } targets[] = {\n${table}  };\n"
+    "  const char* slash = std::strrchr(path, '/');\n"
+    "  const char* name = slash ? slash + 1 : path;\n"
+    "  for (const auto& target : targets) {\n"
+    "    if (std::strcmp(target.name, name) == 0) return target.run;\n"
+    "  }\n"
+    "  std::fprintf(stderr, \"%s is no fuzz target of this program; start it as one of:\\n\", name);\n"
+    "  for (const auto& target : targets) std::fprintf(stderr, \"  %s\\n\", target.name);\n"
+    "  return nullptr;\n"
+    "}\n\n"
+    "}  // namespace\n\n"
+    "extern \"C\" int LLVMFuzzerInitialize(int* argc, char*** argv) {\n"
+    "  chosen_target = *argc > 0 ? FindTarget((*argv)[0]) : nullptr;\n"
+    "  if (!chosen_target) std::exit(2);\n"
+    "  return 0;\n"
+    "}\n\n"
+    "extern \"C\" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {\n"
+    "  return chosen_target(data, size);\n"
+    "}\n")
+  # Written only when changed, so that a new configure run builds nothing again.
+  file(CONFIGURE OUTPUT "${chooser}" CONTENT "${text}" @ONLY)
+  add_executable(${program} ${srcs} "${chooser}")
+  set_source_files_properties("${chooser}" PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  target_compile_options(${program} PRIVATE -fsanitize=fuzzer)
+  target_link_options(${program} PRIVATE -fsanitize=fuzzer)
+  target_link_libraries(${program} PRIVATE ${libs})
+  foreach(name ${names})
+    add_custom_command(TARGET ${program} POST_BUILD
+      COMMAND "${CMAKE_COMMAND}" -E create_symlink "$<TARGET_FILE_NAME:${program}>" "${name}"
+      WORKING_DIRECTORY "$<TARGET_FILE_DIR:${program}>" VERBATIM)
+  endforeach()
+  set_property(GLOBAL APPEND PROPERTY OFFICINA_FUZZ_PROGRAMS ${program})
 endfunction()
 
 # Gives every fuzz target an equal share of OFFICINA_FUZZ_BUDGET, so that a new target adds no time to
@@ -229,7 +300,8 @@ function(officina_share_fuzz_budget)
   if(seconds LESS 1)
     set(seconds 1)
   endif()
-  set_property(TARGET ${targets} PROPERTY OFFICINA_FUZZ_SECONDS ${seconds})
+  get_property(programs GLOBAL PROPERTY OFFICINA_FUZZ_PROGRAMS)
+  set_property(TARGET ${programs} PROPERTY OFFICINA_FUZZ_SECONDS ${seconds})
   message(STATUS "Fuzzing: ${count} targets share ${OFFICINA_FUZZ_BUDGET} s, ${seconds} s each")
 endfunction()
 
