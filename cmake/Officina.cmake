@@ -74,12 +74,37 @@ function(officina_optimise_engine_library target)
 endfunction()
 
 # Test, fuzz and benchmark programs for every tests/, fuzz/ and bench/ folder below DIR.
-#   officina_add_checks(<prefix> <dir> LIBS <libraries...>)
+#   officina_add_checks(<prefix> <dir> LIBS <libraries...> [TEST_PROGRAMS <program> <program>=<folders>...])
+# Without TEST_PROGRAMS each tests/ folder is a test program of its own, <prefix>_<folder>_tests. With it,
+# the tests/ folders are linked into the programs named there, each link of a sanitized program costing
+# about as much as compiling a folder: the first <program> takes every folder not named elsewhere,
+# <program>=<folder>,<folder> takes the tests/ folders of those folders (relative to DIR). Two folders
+# whose test suites share a name (TEST and TEST_F, or two fixtures) go to different programs. Either way
+# a suite's test keeps the name of its folder's program, <prefix>_<folder>_tests:<suite>, and a folder
+# keeps its target, <prefix>_<folder>_tests (an object library when linked into a shared program), for
+# definitions and dependencies of its own.
 function(officina_add_checks prefix dir)
-  cmake_parse_arguments(C "" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(C "" "" "LIBS;TEST_PROGRAMS" ${ARGN})
   if(OFFICINA_TSAN AND prefix IN_LIST officina_tsan_untested)
     return()
   endif()
+  set(default_program "")
+  set(programs "")
+  foreach(entry ${C_TEST_PROGRAMS})
+    if(entry MATCHES "^([^=]+)=(.*)$")
+      set(program "${CMAKE_MATCH_1}")
+      string(REPLACE "," ";" folders "${CMAKE_MATCH_2}")
+      foreach(folder ${folders})
+        string(MAKE_C_IDENTIFIER "${folder}" key)
+        set(program_of_${key} ${program})
+      endforeach()
+    else()
+      set(program "${entry}")
+      set(default_program "${entry}")
+    endif()
+    list(APPEND programs ${program})
+    set(members_${program} "")
+  endforeach()
   file(GLOB_RECURSE found CONFIGURE_DEPENDS LIST_DIRECTORIES true "${dir}/*")
   foreach(path ${found})
     if(NOT IS_DIRECTORY "${path}")
@@ -89,15 +114,43 @@ function(officina_add_checks prefix dir)
     file(RELATIVE_PATH rel "${dir}" "${path}")
     string(REGEX REPLACE "[/.-]" "_" tag "${prefix}_${rel}")
     if(leaf STREQUAL "tests" AND OFFICINA_TESTS)
-      _officina_add_test_program(${tag} "${path}" "${C_LIBS}")
+      if(NOT C_TEST_PROGRAMS)
+        _officina_add_test_program(${tag} "${path}" "${C_LIBS}")
+        continue()
+      endif()
+      get_filename_component(folder "${rel}" DIRECTORY)
+      string(MAKE_C_IDENTIFIER "${folder}" key)
+      set(program "${default_program}")
+      if(DEFINED program_of_${key})
+        set(program "${program_of_${key}}")
+      endif()
+      if(NOT program)
+        message(FATAL_ERROR "officina_add_checks: no test program for ${path}")
+      endif()
+      _officina_add_test_objects(${tag} "${path}" "${C_LIBS}")
+      if(_officina_srcs)
+        list(APPEND members_${program} "${path}=${tag}")
+      endif()
     elseif(leaf STREQUAL "fuzz" AND OFFICINA_FUZZ)
       _officina_add_fuzzers(${prefix} "${path}" "${C_LIBS}")
     elseif(leaf STREQUAL "bench" AND OFFICINA_BENCHMARKS)
       _officina_add_benchmark(${tag} "${path}" "${C_LIBS}")
     endif()
   endforeach()
+  foreach(program ${programs})
+    _officina_link_test_program(${program} "${members_${program}}" "${C_LIBS}")
+  endforeach()
   if(OFFICINA_FUZZ)
     _officina_link_fuzzers(${prefix} "${C_LIBS}")
+  endif()
+endfunction()
+
+# Whether a test program uses the framework's test support, and so the precompiled header built with Qt.
+function(_officina_test_header_of target libs)
+  if("officina_framework_testsupport" IN_LIST libs)
+    officina_use_test_header(${target} QT)
+  else()
+    officina_use_test_header(${target})
   endif()
 endfunction()
 
@@ -108,17 +161,47 @@ function(_officina_add_test_program name dir libs)
   endif()
   add_executable(${name} ${srcs})
   target_link_libraries(${name} PRIVATE ${libs} officina_testsupport GTest::gtest GTest::gmock)
-  if("officina_framework_testsupport" IN_LIST libs)
-    officina_use_test_header(${name} QT)
-  else()
-    officina_use_test_header(${name})
-  endif()
+  _officina_test_header_of(${name} "${libs}")
   officina_discover_tests(${name} 900)
+endfunction()
+
+# The objects of one tests/ folder, for a shared test program; leaves the folder's sources in
+# _officina_srcs. Compiled as the test programs' precompiled header is: position-independent executable code.
+macro(_officina_add_test_objects name dir libs)
+  file(GLOB _officina_srcs CONFIGURE_DEPENDS "${dir}/*.cpp")
+  if(_officina_srcs)
+    add_library(${name} OBJECT ${_officina_srcs})
+    target_link_libraries(${name} PRIVATE ${libs} officina_testsupport GTest::gtest GTest::gmock)
+    set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE OFF)
+    target_compile_options(${name} PRIVATE -fPIE)
+    _officina_test_header_of(${name} "${libs}")
+  endif()
+endmacro()
+
+# One test program of the objects of several tests/ folders (members: "<folder>=<target>" each).
+function(_officina_link_test_program program members libs)
+  set(objects "")
+  set(folders "")
+  foreach(member ${members})
+    string(REGEX REPLACE "=.*" "" folder "${member}")
+    string(REGEX REPLACE ".*=" "" tag "${member}")
+    list(APPEND objects "$<TARGET_OBJECTS:${tag}>")
+    list(APPEND folders "${folder}=${tag}")
+  endforeach()
+  if(NOT objects)
+    return()
+  endif()
+  add_executable(${program} ${objects})
+  set_target_properties(${program} PROPERTIES LINKER_LANGUAGE CXX)
+  target_link_libraries(${program} PRIVATE ${libs} officina_testsupport GTest::gtest GTest::gmock)
+  officina_discover_tests(${program} 900 FOLDERS ${folders})
 endfunction()
 
 # Makes every GoogleTest suite of a test program a CTest test of its own, with a timeout of SECONDS
 # for each of its cases.
-#   officina_discover_tests(<target> <seconds>)
+#   officina_discover_tests(<target> <seconds> [FOLDERS <tests folder>=<name>...])
+# With FOLDERS, a program linked of several tests/ folders, a suite's test is named after the folder
+# of its first case's source instead of after the program.
 # What a start of a test program costs is paid once per suite, some four hundred times per run, where
 # a process per case paid it some two thousand times. A sanitized position-independent test program
 # spends about a quarter of its start relocating the half a million addresses of its sanitizer and
@@ -126,6 +209,9 @@ endfunction()
 # The suites are listed when the program is linked (cmake/DiscoverSuites.cmake), in parallel with the
 # other links, not one program after another when CTest starts.
 function(officina_discover_tests target seconds)
+  cmake_parse_arguments(D "" "" "FOLDERS" ${ARGN})
+  # One command-line word: the script splits it again.
+  string(REPLACE ";" "|" folders "${D_FOLDERS}")
   if(OFFICINA_SANITIZE)
     target_link_options(${target} PRIVATE -no-pie)
   endif()
@@ -138,7 +224,9 @@ function(officina_discover_tests target seconds)
   add_custom_command(TARGET ${target} POST_BUILD
     COMMAND "${CMAKE_COMMAND}" -D "PROGRAM=$<TARGET_FILE:${target}>" -D "OUTPUT=${suites}"
             -D "SECONDS=${seconds}" -D "WORKING_DIRECTORY=${CMAKE_CURRENT_BINARY_DIR}"
-            -D "LAUNCHER=${launcher}" -P "${CMAKE_SOURCE_DIR}/cmake/DiscoverSuites.cmake"
+            -D "LAUNCHER=${launcher}" -D "FOLDERS=${folders}"
+            -D "BUILD_ROOT=${CMAKE_BINARY_DIR}"
+            -P "${CMAKE_SOURCE_DIR}/cmake/DiscoverSuites.cmake"
     VERBATIM)
   # A changed listing script lists again.
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS
