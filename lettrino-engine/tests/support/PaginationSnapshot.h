@@ -29,7 +29,7 @@ struct Snapshot {
   }
 };
 
-Snapshot Take(DPagination& pagination) {
+inline Snapshot Take(DPagination& pagination) {
   Snapshot s;
   for (uint32_t m = 0; m < kNumViewModes; ++m) {
     DLineManager* lines = pagination.Lines(m);
