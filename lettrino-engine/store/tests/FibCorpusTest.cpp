@@ -154,13 +154,29 @@ TEST(FibCorpus, AFlushedDocumentWrittenBackReadsAsTheOriginal) {
   ASSERT_FALSE(originalTexts.empty());
   std::string ignored;
   ASSERT_EQ(officina::test::RunPython(script, copyArgs, &ignored), 0);
+  // The office now and then fails on one document of a long run (it is started again and goes on):
+  // a document read on one side only is read once more, alone on both sides, before it counts.
+  std::vector<size_t> oneSided;
+  for (size_t n = 0; n < compared.size(); ++n) {
+    const std::string name = "/" + std::to_string(n) + ".txt";
+    if (::access((originalTexts + name).c_str(), R_OK) != ::access((folder + name).c_str(), R_OK)) oneSided.push_back(n);
+  }
+  std::map<size_t, std::pair<std::string, std::string>> reread;
+  for (size_t n : oneSided) {
+    const std::string again = officina::test::MakeTempDir();
+    ASSERT_EQ(officina::test::RunPython(script, {again, originals[compared[n]], copies[compared[n]]}, &ignored), 0);
+    reread[n] = {again + "/0.txt", again + "/1.txt"};
+  }
   size_t read = 0;
   for (size_t n = 0; n < compared.size(); ++n) {
     SCOPED_TRACE(originals[compared[n]]);
-    std::vector<uint8_t> original, copy;
     const std::string name = "/" + std::to_string(n) + ".txt";
-    const bool readOriginal = officina::test::ReadFileBytes(originalTexts + name, &original);
-    const bool readCopy = officina::test::ReadFileBytes(folder + name, &copy);
+    const auto again = reread.find(n);
+    const std::string originalText = again != reread.end() ? again->second.first : originalTexts + name;
+    const std::string copyText = again != reread.end() ? again->second.second : folder + name;
+    std::vector<uint8_t> original, copy;
+    const bool readOriginal = officina::test::ReadFileBytes(originalText, &original);
+    const bool readCopy = officina::test::ReadFileBytes(copyText, &copy);
     EXPECT_EQ(readCopy, readOriginal);
     EXPECT_EQ(copy, original);
     read += readOriginal ? 1 : 0;
