@@ -112,10 +112,8 @@ class DLTNView : public IListener {
   BrmResult FindValidStartOffset(const CaretContext& c);
   BrmResult MoveSideways(const CaretContext& c, bool right);
   BrmResult MoveHomeEnd(const CaretContext& c, bool end);
-  BrmResult ExtendRightInTable(const CaretContext& c, DSelection from, uint32_t target, DSelection* grown,
-                               bool* handled);
-  BrmResult ExtendLeftInTable(const CaretContext& c, DSelection from, uint32_t target, DSelection* grown,
-                              bool* handled);
+  BrmResult ExtendInTable(const CaretContext& c, DSelection from, uint32_t target, bool right, DSelection* grown,
+                          bool* handled);
   BrmResult ReduceLeftInTable(const CaretContext& c, DSelection from, DSelection* grown, bool* handled);
   BrmResult MoveVertically(const CaretContext& c, bool down);
   BrmResult LineBelowOrAbove(const CaretContext& c, bool down, uint32_t* target);

@@ -258,8 +258,7 @@ BrmResult DLTNView::MoveSideways(const CaretContext& c, bool right) {
       DSelection grown{0, 0};
       bool handled = false;
       if (right ? from.start <= from.end : from.end <= from.start)
-        result = right ? ExtendRightInTable(c, from, target, &grown, &handled)
-                       : ExtendLeftInTable(c, from, target, &grown, &handled);
+        result = ExtendInTable(c, from, target, right, &grown, &handled);
       else if (!right)
         result = ReduceLeftInTable(c, from, &grown, &handled);
       if (result != NO_ERROR) return result;
@@ -288,12 +287,14 @@ BrmResult DLTNView::MoveSideways(const CaretContext& c, bool right) {
   return NO_ERROR;
 }
 
-// A forward selection growing to the right inside a table: by characters within the anchor's
-// cell (its mark included), then by whole cells (cells continuing a vertical merge passed), then the
-// whole row, then row by row.
-BrmResult DLTNView::ExtendRightInTable(const CaretContext& c, DSelection from, uint32_t target, DSelection* grown,
-                                       bool* handled) {
+// A selection growing in its own direction inside a table (forward to the right, backward to the
+// left): by characters within the anchor's cell (its mark included), then by whole cells (cells
+// continuing a vertical merge passed), then the whole row with its near end fixed, then row by row.
+BrmResult DLTNView::ExtendInTable(const CaretContext& c, DSelection from, uint32_t target, bool right,
+                                  DSelection* grown, bool* handled) {
   *handled = false;
+  // beyond(a, b): a lies at or past b in the direction of growth.
+  const auto beyond = [right](uint32_t a, uint32_t b) { return right ? a >= b : a <= b; };
   const uint32_t ch = GetSelectionCharToCheck(from.start, from.end);
   uint32_t level = 0;
   BrmResult result = c.pagination->GetMaxCommonTableLevelOfRegion(c.viewMode, ch, ch, &level);
@@ -303,90 +304,43 @@ BrmResult DLTNView::ExtendRightInTable(const CaretContext& c, DSelection from, u
   result = ReadTableRow(model, c.story, ch, level, &rowStart, &rowEnd, &row);
   if (result != NO_ERROR) return result;
   if (rowEnd <= rowStart) return wpViewErrCannotRenderLine;
-  if (from.start <= rowStart && from.end >= rowEnd) {
-    // A whole row: the next row of the table joins; past the table's last row, characters again.
+  const uint32_t rowNear = right ? rowStart : rowEnd, rowFar = right ? rowEnd : rowStart;
+  if (beyond(rowNear, from.start) && beyond(from.end, rowFar)) {
+    // A whole row: the neighbouring row of the table joins; past the table's end, characters again.
     uint32_t nextStart = 0, nextEnd = 0;
     wdSmallTAP next;
-    if (rowEnd >= c.storyEnd || ReadTableRow(model, c.story, rowEnd, level, &nextStart, &nextEnd, &next) != NO_ERROR ||
-        nextStart != rowEnd || nextEnd <= nextStart)
+    if (right ? rowEnd >= c.storyEnd : rowStart <= c.storyStart) return NO_ERROR;
+    if (ReadTableRow(model, c.story, right ? rowEnd : rowStart - 1, level, &nextStart, &nextEnd, &next) != NO_ERROR ||
+        (right ? nextStart : nextEnd) != rowFar || nextEnd <= nextStart)
       return NO_ERROR;
-    *grown = DSelection{from.start, nextEnd};
+    *grown = DSelection{from.start, right ? nextEnd : nextStart};
     *handled = true;
     return NO_ERROR;
   }
   unsigned cellStart = 0, cellEnd = 0;
   result = model->GetCellRange(c.story, ch + 1 == rowEnd && ch > rowStart ? ch - 1 : ch, level, &cellStart, &cellEnd);
   if (result != NO_ERROR) return result;
-  const bool anchorInCell = from.start >= cellStart && from.start < cellEnd;
-  if (anchorInCell && target <= cellEnd) return NO_ERROR;
-  const uint32_t fixed = anchorInCell ? cellStart : from.start;
-  for (uint32_t at = cellEnd; at + 1 < rowEnd;) {
+  const uint32_t cellNear = right ? cellStart : cellEnd, cellFar = right ? cellEnd : cellStart;
+  const bool anchorInCell = beyond(from.start, cellNear) && !beyond(from.start, cellFar);
+  if (anchorInCell && beyond(cellFar, target)) return NO_ERROR;
+  const uint32_t fixed = anchorInCell ? cellNear : from.start;
+  for (uint32_t edge = cellFar; right ? edge + 1 < rowEnd : edge > rowStart;) {
     unsigned nextStart = 0, nextEnd = 0;
-    result = model->GetCellRange(c.story, at, level, &nextStart, &nextEnd);
+    result = model->GetCellRange(c.story, right ? edge : edge - 1, level, &nextStart, &nextEnd);
     if (result != NO_ERROR) return result;
-    if (nextEnd <= at) break;
+    const uint32_t nextFar = right ? nextEnd : nextStart;
+    if (beyond(edge, nextFar)) break;
     bool invalid = false;
     result = IsInvalidCell(c, nextStart, &invalid);
     if (result != NO_ERROR) return result;
     if (!invalid) {
-      *grown = DSelection{fixed, nextEnd};
+      *grown = DSelection{fixed, nextFar};
       *handled = true;
       return NO_ERROR;
     }
-    at = nextEnd;
+    edge = nextFar;
   }
-  *grown = DSelection{std::min(fixed, rowStart), rowEnd};
-  *handled = true;
-  return NO_ERROR;
-}
-
-// The mirror for a backward selection growing to the left: characters within the anchor's cell,
-// then whole cells from their starts, the whole row (its end fixed), then row by row upward.
-BrmResult DLTNView::ExtendLeftInTable(const CaretContext& c, DSelection from, uint32_t target, DSelection* grown,
-                                      bool* handled) {
-  *handled = false;
-  const uint32_t at = from.end;
-  uint32_t level = 0;
-  BrmResult result = c.pagination->GetMaxCommonTableLevelOfRegion(c.viewMode, at, at, &level);
-  if (result != NO_ERROR || level == 0) return result;
-  uint32_t rowStart = 0, rowEnd = 0;
-  wdSmallTAP row;
-  result = ReadTableRow(model, c.story, at, level, &rowStart, &rowEnd, &row);
-  if (result != NO_ERROR) return result;
-  if (rowEnd <= rowStart) return wpViewErrCannotRenderLine;
-  if (from.end <= rowStart && from.start >= rowEnd) {
-    uint32_t prevStart = 0, prevEnd = 0;
-    wdSmallTAP previous;
-    if (rowStart <= c.storyStart ||
-        ReadTableRow(model, c.story, rowStart - 1, level, &prevStart, &prevEnd, &previous) != NO_ERROR ||
-        prevEnd != rowStart)
-      return NO_ERROR;
-    *grown = DSelection{from.start, prevStart};
-    *handled = true;
-    return NO_ERROR;
-  }
-  unsigned cellStart = 0, cellEnd = 0;
-  result = model->GetCellRange(c.story, at + 1 == rowEnd && at > rowStart ? at - 1 : at, level, &cellStart, &cellEnd);
-  if (result != NO_ERROR) return result;
-  const bool anchorInCell = from.start > cellStart && from.start <= cellEnd;
-  if (anchorInCell && target >= cellStart) return NO_ERROR;
-  const uint32_t fixed = anchorInCell ? cellEnd : from.start;
-  for (uint32_t before = cellStart; before > rowStart;) {
-    unsigned prevStart = 0, prevEnd = 0;
-    result = model->GetCellRange(c.story, before - 1, level, &prevStart, &prevEnd);
-    if (result != NO_ERROR) return result;
-    if (prevStart >= before) break;
-    bool invalid = false;
-    result = IsInvalidCell(c, prevStart, &invalid);
-    if (result != NO_ERROR) return result;
-    if (!invalid) {
-      *grown = DSelection{fixed, prevStart};
-      *handled = true;
-      return NO_ERROR;
-    }
-    before = prevStart;
-  }
-  *grown = DSelection{std::max(fixed, rowEnd), rowStart};
+  *grown = DSelection{right ? std::min(fixed, rowStart) : std::max(fixed, rowEnd), rowFar};
   *handled = true;
   return NO_ERROR;
 }
