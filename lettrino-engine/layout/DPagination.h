@@ -37,6 +37,15 @@ struct SelectionInfo {
   uint32_t charKind = 0;               // DRenderEngine::TapCharType
 };
 
+// The cell of a row under an x: found or not, whether the cell there continues a vertical merge,
+// and the range of the cell found.
+struct NearCell {
+  bool found = false;
+  bool merged = false;
+  uint32_t start = 0;
+  uint32_t end = 0;
+};
+
 // The caret of an offset: its x, the line it stands in, its own top and height.
 struct CaretLocation {
   int32_t x = 0;
@@ -141,6 +150,11 @@ class DPagination {
   // The x and content width of the cell at the level holding offset.
   BrmResult GetCellHorizontalLocationAndWidth(uint32_t viewMode, uint32_t offset, uint32_t level, int32_t* x,
                                               int32_t* width);
+  // The cell under x of the row holding offset at the level: the first whose right boundary lies
+  // right of x, else the last. A cell continuing a vertical merge is not found; with findAny the
+  // row's first cell that does not continue one is found instead.
+  BrmResult GetCellRangeNearPixelPos(uint32_t viewMode, uint32_t offset, int32_t x, uint32_t level, bool findAny,
+                                     NearCell* out);
   // A row read at the level and fitted to the width it is laid out in.
   BrmResult ReadAdjustedRow(DomainType story, uint32_t offset, uint32_t level, int32_t width, uint32_t* start,
                             uint32_t* end, wdSmallTAP* row);

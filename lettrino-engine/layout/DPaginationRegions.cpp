@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "lettrino-engine/layout/DPagination.h"
+#include "lettrino-engine/layout/TableRows.h"
 #include "lettrino-engine/view/ViewUtilities.h"
 
 namespace lettrino {
@@ -182,6 +183,37 @@ BrmResult DPagination::GetCellHorizontalLocationAndWidth(uint32_t viewMode, uint
     *x += left + w.border + w.inset;
     *width = std::max(0, right - left - 2 * w.inset - w.border);
   }
+  return NO_ERROR;
+}
+
+BrmResult DPagination::GetCellRangeNearPixelPos(uint32_t viewMode, uint32_t offset, int32_t x, uint32_t level,
+                                                bool findAny, NearCell* out) {
+  if (out == nullptr || level == 0 || level > kMaxTableDepth) return wpViewErrInvalidParam;
+  *out = NearCell{};
+  int32_t left = 0, width = settings.width;
+  BrmResult result = level > 1 ? GetCellHorizontalLocationAndWidth(viewMode, offset, level - 1, &left, &width) : NO_ERROR;
+  if (result != NO_ERROR) return result;
+  const DomainType story = MapViewModeToDomain(viewMode);
+  uint32_t rowStart = 0, rowEnd = 0;
+  wdSmallTAP row;
+  result = ReadAdjustedRow(story, offset, level, width, &rowStart, &rowEnd, &row);
+  if (result != NO_ERROR) return result;
+  if (row.itcMac <= 0) return wpViewErrCannotRenderLine;
+  const int32_t twipsPerPixel = Widths().twipsPerPixel;
+  int cell = 0;
+  while (cell + 1 < row.itcMac && left + TableTwipsToPixels(row.rgdxaCenter[cell + 1], twipsPerPixel) <= x) ++cell;
+  if (ContinuesVerticalMerge(row.rgtc[cell])) {
+    out->merged = true;
+    if (!findAny) return NO_ERROR;
+    for (cell = 0; cell < row.itcMac && ContinuesVerticalMerge(row.rgtc[cell]);) ++cell;
+    if (cell == row.itcMac) return NO_ERROR;
+  }
+  unsigned start = 0, end = 0;
+  result = dataProvider->GetCellRangeFromCellIndex(story, rowStart, level, static_cast<unsigned>(cell), &start, &end);
+  if (result != NO_ERROR) return result;
+  out->found = true;
+  out->start = start;
+  out->end = end;
   return NO_ERROR;
 }
 

@@ -114,7 +114,15 @@ class DLTNView : public IListener {
   BrmResult MoveHomeEnd(const CaretContext& c, bool end);
   BrmResult ExtendInTable(const CaretContext& c, DSelection from, uint32_t target, bool right, DSelection* grown,
                           bool* handled);
-  BrmResult ReduceLeftInTable(const CaretContext& c, DSelection from, DSelection* grown, bool* handled);
+  BrmResult ReduceInTable(const CaretContext& c, DSelection from, bool right, DSelection* grown, bool* handled);
+  BrmResult CellAt(const CaretContext& c, uint32_t offset, uint32_t level, uint32_t* start, uint32_t* end);
+  BrmResult FindValidCellInRow(const CaretContext& c, uint32_t offset, uint32_t level, bool last, bool* found,
+                               uint32_t* start, uint32_t* end);
+  BrmResult AdjustInsertionResultSeletion(const CaretContext& c, DSelection* range);
+  BrmResult SetExtendedSelection(const CaretContext& c, bool right, DSelection range);
+  BrmResult ExtendVerticallyInTable(const CaretContext& c, bool down, uint32_t target, DSelection* range);
+  BrmResult ReduceToStartRow(const CaretContext& c, uint32_t level, uint32_t position, DSelection* range);
+  BrmResult HitLineAt(const CaretContext& c, uint32_t offset, uint32_t* target);
   BrmResult MoveVertically(const CaretContext& c, bool down);
   BrmResult LineBelowOrAbove(const CaretContext& c, bool down, uint32_t* target);
   BrmResult RowBelowOrAbove(const CaretContext& c, bool down, uint32_t* target);

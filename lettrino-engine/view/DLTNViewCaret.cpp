@@ -201,6 +201,15 @@ BrmResult DLTNView::SetCaretSelection(const CaretContext& c, DSelection range) {
                                         kNoLimit, kNoLimit);
 }
 
+// Shift+Left from inside a table keeps the range off cells that take no caret.
+BrmResult DLTNView::SetExtendedSelection(const CaretContext& c, bool right, DSelection range) {
+  if (!right && anchorTableLevel != kUnset && anchorTableLevel > 0) {
+    const BrmResult result = AdjustInsertionResultSeletion(c, &range);
+    if (result != NO_ERROR) return result;
+  }
+  return SetCaretSelection(c, range);
+}
+
 BrmResult DLTNView::MoveSideways(const CaretContext& c, bool right) {
   const uint32_t oldEnd = c.range.end;
   DSelection from = c.range;
@@ -259,10 +268,10 @@ BrmResult DLTNView::MoveSideways(const CaretContext& c, bool right) {
       bool handled = false;
       if (right ? from.start <= from.end : from.end <= from.start)
         result = ExtendInTable(c, from, target, right, &grown, &handled);
-      else if (!right)
-        result = ReduceLeftInTable(c, from, &grown, &handled);
+      else
+        result = ReduceInTable(c, from, right, &grown, &handled);
       if (result != NO_ERROR) return result;
-      if (handled) return SetCaretSelection(c, grown);
+      if (handled) return SetExtendedSelection(c, right, grown);
     }
     const DSelection candidate = c.extend ? DSelection{from.start, target} : DSelection{target, target};
     bool rejected = false;
@@ -276,9 +285,7 @@ BrmResult DLTNView::MoveSideways(const CaretContext& c, bool right) {
       if (result != NO_ERROR) return result;
       rejected = hidden;
     }
-    if (!rejected) {
-      return SetCaretSelection(c, candidate);
-    }
+    if (!rejected) return c.extend ? SetExtendedSelection(c, right, candidate) : SetCaretSelection(c, candidate);
     if (target == previousTarget && candidate.start == previous.start && candidate.end == previous.end) return NO_ERROR;
     previousTarget = target;
     previous = candidate;
@@ -345,38 +352,115 @@ BrmResult DLTNView::ExtendInTable(const CaretContext& c, DSelection from, uint32
   return NO_ERROR;
 }
 
-// A forward selection of whole cells shrinking to the left: its moving end steps back to the end of
-// the previous valid cell; reaching the anchor's cell, the range returns to its characters.
-BrmResult DLTNView::ReduceLeftInTable(const CaretContext& c, DSelection from, DSelection* grown, bool* handled) {
+// A range of whole cells shrinking toward its fixed end (a forward range by Shift+Left, a backward
+// one by Shift+Right): its moving end steps back over the previous valid cell; reaching the
+// anchor's cell, the range returns to its characters from the kept anchor.
+BrmResult DLTNView::ReduceInTable(const CaretContext& c, DSelection from, bool right, DSelection* grown,
+                                  bool* handled) {
   *handled = false;
-  if (from.end == 0) return NO_ERROR;
-  const uint32_t ch = from.end - 1;
+  if (!right && from.end == 0) return NO_ERROR;
+  // beyond(a, b): a lies at or past b in the direction of the move.
+  const auto beyond = [right](uint32_t a, uint32_t b) { return right ? a >= b : a <= b; };
+  // inCell(x, s, e): x lies in the cell [s, e) seen from the side the move comes from.
+  const auto inCell = [right](uint32_t x, uint32_t s, uint32_t e) { return right ? x > s && x <= e : x >= s && x < e; };
+  const uint32_t ch = right ? from.end : from.end - 1;
   uint32_t level = 0;
   BrmResult result = c.pagination->GetMaxCommonTableLevelOfRegion(c.viewMode, ch, ch, &level);
   if (result != NO_ERROR || level == 0) return result;
   unsigned cellStart = 0, cellEnd = 0;
   result = model->GetCellRange(c.story, ch, level, &cellStart, &cellEnd);
   if (result != NO_ERROR) return result;
-  if ((from.start >= cellStart && from.start < cellEnd) || from.end != cellEnd || from.start > cellStart) return NO_ERROR;
-  for (uint32_t before = cellStart; before > from.start;) {
-    unsigned prevStart = 0, prevEnd = 0;
-    result = model->GetCellRange(c.story, before - 1, level, &prevStart, &prevEnd);
+  const uint32_t cellBack = right ? cellStart : cellEnd, cellFront = right ? cellEnd : cellStart;
+  if (inCell(from.start, cellStart, cellEnd) || from.end != cellBack || !beyond(from.start, cellFront)) return NO_ERROR;
+  for (uint32_t edge = cellFront; !beyond(edge, from.start);) {
+    unsigned nextStart = 0, nextEnd = 0;
+    result = model->GetCellRange(c.story, right ? edge : edge - 1, level, &nextStart, &nextEnd);
     if (result != NO_ERROR) return result;
-    if (prevStart >= before) break;
+    const uint32_t nextFront = right ? nextEnd : nextStart;
+    if (beyond(edge, nextFront)) break;
     bool invalid = false;
-    result = IsInvalidCell(c, prevStart, &invalid);
+    result = IsInvalidCell(c, nextStart, &invalid);
     if (result != NO_ERROR) return result;
     if (!invalid) {
-      const bool anchorCell = from.start >= prevStart && from.start < prevEnd;
-      const uint32_t fixed = anchorCell && anchorStart != kUnset && anchorStart >= prevStart && anchorStart < prevEnd
-                                 ? anchorStart
-                                 : from.start;
-      *grown = DSelection{fixed, prevEnd};
+      const bool anchorCell = inCell(from.start, nextStart, nextEnd);
+      const uint32_t fixed =
+          anchorCell && anchorStart != kUnset && inCell(anchorStart, nextStart, nextEnd) ? anchorStart : from.start;
+      *grown = DSelection{fixed, right ? nextStart : nextEnd};
       *handled = true;
       return NO_ERROR;
     }
-    before = prevStart;
+    edge = nextFront;
   }
+  return NO_ERROR;
+}
+
+// The cell holding offset at the level; on a row's end mark, the row's last cell.
+BrmResult DLTNView::CellAt(const CaretContext& c, uint32_t offset, uint32_t level, uint32_t* start, uint32_t* end) {
+  uint32_t rowStart = 0, rowEnd = 0;
+  wdSmallTAP row;
+  BrmResult result = ReadTableRow(model, c.story, offset, level, &rowStart, &rowEnd, &row);
+  if (result != NO_ERROR) return result;
+  unsigned cellStart = 0, cellEnd = 0;
+  result = model->GetCellRange(c.story, offset + 1 == rowEnd && offset > rowStart ? offset - 1 : offset, level,
+                               &cellStart, &cellEnd);
+  *start = cellStart;
+  *end = cellEnd;
+  return result;
+}
+
+// The first (last) cell of the row holding offset that does not continue a vertical merge; a row
+// whose whole text is hidden has none.
+BrmResult DLTNView::FindValidCellInRow(const CaretContext& c, uint32_t offset, uint32_t level, bool last, bool* found,
+                                       uint32_t* start, uint32_t* end) {
+  *found = false;
+  uint32_t rowStart = 0, rowEnd = 0;
+  wdSmallTAP row;
+  BrmResult result = ReadTableRow(model, c.story, offset, level, &rowStart, &rowEnd, &row);
+  if (result != NO_ERROR) return result;
+  bool hidden = false;
+  result = IsRangeHidden(model, c.story, rowStart, rowEnd, &hidden);
+  if (result != NO_ERROR || hidden) return result;
+  const int step = last ? -1 : 1;
+  for (int cell = last ? row.itcMac - 1 : 0; cell >= 0 && cell < row.itcMac; cell += step) {
+    if (ContinuesVerticalMerge(row.rgtc[cell])) continue;
+    unsigned cellStart = 0, cellEnd = 0;
+    result = model->GetCellRangeFromCellIndex(c.story, rowStart, level, static_cast<unsigned>(cell), &cellStart, &cellEnd);
+    if (result != NO_ERROR) return result;
+    *found = true;
+    *start = cellStart;
+    *end = cellEnd;
+    return NO_ERROR;
+  }
+  return NO_ERROR;
+}
+
+// A forward range within one table, extended inside it: its start is raised to the first valid
+// cell of the anchor's row and, when its end lies in that row, its end lowered to the end of the
+// row's last valid cell, so that it never begins or ends in a cell that takes no caret.
+BrmResult DLTNView::AdjustInsertionResultSeletion(const CaretContext& c, DSelection* range) {
+  if (range->start >= range->end || anchorStart == kUnset) return NO_ERROR;
+  uint32_t startLevel = 0, endLevel = 0, anchorLevel = 0;
+  BrmResult result = c.pagination->GetMaxCommonTableLevelOfRegion(c.viewMode, range->start, range->start, &startLevel);
+  if (result == NO_ERROR)
+    result = c.pagination->GetMaxCommonTableLevelOfRegion(c.viewMode, range->end - 1, range->end - 1, &endLevel);
+  if (result == NO_ERROR)
+    result = c.pagination->GetMaxCommonTableLevelOfRegion(c.viewMode, anchorStart, anchorStart, &anchorLevel);
+  const uint32_t level = std::min(startLevel, endLevel);
+  if (result != NO_ERROR || level == 0 || anchorLevel < level) return result;
+  bool same = false;
+  result = c.pagination->AreOffsetsInSameTable(c.story, level, range->start, range->end - 1, &same);
+  if (result != NO_ERROR || !same) return result;
+  uint32_t rowStart = 0, rowEnd = 0;
+  wdSmallTAP row;
+  result = ReadTableRow(model, c.story, anchorStart, level, &rowStart, &rowEnd, &row);
+  if (result != NO_ERROR) return result;
+  bool found = false;
+  uint32_t firstStart = 0, firstEnd = 0, lastStart = 0, lastEnd = 0;
+  result = FindValidCellInRow(c, rowStart, level, false, &found, &firstStart, &firstEnd);
+  if (result == NO_ERROR && found) result = FindValidCellInRow(c, rowStart, level, true, &found, &lastStart, &lastEnd);
+  if (result != NO_ERROR || !found) return result;
+  if (range->start >= rowStart && range->start < firstStart) range->start = firstStart;
+  if (range->end > rowStart && range->end <= rowEnd && range->end > lastEnd) range->end = lastEnd;
   return NO_ERROR;
 }
 
@@ -469,26 +553,136 @@ BrmResult DLTNView::LineBelowOrAbove(const CaretContext& c, bool down, uint32_t*
   return NO_ERROR;
 }
 
-// The goal x just below (above) the caret's row at its table level: whatever a tap there hits.
+// The row below (above) the caret's row at its table level, at the goal x: the first (last) line of
+// the cell under it. A cell there continuing a vertical merge sends the search on to the next row,
+// or, when the selection extends, gives the row's first valid cell; text beyond the table is
+// hit-tested where it stands.
 BrmResult DLTNView::RowBelowOrAbove(const CaretContext& c, bool down, uint32_t* target) {
   uint32_t rowStart = 0, rowEnd = 0;
   wdSmallTAP row;
   BrmResult result = ReadTableRow(model, c.story, c.ch, c.level, &rowStart, &rowEnd, &row);
   if (result != NO_ERROR) return result;
-  if (rowEnd <= rowStart) return wpViewErrCannotRenderLine;
-  CaretLocation mark;  // the row's end mark spans the row's content
-  result = c.pagination->GetLocationOfCharOffset(c.viewMode, rowEnd - 1, false, &mark);
-  if (result != NO_ERROR) return result;
-  if (!down && rowStart <= c.storyStart) {
-    *target = c.storyStart;
-    return NO_ERROR;
+  for (int guard = 0; guard < 100000; ++guard) {
+    if (rowEnd <= rowStart) return wpViewErrCannotRenderLine;
+    if (down ? rowEnd >= c.storyEnd : rowStart <= c.storyStart) {
+      *target = down ? c.storyEnd - 1 : c.storyStart;
+      return NO_ERROR;
+    }
+    const uint32_t at = down ? rowEnd : rowStart - 1;
+    uint32_t level = 0;
+    result = c.pagination->GetMaxCommonTableLevelOfRegion(c.viewMode, at, at, &level);
+    if (result != NO_ERROR) return result;
+    if (level < c.level) return HitLineAt(c, at, target);
+    NearCell cell;
+    result = c.pagination->GetCellRangeNearPixelPos(c.viewMode, at, goalX, c.level, c.extend, &cell);
+    if (result == NO_ERROR) result = ReadTableRow(model, c.story, at, c.level, &rowStart, &rowEnd, &row);
+    if (result != NO_ERROR) return result;
+    if (!cell.found || cell.end <= cell.start) continue;
+    if (cell.merged) {
+      *target = down ? cell.start : cell.end - 1;
+      return NO_ERROR;
+    }
+    return HitLineAt(c, down ? cell.start : cell.end - 1, target);
   }
-  // Above: the last pixel of the content of the row above, over its cell's bottom inset.
-  const int32_t y = down ? mark.lineTop + mark.lineHeight + 1 : mark.caretTop - c.pagination->Widths().inset - 1;
+  return NO_ERROR;
+}
+
+// Whatever a tap at the goal x in the middle of the caret's height on the line of offset hits.
+BrmResult DLTNView::HitLineAt(const CaretContext& c, uint32_t offset, uint32_t* target) {
+  CaretLocation where;
+  BrmResult result = c.pagination->GetLocationOfCharOffset(c.viewMode, offset, false, &where);
+  if (result != NO_ERROR) return result;
   SelectionInfo hit;
-  result = c.pagination->GetCharOffsetAtPoint(c.viewMode, goalX, std::max(0, y), false, &hit);
+  result = c.pagination->GetCharOffsetAtPoint(c.viewMode, goalX, where.caretTop + where.caretHeight / 2, false, &hit);
   if (result != NO_ERROR) return result;
   *target = hit.atLineEnd && hit.offset > 0 ? hit.offset - 1 : hit.offset;
+  return NO_ERROR;
+}
+
+// Shift+Up and Shift+Down in tables. Leaving the caret's table, the fixed end takes the rows it
+// stood in whole; entering a deeper table, the entered row is taken whole; between rows of one
+// table the range grows by whole rows, or returns toward the anchor's row by cells.
+BrmResult DLTNView::ExtendVerticallyInTable(const CaretContext& c, bool down, uint32_t target, DSelection* range) {
+  *range = DSelection{c.range.start, target};
+  uint32_t targetLevel = 0;
+  BrmResult result = c.pagination->GetMaxCommonTableLevelOfRegion(c.viewMode, target, target, &targetLevel);
+  if (result != NO_ERROR || (c.level == 0 && targetLevel == 0)) return result;
+  // The new range runs in the direction of the move.
+  const bool runs = down ? range->start < target : range->start > target;
+  const bool anchorIn = anchorStart != kUnset && anchorTableLevel != kUnset;
+  uint32_t rowStart = 0, rowEnd = 0;
+  wdSmallTAP row;
+  if (targetLevel < c.level) {
+    if (!runs) return NO_ERROR;
+    result = ReadTableRow(model, c.story, c.ch, c.level, &rowStart, &rowEnd, &row);
+    if (result != NO_ERROR) return result;
+    range->start = down ? std::min(range->start, rowStart) : std::max(range->start, rowEnd);
+    if (anchorIn && anchorTableLevel >= c.level) {
+      result = ReadTableRow(model, c.story, anchorStart, c.level, &rowStart, &rowEnd, &row);
+      if (result != NO_ERROR) return result;
+      range->start = down ? std::min(range->start, rowStart) : std::max(range->start, rowEnd);
+    }
+    return NO_ERROR;
+  }
+  if (c.level < targetLevel) {
+    result = ReadTableRow(model, c.story, target, c.level + 1, &rowStart, &rowEnd, &row);
+    if (result != NO_ERROR) return result;
+    const bool anchorInRow = anchorIn && anchorStart >= rowStart && anchorStart < rowEnd;
+    if (!runs && anchorInRow) return ReduceToStartRow(c, c.level + 1, target, range);
+    range->end = runs == down ? rowEnd : rowStart;
+    return NO_ERROR;
+  }
+  {
+    // A move within the caret's cell extends by characters.
+    uint32_t cellStart = 0, cellEnd = 0;
+    result = CellAt(c, c.ch, c.level, &cellStart, &cellEnd);
+    if (result != NO_ERROR) return result;
+    if (target >= cellStart && target < cellEnd) return NO_ERROR;
+  }
+  uint32_t caretRowStart = 0, caretRowEnd = 0;
+  result = ReadTableRow(model, c.story, c.ch, c.level, &caretRowStart, &caretRowEnd, &row);
+  if (result == NO_ERROR) result = ReadTableRow(model, c.story, target, c.level, &rowStart, &rowEnd, &row);
+  if (result != NO_ERROR) return result;
+  bool found = false;
+  uint32_t cellStart = 0, cellEnd = 0;
+  if (!runs) {
+    if (anchorIn && anchorStart >= rowStart && anchorStart < rowEnd) return ReduceToStartRow(c, c.level, target, range);
+    result = FindValidCellInRow(c, target, c.level, !down, &found, &cellStart, &cellEnd);
+    if (result == NO_ERROR && found) range->end = down ? cellStart : cellEnd;
+    return result;
+  }
+  if (c.larger && caretRowStart == rowStart && anchorIn) {
+    // Whole cells from the anchor's cell to the target's.
+    uint32_t anchorCellStart = 0, anchorCellEnd = 0;
+    result = CellAt(c, anchorStart, c.level, &anchorCellStart, &anchorCellEnd);
+    if (result == NO_ERROR) result = CellAt(c, target, c.level, &cellStart, &cellEnd);
+    if (result == NO_ERROR) *range = down ? DSelection{anchorCellStart, cellEnd} : DSelection{anchorCellEnd, cellStart};
+    return result;
+  }
+  range->end = down ? rowEnd : rowStart;
+  if (anchorIn && anchorStart >= caretRowStart && anchorStart < caretRowEnd) {
+    result = FindValidCellInRow(c, caretRowStart, c.level, !down, &found, &cellStart, &cellEnd);
+    if (result == NO_ERROR && found) range->start = down ? cellStart : cellEnd;
+  }
+  return result;
+}
+
+// Up or Down returning into the anchor's row: characters from the anchor within its cell, whole
+// cells from the anchor's cell to the one reached otherwise.
+BrmResult DLTNView::ReduceToStartRow(const CaretContext& c, uint32_t level, uint32_t position, DSelection* range) {
+  uint32_t anchorCellStart = 0, anchorCellEnd = 0, cellStart = 0, cellEnd = 0;
+  BrmResult result = CellAt(c, anchorStart, level, &anchorCellStart, &anchorCellEnd);
+  if (result == NO_ERROR) result = CellAt(c, position, level, &cellStart, &cellEnd);
+  if (result != NO_ERROR) return result;
+  if (cellStart == anchorCellStart) {
+    *range = DSelection{anchorStart, position};
+  } else if (anchorCellStart < cellStart) {
+    const DSelection old = c.range.Ordered();
+    const bool inAnchorCell = old.start >= anchorCellStart && old.end <= anchorCellEnd;
+    *range = inAnchorCell ? DSelection{anchorCellStart, cellEnd} : DSelection{cellEnd, anchorCellStart};
+  } else {
+    *range = DSelection{anchorCellEnd, cellStart};
+  }
   return NO_ERROR;
 }
 
@@ -534,7 +728,11 @@ BrmResult DLTNView::MoveVertically(const CaretContext& c, bool down) {
     result = SlideToEditableOffset(model, &editableCache, c.story, &target, true);
     if (result != NO_ERROR) return result;
   }
-  const DSelection range = c.extend ? DSelection{c.range.start, target} : DSelection{target, target};
+  DSelection range{target, target};
+  if (c.extend) {
+    result = ExtendVerticallyInTable(c, down, target, &range);
+    if (result != NO_ERROR) return result;
+  }
   return SetCaretSelection(c, range);
 }
 

@@ -234,36 +234,69 @@ TEST_F(CaretKeys, TextboxEndsBoundTheCaret) {
 
 namespace {
 
-// "ab", a 3 x 3 table of cells "a1" ... "c3" whose cell b3 continues a vertical merge, "end": Up and
-// Down across rows, Right and Left past the merged cell, Shift+Right and Shift+Left by cells and rows.
-TEST(CaretKeysInTables, RowsCellsAndMergedCells) {
-  LayoutHarness harness;
-  FakeExtender extender(officina::test::MakeTempDir());
-  FakeDataProvider doc(std::string("ab\r") + "a1\ab1\ac1\a\a" + "a2\ab2\ac2\a\a" + "a3\ab3\ac3\a\a" + "end\r");
-  DLTNView view;
-  KeysChanger changer(&doc, &view);
-  const int32_t k = harness.manager->Metrics().tableTwipsPerPixel;
-  for (unsigned r = 0; r < 3; ++r) {
-    lettrino::wdSmallTAP row;
-    row.itcMac = 3;
-    for (int i = 0; i <= 3; ++i) row.rgdxaCenter[i] = static_cast<int16_t>(i * 90 * k);
-    if (r == 2) row.rgtc[1].words[0] = 0x20;
-    doc.AddRow(3 + 10 * r, 13 + 10 * r, 1, row);
+// "ab", rows of three 90-pixel cells "a1\ab1\ac1\a\a" ... (row r at 3 + 10 r), "end", laid out; the
+// cells listed (row, cell) continue a vertical merge.
+struct TableKeys {
+  TableKeys(unsigned rows, const std::vector<std::pair<unsigned, unsigned>>& merged)
+      : extender(officina::test::MakeTempDir()), doc(Text(rows)), changer(&doc, &view) {
+    const int32_t k = harness.manager->Metrics().tableTwipsPerPixel;
+    for (unsigned r = 0; r < rows; ++r) {
+      lettrino::wdSmallTAP row;
+      row.itcMac = 3;
+      for (int i = 0; i <= 3; ++i) row.rgdxaCenter[i] = static_cast<int16_t>(i * 90 * k);
+      for (const auto& cell : merged)
+        if (cell.first == r) row.rgtc[cell.second].words[0] = 0x20;
+      doc.AddRow(3 + 10 * r, 13 + 10 * r, 1, row);
+    }
+    EXPECT_EQ(NO_ERROR, view.Init(&doc, &changer, &extender));
+    ltn_pagination_settings s{};
+    s.width = 320;
+    s.viewModeMask = 1;
+    s.height = 480;
+    s.textWidth = 300;
+    s.margin = 4;
+    s.dpi = 72;
+    EXPECT_EQ(NO_ERROR, view.CreateWordWrapPagination(harness.manager, s, 0x7fff7fff, nullptr, &pagination));
+    uint32_t progress = 0;
+    BrmResult result = NO_ERROR;
+    for (int i = 0; i < 100 && result == NO_ERROR; ++i) result = view.PaginateChunk(pagination, &progress);
+    EXPECT_EQ(wpViewErrPaginationComplete, result);
   }
-  ASSERT_EQ(NO_ERROR, view.Init(&doc, &changer, &extender));
-  ltn_pagination_settings s{};
-  s.width = 320;
-  s.viewModeMask = 1;
-  s.height = 480;
-  s.textWidth = 300;
-  s.margin = 4;
-  s.dpi = 72;
+  ~TableKeys() { view.ReleasePagination(&pagination); }
+  static std::string Text(unsigned rows) {
+    std::string text = "ab\r";
+    for (unsigned r = 1; r <= rows; ++r) {
+      for (char column : std::string("abc")) text += std::string(1, column) + std::to_string(r) + "\a";
+      text += "\a";
+    }
+    return text + "end\r";
+  }
+  // The selection after the keys (direction, flags) pressed from a selection the program set.
+  DSelection Press(DSelection from, const std::vector<std::pair<uint32_t, uint32_t>>& keys) {
+    doc.selections = {from};
+    auto* program = new lettrino::DSelectionChangeMessage();
+    view.HandleMessage(kChannelSelection, program);
+    program->Release();
+    for (const auto& key : keys) EXPECT_EQ(NO_ERROR, view.MoveInsertionPoint(pagination, key.first, key.second));
+    return doc.selections.at(0);
+  }
+
+  LayoutHarness harness;
+  FakeExtender extender;
+  FakeDataProvider doc;
+  DLTNView view;
+  KeysChanger changer;
   DPagination* pagination = nullptr;
-  ASSERT_EQ(NO_ERROR, view.CreateWordWrapPagination(harness.manager, s, 0x7fff7fff, nullptr, &pagination));
-  uint32_t progress = 0;
-  BrmResult result = NO_ERROR;
-  for (int i = 0; i < 100 && result == NO_ERROR; ++i) result = view.PaginateChunk(pagination, &progress);
-  ASSERT_EQ(wpViewErrPaginationComplete, result);
+};
+
+// A 3 x 3 table whose cell b3 continues a vertical merge: Up and Down across rows, Right and Left
+// past the merged cell, Shift+Right and Shift+Left by cells and rows.
+TEST(CaretKeysInTables, RowsCellsAndMergedCells) {
+  TableKeys t(3, {{2, 1}});
+  ASSERT_EQ(std::string("ab\r") + "a1\ab1\ac1\a\a" + "a2\ab2\ac2\a\a" + "a3\ab3\ac3\a\a" + "end\r", TableKeys::Text(3));
+  FakeDataProvider& doc = t.doc;
+  DLTNView& view = t.view;
+  DPagination* pagination = t.pagination;
   struct Case {
     const char* name;
     uint32_t from;
@@ -362,7 +395,57 @@ TEST(CaretKeysInTables, RowsCellsAndMergedCells) {
     EXPECT_EQ(press.second.start, doc.selections.at(0).start) << press.second.end;
     EXPECT_EQ(press.second.end, doc.selections.at(0).end);
   }
-  view.ReleasePagination(&pagination);
+}
+
+// Shift+Up and Shift+Down by whole rows, back toward the anchor's row, out of and into the table;
+// Down over a merged continuation cell; Shift+Right shrinking a backward range of whole cells.
+TEST(CaretKeysInTables, RowsByUpAndDownAndShrinkingRanges) {
+  TableKeys t(3, {{2, 1}});
+  const uint32_t shiftUp = kUp, shiftDown = kDown, shiftLeft = kLeft, shiftRight = kRight;
+  struct Case {
+    const char* name;
+    DSelection from;
+    std::vector<uint32_t> keys;  // each pressed with Shift, but for the plain moves below
+    DSelection expected;
+  };
+  const std::vector<Case> cases = {
+      {"shift+down from b1: both rows whole", {6, 6}, {shiftDown}, {3, 23}},
+      {"again: the merged b3 under the goal x gives its row's first valid cell, the row whole",
+       {6, 6},
+       {shiftDown, shiftDown},
+       {3, 33}},
+      {"shift+down, shift+up: back to the anchor", {6, 6}, {shiftDown, shiftUp}, {6, 6}},
+      {"shift+up from b2: both rows whole, backward", {16, 16}, {shiftUp}, {22, 3}},
+      {"shift+down out of the last row: the fixed end at the row's start", {30, 30}, {shiftDown}, {23, 36}},
+      {"shift+up into the table from below: the row entered whole", {34, 34}, {shiftUp}, {34, 23}},
+      {"shift+right on a backward range of cells steps back toward the anchor, then characters",
+       {21, 21},
+       {shiftLeft, shiftLeft, shiftLeft, shiftLeft, shiftRight, shiftRight},
+       {21, 19}},
+      {"the same run stopped after one shift+right", {21, 21}, {shiftLeft, shiftLeft, shiftLeft, shiftLeft, shiftRight},
+       {22, 16}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::pair<uint32_t, uint32_t>> keys;
+    for (uint32_t key : c.keys) keys.push_back({key, kShift});
+    const DSelection got = t.Press(c.from, keys);
+    EXPECT_EQ(c.expected.start, got.start);
+    EXPECT_EQ(c.expected.end, got.end);
+  }
+  // Down without Shift from b2: b3 below continues a merge and takes no caret, so the caret goes on
+  // to the text below the table (past the end of its short line).
+  const DSelection down = t.Press({16, 16}, {{kDown, 0}});
+  EXPECT_EQ(36u, down.end);
+  EXPECT_EQ(36u, down.start);
+}
+
+// A row whose first cell continues a vertical merge: Shift+Left keeps a forward range off it.
+TEST(CaretKeysInTables, ExtensionKeepsOffCellsWithoutCaret) {
+  TableKeys t(2, {{1, 0}});
+  const DSelection got = t.Press({13, 21}, {{kLeft, kShift}});
+  EXPECT_EQ(16u, got.start);
+  EXPECT_EQ(20u, got.end);
 }
 
 }  // namespace
