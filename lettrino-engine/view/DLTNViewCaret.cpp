@@ -352,9 +352,9 @@ BrmResult DLTNView::ExtendInTable(const CaretContext& c, DSelection from, uint32
   return NO_ERROR;
 }
 
-// A range of whole cells shrinking toward its fixed end (a forward range by Shift+Left, a backward
-// one by Shift+Right): its moving end steps back over the previous valid cell; reaching the
-// anchor's cell, the range returns to its characters from the kept anchor.
+// A range of whole cells or rows shrinking toward its fixed end (a forward range by Shift+Left, a
+// backward one by Shift+Right): its moving end steps back over the row or the valid cell it stands
+// at; reaching the anchor's cell, the range returns to its characters from the kept anchor.
 BrmResult DLTNView::ReduceInTable(const CaretContext& c, DSelection from, bool right, DSelection* grown,
                                   bool* handled) {
   *handled = false;
@@ -367,8 +367,21 @@ BrmResult DLTNView::ReduceInTable(const CaretContext& c, DSelection from, bool r
   uint32_t level = 0;
   BrmResult result = c.pagination->GetMaxCommonTableLevelOfRegion(c.viewMode, ch, ch, &level);
   if (result != NO_ERROR || level == 0) return result;
-  unsigned cellStart = 0, cellEnd = 0;
-  result = model->GetCellRange(c.story, ch, level, &cellStart, &cellEnd);
+  // Whole rows whose moving end stands at a row's edge: that row leaves the range, unless it holds
+  // the anchor, which the range then returns to by cells.
+  uint32_t rowStart = 0, rowEnd = 0;
+  wdSmallTAP row;
+  result = ReadTableRow(model, c.story, ch, level, &rowStart, &rowEnd, &row);
+  if (result != NO_ERROR) return result;
+  const uint32_t rowBack = right ? rowStart : rowEnd, rowFront = right ? rowEnd : rowStart;
+  const bool anchorInRow = anchorStart != kUnset && anchorStart >= rowStart && anchorStart < rowEnd;
+  if (from.end == rowBack && !anchorInRow && rowFront != from.start && beyond(from.start, rowFront)) {
+    *grown = DSelection{from.start, rowFront};
+    *handled = true;
+    return NO_ERROR;
+  }
+  uint32_t cellStart = 0, cellEnd = 0;
+  result = CellAt(c, ch, level, &cellStart, &cellEnd);
   if (result != NO_ERROR) return result;
   const uint32_t cellBack = right ? cellStart : cellEnd, cellFront = right ? cellEnd : cellStart;
   if (inCell(from.start, cellStart, cellEnd) || from.end != cellBack || !beyond(from.start, cellFront)) return NO_ERROR;
@@ -382,9 +395,7 @@ BrmResult DLTNView::ReduceInTable(const CaretContext& c, DSelection from, bool r
     result = IsInvalidCell(c, nextStart, &invalid);
     if (result != NO_ERROR) return result;
     if (!invalid) {
-      const bool anchorCell = inCell(from.start, nextStart, nextEnd);
-      const uint32_t fixed =
-          anchorCell && anchorStart != kUnset && inCell(anchorStart, nextStart, nextEnd) ? anchorStart : from.start;
+      const uint32_t fixed = anchorStart != kUnset && inCell(anchorStart, nextStart, nextEnd) ? anchorStart : from.start;
       *grown = DSelection{fixed, right ? nextStart : nextEnd};
       *handled = true;
       return NO_ERROR;

@@ -424,6 +424,15 @@ TEST(CaretKeysInTables, RowsByUpAndDownAndShrinkingRanges) {
        {21, 19}},
       {"the same run stopped after one shift+right", {21, 21}, {shiftLeft, shiftLeft, shiftLeft, shiftLeft, shiftRight},
        {22, 16}},
+      {"shift+left on forward whole rows: the last row leaves (the end kept before the row's end mark)",
+       {6, 6},
+       {shiftDown, shiftLeft},
+       {3, 12}},
+      {"then back to characters in the anchor's cell", {6, 6}, {shiftDown, shiftLeft, shiftLeft}, {6, 9}},
+      {"shift+right on backward whole rows: the first row leaves", {21, 21}, {shiftUp, shiftRight}, {22, 13}},
+      {"then into the anchor's row by cells", {21, 21}, {shiftUp, shiftRight, shiftRight}, {22, 16}},
+      {"and back to characters in the anchor's cell", {21, 21}, {shiftUp, shiftRight, shiftRight, shiftRight},
+       {21, 19}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
