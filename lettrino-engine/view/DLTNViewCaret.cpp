@@ -324,8 +324,8 @@ BrmResult DLTNView::ExtendInTable(const CaretContext& c, DSelection from, uint32
     *handled = true;
     return NO_ERROR;
   }
-  unsigned cellStart = 0, cellEnd = 0;
-  result = model->GetCellRange(c.story, ch + 1 == rowEnd && ch > rowStart ? ch - 1 : ch, level, &cellStart, &cellEnd);
+  uint32_t cellStart = 0, cellEnd = 0;
+  result = CellAt(c, ch, level, &cellStart, &cellEnd);
   if (result != NO_ERROR) return result;
   const uint32_t cellNear = right ? cellStart : cellEnd, cellFar = right ? cellEnd : cellStart;
   const bool anchorInCell = beyond(from.start, cellNear) && !beyond(from.start, cellFar);

@@ -3,7 +3,8 @@
 // its text holds, and whether its first cell holds a nested row (nesting as deep as the input
 // goes, past the depth cap), and the first paragraph's list number. The story is laid out chunk by
 // chunk, drawn at a few places, and hit-tested, located and covered by regions where the input's
-// bytes, read again, say.
+// bytes, read again, say; then a view lays it out once more and the caret keys the bytes choose move
+// and extend selections the bytes choose.
 #include <cstddef>
 #include <cstdint>
 #include <algorithm>
@@ -12,8 +13,12 @@
 
 #include "lettrino-engine/layout/DPagination.h"
 #include "lettrino-engine/layout/DPaginationRender.h"
+#include "lettrino-engine/model/SelectionMessages.h"
+#include "lettrino-engine/store/tests/support/FakeExtender.h"
 #include "lettrino-engine/tests/support/FakeDataProvider.h"
+#include "lettrino-engine/tests/support/FakeSelectionChanger.h"
 #include "lettrino-engine/tests/support/LayoutHarness.h"
+#include "lettrino-engine/view/DLTNView.h"
 
 namespace {
 
@@ -51,6 +56,39 @@ void MakeRow(Input* in, unsigned level, std::string* text, std::vector<RowSpec>*
     if (i < lettrino::kMaxTableCells) row.tap.rgtc[i].words[0] = static_cast<uint16_t>(in->Take(1));
   }
   rows->push_back(row);
+}
+
+// The caret keys on a view's own layout of the document: each selection the bytes choose is set as
+// the program sets it (the view forgets its anchor), then the keys pressed after it keep one anchor
+// and one goal x. Every selection a key sets stays inside the story.
+void PressCaretKeys(const uint8_t* data, size_t size, lettrino::testing::FakeDataProvider* doc,
+                    lettrino::testing::LayoutHarness* harness, const ltn_pagination_settings& settings,
+                    uint32_t length) {
+  using namespace lettrino;
+  test::FakeExtender extender("");
+  DLTNView view;
+  testing::FakeSelectionChanger changer(doc, &view);
+  if (view.Init(doc, &changer, &extender) != NO_ERROR) return;
+  DPagination* pagination = nullptr;
+  if (view.CreateWordWrapPagination(harness->manager, settings, 0x7fff7fff, nullptr, &pagination) != NO_ERROR) return;
+  BrmResult result = NO_ERROR;
+  uint32_t progress = 0;
+  for (int i = 0; i < 400 && result == NO_ERROR; ++i) result = view.PaginateChunk(pagination, &progress);
+  Input keys{data + size / 2, size - size / 2};
+  for (int i = 0; i < 16 && result == wpViewErrPaginationComplete && keys.size > 0; ++i) {
+    const uint32_t start = keys.Take(2) % length, end = keys.Take(2) % length;
+    doc->selections = {{start, (end & 1) ? start : end}};
+    auto* program = new DSelectionChangeMessage();
+    view.HandleMessage(kChannelSelection, program);
+    program->Release();
+    for (uint32_t presses = 1 + keys.Take(1) % 6; presses > 0 && keys.size > 0; --presses) {
+      const uint32_t key = keys.Take(1);
+      view.MoveInsertionPoint(pagination, key % 7, (key >> 3) & 3);
+      const DSelection& now = doc->selections.at(0);
+      if (now.start > length || now.end > length) __builtin_trap();
+    }
+  }
+  view.ReleasePagination(&pagination);
 }
 
 }  // namespace
@@ -125,5 +163,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     pagination.GetRegionForCharacterRange(0, a, b, &region);
     if (region.count > kMaxRegionRects) __builtin_trap();
   }
+  PressCaretKeys(data, size, &doc, &harness, settings, length);
   return 0;
 }

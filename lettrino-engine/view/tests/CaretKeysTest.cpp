@@ -10,6 +10,7 @@
 #include "lettrino-engine/model/SelectionMessages.h"
 #include "lettrino-engine/store/tests/support/FakeExtender.h"
 #include "lettrino-engine/tests/support/FakeDataProvider.h"
+#include "lettrino-engine/tests/support/FakeSelectionChanger.h"
 #include "lettrino-engine/tests/support/LayoutHarness.h"
 #include "lettrino-engine/view/DLTNView.h"
 #include "package/messages/MessageTypes.h"
@@ -24,26 +25,7 @@ using lettrino::test::FakeExtender;
 using lettrino::testing::FakeDataProvider;
 using lettrino::testing::LayoutHarness;
 
-// Sets the fake's selection and tells the view, as the model does, with the source given.
-class KeysChanger : public lettrino::ISelectionChanger {
- public:
-  KeysChanger(FakeDataProvider* doc, DLTNView* view) : doc(doc), view(view) {}
-  BrmResult SetSelection(lettrino::DomainType story, unsigned count, const DSelection* selections,
-                         lettrino::SelectionSourceType source, unsigned, unsigned) override {
-    doc->selectionStory = story;
-    doc->selections.assign(selections, selections + count);
-    ++calls;
-    auto* message = new lettrino::DSelectionChangeMessage();
-    message->SetStory(story);
-    message->SetSource(source);
-    const BrmResult result = view->HandleMessage(kChannelSelection, message);
-    message->Release();
-    return result;
-  }
-  FakeDataProvider* doc;
-  DLTNView* view;
-  int calls = 0;
-};
+using KeysChanger = lettrino::testing::FakeSelectionChanger;
 
 constexpr uint32_t kUp = 0, kDown = 1, kLeft = 2, kRight = 3, kHome = 4, kEnd = 5;
 constexpr uint32_t kWord = 1, kShift = 2;
@@ -237,16 +219,22 @@ namespace {
 // "ab", rows of three 90-pixel cells "a1\ab1\ac1\a\a" ... (row r at 3 + 10 r), "end", laid out; the
 // cells listed (row, cell) continue a vertical merge.
 struct TableKeys {
+  struct Row {
+    unsigned start, end, level;
+    int cells, width;  // cells of width pixels each
+  };
   TableKeys(unsigned rows, const std::vector<std::pair<unsigned, unsigned>>& merged)
-      : extender(officina::test::MakeTempDir()), doc(Text(rows)), changer(&doc, &view) {
+      : TableKeys(Text(rows), Grid(rows), merged) {}
+  TableKeys(const std::string& text, const std::vector<Row>& rows, const std::vector<std::pair<unsigned, unsigned>>& merged)
+      : extender(officina::test::MakeTempDir()), doc(text), changer(&doc, &view) {
     const int32_t k = harness.manager->Metrics().tableTwipsPerPixel;
-    for (unsigned r = 0; r < rows; ++r) {
+    for (unsigned r = 0; r < rows.size(); ++r) {
       lettrino::wdSmallTAP row;
-      row.itcMac = 3;
-      for (int i = 0; i <= 3; ++i) row.rgdxaCenter[i] = static_cast<int16_t>(i * 90 * k);
+      row.itcMac = static_cast<int16_t>(rows[r].cells);
+      for (int i = 0; i <= rows[r].cells; ++i) row.rgdxaCenter[i] = static_cast<int16_t>(i * rows[r].width * k);
       for (const auto& cell : merged)
         if (cell.first == r) row.rgtc[cell.second].words[0] = 0x20;
-      doc.AddRow(3 + 10 * r, 13 + 10 * r, 1, row);
+      doc.AddRow(rows[r].start, rows[r].end, rows[r].level, row);
     }
     EXPECT_EQ(NO_ERROR, view.Init(&doc, &changer, &extender));
     ltn_pagination_settings s{};
@@ -263,6 +251,11 @@ struct TableKeys {
     EXPECT_EQ(wpViewErrPaginationComplete, result);
   }
   ~TableKeys() { view.ReleasePagination(&pagination); }
+  static std::vector<Row> Grid(unsigned rows) {
+    std::vector<Row> grid;
+    for (unsigned r = 0; r < rows; ++r) grid.push_back({3 + 10 * r, 13 + 10 * r, 1, 3, 90});
+    return grid;
+  }
   static std::string Text(unsigned rows) {
     std::string text = "ab\r";
     for (unsigned r = 1; r <= rows; ++r) {
@@ -455,6 +448,40 @@ TEST(CaretKeysInTables, ExtensionKeepsOffCellsWithoutCaret) {
   const DSelection got = t.Press({13, 21}, {{kLeft, kShift}});
   EXPECT_EQ(16u, got.start);
   EXPECT_EQ(20u, got.end);
+}
+
+// Up and Down into and out of a nested table: "ab", a row of "a1" and "b1", a row whose first cell
+// holds a nested row of "n1" and "n2" (then the cell's own mark) and whose second holds "b2", "end".
+TEST(CaretKeysInTables, NestedTables) {
+  TableKeys t(std::string("ab\r") + "a1\ab1\a\a" + "n1\an2\a\a\a" + "b2\a\a" + "end\r",
+              {{3, 10, 1, 2, 120}, {10, 22, 1, 2, 120}, {10, 17, 2, 2, 50}}, {});
+  struct Case {
+    const char* name;
+    DSelection from;
+    uint32_t key;
+    uint32_t flags;
+    DSelection expected;
+  };
+  const std::vector<Case> cases = {
+      {"down from a1 into the nested row under it", {3, 3}, kDown, 0, {10, 10}},
+      {"down from b1 into the outer cell under it", {6, 6}, kDown, 0, {18, 18}},
+      {"down out of the nested row: its cell's own paragraph", {13, 13}, kDown, 0, {17, 17}},
+      {"shift+down into the nested table takes its row whole", {3, 3}, kDown, kShift, {3, 17}},
+      {"shift+down out of it: the fixed end at the nested row's start", {13, 13}, kDown, kShift, {10, 17}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const DSelection got = t.Press(c.from, {{c.key, c.flags}});
+    EXPECT_EQ(c.expected.start, got.start);
+    EXPECT_EQ(c.expected.end, got.end);
+  }
+  // Up out of the nested row reaches the row above; Shift+Up puts the fixed end after the nested row.
+  const DSelection up = t.Press({10, 10}, {{kUp, 0}});
+  EXPECT_LT(up.end, 10u);
+  EXPECT_GE(up.end, 3u);
+  const DSelection shiftUp = t.Press({13, 13}, {{kUp, kShift}});
+  EXPECT_EQ(17u, shiftUp.start);
+  EXPECT_LT(shiftUp.end, 10u);
 }
 
 }  // namespace
