@@ -12,6 +12,7 @@
 #include "lettrino-engine/tests/support/FakeDataProvider.h"
 #include "lettrino-engine/tests/support/FakeSelectionChanger.h"
 #include "lettrino-engine/tests/support/LayoutHarness.h"
+#include "lettrino-engine/tests/support/ViewLayout.h"
 #include "lettrino-engine/view/DLTNView.h"
 #include "package/messages/MessageTypes.h"
 #include "testsupport/TestSupport.h"
@@ -54,18 +55,7 @@ class CaretKeys : public ::testing::Test {
     doc.AddTextbox(10, 16);
     doc.SetStory(lettrino::kDomainTextbox, boxes + "\r");
     ASSERT_EQ(NO_ERROR, view.Init(&doc, &changer, &extender));
-    ltn_pagination_settings s{};
-    s.width = 320;
-    s.viewModeMask = 1 | 16;
-    s.height = 480;
-    s.textWidth = 300;
-    s.margin = 4;
-    s.dpi = 72;
-    ASSERT_EQ(NO_ERROR, view.CreateWordWrapPagination(harness.manager, s, 0x7fff7fff, this, &pagination));
-    uint32_t progress = 0;
-    BrmResult result = NO_ERROR;
-    for (int i = 0; i < 100 && result == NO_ERROR; ++i) result = view.PaginateChunk(pagination, &progress);
-    ASSERT_EQ(wpViewErrPaginationComplete, result);
+    ASSERT_EQ(NO_ERROR, lettrino::testing::LayOutView(&view, harness.manager, 1 | 16, this, &pagination));
   }
   void TearDown() override { view.ReleasePagination(&pagination); }
 
@@ -237,18 +227,7 @@ struct TableKeys {
       doc.AddRow(rows[r].start, rows[r].end, rows[r].level, row);
     }
     EXPECT_EQ(NO_ERROR, view.Init(&doc, &changer, &extender));
-    ltn_pagination_settings s{};
-    s.width = 320;
-    s.viewModeMask = 1;
-    s.height = 480;
-    s.textWidth = 300;
-    s.margin = 4;
-    s.dpi = 72;
-    EXPECT_EQ(NO_ERROR, view.CreateWordWrapPagination(harness.manager, s, 0x7fff7fff, nullptr, &pagination));
-    uint32_t progress = 0;
-    BrmResult result = NO_ERROR;
-    for (int i = 0; i < 100 && result == NO_ERROR; ++i) result = view.PaginateChunk(pagination, &progress);
-    EXPECT_EQ(wpViewErrPaginationComplete, result);
+    EXPECT_EQ(NO_ERROR, lettrino::testing::LayOutView(&view, harness.manager, 1, nullptr, &pagination));
   }
   ~TableKeys() { view.ReleasePagination(&pagination); }
   static std::vector<Row> Grid(unsigned rows) {

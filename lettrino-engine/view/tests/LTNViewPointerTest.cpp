@@ -11,6 +11,7 @@
 #include "lettrino-engine/store/tests/support/FakeExtender.h"
 #include "lettrino-engine/tests/support/FakeDataProvider.h"
 #include "lettrino-engine/tests/support/LayoutHarness.h"
+#include "lettrino-engine/tests/support/ViewLayout.h"
 #include "lettrino-engine/view/DLTNView.h"
 #include "testsupport/TestSupport.h"
 
@@ -46,17 +47,7 @@ class ViewPointer : public ::testing::Test {
   ViewPointer() : extender(officina::test::MakeTempDir()), doc("alpha beta gamma\rsecond words here\r") {}
   void SetUp() override {
     ASSERT_EQ(NO_ERROR, view.Init(&doc, &changer, &extender));
-    ltn_pagination_settings s{};
-    s.width = 320;
-    s.viewModeMask = 1;
-    s.height = 480;
-    s.textWidth = 300;
-    s.margin = 4;
-    s.dpi = 72;
-    ASSERT_EQ(NO_ERROR, view.CreateWordWrapPagination(harness.manager, s, 0x7fff7fff, this, &pagination));
-    BrmResult result = NO_ERROR;
-    for (int i = 0; i < 50 && result == NO_ERROR; ++i) result = view.PaginateChunk(pagination, nullptr);
-    ASSERT_EQ(wpViewErrPaginationComplete, result);
+    ASSERT_EQ(NO_ERROR, lettrino::testing::LayOutView(&view, harness.manager, 1, this, &pagination));
   }
   // A point just inside the character at offset (nearer its left edge).
   DPoint At(uint32_t offset) {
