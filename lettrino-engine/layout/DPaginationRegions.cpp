@@ -208,9 +208,11 @@ BrmResult DPagination::GetCellRangeNearPixelPos(uint32_t viewMode, uint32_t offs
     for (cell = 0; cell < row.itcMac && ContinuesVerticalMerge(row.rgtc[cell]);) ++cell;
     if (cell == row.itcMac) return NO_ERROR;
   }
+  // A damaged row may claim cells its text does not hold: such a cell is not found.
   unsigned start = 0, end = 0;
-  result = dataProvider->GetCellRangeFromCellIndex(story, rowStart, level, static_cast<unsigned>(cell), &start, &end);
-  if (result != NO_ERROR) return result;
+  if (dataProvider->GetCellRangeFromCellIndex(story, rowStart, level, static_cast<unsigned>(cell), &start, &end) !=
+      NO_ERROR)
+    return NO_ERROR;
   out->found = true;
   out->start = start;
   out->end = end;

@@ -433,10 +433,12 @@ BrmResult DLTNView::FindValidCellInRow(const CaretContext& c, uint32_t offset, u
   if (result != NO_ERROR || hidden) return result;
   const int step = last ? -1 : 1;
   for (int cell = last ? row.itcMac - 1 : 0; cell >= 0 && cell < row.itcMac; cell += step) {
-    if (ContinuesVerticalMerge(row.rgtc[cell])) continue;
+    // A damaged row may claim cells its text does not hold: those are passed.
     unsigned cellStart = 0, cellEnd = 0;
-    result = model->GetCellRangeFromCellIndex(c.story, rowStart, level, static_cast<unsigned>(cell), &cellStart, &cellEnd);
-    if (result != NO_ERROR) return result;
+    if (ContinuesVerticalMerge(row.rgtc[cell]) ||
+        model->GetCellRangeFromCellIndex(c.story, rowStart, level, static_cast<unsigned>(cell), &cellStart, &cellEnd) !=
+            NO_ERROR)
+      continue;
     *found = true;
     *start = cellStart;
     *end = cellEnd;

@@ -463,4 +463,21 @@ TEST(CaretKeysInTables, NestedTables) {
   EXPECT_LT(shiftUp.end, 10u);
 }
 
+// A damaged second row claims twelve cells for the three its text holds (its first continuing a
+// merge): keys whose goal x lies over a claimed cell, or that look for the row's valid cells, answer
+// no error and keep the selection inside the story.
+TEST(CaretKeysInTables, DamagedRowsAnswerNoError) {
+  TableKeys t(TableKeys::Text(2), {{3, 13, 1, 3, 90}, {13, 23, 1, 12, 20}}, {{1, 0}});
+  const std::vector<std::pair<DSelection, std::pair<uint32_t, uint32_t>>> presses = {
+      {{10, 10}, {kDown, 0}}, {{10, 10}, {kDown, kShift}}, {{13, 21}, {kLeft, kShift}},
+      {{24, 24}, {kUp, 0}},   {{24, 24}, {kUp, kShift}},   {{21, 21}, {kUp, kShift}},
+  };
+  for (const auto& press : presses) {
+    SCOPED_TRACE(press.first.start);
+    const DSelection got = t.Press(press.first, {press.second});
+    EXPECT_LT(got.start, 27u);
+    EXPECT_LT(got.end, 27u);
+  }
+}
+
 }  // namespace
