@@ -122,6 +122,7 @@ class DLTNView : public IListener {
   BrmResult SetExtendedSelection(const CaretContext& c, bool right, DSelection range);
   BrmResult ExtendVerticallyInTable(const CaretContext& c, bool down, uint32_t target, DSelection* range);
   BrmResult ReduceToStartRow(const CaretContext& c, uint32_t level, uint32_t position, DSelection* range);
+  BrmResult TableParagraphEdges(const CaretContext& c, unsigned* start, unsigned* end);
   BrmResult HitLineAt(const CaretContext& c, uint32_t offset, uint32_t* target);
   BrmResult MoveVertically(const CaretContext& c, bool down);
   BrmResult LineBelowOrAbove(const CaretContext& c, bool down, uint32_t* target);

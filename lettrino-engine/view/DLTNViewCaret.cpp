@@ -699,6 +699,31 @@ BrmResult DLTNView::ReduceToStartRow(const CaretContext& c, uint32_t level, uint
   return NO_ERROR;
 }
 
+// Inside a table a paragraph step of Shift+Up and Shift+Down stops at the caret's row edge when the anchor lies
+// outside that row, and at the caret's cell edge when the anchor lies in another cell of the row or
+// the range is exactly that cell.
+BrmResult DLTNView::TableParagraphEdges(const CaretContext& c, unsigned* start, unsigned* end) {
+  if (anchorStart == kUnset) return NO_ERROR;
+  uint32_t rowStart = 0, rowEnd = 0, cellStart = 0, cellEnd = 0;
+  wdSmallTAP row;
+  BrmResult result = ReadTableRow(model, c.story, c.ch, c.level, &rowStart, &rowEnd, &row);
+  if (result == NO_ERROR) result = CellAt(c, c.ch, c.level, &cellStart, &cellEnd);
+  if (result != NO_ERROR) return result;
+  const DSelection ordered = c.range.Ordered();
+  const bool byCell =
+      anchorStart < cellStart || anchorStart >= cellEnd || (ordered.start == cellStart && ordered.end == cellEnd);
+  // A moving end already at its cell's edge goes on to the row's edge.
+  const bool atCellEdge = c.range.end == cellStart || c.range.end == cellEnd;
+  if (anchorStart < rowStart || anchorStart >= rowEnd || (byCell && atCellEdge && ordered.start != ordered.end)) {
+    *start = rowStart;
+    *end = rowEnd;
+  } else if (byCell) {
+    *start = cellStart;
+    *end = cellEnd;
+  }
+  return NO_ERROR;
+}
+
 BrmResult DLTNView::MoveVertically(const CaretContext& c, bool down) {
   DLineInfo line;
   BrmResult result = c.pagination->GetLineInfoForChar(c.viewMode, c.ch, &line);
@@ -712,13 +737,12 @@ BrmResult DLTNView::MoveVertically(const CaretContext& c, bool down) {
     const uint32_t from = c.extend ? c.range.end
                                    : (down ? std::max(c.range.start, c.range.end) : std::min(c.range.start, c.range.end));
     unsigned start = 0, end = 0;
+    result = model->GetVisibleParagraphBounds(c.story, from, &start, &end);
+    if (result == NO_ERROR && c.extend && c.level > 0) result = TableParagraphEdges(c, &start, &end);
+    if (result != NO_ERROR) return result;
     if (down) {
-      result = model->GetVisibleParagraphBounds(c.story, from, &start, &end);
-      if (result != NO_ERROR) return result;
       target = end >= c.storyEnd ? c.storyEnd - 1 : end;
     } else {
-      result = model->GetVisibleParagraphBounds(c.story, from, &start, &end);
-      if (result != NO_ERROR) return result;
       target = start;
       if (target == from && target > c.storyStart) {
         result = model->GetVisibleParagraphBounds(c.story, target - 1, &start, &end);

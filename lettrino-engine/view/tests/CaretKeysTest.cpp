@@ -414,6 +414,16 @@ TEST(CaretKeysInTables, RowsByUpAndDownAndShrinkingRanges) {
     EXPECT_EQ(c.expected.start, got.start);
     EXPECT_EQ(c.expected.end, got.end);
   }
+  // Control+Shift+Down: the anchor's cell to the paragraph's end, whole cells, then whole rows.
+  const std::vector<std::pair<std::vector<uint32_t>, DSelection>> paragraphs = {
+      {{kDown}, {6, 12}}, {{kDown, kDown}, {3, 23}}, {{kDown, kDown, kDown}, {3, 33}}};
+  for (const auto& p : paragraphs) {
+    std::vector<std::pair<uint32_t, uint32_t>> keys;
+    for (uint32_t key : p.first) keys.push_back({key, kWord | kShift});
+    const DSelection got = t.Press({6, 6}, keys);
+    EXPECT_EQ(p.second.start, got.start) << p.first.size();
+    EXPECT_EQ(p.second.end, got.end) << p.first.size();
+  }
   // Down without Shift from b2: b3 below continues a merge and takes no caret, so the caret goes on
   // to the text below the table (past the end of its short line).
   const DSelection down = t.Press({16, 16}, {{kDown, 0}});
