@@ -9,6 +9,7 @@
 
 #include "lettrino-engine/layout/DPagination.h"
 #include "lettrino-engine/tests/support/FakeDataProvider.h"
+#include "lettrino-engine/tests/support/ViewLayout.h"
 #include "lettrino-engine/tests/support/LayoutHarness.h"
 
 namespace lettrino {
@@ -17,16 +18,7 @@ namespace {
 using testing::FakeDataProvider;
 using testing::LayoutHarness;
 
-ltn_pagination_settings GeometrySettings(int32_t mask) {
-  ltn_pagination_settings s{};
-  s.width = 320;
-  s.viewModeMask = mask;
-  s.height = 480;
-  s.textWidth = 300;
-  s.margin = 4;
-  s.dpi = 72;
-  return s;
-}
+ltn_pagination_settings GeometrySettings(int32_t mask) { return testing::NarrowLayoutSettings(static_cast<uint32_t>(mask)); }
 
 struct Geometry {
   // make fills the document before it is laid out.

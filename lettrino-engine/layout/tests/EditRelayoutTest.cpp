@@ -12,6 +12,7 @@
 #include "lettrino-engine/layout/DPaginationRender.h"
 #include "lettrino-engine/tests/support/PaginationSnapshot.h"
 #include "lettrino-engine/tests/support/FakeDataProvider.h"
+#include "lettrino-engine/tests/support/ViewLayout.h"
 #include "lettrino-engine/view/ViewUtilities.h"
 
 namespace lettrino {
@@ -23,16 +24,7 @@ using testing::LayoutHarness;
 using testing::Snapshot;
 using testing::Take;
 
-ltn_pagination_settings Settings(int32_t mask) {
-  ltn_pagination_settings s{};
-  s.width = 320;
-  s.viewModeMask = mask;
-  s.height = 480;
-  s.textWidth = 300;
-  s.margin = 4;
-  s.dpi = 72;
-  return s;
-}
+ltn_pagination_settings Settings(int32_t mask) { return testing::NarrowLayoutSettings(static_cast<uint32_t>(mask)); }
 
 const char* const kWords[] = {"a", "layout", "of", "words", "breaking", "where", "lines", "end",
                               "extraordinarily", "in", "the", "column", "x", "paragraph"};

@@ -1,5 +1,5 @@
-// Test support: a pagination of the view's document, laid out whole, 320 pixels wide (text 300,
-// margin 4) at 72 dpi, for the view modes of the mask.
+// Test support: the narrow layout the view and layout tests use, 320 pixels wide (text 300, margin
+// 4) at 72 dpi, and a view's pagination of its document laid out whole in it.
 #pragma once
 
 #include <cstdint>
@@ -9,8 +9,7 @@
 
 namespace lettrino::testing {
 
-// NO_ERROR once the layout is complete; otherwise the code that stopped it.
-inline BrmResult LayOutView(DLTNView* view, DCanvasManager* canvas, uint32_t viewModes, void* id, DPagination** out) {
+inline ltn_pagination_settings NarrowLayoutSettings(uint32_t viewModes) {
   ltn_pagination_settings s{};
   s.width = 320;
   s.viewModeMask = viewModes;
@@ -18,7 +17,12 @@ inline BrmResult LayOutView(DLTNView* view, DCanvasManager* canvas, uint32_t vie
   s.textWidth = 300;
   s.margin = 4;
   s.dpi = 72;
-  BrmResult result = view->CreateWordWrapPagination(canvas, s, 0x7fff7fff, id, out);
+  return s;
+}
+
+// NO_ERROR once the layout is complete; otherwise the code that stopped it.
+inline BrmResult LayOutView(DLTNView* view, DCanvasManager* canvas, uint32_t viewModes, void* id, DPagination** out) {
+  BrmResult result = view->CreateWordWrapPagination(canvas, NarrowLayoutSettings(viewModes), 0x7fff7fff, id, out);
   for (int i = 0; i < 100 && result == NO_ERROR; ++i) result = view->PaginateChunk(*out, nullptr);
   return result == wpViewErrPaginationComplete ? NO_ERROR : result;
 }
