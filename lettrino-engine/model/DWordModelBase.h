@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 
 #include "lettrino-engine/model/DSelectionManager.h"
@@ -264,11 +263,6 @@ class DWordModelBase : public IModel {
                            DDataChangeMessage* message, unsigned flags, unsigned* start, unsigned* end);
   // The cell's left and right boundaries in twips.
   BrmResult GetCellWidth(unsigned cp, unsigned depth, int* left, int* right);
-
-  // Walks the displayed characters of a story range in pieces of at most pieceLimit, each handed to
-  // take with its story position; hidden ranges are left out. take's first error ends the walk.
-  BrmResult ForEachDisplayedPiece(DomainType story, DSelection range, unsigned pieceLimit,
-                                  const std::function<BrmResult(unsigned, std::u16string*)>& take);
 
   // The plain-text clipboard. The filter makes a text fit the clipboard: table, line, page and
   // column marks become paragraph marks, other control characters underscores; at a known story

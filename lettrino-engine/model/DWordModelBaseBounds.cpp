@@ -10,6 +10,7 @@
 
 #include "lettrino-engine/model/DWordModelBase.h"
 #include "lettrino-engine/model/DSelectionManager.h"
+#include "lettrino-engine/model/DisplayedPieces.h"
 #include "lettrino-engine/model/WordCharacters.h"
 #include "lettrino-engine/store/DDomainManager.h"
 #include "lettrino-engine/store/DLvc.h"
@@ -181,33 +182,6 @@ namespace selected_text {
 constexpr unsigned kMaxChars = 511;
 }
 
-BrmResult DWordModelBase::ForEachDisplayedPiece(DomainType story, DSelection range, unsigned pieceLimit,
-                                                const std::function<BrmResult(unsigned, std::u16string*)>& take) {
-  if (pieceLimit == 0) return generalErrInvalidParameter;
-  range = range.Ordered();
-  std::u16string units;
-  for (unsigned cp = range.start; cp < range.end;) {
-    unsigned first = 0, last = 0;
-    bool shown = false;
-    BrmResult rc = GetDisplayableRange(story, cp, &first, &last, &shown, nullptr);
-    if (rc != NO_ERROR) return rc;
-    last = std::min(std::max(last, cp + 1), range.end);
-    for (unsigned piece = cp; shown && piece < last;) {
-      const unsigned wanted = std::min(last - piece, pieceLimit);
-      VString text;
-      rc = GetText(story, piece, wanted, &text);
-      if (rc == NO_ERROR) rc = text.Convert(VString::kEncodingUTF16LE);
-      if (rc != NO_ERROR) return rc;
-      units.clear();
-      for (unsigned i = 0; i < text.GetNumChars() && i < wanted; ++i) units.push_back(text.GetUCharAt(i));
-      if ((rc = take(piece, &units)) != NO_ERROR) return rc;
-      piece += wanted;
-    }
-    cp = last;
-  }
-  return NO_ERROR;
-}
-
 // The displayed characters of the first selection, at most 511 of them; hidden ranges are left out.
 BrmResult DWordModelBase::GetDisplayableSelectedText(VString* text) {
   if (text == nullptr) return generalErrInvalidParameter;
@@ -222,7 +196,7 @@ BrmResult DWordModelBase::GetDisplayableSelectedText(VString* text) {
     units.append(*piece, 0, selected_text::kMaxChars - units.size());
     return units.size() < selected_text::kMaxChars ? NO_ERROR : wdmErrSelectionTraversalFinished;
   };
-  rc = ForEachDisplayedPiece(story, selection, selected_text::kMaxChars, append);
+  rc = ForEachDisplayedPiece(this, story, selection, selected_text::kMaxChars, append);
   if (rc != NO_ERROR && rc != wdmErrSelectionTraversalFinished) return rc;
   if (units.empty()) return NO_ERROR;
   return text->SetString(reinterpret_cast<const unsigned short*>(units.data()), static_cast<unsigned>(units.size()),

@@ -8,6 +8,7 @@
 
 #include "lettrino-engine/model/DDataChangeMessage.h"
 #include "lettrino-engine/model/DWordModelBase.h"
+#include "lettrino-engine/model/DisplayedPieces.h"
 #include "lettrino-engine/model/IDataProvider.h"
 #include "lettrino-engine/model/ModelRecords.h"
 #include "lettrino-engine/store/DDomainManager.h"
@@ -98,7 +99,7 @@ BrmResult DWordModelBase::CopyPlainText(VFile* file, DSelectionManager::Traversa
   };
   DSelection selection{0, 0};
   while (rc == NO_ERROR && (rc = selectionManager->TraverseNext(&selection)) == NO_ERROR)
-    rc = ForEachDisplayedPiece(story, selection, clipboard_model::kCopyPiece, write);
+    rc = ForEachDisplayedPiece(this, story, selection, clipboard_model::kCopyPiece, write);
   return rc == wdmErrSelectionTraversalFinished ? NO_ERROR : rc;
 }
 
