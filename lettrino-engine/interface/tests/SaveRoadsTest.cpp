@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <map>
 #include <string>
 #include <vector>
@@ -86,9 +87,17 @@ TEST_F(SaveRoads, SaveSaveAsAndCopyAsThroughTheInterface) {
   bool changed = true;
   EXPECT_EQ(NO_ERROR, ltn_file_is_file_changed(file, &changed));
   EXPECT_FALSE(changed);
-  // Plain text cannot be written yet.
-  EXPECT_EQ(0x073700FEu, ltn_file_copy_file_as(file, U16(Wide(folder + "/text.txt")), LTN_FORMAT_TEXT));
-  EXPECT_FALSE(Exists(folder + "/text.txt"));
+  // A plain-text copy holds the main text; the document stays as it was.
+  EXPECT_EQ(NO_ERROR, ltn_file_copy_file_as(file, U16(Wide(folder + "/text.txt")), LTN_FORMAT_TEXT));
+  EXPECT_TRUE(Exists(folder + "/text.txt"));
+  EXPECT_EQ(NO_ERROR, ltn_file_is_file_changed(file, &changed));
+  EXPECT_FALSE(changed);
+  std::string letters;
+  for (uint8_t c : Bytes(folder + "/text.txt"))
+    if (std::isalnum(c)) letters += static_cast<char>(c);
+  const std::map<std::string, std::string> antiword = lettrino::test::AntiwordLetters({first});
+  ASSERT_EQ(antiword.count(first), 1u);
+  EXPECT_EQ(letters, antiword.at(first));
 
   const std::string copy = folder + "/copy.doc";
   EXPECT_EQ(NO_ERROR, ltn_file_copy_file_as(file, U16(Wide(copy)), LTN_FORMAT_WORD_97));
@@ -100,7 +109,7 @@ TEST_F(SaveRoads, SaveSaveAsAndCopyAsThroughTheInterface) {
   EXPECT_EQ(Bytes(third), original);
   EXPECT_EQ(NO_ERROR, ltn_file_close_file(file));
   EXPECT_EQ(0x07370011u, ltn_file_copy_file_as(file, U16(Wide(folder + "/late.doc")), LTN_FORMAT_WORD_97));
-  std::vector<std::string> expected = {"copy.doc", "first.doc", "third.doc"};
+  std::vector<std::string> expected = {"copy.doc", "first.doc", "text.txt", "third.doc"};
   std::vector<std::string> names = officina::test::FilesIn(folder);
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, expected);
