@@ -19,6 +19,25 @@ constexpr unsigned kPiece = 512;
 constexpr char16_t kParagraphMark = 13;
 constexpr char16_t kCellMark = 7;
 
+// Paragraph, cell, line, page and column marks end a line; other control characters (note
+// references, picture and field marks) are not text and are left out; tabs stay.
+enum class Kind { kText, kLineEnd, kNone };
+Kind KindOf(char16_t c) {
+  switch (c) {
+    case 0x0009: return Kind::kText;
+    case kCellMark:
+    case 0x000A:
+    case 0x000B:
+    case 0x000C:
+    case kParagraphMark:
+    case 0x000E:
+    case 0x2029:
+      return Kind::kLineEnd;
+    default:
+      return c < 0x0020 ? Kind::kNone : Kind::kText;
+  }
+}
+
 bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 
 // Turns pieces of the main text into the bytes of one text format.
@@ -36,7 +55,7 @@ class TextWriter {
     }
   }
 
-  // The bytes of a piece, paragraph and cell marks as line endings. A high surrogate that ends a
+  // The bytes of a piece, line ends as the line ending asked for. A high surrogate that ends a
   // piece is held back and joins the next one, so that no pair is split between two conversions;
   // the last call (last set) writes whatever is held.
   BrmResult Bytes(const std::u16string& piece, bool last, std::vector<uint8_t>* out) {
@@ -48,10 +67,9 @@ class TextWriter {
     }
     std::u16string text;
     for (char16_t c : units) {
-      if (c != kParagraphMark && c != kCellMark) {
-        text.push_back(c);
-        continue;
-      }
+      const Kind kind = KindOf(c);
+      if (kind == Kind::kText) text.push_back(c);
+      if (kind != Kind::kLineEnd) continue;
       if (ending == kLineEndingCr || ending == kLineEndingCrLf) text.push_back(u'\r');
       if (ending == kLineEndingLf || ending == kLineEndingCrLf) text.push_back(u'\n');
     }
@@ -139,7 +157,15 @@ BrmResult DTextLiason::WordToText(VFile* target, ltn_file_format_type format, Li
   text_liaison::TextWriter writer(format, ending, extender->GetDefaultNarrowEncodingTypeForTextFile());
   rc = text_liaison::WriteAll(out, writer.ByteOrderMark());
   std::vector<uint8_t> bytes;
-  const auto write = [&](unsigned, std::u16string* piece) {
+  const auto write = [&](unsigned position, std::u16string* piece) {
+    // A table row's end mark closes the line of its last cell already: it writes nothing.
+    for (size_t i = piece->size(); i-- > 0;) {
+      unsigned rowStart = 0, rowEnd = 0;
+      const unsigned cp = position + static_cast<unsigned>(i);
+      if ((*piece)[i] == text_liaison::kCellMark &&
+          model->GetRowFormat(kDomainMain, cp, 1, &rowStart, &rowEnd, nullptr) == NO_ERROR && rowEnd == cp + 1)
+        piece->erase(i, 1);
+    }
     BrmResult written = writer.Bytes(*piece, false, &bytes);
     return written != NO_ERROR ? written : text_liaison::WriteAll(out, bytes);
   };

@@ -1,7 +1,7 @@
 // The model's main text written as plain text: each text format with each line ending, byte for
 // byte, on edits.doc (doc/tests/fixtures/make_edit_doc.py); text pasted into it with characters
 // beyond ASCII and a surrogate pair across two read pieces; the default format and ending; a full
-// disk leaving the target as it was.
+// disk leaving the target as it was; fixtures written as LibreOffice exports their text.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -16,6 +16,7 @@
 #include "lettrino-engine/store/tests/support/FakeExtender.h"
 #include "package/filereplace/FileReplace.h"
 #include "platform/core/VFile.h"
+#include "testsupport/LibreOffice.h"
 #include "testsupport/TestSupport.h"
 
 namespace lettrino {
@@ -28,8 +29,8 @@ struct TextExtender : test::FakeExtender {
   DAppState state;
 };
 
-// edits.doc's main text, cell and row marks as paragraph ends.
-const std::u16string kLines[] = {u"Alpha one", u"Beta two", u"Gamma", u"A1", u"B1", u"", u"A2", u"B2", u"", u"Omega"};
+// edits.doc's main text: each paragraph and each cell a line.
+const std::u16string kLines[] = {u"Alpha one", u"Beta two", u"Gamma", u"A1", u"B1", u"A2", u"B2", u"Omega"};
 
 std::vector<uint8_t> Expected(ltn_file_format_type format, LineEndingType ending, const std::u16string& prefix = u"") {
   std::u16string text = prefix;
@@ -60,9 +61,16 @@ class TextLiaison : public ::testing::Test {
   void SetUp() override {
     ASSERT_EQ(NO_ERROR, manager.Init(&extender, &locale));
     extender.state.SetAppEditMode(DAppState::kEditModeNormal);
+    Open("edits.doc");
+  }
+  void Open(const std::string& name) {
+    manager.CloseFile();
     VFile file;
-    ASSERT_EQ(NO_ERROR, file.Init((officina::test::SourceDir() + "/lettrino-engine/doc/tests/fixtures/edits.doc").c_str()));
+    ASSERT_EQ(NO_ERROR, file.Init(Fixture(name).c_str()));
     ASSERT_EQ(NO_ERROR, manager.OpenFile(&file, nullptr, nullptr, nullptr));
+  }
+  static std::string Fixture(const std::string& name) {
+    return officina::test::SourceDir() + "/lettrino-engine/doc/tests/fixtures/" + name;
   }
   void TearDown() override { manager.CloseFile(); }
 
@@ -147,6 +155,43 @@ TEST_F(TextLiaison, AFullDiskLeavesTheTargetAsItWas) {
   ASSERT_TRUE(officina::test::ReadFileBytes(folder + "/out.txt", &bytes));
   EXPECT_EQ(bytes, (std::vector<uint8_t>{'o', 'l', 'd'}));
   EXPECT_EQ(officina::test::FilesIn(folder), std::vector<std::string>{"out.txt"});
+}
+
+// LibreOffice's text export of the same documents, byte for byte after the byte-order mark, with
+// two differences taken out of its export: it writes hidden text, which the model leaves out
+// (tables.doc's hidden paragraph), and a note reference as the note's number, which the model
+// leaves out (clipboard.doc). Fields and list numbers differ too: no such fixture here.
+TEST_F(TextLiaison, FixturesReadAsLibreOfficeExportsThem) {
+  if (!officina::test::LibreOfficeAvailable()) GTEST_SKIP() << officina::test::kLibreOfficeAbsent;
+  const struct {
+    std::string name, theirs, ours;
+  } cases[] = {
+      {"edits", "", ""},
+      {"plain", "", ""},
+      {"tables", "\nJoined\n", "\n"},
+      {"clipboard", "Ref1 end", "Ref end"},
+  };
+  std::vector<std::string> files;
+  for (const auto& c : cases) files.push_back(Fixture(c.name + ".doc"));
+  const std::string exported = officina::test::LibreOfficeStore(files, "Text", "txt");
+  ASSERT_NE(exported, "");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(officina::test::ReadFileBytes(exported + "/" + c.name + ".txt", &bytes));
+    std::string expected(bytes.begin(), bytes.end());
+    // Its plain text filter writes UTF-8, with or without a byte-order mark.
+    if (expected.compare(0, 3, "\xEF\xBB\xBF") == 0) expected.erase(0, 3);
+    if (!c.theirs.empty()) {
+      const size_t at = expected.find(c.theirs);
+      ASSERT_NE(at, std::string::npos);
+      expected.replace(at, c.theirs.size(), c.ours);
+    }
+    Open(c.name + ".doc");
+    const std::vector<uint8_t> written = Written(LTN_FORMAT_TEXT_UTF8_BOM, kLineEndingLf);
+    ASSERT_GE(written.size(), 3u);
+    EXPECT_EQ(std::string(written.begin() + 3, written.end()), expected);
+  }
 }
 
 }  // namespace textliaisontest
