@@ -1,7 +1,8 @@
 // Cut, copy and paste of plain text on the binary word model: copies of fixture ranges
 // (clipboard.doc and edits.doc, made by fixtures/make_edit_doc.py) compared with the clipboard
 // file's bytes, pastes checked after the paste, undo and redo, several selections, the empty cases,
-// a full disk, the files' privacy, and a paste from one document into another read by antiword.
+// a full disk, the files' privacy, a symbol character of a corpus document, and a paste from one
+// document into another read by antiword.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -159,6 +160,32 @@ TEST(WordModelClipboard, CopiesFilterMarksAndSpecialCharacters) {
   }
 }
 
+// A symbol character of the document (stored as a special '(') is copied as an underscore.
+TEST(WordModelClipboard, SymbolCharactersOfTheDocumentBecomeUnderscores) {
+  const std::string corpus = officina::test::CorpusDir();
+  const std::string path = corpus + "/document/53379.doc";
+  if (corpus.empty() || access(path.c_str(), R_OK) != 0) GTEST_SKIP() << "the shared corpus is absent";
+  OpenedDocument doc(path);
+  ASSERT_EQ(doc.Open(), NO_ERROR);
+  constexpr uint32_t kSymbol = 2728;
+  IDataProvider::DCharType type = IDataProvider::kCharOrdinary;
+  ASSERT_EQ(doc.model.GetCharType(kDomainMain, kSymbol, &type, nullptr), NO_ERROR);
+  ASSERT_EQ(type, IDataProvider::kCharSymbol);
+  VString around;
+  ASSERT_EQ(doc.model.GetText(kDomainMain, kSymbol - 1, 3, &around), NO_ERROR);
+  ASSERT_EQ(around.GetUCharAt(1), u'(');
+  ASSERT_EQ(Select(doc.model, {{kSymbol - 1, kSymbol + 2}}), NO_ERROR);
+  Clipboard clipboard(doc.folder);
+  ASSERT_EQ(clipboard.Copy(doc.model, {CoreClipboard::kPlainText}), NO_ERROR);
+  const std::u16string copied = clipboard.Read(0);
+  ASSERT_EQ(copied.size(), 3u);
+  EXPECT_EQ(copied[1], u'_');
+  for (unsigned i : {0u, 2u}) {
+    const char16_t c = around.GetUCharAt(i);
+    if (c >= 0x2A) EXPECT_EQ(copied[i], c);
+  }
+}
+
 TEST(WordModelClipboard, CopyFileIsPrivateLittleEndianWithoutByteOrderMark) {
   OpenedDocument doc(Fixture("edits.doc"));
   ASSERT_EQ(doc.Open(), NO_ERROR);
@@ -233,6 +260,7 @@ TEST(WordModelClipboard, PastesReplaceTheEarliestSelectionAsOneStep) {
       {"over a paragraph mark", {{6, 14}}, u"X", "Alpha X two|Gamma|A1#B1##A2#B2##Omega|", 7},
       {"marks and control characters", {{5, 5}}, u"a\rb\nc\x01" u"d\ae\x0b",
        "Alphaa|b|c_d|e| one|Beta two|Gamma|A1#B1##A2#B2##Omega|", 15},
+      {"parentheses of a pasted text stay", {{5, 5}}, u"(x)", "Alpha(x) one|Beta two|Gamma|A1#B1##A2#B2##Omega|", 8},
       {"a zero unit ends the text", {{5, 5}}, std::u16string(u"ab\0cd", 5),
        "Alphaab one|Beta two|Gamma|A1#B1##A2#B2##Omega|", 7},
       {"several selections: the earliest only", {{19, 24}, {0, 5}}, u"Q",
