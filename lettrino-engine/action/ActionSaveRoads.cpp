@@ -2,6 +2,10 @@
 // and permission problems leave the document open so that the program can tell the user and keep
 // it; other failures tear it down.
 #include "lettrino-engine/action/DActionManager.h"
+
+#include <new>
+
+#include "lettrino-engine/interchange/DTextLiason.h"
 #include "lettrino-engine/model/IModel.h"
 #include "lettrino-engine/view/DLTNView.h"
 #include "package/host/IPlatformExtender.h"
@@ -53,12 +57,24 @@ BrmResult DActionManager::SaveFileAs(VFile* file, ltn_file_signature* signature,
   return HandleError(result);
 }
 
+BrmResult DActionManager::CreateTextLiason() {
+  if (textLiaison != nullptr) return NO_ERROR;
+  textLiaison = new (std::nothrow) DTextLiason(*this);
+  return textLiaison != nullptr ? NO_ERROR : wpActionErrMemoryError;
+}
+
 BrmResult DActionManager::CopyFileAs(VFile* file, ltn_file_format_type format) {
   BrmResult result = EnsureProperMouseEventSequence();
   if (result != NO_ERROR) return result;
   if (file == nullptr || model == nullptr) return wpActionErrInvalidParam;
-  if (IsTextFormat(format)) return generalErrNotImplemented;
-  result = model->CopyFileAs(file);
+  if (IsTextFormat(format)) {
+    // The main text as plain text; the document stays as it is.
+    result = CreateTextLiason();
+    if (result == NO_ERROR) result = textLiaison->WordToText(file, format, openLineEnding);
+    if (result == vfileErrOutOfStorageSpace) result = wdmErrLowStorageCannotSave;
+  } else {
+    result = model->CopyFileAs(file);
+  }
   if (result == wdmErrLowStorageCannotSave || result == vfileErrCantCreateFile) return result;
   return HandleError(result);
 }

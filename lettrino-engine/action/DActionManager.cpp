@@ -1,5 +1,6 @@
 #include "lettrino-engine/action/DActionManager.h"
 
+#include "lettrino-engine/interchange/DTextLiason.h"
 #include "lettrino-engine/model/IModel.h"
 #include "lettrino-engine/view/DLTNView.h"
 #include "package/host/IPlatformExtender.h"
@@ -13,7 +14,10 @@ BrmResult DActionManager::Init(IPlatformExtender* givenExtender, LTNLocale* give
   return extender != nullptr && locale != nullptr && appState != nullptr ? NO_ERROR : wpActionErrInvalidParam;
 }
 
-DActionManager::~DActionManager() { DestroyMemberClasses(); }
+DActionManager::~DActionManager() {
+  DestroyMemberClasses();
+  delete textLiaison;
+}
 
 BrmResult DActionManager::RegisterCallback(ltn_callback_type type, ltn_callback function, void* user) {
   if (type >= kCallbackCount) return wpActionErrInvalidParam;

@@ -24,6 +24,7 @@ class IOpenFileParams;
 class DCanvasManager;
 class DLTNView;
 class DPagination;
+class DTextLiason;
 class IModel;
 class LTNLocale;
 struct CoreClipboard;
@@ -138,6 +139,8 @@ class DActionManager {
   LineEndingType GetOpenLineEnding() const { return openLineEnding; }
   DLTNView* GetView() const { return view; }
   IModel* GetModel() const { return model; }
+  // Makes the plain-text liaison when there is none.
+  BrmResult CreateTextLiason();
 
   IPlatformExtender* GetExtender() const { return extender; }
   DAppState* GetAppState() const { return appState; }
@@ -147,6 +150,7 @@ class DActionManager {
  private:
   IModel* model = nullptr;
   DLTNView* view = nullptr;
+  DTextLiason* textLiaison = nullptr;  // owned, made on first need
   IPlatformExtender* extender = nullptr;
   DAppState* appState = nullptr;
   LTNLocale* locale = nullptr;

@@ -5,7 +5,9 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
+#include "lettrino-engine/model/DSelectionManager.h"
 #include "lettrino-engine/model/DataChangeType.h"
 #include "lettrino-engine/model/IModel.h"
 #include "lettrino-engine/model/ISelectionChanger.h"
@@ -261,6 +263,18 @@ class DWordModelBase : public IModel {
                            DDataChangeMessage* message, unsigned flags, unsigned* start, unsigned* end);
   // The cell's left and right boundaries in twips.
   BrmResult GetCellWidth(unsigned cp, unsigned depth, int* left, int* right);
+
+  // The plain-text clipboard. The filter makes a text fit the clipboard: table, line, page and
+  // column marks become paragraph marks, other control characters underscores; at a known story
+  // position (kPositionNotSet when none) the document's special characters in U+0021..U+0029
+  // become underscores too.
+  BrmResult FilterClipboardBuffer(std::u16string* text, DomainType story, uint32_t position);
+  // Writes the displayed text of every selection, in the traversal's direction, at the file's
+  // position (UTF-16LE, no byte-order mark).
+  BrmResult CopyPlainText(VFile* file, DSelectionManager::TraversalDirection direction);
+  // Pastes the open file's text in place of the earliest selection, in pieces of 511 units, as
+  // one linked change; the caret ends after the text.
+  BrmResult PastePlainText(VFile* file);
 
   // Linked changes: runs of change records that undo and redo as one step.
   BrmResult StartLinkedChange(DataChangeType kind, bool forceNew);

@@ -10,6 +10,7 @@
 
 #include "lettrino-engine/model/DWordModelBase.h"
 #include "lettrino-engine/model/DSelectionManager.h"
+#include "lettrino-engine/model/DisplayedPieces.h"
 #include "lettrino-engine/model/WordCharacters.h"
 #include "lettrino-engine/store/DDomainManager.h"
 #include "lettrino-engine/store/DLvc.h"
@@ -190,25 +191,16 @@ BrmResult DWordModelBase::GetDisplayableSelectedText(VString* text) {
   BrmResult rc = selectionManager->GetAt(0, &selection, true);
   if (rc != NO_ERROR) return rc;
   const auto story = static_cast<DomainType>(selectionManager->GetStory());
-  std::vector<unsigned short> units;
-  for (unsigned cp = selection.start; cp < selection.end && units.size() < selected_text::kMaxChars;) {
-    unsigned first = 0, last = 0;
-    bool shown = false;
-    rc = GetDisplayableRange(story, cp, &first, &last, &shown, nullptr);
-    if (rc != NO_ERROR) return rc;
-    last = std::min(std::max(last, cp + 1), selection.end);
-    if (shown) {
-      const unsigned wanted = std::min<unsigned>(last - cp, selected_text::kMaxChars - units.size());
-      VString piece;
-      rc = GetText(story, cp, wanted, &piece);
-      if (rc == NO_ERROR) rc = piece.Convert(VString::kEncodingUTF16LE);
-      if (rc != NO_ERROR) return rc;
-      for (unsigned i = 0; i < piece.GetNumChars() && i < wanted; ++i) units.push_back(piece.GetUCharAt(i));
-    }
-    cp = last;
-  }
-  return units.empty() ? NO_ERROR
-                       : text->SetString(units.data(), static_cast<unsigned>(units.size()), VString::kEncodingUTF16LE);
+  std::u16string units;
+  const auto append = [&units](unsigned, std::u16string* piece) {
+    units.append(*piece, 0, selected_text::kMaxChars - units.size());
+    return units.size() < selected_text::kMaxChars ? NO_ERROR : wdmErrSelectionTraversalFinished;
+  };
+  rc = ForEachDisplayedPiece(this, story, selection, selected_text::kMaxChars, append);
+  if (rc != NO_ERROR && rc != wdmErrSelectionTraversalFinished) return rc;
+  if (units.empty()) return NO_ERROR;
+  return text->SetString(reinterpret_cast<const unsigned short*>(units.data()), static_cast<unsigned>(units.size()),
+                         VString::kEncodingUTF16LE);
 }
 
 }  // namespace lettrino

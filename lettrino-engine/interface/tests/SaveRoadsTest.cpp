@@ -1,15 +1,21 @@
 // The save roads through the C interface: save in place, save as (the document moves to the new
 // path; with is_new_file the old one goes), copy as (the document stays), existing targets refused,
-// and the written files read by antiword as the originals are.
+// and the written files read by antiword as the originals are; clipboard edits through the
+// interface, saved.
 #include <dirent.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "lettrino-engine/action/DActionManager.h"
+#include "lettrino-engine/interface/DLTNEngineBase.h"
 #include "lettrino-engine/interface/LtnInterface.h"
+#include "lettrino-engine/model/IModel.h"
+#include "lettrino-engine/model/ISelectionChanger.h"
 #include "lettrino-engine/tests/support/AntiwordText.h"
 #include "testsupport/TestSupport.h"
 
@@ -81,9 +87,17 @@ TEST_F(SaveRoads, SaveSaveAsAndCopyAsThroughTheInterface) {
   bool changed = true;
   EXPECT_EQ(NO_ERROR, ltn_file_is_file_changed(file, &changed));
   EXPECT_FALSE(changed);
-  // Plain text cannot be written yet.
-  EXPECT_EQ(0x073700FEu, ltn_file_copy_file_as(file, U16(Wide(folder + "/text.txt")), LTN_FORMAT_TEXT));
-  EXPECT_FALSE(Exists(folder + "/text.txt"));
+  // A plain-text copy holds the main text; the document stays as it was.
+  EXPECT_EQ(NO_ERROR, ltn_file_copy_file_as(file, U16(Wide(folder + "/text.txt")), LTN_FORMAT_TEXT));
+  EXPECT_TRUE(Exists(folder + "/text.txt"));
+  EXPECT_EQ(NO_ERROR, ltn_file_is_file_changed(file, &changed));
+  EXPECT_FALSE(changed);
+  std::string letters;
+  for (uint8_t c : Bytes(folder + "/text.txt"))
+    if (std::isalnum(c)) letters += static_cast<char>(c);
+  const std::map<std::string, std::string> antiword = lettrino::test::AntiwordLetters({first});
+  ASSERT_EQ(antiword.count(first), 1u);
+  EXPECT_EQ(letters, antiword.at(first));
 
   const std::string copy = folder + "/copy.doc";
   EXPECT_EQ(NO_ERROR, ltn_file_copy_file_as(file, U16(Wide(copy)), LTN_FORMAT_WORD_97));
@@ -95,7 +109,7 @@ TEST_F(SaveRoads, SaveSaveAsAndCopyAsThroughTheInterface) {
   EXPECT_EQ(Bytes(third), original);
   EXPECT_EQ(NO_ERROR, ltn_file_close_file(file));
   EXPECT_EQ(0x07370011u, ltn_file_copy_file_as(file, U16(Wide(folder + "/late.doc")), LTN_FORMAT_WORD_97));
-  std::vector<std::string> expected = {"copy.doc", "first.doc", "third.doc"};
+  std::vector<std::string> expected = {"copy.doc", "first.doc", "text.txt", "third.doc"};
   std::vector<std::string> names = officina::test::FilesIn(folder);
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, expected);
@@ -124,6 +138,45 @@ TEST_F(SaveRoads, CorpusDocumentsSavedAsReadAsTheOriginals) {
     EXPECT_FALSE(letters.at(files[k]).empty());
     EXPECT_EQ(letters.at(files[k + 1]), letters.at(files[k]));
   }
+}
+
+// Copy, paste, undo and cut through the interface, with the clipboard files in a private folder; the
+// edited document saved as a copy reads as edited.
+TEST_F(SaveRoads, ClipboardEditsThroughTheInterfaceAreSaved) {
+  const std::string fixture = officina::test::SourceDir() + "/lettrino-engine/doc/tests/fixtures/edits.doc";
+  ASSERT_EQ(NO_ERROR, ltn_file_open_file(file, U16(Wide(Place(fixture, "edits.doc"))), nullptr, nullptr, nullptr));
+  lettrino::IModel* model = lettrino::EngineOf(file)->GetActionManager()->GetModel();
+  auto select = [&](uint32_t start, uint32_t end) {
+    const lettrino::DSelection selection{start, end};
+    ASSERT_EQ(NO_ERROR, model->GetSelectionChanger()->SetSelection(lettrino::kDomainMain, 1, &selection,
+                                                                   lettrino::kSelectionSourceModel, 0x7fff7fff,
+                                                                   0x7fff7fff));
+  };
+  const std::u16string clip = Wide(folder + "/clip.txt");
+  const ltn_clipboard clipboard{0, U16(clip)};
+  EXPECT_EQ(0x07370004u, ltn_file_copy(file, 0, &clipboard));
+  select(0, 5);
+  ASSERT_EQ(NO_ERROR, ltn_file_copy(file, 1, &clipboard));
+  EXPECT_EQ(Bytes(folder + "/clip.txt"), (std::vector<uint8_t>{'A', 0, 'l', 0, 'p', 0, 'h', 0, 'a', 0}));
+  select(10, 10);
+  ASSERT_EQ(NO_ERROR, ltn_file_paste(file, &clipboard));
+  bool changed = false;
+  EXPECT_EQ(NO_ERROR, ltn_file_is_file_changed(file, &changed));
+  EXPECT_TRUE(changed);
+  const std::u16string missing = Wide(folder + "/missing.txt");
+  const ltn_clipboard absent{0, U16(missing)};
+  EXPECT_EQ(0x07370103u, ltn_file_paste(file, &absent));
+  ASSERT_EQ(NO_ERROR, ltn_file_undo(file));
+  ASSERT_EQ(NO_ERROR, ltn_file_redo(file));
+  select(24, 30);  // "Gamma" and its mark, moved by the paste
+  ASSERT_EQ(NO_ERROR, ltn_file_cut(file, 1, &clipboard));
+  EXPECT_EQ(Bytes(folder + "/clip.txt"), (std::vector<uint8_t>{'G', 0, 'a', 0, 'm', 0, 'm', 0, 'a', 0, '\r', 0}));
+  const std::string copy = folder + "/pasted.doc";
+  ASSERT_EQ(NO_ERROR, ltn_file_copy_file_as(file, U16(Wide(copy)), LTN_FORMAT_WORD_97));
+  EXPECT_EQ(NO_ERROR, ltn_file_close_file(file));
+  const std::map<std::string, std::string> letters = lettrino::test::AntiwordLetters({copy});
+  ASSERT_EQ(letters.count(copy), 1u);
+  EXPECT_EQ(letters.at(copy), "AlphaoneAlphaBetatwoA1B1A2B2Omega");
 }
 
 }  // namespace save_roads_test
