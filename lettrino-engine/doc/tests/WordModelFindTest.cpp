@@ -130,7 +130,7 @@ struct PhaseCase {
   std::vector<std::string> steps;
 };
 
-class FindPhases : public ::testing::Test {
+class WordModelFindPhases : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_EQ(doc.opened, NO_ERROR);
@@ -154,14 +154,14 @@ class FindPhases : public ::testing::Test {
   std::string main, foot, end;
 };
 
-TEST_F(FindPhases, FixtureReadsAsWritten) {
+TEST_F(WordModelFindPhases, FixtureReadsAsWritten) {
   EXPECT_EQ(main, "the cat sat on the mat^|aaa catalog cat's concat cat-like xcat|The end CAT^|");
   EXPECT_NE(foot.find("foot cat"), std::string::npos) << foot;
   EXPECT_NE(end.find("end cat"), std::string::npos) << end;
   EXPECT_NE(doc.Text(kDomainHeader).find("cat header"), std::string::npos);
 }
 
-TEST_F(FindPhases, EachCallAnswersAsThePhaseTableSays) {
+TEST_F(WordModelFindPhases, EachCallAnswersAsThePhaseTableSays) {
   const std::string s1 = "status 1", s2 = "status 2", s4 = "status 4";
   const std::vector<PhaseCase> cases = {
       {"insertion point, flags 3: to the end, stories in order, headers never", "cat", 0, kFlagsStop, "",
@@ -207,7 +207,7 @@ TEST_F(FindPhases, EachCallAnswersAsThePhaseTableSays) {
 
 // With the budget flag each call searches at most budget + n characters; the calls go on where the
 // last stopped, so the one match is found once, and the cycle still completes.
-TEST_F(FindPhases, BudgetIsContinuedAcrossCalls) {
+TEST_F(WordModelFindPhases, BudgetIsContinuedAcrossCalls) {
   ASSERT_EQ(doc.model.InitializeFindReplace(kFlagsStop | kFlagBudget, 10), NO_ERROR);
   ASSERT_EQ(doc.Parameters("xcat", nullptr, kMatchCase), NO_ERROR);
   std::vector<std::string> answers;
@@ -235,7 +235,7 @@ TEST_F(FindPhases, BudgetIsContinuedAcrossCalls) {
 }
 
 // The progress callback can stop a search; the direct form reports a completed search as 3.
-TEST_F(FindPhases, DirectFindReportsCompletionAsNotYetAndCallbackStops) {
+TEST_F(WordModelFindPhases, DirectFindReportsCompletionAsNotYetAndCallbackStops) {
   class Stopper : public IFindCallback {
    public:
     BrmResult Progress(float fraction, bool* stop) override {
@@ -258,7 +258,7 @@ TEST_F(FindPhases, DirectFindReportsCompletionAsNotYetAndCallbackStops) {
   EXPECT_EQ(status, kNotYet);  // the search completed; the direct form reports it as 3
 }
 
-TEST_F(FindPhases, EmptyFindTextFindsNothingAndChangesNothing) {
+TEST_F(WordModelFindPhases, EmptyFindTextFindsNothingAndChangesNothing) {
   ASSERT_EQ(doc.model.InitializeFindReplace(kFlagsStop, 0), NO_ERROR);
   ASSERT_EQ(doc.Parameters("", nullptr, 0), NO_ERROR);
   EXPECT_FALSE(doc.model.IsFindReplaceInitialized());
@@ -272,7 +272,7 @@ TEST_F(FindPhases, EmptyFindTextFindsNothingAndChangesNothing) {
   EXPECT_EQ(doc.model.FindNext(nullptr), generalErrNULLPointer);
 }
 
-TEST_F(FindPhases, DefaultFindStringIsTheSelectedWord) {
+TEST_F(WordModelFindPhases, DefaultFindStringIsTheSelectedWord) {
   VString text;
   doc.Select(kDomainMain, 3, 8);  // " cat "
   ASSERT_EQ(doc.model.GetDefaultFindString(&text), NO_ERROR);
@@ -284,7 +284,7 @@ TEST_F(FindPhases, DefaultFindStringIsTheSelectedWord) {
   EXPECT_EQ(doc.model.GetDefaultFindString(nullptr), generalErrNULLPointer);
 }
 
-TEST_F(FindPhases, ReplaceReplacesTheSelectedMatchAndFindsTheNext) {
+TEST_F(WordModelFindPhases, ReplaceReplacesTheSelectedMatchAndFindsTheNext) {
   const std::string replacement = "dog";
   ASSERT_EQ(doc.model.InitializeFindReplace(kFlagsStop, 0), NO_ERROR);
   ASSERT_EQ(doc.Parameters("cat", &replacement, kMatchCase | kWholeWord), NO_ERROR);
@@ -305,7 +305,7 @@ TEST_F(FindPhases, ReplaceReplacesTheSelectedMatchAndFindsTheNext) {
 
 // Replace-all of a text by a longer one, through all phases in one call: one undo step, the user's
 // selection on its own text afterwards, headers untouched, the count reported and then reset.
-TEST_F(FindPhases, ReplaceAllIsOneStepAndKeepsTheSelectionOnItsText) {
+TEST_F(WordModelFindPhases, ReplaceAllIsOneStepAndKeepsTheSelectionOnItsText) {
   const std::string replacement = "tiger";
   const size_t sat = main.find("on the mat");
   doc.Select(kDomainMain, static_cast<unsigned>(sat), static_cast<unsigned>(sat + 10));
@@ -339,7 +339,7 @@ TEST_F(FindPhases, ReplaceAllIsOneStepAndKeepsTheSelectionOnItsText) {
 
 // With procedure flags 3 the replace-all stops at the selection's end and at the document's end; the
 // count runs on over the calls and is reset after the final one.
-TEST_F(FindPhases, ReplaceAllCountGrowsAcrossContinuedCalls) {
+TEST_F(WordModelFindPhases, ReplaceAllCountGrowsAcrossContinuedCalls) {
   const std::string replacement = "c";
   doc.Select(kDomainMain, 0, static_cast<unsigned>(main.find("on")));  // "the cat sat "
   ASSERT_EQ(doc.model.InitializeFindReplace(kFlagsStop, 0), NO_ERROR);
@@ -364,7 +364,7 @@ TEST_F(FindPhases, ReplaceAllCountGrowsAcrossContinuedCalls) {
 }
 
 // The direct forms store their texts and options on each call.
-TEST_F(FindPhases, DirectReplaceAndReplaceAll) {
+TEST_F(WordModelFindPhases, DirectReplaceAndReplaceAll) {
   Utf16 find("cat"), replace("");
   unsigned status = 99, count = 0;
   ASSERT_EQ(doc.model.ReplaceAll(find, replace, kMatchCase | kWholeWord, nullptr, &count, &status), NO_ERROR);
@@ -376,7 +376,7 @@ TEST_F(FindPhases, DirectReplaceAndReplaceAll) {
   EXPECT_EQ(d.Selected(), Where("M0:cat"));
 }
 
-TEST_F(FindPhases, MultiFindCollectsAdjoiningRangesAndEndTellsEachView) {
+TEST_F(WordModelFindPhases, MultiFindCollectsAdjoiningRangesAndEndTellsEachView) {
   unsigned first = 0, last = 30, count = 0;
   ltn_find_result* results = nullptr;
   ASSERT_EQ(doc.model.MultiFind(Utf16("cat"), kDomainMain, &first, &last, &results, &count), NO_ERROR);
@@ -415,6 +415,76 @@ TEST_F(FindPhases, MultiFindCollectsAdjoiningRangesAndEndTellsEachView) {
   EXPECT_EQ(doc.listener.heard[0], std::make_pair(uint32_t{kDomainMain}, 7u));
   EXPECT_EQ(doc.listener.heard[1], std::make_pair(uint32_t{kDomainFootnote}, 1u));
   EXPECT_EQ(kept->GetCount(), 0u);
+}
+
+// A long main text (pseudo-random letters typed into edits.doc) searched chunk by chunk, run by run:
+// every overlapping occurrence found once in order, a find text longer than a chunk found, and a
+// replace-all counting what a plain left-to-right scan counts.
+TEST(WordModelFind, LongTextIsSearchedAcrossChunksAndRuns) {
+  FindDocument doc("edits.doc");
+  ASSERT_EQ(doc.opened, NO_ERROR);
+  std::string typed;
+  uint32_t seed = 12345;
+  for (int i = 0; i < 26000; ++i) {
+    seed = seed * 1103515245u + 12345u;
+    typed += static_cast<char>('a' + (seed >> 16) % 3);
+  }
+  {
+    const Utf16 text(typed);
+    DSelection document{0, 0}, story{0, 0};
+    ASSERT_EQ(doc.model.SetDataDomain(kDomainMain), NO_ERROR);
+    ASSERT_EQ(doc.model.StartLinkedChange(kChangeText, true), NO_ERROR);
+    ASSERT_EQ(doc.model.EditText(&document, &story, &text, doc.model.GetDataChangeMessage(), 0), NO_ERROR);
+    ASSERT_EQ(doc.model.EndLinkedChange(), NO_ERROR);
+  }
+  const std::string main = doc.Text(kDomainMain);
+  ASSERT_EQ(main.substr(0, typed.size()), typed);
+  // Overlapping occurrences of a short text, one FindNext each.
+  const std::string word = "abcab";
+  std::vector<std::string> expected = Occurrences(main, word, kDomainMain), found;
+  ASSERT_GT(expected.size(), 50u);
+  ASSERT_EQ(doc.model.InitializeFindReplace(kFlagsStop, 0), NO_ERROR);
+  ASSERT_EQ(doc.Parameters(word, nullptr, kMatchCase), NO_ERROR);
+  for (size_t i = 0; i <= expected.size() + 1; ++i) {
+    const std::string step = Step(doc);
+    if (step.rfind("status", 0) == 0) break;
+    found.push_back(step);
+  }
+  EXPECT_EQ(found, expected);
+  // A find text longer than a chunk: 10500 characters from position 7000.
+  FindDocument again("edits.doc");
+  ASSERT_EQ(again.opened, NO_ERROR);
+  {
+    const Utf16 text(typed);
+    DSelection document{0, 0}, story{0, 0};
+    ASSERT_EQ(again.model.SetDataDomain(kDomainMain), NO_ERROR);
+    ASSERT_EQ(again.model.StartLinkedChange(kChangeText, true), NO_ERROR);
+    ASSERT_EQ(again.model.EditText(&document, &story, &text, again.model.GetDataChangeMessage(), 0), NO_ERROR);
+    ASSERT_EQ(again.model.EndLinkedChange(), NO_ERROR);
+  }
+  const std::string longText = typed.substr(7000, 10500);
+  ASSERT_EQ(again.model.InitializeFindReplace(kFlagsRunOn, 0), NO_ERROR);
+  ASSERT_EQ(again.Parameters(longText, nullptr, kMatchCase), NO_ERROR);
+  const size_t first = main.find(longText);
+  EXPECT_EQ(Step(again), "0:" + std::to_string(first) + "-" + std::to_string(first + longText.size()));
+  // Replace-all of a short text by a shorter one: the count of a left-to-right scan.
+  const std::string replacement = "c";
+  ASSERT_EQ(doc.model.EndFindReplace(), NO_ERROR);
+  ASSERT_EQ(doc.model.InitializeFindReplace(kFlagsRunOn, 0), NO_ERROR);
+  ASSERT_EQ(doc.Parameters(word, &replacement, kMatchCase), NO_ERROR);
+  doc.Select(kDomainMain, 0, 0);
+  unsigned status = 99, count = 0, scanned = 0;
+  std::string replaced = main;
+  for (size_t at = replaced.find(word); at != std::string::npos; at = replaced.find(word, at + 1)) {
+    replaced.replace(at, word.size(), replacement);
+    ++scanned;
+  }
+  ASSERT_EQ(doc.model.ReplaceAll(&status, &count), NO_ERROR);
+  EXPECT_EQ(status, kComplete);
+  EXPECT_GT(scanned, 20u);
+  EXPECT_EQ(count, scanned);
+  EXPECT_EQ(doc.Text(kDomainMain), replaced);
+  EXPECT_EQ(doc.model.VerifyData(), NO_ERROR);
 }
 
 // A replace-all saved as a copy: antiword reads the replaced text, and so does the model when it
