@@ -7,6 +7,7 @@
 
 #include <cctype>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,8 @@
 #include "package/messages/MessageTypes.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VString.h"
+#include "testsupport/LibreOffice.h"
+#include "testsupport/OracleCache.h"
 #include "testsupport/TestSupport.h"
 
 namespace lettrino::test {
@@ -485,6 +488,75 @@ TEST(WordModelFind, LongTextIsSearchedAcrossChunksAndRuns) {
   EXPECT_EQ(count, scanned);
   EXPECT_EQ(doc.Text(kDomainMain), replaced);
   EXPECT_EQ(doc.model.VerifyData(), NO_ERROR);
+}
+
+// Over the fixtures and some corpus documents, a case-sensitive search through every phase finds, story
+// by story, as many matches as LibreOffice's findAll in the main text (with its cells) and in the
+// notes; what LibreOffice finds in headers and footers the search never visits.
+TEST(WordModelFind, CaseSensitiveSearchFindsWhatLibreOfficeFinds) {
+  if (!officina::test::LibreOfficeAvailable()) GTEST_SKIP() << officina::test::kLibreOfficeAbsent;
+  const std::string fixtures = officina::test::SourceDir() + "/lettrino-engine/doc/tests/fixtures/";
+  std::vector<std::string> files = {fixtures + "find.doc", fixtures + "edits.doc", fixtures + "notes.doc"};
+  const std::string corpus = officina::test::CorpusDir();
+  if (!corpus.empty()) {
+    for (const char* name : {"SimpleHeadThreeColFoot.doc", "DiffFirstPageHeadFoot.doc",
+                             "cap.stanford.edu_profiles_viewbiosketch_facultyid=4009&name=m_maciver.doc", "test2.doc",
+                             "Bug45877.doc", "GaiaTest.doc"})
+      files.push_back(corpus + "/document/" + name);
+  }
+  const std::vector<std::string> words = {"the", "cat", "and"};
+  std::string out;
+  ASSERT_EQ(0, officina::test::RunPythonCached(officina::test::SourceDir() + "/lettrino-engine/doc/tests/lo_find_all.py",
+                                               [&] {
+                                                 std::vector<std::string> args = {"the,cat,and"};
+                                                 args.insert(args.end(), files.begin(), files.end());
+                                                 return args;
+                                               }(),
+                                               &out));
+  // file -> "word kind" -> count
+  std::map<std::string, std::map<std::string, unsigned>> theirs;
+  std::istringstream lines(out);
+  std::string line, current;
+  while (std::getline(lines, line)) {
+    if (line.rfind("F ", 0) == 0) current = line.substr(2);
+    if (line.rfind("R ", 0) == 0) theirs.erase(current);
+    if (line.rfind("C ", 0) != 0) continue;
+    std::istringstream fields(line.substr(2));
+    std::string word, kind;
+    unsigned count = 0;
+    fields >> word >> kind >> count;
+    theirs[current][word + " " + kind] = count;
+  }
+  unsigned compared = 0, matches = 0;
+  for (const std::string& path : files) {
+    SCOPED_TRACE(path);
+    if (out.find("F " + path + "\nR ") != std::string::npos) continue;
+    FindDocument doc(path);
+    ASSERT_EQ(doc.opened, NO_ERROR);
+    for (const std::string& word : words) {
+      SCOPED_TRACE(word);
+      ASSERT_EQ(doc.model.InitializeFindReplace(kFlagsRunOn, 0), NO_ERROR);
+      ASSERT_EQ(doc.Parameters(word, nullptr, kMatchCase), NO_ERROR);
+      doc.Select(kDomainMain, 0, 0);
+      std::map<std::string, unsigned> ours;
+      unsigned status = kFound;
+      for (int i = 0; i < 10000 && status == kFound; ++i) {
+        ASSERT_EQ(doc.model.FindNext(&status), NO_ERROR);
+        if (status != kFound) break;
+        const uint32_t story = doc.model.GetSelectionManager()->GetStory();
+        EXPECT_NE(story, uint32_t{kDomainHeader});
+        ++ours[story == kDomainMain ? "body" : story == kDomainFootnote || story == kDomainEndnote ? "note" : "other"];
+      }
+      EXPECT_EQ(status, kComplete);
+      for (const char* kind : {"body", "note"}) {
+        EXPECT_EQ(ours[kind], theirs[path][word + " " + kind]) << kind;
+        matches += ours[kind];
+      }
+      ++compared;
+    }
+  }
+  EXPECT_GE(compared, 3 * words.size());
+  EXPECT_GT(matches, 100u);
 }
 
 // A replace-all saved as a copy: antiword reads the replaced text, and so does the model when it
