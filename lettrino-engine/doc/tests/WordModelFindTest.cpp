@@ -492,7 +492,8 @@ TEST(WordModelFind, LongTextIsSearchedAcrossChunksAndRuns) {
 
 // Over the fixtures and some corpus documents, a case-sensitive search through every phase finds, story
 // by story, as many matches as LibreOffice's findAll in the main text (with its cells) and in the
-// notes; what LibreOffice finds in headers and footers the search never visits.
+// notes; what LibreOffice finds in headers and footers the search never visits. Replace-all replaces
+// as many, and antiword reads the saved copy as the model reads it.
 TEST(WordModelFind, CaseSensitiveSearchFindsWhatLibreOfficeFinds) {
   if (!officina::test::LibreOfficeAvailable()) GTEST_SKIP() << officina::test::kLibreOfficeAbsent;
   const std::string fixtures = officina::test::SourceDir() + "/lettrino-engine/doc/tests/fixtures/";
@@ -528,6 +529,8 @@ TEST(WordModelFind, CaseSensitiveSearchFindsWhatLibreOfficeFinds) {
     theirs[current][word + " " + kind] = count;
   }
   unsigned compared = 0, matches = 0;
+  const std::string saved = officina::test::MakeTempDir();
+  std::map<std::string, std::string> copies;  // saved copy -> the model's letters of its main text
   for (const std::string& path : files) {
     SCOPED_TRACE(path);
     if (out.find("F " + path + "\nR ") != std::string::npos) continue;
@@ -553,10 +556,45 @@ TEST(WordModelFind, CaseSensitiveSearchFindsWhatLibreOfficeFinds) {
         matches += ours[kind];
       }
       ++compared;
+      // Replace-all counts the same matches (these words never overlap) and replaces each in place.
+      const std::string before = doc.Text(kDomainMain), replacement = word + "X";
+      ASSERT_EQ(doc.model.InitializeFindReplace(kFlagsRunOn, 0), NO_ERROR);
+      ASSERT_EQ(doc.Parameters(word, &replacement, kMatchCase), NO_ERROR);
+      unsigned count = 0;
+      ASSERT_EQ(doc.model.ReplaceAll(&status, &count), NO_ERROR);
+      EXPECT_EQ(count, theirs[path][word + " body"] + theirs[path][word + " note"]);
+      std::string expected = before;
+      for (size_t at = expected.find(word); at != std::string::npos; at = expected.find(word, at + replacement.size()))
+        expected.replace(at, word.size(), replacement);
+      EXPECT_EQ(doc.Text(kDomainMain), expected);
     }
+    // The replaced document saved as a copy: antiword reads the model's text of it.
+    const std::string copyPath = saved + "/" + std::to_string(copies.size()) + ".doc";
+    VFile copy;
+    ASSERT_EQ(copy.Init(copyPath.c_str()), NO_ERROR);
+    ASSERT_EQ(doc.model.CopyFileAs(&copy), NO_ERROR);
+    unsigned end = 0;
+    VString text;
+    ASSERT_EQ(doc.model.GetDomainRange(kDomainMain, nullptr, &end), NO_ERROR);
+    ASSERT_EQ(doc.model.GetText(kDomainMain, 0, end, &text), NO_ERROR);
+    std::u16string units;
+    for (unsigned i = 0; i < text.GetNumChars(); ++i) units.push_back(static_cast<char16_t>(text.GetUCharAt(i)));
+    const bool known = !corpus.empty() && path.rfind(corpus, 0) == 0 &&
+                       KnownAntiwordDifference(path.substr(corpus.size() + 1)) != nullptr;
+    if (!known) copies[copyPath] = LettersOutsideFieldCodes(units);
   }
   EXPECT_GE(compared, 3 * words.size());
   EXPECT_GT(matches, 100u);
+  std::vector<std::string> copyFiles;
+  for (const auto& c : copies) copyFiles.push_back(c.first);
+  const std::map<std::string, std::string> antiword = AntiwordLetters(copyFiles);
+  for (const auto& c : copies) {
+    auto found = antiword.find(c.first);
+    if (found == antiword.end()) continue;  // antiword refuses a few small documents
+    // antiword prints the notes after the main text.
+    EXPECT_EQ(found->second.substr(0, c.second.size()), c.second) << c.first;
+  }
+  EXPECT_GE(antiword.size(), 3u);
 }
 
 // A replace-all saved as a copy: antiword reads the replaced text, and so does the model when it
