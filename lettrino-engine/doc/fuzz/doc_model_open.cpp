@@ -117,7 +117,10 @@ void ReadStory(lettrino::DWordModel* model, lettrino::DomainType story) {
   }
 }
 
-// A search through every story and phase ends, whatever the text; multi-find over the main text too.
+// A search through every story and phase ends, whatever the text (each call refills up to a chunk, so
+// only the first matches are stepped through); multi-find over the main text too.
+constexpr unsigned kFindCalls = 64;
+
 void Search(lettrino::DWordModel* model) {
   VString find;
   if (find.Copy("e", VString::kEncodingWindows1252) != NO_ERROR) return;
@@ -125,7 +128,7 @@ void Search(lettrino::DWordModel* model) {
     if (model->InitializeFindReplace(0, 0) != NO_ERROR) return;
     if (model->SetFindReplaceParameters(&find, nullptr, options) != NO_ERROR) return;
     unsigned status = 0;
-    for (unsigned calls = 0; calls < kKindsPerStory && status == 0; ++calls)
+    for (unsigned calls = 0; calls < kFindCalls && status == 0; ++calls)
       if (model->FindNext(&status) != NO_ERROR) break;
     if (status > 5) abort();
     model->EndFindReplace();
