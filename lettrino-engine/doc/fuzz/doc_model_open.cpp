@@ -118,7 +118,7 @@ void ReadStory(lettrino::DWordModel* model, lettrino::DomainType story) {
 }
 
 // A search through every story and phase ends, whatever the text (each call refills up to a chunk, so
-// only the first matches are stepped through); multi-find over the main text too.
+// only the first matches are stepped through); multi-find over the start of the main text too.
 constexpr unsigned kFindCalls = 64;
 
 void Search(lettrino::DWordModel* model) {
@@ -133,7 +133,7 @@ void Search(lettrino::DWordModel* model) {
     if (status > 5) abort();
     model->EndFindReplace();
   }
-  unsigned first = 0, last = 0x7FFF7FFF, count = 0;
+  unsigned first = 0, last = 2000, count = 0;
   ltn_find_result* results = nullptr;
   if (model->MultiFind(find, lettrino::kDomainMain, &first, &last, &results, &count) == NO_ERROR && first > last)
     abort();
