@@ -5,6 +5,7 @@
 
 #include "lettrino-engine/model/DSelectionManager.h"
 #include "lettrino-engine/model/DWordModelBase.h"
+#include "lettrino-engine/model/MaintainedSelection.h"
 #include "lettrino-engine/model/SelectionMessages.h"
 #include "lettrino-engine/store/DDomainManager.h"
 #include "lettrino-engine/view/ViewUtilities.h"
@@ -34,13 +35,6 @@ DomainType StoryAfter(DomainType story) {
 DomainType StoryBefore(DomainType story) {
   return story == kDomainComment ? kDomainFootnote : static_cast<DomainType>(story - 1);
 }
-
-struct KeptSelection {
-  ~KeptSelection() { DWordModelBase::DestroyMaintainedSelection(copy); }
-  DSelection* copy = nullptr;
-  unsigned count = 0;
-  DomainType story = kDomainNone;
-};
 
 }  // namespace multi_find
 
@@ -109,7 +103,7 @@ BrmResult DWordModelBase::MultiFind(const VString& text, DomainType story, unsig
       return wdmErrMultiFindNoncontiguousSearchRange;
     }
   }
-  multi_find::KeptSelection kept;
+  MaintainedSelection kept;
   rc = CreateMaintainedSelection(&kept.copy, &kept.count, &kept.story);
   if (rc == NO_ERROR) rc = SetDataDomain(story);
   if (rc == NO_ERROR) rc = find.findText.Copy(text);

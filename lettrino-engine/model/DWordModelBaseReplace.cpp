@@ -2,11 +2,11 @@
 // replacement and the search goes on after it. Replace-all links every replacement into one undo
 // step and gives the user's selection back on its own text afterwards.
 #include <algorithm>
-#include <cstdlib>
 
 #include "lettrino-engine/model/DDataChangeMessage.h"
 #include "lettrino-engine/model/DSelectionManager.h"
 #include "lettrino-engine/model/DWordModelBase.h"
+#include "lettrino-engine/model/MaintainedSelection.h"
 #include "lettrino-engine/store/DDomainManager.h"
 #include "platform/core/VString.h"
 
@@ -17,14 +17,6 @@ namespace find_replace {
 bool IsLaterPhase(uint32_t phase) {
   return phase == FindReplaceState::kToDocumentEnd || phase == FindReplaceState::kToAnchor;
 }
-
-// The user's selections, kept up to date across the replacements of a replace-all.
-struct KeptSelection {
-  ~KeptSelection() { DWordModelBase::DestroyMaintainedSelection(copy); }
-  DSelection* copy = nullptr;
-  unsigned count = 0;
-  DomainType story = kDomainNone;
-};
 
 }  // namespace find_replace
 
@@ -92,7 +84,7 @@ BrmResult DWordModelBase::InternalReplace(IFindCallback* callback, unsigned* sta
 BrmResult DWordModelBase::InternalReplaceAll(IFindCallback* callback, unsigned* status) {
   const uint32_t options = find.options;
   find.options |= FindReplaceState::kReplaceAllMode;
-  find_replace::KeptSelection kept;
+  MaintainedSelection kept;
   BrmResult rc = CreateMaintainedSelection(&kept.copy, &kept.count, &kept.story);
   const auto delta = static_cast<int32_t>(find.replaceText.GetNumChars()) -
                      static_cast<int32_t>(find.findText.GetNumChars());
