@@ -490,6 +490,46 @@ TEST(WordModelFind, LongTextIsSearchedAcrossChunksAndRuns) {
   EXPECT_EQ(doc.model.VerifyData(), NO_ERROR);
 }
 
+// Whole words at a chunk's edges: the letters of the story around a match count even where the
+// search buffer ends (a match at the second chunk's start, and one ending at the first chunk's end).
+TEST(WordModelFind, WholeWordLooksPastTheChunkEdges) {
+  const struct {
+    const char* name;
+    std::string text;
+  } cases[] = {
+      {"letter before the second chunk's first match", std::string(10238, 'b') + "cat tail|"},
+      {"letter after the first chunk's last match", std::string(10237, ' ') + "catbird|"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FindDocument doc("edits.doc");
+    ASSERT_EQ(doc.opened, NO_ERROR);
+    std::string typed = c.text;
+    for (char& ch : typed) ch = ch == '|' ? '\r' : ch;
+    const Utf16 text(typed);
+    DSelection document{0, 0}, story{0, 0};
+    ASSERT_EQ(doc.model.SetDataDomain(kDomainMain), NO_ERROR);
+    ASSERT_EQ(doc.model.StartLinkedChange(kChangeText, true), NO_ERROR);
+    ASSERT_EQ(doc.model.EditText(&document, &story, &text, doc.model.GetDataChangeMessage(), 0), NO_ERROR);
+    ASSERT_EQ(doc.model.EndLinkedChange(), NO_ERROR);
+    ASSERT_EQ(doc.model.InitializeFindReplace(kFlagsRunOn, 0), NO_ERROR);
+    ASSERT_EQ(doc.Parameters("cat", nullptr, kWholeWord), NO_ERROR);
+    EXPECT_EQ(Step(doc), "status 4");
+    // Without the option the same text is found.
+    FindDocument plain("edits.doc");
+    ASSERT_EQ(plain.opened, NO_ERROR);
+    DSelection document2{0, 0}, story2{0, 0};
+    ASSERT_EQ(plain.model.SetDataDomain(kDomainMain), NO_ERROR);
+    ASSERT_EQ(plain.model.StartLinkedChange(kChangeText, true), NO_ERROR);
+    ASSERT_EQ(plain.model.EditText(&document2, &story2, &text, plain.model.GetDataChangeMessage(), 0), NO_ERROR);
+    ASSERT_EQ(plain.model.EndLinkedChange(), NO_ERROR);
+    ASSERT_EQ(plain.model.InitializeFindReplace(kFlagsRunOn, 0), NO_ERROR);
+    ASSERT_EQ(plain.Parameters("cat", nullptr, 0), NO_ERROR);
+    const size_t at = typed.find("cat");
+    EXPECT_EQ(Step(plain), "0:" + std::to_string(at) + "-" + std::to_string(at + 3));
+  }
+}
+
 // Over the fixtures and some corpus documents, a case-sensitive search through every phase finds, story
 // by story, as many matches as LibreOffice's findAll in the main text (with its cells) and in the
 // notes; what LibreOffice finds in headers and footers the search never visits. Replace-all replaces
