@@ -210,7 +210,9 @@ BrmResult DWordModelBase::SetParametersForContinuedFind() {
   if (rc != NO_ERROR) return rc;
   const uint32_t n = find.findText.GetNumChars();
   if (find.budgetReached) {
-    find.searchPosition = find.chunkEnd > n ? find.chunkEnd - n : 0;
+    // A match ending at the chunk end was searched already: the next call overlaps by n - 1, so that
+    // even a budget of 0 moves on.
+    find.searchPosition = find.chunkEnd + 1 > n ? find.chunkEnd + 1 - n : 0;
   } else if (find.phase == FindReplaceState::kToDocumentEnd) {
     const uint32_t from = selection.end + 1 > n ? selection.end + 1 - n : 0;
     domainManager->DomainCP2DocumentCP(from, &find.searchPosition);

@@ -230,6 +230,16 @@ TEST_F(WordModelFindPhases, BudgetIsContinuedAcrossCalls) {
   EXPECT_EQ(found, 1u);
   // 76 characters of main text in steps of about 10 before the match.
   EXPECT_GE(waits, 5u);
+  // A budget of 0 still moves on by a character a call.
+  FindDocument zero;
+  ASSERT_EQ(zero.model.InitializeFindReplace(kFlagsStop | kFlagBudget, 0), NO_ERROR);
+  ASSERT_EQ(zero.Parameters("xcat", nullptr, kMatchCase), NO_ERROR);
+  std::string answer;
+  int calls = 0;
+  for (; calls < 500 && (answer = Step(zero)) == "status 3"; ++calls) {
+  }
+  EXPECT_EQ(answer, Where("M0:xcat"));
+  EXPECT_LE(calls, 60);
   // Without the flag the same search takes one call.
   FindDocument d;
   ASSERT_EQ(d.model.InitializeFindReplace(kFlagsStop, 10), NO_ERROR);
