@@ -647,9 +647,9 @@ TEST(WordModelFind, CaseSensitiveSearchFindsWhatLibreOfficeFinds) {
   EXPECT_GE(antiword.size(), 3u);
 }
 
-// A replace-all saved as a copy: antiword reads the replaced text, and so does the model when it
-// opens the copy again.
-TEST(WordModelFind, ReplaceAllSavedCopyReadsAsReplaced) {
+// A replace-all saved under a new name: antiword reads the replaced text, and so does the model when
+// it opens the saved file again.
+TEST(WordModelFind, ReplaceAllSavedAsReadsAsReplaced) {
   FindDocument doc("edits.doc");
   ASSERT_EQ(doc.opened, NO_ERROR);
   const std::string before = doc.Text(kDomainMain);
@@ -671,9 +671,10 @@ TEST(WordModelFind, ReplaceAllSavedCopyReadsAsReplaced) {
   EXPECT_EQ(count, replaced);
   EXPECT_EQ(doc.Text(kDomainMain), expected);
   const std::string path = officina::test::MakeTempDir() + "/replaced.doc";
-  VFile copy;
-  ASSERT_EQ(copy.Init(path.c_str()), NO_ERROR);
-  ASSERT_EQ(doc.model.CopyFileAs(&copy), NO_ERROR);
+  VFile target;
+  ASSERT_EQ(target.Init(path.c_str()), NO_ERROR);
+  ASSERT_EQ(doc.model.SaveFileAs(&target, false), NO_ERROR);
+  EXPECT_EQ(doc.Text(kDomainMain), expected);
   const std::map<std::string, std::string> antiword = AntiwordLetters({path});
   auto found = antiword.find(path);
   ASSERT_NE(found, antiword.end());
