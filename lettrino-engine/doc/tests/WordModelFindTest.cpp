@@ -95,6 +95,17 @@ struct FindDocument {
     return model.SetFindReplaceParameters(&f, &r, options);
   }
   std::string Text(DomainType story) { return StoryText(model, story); }
+  // Types the text (| for paragraph marks) at the start of the main text in a step of its own.
+  void TypeAtStart(const std::string& typed) {
+    std::string units = typed;
+    for (char& c : units) c = c == '|' ? '\r' : c;
+    const Utf16 text(units);
+    DSelection document{0, 0}, story{0, 0};
+    ASSERT_EQ(model.SetDataDomain(kDomainMain), NO_ERROR);
+    ASSERT_EQ(model.StartLinkedChange(kChangeText, true), NO_ERROR);
+    ASSERT_EQ(model.EditText(&document, &story, &text, model.GetDataChangeMessage(), 0), NO_ERROR);
+    ASSERT_EQ(model.EndLinkedChange(), NO_ERROR);
+  }
 
   std::string folder;
   FakeExtender extender;
@@ -442,14 +453,7 @@ TEST(WordModelFind, LongTextIsSearchedAcrossChunksAndRuns) {
     seed = seed * 1103515245u + 12345u;
     typed += static_cast<char>('a' + (seed >> 16) % 3);
   }
-  {
-    const Utf16 text(typed);
-    DSelection document{0, 0}, story{0, 0};
-    ASSERT_EQ(doc.model.SetDataDomain(kDomainMain), NO_ERROR);
-    ASSERT_EQ(doc.model.StartLinkedChange(kChangeText, true), NO_ERROR);
-    ASSERT_EQ(doc.model.EditText(&document, &story, &text, doc.model.GetDataChangeMessage(), 0), NO_ERROR);
-    ASSERT_EQ(doc.model.EndLinkedChange(), NO_ERROR);
-  }
+  doc.TypeAtStart(typed);
   const std::string main = doc.Text(kDomainMain);
   ASSERT_EQ(main.substr(0, typed.size()), typed);
   // Overlapping occurrences of a short text, one FindNext each.
@@ -467,14 +471,7 @@ TEST(WordModelFind, LongTextIsSearchedAcrossChunksAndRuns) {
   // A find text longer than a chunk: 10500 characters from position 7000.
   FindDocument again("edits.doc");
   ASSERT_EQ(again.opened, NO_ERROR);
-  {
-    const Utf16 text(typed);
-    DSelection document{0, 0}, story{0, 0};
-    ASSERT_EQ(again.model.SetDataDomain(kDomainMain), NO_ERROR);
-    ASSERT_EQ(again.model.StartLinkedChange(kChangeText, true), NO_ERROR);
-    ASSERT_EQ(again.model.EditText(&document, &story, &text, again.model.GetDataChangeMessage(), 0), NO_ERROR);
-    ASSERT_EQ(again.model.EndLinkedChange(), NO_ERROR);
-  }
+  again.TypeAtStart(typed);
   const std::string longText = typed.substr(7000, 10500);
   ASSERT_EQ(again.model.InitializeFindReplace(kFlagsRunOn, 0), NO_ERROR);
   ASSERT_EQ(again.Parameters(longText, nullptr, kMatchCase), NO_ERROR);
@@ -514,28 +511,17 @@ TEST(WordModelFind, WholeWordLooksPastTheChunkEdges) {
     SCOPED_TRACE(c.name);
     FindDocument doc("edits.doc");
     ASSERT_EQ(doc.opened, NO_ERROR);
-    std::string typed = c.text;
-    for (char& ch : typed) ch = ch == '|' ? '\r' : ch;
-    const Utf16 text(typed);
-    DSelection document{0, 0}, story{0, 0};
-    ASSERT_EQ(doc.model.SetDataDomain(kDomainMain), NO_ERROR);
-    ASSERT_EQ(doc.model.StartLinkedChange(kChangeText, true), NO_ERROR);
-    ASSERT_EQ(doc.model.EditText(&document, &story, &text, doc.model.GetDataChangeMessage(), 0), NO_ERROR);
-    ASSERT_EQ(doc.model.EndLinkedChange(), NO_ERROR);
+    doc.TypeAtStart(c.text);
     ASSERT_EQ(doc.model.InitializeFindReplace(kFlagsRunOn, 0), NO_ERROR);
     ASSERT_EQ(doc.Parameters("cat", nullptr, kWholeWord), NO_ERROR);
     EXPECT_EQ(Step(doc), "status 4");
     // Without the option the same text is found.
     FindDocument plain("edits.doc");
     ASSERT_EQ(plain.opened, NO_ERROR);
-    DSelection document2{0, 0}, story2{0, 0};
-    ASSERT_EQ(plain.model.SetDataDomain(kDomainMain), NO_ERROR);
-    ASSERT_EQ(plain.model.StartLinkedChange(kChangeText, true), NO_ERROR);
-    ASSERT_EQ(plain.model.EditText(&document2, &story2, &text, plain.model.GetDataChangeMessage(), 0), NO_ERROR);
-    ASSERT_EQ(plain.model.EndLinkedChange(), NO_ERROR);
+    plain.TypeAtStart(c.text);
     ASSERT_EQ(plain.model.InitializeFindReplace(kFlagsRunOn, 0), NO_ERROR);
     ASSERT_EQ(plain.Parameters("cat", nullptr, 0), NO_ERROR);
-    const size_t at = typed.find("cat");
+    const size_t at = c.text.find("cat");
     EXPECT_EQ(Step(plain), "0:" + std::to_string(at) + "-" + std::to_string(at + 3));
   }
 }
