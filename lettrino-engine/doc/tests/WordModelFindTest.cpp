@@ -441,6 +441,21 @@ TEST_F(WordModelFindPhases, MultiFindCollectsAdjoiningRangesAndEndTellsEachView)
   EXPECT_EQ(kept->GetCount(), 0u);
 }
 
+// Text boxes are searched after the other stories, unless only the main text is.
+TEST(WordModelFind, TextBoxesAreSearchedUnlessMainTextOnly) {
+  for (unsigned options : {kMatchCase, kMatchCase | kMainOnly}) {
+    FindDocument doc("notes.doc");
+    ASSERT_EQ(doc.opened, NO_ERROR);
+    const size_t at = doc.Text(kDomainTextbox).find("Boxed");
+    ASSERT_NE(at, std::string::npos);
+    ASSERT_EQ(doc.model.InitializeFindReplace(kFlagsRunOn, 0), NO_ERROR);
+    ASSERT_EQ(doc.Parameters("Boxed", nullptr, options), NO_ERROR);
+    EXPECT_EQ(Step(doc), options == kMatchCase ? std::to_string(kDomainTextbox) + ":" + std::to_string(at) + "-" +
+                                                     std::to_string(at + 5)
+                                               : "status 4");
+  }
+}
+
 // A long main text (pseudo-random letters typed into edits.doc) searched chunk by chunk, run by run:
 // every overlapping occurrence found once in order, a find text longer than a chunk found, and a
 // replace-all counting what a plain left-to-right scan counts.
