@@ -5,6 +5,7 @@
 // continued calls, the saved copy as antiword reads it; multi-find over adjoining ranges.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cctype>
 #include <map>
 #include <sstream>
@@ -557,14 +558,14 @@ TEST(WordModelFind, CaseSensitiveSearchFindsWhatLibreOfficeFinds) {
       files.push_back(corpus + "/document/" + name);
   }
   const std::vector<std::string> words = {"the", "cat", "and"};
-  std::string out;
-  ASSERT_EQ(0, officina::test::RunPythonCached(officina::test::SourceDir() + "/lettrino-engine/doc/tests/lo_find_all.py",
-                                               [&] {
-                                                 std::vector<std::string> args = {"the,cat,and"};
-                                                 args.insert(args.end(), files.begin(), files.end());
-                                                 return args;
-                                               }(),
-                                               &out));
+  std::vector<std::string> args = {officina::test::kOracleOutputFolder, "the,cat,and"};
+  args.insert(args.end(), files.begin(), files.end());
+  const std::string answers = officina::test::RunPythonCachedFolder(
+      officina::test::SourceDir() + "/lettrino-engine/doc/tests/lo_find_all.py", args);
+  ASSERT_FALSE(answers.empty());
+  std::vector<uint8_t> bytes;
+  ASSERT_TRUE(officina::test::ReadFileBytes(answers + "/counts.txt", &bytes));
+  const std::string out(bytes.begin(), bytes.end());
   // file -> "word kind" -> count
   std::map<std::string, std::map<std::string, unsigned>> theirs;
   std::istringstream lines(out);
@@ -582,8 +583,12 @@ TEST(WordModelFind, CaseSensitiveSearchFindsWhatLibreOfficeFinds) {
   unsigned compared = 0, matches = 0;
   const std::string saved = officina::test::MakeTempDir();
   std::map<std::string, std::string> copies;  // saved copy -> the model's letters of its main text
+  std::vector<std::array<std::string, 4>> sides;  // original, LibreOffice's copy of it, its replaced one, ours
   for (const std::string& path : files) {
     SCOPED_TRACE(path);
+    const std::string number = std::to_string(&path - files.data());
+    sides.push_back({path, answers + "/" + number + ".original.doc", answers + "/" + number + ".replaced.doc",
+                     saved + "/" + number + ".doc"});
     if (out.find("F " + path + "\nR ") != std::string::npos) continue;
     FindDocument doc(path);
     ASSERT_EQ(doc.opened, NO_ERROR);
@@ -620,7 +625,7 @@ TEST(WordModelFind, CaseSensitiveSearchFindsWhatLibreOfficeFinds) {
       EXPECT_EQ(doc.Text(kDomainMain), expected);
     }
     // The replaced document saved as a copy: antiword reads the model's text of it.
-    const std::string copyPath = saved + "/" + std::to_string(copies.size()) + ".doc";
+    const std::string copyPath = sides.back()[3];
     VFile copy;
     ASSERT_EQ(copy.Init(copyPath.c_str()), NO_ERROR);
     ASSERT_EQ(doc.model.CopyFileAs(&copy), NO_ERROR);
@@ -636,16 +641,27 @@ TEST(WordModelFind, CaseSensitiveSearchFindsWhatLibreOfficeFinds) {
   }
   EXPECT_GE(compared, 3 * words.size());
   EXPECT_GT(matches, 100u);
-  std::vector<std::string> copyFiles;
-  for (const auto& c : copies) copyFiles.push_back(c.first);
-  const std::map<std::string, std::string> antiword = AntiwordLetters(copyFiles);
+  std::vector<std::string> all;
+  for (const auto& side : sides) all.insert(all.end(), side.begin(), side.end());
+  const std::map<std::string, std::string> antiword = AntiwordLetters(all);
   for (const auto& c : copies) {
     auto found = antiword.find(c.first);
     if (found == antiword.end()) continue;  // antiword refuses a few small documents
     // antiword prints the notes after the main text.
     EXPECT_EQ(found->second.substr(0, c.second.size()), c.second) << c.first;
   }
-  EXPECT_GE(antiword.size(), 3u);
+  // Where LibreOffice's copy of the original reads as the original, its replaced copy reads as ours.
+  unsigned alike = 0;
+  for (const auto& side : sides) {
+    auto text = [&](const std::string& file) {
+      auto found = antiword.find(file);
+      return found == antiword.end() ? std::string("(refused)") : found->second;
+    };
+    if (text(side[0]) == "(refused)" || text(side[0]) != text(side[1])) continue;
+    EXPECT_EQ(text(side[3]), text(side[2])) << side[0];
+    ++alike;
+  }
+  EXPECT_GE(alike, 3u);
 }
 
 // A replace-all saved under a new name: antiword reads the replaced text, and so does the model when
