@@ -546,7 +546,7 @@ TEST(WordModelFind, WholeWordLooksPastTheChunkEdges) {
 // by story, as many matches as LibreOffice's findAll in the main text (with its cells) and in the
 // notes; what LibreOffice finds in headers and footers the search never visits. Replace-all replaces
 // as many, and antiword reads the saved copy as the model reads it.
-TEST(WordModelFind, CaseSensitiveSearchFindsWhatLibreOfficeFinds) {
+TEST(WordModelFindCorpus, CaseSensitiveSearchFindsWhatLibreOfficeFinds) {
   if (!officina::test::LibreOfficeAvailable()) GTEST_SKIP() << officina::test::kLibreOfficeAbsent;
   const std::string fixtures = officina::test::SourceDir() + "/lettrino-engine/doc/tests/fixtures/";
   std::vector<std::string> files = {fixtures + "find.doc", fixtures + "edits.doc", fixtures + "notes.doc"};
