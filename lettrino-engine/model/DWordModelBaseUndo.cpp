@@ -7,6 +7,7 @@
 #include "lettrino-engine/model/DSelectionChange.h"
 #include "lettrino-engine/model/DSelectionManager.h"
 #include "lettrino-engine/model/DWordModelBase.h"
+#include "lettrino-engine/model/MaintainedSelection.h"
 #include "lettrino-engine/store/DDomainManager.h"
 #include "lettrino-engine/store/DLvc.h"
 
@@ -15,14 +16,6 @@ namespace lettrino {
 namespace undo_redo {
 
 bool IsSet(uint32_t value) { return value != kPositionNotSet; }
-
-// Frees the maintained selection on every way out of undo and redo.
-struct MaintainedSelection {
-  ~MaintainedSelection() { DWordModelBase::DestroyMaintainedSelection(copy); }
-  DSelection* copy = nullptr;
-  unsigned count = 0;
-  DomainType story = kDomainNone;
-};
 
 }  // namespace undo_redo
 
@@ -282,7 +275,7 @@ BrmResult DWordModelBase::Undo() {
   if (result == NO_ERROR && position < DGenericChange::kRecordSize) return NO_ERROR;
   if (result == NO_ERROR) result = changeLog->LoadPreviousChange();
   if (result != NO_ERROR) return result;
-  undo_redo::MaintainedSelection maintained;
+  MaintainedSelection maintained;
   if (changeLog->GetKind() == kChangeReplace) {
     result = CreateMaintainedSelection(&maintained.copy, &maintained.count, &maintained.story);
     if (result != NO_ERROR) return result;
@@ -332,7 +325,7 @@ BrmResult DWordModelBase::Redo() {
   dataChangeMessage->SetKind(DDataChangeMessage::kKindNotDescribed);
   const bool severalSelections = changeLog->GetFlag(DGenericChange::kSeveralSelections);
   DSelection accumulated{kPositionNotSet, kPositionNotSet};
-  undo_redo::MaintainedSelection maintained;
+  MaintainedSelection maintained;
   if (changeLog->GetKind() == kChangeReplace) {
     result = CreateMaintainedSelection(&maintained.copy, &maintained.count, &maintained.story);
     if (result != NO_ERROR) return result;

@@ -117,6 +117,29 @@ void ReadStory(lettrino::DWordModel* model, lettrino::DomainType story) {
   }
 }
 
+// A search through every story and phase ends, whatever the text (each call refills up to a chunk, so
+// only the first matches are stepped through); multi-find over the start of the main text too.
+constexpr unsigned kFindCalls = 64;
+
+void Search(lettrino::DWordModel* model) {
+  VString find;
+  if (find.Copy("e", VString::kEncodingWindows1252) != NO_ERROR) return;
+  for (unsigned options : {0u, 3u}) {
+    if (model->InitializeFindReplace(0, 0) != NO_ERROR) return;
+    if (model->SetFindReplaceParameters(&find, nullptr, options) != NO_ERROR) return;
+    unsigned status = 0;
+    for (unsigned calls = 0; calls < kFindCalls && status == 0; ++calls)
+      if (model->FindNext(&status) != NO_ERROR) break;
+    if (status > 5) abort();
+    model->EndFindReplace();
+  }
+  unsigned first = 0, last = 2000, count = 0;
+  ltn_find_result* results = nullptr;
+  if (model->MultiFind(find, lettrino::kDomainMain, &first, &last, &results, &count) == NO_ERROR && first > last)
+    abort();
+  model->EndMultiFind();
+}
+
 void OpenAndRead(VFile* file) {
   lettrino::test::FakeExtender extender(Folder());
   lettrino::DWordModel model;
@@ -133,6 +156,7 @@ void OpenAndRead(VFile* file) {
     bool nested = false;
     model.LocateField(cp, &type, &begin, &separator, &end, &nested);
   }
+  Search(&model);
   model.CloseFile();
 }
 
