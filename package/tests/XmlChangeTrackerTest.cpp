@@ -10,10 +10,17 @@
 #include "lettrino-engine/store/DataLoadParams.h"
 #include "package/stream/DStreamBuffer.h"
 #include "package/tests/FakeExtender.h"
+#include "package/xml/DXMLGenerator.h"
+#include "package/xml/StreamBufferXMLCallback.h"
+#include "package/zip/DPZFile.h"
+#include "package/zip/Unzip.h"
+#include "package/zip/ZipWriter.h"
 #include "package/xmlpart/DXmlDataObject.h"
 #include "package/xmlpart/XmlDataLoadParams.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VFileStream.h"
+#include "testsupport/LibreOffice.h"
+#include "testsupport/TestSupport.h"
 
 namespace xml_part_test {
 
@@ -401,6 +408,139 @@ TEST(XmlDataObject, SharedChangesAgainstSnapshots) {
     ASSERT_EQ(snapshot(), snapshots[current]);
   }
   for (auto& p : parts) ASSERT_EQ(p->UnLoad(true), NO_ERROR);
+}
+
+// Every entry of a package, in order.
+std::vector<std::pair<std::string, std::string>> PackageEntries(const std::string& path) {
+  std::vector<std::pair<std::string, std::string>> entries;
+  BrmZip::unzFile u = BrmZip::unzOpen2(path.c_str(), nullptr);
+  if (u == nullptr) return entries;
+  for (int r = BrmZip::unzGoToFirstFile(u); r == BrmZip::kZipOk; r = BrmZip::unzGoToNextFile(u)) {
+    char name[BrmZip::kMaxLookupName];
+    BrmZip::unz_file_info info;
+    if (BrmZip::unzGetCurrentFileInfo(u, &info, name, sizeof name, nullptr, 0, nullptr, 0) != BrmZip::kZipOk) break;
+    std::string data;
+    char buffer[16384];
+    int got;
+    if (BrmZip::unzOpenCurrentFile(u) != BrmZip::kZipOk) break;
+    while ((got = BrmZip::unzReadCurrentFile(u, buffer, sizeof buffer)) > 0) data.append(buffer, static_cast<size_t>(got));
+    BrmZip::unzCloseCurrentFile(u);
+    entries.emplace_back(name, data);
+  }
+  BrmZip::unzClose(u);
+  return entries;
+}
+
+void WritePackage(const std::string& path, const std::vector<std::pair<std::string, std::string>>& entries) {
+  BrmZip::zipFile z = BrmZip::zipOpen(path.c_str(), 0);
+  ASSERT_NE(z, nullptr);
+  for (const auto& [name, data] : entries) {
+    ASSERT_EQ(BrmZip::zipOpenNewFileInZip(z, name.c_str(), nullptr, nullptr, 0, nullptr, 0, nullptr, 8, 6), BrmZip::kZipOk);
+    ASSERT_EQ(BrmZip::zipWriteInFileInZip(z, data.data(), static_cast<unsigned>(data.size())), BrmZip::kZipOk);
+    ASSERT_EQ(BrmZip::zipCloseFileInZip(z), BrmZip::kZipOk);
+  }
+  ASSERT_EQ(BrmZip::zipClose(z, nullptr), BrmZip::kZipOk);
+}
+
+std::string StreamBytes(IBrmStream* stream) {
+  unsigned size = 0;
+  EXPECT_EQ(stream->GetSize(&size), NO_ERROR);
+  EXPECT_EQ(stream->Seek(0, IBrmStream::kFromStart), NO_ERROR);
+  std::string out(size, '\0');
+  unsigned got = 0;
+  EXPECT_EQ(stream->Read(size, &out[0], &got), NO_ERROR);
+  out.resize(got);
+  return out;
+}
+
+// The main document part of a real package kept in a partially zipped stream, edited in place at the
+// tokenizer's offsets (a word typed into the first text, a tag's attribute changed with the generator),
+// written into a copy of the package that other readers open; undo gives the original bytes back.
+TEST(XmlDataObject, RealMainPartEditedInPlace) {
+  const std::string corpus = officina::test::CorpusDir();
+  if (corpus.empty()) GTEST_SKIP() << "corpus folder absent";
+  auto entries = PackageEntries(corpus + "/document/sample.docx");
+  auto main = std::find_if(entries.begin(), entries.end(), [](const auto& e) { return e.first == "word/document.xml"; });
+  ASSERT_NE(main, entries.end());
+  const std::string original = main->second;
+
+  Document doc;
+  const std::string dir = officina::test::MakeTempDir();
+  VFile zip;
+  zip.Init((dir + "/XMLMainDocPart.zip").c_str());
+  auto* stream = new DPZFile;
+  ASSERT_EQ(stream->Open(&zip, 2000, nullptr, nullptr), NO_ERROR) << "small parts: the edits cross them";
+  unsigned written = 0;
+  ASSERT_EQ(stream->Write(static_cast<unsigned>(original.size()), original.data(), &written), NO_ERROR);
+  ASSERT_EQ(stream->Seek(0, IBrmStream::kFromStart), NO_ERROR);
+  ASSERT_GT(stream->GetParts().GetCount(), 2u);
+  doc.params.partStream = stream;
+  TestPart part;
+  ASSERT_EQ(part.Load(&doc.params, 0), NO_ERROR);
+  doc.params.partStream = nullptr;
+
+  // The first paragraph's start tag and the first text's start, found by the tokenizer.
+  DStreamBuffer* buffer = part.GetStreamBuffer();
+  ASSERT_EQ(buffer->SetPosition(0, 0), NO_ERROR);
+  DXMLTokenizer tokenizer;
+  ASSERT_EQ(tokenizer.Initialize(StreamBufferXMLCallback, buffer), 0u);
+  DXMLTokenizerItem item;
+  DXMLGenerator paragraph;
+  uint32_t paragraphStart = 0, paragraphEnd = 0, textStart = 0;
+  bool inText = false;
+  while (textStart == 0 && tokenizer.ParseItem(&item) == 0) {
+    const std::string name(item.text, item.length);
+    if (item.type == xmlItemStartTag && name == "w:p" && paragraphEnd == 0) {
+      ASSERT_EQ(paragraph.Initialize(&item), 0u);
+      paragraphStart = static_cast<uint32_t>(original.find('<', item.startOffset));
+      paragraphEnd = item.endOffset;
+    }
+    if (item.type == xmlItemStartTag && name == "w:t") inText = true;
+    if (item.type == xmlItemCharacterData && inText) textStart = item.startOffset;
+  }
+  ASSERT_GT(textStart, paragraphEnd);
+  ASSERT_EQ(original.compare(textStart, 11, "Lorem ipsum"), 0);
+
+  ASSERT_EQ(part.StartChange(), NO_ERROR);
+  const std::string word = "Officina ";
+  ASSERT_EQ(buffer->SetPosition(0, textStart), NO_ERROR);
+  ASSERT_EQ(part.InsertAndTrack(word.data(), static_cast<uint32_t>(word.size())), NO_ERROR);
+  ASSERT_EQ(paragraph.AddOrUpdateAttribute("w:rsidR", 7, "00FF0062", 8), 0u);
+  char* tag = nullptr;
+  uint32_t tagSize = 0;
+  ASSERT_EQ(paragraph.GenerateXML(&tag, &tagSize), 0u);
+  ASSERT_EQ(buffer->SetPosition(0, paragraphStart), NO_ERROR);
+  ASSERT_EQ(part.RemoveAndTrack(paragraphEnd - paragraphStart), NO_ERROR);
+  ASSERT_EQ(part.InsertAndTrack(tag, tagSize), NO_ERROR);
+  free(tag);
+  ASSERT_EQ(part.EndChange(), NO_ERROR);
+  ASSERT_EQ(part.Flush(), NO_ERROR);
+  const std::string edited = StreamBytes(stream);
+  ASSERT_NE(edited.find("<w:p w:rsidR=\"00FF0062\""), std::string::npos);
+  ASSERT_NE(edited.find(">Officina Lorem ipsum"), std::string::npos);
+
+  main->second = edited;
+  const std::string copy = dir + "/edited.docx";
+  WritePackage(copy, entries);
+  std::string paragraphs;
+  ASSERT_EQ(officina::test::RunPython(officina::test::SourceDir() + "/package/tests/docx_text.py", {copy}, &paragraphs), 0);
+  EXPECT_EQ(paragraphs.rfind("Officina Lorem ipsum dolor", 0), 0u) << paragraphs.substr(0, 80);
+  if (officina::test::LibreOfficeAvailable()) {
+    const std::string texts = officina::test::LibreOfficeStore({copy}, "Text", "txt");
+    ASSERT_FALSE(texts.empty());
+    std::vector<uint8_t> text;
+    ASSERT_TRUE(officina::test::ReadFileBytes(texts + "/edited.txt", &text));
+    EXPECT_NE(std::string(text.begin(), text.end()).find("Officina Lorem ipsum dolor"), std::string::npos);
+  }
+
+  bool changed = false;
+  ASSERT_EQ(part.Undo(&changed), NO_ERROR);
+  EXPECT_TRUE(changed);
+  ASSERT_EQ(part.Flush(), NO_ERROR);
+  EXPECT_EQ(StreamBytes(stream), original);
+  ASSERT_EQ(part.UnLoad(true), NO_ERROR);
+  ASSERT_EQ(stream->Close(), NO_ERROR);
+  stream->ReleaseStream();
 }
 
 }  // namespace xml_part_test
