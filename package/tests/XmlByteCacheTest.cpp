@@ -232,4 +232,41 @@ TEST(XmlByteCache, RandomEditsAgainstAnEagerTable) {
   ASSERT_EQ(f.cache->UnLoad(true), NO_ERROR);
 }
 
+// After a crash the change file is outside input: a damaged one gives a result code, never a crash.
+TEST(XmlByteCache, DamagedChangeFilesStopTheWalk) {
+  Fixture f(Table(20, 100));
+  for (uint32_t change = 0; change < 4; ++change) {
+    ASSERT_EQ(f.cache->StartChange(), NO_ERROR);
+    ASSERT_EQ(f.cache->InsertEntry(change, 7 + change), NO_ERROR);
+    ASSERT_EQ(f.cache->ShiftOffsets(0, 30, 1000, -50), NO_ERROR);
+    ASSERT_EQ(f.cache->EndChange(), NO_ERROR);
+  }
+  f.Resume(4);
+  const std::vector<uint32_t> after = f.Entries();
+  const std::string path = f.extender.folder + "/3xmlByteCache.brm";
+  std::vector<uint8_t> sound;
+  ASSERT_TRUE(officina::test::ReadFileBytes(path, &sound));
+  ASSERT_EQ(f.cache->UnLoad(false), NO_ERROR);
+  std::mt19937 random(7);
+  int refused = 0;
+  for (int round = 0; round < 200; ++round) {
+    std::vector<uint8_t> damaged = sound;
+    for (int flips = 1 + random() % 3; flips > 0; --flips) damaged[random() % damaged.size()] = static_cast<uint8_t>(random());
+    if (round % 4 == 0) damaged.resize(random() % damaged.size());
+    ASSERT_TRUE(officina::test::WriteFileBytes(path, damaged));
+    f.load.changeNumber = 4;
+    f.table = std::make_unique<TableStream>(after);
+    f.cache = std::make_unique<DXmlByteCache>();
+    BrmResult result =
+        f.cache->LoadRange(f.table.get(), TableStream::kTableStart, static_cast<uint32_t>(after.size() * 4), &f.load, 95);
+    for (int step = 0; step < 8 && result == NO_ERROR; ++step) result = step < 4 ? f.cache->Undo() : f.cache->Redo();
+    if (result != NO_ERROR) {
+      EXPECT_EQ(result, generalErrUnknownError);
+      ++refused;
+    }
+    f.cache->UnLoad(false);
+  }
+  EXPECT_GT(refused, 10);
+}
+
 }  // namespace byte_cache_test

@@ -289,8 +289,9 @@ BrmResult DXmlByteCache::ReadEntryAt(uint32_t offset, bool backwards, Entry* ent
   uint8_t type = 0;
   unsigned got = 0;
   if (backwards && offset == 0) return generalErrUnknownError;
+  // Reads that meet the file's end are damage, whatever the file reports for them.
   BrmResult result = changeFile.ReadAt(backwards ? offset - 1 : offset, 1, &type, &got);
-  if (result == NO_ERROR && got != 1) result = generalErrUnknownError;
+  if (got != 1) return generalErrUnknownError;
   const uint32_t fields = FieldCount(type);
   if (result != NO_ERROR || fields == 0) return result != NO_ERROR ? result : generalErrUnknownError;
   *size = 2 + 4 * fields;
@@ -298,7 +299,7 @@ BrmResult DXmlByteCache::ReadEntryAt(uint32_t offset, bool backwards, Entry* ent
   const uint32_t start = backwards ? offset - *size : offset;
   uint8_t bytes[18];
   result = changeFile.ReadAt(start, *size, bytes, &got);
-  if (result == NO_ERROR && got != *size) result = generalErrUnknownError;
+  if (got != *size) return generalErrUnknownError;
   if (result == NO_ERROR && (bytes[0] != type || bytes[*size - 1] != type)) result = generalErrUnknownError;
   if (result != NO_ERROR) return result;
   entry->type = type;

@@ -366,7 +366,7 @@ BrmResult DXmlChangeTracker::CacheDiffOffsets(uint32_t record, bool backwards) {
     unsigned got = 0;
     uint32_t length = 0;
     result = file.ReadAt(static_cast<uint32_t>(at), 1, &type, &got);
-    if (result == NO_ERROR && at + kDiffHeaderSize > size) result = generalErrUnknownError;
+    if (got != 1 || at + kDiffHeaderSize > size) result = generalErrUnknownError;
     if (result == NO_ERROR) result = ReadU32(static_cast<uint32_t>(at + 5), &length);
     if (result == NO_ERROR && ((type != 'I' && type != 'D') || at + kDiffHeaderSize + length > size))
       result = generalErrUnknownError;
@@ -403,13 +403,14 @@ BrmResult DXmlChangeTracker::GetNextDiff(DXmlDiff** diff) {
   unsigned got = 0;
   uint32_t position = 0, length = 0;
   BrmResult result = file.ReadAt(at, 1, &type, &got);
+  if (got != 1) result = generalErrUnknownError;
   if (result == NO_ERROR) result = ReadU32(at + 1, &position);
   if (result == NO_ERROR) result = ReadU32(at + 5, &length);
   // A diff longer than the buffer ends the replay rather than handing out stale bytes.
   if (result == NO_ERROR && length > diffBufferSize) result = generalErrUnknownError;
   if (result == NO_ERROR && length > 0) {
     result = file.ReadAt(at + kDiffHeaderSize, length, current.data, &got);
-    if (result == NO_ERROR && got != length) result = generalErrUnknownError;
+    if (got != length) result = generalErrUnknownError;
   }
   if (result != NO_ERROR) {
     nothingLoaded = true;
