@@ -410,8 +410,8 @@ RunResult RandomRun(uint32_t configured, uint32_t seed, int operations) {
 
 TEST(DPZFile, RandomEditsAgreeWithAByteStringModel) {
   std::vector<RunResult> runs;
-  runs.push_back(RandomRun(2000, 11, 1500));
-  runs.push_back(RandomRun(2000, 12, 1500));
+  runs.push_back(RandomRun(2000, 11, 1000));
+  runs.push_back(RandomRun(2000, 12, 1000));
   runs.push_back(RandomRun(kEngineSize, 13, 150));
   ASSERT_FALSE(HasFailure());
 

@@ -8,6 +8,7 @@
 #include "lettrino-engine/store/DataLoadParams.h"
 #include "package/stream/DStreamBuffer.h"
 #include "package/workfile/WorkingFile.h"
+#include "platform/core/ByteOrder.h"
 
 namespace lettrino {
 
@@ -104,8 +105,8 @@ BrmResult DXmlByteCache::UpdateEntry(uint32_t index, uint32_t value) {
 BrmResult DXmlByteCache::InsertEntry(uint32_t index, uint32_t value) {
   if (buffer == nullptr || index >= count) return wdmErrEntryIndexOutOfRange;
   BrmResult result = ShiftAllCachedRanges();
-  uint8_t bytes[4] = {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8), static_cast<uint8_t>(value >> 16),
-                      static_cast<uint8_t>(value >> 24)};
+  char bytes[4];
+  put_le32(static_cast<int>(value), bytes);
   if (result == NO_ERROR) result = buffer->SetPosition(0, static_cast<int64_t>(index) * 4);
   if (result == NO_ERROR) result = buffer->InsertData(4, bytes);
   if (result != NO_ERROR) return result;
@@ -270,17 +271,13 @@ BrmResult DXmlByteCache::EndChange() {
 }
 
 BrmResult DXmlByteCache::ReadPair(uint32_t offset, uint32_t* number, uint32_t* entries) {
-  uint8_t bytes[kPairSize];
+  char bytes[kPairSize];
   unsigned got = 0;
   BrmResult result = changeFile.ReadAt(offset, kPairSize, bytes, &got);
   if (got != kPairSize) return generalErrUnknownError;
   if (result != NO_ERROR) return result;
-  auto u32 = [&](int at) {
-    return static_cast<uint32_t>(bytes[at]) | (static_cast<uint32_t>(bytes[at + 1]) << 8) |
-           (static_cast<uint32_t>(bytes[at + 2]) << 16) | (static_cast<uint32_t>(bytes[at + 3]) << 24);
-  };
-  *number = u32(0);
-  *entries = u32(4);
+  *number = static_cast<uint32_t>(get_le32(bytes));
+  *entries = static_cast<uint32_t>(get_le32(bytes + 4));
   return NO_ERROR;
 }
 
@@ -297,17 +294,14 @@ BrmResult DXmlByteCache::ReadEntryAt(uint32_t offset, bool backwards, Entry* ent
   *size = 2 + 4 * fields;
   if (backwards && offset < *size) return generalErrUnknownError;
   const uint32_t start = backwards ? offset - *size : offset;
-  uint8_t bytes[18];
+  char bytes[18];
   result = changeFile.ReadAt(start, *size, bytes, &got);
   if (got != *size) return generalErrUnknownError;
-  if (result == NO_ERROR && (bytes[0] != type || bytes[*size - 1] != type)) result = generalErrUnknownError;
+  if (result == NO_ERROR && (static_cast<uint8_t>(bytes[0]) != type || static_cast<uint8_t>(bytes[*size - 1]) != type))
+    result = generalErrUnknownError;
   if (result != NO_ERROR) return result;
   entry->type = type;
-  for (uint32_t i = 0; i < fields; ++i) {
-    const uint8_t* p = bytes + 1 + 4 * i;
-    entry->fields[i] = static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-                       (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-  }
+  for (uint32_t i = 0; i < fields; ++i) entry->fields[i] = static_cast<uint32_t>(get_le32(bytes + 1 + 4 * i));
   return NO_ERROR;
 }
 

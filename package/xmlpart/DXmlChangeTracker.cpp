@@ -6,6 +6,7 @@
 #include "lettrino-engine/store/DataLoadParams.h"
 #include "package/workfile/WorkingFile.h"
 #include "package/xmlpart/XmlDataLoadParams.h"
+#include "platform/core/ByteOrder.h"
 
 namespace lettrino {
 
@@ -115,13 +116,12 @@ BrmResult DXmlChangeTracker::InitializeChangeFile(bool create) {
 }
 
 BrmResult DXmlChangeTracker::ReadU32(uint32_t offset, uint32_t* value) {
-  uint8_t bytes[4];
+  char bytes[4];
   unsigned got = 0;
   BrmResult result = file.ReadAt(offset, 4, bytes, &got);
   if (got != 4) return generalErrUnknownError;  // a link or field beyond the file's end
   if (result != NO_ERROR) return result;
-  *value = static_cast<uint32_t>(bytes[0]) | (static_cast<uint32_t>(bytes[1]) << 8) |
-           (static_cast<uint32_t>(bytes[2]) << 16) | (static_cast<uint32_t>(bytes[3]) << 24);
+  *value = static_cast<uint32_t>(get_le32(bytes));
   return NO_ERROR;
 }
 

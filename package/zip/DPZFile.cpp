@@ -8,6 +8,7 @@
 #include "package/zip/Unzip.h"
 #include "package/zip/ZipIO.h"
 #include "package/zip/ZipWriter.h"
+#include "platform/core/ByteOrder.h"
 #include "platform/core/IntToText.h"
 #include "platform/core/ZipErrors.h"
 
@@ -41,15 +42,6 @@ struct ZipTable {
     BrmZip::fill_vfile_filefunc(&table, &opaque);
   }
 };
-
-uint32_t LittleEndian32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-         (static_cast<uint32_t>(p[3]) << 24);
-}
-
-void PutLittleEndian32(uint8_t* p, uint32_t value) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(value >> (8 * i));
-}
 
 BrmResult ZipResult(int result) {
   return result == BrmZip::kZipOk ? NO_ERROR : TranslateMiniZipErrToCoreErr(result);
@@ -130,7 +122,7 @@ BrmResult DPZFile::UnzipZipParts() {
   if (BrmZip::unzLocateFile(u, kPartListName, 1) == BrmZip::kZipOk && BrmZip::unzOpenCurrentFile(u) == BrmZip::kZipOk) {
     uint64_t total = 0;
     for (;;) {
-      uint8_t record[kPartRecordSize];
+      char record[kPartRecordSize];
       int got = BrmZip::unzReadCurrentFile(u, record, kPartRecordSize);
       // The reader fills a record from the inflated data unless the entry ends inside it.
       if (got == 0) break;
@@ -138,7 +130,7 @@ BrmResult DPZFile::UnzipZipParts() {
         result = generalErrUnknownError;
         break;
       }
-      PartiallyZippedPart part{LittleEndian32(record), LittleEndian32(record + 4)};
+      PartiallyZippedPart part{static_cast<uint32_t>(get_le32(record)), static_cast<uint32_t>(get_le32(record + 4))};
       total += part.size;
       if (total > VFile::kLargestOffset || part.id > INT32_MAX) {
         result = generalErrUnknownError;
@@ -184,10 +176,10 @@ BrmResult DPZFile::CheckPartEntries() {
 BrmResult DPZFile::ZipZipParts() {
   const uint32_t count = parts.GetCount();
   if (count == 0) return NO_ERROR;
-  std::vector<uint8_t> list(static_cast<size_t>(count) * kPartRecordSize);
+  std::vector<char> list(static_cast<size_t>(count) * kPartRecordSize);
   for (uint32_t i = 0; i < count; ++i) {
-    PutLittleEndian32(&list[i * kPartRecordSize], parts[i].id);
-    PutLittleEndian32(&list[i * kPartRecordSize + 4], parts[i].size);
+    put_le32(static_cast<int>(parts[i].id), &list[i * kPartRecordSize]);
+    put_le32(static_cast<int>(parts[i].size), &list[i * kPartRecordSize + 4]);
   }
   bool content = false;
   BrmResult result = ZipHasContent(&content);
