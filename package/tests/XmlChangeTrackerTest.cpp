@@ -337,6 +337,31 @@ TEST(XmlDataObject, EditsAreRecordedInPiecesAndUndone) {
   ASSERT_EQ(part->UnLoad(true), NO_ERROR);
 }
 
+// A word typed key by key in one document change goes in one undo step; a part the change missed
+// reports no change.
+TEST(XmlDataObject, AWordTypedInOneChangeUndoesInOneStep) {
+  Document doc;
+  PartFile typedInto("<w:t>ab</w:t>"), untouched("<w:styles/>");
+  auto part = LoadPart(&doc, &typedInto, 0);
+  auto other = LoadPart(&doc, &untouched, 9);
+  ASSERT_EQ(part->StartChange(), NO_ERROR);
+  ASSERT_EQ(other->StartChange(), NO_ERROR);
+  ASSERT_EQ(part->GetStreamBuffer()->SetPosition(0, 6), NO_ERROR);
+  for (char c : std::string("word ")) ASSERT_EQ(part->InsertAndTrack(&c, 1), NO_ERROR);
+  ASSERT_EQ(part->EndChange(), NO_ERROR);
+  ASSERT_EQ(other->EndChange(), NO_ERROR);
+  ASSERT_EQ(Contents(part.get(), &typedInto), "<w:t>aword b</w:t>");
+  bool changed = true;
+  ASSERT_EQ(other->Undo(&changed), NO_ERROR);
+  EXPECT_FALSE(changed);
+  EXPECT_EQ(Contents(other.get(), &untouched), "<w:styles/>");
+  ASSERT_EQ(part->Undo(&changed), NO_ERROR);
+  EXPECT_TRUE(changed);
+  EXPECT_EQ(Contents(part.get(), &typedInto), "<w:t>ab</w:t>");
+  ASSERT_EQ(part->UnLoad(true), NO_ERROR);
+  ASSERT_EQ(other->UnLoad(true), NO_ERROR);
+}
+
 // Several parts share one change numbering; random changes touch some of them; undo, redo, new
 // changes after undos and suspension are checked against the contents after every change.
 TEST(XmlDataObject, SharedChangesAgainstSnapshots) {
