@@ -1,5 +1,3 @@
-#include "package/zip/DPZFile.h"
-
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -11,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "package/zip/DPZFile.h"
 #include "package/zip/Unzip.h"
 #include "package/zip/ZipIO.h"
 #include "package/zip/ZipWriter.h"
@@ -245,7 +244,9 @@ TEST(DPZFile, DamagedWorkingZipsAreRefusedAtOpen) {
   };
   const std::vector<Case> cases = {
       {"sound", Record(1, 3) + Record(2, 2), {{"ID_1", "abc"}, {"ID_2", "de"}}, NO_ERROR},
-      {"sizes past 32 bits", Record(1, 0xFFFFFFF0u) + Record(2, 0x20), {{"ID_1", "a"}, {"ID_2", "b"}},
+      {"sizes past 32 bits",
+       Record(1, 0xFFFFFFF0u) + Record(2, 0x20),
+       {{"ID_1", "a"}, {"ID_2", "b"}},
        generalErrUnknownError},
       {"entry shorter than recorded", Record(1, 4), {{"ID_1", "abc"}}, generalErrUnknownError},
       {"entry missing", Record(1, 3) + Record(2, 2), {{"ID_1", "abc"}}, generalErrUnknownError},
@@ -418,7 +419,8 @@ TEST(DPZFile, RandomEditsAgreeWithAByteStringModel) {
   std::vector<std::string> args;
   for (const RunResult& run : runs) args.push_back(run.archive);
   std::string out;
-  ASSERT_EQ(officina::test::RunPython(officina::test::SourceDir() + "/package/tests/zip_parts_oracle.py", args, &out), 0);
+  ASSERT_EQ(officina::test::RunPython(officina::test::SourceDir() + "/package/tests/zip_parts_oracle.py", args, &out),
+            0);
   std::istringstream lines(out);
   std::string line;
   size_t run = 0, part = 0;
@@ -432,7 +434,8 @@ TEST(DPZFile, RandomEditsAgreeWithAByteStringModel) {
     } else if (kind == "A") {
       std::string path;
       fields >> path;
-      run = std::find_if(runs.begin(), runs.end(), [&](const RunResult& r) { return r.archive == path; }) - runs.begin();
+      run =
+          std::find_if(runs.begin(), runs.end(), [&](const RunResult& r) { return r.archive == path; }) - runs.begin();
       ASSERT_LT(run, runs.size());
       part = 0;
       ++archives;

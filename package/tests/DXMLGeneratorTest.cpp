@@ -1,5 +1,3 @@
-#include "package/xml/DXMLGenerator.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -8,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "package/xml/DXMLGenerator.h"
 #include "package/zip/Unzip.h"
 #include "platform/core/ResultCodes.h"
 #include "testsupport/OracleCache.h"
@@ -216,7 +215,8 @@ std::vector<std::pair<std::string, std::string>> XmlParts(const std::string& pat
       continue;
     name[info.size_filename] = '\0';
     const std::string n = name;
-    const bool xml = n.size() > 4 && (n.compare(n.size() - 4, 4, ".xml") == 0 || n.compare(n.size() - 5, 5, ".rels") == 0);
+    const bool xml =
+        n.size() > 4 && (n.compare(n.size() - 4, 4, ".xml") == 0 || n.compare(n.size() - 5, 5, ".rels") == 0);
     if (!xml || BrmZip::unzOpenCurrentFile(u) != BrmZip::kZipOk) continue;
     std::string data;
     char buffer[65536];
@@ -252,9 +252,9 @@ TEST(DXMLGenerator, CorpusTagsRegenerateToTheSameDocument) {
   std::vector<std::string> args = {path};
   args.insert(args.end(), packages.begin(), packages.end());
   std::string out;
-  ASSERT_EQ(officina::test::RunPythonCached(officina::test::SourceDir() + "/package/tests/generator_oracle.py",
-                                            args, &out),
-            0);
+  ASSERT_EQ(
+      officina::test::RunPythonCached(officina::test::SourceDir() + "/package/tests/generator_oracle.py", args, &out),
+      0);
   std::istringstream lines(out);
   std::string line;
   size_t checked = 0;

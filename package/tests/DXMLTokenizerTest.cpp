@@ -68,47 +68,29 @@ unsigned ForEachItem(MemorySource* source, Visit visit) {
   return ForEachItem(ReadMemory, source, visit);
 }
 
-// Folds everything an item carries into a running 64-bit FNV-1a hash.
-struct ItemDigest {
-  uint64_t hash = 1469598103934665603ull;
-  void Add(const void* data, size_t n) {
-    for (size_t i = 0; i < n; ++i) {
-      hash ^= static_cast<const uint8_t*>(data)[i];
-      hash *= 1099511628211ull;
-    }
-  }
-  void Add(const DXMLTokenizerItem& item) {
-    const uint32_t fields[] = {item.type, item.startOffset, item.endOffset, static_cast<uint32_t>(item.depth),
-                               item.length, item.attributeCount};
-    Add(fields, sizeof fields);
-    Add(item.text, item.length);
-    for (uint32_t i = 0; i < item.attributeCount; ++i) {
-      Add(item.attributes[i].name, item.attributes[i].nameLength + 1);
-      Add(item.attributes[i].value, item.attributes[i].valueLength + 1);
-    }
-  }
-};
-
-// The digest of every item of the data and the result that ended the walk, read through a stream
-// buffer over a working file holding the data.
-std::pair<uint64_t, unsigned> DigestFromStreamBuffer(const std::string& data) {
+// Data in a working file read through a stream buffer, as the word engine reads its parts; one file
+// serves part after part.
+struct StreamBufferSource {
   VFile file;
   VFileStream stream;
-  unsigned written = 0;
-  EXPECT_EQ(file.Init(), NO_ERROR);
-  EXPECT_EQ(file.Create(), NO_ERROR);
-  EXPECT_EQ(file.Open(VFile::kReadWrite), NO_ERROR);
-  if (!data.empty()) EXPECT_EQ(file.Write(static_cast<unsigned>(data.size()), data.data(), &written), NO_ERROR);
-  EXPECT_EQ(stream.InitWritable(&file, false), NO_ERROR);
   DStreamBuffer buffer;
-  EXPECT_EQ(buffer.Load(&stream, nullptr, 0, 0, DStreamBuffer::kUnbounded, DStreamBuffer::kMaxBufferSize,
-                        DStreamBuffer::kDefaultPercentage),
-            NO_ERROR);
-  ItemDigest digest;
-  unsigned result = ForEachItem(StreamBufferXMLCallback, &buffer, [&](const DXMLTokenizerItem& t) { digest.Add(t); });
-  file.Destroy();
-  return {digest.hash, result};
-}
+  StreamBufferSource() {
+    EXPECT_EQ(file.Init(), NO_ERROR);
+    EXPECT_EQ(file.Create(), NO_ERROR);
+    EXPECT_EQ(file.Open(VFile::kReadWrite), NO_ERROR);
+  }
+  ~StreamBufferSource() { file.Destroy(); }
+  void Fill(const std::string& data) {
+    unsigned written = 0;
+    EXPECT_EQ(file.SetFileSize(0), NO_ERROR);
+    EXPECT_EQ(file.Seek(0u), NO_ERROR);
+    if (!data.empty()) EXPECT_EQ(file.Write(static_cast<unsigned>(data.size()), data.data(), &written), NO_ERROR);
+    EXPECT_EQ(stream.InitWritable(&file, false), NO_ERROR);
+    EXPECT_EQ(buffer.Load(&stream, nullptr, 0, 0, DStreamBuffer::kUnbounded, DStreamBuffer::kMaxBufferSize,
+                          DStreamBuffer::kDefaultPercentage),
+              NO_ERROR);
+  }
+};
 
 // Every item of the source, and the result that ended the walk.
 unsigned Tokenize(MemorySource* source, std::vector<Token>* out) {
@@ -440,9 +422,9 @@ bool KindMatches(DXMLTokenizerItemType type, char kind) {
 
 // Compares one part, item by item as the tokenizer hands them out (a corpus run has millions of items);
 // returns a description of the first difference, or "".
-// A part of a word package is also read through a stream buffer over a working file, as the word
-// engine reads its parts, and must give the same items.
-std::string ComparePart(std::string data, const std::vector<OracleEvent>& events, bool throughStreamBuffer) {
+// A part of a word package is read through the stream buffer (when given), as the word engine reads
+// its parts; the others from memory.
+std::string ComparePart(std::string data, const std::vector<OracleEvent>& events, StreamBufferSource* buffered) {
   MemorySource source;
   source.data = std::move(data);
   const std::string& text = source.data;
@@ -475,16 +457,16 @@ std::string ComparePart(std::string data, const std::vector<OracleEvent>& events
     if (tag && name != ev.name) return where() + "name " + std::string(name) + " vs " + ev.name;
     return "";
   };
-  ItemDigest digest;
-  unsigned result = ForEachItem(&source, [&](const DXMLTokenizerItem& t) {
-    if (throughStreamBuffer) digest.Add(t);
+  auto visit = [&](const DXMLTokenizerItem& t) {
     if (difference.empty()) difference = compare(t);
     ++i;
-  });
+  };
+  if (buffered != nullptr) buffered->Fill(text);
+  const unsigned result = buffered != nullptr ? ForEachItem(StreamBufferXMLCallback, &buffered->buffer, visit)
+                                              : ForEachItem(&source, visit);
   if (result != xmlTokenizerEndOfInput) return "result " + std::to_string(result);
   if (!difference.empty()) return difference;
   if (e != events.size()) return "expat has " + std::to_string(events.size() - e) + " more items";
-  if (throughStreamBuffer && DigestFromStreamBuffer(text) != std::make_pair(digest.hash, result)) return "items differ read through a stream buffer";
   return "";
 }
 
@@ -498,13 +480,14 @@ size_t CompareWithExpat(const std::string& dir, const std::vector<std::string>& 
   std::istringstream lines(listing);
   std::string line;
   size_t parts = 0;
+  StreamBufferSource buffered;
   while (std::getline(lines, line)) {
     std::string n = line.substr(0, line.find(' '));
     std::vector<uint8_t> bytes;
     EXPECT_TRUE(officina::test::ReadFileBytes(dir + "/" + n + ".xml", &bytes));
-    const bool word = line.find(".docx ") != std::string::npos;
+    StreamBufferSource* through = line.find(".docx ") != std::string::npos ? &buffered : nullptr;
     std::string difference =
-        ComparePart(std::string(bytes.begin(), bytes.end()), ReadEvents(dir + "/" + n + ".events"), word);
+        ComparePart(std::string(bytes.begin(), bytes.end()), ReadEvents(dir + "/" + n + ".events"), through);
     EXPECT_EQ(difference, "") << line;
     ++parts;
   }

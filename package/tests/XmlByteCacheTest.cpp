@@ -1,5 +1,3 @@
-#include "package/xmlpart/DXmlByteCache.h"
-
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -9,6 +7,7 @@
 
 #include "lettrino-engine/store/DataLoadParams.h"
 #include "package/tests/FakeExtender.h"
+#include "package/xmlpart/DXmlByteCache.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VFileStream.h"
 
@@ -251,14 +250,15 @@ TEST(XmlByteCache, DamagedChangeFilesStopTheWalk) {
   int refused = 0;
   for (int round = 0; round < 200; ++round) {
     std::vector<uint8_t> damaged = sound;
-    for (int flips = 1 + random() % 3; flips > 0; --flips) damaged[random() % damaged.size()] = static_cast<uint8_t>(random());
+    for (int flips = 1 + random() % 3; flips > 0; --flips)
+      damaged[random() % damaged.size()] = static_cast<uint8_t>(random());
     if (round % 4 == 0) damaged.resize(random() % damaged.size());
     ASSERT_TRUE(officina::test::WriteFileBytes(path, damaged));
     f.load.changeNumber = 4;
     f.table = std::make_unique<TableStream>(after);
     f.cache = std::make_unique<DXmlByteCache>();
-    BrmResult result =
-        f.cache->LoadRange(f.table.get(), TableStream::kTableStart, static_cast<uint32_t>(after.size() * 4), &f.load, 95);
+    BrmResult result = f.cache->LoadRange(f.table.get(), TableStream::kTableStart,
+                                          static_cast<uint32_t>(after.size() * 4), &f.load, 95);
     for (int step = 0; step < 8 && result == NO_ERROR; ++step) result = step < 4 ? f.cache->Undo() : f.cache->Redo();
     if (result != NO_ERROR) {
       EXPECT_EQ(result, generalErrUnknownError);

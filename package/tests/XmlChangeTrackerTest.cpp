@@ -1,5 +1,3 @@
-#include "package/xmlpart/DXmlChangeTracker.h"
-
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -12,11 +10,12 @@
 #include "package/tests/FakeExtender.h"
 #include "package/xml/DXMLGenerator.h"
 #include "package/xml/StreamBufferXMLCallback.h"
+#include "package/xmlpart/DXmlChangeTracker.h"
+#include "package/xmlpart/DXmlDataObject.h"
+#include "package/xmlpart/XmlDataLoadParams.h"
 #include "package/zip/DPZFile.h"
 #include "package/zip/Unzip.h"
 #include "package/zip/ZipWriter.h"
-#include "package/xmlpart/DXmlDataObject.h"
-#include "package/xmlpart/XmlDataLoadParams.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VFileStream.h"
 #include "testsupport/LibreOffice.h"
@@ -252,7 +251,8 @@ struct PartFile {
     EXPECT_EQ(file.Create(), NO_ERROR);
     EXPECT_EQ(file.Open(VFile::kReadWrite), NO_ERROR);
     unsigned written = 0;
-    if (!content.empty()) EXPECT_EQ(file.Write(static_cast<unsigned>(content.size()), content.data(), &written), NO_ERROR);
+    if (!content.empty())
+      EXPECT_EQ(file.Write(static_cast<unsigned>(content.size()), content.data(), &written), NO_ERROR);
     EXPECT_EQ(stream.InitWritable(&file, false), NO_ERROR);
   }
   ~PartFile() { file.Destroy(); }
@@ -448,7 +448,8 @@ std::vector<std::pair<std::string, std::string>> PackageEntries(const std::strin
     char buffer[16384];
     int got;
     if (BrmZip::unzOpenCurrentFile(u) != BrmZip::kZipOk) break;
-    while ((got = BrmZip::unzReadCurrentFile(u, buffer, sizeof buffer)) > 0) data.append(buffer, static_cast<size_t>(got));
+    while ((got = BrmZip::unzReadCurrentFile(u, buffer, sizeof buffer)) > 0)
+      data.append(buffer, static_cast<size_t>(got));
     BrmZip::unzCloseCurrentFile(u);
     entries.emplace_back(name, data);
   }
@@ -460,7 +461,8 @@ void WritePackage(const std::string& path, const std::vector<std::pair<std::stri
   BrmZip::zipFile z = BrmZip::zipOpen(path.c_str(), 0);
   ASSERT_NE(z, nullptr);
   for (const auto& [name, data] : entries) {
-    ASSERT_EQ(BrmZip::zipOpenNewFileInZip(z, name.c_str(), nullptr, nullptr, 0, nullptr, 0, nullptr, 8, 6), BrmZip::kZipOk);
+    ASSERT_EQ(BrmZip::zipOpenNewFileInZip(z, name.c_str(), nullptr, nullptr, 0, nullptr, 0, nullptr, 8, 6),
+              BrmZip::kZipOk);
     ASSERT_EQ(BrmZip::zipWriteInFileInZip(z, data.data(), static_cast<unsigned>(data.size())), BrmZip::kZipOk);
     ASSERT_EQ(BrmZip::zipCloseFileInZip(z), BrmZip::kZipOk);
   }
@@ -485,7 +487,8 @@ TEST(XmlDataObject, RealMainPartEditedInPlace) {
   const std::string corpus = officina::test::CorpusDir();
   if (corpus.empty()) GTEST_SKIP() << "corpus folder absent";
   auto entries = PackageEntries(corpus + "/document/sample.docx");
-  auto main = std::find_if(entries.begin(), entries.end(), [](const auto& e) { return e.first == "word/document.xml"; });
+  auto main =
+      std::find_if(entries.begin(), entries.end(), [](const auto& e) { return e.first == "word/document.xml"; });
   ASSERT_NE(main, entries.end());
   const std::string original = main->second;
 
@@ -548,7 +551,8 @@ TEST(XmlDataObject, RealMainPartEditedInPlace) {
   const std::string copy = dir + "/edited.docx";
   WritePackage(copy, entries);
   std::string paragraphs;
-  ASSERT_EQ(officina::test::RunPython(officina::test::SourceDir() + "/package/tests/docx_text.py", {copy}, &paragraphs), 0);
+  ASSERT_EQ(officina::test::RunPython(officina::test::SourceDir() + "/package/tests/docx_text.py", {copy}, &paragraphs),
+            0);
   EXPECT_EQ(paragraphs.rfind("Officina Lorem ipsum dolor", 0), 0u) << paragraphs.substr(0, 80);
   if (officina::test::LibreOfficeAvailable()) {
     const std::string texts = officina::test::LibreOfficeStore({copy}, "Text", "txt");

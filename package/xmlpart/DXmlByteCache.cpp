@@ -142,13 +142,15 @@ BrmResult DXmlByteCache::ShiftOffsets(uint32_t first, uint32_t last, uint32_t th
     // Typing continues the previous insertion. Only growth merges exactly: after a removal the
     // entries that pointed into the removed bytes would move differently.
     if (r.first == first && r.last == last && r.delta > 0 && delta > 0 &&
-        static_cast<int64_t>(r.threshold) + r.delta == threshold && static_cast<int64_t>(r.delta) + delta <= INT32_MAX) {
+        static_cast<int64_t>(r.threshold) + r.delta == threshold &&
+        static_cast<int64_t>(r.delta) + delta <= INT32_MAX) {
       r.delta += delta;
       return NO_ERROR;
     }
   }
   bool overlap = false;
-  for (uint32_t i = 0; i < pendingCount; ++i) overlap = overlap || Intersect(first, last, pending[i].first, pending[i].last);
+  for (uint32_t i = 0; i < pendingCount; ++i)
+    overlap = overlap || Intersect(first, last, pending[i].first, pending[i].last);
   if (overlap || pendingCount == 2) result = ShiftAllCachedRanges();
   pending[pendingCount++] = Range{first, last, threshold, delta};
   return result;
@@ -231,7 +233,8 @@ BrmResult DXmlByteCache::Log(const Entry& entry) {
   }
   if (result == NO_ERROR) result = changeFile.Seek(filePosition);
   if (result == NO_ERROR) result = changeFile.WriteUInt8(entry.type);
-  for (uint32_t i = 0; i < FieldCount(entry.type) && result == NO_ERROR; ++i) result = changeFile.WriteUInt32(entry.fields[i]);
+  for (uint32_t i = 0; i < FieldCount(entry.type) && result == NO_ERROR; ++i)
+    result = changeFile.WriteUInt32(entry.fields[i]);
   if (result == NO_ERROR) result = changeFile.WriteUInt8(entry.type);
   if (result != NO_ERROR) return result;
   filePosition += 2 + 4 * FieldCount(entry.type);

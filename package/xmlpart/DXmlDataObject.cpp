@@ -114,8 +114,6 @@ BrmResult DXmlDataObject::FlushChangeFile() { return tracker != nullptr ? tracke
 
 BrmResult DXmlDataObject::ResetChangeFile() { return tracker != nullptr ? tracker->ResetChangeFile() : NO_ERROR; }
 
-BrmResult DXmlDataObject::TruncateChangeFile() {
-  return tracker != nullptr ? tracker->TruncateChangeFile() : NO_ERROR;
-}
+BrmResult DXmlDataObject::TruncateChangeFile() { return tracker != nullptr ? tracker->TruncateChangeFile() : NO_ERROR; }
 
 }  // namespace lettrino

@@ -43,9 +43,7 @@ struct ZipTable {
   }
 };
 
-BrmResult ZipResult(int result) {
-  return result == BrmZip::kZipOk ? NO_ERROR : TranslateMiniZipErrToCoreErr(result);
-}
+BrmResult ZipResult(int result) { return result == BrmZip::kZipOk ? NO_ERROR : TranslateMiniZipErrToCoreErr(result); }
 
 }  // namespace
 
@@ -240,8 +238,8 @@ BrmResult DPZFile::GetWorkingFile(uint32_t offset, bool forWriting, Window** win
 BrmResult DPZFile::LoadWorkingFile(uint32_t index, Window** chosen) {
   Window& a = windows[0];
   Window& b = windows[1];
-  const bool intoB = a.part != kNoPart && (b.part == kNoPart || index == a.part + 1 ||
-                                            (index + 1 == a.part && index != b.part + 1));
+  const bool intoB =
+      a.part != kNoPart && (b.part == kNoPart || index == a.part + 1 || (index + 1 == a.part && index != b.part + 1));
   Window* window = intoB ? &b : &a;
   BrmResult result = FlushFile(window);
   if (result != NO_ERROR) return result;
