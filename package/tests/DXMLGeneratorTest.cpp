@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "package/xml/DXMLGenerator.h"
-#include "package/zip/Unzip.h"
+#include "package/tests/PackageEntries.h"
 #include "platform/core/ResultCodes.h"
 #include "testsupport/OracleCache.h"
 #include "testsupport/TestSupport.h"
@@ -202,31 +202,8 @@ void AddRecord(std::string* records, uint32_t package, const std::string& name, 
   records->append(data);
 }
 
-// Every XML part of a package, read with the package reader; damaged packages give none.
-std::vector<std::pair<std::string, std::string>> XmlParts(const std::string& path) {
-  std::vector<std::pair<std::string, std::string>> parts;
-  BrmZip::unzFile u = BrmZip::unzOpen2(path.c_str(), nullptr);
-  if (u == nullptr) return parts;
-  for (int r = BrmZip::unzGoToFirstFile(u); r == BrmZip::kZipOk; r = BrmZip::unzGoToNextFile(u)) {
-    char name[BrmZip::kMaxLookupName];
-    BrmZip::unz_file_info info;
-    if (BrmZip::unzGetCurrentFileInfo(u, &info, name, sizeof name, nullptr, 0, nullptr, 0) != BrmZip::kZipOk ||
-        info.size_filename >= sizeof name)
-      continue;
-    name[info.size_filename] = '\0';
-    const std::string n = name;
-    const bool xml =
-        n.size() > 4 && (n.compare(n.size() - 4, 4, ".xml") == 0 || n.compare(n.size() - 5, 5, ".rels") == 0);
-    if (!xml || BrmZip::unzOpenCurrentFile(u) != BrmZip::kZipOk) continue;
-    std::string data;
-    char buffer[65536];
-    int got;
-    while (data.size() < (64u << 20) && (got = BrmZip::unzReadCurrentFile(u, buffer, sizeof buffer)) > 0)
-      data.append(buffer, static_cast<size_t>(got));
-    if (BrmZip::unzCloseCurrentFile(u) == BrmZip::kZipOk) parts.emplace_back(n, std::move(data));
-  }
-  BrmZip::unzClose(u);
-  return parts;
+bool IsXmlPart(const std::string& n) {
+  return n.size() > 4 && (n.compare(n.size() - 4, 4, ".xml") == 0 || n.compare(n.size() - 5, 5, ".rels") == 0);
 }
 
 // Every start and empty-element tag of every XML part of the corpus word packages, regenerated and
@@ -237,7 +214,7 @@ TEST(DXMLGenerator, CorpusTagsRegenerateToTheSameDocument) {
   std::string records;
   size_t tags = 0, parts = 0, changed = 0;
   for (size_t p = 0; p < packages.size(); ++p) {
-    for (const auto& [name, xml] : XmlParts(packages[p])) {
+    for (const auto& [name, xml] : officina::test::PackageEntries(packages[p], IsXmlPart)) {
       std::string again;
       if (!Regenerate(xml, &again, &tags)) continue;  // not XML the tokenizer reads to its end
       AddRecord(&records, static_cast<uint32_t>(p), name, again);

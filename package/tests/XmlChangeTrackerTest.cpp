@@ -8,13 +8,13 @@
 #include "lettrino-engine/store/DataLoadParams.h"
 #include "package/stream/DStreamBuffer.h"
 #include "package/tests/FakeExtender.h"
+#include "package/tests/PackageEntries.h"
 #include "package/xml/DXMLGenerator.h"
 #include "package/xml/StreamBufferXMLCallback.h"
 #include "package/xmlpart/DXmlChangeTracker.h"
 #include "package/xmlpart/DXmlDataObject.h"
 #include "package/xmlpart/XmlDataLoadParams.h"
 #include "package/zip/DPZFile.h"
-#include "package/zip/Unzip.h"
 #include "package/zip/ZipWriter.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VFileStream.h"
@@ -435,28 +435,6 @@ TEST(XmlDataObject, SharedChangesAgainstSnapshots) {
   for (auto& p : parts) ASSERT_EQ(p->UnLoad(true), NO_ERROR);
 }
 
-// Every entry of a package, in order.
-std::vector<std::pair<std::string, std::string>> PackageEntries(const std::string& path) {
-  std::vector<std::pair<std::string, std::string>> entries;
-  BrmZip::unzFile u = BrmZip::unzOpen2(path.c_str(), nullptr);
-  if (u == nullptr) return entries;
-  for (int r = BrmZip::unzGoToFirstFile(u); r == BrmZip::kZipOk; r = BrmZip::unzGoToNextFile(u)) {
-    char name[BrmZip::kMaxLookupName];
-    BrmZip::unz_file_info info;
-    if (BrmZip::unzGetCurrentFileInfo(u, &info, name, sizeof name, nullptr, 0, nullptr, 0) != BrmZip::kZipOk) break;
-    std::string data;
-    char buffer[16384];
-    int got;
-    if (BrmZip::unzOpenCurrentFile(u) != BrmZip::kZipOk) break;
-    while ((got = BrmZip::unzReadCurrentFile(u, buffer, sizeof buffer)) > 0)
-      data.append(buffer, static_cast<size_t>(got));
-    BrmZip::unzCloseCurrentFile(u);
-    entries.emplace_back(name, data);
-  }
-  BrmZip::unzClose(u);
-  return entries;
-}
-
 void WritePackage(const std::string& path, const std::vector<std::pair<std::string, std::string>>& entries) {
   BrmZip::zipFile z = BrmZip::zipOpen(path.c_str(), 0);
   ASSERT_NE(z, nullptr);
@@ -486,7 +464,7 @@ std::string StreamBytes(IBrmStream* stream) {
 TEST(XmlDataObject, RealMainPartEditedInPlace) {
   const std::string corpus = officina::test::CorpusDir();
   if (corpus.empty()) GTEST_SKIP() << "corpus folder absent";
-  auto entries = PackageEntries(corpus + "/document/sample.docx");
+  auto entries = officina::test::PackageEntries(corpus + "/document/sample.docx");
   auto main =
       std::find_if(entries.begin(), entries.end(), [](const auto& e) { return e.first == "word/document.xml"; });
   ASSERT_NE(main, entries.end());
