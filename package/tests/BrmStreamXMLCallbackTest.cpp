@@ -5,9 +5,14 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "package/stream/DStreamBuffer.h"
 #include "package/xml/DXMLTokenizer.h"
+#include "package/xml/StreamBufferXMLCallback.h"
 #include "platform/core/IBrmStream.h"
+#include "platform/core/VFile.h"
+#include "platform/core/VFileStream.h"
 
 namespace {
 
@@ -67,6 +72,48 @@ TEST(BrmStreamXMLCallback, OtherStreamErrorsArePassedOn) {
   unsigned count = 5;
   char buffer[4];
   EXPECT_EQ(BrmStreamXMLCallback(nullptr, 4, buffer, &count), generalErrNULLPointer);
+}
+
+// The stream buffer's region is the source: bytes around it are never read, offsets count from its
+// start, and the region's end is the end of the source.
+TEST(StreamBufferXMLCallback, ReadsTheBufferRegionAtItsPosition) {
+  const std::string part = "<w:p a=\"1\">" + std::string(9000, 'x') + "</w:p>";
+  const std::string content = "garbage<" + part + "<more";
+  VFile file;
+  ASSERT_EQ(file.Init(), NO_ERROR);
+  ASSERT_EQ(file.Create(), NO_ERROR);
+  ASSERT_EQ(file.Open(VFile::kReadWrite), NO_ERROR);
+  unsigned written = 0;
+  ASSERT_EQ(file.Write(static_cast<unsigned>(content.size()), content.data(), &written), NO_ERROR);
+  VFileStream stream;
+  ASSERT_EQ(stream.InitWritable(&file, false), NO_ERROR);
+  DStreamBuffer buffer;
+  ASSERT_EQ(buffer.Load(&stream, nullptr, 0, 8, static_cast<uint32_t>(part.size()), 512, 90), NO_ERROR);
+  DXMLTokenizer tokenizer;
+  ASSERT_EQ(tokenizer.Initialize(StreamBufferXMLCallback, &buffer), 0u);
+  DXMLTokenizerItem item;
+  std::vector<DXMLTokenizerItemType> types;
+  unsigned result;
+  while ((result = tokenizer.ParseItem(&item)) == 0) types.push_back(item.type);
+  EXPECT_EQ(result, xmlTokenizerEndOfInput);
+  EXPECT_EQ(types, (std::vector<DXMLTokenizerItemType>{xmlItemStartTag, xmlItemCharacterData, xmlItemEndTag}));
+  EXPECT_EQ(item.endOffset, part.size());
+
+  // Restarting at a position inside the region reads from there.
+  ASSERT_EQ(buffer.SetPosition(0, static_cast<int64_t>(part.size() - 6)), NO_ERROR);
+  ASSERT_EQ(tokenizer.Reset(StreamBufferXMLCallback, &buffer), 0u);
+  ASSERT_EQ(tokenizer.ParseItem(&item), 0u);
+  EXPECT_EQ(item.type, xmlItemEndTag);
+  EXPECT_STREQ(item.text, "w:p");
+  file.Destroy();
+
+  char data[4];
+  unsigned count = 4;
+  EXPECT_EQ(StreamBufferXMLCallback(nullptr, 4, data, &count), generalErrNULLPointer);
+  EXPECT_EQ(StreamBufferXMLCallback(&buffer, 4, nullptr, &count), generalErrNULLPointer);
+  DStreamBuffer unloaded;
+  EXPECT_EQ(StreamBufferXMLCallback(&unloaded, 4, data, &count), generalErrNotInitialized)
+      << "a buffer without a stream reports it";
 }
 
 }  // namespace

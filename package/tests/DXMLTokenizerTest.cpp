@@ -9,7 +9,11 @@
 #include <utility>
 #include <vector>
 
+#include "package/stream/DStreamBuffer.h"
+#include "package/xml/StreamBufferXMLCallback.h"
 #include "platform/core/ResultCodes.h"
+#include "platform/core/VFile.h"
+#include "platform/core/VFileStream.h"
 #include "testsupport/TestSupport.h"
 
 namespace {
@@ -40,12 +44,12 @@ struct Token {
   std::vector<std::pair<std::string, std::string>> attributes;
 };
 
-// Calls visit(item) for every item of the source, checking that each text the item carries ends where
+// Calls visit(item) for every item the callback's source gives, checking that each text the item carries ends where
 // its length says; returns the result that ended the walk. The item's texts last until the next item.
 template <typename Visit>
-unsigned ForEachItem(MemorySource* source, Visit visit) {
+unsigned ForEachItem(DXMLReadCallback callback, void* context, Visit visit) {
   DXMLTokenizer tokenizer;
-  EXPECT_EQ(tokenizer.Initialize(ReadMemory, source), 0u);
+  EXPECT_EQ(tokenizer.Initialize(callback, context), 0u);
   for (;;) {
     DXMLTokenizerItem item;
     unsigned result = tokenizer.ParseItem(&item);
@@ -58,6 +62,35 @@ unsigned ForEachItem(MemorySource* source, Visit visit) {
     visit(item);
   }
 }
+
+template <typename Visit>
+unsigned ForEachItem(MemorySource* source, Visit visit) {
+  return ForEachItem(ReadMemory, source, visit);
+}
+
+// Data in a working file read through a stream buffer, as the word engine reads its parts; one file
+// serves part after part.
+struct StreamBufferSource {
+  VFile file;
+  VFileStream stream;
+  DStreamBuffer buffer;
+  StreamBufferSource() {
+    EXPECT_EQ(file.Init(), NO_ERROR);
+    EXPECT_EQ(file.Create(), NO_ERROR);
+    EXPECT_EQ(file.Open(VFile::kReadWrite), NO_ERROR);
+  }
+  ~StreamBufferSource() { file.Destroy(); }
+  void Fill(const std::string& data) {
+    unsigned written = 0;
+    EXPECT_EQ(file.SetFileSize(0), NO_ERROR);
+    EXPECT_EQ(file.Seek(0u), NO_ERROR);
+    if (!data.empty()) EXPECT_EQ(file.Write(static_cast<unsigned>(data.size()), data.data(), &written), NO_ERROR);
+    EXPECT_EQ(stream.InitWritable(&file, false), NO_ERROR);
+    EXPECT_EQ(buffer.Load(&stream, nullptr, 0, 0, DStreamBuffer::kUnbounded, DStreamBuffer::kMaxBufferSize,
+                          DStreamBuffer::kDefaultPercentage),
+              NO_ERROR);
+  }
+};
 
 // Every item of the source, and the result that ended the walk.
 unsigned Tokenize(MemorySource* source, std::vector<Token>* out) {
@@ -389,7 +422,9 @@ bool KindMatches(DXMLTokenizerItemType type, char kind) {
 
 // Compares one part, item by item as the tokenizer hands them out (a corpus run has millions of items);
 // returns a description of the first difference, or "".
-std::string ComparePart(std::string data, const std::vector<OracleEvent>& events) {
+// A part of a word package is read through the stream buffer (when given), as the word engine reads
+// its parts; the others from memory.
+std::string ComparePart(std::string data, const std::vector<OracleEvent>& events, StreamBufferSource* buffered) {
   MemorySource source;
   source.data = std::move(data);
   const std::string& text = source.data;
@@ -422,10 +457,13 @@ std::string ComparePart(std::string data, const std::vector<OracleEvent>& events
     if (tag && name != ev.name) return where() + "name " + std::string(name) + " vs " + ev.name;
     return "";
   };
-  unsigned result = ForEachItem(&source, [&](const DXMLTokenizerItem& t) {
+  auto visit = [&](const DXMLTokenizerItem& t) {
     if (difference.empty()) difference = compare(t);
     ++i;
-  });
+  };
+  if (buffered != nullptr) buffered->Fill(text);
+  const unsigned result = buffered != nullptr ? ForEachItem(StreamBufferXMLCallback, &buffered->buffer, visit)
+                                              : ForEachItem(&source, visit);
   if (result != xmlTokenizerEndOfInput) return "result " + std::to_string(result);
   if (!difference.empty()) return difference;
   if (e != events.size()) return "expat has " + std::to_string(events.size() - e) + " more items";
@@ -442,12 +480,14 @@ size_t CompareWithExpat(const std::string& dir, const std::vector<std::string>& 
   std::istringstream lines(listing);
   std::string line;
   size_t parts = 0;
+  StreamBufferSource buffered;
   while (std::getline(lines, line)) {
     std::string n = line.substr(0, line.find(' '));
     std::vector<uint8_t> bytes;
     EXPECT_TRUE(officina::test::ReadFileBytes(dir + "/" + n + ".xml", &bytes));
+    StreamBufferSource* through = line.find(".docx ") != std::string::npos ? &buffered : nullptr;
     std::string difference =
-        ComparePart(std::string(bytes.begin(), bytes.end()), ReadEvents(dir + "/" + n + ".events"));
+        ComparePart(std::string(bytes.begin(), bytes.end()), ReadEvents(dir + "/" + n + ".events"), through);
     EXPECT_EQ(difference, "") << line;
     ++parts;
   }
