@@ -262,6 +262,21 @@ class DWordModelBase : public IModel {
   // The cell's left and right boundaries in twips.
   BrmResult GetCellWidth(unsigned cp, unsigned depth, int* left, int* right);
 
+  // Text entry: the two roads of SetText, the caret widened by the character a deletion removes,
+  // and the rules of the return key (each check on the selection's document range, each rule
+  // applied at a document position).
+  BrmResult SetTextSingleSelection(const VString* text, unsigned flags, BrmResult* broadcast);
+  BrmResult SetTextMultipleSelection(const VString* text, BrmResult* broadcast);
+  BrmResult CreateBackspaceSelection(DSelection* documentRange, DSelection* selection, bool forwards, bool* moved);
+  BrmResult CheckTableStartRule(const DSelection& documentRange, bool* applies);
+  BrmResult ApplyTableStartRule(unsigned position);
+  BrmResult CheckFollowStyleRule(const DSelection& documentRange, bool* applies);
+  BrmResult FollowStyle(unsigned position);
+  BrmResult CheckClearAutoNumberRule(const DSelection& documentRange, bool* applies);
+  // Tab and shift-tab (SetText flags 0x20, 0x40) inside a table: the next or previous cell's text
+  // becomes the selection; nothing moves past the table's ends.
+  BrmResult HandleTableTabNavigation(const DSelection& documentRange, unsigned flags);
+
   // Linked changes: runs of change records that undo and redo as one step.
   BrmResult StartLinkedChange(DataChangeType kind, bool forceNew);
   BrmResult LinkChange(DataChangeType kind);

@@ -30,7 +30,6 @@ BrmResult DWordModelBase::SelectBookmark(unsigned) { return generalErrNotImpleme
 BrmResult DWordModelBase::GetWordCount(WordCountInfo*) { return generalErrNotImplemented; }
 BrmResult DWordModelBase::Copy(DVector<CoreClipboard>*) { return generalErrNotImplemented; }
 BrmResult DWordModelBase::ClearStyles() { return generalErrNotImplemented; }
-BrmResult DWordModelBase::SetText(const VString*, unsigned) { return generalErrNotImplemented; }
 BrmResult DWordModelBase::SetCharacterFormat(DCharFormat*) { return generalErrNotImplemented; }
 BrmResult DWordModelBase::SetParagraphFormat(DParaFormat*) { return generalErrNotImplemented; }
 BrmResult DWordModelBase::SetAutoNumberFormat(IListFormat*, IListManager*, bool) { return generalErrNotImplemented; }
