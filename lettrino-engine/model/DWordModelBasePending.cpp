@@ -27,7 +27,6 @@ BrmResult DWordModelBase::GetAutoNumberFormat(IListFormat**, bool*, bool*) { ret
 BrmResult DWordModelBase::GetNumBookmarks(unsigned*) { return generalErrNotImplemented; }
 BrmResult DWordModelBase::GetBookmarkName(unsigned, VString*) { return generalErrNotImplemented; }
 BrmResult DWordModelBase::SelectBookmark(unsigned) { return generalErrNotImplemented; }
-BrmResult DWordModelBase::GetWordCount(WordCountInfo*) { return generalErrNotImplemented; }
 BrmResult DWordModelBase::Copy(DVector<CoreClipboard>*) { return generalErrNotImplemented; }
 BrmResult DWordModelBase::ClearStyles() { return generalErrNotImplemented; }
 BrmResult DWordModelBase::SetCharacterFormat(DCharFormat*) { return generalErrNotImplemented; }
