@@ -1,7 +1,7 @@
 // The word count of the binary model: the whole main text of edits.doc (cells as paragraphs, the
 // row marks not), a selection, a typed letter-space-dash-space-letter paragraph, and a numbered
-// paragraph of lists.doc whose number, followed by a tab, counts as a word unless the selection
-// starts inside the paragraph.
+// paragraph of edit_list.doc (fixtures/make_edit_doc.py) whose number, followed by a tab, counts as a
+// word unless the selection starts inside the paragraph.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -76,31 +76,31 @@ TEST(WordModelWordCount, MainTextSelectionsAndDashes) {
 }
 
 TEST(WordModelWordCount, ANumberFollowedByATabIsAWord) {
-  lettrino::test::OpenedDocument doc(Fixture("lists.doc"));
+  lettrino::test::OpenedDocument doc(Fixture("edit_list.doc"));
   ASSERT_EQ(doc.Open(), NO_ERROR);
-  unsigned start = 0, end = 0;
-  ASSERT_EQ(doc.model.GetVisibleParagraphBounds(kDomainMain, 0, &start, &end), NO_ERROR);
+  ASSERT_EQ(doc.MainText().substr(0, 18), "First item||Third|");
   VString number;
   unsigned follow = 9;
   ASSERT_EQ(doc.model.GetAutoNumber(kDomainMain, 0, &number, nullptr, &follow, nullptr, nullptr), NO_ERROR);
-  ASSERT_LE(follow, 2u);
   ASSERT_EQ(number.GetNumChars(), 2u) << "1.";
-  const std::string text = doc.MainText().substr(0, end);
-  SCOPED_TRACE(text);
-  ASSERT_EQ(Select(doc.model, kDomainMain, 0, end), NO_ERROR);
-  WordCountInfo whole{};
-  ASSERT_EQ(doc.model.GetWordCount(&whole), NO_ERROR);
-  ASSERT_EQ(Select(doc.model, kDomainMain, 1, end), NO_ERROR);
-  WordCountInfo inside{};
-  ASSERT_EQ(doc.model.GetWordCount(&inside), NO_ERROR);
-  // The paragraph's own text from its second character on, then the number's word, its two
-  // characters and the tab or space after it (follow kinds 0 and 1), and the first character.
-  const unsigned after = follow <= 1 ? 1 : 0;
-  EXPECT_EQ(whole.words, inside.words + 1);
-  EXPECT_EQ(whole.charactersWithoutSpaces, inside.charactersWithoutSpaces + 2 + 1);
-  EXPECT_EQ(whole.charactersWithSpaces, inside.charactersWithSpaces + 2 + after + 1);
-  EXPECT_EQ(whole.paragraphs, 1u);
-  EXPECT_EQ(inside.paragraphs, 1u);
+  ASSERT_EQ(follow, 0u) << "a tab follows the number";
+  // "1.", a tab, "First item": three words, eleven characters, thirteen with the tab and the space.
+  ASSERT_EQ(Select(doc.model, kDomainMain, 0, 11), NO_ERROR);
+  {
+    SCOPED_TRACE("the whole numbered paragraph");
+    ExpectCounts(doc.model, {3, 11, 13, 1});
+  }
+  ASSERT_EQ(Select(doc.model, kDomainMain, 1, 11), NO_ERROR);
+  {
+    SCOPED_TRACE("from inside the numbered paragraph");
+    ExpectCounts(doc.model, {2, 8, 9, 1});
+  }
+  // The empty item's number is a word of a paragraph that has none of its own.
+  ASSERT_EQ(Select(doc.model, kDomainMain, 11, 12), NO_ERROR);
+  {
+    SCOPED_TRACE("the empty item");
+    ExpectCounts(doc.model, {1, 2, 3, 0});
+  }
 }
 
 }  // namespace word_count_test
