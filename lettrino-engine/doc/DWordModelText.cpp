@@ -12,6 +12,7 @@
 #include "lettrino-engine/store/DPointPlex.h"
 #include "lettrino-engine/store/DTextObject.h"
 #include "lettrino-engine/store/bookmarks/DAndRef.h"
+#include "lettrino-engine/store/fkp/DChpx.h"
 #include "lettrino-engine/store/fields/DFndRef.h"
 #include "platform/core/VString.h"
 
@@ -381,7 +382,12 @@ BrmResult DWordModel::GetSubdocEntryRange(unsigned cp, unsigned* start, unsigned
   return NO_ERROR;
 }
 
+// The caret's waiting character format goes when the selection moves.
 BrmResult DWordModel::SetSelectionInternal(unsigned count, const DSelection* selections, bool userChange) {
+  bool stationary = false;
+  if (GetSelectionManager() != nullptr)
+    IsStationaryInsertionPoint(GetDomainManager()->GetCurrentDomain(), count, selections, &stationary);
+  if (!stationary && characterPages != nullptr) characterPages->ClearInsertionPointFormat(false);
   return ReplaceSelectionSet(count, selections, userChange);
 }
 

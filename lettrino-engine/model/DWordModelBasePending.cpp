@@ -28,12 +28,7 @@ BrmResult DWordModelBase::GetNumBookmarks(unsigned*) { return generalErrNotImple
 BrmResult DWordModelBase::GetBookmarkName(unsigned, VString*) { return generalErrNotImplemented; }
 BrmResult DWordModelBase::SelectBookmark(unsigned) { return generalErrNotImplemented; }
 BrmResult DWordModelBase::Copy(DVector<CoreClipboard>*) { return generalErrNotImplemented; }
-BrmResult DWordModelBase::ClearStyles() { return generalErrNotImplemented; }
-BrmResult DWordModelBase::SetCharacterFormat(DCharFormat*) { return generalErrNotImplemented; }
-BrmResult DWordModelBase::SetParagraphFormat(DParaFormat*) { return generalErrNotImplemented; }
 BrmResult DWordModelBase::SetAutoNumberFormat(IListFormat*, IListManager*, bool) { return generalErrNotImplemented; }
-BrmResult DWordModelBase::IncreaseIndent() { return generalErrNotImplemented; }
-BrmResult DWordModelBase::DecreaseIndent() { return generalErrNotImplemented; }
 BrmResult DWordModelBase::IsValidBookmarkName(const VString*, bool*, bool*) { return generalErrNotImplemented; }
 BrmResult DWordModelBase::AddBookmark(const VString*) { return generalErrNotImplemented; }
 BrmResult DWordModelBase::RenameBookmark(unsigned, const VString*) { return generalErrNotImplemented; }

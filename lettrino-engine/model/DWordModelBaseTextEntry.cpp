@@ -336,7 +336,9 @@ BrmResult DWordModelBase::FollowStyle(unsigned position) {
   format.istd = static_cast<int32_t>(follow);
   format.SetAttributeChange(DParaFormat::kIstd, true);
   const DSelection paragraph{position + 1, position + 2};
-  return SetParagraphFormatSingleSelection(&format, &paragraph, true, false);
+  rc = SetDefaultCharacterStyle(StoryRangeOf(paragraph));
+  if (rc == NO_ERROR) rc = SetParagraphFormatSingleSelection(&format, &paragraph, true, false);
+  return rc;
 }
 
 BrmResult DWordModelBase::CheckClearAutoNumberRule(const DSelection& documentRange, bool* applies) {
