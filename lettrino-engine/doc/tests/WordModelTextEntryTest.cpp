@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -52,7 +53,34 @@ struct EntryCase {
   DAppState::AppEditMode mode = DAppState::kEditModeNormal;
   // antiword prints a row line by line, so the second paragraph of a cell follows the row's other cells.
   bool cellOfTwoLines = false;
+  // What else holds afterwards (may be null).
+  std::function<void(DWordModel&)> check;
 };
+
+const std::string kList = "First item||Third|Heading|Body|";
+const std::string kTableTop = "T1#T2##After|";
+
+// Whether the paragraph at a main-story position is in a list, and its style.
+bool InList(DWordModel& model, unsigned cp) {
+  wdSmallPAP pap;
+  EXPECT_EQ(model.GetParagraphFormat(kDomainMain, cp, nullptr, nullptr, &pap), NO_ERROR);
+  return pap.ilfo != 0;
+}
+int Istd(DWordModel& model, unsigned cp) {
+  wdSmallPAP pap;
+  EXPECT_EQ(model.GetParagraphFormat(kDomainMain, cp, nullptr, nullptr, &pap), NO_ERROR);
+  return pap.istd;
+}
+int LeftIndent(DWordModel& model, unsigned cp) {
+  wdSmallPAP pap;
+  EXPECT_EQ(model.GetParagraphFormat(kDomainMain, cp, nullptr, nullptr, &pap), NO_ERROR);
+  return pap.dxaLeft;
+}
+unsigned Depth(DWordModel& model, unsigned cp) {
+  wdSmallPAP pap;
+  EXPECT_EQ(model.GetParagraphFormat(kDomainMain, cp, nullptr, nullptr, &pap), NO_ERROR);
+  return pap.itap;
+}
 
 const std::vector<EntryCase>& Cases() {
   static const std::vector<EntryCase> cases = {
@@ -125,6 +153,50 @@ const std::vector<EntryCase>& Cases() {
        "Alpha?x one|Beta two|Gamma|A1#B1##A2#B2##Omega|", {7, 7}, 1},
       {"tab outside the normal edit mode", "edits.doc", kDomainMain, {{5, 5}}, {kTab}, kEdits.c_str(), {5, 5}, 0,
        DAppState::kEditModeCaretOnly},
+      {"return in an empty list paragraph takes both out of the list", "edit_list.doc", kDomainMain, {{11, 11}},
+       {kReturn, {"x", 0}}, "First item||x|Third|Heading|Body|", {13, 13}, 2, DAppState::kEditModeNormal, false,
+       [](DWordModel& m) {
+         EXPECT_TRUE(InList(m, 0));
+         EXPECT_FALSE(InList(m, 11));
+         EXPECT_FALSE(InList(m, 12));
+         EXPECT_TRUE(InList(m, 14));
+       }},
+      {"return at a list paragraph's end keeps both in the list", "edit_list.doc", kDomainMain, {{10, 10}},
+       {kReturn, {"y", 0}}, "First item|y||Third|Heading|Body|", {12, 12}, 2, DAppState::kEditModeNormal, false,
+       [](DWordModel& m) {
+         EXPECT_TRUE(InList(m, 0));
+         EXPECT_TRUE(InList(m, 11));
+         EXPECT_TRUE(InList(m, 13));
+       }},
+      {"return inside a list paragraph", "edit_list.doc", kDomainMain, {{5, 5}}, {kReturn},
+       "First| item||Third|Heading|Body|", {6, 6}, 1, DAppState::kEditModeNormal, false,
+       [](DWordModel& m) {
+         EXPECT_TRUE(InList(m, 0));
+         EXPECT_TRUE(InList(m, 6));
+       }},
+      {"return after a heading gives its follow style", "edit_list.doc", kDomainMain, {{25, 25}},
+       {kReturn, {"z", 0}}, "First item||Third|Heading|z|Body|", {27, 27}, 2, DAppState::kEditModeNormal, false,
+       [](DWordModel& m) {
+         unsigned follow = 0;
+         ASSERT_EQ(m.GetFollowStyle(static_cast<unsigned short>(Istd(m, 18)), &follow), NO_ERROR);
+         EXPECT_NE(static_cast<int>(follow), Istd(m, 18));
+         EXPECT_EQ(Istd(m, 26), static_cast<int>(follow));
+       }},
+      {"return inside a heading keeps its style", "edit_list.doc", kDomainMain, {{21, 21}}, {kReturn},
+       "First item||Third|Hea|ding|Body|", {22, 22}, 1, DAppState::kEditModeNormal, false,
+       [](DWordModel& m) { EXPECT_EQ(Istd(m, 22), Istd(m, 18)); }},
+      {"return at the start of a table at the top", "edit_table_top.doc", kDomainMain, {{0, 0}}, {kReturn, {"P", 0}},
+       "P|T1#T2##After|", {1, 1}, 2, DAppState::kEditModeNormal, false,
+       [](DWordModel& m) {
+         EXPECT_EQ(Depth(m, 0), 0u);
+         EXPECT_EQ(Depth(m, 2), 1u);
+       }},
+      {"tab at a paragraph's start indents it", "edits.doc", kDomainMain, {{10, 10}}, {kTab}, kEdits.c_str(),
+       {10, 10}, 1, DAppState::kEditModeNormal, false,
+       [](DWordModel& m) { EXPECT_EQ(LeftIndent(m, 10), LeftIndent(m, 0) + 720); }},
+      {"shift-tab at a paragraph's start after a tab", "edits.doc", kDomainMain, {{10, 10}}, {kTab, kTab, kShiftTab},
+       kEdits.c_str(), {10, 10}, 3, DAppState::kEditModeNormal, false,
+       [](DWordModel& m) { EXPECT_EQ(LeftIndent(m, 10), LeftIndent(m, 0) + 720); }},
       {"typing in a footnote", "edit_notes.doc", kDomainFootnote, {{6, 6}}, {{"s", 0}, kBackspace, kBackspace},
        "^?Foo text||", {5, 5}, 1},
       {"backspace at a footnote's start", "edit_notes.doc", kDomainFootnote, {{0, 0}}, {kBackspace},
@@ -183,7 +255,9 @@ std::string FixturePath(const char* name) {
 }
 
 std::string Original(const EntryCase& c) {
-  return c.story == kDomainMain ? (std::string(c.fixture) == "edits.doc" ? kEdits : kNotes) : kFootnote;
+  if (c.story != kDomainMain) return kFootnote;
+  const std::string fixture = c.fixture;
+  return fixture == "edits.doc" ? kEdits : fixture == "edit_list.doc" ? kList : fixture == "edit_table_top.doc" ? kTableTop : kNotes;
 }
 
 std::string Letters(const std::string& text) {
@@ -217,8 +291,9 @@ TEST(WordModelTextEntry, KeysEditTheStoryPlaceTheCaretAndUndoInSteps) {
     EXPECT_EQ(after[0].start, c.caret.start);
     EXPECT_EQ(after[0].end, c.caret.end);
     EXPECT_EQ(doc.model.VerifyData(), NO_ERROR);
+    if (c.check) c.check(doc.model);
     for (unsigned step = 0; step < c.undoSteps; ++step) {
-      EXPECT_NE(StoryText(doc.model, c.story), original) << "undo step " << step;
+      if (c.expected != original) EXPECT_NE(StoryText(doc.model, c.story), original) << "undo step " << step;
       ASSERT_EQ(doc.model.Undo(), NO_ERROR);
     }
     EXPECT_EQ(StoryText(doc.model, c.story), original);
@@ -228,6 +303,7 @@ TEST(WordModelTextEntry, KeysEditTheStoryPlaceTheCaretAndUndoInSteps) {
     for (unsigned step = 0; step < c.undoSteps; ++step) ASSERT_EQ(doc.model.Redo(), NO_ERROR);
     EXPECT_EQ(StoryText(doc.model, c.story), c.expected);
     EXPECT_EQ(doc.model.VerifyData(), NO_ERROR);
+    if (c.check) c.check(doc.model);
   }
 }
 
@@ -265,6 +341,7 @@ TEST(WordModelTextEntry, SavedCopiesReadAsTyped) {
     ASSERT_EQ(reopened.opened, NO_ERROR);
     EXPECT_EQ(StoryText(reopened.model, kDomainMain), saved[i]->expected);
     EXPECT_EQ(reopened.model.VerifyData(), NO_ERROR);
+    if (saved[i]->check) saved[i]->check(reopened.model);
   }
 }
 
