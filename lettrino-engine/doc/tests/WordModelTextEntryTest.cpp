@@ -345,6 +345,24 @@ TEST(WordModelTextEntry, SavedCopiesReadAsTyped) {
   }
 }
 
+// Words typed whole are a step each, unless the predictive-text helper types them: then they and a
+// deleted selection join one step.
+TEST(WordModelTextEntry, PredictiveTextJoinsItsWords) {
+  for (bool predictive : {false, true}) {
+    SCOPED_TRACE(predictive ? "predictive" : "plain");
+    EntryDocument doc(FixturePath("edits.doc"));
+    ASSERT_EQ(doc.opened, NO_ERROR);
+    ASSERT_EQ(doc.model.SetPredictiveTextMode(predictive), NO_ERROR);
+    ASSERT_EQ(doc.Select(kDomainMain, {{5, 5}}), NO_ERROR);
+    ASSERT_EQ(doc.Press({"ab", 0}), NO_ERROR);
+    ASSERT_EQ(doc.Press({"cd", 0}), NO_ERROR);
+    ASSERT_EQ(StoryText(doc.model, kDomainMain), "Alphaabcd one|Beta two|Gamma|A1#B1##A2#B2##Omega|");
+    ASSERT_EQ(doc.model.Undo(), NO_ERROR);
+    EXPECT_EQ(StoryText(doc.model, kDomainMain),
+              predictive ? kEdits : "Alphaab one|Beta two|Gamma|A1#B1##A2#B2##Omega|");
+  }
+}
+
 // Keys without a selection, on a model without a document, and deleting nothing change nothing.
 TEST(WordModelTextEntry, NothingToEditIsNoError) {
   DWordModel closed;
