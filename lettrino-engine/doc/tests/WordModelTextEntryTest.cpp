@@ -27,6 +27,7 @@ const std::string kEdits = "Alpha one|Beta two|Gamma|A1#B1##A2#B2##Omega|";
 constexpr unsigned kA1 = 25, kB1 = 28, kA2 = 32, kB2 = 35, kOmega = 39, kLastMark = 44;
 const std::string kNotes = "Note^ here|Second^|";
 const std::string kFootnote = "^?Foot text||";
+const std::string kTwoFootnotes = "^?First note|^?Second note||";
 
 // One key: a text (| stands for a paragraph mark, ~ for a page break; empty for a deletion) and the
 // flags the action manager gives it.
@@ -201,6 +202,12 @@ const std::vector<EntryCase>& Cases() {
        "^?Foo text||", {5, 5}, 1},
       {"backspace at a footnote's start", "edit_notes.doc", kDomainFootnote, {{0, 0}}, {kBackspace},
        kFootnote.c_str(), {0, 0}, 0},
+      {"backspace at a second footnote's start", "edit_two_notes.doc", kDomainFootnote, {{13, 13}}, {kBackspace},
+       kTwoFootnotes.c_str(), {13, 13}, 0},
+      {"forward delete on a footnote's last mark", "edit_two_notes.doc", kDomainFootnote, {{12, 12}}, {kDelete},
+       kTwoFootnotes.c_str(), {12, 12}, 0},
+      {"backspace inside a second footnote", "edit_two_notes.doc", kDomainFootnote, {{16, 16}}, {kBackspace},
+       "^?First note|^?econd note||", {15, 15}, 1},
       {"page break in a footnote is ignored", "edit_notes.doc", kDomainFootnote, {{3, 3}}, {kPageBreak},
        kFootnote.c_str(), {3, 3}, 0},
       {"return in a footnote", "edit_notes.doc", kDomainFootnote, {{6, 6}}, {kReturn, {"x", 0}},
@@ -255,7 +262,7 @@ std::string FixturePath(const char* name) {
 }
 
 std::string Original(const EntryCase& c) {
-  if (c.story != kDomainMain) return kFootnote;
+  if (c.story != kDomainMain) return std::string(c.fixture) == "edit_two_notes.doc" ? kTwoFootnotes : kFootnote;
   const std::string fixture = c.fixture;
   return fixture == "edits.doc" ? kEdits : fixture == "edit_list.doc" ? kList : fixture == "edit_table_top.doc" ? kTableTop : kNotes;
 }
