@@ -330,6 +330,8 @@ class DWordModel : public DWordModelBase, private IDocWorkingFileSteps {
   BrmResult ApplyPapxGrpprlAsLinkedChange(int textboxId, unsigned start, unsigned end, const uint8_t* grpprl,
                                           uint32_t length, bool* applied);
   BrmResult RegenerateLvcEntry(uint32_t cp);
+  BrmResult FormatTextboxId(unsigned documentCp, int* id);
+  BrmResult OpenFormatRecord(unsigned start, unsigned end);
   BrmResult CheckAutoNumberFormatInsertion(unsigned cp, unsigned count, DDataChangeMessage* message);
   BrmResult RemoveStoryRange(uint32_t start, uint32_t end);
   BrmResult UpdateSubdocMarker();

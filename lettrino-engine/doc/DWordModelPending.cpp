@@ -18,12 +18,6 @@ BrmResult DWordModel::RemoveHyperlinkInternal(unsigned, bool, unsigned*) { retur
 BrmResult DWordModel::AddBookmarkInternal(unsigned, unsigned, const VString*) { return generalErrNotImplemented; }
 BrmResult DWordModel::RenameBookmarkInternal(unsigned, const VString*) { return generalErrNotImplemented; }
 BrmResult DWordModel::DeleteBookmarkInternal(unsigned) { return generalErrNotImplemented; }
-BrmResult DWordModel::CheckPreserveAutoNumberFormatRule(const DSelection*, bool*, char**, unsigned*) { return generalErrNotImplemented; }
-BrmResult DWordModel::ApplyPreserveAutoNumberFormatRule(unsigned, char*, unsigned) { return generalErrNotImplemented; }
-BrmResult DWordModel::SetCharacterFormatSingleSelection(DCharFormat*, const DSelection*) { return generalErrNotImplemented; }
-BrmResult DWordModel::SetParagraphFormatSingleSelection(DParaFormat*, const DSelection*, bool, bool) { return generalErrNotImplemented; }
 BrmResult DWordModel::UpdateRowFormat(wdSmallTAP*, unsigned, unsigned) { return generalErrNotImplemented; }
-BrmResult DWordModel::PrepareAutoNumberFormat(unsigned short, bool, unsigned char, bool, DParaFormat*) { return generalErrNotImplemented; }
 BrmResult DWordModel::CreateListDefinition(IListFormat*, unsigned*) { return generalErrNotImplemented; }
-BrmResult DWordModel::ClearInsertionPointFormatting() { return generalErrNotImplemented; }
 }  // namespace lettrino

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "lettrino-engine/doc/DWordModel.h"
+#include "lettrino-engine/store/DRangePlex.h"
 #include "lettrino-engine/model/DSelectionManager.h"
 #include "lettrino-engine/store/DDomainManager.h"
 #include "lettrino-engine/store/DDop.h"
@@ -12,6 +13,7 @@
 #include "lettrino-engine/store/DPointPlex.h"
 #include "lettrino-engine/store/DTextObject.h"
 #include "lettrino-engine/store/bookmarks/DAndRef.h"
+#include "lettrino-engine/store/fkp/DChpx.h"
 #include "lettrino-engine/store/fields/DFndRef.h"
 #include "platform/core/VString.h"
 
@@ -372,16 +374,31 @@ BrmResult DWordModel::GetEditableRange(DomainType story, unsigned cp, unsigned* 
   return NO_ERROR;
 }
 
+// A note or comment story's entries are the ranges of its text plex; any other story is one entry.
 BrmResult DWordModel::GetSubdocEntryRange(unsigned cp, unsigned* start, unsigned* end) {
   DDomainManager* domains = GetDomainManager();
   if (domains == nullptr) return generalErrNotInitialized;
-  if (cp > domains->GetDomainSize()) return wdmErrOffsetOutsideDomain;
-  if (start != nullptr) *start = 0;
-  if (end != nullptr) *end = domains->GetDomainSize();
+  const uint32_t size = domains->GetDomainSize();
+  if (cp > size) return wdmErrOffsetOutsideDomain;
+  uint32_t first = 0, last = size;
+  const DRangePlex* texts = NoteTextsOf(domains->GetCurrentDomain());
+  uint32_t entryFirst = 0, entryEnd = 0;
+  if (texts != nullptr && cp < size && texts->GetRangeByOffset(cp, &entryFirst, &entryEnd, nullptr) == NO_ERROR &&
+      entryFirst <= cp && cp < entryEnd && entryEnd <= size) {
+    first = entryFirst;
+    last = entryEnd;
+  }
+  if (start != nullptr) *start = first;
+  if (end != nullptr) *end = last;
   return NO_ERROR;
 }
 
+// The caret's waiting character format goes when the selection moves.
 BrmResult DWordModel::SetSelectionInternal(unsigned count, const DSelection* selections, bool userChange) {
+  bool stationary = false;
+  if (GetSelectionManager() != nullptr)
+    IsStationaryInsertionPoint(GetDomainManager()->GetCurrentDomain(), count, selections, &stationary);
+  if (!stationary && characterPages != nullptr) characterPages->ClearInsertionPointFormat(false);
   return ReplaceSelectionSet(count, selections, userChange);
 }
 

@@ -276,6 +276,29 @@ class DWordModelBase : public IModel {
   // Pastes the open file's text in place of the earliest selection, in pieces of 511 units, as
   // one linked change; the caret ends after the text.
   BrmResult PastePlainText(VFile* file);
+  // Text entry: the two roads of SetText, the caret widened by the character a deletion removes,
+  // and the rules of the return key (each check on the selection's document range, each rule
+  // applied at a document position).
+  BrmResult SetTextSingleSelection(const VString* text, unsigned flags, BrmResult* broadcast);
+  BrmResult SetTextMultipleSelection(const VString* text, BrmResult* broadcast);
+  BrmResult CreateBackspaceSelection(DSelection* documentRange, DSelection* selection, bool forwards, bool* moved);
+  BrmResult CheckTableStartRule(const DSelection& documentRange, bool* applies);
+  BrmResult ApplyTableStartRule(unsigned position);
+  BrmResult CheckFollowStyleRule(const DSelection& documentRange, bool* applies);
+  BrmResult FollowStyle(unsigned position);
+  BrmResult CheckClearAutoNumberRule(const DSelection& documentRange, bool* applies);
+  // Tab and shift-tab (SetText flags 0x20, 0x40) inside a table: the next or previous cell's text
+  // becomes the selection; nothing moves past the table's ends.
+  BrmResult HandleTableTabNavigation(const DSelection& documentRange, unsigned flags);
+  // Format edits over the selections: each returns the story range it covered.
+  BrmResult SetCharacterFormatMultipleSelection(DCharFormat* format, DSelection* covered);
+  BrmResult SetParagraphFormatMultipleSelection(DParaFormat* format, DSelection* covered);
+  // The default paragraph font over a story range; hyperlink results take the hyperlink style.
+  BrmResult SetDefaultCharacterStyle(const DSelection& storyRange);
+  BrmResult ClearCurrentSelectionParagraphStyle(bool keepCharacters, DSelection* covered);
+  // One indent step of delta twips for every paragraph of the selections; broadcast is the result
+  // of the data-change broadcast.
+  BrmResult AdjustIndent(int delta, BrmResult* broadcast);
 
   // Linked changes: runs of change records that undo and redo as one step.
   BrmResult StartLinkedChange(DataChangeType kind, bool forceNew);
@@ -325,6 +348,11 @@ class DWordModelBase : public IModel {
   DSelectionChange* GetSelectionChangeFile(bool redoSide) const { return redoSide ? redoSelections : undoSelections; }
 
  protected:
+  DSelection DocumentRangeOf(const DSelection& storyRange) const;
+  DSelection StoryRangeOf(const DSelection& documentRange) const;
+  // The document range widened to the paragraphs it touches (a caret: its paragraph).
+  BrmResult WholeParagraphs(const DSelection& documentRange, DSelection* paragraphs);
+  BrmResult IndentParagraph(unsigned start, unsigned end, int delta, bool* changed);
   // Protection flags the format model reports while it opens the document.
   static constexpr uint32_t kProtectEncrypted = 0x1;
   static constexpr uint32_t kProtectWriteReservation = 0x2;

@@ -27,14 +27,7 @@ BrmResult DWordModelBase::GetAutoNumberFormat(IListFormat**, bool*, bool*) { ret
 BrmResult DWordModelBase::GetNumBookmarks(unsigned*) { return generalErrNotImplemented; }
 BrmResult DWordModelBase::GetBookmarkName(unsigned, VString*) { return generalErrNotImplemented; }
 BrmResult DWordModelBase::SelectBookmark(unsigned) { return generalErrNotImplemented; }
-BrmResult DWordModelBase::GetWordCount(WordCountInfo*) { return generalErrNotImplemented; }
-BrmResult DWordModelBase::ClearStyles() { return generalErrNotImplemented; }
-BrmResult DWordModelBase::SetText(const VString*, unsigned) { return generalErrNotImplemented; }
-BrmResult DWordModelBase::SetCharacterFormat(DCharFormat*) { return generalErrNotImplemented; }
-BrmResult DWordModelBase::SetParagraphFormat(DParaFormat*) { return generalErrNotImplemented; }
 BrmResult DWordModelBase::SetAutoNumberFormat(IListFormat*, IListManager*, bool) { return generalErrNotImplemented; }
-BrmResult DWordModelBase::IncreaseIndent() { return generalErrNotImplemented; }
-BrmResult DWordModelBase::DecreaseIndent() { return generalErrNotImplemented; }
 BrmResult DWordModelBase::IsValidBookmarkName(const VString*, bool*, bool*) { return generalErrNotImplemented; }
 BrmResult DWordModelBase::AddBookmark(const VString*) { return generalErrNotImplemented; }
 BrmResult DWordModelBase::RenameBookmark(unsigned, const VString*) { return generalErrNotImplemented; }

@@ -53,9 +53,9 @@ class ActionEditing : public ::testing::Test {
   DActionManager manager;
 };
 
-// Each text command in edit modes 2, 3 and 4: refused modes answer 0; the others pass the model's
-// answer on (its text replacement is not built yet: 0x073700FE, which changed nothing); the document
-// stays open either way.
+// Each text command in edit modes 2, 3 and 4 with the caret inside the first paragraph: refused
+// modes answer 0 and change nothing; the others edit the text (the smart tab only in mode 3, where
+// it types a tab); the document stays open either way.
 TEST_F(ActionEditing, TextCommandsByEditMode) {
   VString word;
   ASSERT_EQ(NO_ERROR, word.SetString("word", 4, VString::kEncodingWindows1252));
@@ -78,8 +78,16 @@ TEST_F(ActionEditing, TextCommandsByEditMode) {
     for (int32_t mode : {2, 3, 4}) {
       SCOPED_TRACE(std::string(c.name) + " in mode " + std::to_string(mode));
       Open(mode);
-      const bool acts = c.actsIn < 0 || c.actsIn == mode;
-      EXPECT_EQ(acts ? generalErrNotImplemented : NO_ERROR, c.run(manager, &word));
+      const DSelection caret{1, 1};
+      ASSERT_EQ(NO_ERROR, manager.GetModel()->GetSelectionChanger()->SetSelection(kDomainMain, 1, &caret,
+                                                                                kSelectionSourceModel, kNoLimit,
+                                                                                kNoLimit));
+      unsigned before = 0, after = 0;
+      ASSERT_EQ(NO_ERROR, manager.GetModel()->GetDomainRange(kDomainMain, nullptr, &before));
+      const bool acts = c.actsIn == mode || (c.actsIn < 0 && mode == 3);
+      EXPECT_EQ(NO_ERROR, c.run(manager, &word));
+      ASSERT_EQ(NO_ERROR, manager.GetModel()->GetDomainRange(kDomainMain, nullptr, &after));
+      EXPECT_EQ(acts, after != before);
       EXPECT_TRUE(IsOpen());
     }
   }

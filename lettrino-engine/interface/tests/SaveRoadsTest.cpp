@@ -115,6 +115,39 @@ TEST_F(SaveRoads, SaveSaveAsAndCopyAsThroughTheInterface) {
   EXPECT_EQ(names, expected);
 }
 
+// Typing through the interface into an opened document: text, a return, a backspace, a forward
+// delete, undo and redo; the copy saved as reads with the typed text.
+TEST_F(SaveRoads, TypedTextIsSavedAs) {
+  const std::string fixture = officina::test::SourceDir() + "/lettrino-engine/doc/tests/fixtures/plain.doc";
+  const std::string placed = Place(fixture, "typed.doc");
+  ASSERT_EQ(NO_ERROR, ltn_file_open_file(file, U16(Wide(placed)), nullptr, nullptr, nullptr));
+  ASSERT_EQ(NO_ERROR, ltn_file_enter_text(file, U16(u"Hello worlds")));
+  ASSERT_EQ(NO_ERROR, ltn_file_enter_control_character(file, LTN_CONTROL_BACKSPACE, false));
+  ASSERT_EQ(NO_ERROR, ltn_file_enter_control_character(file, LTN_CONTROL_PARAGRAPH_BREAK, false));
+  for (char16_t c : std::u16string(u"Second")) {
+    const char16_t key[2] = {c, 0};
+    ASSERT_EQ(NO_ERROR, ltn_file_enter_text(file, U16(std::u16string(key))));
+  }
+  ASSERT_EQ(NO_ERROR, ltn_file_enter_text(file, U16(u" ")));
+  ASSERT_EQ(NO_ERROR, ltn_file_enter_control_character(file, LTN_CONTROL_FORWARD_DELETE, false));
+  // The forward delete was a step of its own: undone and done again.
+  ASSERT_EQ(NO_ERROR, ltn_file_undo(file));
+  ASSERT_EQ(NO_ERROR, ltn_file_redo(file));
+  bool changed = false;
+  EXPECT_EQ(NO_ERROR, ltn_file_is_file_changed(file, &changed));
+  EXPECT_TRUE(changed);
+  const std::string target = folder + "/typed_saved.doc";
+  ASSERT_EQ(NO_ERROR, ltn_file_save_file_as(file, U16(Wide(target)), false, LTN_FORMAT_WORD_97, nullptr));
+  EXPECT_EQ(NO_ERROR, ltn_file_close_file(file));
+  const std::map<std::string, std::string> letters = lettrino::test::AntiwordLetters({placed, target});
+  ASSERT_EQ(letters.count(placed), 1u);
+  ASSERT_EQ(letters.count(target), 1u);
+  // "Paragraph 0" lost its P to the forward delete.
+  const std::string original = letters.at(placed);
+  ASSERT_EQ(original.substr(0, 10), "Paragraph0");
+  EXPECT_EQ(letters.at(target), "HelloworldSecond" + original.substr(1));
+}
+
 TEST_F(SaveRoads, CorpusDocumentsSavedAsReadAsTheOriginals) {
   const std::string corpus = officina::test::CorpusDir();
   if (corpus.empty()) GTEST_SKIP() << "the shared corpus is absent";

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,7 @@
 #include "framework/tests/support/FrameworkTestSupport.h"
 #include "framework/tests/support/ScriptedQuestions.h"
 #include "lettrino/DLTNFile.h"
+#include "lettrino/DLTNScrollViewPane.h"
 #include "lettrino/LTNWindow.h"
 
 namespace {
@@ -137,6 +139,49 @@ TEST(EngineWindowTest, ADocumentSavedUnderANewNameReadsBackAsItWas) {
   for (const QString& box : officina::test::TakeInformationBoxes()) {
     EXPECT_TRUE(box.contains("Sav")) << box.toStdString();
   }
+  window.reset();
+  QApplication::processEvents();
+  QDir working(scratch + "/working");
+  for (const QString& folder : working.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+    EXPECT_TRUE(QDir(working.filePath(folder)).entryList(QDir::Files).isEmpty()) << folder.toStdString();
+  }
+  QDir(scratch).removeRecursively();
+}
+
+// Keys typed into the view reach the document: saved under a new name, it reads with the typed
+// letters (the backspaced one gone) and the return, before the original text.
+TEST(EngineWindowTest, TypedKeysAreInTheSavedDocument) {
+  if (QStandardPaths::findExecutable("antiword").isEmpty()) GTEST_SKIP() << "antiword is not installed";
+  officina::test::FrameworkApplication();
+  DApplicationSettings::setApplicationNames("LettrinoEngineTest");
+  QString scratch = officina::test::FrameworkScratchDir() + "/EngineWindowTyping";
+  QDir(scratch).removeRecursively();
+  ASSERT_TRUE(QDir().mkpath(scratch + "/working"));
+  ASSERT_TRUE(QDir().mkpath(scratch + "/docs"));
+  QFile::setPermissions(scratch + "/working", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  setenv("OFFICINA_WORK_DIR", QFile::encodeName(scratch + "/working").constData(), 1);
+  const QString original = QString(OFFICINA_SOURCE_DIR) + "/lettrino-engine/layout/tests/fixtures/lines_a.doc";
+  const QString letter = scratch + "/docs/Letter.doc";
+  ASSERT_TRUE(QFile::copy(original, letter));
+  QFile::setPermissions(letter, QFile::ReadOwner | QFile::WriteOwner);
+
+  auto window = std::make_unique<LTNWindow>(nullptr);
+  ASSERT_EQ(0, window->Init());
+  auto scripted = std::make_unique<officina::test::ScriptedQuestions>();
+  scripted->fileNames = {scratch + "/docs/Typed"};
+  window->setQuestions(std::move(scripted));
+  window->resize(800, 480);
+  window->show();
+  ASSERT_EQ(0, window->OpenFileSlot(letter));
+  window->waitForPagination();
+  QTest::keyClicks(window->viewPane(), "Quilx");
+  QTest::keyClick(window->viewPane(), Qt::Key_Backspace);
+  QTest::keyClick(window->viewPane(), Qt::Key_Return);
+  EXPECT_TRUE(officina::test::TakeInformationBoxes().isEmpty());
+  window->saveAsActionSlot();
+  const QString typed = AntiwordText(scratch + "/docs/Typed.doc");
+  EXPECT_TRUE(typed.contains("Quil\nTime in window which no his the")) << typed.toStdString();
+  officina::test::TakeInformationBoxes();
   window.reset();
   QApplication::processEvents();
   QDir working(scratch + "/working");

@@ -1,6 +1,6 @@
 // Test support: the platform extender of the word store's tests. Working files live in the private
-// folder the test gives (mode 0700); the free space it reports is set by the test; there is no
-// application state, and a timer manager and a resource manager only when the test lends them (a
+// folder the test gives (mode 0700); the free space it reports is set by the test; an application
+// state, a timer manager and a resource manager only when the test lends them (a
 // recording one, RecordingResourceManager.h); paste progress and profiling marks do nothing.
 #pragma once
 
@@ -26,12 +26,13 @@ class FakeExtender : public IPlatformExtender, public IFreeSpaceChecker {
   // Not owned; null for none.
   void SetResourceManager(lettrino::DResourceManager* manager) { resources = manager; }
   void SetTimerManager(ITimerManager* manager) { timers = manager; }
+  void SetAppState(lettrino::DAppState* state) { appState = state; }
   const std::string& Folder() const { return folder; }
   // The path of a working file of that name.
   std::string PathOf(const char* name) const { return folder + "/" + name; }
 
   DListenerManager* GetListenerManager() override { return &listeners; }
-  lettrino::DAppState* GetAppState() override { return nullptr; }
+  lettrino::DAppState* GetAppState() override { return appState; }
   lettrino::DResourceManager* GetResourceManager() override { return resources; }
   ITimerManager* GetTimerManager() override { return timers; }
   IFreeSpaceChecker* GetFreeSpaceChecker() override { return this; }
@@ -61,6 +62,7 @@ class FakeExtender : public IPlatformExtender, public IFreeSpaceChecker {
   uint32_t freeSpace = kDefaultFreeSpace;
   lettrino::DResourceManager* resources = nullptr;
   ITimerManager* timers = nullptr;
+  lettrino::DAppState* appState = nullptr;
   DListenerManager listeners;
 };
 

@@ -1,0 +1,273 @@
+// Character and paragraph formats written into the property pages of the binary model: the format
+// becomes sprms, each character run or paragraph of the range keeps its old grpprl merged with them
+// (a style change keeps only the table sprms of a paragraph, or the picture and revision sprms of a
+// run), and the pages are rewritten run by run inside a linked format change. At an insertion
+// point the character format waits on the character pages for the next typed text.
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "lettrino-engine/doc/DWordModel.h"
+#include "lettrino-engine/model/DGenericChange.h"
+#include "lettrino-engine/store/DDomainManager.h"
+#include "lettrino-engine/store/DLvc.h"
+#include "lettrino-engine/store/fkp/DChpx.h"
+#include "lettrino-engine/store/fkp/DPapx.h"
+#include "lettrino-engine/store/lists/DLfo.h"
+#include "lettrino-engine/store/lists/DLst.h"
+#include "lettrino-engine/store/sprm/ComputeGrpprl.h"
+#include "lettrino-engine/store/sprm/GrpprlEdit.h"
+#include "lettrino-engine/store/sprm/GrpprlScan.h"
+#include "lettrino-engine/store/sprm/RowPapx.h"
+#include "lettrino-engine/store/sprm/SprmDecoding.h"
+#include "lettrino-engine/store/style/DStyleInfoBinary.h"
+
+namespace lettrino {
+
+namespace format_edits {
+
+// Character grpprls hold at most a length byte's worth.
+constexpr unsigned kChpxPart = 255;
+constexpr unsigned kPapxPart = DPx::kGrpprlBufferSize;
+// A merged paragraph grpprl may pass the page limit before it moves to the data stream.
+constexpr unsigned kMergedPapxSize = 2 * kPapxPart + 16;
+// A page split leaves the step to be taken again; more calls than this mean the pages are damaged.
+constexpr int kMaxFormatSteps = 16;
+constexpr unsigned kSprmHidden = 0x083C;
+constexpr unsigned kSprmKeepsTableSprms = 0x2664;
+constexpr unsigned kSprmStyleAfterTable = 0x4600;
+constexpr unsigned kSprmRevisionProperties = 0x2A83;
+// A list level without a linked style names this istd.
+constexpr uint16_t kNoLinkedStyle = 4095;
+const uint16_t kIndentSprms[] = {0x840F, 0x8411, 0x845E, 0x8460};
+
+bool HasSprm(unsigned sprm, const uint8_t* grpprl, unsigned length) {
+  unsigned position = kSprmNotFound, operand = 0;
+  return FindSprm(sprm, grpprl, length, false, &position, &operand) == NO_ERROR && position != kSprmNotFound;
+}
+
+uint16_t Le16(const uint8_t* bytes) { return static_cast<uint16_t>(bytes[0] | (bytes[1] << 8)); }
+
+// The sprms a format adds and the opcodes it takes away.
+struct NewSprms {
+  const uint8_t* bytes = nullptr;
+  unsigned length = 0;
+  const uint16_t* removeList = nullptr;
+  unsigned removeCount = 0;
+};
+
+}  // namespace format_edits
+
+using namespace format_edits;
+
+// The textbox a document position of the current story lies in, or none outside the textbox story.
+BrmResult DWordModel::FormatTextboxId(unsigned documentCp, int* id) {
+  *id = DGenericChange::kNoTextbox;
+  DDomainManager* domains = GetDomainManager();
+  if (domains->GetCurrentDomain() != kDomainTextbox) return NO_ERROR;
+  uint32_t storyCp = 0;
+  domains->DocumentCP2DomainCP(documentCp, &storyCp, true);
+  return GetTextboxIDByOffset(kDomainTextbox, storyCp, id);
+}
+
+// A record of its own for a format over [start, end), unless the open one has recorded nothing yet.
+BrmResult DWordModel::OpenFormatRecord(unsigned start, unsigned end) {
+  int textboxId = DGenericChange::kNoTextbox;
+  BrmResult rc = FormatTextboxId(start, &textboxId);
+  DGenericChange* log = GetChangeLog();
+  if (rc == NO_ERROR && !(log->IsInChange() && !log->HasStart())) rc = LinkChange(kChangeFormat);
+  if (rc == NO_ERROR) log->FormatText(textboxId, start, end);
+  return rc;
+}
+
+BrmResult DWordModel::SetCharacterFormatSingleSelection(DCharFormat* format, const DSelection* range) {
+  if (format == nullptr || range == nullptr) return generalErrNULLPointer;
+  if (characterPages == nullptr || GetChangeLog() == nullptr) return generalErrNotInitialized;
+  const DSelection ordered = range->Ordered();
+  std::vector<uint8_t> scratch(3 * kChpxPart);
+  uint8_t* added = scratch.data();
+  uint8_t* old = added + kChpxPart;
+  uint8_t* merged = old + kChpxPart;
+  uint16_t removeList[kComputeRemoveListSize];
+  NewSprms sprms{added, 0, removeList, 0};
+  BrmResult rc = ComputeGrpprl(format, &sprmInfo, added, &sprms.length, kChpxPart, removeList, &sprms.removeCount);
+  if (rc != NO_ERROR) return rc;
+  const bool styleChange = format->GetAttributeChange(DCharFormat::kStyle);
+  bool hidden = false;
+  auto mergeRun = [&](uint32_t oldLength, unsigned* mergedLength) {
+    if (!styleChange) return MergeGrpprl(old, oldLength, sprms.bytes, sprms.length, merged, mergedLength, kChpxPart,
+                                         sprms.removeList, sprms.removeCount);
+    hidden = hidden || HasSprm(kSprmHidden, old, oldLength);
+    unsigned kept = 0;
+    BrmResult step = ExtractPicAndTrackChangesSprms(old, oldLength, merged, &kept);
+    if (step != NO_ERROR) return step;
+    if (!HasSprm(kSprmRevisionProperties, merged, kept))
+      return MergeGrpprl(merged, kept, sprms.bytes, sprms.length, merged, mergedLength, kChpxPart, sprms.removeList,
+                         sprms.removeCount);
+    if (kept + sprms.length > kChpxPart) return generalErrInvalidParameter;
+    std::memcpy(merged + kept, sprms.bytes, sprms.length);
+    *mergedLength = kept + sprms.length;
+    return static_cast<BrmResult>(NO_ERROR);
+  };
+
+  if (ordered.IsInsertionPoint()) {
+    unsigned base = 0;
+    uint32_t oldLength = 0;
+    rc = GetCharacterFormatBase(ordered.start, ordered.end, &base);
+    if (rc == NO_ERROR && characterPages->IsInsertionPointPending())
+      characterPages->GetInsertionPointFormat(old, &oldLength);
+    else if (rc == NO_ERROR)
+      rc = ReadGrpprlAt(characterPages, base, old, kChpxPart, &oldLength);
+    unsigned mergedLength = 0;
+    if (rc == NO_ERROR) rc = mergeRun(oldLength, &mergedLength);
+    if (rc == NO_ERROR) rc = characterPages->SetInsertionPointFormat(merged, mergedLength, false);
+    return rc;
+  }
+
+  rc = OpenFormatRecord(ordered.start, ordered.end);
+  for (unsigned cp = ordered.start; rc == NO_ERROR && cp < ordered.end;) {
+    DRange files{}, cps{};
+    rc = ComputeCharacterRun(cp, &files, &cps);
+    if (rc == NO_ERROR && (cps.end <= cp || cps.start > cp || files.end <= files.start)) rc = wdmErrUnknown;
+    uint32_t oldLength = 0;
+    if (rc == NO_ERROR) rc = characterPages->GetGrpprlByOffset(files.start, nullptr, &oldLength, old, kChpxPart);
+    unsigned mergedLength = 0;
+    if (rc == NO_ERROR) rc = mergeRun(oldLength, &mergedLength);
+    if (rc != NO_ERROR) break;
+    const uint32_t width = (files.end - files.start) / (cps.end - cps.start);
+    const unsigned last = std::min<unsigned>(cps.end, ordered.end);
+    const uint32_t startFc = files.start + (cp - cps.start) * width;
+    const uint32_t endFc = startFc + (last - cp) * width;
+    bool done = false;
+    for (int step = 0; rc == NO_ERROR && !done; ++step) {
+      if (step == kMaxFormatSteps) rc = wdmErrUnknown;
+      if (rc == NO_ERROR)
+        rc = characterPages->FormatRange(startFc, endFc, merged, mergedLength, old, oldLength, &done, nullptr);
+    }
+    cp = last;
+  }
+  ClearDataCaches(hidden ? 0x6 : 0x4);
+  return rc;
+}
+
+BrmResult DWordModel::SetParagraphFormatSingleSelection(DParaFormat* format, const DSelection* range, bool rebuild,
+                                                        bool leaveTable) {
+  (void)rebuild;
+  if (format == nullptr || range == nullptr) return generalErrNULLPointer;
+  if (paragraphPages == nullptr || paragraphCache == nullptr || GetChangeLog() == nullptr)
+    return generalErrNotInitialized;
+  const DSelection ordered = range->Ordered();
+  std::vector<uint8_t> scratch(3 * kPapxPart + 2 * kMergedPapxSize);
+  uint8_t* added = scratch.data();
+  uint8_t* old = added + kPapxPart;
+  uint8_t* kept = old + kPapxPart;
+  uint8_t* merged = kept + kPapxPart;
+  uint8_t* stored = merged + kMergedPapxSize;
+  uint16_t removeList[kComputeRemoveListSize];
+  unsigned addedLength = 0, removeCount = 0;
+  BrmResult rc = ComputeGrpprl(format, added, &addedLength, kPapxPart, removeList, &removeCount);
+  if (rc != NO_ERROR) return rc;
+  const bool byIndex = format->GetAttributeChange(DParaFormat::kStyleIndex);
+  const bool styleChange = byIndex || format->GetAttributeChange(DParaFormat::kIstd);
+  const bool listChange = format->GetAttributeChange(DParaFormat::kList);
+  const bool regenerate = styleChange || listChange || format->GetAttributeChange(DParaFormat::kListLevel);
+  uint16_t newIstd = 0;
+  if (styleChange) {
+    const unsigned istd = byIndex ? GetIstdFromStyleIndex(static_cast<unsigned>(format->styleIndex))
+                                  : static_cast<unsigned>(format->istd);
+    if (istd >= DStyleInfoBinary::kNotInFile) return generalErrInvalidParameter;
+    newIstd = static_cast<uint16_t>(istd);
+  }
+  rc = OpenFormatRecord(ordered.start, ordered.end);
+  unsigned cp = ordered.start;
+  do {
+    uint32_t start = 0, end = 0;
+    LvcEntry entry;
+    if (rc == NO_ERROR) rc = paragraphCache->GetRangeByOffset(cp, &start, &end, &entry);
+    if (rc == NO_ERROR && end <= cp) rc = wdmErrEntryIndexOutOfRange;
+    if (rc != NO_ERROR) break;
+    cp = end;
+    if (entry.Has(LvcEntry::kRowEnd)) continue;
+    uint32_t fc = 0, oldLength = 0;
+    rc = FilePositionOf(end - 1, &fc);
+    if (rc == NO_ERROR) rc = paragraphPages->GetGrpprlByOffset(fc, nullptr, &oldLength, old, kPapxPart);
+    if (rc != NO_ERROR) break;
+    uint16_t istd = oldLength >= 2 ? Le16(old) : 0;
+    const uint8_t* body = oldLength >= 2 ? old + 2 : old;
+    const unsigned bodyLength = oldLength >= 2 ? oldLength - 2 : 0;
+    unsigned keptLength = 0;
+    if (styleChange) {
+      if (!(leaveTable && entry.depth <= 1)) rc = ExtractTableSprms(body, bodyLength, leaveTable, kept, &keptLength);
+      if (rc == NO_ERROR && HasSprm(kSprmKeepsTableSprms, kept, keptLength)) {
+        const uint8_t operand[2] = {static_cast<uint8_t>(newIstd & 0xFF), static_cast<uint8_t>(newIstd >> 8)};
+        if (keptLength + 4 > kPapxPart) rc = generalErrInvalidParameter;
+        if (rc == NO_ERROR) {
+          kept[keptLength] = kSprmStyleAfterTable & 0xFF;
+          kept[keptLength + 1] = kSprmStyleAfterTable >> 8;
+          std::memcpy(kept + keptLength + 2, operand, 2);
+          keptLength += 4;
+        }
+      } else {
+        istd = newIstd;
+      }
+    } else {
+      std::memcpy(kept, body, bodyLength);
+      keptLength = bodyLength;
+      // The list's own indents apply to a paragraph that changes its list.
+      for (uint16_t sprm : kIndentSprms)
+        if (listChange && rc == NO_ERROR) rc = RemoveSprm(sprm, kept, &keptLength, false, true);
+    }
+    unsigned mergedLength = 0;
+    if (rc == NO_ERROR)
+      rc = MergeGrpprl(kept, keptLength, added, addedLength, merged + 2, &mergedLength, kMergedPapxSize - 2,
+                       removeList, removeCount);
+    if (rc != NO_ERROR) break;
+    merged[0] = static_cast<uint8_t>(istd & 0xFF);
+    merged[1] = static_cast<uint8_t>(istd >> 8);
+    unsigned storedLength = 0;
+    rc = CheckHugePapx(&sprmInfo, true, merged, mergedLength + 2, stored, &storedLength, kMergedPapxSize);
+    bool done = false;
+    for (int step = 0; rc == NO_ERROR && !done; ++step) {
+      if (step == kMaxFormatSteps) rc = wdmErrUnknown;
+      if (rc == NO_ERROR) rc = paragraphPages->FormatParagraph(fc, stored, storedLength, old, oldLength, &done);
+    }
+    if (rc == NO_ERROR && regenerate) rc = RegenerateLvcEntry(start);
+  } while (rc == NO_ERROR && cp < ordered.end);
+  ClearDataCaches(styleChange ? 0xC : 0x8);
+  return rc;
+}
+
+BrmResult DWordModel::PrepareAutoNumberFormat(unsigned short listOverride, bool markList, unsigned char level,
+                                              bool markLevel, DParaFormat* format) {
+  if (format == nullptr) return generalErrNULLPointer;
+  if (listOverride == 0) {
+    format->SetAttributeChange(DParaFormat::kIstd, false);
+    return NO_ERROR;
+  }
+  if (listOverrides == nullptr || listDefinitions == nullptr) return generalErrNotInitialized;
+  int32_t lsid = 0;
+  uint16_t linked = DStyleInfoBinary::kNotInFile;
+  BrmResult rc = listOverrides->GetLsid(listOverride, &lsid);
+  if (rc == NO_ERROR) rc = listDefinitions->GetLinkedStyle(lsid, level, &linked);
+  if (rc != NO_ERROR) return rc;
+  const bool styled = linked != kNoLinkedStyle;
+  format->istd = linked;
+  format->SetAttributeChange(DParaFormat::kIstd, styled);
+  if (markList || styled) {
+    format->list = listOverride;
+    format->SetAttributeChange(DParaFormat::kList, true);
+  }
+  if (markLevel || styled) {
+    format->listLevel = static_cast<uint8_t>(level + 1);
+    format->SetAttributeChange(DParaFormat::kListLevel, true);
+  }
+  return NO_ERROR;
+}
+
+BrmResult DWordModel::ClearInsertionPointFormatting() {
+  if (characterPages == nullptr) return generalErrNotInitialized;
+  characterPages->ClearInsertionPointFormat(true);
+  return NO_ERROR;
+}
+
+}  // namespace lettrino

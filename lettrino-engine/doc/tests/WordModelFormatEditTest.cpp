@@ -1,0 +1,417 @@
+// Character and paragraph formats applied through the binary word model on formats.doc (made by
+// fixtures/make_format_docs.py) and edits.doc (make_edit_doc.py): a table of cases, each read back
+// by the model after the edit, after undo and after redo, and from saved copies opened again.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "lettrino-engine/doc/DWordModel.h"
+#include "lettrino-engine/model/DSelection.h"
+#include "lettrino-engine/store/format/DCharFormat.h"
+#include "lettrino-engine/store/format/DParaFormat.h"
+#include "lettrino-engine/store/tests/support/FakeExtender.h"
+#include "platform/core/VFile.h"
+#include "platform/core/VString.h"
+#include "testsupport/TestSupport.h"
+
+namespace lettrino::test {
+namespace {
+
+struct FormatDocument {
+  explicit FormatDocument(const std::string& name = "formats.doc")
+      : folder(officina::test::MakeTempDir()), extender(folder) {
+    const std::string path =
+        name[0] == '/' ? name : officina::test::SourceDir() + "/lettrino-engine/doc/tests/fixtures/" + name;
+    file.Init(path.c_str());
+    unsigned flags = 0;
+    opened = model.OpenFile(&file, &extender, nullptr, nullptr, nullptr, &flags);
+    unsigned end = 0;
+    if (opened == NO_ERROR) opened = model.GetDomainRange(kDomainMain, nullptr, &end);
+    VString all;
+    if (opened == NO_ERROR) opened = model.GetText(kDomainMain, 0, end, &all);
+    if (opened == NO_ERROR)
+      text.assign(reinterpret_cast<const char16_t*>(all.GetWideStringPointer()), all.GetNumChars());
+  }
+  ~FormatDocument() { model.CloseFile(); }
+
+  unsigned At(const char16_t* word) const {
+    const size_t found = text.find(word);
+    EXPECT_NE(found, std::u16string::npos);
+    return static_cast<unsigned>(found == std::u16string::npos ? 0 : found);
+  }
+  BrmResult Select(std::vector<DSelection> set) {
+    return model.SetSelection(kDomainMain, static_cast<unsigned>(set.size()), set.data(),
+                              static_cast<SelectionSourceType>(1), kNoLimit, kNoLimit);
+  }
+  DCharFormat* Characters(std::vector<DSelection> set) {
+    chars.Clear();
+    EXPECT_EQ(Select(set), NO_ERROR);
+    EXPECT_EQ(model.GetCharacterFormat(kDomainMain, &chars), NO_ERROR);
+    return &chars;
+  }
+  DParaFormat* Paragraphs(std::vector<DSelection> set) {
+    paras.Clear();
+    EXPECT_EQ(Select(set), NO_ERROR);
+    EXPECT_EQ(model.GetParagraphFormat(kDomainMain, &paras), NO_ERROR);
+    return &paras;
+  }
+  // A word's character format, read over the word.
+  DCharFormat* Word(const char16_t* word) {
+    const unsigned at = At(word);
+    return Characters({{at, at + static_cast<unsigned>(std::u16string(word).size())}});
+  }
+  unsigned WordEnd(const char16_t* word) const {
+    return At(word) + static_cast<unsigned>(std::u16string(word).size());
+  }
+  BrmResult Type(unsigned at, const std::u16string& typed) {
+    VString string;
+    string.SetString(reinterpret_cast<const unsigned short*>(typed.data()), static_cast<unsigned>(typed.size()),
+                     VString::kEncodingUTF16LE);
+    BrmResult rc = model.StartLinkedChange(kChangeText, true);
+    DSelection document{at, at}, story{at, at};
+    if (rc == NO_ERROR) rc = model.EditText(&document, &story, &string, model.GetDataChangeMessage(), 0);
+    if (rc == NO_ERROR) rc = model.EndLinkedChange();
+    return rc;
+  }
+
+  std::string folder;
+  FakeExtender extender;
+  VFile file;
+  DWordModel model;
+  std::u16string text;
+  BrmResult opened = NO_ERROR;
+  DCharFormat chars;
+  DParaFormat paras;
+};
+
+struct FormatCase {
+  const char* name;
+  // Applies the format on the opened document.
+  std::function<BrmResult(FormatDocument&)> apply;
+  // Checks the document: edited (after the edit and after redo) or not (the original).
+  std::function<void(FormatDocument&, bool edited)> check;
+};
+
+DCharFormat& Bold(DCharFormat& f, bool on = true) {
+  f.bold = on ? 1 : 0;
+  f.SetAttributeChange(DCharFormat::kBold, true);
+  return f;
+}
+
+BrmResult ApplyCharacters(FormatDocument& d, std::vector<DSelection> set, const std::function<void(DCharFormat&)>& fill) {
+  DCharFormat format;
+  fill(format);
+  BrmResult rc = d.Select(set);
+  return rc == NO_ERROR ? d.model.SetCharacterFormat(&format) : rc;
+}
+
+BrmResult ApplyParagraphs(FormatDocument& d, std::vector<DSelection> set, const std::function<void(DParaFormat&)>& fill) {
+  DParaFormat format;
+  fill(format);
+  BrmResult rc = d.Select(set);
+  return rc == NO_ERROR ? d.model.SetParagraphFormat(&format) : rc;
+}
+
+// The words of formats.doc as the fixture made them.
+void ExpectOriginalWords(FormatDocument& d) {
+  EXPECT_EQ(d.Word(u"Plain")->bold, 0);
+  EXPECT_EQ(d.Word(u"Bold")->bold, 1);
+  EXPECT_EQ(d.Word(u"Italic")->italic, 1);
+  EXPECT_EQ(d.Word(u"Under")->underline, 1);
+}
+
+const std::vector<FormatCase>& CharacterCases() {
+  static const std::vector<FormatCase> cases = {
+      {"bold over a plain word",
+       [](FormatDocument& d) {
+         return ApplyCharacters(d, {{d.At(u"Plain"), d.WordEnd(u"Plain")}}, [](DCharFormat& f) { Bold(f); });
+       },
+       [](FormatDocument& d, bool edited) {
+         EXPECT_EQ(d.Word(u"Plain")->bold, edited ? 1 : 0);
+         EXPECT_EQ(d.Word(u"Italic")->bold, 0);
+         EXPECT_EQ(d.Word(u"Bold")->bold, 1);
+         EXPECT_EQ(d.Word(u"Centred")->bold, 0);
+       }},
+      {"bold inside a run splits it",
+       [](FormatDocument& d) {
+         return ApplyCharacters(d, {{d.At(u"Plain") + 1, d.At(u"Plain") + 3}}, [](DCharFormat& f) { Bold(f); });
+       },
+       [](FormatDocument& d, bool edited) {
+         const unsigned p = d.At(u"Plain");
+         EXPECT_EQ(d.Characters({{p, p + 1}})->bold, 0);
+         EXPECT_EQ(d.Characters({{p + 1, p + 3}})->bold, edited ? 1 : 0);
+         EXPECT_EQ(d.Characters({{p + 3, p + 5}})->bold, 0);
+       }},
+      {"italic over runs of different formats keeps the others",
+       [](FormatDocument& d) {
+         return ApplyCharacters(d, {{d.At(u"Plain"), d.WordEnd(u"Under")}}, [](DCharFormat& f) {
+           f.italic = 1;
+           f.SetAttributeChange(DCharFormat::kItalic, true);
+         });
+       },
+       [](FormatDocument& d, bool edited) {
+         EXPECT_EQ(d.Word(u"Plain")->italic, edited ? 1 : 0);
+         EXPECT_EQ(d.Word(u"Bold")->italic, edited ? 1 : 0);
+         EXPECT_EQ(d.Word(u"Bold")->bold, 1);
+         EXPECT_EQ(d.Word(u"Under")->underline, 1);
+         EXPECT_EQ(d.Word(u"Italic")->italic, 1);
+       }},
+      {"bold off over a bold word",
+       [](FormatDocument& d) {
+         return ApplyCharacters(d, {{d.At(u"Bold"), d.WordEnd(u"Bold")}}, [](DCharFormat& f) { Bold(f, false); });
+       },
+       [](FormatDocument& d, bool edited) { EXPECT_EQ(d.Word(u"Bold")->bold, edited ? 0 : 1); }},
+      {"double underline, size, colour and strike",
+       [](FormatDocument& d) {
+         return ApplyCharacters(d, {{d.At(u"Centred"), d.WordEnd(u"Centred")}}, [](DCharFormat& f) {
+           f.underline = 3;
+           f.size = 40;
+           f.colour = 0xFF0000;
+           f.strike = 1;
+           f.smallCaps = 1;
+           for (unsigned a : {DCharFormat::kUnderline, DCharFormat::kSize, DCharFormat::kColour, DCharFormat::kStrike,
+                              DCharFormat::kSmallCaps})
+             f.SetAttributeChange(a, true);
+         });
+       },
+       [](FormatDocument& d, bool edited) {
+         DCharFormat* f = d.Word(u"Centred");
+         EXPECT_EQ(f->underline, edited ? 3 : 0);
+         EXPECT_EQ(f->size, edited ? 40u : 24u);
+         if (edited) EXPECT_EQ(f->colour, 0xFF0000u);
+         EXPECT_EQ(f->strike, edited ? 1 : 0);
+         EXPECT_EQ(f->smallCaps, edited ? 1 : 0);
+         EXPECT_EQ(d.Word(u"Shown")->size, 24u);
+       }},
+      {"font of the last font table entry",
+       [](FormatDocument& d) {
+         unsigned fonts = 0;
+         EXPECT_EQ(d.model.GetNumFonts(&fonts), NO_ERROR);
+         return ApplyCharacters(d, {{d.At(u"Shown"), d.WordEnd(u"After")}}, [&](DCharFormat& f) {
+           f.fontIndex = static_cast<uint16_t>(fonts - 1);
+           f.SetAttributeChange(DCharFormat::kFontIndex, true);
+         });
+       },
+       [](FormatDocument& d, bool edited) {
+         unsigned fonts = 0;
+         EXPECT_EQ(d.model.GetNumFonts(&fonts), NO_ERROR);
+         const uint16_t original = d.Word(u"Plain")->fontIndex;
+         ASSERT_NE(original, fonts - 1);
+         EXPECT_EQ(d.Word(u"Shown")->fontIndex, edited ? fonts - 1 : original);
+         EXPECT_EQ(d.Word(u"After")->fontIndex, edited ? fonts - 1 : original);
+       }},
+      {"two selections at once",
+       [](FormatDocument& d) {
+         return ApplyCharacters(d, {{d.At(u"Plain"), d.WordEnd(u"Plain")}, {d.At(u"Styled"), d.WordEnd(u"Styled")}},
+                                [](DCharFormat& f) {
+                                  f.italic = 1;
+                                  f.SetAttributeChange(DCharFormat::kItalic, true);
+                                });
+       },
+       [](FormatDocument& d, bool edited) {
+         EXPECT_EQ(d.Word(u"Plain")->italic, edited ? 1 : 0);
+         EXPECT_EQ(d.Word(u"Styled")->italic, edited ? 1 : 0);
+         EXPECT_EQ(d.Word(u"Bold")->italic, 0);
+       }},
+      {"bold at a caret before a paragraph mark formats the mark",
+       [](FormatDocument& d) {
+         return ApplyCharacters(d, {{d.WordEnd(u"Centred"), d.WordEnd(u"Centred")}}, [](DCharFormat& f) { Bold(f); });
+       },
+       [](FormatDocument& d, bool edited) {
+         const unsigned mark = d.WordEnd(u"Centred");
+         EXPECT_EQ(d.Characters({{mark, mark + 1}})->bold, edited ? 1 : 0);
+         EXPECT_EQ(d.Word(u"Centred")->bold, 0);
+       }},
+  };
+  return cases;
+}
+
+const std::vector<FormatCase>& ParagraphCases() {
+  static const std::vector<FormatCase> cases = {
+      {"right alignment at a caret",
+       [](FormatDocument& d) {
+         return ApplyParagraphs(d, {{d.At(u"Plain") + 2, d.At(u"Plain") + 2}}, [](DParaFormat& f) {
+           f.alignment = 2;
+           f.SetAttributeChange(DParaFormat::kAlignment, true);
+         });
+       },
+       [](FormatDocument& d, bool edited) {
+         EXPECT_EQ(d.Paragraphs({{d.At(u"Bold"), d.At(u"Bold")}})->alignment, edited ? 2 : 0);
+         EXPECT_EQ(d.Paragraphs({{d.At(u"Centred"), d.At(u"Centred")}})->alignment, 1);
+         EXPECT_EQ(d.Word(u"Bold")->bold, 1);
+       }},
+      {"indents over two paragraphs",
+       [](FormatDocument& d) {
+         return ApplyParagraphs(d, {{d.At(u"Under"), d.At(u"Centred") + 1}}, [](DParaFormat& f) {
+           f.leftIndent = 720;
+           f.rightIndent = 360;
+           f.firstLineIndent = 240;
+           for (unsigned a : {DParaFormat::kLeftIndent, DParaFormat::kRightIndent, DParaFormat::kFirstLineIndent})
+             f.SetAttributeChange(a, true);
+         });
+       },
+       [](FormatDocument& d, bool edited) {
+         for (const char16_t* word : {u"Plain", u"Centred"}) {
+           DParaFormat* f = d.Paragraphs({{d.At(word), d.At(word)}});
+           EXPECT_EQ(f->leftIndent, edited ? 720 : word[0] == u'C' ? 1440 : 0);
+           EXPECT_EQ(f->rightIndent, edited ? 360 : 0);
+           EXPECT_EQ(f->firstLineIndent, edited ? 240 : 0);
+           EXPECT_EQ(f->alignment, word[0] == u'C' ? 1 : 0);
+         }
+         EXPECT_EQ(d.Paragraphs({{d.At(u"Shown"), d.At(u"Shown")}})->leftIndent, 0);
+       }},
+      {"spacing and exact line spacing",
+       [](FormatDocument& d) {
+         return ApplyParagraphs(d, {{d.At(u"Shown"), d.At(u"Shown")}}, [](DParaFormat& f) {
+           f.spaceBefore = 240;
+           f.spaceAfter = 120;
+           f.SetLineSpacing(360, true, false);
+           for (unsigned a : {DParaFormat::kSpaceBefore, DParaFormat::kSpaceAfter, DParaFormat::kLineSpacing})
+             f.SetAttributeChange(a, true);
+         });
+       },
+       [](FormatDocument& d, bool edited) {
+         DParaFormat* f = d.Paragraphs({{d.At(u"After"), d.At(u"After")}});
+         if (edited) {
+           EXPECT_EQ(f->spaceBefore, 240);
+           EXPECT_EQ(f->spaceAfter, 120);
+           EXPECT_EQ(f->lineSpacing, 360u);
+           EXPECT_EQ(f->lineSpacingExactly, 1);
+         } else {
+           EXPECT_NE(f->spaceBefore, 240);
+           EXPECT_EQ(f->lineSpacingExactly, 0);
+         }
+       }},
+      {"the heading's style by istd on a plain paragraph",
+       [](FormatDocument& d) {
+         const int32_t heading = d.Paragraphs({{d.At(u"Styled"), d.At(u"Styled")}})->istd;
+         return ApplyParagraphs(d, {{d.At(u"Shown"), d.At(u"Shown")}}, [&](DParaFormat& f) {
+           f.istd = heading;
+           f.SetAttributeChange(DParaFormat::kIstd, true);
+         });
+       },
+       [](FormatDocument& d, bool edited) {
+         const int32_t heading = d.Paragraphs({{d.At(u"Styled"), d.At(u"Styled")}})->istd;
+         ASSERT_NE(heading, 0);
+         EXPECT_EQ(d.Paragraphs({{d.At(u"Shown"), d.At(u"Shown")}})->istd, edited ? heading : 0);
+         EXPECT_EQ(d.Word(u"Shown")->bold, edited ? 1 : 0);
+         EXPECT_EQ(d.Paragraphs({{d.At(u"Plain"), d.At(u"Plain")}})->istd, 0);
+       }},
+  };
+  return cases;
+}
+
+void RunCases(const std::vector<FormatCase>& cases) {
+  for (const FormatCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    FormatDocument doc;
+    ASSERT_EQ(doc.opened, NO_ERROR);
+    c.check(doc, false);
+    ExpectOriginalWords(doc);
+    ASSERT_EQ(c.apply(doc), NO_ERROR);
+    c.check(doc, true);
+    EXPECT_EQ(doc.model.VerifyData(), NO_ERROR);
+    ASSERT_EQ(doc.model.Undo(), NO_ERROR);
+    c.check(doc, false);
+    ExpectOriginalWords(doc);
+    ASSERT_EQ(doc.model.Redo(), NO_ERROR);
+    c.check(doc, true);
+    EXPECT_EQ(doc.model.VerifyData(), NO_ERROR);
+  }
+}
+
+TEST(WordModelFormatEdit, CharacterFormatsReadBackAfterEditUndoAndRedo) { RunCases(CharacterCases()); }
+
+TEST(WordModelFormatEdit, ParagraphFormatsReadBackAfterEditUndoAndRedo) { RunCases(ParagraphCases()); }
+
+// Every case saved after the edit and after undo: the copies opened again read as edited and as
+// the original.
+TEST(WordModelFormatEdit, SavedCopiesReadAsEditedAndUndone) {
+  const std::string out = officina::test::MakeTempDir();
+  std::vector<const FormatCase*> all;
+  for (const FormatCase& c : CharacterCases()) all.push_back(&c);
+  for (const FormatCase& c : ParagraphCases()) all.push_back(&c);
+  int n = 0;
+  for (const FormatCase* c : all) {
+    SCOPED_TRACE(c->name);
+    std::string edited, undone;
+    {
+      FormatDocument doc;
+      ASSERT_EQ(doc.opened, NO_ERROR);
+      ASSERT_EQ(c->apply(doc), NO_ERROR);
+      for (std::string* path : {&edited, &undone}) {
+        *path = out + "/case" + std::to_string(n++) + ".doc";
+        VFile copy;
+        ASSERT_EQ(copy.Init(path->c_str()), NO_ERROR);
+        ASSERT_EQ(doc.model.CopyFileAs(&copy), NO_ERROR);
+        if (path == &edited) ASSERT_EQ(doc.model.Undo(), NO_ERROR);
+      }
+    }
+    FormatDocument reopened(edited);
+    ASSERT_EQ(reopened.opened, NO_ERROR);
+    c->check(reopened, true);
+    EXPECT_EQ(reopened.model.VerifyData(), NO_ERROR);
+    FormatDocument original(undone);
+    ASSERT_EQ(original.opened, NO_ERROR);
+    c->check(original, false);
+    ExpectOriginalWords(original);
+  }
+}
+
+// Bold at a caret changes nothing in the document; the text typed there is bold, and a caret that
+// moves away forgets the waiting format.
+TEST(WordModelFormatEdit, CaretFormatWaitsForTypedText) {
+  FormatDocument doc;
+  ASSERT_EQ(doc.opened, NO_ERROR);
+  const unsigned caret = doc.At(u"Plain") + 2;
+  unsigned changeBefore = 0, changeAfter = 0;
+  ASSERT_EQ(doc.model.GetChangeLog()->GetPosition(&changeBefore), NO_ERROR);
+  DCharFormat bold;
+  ASSERT_EQ(doc.Select({{caret, caret}}), NO_ERROR);
+  ASSERT_EQ(doc.model.SetCharacterFormat(&Bold(bold)), NO_ERROR);
+  ASSERT_EQ(doc.model.GetChangeLog()->GetPosition(&changeAfter), NO_ERROR);
+  EXPECT_EQ(changeAfter, changeBefore);
+  ASSERT_EQ(doc.Type(caret, u"xy"), NO_ERROR);
+  EXPECT_EQ(doc.Characters({{caret, caret + 2}})->bold, 1);
+  EXPECT_FALSE(doc.chars.GetAttributeIndeterminate(DCharFormat::kBold));
+  EXPECT_EQ(doc.Characters({{caret + 2, caret + 5}})->bold, 0);
+  EXPECT_EQ(doc.Characters({{caret - 2, caret}})->bold, 0);
+  EXPECT_EQ(doc.model.VerifyData(), NO_ERROR);
+  // Italic waits at another caret, the caret moves: typed text takes the text's own format.
+  const unsigned other = doc.At(u"Shown") + 1;
+  DCharFormat italic;
+  italic.italic = 1;
+  italic.SetAttributeChange(DCharFormat::kItalic, true);
+  ASSERT_EQ(doc.Select({{other, other}}), NO_ERROR);
+  ASSERT_EQ(doc.model.SetCharacterFormat(&italic), NO_ERROR);
+  ASSERT_EQ(doc.Select({{other + 1, other + 1}}), NO_ERROR);
+  ASSERT_EQ(doc.Type(other + 1, u"z"), NO_ERROR);
+  EXPECT_EQ(doc.Characters({{other + 1, other + 2}})->italic, 0);
+  // Cleared explicitly.
+  ASSERT_EQ(doc.Select({{other + 1, other + 1}}), NO_ERROR);
+  ASSERT_EQ(doc.model.SetCharacterFormat(&italic), NO_ERROR);
+  ASSERT_EQ(doc.model.ClearInsertionPointFormatting(), NO_ERROR);
+  ASSERT_EQ(doc.Type(other + 1, u"w"), NO_ERROR);
+  EXPECT_EQ(doc.Characters({{other + 1, other + 2}})->italic, 0);
+}
+
+// Refusals change nothing.
+TEST(WordModelFormatEdit, NullFormatsAreRefused) {
+  FormatDocument doc;
+  ASSERT_EQ(doc.opened, NO_ERROR);
+  EXPECT_EQ(doc.model.SetCharacterFormat(nullptr), generalErrNULLPointer);
+  EXPECT_EQ(doc.model.SetParagraphFormat(nullptr), generalErrNULLPointer);
+  DCharFormat format;
+  EXPECT_EQ(doc.model.SetCharacterFormatSingleSelection(&format, nullptr), generalErrNULLPointer);
+  DParaFormat para;
+  para.istd = 0x7FFF;
+  para.SetAttributeChange(DParaFormat::kIstd, true);
+  const DSelection range{0, 1};
+  EXPECT_EQ(doc.model.SetParagraphFormatSingleSelection(&para, &range, false, false), generalErrInvalidParameter);
+  ExpectOriginalWords(doc);
+}
+
+}  // namespace
+}  // namespace lettrino::test
