@@ -397,6 +397,231 @@ TEST(WordModelFormatEdit, CaretFormatWaitsForTypedText) {
   EXPECT_EQ(doc.Characters({{other + 1, other + 2}})->italic, 0);
 }
 
+wdSmallPAP Pap(FormatDocument& d, unsigned cp) {
+  wdSmallPAP pap;
+  EXPECT_EQ(d.model.GetParagraphFormat(kDomainMain, cp, nullptr, nullptr, &pap), NO_ERROR);
+  return pap;
+}
+
+// Styles, clearing them and the indent step on formats.doc, each undone and redone.
+const std::vector<FormatCase>& StyleAndIndentCases() {
+  static const std::vector<FormatCase> cases = {
+      {"clear styles inside one paragraph resets the character style only",
+       [](FormatDocument& d) {
+         EXPECT_EQ(d.Select({{d.At(u"Styled") + 1, d.At(u"Styled") + 3}}), NO_ERROR);
+         return d.model.ClearStyles();
+       },
+       [](FormatDocument& d, bool) { EXPECT_NE(Pap(d, d.At(u"Styled")).istd, 0); }},
+      {"clear styles over two paragraphs gives both the normal style",
+       [](FormatDocument& d) {
+         EXPECT_EQ(d.Select({{d.At(u"After"), d.At(u"Styled") + 2}}), NO_ERROR);
+         return d.model.ClearStyles();
+       },
+       [](FormatDocument& d, bool edited) {
+         EXPECT_EQ(Pap(d, d.At(u"Styled")).istd == 0, edited);
+         EXPECT_EQ(Pap(d, d.At(u"Shown")).istd, 0);
+         EXPECT_EQ(d.Word(u"Styled")->bold, edited ? 0 : 1);
+       }},
+      {"clear styles at a caret",
+       [](FormatDocument& d) {
+         EXPECT_EQ(d.Select({{d.At(u"Styled") + 2, d.At(u"Styled") + 2}}), NO_ERROR);
+         return d.model.ClearStyles();
+       },
+       [](FormatDocument& d, bool edited) { EXPECT_EQ(Pap(d, d.At(u"Styled")).istd == 0, edited); }},
+      {"increase indent on a plain paragraph",
+       [](FormatDocument& d) {
+         EXPECT_EQ(d.Select({{d.At(u"Shown"), d.At(u"Shown")}}), NO_ERROR);
+         return d.model.IncreaseIndent();
+       },
+       [](FormatDocument& d, bool edited) {
+         EXPECT_EQ(Pap(d, d.At(u"Shown")).dxaLeft, edited ? 720 : 0);
+         EXPECT_EQ(Pap(d, d.At(u"Plain")).dxaLeft, 0);
+       }},
+      {"decrease indent at 0 goes below the margin, 1440 goes to 720",
+       [](FormatDocument& d) {
+         EXPECT_EQ(d.Select({{d.At(u"Shown"), d.At(u"Shown")}, {d.At(u"Centred"), d.At(u"Centred")}}), NO_ERROR);
+         return d.model.DecreaseIndent();
+       },
+       [](FormatDocument& d, bool edited) {
+         EXPECT_EQ(Pap(d, d.At(u"Shown")).dxaLeft, edited ? -720 : 0);
+         EXPECT_EQ(Pap(d, d.At(u"Centred")).dxaLeft, edited ? 720 : 1440);
+       }},
+      {"increase indent on a list paragraph goes one level deeper",
+       [](FormatDocument& d) {
+         EXPECT_EQ(d.Select({{d.At(u"Listed"), d.At(u"Listed")}}), NO_ERROR);
+         return d.model.IncreaseIndent();
+       },
+       [](FormatDocument& d, bool edited) {
+         const wdSmallPAP pap = Pap(d, d.At(u"Listed"));
+         EXPECT_NE(pap.ilfo, 0);
+         EXPECT_EQ(pap.ilvl, edited ? 1 : 0);
+       }},
+      {"a paragraph style by index: default paragraph font for the text, hyperlink style for link results",
+       [](FormatDocument& d) {
+         const int32_t heading = d.Paragraphs({{d.At(u"Styled"), d.At(u"Styled")}})->styleIndex;
+         return ApplyParagraphs(d, {{d.At(u"Link"), d.At(u"Link")}, {d.At(u"Shown"), d.At(u"Shown")}},
+                                [&](DParaFormat& f) {
+                                  f.styleIndex = heading;
+                                  f.SetAttributeChange(DParaFormat::kStyleIndex, true);
+                                });
+       },
+       [](FormatDocument& d, bool edited) {
+         const int16_t heading = Pap(d, d.At(u"Styled")).istd;
+         EXPECT_EQ(Pap(d, d.At(u"Link")).istd == heading, edited);
+         EXPECT_EQ(Pap(d, d.At(u"Shown")).istd == heading, edited);
+         unsigned hyperlink = 0, plainFont = 0;
+         const bool hasHyperlink = d.model.GetStyleIndexFromLocaleStyleId(85, &hyperlink) == NO_ERROR;
+         const bool hasPlainFont = d.model.GetStyleIndexFromLocaleStyleId(65, &plainFont) == NO_ERROR;
+         if (!edited) return;
+         DCharFormat* link = d.Word(u"Link");
+         if (hasHyperlink)
+           EXPECT_EQ(link->styleIndex, static_cast<int32_t>(hyperlink));
+         else
+           EXPECT_EQ(link->underline, 1);
+         if (hasPlainFont) EXPECT_EQ(d.Word(u"After")->styleIndex, static_cast<int32_t>(plainFont));
+         // Hidden text stays hidden.
+         EXPECT_EQ(d.text.find(u"Hidden") != std::u16string::npos, true);
+       }},
+      {"a list change drops the paragraph's own indents",
+       [](FormatDocument& d) {
+         DParaFormat* listed = d.Paragraphs({{d.At(u"Listed"), d.At(u"Listed")}});
+         const uint16_t list = listed->list;
+         BrmResult rc = ApplyParagraphs(d, {{d.At(u"Shown"), d.At(u"Shown")}}, [](DParaFormat& f) {
+           f.leftIndent = 300;
+           f.SetAttributeChange(DParaFormat::kLeftIndent, true);
+         });
+         if (rc != NO_ERROR) return rc;
+         return ApplyParagraphs(d, {{d.At(u"Shown"), d.At(u"Shown")}}, [&](DParaFormat& f) {
+           f.list = list;
+           f.listLevel = 1;
+           f.SetAttributeChange(DParaFormat::kList, true);
+           f.SetAttributeChange(DParaFormat::kListLevel, true);
+         });
+       },
+       [](FormatDocument& d, bool edited) {
+         const wdSmallPAP pap = Pap(d, d.At(u"Shown"));
+         EXPECT_EQ(pap.ilfo != 0, edited);
+         EXPECT_EQ(pap.dxaLeft, edited ? 1440 : 300);
+       }},
+  };
+  return cases;
+}
+
+TEST(WordModelFormatEdit, StylesAndIndentReadBackAfterEditUndoAndRedo) {
+  for (const FormatCase& c : StyleAndIndentCases()) {
+    SCOPED_TRACE(c.name);
+    FormatDocument doc;
+    ASSERT_EQ(doc.opened, NO_ERROR);
+    ASSERT_EQ(c.apply(doc), NO_ERROR);
+    c.check(doc, true);
+    EXPECT_EQ(doc.model.VerifyData(), NO_ERROR);
+    ASSERT_EQ(doc.model.Undo(), NO_ERROR);
+    // A two-step case undoes its last step only.
+    if (std::string(c.name).find("list change") == std::string::npos) {
+      c.check(doc, false);
+      ExpectOriginalWords(doc);
+    }
+    ASSERT_EQ(doc.model.Redo(), NO_ERROR);
+    c.check(doc, true);
+  }
+}
+
+TEST(WordModelFormatEdit, IndentStopsAtTheOuterListLevels) {
+  FormatDocument doc;
+  ASSERT_EQ(doc.opened, NO_ERROR);
+  const unsigned listed = doc.At(u"Listed");
+  ASSERT_EQ(doc.Select({{listed, listed}}), NO_ERROR);
+  ASSERT_EQ(doc.model.DecreaseIndent(), NO_ERROR);
+  EXPECT_EQ(Pap(doc, listed).ilvl, 0);
+  EXPECT_NE(Pap(doc, listed).ilfo, 0);
+  ASSERT_EQ(ApplyParagraphs(doc, {{listed, listed}}, [](DParaFormat& f) {
+              f.listLevel = 9;
+              f.SetAttributeChange(DParaFormat::kListLevel, true);
+            }),
+            NO_ERROR);
+  EXPECT_EQ(Pap(doc, listed).ilvl, 8);
+  ASSERT_EQ(doc.model.IncreaseIndent(), NO_ERROR);
+  EXPECT_EQ(Pap(doc, listed).ilvl, 8);
+  ASSERT_EQ(doc.model.DecreaseIndent(), NO_ERROR);
+  EXPECT_EQ(Pap(doc, listed).ilvl, 7);
+}
+
+// Main text of edits.doc: "Alpha one|Beta two|Gamma|A1#B1##A2#B2##Omega|".
+constexpr unsigned kEditA1 = 25, kEditRowEnd = 31, kEditA2 = 32, kEditB2 = 35, kEditOmega = 39;
+
+TEST(WordModelFormatEdit, RowMarksKeepTheirPropertiesUnderStylesAndIndents) {
+  FormatDocument doc("edits.doc");
+  ASSERT_EQ(doc.opened, NO_ERROR);
+  // Any paragraph style of the document other than the normal one.
+  int16_t body = 0;
+  unsigned styles = 0;
+  ASSERT_EQ(doc.model.GetNumStyles(&styles), NO_ERROR);
+  for (unsigned i = 0; i < styles && body == 0; ++i) {
+    VString name;
+    ltn_style_type type{};
+    const unsigned istd = doc.model.GetIstdFromStyleIndex(i);
+    if (doc.model.GetStyleInformation(i, &name, &type) == NO_ERROR && type != LTN_STYLE_TYPE_CHARACTER &&
+        istd != 0 && istd < 0x0FFF)
+      body = static_cast<int16_t>(istd);
+  }
+  ASSERT_NE(body, 0);
+  ASSERT_NE(body, Pap(doc, kEditA1).istd);
+  const wdSmallPAP rowBefore = Pap(doc, kEditRowEnd);
+  ASSERT_EQ(ApplyParagraphs(doc, {{kEditA1, kEditB2 + 1}}, [&](DParaFormat& f) {
+              f.istd = body;
+              f.SetAttributeChange(DParaFormat::kIstd, true);
+            }),
+            NO_ERROR);
+  for (unsigned cp : {kEditA1, kEditA2, kEditB2}) {
+    SCOPED_TRACE(cp);
+    EXPECT_EQ(Pap(doc, cp).istd, body);
+    EXPECT_EQ(Pap(doc, cp).fInTable, 1);
+  }
+  EXPECT_EQ(Pap(doc, kEditRowEnd).istd, rowBefore.istd);
+  EXPECT_EQ(Pap(doc, kEditRowEnd).fTtp, 1);
+  unsigned start = 0, end = 0;
+  EXPECT_EQ(doc.model.GetRowFormat(kDomainMain, kEditA2, 1, &start, &end, nullptr), NO_ERROR);
+  EXPECT_EQ(end, kEditOmega);
+  ASSERT_EQ(doc.Select({{kEditA1, kEditA2 + 1}}), NO_ERROR);
+  ASSERT_EQ(doc.model.IncreaseIndent(), NO_ERROR);
+  EXPECT_EQ(Pap(doc, kEditA1).dxaLeft, 720);
+  EXPECT_EQ(Pap(doc, kEditA2).dxaLeft, 720);
+  EXPECT_EQ(Pap(doc, kEditRowEnd).dxaLeft, rowBefore.dxaLeft);
+  EXPECT_EQ(doc.model.VerifyData(), NO_ERROR);
+  ASSERT_EQ(doc.model.Undo(), NO_ERROR);
+  ASSERT_EQ(doc.model.Undo(), NO_ERROR);
+  EXPECT_NE(Pap(doc, kEditA1).istd, body);
+  EXPECT_EQ(Pap(doc, kEditA1).dxaLeft, 0);
+}
+
+// A footnote's text formatted in its own story.
+TEST(WordModelFormatEdit, FormatsInTheFootnoteStory) {
+  FormatDocument doc("edit_notes.doc");
+  ASSERT_EQ(doc.opened, NO_ERROR);
+  unsigned end = 0;
+  ASSERT_EQ(doc.model.GetDomainRange(kDomainFootnote, nullptr, &end), NO_ERROR);
+  ASSERT_GT(end, 4u);
+  const DSelection range{0, end - 1};
+  auto bold = [&]() {
+    DCharFormat f;
+    EXPECT_EQ(doc.model.SetSelection(kDomainFootnote, 1, &range, static_cast<SelectionSourceType>(1), kNoLimit,
+                                     kNoLimit),
+              NO_ERROR);
+    EXPECT_EQ(doc.model.GetCharacterFormat(kDomainFootnote, &f), NO_ERROR);
+    return f.GetAttributeIndeterminate(DCharFormat::kBold) ? 2 : f.bold;
+  };
+  EXPECT_EQ(bold(), 0);
+  DCharFormat format;
+  ASSERT_EQ(doc.model.SetCharacterFormat(&Bold(format)), NO_ERROR);
+  EXPECT_EQ(bold(), 1);
+  EXPECT_EQ(doc.Word(u"Note")->bold, 0);
+  EXPECT_EQ(doc.model.VerifyData(), NO_ERROR);
+  ASSERT_EQ(doc.model.Undo(), NO_ERROR);
+  EXPECT_EQ(bold(), 0);
+  ASSERT_EQ(doc.model.Redo(), NO_ERROR);
+  EXPECT_EQ(bold(), 1);
+}
+
 // Refusals change nothing.
 TEST(WordModelFormatEdit, NullFormatsAreRefused) {
   FormatDocument doc;
