@@ -3,7 +3,10 @@
 // by the model after the edit, after undo and after redo, and from saved copies opened again.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
+#include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -14,6 +17,8 @@
 #include "lettrino-engine/store/tests/support/FakeExtender.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VString.h"
+#include "testsupport/LibreOffice.h"
+#include "testsupport/OracleCache.h"
 #include "testsupport/TestSupport.h"
 
 namespace lettrino::test {
@@ -326,6 +331,56 @@ TEST(WordModelFormatEdit, CharacterFormatsReadBackAfterEditUndoAndRedo) { RunCas
 
 TEST(WordModelFormatEdit, ParagraphFormatsReadBackAfterEditUndoAndRedo) { RunCases(ParagraphCases()); }
 
+// LibreOffice's reading of every word of the saved copies (lo_format_words.py) against the model's
+// reading of the same copy: bold, italic, underline, size, colour, strike, small caps, alignment and
+// the left indent of paragraphs outside lists.
+void CompareWithLibreOffice(const std::vector<std::string>& files) {
+  if (!officina::test::LibreOfficeAvailable()) {
+    std::printf("%s\n", officina::test::kLibreOfficeAbsent);
+    return;
+  }
+  std::string out;
+  ASSERT_EQ(0, officina::test::RunPythonCached(officina::test::SourceDir() + "/lettrino-engine/doc/tests/lo_format_words.py",
+                                               files, &out));
+  std::unique_ptr<FormatDocument> doc;
+  std::istringstream lines(out);
+  std::string line, file;
+  unsigned words = 0, documents = 0;
+  while (std::getline(lines, line)) {
+    std::vector<std::string> f;
+    std::istringstream fields(line);
+    for (std::string field; std::getline(fields, field, '\t');) f.push_back(field);
+    if (line.rfind("F ", 0) == 0) {
+      file = line.substr(2);
+      doc.reset(new FormatDocument(file));
+      EXPECT_EQ(doc->opened, NO_ERROR) << file;
+      ++documents;
+      continue;
+    }
+    ASSERT_NE(line.rfind("R ", 0), 0u) << file << ": " << line;
+    if (f.size() != 12 || f[0] != "W" || doc == nullptr) continue;
+    SCOPED_TRACE(file + " " + f[1]);
+    const std::u16string word(f[1].begin(), f[1].end());
+    if (doc->text.find(word) == std::u16string::npos) continue;
+    const DCharFormat* c = doc->Word(word.c_str());
+    const int underline = c->underline == 3 ? 2 : c->underline;
+    EXPECT_EQ(std::to_string(c->bold), f[2]);
+    EXPECT_EQ(std::to_string(c->italic), f[3]);
+    EXPECT_EQ(std::to_string(underline), f[4]);
+    EXPECT_EQ(std::to_string(c->size), f[5]);
+    if (f[6] != "-1" && f[1] != "Link") EXPECT_EQ(std::to_string(c->colour), f[6]);
+    EXPECT_EQ(std::to_string(c->strike), f[7]);
+    EXPECT_EQ(std::to_string(c->smallCaps), f[8]);
+    const DParaFormat* p = doc->Paragraphs({{doc->At(word.c_str()), doc->At(word.c_str())}});
+    const int adjust[] = {0, 3, 1, 2};
+    if (p->alignment >= 0 && p->alignment < 4) EXPECT_EQ(std::to_string(adjust[p->alignment]), f[9]);
+    if (f[11] == "0") EXPECT_NEAR(p->leftIndent * 2540.0 / 1440.0, std::stod(f[10]), 2.0);
+    ++words;
+  }
+  EXPECT_EQ(documents, files.size());
+  std::printf("LibreOffice read %u words in %u saved copies as the model does\n", words, documents);
+}
+
 // Every case saved after the edit and after undo: the copies opened again read as edited and as
 // the original.
 TEST(WordModelFormatEdit, SavedCopiesReadAsEditedAndUndone) {
@@ -334,6 +389,7 @@ TEST(WordModelFormatEdit, SavedCopiesReadAsEditedAndUndone) {
   for (const FormatCase& c : CharacterCases()) all.push_back(&c);
   for (const FormatCase& c : ParagraphCases()) all.push_back(&c);
   int n = 0;
+  std::vector<std::string> files;
   for (const FormatCase* c : all) {
     SCOPED_TRACE(c->name);
     std::string edited, undone;
@@ -357,7 +413,10 @@ TEST(WordModelFormatEdit, SavedCopiesReadAsEditedAndUndone) {
     ASSERT_EQ(original.opened, NO_ERROR);
     c->check(original, false);
     ExpectOriginalWords(original);
+    files.push_back(edited);
+    files.push_back(undone);
   }
+  CompareWithLibreOffice(files);
 }
 
 // Bold at a caret changes nothing in the document; the text typed there is bold, and a caret that
