@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "lettrino-engine/doc/DWordModel.h"
+#include "lettrino-engine/doc/tests/StoryText.h"
 #include "lettrino-engine/model/DSelection.h"
 #include "lettrino-engine/store/format/DCharFormat.h"
 #include "lettrino-engine/store/format/DParaFormat.h"
@@ -228,6 +229,21 @@ const std::vector<FormatCase>& CharacterCases() {
          const unsigned mark = d.WordEnd(u"Centred");
          EXPECT_EQ(d.Characters({{mark, mark + 1}})->bold, edited ? 1 : 0);
          EXPECT_EQ(d.Word(u"Centred")->bold, 0);
+       }},
+      {"bold at a caret, then typed text",
+       [](FormatDocument& d) {
+         const unsigned caret = d.WordEnd(u"Plain");
+         BrmResult rc = ApplyCharacters(d, {{caret, caret}}, [](DCharFormat& f) { Bold(f); });
+         if (rc == NO_ERROR) rc = d.Type(caret, u"Zq");
+         if (rc == NO_ERROR) rc = d.Select({{caret + 2, caret + 2}});
+         return rc;
+       },
+       [](FormatDocument& d, bool edited) {
+         const std::string text = StoryText(d.model, kDomainMain);
+         EXPECT_EQ(text.find("PlainZq ") != std::string::npos, edited) << text;
+         const unsigned at = static_cast<unsigned>(text.find("Plain"));
+         if (edited) EXPECT_EQ(d.Characters({{at + 5, at + 7}})->bold, 1);
+         EXPECT_EQ(d.Characters({{at, at + 5}})->bold, 0);
        }},
   };
   return cases;
