@@ -272,6 +272,12 @@ class DWordModel : public DWordModelBase, private IDocWorkingFileSteps {
   BrmResult CreateListDefinition(IListFormat*, unsigned*) override;
   BrmResult ClearInsertionPointFormatting() override;
   BrmResult ModelSpecificSave(VFile* file, unsigned char inPlace, unsigned* check) override;
+  // One character given a grpprl as a linked format change; applied stays false when it has it already.
+  BrmResult ApplyChpxGrpprlAsLinkedChange(int textboxId, unsigned cp, const uint8_t* grpprl, uint32_t length,
+                                          bool* applied);
+  // A field's marks (story offsets; kNoFieldMark for one that is missing) made special characters.
+  static constexpr unsigned kNoFieldMark = 0x7FFE7FFE;
+  BrmResult FormatFieldDefinitionAsLinkedChange(unsigned begin, unsigned separator, unsigned end);
 
  private:
   // The tracked-change plexes' data ranges, kept by the save state across a suspension.

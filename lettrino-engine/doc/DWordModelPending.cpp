@@ -18,8 +18,6 @@ BrmResult DWordModel::RemoveHyperlinkInternal(unsigned, bool, unsigned*) { retur
 BrmResult DWordModel::AddBookmarkInternal(unsigned, unsigned, const VString*) { return generalErrNotImplemented; }
 BrmResult DWordModel::RenameBookmarkInternal(unsigned, const VString*) { return generalErrNotImplemented; }
 BrmResult DWordModel::DeleteBookmarkInternal(unsigned) { return generalErrNotImplemented; }
-BrmResult DWordModel::CheckPreserveAutoNumberFormatRule(const DSelection*, bool*, char**, unsigned*) { return generalErrNotImplemented; }
-BrmResult DWordModel::ApplyPreserveAutoNumberFormatRule(unsigned, char*, unsigned) { return generalErrNotImplemented; }
 BrmResult DWordModel::UpdateRowFormat(wdSmallTAP*, unsigned, unsigned) { return generalErrNotImplemented; }
 BrmResult DWordModel::CreateListDefinition(IListFormat*, unsigned*) { return generalErrNotImplemented; }
 }  // namespace lettrino

@@ -12,6 +12,7 @@
 
 #include "lettrino-engine/doc/DWordModel.h"
 #include "lettrino-engine/doc/tests/StoryText.h"
+#include "lettrino-engine/model/DGenericChange.h"
 #include "lettrino-engine/model/DSelection.h"
 #include "lettrino-engine/store/format/DCharFormat.h"
 #include "lettrino-engine/store/format/DParaFormat.h"
@@ -695,6 +696,61 @@ TEST(WordModelFormatEdit, FormatsInTheFootnoteStory) {
   EXPECT_EQ(bold(), 0);
   ASSERT_EQ(doc.model.Redo(), NO_ERROR);
   EXPECT_EQ(bold(), 1);
+}
+
+// Single characters given a grpprl as linked format changes: a field's marks made special, the
+// list paragraph mark's format kept for a new paragraph mark.
+TEST(WordModelFormatEdit, SingleCharacterFormatsAsLinkedChanges) {
+  FormatDocument doc;
+  ASSERT_EQ(doc.opened, NO_ERROR);
+  const unsigned plain = doc.At(u"Plain");
+  const uint8_t bold[] = {0x35, 0x08, 0x01};
+  bool applied = false;
+  ASSERT_EQ(doc.model.SetDataDomain(kDomainMain), NO_ERROR);
+  ASSERT_EQ(doc.model.ApplyChpxGrpprlAsLinkedChange(DGenericChange::kNoTextbox, plain, bold, 3, &applied), NO_ERROR);
+  EXPECT_TRUE(applied);
+  ASSERT_EQ(doc.model.ApplyChpxGrpprlAsLinkedChange(DGenericChange::kNoTextbox, plain, bold, 3, &applied), NO_ERROR);
+  EXPECT_FALSE(applied);
+  ASSERT_EQ(doc.model.ApplyChpxGrpprlAsLinkedChange(DGenericChange::kNoTextbox, plain, nullptr, 0, &applied), NO_ERROR);
+  EXPECT_FALSE(applied);
+  ASSERT_EQ(doc.model.EndLinkedChange(), NO_ERROR);
+  EXPECT_EQ(doc.Characters({{plain, plain + 1}})->bold, 1);
+  EXPECT_EQ(doc.Characters({{plain + 1, plain + 2}})->bold, 0);
+  ASSERT_EQ(doc.model.Undo(), NO_ERROR);
+  EXPECT_EQ(doc.Characters({{plain, plain + 1}})->bold, 0);
+
+  // Marks of a field: the first and last letters of "Under" become special characters.
+  const unsigned under = doc.At(u"Under");
+  ASSERT_EQ(doc.model.SetDataDomain(kDomainMain), NO_ERROR);
+  ASSERT_EQ(doc.model.FormatFieldDefinitionAsLinkedChange(under, DWordModel::kNoFieldMark, under + 4), NO_ERROR);
+  ASSERT_EQ(doc.model.EndLinkedChange(), NO_ERROR);
+  EXPECT_EQ(doc.model.VerifyData(), NO_ERROR);
+  EXPECT_EQ(doc.Characters({{under, under + 5}})->underline, 1);
+  ASSERT_EQ(doc.model.Undo(), NO_ERROR);
+
+  // The list paragraph's mark format: the rule applies in the list paragraph only.
+  bool applies = true;
+  char* kept = nullptr;
+  unsigned keptLength = 0;
+  const DSelection outside{plain, plain};
+  ASSERT_EQ(doc.model.CheckPreserveAutoNumberFormatRule(&outside, &applies, &kept, &keptLength), NO_ERROR);
+  EXPECT_FALSE(applies);
+  EXPECT_EQ(kept, nullptr);
+  const unsigned listed = doc.At(u"Listed");
+  const DSelection inside{listed + 2, listed + 2};
+  ASSERT_EQ(doc.model.CheckPreserveAutoNumberFormatRule(&inside, &applies, &kept, &keptLength), NO_ERROR);
+  EXPECT_TRUE(applies);
+  ASSERT_NE(kept, nullptr);
+  delete[] kept;
+  kept = nullptr;
+  // A bold mark's format given to the first letter of "Centred".
+  ASSERT_EQ(doc.model.SetDataDomain(kDomainMain), NO_ERROR);
+  char boldMark[] = {0x35, 0x08, 0x01};
+  const unsigned centred = doc.At(u"Centred");
+  ASSERT_EQ(doc.model.ApplyPreserveAutoNumberFormatRule(centred, boldMark, 3), NO_ERROR);
+  ASSERT_EQ(doc.model.EndLinkedChange(), NO_ERROR);
+  EXPECT_EQ(doc.Characters({{centred, centred + 1}})->bold, 1);
+  EXPECT_EQ(doc.Characters({{centred + 1, centred + 2}})->bold, 0);
 }
 
 // Refusals change nothing.
