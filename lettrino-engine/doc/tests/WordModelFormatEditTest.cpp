@@ -558,6 +558,19 @@ const std::vector<FormatCase>& StyleAndIndentCases() {
          // Hidden text stays hidden.
          EXPECT_EQ(d.text.find(u"Hidden") != std::u16string::npos, true);
        }},
+      {"a character style replaces the runs' own formats",
+       [](FormatDocument& d) {
+         // The default paragraph font, which every document has.
+         return ApplyCharacters(d, {{d.At(u"Plain"), d.WordEnd(u"Italic")}}, [&](DCharFormat& f) {
+           f.styleIndex = -3;
+           f.SetAttributeChange(DCharFormat::kStyle, true);
+         });
+       },
+       [](FormatDocument& d, bool edited) {
+         EXPECT_EQ(d.Word(u"Bold")->bold, edited ? 0 : 1);
+         EXPECT_EQ(d.Word(u"Italic")->italic, edited ? 0 : 1);
+         EXPECT_EQ(d.Word(u"Under")->underline, 1);
+       }},
       {"a list change drops the paragraph's own indents",
        [](FormatDocument& d) {
          DParaFormat* listed = d.Paragraphs({{d.At(u"Listed"), d.At(u"Listed")}});
