@@ -2,6 +2,7 @@
 // fixtures/make_format_docs.py) and edits.doc (make_edit_doc.py): a table of cases, each read back
 // by the model after the edit, after undo and after redo, and from saved copies opened again.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <functional>
@@ -401,7 +402,10 @@ void CompareWithLibreOffice(const std::vector<std::string>& files) {
 // Every case saved after the edit and after undo: the copies opened again read as edited and as
 // the original.
 TEST(WordModelFormatEdit, SavedCopiesReadAsEditedAndUndone) {
-  const std::string out = officina::test::MakeTempDir();
+  // One folder for every run, so that LibreOffice's answer is kept while the copies stay the same.
+  const std::string scratch = officina::test::MakeTempDir();
+  const std::string out = scratch.substr(0, scratch.rfind('/')) + "/word_format_edit_copies";
+  ::mkdir(out.c_str(), 0700);
   std::vector<const FormatCase*> all;
   for (const FormatCase& c : CharacterCases()) all.push_back(&c);
   for (const FormatCase& c : ParagraphCases()) all.push_back(&c);
