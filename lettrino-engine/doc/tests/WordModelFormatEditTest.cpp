@@ -108,14 +108,16 @@ DCharFormat& Bold(DCharFormat& f, bool on = true) {
   return f;
 }
 
-BrmResult ApplyCharacters(FormatDocument& d, std::vector<DSelection> set, const std::function<void(DCharFormat&)>& fill) {
+BrmResult ApplyCharacters(FormatDocument& d, std::vector<DSelection> set,
+                          const std::function<void(DCharFormat&)>& fill) {
   DCharFormat format;
   fill(format);
   BrmResult rc = d.Select(set);
   return rc == NO_ERROR ? d.model.SetCharacterFormat(&format) : rc;
 }
 
-BrmResult ApplyParagraphs(FormatDocument& d, std::vector<DSelection> set, const std::function<void(DParaFormat&)>& fill) {
+BrmResult ApplyParagraphs(FormatDocument& d, std::vector<DSelection> set,
+                          const std::function<void(DParaFormat&)>& fill) {
   DParaFormat format;
   fill(format);
   BrmResult rc = d.Select(set);
@@ -358,8 +360,8 @@ void CompareWithLibreOffice(const std::vector<std::string>& files) {
     return;
   }
   std::string out;
-  ASSERT_EQ(0, officina::test::RunPythonCached(officina::test::SourceDir() + "/lettrino-engine/doc/tests/lo_format_words.py",
-                                               files, &out));
+  const std::string script = officina::test::SourceDir() + "/lettrino-engine/doc/tests/lo_format_words.py";
+  ASSERT_EQ(0, officina::test::RunPythonCached(script, files, &out));
   std::unique_ptr<FormatDocument> doc;
   std::istringstream lines(out);
   std::string line, file;
@@ -768,6 +770,71 @@ TEST(WordModelFormatEdit, SingleCharacterFormatsAsLinkedChanges) {
   ASSERT_EQ(doc.model.EndLinkedChange(), NO_ERROR);
   EXPECT_EQ(doc.Characters({{centred, centred + 1}})->bold, 1);
   EXPECT_EQ(doc.Characters({{centred + 1, centred + 2}})->bold, 0);
+}
+
+// A character whose grpprl leaves no room for the new sprms: the format fails with the merge's
+// code and the character keeps its grpprl.
+TEST(WordModelFormatEdit, AFullCharacterGrpprlRefusesMoreSprms) {
+  FormatDocument doc;
+  ASSERT_EQ(doc.opened, NO_ERROR);
+  const unsigned plain = doc.At(u"Plain");
+  // 42 colour sprms of 6 bytes: 252 bytes.
+  std::vector<uint8_t> full;
+  for (int i = 0; i < 42; ++i) {
+    const uint8_t blue = static_cast<uint8_t>(i == 41 ? 0xFF : i);
+    full.insert(full.end(), {0x70, 0x68, 0x00, 0x00, blue, 0x00});
+  }
+  bool applied = false;
+  ASSERT_EQ(doc.model.SetDataDomain(kDomainMain), NO_ERROR);
+  ASSERT_EQ(doc.model.ApplyChpxGrpprlAsLinkedChange(DGenericChange::kNoTextbox, plain, full.data(),
+                                                    static_cast<uint32_t>(full.size()), &applied),
+            NO_ERROR);
+  ASSERT_TRUE(applied);
+  ASSERT_EQ(doc.model.EndLinkedChange(), NO_ERROR);
+  DCharFormat format;
+  format.italic = 1;
+  format.SetAttributeChange(DCharFormat::kItalic, true);
+  Bold(format);
+  ASSERT_EQ(doc.Select({{plain, plain + 1}}), NO_ERROR);
+  EXPECT_EQ(doc.model.SetCharacterFormat(&format), generalErrInvalidParameter);
+  DCharFormat* after = doc.Characters({{plain, plain + 1}});
+  EXPECT_EQ(after->bold, 0);
+  EXPECT_EQ(after->italic, 0);
+  EXPECT_EQ(doc.model.VerifyData(), NO_ERROR);
+  // One sprm more still fits.
+  DCharFormat one;
+  ASSERT_EQ(doc.Select({{plain, plain + 1}}), NO_ERROR);
+  EXPECT_EQ(doc.model.SetCharacterFormat(&Bold(one)), NO_ERROR);
+  EXPECT_EQ(doc.Characters({{plain, plain + 1}})->bold, 1);
+}
+
+// Text in a text box formatted in the text-box story.
+TEST(WordModelFormatEdit, FormatsInTheTextboxStory) {
+  FormatDocument doc("notes.doc");
+  ASSERT_EQ(doc.opened, NO_ERROR);
+  const std::string text = StoryText(doc.model, kDomainTextbox);
+  const size_t boxed = text.find("Boxed");
+  ASSERT_NE(boxed, std::string::npos) << text;
+  const DSelection range{static_cast<unsigned>(boxed), static_cast<unsigned>(boxed + 5)};
+  auto italic = [&]() {
+    DCharFormat f;
+    EXPECT_EQ(doc.model.SetSelection(kDomainTextbox, 1, &range, static_cast<SelectionSourceType>(1), kNoLimit,
+                                     kNoLimit),
+              NO_ERROR);
+    EXPECT_EQ(doc.model.GetCharacterFormat(kDomainTextbox, &f), NO_ERROR);
+    return f.GetAttributeIndeterminate(DCharFormat::kItalic) ? 2 : f.italic;
+  };
+  EXPECT_EQ(italic(), 0);
+  DCharFormat format;
+  format.italic = 1;
+  format.SetAttributeChange(DCharFormat::kItalic, true);
+  ASSERT_EQ(doc.model.SetCharacterFormat(&format), NO_ERROR);
+  EXPECT_EQ(italic(), 1);
+  EXPECT_EQ(doc.model.VerifyData(), NO_ERROR);
+  ASSERT_EQ(doc.model.Undo(), NO_ERROR);
+  EXPECT_EQ(italic(), 0);
+  ASSERT_EQ(doc.model.Redo(), NO_ERROR);
+  EXPECT_EQ(italic(), 1);
 }
 
 // Refusals change nothing.
