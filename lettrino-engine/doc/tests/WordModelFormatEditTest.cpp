@@ -808,6 +808,63 @@ TEST(WordModelFormatEdit, AFullCharacterGrpprlRefusesMoreSprms) {
   EXPECT_EQ(doc.Characters({{plain, plain + 1}})->bold, 1);
 }
 
+// A paragraph whose PAPX grows past what a property page holds: the grpprl moves to the data stream
+// and the paragraph reads the same, in the model, after saving and reopening, and in LibreOffice.
+TEST(WordModelFormatEdit, ALongParagraphGrpprlMovesToTheDataStream) {
+  FormatDocument doc;
+  ASSERT_EQ(doc.opened, NO_ERROR);
+  const unsigned shown = doc.At(u"Shown");
+  wdSmallPAP pap = Pap(doc, shown);
+  // istd and 78 line-spacing sprms of 6 bytes: 470 bytes, inside a page.
+  std::vector<uint8_t> papx{static_cast<uint8_t>(pap.istd & 0xFF), static_cast<uint8_t>(pap.istd >> 8)};
+  for (int i = 0; i < 78; ++i) papx.insert(papx.end(), {0x12, 0x64, 0xF0, 0x00, 0x01, 0x00});
+  unsigned start = 0, end = 0;
+  ASSERT_EQ(doc.model.GetParagraphFormat(kDomainMain, shown, &start, &end, nullptr), NO_ERROR);
+  bool applied = false;
+  ASSERT_EQ(doc.model.SetDataDomain(kDomainMain), NO_ERROR);
+  ASSERT_EQ(doc.model.ApplyPapxGrpprlAsLinkedChange(DGenericChange::kNoTextbox, start, end, papx.data(),
+                                                    static_cast<uint32_t>(papx.size()), &applied),
+            NO_ERROR);
+  ASSERT_TRUE(applied);
+  ASSERT_EQ(doc.model.EndLinkedChange(), NO_ERROR);
+  ASSERT_EQ(ApplyParagraphs(doc, {{shown, shown}}, [](DParaFormat& f) {
+              f.alignment = 2;
+              f.leftIndent = 720;
+              f.rightIndent = 360;
+              f.firstLineIndent = 240;
+              for (unsigned a : {DParaFormat::kAlignment, DParaFormat::kLeftIndent, DParaFormat::kRightIndent,
+                                 DParaFormat::kFirstLineIndent})
+                f.SetAttributeChange(a, true);
+            }),
+            NO_ERROR);
+  auto expectFormatted = [](FormatDocument& d) {
+    const wdSmallPAP p = Pap(d, d.At(u"Shown"));
+    EXPECT_EQ(p.jc, 2);
+    EXPECT_EQ(p.dxaLeft, 720);
+    EXPECT_EQ(p.dxaRight, 360);
+    EXPECT_EQ(p.dxaLeft1, 240);
+    EXPECT_EQ(Pap(d, d.At(u"Plain")).jc, 0);
+  };
+  expectFormatted(doc);
+  EXPECT_EQ(doc.model.VerifyData(), NO_ERROR);
+  const std::string scratch = officina::test::MakeTempDir();
+  const std::string out = scratch.substr(0, scratch.rfind('/')) + "/word_format_edit_long_papx";
+  ::mkdir(out.c_str(), 0700);
+  const std::string path = out + "/long_papx.doc";
+  VFile copy;
+  ASSERT_EQ(copy.Init(path.c_str()), NO_ERROR);
+  ASSERT_EQ(doc.model.CopyFileAs(&copy), NO_ERROR);
+  FormatDocument reopened(path);
+  ASSERT_EQ(reopened.opened, NO_ERROR);
+  expectFormatted(reopened);
+  EXPECT_EQ(reopened.model.VerifyData(), NO_ERROR);
+  CompareWithLibreOffice({path});
+  ASSERT_EQ(doc.model.Undo(), NO_ERROR);
+  EXPECT_EQ(Pap(doc, shown).jc, 0);
+  ASSERT_EQ(doc.model.Redo(), NO_ERROR);
+  expectFormatted(doc);
+}
+
 // Text in a text box formatted in the text-box story.
 TEST(WordModelFormatEdit, FormatsInTheTextboxStory) {
   FormatDocument doc("notes.doc");
