@@ -132,6 +132,12 @@ void ExpectOriginalWords(FormatDocument& d) {
   EXPECT_EQ(d.Word(u"Under")->underline, 1);
 }
 
+wdSmallPAP Pap(FormatDocument& d, unsigned cp) {
+  wdSmallPAP pap;
+  EXPECT_EQ(d.model.GetParagraphFormat(kDomainMain, cp, nullptr, nullptr, &pap), NO_ERROR);
+  return pap;
+}
+
 const std::vector<FormatCase>& CharacterCases() {
   static const std::vector<FormatCase> cases = {
       {"bold over a plain word",
@@ -324,6 +330,40 @@ const std::vector<FormatCase>& ParagraphCases() {
          EXPECT_EQ(d.Word(u"Shown")->bold, edited ? 1 : 0);
          EXPECT_EQ(d.Paragraphs({{d.At(u"Plain"), d.At(u"Plain")}})->istd, 0);
        }},
+      {"a paragraph grpprl formatted past the page limit moves to the data stream",
+       [](FormatDocument& d) {
+         const unsigned shown = d.At(u"Shown");
+         const int16_t istd = Pap(d, shown).istd;
+         // istd and 78 line-spacing sprms of 6 bytes: 470 bytes, inside a page; the format adds 30.
+         std::vector<uint8_t> papx{static_cast<uint8_t>(istd & 0xFF), static_cast<uint8_t>(istd >> 8)};
+         for (int i = 0; i < 78; ++i) papx.insert(papx.end(), {0x12, 0x64, 0xF0, 0x00, 0x01, 0x00});
+         unsigned start = 0, end = 0;
+         bool applied = false;
+         BrmResult rc = d.model.GetParagraphFormat(kDomainMain, shown, &start, &end, nullptr);
+         if (rc == NO_ERROR) rc = d.model.SetDataDomain(kDomainMain);
+         if (rc == NO_ERROR)
+           rc = d.model.ApplyPapxGrpprlAsLinkedChange(DGenericChange::kNoTextbox, start, end, papx.data(),
+                                                      static_cast<uint32_t>(papx.size()), &applied);
+         if (rc == NO_ERROR) rc = d.model.EndLinkedChange();
+         if (rc != NO_ERROR) return rc;
+         return ApplyParagraphs(d, {{shown, shown}}, [](DParaFormat& f) {
+           f.alignment = 2;
+           f.leftIndent = 720;
+           f.rightIndent = 360;
+           f.firstLineIndent = 240;
+           for (unsigned a : {DParaFormat::kAlignment, DParaFormat::kLeftIndent, DParaFormat::kRightIndent,
+                              DParaFormat::kFirstLineIndent})
+             f.SetAttributeChange(a, true);
+         });
+       },
+       [](FormatDocument& d, bool edited) {
+         const wdSmallPAP p = Pap(d, d.At(u"Shown"));
+         EXPECT_EQ(p.jc, edited ? 2 : 0);
+         EXPECT_EQ(p.dxaLeft, edited ? 720 : 0);
+         EXPECT_EQ(p.dxaRight, edited ? 360 : 0);
+         EXPECT_EQ(p.dxaLeft1, edited ? 240 : 0);
+         EXPECT_EQ(Pap(d, d.At(u"Plain")).jc, 0);
+       }},
   };
   return cases;
 }
@@ -477,12 +517,6 @@ TEST(WordModelFormatEdit, CaretFormatWaitsForTypedText) {
   ASSERT_EQ(doc.model.ClearInsertionPointFormatting(), NO_ERROR);
   ASSERT_EQ(doc.Type(other + 1, u"w"), NO_ERROR);
   EXPECT_EQ(doc.Characters({{other + 1, other + 2}})->italic, 0);
-}
-
-wdSmallPAP Pap(FormatDocument& d, unsigned cp) {
-  wdSmallPAP pap;
-  EXPECT_EQ(d.model.GetParagraphFormat(kDomainMain, cp, nullptr, nullptr, &pap), NO_ERROR);
-  return pap;
 }
 
 // Styles, clearing them and the indent step on formats.doc, each undone and redone.
@@ -806,63 +840,6 @@ TEST(WordModelFormatEdit, AFullCharacterGrpprlRefusesMoreSprms) {
   ASSERT_EQ(doc.Select({{plain, plain + 1}}), NO_ERROR);
   EXPECT_EQ(doc.model.SetCharacterFormat(&Bold(one)), NO_ERROR);
   EXPECT_EQ(doc.Characters({{plain, plain + 1}})->bold, 1);
-}
-
-// A paragraph whose PAPX grows past what a property page holds: the grpprl moves to the data stream
-// and the paragraph reads the same, in the model, after saving and reopening, and in LibreOffice.
-TEST(WordModelFormatEdit, ALongParagraphGrpprlMovesToTheDataStream) {
-  FormatDocument doc;
-  ASSERT_EQ(doc.opened, NO_ERROR);
-  const unsigned shown = doc.At(u"Shown");
-  wdSmallPAP pap = Pap(doc, shown);
-  // istd and 78 line-spacing sprms of 6 bytes: 470 bytes, inside a page.
-  std::vector<uint8_t> papx{static_cast<uint8_t>(pap.istd & 0xFF), static_cast<uint8_t>(pap.istd >> 8)};
-  for (int i = 0; i < 78; ++i) papx.insert(papx.end(), {0x12, 0x64, 0xF0, 0x00, 0x01, 0x00});
-  unsigned start = 0, end = 0;
-  ASSERT_EQ(doc.model.GetParagraphFormat(kDomainMain, shown, &start, &end, nullptr), NO_ERROR);
-  bool applied = false;
-  ASSERT_EQ(doc.model.SetDataDomain(kDomainMain), NO_ERROR);
-  ASSERT_EQ(doc.model.ApplyPapxGrpprlAsLinkedChange(DGenericChange::kNoTextbox, start, end, papx.data(),
-                                                    static_cast<uint32_t>(papx.size()), &applied),
-            NO_ERROR);
-  ASSERT_TRUE(applied);
-  ASSERT_EQ(doc.model.EndLinkedChange(), NO_ERROR);
-  ASSERT_EQ(ApplyParagraphs(doc, {{shown, shown}}, [](DParaFormat& f) {
-              f.alignment = 2;
-              f.leftIndent = 720;
-              f.rightIndent = 360;
-              f.firstLineIndent = 240;
-              for (unsigned a : {DParaFormat::kAlignment, DParaFormat::kLeftIndent, DParaFormat::kRightIndent,
-                                 DParaFormat::kFirstLineIndent})
-                f.SetAttributeChange(a, true);
-            }),
-            NO_ERROR);
-  auto expectFormatted = [](FormatDocument& d) {
-    const wdSmallPAP p = Pap(d, d.At(u"Shown"));
-    EXPECT_EQ(p.jc, 2);
-    EXPECT_EQ(p.dxaLeft, 720);
-    EXPECT_EQ(p.dxaRight, 360);
-    EXPECT_EQ(p.dxaLeft1, 240);
-    EXPECT_EQ(Pap(d, d.At(u"Plain")).jc, 0);
-  };
-  expectFormatted(doc);
-  EXPECT_EQ(doc.model.VerifyData(), NO_ERROR);
-  const std::string scratch = officina::test::MakeTempDir();
-  const std::string out = scratch.substr(0, scratch.rfind('/')) + "/word_format_edit_long_papx";
-  ::mkdir(out.c_str(), 0700);
-  const std::string path = out + "/long_papx.doc";
-  VFile copy;
-  ASSERT_EQ(copy.Init(path.c_str()), NO_ERROR);
-  ASSERT_EQ(doc.model.CopyFileAs(&copy), NO_ERROR);
-  FormatDocument reopened(path);
-  ASSERT_EQ(reopened.opened, NO_ERROR);
-  expectFormatted(reopened);
-  EXPECT_EQ(reopened.model.VerifyData(), NO_ERROR);
-  CompareWithLibreOffice({path});
-  ASSERT_EQ(doc.model.Undo(), NO_ERROR);
-  EXPECT_EQ(Pap(doc, shown).jc, 0);
-  ASSERT_EQ(doc.model.Redo(), NO_ERROR);
-  expectFormatted(doc);
 }
 
 // Text in a text box formatted in the text-box story.

@@ -1,6 +1,5 @@
 """Prints the character and paragraph properties LibreOffice reads for every word of the main text of
-Word 97-2003 documents (one office; when a document makes the office fail, it is started again for
-the next one).
+Word 97-2003 documents, all in one office.
 
     lo_format_words.py DOC...
 
@@ -11,7 +10,7 @@ line per word of a text portion:
 """
 import sys
 
-from lo_session import LibreOffice
+from lo_session import each_document
 
 
 def print_words(doc):
@@ -33,37 +32,9 @@ def print_words(doc):
                       para.ParaAdjust if isinstance(para.ParaAdjust, int) else para.ParaAdjust.value, para.ParaLeftMargin, numbered, sep="\t")
 
 
-def run(inputs, start):
-    """Reads inputs from start on; the index to go on from after a failed office, or None."""
-    with LibreOffice(start_timeout=240) as office:
-        for n in range(start, len(inputs)):
-            print("F", inputs[n])
-            sys.stdout.flush()
-            try:
-                doc = office.open(inputs[n], read_only=True)
-            except Exception:
-                print("R office failed")
-                return n + 1
-            if doc is None:
-                print("R not opened")
-                continue
-            try:
-                print_words(doc)
-            except Exception:
-                print("R not read")
-            try:
-                doc.close(True)
-            except Exception:
-                return n + 1
-            sys.stdout.flush()
-    return None
-
-
 def main():
-    files = sys.argv[1:]
-    position = 0
-    while position is not None and position < len(files):
-        position = run(files, position)
+    for doc in each_document(sys.argv[1:]):
+        print_words(doc)
 
 
 if __name__ == "__main__":
