@@ -17,6 +17,7 @@
 #include "lettrino-engine/model/DSelection.h"
 #include "lettrino-engine/store/format/DCharFormat.h"
 #include "lettrino-engine/store/format/DParaFormat.h"
+#include "lettrino-engine/store/strings/DSttbfffn.h"
 #include "lettrino-engine/store/tests/support/FakeExtender.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VString.h"
@@ -217,6 +218,24 @@ const std::vector<FormatCase>& CharacterCases() {
          ASSERT_NE(original, fonts - 1);
          EXPECT_EQ(d.Word(u"Shown")->fontIndex, edited ? fonts - 1 : original);
          EXPECT_EQ(d.Word(u"After")->fontIndex, edited ? fonts - 1 : original);
+       }},
+      {"font by name",
+       [](FormatDocument& d) {
+         unsigned fonts = 0;
+         wdSmallFFN font;
+         EXPECT_EQ(d.model.GetNumFonts(&fonts), NO_ERROR);
+         EXPECT_EQ(d.model.GetFont(fonts - 1, &font), NO_ERROR);
+         return ApplyCharacters(d, {{d.At(u"Styled"), d.WordEnd(u"Styled")}}, [&](DCharFormat& f) {
+           EXPECT_EQ(f.fontName.Copy(font.name), NO_ERROR);
+           f.SetAttributeChange(DCharFormat::kFontName, true);
+         });
+       },
+       [](FormatDocument& d, bool edited) {
+         unsigned fonts = 0;
+         EXPECT_EQ(d.model.GetNumFonts(&fonts), NO_ERROR);
+         const uint16_t original = d.Word(u"Plain")->fontIndex;
+         EXPECT_EQ(d.Word(u"Styled")->fontIndex == fonts - 1, edited);
+         EXPECT_EQ(d.Word(u"Plain")->fontIndex, original);
        }},
       {"two selections at once",
        [](FormatDocument& d) {
