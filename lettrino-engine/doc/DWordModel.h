@@ -272,6 +272,15 @@ class DWordModel : public DWordModelBase, private IDocWorkingFileSteps {
   BrmResult CreateListDefinition(IListFormat*, unsigned*) override;
   BrmResult ClearInsertionPointFormatting() override;
   BrmResult ModelSpecificSave(VFile* file, unsigned char inPlace, unsigned* check) override;
+  // The paragraph [start, end) given a PAPX grpprl (istd included) as a linked format change.
+  BrmResult ApplyPapxGrpprlAsLinkedChange(int textboxId, unsigned start, unsigned end, const uint8_t* grpprl,
+                                          uint32_t length, bool* applied);
+  // One character given a grpprl as a linked format change; applied stays false when it has it already.
+  BrmResult ApplyChpxGrpprlAsLinkedChange(int textboxId, unsigned cp, const uint8_t* grpprl, uint32_t length,
+                                          bool* applied);
+  // A field's marks (story offsets; kNoFieldMark for one that is missing) made special characters.
+  static constexpr unsigned kNoFieldMark = 0x7FFE7FFE;
+  BrmResult FormatFieldDefinitionAsLinkedChange(unsigned begin, unsigned separator, unsigned end);
 
  private:
   // The tracked-change plexes' data ranges, kept by the save state across a suspension.
@@ -327,8 +336,6 @@ class DWordModel : public DWordModelBase, private IDocWorkingFileSteps {
   BrmResult CheckParaMerge(const DSelection& range, DDataChangeMessage* message);
   BrmResult CheckParaMergeExceptionRule(const DSelection& range, ParagraphMergeRule* rule);
   BrmResult ApplyParaMergeExceptionRule(unsigned cp, int textboxId, const ParagraphMergeRule& rule, bool* applied);
-  BrmResult ApplyPapxGrpprlAsLinkedChange(int textboxId, unsigned start, unsigned end, const uint8_t* grpprl,
-                                          uint32_t length, bool* applied);
   BrmResult RegenerateLvcEntry(uint32_t cp);
   BrmResult FormatTextboxId(unsigned documentCp, int* id);
   BrmResult OpenFormatRecord(unsigned start, unsigned end);

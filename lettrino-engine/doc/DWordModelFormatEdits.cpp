@@ -5,6 +5,8 @@
 // point the character format waits on the character pages for the next typed text.
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <vector>
 
 #include "lettrino-engine/doc/DWordModel.h"
@@ -234,6 +236,96 @@ BrmResult DWordModel::SetParagraphFormatSingleSelection(DParaFormat* format, con
     if (rc == NO_ERROR && regenerate) rc = RegenerateLvcEntry(start);
   } while (rc == NO_ERROR && cp < ordered.end);
   ClearDataCaches(styleChange ? 0xC : 0x8);
+  return rc;
+}
+
+BrmResult DWordModel::ApplyChpxGrpprlAsLinkedChange(int textboxId, unsigned cp, const uint8_t* grpprl,
+                                                    uint32_t length, bool* applied) {
+  if (applied == nullptr) return generalErrNULLPointer;
+  *applied = false;
+  if (grpprl == nullptr) return NO_ERROR;
+  if (characterPages == nullptr || GetChangeLog() == nullptr) return generalErrNotInitialized;
+  if (length > kChpxPart) return generalErrInvalidParameter;
+  uint32_t first = 0, end = 0, fc = 0;
+  wdPCD pcd;
+  BrmResult rc = PieceOf(cp, &first, &end, &pcd, &fc);
+  uint8_t old[kChpxPart];
+  uint32_t oldLength = 0;
+  if (rc == NO_ERROR) rc = characterPages->GetGrpprlByOffset(fc, nullptr, &oldLength, old, kChpxPart);
+  if (rc != NO_ERROR || (oldLength == length && (length == 0 || std::memcmp(old, grpprl, length) == 0))) return rc;
+  rc = LinkChange(kChangeFormat);
+  if (rc != NO_ERROR) return rc;
+  GetChangeLog()->FormatText(textboxId, cp, cp + 1);
+  bool done = false;
+  for (int step = 0; rc == NO_ERROR && !done; ++step) {
+    if (step == kMaxFormatSteps) rc = wdmErrUnknown;
+    if (rc == NO_ERROR)
+      rc = characterPages->FormatRange(fc, fc + pcd.BytesPerChar(), grpprl, length, old, oldLength, &done, nullptr);
+  }
+  ClearDataCaches(0x4);
+  *applied = rc == NO_ERROR;
+  return rc;
+}
+
+BrmResult DWordModel::FormatFieldDefinitionAsLinkedChange(unsigned begin, unsigned separator, unsigned end) {
+  static const uint8_t kSpecial[] = {0x55, 0x08, 0x01};
+  DDomainManager* domains = GetDomainManager();
+  BrmResult rc = NO_ERROR;
+  for (unsigned mark : {begin, separator, end}) {
+    if (mark == kNoFieldMark) continue;
+    uint32_t cp = 0;
+    domains->DomainCP2DocumentCP(mark, &cp);
+    uint8_t old[kChpxPart], merged[kChpxPart];
+    uint32_t oldLength = 0;
+    unsigned mergedLength = 0;
+    int textboxId = DGenericChange::kNoTextbox;
+    bool applied = false;
+    rc = ReadGrpprlAt(characterPages, cp, old, kChpxPart, &oldLength);
+    if (rc == NO_ERROR)
+      rc = MergeGrpprl(old, oldLength, kSpecial, sizeof kSpecial, merged, &mergedLength, kChpxPart, nullptr, 0);
+    if (rc == NO_ERROR) rc = FormatTextboxId(cp, &textboxId);
+    if (rc == NO_ERROR) rc = ApplyChpxGrpprlAsLinkedChange(textboxId, cp, merged, mergedLength, &applied);
+    if (rc != NO_ERROR) return rc;
+  }
+  return rc;
+}
+
+BrmResult DWordModel::CheckPreserveAutoNumberFormatRule(const DSelection* selection, bool* applies, char** data,
+                                                        unsigned* length) {
+  if (selection == nullptr || applies == nullptr || data == nullptr || length == nullptr) return generalErrNULLPointer;
+  if (paragraphCache == nullptr || characterPages == nullptr) return generalErrNotInitialized;
+  *applies = false;
+  *data = nullptr;
+  *length = 0;
+  uint32_t end = 0;
+  LvcEntry entry;
+  BrmResult rc = paragraphCache->GetRangeByOffset(selection->Ordered().start, nullptr, &end, &entry);
+  if (rc != NO_ERROR || !entry.InList() || end == 0) return rc;
+  std::unique_ptr<char[]> kept(new (std::nothrow) char[kChpxPart]);
+  if (kept == nullptr) return wdmErrMemoryError;
+  uint32_t keptLength = 0;
+  rc = ReadGrpprlAt(characterPages, end - 1, reinterpret_cast<uint8_t*>(kept.get()), kChpxPart, &keptLength);
+  if (rc != NO_ERROR) return rc;
+  bool changed = false;
+  DChpx::RemoveTrackChangesFromGrpprl(reinterpret_cast<uint8_t*>(kept.get()), &keptLength, &changed);
+  *applies = true;
+  *length = keptLength;
+  *data = kept.release();
+  return NO_ERROR;
+}
+
+BrmResult DWordModel::ApplyPreserveAutoNumberFormatRule(unsigned position, char* data, unsigned length) {
+  if (characterPages == nullptr) return generalErrNotInitialized;
+  int textboxId = DGenericChange::kNoTextbox;
+  uint8_t previous[kChpxPart];
+  uint32_t previousLength = 0;
+  bool changed = false, applied = false;
+  BrmResult rc = FormatTextboxId(position, &textboxId);
+  if (rc == NO_ERROR) rc = ReadGrpprlAt(characterPages, position, previous, kChpxPart, &previousLength);
+  if (rc != NO_ERROR) return rc;
+  DChpx::RemoveTrackChangesFromGrpprl(previous, &previousLength, &changed);
+  rc = ApplyChpxGrpprlAsLinkedChange(textboxId, position, reinterpret_cast<const uint8_t*>(data), length, &applied);
+  if (rc == NO_ERROR) rc = characterPages->SetInsertionPointFormat(previous, previousLength, true);
   return rc;
 }
 

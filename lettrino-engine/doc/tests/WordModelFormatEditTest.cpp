@@ -2,18 +2,27 @@
 // fixtures/make_format_docs.py) and edits.doc (make_edit_doc.py): a table of cases, each read back
 // by the model after the edit, after undo and after redo, and from saved copies opened again.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <cstdio>
 #include <functional>
+#include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "lettrino-engine/doc/DWordModel.h"
+#include "lettrino-engine/doc/tests/StoryText.h"
+#include "lettrino-engine/model/DGenericChange.h"
 #include "lettrino-engine/model/DSelection.h"
 #include "lettrino-engine/store/format/DCharFormat.h"
 #include "lettrino-engine/store/format/DParaFormat.h"
+#include "lettrino-engine/store/strings/DSttbfffn.h"
 #include "lettrino-engine/store/tests/support/FakeExtender.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VString.h"
+#include "testsupport/LibreOffice.h"
+#include "testsupport/OracleCache.h"
 #include "testsupport/TestSupport.h"
 
 namespace lettrino::test {
@@ -100,14 +109,16 @@ DCharFormat& Bold(DCharFormat& f, bool on = true) {
   return f;
 }
 
-BrmResult ApplyCharacters(FormatDocument& d, std::vector<DSelection> set, const std::function<void(DCharFormat&)>& fill) {
+BrmResult ApplyCharacters(FormatDocument& d, std::vector<DSelection> set,
+                          const std::function<void(DCharFormat&)>& fill) {
   DCharFormat format;
   fill(format);
   BrmResult rc = d.Select(set);
   return rc == NO_ERROR ? d.model.SetCharacterFormat(&format) : rc;
 }
 
-BrmResult ApplyParagraphs(FormatDocument& d, std::vector<DSelection> set, const std::function<void(DParaFormat&)>& fill) {
+BrmResult ApplyParagraphs(FormatDocument& d, std::vector<DSelection> set,
+                          const std::function<void(DParaFormat&)>& fill) {
   DParaFormat format;
   fill(format);
   BrmResult rc = d.Select(set);
@@ -120,6 +131,12 @@ void ExpectOriginalWords(FormatDocument& d) {
   EXPECT_EQ(d.Word(u"Bold")->bold, 1);
   EXPECT_EQ(d.Word(u"Italic")->italic, 1);
   EXPECT_EQ(d.Word(u"Under")->underline, 1);
+}
+
+wdSmallPAP Pap(FormatDocument& d, unsigned cp) {
+  wdSmallPAP pap;
+  EXPECT_EQ(d.model.GetParagraphFormat(kDomainMain, cp, nullptr, nullptr, &pap), NO_ERROR);
+  return pap;
 }
 
 const std::vector<FormatCase>& CharacterCases() {
@@ -202,6 +219,24 @@ const std::vector<FormatCase>& CharacterCases() {
          EXPECT_EQ(d.Word(u"Shown")->fontIndex, edited ? fonts - 1 : original);
          EXPECT_EQ(d.Word(u"After")->fontIndex, edited ? fonts - 1 : original);
        }},
+      {"font by name",
+       [](FormatDocument& d) {
+         unsigned fonts = 0;
+         wdSmallFFN font;
+         EXPECT_EQ(d.model.GetNumFonts(&fonts), NO_ERROR);
+         EXPECT_EQ(d.model.GetFont(fonts - 1, &font), NO_ERROR);
+         return ApplyCharacters(d, {{d.At(u"Styled"), d.WordEnd(u"Styled")}}, [&](DCharFormat& f) {
+           EXPECT_EQ(f.fontName.Copy(font.name), NO_ERROR);
+           f.SetAttributeChange(DCharFormat::kFontName, true);
+         });
+       },
+       [](FormatDocument& d, bool edited) {
+         unsigned fonts = 0;
+         EXPECT_EQ(d.model.GetNumFonts(&fonts), NO_ERROR);
+         const uint16_t original = d.Word(u"Plain")->fontIndex;
+         EXPECT_EQ(d.Word(u"Styled")->fontIndex == fonts - 1, edited);
+         EXPECT_EQ(d.Word(u"Plain")->fontIndex, original);
+       }},
       {"two selections at once",
        [](FormatDocument& d) {
          return ApplyCharacters(d, {{d.At(u"Plain"), d.WordEnd(u"Plain")}, {d.At(u"Styled"), d.WordEnd(u"Styled")}},
@@ -223,6 +258,21 @@ const std::vector<FormatCase>& CharacterCases() {
          const unsigned mark = d.WordEnd(u"Centred");
          EXPECT_EQ(d.Characters({{mark, mark + 1}})->bold, edited ? 1 : 0);
          EXPECT_EQ(d.Word(u"Centred")->bold, 0);
+       }},
+      {"bold at a caret, then typed text",
+       [](FormatDocument& d) {
+         const unsigned caret = d.WordEnd(u"Plain");
+         BrmResult rc = ApplyCharacters(d, {{caret, caret}}, [](DCharFormat& f) { Bold(f); });
+         if (rc == NO_ERROR) rc = d.Type(caret, u"Zq");
+         if (rc == NO_ERROR) rc = d.Select({{caret + 2, caret + 2}});
+         return rc;
+       },
+       [](FormatDocument& d, bool edited) {
+         const std::string text = StoryText(d.model, kDomainMain);
+         EXPECT_EQ(text.find("PlainZq ") != std::string::npos, edited) << text;
+         const unsigned at = static_cast<unsigned>(text.find("Plain"));
+         if (edited) EXPECT_EQ(d.Characters({{at + 5, at + 7}})->bold, 1);
+         EXPECT_EQ(d.Characters({{at, at + 5}})->bold, 0);
        }},
   };
   return cases;
@@ -299,6 +349,40 @@ const std::vector<FormatCase>& ParagraphCases() {
          EXPECT_EQ(d.Word(u"Shown")->bold, edited ? 1 : 0);
          EXPECT_EQ(d.Paragraphs({{d.At(u"Plain"), d.At(u"Plain")}})->istd, 0);
        }},
+      {"a paragraph grpprl formatted past the page limit moves to the data stream",
+       [](FormatDocument& d) {
+         const unsigned shown = d.At(u"Shown");
+         const int16_t istd = Pap(d, shown).istd;
+         // istd and 78 line-spacing sprms of 6 bytes: 470 bytes, inside a page; the format adds 30.
+         std::vector<uint8_t> papx{static_cast<uint8_t>(istd & 0xFF), static_cast<uint8_t>(istd >> 8)};
+         for (int i = 0; i < 78; ++i) papx.insert(papx.end(), {0x12, 0x64, 0xF0, 0x00, 0x01, 0x00});
+         unsigned start = 0, end = 0;
+         bool applied = false;
+         BrmResult rc = d.model.GetParagraphFormat(kDomainMain, shown, &start, &end, nullptr);
+         if (rc == NO_ERROR) rc = d.model.SetDataDomain(kDomainMain);
+         if (rc == NO_ERROR)
+           rc = d.model.ApplyPapxGrpprlAsLinkedChange(DGenericChange::kNoTextbox, start, end, papx.data(),
+                                                      static_cast<uint32_t>(papx.size()), &applied);
+         if (rc == NO_ERROR) rc = d.model.EndLinkedChange();
+         if (rc != NO_ERROR) return rc;
+         return ApplyParagraphs(d, {{shown, shown}}, [](DParaFormat& f) {
+           f.alignment = 2;
+           f.leftIndent = 720;
+           f.rightIndent = 360;
+           f.firstLineIndent = 240;
+           for (unsigned a : {DParaFormat::kAlignment, DParaFormat::kLeftIndent, DParaFormat::kRightIndent,
+                              DParaFormat::kFirstLineIndent})
+             f.SetAttributeChange(a, true);
+         });
+       },
+       [](FormatDocument& d, bool edited) {
+         const wdSmallPAP p = Pap(d, d.At(u"Shown"));
+         EXPECT_EQ(p.jc, edited ? 2 : 0);
+         EXPECT_EQ(p.dxaLeft, edited ? 720 : 0);
+         EXPECT_EQ(p.dxaRight, edited ? 360 : 0);
+         EXPECT_EQ(p.dxaLeft1, edited ? 240 : 0);
+         EXPECT_EQ(Pap(d, d.At(u"Plain")).jc, 0);
+       }},
   };
   return cases;
 }
@@ -326,14 +410,68 @@ TEST(WordModelFormatEdit, CharacterFormatsReadBackAfterEditUndoAndRedo) { RunCas
 
 TEST(WordModelFormatEdit, ParagraphFormatsReadBackAfterEditUndoAndRedo) { RunCases(ParagraphCases()); }
 
+// LibreOffice's reading of every word of the saved copies (lo_format_words.py) against the model's
+// reading of the same copy: bold, italic, underline, size, colour, strike, small caps, alignment and
+// the left indent of paragraphs outside lists.
+void CompareWithLibreOffice(const std::vector<std::string>& files) {
+  if (!officina::test::LibreOfficeAvailable()) {
+    std::printf("%s\n", officina::test::kLibreOfficeAbsent);
+    return;
+  }
+  std::string out;
+  const std::string script = officina::test::SourceDir() + "/lettrino-engine/doc/tests/lo_format_words.py";
+  ASSERT_EQ(0, officina::test::RunPythonCached(script, files, &out));
+  std::unique_ptr<FormatDocument> doc;
+  std::istringstream lines(out);
+  std::string line, file;
+  unsigned words = 0, documents = 0;
+  while (std::getline(lines, line)) {
+    std::vector<std::string> f;
+    std::istringstream fields(line);
+    for (std::string field; std::getline(fields, field, '\t');) f.push_back(field);
+    if (line.rfind("F ", 0) == 0) {
+      file = line.substr(2);
+      doc.reset(new FormatDocument(file));
+      EXPECT_EQ(doc->opened, NO_ERROR) << file;
+      ++documents;
+      continue;
+    }
+    ASSERT_NE(line.rfind("R ", 0), 0u) << file << ": " << line;
+    if (f.size() != 12 || f[0] != "W" || doc == nullptr) continue;
+    SCOPED_TRACE(file + " " + f[1]);
+    const std::u16string word(f[1].begin(), f[1].end());
+    if (doc->text.find(word) == std::u16string::npos) continue;
+    const DCharFormat* c = doc->Word(word.c_str());
+    const int underline = c->underline == 3 ? 2 : c->underline;
+    EXPECT_EQ(std::to_string(c->bold), f[2]);
+    EXPECT_EQ(std::to_string(c->italic), f[3]);
+    EXPECT_EQ(std::to_string(underline), f[4]);
+    EXPECT_EQ(std::to_string(c->size), f[5]);
+    if (f[6] != "-1" && f[1] != "Link") EXPECT_EQ(std::to_string(c->colour), f[6]);
+    EXPECT_EQ(std::to_string(c->strike), f[7]);
+    EXPECT_EQ(std::to_string(c->smallCaps), f[8]);
+    const DParaFormat* p = doc->Paragraphs({{doc->At(word.c_str()), doc->At(word.c_str())}});
+    const int adjust[] = {0, 3, 1, 2};
+    if (p->alignment >= 0 && p->alignment < 4) EXPECT_EQ(std::to_string(adjust[p->alignment]), f[9]);
+    if (f[11] == "0") EXPECT_NEAR(p->leftIndent * 2540.0 / 1440.0, std::stod(f[10]), 2.0);
+    ++words;
+  }
+  EXPECT_EQ(documents, files.size());
+  std::printf("LibreOffice read %u words in %u saved copies as the model does\n", words, documents);
+}
+
 // Every case saved after the edit and after undo: the copies opened again read as edited and as
 // the original.
 TEST(WordModelFormatEdit, SavedCopiesReadAsEditedAndUndone) {
-  const std::string out = officina::test::MakeTempDir();
+  // One folder for every run, so that LibreOffice's answer is kept while the copies stay the same.
+  const std::string scratch = officina::test::MakeTempDir();
+  const std::string out = scratch.substr(0, scratch.rfind('/')) + "/word_format_edit_copies";
+  ::mkdir(out.c_str(), 0700);
   std::vector<const FormatCase*> all;
   for (const FormatCase& c : CharacterCases()) all.push_back(&c);
   for (const FormatCase& c : ParagraphCases()) all.push_back(&c);
   int n = 0;
+  std::vector<std::string> files;
   for (const FormatCase* c : all) {
     SCOPED_TRACE(c->name);
     std::string edited, undone;
@@ -357,7 +495,10 @@ TEST(WordModelFormatEdit, SavedCopiesReadAsEditedAndUndone) {
     ASSERT_EQ(original.opened, NO_ERROR);
     c->check(original, false);
     ExpectOriginalWords(original);
+    files.push_back(edited);
+    files.push_back(undone);
   }
+  CompareWithLibreOffice(files);
 }
 
 // Bold at a caret changes nothing in the document; the text typed there is bold, and a caret that
@@ -395,6 +536,358 @@ TEST(WordModelFormatEdit, CaretFormatWaitsForTypedText) {
   ASSERT_EQ(doc.model.ClearInsertionPointFormatting(), NO_ERROR);
   ASSERT_EQ(doc.Type(other + 1, u"w"), NO_ERROR);
   EXPECT_EQ(doc.Characters({{other + 1, other + 2}})->italic, 0);
+}
+
+// Styles, clearing them and the indent step on formats.doc, each undone and redone.
+const std::vector<FormatCase>& StyleAndIndentCases() {
+  static const std::vector<FormatCase> cases = {
+      {"clear styles inside one paragraph resets the character style only",
+       [](FormatDocument& d) {
+         EXPECT_EQ(d.Select({{d.At(u"Styled") + 1, d.At(u"Styled") + 3}}), NO_ERROR);
+         return d.model.ClearStyles();
+       },
+       [](FormatDocument& d, bool) { EXPECT_NE(Pap(d, d.At(u"Styled")).istd, 0); }},
+      {"clear styles over two paragraphs gives both the normal style",
+       [](FormatDocument& d) {
+         EXPECT_EQ(d.Select({{d.At(u"After"), d.At(u"Styled") + 2}}), NO_ERROR);
+         return d.model.ClearStyles();
+       },
+       [](FormatDocument& d, bool edited) {
+         EXPECT_EQ(Pap(d, d.At(u"Styled")).istd == 0, edited);
+         EXPECT_EQ(Pap(d, d.At(u"Shown")).istd, 0);
+         EXPECT_EQ(d.Word(u"Styled")->bold, edited ? 0 : 1);
+       }},
+      {"clear styles at a caret",
+       [](FormatDocument& d) {
+         EXPECT_EQ(d.Select({{d.At(u"Styled") + 2, d.At(u"Styled") + 2}}), NO_ERROR);
+         return d.model.ClearStyles();
+       },
+       [](FormatDocument& d, bool edited) { EXPECT_EQ(Pap(d, d.At(u"Styled")).istd == 0, edited); }},
+      {"increase indent on a plain paragraph",
+       [](FormatDocument& d) {
+         EXPECT_EQ(d.Select({{d.At(u"Shown"), d.At(u"Shown")}}), NO_ERROR);
+         return d.model.IncreaseIndent();
+       },
+       [](FormatDocument& d, bool edited) {
+         EXPECT_EQ(Pap(d, d.At(u"Shown")).dxaLeft, edited ? 720 : 0);
+         EXPECT_EQ(Pap(d, d.At(u"Plain")).dxaLeft, 0);
+       }},
+      {"decrease indent at 0 goes below the margin, 1440 goes to 720",
+       [](FormatDocument& d) {
+         EXPECT_EQ(d.Select({{d.At(u"Shown"), d.At(u"Shown")}, {d.At(u"Centred"), d.At(u"Centred")}}), NO_ERROR);
+         return d.model.DecreaseIndent();
+       },
+       [](FormatDocument& d, bool edited) {
+         EXPECT_EQ(Pap(d, d.At(u"Shown")).dxaLeft, edited ? -720 : 0);
+         EXPECT_EQ(Pap(d, d.At(u"Centred")).dxaLeft, edited ? 720 : 1440);
+       }},
+      {"increase indent on a list paragraph goes one level deeper",
+       [](FormatDocument& d) {
+         EXPECT_EQ(d.Select({{d.At(u"Listed"), d.At(u"Listed")}}), NO_ERROR);
+         return d.model.IncreaseIndent();
+       },
+       [](FormatDocument& d, bool edited) {
+         const wdSmallPAP pap = Pap(d, d.At(u"Listed"));
+         EXPECT_NE(pap.ilfo, 0);
+         EXPECT_EQ(pap.ilvl, edited ? 1 : 0);
+       }},
+      {"a paragraph style by index: default paragraph font for the text, hyperlink style for link results",
+       [](FormatDocument& d) {
+         const int32_t heading = d.Paragraphs({{d.At(u"Styled"), d.At(u"Styled")}})->styleIndex;
+         return ApplyParagraphs(d, {{d.At(u"Link"), d.At(u"Link")}, {d.At(u"Shown"), d.At(u"Shown")}},
+                                [&](DParaFormat& f) {
+                                  f.styleIndex = heading;
+                                  f.SetAttributeChange(DParaFormat::kStyleIndex, true);
+                                });
+       },
+       [](FormatDocument& d, bool edited) {
+         const int16_t heading = Pap(d, d.At(u"Styled")).istd;
+         EXPECT_EQ(Pap(d, d.At(u"Link")).istd == heading, edited);
+         EXPECT_EQ(Pap(d, d.At(u"Shown")).istd == heading, edited);
+         unsigned hyperlink = 0, plainFont = 0;
+         const bool hasHyperlink = d.model.GetStyleIndexFromLocaleStyleId(85, &hyperlink) == NO_ERROR;
+         const bool hasPlainFont = d.model.GetStyleIndexFromLocaleStyleId(65, &plainFont) == NO_ERROR;
+         if (!edited) return;
+         DCharFormat* link = d.Word(u"Link");
+         if (hasHyperlink)
+           EXPECT_EQ(link->styleIndex, static_cast<int32_t>(hyperlink));
+         else
+           EXPECT_EQ(link->underline, 1);
+         if (hasPlainFont) EXPECT_EQ(d.Word(u"After")->styleIndex, static_cast<int32_t>(plainFont));
+         // Hidden text stays hidden.
+         EXPECT_EQ(d.text.find(u"Hidden") != std::u16string::npos, true);
+       }},
+      {"a character style replaces the runs' own formats",
+       [](FormatDocument& d) {
+         // The default paragraph font, which every document has.
+         return ApplyCharacters(d, {{d.At(u"Plain"), d.WordEnd(u"Italic")}}, [&](DCharFormat& f) {
+           f.styleIndex = -3;
+           f.SetAttributeChange(DCharFormat::kStyle, true);
+         });
+       },
+       [](FormatDocument& d, bool edited) {
+         EXPECT_EQ(d.Word(u"Bold")->bold, edited ? 0 : 1);
+         EXPECT_EQ(d.Word(u"Italic")->italic, edited ? 0 : 1);
+         EXPECT_EQ(d.Word(u"Under")->underline, 1);
+       }},
+      {"a list change drops the paragraph's own indents",
+       [](FormatDocument& d) {
+         DParaFormat* listed = d.Paragraphs({{d.At(u"Listed"), d.At(u"Listed")}});
+         const uint16_t list = listed->list;
+         BrmResult rc = ApplyParagraphs(d, {{d.At(u"Shown"), d.At(u"Shown")}}, [](DParaFormat& f) {
+           f.leftIndent = 300;
+           f.SetAttributeChange(DParaFormat::kLeftIndent, true);
+         });
+         if (rc != NO_ERROR) return rc;
+         return ApplyParagraphs(d, {{d.At(u"Shown"), d.At(u"Shown")}}, [&](DParaFormat& f) {
+           f.list = list;
+           f.listLevel = 1;
+           f.SetAttributeChange(DParaFormat::kList, true);
+           f.SetAttributeChange(DParaFormat::kListLevel, true);
+         });
+       },
+       [](FormatDocument& d, bool edited) {
+         const wdSmallPAP pap = Pap(d, d.At(u"Shown"));
+         EXPECT_EQ(pap.ilfo != 0, edited);
+         EXPECT_EQ(pap.dxaLeft, edited ? 1440 : 300);
+       }},
+  };
+  return cases;
+}
+
+TEST(WordModelFormatEdit, StylesAndIndentReadBackAfterEditUndoAndRedo) {
+  for (const FormatCase& c : StyleAndIndentCases()) {
+    SCOPED_TRACE(c.name);
+    FormatDocument doc;
+    ASSERT_EQ(doc.opened, NO_ERROR);
+    ASSERT_EQ(c.apply(doc), NO_ERROR);
+    c.check(doc, true);
+    EXPECT_EQ(doc.model.VerifyData(), NO_ERROR);
+    ASSERT_EQ(doc.model.Undo(), NO_ERROR);
+    // A two-step case undoes its last step only.
+    if (std::string(c.name).find("list change") == std::string::npos) {
+      c.check(doc, false);
+      ExpectOriginalWords(doc);
+    }
+    ASSERT_EQ(doc.model.Redo(), NO_ERROR);
+    c.check(doc, true);
+  }
+}
+
+TEST(WordModelFormatEdit, IndentStopsAtTheOuterListLevels) {
+  FormatDocument doc;
+  ASSERT_EQ(doc.opened, NO_ERROR);
+  const unsigned listed = doc.At(u"Listed");
+  ASSERT_EQ(doc.Select({{listed, listed}}), NO_ERROR);
+  ASSERT_EQ(doc.model.DecreaseIndent(), NO_ERROR);
+  EXPECT_EQ(Pap(doc, listed).ilvl, 0);
+  EXPECT_NE(Pap(doc, listed).ilfo, 0);
+  ASSERT_EQ(ApplyParagraphs(doc, {{listed, listed}}, [](DParaFormat& f) {
+              f.listLevel = 9;
+              f.SetAttributeChange(DParaFormat::kListLevel, true);
+            }),
+            NO_ERROR);
+  EXPECT_EQ(Pap(doc, listed).ilvl, 8);
+  ASSERT_EQ(doc.model.IncreaseIndent(), NO_ERROR);
+  EXPECT_EQ(Pap(doc, listed).ilvl, 8);
+  ASSERT_EQ(doc.model.DecreaseIndent(), NO_ERROR);
+  EXPECT_EQ(Pap(doc, listed).ilvl, 7);
+}
+
+// Main text of edits.doc: "Alpha one|Beta two|Gamma|A1#B1##A2#B2##Omega|".
+constexpr unsigned kEditA1 = 25, kEditRowEnd = 31, kEditA2 = 32, kEditB2 = 35, kEditOmega = 39;
+
+TEST(WordModelFormatEdit, RowMarksKeepTheirPropertiesUnderStylesAndIndents) {
+  FormatDocument doc("edits.doc");
+  ASSERT_EQ(doc.opened, NO_ERROR);
+  // Any paragraph style of the document other than the normal one.
+  int16_t body = 0;
+  unsigned styles = 0;
+  ASSERT_EQ(doc.model.GetNumStyles(&styles), NO_ERROR);
+  for (unsigned i = 0; i < styles && body == 0; ++i) {
+    VString name;
+    ltn_style_type type{};
+    const unsigned istd = doc.model.GetIstdFromStyleIndex(i);
+    if (doc.model.GetStyleInformation(i, &name, &type) == NO_ERROR && type != LTN_STYLE_TYPE_CHARACTER &&
+        istd != 0 && istd < 0x0FFF)
+      body = static_cast<int16_t>(istd);
+  }
+  ASSERT_NE(body, 0);
+  ASSERT_NE(body, Pap(doc, kEditA1).istd);
+  const wdSmallPAP rowBefore = Pap(doc, kEditRowEnd);
+  ASSERT_EQ(ApplyParagraphs(doc, {{kEditA1, kEditB2 + 1}}, [&](DParaFormat& f) {
+              f.istd = body;
+              f.SetAttributeChange(DParaFormat::kIstd, true);
+            }),
+            NO_ERROR);
+  for (unsigned cp : {kEditA1, kEditA2, kEditB2}) {
+    SCOPED_TRACE(cp);
+    EXPECT_EQ(Pap(doc, cp).istd, body);
+    EXPECT_EQ(Pap(doc, cp).fInTable, 1);
+  }
+  EXPECT_EQ(Pap(doc, kEditRowEnd).istd, rowBefore.istd);
+  EXPECT_EQ(Pap(doc, kEditRowEnd).fTtp, 1);
+  unsigned start = 0, end = 0;
+  EXPECT_EQ(doc.model.GetRowFormat(kDomainMain, kEditA2, 1, &start, &end, nullptr), NO_ERROR);
+  EXPECT_EQ(end, kEditOmega);
+  ASSERT_EQ(doc.Select({{kEditA1, kEditA2 + 1}}), NO_ERROR);
+  ASSERT_EQ(doc.model.IncreaseIndent(), NO_ERROR);
+  EXPECT_EQ(Pap(doc, kEditA1).dxaLeft, 720);
+  EXPECT_EQ(Pap(doc, kEditA2).dxaLeft, 720);
+  EXPECT_EQ(Pap(doc, kEditRowEnd).dxaLeft, rowBefore.dxaLeft);
+  EXPECT_EQ(doc.model.VerifyData(), NO_ERROR);
+  ASSERT_EQ(doc.model.Undo(), NO_ERROR);
+  ASSERT_EQ(doc.model.Undo(), NO_ERROR);
+  EXPECT_NE(Pap(doc, kEditA1).istd, body);
+  EXPECT_EQ(Pap(doc, kEditA1).dxaLeft, 0);
+}
+
+// A footnote's text formatted in its own story.
+TEST(WordModelFormatEdit, FormatsInTheFootnoteStory) {
+  FormatDocument doc("edit_notes.doc");
+  ASSERT_EQ(doc.opened, NO_ERROR);
+  unsigned end = 0;
+  ASSERT_EQ(doc.model.GetDomainRange(kDomainFootnote, nullptr, &end), NO_ERROR);
+  ASSERT_GT(end, 4u);
+  const DSelection range{0, end - 1};
+  auto bold = [&]() {
+    DCharFormat f;
+    EXPECT_EQ(doc.model.SetSelection(kDomainFootnote, 1, &range, static_cast<SelectionSourceType>(1), kNoLimit,
+                                     kNoLimit),
+              NO_ERROR);
+    EXPECT_EQ(doc.model.GetCharacterFormat(kDomainFootnote, &f), NO_ERROR);
+    return f.GetAttributeIndeterminate(DCharFormat::kBold) ? 2 : f.bold;
+  };
+  EXPECT_EQ(bold(), 0);
+  DCharFormat format;
+  ASSERT_EQ(doc.model.SetCharacterFormat(&Bold(format)), NO_ERROR);
+  EXPECT_EQ(bold(), 1);
+  EXPECT_EQ(doc.Word(u"Note")->bold, 0);
+  EXPECT_EQ(doc.model.VerifyData(), NO_ERROR);
+  ASSERT_EQ(doc.model.Undo(), NO_ERROR);
+  EXPECT_EQ(bold(), 0);
+  ASSERT_EQ(doc.model.Redo(), NO_ERROR);
+  EXPECT_EQ(bold(), 1);
+}
+
+// Single characters given a grpprl as linked format changes: a field's marks made special, the
+// list paragraph mark's format kept for a new paragraph mark.
+TEST(WordModelFormatEdit, SingleCharacterFormatsAsLinkedChanges) {
+  FormatDocument doc;
+  ASSERT_EQ(doc.opened, NO_ERROR);
+  const unsigned plain = doc.At(u"Plain");
+  const uint8_t bold[] = {0x35, 0x08, 0x01};
+  bool applied = false;
+  ASSERT_EQ(doc.model.SetDataDomain(kDomainMain), NO_ERROR);
+  ASSERT_EQ(doc.model.ApplyChpxGrpprlAsLinkedChange(DGenericChange::kNoTextbox, plain, bold, 3, &applied), NO_ERROR);
+  EXPECT_TRUE(applied);
+  ASSERT_EQ(doc.model.ApplyChpxGrpprlAsLinkedChange(DGenericChange::kNoTextbox, plain, bold, 3, &applied), NO_ERROR);
+  EXPECT_FALSE(applied);
+  ASSERT_EQ(doc.model.ApplyChpxGrpprlAsLinkedChange(DGenericChange::kNoTextbox, plain, nullptr, 0, &applied), NO_ERROR);
+  EXPECT_FALSE(applied);
+  ASSERT_EQ(doc.model.EndLinkedChange(), NO_ERROR);
+  EXPECT_EQ(doc.Characters({{plain, plain + 1}})->bold, 1);
+  EXPECT_EQ(doc.Characters({{plain + 1, plain + 2}})->bold, 0);
+  ASSERT_EQ(doc.model.Undo(), NO_ERROR);
+  EXPECT_EQ(doc.Characters({{plain, plain + 1}})->bold, 0);
+
+  // Marks of a field: the first and last letters of "Under" become special characters.
+  const unsigned under = doc.At(u"Under");
+  ASSERT_EQ(doc.model.SetDataDomain(kDomainMain), NO_ERROR);
+  ASSERT_EQ(doc.model.FormatFieldDefinitionAsLinkedChange(under, DWordModel::kNoFieldMark, under + 4), NO_ERROR);
+  ASSERT_EQ(doc.model.EndLinkedChange(), NO_ERROR);
+  EXPECT_EQ(doc.model.VerifyData(), NO_ERROR);
+  EXPECT_EQ(doc.Characters({{under, under + 5}})->underline, 1);
+  ASSERT_EQ(doc.model.Undo(), NO_ERROR);
+
+  // The list paragraph's mark format: the rule applies in the list paragraph only.
+  bool applies = true;
+  char* kept = nullptr;
+  unsigned keptLength = 0;
+  const DSelection outside{plain, plain};
+  ASSERT_EQ(doc.model.CheckPreserveAutoNumberFormatRule(&outside, &applies, &kept, &keptLength), NO_ERROR);
+  EXPECT_FALSE(applies);
+  EXPECT_EQ(kept, nullptr);
+  const unsigned listed = doc.At(u"Listed");
+  const DSelection inside{listed + 2, listed + 2};
+  ASSERT_EQ(doc.model.CheckPreserveAutoNumberFormatRule(&inside, &applies, &kept, &keptLength), NO_ERROR);
+  EXPECT_TRUE(applies);
+  ASSERT_NE(kept, nullptr);
+  delete[] kept;
+  kept = nullptr;
+  // A bold mark's format given to the first letter of "Centred".
+  ASSERT_EQ(doc.model.SetDataDomain(kDomainMain), NO_ERROR);
+  char boldMark[] = {0x35, 0x08, 0x01};
+  const unsigned centred = doc.At(u"Centred");
+  ASSERT_EQ(doc.model.ApplyPreserveAutoNumberFormatRule(centred, boldMark, 3), NO_ERROR);
+  ASSERT_EQ(doc.model.EndLinkedChange(), NO_ERROR);
+  EXPECT_EQ(doc.Characters({{centred, centred + 1}})->bold, 1);
+  EXPECT_EQ(doc.Characters({{centred + 1, centred + 2}})->bold, 0);
+}
+
+// A character whose grpprl leaves no room for the new sprms: the format fails with the merge's
+// code and the character keeps its grpprl.
+TEST(WordModelFormatEdit, AFullCharacterGrpprlRefusesMoreSprms) {
+  FormatDocument doc;
+  ASSERT_EQ(doc.opened, NO_ERROR);
+  const unsigned plain = doc.At(u"Plain");
+  // 42 colour sprms of 6 bytes: 252 bytes.
+  std::vector<uint8_t> full;
+  for (int i = 0; i < 42; ++i) {
+    const uint8_t blue = static_cast<uint8_t>(i == 41 ? 0xFF : i);
+    full.insert(full.end(), {0x70, 0x68, 0x00, 0x00, blue, 0x00});
+  }
+  bool applied = false;
+  ASSERT_EQ(doc.model.SetDataDomain(kDomainMain), NO_ERROR);
+  ASSERT_EQ(doc.model.ApplyChpxGrpprlAsLinkedChange(DGenericChange::kNoTextbox, plain, full.data(),
+                                                    static_cast<uint32_t>(full.size()), &applied),
+            NO_ERROR);
+  ASSERT_TRUE(applied);
+  ASSERT_EQ(doc.model.EndLinkedChange(), NO_ERROR);
+  DCharFormat format;
+  format.italic = 1;
+  format.SetAttributeChange(DCharFormat::kItalic, true);
+  Bold(format);
+  ASSERT_EQ(doc.Select({{plain, plain + 1}}), NO_ERROR);
+  EXPECT_EQ(doc.model.SetCharacterFormat(&format), generalErrInvalidParameter);
+  DCharFormat* after = doc.Characters({{plain, plain + 1}});
+  EXPECT_EQ(after->bold, 0);
+  EXPECT_EQ(after->italic, 0);
+  EXPECT_EQ(doc.model.VerifyData(), NO_ERROR);
+  // One sprm more still fits.
+  DCharFormat one;
+  ASSERT_EQ(doc.Select({{plain, plain + 1}}), NO_ERROR);
+  EXPECT_EQ(doc.model.SetCharacterFormat(&Bold(one)), NO_ERROR);
+  EXPECT_EQ(doc.Characters({{plain, plain + 1}})->bold, 1);
+}
+
+// Text in a text box formatted in the text-box story.
+TEST(WordModelFormatEdit, FormatsInTheTextboxStory) {
+  FormatDocument doc("notes.doc");
+  ASSERT_EQ(doc.opened, NO_ERROR);
+  const std::string text = StoryText(doc.model, kDomainTextbox);
+  const size_t boxed = text.find("Boxed");
+  ASSERT_NE(boxed, std::string::npos) << text;
+  const DSelection range{static_cast<unsigned>(boxed), static_cast<unsigned>(boxed + 5)};
+  auto italic = [&]() {
+    DCharFormat f;
+    EXPECT_EQ(doc.model.SetSelection(kDomainTextbox, 1, &range, static_cast<SelectionSourceType>(1), kNoLimit,
+                                     kNoLimit),
+              NO_ERROR);
+    EXPECT_EQ(doc.model.GetCharacterFormat(kDomainTextbox, &f), NO_ERROR);
+    return f.GetAttributeIndeterminate(DCharFormat::kItalic) ? 2 : f.italic;
+  };
+  EXPECT_EQ(italic(), 0);
+  DCharFormat format;
+  format.italic = 1;
+  format.SetAttributeChange(DCharFormat::kItalic, true);
+  ASSERT_EQ(doc.model.SetCharacterFormat(&format), NO_ERROR);
+  EXPECT_EQ(italic(), 1);
+  EXPECT_EQ(doc.model.VerifyData(), NO_ERROR);
+  ASSERT_EQ(doc.model.Undo(), NO_ERROR);
+  EXPECT_EQ(italic(), 0);
+  ASSERT_EQ(doc.model.Redo(), NO_ERROR);
+  EXPECT_EQ(italic(), 1);
 }
 
 // Refusals change nothing.
