@@ -10,6 +10,7 @@
 #include <deque>
 
 #include "framework/app/WindowQuestions.h"
+#include "framework/dialogs/FindMessages.h"
 
 namespace officina::test {
 
@@ -42,6 +43,21 @@ class ScriptedQuestions : public WindowQuestions {
   QMessageBox::StandardButton saveBeforeSending(QWidget*) override;
   int readOnlySaveAs(QWidget*) override;
   QString saveFileName(QWidget*, const QString& proposal) override;
+};
+
+// Records what a find bar tells and asks ("title: text" for information, the title for a
+// question); answers the questions from the list given, No when it is empty.
+class RecordedFindMessages : public FindMessages {
+ public:
+  QStringList shown;
+  std::deque<QMessageBox::StandardButton> answers;
+
+  QMessageBox::StandardButton askStartAgain() override;
+  QMessageBox::StandardButton askContinuePastSelection() override;
+  void inform(const QString& title, const QString& text) override;
+
+ private:
+  QMessageBox::StandardButton answer(const QString& question);
 };
 
 }  // namespace officina::test

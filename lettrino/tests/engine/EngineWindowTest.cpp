@@ -146,4 +146,45 @@ TEST(EngineWindowTest, ADocumentSavedUnderANewNameReadsBackAsItWas) {
   QDir(scratch).removeRecursively();
 }
 
+// The go-to dialog's places put the engine's caret at the start, inside and at the end of the main
+// text by a tap; the properties page reads the author through the engine.
+TEST(EngineWindowTest, GoingToTheTopMiddleAndBottomPutsTheCaretThere) {
+  officina::test::FrameworkApplication();
+  DApplicationSettings::setApplicationNames("LettrinoEngineTest");
+  QString scratch = officina::test::FrameworkScratchDir() + "/EngineWindowGoTo";
+  QDir(scratch).removeRecursively();
+  ASSERT_TRUE(QDir().mkpath(scratch + "/working"));
+  QFile::setPermissions(scratch + "/working", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  setenv("OFFICINA_WORK_DIR", QFile::encodeName(scratch + "/working").constData(), 1);
+
+  auto window = std::make_unique<LTNWindow>(nullptr);
+  ASSERT_EQ(0, window->Init());
+  window->resize(800, 480);
+  window->show();
+  ASSERT_EQ(0, window->OpenFileSlot(QString(OFFICINA_SOURCE_DIR) +
+                                     "/lettrino-engine/layout/tests/fixtures/lines_a.doc"));
+  window->waitForPagination();
+  ASSERT_EQ(2, window->documentFile()->paginationState());
+  const int height = window->zoomSlot(0).contentHeight;
+  int tops[3] = {};
+  const GoToDialog::GoToLocation places[3] = {GoToDialog::Top, GoToDialog::Middle, GoToDialog::Bottom};
+  for (int i = 0; i < 3; ++i) {
+    window->gotoLocationSlot(places[i]);
+    ltn_view_mode view = LTN_VIEW_MODE_NONE;
+    QRect caret;
+    ASSERT_EQ(0u, window->documentFile()->cursorRect(&caret, &view)) << i;
+    EXPECT_EQ(LTN_VIEW_MODE_MAIN, view);
+    EXPECT_GT(caret.width(), 0) << "a caret, not a range";
+    tops[i] = caret.top();
+  }
+  EXPECT_LT(tops[0], 40) << "on the first line";
+  EXPECT_GT(tops[1], height / 4);
+  EXPECT_LT(tops[1], tops[2]);
+  EXPECT_GT(tops[2], height - 80) << "on the last line";
+  EXPECT_TRUE(officina::test::TakeInformationBoxes().isEmpty());
+  window.reset();
+  QApplication::processEvents();
+  QDir(scratch).removeRecursively();
+}
+
 }  // namespace
