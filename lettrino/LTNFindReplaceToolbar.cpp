@@ -8,6 +8,7 @@
 #include "framework/dialogs/EditComboBox.h"
 #include "framework/dialogs/FindBarControls.h"
 #include "lettrino/DLTNFile.h"
+#include "lettrino/ErrorMessages.h"
 #include "lettrino/LTNFindSettingsDialog.h"
 #include "lettrino/LtnResults.h"
 
@@ -133,9 +134,13 @@ void LTNFindReplaceToolbar::replace(const QString& findText, const QString& repl
 void LTNFindReplaceToolbar::stepUntilAnswered(uint32_t (DLTNFile::*step)(ltn_find_status*)) {
   QMessageBox::StandardButton answer = QMessageBox::No;
   do {
-    // A step that fails leaves the preset: the search counts as having reached the end.
+    // A step that fails leaves the preset: the search counts as having reached the end. An engine
+    // without find at all says so instead of asking the user to search again.
     auto status = static_cast<ltn_find_status>(kStatusPreset);
-    (file->*step)(&status);
+    if ((file->*step)(&status) == ltnErrNotImplemented) {
+      showErrorMessage(ltnErrNotImplemented);
+      return;
+    }
     answer = askEndOfFindQuestion(status);
   } while (answer == QMessageBox::Yes && file != nullptr);
 }
@@ -165,6 +170,9 @@ void LTNFindReplaceToolbar::replaceAll(const QString& findText, const QString& r
   }
   if (result != ltnOk) {
     qDebug() << "LTNFindReplaceToolbar::replaceAll left with error code " << result;
+    if (result == ltnErrNotImplemented) {
+      showErrorMessage(result);
+    }
     return;
   }
   messages->inform(translatedText("Replace All"), replaceAllReport(static_cast<int>(total)));

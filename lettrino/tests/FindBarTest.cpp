@@ -14,17 +14,22 @@
 #include <string>
 #include <vector>
 
+#include "framework/app/BlackRichText.h"
+#include "framework/app/TextDomain.h"
 #include "framework/dialogs/EditComboBox.h"
 #include "framework/tests/support/ScriptedQuestions.h"
 #include "lettrino/DLTNFile.h"
+#include "lettrino/ErrorMessages.h"
 #include "lettrino/LTNFindReplaceToolbar.h"
 #include "lettrino/LTNFindSettingsDialog.h"
+#include "lettrino/LtnResults.h"
 #include "lettrino/tests/LettrinoTestSupport.h"
 #include "lettrino/tests/fake/FakeLtnEngine.h"
 
 namespace find_bar_test {
 
 using lettrino::test::BridgeFixture;
+using lettrino::test::TakeInformationBoxes;
 using officina::test::RecordedFindMessages;
 
 class FindBarTest : public BridgeFixture {
@@ -126,11 +131,22 @@ TEST_F(FindBarTest, EndsOfTheSearchAskTheUser) {
   }
 }
 
-// A failing step counts as the end of the document.
+// A failing step counts as the end of the document; an engine without find says so once.
 TEST_F(FindBarTest, AFailedStepCountsAsTheEndOfTheDocument) {
   fake::setCode("ltn_file_find_next", 0x07370004u);
   bar->findActionSlot("x");
   EXPECT_EQ(QStringList{"Find completed"}, messages->shown);
+  EXPECT_TRUE(TakeInformationBoxes().isEmpty());
+  for (const char* step : {"ltn_file_find_next", "ltn_file_replace", "ltn_file_do_replace_all"}) {
+    fake::setCode(step, ltnErrNotImplemented);
+  }
+  messages->shown.clear();
+  bar->findActionSlot("x");
+  bar->replace("x", "y");
+  bar->replaceAll("x", "y");
+  EXPECT_TRUE(messages->shown.isEmpty());
+  const QString told = blackRichText(translatedText(wordErrorMessage(ltnErrNotImplemented)));
+  EXPECT_EQ((QStringList{told, told, told}), TakeInformationBoxes());
 }
 
 // A match in a footnote is passed over; a search that ends in a comment puts the selection back on
