@@ -98,6 +98,8 @@ class DLTNEngineBase {
   BrmResult GetDocPropertiesResult() const { return docPropertiesResult; }
   // Whether a file exists at the UTF-16 path (a path that cannot be converted gives its code).
   static BrmResult PathExists(const uint16_t* path, bool* exists);
+  // Points a file object at a UTF-16 path.
+  static BrmResult BindFile(const uint16_t* path, VFile* file);
 
  protected:
   DActionManager* actionManager = nullptr;

@@ -142,12 +142,16 @@ BrmResult DLTNEngineBase::UnsuspendHelper(const uint16_t* path, const uint16_t* 
   return result;
 }
 
-BrmResult DLTNEngineBase::PathExists(const uint16_t* path, bool* exists) {
-  *exists = false;
+BrmResult DLTNEngineBase::BindFile(const uint16_t* path, VFile* file) {
   VString text;
   BrmResult result = TextOf(path, &text);
+  return result == NO_ERROR ? file->Init(text) : result;
+}
+
+BrmResult DLTNEngineBase::PathExists(const uint16_t* path, bool* exists) {
+  *exists = false;
   VFile probe;
-  if (result == NO_ERROR) result = probe.Init(text);
+  BrmResult result = BindFile(path, &probe);
   if (result == NO_ERROR) result = probe.Exists(exists);
   return result;
 }

@@ -67,6 +67,9 @@ enum class LtnCall : uint32_t {
   kFileEnterControlCharacter,
   kFileUndo,
   kFileRedo,
+  kFileCut,
+  kFileCopy,
+  kFilePaste,
   kCount,
 };
 

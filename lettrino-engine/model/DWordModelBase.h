@@ -5,7 +5,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <string>
 
+#include "lettrino-engine/model/DSelectionManager.h"
 #include "lettrino-engine/model/DataChangeType.h"
 #include "lettrino-engine/model/FindReplaceState.h"
 #include "lettrino-engine/model/IModel.h"
@@ -262,6 +265,23 @@ class DWordModelBase : public IModel {
                            DDataChangeMessage* message, unsigned flags, unsigned* start, unsigned* end);
   // The cell's left and right boundaries in twips.
   BrmResult GetCellWidth(unsigned cp, unsigned depth, int* left, int* right);
+
+  // Walks the displayed characters of a story range in pieces of at most pieceLimit, each handed to
+  // take with its story position; hidden ranges are left out. take's first error ends the walk.
+  BrmResult ForEachDisplayedPiece(DomainType story, DSelection range, unsigned pieceLimit,
+                                  const std::function<BrmResult(unsigned, std::u16string*)>& take);
+
+  // The plain-text clipboard. The filter makes a text fit the clipboard: table, line, page and
+  // column marks become paragraph marks, other control characters underscores; at a known story
+  // position (kPositionNotSet when none) the document's special characters in U+0021..U+0029
+  // become underscores too.
+  BrmResult FilterClipboardBuffer(std::u16string* text, DomainType story, uint32_t position);
+  // Writes the displayed text of every selection, in the traversal's direction, at the file's
+  // position (UTF-16LE, no byte-order mark).
+  BrmResult CopyPlainText(VFile* file, DSelectionManager::TraversalDirection direction);
+  // Pastes the open file's text in place of the earliest selection, in pieces of 511 units, as
+  // one linked change; the caret ends after the text.
+  BrmResult PastePlainText(VFile* file);
 
   // Linked changes: runs of change records that undo and redo as one step.
   BrmResult StartLinkedChange(DataChangeType kind, bool forceNew);

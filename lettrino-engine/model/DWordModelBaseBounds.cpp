@@ -173,6 +173,33 @@ namespace selected_text {
 constexpr unsigned kMaxChars = 511;
 }
 
+BrmResult DWordModelBase::ForEachDisplayedPiece(DomainType story, DSelection range, unsigned pieceLimit,
+                                                const std::function<BrmResult(unsigned, std::u16string*)>& take) {
+  if (pieceLimit == 0) return generalErrInvalidParameter;
+  range = range.Ordered();
+  std::u16string units;
+  for (unsigned cp = range.start; cp < range.end;) {
+    unsigned first = 0, last = 0;
+    bool shown = false;
+    BrmResult rc = GetDisplayableRange(story, cp, &first, &last, &shown, nullptr);
+    if (rc != NO_ERROR) return rc;
+    last = std::min(std::max(last, cp + 1), range.end);
+    for (unsigned piece = cp; shown && piece < last;) {
+      const unsigned wanted = std::min(last - piece, pieceLimit);
+      VString text;
+      rc = GetText(story, piece, wanted, &text);
+      if (rc == NO_ERROR) rc = text.Convert(VString::kEncodingUTF16LE);
+      if (rc != NO_ERROR) return rc;
+      units.clear();
+      for (unsigned i = 0; i < text.GetNumChars() && i < wanted; ++i) units.push_back(text.GetUCharAt(i));
+      if ((rc = take(piece, &units)) != NO_ERROR) return rc;
+      piece += wanted;
+    }
+    cp = last;
+  }
+  return NO_ERROR;
+}
+
 // The displayed characters of the first selection, at most 511 of them; hidden ranges are left out.
 BrmResult DWordModelBase::GetDisplayableSelectedText(VString* text) {
   if (text == nullptr) return generalErrInvalidParameter;
@@ -182,25 +209,16 @@ BrmResult DWordModelBase::GetDisplayableSelectedText(VString* text) {
   BrmResult rc = selectionManager->GetAt(0, &selection, true);
   if (rc != NO_ERROR) return rc;
   const auto story = static_cast<DomainType>(selectionManager->GetStory());
-  std::vector<unsigned short> units;
-  for (unsigned cp = selection.start; cp < selection.end && units.size() < selected_text::kMaxChars;) {
-    unsigned first = 0, last = 0;
-    bool shown = false;
-    rc = GetDisplayableRange(story, cp, &first, &last, &shown, nullptr);
-    if (rc != NO_ERROR) return rc;
-    last = std::min(std::max(last, cp + 1), selection.end);
-    if (shown) {
-      const unsigned wanted = std::min<unsigned>(last - cp, selected_text::kMaxChars - units.size());
-      VString piece;
-      rc = GetText(story, cp, wanted, &piece);
-      if (rc == NO_ERROR) rc = piece.Convert(VString::kEncodingUTF16LE);
-      if (rc != NO_ERROR) return rc;
-      for (unsigned i = 0; i < piece.GetNumChars() && i < wanted; ++i) units.push_back(piece.GetUCharAt(i));
-    }
-    cp = last;
-  }
-  return units.empty() ? NO_ERROR
-                       : text->SetString(units.data(), static_cast<unsigned>(units.size()), VString::kEncodingUTF16LE);
+  std::u16string units;
+  const auto append = [&units](unsigned, std::u16string* piece) {
+    units.append(*piece, 0, selected_text::kMaxChars - units.size());
+    return units.size() < selected_text::kMaxChars ? NO_ERROR : wdmErrSelectionTraversalFinished;
+  };
+  rc = ForEachDisplayedPiece(story, selection, selected_text::kMaxChars, append);
+  if (rc != NO_ERROR && rc != wdmErrSelectionTraversalFinished) return rc;
+  if (units.empty()) return NO_ERROR;
+  return text->SetString(reinterpret_cast<const unsigned short*>(units.data()), static_cast<unsigned>(units.size()),
+                         VString::kEncodingUTF16LE);
 }
 
 }  // namespace lettrino

@@ -28,7 +28,6 @@ BrmResult DWordModelBase::GetNumBookmarks(unsigned*) { return generalErrNotImple
 BrmResult DWordModelBase::GetBookmarkName(unsigned, VString*) { return generalErrNotImplemented; }
 BrmResult DWordModelBase::SelectBookmark(unsigned) { return generalErrNotImplemented; }
 BrmResult DWordModelBase::GetWordCount(WordCountInfo*) { return generalErrNotImplemented; }
-BrmResult DWordModelBase::Copy(DVector<CoreClipboard>*) { return generalErrNotImplemented; }
 BrmResult DWordModelBase::ClearStyles() { return generalErrNotImplemented; }
 BrmResult DWordModelBase::SetText(const VString*, unsigned) { return generalErrNotImplemented; }
 BrmResult DWordModelBase::SetCharacterFormat(DCharFormat*) { return generalErrNotImplemented; }
@@ -43,8 +42,6 @@ BrmResult DWordModelBase::DeleteBookmark(unsigned) { return generalErrNotImpleme
 BrmResult DWordModelBase::GetHyperlink(VString*, VString*, unsigned*) { return generalErrNotImplemented; }
 BrmResult DWordModelBase::SetHyperlink(const VString*, const VString*) { return generalErrNotImplemented; }
 BrmResult DWordModelBase::RemoveHyperlink() { return generalErrNotImplemented; }
-BrmResult DWordModelBase::Cut(DVector<CoreClipboard>*) { return generalErrNotImplemented; }
-BrmResult DWordModelBase::Paste(const CoreClipboard*) { return generalErrNotImplemented; }
 BrmResult DWordModelBase::BeginSpellCheck(ISpellCheckCallback*, SpellCheckResult*) { return generalErrNotImplemented; }
 BrmResult DWordModelBase::ContinueSpellCheck(ISpellCheckCallback*, SpellCheckResult*) {
   return generalErrNotImplemented;

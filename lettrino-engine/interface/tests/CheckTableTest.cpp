@@ -213,6 +213,22 @@ const std::map<std::string, Invoker>& Invokers() {
        }},
       {"ltn_file_undo", [](ltn_file* file, int nulled) { return ltn_file_undo(Pointer(file, nulled, 0)); }},
       {"ltn_file_redo", [](ltn_file* file, int nulled) { return ltn_file_redo(Pointer(file, nulled, 0)); }},
+      {"ltn_file_cut",
+       [](ltn_file* file, int nulled) {
+         const ltn_clipboard clipboard{0, officina::test::U16(u"/nonexistent/cut.txt")};
+         return ltn_file_cut(Pointer(file, nulled, 0), 1, Pointer(&clipboard, nulled, 1));
+       }},
+      {"ltn_file_copy",
+       [](ltn_file* file, int nulled) {
+         const ltn_clipboard clipboard{0, officina::test::U16(u"/nonexistent/copy.txt")};
+         return ltn_file_copy(Pointer(file, nulled, 0), 1, Pointer(&clipboard, nulled, 1));
+       }},
+      {"ltn_file_paste",
+       [](ltn_file* file, int nulled) {
+         const ltn_clipboard clipboard{0, officina::test::U16(u"/nonexistent/paste.txt")};
+         const ltn_result result = ltn_file_paste(Pointer(file, nulled, 0), Pointer(&clipboard, nulled, 1));
+         return result == vfileErrFileNotFound ? ltn_result{NO_ERROR} : result;
+       }},
       {"ltn_pagination_process_chunk",
        [](ltn_file* file, int nulled) {
          ltn_pagination record{EngineOf(file), nullptr};
