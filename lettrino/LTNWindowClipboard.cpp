@@ -1,12 +1,13 @@
 // The window's clipboard: the engine cuts and copies the selection into two exchange files, its
 // own format (which keeps the formatting) and plain UTF-16 text, whose text then goes on the
 // system clipboard. Paste takes the engine's own file while the system clipboard still holds what
-// this window copied, and otherwise the system clipboard's text through the text file.
+// this window copied (its text file when the engine wrote nothing in its own format), and
+// otherwise the system clipboard's text through the text file.
 //
 // The exchange files are this window's, made private in the user's working folder.
 #include <QApplication>
 #include <QClipboard>
-#include <QFile>
+#include <QFileInfo>
 #include <QtDebug>
 
 #include "framework/app/ClipboardExchange.h"
@@ -66,7 +67,9 @@ uint32_t LTNWindow::pasteClipboard() {
   const QString copied = readExchangeFile(textClipboardPath);
   const QString system = QApplication::clipboard()->text(QClipboard::Clipboard);
   if (system.isEmpty() || system == copied) {
-    return laidOut->paste(&clipboardFiles[0]);
+    // An engine that wrote no representation of its own for the copy gets its text back.
+    const bool ownFormat = QFileInfo(engineClipboardPath).size() > 0;
+    return laidOut->paste(&clipboardFiles[ownFormat ? 0 : 1]);
   }
   // Text copied elsewhere: handed to the engine as plain text.
   if (!writeExchangeFile(textClipboardPath, system)) {

@@ -153,17 +153,24 @@ TEST_F(WordWindowTest, TheClipboardGoesThroughTheExchangeFiles) {
 
   struct Case {
     const char* name;
+    QByteArray ownFormat;
     QString clipboard;
     std::string pasted;
     QString exchanged;
   } const cases[] = {
-      {"own text", QString::fromUtf8("Grüße"), "ltn_file_paste file 1 \"" + engineFile.toStdString() + "\"",
+      {"own text", "rich", QString::fromUtf8("Grüße"), "ltn_file_paste file 1 \"" + engineFile.toStdString() + "\"",
        QString::fromUtf8("Grüße")},
-      {"text from elsewhere", "Hello", "ltn_file_paste file 0 \"" + textFile.toStdString() + "\"", "Hello"},
-      {"empty clipboard", "", "ltn_file_paste file 1 \"" + engineFile.toStdString() + "\"", "Hello"},
+      {"own text, no format of the engine's own", "", QString::fromUtf8("Grüße"),
+       "ltn_file_paste file 0 \"" + textFile.toStdString() + "\"", QString::fromUtf8("Grüße")},
+      {"text from elsewhere", "rich", "Hello", "ltn_file_paste file 0 \"" + textFile.toStdString() + "\"", "Hello"},
+      {"empty clipboard", "rich", "", "ltn_file_paste file 1 \"" + engineFile.toStdString() + "\"", "Hello"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    QFile own(engineFile);
+    ASSERT_TRUE(own.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    own.write(c.ownFormat);
+    own.close();
     QApplication::clipboard()->setText(c.clipboard);
     fake::clearCalls();
     EXPECT_EQ(0u, window->pasteClipboard());

@@ -2,6 +2,7 @@
 // instance in the user's private working folder, and a document the engine cannot open is told
 // and leaves the window usable, with nothing left behind in the working folder.
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -181,6 +182,47 @@ TEST(EngineWindowTest, GoingToTheTopMiddleAndBottomPutsTheCaretThere) {
   EXPECT_GT(tops[1], height / 4);
   EXPECT_LT(tops[1], tops[2]);
   EXPECT_GT(tops[2], height - 80) << "on the last line";
+  EXPECT_TRUE(officina::test::TakeInformationBoxes().isEmpty());
+  window.reset();
+  QApplication::processEvents();
+  QDir(scratch).removeRecursively();
+}
+
+// Copy puts the selected text on the system clipboard; text copied elsewhere is pasted at the
+// caret as plain text.
+TEST(EngineWindowTest, CopyAndPasteGoThroughTheSystemClipboard) {
+  officina::test::FrameworkApplication();
+  DApplicationSettings::setApplicationNames("LettrinoEngineTest");
+  QString scratch = officina::test::FrameworkScratchDir() + "/EngineWindowClipboard";
+  QDir(scratch).removeRecursively();
+  ASSERT_TRUE(QDir().mkpath(scratch + "/working"));
+  QFile::setPermissions(scratch + "/working", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  setenv("OFFICINA_WORK_DIR", QFile::encodeName(scratch + "/working").constData(), 1);
+  const QString letter = scratch + "/Letter.doc";
+  ASSERT_TRUE(QFile::copy(QString(OFFICINA_SOURCE_DIR) + "/lettrino-engine/layout/tests/fixtures/lines_a.doc", letter));
+  QFile::setPermissions(letter, QFile::ReadOwner | QFile::WriteOwner);
+
+  auto window = std::make_unique<LTNWindow>(nullptr);
+  ASSERT_EQ(0, window->Init());
+  window->resize(800, 480);
+  window->show();
+  ASSERT_EQ(0, window->OpenFileSlot(letter));
+  window->waitForPagination();
+  DLTNFile* file = window->documentFile();
+  ASSERT_EQ(0u, file->selectRange(0, 4));
+  ASSERT_EQ(0u, window->copySelection());
+  const QString start = QApplication::clipboard()->text();
+  EXPECT_EQ(4, start.size()) << start.toStdString();
+
+  QApplication::clipboard()->setText("Hello ");
+  window->gotoLocationSlot(GoToDialog::Top);
+  ASSERT_EQ(0u, window->pasteClipboard());
+  ASSERT_EQ(0u, file->selectRange(0, 10));
+  ASSERT_EQ(0u, window->copySelection());
+  EXPECT_EQ("Hello " + start, QApplication::clipboard()->text());
+  bool changed = false;
+  EXPECT_EQ(0u, file->isFileChanged(&changed));
+  EXPECT_TRUE(changed);
   EXPECT_TRUE(officina::test::TakeInformationBoxes().isEmpty());
   window.reset();
   QApplication::processEvents();
