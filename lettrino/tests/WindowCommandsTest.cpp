@@ -329,14 +329,6 @@ TEST_F(WordWindowTest, ThePropertiesPageAsksTheEngine) {
   EXPECT_EQ(0, window->documentFile()->holdCount()) << "the engine is given back";
 }
 
-QStringList mailed;
-
-gboolean RecordMail(osso_context_t*, const gchar*, const gchar*, const gchar*, const gchar*, const gchar*,
-                    GSList* attachments) {
-  mailed << QString::fromUtf8(static_cast<const char*>(attachments->data));
-  return TRUE;
-}
-
 // An unchanged document is sent as it is; a changed one only once it is saved, with consent.
 TEST_F(WordWindowTest, SendingSavesAChangedDocumentFirst) {
   struct Case {
@@ -350,7 +342,8 @@ TEST_F(WordWindowTest, SendingSavesAChangedDocumentFirst) {
       {"changed, not saved", true, {QMessageBox::No}, 0, {}},
       {"changed and saved", true, {QMessageBox::Yes}, 1, {"sent"}},
   };
-  DOssoHelper::setComposeMailFunction(RecordMail);
+  QStringList& mailed = officina::test::MailedAttachments();
+  DOssoHelper::setComposeMailFunction(officina::test::RecordMail);
   window->setOssoContext(reinterpret_cast<osso_context_t*>(&mailed));
   // A writable document of the user's.
   const QString path = scratch + "/Letter.doc";

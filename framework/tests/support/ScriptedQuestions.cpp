@@ -42,4 +42,15 @@ QMessageBox::StandardButton RecordedFindMessages::askContinuePastSelection() { r
 
 void RecordedFindMessages::inform(const QString& title, const QString& text) { shown << title + ": " + text; }
 
+QStringList& MailedAttachments() {
+  static QStringList attachments;
+  return attachments;
+}
+
+gboolean RecordMail(osso_context_t*, const gchar*, const gchar*, const gchar*, const gchar*, const gchar*,
+                    GSList* attachments) {
+  MailedAttachments() << QString::fromUtf8(static_cast<const char*>(attachments->data));
+  return TRUE;
+}
+
 }  // namespace officina::test

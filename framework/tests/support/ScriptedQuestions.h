@@ -7,9 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <glib.h>
+
 #include <deque>
 
 #include "framework/app/WindowQuestions.h"
+#include "framework/device/libosso.h"
 #include "framework/dialogs/FindMessages.h"
 
 namespace officina::test {
@@ -59,5 +62,11 @@ class RecordedFindMessages : public FindMessages {
  private:
   QMessageBox::StandardButton answer(const QString& question);
 };
+
+// The mail client's compose call as the window tests install it (DOssoHelper::
+// setComposeMailFunction): records the first attachment's address in MailedAttachments.
+gboolean RecordMail(osso_context_t* context, const gchar* to, const gchar* cc, const gchar* bcc, const gchar* subject,
+                    const gchar* body, GSList* attachments);
+QStringList& MailedAttachments();
 
 }  // namespace officina::test

@@ -21,14 +21,31 @@
 
 namespace {
 
-TEST(EngineWindowTest, ADocumentTheEngineCannotOpenIsToldAndLeavesNothingBehind) {
+// The application, and a fresh scratch folder with a private working folder the engine uses.
+QString PrepareScratch(const char* name) {
   officina::test::FrameworkApplication();
   DApplicationSettings::setApplicationNames("LettrinoEngineTest");
-  QString scratch = officina::test::FrameworkScratchDir() + "/EngineWindowTest";
+  const QString scratch = officina::test::FrameworkScratchDir() + "/" + name;
   QDir(scratch).removeRecursively();
-  ASSERT_TRUE(QDir().mkpath(scratch + "/working"));
+  EXPECT_TRUE(QDir().mkpath(scratch + "/working"));
   QFile::setPermissions(scratch + "/working", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
   setenv("OFFICINA_WORK_DIR", QFile::encodeName(scratch + "/working").constData(), 1);
+  return scratch;
+}
+
+// Closes the window; no working file may be left behind. The scratch folder goes.
+void CloseAndCheckNothingLeft(std::unique_ptr<LTNWindow>* window, const QString& scratch) {
+  window->reset();
+  QApplication::processEvents();
+  QDir working(scratch + "/working");
+  for (const QString& folder : working.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+    EXPECT_TRUE(QDir(working.filePath(folder)).entryList(QDir::Files).isEmpty()) << folder.toStdString();
+  }
+  QDir(scratch).removeRecursively();
+}
+
+TEST(EngineWindowTest, ADocumentTheEngineCannotOpenIsToldAndLeavesNothingBehind) {
+  const QString scratch = PrepareScratch("EngineWindowTest");
   QFile broken(scratch + "/Broken.doc");
   ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
   broken.write("not a word document");
@@ -43,25 +60,13 @@ TEST(EngineWindowTest, ADocumentTheEngineCannotOpenIsToldAndLeavesNothingBehind)
   EXPECT_EQ(1, officina::test::TakeInformationBoxes().size());
   EXPECT_EQ(0, window->documentFile()->paginationState());
   EXPECT_TRUE(window->documentFile()->fileName().isEmpty());
-  window.reset();
-  QApplication::processEvents();
-  QDir working(scratch + "/working");
-  for (const QString& folder : working.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-    EXPECT_TRUE(QDir(working.filePath(folder)).entryList(QDir::Files).isEmpty()) << folder.toStdString();
-  }
-  QDir(scratch).removeRecursively();
+  CloseAndCheckNothingLeft(&window, scratch);
 }
 
 // A document laid out in the background by the engine, then at a second zoom level; closed, it
 // leaves no working file.
 TEST(EngineWindowTest, ADocumentIsLaidOutInTheBackgroundAtTwoZoomLevels) {
-  officina::test::FrameworkApplication();
-  DApplicationSettings::setApplicationNames("LettrinoEngineTest");
-  QString scratch = officina::test::FrameworkScratchDir() + "/EngineWindowLayout";
-  QDir(scratch).removeRecursively();
-  ASSERT_TRUE(QDir().mkpath(scratch + "/working"));
-  QFile::setPermissions(scratch + "/working", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-  setenv("OFFICINA_WORK_DIR", QFile::encodeName(scratch + "/working").constData(), 1);
+  const QString scratch = PrepareScratch("EngineWindowLayout");
 
   auto window = std::make_unique<LTNWindow>(nullptr);
   ASSERT_EQ(0, window->Init());
@@ -84,13 +89,7 @@ TEST(EngineWindowTest, ADocumentIsLaidOutInTheBackgroundAtTwoZoomLevels) {
   EXPECT_EQ(2 * normal.layoutWidth, large.views[0].width);
   EXPECT_GT(large.contentHeight, 3 * window->visibleHeight());
   EXPECT_TRUE(officina::test::TakeInformationBoxes().isEmpty());
-  window.reset();
-  QApplication::processEvents();
-  QDir working(scratch + "/working");
-  for (const QString& folder : working.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-    EXPECT_TRUE(QDir(working.filePath(folder)).entryList(QDir::Files).isEmpty()) << folder.toStdString();
-  }
-  QDir(scratch).removeRecursively();
+  CloseAndCheckNothingLeft(&window, scratch);
 }
 
 QString AntiwordText(const QString& path) {
@@ -104,14 +103,8 @@ QString AntiwordText(const QString& path) {
 // window holds the new name.
 TEST(EngineWindowTest, ADocumentSavedUnderANewNameReadsBackAsItWas) {
   if (QStandardPaths::findExecutable("antiword").isEmpty()) GTEST_SKIP() << "antiword is not installed";
-  officina::test::FrameworkApplication();
-  DApplicationSettings::setApplicationNames("LettrinoEngineTest");
-  QString scratch = officina::test::FrameworkScratchDir() + "/EngineWindowSave";
-  QDir(scratch).removeRecursively();
-  ASSERT_TRUE(QDir().mkpath(scratch + "/working"));
+  const QString scratch = PrepareScratch("EngineWindowSave");
   ASSERT_TRUE(QDir().mkpath(scratch + "/docs"));
-  QFile::setPermissions(scratch + "/working", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-  setenv("OFFICINA_WORK_DIR", QFile::encodeName(scratch + "/working").constData(), 1);
   const QString original = QString(OFFICINA_SOURCE_DIR) + "/lettrino-engine/layout/tests/fixtures/lines_a.doc";
   const QString letter = scratch + "/docs/Letter.doc";
   ASSERT_TRUE(QFile::copy(original, letter));
@@ -138,25 +131,13 @@ TEST(EngineWindowTest, ADocumentSavedUnderANewNameReadsBackAsItWas) {
   for (const QString& box : officina::test::TakeInformationBoxes()) {
     EXPECT_TRUE(box.contains("Sav")) << box.toStdString();
   }
-  window.reset();
-  QApplication::processEvents();
-  QDir working(scratch + "/working");
-  for (const QString& folder : working.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-    EXPECT_TRUE(QDir(working.filePath(folder)).entryList(QDir::Files).isEmpty()) << folder.toStdString();
-  }
-  QDir(scratch).removeRecursively();
+  CloseAndCheckNothingLeft(&window, scratch);
 }
 
 // The go-to dialog's places put the engine's caret at the start, inside and at the end of the main
 // text by a tap; the properties page reads the author through the engine.
 TEST(EngineWindowTest, GoingToTheTopMiddleAndBottomPutsTheCaretThere) {
-  officina::test::FrameworkApplication();
-  DApplicationSettings::setApplicationNames("LettrinoEngineTest");
-  QString scratch = officina::test::FrameworkScratchDir() + "/EngineWindowGoTo";
-  QDir(scratch).removeRecursively();
-  ASSERT_TRUE(QDir().mkpath(scratch + "/working"));
-  QFile::setPermissions(scratch + "/working", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-  setenv("OFFICINA_WORK_DIR", QFile::encodeName(scratch + "/working").constData(), 1);
+  const QString scratch = PrepareScratch("EngineWindowGoTo");
 
   auto window = std::make_unique<LTNWindow>(nullptr);
   ASSERT_EQ(0, window->Init());
@@ -183,21 +164,13 @@ TEST(EngineWindowTest, GoingToTheTopMiddleAndBottomPutsTheCaretThere) {
   EXPECT_LT(tops[1], tops[2]);
   EXPECT_GT(tops[2], height - 80) << "on the last line";
   EXPECT_TRUE(officina::test::TakeInformationBoxes().isEmpty());
-  window.reset();
-  QApplication::processEvents();
-  QDir(scratch).removeRecursively();
+  CloseAndCheckNothingLeft(&window, scratch);
 }
 
 // Copy puts the selected text on the system clipboard; text copied elsewhere is pasted at the
 // caret as plain text.
 TEST(EngineWindowTest, CopyAndPasteGoThroughTheSystemClipboard) {
-  officina::test::FrameworkApplication();
-  DApplicationSettings::setApplicationNames("LettrinoEngineTest");
-  QString scratch = officina::test::FrameworkScratchDir() + "/EngineWindowClipboard";
-  QDir(scratch).removeRecursively();
-  ASSERT_TRUE(QDir().mkpath(scratch + "/working"));
-  QFile::setPermissions(scratch + "/working", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-  setenv("OFFICINA_WORK_DIR", QFile::encodeName(scratch + "/working").constData(), 1);
+  const QString scratch = PrepareScratch("EngineWindowClipboard");
   const QString letter = scratch + "/Letter.doc";
   ASSERT_TRUE(QFile::copy(QString(OFFICINA_SOURCE_DIR) + "/lettrino-engine/layout/tests/fixtures/lines_a.doc", letter));
   QFile::setPermissions(letter, QFile::ReadOwner | QFile::WriteOwner);
@@ -224,9 +197,7 @@ TEST(EngineWindowTest, CopyAndPasteGoThroughTheSystemClipboard) {
   EXPECT_EQ(0u, file->isFileChanged(&changed));
   EXPECT_TRUE(changed);
   EXPECT_TRUE(officina::test::TakeInformationBoxes().isEmpty());
-  window.reset();
-  QApplication::processEvents();
-  QDir(scratch).removeRecursively();
+  CloseAndCheckNothingLeft(&window, scratch);
 }
 
 }  // namespace
