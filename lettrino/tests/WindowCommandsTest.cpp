@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -193,6 +194,22 @@ TEST_F(WordWindowTest, TheClipboardGoesThroughTheExchangeFiles) {
   window.reset();
   EXPECT_FALSE(QFile::exists(engineFile)) << "the window takes its exchange files away";
   EXPECT_FALSE(QFile::exists(textFile));
+}
+
+// The view's Ctrl+C, Ctrl+X and Ctrl+V reach the engine through the window; a refused paste is told.
+TEST_F(WordWindowTest, TheClipboardKeysGoThroughTheWindow) {
+  ASSERT_EQ(0, Open("/docs/Letter.doc"));
+  fake::engine().copiedText = "Keys";
+  fake::clearCalls();
+  QTest::keyClick(window->viewPane(), Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(1u, fake::callsOf("ltn_file_copy").size());
+  EXPECT_EQ("Keys", QApplication::clipboard()->text());
+  QTest::keyClick(window->viewPane(), Qt::Key_X, Qt::ControlModifier);
+  EXPECT_EQ(1u, fake::callsOf("ltn_file_cut").size());
+  fake::setCode("ltn_file_paste", 0x07370A08u);
+  QTest::keyClick(window->viewPane(), Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(1u, fake::callsOf("ltn_file_paste").size());
+  EXPECT_EQ(QStringList{Told(0x07370A08u)}, TakeInformationBoxes());
 }
 
 // Before the first layout ends cut and paste only give the notice; copy acts.
