@@ -33,6 +33,18 @@ QString PrepareScratch(const char* name) {
   return scratch;
 }
 
+// A window built and shown at the device's size; null when it cannot be built.
+std::unique_ptr<LTNWindow> ShownWindow() {
+  auto window = std::make_unique<LTNWindow>(nullptr);
+  if (window->Init() != 0) return nullptr;
+  window->resize(800, 480);
+  window->show();
+  return window;
+}
+
+// The layout fixture of several pages.
+QString LinesA() { return QString(OFFICINA_SOURCE_DIR) + "/lettrino-engine/layout/tests/fixtures/lines_a.doc"; }
+
 // Closes the window; no working file may be left behind. The scratch folder goes.
 void CloseAndCheckNothingLeft(std::unique_ptr<LTNWindow>* window, const QString& scratch) {
   window->reset();
@@ -51,11 +63,9 @@ TEST(EngineWindowTest, ADocumentTheEngineCannotOpenIsToldAndLeavesNothingBehind)
   broken.write("not a word document");
   broken.close();
 
-  auto window = std::make_unique<LTNWindow>(nullptr);
-  ASSERT_EQ(0, window->Init());
+  auto window = ShownWindow();
+  ASSERT_NE(nullptr, window);
   EXPECT_TRUE(window->workingFolder().startsWith(scratch + "/working/"));
-  window->resize(800, 480);
-  window->show();
   EXPECT_NE(0, window->OpenFileSlot(broken.fileName()));
   EXPECT_EQ(1, officina::test::TakeInformationBoxes().size());
   EXPECT_EQ(0, window->documentFile()->paginationState());
@@ -68,12 +78,9 @@ TEST(EngineWindowTest, ADocumentTheEngineCannotOpenIsToldAndLeavesNothingBehind)
 TEST(EngineWindowTest, ADocumentIsLaidOutInTheBackgroundAtTwoZoomLevels) {
   const QString scratch = PrepareScratch("EngineWindowLayout");
 
-  auto window = std::make_unique<LTNWindow>(nullptr);
-  ASSERT_EQ(0, window->Init());
-  window->resize(800, 480);
-  window->show();
-  ASSERT_EQ(0, window->OpenFileSlot(QString(OFFICINA_SOURCE_DIR) +
-                                     "/lettrino-engine/layout/tests/fixtures/lines_a.doc"));
+  auto window = ShownWindow();
+  ASSERT_NE(nullptr, window);
+  ASSERT_EQ(0, window->OpenFileSlot(LinesA()));
   window->waitForPagination();
   EXPECT_EQ(2, window->documentFile()->paginationState());
   ZoomSlot normal = window->zoomSlot(0);
@@ -105,7 +112,7 @@ TEST(EngineWindowTest, ADocumentSavedUnderANewNameReadsBackAsItWas) {
   if (QStandardPaths::findExecutable("antiword").isEmpty()) GTEST_SKIP() << "antiword is not installed";
   const QString scratch = PrepareScratch("EngineWindowSave");
   ASSERT_TRUE(QDir().mkpath(scratch + "/docs"));
-  const QString original = QString(OFFICINA_SOURCE_DIR) + "/lettrino-engine/layout/tests/fixtures/lines_a.doc";
+  const QString original = LinesA();
   const QString letter = scratch + "/docs/Letter.doc";
   ASSERT_TRUE(QFile::copy(original, letter));
   QFile::setPermissions(letter, QFile::ReadOwner | QFile::WriteOwner);
@@ -134,17 +141,14 @@ TEST(EngineWindowTest, ADocumentSavedUnderANewNameReadsBackAsItWas) {
   CloseAndCheckNothingLeft(&window, scratch);
 }
 
-// The go-to dialog's places put the engine's caret at the start, inside and at the end of the main
-// text by a tap; the properties page reads the author through the engine.
+// The go-to dialog's places put the engine's caret on the first line, inside and on the last line
+// of the main text by a tap.
 TEST(EngineWindowTest, GoingToTheTopMiddleAndBottomPutsTheCaretThere) {
   const QString scratch = PrepareScratch("EngineWindowGoTo");
 
-  auto window = std::make_unique<LTNWindow>(nullptr);
-  ASSERT_EQ(0, window->Init());
-  window->resize(800, 480);
-  window->show();
-  ASSERT_EQ(0, window->OpenFileSlot(QString(OFFICINA_SOURCE_DIR) +
-                                     "/lettrino-engine/layout/tests/fixtures/lines_a.doc"));
+  auto window = ShownWindow();
+  ASSERT_NE(nullptr, window);
+  ASSERT_EQ(0, window->OpenFileSlot(LinesA()));
   window->waitForPagination();
   ASSERT_EQ(2, window->documentFile()->paginationState());
   const int height = window->zoomSlot(0).contentHeight;
@@ -172,13 +176,11 @@ TEST(EngineWindowTest, GoingToTheTopMiddleAndBottomPutsTheCaretThere) {
 TEST(EngineWindowTest, CopyAndPasteGoThroughTheSystemClipboard) {
   const QString scratch = PrepareScratch("EngineWindowClipboard");
   const QString letter = scratch + "/Letter.doc";
-  ASSERT_TRUE(QFile::copy(QString(OFFICINA_SOURCE_DIR) + "/lettrino-engine/layout/tests/fixtures/lines_a.doc", letter));
+  ASSERT_TRUE(QFile::copy(LinesA(), letter));
   QFile::setPermissions(letter, QFile::ReadOwner | QFile::WriteOwner);
 
-  auto window = std::make_unique<LTNWindow>(nullptr);
-  ASSERT_EQ(0, window->Init());
-  window->resize(800, 480);
-  window->show();
+  auto window = ShownWindow();
+  ASSERT_NE(nullptr, window);
   ASSERT_EQ(0, window->OpenFileSlot(letter));
   window->waitForPagination();
   DLTNFile* file = window->documentFile();
