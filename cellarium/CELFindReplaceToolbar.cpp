@@ -1,10 +1,7 @@
 #include "cellarium/CELFindReplaceToolbar.h"
 
-#include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QVBoxLayout>
 #include <QtDebug>
 
 #include "cellarium/CELFindSettingsDialog.h"
@@ -12,29 +9,16 @@
 #include "cellarium/EngineResults.h"
 #include "framework/app/TextDomain.h"
 #include "framework/dialogs/EditComboBox.h"
+#include "framework/dialogs/FindBarControls.h"
 
 namespace {
 
-const int kBoxContentsLength = 45;
-const int kButtonHeight = 45;
 // What a step's status holds when the engine did not write it: the end of the search.
 const int kStatusPreset = 3;
 const int kEngineScopeSheet = 1;
 const int kEngineScopeWorkbook = 2;
 
-QPushButton* button(const char* msgid) {
-  auto* made = new QPushButton(translatedText(msgid));
-  made->setMaximumSize(65535, kButtonHeight);
-  return made;
-}
-
 }  // namespace
-
-void rememberText(QComboBox* box, const QString& text) {
-  if (box->findText(text, Qt::MatchFixedString) < 0) {
-    box->addItem(text);
-  }
-}
 
 CELFindReplaceToolbar::CELFindReplaceToolbar() : QWidget(nullptr), messages(std::make_unique<FindMessages>()) {}
 
@@ -45,43 +29,16 @@ void CELFindReplaceToolbar::setMessages(std::unique_ptr<FindMessages> replacemen
 }
 
 void CELFindReplaceToolbar::createWidgets() {
-  findBox = new EditComboBox();
-  findBox->setMinimumContentsLength(kBoxContentsLength);
-  replaceLabel = new QLabel(translatedText("Replace:"));
-  replaceBox = new EditComboBox();
-  replaceBox->setMinimumContentsLength(kBoxContentsLength);
-  replaceButton = button("Replace");
-  replaceAllButton = button("Replace all");
-  QPushButton* settingsButton = button("Settings");
-  QPushButton* doneButton = button("Done");
-
-  auto* boxes = new QGridLayout();
-  boxes->setSpacing(0);
-  boxes->setVerticalSpacing(0);
-  boxes->setContentsMargins(5, 0, 30, 0);
-  boxes->addWidget(new QLabel(translatedText("Find:")), 0, 0);
-  boxes->addWidget(findBox, 0, 1);
-  boxes->addWidget(replaceLabel, 1, 0);
-  boxes->addWidget(replaceBox, 1, 1);
-
-  auto* buttons = new QHBoxLayout();
-  buttons->setContentsMargins(0, 0, 0, 0);
-  buttons->setSpacing(0);
-  for (QPushButton* each : {settingsButton, replaceButton, replaceAllButton, doneButton}) {
-    buttons->addWidget(each);
-  }
-
-  auto* layout = new QVBoxLayout();
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(0);
-  layout->addLayout(boxes);
-  layout->addLayout(buttons);
-  setLayout(layout);
-
-  connect(settingsButton, &QPushButton::clicked, this, &CELFindReplaceToolbar::settingsActionSlot);
+  const FindBarControls controls = buildFindBarControls(this);
+  findBox = controls.findBox;
+  replaceLabel = controls.replaceLabel;
+  replaceBox = controls.replaceBox;
+  replaceButton = controls.replaceButton;
+  replaceAllButton = controls.replaceAllButton;
+  connect(controls.settingsButton, &QPushButton::clicked, this, &CELFindReplaceToolbar::settingsActionSlot);
   connect(replaceButton, &QPushButton::clicked, this, &CELFindReplaceToolbar::replaceActionTrigger);
   connect(replaceAllButton, &QPushButton::clicked, this, &CELFindReplaceToolbar::replaceAllActionTrigger);
-  connect(doneButton, &QPushButton::clicked, this, &CELFindReplaceToolbar::closeActionTrigger);
+  connect(controls.doneButton, &QPushButton::clicked, this, &CELFindReplaceToolbar::closeActionTrigger);
   connect(findBox, &EditComboBox::editCommited, this, &CELFindReplaceToolbar::findActionSlot);
 }
 

@@ -12,17 +12,13 @@
 #include <cstdint>
 #include <memory>
 
-#include "cellarium/FindMessages.h"
+#include "framework/dialogs/FindMessages.h"
 
 class DCELFile;
 class EditComboBox;
 class QComboBox;
 class QLabel;
 class QPushButton;
-
-// The history rule of both boxes: text is appended unless an item already reads the same, case
-// ignored.
-void rememberText(QComboBox* box, const QString& text);
 
 class CELFindReplaceToolbar : public QWidget {
   Q_OBJECT

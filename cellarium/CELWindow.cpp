@@ -2,13 +2,11 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QClipboard>
 #include <QDesktopWidget>
 #include <QFile>
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QMenuBar>
-#include <QTextStream>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QtDebug>
@@ -31,6 +29,7 @@
 #include "cellarium/DCELScrollViewPane.h"
 #include "cellarium/DCELTile.h"
 #include "cellarium/EngineResults.h"
+#include "framework/app/ClipboardExchange.h"
 #include "framework/app/TextDomain.h"
 #include "framework/app/WindowQuestions.h"
 #include "framework/bridge/EngineCheckout.h"
@@ -374,15 +373,7 @@ int CELWindow::pasteSelection() {
 }
 
 int CELWindow::copyExchangeFileToClipboard() {
-  QFile exchange(textClipboardFile);
-  if (!exchange.open(QIODevice::ReadOnly)) {
-    return static_cast<int>(celErrUnknown);
-  }
-  // The engine writes UTF-16 in the machine's order without a byte-order mark.
-  QTextStream stream(&exchange);
-  stream.setCodec("UTF-16LE");
-  QApplication::clipboard()->setText(stream.readAll(), QClipboard::Clipboard);
-  return 0;
+  return exchangeFileToClipboard(textClipboardFile) ? 0 : static_cast<int>(celErrUnknown);
 }
 
 void CELWindow::forwardKeyToFormulaBar(QKeyEvent* event) {

@@ -21,6 +21,7 @@
 #include "lettrino/DLTNTile.h"
 #include "lettrino/EngineEntries.h"
 #include "lettrino/ErrorMessages.h"
+#include "lettrino/LTNFindReplaceToolbar.h"
 #include "lettrino/LtnResults.h"
 #include "platform/fonts/FontFolders.h"
 
@@ -45,6 +46,8 @@ LTNWindow::~LTNWindow() {
   view = nullptr;
   prototypeTile.reset();
   file.reset();
+  QFile::remove(engineClipboardPath);
+  QFile::remove(textClipboardPath);
 }
 
 void LTNWindow::setQuestions(std::unique_ptr<WindowQuestions> replacement) { questions = std::move(replacement); }
@@ -58,6 +61,7 @@ int32_t LTNWindow::Init() {
     showErrorMessage(result);
     return static_cast<int32_t>(result);
   }
+  createMenus();
   buildViews();
   return 0;
 }
@@ -79,7 +83,7 @@ uint32_t LTNWindow::createEngineFile() {
     ltn_release_file_instance(&instance);
     return ltnErrMemory;
   }
-  return ltnOk;
+  return createClipboardFiles();
 }
 
 void LTNWindow::buildViews() {
@@ -90,6 +94,7 @@ void LTNWindow::buildViews() {
   prototypeTile = std::make_unique<DLTNTile>(0, 0, LTN_VIEW_MODE_MAIN);
   view = new DLTNScrollViewPane(central, LTN_VIEW_MODE_MAIN);
   layout->addWidget(view);
+  buildBars(central);
   setCentralWidget(central);
   // The framework shows the window before building it and opens the document at once: shown now,
   // the view takes its size at once, and the layout width is measured from it. That is done
@@ -202,6 +207,7 @@ uint32_t LTNWindow::documentOpened(uint32_t result, const char* road) {
     view->setFrozen(true);
     resetSlots();
     initPagination(startZoom());
+    updateToolbar();
     return ltnOk;
   }
   qDebug().noquote() << QString("Error in LTNWindow::%1. Error Code %2").arg(QLatin1String(road)).arg(result);
@@ -217,6 +223,10 @@ void LTNWindow::CloseFileSlot() {
   }
   if (file == nullptr) {
     return;
+  }
+  // A search of the find bar ends with its document.
+  if (findBar != nullptr && findBar->isVisible()) {
+    onCloseFindToolbar();
   }
   // The layout task uses the paginations and the bridge: it ends before they are released.
   stopPagination();

@@ -26,6 +26,7 @@
 
 #include "framework/app/IDocumentWindow.h"
 #include "lettrino-engine/interface/LtnInterface.h"
+#include "lettrino/GoToDialog.h"
 #include "lettrino/ILTNWindow.h"
 #include "lettrino/PaneKeyTarget.h"
 #include "lettrino/PaginationTask.h"
@@ -36,6 +37,11 @@ class DLTNFile;
 class DLTNScrollViewPane;
 class DLTNTile;
 class DZoomSlider;
+class FullScreenBackButton;
+class LTNFindReplaceToolbar;
+class LTNToolBar;
+class QAction;
+class QTimer;
 class PasswordDialog;
 class QCloseEvent;
 class QProgressBar;
@@ -68,7 +74,7 @@ class LTNWindow : public IDocumentWindow, public ILTNWindow, public PaneKeyTarge
   ViewModePagination* paginationAt(ltn_view_mode view) override;
   int32_t currentZoom() const override;
   void warnNotFullyLoaded() override;
-  // The view's keys (the clipboard is not offered yet: 0x073700FE).
+  // The view's keys; the clipboard goes through the engine's exchange files (LTNWindowClipboard.cpp).
   ltn_pagination* keyPagination() override;
   uint32_t copySelection() override;
   uint32_t cutSelection() override;
@@ -99,6 +105,17 @@ class LTNWindow : public IDocumentWindow, public ILTNWindow, public PaneKeyTarge
   int32_t requestedSlotIndex() const;
   bool isFirstPaginationDone() const { return firstPaginationDone; }
   QProgressBar* paginationProgressBar() const { return progressBar; }
+  LTNToolBar* toolbar() const { return toolBar; }
+  LTNFindReplaceToolbar* findToolbar() const { return findBar; }
+  FullScreenBackButton* fullScreenBackButton() const { return backButton; }
+  // The menu's items in order: Formatting, Properties, Go to, Help, About.
+  QAction* menuAction(int index) const { return menuActions[index]; }
+  static constexpr int kMenuItems = 5;
+  // The exchange files of the clipboard: the engine's own format, and UTF-16 text.
+  QString engineClipboardFile() const { return engineClipboardPath; }
+  QString textClipboardFile() const { return textClipboardPath; }
+  // Where the view shows the back button in full screen: a press there brings it back.
+  void showFullScreenBackButton();
   DZoomSlider* zoomControl() const { return zoomSlider; }
 
  signals:
@@ -129,13 +146,36 @@ class LTNWindow : public IDocumentWindow, public ILTNWindow, public PaneKeyTarge
   void zoomActionSlot();
   void saveActionSlot();
   void saveAsActionSlot();
+  void sendActionSlot();
+  void formatActionSlot();
+  void filePropertiesActionSlot();
+  void gotoActionSlot();
+  void gotoLocationSlot(GoToDialog::GoToLocation location);
+  void helpActionSlot();
+  void aboutActionSlot();
+  void findActionSlot();
+  void onCloseFindToolbar();
+  void editActionSlot();
+  void fullscreenActionSlot();
+  void onFullScreenBackButtonFinished();
+  void updateToolbar();
 
  protected:
   void closeEvent(QCloseEvent* event) override;
 
  private:
   uint32_t createEngineFile();
+  // The exchange files of the clipboard in the working folder; the first failing code.
+  uint32_t createClipboardFiles();
+  void createMenus();
   void buildViews();
+  // Toolbar, find bar and back button (LTNWindowCommands.cpp).
+  void buildBars(QWidget* central);
+  // A command whose road is not built yet: the engine's answer for that.
+  void notBuiltYet(const char* command);
+  // The bridge when the first layout is complete; otherwise the not-loaded notice and null.
+  DLTNFile* laidOutFile();
+  uint32_t copyExchangeFileToClipboard();
   // The password question of an open: its outcome, 0x0737000A when the user cancels.
   uint32_t askPassword(const QString& path);
   // Saving (LTNWindowSaving.cpp). *written: the document was written (not cancelled, not failed).
@@ -198,4 +238,15 @@ class LTNWindow : public IDocumentWindow, public ILTNWindow, public PaneKeyTarge
   PaginationTask paginationTask;
   QProgressBar* progressBar = nullptr;
   DZoomSlider* zoomSlider = nullptr;
+
+  LTNToolBar* toolBar = nullptr;
+  LTNFindReplaceToolbar* findBar = nullptr;
+  QAction* menuActions[kMenuItems] = {};
+  FullScreenBackButton* backButton = nullptr;
+  QTimer* backButtonTimer = nullptr;
+  bool fullScreen = false;
+  QString engineClipboardPath;
+  QString textClipboardPath;
+  // Entry 0 the engine's own format, entry 1 plain text; the paths point into the strings above.
+  ltn_clipboard clipboardFiles[2] = {};
 };

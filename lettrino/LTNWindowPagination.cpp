@@ -399,6 +399,9 @@ void LTNWindow::paginationFinished(bool switched, int zoom, uint offset) {
   }
   view->refreshAll();
   refreshCursor();
+  // Where the document shows on the screen, below the menu and the toolbar (screen tests).
+  const QPoint origin = view->viewport()->mapToGlobal(QPoint(0, 0));
+  qDebug().noquote() << QString("Document view at %1 %2").arg(origin.x()).arg(origin.y());
 }
 
 void LTNWindow::scrollToOffset(uint32_t offset) {

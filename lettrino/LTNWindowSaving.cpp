@@ -125,3 +125,33 @@ void LTNWindow::closeEvent(QCloseEvent* event) {
   CloseFileSlot();
   QWidget::closeEvent(event);
 }
+
+// A document is sent as the file it is saved in: a new or changed one is saved first, with the
+// user's consent; a save that was cancelled or failed sends nothing.
+void LTNWindow::sendActionSlot() {
+  if (file == nullptr) {
+    return;
+  }
+  bool changed = false;
+  uint32_t result = file->isFileChanged(&changed);
+  bool send = result == ltnOk && !changed && !file->isNewFile();
+  if (result == ltnOk && !send && questions->saveBeforeSending(this) == QMessageBox::Yes) {
+    bool written = false;
+    result = doSave(&written);
+    send = result == ltnOk && written;
+  }
+  if (result != ltnOk) {
+    qDebug() << "LTNWindow::sendActionSlot left with error code " << result;
+    showErrorMessage(result);
+    return;
+  }
+  if (!send) {
+    return;
+  }
+  // A hand-over the mail program refused must not look like a mail on its way.
+  const int32_t mailed = sendFileByMail(file->fileName());
+  if (mailed != 0) {
+    qDebug() << "LTNWindow::sendActionSlot left with error code " << mailed;
+    QMessageBox::warning(this, translatedText("Send"), translatedText("No mail program could be started."));
+  }
+}

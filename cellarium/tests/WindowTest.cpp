@@ -58,12 +58,7 @@ void closeBoxes() {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-QStringList mailed;
-gboolean recordMail(osso_context_t*, const gchar*, const gchar*, const gchar*, const gchar*, const gchar*,
-                    GSList* attachments) {
-  mailed << QString::fromUtf8(static_cast<const char*>(attachments->data));
-  return TRUE;
-}
+QStringList& mailed = officina::test::MailedAttachments();
 
 class WindowTest : public ::testing::Test {
  protected:
@@ -72,7 +67,7 @@ class WindowTest : public ::testing::Test {
     fake::reset();
     closeBoxes();
     mailed.clear();
-    DOssoHelper::setComposeMailFunction(recordMail);
+    DOssoHelper::setComposeMailFunction(officina::test::RecordMail);
     window = std::make_unique<CELWindow>(nullptr);
     auto scripted = std::make_unique<ScriptedQuestions>();
     questions = scripted.get();

@@ -65,16 +65,6 @@ std::unique_ptr<CELWindow> OpenWindowOn(const QString& name) {
   return window;
 }
 
-QMessageBox::StandardButton RecordedFindMessages::askStartAgain() {
-  shown << "Find completed";
-  if (answers.empty()) return QMessageBox::No;
-  QMessageBox::StandardButton answer = answers.front();
-  answers.pop_front();
-  return answer;
-}
-
-void RecordedFindMessages::inform(const QString& title, const QString& text) { shown << title + ": " + text; }
-
 void ChooseInNextMenu(const QString& text) {
   auto* timer = new QTimer(qApp);
   QObject::connect(timer, &QTimer::timeout, [timer, text] {

@@ -11,7 +11,6 @@
 #include <functional>
 #include <memory>
 
-#include "cellarium/FindMessages.h"
 #include "framework/app/WindowQuestions.h"
 #include "framework/tests/support/FrameworkTestSupport.h"
 #include "framework/tests/support/ScriptedQuestions.h"
@@ -34,18 +33,8 @@ std::unique_ptr<CELWindow> OpenWindowOn(const QString& name);
 // The texts of the information boxes shown so far; the boxes are closed.
 using officina::test::TakeInformationBoxes;
 
+using officina::test::RecordedFindMessages;
 using officina::test::ScriptedQuestions;
-
-// Records what the find bar tells and asks ("title: text" for information); answers the question
-// to start again from the list given, No when it is empty.
-class RecordedFindMessages : public FindMessages {
- public:
-  QStringList shown;
-  std::deque<QMessageBox::StandardButton> answers;
-
-  QMessageBox::StandardButton askStartAgain() override;
-  void inform(const QString& title, const QString& text) override;
-};
 
 // Chooses the entry titled text in the next popup menu; an empty text dismisses the menu.
 void ChooseInNextMenu(const QString& text);

@@ -11,3 +11,9 @@ void EditComboBox::keyPressEvent(QKeyEvent* event) {
   }
   QComboBox::keyPressEvent(event);
 }
+
+void rememberText(QComboBox* box, const QString& text) {
+  if (box->findText(text, Qt::MatchFixedString) < 0) {
+    box->addItem(text);
+  }
+}

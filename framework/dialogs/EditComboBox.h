@@ -17,3 +17,7 @@ class EditComboBox : public QComboBox {
  protected:
   void keyPressEvent(QKeyEvent* event) override;
 };
+
+// The history rule of the find bars' boxes: text is appended unless an item already reads the
+// same, case ignored.
+void rememberText(QComboBox* box, const QString& text);

@@ -28,4 +28,29 @@ QString ScriptedQuestions::saveFileName(QWidget*, const QString& proposal) {
   return NextAnswer(fileNames, "Save as", QString());
 }
 
+QMessageBox::StandardButton RecordedFindMessages::answer(const QString& question) {
+  shown << question;
+  if (answers.empty()) return QMessageBox::No;
+  QMessageBox::StandardButton given = answers.front();
+  answers.pop_front();
+  return given;
+}
+
+QMessageBox::StandardButton RecordedFindMessages::askStartAgain() { return answer("Find completed"); }
+
+QMessageBox::StandardButton RecordedFindMessages::askContinuePastSelection() { return answer("Continue find"); }
+
+void RecordedFindMessages::inform(const QString& title, const QString& text) { shown << title + ": " + text; }
+
+QStringList& MailedAttachments() {
+  static QStringList attachments;
+  return attachments;
+}
+
+gboolean RecordMail(osso_context_t*, const gchar*, const gchar*, const gchar*, const gchar*, const gchar*,
+                    GSList* attachments) {
+  MailedAttachments() << QString::fromUtf8(static_cast<const char*>(attachments->data));
+  return TRUE;
+}
+
 }  // namespace officina::test

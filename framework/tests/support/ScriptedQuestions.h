@@ -7,9 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <glib.h>
+
 #include <deque>
 
 #include "framework/app/WindowQuestions.h"
+#include "framework/device/libosso.h"
+#include "framework/dialogs/FindMessages.h"
 
 namespace officina::test {
 
@@ -43,5 +47,26 @@ class ScriptedQuestions : public WindowQuestions {
   int readOnlySaveAs(QWidget*) override;
   QString saveFileName(QWidget*, const QString& proposal) override;
 };
+
+// Records what a find bar tells and asks ("title: text" for information, the title for a
+// question); answers the questions from the list given, No when it is empty.
+class RecordedFindMessages : public FindMessages {
+ public:
+  QStringList shown;
+  std::deque<QMessageBox::StandardButton> answers;
+
+  QMessageBox::StandardButton askStartAgain() override;
+  QMessageBox::StandardButton askContinuePastSelection() override;
+  void inform(const QString& title, const QString& text) override;
+
+ private:
+  QMessageBox::StandardButton answer(const QString& question);
+};
+
+// The mail client's compose call as the window tests install it (DOssoHelper::
+// setComposeMailFunction): records the first attachment's address in MailedAttachments.
+gboolean RecordMail(osso_context_t* context, const gchar* to, const gchar* cc, const gchar* bcc, const gchar* subject,
+                    const gchar* body, GSList* attachments);
+QStringList& MailedAttachments();
 
 }  // namespace officina::test

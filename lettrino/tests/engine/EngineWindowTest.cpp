@@ -2,6 +2,7 @@
 // instance in the user's private working folder, and a document the engine cannot open is told
 // and leaves the window usable, with nothing left behind in the working folder.
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -22,29 +23,33 @@
 
 namespace {
 
-TEST(EngineWindowTest, ADocumentTheEngineCannotOpenIsToldAndLeavesNothingBehind) {
+// The application, and a fresh scratch folder with a private working folder the engine uses.
+QString PrepareScratch(const char* name) {
   officina::test::FrameworkApplication();
   DApplicationSettings::setApplicationNames("LettrinoEngineTest");
-  QString scratch = officina::test::FrameworkScratchDir() + "/EngineWindowTest";
+  const QString scratch = officina::test::FrameworkScratchDir() + "/" + name;
   QDir(scratch).removeRecursively();
-  ASSERT_TRUE(QDir().mkpath(scratch + "/working"));
+  EXPECT_TRUE(QDir().mkpath(scratch + "/working"));
   QFile::setPermissions(scratch + "/working", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
   setenv("OFFICINA_WORK_DIR", QFile::encodeName(scratch + "/working").constData(), 1);
-  QFile broken(scratch + "/Broken.doc");
-  ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
-  broken.write("not a word document");
-  broken.close();
+  return scratch;
+}
 
+// A window built and shown at the device's size; null when it cannot be built.
+std::unique_ptr<LTNWindow> ShownWindow() {
   auto window = std::make_unique<LTNWindow>(nullptr);
-  ASSERT_EQ(0, window->Init());
-  EXPECT_TRUE(window->workingFolder().startsWith(scratch + "/working/"));
+  if (window->Init() != 0) return nullptr;
   window->resize(800, 480);
   window->show();
-  EXPECT_NE(0, window->OpenFileSlot(broken.fileName()));
-  EXPECT_EQ(1, officina::test::TakeInformationBoxes().size());
-  EXPECT_EQ(0, window->documentFile()->paginationState());
-  EXPECT_TRUE(window->documentFile()->fileName().isEmpty());
-  window.reset();
+  return window;
+}
+
+// The layout fixture of several pages.
+QString LinesA() { return QString(OFFICINA_SOURCE_DIR) + "/lettrino-engine/layout/tests/fixtures/lines_a.doc"; }
+
+// Closes the window; no working file may be left behind. The scratch folder goes.
+void CloseAndCheckNothingLeft(std::unique_ptr<LTNWindow>* window, const QString& scratch) {
+  window->reset();
   QApplication::processEvents();
   QDir working(scratch + "/working");
   for (const QString& folder : working.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
@@ -53,23 +58,31 @@ TEST(EngineWindowTest, ADocumentTheEngineCannotOpenIsToldAndLeavesNothingBehind)
   QDir(scratch).removeRecursively();
 }
 
+TEST(EngineWindowTest, ADocumentTheEngineCannotOpenIsToldAndLeavesNothingBehind) {
+  const QString scratch = PrepareScratch("EngineWindowTest");
+  QFile broken(scratch + "/Broken.doc");
+  ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+  broken.write("not a word document");
+  broken.close();
+
+  auto window = ShownWindow();
+  ASSERT_NE(nullptr, window);
+  EXPECT_TRUE(window->workingFolder().startsWith(scratch + "/working/"));
+  EXPECT_NE(0, window->OpenFileSlot(broken.fileName()));
+  EXPECT_EQ(1, officina::test::TakeInformationBoxes().size());
+  EXPECT_EQ(0, window->documentFile()->paginationState());
+  EXPECT_TRUE(window->documentFile()->fileName().isEmpty());
+  CloseAndCheckNothingLeft(&window, scratch);
+}
+
 // A document laid out in the background by the engine, then at a second zoom level; closed, it
 // leaves no working file.
 TEST(EngineWindowTest, ADocumentIsLaidOutInTheBackgroundAtTwoZoomLevels) {
-  officina::test::FrameworkApplication();
-  DApplicationSettings::setApplicationNames("LettrinoEngineTest");
-  QString scratch = officina::test::FrameworkScratchDir() + "/EngineWindowLayout";
-  QDir(scratch).removeRecursively();
-  ASSERT_TRUE(QDir().mkpath(scratch + "/working"));
-  QFile::setPermissions(scratch + "/working", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-  setenv("OFFICINA_WORK_DIR", QFile::encodeName(scratch + "/working").constData(), 1);
+  const QString scratch = PrepareScratch("EngineWindowLayout");
 
-  auto window = std::make_unique<LTNWindow>(nullptr);
-  ASSERT_EQ(0, window->Init());
-  window->resize(800, 480);
-  window->show();
-  ASSERT_EQ(0, window->OpenFileSlot(QString(OFFICINA_SOURCE_DIR) +
-                                     "/lettrino-engine/layout/tests/fixtures/lines_a.doc"));
+  auto window = ShownWindow();
+  ASSERT_NE(nullptr, window);
+  ASSERT_EQ(0, window->OpenFileSlot(LinesA()));
   window->waitForPagination();
   EXPECT_EQ(2, window->documentFile()->paginationState());
   ZoomSlot normal = window->zoomSlot(0);
@@ -85,13 +98,7 @@ TEST(EngineWindowTest, ADocumentIsLaidOutInTheBackgroundAtTwoZoomLevels) {
   EXPECT_EQ(2 * normal.layoutWidth, large.views[0].width);
   EXPECT_GT(large.contentHeight, 3 * window->visibleHeight());
   EXPECT_TRUE(officina::test::TakeInformationBoxes().isEmpty());
-  window.reset();
-  QApplication::processEvents();
-  QDir working(scratch + "/working");
-  for (const QString& folder : working.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-    EXPECT_TRUE(QDir(working.filePath(folder)).entryList(QDir::Files).isEmpty()) << folder.toStdString();
-  }
-  QDir(scratch).removeRecursively();
+  CloseAndCheckNothingLeft(&window, scratch);
 }
 
 QString AntiwordText(const QString& path) {
@@ -105,15 +112,9 @@ QString AntiwordText(const QString& path) {
 // window holds the new name.
 TEST(EngineWindowTest, ADocumentSavedUnderANewNameReadsBackAsItWas) {
   if (QStandardPaths::findExecutable("antiword").isEmpty()) GTEST_SKIP() << "antiword is not installed";
-  officina::test::FrameworkApplication();
-  DApplicationSettings::setApplicationNames("LettrinoEngineTest");
-  QString scratch = officina::test::FrameworkScratchDir() + "/EngineWindowSave";
-  QDir(scratch).removeRecursively();
-  ASSERT_TRUE(QDir().mkpath(scratch + "/working"));
+  const QString scratch = PrepareScratch("EngineWindowSave");
   ASSERT_TRUE(QDir().mkpath(scratch + "/docs"));
-  QFile::setPermissions(scratch + "/working", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-  setenv("OFFICINA_WORK_DIR", QFile::encodeName(scratch + "/working").constData(), 1);
-  const QString original = QString(OFFICINA_SOURCE_DIR) + "/lettrino-engine/layout/tests/fixtures/lines_a.doc";
+  const QString original = LinesA();
   const QString letter = scratch + "/docs/Letter.doc";
   ASSERT_TRUE(QFile::copy(original, letter));
   QFile::setPermissions(letter, QFile::ReadOwner | QFile::WriteOwner);
@@ -139,13 +140,68 @@ TEST(EngineWindowTest, ADocumentSavedUnderANewNameReadsBackAsItWas) {
   for (const QString& box : officina::test::TakeInformationBoxes()) {
     EXPECT_TRUE(box.contains("Sav")) << box.toStdString();
   }
-  window.reset();
-  QApplication::processEvents();
-  QDir working(scratch + "/working");
-  for (const QString& folder : working.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-    EXPECT_TRUE(QDir(working.filePath(folder)).entryList(QDir::Files).isEmpty()) << folder.toStdString();
+  CloseAndCheckNothingLeft(&window, scratch);
+}
+
+// The go-to dialog's places put the engine's caret on the first line, inside and on the last line
+// of the main text by a tap.
+TEST(EngineWindowTest, GoingToTheTopMiddleAndBottomPutsTheCaretThere) {
+  const QString scratch = PrepareScratch("EngineWindowGoTo");
+
+  auto window = ShownWindow();
+  ASSERT_NE(nullptr, window);
+  ASSERT_EQ(0, window->OpenFileSlot(LinesA()));
+  window->waitForPagination();
+  ASSERT_EQ(2, window->documentFile()->paginationState());
+  const int height = window->zoomSlot(0).contentHeight;
+  int tops[3] = {};
+  const GoToDialog::GoToLocation places[3] = {GoToDialog::Top, GoToDialog::Middle, GoToDialog::Bottom};
+  for (int i = 0; i < 3; ++i) {
+    window->gotoLocationSlot(places[i]);
+    ltn_view_mode view = LTN_VIEW_MODE_NONE;
+    QRect caret;
+    ASSERT_EQ(0u, window->documentFile()->cursorRect(&caret, &view)) << i;
+    EXPECT_EQ(LTN_VIEW_MODE_MAIN, view);
+    EXPECT_GT(caret.width(), 0) << "a caret, not a range";
+    tops[i] = caret.top();
   }
-  QDir(scratch).removeRecursively();
+  EXPECT_LT(tops[0], 40) << "on the first line";
+  EXPECT_GT(tops[1], height / 4);
+  EXPECT_LT(tops[1], tops[2]);
+  EXPECT_GT(tops[2], height - 80) << "on the last line";
+  EXPECT_TRUE(officina::test::TakeInformationBoxes().isEmpty());
+  CloseAndCheckNothingLeft(&window, scratch);
+}
+
+// Copy puts the selected text on the system clipboard; text copied elsewhere is pasted at the
+// caret as plain text.
+TEST(EngineWindowTest, CopyAndPasteGoThroughTheSystemClipboard) {
+  const QString scratch = PrepareScratch("EngineWindowClipboard");
+  const QString letter = scratch + "/Letter.doc";
+  ASSERT_TRUE(QFile::copy(LinesA(), letter));
+  QFile::setPermissions(letter, QFile::ReadOwner | QFile::WriteOwner);
+
+  auto window = ShownWindow();
+  ASSERT_NE(nullptr, window);
+  ASSERT_EQ(0, window->OpenFileSlot(letter));
+  window->waitForPagination();
+  DLTNFile* file = window->documentFile();
+  ASSERT_EQ(0u, file->selectRange(0, 4));
+  ASSERT_EQ(0u, window->copySelection());
+  const QString start = QApplication::clipboard()->text();
+  EXPECT_EQ(4, start.size()) << start.toStdString();
+
+  QApplication::clipboard()->setText("Hello ");
+  window->gotoLocationSlot(GoToDialog::Top);
+  ASSERT_EQ(0u, window->pasteClipboard());
+  ASSERT_EQ(0u, file->selectRange(0, 10));
+  ASSERT_EQ(0u, window->copySelection());
+  EXPECT_EQ("Hello " + start, QApplication::clipboard()->text());
+  bool changed = false;
+  EXPECT_EQ(0u, file->isFileChanged(&changed));
+  EXPECT_TRUE(changed);
+  EXPECT_TRUE(officina::test::TakeInformationBoxes().isEmpty());
+  CloseAndCheckNothingLeft(&window, scratch);
 }
 
 // Keys typed into the view reach the document: saved under a new name, it reads with the typed

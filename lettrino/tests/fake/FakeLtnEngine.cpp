@@ -1,5 +1,7 @@
 #include "lettrino/tests/fake/FakeLtnEngine.h"
 
+#include <QFile>
+
 #include <algorithm>
 #include <cstring>
 #include <mutex>
@@ -514,12 +516,37 @@ ltn_result ltn_file_undo(ltn_file* file) { return (Call("ltn_file_undo") << file
 
 ltn_result ltn_file_redo(ltn_file* file) { return (Call("ltn_file_redo") << file).answer(file != nullptr); }
 
+namespace {
+
+// Writes the copied text, when a test gave one, into the plain-text entry of the exchange list.
+void writeCopiedText(uint32_t count, const ltn_clipboard* clipboards) {
+  if (theEngine.copiedText.isEmpty()) return;
+  for (uint32_t i = 0; i < count; ++i) {
+    if (clipboards[i].format != 0 || clipboards[i].path == nullptr) continue;
+    QFile exchange(QString::fromUtf16(clipboards[i].path));
+    if (!exchange.open(QIODevice::WriteOnly | QIODevice::Truncate)) continue;
+    exchange.write(reinterpret_cast<const char*>(theEngine.copiedText.utf16()), theEngine.copiedText.size() * 2);
+  }
+}
+
+}  // namespace
+
 ltn_result ltn_file_cut(ltn_file* file, uint32_t count, const ltn_clipboard* clipboards) {
-  return (Call("ltn_file_cut") << file << count << clipboards).answer(file != nullptr && clipboards != nullptr);
+  if (uint32_t code =
+          (Call("ltn_file_cut") << file << count << clipboards).answer(file != nullptr && clipboards != nullptr)) {
+    return code;
+  }
+  writeCopiedText(count, clipboards);
+  return 0;
 }
 
 ltn_result ltn_file_copy(ltn_file* file, uint32_t count, const ltn_clipboard* clipboards) {
-  return (Call("ltn_file_copy") << file << count << clipboards).answer(file != nullptr && clipboards != nullptr);
+  if (uint32_t code =
+          (Call("ltn_file_copy") << file << count << clipboards).answer(file != nullptr && clipboards != nullptr)) {
+    return code;
+  }
+  writeCopiedText(count, clipboards);
+  return 0;
 }
 
 ltn_result ltn_file_paste(ltn_file* file, const ltn_clipboard* clipboard) {
@@ -551,12 +578,14 @@ ltn_result ltn_file_set_find_replace_parameters(ltn_file* file, const uint16_t* 
 
 ltn_result ltn_file_find_next(ltn_file* file, ltn_find_status* status) {
   if (uint32_t code = (Call("ltn_file_find_next") << file).answer(file != nullptr && status != nullptr)) return code;
+  if (theEngine.findStep) theEngine.findStep();
   *status = theEngine.findStatus;
   return 0;
 }
 
 ltn_result ltn_file_replace(ltn_file* file, ltn_find_status* status) {
   if (uint32_t code = (Call("ltn_file_replace") << file).answer(file != nullptr && status != nullptr)) return code;
+  if (theEngine.findStep) theEngine.findStep();
   *status = theEngine.findStatus;
   return 0;
 }
@@ -566,6 +595,7 @@ ltn_result ltn_file_do_replace_all(ltn_file* file, ltn_find_status* status, uint
                           .answer(file != nullptr && status != nullptr && replaced != nullptr)) {
     return code;
   }
+  if (theEngine.findStep) theEngine.findStep();
   *status = theEngine.findStatus;
   *replaced = theEngine.replaced;
   return 0;

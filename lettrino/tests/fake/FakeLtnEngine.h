@@ -34,6 +34,11 @@ struct Engine {
   ltn_find_status findStatus = LTN_FIND_FOUND;
   uint32_t replaced = 0;
   QString defaultFindString;
+  // Called by each find and replace step before its status is written: may change the status
+  // and the selection the step leaves.
+  std::function<void()> findStep;
+  // What copy and cut write into the plain-text exchange file (UTF-16LE), when one is given.
+  QString copiedText;
   std::vector<QString> fonts;
 
   // Selection and geometry.

@@ -2,10 +2,11 @@
 """Checks a screen dump of Lettrino showing page 1 of a document against LibreOffice's rendering of
 that page at the same width and resolution (lo_page.py).
 
-    page-check.py <screen.xwd> <page.ppm> <view width>
+    page-check.py <screen.xwd> <page.ppm> <view width> [<view left> <view top>]
 
 Text bands are runs of pixel rows holding dark ink (all channels below 128) within the view (the
-left <view width> columns of the screen, from its top) and within the same rows of the page. The
+<view width> columns of the screen from <view left>, from <view top> down; 0 and 0 when not given)
+and within the same rows of the page. The
 screen must show at least two bands; the first bands must start within 3 rows of each other; the
 bands wholly shown on both, taken in order, must be as high within 3 rows and match at a
 normalised cross-correlation of at least 0.8 of their row profiles (the darkness summed across
@@ -99,7 +100,12 @@ def main():
     if screen is None or page is None:
         return 2
     view_width = int(sys.argv[3])
+    left, top = (int(sys.argv[4]), int(sys.argv[5])) if len(sys.argv) > 5 else (0, 0)
     s_width, s_height, s_rows = screen
+    if left >= s_width or top >= s_height:
+        return 2
+    s_rows = [row[left:] for row in s_rows[top:]]
+    s_width, s_height = s_width - left, s_height - top
     p_width, p_height, p_rows = page
     width = min(view_width, s_width, p_width)
     height = min(s_height, p_height)

@@ -47,10 +47,13 @@ shown=1
 for _ in $(seq 60); do
   sleep 1
   kill -0 "$program_pid" 2>/dev/null || break
-  grep -q "^Finished pagination" "$scratch/program.log" || continue
+  # The document view's place on the screen, below the window's menu and toolbar.
+  origin=$(sed -n 's/^Document view at \([0-9]*\) \([0-9]*\)$/\1 \2/p' "$scratch/program.log" | tail -n1)
+  [ -n "$origin" ] || continue
   xwd -root -display "$display" -out "$scratch/screen.xwd"
   shown=0
-  /usr/bin/python3 "$here/page-check.py" "$scratch/screen.xwd" "$page" "$width" || shown=$?
+  # shellcheck disable=SC2086
+  /usr/bin/python3 "$here/page-check.py" "$scratch/screen.xwd" "$page" "$width" $origin || shown=$?
   [ "$shown" -eq 0 ] && break
   [ "$shown" -eq 2 ] && break
 done

@@ -1,4 +1,4 @@
-#include "cellarium/FindMessages.h"
+#include "framework/dialogs/FindMessages.h"
 
 #include "framework/app/TextDomain.h"
 
@@ -7,6 +7,12 @@ QMessageBox::StandardButton FindMessages::askStartAgain() {
       nullptr, translatedText("Find completed"),
       translatedText("Text not found.  Do you want to start searching from the beginning of the document?"),
       QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
+}
+
+QMessageBox::StandardButton FindMessages::askContinuePastSelection() {
+  return QMessageBox::question(nullptr, translatedText("Continue find"),
+                               translatedText("End of selection reached. Continue searching document?"),
+                               QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton);
 }
 
 void FindMessages::inform(const QString& title, const QString& text) {

@@ -1,5 +1,5 @@
-// What the find bar tells and asks its user, in one place, so that a test can answer without a
-// modal box. The bar owns one; the default shows Qt's standard boxes without a parent.
+// What the programs' find bars tell and ask their user, in one place, so that a test can answer
+// without a modal box. A bar owns one; the default shows Qt's standard boxes without a parent.
 #pragma once
 
 #include <QMessageBox>
@@ -11,9 +11,12 @@ class FindMessages {
 
   // "Find completed": Yes starts the search again from the beginning, No leaves it at its end.
   virtual QMessageBox::StandardButton askStartAgain();
+  // "Continue find": a search stopped at the end of the selection; Yes searches the rest of the
+  // document.
+  virtual QMessageBox::StandardButton askContinuePastSelection();
   // An information box with title and text (both already translated) and an OK button.
   virtual void inform(const QString& title, const QString& text);
 };
 
-// The translated report of a replace all that replaced count cells.
+// The translated report of a replace all that replaced count occurrences.
 QString replaceAllReport(int count);

@@ -1,0 +1,85 @@
+// The find-and-replace bar the word window shows in place of its toolbar while the user searches:
+// a find box and a replace box that remember the texts used, and the buttons "Settings",
+// "Replace", "Replace all" and "Done". The engine's find session runs through the bridge while the
+// bar is attached; every opening and every change of the options starts it again, stopping at the
+// end of the selection and of the document so the user can be asked.
+//
+// The window shows only the main text: a match the engine selects in another story is passed
+// over, and a search that ends outside the main text puts the selection back on the last
+// main-text match (or on the selection the bar was opened at).
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+#include <cstdint>
+#include <memory>
+
+#include "framework/dialogs/FindMessages.h"
+#include "lettrino-engine/interface/LtnInterface.h"
+
+class DLTNFile;
+class EditComboBox;
+class QLabel;
+class QPushButton;
+
+class LTNFindReplaceToolbar : public QWidget {
+  Q_OBJECT
+
+ public:
+  LTNFindReplaceToolbar();
+  ~LTNFindReplaceToolbar() override;
+
+  void buildControls();
+  // The window shows the bar: keeps the bridge, focuses the find box, starts the engine's session
+  // and proposes the word at the selection.
+  void beginSearch(DLTNFile* bridge);
+  // The window hides the bar: the session ends and the bridge is let go.
+  void endSearch();
+  void replace(const QString& findText, const QString& replaceText);
+  void replaceAll(const QString& findText, const QString& replaceText);
+  // Judges a step's status, asking the user where it has to: Yes repeats the step.
+  QMessageBox::StandardButton askEndOfFindQuestion(uint32_t status);
+
+  // Takes ownership; the bar tells and asks its user through it from now on.
+  void setMessages(std::unique_ptr<FindMessages> replacement);
+
+  uint32_t findOptions() const { return options; }
+  QString searchText() const { return lastFindText; }
+  EditComboBox* findComboBox() const { return findBox; }
+  EditComboBox* replaceComboBox() const { return replaceBox; }
+  uint32_t rememberedStart() const { return startOffset; }
+  uint32_t rememberedEnd() const { return endOffset; }
+
+ signals:
+  void closeToolbarSignal();
+
+ public slots:
+  void findActionSlot(const QString& text);
+  void replaceActionTrigger();
+  void replaceAllActionTrigger();
+  void settingsActionSlot();
+  void closeActionTrigger();
+
+ private:
+  // A new session stopping at the ends, with the last find text; the first failing code.
+  uint32_t restartSession();
+  // Repeats step while the user answers Yes.
+  void stepUntilAnswered(uint32_t (DLTNFile::*step)(ltn_find_status*));
+  // A match is selected: kept when it is in the main text, else passed over.
+  void judgeMatch(uint32_t* status);
+  // The selection goes back to the remembered main-text range when it lies in another story.
+  void returnToMainText();
+
+  DLTNFile* file = nullptr;
+  uint32_t options = 0;
+  QString lastFindText;
+  EditComboBox* findBox = nullptr;
+  QLabel* replaceLabel = nullptr;
+  EditComboBox* replaceBox = nullptr;
+  QPushButton* replaceButton = nullptr;
+  QPushButton* replaceAllButton = nullptr;
+  uint32_t startOffset = 0;
+  uint32_t endOffset = 0;
+  std::unique_ptr<FindMessages> messages;
+};
