@@ -315,6 +315,8 @@ BrmResult DWordModel::CheckPreserveAutoNumberFormatRule(const DSelection* select
 }
 
 BrmResult DWordModel::ApplyPreserveAutoNumberFormatRule(unsigned position, char* data, unsigned length) {
+  if (data == nullptr && length > 0) return generalErrNULLPointer;
+  if (length > kChpxPart) return generalErrInvalidParameter;
   if (characterPages == nullptr) return generalErrNotInitialized;
   int textboxId = DGenericChange::kNoTextbox;
   uint8_t previous[kChpxPart];
