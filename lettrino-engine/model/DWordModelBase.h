@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "lettrino-engine/model/DataChangeType.h"
+#include "lettrino-engine/model/FindReplaceState.h"
 #include "lettrino-engine/model/IModel.h"
 #include "lettrino-engine/model/ISelectionChanger.h"
 #include "package/docprops/DocProps.h"
@@ -436,6 +437,27 @@ class DWordModelBase : public IModel {
   uint32_t ToStoryPosition(uint32_t documentPosition) const;
 
   BrmResult DeleteTableRange(DSelection document, unsigned editFlags);
+  // Find and replace. The search buffer holds the editable text of one story from a document
+  // position, with the document range each run of it came from.
+  struct FindBuffer;
+  BrmResult SetParametersForInitialFind(VString* singleWord);
+  BrmResult SetParametersForContinuedFind();
+  BrmResult FirstSelection(DomainType* story, DSelection* selection);
+  BrmResult FillEditableTextBuffer(uint32_t position, uint32_t limit, uint32_t endLimit, FindBuffer* buffer,
+                                   DomainType* story);
+  static BrmResult EditableBufferCP2DocumentCP(const FindBuffer& buffer, uint32_t offset, bool atEnd,
+                                               uint32_t* position);
+  BrmResult InternalFind(IFindCallback* callback, unsigned* status);
+  BrmResult SearchRange(IFindCallback* callback, unsigned* status, uint32_t* countsAs);
+  BrmResult SelectMatch(DomainType story, DSelection match);
+  BrmResult InternalReplace(IFindCallback* callback, unsigned* status);
+  BrmResult ReplaceSelection(DomainType story, DSelection selection);
+  BrmResult InternalReplaceAll(IFindCallback* callback, unsigned* status);
+  BrmResult FindReplaceAll(IFindCallback* callback, bool direct, unsigned* status, unsigned* count);
+  void ShiftFindRange(uint32_t matchEnd, int32_t delta);
+  BrmResult BroadcastMultiFindSelectionChange(const DVector<ltn_find_result>& results, uint32_t view, uint32_t first,
+                                              uint32_t last);
+
   BrmResult InitGeneral();
   BrmResult OpenSteps(VFile* file, VString* password, VString* password2, unsigned* openFlags);
 
@@ -452,6 +474,7 @@ class DWordModelBase : public IModel {
   SelectionChanger selectionChanger{this};
   AutoSaveCallback autoSaveCallback{this};
   unsigned autoSaveTimer = kNoTimer;
+  FindReplaceState find;
 };
 
 }  // namespace lettrino

@@ -107,14 +107,6 @@ BrmResult DWordModelBase::GetVisibleParagraphBounds(DomainType story, unsigned c
   return NO_ERROR;
 }
 
-// Multi-find is not built yet: no search has run, so the model has no results to hand out and the
-// views mark no found ranges.
-BrmResult DWordModelBase::GetMultiFindResults(DVector<ltn_find_result>** results) {
-  if (results == nullptr) return generalErrInvalidParameter;
-  *results = nullptr;
-  return NO_ERROR;
-}
-
 namespace word_bounds {
 constexpr unsigned kWindow = 100;  // characters read on each side of the position
 }

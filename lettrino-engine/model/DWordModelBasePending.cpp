@@ -51,28 +51,6 @@ BrmResult DWordModelBase::SpellCheckGetNextWord(ltn_spell_check_result*, VString
 }
 BrmResult DWordModelBase::CorrectWord(VString*) { return generalErrNotImplemented; }
 BrmResult DWordModelBase::SpellCheckSelectWord() { return generalErrNotImplemented; }
-BrmResult DWordModelBase::InitializeFindReplace(unsigned, unsigned) { return generalErrNotImplemented; }
-BrmResult DWordModelBase::SetFindReplaceParameters(const VString*, const VString*, unsigned) {
-  return generalErrNotImplemented;
-}
-BrmResult DWordModelBase::FindNext(unsigned*) { return generalErrNotImplemented; }
-BrmResult DWordModelBase::Replace(unsigned*) { return generalErrNotImplemented; }
-BrmResult DWordModelBase::ReplaceAll(unsigned*, unsigned*) { return generalErrNotImplemented; }
-bool DWordModelBase::IsFindReplaceInitialized() { return false; }
-BrmResult DWordModelBase::GetDefaultFindString(VString*) { return generalErrNotImplemented; }
-BrmResult DWordModelBase::Find(const VString&, unsigned, IFindCallback*, unsigned*) { return generalErrNotImplemented; }
-BrmResult DWordModelBase::FindNext(unsigned, IFindCallback*, unsigned*) { return generalErrNotImplemented; }
-BrmResult DWordModelBase::Replace(const VString&, VString&, unsigned, IFindCallback*, unsigned*) {
-  return generalErrNotImplemented;
-}
-BrmResult DWordModelBase::ReplaceAll(const VString&, VString&, unsigned, IFindCallback*, unsigned*, unsigned*) {
-  return generalErrNotImplemented;
-}
-BrmResult DWordModelBase::EndFindReplace() { return generalErrNotImplemented; }
-BrmResult DWordModelBase::MultiFind(const VString&, DomainType, unsigned*, unsigned*, ltn_find_result**, unsigned*) {
-  return generalErrNotImplemented;
-}
-BrmResult DWordModelBase::EndMultiFind() { return generalErrNotImplemented; }
 BrmResult DWordModelBase::GetNextRevision(Revision*) { return generalErrNotImplemented; }
 BrmResult DWordModelBase::GetPreviousRevision(Revision*) { return generalErrNotImplemented; }
 BrmResult DWordModelBase::ShowRevision(const Revision&) { return generalErrNotImplemented; }
