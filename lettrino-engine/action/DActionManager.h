@@ -20,6 +20,8 @@ class VString;
 namespace lettrino {
 
 class DAppState;
+class DCharFormat;
+class DParaFormat;
 class IOpenFileParams;
 class DCanvasManager;
 class DLTNView;
@@ -134,6 +136,36 @@ class DActionManager {
   BrmResult MouseUp(DPagination* pagination, const DPoint& point, bool* changed);
   BrmResult SelectLine(DPagination* pagination, ltn_view_mode viewMode, const DPoint& point);
 
+  // Formats of the selection: a null format does nothing. The reads work in any edit mode and
+  // without the pointer check; the changes act in edit mode 3 only.
+  BrmResult GetCharacterFormat(DCharFormat* format);
+  BrmResult SetCharacterFormat(DCharFormat* format);
+  BrmResult GetParagraphFormat(DParaFormat* format);
+  BrmResult SetParagraphFormat(DParaFormat* format);
+  BrmResult ClearStyles();
+  BrmResult IncreaseIndent();
+  BrmResult DecreaseIndent();
+  BrmResult GetNumStyles(uint32_t* count);
+  // An index out of range gives 0x07370005 and keeps the document.
+  BrmResult GetStyleInformation(uint32_t index, VString* name, ltn_style_type* type);
+  BrmResult GetNumFonts(uint32_t* count);
+  BrmResult GetFontName(uint32_t index, VString* name);
+
+  // Find and replace through the model's find state. FindNext, Replace and ReplaceAll need an
+  // initialised find state (0x07370009).
+  // The procedure flags and the second word (the budget of a call with flag 4) pass in this order.
+  BrmResult InitializeFindReplace(uint32_t flags, uint32_t start);
+  BrmResult SetFindReplaceParameters(const VString* find, const VString* replace, uint32_t flags);
+  BrmResult FindNext(uint32_t* status);
+  BrmResult Replace(uint32_t* status);
+  BrmResult ReplaceAll(uint32_t* status, uint32_t* count);
+  BrmResult EndFindReplace();
+  BrmResult GetDefaultFindString(VString* text);
+  // Every match of text in the view mode's story; the results belong to the model.
+  BrmResult MultiFind(const VString& text, ltn_view_mode viewMode, uint32_t* first, uint32_t* last,
+                      ltn_find_result** results, uint32_t* count);
+  BrmResult EndMultiFind();
+
   ltn_file_format_type GetOpenFormat() const { return openFormat; }
   LineEndingType GetOpenLineEnding() const { return openLineEnding; }
   DLTNView* GetView() const { return view; }
@@ -160,6 +192,10 @@ class DActionManager {
   int32_t EditMode() const;
   // The model's SetText in the edit mode given (-1: any).
   BrmResult ReplaceSelection(const VString* text, unsigned flags, int32_t mode);
+  // A model change in edit mode 3 after the pointer check, through HandleError.
+  BrmResult RunEdit(BrmResult (*edit)(IModel*, void*), void* argument);
+  // A find step of an initialised find state.
+  BrmResult RunFindStep(BrmResult (*step)(IModel*, uint32_t*, uint32_t*), uint32_t* status, uint32_t* count);
   BrmResult EnterControlCharacter(char character);
   BrmResult PlaceCaret(DomainType story, uint32_t offset);
 };

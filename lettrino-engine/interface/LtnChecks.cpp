@@ -1,5 +1,6 @@
 #include "lettrino-engine/interface/LtnChecks.h"
 
+#include "lettrino-engine/interface/DLTNEngineBase.h"
 #include "platform/core/ResultCodes.h"
 
 namespace lettrino {
@@ -54,6 +55,43 @@ constexpr LtnCheckRow kRows[] = {
     {LtnCall::kFileEnterControlCharacter, "ltn_file_enter_control_character", true, 0, kStateAll},
     {LtnCall::kFileUndo, "ltn_file_undo", true, 0, kStateAll},
     {LtnCall::kFileRedo, "ltn_file_redo", true, 0, kStateAll},
+    // Format handles are checked against their engine's state.
+    {LtnCall::kFileGetCharacterFormat, "ltn_file_get_character_format", true, 1, kStateAll},
+    {LtnCall::kFileSetCharacterFormat, "ltn_file_set_character_format", true, 1, kStateAll},
+    {LtnCall::kReleaseCharacterFormat, "ltn_release_character_format", false, 0, kStateNone},
+    {LtnCall::kCharFormatSetBooleanValue, "ltn_char_format_set_boolean_value", true, 0, kStateAll},
+    {LtnCall::kCharFormatGetBooleanValue, "ltn_char_format_get_boolean_value", true, 1, kStateAll},
+    {LtnCall::kCharFormatSetUintValue, "ltn_char_format_set_uint_value", true, 0, kStateAll},
+    {LtnCall::kCharFormatGetUintValue, "ltn_char_format_get_uint_value", true, 1, kStateAll},
+    {LtnCall::kCharFormatSetRgbValue, "ltn_char_format_set_rgb_value", true, 0, kStateAll},
+    {LtnCall::kCharFormatGetRgbValue, "ltn_char_format_get_rgb_value", true, 1, kStateAll},
+    {LtnCall::kFileGetParagraphFormat, "ltn_file_get_paragraph_format", true, 1, kStateAll},
+    {LtnCall::kFileSetParagraphFormat, "ltn_file_set_paragraph_format", true, 1, kStateAll},
+    {LtnCall::kReleaseParagraphFormat, "ltn_release_paragraph_format", false, 0, kStateNone},
+    {LtnCall::kParaFormatSetUintValue, "ltn_para_format_set_uint_value", true, 0, kStateAll},
+    {LtnCall::kParaFormatGetUintValue, "ltn_para_format_get_uint_value", true, 1, kStateAll},
+    {LtnCall::kParaFormatSetIntValue, "ltn_para_format_set_int_value", true, 0, kStateAll},
+    {LtnCall::kParaFormatGetIntValue, "ltn_para_format_get_int_value", true, 1, kStateAll},
+    {LtnCall::kParaFormatSetLineSpacing, "ltn_para_format_set_line_spacing", true, 0, kStateAll},
+    {LtnCall::kParaFormatGetLineSpacing, "ltn_para_format_get_line_spacing", true, 3, kStateAll},
+    {LtnCall::kFileGetNumStyles, "ltn_file_get_num_styles", true, 1, kStateSkipView},
+    {LtnCall::kFileGetStyleInformation, "ltn_file_get_style_information", true, 0, kStateSkipView},
+    {LtnCall::kFileGetCurrentStyle, "ltn_file_get_current_style", true, 1, kStateAll},
+    {LtnCall::kFileApplyStyle, "ltn_file_apply_style", true, 0, kStateAll},
+    {LtnCall::kFileClearStyles, "ltn_file_clear_styles", true, 0, kStateAll},
+    {LtnCall::kFileGetNumFonts, "ltn_file_get_num_fonts", true, 1, kStateSkipView},
+    {LtnCall::kFileGetFontName, "ltn_file_get_font_name", true, 0, kStateSkipView},
+    {LtnCall::kFileIncreaseIndent, "ltn_file_increase_indent", true, 0, kStateAll},
+    {LtnCall::kFileDecreaseIndent, "ltn_file_decrease_indent", true, 0, kStateAll},
+    {LtnCall::kFileInitializeFindReplace, "ltn_file_initialize_find_replace", true, 0, kStateAll},
+    {LtnCall::kFileSetFindReplaceParameters, "ltn_file_set_find_replace_parameters", true, 1, kStateAll},
+    {LtnCall::kFileFindNext, "ltn_file_find_next", true, 1, kStateAll},
+    {LtnCall::kFileReplace, "ltn_file_replace", true, 1, kStateAll},
+    {LtnCall::kFileDoReplaceAll, "ltn_file_do_replace_all", true, 2, kStateSkipReplaceAll},
+    {LtnCall::kFileEndFindReplace, "ltn_file_end_find_replace", true, 0, kStateSkipReplaceAll},
+    {LtnCall::kFileGetDefaultFindString, "ltn_file_get_default_find_string", true, 0, kStateSkipView},
+    {LtnCall::kFileFindHighlightAll, "ltn_file_find_highlight_all", true, 5, kStateAll},
+    {LtnCall::kFileStopFind, "ltn_file_stop_find", true, 0, kStateAll},
 };
 
 static_assert(sizeof(kRows) / sizeof(kRows[0]) == static_cast<size_t>(LtnCall::kCount), "one row per call");
@@ -83,6 +121,12 @@ ltn_result LtnCheckPointers(LtnCall call, const void* handle, std::initializer_l
     if (index++ < row.requiredPointers && pointer == nullptr) return generalErrNULLPointer;
   }
   return NO_ERROR;
+}
+
+ltn_result LtnCheckFile(LtnCall call, ltn_file* file, std::initializer_list<const void*> required) {
+  const ltn_result result = LtnCheckPointers(call, file, required);
+  if (result != NO_ERROR) return result;
+  return EngineOf(file)->VerifyEngineState(LtnCheck(call).state);
 }
 
 }  // namespace lettrino

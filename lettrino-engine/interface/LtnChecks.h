@@ -67,6 +67,42 @@ enum class LtnCall : uint32_t {
   kFileEnterControlCharacter,
   kFileUndo,
   kFileRedo,
+  kFileGetCharacterFormat,
+  kFileSetCharacterFormat,
+  kReleaseCharacterFormat,
+  kCharFormatSetBooleanValue,
+  kCharFormatGetBooleanValue,
+  kCharFormatSetUintValue,
+  kCharFormatGetUintValue,
+  kCharFormatSetRgbValue,
+  kCharFormatGetRgbValue,
+  kFileGetParagraphFormat,
+  kFileSetParagraphFormat,
+  kReleaseParagraphFormat,
+  kParaFormatSetUintValue,
+  kParaFormatGetUintValue,
+  kParaFormatSetIntValue,
+  kParaFormatGetIntValue,
+  kParaFormatSetLineSpacing,
+  kParaFormatGetLineSpacing,
+  kFileGetNumStyles,
+  kFileGetStyleInformation,
+  kFileGetCurrentStyle,
+  kFileApplyStyle,
+  kFileClearStyles,
+  kFileGetNumFonts,
+  kFileGetFontName,
+  kFileIncreaseIndent,
+  kFileDecreaseIndent,
+  kFileInitializeFindReplace,
+  kFileSetFindReplaceParameters,
+  kFileFindNext,
+  kFileReplace,
+  kFileDoReplaceAll,
+  kFileEndFindReplace,
+  kFileGetDefaultFindString,
+  kFileFindHighlightAll,
+  kFileStopFind,
   kCount,
 };
 
@@ -84,5 +120,8 @@ const LtnCheckRow* LtnCheckRows(size_t* count);
 // The null checks of the call's row: the handle when required, then each required pointer in
 // order. 0x07370003 for the first null one.
 ltn_result LtnCheckPointers(LtnCall call, const void* handle, std::initializer_list<const void*> required = {});
+
+// The null checks of the call's row on a document handle, then the engine-state check of its flags.
+ltn_result LtnCheckFile(LtnCall call, ltn_file* file, std::initializer_list<const void*> required = {});
 
 }  // namespace lettrino

@@ -9,6 +9,8 @@
 #include "lettrino-engine/interface/DLTNEngineBase.h"
 #include "lettrino-engine/interface/LtnChecks.h"
 #include "lettrino-engine/interface/LtnHandles.h"
+#include "lettrino-engine/store/format/DCharFormat.h"
+#include "lettrino-engine/store/format/DParaFormat.h"
 #include "testsupport/TestSupport.h"
 
 namespace {
@@ -39,6 +41,23 @@ ltn_result Unsuspending(UnsuspendCall call, ltn_file* file, int nulled) {
   const ltn_result result = call(Pointer(file, nulled, 0), nulled == 1 ? nullptr : officina::test::U16(path), nullptr,
                                  Pointer(&signature, nulled, 2));
   return result == vfileErrFileNotFound ? ltn_result{NO_ERROR} : result;
+}
+
+// A row whose state check passed reaches the action manager, which has no model in these checks.
+ltn_result Reached(ltn_result result) { return result == wpActionErrInvalidParam ? ltn_result{NO_ERROR} : result; }
+
+// A format record of the instance, for the rows whose handle is a format.
+ltn_char_format* CharRecord(ltn_file* file, int nulled) {
+  static lettrino::DCharFormat format;
+  static ltn_char_format record;
+  record = ltn_char_format{EngineOf(file), &format, true};
+  return nulled == 0 ? nullptr : &record;
+}
+ltn_para_format* ParaRecord(ltn_file* file, int nulled) {
+  static lettrino::DParaFormat format;
+  static ltn_para_format record;
+  record = ltn_para_format{EngineOf(file), &format, true};
+  return nulled == 0 ? nullptr : &record;
 }
 
 const std::map<std::string, Invoker>& Invokers() {
@@ -265,6 +284,156 @@ const std::map<std::string, Invoker>& Invokers() {
          ltn_pagination record{EngineOf(file), nullptr};
          return ltn_pagination_move_insertion_point(Pointer(&record, nulled, 0), LTN_MOVE_RIGHT, 0);
        }},
+      {"ltn_file_get_character_format",
+       [](ltn_file* file, int nulled) {
+         ltn_char_format* out = nullptr;
+         return Reached(ltn_file_get_character_format(Pointer(file, nulled, 0), Pointer(&out, nulled, 1)));
+       }},
+      {"ltn_file_set_character_format",
+       [](ltn_file* file, int nulled) {
+         return Reached(ltn_file_set_character_format(Pointer(file, nulled, 0), nulled == 1 ? nullptr : CharRecord(file, -1)));
+       }},
+      {"ltn_release_character_format", [](ltn_file*, int) { return ltn_release_character_format(nullptr); }},
+      {"ltn_char_format_set_boolean_value",
+       [](ltn_file* file, int nulled) {
+         return ltn_char_format_set_boolean_value(CharRecord(file, nulled), LTN_CHAR_BOLD, true);
+       }},
+      {"ltn_char_format_get_boolean_value",
+       [](ltn_file* file, int nulled) {
+         bool value = false;
+         return ltn_char_format_get_boolean_value(CharRecord(file, nulled), LTN_CHAR_BOLD, Pointer(&value, nulled, 1));
+       }},
+      {"ltn_char_format_set_uint_value",
+       [](ltn_file* file, int nulled) { return ltn_char_format_set_uint_value(CharRecord(file, nulled), LTN_CHAR_SIZE, 20); }},
+      {"ltn_char_format_get_uint_value",
+       [](ltn_file* file, int nulled) {
+         uint32_t value = 0;
+         return ltn_char_format_get_uint_value(CharRecord(file, nulled), LTN_CHAR_SIZE, Pointer(&value, nulled, 1));
+       }},
+      {"ltn_char_format_set_rgb_value",
+       [](ltn_file* file, int nulled) {
+         return ltn_char_format_set_rgb_value(CharRecord(file, nulled), LTN_CHAR_TEXT_COLOR, ofc_rgb_value{1, 2, 3});
+       }},
+      {"ltn_char_format_get_rgb_value",
+       [](ltn_file* file, int nulled) {
+         ofc_rgb_value value{};
+         return ltn_char_format_get_rgb_value(CharRecord(file, nulled), LTN_CHAR_TEXT_COLOR, Pointer(&value, nulled, 1));
+       }},
+      {"ltn_file_get_paragraph_format",
+       [](ltn_file* file, int nulled) {
+         ltn_para_format* out = nullptr;
+         return Reached(ltn_file_get_paragraph_format(Pointer(file, nulled, 0), Pointer(&out, nulled, 1)));
+       }},
+      {"ltn_file_set_paragraph_format",
+       [](ltn_file* file, int nulled) {
+         return Reached(ltn_file_set_paragraph_format(Pointer(file, nulled, 0), nulled == 1 ? nullptr : ParaRecord(file, -1)));
+       }},
+      {"ltn_release_paragraph_format", [](ltn_file*, int) { return ltn_release_paragraph_format(nullptr); }},
+      {"ltn_para_format_set_uint_value",
+       [](ltn_file* file, int nulled) { return ltn_para_format_set_uint_value(ParaRecord(file, nulled), LTN_PARA_ALIGNMENT, 1); }},
+      {"ltn_para_format_get_uint_value",
+       [](ltn_file* file, int nulled) {
+         uint32_t value = 0;
+         return ltn_para_format_get_uint_value(ParaRecord(file, nulled), LTN_PARA_ALIGNMENT, Pointer(&value, nulled, 1));
+       }},
+      {"ltn_para_format_set_int_value",
+       [](ltn_file* file, int nulled) { return ltn_para_format_set_int_value(ParaRecord(file, nulled), LTN_PARA_LEFT_INDENT, 1); }},
+      {"ltn_para_format_get_int_value",
+       [](ltn_file* file, int nulled) {
+         int32_t value = 0;
+         return ltn_para_format_get_int_value(ParaRecord(file, nulled), LTN_PARA_LEFT_INDENT, Pointer(&value, nulled, 1));
+       }},
+      {"ltn_para_format_set_line_spacing",
+       [](ltn_file* file, int nulled) { return ltn_para_format_set_line_spacing(ParaRecord(file, nulled), 240, false, false); }},
+      {"ltn_para_format_get_line_spacing",
+       [](ltn_file* file, int nulled) {
+         uint32_t value = 0;
+         bool atLeast = false, exact = false;
+         return ltn_para_format_get_line_spacing(ParaRecord(file, nulled), Pointer(&value, nulled, 1),
+                                                 Pointer(&atLeast, nulled, 2), Pointer(&exact, nulled, 3));
+       }},
+      {"ltn_file_get_num_styles",
+       [](ltn_file* file, int nulled) {
+         uint32_t count = 0;
+         return Reached(ltn_file_get_num_styles(Pointer(file, nulled, 0), Pointer(&count, nulled, 1)));
+       }},
+      {"ltn_file_get_style_information",
+       [](ltn_file* file, int nulled) {
+         return Reached(ltn_file_get_style_information(Pointer(file, nulled, 0), 0, nullptr, nullptr, 0, nullptr));
+       }},
+      {"ltn_file_get_current_style",
+       [](ltn_file* file, int nulled) {
+         uint32_t index = 0;
+         return Reached(ltn_file_get_current_style(Pointer(file, nulled, 0), Pointer(&index, nulled, 1)));
+       }},
+      {"ltn_file_apply_style",
+       [](ltn_file* file, int nulled) { return Reached(ltn_file_apply_style(Pointer(file, nulled, 0), 0)); }},
+      {"ltn_file_clear_styles",
+       [](ltn_file* file, int nulled) { return Reached(ltn_file_clear_styles(Pointer(file, nulled, 0))); }},
+      {"ltn_file_get_num_fonts",
+       [](ltn_file* file, int nulled) {
+         uint32_t count = 0;
+         return Reached(ltn_file_get_num_fonts(Pointer(file, nulled, 0), Pointer(&count, nulled, 1)));
+       }},
+      {"ltn_file_get_font_name",
+       [](ltn_file* file, int nulled) {
+         return Reached(ltn_file_get_font_name(Pointer(file, nulled, 0), 0, nullptr, 0, nullptr));
+       }},
+      {"ltn_file_increase_indent",
+       [](ltn_file* file, int nulled) { return Reached(ltn_file_increase_indent(Pointer(file, nulled, 0))); }},
+      {"ltn_file_decrease_indent",
+       [](ltn_file* file, int nulled) { return Reached(ltn_file_decrease_indent(Pointer(file, nulled, 0))); }},
+      {"ltn_file_initialize_find_replace",
+       [](ltn_file* file, int nulled) { return Reached(ltn_file_initialize_find_replace(Pointer(file, nulled, 0), 0, 0)); }},
+      {"ltn_file_set_find_replace_parameters",
+       [](ltn_file* file, int nulled) {
+         static const uint16_t find[] = {'a', 0};
+         return Reached(ltn_file_set_find_replace_parameters(Pointer(file, nulled, 0), nulled == 1 ? nullptr : find,
+                                                             nullptr, 0));
+       }},
+      {"ltn_file_find_next",
+       [](ltn_file* file, int nulled) {
+         ltn_find_status status{};
+         return Reached(ltn_file_find_next(Pointer(file, nulled, 0), Pointer(&status, nulled, 1)));
+       }},
+      {"ltn_file_replace",
+       [](ltn_file* file, int nulled) {
+         ltn_find_status status{};
+         return Reached(ltn_file_replace(Pointer(file, nulled, 0), Pointer(&status, nulled, 1)));
+       }},
+      {"ltn_file_do_replace_all",
+       [](ltn_file* file, int nulled) {
+         ltn_find_status status{};
+         uint32_t count = 0;
+         // A step that fails ends the sequence it started.
+         const bool running = EngineOf(file)->IsReplaceAllInProgress();
+         const ltn_result result =
+             ltn_file_do_replace_all(Pointer(file, nulled, 0), Pointer(&status, nulled, 1), Pointer(&count, nulled, 2));
+         if (result == wpActionErrInvalidParam) EngineOf(file)->SetReplaceAllInProgress(running);
+         return Reached(result);
+       }},
+      {"ltn_file_end_find_replace",
+       [](ltn_file* file, int nulled) {
+         const bool running = EngineOf(file)->IsReplaceAllInProgress();
+         const ltn_result result = ltn_file_end_find_replace(Pointer(file, nulled, 0));
+         if (result == wpActionErrInvalidParam) EngineOf(file)->SetReplaceAllInProgress(running);
+         return Reached(result);
+       }},
+      {"ltn_file_get_default_find_string",
+       [](ltn_file* file, int nulled) {
+         return Reached(ltn_file_get_default_find_string(Pointer(file, nulled, 0), nullptr, 0, nullptr));
+       }},
+      {"ltn_file_find_highlight_all",
+       [](ltn_file* file, int nulled) {
+         static const uint16_t text[] = {'a', 0};
+         uint32_t first = 0, last = 0, count = 0;
+         ltn_find_result* results = nullptr;
+         return Reached(ltn_file_find_highlight_all(Pointer(file, nulled, 0), nulled == 1 ? nullptr : text,
+                                                    LTN_VIEW_MODE_MAIN, Pointer(&first, nulled, 2),
+                                                    Pointer(&last, nulled, 3), Pointer(&results, nulled, 4),
+                                                    Pointer(&count, nulled, 5)));
+       }},
+      {"ltn_file_stop_find", [](ltn_file* file, int nulled) { return Reached(ltn_file_stop_find(Pointer(file, nulled, 0))); }},
   };
   return invokers;
 }

@@ -1,0 +1,373 @@
+// Formats, styles and find through the C interface on the fixtures formats.doc and find.doc (made
+// by lettrino-engine/doc/tests/fixtures/make_format_docs.py and make_find_doc.py): the format
+// handles' couplings, indeterminate answers and colours as one table, the handles' failures,
+// bold saved and read back by the document reopened, and find and replace-all with its lock.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "lettrino-engine/action/DActionManager.h"
+#include "lettrino-engine/interface/DLTNEngineBase.h"
+#include "lettrino-engine/interface/LtnHandles.h"
+#include "lettrino-engine/interface/LtnInterface.h"
+#include "lettrino-engine/model/DSelection.h"
+#include "lettrino-engine/model/IModel.h"
+#include "lettrino-engine/model/ISelectionChanger.h"
+#include "lettrino-engine/store/format/DCharFormat.h"
+#include "lettrino-engine/store/format/DParaFormat.h"
+#include "platform/core/VString.h"
+#include "testsupport/TestSupport.h"
+
+namespace formats_find_test {
+
+using officina::test::U16;
+using officina::test::Wide;
+
+std::string Fixture(const std::string& name) {
+  return officina::test::SourceDir() + "/lettrino-engine/doc/tests/fixtures/" + name;
+}
+
+class FormatsFind : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    base = officina::test::MakeTempDir();
+    folder = officina::test::MakeTempDir();
+    setenv("OFFICINA_WORK_DIR", base.c_str(), 1);
+    ASSERT_EQ(NO_ERROR, ltn_get_file_instance(nullptr, U16(baseWide = Wide(base)), &file));
+  }
+  void TearDown() override {
+    ltn_release_file_instance(&file);
+    unsetenv("OFFICINA_WORK_DIR");
+  }
+  void Open(const std::string& path) {
+    ASSERT_EQ(NO_ERROR, ltn_file_open_file(file, U16(Wide(path)), nullptr, nullptr, nullptr));
+  }
+  lettrino::IModel* Model() { return lettrino::EngineOf(file)->GetActionManager()->GetModel(); }
+  void Select(unsigned start, unsigned end) {
+    const lettrino::DSelection range{start, end};
+    ASSERT_EQ(NO_ERROR, Model()->GetSelectionChanger()->SetSelection(lettrino::kDomainMain, 1, &range,
+                                                                     lettrino::kSelectionSourceModel, 0x7FFE7FFE,
+                                                                     0x7FFE7FFE));
+  }
+  std::u16string MainText() {
+    unsigned end = 0;
+    EXPECT_EQ(NO_ERROR, Model()->GetDomainRange(lettrino::kDomainMain, nullptr, &end));
+    VString text;
+    EXPECT_EQ(NO_ERROR, Model()->GetText(lettrino::kDomainMain, 0, end, &text));
+    return std::u16string(reinterpret_cast<const char16_t*>(text.GetWideStringPointer()), text.GetNumChars());
+  }
+
+  std::string base, folder;
+  std::u16string baseWide;
+  ltn_file* file = nullptr;
+};
+
+// formats.doc's first paragraph: "Plain Bold Italic Under", "Bold" at 6-10; its fourth paragraph
+// "Styled" (Heading 1) starts at 51.
+TEST_F(FormatsFind, FormatHandleCases) {
+  Open(Fixture("formats.doc"));
+  struct Case {
+    const char* name;
+    unsigned start, end;
+    ltn_result (*act)(ltn_char_format* format, ltn_para_format* para);
+  };
+  const Case cases[] = {
+      {"strikethrough false clears double strikethrough", 0, 5,
+       [](ltn_char_format* f, ltn_para_format*) {
+         f->format->doubleStrike = 1;
+         EXPECT_EQ(NO_ERROR, ltn_char_format_set_boolean_value(f, LTN_CHAR_STRIKETHROUGH, false));
+         bool value = true;
+         EXPECT_EQ(NO_ERROR, ltn_char_format_get_boolean_value(f, LTN_CHAR_DOUBLE_STRIKETHROUGH, &value));
+         EXPECT_FALSE(value);
+         EXPECT_TRUE(f->format->GetAttributeChange(LTN_CHAR_DOUBLE_STRIKETHROUGH));
+         return ltn_result{NO_ERROR};
+       }},
+      {"all capitals clears small capitals", 0, 5,
+       [](ltn_char_format* f, ltn_para_format*) {
+         EXPECT_EQ(NO_ERROR, ltn_char_format_set_boolean_value(f, LTN_CHAR_SMALL_CAPS, true));
+         EXPECT_EQ(NO_ERROR, ltn_char_format_set_boolean_value(f, LTN_CHAR_ALL_CAPS, true));
+         bool small = true, all = false;
+         EXPECT_EQ(NO_ERROR, ltn_char_format_get_boolean_value(f, LTN_CHAR_SMALL_CAPS, &small));
+         EXPECT_EQ(NO_ERROR, ltn_char_format_get_boolean_value(f, LTN_CHAR_ALL_CAPS, &all));
+         EXPECT_FALSE(small);
+         EXPECT_TRUE(all);
+         return ltn_result{NO_ERROR};
+       }},
+      {"superscript and subscript share the position", 0, 5,
+       [](ltn_char_format* f, ltn_para_format*) {
+         bool super = false, sub = true;
+         EXPECT_EQ(NO_ERROR, ltn_char_format_set_boolean_value(f, LTN_CHAR_SUPERSCRIPT, true));
+         EXPECT_EQ(NO_ERROR, ltn_char_format_get_boolean_value(f, LTN_CHAR_SUPERSCRIPT, &super));
+         EXPECT_EQ(NO_ERROR, ltn_char_format_get_boolean_value(f, LTN_CHAR_SUBSCRIPT, &sub));
+         EXPECT_TRUE(super);
+         EXPECT_FALSE(sub);
+         EXPECT_EQ(NO_ERROR, ltn_char_format_set_boolean_value(f, LTN_CHAR_SUBSCRIPT, false));
+         EXPECT_EQ(0, f->format->verticalPosition);
+         EXPECT_TRUE(f->format->GetAttributeChange(LTN_CHAR_SUPERSCRIPT));
+         return ltn_char_format_set_boolean_value(f, LTN_CHAR_TEXT_COLOR, true) == generalErrInvalidParameter
+                    ? ltn_result{NO_ERROR}
+                    : ltn_result{1};
+       }},
+      {"mixed bold asked as a number is indeterminate", 0, 10,
+       [](ltn_char_format* f, ltn_para_format*) {
+         uint32_t value = 0;
+         return ltn_char_format_get_uint_value(f, LTN_CHAR_BOLD, &value);
+       }},
+      {"mixed bold asked as a flag is indeterminate", 0, 10,
+       [](ltn_char_format* f, ltn_para_format*) {
+         bool value = false;
+         return ltn_char_format_get_boolean_value(f, LTN_CHAR_BOLD, &value);
+       }},
+      {"uniform bold asked as a number is out of range", 6, 10,
+       [](ltn_char_format* f, ltn_para_format*) {
+         uint32_t value = 0;
+         bool bold = false;
+         EXPECT_EQ(NO_ERROR, ltn_char_format_get_boolean_value(f, LTN_CHAR_BOLD, &bold));
+         EXPECT_TRUE(bold);
+         return ltn_char_format_get_uint_value(f, LTN_CHAR_BOLD, &value);
+       }},
+      {"colour round trip", 0, 5,
+       [](ltn_char_format* f, ltn_para_format*) {
+         EXPECT_EQ(NO_ERROR, ltn_char_format_set_rgb_value(f, LTN_CHAR_TEXT_COLOR, ofc_rgb_value{255, 0, 0}));
+         EXPECT_EQ(0xFF0000u, f->format->colour);
+         ofc_rgb_value back{};
+         EXPECT_EQ(NO_ERROR, ltn_char_format_get_rgb_value(f, LTN_CHAR_TEXT_COLOR, &back));
+         EXPECT_EQ(255, back.red);
+         EXPECT_EQ(0, back.green + back.blue);
+         EXPECT_EQ(NO_ERROR, ltn_char_format_set_rgb_value(f, LTN_CHAR_BACKGROUND_COLOR, ofc_rgb_value{1, 2, 3}));
+         EXPECT_EQ(NO_ERROR, ltn_char_format_get_rgb_value(f, LTN_CHAR_BACKGROUND_COLOR, &back));
+         EXPECT_EQ(3, back.blue);
+         return ltn_char_format_set_rgb_value(f, LTN_CHAR_SIZE, back);
+       }},
+      {"uint attributes and their ranges", 0, 5,
+       [](ltn_char_format* f, ltn_para_format*) {
+         EXPECT_EQ(NO_ERROR, ltn_char_format_set_uint_value(f, LTN_CHAR_SIZE, 28));
+         uint32_t size = 0;
+         EXPECT_EQ(NO_ERROR, ltn_char_format_get_uint_value(f, LTN_CHAR_SIZE, &size));
+         EXPECT_EQ(28u, size);
+         EXPECT_EQ(generalErrInvalidParameter, ltn_char_format_set_uint_value(f, LTN_CHAR_FONT, 0x10000));
+         return ltn_char_format_set_uint_value(f, LTN_CHAR_BOLD, 1);
+       }},
+      {"hanging indent clears the first-line indent", 24, 25,
+       [](ltn_char_format*, ltn_para_format* p) {
+         EXPECT_EQ(NO_ERROR, ltn_para_format_set_uint_value(p, LTN_PARA_FIRST_LINE_INDENT, 720));
+         EXPECT_EQ(NO_ERROR, ltn_para_format_set_uint_value(p, LTN_PARA_HANGING_INDENT, 360));
+         uint32_t first = 1, hanging = 0;
+         EXPECT_EQ(NO_ERROR, ltn_para_format_get_uint_value(p, LTN_PARA_FIRST_LINE_INDENT, &first));
+         EXPECT_EQ(NO_ERROR, ltn_para_format_get_uint_value(p, LTN_PARA_HANGING_INDENT, &hanging));
+         EXPECT_EQ(0u, first);
+         EXPECT_EQ(360u, hanging);
+         EXPECT_TRUE(p->format->GetAttributeChange(LTN_PARA_FIRST_LINE_INDENT));
+         EXPECT_TRUE(p->format->GetAttributeChange(LTN_PARA_HANGING_INDENT));
+         return ltn_para_format_set_uint_value(p, LTN_PARA_LEFT_INDENT, 1);
+       }},
+      {"centred paragraph, left indent and line spacing", 24, 25,
+       [](ltn_char_format*, ltn_para_format* p) {
+         uint32_t alignment = 0;
+         int32_t left = 0;
+         EXPECT_EQ(NO_ERROR, ltn_para_format_get_uint_value(p, LTN_PARA_ALIGNMENT, &alignment));
+         EXPECT_EQ(1u, alignment);
+         EXPECT_EQ(NO_ERROR, ltn_para_format_get_int_value(p, LTN_PARA_LEFT_INDENT, &left));
+         EXPECT_EQ(1440, left);
+         EXPECT_EQ(NO_ERROR, ltn_para_format_set_line_spacing(p, 300, true, true));
+         uint32_t spacing = 0;
+         bool atLeast = true, exact = false;
+         EXPECT_EQ(NO_ERROR, ltn_para_format_get_line_spacing(p, &spacing, &atLeast, &exact));
+         EXPECT_EQ(300u, spacing);
+         EXPECT_TRUE(exact);
+         EXPECT_FALSE(atLeast);
+         return ltn_para_format_get_int_value(p, LTN_PARA_ALIGNMENT, &left);
+       }},
+  };
+  const ltn_result expected[] = {NO_ERROR, NO_ERROR, NO_ERROR, generalErrIndeterminateValue,
+                                 generalErrIndeterminateValue, generalErrInvalidParameter, generalErrInvalidParameter,
+                                 generalErrInvalidParameter, generalErrInvalidParameter, generalErrInvalidParameter};
+  static_assert(sizeof(expected) / sizeof(expected[0]) == sizeof(cases) / sizeof(cases[0]), "one answer a case");
+  for (size_t index = 0; index < sizeof(cases) / sizeof(cases[0]); ++index) {
+    SCOPED_TRACE(cases[index].name);
+    Select(cases[index].start, cases[index].end);
+    ltn_char_format* chars = nullptr;
+    ltn_para_format* paras = nullptr;
+    ASSERT_EQ(NO_ERROR, ltn_file_get_character_format(file, &chars));
+    ASSERT_EQ(NO_ERROR, ltn_file_get_paragraph_format(file, &paras));
+    EXPECT_EQ(expected[index], cases[index].act(chars, paras));
+    EXPECT_EQ(NO_ERROR, ltn_release_character_format(&chars));
+    EXPECT_EQ(NO_ERROR, ltn_release_paragraph_format(&paras));
+    EXPECT_EQ(nullptr, chars);
+    EXPECT_EQ(nullptr, paras);
+  }
+}
+
+TEST_F(FormatsFind, FailedGetsLeaveNullHandles) {
+  ltn_char_format* chars = reinterpret_cast<ltn_char_format*>(this);
+  ltn_para_format* paras = reinterpret_cast<ltn_para_format*>(this);
+  EXPECT_EQ(generalErrFileNotOpen, ltn_file_get_character_format(file, &chars));
+  EXPECT_EQ(generalErrFileNotOpen, ltn_file_get_paragraph_format(file, &paras));
+  EXPECT_EQ(nullptr, chars);
+  EXPECT_EQ(nullptr, paras);
+  // A selection past the story's end (as a damaged document could leave): the model's read fails
+  // and the format made for the handle is freed with it (ASan finds a leak otherwise).
+  Open(Fixture("formats.doc"));
+  chars = reinterpret_cast<ltn_char_format*>(this);
+  paras = reinterpret_cast<ltn_para_format*>(this);
+  const lettrino::DSelection beyond{100000, 100001};
+  const BrmResult selected = Model()->GetSelectionChanger()->SetSelection(
+      lettrino::kDomainMain, 1, &beyond, lettrino::kSelectionSourceModel, 0x7FFE7FFE, 0x7FFE7FFE);
+  EXPECT_EQ(NO_ERROR, selected) << "the model checks selections itself: this case needs another failure";
+  EXPECT_NE(NO_ERROR, ltn_file_get_character_format(file, &chars));
+  EXPECT_NE(NO_ERROR, ltn_file_get_paragraph_format(file, &paras));
+  EXPECT_EQ(nullptr, chars);
+  EXPECT_EQ(nullptr, paras);
+  EXPECT_EQ(NO_ERROR, ltn_release_character_format(nullptr));
+  EXPECT_EQ(NO_ERROR, ltn_release_character_format(&chars));
+  EXPECT_EQ(generalErrNULLPointer, ltn_file_get_character_format(file, nullptr));
+}
+
+TEST_F(FormatsFind, StylesAndFonts) {
+  Open(Fixture("formats.doc"));
+  uint32_t styles = 0, fonts = 0;
+  ASSERT_EQ(NO_ERROR, ltn_file_get_num_styles(file, &styles));
+  ASSERT_GT(styles, 0u);
+  uint32_t needed = 0;
+  ltn_style_type kind{};
+  EXPECT_EQ(NO_ERROR, ltn_file_get_style_information(file, 0, &kind, nullptr, 0, &needed));
+  EXPECT_GT(needed, 1u);
+  EXPECT_EQ(generalErrInvalidParameter, ltn_file_get_style_information(file, styles, &kind, nullptr, 0, &needed));
+  ASSERT_EQ(NO_ERROR, ltn_file_get_num_fonts(file, &fonts));
+  ASSERT_GT(fonts, 0u);
+  EXPECT_EQ(generalErrInvalidParameter, ltn_file_get_font_name(file, fonts, nullptr, 0, &needed));
+  EXPECT_EQ(NO_ERROR, ltn_file_get_font_name(file, 0, nullptr, 0, &needed));
+  EXPECT_GT(needed, 1u);
+
+  // Paragraphs of different styles, then the heading alone.
+  Select(0, 55);
+  uint32_t style = 0;
+  EXPECT_EQ(generalErrIndeterminateValue, ltn_file_get_current_style(file, &style));
+  EXPECT_EQ(0x7FFF7FFFu, style);
+  Select(52, 53);
+  ASSERT_EQ(NO_ERROR, ltn_file_get_current_style(file, &style));
+  std::vector<uint16_t> name(64);
+  ASSERT_EQ(NO_ERROR, ltn_file_get_style_information(file, style, &kind, name.data(), 64, nullptr));
+  EXPECT_EQ(u"Heading 1", std::u16string(reinterpret_cast<const char16_t*>(name.data())));
+
+  // The heading's style applied to the first paragraph by its kind.
+  Select(1, 2);
+  EXPECT_EQ(NO_ERROR, ltn_file_apply_style(file, style));
+  uint32_t applied = 0;
+  EXPECT_EQ(NO_ERROR, ltn_file_get_current_style(file, &applied));
+  EXPECT_EQ(style, applied);
+  EXPECT_EQ(NO_ERROR, ltn_file_undo(file));
+  EXPECT_EQ(generalErrIndexOutOfRange, ltn_file_apply_style(file, styles));
+  EXPECT_EQ(NO_ERROR, ltn_file_clear_styles(file));
+  EXPECT_EQ(NO_ERROR, ltn_file_increase_indent(file));
+  EXPECT_EQ(NO_ERROR, ltn_file_decrease_indent(file));
+  EXPECT_EQ(NO_ERROR, Model()->VerifyData());
+}
+
+TEST_F(FormatsFind, BoldSavedAndReadByTheReopenedDocument) {
+  Open(Fixture("formats.doc"));
+  Select(0, 5);  // "Plain"
+  ltn_char_format* chars = nullptr;
+  ASSERT_EQ(NO_ERROR, ltn_file_get_character_format(file, &chars));
+  ASSERT_EQ(NO_ERROR, ltn_char_format_set_boolean_value(chars, LTN_CHAR_BOLD, true));
+  ASSERT_EQ(NO_ERROR, ltn_file_set_character_format(file, chars));
+  ltn_release_character_format(&chars);
+  const std::string saved = folder + "/bold.doc";
+  ASSERT_EQ(NO_ERROR, ltn_file_save_file_as(file, U16(Wide(saved)), false, LTN_FORMAT_WORD_97, nullptr));
+  ASSERT_EQ(NO_ERROR, ltn_file_close_file(file));
+
+  Open(saved);
+  struct Read {
+    unsigned start, end;
+    ltn_result expected;
+  };
+  for (const Read& read : {Read{0, 5, NO_ERROR}, Read{6, 10, NO_ERROR}, Read{11, 17, NO_ERROR}}) {
+    Select(read.start, read.end);
+    ASSERT_EQ(NO_ERROR, ltn_file_get_character_format(file, &chars));
+    bool bold = false;
+    EXPECT_EQ(read.expected, ltn_char_format_get_boolean_value(chars, LTN_CHAR_BOLD, &bold));
+    EXPECT_EQ(read.start < 10, bold) << read.start;
+    ltn_release_character_format(&chars);
+  }
+}
+
+TEST_F(FormatsFind, FindNextAndReplaceAllThroughTheInterface) {
+  Open(Fixture("find.doc"));
+  ltn_find_status status = LTN_FIND_FOUND;
+  // Before initialising: refused, the document kept.
+  EXPECT_EQ(generalErrNotInitialized, ltn_file_find_next(file, &status));
+  bool changed = true;
+  EXPECT_EQ(NO_ERROR, ltn_file_is_file_changed(file, &changed));
+  EXPECT_EQ(generalErrInvalidParameter, ltn_file_initialize_find_replace(file, 8, 0));
+  const std::u16string empty, cat = u"cat", tiger = u"tiger";
+  EXPECT_EQ(generalErrInvalidParameter, ltn_file_set_find_replace_parameters(file, U16(empty), nullptr, 0));
+  EXPECT_EQ(generalErrInvalidParameter, ltn_file_set_find_replace_parameters(file, U16(cat), nullptr, 4));
+
+  Select(0, 0);
+  ASSERT_EQ(NO_ERROR, ltn_file_initialize_find_replace(file, 3, 0));
+  ASSERT_EQ(NO_ERROR, ltn_file_set_find_replace_parameters(file, U16(cat), U16(tiger), LTN_FIND_MATCH_CASE));
+  ASSERT_EQ(NO_ERROR, ltn_file_find_next(file, &status));
+  EXPECT_EQ(LTN_FIND_FOUND, status);
+  lettrino::DomainType story = lettrino::kDomainMain;
+  unsigned count = 0;
+  const lettrino::DSelection* selections = nullptr;
+  ASSERT_EQ(NO_ERROR, Model()->GetSelection(story, &count, &selections));
+  ASSERT_EQ(1u, count);
+  EXPECT_EQ(4u, selections[0].start);
+  EXPECT_EQ(7u, selections[0].end);
+  uint16_t word[8] = {};
+  EXPECT_EQ(NO_ERROR, ltn_file_get_default_find_string(file, word, 8, nullptr));
+  EXPECT_EQ(u"cat", std::u16string(reinterpret_cast<const char16_t*>(word)));
+  ASSERT_EQ(NO_ERROR, ltn_file_end_find_replace(file));
+
+  // Replace-all in steps: the lock holds between steps, the end of the search releases it.
+  Select(0, 0);
+  ASSERT_EQ(NO_ERROR, ltn_file_initialize_find_replace(file, 3, 0));
+  ASSERT_EQ(NO_ERROR, ltn_file_set_find_replace_parameters(file, U16(cat), U16(tiger), LTN_FIND_MATCH_CASE));
+  uint32_t replaced = 0;
+  int steps = 0;
+  do {
+    ASSERT_EQ(NO_ERROR, ltn_file_do_replace_all(file, &status, &replaced));
+    if (status != LTN_FIND_COMPLETE) {
+      EXPECT_EQ(wpActionErrReplaceAllInProgress, ltn_file_undo(file));
+      EXPECT_EQ(wpActionErrReplaceAllInProgress, ltn_file_find_next(file, &status));
+      status = LTN_FIND_FOUND;
+    }
+  } while (status != LTN_FIND_COMPLETE && ++steps < 10);
+  EXPECT_EQ(LTN_FIND_COMPLETE, status);
+  const std::u16string text = MainText();
+  EXPECT_EQ(std::u16string::npos, text.find(u"cat")) << "every main-text match replaced";
+  EXPECT_NE(std::u16string::npos, text.find(u"the tiger sat"));
+  EXPECT_NE(std::u16string::npos, text.find(u"CAT"));
+  EXPECT_EQ(NO_ERROR, ltn_file_undo(file));
+  EXPECT_NE(std::u16string::npos, MainText().find(u"the cat sat"));
+
+  // A sequence left running (a two-word selection stops at its end) ends with
+  // ltn_file_end_find_replace, and with a close.
+  Select(0, 7);
+  ASSERT_EQ(NO_ERROR, ltn_file_initialize_find_replace(file, 3, 0));
+  ASSERT_EQ(NO_ERROR, ltn_file_set_find_replace_parameters(file, U16(cat), U16(tiger), LTN_FIND_MATCH_CASE));
+  ASSERT_EQ(NO_ERROR, ltn_file_do_replace_all(file, &status, &replaced));
+  ASSERT_NE(LTN_FIND_COMPLETE, status);
+  EXPECT_EQ(wpActionErrReplaceAllInProgress, ltn_file_clear_styles(file));
+  EXPECT_EQ(NO_ERROR, ltn_file_end_find_replace(file));
+  EXPECT_EQ(NO_ERROR, ltn_file_undo(file));
+  Select(0, 7);
+  ASSERT_EQ(NO_ERROR, ltn_file_initialize_find_replace(file, 3, 0));
+  ASSERT_EQ(NO_ERROR, ltn_file_set_find_replace_parameters(file, U16(cat), U16(tiger), LTN_FIND_MATCH_CASE));
+  ASSERT_EQ(NO_ERROR, ltn_file_do_replace_all(file, &status, &replaced));
+  EXPECT_TRUE(lettrino::EngineOf(file)->IsReplaceAllInProgress());
+  ASSERT_EQ(NO_ERROR, ltn_file_close_file(file));
+  EXPECT_FALSE(lettrino::EngineOf(file)->IsReplaceAllInProgress());
+
+  // Every match highlighted at once.
+  Open(Fixture("find.doc"));
+  uint32_t first = 0, last = 0x7FFFFFFF, found = 0;
+  ltn_find_result* results = nullptr;
+  ASSERT_EQ(NO_ERROR, ltn_file_find_highlight_all(file, U16(cat), LTN_VIEW_MODE_MAIN, &first, &last, &results, &found));
+  EXPECT_GT(found, 2u);
+  EXPECT_EQ(NO_ERROR, ltn_file_stop_find(file));
+}
+
+}  // namespace formats_find_test
