@@ -166,6 +166,17 @@ class DActionManager {
                       ltn_find_result** results, uint32_t* count);
   BrmResult EndMultiFind();
 
+  // Bookmarks of the document: the changes act in edit mode 3 only.
+  BrmResult AddBookmark(const VString& name);
+  BrmResult RenameBookmark(uint32_t index, const VString& name);
+  BrmResult DeleteBookmark(uint32_t index);
+  BrmResult IsBookmarkNameValid(const VString& name, bool* valid, bool* used);
+  BrmResult GetBookmarkName(uint32_t index, VString* name);
+  BrmResult GetNumBookmarks(uint32_t* count);
+  // The story and the end are written when asked.
+  BrmResult GetBookmarkLocation(uint32_t index, DomainType* story, uint32_t* start, uint32_t* end);
+  BrmResult SelectBookmark(uint32_t index);
+
   ltn_file_format_type GetOpenFormat() const { return openFormat; }
   LineEndingType GetOpenLineEnding() const { return openLineEnding; }
   DLTNView* GetView() const { return view; }

@@ -92,6 +92,15 @@ constexpr LtnCheckRow kRows[] = {
     {LtnCall::kFileGetDefaultFindString, "ltn_file_get_default_find_string", true, 0, kStateSkipView},
     {LtnCall::kFileFindHighlightAll, "ltn_file_find_highlight_all", true, 5, kStateAll},
     {LtnCall::kFileStopFind, "ltn_file_stop_find", true, 0, kStateAll},
+    // Selecting a bookmark needs the view; the other bookmark functions only the document.
+    {LtnCall::kFileGetNumBookmarks, "ltn_file_get_num_bookmarks", true, 1, kStateSkipView},
+    {LtnCall::kFileGetBookmarkName, "ltn_file_get_bookmark_name", true, 0, kStateSkipView},
+    {LtnCall::kFileGetBookmarkLocation, "ltn_file_get_bookmark_location", true, 3, kStateSkipView},
+    {LtnCall::kFileSelectBookmark, "ltn_file_select_bookmark", true, 0, kStateAll},
+    {LtnCall::kFileAddBookmark, "ltn_file_add_bookmark", true, 1, kStateSkipView},
+    {LtnCall::kFileRenameBookmark, "ltn_file_rename_bookmark", true, 1, kStateSkipView},
+    {LtnCall::kFileDeleteBookmark, "ltn_file_delete_bookmark", true, 0, kStateSkipView},
+    {LtnCall::kFileIsBookmarkNameValid, "ltn_file_is_bookmark_name_valid", true, 1, kStateSkipView},
 };
 
 static_assert(sizeof(kRows) / sizeof(kRows[0]) == static_cast<size_t>(LtnCall::kCount), "one row per call");

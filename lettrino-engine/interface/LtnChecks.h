@@ -103,6 +103,14 @@ enum class LtnCall : uint32_t {
   kFileGetDefaultFindString,
   kFileFindHighlightAll,
   kFileStopFind,
+  kFileGetNumBookmarks,
+  kFileGetBookmarkName,
+  kFileGetBookmarkLocation,
+  kFileSelectBookmark,
+  kFileAddBookmark,
+  kFileRenameBookmark,
+  kFileDeleteBookmark,
+  kFileIsBookmarkNameValid,
   kCount,
 };
 

@@ -433,6 +433,43 @@ const std::map<std::string, Invoker>& Invokers() {
                                                     Pointer(&last, nulled, 3), Pointer(&results, nulled, 4),
                                                     Pointer(&count, nulled, 5)));
        }},
+      {"ltn_file_get_num_bookmarks",
+       [](ltn_file* file, int nulled) {
+         uint32_t count = 0;
+         return Reached(ltn_file_get_num_bookmarks(Pointer(file, nulled, 0), Pointer(&count, nulled, 1)));
+       }},
+      {"ltn_file_get_bookmark_name",
+       [](ltn_file* file, int nulled) {
+         return Reached(ltn_file_get_bookmark_name(Pointer(file, nulled, 0), 0, nullptr, nullptr, 0, nullptr));
+       }},
+      {"ltn_file_get_bookmark_location",
+       [](ltn_file* file, int nulled) {
+         ltn_view_mode view{};
+         uint32_t start = 0, end = 0;
+         return Reached(ltn_file_get_bookmark_location(Pointer(file, nulled, 0), 0, Pointer(&view, nulled, 1),
+                                                       Pointer(&start, nulled, 2), Pointer(&end, nulled, 3)));
+       }},
+      {"ltn_file_select_bookmark",
+       [](ltn_file* file, int nulled) { return Reached(ltn_file_select_bookmark(Pointer(file, nulled, 0), 0)); }},
+      {"ltn_file_add_bookmark",
+       [](ltn_file* file, int nulled) {
+         static const uint16_t name[] = {'m', 0};
+         return Reached(ltn_file_add_bookmark(Pointer(file, nulled, 0), nulled == 1 ? nullptr : name));
+       }},
+      {"ltn_file_rename_bookmark",
+       [](ltn_file* file, int nulled) {
+         static const uint16_t name[] = {'m', 0};
+         return Reached(ltn_file_rename_bookmark(Pointer(file, nulled, 0), 0, nulled == 1 ? nullptr : name));
+       }},
+      {"ltn_file_delete_bookmark",
+       [](ltn_file* file, int nulled) { return Reached(ltn_file_delete_bookmark(Pointer(file, nulled, 0), 0)); }},
+      {"ltn_file_is_bookmark_name_valid",
+       [](ltn_file* file, int nulled) {
+         static const uint16_t name[] = {'m', 0};
+         bool valid = false, unique = false;
+         return Reached(ltn_file_is_bookmark_name_valid(Pointer(file, nulled, 0), nulled == 1 ? nullptr : name, &valid,
+                                                        &unique));
+       }},
       {"ltn_file_stop_find", [](ltn_file* file, int nulled) { return Reached(ltn_file_stop_find(Pointer(file, nulled, 0))); }},
   };
   return invokers;
