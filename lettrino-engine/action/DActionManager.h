@@ -22,6 +22,8 @@ namespace lettrino {
 class DAppState;
 class DCharFormat;
 class DParaFormat;
+class IListFormat;
+class IListManager;
 class IOpenFileParams;
 class DCanvasManager;
 class DLTNView;
@@ -176,6 +178,15 @@ class DActionManager {
   // The story and the end are written when asked.
   BrmResult GetBookmarkLocation(uint32_t index, DomainType* story, uint32_t* start, uint32_t* end);
   BrmResult SelectBookmark(uint32_t index);
+
+  // Lists: the caller owns the manager handed out and holds a reference of each format.
+  BrmResult GetListManager(IListManager** manager);
+  BrmResult IsMatchingListAbove(const IListFormat* format, IListManager* manager, bool* matching);
+  // The selection's list format (null when none), whether it is in a list and whether one list
+  // format holds throughout.
+  BrmResult GetAutoNumberFormat(IListFormat** format, bool* inList, bool* uniform);
+  // A null format removes the list; edit mode 3 only.
+  BrmResult SetAutoNumberFormat(IListFormat* format, IListManager* manager, bool apply);
 
   ltn_file_format_type GetOpenFormat() const { return openFormat; }
   LineEndingType GetOpenLineEnding() const { return openLineEnding; }

@@ -101,6 +101,22 @@ constexpr LtnCheckRow kRows[] = {
     {LtnCall::kFileRenameBookmark, "ltn_file_rename_bookmark", true, 1, kStateSkipView},
     {LtnCall::kFileDeleteBookmark, "ltn_file_delete_bookmark", true, 0, kStateSkipView},
     {LtnCall::kFileIsBookmarkNameValid, "ltn_file_is_bookmark_name_valid", true, 1, kStateSkipView},
+    // List managers and list formats are checked against their engine's state.
+    {LtnCall::kFileGetListManager, "ltn_file_get_list_manager", true, 1, kStateAll},
+    {LtnCall::kReleaseListManager, "ltn_release_list_manager", false, 0, kStateNone},
+    {LtnCall::kListManagerGetUniqueListCount, "ltn_list_manager_get_unique_list_count", true, 1, kStateAll},
+    {LtnCall::kListManagerGetUniqueListFormat, "ltn_list_manager_get_unique_list_format", true, 1, kStateAll},
+    {LtnCall::kListManagerGetDefaultListFormat, "ltn_list_manager_get_default_list_format", true, 1, kStateAll},
+    {LtnCall::kFileGetListFormat, "ltn_file_get_list_format", true, 1, kStateAll},
+    {LtnCall::kFileSetListFormat, "ltn_file_set_list_format", true, 1, kStateAll},
+    {LtnCall::kFileIsMatchingListAbove, "ltn_file_is_matching_list_above", true, 3, kStateAll},
+    {LtnCall::kReleaseListFormat, "ltn_release_list_format", false, 0, kStateNone},
+    {LtnCall::kListFormatAreEqual, "ltn_list_format_are_equal", true, 2, kStateAll},
+    {LtnCall::kListFormatGetPreviewString, "ltn_list_format_get_preview_string", true, 0, kStateAll},
+    {LtnCall::kListFormatGetListFormatType, "ltn_list_format_get_list_format_type", true, 1, kStateAll},
+    {LtnCall::kListFormatGetNumberFormatType, "ltn_list_format_get_number_format_type", true, 1, kStateAll},
+    {LtnCall::kListFormatGetCharFormat, "ltn_list_format_get_char_format", true, 1, kStateAll},
+    {LtnCall::kListFormatGetParaFormat, "ltn_list_format_get_para_format", true, 1, kStateAll},
 };
 
 static_assert(sizeof(kRows) / sizeof(kRows[0]) == static_cast<size_t>(LtnCall::kCount), "one row per call");

@@ -9,6 +9,7 @@
 #include "lettrino-engine/interface/DLTNEngineBase.h"
 #include "lettrino-engine/interface/LtnChecks.h"
 #include "lettrino-engine/interface/LtnHandles.h"
+#include "lettrino-engine/interface/tests/FakeLists.h"
 #include "lettrino-engine/store/format/DCharFormat.h"
 #include "lettrino-engine/store/format/DParaFormat.h"
 #include "testsupport/TestSupport.h"
@@ -57,6 +58,20 @@ ltn_para_format* ParaRecord(ltn_file* file, int nulled) {
   static lettrino::DParaFormat format;
   static ltn_para_format record;
   record = ltn_para_format{EngineOf(file), &format, true};
+  return nulled == 0 ? nullptr : &record;
+}
+
+// List records of the instance over fakes, for the rows whose handle is a list manager or format.
+ltn_list_manager* ManagerRecord(ltn_file* file, int nulled) {
+  static lettrino::test::FakeListManager manager;
+  static ltn_list_manager record;
+  record = ltn_list_manager{EngineOf(file), &manager};
+  return nulled == 0 ? nullptr : &record;
+}
+ltn_list_format* ListRecord(ltn_file* file, int nulled) {
+  static lettrino::test::FakeListFormat* format = new lettrino::test::FakeListFormat();
+  static ltn_list_format record;
+  record = ltn_list_format{EngineOf(file), format};
   return nulled == 0 ? nullptr : &record;
 }
 
@@ -469,6 +484,89 @@ const std::map<std::string, Invoker>& Invokers() {
          bool valid = false, unique = false;
          return Reached(ltn_file_is_bookmark_name_valid(Pointer(file, nulled, 0), nulled == 1 ? nullptr : name, &valid,
                                                         &unique));
+       }},
+      {"ltn_file_get_list_manager",
+       [](ltn_file* file, int nulled) {
+         ltn_list_manager* out = nullptr;
+         return Reached(ltn_file_get_list_manager(Pointer(file, nulled, 0), Pointer(&out, nulled, 1)));
+       }},
+      {"ltn_release_list_manager", [](ltn_file*, int) { return ltn_release_list_manager(nullptr); }},
+      {"ltn_list_manager_get_unique_list_count",
+       [](ltn_file* file, int nulled) {
+         uint32_t count = 0;
+         return ltn_list_manager_get_unique_list_count(ManagerRecord(file, nulled), LTN_LIST_BULLETED,
+                                                       Pointer(&count, nulled, 1));
+       }},
+      {"ltn_list_manager_get_unique_list_format",
+       [](ltn_file* file, int nulled) {
+         ltn_list_format* out = nullptr;
+         const ltn_result result = ltn_list_manager_get_unique_list_format(ManagerRecord(file, nulled),
+                                                                           LTN_LIST_BULLETED, 0, Pointer(&out, nulled, 1));
+         ltn_release_list_format(&out);
+         return result;
+       }},
+      {"ltn_list_manager_get_default_list_format",
+       [](ltn_file* file, int nulled) {
+         ltn_list_format* out = nullptr;
+         const ltn_result result =
+             ltn_list_manager_get_default_list_format(ManagerRecord(file, nulled), LTN_LIST_BULLETED, Pointer(&out, nulled, 1));
+         ltn_release_list_format(&out);
+         return result;
+       }},
+      {"ltn_file_get_list_format",
+       [](ltn_file* file, int nulled) {
+         ltn_list_format* out = nullptr;
+         return Reached(ltn_file_get_list_format(Pointer(file, nulled, 0), Pointer(&out, nulled, 1), nullptr, nullptr));
+       }},
+      {"ltn_file_set_list_format",
+       [](ltn_file* file, int nulled) {
+         return Reached(ltn_file_set_list_format(Pointer(file, nulled, 0), nullptr,
+                                                 nulled == 1 ? nullptr : ManagerRecord(file, -1), true));
+       }},
+      {"ltn_file_is_matching_list_above",
+       [](ltn_file* file, int nulled) {
+         bool matching = false;
+         return Reached(ltn_file_is_matching_list_above(Pointer(file, nulled, 0),
+                                                        nulled == 1 ? nullptr : ListRecord(file, -1),
+                                                        nulled == 2 ? nullptr : ManagerRecord(file, -1),
+                                                        Pointer(&matching, nulled, 3)));
+       }},
+      {"ltn_release_list_format", [](ltn_file*, int) { return ltn_release_list_format(nullptr); }},
+      {"ltn_list_format_are_equal",
+       [](ltn_file* file, int nulled) {
+         static ltn_list_format other;
+         other = *ListRecord(file, -1);
+         bool equal = false;
+         return ltn_list_format_are_equal(ListRecord(file, nulled), nulled == 1 ? nullptr : &other,
+                                          Pointer(&equal, nulled, 2));
+       }},
+      {"ltn_list_format_get_preview_string",
+       [](ltn_file* file, int nulled) {
+         return ltn_list_format_get_preview_string(ListRecord(file, nulled), 0, 1, nullptr, 0, nullptr);
+       }},
+      {"ltn_list_format_get_list_format_type",
+       [](ltn_file* file, int nulled) {
+         ltn_list_format_type type{};
+         return ltn_list_format_get_list_format_type(ListRecord(file, nulled), Pointer(&type, nulled, 1));
+       }},
+      {"ltn_list_format_get_number_format_type",
+       [](ltn_file* file, int nulled) {
+         ltn_list_numbering_type type{};
+         return ltn_list_format_get_number_format_type(ListRecord(file, nulled), 0, Pointer(&type, nulled, 1));
+       }},
+      {"ltn_list_format_get_char_format",
+       [](ltn_file* file, int nulled) {
+         ltn_char_format* out = nullptr;
+         const ltn_result result = ltn_list_format_get_char_format(ListRecord(file, nulled), 0, Pointer(&out, nulled, 1));
+         ltn_release_character_format(&out);
+         return result;
+       }},
+      {"ltn_list_format_get_para_format",
+       [](ltn_file* file, int nulled) {
+         ltn_para_format* out = nullptr;
+         const ltn_result result = ltn_list_format_get_para_format(ListRecord(file, nulled), 0, Pointer(&out, nulled, 1));
+         ltn_release_paragraph_format(&out);
+         return result;
        }},
       {"ltn_file_stop_find", [](ltn_file* file, int nulled) { return Reached(ltn_file_stop_find(Pointer(file, nulled, 0))); }},
   };

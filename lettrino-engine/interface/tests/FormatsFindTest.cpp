@@ -11,6 +11,7 @@
 #include "lettrino-engine/interface/DLTNEngineBase.h"
 #include "lettrino-engine/interface/LtnHandles.h"
 #include "lettrino-engine/interface/LtnInterface.h"
+#include "lettrino-engine/interface/tests/FakeLists.h"
 #include "lettrino-engine/model/DSelection.h"
 #include "lettrino-engine/model/IModel.h"
 #include "lettrino-engine/model/ISelectionChanger.h"
@@ -368,6 +369,66 @@ TEST_F(FormatsFind, FindNextAndReplaceAllThroughTheInterface) {
   ASSERT_EQ(NO_ERROR, ltn_file_find_highlight_all(file, U16(cat), LTN_VIEW_MODE_MAIN, &first, &last, &results, &found));
   EXPECT_GT(found, 2u);
   EXPECT_EQ(NO_ERROR, ltn_file_stop_find(file));
+}
+
+// List handles over a fake manager: the manager handle destroys its manager, a format handle holds
+// one reference, a level's format handle is not owned and goes before its list format.
+TEST_F(FormatsFind, ListHandlesOwnWhatTheyShould) {
+  Open(Fixture("formats.doc"));
+  using lettrino::test::FakeListManager;
+  const int before = FakeListManager::alive;
+  ltn_list_manager* manager = new ltn_list_manager{lettrino::EngineOf(file), new FakeListManager()};
+  EXPECT_EQ(before + 1, FakeListManager::alive);
+  uint32_t count = 0;
+  EXPECT_EQ(NO_ERROR, ltn_list_manager_get_unique_list_count(manager, LTN_LIST_BULLETED, &count));
+  EXPECT_EQ(1u, count);
+  ltn_list_format* format = reinterpret_cast<ltn_list_format*>(this);
+  // Success without a format: 0 and a null handle.
+  EXPECT_EQ(NO_ERROR, ltn_list_manager_get_unique_list_format(manager, LTN_LIST_BULLETED, 1, &format));
+  EXPECT_EQ(nullptr, format);
+  ASSERT_EQ(NO_ERROR, ltn_list_manager_get_unique_list_format(manager, LTN_LIST_BULLETED, 0, &format));
+  ASSERT_NE(nullptr, format);
+  ltn_list_format* numbered = nullptr;
+  ASSERT_EQ(NO_ERROR, ltn_list_manager_get_default_list_format(manager, static_cast<ltn_list_format_type>(1), &numbered));
+  bool equal = true;
+  EXPECT_EQ(NO_ERROR, ltn_list_format_are_equal(format, numbered, &equal));
+  EXPECT_FALSE(equal);
+  ltn_list_format_type type = static_cast<ltn_list_format_type>(7);
+  EXPECT_EQ(NO_ERROR, ltn_list_format_get_list_format_type(numbered, &type));
+  EXPECT_EQ(1u, static_cast<uint32_t>(type));
+  ltn_list_numbering_type numbering = 0;
+  EXPECT_EQ(NO_ERROR, ltn_list_format_get_number_format_type(format, 0, &numbering));
+  EXPECT_EQ(23u, numbering);
+  uint16_t preview[8] = {};
+  EXPECT_EQ(NO_ERROR, ltn_list_format_get_preview_string(numbered, 0, 3, preview, 8, nullptr));
+  EXPECT_EQ(u"3.", std::u16string(reinterpret_cast<const char16_t*>(preview)));
+
+  ltn_char_format* level = nullptr;
+  ltn_para_format* levelPara = nullptr;
+  ASSERT_EQ(NO_ERROR, ltn_list_format_get_char_format(format, 2, &level));
+  ASSERT_EQ(NO_ERROR, ltn_list_format_get_para_format(format, 2, &levelPara));
+  EXPECT_EQ(NO_ERROR, ltn_char_format_set_boolean_value(level, LTN_CHAR_BOLD, true));
+  ltn_char_format* badLevel = reinterpret_cast<ltn_char_format*>(this);
+  EXPECT_EQ(generalErrInvalidParameter, ltn_list_format_get_char_format(format, 9, &badLevel));
+  EXPECT_EQ(nullptr, badLevel);
+  // Not owned: releasing the level's handles leaves the list format whole (ASan sees a double free
+  // otherwise), then the format handles drop their references and the manager goes.
+  EXPECT_EQ(NO_ERROR, ltn_release_character_format(&level));
+  EXPECT_EQ(NO_ERROR, ltn_release_paragraph_format(&levelPara));
+  EXPECT_EQ(NO_ERROR, ltn_release_list_format(&format));
+  EXPECT_EQ(NO_ERROR, ltn_release_list_format(&numbered));
+  EXPECT_EQ(nullptr, format);
+  EXPECT_EQ(NO_ERROR, ltn_release_list_manager(&manager));
+  EXPECT_EQ(nullptr, manager);
+  EXPECT_EQ(before, FakeListManager::alive);
+
+  // The document's own lists: the model cannot hand out its list manager yet, and the failed get
+  // leaves a null handle.
+  manager = reinterpret_cast<ltn_list_manager*>(this);
+  const ltn_result got = ltn_file_get_list_manager(file, &manager);
+  EXPECT_TRUE(got == NO_ERROR || got == generalErrNotImplemented) << got;
+  if (got != NO_ERROR) EXPECT_EQ(nullptr, manager);
+  ltn_release_list_manager(&manager);
 }
 
 }  // namespace formats_find_test
