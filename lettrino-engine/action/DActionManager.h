@@ -24,6 +24,8 @@ class DCharFormat;
 class DParaFormat;
 class IListFormat;
 class IListManager;
+class ISpellCheckCallback;
+struct SpellCheckResult;
 class IOpenFileParams;
 class DCanvasManager;
 class DLTNView;
@@ -188,6 +190,18 @@ class DActionManager {
   // A null format removes the list; edit mode 3 only.
   BrmResult SetAutoNumberFormat(IListFormat* format, IListManager* manager, bool apply);
 
+  // Spell check. Both begins remember the edit mode; the one with a callback switches to edit
+  // mode 4 and answers the model's result directly, as do its continuation and the end, which
+  // brings the remembered mode back.
+  BrmResult BeginSpellCheck();
+  BrmResult BeginSpellCheck(ISpellCheckCallback* callback, SpellCheckResult* found);
+  BrmResult ContinueSpellCheck(ISpellCheckCallback* callback, SpellCheckResult* found);
+  // A spell check not started (0x07370332) or without a word (0x07370339) keeps the document.
+  BrmResult SpellCheckGetNextWord(ltn_spell_check_result* found, VString** word, ltn_find_result* position);
+  BrmResult SpellCheckSelectWord();
+  BrmResult SpellCheckCorrectWord(VString* word);
+  BrmResult EndSpellCheck();
+
   ltn_file_format_type GetOpenFormat() const { return openFormat; }
   LineEndingType GetOpenLineEnding() const { return openLineEnding; }
   DLTNView* GetView() const { return view; }
@@ -208,6 +222,8 @@ class DActionManager {
   ltn_file_format_type openFormat = LTN_FORMAT_NOT_RECOGNIZED;
   LineEndingType openLineEnding = static_cast<LineEndingType>(0);
   bool pointerDown = false;
+  // The edit mode a spell check began in.
+  int32_t savedEditMode = 3;
   Callback callbacks[kCallbackCount] = {};
 
   BrmResult GiveModelLocale();

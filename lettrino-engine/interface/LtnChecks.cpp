@@ -117,6 +117,11 @@ constexpr LtnCheckRow kRows[] = {
     {LtnCall::kListFormatGetNumberFormatType, "ltn_list_format_get_number_format_type", true, 1, kStateAll},
     {LtnCall::kListFormatGetCharFormat, "ltn_list_format_get_char_format", true, 1, kStateAll},
     {LtnCall::kListFormatGetParaFormat, "ltn_list_format_get_para_format", true, 1, kStateAll},
+    {LtnCall::kFileBeginSpellCheck, "ltn_file_begin_spell_check", true, 0, kStateAll},
+    {LtnCall::kFileSpellCheckGetNextWord, "ltn_file_spell_check_get_next_word", true, 4, kStateAll},
+    {LtnCall::kFileSpellCheckSelectWord, "ltn_file_spell_check_select_word", true, 0, kStateAll},
+    {LtnCall::kFileSpellCheckCorrectWord, "ltn_file_spell_check_correct_word", true, 1, kStateAll},
+    {LtnCall::kFileEndSpellCheck, "ltn_file_end_spell_check", true, 0, kStateAll},
 };
 
 static_assert(sizeof(kRows) / sizeof(kRows[0]) == static_cast<size_t>(LtnCall::kCount), "one row per call");

@@ -126,6 +126,11 @@ enum class LtnCall : uint32_t {
   kListFormatGetNumberFormatType,
   kListFormatGetCharFormat,
   kListFormatGetParaFormat,
+  kFileBeginSpellCheck,
+  kFileSpellCheckGetNextWord,
+  kFileSpellCheckSelectWord,
+  kFileSpellCheckCorrectWord,
+  kFileEndSpellCheck,
   kCount,
 };
 

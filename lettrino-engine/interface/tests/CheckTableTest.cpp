@@ -568,6 +568,27 @@ const std::map<std::string, Invoker>& Invokers() {
          ltn_release_paragraph_format(&out);
          return result;
        }},
+      {"ltn_file_begin_spell_check",
+       [](ltn_file* file, int nulled) { return Reached(ltn_file_begin_spell_check(Pointer(file, nulled, 0))); }},
+      {"ltn_file_spell_check_get_next_word",
+       [](ltn_file* file, int nulled) {
+         ltn_spell_check_result found{};
+         const uint16_t* word = nullptr;
+         uint32_t length = 0;
+         ltn_find_result position{};
+         return Reached(ltn_file_spell_check_get_next_word(Pointer(file, nulled, 0), Pointer(&found, nulled, 1),
+                                                           Pointer(&word, nulled, 2), Pointer(&length, nulled, 3),
+                                                           Pointer(&position, nulled, 4)));
+       }},
+      {"ltn_file_spell_check_select_word",
+       [](ltn_file* file, int nulled) { return Reached(ltn_file_spell_check_select_word(Pointer(file, nulled, 0))); }},
+      {"ltn_file_spell_check_correct_word",
+       [](ltn_file* file, int nulled) {
+         static const uint16_t word[] = {'w', 0};
+         return Reached(ltn_file_spell_check_correct_word(Pointer(file, nulled, 0), nulled == 1 ? nullptr : word));
+       }},
+      {"ltn_file_end_spell_check",
+       [](ltn_file* file, int nulled) { return Reached(ltn_file_end_spell_check(Pointer(file, nulled, 0))); }},
       {"ltn_file_stop_find", [](ltn_file* file, int nulled) { return Reached(ltn_file_stop_find(Pointer(file, nulled, 0))); }},
   };
   return invokers;
