@@ -25,6 +25,7 @@ class DParaFormat;
 class IListFormat;
 class IListManager;
 class ISpellCheckCallback;
+class DTrackChangeOptions;
 struct SpellCheckResult;
 class IOpenFileParams;
 class DCanvasManager;
@@ -202,6 +203,13 @@ class DActionManager {
   BrmResult SpellCheckCorrectWord(VString* word);
   BrmResult EndSpellCheck();
 
+  // Tracked changes: whether they are shown and the options they are drawn with live in the
+  // application state; the model hears whether deleted text shows.
+  BrmResult GetShowTrackChanges(bool* show) const;
+  BrmResult SetShowTrackChangeBalloons(bool show);
+  BrmResult SetTrackChangeOptions(const DTrackChangeOptions& options);
+  BrmResult GetTrackChangeOptions(DTrackChangeOptions* options);
+
   ltn_file_format_type GetOpenFormat() const { return openFormat; }
   LineEndingType GetOpenLineEnding() const { return openLineEnding; }
   DLTNView* GetView() const { return view; }
@@ -234,6 +242,8 @@ class DActionManager {
   BrmResult RunEdit(BrmResult (*edit)(IModel*, void*), void* argument);
   // A find step of an initialised find state.
   BrmResult RunFindStep(BrmResult (*step)(IModel*, uint32_t*, uint32_t*), uint32_t* status, uint32_t* count);
+  // Tells the model (when there is one) whether deleted text shows.
+  BrmResult ShowDeletions(bool show, const DTrackChangeOptions& options);
   BrmResult EnterControlCharacter(char character);
   BrmResult PlaceCaret(DomainType story, uint32_t offset);
 };

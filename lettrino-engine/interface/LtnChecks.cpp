@@ -122,6 +122,18 @@ constexpr LtnCheckRow kRows[] = {
     {LtnCall::kFileSpellCheckSelectWord, "ltn_file_spell_check_select_word", true, 0, kStateAll},
     {LtnCall::kFileSpellCheckCorrectWord, "ltn_file_spell_check_correct_word", true, 1, kStateAll},
     {LtnCall::kFileEndSpellCheck, "ltn_file_end_spell_check", true, 0, kStateAll},
+    // Tracked-change preferences need no document.
+    {LtnCall::kFileSetShowTrackChanges, "ltn_file_set_show_track_changes", true, 0, kStateSkipFileOpen | kStateSkipView},
+    {LtnCall::kFileGetShowTrackChanges, "ltn_file_get_show_track_changes", true, 1, kStateSkipFileOpen | kStateSkipView},
+    {LtnCall::kFileGetApplicationPreferences, "ltn_file_get_application_preferences", true, 1, kStateSkipFileOpen | kStateSkipView},
+    {LtnCall::kFileSetApplicationPreferences, "ltn_file_set_application_preferences", true, 1, kStateSkipFileOpen | kStateSkipView},
+    {LtnCall::kReleaseApplicationPreferences, "ltn_release_application_preferences", false, 0, kStateNone},
+    {LtnCall::kPrefsSetBooleanValue, "ltn_prefs_set_boolean_value", true, 0, kStateSkipFileOpen | kStateSkipView},
+    {LtnCall::kPrefsGetBooleanValue, "ltn_prefs_get_boolean_value", true, 1, kStateSkipFileOpen | kStateSkipView},
+    {LtnCall::kPrefsSetUintValue, "ltn_prefs_set_uint_value", true, 0, kStateSkipFileOpen | kStateSkipView},
+    {LtnCall::kPrefsGetUintValue, "ltn_prefs_get_uint_value", true, 1, kStateSkipFileOpen | kStateSkipView},
+    {LtnCall::kPrefsSetRgbValue, "ltn_prefs_set_rgb_value", true, 0, kStateSkipFileOpen | kStateSkipView},
+    {LtnCall::kPrefsGetRgbValue, "ltn_prefs_get_rgb_value", true, 1, kStateSkipFileOpen | kStateSkipView},
 };
 
 static_assert(sizeof(kRows) / sizeof(kRows[0]) == static_cast<size_t>(LtnCall::kCount), "one row per call");

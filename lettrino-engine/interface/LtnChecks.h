@@ -131,6 +131,17 @@ enum class LtnCall : uint32_t {
   kFileSpellCheckSelectWord,
   kFileSpellCheckCorrectWord,
   kFileEndSpellCheck,
+  kFileSetShowTrackChanges,
+  kFileGetShowTrackChanges,
+  kFileGetApplicationPreferences,
+  kFileSetApplicationPreferences,
+  kReleaseApplicationPreferences,
+  kPrefsSetBooleanValue,
+  kPrefsGetBooleanValue,
+  kPrefsSetUintValue,
+  kPrefsGetUintValue,
+  kPrefsSetRgbValue,
+  kPrefsGetRgbValue,
   kCount,
 };
 

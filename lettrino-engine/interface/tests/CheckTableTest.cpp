@@ -75,6 +75,13 @@ ltn_list_format* ListRecord(ltn_file* file, int nulled) {
   return nulled == 0 ? nullptr : &record;
 }
 
+// The instance's preferences record, for the rows whose handle is one.
+ltn_prefs* PrefsRecord(ltn_file* file, int nulled) {
+  static ltn_prefs record;
+  record = ltn_prefs{EngineOf(file), EngineOf(file)->GetAppPreferences()};
+  return nulled == 0 ? nullptr : &record;
+}
+
 const std::map<std::string, Invoker>& Invokers() {
   static bool flag;
   static ltn_file* made;
@@ -589,6 +596,56 @@ const std::map<std::string, Invoker>& Invokers() {
        }},
       {"ltn_file_end_spell_check",
        [](ltn_file* file, int nulled) { return Reached(ltn_file_end_spell_check(Pointer(file, nulled, 0))); }},
+      {"ltn_file_set_show_track_changes",
+       [](ltn_file* file, int nulled) { return Reached(ltn_file_set_show_track_changes(Pointer(file, nulled, 0), false)); }},
+      {"ltn_file_get_show_track_changes",
+       [](ltn_file* file, int nulled) {
+         bool show = false;
+         return Reached(ltn_file_get_show_track_changes(Pointer(file, nulled, 0), Pointer(&show, nulled, 1)));
+       }},
+      {"ltn_file_get_application_preferences",
+       [](ltn_file* file, int nulled) {
+         ltn_prefs* out = nullptr;
+         const ltn_result result =
+             ltn_file_get_application_preferences(Pointer(file, nulled, 0), Pointer(&out, nulled, 1));
+         ltn_release_application_preferences(&out);
+         return Reached(result);
+       }},
+      {"ltn_file_set_application_preferences",
+       [](ltn_file* file, int nulled) {
+         return Reached(ltn_file_set_application_preferences(Pointer(file, nulled, 0),
+                                                             nulled == 1 ? nullptr : PrefsRecord(file, -1)));
+       }},
+      {"ltn_release_application_preferences", [](ltn_file*, int) { return ltn_release_application_preferences(nullptr); }},
+      {"ltn_prefs_set_boolean_value",
+       [](ltn_file* file, int nulled) {
+         return ltn_prefs_set_boolean_value(PrefsRecord(file, nulled), LTN_PREF_INSERTION_COLOR_BY_AUTHOR, true);
+       }},
+      {"ltn_prefs_get_boolean_value",
+       [](ltn_file* file, int nulled) {
+         bool value = false;
+         return ltn_prefs_get_boolean_value(PrefsRecord(file, nulled), LTN_PREF_INSERTION_COLOR_BY_AUTHOR,
+                                            Pointer(&value, nulled, 1));
+       }},
+      {"ltn_prefs_set_uint_value",
+       [](ltn_file* file, int nulled) {
+         return ltn_prefs_set_uint_value(PrefsRecord(file, nulled), LTN_PREF_INSERTION_DISPLAY_TYPE, 4);
+       }},
+      {"ltn_prefs_get_uint_value",
+       [](ltn_file* file, int nulled) {
+         uint32_t value = 0;
+         return ltn_prefs_get_uint_value(PrefsRecord(file, nulled), LTN_PREF_INSERTION_DISPLAY_TYPE,
+                                         Pointer(&value, nulled, 1));
+       }},
+      {"ltn_prefs_set_rgb_value",
+       [](ltn_file* file, int nulled) {
+         return ltn_prefs_set_rgb_value(PrefsRecord(file, nulled), LTN_PREF_INSERTION_COLOR, ofc_rgb_value{255, 0, 0});
+       }},
+      {"ltn_prefs_get_rgb_value",
+       [](ltn_file* file, int nulled) {
+         ofc_rgb_value value{};
+         return ltn_prefs_get_rgb_value(PrefsRecord(file, nulled), LTN_PREF_INSERTION_COLOR, Pointer(&value, nulled, 1));
+       }},
       {"ltn_file_stop_find", [](ltn_file* file, int nulled) { return Reached(ltn_file_stop_find(Pointer(file, nulled, 0))); }},
   };
   return invokers;

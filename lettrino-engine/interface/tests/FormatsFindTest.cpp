@@ -13,6 +13,7 @@
 #include "lettrino-engine/interface/LtnInterface.h"
 #include "lettrino-engine/interface/tests/FakeLists.h"
 #include "lettrino-engine/model/DSelection.h"
+#include "lettrino-engine/model/DTrackChangeOptions.h"
 #include "lettrino-engine/model/IModel.h"
 #include "lettrino-engine/model/ISelectionChanger.h"
 #include "lettrino-engine/store/format/DCharFormat.h"
@@ -429,6 +430,77 @@ TEST_F(FormatsFind, ListHandlesOwnWhatTheyShould) {
   EXPECT_TRUE(got == NO_ERROR || got == generalErrNotImplemented) << got;
   if (got != NO_ERROR) EXPECT_EQ(nullptr, manager);
   ltn_release_list_manager(&manager);
+}
+
+// Preferences without a document: types out of range refused, the values kept on the instance's
+// one preferences object, and the document's options changed only when set on it.
+TEST_F(FormatsFind, TrackChangePreferences) {
+  ltn_prefs* prefs = nullptr;
+  ASSERT_EQ(NO_ERROR, ltn_file_get_application_preferences(file, &prefs));
+  ASSERT_NE(nullptr, prefs);
+  struct Case {
+    const char* name;
+    ltn_result (*act)(ltn_prefs* prefs);
+    ltn_result expected;
+  };
+  const Case cases[] = {
+      {"uint with a colour type",
+       [](ltn_prefs* p) { return ltn_prefs_set_uint_value(p, LTN_PREF_INSERTION_COLOR, 1); }, generalErrInvalidParameter},
+      {"display type above 15",
+       [](ltn_prefs* p) { return ltn_prefs_set_uint_value(p, LTN_PREF_DELETION_DISPLAY_TYPE, 16); },
+       generalErrInvalidParameter},
+      {"bool with a display type",
+       [](ltn_prefs* p) {
+         bool value = false;
+         return ltn_prefs_get_boolean_value(p, LTN_PREF_DELETION_DISPLAY_TYPE, &value);
+       },
+       generalErrInvalidParameter},
+      {"rgb type past the last",
+       [](ltn_prefs* p) { return ltn_prefs_set_rgb_value(p, static_cast<ltn_preference_type>(6), ofc_rgb_value{}); },
+       generalErrInvalidParameter},
+      {"deletion display type 7 kept",
+       [](ltn_prefs* p) {
+         EXPECT_EQ(NO_ERROR, ltn_prefs_set_uint_value(p, LTN_PREF_DELETION_DISPLAY_TYPE, 7));
+         uint32_t value = 0;
+         EXPECT_EQ(NO_ERROR, ltn_prefs_get_uint_value(p, LTN_PREF_DELETION_DISPLAY_TYPE, &value));
+         return value == 7 ? ltn_result{NO_ERROR} : ltn_result{1};
+       },
+       NO_ERROR},
+      {"insertion colour round trip",
+       [](ltn_prefs* p) {
+         EXPECT_EQ(NO_ERROR, ltn_prefs_set_rgb_value(p, LTN_PREF_INSERTION_COLOR, ofc_rgb_value{10, 20, 30}));
+         ofc_rgb_value back{};
+         EXPECT_EQ(NO_ERROR, ltn_prefs_get_rgb_value(p, LTN_PREF_INSERTION_COLOR, &back));
+         return back.red == 10 && back.green == 20 && back.blue == 30 ? ltn_result{NO_ERROR} : ltn_result{1};
+       },
+       NO_ERROR},
+      {"deletion colour by author off",
+       [](ltn_prefs* p) {
+         EXPECT_EQ(NO_ERROR, ltn_prefs_set_boolean_value(p, LTN_PREF_DELETION_COLOR_BY_AUTHOR, false));
+         bool value = true;
+         EXPECT_EQ(NO_ERROR, ltn_prefs_get_boolean_value(p, LTN_PREF_DELETION_COLOR_BY_AUTHOR, &value));
+         return value ? ltn_result{1} : ltn_result{NO_ERROR};
+       },
+       NO_ERROR},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.expected, c.act(prefs));
+  }
+  // The engine's state keeps its own options until they are set on it.
+  lettrino::DActionManager* manager = lettrino::EngineOf(file)->GetActionManager();
+  lettrino::DTrackChangeOptions options;
+  ASSERT_EQ(NO_ERROR, manager->GetTrackChangeOptions(&options));
+  EXPECT_EQ(6u, options.GetDeletionType());
+  EXPECT_EQ(NO_ERROR, ltn_file_set_application_preferences(file, prefs));
+  ASSERT_EQ(NO_ERROR, manager->GetTrackChangeOptions(&options));
+  EXPECT_EQ(7u, options.GetDeletionType());
+  bool show = true;
+  EXPECT_EQ(NO_ERROR, ltn_file_set_show_track_changes(file, true));
+  EXPECT_EQ(NO_ERROR, ltn_file_get_show_track_changes(file, &show));
+  EXPECT_TRUE(show);
+  EXPECT_EQ(NO_ERROR, ltn_release_application_preferences(&prefs));
+  EXPECT_EQ(nullptr, prefs);
 }
 
 }  // namespace formats_find_test
