@@ -10,6 +10,7 @@
 #include "lettrino-engine/store/DomainType.h"
 #include "package/DVector.h"
 #include "platform/core/Point.h"
+#include "platform/core/RGBValue.h"
 #include "platform/core/Rect.h"
 #include "platform/core/ResultCodes.h"
 
@@ -26,6 +27,7 @@ class IListFormat;
 class IListManager;
 class ISpellCheckCallback;
 class DTrackChangeOptions;
+struct Revision;
 struct SpellCheckResult;
 class IOpenFileParams;
 class DCanvasManager;
@@ -210,6 +212,17 @@ class DActionManager {
   BrmResult SetTrackChangeOptions(const DTrackChangeOptions& options);
   BrmResult GetTrackChangeOptions(DTrackChangeOptions* options);
 
+  // Revisions: a null out gives 0x07370004; no revision (0x07370337) keeps the document.
+  BrmResult GetNextRevision(Revision* revision);
+  BrmResult GetPreviousRevision(Revision* revision);
+  BrmResult GetCurrentRevision(Revision* revision);
+  BrmResult ShowRevision(const Revision& revision);
+  BrmResult HasTrackedChange(bool* tracked);
+  // View mode 5 (none) first, then the view mode of the revision's story.
+  BrmResult GetRevisionView(const Revision& revision, ltn_view_mode* viewMode);
+  // The author's revision colour.
+  BrmResult GetRevisionBalloonColor(int32_t author, ltn_revision_type type, DRGBValue* colour);
+
   ltn_file_format_type GetOpenFormat() const { return openFormat; }
   LineEndingType GetOpenLineEnding() const { return openLineEnding; }
   DLTNView* GetView() const { return view; }
@@ -244,6 +257,8 @@ class DActionManager {
   BrmResult RunFindStep(BrmResult (*step)(IModel*, uint32_t*, uint32_t*), uint32_t* status, uint32_t* count);
   // Tells the model (when there is one) whether deleted text shows.
   BrmResult ShowDeletions(bool show, const DTrackChangeOptions& options);
+  // One revision step of the model (after the pointer check when sequence is set).
+  BrmResult StepRevision(BrmResult (*step)(IModel*, Revision*), Revision* revision, bool sequence);
   BrmResult EnterControlCharacter(char character);
   BrmResult PlaceCaret(DomainType story, uint32_t offset);
 };

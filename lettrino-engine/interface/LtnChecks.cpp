@@ -134,6 +134,17 @@ constexpr LtnCheckRow kRows[] = {
     {LtnCall::kPrefsGetUintValue, "ltn_prefs_get_uint_value", true, 1, kStateSkipFileOpen | kStateSkipView},
     {LtnCall::kPrefsSetRgbValue, "ltn_prefs_set_rgb_value", true, 0, kStateSkipFileOpen | kStateSkipView},
     {LtnCall::kPrefsGetRgbValue, "ltn_prefs_get_rgb_value", true, 1, kStateSkipFileOpen | kStateSkipView},
+    {LtnCall::kFileGetCurrentRevision, "ltn_file_get_current_revision", true, 1, kStateAll},
+    {LtnCall::kFileGetNextRevision, "ltn_file_get_next_revision", true, 1, kStateAll},
+    {LtnCall::kFileGetPreviousRevision, "ltn_file_get_previous_revision", true, 1, kStateAll},
+    {LtnCall::kReleaseRevision, "ltn_release_revision", false, 0, kStateNone},
+    {LtnCall::kRevisionGetType, "ltn_revision_get_type", true, 1, kStateAll},
+    {LtnCall::kRevisionGetAuthor, "ltn_revision_get_author", true, 0, kStateAll},
+    {LtnCall::kRevisionGetDateTime, "ltn_revision_get_date_time", true, 5, kStateAll},
+    {LtnCall::kFileShowRevision, "ltn_file_show_revision", true, 1, kStateAll},
+    {LtnCall::kFileGetRevisionView, "ltn_file_get_revision_view", true, 2, kStateAll},
+    {LtnCall::kFileGetRevisionBalloonColor, "ltn_file_get_revision_balloon_color", true, 2, kStateAll},
+    {LtnCall::kFileHasTrackedChange, "ltn_file_has_tracked_change", true, 1, kStateAll},
 };
 
 static_assert(sizeof(kRows) / sizeof(kRows[0]) == static_cast<size_t>(LtnCall::kCount), "one row per call");

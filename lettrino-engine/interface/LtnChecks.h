@@ -142,6 +142,17 @@ enum class LtnCall : uint32_t {
   kPrefsGetUintValue,
   kPrefsSetRgbValue,
   kPrefsGetRgbValue,
+  kFileGetCurrentRevision,
+  kFileGetNextRevision,
+  kFileGetPreviousRevision,
+  kReleaseRevision,
+  kRevisionGetType,
+  kRevisionGetAuthor,
+  kRevisionGetDateTime,
+  kFileShowRevision,
+  kFileGetRevisionView,
+  kFileGetRevisionBalloonColor,
+  kFileHasTrackedChange,
   kCount,
 };
 

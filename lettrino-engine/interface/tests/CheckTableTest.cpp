@@ -82,6 +82,13 @@ ltn_prefs* PrefsRecord(ltn_file* file, int nulled) {
   return nulled == 0 ? nullptr : &record;
 }
 
+// A revision record of the instance, for the rows whose handle is one.
+ltn_revision* RevisionRecord(ltn_file* file, int nulled) {
+  static ltn_revision record;
+  record.engine = EngineOf(file);
+  return nulled == 0 ? nullptr : &record;
+}
+
 const std::map<std::string, Invoker>& Invokers() {
   static bool flag;
   static ltn_file* made;
@@ -645,6 +652,62 @@ const std::map<std::string, Invoker>& Invokers() {
        [](ltn_file* file, int nulled) {
          ofc_rgb_value value{};
          return ltn_prefs_get_rgb_value(PrefsRecord(file, nulled), LTN_PREF_INSERTION_COLOR, Pointer(&value, nulled, 1));
+       }},
+      {"ltn_file_get_current_revision",
+       [](ltn_file* file, int nulled) {
+         ltn_revision* out = nullptr;
+         return Reached(ltn_file_get_current_revision(Pointer(file, nulled, 0), Pointer(&out, nulled, 1)));
+       }},
+      {"ltn_file_get_next_revision",
+       [](ltn_file* file, int nulled) {
+         ltn_revision* out = nullptr;
+         return Reached(ltn_file_get_next_revision(Pointer(file, nulled, 0), Pointer(&out, nulled, 1)));
+       }},
+      {"ltn_file_get_previous_revision",
+       [](ltn_file* file, int nulled) {
+         ltn_revision* out = nullptr;
+         return Reached(ltn_file_get_previous_revision(Pointer(file, nulled, 0), Pointer(&out, nulled, 1)));
+       }},
+      {"ltn_release_revision", [](ltn_file*, int) { return ltn_release_revision(nullptr); }},
+      {"ltn_revision_get_type",
+       [](ltn_file* file, int nulled) {
+         ltn_revision_type type{};
+         return ltn_revision_get_type(RevisionRecord(file, nulled), Pointer(&type, nulled, 1));
+       }},
+      {"ltn_revision_get_author",
+       [](ltn_file* file, int nulled) {
+         uint32_t needed = 0;
+         return ltn_revision_get_author(RevisionRecord(file, nulled), nullptr, 0, &needed);
+       }},
+      {"ltn_revision_get_date_time",
+       [](ltn_file* file, int nulled) {
+         int32_t minute = 0, hour = 0, day = 0, month = 0, year = 0;
+         return ltn_revision_get_date_time(RevisionRecord(file, nulled), Pointer(&minute, nulled, 1),
+                                           Pointer(&hour, nulled, 2), Pointer(&day, nulled, 3),
+                                           Pointer(&month, nulled, 4), Pointer(&year, nulled, 5));
+       }},
+      {"ltn_file_show_revision",
+       [](ltn_file* file, int nulled) {
+         return Reached(ltn_file_show_revision(Pointer(file, nulled, 0), nulled == 1 ? nullptr : RevisionRecord(file, -1)));
+       }},
+      {"ltn_file_get_revision_view",
+       [](ltn_file* file, int nulled) {
+         ltn_view_mode view{};
+         return Reached(ltn_file_get_revision_view(Pointer(file, nulled, 0),
+                                                   nulled == 1 ? nullptr : RevisionRecord(file, -1),
+                                                   Pointer(&view, nulled, 2)));
+       }},
+      {"ltn_file_get_revision_balloon_color",
+       [](ltn_file* file, int nulled) {
+         ofc_rgb_value color{};
+         return Reached(ltn_file_get_revision_balloon_color(Pointer(file, nulled, 0),
+                                                            nulled == 1 ? nullptr : RevisionRecord(file, -1),
+                                                            Pointer(&color, nulled, 2)));
+       }},
+      {"ltn_file_has_tracked_change",
+       [](ltn_file* file, int nulled) {
+         bool has = false;
+         return Reached(ltn_file_has_tracked_change(Pointer(file, nulled, 0), Pointer(&has, nulled, 1)));
        }},
       {"ltn_file_stop_find", [](ltn_file* file, int nulled) { return Reached(ltn_file_stop_find(Pointer(file, nulled, 0))); }},
   };

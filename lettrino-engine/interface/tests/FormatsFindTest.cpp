@@ -503,4 +503,48 @@ TEST_F(FormatsFind, TrackChangePreferences) {
   EXPECT_EQ(nullptr, prefs);
 }
 
+// Revisions: the model cannot walk them yet, so a get fails with a null handle and the document
+// kept; a revision record answers its kind, author and date, and its balloon takes the author's
+// revision colour.
+TEST_F(FormatsFind, RevisionHandles) {
+  Open(Fixture("formats.doc"));
+  ltn_revision* revision = reinterpret_cast<ltn_revision*>(this);
+  EXPECT_EQ(generalErrNotImplemented, ltn_file_get_next_revision(file, &revision));
+  EXPECT_EQ(nullptr, revision);
+  bool has = true;
+  EXPECT_EQ(generalErrNotImplemented, ltn_file_has_tracked_change(file, &has));
+  EXPECT_FALSE(has);
+
+  ltn_revision record{lettrino::EngineOf(file), {}};
+  ltn_revision_type type = LTN_REVISION_DELETION;
+  EXPECT_EQ(NO_ERROR, ltn_revision_get_type(&record, &type));
+  EXPECT_EQ(LTN_REVISION_NONE, type);
+  record.revision.kind = lettrino::Revision::kInsertion;
+  record.revision.authorIndex = 9;
+  ASSERT_EQ(NO_ERROR, record.revision.authorName.Copy("Ann", VString::kEncodingWindows1252));
+  record.revision.SetDate(0);
+  record.revision.minute = 59;
+  record.revision.year = 2026;
+  EXPECT_EQ(NO_ERROR, ltn_revision_get_type(&record, &type));
+  EXPECT_EQ(LTN_REVISION_INSERTION, type);
+  uint16_t author[8] = {};
+  EXPECT_EQ(NO_ERROR, ltn_revision_get_author(&record, author, 8, nullptr));
+  EXPECT_EQ(u"Ann", std::u16string(reinterpret_cast<const char16_t*>(author)));
+  int32_t minute = 0, hour = 0, day = 0, month = 0, year = 0;
+  EXPECT_EQ(NO_ERROR, ltn_revision_get_date_time(&record, &minute, &hour, &day, &month, &year));
+  EXPECT_EQ(59, minute);
+  EXPECT_EQ(2026, year);
+  ofc_rgb_value color{};
+  EXPECT_EQ(NO_ERROR, ltn_file_get_revision_balloon_color(file, &record, &color));
+  DRGBValue expected{};
+  lettrino::DTrackChangeOptions::GetAuthorColor(9, &expected);
+  EXPECT_EQ(expected.red, color.red);
+  EXPECT_EQ(expected.green, color.green);
+  EXPECT_EQ(expected.blue, color.blue);
+  ltn_view_mode view = LTN_VIEW_MODE_MAIN;
+  EXPECT_EQ(generalErrNotImplemented, ltn_file_get_revision_view(file, &record, &view));
+  EXPECT_EQ(LTN_VIEW_MODE_NONE, view);
+  EXPECT_TRUE(lettrino::EngineOf(file)->GetActionManager()->GetModel() != nullptr) << "the document stays";
+}
+
 }  // namespace formats_find_test
