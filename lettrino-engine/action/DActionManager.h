@@ -223,6 +223,16 @@ class DActionManager {
   // The author's revision colour.
   BrmResult GetRevisionBalloonColor(int32_t author, ltn_revision_type type, DRGBValue* colour);
 
+  // Tables and hyperlinks: the changes act in edit mode 3 only.
+  BrmResult InsertTable(uint32_t rows, uint32_t columns);
+  BrmResult DeleteTable();
+  BrmResult InsertRows(ltn_insertion_location_type location);
+  BrmResult DeleteRows();
+  // An empty text shows the address.
+  BrmResult SetHyperlink(const VString& address, const VString& text);
+  BrmResult RemoveHyperlink();
+  BrmResult GetHyperlink(VString* address, VString* text, uint32_t* status);
+
   ltn_file_format_type GetOpenFormat() const { return openFormat; }
   LineEndingType GetOpenLineEnding() const { return openLineEnding; }
   DLTNView* GetView() const { return view; }

@@ -145,6 +145,13 @@ constexpr LtnCheckRow kRows[] = {
     {LtnCall::kFileGetRevisionView, "ltn_file_get_revision_view", true, 2, kStateAll},
     {LtnCall::kFileGetRevisionBalloonColor, "ltn_file_get_revision_balloon_color", true, 2, kStateAll},
     {LtnCall::kFileHasTrackedChange, "ltn_file_has_tracked_change", true, 1, kStateAll},
+    {LtnCall::kFileInsertTable, "ltn_file_insert_table", true, 0, kStateAll},
+    {LtnCall::kFileDeleteTable, "ltn_file_delete_table", true, 0, kStateAll},
+    {LtnCall::kFileInsertRows, "ltn_file_insert_rows", true, 0, kStateAll},
+    {LtnCall::kFileDeleteRows, "ltn_file_delete_rows", true, 0, kStateAll},
+    {LtnCall::kFileSetHyperlink, "ltn_file_set_hyperlink", true, 2, kStateAll},
+    {LtnCall::kFileGetHyperlink, "ltn_file_get_hyperlink", true, 0, kStateAll},
+    {LtnCall::kFileRemoveHyperlink, "ltn_file_remove_hyperlink", true, 0, kStateAll},
 };
 
 static_assert(sizeof(kRows) / sizeof(kRows[0]) == static_cast<size_t>(LtnCall::kCount), "one row per call");

@@ -153,6 +153,13 @@ enum class LtnCall : uint32_t {
   kFileGetRevisionView,
   kFileGetRevisionBalloonColor,
   kFileHasTrackedChange,
+  kFileInsertTable,
+  kFileDeleteTable,
+  kFileInsertRows,
+  kFileDeleteRows,
+  kFileSetHyperlink,
+  kFileGetHyperlink,
+  kFileRemoveHyperlink,
   kCount,
 };
 

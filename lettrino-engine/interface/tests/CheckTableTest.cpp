@@ -709,6 +709,26 @@ const std::map<std::string, Invoker>& Invokers() {
          bool has = false;
          return Reached(ltn_file_has_tracked_change(Pointer(file, nulled, 0), Pointer(&has, nulled, 1)));
        }},
+      {"ltn_file_insert_table",
+       [](ltn_file* file, int nulled) { return Reached(ltn_file_insert_table(Pointer(file, nulled, 0), 2, 2)); }},
+      {"ltn_file_delete_table",
+       [](ltn_file* file, int nulled) { return Reached(ltn_file_delete_table(Pointer(file, nulled, 0))); }},
+      {"ltn_file_insert_rows",
+       [](ltn_file* file, int nulled) { return Reached(ltn_file_insert_rows(Pointer(file, nulled, 0), LTN_INSERT_AFTER)); }},
+      {"ltn_file_delete_rows",
+       [](ltn_file* file, int nulled) { return Reached(ltn_file_delete_rows(Pointer(file, nulled, 0))); }},
+      {"ltn_file_set_hyperlink",
+       [](ltn_file* file, int nulled) {
+         static const uint16_t address[] = {'a', 0}, text[] = {0};
+         return Reached(ltn_file_set_hyperlink(Pointer(file, nulled, 0), nulled == 1 ? nullptr : address,
+                                               nulled == 2 ? nullptr : text));
+       }},
+      {"ltn_file_get_hyperlink",
+       [](ltn_file* file, int nulled) {
+         return Reached(ltn_file_get_hyperlink(Pointer(file, nulled, 0), nullptr, nullptr, 0, nullptr, nullptr, 0, nullptr));
+       }},
+      {"ltn_file_remove_hyperlink",
+       [](ltn_file* file, int nulled) { return Reached(ltn_file_remove_hyperlink(Pointer(file, nulled, 0))); }},
       {"ltn_file_stop_find", [](ltn_file* file, int nulled) { return Reached(ltn_file_stop_find(Pointer(file, nulled, 0))); }},
   };
   return invokers;

@@ -547,4 +547,25 @@ TEST_F(FormatsFind, RevisionHandles) {
   EXPECT_TRUE(lettrino::EngineOf(file)->GetActionManager()->GetModel() != nullptr) << "the document stays";
 }
 
+// Tables and links reach the model, which keeps the document whatever it answers; a location out of
+// range is refused first.
+TEST_F(FormatsFind, TablesAndLinksReachTheModel) {
+  Open(Fixture("formats.doc"));
+  Select(0, 5);
+  EXPECT_EQ(generalErrInvalidParameter, ltn_file_insert_rows(file, static_cast<ltn_insertion_location_type>(2)));
+  const std::u16string address = u"http://example.org/", empty;
+  const ltn_result calls[] = {ltn_file_insert_table(file, 2, 3), ltn_file_delete_table(file),
+                              ltn_file_insert_rows(file, LTN_INSERT_BEFORE), ltn_file_delete_rows(file),
+                              ltn_file_set_hyperlink(file, U16(address), U16(empty)), ltn_file_remove_hyperlink(file)};
+  for (const ltn_result result : calls) {
+    EXPECT_TRUE(result == NO_ERROR || result == generalErrNotImplemented)
+        << std::hex << result;
+  }
+  uint32_t needed = 0;
+  const ltn_result link = ltn_file_get_hyperlink(file, nullptr, nullptr, 0, &needed, nullptr, 0, nullptr);
+  EXPECT_TRUE(link == NO_ERROR || link == generalErrNotImplemented) << std::hex << link;
+  bool changed = false;
+  EXPECT_EQ(NO_ERROR, ltn_file_is_file_changed(file, &changed)) << "the document stays open";
+}
+
 }  // namespace formats_find_test
