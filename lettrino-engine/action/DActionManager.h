@@ -10,6 +10,7 @@
 #include "lettrino-engine/store/DomainType.h"
 #include "package/DVector.h"
 #include "platform/core/Point.h"
+#include "platform/core/RGBValue.h"
 #include "platform/core/Rect.h"
 #include "platform/core/ResultCodes.h"
 
@@ -20,6 +21,14 @@ class VString;
 namespace lettrino {
 
 class DAppState;
+class DCharFormat;
+class DParaFormat;
+class IListFormat;
+class IListManager;
+class ISpellCheckCallback;
+class DTrackChangeOptions;
+struct Revision;
+struct SpellCheckResult;
 class IOpenFileParams;
 class DCanvasManager;
 class DLTNView;
@@ -135,6 +144,96 @@ class DActionManager {
   BrmResult MouseUp(DPagination* pagination, const DPoint& point, bool* changed);
   BrmResult SelectLine(DPagination* pagination, ltn_view_mode viewMode, const DPoint& point);
 
+  // Formats of the selection: a null format does nothing. The reads work in any edit mode and
+  // without the pointer check; the changes act in edit mode 3 only.
+  BrmResult GetCharacterFormat(DCharFormat* format);
+  BrmResult SetCharacterFormat(DCharFormat* format);
+  BrmResult GetParagraphFormat(DParaFormat* format);
+  BrmResult SetParagraphFormat(DParaFormat* format);
+  BrmResult ClearStyles();
+  BrmResult IncreaseIndent();
+  BrmResult DecreaseIndent();
+  BrmResult GetNumStyles(uint32_t* count);
+  // An index out of range gives 0x07370005 and keeps the document.
+  BrmResult GetStyleInformation(uint32_t index, VString* name, ltn_style_type* type);
+  BrmResult GetNumFonts(uint32_t* count);
+  BrmResult GetFontName(uint32_t index, VString* name);
+
+  // Find and replace through the model's find state. FindNext, Replace and ReplaceAll need an
+  // initialised find state (0x07370009).
+  // The procedure flags and the second word (the budget of a call with flag 4) pass in this order.
+  BrmResult InitializeFindReplace(uint32_t flags, uint32_t start);
+  BrmResult SetFindReplaceParameters(const VString* find, const VString* replace, uint32_t flags);
+  BrmResult FindNext(uint32_t* status);
+  BrmResult Replace(uint32_t* status);
+  BrmResult ReplaceAll(uint32_t* status, uint32_t* count);
+  BrmResult EndFindReplace();
+  BrmResult GetDefaultFindString(VString* text);
+  // Every match of text in the view mode's story; the results belong to the model.
+  BrmResult MultiFind(const VString& text, ltn_view_mode viewMode, uint32_t* first, uint32_t* last,
+                      ltn_find_result** results, uint32_t* count);
+  BrmResult EndMultiFind();
+
+  // Bookmarks of the document: the changes act in edit mode 3 only.
+  BrmResult AddBookmark(const VString& name);
+  BrmResult RenameBookmark(uint32_t index, const VString& name);
+  BrmResult DeleteBookmark(uint32_t index);
+  BrmResult IsBookmarkNameValid(const VString& name, bool* valid, bool* used);
+  BrmResult GetBookmarkName(uint32_t index, VString* name);
+  BrmResult GetNumBookmarks(uint32_t* count);
+  // The story and the end are written when asked.
+  BrmResult GetBookmarkLocation(uint32_t index, DomainType* story, uint32_t* start, uint32_t* end);
+  BrmResult SelectBookmark(uint32_t index);
+
+  // Lists: the caller owns the manager handed out and holds a reference of each format.
+  BrmResult GetListManager(IListManager** manager);
+  BrmResult IsMatchingListAbove(const IListFormat* format, IListManager* manager, bool* matching);
+  // The selection's list format (null when none), whether it is in a list and whether one list
+  // format holds throughout.
+  BrmResult GetAutoNumberFormat(IListFormat** format, bool* inList, bool* uniform);
+  // A null format removes the list; edit mode 3 only.
+  BrmResult SetAutoNumberFormat(IListFormat* format, IListManager* manager, bool apply);
+
+  // Spell check. Both begins remember the edit mode; the one with a callback switches to edit
+  // mode 4 and answers the model's result directly, as do its continuation and the end, which
+  // brings the remembered mode back.
+  BrmResult BeginSpellCheck();
+  BrmResult BeginSpellCheck(ISpellCheckCallback* callback, SpellCheckResult* found);
+  BrmResult ContinueSpellCheck(ISpellCheckCallback* callback, SpellCheckResult* found);
+  // A spell check not started (0x07370332) or without a word (0x07370339) keeps the document.
+  BrmResult SpellCheckGetNextWord(ltn_spell_check_result* found, VString** word, ltn_find_result* position);
+  BrmResult SpellCheckSelectWord();
+  BrmResult SpellCheckCorrectWord(VString* word);
+  BrmResult EndSpellCheck();
+
+  // Tracked changes: whether they are shown and the options they are drawn with live in the
+  // application state; the model hears whether deleted text shows.
+  BrmResult GetShowTrackChanges(bool* show) const;
+  BrmResult SetShowTrackChangeBalloons(bool show);
+  BrmResult SetTrackChangeOptions(const DTrackChangeOptions& options);
+  BrmResult GetTrackChangeOptions(DTrackChangeOptions* options);
+
+  // Revisions: a null out gives 0x07370004; no revision (0x07370337) keeps the document.
+  BrmResult GetNextRevision(Revision* revision);
+  BrmResult GetPreviousRevision(Revision* revision);
+  BrmResult GetCurrentRevision(Revision* revision);
+  BrmResult ShowRevision(const Revision& revision);
+  BrmResult HasTrackedChange(bool* tracked);
+  // View mode 5 (none) first, then the view mode of the revision's story.
+  BrmResult GetRevisionView(const Revision& revision, ltn_view_mode* viewMode);
+  // The author's revision colour.
+  BrmResult GetRevisionBalloonColor(int32_t author, ltn_revision_type type, DRGBValue* colour);
+
+  // Tables and hyperlinks: the changes act in edit mode 3 only.
+  BrmResult InsertTable(uint32_t rows, uint32_t columns);
+  BrmResult DeleteTable();
+  BrmResult InsertRows(ltn_insertion_location_type location);
+  BrmResult DeleteRows();
+  // An empty text shows the address.
+  BrmResult SetHyperlink(const VString& address, const VString& text);
+  BrmResult RemoveHyperlink();
+  BrmResult GetHyperlink(VString* address, VString* text, uint32_t* status);
+
   ltn_file_format_type GetOpenFormat() const { return openFormat; }
   LineEndingType GetOpenLineEnding() const { return openLineEnding; }
   DLTNView* GetView() const { return view; }
@@ -158,12 +257,22 @@ class DActionManager {
   ltn_file_format_type openFormat = LTN_FORMAT_NOT_RECOGNIZED;
   LineEndingType openLineEnding = static_cast<LineEndingType>(0);
   bool pointerDown = false;
+  // The edit mode a spell check began in.
+  int32_t savedEditMode = 3;
   Callback callbacks[kCallbackCount] = {};
 
   BrmResult GiveModelLocale();
   int32_t EditMode() const;
   // The model's SetText in the edit mode given (-1: any).
   BrmResult ReplaceSelection(const VString* text, unsigned flags, int32_t mode);
+  // A model change in edit mode 3 after the pointer check, through HandleError.
+  BrmResult RunEdit(BrmResult (*edit)(IModel*, void*), void* argument);
+  // A find step of an initialised find state.
+  BrmResult RunFindStep(BrmResult (*step)(IModel*, uint32_t*, uint32_t*), uint32_t* status, uint32_t* count);
+  // Tells the model (when there is one) whether deleted text shows.
+  BrmResult ShowDeletions(bool show, const DTrackChangeOptions& options);
+  // One revision step of the model (after the pointer check when sequence is set).
+  BrmResult StepRevision(BrmResult (*step)(IModel*, Revision*), Revision* revision, bool sequence);
   BrmResult EnterControlCharacter(char character);
   BrmResult PlaceCaret(DomainType story, uint32_t offset);
 };

@@ -1,5 +1,6 @@
 #include "lettrino-engine/interface/LtnChecks.h"
 
+#include "lettrino-engine/interface/DLTNEngineBase.h"
 #include "platform/core/ResultCodes.h"
 
 namespace lettrino {
@@ -57,6 +58,103 @@ constexpr LtnCheckRow kRows[] = {
     {LtnCall::kFileCut, "ltn_file_cut", true, 1, kStateAll},
     {LtnCall::kFileCopy, "ltn_file_copy", true, 1, kStateAll},
     {LtnCall::kFilePaste, "ltn_file_paste", true, 1, kStateAll},
+    // Format handles are checked against their engine's state.
+    {LtnCall::kFileGetCharacterFormat, "ltn_file_get_character_format", true, 1, kStateAll},
+    {LtnCall::kFileSetCharacterFormat, "ltn_file_set_character_format", true, 1, kStateAll},
+    {LtnCall::kReleaseCharacterFormat, "ltn_release_character_format", false, 0, kStateNone},
+    {LtnCall::kCharFormatSetBooleanValue, "ltn_char_format_set_boolean_value", true, 0, kStateAll},
+    {LtnCall::kCharFormatGetBooleanValue, "ltn_char_format_get_boolean_value", true, 1, kStateAll},
+    {LtnCall::kCharFormatSetUintValue, "ltn_char_format_set_uint_value", true, 0, kStateAll},
+    {LtnCall::kCharFormatGetUintValue, "ltn_char_format_get_uint_value", true, 1, kStateAll},
+    {LtnCall::kCharFormatSetRgbValue, "ltn_char_format_set_rgb_value", true, 0, kStateAll},
+    {LtnCall::kCharFormatGetRgbValue, "ltn_char_format_get_rgb_value", true, 1, kStateAll},
+    {LtnCall::kFileGetParagraphFormat, "ltn_file_get_paragraph_format", true, 1, kStateAll},
+    {LtnCall::kFileSetParagraphFormat, "ltn_file_set_paragraph_format", true, 1, kStateAll},
+    {LtnCall::kReleaseParagraphFormat, "ltn_release_paragraph_format", false, 0, kStateNone},
+    {LtnCall::kParaFormatSetUintValue, "ltn_para_format_set_uint_value", true, 0, kStateAll},
+    {LtnCall::kParaFormatGetUintValue, "ltn_para_format_get_uint_value", true, 1, kStateAll},
+    {LtnCall::kParaFormatSetIntValue, "ltn_para_format_set_int_value", true, 0, kStateAll},
+    {LtnCall::kParaFormatGetIntValue, "ltn_para_format_get_int_value", true, 1, kStateAll},
+    {LtnCall::kParaFormatSetLineSpacing, "ltn_para_format_set_line_spacing", true, 0, kStateAll},
+    {LtnCall::kParaFormatGetLineSpacing, "ltn_para_format_get_line_spacing", true, 3, kStateAll},
+    {LtnCall::kFileGetNumStyles, "ltn_file_get_num_styles", true, 1, kStateSkipView},
+    {LtnCall::kFileGetStyleInformation, "ltn_file_get_style_information", true, 0, kStateSkipView},
+    {LtnCall::kFileGetCurrentStyle, "ltn_file_get_current_style", true, 1, kStateAll},
+    {LtnCall::kFileApplyStyle, "ltn_file_apply_style", true, 0, kStateAll},
+    {LtnCall::kFileClearStyles, "ltn_file_clear_styles", true, 0, kStateAll},
+    {LtnCall::kFileGetNumFonts, "ltn_file_get_num_fonts", true, 1, kStateSkipView},
+    {LtnCall::kFileGetFontName, "ltn_file_get_font_name", true, 0, kStateSkipView},
+    {LtnCall::kFileIncreaseIndent, "ltn_file_increase_indent", true, 0, kStateAll},
+    {LtnCall::kFileDecreaseIndent, "ltn_file_decrease_indent", true, 0, kStateAll},
+    {LtnCall::kFileInitializeFindReplace, "ltn_file_initialize_find_replace", true, 0, kStateAll},
+    {LtnCall::kFileSetFindReplaceParameters, "ltn_file_set_find_replace_parameters", true, 1, kStateAll},
+    {LtnCall::kFileFindNext, "ltn_file_find_next", true, 1, kStateAll},
+    {LtnCall::kFileReplace, "ltn_file_replace", true, 1, kStateAll},
+    {LtnCall::kFileDoReplaceAll, "ltn_file_do_replace_all", true, 2, kStateSkipReplaceAll},
+    {LtnCall::kFileEndFindReplace, "ltn_file_end_find_replace", true, 0, kStateSkipReplaceAll},
+    {LtnCall::kFileGetDefaultFindString, "ltn_file_get_default_find_string", true, 0, kStateSkipView},
+    {LtnCall::kFileFindHighlightAll, "ltn_file_find_highlight_all", true, 5, kStateAll},
+    {LtnCall::kFileStopFind, "ltn_file_stop_find", true, 0, kStateAll},
+    // Selecting a bookmark needs the view; the other bookmark functions only the document.
+    {LtnCall::kFileGetNumBookmarks, "ltn_file_get_num_bookmarks", true, 1, kStateSkipView},
+    {LtnCall::kFileGetBookmarkName, "ltn_file_get_bookmark_name", true, 0, kStateSkipView},
+    {LtnCall::kFileGetBookmarkLocation, "ltn_file_get_bookmark_location", true, 3, kStateSkipView},
+    {LtnCall::kFileSelectBookmark, "ltn_file_select_bookmark", true, 0, kStateAll},
+    {LtnCall::kFileAddBookmark, "ltn_file_add_bookmark", true, 1, kStateSkipView},
+    {LtnCall::kFileRenameBookmark, "ltn_file_rename_bookmark", true, 1, kStateSkipView},
+    {LtnCall::kFileDeleteBookmark, "ltn_file_delete_bookmark", true, 0, kStateSkipView},
+    {LtnCall::kFileIsBookmarkNameValid, "ltn_file_is_bookmark_name_valid", true, 1, kStateSkipView},
+    // List managers and list formats are checked against their engine's state.
+    {LtnCall::kFileGetListManager, "ltn_file_get_list_manager", true, 1, kStateAll},
+    {LtnCall::kReleaseListManager, "ltn_release_list_manager", false, 0, kStateNone},
+    {LtnCall::kListManagerGetUniqueListCount, "ltn_list_manager_get_unique_list_count", true, 1, kStateAll},
+    {LtnCall::kListManagerGetUniqueListFormat, "ltn_list_manager_get_unique_list_format", true, 1, kStateAll},
+    {LtnCall::kListManagerGetDefaultListFormat, "ltn_list_manager_get_default_list_format", true, 1, kStateAll},
+    {LtnCall::kFileGetListFormat, "ltn_file_get_list_format", true, 1, kStateAll},
+    {LtnCall::kFileSetListFormat, "ltn_file_set_list_format", true, 1, kStateAll},
+    {LtnCall::kFileIsMatchingListAbove, "ltn_file_is_matching_list_above", true, 3, kStateAll},
+    {LtnCall::kReleaseListFormat, "ltn_release_list_format", false, 0, kStateNone},
+    {LtnCall::kListFormatAreEqual, "ltn_list_format_are_equal", true, 2, kStateAll},
+    {LtnCall::kListFormatGetPreviewString, "ltn_list_format_get_preview_string", true, 0, kStateAll},
+    {LtnCall::kListFormatGetListFormatType, "ltn_list_format_get_list_format_type", true, 1, kStateAll},
+    {LtnCall::kListFormatGetNumberFormatType, "ltn_list_format_get_number_format_type", true, 1, kStateAll},
+    {LtnCall::kListFormatGetCharFormat, "ltn_list_format_get_char_format", true, 1, kStateAll},
+    {LtnCall::kListFormatGetParaFormat, "ltn_list_format_get_para_format", true, 1, kStateAll},
+    {LtnCall::kFileBeginSpellCheck, "ltn_file_begin_spell_check", true, 0, kStateAll},
+    {LtnCall::kFileSpellCheckGetNextWord, "ltn_file_spell_check_get_next_word", true, 4, kStateAll},
+    {LtnCall::kFileSpellCheckSelectWord, "ltn_file_spell_check_select_word", true, 0, kStateAll},
+    {LtnCall::kFileSpellCheckCorrectWord, "ltn_file_spell_check_correct_word", true, 1, kStateAll},
+    {LtnCall::kFileEndSpellCheck, "ltn_file_end_spell_check", true, 0, kStateAll},
+    // Tracked-change preferences need no document.
+    {LtnCall::kFileSetShowTrackChanges, "ltn_file_set_show_track_changes", true, 0, kStateSkipFileOpen | kStateSkipView},
+    {LtnCall::kFileGetShowTrackChanges, "ltn_file_get_show_track_changes", true, 1, kStateSkipFileOpen | kStateSkipView},
+    {LtnCall::kFileGetApplicationPreferences, "ltn_file_get_application_preferences", true, 1, kStateSkipFileOpen | kStateSkipView},
+    {LtnCall::kFileSetApplicationPreferences, "ltn_file_set_application_preferences", true, 1, kStateSkipFileOpen | kStateSkipView},
+    {LtnCall::kReleaseApplicationPreferences, "ltn_release_application_preferences", false, 0, kStateNone},
+    {LtnCall::kPrefsSetBooleanValue, "ltn_prefs_set_boolean_value", true, 0, kStateSkipFileOpen | kStateSkipView},
+    {LtnCall::kPrefsGetBooleanValue, "ltn_prefs_get_boolean_value", true, 1, kStateSkipFileOpen | kStateSkipView},
+    {LtnCall::kPrefsSetUintValue, "ltn_prefs_set_uint_value", true, 0, kStateSkipFileOpen | kStateSkipView},
+    {LtnCall::kPrefsGetUintValue, "ltn_prefs_get_uint_value", true, 1, kStateSkipFileOpen | kStateSkipView},
+    {LtnCall::kPrefsSetRgbValue, "ltn_prefs_set_rgb_value", true, 0, kStateSkipFileOpen | kStateSkipView},
+    {LtnCall::kPrefsGetRgbValue, "ltn_prefs_get_rgb_value", true, 1, kStateSkipFileOpen | kStateSkipView},
+    {LtnCall::kFileGetCurrentRevision, "ltn_file_get_current_revision", true, 1, kStateAll},
+    {LtnCall::kFileGetNextRevision, "ltn_file_get_next_revision", true, 1, kStateAll},
+    {LtnCall::kFileGetPreviousRevision, "ltn_file_get_previous_revision", true, 1, kStateAll},
+    {LtnCall::kReleaseRevision, "ltn_release_revision", false, 0, kStateNone},
+    {LtnCall::kRevisionGetType, "ltn_revision_get_type", true, 1, kStateAll},
+    {LtnCall::kRevisionGetAuthor, "ltn_revision_get_author", true, 0, kStateAll},
+    {LtnCall::kRevisionGetDateTime, "ltn_revision_get_date_time", true, 5, kStateAll},
+    {LtnCall::kFileShowRevision, "ltn_file_show_revision", true, 1, kStateAll},
+    {LtnCall::kFileGetRevisionView, "ltn_file_get_revision_view", true, 2, kStateAll},
+    {LtnCall::kFileGetRevisionBalloonColor, "ltn_file_get_revision_balloon_color", true, 2, kStateAll},
+    {LtnCall::kFileHasTrackedChange, "ltn_file_has_tracked_change", true, 1, kStateAll},
+    {LtnCall::kFileInsertTable, "ltn_file_insert_table", true, 0, kStateAll},
+    {LtnCall::kFileDeleteTable, "ltn_file_delete_table", true, 0, kStateAll},
+    {LtnCall::kFileInsertRows, "ltn_file_insert_rows", true, 0, kStateAll},
+    {LtnCall::kFileDeleteRows, "ltn_file_delete_rows", true, 0, kStateAll},
+    {LtnCall::kFileSetHyperlink, "ltn_file_set_hyperlink", true, 2, kStateAll},
+    {LtnCall::kFileGetHyperlink, "ltn_file_get_hyperlink", true, 0, kStateAll},
+    {LtnCall::kFileRemoveHyperlink, "ltn_file_remove_hyperlink", true, 0, kStateAll},
 };
 
 static_assert(sizeof(kRows) / sizeof(kRows[0]) == static_cast<size_t>(LtnCall::kCount), "one row per call");
@@ -86,6 +184,12 @@ ltn_result LtnCheckPointers(LtnCall call, const void* handle, std::initializer_l
     if (index++ < row.requiredPointers && pointer == nullptr) return generalErrNULLPointer;
   }
   return NO_ERROR;
+}
+
+ltn_result LtnCheckFile(LtnCall call, ltn_file* file, std::initializer_list<const void*> required) {
+  const ltn_result result = LtnCheckPointers(call, file, required);
+  if (result != NO_ERROR) return result;
+  return EngineOf(file)->VerifyEngineState(LtnCheck(call).state);
 }
 
 }  // namespace lettrino

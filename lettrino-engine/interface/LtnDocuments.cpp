@@ -39,16 +39,9 @@ namespace lettrino {
 
 namespace ltn_documents {
 
-// The checks of a row, then the engine-state check of its flags.
-ltn_result CheckFile(LtnCall call, ltn_file* file, std::initializer_list<const void*> required) {
-  const ltn_result result = LtnCheckPointers(call, file, required);
-  if (result != NO_ERROR) return result;
-  return EngineOf(file)->VerifyEngineState(LtnCheck(call).state);
-}
-
 // A road whose work is not built yet: checks, an existing target refused, then 0x073700FE.
 ltn_result NotYet(LtnCall call, ltn_file* file, const uint16_t* target, std::initializer_list<const void*> required) {
-  ltn_result result = CheckFile(call, file, required);
+  ltn_result result = LtnCheckFile(call, file, required);
   if (result != NO_ERROR || target == nullptr) return result != NO_ERROR ? result : generalErrNotImplemented;
   bool exists = false;
   result = DLTNEngineBase::PathExists(target, &exists);
@@ -69,7 +62,7 @@ ltn_result Unsuspend(LtnCall call, ltn_file* file, const uint16_t* path, const u
 
 }  // namespace lettrino
 
-using lettrino::ltn_documents::CheckFile;
+using lettrino::LtnCheckFile;
 using lettrino::ltn_documents::NotYet;
 using lettrino::ltn_documents::Unsuspend;
 
@@ -123,7 +116,7 @@ ltn_result ltn_file_abandon_suspended_edits(ltn_file* file, const uint16_t* path
 }
 
 ltn_result ltn_file_get_num_unsuspended_paginations(ltn_file* file, uint32_t* count) {
-  const ltn_result result = CheckFile(LtnCall::kFileGetNumUnsuspendedPaginations, file, {count});
+  const ltn_result result = LtnCheckFile(LtnCall::kFileGetNumUnsuspendedPaginations, file, {count});
   if (result != NO_ERROR) return result;
   return EngineOf(file)->GetActionManager()->GetNumPaginations(count);
 }
@@ -138,12 +131,12 @@ ltn_result ltn_file_retrieve_unsuspended_pagination(ltn_file* file, uint32_t ind
 }
 
 ltn_result ltn_file_clear_selection(ltn_file* file) {
-  const ltn_result result = CheckFile(LtnCall::kFileClearSelection, file, {});
+  const ltn_result result = LtnCheckFile(LtnCall::kFileClearSelection, file, {});
   return result != NO_ERROR ? result : lettrino::EngineOf(file)->GetActionManager()->ClearSelection();
 }
 
 ltn_result ltn_file_enter_text(ltn_file* file, const uint16_t* text) {
-  ltn_result result = CheckFile(LtnCall::kFileEnterText, file, {text});
+  ltn_result result = LtnCheckFile(LtnCall::kFileEnterText, file, {text});
   if (result != NO_ERROR) return result;
   VString typed;
   result = typed.Copy(text, VString::kEncodingUTF16LE);
@@ -151,7 +144,7 @@ ltn_result ltn_file_enter_text(ltn_file* file, const uint16_t* text) {
 }
 
 ltn_result ltn_file_enter_control_character(ltn_file* file, ltn_control_char character, bool flag) {
-  const ltn_result result = CheckFile(LtnCall::kFileEnterControlCharacter, file, {});
+  const ltn_result result = LtnCheckFile(LtnCall::kFileEnterControlCharacter, file, {});
   if (result != NO_ERROR) return result;
   lettrino::DActionManager* manager = lettrino::EngineOf(file)->GetActionManager();
   switch (character) {
@@ -166,12 +159,12 @@ ltn_result ltn_file_enter_control_character(ltn_file* file, ltn_control_char cha
 }
 
 ltn_result ltn_file_undo(ltn_file* file) {
-  const ltn_result result = CheckFile(LtnCall::kFileUndo, file, {});
+  const ltn_result result = LtnCheckFile(LtnCall::kFileUndo, file, {});
   return result != NO_ERROR ? result : lettrino::EngineOf(file)->GetActionManager()->Undo();
 }
 
 ltn_result ltn_file_redo(ltn_file* file) {
-  const ltn_result result = CheckFile(LtnCall::kFileRedo, file, {});
+  const ltn_result result = LtnCheckFile(LtnCall::kFileRedo, file, {});
   return result != NO_ERROR ? result : lettrino::EngineOf(file)->GetActionManager()->Redo();
 }
 

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "lettrino-engine/interface/LtnInterface.h"
+#include "lettrino-engine/store/format/Revision.h"
 #include "platform/core/ResultCodes.h"
 
 namespace lettrino {
@@ -46,6 +47,12 @@ struct ltn_list_manager {
 struct ltn_list_format {
   lettrino::DLTNEngineBase* engine;
   lettrino::IListFormat* format;
+};
+
+// A copy of one tracked change.
+struct ltn_revision {
+  lettrino::DLTNEngineBase* engine;
+  lettrino::Revision revision;
 };
 
 // Points at the engine's one preferences object.

@@ -11,6 +11,7 @@
 #include "lettrino-engine/model/IModel.h"
 #include "lettrino-engine/model/ISelectionChanger.h"
 #include "lettrino-engine/model/ModelRecords.h"
+#include "lettrino-engine/store/format/DCharFormat.h"
 #include "lettrino-engine/store/tests/support/FakeExtender.h"
 #include "lettrino-engine/tests/support/LayoutHarness.h"
 #include "platform/core/VFile.h"
@@ -199,6 +200,52 @@ TEST_F(ActionEditing, PointerSequence) {
   EXPECT_TRUE(IsOpen());
   EXPECT_EQ(generalErrMouseDisabled, manager.SelectLine(pagination, LTN_VIEW_MODE_MAIN, point));
   EXPECT_FALSE(IsOpen()) << "a line selection sends the disabled pointer through the error handler";
+}
+
+// A spell check with a callback works in edit mode 4: editing and format changes answer 0 and change
+// nothing, a word correction reaches the model, the pointer is disabled; its end restores the mode
+// it began in.
+TEST_F(ActionEditing, SpellCheckRunsInItsOwnMode) {
+  Open(DAppState::kEditModeNormal);
+  ASSERT_TRUE(IsOpen());
+  const DSelection word{0, 3};
+  ASSERT_EQ(NO_ERROR, manager.GetModel()->GetSelectionChanger()->SetSelection(kDomainMain, 1, &word,
+                                                                             kSelectionSourceModel, 0x7FFE7FFE,
+                                                                             0x7FFE7FFE));
+  DCharFormat before;
+  ASSERT_EQ(NO_ERROR, manager.GetCharacterFormat(&before));
+  // The model's spell check is not built: its answer comes back directly and the mode is set.
+  EXPECT_EQ(generalErrNotImplemented, manager.BeginSpellCheck(nullptr, nullptr));
+  EXPECT_EQ(DAppState::kEditModeSpellCheck, extender.state.GetAppEditMode());
+  DCharFormat bold;
+  bold.bold = before.bold != 0 ? 0 : 1;
+  bold.SetAttributeChange(DCharFormat::kBold, true);
+  EXPECT_EQ(NO_ERROR, manager.SetCharacterFormat(&bold));
+  VString text;
+  ASSERT_EQ(NO_ERROR, text.Copy("x", VString::kEncodingWindows1252));
+  EXPECT_EQ(NO_ERROR, manager.EnterText(&text));
+  EXPECT_EQ(NO_ERROR, manager.Undo());
+  EXPECT_EQ(NO_ERROR, manager.ClearStyles());
+  DCharFormat during;
+  ASSERT_EQ(NO_ERROR, manager.GetCharacterFormat(&during));
+  EXPECT_EQ(before.bold, during.bold) << "format changes wait for the end of the spell check";
+  bool changed = true;
+  EXPECT_EQ(NO_ERROR, manager.IsFileChanged(&changed));
+  EXPECT_FALSE(changed);
+  EXPECT_NE(NO_ERROR, manager.CorrectWord(&text)) << "a correction reaches the model";
+  EXPECT_TRUE(IsOpen());
+  EXPECT_EQ(generalErrNotImplemented, manager.EndSpellCheck());
+  EXPECT_EQ(DAppState::kEditModeNormal, extender.state.GetAppEditMode());
+  EXPECT_EQ(NO_ERROR, manager.SetCharacterFormat(&bold));
+  ASSERT_EQ(NO_ERROR, manager.GetCharacterFormat(&during));
+  EXPECT_EQ(bold.bold, during.bold);
+  // The plain begin remembers the mode without changing it.
+  extender.state.SetAppEditMode(DAppState::kEditModeCaretOnly);
+  EXPECT_EQ(generalErrNotImplemented, manager.BeginSpellCheck());
+  EXPECT_EQ(DAppState::kEditModeCaretOnly, extender.state.GetAppEditMode());
+  extender.state.SetAppEditMode(DAppState::kEditModeSpellCheck);
+  EXPECT_EQ(generalErrNotImplemented, manager.EndSpellCheck());
+  EXPECT_EQ(DAppState::kEditModeCaretOnly, extender.state.GetAppEditMode());
 }
 
 }  // namespace actioneditingtest

@@ -9,6 +9,9 @@
 #include "lettrino-engine/interface/DLTNEngineBase.h"
 #include "lettrino-engine/interface/LtnChecks.h"
 #include "lettrino-engine/interface/LtnHandles.h"
+#include "lettrino-engine/interface/tests/FakeLists.h"
+#include "lettrino-engine/store/format/DCharFormat.h"
+#include "lettrino-engine/store/format/DParaFormat.h"
 #include "testsupport/TestSupport.h"
 
 namespace {
@@ -39,6 +42,51 @@ ltn_result Unsuspending(UnsuspendCall call, ltn_file* file, int nulled) {
   const ltn_result result = call(Pointer(file, nulled, 0), nulled == 1 ? nullptr : officina::test::U16(path), nullptr,
                                  Pointer(&signature, nulled, 2));
   return result == vfileErrFileNotFound ? ltn_result{NO_ERROR} : result;
+}
+
+// A row whose state check passed reaches the action manager, which has no model in these checks.
+ltn_result Reached(ltn_result result) { return result == wpActionErrInvalidParam ? ltn_result{NO_ERROR} : result; }
+
+// A format record of the instance, for the rows whose handle is a format.
+ltn_char_format* CharRecord(ltn_file* file, int nulled) {
+  static lettrino::DCharFormat format;
+  static ltn_char_format record;
+  record = ltn_char_format{EngineOf(file), &format, true};
+  return nulled == 0 ? nullptr : &record;
+}
+ltn_para_format* ParaRecord(ltn_file* file, int nulled) {
+  static lettrino::DParaFormat format;
+  static ltn_para_format record;
+  record = ltn_para_format{EngineOf(file), &format, true};
+  return nulled == 0 ? nullptr : &record;
+}
+
+// List records of the instance over fakes, for the rows whose handle is a list manager or format.
+ltn_list_manager* ManagerRecord(ltn_file* file, int nulled) {
+  static lettrino::test::FakeListManager manager;
+  static ltn_list_manager record;
+  record = ltn_list_manager{EngineOf(file), &manager};
+  return nulled == 0 ? nullptr : &record;
+}
+ltn_list_format* ListRecord(ltn_file* file, int nulled) {
+  static lettrino::test::FakeListFormat* format = new lettrino::test::FakeListFormat();
+  static ltn_list_format record;
+  record = ltn_list_format{EngineOf(file), format};
+  return nulled == 0 ? nullptr : &record;
+}
+
+// The instance's preferences record, for the rows whose handle is one.
+ltn_prefs* PrefsRecord(ltn_file* file, int nulled) {
+  static ltn_prefs record;
+  record = ltn_prefs{EngineOf(file), EngineOf(file)->GetAppPreferences()};
+  return nulled == 0 ? nullptr : &record;
+}
+
+// A revision record of the instance, for the rows whose handle is one.
+ltn_revision* RevisionRecord(ltn_file* file, int nulled) {
+  static ltn_revision record;
+  record.engine = EngineOf(file);
+  return nulled == 0 ? nullptr : &record;
 }
 
 const std::map<std::string, Invoker>& Invokers() {
@@ -281,6 +329,423 @@ const std::map<std::string, Invoker>& Invokers() {
          ltn_pagination record{EngineOf(file), nullptr};
          return ltn_pagination_move_insertion_point(Pointer(&record, nulled, 0), LTN_MOVE_RIGHT, 0);
        }},
+      {"ltn_file_get_character_format",
+       [](ltn_file* file, int nulled) {
+         ltn_char_format* out = nullptr;
+         return Reached(ltn_file_get_character_format(Pointer(file, nulled, 0), Pointer(&out, nulled, 1)));
+       }},
+      {"ltn_file_set_character_format",
+       [](ltn_file* file, int nulled) {
+         return Reached(ltn_file_set_character_format(Pointer(file, nulled, 0), nulled == 1 ? nullptr : CharRecord(file, -1)));
+       }},
+      {"ltn_release_character_format", [](ltn_file*, int) { return ltn_release_character_format(nullptr); }},
+      {"ltn_char_format_set_boolean_value",
+       [](ltn_file* file, int nulled) {
+         return ltn_char_format_set_boolean_value(CharRecord(file, nulled), LTN_CHAR_BOLD, true);
+       }},
+      {"ltn_char_format_get_boolean_value",
+       [](ltn_file* file, int nulled) {
+         bool value = false;
+         return ltn_char_format_get_boolean_value(CharRecord(file, nulled), LTN_CHAR_BOLD, Pointer(&value, nulled, 1));
+       }},
+      {"ltn_char_format_set_uint_value",
+       [](ltn_file* file, int nulled) { return ltn_char_format_set_uint_value(CharRecord(file, nulled), LTN_CHAR_SIZE, 20); }},
+      {"ltn_char_format_get_uint_value",
+       [](ltn_file* file, int nulled) {
+         uint32_t value = 0;
+         return ltn_char_format_get_uint_value(CharRecord(file, nulled), LTN_CHAR_SIZE, Pointer(&value, nulled, 1));
+       }},
+      {"ltn_char_format_set_rgb_value",
+       [](ltn_file* file, int nulled) {
+         return ltn_char_format_set_rgb_value(CharRecord(file, nulled), LTN_CHAR_TEXT_COLOR, ofc_rgb_value{1, 2, 3});
+       }},
+      {"ltn_char_format_get_rgb_value",
+       [](ltn_file* file, int nulled) {
+         ofc_rgb_value value{};
+         return ltn_char_format_get_rgb_value(CharRecord(file, nulled), LTN_CHAR_TEXT_COLOR, Pointer(&value, nulled, 1));
+       }},
+      {"ltn_file_get_paragraph_format",
+       [](ltn_file* file, int nulled) {
+         ltn_para_format* out = nullptr;
+         return Reached(ltn_file_get_paragraph_format(Pointer(file, nulled, 0), Pointer(&out, nulled, 1)));
+       }},
+      {"ltn_file_set_paragraph_format",
+       [](ltn_file* file, int nulled) {
+         return Reached(ltn_file_set_paragraph_format(Pointer(file, nulled, 0), nulled == 1 ? nullptr : ParaRecord(file, -1)));
+       }},
+      {"ltn_release_paragraph_format", [](ltn_file*, int) { return ltn_release_paragraph_format(nullptr); }},
+      {"ltn_para_format_set_uint_value",
+       [](ltn_file* file, int nulled) { return ltn_para_format_set_uint_value(ParaRecord(file, nulled), LTN_PARA_ALIGNMENT, 1); }},
+      {"ltn_para_format_get_uint_value",
+       [](ltn_file* file, int nulled) {
+         uint32_t value = 0;
+         return ltn_para_format_get_uint_value(ParaRecord(file, nulled), LTN_PARA_ALIGNMENT, Pointer(&value, nulled, 1));
+       }},
+      {"ltn_para_format_set_int_value",
+       [](ltn_file* file, int nulled) { return ltn_para_format_set_int_value(ParaRecord(file, nulled), LTN_PARA_LEFT_INDENT, 1); }},
+      {"ltn_para_format_get_int_value",
+       [](ltn_file* file, int nulled) {
+         int32_t value = 0;
+         return ltn_para_format_get_int_value(ParaRecord(file, nulled), LTN_PARA_LEFT_INDENT, Pointer(&value, nulled, 1));
+       }},
+      {"ltn_para_format_set_line_spacing",
+       [](ltn_file* file, int nulled) { return ltn_para_format_set_line_spacing(ParaRecord(file, nulled), 240, false, false); }},
+      {"ltn_para_format_get_line_spacing",
+       [](ltn_file* file, int nulled) {
+         uint32_t value = 0;
+         bool atLeast = false, exact = false;
+         return ltn_para_format_get_line_spacing(ParaRecord(file, nulled), Pointer(&value, nulled, 1),
+                                                 Pointer(&atLeast, nulled, 2), Pointer(&exact, nulled, 3));
+       }},
+      {"ltn_file_get_num_styles",
+       [](ltn_file* file, int nulled) {
+         uint32_t count = 0;
+         return Reached(ltn_file_get_num_styles(Pointer(file, nulled, 0), Pointer(&count, nulled, 1)));
+       }},
+      {"ltn_file_get_style_information",
+       [](ltn_file* file, int nulled) {
+         return Reached(ltn_file_get_style_information(Pointer(file, nulled, 0), 0, nullptr, nullptr, 0, nullptr));
+       }},
+      {"ltn_file_get_current_style",
+       [](ltn_file* file, int nulled) {
+         uint32_t index = 0;
+         return Reached(ltn_file_get_current_style(Pointer(file, nulled, 0), Pointer(&index, nulled, 1)));
+       }},
+      {"ltn_file_apply_style",
+       [](ltn_file* file, int nulled) { return Reached(ltn_file_apply_style(Pointer(file, nulled, 0), 0)); }},
+      {"ltn_file_clear_styles",
+       [](ltn_file* file, int nulled) { return Reached(ltn_file_clear_styles(Pointer(file, nulled, 0))); }},
+      {"ltn_file_get_num_fonts",
+       [](ltn_file* file, int nulled) {
+         uint32_t count = 0;
+         return Reached(ltn_file_get_num_fonts(Pointer(file, nulled, 0), Pointer(&count, nulled, 1)));
+       }},
+      {"ltn_file_get_font_name",
+       [](ltn_file* file, int nulled) {
+         return Reached(ltn_file_get_font_name(Pointer(file, nulled, 0), 0, nullptr, 0, nullptr));
+       }},
+      {"ltn_file_increase_indent",
+       [](ltn_file* file, int nulled) { return Reached(ltn_file_increase_indent(Pointer(file, nulled, 0))); }},
+      {"ltn_file_decrease_indent",
+       [](ltn_file* file, int nulled) { return Reached(ltn_file_decrease_indent(Pointer(file, nulled, 0))); }},
+      {"ltn_file_initialize_find_replace",
+       [](ltn_file* file, int nulled) { return Reached(ltn_file_initialize_find_replace(Pointer(file, nulled, 0), 0, 0)); }},
+      {"ltn_file_set_find_replace_parameters",
+       [](ltn_file* file, int nulled) {
+         static const uint16_t find[] = {'a', 0};
+         return Reached(ltn_file_set_find_replace_parameters(Pointer(file, nulled, 0), nulled == 1 ? nullptr : find,
+                                                             nullptr, 0));
+       }},
+      {"ltn_file_find_next",
+       [](ltn_file* file, int nulled) {
+         ltn_find_status status{};
+         return Reached(ltn_file_find_next(Pointer(file, nulled, 0), Pointer(&status, nulled, 1)));
+       }},
+      {"ltn_file_replace",
+       [](ltn_file* file, int nulled) {
+         ltn_find_status status{};
+         return Reached(ltn_file_replace(Pointer(file, nulled, 0), Pointer(&status, nulled, 1)));
+       }},
+      {"ltn_file_do_replace_all",
+       [](ltn_file* file, int nulled) {
+         ltn_find_status status{};
+         uint32_t count = 0;
+         // A step that fails ends the sequence it started.
+         const bool running = EngineOf(file)->IsReplaceAllInProgress();
+         const ltn_result result =
+             ltn_file_do_replace_all(Pointer(file, nulled, 0), Pointer(&status, nulled, 1), Pointer(&count, nulled, 2));
+         if (result == wpActionErrInvalidParam) EngineOf(file)->SetReplaceAllInProgress(running);
+         return Reached(result);
+       }},
+      {"ltn_file_end_find_replace",
+       [](ltn_file* file, int nulled) {
+         const bool running = EngineOf(file)->IsReplaceAllInProgress();
+         const ltn_result result = ltn_file_end_find_replace(Pointer(file, nulled, 0));
+         if (result == wpActionErrInvalidParam) EngineOf(file)->SetReplaceAllInProgress(running);
+         return Reached(result);
+       }},
+      {"ltn_file_get_default_find_string",
+       [](ltn_file* file, int nulled) {
+         return Reached(ltn_file_get_default_find_string(Pointer(file, nulled, 0), nullptr, 0, nullptr));
+       }},
+      {"ltn_file_find_highlight_all",
+       [](ltn_file* file, int nulled) {
+         static const uint16_t text[] = {'a', 0};
+         uint32_t first = 0, last = 0, count = 0;
+         ltn_find_result* results = nullptr;
+         return Reached(ltn_file_find_highlight_all(Pointer(file, nulled, 0), nulled == 1 ? nullptr : text,
+                                                    LTN_VIEW_MODE_MAIN, Pointer(&first, nulled, 2),
+                                                    Pointer(&last, nulled, 3), Pointer(&results, nulled, 4),
+                                                    Pointer(&count, nulled, 5)));
+       }},
+      {"ltn_file_get_num_bookmarks",
+       [](ltn_file* file, int nulled) {
+         uint32_t count = 0;
+         return Reached(ltn_file_get_num_bookmarks(Pointer(file, nulled, 0), Pointer(&count, nulled, 1)));
+       }},
+      {"ltn_file_get_bookmark_name",
+       [](ltn_file* file, int nulled) {
+         return Reached(ltn_file_get_bookmark_name(Pointer(file, nulled, 0), 0, nullptr, nullptr, 0, nullptr));
+       }},
+      {"ltn_file_get_bookmark_location",
+       [](ltn_file* file, int nulled) {
+         ltn_view_mode view{};
+         uint32_t start = 0, end = 0;
+         return Reached(ltn_file_get_bookmark_location(Pointer(file, nulled, 0), 0, Pointer(&view, nulled, 1),
+                                                       Pointer(&start, nulled, 2), Pointer(&end, nulled, 3)));
+       }},
+      {"ltn_file_select_bookmark",
+       [](ltn_file* file, int nulled) { return Reached(ltn_file_select_bookmark(Pointer(file, nulled, 0), 0)); }},
+      {"ltn_file_add_bookmark",
+       [](ltn_file* file, int nulled) {
+         static const uint16_t name[] = {'m', 0};
+         return Reached(ltn_file_add_bookmark(Pointer(file, nulled, 0), nulled == 1 ? nullptr : name));
+       }},
+      {"ltn_file_rename_bookmark",
+       [](ltn_file* file, int nulled) {
+         static const uint16_t name[] = {'m', 0};
+         return Reached(ltn_file_rename_bookmark(Pointer(file, nulled, 0), 0, nulled == 1 ? nullptr : name));
+       }},
+      {"ltn_file_delete_bookmark",
+       [](ltn_file* file, int nulled) { return Reached(ltn_file_delete_bookmark(Pointer(file, nulled, 0), 0)); }},
+      {"ltn_file_is_bookmark_name_valid",
+       [](ltn_file* file, int nulled) {
+         static const uint16_t name[] = {'m', 0};
+         bool valid = false, unique = false;
+         return Reached(ltn_file_is_bookmark_name_valid(Pointer(file, nulled, 0), nulled == 1 ? nullptr : name, &valid,
+                                                        &unique));
+       }},
+      {"ltn_file_get_list_manager",
+       [](ltn_file* file, int nulled) {
+         ltn_list_manager* out = nullptr;
+         return Reached(ltn_file_get_list_manager(Pointer(file, nulled, 0), Pointer(&out, nulled, 1)));
+       }},
+      {"ltn_release_list_manager", [](ltn_file*, int) { return ltn_release_list_manager(nullptr); }},
+      {"ltn_list_manager_get_unique_list_count",
+       [](ltn_file* file, int nulled) {
+         uint32_t count = 0;
+         return ltn_list_manager_get_unique_list_count(ManagerRecord(file, nulled), LTN_LIST_BULLETED,
+                                                       Pointer(&count, nulled, 1));
+       }},
+      {"ltn_list_manager_get_unique_list_format",
+       [](ltn_file* file, int nulled) {
+         ltn_list_format* out = nullptr;
+         const ltn_result result = ltn_list_manager_get_unique_list_format(ManagerRecord(file, nulled),
+                                                                           LTN_LIST_BULLETED, 0, Pointer(&out, nulled, 1));
+         ltn_release_list_format(&out);
+         return result;
+       }},
+      {"ltn_list_manager_get_default_list_format",
+       [](ltn_file* file, int nulled) {
+         ltn_list_format* out = nullptr;
+         const ltn_result result =
+             ltn_list_manager_get_default_list_format(ManagerRecord(file, nulled), LTN_LIST_BULLETED, Pointer(&out, nulled, 1));
+         ltn_release_list_format(&out);
+         return result;
+       }},
+      {"ltn_file_get_list_format",
+       [](ltn_file* file, int nulled) {
+         ltn_list_format* out = nullptr;
+         return Reached(ltn_file_get_list_format(Pointer(file, nulled, 0), Pointer(&out, nulled, 1), nullptr, nullptr));
+       }},
+      {"ltn_file_set_list_format",
+       [](ltn_file* file, int nulled) {
+         return Reached(ltn_file_set_list_format(Pointer(file, nulled, 0), nullptr,
+                                                 nulled == 1 ? nullptr : ManagerRecord(file, -1), true));
+       }},
+      {"ltn_file_is_matching_list_above",
+       [](ltn_file* file, int nulled) {
+         bool matching = false;
+         return Reached(ltn_file_is_matching_list_above(Pointer(file, nulled, 0),
+                                                        nulled == 1 ? nullptr : ListRecord(file, -1),
+                                                        nulled == 2 ? nullptr : ManagerRecord(file, -1),
+                                                        Pointer(&matching, nulled, 3)));
+       }},
+      {"ltn_release_list_format", [](ltn_file*, int) { return ltn_release_list_format(nullptr); }},
+      {"ltn_list_format_are_equal",
+       [](ltn_file* file, int nulled) {
+         static ltn_list_format other;
+         other = *ListRecord(file, -1);
+         bool equal = false;
+         return ltn_list_format_are_equal(ListRecord(file, nulled), nulled == 1 ? nullptr : &other,
+                                          Pointer(&equal, nulled, 2));
+       }},
+      {"ltn_list_format_get_preview_string",
+       [](ltn_file* file, int nulled) {
+         return ltn_list_format_get_preview_string(ListRecord(file, nulled), 0, 1, nullptr, 0, nullptr);
+       }},
+      {"ltn_list_format_get_list_format_type",
+       [](ltn_file* file, int nulled) {
+         ltn_list_format_type type{};
+         return ltn_list_format_get_list_format_type(ListRecord(file, nulled), Pointer(&type, nulled, 1));
+       }},
+      {"ltn_list_format_get_number_format_type",
+       [](ltn_file* file, int nulled) {
+         ltn_list_numbering_type type{};
+         return ltn_list_format_get_number_format_type(ListRecord(file, nulled), 0, Pointer(&type, nulled, 1));
+       }},
+      {"ltn_list_format_get_char_format",
+       [](ltn_file* file, int nulled) {
+         ltn_char_format* out = nullptr;
+         const ltn_result result = ltn_list_format_get_char_format(ListRecord(file, nulled), 0, Pointer(&out, nulled, 1));
+         ltn_release_character_format(&out);
+         return result;
+       }},
+      {"ltn_list_format_get_para_format",
+       [](ltn_file* file, int nulled) {
+         ltn_para_format* out = nullptr;
+         const ltn_result result = ltn_list_format_get_para_format(ListRecord(file, nulled), 0, Pointer(&out, nulled, 1));
+         ltn_release_paragraph_format(&out);
+         return result;
+       }},
+      {"ltn_file_begin_spell_check",
+       [](ltn_file* file, int nulled) { return Reached(ltn_file_begin_spell_check(Pointer(file, nulled, 0))); }},
+      {"ltn_file_spell_check_get_next_word",
+       [](ltn_file* file, int nulled) {
+         ltn_spell_check_result found{};
+         const uint16_t* word = nullptr;
+         uint32_t length = 0;
+         ltn_find_result position{};
+         return Reached(ltn_file_spell_check_get_next_word(Pointer(file, nulled, 0), Pointer(&found, nulled, 1),
+                                                           Pointer(&word, nulled, 2), Pointer(&length, nulled, 3),
+                                                           Pointer(&position, nulled, 4)));
+       }},
+      {"ltn_file_spell_check_select_word",
+       [](ltn_file* file, int nulled) { return Reached(ltn_file_spell_check_select_word(Pointer(file, nulled, 0))); }},
+      {"ltn_file_spell_check_correct_word",
+       [](ltn_file* file, int nulled) {
+         static const uint16_t word[] = {'w', 0};
+         return Reached(ltn_file_spell_check_correct_word(Pointer(file, nulled, 0), nulled == 1 ? nullptr : word));
+       }},
+      {"ltn_file_end_spell_check",
+       [](ltn_file* file, int nulled) { return Reached(ltn_file_end_spell_check(Pointer(file, nulled, 0))); }},
+      {"ltn_file_set_show_track_changes",
+       [](ltn_file* file, int nulled) { return Reached(ltn_file_set_show_track_changes(Pointer(file, nulled, 0), false)); }},
+      {"ltn_file_get_show_track_changes",
+       [](ltn_file* file, int nulled) {
+         bool show = false;
+         return Reached(ltn_file_get_show_track_changes(Pointer(file, nulled, 0), Pointer(&show, nulled, 1)));
+       }},
+      {"ltn_file_get_application_preferences",
+       [](ltn_file* file, int nulled) {
+         ltn_prefs* out = nullptr;
+         const ltn_result result =
+             ltn_file_get_application_preferences(Pointer(file, nulled, 0), Pointer(&out, nulled, 1));
+         ltn_release_application_preferences(&out);
+         return Reached(result);
+       }},
+      {"ltn_file_set_application_preferences",
+       [](ltn_file* file, int nulled) {
+         return Reached(ltn_file_set_application_preferences(Pointer(file, nulled, 0),
+                                                             nulled == 1 ? nullptr : PrefsRecord(file, -1)));
+       }},
+      {"ltn_release_application_preferences", [](ltn_file*, int) { return ltn_release_application_preferences(nullptr); }},
+      {"ltn_prefs_set_boolean_value",
+       [](ltn_file* file, int nulled) {
+         return ltn_prefs_set_boolean_value(PrefsRecord(file, nulled), LTN_PREF_INSERTION_COLOR_BY_AUTHOR, true);
+       }},
+      {"ltn_prefs_get_boolean_value",
+       [](ltn_file* file, int nulled) {
+         bool value = false;
+         return ltn_prefs_get_boolean_value(PrefsRecord(file, nulled), LTN_PREF_INSERTION_COLOR_BY_AUTHOR,
+                                            Pointer(&value, nulled, 1));
+       }},
+      {"ltn_prefs_set_uint_value",
+       [](ltn_file* file, int nulled) {
+         return ltn_prefs_set_uint_value(PrefsRecord(file, nulled), LTN_PREF_INSERTION_DISPLAY_TYPE, 4);
+       }},
+      {"ltn_prefs_get_uint_value",
+       [](ltn_file* file, int nulled) {
+         uint32_t value = 0;
+         return ltn_prefs_get_uint_value(PrefsRecord(file, nulled), LTN_PREF_INSERTION_DISPLAY_TYPE,
+                                         Pointer(&value, nulled, 1));
+       }},
+      {"ltn_prefs_set_rgb_value",
+       [](ltn_file* file, int nulled) {
+         return ltn_prefs_set_rgb_value(PrefsRecord(file, nulled), LTN_PREF_INSERTION_COLOR, ofc_rgb_value{255, 0, 0});
+       }},
+      {"ltn_prefs_get_rgb_value",
+       [](ltn_file* file, int nulled) {
+         ofc_rgb_value value{};
+         return ltn_prefs_get_rgb_value(PrefsRecord(file, nulled), LTN_PREF_INSERTION_COLOR, Pointer(&value, nulled, 1));
+       }},
+      {"ltn_file_get_current_revision",
+       [](ltn_file* file, int nulled) {
+         ltn_revision* out = nullptr;
+         return Reached(ltn_file_get_current_revision(Pointer(file, nulled, 0), Pointer(&out, nulled, 1)));
+       }},
+      {"ltn_file_get_next_revision",
+       [](ltn_file* file, int nulled) {
+         ltn_revision* out = nullptr;
+         return Reached(ltn_file_get_next_revision(Pointer(file, nulled, 0), Pointer(&out, nulled, 1)));
+       }},
+      {"ltn_file_get_previous_revision",
+       [](ltn_file* file, int nulled) {
+         ltn_revision* out = nullptr;
+         return Reached(ltn_file_get_previous_revision(Pointer(file, nulled, 0), Pointer(&out, nulled, 1)));
+       }},
+      {"ltn_release_revision", [](ltn_file*, int) { return ltn_release_revision(nullptr); }},
+      {"ltn_revision_get_type",
+       [](ltn_file* file, int nulled) {
+         ltn_revision_type type{};
+         return ltn_revision_get_type(RevisionRecord(file, nulled), Pointer(&type, nulled, 1));
+       }},
+      {"ltn_revision_get_author",
+       [](ltn_file* file, int nulled) {
+         uint32_t needed = 0;
+         return ltn_revision_get_author(RevisionRecord(file, nulled), nullptr, 0, &needed);
+       }},
+      {"ltn_revision_get_date_time",
+       [](ltn_file* file, int nulled) {
+         int32_t minute = 0, hour = 0, day = 0, month = 0, year = 0;
+         return ltn_revision_get_date_time(RevisionRecord(file, nulled), Pointer(&minute, nulled, 1),
+                                           Pointer(&hour, nulled, 2), Pointer(&day, nulled, 3),
+                                           Pointer(&month, nulled, 4), Pointer(&year, nulled, 5));
+       }},
+      {"ltn_file_show_revision",
+       [](ltn_file* file, int nulled) {
+         return Reached(ltn_file_show_revision(Pointer(file, nulled, 0), nulled == 1 ? nullptr : RevisionRecord(file, -1)));
+       }},
+      {"ltn_file_get_revision_view",
+       [](ltn_file* file, int nulled) {
+         ltn_view_mode view{};
+         return Reached(ltn_file_get_revision_view(Pointer(file, nulled, 0),
+                                                   nulled == 1 ? nullptr : RevisionRecord(file, -1),
+                                                   Pointer(&view, nulled, 2)));
+       }},
+      {"ltn_file_get_revision_balloon_color",
+       [](ltn_file* file, int nulled) {
+         ofc_rgb_value color{};
+         return Reached(ltn_file_get_revision_balloon_color(Pointer(file, nulled, 0),
+                                                            nulled == 1 ? nullptr : RevisionRecord(file, -1),
+                                                            Pointer(&color, nulled, 2)));
+       }},
+      {"ltn_file_has_tracked_change",
+       [](ltn_file* file, int nulled) {
+         bool has = false;
+         return Reached(ltn_file_has_tracked_change(Pointer(file, nulled, 0), Pointer(&has, nulled, 1)));
+       }},
+      {"ltn_file_insert_table",
+       [](ltn_file* file, int nulled) { return Reached(ltn_file_insert_table(Pointer(file, nulled, 0), 2, 2)); }},
+      {"ltn_file_delete_table",
+       [](ltn_file* file, int nulled) { return Reached(ltn_file_delete_table(Pointer(file, nulled, 0))); }},
+      {"ltn_file_insert_rows",
+       [](ltn_file* file, int nulled) { return Reached(ltn_file_insert_rows(Pointer(file, nulled, 0), LTN_INSERT_AFTER)); }},
+      {"ltn_file_delete_rows",
+       [](ltn_file* file, int nulled) { return Reached(ltn_file_delete_rows(Pointer(file, nulled, 0))); }},
+      {"ltn_file_set_hyperlink",
+       [](ltn_file* file, int nulled) {
+         static const uint16_t address[] = {'a', 0}, text[] = {0};
+         return Reached(ltn_file_set_hyperlink(Pointer(file, nulled, 0), nulled == 1 ? nullptr : address,
+                                               nulled == 2 ? nullptr : text));
+       }},
+      {"ltn_file_get_hyperlink",
+       [](ltn_file* file, int nulled) {
+         return Reached(ltn_file_get_hyperlink(Pointer(file, nulled, 0), nullptr, nullptr, 0, nullptr, nullptr, 0, nullptr));
+       }},
+      {"ltn_file_remove_hyperlink",
+       [](ltn_file* file, int nulled) { return Reached(ltn_file_remove_hyperlink(Pointer(file, nulled, 0))); }},
+      {"ltn_file_stop_find", [](ltn_file* file, int nulled) { return Reached(ltn_file_stop_find(Pointer(file, nulled, 0))); }},
   };
   return invokers;
 }

@@ -1,0 +1,571 @@
+// Formats, styles and find through the C interface on the fixtures formats.doc and find.doc (made
+// by lettrino-engine/doc/tests/fixtures/make_format_docs.py and make_find_doc.py): the format
+// handles' couplings, indeterminate answers and colours as one table, the handles' failures,
+// bold saved and read back by the document reopened, and find and replace-all with its lock.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "lettrino-engine/action/DActionManager.h"
+#include "lettrino-engine/interface/DLTNEngineBase.h"
+#include "lettrino-engine/interface/LtnHandles.h"
+#include "lettrino-engine/interface/LtnInterface.h"
+#include "lettrino-engine/interface/tests/FakeLists.h"
+#include "lettrino-engine/model/DSelection.h"
+#include "lettrino-engine/model/DTrackChangeOptions.h"
+#include "lettrino-engine/model/IModel.h"
+#include "lettrino-engine/model/ISelectionChanger.h"
+#include "lettrino-engine/store/format/DCharFormat.h"
+#include "lettrino-engine/store/format/DParaFormat.h"
+#include "platform/core/VString.h"
+#include "testsupport/TestSupport.h"
+
+namespace formats_find_test {
+
+using officina::test::U16;
+using officina::test::Wide;
+
+std::string Fixture(const std::string& name) {
+  return officina::test::SourceDir() + "/lettrino-engine/doc/tests/fixtures/" + name;
+}
+
+class FormatsFind : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    base = officina::test::MakeTempDir();
+    folder = officina::test::MakeTempDir();
+    setenv("OFFICINA_WORK_DIR", base.c_str(), 1);
+    ASSERT_EQ(NO_ERROR, ltn_get_file_instance(nullptr, U16(baseWide = Wide(base)), &file));
+  }
+  void TearDown() override {
+    ltn_release_file_instance(&file);
+    unsetenv("OFFICINA_WORK_DIR");
+  }
+  void Open(const std::string& path) {
+    ASSERT_EQ(NO_ERROR, ltn_file_open_file(file, U16(Wide(path)), nullptr, nullptr, nullptr));
+  }
+  lettrino::IModel* Model() { return lettrino::EngineOf(file)->GetActionManager()->GetModel(); }
+  void Select(unsigned start, unsigned end) {
+    const lettrino::DSelection range{start, end};
+    ASSERT_EQ(NO_ERROR, Model()->GetSelectionChanger()->SetSelection(lettrino::kDomainMain, 1, &range,
+                                                                     lettrino::kSelectionSourceModel, 0x7FFE7FFE,
+                                                                     0x7FFE7FFE));
+  }
+  std::u16string MainText() {
+    unsigned end = 0;
+    EXPECT_EQ(NO_ERROR, Model()->GetDomainRange(lettrino::kDomainMain, nullptr, &end));
+    VString text;
+    EXPECT_EQ(NO_ERROR, Model()->GetText(lettrino::kDomainMain, 0, end, &text));
+    return std::u16string(reinterpret_cast<const char16_t*>(text.GetWideStringPointer()), text.GetNumChars());
+  }
+
+  std::string base, folder;
+  std::u16string baseWide;
+  ltn_file* file = nullptr;
+};
+
+// formats.doc's first paragraph: "Plain Bold Italic Under", "Bold" at 6-10; its fourth paragraph
+// "Styled" (Heading 1) starts at 51.
+TEST_F(FormatsFind, FormatHandleCases) {
+  Open(Fixture("formats.doc"));
+  struct Case {
+    const char* name;
+    unsigned start, end;
+    ltn_result (*act)(ltn_char_format* format, ltn_para_format* para);
+  };
+  const Case cases[] = {
+      {"strikethrough false clears double strikethrough", 0, 5,
+       [](ltn_char_format* f, ltn_para_format*) {
+         f->format->doubleStrike = 1;
+         EXPECT_EQ(NO_ERROR, ltn_char_format_set_boolean_value(f, LTN_CHAR_STRIKETHROUGH, false));
+         bool value = true;
+         EXPECT_EQ(NO_ERROR, ltn_char_format_get_boolean_value(f, LTN_CHAR_DOUBLE_STRIKETHROUGH, &value));
+         EXPECT_FALSE(value);
+         EXPECT_TRUE(f->format->GetAttributeChange(LTN_CHAR_DOUBLE_STRIKETHROUGH));
+         return ltn_result{NO_ERROR};
+       }},
+      {"all capitals clears small capitals", 0, 5,
+       [](ltn_char_format* f, ltn_para_format*) {
+         EXPECT_EQ(NO_ERROR, ltn_char_format_set_boolean_value(f, LTN_CHAR_SMALL_CAPS, true));
+         EXPECT_EQ(NO_ERROR, ltn_char_format_set_boolean_value(f, LTN_CHAR_ALL_CAPS, true));
+         bool small = true, all = false;
+         EXPECT_EQ(NO_ERROR, ltn_char_format_get_boolean_value(f, LTN_CHAR_SMALL_CAPS, &small));
+         EXPECT_EQ(NO_ERROR, ltn_char_format_get_boolean_value(f, LTN_CHAR_ALL_CAPS, &all));
+         EXPECT_FALSE(small);
+         EXPECT_TRUE(all);
+         return ltn_result{NO_ERROR};
+       }},
+      {"superscript and subscript share the position", 0, 5,
+       [](ltn_char_format* f, ltn_para_format*) {
+         bool super = false, sub = true;
+         EXPECT_EQ(NO_ERROR, ltn_char_format_set_boolean_value(f, LTN_CHAR_SUPERSCRIPT, true));
+         EXPECT_EQ(NO_ERROR, ltn_char_format_get_boolean_value(f, LTN_CHAR_SUPERSCRIPT, &super));
+         EXPECT_EQ(NO_ERROR, ltn_char_format_get_boolean_value(f, LTN_CHAR_SUBSCRIPT, &sub));
+         EXPECT_TRUE(super);
+         EXPECT_FALSE(sub);
+         EXPECT_EQ(NO_ERROR, ltn_char_format_set_boolean_value(f, LTN_CHAR_SUBSCRIPT, false));
+         EXPECT_EQ(0, f->format->verticalPosition);
+         EXPECT_TRUE(f->format->GetAttributeChange(LTN_CHAR_SUPERSCRIPT));
+         return ltn_char_format_set_boolean_value(f, LTN_CHAR_TEXT_COLOR, true) == generalErrInvalidParameter
+                    ? ltn_result{NO_ERROR}
+                    : ltn_result{1};
+       }},
+      {"mixed bold asked as a number is indeterminate", 0, 10,
+       [](ltn_char_format* f, ltn_para_format*) {
+         uint32_t value = 0;
+         return ltn_char_format_get_uint_value(f, LTN_CHAR_BOLD, &value);
+       }},
+      {"mixed bold asked as a flag is indeterminate", 0, 10,
+       [](ltn_char_format* f, ltn_para_format*) {
+         bool value = false;
+         return ltn_char_format_get_boolean_value(f, LTN_CHAR_BOLD, &value);
+       }},
+      {"uniform bold asked as a number is out of range", 6, 10,
+       [](ltn_char_format* f, ltn_para_format*) {
+         uint32_t value = 0;
+         bool bold = false;
+         EXPECT_EQ(NO_ERROR, ltn_char_format_get_boolean_value(f, LTN_CHAR_BOLD, &bold));
+         EXPECT_TRUE(bold);
+         return ltn_char_format_get_uint_value(f, LTN_CHAR_BOLD, &value);
+       }},
+      {"colour round trip", 0, 5,
+       [](ltn_char_format* f, ltn_para_format*) {
+         EXPECT_EQ(NO_ERROR, ltn_char_format_set_rgb_value(f, LTN_CHAR_TEXT_COLOR, ofc_rgb_value{255, 0, 0}));
+         EXPECT_EQ(0xFF0000u, f->format->colour);
+         ofc_rgb_value back{};
+         EXPECT_EQ(NO_ERROR, ltn_char_format_get_rgb_value(f, LTN_CHAR_TEXT_COLOR, &back));
+         EXPECT_EQ(255, back.red);
+         EXPECT_EQ(0, back.green + back.blue);
+         EXPECT_EQ(NO_ERROR, ltn_char_format_set_rgb_value(f, LTN_CHAR_BACKGROUND_COLOR, ofc_rgb_value{1, 2, 3}));
+         EXPECT_EQ(NO_ERROR, ltn_char_format_get_rgb_value(f, LTN_CHAR_BACKGROUND_COLOR, &back));
+         EXPECT_EQ(3, back.blue);
+         return ltn_char_format_set_rgb_value(f, LTN_CHAR_SIZE, back);
+       }},
+      {"uint attributes and their ranges", 0, 5,
+       [](ltn_char_format* f, ltn_para_format*) {
+         EXPECT_EQ(NO_ERROR, ltn_char_format_set_uint_value(f, LTN_CHAR_SIZE, 28));
+         uint32_t size = 0;
+         EXPECT_EQ(NO_ERROR, ltn_char_format_get_uint_value(f, LTN_CHAR_SIZE, &size));
+         EXPECT_EQ(28u, size);
+         EXPECT_EQ(generalErrInvalidParameter, ltn_char_format_set_uint_value(f, LTN_CHAR_FONT, 0x10000));
+         return ltn_char_format_set_uint_value(f, LTN_CHAR_BOLD, 1);
+       }},
+      {"hanging indent clears the first-line indent", 24, 25,
+       [](ltn_char_format*, ltn_para_format* p) {
+         EXPECT_EQ(NO_ERROR, ltn_para_format_set_uint_value(p, LTN_PARA_FIRST_LINE_INDENT, 720));
+         EXPECT_EQ(NO_ERROR, ltn_para_format_set_uint_value(p, LTN_PARA_HANGING_INDENT, 360));
+         uint32_t first = 1, hanging = 0;
+         EXPECT_EQ(NO_ERROR, ltn_para_format_get_uint_value(p, LTN_PARA_FIRST_LINE_INDENT, &first));
+         EXPECT_EQ(NO_ERROR, ltn_para_format_get_uint_value(p, LTN_PARA_HANGING_INDENT, &hanging));
+         EXPECT_EQ(0u, first);
+         EXPECT_EQ(360u, hanging);
+         EXPECT_TRUE(p->format->GetAttributeChange(LTN_PARA_FIRST_LINE_INDENT));
+         EXPECT_TRUE(p->format->GetAttributeChange(LTN_PARA_HANGING_INDENT));
+         return ltn_para_format_set_uint_value(p, LTN_PARA_LEFT_INDENT, 1);
+       }},
+      {"centred paragraph, left indent and line spacing", 24, 25,
+       [](ltn_char_format*, ltn_para_format* p) {
+         uint32_t alignment = 0;
+         int32_t left = 0;
+         EXPECT_EQ(NO_ERROR, ltn_para_format_get_uint_value(p, LTN_PARA_ALIGNMENT, &alignment));
+         EXPECT_EQ(1u, alignment);
+         EXPECT_EQ(NO_ERROR, ltn_para_format_get_int_value(p, LTN_PARA_LEFT_INDENT, &left));
+         EXPECT_EQ(1440, left);
+         EXPECT_EQ(NO_ERROR, ltn_para_format_set_line_spacing(p, 300, true, true));
+         uint32_t spacing = 0;
+         bool atLeast = true, exact = false;
+         EXPECT_EQ(NO_ERROR, ltn_para_format_get_line_spacing(p, &spacing, &atLeast, &exact));
+         EXPECT_EQ(300u, spacing);
+         EXPECT_TRUE(exact);
+         EXPECT_FALSE(atLeast);
+         return ltn_para_format_get_int_value(p, LTN_PARA_ALIGNMENT, &left);
+       }},
+  };
+  const ltn_result expected[] = {NO_ERROR, NO_ERROR, NO_ERROR, generalErrIndeterminateValue,
+                                 generalErrIndeterminateValue, generalErrInvalidParameter, generalErrInvalidParameter,
+                                 generalErrInvalidParameter, generalErrInvalidParameter, generalErrInvalidParameter};
+  static_assert(sizeof(expected) / sizeof(expected[0]) == sizeof(cases) / sizeof(cases[0]), "one answer a case");
+  for (size_t index = 0; index < sizeof(cases) / sizeof(cases[0]); ++index) {
+    SCOPED_TRACE(cases[index].name);
+    Select(cases[index].start, cases[index].end);
+    ltn_char_format* chars = nullptr;
+    ltn_para_format* paras = nullptr;
+    ASSERT_EQ(NO_ERROR, ltn_file_get_character_format(file, &chars));
+    ASSERT_EQ(NO_ERROR, ltn_file_get_paragraph_format(file, &paras));
+    EXPECT_EQ(expected[index], cases[index].act(chars, paras));
+    EXPECT_EQ(NO_ERROR, ltn_release_character_format(&chars));
+    EXPECT_EQ(NO_ERROR, ltn_release_paragraph_format(&paras));
+    EXPECT_EQ(nullptr, chars);
+    EXPECT_EQ(nullptr, paras);
+  }
+}
+
+TEST_F(FormatsFind, FailedGetsLeaveNullHandles) {
+  ltn_char_format* chars = reinterpret_cast<ltn_char_format*>(this);
+  ltn_para_format* paras = reinterpret_cast<ltn_para_format*>(this);
+  EXPECT_EQ(generalErrFileNotOpen, ltn_file_get_character_format(file, &chars));
+  EXPECT_EQ(generalErrFileNotOpen, ltn_file_get_paragraph_format(file, &paras));
+  EXPECT_EQ(nullptr, chars);
+  EXPECT_EQ(nullptr, paras);
+  // A selection past the story's end (as a damaged document could leave): the model's read fails
+  // and the format made for the handle is freed with it (ASan finds a leak otherwise).
+  Open(Fixture("formats.doc"));
+  chars = reinterpret_cast<ltn_char_format*>(this);
+  paras = reinterpret_cast<ltn_para_format*>(this);
+  const lettrino::DSelection beyond{100000, 100001};
+  const BrmResult selected = Model()->GetSelectionChanger()->SetSelection(
+      lettrino::kDomainMain, 1, &beyond, lettrino::kSelectionSourceModel, 0x7FFE7FFE, 0x7FFE7FFE);
+  EXPECT_EQ(NO_ERROR, selected) << "the model checks selections itself: this case needs another failure";
+  EXPECT_NE(NO_ERROR, ltn_file_get_character_format(file, &chars));
+  EXPECT_NE(NO_ERROR, ltn_file_get_paragraph_format(file, &paras));
+  EXPECT_EQ(nullptr, chars);
+  EXPECT_EQ(nullptr, paras);
+  EXPECT_EQ(NO_ERROR, ltn_release_character_format(nullptr));
+  EXPECT_EQ(NO_ERROR, ltn_release_character_format(&chars));
+  EXPECT_EQ(generalErrNULLPointer, ltn_file_get_character_format(file, nullptr));
+}
+
+TEST_F(FormatsFind, StylesAndFonts) {
+  Open(Fixture("formats.doc"));
+  uint32_t styles = 0, fonts = 0;
+  ASSERT_EQ(NO_ERROR, ltn_file_get_num_styles(file, &styles));
+  ASSERT_GT(styles, 0u);
+  uint32_t needed = 0;
+  ltn_style_type kind{};
+  EXPECT_EQ(NO_ERROR, ltn_file_get_style_information(file, 0, &kind, nullptr, 0, &needed));
+  EXPECT_GT(needed, 1u);
+  EXPECT_EQ(generalErrInvalidParameter, ltn_file_get_style_information(file, styles, &kind, nullptr, 0, &needed));
+  ASSERT_EQ(NO_ERROR, ltn_file_get_num_fonts(file, &fonts));
+  ASSERT_GT(fonts, 0u);
+  EXPECT_EQ(generalErrInvalidParameter, ltn_file_get_font_name(file, fonts, nullptr, 0, &needed));
+  EXPECT_EQ(NO_ERROR, ltn_file_get_font_name(file, 0, nullptr, 0, &needed));
+  EXPECT_GT(needed, 1u);
+
+  // Paragraphs of different styles, then the heading alone.
+  Select(0, 55);
+  uint32_t style = 0;
+  EXPECT_EQ(generalErrIndeterminateValue, ltn_file_get_current_style(file, &style));
+  EXPECT_EQ(0x7FFF7FFFu, style);
+  Select(52, 53);
+  ASSERT_EQ(NO_ERROR, ltn_file_get_current_style(file, &style));
+  std::vector<uint16_t> name(64);
+  ASSERT_EQ(NO_ERROR, ltn_file_get_style_information(file, style, &kind, name.data(), 64, nullptr));
+  EXPECT_EQ(u"Heading 1", std::u16string(reinterpret_cast<const char16_t*>(name.data())));
+
+  // The heading's style applied to the first paragraph by its kind.
+  Select(1, 2);
+  EXPECT_EQ(NO_ERROR, ltn_file_apply_style(file, style));
+  uint32_t applied = 0;
+  EXPECT_EQ(NO_ERROR, ltn_file_get_current_style(file, &applied));
+  EXPECT_EQ(style, applied);
+  EXPECT_EQ(NO_ERROR, ltn_file_undo(file));
+  EXPECT_EQ(generalErrIndexOutOfRange, ltn_file_apply_style(file, styles));
+  EXPECT_EQ(NO_ERROR, ltn_file_clear_styles(file));
+  EXPECT_EQ(NO_ERROR, ltn_file_increase_indent(file));
+  EXPECT_EQ(NO_ERROR, ltn_file_decrease_indent(file));
+  EXPECT_EQ(NO_ERROR, Model()->VerifyData());
+}
+
+TEST_F(FormatsFind, BoldSavedAndReadByTheReopenedDocument) {
+  Open(Fixture("formats.doc"));
+  Select(0, 5);  // "Plain"
+  ltn_char_format* chars = nullptr;
+  ASSERT_EQ(NO_ERROR, ltn_file_get_character_format(file, &chars));
+  ASSERT_EQ(NO_ERROR, ltn_char_format_set_boolean_value(chars, LTN_CHAR_BOLD, true));
+  ASSERT_EQ(NO_ERROR, ltn_file_set_character_format(file, chars));
+  ltn_release_character_format(&chars);
+  const std::string saved = folder + "/bold.doc";
+  ASSERT_EQ(NO_ERROR, ltn_file_save_file_as(file, U16(Wide(saved)), false, LTN_FORMAT_WORD_97, nullptr));
+  ASSERT_EQ(NO_ERROR, ltn_file_close_file(file));
+
+  Open(saved);
+  struct Read {
+    unsigned start, end;
+    ltn_result expected;
+  };
+  for (const Read& read : {Read{0, 5, NO_ERROR}, Read{6, 10, NO_ERROR}, Read{11, 17, NO_ERROR}}) {
+    Select(read.start, read.end);
+    ASSERT_EQ(NO_ERROR, ltn_file_get_character_format(file, &chars));
+    bool bold = false;
+    EXPECT_EQ(read.expected, ltn_char_format_get_boolean_value(chars, LTN_CHAR_BOLD, &bold));
+    EXPECT_EQ(read.start < 10, bold) << read.start;
+    ltn_release_character_format(&chars);
+  }
+}
+
+TEST_F(FormatsFind, FindNextAndReplaceAllThroughTheInterface) {
+  Open(Fixture("find.doc"));
+  ltn_find_status status = LTN_FIND_FOUND;
+  // Before initialising: refused, the document kept.
+  EXPECT_EQ(generalErrNotInitialized, ltn_file_find_next(file, &status));
+  bool changed = true;
+  EXPECT_EQ(NO_ERROR, ltn_file_is_file_changed(file, &changed));
+  EXPECT_EQ(generalErrInvalidParameter, ltn_file_initialize_find_replace(file, 8, 0));
+  const std::u16string empty, cat = u"cat", tiger = u"tiger";
+  EXPECT_EQ(generalErrInvalidParameter, ltn_file_set_find_replace_parameters(file, U16(empty), nullptr, 0));
+  EXPECT_EQ(generalErrInvalidParameter, ltn_file_set_find_replace_parameters(file, U16(cat), nullptr, 4));
+
+  Select(0, 0);
+  ASSERT_EQ(NO_ERROR, ltn_file_initialize_find_replace(file, 3, 0));
+  ASSERT_EQ(NO_ERROR, ltn_file_set_find_replace_parameters(file, U16(cat), U16(tiger), LTN_FIND_MATCH_CASE));
+  ASSERT_EQ(NO_ERROR, ltn_file_find_next(file, &status));
+  EXPECT_EQ(LTN_FIND_FOUND, status);
+  lettrino::DomainType story = lettrino::kDomainMain;
+  unsigned count = 0;
+  const lettrino::DSelection* selections = nullptr;
+  ASSERT_EQ(NO_ERROR, Model()->GetSelection(story, &count, &selections));
+  ASSERT_EQ(1u, count);
+  EXPECT_EQ(4u, selections[0].start);
+  EXPECT_EQ(7u, selections[0].end);
+  uint16_t word[8] = {};
+  EXPECT_EQ(NO_ERROR, ltn_file_get_default_find_string(file, word, 8, nullptr));
+  EXPECT_EQ(u"cat", std::u16string(reinterpret_cast<const char16_t*>(word)));
+  ASSERT_EQ(NO_ERROR, ltn_file_end_find_replace(file));
+
+  // Replace-all in steps: the lock holds between steps, the end of the search releases it.
+  Select(0, 0);
+  ASSERT_EQ(NO_ERROR, ltn_file_initialize_find_replace(file, 3, 0));
+  ASSERT_EQ(NO_ERROR, ltn_file_set_find_replace_parameters(file, U16(cat), U16(tiger), LTN_FIND_MATCH_CASE));
+  uint32_t replaced = 0;
+  int steps = 0;
+  do {
+    ASSERT_EQ(NO_ERROR, ltn_file_do_replace_all(file, &status, &replaced));
+    if (status != LTN_FIND_COMPLETE) {
+      EXPECT_EQ(wpActionErrReplaceAllInProgress, ltn_file_undo(file));
+      EXPECT_EQ(wpActionErrReplaceAllInProgress, ltn_file_find_next(file, &status));
+      status = LTN_FIND_FOUND;
+    }
+  } while (status != LTN_FIND_COMPLETE && ++steps < 10);
+  EXPECT_EQ(LTN_FIND_COMPLETE, status);
+  const std::u16string text = MainText();
+  EXPECT_EQ(std::u16string::npos, text.find(u"cat")) << "every main-text match replaced";
+  EXPECT_NE(std::u16string::npos, text.find(u"the tiger sat"));
+  EXPECT_NE(std::u16string::npos, text.find(u"CAT"));
+  EXPECT_EQ(NO_ERROR, ltn_file_undo(file));
+  EXPECT_NE(std::u16string::npos, MainText().find(u"the cat sat"));
+
+  // A sequence left running (a two-word selection stops at its end) ends with
+  // ltn_file_end_find_replace, and with a close.
+  Select(0, 7);
+  ASSERT_EQ(NO_ERROR, ltn_file_initialize_find_replace(file, 3, 0));
+  ASSERT_EQ(NO_ERROR, ltn_file_set_find_replace_parameters(file, U16(cat), U16(tiger), LTN_FIND_MATCH_CASE));
+  ASSERT_EQ(NO_ERROR, ltn_file_do_replace_all(file, &status, &replaced));
+  ASSERT_NE(LTN_FIND_COMPLETE, status);
+  EXPECT_EQ(wpActionErrReplaceAllInProgress, ltn_file_clear_styles(file));
+  EXPECT_EQ(NO_ERROR, ltn_file_end_find_replace(file));
+  EXPECT_EQ(NO_ERROR, ltn_file_undo(file));
+  Select(0, 7);
+  ASSERT_EQ(NO_ERROR, ltn_file_initialize_find_replace(file, 3, 0));
+  ASSERT_EQ(NO_ERROR, ltn_file_set_find_replace_parameters(file, U16(cat), U16(tiger), LTN_FIND_MATCH_CASE));
+  ASSERT_EQ(NO_ERROR, ltn_file_do_replace_all(file, &status, &replaced));
+  EXPECT_TRUE(lettrino::EngineOf(file)->IsReplaceAllInProgress());
+  ASSERT_EQ(NO_ERROR, ltn_file_close_file(file));
+  EXPECT_FALSE(lettrino::EngineOf(file)->IsReplaceAllInProgress());
+
+  // Every match highlighted at once.
+  Open(Fixture("find.doc"));
+  uint32_t first = 0, last = 0x7FFFFFFF, found = 0;
+  ltn_find_result* results = nullptr;
+  ASSERT_EQ(NO_ERROR, ltn_file_find_highlight_all(file, U16(cat), LTN_VIEW_MODE_MAIN, &first, &last, &results, &found));
+  EXPECT_GT(found, 2u);
+  EXPECT_EQ(NO_ERROR, ltn_file_stop_find(file));
+}
+
+// List handles over a fake manager: the manager handle destroys its manager, a format handle holds
+// one reference, a level's format handle is not owned and goes before its list format.
+TEST_F(FormatsFind, ListHandlesOwnWhatTheyShould) {
+  Open(Fixture("formats.doc"));
+  using lettrino::test::FakeListManager;
+  const int before = FakeListManager::alive;
+  ltn_list_manager* manager = new ltn_list_manager{lettrino::EngineOf(file), new FakeListManager()};
+  EXPECT_EQ(before + 1, FakeListManager::alive);
+  uint32_t count = 0;
+  EXPECT_EQ(NO_ERROR, ltn_list_manager_get_unique_list_count(manager, LTN_LIST_BULLETED, &count));
+  EXPECT_EQ(1u, count);
+  ltn_list_format* format = reinterpret_cast<ltn_list_format*>(this);
+  // Success without a format: 0 and a null handle.
+  EXPECT_EQ(NO_ERROR, ltn_list_manager_get_unique_list_format(manager, LTN_LIST_BULLETED, 1, &format));
+  EXPECT_EQ(nullptr, format);
+  ASSERT_EQ(NO_ERROR, ltn_list_manager_get_unique_list_format(manager, LTN_LIST_BULLETED, 0, &format));
+  ASSERT_NE(nullptr, format);
+  ltn_list_format* numbered = nullptr;
+  ASSERT_EQ(NO_ERROR, ltn_list_manager_get_default_list_format(manager, static_cast<ltn_list_format_type>(1), &numbered));
+  bool equal = true;
+  EXPECT_EQ(NO_ERROR, ltn_list_format_are_equal(format, numbered, &equal));
+  EXPECT_FALSE(equal);
+  ltn_list_format_type type = static_cast<ltn_list_format_type>(7);
+  EXPECT_EQ(NO_ERROR, ltn_list_format_get_list_format_type(numbered, &type));
+  EXPECT_EQ(1u, static_cast<uint32_t>(type));
+  ltn_list_numbering_type numbering = 0;
+  EXPECT_EQ(NO_ERROR, ltn_list_format_get_number_format_type(format, 0, &numbering));
+  EXPECT_EQ(23u, numbering);
+  uint16_t preview[8] = {};
+  EXPECT_EQ(NO_ERROR, ltn_list_format_get_preview_string(numbered, 0, 3, preview, 8, nullptr));
+  EXPECT_EQ(u"3.", std::u16string(reinterpret_cast<const char16_t*>(preview)));
+
+  ltn_char_format* level = nullptr;
+  ltn_para_format* levelPara = nullptr;
+  ASSERT_EQ(NO_ERROR, ltn_list_format_get_char_format(format, 2, &level));
+  ASSERT_EQ(NO_ERROR, ltn_list_format_get_para_format(format, 2, &levelPara));
+  EXPECT_EQ(NO_ERROR, ltn_char_format_set_boolean_value(level, LTN_CHAR_BOLD, true));
+  ltn_char_format* badLevel = reinterpret_cast<ltn_char_format*>(this);
+  EXPECT_EQ(generalErrInvalidParameter, ltn_list_format_get_char_format(format, 9, &badLevel));
+  EXPECT_EQ(nullptr, badLevel);
+  // Not owned: releasing the level's handles leaves the list format whole (ASan sees a double free
+  // otherwise), then the format handles drop their references and the manager goes.
+  EXPECT_EQ(NO_ERROR, ltn_release_character_format(&level));
+  EXPECT_EQ(NO_ERROR, ltn_release_paragraph_format(&levelPara));
+  EXPECT_EQ(NO_ERROR, ltn_release_list_format(&format));
+  EXPECT_EQ(NO_ERROR, ltn_release_list_format(&numbered));
+  EXPECT_EQ(nullptr, format);
+  EXPECT_EQ(NO_ERROR, ltn_release_list_manager(&manager));
+  EXPECT_EQ(nullptr, manager);
+  EXPECT_EQ(before, FakeListManager::alive);
+
+  // The document's own lists: the model cannot hand out its list manager yet, and the failed get
+  // leaves a null handle.
+  manager = reinterpret_cast<ltn_list_manager*>(this);
+  const ltn_result got = ltn_file_get_list_manager(file, &manager);
+  EXPECT_TRUE(got == NO_ERROR || got == generalErrNotImplemented) << got;
+  if (got != NO_ERROR) EXPECT_EQ(nullptr, manager);
+  ltn_release_list_manager(&manager);
+}
+
+// Preferences without a document: types out of range refused, the values kept on the instance's
+// one preferences object, and the document's options changed only when set on it.
+TEST_F(FormatsFind, TrackChangePreferences) {
+  ltn_prefs* prefs = nullptr;
+  ASSERT_EQ(NO_ERROR, ltn_file_get_application_preferences(file, &prefs));
+  ASSERT_NE(nullptr, prefs);
+  struct Case {
+    const char* name;
+    ltn_result (*act)(ltn_prefs* prefs);
+    ltn_result expected;
+  };
+  const Case cases[] = {
+      {"uint with a colour type",
+       [](ltn_prefs* p) { return ltn_prefs_set_uint_value(p, LTN_PREF_INSERTION_COLOR, 1); }, generalErrInvalidParameter},
+      {"display type above 15",
+       [](ltn_prefs* p) { return ltn_prefs_set_uint_value(p, LTN_PREF_DELETION_DISPLAY_TYPE, 16); },
+       generalErrInvalidParameter},
+      {"bool with a display type",
+       [](ltn_prefs* p) {
+         bool value = false;
+         return ltn_prefs_get_boolean_value(p, LTN_PREF_DELETION_DISPLAY_TYPE, &value);
+       },
+       generalErrInvalidParameter},
+      {"rgb type past the last",
+       [](ltn_prefs* p) { return ltn_prefs_set_rgb_value(p, static_cast<ltn_preference_type>(6), ofc_rgb_value{}); },
+       generalErrInvalidParameter},
+      {"deletion display type 7 kept",
+       [](ltn_prefs* p) {
+         EXPECT_EQ(NO_ERROR, ltn_prefs_set_uint_value(p, LTN_PREF_DELETION_DISPLAY_TYPE, 7));
+         uint32_t value = 0;
+         EXPECT_EQ(NO_ERROR, ltn_prefs_get_uint_value(p, LTN_PREF_DELETION_DISPLAY_TYPE, &value));
+         return value == 7 ? ltn_result{NO_ERROR} : ltn_result{1};
+       },
+       NO_ERROR},
+      {"insertion colour round trip",
+       [](ltn_prefs* p) {
+         EXPECT_EQ(NO_ERROR, ltn_prefs_set_rgb_value(p, LTN_PREF_INSERTION_COLOR, ofc_rgb_value{10, 20, 30}));
+         ofc_rgb_value back{};
+         EXPECT_EQ(NO_ERROR, ltn_prefs_get_rgb_value(p, LTN_PREF_INSERTION_COLOR, &back));
+         return back.red == 10 && back.green == 20 && back.blue == 30 ? ltn_result{NO_ERROR} : ltn_result{1};
+       },
+       NO_ERROR},
+      {"deletion colour by author off",
+       [](ltn_prefs* p) {
+         EXPECT_EQ(NO_ERROR, ltn_prefs_set_boolean_value(p, LTN_PREF_DELETION_COLOR_BY_AUTHOR, false));
+         bool value = true;
+         EXPECT_EQ(NO_ERROR, ltn_prefs_get_boolean_value(p, LTN_PREF_DELETION_COLOR_BY_AUTHOR, &value));
+         return value ? ltn_result{1} : ltn_result{NO_ERROR};
+       },
+       NO_ERROR},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.expected, c.act(prefs));
+  }
+  // The engine's state keeps its own options until they are set on it.
+  lettrino::DActionManager* manager = lettrino::EngineOf(file)->GetActionManager();
+  lettrino::DTrackChangeOptions options;
+  ASSERT_EQ(NO_ERROR, manager->GetTrackChangeOptions(&options));
+  EXPECT_EQ(6u, options.GetDeletionType());
+  EXPECT_EQ(NO_ERROR, ltn_file_set_application_preferences(file, prefs));
+  ASSERT_EQ(NO_ERROR, manager->GetTrackChangeOptions(&options));
+  EXPECT_EQ(7u, options.GetDeletionType());
+  bool show = true;
+  EXPECT_EQ(NO_ERROR, ltn_file_set_show_track_changes(file, true));
+  EXPECT_EQ(NO_ERROR, ltn_file_get_show_track_changes(file, &show));
+  EXPECT_TRUE(show);
+  EXPECT_EQ(NO_ERROR, ltn_release_application_preferences(&prefs));
+  EXPECT_EQ(nullptr, prefs);
+}
+
+// Revisions: the model cannot walk them yet, so a get fails with a null handle and the document
+// kept; a revision record answers its kind, author and date, and its balloon takes the author's
+// revision colour.
+TEST_F(FormatsFind, RevisionHandles) {
+  Open(Fixture("formats.doc"));
+  ltn_revision* revision = reinterpret_cast<ltn_revision*>(this);
+  EXPECT_EQ(generalErrNotImplemented, ltn_file_get_next_revision(file, &revision));
+  EXPECT_EQ(nullptr, revision);
+  bool has = true;
+  EXPECT_EQ(generalErrNotImplemented, ltn_file_has_tracked_change(file, &has));
+  EXPECT_FALSE(has);
+
+  ltn_revision record{lettrino::EngineOf(file), {}};
+  ltn_revision_type type = LTN_REVISION_DELETION;
+  EXPECT_EQ(NO_ERROR, ltn_revision_get_type(&record, &type));
+  EXPECT_EQ(LTN_REVISION_NONE, type);
+  record.revision.kind = lettrino::Revision::kInsertion;
+  record.revision.authorIndex = 9;
+  ASSERT_EQ(NO_ERROR, record.revision.authorName.Copy("Ann", VString::kEncodingWindows1252));
+  record.revision.SetDate(0);
+  record.revision.minute = 59;
+  record.revision.year = 2026;
+  EXPECT_EQ(NO_ERROR, ltn_revision_get_type(&record, &type));
+  EXPECT_EQ(LTN_REVISION_INSERTION, type);
+  uint16_t author[8] = {};
+  EXPECT_EQ(NO_ERROR, ltn_revision_get_author(&record, author, 8, nullptr));
+  EXPECT_EQ(u"Ann", std::u16string(reinterpret_cast<const char16_t*>(author)));
+  int32_t minute = 0, hour = 0, day = 0, month = 0, year = 0;
+  EXPECT_EQ(NO_ERROR, ltn_revision_get_date_time(&record, &minute, &hour, &day, &month, &year));
+  EXPECT_EQ(59, minute);
+  EXPECT_EQ(2026, year);
+  ofc_rgb_value color{};
+  EXPECT_EQ(NO_ERROR, ltn_file_get_revision_balloon_color(file, &record, &color));
+  DRGBValue expected{};
+  lettrino::DTrackChangeOptions::GetAuthorColor(9, &expected);
+  EXPECT_EQ(expected.red, color.red);
+  EXPECT_EQ(expected.green, color.green);
+  EXPECT_EQ(expected.blue, color.blue);
+  ltn_view_mode view = LTN_VIEW_MODE_MAIN;
+  EXPECT_EQ(generalErrNotImplemented, ltn_file_get_revision_view(file, &record, &view));
+  EXPECT_EQ(LTN_VIEW_MODE_NONE, view);
+  EXPECT_TRUE(lettrino::EngineOf(file)->GetActionManager()->GetModel() != nullptr) << "the document stays";
+}
+
+// Tables and links reach the model, which keeps the document whatever it answers; a location out of
+// range is refused first.
+TEST_F(FormatsFind, TablesAndLinksReachTheModel) {
+  Open(Fixture("formats.doc"));
+  Select(0, 5);
+  EXPECT_EQ(generalErrInvalidParameter, ltn_file_insert_rows(file, static_cast<ltn_insertion_location_type>(2)));
+  const std::u16string address = u"http://example.org/", empty;
+  const ltn_result calls[] = {ltn_file_insert_table(file, 2, 3), ltn_file_delete_table(file),
+                              ltn_file_insert_rows(file, LTN_INSERT_BEFORE), ltn_file_delete_rows(file),
+                              ltn_file_set_hyperlink(file, U16(address), U16(empty)), ltn_file_remove_hyperlink(file)};
+  for (const ltn_result result : calls) {
+    EXPECT_TRUE(result == NO_ERROR || result == generalErrNotImplemented)
+        << std::hex << result;
+  }
+  uint32_t needed = 0;
+  const ltn_result link = ltn_file_get_hyperlink(file, nullptr, nullptr, 0, &needed, nullptr, 0, nullptr);
+  EXPECT_TRUE(link == NO_ERROR || link == generalErrNotImplemented) << std::hex << link;
+  bool changed = false;
+  EXPECT_EQ(NO_ERROR, ltn_file_is_file_changed(file, &changed)) << "the document stays open";
+}
+
+}  // namespace formats_find_test
