@@ -12,6 +12,7 @@
 #include "lettrino-engine/model/DSelection.h"
 #include "lettrino-engine/model/DSelectionManager.h"
 #include "lettrino-engine/store/DPointPlex.h"
+#include "lettrino-engine/store/fields/DFieldInfo.h"
 #include "lettrino-engine/store/format/DCharFormat.h"
 #include "lettrino-engine/store/sprm/SprmRecords.h"
 #include "lettrino-engine/store/tests/support/FakeExtender.h"
@@ -192,6 +193,27 @@ TEST(WordModelLink, StatusOfSelections) {
   EXPECT_EQ(d.Status({{d.At(u"words") + 2, d.At(u"words") + 2}}), 4u);
   EXPECT_EQ(d.Selected().start, d.At(u"words"));
   EXPECT_EQ(d.Selected().end, d.At(u"words") + 5);
+}
+
+TEST(WordModelLink, FieldScanAndPageReferenceToItsBookmark) {
+  LinkDocument d;
+  ASSERT_EQ(d.opened, NO_ERROR);
+  const unsigned end = static_cast<unsigned>(d.Text().size());
+  unsigned cp = 0;
+  ASSERT_EQ(d.model.ScanForFieldType(kDomainMain, 0, end, 88, &cp), NO_ERROR);
+  EXPECT_EQ(cp, d.FieldOf(u"Example").start);
+  ASSERT_EQ(d.model.ScanForFieldType(kDomainMain, cp + 1, end, 88, &cp), NO_ERROR);
+  EXPECT_EQ(cp, d.FieldOf(u"Left").start);
+  ASSERT_EQ(d.model.ScanForFieldType(kDomainMain, 0, end, 37, &cp), NO_ERROR);
+  EXPECT_EQ(cp, d.At(u"See") + 9);
+  DFieldInfo info;
+  ASSERT_EQ(d.model.GetFieldInformation(kDomainMain, cp, &info), NO_ERROR);
+  EXPECT_EQ(info.GetType(), DFieldInfo::kPageReference);
+  int32_t bookmark = -5;
+  info.GetPageRefData(&bookmark);
+  EXPECT_EQ(bookmark, 0);
+  ASSERT_EQ(d.model.ScanForFieldType(kDomainMain, d.At(u"Plain"), d.At(u"See"), 88, &cp), NO_ERROR);
+  EXPECT_EQ(cp, 0x7FFE7FFEu);
 }
 
 struct SetCase {
