@@ -27,14 +27,6 @@ bool BookmarkNameCharacter(char16_t c) {
 
 bool BookmarkDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 
-BrmResult BookmarkNameUnits(const VString& name, std::u16string* units) {
-  if (name.GetNumChars() == 0) {
-    units->clear();
-    return NO_ERROR;
-  }
-  return StringTableUnits(name, units);
-}
-
 }  // namespace model_bookmarks
 
 using namespace model_bookmarks;
@@ -44,7 +36,7 @@ BrmResult DWordModelBase::IsValidBookmarkName(const VString* name, bool* valid, 
   *valid = false;
   if (used != nullptr) *used = false;
   std::u16string units;
-  BrmResult rc = BookmarkNameUnits(*name, &units);
+  BrmResult rc = StringTableUnits(*name, &units);
   if (rc != NO_ERROR) return rc;
   *valid = !units.empty() && units.size() <= kBookmarkNameLimit && !BookmarkDigit(units[0]);
   for (char16_t c : units) *valid = *valid && BookmarkNameCharacter(c);
@@ -64,7 +56,7 @@ BrmResult DWordModelBase::MakeValidBookmarkName(VString* name) {
   BrmResult rc = IsValidBookmarkName(name, &valid, nullptr);
   if (rc != NO_ERROR || valid) return rc;
   std::u16string units;
-  rc = BookmarkNameUnits(*name, &units);
+  rc = StringTableUnits(*name, &units);
   if (rc != NO_ERROR) return rc;
   if (units.size() > kBookmarkNameLimit) units.resize(kBookmarkNameLimit);
   if (units.empty()) units = u"a";
@@ -98,7 +90,7 @@ BrmResult DWordModelBase::GetBookmarkName(unsigned index, VString* name, unsigne
   if (manager == nullptr) return wdmErrEntryIndexOutOfRange;
   rc = manager->GetBookmarkName(index, name);
   std::u16string units;
-  if (rc == NO_ERROR) rc = BookmarkNameUnits(*name, &units);
+  if (rc == NO_ERROR) rc = StringTableUnits(*name, &units);
   if (rc != NO_ERROR) return rc;
   if (!units.empty() && units[0] == u'_') *flags |= kBookmarkHidden;
   if (units.empty()) *flags |= kBookmarkEmptyName;
@@ -224,7 +216,8 @@ BrmResult DWordModelBase::DeleteBookmark(unsigned index) {
 BrmResult DWordModelBase::FinishBookmarkEdit(DomainType story, const DSelection& range) {
   dataChangeMessage->SetKind(kChangeFormat);
   const DSelection ordered = range.Ordered();
-  BrmResult rc = dataChangeMessage->StoreInitialSelection(story, DGenericChange::kNoTextbox, ordered.start, ordered.end);
+  BrmResult rc =
+      dataChangeMessage->StoreInitialSelection(story, DGenericChange::kNoTextbox, ordered.start, ordered.end);
   return rc == NO_ERROR ? BroadcastDataChange() : rc;
 }
 

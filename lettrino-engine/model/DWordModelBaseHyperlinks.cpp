@@ -43,21 +43,13 @@ std::u16string EscapedLinkAddress(const std::u16string& address) {
   return out;
 }
 
-BrmResult LinkUnits(const VString& text, std::u16string* units) {
-  if (text.GetNumChars() == 0) {
-    units->clear();
-    return NO_ERROR;
-  }
-  return StringTableUnits(text, units);
-}
-
 }  // namespace model_hyperlinks
 
 using namespace model_hyperlinks;
 
 bool DWordModelBase::IsHyperlinkTextComplex(const VString& text) {
   std::u16string units;
-  if (LinkUnits(text, &units) != NO_ERROR || units.size() > kLinkTextLimit) return true;
+  if (StringTableUnits(text, &units) != NO_ERROR || units.size() > kLinkTextLimit) return true;
   for (char16_t c : units)
     if (c < 0x20) return true;
   return false;
@@ -115,9 +107,9 @@ BrmResult DWordModelBase::GetHyperlinkStatusInSelection(unsigned* fieldPosition,
   }
   if (story == kDomainFootnote || story == kDomainEndnote || story == kDomainComment) {
     unsigned entryStart = 0, entryEnd = 0;
-    rc = GetSubdocEntryRange(document.start, &entryStart, &entryEnd);
+    rc = GetSubdocEntryRange(first.start, &entryStart, &entryEnd);
     if (rc != NO_ERROR) return rc;
-    if (document.end >= entryEnd) {
+    if (first.end >= entryEnd) {
       *status = kLinkAtEntryEnd;
       return NO_ERROR;
     }
@@ -201,7 +193,7 @@ BrmResult DWordModelBase::InsertHyperlinkText(unsigned start, unsigned end, cons
   if (begin == nullptr || separator == nullptr || fieldEnd == nullptr) return generalErrNULLPointer;
   if (start > end) return generalErrInvalidParameter;
   std::u16string units;
-  BrmResult rc = LinkUnits(address, &units);
+  BrmResult rc = StringTableUnits(address, &units);
   if (rc != NO_ERROR) return rc;
   const std::u16string body = u" HYPERLINK \"" + EscapedLinkAddress(units) + u"\" ";
   // The marks go in as insertions of their own, so that each is a run of its own that the mark
@@ -246,10 +238,11 @@ BrmResult DWordModelBase::SetHyperlink(const VString* address, const VString* te
   if (rc == NO_ERROR) rc = StartLinkedChange(kChangeHyperlink, true);
   if (rc == NO_ERROR) rc = undoSelections->Store(startChange);
   std::u16string shown, selected;
-  if (rc == NO_ERROR) rc = LinkUnits(text != nullptr && text->GetNumChars() != 0 ? *text : completed, &shown);
+  const VString& toShow = text != nullptr && text->GetNumChars() != 0 ? *text : completed;
+  if (rc == NO_ERROR) rc = StringTableUnits(toShow, &shown);
   VString displayable;
   if (rc == NO_ERROR) rc = GetDisplayableSelectedText(&displayable);
-  if (rc == NO_ERROR) rc = LinkUnits(displayable, &selected);
+  if (rc == NO_ERROR) rc = StringTableUnits(displayable, &selected);
   const bool replace = rc == NO_ERROR && !IsHyperlinkTextComplex(displayable) && selected != shown;
   DSelection first{};
   if (rc == NO_ERROR) rc = selectionManager->GetAt(0, &first, true);

@@ -216,6 +216,28 @@ TEST(WordModelLink, FieldScanAndPageReferenceToItsBookmark) {
   EXPECT_EQ(cp, 0x7FFE7FFEu);
 }
 
+// A selection reaching the end of its footnote may not become a link; one inside it may.
+TEST(WordModelLink, NoteEntryEndRefusesALink) {
+  LinkDocument d(officina::test::SourceDir() + "/lettrino-engine/doc/tests/fixtures/edit_notes.doc");
+  ASSERT_EQ(d.opened, NO_ERROR);
+  unsigned start = 0, end = 0;
+  ASSERT_EQ(d.model.GetDomainRange(kDomainFootnote, &start, &end), NO_ERROR);
+  ASSERT_GT(end - start, 4u);
+  for (const auto& [range, status] : std::vector<std::pair<DSelection, unsigned>>{
+           {{2, end - start}, 0x20}, {{2, 4}, 4}}) {
+    ASSERT_EQ(d.model.SetSelection(kDomainFootnote, 1, &range, static_cast<SelectionSourceType>(1), kNoLimit,
+                                   kNoLimit),
+              NO_ERROR);
+    VString address, text;
+    unsigned got = 0;
+    EXPECT_EQ(d.model.GetHyperlink(&address, &text, &got), NO_ERROR);
+    EXPECT_EQ(got, status);
+    bool possible = false;
+    EXPECT_EQ(d.model.IsEditTypePossible(LTN_EDIT_TYPE_INSERT_HYPERLINK, &possible), NO_ERROR);
+    EXPECT_EQ(possible, status == 4);
+  }
+}
+
 struct SetCase {
   const char* name;
   std::function<DSelection(LinkDocument&)> select;
