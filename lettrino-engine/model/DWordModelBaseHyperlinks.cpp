@@ -13,6 +13,7 @@
 #include "lettrino-engine/store/DDomainManager.h"
 #include "lettrino-engine/store/DPointPlex.h"
 #include "lettrino-engine/store/fields/DFieldInfo.h"
+#include "lettrino-engine/store/fields/DFld.h"
 #include "lettrino-engine/store/strings/StringTableText.h"
 #include "lettrino-engine/view/ViewUtilities.h"
 
@@ -20,8 +21,6 @@ namespace lettrino {
 
 namespace model_hyperlinks {
 
-constexpr uint8_t kLinkBeginMark = 0x13;
-constexpr uint8_t kLinkMarkBits = 0x1F;
 constexpr uint32_t kLinkFieldType = 88;
 constexpr unsigned kLinkTextLimit = 510;
 constexpr char16_t kLinkParagraphMark = 13;
@@ -69,7 +68,7 @@ BrmResult DWordModelBase::ScanForFieldType(DomainType story, unsigned start, uns
     rc = plex->GetPointByIndex(i, &point, fld);
     if (rc != NO_ERROR) return rc;
     if (point >= end) break;
-    if (point < start || (fld[0] & kLinkMarkBits) != kLinkBeginMark) continue;
+    if (point < start || (fld[0] & DFld::kMarkBits) != DFld::kBeginMark) continue;
     if (fld[1] == fieldType && fieldType != kLinkFieldType) {
       *cp = point;
     } else if (fld[1] == fieldType) {
@@ -125,7 +124,7 @@ BrmResult DWordModelBase::GetHyperlinkStatusInSelection(unsigned* fieldPosition,
     rc = plex->GetPointByIndex(i, &point, fld);
     if (rc != NO_ERROR) return rc;
     if (point >= first.end) break;
-    if (point < first.start || (fld[0] & kLinkMarkBits) != kLinkBeginMark) continue;
+    if (point < first.start || (fld[0] & DFld::kMarkBits) != DFld::kBeginMark) continue;
     ++fields;
     DFieldInfo info;
     if (fld[1] == kLinkFieldType) {
