@@ -17,6 +17,8 @@
 #include "lettrino-engine/store/DTextObject.h"
 #include "lettrino-engine/store/DPointPlex.h"
 #include "lettrino-engine/store/DRangePlex.h"
+#include "lettrino-engine/store/bookmarks/DBkmkMgr.h"
+#include "lettrino-engine/store/fields/DFld.h"
 #include "lettrino-engine/store/fields/DFndRef.h"
 #include "lettrino-engine/store/DWordState.h"
 #include "lettrino-engine/store/fkp/DChpx.h"
@@ -341,7 +343,11 @@ BrmResult DWordModel::LoadFileObjects(unsigned resumeChange, bool newFiles) {
     rc = textboxes != nullptr ? textboxes->Load(&params) : wdmErrMemoryError;
   }
   if (rc == NO_ERROR) rc = LoadSections(&params);
-  // Not loaded yet: shape anchors and drawings, bookmarks and the plexes of kinds 55, 90 and 89 (their
+  if (rc == NO_ERROR) {
+    objects[kSlotBookmarks] = bookmarks = new (std::nothrow) DBkmkMgr();
+    rc = bookmarks != nullptr ? bookmarks->Load(&params, nullptr) : wdmErrMemoryError;
+  }
+  // Not loaded yet: shape anchors and drawings and the plexes of kinds 55, 90 and 89 (their
   // classes are still to come).
   listLevels->SetSiblings(listDefinitions, listOverrides);
   if (rc == NO_ERROR) rc = listOverrides->Load(&params);
@@ -369,7 +375,7 @@ BrmResult DWordModel::LoadSections(DataLoadParams* params) {
 BrmResult DWordModel::LoadFields(DataLoadParams* params) {
   static constexpr uint32_t kFieldKinds[kStoryCount] = {16, 17, 18, 19, 48, 57, 59};
   for (unsigned i = 0; i < kStoryCount; ++i) {
-    objects[kSlotFirstFields + i] = fields[i] = new (std::nothrow) DPointPlex();
+    objects[kSlotFirstFields + i] = fields[i] = new (std::nothrow) DFld();
     if (fields[i] == nullptr) return wdmErrMemoryError;
     BrmResult rc = fields[i]->Load(params, kFieldKinds[i]);
     if (rc != NO_ERROR) return rc;
@@ -454,7 +460,8 @@ BrmResult DWordModel::UnloadFileObjects(bool remove) {
   characterPages = nullptr;
   paragraphPages = nullptr;
   levelPages = nullptr;
-  for (DPointPlex*& plex : fields) plex = nullptr;
+  for (DFld*& plex : fields) plex = nullptr;
+  bookmarks = nullptr;
   footnoteReferences = endnoteReferences = nullptr;
   commentReferences = nullptr;
   footnoteTexts = endnoteTexts = commentTexts = nullptr;
@@ -506,7 +513,7 @@ BrmResult DWordModel::GetFieldPlex(DomainType story, DPointPlex** plex) {
 
 BrmResult DWordModel::GetBookmarkManagerPointer(DBkmkMgr** manager) {
   if (manager == nullptr) return generalErrInvalidParameter;
-  *manager = nullptr;
+  *manager = bookmarks;
   return NO_ERROR;
 }
 

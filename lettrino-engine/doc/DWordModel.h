@@ -4,9 +4,11 @@
 // the read queries of layout and the editing operations from those objects.
 //
 // Store objects not built yet are left out of the load (their slots in the object array stay empty):
-// the bookmark objects, the shape anchors and drawings, and the tracked-change plexes. The shape manager's slot holds the text-box stories alone.
+// the shape anchors and drawings, and the tracked-change plexes. The shape manager's slot holds the text-box stories alone.
 // Queries that need them answer generalErrNotImplemented.
 #pragma once
+
+#include <functional>
 
 #include <array>
 #include <cstdint>
@@ -35,6 +37,7 @@ namespace lettrino {
 class DDataMessenger;
 class DDeleteQueue;
 class DChpx;
+class DFld;
 class DAndRef;
 class DDop;
 class DFndRef;
@@ -73,6 +76,7 @@ class DWordModel : public DWordModelBase, private IDocWorkingFileSteps {
     kSlotFootnoteReferences = 14,
     kSlotCommentReferences = 15,
     kSlotEndnoteReferences = 16,
+    kSlotBookmarks = 17,
     kSlotTextboxStories = 18,
     kSlotSections = 19,
     kSlotFontTable = 23,
@@ -339,6 +343,11 @@ class DWordModel : public DWordModelBase, private IDocWorkingFileSteps {
   BrmResult RegenerateLvcEntry(uint32_t cp);
   BrmResult FormatTextboxId(unsigned documentCp, int* id);
   BrmResult OpenFormatRecord(unsigned start, unsigned end);
+  BrmResult FormatCharacterRuns(const DSelection& ordered, uint8_t* old, uint8_t* merged,
+                                const std::function<BrmResult(uint32_t, unsigned*)>& mergeRun);
+ public:
+  BrmResult FormatFieldDefinitionAsLinkedChange(const unsigned* marks, unsigned count);
+ private:
   BrmResult CheckAutoNumberFormatInsertion(unsigned cp, unsigned count, DDataChangeMessage* message);
   BrmResult RemoveStoryRange(uint32_t start, uint32_t end);
   BrmResult UpdateSubdocMarker();
@@ -437,7 +446,8 @@ class DWordModel : public DWordModelBase, private IDocWorkingFileSteps {
   DChpx* characterPages = nullptr;
   DPapx* paragraphPages = nullptr;
   DLvcx* levelPages = nullptr;
-  DPointPlex* fields[kStoryCount] = {};
+  DFld* fields[kStoryCount] = {};
+  DBkmkMgr* bookmarks = nullptr;
   DFndRef* footnoteReferences = nullptr;
   DAndRef* commentReferences = nullptr;
   DFndRef* endnoteReferences = nullptr;

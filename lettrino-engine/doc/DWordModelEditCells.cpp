@@ -89,8 +89,16 @@ BrmResult DWordModel::IsEditTypePossible(ltn_conditional_edit_type type, bool* p
                     (tableFlags & kTableEndsInside) == 0;
       return NO_ERROR;
     }
+    case LTN_EDIT_TYPE_INSERT_HYPERLINK:
+    case LTN_EDIT_TYPE_EDIT_HYPERLINK: {
+      if (selections->GetCount() == 0) return NO_ERROR;
+      unsigned position = 0, status = 0;
+      BrmResult rc = GetHyperlinkStatusInSelection(&position, &status);
+      if (type == LTN_EDIT_TYPE_EDIT_HYPERLINK) *possible = rc == NO_ERROR && status == kLinkOne;
+      else *possible = rc == NO_ERROR && (status & (kLinkCrossesStructure | kLinkAtEntryEnd)) == 0;
+      return rc;
+    }
     default:
-      // Hyperlink edits need the field descriptions, which this model does not read yet.
       return NO_ERROR;
   }
 }

@@ -12,6 +12,8 @@
 #include "lettrino-engine/store/DPieceTable.h"
 #include "lettrino-engine/store/DPointPlex.h"
 #include "lettrino-engine/store/bookmarks/DAndRef.h"
+#include "lettrino-engine/store/bookmarks/DBkmkMgr.h"
+#include "lettrino-engine/store/fields/DFld.h"
 #include "lettrino-engine/store/fields/DFndRef.h"
 #include "lettrino-engine/store/DRangePlex.h"
 #include "lettrino-engine/store/DTextObject.h"
@@ -130,6 +132,7 @@ BrmResult DWordModel::AddText(unsigned documentCp, unsigned documentEnd, unsigne
   if (rc == NO_ERROR && fields[story] != nullptr) rc = fields[story]->AddText(storyCp, static_cast<int32_t>(total));
   if (rc == NO_ERROR && story != kDomainMain && fields[kDomainMain] != nullptr)
     rc = fields[kDomainMain]->AddText(documentCp, static_cast<int32_t>(total));
+  if (rc == NO_ERROR && bookmarks != nullptr) rc = bookmarks->AddText(documentCp, static_cast<int32_t>(total));
   DRangePlex* texts = NoteTextsOf(story);
   if (rc == NO_ERROR && texts != nullptr) rc = texts->AddText(storyCp, static_cast<int32_t>(total));
   if (rc != NO_ERROR) return rc;
@@ -170,6 +173,7 @@ BrmResult DWordModel::RemoveText(unsigned documentStart, unsigned documentEnd, u
   if (rc == NO_ERROR && fields[story] != nullptr) rc = fields[story]->RemoveText(storyStart, storyEnd);
   if (rc == NO_ERROR && story != kDomainMain && fields[kDomainMain] != nullptr)
     rc = fields[kDomainMain]->RemoveText(documentStart, documentEnd);
+  if (rc == NO_ERROR && bookmarks != nullptr) rc = bookmarks->RemoveText(documentStart, documentEnd);
   DRangePlex* texts = NoteTextsOf(story);
   if (rc == NO_ERROR && texts != nullptr) rc = texts->RemoveText(storyStart, storyEnd);
   if (rc != NO_ERROR) return rc;

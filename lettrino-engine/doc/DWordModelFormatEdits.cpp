@@ -4,6 +4,7 @@
 // run), and the pages are rewritten run by run inside a linked format change. At an insertion
 // point the character format waits on the character pages for the next typed text.
 #include <algorithm>
+#include <functional>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -127,6 +128,16 @@ BrmResult DWordModel::SetCharacterFormatSingleSelection(DCharFormat* format, con
   }
 
   rc = OpenFormatRecord(ordered.start, ordered.end);
+  if (rc == NO_ERROR) rc = FormatCharacterRuns(ordered, old, merged, mergeRun);
+  ClearDataCaches(hidden ? 0x6 : 0x4);
+  return rc;
+}
+
+// Each character run of the ordered range gets the grpprl mergeRun makes from its old one (read into
+// old, written to merged, both kChpxPart long).
+BrmResult DWordModel::FormatCharacterRuns(const DSelection& ordered, uint8_t* old, uint8_t* merged,
+                                          const std::function<BrmResult(uint32_t, unsigned*)>& mergeRun) {
+  BrmResult rc = NO_ERROR;
   for (unsigned cp = ordered.start; rc == NO_ERROR && cp < ordered.end;) {
     DRange files{}, cps{};
     rc = ComputeCharacterRun(cp, &files, &cps);
@@ -148,7 +159,29 @@ BrmResult DWordModel::SetCharacterFormatSingleSelection(DCharFormat* format, con
     }
     cp = last;
   }
-  ClearDataCaches(hidden ? 0x6 : 0x4);
+  return rc;
+}
+
+// The marks of a field (begin, separator, end; document positions, kFieldNotFound skipped) get the
+// special-character property, each in a linked format record.
+BrmResult DWordModel::FormatFieldDefinitionAsLinkedChange(const unsigned* marks, unsigned count) {
+  if (marks == nullptr) return generalErrNULLPointer;
+  if (characterPages == nullptr || GetChangeLog() == nullptr) return generalErrNotInitialized;
+  static const uint8_t kSpecial[] = {0x55, 0x08, 0x01};
+  std::vector<uint8_t> scratch(2 * kChpxPart);
+  uint8_t* old = scratch.data();
+  uint8_t* merged = old + kChpxPart;
+  auto mergeRun = [&](uint32_t oldLength, unsigned* mergedLength) {
+    return MergeGrpprl(old, oldLength, kSpecial, sizeof kSpecial, merged, mergedLength, kChpxPart, nullptr, 0);
+  };
+  BrmResult rc = NO_ERROR;
+  for (unsigned i = 0; i < count && rc == NO_ERROR; ++i) {
+    if (marks[i] == kFieldNotFound) continue;
+    const DSelection mark{marks[i], marks[i] + 1};
+    rc = OpenFormatRecord(mark.start, mark.end);
+    if (rc == NO_ERROR) rc = FormatCharacterRuns(mark, old, merged, mergeRun);
+  }
+  ClearDataCaches(0x4);
   return rc;
 }
 

@@ -3,7 +3,6 @@
 #include "lettrino-engine/doc/DWordModel.h"
 namespace lettrino {
 
-BrmResult DWordModel::GetFieldInformation(DomainType, unsigned, DFieldInfo*) { return generalErrNotImplemented; }
 BrmResult DWordModel::GetShapeInformation(DomainType, unsigned, DShapeType*) { return generalErrNotImplemented; }
 BrmResult DWordModel::GetTextboxRange(DomainType, unsigned, unsigned*, unsigned*) { return generalErrNotImplemented; }
 BrmResult DWordModel::GetListManager(IListManager**) { return generalErrNotImplemented; }
@@ -13,11 +12,6 @@ BrmResult DWordModel::InsertRows(ltn_insertion_location_type) { return generalEr
 BrmResult DWordModel::InsertColumns(ltn_insertion_location_type) { return generalErrNotImplemented; }
 BrmResult DWordModel::DeleteColumns() { return generalErrNotImplemented; }
 BrmResult DWordModel::GetSectionProperties(unsigned, unsigned*, unsigned*, wdSmallSEP*) { return generalErrNotImplemented; }
-BrmResult DWordModel::InsertHyperlinkInternal(unsigned, unsigned, const VString&, bool) { return generalErrNotImplemented; }
-BrmResult DWordModel::RemoveHyperlinkInternal(unsigned, bool, unsigned*) { return generalErrNotImplemented; }
-BrmResult DWordModel::AddBookmarkInternal(unsigned, unsigned, const VString*) { return generalErrNotImplemented; }
-BrmResult DWordModel::RenameBookmarkInternal(unsigned, const VString*) { return generalErrNotImplemented; }
-BrmResult DWordModel::DeleteBookmarkInternal(unsigned) { return generalErrNotImplemented; }
 BrmResult DWordModel::UpdateRowFormat(wdSmallTAP*, unsigned, unsigned) { return generalErrNotImplemented; }
 BrmResult DWordModel::CreateListDefinition(IListFormat*, unsigned*) { return generalErrNotImplemented; }
 }  // namespace lettrino

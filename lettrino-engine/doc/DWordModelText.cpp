@@ -14,6 +14,8 @@
 #include "lettrino-engine/store/DTextObject.h"
 #include "lettrino-engine/store/bookmarks/DAndRef.h"
 #include "lettrino-engine/store/fkp/DChpx.h"
+#include "lettrino-engine/store/bookmarks/DBkmkMgr.h"
+#include "lettrino-engine/store/fields/DFld.h"
 #include "lettrino-engine/store/fields/DFndRef.h"
 #include "platform/core/VString.h"
 

@@ -300,6 +300,28 @@ class DWordModelBase : public IModel {
   // of the data-change broadcast.
   BrmResult AdjustIndent(int delta, BrmResult* broadcast);
 
+  // Hyperlink status of the selection (bits; 0 alone is one hyperlink, its begin reported).
+  static constexpr unsigned kLinkOne = 0;
+  static constexpr unsigned kLinkAndOthers = 1;
+  static constexpr unsigned kLinkOtherField = 2;
+  static constexpr unsigned kLinkNone = 4;
+  static constexpr unsigned kLinkCrossesStructure = 8;
+  static constexpr unsigned kLinkTextComplex = 0x10;
+  static constexpr unsigned kLinkAtEntryEnd = 0x20;
+  BrmResult GetHyperlinkStatusInSelection(unsigned* fieldPosition, unsigned* status);
+  // More than 510 characters or a control character.
+  static bool IsHyperlinkTextComplex(const VString& text);
+  // The field code written at start and the end mark after end (story positions); the marks'
+  // positions reported.
+  BrmResult InsertHyperlinkText(unsigned start, unsigned end, const VString& address, unsigned* begin,
+                                unsigned* separator, unsigned* fieldEnd);
+  // Bookmark name flags.
+  static constexpr unsigned kBookmarkHidden = 0x1;
+  static constexpr unsigned kBookmarkEmptyName = 0x2;
+  static constexpr unsigned kBookmarkNotShown = 0x4;
+  BrmResult GetBookmarkName(unsigned index, VString* name, unsigned* flags);
+  BrmResult MakeValidBookmarkName(VString* name);
+
   // Linked changes: runs of change records that undo and redo as one step.
   BrmResult StartLinkedChange(DataChangeType kind, bool forceNew);
   BrmResult LinkChange(DataChangeType kind);
@@ -348,6 +370,8 @@ class DWordModelBase : public IModel {
   DSelectionChange* GetSelectionChangeFile(bool redoSide) const { return redoSide ? redoSelections : undoSelections; }
 
  protected:
+  BrmResult FinishLinkEdit(DomainType story, const DSelection& before, const DSelection& after, int32_t delta);
+  BrmResult FinishBookmarkEdit(DomainType story, const DSelection& range);
   DSelection DocumentRangeOf(const DSelection& storyRange) const;
   DSelection StoryRangeOf(const DSelection& documentRange) const;
   // The document range widened to the paragraphs it touches (a caret: its paragraph).

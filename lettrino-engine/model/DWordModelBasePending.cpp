@@ -7,12 +7,6 @@ namespace lettrino {
 BrmResult DWordModelBase::GetSectionProperties(DomainType, unsigned, unsigned*, unsigned*, wdSmallSEP*) {
   return generalErrNotImplemented;
 }
-BrmResult DWordModelBase::GetBookmarkRange(unsigned, DomainType*, unsigned*, unsigned*) {
-  return generalErrNotImplemented;
-}
-BrmResult DWordModelBase::ScanForFieldType(DomainType, unsigned, unsigned, uint32_t, unsigned*) {
-  return generalErrNotImplemented;
-}
 BrmResult DWordModelBase::IsMatchingListAbove(const IListFormat*, IListManager*, unsigned short*) {
   return generalErrNotImplemented;
 }
@@ -24,17 +18,7 @@ BrmResult DWordModelBase::GetDomainAndCharRangeOfRevision(const Revision&, Domai
 }
 BrmResult DWordModelBase::GetSectionFormat(DomainType, DSectionFormat*) { return generalErrNotImplemented; }
 BrmResult DWordModelBase::GetAutoNumberFormat(IListFormat**, bool*, bool*) { return generalErrNotImplemented; }
-BrmResult DWordModelBase::GetNumBookmarks(unsigned*) { return generalErrNotImplemented; }
-BrmResult DWordModelBase::GetBookmarkName(unsigned, VString*) { return generalErrNotImplemented; }
-BrmResult DWordModelBase::SelectBookmark(unsigned) { return generalErrNotImplemented; }
 BrmResult DWordModelBase::SetAutoNumberFormat(IListFormat*, IListManager*, bool) { return generalErrNotImplemented; }
-BrmResult DWordModelBase::IsValidBookmarkName(const VString*, bool*, bool*) { return generalErrNotImplemented; }
-BrmResult DWordModelBase::AddBookmark(const VString*) { return generalErrNotImplemented; }
-BrmResult DWordModelBase::RenameBookmark(unsigned, const VString*) { return generalErrNotImplemented; }
-BrmResult DWordModelBase::DeleteBookmark(unsigned) { return generalErrNotImplemented; }
-BrmResult DWordModelBase::GetHyperlink(VString*, VString*, unsigned*) { return generalErrNotImplemented; }
-BrmResult DWordModelBase::SetHyperlink(const VString*, const VString*) { return generalErrNotImplemented; }
-BrmResult DWordModelBase::RemoveHyperlink() { return generalErrNotImplemented; }
 BrmResult DWordModelBase::BeginSpellCheck(ISpellCheckCallback*, SpellCheckResult*) { return generalErrNotImplemented; }
 BrmResult DWordModelBase::ContinueSpellCheck(ISpellCheckCallback*, SpellCheckResult*) {
   return generalErrNotImplemented;

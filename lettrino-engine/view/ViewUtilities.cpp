@@ -30,7 +30,8 @@ bool Contains(const VString& text, const char* literal, unsigned* at, BrmResult*
   if (text.GetNumChars() == 0) return false;
   VString needle;
   *result = Narrow(literal, &needle);
-  if (*result == NO_ERROR) *result = text.Find(needle, true, at);
+  // Protocols and mail prefixes are matched whatever their letter case.
+  if (*result == NO_ERROR) *result = text.Find(needle, false, at);
   return *result == NO_ERROR && *at != VString::kUnknown;
 }
 

@@ -383,7 +383,9 @@ TEST(WordModelEdit, EditTypesPossible) {
   EXPECT_FALSE(possible(LTN_EDIT_TYPE_INSERT_ROWS));
   EXPECT_TRUE(possible(LTN_EDIT_TYPE_PAGE_BREAK));
   EXPECT_FALSE(possible(LTN_EDIT_TYPE_COPY));
-  EXPECT_FALSE(possible(LTN_EDIT_TYPE_INSERT_HYPERLINK));
+  // A link may be set at a caret in text; there is none there to edit.
+  EXPECT_TRUE(possible(LTN_EDIT_TYPE_INSERT_HYPERLINK));
+  EXPECT_FALSE(possible(LTN_EDIT_TYPE_EDIT_HYPERLINK));
   const DSelection inCell{kA1, kA1 + 1};
   ASSERT_EQ(doc.model.SetSelectionInternal(1, &inCell, false), NO_ERROR);
   EXPECT_FALSE(possible(LTN_EDIT_TYPE_INSERT_TABLE));

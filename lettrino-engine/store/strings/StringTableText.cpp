@@ -5,6 +5,7 @@ namespace lettrino {
 BrmResult StringTableUnits(const VString& text, std::u16string* units) {
   if (units == nullptr) return generalErrNULLPointer;
   units->clear();
+  if (text.GetNumChars() == 0) return NO_ERROR;
   VString copy;
   BrmResult result = copy.Copy(text);
   if (result == NO_ERROR) result = copy.Convert(VString::kEncodingUTF16LE);

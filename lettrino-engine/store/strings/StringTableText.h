@@ -10,7 +10,7 @@
 
 namespace lettrino {
 
-// The UTF-16 units of a string, whatever its encoding.
+// The UTF-16 units of a string, whatever its encoding (none for an empty one).
 BrmResult StringTableUnits(const VString& text, std::u16string* units);
 // Sets text to the UTF-16 units.
 BrmResult StringTableSetUnits(const std::u16string& units, VString* text);

@@ -88,6 +88,7 @@ TEST(ViewUtilitiesTest, EnsureLinkHasProtocol) {
       {"http://example.org", "http://example.org"}, {"see ftp://x", "see ftp://x"},
       {"mailto:a@b.c", "mailto:a@b.c"},              {"someone@example.org", "mailto:someone@example.org"},
       {"www.example.org", "http://www.example.org"}, {"x mailto:a", "http://x mailto:a"},
+      {"MAILTO:a", "MAILTO:a"},                      {"HTTPS://x", "HTTPS://x"},
       {"", "http://"},
   };
   for (const Case& c : cases) {
