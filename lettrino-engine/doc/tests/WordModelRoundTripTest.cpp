@@ -2,12 +2,14 @@
 // its second paragraph, or of its text) and a format edit (the marker made bold), is saved under a new
 // name, and is read back: by the model opened afresh (marker and bold), by antiword and wvText (the
 // marker, and otherwise the letters they read in the original), and by LibreOffice (the marker inside
-// a bold run of its flat ODF text; one office for the whole set). Files where a reader fails on the
+// a bold run of its flat ODF text; one office for the plain copies, whose answer is kept between runs,
+// one for the protected copy, whose bytes change with every save). Files where a reader fails on the
 // original too, or where the edit has no place, are listed with their reason; one summary line.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -273,20 +275,23 @@ TEST(WordModelRoundTrip, EveryCorpusDocumentTakesATextAndAFormatEditAndIsReadBac
     trips.push_back(trip);
   }
 
-  // antiword and wvText, on every original and saved copy in one run.
-  std::vector<std::string> args{officina::test::kOracleOutputFolder};
-  for (const Trip& t : trips) {
-    args.insert(args.end(), {t.original, t.password, t.saved, t.password});
+  // antiword and wvText, on every original and saved copy: the plain ones in one run, whose answer the
+  // cache keeps, the protected ones (a fresh salt every save) in a second.
+  std::stable_partition(trips.begin(), trips.end(), [](const Trip& t) { return t.password.empty(); });
+  const size_t plain = static_cast<size_t>(
+      std::count_if(trips.begin(), trips.end(), [](const Trip& t) { return t.password.empty(); }));
+  std::map<std::pair<size_t, std::string>, std::string> peers;
+  std::string peersFolder;
+  for (const auto& [from, to] : {std::make_pair(size_t{0}, plain), std::make_pair(plain, trips.size())}) {
+    if (from == to) continue;
+    std::vector<std::string> args{"read", officina::test::kOracleOutputFolder};
+    for (size_t k = from; k < to; ++k)
+      args.insert(args.end(), {trips[k].original, trips[k].password, trips[k].saved, trips[k].password});
+    peersFolder = officina::test::RunPythonCachedFolder(
+        officina::test::SourceDir() + "/lettrino-engine/doc/tests/round_trip_peers.py", args);
+    ASSERT_NE(peersFolder, "");
+    for (const auto& [key, answer] : ParsePeers(peersFolder)) peers[{key.first + 2 * from, key.second}] = answer;
   }
-  const std::string peersFolder = officina::test::RunPythonCachedFolder(
-      officina::test::SourceDir() + "/lettrino-engine/doc/tests/round_trip_peers.py",
-      [&] {
-        std::vector<std::string> all{"read"};
-        all.insert(all.end(), args.begin(), args.end());
-        return all;
-      }());
-  ASSERT_NE(peersFolder, "");
-  const auto peers = ParsePeers(peersFolder);
   size_t peerReads = 0;
   for (size_t k = 0; k < trips.size(); ++k) {
     Trip& t = trips[k];
@@ -295,7 +300,7 @@ TEST(WordModelRoundTrip, EveryCorpusDocumentTakesATextAndAFormatEditAndIsReadBac
       // LibreOffice reads the decryption, kept beside the copies under a stable name.
       std::vector<uint8_t> bytes;
       t.readable = copies + "/decrypted_" + FlatName(t.name);
-      if (!officina::test::ReadFileBytes(peersFolder + "/" + std::to_string(2 * k + 1) + ".doc", &bytes) ||
+      if (!officina::test::ReadFileBytes(peersFolder + "/" + std::to_string(2 * (k - plain) + 1) + ".doc", &bytes) ||
           !officina::test::WriteFileBytes(t.readable, bytes))
         failures += "\n  " + t.name + ": the saved copy does not decrypt";
     }
@@ -329,8 +334,11 @@ TEST(WordModelRoundTrip, EveryCorpusDocumentTakesATextAndAFormatEditAndIsReadBac
   size_t officeReads = 0;
   if (officina::test::LibreOfficeAvailable()) {
     std::vector<std::string> inputs;
-    for (const Trip& t : trips) inputs.push_back(t.readable);
-    const auto readings = OfficeReadings(inputs);
+    for (size_t k = 0; k < plain; ++k) inputs.push_back(trips[k].readable);
+    auto readings = OfficeReadings(inputs);
+    inputs.clear();
+    for (size_t k = plain; k < trips.size(); ++k) inputs.push_back(trips[k].readable);
+    if (!inputs.empty()) readings.merge(OfficeReadings(inputs));
     std::vector<std::string> originals;
     for (const Trip& t : trips) {
       const auto found = readings.find(t.readable);
