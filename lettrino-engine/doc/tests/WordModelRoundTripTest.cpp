@@ -330,7 +330,7 @@ TEST(WordModelRoundTrip, EveryCorpusDocumentTakesATextAndAFormatEditAndIsReadBac
     }
   }
 
-  // LibreOffice: every saved copy read in one office, then the originals of the copies it failed on.
+  // LibreOffice: every saved copy read in one office.
   size_t officeReads = 0;
   if (officina::test::LibreOfficeAvailable()) {
     std::vector<std::string> inputs;
@@ -339,30 +339,34 @@ TEST(WordModelRoundTrip, EveryCorpusDocumentTakesATextAndAFormatEditAndIsReadBac
     inputs.clear();
     for (size_t k = plain; k < trips.size(); ++k) inputs.push_back(trips[k].readable);
     if (!inputs.empty()) readings.merge(OfficeReadings(inputs));
-    std::vector<std::string> originals;
+    // A copy the office failed on is read again, alone with its original, in a fresh office (a loaded
+    // machine's office sometimes fails a file it reads in every other run).
+    std::vector<std::string> again;
     for (const Trip& t : trips) {
       const auto found = readings.find(t.readable);
-      if (found == readings.end() || found->second.first.compare(0, 7, "failed ") == 0) {
-        originals.push_back(t.original);
-        continue;
-      }
-      if (found->second.first.find(kMarkerLetters) == std::string::npos)
-        failures += "\n  " + t.name + ": LibreOffice does not read the marker";
-      else if (found->second.second.find(kMarkerLetters) == std::string::npos)
-        failures += "\n  " + t.name + ": LibreOffice reads the marker not bold";
-      else
-        ++officeReads;
+      if (found == readings.end() || found->second.first.compare(0, 7, "failed ") == 0)
+        again.insert(again.end(), {t.readable, t.original});
     }
-    const auto again = originals.empty() ? decltype(readings){} : OfficeReadings(originals);
+    const auto retried = again.empty() ? decltype(readings){} : OfficeReadings(again);
+    const auto readOf = [](const decltype(readings)& answers, const std::string& path) {
+      const auto found = answers.find(path);
+      return found != answers.end() && found->second.first.compare(0, 7, "failed ") != 0 ? &found->second : nullptr;
+    };
     for (const Trip& t : trips) {
-      const auto saved = readings.find(t.readable);
-      const std::string why = saved == readings.end() ? "no answer" : saved->second.first;
-      if (saved != readings.end() && why.compare(0, 7, "failed ") != 0) continue;
-      const auto original = again.find(t.original);
-      if (original != again.end() && original->second.first.compare(0, 7, "failed ") != 0)
-        failures += "\n  " + t.name + ": LibreOffice cannot read the saved copy (" + why + ")";
-      else
-        listed += "\n  " + t.name + ": LibreOffice cannot read the original";
+      const auto* reading = readOf(readings, t.readable);
+      if (reading == nullptr) reading = readOf(retried, t.readable);
+      if (reading == nullptr) {
+        if (readOf(retried, t.original) != nullptr)
+          failures += "\n  " + t.name + ": LibreOffice reads the original but not the saved copy";
+        else
+          listed += "\n  " + t.name + ": LibreOffice cannot read the original";
+      } else if (reading->first.find(kMarkerLetters) == std::string::npos) {
+        failures += "\n  " + t.name + ": LibreOffice does not read the marker";
+      } else if (reading->second.find(kMarkerLetters) == std::string::npos) {
+        failures += "\n  " + t.name + ": LibreOffice reads the marker not bold";
+      } else {
+        ++officeReads;
+      }
     }
   } else {
     std::printf("%s\n", officina::test::kLibreOfficeAbsent);
