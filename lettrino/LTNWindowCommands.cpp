@@ -18,6 +18,7 @@
 #include "lettrino/DLTNScrollViewPane.h"
 #include "lettrino/ErrorMessages.h"
 #include "lettrino/LTNFindReplaceToolbar.h"
+#include "lettrino/LTNFormatDialog.h"
 #include "lettrino/LTNPropertiesDialog.h"
 #include "lettrino/LTNToolBar.h"
 #include "lettrino/LTNWindow.h"
@@ -96,10 +97,12 @@ void LTNWindow::updateToolbar() {
 }
 
 void LTNWindow::formatActionSlot() {
-  // The character and paragraph format dialog is not there yet.
-  if (laidOutFile() != nullptr) {
-    notBuiltYet("formatActionSlot");
+  DLTNFile* laidOut = laidOutFile();
+  if (laidOut == nullptr) {
+    return;
   }
+  LTNFormatDialog dialog(laidOut);
+  dialog.exec();
 }
 
 void LTNWindow::editActionSlot() {

@@ -67,9 +67,9 @@ TEST_F(WordWindowTest, TheMenuHoldsItsFiveItemsInOrder) {
   EXPECT_TRUE(help.at(0).at(0).toString().startsWith("https://"));
 }
 
-// Formatting and the hidden editing button wait for the first layout, then answer as a road that
-// is not built yet does; neither changes the document.
-TEST_F(WordWindowTest, CommandsNotBuiltYetWaitForTheLayoutThenSaySo) {
+// Formatting and the hidden editing button wait for the first layout. Then Formatting opens the
+// format dialog, and the editing button answers as a road that is not built yet does.
+TEST_F(WordWindowTest, CommandsWaitForTheLayout) {
   std::atomic<bool> release{false};
   HoldFirstLayout(&release);
   ASSERT_EQ(0, window->OpenFileSlot("/docs/Letter.doc"));
@@ -78,8 +78,17 @@ TEST_F(WordWindowTest, CommandsNotBuiltYetWaitForTheLayoutThenSaySo) {
   EXPECT_EQ((QStringList{kNotLoaded, kNotLoaded}), TakeInformationBoxes());
   release = true;
   window->waitForPagination();
-  for (QAction* command : commands) command->trigger();
-  EXPECT_EQ((QStringList{Told(ltnErrNotImplemented), Told(ltnErrNotImplemented)}), TakeInformationBoxes());
+  QString title;
+  QTimer::singleShot(0, [&] {
+    QWidget* dialog = QApplication::activeModalWidget();
+    if (dialog == nullptr) return;
+    title = dialog->windowTitle();
+    dialog->close();
+  });
+  commands[0]->trigger();
+  EXPECT_EQ("Formatting", title);
+  commands[1]->trigger();
+  EXPECT_EQ((QStringList{Told(ltnErrNotImplemented)}), TakeInformationBoxes());
 }
 
 TEST_F(WordWindowTest, TheToolbarIsShownAndRelaysToTheWindow) {
