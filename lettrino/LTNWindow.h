@@ -74,6 +74,9 @@ class LTNWindow : public IDocumentWindow, public ILTNWindow, public PaneKeyTarge
   ViewModePagination* paginationAt(ltn_view_mode view) override;
   int32_t currentZoom() const override;
   void warnNotFullyLoaded() override;
+  // Runs the note's edit dialog modally when the document is laid out and the view mode has a
+  // pagination, then draws the window's view again (LTNWindowCommands.cpp).
+  void openEditDialog(ltn_view_mode view, uint32_t start, uint32_t end) override;
   // The view's keys; the clipboard goes through the engine's exchange files (LTNWindowClipboard.cpp).
   ltn_pagination* keyPagination() override;
   uint32_t copySelection() override;

@@ -17,6 +17,7 @@
 #include "lettrino/DLTNFile.h"
 #include "lettrino/DLTNScrollViewPane.h"
 #include "lettrino/ErrorMessages.h"
+#include "lettrino/LTNEditDialog.h"
 #include "lettrino/LTNFindReplaceToolbar.h"
 #include "lettrino/LTNFormatDialog.h"
 #include "lettrino/LTNPropertiesDialog.h"
@@ -110,6 +111,24 @@ void LTNWindow::editActionSlot() {
   if (laidOutFile() != nullptr) {
     notBuiltYet("editActionSlot");
   }
+}
+
+void LTNWindow::openEditDialog(ltn_view_mode mode, uint32_t start, uint32_t end) {
+  if (file == nullptr || view == nullptr || file->paginationState() != 2) {
+    return;
+  }
+  ViewModePagination* note = paginationAt(mode);
+  if (note == nullptr || note->handle == nullptr) {
+    return;
+  }
+  {
+    LTNEditDialog dialog(this, this, this);
+    if (dialog.setUp(file.get(), mode, note, &invalidateRectCallbackThunk, &cursorChangeCallbackThunk, currentZoom(),
+                     start, end) == ltnOk) {
+      dialog.exec();
+    }
+  }
+  view->refreshAll();
 }
 
 void LTNWindow::filePropertiesActionSlot() {
