@@ -174,8 +174,6 @@ class LTNWindow : public IDocumentWindow, public ILTNWindow, public PaneKeyTarge
   void buildViews();
   // Toolbar, find bar and back button (LTNWindowCommands.cpp).
   void buildBars(QWidget* central);
-  // A command whose road is not built yet: the engine's answer for that.
-  void notBuiltYet(const char* command);
   // The bridge when the first layout is complete; otherwise the not-loaded notice and null.
   DLTNFile* laidOutFile();
   uint32_t copyExchangeFileToClipboard();
