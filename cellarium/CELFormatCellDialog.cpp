@@ -99,14 +99,12 @@ void CELFormatCellDialog::InitCellFormatControls() {
   layout->addWidget(fontButton.button);
   layout->addWidget(sizeButton.button);
 
-  QHBoxLayout* flags = formatDialogRow(layout);
-  boldBox = formatDialogCheckBox("Bold", "bold", flags);
-  italicBox = formatDialogCheckBox("Italic", "italic", flags);
-  underlineBox = formatDialogCheckBox("Underline", "underline", flags);
-
-  QHBoxLayout* colours = formatDialogRow(layout);
-  textColorButton = formatDialogColourButton("Text color", "textColor", colours);
-  cellColorButton = formatDialogColourButton("Cell color", "cellColor", colours);
+  const CharacterFlagControls controls = addCharacterFlagRows(layout, "Cell color", "cellColor");
+  boldBox = controls.bold;
+  italicBox = controls.italic;
+  underlineBox = controls.underline;
+  textColorButton = controls.textColour;
+  cellColorButton = controls.backColour;
 
   layout->addWidget(new QLabel(translatedText("Alignment")));
   QHBoxLayout* alignments = formatDialogRow(layout);

@@ -97,13 +97,12 @@ uint32_t LTNFormatDialog::buildCharacterTab() {
   sizePicker.button->setObjectName("size");
   layout->addWidget(fontPicker.button);
   layout->addWidget(sizePicker.button);
-  QHBoxLayout* flags = formatDialogRow(layout);
-  boldBox = formatDialogCheckBox("Bold", "bold", flags);
-  italicBox = formatDialogCheckBox("Italic", "italic", flags);
-  underlineBox = formatDialogCheckBox("Underline", "underline", flags);
-  QHBoxLayout* colours = formatDialogRow(layout);
-  textColorButton = formatDialogColourButton("Text color", "textColor", colours);
-  highlightColorButton = formatDialogColourButton("Highlight color", "highlightColor", colours);
+  const CharacterFlagControls controls = addCharacterFlagRows(layout, "Highlight color", "highlightColor");
+  boldBox = controls.bold;
+  italicBox = controls.italic;
+  underlineBox = controls.underline;
+  textColorButton = controls.textColour;
+  highlightColorButton = controls.backColour;
 
   uint32_t result = fillFonts();
   if (result != ltnOk) {

@@ -10,6 +10,20 @@
 #include "framework/device/QMaemo5ValueButton.h"
 #include "framework/dialogs/ValueButtonHandler.h"
 
+namespace {
+
+// A flat button with the translated text whose background shows a colour (its palette's).
+QPushButton* formatDialogColourButton(const char* text, const char* name, QBoxLayout* into) {
+  auto* button = new QPushButton(translatedText(text));
+  button->setObjectName(name);
+  button->setFlat(true);
+  button->setAutoFillBackground(true);
+  into->addWidget(button);
+  return button;
+}
+
+}  // namespace
+
 QHBoxLayout* formatDialogRow(QVBoxLayout* into) {
   auto* layout = new QHBoxLayout();
   layout->setContentsMargins(0, 0, 0, 0);
@@ -24,13 +38,16 @@ QCheckBox* formatDialogCheckBox(const char* text, const char* name, QBoxLayout* 
   return box;
 }
 
-QPushButton* formatDialogColourButton(const char* text, const char* name, QBoxLayout* into) {
-  auto* button = new QPushButton(translatedText(text));
-  button->setObjectName(name);
-  button->setFlat(true);
-  button->setAutoFillBackground(true);
-  into->addWidget(button);
-  return button;
+CharacterFlagControls addCharacterFlagRows(QVBoxLayout* into, const char* backText, const char* backName) {
+  CharacterFlagControls controls;
+  QHBoxLayout* flags = formatDialogRow(into);
+  controls.bold = formatDialogCheckBox("Bold", "bold", flags);
+  controls.italic = formatDialogCheckBox("Italic", "italic", flags);
+  controls.underline = formatDialogCheckBox("Underline", "underline", flags);
+  QHBoxLayout* colours = formatDialogRow(into);
+  controls.textColour = formatDialogColourButton("Text color", "textColor", colours);
+  controls.backColour = formatDialogColourButton(backText, backName, colours);
+  return controls;
 }
 
 void selectOrAppend(ValueButtonHandler* handler, ValueButtonParts& parts, const QString& text) {

@@ -16,8 +16,16 @@ struct ValueButtonParts;
 QHBoxLayout* formatDialogRow(QVBoxLayout* into);
 // A check box with the translated text, named for tests, added to the layout.
 QCheckBox* formatDialogCheckBox(const char* text, const char* name, QBoxLayout* into);
-// A flat button with the translated text whose background shows a colour (its palette's).
-QPushButton* formatDialogColourButton(const char* text, const char* name, QBoxLayout* into);
+// The rows of a character format: Bold, Italic and Underline check boxes ("bold", "italic",
+// "underline"), then the "Text color" button ("textColor") beside a second colour's button.
+struct CharacterFlagControls {
+  QCheckBox* bold = nullptr;
+  QCheckBox* italic = nullptr;
+  QCheckBox* underline = nullptr;
+  QPushButton* textColour = nullptr;
+  QPushButton* backColour = nullptr;
+};
+CharacterFlagControls addCharacterFlagRows(QVBoxLayout* into, const char* backText, const char* backName);
 // Selects text in the button's list, appending it first when the list lacks it.
 void selectOrAppend(ValueButtonHandler* handler, ValueButtonParts& parts, const QString& text);
 // The text the value button shows; empty without a button.
