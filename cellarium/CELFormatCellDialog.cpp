@@ -18,6 +18,7 @@
 #include "framework/bridge/EngineText.h"
 #include "framework/device/QMaemo5ValueButton.h"
 #include "framework/dialogs/DColorPickerDialog.h"
+#include "framework/dialogs/FormatDialogControls.h"
 
 namespace {
 
@@ -26,45 +27,9 @@ const char* const kSizes[] = {"8", "10", "11", "12", "14", "18", "24", "36", "48
 const char* const kAlignments[] = {"General", "Left", "Center", "Right"};
 const int kContentMargin = 2;
 
-QHBoxLayout* row(QVBoxLayout* into) {
-  auto* layout = new QHBoxLayout();
-  layout->setContentsMargins(0, 0, 0, 0);
-  into->addLayout(layout);
-  return layout;
-}
-
-QPushButton* colourButton(const char* text, const char* name, QHBoxLayout* into) {
-  auto* button = new QPushButton(translatedText(text));
-  button->setObjectName(name);
-  button->setFlat(true);
-  button->setAutoFillBackground(true);
-  into->addWidget(button);
-  return button;
-}
-
-// Selects text in the button's list, appending it first when the list lacks it.
-void selectOrAppend(ValueButtonHandler* handler, ValueButtonParts& parts, const QString& text) {
-  QList<QStandardItem*> found = parts.model->findItems(text, Qt::MatchExactly, 0);
-  int chosen = found.isEmpty() ? -1 : found.first()->row();
-  if (chosen < 0) {
-    handler->addItem(parts.model.get(), text);
-    chosen = parts.model->rowCount() - 1;
-  }
-  handler->setCurrentRow(parts, chosen);
-}
-
-QString valueText(const ValueButtonParts& parts) { return parts.button != nullptr ? parts.button->valueText() : QString(); }
-
 }  // namespace
 
 CELFormatCellDialog::CELFormatCellDialog(QWidget* parent) : QDialog(parent) {}
-
-QCheckBox* CELFormatCellDialog::checkBox(const char* text, const char* name, QBoxLayout* into) {
-  auto* box = new QCheckBox(translatedText(text));
-  box->setObjectName(name);
-  into->addWidget(box);
-  return box;
-}
 
 CELFormatCellDialog::~CELFormatCellDialog() {
   if (file != nullptr) {
@@ -134,17 +99,15 @@ void CELFormatCellDialog::InitCellFormatControls() {
   layout->addWidget(fontButton.button);
   layout->addWidget(sizeButton.button);
 
-  QHBoxLayout* flags = row(layout);
-  boldBox = checkBox("Bold", "bold", flags);
-  italicBox = checkBox("Italic", "italic", flags);
-  underlineBox = checkBox("Underline", "underline", flags);
-
-  QHBoxLayout* colours = row(layout);
-  textColorButton = colourButton("Text color", "textColor", colours);
-  cellColorButton = colourButton("Cell color", "cellColor", colours);
+  const CharacterFlagControls controls = addCharacterFlagRows(layout, "Cell color", "cellColor");
+  boldBox = controls.bold;
+  italicBox = controls.italic;
+  underlineBox = controls.underline;
+  textColorButton = controls.textColour;
+  cellColorButton = controls.backColour;
 
   layout->addWidget(new QLabel(translatedText("Alignment")));
-  QHBoxLayout* alignments = row(layout);
+  QHBoxLayout* alignments = formatDialogRow(layout);
   alignmentGroup = new QButtonGroup(this);
   alignmentGroup->setExclusive(true);
   for (int id = 0; id < 4; ++id) {

@@ -17,7 +17,6 @@
 #include "framework/dialogs/ValueButtonHandler.h"
 
 class DCELFile;
-class QBoxLayout;
 class QButtonGroup;
 class QCheckBox;
 class QLabel;
@@ -57,9 +56,6 @@ class CELFormatCellDialog : public QDialog, public ValueButtonHandler {
   uint32_t numberFormatTimeSlot(const QString& entry);
 
  private:
-  // A named check box with the translated text, added to a row or column of either tab.
-  static QCheckBox* checkBox(const char* text, const char* name, QBoxLayout* into);
-
   // What the Cell tab showed when it was filled: a value still showing it is not written back.
   struct ShownValues {
     QString font;

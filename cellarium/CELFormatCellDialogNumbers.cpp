@@ -17,6 +17,7 @@
 #include "framework/app/TextDomain.h"
 #include "framework/device/QMaemo5ListPickSelector.h"
 #include "framework/device/QMaemo5ValueButton.h"
+#include "framework/dialogs/FormatDialogControls.h"
 
 using namespace number_format_choices;
 
@@ -128,16 +129,16 @@ void CELFormatCellDialog::addNumberPages(const QStringList& currencies, const QS
 
   QVBoxLayout* number = page(pages);
   valueButton(numberPlaces, "Decimal places", "numberPlaces", number, places);
-  thousandsBox = checkBox("Use 1000 separator", "thousands", number);
-  numberParenBox = checkBox("() Negative", "numberParen", number);
-  numberRedBox = checkBox("Red negative", "numberRed", number);
+  thousandsBox = formatDialogCheckBox("Use 1000 separator", "thousands", number);
+  numberParenBox = formatDialogCheckBox("() Negative", "numberParen", number);
+  numberRedBox = formatDialogCheckBox("Red negative", "numberRed", number);
   number->addStretch();
 
   QVBoxLayout* currency = page(pages);
   valueButton(currencyButton, "Currency", "currency", currency, currencies);
   valueButton(currencyPlaces, "Decimal places", "currencyPlaces", currency, places);
-  currencyParenBox = checkBox("() Negative", "currencyParen", currency);
-  currencyRedBox = checkBox("Red negative", "currencyRed", currency);
+  currencyParenBox = formatDialogCheckBox("() Negative", "currencyParen", currency);
+  currencyRedBox = formatDialogCheckBox("Red negative", "currencyRed", currency);
   currency->addStretch();
 
   QVBoxLayout* date = page(pages);

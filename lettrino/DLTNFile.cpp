@@ -99,6 +99,11 @@ void DLTNFile::setCrop(int32_t top, int32_t bottom) {
   mCropBottom = bottom;
 }
 
+QRect DLTNFile::viewRect(const ofc_rect& rect) const {
+  Locker locker(mMutex);
+  return toViewRect(rect);
+}
+
 ltn_file_signature DLTNFile::signature() const {
   Locker locker(mMutex);
   return mSignature;

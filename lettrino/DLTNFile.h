@@ -60,6 +60,8 @@ class DLTNFile : public QObject {
   int32_t cropTop() const;
   int32_t cropBottom() const;
   void setCrop(int32_t top, int32_t bottom);
+  // An engine rectangle in the view's coordinates: moved up by the crop's top.
+  QRect viewRect(const ofc_rect& rect) const;
   ltn_file_signature signature() const;
 
   // File names.

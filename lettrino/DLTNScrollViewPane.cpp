@@ -19,6 +19,40 @@
 
 DLTNScrollViewPane::DLTNScrollViewPane(QWidget* parent, ltn_view_mode view) : DScrollViewPane(parent), view(view) {}
 
+void DLTNScrollViewPane::setCharacterRange(uint32_t start, uint32_t end) {
+  rangeStart = start;
+  rangeEnd = end;
+}
+
+int32_t DLTNScrollViewPane::layoutWidth(int32_t zoom) const {
+  const int32_t width = contentsRect().width() - verticalScrollBar()->sizeHint().width();
+  return zoom == 200 ? width * 2 : width;
+}
+
+int32_t DLTNScrollViewPane::visibleHeight() const { return contentsRect().height() + 2; }
+
+int32_t DLTNScrollViewPane::cropToRange(DLTNFile* file, ltn_pagination* pagination) {
+  ofc_rect rects[3] = {};
+  uint32_t count = 0;
+  const uint32_t result = file->locateCharacterRange(pagination, view, rangeStart, rangeEnd, rects, &count);
+  if (result != 0 || count == 0) {
+    file->setCrop(0, -1);
+    return -1;
+  }
+  int64_t top = rects[0].y;
+  int64_t bottom = int64_t{rects[0].y} + rects[0].height;
+  for (uint32_t i = 1; i < std::min(count, 3u); ++i) {
+    top = std::min<int64_t>(top, rects[i].y);
+    bottom = std::max<int64_t>(bottom, int64_t{rects[i].y} + rects[i].height);
+  }
+  if (top < 0 || bottom > INT32_MAX) {
+    file->setCrop(0, -1);
+    return -1;
+  }
+  file->setCrop(static_cast<int32_t>(top), static_cast<int32_t>(bottom));
+  return static_cast<int32_t>(bottom - top);
+}
+
 int32_t DLTNScrollViewPane::GetContentsSize(unsigned int* width, unsigned int* height) {
   auto* file = static_cast<DLTNFile*>(bridge);
   // Without its window the view is as wide as it is and as high as the window last said.
@@ -33,6 +67,9 @@ int32_t DLTNScrollViewPane::GetContentsSize(unsigned int* width, unsigned int* h
       const uint32_t result = engineCall(ltn_pagination_get_view_height, record->handle, view, &laidOut);
       if (result != 0) return static_cast<int32_t>(result);
       contentHeight = laidOut;
+      const bool ranged = rangeStart != 0 || rangeEnd != UINT32_MAX;
+      const int32_t cropped = ranged ? cropToRange(file, record->handle) : -1;
+      if (cropped >= 0) contentHeight = cropped;
     }
     // While the layout grows, the rows announced so far; never less than the view.
     contentHeight = std::max(contentHeight, window->visibleHeight());

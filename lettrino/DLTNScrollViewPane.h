@@ -7,6 +7,8 @@
 #include <QKeySequence>
 #include <QRect>
 
+#include <cstdint>
+
 #include "framework/tiles/DScrollViewPane.h"
 #include "lettrino-engine/interface/LtnInterface.h"
 
@@ -30,6 +32,15 @@ class DLTNScrollViewPane : public DScrollViewPane {
   void setWindow(ILTNWindow* owner) { window = owner; }
   // The window or dialog the keys act on (not owned); without one the view takes no keys.
   void setKeyTarget(PaneKeyTarget* target) { keyTarget = target; }
+
+  // Shows only the lines of a character range of its view mode (a note in an edit dialog): the
+  // content is the range's height, and the bridge's crop is set to it whenever the size is asked
+  // for (no crop when the range cannot be located). The window's view shows all (0, -1).
+  void setCharacterRange(uint32_t start, uint32_t end);
+  // The width a layout for this view takes at the zoom: the view's width without its vertical
+  // scroll bar, shown or not, doubled at 200; and its height with two pixels more.
+  int32_t layoutWidth(int32_t zoom) const;
+  int32_t visibleHeight() const;
 
   int32_t GetContentsSize(unsigned int* width, unsigned int* height) override;
   int32_t DrawOverlays(QPaintEvent* event) override;
@@ -67,7 +78,12 @@ class DLTNScrollViewPane : public DScrollViewPane {
   // Whether the shortcut of menuText was pressed and not already by the last key.
   bool unrepeated(const QKeySequence& pressed, const char* menuText) const;
 
+  // The range's height, the crop set; -1 and no crop when it cannot be located. Bridge held.
+  int32_t cropToRange(DLTNFile* file, ltn_pagination* pagination);
+
   const ltn_view_mode view;
+  uint32_t rangeStart = 0;
+  uint32_t rangeEnd = UINT32_MAX;
   ILTNWindow* window = nullptr;
   QRect caret{0, 0, -1, 0};
   PaneKeyTarget* keyTarget = nullptr;

@@ -15,6 +15,10 @@ class DLTNTile : public DTile {
   Q_OBJECT
 
  public:
+  // The tiles of every word view.
+  static constexpr int kWidth = 800;
+  static constexpr int kHeight = 320;
+
   DLTNTile(int x, int y, ltn_view_mode view);
 
   // bridge is the window's DLTNFile.

@@ -9,6 +9,12 @@
 #include "lettrino-engine/interface/LtnInterface.h"
 #include "lettrino/LtnResults.h"
 
+#pragma weak ltn_char_format_get_boolean_value
+#pragma weak ltn_char_format_get_rgb_value
+#pragma weak ltn_char_format_get_uint_value
+#pragma weak ltn_char_format_set_boolean_value
+#pragma weak ltn_char_format_set_rgb_value
+#pragma weak ltn_char_format_set_uint_value
 #pragma weak ltn_file_close_file
 #pragma weak ltn_file_copy
 #pragma weak ltn_file_create_file
@@ -26,8 +32,8 @@
 #pragma weak ltn_file_get_paragraph_format
 #pragma weak ltn_file_get_selection
 #pragma weak ltn_file_increase_indent
-#pragma weak ltn_file_initialize_word_wrap_pagination
 #pragma weak ltn_file_initialize_find_replace
+#pragma weak ltn_file_initialize_word_wrap_pagination
 #pragma weak ltn_file_is_edit_type_possible
 #pragma weak ltn_file_is_file_changed
 #pragma weak ltn_file_open_file
@@ -45,16 +51,20 @@
 #pragma weak ltn_pagination_get_character_offset_at_point
 #pragma weak ltn_pagination_get_click_info
 #pragma weak ltn_pagination_get_cursor_location
+#pragma weak ltn_pagination_get_view_height
 #pragma weak ltn_pagination_locate_character_range
 #pragma weak ltn_pagination_mouse_down
 #pragma weak ltn_pagination_mouse_move
 #pragma weak ltn_pagination_mouse_up
 #pragma weak ltn_pagination_move_insertion_point
-#pragma weak ltn_pagination_get_view_height
 #pragma weak ltn_pagination_process_chunk
 #pragma weak ltn_pagination_render
-#pragma weak ltn_release_pagination
+#pragma weak ltn_para_format_get_uint_value
+#pragma weak ltn_para_format_set_uint_value
+#pragma weak ltn_release_character_format
 #pragma weak ltn_release_file_instance
+#pragma weak ltn_release_pagination
+#pragma weak ltn_release_paragraph_format
 
 // The entry's result, or 0x073700FE when the library lacks it.
 template <typename... Parameters, typename... Arguments>

@@ -22,7 +22,16 @@ class ILTNWindow {
   // Tells the user that the document is still being laid out (only before the first layout ends).
   virtual void warnNotFullyLoaded() = 0;
 
+  // Opens the edit dialog of a note (view mode 1 footnotes, 2 comments) over its character range,
+  // when the document is laid out; an edit dialog opens none.
+  virtual void openEditDialog(ltn_view_mode view, uint32_t start, uint32_t end) = 0;
+
   // Engine callbacks: an area of a pagination must be drawn again; the caret was shown or hidden.
   virtual void InvalidateRectCallback(ltn_pagination* pagination, ltn_view_mode view, const ofc_rect* rect) = 0;
   virtual void CursorChangeCallback(bool shown) = 0;
 };
+
+// The functions registered with the engine as its invalidate-rectangle and cursor callbacks; the
+// user data is the ILTNWindow whose callback they call.
+void invalidateRectCallbackThunk(ltn_pagination* pagination, ltn_view_mode view, const ofc_rect* rect, void* window);
+void cursorChangeCallbackThunk(bool shown, void* window);

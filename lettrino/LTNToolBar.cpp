@@ -17,22 +17,10 @@
 #include "lettrino/EngineEntries.h"
 #include "lettrino/ErrorMessages.h"
 
-// Format accessors the engine library may not export yet: absent, they answer "not implemented".
-#pragma weak ltn_release_character_format
-#pragma weak ltn_release_paragraph_format
-#pragma weak ltn_char_format_get_boolean_value
-#pragma weak ltn_char_format_set_boolean_value
-#pragma weak ltn_char_format_get_uint_value
-#pragma weak ltn_char_format_set_uint_value
-#pragma weak ltn_char_format_get_rgb_value
-#pragma weak ltn_char_format_set_rgb_value
-#pragma weak ltn_para_format_get_uint_value
-#pragma weak ltn_para_format_set_uint_value
-
 namespace toolbar {
 
 // A selection whose characters or paragraphs differ in an attribute.
-constexpr uint32_t kMixed = 0x07370014;
+constexpr uint32_t kMixed = ltnMixedSelection;
 constexpr int kColorIconSide = 64;
 
 // The selection's character or paragraph format, given back on every path.

@@ -25,14 +25,6 @@
 #include "lettrino/LtnResults.h"
 #include "platform/fonts/FontFolders.h"
 
-namespace {
-
-// Tiles of the document view.
-constexpr int kTileWidth = 800;
-constexpr int kTileHeight = 320;
-
-}  // namespace
-
 LTNWindow::LTNWindow(QWidget* parent) : IDocumentWindow(parent), questions(new WindowQuestions) {
   grabZoomKeys(this, 1);
 }
@@ -102,7 +94,7 @@ void LTNWindow::buildViews() {
   if (isVisible()) {
     central->show();
   }
-  view->Init(file.get(), prototypeTile.get(), kTileWidth, kTileHeight);
+  view->Init(file.get(), prototypeTile.get(), DLTNTile::kWidth, DLTNTile::kHeight);
   connect(file.get(), &DLTNFile::filenameChangedSignal, this, &LTNWindow::filenameChangedSlot);
   connect(file.get(), &DLTNFile::scrollTo, view, &DScrollViewPane::scrollTo);
   connect(view, &DScrollViewPane::openFileSignal, this, &IDocumentWindow::openFileSignal);
@@ -133,15 +125,14 @@ int32_t LTNWindow::contentWidth() const {
   if (view == nullptr) {
     return 0;
   }
-  const int32_t width = view->contentsRect().width() - view->verticalScrollBar()->sizeHint().width();
-  return currentZoom() == 200 ? width * 2 : width;
+  return view->layoutWidth(currentZoom());
 }
 
 int32_t LTNWindow::visibleHeight() const {
   if (view == nullptr) {
     return 0;
   }
-  return view->contentsRect().height() + 2;
+  return view->visibleHeight();
 }
 
 int32_t LTNWindow::OpenFileSlot(QString filename) {

@@ -74,6 +74,9 @@ class LTNWindow : public IDocumentWindow, public ILTNWindow, public PaneKeyTarge
   ViewModePagination* paginationAt(ltn_view_mode view) override;
   int32_t currentZoom() const override;
   void warnNotFullyLoaded() override;
+  // Runs the note's edit dialog modally when the document is laid out and the view mode has a
+  // pagination, then draws the window's view again (LTNWindowCommands.cpp).
+  void openEditDialog(ltn_view_mode view, uint32_t start, uint32_t end) override;
   // The view's keys; the clipboard goes through the engine's exchange files (LTNWindowClipboard.cpp).
   ltn_pagination* keyPagination() override;
   uint32_t copySelection() override;
@@ -171,8 +174,6 @@ class LTNWindow : public IDocumentWindow, public ILTNWindow, public PaneKeyTarge
   void buildViews();
   // Toolbar, find bar and back button (LTNWindowCommands.cpp).
   void buildBars(QWidget* central);
-  // A command whose road is not built yet: the engine's answer for that.
-  void notBuiltYet(const char* command);
   // The bridge when the first layout is complete; otherwise the not-loaded notice and null.
   DLTNFile* laidOutFile();
   uint32_t copyExchangeFileToClipboard();

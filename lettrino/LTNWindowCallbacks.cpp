@@ -11,9 +11,6 @@
 #include "lettrino/LTNWindow.h"
 #include "lettrino/LtnResults.h"
 
-void invalidateRectCallbackThunk(ltn_pagination* pagination, ltn_view_mode view, const ofc_rect* rect, void* window);
-void cursorChangeCallbackThunk(bool shown, void* window);
-
 void invalidateRectCallbackThunk(ltn_pagination* pagination, ltn_view_mode view, const ofc_rect* rect, void* window) {
   if (window != nullptr) static_cast<ILTNWindow*>(window)->InvalidateRectCallback(pagination, view, rect);
 }

@@ -17,7 +17,9 @@
 #include "lettrino/DLTNFile.h"
 #include "lettrino/DLTNScrollViewPane.h"
 #include "lettrino/ErrorMessages.h"
+#include "lettrino/LTNEditDialog.h"
 #include "lettrino/LTNFindReplaceToolbar.h"
+#include "lettrino/LTNFormatDialog.h"
 #include "lettrino/LTNPropertiesDialog.h"
 #include "lettrino/LTNToolBar.h"
 #include "lettrino/LTNWindow.h"
@@ -84,11 +86,6 @@ DLTNFile* LTNWindow::laidOutFile() {
   return nullptr;
 }
 
-void LTNWindow::notBuiltYet(const char* command) {
-  qDebug() << "LTNWindow::" << command << " left with error code " << ltnErrNotImplemented;
-  showErrorMessage(ltnErrNotImplemented);
-}
-
 void LTNWindow::updateToolbar() {
   if (toolBar != nullptr) {
     toolBar->updateToolbarControls();
@@ -96,17 +93,59 @@ void LTNWindow::updateToolbar() {
 }
 
 void LTNWindow::formatActionSlot() {
-  // The character and paragraph format dialog is not there yet.
-  if (laidOutFile() != nullptr) {
-    notBuiltYet("formatActionSlot");
+  DLTNFile* laidOut = laidOutFile();
+  if (laidOut == nullptr) {
+    return;
   }
+  LTNFormatDialog dialog(laidOut);
+  dialog.exec();
 }
 
 void LTNWindow::editActionSlot() {
-  // The edit dialog of text boxes and notes is not there yet.
-  if (laidOutFile() != nullptr) {
-    notBuiltYet("editActionSlot");
+  // Edits the note whose reference follows the caret in the main text.
+  DLTNFile* laidOut = laidOutFile();
+  if (laidOut == nullptr) {
+    return;
   }
+  QRect caret;
+  ltn_view_mode mode = LTN_VIEW_MODE_NONE;
+  if (laidOut->cursorRect(&caret, &mode) != ltnOk || caret.width() < 0 || mode != LTN_VIEW_MODE_MAIN) {
+    return;
+  }
+  ltn_click_info* info = nullptr;
+  const uint32_t result = laidOut->clickInfo(LTN_VIEW_MODE_MAIN, caret.x() + caret.width() + 1,
+                                           caret.y() + caret.height() / 2, &info);
+  if (result != ltnOk) {
+    qDebug() << "LTNWindow::editActionSlot left with error code " << result;
+    showErrorMessage(result);
+    return;
+  }
+  if (info == nullptr) {
+    return;
+  }
+  if (info->kind == LTN_CLICK_FOOTNOTE_REFERENCE) {
+    openEditDialog(LTN_VIEW_MODE_FOOTNOTES, info->targetStart, info->targetEnd);
+  } else if (info->kind == LTN_CLICK_COMMENT_REFERENCE) {
+    openEditDialog(LTN_VIEW_MODE_COMMENTS, info->targetStart, info->targetEnd);
+  }
+}
+
+void LTNWindow::openEditDialog(ltn_view_mode mode, uint32_t start, uint32_t end) {
+  if (file == nullptr || view == nullptr || file->paginationState() != 2) {
+    return;
+  }
+  ViewModePagination* note = paginationAt(mode);
+  if (note == nullptr || note->handle == nullptr) {
+    return;
+  }
+  {
+    LTNEditDialog dialog(this, this, this);
+    if (dialog.setUp(file.get(), mode, note, &invalidateRectCallbackThunk, &cursorChangeCallbackThunk, currentZoom(),
+                     start, end) == ltnOk) {
+      dialog.exec();
+    }
+  }
+  view->refreshAll();
 }
 
 void LTNWindow::filePropertiesActionSlot() {

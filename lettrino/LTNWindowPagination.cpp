@@ -61,10 +61,6 @@ void cursorChangeThunk(bool shown, void* window) {
 
 }  // namespace
 
-// The engine's callback functions (declared for the callbacks' file as well).
-void invalidateRectCallbackThunk(ltn_pagination* pagination, ltn_view_mode view, const ofc_rect* rect, void* window);
-void cursorChangeCallbackThunk(bool shown, void* window);
-
 void cursorChangeCallbackThunk(bool shown, void* window) { cursorChangeThunk(shown, window); }
 
 int32_t LTNWindow::startZoom() {

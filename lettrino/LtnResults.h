@@ -14,5 +14,7 @@ constexpr uint32_t ltnErrPasswordProtected = 0x07370302;
 constexpr uint32_t ltnPaginationComplete = 0x0737090C;
 // An improper sequence of pointer events: nothing to tell the user.
 constexpr uint32_t ltnErrImproperMouseSequence = 0x0737000F;
+// A getter's answer for an attribute that differs across the selection.
+constexpr uint32_t ltnMixedSelection = 0x07370014;
 constexpr uint32_t ltnErrNotImplemented = 0x073700FE;
 constexpr uint32_t ltnErrUnknown = 0x073700FF;

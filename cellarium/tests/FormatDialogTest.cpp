@@ -10,18 +10,18 @@
 #include "cellarium/CELFormatCellDialog.h"
 #include "cellarium/DCELFile.h"
 #include "cellarium/tests/FakeWindowFixture.h"
-#include "cellarium/tests/FormatDialogDriver.h"
+#include "framework/tests/support/FormatDialogDriver.h"
 #include "framework/dialogs/DColorPickerDialog.h"
 
 namespace {
 
 using cellarium::test::AnswerNextModal;
-using cellarium::test::buttonColour;
-using cellarium::test::entriesOf;
-using cellarium::test::named;
-using cellarium::test::pickText;
-using cellarium::test::rowOf;
-using cellarium::test::valueOf;
+using officina::test::buttonColour;
+using officina::test::entriesOf;
+using officina::test::named;
+using officina::test::pickText;
+using officina::test::rowOf;
+using officina::test::valueOf;
 using Style = fake::Engine::CellStyle;
 
 Style style(const QString& font, uint32_t size, uint32_t alignment, uint32_t text, uint32_t fill) {

@@ -11,16 +11,16 @@
 #include "cellarium/DCELFile.h"
 #include "cellarium/NumberFormatChoices.h"
 #include "cellarium/tests/FakeWindowFixture.h"
-#include "cellarium/tests/FormatDialogDriver.h"
+#include "framework/tests/support/FormatDialogDriver.h"
 
 namespace {
 
-using cellarium::test::entriesOf;
-using cellarium::test::named;
-using cellarium::test::pickRow;
-using cellarium::test::pickText;
-using cellarium::test::rowOf;
-using cellarium::test::valueOf;
+using officina::test::entriesOf;
+using officina::test::named;
+using officina::test::pickRow;
+using officina::test::pickText;
+using officina::test::rowOf;
+using officina::test::valueOf;
 namespace choices = number_format_choices;
 
 TEST(NumberFormatChoicesTest, EntriesPlacesAndSampleMarkup) {

@@ -67,9 +67,10 @@ TEST_F(WordWindowTest, TheMenuHoldsItsFiveItemsInOrder) {
   EXPECT_TRUE(help.at(0).at(0).toString().startsWith("https://"));
 }
 
-// Formatting and the hidden editing button wait for the first layout, then answer as a road that
-// is not built yet does; neither changes the document.
-TEST_F(WordWindowTest, CommandsNotBuiltYetWaitForTheLayoutThenSaySo) {
+// Formatting and the hidden editing button wait for the first layout. Then Formatting opens the
+// format dialog, and the editing button the edit dialog of a note whose reference follows the
+// caret (nothing elsewhere).
+TEST_F(WordWindowTest, CommandsWaitForTheLayout) {
   std::atomic<bool> release{false};
   HoldFirstLayout(&release);
   ASSERT_EQ(0, window->OpenFileSlot("/docs/Letter.doc"));
@@ -78,8 +79,48 @@ TEST_F(WordWindowTest, CommandsNotBuiltYetWaitForTheLayoutThenSaySo) {
   EXPECT_EQ((QStringList{kNotLoaded, kNotLoaded}), TakeInformationBoxes());
   release = true;
   window->waitForPagination();
-  for (QAction* command : commands) command->trigger();
-  EXPECT_EQ((QStringList{Told(ltnErrNotImplemented), Told(ltnErrNotImplemented)}), TakeInformationBoxes());
+  QStringList titles;
+  const auto closeNextDialog = [&titles] {
+    QTimer::singleShot(0, [&titles] {
+      QWidget* dialog = QApplication::activeModalWidget();
+      if (dialog == nullptr) return;
+      titles << QString::fromLatin1(dialog->metaObject()->className());
+      dialog->close();
+    });
+  };
+  closeNextDialog();
+  commands[0]->trigger();
+  EXPECT_EQ(QStringList{"LTNFormatDialog"}, titles);
+
+  struct Case {
+    const char* name;
+    ltn_click_type kind;
+    QStringList opened;
+    std::string located;  // the view mode and range the dialog's view locates
+  } const cases[] = {
+      {"plain text", LTN_CLICK_NONE, {}, ""},
+      {"a footnote reference", LTN_CLICK_FOOTNOTE_REFERENCE, {"LTNEditDialog"}, " 1 12 40"},
+      {"a comment reference", LTN_CLICK_COMMENT_REFERENCE, {"LTNEditDialog"}, " 2 12 40"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fake::engine().click = ltn_click_info{c.kind, 0, 0, 12, 40};
+    fake::engine().cursor = ofc_rect{30, 100, 2, 20};
+    fake::clearCalls();
+    titles.clear();
+    closeNextDialog();
+    commands[1]->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(c.opened, titles);
+    EXPECT_EQ(std::vector<std::string>{"ltn_pagination_get_click_info 0 0 33 110"},
+              fake::callsOf("ltn_pagination_get_click_info"));
+    const std::vector<std::string> located = fake::callsOf("ltn_pagination_locate_character_range");
+    EXPECT_EQ(c.located.empty(), located.empty());
+    for (const std::string& call : located) {
+      EXPECT_EQ(c.located, call.substr(call.size() - c.located.size())) << call;
+    }
+    EXPECT_TRUE(TakeInformationBoxes().isEmpty());
+  }
 }
 
 TEST_F(WordWindowTest, TheToolbarIsShownAndRelaysToTheWindow) {

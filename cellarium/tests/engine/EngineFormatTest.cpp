@@ -19,7 +19,7 @@
 #include "cellarium/CELFormatCellDialog.h"
 #include "cellarium/CELFormulaBarToolbar.h"
 #include "cellarium/DCELFile.h"
-#include "cellarium/tests/FormatDialogDriver.h"
+#include "framework/tests/support/FormatDialogDriver.h"
 #include "cellarium/tests/engine/EngineWindowFixture.h"
 #include "framework/dialogs/DColorPickerDialog.h"
 #include "testsupport/TestSupport.h"
@@ -27,14 +27,14 @@
 namespace {
 
 using cellarium::test::AnswerNextModal;
-using cellarium::test::buttonColour;
+using officina::test::buttonColour;
 using cellarium::test::EngineWindowTest;
-using cellarium::test::entriesOf;
-using cellarium::test::named;
-using cellarium::test::pickRow;
-using cellarium::test::pickText;
-using cellarium::test::rowOf;
-using cellarium::test::valueOf;
+using officina::test::entriesOf;
+using officina::test::named;
+using officina::test::pickRow;
+using officina::test::pickText;
+using officina::test::rowOf;
+using officina::test::valueOf;
 
 // Column A's first six cells as xlrd reads their formats, one line each: font name, height in
 // twentieths of a point, weight, italic, underline type, text colour, alignment, fill colour.

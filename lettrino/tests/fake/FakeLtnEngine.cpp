@@ -188,6 +188,8 @@ ltn_result setValue(const char* name, Format* format, uint32_t attribute, Value 
   if (uint32_t code = (Call(name) << format << attribute << static_cast<int64_t>(value)).answer(format != nullptr)) {
     return code;
   }
+  // A value set is no longer mixed.
+  format->codes.erase(attribute);
   format->values[attribute] = static_cast<uint32_t>(value);
   return 0;
 }

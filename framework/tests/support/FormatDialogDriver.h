@@ -1,4 +1,4 @@
-// Reaching into the format and legend dialogs the way a user would: their controls by name, the
+// Reaching into the programs' format dialogs the way a user would: their controls by name, the
 // value buttons' lists, and a pick from a list (which a tap in the list dialog makes).
 #pragma once
 
@@ -11,7 +11,7 @@
 #include "framework/device/QMaemo5ListPickSelector.h"
 #include "framework/device/QMaemo5ValueButton.h"
 
-namespace cellarium::test {
+namespace officina::test {
 
 template <typename Widget>
 Widget* named(QWidget* dialog, const char* name) {
@@ -60,4 +60,4 @@ inline QString buttonColour(QWidget* dialog, const char* name) {
   return button != nullptr ? button->palette().color(QPalette::Button).name() : QString();
 }
 
-}  // namespace cellarium::test
+}  // namespace officina::test
