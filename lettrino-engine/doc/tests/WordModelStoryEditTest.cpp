@@ -6,6 +6,8 @@
 // reads the edited header, footer, comment and text box.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cctype>
 #include <map>
 #include <sstream>
@@ -202,7 +204,10 @@ TEST(WordModelStoryEdit, SavedCopiesReadAsEditedUndoneAndRedone) {
   ASSERT_EQ(original.opened, NO_ERROR);
   const auto texts = original.Texts();
   const Boundaries entries = original.Entries();
-  const std::string out = officina::test::MakeTempDir();
+  // A folder of fixed name, so that the oracles' answers are kept for the next run over the same copies.
+  const std::string out = std::string(OFFICINA_BINARY_DIR) + "/test-tmp/story-edits";
+  ::mkdir((std::string(OFFICINA_BINARY_DIR) + "/test-tmp").c_str(), 0700);
+  ::mkdir(out.c_str(), 0700);
   struct Saved {
     std::string path;
     Expected expected;
