@@ -285,6 +285,10 @@ class DWordModel : public DWordModelBase, private IDocWorkingFileSteps {
   // A field's marks (story offsets; kNoFieldMark for one that is missing) made special characters.
   static constexpr unsigned kNoFieldMark = 0x7FFE7FFE;
   BrmResult FormatFieldDefinitionAsLinkedChange(unsigned begin, unsigned separator, unsigned end);
+  // The ranges a story is divided into, in its own positions: the header stories, the note or
+  // comment texts, the text boxes of the main text; for the main story the sections (main-text
+  // positions). Null for the others or before a document is loaded.
+  const DRangePlex* GetEntryRanges(DomainType story) const;
 
  private:
   // The tracked-change plexes' data ranges, kept by the save state across a suspension.

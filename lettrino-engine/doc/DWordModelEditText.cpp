@@ -5,6 +5,7 @@
 #include <string>
 
 #include "lettrino-engine/doc/DWordModel.h"
+#include "lettrino-engine/doc/TextboxStories.h"
 #include "lettrino-engine/model/DDataChangeMessage.h"
 #include "lettrino-engine/model/DGenericChange.h"
 #include "lettrino-engine/store/DDomainManager.h"
@@ -14,13 +15,14 @@
 #include "lettrino-engine/store/bookmarks/DAndRef.h"
 #include "lettrino-engine/store/bookmarks/DBkmkMgr.h"
 #include "lettrino-engine/store/fields/DFld.h"
-#include "lettrino-engine/store/fields/DFndRef.h"
 #include "lettrino-engine/store/DRangePlex.h"
 #include "lettrino-engine/store/DTextObject.h"
 #include "lettrino-engine/store/fields/DFndRef.h"
 #include "lettrino-engine/store/fkp/DChpx.h"
 #include "lettrino-engine/store/fkp/DLvcx.h"
 #include "lettrino-engine/store/fkp/DPapx.h"
+#include "lettrino-engine/store/sections/DHdd.h"
+#include "lettrino-engine/store/sections/DSed.h"
 #include "platform/core/VString.h"
 
 namespace lettrino {
@@ -127,14 +129,19 @@ BrmResult DWordModel::AddText(unsigned documentCp, unsigned documentEnd, unsigne
   }
   const DomainType story = GetDomainManager()->GetCurrentDomain();
   BrmResult rc = NO_ERROR;
+  const auto count = static_cast<int32_t>(total);
   for (DPointPlex* references : NoteReferencePlexes())
-    if (rc == NO_ERROR && references != nullptr) rc = references->AddText(documentCp, static_cast<int32_t>(total));
-  if (rc == NO_ERROR && fields[story] != nullptr) rc = fields[story]->AddText(storyCp, static_cast<int32_t>(total));
+    if (rc == NO_ERROR && references != nullptr) rc = references->AddText(documentCp, count);
+  if (rc == NO_ERROR && sections != nullptr) rc = sections->AddText(documentCp, count);
+  if (rc == NO_ERROR && fields[story] != nullptr) rc = fields[story]->AddText(storyCp, count);
   if (rc == NO_ERROR && story != kDomainMain && fields[kDomainMain] != nullptr)
-    rc = fields[kDomainMain]->AddText(documentCp, static_cast<int32_t>(total));
-  if (rc == NO_ERROR && bookmarks != nullptr) rc = bookmarks->AddText(documentCp, static_cast<int32_t>(total));
+    rc = fields[kDomainMain]->AddText(documentCp, count);
+  if (rc == NO_ERROR && bookmarks != nullptr) rc = bookmarks->AddText(documentCp, count);
+  if (rc == NO_ERROR && textboxes != nullptr) rc = textboxes->AddText(story, storyCp, documentCp, count);
+  if (rc == NO_ERROR && story == kDomainHeader && headerStories != nullptr)
+    rc = headerStories->AddText(storyCp, count);
   DRangePlex* texts = NoteTextsOf(story);
-  if (rc == NO_ERROR && texts != nullptr) rc = texts->AddText(storyCp, static_cast<int32_t>(total));
+  if (rc == NO_ERROR && texts != nullptr) rc = texts->AddText(storyCp, count);
   if (rc != NO_ERROR) return rc;
   if (message != nullptr) {
     rc = message->UpdateDelta(story, textboxId, static_cast<int32_t>(total));
@@ -167,13 +174,20 @@ BrmResult DWordModel::RemoveText(unsigned documentStart, unsigned documentEnd, u
   }
   rc = pieceTable->RemoveText(documentStart, documentEnd, true);
   if (rc == NO_ERROR) rc = paragraphCache->RemoveText(documentStart, documentEnd);
+  if (rc == NO_ERROR && sections != nullptr) rc = sections->RemoveText(documentStart, documentEnd);
   for (DPointPlex* references : NoteReferencePlexes())
     if (rc == NO_ERROR && references != nullptr) rc = references->RemoveText(documentStart, documentEnd);
   const DomainType story = GetDomainManager()->GetCurrentDomain();
+  if (rc == NO_ERROR && textboxes != nullptr)
+    rc = textboxes->RemoveText(story, storyStart, storyEnd, documentStart, documentEnd);
   if (rc == NO_ERROR && fields[story] != nullptr) rc = fields[story]->RemoveText(storyStart, storyEnd);
   if (rc == NO_ERROR && story != kDomainMain && fields[kDomainMain] != nullptr)
     rc = fields[kDomainMain]->RemoveText(documentStart, documentEnd);
   if (rc == NO_ERROR && bookmarks != nullptr) rc = bookmarks->RemoveText(documentStart, documentEnd);
+  // Sections never take their headers with them here (no section deletion drops header descriptors),
+  // so every header removal, internal ones too, moves the descriptors.
+  if (rc == NO_ERROR && story == kDomainHeader && headerStories != nullptr)
+    rc = headerStories->RemoveText(storyStart, storyEnd);
   DRangePlex* texts = NoteTextsOf(story);
   if (rc == NO_ERROR && texts != nullptr) rc = texts->RemoveText(storyStart, storyEnd);
   if (rc != NO_ERROR) return rc;

@@ -2,6 +2,8 @@
 // found by a position in it or by the shape id of the box.
 #include "lettrino-engine/doc/DWordModel.h"
 #include "lettrino-engine/doc/TextboxStories.h"
+#include "lettrino-engine/store/sections/DHdd.h"
+#include "lettrino-engine/store/sections/DSed.h"
 
 namespace lettrino {
 
@@ -31,6 +33,15 @@ BrmResult DWordModel::DoesTextboxExist(DomainType story, int id, bool* exists) {
   const BrmResult rc = GetTextboxRangeByID(story, id, &start, &end);
   if (rc == NO_ERROR) *exists = start < end;
   return rc;
+}
+
+// The entries of a story, for the checks of its edits.
+const DRangePlex* DWordModel::GetEntryRanges(DomainType story) const {
+  if (story == kDomainMain) return sections;
+  if (story == kDomainHeader) return headerStories;
+  if (story == kDomainTextbox || story == kDomainHeaderTextbox)
+    return textboxes != nullptr ? textboxes->PlexOf(story) : nullptr;
+  return NoteTextsOf(story);
 }
 
 }  // namespace lettrino

@@ -1,11 +1,13 @@
 // The text-box stories of a document: the ranges of the main and of the header text-box story, one
-// per text box, each with its FTXBXS (the shape id of the box that shows it). One data object over
-// both plexes, so the model's messenger reaches them as one.
+// per text box, each with its FTXBXS (the shape id of the box that shows it), their break tables, and
+// the shape anchors of the main and of the header story. One data object over the six plexes, so the
+// model's messenger reaches them as one; text edits move each in its own story's positions.
 #pragma once
 
 #include <cstdint>
 
 #include "lettrino-engine/store/DDataObject.h"
+#include "lettrino-engine/store/DPointPlex.h"
 #include "lettrino-engine/store/DRangePlex.h"
 #include "lettrino-engine/store/DomainType.h"
 
@@ -28,6 +30,10 @@ class TextboxStories : public DDataObject {
  public:
   static constexpr uint32_t kMainKind = 56;
   static constexpr uint32_t kHeaderKind = 58;
+  static constexpr uint32_t kMainAnchorKind = 40;
+  static constexpr uint32_t kHeaderAnchorKind = 41;
+  static constexpr uint32_t kMainBreakKind = 75;
+  static constexpr uint32_t kHeaderBreakKind = 76;
 
   BrmResult Load(const DataLoadParams* params);
 
@@ -38,6 +44,16 @@ class TextboxStories : public DDataObject {
   BrmResult IdByOffset(DomainType story, uint32_t cp, int32_t* id) const;
   // The range of the box with that shape id, without its closing mark; {0, 0} when no box has it.
   BrmResult RangeById(DomainType story, int32_t id, uint32_t* start, uint32_t* end) const;
+  // The story ranges of the text-box story (5) or header text-box story (6); null for other stories.
+  const DRangePlex* PlexOf(DomainType story) const;
+
+  // Text inserted at cp of story (count characters; documentCp is cp in document positions) or the
+  // range [first, end) removed: the anchors of the main or header story, the text-box ranges and
+  // break tables of a text-box story move; every story other than the main one passes the edit to
+  // the main anchors in document positions. A text box emptied down to its closing mark keeps its
+  // entry (its shape still shows it).
+  BrmResult AddText(DomainType story, uint32_t cp, uint32_t documentCp, int32_t count);
+  BrmResult RemoveText(DomainType story, uint32_t first, uint32_t end, uint32_t documentFirst, uint32_t documentEnd);
 
   BrmResult UnLoad(bool remove) override;
   BrmResult Flush() override;
@@ -52,12 +68,15 @@ class TextboxStories : public DDataObject {
   BrmResult ShiftDataPosition(unsigned position, int delta, const IBrmShiftStream* stream) override;
 
  private:
-  const DRangePlex* PlexOf(DomainType story) const;
   template <typename Operation>
   BrmResult Each(Operation operation);
 
+  DPointPlex mainAnchors;
+  DPointPlex headerAnchors;
   DRangePlex main;
   DRangePlex header;
+  DRangePlex mainBreaks;
+  DRangePlex headerBreaks;
 };
 
 }  // namespace lettrino
