@@ -8,6 +8,7 @@
 #include <new>
 
 #include "lettrino-engine/docx/WordPackageRecognition.h"
+#include "lettrino-engine/store/DStream.h"
 #include "package/crypto/DXMLEncryption.h"
 #include "package/host/IPlatformExtender.h"
 #include "package/workfile/DecimalText.h"
@@ -183,12 +184,18 @@ void DXmlWordModel::CloseWorkingFiles() {
   mainOpen = false;
   for (auto& stream : partStreams) stream.reset();
   for (VFile& file : partFiles) file.Close();
-  tableStream.Close();
+  if (tableStream != nullptr) {
+    tableStream->GetFile()->Close();
+    tableStream->ReleaseStream();
+  }
+  tableStream = nullptr;
   ClosePackage();
 }
 
 BrmResult DXmlWordModel::CreateTableStream() {
-  return OpenWorkingFile(extender, &tableStream, kTableStreamName, workingId.c_str(), true);
+  tableStream = new (std::nothrow) DStream();
+  if (tableStream == nullptr) return wdmErrMemoryError;
+  return OpenWorkingFile(extender, tableStream->GetFile(), kTableStreamName, workingId.c_str(), true);
 }
 
 }  // namespace lettrino

@@ -24,6 +24,8 @@ class VString;
 
 namespace lettrino {
 
+class DStream;
+
 class DXmlWordModel {
  public:
   // The supporting parts, in the order the model keeps their names.
@@ -79,6 +81,8 @@ class DXmlWordModel {
   DPZFile* GetMainDocumentStream() { return mainOpen ? &mainStream : nullptr; }
   // A part's working stream, null when the package lacks the part.
   VFileStream* GetPartStream(WorkingPart part) { return partStreams[part].get(); }
+  // The table stream over "XMLTableStream.brm" (open after OpenWorkingFiles).
+  DStream* GetTableStream() { return tableStream; }
   const char* GetWorkingFileId() const { return workingId.c_str(); }
   // Uses this id instead of drawing one (a resumed document keeps its id).
   void SetWorkingFileId(const char* id) { workingId = id != nullptr ? id : ""; }
@@ -110,7 +114,7 @@ class DXmlWordModel {
   bool mainOpen = false;
   VFile partFiles[kWorkingPartCount];
   std::unique_ptr<VFileStream> partStreams[kWorkingPartCount];
-  VFile tableStream;
+  DStream* tableStream = nullptr;  // reference-counted
 };
 
 }  // namespace lettrino
