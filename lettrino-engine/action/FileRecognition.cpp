@@ -6,8 +6,8 @@
 #include <string>
 
 #include "lettrino-engine/doc/DocStreamCopy.h"
+#include "lettrino-engine/docx/DXmlWordModel.h"
 #include "package/crypto/DXMLEncryption.h"
-#include "package/zip/Unzip.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VString.h"
 #include "platform/core/ole/OleCompoundFile.h"
@@ -153,21 +153,9 @@ BrmResult RecognizeWordXMLZipFile(VFile* file, ltn_file_format_type* format) {
   *format = LTN_FORMAT_NOT_RECOGNIZED;
   bool wasOpen = false;
   file->IsOpen(&wasOpen);
-  if (wasOpen) file->Close();
-  unsigned length = 0;
-  std::string path;
-  if (file->GetFileInfo(nullptr, nullptr, &length, nullptr) == NO_ERROR) {
-    path.resize(length + 1);
-    file->GetFileInfo(&path[0], nullptr);
-    path.resize(length);
-  }
-  if (!path.empty()) {
-    BrmZip::unzFile zip = BrmZip::unzOpen2(path.c_str(), nullptr);
-    if (zip != nullptr) {
-      if (BrmZip::unzLocateFile(zip, "word/document.xml", 1) == 0) *format = LTN_FORMAT_OOXML;
-      BrmZip::unzClose(zip);
-    }
-  }
+  const BrmResult rc = DXmlWordModel::RecognizeWordXMLFile(file);
+  if (rc == NO_ERROR) *format = LTN_FORMAT_OOXML;
+  // A damaged package is no word document either: the other tests go on.
   return wasOpen ? file->Open(VFile::kReadOnly) : NO_ERROR;
 }
 

@@ -102,9 +102,13 @@ TEST(FileRecognition, NullArgumentsAndMissingFile) {
 }
 
 // The oracle: 2 / 3 from WordDocument's first word, 12 for EncryptionInfo with EncryptedPackage, 1
-// for a zip holding word/document.xml, "-" otherwise (the other tests are not its business).
+// for a zip whose main part python3-docx's package layer finds with a word document's content type,
+// "-" otherwise (the other tests are not its business).
 constexpr const char* kOracle = R"PY(
 import os, sys, zipfile, olefile
+from docx.opc.package import OpcPackage
+WORD_MAIN = ('application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml',
+             'application/vnd.ms-word.document.macroEnabled.main+xml')
 root = sys.argv[1]
 for folder, _, names in sorted(os.walk(root)):
     for name in sorted(names):
@@ -126,9 +130,9 @@ for folder, _, names in sorted(os.walk(root)):
                     answer = '12'
                 ole.close()
             elif zipfile.is_zipfile(path):
-                with zipfile.ZipFile(path) as z:
-                    if 'word/document.xml' in z.namelist():
-                        answer = '1'
+                main = OpcPackage.open(path).main_document_part
+                if main.content_type in WORD_MAIN:
+                    answer = '1'
         except Exception:
             answer = '?'
         print(answer + '\t' + os.path.relpath(path, root))

@@ -18,16 +18,11 @@ namespace {
 using lettrino::DocIdentity;
 using lettrino::kDocIdTextSize;
 using lettrino::test::FakeExtender;
+using lettrino::test::ReusingExtender;
 using officina::test::MakeTempDir;
 using officina::test::ReadFileBytes;
 using officina::test::WriteFileBytes;
 using Bytes = std::vector<uint8_t>;
-
-class ReusingExtender : public FakeExtender {
- public:
-  using FakeExtender::FakeExtender;
-  bool DoReuseWorkingFiles() override { return true; }
-};
 
 Bytes SavedStateBytes(uint32_t version, uint16_t value, uint32_t change) {
   Bytes b(10);

@@ -66,4 +66,11 @@ class FakeExtender : public IPlatformExtender, public IFreeSpaceChecker {
   DListenerManager listeners;
 };
 
+// The same with working files kept, emptied, for reuse.
+class ReusingExtender : public FakeExtender {
+ public:
+  using FakeExtender::FakeExtender;
+  bool DoReuseWorkingFiles() override { return true; }
+};
+
 }  // namespace lettrino::test

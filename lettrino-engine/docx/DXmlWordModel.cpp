@@ -1,0 +1,201 @@
+#include "lettrino-engine/docx/DXmlWordModel.h"
+
+#include <fcntl.h>
+#include <sys/random.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <new>
+
+#include "lettrino-engine/docx/WordPackageRecognition.h"
+#include "lettrino-engine/store/DStream.h"
+#include "package/crypto/DXMLEncryption.h"
+#include "package/host/IPlatformExtender.h"
+#include "package/workfile/DecimalText.h"
+#include "package/workfile/PrivateFile.h"
+#include "package/workfile/WorkingFile.h"
+
+namespace lettrino {
+
+namespace xml_word_model {
+
+// Draws of a working-file id before giving up: every one met an existing working zip.
+constexpr int kMostIdDraws = 64;
+
+// Opens the file (closed first when open) as a zip through the "vfile:" I/O; null when it is no zip.
+BrmZip::unzFile OpenZip(VFile* file, BrmZip::zlib_vfile_opaque_data_s* context) {
+  bool open = false;
+  if (file->IsOpen(&open) == NO_ERROR && open) file->Close();
+  BrmZip::zlib_filefunc_def_s table{};
+  *context = BrmZip::zlib_vfile_opaque_data_s{file, NO_ERROR};
+  BrmZip::fill_vfile_filefunc(&table, context);
+  return BrmZip::unzOpen2("vfile:", &table);
+}
+
+// Creates the file the VFile is bound to exclusively with mode 0600; exists tells a name in use.
+BrmResult CreateExclusively(VFile* file, bool* exists) {
+  std::string path;
+  BrmResult rc = BoundPath(file, &path);
+  if (rc != NO_ERROR) return rc;
+  const int fd = ::open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC, 0600);
+  *exists = fd < 0 && errno == EEXIST;
+  if (fd < 0) return *exists ? NO_ERROR : vfileErrFileAccesDenied;
+  ::close(fd);
+  return NO_ERROR;
+}
+
+}  // namespace xml_word_model
+
+using namespace xml_word_model;
+
+const char* const DXmlWordModel::kWorkingPartNames[kWorkingPartCount] = {
+    "XMLMainDocRelPart.xml",  "XMLFootnotesDocPart.xml", "XMLFootnotesRelPart.xml", "XMLEndnotesDocPart.xml",
+    "XMLEndnotesRelPart.xml", "XMLCommentsDocPart.xml",  "XMLCommentsRelPart.xml",  "XMLStylesPart.xml",
+    "XMLFontsPart.xml",       "XMLNumbersPart.xml",
+};
+
+DXmlWordModel::DXmlWordModel(IPlatformExtender* extender) : extender(extender) {}
+
+DXmlWordModel::~DXmlWordModel() {
+  CloseWorkingFiles();
+  RemovePlaintext();
+}
+
+BrmResult DXmlWordModel::RecognizeWordXMLFile(VFile* file) {
+  if (file == nullptr) return wdmErrFileNotRecognized;
+  file->SetBufferSize(4096);
+  BrmZip::zlib_vfile_opaque_data_s context{};
+  BrmZip::unzFile zip = OpenZip(file, &context);
+  if (zip == nullptr) {
+    file->Close();
+    return wdmErrFileNotRecognized;
+  }
+  const BrmResult rc = RecognizeWordXMLAsZipFile(zip, nullptr);
+  BrmZip::unzClose(zip);
+  file->Close();
+  return rc;
+}
+
+BrmResult DXmlWordModel::CheckProtection(VFile* file, uint32_t* flags) {
+  if (file == nullptr || flags == nullptr) return generalErrInvalidParameter;
+  *flags = 0;
+  bool encrypted = false;
+  const BrmResult rc = DXMLEncryption::RecognizeEncryptedFile(file, &encrypted);
+  if (rc != NO_ERROR) return rc;
+  if (encrypted) *flags |= kFlagEncrypted;
+  return NO_ERROR;
+}
+
+bool DXmlWordModel::CheckPassword(VString* password) {
+  bool accepted = false;
+  if (encryption == nullptr || password == nullptr) return false;
+  return encryption->CheckPassword(password, &accepted) == NO_ERROR && accepted;
+}
+
+BrmResult DXmlWordModel::OpenModelSpecificFile(VFile* file, uint32_t* flags, VString* password) {
+  if (file == nullptr || flags == nullptr || extender == nullptr) return generalErrInvalidParameter;
+  if (zip != nullptr) return generalErrInvalidParameter;
+  file->SetBufferSize(4096);
+  BrmResult rc = CheckProtection(file, flags);
+  if (rc == NO_ERROR && workingId.empty()) rc = GenerateUniqueID();
+  if (rc != NO_ERROR) return rc;
+  document = file;
+  if ((*flags & kFlagEncrypted) != 0) rc = OpenEncryptedFile(file, password);
+  if (rc == NO_ERROR) rc = OpenPackage();
+  if (rc != NO_ERROR) {
+    ClosePackage();
+    RemovePlaintext();
+    document = nullptr;
+  }
+  return rc;
+}
+
+BrmResult DXmlWordModel::OpenEncryptedFile(VFile* file, VString* password) {
+  encryption.reset(new (std::nothrow) DXMLEncryption());
+  if (encryption == nullptr) return generalErrMemoryError;
+  BrmResult rc = extender->InitWorkingFile(&decrypted, (workingId + kDecryptedName).c_str());
+  if (rc == NO_ERROR) rc = encryption->InitEncryption(file, &decrypted, extender->GetFreeSpaceChecker());
+  if (rc != NO_ERROR) return rc;
+  if (!CheckPassword(password)) return wdmErrPasswordProtected;
+  rc = encryption->DecryptXMLFile(kDecryptStep);
+  if (rc == NO_ERROR) document = &decrypted;
+  return rc;
+}
+
+BrmResult DXmlWordModel::OpenPackage() {
+  zip = OpenZip(document, &zipContext);
+  if (zip == nullptr) return wdmErrFileNotRecognized;
+  std::string main;
+  const BrmResult rc = RecognizeWordXMLAsZipFile(zip, &main);
+  if (rc == NO_ERROR) partNames[kMainDocumentPart] = main;
+  return rc;
+}
+
+void DXmlWordModel::ClosePackage() {
+  if (zip != nullptr) BrmZip::unzClose(zip);
+  zip = nullptr;
+  if (document != nullptr) document->Close();
+}
+
+// The decrypted copy is plaintext: it goes with the encryption object, which deletes it.
+void DXmlWordModel::RemovePlaintext() {
+  if (encryption == nullptr) return;
+  decrypted.Close();
+  encryption.reset();
+  bool exists = false;
+  if (decrypted.Exists(&exists) == NO_ERROR && exists) decrypted.Destroy();
+}
+
+BrmResult DXmlWordModel::GenerateUniqueID() {
+  if (extender->DoReuseWorkingFiles()) {
+    workingId = "1";
+    return NO_ERROR;
+  }
+  for (int draw = 0; draw < kMostIdDraws; ++draw) {
+    uint32_t random = 0;
+    if (::getrandom(&random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) return generalErrUnknownError;
+    char text[kDecimalTextCapacity];
+    BrmResult rc = ConvertDecimalToString(text, sizeof text, random % 0x7FFFFFFEu + 1);
+    VFile probe;
+    if (rc == NO_ERROR) rc = extender->InitWorkingFile(&probe, (std::string(text) + kMainZipName).c_str());
+    bool exists = false;
+    if (rc == NO_ERROR) rc = CreateExclusively(&probe, &exists);
+    if (rc != NO_ERROR) return rc;
+    if (exists) continue;
+    workingId = text;
+    return NO_ERROR;
+  }
+  return vfileErrFileAccesDenied;
+}
+
+BrmResult DXmlWordModel::OpenWorkingFiles() {
+  if (zip == nullptr) return generalErrInvalidParameter;
+  BrmResult rc = DecompressFiles();
+  if (rc == NO_ERROR) rc = CreateTableStream();
+  if (rc != NO_ERROR) {
+    CloseWorkingFiles();
+    RemovePlaintext();
+  }
+  return rc;
+}
+
+void DXmlWordModel::CloseWorkingFiles() {
+  if (mainOpen) mainStream.Close();
+  mainOpen = false;
+  for (auto& stream : partStreams) stream.reset();
+  for (VFile& file : partFiles) file.Close();
+  if (tableStream != nullptr) {
+    tableStream->GetFile()->Close();
+    tableStream->ReleaseStream();
+  }
+  tableStream = nullptr;
+  ClosePackage();
+}
+
+BrmResult DXmlWordModel::CreateTableStream() {
+  tableStream = new (std::nothrow) DStream();
+  if (tableStream == nullptr) return wdmErrMemoryError;
+  return OpenWorkingFile(extender, tableStream->GetFile(), kTableStreamName, workingId.c_str(), true);
+}
+
+}  // namespace lettrino

@@ -1,0 +1,73 @@
+#include "lettrino-engine/docx/WordPackageXml.h"
+
+#include <cstring>
+
+#include "package/xml/BrmStreamXMLCallback.h"
+#include "platform/core/IBrmStream.h"
+#include "platform/core/ZipErrors.h"
+
+namespace lettrino {
+
+namespace word_package_xml {
+
+BrmResult Walk(DXMLReadCallback callback, void* context, const XmlTagVisitor& visit) {
+  DXMLTokenizer tokenizer;
+  unsigned rc = tokenizer.Initialize(callback, context);
+  if (rc != xmlTokenizerOK) return rc == xmlTokenizerOutOfMemory ? wdmErrMemoryError : rc;
+  for (;;) {
+    DXMLTokenizerItem item{};
+    rc = tokenizer.ParseItem(&item);
+    if (rc == xmlTokenizerEndOfInput) return NO_ERROR;
+    if (rc == xmlTokenizerOutOfMemory) return wdmErrMemoryError;
+    if (rc == xmlTokenizerMalformedAttribute) return wdmErrFileNotRecognized;
+    if (rc != xmlTokenizerOK) return rc;
+    if (item.type != xmlItemStartTag && item.type != xmlItemEmptyElementTag) continue;
+    if (!visit(item)) return NO_ERROR;
+  }
+}
+
+std::string AfterPrefix(const char* text, size_t length) {
+  const char* colon = static_cast<const char*>(std::memchr(text, ':', length));
+  if (colon == nullptr) return std::string(text, length);
+  return std::string(colon + 1, text + length);
+}
+
+}  // namespace word_package_xml
+
+using namespace word_package_xml;
+
+unsigned ZipXMLCallback(void* zip, unsigned maximum, char* buffer, unsigned* count) {
+  const int read = BrmZip::unzReadCurrentFile(static_cast<BrmZip::unzFile>(zip), buffer, maximum);
+  if (read < 0) return TranslateMiniZipErrToCoreErr(read);
+  *count = static_cast<unsigned>(read);
+  return NO_ERROR;
+}
+
+BrmResult WalkZipEntryTags(BrmZip::unzFile zip, const char* entry, const XmlTagVisitor& visit) {
+  int zrc = BrmZip::unzLocateFile(zip, entry, 1);
+  if (zrc == BrmZip::kZipOk) zrc = BrmZip::unzOpenCurrentFile(zip);
+  if (zrc != BrmZip::kZipOk) return TranslateMiniZipErrToCoreErr(zrc);
+  const BrmResult rc = Walk(&ZipXMLCallback, zip, visit);
+  BrmZip::unzCloseCurrentFile(zip);
+  return rc;
+}
+
+BrmResult WalkStreamTags(IBrmStream* stream, const XmlTagVisitor& visit) {
+  const BrmResult rc = stream->Seek(0, IBrmStream::kFromStart);
+  if (rc != NO_ERROR) return rc;
+  return Walk(&BrmStreamXMLCallback, stream, visit);
+}
+
+std::string LocalName(const DXMLTokenizerItem& item) { return AfterPrefix(item.text, item.length); }
+
+bool FindAttribute(const DXMLTokenizerItem& item, const char* name, std::string* value) {
+  for (uint32_t i = 0; i < item.attributeCount; ++i) {
+    const DXMLTokenizerAttribute& attribute = item.attributes[i];
+    if (AfterPrefix(attribute.name, attribute.nameLength) != name) continue;
+    value->assign(attribute.value, attribute.valueLength);
+    return true;
+  }
+  return false;
+}
+
+}  // namespace lettrino
