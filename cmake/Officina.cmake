@@ -254,6 +254,18 @@ function(officina_use_test_header target)
     set(owner officina_framework_testsupport)
   endif()
   target_precompile_headers(${target} REUSE_FROM ${owner})
+  officina_without_fuzz_coverage(${target})
+endfunction()
+
+# The fuzzers' coverage feedback (-fsanitize=fuzzer-no-link, on every library of the test build) for code
+# no fuzz program links: test programs, their objects and their support. Without it they compile in less
+# time and run faster, with every sanitizer check as before. A precompiled header's owner and its users
+# must agree on it, so the owners of the test header go without it too.
+#   officina_without_fuzz_coverage(<target>)
+function(officina_without_fuzz_coverage target)
+  if(OFFICINA_FUZZ)
+    target_compile_options(${target} PRIVATE -fno-sanitize=fuzzer-no-link)
+  endif()
 endfunction()
 
 # A translation catalogue of a test, made by msgfmt from a .po file named after its language, into
@@ -275,6 +287,7 @@ endfunction()
 # Makes target the owner of the test programs' precompiled header (see officina_use_test_header).
 function(officina_own_test_header target)
   target_precompile_headers(${target} PRIVATE <gtest/gtest.h>)
+  officina_without_fuzz_coverage(${target})
   # Without the header's time stamp a compiler cache can tell two builds of it apart by content alone.
   if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
     target_compile_options(${target} PRIVATE -Xclang -fno-pch-timestamp)

@@ -11,6 +11,9 @@
 //   ASSERT_EQ(0, RunPythonCached(SourceDir() + "/cellarium-engine/.../lo_values.py", files, &out));
 //
 // For plain conversions LibreOfficeStore does it all.
+//
+// A test program's run keeps one office for all its oracle scripts (lo_session.py): the test main calls
+// ShareOneOfficePerRun() before the tests and StopSharedOffice() after them.
 #pragma once
 
 #include <string>
@@ -27,5 +30,13 @@ extern const char kLibreOfficeAbsent[];
 // could open and store, or "" when the office failed. The folder is shared: read it, copy before changing.
 std::string LibreOfficeStore(const std::vector<std::string>& inputs, const std::string& filter,
                              const std::string& extension);
+
+// Lets the oracle scripts this process runs share one office: the first script starts it and the others
+// connect to it. The office becomes this process's child when its script ends, so that its time counts
+// as this process's children's.
+void ShareOneOfficePerRun();
+
+// Stops the office the scripts shared, if one was started, and waits for it.
+void StopSharedOffice();
 
 }  // namespace officina::test

@@ -19,6 +19,12 @@ Fixture scripts build documents through the API with `office_desktop()` or `stor
 Run with /usr/bin/python3 (Debian's python3-uno); LibreOffice comes from libreoffice-calc-nogui. The C++
 side checks LibreOfficeAvailable() (testsupport/LibreOffice.h) first and skips with its message.
 
+Under a test program (OFFICINA_OFFICE_OWNER names its process, set by testsupport/TestMain.cpp) every
+script of that program run uses one office: the first starts it, the later ones connect to it, and a
+watcher stops it once the test program has ended. Each script's documents are closed when it leaves
+the session, so a script finds the office as a fresh one would be. Elsewhere each session starts and
+stops an office of its own.
+
 As a command, it stores each input in another format with one office:
     lo_session.py store OUT_DIR FILTER EXTENSION INPUT...
 writes OUT_DIR/<input name without extension>.EXTENSION for each input and prints "ok NAME" or
@@ -26,8 +32,10 @@ writes OUT_DIR/<input name without extension>.EXTENSION for each input and print
 "Calc MS Excel 2007 XML" (.xlsx).
 """
 import contextlib
+import fcntl
 import os
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -53,8 +61,135 @@ def prop(name, value):
     return p
 
 
+def _alive(pid):
+    """Whether the process runs (an office that ended stays a zombie until the test program reaps it)."""
+    try:
+        with open("/proc/%d/stat" % pid, encoding="utf-8", errors="replace") as f:
+            return f.read().rsplit(")", 1)[1].split()[0] != "Z"
+    except (OSError, IndexError):
+        return False
+
+
+def _write_profile(profile):
+    os.makedirs(os.path.join(profile, "user"), exist_ok=True)
+    with open(os.path.join(profile, "user", "registrymodifications.xcu"), "w", encoding="utf-8") as f:
+        f.write(PROFILE_SETTINGS)
+
+
+def _start_office(profile, pipe, new_session=False):
+    return subprocess.Popen(
+        ["soffice", "--headless", "--invisible", "--norestore", "--nologo", "--nodefault",
+         "--nolockcheck", "-env:UserInstallation=" + uno.systemPathToFileUrl(profile),
+         "--accept=pipe,name=%s;urp;" % pipe],
+        stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+        start_new_session=new_session)
+
+
+def _connect(pipe, process, deadline):
+    """The office's component context through the pipe; None when the office is gone or the deadline
+    passed. With process None, one attempt (an office another script started)."""
+    local = uno.getComponentContext()
+    resolver = local.ServiceManager.createInstanceWithContext("com.sun.star.bridge.UnoUrlResolver", local)
+    while True:
+        try:
+            return resolver.resolve("uno:pipe,name=%s;urp;StarOffice.ComponentContext" % pipe)
+        except Exception:
+            if process is None or time.monotonic() > deadline:
+                return None
+            if isinstance(process, int):
+                if not _alive(process):
+                    return None
+            elif process.poll() is not None:
+                return None
+            time.sleep(0.2)
+
+
+def _stop_group(group, timeout=20):
+    """Ends a process group: asked first, killed when it does not end in time."""
+    try:
+        os.killpg(group, signal.SIGTERM)
+    except ProcessLookupError:
+        return
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        if not _alive(group):
+            return
+        time.sleep(0.2)
+    try:
+        os.killpg(group, signal.SIGKILL)
+    except ProcessLookupError:
+        pass
+
+
+def _watch(owner, group, home):
+    """Stops the shared office (its process group) once the test program owning it has ended."""
+    while _alive(owner):
+        time.sleep(0.5)
+    _stop_group(group)
+    shutil.rmtree(home, ignore_errors=True)
+
+
+class _SharedOffice:
+    """The office of a test program's run, in a folder of its own below TMPDIR: "state" there holds the
+    office's process group and pipe; a lock keeps two scripts from starting one at the same time."""
+
+    def __init__(self, owner):
+        self.owner = owner
+        self.home = os.path.join(tempfile.gettempdir(), "lo-shared-%d" % owner)
+        self.state = os.path.join(self.home, "state")
+
+    def context(self, start_timeout):
+        os.makedirs(self.home, mode=0o700, exist_ok=True)
+        with open(os.path.join(self.home, "lock"), "w") as lock:
+            fcntl.flock(lock, fcntl.LOCK_EX)
+            group, pipe = self._read_state()
+            if group is not None and _alive(group):
+                ctx = _connect(pipe, None, 0)
+                if ctx is not None:
+                    return ctx
+                _stop_group(group)  # an office that no longer answers
+            return self._start(start_timeout)
+
+    def _read_state(self):
+        try:
+            with open(self.state, encoding="utf-8") as f:
+                group, pipe = f.read().split()
+            return int(group), pipe
+        except (OSError, ValueError):
+            return None, None
+
+    def _start(self, start_timeout):
+        profile = os.path.join(self.home, "profile")
+        shutil.rmtree(profile, ignore_errors=True)
+        _write_profile(profile)
+        pipe = "officina-shared-%d-%d" % (self.owner, time.monotonic_ns())
+        process = _start_office(profile, pipe, new_session=True)
+        with open(self.state + ".new", "w", encoding="utf-8") as f:
+            f.write("%d %s\n" % (process.pid, pipe))
+        os.replace(self.state + ".new", self.state)
+        subprocess.Popen([sys.executable, os.path.abspath(__file__), "watch", str(self.owner), str(process.pid),
+                          self.home],
+                         stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                         start_new_session=True)
+        ctx = _connect(pipe, process, time.monotonic() + start_timeout)
+        if ctx is None:
+            _stop_group(process.pid)
+            raise RuntimeError("LibreOffice did not start")
+        return ctx
+
+
+def _shared_owner():
+    """The test program whose office the sessions share, or None."""
+    try:
+        owner = int(os.environ.get("OFFICINA_OFFICE_OWNER", ""))
+    except ValueError:
+        return None
+    return owner if owner > 0 and _alive(owner) else None
+
+
 class LibreOffice:
-    """A headless office with a private profile, connected through a private pipe; stopped on exit."""
+    """A headless office with a private profile, connected through a private pipe; stopped on exit, or
+    under a test program the office of its run, whose documents of this session are closed on exit."""
 
     def __init__(self, start_timeout=120):
         self.start_timeout = start_timeout
@@ -62,35 +197,34 @@ class LibreOffice:
         self.profile = None
         self.desktop = None
         self.context = None
+        self.shared = False
 
     def __enter__(self):
-        self.profile = tempfile.mkdtemp(prefix="lo-profile-")
-        os.mkdir(os.path.join(self.profile, "user"))
-        with open(os.path.join(self.profile, "user", "registrymodifications.xcu"), "w", encoding="utf-8") as f:
-            f.write(PROFILE_SETTINGS)
-        pipe = "officina" + os.path.basename(self.profile)
-        self.process = subprocess.Popen(
-            ["soffice", "--headless", "--invisible", "--norestore", "--nologo", "--nodefault",
-             "--nolockcheck", "-env:UserInstallation=" + uno.systemPathToFileUrl(self.profile),
-             "--accept=pipe,name=%s;urp;" % pipe],
-            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        local = uno.getComponentContext()
-        resolver = local.ServiceManager.createInstanceWithContext("com.sun.star.bridge.UnoUrlResolver", local)
-        deadline = time.monotonic() + self.start_timeout
-        while True:
-            try:
-                ctx = resolver.resolve("uno:pipe,name=%s;urp;StarOffice.ComponentContext" % pipe)
-                break
-            except Exception:
-                if self.process.poll() is not None or time.monotonic() > deadline:
-                    self.__exit__(None, None, None)
-                    raise RuntimeError("LibreOffice did not start")
-                time.sleep(0.2)
+        owner = _shared_owner()
+        if owner is not None:
+            self.shared = True
+            ctx = _SharedOffice(owner).context(self.start_timeout)
+        else:
+            ctx = self._start_own()
         self.context = ctx  # the office's component context, for services other than the desktop
         self.desktop = ctx.ServiceManager.createInstanceWithContext("com.sun.star.frame.Desktop", ctx)
         return self
 
+    def _start_own(self):
+        self.profile = tempfile.mkdtemp(prefix="lo-profile-")
+        _write_profile(self.profile)
+        pipe = "officina" + os.path.basename(self.profile)
+        self.process = _start_office(self.profile, pipe)
+        ctx = _connect(pipe, self.process, time.monotonic() + self.start_timeout)
+        if ctx is None:
+            self.__exit__(None, None, None)
+            raise RuntimeError("LibreOffice did not start")
+        return ctx
+
     def __exit__(self, *exc):
+        if self.shared:
+            self._close_documents()
+            return False
         if self.desktop is not None:
             try:
                 self.desktop.terminate()
@@ -105,6 +239,23 @@ class LibreOffice:
         if self.profile is not None:
             shutil.rmtree(self.profile, ignore_errors=True)
         return False
+
+    def _close_documents(self):
+        """Closes what this session left open in the shared office."""
+        if self.desktop is None:
+            return
+        try:
+            components = self.desktop.getComponents().createEnumeration()
+            left = []
+            while components.hasMoreElements():
+                left.append(components.nextElement())
+            for doc in left:
+                try:
+                    doc.close(True)
+                except Exception:
+                    pass
+        except Exception:
+            pass  # an office that went away: the next session starts another
 
     def open(self, path, password=None, read_only=False):
         """The document at path, hidden; None when LibreOffice cannot open it. Read only, the office leaves
@@ -175,6 +326,9 @@ def store_all(out_dir, filter_name, extension, inputs):
 
 
 if __name__ == "__main__":
+    if len(sys.argv) == 5 and sys.argv[1] == "watch":
+        _watch(int(sys.argv[2]), int(sys.argv[3]), sys.argv[4])
+        sys.exit(0)
     if len(sys.argv) < 6 or sys.argv[1] != "store":
         sys.exit(__doc__)
     store_all(sys.argv[2], sys.argv[3], sys.argv[4], sys.argv[5:])

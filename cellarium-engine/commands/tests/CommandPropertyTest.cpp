@@ -39,8 +39,9 @@ std::function<BrmResult(xls_cmd*)> Type(const std::u16string& text) {
   };
 }
 
-// One case on one format; the replays open the same format.
-void CheckCase(const Case& c, cel_format_t format) {
+// One case on one format; the replays open the same format. The saved file is read back with the
+// batch's other cases.
+void CheckCase(const Case& c, cel_format_t format, saved_facts::SavedBatch* saved, const std::string& label) {
   Session session(u"", true, format);
   ASSERT_EQ(NO_ERROR, session.OpenFile());
   current_wb_scope scope(session.cmd->workbook);
@@ -49,7 +50,7 @@ void CheckCase(const Case& c, cel_format_t format) {
   ASSERT_EQ(c.expected, c.build(session.cmd));
   const std::string d1 = session.Dump();
   EXPECT_NE(d0, d1);
-  saved_facts::ExpectSavedAsModelled(session.cmd->workbook);
+  saved->Add(session.cmd->workbook, label);
   {
     Session replayed(session.Text(), true, format);
     ASSERT_EQ(NO_ERROR, replayed.OpenFile());
@@ -66,12 +67,15 @@ void CheckCase(const Case& c, cel_format_t format) {
 
 // Every case on the binary workbook and on its package twin (openpyxl reads the saved package).
 void CheckCases(const std::vector<Case>& cases) {
+  saved_facts::SavedBatch saved;
   for (const cel_format_t format : {CEL_FORMAT_XLS, CEL_FORMAT_XLSX}) {
     for (const Case& c : cases) {
-      SCOPED_TRACE(std::string(c.name) + (format == CEL_FORMAT_XLSX ? " (.xlsx)" : " (.xls)"));
-      CheckCase(c, format);
+      const std::string label = std::string(c.name) + (format == CEL_FORMAT_XLSX ? " (.xlsx)" : " (.xls)");
+      SCOPED_TRACE(label);
+      CheckCase(c, format, &saved, label);
     }
   }
+  saved.Check();
 }
 
 constexpr xls_orange Cell(uint16_t row, uint16_t column) { return xls_orange{row, column, row, column}; }

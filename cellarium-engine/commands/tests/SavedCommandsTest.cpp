@@ -258,14 +258,18 @@ TEST(SavedCommands, BothFormatsReadBackAsTheModelHoldsThemAfterEveryKind) {
       {"a sheet deleted",
        [](Opened& s) { return xls_do_delete_sheet(s.cmd, xls_sheet_handle(s.cmd->workbook, 3)); }},
   };
+  // Each step's saved file is read back with the others at the end, one reader run per format.
+  saved_facts::SavedBatch saved;
   for (const cel_format_t format : {CEL_FORMAT_XLS, CEL_FORMAT_XLSX}) {
     Opened s(format);
     for (const SavedStep& step : steps) {
-      SCOPED_TRACE(std::string(step.name) + (format == CEL_FORMAT_XLSX ? " (.xlsx)" : " (.xls)"));
+      const std::string label = std::string(step.name) + (format == CEL_FORMAT_XLSX ? " (.xlsx)" : " (.xls)");
+      SCOPED_TRACE(label);
       ASSERT_EQ(NO_ERROR, step.run(s));
-      saved_facts::ExpectSavedAsModelled(s.cmd->workbook);
+      saved.Add(s.cmd->workbook, label);
     }
   }
+  saved.Check();
 }
 
 }  // namespace

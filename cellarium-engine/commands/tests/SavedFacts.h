@@ -11,6 +11,7 @@
 #include <array>
 #include <charconv>
 #include <cstdio>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -30,18 +31,27 @@ namespace saved_facts {
 constexpr uint32_t kRows = 32;
 constexpr uint32_t kColumns = 16;
 
-// What xlrd reads from the workbook saved as a file, or for a package what openpyxl reads.
-inline std::string Reader(xls_file* wb) {
+// The workbook saved as the file at path.
+inline void SaveTo(xls_file* wb, const std::string& path) {
   officina::test::MemStream target;
   const brm_io io = target.Io();
   EXPECT_EQ(NO_ERROR, xls_save_as(wb, &io, false));
+  EXPECT_TRUE(officina::test::WriteFileBytes(path, target.bytes));
+}
+
+// The reader of a binary workbook (xlrd) or of a package (openpyxl).
+inline std::string ReaderScript(bool package) {
+  return officina::test::SourceDir() + "/cellarium-engine/commands/tests/" +
+         (package ? "saved_package.py" : "saved_workbook.py");
+}
+
+// What xlrd reads from the workbook saved as a file, or for a package what openpyxl reads.
+inline std::string Reader(xls_file* wb) {
   const bool package = xls_is_xlx(wb);
   const std::string path = officina::test::MakeTempDir() + (package ? "/commands.xlsx" : "/commands.xls");
-  EXPECT_TRUE(officina::test::WriteFileBytes(path, target.bytes));
-  const std::string script = package ? "saved_package.py" : "saved_workbook.py";
+  SaveTo(wb, path);
   std::string out;
-  EXPECT_EQ(0, officina::test::RunPython(officina::test::SourceDir() + "/cellarium-engine/commands/tests/" + script,
-                                         {path}, &out));
+  EXPECT_EQ(0, officina::test::RunPython(ReaderScript(package), {path}, &out));
   return out;
 }
 
@@ -213,13 +223,67 @@ inline std::string Model(xls_file* wb) {
   return out;
 }
 
-// The saved file shows what the model holds; without python3-xlrd (python3-openpyxl for a package)
-// there is nothing to read it with.
-inline void ExpectSavedAsModelled(xls_file* wb) {
+// Whether the workbook's reader is installed: python3-xlrd, or python3-openpyxl for a package.
+inline bool ReaderInstalled(xls_file* wb) {
   static const bool xlrd = officina::test::PythonHasModules({"xlrd"});
   static const bool openpyxl = officina::test::PythonHasModules({"openpyxl"});
-  if (!(xls_is_xlx(wb) ? openpyxl : xlrd)) return;
+  return xls_is_xlx(wb) ? openpyxl : xlrd;
+}
+
+// The saved file shows what the model holds; without its reader there is nothing to read it with.
+inline void ExpectSavedAsModelled(xls_file* wb) {
+  if (!ReaderInstalled(wb)) return;
   EXPECT_EQ(Model(wb), Reader(wb)) << "saved";
 }
+
+// ExpectSavedAsModelled for many workbooks with one reader run per format: Add saves the workbook and
+// keeps what the model holds at that moment, Check reads every saved file and expects each alike.
+class SavedBatch {
+ public:
+  void Add(xls_file* wb, const std::string& label) {
+    if (!ReaderInstalled(wb)) return;
+    const bool package = xls_is_xlx(wb);
+    if (dir_.empty()) dir_ = officina::test::MakeTempDir();
+    Entry entry{dir_ + "/" + std::to_string(entries_.size()) + (package ? ".xlsx" : ".xls"), Model(wb), label, package};
+    SaveTo(wb, entry.path);
+    entries_.push_back(entry);
+  }
+
+  void Check() const {
+    for (const bool package : {false, true}) {
+      std::vector<std::string> args{"--each"};
+      for (const Entry& entry : entries_)
+        if (entry.package == package) args.push_back(entry.path);
+      if (args.size() == 1) continue;
+      std::string out;
+      EXPECT_EQ(0, officina::test::RunPython(ReaderScript(package), args, &out));
+      std::map<std::string, std::string> read;
+      std::string* current = nullptr;
+      size_t start = 0;
+      while (start < out.size()) {
+        size_t end = out.find('\n', start);
+        end = end == std::string::npos ? out.size() : end + 1;
+        const std::string line = out.substr(start, end - start);
+        if (line.rfind("F ", 0) == 0) current = &read[line.substr(2, line.size() - 3)];
+        else if (current != nullptr) *current += line;
+        start = end;
+      }
+      for (const Entry& entry : entries_) {
+        if (entry.package != package) continue;
+        auto it = read.find(entry.path);
+        EXPECT_NE(it, read.end()) << entry.label << ": not read";
+        if (it != read.end()) EXPECT_EQ(entry.model, it->second) << entry.label << ": saved";
+      }
+    }
+  }
+
+ private:
+  struct Entry {
+    std::string path, model, label;
+    bool package = false;
+  };
+  std::string dir_;
+  std::vector<Entry> entries_;
+};
 
 }  // namespace saved_facts

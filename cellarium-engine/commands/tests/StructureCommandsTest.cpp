@@ -89,7 +89,8 @@ void CheckReplay(const Opened& s, const std::string& expected) {
 // gives D1. Structure commands then refuse undo without a change; the others undo to D0 and redo to
 // D1, which a replay gives again. Without a line (a refusal, or nothing to do) nothing changes and
 // nothing is recorded.
-void CheckCase(const Case& c, bool undoable, cel_format_t format) {
+void CheckCase(const Case& c, bool undoable, cel_format_t format, saved_facts::SavedBatch* saved,
+               const std::string& label) {
   Opened s(format);
   ASSERT_EQ(NO_ERROR, c.setup(s));
   const std::string d0 = s.Dump();
@@ -104,7 +105,7 @@ void CheckCase(const Case& c, bool undoable, cel_format_t format) {
   EXPECT_NE(d0, d1);
   const char16_t* line = format == CEL_FORMAT_XLSX && c.package_line ? c.package_line : c.line;
   EXPECT_EQ(0u, s.LastLines(0).rfind(line, 0)) << Narrow(s.LastLines(0));
-  saved_facts::ExpectSavedAsModelled(s.cmd->workbook);
+  saved->Add(s.cmd->workbook, label);
   CheckReplay(s, d1);
   if (!undoable) {
     EXPECT_EQ(1, xls_cmd_nothing_to_undo(s.cmd));
@@ -122,13 +123,17 @@ void CheckCase(const Case& c, bool undoable, cel_format_t format) {
 }
 
 // Every case on the binary workbook and on its package twin (openpyxl reads the saved package).
+// The saved files are read back together at the end, one reader run per format.
 void CheckCases(const std::vector<Case>& cases, bool undoable) {
+  saved_facts::SavedBatch saved;
   for (const cel_format_t format : {CEL_FORMAT_XLS, CEL_FORMAT_XLSX}) {
     for (const Case& c : cases) {
-      SCOPED_TRACE(std::string(c.name) + (format == CEL_FORMAT_XLSX ? " (.xlsx)" : " (.xls)"));
-      CheckCase(c, undoable, format);
+      const std::string label = std::string(c.name) + (format == CEL_FORMAT_XLSX ? " (.xlsx)" : " (.xls)");
+      SCOPED_TRACE(label);
+      CheckCase(c, undoable, format, &saved, label);
     }
   }
+  saved.Check();
 }
 
 TEST(StructureCommands, RowsAndColumns) {

@@ -8,6 +8,7 @@ height in twips. As xlrd does, a date or time shows as its serial number, an err
 code, and a built-in date or time format as #index: each reader names those from its own table.
 
     saved_package.py WORKBOOK.xlsx
+    saved_package.py --each WORKBOOK.xlsx...   each after a line "F <path>"
 """
 import posixpath
 import sys
@@ -67,9 +68,9 @@ def value_text(cell, epoch):
     return repr(value)
 
 
-def main():
-    book = openpyxl.load_workbook(sys.argv[1], data_only=True)
-    heights = row_heights(sys.argv[1])
+def describe(path):
+    book = openpyxl.load_workbook(path, data_only=True)
+    heights = row_heights(path)
     for sheet, custom in zip(book.worksheets, heights):
         print("sheet %s" % sheet.title)
         split = frozen(sheet)
@@ -109,6 +110,16 @@ def main():
                     row - 1, col - 1, value_text(cell, book.epoch), number_format, bool(cell.font.b),
                     bool(cell.font.i), fill))
                 print(" font %d,%d %r %d" % (row - 1, col - 1, cell.font.name, round(cell.font.sz * 20)))
+
+
+def main():
+    # With --each, every file named after it in turn, each after a line "F <path>".
+    if sys.argv[1] != "--each":
+        describe(sys.argv[1])
+        return
+    for path in sys.argv[2:]:
+        print("F %s" % path)
+        describe(path)
 
 
 if __name__ == "__main__":

@@ -7,14 +7,15 @@ and on a line of its own its font's name and height. A built-in number format (i
 shown as #index: each reader names those from its own table, and the index is what the file holds.
 
     saved_workbook.py WORKBOOK.xls
+    saved_workbook.py --each WORKBOOK.xls...   each after a line "F <path>"
 """
 import sys
 
 import xlrd
 
 
-def main():
-    book = xlrd.open_workbook(sys.argv[1], formatting_info=True)
+def describe(path):
+    book = xlrd.open_workbook(path, formatting_info=True)
     for sheet in book.sheets():
         print("sheet %s" % sheet.name)
         if sheet.panes_are_frozen:
@@ -48,6 +49,16 @@ def main():
                     row, col, cell.value, number_format, font.bold, font.italic,
                     xf.background.pattern_colour_index))
                 print(" font %d,%d %r %d" % (row, col, font.name, font.height))
+
+
+def main():
+    # With --each, every file named after it in turn, each after a line "F <path>".
+    if sys.argv[1] != "--each":
+        describe(sys.argv[1])
+        return
+    for path in sys.argv[2:]:
+        print("F %s" % path)
+        describe(path)
 
 
 if __name__ == "__main__":

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Converts a workbook to .xlsx with LibreOffice headless (one soffice run, private profile) and
+"""Converts a workbook to .xlsx with LibreOffice headless (one session, testsupport/lo_session.py) and
 prints one line per chart of the converted file, in sheet order:
     sheet|chart element|barDir|grouping|series formulas joined by ;|title|axis titles
 (the axis titles in the order of the plot area's axes, joined by ;) and a last line "xlrd sheets N" after xlrd has opened the original file.
@@ -8,7 +8,6 @@ converted_charts.py describes converted packages with its helpers."""
 import os
 import posixpath
 import re
-import subprocess
 import sys
 import zipfile
 import xml.etree.ElementTree as ET
@@ -81,11 +80,16 @@ def axis_titles(z, chart):
 
 def main():
     source, work = sys.argv[1], sys.argv[2]
-    profile = "file://" + os.path.join(os.path.abspath(work), "lo-profile")
-    subprocess.run(["soffice", "-env:UserInstallation=" + profile, "--headless", "--convert-to", "xlsx",
-                    "--outdir", work, source], check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                   timeout=240)
     xlsx = os.path.join(work, re.sub(r"\.xls$", ".xlsx", os.path.basename(source)))
+    import lo_session
+    with lo_session.LibreOffice(start_timeout=240) as office:
+        doc = office.open(source, read_only=True)
+        if doc is None:
+            sys.exit("LibreOffice did not open " + source)
+        try:
+            office.store(doc, xlsx, "Calc MS Excel 2007 XML")
+        finally:
+            doc.close(True)
     with zipfile.ZipFile(xlsx) as z:
         book = ET.fromstring(z.read("xl/workbook.xml"))
         targets = rels(z, "xl/workbook.xml")

@@ -15,11 +15,7 @@ import lo_session
 def main():
     out_dir, jobs = sys.argv[1], sys.argv[2:]
     with lo_session.LibreOffice() as office:
-        # The office's own context, over the pipe lo_session opened.
-        pipe = "officina" + os.path.basename(office.profile)
-        local = uno.getComponentContext()
-        resolver = local.ServiceManager.createInstanceWithContext("com.sun.star.bridge.UnoUrlResolver", local)
-        ctx = resolver.resolve("uno:pipe,name=%s;urp;StarOffice.ComponentContext" % pipe)
+        ctx = office.context  # the office's own context, for its graphic provider
         provider = ctx.ServiceManager.createInstanceWithContext("com.sun.star.graphic.GraphicProvider", ctx)
         for i in range(0, len(jobs) - 2, 3):
             width, height, path = int(jobs[i]), int(jobs[i + 1]), jobs[i + 2]
