@@ -232,10 +232,16 @@ TEST_F(ActionEditing, SpellCheckRunsInItsOwnMode) {
   bool changed = true;
   EXPECT_EQ(NO_ERROR, manager.IsFileChanged(&changed));
   EXPECT_FALSE(changed);
-  EXPECT_NE(NO_ERROR, manager.CorrectWord(&text)) << "a correction reaches the model";
+  EXPECT_EQ(NO_ERROR, manager.CorrectWord(&text));
   EXPECT_TRUE(IsOpen());
+  EXPECT_EQ(NO_ERROR, manager.IsFileChanged(&changed));
+  EXPECT_TRUE(changed) << "a correction reaches the model";
   EXPECT_EQ(generalErrNotImplemented, manager.EndSpellCheck());
   EXPECT_EQ(DAppState::kEditModeNormal, extender.state.GetAppEditMode());
+  const DSelection corrected{0, 1};
+  ASSERT_EQ(NO_ERROR, manager.GetModel()->GetSelectionChanger()->SetSelection(kDomainMain, 1, &corrected,
+                                                                             kSelectionSourceModel, 0x7FFE7FFE,
+                                                                             0x7FFE7FFE));
   EXPECT_EQ(NO_ERROR, manager.SetCharacterFormat(&bold));
   ASSERT_EQ(NO_ERROR, manager.GetCharacterFormat(&during));
   EXPECT_EQ(bold.bold, during.bold);
