@@ -11,13 +11,13 @@ code, and a built-in date or time format as #index: each reader names those from
     saved_package.py --each WORKBOOK.xlsx...   each after a line "F <path>"
 """
 import posixpath
-import sys
 import zipfile
 from xml.etree import ElementTree
 
 import openpyxl
 from openpyxl.utils.cell import coordinate_from_string, column_index_from_string
 from openpyxl.utils.datetime import to_excel
+import each_file
 
 ROWS = 32
 COLUMNS = 16
@@ -112,15 +112,5 @@ def describe(path):
                 print(" font %d,%d %r %d" % (row - 1, col - 1, cell.font.name, round(cell.font.sz * 20)))
 
 
-def main():
-    # With --each, every file named after it in turn, each after a line "F <path>".
-    if sys.argv[1] != "--each":
-        describe(sys.argv[1])
-        return
-    for path in sys.argv[2:]:
-        print("F %s" % path)
-        describe(path)
-
-
 if __name__ == "__main__":
-    main()
+    each_file.run(describe)

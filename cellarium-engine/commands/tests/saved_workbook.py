@@ -9,9 +9,9 @@ shown as #index: each reader names those from its own table, and the index is wh
     saved_workbook.py WORKBOOK.xls
     saved_workbook.py --each WORKBOOK.xls...   each after a line "F <path>"
 """
-import sys
 
 import xlrd
+import each_file
 
 
 def describe(path):
@@ -51,15 +51,5 @@ def describe(path):
                 print(" font %d,%d %r %d" % (row, col, font.name, font.height))
 
 
-def main():
-    # With --each, every file named after it in turn, each after a line "F <path>".
-    if sys.argv[1] != "--each":
-        describe(sys.argv[1])
-        return
-    for path in sys.argv[2:]:
-        print("F %s" % path)
-        describe(path)
-
-
 if __name__ == "__main__":
-    main()
+    each_file.run(describe)
