@@ -67,6 +67,19 @@ class EntryLock {
   int fd_;
 };
 
+// Runs the oracle; a run that a signal ended (the interpreter or the office it talks to crashed) is
+// reported and tried once more: the shared office of the test program is replaced when it no longer
+// answers, so one crash of the oracle's office does not fail the test. With retry_failure, any failing
+// run is tried again (scripts that only convert files exit with an error only when the office failed).
+int RunOracle(const std::string& script, const std::vector<std::string>& args, std::string* printed,
+              bool retry_failure) {
+  const int status = RunPython(script, args, printed);
+  if (status == 0 || (status != -1 && !retry_failure)) return status;
+  std::fprintf(stderr, "oracle %s ended with status %d after printing:\n%s\n(trying once more)\n", script.c_str(),
+               status, printed->c_str());
+  return RunPython(script, args, printed);
+}
+
 }  // namespace
 
 int RunPythonCached(const std::string& script, const std::vector<std::string>& args, std::string* output) {
@@ -78,7 +91,7 @@ int RunPythonCached(const std::string& script, const std::vector<std::string>& a
     return 0;
   }
   std::string printed;
-  const int status = RunPython(script, args, &printed);
+  const int status = RunOracle(script, args, &printed, false);
   if (status == 0 && WriteFileBytes(entry + ".new", std::vector<uint8_t>(printed.begin(), printed.end())))
     ::rename((entry + ".new").c_str(), entry.c_str());
   if (output) *output = printed;
@@ -96,7 +109,7 @@ std::string RunPythonCachedFolder(const std::string& script, const std::vector<s
   for (std::string& arg : filled)
     if (arg == kOracleOutputFolder) arg = entry + ".new";
   std::string printed;
-  if (RunPython(script, filled, &printed) != 0 || ::rename((entry + ".new").c_str(), entry.c_str()) != 0) {
+  if (RunOracle(script, filled, &printed, true) != 0 || ::rename((entry + ".new").c_str(), entry.c_str()) != 0) {
     fs::remove_all(entry + ".new", ec);
     return std::string();
   }

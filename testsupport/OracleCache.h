@@ -6,7 +6,8 @@
 // <build>/oracle-cache, keyed by the content of the script, of each argument that names a file, and by the
 // arguments themselves; a case that asks the same question again reads the answer instead of starting
 // Python, and so does a second run over unchanged files. Cases running at the same time wait for the
-// first one instead of running the oracle twice. A failing run (exit status other than 0) is not kept.
+// first one instead of running the oracle twice. A failing run (exit status other than 0) is not kept; a run
+// that crashed (and, for the folder oracles, any failing run) is reported on stderr and tried once more.
 // Nothing here is committed: the cache goes with the build tree.
 //
 // How to use them:
