@@ -588,7 +588,7 @@ TEST(WordPropertyValues, Entities) {
 }
 
 // Numbers read the same under a locale whose decimal point is a comma.
-TEST(WordPropertyValues, NumbersIgnoreTheProcessLocale) {
+TEST(WordPropertyNumbers, IgnoreTheProcessLocale) {
   const std::string xml =
       "<w:pPr><w:ind w:left=\"1440\" w:hanging=\"720\"/><w:spacing w:line=\"276\" w:before=\"1.5\"/>"
       "<w:tabs><w:tab w:val=\"left\" w:pos=\"2,5\"/></w:tabs><w:rPr><w:sz w:val=\"21,5\"/></w:rPr></w:pPr>";
