@@ -194,11 +194,10 @@ BrmResult ParseCharacterProperties(DXMLTokenizer* tokenizer, IXmlStyleLookup* st
     bool ended = false;
     rc = NextPropertyItem(tokenizer, &item, &ended);
     if (rc != NO_ERROR || ended) break;
-    if (item.type == xmlItemStartTag) {
-      rc = tokenizer->SkipElement(nullptr, nullptr);
-    } else if (item.type == xmlItemEmptyElementTag) {
-      rc = ApplyRunElement(item, styles, fonts, chp, &marks, insertion, deletion);
-    }
+    if (item.type != xmlItemStartTag && item.type != xmlItemEmptyElementTag) continue;
+    // A property written with an end tag is the same property; its content is passed over.
+    rc = ApplyRunElement(item, styles, fonts, chp, &marks, insertion, deletion);
+    if (rc == NO_ERROR && item.type == xmlItemStartTag) rc = tokenizer->SkipElement(nullptr, nullptr);
     if (rc != NO_ERROR) break;
   }
   if (mask != nullptr) *mask = marks;

@@ -22,21 +22,17 @@ unsigned ReadNumbering(DXMLTokenizer* tokenizer, wdSmallPAP* pap, wdSmallPAP* ma
     bool ended = false;
     unsigned rc = NextPropertyItem(tokenizer, &item, &ended);
     if (rc != xmlTokenizerOK || ended) return rc;
-    if (item.type == xmlItemStartTag) {
-      rc = tokenizer->SkipElement(nullptr, nullptr);
-      if (rc != xmlTokenizerOK) return rc;
-      continue;
-    }
-    if (item.type != xmlItemEmptyElementTag) continue;
+    if (item.type != xmlItemStartTag && item.type != xmlItemEmptyElementTag) continue;
     const DXMLTokenizerAttribute* val = FindXmlAttribute(item, "w:val");
-    if (val == nullptr) continue;
-    if (XmlItemIs(item, "w:ilvl")) {
+    if (val != nullptr && XmlItemIs(item, "w:ilvl")) {
       pap->ilvl = static_cast<uint8_t>(XmlDecimalValue(*val));
       mask->ilvl = 1;
-    } else if (XmlItemIs(item, "w:numId")) {
+    } else if (val != nullptr && XmlItemIs(item, "w:numId")) {
       pap->ilfo = static_cast<uint16_t>(XmlDecimalValue(*val));
       mask->ilfo = 1;
     }
+    if (item.type == xmlItemStartTag) rc = tokenizer->SkipElement(nullptr, nullptr);
+    if (rc != xmlTokenizerOK) return rc;
   }
 }
 
@@ -67,12 +63,10 @@ unsigned ReadTabs(DXMLTokenizer* tokenizer, wdSmallPAP* pap, wdSmallPAP* mask) {
     bool ended = false;
     unsigned rc = NextPropertyItem(tokenizer, &item, &ended);
     if (rc != xmlTokenizerOK || ended) return rc;
-    if (item.type == xmlItemStartTag) {
-      rc = tokenizer->SkipElement(nullptr, nullptr);
-      if (rc != xmlTokenizerOK) return rc;
-    } else if (item.type == xmlItemEmptyElementTag && XmlItemIs(item, "w:tab")) {
-      ApplyTab(item, pap, mask);
-    }
+    if (item.type != xmlItemStartTag && item.type != xmlItemEmptyElementTag) continue;
+    if (XmlItemIs(item, "w:tab")) ApplyTab(item, pap, mask);
+    if (item.type == xmlItemStartTag) rc = tokenizer->SkipElement(nullptr, nullptr);
+    if (rc != xmlTokenizerOK) return rc;
   }
 }
 
@@ -161,6 +155,8 @@ unsigned ReadParagraphChild(DXMLTokenizer* tokenizer, const DXMLTokenizerItem& i
   if (XmlItemIs(item, "w:sectPr") && sep != nullptr) return ParseSectionProperties(tokenizer, sep, sepMask);
   if (pap != nullptr && XmlItemIs(item, "w:numPr")) return ReadNumbering(tokenizer, pap, papMask);
   if (pap != nullptr && XmlItemIs(item, "w:tabs")) return ReadTabs(tokenizer, pap, papMask);
+  // A property written with an end tag is the same property; its content is passed over.
+  if (pap != nullptr) ApplyParagraphElement(item, styles, pap, papMask);
   return tokenizer->SkipElement(nullptr, nullptr);
 }
 
@@ -215,10 +211,8 @@ BrmResult ParseSectionProperties(DXMLTokenizer* tokenizer, wdSmallSEP* sep, wdSm
     bool ended = false;
     rc = NextPropertyItem(tokenizer, &item, &ended);
     if (rc != NO_ERROR || ended) break;
-    if (item.type == xmlItemStartTag) {
-      rc = tokenizer->SkipElement(nullptr, nullptr);
-      if (rc != NO_ERROR) break;
-    } else if (item.type == xmlItemEmptyElementTag && XmlItemIs(item, "w:pgSz")) {
+    if (item.type != xmlItemStartTag && item.type != xmlItemEmptyElementTag) continue;
+    if (XmlItemIs(item, "w:pgSz")) {
       if (const DXMLTokenizerAttribute* width = FindXmlAttribute(item, "w:w")) {
         sep->xaPage = static_cast<int16_t>(XmlDecimalValue(*width));
         marks.xaPage = 1;
@@ -228,6 +222,8 @@ BrmResult ParseSectionProperties(DXMLTokenizer* tokenizer, wdSmallSEP* sep, wdSm
         marks.yaPage = 1;
       }
     }
+    if (item.type == xmlItemStartTag) rc = tokenizer->SkipElement(nullptr, nullptr);
+    if (rc != NO_ERROR) break;
   }
   if (mask != nullptr) *mask = marks;
   return rc;

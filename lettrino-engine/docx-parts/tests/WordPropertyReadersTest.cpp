@@ -139,7 +139,9 @@ TEST(WordRunProperties, FragmentTable) {
       {"<w:dstrike/>", Flag2(kChpDStrike, true)},
       {"<b/><x:b/><w:B/><w:bold/>", Nothing},  // prefixes and names as written
       {"<w:bCs/><w:iCs/><w:lang w:val=\"de-DE\"/>", Nothing},
-      {"<w:b>\n</w:b>", Nothing},  // an element with content is passed over
+      // A property written with an end tag is read the same; its content is passed over.
+      {"<w:b>\n</w:b>", Flag(kChpBold, true)},
+      {"<w:sz w:val=\"30\"><w:sz w:val=\"40\"/></w:sz>", [](wdSmallCHP* v, wdSmallCHP* m) { v->hps = 30, m->hps = 1; }},
       {"<w:rPrChange w:id=\"1\"><w:rPr><w:b/><w:sz w:val=\"40\"/></w:rPr></w:rPrChange>", Nothing},
       {"<!-- <w:b/> --><w:i/>", Flag(kChpItalic, true)},
       {"<w:sz w:val=\"24\"/>", [](wdSmallCHP* v, wdSmallCHP* m) { v->hps = 24, m->hps = 1; }},
@@ -307,6 +309,12 @@ TEST(WordParagraphProperties, FragmentTable) {
       {"<w:numPr><w:ins w:id=\"1\"><w:x/></w:ins><w:numId w:val=\"0\"/></w:numPr>",
        [](wdSmallPAP* v, wdSmallPAP* m) { v->ilfo = 0, m->ilfo = 1; }},
       {"<w:numPr/>", NoChange},
+      {"<w:jc w:val=\"center\"><w:jc w:val=\"right\"/></w:jc><w:numPr><w:ilvl w:val=\"4\"></w:ilvl></w:numPr>"
+       "<w:tabs><w:tab w:val=\"right\" w:pos=\"300\"><w:x/></w:tab></w:tabs>",
+       [](wdSmallPAP* v, wdSmallPAP* m) {
+         v->jc = 1, v->ilvl = 4, v->itbdMac = 2, v->rgdxaTab[0] = 300, v->rgtbd[0] = 2, v->rgdxaTab[1] = 1000, v->rgtbd[1] = 2;
+         m->jc = m->ilvl = m->itbdMac = 1;
+       }},
       {"<w:ind w:left=\"720\" w:right=\"-20\" w:firstLine=\"240\"/>",
        [](wdSmallPAP* v, wdSmallPAP* m) {
          v->dxaLeft = 720, v->dxaRight = -20, v->dxaLeft1 = 240;
@@ -439,6 +447,7 @@ TEST(WordSectionProperties, PageSize) {
       {"<w:pgSz w:h=\"1000\"/>", 500, 1000, 0, 1},
       {"<w:pgSz/><w:pgMar w:top=\"1440\"/>", 500, 600, 0, 0},
       {"<w:pgSz><w:x/></w:pgSz>", 500, 600, 0, 0},
+      {"<w:pgSz w:w=\"10\"><w:pgSz w:w=\"20\"/></w:pgSz>", 10, 600, 1, 0},
       {"<pgSz w:w=\"1\"/>", 500, 600, 0, 0},
   };
   for (const Case& c : cases) {
