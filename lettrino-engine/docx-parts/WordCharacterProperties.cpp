@@ -15,10 +15,12 @@ struct Toggle {
 };
 
 constexpr Toggle kToggles[] = {
-    {"w:b", false, kChpBold},         {"w:i", false, kChpItalic},   {"w:outline", false, kChpOutline},
-    {"w:smallCaps", false, kChpSmallCaps}, {"w:caps", false, kChpCaps}, {"w:vanish", false, kChpVanish},
-    {"w:strike", false, kChpStrike},  {"w:shadow", false, kChpShadow}, {"w:emboss", true, kChpEmboss},
-    {"w:imprint", true, kChpImprint}, {"w:dstrike", true, kChpDStrike},
+    {"w:b", false, kChpBold},          {"w:i", false, kChpItalic},
+    {"w:outline", false, kChpOutline}, {"w:smallCaps", false, kChpSmallCaps},
+    {"w:caps", false, kChpCaps},       {"w:vanish", false, kChpVanish},
+    {"w:strike", false, kChpStrike},   {"w:shadow", false, kChpShadow},
+    {"w:emboss", true, kChpEmboss},    {"w:imprint", true, kChpImprint},
+    {"w:dstrike", true, kChpDStrike},
 };
 
 constexpr uint16_t kIssBits = 0x0007;

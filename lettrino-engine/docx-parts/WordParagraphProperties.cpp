@@ -123,8 +123,7 @@ void ApplySpacing(const DXMLTokenizerItem& item, wdSmallPAP* pap, wdSmallPAP* ma
 }
 
 // One empty element of a w:pPr.
-void ApplyParagraphElement(const DXMLTokenizerItem& item, IXmlStyleLookup* styles, wdSmallPAP* pap,
-                           wdSmallPAP* mask) {
+void ApplyParagraphElement(const DXMLTokenizerItem& item, IXmlStyleLookup* styles, wdSmallPAP* pap, wdSmallPAP* mask) {
   const DXMLTokenizerAttribute* val = FindXmlAttribute(item, "w:val");
   if (XmlItemIs(item, "w:pStyle")) {
     if (styles == nullptr || val == nullptr) return;
@@ -138,7 +137,8 @@ void ApplyParagraphElement(const DXMLTokenizerItem& item, IXmlStyleLookup* style
   } else if (XmlItemIs(item, "w:spacing")) {
     ApplySpacing(item, pap, mask);
   } else if (XmlItemIs(item, "w:pageBreakBefore")) {
-    pap->fPageBreakBefore = val == nullptr || GetXMLBooleanAttrValue(item, static_cast<unsigned>(val - item.attributes));
+    pap->fPageBreakBefore =
+        val == nullptr || GetXMLBooleanAttrValue(item, static_cast<unsigned>(val - item.attributes));
     mask->fPageBreakBefore = 1;
   }
 }
@@ -179,9 +179,9 @@ wdSmallSEP EmptySepMask() {
 }
 
 BrmResult ParseParagraphProperties(DXMLTokenizer* tokenizer, IXmlStyleLookup* styles, IXmlFontLookup* fonts,
-                                   wdSmallPAP* pap, wdSmallPAP* papMask, wdSmallCHP* markChp,
-                                   wdSmallCHP* markMask, wdSmallSEP* sep, wdSmallSEP* sepMask,
-                                   TrackedElement* insertion, TrackedElement* deletion) {
+                                   wdSmallPAP* pap, wdSmallPAP* papMask, wdSmallCHP* markChp, wdSmallCHP* markMask,
+                                   wdSmallSEP* sep, wdSmallSEP* sepMask, TrackedElement* insertion,
+                                   TrackedElement* deletion) {
   if (tokenizer == nullptr) return generalErrInvalidParameter;
   wdSmallPAP marks = papMask != nullptr ? *papMask : EmptyPapMask();
   BrmResult rc = NO_ERROR;
@@ -191,8 +191,8 @@ BrmResult ParseParagraphProperties(DXMLTokenizer* tokenizer, IXmlStyleLookup* st
     rc = NextPropertyItem(tokenizer, &item, &ended);
     if (rc != NO_ERROR || ended) break;
     if (item.type == xmlItemStartTag) {
-      rc = ReadParagraphChild(tokenizer, item, styles, fonts, pap, &marks, markChp, markMask, sep, sepMask,
-                              insertion, deletion);
+      rc = ReadParagraphChild(tokenizer, item, styles, fonts, pap, &marks, markChp, markMask, sep, sepMask, insertion,
+                              deletion);
       if (rc != NO_ERROR) break;
     } else if (item.type == xmlItemEmptyElementTag && pap != nullptr) {
       ApplyParagraphElement(item, styles, pap, &marks);

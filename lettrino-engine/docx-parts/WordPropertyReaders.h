@@ -62,9 +62,9 @@ BrmResult ParseCharacterProperties(DXMLTokenizer* tokenizer, IXmlStyleLookup* st
 // passed over (a nested w:rPr and w:sectPr are still read into their records); without markChp the nested
 // w:rPr is skipped, without sep the nested w:sectPr. The tracked elements are the paragraph mark's.
 BrmResult ParseParagraphProperties(DXMLTokenizer* tokenizer, IXmlStyleLookup* styles, IXmlFontLookup* fonts,
-                                   wdSmallPAP* pap, wdSmallPAP* papMask, wdSmallCHP* markChp,
-                                   wdSmallCHP* markMask, wdSmallSEP* sep, wdSmallSEP* sepMask,
-                                   TrackedElement* insertion, TrackedElement* deletion);
+                                   wdSmallPAP* pap, wdSmallPAP* papMask, wdSmallCHP* markChp, wdSmallCHP* markMask,
+                                   wdSmallSEP* sep, wdSmallSEP* sepMask, TrackedElement* insertion,
+                                   TrackedElement* deletion);
 
 // Reads a w:sectPr: the page size of w:pgSz. sep must be given; the mask may be null.
 BrmResult ParseSectionProperties(DXMLTokenizer* tokenizer, wdSmallSEP* sep, wdSmallSEP* mask);

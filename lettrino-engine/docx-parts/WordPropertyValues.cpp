@@ -14,38 +14,43 @@ struct NamedCode {
 };
 
 constexpr NamedCode kUnderlines[] = {
-    {"single", 1},      {"words", 2},          {"double", 3},         {"dotted", 4},           {"thick", 6},
-    {"dash", 7},        {"dotDash", 9},        {"dotDotDash", 10},    {"wave", 11},            {"dottedHeavy", 20},
-    {"dashedHeavy", 23}, {"dashDotHeavy", 25}, {"dashDotDotHeavy", 26}, {"wavyHeavy", 27},     {"dashLong", 39},
-    {"wavyDouble", 43}, {"dashLongHeavy", 55},
+    {"single", 1},       {"words", 2},          {"double", 3},           {"dotted", 4},     {"thick", 6},
+    {"dash", 7},         {"dotDash", 9},        {"dotDotDash", 10},      {"wave", 11},      {"dottedHeavy", 20},
+    {"dashedHeavy", 23}, {"dashDotHeavy", 25},  {"dashDotDotHeavy", 26}, {"wavyHeavy", 27}, {"dashLong", 39},
+    {"wavyDouble", 43},  {"dashLongHeavy", 55},
 };
 
 constexpr NamedCode kHighlights[] = {
-    {"black", 1},     {"blue", 2},       {"cyan", 3},        {"green", 4},         {"magenta", 5},  {"red", 6},
-    {"yellow", 7},    {"white", 8},      {"darkBlue", 9},    {"darkCyan", 10},     {"darkGreen", 11},
-    {"darkMagenta", 12}, {"darkRed", 13}, {"darkYellow", 14}, {"darkGray", 15},    {"lightGray", 16},
+    {"black", 1},    {"blue", 2},        {"cyan", 3},      {"green", 4},      {"magenta", 5},    {"red", 6},
+    {"yellow", 7},   {"white", 8},       {"darkBlue", 9},  {"darkCyan", 10},  {"darkGreen", 11}, {"darkMagenta", 12},
+    {"darkRed", 13}, {"darkYellow", 14}, {"darkGray", 15}, {"lightGray", 16},
 };
 
 constexpr NamedCode kShadings[] = {
-    {"clear", 0},           {"solid", 1},           {"pct5", 2},           {"pct10", 3},
-    {"pct20", 4},           {"pct25", 5},           {"pct30", 6},          {"pct40", 7},
-    {"pct50", 8},           {"pct60", 9},           {"pct70", 10},         {"pct75", 11},
-    {"pct80", 12},          {"pct90", 13},          {"horzStripe", 14},    {"vertStripe", 15},
-    {"diagStripe", 16},     {"reverseDiagStripe", 17}, {"horzCross", 18},  {"diagCross", 19},
-    {"thinHorzStripe", 20}, {"thinVertStripe", 21}, {"thinDiagStripe", 22}, {"thinReverseDiagStripe", 23},
-    {"thinHorzCross", 24},  {"thinDiagCross", 25},  {"pct12", 37},         {"pct15", 38},
-    {"pct35", 43},          {"pct37", 44},          {"pct45", 46},         {"pct55", 49},
-    {"pct62", 51},          {"pct65", 52},          {"pct85", 57},         {"pct87", 58},
+    {"clear", 0},           {"solid", 1},           {"pct5", 2},
+    {"pct10", 3},           {"pct20", 4},           {"pct25", 5},
+    {"pct30", 6},           {"pct40", 7},           {"pct50", 8},
+    {"pct60", 9},           {"pct70", 10},          {"pct75", 11},
+    {"pct80", 12},          {"pct90", 13},          {"horzStripe", 14},
+    {"vertStripe", 15},     {"diagStripe", 16},     {"reverseDiagStripe", 17},
+    {"horzCross", 18},      {"diagCross", 19},      {"thinHorzStripe", 20},
+    {"thinVertStripe", 21}, {"thinDiagStripe", 22}, {"thinReverseDiagStripe", 23},
+    {"thinHorzCross", 24},  {"thinDiagCross", 25},  {"pct12", 37},
+    {"pct15", 38},          {"pct35", 43},          {"pct37", 44},
+    {"pct45", 46},          {"pct55", 49},          {"pct62", 51},
+    {"pct65", 52},          {"pct85", 57},          {"pct87", 58},
     {"pct95", 60},
 };
 
 constexpr NamedCode kJustifications[] = {{"left", 0}, {"center", 1}, {"right", 2}, {"both", 3}, {"distribute", 4}};
 
-constexpr NamedCode kTabKinds[] = {{"left", 0}, {"center", 1}, {"right", 2}, {"decimal", 3}, {"bar", 4}, {"clear", 0x80}};
+constexpr NamedCode kTabKinds[] = {{"left", 0},    {"center", 1}, {"right", 2},
+                                   {"decimal", 3}, {"bar", 4},    {"clear", 0x80}};
 
 constexpr NamedCode kTabLeaders[] = {{"dot", 1}, {"hyphen", 2}, {"underscore", 3}, {"heavy", 4}, {"middleDot", 5}};
 
-constexpr NamedCode kEntities[] = {{"&lt;", 60}, {"&gt;", 62}, {"&amp;", 38}, {"&quot;", 34}, {"&apos;", 39}, {"&nbsp;", 32}};
+constexpr NamedCode kEntities[] = {{"&lt;", 60},   {"&gt;", 62},   {"&amp;", 38},
+                                   {"&quot;", 34}, {"&apos;", 39}, {"&nbsp;", 32}};
 
 constexpr uint16_t kReplacement = '_';
 

@@ -157,7 +157,8 @@ void CompareRun(const std::string& where, const Element& e, const std::vector<st
   if (rawU == "-" && e.chpMask.kul) reason = "w:u without w:val is no underline here";
   if (w[3] == "E") reason = "python3-docx refuses the underline value";
   tally->Field(where, "underline", Mark(e.chpMask.kul, e.chp.kul), theirs, reason);
-  tally->Field(where, "size", Mark(e.chpMask.hps, e.chp.hps), w[4], w[4] == "E" || w[4] == "X" ? "size not a whole number of half-points" : "");
+  tally->Field(where, "size", Mark(e.chpMask.hps, e.chp.hps), w[4],
+               w[4] == "E" || w[4] == "X" ? "size not a whole number of half-points" : "");
   reason.clear();
   if (HasLowerCase(rawColour) && rawColour != "auto") reason = "lower-case hexadecimal colour is 0 here";
   if (w[5] == "E") reason = "python3-docx refuses the colour";
@@ -182,8 +183,10 @@ void CompareParagraph(const std::string& where, const Element& e, const std::vec
   tally->Field(where, "line", Mark(m.dyaLine, p.dyaLine < 0 ? -p.dyaLine : p.dyaLine), w[7], "");
   // Without w:lineRule python3-docx reports the default rule; the record keeps the caller's.
   std::string rule = "-";
-  if (m.fMultLinespace) rule = p.fMultLinespace ? "auto" : (m.dyaLine && p.dyaLine < 0 ? "exact" : "atLeast");
-  else if (m.dyaLine) rule = "auto";
+  if (m.fMultLinespace)
+    rule = p.fMultLinespace ? "auto" : (m.dyaLine && p.dyaLine < 0 ? "exact" : "atLeast");
+  else if (m.dyaLine)
+    rule = "auto";
   reason = m.fMultLinespace && !m.dyaLine && w[8] == "exact" ? "w:lineRule exact without w:line" : "";
   tally->Field(where, "line rule", rule, w[8], reason);
 }
@@ -228,9 +231,10 @@ TEST(WordPropertyReaders, CorpusBesidePythonDocx) {
       }
     }
   }
-  std::printf("property readers beside python3-docx: %ld packages, %ld runs, %ld paragraphs, %ld of %ld fields "
-              "equal\n",
-              read, runs, paragraphs, tally.equal, tally.fields);
+  std::printf(
+      "property readers beside python3-docx: %ld packages, %ld runs, %ld paragraphs, %ld of %ld fields "
+      "equal\n",
+      read, runs, paragraphs, tally.equal, tally.fields);
   for (const auto& r : tally.reasons) std::printf("  differs on purpose, %ld x %s\n", r.second, r.first.c_str());
   EXPECT_GT(read, 50);
   EXPECT_GT(runs, 3000);

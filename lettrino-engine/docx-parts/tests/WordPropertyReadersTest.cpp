@@ -38,16 +38,36 @@ class FakeFonts : public IXmlFontLookup {
 };
 
 std::vector<uint32_t> Fields(const wdSmallCHP& c) {
-  return {c.flags, c.flags2, c.ftcAscii, c.ftcFE, c.ftcOther, c.hps,  c.issIco,       c.fcPic, c.istd, uint32_t(c.ftcSym),
-          c.xchSym, c.cv,   c.icoHighlight, c.shd80, c.ipat,   c.cvFore, c.cvBack, c.kul};
+  return {c.flags, c.flags2, c.ftcAscii,         c.ftcFE,  c.ftcOther, c.hps,          c.issIco,
+          c.fcPic, c.istd,   uint32_t(c.ftcSym), c.xchSym, c.cv,       c.icoHighlight, c.shd80,
+          c.ipat,  c.cvFore, c.cvBack,           c.kul};
 }
 
 std::vector<int32_t> Fields(const wdSmallPAP& p) {
-  std::vector<int32_t> out = {p.istd,       p.jc,          p.fKeep,         p.fKeepFollow, p.fPageBreakBefore,
-                              p.ilvl,       p.fNoLnn,      p.ilfo,          p.fSideBySide, p.fNoAutoHyph,
-                              p.fWidowControl, p.dxaRight, p.dxaLeft,       p.dxaLeft1,    p.dyaLine,
-                              p.fMultLinespace, int32_t(p.dyaBefore), int32_t(p.dyaAfter), p.fInTable, p.fTtp,
-                              p.fInnerTableCell, p.fInnerTtp, p.itap,     p.itbdMac};
+  std::vector<int32_t> out = {p.istd,
+                              p.jc,
+                              p.fKeep,
+                              p.fKeepFollow,
+                              p.fPageBreakBefore,
+                              p.ilvl,
+                              p.fNoLnn,
+                              p.ilfo,
+                              p.fSideBySide,
+                              p.fNoAutoHyph,
+                              p.fWidowControl,
+                              p.dxaRight,
+                              p.dxaLeft,
+                              p.dxaLeft1,
+                              p.dyaLine,
+                              p.fMultLinespace,
+                              int32_t(p.dyaBefore),
+                              int32_t(p.dyaAfter),
+                              p.fInTable,
+                              p.fTtp,
+                              p.fInnerTableCell,
+                              p.fInnerTtp,
+                              p.itap,
+                              p.itbdMac};
   for (int i = 0; i < kMaxTabStops; ++i) out.push_back(p.rgdxaTab[i]);
   for (int i = 0; i < kMaxTabStops; ++i) out.push_back(p.rgtbd[i]);
   return out;
@@ -154,8 +174,10 @@ TEST(WordRunProperties, FragmentTable) {
       {"<w:color w:val=\"\"/>", [](wdSmallCHP* v, wdSmallCHP* m) { v->cv = 0, m->cv = 1; }},
       {"<w:color w:val=\"1F497D\" w:themeColor=\"text2\"/>",
        [](wdSmallCHP* v, wdSmallCHP* m) { v->cv = 0x1F497D, m->cv = 1; }},
-      {"<w:highlight w:val=\"yellow\"/>", [](wdSmallCHP* v, wdSmallCHP* m) { v->icoHighlight = 0x27, m->icoHighlight = 1; }},
-      {"<w:highlight w:val=\"none\"/>", [](wdSmallCHP* v, wdSmallCHP* m) { v->icoHighlight = 0x20, m->icoHighlight = 1; }},
+      {"<w:highlight w:val=\"yellow\"/>",
+       [](wdSmallCHP* v, wdSmallCHP* m) { v->icoHighlight = 0x27, m->icoHighlight = 1; }},
+      {"<w:highlight w:val=\"none\"/>",
+       [](wdSmallCHP* v, wdSmallCHP* m) { v->icoHighlight = 0x20, m->icoHighlight = 1; }},
       {"<w:highlight/>", [](wdSmallCHP* v, wdSmallCHP* m) { v->icoHighlight = 0x20, m->icoHighlight = 1; }},
       {"<w:vertAlign w:val=\"superscript\"/>",
        [](wdSmallCHP* v, wdSmallCHP* m) { v->issIco = 0x0601, m->issIco = 0x7; }},
@@ -196,7 +218,8 @@ TEST(WordRunProperties, FragmentTable) {
 
 TEST(WordRunProperties, NullArgumentsTrackedChangesAndDamage) {
   {  // no mask, no lookups, no tracked elements
-    XmlText text("<w:rPr><w:rStyle w:val=\"Strong\"/><w:rFonts w:ascii=\"Arial\"/><w:i/><w:ins w:id=\"3\"/></w:rPr><w:x/>");
+    XmlText text(
+        "<w:rPr><w:rStyle w:val=\"Strong\"/><w:rFonts w:ascii=\"Arial\"/><w:i/><w:ins w:id=\"3\"/></w:rPr><w:x/>");
     ASSERT_EQ("w:rPr", text.NextTagName());
     wdSmallCHP value;
     EXPECT_EQ(NO_ERROR, ParseCharacterProperties(&text.tokenizer, nullptr, nullptr, &value, nullptr, nullptr, nullptr));
@@ -210,15 +233,18 @@ TEST(WordRunProperties, NullArgumentsTrackedChangesAndDamage) {
     EXPECT_EQ(generalErrInvalidParameter,
               ParseCharacterProperties(&text.tokenizer, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr));
     wdSmallCHP value;
-    EXPECT_EQ(generalErrInvalidParameter, ParseCharacterProperties(nullptr, nullptr, nullptr, &value, nullptr, nullptr, nullptr));
+    EXPECT_EQ(generalErrInvalidParameter,
+              ParseCharacterProperties(nullptr, nullptr, nullptr, &value, nullptr, nullptr, nullptr));
   }
   {  // tracked changes: texts copied, a second element replaces the first, date packed
-    XmlText text("<w:rPr><w:ins w:id=\"4\" w:author=\"A &amp; B\" w:date=\"2009-03-12T10:15:00Z\"/>"
-                 "<w:del w:author=\"X\"/><w:del w:author=\"Y\" w:id=\"7\"/></w:rPr>");
+    XmlText text(
+        "<w:rPr><w:ins w:id=\"4\" w:author=\"A &amp; B\" w:date=\"2009-03-12T10:15:00Z\"/>"
+        "<w:del w:author=\"X\"/><w:del w:author=\"Y\" w:id=\"7\"/></w:rPr>");
     ASSERT_EQ("w:rPr", text.NextTagName());
     wdSmallCHP value;
     TrackedElement insertion, deletion;
-    EXPECT_EQ(NO_ERROR, ParseCharacterProperties(&text.tokenizer, nullptr, nullptr, &value, nullptr, &insertion, &deletion));
+    EXPECT_EQ(NO_ERROR,
+              ParseCharacterProperties(&text.tokenizer, nullptr, nullptr, &value, nullptr, &insertion, &deletion));
     ASSERT_NE(nullptr, insertion.identifier);
     EXPECT_STREQ("4", insertion.identifier);
     EXPECT_STREQ("A &amp; B", insertion.author);
@@ -231,8 +257,8 @@ TEST(WordRunProperties, NullArgumentsTrackedChangesAndDamage) {
     EXPECT_EQ(nullptr, insertion.identifier);
   }
   // Damaged fragments end with the tokenizer's code; the mask still names what was read.
-  for (const char* xml : {"<w:rPr><w:b/><w:i", "<w:rPr><w:b/><w:rPrChange><w:b/>", "<w:rPr><w:b/><w:sz w:val=24/></w:rPr>",
-                          "<w:rPr><w:b/>"}) {
+  for (const char* xml : {"<w:rPr><w:b/><w:i", "<w:rPr><w:b/><w:rPrChange><w:b/>",
+                          "<w:rPr><w:b/><w:sz w:val=24/></w:rPr>", "<w:rPr><w:b/>"}) {
     SCOPED_TRACE(xml);
     XmlText text(xml);
     ASSERT_EQ("w:rPr", text.NextTagName());
@@ -312,7 +338,8 @@ TEST(WordParagraphProperties, FragmentTable) {
       {"<w:jc w:val=\"center\"><w:jc w:val=\"right\"/></w:jc><w:numPr><w:ilvl w:val=\"4\"></w:ilvl></w:numPr>"
        "<w:tabs><w:tab w:val=\"right\" w:pos=\"300\"><w:x/></w:tab></w:tabs>",
        [](wdSmallPAP* v, wdSmallPAP* m) {
-         v->jc = 1, v->ilvl = 4, v->itbdMac = 2, v->rgdxaTab[0] = 300, v->rgtbd[0] = 2, v->rgdxaTab[1] = 1000, v->rgtbd[1] = 2;
+         v->jc = 1, v->ilvl = 4, v->itbdMac = 2, v->rgdxaTab[0] = 300, v->rgtbd[0] = 2, v->rgdxaTab[1] = 1000,
+         v->rgtbd[1] = 2;
          m->jc = m->ilvl = m->itbdMac = 1;
        }},
       {"<w:ind w:left=\"720\" w:right=\"-20\" w:firstLine=\"240\"/>",
@@ -327,11 +354,17 @@ TEST(WordParagraphProperties, FragmentTable) {
        [](wdSmallPAP* v, wdSmallPAP* m) { v->dxaLeft1 = -360, m->dxaLeft1 = 1; }},
       {"<w:ind w:start=\"720\" w:end=\"720\"/>", NoChange},
       {"<w:spacing w:lineRule=\"exact\" w:line=\"240\"/>",
-       [](wdSmallPAP* v, wdSmallPAP* m) { v->dyaLine = -240, v->fMultLinespace = 0, m->dyaLine = m->fMultLinespace = 1; }},
+       [](wdSmallPAP* v, wdSmallPAP* m) {
+         v->dyaLine = -240, v->fMultLinespace = 0, m->dyaLine = m->fMultLinespace = 1;
+       }},
       {"<w:spacing w:line=\"240\" w:lineRule=\"exact\"/>",
-       [](wdSmallPAP* v, wdSmallPAP* m) { v->dyaLine = -240, v->fMultLinespace = 0, m->dyaLine = m->fMultLinespace = 1; }},
+       [](wdSmallPAP* v, wdSmallPAP* m) {
+         v->dyaLine = -240, v->fMultLinespace = 0, m->dyaLine = m->fMultLinespace = 1;
+       }},
       {"<w:spacing w:line=\"300\" w:lineRule=\"atLeast\"/>",
-       [](wdSmallPAP* v, wdSmallPAP* m) { v->dyaLine = 300, v->fMultLinespace = 0, m->dyaLine = m->fMultLinespace = 1; }},
+       [](wdSmallPAP* v, wdSmallPAP* m) {
+         v->dyaLine = 300, v->fMultLinespace = 0, m->dyaLine = m->fMultLinespace = 1;
+       }},
       {"<w:spacing w:line=\"360\" w:lineRule=\"auto\" w:before=\"120\" w:after=\"-5\"/>",
        [](wdSmallPAP* v, wdSmallPAP* m) {
          v->dyaLine = 360, v->fMultLinespace = 1, v->dyaBefore = 120, v->dyaAfter = uint32_t(-5);
@@ -340,7 +373,8 @@ TEST(WordParagraphProperties, FragmentTable) {
       {"<w:spacing w:line=\"276\"/>", [](wdSmallPAP* v, wdSmallPAP* m) { v->dyaLine = 276, m->dyaLine = 1; }},
       {"<w:spacing w:after=\"0\" w:afterAutospacing=\"1\"/>",
        [](wdSmallPAP* v, wdSmallPAP* m) { v->dyaAfter = 0, m->dyaAfter = 1; }},
-      {"<w:tabs><w:tab w:val=\"center\" w:pos=\"4680\"/><w:tab w:val=\"right\" w:leader=\"dot\" w:pos=\"9360\"/></w:tabs>",
+      {"<w:tabs><w:tab w:val=\"center\" w:pos=\"4680\"/><w:tab w:val=\"right\" w:leader=\"dot\" "
+       "w:pos=\"9360\"/></w:tabs>",
        Tabs({{1000, 2}, {4680, 1}, {9360, 2 | 1 << 3}})},
       {"<w:tabs><w:tab w:val=\"decimal\" w:pos=\"500\"/><w:tab w:val=\"bar\" w:pos=\"2000\" w:leader=\"middleDot\"/>"
        "<w:tab w:val=\"clear\" w:pos=\"1000\"/></w:tabs>",
@@ -350,7 +384,8 @@ TEST(WordParagraphProperties, FragmentTable) {
        Tabs({{1000, 2}, {1500, 1 | 3 << 3}})},
       {"<w:tabs><w:tab w:pos=\"1500\" w:leader=\"heavy\"/><w:tab w:pos=\"-300\" w:leader=\"none\"/></w:tabs>",
        Tabs({{-300, 0}, {1000, 2}, {1500, 4 << 3}})},
-      {"<w:rPr><w:b/></w:rPr><w:sectPr><w:pgSz w:w=\"100\"/></w:sectPr><w:pPrChange><w:pPr><w:jc w:val=\"right\"/></w:pPr></w:pPrChange>",
+      {"<w:rPr><w:b/></w:rPr><w:sectPr><w:pgSz w:w=\"100\"/></w:sectPr><w:pPrChange><w:pPr><w:jc "
+       "w:val=\"right\"/></w:pPr></w:pPrChange>",
        NoChange},
       {"<w:keepNext/><w:widowControl/><w:suppressAutoHyphens/><w:outlineLvl w:val=\"1\"/>", NoChange},
       {"<jc w:val=\"right\"/><w:jc val=\"right\"/>", [](wdSmallPAP* v, wdSmallPAP* m) { m->jc = 1; }},
@@ -474,29 +509,77 @@ TEST(WordSectionProperties, PageSize) {
 
 TEST(WordPropertyValues, Tables) {
   const std::pair<const char*, uint16_t> underlines[] = {
-      {"single", 1},       {"words", 2},          {"double", 3},       {"dotted", 4},        {"thick", 6},
-      {"dash", 7},         {"dotDash", 9},        {"dotDotDash", 10},  {"wave", 11},         {"dottedHeavy", 20},
-      {"dashedHeavy", 23}, {"dashDotHeavy", 25},  {"dashDotDotHeavy", 26}, {"wavyHeavy", 27}, {"dashLong", 39},
-      {"wavyDouble", 43},  {"dashLongHeavy", 55}, {"none", 0},         {"Single", 0},        {"", 0},
-      {"singles", 0},      {"dashDotDotHeavyX", 0},
+      {"single", 1},
+      {"words", 2},
+      {"double", 3},
+      {"dotted", 4},
+      {"thick", 6},
+      {"dash", 7},
+      {"dotDash", 9},
+      {"dotDotDash", 10},
+      {"wave", 11},
+      {"dottedHeavy", 20},
+      {"dashedHeavy", 23},
+      {"dashDotHeavy", 25},
+      {"dashDotDotHeavy", 26},
+      {"wavyHeavy", 27},
+      {"dashLong", 39},
+      {"wavyDouble", 43},
+      {"dashLongHeavy", 55},
+      {"none", 0},
+      {"Single", 0},
+      {"", 0},
+      {"singles", 0},
+      {"dashDotDotHeavyX", 0},
   };
   for (const auto& u : underlines) EXPECT_EQ(u.second, UnderlineTypeFromText(u.first, std::strlen(u.first))) << u.first;
-  const char* const highlights[] = {"black",    "blue",      "cyan",        "green",   "magenta",    "red",
-                                    "yellow",   "white",     "darkBlue",    "darkCyan", "darkGreen", "darkMagenta",
-                                    "darkRed",  "darkYellow", "darkGray",   "lightGray"};
+  const char* const highlights[] = {"black",   "blue",       "cyan",     "green",    "magenta",   "red",
+                                    "yellow",  "white",      "darkBlue", "darkCyan", "darkGreen", "darkMagenta",
+                                    "darkRed", "darkYellow", "darkGray", "lightGray"};
   for (uint16_t i = 0; i < 16; ++i)
     EXPECT_EQ(i + 1, HighlightColorFromText(highlights[i], std::strlen(highlights[i]))) << highlights[i];
   EXPECT_EQ(0, HighlightColorFromText("none", 4));
   EXPECT_EQ(0, HighlightColorFromText("Yellow", 6));
   const std::pair<const char*, uint16_t> shadings[] = {
-      {"clear", 0},           {"solid", 1},          {"pct5", 2},          {"pct10", 3},           {"pct20", 4},
-      {"pct25", 5},           {"pct30", 6},          {"pct40", 7},         {"pct50", 8},           {"pct60", 9},
-      {"pct70", 10},          {"pct75", 11},         {"pct80", 12},        {"pct90", 13},          {"horzStripe", 14},
-      {"vertStripe", 15},     {"diagStripe", 16},    {"reverseDiagStripe", 17}, {"horzCross", 18}, {"diagCross", 19},
-      {"thinHorzStripe", 20}, {"thinVertStripe", 21}, {"thinDiagStripe", 22}, {"thinReverseDiagStripe", 23},
-      {"thinHorzCross", 24},  {"thinDiagCross", 25}, {"pct12", 37},        {"pct15", 38},          {"pct35", 43},
-      {"pct37", 44},          {"pct45", 46},         {"pct55", 49},        {"pct62", 51},          {"pct65", 52},
-      {"pct85", 57},          {"pct87", 58},         {"pct95", 60},        {"nil", 0},             {"pct100", 0},
+      {"clear", 0},
+      {"solid", 1},
+      {"pct5", 2},
+      {"pct10", 3},
+      {"pct20", 4},
+      {"pct25", 5},
+      {"pct30", 6},
+      {"pct40", 7},
+      {"pct50", 8},
+      {"pct60", 9},
+      {"pct70", 10},
+      {"pct75", 11},
+      {"pct80", 12},
+      {"pct90", 13},
+      {"horzStripe", 14},
+      {"vertStripe", 15},
+      {"diagStripe", 16},
+      {"reverseDiagStripe", 17},
+      {"horzCross", 18},
+      {"diagCross", 19},
+      {"thinHorzStripe", 20},
+      {"thinVertStripe", 21},
+      {"thinDiagStripe", 22},
+      {"thinReverseDiagStripe", 23},
+      {"thinHorzCross", 24},
+      {"thinDiagCross", 25},
+      {"pct12", 37},
+      {"pct15", 38},
+      {"pct35", 43},
+      {"pct37", 44},
+      {"pct45", 46},
+      {"pct55", 49},
+      {"pct62", 51},
+      {"pct65", 52},
+      {"pct85", 57},
+      {"pct87", 58},
+      {"pct95", 60},
+      {"nil", 0},
+      {"pct100", 0},
   };
   for (const auto& s : shadings) EXPECT_EQ(s.second, ShadingPatternFromText(s.first, std::strlen(s.first))) << s.first;
   const std::pair<const char*, int> justifications[] = {{"left", 0},       {"center", 1}, {"right", 2}, {"both", 3},
@@ -506,8 +589,8 @@ TEST(WordPropertyValues, Tables) {
     EXPECT_EQ(j.second >= 0, JustificationFromText(j.first, std::strlen(j.first), &jc)) << j.first;
     EXPECT_EQ(j.second >= 0 ? j.second : 99, jc) << j.first;
   }
-  const std::pair<const char*, int> kinds[] = {{"left", 0}, {"center", 1}, {"right", 2}, {"decimal", 3},
-                                               {"bar", 4},  {"clear", 0x80}, {"num", -1}, {"start", -1}};
+  const std::pair<const char*, int> kinds[] = {{"left", 0}, {"center", 1},   {"right", 2}, {"decimal", 3},
+                                               {"bar", 4},  {"clear", 0x80}, {"num", -1},  {"start", -1}};
   for (const auto& k : kinds) {
     uint8_t kind = 99;
     EXPECT_EQ(k.second >= 0, TabKindFromText(k.first, std::strlen(k.first), &kind)) << k.first;
@@ -519,12 +602,14 @@ TEST(WordPropertyValues, Tables) {
 }
 
 TEST(WordPropertyValues, HexBooleanAndAttributeIndexes) {
-  const std::pair<const char*, uint32_t> hex[] = {{"", 0},          {"0", 0},          {"FF", 0xFF},
-                                                  {"1F497D", 0x1F497D}, {"1f497d", 0}, {"12G4", 0},
-                                                  {"FFFFFFFF", 0xFFFFFFFF}, {" FF", 0}};
+  const std::pair<const char*, uint32_t> hex[] = {
+      {"", 0},   {"0", 0}, {"FF", 0xFF}, {"1F497D", 0x1F497D}, {"1f497d", 0}, {"12G4", 0}, {"FFFFFFFF", 0xFFFFFFFF},
+      {" FF", 0}};
   for (const auto& h : hex) EXPECT_EQ(h.second, ParseHexString(h.first, std::strlen(h.first))) << h.first;
   EXPECT_EQ(0u, ParseHexString(nullptr, 3));
-  XmlText text("<w:x w:val=\"0\" a=\"off\" b=\"false\" c=\"1\" d=\"of\" e=\"falsy\" f=\"\" g=\"00\" h=\"yellow\" i=\"wave\" j=\"pct5\"/>");
+  XmlText text(
+      "<w:x w:val=\"0\" a=\"off\" b=\"false\" c=\"1\" d=\"of\" e=\"falsy\" f=\"\" g=\"00\" h=\"yellow\" i=\"wave\" "
+      "j=\"pct5\"/>");
   DXMLTokenizerItem item{};
   ASSERT_TRUE(text.NextTag(&item));
   ASSERT_EQ(11u, item.attributeCount);
@@ -575,15 +660,15 @@ TEST(WordPropertyValues, Entities) {
     unsigned consumed;
     uint16_t value;
   } cases[] = {
-      {"&amp;rest", 9, 5, '&'},     {"&lt;", 4, 4, '<'},         {"&gt;x", 5, 4, '>'},
-      {"&quot;", 6, 6, '"'},        {"&apos;", 6, 6, '\''},      {"&nbsp;", 6, 6, ' '},
-      {"&#65;", 5, 5, 'A'},         {"&#x41;", 6, 6, 'A'},       {"&#X4a;", 6, 6, 'J'},
-      {"&#8364;", 7, 7, 0x20AC},    {"&#x20AC;", 8, 8, 0x20AC},  {"&#xFFFF;", 8, 8, 0xFFFF},
-      {"&#x10000;", 9, 9, '_'},     {"&#65601;", 8, 8, '_'},     {"&#0;", 4, 4, '_'},
-      {"&#xD800;", 8, 8, '_'},      {"&#xDFFF;", 8, 8, '_'},     {"&#99999999999999;", 17, 17, '_'},
-      {"&#65x;", 6, 6, 'A'},        {"&#;", 3, 3, '_'},          {"&#x;", 4, 4, '_'},
-      {"&am;", 4, 4, '_'},          {"&;", 2, 2, '_'},           {"&amp", 4, 4, '_'},
-      {"&amp;", 3, 3, '_'},         {"&unknown;", 9, 9, '_'},    {"&", 1, 1, '_'},
+      {"&amp;rest", 9, 5, '&'},  {"&lt;", 4, 4, '<'},        {"&gt;x", 5, 4, '>'},
+      {"&quot;", 6, 6, '"'},     {"&apos;", 6, 6, '\''},     {"&nbsp;", 6, 6, ' '},
+      {"&#65;", 5, 5, 'A'},      {"&#x41;", 6, 6, 'A'},      {"&#X4a;", 6, 6, 'J'},
+      {"&#8364;", 7, 7, 0x20AC}, {"&#x20AC;", 8, 8, 0x20AC}, {"&#xFFFF;", 8, 8, 0xFFFF},
+      {"&#x10000;", 9, 9, '_'},  {"&#65601;", 8, 8, '_'},    {"&#0;", 4, 4, '_'},
+      {"&#xD800;", 8, 8, '_'},   {"&#xDFFF;", 8, 8, '_'},    {"&#99999999999999;", 17, 17, '_'},
+      {"&#65x;", 6, 6, 'A'},     {"&#;", 3, 3, '_'},         {"&#x;", 4, 4, '_'},
+      {"&am;", 4, 4, '_'},       {"&;", 2, 2, '_'},          {"&amp", 4, 4, '_'},
+      {"&amp;", 3, 3, '_'},      {"&unknown;", 9, 9, '_'},   {"&", 1, 1, '_'},
       {"&#65", 4, 4, '_'},
   };
   for (const Case& c : cases) {
@@ -604,8 +689,8 @@ TEST(WordPropertyNumbers, IgnoreTheProcessLocale) {
   const auto read = [&xml](wdSmallPAP* pap, wdSmallCHP* chp) {
     XmlText text(xml);
     ASSERT_EQ("w:pPr", text.NextTagName());
-    ASSERT_EQ(NO_ERROR, ParseParagraphProperties(&text.tokenizer, nullptr, nullptr, pap, nullptr, chp, nullptr,
-                                                 nullptr, nullptr, nullptr, nullptr));
+    ASSERT_EQ(NO_ERROR, ParseParagraphProperties(&text.tokenizer, nullptr, nullptr, pap, nullptr, chp, nullptr, nullptr,
+                                                 nullptr, nullptr, nullptr));
   };
   wdSmallPAP plainPap;
   wdSmallCHP plainChp;

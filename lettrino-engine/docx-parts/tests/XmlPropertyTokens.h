@@ -14,8 +14,7 @@ namespace lettrino::test {
 
 class XmlText {
  public:
-  explicit XmlText(const std::string& text)
-      : stream(std::vector<uint8_t>(text.begin(), text.end())) {
+  explicit XmlText(const std::string& text) : stream(std::vector<uint8_t>(text.begin(), text.end())) {
     ok = tokenizer.Initialize(&BrmStreamXMLCallback, static_cast<IBrmStream*>(&stream)) == xmlTokenizerOK;
   }
 
