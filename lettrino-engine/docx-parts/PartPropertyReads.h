@@ -1,0 +1,26 @@
+// The property reads of the styles and numbering parts: a w:pPr or w:rPr whose start tag the
+// tokenizer has just delivered, read up to its end tag onto a values record and its used-mask.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "lettrino-engine/store/sprm/SprmRecords.h"
+#include "package/xml/DXMLTokenizer.h"
+#include "platform/core/ResultCodes.h"
+
+namespace lettrino {
+
+class DXmlFontsPart;
+class DXmlStylesPart;
+
+BrmResult ReadPartRunProperties(DXMLTokenizer* tokenizer, DXmlStylesPart* styles, DXmlFontsPart* fonts,
+                                wdSmallCHP* chp, wdSmallCHP* used);
+BrmResult ReadPartParagraphProperties(DXMLTokenizer* tokenizer, DXmlStylesPart* styles, DXmlFontsPart* fonts,
+                                      wdSmallPAP* pap, wdSmallPAP* used);
+
+// An entity at text (starting at its ampersand) within the available bytes: its value, and the
+// bytes it took.
+unsigned PartResolveEntity(const char* text, size_t available, uint16_t* value);
+
+}  // namespace lettrino
