@@ -7,6 +7,7 @@
 #include "lettrino-engine/docx-parts/PartPropertyReads.h"
 #include "lettrino-engine/docx-parts/StylesPartText.h"
 #include "lettrino-engine/docx-parts/WordPropertyCascade.h"
+#include "lettrino-engine/docx-parts/WordPropertyReaders.h"
 #include "package/stream/DStreamBuffer.h"
 #include "package/xml/StreamBufferXMLCallback.h"
 
@@ -19,8 +20,7 @@ constexpr uint32_t kNumbersBufferFill = 100;
 constexpr char kNumberingEnd[] = "</w:numbering>";
 
 uint32_t ValueOf(const DXMLTokenizerItem& item, const char* name) {
-  std::string value;
-  return PartAttribute(item, name, &value) ? static_cast<uint32_t>(PartDecimal(value)) : 0;
+  return static_cast<uint32_t>(PartDecimalAttribute(item, name));
 }
 
 }  // namespace numbers_part

@@ -8,6 +8,7 @@
 #include "lettrino-engine/docx-parts/DXmlStylesPart.h"
 #include "lettrino-engine/docx-parts/PartPropertyReads.h"
 #include "lettrino-engine/docx-parts/StylesPartText.h"
+#include "lettrino-engine/docx-parts/WordPropertyReaders.h"
 #include "lettrino-engine/docx-parts/WordPropertyCascade.h"
 
 namespace lettrino {
@@ -18,9 +19,7 @@ constexpr size_t kMaxLevelText = 0xFFFF;
 constexpr char16_t kUnknownCharacter = u'_';
 
 uint32_t LevelValue(const DXMLTokenizerItem& item, const char* name, bool* present) {
-  std::string value;
-  *present = PartAttribute(item, name, &value);
-  return *present ? static_cast<uint32_t>(PartDecimal(value)) : 0;
+  return static_cast<uint32_t>(PartDecimalAttribute(item, name, present));
 }
 
 uint8_t LevelFormatCode(const std::string& value) {
@@ -45,7 +44,7 @@ BrmResult DXmlNumbersPart::DecodeLevelText(const char* value, size_t length, std
     const unsigned char lead = bytes[i];
     if (lead == '&') {
       uint16_t unit = 0;
-      const unsigned used = PartResolveEntity(value + i, length - i, &unit);
+      const unsigned used = ResolveEntity(value + i, static_cast<unsigned>(length - i), &unit);
       text->push_back(unit);
       i += used > 0 ? used : 1;
     } else if (lead == '%') {
@@ -100,10 +99,10 @@ BrmResult DXmlNumbersPart::CacheListLevel(uint32_t numId, unsigned level, const 
 BrmResult DXmlNumbersPart::ParseList(uint32_t numId, unsigned level, CacheEntry* entry) {
   *entry = CacheEntry();
   entry->lvlf.restartLimit = static_cast<uint8_t>(level);
-  entry->pap = EmptyParagraphMask();
-  entry->papUsed = EmptyParagraphMask();
-  entry->chp = EmptyCharacterMask();
-  entry->chpUsed = EmptyCharacterMask();
+  entry->pap = EmptyPapMask();
+  entry->papUsed = EmptyPapMask();
+  entry->chp = EmptyChpMask();
+  entry->chpUsed = EmptyChpMask();
   unsigned index = 0;
   BrmResult result = FindList(numId, &index);
   if (result != NO_ERROR) return result;
@@ -125,7 +124,7 @@ BrmResult DXmlNumbersPart::ParseList(uint32_t numId, unsigned level, CacheEntry*
     } else if (IsXmlTag(item, xmlItemEmptyElementTag, "w:numStyleLink") && styles != nullptr) {
       std::string id;
       PartAttribute(item, "w:val", &id);
-      wdSmallPAP pap = EmptyParagraphMask();
+      wdSmallPAP pap = EmptyPapMask();
       result = styles->ApplyStyle(styles->GetIndexFromId(id.data(), id.size()), &pap, nullptr);
       // A style that names no list links to nothing: the definition's own levels stand.
       entry->linkedStyle = result == NO_ERROR && pap.ilfo != 0 && pap.ilfo != numId;

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
+#include "lettrino-engine/docx-parts/DXmlFontsPart.h"
 #include "lettrino-engine/docx-parts/PartPropertyReads.h"
 #include "lettrino-engine/docx-parts/StylesPartText.h"
 #include "lettrino-engine/docx-parts/WordPropertyCascade.h"
+#include "lettrino-engine/docx-parts/WordPropertyReaders.h"
 #include "lettrino-engine/store/DataLoadParams.h"
 #include "package/stream/DStreamBuffer.h"
 #include "package/xml/StreamBufferXMLCallback.h"
@@ -86,14 +88,15 @@ void DXmlStylesPart::Reset() {
 }
 
 void DXmlStylesPart::InitDefaultFormats() {
-  defaultPap = EmptyParagraphMask();
+  defaultPap = EmptyPapMask();
   defaultPap.istd = kNoStyle;
   defaultPap.dyaLine = 276;
   defaultPap.fMultLinespace = 1;
   defaultPap.dyaAfter = 200;
-  defaultChp = EmptyCharacterMask();
+  defaultChp = EmptyChpMask();
   defaultChp.istd = kNoStyle;
   defaultChp.hps = 22;
+  if (fonts != nullptr) defaultChp.ftcAscii = defaultChp.ftcFE = static_cast<uint16_t>(fonts->GetDefaultFontIndex());
   defaultSep = wdSmallSEP();
 }
 
@@ -189,9 +192,7 @@ BrmResult DXmlStylesPart::ParseStylesPart() {
     } else if (std::strcmp(item.text, "w:latentStyles") == 0) {
       latentSeen = true;
       latentPosition = readBase + item.startOffset;
-      std::string value;
-      hasDefaultPriority = PartAttribute(item, "w:defUIPriority", &value);
-      if (hasDefaultPriority) defaultPriority = PartDecimal(value);
+      defaultPriority = PartDecimalAttribute(item, "w:defUIPriority", &hasDefaultPriority);
       unsigned start = 0, end = 0;
       result = tokenizer.SkipElement(&start, &end);
     }
@@ -204,8 +205,8 @@ BrmResult DXmlStylesPart::ParseStylesPart() {
 }
 
 BrmResult DXmlStylesPart::ParseDefaultFormats() {
-  wdSmallPAP papScratch = EmptyParagraphMask();
-  wdSmallCHP chpScratch = EmptyCharacterMask();
+  wdSmallPAP papScratch = EmptyPapMask();
+  wdSmallCHP chpScratch = EmptyChpMask();
   DXMLTokenizerItem item{};
   for (;;) {
     BrmResult result = NextItem(&item);
@@ -265,14 +266,15 @@ BrmResult DXmlStylesPart::ParseAndStoreParaCharStyle(const StyleAttributes& styl
       continue;
     }
     if (item.type != xmlItemEmptyElementTag) continue;
-    std::string value;
     if (std::strcmp(item.text, "w:name") == 0) {
       hasName = PartAttribute(item, "w:val", &name);
     } else if (std::strcmp(item.text, "w:link") == 0) {
       PartAttribute(item, "w:val", &link);
       linked = true;
     } else if (std::strcmp(item.text, "w:uiPriority") == 0) {
-      if (PartAttribute(item, "w:val", &value)) priority = PartDecimal(value);
+      bool present = false;
+      const int32_t value = PartDecimalAttribute(item, "w:val", &present);
+      if (present) priority = value;
     } else if (std::strcmp(item.text, "w:hidden") == 0 || std::strcmp(item.text, "w:semiHidden") == 0) {
       hidden = true;
     }
@@ -333,13 +335,14 @@ BrmResult DXmlStylesPart::ParseLatentStyles(bool hasDefault, int32_t defaultPrio
     if (IsXmlTag(item, xmlItemEndTag, "w:latentStyles")) break;
     if (!IsXmlTag(item, xmlItemEmptyElementTag, "w:lsdException")) continue;
     std::string name;
-    std::string value;
     if (!PartAttribute(item, "w:name", &name)) continue;
     size_t at = 0;
     XMLStyleInfo* record = FindUnprioritizedByName(PartUtf16(name), &at);
     if (record == nullptr) continue;
-    if (PartAttribute(item, "w:uiPriority", &value)) {
-      record->priority = PartDecimal(value);
+    bool present = false;
+    const int32_t priority = PartDecimalAttribute(item, "w:uiPriority", &present);
+    if (present) {
+      record->priority = priority;
     } else if (hasDefault) {
       record->priority = defaultPriority;
     } else {
@@ -455,8 +458,8 @@ bool DXmlStylesPart::GetIdFromIndex(unsigned istd, std::string* id) const {
   return false;
 }
 
-unsigned DXmlStylesPart::GetIndexFromId(const char* id) const {
-  return id != nullptr ? GetIndexFromId(id, std::strlen(id)) : 0;
+uint16_t DXmlStylesPart::GetIndexFromId(const char* id) {
+  return static_cast<uint16_t>(id != nullptr ? GetIndexFromId(id, std::strlen(id)) : 0);
 }
 
 unsigned DXmlStylesPart::GetIndexFromId(const char* id, size_t length) const {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "lettrino-engine/docx-parts/WordPropertyReaders.h"
 #include "lettrino-engine/interface/LTNLocale.h"
 #include "lettrino-engine/store/sprm/SprmRecords.h"
 #include "package/xmlpart/DXmlDataObject.h"
@@ -17,7 +18,7 @@ namespace lettrino {
 
 class DXmlFontsPart;
 
-class DXmlStylesPart : public DXmlDataObject {
+class DXmlStylesPart : public DXmlDataObject, public IXmlStyleLookup {
  public:
   static constexpr unsigned kChangeFileKind = 9;
   static constexpr uint16_t kNoStyle = 0x7FFF;
@@ -92,7 +93,7 @@ class DXmlStylesPart : public DXmlDataObject {
   // The styleId of an istd; false (out untouched) when no style has it.
   bool GetIdFromIndex(unsigned istd, std::string* id) const;
   // 0 for an unknown id.
-  unsigned GetIndexFromId(const char* id) const;
+  uint16_t GetIndexFromId(const char* id) override;
   unsigned GetIndexFromId(const char* id, size_t length) const;
   BrmResult GetStyleIdFromSortedIndex(unsigned index, std::string* id) const;
   bool DoesStyleExists(unsigned index) const;

@@ -7,6 +7,7 @@
 #include "lettrino-engine/docx-parts/PartPropertyReads.h"
 #include "lettrino-engine/docx-parts/StylesPartText.h"
 #include "lettrino-engine/docx-parts/WordPropertyCascade.h"
+#include "lettrino-engine/docx-parts/WordPropertyReaders.h"
 
 namespace lettrino {
 
@@ -17,10 +18,10 @@ BrmResult DXmlStylesPart::ApplyStyle(unsigned istd, wdSmallPAP* pap, wdSmallCHP*
     if (cache[i].istd == istd) entry = &cache[i];
   if (entry == nullptr) {
     CacheEntry fresh;
-    fresh.pap = EmptyParagraphMask();
-    fresh.papUsed = EmptyParagraphMask();
-    fresh.chp = EmptyCharacterMask();
-    fresh.chpUsed = EmptyCharacterMask();
+    fresh.pap = EmptyPapMask();
+    fresh.papUsed = EmptyPapMask();
+    fresh.chp = EmptyChpMask();
+    fresh.chpUsed = EmptyChpMask();
     BrmResult result = ParseStyleChain(istd, &fresh.pap, &fresh.papUsed, &fresh.chp, &fresh.chpUsed);
     if (result != NO_ERROR) return result;
     fresh.istd = istd;

@@ -1,47 +1,45 @@
 #include "lettrino-engine/docx-parts/PartPropertyReads.h"
 
-#include <cstring>
+#include "lettrino-engine/docx-parts/DXmlFontsPart.h"
+#include "lettrino-engine/docx-parts/DXmlStylesPart.h"
+#include "lettrino-engine/docx-parts/WordPropertyReaders.h"
 
 namespace lettrino {
 
-namespace {
+namespace part_property_reads {
 
-BrmResult SkipPropertyElement(DXMLTokenizer* tokenizer) {
-  unsigned start = 0;
-  unsigned end = 0;
-  return tokenizer->SkipElement(&start, &end);
-}
-
-}  // namespace
-
-BrmResult ReadPartRunProperties(DXMLTokenizer* tokenizer, DXmlStylesPart*, DXmlFontsPart*, wdSmallCHP*,
-                                wdSmallCHP*) {
-  return SkipPropertyElement(tokenizer);
-}
-
-BrmResult ReadPartParagraphProperties(DXMLTokenizer* tokenizer, DXmlStylesPart*, DXmlFontsPart*, wdSmallPAP*,
-                                      wdSmallPAP*) {
-  return SkipPropertyElement(tokenizer);
-}
-
-unsigned PartResolveEntity(const char* text, size_t available, uint16_t* value) {
-  static const struct {
-    const char* name;
-    uint16_t value;
-  } kEntities[] = {{"&lt;", 60}, {"&gt;", 62}, {"&amp;", 38}, {"&quot;", 34}, {"&apos;", 39}, {"&nbsp;", 32}};
-  size_t length = 0;
-  while (length < available && text[length] != ';') ++length;
-  const bool closed = length < available;
-  if (closed) ++length;
-  *value = '_';
-  for (const auto& entity : kEntities)
-    if (std::strlen(entity.name) == length && std::memcmp(entity.name, text, length) == 0) *value = entity.value;
-  if (*value == '_' && closed && length >= 4 && text[0] == '&' && text[1] == '#') {
-    uint32_t number = 0;
-    for (size_t i = 2; i < length && text[i] >= '0' && text[i] <= '9'; ++i) number = (number * 10 + (text[i] - '0')) & 0xFFFFFF;
-    *value = static_cast<uint16_t>(number);
+// The fonts part as the property readers look fonts up.
+class FontsPartLookup final : public IXmlFontLookup {
+ public:
+  explicit FontsPartLookup(DXmlFontsPart* part) : fonts(part) {}
+  uint16_t GetIndexFromName(const char* name) override {
+    uint32_t index = 0;
+    return fonts->GetIndexFromName(name, &index) == NO_ERROR ? static_cast<uint16_t>(index) : 0;
   }
-  return static_cast<unsigned>(length);
+  uint16_t GetIndexFromThemeName(const char* themeName) override {
+    return static_cast<uint16_t>(fonts->GetIndexFromThemeName(themeName));
+  }
+
+ private:
+  DXmlFontsPart* fonts;
+};
+
+}  // namespace part_property_reads
+
+using part_property_reads::FontsPartLookup;
+
+BrmResult ReadPartRunProperties(DXMLTokenizer* tokenizer, DXmlStylesPart* styles, DXmlFontsPart* fonts,
+                                wdSmallCHP* chp, wdSmallCHP* used) {
+  FontsPartLookup fontLookup(fonts);
+  return ParseCharacterProperties(tokenizer, styles, fonts != nullptr ? &fontLookup : nullptr, chp, used, nullptr,
+                                  nullptr);
+}
+
+BrmResult ReadPartParagraphProperties(DXMLTokenizer* tokenizer, DXmlStylesPart* styles, DXmlFontsPart* fonts,
+                                      wdSmallPAP* pap, wdSmallPAP* used) {
+  FontsPartLookup fontLookup(fonts);
+  return ParseParagraphProperties(tokenizer, styles, fonts != nullptr ? &fontLookup : nullptr, pap, used, nullptr,
+                                  nullptr, nullptr, nullptr, nullptr, nullptr);
 }
 
 }  // namespace lettrino

@@ -1,9 +1,7 @@
 // The property reads of the styles and numbering parts: a w:pPr or w:rPr whose start tag the
-// tokenizer has just delivered, read up to its end tag onto a values record and its used-mask.
+// tokenizer has just delivered, read up to its end tag onto a values record and its used-mask, with
+// style ids looked up in the styles part and font names in the fonts part (either may be absent).
 #pragma once
-
-#include <cstddef>
-#include <cstdint>
 
 #include "lettrino-engine/store/sprm/SprmRecords.h"
 #include "package/xml/DXMLTokenizer.h"
@@ -18,9 +16,5 @@ BrmResult ReadPartRunProperties(DXMLTokenizer* tokenizer, DXmlStylesPart* styles
                                 wdSmallCHP* chp, wdSmallCHP* used);
 BrmResult ReadPartParagraphProperties(DXMLTokenizer* tokenizer, DXmlStylesPart* styles, DXmlFontsPart* fonts,
                                       wdSmallPAP* pap, wdSmallPAP* used);
-
-// An entity at text (starting at its ampersand) within the available bytes: its value, and the
-// bytes it took.
-unsigned PartResolveEntity(const char* text, size_t available, uint16_t* value);
 
 }  // namespace lettrino

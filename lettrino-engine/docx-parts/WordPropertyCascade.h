@@ -11,10 +11,6 @@ namespace lettrino {
 
 class DXmlStylesPart;
 
-// Mask records that mark nothing (the records' own defaults are not zero).
-wdSmallCHP EmptyCharacterMask();
-wdSmallPAP EmptyParagraphMask();
-
 // Copies from source to target every property that used marks. A copied shading fill of 0 also
 // sets the target's legacy shading word to 33 (colour indexes 1, pattern 0).
 void ApplyUsedCharacterProperties(wdSmallCHP* target, const wdSmallCHP& source, const wdSmallCHP& used);

@@ -5,6 +5,7 @@
 
 #include "lettrino-engine/docx-parts/DXmlStylesPart.h"
 #include "lettrino-engine/docx-parts/WordPropertyCascade.h"
+#include "lettrino-engine/docx-parts/WordPropertyReaders.h"
 #include "lettrino-engine/docx-parts/tests/StylesNumberingFixture.h"
 #include "package/stream/DStreamBuffer.h"
 

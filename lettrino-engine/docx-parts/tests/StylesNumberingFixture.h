@@ -1,5 +1,4 @@
-// A styles or numbering part over a working file of given bytes, as the model loads it: the part's
-// stream behind a shift stream, working files in a private folder.
+// A styles or numbering part loaded over a working file of given bytes, and the parts' XML frames.
 #pragma once
 
 #include <cstring>
@@ -7,46 +6,12 @@
 #include <memory>
 #include <string>
 
-#include "lettrino-engine/store/DataLoadParams.h"
-#include "package/tests/FakeExtender.h"
-#include "package/xmlpart/XmlDataLoadParams.h"
-#include "platform/core/VFile.h"
-#include "platform/core/VFileStream.h"
+#include "lettrino-engine/docx-parts/tests/PartFixture.h"
 
 namespace lettrino::parts_test {
 
-struct PartDocument {
-  officina::test::FakeExtender extender;
-  DataLoadParams load;
-  XmlDataLoadParams params;
-  PartDocument() {
-    load.extender = &extender;
-    load.workingFilePrefix = "9";
-    params.dataLoadParams = &load;
-  }
-};
-
-struct PartBytes {
-  VFile file;
-  VFileStream stream;
-  explicit PartBytes(const std::string& content) {
-    file.Init();
-    file.Create();
-    file.Open(VFile::kReadWrite);
-    unsigned written = 0;
-    if (!content.empty()) file.Write(static_cast<unsigned>(content.size()), content.data(), &written);
-    stream.InitWritable(&file, false);
-  }
-  ~PartBytes() { file.Destroy(); }
-  std::string Bytes() {
-    unsigned size = 0;
-    stream.GetSize(&size);
-    std::string out(size, '\0');
-    unsigned got = 0;
-    if (size > 0) file.ReadAt(0, size, &out[0], &got);
-    return out;
-  }
-};
+using docx_parts_test::PartDocument;
+using PartBytes = docx_parts_test::PartFile;
 
 // Loads a part of type T over the bytes; Load's extra arguments follow.
 template <typename T, typename... Args>

@@ -4,6 +4,7 @@
 
 #include "lettrino-engine/docx-parts/DXmlStylesPart.h"
 #include "lettrino-engine/docx-parts/WordPropertyCascade.h"
+#include "lettrino-engine/docx-parts/WordPropertyReaders.h"
 #include "lettrino-engine/docx-parts/tests/StylesNumberingFixture.h"
 #include "lettrino-engine/store/sprm/ApplySprm.h"
 
@@ -88,12 +89,12 @@ TEST(WordPropertyCascade, CharacterPropertiesTable) {
     target.shd80 = 0x77;
     wdSmallCHP expected = target;
     c.expect(&expected);
-    wdSmallCHP used = EmptyCharacterMask();
+    wdSmallCHP used = EmptyChpMask();
     c.mark(&used);
     ApplyUsedCharacterProperties(&target, c.sourceOverride, used);
     EXPECT_TRUE(SameChp(target, expected)) << c.name;
   }
-  ApplyUsedCharacterProperties(nullptr, source, EmptyCharacterMask());  // no target: nothing happens
+  ApplyUsedCharacterProperties(nullptr, source, EmptyChpMask());  // no target: nothing happens
 }
 
 TEST(WordPropertyCascade, ParagraphPropertiesTable) {
@@ -140,7 +141,7 @@ TEST(WordPropertyCascade, ParagraphPropertiesTable) {
     InsertTabStop(2880, 0x00, &target);
     wdSmallPAP expected = target;
     c.expect(&expected);
-    wdSmallPAP used = EmptyParagraphMask();
+    wdSmallPAP used = EmptyPapMask();
     c.mark(&used);
     ApplyUsedParagraphProperties(&target, source, used);
     EXPECT_TRUE(SamePap(target, expected)) << c.name;
@@ -148,7 +149,7 @@ TEST(WordPropertyCascade, ParagraphPropertiesTable) {
   wdSmallPAP noTabs;
   wdSmallPAP target;
   InsertTabStop(500, 0, &target);
-  wdSmallPAP used = EmptyParagraphMask();
+  wdSmallPAP used = EmptyPapMask();
   used.itbdMac = 1;
   ApplyUsedParagraphProperties(&target, noTabs, used);
   EXPECT_EQ(target.itbdMac, 1) << "a marked but empty tab list changes nothing";
@@ -173,8 +174,8 @@ TEST(WordPropertyCascade, FinalCharacterFormatFollowsTheStyles) {
   ASSERT_EQ(styles->GetDefaultParagraphStyle(), 0u);
   const unsigned body = styles->GetIndexFromId("Body");
   const unsigned emph = styles->GetIndexFromId("Emph");
-  wdSmallCHP direct = EmptyCharacterMask();
-  wdSmallCHP used = EmptyCharacterMask();
+  wdSmallCHP direct = EmptyChpMask();
+  wdSmallCHP used = EmptyChpMask();
   wdSmallCHP out;
   // Without a paragraph style the default paragraph style's properties apply.
   ASSERT_EQ(ConstructFinalCharFormat(styles.get(), 0x7FFF, direct, used, &out), NO_ERROR);
