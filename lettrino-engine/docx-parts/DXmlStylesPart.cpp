@@ -212,16 +212,17 @@ BrmResult DXmlStylesPart::ParseDefaultFormats() {
     BrmResult result = NextItem(&item);
     if (result != NO_ERROR) return result;
     if (IsXmlTag(item, xmlItemEndTag, "w:docDefaults")) return NO_ERROR;
-    if (item.type != xmlItemStartTag) continue;
+    // An empty w:pPrDefault or w:rPrDefault (as some writers put it) states the same defaults.
+    if (item.type != xmlItemStartTag && item.type != xmlItemEmptyElementTag) continue;
     if (std::strcmp(item.text, "w:pPrDefault") == 0) {
       defaultPap.dyaAfter = 0;
       defaultPap.dyaLine = 240;
       defaultPap.fMultLinespace = 1;
     } else if (std::strcmp(item.text, "w:rPrDefault") == 0) {
       defaultChp.hps = 20;
-    } else if (std::strcmp(item.text, "w:pPr") == 0) {
+    } else if (item.type == xmlItemStartTag && std::strcmp(item.text, "w:pPr") == 0) {
       result = ReadPartParagraphProperties(&tokenizer, this, fonts, &defaultPap, &papScratch);
-    } else if (std::strcmp(item.text, "w:rPr") == 0) {
+    } else if (item.type == xmlItemStartTag && std::strcmp(item.text, "w:rPr") == 0) {
       result = ReadPartRunProperties(&tokenizer, this, fonts, &defaultChp, &chpScratch);
     }
     if (result != NO_ERROR) return result;

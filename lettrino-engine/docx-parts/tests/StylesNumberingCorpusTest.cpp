@@ -47,11 +47,18 @@ std::string Units(const std::u16string& text) {
   return out;
 }
 
+std::string Fields(std::initializer_list<long long> values) {
+  std::string out;
+  for (long long value : values) out += (out.empty() ? "" : " ") + std::to_string(value);
+  return out;
+}
+
 struct PackageAnswer {
   bool styles = false;
   bool numbering = false;
   std::vector<std::vector<std::string>> styleLines;  // S
   std::set<std::string> outsideDefaults;             // D
+  std::vector<std::vector<std::string>> propertyLines;  // P
   std::vector<std::vector<std::string>> levelLines;  // L
   std::vector<std::string> skipped;                  // X
 };
@@ -78,6 +85,8 @@ TEST(StylesNumberingCorpus, PartsResolveAsLxmlReadsThem) {
       answer.styleLines.push_back(f);
     } else if (f[0] == "D") {
       answer.outsideDefaults.insert(f[2]);
+    } else if (f[0] == "P") {
+      answer.propertyLines.push_back(f);
     } else if (f[0] == "L") {
       answer.levelLines.push_back(f);
     } else if (f[0] == "X") {
@@ -122,6 +131,18 @@ TEST(StylesNumberingCorpus, PartsResolveAsLxmlReadsThem) {
         if (stylesPart->GetStyleIndexFromIstd(istd, &listIndex) != std::stoi(s[5]))
           mismatches.push_back(where + "offered " + s[5] + " by lxml");
         if (stylesPart->ApplyStyle(istd, &pap, &chp) != NO_ERROR) mismatches.push_back(where + "not resolved");
+      }
+      for (const auto& p : answer.propertyLines) {
+        const unsigned istd = static_cast<unsigned>(std::stoul(p[2]));
+        wdSmallPAP pap = stylesPart->GetDefaultParagraphProperties();
+        wdSmallCHP chp = stylesPart->GetDefaultCharacterProperties();
+        if (stylesPart->ApplyStyle(istd, &pap, &chp) != NO_ERROR) continue;  // counted above
+        const std::string got = Fields({(chp.flags & kChpBold) != 0, (chp.flags & kChpItalic) != 0, chp.hps, chp.cv,
+                                        pap.jc, pap.dxaLeft, pap.dxaRight, pap.dxaLeft1, pap.dyaBefore, pap.dyaAfter,
+                                        pap.dyaLine});
+        std::string want;
+        for (size_t k = 3; k < p.size(); ++k) want += (k > 3 ? " " : "") + p[k];
+        if (got != want) mismatches.push_back(file + " style istd " + p[2] + ": " + got + " lxml " + want);
       }
       std::set<std::string> outside;
       for (unsigned i = 0; i < stylesPart->GetNumStyles(); ++i)
