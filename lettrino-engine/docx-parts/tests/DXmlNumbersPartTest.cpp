@@ -3,6 +3,7 @@
 #include <string>
 
 #include "lettrino-engine/docx-parts/DXmlNumbersPart.h"
+#include "lettrino-engine/docx-parts/DXmlStylesPart.h"
 #include "lettrino-engine/docx-parts/tests/StylesNumberingFixture.h"
 
 namespace lettrino::parts_test {
@@ -111,6 +112,45 @@ TEST(DXmlNumbersPart, LevelsResolveAsTheDocumentDefinesThem) {
   EXPECT_EQ(n.part->GetLstIDFromLfoID(1, &abstractId), wdmErrCorruptedLVLFData);
   LoadedNumbers empty(NumberingXml(""));
   EXPECT_EQ(empty.part->GetLstIDFromLfoID(1, &abstractId), wdmErrCorruptedLVLFData) << "empty map";
+}
+
+// A definition that links to a numbering style takes its levels from the list the style names; the
+// level's own paragraph and character properties apply where it sets them.
+TEST(DXmlNumbersPart, NumberingStyleLinksAndLevelProperties) {
+  PartDocument doc;
+  PartBytes styleBytes(StylesXml(
+      "<w:style w:type=\"numbering\" w:styleId=\"Outline\"><w:name w:val=\"Outline\"/>"
+      "<w:pPr><w:numPr><w:numId w:val=\"2\"/></w:numPr></w:pPr></w:style>"
+      "<w:style w:type=\"numbering\" w:styleId=\"Nowhere\"><w:name w:val=\"Nowhere\"/></w:style>"));
+  BrmResult loaded = -1;
+  auto styles = LoadPartOver<DXmlStylesPart>(&doc, &styleBytes, &loaded, static_cast<DXmlFontsPart*>(nullptr));
+  ASSERT_EQ(loaded, NO_ERROR);
+  PartBytes numberingBytes(NumberingXml(
+      Abstract(0, Lvl(0, "<w:start w:val=\"4\"/><w:numFmt w:val=\"upperLetter\"/><w:lvlText w:val=\"%1:\"/>"
+                         "<w:pPr><w:ind w:left=\"720\" w:hanging=\"360\"/></w:pPr><w:rPr><w:b/></w:rPr>")) +
+      Abstract(1, "<w:numStyleLink w:val=\"Outline\"/>") + Abstract(2, "<w:numStyleLink w:val=\"Nowhere\"/>" +
+                                                                     Lvl(0, "<w:start w:val=\"8\"/>")) +
+      Num(1, 1) + Num(2, 0) + Num(3, 2)));
+  auto numbers = LoadPartOver<DXmlNumbersPart>(&doc, &numberingBytes, &loaded, styles.get(),
+                                               static_cast<DXmlFontsPart*>(nullptr));
+  ASSERT_EQ(loaded, NO_ERROR);
+  const Level linked = Resolve(numbers.get(), 1, 0);
+  ASSERT_EQ(linked.result, NO_ERROR);
+  EXPECT_EQ(linked.lvlf.startValue, 4);
+  EXPECT_EQ(linked.lvlf.numberFormat, 3);
+  EXPECT_EQ(linked.text, std::u16string(u"\u0000:", 2));
+  EXPECT_EQ(Resolve(numbers.get(), 3, 0).lvlf.startValue, 8) << "a style naming no list links nowhere";
+  wdSmallPAP pap;
+  pap.dxaRight = 55;
+  ASSERT_EQ(numbers->ApplyNumberParaFormat(1, 0, &pap), NO_ERROR);
+  EXPECT_EQ(pap.dxaLeft, 720);
+  EXPECT_EQ(pap.dxaLeft1, -360);
+  EXPECT_EQ(pap.dxaRight, 55) << "not set by the level";
+  wdSmallCHP chp;
+  ASSERT_EQ(numbers->ApplyNumberCharFormat(2, 0, &chp), NO_ERROR);
+  EXPECT_EQ(chp.flags & kChpBold, kChpBold);
+  EXPECT_EQ(numbers->ApplyNumberCharFormat(9, 0, &chp), wdmErrCorruptedLVLFData);
+  EXPECT_EQ(numbers->ApplyNumberParaFormat(1, 0, nullptr), generalErrInvalidParameter);
 }
 
 TEST(DXmlNumbersPart, LevelTextTable) {

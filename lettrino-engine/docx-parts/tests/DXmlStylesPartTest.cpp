@@ -232,6 +232,55 @@ TEST(DXmlStylesPart, BasedOnLoopsEnd) {
   EXPECT_EQ(s.part->ApplyStyle(s.part->GetStyleCount(), &pap, nullptr), NO_ERROR) << "beyond the styles: nothing";
 }
 
+TEST(DXmlStylesPart, ChainsOverrideTheirBases) {
+  LoadedStyles s(
+      "<w:docDefaults><w:rPrDefault><w:rPr><w:sz w:val=\"24\"/></w:rPr></w:rPrDefault></w:docDefaults>" +
+      Style("paragraph", "Normal",
+            Name("Normal") + "<w:pPr><w:jc w:val=\"center\"/><w:tabs><w:tab w:val=\"left\" w:pos=\"720\"/></w:tabs>"
+                             "<w:spacing w:after=\"120\"/></w:pPr><w:rPr><w:b/><w:sz w:val=\"30\"/></w:rPr>") +
+      Style("paragraph", "Body",
+            "<w:basedOn w:val=\"Normal\"/><w:pPr><w:tabs><w:tab w:val=\"clear\" w:pos=\"720\"/>"
+            "<w:tab w:val=\"right\" w:pos=\"1440\"/></w:tabs><w:ind w:left=\"360\" w:hanging=\"180\"/></w:pPr>"
+            "<w:rPr><w:i/><w:color w:val=\"FF0000\"/></w:rPr>") +
+      Style("paragraph", "Derived", "<w:basedOn w:val=\"Body\"/><w:rPr><w:b w:val=\"0\"/><w:sz w:val=\"18\"/></w:rPr>") +
+      Style("paragraph", "LoopA", "<w:basedOn w:val=\"LoopB\"/><w:rPr><w:b/></w:rPr>") +
+      Style("paragraph", "LoopB", "<w:basedOn w:val=\"LoopA\"/><w:rPr><w:i/><w:b w:val=\"off\"/></w:rPr>"));
+  ASSERT_EQ(s.loaded, NO_ERROR);
+  EXPECT_EQ(s.part->GetDefaultCharacterProperties().hps, 24);
+  struct Case {
+    const char* id;
+    bool bold, italic;
+    uint16_t size;
+    uint32_t colour;
+    uint8_t jc;
+    int32_t left, firstLine;
+    uint32_t after;
+    std::vector<int16_t> tabs;
+  };
+  const Case cases[] = {
+      {"Normal", true, false, 30, 0, 1, 0, 0, 120, {720}},
+      {"Body", true, true, 30, 0xFF0000, 1, 360, -180, 120, {1440}},
+      {"Derived", false, true, 18, 0xFF0000, 1, 360, -180, 120, {1440}},
+      {"LoopA", true, true, 24, 0, 0, 0, 0, 200, {}},  // LoopB, then LoopA over it; the loop ends there
+      {"LoopB", false, true, 24, 0, 0, 0, 0, 200, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    wdSmallPAP pap = s.part->GetDefaultParagraphProperties();
+    wdSmallCHP chp = s.part->GetDefaultCharacterProperties();
+    ASSERT_EQ(s.part->ApplyStyle(s.part->GetIndexFromId(c.id), &pap, &chp), NO_ERROR);
+    EXPECT_EQ((chp.flags & kChpBold) != 0, c.bold);
+    EXPECT_EQ((chp.flags & kChpItalic) != 0, c.italic);
+    EXPECT_EQ(chp.hps, c.size);
+    EXPECT_EQ(chp.cv, c.colour);
+    EXPECT_EQ(pap.jc, c.jc);
+    EXPECT_EQ(pap.dxaLeft, c.left);
+    EXPECT_EQ(pap.dxaLeft1, c.firstLine);
+    EXPECT_EQ(pap.dyaAfter, c.after);
+    EXPECT_EQ(std::vector<int16_t>(pap.rgdxaTab, pap.rgdxaTab + pap.itbdMac), c.tabs);
+  }
+}
+
 TEST(DXmlStylesPart, ResolvedChainsAreCached) {
   std::string body;
   for (int i = 0; i < 12; ++i) body += Style("paragraph", ("S" + std::to_string(i)).c_str(), Name("s"));

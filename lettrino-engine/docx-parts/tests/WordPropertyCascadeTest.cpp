@@ -194,6 +194,13 @@ TEST(WordPropertyCascade, FinalCharacterFormatFollowsTheStyles) {
   expected.cv = 0xFF0000;
   expected.istd = static_cast<uint16_t>(emph);
   EXPECT_TRUE(SameChp(out, expected));
+  EXPECT_EQ(out.flags & (kChpBold | kChpItalic), kChpBold | kChpItalic) << "Normal's bold under Body's italic";
+  EXPECT_EQ(out.hps, 40) << "the character style's size";
+  EXPECT_EQ(out.cv, 0xFF0000u) << "the direct colour";
+  // Without a paragraph style: the default paragraph style (Normal) over the document defaults.
+  ASSERT_EQ(ConstructFinalCharFormat(styles.get(), 0x7FFF, EmptyChpMask(), EmptyChpMask(), &out), NO_ERROR);
+  EXPECT_EQ(out.flags & (kChpBold | kChpItalic), kChpBold);
+  EXPECT_EQ(out.hps, 30);
   EXPECT_EQ(ConstructFinalCharFormat(nullptr, 0, direct, used, &out), generalErrInvalidParameter);
   EXPECT_EQ(ConstructFinalCharFormat(styles.get(), 0, direct, used, nullptr), generalErrInvalidParameter);
 }
