@@ -53,6 +53,44 @@ std::string Fields(std::initializer_list<long long> values) {
   return out;
 }
 
+// A resolved level as the oracle prints it: start, format, alignment, follow, restart, overridden, text.
+BrmResult LevelFields(DXmlNumbersPart* numbers, uint32_t numId, unsigned level, std::string* out) {
+  const uint16_t* text = nullptr;
+  uint16_t length = 0;
+  wdLVLF lvlf;
+  uint8_t overridden = 0;
+  BrmResult result = numbers->GetNumberDefinition(numId, level, &text, &length, &lvlf, &overridden);
+  if (result != NO_ERROR) return result;
+  *out = Fields({lvlf.startValue, lvlf.numberFormat, lvlf.flags & 3, lvlf.follower, lvlf.restartLimit, overridden}) +
+         " " + Units(std::u16string(reinterpret_cast<const char16_t*>(text), length));
+  return NO_ERROR;
+}
+
+std::string OracleFields(const std::vector<std::string>& l) {
+  std::string want;
+  for (size_t k = 4; k < 10 && k < l.size(); ++k) want += (k > 4 ? " " : "") + l[k];
+  return want + " " + (l.size() > 10 ? l[10] : "");
+}
+
+// New definitions in a numbering part: one copied from its first list, one outline list.
+void AddDefinitions(DXmlNumbersPart* numbers, std::vector<std::string>* mismatches, const std::string& file) {
+  DXmlNumbersPart::ListDefinition copy;
+  copy.loadedFromNumId = numbers->GetInstances().empty() ? 0 : numbers->GetInstances().front().numId;
+  DXmlNumbersPart::ListDefinition outline;
+  outline.type = 2;
+  for (unsigned i = 0; i < DXmlNumbersPart::kLevels; ++i) {
+    outline.levels[i].start = i;
+    outline.levels[i].numberFormat = static_cast<uint8_t>(i % 2 == 0 ? 0 : 4);
+    outline.levels[i].alignment = static_cast<uint8_t>(i % 3);
+    outline.levels[i].text = std::u16string(1, static_cast<char16_t>(i)) + u".&\"";
+  }
+  unsigned short numId = 0;
+  if (numbers->StartChange() != NO_ERROR || numbers->CreateListDefinition(&copy, &numId) != NO_ERROR ||
+      numbers->CreateListDefinition(&outline, &numId) != NO_ERROR || numbers->EndChange() != NO_ERROR ||
+      numbers->Flush() != NO_ERROR)
+    mismatches->push_back(file + ": new definitions not created");
+}
+
 struct PackageAnswer {
   bool styles = false;
   bool numbering = false;
@@ -95,6 +133,13 @@ TEST(StylesNumberingCorpus, PartsResolveAsLxmlReadsThem) {
   }
   ASSERT_FALSE(answers.empty());
   unsigned stylesParts = 0, styles = 0, numberingParts = 0, levels = 0;
+  struct WrittenPart {
+    std::string file;
+    std::string path;
+    std::map<std::string, std::string> levels;  // "numId level" to the resolved fields
+  };
+  std::vector<WrittenPart> written;
+  const std::string scratch = officina::test::MakeTempDir();
   std::vector<std::string> mismatches;
   std::vector<std::string> skipped;
   for (auto& [index, answer] : answers) {
@@ -161,30 +206,51 @@ TEST(StylesNumberingCorpus, PartsResolveAsLxmlReadsThem) {
     ++numberingParts;
     for (const auto& l : answer.levelLines) {
       ++levels;
-      const uint16_t* text = nullptr;
-      uint16_t length = 0;
-      wdLVLF lvlf;
-      uint8_t overridden = 0;
+      std::string got;
+      const BrmResult result = LevelFields(numbers.get(), static_cast<uint32_t>(std::stoul(l[2])),
+                                           static_cast<unsigned>(std::stoul(l[3])), &got);
       const std::string where = file + " num " + l[2] + " level " + l[3] + ": ";
-      BrmResult result = numbers->GetNumberDefinition(static_cast<uint32_t>(std::stoul(l[2])),
-                                                      static_cast<unsigned>(std::stoul(l[3])), &text, &length,
-                                                      &lvlf, &overridden);
       if (result != NO_ERROR) {
         mismatches.push_back(where + "result " + std::to_string(result));
-        continue;
+      } else if (got != OracleFields(l)) {
+        mismatches.push_back(where + got + " lxml " + OracleFields(l));
       }
-      const std::string got = std::to_string(lvlf.startValue) + " " + std::to_string(lvlf.numberFormat) + " " +
-                              std::to_string(lvlf.flags & 3) + " " + std::to_string(lvlf.follower) + " " +
-                              std::to_string(lvlf.restartLimit) + " " + std::to_string(overridden) + " " +
-                              Units(std::u16string(reinterpret_cast<const char16_t*>(text), length));
-      const std::string want = l[4] + " " + l[5] + " " + l[6] + " " + l[7] + " " + l[8] + " " + l[9] + " " +
-                               (l.size() > 10 ? l[10] : "");
-      if (got != want) mismatches.push_back(where + got + " lxml " + want);
     }
+    // The part with new definitions, resolved again by the oracle like the document's own lists.
+    AddDefinitions(numbers.get(), &mismatches, file);
+    WrittenPart part;
+    part.file = file;
+    part.path = scratch + "/" + std::to_string(written.size()) + ".xml";
+    for (const auto& instance : numbers->GetInstances())
+      for (unsigned level = 0; level < DXmlNumbersPart::kLevels; ++level)
+        LevelFields(numbers.get(), instance.numId, level,
+                    &part.levels[std::to_string(instance.numId) + " " + std::to_string(level)]);
+    const std::string bytes = numberingBytes.Bytes();
+    officina::test::WriteFileBytes(part.path, std::vector<uint8_t>(bytes.begin(), bytes.end()));
+    written.push_back(part);
   }
+  std::vector<std::string> writtenPaths = {"--parts"};
+  for (const WrittenPart& part : written) writtenPaths.push_back(part.path);
+  std::string again;
+  ASSERT_EQ(officina::test::RunPythonCached(
+                SourceDir() + "/lettrino-engine/docx-parts/tests/styles_numbering_oracle.py", writtenPaths, &again),
+            0);
+  unsigned newLevels = 0;
+  std::stringstream lines(again);
+  for (std::string line; std::getline(lines, line);) {
+    const std::vector<std::string> l = Split(line);
+    if (l.size() < 10 || l[0] != "L") continue;
+    WrittenPart& part = written[std::stoul(l[1])];
+    const std::string key = l[2] + " " + l[3];
+    ++newLevels;
+    if (part.levels[key] != OracleFields(l))
+      mismatches.push_back(part.file + " after new definitions, num " + key + ": " + part.levels[key] + " lxml " +
+                           OracleFields(l));
+  }
+  EXPECT_GE(newLevels, levels + written.size() * 2 * DXmlNumbersPart::kLevels);
   std::printf("styles and numbering over the corpus: %u styles parts (%u styles), %u numbering parts (%u levels), "
-              "%zu instances not compared\n",
-              stylesParts, styles, numberingParts, levels, skipped.size());
+              "%zu instances not compared; %zu parts with new definitions read again (%u levels)\n",
+              stylesParts, styles, numberingParts, levels, skipped.size(), written.size(), newLevels);
   for (const std::string& s : skipped) std::printf("  not compared: %s\n", s.c_str());
   EXPECT_GT(styles, 500u);
   EXPECT_GT(levels, 500u);

@@ -1,5 +1,7 @@
 #!/usr/bin/python3
-# For each word package named (argument 1 is the output folder, the packages follow): the styles and
+# With --parts, each argument is a numbering part written by the engine: its L lines (the part's
+# index as <i>) are printed.
+# Otherwise, for each word package named (argument 1 is the output folder, the packages follow): the styles and
 # numbering parts that python3-docx's package layer reaches from the main part, written to
 # <folder>/<i>.styles.xml and <folder>/<i>.numbering.xml, and what lxml reads of them, in
 # <folder>/answers.txt, one line each:
@@ -235,6 +237,13 @@ def numbering_answer(i, root, out):
 
 
 def main():
+    if sys.argv[1] == '--parts':
+        out = []
+        for i, path in enumerate(sys.argv[2:]):
+            with open(path, 'rb') as f:
+                numbering_answer(i, etree.fromstring(f.read()), out)
+        print('\n'.join(out))
+        return
     folder = sys.argv[1]
     out = []
     for i, path in enumerate(sys.argv[2:]):
