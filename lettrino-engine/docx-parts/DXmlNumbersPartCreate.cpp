@@ -4,6 +4,7 @@
 
 #include "lettrino-engine/docx-parts/DXmlNumbersPart.h"
 #include "lettrino-engine/docx-parts/StylesPartText.h"
+#include "lettrino-engine/docx-parts/XmlPartItems.h"
 #include "package/stream/DStreamBuffer.h"
 #include "platform/core/VString.h"
 
@@ -19,24 +20,26 @@ std::string Decimal(uint32_t value) {
   return text;
 }
 
-void AppendAttributeUnit(std::string* out, char16_t unit) {
-  switch (unit) {
-    case u'&': *out += "&amp;"; return;
-    case u'<': *out += "&lt;"; return;
-    case u'>': *out += "&gt;"; return;
-    case u'"': *out += "&quot;"; return;
-    case u'\'': *out += "&apos;"; return;
-    default: break;
-  }
-  if (unit < 0x20) {  // other control characters as character references
-    *out += "&#" + Decimal(unit) + ";";
-    return;
-  }
-  char bytes[4] = {};
-  VString::EncodeUTF8Char(unit, bytes);
-  for (char byte : bytes) {
-    if (byte == 0) break;
-    out->push_back(byte);
+// Level text other than placeholders, as attribute text: UTF-8 with the markup characters escaped;
+// control characters XML cannot hold as they are become character references.
+void AppendLevelText(std::string* out, const std::u16string& units) {
+  size_t start = 0;
+  while (start < units.size()) {
+    size_t end = start;
+    while (end < units.size() && units[end] >= 0x20) ++end;
+    if (end > start) {
+      VString run;
+      if (run.SetString(reinterpret_cast<const unsigned short*>(units.data() + start), static_cast<unsigned>(end - start),
+                        VString::kEncodingUTF16LE) == NO_ERROR &&
+          run.Convert(VString::kEncodingUTF8) == NO_ERROR && run.GetNarrowStringPointer() != nullptr) {
+        const char* text = run.GetNarrowStringPointer();
+        std::string escaped(EscapedXmlLength(text), '\0');
+        WriteEscapedXml(&escaped[0], text);
+        *out += escaped;
+      }
+    }
+    if (end < units.size()) *out += "&#" + Decimal(units[end]) + ";";
+    start = end + 1;
   }
 }
 
@@ -74,12 +77,12 @@ std::string DXmlNumbersPart::BuildLevels(const ListDefinition& format) {
     out += "<w:lvl w:ilvl=\"" + Decimal(i) + "\"><w:start w:val=\"" + Decimal(level.start) + "\"/>";
     if (const char* name = NumberFormatName(level.numberFormat)) out += std::string("<w:numFmt w:val=\"") + name + "\"/>";
     out += "<w:lvlText w:val=\"";
-    for (char16_t unit : level.text) {
-      if (unit <= 8) {
-        out += "%" + Decimal(unit + 1u);
-      } else {
-        AppendAttributeUnit(&out, unit);
-      }
+    size_t start = 0;
+    for (size_t i = 0; i <= level.text.size(); ++i) {
+      if (i < level.text.size() && level.text[i] > 8) continue;
+      AppendLevelText(&out, level.text.substr(start, i - start));
+      if (i < level.text.size()) out += "%" + Decimal(level.text[i] + 1u);
+      start = i + 1;
     }
     out += "\"/>";
     if (const char* name = AlignmentName(level.alignment)) out += std::string("<w:lvlJc w:val=\"") + name + "\"/>";
