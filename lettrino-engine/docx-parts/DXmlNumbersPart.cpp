@@ -79,11 +79,11 @@ BrmResult DXmlNumbersPart::ReadAt(uint32_t position) {
   return tokenizer.Reset(StreamBufferXMLCallback, buffer) == xmlTokenizerOK ? NO_ERROR : wdmErrMemoryError;
 }
 
-BrmResult DXmlNumbersPart::NextItem(DXMLTokenizerItem* item) { return tokenizer.ParseItem(item); }
+BrmResult DXmlNumbersPart::NextItem(DXMLTokenizerItem* item) { return PartTokenizerResult(tokenizer.ParseItem(item)); }
 
 BrmResult DXmlNumbersPart::SkipCurrent() {
   unsigned start = 0, end = 0;
-  return tokenizer.SkipElement(&start, &end);
+  return PartTokenizerResult(tokenizer.SkipElement(&start, &end));
 }
 
 // --- the index -------------------------------------------------------------------------------------
@@ -111,7 +111,7 @@ BrmResult DXmlNumbersPart::ParseNumbersPart() {
       highestAbstractNumId = std::max(highestAbstractNumId, id);
       abstracts.push_back({id, readBase + item.startOffset});
       unsigned start = 0, end = 0;
-      result = tokenizer.SkipElement(&start, &end);
+      result = PartTokenizerResult(tokenizer.SkipElement(&start, &end));
       if (result == NO_ERROR) abstractInsertion = readBase + end;
     } else if (IsXmlTag(item, xmlItemStartTag, "w:num")) {
       result = ParseNum(item);

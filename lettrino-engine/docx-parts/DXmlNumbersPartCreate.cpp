@@ -100,12 +100,12 @@ BrmResult DXmlNumbersPart::AbstractBody(uint32_t numId, std::string* body) {
   if (offset == 0) return wdmErrCorruptedLVLFData;
   result = ReadAt(offset);
   DXMLTokenizerItem item{};
-  if (result == NO_ERROR) result = tokenizer.ParseItem(&item);
+  if (result == NO_ERROR) result = PartTokenizerResult(tokenizer.ParseItem(&item));
   if (result != NO_ERROR) return result;
   if (!IsXmlTag(item, xmlItemStartTag, "w:abstractNum")) return wdmErrCorruptedLVLFData;
   const uint32_t from = offset + item.endOffset;
   unsigned start = 0, end = 0;
-  result = tokenizer.SkipElement(&start, &end);
+  result = PartTokenizerResult(tokenizer.SkipElement(&start, &end));
   if (result != NO_ERROR) return result;
   const uint32_t to = offset + end;
   body->assign(to - from, '\0');

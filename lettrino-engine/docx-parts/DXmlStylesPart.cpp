@@ -168,7 +168,7 @@ BrmResult DXmlStylesPart::ReadAt(uint32_t position) {
   return tokenizer.Reset(StreamBufferXMLCallback, buffer) == xmlTokenizerOK ? NO_ERROR : wdmErrMemoryError;
 }
 
-BrmResult DXmlStylesPart::NextItem(DXMLTokenizerItem* item) { return tokenizer.ParseItem(item); }
+BrmResult DXmlStylesPart::NextItem(DXMLTokenizerItem* item) { return PartTokenizerResult(tokenizer.ParseItem(item)); }
 
 BrmResult DXmlStylesPart::ParseStylesPart() {
   BrmResult result = ReadAt(0);
@@ -194,7 +194,7 @@ BrmResult DXmlStylesPart::ParseStylesPart() {
       latentPosition = readBase + item.startOffset;
       defaultPriority = PartDecimalAttribute(item, "w:defUIPriority", &hasDefaultPriority);
       unsigned start = 0, end = 0;
-      result = tokenizer.SkipElement(&start, &end);
+      result = PartTokenizerResult(tokenizer.SkipElement(&start, &end));
     }
   }
   if (result != NO_ERROR || !latentSeen) return result;
@@ -237,14 +237,14 @@ BrmResult DXmlStylesPart::ParseStyle(const DXMLTokenizerItem& start) {
   if (PartAttribute(start, "w:default", &value)) style.isDefault = IsOnValue(value, true);
   if (PartAttribute(start, "w:customStyle", &value)) style.isCustom = IsOnValue(value, true);
   unsigned skipStart = 0, skipEnd = 0;
-  if (!hasId) return tokenizer.SkipElement(&skipStart, &skipEnd);
+  if (!hasId) return PartTokenizerResult(tokenizer.SkipElement(&skipStart, &skipEnd));
   style.istd = static_cast<unsigned>(positions.size());
   positions.push_back(readBase + start.startOffset);
   StoreName(style.styleId, style.istd);
   const bool isNormal = style.styleId == "Normal";
   if (style.type == 1 && (style.isDefault || (isNormal && defaultParagraphStyle == kNoStyle)))
     defaultParagraphStyle = style.istd;
-  if (style.type == 0) return tokenizer.SkipElement(&skipStart, &skipEnd);
+  if (style.type == 0) return PartTokenizerResult(tokenizer.SkipElement(&skipStart, &skipEnd));
   return ParseAndStoreParaCharStyle(style);
 }
 
@@ -262,7 +262,7 @@ BrmResult DXmlStylesPart::ParseAndStoreParaCharStyle(const StyleAttributes& styl
     if (IsXmlTag(item, xmlItemEndTag, "w:style")) break;
     if (item.type == xmlItemStartTag) {
       unsigned start = 0, end = 0;
-      result = tokenizer.SkipElement(&start, &end);
+      result = PartTokenizerResult(tokenizer.SkipElement(&start, &end));
       if (result != NO_ERROR) return result;
       continue;
     }

@@ -72,7 +72,7 @@ BrmResult DXmlStylesPart::ReadBasedOn(unsigned istd, unsigned* base, bool* hasBa
     if (IsXmlTag(item, xmlItemEndTag, "w:style")) return NO_ERROR;
     if (item.type == xmlItemStartTag) {
       unsigned start = 0, end = 0;
-      result = tokenizer.SkipElement(&start, &end);
+      result = PartTokenizerResult(tokenizer.SkipElement(&start, &end));
       if (result != NO_ERROR) return result;
     } else if (IsXmlTag(item, xmlItemEmptyElementTag, "w:basedOn") && !*hasBase) {
       std::string id;
@@ -101,7 +101,7 @@ BrmResult DXmlStylesPart::ReadStyleProperties(unsigned istd, wdSmallPAP* pap, wd
       result = ReadPartRunProperties(&tokenizer, this, fonts, chp, chpUsed);
     } else {
       unsigned start = 0, end = 0;
-      result = tokenizer.SkipElement(&start, &end);
+      result = PartTokenizerResult(tokenizer.SkipElement(&start, &end));
     }
     if (result != NO_ERROR) return result;
   }
@@ -122,7 +122,7 @@ BrmResult DXmlStylesPart::GetFollowStyle(unsigned short istd, unsigned* out) {
     if (IsXmlTag(item, xmlItemEndTag, "w:style")) return NO_ERROR;
     if (item.type == xmlItemStartTag) {
       unsigned start = 0, end = 0;
-      result = tokenizer.SkipElement(&start, &end);
+      result = PartTokenizerResult(tokenizer.SkipElement(&start, &end));
       if (result != NO_ERROR) return result;
     } else if (IsXmlTag(item, xmlItemEmptyElementTag, "w:next") && item.attributeCount > 0) {
       // The id is read whole, however long: an id longer than any stored one is simply unknown.

@@ -18,6 +18,10 @@ int32_t PartDecimalAttribute(const DXMLTokenizerItem& item, const char* name, bo
   return attribute != nullptr ? XmlDecimalValue(*attribute) : 0;
 }
 
+BrmResult PartTokenizerResult(unsigned answer) {
+  return answer == xmlTokenizerEndOfInput ? static_cast<BrmResult>(answer) : XmlTokenizerResult(answer);
+}
+
 std::u16string PartUtf16(const std::string& text) {
   if (text.empty()) return std::u16string();
   VString converted;
