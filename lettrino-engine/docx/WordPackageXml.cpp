@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "lettrino-engine/docx-parts/XmlPartItems.h"
 #include "package/xml/BrmStreamXMLCallback.h"
 #include "platform/core/IBrmStream.h"
 #include "platform/core/ZipErrors.h"
@@ -13,14 +14,11 @@ namespace word_package_xml {
 BrmResult Walk(DXMLReadCallback callback, void* context, const XmlTagVisitor& visit) {
   DXMLTokenizer tokenizer;
   unsigned rc = tokenizer.Initialize(callback, context);
-  if (rc != xmlTokenizerOK) return rc == xmlTokenizerOutOfMemory ? wdmErrMemoryError : rc;
+  if (rc != xmlTokenizerOK) return XmlTokenizerResult(rc);
   for (;;) {
     DXMLTokenizerItem item{};
     rc = tokenizer.ParseItem(&item);
-    if (rc == xmlTokenizerEndOfInput) return NO_ERROR;
-    if (rc == xmlTokenizerOutOfMemory) return wdmErrMemoryError;
-    if (rc == xmlTokenizerMalformedAttribute) return wdmErrFileNotRecognized;
-    if (rc != xmlTokenizerOK) return rc;
+    if (rc != xmlTokenizerOK) return XmlTokenizerResult(rc);
     if (item.type != xmlItemStartTag && item.type != xmlItemEmptyElementTag) continue;
     if (!visit(item)) return NO_ERROR;
   }

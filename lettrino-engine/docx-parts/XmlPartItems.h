@@ -1,0 +1,29 @@
+// Item-level reading shared by the XML parts of a word-processing package: the tokenizer's answers as
+// result codes, and element and attribute names compared exactly as written, prefix included.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "package/xml/DXMLTokenizer.h"
+#include "platform/core/ResultCodes.h"
+
+namespace lettrino {
+
+// The tokenizer's answer as a result code: out of memory 0x073703FD, a malformed attribute 0x07370301,
+// a read error as the stream gave it. The end of the data is no error: *end is set instead.
+BrmResult NextXmlItem(DXMLTokenizer* tokenizer, DXMLTokenizerItem* item, bool* end);
+// The same translation for the other tokenizer operations (Initialize, SkipElement).
+BrmResult XmlTokenizerResult(unsigned answer);
+
+// The item is a tag of that type whose name is exactly name.
+bool IsXmlTag(const DXMLTokenizerItem& item, DXMLTokenizerItemType type, const char* name);
+// The first attribute named exactly name, or null.
+const DXMLTokenizerAttribute* FindXmlAttribute(const DXMLTokenizerItem& item, const char* name);
+
+// Attribute text as written into a part: "&", "<", ">" and the double quote become entity references.
+size_t EscapedXmlLength(const char* text);
+// Writes the escaped text at out (EscapedXmlLength bytes, no terminator) and returns the byte after it.
+char* WriteEscapedXml(char* out, const char* text);
+
+}  // namespace lettrino
