@@ -14,6 +14,7 @@
 #include "lettrino-engine/doc/DWordModel.h"
 #include "lettrino-engine/doc/tests/StoryText.h"
 #include "lettrino-engine/host/DAppState.h"
+#include "lettrino-engine/model/DGenericChange.h"
 #include "lettrino-engine/model/DSelectionManager.h"
 #include "lettrino-engine/model/ISelectionChanger.h"
 #include "lettrino-engine/store/tests/support/FakeExtender.h"
@@ -295,6 +296,28 @@ TEST(WordModelTableEdit, ColumnCommandsShowTheUnavailableMessage) {
   bool undo = true;
   EXPECT_EQ(d.model.IsEditTypePossible(LTN_EDIT_TYPE_UNDO, &undo), NO_ERROR);
   EXPECT_FALSE(undo);
+}
+
+// A row end whose properties claim no cells, or more cells than they hold: a table nested in its
+// cell gets a result code and nothing changes.
+TEST(WordModelTableEdit, DamagedRowPropertiesGetAResultCode) {
+  for (uint8_t claimed : {uint8_t(0), uint8_t(200)}) {
+    SCOPED_TRACE(static_cast<int>(claimed));
+    TableDocument d(FixturePath());
+    ASSERT_EQ(d.opened, NO_ERROR);
+    // istd 0, in table, row end, a row definition of `claimed` cells with one boundary.
+    const uint8_t grpprl[] = {0, 0, 0x16, 0x24, 1, 0x17, 0x24, 1, 0x08, 0xD6, 4, 0, claimed, 0, 0};
+    bool applied = false;
+    ASSERT_EQ(d.model.StartLinkedChange(kChangeFormat, true), NO_ERROR);
+    ASSERT_EQ(d.model.ApplyPapxGrpprlAsLinkedChange(DGenericChange::kNoTextbox, kA1 + 6, kA1 + 7, grpprl,
+                                                    sizeof grpprl, &applied),
+              NO_ERROR);
+    ASSERT_EQ(d.model.EndLinkedChange(), NO_ERROR);
+    ASSERT_EQ(d.Select({{kA1, kA1}}), NO_ERROR);
+    EXPECT_EQ(d.model.InsertTable(1, 2), wdmErrEntryIndexOutOfRange);
+    EXPECT_EQ(d.Text(), kOriginal);
+    EXPECT_EQ(d.model.VerifyData(), NO_ERROR);
+  }
 }
 
 // Kind 2 at a caret in a cell (a nested table may go there) but not over a selection in it.
