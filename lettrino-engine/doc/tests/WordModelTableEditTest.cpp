@@ -5,6 +5,8 @@
 // Also the column commands, which change nothing.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <functional>
 #include <map>
 #include <sstream>
@@ -154,7 +156,13 @@ const std::vector<TableCase>& Cases() {
        {"W 1 2,2,2 A1;B1/;/A2;B2"}, [](TableDocument& d) { EXPECT_EQ(d.Row(kA2, 1).itcMac, 2); }},
       {"a row below one row", "edits.doc", {{kA1, kA1}},
        [](TableDocument& d) { return d.model.InsertRows(LTN_INSERT_AFTER); }, kA2, "###", {{kA2, kA2 + 2}},
-       {"W 1 2,2,2 A1;B1/;/A2;B2"}, nullptr},
+       {"W 1 2,2,2 A1;B1/;/A2;B2"},
+       [](TableDocument& d) {
+         // The copy has its template's row definition.
+         const wdSmallTAP copy = d.Row(kA2, 1), original = d.Row(kA1, 1);
+         EXPECT_EQ(copy.itcMac, original.itcMac);
+         for (int i = 0; i <= copy.itcMac; ++i) EXPECT_EQ(copy.rgdxaCenter[i], original.rgdxaCenter[i]) << i;
+       }},
       {"two rows below two selected rows", "edits.doc", {{kA1 + 1, kB2}},
        [](TableDocument& d) { return d.model.InsertRows(LTN_INSERT_AFTER); }, 39, "######", {{39, 41}, {42, 44}},
        {"W 1 2,2,2,2 A1;B1/A2;B2/;/;"}, nullptr},
@@ -225,7 +233,10 @@ std::vector<SavedCopy> RunCases(const std::string& out) {
 }
 
 TEST(WordModelTableEdit, InsertionsReadBackUndoRedoAndSave) {
-  const std::string out = officina::test::MakeTempDir();
+  // One folder for every run, so that LibreOffice's answer is kept while the copies stay the same.
+  const std::string scratch = officina::test::MakeTempDir();
+  const std::string out = scratch.substr(0, scratch.rfind('/')) + "/word_table_edit_copies";
+  ::mkdir(out.c_str(), 0700);
   const std::vector<SavedCopy> saved = RunCases(out);
   ASSERT_EQ(saved.size(), 2 * Cases().size());
   std::vector<std::string> files;
