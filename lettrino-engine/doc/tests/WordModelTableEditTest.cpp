@@ -296,6 +296,19 @@ TEST(WordModelTableEdit, RefusedInsertionsChangeNothing) {
   EXPECT_FALSE(undo);
 }
 
+// A row too long for a property page goes to the data stream; a document without one reports the
+// failure, and undo takes the marks inserted before it away.
+TEST(WordModelTableEdit, AWideRowWithoutADataStreamFailsAndUndoes) {
+  TableDocument d(FixturePath());
+  ASSERT_EQ(d.opened, NO_ERROR);
+  ASSERT_EQ(d.Select({{kGamma, kGamma}}), NO_ERROR);
+  EXPECT_EQ(d.model.InsertTable(1, 40), wdmErrMemoryError);
+  EXPECT_EQ(d.model.VerifyData(), NO_ERROR);
+  ASSERT_EQ(d.model.Undo(), NO_ERROR);
+  EXPECT_EQ(d.Text(), kOriginal);
+  EXPECT_EQ(d.model.VerifyData(), NO_ERROR);
+}
+
 TEST(WordModelTableEdit, ColumnCommandsShowTheUnavailableMessage) {
   TableDocument d(FixturePath());
   ASSERT_EQ(d.opened, NO_ERROR);
