@@ -327,8 +327,8 @@ class DWordModel : public DWordModelBase, private IDocWorkingFileSteps {
   class SprmInfo final : public ISprmInfoProvider {
    public:
     explicit SprmInfo(DWordModel* model) : model(model) {}
-    // A document without a "Data" stream gets none made yet: null.
-    IBrmShiftStream* CreateDataStream() override { return GetDataStream(); }
+    // A document without a "Data" stream gets an empty one (saved with the document).
+    IBrmShiftStream* CreateDataStream() override;
     IBrmShiftStream* GetDataStream() override;
     unsigned GetMaxILfo() override;
     unsigned GetMaxStyleIndex() override;

@@ -90,13 +90,10 @@ struct TableDocument {
   BrmResult opened = NO_ERROR;
 };
 
-std::string FixturePath(const char* name = "edits.doc") {
-  return officina::test::SourceDir() + "/lettrino-engine/doc/tests/fixtures/" + name;
-}
+std::string FixturePath() { return officina::test::SourceDir() + "/lettrino-engine/doc/tests/fixtures/edits.doc"; }
 
 struct TableCase {
   const char* name;
-  const char* fixture;
   std::vector<DSelection> selections;
   std::function<BrmResult(TableDocument&)> edit;
   unsigned at;                          // every case inserts marks only: where, and which
@@ -106,9 +103,6 @@ struct TableCase {
   std::function<void(TableDocument&)> check;  // what else holds (may be null)
 
   std::string Expected(const std::string& original) const { return std::string(original).insert(at, inserted); }
-  std::vector<std::string> OfficeOriginal() const {
-    return std::string(fixture) == "edits.doc" ? std::vector<std::string>{kTable} : std::vector<std::string>{};
-  }
 };
 
 BrmResult Tab(TableDocument& d) {
@@ -120,7 +114,7 @@ BrmResult Tab(TableDocument& d) {
 
 const std::vector<TableCase>& Cases() {
   static const std::vector<TableCase> cases = {
-      {"table of two rows and three columns at a paragraph's start", "edits.doc", {{kGamma, kGamma}},
+      {"table of two rows and three columns at a paragraph's start", {{kGamma, kGamma}},
        [](TableDocument& d) { return d.model.InsertTable(2, 3); }, kGamma, "########", {{kGamma, kGamma}},
        {"W 1 3,3 ;;/;;", kTable},
        [](TableDocument& d) {
@@ -131,15 +125,15 @@ const std::vector<TableCase>& Cases() {
          EXPECT_LT(row.rgdxaCenter[0], row.rgdxaCenter[1]);
          EXPECT_LT(row.rgdxaCenter[2], row.rgdxaCenter[3]);
        }},
-      // A row of 63 cells is too long for a property page: its definition goes to the data stream.
-      {"no rows and a hundred columns inside a paragraph: one row of 63 cells after a split", "formats.doc",
-       {{2, 2}}, [](TableDocument& d) { return d.model.InsertTable(0, 100); }, 2, "|" + std::string(64, '#'),
-       {{3, 3}}, {"W 1 63 " + std::string(62, ';')},
+      // A row of 63 cells is too long for a property page: its definition goes to the Data stream, which
+      // edits.doc gets made for it.
+      {"no rows and a hundred columns inside a paragraph: one row of 63 cells after a split", {{2, 2}}, [](TableDocument& d) { return d.model.InsertTable(0, 100); }, 2, "|" + std::string(64, '#'),
+       {{3, 3}}, {"W 1 63 " + std::string(62, ';'), kTable},
        [](TableDocument& d) {
          EXPECT_EQ(d.Depth(0), 0u);
          EXPECT_EQ(d.Row(3, 1).itcMac, 63);
        }},
-      {"table inside a cell is nested and fits the cell", "edits.doc", {{kA1, kA1}},
+      {"table inside a cell is nested and fits the cell", {{kA1, kA1}},
        [](TableDocument& d) { return d.model.InsertTable(1, 2); }, kA1, "|||", {{kA1, kA1}},
        // LibreOffice reads an empty paragraph before a table nested at a cell's start.
        {"W 1 2,2 |A1;B1/A2;B2", "W 2 2 ;"},
@@ -151,10 +145,10 @@ const std::vector<TableCase>& Cases() {
          EXPECT_EQ(inner.itcMac, 2);
          EXPECT_LE(inner.rgdxaCenter[2] - inner.rgdxaCenter[0], outer.rgdxaCenter[1] - outer.rgdxaCenter[0]);
        }},
-      {"a row above one row", "edits.doc", {{kA2 + 1, kA2 + 1}},
+      {"a row above one row", {{kA2 + 1, kA2 + 1}},
        [](TableDocument& d) { return d.model.InsertRows(LTN_INSERT_BEFORE); }, kA2, "###", {{kA2, kA2 + 2}},
        {"W 1 2,2,2 A1;B1/;/A2;B2"}, [](TableDocument& d) { EXPECT_EQ(d.Row(kA2, 1).itcMac, 2); }},
-      {"a row below one row", "edits.doc", {{kA1, kA1}},
+      {"a row below one row", {{kA1, kA1}},
        [](TableDocument& d) { return d.model.InsertRows(LTN_INSERT_AFTER); }, kA2, "###", {{kA2, kA2 + 2}},
        {"W 1 2,2,2 A1;B1/;/A2;B2"},
        [](TableDocument& d) {
@@ -163,13 +157,13 @@ const std::vector<TableCase>& Cases() {
          EXPECT_EQ(copy.itcMac, original.itcMac);
          for (int i = 0; i <= copy.itcMac; ++i) EXPECT_EQ(copy.rgdxaCenter[i], original.rgdxaCenter[i]) << i;
        }},
-      {"two rows below two selected rows", "edits.doc", {{kA1 + 1, kB2}},
+      {"two rows below two selected rows", {{kA1 + 1, kB2}},
        [](TableDocument& d) { return d.model.InsertRows(LTN_INSERT_AFTER); }, 39, "######", {{39, 41}, {42, 44}},
        {"W 1 2,2,2,2 A1;B1/A2;B2/;/;"}, nullptr},
-      {"two rows above two selected rows", "edits.doc", {{kA1, kB2 + 1}},
+      {"two rows above two selected rows", {{kA1, kB2 + 1}},
        [](TableDocument& d) { return d.model.InsertRows(LTN_INSERT_BEFORE); }, kA1, "######",
        {{kA1, kA1 + 2}, {kA1 + 3, kA1 + 5}}, {"W 1 2,2,2,2 ;/;/A1;B1/A2;B2"}, nullptr},
-      {"tab in the last cell adds a row and goes into it", "edits.doc", {{kB2, kB2}},
+      {"tab in the last cell adds a row and goes into it", {{kB2, kB2}},
        [](TableDocument& d) {
          d.state.SetAppEditMode(DAppState::kEditModeNormal);
          return Tab(d);
@@ -201,7 +195,7 @@ std::vector<SavedCopy> RunCases(const std::string& out) {
   std::vector<SavedCopy> saved;
   for (const TableCase& c : Cases()) {
     SCOPED_TRACE(c.name);
-    TableDocument d(FixturePath(c.fixture));
+    TableDocument d(FixturePath());
     EXPECT_EQ(d.opened, NO_ERROR);
     if (d.opened != NO_ERROR) continue;
     const std::string original = d.Text();
@@ -246,12 +240,9 @@ TEST(WordModelTableEdit, InsertionsReadBackUndoRedoAndSave) {
     SCOPED_TRACE(s.path + " of " + s.c->name + (s.edited ? "" : " undone"));
     TableDocument reopened(s.path);
     ASSERT_EQ(reopened.opened, NO_ERROR);
-    // antiword refuses formats.doc (too little text) but reads it with the wide row.
     auto found = antiword.find(s.path);
-    if (std::string(s.c->fixture) == "edits.doc" || s.edited) {
-      ASSERT_NE(found, antiword.end());
-      EXPECT_EQ(found->second, reopened.Letters());
-    }
+    ASSERT_NE(found, antiword.end());
+    EXPECT_EQ(found->second, reopened.Letters());
     EXPECT_EQ(reopened.Text(), s.text);
     EXPECT_EQ(reopened.model.VerifyData(), NO_ERROR);
     if (s.edited && s.c->check) s.c->check(reopened);
@@ -273,7 +264,7 @@ TEST(WordModelTableEdit, InsertionsReadBackUndoRedoAndSave) {
   }
   for (const SavedCopy& s : saved) {
     SCOPED_TRACE(s.path + " of " + s.c->name + (s.edited ? "" : " undone"));
-    EXPECT_EQ(lines[s.path], s.edited ? s.c->office : s.c->OfficeOriginal());
+    EXPECT_EQ(lines[s.path], s.edited ? s.c->office : std::vector<std::string>{kTable});
   }
 }
 
@@ -294,19 +285,6 @@ TEST(WordModelTableEdit, RefusedInsertionsChangeNothing) {
   bool undo = true;
   EXPECT_EQ(d.model.IsEditTypePossible(LTN_EDIT_TYPE_UNDO, &undo), NO_ERROR);
   EXPECT_FALSE(undo);
-}
-
-// A row too long for a property page goes to the data stream; a document without one reports the
-// failure, and undo takes the marks inserted before it away.
-TEST(WordModelTableEdit, AWideRowWithoutADataStreamFailsAndUndoes) {
-  TableDocument d(FixturePath());
-  ASSERT_EQ(d.opened, NO_ERROR);
-  ASSERT_EQ(d.Select({{kGamma, kGamma}}), NO_ERROR);
-  EXPECT_EQ(d.model.InsertTable(1, 40), wdmErrMemoryError);
-  EXPECT_EQ(d.model.VerifyData(), NO_ERROR);
-  ASSERT_EQ(d.model.Undo(), NO_ERROR);
-  EXPECT_EQ(d.Text(), kOriginal);
-  EXPECT_EQ(d.model.VerifyData(), NO_ERROR);
 }
 
 TEST(WordModelTableEdit, ColumnCommandsShowTheUnavailableMessage) {
