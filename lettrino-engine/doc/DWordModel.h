@@ -234,6 +234,28 @@ class DWordModel : public DWordModelBase, private IDocWorkingFileSteps {
   BrmResult PropogateEdits();
   BrmResult ClearPropogatedEdits() override;
   BrmResult IsEditTypePossible(ltn_conditional_edit_type type, bool* possible) override;
+
+  // Tables and rows (DWordModelTableInserts.cpp): inserted mark by mark as one table-structure step.
+  // A table goes at the selection's start (a paragraph split first when that is inside one), nested
+  // in the cell there; rows are copies of the first or last selected row, above or below them.
+  // Column commands show the unavailable message and change nothing.
+  BrmResult InsertTable(unsigned rows, unsigned columns) override;
+  BrmResult InsertRows(ltn_insertion_location_type location) override;
+  BrmResult InsertColumns(ltn_insertion_location_type location) override;
+  BrmResult DeleteColumns() override;
+  // The rows the selection touches, the one a copy is made of (the first above, the last below) and
+  // their table depth (0 outside tables, no rows).
+  BrmResult GetSelectedRowCount(ltn_insertion_location_type location, unsigned* count, DSelection* templateRow,
+                                unsigned* depth);
+  // count whole rows from the one at a story position, each without its row-end mark.
+  BrmResult SelectRows(unsigned storyOffset, unsigned depth, unsigned count);
+  // The paragraph properties of new cells or of a new row end of cellCount cells between left and
+  // right (kRowEdgeNotGiven: a page-wide row); or those of the template mark at a document
+  // position (a row end made ready for a copy above or below), its characters' without revisions.
+  BrmResult SetRowFormattingOverrides(unsigned depth, bool row, unsigned cellCount, int left, int right);
+  BrmResult SetRowFormattingOverrides(unsigned cp, ltn_insertion_location_type location, bool rowEnd,
+                                      bool takePapx, bool takeChpx);
+  void ClearRowFormattingOverrides();
   // Every loaded object checks its data.
 
   // Operations of later stages: generalErrNotImplemented until they are built.
@@ -255,10 +277,6 @@ class DWordModel : public DWordModelBase, private IDocWorkingFileSteps {
   BrmResult GetAnnotationReferenceOffset(DomainType, unsigned, unsigned*) override;
   BrmResult GetSymbolInfo(DomainType, unsigned, VString*, unsigned*) override;
   BrmResult GetGraphic(DomainType, unsigned, bool, GraphicType*) override;
-  BrmResult InsertTable(unsigned, unsigned) override;
-  BrmResult InsertRows(ltn_insertion_location_type) override;
-  BrmResult InsertColumns(ltn_insertion_location_type) override;
-  BrmResult DeleteColumns() override;
   BrmResult VerifyData() override;
   BrmResult GetSectionProperties(unsigned, unsigned*, unsigned*, wdSmallSEP*) override;
   BrmResult InsertHyperlinkInternal(unsigned, unsigned, const VString&, bool) override;
@@ -309,8 +327,8 @@ class DWordModel : public DWordModelBase, private IDocWorkingFileSteps {
   class SprmInfo final : public ISprmInfoProvider {
    public:
     explicit SprmInfo(DWordModel* model) : model(model) {}
-    // A document without a "Data" stream gets none made yet: null.
-    IBrmShiftStream* CreateDataStream() override { return GetDataStream(); }
+    // A document without a "Data" stream gets an empty one (saved with the document).
+    IBrmShiftStream* CreateDataStream() override;
     IBrmShiftStream* GetDataStream() override;
     unsigned GetMaxILfo() override;
     unsigned GetMaxStyleIndex() override;
@@ -345,6 +363,8 @@ class DWordModel : public DWordModelBase, private IDocWorkingFileSteps {
   BrmResult CheckParaMergeExceptionRule(const DSelection& range, ParagraphMergeRule* rule);
   BrmResult ApplyParaMergeExceptionRule(unsigned cp, int textboxId, const ParagraphMergeRule& rule, bool* applied);
   BrmResult RegenerateLvcEntry(uint32_t cp);
+  BrmResult InsertTableMark(unsigned* cp, const VString& mark, unsigned flags);
+  BrmResult FinishTableEdit(BrmResult rc);
   BrmResult FormatTextboxId(unsigned documentCp, int* id);
   BrmResult OpenFormatRecord(unsigned start, unsigned end);
   BrmResult FormatCharacterRuns(const DSelection& ordered, uint8_t* old, uint8_t* merged,

@@ -82,7 +82,9 @@ BrmResult DWordModel::IsEditTypePossible(ltn_conditional_edit_type type, bool* p
       BrmResult rc = CombinedDocumentSelection(&document, &story);
       if (rc == NO_ERROR) rc = GetTableSelectionInformation(document.start, document.end, nullptr, nullptr, &tableFlags);
       if (rc != NO_ERROR) return rc;
-      if (type == LTN_EDIT_TYPE_INSERT_TABLE) *possible = tableFlags == 0;
+      // A table goes outside tables, or nested at a caret inside one cell.
+      if (type == LTN_EDIT_TYPE_INSERT_TABLE)
+        *possible = tableFlags == 0 || (document.IsInsertionPoint() && (tableFlags & kTableInFirstCell) != 0);
       else if (type == LTN_EDIT_TYPE_INSERT_ROWS) *possible = (tableFlags & kTableHoldsEnd) != 0;
       else
         *possible = selections->GetStory() == kDomainMain && selections->GetCount() == 1 &&

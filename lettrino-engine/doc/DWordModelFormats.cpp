@@ -35,6 +35,11 @@ using namespace word_model_formats;
 
 IBrmShiftStream* DWordModel::SprmInfo::GetDataStream() { return model->copies.data; }
 
+IBrmShiftStream* DWordModel::SprmInfo::CreateDataStream() {
+  if (CreateDataStreamCopy(model->GetPlatformExtender(), model->IdText(), &model->copies) != NO_ERROR) return nullptr;
+  return model->copies.data;
+}
+
 unsigned DWordModel::SprmInfo::GetMaxILfo() {
   return model->listOverrides != nullptr ? model->listOverrides->GetCount() : 0;
 }

@@ -69,6 +69,21 @@ BrmResult FlattenDocStreams(IPlatformExtender* extender, const char* idText, DHa
   return rc;
 }
 
+BrmResult CreateDataStreamCopy(IPlatformExtender* extender, const char* idText, DocStreamCopies* copies) {
+  if (extender == nullptr || idText == nullptr || copies == nullptr) return generalErrInvalidParameter;
+  if (copies->data != nullptr) return NO_ERROR;
+  DStream* copy = new (std::nothrow) DStream;
+  if (copy == nullptr) return wdmErrMemoryError;
+  BrmResult rc = CreateWorkingFile(extender, copy->GetFile(), "Data.brm", idText);
+  if (rc == NO_ERROR) rc = copy->GetFile()->Open(VFile::kReadWrite);
+  if (rc != NO_ERROR) {
+    CloseCopy(extender, &copy, true);
+    return rc;
+  }
+  copies->data = copy;
+  return NO_ERROR;
+}
+
 BrmResult UnsuspendDocStreams(IPlatformExtender* extender, const char* idText, DocStreamCopies* copies) {
   if (extender == nullptr || idText == nullptr || copies == nullptr) return generalErrInvalidParameter;
   BrmResult rc = ReopenCopy(extender, idText, "WdDoc.brm", &copies->main);

@@ -35,6 +35,10 @@ BrmResult FlattenDocStreams(IPlatformExtender* extender, const char* idText, DHa
 // Reopens the copies a suspension left, read-write. A missing data copy is no error: it stays absent.
 BrmResult UnsuspendDocStreams(IPlatformExtender* extender, const char* idText, DocStreamCopies* copies);
 
+// An empty working copy for the "Data" stream of a document that has none yet (a row definition too
+// long for a property page goes there); nothing when the copy exists.
+BrmResult CreateDataStreamCopy(IPlatformExtender* extender, const char* idText, DocStreamCopies* copies);
+
 // Closes the copies (removing their files when remove is set) and releases them; every copy is
 // closed even after a failure, whose first error is returned.
 BrmResult CloseDocStreams(IPlatformExtender* extender, DocStreamCopies* copies, bool remove);

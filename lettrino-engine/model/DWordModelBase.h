@@ -290,6 +290,8 @@ class DWordModelBase : public IModel {
   // Tab and shift-tab (SetText flags 0x20, 0x40) inside a table: the next or previous cell's text
   // becomes the selection; nothing moves past the table's ends.
   BrmResult HandleTableTabNavigation(const DSelection& documentRange, unsigned flags);
+  // Whether the application is in its normal edit mode (tab types, indents and adds rows).
+  bool InNormalEditMode() const;
   // Format edits over the selections: each returns the story range it covered.
   BrmResult SetCharacterFormatMultipleSelection(DCharFormat* format, DSelection* covered);
   BrmResult SetParagraphFormatMultipleSelection(DParaFormat* format, DSelection* covered);

@@ -1,5 +1,6 @@
 // Tab and shift-tab inside a table: the caret goes to the next or the previous cell, whose text
-// (without its cell mark) becomes the selection, and the views are asked to bring it into view.
+// (without its cell mark) becomes the selection, and the views are asked to bring it into view. Tab
+// in the last cell adds a row in the normal edit mode.
 #include <new>
 
 #include "lettrino-engine/model/DWordModelBase.h"
@@ -40,7 +41,17 @@ BrmResult DWordModelBase::HandleTableTabNavigation(const DSelection& documentRan
   if (forwards) {
     // After a row's last cell comes its row-end mark, then the next row.
     target = cellEnd + 1 == rowEnd ? rowEnd : cellEnd;
-    if (target >= tableEnd) return NO_ERROR;
+    if (target >= tableEnd) {
+      // Past the last cell the normal edit mode adds a row below the last one and goes into it.
+      if (!InNormalEditMode()) return NO_ERROR;
+      const uint32_t storyStart = domainManager->StoryStart(domainManager->GetCurrentDomain());
+      const DSelection lastRowEnd{tableEnd - 1 - storyStart, tableEnd - 1 - storyStart};
+      rc = SetSelectionInternal(1, &lastRowEnd, false);
+      if (rc == NO_ERROR) rc = InsertRows(LTN_INSERT_AFTER);
+      if (rc == NO_ERROR) rc = cache->GetTableBounds(cp, depth, kUnbounded, kUnbounded, &tableStart, &tableEnd);
+      if (rc != NO_ERROR) return rc;
+      if (target >= tableEnd) return NO_ERROR;
+    }
   } else {
     if (cellStart <= tableStart) return NO_ERROR;
     target = cellStart == rowStart ? cellStart - 2 : cellStart - 1;

@@ -49,12 +49,6 @@ struct ReturnRules {
   unsigned preserveLength = 0;
 };
 
-// Only the normal edit mode types tabs or indents; without an application state nothing does.
-bool InNormalEditMode(IPlatformExtender* extender) {
-  DAppState* state = extender != nullptr ? extender->GetAppState() : nullptr;
-  return state != nullptr && state->GetAppEditMode() == DAppState::kEditModeNormal;
-}
-
 // The paragraph-level cache's record of the paragraph holding a document position, and its range.
 BrmResult ParagraphAt(DWordModelBase* model, unsigned cp, unsigned* start, unsigned* end, LvcEntry* entry) {
   DLvc* cache = nullptr;
@@ -146,7 +140,7 @@ BrmResult DWordModelBase::SetTextSingleSelection(const VString* text, unsigned f
       rc = HandleTableTabNavigation(document, flags);
       return rc != NO_ERROR ? rc : dataChangeMessage->InitDataChanges();
     }
-    const bool normal = InNormalEditMode(GetPlatformExtender());
+    const bool normal = InNormalEditMode();
     if (document.start == paragraphStart && count == 1) {
       if (normal) rc = (flags & kTab) != 0 ? IncreaseIndent() : DecreaseIndent();
       return rc != NO_ERROR ? rc : dataChangeMessage->InitDataChanges();
@@ -350,6 +344,12 @@ BrmResult DWordModelBase::CheckClearAutoNumberRule(const DSelection& documentRan
   if (rc != NO_ERROR) return rc;
   *applies = entry.InList() && documentRange.start == paragraphStart && documentRange.end + 1 == paragraphEnd;
   return NO_ERROR;
+}
+
+// Only the normal edit mode types tabs, indents or adds rows; without an application state nothing does.
+bool DWordModelBase::InNormalEditMode() const {
+  DAppState* state = extender != nullptr ? extender->GetAppState() : nullptr;
+  return state != nullptr && state->GetAppEditMode() == DAppState::kEditModeNormal;
 }
 
 }  // namespace lettrino

@@ -1,12 +1,16 @@
 """LibreOffice's reading of the stories of word documents besides the main text, for the story edit
 tests.
 
-  lo_story_texts.py FILE...
+  lo_story_texts.py [--tables] FILE...
 
 One office converts every FILE to a flat ODF text (a command-line conversion: an office driven over
 its bridge stops when it opens a word document holding a comment); prints "F <path>", then
 "H <text>" for each header and footer, "C <text>" for each comment and "T <text>" for each text box
 (paragraphs joined by "|"), or "R not opened" when LibreOffice could not convert it.
+
+With --tables it prints instead, for each table of the body in document order (an enclosing table
+before the tables nested in its cells), "W <depth> <cells of each row, joined by ","> <texts>": the
+texts of the cells' own paragraphs (nested tables left out), cells joined by ";", rows by "/".
 """
 import os
 import subprocess
@@ -19,6 +23,7 @@ NS = {
     "style": "urn:oasis:names:tc:opendocument:xmlns:style:1.0",
     "text": "urn:oasis:names:tc:opendocument:xmlns:text:1.0",
     "draw": "urn:oasis:names:tc:opendocument:xmlns:drawing:1.0",
+    "table": "urn:oasis:names:tc:opendocument:xmlns:table:1.0",
 }
 
 
@@ -41,8 +46,39 @@ def paragraphs(element):
     return "|".join(text_of(p) for p in element.findall("text:p", NS))
 
 
+def table_rows(table):
+    """The rows of a table, those of its header and row groups included, in order."""
+    rows = []
+    for child in table:
+        if child.tag == "{%s}table-row" % NS["table"]:
+            rows.append(child)
+        elif child.tag in ("{%s}table-header-rows" % NS["table"], "{%s}table-rows" % NS["table"]):
+            rows.extend(table_rows(child))
+    return rows
+
+
+def print_tables(element, depth):
+    """A "W" line for every table below element, tables nested in cells after their own."""
+    for child in element:
+        if child.tag != "{%s}table" % NS["table"]:
+            print_tables(child, depth)
+            continue
+        counts, texts, nested = [], [], []
+        for row in table_rows(child):
+            cells = [c for c in row if c.tag == "{%s}table-cell" % NS["table"]]
+            counts.append(str(len(cells)))
+            texts.append(";".join(paragraphs(c) for c in cells))
+            nested.extend(cells)
+        print("W %d %s %s" % (depth + 1, ",".join(counts), "/".join(texts)))
+        for cell in nested:
+            print_tables(cell, depth + 1)
+
+
 def main():
     paths = sys.argv[1:]
+    tables = bool(paths) and paths[0] == "--tables"
+    if tables:
+        paths = paths[1:]
     with tempfile.TemporaryDirectory() as work:
         inputs = []
         for n, path in enumerate(paths):
@@ -60,6 +96,10 @@ def main():
                 print("R not opened")
                 continue
             root = ET.parse(converted).getroot()
+            if tables:
+                for body in root.iter("{%s}text" % NS["office"]):
+                    print_tables(body, 0)
+                continue
             for kind in ("style:header", "style:footer"):
                 for element in root.iter("{%s}%s" % (NS["style"], kind.split(":")[1])):
                     print("H %s" % paragraphs(element))

@@ -16,11 +16,13 @@ class RecordingResourceManager : public DResourceManager {
     return NO_ERROR;
   }
   BrmResult DisplayCustomMessage(MessageType, VString*, VString*, ButtonOptions, ButtonID*) override {
+    ++customMessages;
     return NO_ERROR;
   }
   using DResourceManager::DisplayCustomMessage;
 
   std::vector<MessageID> messages;
+  unsigned customMessages = 0;
 };
 
 }  // namespace lettrino::test

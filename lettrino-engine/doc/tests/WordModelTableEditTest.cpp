@@ -1,0 +1,342 @@
+// Tables and rows inserted into edits.doc (made by fixtures/make_edit_doc.py): a table of cases (a
+// table at a caret in a paragraph, mid-paragraph, inside a cell, rows above and below one and two
+// rows, tab in the last cell), each checked after the edit, after undo and after redo, then saved:
+// the copies reopened by the model and read by antiword and LibreOffice (rows, cells and texts).
+// Also the column commands, which change nothing.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <functional>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "lettrino-engine/doc/DWordModel.h"
+#include "lettrino-engine/doc/tests/StoryText.h"
+#include "lettrino-engine/host/DAppState.h"
+#include "lettrino-engine/model/DGenericChange.h"
+#include "lettrino-engine/model/DSelectionManager.h"
+#include "lettrino-engine/model/ISelectionChanger.h"
+#include "lettrino-engine/store/tests/support/FakeExtender.h"
+#include "lettrino-engine/store/tests/support/RecordingResourceManager.h"
+#include "lettrino-engine/tests/support/AntiwordText.h"
+#include "platform/core/VFile.h"
+#include "platform/core/VString.h"
+#include "testsupport/LibreOffice.h"
+#include "testsupport/OracleCache.h"
+#include "testsupport/TestSupport.h"
+
+namespace lettrino::test {
+namespace table_edit_tests {
+
+// Main text of edits.doc, | for paragraph marks and # for cell and row marks.
+const std::string kOriginal = "Alpha one|Beta two|Gamma|A1#B1##A2#B2##Omega|";
+constexpr unsigned kGamma = 19, kA1 = 25, kA2 = 32, kB2 = 35;
+// LibreOffice's reading of the fixture's table.
+const char* const kTable = "W 1 2,2 A1;B1/A2;B2";
+
+struct TableDocument {
+  explicit TableDocument(const std::string& path) : folder(officina::test::MakeTempDir()), extender(folder) {
+    extender.SetAppState(&state);
+    extender.SetResourceManager(&resources);
+    file.Init(path.c_str());
+    unsigned flags = 0;
+    opened = model.OpenFile(&file, &extender, nullptr, nullptr, nullptr, &flags);
+  }
+  ~TableDocument() { model.CloseFile(); }
+
+  BrmResult Select(const std::vector<DSelection>& selections) {
+    return model.GetSelectionChanger()->SetSelection(kDomainMain, static_cast<unsigned>(selections.size()),
+                                                     selections.data(), kSelectionSourceModel, kNoLimit, kNoLimit);
+  }
+  std::vector<DSelection> Selections() {
+    unsigned count = 0;
+    const DSelection* selections = nullptr;
+    EXPECT_EQ(model.GetSelection(kDomainMain, &count, &selections), NO_ERROR);
+    return std::vector<DSelection>(selections, selections + count);
+  }
+  std::string Text() { return StoryText(model, kDomainMain); }
+  // The letters and digits of the main text outside field codes, as antiword gives them.
+  std::string Letters() {
+    unsigned end = 0;
+    VString text;
+    EXPECT_EQ(model.GetDomainRange(kDomainMain, nullptr, &end), NO_ERROR);
+    EXPECT_EQ(model.GetText(kDomainMain, 0, end, &text), NO_ERROR);
+    std::u16string units;
+    for (unsigned i = 0; i < text.GetNumChars(); ++i) units.push_back(static_cast<char16_t>(text.GetUCharAt(i)));
+    return LettersOutsideFieldCodes(units);
+  }
+  unsigned Depth(unsigned cp) {
+    wdSmallPAP pap;
+    EXPECT_EQ(model.GetParagraphFormat(kDomainMain, cp, nullptr, nullptr, &pap), NO_ERROR);
+    return pap.fInTable != 0 ? (pap.itap > 0 ? static_cast<unsigned>(pap.itap) : 1u) : 0u;
+  }
+  // The row around a main-story position at a depth.
+  wdSmallTAP Row(unsigned cp, unsigned depth) {
+    wdSmallTAP tap;
+    unsigned start = 0, end = 0;
+    EXPECT_EQ(model.GetRowFormat(kDomainMain, cp, depth, &start, &end, &tap), NO_ERROR) << cp;
+    return tap;
+  }
+
+  std::string folder;
+  FakeExtender extender;
+  DAppState state;
+  RecordingResourceManager resources;
+  VFile file;
+  DWordModel model;
+  BrmResult opened = NO_ERROR;
+};
+
+std::string FixturePath() { return officina::test::SourceDir() + "/lettrino-engine/doc/tests/fixtures/edits.doc"; }
+
+struct TableCase {
+  const char* name;
+  std::vector<DSelection> selections;
+  std::function<BrmResult(TableDocument&)> edit;
+  unsigned at;                          // every case inserts marks only: where, and which
+  std::string inserted;
+  std::vector<DSelection> after;        // the selections afterwards
+  std::vector<std::string> office;      // LibreOffice's tables of the saved copy
+  std::function<void(TableDocument&)> check;  // what else holds (may be null)
+
+  std::string Expected(const std::string& original) const { return std::string(original).insert(at, inserted); }
+};
+
+BrmResult Tab(TableDocument& d) {
+  VString tab;
+  const unsigned short unit = '\t';
+  tab.SetString(&unit, 1, VString::kEncodingUTF16LE);
+  return d.model.SetText(&tab, 0x20);
+}
+
+const std::vector<TableCase>& Cases() {
+  static const std::vector<TableCase> cases = {
+      {"table of two rows and three columns at a paragraph's start", {{kGamma, kGamma}},
+       [](TableDocument& d) { return d.model.InsertTable(2, 3); }, kGamma, "########", {{kGamma, kGamma}},
+       {"W 1 3,3 ;;/;;", kTable},
+       [](TableDocument& d) {
+         EXPECT_EQ(d.Depth(kGamma), 1u);
+         EXPECT_EQ(d.Depth(kGamma + 8), 0u);
+         const wdSmallTAP row = d.Row(kGamma + 4, 1);
+         EXPECT_EQ(row.itcMac, 3);
+         EXPECT_LT(row.rgdxaCenter[0], row.rgdxaCenter[1]);
+         EXPECT_LT(row.rgdxaCenter[2], row.rgdxaCenter[3]);
+       }},
+      // A row of 63 cells is too long for a property page: its definition goes to the Data stream, which
+      // edits.doc gets made for it.
+      {"no rows and a hundred columns inside a paragraph: one row of 63 cells after a split", {{2, 2}}, [](TableDocument& d) { return d.model.InsertTable(0, 100); }, 2, "|" + std::string(64, '#'),
+       {{3, 3}}, {"W 1 63 " + std::string(62, ';'), kTable},
+       [](TableDocument& d) {
+         EXPECT_EQ(d.Depth(0), 0u);
+         EXPECT_EQ(d.Row(3, 1).itcMac, 63);
+       }},
+      {"table inside a cell is nested and fits the cell", {{kA1, kA1}},
+       [](TableDocument& d) { return d.model.InsertTable(1, 2); }, kA1, "|||", {{kA1, kA1}},
+       // LibreOffice reads an empty paragraph before a table nested at a cell's start.
+       {"W 1 2,2 |A1;B1/A2;B2", "W 2 2 ;"},
+       [](TableDocument& d) {
+         EXPECT_EQ(d.Depth(kA1), 2u);
+         EXPECT_EQ(d.Depth(kA1 + 3), 1u);
+         const wdSmallTAP outer = d.Row(kA1 + 3, 1);
+         const wdSmallTAP inner = d.Row(kA1, 2);
+         EXPECT_EQ(inner.itcMac, 2);
+         EXPECT_LE(inner.rgdxaCenter[2] - inner.rgdxaCenter[0], outer.rgdxaCenter[1] - outer.rgdxaCenter[0]);
+       }},
+      {"a row above one row", {{kA2 + 1, kA2 + 1}},
+       [](TableDocument& d) { return d.model.InsertRows(LTN_INSERT_BEFORE); }, kA2, "###", {{kA2, kA2 + 2}},
+       {"W 1 2,2,2 A1;B1/;/A2;B2"}, [](TableDocument& d) { EXPECT_EQ(d.Row(kA2, 1).itcMac, 2); }},
+      {"a row below one row", {{kA1, kA1}},
+       [](TableDocument& d) { return d.model.InsertRows(LTN_INSERT_AFTER); }, kA2, "###", {{kA2, kA2 + 2}},
+       {"W 1 2,2,2 A1;B1/;/A2;B2"},
+       [](TableDocument& d) {
+         // The copy has its template's row definition.
+         const wdSmallTAP copy = d.Row(kA2, 1), original = d.Row(kA1, 1);
+         EXPECT_EQ(copy.itcMac, original.itcMac);
+         for (int i = 0; i <= copy.itcMac; ++i) EXPECT_EQ(copy.rgdxaCenter[i], original.rgdxaCenter[i]) << i;
+       }},
+      {"two rows below two selected rows", {{kA1 + 1, kB2}},
+       [](TableDocument& d) { return d.model.InsertRows(LTN_INSERT_AFTER); }, 39, "######", {{39, 41}, {42, 44}},
+       {"W 1 2,2,2,2 A1;B1/A2;B2/;/;"}, nullptr},
+      {"two rows above two selected rows", {{kA1, kB2 + 1}},
+       [](TableDocument& d) { return d.model.InsertRows(LTN_INSERT_BEFORE); }, kA1, "######",
+       {{kA1, kA1 + 2}, {kA1 + 3, kA1 + 5}}, {"W 1 2,2,2,2 ;/;/A1;B1/A2;B2"}, nullptr},
+      {"tab in the last cell adds a row and goes into it", {{kB2, kB2}},
+       [](TableDocument& d) {
+         d.state.SetAppEditMode(DAppState::kEditModeNormal);
+         return Tab(d);
+       },
+       39, "###", {{39, 39}},
+       {"W 1 2,2,2 A1;B1/A2;B2/;"}, nullptr},
+  };
+  return cases;
+}
+
+void ExpectSelections(TableDocument& d, const std::vector<DSelection>& expected) {
+  const std::vector<DSelection> got = d.Selections();
+  ASSERT_EQ(got.size(), expected.size());
+  for (size_t i = 0; i < got.size(); ++i) {
+    EXPECT_EQ(got[i].start, expected[i].start) << i;
+    EXPECT_EQ(got[i].end, expected[i].end) << i;
+  }
+}
+
+struct SavedCopy {
+  std::string path;
+  std::string text;
+  const TableCase* c;
+  bool edited;  // else undone
+};
+
+// Every case edited, undone and redone; the undone and redone documents saved as copies.
+std::vector<SavedCopy> RunCases(const std::string& out) {
+  std::vector<SavedCopy> saved;
+  for (const TableCase& c : Cases()) {
+    SCOPED_TRACE(c.name);
+    TableDocument d(FixturePath());
+    EXPECT_EQ(d.opened, NO_ERROR);
+    if (d.opened != NO_ERROR) continue;
+    const std::string original = d.Text();
+    const std::string expected = c.Expected(original);
+    EXPECT_EQ(d.Select(c.selections), NO_ERROR);
+    EXPECT_EQ(c.edit(d), NO_ERROR);
+    EXPECT_EQ(d.Text(), expected);
+    ExpectSelections(d, c.after);
+    EXPECT_EQ(d.model.VerifyData(), NO_ERROR);
+    if (c.check) c.check(d);
+    auto save = [&](const std::string& text, bool edited) {
+      const std::string path = out + "/table" + std::to_string(saved.size()) + ".doc";
+      VFile copy;
+      EXPECT_EQ(copy.Init(path.c_str()), NO_ERROR);
+      EXPECT_EQ(d.model.CopyFileAs(&copy), NO_ERROR);
+      saved.push_back({path, text, &c, edited});
+    };
+    EXPECT_EQ(d.model.Undo(), NO_ERROR);
+    EXPECT_EQ(d.Text(), original);
+    EXPECT_EQ(d.model.VerifyData(), NO_ERROR);
+    save(original, false);
+    EXPECT_EQ(d.model.Redo(), NO_ERROR);
+    EXPECT_EQ(d.Text(), expected);
+    EXPECT_EQ(d.model.VerifyData(), NO_ERROR);
+    if (c.check) c.check(d);
+    save(expected, true);
+  }
+  return saved;
+}
+
+TEST(WordModelTableEdit, InsertionsReadBackUndoRedoAndSave) {
+  // One folder for every run, so that LibreOffice's answer is kept while the copies stay the same.
+  const std::string scratch = officina::test::MakeTempDir();
+  const std::string out = scratch.substr(0, scratch.rfind('/')) + "/word_table_edit_copies";
+  ::mkdir(out.c_str(), 0700);
+  const std::vector<SavedCopy> saved = RunCases(out);
+  ASSERT_EQ(saved.size(), 2 * Cases().size());
+  std::vector<std::string> files;
+  for (const SavedCopy& s : saved) files.push_back(s.path);
+  const std::map<std::string, std::string> antiword = AntiwordLetters(files);
+  for (const SavedCopy& s : saved) {
+    SCOPED_TRACE(s.path + " of " + s.c->name + (s.edited ? "" : " undone"));
+    TableDocument reopened(s.path);
+    ASSERT_EQ(reopened.opened, NO_ERROR);
+    auto found = antiword.find(s.path);
+    ASSERT_NE(found, antiword.end());
+    EXPECT_EQ(found->second, reopened.Letters());
+    EXPECT_EQ(reopened.Text(), s.text);
+    EXPECT_EQ(reopened.model.VerifyData(), NO_ERROR);
+    if (s.edited && s.c->check) s.c->check(reopened);
+  }
+  if (!officina::test::LibreOfficeAvailable()) GTEST_SKIP() << officina::test::kLibreOfficeAbsent;
+  std::vector<std::string> args = {"--tables"};
+  args.insert(args.end(), files.begin(), files.end());
+  std::string answer;
+  ASSERT_EQ(officina::test::RunPythonCached(
+                officina::test::SourceDir() + "/lettrino-engine/doc/tests/lo_story_texts.py", args, &answer),
+            0)
+      << answer;
+  std::map<std::string, std::vector<std::string>> lines;
+  std::istringstream in(answer);
+  std::string line, current;
+  while (std::getline(in, line)) {
+    if (line.rfind("F ", 0) == 0) current = line.substr(2);
+    else lines[current].push_back(line);
+  }
+  for (const SavedCopy& s : saved) {
+    SCOPED_TRACE(s.path + " of " + s.c->name + (s.edited ? "" : " undone"));
+    EXPECT_EQ(lines[s.path], s.edited ? s.c->office : std::vector<std::string>{kTable});
+  }
+}
+
+// Outside a table there are no rows to copy, and in a table no table goes over a selection; tab in
+// the last cell outside the normal edit mode adds nothing.
+TEST(WordModelTableEdit, RefusedInsertionsChangeNothing) {
+  TableDocument d(FixturePath());
+  ASSERT_EQ(d.opened, NO_ERROR);
+  ASSERT_EQ(d.Select({{3, 3}}), NO_ERROR);
+  EXPECT_EQ(d.model.InsertRows(LTN_INSERT_AFTER), NO_ERROR);
+  ASSERT_EQ(d.Select({{kA1, kA1 + 1}}), NO_ERROR);
+  EXPECT_EQ(d.model.InsertTable(2, 2), NO_ERROR);
+  EXPECT_EQ(d.model.InsertRows(static_cast<ltn_insertion_location_type>(7)), generalErrInvalidParameter);
+  d.state.SetAppEditMode(DAppState::kEditModeCaretOnly);
+  ASSERT_EQ(d.Select({{kB2, kB2}}), NO_ERROR);
+  EXPECT_EQ(Tab(d), NO_ERROR);
+  EXPECT_EQ(d.Text(), kOriginal);
+  bool undo = true;
+  EXPECT_EQ(d.model.IsEditTypePossible(LTN_EDIT_TYPE_UNDO, &undo), NO_ERROR);
+  EXPECT_FALSE(undo);
+}
+
+TEST(WordModelTableEdit, ColumnCommandsShowTheUnavailableMessage) {
+  TableDocument d(FixturePath());
+  ASSERT_EQ(d.opened, NO_ERROR);
+  ASSERT_EQ(d.Select({{kA1, kA1}}), NO_ERROR);
+  EXPECT_EQ(d.model.InsertColumns(LTN_INSERT_AFTER), NO_ERROR);
+  EXPECT_EQ(d.model.DeleteColumns(), NO_ERROR);
+  EXPECT_EQ(d.resources.customMessages, 2u);
+  EXPECT_EQ(d.Text(), kOriginal);
+  bool undo = true;
+  EXPECT_EQ(d.model.IsEditTypePossible(LTN_EDIT_TYPE_UNDO, &undo), NO_ERROR);
+  EXPECT_FALSE(undo);
+}
+
+// A row end whose properties claim no cells, or more cells than they hold: a table nested in its
+// cell gets a result code and nothing changes.
+TEST(WordModelTableEdit, DamagedRowPropertiesGetAResultCode) {
+  for (uint8_t claimed : {uint8_t(0), uint8_t(200)}) {
+    SCOPED_TRACE(static_cast<int>(claimed));
+    TableDocument d(FixturePath());
+    ASSERT_EQ(d.opened, NO_ERROR);
+    // istd 0, in table, row end, a row definition of `claimed` cells with one boundary.
+    const uint8_t grpprl[] = {0, 0, 0x16, 0x24, 1, 0x17, 0x24, 1, 0x08, 0xD6, 4, 0, claimed, 0, 0};
+    bool applied = false;
+    ASSERT_EQ(d.model.StartLinkedChange(kChangeFormat, true), NO_ERROR);
+    ASSERT_EQ(d.model.ApplyPapxGrpprlAsLinkedChange(DGenericChange::kNoTextbox, kA1 + 6, kA1 + 7, grpprl,
+                                                    sizeof grpprl, &applied),
+              NO_ERROR);
+    ASSERT_EQ(d.model.EndLinkedChange(), NO_ERROR);
+    ASSERT_EQ(d.Select({{kA1, kA1}}), NO_ERROR);
+    EXPECT_EQ(d.model.InsertTable(1, 2), wdmErrEntryIndexOutOfRange);
+    EXPECT_EQ(d.Text(), kOriginal);
+    EXPECT_EQ(d.model.VerifyData(), NO_ERROR);
+  }
+}
+
+// Kind 2 at a caret in a cell (a nested table may go there) but not over a selection in it.
+TEST(WordModelTableEdit, InsertTableIsPossibleAtACaretInACell) {
+  TableDocument d(FixturePath());
+  ASSERT_EQ(d.opened, NO_ERROR);
+  bool possible = false;
+  ASSERT_EQ(d.Select({{kA2, kA2}}), NO_ERROR);
+  EXPECT_EQ(d.model.IsEditTypePossible(LTN_EDIT_TYPE_INSERT_TABLE, &possible), NO_ERROR);
+  EXPECT_TRUE(possible);
+  ASSERT_EQ(d.Select({{kA2, kA2 + 1}}), NO_ERROR);
+  EXPECT_EQ(d.model.IsEditTypePossible(LTN_EDIT_TYPE_INSERT_TABLE, &possible), NO_ERROR);
+  EXPECT_FALSE(possible);
+  ASSERT_EQ(d.Select({{kA1, kB2}}), NO_ERROR);
+  EXPECT_EQ(d.model.IsEditTypePossible(LTN_EDIT_TYPE_INSERT_TABLE, &possible), NO_ERROR);
+  EXPECT_FALSE(possible);
+}
+
+}  // namespace table_edit_tests
+}  // namespace lettrino::test
