@@ -92,21 +92,18 @@ BrmResult DXmlRelationshipPart::ParseRelationshipPart() {
     const DXMLTokenizerAttribute* id = FindXmlAttribute(item, "Id");
     const DXMLTokenizerAttribute* target = FindXmlAttribute(item, "Target");
     if (id != nullptr && target != nullptr)
-      result = StoreRel(id->value, id->valueLength, target->value, target->valueLength);
+      result = StoreRel({CopyXmlAttributeText(id->value, id->valueLength),
+                         CopyXmlAttributeText(target->value, target->valueLength)});
   }
   return result;
 }
 
-BrmResult DXmlRelationshipPart::StoreRel(const char* id, uint32_t idLength, const char* target,
-                                         uint32_t targetLength) {
-  RelMap entry{relationship_part::CopyText(id, idLength), relationship_part::CopyText(target, targetLength)};
-  BrmResult result = entry.id != nullptr && entry.target != nullptr ? NO_ERROR : wdmErrMemoryError;
-  if (result == NO_ERROR && map.AddItem(entry, &relationship_part::CompareIds) != NO_ERROR) result = wdmErrMemoryError;
-  if (result != NO_ERROR) {
-    std::free(entry.id);
-    std::free(entry.target);
-  }
-  return result;
+BrmResult DXmlRelationshipPart::StoreRel(RelMap entry) {
+  if (entry.id != nullptr && entry.target != nullptr && map.AddItem(entry, &relationship_part::CompareIds) == NO_ERROR)
+    return NO_ERROR;
+  std::free(entry.id);
+  std::free(entry.target);
+  return wdmErrMemoryError;
 }
 
 BrmResult DXmlRelationshipPart::GetRelationshipPath(const char* id, char** path, bool withBase) const {
@@ -170,11 +167,13 @@ BrmResult DXmlRelationshipPart::AddRelationship(const char* type, const char* ta
     result = buffer->SetPosition(0, insertionPoint);
   }
   if (result == NO_ERROR) result = buffer->InsertData(static_cast<uint32_t>(length), text);
-  if (result == NO_ERROR) result = StoreRel(id, static_cast<uint32_t>(numberLength + 3), target,
-                                            static_cast<uint32_t>(std::strlen(target)));
   std::free(text);
-  std::free(id);
   std::free(number);
+  if (result != NO_ERROR) {
+    std::free(id);
+    return result;
+  }
+  return StoreRel({id, relationship_part::CopyText(target, std::strlen(target))});
   return result;
 }
 

@@ -1,10 +1,12 @@
 // Item-level reading shared by the XML parts of a word-processing package: the tokenizer's answers as
-// result codes, and element and attribute names compared exactly as written, prefix included.
+// result codes, element names compared exactly as written (prefix included), attribute values decoded
+// and escaped.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
+#include "lettrino-engine/docx-parts/WordPropertyReaders.h"
 #include "package/xml/DXMLTokenizer.h"
 #include "platform/core/ResultCodes.h"
 
@@ -16,10 +18,13 @@ BrmResult NextXmlItem(DXMLTokenizer* tokenizer, DXMLTokenizerItem* item, bool* e
 // The same translation for the other tokenizer operations (Initialize, SkipElement).
 BrmResult XmlTokenizerResult(unsigned answer);
 
-// The item is a tag of that type whose name is exactly name.
+// The item is a tag of that type whose name is exactly name (FindXmlAttribute, of the property
+// readers, finds an attribute by its exact name).
 bool IsXmlTag(const DXMLTokenizerItem& item, DXMLTokenizerItemType type, const char* name);
-// The first attribute named exactly name, or null.
-const DXMLTokenizerAttribute* FindXmlAttribute(const DXMLTokenizerItem& item, const char* name);
+
+// A new malloc'd, NUL-terminated copy of an attribute value with its entity and character references
+// decoded (ResolveEntity) into UTF-8; null without memory.
+char* CopyXmlAttributeText(const char* text, uint32_t length);
 
 // Attribute text as written into a part: "&", "<", ">" and the double quote become entity references.
 size_t EscapedXmlLength(const char* text);
