@@ -6,7 +6,6 @@
 #include "lettrino-engine/docx-parts/XmlPartItems.h"
 #include "lettrino-engine/store/strings/DSttbfffn.h"
 #include "package/stream/DStreamBuffer.h"
-#include "package/xml/StreamBufferXMLCallback.h"
 
 namespace lettrino {
 
@@ -93,8 +92,7 @@ BrmResult DXmlFontsPart::Load(XmlDataLoadParams* params, const char* majorFont, 
 BrmResult DXmlFontsPart::ParseFontsPart() {
   DStreamBuffer* buffer = GetStreamBuffer();
   if (buffer == nullptr) return NO_ERROR;
-  BrmResult result = buffer->SetPosition(0, 0);
-  if (result == NO_ERROR) result = XmlTokenizerResult(tokenizer.Initialize(&StreamBufferXMLCallback, buffer));
+  BrmResult result = StartXmlReading(&tokenizer, buffer);
   char name[kMaxNameLength + 1] = "";
   unsigned family = kFamilyOther;
   bool inFonts = false;

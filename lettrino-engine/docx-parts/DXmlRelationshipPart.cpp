@@ -6,7 +6,6 @@
 #include "lettrino-engine/docx-parts/XmlPartItems.h"
 #include "lettrino-engine/view/ViewUtilities.h"
 #include "package/stream/DStreamBuffer.h"
-#include "package/xml/StreamBufferXMLCallback.h"
 
 namespace lettrino {
 
@@ -72,8 +71,7 @@ BrmResult DXmlRelationshipPart::ParseRelationshipPart() {
   insertionPoint = kNoInsertionPoint;
   DStreamBuffer* buffer = GetStreamBuffer();
   if (buffer == nullptr) return NO_ERROR;
-  BrmResult result = buffer->SetPosition(0, 0);
-  if (result == NO_ERROR) result = XmlTokenizerResult(tokenizer.Initialize(&StreamBufferXMLCallback, buffer));
+  BrmResult result = StartXmlReading(&tokenizer, buffer);
   bool inside = false;
   while (result == NO_ERROR) {
     DXMLTokenizerItem item{};

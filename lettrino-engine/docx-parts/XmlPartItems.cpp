@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "package/stream/DStreamBuffer.h"
+#include "package/xml/StreamBufferXMLCallback.h"
 #include "platform/core/VString.h"
 
 namespace lettrino {
@@ -19,6 +21,12 @@ BrmResult XmlTokenizerResult(unsigned answer) {
     default:
       return answer;
   }
+}
+
+BrmResult StartXmlReading(DXMLTokenizer* tokenizer, DStreamBuffer* buffer) {
+  if (tokenizer == nullptr || buffer == nullptr) return generalErrNULLPointer;
+  const BrmResult result = buffer->SetPosition(0, 0);
+  return result != NO_ERROR ? result : XmlTokenizerResult(tokenizer->Initialize(&StreamBufferXMLCallback, buffer));
 }
 
 BrmResult NextXmlItem(DXMLTokenizer* tokenizer, DXMLTokenizerItem* item, bool* end) {

@@ -10,8 +10,12 @@
 #include "package/xml/DXMLTokenizer.h"
 #include "platform/core/ResultCodes.h"
 
+class DStreamBuffer;
+
 namespace lettrino {
 
+// Binds the tokenizer to a part's stream buffer from the part's first byte: item offsets are part offsets.
+BrmResult StartXmlReading(DXMLTokenizer* tokenizer, DStreamBuffer* buffer);
 // The tokenizer's answer as a result code: out of memory 0x073703FD, a malformed attribute 0x07370301,
 // a read error as the stream gave it. The end of the data is no error: *end is set instead.
 BrmResult NextXmlItem(DXMLTokenizer* tokenizer, DXMLTokenizerItem* item, bool* end);
