@@ -133,7 +133,7 @@ BrmResult DXmlRelationshipPart::NextId(char** number) const {
   if (result == NO_ERROR) result = IncrementIntegerString(&largest);
   if (result != NO_ERROR) {
     std::free(largest);
-    return result == generalErrInvalidParameter ? result : wdmErrMemoryError;
+    return result;
   }
   *number = largest;
   return NO_ERROR;
@@ -172,7 +172,6 @@ BrmResult DXmlRelationshipPart::AddRelationship(const char* type, const char* ta
     return result;
   }
   return StoreRel({id, relationship_part::CopyText(target, std::strlen(target))});
-  return result;
 }
 
 BrmResult DXmlRelationshipPart::Reread(bool changed) { return changed ? ParseRelationshipPart() : NO_ERROR; }
