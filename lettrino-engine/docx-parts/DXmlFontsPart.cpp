@@ -6,7 +6,6 @@
 #include "lettrino-engine/docx-parts/XmlPartItems.h"
 #include "lettrino-engine/store/strings/DSttbfffn.h"
 #include "package/stream/DStreamBuffer.h"
-#include "package/xml/StreamBufferXMLCallback.h"
 
 namespace lettrino {
 
@@ -49,18 +48,22 @@ unsigned FamilyCode(const DXMLTokenizerItem& item) {
   return DXmlFontsPart::kFamilyOther;
 }
 
-// The w:name value into the name buffer, cut to its capacity on a character boundary; without
-// w:name the buffer keeps the previous font's name.
-void CopyName(const DXMLTokenizerItem& item, char* name) {
+// The w:name value (references decoded) into the name buffer, cut to its capacity on a character
+// boundary; without w:name the buffer keeps the previous font's name.
+BrmResult CopyName(const DXMLTokenizerItem& item, char* name) {
   const DXMLTokenizerAttribute* value = FindXmlAttribute(item, "w:name");
-  if (value == nullptr) return;
-  uint32_t length = value->valueLength;
+  if (value == nullptr) return NO_ERROR;
+  char* decoded = CopyXmlAttributeText(value->value, value->valueLength);
+  if (decoded == nullptr) return wdmErrMemoryError;
+  size_t length = std::strlen(decoded);
   if (length > DXmlFontsPart::kMaxNameLength) {
     length = DXmlFontsPart::kMaxNameLength;
-    while (length > 0 && (static_cast<unsigned char>(value->value[length]) & 0xC0) == 0x80) --length;
+    while (length > 0 && (static_cast<unsigned char>(decoded[length]) & 0xC0) == 0x80) --length;
   }
-  std::memcpy(name, value->value, length);
+  std::memcpy(name, decoded, length);
   name[length] = '\0';
+  std::free(decoded);
+  return NO_ERROR;
 }
 
 }  // namespace fonts_part
@@ -89,8 +92,7 @@ BrmResult DXmlFontsPart::Load(XmlDataLoadParams* params, const char* majorFont, 
 BrmResult DXmlFontsPart::ParseFontsPart() {
   DStreamBuffer* buffer = GetStreamBuffer();
   if (buffer == nullptr) return NO_ERROR;
-  BrmResult result = buffer->SetPosition(0, 0);
-  if (result == NO_ERROR) result = XmlTokenizerResult(tokenizer.Initialize(&StreamBufferXMLCallback, buffer));
+  BrmResult result = StartXmlReading(&tokenizer, buffer);
   char name[kMaxNameLength + 1] = "";
   unsigned family = kFamilyOther;
   bool inFonts = false;
@@ -108,10 +110,10 @@ BrmResult DXmlFontsPart::ParseFontsPart() {
     } else if (!inFont) {
       const bool empty = IsXmlTag(item, xmlItemEmptyElementTag, "w:font");
       if (!empty && !IsXmlTag(item, xmlItemStartTag, "w:font")) continue;
-      fonts_part::CopyName(item, name);
+      result = fonts_part::CopyName(item, name);
       family = kFamilyOther;
       // A font without children has no end tag to store it at.
-      if (empty) result = StoreFont(name, family);
+      if (empty && result == NO_ERROR) result = StoreFont(name, family);
       inFont = !empty;
     } else if (IsXmlTag(item, xmlItemEmptyElementTag, "w:family")) {
       family = fonts_part::FamilyCode(item);

@@ -6,7 +6,6 @@
 #include "lettrino-engine/docx-parts/XmlPartItems.h"
 #include "lettrino-engine/view/ViewUtilities.h"
 #include "package/stream/DStreamBuffer.h"
-#include "package/xml/StreamBufferXMLCallback.h"
 
 namespace lettrino {
 
@@ -72,8 +71,7 @@ BrmResult DXmlRelationshipPart::ParseRelationshipPart() {
   insertionPoint = kNoInsertionPoint;
   DStreamBuffer* buffer = GetStreamBuffer();
   if (buffer == nullptr) return NO_ERROR;
-  BrmResult result = buffer->SetPosition(0, 0);
-  if (result == NO_ERROR) result = XmlTokenizerResult(tokenizer.Initialize(&StreamBufferXMLCallback, buffer));
+  BrmResult result = StartXmlReading(&tokenizer, buffer);
   bool inside = false;
   while (result == NO_ERROR) {
     DXMLTokenizerItem item{};
@@ -92,21 +90,18 @@ BrmResult DXmlRelationshipPart::ParseRelationshipPart() {
     const DXMLTokenizerAttribute* id = FindXmlAttribute(item, "Id");
     const DXMLTokenizerAttribute* target = FindXmlAttribute(item, "Target");
     if (id != nullptr && target != nullptr)
-      result = StoreRel(id->value, id->valueLength, target->value, target->valueLength);
+      result = StoreRel({CopyXmlAttributeText(id->value, id->valueLength),
+                         CopyXmlAttributeText(target->value, target->valueLength)});
   }
   return result;
 }
 
-BrmResult DXmlRelationshipPart::StoreRel(const char* id, uint32_t idLength, const char* target,
-                                         uint32_t targetLength) {
-  RelMap entry{relationship_part::CopyText(id, idLength), relationship_part::CopyText(target, targetLength)};
-  BrmResult result = entry.id != nullptr && entry.target != nullptr ? NO_ERROR : wdmErrMemoryError;
-  if (result == NO_ERROR && map.AddItem(entry, &relationship_part::CompareIds) != NO_ERROR) result = wdmErrMemoryError;
-  if (result != NO_ERROR) {
-    std::free(entry.id);
-    std::free(entry.target);
-  }
-  return result;
+BrmResult DXmlRelationshipPart::StoreRel(RelMap entry) {
+  if (entry.id != nullptr && entry.target != nullptr && map.AddItem(entry, &relationship_part::CompareIds) == NO_ERROR)
+    return NO_ERROR;
+  std::free(entry.id);
+  std::free(entry.target);
+  return wdmErrMemoryError;
 }
 
 BrmResult DXmlRelationshipPart::GetRelationshipPath(const char* id, char** path, bool withBase) const {
@@ -138,7 +133,7 @@ BrmResult DXmlRelationshipPart::NextId(char** number) const {
   if (result == NO_ERROR) result = IncrementIntegerString(&largest);
   if (result != NO_ERROR) {
     std::free(largest);
-    return result == generalErrInvalidParameter ? result : wdmErrMemoryError;
+    return result;
   }
   *number = largest;
   return NO_ERROR;
@@ -170,12 +165,13 @@ BrmResult DXmlRelationshipPart::AddRelationship(const char* type, const char* ta
     result = buffer->SetPosition(0, insertionPoint);
   }
   if (result == NO_ERROR) result = buffer->InsertData(static_cast<uint32_t>(length), text);
-  if (result == NO_ERROR) result = StoreRel(id, static_cast<uint32_t>(numberLength + 3), target,
-                                            static_cast<uint32_t>(std::strlen(target)));
   std::free(text);
-  std::free(id);
   std::free(number);
-  return result;
+  if (result != NO_ERROR) {
+    std::free(id);
+    return result;
+  }
+  return StoreRel({id, relationship_part::CopyText(target, std::strlen(target))});
 }
 
 BrmResult DXmlRelationshipPart::Reread(bool changed) { return changed ? ParseRelationshipPart() : NO_ERROR; }

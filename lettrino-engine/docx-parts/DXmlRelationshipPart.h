@@ -51,7 +51,8 @@ class DXmlRelationshipPart : public DXmlDataObject {
 
  private:
   BrmResult ParseRelationshipPart();
-  BrmResult StoreRel(const char* id, uint32_t idLength, const char* target, uint32_t targetLength);
+  // Takes the entry's texts over (and frees them when it cannot keep them).
+  BrmResult StoreRel(RelMap entry);
   BrmResult NextId(char** number) const;
   BrmResult Reread(bool changed);
   void FreeMap();

@@ -1,6 +1,11 @@
 #include "lettrino-engine/docx-parts/XmlPartItems.h"
 
+#include <cstdlib>
 #include <cstring>
+
+#include "package/stream/DStreamBuffer.h"
+#include "package/xml/StreamBufferXMLCallback.h"
+#include "platform/core/VString.h"
 
 namespace lettrino {
 
@@ -18,6 +23,12 @@ BrmResult XmlTokenizerResult(unsigned answer) {
   }
 }
 
+BrmResult StartXmlReading(DXMLTokenizer* tokenizer, DStreamBuffer* buffer) {
+  if (tokenizer == nullptr || buffer == nullptr) return generalErrNULLPointer;
+  const BrmResult result = buffer->SetPosition(0, 0);
+  return result != NO_ERROR ? result : XmlTokenizerResult(tokenizer->Initialize(&StreamBufferXMLCallback, buffer));
+}
+
 BrmResult NextXmlItem(DXMLTokenizer* tokenizer, DXMLTokenizerItem* item, bool* end) {
   if (tokenizer == nullptr || item == nullptr || end == nullptr) return generalErrNULLPointer;
   const unsigned answer = tokenizer->ParseItem(item);
@@ -26,17 +37,7 @@ BrmResult NextXmlItem(DXMLTokenizer* tokenizer, DXMLTokenizerItem* item, bool* e
 }
 
 bool IsXmlTag(const DXMLTokenizerItem& item, DXMLTokenizerItemType type, const char* name) {
-  return item.type == type && item.text != nullptr && std::strlen(name) == item.length &&
-         std::memcmp(item.text, name, item.length) == 0;
-}
-
-const DXMLTokenizerAttribute* FindXmlAttribute(const DXMLTokenizerItem& item, const char* name) {
-  const size_t length = std::strlen(name);
-  for (uint32_t i = 0; i < item.attributeCount; ++i) {
-    const DXMLTokenizerAttribute& attribute = item.attributes[i];
-    if (attribute.nameLength == length && std::memcmp(attribute.name, name, length) == 0) return &attribute;
-  }
-  return nullptr;
+  return item.type == type && XmlItemIs(item, name);
 }
 
 namespace xml_part_items {
@@ -57,6 +58,34 @@ const char* EntityOf(char c) {
 }
 
 }  // namespace xml_part_items
+
+char* CopyXmlAttributeText(const char* text, uint32_t length) {
+  char* copy = static_cast<char*>(std::malloc(static_cast<size_t>(length) + 1));
+  if (copy == nullptr) return nullptr;
+  uint32_t in = 0;
+  uint32_t out = 0;
+  while (in < length) {
+    if (text[in] != '&') {
+      copy[out++] = text[in++];
+      continue;
+    }
+    uint16_t unit = 0;
+    const unsigned used = ResolveEntity(text + in, length - in, &unit);
+    char encoded[4];
+    VString::EncodeUTF8Char(unit, encoded);
+    const uint32_t size = unit < 0x80 ? 1 : unit < 0x800 ? 2 : 3;
+    // A reference is never shorter than the character it gives; the copy cannot outgrow the value.
+    if (used < size) {
+      copy[out++] = '_';
+    } else {
+      std::memcpy(copy + out, encoded, size);
+      out += size;
+    }
+    in += used > 0 ? used : 1;
+  }
+  copy[out] = '\0';
+  return copy;
+}
 
 size_t EscapedXmlLength(const char* text) {
   size_t length = 0;

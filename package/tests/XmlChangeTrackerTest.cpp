@@ -9,6 +9,7 @@
 #include "package/stream/DStreamBuffer.h"
 #include "package/tests/FakeExtender.h"
 #include "package/tests/PackageEntries.h"
+#include "package/tests/PartFile.h"
 #include "package/xml/DXMLGenerator.h"
 #include "package/xml/StreamBufferXMLCallback.h"
 #include "package/xmlpart/DXmlChangeTracker.h"
@@ -242,29 +243,7 @@ class TestPart : public DXmlDataObject {
   BrmResult Flush() override { return GetStreamBuffer() != nullptr ? GetStreamBuffer()->Flush() : NO_ERROR; }
 };
 
-// A part's working file behind a shift stream.
-struct PartFile {
-  VFile file;
-  VFileStream stream;
-  explicit PartFile(const std::string& content) {
-    EXPECT_EQ(file.Init(), NO_ERROR);
-    EXPECT_EQ(file.Create(), NO_ERROR);
-    EXPECT_EQ(file.Open(VFile::kReadWrite), NO_ERROR);
-    unsigned written = 0;
-    if (!content.empty())
-      EXPECT_EQ(file.Write(static_cast<unsigned>(content.size()), content.data(), &written), NO_ERROR);
-    EXPECT_EQ(stream.InitWritable(&file, false), NO_ERROR);
-  }
-  ~PartFile() { file.Destroy(); }
-  std::string Bytes() {
-    unsigned size = 0;
-    stream.GetSize(&size);
-    std::string out(size, '\0');
-    unsigned got = 0;
-    if (size > 0) file.ReadAt(0, size, &out[0], &got);
-    return out;
-  }
-};
+using officina::test::PartFile;
 
 std::unique_ptr<TestPart> LoadPart(Document* doc, PartFile* part, unsigned kind) {
   auto object = std::make_unique<TestPart>();

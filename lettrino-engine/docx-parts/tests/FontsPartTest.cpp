@@ -135,21 +135,21 @@ TEST(FontsPart, WhatTheReadingKeeps) {
       "<w:font w:name=\"Inner\"><w:family w:val=\"roman\"><w:x/></w:family><w:y><w:family w:val=\"swiss\"/></w:y>"
       "</w:font>" +  // a family with content and a family inside another child are skipped
       "<w:font w:name=\"" + longName + "\"/>" + "<w:font w:name=\"" + std::string(300, 'b') + "\"/>" +
-      "<w:font w:name=\"Arial\"/><w:font W:name=\"Skipped\" w:Name=\"Skipped\"/>" +
+      "<w:font w:name=\"Arial\"/><w:font w:name=\"A&amp;B\"/><w:font W:name=\"Skipped\" w:Name=\"Skipped\"/>" +
       "<w:fontx w:name=\"NotAFont\"/><w:Font w:name=\"NotAFont\"/>";
   LoadedFonts fonts(std::string(kHead) + body + kTail, nullptr, nullptr);
   ASSERT_EQ(fonts.loaded, NO_ERROR);
   EXPECT_EQ(fonts.Names(),
-            (std::vector<std::string>{"Arial", "Arial", "Calibri", "Courier New", "Deco", "Inner", "Kept", "Kept",
+            (std::vector<std::string>{"A&B", "A&B", "Arial", "Calibri", "Courier New", "Deco", "Inner", "Kept", "Kept",
                                       "Plain", "Symbol", "Times New Roman", "Wingdings", "Zeta",
                                       std::string(254, 'a'), std::string(255, 'b')}));
   EXPECT_EQ(fonts.FamilyOf("Zeta"), DXmlFontsPart::kFamilyScript);
   EXPECT_EQ(fonts.FamilyOf("Deco"), DXmlFontsPart::kFamilyOther);
   EXPECT_EQ(fonts.FamilyOf("Inner"), DXmlFontsPart::kFamilyOther);
-  EXPECT_EQ(fonts.part.FindFont("Kept"), 6u) << "the first of equal names";
-  EXPECT_EQ(fonts.part.GetFont(7, nullptr), generalErrInvalidParameter);
+  EXPECT_EQ(fonts.part.FindFont("Kept"), 7u) << "the first of equal names";
+  EXPECT_EQ(fonts.part.GetFont(8, nullptr), generalErrInvalidParameter);
   wdSmallFFN font;
-  ASSERT_EQ(fonts.part.GetFont(7, &font), NO_ERROR);
+  ASSERT_EQ(fonts.part.GetFont(8, &font), NO_ERROR);
   EXPECT_EQ(font.ff, DXmlFontsPart::kFamilySwiss) << "the nameless font's own family";
   // Arial was there: the standard fonts after it are added, Arial is not.
   EXPECT_EQ(fonts.Bytes(), std::string(kHead) + body + std::string(kStandardText).substr(std::string(kStandardText).find("<w:font w:name=\"Calibri\"")) + kTail);

@@ -118,11 +118,12 @@ TEST(RelationshipPart, PathsWithAndWithoutTheBase) {
                            "<Relationship Id=\"rId8\" Type=\"t\"/>" +         // no target: ignored
                            "<Relationship Target=\"lost.xml\"/>" +            // no id: ignored
                            "<Relationship id=\"rId9\" target=\"case.xml\"/>" +  // names as written
-                           Rel("rId3", "second.png") + kTail;
+                           Rel("rId3", "second.png") + Rel("rId5", "http://a/?x=1&amp;y=&#x41;&#233;&lt;&#1;") + kTail;
   LoadedRels rels(text);
   ASSERT_EQ(rels.loaded, NO_ERROR);
-  EXPECT_EQ(rels.part.GetCount(), 3u);
+  EXPECT_EQ(rels.part.GetCount(), 4u);
   EXPECT_EQ(rels.Path("rId3", true), "word/media/image1.png");
+  EXPECT_EQ(rels.Path("rId5", false), "http://a/?x=1&y=A\xC3\xA9<\x01") << "references decoded";
   EXPECT_EQ(rels.Path("rId3", false), "media/image1.png");
   EXPECT_EQ(rels.Path("rId1", true), "word/a.xml");
   for (const char* absent : {"rId8", "rId9", "rId", "zzz", "", "rId30"}) {
