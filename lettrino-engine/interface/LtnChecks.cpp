@@ -55,6 +55,7 @@ constexpr LtnCheckRow kRows[] = {
     {LtnCall::kFileEnterControlCharacter, "ltn_file_enter_control_character", true, 0, kStateAll},
     {LtnCall::kFileUndo, "ltn_file_undo", true, 0, kStateAll},
     {LtnCall::kFileRedo, "ltn_file_redo", true, 0, kStateAll},
+    {LtnCall::kFileIsEditTypePossible, "ltn_file_is_edit_type_possible", true, 1, kStateAll},
     {LtnCall::kFileCut, "ltn_file_cut", true, 1, kStateAll},
     {LtnCall::kFileCopy, "ltn_file_copy", true, 1, kStateAll},
     {LtnCall::kFilePaste, "ltn_file_paste", true, 1, kStateAll},

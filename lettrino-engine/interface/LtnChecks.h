@@ -67,6 +67,7 @@ enum class LtnCall : uint32_t {
   kFileEnterControlCharacter,
   kFileUndo,
   kFileRedo,
+  kFileIsEditTypePossible,
   kFileCut,
   kFileCopy,
   kFilePaste,

@@ -3,6 +3,7 @@
 #include "lettrino-engine/interface/DLTNEngineBase.h"
 #include "lettrino-engine/interface/LtnChecks.h"
 #include "lettrino-engine/interface/LtnHandles.h"
+#include "lettrino-engine/model/IModel.h"
 #include "platform/core/VString.h"
 
 using lettrino::EngineOf;
@@ -166,6 +167,14 @@ ltn_result ltn_file_undo(ltn_file* file) {
 ltn_result ltn_file_redo(ltn_file* file) {
   const ltn_result result = LtnCheckFile(LtnCall::kFileRedo, file, {});
   return result != NO_ERROR ? result : lettrino::EngineOf(file)->GetActionManager()->Redo();
+}
+
+ltn_result ltn_file_is_edit_type_possible(ltn_file* file, ltn_conditional_edit_type type, bool* possible) {
+  const ltn_result result = LtnCheckFile(LtnCall::kFileIsEditTypePossible, file, {possible});
+  if (result != NO_ERROR) return result;
+  *possible = false;
+  lettrino::IModel* model = lettrino::EngineOf(file)->GetActionManager()->GetModel();
+  return model != nullptr ? model->IsEditTypePossible(type, possible) : generalErrNotInitialized;
 }
 
 }  // extern "C"

@@ -261,6 +261,10 @@ const std::map<std::string, Invoker>& Invokers() {
        }},
       {"ltn_file_undo", [](ltn_file* file, int nulled) { return ltn_file_undo(Pointer(file, nulled, 0)); }},
       {"ltn_file_redo", [](ltn_file* file, int nulled) { return ltn_file_redo(Pointer(file, nulled, 0)); }},
+      {"ltn_file_is_edit_type_possible",
+       [](ltn_file* file, int nulled) {
+         return ltn_file_is_edit_type_possible(Pointer(file, nulled, 0), LTN_EDIT_TYPE_UNDO, Pointer(&flag, nulled, 1));
+       }},
       {"ltn_file_cut",
        [](ltn_file* file, int nulled) {
          const ltn_clipboard clipboard{0, officina::test::U16(u"/nonexistent/cut.txt")};

@@ -130,9 +130,19 @@ TEST_F(SaveRoads, TypedTextIsSavedAs) {
   }
   ASSERT_EQ(NO_ERROR, ltn_file_enter_text(file, U16(u" ")));
   ASSERT_EQ(NO_ERROR, ltn_file_enter_control_character(file, LTN_CONTROL_FORWARD_DELETE, false));
-  // The forward delete was a step of its own: undone and done again.
+  // The forward delete was a step of its own: undone and done again. Undo and redo are offered as
+  // they are possible.
+  bool possible[2] = {false, true};
+  const auto offered = [&] {
+    EXPECT_EQ(NO_ERROR, ltn_file_is_edit_type_possible(file, LTN_EDIT_TYPE_UNDO, &possible[0]));
+    EXPECT_EQ(NO_ERROR, ltn_file_is_edit_type_possible(file, LTN_EDIT_TYPE_REDO, &possible[1]));
+    return std::vector<bool>(possible, possible + 2);
+  };
+  EXPECT_EQ((std::vector<bool>{true, false}), offered());
   ASSERT_EQ(NO_ERROR, ltn_file_undo(file));
+  EXPECT_EQ((std::vector<bool>{true, true}), offered());
   ASSERT_EQ(NO_ERROR, ltn_file_redo(file));
+  EXPECT_EQ((std::vector<bool>{true, false}), offered());
   bool changed = false;
   EXPECT_EQ(NO_ERROR, ltn_file_is_file_changed(file, &changed));
   EXPECT_TRUE(changed);
