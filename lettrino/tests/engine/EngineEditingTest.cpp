@@ -1,0 +1,329 @@
+// The word window over the engine's library as a user edits in it: a word selected through the
+// view and made bold from the toolbar, its paragraph centred there, another word changed in the
+// format dialog, a word replaced everywhere from the find bar, the document saved under a new name
+// and undone back to the start. antiword reads the saved text; LibreOffice reads every word's
+// format, which must differ from the original's in what was changed and nothing else.
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "framework/dialogs/DToolBarPopup.h"
+#include "framework/dialogs/EditComboBox.h"
+#include "framework/tests/support/FormatDialogDriver.h"
+#include "framework/tests/support/FrameworkTestSupport.h"
+#include "framework/tests/support/ScriptedQuestions.h"
+#include "lettrino/DLTNFile.h"
+#include "lettrino/DLTNScrollViewPane.h"
+#include "lettrino/LTNFindReplaceToolbar.h"
+#include "lettrino/LTNFormatDialog.h"
+#include "lettrino/LTNToolBar.h"
+#include "lettrino/LTNWindow.h"
+#include "lettrino/tests/engine/EngineWindowSupport.h"
+#include "testsupport/LibreOffice.h"
+#include "testsupport/OracleCache.h"
+#include "testsupport/TestSupport.h"
+
+namespace engine_editing_test {
+
+using lettrino::engine_test::AntiwordText;
+using lettrino::engine_test::CloseAndCheckNothingLeft;
+using lettrino::engine_test::CopyInto;
+using lettrino::engine_test::LinesA;
+using lettrino::engine_test::PrepareScratch;
+using officina::test::named;
+using officina::test::pickText;
+
+// Opens the toolbar button's popup and presses its button'th button, as a user would.
+void PressPopupButton(LTNToolBar* toolbar, int action, int button) {
+  bool pressed = false;
+  QTimer timer;
+  timer.setSingleShot(true);
+  QObject::connect(&timer, &QTimer::timeout, [&] {
+    DToolBarPopup* popup = toolbar->openPopup();
+    if (popup == nullptr) return;
+    const QList<QPushButton*> buttons = popup->findChildren<QPushButton*>();
+    if (button < buttons.size()) {
+      buttons[button]->click();
+      pressed = true;
+    }
+    if (toolbar->openPopup() != nullptr && toolbar->openPopup()->isVisible()) toolbar->openPopup()->reject();
+  });
+  timer.start(0);
+  toolbar->action(action)->trigger();
+  EXPECT_TRUE(pressed) << "popup of toolbar button " << action;
+}
+
+// Opens the format dialog from the menu, changes it and presses OK (a dialog still open after
+// that is cancelled).
+void ChangeInFormatDialog(LTNWindow* window, const std::function<void(QDialog*)>& change) {
+  bool changed = false;
+  QTimer timer;
+  timer.setSingleShot(true);
+  QObject::connect(&timer, &QTimer::timeout, [&] {
+    auto* dialog = qobject_cast<LTNFormatDialog*>(QApplication::activeModalWidget());
+    if (dialog == nullptr) return;
+    change(dialog);
+    dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+    changed = true;
+    if (dialog->isVisible()) dialog->reject();
+  });
+  timer.start(0);
+  window->menuAction(0)->trigger();
+  EXPECT_TRUE(changed) << "the format dialog opened";
+}
+
+QPushButton* BarButton(QWidget* bar, const char* text) {
+  for (QPushButton* button : bar->findChildren<QPushButton*>()) {
+    if (button->text() == QString::fromLatin1(text)) return button;
+  }
+  return nullptr;
+}
+
+// The selection's text, as copy puts it on the clipboard.
+QString SelectedText(LTNWindow* window) {
+  QApplication::clipboard()->clear();
+  EXPECT_EQ(0u, window->copySelection());
+  return QApplication::clipboard()->text();
+}
+
+// The fixture's paragraphs as the layout fixtures' text file has them.
+QStringList FixtureParagraphs() {
+  QFile text(QString(OFFICINA_SOURCE_DIR) + "/lettrino-engine/layout/tests/fixtures/lines_a.txt");
+  if (!text.open(QIODevice::ReadOnly)) return {};
+  return QString::fromUtf8(text.readAll()).split('\n', QString::SkipEmptyParts);
+}
+
+// Ctrl+Z (undo) or Ctrl+Y (redo) in the view until there is nothing left to undo or redo; the
+// number of steps taken.
+int UndoOrRedoAll(LTNWindow* window, bool undo) {
+  DLTNFile* file = window->documentFile();
+  int steps = 0;
+  bool possible = true;
+  for (; steps <= 20; ++steps) {
+    if ((undo ? file->canUndo(&possible) : file->canRedo(&possible)) != 0 || !possible) break;
+    QTest::keyClick(window->viewPane(), undo ? Qt::Key_Z : Qt::Key_Y, Qt::ControlModifier);
+  }
+  return steps;
+}
+
+// The first paragraphs of the main text, as copying them gives them.
+QStringList MainTextParagraphs(LTNWindow* window, const QStringList& paragraphs, int count) {
+  uint32_t length = 0;
+  for (int i = 0; i < count; ++i) length += static_cast<uint32_t>(paragraphs[i].size()) + 1;
+  EXPECT_EQ(0u, window->documentFile()->selectRange(0, length - 1));
+  // Paragraph marks come as line ends of either kind.
+  return SelectedText(window).split(QRegularExpression("\r\n|\r|\n"));
+}
+
+// The selection's bold and italic and its paragraph's alignment at the character, as the engine
+// reads them.
+std::vector<uint32_t> BoldItalicAlignment(DLTNFile* file, uint32_t offset) {
+  std::vector<uint32_t> values;
+  EXPECT_EQ(0u, file->selectRange(offset, offset + 1));
+  ltn_char_format* character = nullptr;
+  ltn_para_format* paragraph = nullptr;
+  bool bold = false;
+  bool italic = false;
+  uint32_t alignment = 9;
+  if (file->characterFormat(&character) == 0) {
+    ltn_char_format_get_boolean_value(character, LTN_CHAR_BOLD, &bold);
+    ltn_char_format_get_boolean_value(character, LTN_CHAR_ITALIC, &italic);
+    ltn_release_character_format(&character);
+  }
+  if (file->paragraphFormat(&paragraph) == 0) {
+    ltn_para_format_get_uint_value(paragraph, LTN_PARA_ALIGNMENT, &alignment);
+    ltn_release_paragraph_format(&paragraph);
+  }
+  return {bold ? 1u : 0u, italic ? 1u : 0u, alignment};
+}
+
+// One word of LibreOffice's reading (lo_format_words.py): the word and its formats.
+struct Word {
+  std::string text;
+  std::vector<std::string> formats;  // bold, italic, underline, size, colour, strike, caps, adjust, margin, numbered
+};
+
+// LibreOffice's words of each file, in the order the files were given.
+std::vector<std::vector<Word>> LibreOfficeWords(const std::vector<std::string>& files) {
+  std::string out;
+  const std::string script = officina::test::SourceDir() + "/lettrino-engine/doc/tests/lo_format_words.py";
+  EXPECT_EQ(0, officina::test::RunPythonCached(script, files, &out));
+  std::vector<std::vector<Word>> documents;
+  std::istringstream lines(out);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("F ", 0) == 0) {
+      documents.emplace_back();
+      continue;
+    }
+    std::vector<std::string> fields;
+    std::istringstream parts(line);
+    for (std::string field; std::getline(parts, field, '\t');) fields.push_back(field);
+    if (fields.size() != 12 || fields[0] != "W" || documents.empty()) continue;
+    documents.back().push_back({fields[1], std::vector<std::string>(fields.begin() + 2, fields.end())});
+  }
+  return documents;
+}
+
+enum { kBold, kItalic, kUnderline, kSize, kColour, kStrike, kCaps, kAdjust };
+// LibreOffice's paragraph adjustments.
+const char kCentred[] = "3";
+const char kRight[] = "1";
+
+TEST(EngineEditingTest, FormatsAndReplacementsMadeInTheWindowAreSavedAndUndone) {
+  if (QStandardPaths::findExecutable("antiword").isEmpty()) GTEST_SKIP() << "antiword is not installed";
+  const QString scratch = PrepareScratch("EngineWindowEditing");
+  ASSERT_TRUE(QDir().mkpath(scratch + "/docs"));
+  const QString letter = CopyInto(LinesA(), scratch + "/docs/Letter.doc");
+  const QStringList paragraphs = FixtureParagraphs();
+  ASSERT_GE(paragraphs.size(), 3);
+
+  auto window = std::make_unique<LTNWindow>(nullptr);
+  ASSERT_EQ(0, window->Init());
+  auto scripted = std::make_unique<officina::test::ScriptedQuestions>();
+  scripted->fileNames = {scratch + "/docs/Edited"};
+  window->setQuestions(std::move(scripted));
+  window->resize(800, 480);
+  window->show();
+  ASSERT_EQ(0, window->OpenFileSlot(letter));
+  window->waitForPagination();
+  DLTNFile* file = window->documentFile();
+  LTNToolBar* toolbar = window->toolbar();
+
+  // The first word selected through the view, made bold, its paragraph centred.
+  window->gotoLocationSlot(GoToDialog::Top);
+  for (int i = 0; i < 4; ++i) QTest::keyClick(window->viewPane(), Qt::Key_Right, Qt::ShiftModifier);
+  ASSERT_EQ("Time", SelectedText(window.get()));
+  PressPopupButton(toolbar, LTNToolBar::kBold, 0);
+  PressPopupButton(toolbar, LTNToolBar::kAlign, 1);
+
+  // The third paragraph's first word: italic, 18 points, and its paragraph right-aligned.
+  const uint32_t them = static_cast<uint32_t>(paragraphs[0].size() + 1 + paragraphs[1].size() + 1);
+  ASSERT_EQ(0u, file->selectRange(them, them + 4));
+  ASSERT_EQ("Them", SelectedText(window.get()));
+  ChangeInFormatDialog(window.get(), [](QDialog* dialog) {
+    named<QCheckBox>(dialog, "italic")->click();
+    pickText(dialog, "size", "18");
+    named<QAbstractButton>(dialog, "alignment2")->click();
+  });
+
+  // Every "orphan" replaced from the find bar.
+  const QString original = AntiwordText(LinesA());
+  const int orphans = original.count("orphan");
+  ASSERT_GT(orphans, 1);
+  toolbar->action(LTNToolBar::kFind)->trigger();
+  LTNFindReplaceToolbar* bar = window->findToolbar();
+  ASSERT_TRUE(bar->isVisible());
+  auto recorded = std::make_unique<officina::test::RecordedFindMessages>();
+  officina::test::RecordedFindMessages* messages = recorded.get();
+  bar->setMessages(std::move(recorded));
+  bar->findComboBox()->lineEdit()->setText("orphan");
+  bar->replaceComboBox()->lineEdit()->setText("hermit");
+  BarButton(bar, "Replace all")->click();
+  EXPECT_EQ(QStringList{QString("Replace All: %1 occurrences were replaced.").arg(orphans)}, messages->shown);
+  BarButton(bar, "Done")->click();
+  EXPECT_TRUE(toolbar->isVisible());
+  EXPECT_TRUE(officina::test::TakeInformationBoxes().isEmpty());
+
+  // Undone step by step from the view's keys, the document is as it was; done again, as edited.
+  // (A save ends the document's history: undo and redo come before it.)
+  const int steps = UndoOrRedoAll(window.get(), true);
+  EXPECT_GE(steps, 4) << "bold, alignment, the dialog's change and the replacements";
+  EXPECT_EQ(paragraphs.mid(0, 3), MainTextParagraphs(window.get(), paragraphs, 3));
+  EXPECT_EQ((std::vector<uint32_t>{0, 0, 0}), BoldItalicAlignment(file, 0));
+  EXPECT_EQ((std::vector<uint32_t>{0, 0, 0}), BoldItalicAlignment(file, them));
+  EXPECT_EQ(steps, UndoOrRedoAll(window.get(), false));
+  EXPECT_EQ((std::vector<uint32_t>{1, 0, 1}), BoldItalicAlignment(file, 0));
+  EXPECT_EQ((std::vector<uint32_t>{0, 1, 2}), BoldItalicAlignment(file, them));
+
+  window->saveAsActionSlot();
+  const QString edited = scratch + "/docs/Edited.doc";
+  ASSERT_EQ(edited, file->fileName());
+  EXPECT_EQ(QString(original).replace("orphan", "hermit"), AntiwordText(edited));
+  officina::test::TakeInformationBoxes();
+
+  if (!officina::test::LibreOfficeAvailable()) {
+    std::printf("%s\n", officina::test::kLibreOfficeAbsent);
+    CloseAndCheckNothingLeft(&window, scratch);
+    return;
+  }
+  // LibreOffice reads the original and the edited document in one office.
+  const std::vector<std::vector<Word>> read = LibreOfficeWords({LinesA().toStdString(), edited.toStdString()});
+  ASSERT_EQ(2u, read.size());
+  const std::vector<Word>& before = read[0];
+  ASSERT_EQ(before.size(), read[1].size());
+  const size_t firstParagraph = paragraphs[0].split(' ', QString::SkipEmptyParts).size();
+  const size_t thirdStart = firstParagraph + paragraphs[1].split(' ', QString::SkipEmptyParts).size();
+  const size_t thirdEnd = thirdStart + paragraphs[2].split(' ', QString::SkipEmptyParts).size();
+  ASSERT_EQ("Them", before[thirdStart].text);
+  int differences = 0;
+  for (size_t i = 0; i < before.size(); ++i) {
+    SCOPED_TRACE("word " + std::to_string(i) + " " + before[i].text);
+    std::vector<std::string> expected = before[i].formats;
+    if (i == 0) expected[kBold] = "1";
+    if (i < firstParagraph) expected[kAdjust] = kCentred;
+    if (i == thirdStart) {
+      expected[kItalic] = "1";
+      expected[kSize] = "36";
+    }
+    if (i >= thirdStart && i < thirdEnd) expected[kAdjust] = kRight;
+    QString word = QString::fromStdString(before[i].text);
+    EXPECT_EQ(word.replace("orphan", "hermit").toStdString(), read[1][i].text);
+    EXPECT_EQ(expected, read[1][i].formats);
+    if (expected != before[i].formats) ++differences;
+  }
+  EXPECT_GT(differences, 2);
+  CloseAndCheckNothingLeft(&window, scratch);
+}
+
+
+// A tap on a word in the view places the engine's caret there; nothing is told.
+TEST(EngineEditingTest, ATapInTheViewPlacesTheCaret) {
+  const QString scratch = PrepareScratch("EngineWindowTap");
+  auto window = lettrino::engine_test::ShownWindow();
+  ASSERT_NE(nullptr, window);
+  ASSERT_EQ(0, window->OpenFileSlot(LinesA()));
+  window->waitForPagination();
+  DLTNFile* file = window->documentFile();
+  DLTNScrollViewPane* view = window->viewPane();
+  for (uint32_t offset : {4u, 30u}) {
+    SCOPED_TRACE(offset);
+    QList<QRect> rects;
+    ASSERT_EQ(0u, file->getSelectionRectangles(LTN_VIEW_MODE_MAIN, offset, offset + 1, &rects));
+    ASSERT_FALSE(rects.isEmpty());
+    const QPoint scroll(view->horizontalScrollBar()->value(), view->verticalScrollBar()->value());
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, rects.first().center() - scroll);
+    // The caret stands at one of the tapped character's edges.
+    QRect caret;
+    ltn_view_mode mode = LTN_VIEW_MODE_NONE;
+    ASSERT_EQ(0u, file->cursorRect(&caret, &mode));
+    EXPECT_EQ(LTN_VIEW_MODE_MAIN, mode);
+    EXPECT_GE(caret.width(), 0) << "a caret, not a range";
+    EXPECT_TRUE(std::abs(caret.x() - rects.first().left()) <= 1 || std::abs(caret.x() - rects.first().right() - 1) <= 1)
+        << caret.x() << " against " << rects.first().left() << ".." << rects.first().right();
+    EXPECT_TRUE(caret.intersects(rects.first().adjusted(-2, 0, 2, 0)));
+  }
+  EXPECT_TRUE(officina::test::TakeInformationBoxes().isEmpty());
+  CloseAndCheckNothingLeft(&window, scratch);
+}
+
+}  // namespace engine_editing_test
