@@ -25,6 +25,8 @@ class ILTNWindow {
   // Opens the edit dialog of a note (view mode 1 footnotes, 2 comments) over its character range,
   // when the document is laid out; an edit dialog opens none.
   virtual void openEditDialog(ltn_view_mode view, uint32_t start, uint32_t end) = 0;
+  // A press in the view: in full screen the way back shows for a while. An edit dialog has none.
+  virtual void showFullScreenBackButton() {}
 
   // Engine callbacks: an area of a pagination must be drawn again; the caret was shown or hidden.
   virtual void InvalidateRectCallback(ltn_pagination* pagination, ltn_view_mode view, const ofc_rect* rect) = 0;

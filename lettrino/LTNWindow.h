@@ -118,7 +118,7 @@ class LTNWindow : public IDocumentWindow, public ILTNWindow, public PaneKeyTarge
   QString engineClipboardFile() const { return engineClipboardPath; }
   QString textClipboardFile() const { return textClipboardPath; }
   // Where the view shows the back button in full screen: a press there brings it back.
-  void showFullScreenBackButton();
+  void showFullScreenBackButton() override;
   DZoomSlider* zoomControl() const { return zoomSlider; }
 
  signals:
