@@ -158,6 +158,8 @@ class LTNWindow : public IDocumentWindow, public ILTNWindow, public PaneKeyTarge
   void aboutActionSlot();
   void findActionSlot();
   void onCloseFindToolbar();
+  // A replace-all sequence of the find bar ended: the layout's height and the caret measured again.
+  void documentReplacedSlot();
   void editActionSlot();
   void fullscreenActionSlot();
   void onFullScreenBackButtonFinished();

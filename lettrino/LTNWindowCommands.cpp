@@ -69,6 +69,7 @@ void LTNWindow::buildBars(QWidget* central) {
   findBar->hide();
   central->layout()->addWidget(findBar);
   connect(findBar, &LTNFindReplaceToolbar::closeToolbarSignal, this, &LTNWindow::onCloseFindToolbar);
+  connect(findBar, &LTNFindReplaceToolbar::replacedAllSignal, this, &LTNWindow::documentReplacedSlot);
 
   backButtonTimer = new QTimer(this);
   backButtonTimer->setSingleShot(true);
@@ -213,6 +214,14 @@ void LTNWindow::findActionSlot() {
   toolBar->hide();
   findBar->show();
   findBar->beginSearch(file.get());
+}
+
+void LTNWindow::documentReplacedSlot() {
+  // The height and the caret as a redraw request of the whole main text would measure them.
+  ViewModePagination* main = currentPagination();
+  if (main != nullptr && main->handle != nullptr) {
+    InvalidateRectCallback(main->handle, LTN_VIEW_MODE_MAIN, nullptr);
+  }
 }
 
 void LTNWindow::onCloseFindToolbar() {

@@ -157,6 +157,17 @@ std::vector<uint32_t> BoldItalicAlignment(DLTNFile* file, uint32_t offset) {
   return {bold ? 1u : 0u, italic ? 1u : 0u, alignment};
 }
 
+// The height of the main text as the engine has laid it out now.
+int32_t MainTextHeight(LTNWindow* window) {
+  DLTNFile* file = window->documentFile();
+  ltn_file* engine = file->lockEngine();
+  int32_t height = -1;
+  ViewModePagination* main = window->currentPagination();
+  if (engine != nullptr && main != nullptr) ltn_pagination_get_view_height(main->handle, LTN_VIEW_MODE_MAIN, &height);
+  file->unlockEngine(&engine);
+  return height;
+}
+
 // One word of LibreOffice's reading (lo_format_words.py): the word and its formats.
 struct Word {
   std::string text;
@@ -183,6 +194,9 @@ std::vector<std::vector<Word>> LibreOfficeWords(const std::vector<std::string>& 
   }
   return documents;
 }
+
+// What replaces "orphan": longer, so that lines grow.
+const QString kReplacement = "anchoritehermitage";
 
 enum { kBold, kItalic, kUnderline, kSize, kColour, kStrike, kCaps, kAdjust };
 // LibreOffice's paragraph adjustments.
@@ -226,10 +240,11 @@ TEST(EngineEditingTest, FormatsAndReplacementsMadeInTheWindowAreSavedAndUndone) 
     named<QAbstractButton>(dialog, "alignment2")->click();
   });
 
-  // Every "orphan" replaced from the find bar.
+  // Every "orphan" replaced from the find bar by a longer word: lines grow, and the view with them.
   const QString original = AntiwordText(LinesA());
   const int orphans = original.count("orphan");
   ASSERT_GT(orphans, 1);
+  const int32_t heightBefore = MainTextHeight(window.get());
   toolbar->action(LTNToolBar::kFind)->trigger();
   LTNFindReplaceToolbar* bar = window->findToolbar();
   ASSERT_TRUE(bar->isVisible());
@@ -237,9 +252,12 @@ TEST(EngineEditingTest, FormatsAndReplacementsMadeInTheWindowAreSavedAndUndone) 
   officina::test::RecordedFindMessages* messages = recorded.get();
   bar->setMessages(std::move(recorded));
   bar->findComboBox()->lineEdit()->setText("orphan");
-  bar->replaceComboBox()->lineEdit()->setText("hermit");
+  bar->replaceComboBox()->lineEdit()->setText(kReplacement);
   BarButton(bar, "Replace all")->click();
   EXPECT_EQ(QStringList{QString("Replace All: %1 occurrences were replaced.").arg(orphans)}, messages->shown);
+  window->waitForPagination();
+  EXPECT_GT(MainTextHeight(window.get()), heightBefore);
+  EXPECT_EQ(MainTextHeight(window.get()), window->zoomSlot(window->currentSlotIndex()).contentHeight);
   BarButton(bar, "Done")->click();
   EXPECT_TRUE(toolbar->isVisible());
   EXPECT_TRUE(officina::test::TakeInformationBoxes().isEmpty());
@@ -253,12 +271,14 @@ TEST(EngineEditingTest, FormatsAndReplacementsMadeInTheWindowAreSavedAndUndone) 
   EXPECT_EQ((std::vector<uint32_t>{0, 0, 0}), BoldItalicAlignment(file, them));
   EXPECT_EQ(steps, UndoOrRedoAll(window.get(), false));
   EXPECT_EQ((std::vector<uint32_t>{1, 0, 1}), BoldItalicAlignment(file, 0));
-  EXPECT_EQ((std::vector<uint32_t>{0, 1, 2}), BoldItalicAlignment(file, them));
+  // The replacements before it moved the third paragraph.
+  const int movedBy = (paragraphs[0] + paragraphs[1]).count("orphan") * (kReplacement.size() - 6);
+  EXPECT_EQ((std::vector<uint32_t>{0, 1, 2}), BoldItalicAlignment(file, them + movedBy));
 
   window->saveAsActionSlot();
   const QString edited = scratch + "/docs/Edited.doc";
   ASSERT_EQ(edited, file->fileName());
-  EXPECT_EQ(QString(original).replace("orphan", "hermit"), AntiwordText(edited));
+  EXPECT_EQ(QString(original).replace("orphan", kReplacement), AntiwordText(edited));
   officina::test::TakeInformationBoxes();
 
   if (!officina::test::LibreOfficeAvailable()) {
@@ -287,7 +307,7 @@ TEST(EngineEditingTest, FormatsAndReplacementsMadeInTheWindowAreSavedAndUndone) 
     }
     if (i >= thirdStart && i < thirdEnd) expected[kAdjust] = kRight;
     QString word = QString::fromStdString(before[i].text);
-    EXPECT_EQ(word.replace("orphan", "hermit").toStdString(), read[1][i].text);
+    EXPECT_EQ(word.replace("orphan", kReplacement).toStdString(), read[1][i].text);
     EXPECT_EQ(expected, read[1][i].formats);
     if (expected != before[i].formats) ++differences;
   }
