@@ -211,13 +211,8 @@ TEST(EngineEditingTest, FormatsAndReplacementsMadeInTheWindowAreSavedAndUndone) 
   const QStringList paragraphs = FixtureParagraphs();
   ASSERT_GE(paragraphs.size(), 3);
 
-  auto window = std::make_unique<LTNWindow>(nullptr);
-  ASSERT_EQ(0, window->Init());
-  auto scripted = std::make_unique<officina::test::ScriptedQuestions>();
-  scripted->fileNames = {scratch + "/docs/Edited"};
-  window->setQuestions(std::move(scripted));
-  window->resize(800, 480);
-  window->show();
+  auto window = lettrino::engine_test::ShownWindow({scratch + "/docs/Edited"});
+  ASSERT_NE(nullptr, window);
   ASSERT_EQ(0, window->OpenFileSlot(letter));
   window->waitForPagination();
   DLTNFile* file = window->documentFile();

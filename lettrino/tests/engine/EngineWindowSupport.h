@@ -12,10 +12,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <deque>
 #include <memory>
 
 #include "framework/app/DApplicationSettings.h"
 #include "framework/tests/support/FrameworkTestSupport.h"
+#include "framework/tests/support/ScriptedQuestions.h"
 #include "lettrino/LTNWindow.h"
 
 namespace lettrino::engine_test {
@@ -32,10 +34,14 @@ inline QString PrepareScratch(const char* name) {
   return scratch;
 }
 
-// A window built and shown at the device's size; null when it cannot be built.
-inline std::unique_ptr<LTNWindow> ShownWindow() {
+// A window built and shown at the device's size; null when it cannot be built. Its save-as
+// chooser answers the names given, in turn.
+inline std::unique_ptr<LTNWindow> ShownWindow(const std::deque<QString>& saveAsNames = {}) {
   auto window = std::make_unique<LTNWindow>(nullptr);
   if (window->Init() != 0) return nullptr;
+  auto scripted = std::make_unique<officina::test::ScriptedQuestions>();
+  scripted->fileNames = saveAsNames;
+  window->setQuestions(std::move(scripted));
   window->resize(800, 480);
   window->show();
   return window;

@@ -84,13 +84,8 @@ TEST(EngineWindowTest, ADocumentSavedUnderANewNameReadsBackAsItWas) {
   ASSERT_TRUE(QFile::copy(original, letter));
   QFile::setPermissions(letter, QFile::ReadOwner | QFile::WriteOwner);
 
-  auto window = std::make_unique<LTNWindow>(nullptr);
-  ASSERT_EQ(0, window->Init());
-  auto scripted = std::make_unique<officina::test::ScriptedQuestions>();
-  scripted->fileNames = {scratch + "/docs/Copy"};
-  window->setQuestions(std::move(scripted));
-  window->resize(800, 480);
-  window->show();
+  auto window = ShownWindow({scratch + "/docs/Copy"});
+  ASSERT_NE(nullptr, window);
   ASSERT_EQ(0, window->OpenFileSlot(letter));
   window->waitForPagination();
   window->saveAsActionSlot();
@@ -177,13 +172,8 @@ TEST(EngineWindowTest, TypedKeysAreInTheSavedDocument) {
   ASSERT_TRUE(QDir().mkpath(scratch + "/docs"));
   const QString letter = CopyInto(LinesA(), scratch + "/docs/Letter.doc");
 
-  auto window = std::make_unique<LTNWindow>(nullptr);
-  ASSERT_EQ(0, window->Init());
-  auto scripted = std::make_unique<officina::test::ScriptedQuestions>();
-  scripted->fileNames = {scratch + "/docs/Typed"};
-  window->setQuestions(std::move(scripted));
-  window->resize(800, 480);
-  window->show();
+  auto window = ShownWindow({scratch + "/docs/Typed"});
+  ASSERT_NE(nullptr, window);
   ASSERT_EQ(0, window->OpenFileSlot(letter));
   window->waitForPagination();
   QTest::keyClicks(window->viewPane(), "Quilx");
