@@ -62,6 +62,7 @@ enum class LtnCall : uint32_t {
   kPaginationMouseMove,
   kPaginationMouseUp,
   kPaginationSelectLine,
+  kPaginationGetClickInfo,
   kFileClearSelection,
   kFileEnterText,
   kFileEnterControlCharacter,

@@ -248,6 +248,13 @@ const std::map<std::string, Invoker>& Invokers() {
          ltn_pagination record{EngineOf(file), nullptr};
          return ltn_pagination_select_line(Pointer(&record, nulled, 0), LTN_VIEW_MODE_MAIN, 0, 0);
        }},
+      {"ltn_pagination_get_click_info",
+       [](ltn_file* file, int nulled) {
+         ltn_pagination record{EngineOf(file), nullptr};
+         ltn_click_info* info = nullptr;
+         return ltn_pagination_get_click_info(Pointer(&record, nulled, 0), LTN_VIEW_MODE_MAIN, 0, 0,
+                                              Pointer(&info, nulled, 1));
+       }},
       {"ltn_file_clear_selection",
        [](ltn_file* file, int nulled) { return ltn_file_clear_selection(Pointer(file, nulled, 0)); }},
       {"ltn_file_enter_text",
