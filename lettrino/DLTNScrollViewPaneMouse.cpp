@@ -43,22 +43,6 @@ QString linkText(const uint16_t* target) {
   return QString::fromUtf16(target, length);
 }
 
-// The view mode a tapped reference opens in the edit dialog; none for other kinds.
-ltn_view_mode editedViewMode(ltn_click_type kind) {
-  switch (kind) {
-    case LTN_CLICK_TEXTBOX:
-      return LTN_VIEW_MODE_TEXTBOXES;
-    case LTN_CLICK_ENDNOTE_REFERENCE:
-      return LTN_VIEW_MODE_ENDNOTES;
-    case LTN_CLICK_FOOTNOTE_REFERENCE:
-      return LTN_VIEW_MODE_FOOTNOTES;
-    case LTN_CLICK_COMMENT_REFERENCE:
-      return LTN_VIEW_MODE_COMMENTS;
-    default:
-      return LTN_VIEW_MODE_NONE;
-  }
-}
-
 }  // namespace pane_mouse
 
 void DLTNScrollViewPane::setUpPointer() {
@@ -244,7 +228,7 @@ uint32_t DLTNScrollViewPane::tapAction(const QPoint& point) {
     case LTN_CLICK_COMMENT_REFERENCE:
       if (view == LTN_VIEW_MODE_MAIN && window != nullptr) {
         qDebug() << "Region clicked: kind" << tapped.kind;
-        window->openEditDialog(pane_mouse::editedViewMode(tapped.kind), tapped.targetStart, tapped.targetEnd);
+        window->openEditDialog(editedViewMode(tapped.kind), tapped.targetStart, tapped.targetEnd);
       }
       break;
     case LTN_CLICK_EXTERNAL_HYPERLINK: {

@@ -103,7 +103,7 @@ void LTNWindow::formatActionSlot() {
 }
 
 void LTNWindow::editActionSlot() {
-  // Edits the note whose reference follows the caret in the main text.
+  // Edits the note, comment or text box whose reference follows the caret in the main text.
   DLTNFile* laidOut = laidOutFile();
   if (laidOut == nullptr) {
     return;
@@ -124,10 +124,10 @@ void LTNWindow::editActionSlot() {
   if (info == nullptr) {
     return;
   }
-  if (info->kind == LTN_CLICK_FOOTNOTE_REFERENCE) {
-    openEditDialog(LTN_VIEW_MODE_FOOTNOTES, info->targetStart, info->targetEnd);
-  } else if (info->kind == LTN_CLICK_COMMENT_REFERENCE) {
-    openEditDialog(LTN_VIEW_MODE_COMMENTS, info->targetStart, info->targetEnd);
+  // A note, endnote, comment or text box opens as a tap on it would open it.
+  const ltn_view_mode edited = editedViewMode(info->kind);
+  if (edited != LTN_VIEW_MODE_NONE) {
+    openEditDialog(edited, info->targetStart, info->targetEnd);
   }
 }
 

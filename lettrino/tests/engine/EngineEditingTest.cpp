@@ -34,6 +34,7 @@
 #include "framework/tests/support/ScriptedQuestions.h"
 #include "lettrino/DLTNFile.h"
 #include "lettrino/DLTNScrollViewPane.h"
+#include "lettrino/LTNEditDialog.h"
 #include "lettrino/LTNFindReplaceToolbar.h"
 #include "lettrino/LTNFormatDialog.h"
 #include "lettrino/LTNToolBar.h"
@@ -337,6 +338,103 @@ TEST(EngineEditingTest, ATapInTheViewPlacesTheCaret) {
         << caret.x() << " against " << rects.first().left() << ".." << rects.first().right();
     EXPECT_TRUE(caret.intersects(rects.first().adjusted(-2, 0, 2, 0)));
   }
+  EXPECT_TRUE(officina::test::TakeInformationBoxes().isEmpty());
+  CloseAndCheckNothingLeft(&window, scratch);
+}
+
+// What an edit dialog showed while it ran: its view mode, whether the bridge drew the note's
+// pagination and the crop it held.
+struct NoteShown {
+  ltn_view_mode view = LTN_VIEW_MODE_NONE;
+  bool notePagination = false;
+  int32_t cropTop = -1;
+  int32_t cropBottom = -1;
+};
+
+// Runs open (a tap or a button) and closes the edit dialog it opens; what the dialog showed.
+NoteShown RunEditDialog(LTNWindow* window, const std::function<void()>& open) {
+  NoteShown shown;
+  QTimer timer;
+  timer.setSingleShot(true);
+  QObject::connect(&timer, &QTimer::timeout, [&] {
+    auto* dialog = qobject_cast<LTNEditDialog*>(QApplication::activeModalWidget());
+    if (dialog == nullptr) return;
+    DLTNFile* file = window->documentFile();
+    shown.view = dialog->viewPane()->viewMode();
+    ViewModePagination* note = window->paginationAt(shown.view);
+    shown.notePagination = note != nullptr && file->pagination() == note;
+    shown.cropTop = file->cropTop();
+    shown.cropBottom = file->cropBottom();
+    dialog->reject();
+  });
+  timer.start(0);
+  open();
+  QApplication::processEvents();
+  return shown;
+}
+
+// A tap on a note's reference in the view, and the editing button with the caret just before
+// it, open the note in the edit dialog, cropped to its lines; the window has its view back
+// afterwards.
+TEST(EngineEditingTest, ANoteReferenceTappedOrAfterTheCaretOpensTheNote) {
+  const QString scratch = PrepareScratch("EngineWindowNotes");
+  const QString notes = CopyInto(QString(OFFICINA_SOURCE_DIR) + "/lettrino-engine/doc/tests/fixtures/find.doc",
+                                 scratch + "/Notes.doc");
+  auto window = lettrino::engine_test::ShownWindow();
+  ASSERT_NE(nullptr, window);
+  ASSERT_EQ(0, window->OpenFileSlot(notes));
+  window->waitForPagination();
+  DLTNFile* file = window->documentFile();
+  DLTNScrollViewPane* view = window->viewPane();
+  ViewModePagination* main = window->currentPagination();
+
+  struct Case {
+    const char* name;
+    uint32_t reference;  // the reference's offset in the main text
+    ltn_view_mode opened;
+  } const cases[] = {
+      {"footnote after \"mat\"", 22, LTN_VIEW_MODE_FOOTNOTES},
+      {"endnote after \"CAT\"", 74, LTN_VIEW_MODE_ENDNOTES},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QList<QRect> rects;
+    ASSERT_EQ(0u, file->getSelectionRectangles(LTN_VIEW_MODE_MAIN, c.reference, c.reference + 1, &rects));
+    ASSERT_FALSE(rects.isEmpty());
+    const QPoint tap = rects.first().center() -
+                       QPoint(view->horizontalScrollBar()->value(), view->verticalScrollBar()->value());
+    NoteShown shown = RunEditDialog(window.get(), [&] { QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, tap); });
+    EXPECT_EQ(c.opened, shown.view);
+    EXPECT_TRUE(shown.notePagination);
+    EXPECT_GE(shown.cropTop, 0);
+    EXPECT_GT(shown.cropBottom, shown.cropTop) << "cropped to the note's lines";
+    EXPECT_EQ(main, file->pagination()) << "the window has its view back";
+    EXPECT_EQ(0, file->cropTop());
+    EXPECT_EQ(-1, file->cropBottom());
+
+    // The hidden editing button opens the note whose reference follows the caret, put just
+    // before the reference by a tap on the right edge of the character before it.
+    QList<QRect> before;
+    ASSERT_EQ(0u, file->getSelectionRectangles(LTN_VIEW_MODE_MAIN, c.reference - 1, c.reference, &before));
+    ASSERT_FALSE(before.isEmpty());
+    const QPoint edge = QPoint(before.first().right() - 1, before.first().center().y()) -
+                        QPoint(view->horizontalScrollBar()->value(), view->verticalScrollBar()->value());
+    shown = RunEditDialog(window.get(), [&] { QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, edge); });
+    EXPECT_EQ(LTN_VIEW_MODE_NONE, shown.view) << "the character before opens nothing";
+    shown = RunEditDialog(window.get(), [&] { window->toolbar()->action(LTNToolBar::kEdit)->trigger(); });
+    EXPECT_EQ(c.opened, shown.view);
+    EXPECT_TRUE(shown.notePagination);
+    EXPECT_EQ(main, file->pagination());
+  }
+  // A tap on plain text opens nothing.
+  QList<QRect> rects;
+  ASSERT_EQ(0u, file->getSelectionRectangles(LTN_VIEW_MODE_MAIN, 4, 5, &rects));
+  ASSERT_FALSE(rects.isEmpty());
+  const NoteShown shown = RunEditDialog(window.get(), [&] {
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                      rects.first().center() - QPoint(0, view->verticalScrollBar()->value()));
+  });
+  EXPECT_EQ(LTN_VIEW_MODE_NONE, shown.view);
   EXPECT_TRUE(officina::test::TakeInformationBoxes().isEmpty());
   CloseAndCheckNothingLeft(&window, scratch);
 }
