@@ -52,6 +52,7 @@ constexpr LtnCheckRow kRows[] = {
     {LtnCall::kPaginationSelectLine, "ltn_pagination_select_line", true, 0, kStateAll},
     {LtnCall::kPaginationGetClickInfo, "ltn_pagination_get_click_info", true, 1, kStateAll},
     {LtnCall::kFileClearSelection, "ltn_file_clear_selection", true, 0, kStateAll},
+    {LtnCall::kFileGetSelection, "ltn_file_get_selection", true, 0, kStateAll},
     {LtnCall::kFileEnterText, "ltn_file_enter_text", true, 1, kStateAll},
     {LtnCall::kFileEnterControlCharacter, "ltn_file_enter_control_character", true, 0, kStateAll},
     {LtnCall::kFileUndo, "ltn_file_undo", true, 0, kStateAll},

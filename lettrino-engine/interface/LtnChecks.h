@@ -64,6 +64,7 @@ enum class LtnCall : uint32_t {
   kPaginationSelectLine,
   kPaginationGetClickInfo,
   kFileClearSelection,
+  kFileGetSelection,
   kFileEnterText,
   kFileEnterControlCharacter,
   kFileUndo,

@@ -257,6 +257,10 @@ const std::map<std::string, Invoker>& Invokers() {
        }},
       {"ltn_file_clear_selection",
        [](ltn_file* file, int nulled) { return ltn_file_clear_selection(Pointer(file, nulled, 0)); }},
+      {"ltn_file_get_selection",
+       [](ltn_file* file, int nulled) {
+         return ltn_file_get_selection(Pointer(file, nulled, 0), nullptr, nullptr, nullptr, nullptr);
+       }},
       {"ltn_file_enter_text",
        [](ltn_file* file, int nulled) {
          const uint16_t text[] = {'a', 0};
