@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <sstream>
@@ -435,6 +436,43 @@ TEST(EngineEditingTest, ANoteReferenceTappedOrAfterTheCaretOpensTheNote) {
                       rects.first().center() - QPoint(0, view->verticalScrollBar()->value()));
   });
   EXPECT_EQ(LTN_VIEW_MODE_NONE, shown.view);
+  EXPECT_TRUE(officina::test::TakeInformationBoxes().isEmpty());
+  CloseAndCheckNothingLeft(&window, scratch);
+}
+
+// Find from the bar steps through the main text's matches only: the footnote's and the endnote's
+// "cat" are passed over, every step leaves a main-text match selected.
+TEST(EngineEditingTest, FindInTheBarPassesOverNoteMatches) {
+  const QString scratch = PrepareScratch("EngineWindowFind");
+  const QString notes = CopyInto(QString(OFFICINA_SOURCE_DIR) + "/lettrino-engine/doc/tests/fixtures/find.doc",
+                                 scratch + "/Find.doc");
+  auto window = lettrino::engine_test::ShownWindow();
+  ASSERT_NE(nullptr, window);
+  ASSERT_EQ(0, window->OpenFileSlot(notes));
+  window->waitForPagination();
+  DLTNFile* file = window->documentFile();
+  window->toolbar()->action(LTNToolBar::kFind)->trigger();
+  LTNFindReplaceToolbar* bar = window->findToolbar();
+  auto recorded = std::make_unique<officina::test::RecordedFindMessages>();
+  officina::test::RecordedFindMessages* messages = recorded.get();
+  bar->setMessages(std::move(recorded));
+  std::vector<uint32_t> starts;
+  for (int step = 0; step < 12 && messages->shown.isEmpty(); ++step) {
+    bar->findActionSlot("cat");
+    ltn_view_mode view = LTN_VIEW_MODE_NONE;
+    uint32_t start = 0;
+    uint32_t end = 0;
+    int32_t textbox = 0;
+    ASSERT_EQ(0u, file->getSelection(&view, &start, &end, &textbox));
+    EXPECT_EQ(LTN_VIEW_MODE_MAIN, view) << "step " << step;
+    if (!messages->shown.isEmpty()) break;
+    EXPECT_EQ(3u, end - start) << "step " << step;
+    starts.push_back(start);
+  }
+  EXPECT_EQ(7u, starts.size()) << "cat, catalog, cat's, concat, cat-like, xcat, CAT";
+  EXPECT_TRUE(std::is_sorted(starts.begin(), starts.end()));
+  EXPECT_FALSE(messages->shown.isEmpty()) << "the end of the document is told";
+  BarButton(bar, "Done")->click();
   EXPECT_TRUE(officina::test::TakeInformationBoxes().isEmpty());
   CloseAndCheckNothingLeft(&window, scratch);
 }
