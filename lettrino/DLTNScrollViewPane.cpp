@@ -17,7 +17,9 @@
 #include "lettrino/EngineEntries.h"
 #include "lettrino/ILTNWindow.h"
 
-DLTNScrollViewPane::DLTNScrollViewPane(QWidget* parent, ltn_view_mode view) : DScrollViewPane(parent), view(view) {}
+DLTNScrollViewPane::DLTNScrollViewPane(QWidget* parent, ltn_view_mode view) : DScrollViewPane(parent), view(view) {
+  setUpPointer();
+}
 
 void DLTNScrollViewPane::setCharacterRange(uint32_t start, uint32_t end) {
   rangeStart = start;

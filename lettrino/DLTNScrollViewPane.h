@@ -2,9 +2,17 @@
 // The content is as wide as the view and as high as the laid-out view mode (the height the window
 // passes to heightChangeSlot as the layout grows). It draws the caret over the tiles while it has
 // the focus, and steps the zoom with the device's zoom keys.
+//
+// Pointer input (main text only; DLTNScrollViewPaneMouse.cpp): a press released within 250 ms
+// without the view scrolling is a tap, which places the caret and then acts on what lies there
+// (a note, comment or text box opens in the edit dialog, a link is followed); a press held still
+// for 250 ms starts a selection that follows the pointer, repeated every 40 ms so that it scrolls
+// on near the edges; a double click selects a word and a drag after it extends the selection. A
+// press that scrolled the view only ends the engine's pointer operation.
 #pragma once
 
 #include <QKeySequence>
+#include <QPoint>
 #include <QRect>
 
 #include <cstdint>
@@ -15,6 +23,7 @@
 class DLTNFile;
 class ILTNWindow;
 class PaneKeyTarget;
+class QTimer;
 
 class DLTNScrollViewPane : public DScrollViewPane {
   Q_OBJECT
@@ -67,6 +76,16 @@ class DLTNScrollViewPane : public DScrollViewPane {
  protected:
   void keyPressEvent(QKeyEvent* event) override;
   void keyReleaseEvent(QKeyEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+
+ private slots:
+  // The long-press decision, 250 ms after a press.
+  void mouseTimerSlot();
+  // While a selection drag holds the pointer: the last position again, every 40 ms.
+  void mouseGrabTimerSlot();
 
  private:
   void repaintContentArea(const QRect& area);
@@ -78,6 +97,15 @@ class DLTNScrollViewPane : public DScrollViewPane {
   // Whether the shortcut of menuText was pressed and not already by the last key.
   bool unrepeated(const QKeySequence& pressed, const char* menuText) const;
 
+  // The timers of the pointer gestures (DLTNScrollViewPaneMouse.cpp).
+  void setUpPointer();
+  QPoint contentPoint(const QPoint& viewportPoint) const;
+  // Scrolls so that the area around the last pointer position shows.
+  void ensurePointerVisible();
+  // What a tap at the point (content coordinates) does after the caret was placed there; the
+  // result code of the click information.
+  uint32_t tapAction(const QPoint& point);
+
   // The range's height, the crop set; -1 and no crop when it cannot be located. Bridge held.
   int32_t cropToRange(DLTNFile* file, ltn_pagination* pagination);
 
@@ -87,6 +115,17 @@ class DLTNScrollViewPane : public DScrollViewPane {
   ILTNWindow* window = nullptr;
   QRect caret{0, 0, -1, 0};
   PaneKeyTarget* keyTarget = nullptr;
+  // Pointer gesture state: the view scrolled since the press, a press is tracked, a double click
+  // is tracked until its release; the press and the last positions (content coordinates, and the
+  // last in viewport coordinates).
+  bool viewScrolled = false;
+  bool mouseActive = false;
+  bool doubleClick = false;
+  QTimer* mouseTimer = nullptr;
+  QTimer* grabTimer = nullptr;
+  QPoint pressPos;
+  QPoint lastPos;
+  QPoint lastViewportPos;
   // The last key press that ran to its end, or the last key release, with its modifiers.
   QKeySequence lastKey;
 };

@@ -168,6 +168,9 @@ void LTNFindReplaceToolbar::replaceAll(const QString& findText, const QString& r
       break;
     }
   }
+  if (total > 0) {
+    emit replacedAllSignal();
+  }
   if (result != ltnOk) {
     qDebug() << "LTNFindReplaceToolbar::replaceAll left with error code " << result;
     if (result == ltnErrNotImplemented) {

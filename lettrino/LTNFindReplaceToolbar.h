@@ -53,6 +53,9 @@ class LTNFindReplaceToolbar : public QWidget {
 
  signals:
   void closeToolbarSignal();
+  // A replace-all sequence changed the document. While it ran, the engine answered no question
+  // about the layout or the caret: whoever shows the document measures it again now.
+  void replacedAllSignal();
 
  public slots:
   void findActionSlot(const QString& text);

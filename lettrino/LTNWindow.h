@@ -118,7 +118,7 @@ class LTNWindow : public IDocumentWindow, public ILTNWindow, public PaneKeyTarge
   QString engineClipboardFile() const { return engineClipboardPath; }
   QString textClipboardFile() const { return textClipboardPath; }
   // Where the view shows the back button in full screen: a press there brings it back.
-  void showFullScreenBackButton();
+  void showFullScreenBackButton() override;
   DZoomSlider* zoomControl() const { return zoomSlider; }
 
  signals:
@@ -158,6 +158,8 @@ class LTNWindow : public IDocumentWindow, public ILTNWindow, public PaneKeyTarge
   void aboutActionSlot();
   void findActionSlot();
   void onCloseFindToolbar();
+  // A replace-all sequence of the find bar ended: the layout's height and the caret measured again.
+  void documentReplacedSlot();
   void editActionSlot();
   void fullscreenActionSlot();
   void onFullScreenBackButtonFinished();

@@ -69,6 +69,7 @@ void LTNWindow::buildBars(QWidget* central) {
   findBar->hide();
   central->layout()->addWidget(findBar);
   connect(findBar, &LTNFindReplaceToolbar::closeToolbarSignal, this, &LTNWindow::onCloseFindToolbar);
+  connect(findBar, &LTNFindReplaceToolbar::replacedAllSignal, this, &LTNWindow::documentReplacedSlot);
 
   backButtonTimer = new QTimer(this);
   backButtonTimer->setSingleShot(true);
@@ -102,7 +103,7 @@ void LTNWindow::formatActionSlot() {
 }
 
 void LTNWindow::editActionSlot() {
-  // Edits the note whose reference follows the caret in the main text.
+  // Edits the note, comment or text box whose reference follows the caret in the main text.
   DLTNFile* laidOut = laidOutFile();
   if (laidOut == nullptr) {
     return;
@@ -123,10 +124,10 @@ void LTNWindow::editActionSlot() {
   if (info == nullptr) {
     return;
   }
-  if (info->kind == LTN_CLICK_FOOTNOTE_REFERENCE) {
-    openEditDialog(LTN_VIEW_MODE_FOOTNOTES, info->targetStart, info->targetEnd);
-  } else if (info->kind == LTN_CLICK_COMMENT_REFERENCE) {
-    openEditDialog(LTN_VIEW_MODE_COMMENTS, info->targetStart, info->targetEnd);
+  // A note, endnote, comment or text box opens as a tap on it would open it.
+  const ltn_view_mode edited = editedViewMode(info->kind);
+  if (edited != LTN_VIEW_MODE_NONE) {
+    openEditDialog(edited, info->targetStart, info->targetEnd);
   }
 }
 
@@ -213,6 +214,14 @@ void LTNWindow::findActionSlot() {
   toolBar->hide();
   findBar->show();
   findBar->beginSearch(file.get());
+}
+
+void LTNWindow::documentReplacedSlot() {
+  // The height and the caret as a redraw request of the whole main text would measure them.
+  ViewModePagination* main = currentPagination();
+  if (main != nullptr && main->handle != nullptr) {
+    InvalidateRectCallback(main->handle, LTN_VIEW_MODE_MAIN, nullptr);
+  }
 }
 
 void LTNWindow::onCloseFindToolbar() {

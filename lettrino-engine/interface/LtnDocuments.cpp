@@ -3,6 +3,8 @@
 #include "lettrino-engine/interface/DLTNEngineBase.h"
 #include "lettrino-engine/interface/LtnChecks.h"
 #include "lettrino-engine/interface/LtnHandles.h"
+#include "lettrino-engine/model/IModel.h"
+#include "lettrino-engine/view/ViewUtilities.h"
 #include "platform/core/VString.h"
 
 using lettrino::EngineOf;
@@ -135,6 +137,30 @@ ltn_result ltn_file_clear_selection(ltn_file* file) {
   return result != NO_ERROR ? result : lettrino::EngineOf(file)->GetActionManager()->ClearSelection();
 }
 
+// The first selection (start at or before end) and the view mode of its story; without any
+// selection view mode 5 and 0..0. No text box is named (0).
+ltn_result ltn_file_get_selection(ltn_file* file, ltn_view_mode* view, uint32_t* start, uint32_t* end,
+                                  int32_t* textbox_id) {
+  const ltn_result result = LtnCheckFile(LtnCall::kFileGetSelection, file, {});
+  if (result != NO_ERROR) return result;
+  lettrino::IModel* model = lettrino::EngineOf(file)->GetActionManager()->GetModel();
+  if (model == nullptr) return generalErrNotInitialized;
+  lettrino::DomainType story = lettrino::kDomainMain;
+  BrmResult rc = model->GetSelectionDomain(&story);
+  unsigned count = 0;
+  const lettrino::DSelection* selections = nullptr;
+  if (rc == NO_ERROR) rc = model->GetSelection(story, &count, &selections);
+  if (rc != NO_ERROR) return rc;
+  const bool none = count == 0 || selections == nullptr;
+  const lettrino::DSelection first = none ? lettrino::DSelection{0, 0} : selections[0].Ordered();
+  if (none) story = lettrino::kDomainNone;
+  if (view != nullptr) *view = static_cast<ltn_view_mode>(lettrino::MapDomainToViewMode(story));
+  if (start != nullptr) *start = first.start;
+  if (end != nullptr) *end = first.end;
+  if (textbox_id != nullptr) *textbox_id = 0;
+  return NO_ERROR;
+}
+
 ltn_result ltn_file_enter_text(ltn_file* file, const uint16_t* text) {
   ltn_result result = LtnCheckFile(LtnCall::kFileEnterText, file, {text});
   if (result != NO_ERROR) return result;
@@ -166,6 +192,14 @@ ltn_result ltn_file_undo(ltn_file* file) {
 ltn_result ltn_file_redo(ltn_file* file) {
   const ltn_result result = LtnCheckFile(LtnCall::kFileRedo, file, {});
   return result != NO_ERROR ? result : lettrino::EngineOf(file)->GetActionManager()->Redo();
+}
+
+ltn_result ltn_file_is_edit_type_possible(ltn_file* file, ltn_conditional_edit_type type, bool* possible) {
+  const ltn_result result = LtnCheckFile(LtnCall::kFileIsEditTypePossible, file, {possible});
+  if (result != NO_ERROR) return result;
+  *possible = false;
+  lettrino::IModel* model = lettrino::EngineOf(file)->GetActionManager()->GetModel();
+  return model != nullptr ? model->IsEditTypePossible(type, possible) : generalErrNotInitialized;
 }
 
 }  // extern "C"

@@ -6,6 +6,7 @@
 #include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -222,8 +223,10 @@ TEST_F(FindBarTest, ReplaceAllRunsThroughAndReportsTheCount) {
     };
     fake::clearCalls();
     messages->shown.clear();
+    QSignalSpy replaced(bar.get(), &LTNFindReplaceToolbar::replacedAllSignal);
     bar->replaceAll("x", "y");
     EXPECT_EQ(QStringList{c.report}, messages->shown);
+    EXPECT_EQ(c.counts == std::vector<uint32_t>{0} ? 0 : 1, replaced.count()) << "the window measures again";
     EXPECT_EQ(c.counts.size(), fake::callsOf("ltn_file_do_replace_all").size());
     EXPECT_EQ(std::vector<std::string>{"ltn_file_initialize_find_replace file 0 0"},
               fake::callsOf("ltn_file_initialize_find_replace"))

@@ -101,6 +101,9 @@ TEST_F(WordWindowTest, CommandsWaitForTheLayout) {
       {"plain text", LTN_CLICK_NONE, {}, ""},
       {"a footnote reference", LTN_CLICK_FOOTNOTE_REFERENCE, {"LTNEditDialog"}, " 1 12 40"},
       {"a comment reference", LTN_CLICK_COMMENT_REFERENCE, {"LTNEditDialog"}, " 2 12 40"},
+      {"an endnote reference", LTN_CLICK_ENDNOTE_REFERENCE, {"LTNEditDialog"}, " 3 12 40"},
+      {"a text box", LTN_CLICK_TEXTBOX, {"LTNEditDialog"}, " 4 12 40"},
+      {"a link", LTN_CLICK_EXTERNAL_HYPERLINK, {}, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

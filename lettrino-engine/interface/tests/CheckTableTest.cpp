@@ -248,8 +248,19 @@ const std::map<std::string, Invoker>& Invokers() {
          ltn_pagination record{EngineOf(file), nullptr};
          return ltn_pagination_select_line(Pointer(&record, nulled, 0), LTN_VIEW_MODE_MAIN, 0, 0);
        }},
+      {"ltn_pagination_get_click_info",
+       [](ltn_file* file, int nulled) {
+         ltn_pagination record{EngineOf(file), nullptr};
+         ltn_click_info* info = nullptr;
+         return ltn_pagination_get_click_info(Pointer(&record, nulled, 0), LTN_VIEW_MODE_MAIN, 0, 0,
+                                              Pointer(&info, nulled, 1));
+       }},
       {"ltn_file_clear_selection",
        [](ltn_file* file, int nulled) { return ltn_file_clear_selection(Pointer(file, nulled, 0)); }},
+      {"ltn_file_get_selection",
+       [](ltn_file* file, int nulled) {
+         return ltn_file_get_selection(Pointer(file, nulled, 0), nullptr, nullptr, nullptr, nullptr);
+       }},
       {"ltn_file_enter_text",
        [](ltn_file* file, int nulled) {
          const uint16_t text[] = {'a', 0};
@@ -261,6 +272,10 @@ const std::map<std::string, Invoker>& Invokers() {
        }},
       {"ltn_file_undo", [](ltn_file* file, int nulled) { return ltn_file_undo(Pointer(file, nulled, 0)); }},
       {"ltn_file_redo", [](ltn_file* file, int nulled) { return ltn_file_redo(Pointer(file, nulled, 0)); }},
+      {"ltn_file_is_edit_type_possible",
+       [](ltn_file* file, int nulled) {
+         return ltn_file_is_edit_type_possible(Pointer(file, nulled, 0), LTN_EDIT_TYPE_UNDO, Pointer(&flag, nulled, 1));
+       }},
       {"ltn_file_cut",
        [](ltn_file* file, int nulled) {
          const ltn_clipboard clipboard{0, officina::test::U16(u"/nonexistent/cut.txt")};

@@ -130,9 +130,19 @@ TEST_F(SaveRoads, TypedTextIsSavedAs) {
   }
   ASSERT_EQ(NO_ERROR, ltn_file_enter_text(file, U16(u" ")));
   ASSERT_EQ(NO_ERROR, ltn_file_enter_control_character(file, LTN_CONTROL_FORWARD_DELETE, false));
-  // The forward delete was a step of its own: undone and done again.
+  // The forward delete was a step of its own: undone and done again. Undo and redo are offered as
+  // they are possible.
+  bool possible[2] = {false, true};
+  const auto offered = [&] {
+    EXPECT_EQ(NO_ERROR, ltn_file_is_edit_type_possible(file, LTN_EDIT_TYPE_UNDO, &possible[0]));
+    EXPECT_EQ(NO_ERROR, ltn_file_is_edit_type_possible(file, LTN_EDIT_TYPE_REDO, &possible[1]));
+    return std::vector<bool>(possible, possible + 2);
+  };
+  EXPECT_EQ((std::vector<bool>{true, false}), offered());
   ASSERT_EQ(NO_ERROR, ltn_file_undo(file));
+  EXPECT_EQ((std::vector<bool>{true, true}), offered());
   ASSERT_EQ(NO_ERROR, ltn_file_redo(file));
+  EXPECT_EQ((std::vector<bool>{true, false}), offered());
   bool changed = false;
   EXPECT_EQ(NO_ERROR, ltn_file_is_file_changed(file, &changed));
   EXPECT_TRUE(changed);
@@ -202,6 +212,15 @@ TEST_F(SaveRoads, ClipboardEditsThroughTheInterfaceAreSaved) {
   ASSERT_EQ(NO_ERROR, ltn_file_undo(file));
   ASSERT_EQ(NO_ERROR, ltn_file_redo(file));
   select(24, 30);  // "Gamma" and its mark, moved by the paste
+  ltn_view_mode view = LTN_VIEW_MODE_NONE;
+  uint32_t range[2] = {0, 0};
+  int32_t textbox = -1;
+  EXPECT_EQ(NO_ERROR, ltn_file_get_selection(file, &view, &range[0], &range[1], &textbox));
+  EXPECT_EQ(LTN_VIEW_MODE_MAIN, view);
+  EXPECT_EQ(24u, range[0]);
+  EXPECT_EQ(30u, range[1]);
+  EXPECT_EQ(0, textbox);
+  EXPECT_EQ(NO_ERROR, ltn_file_get_selection(file, nullptr, nullptr, nullptr, nullptr));
   ASSERT_EQ(NO_ERROR, ltn_file_cut(file, 1, &clipboard));
   EXPECT_EQ(Bytes(folder + "/clip.txt"), (std::vector<uint8_t>{'G', 0, 'a', 0, 'm', 0, 'm', 0, 'a', 0, '\r', 0}));
   const std::string copy = folder + "/pasted.doc";

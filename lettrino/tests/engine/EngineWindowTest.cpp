@@ -14,49 +14,21 @@
 #include <cstdlib>
 #include <memory>
 
-#include "framework/app/DApplicationSettings.h"
 #include "framework/tests/support/FrameworkTestSupport.h"
 #include "framework/tests/support/ScriptedQuestions.h"
 #include "lettrino/DLTNFile.h"
 #include "lettrino/DLTNScrollViewPane.h"
 #include "lettrino/LTNWindow.h"
+#include "lettrino/tests/engine/EngineWindowSupport.h"
 
 namespace {
 
-// The application, and a fresh scratch folder with a private working folder the engine uses.
-QString PrepareScratch(const char* name) {
-  officina::test::FrameworkApplication();
-  DApplicationSettings::setApplicationNames("LettrinoEngineTest");
-  const QString scratch = officina::test::FrameworkScratchDir() + "/" + name;
-  QDir(scratch).removeRecursively();
-  EXPECT_TRUE(QDir().mkpath(scratch + "/working"));
-  QFile::setPermissions(scratch + "/working", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-  setenv("OFFICINA_WORK_DIR", QFile::encodeName(scratch + "/working").constData(), 1);
-  return scratch;
-}
-
-// A window built and shown at the device's size; null when it cannot be built.
-std::unique_ptr<LTNWindow> ShownWindow() {
-  auto window = std::make_unique<LTNWindow>(nullptr);
-  if (window->Init() != 0) return nullptr;
-  window->resize(800, 480);
-  window->show();
-  return window;
-}
-
-// The layout fixture of several pages.
-QString LinesA() { return QString(OFFICINA_SOURCE_DIR) + "/lettrino-engine/layout/tests/fixtures/lines_a.doc"; }
-
-// Closes the window; no working file may be left behind. The scratch folder goes.
-void CloseAndCheckNothingLeft(std::unique_ptr<LTNWindow>* window, const QString& scratch) {
-  window->reset();
-  QApplication::processEvents();
-  QDir working(scratch + "/working");
-  for (const QString& folder : working.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-    EXPECT_TRUE(QDir(working.filePath(folder)).entryList(QDir::Files).isEmpty()) << folder.toStdString();
-  }
-  QDir(scratch).removeRecursively();
-}
+using lettrino::engine_test::AntiwordText;
+using lettrino::engine_test::CloseAndCheckNothingLeft;
+using lettrino::engine_test::CopyInto;
+using lettrino::engine_test::LinesA;
+using lettrino::engine_test::PrepareScratch;
+using lettrino::engine_test::ShownWindow;
 
 TEST(EngineWindowTest, ADocumentTheEngineCannotOpenIsToldAndLeavesNothingBehind) {
   const QString scratch = PrepareScratch("EngineWindowTest");
@@ -101,13 +73,6 @@ TEST(EngineWindowTest, ADocumentIsLaidOutInTheBackgroundAtTwoZoomLevels) {
   CloseAndCheckNothingLeft(&window, scratch);
 }
 
-QString AntiwordText(const QString& path) {
-  QProcess antiword;
-  antiword.start("antiword", {"-w", "0", path});
-  if (!antiword.waitForFinished(30000) || antiword.exitCode() != 0) return "(antiword failed)";
-  return QString::fromUtf8(antiword.readAllStandardOutput());
-}
-
 // Saved under a new name and then in place, the document reads back as it was (antiword), and the
 // window holds the new name.
 TEST(EngineWindowTest, ADocumentSavedUnderANewNameReadsBackAsItWas) {
@@ -119,13 +84,8 @@ TEST(EngineWindowTest, ADocumentSavedUnderANewNameReadsBackAsItWas) {
   ASSERT_TRUE(QFile::copy(original, letter));
   QFile::setPermissions(letter, QFile::ReadOwner | QFile::WriteOwner);
 
-  auto window = std::make_unique<LTNWindow>(nullptr);
-  ASSERT_EQ(0, window->Init());
-  auto scripted = std::make_unique<officina::test::ScriptedQuestions>();
-  scripted->fileNames = {scratch + "/docs/Copy"};
-  window->setQuestions(std::move(scripted));
-  window->resize(800, 480);
-  window->show();
+  auto window = ShownWindow({scratch + "/docs/Copy"});
+  ASSERT_NE(nullptr, window);
   ASSERT_EQ(0, window->OpenFileSlot(letter));
   window->waitForPagination();
   window->saveAsActionSlot();
@@ -208,26 +168,12 @@ TEST(EngineWindowTest, CopyAndPasteGoThroughTheSystemClipboard) {
 // letters (the backspaced one gone) and the return, before the original text.
 TEST(EngineWindowTest, TypedKeysAreInTheSavedDocument) {
   if (QStandardPaths::findExecutable("antiword").isEmpty()) GTEST_SKIP() << "antiword is not installed";
-  officina::test::FrameworkApplication();
-  DApplicationSettings::setApplicationNames("LettrinoEngineTest");
-  QString scratch = officina::test::FrameworkScratchDir() + "/EngineWindowTyping";
-  QDir(scratch).removeRecursively();
-  ASSERT_TRUE(QDir().mkpath(scratch + "/working"));
+  const QString scratch = PrepareScratch("EngineWindowTyping");
   ASSERT_TRUE(QDir().mkpath(scratch + "/docs"));
-  QFile::setPermissions(scratch + "/working", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-  setenv("OFFICINA_WORK_DIR", QFile::encodeName(scratch + "/working").constData(), 1);
-  const QString original = QString(OFFICINA_SOURCE_DIR) + "/lettrino-engine/layout/tests/fixtures/lines_a.doc";
-  const QString letter = scratch + "/docs/Letter.doc";
-  ASSERT_TRUE(QFile::copy(original, letter));
-  QFile::setPermissions(letter, QFile::ReadOwner | QFile::WriteOwner);
+  const QString letter = CopyInto(LinesA(), scratch + "/docs/Letter.doc");
 
-  auto window = std::make_unique<LTNWindow>(nullptr);
-  ASSERT_EQ(0, window->Init());
-  auto scripted = std::make_unique<officina::test::ScriptedQuestions>();
-  scripted->fileNames = {scratch + "/docs/Typed"};
-  window->setQuestions(std::move(scripted));
-  window->resize(800, 480);
-  window->show();
+  auto window = ShownWindow({scratch + "/docs/Typed"});
+  ASSERT_NE(nullptr, window);
   ASSERT_EQ(0, window->OpenFileSlot(letter));
   window->waitForPagination();
   QTest::keyClicks(window->viewPane(), "Quilx");
@@ -238,13 +184,7 @@ TEST(EngineWindowTest, TypedKeysAreInTheSavedDocument) {
   const QString typed = AntiwordText(scratch + "/docs/Typed.doc");
   EXPECT_TRUE(typed.contains("Quil\nTime in window which no his the")) << typed.toStdString();
   officina::test::TakeInformationBoxes();
-  window.reset();
-  QApplication::processEvents();
-  QDir working(scratch + "/working");
-  for (const QString& folder : working.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-    EXPECT_TRUE(QDir(working.filePath(folder)).entryList(QDir::Files).isEmpty()) << folder.toStdString();
-  }
-  QDir(scratch).removeRecursively();
+  CloseAndCheckNothingLeft(&window, scratch);
 }
 
 }  // namespace
