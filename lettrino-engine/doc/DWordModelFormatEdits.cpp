@@ -367,27 +367,22 @@ BrmResult DWordModel::ApplyPreserveAutoNumberFormatRule(unsigned position, char*
 BrmResult DWordModel::PrepareAutoNumberFormat(unsigned short listOverride, bool markList, unsigned char level,
                                               bool markLevel, DParaFormat* format) {
   if (format == nullptr) return generalErrNULLPointer;
-  if (listOverride == 0) {
-    format->SetAttributeChange(DParaFormat::kIstd, false);
-    return NO_ERROR;
+  // Override 0 takes paragraphs out of lists: no list, so no linked style.
+  uint16_t linked = kNoLinkedStyle;
+  if (listOverride != 0) {
+    if (listOverrides == nullptr || listDefinitions == nullptr) return generalErrNotInitialized;
+    int32_t lsid = 0;
+    BrmResult rc = listOverrides->GetLsid(listOverride, &lsid);
+    if (rc == NO_ERROR) rc = listDefinitions->GetLinkedStyle(lsid, level, &linked);
+    if (rc != NO_ERROR) return rc;
   }
-  if (listOverrides == nullptr || listDefinitions == nullptr) return generalErrNotInitialized;
-  int32_t lsid = 0;
-  uint16_t linked = DStyleInfoBinary::kNotInFile;
-  BrmResult rc = listOverrides->GetLsid(listOverride, &lsid);
-  if (rc == NO_ERROR) rc = listDefinitions->GetLinkedStyle(lsid, level, &linked);
-  if (rc != NO_ERROR) return rc;
   const bool styled = linked != kNoLinkedStyle;
-  format->istd = linked;
+  if (styled) format->istd = linked;
   format->SetAttributeChange(DParaFormat::kIstd, styled);
-  if (markList || styled) {
-    format->list = listOverride;
-    format->SetAttributeChange(DParaFormat::kList, true);
-  }
-  if (markLevel || styled) {
-    format->listLevel = static_cast<uint8_t>(level + 1);
-    format->SetAttributeChange(DParaFormat::kListLevel, true);
-  }
+  format->list = listOverride;
+  format->listLevel = static_cast<uint8_t>(level + 1);
+  if (markList || styled) format->SetAttributeChange(DParaFormat::kList, true);
+  if (markLevel || styled) format->SetAttributeChange(DParaFormat::kListLevel, true);
   return NO_ERROR;
 }
 

@@ -293,6 +293,11 @@ class DWordModelBase : public IModel {
   // Format edits over the selections: each returns the story range it covered.
   BrmResult SetCharacterFormatMultipleSelection(DCharFormat* format, DSelection* covered);
   BrmResult SetParagraphFormatMultipleSelection(DParaFormat* format, DSelection* covered);
+  // List edits: whether SetAutoNumberFormat changes anything and the override of a list above it
+  // continues; every selected paragraph put into a list override at level 0 (0: out of lists).
+  BrmResult DetermineSetAutoNumberBehavior(IListFormat* format, IListManager* manager, bool join, bool* apply,
+                                           unsigned short* match);
+  BrmResult SetListFormatBySelection(unsigned short listOverride, DSelection* covered);
   // The default paragraph font over a story range; hyperlink results take the hyperlink style.
   BrmResult SetDefaultCharacterStyle(const DSelection& storyRange);
   BrmResult ClearCurrentSelectionParagraphStyle(bool keepCharacters, DSelection* covered);
