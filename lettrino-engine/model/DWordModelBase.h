@@ -87,7 +87,7 @@ class DWordModelBase : public IModel {
   BrmResult GetCharacterFormat(DomainType story, DCharFormat* format) override;
   BrmResult GetParagraphFormat(DomainType story, DParaFormat* format) override;
   BrmResult GetSectionFormat(DomainType story, DSectionFormat* format) override;
-  BrmResult GetAutoNumberFormat(IListFormat** format, bool* inList, bool* mixed) override;
+  BrmResult GetAutoNumberFormat(IListFormat** format, bool* indeterminate, bool* listStart) override;
   BrmResult GetSelectedListLevels(bool* levels) override;
   BrmResult GetNumBookmarks(unsigned* count) override;
   BrmResult GetBookmarkName(unsigned index, VString* name) override;
