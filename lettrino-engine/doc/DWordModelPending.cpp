@@ -10,6 +10,5 @@ BrmResult DWordModel::InsertTable(unsigned, unsigned) { return generalErrNotImpl
 BrmResult DWordModel::InsertRows(ltn_insertion_location_type) { return generalErrNotImplemented; }
 BrmResult DWordModel::InsertColumns(ltn_insertion_location_type) { return generalErrNotImplemented; }
 BrmResult DWordModel::DeleteColumns() { return generalErrNotImplemented; }
-BrmResult DWordModel::GetSectionProperties(unsigned, unsigned*, unsigned*, wdSmallSEP*) { return generalErrNotImplemented; }
 BrmResult DWordModel::UpdateRowFormat(wdSmallTAP*, unsigned, unsigned) { return generalErrNotImplemented; }
 }  // namespace lettrino

@@ -12,11 +12,13 @@
 #include <vector>
 
 #include "lettrino-engine/doc/DWordModel.h"
+#include "lettrino-engine/doc/tests/OpenedDocument.h"
 #include "lettrino-engine/doc/tests/StoryText.h"
 #include "lettrino-engine/model/DGenericChange.h"
 #include "lettrino-engine/model/DSelection.h"
 #include "lettrino-engine/store/format/DCharFormat.h"
 #include "lettrino-engine/store/format/DParaFormat.h"
+#include "lettrino-engine/store/format/DSectionFormat.h"
 #include "lettrino-engine/store/strings/DSttbfffn.h"
 #include "lettrino-engine/store/tests/support/FakeExtender.h"
 #include "platform/core/VFile.h"
@@ -904,6 +906,33 @@ TEST(WordModelFormatEdit, NullFormatsAreRefused) {
   const DSelection range{0, 1};
   EXPECT_EQ(doc.model.SetParagraphFormatSingleSelection(&para, &range, false, false), generalErrInvalidParameter);
   ExpectOriginalWords(doc);
+}
+
+// find.doc's one section has the A4 page its script gives it (21 cm by 29.7 cm): read at a caret, over
+// the whole story (one section: nothing indeterminate) and as the section's range and properties.
+TEST(WordModelFormatEdit, SectionFormatOfTheSelection) {
+  OpenedDocument doc(officina::test::SourceDir() + "/lettrino-engine/doc/tests/fixtures/find.doc");
+  ASSERT_EQ(doc.Open(), NO_ERROR);
+  unsigned end = 0;
+  ASSERT_EQ(doc.model.GetDomainRange(kDomainMain, nullptr, &end), NO_ERROR);
+  for (const DSelection range : {DSelection{3, 3}, DSelection{0, end}}) {
+    ASSERT_EQ(doc.model.SetSelection(kDomainMain, 1, &range, static_cast<SelectionSourceType>(1), kNoLimit, kNoLimit),
+              NO_ERROR);
+    DSectionFormat format;
+    format.Clear();
+    ASSERT_EQ(doc.model.GetSectionFormat(kDomainMain, &format), NO_ERROR);
+    EXPECT_NEAR(format.pageWidth, 11906, 2);
+    EXPECT_NEAR(format.pageHeight, 16838, 2);
+    EXPECT_FALSE(format.GetAttributeIndeterminate(DSectionFormat::kPageWidth));
+    EXPECT_FALSE(format.GetAttributeIndeterminate(DSectionFormat::kPageHeight));
+  }
+  unsigned first = 1, last = 0;
+  wdSmallSEP sep;
+  ASSERT_EQ(doc.model.GetSectionProperties(kDomainMain, 3, &first, &last, &sep), NO_ERROR);
+  EXPECT_EQ(first, 0u);
+  EXPECT_GE(last, end);
+  EXPECT_NEAR(sep.xaPage, 11906, 2);
+  EXPECT_EQ(doc.model.GetSectionFormat(kDomainMain, nullptr), generalErrNULLPointer);
 }
 
 }  // namespace
