@@ -23,6 +23,7 @@
 #include "lettrino-engine/store/sprm/GrpprlScan.h"
 #include "lettrino-engine/store/sprm/RowPapx.h"
 #include "lettrino-engine/store/sprm/SprmDecoding.h"
+#include "lettrino-engine/store/style/DStsh.h"
 #include "lettrino-engine/store/style/DStyleInfoBinary.h"
 
 namespace lettrino {
@@ -214,6 +215,13 @@ BrmResult DWordModel::SetParagraphFormatSingleSelection(DParaFormat* format, con
     newIstd = static_cast<uint16_t>(istd);
   }
   rc = OpenFormatRecord(ordered.start, ordered.end);
+  // A built-in style the document lacks is written into the style sheet first (in the same change);
+  // a style that still is not there is refused before any paragraph names it.
+  if (rc == NO_ERROR && byIndex && styleSheet != nullptr) {
+    const auto index = static_cast<uint32_t>(format->styleIndex);
+    if (!styleSheet->DoesStyleExists(index)) rc = styleSheet->AddStyle(index);
+    if (rc == NO_ERROR && !styleSheet->DoesStyleExists(index)) rc = generalErrInvalidParameter;
+  }
   unsigned cp = ordered.start;
   do {
     uint32_t start = 0, end = 0;
