@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <random>
 #include <map>
 #include <sstream>
 #include <string>
@@ -15,6 +16,7 @@
 
 #include "lettrino-engine/doc/DWordModel.h"
 #include "lettrino-engine/model/DSelection.h"
+#include "lettrino-engine/store/DWordState.h"
 #include "lettrino-engine/store/lists/DListManagerBase.h"
 #include "lettrino-engine/store/sprm/SprmRecords.h"
 #include "lettrino-engine/store/tests/support/FakeExtender.h"
@@ -398,6 +400,64 @@ TEST(WordModelListEdit, ListsSwitchedOnChangedAndOffReadBackEverywhere) {
   }
   std::printf("LibreOffice labelled %d list paragraphs of %zu saved copies as the model numbers them\n", compared,
               copies.size());
+}
+
+// Random histories of list edits over random paragraph ranges of lists.doc (bullets, numbers, off,
+// with and without join): undo walks back through every state's numbers, redo forward again, and
+// the last state saved and reopened numbers its paragraphs the same.
+TEST(WordModelListEdit, RandomListHistoriesUndoRedoAndSave) {
+  const char* const paragraphs[] = {"num a 0", "num a 3", "num a 7", "after numbered", "bullet 0", "bullet 2",
+                                    "bullet 4", "after bullets", "outline 0", "outline 4", "after outline",
+                                    "restart 2", "restart 5", "after restart", "joined 1", "roman 1", "the end"};
+  constexpr size_t kParagraphs = sizeof paragraphs / sizeof paragraphs[0];
+  const std::string out = ListEditCopies();
+  for (unsigned seed = 1; seed <= 4; ++seed) {
+    SCOPED_TRACE(seed);
+    std::mt19937 random(seed);
+    const std::string copy = out + "/random" + std::to_string(seed) + ".doc";
+    std::map<std::string, std::string> last;
+    {
+      ListEditDocument doc(FixturePath());
+      ASSERT_EQ(doc.Open(), NO_ERROR);
+      ASSERT_EQ(doc.Paragraphs(), NO_ERROR);
+      std::vector<std::map<std::string, std::string>> states{doc.NumberMap()};
+      for (int step = 0; step < 4; ++step) {
+        size_t a = random() % kParagraphs, b = random() % kParagraphs;
+        if (b < a) std::swap(a, b);
+        const ListFormatSource sources[] = {ListFormatSource::kNone, ListFormatSource::kBulleted,
+                                            ListFormatSource::kNumbered};
+        ListEditCase c{"random", paragraphs[a], random() % 3 == 0 ? nullptr : paragraphs[b], sources[random() % 3],
+                       nullptr, random() % 2 == 0, {}, {}};
+        SCOPED_TRACE(std::string(c.first) + " .. " + (c.last != nullptr ? c.last : "caret"));
+        DWordState* state = nullptr;
+        ASSERT_EQ(doc.model.GetWordStatePointer(&state), NO_ERROR);
+        const uint32_t before = state->GetCurrentChangeNumber();
+        ASSERT_EQ(ApplyListEdit(doc, c), NO_ERROR);
+        EXPECT_EQ(doc.model.VerifyData(), NO_ERROR);
+        if (state->GetCurrentChangeNumber() == before) {
+          EXPECT_EQ(doc.NumberMap(), states.back());
+          continue;
+        }
+        states.push_back(doc.NumberMap());
+      }
+      for (size_t i = states.size() - 1; i > 0; --i) {
+        ASSERT_EQ(doc.model.Undo(), NO_ERROR);
+        EXPECT_EQ(doc.NumberMap(), states[i - 1]) << "undo to state " << i - 1;
+      }
+      for (size_t i = 1; i < states.size(); ++i) {
+        ASSERT_EQ(doc.model.Redo(), NO_ERROR);
+        EXPECT_EQ(doc.NumberMap(), states[i]) << "redo to state " << i;
+      }
+      EXPECT_EQ(doc.model.VerifyData(), NO_ERROR);
+      last = states.back();
+      VFile file;
+      ASSERT_EQ(file.Init(copy.c_str()), NO_ERROR);
+      ASSERT_EQ(doc.model.CopyFileAs(&file), NO_ERROR);
+    }
+    ListEditDocument reopened(copy);
+    ASSERT_EQ(reopened.Open(), NO_ERROR);
+    EXPECT_EQ(reopened.NumberMap(), last);
+  }
 }
 
 // The corpus documents with list definitions (the list oracle's choice, as the store's list-rule
