@@ -183,7 +183,7 @@ TEST(WordModelAutoNumber, FixtureListsAreNumberedAsLibreOfficeShowsThem) {
 // List edits on lists.doc: each case selects paragraphs (by their first and last texts), applies a
 // list format and reads every paragraph's number: after the edit, after undo (the original's), after
 // redo, and from the saved copy opened again; LibreOffice then reads the copies' labels.
-enum class ListFormatSource { kNone, kBulleted, kNumbered, kOfParagraph };
+enum class ListFormatSource { kNone, kBulleted, kNumbered, kOutline, kOfParagraph };
 
 struct ListEditCase {
   const char* name;
@@ -222,6 +222,12 @@ const std::vector<ListEditCase>& ListEditCases() {
        "restart 5", true, {{"after restart", "36.2e"}}, {}},
       {"the same format without join starts a list of its own", "after restart", nullptr,
        ListFormatSource::kOfParagraph, "restart 5", false, {{"after restart", "31.2e"}}, {}},
+      {"an outline list over a plain paragraph and the first items of a list", "after outline", "restart 1",
+       // What is left of that list counts from 1 again; its item restarted at 10 keeps its number.
+       ListFormatSource::kOutline, nullptr, false,
+       {{"after outline", "31.2e"}, {"restart 0", "32.2e"}, {"restart 1", "33.2e"}, {"restart 2", "31.2e"},
+        {"restart 4", "32.2e"}, {"restart 5", "33.2e"}},
+       {"1. after outline", "3. restart 1"}},
       {"joined under a different list: a new list", "after restart", nullptr, ListFormatSource::kNumbered, nullptr,
        true, {{"after restart", "31.2e"}}, {"1. after restart"}},
   };
@@ -285,6 +291,8 @@ BrmResult ApplyListEdit(ListEditDocument& doc, const ListEditCase& c) {
     rc = manager->GetDefaultListFormat(kListFormatBulleted, &format);
   if (rc == NO_ERROR && c.source == ListFormatSource::kNumbered)
     rc = manager->GetDefaultListFormat(kListFormatNumbered, &format);
+  if (rc == NO_ERROR && c.source == ListFormatSource::kOutline)
+    rc = manager->GetDefaultListFormat(kListFormatOutline, &format);
   if (rc == NO_ERROR && c.source == ListFormatSource::kOfParagraph) {
     rc = doc.Select(c.sourceParagraph, nullptr);
     bool indeterminate = true, listStart = true;
