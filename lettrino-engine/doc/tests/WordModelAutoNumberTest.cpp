@@ -419,10 +419,13 @@ TEST(WordModelListEdit, RandomListHistoriesUndoRedoAndSave) {
                                     "restart 2", "restart 5", "after restart", "joined 1", "roman 1", "the end"};
   constexpr size_t kParagraphs = sizeof paragraphs / sizeof paragraphs[0];
   const std::string out = ListEditCopies();
+  std::vector<std::string> undoneCopies;
   for (unsigned seed = 1; seed <= 4; ++seed) {
     SCOPED_TRACE(seed);
     std::mt19937 random(seed);
     const std::string copy = out + "/random" + std::to_string(seed) + ".doc";
+    const std::string undone = out + "/random" + std::to_string(seed) + "_undone.doc";
+    undoneCopies.push_back(undone);
     std::map<std::string, std::string> last;
     {
       ListEditDocument doc(FixturePath());
@@ -452,6 +455,9 @@ TEST(WordModelListEdit, RandomListHistoriesUndoRedoAndSave) {
         ASSERT_EQ(doc.model.Undo(), NO_ERROR);
         EXPECT_EQ(doc.NumberMap(), states[i - 1]) << "undo to state " << i - 1;
       }
+      VFile undoneFile;
+      ASSERT_EQ(undoneFile.Init(undone.c_str()), NO_ERROR);
+      ASSERT_EQ(doc.model.CopyFileAs(&undoneFile), NO_ERROR);
       for (size_t i = 1; i < states.size(); ++i) {
         ASSERT_EQ(doc.model.Redo(), NO_ERROR);
         EXPECT_EQ(doc.NumberMap(), states[i]) << "redo to state " << i;
@@ -466,6 +472,21 @@ TEST(WordModelListEdit, RandomListHistoriesUndoRedoAndSave) {
     ASSERT_EQ(reopened.Open(), NO_ERROR);
     EXPECT_EQ(reopened.NumberMap(), last);
   }
+  // Everything undone, the list tables are the fixture's again (olefile's reading).
+  if (!officina::test::PythonHasModules({"olefile"})) GTEST_SKIP() << "python3-olefile is not installed";
+  std::vector<std::string> files{FixturePath()};
+  files.insert(files.end(), undoneCopies.begin(), undoneCopies.end());
+  std::string tables;
+  ASSERT_EQ(0, officina::test::RunPythonCached(ListOracle("dump_lists.py"), files, &tables));
+  std::vector<std::string> perFile;
+  for (size_t at = tables.find("file "); at != std::string::npos;) {
+    const size_t next = tables.find("\nfile ", at);
+    const std::string block = tables.substr(at, next == std::string::npos ? std::string::npos : next + 1 - at);
+    perFile.push_back(block.substr(block.find('\n') + 1));
+    at = next == std::string::npos ? next : next + 1;
+  }
+  ASSERT_EQ(perFile.size(), files.size());
+  for (size_t i = 1; i < perFile.size(); ++i) EXPECT_EQ(perFile[i], perFile[0]) << files[i];
 }
 
 // The corpus documents with list definitions (the list oracle's choice, as the store's list-rule
