@@ -35,7 +35,12 @@ BrmResult DActionManager::GetAutoNumberFormat(IListFormat** format, bool* inList
   if (format == nullptr) return HandleError(wpActionErrInvalidParam);
   *format = nullptr;
   BrmResult result = EnsureProperMouseEventSequence();
-  if (result == NO_ERROR) result = model->GetAutoNumberFormat(format, inList, uniform);
+  // The model tells whether the selection's paragraphs differ in their lists (some of them in one
+  // at least); one format throughout is a format found that does not differ.
+  bool mixed = false;
+  if (result == NO_ERROR) result = model->GetAutoNumberFormat(format, &mixed, nullptr);
+  if (result == NO_ERROR && inList != nullptr) *inList = *format != nullptr || mixed;
+  if (result == NO_ERROR && uniform != nullptr) *uniform = *format != nullptr && !mixed;
   return HandleError(result);
 }
 

@@ -24,6 +24,7 @@
 #include "lettrino-engine/store/DLvc.h"
 #include "lettrino-engine/store/LvcEntry.h"
 #include "lettrino-engine/store/INonWordFibInfoProvider.h"
+#include "lettrino-engine/store/lists/IListInfoProvider.h"
 #include "lettrino-engine/store/DataLoadParams.h"
 #include "lettrino-engine/store/sprm/ISprmInfoProvider.h"
 #include "lettrino-engine/store/sprm/SprmRecords.h"
@@ -339,6 +340,19 @@ class DWordModel : public DWordModelBase, private IDocWorkingFileSteps {
     DWordModel* model;
   };
 
+  // What list formats ask of this document: formats from level grpprls and back.
+  class ListInfo final : public IListInfoProvider {
+   public:
+    explicit ListInfo(DWordModel* model) : model(model) {}
+    BrmResult CreateParaFormat(const uint8_t* grpprl, uint32_t length, DParaFormat* format) override;
+    BrmResult CreateCharFormat(const uint8_t* grpprl, uint32_t length, DCharFormat* format) override;
+    BrmResult CreateChpx(const DCharFormat* format, uint8_t* buffer, uint32_t* length) override;
+    BrmResult CreatePapx(const DParaFormat* format, uint8_t* buffer, uint32_t* length) override;
+
+   private:
+    DWordModel* model;
+  };
+
   // Text edits' steps.
   struct ParagraphMergeRule {
     bool applies = false;
@@ -455,6 +469,7 @@ class DWordModel : public DWordModelBase, private IDocWorkingFileSteps {
   // The key of the version being saved; the document's key once that version is the document.
   DDocEncryption savingKey;
   SprmInfo sprmInfo{this};
+  ListInfo listInfo{this};
   NonWordFibInfo* nonWordFibInfo = nullptr;
   DDataMessenger* messenger = nullptr;
   DDeleteQueue* deleteQueue = nullptr;

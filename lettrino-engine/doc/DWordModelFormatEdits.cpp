@@ -23,6 +23,7 @@
 #include "lettrino-engine/store/sprm/GrpprlScan.h"
 #include "lettrino-engine/store/sprm/RowPapx.h"
 #include "lettrino-engine/store/sprm/SprmDecoding.h"
+#include "lettrino-engine/store/style/DStsh.h"
 #include "lettrino-engine/store/style/DStyleInfoBinary.h"
 
 namespace lettrino {
@@ -214,6 +215,13 @@ BrmResult DWordModel::SetParagraphFormatSingleSelection(DParaFormat* format, con
     newIstd = static_cast<uint16_t>(istd);
   }
   rc = OpenFormatRecord(ordered.start, ordered.end);
+  // A built-in style the document lacks is written into the style sheet first (in the same change);
+  // a style that still is not there is refused before any paragraph names it.
+  if (rc == NO_ERROR && byIndex && styleSheet != nullptr) {
+    const auto index = static_cast<uint32_t>(format->styleIndex);
+    if (!styleSheet->DoesStyleExists(index)) rc = styleSheet->AddStyle(index);
+    if (rc == NO_ERROR && !styleSheet->DoesStyleExists(index)) rc = generalErrInvalidParameter;
+  }
   unsigned cp = ordered.start;
   do {
     uint32_t start = 0, end = 0;
@@ -367,27 +375,22 @@ BrmResult DWordModel::ApplyPreserveAutoNumberFormatRule(unsigned position, char*
 BrmResult DWordModel::PrepareAutoNumberFormat(unsigned short listOverride, bool markList, unsigned char level,
                                               bool markLevel, DParaFormat* format) {
   if (format == nullptr) return generalErrNULLPointer;
-  if (listOverride == 0) {
-    format->SetAttributeChange(DParaFormat::kIstd, false);
-    return NO_ERROR;
+  // Override 0 takes paragraphs out of lists: no list, so no linked style.
+  uint16_t linked = kNoLinkedStyle;
+  if (listOverride != 0) {
+    if (listOverrides == nullptr || listDefinitions == nullptr) return generalErrNotInitialized;
+    int32_t lsid = 0;
+    BrmResult rc = listOverrides->GetLsid(listOverride, &lsid);
+    if (rc == NO_ERROR) rc = listDefinitions->GetLinkedStyle(lsid, level, &linked);
+    if (rc != NO_ERROR) return rc;
   }
-  if (listOverrides == nullptr || listDefinitions == nullptr) return generalErrNotInitialized;
-  int32_t lsid = 0;
-  uint16_t linked = DStyleInfoBinary::kNotInFile;
-  BrmResult rc = listOverrides->GetLsid(listOverride, &lsid);
-  if (rc == NO_ERROR) rc = listDefinitions->GetLinkedStyle(lsid, level, &linked);
-  if (rc != NO_ERROR) return rc;
   const bool styled = linked != kNoLinkedStyle;
-  format->istd = linked;
+  if (styled) format->istd = linked;
   format->SetAttributeChange(DParaFormat::kIstd, styled);
-  if (markList || styled) {
-    format->list = listOverride;
-    format->SetAttributeChange(DParaFormat::kList, true);
-  }
-  if (markLevel || styled) {
-    format->listLevel = static_cast<uint8_t>(level + 1);
-    format->SetAttributeChange(DParaFormat::kListLevel, true);
-  }
+  format->list = listOverride;
+  format->listLevel = static_cast<uint8_t>(level + 1);
+  if (markList || styled) format->SetAttributeChange(DParaFormat::kList, true);
+  if (markLevel || styled) format->SetAttributeChange(DParaFormat::kListLevel, true);
   return NO_ERROR;
 }
 

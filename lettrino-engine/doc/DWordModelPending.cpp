@@ -5,9 +5,6 @@ namespace lettrino {
 
 BrmResult DWordModel::GetShapeInformation(DomainType, unsigned, DShapeType*) { return generalErrNotImplemented; }
 BrmResult DWordModel::GetTextboxRange(DomainType, unsigned, unsigned*, unsigned*) { return generalErrNotImplemented; }
-BrmResult DWordModel::GetListManager(IListManager**) { return generalErrNotImplemented; }
 BrmResult DWordModel::GetGraphic(DomainType, unsigned, bool, GraphicType*) { return generalErrNotImplemented; }
-BrmResult DWordModel::GetSectionProperties(unsigned, unsigned*, unsigned*, wdSmallSEP*) { return generalErrNotImplemented; }
 BrmResult DWordModel::UpdateRowFormat(wdSmallTAP*, unsigned, unsigned) { return generalErrNotImplemented; }
-BrmResult DWordModel::CreateListDefinition(IListFormat*, unsigned*) { return generalErrNotImplemented; }
 }  // namespace lettrino

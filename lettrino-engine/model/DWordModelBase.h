@@ -87,7 +87,7 @@ class DWordModelBase : public IModel {
   BrmResult GetCharacterFormat(DomainType story, DCharFormat* format) override;
   BrmResult GetParagraphFormat(DomainType story, DParaFormat* format) override;
   BrmResult GetSectionFormat(DomainType story, DSectionFormat* format) override;
-  BrmResult GetAutoNumberFormat(IListFormat** format, bool* inList, bool* mixed) override;
+  BrmResult GetAutoNumberFormat(IListFormat** format, bool* indeterminate, bool* listStart) override;
   BrmResult GetSelectedListLevels(bool* levels) override;
   BrmResult GetNumBookmarks(unsigned* count) override;
   BrmResult GetBookmarkName(unsigned index, VString* name) override;
@@ -295,6 +295,11 @@ class DWordModelBase : public IModel {
   // Format edits over the selections: each returns the story range it covered.
   BrmResult SetCharacterFormatMultipleSelection(DCharFormat* format, DSelection* covered);
   BrmResult SetParagraphFormatMultipleSelection(DParaFormat* format, DSelection* covered);
+  // List edits: whether SetAutoNumberFormat changes anything and the override of a list above it
+  // continues; every selected paragraph put into a list override at level 0 (0: out of lists).
+  BrmResult DetermineSetAutoNumberBehavior(IListFormat* format, IListManager* manager, bool join, bool* apply,
+                                           unsigned short* match);
+  BrmResult SetListFormatBySelection(unsigned short listOverride, DSelection* covered);
   // The default paragraph font over a story range; hyperlink results take the hyperlink style.
   BrmResult SetDefaultCharacterStyle(const DSelection& storyRange);
   BrmResult ClearCurrentSelectionParagraphStyle(bool keepCharacters, DSelection* covered);

@@ -4,21 +4,12 @@
 
 namespace lettrino {
 
-BrmResult DWordModelBase::GetSectionProperties(DomainType, unsigned, unsigned*, unsigned*, wdSmallSEP*) {
-  return generalErrNotImplemented;
-}
-BrmResult DWordModelBase::IsMatchingListAbove(const IListFormat*, IListManager*, unsigned short*) {
-  return generalErrNotImplemented;
-}
 BrmResult DWordModelBase::GetRevision(DomainType, unsigned, Revision*) { return generalErrNotImplemented; }
 BrmResult DWordModelBase::GetCurrentRevision(Revision*) { return generalErrNotImplemented; }
 BrmResult DWordModelBase::HasTrackedChange(bool*) { return generalErrNotImplemented; }
 BrmResult DWordModelBase::GetDomainAndCharRangeOfRevision(const Revision&, DomainType*, unsigned*, unsigned*) {
   return generalErrNotImplemented;
 }
-BrmResult DWordModelBase::GetSectionFormat(DomainType, DSectionFormat*) { return generalErrNotImplemented; }
-BrmResult DWordModelBase::GetAutoNumberFormat(IListFormat**, bool*, bool*) { return generalErrNotImplemented; }
-BrmResult DWordModelBase::SetAutoNumberFormat(IListFormat*, IListManager*, bool) { return generalErrNotImplemented; }
 BrmResult DWordModelBase::BeginSpellCheck(ISpellCheckCallback*, SpellCheckResult*) { return generalErrNotImplemented; }
 BrmResult DWordModelBase::ContinueSpellCheck(ISpellCheckCallback*, SpellCheckResult*) {
   return generalErrNotImplemented;

@@ -1,4 +1,4 @@
-// The character and paragraph formats of the selection: every run (or paragraph) of every selection
+// The character, paragraph and section formats of the selection: every run (paragraph, section) of every selection
 // read and merged into one format, whose attributes that differ are marked indeterminate. An
 // insertion point reads the character before it, or the first one of its paragraph at the
 // paragraph's start.
@@ -10,6 +10,7 @@
 #include "lettrino-engine/store/DDomainManager.h"
 #include "lettrino-engine/store/format/DCharFormat.h"
 #include "lettrino-engine/store/format/DParaFormat.h"
+#include "lettrino-engine/store/format/DSectionFormat.h"
 #include "lettrino-engine/store/format/FormatConverters.h"
 #include "lettrino-engine/store/sprm/SprmRecords.h"
 
@@ -114,6 +115,36 @@ BrmResult DWordModelBase::GetParagraphFormat(DomainType story, DParaFormat* form
     if (rc != NO_ERROR) return rc;
   }
   return rc;
+}
+
+BrmResult DWordModelBase::GetSectionFormat(DomainType story, DSectionFormat* format) {
+  if (format == nullptr) return generalErrNULLPointer;
+  std::vector<std::pair<unsigned, unsigned>> ranges;
+  BrmResult rc = SelectedRanges(this, story, &ranges);
+  bool first = true;
+  for (const auto& range : ranges) {
+    rc = ReadSteps(range.first, range.second, [&](unsigned at, unsigned* next) {
+      wdSmallSEP sep;
+      BrmResult step = GetSectionProperties(at, nullptr, next, &sep);
+      if (step == NO_ERROR) step = ConvertSepToSectionFormat(&sep, format, !first);
+      first = false;
+      return step;
+    });
+    if (rc != NO_ERROR) return rc;
+  }
+  return rc;
+}
+
+BrmResult DWordModelBase::GetSectionProperties(DomainType story, unsigned cp, unsigned* start, unsigned* end,
+                                               wdSmallSEP* sep) {
+  unsigned documentCp = 0, first = 0, last = 0;
+  BrmResult rc = ToDocumentPosition(story, cp, &documentCp);
+  if (rc == NO_ERROR) rc = GetSectionProperties(documentCp, &first, &last, sep);
+  if (rc != NO_ERROR) return rc;
+  ToStoryRange(story, &first, &last);
+  if (start != nullptr) *start = first;
+  if (end != nullptr) *end = last;
+  return NO_ERROR;
 }
 
 }  // namespace lettrino

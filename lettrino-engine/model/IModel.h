@@ -44,7 +44,7 @@ class IModel : public IDataProvider {
   virtual BrmResult GetCharacterFormat(DomainType story, DCharFormat* format) = 0;
   virtual BrmResult GetParagraphFormat(DomainType story, DParaFormat* format) = 0;
   virtual BrmResult GetSectionFormat(DomainType story, DSectionFormat* format) = 0;
-  virtual BrmResult GetAutoNumberFormat(IListFormat** format, bool* inList, bool* mixed) = 0;
+  virtual BrmResult GetAutoNumberFormat(IListFormat** format, bool* indeterminate, bool* listStart) = 0;
   virtual BrmResult GetSelectedListLevels(bool* levels) = 0;
   virtual BrmResult GetNumBookmarks(unsigned* count) = 0;
   virtual BrmResult GetBookmarkName(unsigned index, VString* name) = 0;

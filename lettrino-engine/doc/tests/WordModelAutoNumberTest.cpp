@@ -3,13 +3,21 @@
 // come from the list oracle of the store's tests (one office for all files, cached).
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cstdio>
+#include <memory>
+#include <random>
 #include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "lettrino-engine/doc/DWordModel.h"
+#include "lettrino-engine/model/DSelection.h"
+#include "lettrino-engine/store/DWordState.h"
+#include "lettrino-engine/store/lists/DListManagerBase.h"
 #include "lettrino-engine/store/sprm/SprmRecords.h"
 #include "lettrino-engine/store/tests/support/FakeExtender.h"
 #include "platform/core/VFile.h"
@@ -170,6 +178,315 @@ TEST(WordModelAutoNumber, FixtureListsAreNumberedAsLibreOfficeShowsThem) {
   for (const std::string& d : result.differences) ADD_FAILURE() << d;
   EXPECT_EQ(result.unmatched, 0);
   EXPECT_EQ(result.compared, static_cast<int>(labels.begin()->second.size()));
+}
+
+// List edits on lists.doc: each case selects paragraphs (by their first and last texts), applies a
+// list format and reads every paragraph's number: after the edit, after undo (the original's), after
+// redo, and from the saved copy opened again; LibreOffice then reads the copies' labels.
+enum class ListFormatSource { kNone, kBulleted, kNumbered, kOutline, kOfParagraph };
+
+struct ListEditCase {
+  const char* name;
+  const char* first;  // the selection runs from this paragraph's start
+  const char* last;   // to this one's end; null: a caret in the first
+  ListFormatSource source;
+  const char* sourceParagraph;  // kOfParagraph: the list format of this paragraph
+  bool join;
+  std::map<std::string, std::string> expected;  // paragraph -> number units ("" outside lists)
+  // Lines antiword shows for the saved copy ("* text": any bullet before the text). antiword draws
+  // numbers only for lists of the engine's own formats, not for the lists LibreOffice wrote.
+  std::vector<std::string> antiword;
+};
+
+// Default bullet (the symbol font's U+00B7) and numbers.
+const std::vector<ListEditCase>& ListEditCases() {
+  static const std::vector<ListEditCase> cases = {
+      {"a numbered list switched on over one paragraph", "after numbered", nullptr, ListFormatSource::kNumbered,
+       nullptr, false, {{"after numbered", "31.2e"}}, {"1. after numbered", "bullet 0"}},
+      {"bullets over a plain paragraph and two list items", "after numbered", "bullet 1", ListFormatSource::kBulleted,
+       nullptr, false, {{"after numbered", "b7"}, {"bullet 0", "b7"}, {"bullet 1", "b7"}},
+       {"* after numbered", "* bullet 0", "* bullet 1"}},
+      {"a numbered list changed to bullets (levels back to the first)", "num a 0", "num a 7",
+       ListFormatSource::kBulleted, nullptr, false,
+       // The list's later items (joined 0-3, a continuation of it) now count from 1.
+       {{"num a 0", "b7"}, {"num a 1", "b7"}, {"num a 2", "b7"}, {"num a 3", "b7"}, {"num a 4", "b7"},
+        {"num a 5", "b7"}, {"num a 6", "b7"}, {"num a 7", "b7"}, {"joined 0", "31.2e"}, {"joined 1", "32.2e"},
+        {"joined 2", "33.2e"}, {"joined 3", "34.2e"}},
+       {"* num a 0", "* num a 7"}},
+      {"bullets switched off", "bullet 0", "bullet 4", ListFormatSource::kNone, nullptr, false,
+       {{"bullet 0", ""}, {"bullet 1", ""}, {"bullet 2", ""}, {"bullet 3", ""}, {"bullet 4", ""}},
+       {"bullet 0", "bullet 4"}},
+      {"switching off outside lists changes nothing", "after numbered", nullptr, ListFormatSource::kNone, nullptr,
+       false, {}, {"after numbered"}},
+      {"joined under an equal list: its numbers go on", "after restart", nullptr, ListFormatSource::kOfParagraph,
+       "restart 5", true, {{"after restart", "36.2e"}}, {}},
+      {"the same format without join starts a list of its own", "after restart", nullptr,
+       ListFormatSource::kOfParagraph, "restart 5", false, {{"after restart", "31.2e"}}, {}},
+      {"an outline list over a plain paragraph and the first items of a list", "after outline", "restart 1",
+       // What is left of that list counts from 1 again; its item restarted at 10 keeps its number.
+       ListFormatSource::kOutline, nullptr, false,
+       {{"after outline", "31.2e"}, {"restart 0", "32.2e"}, {"restart 1", "33.2e"}, {"restart 2", "31.2e"},
+        {"restart 4", "32.2e"}, {"restart 5", "33.2e"}},
+       {"1. after outline", "3. restart 1"}},
+      {"joined under a different list: a new list", "after restart", nullptr, ListFormatSource::kNumbered, nullptr,
+       true, {{"after restart", "31.2e"}}, {"1. after restart"}},
+  };
+  return cases;
+}
+
+struct ListEditDocument : ListDocument {
+  using ListDocument::ListDocument;
+  // Every paragraph of the main story: its text and its range.
+  BrmResult Paragraphs() {
+    unsigned first = 0, last = 0;
+    BrmResult rc = model.GetDomainRange(kDomainMain, &first, &last);
+    for (unsigned cp = first; rc == NO_ERROR && cp < last;) {
+      unsigned start = 0, end = 0;
+      rc = model.GetParagraphFormat(kDomainMain, cp, &start, &end, nullptr);
+      if (rc == NO_ERROR && end <= cp) rc = wdmErrFilePositionError;
+      VString text;
+      if (rc == NO_ERROR) rc = model.GetText(kDomainMain, start, end - start, &text);
+      if (rc == NO_ERROR) rc = text.Convert(VString::kEncodingUTF16LE);
+      std::u16string units;
+      for (unsigned i = 0; rc == NO_ERROR && i < text.GetNumChars(); ++i) units += static_cast<char16_t>(text.GetUCharAt(i));
+      if (rc == NO_ERROR) ranges[Plain(units)] = DSelection{start, end};
+      cp = end;
+    }
+    return rc;
+  }
+  BrmResult Select(const char* first, const char* last) {
+    if (ranges.count(first) == 0 || (last != nullptr && ranges.count(last) == 0)) return generalErrInvalidParameter;
+    DSelection range{ranges[first].start, last != nullptr ? ranges[last].end - 1 : ranges[first].start};
+    return model.SetSelection(kDomainMain, 1, &range, static_cast<SelectionSourceType>(1), kNoLimit, kNoLimit);
+  }
+  // Paragraph -> number units of every list paragraph.
+  std::map<std::string, std::string> NumberMap() {
+    std::vector<Label> labels;
+    EXPECT_EQ(Numbers(&labels), NO_ERROR);
+    std::map<std::string, std::string> out;
+    for (const Label& l : labels) out[l.text] = l.units;
+    return out;
+  }
+  std::map<std::string, DSelection> ranges;
+};
+
+std::map<std::string, std::string> Expected(const std::map<std::string, std::string>& original,
+                                            const std::map<std::string, std::string>& changes) {
+  std::map<std::string, std::string> out = original;
+  for (const auto& change : changes) {
+    if (change.second.empty())
+      out.erase(change.first);
+    else
+      out[change.first] = change.second;
+  }
+  return out;
+}
+
+BrmResult ApplyListEdit(ListEditDocument& doc, const ListEditCase& c) {
+  IListManager* made = nullptr;
+  BrmResult rc = doc.model.GetListManager(&made);
+  std::unique_ptr<IListManager> manager(made);
+  IListFormat* format = nullptr;
+  if (rc == NO_ERROR && c.source == ListFormatSource::kBulleted)
+    rc = manager->GetDefaultListFormat(kListFormatBulleted, &format);
+  if (rc == NO_ERROR && c.source == ListFormatSource::kNumbered)
+    rc = manager->GetDefaultListFormat(kListFormatNumbered, &format);
+  if (rc == NO_ERROR && c.source == ListFormatSource::kOutline)
+    rc = manager->GetDefaultListFormat(kListFormatOutline, &format);
+  if (rc == NO_ERROR && c.source == ListFormatSource::kOfParagraph) {
+    rc = doc.Select(c.sourceParagraph, nullptr);
+    bool indeterminate = true, listStart = true;
+    if (rc == NO_ERROR) rc = doc.model.GetAutoNumberFormat(&format, &indeterminate, &listStart);
+    EXPECT_FALSE(indeterminate);
+    EXPECT_FALSE(listStart);
+    if (rc == NO_ERROR && format == nullptr) rc = generalErrInvalidParameter;
+  }
+  if (rc == NO_ERROR) rc = doc.Select(c.first, c.last);
+  if (rc == NO_ERROR) rc = doc.model.SetAutoNumberFormat(format, manager.get(), c.join);
+  if (format != nullptr) format->Release();
+  return rc;
+}
+
+// antiword's text of a saved copy holds each expected line (leading spaces aside); "* text" stands
+// for a line of the text behind a bullet.
+void ExpectAntiwordLines(const std::string& path, const std::vector<std::string>& expected) {
+  if (expected.empty()) return;
+  std::string out;
+  ASSERT_EQ(officina::test::RunCommand({"/usr/bin/env", "antiword", path}, &out), 0);
+  std::vector<std::string> lines;
+  std::istringstream in(out);
+  for (std::string line; std::getline(in, line);) lines.push_back(line.substr(std::min(line.find_first_not_of(' '), line.size())));
+  for (const std::string& want : expected) {
+    const bool bullet = want.rfind("* ", 0) == 0;
+    const std::string text = bullet ? want.substr(2) : want;
+    bool found = false;
+    for (const std::string& line : lines) {
+      if (line.size() < text.size() || line.compare(line.size() - text.size(), text.size(), text) != 0) continue;
+      const std::string prefix = line.substr(0, line.size() - text.size());
+      found = bullet ? !prefix.empty() && prefix.find_first_of("0123456789") == std::string::npos : line == want;
+      if (found) break;
+    }
+    EXPECT_TRUE(found) << want << " in antiword's text:\n" << out;
+  }
+}
+
+// The copies go to one folder kept between runs (the saved bytes are the same every run), so that
+// LibreOffice's answer comes from the oracle cache after the first run.
+std::string ListEditCopies() {
+  const std::string scratch = officina::test::MakeTempDir();
+  const std::string out = scratch.substr(0, scratch.rfind('/')) + "/word_list_edit_copies";
+  ::mkdir(out.c_str(), 0700);
+  return out;
+}
+
+TEST(WordModelListEdit, ListsSwitchedOnChangedAndOffReadBackEverywhere) {
+  const std::string out = ListEditCopies();
+  std::map<std::string, std::string> original;
+  {
+    ListEditDocument doc(FixturePath());
+    ASSERT_EQ(doc.Open(), NO_ERROR);
+    original = doc.NumberMap();
+  }
+  ASSERT_EQ(original.at("restart 5"), "35.2e");
+  std::vector<std::string> copies;
+  std::map<std::string, std::map<std::string, std::string>> reopenedNumbers;
+  int n = 0;
+  for (const ListEditCase& c : ListEditCases()) {
+    SCOPED_TRACE(c.name);
+    const std::map<std::string, std::string> expected = Expected(original, c.expected);
+    const std::string copy = out + "/case" + std::to_string(n++) + ".doc";
+    {
+      ListEditDocument doc(FixturePath());
+      ASSERT_EQ(doc.Open(), NO_ERROR);
+      ASSERT_EQ(doc.Paragraphs(), NO_ERROR);
+      ASSERT_EQ(ApplyListEdit(doc, c), NO_ERROR);
+      EXPECT_EQ(doc.NumberMap(), expected);
+      EXPECT_EQ(doc.model.VerifyData(), NO_ERROR);
+      if (!c.expected.empty()) {
+        // The selection's list format as the model reads it back, and the list levels used.
+        IListFormat* format = nullptr;
+        bool indeterminate = true, listStart = false;
+        EXPECT_EQ(doc.model.GetAutoNumberFormat(&format, &indeterminate, &listStart), NO_ERROR);
+        EXPECT_FALSE(indeterminate);
+        EXPECT_EQ(format != nullptr, c.source != ListFormatSource::kNone);
+        if (format != nullptr) format->Release();
+        bool levels[9] = {};
+        EXPECT_EQ(doc.model.GetSelectedListLevels(levels), NO_ERROR);
+        EXPECT_EQ(levels[0], c.source != ListFormatSource::kNone);
+        for (int k = 1; k < 9; ++k) EXPECT_FALSE(levels[k]) << k;
+        ASSERT_EQ(doc.model.Undo(), NO_ERROR);
+        EXPECT_EQ(doc.NumberMap(), original);
+        EXPECT_EQ(doc.model.VerifyData(), NO_ERROR);
+        ASSERT_EQ(doc.model.Redo(), NO_ERROR);
+        EXPECT_EQ(doc.NumberMap(), expected);
+      }
+      VFile file;
+      ASSERT_EQ(file.Init(copy.c_str()), NO_ERROR);
+      ASSERT_EQ(doc.model.CopyFileAs(&file), NO_ERROR);
+    }
+    ListEditDocument reopened(copy);
+    ASSERT_EQ(reopened.Open(), NO_ERROR);
+    EXPECT_EQ(reopened.NumberMap(), expected);
+    EXPECT_EQ(reopened.model.VerifyData(), NO_ERROR);
+    copies.push_back(copy);
+    reopenedNumbers[copy] = reopened.NumberMap();
+    ExpectAntiwordLines(copy, c.antiword);
+  }
+  if (!officina::test::LibreOfficeAvailable()) GTEST_SKIP() << officina::test::kLibreOfficeAbsent;
+  std::string labels;
+  ASSERT_EQ(0, officina::test::RunPythonCached(ListOracle("lo_list_labels.py"), copies, &labels));
+  const auto byFile = ParseLabels(labels);
+  int compared = 0;
+  for (const std::string& copy : copies) {
+    SCOPED_TRACE(copy);
+    std::map<std::string, std::string> theirs;
+    auto found = byFile.find(copy);
+    if (found != byFile.end())
+      for (const Label& l : found->second) theirs[l.text] = l.units;
+    EXPECT_EQ(theirs, reopenedNumbers[copy]);
+    compared += static_cast<int>(theirs.size());
+  }
+  std::printf("LibreOffice labelled %d list paragraphs of %zu saved copies as the model numbers them\n", compared,
+              copies.size());
+}
+
+// Random histories of list edits over random paragraph ranges of lists.doc (bullets, numbers, off,
+// with and without join): undo walks back through every state's numbers, redo forward again, and
+// the last state saved and reopened numbers its paragraphs the same.
+TEST(WordModelListEdit, RandomListHistoriesUndoRedoAndSave) {
+  const char* const paragraphs[] = {"num a 0", "num a 3", "num a 7", "after numbered", "bullet 0", "bullet 2",
+                                    "bullet 4", "after bullets", "outline 0", "outline 4", "after outline",
+                                    "restart 2", "restart 5", "after restart", "joined 1", "roman 1", "the end"};
+  constexpr size_t kParagraphs = sizeof paragraphs / sizeof paragraphs[0];
+  const std::string out = ListEditCopies();
+  std::vector<std::string> undoneCopies;
+  for (unsigned seed = 1; seed <= 4; ++seed) {
+    SCOPED_TRACE(seed);
+    std::mt19937 random(seed);
+    const std::string copy = out + "/random" + std::to_string(seed) + ".doc";
+    const std::string undone = out + "/random" + std::to_string(seed) + "_undone.doc";
+    undoneCopies.push_back(undone);
+    std::map<std::string, std::string> last;
+    {
+      ListEditDocument doc(FixturePath());
+      ASSERT_EQ(doc.Open(), NO_ERROR);
+      ASSERT_EQ(doc.Paragraphs(), NO_ERROR);
+      std::vector<std::map<std::string, std::string>> states{doc.NumberMap()};
+      for (int step = 0; step < 4; ++step) {
+        size_t a = random() % kParagraphs, b = random() % kParagraphs;
+        if (b < a) std::swap(a, b);
+        const ListFormatSource sources[] = {ListFormatSource::kNone, ListFormatSource::kBulleted,
+                                            ListFormatSource::kNumbered};
+        ListEditCase c{"random", paragraphs[a], random() % 3 == 0 ? nullptr : paragraphs[b], sources[random() % 3],
+                       nullptr, random() % 2 == 0, {}, {}};
+        SCOPED_TRACE(std::string(c.first) + " .. " + (c.last != nullptr ? c.last : "caret"));
+        DWordState* state = nullptr;
+        ASSERT_EQ(doc.model.GetWordStatePointer(&state), NO_ERROR);
+        const uint32_t before = state->GetCurrentChangeNumber();
+        ASSERT_EQ(ApplyListEdit(doc, c), NO_ERROR);
+        EXPECT_EQ(doc.model.VerifyData(), NO_ERROR);
+        if (state->GetCurrentChangeNumber() == before) {
+          EXPECT_EQ(doc.NumberMap(), states.back());
+          continue;
+        }
+        states.push_back(doc.NumberMap());
+      }
+      for (size_t i = states.size() - 1; i > 0; --i) {
+        ASSERT_EQ(doc.model.Undo(), NO_ERROR);
+        EXPECT_EQ(doc.NumberMap(), states[i - 1]) << "undo to state " << i - 1;
+      }
+      VFile undoneFile;
+      ASSERT_EQ(undoneFile.Init(undone.c_str()), NO_ERROR);
+      ASSERT_EQ(doc.model.CopyFileAs(&undoneFile), NO_ERROR);
+      for (size_t i = 1; i < states.size(); ++i) {
+        ASSERT_EQ(doc.model.Redo(), NO_ERROR);
+        EXPECT_EQ(doc.NumberMap(), states[i]) << "redo to state " << i;
+      }
+      EXPECT_EQ(doc.model.VerifyData(), NO_ERROR);
+      last = states.back();
+      VFile file;
+      ASSERT_EQ(file.Init(copy.c_str()), NO_ERROR);
+      ASSERT_EQ(doc.model.CopyFileAs(&file), NO_ERROR);
+    }
+    ListEditDocument reopened(copy);
+    ASSERT_EQ(reopened.Open(), NO_ERROR);
+    EXPECT_EQ(reopened.NumberMap(), last);
+  }
+  // Everything undone, the list tables are the fixture's again (olefile's reading).
+  if (!officina::test::PythonHasModules({"olefile"})) GTEST_SKIP() << "python3-olefile is not installed";
+  std::vector<std::string> files{FixturePath()};
+  files.insert(files.end(), undoneCopies.begin(), undoneCopies.end());
+  std::string tables;
+  ASSERT_EQ(0, officina::test::RunPythonCached(ListOracle("dump_lists.py"), files, &tables));
+  std::vector<std::string> perFile;
+  for (size_t at = tables.find("file "); at != std::string::npos;) {
+    const size_t next = tables.find("\nfile ", at);
+    const std::string block = tables.substr(at, next == std::string::npos ? std::string::npos : next + 1 - at);
+    perFile.push_back(block.substr(block.find('\n') + 1));
+    at = next == std::string::npos ? next : next + 1;
+  }
+  ASSERT_EQ(perFile.size(), files.size());
+  for (size_t i = 1; i < perFile.size(); ++i) EXPECT_EQ(perFile[i], perFile[0]) << files[i];
 }
 
 // The corpus documents with list definitions (the list oracle's choice, as the store's list-rule

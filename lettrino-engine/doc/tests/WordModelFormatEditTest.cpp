@@ -12,11 +12,13 @@
 #include <vector>
 
 #include "lettrino-engine/doc/DWordModel.h"
+#include "lettrino-engine/doc/tests/OpenedDocument.h"
 #include "lettrino-engine/doc/tests/StoryText.h"
 #include "lettrino-engine/model/DGenericChange.h"
 #include "lettrino-engine/model/DSelection.h"
 #include "lettrino-engine/store/format/DCharFormat.h"
 #include "lettrino-engine/store/format/DParaFormat.h"
+#include "lettrino-engine/store/format/DSectionFormat.h"
 #include "lettrino-engine/store/strings/DSttbfffn.h"
 #include "lettrino-engine/store/tests/support/FakeExtender.h"
 #include "platform/core/VFile.h"
@@ -904,6 +906,88 @@ TEST(WordModelFormatEdit, NullFormatsAreRefused) {
   const DSelection range{0, 1};
   EXPECT_EQ(doc.model.SetParagraphFormatSingleSelection(&para, &range, false, false), generalErrInvalidParameter);
   ExpectOriginalWords(doc);
+}
+
+// A built-in heading style the document does not hold is written into its style sheet when a
+// paragraph takes it: the paragraph names it, the saved copy holds it, undo takes both back.
+TEST(WordModelFormatEdit, AMissingHeadingStyleIsAddedWhenApplied) {
+  std::string copyPath = officina::test::MakeTempDir() + "/styled.doc";
+  unsigned heading = 0, count = 0;
+  {
+    FormatDocument doc;
+    ASSERT_EQ(doc.opened, NO_ERROR);
+    ASSERT_EQ(doc.model.GetNumStyles(&count), NO_ERROR);
+    bool found = false;
+    for (unsigned i = 0; i < count && !found; ++i) {
+      VString name;
+      ltn_style_type type = LTN_STYLE_TYPE_CHARACTER;
+      ASSERT_EQ(doc.model.GetStyleInformation(i, &name, &type), NO_ERROR);
+      name.Convert(VString::kEncodingUTF16LE);
+      const std::u16string units(reinterpret_cast<const char16_t*>(name.GetWideStringPointer()), name.GetNumChars());
+      found = units == u"Heading 3";
+      heading = i;
+    }
+    ASSERT_TRUE(found);
+    ASSERT_EQ(ApplyParagraphs(doc, {{doc.At(u"Plain"), doc.At(u"Plain")}},
+                              [&](DParaFormat& f) {
+                                f.styleIndex = static_cast<int32_t>(heading);
+                                f.SetAttributeChange(DParaFormat::kStyleIndex, true);
+                              }),
+              NO_ERROR);
+    EXPECT_EQ(doc.Paragraphs({{doc.At(u"Plain"), doc.At(u"Plain")}})->istd, 3);
+    EXPECT_EQ(doc.model.VerifyData(), NO_ERROR);
+    VFile copy;
+    ASSERT_EQ(copy.Init(copyPath.c_str()), NO_ERROR);
+    ASSERT_EQ(doc.model.CopyFileAs(&copy), NO_ERROR);
+    ASSERT_EQ(doc.model.Undo(), NO_ERROR);
+    EXPECT_EQ(doc.Paragraphs({{doc.At(u"Plain"), doc.At(u"Plain")}})->istd, 0);
+    ASSERT_EQ(doc.model.Redo(), NO_ERROR);
+    EXPECT_EQ(doc.Paragraphs({{doc.At(u"Plain"), doc.At(u"Plain")}})->istd, 3);
+  }
+  FormatDocument reopened(copyPath);
+  ASSERT_EQ(reopened.opened, NO_ERROR);
+  const DParaFormat* styled = reopened.Paragraphs({{reopened.At(u"Plain"), reopened.At(u"Plain")}});
+  EXPECT_EQ(styled->istd, 3);
+  EXPECT_EQ(styled->styleIndex, static_cast<int32_t>(heading));
+  EXPECT_EQ(reopened.model.VerifyData(), NO_ERROR);
+  // The style sheets as olefile reads them: slot 3 empty in the fixture, Heading 3 (sti 3) in the copy.
+  if (!officina::test::PythonHasModules({"olefile"})) GTEST_SKIP() << "python3-olefile is not installed";
+  const std::string fixture = officina::test::SourceDir() + "/lettrino-engine/doc/tests/fixtures/formats.doc";
+  std::string out;
+  ASSERT_EQ(0, officina::test::RunPythonCached(
+                   officina::test::SourceDir() + "/lettrino-engine/store/style/tests/dump_stsh.py", {fixture, copyPath},
+                   &out));
+  const size_t second = out.find("F\t" + copyPath);
+  ASSERT_NE(second, std::string::npos) << out;
+  EXPECT_NE(out.substr(0, second).find("\nE\t3\n"), std::string::npos) << out;
+  EXPECT_NE(out.substr(second).find("\nS\t3\t3\t"), std::string::npos) << out;
+}
+
+// find.doc's one section has the A4 page its script gives it (21 cm by 29.7 cm): read at a caret, over
+// the whole story (one section: nothing indeterminate) and as the section's range and properties.
+TEST(WordModelFormatEdit, SectionFormatOfTheSelection) {
+  OpenedDocument doc(officina::test::SourceDir() + "/lettrino-engine/doc/tests/fixtures/find.doc");
+  ASSERT_EQ(doc.Open(), NO_ERROR);
+  unsigned end = 0;
+  ASSERT_EQ(doc.model.GetDomainRange(kDomainMain, nullptr, &end), NO_ERROR);
+  for (const DSelection range : {DSelection{3, 3}, DSelection{0, end}}) {
+    ASSERT_EQ(doc.model.SetSelection(kDomainMain, 1, &range, static_cast<SelectionSourceType>(1), kNoLimit, kNoLimit),
+              NO_ERROR);
+    DSectionFormat format;
+    format.Clear();
+    ASSERT_EQ(doc.model.GetSectionFormat(kDomainMain, &format), NO_ERROR);
+    EXPECT_NEAR(format.pageWidth, 11906, 2);
+    EXPECT_NEAR(format.pageHeight, 16838, 2);
+    EXPECT_FALSE(format.GetAttributeIndeterminate(DSectionFormat::kPageWidth));
+    EXPECT_FALSE(format.GetAttributeIndeterminate(DSectionFormat::kPageHeight));
+  }
+  unsigned first = 1, last = 0;
+  wdSmallSEP sep;
+  ASSERT_EQ(doc.model.GetSectionProperties(kDomainMain, 3, &first, &last, &sep), NO_ERROR);
+  EXPECT_EQ(first, 0u);
+  EXPECT_GE(last, end);
+  EXPECT_NEAR(sep.xaPage, 11906, 2);
+  EXPECT_EQ(doc.model.GetSectionFormat(kDomainMain, nullptr), generalErrNULLPointer);
 }
 
 }  // namespace

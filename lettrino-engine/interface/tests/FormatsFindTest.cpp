@@ -423,13 +423,81 @@ TEST_F(FormatsFind, ListHandlesOwnWhatTheyShould) {
   EXPECT_EQ(nullptr, manager);
   EXPECT_EQ(before, FakeListManager::alive);
 
-  // The document's own lists: the model cannot hand out its list manager yet, and the failed get
-  // leaves a null handle.
+  // The document's own list manager (DocumentListsThroughTheInterface uses it); a failed get would
+  // leave a null handle.
   manager = reinterpret_cast<ltn_list_manager*>(this);
   const ltn_result got = ltn_file_get_list_manager(file, &manager);
   EXPECT_TRUE(got == NO_ERROR || got == generalErrNotImplemented) << got;
   if (got != NO_ERROR) EXPECT_EQ(nullptr, manager);
   ltn_release_list_manager(&manager);
+}
+
+// The document's own lists through the interface on lists.doc: a numbered list switched on at a
+// caret in a plain paragraph, read back, matched from the paragraph below, switched off, undone.
+TEST_F(FormatsFind, DocumentListsThroughTheInterface) {
+  Open(Fixture("lists.doc"));
+  const std::u16string text = MainText();
+  const size_t plain = text.find(u"after numbered");
+  const size_t below = text.find(u"bullet 0");
+  ASSERT_NE(plain, std::u16string::npos);
+  ASSERT_NE(below, std::u16string::npos);
+  const auto number = [this](size_t at) {
+    VString label;
+    EXPECT_EQ(NO_ERROR, Model()->GetAutoNumber(lettrino::kDomainMain, static_cast<unsigned>(at), &label, nullptr,
+                                               nullptr, nullptr, nullptr));
+    return std::u16string(reinterpret_cast<const char16_t*>(label.GetWideStringPointer()), label.GetNumChars());
+  };
+  ltn_list_manager* manager = nullptr;
+  ASSERT_EQ(NO_ERROR, ltn_file_get_list_manager(file, &manager));
+  ASSERT_NE(nullptr, manager);
+  ltn_list_format* numbered = nullptr;
+  // Kind 1: the numbered lists.
+  ASSERT_EQ(NO_ERROR, ltn_list_manager_get_default_list_format(manager, static_cast<ltn_list_format_type>(1), &numbered));
+  Select(static_cast<unsigned>(plain), static_cast<unsigned>(plain));
+  ltn_list_format* current = reinterpret_cast<ltn_list_format*>(this);
+  bool inList = true, uniform = true;
+  EXPECT_EQ(NO_ERROR, ltn_file_get_list_format(file, &current, &inList, &uniform));
+  EXPECT_EQ(nullptr, current);
+  EXPECT_FALSE(inList);
+  EXPECT_FALSE(uniform);
+
+  EXPECT_EQ(NO_ERROR, ltn_file_set_list_format(file, numbered, manager, false));
+  EXPECT_EQ(u"1.", number(plain));
+  EXPECT_EQ(NO_ERROR, ltn_file_get_list_format(file, &current, &inList, &uniform));
+  ASSERT_NE(nullptr, current);
+  EXPECT_TRUE(inList);
+  EXPECT_TRUE(uniform);
+  uint16_t preview[8] = {};
+  uint32_t needed = 0;
+  EXPECT_EQ(NO_ERROR, ltn_list_format_get_preview_string(current, 0, 2, preview, 8, &needed));
+  EXPECT_EQ(u"2.", std::u16string(reinterpret_cast<const char16_t*>(preview)));
+  EXPECT_EQ(NO_ERROR, ltn_release_list_format(&current));
+  // From the paragraph below, the new list above has the numbered format; a bulleted one does not.
+  Select(static_cast<unsigned>(below), static_cast<unsigned>(below));
+  bool matching = false;
+  EXPECT_EQ(NO_ERROR, ltn_file_is_matching_list_above(file, numbered, manager, &matching));
+  EXPECT_TRUE(matching);
+  ltn_list_format* bulleted = nullptr;
+  ASSERT_EQ(NO_ERROR, ltn_list_manager_get_default_list_format(manager, LTN_LIST_BULLETED, &bulleted));
+  EXPECT_EQ(NO_ERROR, ltn_file_is_matching_list_above(file, bulleted, manager, &matching));
+  EXPECT_FALSE(matching);
+  // Over the new list and the bullets below it the lists differ.
+  Select(static_cast<unsigned>(plain), static_cast<unsigned>(below + 2));
+  EXPECT_EQ(NO_ERROR, ltn_file_get_list_format(file, &current, &inList, &uniform));
+  EXPECT_EQ(nullptr, current);
+  EXPECT_TRUE(inList);
+  EXPECT_FALSE(uniform);
+
+  Select(static_cast<unsigned>(plain), static_cast<unsigned>(plain));
+  EXPECT_EQ(NO_ERROR, ltn_file_set_list_format(file, nullptr, manager, false));
+  EXPECT_EQ(u"", number(plain));
+  EXPECT_EQ(NO_ERROR, ltn_file_undo(file));
+  EXPECT_EQ(u"1.", number(plain));
+  EXPECT_EQ(NO_ERROR, ltn_file_undo(file));
+  EXPECT_EQ(u"", number(plain));
+  EXPECT_EQ(NO_ERROR, ltn_release_list_format(&bulleted));
+  EXPECT_EQ(NO_ERROR, ltn_release_list_format(&numbered));
+  EXPECT_EQ(NO_ERROR, ltn_release_list_manager(&manager));
 }
 
 // Preferences without a document: types out of range refused, the values kept on the instance's
