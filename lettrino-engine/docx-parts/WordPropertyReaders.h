@@ -12,7 +12,6 @@
 
 #include <cstdint>
 
-#include "lettrino-engine/docx-parts/XmlPartItems.h"  // FindXmlAttribute
 #include "lettrino-engine/store/sprm/SprmRecords.h"
 #include "package/xml/DXMLTokenizer.h"
 #include "platform/core/ResultCodes.h"
@@ -119,6 +118,8 @@ int32_t XmlDecimalValue(const DXMLTokenizerAttribute& attribute);
 bool XmlAttributeIs(const DXMLTokenizerAttribute& attribute, const char* name);
 // Whether the item is a tag of exactly that name.
 bool XmlItemIs(const DXMLTokenizerItem& item, const char* name);
+// The item's first attribute of exactly that name; null when there is none.
+const DXMLTokenizerAttribute* FindXmlAttribute(const DXMLTokenizerItem& item, const char* name);
 
 // The next item inside an element whose start tag was read last, for readers that consume every nested
 // start tag (reading or skipping it) before asking again: an end tag is then the element's own, and

@@ -183,6 +183,13 @@ bool XmlItemIs(const DXMLTokenizerItem& item, const char* name) {
   return item.text != nullptr && SameText(item.text, item.length, name);
 }
 
+const DXMLTokenizerAttribute* FindXmlAttribute(const DXMLTokenizerItem& item, const char* name) {
+  for (unsigned i = 0; i < item.attributeCount && item.attributes != nullptr; ++i) {
+    if (XmlAttributeIs(item.attributes[i], name)) return &item.attributes[i];
+  }
+  return nullptr;
+}
+
 unsigned NextPropertyItem(DXMLTokenizer* tokenizer, DXMLTokenizerItem* item, bool* ended) {
   *ended = false;
   const unsigned rc = tokenizer->ParseItem(item);
