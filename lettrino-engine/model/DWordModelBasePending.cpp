@@ -19,17 +19,6 @@ BrmResult DWordModelBase::GetDomainAndCharRangeOfRevision(const Revision&, Domai
 BrmResult DWordModelBase::GetSectionFormat(DomainType, DSectionFormat*) { return generalErrNotImplemented; }
 BrmResult DWordModelBase::GetAutoNumberFormat(IListFormat**, bool*, bool*) { return generalErrNotImplemented; }
 BrmResult DWordModelBase::SetAutoNumberFormat(IListFormat*, IListManager*, bool) { return generalErrNotImplemented; }
-BrmResult DWordModelBase::BeginSpellCheck(ISpellCheckCallback*, SpellCheckResult*) { return generalErrNotImplemented; }
-BrmResult DWordModelBase::ContinueSpellCheck(ISpellCheckCallback*, SpellCheckResult*) {
-  return generalErrNotImplemented;
-}
-BrmResult DWordModelBase::EndSpellCheck() { return generalErrNotImplemented; }
-BrmResult DWordModelBase::BeginSpellCheck() { return generalErrNotImplemented; }
-BrmResult DWordModelBase::SpellCheckGetNextWord(ltn_spell_check_result*, VString**, ltn_find_result*) {
-  return generalErrNotImplemented;
-}
-BrmResult DWordModelBase::CorrectWord(VString*) { return generalErrNotImplemented; }
-BrmResult DWordModelBase::SpellCheckSelectWord() { return generalErrNotImplemented; }
 BrmResult DWordModelBase::GetNextRevision(Revision*) { return generalErrNotImplemented; }
 BrmResult DWordModelBase::GetPreviousRevision(Revision*) { return generalErrNotImplemented; }
 BrmResult DWordModelBase::ShowRevision(const Revision&) { return generalErrNotImplemented; }
