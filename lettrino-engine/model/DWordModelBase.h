@@ -512,6 +512,8 @@ class DWordModelBase : public IModel {
   // Spell check. The word found from a document position: its text (UTF-16), the document positions
   // of its first and last characters; when none is found, *last is where the search may go on.
   BrmResult GetNextSpellCheckWord(VString* word, uint32_t position, uint32_t* start, uint32_t* last, bool* found);
+  // Whether any position of a story range is shown.
+  BrmResult IsAnyOfRangeDisplayable(DomainType story, uint32_t start, uint32_t end, bool* shown);
   BrmResult SetInitialSpellCheckParameters();
   BrmResult ResetSpellCheck();
   // The next word of the running phase, taken as the current word; without one, the phase that

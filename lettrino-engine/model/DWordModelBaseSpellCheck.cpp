@@ -22,7 +22,8 @@ namespace lettrino {
 
 namespace spell_check {
 
-constexpr uint32_t kRunLimit = 511;  // characters read from one run at a time
+// Characters read at a time: a word seldom needs more, and a longer one goes on into the next read.
+constexpr uint32_t kReadLimit = 64;
 constexpr char16_t kFullStop = 0x002E;
 
 bool IsWordCharacterAt(char16_t c) { return IsValidWordCharacter(c, nullptr); }
@@ -30,6 +31,17 @@ bool IsWordCharacterAt(char16_t c) { return IsValidWordCharacter(c, nullptr); }
 }  // namespace spell_check
 
 // ---- finding a word -----------------------------------------------------------------------------
+
+BrmResult DWordModelBase::IsAnyOfRangeDisplayable(DomainType story, uint32_t start, uint32_t end, bool* shown) {
+  *shown = false;
+  for (uint32_t cp = start; cp < end && !*shown;) {
+    unsigned rangeStart = cp, rangeEnd = cp, reasons = 0;
+    const BrmResult rc = GetDisplayableRange(story, cp, &rangeStart, &rangeEnd, shown, &reasons);
+    if (rc != NO_ERROR) return rc;
+    cp = std::max<uint32_t>(cp + 1, rangeEnd);
+  }
+  return NO_ERROR;
+}
 
 BrmResult DWordModelBase::GetNextSpellCheckWord(VString* word, uint32_t position, uint32_t* start, uint32_t* last,
                                                 bool* found) {
@@ -57,16 +69,16 @@ BrmResult DWordModelBase::GetNextSpellCheckWord(VString* word, uint32_t position
     // Every run moves the walk on, even an empty one from a damaged document.
     runEnd = std::max<uint32_t>(runEnd, runStart + 1);
     if (!editable) {
-      // Hidden text does not part a word; a shown field result or drawing does.
-      unsigned shownStart = 0, shownEnd = 0, kind = 0;
-      bool displayable = false;
-      rc = GetDisplayableRange(story, runStart, &shownStart, &shownEnd, &displayable, &kind);
+      // Hidden text does not part a word; anything of the run that is shown (a field's result)
+      // does.
+      bool shown = false;
+      rc = IsAnyOfRangeDisplayable(story, runStart, std::min<uint32_t>(runEnd, storySize), &shown);
       if (rc != NO_ERROR) return rc;
-      if (displayable && !text.empty()) break;
+      if (shown && !text.empty()) break;
       cp = runEnd;
       continue;
     }
-    runEnd = std::min({runEnd, storySize, runStart + spell_check::kRunLimit});
+    runEnd = std::min({runEnd, storySize, runStart + spell_check::kReadLimit});
     VString piece;
     rc = GetText(story, runStart, runEnd - runStart, &piece);
     if (rc == NO_ERROR && piece.GetNumChars() > 0) rc = piece.Convert(VString::kEncodingUTF16LE);

@@ -140,6 +140,23 @@ void Search(lettrino::DWordModel* model) {
   model->EndMultiFind();
 }
 
+// A spell check walks every story and phase; each word handed out is a non-empty range.
+constexpr unsigned kSpellCalls = 200;
+
+void SpellCheck(lettrino::DWordModel* model) {
+  if (model->BeginSpellCheck() != NO_ERROR) return;
+  for (unsigned calls = 0; calls < kSpellCalls; ++calls) {
+    ltn_spell_check_result result{};
+    VString* word = nullptr;
+    ltn_find_result place{};
+    if (model->SpellCheckGetNextWord(&result, &word, &place) != NO_ERROR) break;
+    if (result == LTN_SPELL_CHECK_WORD_FOUND && (word == nullptr || word->GetNumChars() == 0 || place.start >= place.end))
+      abort();
+    if (result == 3) break;
+  }
+  model->EndSpellCheck();
+}
+
 void OpenAndRead(VFile* file) {
   lettrino::test::FakeExtender extender(Folder());
   lettrino::DWordModel model;
@@ -157,6 +174,7 @@ void OpenAndRead(VFile* file) {
     model.LocateField(cp, &type, &begin, &separator, &end, &nested);
   }
   Search(&model);
+  SpellCheck(&model);
   model.CloseFile();
 }
 

@@ -1,8 +1,8 @@
 // The spell check of the binary word model on spell.doc (made by fixtures/make_spell_doc.py): the
 // words handed out phase by phase from carets and selections in the main text, a table and a
-// footnote (apostrophes, hyphens and full stops; hidden text, fields and the header left out); the
-// current word selected and corrected as one undo step, saved and read back by antiword; typing
-// during a check; the callback form's three actions.
+// footnote (apostrophes, hyphens and full stops; hidden text, fields and the header left out, a shown
+// field parting a word); the current word selected and corrected as one undo step, saved and read
+// back by antiword; typing during a check; the callback form's three actions.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -28,7 +28,7 @@ namespace lettrino::test {
 namespace {
 
 // Every word of spell.doc from the start, in document order: the main text, then the footnote.
-const char* const kAllWords = "Tis don't e-mail U.S wrk Hidword Mixed CaSe 42 cel one two last wurd foot nte";
+const char* const kAllWords = "Tis don't e-mail U.S wrk Hidword Mixed CaSe 42 ab cd cel one two last wurd foot nte";
 
 struct Utf16 : VString {
   explicit Utf16(const std::string& text) {
@@ -136,14 +136,14 @@ TEST(WordModelSpellCheck, WordsPhaseByPhase) {
   const std::vector<WalkCase> cases = {
       {"caret at the story's start: one pass to the end", kDomainMain, "'Tis", 0, nullptr, 0, all + " #3"},
       {"caret inside a word: the whole word first, then the wrap", kDomainMain, "e-mail", 3, nullptr, 0,
-       "e-mail U.S wrk Hidword Mixed CaSe 42 cel one two last wurd foot nte #2 Tis don't #3"},
+       "e-mail U.S wrk Hidword Mixed CaSe 42 ab cd cel one two last wurd foot nte #2 Tis don't #3"},
       {"caret after a leading apostrophe", kDomainMain, "'Tis", 1, nullptr, 0, all + " #3"},
       {"selection ending mid-word: up to the word's end", kDomainMain, "don't", 1, "e-mail", 3,
-       "don't e-mail #1 U.S wrk Hidword Mixed CaSe 42 cel one two last wurd foot nte #2 Tis #3"},
+       "don't e-mail #1 U.S wrk Hidword Mixed CaSe 42 ab cd cel one two last wurd foot nte #2 Tis #3"},
       {"selection from the story's start", kDomainMain, "'Tis", 0, "wrk", 3,
-       "Tis don't e-mail U.S wrk #1 Hidword Mixed CaSe 42 cel one two last wurd foot nte #3"},
+       "Tis don't e-mail U.S wrk #1 Hidword Mixed CaSe 42 ab cd cel one two last wurd foot nte #3"},
       {"caret in a table cell", kDomainMain, "one", 1, nullptr, 0,
-       "one two last wurd foot nte #2 Tis don't e-mail U.S wrk Hidword Mixed CaSe 42 cel #3"},
+       "one two last wurd foot nte #2 Tis don't e-mail U.S wrk Hidword Mixed CaSe 42 ab cd cel #3"},
       {"caret in the footnote: the main text after the wrap", kDomainFootnote, "nte", 0, nullptr, 0,
        "nte #2 " + all.substr(0, all.find(" nte")) + " #3"},
       {"caret at the main text's end", kDomainMain, "wurd", 4, nullptr, 0,
@@ -219,7 +219,7 @@ TEST(WordModelSpellCheck, CorrectionKeepsTheRangesAndIsOneUndoStep) {
     walked += step + " ";
     ASSERT_LT(walked.size(), 200u) << walked;
   }
-  EXPECT_EQ(walked, "Mixed CaSe 42 cel one two last wurd foot nte #2 ");
+  EXPECT_EQ(walked, "Mixed CaSe 42 ab cd cel one two last wurd foot nte #2 ");
   const std::string longer = "Tisxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx";
   Utf16 correction(longer);
   ASSERT_EQ(doc.model.CorrectWord(&correction), NO_ERROR);
@@ -276,7 +276,7 @@ TEST(WordModelSpellCheck, TypingRestartsTheCheck) {
   doc.Select(kDomainMain, at, at);
   Utf16 typed("Z");
   ASSERT_EQ(doc.model.SetText(&typed, 0), NO_ERROR);
-  EXPECT_EQ(doc.Walk(), "Ze-mail U.S wrk Hidword Mixed CaSe 42 cel one two last wurd foot nte #2 Tis don't #3");
+  EXPECT_EQ(doc.Walk(), "Ze-mail U.S wrk Hidword Mixed CaSe 42 ab cd cel one two last wurd foot nte #2 Tis don't #3");
   ASSERT_EQ(doc.model.EndSpellCheck(), NO_ERROR);
   EXPECT_EQ(doc.model.VerifyData(), NO_ERROR);
 }
@@ -313,7 +313,7 @@ TEST(WordModelSpellCheck, CallbackForm) {
   EXPECT_EQ(doc.shows.heard, 1);
   ASSERT_EQ(doc.model.ContinueSpellCheck(&callback, &result), NO_ERROR);
   EXPECT_EQ(result.value, SpellCheckResult::kDocumentEnd);
-  EXPECT_EQ(callback.seen, "don't e-mail U.S wrk Hidword Mixed CaSe 42 cel one two last wurd foot nte")
+  EXPECT_EQ(callback.seen, "don't e-mail U.S wrk Hidword Mixed CaSe 42 ab cd cel one two last wurd foot nte")
       << "the replacement is not looked at again";
   ASSERT_EQ(doc.model.ContinueSpellCheck(&callback, &result), NO_ERROR);
   EXPECT_EQ(result.value, SpellCheckResult::kComplete);
