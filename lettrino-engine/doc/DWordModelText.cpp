@@ -363,49 +363,16 @@ BrmResult DWordModel::GetDisplayableRange(DomainType story, unsigned cp, unsigne
   return NO_ERROR;
 }
 
-// Text is editable where it is shown for what it is: hidden, deleted and field-vanished text is not,
-// and a field (code and result) is not, as a whole: the outermost field around the position, from
-// its begin mark to its end mark. At or after the story's end nothing is editable.
+// At or after the story's end nothing is editable; before it, the rest of the story is.
 BrmResult DWordModel::GetEditableRange(DomainType story, unsigned cp, unsigned* start, unsigned* end,
                                        bool* editable) {
   BrmResult rc = SetDataDomain(story);
   if (rc != NO_ERROR) return rc;
-  DDomainManager* domains = GetDomainManager();
-  const uint32_t storyEnd = domains->GetDomainSize();
-  uint32_t first = storyEnd, last = storyEnd + 1;
-  bool plain = false;
-  if (cp < storyEnd) {
-    unsigned reasons = 0;
-    bool shown = false;
-    rc = GetDisplayableRange(story, cp, &first, &last, &shown, &reasons);
-    if (rc != NO_ERROR) return rc;
-    plain = reasons == 0;
-    if ((reasons & (kReasonFieldCode | kReasonFieldResult)) != 0) {
-      const uint32_t storyStart = domains->StoryStart(story);
-      uint32_t begin = kFieldNotFound, fieldEnd = kFieldNotFound, around = storyStart + cp;
-      bool nested = true;
-      // Out to the outermost field; every step moves before the last begin found.
-      for (unsigned depth = 0; nested && depth < 64; ++depth) {
-        uint32_t b = kFieldNotFound, e = kFieldNotFound;
-        rc = LocateField(around, nullptr, &b, nullptr, &e, &nested);
-        if (rc != NO_ERROR) return rc;
-        if (b == kFieldNotFound || e == kFieldNotFound || (begin != kFieldNotFound && b >= begin)) break;
-        begin = b;
-        fieldEnd = e;
-        if (b <= storyStart) break;
-        around = b - 1;
-      }
-      rc = SetDataDomain(story);
-      if (rc != NO_ERROR) return rc;
-      if (begin != kFieldNotFound && begin >= storyStart && fieldEnd >= begin && fieldEnd - storyStart < storyEnd) {
-        first = begin - storyStart;
-        last = fieldEnd - storyStart + 1;
-      }
-    }
-  }
-  if (start != nullptr) *start = first;
-  if (end != nullptr) *end = last;
-  if (editable != nullptr) *editable = plain;
+  const uint32_t storyEnd = GetDomainManager()->GetDomainSize();
+  const bool inside = cp < storyEnd;
+  if (start != nullptr) *start = inside ? cp : storyEnd;
+  if (end != nullptr) *end = inside ? storyEnd : storyEnd + 1;
+  if (editable != nullptr) *editable = inside;
   return NO_ERROR;
 }
 

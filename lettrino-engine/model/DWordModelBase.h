@@ -291,6 +291,9 @@ class DWordModelBase : public IModel {
   // Tab and shift-tab (SetText flags 0x20, 0x40) inside a table: the next or previous cell's text
   // becomes the selection; nothing moves past the table's ends.
   BrmResult HandleTableTabNavigation(const DSelection& documentRange, unsigned flags);
+  BrmResult AdjacentTableCell(unsigned cp, unsigned depth, bool forwards, uint32_t tableStart, uint32_t tableEnd,
+                              unsigned* target, bool* none);
+  BrmResult IsTabPassingOver(unsigned cp, unsigned depth, bool* passOver);
   // Format edits over the selections: each returns the story range it covered.
   BrmResult SetCharacterFormatMultipleSelection(DCharFormat* format, DSelection* covered);
   BrmResult SetParagraphFormatMultipleSelection(DParaFormat* format, DSelection* covered);
@@ -512,6 +515,7 @@ class DWordModelBase : public IModel {
   // Spell check. The word found from a document position: its text (UTF-16), the document positions
   // of its first and last characters; when none is found, *last is where the search may go on.
   BrmResult GetNextSpellCheckWord(VString* word, uint32_t position, uint32_t* start, uint32_t* last, bool* found);
+  BrmResult GetSpellCheckRun(DomainType story, uint32_t cp, unsigned* start, unsigned* end, bool* plain);
   // Whether any position of a story range is shown.
   BrmResult IsAnyOfRangeDisplayable(DomainType story, uint32_t start, uint32_t end, bool* shown);
   BrmResult SetInitialSpellCheckParameters();

@@ -25,12 +25,55 @@ namespace spell_check {
 // Characters read at a time: a word seldom needs more, and a longer one goes on into the next read.
 constexpr uint32_t kReadLimit = 64;
 constexpr char16_t kFullStop = 0x002E;
+// Reasons of GetDisplayableRange: inside a field's code, its result.
+constexpr unsigned kReasonFieldCode = 0x1;
+constexpr unsigned kReasonFieldResult = 0x2;
+constexpr unsigned kMaxFieldNesting = 64;
 
 bool IsWordCharacterAt(char16_t c) { return IsValidWordCharacter(c, nullptr); }
 
 }  // namespace spell_check
 
 // ---- finding a word -----------------------------------------------------------------------------
+
+// The editable run at cp narrowed to text shown as it stands: hidden, deleted and field-vanished text
+// is passed over, and a field, code and result, as a whole (the outermost field around cp, from its
+// begin mark to its end mark).
+BrmResult DWordModelBase::GetSpellCheckRun(DomainType story, uint32_t cp, unsigned* start, unsigned* end,
+                                           bool* plain) {
+  BrmResult rc = GetEditableRange(story, cp, start, end, plain);
+  if (rc != NO_ERROR || !*plain) return rc;
+  unsigned shownStart = cp, shownEnd = cp, reasons = 0;
+  bool shown = false;
+  rc = GetDisplayableRange(story, cp, &shownStart, &shownEnd, &shown, &reasons);
+  if (rc != NO_ERROR) return rc;
+  *start = std::max<unsigned>(*start, shownStart);
+  *end = std::min<unsigned>(*end, shownEnd);
+  *plain = reasons == 0;
+  if ((reasons & (spell_check::kReasonFieldCode | spell_check::kReasonFieldResult)) == 0) return NO_ERROR;
+  const uint32_t storyStart = domainManager->StoryStart(story);
+  const uint32_t storySize = domainManager->GetDomainSize();
+  uint32_t begin = kFieldNotFound, fieldEnd = kFieldNotFound, around = storyStart + cp;
+  bool nested = true;
+  // Out to the outermost field; every step moves before the begin found last.
+  for (unsigned depth = 0; nested && depth < spell_check::kMaxFieldNesting; ++depth) {
+    uint32_t b = kFieldNotFound, e = kFieldNotFound;
+    rc = LocateField(around, nullptr, &b, nullptr, &e, &nested);
+    if (rc != NO_ERROR) return rc;
+    if (b == kFieldNotFound || e == kFieldNotFound || (begin != kFieldNotFound && b >= begin)) break;
+    begin = b;
+    fieldEnd = e;
+    if (b <= storyStart) break;
+    around = b - 1;
+  }
+  rc = SetDataDomain(story);
+  if (rc == NO_ERROR && begin != kFieldNotFound && begin >= storyStart && fieldEnd >= begin &&
+      fieldEnd - storyStart < storySize) {
+    *start = begin - storyStart;
+    *end = fieldEnd - storyStart + 1;
+  }
+  return rc;
+}
 
 BrmResult DWordModelBase::IsAnyOfRangeDisplayable(DomainType story, uint32_t start, uint32_t end, bool* shown) {
   *shown = false;
@@ -63,7 +106,7 @@ BrmResult DWordModelBase::GetNextSpellCheckWord(VString* word, uint32_t position
   while (cp < storySize && !ended) {
     unsigned runStart = cp, runEnd = cp;
     bool editable = false;
-    rc = GetEditableRange(story, cp, &runStart, &runEnd, &editable);
+    rc = GetSpellCheckRun(story, cp, &runStart, &runEnd, &editable);
     if (rc != NO_ERROR) return rc;
     runStart = std::max<uint32_t>(runStart, cp);
     // Every run moves the walk on, even an empty one from a damaged document.
