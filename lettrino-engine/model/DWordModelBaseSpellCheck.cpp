@@ -356,10 +356,13 @@ BrmResult DWordModelBase::ReplaceSpellCheckWord(VString* text) {
   spell.currentWord.Clear();
   if (rc != NO_ERROR) return rc;
   const int64_t delta = int64_t{text->GetNumChars()} - (int64_t{spell.wordEnd} - spell.wordStart);
-  const auto moved = [delta](uint32_t position) { return static_cast<uint32_t>(std::max<int64_t>(0, position + delta)); };
+  const auto moved = [delta](uint32_t position) {
+    return static_cast<uint32_t>(std::max<int64_t>(0, position + delta));
+  };
   // The user's selection, the phase's end and the start point keep to their text.
   if (spell.savedStory == story) {
-    if (spell.savedSelection.end + storyStart >= spell.wordEnd) spell.savedSelection.end = moved(spell.savedSelection.end);
+    if (spell.savedSelection.end + storyStart >= spell.wordEnd)
+      spell.savedSelection.end = moved(spell.savedSelection.end);
     if (spell.savedSelection.start + storyStart >= spell.wordEnd)
       spell.savedSelection.start = moved(spell.savedSelection.start);
   }

@@ -102,7 +102,8 @@ BrmResult DWordModelBase::HandleTableTabNavigation(const DSelection& documentRan
   // Hidden rows and cells that continue a vertical merge are passed over.
   for (bool skipped = true; rc == NO_ERROR && !none && skipped;) {
     rc = IsTabPassingOver(target, depth, &skipped);
-    if (rc == NO_ERROR && skipped) rc = AdjacentTableCell(target, depth, forwards, tableStart, tableEnd, &target, &none);
+    if (rc == NO_ERROR && skipped)
+      rc = AdjacentTableCell(target, depth, forwards, tableStart, tableEnd, &target, &none);
   }
   if (rc != NO_ERROR || none) return rc;
   unsigned targetStart = 0, targetEnd = 0;

@@ -157,8 +157,8 @@ void SpellCheck(lettrino::DWordModel* model) {
     VString* word = nullptr;
     ltn_find_result place{};
     if (model->SpellCheckGetNextWord(&result, &word, &place) != NO_ERROR) break;
-    if (result == LTN_SPELL_CHECK_WORD_FOUND && (word == nullptr || word->GetNumChars() == 0 || place.start >= place.end))
-      abort();
+    const bool found = result == LTN_SPELL_CHECK_WORD_FOUND;
+    if (found && (word == nullptr || word->GetNumChars() == 0 || place.start >= place.end)) abort();
     if (result != LTN_SPELL_CHECK_WORD_FOUND) break;
   }
   model->EndSpellCheck();
