@@ -291,6 +291,8 @@ class DWordModelBase : public IModel {
   // Tab and shift-tab (SetText flags 0x20, 0x40) inside a table: the next or previous cell's text
   // becomes the selection; nothing moves past the table's ends.
   BrmResult HandleTableTabNavigation(const DSelection& documentRange, unsigned flags);
+  // Asks the views to bring the selection into view.
+  BrmResult BroadcastShowSelection();
   BrmResult AdjacentTableCell(unsigned cp, unsigned depth, bool forwards, uint32_t tableStart, uint32_t tableEnd,
                               unsigned* target, bool* none);
   BrmResult IsTabPassingOver(unsigned cp, unsigned depth, bool* passOver);

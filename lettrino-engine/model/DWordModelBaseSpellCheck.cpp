@@ -4,18 +4,15 @@
 // and replaces it by a correction as one undo step. The callback form runs the same walk inside the
 // model.
 #include <algorithm>
-#include <new>
 #include <string>
 #include <vector>
 
 #include "lettrino-engine/model/DSelectionManager.h"
 #include "lettrino-engine/model/DWordModelBase.h"
 #include "lettrino-engine/model/ISpellCheckCallback.h"
-#include "lettrino-engine/model/SelectionMessages.h"
 #include "lettrino-engine/model/WordCharacters.h"
 #include "lettrino-engine/store/DDomainManager.h"
 #include "lettrino-engine/view/ViewUtilities.h"
-#include "package/messages/MessageTypes.h"
 #include "platform/core/VString.h"
 
 namespace lettrino {
@@ -412,12 +409,7 @@ BrmResult DWordModelBase::InternalSpellCheck(ISpellCheckCallback* callback, Spel
     if (rc != NO_ERROR) return rc;
     if (action == ISpellCheckCallback::kStop) {
       rc = SelectSpellCheckWord();
-      if (rc != NO_ERROR) return rc;
-      DShowSelectionMessage* show = new (std::nothrow) DShowSelectionMessage();
-      if (show == nullptr) return wdmErrMemoryError;
-      rc = Broadcast(kChannelShowSelection, show);
-      show->Release();
-      return rc;
+      return rc != NO_ERROR ? rc : BroadcastShowSelection();
     }
     if (action == ISpellCheckCallback::kReplace) {
       const uint32_t start = spell.wordStart;

@@ -114,10 +114,13 @@ BrmResult DWordModelBase::HandleTableTabNavigation(const DSelection& documentRan
   const uint32_t storyStart = domainManager->StoryStart(story);
   const DSelection cell{targetStart - storyStart, targetEnd - 1 - storyStart};
   rc = SetSelection(story, 1, &cell, kSelectionSourceModel, true, kNoLimit, kNoLimit);
-  if (rc != NO_ERROR) return rc;
+  return rc != NO_ERROR ? rc : BroadcastShowSelection();
+}
+
+BrmResult DWordModelBase::BroadcastShowSelection() {
   DShowSelectionMessage* show = new (std::nothrow) DShowSelectionMessage();
   if (show == nullptr) return wdmErrMemoryError;
-  rc = Broadcast(kChannelShowSelection, show);
+  const BrmResult rc = Broadcast(kChannelShowSelection, show);
   show->Release();
   return rc;
 }

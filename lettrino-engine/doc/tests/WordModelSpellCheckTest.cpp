@@ -30,20 +30,6 @@ namespace {
 // Every word of spell.doc from the start, in document order: the main text, then the footnote.
 const char* const kAllWords = "Tis don't e-mail U.S wrk Hidword Mixed CaSe 42 ab cd cel one two last wurd foot nte";
 
-struct Utf16 : VString {
-  explicit Utf16(const std::string& text) {
-    const std::u16string units(text.begin(), text.end());
-    SetString(reinterpret_cast<const unsigned short*>(units.data()), static_cast<unsigned>(units.size()),
-              VString::kEncodingUTF16LE);
-  }
-};
-
-std::string Narrow(const VString& text) {
-  std::string out;
-  for (unsigned i = 0; i < text.GetNumChars(); ++i) out += static_cast<char>(text.GetUCharAt(i));
-  return out;
-}
-
 class ShowListener : public IListener {
  public:
   BrmResult HandleMessage(uint32_t, IMessage* message) override {
