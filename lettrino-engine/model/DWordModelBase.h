@@ -12,6 +12,7 @@
 #include "lettrino-engine/model/FindReplaceState.h"
 #include "lettrino-engine/model/IModel.h"
 #include "lettrino-engine/model/ISelectionChanger.h"
+#include "lettrino-engine/model/SpellCheckState.h"
 #include "package/docprops/DocProps.h"
 #include "platform/core/ITimerManager.h"
 
@@ -292,6 +293,11 @@ class DWordModelBase : public IModel {
   BrmResult HandleTableTabNavigation(const DSelection& documentRange, unsigned flags);
   // Whether the application is in its normal edit mode (tab types, indents and adds rows).
   bool InNormalEditMode() const;
+  // Asks the views to bring the selection into view.
+  BrmResult BroadcastShowSelection();
+  BrmResult AdjacentTableCell(unsigned cp, unsigned depth, bool forwards, uint32_t tableStart, uint32_t tableEnd,
+                              unsigned* target, bool* none);
+  BrmResult IsTabPassingOver(unsigned cp, unsigned depth, bool* passOver);
   // Format edits over the selections: each returns the story range it covered.
   BrmResult SetCharacterFormatMultipleSelection(DCharFormat* format, DSelection* covered);
   BrmResult SetParagraphFormatMultipleSelection(DParaFormat* format, DSelection* covered);
@@ -515,6 +521,23 @@ class DWordModelBase : public IModel {
   void ShiftFindRange(uint32_t matchEnd, int32_t delta);
   BrmResult BroadcastMultiFindSelectionChange(const DVector<ltn_find_result>& results, uint32_t view, uint32_t first,
                                               uint32_t last);
+  // Spell check. The word found from a document position: its text (UTF-16), the document positions
+  // of its first and last characters; when none is found, *last is where the search may go on.
+  BrmResult GetNextSpellCheckWord(VString* word, uint32_t position, uint32_t* start, uint32_t* last, bool* found);
+  BrmResult GetSpellCheckRun(DomainType story, uint32_t cp, unsigned* start, unsigned* end, bool* plain);
+  // Whether any position of a story range is shown.
+  BrmResult IsAnyOfRangeDisplayable(DomainType story, uint32_t start, uint32_t end, bool* shown);
+  BrmResult SetInitialSpellCheckParameters();
+  BrmResult ResetSpellCheck();
+  // The next word of the running phase, taken as the current word; without one, the phase that
+  // follows is set up and *result tells which.
+  BrmResult NextSpellCheckWordInPhase(bool* found, uint32_t* result);
+  BrmResult SelectSpellCheckWord();
+  // The current word replaced by text as one undo step; the check's positions follow the text.
+  BrmResult ReplaceSpellCheckWord(VString* text);
+  BrmResult InternalSpellCheck(ISpellCheckCallback* callback, SpellCheckResult* result);
+  // Called after each edit SetText makes: a running check starts again from the selection.
+  void ConditionallyResetSpellCheck();
 
   BrmResult InitGeneral();
   BrmResult OpenSteps(VFile* file, VString* password, VString* password2, unsigned* openFlags);
@@ -533,6 +556,7 @@ class DWordModelBase : public IModel {
   AutoSaveCallback autoSaveCallback{this};
   unsigned autoSaveTimer = kNoTimer;
   FindReplaceState find;
+  SpellCheckState spell;
 };
 
 }  // namespace lettrino

@@ -29,6 +29,8 @@ void DWordModelBase::ClearDocumentId() {
 
 BrmResult DWordModelBase::InitGeneral() {
   initialised = true;
+  spell.Reset();
+  spell.correcting = false;
   if (selectionManager == nullptr) selectionManager = new (std::nothrow) DSelectionManager();
   if (dataChangeMessage == nullptr) dataChangeMessage = new (std::nothrow) DDataChangeMessage();
   if (selectionManager == nullptr || dataChangeMessage == nullptr) return wdmErrMemoryError;

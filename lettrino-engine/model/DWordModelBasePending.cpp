@@ -10,17 +10,6 @@ BrmResult DWordModelBase::HasTrackedChange(bool*) { return generalErrNotImplemen
 BrmResult DWordModelBase::GetDomainAndCharRangeOfRevision(const Revision&, DomainType*, unsigned*, unsigned*) {
   return generalErrNotImplemented;
 }
-BrmResult DWordModelBase::BeginSpellCheck(ISpellCheckCallback*, SpellCheckResult*) { return generalErrNotImplemented; }
-BrmResult DWordModelBase::ContinueSpellCheck(ISpellCheckCallback*, SpellCheckResult*) {
-  return generalErrNotImplemented;
-}
-BrmResult DWordModelBase::EndSpellCheck() { return generalErrNotImplemented; }
-BrmResult DWordModelBase::BeginSpellCheck() { return generalErrNotImplemented; }
-BrmResult DWordModelBase::SpellCheckGetNextWord(ltn_spell_check_result*, VString**, ltn_find_result*) {
-  return generalErrNotImplemented;
-}
-BrmResult DWordModelBase::CorrectWord(VString*) { return generalErrNotImplemented; }
-BrmResult DWordModelBase::SpellCheckSelectWord() { return generalErrNotImplemented; }
 BrmResult DWordModelBase::GetNextRevision(Revision*) { return generalErrNotImplemented; }
 BrmResult DWordModelBase::GetPreviousRevision(Revision*) { return generalErrNotImplemented; }
 BrmResult DWordModelBase::ShowRevision(const Revision&) { return generalErrNotImplemented; }

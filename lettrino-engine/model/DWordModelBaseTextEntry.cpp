@@ -93,7 +93,9 @@ BrmResult DWordModelBase::SetText(const VString* text, unsigned flags) {
     rc = SetTextSingleSelection(text, flags, &broadcast);
   else
     rc = SetTextMultipleSelection(text, &broadcast);
-  return rc != NO_ERROR ? rc : broadcast;
+  if (rc != NO_ERROR) return rc;
+  ConditionallyResetSpellCheck();
+  return broadcast;
 }
 
 BrmResult DWordModelBase::SetTextSingleSelection(const VString* text, unsigned flags, BrmResult* broadcast) {

@@ -214,8 +214,8 @@ TEST_F(ActionEditing, SpellCheckRunsInItsOwnMode) {
                                                                              0x7FFE7FFE));
   DCharFormat before;
   ASSERT_EQ(NO_ERROR, manager.GetCharacterFormat(&before));
-  // The model's spell check is not built: its answer comes back directly and the mode is set.
-  EXPECT_EQ(generalErrNotImplemented, manager.BeginSpellCheck(nullptr, nullptr));
+  // The model refuses a check without a callback: its answer comes back directly and the mode is set.
+  EXPECT_EQ(generalErrInvalidParameter, manager.BeginSpellCheck(nullptr, nullptr));
   EXPECT_EQ(DAppState::kEditModeSpellCheck, extender.state.GetAppEditMode());
   DCharFormat bold;
   bold.bold = before.bold != 0 ? 0 : 1;
@@ -236,7 +236,7 @@ TEST_F(ActionEditing, SpellCheckRunsInItsOwnMode) {
   EXPECT_TRUE(IsOpen());
   EXPECT_EQ(NO_ERROR, manager.IsFileChanged(&changed));
   EXPECT_TRUE(changed) << "a correction reaches the model";
-  EXPECT_EQ(generalErrNotImplemented, manager.EndSpellCheck());
+  EXPECT_EQ(NO_ERROR, manager.EndSpellCheck());
   EXPECT_EQ(DAppState::kEditModeNormal, extender.state.GetAppEditMode());
   const DSelection corrected{0, 1};
   ASSERT_EQ(NO_ERROR, manager.GetModel()->GetSelectionChanger()->SetSelection(kDomainMain, 1, &corrected,
@@ -247,10 +247,10 @@ TEST_F(ActionEditing, SpellCheckRunsInItsOwnMode) {
   EXPECT_EQ(bold.bold, during.bold);
   // The plain begin remembers the mode without changing it.
   extender.state.SetAppEditMode(DAppState::kEditModeCaretOnly);
-  EXPECT_EQ(generalErrNotImplemented, manager.BeginSpellCheck());
+  EXPECT_EQ(NO_ERROR, manager.BeginSpellCheck());
   EXPECT_EQ(DAppState::kEditModeCaretOnly, extender.state.GetAppEditMode());
   extender.state.SetAppEditMode(DAppState::kEditModeSpellCheck);
-  EXPECT_EQ(generalErrNotImplemented, manager.EndSpellCheck());
+  EXPECT_EQ(NO_ERROR, manager.EndSpellCheck());
   EXPECT_EQ(DAppState::kEditModeCaretOnly, extender.state.GetAppEditMode());
 }
 

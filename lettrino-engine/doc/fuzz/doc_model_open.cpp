@@ -140,6 +140,30 @@ void Search(lettrino::DWordModel* model) {
   model->EndMultiFind();
 }
 
+// A spell check of the main text's start ends; each word handed out is a non-empty range.
+constexpr unsigned kSpellCalls = 64;
+constexpr unsigned kSpellRange = 2000;
+
+void SpellCheck(lettrino::DWordModel* model) {
+  unsigned end = 0;
+  if (model->GetDomainRange(lettrino::kDomainMain, nullptr, &end) != NO_ERROR) return;
+  const lettrino::DSelection start{0, end < kSpellRange ? end : kSpellRange};
+  if (model->SetSelection(lettrino::kDomainMain, 1, &start, lettrino::kSelectionSourceModel, lettrino::kNoLimit,
+                          lettrino::kNoLimit) != NO_ERROR)
+    return;
+  if (model->BeginSpellCheck() != NO_ERROR) return;
+  for (unsigned calls = 0; calls < kSpellCalls; ++calls) {
+    ltn_spell_check_result result{};
+    VString* word = nullptr;
+    ltn_find_result place{};
+    if (model->SpellCheckGetNextWord(&result, &word, &place) != NO_ERROR) break;
+    const bool found = result == LTN_SPELL_CHECK_WORD_FOUND;
+    if (found && (word == nullptr || word->GetNumChars() == 0 || place.start >= place.end)) abort();
+    if (result != LTN_SPELL_CHECK_WORD_FOUND) break;
+  }
+  model->EndSpellCheck();
+}
+
 void OpenAndRead(VFile* file) {
   lettrino::test::FakeExtender extender(Folder());
   lettrino::DWordModel model;
@@ -157,6 +181,7 @@ void OpenAndRead(VFile* file) {
     model.LocateField(cp, &type, &begin, &separator, &end, &nested);
   }
   Search(&model);
+  SpellCheck(&model);
   model.CloseFile();
 }
 

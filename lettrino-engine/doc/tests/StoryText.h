@@ -1,6 +1,6 @@
 // The text of a story of an open word model as one char per character, for comparing with short
 // expected strings: | paragraph mark, # cell or row mark, ^ note reference, '?' any other character
-// outside printable ASCII.
+// outside printable ASCII; and the two ways between ASCII test texts and the model's strings.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -22,6 +22,22 @@ inline std::string StoryText(DWordModel& model, DomainType story) {
     const unsigned c = text.GetUCharAt(i);
     out += c == 13 ? '|' : c == 7 ? '#' : c == 2 ? '^' : (c >= 32 && c < 127 ? static_cast<char>(c) : '?');
   }
+  return out;
+}
+
+// An ASCII text as a UTF-16 string.
+struct Utf16 : VString {
+  explicit Utf16(const std::string& text) {
+    const std::u16string units(text.begin(), text.end());
+    SetString(reinterpret_cast<const unsigned short*>(units.data()), static_cast<unsigned>(units.size()),
+              VString::kEncodingUTF16LE);
+  }
+};
+
+// A text's characters one char each (for ASCII texts).
+inline std::string Narrow(const VString& text) {
+  std::string out;
+  for (unsigned i = 0; i < text.GetNumChars(); ++i) out += static_cast<char>(text.GetUCharAt(i));
   return out;
 }
 

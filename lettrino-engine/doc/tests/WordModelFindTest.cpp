@@ -35,21 +35,6 @@ constexpr unsigned kFound = 0, kSelectionEnd = 1, kDocumentEnd = 2, kNotYet = 3,
 constexpr unsigned kFlagsStop = 3, kFlagsRunOn = 0, kFlagBudget = 4;
 constexpr unsigned kMatchCase = 1, kWholeWord = 2, kMainOnly = 0x10;
 
-// An ASCII text as a UTF-16 string.
-struct Utf16 : VString {
-  explicit Utf16(const std::string& text) {
-    const std::u16string units(text.begin(), text.end());
-    SetString(reinterpret_cast<const unsigned short*>(units.data()), static_cast<unsigned>(units.size()),
-              VString::kEncodingUTF16LE);
-  }
-};
-
-std::string Narrow(const VString& text) {
-  std::string out;
-  for (unsigned i = 0; i < text.GetNumChars(); ++i) out += static_cast<char>(text.GetUCharAt(i));
-  return out;
-}
-
 // Selection-change messages of multi-find, by story.
 class MultiFindListener : public IListener {
  public:

@@ -60,6 +60,9 @@ struct EntryCase {
 
 const std::string kList = "First item||Third|Heading|Body|";
 const std::string kTableTop = "T1#T2##After|";
+// The second column's first two cells are merged vertically: the second row's cell continues it.
+const std::string kMerged = "Before|M1#N1##M2###M3#N3##After|";
+constexpr unsigned kM2 = 14, kMergedCell = 17, kM3 = 19;
 
 // Whether the paragraph at a main-story position is in a list, and its style.
 bool InList(DWordModel& model, unsigned cp) {
@@ -153,6 +156,14 @@ const std::vector<EntryCase>& Cases() {
        {kShiftTab}, kEdits.c_str(), {kB1, kB1 + 2}, 0},
       {"shift-tab in the first cell stays", "edits.doc", kDomainMain, {{kA1, kA1}}, {kShiftTab}, kEdits.c_str(),
        {kA1, kA1}, 0},
+      {"tab passes over a cell continuing a merge", "edit_merged.doc", kDomainMain, {{kM2 + 1, kM2 + 1}}, {kTab},
+       kMerged.c_str(), {kM3, kM3 + 2}, 0},
+      {"shift-tab passes over a cell continuing a merge", "edit_merged.doc", kDomainMain, {{kM3, kM3}}, {kShiftTab},
+       kMerged.c_str(), {kM2, kM2 + 2}, 0},
+      {"tab from a merge's first cell", "edit_merged.doc", kDomainMain, {{kM2 - 3, kM2 - 3}}, {kTab},
+       kMerged.c_str(), {kM2, kM2 + 2}, 0},
+      {"typing in the cell continuing a merge", "edit_merged.doc", kDomainMain, {{kMergedCell, kMergedCell}},
+       {{"z", 0}}, "Before|M1#N1##M2#z##M3#N3##After|", {kMergedCell + 1, kMergedCell + 1}, 1},
       {"tab inside a paragraph is typed", "edits.doc", kDomainMain, {{5, 5}}, {kTab, {"x", 0}},
        "Alpha?x one|Beta two|Gamma|A1#B1##A2#B2##Omega|", {7, 7}, 1},
       {"tab outside the normal edit mode", "edits.doc", kDomainMain, {{5, 5}}, {kTab}, kEdits.c_str(), {5, 5}, 0,
@@ -267,7 +278,9 @@ std::string FixturePath(const char* name) {
 std::string Original(const EntryCase& c) {
   if (c.story != kDomainMain) return std::string(c.fixture) == "edit_two_notes.doc" ? kTwoFootnotes : kFootnote;
   const std::string fixture = c.fixture;
-  return fixture == "edits.doc" ? kEdits : fixture == "edit_list.doc" ? kList : fixture == "edit_table_top.doc" ? kTableTop : kNotes;
+  return fixture == "edits.doc" ? kEdits : fixture == "edit_list.doc" ? kList : fixture == "edit_table_top.doc" ? kTableTop
+                                                                      : fixture == "edit_merged.doc" ? kMerged
+                                                                                                     : kNotes;
 }
 
 std::string Letters(const std::string& text) {

@@ -158,6 +158,43 @@ TEST_F(SaveRoads, TypedTextIsSavedAs) {
   EXPECT_EQ(letters.at(target), "HelloworldSecond" + original.substr(1));
 }
 
+// A spell check through the interface: words handed out with their places, one selected and
+// corrected, the check ended; the copy saved as reads with the correction.
+TEST_F(SaveRoads, SpellCheckCorrectionIsSavedAs) {
+  const std::string fixture = officina::test::SourceDir() + "/lettrino-engine/doc/tests/fixtures/spell.doc";
+  const std::string placed = Place(fixture, "spell.doc");
+  ASSERT_EQ(NO_ERROR, ltn_file_open_file(file, U16(Wide(placed)), nullptr, nullptr, nullptr));
+  ltn_spell_check_result found{};
+  const uint16_t* word = nullptr;
+  uint32_t length = 9;
+  ltn_find_result place{};
+  EXPECT_EQ(0x07370332u, ltn_file_spell_check_get_next_word(file, &found, &word, &length, &place));
+  EXPECT_EQ(nullptr, word);
+  EXPECT_EQ(0u, length);
+  EXPECT_EQ(0x07370339u, ltn_file_spell_check_select_word(file));
+  ASSERT_EQ(NO_ERROR, ltn_file_begin_spell_check(file));
+  ASSERT_EQ(NO_ERROR, ltn_file_spell_check_get_next_word(file, &found, &word, &length, &place));
+  ASSERT_EQ(LTN_SPELL_CHECK_WORD_FOUND, found);
+  ASSERT_NE(nullptr, word);
+  EXPECT_EQ(u"Tis", std::u16string(reinterpret_cast<const char16_t*>(word), length));
+  EXPECT_EQ(LTN_VIEW_MODE_MAIN, place.view);
+  EXPECT_EQ(1u, place.start);
+  EXPECT_EQ(4u, place.end);
+  EXPECT_EQ(NO_ERROR, ltn_file_spell_check_select_word(file));
+  ASSERT_EQ(NO_ERROR, ltn_file_spell_check_correct_word(file, U16(u"This")));
+  ASSERT_EQ(NO_ERROR, ltn_file_spell_check_get_next_word(file, &found, &word, &length, &place));
+  EXPECT_EQ(u"This", std::u16string(reinterpret_cast<const char16_t*>(word), length));
+  ASSERT_EQ(NO_ERROR, ltn_file_spell_check_get_next_word(file, &found, &word, &length, &place));
+  EXPECT_EQ(u"don't", std::u16string(reinterpret_cast<const char16_t*>(word), length));
+  EXPECT_EQ(NO_ERROR, ltn_file_end_spell_check(file));
+  const std::string target = folder + "/spell_saved.doc";
+  ASSERT_EQ(NO_ERROR, ltn_file_save_file_as(file, U16(Wide(target)), false, LTN_FORMAT_WORD_97, nullptr));
+  EXPECT_EQ(NO_ERROR, ltn_file_close_file(file));
+  const std::map<std::string, std::string> letters = lettrino::test::AntiwordLetters({target});
+  ASSERT_EQ(letters.count(target), 1u);
+  EXPECT_EQ(letters.at(target).substr(0, 21), "ThisdontemailUSwrkHid");
+}
+
 TEST_F(SaveRoads, CorpusDocumentsSavedAsReadAsTheOriginals) {
   const std::string corpus = officina::test::CorpusDir();
   if (corpus.empty()) GTEST_SKIP() << "the shared corpus is absent";
