@@ -1,0 +1,104 @@
+// A story part over a working file of given XML, with the document-wide objects a scan at open fills.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "lettrino-engine/docx-story/DXmlDomainPart.h"
+#include "lettrino-engine/store/DLvc.h"
+#include "lettrino-engine/store/DataLoadParams.h"
+#include "lettrino-engine/store/bookmarks/DAndRef.h"
+#include "lettrino-engine/store/bookmarks/DBkmkMgr.h"
+#include "lettrino-engine/store/fields/DFld.h"
+#include "lettrino-engine/store/fields/DFndRef.h"
+#include "package/tests/FakeExtender.h"
+#include "package/xmlpart/DXmlByteCache.h"
+#include "package/xmlpart/XmlDataLoadParams.h"
+#include "platform/core/VFile.h"
+#include "platform/core/VFileStream.h"
+
+namespace story_test {
+
+// Plex kinds of the .docx model.
+constexpr uint32_t kXmlLvc = 98;
+constexpr uint32_t kXmlFootnoteRef = 100;
+constexpr uint32_t kXmlEndnoteRef = 102;
+constexpr uint32_t kXmlMainField = 114;
+constexpr uint32_t kXmlSections = 119;
+
+struct StoryPart {
+  officina::test::FakeExtender extender;
+  lettrino::DataLoadParams load;
+  lettrino::XmlDataLoadParams params;
+  VFile partFile, tableFile;
+  VFileStream partStream, tableStream;
+  lettrino::DLvc lvc;
+  lettrino::DXmlByteCache byteCache;
+  lettrino::DFld fields;
+  lettrino::DFndRef footnotes, endnotes;
+  lettrino::DRangePlex sections;
+  lettrino::ParseDataObjects objects;
+  lettrino::DXmlDomainPart part;
+  BrmResult scanned = 0;
+  bool finished = false;
+
+  explicit StoryPart(const std::string& xml, const char* endTag = "w:body") {
+    load.extender = &extender;
+    load.workingFilePrefix = "5";
+    params.dataLoadParams = &load;
+    params.lvc = &lvc;
+    Open(&partFile, &partStream, xml);
+    Open(&tableFile, &tableStream, std::string());
+    EXPECT_EQ(lvc.LoadStored(kXmlLvc, nullptr, 0), NO_ERROR);
+    EXPECT_EQ(fields.LoadStored(kXmlMainField, nullptr, 0), NO_ERROR);
+    EXPECT_EQ(footnotes.LoadStored(kXmlFootnoteRef, nullptr, 0), NO_ERROR);
+    EXPECT_EQ(endnotes.LoadStored(kXmlEndnoteRef, nullptr, 0), NO_ERROR);
+    EXPECT_EQ(sections.LoadStored(kXmlSections, nullptr, 0), NO_ERROR);
+    EXPECT_EQ(byteCache.LoadRange(&tableStream, 0, 0, &load, kXmlLvc), NO_ERROR);
+    params.partStream = &partStream;
+    EXPECT_EQ(part.Load(&params, 1, &byteCache, nullptr), NO_ERROR);
+    objects.lvc = &lvc;
+    objects.byteCache = &byteCache;
+    objects.fields = &fields;
+    objects.footnoteRefs = &footnotes;
+    objects.endnoteRefs = &endnotes;
+    objects.sections = &sections;
+    scanned = part.ParseDomain(lettrino::kDomainMain, 0, 0, endTag, &objects, &finished, nullptr);
+  }
+  ~StoryPart() {
+    lettrino::FreeParseIdentifiers(&objects);
+    part.UnLoad(true);
+    byteCache.UnLoad(true);
+    partFile.Destroy();
+    tableFile.Destroy();
+  }
+  static void Open(VFile* file, VFileStream* stream, const std::string& content) {
+    EXPECT_EQ(file->Init(), NO_ERROR);
+    EXPECT_EQ(file->Create(), NO_ERROR);
+    EXPECT_EQ(file->Open(VFile::kReadWrite), NO_ERROR);
+    unsigned written = 0;
+    if (!content.empty()) EXPECT_EQ(file->Write(static_cast<unsigned>(content.size()), content.data(), &written), NO_ERROR);
+    EXPECT_EQ(stream->InitWritable(file, false), NO_ERROR);
+  }
+  // The paragraph ends (exclusive CPs) of the cache.
+  std::vector<uint32_t> Ends() {
+    std::vector<uint32_t> ends;
+    for (uint32_t i = 0; i < lvc.GetCount(); ++i) {
+      uint32_t first = 0, end = 0;
+      EXPECT_EQ(lvc.GetRangeByIndex(i, &first, &end, nullptr), NO_ERROR);
+      ends.push_back(end);
+    }
+    return ends;
+  }
+  uint32_t Length() { return lvc.GetCount() == 0 ? 0 : Ends().back(); }
+  std::u16string Text() {
+    std::vector<uint16_t> units;
+    EXPECT_EQ(part.GetText(0, Length(), &units), NO_ERROR);
+    return std::u16string(units.begin(), units.end());
+  }
+};
+
+}  // namespace story_test
