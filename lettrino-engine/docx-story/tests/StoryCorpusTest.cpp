@@ -1,0 +1,147 @@
+// The main story of every corpus package the package rule recognises, scanned and read back with
+// GetText, beside story_text_oracle.py (python3-docx's package reading and lxml; one cached run).
+#include <dirent.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "lettrino-engine/docx-story/tests/StoryPartFixture.h"
+#include "lettrino-engine/docx/WordPackageRecognition.h"
+#include "lettrino-engine/store/LvcEntry.h"
+#include "package/zip/Unzip.h"
+#include "testsupport/OracleCache.h"
+#include "testsupport/TestSupport.h"
+
+namespace story_test {
+
+using lettrino::LvcEntry;
+
+std::vector<std::string> StoryCorpusPackages(const std::string& folder) {
+  std::vector<std::string> out;
+  DIR* dir = opendir(folder.c_str());
+  if (dir == nullptr) return out;
+  while (dirent* entry = readdir(dir)) {
+    const std::string name = entry->d_name;
+    for (const char* tail : {".docx", ".docm", ".dotx"})
+      if (name.size() > 5 && name.compare(name.size() - 5, 5, tail) == 0) out.push_back(folder + "/" + name);
+  }
+  closedir(dir);
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+// The package's main part entry and bytes when the package rule recognises it.
+bool RecognisedMainPart(const std::string& path, std::string* entry, std::string* bytes) {
+  BrmZip::unzFile zip = BrmZip::unzOpen2(path.c_str(), nullptr);
+  if (zip == nullptr) return false;
+  bool ok = lettrino::RecognizeWordXMLAsZipFile(zip, entry) == NO_ERROR &&
+            BrmZip::unzLocateFile(zip, entry->c_str(), 1) == BrmZip::kZipOk &&
+            BrmZip::unzOpenCurrentFile(zip) == BrmZip::kZipOk;
+  if (ok) {
+    char buffer[65536];
+    for (;;) {
+      const int got = BrmZip::unzReadCurrentFile(zip, buffer, sizeof buffer);
+      if (got < 0) ok = false;
+      if (got <= 0) break;
+      bytes->append(buffer, static_cast<size_t>(got));
+    }
+    BrmZip::unzCloseCurrentFile(zip);
+  }
+  BrmZip::unzClose(zip);
+  return ok;
+}
+
+std::string Rest(const std::string& line) { return line.size() > 2 ? line.substr(2) : std::string(); }
+
+std::string HexUnits(const std::u16string& text) {
+  std::string out;
+  char piece[8];
+  for (char16_t u : text) {
+    std::snprintf(piece, sizeof piece, out.empty() ? "%x" : " %x", static_cast<unsigned>(u));
+    out += piece;
+  }
+  return out;
+}
+
+std::string Joined(const std::vector<char*>& ids) {
+  std::string out;
+  for (const char* id : ids) out += (out.empty() ? "" : " ") + std::string(id);
+  return out;
+}
+
+// The first place two texts differ, for the failure message.
+std::string FirstDifference(const std::string& ours, const std::string& theirs) {
+  size_t i = 0;
+  while (i < ours.size() && i < theirs.size() && ours[i] == theirs[i]) ++i;
+  const size_t from = i > 40 ? i - 40 : 0;
+  return "at byte " + std::to_string(i) + ": here ..." + ours.substr(from, 100) + " / oracle ..." + theirs.substr(from, 100);
+}
+
+TEST(StoryCorpus, MainStoriesBesidePythonDocx) {
+  const std::string corpus = officina::test::CorpusDir();
+  if (corpus.empty()) GTEST_SKIP() << "the shared corpus is absent";
+  const std::vector<std::string> packages = StoryCorpusPackages(corpus + "/document");
+  ASSERT_GT(packages.size(), 60u);
+  std::string output;
+  ASSERT_EQ(0, officina::test::RunPythonCached(
+                   officina::test::SourceDir() + "/lettrino-engine/docx-story/tests/story_text_oracle.py", packages,
+                   &output));
+  std::istringstream lines(output);
+  std::string line;
+  std::getline(lines, line);
+  long recognised = 0, compared = 0, characters = 0, paragraphs = 0;
+  std::vector<std::string> notCompared;
+  for (const std::string& path : packages) {
+    const std::string name = path.substr(path.rfind('/') + 1);
+    ASSERT_EQ(0u, line.rfind("F ", 0)) << name << ": " << line;
+    const std::string head = Rest(line);
+    std::vector<std::string> answer;
+    while (std::getline(lines, line) && line.rfind("F ", 0) != 0) answer.push_back(line);
+    std::string entry, bytes;
+    if (!RecognisedMainPart(path, &entry, &bytes)) continue;
+    ++recognised;
+    if (head.rfind("- ", 0) == 0) {
+      notCompared.push_back(name + " (python3-docx: " + head.substr(2) + ")");
+      continue;
+    }
+    ASSERT_EQ(head, entry) << name;
+    ASSERT_EQ(answer.size(), 6u) << name;
+    StoryPart story(bytes);
+    ASSERT_EQ(story.scanned, NO_ERROR) << name;
+    EXPECT_TRUE(story.finished) << name;
+    const std::u16string text = story.Text();
+    const std::string ours = HexUnits(text);
+    EXPECT_EQ(ours, Rest(answer[0])) << name << " " << FirstDifference(ours, Rest(answer[0]));
+    std::string ranges;
+    for (uint32_t i = 0; i < story.lvc.GetCount(); ++i) {
+      uint32_t first = 0, end = 0;
+      ASSERT_EQ(story.lvc.GetRangeByIndex(i, &first, &end, nullptr), NO_ERROR);
+      const LvcEntry e = story.lvc.Entry(i);
+      ranges += (i ? " " : "") + std::to_string(end) + ":" + std::to_string(e.depth) + ":" +
+                std::to_string(e.flags & (LvcEntry::kRowEnd | LvcEntry::kCellEnd));
+    }
+    EXPECT_EQ(ranges, Rest(answer[1])) << name << " " << FirstDifference(ranges, Rest(answer[1]));
+    EXPECT_EQ(Joined(story.objects.footnoteIds), Rest(answer[2])) << name;
+    EXPECT_EQ(Joined(story.objects.endnoteIds), Rest(answer[3])) << name;
+    EXPECT_EQ(Joined(story.objects.commentIds), Rest(answer[4])) << name;
+    // One field character in the story's field plex per 19, 20 and 21 of the text.
+    const auto marks = std::count_if(text.begin(), text.end(), [](char16_t u) { return u >= 19 && u <= 21; });
+    EXPECT_EQ(story.fields.GetCount(), static_cast<uint32_t>(marks)) << name;
+    EXPECT_EQ(story.footnotes.GetCount(), story.objects.footnoteIds.size()) << name;
+    const size_t bookmarks = Rest(answer[5]).empty() ? 0 : std::count(answer[5].begin(), answer[5].end(), ' ');
+    EXPECT_EQ(story.objects.bookmarkIds.size(), bookmarks) << name;
+    ++compared;
+    characters += static_cast<long>(text.size());
+    paragraphs += story.lvc.GetCount();
+  }
+  std::printf("main stories beside python3-docx: %ld packages recognised, %ld compared, %ld characters, %ld paragraphs\n",
+              recognised, compared, characters, paragraphs);
+  for (const std::string& n : notCompared) std::printf("  not compared: %s\n", n.c_str());
+  EXPECT_GT(compared, 50);
+}
+
+}  // namespace story_test

@@ -1,0 +1,217 @@
+#!/usr/bin/python3
+"""The characters of a word package's stories as the engine's text model maps WordprocessingML.
+
+python3-docx's OpcPackage finds the main part (and the notes and comments parts through its
+relationships); lxml reads each part's XML. For each package argument prints
+  F <main part name>            (or "F - <reason>" when python3-docx opens no package)
+then for the main story:
+  T <code units, hex, space separated>
+  P <paragraph end CP>:<table depth>:<flags> ...   flags: 1 row end mark, 8 last paragraph of a cell
+  N <footnote reference ids>  E <endnote reference ids>  C <comment reference ids>
+  B <bookmark start CP>:<name> ...                    (only starts with an id and a name)
+Rules: every paragraph gives its characters and a mark 13; a table row's end is a one-character entry
+(7) at depth max(depth, 1); text of w:t, w:instrText and w:delText keeps its white space when
+xml:space is "preserve", else white space before the first other character of the element is dropped
+and white space at the end of each text piece is dropped, tabs and line feeds become spaces, carriage
+returns go; characters beyond U+FFFF and references to undefined entities become "_", U+F000-U+F0FF keep their low byte; w:hyperlink and
+w:fldSimple give 19 20 ... 21; w:fldChar begin/separate/end 19/20/21; special empty elements their
+values; w:pict/w:object/w:drawing 1 for one picture, 8 for one text box, else 15; any other element
+inside a paragraph is read through, inside a run skipped.
+"""
+import sys
+import zipfile
+
+from lxml import etree
+from docx.opc.constants import RELATIONSHIP_TYPE as RT
+from docx.opc.package import OpcPackage
+
+W = "{http://schemas.openxmlformats.org/wordprocessingml/2006/main}"
+XML_SPACE = "{http://www.w3.org/XML/1998/namespace}space"
+PIC = "{http://schemas.openxmlformats.org/drawingml/2006/picture}pic"
+VML_IMAGEDATA = "{urn:schemas-microsoft-com:vml}imagedata"
+
+SPECIALS = {
+    "tab": 9, "cr": 11, "continuationSeparator": 15, "separator": 15, "dayLong": 15, "dayShort": 15,
+    "monthLong": 15, "monthShort": 15, "yearLong": 15, "yearShort": 15, "pgNum": 15,
+    "footnoteRef": 16, "footnoteReference": 16, "endnoteRef": 17, "endnoteReference": 17,
+    "annotationRef": 18, "commentReference": 18, "sym": 24, "ptab": 25, "noBreakHyphen": 30,
+    "softHyphen": 31,
+}
+
+
+def local(element):
+    tag = element.tag
+    if not isinstance(tag, str) or not tag.startswith(W):
+        return None
+    return tag[len(W):]
+
+
+def is_empty(element):
+    return len(element) == 0 and not element.text
+
+
+class Story:
+    def __init__(self):
+        self.units = []
+        self.paragraphs = []  # [end, depth, flags]
+        self.notes = {"footnoteReference": [], "endnoteReference": [], "commentReference": []}
+        self.bookmarks = []
+        self.last_field = 0
+
+    def text(self, element):
+        preserve = element.get(XML_SPACE) == "preserve"
+        only_white = True
+        # One piece per run of character data; a reference to an entity the XML does not define stays
+        # in its piece as "_".
+        pieces = [element.text or ""]
+        for child in element:
+            if isinstance(child, etree._Entity):
+                pieces[-1] += "_" + (child.tail or "")
+            else:
+                pieces.append(child.tail or "")
+        for piece in pieces:
+            if not piece:
+                continue
+            trailing = 0
+            for ch in piece:
+                if ch == "\r":
+                    continue
+                if ch in " \t\n":
+                    if not preserve and only_white:
+                        continue
+                    self.units.append(9 if ch == "\t" and preserve else 32)
+                    trailing += 1
+                    continue
+                code = ord(ch)
+                if code > 0xFFFF:
+                    code = 95
+                elif 0xF000 <= code <= 0xF0FF:
+                    code &= 0xFF
+                self.units.append(code)
+                only_white = False
+                trailing = 0
+            if not preserve and trailing:
+                del self.units[-trailing:]
+
+    def picture(self, element):
+        pictures = sum(1 for e in element.iter() if e.tag in (PIC, VML_IMAGEDATA))
+        boxes = sum(1 for e in element.iter() if e.tag == W + "txbxContent")
+        if boxes == 1 and pictures == 0:
+            return 8
+        if pictures == 1 and boxes == 0:
+            return 1
+        return 15
+
+    def run(self, run):
+        for child in run:
+            name = local(child)
+            if name in ("t", "instrText", "delText"):
+                self.text(child)
+            elif name in ("pict", "object", "drawing") and not is_empty(child):
+                self.units.append(self.picture(child))
+            elif name == "fldChar":
+                kind = child.get(W + "fldCharType")
+                self.last_field = {"begin": 19, "separate": 20, "end": 21}.get(kind, self.last_field)
+                self.units.append(self.last_field)
+            elif name == "br" and is_empty(child):
+                self.units.append(12 if child.get(W + "type") in ("page", "column") else 11)
+            elif name in SPECIALS and is_empty(child):
+                if name in self.notes:
+                    ident = child.get(W + "id")
+                    if ident is not None:
+                        self.notes[name].append(ident)
+                self.units.append(SPECIALS[name])
+
+    def content(self, element):
+        for child in element:
+            name = local(child)
+            if name == "pPr":
+                continue
+            if name == "r":
+                self.run(child)
+            elif name in ("hyperlink", "fldSimple"):
+                self.units += [19, 20]
+                self.content(child)
+                self.units.append(21)
+            elif name == "bookmarkStart":
+                if child.get(W + "id") is not None and child.get(W + "name") is not None:
+                    self.bookmarks.append((len(self.units), child.get(W + "name")))
+            elif isinstance(child.tag, str):
+                self.content(child)
+
+    def paragraph(self, p, depth):
+        self.last_field = 0
+        self.content(p)
+        self.units.append(13)
+        self.paragraphs.append([len(self.units), depth, 0])
+
+    def blocks(self, element, depth):
+        for child in element:
+            name = local(child)
+            if name == "p":
+                self.paragraph(child, depth)
+            elif name == "tbl":
+                self.blocks(child, min(depth + 1, 255))
+            elif name == "tr":
+                self.blocks(child, depth)
+                self.units.append(7)
+                self.paragraphs.append([len(self.units), max(depth, 1), 1])
+            elif name == "tc":
+                self.blocks(child, depth)
+                if self.paragraphs:
+                    self.paragraphs[-1][2] |= 8
+            elif name in ("trPr", "sectPr"):
+                continue
+            elif name == "bookmarkStart":
+                if child.get(W + "id") is not None and child.get(W + "name") is not None:
+                    self.bookmarks.append((len(self.units), child.get(W + "name")))
+            elif isinstance(child.tag, str):
+                self.blocks(child, depth)
+
+
+def main_part_name(path):
+    package = OpcPackage.open(path)
+    for rel in package.rels.values():
+        if rel.reltype == RT.OFFICE_DOCUMENT and not rel.is_external:
+            return str(rel.target_part.partname)
+    return None
+
+
+def report(path):
+    try:
+        name = main_part_name(path)
+    except Exception as error:  # python3-docx opens no package
+        print("F - %s" % type(error).__name__)
+        return
+    if name is None:
+        print("F - no main part")
+        return
+    entry = name.lstrip("/")
+    with zipfile.ZipFile(path) as archive:
+        data = archive.read(entry)
+    parser = etree.XMLParser(resolve_entities=False, huge_tree=True)
+    try:
+        root = etree.fromstring(data, parser)
+    except etree.XMLSyntaxError as error:
+        print("F - %s" % type(error).__name__)
+        return
+    body = root.find(W + "body")
+    story = Story()
+    if body is not None:
+        story.blocks(body, 0)
+    print("F %s" % entry)
+    print("T " + " ".join("%x" % u for u in story.units))
+    print("P " + " ".join("%d:%d:%d" % tuple(p) for p in story.paragraphs))
+    print("N " + " ".join(story.notes["footnoteReference"]))
+    print("E " + " ".join(story.notes["endnoteReference"]))
+    print("C " + " ".join(story.notes["commentReference"]))
+    print("B " + " ".join("%d:%s" % (cp, name.replace(" ", "%20")) for cp, name in story.bookmarks))
+
+
+def main():
+    for path in sys.argv[1:]:
+        report(path)
+
+
+if __name__ == "__main__":
+    main()
