@@ -240,7 +240,8 @@ BrmResult DXmlDomainPart::ParseDomain(DomainType story, uint32_t origin, uint32_
   if (result != NO_ERROR) return result;
   currentStory = story;
   fieldDepth = 0;
-  const uint32_t storyFirst = objects->fib != nullptr ? static_cast<uint32_t>(objects->fib->GetTotalTextCount()) : 0;
+  const uint32_t storyFirst =
+      (objects->fib != nullptr ? static_cast<uint32_t>(objects->fib->GetTotalTextCount()) : 0) + storyProgress;
   uint32_t running = 0;
   Batch batch;
   std::vector<uint32_t> sectionCps;
@@ -337,6 +338,7 @@ BrmResult DXmlDomainPart::ParseDomain(DomainType story, uint32_t origin, uint32_
     // More section breaks than a fixed array holds simply grow the vector.
     if (result == NO_ERROR && story == kDomainMain && objects->sections != nullptr && sectionCps.size() > 1)
       result = objects->sections->AppendRawData(static_cast<uint32_t>(sectionCps.size() - 1), sectionCps.data(), nullptr);
+    if (result == NO_ERROR) storyProgress += running;
     if (result == NO_ERROR && objects->domains != nullptr) {
       objects->domains->SetCurrentDomain(story, nullptr);
       objects->domains->UpdateDomainSize(static_cast<int32_t>(running));

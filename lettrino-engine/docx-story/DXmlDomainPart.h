@@ -112,12 +112,18 @@ class DXmlDomainPart : public DXmlDataObject {
   BrmResult AddFieldChar(uint32_t cp, uint16_t value, ParseDataObjects* objects);
 
   uint32_t TextCacheFirst() const { return cacheFirst; }
+  // Characters the scans of this part have added to the current story so far.
+  uint32_t StoryProgress() const { return storyProgress; }
+  void ResetStoryProgress() { storyProgress = 0; }
   uint32_t TextCacheEnd() const { return cacheEnd; }
+
+ protected:
+  // Positions the stream at a byte offset of the part and starts the tokenizer there.
+  BrmResult Restart(uint32_t offset);
+  BrmResult ReadItem(DXMLTokenizerItem* item);
 
  private:
   struct ParagraphScan;
-  BrmResult Restart(uint32_t offset);
-  BrmResult ReadItem(DXMLTokenizerItem* item);
   BrmResult ScanText(ParagraphScan* scan, const DXMLTokenizerItem& start);
   BrmResult ScanRun(ParagraphScan* scan);
   BrmResult EmitReference(ParagraphScan* scan, const DXMLTokenizerItem& item, uint16_t value);
@@ -133,6 +139,7 @@ class DXmlDomainPart : public DXmlDataObject {
   DomainType currentStory = kDomainMain;
   int32_t fieldDepth = 0;
   uint32_t resumeOffset = 0;
+  uint32_t storyProgress = 0;
   uint16_t* textCache = nullptr;
   uint32_t cacheFirst = 0;
   uint32_t cacheEnd = 0;

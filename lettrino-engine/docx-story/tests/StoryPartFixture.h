@@ -1,4 +1,5 @@
-// A story part over a working file of given XML, with the document-wide objects a scan at open fills.
+// A main document part over a working file of given XML, with the document-wide objects a scan at open
+// fills; a notes part can join it over a file of its own.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -7,7 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "lettrino-engine/docx-story/DXmlDomainPart.h"
+#include "lettrino-engine/docx-story/DXmlMainDocPart.h"
+#include "lettrino-engine/docx-story/DXmlRefDocPart.h"
 #include "lettrino-engine/store/DLvc.h"
 #include "lettrino-engine/store/DataLoadParams.h"
 #include "lettrino-engine/store/bookmarks/DAndRef.h"
@@ -41,11 +43,16 @@ struct StoryPart {
   lettrino::DFndRef footnotes, endnotes;
   lettrino::DRangePlex sections;
   lettrino::ParseDataObjects objects;
-  lettrino::DXmlDomainPart part;
+  lettrino::DXmlMainDocPart part;
+  VFile notesFile;
+  VFileStream notesStream;
+  lettrino::DXmlRefDocPart notes;
+  bool notesLoaded = false;
   BrmResult scanned = 0;
   bool finished = false;
 
-  explicit StoryPart(const std::string& xml, const char* endTag = "w:body") {
+  // scan: run the main part's scan at once.
+  explicit StoryPart(const std::string& xml, bool scan = true) {
     load.extender = &extender;
     load.workingFilePrefix = "5";
     params.dataLoadParams = &load;
@@ -66,11 +73,31 @@ struct StoryPart {
     objects.footnoteRefs = &footnotes;
     objects.endnoteRefs = &endnotes;
     objects.sections = &sections;
-    scanned = part.ParseDomain(lettrino::kDomainMain, 0, 0, endTag, &objects, &finished, nullptr);
+    if (scan) scanned = part.ParseFile(&objects, &finished);
+  }
+  // A notes part over its own working file, sharing the caches (give the main part no paragraphs).
+  void LoadNotes(const std::string& xml) {
+    Open(&notesFile, &notesStream, xml);
+    params.partStream = &notesStream;
+    EXPECT_EQ(notes.Load(&params, 2, &byteCache, nullptr), NO_ERROR);
+    notesLoaded = true;
+  }
+  std::string NotesBytes() {
+    EXPECT_EQ(notes.Flush(), NO_ERROR);
+    unsigned size = 0;
+    notesStream.GetSize(&size);
+    std::string out(size, '\0');
+    unsigned got = 0;
+    if (size > 0) notesFile.ReadAt(0, size, &out[0], &got);
+    return out;
   }
   ~StoryPart() {
     lettrino::FreeParseIdentifiers(&objects);
     part.UnLoad(true);
+    if (notesLoaded) {
+      notes.UnLoad(true);
+      notesFile.Destroy();
+    }
     byteCache.UnLoad(true);
     partFile.Destroy();
     tableFile.Destroy();
@@ -96,7 +123,8 @@ struct StoryPart {
   uint32_t Length() { return lvc.GetCount() == 0 ? 0 : Ends().back(); }
   std::u16string Text() {
     std::vector<uint16_t> units;
-    EXPECT_EQ(part.GetText(0, Length(), &units), NO_ERROR);
+    lettrino::DXmlDomainPart* reader = notesLoaded ? static_cast<lettrino::DXmlDomainPart*>(&notes) : &part;
+    EXPECT_EQ(reader->GetText(0, Length(), &units), NO_ERROR);
     return std::u16string(units.begin(), units.end());
   }
 };

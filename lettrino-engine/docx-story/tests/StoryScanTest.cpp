@@ -270,3 +270,66 @@ TEST(ElementStack, RecordsAroundACharacter) {
 }
 
 }  // namespace story_test
+
+namespace story_test {
+
+std::string Note(const std::string& element, const std::string& attributes, const std::string& text) {
+  return "<w:" + element + " " + attributes + ">" + WPara(WRun(WT(text))) + "</w:" + element + ">";
+}
+
+std::string Footnotes(const std::string& inner) {
+  return "<?xml version=\"1.0\"?>\n<w:footnotes xmlns:w=\"u\">" + inner + "</w:footnotes>";
+}
+
+TEST(NotesPart, NotesAreSortedIntoReferenceOrder) {
+  const std::string separators = Note("footnote", "w:type=\"separator\" w:id=\"-1\"", "") +
+                                 Note("footnote", "w:type=\"continuationSeparator\" w:id=\"0\"", "");
+  const std::string xml = Footnotes(separators + Note("footnote", "w:id=\"3\"", "three") +
+                                    Note("footnote", "w:id=\"9\"", "nine") + Note("footnote", "w:id=\"1\"", "one") +
+                                    Note("footnote", "w:id=\"2\"", "two"));
+  // The main text references notes 1, 2, 3 in that order.
+  StoryPart story(Body(""), false);
+  for (const char* id : {"1", "2", "3"}) story.objects.footnoteIds.push_back(strdup(id));
+  for (uint32_t cp = 0; cp < 3; ++cp) {
+    const uint32_t cps[2] = {cp, cp + 1};
+    ASSERT_EQ(story.footnotes.AppendRawData(1, cps, nullptr), NO_ERROR);
+  }
+  lettrino::DRangePlex texts;
+  ASSERT_EQ(texts.LoadStored(101, nullptr, 0), NO_ERROR);
+  story.LoadNotes(xml);
+  ASSERT_EQ(story.notes.ParseFile(&story.objects, lettrino::kDomainFootnote, &story.footnotes, &texts, true), NO_ERROR);
+  const std::string sorted = story.NotesBytes();
+  EXPECT_EQ(sorted.size(), xml.size());
+  const size_t one = sorted.find("one"), two = sorted.find("two"), three = sorted.find("three"), nine = sorted.find("nine");
+  EXPECT_LT(sorted.find("continuationSeparator"), one);
+  EXPECT_LT(one, two);
+  EXPECT_LT(two, three);
+  EXPECT_LT(three, nine);
+  EXPECT_EQ(sorted.rfind("<?xml", 0), 0u);
+  // Three note ranges and the closing one; note 9 is not read.
+  ASSERT_EQ(texts.GetCount(), 4u);
+  EXPECT_EQ(story.Text(), u"one\rtwo\rthree\r");
+  uint32_t first = 0, end = 0;
+  ASSERT_EQ(texts.GetRangeByIndex(1, &first, &end, nullptr), NO_ERROR);
+  EXPECT_EQ(first, 4u);
+  EXPECT_EQ(end, 8u);
+  // A second sort finds the order right and leaves the part alone.
+  ASSERT_EQ(story.notes.SortFileByIDs(story.objects.footnoteIds, "w:footnote"), NO_ERROR);
+  EXPECT_EQ(story.NotesBytes(), sorted);
+}
+
+TEST(NotesPart, MissingNotesAndMissingDocument) {
+  StoryPart story(Body(""), false);
+  story.objects.footnoteIds.push_back(strdup("4"));
+  const uint32_t cps[2] = {0, 1};
+  ASSERT_EQ(story.footnotes.AppendRawData(1, cps, nullptr), NO_ERROR);
+  lettrino::DRangePlex texts;
+  ASSERT_EQ(texts.LoadStored(101, nullptr, 0), NO_ERROR);
+  story.LoadNotes(Footnotes(Note("footnote", "w:id=\"5\"", "other")));
+  EXPECT_EQ(story.notes.ParseFile(&story.objects, lettrino::kDomainFootnote, &story.footnotes, &texts, true),
+            lettrino::DXmlRefDocPart::kNotesMissing);
+  StoryPart noDocument("<w:other><w:body/></w:other>");
+  EXPECT_EQ(noDocument.scanned, lettrino::DXmlMainDocPart::kNotAWordDocument);
+}
+
+}  // namespace story_test
