@@ -11,6 +11,7 @@
 
 #include "lettrino-engine/docx-story/tests/StoryPartFixture.h"
 #include "lettrino-engine/docx/WordPackageRecognition.h"
+#include "lettrino-engine/model/tests/support/FakeFib.h"
 #include "lettrino-engine/store/LvcEntry.h"
 #include "package/zip/Unzip.h"
 #include "testsupport/OracleCache.h"
@@ -34,12 +35,9 @@ std::vector<std::string> StoryCorpusPackages(const std::string& folder) {
   return out;
 }
 
-// The package's main part entry and bytes when the package rule recognises it.
-bool RecognisedMainPart(const std::string& path, std::string* entry, std::string* bytes) {
-  BrmZip::unzFile zip = BrmZip::unzOpen2(path.c_str(), nullptr);
-  if (zip == nullptr) return false;
-  bool ok = lettrino::RecognizeWordXMLAsZipFile(zip, entry) == NO_ERROR &&
-            BrmZip::unzLocateFile(zip, entry->c_str(), 1) == BrmZip::kZipOk &&
+// The bytes of a zip entry.
+bool EntryBytes(BrmZip::unzFile zip, const std::string& entry, std::string* bytes) {
+  bool ok = BrmZip::unzLocateFile(zip, entry.c_str(), 1) == BrmZip::kZipOk &&
             BrmZip::unzOpenCurrentFile(zip) == BrmZip::kZipOk;
   if (ok) {
     char buffer[65536];
@@ -51,8 +49,39 @@ bool RecognisedMainPart(const std::string& path, std::string* entry, std::string
     }
     BrmZip::unzCloseCurrentFile(zip);
   }
+  return ok;
+}
+
+// The package's main part entry and bytes when the package rule recognises it; with other, that entry's
+// bytes as well.
+bool RecognisedMainPart(const std::string& path, std::string* entry, std::string* bytes,
+                        const std::string& other = std::string(), std::string* otherBytes = nullptr) {
+  BrmZip::unzFile zip = BrmZip::unzOpen2(path.c_str(), nullptr);
+  if (zip == nullptr) return false;
+  bool ok = lettrino::RecognizeWordXMLAsZipFile(zip, entry) == NO_ERROR && EntryBytes(zip, *entry, bytes);
+  if (ok && otherBytes != nullptr) ok = EntryBytes(zip, other, otherBytes);
   BrmZip::unzClose(zip);
   return ok;
+}
+
+std::vector<std::string> Words(const std::string& line) {
+  std::istringstream in(line);
+  std::vector<std::string> words;
+  for (std::string word; in >> word;) words.push_back(word);
+  return words;
+}
+
+// Paragraph ends (from base), depths and row/cell flags of the paragraphs from index first on.
+std::string Ranges(const lettrino::DLvc& lvc, uint32_t first, uint32_t base) {
+  std::string ranges;
+  for (uint32_t i = first; i < lvc.GetCount(); ++i) {
+    uint32_t start = 0, end = 0;
+    EXPECT_EQ(lvc.GetRangeByIndex(i, &start, &end, nullptr), NO_ERROR);
+    const LvcEntry e = lvc.Entry(i);
+    ranges += (i > first ? " " : "") + std::to_string(end - base) + ":" + std::to_string(e.depth) + ":" +
+              std::to_string(e.flags & (LvcEntry::kRowEnd | LvcEntry::kCellEnd));
+  }
+  return ranges;
 }
 
 std::string Rest(const std::string& line) { return line.size() > 2 ? line.substr(2) : std::string(); }
@@ -93,7 +122,7 @@ TEST(StoryCorpus, MainStoriesBesidePythonDocx) {
   std::istringstream lines(output);
   std::string line;
   std::getline(lines, line);
-  long recognised = 0, compared = 0, characters = 0, paragraphs = 0;
+  long recognised = 0, compared = 0, stories = 0, characters = 0, paragraphs = 0;
   std::vector<std::string> notCompared;
   for (const std::string& path : packages) {
     const std::string name = path.substr(path.rfind('/') + 1);
@@ -109,21 +138,18 @@ TEST(StoryCorpus, MainStoriesBesidePythonDocx) {
       continue;
     }
     ASSERT_EQ(head, entry) << name;
-    ASSERT_EQ(answer.size(), 6u) << name;
-    StoryPart story(bytes);
+    ASSERT_GE(answer.size(), 6u) << name;
+    ASSERT_EQ((answer.size() - 6) % 3, 0u) << name;
+    lettrino::test::FakeFib fib;
+    StoryPart story(bytes, false);
+    story.objects.fib = &fib;
+    story.scanned = story.part.ParseFile(&story.objects, &story.finished);
     ASSERT_EQ(story.scanned, NO_ERROR) << name;
     EXPECT_TRUE(story.finished) << name;
     const std::u16string text = story.Text();
     const std::string ours = HexUnits(text);
     EXPECT_EQ(ours, Rest(answer[0])) << name << " " << FirstDifference(ours, Rest(answer[0]));
-    std::string ranges;
-    for (uint32_t i = 0; i < story.lvc.GetCount(); ++i) {
-      uint32_t first = 0, end = 0;
-      ASSERT_EQ(story.lvc.GetRangeByIndex(i, &first, &end, nullptr), NO_ERROR);
-      const LvcEntry e = story.lvc.Entry(i);
-      ranges += (i ? " " : "") + std::to_string(end) + ":" + std::to_string(e.depth) + ":" +
-                std::to_string(e.flags & (LvcEntry::kRowEnd | LvcEntry::kCellEnd));
-    }
+    const std::string ranges = Ranges(story.lvc, 0, 0);
     EXPECT_EQ(ranges, Rest(answer[1])) << name << " " << FirstDifference(ranges, Rest(answer[1]));
     EXPECT_EQ(Joined(story.objects.footnoteIds), Rest(answer[2])) << name;
     EXPECT_EQ(Joined(story.objects.endnoteIds), Rest(answer[3])) << name;
@@ -134,12 +160,51 @@ TEST(StoryCorpus, MainStoriesBesidePythonDocx) {
     EXPECT_EQ(story.footnotes.GetCount(), story.objects.footnoteIds.size()) << name;
     const size_t bookmarks = Rest(answer[5]).empty() ? 0 : std::count(answer[5].begin(), answer[5].end(), ' ');
     EXPECT_EQ(story.objects.bookmarkIds.size(), bookmarks) << name;
+    fib.lengths[lettrino::kDomainMain] = static_cast<int32_t>(text.size());
+    // The note stories in the order of the CPs: footnotes, comments, endnotes.
+    for (size_t s = 6; s + 2 < answer.size(); s += 3) {
+      const std::vector<std::string> head = Words(answer[s]);
+      ASSERT_EQ(head.size(), 4u) << name;
+      std::string mainEntry, mainBytes, noteBytes;
+      ASSERT_TRUE(RecognisedMainPart(path, &mainEntry, &mainBytes, head[2], &noteBytes)) << name << " " << head[2];
+      const bool comments = head[1] == "comments";
+      const lettrino::DomainType kind = head[1] == "footnotes" ? lettrino::kDomainFootnote
+                                        : comments             ? lettrino::kDomainComment
+                                                               : lettrino::kDomainEndnote;
+      // The comment references as points, one per comment id the main text gave.
+      lettrino::DFndRef commentPoints;
+      ASSERT_EQ(commentPoints.LoadStored(kXmlFootnoteRef, nullptr, 0), NO_ERROR);
+      for (uint32_t i = 0; comments && i < story.objects.commentIds.size(); ++i) {
+        const uint32_t cps[2] = {i, i + 1};
+        ASSERT_EQ(commentPoints.AppendRawData(1, cps, nullptr), NO_ERROR);
+      }
+      lettrino::DPlex* references = kind == lettrino::kDomainFootnote ? static_cast<lettrino::DPlex*>(&story.footnotes)
+                                    : comments                        ? static_cast<lettrino::DPlex*>(&commentPoints)
+                                                                      : static_cast<lettrino::DPlex*>(&story.endnotes);
+      lettrino::DRangePlex texts;
+      ASSERT_EQ(texts.LoadStored(comments ? 105 : kind == lettrino::kDomainFootnote ? 101 : 103, nullptr, 0), NO_ERROR);
+      const uint32_t start = static_cast<uint32_t>(fib.GetTotalTextCount());
+      const uint32_t firstParagraph = story.lvc.GetCount();
+      lettrino::DXmlRefDocPart* notes = story.LoadNotes(noteBytes);
+      const BrmResult parsed = notes->ParseFile(&story.objects, kind, references, &texts, true);
+      EXPECT_EQ(parsed == NO_ERROR ? "ok" : "missing", head[3]) << name << " " << head[1] << " " << parsed;
+      if (parsed != NO_ERROR && parsed != lettrino::DXmlRefDocPart::kNotesMissing) continue;
+      const uint32_t length = notes->StoryProgress();
+      fib.lengths[kind] = static_cast<int32_t>(length);
+      const std::string noteText = HexUnits(length == 0 ? std::u16string() : StoryPart::Text(notes, start, length));
+      EXPECT_EQ(noteText, Rest(answer[s + 1])) << name << " " << head[1] << " " << FirstDifference(noteText, Rest(answer[s + 1]));
+      const std::string noteRanges = Ranges(story.lvc, firstParagraph, start);
+      EXPECT_EQ(noteRanges, Rest(answer[s + 2])) << name << " " << head[1];
+      ++stories;
+      characters += length;
+    }
     ++compared;
     characters += static_cast<long>(text.size());
     paragraphs += story.lvc.GetCount();
   }
-  std::printf("main stories beside python3-docx: %ld packages recognised, %ld compared, %ld characters, %ld paragraphs\n",
-              recognised, compared, characters, paragraphs);
+  std::printf("stories beside python3-docx: %ld packages recognised, %ld compared, %ld note stories, %ld characters, "
+              "%ld paragraphs\n",
+              recognised, compared, stories, characters, paragraphs);
   for (const std::string& n : notCompared) std::printf("  not compared: %s\n", n.c_str());
   EXPECT_GT(compared, 50);
 }

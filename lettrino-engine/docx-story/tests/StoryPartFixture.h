@@ -44,10 +44,13 @@ struct StoryPart {
   lettrino::DRangePlex sections;
   lettrino::ParseDataObjects objects;
   lettrino::DXmlMainDocPart part;
-  VFile notesFile;
-  VFileStream notesStream;
-  lettrino::DXmlRefDocPart notes;
-  bool notesLoaded = false;
+  // A notes part over a working file of its own.
+  struct Notes {
+    VFile file;
+    VFileStream stream;
+    lettrino::DXmlRefDocPart part;
+  };
+  std::vector<std::unique_ptr<Notes>> notes;
   BrmResult scanned = 0;
   bool finished = false;
 
@@ -72,31 +75,34 @@ struct StoryPart {
     objects.fields = &fields;
     objects.footnoteRefs = &footnotes;
     objects.endnoteRefs = &endnotes;
+    // Comment references and ranges need the document's loaded comment tables: not recorded here.
     objects.sections = &sections;
     if (scan) scanned = part.ParseFile(&objects, &finished);
   }
-  // A notes part over its own working file, sharing the caches (give the main part no paragraphs).
-  void LoadNotes(const std::string& xml) {
-    Open(&notesFile, &notesStream, xml);
-    params.partStream = &notesStream;
-    EXPECT_EQ(notes.Load(&params, 2, &byteCache, nullptr), NO_ERROR);
-    notesLoaded = true;
+  // A notes part sharing the caches; its stories follow the stories scanned before in the CPs.
+  lettrino::DXmlRefDocPart* LoadNotes(const std::string& xml) {
+    notes.push_back(std::make_unique<Notes>());
+    Notes* added = notes.back().get();
+    Open(&added->file, &added->stream, xml);
+    params.partStream = &added->stream;
+    EXPECT_EQ(added->part.Load(&params, static_cast<unsigned>(notes.size() + 1), &byteCache, nullptr), NO_ERROR);
+    return &added->part;
   }
-  std::string NotesBytes() {
-    EXPECT_EQ(notes.Flush(), NO_ERROR);
+  std::string NotesBytes(size_t i) {
+    EXPECT_EQ(notes[i]->part.Flush(), NO_ERROR);
     unsigned size = 0;
-    notesStream.GetSize(&size);
+    notes[i]->stream.GetSize(&size);
     std::string out(size, '\0');
     unsigned got = 0;
-    if (size > 0) notesFile.ReadAt(0, size, &out[0], &got);
+    if (size > 0) notes[i]->file.ReadAt(0, size, &out[0], &got);
     return out;
   }
   ~StoryPart() {
     lettrino::FreeParseIdentifiers(&objects);
     part.UnLoad(true);
-    if (notesLoaded) {
-      notes.UnLoad(true);
-      notesFile.Destroy();
+    for (auto& n : notes) {
+      n->part.UnLoad(true);
+      n->file.Destroy();
     }
     byteCache.UnLoad(true);
     partFile.Destroy();
@@ -121,10 +127,10 @@ struct StoryPart {
     return ends;
   }
   uint32_t Length() { return lvc.GetCount() == 0 ? 0 : Ends().back(); }
-  std::u16string Text() {
+  std::u16string Text() { return Text(&part, 0, Length()); }
+  static std::u16string Text(lettrino::DXmlDomainPart* reader, uint32_t cp, uint32_t count) {
     std::vector<uint16_t> units;
-    lettrino::DXmlDomainPart* reader = notesLoaded ? static_cast<lettrino::DXmlDomainPart*>(&notes) : &part;
-    EXPECT_EQ(reader->GetText(0, Length(), &units), NO_ERROR);
+    EXPECT_EQ(reader->GetText(cp, count, &units), NO_ERROR);
     return std::u16string(units.begin(), units.end());
   }
 };

@@ -296,9 +296,9 @@ TEST(NotesPart, NotesAreSortedIntoReferenceOrder) {
   }
   lettrino::DRangePlex texts;
   ASSERT_EQ(texts.LoadStored(101, nullptr, 0), NO_ERROR);
-  story.LoadNotes(xml);
-  ASSERT_EQ(story.notes.ParseFile(&story.objects, lettrino::kDomainFootnote, &story.footnotes, &texts, true), NO_ERROR);
-  const std::string sorted = story.NotesBytes();
+  lettrino::DXmlRefDocPart* notes = story.LoadNotes(xml);
+  ASSERT_EQ(notes->ParseFile(&story.objects, lettrino::kDomainFootnote, &story.footnotes, &texts, true), NO_ERROR);
+  const std::string sorted = story.NotesBytes(0);
   EXPECT_EQ(sorted.size(), xml.size());
   const size_t one = sorted.find("one"), two = sorted.find("two"), three = sorted.find("three"), nine = sorted.find("nine");
   EXPECT_LT(sorted.find("continuationSeparator"), one);
@@ -308,14 +308,14 @@ TEST(NotesPart, NotesAreSortedIntoReferenceOrder) {
   EXPECT_EQ(sorted.rfind("<?xml", 0), 0u);
   // Three note ranges and the closing one; note 9 is not read.
   ASSERT_EQ(texts.GetCount(), 4u);
-  EXPECT_EQ(story.Text(), u"one\rtwo\rthree\r");
+  EXPECT_EQ(StoryPart::Text(notes, 0, 14), u"one\rtwo\rthree\r");
   uint32_t first = 0, end = 0;
   ASSERT_EQ(texts.GetRangeByIndex(1, &first, &end, nullptr), NO_ERROR);
   EXPECT_EQ(first, 4u);
   EXPECT_EQ(end, 8u);
   // A second sort finds the order right and leaves the part alone.
-  ASSERT_EQ(story.notes.SortFileByIDs(story.objects.footnoteIds, "w:footnote"), NO_ERROR);
-  EXPECT_EQ(story.NotesBytes(), sorted);
+  ASSERT_EQ(notes->SortFileByIDs(story.objects.footnoteIds, "w:footnote"), NO_ERROR);
+  EXPECT_EQ(story.NotesBytes(0), sorted);
 }
 
 TEST(NotesPart, MissingNotesAndMissingDocument) {
@@ -325,8 +325,8 @@ TEST(NotesPart, MissingNotesAndMissingDocument) {
   ASSERT_EQ(story.footnotes.AppendRawData(1, cps, nullptr), NO_ERROR);
   lettrino::DRangePlex texts;
   ASSERT_EQ(texts.LoadStored(101, nullptr, 0), NO_ERROR);
-  story.LoadNotes(Footnotes(Note("footnote", "w:id=\"5\"", "other")));
-  EXPECT_EQ(story.notes.ParseFile(&story.objects, lettrino::kDomainFootnote, &story.footnotes, &texts, true),
+  lettrino::DXmlRefDocPart* notes = story.LoadNotes(Footnotes(Note("footnote", "w:id=\"5\"", "other")));
+  EXPECT_EQ(notes->ParseFile(&story.objects, lettrino::kDomainFootnote, &story.footnotes, &texts, true),
             lettrino::DXmlRefDocPart::kNotesMissing);
   StoryPart noDocument("<w:other><w:body/></w:other>");
   EXPECT_EQ(noDocument.scanned, lettrino::DXmlMainDocPart::kNotAWordDocument);

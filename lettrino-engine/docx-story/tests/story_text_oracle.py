@@ -9,6 +9,13 @@ then for the main story:
   P <paragraph end CP>:<table depth>:<flags> ...   flags: 1 row end mark, 8 last paragraph of a cell
   N <footnote reference ids>  E <endnote reference ids>  C <comment reference ids>
   B <bookmark start CP>:<name> ...                    (only starts with an id and a name)
+then for the footnote, comment and endnote stories, in that order, when the main part has the part:
+  S <story> <part entry> <ok | missing>   (missing: fewer note texts than reference marks)
+  T ... and P ... as above, CPs counted from the story's start.
+Notes are taken in the order of their references: the part's notes (separators and notes without an
+id left in place) are reordered so that, walking the reference ids, each id's note takes the place of
+the first note out of order; footnotes and endnotes whose id no reference names are not read; notes
+are read until there are as many texts as reference marks.
 Rules: every paragraph gives its characters and a mark 13; a table row's end is a one-character entry
 (7) at depth max(depth, 1); text of w:t, w:instrText and w:delText keeps its white space when
 xml:space is "preserve", else white space before the first other character of the element is dropped
@@ -55,6 +62,7 @@ class Story:
         self.units = []
         self.paragraphs = []  # [end, depth, flags]
         self.notes = {"footnoteReference": [], "endnoteReference": [], "commentReference": []}
+        self.counts = {name: 0 for name in self.notes}
         self.bookmarks = []
         self.last_field = 0
 
@@ -117,6 +125,7 @@ class Story:
                 self.units.append(12 if child.get(W + "type") in ("page", "column") else 11)
             elif name in SPECIALS and is_empty(child):
                 if name in self.notes:
+                    self.counts[name] += 1
                     ident = child.get(W + "id")
                     if ident is not None:
                         self.notes[name].append(ident)
@@ -169,23 +178,85 @@ class Story:
                 self.blocks(child, depth)
 
 
-def main_part_name(path):
+NOTE_STORIES = (("footnotes", RT.FOOTNOTES, "footnote", "footnoteReference"),
+                ("comments", RT.COMMENTS, "comment", "commentReference"),
+                ("endnotes", RT.ENDNOTES, "endnote", "endnoteReference"))
+
+
+def main_part(path):
     package = OpcPackage.open(path)
     for rel in package.rels.values():
         if rel.reltype == RT.OFFICE_DOCUMENT and not rel.is_external:
-            return str(rel.target_part.partname)
+            return rel.target_part
     return None
+
+
+def note_parts(part):
+    found = {}
+    for rel in part.rels.values():
+        if not rel.is_external:
+            found[rel.reltype] = str(rel.target_part.partname).lstrip("/")
+    return found
+
+
+def parse(data):
+    return etree.fromstring(data, etree.XMLParser(resolve_entities=False, huge_tree=True))
+
+
+def is_note(element, name):
+    return (local(element) == name and element.get(W + "id") is not None
+            and element.get(W + "type") not in ("separator", "continuationSeparator"))
+
+
+def sorted_notes(elements, name, ids):
+    chunks = list(elements)
+    p = 0
+    for ident in ids:
+        other = None
+        for k in range(p, len(chunks)):
+            if not is_note(chunks[k], name):
+                continue
+            if chunks[k].get(W + "id") != ident:
+                if other is None:
+                    other = k
+                continue
+            if other is not None:
+                chunks[other], chunks[k] = chunks[k], chunks[other]
+                p = other + 1
+            else:
+                p = k + 1
+            break
+    return chunks
+
+
+def note_story(root, name, ids, references, comments):
+    story = Story()
+    ranges = 0
+    for element in sorted_notes(root, name, ids):
+        if ranges >= references:
+            break
+        if local(element) != name:
+            continue
+        if not comments and (element.get(W + "type") in ("separator", "continuationSeparator")
+                             or element.get(W + "id") not in ids):
+            continue
+        before = len(story.units)
+        story.blocks(element, 0)
+        if len(story.units) > before:
+            ranges += 1
+    return story, ranges == references
 
 
 def report(path):
     try:
-        name = main_part_name(path)
+        part = main_part(path)
     except Exception as error:  # python3-docx opens no package
         print("F - %s" % type(error).__name__)
         return
-    if name is None:
+    if part is None:
         print("F - no main part")
         return
+    name = str(part.partname)
     entry = name.lstrip("/")
     with zipfile.ZipFile(path) as archive:
         data = archive.read(entry)
@@ -206,6 +277,18 @@ def report(path):
     print("E " + " ".join(story.notes["endnoteReference"]))
     print("C " + " ".join(story.notes["commentReference"]))
     print("B " + " ".join("%d:%s" % (cp, name.replace(" ", "%20")) for cp, name in story.bookmarks))
+    targets = note_parts(part)
+    for list_name, reltype, entry_name, reference in NOTE_STORIES:
+        if reltype not in targets:
+            continue
+        with zipfile.ZipFile(path) as archive:
+            notes = parse(archive.read(targets[reltype]))
+        references = story.counts[reference]
+        note, complete = note_story(notes, entry_name, story.notes[reference], references,
+                                    entry_name == "comment")
+        print("S %s %s %s" % (list_name, targets[reltype], "ok" if complete else "missing"))
+        print("T " + " ".join("%x" % u for u in note.units))
+        print("P " + " ".join("%d:%d:%d" % tuple(p) for p in note.paragraphs))
 
 
 def main():
