@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <cstdio>
 #include <sstream>
 #include <string>
@@ -12,6 +13,9 @@
 #include "lettrino-engine/docx-story/tests/StoryPartFixture.h"
 #include "lettrino-engine/docx/WordPackageRecognition.h"
 #include "lettrino-engine/model/tests/support/FakeFib.h"
+#include "lettrino-engine/store/bookmarks/DBkmkMgr.h"
+#include "lettrino-engine/store/tests/support/HandDocument.h"
+#include "platform/core/VString.h"
 #include "lettrino-engine/store/LvcEntry.h"
 #include "package/zip/Unzip.h"
 #include "testsupport/OracleCache.h"
@@ -102,6 +106,23 @@ std::string Joined(const std::vector<char*>& ids) {
   return out;
 }
 
+// The bookmarks as "start:end:name" (spaces of names as %20).
+std::string BookmarkList(const lettrino::DBkmkMgr& manager) {
+  std::string out;
+  for (uint32_t i = 0; i < manager.GetCount(); ++i) {
+    uint32_t first = 0, last = 0;
+    VString name;
+    EXPECT_EQ(manager.GetBookmarkRange(i, &first, &last), NO_ERROR);
+    EXPECT_EQ(manager.GetBookmarkName(i, &name), NO_ERROR);
+    std::string utf8(name.GetNumBytes() * 3 + 8, '\0');
+    EXPECT_EQ(name.GetString(&utf8[0], static_cast<unsigned>(utf8.size()), VString::kEncodingUTF8), NO_ERROR);
+    utf8.resize(std::strlen(utf8.c_str()));
+    for (size_t at; (at = utf8.find(' ')) != std::string::npos;) utf8.replace(at, 1, "%20");
+    out += (i ? " " : "") + std::to_string(first) + ":" + std::to_string(last) + ":" + utf8;
+  }
+  return out;
+}
+
 // The first place two texts differ, for the failure message.
 std::string FirstDifference(const std::string& ours, const std::string& theirs) {
   size_t i = 0;
@@ -122,7 +143,7 @@ TEST(StoryCorpus, MainStoriesBesidePythonDocx) {
   std::istringstream lines(output);
   std::string line;
   std::getline(lines, line);
-  long recognised = 0, compared = 0, stories = 0, characters = 0, paragraphs = 0;
+  long recognised = 0, compared = 0, stories = 0, characters = 0, paragraphs = 0, bookmarkCount = 0;
   std::vector<std::string> notCompared;
   for (const std::string& path : packages) {
     const std::string name = path.substr(path.rfind('/') + 1);
@@ -143,6 +164,14 @@ TEST(StoryCorpus, MainStoriesBesidePythonDocx) {
     lettrino::test::FakeFib fib;
     StoryPart story(bytes, false);
     story.objects.fib = &fib;
+    // The bookmark manager of a hand-made document of the oracle's main story length.
+    const size_t mainUnits = Rest(answer[0]).empty() ? 0 : Words(answer[0]).size() - 1;
+    lettrino::test::HandDocument hand(officina::test::MakeTempDir());
+    hand.SetStory(lettrino::DFib::kCcpText, static_cast<int32_t>(mainUnits));
+    ASSERT_EQ(hand.Open(), NO_ERROR) << name;
+    lettrino::DBkmkMgr bookmarks;
+    ASSERT_EQ(bookmarks.Load(hand.Params(), nullptr), NO_ERROR) << name;
+    story.objects.bookmarks = &bookmarks;
     story.scanned = story.part.ParseFile(&story.objects, &story.finished);
     ASSERT_EQ(story.scanned, NO_ERROR) << name;
     EXPECT_TRUE(story.finished) << name;
@@ -158,8 +187,9 @@ TEST(StoryCorpus, MainStoriesBesidePythonDocx) {
     const auto marks = std::count_if(text.begin(), text.end(), [](char16_t u) { return u >= 19 && u <= 21; });
     EXPECT_EQ(story.fields.GetCount(), static_cast<uint32_t>(marks)) << name;
     EXPECT_EQ(story.footnotes.GetCount(), story.objects.footnoteIds.size()) << name;
-    const size_t bookmarks = Rest(answer[5]).empty() ? 0 : std::count(answer[5].begin(), answer[5].end(), ' ');
-    EXPECT_EQ(story.objects.bookmarkIds.size(), bookmarks) << name;
+    const std::string bookmarkList = BookmarkList(bookmarks);
+    EXPECT_EQ(bookmarkList, Rest(answer[5])) << name;
+    bookmarkCount += bookmarks.GetCount();
     fib.lengths[lettrino::kDomainMain] = static_cast<int32_t>(text.size());
     // The note stories in the order of the CPs: footnotes, comments, endnotes.
     for (size_t s = 6; s + 2 < answer.size(); s += 3) {
@@ -198,13 +228,14 @@ TEST(StoryCorpus, MainStoriesBesidePythonDocx) {
       ++stories;
       characters += length;
     }
+    bookmarks.UnLoad(true);
     ++compared;
     characters += static_cast<long>(text.size());
     paragraphs += story.lvc.GetCount();
   }
   std::printf("stories beside python3-docx: %ld packages recognised, %ld compared, %ld note stories, %ld characters, "
-              "%ld paragraphs\n",
-              recognised, compared, stories, characters, paragraphs);
+              "%ld paragraphs, %ld bookmarks\n",
+              recognised, compared, stories, characters, paragraphs, bookmarkCount);
   for (const std::string& n : notCompared) std::printf("  not compared: %s\n", n.c_str());
   EXPECT_GT(compared, 50);
 }

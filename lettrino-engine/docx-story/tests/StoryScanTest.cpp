@@ -8,6 +8,9 @@
 #include "lettrino-engine/docx-story/DXmlElementStack.h"
 #include "lettrino-engine/docx-story/tests/StoryPartFixture.h"
 #include "lettrino-engine/store/LvcEntry.h"
+#include "lettrino-engine/store/bookmarks/DBkmkMgr.h"
+#include "lettrino-engine/store/tests/support/HandDocument.h"
+#include "testsupport/TestSupport.h"
 
 namespace story_test {
 
@@ -226,9 +229,26 @@ TEST(StoryScan, BookmarksPairWithTheLatestStart) {
   const std::string body = WPara("<w:bookmarkStart w:id=\"1\" w:name=\"a\"/>" + WRun(WT("xy")) +
                                 "<w:bookmarkStart w:id=\"1\" w:name=\"b\"/>" + WRun(WT("z")) + "<w:bookmarkEnd w:id=\"1\"/>") +
                            "<w:bookmarkEnd w:id=\"1\"/><w:bookmarkEnd w:id=\"9\"/>" + WPara("");
-  StoryPart story(Body(body));
-  ASSERT_EQ(story.scanned, NO_ERROR);
+  StoryPart story(Body(body), false);
+  lettrino::test::HandDocument hand(officina::test::MakeTempDir());
+  hand.SetStory(lettrino::DFib::kCcpText, 5);
+  ASSERT_EQ(hand.Open(), NO_ERROR);
+  lettrino::DBkmkMgr bookmarks;
+  ASSERT_EQ(bookmarks.Load(hand.Params(), nullptr), NO_ERROR);
+  story.objects.bookmarks = &bookmarks;
+  ASSERT_EQ(story.part.ParseFile(&story.objects, &story.finished), NO_ERROR);
   ASSERT_EQ(story.objects.bookmarkIds.size(), 2u);
+  // Each w:bookmarkEnd of id 1 closes the latest start of id 1, "b", the later end winning; "a" stays
+  // open and ends at its start; the end of id 9 names no start.
+  ASSERT_EQ(bookmarks.GetCount(), 2u);
+  const uint32_t expected[2][2] = {{0, 0}, {2, 4}};
+  for (uint32_t i = 0; i < 2; ++i) {
+    uint32_t first = 0, last = 0;
+    ASSERT_EQ(bookmarks.GetBookmarkRange(i, &first, &last), NO_ERROR);
+    EXPECT_EQ(first, expected[i][0]) << i;
+    EXPECT_EQ(last, expected[i][1]) << i;
+  }
+  bookmarks.UnLoad(true);
 }
 
 TEST(ElementStack, RecordsAroundACharacter) {

@@ -8,7 +8,8 @@ then for the main story:
   T <code units, hex, space separated>
   P <paragraph end CP>:<table depth>:<flags> ...   flags: 1 row end mark, 8 last paragraph of a cell
   N <footnote reference ids>  E <endnote reference ids>  C <comment reference ids>
-  B <bookmark start CP>:<name> ...                    (only starts with an id and a name)
+  B <start CP>:<end CP>:<name> ...   (starts with an id and a name; a w:bookmarkEnd closes the latest
+                                      start of its id; an unclosed bookmark ends at its start)
 then for the footnote, comment and endnote stories, in that order, when the main part has the part:
   S <story> <part entry> <ok | missing>   (missing: fewer note texts than reference marks)
   T ... and P ... as above, CPs counted from the story's start.
@@ -142,11 +143,23 @@ class Story:
                 self.units += [19, 20]
                 self.content(child)
                 self.units.append(21)
-            elif name == "bookmarkStart":
-                if child.get(W + "id") is not None and child.get(W + "name") is not None:
-                    self.bookmarks.append((len(self.units), child.get(W + "name")))
+            elif name in ("bookmarkStart", "bookmarkEnd"):
+                self.bookmark(child, name)
             elif isinstance(child.tag, str):
                 self.content(child)
+
+    def bookmark(self, element, name):
+        ident = element.get(W + "id")
+        if ident is None:
+            return
+        if name == "bookmarkStart":
+            if element.get(W + "name") is not None:
+                self.bookmarks.append([ident, len(self.units), len(self.units), element.get(W + "name")])
+            return
+        for mark in reversed(self.bookmarks):
+            if mark[0] == ident:
+                mark[2] = len(self.units)
+                return
 
     def paragraph(self, p, depth):
         self.last_field = 0
@@ -171,9 +184,8 @@ class Story:
                     self.paragraphs[-1][2] |= 8
             elif name in ("trPr", "sectPr"):
                 continue
-            elif name == "bookmarkStart":
-                if child.get(W + "id") is not None and child.get(W + "name") is not None:
-                    self.bookmarks.append((len(self.units), child.get(W + "name")))
+            elif name in ("bookmarkStart", "bookmarkEnd"):
+                self.bookmark(child, name)
             elif isinstance(child.tag, str):
                 self.blocks(child, depth)
 
@@ -276,7 +288,8 @@ def report(path):
     print("N " + " ".join(story.notes["footnoteReference"]))
     print("E " + " ".join(story.notes["endnoteReference"]))
     print("C " + " ".join(story.notes["commentReference"]))
-    print("B " + " ".join("%d:%s" % (cp, name.replace(" ", "%20")) for cp, name in story.bookmarks))
+    print("B " + " ".join("%d:%d:%s" % (start, end, name.replace(" ", "%20"))
+                          for _, start, end, name in story.bookmarks))
     targets = note_parts(part)
     for list_name, reltype, entry_name, reference in NOTE_STORIES:
         if reltype not in targets:
