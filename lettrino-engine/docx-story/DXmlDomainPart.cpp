@@ -511,6 +511,12 @@ BrmResult DXmlDomainPart::ScanRun(ParagraphScan* scan) {
         }
       }
       const uint16_t value = counted.Value();
+      ParseDataObjects* objects = scan->params->objects;
+      if (value == 8 && objects != nullptr && objects->textboxRefs != nullptr && scan->story == kDomainMain) {
+        const uint32_t cps[2] = {scan->Cp(), scan->Cp() + 1};
+        result = objects->textboxRefs->AppendRawData(1, cps, nullptr);
+        if (result != NO_ERROR) return result;
+      }
       EMIT(value, start, item.endOffset - start);
       if (stack != nullptr) stack->HandleParsedItem(&item);
     } else if (XmlItemIs(item, "w:fldChar") && (item.type == xmlItemStartTag || item.type == xmlItemEmptyElementTag)) {
@@ -693,7 +699,7 @@ BrmResult DXmlDomainPart::GetParagraphByteOffset(uint32_t cp, uint32_t* offset) 
 }
 
 BrmResult DXmlDomainPart::ScanStoredParagraph(uint32_t index, uint32_t first, uint32_t end, uint32_t interest,
-                                              uint32_t flags, DXmlElementStack* stack) {
+                                              uint32_t flags, DXmlElementStack* stack, uint32_t* locateOffset) {
   uint32_t offset = 0;
   BrmResult result = byteCache->GetEntry(index, &offset);
   if (result == NO_ERROR) result = Restart(offset);
@@ -719,6 +725,7 @@ BrmResult DXmlDomainPart::ScanStoredParagraph(uint32_t index, uint32_t first, ui
     }
     if ((flags & kStoreText) != 0 && first >= cacheFirst && first - cacheFirst < kTextCacheSize)
       textCache[first - cacheFirst] = 7;
+    if (locateOffset != nullptr) *locateOffset = offset;
     return NO_ERROR;
   }
   if (!(IsStart(item, "w:p") || IsEmpty(item, "w:p"))) return wdmErrFilePositionError;
@@ -733,13 +740,25 @@ BrmResult DXmlDomainPart::ScanStoredParagraph(uint32_t index, uint32_t first, ui
   params.flags = flags;
   params.stack = stack;
   params.locateCp = interest;
+  uint32_t relative = 0;
+  params.locateOffset = locateOffset != nullptr ? &relative : nullptr;
   uint32_t count = 0;
   params.count = &count;
   result = ParseParagraph(params);
   currentStory = saved;
+  if (locateOffset != nullptr) *locateOffset = offset + relative;
   // A paragraph that reads to another length than at open: the part changed under the cache.
   if (result == NO_ERROR && stack == nullptr && count != end - first) return wdmErrFilePositionError;
   return result;
+}
+
+BrmResult DXmlDomainPart::GetCharacterByteLocation(uint32_t cp, uint32_t* offset) {
+  if (offset == nullptr || lvc == nullptr || byteCache == nullptr) return generalErrInvalidParameter;
+  uint32_t index = 0, first = 0, end = 0;
+  BrmResult result = lvc->GetRangeIndex(cp, &index);
+  if (result == NO_ERROR) result = lvc->GetRangeByIndex(index, &first, &end, nullptr);
+  if (result != NO_ERROR) return result;
+  return ScanStoredParagraph(index, first, end, cp, 0, nullptr, offset);
 }
 
 BrmResult DXmlDomainPart::FillWindow(uint32_t firstParagraph, uint32_t lastParagraph) {

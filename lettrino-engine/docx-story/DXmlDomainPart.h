@@ -43,6 +43,7 @@ struct ParseDataObjects {
   DFndRef* endnoteRefs = nullptr;
   DAndRef* commentRefs = nullptr;
   DFld* fields = nullptr;              // of the story scanned, in story CPs
+  DFndRef* textboxRefs = nullptr;      // one point per text box anchored in the main text
   DRangePlex* sections = nullptr;
   std::vector<char*> footnoteIds;
   std::vector<char*> endnoteIds;
@@ -96,6 +97,8 @@ class DXmlDomainPart : public DXmlDataObject {
   BrmResult ParseParagraph(const ParaParseParams& params);
 
   BrmResult GetParagraphByteOffset(uint32_t cp, uint32_t* offset);
+  // The part offset of the XML of the character at cp.
+  BrmResult GetCharacterByteLocation(uint32_t cp, uint32_t* offset);
   BrmResult LoadTextCache(uint32_t cp, uint32_t count);
   // Any count: served window by window.
   BrmResult GetText(uint32_t cp, uint32_t count, VString* text);
@@ -130,7 +133,7 @@ class DXmlDomainPart : public DXmlDataObject {
   BrmResult SkipWithStack(ParagraphScan* scan, uint32_t* end);
   BrmResult FillWindow(uint32_t firstParagraph, uint32_t lastParagraph);
   BrmResult ScanStoredParagraph(uint32_t index, uint32_t first, uint32_t end, uint32_t interest, uint32_t flags,
-                                DXmlElementStack* stack);
+                                DXmlElementStack* stack, uint32_t* locateOffset = nullptr);
   DomainType StoryOf(uint32_t cp) const;
 
   DLvc* lvc = nullptr;

@@ -5,6 +5,8 @@
 
 namespace lettrino {
 
+class DRangePlex;
+
 class DXmlMainDocPart : public DXmlDomainPart {
  public:
   static constexpr BrmResult kNotAWordDocument = 0x07370301;
@@ -12,6 +14,10 @@ class DXmlMainDocPart : public DXmlDomainPart {
   // The main story; a part without w:document gives kNotAWordDocument, one without w:body the
   // tokenizer's end of input.
   BrmResult ParseFile(ParseDataObjects* objects, bool* finished);
+  // The text boxes story: the w:txbxContent of each anchor of the text-box reference plex, in anchor
+  // order, one range each in texts (the anchor's ordinal in the entry's fifth word), then the closing
+  // range. Needs the main story scanned and the story lengths before it in the file information.
+  BrmResult ParseTextboxes(ParseDataObjects* objects, DRangePlex* texts);
 };
 
 }  // namespace lettrino

@@ -191,10 +191,28 @@ TEST(StoryCorpus, MainStoriesBesidePythonDocx) {
     EXPECT_EQ(bookmarkList, Rest(answer[5])) << name;
     bookmarkCount += bookmarks.GetCount();
     fib.lengths[lettrino::kDomainMain] = static_cast<int32_t>(text.size());
+    // The other stories have field plexes of their own and no bookmarks in this document.
+    story.objects.fields = nullptr;
+    story.objects.bookmarks = nullptr;
     // The note stories in the order of the CPs: footnotes, comments, endnotes.
     for (size_t s = 6; s + 2 < answer.size(); s += 3) {
       const std::vector<std::string> head = Words(answer[s]);
       ASSERT_EQ(head.size(), 4u) << name;
+      const uint32_t start = static_cast<uint32_t>(fib.GetTotalTextCount());
+      const uint32_t firstParagraph = story.lvc.GetCount();
+      if (head[1] == "textboxes") {
+        lettrino::DRangePlex boxes;
+        ASSERT_EQ(boxes.LoadStored(109, nullptr, 0), NO_ERROR);
+        ASSERT_EQ(story.part.ParseTextboxes(&story.objects, &boxes), NO_ERROR) << name;
+        const uint32_t length = story.part.StoryProgress();
+        EXPECT_EQ(boxes.GetCount(), story.textboxes.GetCount() + 1) << name;
+        const std::string boxText = HexUnits(length == 0 ? std::u16string() : StoryPart::Text(&story.part, start, length));
+        EXPECT_EQ(boxText, Rest(answer[s + 1])) << name << " text boxes " << FirstDifference(boxText, Rest(answer[s + 1]));
+        EXPECT_EQ(Ranges(story.lvc, firstParagraph, start), Rest(answer[s + 2])) << name << " text boxes";
+        ++stories;
+        characters += length;
+        continue;
+      }
       std::string mainEntry, mainBytes, noteBytes;
       ASSERT_TRUE(RecognisedMainPart(path, &mainEntry, &mainBytes, head[2], &noteBytes)) << name << " " << head[2];
       const bool comments = head[1] == "comments";
@@ -213,8 +231,6 @@ TEST(StoryCorpus, MainStoriesBesidePythonDocx) {
                                                                       : static_cast<lettrino::DPlex*>(&story.endnotes);
       lettrino::DRangePlex texts;
       ASSERT_EQ(texts.LoadStored(comments ? 105 : kind == lettrino::kDomainFootnote ? 101 : 103, nullptr, 0), NO_ERROR);
-      const uint32_t start = static_cast<uint32_t>(fib.GetTotalTextCount());
-      const uint32_t firstParagraph = story.lvc.GetCount();
       lettrino::DXmlRefDocPart* notes = story.LoadNotes(noteBytes);
       const BrmResult parsed = notes->ParseFile(&story.objects, kind, references, &texts, true);
       EXPECT_EQ(parsed == NO_ERROR ? "ok" : "missing", head[3]) << name << " " << head[1] << " " << parsed;

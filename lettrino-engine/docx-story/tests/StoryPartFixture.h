@@ -28,6 +28,7 @@ namespace story_test {
 constexpr uint32_t kXmlLvc = 98;
 constexpr uint32_t kXmlFootnoteRef = 100;
 constexpr uint32_t kXmlEndnoteRef = 102;
+constexpr uint32_t kXmlTextboxRef = 108;
 constexpr uint32_t kXmlMainField = 114;
 constexpr uint32_t kXmlSections = 119;
 
@@ -40,7 +41,7 @@ struct StoryPart {
   lettrino::DLvc lvc;
   lettrino::DXmlByteCache byteCache;
   lettrino::DFld fields;
-  lettrino::DFndRef footnotes, endnotes;
+  lettrino::DFndRef footnotes, endnotes, textboxes;
   lettrino::DRangePlex sections;
   lettrino::ParseDataObjects objects;
   lettrino::DXmlMainDocPart part;
@@ -66,6 +67,7 @@ struct StoryPart {
     EXPECT_EQ(fields.LoadStored(kXmlMainField, nullptr, 0), NO_ERROR);
     EXPECT_EQ(footnotes.LoadStored(kXmlFootnoteRef, nullptr, 0), NO_ERROR);
     EXPECT_EQ(endnotes.LoadStored(kXmlEndnoteRef, nullptr, 0), NO_ERROR);
+    EXPECT_EQ(textboxes.LoadStored(kXmlTextboxRef, nullptr, 0), NO_ERROR);
     EXPECT_EQ(sections.LoadStored(kXmlSections, nullptr, 0), NO_ERROR);
     EXPECT_EQ(byteCache.LoadRange(&tableStream, 0, 0, &load, kXmlLvc), NO_ERROR);
     params.partStream = &partStream;
@@ -75,6 +77,7 @@ struct StoryPart {
     objects.fields = &fields;
     objects.footnoteRefs = &footnotes;
     objects.endnoteRefs = &endnotes;
+    objects.textboxRefs = &textboxes;
     // Comment references and ranges need the document's loaded comment tables: not recorded here.
     objects.sections = &sections;
     if (scan) scanned = part.ParseFile(&objects, &finished);

@@ -9,6 +9,7 @@
 #include "lettrino-engine/docx-story/tests/StoryPartFixture.h"
 #include "lettrino-engine/store/LvcEntry.h"
 #include "lettrino-engine/store/bookmarks/DBkmkMgr.h"
+#include "lettrino-engine/model/tests/support/FakeFib.h"
 #include "lettrino-engine/store/tests/support/HandDocument.h"
 #include "testsupport/TestSupport.h"
 
@@ -350,6 +351,40 @@ TEST(NotesPart, MissingNotesAndMissingDocument) {
             lettrino::DXmlRefDocPart::kNotesMissing);
   StoryPart noDocument("<w:other><w:body/></w:other>");
   EXPECT_EQ(noDocument.scanned, lettrino::DXmlMainDocPart::kNotAWordDocument);
+}
+
+}  // namespace story_test
+
+namespace story_test {
+
+std::string TextBox(const std::string& text) {
+  return "<w:pict><v:shape><v:textbox><w:txbxContent>" + WPara(WRun(WT(text))) +
+         "</w:txbxContent></v:textbox></v:shape></w:pict>";
+}
+
+TEST(StoryScan, TextBoxesInAnchorOrderAndByteLocations) {
+  const std::string xml = Body(WPara(WRun(WT("a")) + WRun(TextBox("one")) + WRun(WT("b")) + WRun(TextBox("two two"))));
+  StoryPart story(xml, false);
+  lettrino::test::FakeFib fib;
+  story.objects.fib = &fib;
+  ASSERT_EQ(story.part.ParseFile(&story.objects, &story.finished), NO_ERROR);
+  EXPECT_EQ(story.Text(), u"a\x08" u"b\x08\r");
+  ASSERT_EQ(story.textboxes.GetCount(), 2u);
+  uint32_t at = 0;
+  ASSERT_EQ(story.part.GetCharacterByteLocation(2, &at), NO_ERROR);
+  EXPECT_EQ(xml[at], 'b');
+  ASSERT_EQ(story.part.GetCharacterByteLocation(3, &at), NO_ERROR);
+  EXPECT_EQ(xml.compare(at, 8, "<w:pict>"), 0);
+  fib.lengths[lettrino::kDomainMain] = 5;
+  lettrino::DRangePlex boxes;
+  ASSERT_EQ(boxes.LoadStored(109, nullptr, 0), NO_ERROR);
+  ASSERT_EQ(story.part.ParseTextboxes(&story.objects, &boxes), NO_ERROR);
+  EXPECT_EQ(StoryPart::Text(&story.part, 5, 12), u"one\rtwo two\r");
+  ASSERT_EQ(boxes.GetCount(), 3u);
+  uint32_t first = 0, end = 0;
+  ASSERT_EQ(boxes.GetRangeByIndex(1, &first, &end, nullptr), NO_ERROR);
+  EXPECT_EQ(first, 4u);
+  EXPECT_EQ(end, 12u);
 }
 
 }  // namespace story_test

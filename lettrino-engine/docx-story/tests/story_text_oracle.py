@@ -12,6 +12,9 @@ then for the main story:
                                       start of its id; an unclosed bookmark ends at its start)
 then for the footnote, comment and endnote stories, in that order, when the main part has the part:
   S <story> <part entry> <ok | missing>   (missing: fewer note texts than reference marks)
+and last, when the main text anchors text boxes (a w:pict, w:object or w:drawing of a run holding
+exactly one w:txbxContent and no picture), "S textboxes - ok" with the content of each anchor's
+w:txbxContent in anchor order.
   T ... and P ... as above, CPs counted from the story's start.
 Notes are taken in the order of their references: the part's notes (separators and notes without an
 id left in place) are reordered so that, walking the reference ids, each id's note takes the place of
@@ -59,7 +62,9 @@ def is_empty(element):
 
 
 class Story:
-    def __init__(self):
+    def __init__(self, main=False):
+        self.main = main
+        self.anchors = []
         self.units = []
         self.paragraphs = []  # [end, depth, flags]
         self.notes = {"footnoteReference": [], "endnoteReference": [], "commentReference": []}
@@ -117,7 +122,10 @@ class Story:
             if name in ("t", "instrText", "delText"):
                 self.text(child)
             elif name in ("pict", "object", "drawing") and not is_empty(child):
-                self.units.append(self.picture(child))
+                value = self.picture(child)
+                if value == 8 and self.main:
+                    self.anchors.append(child)
+                self.units.append(value)
             elif name == "fldChar":
                 kind = child.get(W + "fldCharType")
                 self.last_field = {"begin": 19, "separate": 20, "end": 21}.get(kind, self.last_field)
@@ -279,7 +287,7 @@ def report(path):
         print("F - %s" % type(error).__name__)
         return
     body = root.find(W + "body")
-    story = Story()
+    story = Story(main=True)
     if body is not None:
         story.blocks(body, 0)
     print("F %s" % entry)
@@ -302,6 +310,13 @@ def report(path):
         print("S %s %s %s" % (list_name, targets[reltype], "ok" if complete else "missing"))
         print("T " + " ".join("%x" % u for u in note.units))
         print("P " + " ".join("%d:%d:%d" % tuple(p) for p in note.paragraphs))
+    if story.anchors:
+        boxes = Story()
+        for anchor in story.anchors:
+            boxes.blocks(next(anchor.iter(W + "txbxContent")), 0)
+        print("S textboxes - ok")
+        print("T " + " ".join("%x" % u for u in boxes.units))
+        print("P " + " ".join("%d:%d:%d" % tuple(p) for p in boxes.paragraphs))
 
 
 def main():
