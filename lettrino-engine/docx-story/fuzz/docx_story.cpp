@@ -1,6 +1,6 @@
 // Hands arbitrary bytes to the story scan as the main document part of a small package whose footnotes
-// part holds two notes: scans the main story and the footnotes, then reads every CP's text and element
-// stack. Damaged XML and malformed UTF-8 must give result codes, never a crash or a read elsewhere.
+// part holds two notes: scans the main story, the footnotes and the text boxes, then reads every CP's
+// text and element stack. Damaged XML and malformed UTF-8 must give result codes, never a crash or a read elsewhere.
 #include <stdlib.h>
 
 #include <cstddef>
@@ -70,14 +70,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   lettrino::DLvc lvc;
   lettrino::DXmlByteCache byteCache;
   lettrino::DFld fields;
-  lettrino::DFndRef footnotes, endnotes;
-  lettrino::DRangePlex sections, texts;
+  lettrino::DFndRef footnotes, endnotes, textboxes;
+  lettrino::DRangePlex sections, texts, boxes;
   lvc.LoadStored(98, nullptr, 0);
   fields.LoadStored(114, nullptr, 0);
   footnotes.LoadStored(100, nullptr, 0);
   endnotes.LoadStored(102, nullptr, 0);
   sections.LoadStored(119, nullptr, 0);
   texts.LoadStored(101, nullptr, 0);
+  textboxes.LoadStored(108, nullptr, 0);
+  boxes.LoadStored(109, nullptr, 0);
   if (byteCache.LoadRange(&table.stream, 0, 0, &load, 98) != NO_ERROR) return 0;
   lettrino::XmlDataLoadParams params;
   params.dataLoadParams = &load;
@@ -93,6 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   objects.footnoteRefs = &footnotes;
   objects.endnoteRefs = &endnotes;
   objects.sections = &sections;
+  objects.textboxRefs = &textboxes;
   bool finished = false;
   if (mainPart.Load(&params, 1, &byteCache, nullptr) == NO_ERROR &&
       mainPart.ParseFile(&objects, &finished) == NO_ERROR) {
@@ -116,6 +119,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         notesPart.GetCharacterInfo(cp, &info);
       }
     }
+    // The notes paragraphs read, whole or not, come before the text boxes.
+    fib.lengths[lettrino::kDomainFootnote] = static_cast<int32_t>(notesPart.StoryProgress());
+    const uint32_t before = static_cast<uint32_t>(fib.GetTotalTextCount());
+    if (mainPart.ParseTextboxes(&objects, &boxes) == NO_ERROR) mainPart.GetText(before, mainPart.StoryProgress(), &text);
   }
   lettrino::FreeParseIdentifiers(&objects);
   mainPart.UnLoad(true);

@@ -22,6 +22,10 @@ SEEDS = {
              '<w:del w:id="3" w:author="x"><w:r><w:delText>d</w:delText></w:r></w:del><w:bookmarkEnd w:id="0"/>'
              '<w:smartTag><w:r><w:br w:type="page"/><w:tab/><w:cr/><w:sym w:char="F020"/></w:r></w:smartTag>'
              '<w:r><w:drawing><pic:pic/></w:drawing></w:r></w:p>',
+    "textboxes": '<w:p><w:r><w:t>a</w:t></w:r><w:r><w:pict><v:shape><v:textbox><w:txbxContent><w:p><w:r>'
+                 '<w:t>box</w:t></w:r></w:p><w:tbl><w:tr><w:tc><w:p/></w:tc></w:tr></w:tbl></w:txbxContent>'
+                 '</v:textbox></v:shape></w:pict></w:r><w:r><w:drawing><wps:txbx><w:txbxContent><w:p/>'
+                 '</w:txbxContent></wps:txbx></w:drawing></w:r></w:p>',
 }
 
 os.makedirs("seeds/docx_story", exist_ok=True)
