@@ -1,0 +1,151 @@
+// One story part of an open word document (the main document part, or footnotes, endnotes or
+// comments). Its bytes stay XML in the part's working stream; the engine never builds a tree. The
+// one scan of a story at open hands every paragraph's CP range to the paragraph-level cache and the
+// byte offset of its start tag to the byte cache; afterwards a lookup re-reads the one paragraph that
+// holds a CP from that offset with the streaming tokenizer.
+//
+// The text model: each paragraph gives its characters and then its mark (13); a table row's end is a
+// one-character entry of its own (7) whose byte offset is its w:tr start tag. CharValueToCharType
+// names the special values.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "lettrino-engine/docx-story/DXmlElementStack.h"
+#include "lettrino-engine/store/DomainType.h"
+#include "package/xmlpart/DXmlDataObject.h"
+#include "platform/core/ResultCodes.h"
+
+class VString;
+
+namespace lettrino {
+
+class IFib;
+class DLvc;
+class DXmlByteCache;
+class DDomainManager;
+class DBkmkMgr;
+class DFndRef;
+class DAndRef;
+class DFld;
+class DRangePlex;
+
+// The document-wide objects the scans at open fill; any member may be null (then what it records is
+// not recorded). The identifier vectors hold owned heap texts; FreeParseIdentifiers frees them.
+struct ParseDataObjects {
+  IFib* fib = nullptr;                 // the story's first CP is the count of the stories before it
+  DLvc* lvc = nullptr;                 // paragraph ranges and entries
+  DXmlByteCache* byteCache = nullptr;  // paragraph start-tag offsets
+  DDomainManager* domains = nullptr;
+  DBkmkMgr* bookmarks = nullptr;
+  DFndRef* footnoteRefs = nullptr;
+  DFndRef* endnoteRefs = nullptr;
+  DAndRef* commentRefs = nullptr;
+  DFld* fields = nullptr;              // of the story scanned, in story CPs
+  DFndRef* textboxRefs = nullptr;      // one point per text box anchored in the main text
+  DRangePlex* sections = nullptr;
+  std::vector<char*> footnoteIds;
+  std::vector<char*> endnoteIds;
+  std::vector<char*> commentIds;
+  std::vector<char*> commentRangeIds;
+  std::vector<char*> bookmarkIds;
+};
+void FreeParseIdentifiers(ParseDataObjects* objects);
+
+// A request to scan one paragraph; the tokenizer has just delivered its w:p item.
+struct ParaParseParams {
+  const DXMLTokenizerItem* item = nullptr;
+  uint32_t firstCp = 0;
+  uint32_t endCp = 0x7FFF7FFF;
+  uint32_t firstCpOfInterest = 0;
+  uint32_t flags = 0;  // kStoreText
+  ParseDataObjects* objects = nullptr;
+  uint32_t* count = nullptr;  // characters, the mark included
+  uint8_t* entry = nullptr;   // 8-byte paragraph entry to fill (initial scan)
+  uint32_t locateCp = 0x7FFF7FFF;
+  uint32_t* locateOffset = nullptr;  // relative to the paragraph's byte origin
+  DXmlElementStack* stack = nullptr;
+  bool* sectionBreak = nullptr;
+};
+
+class DXmlDomainPart : public DXmlDataObject {
+ public:
+  static constexpr uint32_t kTextCacheSize = 1000;
+  static constexpr uint32_t kBatchSize = 1000;
+  static constexpr uint32_t kRowSlots = 50;
+  static constexpr uint32_t kStoreText = 1;
+  // Malformed UTF-8 inside text.
+  static constexpr BrmResult kMalformedText = 4;
+  static constexpr BrmResult kBookmarkWithoutName = 0x07370334;
+  static constexpr BrmResult kCopyFailed = 0x07370001;
+
+  using DXmlDataObject::Load;
+  DXmlDomainPart() = default;
+  ~DXmlDomainPart() override;
+
+  // The base load, then the text window. lvc, byte cache and domain manager are those the story's
+  // lookups use; the domain manager may be null for a part read alone (then the window is not
+  // emptied between stories).
+  BrmResult Load(XmlDataLoadParams* params, unsigned kind, DXmlByteCache* cache, DDomainManager* domainManager);
+  BrmResult Flush() override;
+  void ClearCache();
+
+  // Scans from the tokenizer's position (re-initialized at origin) to the end tag endTag.
+  BrmResult ParseDomain(DomainType story, uint32_t origin, uint32_t limit, const char* endTag,
+                        ParseDataObjects* objects, bool* finished, uint32_t* resume);
+  BrmResult ParseParagraph(const ParaParseParams& params);
+
+  BrmResult GetParagraphByteOffset(uint32_t cp, uint32_t* offset);
+  // The part offset of the XML of the character at cp.
+  BrmResult GetCharacterByteLocation(uint32_t cp, uint32_t* offset);
+  BrmResult LoadTextCache(uint32_t cp, uint32_t count);
+  // Any count: served window by window.
+  BrmResult GetText(uint32_t cp, uint32_t count, VString* text);
+  BrmResult GetText(uint32_t cp, uint32_t count, std::vector<uint16_t>* text);
+  static uint32_t CharValueToCharType(uint16_t value);
+  BrmResult GetCharType(uint32_t cp, uint32_t* type, uint32_t* breakClass);
+  BrmResult GetElementStack(uint32_t cp, DXmlElementStack* stack);
+  BrmResult GetCharacterInfo(uint32_t cp, CharInfoCacheItem* info);
+
+  BrmResult HandleBookmarkStart(ParseDataObjects* objects, const DXMLTokenizerItem& item, uint32_t cp);
+  BrmResult HandleBookmarkEnd(ParseDataObjects* objects, const DXMLTokenizerItem& item, uint32_t cp);
+  BrmResult HandleCommentStart(ParseDataObjects* objects, const DXMLTokenizerItem& item, uint32_t cp);
+  BrmResult HandleCommentEnd(ParseDataObjects* objects, const DXMLTokenizerItem& item, uint32_t cp);
+  BrmResult AddFieldChar(uint32_t cp, uint16_t value, ParseDataObjects* objects);
+
+  uint32_t TextCacheFirst() const { return cacheFirst; }
+  // Characters the scans of this part have added to the current story so far.
+  uint32_t StoryProgress() const { return storyProgress; }
+  void ResetStoryProgress() { storyProgress = 0; }
+  uint32_t TextCacheEnd() const { return cacheEnd; }
+
+ protected:
+  // Positions the stream at a byte offset of the part and starts the tokenizer there.
+  BrmResult Restart(uint32_t offset);
+  BrmResult ReadItem(DXMLTokenizerItem* item);
+
+ private:
+  struct ParagraphScan;
+  BrmResult ScanText(ParagraphScan* scan, const DXMLTokenizerItem& start);
+  BrmResult ScanRun(ParagraphScan* scan);
+  BrmResult EmitReference(ParagraphScan* scan, const DXMLTokenizerItem& item, uint16_t value);
+  BrmResult SkipWithStack(ParagraphScan* scan, uint32_t* end);
+  BrmResult FillWindow(uint32_t firstParagraph, uint32_t lastParagraph);
+  BrmResult ScanStoredParagraph(uint32_t index, uint32_t first, uint32_t end, uint32_t interest, uint32_t flags,
+                                DXmlElementStack* stack, uint32_t* locateOffset = nullptr);
+  DomainType StoryOf(uint32_t cp) const;
+
+  DLvc* lvc = nullptr;
+  DXmlByteCache* byteCache = nullptr;
+  DDomainManager* domains = nullptr;
+  DomainType currentStory = kDomainMain;
+  int32_t fieldDepth = 0;
+  uint32_t resumeOffset = 0;
+  uint32_t storyProgress = 0;
+  uint16_t* textCache = nullptr;
+  uint32_t cacheFirst = 0;
+  uint32_t cacheEnd = 0;
+};
+
+}  // namespace lettrino

@@ -1,0 +1,132 @@
+// Hands arbitrary bytes to the story scan as the main document part of a small package whose footnotes
+// part holds two notes: scans the main story, the footnotes and the text boxes, then reads every CP's
+// text and element stack. Damaged XML and malformed UTF-8 must give result codes, never a crash or a read elsewhere.
+#include <stdlib.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "lettrino-engine/docx-story/DXmlMainDocPart.h"
+#include "lettrino-engine/docx-story/DXmlRefDocPart.h"
+#include "lettrino-engine/model/tests/support/FakeFib.h"
+#include "lettrino-engine/store/DLvc.h"
+#include "lettrino-engine/store/DataLoadParams.h"
+#include "lettrino-engine/store/fields/DFld.h"
+#include "lettrino-engine/store/fields/DFndRef.h"
+#include "lettrino-engine/store/tests/support/FakeExtender.h"
+#include "package/xmlpart/DXmlByteCache.h"
+#include "package/xmlpart/XmlDataLoadParams.h"
+#include "platform/core/VFile.h"
+#include "platform/core/VFileStream.h"
+
+namespace {
+
+const std::string& StoryFuzzFolder() {
+  static const std::string folder = [] {
+    const char* tmp = getenv("TMPDIR");
+    std::string pattern = std::string(tmp != nullptr ? tmp : "/tmp") + "/docx_story.XXXXXX";
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back(0);
+    return mkdtemp(name.data()) != nullptr ? std::string(name.data()) : std::string();
+  }();
+  return folder;
+}
+
+const char kFootnotes[] =
+    "<?xml version=\"1.0\"?><w:footnotes xmlns:w=\"u\">"
+    "<w:footnote w:type=\"separator\" w:id=\"-1\"><w:p><w:r><w:separator/></w:r></w:p></w:footnote>"
+    "<w:footnote w:id=\"2\"><w:p><w:r><w:footnoteRef/><w:t>two</w:t></w:r></w:p></w:footnote>"
+    "<w:footnote w:id=\"1\"><w:p><w:r><w:t xml:space=\"preserve\"> one </w:t></w:r></w:p><w:p/></w:footnote>"
+    "</w:footnotes>";
+
+struct WorkingFile {
+  VFile file;
+  VFileStream stream;
+  bool ready = false;
+  explicit WorkingFile(const char* data, size_t size) {
+    unsigned written = 0;
+    ready = file.Init() == NO_ERROR && file.Create() == NO_ERROR && file.Open(VFile::kReadWrite) == NO_ERROR &&
+            (size == 0 || file.Write(static_cast<unsigned>(size), data, &written) == NO_ERROR) &&
+            stream.InitWritable(&file, false) == NO_ERROR;
+  }
+  ~WorkingFile() { file.Destroy(); }
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (StoryFuzzFolder().empty()) return 0;
+  lettrino::test::FakeExtender extender(StoryFuzzFolder());
+  lettrino::DataLoadParams load;
+  load.extender = &extender;
+  load.workingFilePrefix = "9";
+  WorkingFile main(reinterpret_cast<const char*>(data), size);
+  WorkingFile notes(kFootnotes, sizeof kFootnotes - 1);
+  WorkingFile table(nullptr, 0);
+  if (!main.ready || !notes.ready || !table.ready) return 0;
+  lettrino::test::FakeFib fib;
+  lettrino::DLvc lvc;
+  lettrino::DXmlByteCache byteCache;
+  lettrino::DFld fields;
+  lettrino::DFndRef footnotes, endnotes, textboxes;
+  lettrino::DRangePlex sections, texts, boxes;
+  lvc.LoadStored(98, nullptr, 0);
+  fields.LoadStored(114, nullptr, 0);
+  footnotes.LoadStored(100, nullptr, 0);
+  endnotes.LoadStored(102, nullptr, 0);
+  sections.LoadStored(119, nullptr, 0);
+  texts.LoadStored(101, nullptr, 0);
+  textboxes.LoadStored(108, nullptr, 0);
+  boxes.LoadStored(109, nullptr, 0);
+  if (byteCache.LoadRange(&table.stream, 0, 0, &load, 98) != NO_ERROR) return 0;
+  lettrino::XmlDataLoadParams params;
+  params.dataLoadParams = &load;
+  params.lvc = &lvc;
+  params.partStream = &main.stream;
+  lettrino::DXmlMainDocPart mainPart;
+  lettrino::DXmlRefDocPart notesPart;
+  lettrino::ParseDataObjects objects;
+  objects.fib = &fib;
+  objects.lvc = &lvc;
+  objects.byteCache = &byteCache;
+  objects.fields = &fields;
+  objects.footnoteRefs = &footnotes;
+  objects.endnoteRefs = &endnotes;
+  objects.sections = &sections;
+  objects.textboxRefs = &textboxes;
+  bool finished = false;
+  if (mainPart.Load(&params, 1, &byteCache, nullptr) == NO_ERROR &&
+      mainPart.ParseFile(&objects, &finished) == NO_ERROR) {
+    const uint32_t length = mainPart.StoryProgress();
+    fib.lengths[lettrino::kDomainMain] = static_cast<int32_t>(length);
+    std::vector<uint16_t> text;
+    mainPart.GetText(0, length, &text);
+    // Character by character, as the layout asks; bounded so that one input stays quick.
+    for (uint32_t cp = 0; cp < length && cp < 4000; ++cp) {
+      uint32_t type = 0, breakClass = 0;
+      mainPart.GetCharType(cp, &type, &breakClass);
+      lettrino::CharInfoCacheItem info;
+      mainPart.GetCharacterInfo(cp, &info);
+    }
+    params.partStream = &notes.stream;
+    if (notesPart.Load(&params, 2, &byteCache, nullptr) == NO_ERROR &&
+        notesPart.ParseFile(&objects, lettrino::kDomainFootnote, &footnotes, &texts, true) == NO_ERROR) {
+      notesPart.GetText(length, notesPart.StoryProgress(), &text);
+      for (uint32_t cp = length; cp < length + notesPart.StoryProgress(); ++cp) {
+        lettrino::CharInfoCacheItem info;
+        notesPart.GetCharacterInfo(cp, &info);
+      }
+    }
+    // The notes paragraphs read, whole or not, come before the text boxes.
+    fib.lengths[lettrino::kDomainFootnote] = static_cast<int32_t>(notesPart.StoryProgress());
+    const uint32_t before = static_cast<uint32_t>(fib.GetTotalTextCount());
+    if (mainPart.ParseTextboxes(&objects, &boxes) == NO_ERROR) mainPart.GetText(before, mainPart.StoryProgress(), &text);
+  }
+  lettrino::FreeParseIdentifiers(&objects);
+  mainPart.UnLoad(true);
+  notesPart.UnLoad(true);
+  byteCache.UnLoad(true);
+  return 0;
+}

@@ -1,0 +1,141 @@
+// A main document part over a working file of given XML, with the document-wide objects a scan at open
+// fills; a notes part can join it over a file of its own.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "lettrino-engine/docx-story/DXmlMainDocPart.h"
+#include "lettrino-engine/docx-story/DXmlRefDocPart.h"
+#include "lettrino-engine/store/DLvc.h"
+#include "lettrino-engine/store/DataLoadParams.h"
+#include "lettrino-engine/store/bookmarks/DAndRef.h"
+#include "lettrino-engine/store/bookmarks/DBkmkMgr.h"
+#include "lettrino-engine/store/fields/DFld.h"
+#include "lettrino-engine/store/fields/DFndRef.h"
+#include "package/tests/FakeExtender.h"
+#include "package/xmlpart/DXmlByteCache.h"
+#include "package/xmlpart/XmlDataLoadParams.h"
+#include "platform/core/VFile.h"
+#include "platform/core/VFileStream.h"
+
+namespace story_test {
+
+// Plex kinds of the .docx model.
+constexpr uint32_t kXmlLvc = 98;
+constexpr uint32_t kXmlFootnoteRef = 100;
+constexpr uint32_t kXmlEndnoteRef = 102;
+constexpr uint32_t kXmlTextboxRef = 108;
+constexpr uint32_t kXmlMainField = 114;
+constexpr uint32_t kXmlSections = 119;
+
+struct StoryPart {
+  officina::test::FakeExtender extender;
+  lettrino::DataLoadParams load;
+  lettrino::XmlDataLoadParams params;
+  VFile partFile, tableFile;
+  VFileStream partStream, tableStream;
+  lettrino::DLvc lvc;
+  lettrino::DXmlByteCache byteCache;
+  lettrino::DFld fields;
+  lettrino::DFndRef footnotes, endnotes, textboxes;
+  lettrino::DRangePlex sections;
+  lettrino::ParseDataObjects objects;
+  lettrino::DXmlMainDocPart part;
+  // A notes part over a working file of its own.
+  struct Notes {
+    VFile file;
+    VFileStream stream;
+    lettrino::DXmlRefDocPart part;
+  };
+  std::vector<std::unique_ptr<Notes>> notes;
+  BrmResult scanned = 0;
+  bool finished = false;
+
+  // scan: run the main part's scan at once.
+  explicit StoryPart(const std::string& xml, bool scan = true) {
+    load.extender = &extender;
+    load.workingFilePrefix = "5";
+    params.dataLoadParams = &load;
+    params.lvc = &lvc;
+    Open(&partFile, &partStream, xml);
+    Open(&tableFile, &tableStream, std::string());
+    EXPECT_EQ(lvc.LoadStored(kXmlLvc, nullptr, 0), NO_ERROR);
+    EXPECT_EQ(fields.LoadStored(kXmlMainField, nullptr, 0), NO_ERROR);
+    EXPECT_EQ(footnotes.LoadStored(kXmlFootnoteRef, nullptr, 0), NO_ERROR);
+    EXPECT_EQ(endnotes.LoadStored(kXmlEndnoteRef, nullptr, 0), NO_ERROR);
+    EXPECT_EQ(textboxes.LoadStored(kXmlTextboxRef, nullptr, 0), NO_ERROR);
+    EXPECT_EQ(sections.LoadStored(kXmlSections, nullptr, 0), NO_ERROR);
+    EXPECT_EQ(byteCache.LoadRange(&tableStream, 0, 0, &load, kXmlLvc), NO_ERROR);
+    params.partStream = &partStream;
+    EXPECT_EQ(part.Load(&params, 1, &byteCache, nullptr), NO_ERROR);
+    objects.lvc = &lvc;
+    objects.byteCache = &byteCache;
+    objects.fields = &fields;
+    objects.footnoteRefs = &footnotes;
+    objects.endnoteRefs = &endnotes;
+    objects.textboxRefs = &textboxes;
+    // Comment references and ranges need the document's loaded comment tables: not recorded here.
+    objects.sections = &sections;
+    if (scan) scanned = part.ParseFile(&objects, &finished);
+  }
+  // A notes part sharing the caches; its stories follow the stories scanned before in the CPs.
+  lettrino::DXmlRefDocPart* LoadNotes(const std::string& xml) {
+    notes.push_back(std::make_unique<Notes>());
+    Notes* added = notes.back().get();
+    Open(&added->file, &added->stream, xml);
+    params.partStream = &added->stream;
+    EXPECT_EQ(added->part.Load(&params, static_cast<unsigned>(notes.size() + 1), &byteCache, nullptr), NO_ERROR);
+    return &added->part;
+  }
+  std::string NotesBytes(size_t i) {
+    EXPECT_EQ(notes[i]->part.Flush(), NO_ERROR);
+    unsigned size = 0;
+    notes[i]->stream.GetSize(&size);
+    std::string out(size, '\0');
+    unsigned got = 0;
+    if (size > 0) notes[i]->file.ReadAt(0, size, &out[0], &got);
+    return out;
+  }
+  ~StoryPart() {
+    lettrino::FreeParseIdentifiers(&objects);
+    part.UnLoad(true);
+    for (auto& n : notes) {
+      n->part.UnLoad(true);
+      n->file.Destroy();
+    }
+    byteCache.UnLoad(true);
+    partFile.Destroy();
+    tableFile.Destroy();
+  }
+  static void Open(VFile* file, VFileStream* stream, const std::string& content) {
+    EXPECT_EQ(file->Init(), NO_ERROR);
+    EXPECT_EQ(file->Create(), NO_ERROR);
+    EXPECT_EQ(file->Open(VFile::kReadWrite), NO_ERROR);
+    unsigned written = 0;
+    if (!content.empty()) EXPECT_EQ(file->Write(static_cast<unsigned>(content.size()), content.data(), &written), NO_ERROR);
+    EXPECT_EQ(stream->InitWritable(file, false), NO_ERROR);
+  }
+  // The paragraph ends (exclusive CPs) of the cache.
+  std::vector<uint32_t> Ends() {
+    std::vector<uint32_t> ends;
+    for (uint32_t i = 0; i < lvc.GetCount(); ++i) {
+      uint32_t first = 0, end = 0;
+      EXPECT_EQ(lvc.GetRangeByIndex(i, &first, &end, nullptr), NO_ERROR);
+      ends.push_back(end);
+    }
+    return ends;
+  }
+  uint32_t Length() { return lvc.GetCount() == 0 ? 0 : Ends().back(); }
+  std::u16string Text() { return Text(&part, 0, Length()); }
+  static std::u16string Text(lettrino::DXmlDomainPart* reader, uint32_t cp, uint32_t count) {
+    std::vector<uint16_t> units;
+    EXPECT_EQ(reader->GetText(cp, count, &units), NO_ERROR);
+    return std::u16string(units.begin(), units.end());
+  }
+};
+
+}  // namespace story_test

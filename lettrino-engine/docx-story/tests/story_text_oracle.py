@@ -1,0 +1,328 @@
+#!/usr/bin/python3
+"""The characters of a word package's stories as the engine's text model maps WordprocessingML.
+
+python3-docx's OpcPackage finds the main part (and the notes and comments parts through its
+relationships); lxml reads each part's XML. For each package argument prints
+  F <main part name>            (or "F - <reason>" when python3-docx opens no package)
+then for the main story:
+  T <code units, hex, space separated>
+  P <paragraph end CP>:<table depth>:<flags> ...   flags: 1 row end mark, 8 last paragraph of a cell
+  N <footnote reference ids>  E <endnote reference ids>  C <comment reference ids>
+  B <start CP>:<end CP>:<name> ...   (starts with an id and a name; a w:bookmarkEnd closes the latest
+                                      start of its id; an unclosed bookmark ends at its start)
+then for the footnote, comment and endnote stories, in that order, when the main part has the part:
+  S <story> <part entry> <ok | missing>   (missing: fewer note texts than reference marks)
+and last, when the main text anchors text boxes (a w:pict, w:object or w:drawing of a run holding
+exactly one w:txbxContent and no picture), "S textboxes - ok" with the content of each anchor's
+w:txbxContent in anchor order.
+  T ... and P ... as above, CPs counted from the story's start.
+Notes are taken in the order of their references: the part's notes (separators and notes without an
+id left in place) are reordered so that, walking the reference ids, each id's note takes the place of
+the first note out of order; footnotes and endnotes whose id no reference names are not read; notes
+are read until there are as many texts as reference marks.
+Rules: every paragraph gives its characters and a mark 13; a table row's end is a one-character entry
+(7) at depth max(depth, 1); text of w:t, w:instrText and w:delText keeps its white space when
+xml:space is "preserve", else white space before the first other character of the element is dropped
+and white space at the end of each text piece is dropped, tabs and line feeds become spaces, carriage
+returns go; characters beyond U+FFFF and references to undefined entities become "_", U+F000-U+F0FF keep their low byte; w:hyperlink and
+w:fldSimple give 19 20 ... 21; w:fldChar begin/separate/end 19/20/21; special empty elements their
+values; w:pict/w:object/w:drawing 1 for one picture, 8 for one text box, else 15; any other element
+inside a paragraph is read through, inside a run skipped.
+"""
+import sys
+import zipfile
+
+from lxml import etree
+from docx.opc.constants import RELATIONSHIP_TYPE as RT
+from docx.opc.package import OpcPackage
+
+W = "{http://schemas.openxmlformats.org/wordprocessingml/2006/main}"
+XML_SPACE = "{http://www.w3.org/XML/1998/namespace}space"
+PIC = "{http://schemas.openxmlformats.org/drawingml/2006/picture}pic"
+VML_IMAGEDATA = "{urn:schemas-microsoft-com:vml}imagedata"
+
+SPECIALS = {
+    "tab": 9, "cr": 11, "continuationSeparator": 15, "separator": 15, "dayLong": 15, "dayShort": 15,
+    "monthLong": 15, "monthShort": 15, "yearLong": 15, "yearShort": 15, "pgNum": 15,
+    "footnoteRef": 16, "footnoteReference": 16, "endnoteRef": 17, "endnoteReference": 17,
+    "annotationRef": 18, "commentReference": 18, "sym": 24, "ptab": 25, "noBreakHyphen": 30,
+    "softHyphen": 31,
+}
+
+
+def local(element):
+    tag = element.tag
+    if not isinstance(tag, str) or not tag.startswith(W):
+        return None
+    return tag[len(W):]
+
+
+def is_empty(element):
+    return len(element) == 0 and not element.text
+
+
+class Story:
+    def __init__(self, main=False):
+        self.main = main
+        self.anchors = []
+        self.units = []
+        self.paragraphs = []  # [end, depth, flags]
+        self.notes = {"footnoteReference": [], "endnoteReference": [], "commentReference": []}
+        self.counts = {name: 0 for name in self.notes}
+        self.bookmarks = []
+        self.last_field = 0
+
+    def text(self, element):
+        preserve = element.get(XML_SPACE) == "preserve"
+        only_white = True
+        # One piece per run of character data; a reference to an entity the XML does not define stays
+        # in its piece as "_".
+        pieces = [element.text or ""]
+        for child in element:
+            if isinstance(child, etree._Entity):
+                pieces[-1] += "_" + (child.tail or "")
+            else:
+                pieces.append(child.tail or "")
+        for piece in pieces:
+            if not piece:
+                continue
+            trailing = 0
+            for ch in piece:
+                if ch == "\r":
+                    continue
+                if ch in " \t\n":
+                    if not preserve and only_white:
+                        continue
+                    self.units.append(9 if ch == "\t" and preserve else 32)
+                    trailing += 1
+                    continue
+                code = ord(ch)
+                if code > 0xFFFF:
+                    code = 95
+                elif 0xF000 <= code <= 0xF0FF:
+                    code &= 0xFF
+                self.units.append(code)
+                only_white = False
+                trailing = 0
+            if not preserve and trailing:
+                del self.units[-trailing:]
+
+    def picture(self, element):
+        pictures = sum(1 for e in element.iter() if e.tag in (PIC, VML_IMAGEDATA))
+        boxes = sum(1 for e in element.iter() if e.tag == W + "txbxContent")
+        if boxes == 1 and pictures == 0:
+            return 8
+        if pictures == 1 and boxes == 0:
+            return 1
+        return 15
+
+    def run(self, run):
+        for child in run:
+            name = local(child)
+            if name in ("t", "instrText", "delText"):
+                self.text(child)
+            elif name in ("pict", "object", "drawing") and not is_empty(child):
+                value = self.picture(child)
+                if value == 8 and self.main:
+                    self.anchors.append(child)
+                self.units.append(value)
+            elif name == "fldChar":
+                kind = child.get(W + "fldCharType")
+                self.last_field = {"begin": 19, "separate": 20, "end": 21}.get(kind, self.last_field)
+                self.units.append(self.last_field)
+            elif name == "br" and is_empty(child):
+                self.units.append(12 if child.get(W + "type") in ("page", "column") else 11)
+            elif name in SPECIALS and is_empty(child):
+                if name in self.notes:
+                    self.counts[name] += 1
+                    ident = child.get(W + "id")
+                    if ident is not None:
+                        self.notes[name].append(ident)
+                self.units.append(SPECIALS[name])
+
+    def content(self, element):
+        for child in element:
+            name = local(child)
+            if name == "pPr":
+                continue
+            if name == "r":
+                self.run(child)
+            elif name in ("hyperlink", "fldSimple"):
+                self.units += [19, 20]
+                self.content(child)
+                self.units.append(21)
+            elif name in ("bookmarkStart", "bookmarkEnd"):
+                self.bookmark(child, name)
+            elif isinstance(child.tag, str):
+                self.content(child)
+
+    def bookmark(self, element, name):
+        ident = element.get(W + "id")
+        if ident is None:
+            return
+        if name == "bookmarkStart":
+            if element.get(W + "name") is not None:
+                self.bookmarks.append([ident, len(self.units), len(self.units), element.get(W + "name")])
+            return
+        for mark in reversed(self.bookmarks):
+            if mark[0] == ident:
+                mark[2] = len(self.units)
+                return
+
+    def paragraph(self, p, depth):
+        self.last_field = 0
+        self.content(p)
+        self.units.append(13)
+        self.paragraphs.append([len(self.units), depth, 0])
+
+    def blocks(self, element, depth):
+        for child in element:
+            name = local(child)
+            if name == "p":
+                self.paragraph(child, depth)
+            elif name == "tbl":
+                self.blocks(child, min(depth + 1, 255))
+            elif name == "tr":
+                self.blocks(child, depth)
+                self.units.append(7)
+                self.paragraphs.append([len(self.units), max(depth, 1), 1])
+            elif name == "tc":
+                self.blocks(child, depth)
+                if self.paragraphs:
+                    self.paragraphs[-1][2] |= 8
+            elif name in ("trPr", "sectPr"):
+                continue
+            elif name in ("bookmarkStart", "bookmarkEnd"):
+                self.bookmark(child, name)
+            elif isinstance(child.tag, str):
+                self.blocks(child, depth)
+
+
+NOTE_STORIES = (("footnotes", RT.FOOTNOTES, "footnote", "footnoteReference"),
+                ("comments", RT.COMMENTS, "comment", "commentReference"),
+                ("endnotes", RT.ENDNOTES, "endnote", "endnoteReference"))
+
+
+def main_part(path):
+    package = OpcPackage.open(path)
+    for rel in package.rels.values():
+        if rel.reltype == RT.OFFICE_DOCUMENT and not rel.is_external:
+            return rel.target_part
+    return None
+
+
+def note_parts(part):
+    found = {}
+    for rel in part.rels.values():
+        if not rel.is_external:
+            found[rel.reltype] = str(rel.target_part.partname).lstrip("/")
+    return found
+
+
+def parse(data):
+    return etree.fromstring(data, etree.XMLParser(resolve_entities=False, huge_tree=True))
+
+
+def is_note(element, name):
+    return (local(element) == name and element.get(W + "id") is not None
+            and element.get(W + "type") not in ("separator", "continuationSeparator"))
+
+
+def sorted_notes(elements, name, ids):
+    chunks = list(elements)
+    p = 0
+    for ident in ids:
+        other = None
+        for k in range(p, len(chunks)):
+            if not is_note(chunks[k], name):
+                continue
+            if chunks[k].get(W + "id") != ident:
+                if other is None:
+                    other = k
+                continue
+            if other is not None:
+                chunks[other], chunks[k] = chunks[k], chunks[other]
+                p = other + 1
+            else:
+                p = k + 1
+            break
+    return chunks
+
+
+def note_story(root, name, ids, references, comments):
+    story = Story()
+    ranges = 0
+    for element in sorted_notes(root, name, ids):
+        if ranges >= references:
+            break
+        if local(element) != name:
+            continue
+        if not comments and (element.get(W + "type") in ("separator", "continuationSeparator")
+                             or element.get(W + "id") not in ids):
+            continue
+        before = len(story.units)
+        story.blocks(element, 0)
+        if len(story.units) > before:
+            ranges += 1
+    return story, ranges == references
+
+
+def report(path):
+    try:
+        part = main_part(path)
+    except Exception as error:  # python3-docx opens no package
+        print("F - %s" % type(error).__name__)
+        return
+    if part is None:
+        print("F - no main part")
+        return
+    name = str(part.partname)
+    entry = name.lstrip("/")
+    with zipfile.ZipFile(path) as archive:
+        data = archive.read(entry)
+    parser = etree.XMLParser(resolve_entities=False, huge_tree=True)
+    try:
+        root = etree.fromstring(data, parser)
+    except etree.XMLSyntaxError as error:
+        print("F - %s" % type(error).__name__)
+        return
+    body = root.find(W + "body")
+    story = Story(main=True)
+    if body is not None:
+        story.blocks(body, 0)
+    print("F %s" % entry)
+    print("T " + " ".join("%x" % u for u in story.units))
+    print("P " + " ".join("%d:%d:%d" % tuple(p) for p in story.paragraphs))
+    print("N " + " ".join(story.notes["footnoteReference"]))
+    print("E " + " ".join(story.notes["endnoteReference"]))
+    print("C " + " ".join(story.notes["commentReference"]))
+    print("B " + " ".join("%d:%d:%s" % (start, end, name.replace(" ", "%20"))
+                          for _, start, end, name in story.bookmarks))
+    targets = note_parts(part)
+    for list_name, reltype, entry_name, reference in NOTE_STORIES:
+        if reltype not in targets:
+            continue
+        with zipfile.ZipFile(path) as archive:
+            notes = parse(archive.read(targets[reltype]))
+        references = story.counts[reference]
+        note, complete = note_story(notes, entry_name, story.notes[reference], references,
+                                    entry_name == "comment")
+        print("S %s %s %s" % (list_name, targets[reltype], "ok" if complete else "missing"))
+        print("T " + " ".join("%x" % u for u in note.units))
+        print("P " + " ".join("%d:%d:%d" % tuple(p) for p in note.paragraphs))
+    if story.anchors:
+        boxes = Story()
+        for anchor in story.anchors:
+            boxes.blocks(next(anchor.iter(W + "txbxContent")), 0)
+        print("S textboxes - ok")
+        print("T " + " ".join("%x" % u for u in boxes.units))
+        print("P " + " ".join("%d:%d:%d" % tuple(p) for p in boxes.paragraphs))
+
+
+def main():
+    for path in sys.argv[1:]:
+        report(path)
+
+
+if __name__ == "__main__":
+    main()
