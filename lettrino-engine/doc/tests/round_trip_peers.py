@@ -4,10 +4,10 @@
 round_trip_peers.py read OUT FILE PASSWORD [FILE PASSWORD ...]
     Writes OUT/peers.txt, one line per file and reader: "INDEX<tab>READER<tab>text LETTERS" or
     "INDEX<tab>READER<tab>failed REASON", READER being antiword (`antiword -w 0`) or wv (wvText's
-    steps: wvHtml, then lynx's dump). LETTERS are the ASCII letters and digits of the reader's text ("[pic]" marks dropped). A file
-    with a password (not "") is decrypted with python3-msoffcrypto-tool first; the decryption is
-    kept as OUT/INDEX.doc for the callers' other readers, and a file that does not decrypt is
-    "failed" for every reader.
+    steps: wvWare's page, then lynx's dump). LETTERS are the ASCII letters and digits of the
+    reader's text ("[pic]" marks dropped). A file with a password (not "") is decrypted with
+    python3-msoffcrypto-tool first; the decryption is kept as OUT/INDEX.doc for the callers' other
+    readers, and a file that does not decrypt is "failed" for every reader.
 
 round_trip_peers.py office FILE...
     For each word document, read by one LibreOffice (testsupport/lo_session.py) and stored as flat
@@ -43,14 +43,18 @@ def run_reader(argv, env=None, failure=None):
 
 
 def wv_text(path, scratch):
-    """What wvText prints for the file: its two steps (wvHtml, then lynx's dump of the page) run here
-    without the wrapper script, whose shell and program look-ups cost more than the reading."""
+    """What wvText prints for the file: its steps (wvHtml's run of wvWare with its page settings, then
+    lynx's dump of the page) run here without the wrapper scripts, whose shells and program look-ups
+    cost more than the reading."""
+    wvware = shutil.which("wvWare")
+    if wvware is None:
+        return "failed exit 1"
+    settings = os.path.join(os.path.dirname(os.path.dirname(wvware)), "share", "wv", "wvHtml.xml")
     fd, page = tempfile.mkstemp(prefix="wv-", dir=scratch)
-    os.close(fd)
-    name = os.path.basename(page)
     try:
-        done = subprocess.run(["wvHtml", "-1", path, "--targetdir=" + scratch, name],
-                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=60)
+        with os.fdopen(fd, "wb") as out:
+            done = subprocess.run([wvware, "-1", "-x", settings, "-d", scratch, "-b", os.path.basename(page), path],
+                                  stdout=out, stderr=subprocess.DEVNULL, timeout=60)
         if done.returncode != 0:
             return "failed exit 1"
         return run_reader(["lynx", "-dump", "-force_html", page], env=dict(os.environ, TERM="vt100"),
