@@ -1,5 +1,6 @@
 #include "cellarium-engine/util/XlsSimpleArray.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -17,9 +18,13 @@ unsigned char* At(const xls_simple_array* a, uint32_t n) {
   return static_cast<unsigned char*>(a->data) + size_t{n} * a->element_size;
 }
 
+// Grows by the array's step, or by as many steps as make half its capacity once it is larger: a list
+// built one element at a time (the merged ranges of a sheet, on every draw) is then copied a few times
+// instead of once per step.
 BrmResult Grow(xls_simple_array* a) {
   if (a->step == 0) return generalErrUnknownError;
-  uint64_t elements = uint64_t{a->capacity} + a->step;
+  const uint64_t steps = std::max<uint64_t>(1, uint64_t{a->capacity} / 2 / a->step);
+  uint64_t elements = uint64_t{a->capacity} + steps * a->step;
   size_t bytes = 0;
   if (elements > UINT32_MAX || __builtin_mul_overflow(elements, uint64_t{a->element_size}, &bytes)) {
     return generalErrUnknownError;

@@ -60,10 +60,12 @@ inline BrmResult DrawOnCanvas(DCanvasOrlaCairo* canvas, CELTable* table, int32_t
   if (rc == NO_ERROR && out != nullptr) {
     out->width = width;
     out->height = height;
-    out->data.resize(static_cast<size_t>(width) * height);
+    // Copied row by row into reserved room: filling the vector first would cost as much again.
+    out->data.clear();
+    out->data.reserve(static_cast<size_t>(width) * height);
     for (int32_t row = 0; row < height; ++row) {
-      std::memcpy(&out->data[static_cast<size_t>(row) * width], data + static_cast<size_t>(row) * stride,
-                  static_cast<size_t>(width) * 4);
+      const auto* first = reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(row) * stride);
+      out->data.insert(out->data.end(), first, first + width);
     }
   }
   table->set_draw_callbacks(nullptr);

@@ -3,11 +3,11 @@
 
 round_trip_peers.py read OUT FILE PASSWORD [FILE PASSWORD ...]
     Writes OUT/peers.txt, one line per file and reader: "INDEX<tab>READER<tab>text LETTERS" or
-    "INDEX<tab>READER<tab>failed REASON", READER being antiword (`antiword -w 0`) or wv (wvText).
-    LETTERS are the ASCII letters and digits of the reader's text ("[pic]" marks dropped). A file
-    with a password (not "") is decrypted with python3-msoffcrypto-tool first; the decryption is
-    kept as OUT/INDEX.doc for the callers' other readers, and a file that does not decrypt is
-    "failed" for every reader.
+    "INDEX<tab>READER<tab>failed REASON", READER being antiword (`antiword -w 0`) or wv (wvText's
+    steps: wvWare's page, then lynx's dump). LETTERS are the ASCII letters and digits of the
+    reader's text ("[pic]" marks dropped). A file with a password (not "") is decrypted with
+    python3-msoffcrypto-tool first; the decryption is kept as OUT/INDEX.doc for the callers' other
+    readers, and a file that does not decrypt is "failed" for every reader.
 
 round_trip_peers.py office FILE...
     For each word document, read by one LibreOffice (testsupport/lo_session.py) and stored as flat
@@ -29,24 +29,40 @@ def letters(text):
     return "".join(c for c in text if c.isascii() and c.isalnum())
 
 
-def run_reader(argv, out_path=None):
+def run_reader(argv, env=None, failure=None):
+    """The reader's letters, or "failed ..." (failure, when given, for a non-zero exit)."""
     try:
-        done = subprocess.run(argv, capture_output=True, timeout=60)
+        done = subprocess.run(argv, capture_output=True, timeout=60, env=env)
     except Exception as e:
         return "failed %s" % type(e).__name__
     if done.returncode != 0:
-        return "failed exit %d" % done.returncode
-    if out_path is None:
-        text = done.stdout
-    else:
-        try:
-            with open(out_path, "rb") as f:
-                text = f.read()
-        except OSError:
-            return "failed no output"
-    text = text.decode("utf-8", "replace").replace("[pic]", "")
+        return failure or "failed exit %d" % done.returncode
+    text = done.stdout.decode("utf-8", "replace").replace("[pic]", "")
     # wvText's text browser lists link targets inside wv's own scratch folder, a fresh name each run.
     return "text " + letters(re.sub(r"file:///\S*/wv-\w+", "", text))
+
+
+def wv_text(path, scratch):
+    """What wvText prints for the file: its steps (wvHtml's run of wvWare with its page settings, then
+    lynx's dump of the page) run here without the wrapper scripts, whose shells and program look-ups
+    cost more than the reading."""
+    wvware = shutil.which("wvWare")
+    if wvware is None:
+        return "failed exit 1"
+    settings = os.path.join(os.path.dirname(os.path.dirname(wvware)), "share", "wv", "wvHtml.xml")
+    fd, page = tempfile.mkstemp(prefix="wv-", dir=scratch)
+    try:
+        with os.fdopen(fd, "wb") as out:
+            done = subprocess.run([wvware, "-1", "-x", settings, "-d", scratch, "-b", os.path.basename(page), path],
+                                  stdout=out, stderr=subprocess.DEVNULL, timeout=60)
+        if done.returncode != 0:
+            return "failed exit 1"
+        return run_reader(["lynx", "-dump", "-force_html", page], env=dict(os.environ, TERM="vt100"),
+                          failure="failed exit 1")
+    except Exception as e:
+        return "failed %s" % type(e).__name__
+    finally:
+        os.remove(page)
 
 
 def decrypt(path, password, target):
@@ -72,10 +88,7 @@ def read(out, pairs):
                     lines.append("%d\t%s\tfailed decryption %s" % (index, reader, type(e).__name__))
                 continue
         lines.append("%d\tantiword\t%s" % (index, run_reader(["antiword", "-w", "0", readable])))
-        text = os.path.join(scratch, "wv.txt")
-        if os.path.exists(text):
-            os.remove(text)
-        lines.append("%d\twv\t%s" % (index, run_reader(["wvText", readable, text], text)))
+        lines.append("%d\twv\t%s" % (index, wv_text(readable, scratch)))
     with open(os.path.join(out, "peers.txt"), "w") as f:
         f.write("\n".join(lines) + "\n")
 
