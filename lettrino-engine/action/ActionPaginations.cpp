@@ -75,6 +75,13 @@ BrmResult DActionManager::GetCharOffsetAtPoint(DPagination* pagination, ltn_view
   return result == NO_ERROR ? result : HandleError(result);
 }
 
+BrmResult DActionManager::GetClickInfo(DPagination* pagination, ltn_view_mode viewMode, int32_t x, int32_t y,
+                                       ltn_click_info* info) {
+  if (view == nullptr) return wpActionErrInvalidParam;
+  const BrmResult result = view->GetClickInfo(pagination, viewMode, x, y, info);
+  return result == NO_ERROR ? result : HandleError(result);
+}
+
 BrmResult DActionManager::LocateCharacterRange(DPagination* pagination, ltn_view_mode viewMode, uint32_t start,
                                                uint32_t end, ofc_rect* rects, uint32_t* count) {
   if (view == nullptr) return wpActionErrInvalidParam;

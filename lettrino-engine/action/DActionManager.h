@@ -111,6 +111,8 @@ class DActionManager {
   BrmResult LocateCharacterRange(DPagination* pagination, ltn_view_mode viewMode, uint32_t start, uint32_t end,
                                  ofc_rect* rects, uint32_t* count);
   BrmResult MoveInsertionPoint(DPagination* pagination, uint32_t direction, uint32_t flags);
+  BrmResult GetClickInfo(DPagination* pagination, ltn_view_mode viewMode, int32_t x, int32_t y,
+                         ltn_click_info* info);
 
   // Editing commands. Each needs the model (0x07370A02 without it, nothing torn down), acts in edit
   // mode 3 only (smart tab in any, a word correction in 4; other modes answer 0 and do nothing),

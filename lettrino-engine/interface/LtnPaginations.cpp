@@ -4,7 +4,6 @@
 #include "lettrino-engine/interface/DLTNEngineBase.h"
 #include "lettrino-engine/interface/LtnChecks.h"
 #include "lettrino-engine/interface/LtnHandles.h"
-#include "lettrino-engine/model/IModel.h"
 
 using lettrino::LtnCall;
 using lettrino::LtnCheck;
@@ -20,62 +19,6 @@ ltn_result CheckPagination(LtnCall call, ltn_pagination* pagination, std::initia
   if (result != NO_ERROR) return result;
   if (pagination->engine == nullptr) return generalErrNULLPointer;
   return pagination->engine->VerifyEngineState(LtnCheck(call).state);
-}
-
-// The main-text character whose box holds the point: the offset at the point or the one before
-// it (the offset at a point is the nearer edge of a character). False when neither holds it.
-bool CharacterUnderPoint(DActionManager* manager, DPagination* pagination, int32_t x, int32_t y, uint32_t* hit) {
-  uint32_t offset = 0;
-  if (manager->GetCharOffsetAtPoint(pagination, LTN_VIEW_MODE_MAIN, x, y, &offset) != NO_ERROR) return false;
-  for (uint32_t candidate : {offset, offset - 1}) {
-    if (candidate == UINT32_MAX) continue;
-    ofc_rect rects[3] = {};
-    uint32_t count = 0;
-    if (manager->LocateCharacterRange(pagination, LTN_VIEW_MODE_MAIN, candidate, candidate + 1, rects, &count) !=
-        NO_ERROR) {
-      continue;
-    }
-    for (uint32_t i = 0; i < count && i < 3; ++i) {
-      const ofc_rect& r = rects[i];
-      if (x >= r.x && x - r.x < r.width && y >= r.y && y - r.y < r.height) {
-        *hit = candidate;
-        return true;
-      }
-    }
-  }
-  return false;
-}
-
-// A note reference's kind, the note's view mode and its range in that view; false for any other
-// character.
-bool NoteUnderReference(IModel* model, uint32_t cp, ltn_click_info* info) {
-  IDataProvider::DCharType type = IDataProvider::kCharNothing;
-  if (model->GetCharType(kDomainMain, cp, &type, nullptr) != NO_ERROR) return false;
-  unsigned start = 0, end = 0;
-  BrmResult rc = NO_ERROR;
-  switch (type) {
-    case IDataProvider::kCharFootnoteReference:
-      info->kind = LTN_CLICK_FOOTNOTE_REFERENCE;
-      info->target = LTN_VIEW_MODE_FOOTNOTES;
-      rc = model->GetFootnoteRange(kDomainMain, cp, &start, &end);
-      break;
-    case IDataProvider::kCharEndnoteReference:
-      info->kind = LTN_CLICK_ENDNOTE_REFERENCE;
-      info->target = LTN_VIEW_MODE_ENDNOTES;
-      rc = model->GetEndnoteRange(kDomainMain, cp, &start, &end);
-      break;
-    case IDataProvider::kCharCommentReference:
-      info->kind = LTN_CLICK_COMMENT_REFERENCE;
-      info->target = LTN_VIEW_MODE_COMMENTS;
-      rc = model->GetAnnotationRange(kDomainMain, cp, &start, &end);
-      break;
-    default:
-      return false;
-  }
-  if (rc != NO_ERROR) return false;
-  info->targetStart = start;
-  info->targetEnd = end;
-  return true;
 }
 
 }  // namespace ltn_paginations
@@ -208,8 +151,6 @@ ltn_result ltn_pagination_select_line(ltn_pagination* pagination, ltn_view_mode 
   return pagination->engine->GetActionManager()->SelectLine(pagination->pagination, view, DPoint{x, y});
 }
 
-// What lies under a point: the note, endnote or comment whose reference is tapped in the main
-// text; nothing (kind 0) elsewhere. Text boxes, links and objects are not reported yet.
 ltn_result ltn_pagination_get_click_info(ltn_pagination* pagination, ltn_view_mode view, int32_t x, int32_t y,
                                          ltn_click_info** info) {
   const ltn_result result = CheckPagination(LtnCall::kPaginationGetClickInfo, pagination, {info});
@@ -217,17 +158,10 @@ ltn_result ltn_pagination_get_click_info(ltn_pagination* pagination, ltn_view_mo
   lettrino::DLTNEngineBase* engine = pagination->engine;
   engine->ClearClickInfo();
   ltn_click_info* record = engine->GetClickInfo();
-  *info = record;
-  lettrino::DActionManager* manager = engine->GetActionManager();
-  lettrino::IModel* model = manager != nullptr ? manager->GetModel() : nullptr;
-  uint32_t cp = 0;
-  if (view != LTN_VIEW_MODE_MAIN || model == nullptr ||
-      !lettrino::ltn_paginations::CharacterUnderPoint(manager, pagination->pagination, x, y, &cp)) {
-    return NO_ERROR;
-  }
-  ltn_click_info found{};
-  if (lettrino::ltn_paginations::NoteUnderReference(model, cp, &found)) *record = found;
-  return NO_ERROR;
+  const ltn_result found =
+      engine->GetActionManager()->GetClickInfo(pagination->pagination, view, x, y, record);
+  if (found == NO_ERROR) *info = record;
+  return found;
 }
 
 }  // extern "C"

@@ -76,6 +76,10 @@ class DLTNView : public IListener {
                       uint32_t flags, const DPoint& point, bool* changed);
   BrmResult MouseMove(DPagination* pagination, const DPoint& point, bool* changed);
   BrmResult MouseUp(DPagination* pagination, const DPoint& point, bool* changed);
+  // What lies under the point (kind 0 for plain text). An external link's address is a new
+  // 0-terminated UTF-16 text made with the C allocator, which the receiver frees.
+  BrmResult GetClickInfo(DPagination* pagination, ltn_view_mode viewMode, int32_t x, int32_t y,
+                         ltn_click_info* info);
 
   BrmResult HandleMessage(uint32_t channel, IMessage* message) override;
   // The suspend record at offset: eight interaction words, the pagination count, each pagination's
@@ -137,6 +141,10 @@ class DLTNView : public IListener {
                                  uint32_t* end);
   BrmResult ClipToTextbox(DomainType story, uint32_t anchor, uint32_t* start, uint32_t* end);
   void ResetGesture();
+  // The click information of a tapped reference mark, text box anchor or field.
+  BrmResult NoteClickInfo(DomainType story, uint32_t cp, uint32_t kind, ltn_click_info* info);
+  BrmResult TextboxClickInfo(DomainType story, uint32_t cp, ltn_click_info* info);
+  BrmResult FieldClickInfo(DomainType story, uint32_t cp, ltn_click_info* info);
   int32_t EditMode() const;
   BrmResult BroadcastPagination(DPagination* pagination, CommandList* commands);
   // The edit road: caches cleared, every pagination brought up to date with each changed story's

@@ -16,6 +16,9 @@
 #include "lettrino-engine/interface/LtnInterface.h"
 #include "lettrino-engine/model/IModel.h"
 #include "lettrino-engine/model/ISelectionChanger.h"
+#include "lettrino-engine/store/DomainType.h"
+#include "lettrino-engine/store/strings/StringTableText.h"
+#include "platform/core/VString.h"
 #include "testsupport/TestSupport.h"
 
 namespace {
@@ -391,3 +394,130 @@ TEST_F(DocumentRoads, CaretPositionsRoundTripAndParagraphsAreCovered) {
 }
 
 }  // namespace
+
+namespace {
+
+// The story's text, unit by unit (field codes and marks included).
+std::u16string StoryText(ltn_file* file, lettrino::DomainType story) {
+  lettrino::IModel* model = lettrino::EngineOf(file)->GetActionManager()->GetModel();
+  unsigned start = 0, end = 0;
+  VString text;
+  std::u16string units;
+  if (model->GetDomainRange(story, &start, &end) != NO_ERROR || end <= start ||
+      model->GetText(story, start, end - start, &text) != NO_ERROR ||
+      lettrino::StringTableUnits(text, &units) != NO_ERROR) {
+    ADD_FAILURE() << "story " << story << " unread";
+  }
+  return units;
+}
+
+// The click information at the middle of character offset of the view's story.
+ltn_click_info ClickAt(ltn_pagination* pagination, ltn_view_mode view, uint32_t offset) {
+  ofc_rect rects[3] = {};
+  uint32_t count = 0;
+  EXPECT_EQ(NO_ERROR, ltn_pagination_locate_character_range(pagination, view, offset, offset + 1, rects, &count));
+  if (count == 0) return ltn_click_info{LTN_CLICK_NONE, 99, 99, 99, 99};
+  ltn_click_info* info = nullptr;
+  EXPECT_EQ(NO_ERROR, ltn_pagination_get_click_info(pagination, view, rects[0].x + rects[0].width / 2,
+                                                    rects[0].y + rects[0].height / 2, &info));
+  return info != nullptr ? *info : ltn_click_info{LTN_CLICK_NONE, 99, 99, 99, 99};
+}
+
+std::u16string LinkOf(const ltn_click_info& info) {
+  if (info.kind != LTN_CLICK_EXTERNAL_HYPERLINK || info.target == 0) return u"";
+  return std::u16string(reinterpret_cast<const char16_t*>(info.target));
+}
+
+}  // namespace
+
+// Taps on the words of the link document: a link's result gives its address, plain words, a
+// bookmark and a page reference give nothing. The record keeps the last answer only.
+TEST_F(DocumentRoads, ClickInformationOfLinksAndPlainWords) {
+  const std::string fixture = officina::test::SourceDir() + "/lettrino-engine/doc/tests/fixtures/links.doc";
+  ASSERT_EQ(NO_ERROR, ltn_file_open_file(file, U16(Wide(fixture)), nullptr, nullptr, nullptr));
+  ltn_pagination* pagination = nullptr;
+  const ltn_pagination_settings settings = Settings();
+  ASSERT_EQ(NO_ERROR, ltn_file_initialize_word_wrap_pagination(file, &settings, 0, &pagination));
+  int chunks = 0;
+  ASSERT_EQ(kPaginationComplete, LayOut(pagination, &chunks));
+  const std::u16string text = StoryText(file, lettrino::kDomainMain);
+  struct ClickCase {
+    std::u16string word;  // its first occurrence after the last field separator before it
+    ltn_click_type kind;
+    std::u16string link;
+  };
+  const ClickCase cases[] = {
+      {u"Example", LTN_CLICK_EXTERNAL_HYPERLINK, u"http://example.com/"},
+      {u"Left", LTN_CLICK_EXTERNAL_HYPERLINK, u"http://left.org/"},
+      {u"Right", LTN_CLICK_EXTERNAL_HYPERLINK, u"http://right.org/"},
+      {u"Visit", LTN_CLICK_NONE, u""},
+      {u"links", LTN_CLICK_NONE, u""},
+      {u"Plain", LTN_CLICK_NONE, u""},
+      {u"Marked", LTN_CLICK_NONE, u""},
+      {u"1\x15", LTN_CLICK_NONE, u""},  // the page reference's result
+      {u"C2", LTN_CLICK_NONE, u""},
+  };
+  for (const ClickCase& c : cases) {
+    SCOPED_TRACE(std::string(c.word.begin(), c.word.end()));
+    const size_t at = text.find(c.word);
+    ASSERT_NE(std::u16string::npos, at);
+    for (uint32_t i = 0; i < 2 && at + i < text.size(); ++i) {
+      const ltn_click_info info = ClickAt(pagination, LTN_VIEW_MODE_MAIN, static_cast<uint32_t>(at + i));
+      EXPECT_EQ(c.kind, info.kind) << "character " << i;
+      EXPECT_EQ(c.link, LinkOf(info)) << "character " << i;
+    }
+  }
+  ltn_click_info* info = nullptr;
+  EXPECT_EQ(NO_ERROR, ltn_pagination_get_click_info(pagination, LTN_VIEW_MODE_MAIN, -50, -50, &info));
+  ASSERT_NE(nullptr, info);
+  EXPECT_EQ(LTN_CLICK_NONE, info->kind);
+  EXPECT_EQ(NO_ERROR, ltn_release_pagination(&pagination));
+}
+
+// A note's reference mark leads to the note in its view mode; the same mark at the head of the
+// note leads back to the reference, one character.
+TEST_F(DocumentRoads, ClickInformationOfNoteReferencesBothWays) {
+  const std::string fixture = officina::test::SourceDir() + "/lettrino-engine/doc/tests/fixtures/find.doc";
+  ASSERT_EQ(NO_ERROR, ltn_file_open_file(file, U16(Wide(fixture)), nullptr, nullptr, nullptr));
+  ltn_pagination* pagination = nullptr;
+  const ltn_pagination_settings settings = Settings();
+  ASSERT_EQ(NO_ERROR, ltn_file_initialize_word_wrap_pagination(file, &settings, 0, &pagination));
+  int chunks = 0;
+  ASSERT_EQ(kPaginationComplete, LayOut(pagination, &chunks));
+  lettrino::IModel* model = lettrino::EngineOf(file)->GetActionManager()->GetModel();
+  struct NoteCase {
+    lettrino::DomainType story;
+    ltn_view_mode view;
+    ltn_click_type kind;
+    int32_t textboxId;
+  };
+  const NoteCase cases[] = {
+      {lettrino::kDomainFootnote, LTN_VIEW_MODE_FOOTNOTES, LTN_CLICK_FOOTNOTE_REFERENCE, 0},
+      {lettrino::kDomainEndnote, LTN_VIEW_MODE_ENDNOTES, LTN_CLICK_ENDNOTE_REFERENCE, -1},
+  };
+  const std::u16string main = StoryText(file, lettrino::kDomainMain);
+  size_t from = 0;
+  for (const NoteCase& c : cases) {
+    SCOPED_TRACE(c.view);
+    const size_t reference = main.find(u'\x02', from);
+    ASSERT_NE(std::u16string::npos, reference);
+    from = reference + 1;
+    const ltn_click_info there = ClickAt(pagination, LTN_VIEW_MODE_MAIN, static_cast<uint32_t>(reference));
+    EXPECT_EQ(c.kind, there.kind);
+    EXPECT_EQ(static_cast<uintptr_t>(c.view), there.target);
+    EXPECT_EQ(c.textboxId, there.textboxId);
+    unsigned start = 0, end = 0;
+    ASSERT_EQ(NO_ERROR, model->GetDomainRange(c.story, &start, &end));
+    EXPECT_LE(start, there.targetStart);
+    EXPECT_LT(there.targetStart, there.targetEnd);
+    EXPECT_LE(there.targetEnd, end);
+    const ltn_click_info back = ClickAt(pagination, c.view, there.targetStart);
+    EXPECT_EQ(c.kind, back.kind);
+    EXPECT_EQ(static_cast<uintptr_t>(LTN_VIEW_MODE_MAIN), back.target);
+    EXPECT_EQ(reference, back.targetStart);
+    EXPECT_EQ(reference + 1, back.targetEnd);
+    const ltn_click_info word = ClickAt(pagination, c.view, there.targetStart + 2);
+    EXPECT_EQ(LTN_CLICK_NONE, word.kind);
+  }
+  EXPECT_EQ(NO_ERROR, ltn_release_pagination(&pagination));
+}

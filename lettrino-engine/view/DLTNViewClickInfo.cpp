@@ -1,0 +1,172 @@
+// What lies under a point of a view: a note, endnote or comment reference (and the way back from
+// the note to its reference), a text box anchor, an object, or a field whose link leads somewhere.
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "lettrino-engine/layout/DPagination.h"
+#include "lettrino-engine/lines/DRenderEngine.h"
+#include "lettrino-engine/model/IDataProvider.h"
+#include "lettrino-engine/store/fields/DFieldInfo.h"
+#include "lettrino-engine/store/strings/StringTableText.h"
+#include "lettrino-engine/view/DLTNView.h"
+#include "lettrino-engine/view/ViewUtilities.h"
+#include "platform/core/VString.h"
+
+namespace lettrino {
+
+namespace view_click_info {
+
+// A 0-terminated copy of the units made with the C allocator (the receiver frees it).
+BrmResult CopyLinkText(const std::u16string& units, uintptr_t* target) {
+  auto* copy = static_cast<uint16_t*>(std::malloc((units.size() + 1) * sizeof(uint16_t)));
+  if (copy == nullptr) return wpViewErrMemoryError;
+  if (!units.empty()) std::memcpy(copy, units.data(), units.size() * sizeof(uint16_t));
+  copy[units.size()] = 0;
+  *target = reinterpret_cast<uintptr_t>(copy);
+  return NO_ERROR;
+}
+
+}  // namespace view_click_info
+
+using namespace view_click_info;
+
+// A reference tapped in the main text leads to its note in the note's view mode; the same mark
+// tapped at the head of the note leads back to the one character of its reference.
+BrmResult DLTNView::NoteClickInfo(DomainType story, uint32_t cp, uint32_t kind, ltn_click_info* info) {
+  unsigned start = 0, end = 0, reference = 0;
+  BrmResult result = wpViewErrInvalidParam;
+  bool back = false;
+  switch (kind) {
+    case DRenderEngine::kTapFootnote:
+      info->kind = LTN_CLICK_FOOTNOTE_REFERENCE;
+      info->textboxId = 0;
+      if (story == kDomainMain) {
+        info->target = LTN_VIEW_MODE_FOOTNOTES;
+        result = model->GetFootnoteRange(story, cp, &start, &end);
+      } else if (story == kDomainFootnote) {
+        back = true;
+        result = model->GetFootnoteReferenceOffset(story, cp, &reference);
+      }
+      break;
+    case DRenderEngine::kTapEndnote:
+      info->kind = LTN_CLICK_ENDNOTE_REFERENCE;
+      info->textboxId = -1;
+      if (story == kDomainMain) {
+        info->target = LTN_VIEW_MODE_ENDNOTES;
+        result = model->GetEndnoteRange(story, cp, &start, &end);
+      } else if (story == kDomainEndnote) {
+        back = true;
+        result = model->GetEndnoteReferenceOffset(story, cp, &reference);
+      }
+      break;
+    default:
+      info->kind = LTN_CLICK_COMMENT_REFERENCE;
+      info->textboxId = -1;
+      if (story == kDomainMain) {
+        info->target = LTN_VIEW_MODE_COMMENTS;
+        result = model->GetAnnotationRange(story, cp, &start, &end);
+      } else if (story == kDomainComment) {
+        back = true;
+        result = model->GetAnnotationReferenceOffset(story, cp, &reference);
+      }
+      break;
+  }
+  if (result != NO_ERROR) return result;
+  if (back) {
+    info->target = LTN_VIEW_MODE_MAIN;
+    start = reference;
+    end = reference + 1;
+  }
+  info->targetStart = start;
+  info->targetEnd = end;
+  return NO_ERROR;
+}
+
+// The text box anchored at the character: its range in the text box story and its id.
+BrmResult DLTNView::TextboxClickInfo(DomainType story, uint32_t cp, ltn_click_info* info) {
+  unsigned start = 0, end = 0;
+  BrmResult result = model->GetTextboxRange(story, cp, &start, &end);
+  int id = 0;
+  if (result == NO_ERROR) result = model->GetTextboxIDByOffset(kDomainTextbox, start, &id);
+  if (result != NO_ERROR) return result;
+  info->kind = LTN_CLICK_TEXTBOX;
+  info->target = LTN_VIEW_MODE_TEXTBOXES;
+  info->textboxId = id;
+  info->targetStart = start;
+  info->targetEnd = end;
+  return NO_ERROR;
+}
+
+// A link field: an external one gives its address (a protocol added where it names none); an
+// internal one the bookmark's range and view mode. Other fields, and a link to a bookmark the
+// document does not hold, give nothing.
+BrmResult DLTNView::FieldClickInfo(DomainType story, uint32_t cp, ltn_click_info* info) {
+  DFieldInfo field;
+  BrmResult result = model->GetFieldInformation(story, cp, &field);
+  if (result != NO_ERROR) return result;
+  if (field.GetType() == DFieldInfo::kExternalHyperlink) {
+    VString address, completed;
+    std::u16string units;
+    result = field.GetExternalHyperlinkData(&address);
+    if (result == NO_ERROR) result = EnsureLinkHasProtocol(address, &completed);
+    if (result == NO_ERROR) result = StringTableUnits(completed, &units);
+    uintptr_t text = 0;
+    if (result == NO_ERROR) result = CopyLinkText(units, &text);
+    if (result != NO_ERROR) return result;
+    info->kind = LTN_CLICK_EXTERNAL_HYPERLINK;
+    info->target = text;
+    return NO_ERROR;
+  }
+  if (field.GetType() != DFieldInfo::kInternalHyperlink) return NO_ERROR;
+  int32_t bookmark = -1;
+  field.GetInternalHyperlinkData(&bookmark);
+  if (bookmark < 0) return NO_ERROR;
+  DomainType target = kDomainNone;
+  unsigned start = 0, end = 0;
+  result = model->GetBookmarkRange(static_cast<unsigned>(bookmark), &target, &start, &end);
+  int id = 0;
+  if (result == NO_ERROR && target == kDomainTextbox) result = model->GetTextboxIDByOffset(target, start, &id);
+  if (result != NO_ERROR) return result;
+  info->kind = LTN_CLICK_INTERNAL_HYPERLINK;
+  info->target = MapDomainToViewMode(target);
+  info->textboxId = id;
+  info->targetStart = start;
+  info->targetEnd = end;
+  return NO_ERROR;
+}
+
+BrmResult DLTNView::GetClickInfo(DPagination* pagination, ltn_view_mode viewMode, int32_t x, int32_t y,
+                                 ltn_click_info* info) {
+  if (info == nullptr) return generalErrInvalidParameter;
+  *info = ltn_click_info{};
+  if (!Owns(pagination) || model == nullptr) return wpViewErrInvalidParam;
+  SelectionInfo hit;
+  BrmResult result = pagination->GetCharOffsetAtPoint(viewMode, x, y, false, &hit);
+  if (result != NO_ERROR) return result;
+  const DomainType story = MapViewModeToDomain(viewMode);
+  ltn_click_info found{};
+  switch (hit.charKind) {
+    case DRenderEngine::kTapUnsupported:
+    case DRenderEngine::kTapEmptyPicture:
+      found.kind = LTN_CLICK_OBJECT;
+      break;
+    case DRenderEngine::kTapFootnote:
+    case DRenderEngine::kTapEndnote:
+    case DRenderEngine::kTapComment:
+      result = NoteClickInfo(story, hit.charOffset, hit.charKind, &found);
+      break;
+    case DRenderEngine::kTapDrawnObject:
+      result = TextboxClickInfo(story, hit.charOffset, &found);
+      break;
+    case DRenderEngine::kTapFieldResult:
+      result = FieldClickInfo(story, hit.charOffset, &found);
+      break;
+    default:
+      break;
+  }
+  if (result == NO_ERROR) *info = found;
+  return result;
+}
+
+}  // namespace lettrino
