@@ -324,6 +324,33 @@ BrmResult FakeDataProvider::GetTextboxRangeByOffset(DomainType story, unsigned c
   return generalErrInvalidParameter;
 }
 
+BrmResult FakeDataProvider::GetTextboxRange(DomainType story, unsigned cp, unsigned* start, unsigned* end) {
+  if (start == nullptr || end == nullptr || story != kDomainMain) return generalErrInvalidParameter;
+  size_t index = 0;
+  for (const auto& [at, special] : specials) {
+    if (special.type != kCharDrawnObject || special.shape != kShapeTextbox) continue;
+    if (at == cp) {
+      if (index >= textboxes.size()) break;
+      *start = textboxes[index].start;
+      *end = textboxes[index].end;
+      return NO_ERROR;
+    }
+    ++index;
+  }
+  return generalErrInvalidParameter;
+}
+
+BrmResult FakeDataProvider::GetTextboxIDByOffset(DomainType story, unsigned cp, int* id) {
+  if (id == nullptr || story != kDomainTextbox) return generalErrInvalidParameter;
+  for (size_t i = 0; i < textboxes.size(); ++i) {
+    if (cp >= textboxes[i].start && cp <= textboxes[i].end) {
+      *id = static_cast<int>(i + 1);
+      return NO_ERROR;
+    }
+  }
+  return generalErrInvalidParameter;
+}
+
 BrmResult FakeDataProvider::GetCharType(DomainType story, unsigned cp, DCharType* type, unsigned* breakBits) {
   const std::u16string& text = StoryText(story);
   if (type == nullptr || breakBits == nullptr || cp >= text.size()) return generalErrInvalidParameter;

@@ -121,8 +121,9 @@ class FakeDataProvider : public IDataProvider {
   BrmResult GetBookmarkRange(unsigned, DomainType*, unsigned*, unsigned*) override { return kNo; }
   BrmResult GetFieldInformation(DomainType, unsigned, DFieldInfo*) override { return kNo; }
   BrmResult ScanForFieldType(DomainType, unsigned, unsigned, uint32_t, unsigned*) override { return kNo; }
-  BrmResult GetTextboxRange(DomainType, unsigned, unsigned*, unsigned*) override { return kNo; }
-  BrmResult GetTextboxIDByOffset(DomainType, unsigned, int*) override { return kNo; }
+  // The n-th text box shape of the main text shows textbox n (id n + 1).
+  BrmResult GetTextboxRange(DomainType story, unsigned cp, unsigned* start, unsigned* end) override;
+  BrmResult GetTextboxIDByOffset(DomainType story, unsigned cp, int* id) override;
   BrmResult GetTextboxRangeByID(DomainType, int, unsigned*, unsigned*) override { return kNo; }
   BrmResult DoesTextboxExist(DomainType, int, bool*) override { return kNo; }
   BrmResult GetSelectionDomain(DomainType* story) override {

@@ -136,5 +136,50 @@ TEST_F(ViewPointer, EditMessagesRelayoutAndBroadcast) {
   EXPECT_EQ((std::pair<uint32_t, uint32_t>{6, 6}), (std::pair<uint32_t, uint32_t>{line.end, line.end}));
 }
 
+// What a tap finds: a text box anchor leads to its box, an object shape and a picture without its
+// image are objects, plain text is nothing; a point outside the view finds nothing either.
+TEST(ViewClickInfo, AnchorsObjectsAndPlainText) {
+  FakeExtender extender(officina::test::MakeTempDir());
+  // "one " 0-3, a text box anchor at 4, " two " 5-9, an object at 10, " " 11, a picture at 12.
+  FakeDataProvider doc("one X two Y Z three\r");
+  doc.SetShape(4, IDataProvider::kShapeTextbox, GraphicType{0, 0, 0, 0, nullptr});
+  doc.SetShape(10, IDataProvider::kShapeOther, GraphicType{0, 0, 0, 0, nullptr});
+  doc.SetPicture(12, GraphicType{7, GraphicType::kNone, 1440, 1440, nullptr});
+  doc.AddTextbox(20, 31);
+  RecordingChanger changer;
+  LayoutHarness harness;
+  DLTNView view;
+  DPagination* pagination = nullptr;
+  ASSERT_EQ(NO_ERROR, view.Init(&doc, &changer, &extender));
+  ASSERT_EQ(NO_ERROR, lettrino::testing::LayOutView(&view, harness.manager, 1, nullptr, &pagination));
+  struct Case {
+    uint32_t offset;
+    ltn_click_info expected;
+  };
+  const Case cases[] = {
+      {1, {LTN_CLICK_NONE, 0, 0, 0, 0}},
+      {4, {LTN_CLICK_TEXTBOX, LTN_VIEW_MODE_TEXTBOXES, 1, 20, 31}},
+      {7, {LTN_CLICK_NONE, 0, 0, 0, 0}},
+      {10, {LTN_CLICK_OBJECT, 0, 0, 0, 0}},
+      {12, {LTN_CLICK_OBJECT, 0, 0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.offset);
+    CaretLocation here;
+    ASSERT_EQ(NO_ERROR, pagination->GetLocationOfCharOffset(0, c.offset, false, &here));
+    ltn_click_info info{LTN_CLICK_EXTERNAL_HYPERLINK, 9, 9, 9, 9};
+    ASSERT_EQ(NO_ERROR, view.GetClickInfo(pagination, LTN_VIEW_MODE_MAIN, here.x + 2, here.lineTop + 2, &info));
+    EXPECT_EQ(c.expected.kind, info.kind);
+    EXPECT_EQ(c.expected.target, info.target);
+    EXPECT_EQ(c.expected.textboxId, info.textboxId);
+    EXPECT_EQ(c.expected.targetStart, info.targetStart);
+    EXPECT_EQ(c.expected.targetEnd, info.targetEnd);
+  }
+  EXPECT_EQ(generalErrInvalidParameter, view.GetClickInfo(pagination, LTN_VIEW_MODE_MAIN, 0, 0, nullptr));
+  DPagination stranger;
+  ltn_click_info info{};
+  EXPECT_EQ(wpViewErrInvalidParam, view.GetClickInfo(&stranger, LTN_VIEW_MODE_MAIN, 0, 0, &info));
+}
+
 }  // namespace viewpointertest
 }  // namespace lettrino
