@@ -2,7 +2,6 @@
 // unended press ask of the engine, and what a tap does with what lies under it (notes, comments
 // and text boxes to the edit dialog, links followed or refused, the unsupported-object notice).
 #include <QApplication>
-#include <QDesktopServices>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QUrl>
@@ -46,17 +45,6 @@ class RecordingWindow : public ILTNWindow {
   std::vector<std::string> asked;
 };
 
-// Records the addresses the desktop is asked to open.
-class UrlRecorder : public QObject {
-  Q_OBJECT
-
- public slots:
-  void open(const QUrl& url) { opened.push_back(url.toString().toStdString()); }
-
- public:
-  std::vector<std::string> opened;
-};
-
 bool IsPointerCall(const std::string& call) {
   for (const char* name : {"ltn_pagination_mouse", "ltn_pagination_get_click_info"}) {
     if (call.rfind(name, 0) == 0) return true;
@@ -74,12 +62,8 @@ class PaneMouseTest : public BridgeFixture {
     bridge->setPaginationState(2);
     window.record = &record;
     fake::engine().viewHeight = 2000;
-    QDesktopServices::setUrlHandler("https", &urls, "open");
-    QDesktopServices::setUrlHandler("file", &urls, "open");
   }
   void TearDown() override {
-    QDesktopServices::unsetUrlHandler("https");
-    QDesktopServices::unsetUrlHandler("file");
     bridge->setPagination(nullptr);
     BridgeFixture::TearDown();
   }
@@ -112,7 +96,7 @@ class PaneMouseTest : public BridgeFixture {
 
   ViewModePagination record;
   RecordingWindow window;
-  UrlRecorder urls;
+  officina::test::UrlRecorder urls{{"https", "file"}};
 };
 
 const std::string kDown = "ltn_pagination_mouse_down 0 0 ";
@@ -209,4 +193,3 @@ TEST_F(PaneMouseTest, GesturesOtherThanATapOnlyEndThePointerOperation) {
 
 }  // namespace pane_mouse_test
 
-#include "PaneMouseTest.moc"

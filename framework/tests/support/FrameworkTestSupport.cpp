@@ -1,6 +1,7 @@
 #include "framework/tests/support/FrameworkTestSupport.h"
 
 #include <QApplication>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QElapsedTimer>
@@ -96,5 +97,15 @@ bool WaitUntil(const std::function<bool()>& done, int milliseconds) {
   }
   return true;
 }
+
+UrlRecorder::UrlRecorder(const QStringList& schemes) : handled(schemes) {
+  for (const QString& scheme : handled) QDesktopServices::setUrlHandler(scheme, this, "open");
+}
+
+UrlRecorder::~UrlRecorder() {
+  for (const QString& scheme : handled) QDesktopServices::unsetUrlHandler(scheme);
+}
+
+void UrlRecorder::open(const QUrl& url) { opened.push_back(url.toString().toStdString()); }
 
 }  // namespace officina::test

@@ -2,10 +2,14 @@
 // settings, HOME and documents folders inside the build tree.
 #pragma once
 
+#include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 
 #include <functional>
+#include <string>
+#include <vector>
 
 class QApplication;
 
@@ -27,5 +31,25 @@ QStringList TakeInformationBoxes();
 
 // Runs the event loop until done() holds or milliseconds have passed; done()'s last answer.
 bool WaitUntil(const std::function<bool()>& done, int milliseconds);
+
+// While it lives, takes the desktop's opening of the schemes' addresses and records them instead
+// (no browser or mail program is started).
+class UrlRecorder : public QObject {
+  Q_OBJECT
+
+ public:
+  explicit UrlRecorder(const QStringList& schemes);
+  ~UrlRecorder() override;
+  UrlRecorder(const UrlRecorder&) = delete;
+  UrlRecorder& operator=(const UrlRecorder&) = delete;
+
+  std::vector<std::string> opened;
+
+ public slots:
+  void open(const QUrl& url);
+
+ private:
+  QStringList handled;
+};
 
 }  // namespace officina::test

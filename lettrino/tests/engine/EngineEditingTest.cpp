@@ -477,4 +477,57 @@ TEST(EngineEditingTest, FindInTheBarPassesOverNoteMatches) {
   CloseAndCheckNothingLeft(&window, scratch);
 }
 
+// A tap on a link's text asks the desktop to open its address; a tap on the word before it asks
+// nothing. The link is found through the find bar, as a user looks for it.
+TEST(EngineEditingTest, ATappedLinkAsksToOpenItsAddress) {
+  const QString scratch = PrepareScratch("EngineWindowLink");
+  const QString links = CopyInto(QString(OFFICINA_SOURCE_DIR) + "/lettrino-engine/doc/tests/fixtures/links.doc",
+                                 scratch + "/Links.doc");
+  officina::test::UrlRecorder urls({"http", "https", "mailto", "ftp"});
+  auto window = lettrino::engine_test::ShownWindow();
+  ASSERT_NE(nullptr, window);
+  ASSERT_EQ(0, window->OpenFileSlot(links));
+  window->waitForPagination();
+  DLTNFile* file = window->documentFile();
+  DLTNScrollViewPane* view = window->viewPane();
+  window->toolbar()->action(LTNToolBar::kFind)->trigger();
+  LTNFindReplaceToolbar* bar = window->findToolbar();
+  bar->setMessages(std::make_unique<officina::test::RecordedFindMessages>());
+  // The link's address holds the word too: the match drawn in the view is the link's text.
+  uint32_t start = 0, end = 0;
+  for (int step = 0; step < 3; ++step) {
+    bar->findActionSlot("Example");
+    ltn_view_mode mode = LTN_VIEW_MODE_NONE;
+    int32_t textbox = 0;
+    ASSERT_EQ(0u, file->getSelection(&mode, &start, &end, &textbox));
+    QList<QRect> drawn;
+    if (file->getSelectionRectangles(LTN_VIEW_MODE_MAIN, start, end, &drawn) == 0 && !drawn.isEmpty()) break;
+  }
+  ASSERT_EQ(7u, end - start);
+  BarButton(bar, "Done")->click();
+
+  struct Case {
+    const char* name;
+    uint32_t offset;
+    std::vector<std::string> opened;
+  } const cases[] = {
+      {"the link's second letter", start + 1, {"http://example.com/"}},
+      {"the word before", 1, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    urls.opened.clear();
+    QList<QRect> rects;
+    ASSERT_EQ(0u, file->getSelectionRectangles(LTN_VIEW_MODE_MAIN, c.offset, c.offset + 1, &rects));
+    ASSERT_FALSE(rects.isEmpty());
+    const QPoint tap = rects.first().center() -
+                       QPoint(view->horizontalScrollBar()->value(), view->verticalScrollBar()->value());
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, tap);
+    QApplication::processEvents();
+    EXPECT_EQ(c.opened, urls.opened);
+  }
+  EXPECT_TRUE(officina::test::TakeInformationBoxes().isEmpty());
+  CloseAndCheckNothingLeft(&window, scratch);
+}
+
 }  // namespace engine_editing_test
