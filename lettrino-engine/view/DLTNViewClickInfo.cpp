@@ -27,6 +27,24 @@ BrmResult CopyLinkText(const std::u16string& units, uintptr_t* target) {
   return NO_ERROR;
 }
 
+// Where a note reference leads: its click kind and text box word, the note's story and view mode,
+// the note's range from its reference and the reference from the note's mark.
+struct NoteRoad {
+  ltn_click_type kind;
+  int32_t textboxId;
+  DomainType story;
+  ltn_view_mode view;
+  BrmResult (IDataProvider::*range)(DomainType, unsigned, unsigned*, unsigned*);
+  BrmResult (IDataProvider::*reference)(DomainType, unsigned, unsigned*);
+};
+
+const NoteRoad kFootnoteRoad{LTN_CLICK_FOOTNOTE_REFERENCE, 0,  kDomainFootnote, LTN_VIEW_MODE_FOOTNOTES,
+                             &IDataProvider::GetFootnoteRange, &IDataProvider::GetFootnoteReferenceOffset};
+const NoteRoad kEndnoteRoad{LTN_CLICK_ENDNOTE_REFERENCE, -1, kDomainEndnote, LTN_VIEW_MODE_ENDNOTES,
+                            &IDataProvider::GetEndnoteRange, &IDataProvider::GetEndnoteReferenceOffset};
+const NoteRoad kCommentRoad{LTN_CLICK_COMMENT_REFERENCE, -1, kDomainComment, LTN_VIEW_MODE_COMMENTS,
+                            &IDataProvider::GetAnnotationRange, &IDataProvider::GetAnnotationReferenceOffset};
+
 }  // namespace view_click_info
 
 using namespace view_click_info;
@@ -34,50 +52,22 @@ using namespace view_click_info;
 // A reference tapped in the main text leads to its note in the note's view mode; the same mark
 // tapped at the head of the note leads back to the one character of its reference.
 BrmResult DLTNView::NoteClickInfo(DomainType story, uint32_t cp, uint32_t kind, ltn_click_info* info) {
-  unsigned start = 0, end = 0, reference = 0;
+  const NoteRoad& road = kind == DRenderEngine::kTapFootnote  ? kFootnoteRoad
+                         : kind == DRenderEngine::kTapEndnote ? kEndnoteRoad
+                                                              : kCommentRoad;
+  info->kind = road.kind;
+  info->textboxId = road.textboxId;
+  unsigned start = 0, end = 0;
   BrmResult result = wpViewErrInvalidParam;
-  bool back = false;
-  switch (kind) {
-    case DRenderEngine::kTapFootnote:
-      info->kind = LTN_CLICK_FOOTNOTE_REFERENCE;
-      info->textboxId = 0;
-      if (story == kDomainMain) {
-        info->target = LTN_VIEW_MODE_FOOTNOTES;
-        result = model->GetFootnoteRange(story, cp, &start, &end);
-      } else if (story == kDomainFootnote) {
-        back = true;
-        result = model->GetFootnoteReferenceOffset(story, cp, &reference);
-      }
-      break;
-    case DRenderEngine::kTapEndnote:
-      info->kind = LTN_CLICK_ENDNOTE_REFERENCE;
-      info->textboxId = -1;
-      if (story == kDomainMain) {
-        info->target = LTN_VIEW_MODE_ENDNOTES;
-        result = model->GetEndnoteRange(story, cp, &start, &end);
-      } else if (story == kDomainEndnote) {
-        back = true;
-        result = model->GetEndnoteReferenceOffset(story, cp, &reference);
-      }
-      break;
-    default:
-      info->kind = LTN_CLICK_COMMENT_REFERENCE;
-      info->textboxId = -1;
-      if (story == kDomainMain) {
-        info->target = LTN_VIEW_MODE_COMMENTS;
-        result = model->GetAnnotationRange(story, cp, &start, &end);
-      } else if (story == kDomainComment) {
-        back = true;
-        result = model->GetAnnotationReferenceOffset(story, cp, &reference);
-      }
-      break;
+  if (story == kDomainMain) {
+    info->target = road.view;
+    result = (model->*road.range)(story, cp, &start, &end);
+  } else if (story == road.story) {
+    info->target = LTN_VIEW_MODE_MAIN;
+    result = (model->*road.reference)(story, cp, &start);
+    end = start + 1;
   }
   if (result != NO_ERROR) return result;
-  if (back) {
-    info->target = LTN_VIEW_MODE_MAIN;
-    start = reference;
-    end = reference + 1;
-  }
   info->targetStart = start;
   info->targetEnd = end;
   return NO_ERROR;

@@ -82,6 +82,16 @@ class DocumentRoads : public ::testing::Test {
     return result;
   }
 
+  // Opens the model's fixture and lays it out to its end.
+  void OpenAndLayOut(const char* name, ltn_pagination** pagination) {
+    const std::string fixture = officina::test::SourceDir() + "/lettrino-engine/doc/tests/fixtures/" + name;
+    ASSERT_EQ(NO_ERROR, ltn_file_open_file(file, U16(Wide(fixture)), nullptr, nullptr, nullptr));
+    const ltn_pagination_settings settings = Settings();
+    ASSERT_EQ(NO_ERROR, ltn_file_initialize_word_wrap_pagination(file, &settings, 0, pagination));
+    int chunks = 0;
+    ASSERT_EQ(kPaginationComplete, LayOut(*pagination, &chunks));
+  }
+
   std::string base;
   std::u16string baseWide;
   std::u16string fontWide;
@@ -433,13 +443,8 @@ std::u16string LinkOf(const ltn_click_info& info) {
 // Taps on the words of the link document: a link's result gives its address, plain words, a
 // bookmark and a page reference give nothing. The record keeps the last answer only.
 TEST_F(DocumentRoads, ClickInformationOfLinksAndPlainWords) {
-  const std::string fixture = officina::test::SourceDir() + "/lettrino-engine/doc/tests/fixtures/links.doc";
-  ASSERT_EQ(NO_ERROR, ltn_file_open_file(file, U16(Wide(fixture)), nullptr, nullptr, nullptr));
   ltn_pagination* pagination = nullptr;
-  const ltn_pagination_settings settings = Settings();
-  ASSERT_EQ(NO_ERROR, ltn_file_initialize_word_wrap_pagination(file, &settings, 0, &pagination));
-  int chunks = 0;
-  ASSERT_EQ(kPaginationComplete, LayOut(pagination, &chunks));
+  ASSERT_NO_FATAL_FAILURE(OpenAndLayOut("links.doc", &pagination));
   const std::u16string text = StoryText(file, lettrino::kDomainMain);
   struct ClickCase {
     std::u16string word;  // its first occurrence after the last field separator before it
@@ -477,13 +482,8 @@ TEST_F(DocumentRoads, ClickInformationOfLinksAndPlainWords) {
 // A note's reference mark leads to the note in its view mode; the same mark at the head of the
 // note leads back to the reference, one character.
 TEST_F(DocumentRoads, ClickInformationOfNoteReferencesBothWays) {
-  const std::string fixture = officina::test::SourceDir() + "/lettrino-engine/doc/tests/fixtures/find.doc";
-  ASSERT_EQ(NO_ERROR, ltn_file_open_file(file, U16(Wide(fixture)), nullptr, nullptr, nullptr));
   ltn_pagination* pagination = nullptr;
-  const ltn_pagination_settings settings = Settings();
-  ASSERT_EQ(NO_ERROR, ltn_file_initialize_word_wrap_pagination(file, &settings, 0, &pagination));
-  int chunks = 0;
-  ASSERT_EQ(kPaginationComplete, LayOut(pagination, &chunks));
+  ASSERT_NO_FATAL_FAILURE(OpenAndLayOut("find.doc", &pagination));
   lettrino::IModel* model = lettrino::EngineOf(file)->GetActionManager()->GetModel();
   struct NoteCase {
     lettrino::DomainType story;
