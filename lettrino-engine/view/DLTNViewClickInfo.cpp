@@ -17,7 +17,7 @@ namespace lettrino {
 
 namespace view_click_info {
 
-// A 0-terminated copy of the units made with the C allocator (the receiver frees it).
+// A 0-terminated copy of the units made with the C allocator (whoever clears the record frees it).
 BrmResult CopyLinkText(const std::u16string& units, uintptr_t* target) {
   auto* copy = static_cast<uint16_t*>(std::malloc((units.size() + 1) * sizeof(uint16_t)));
   if (copy == nullptr) return wpViewErrMemoryError;
@@ -47,14 +47,12 @@ const NoteRoad kCommentRoad{LTN_CLICK_COMMENT_REFERENCE, -1, kDomainComment, LTN
 
 }  // namespace view_click_info
 
-using namespace view_click_info;
-
 // A reference tapped in the main text leads to its note in the note's view mode; the same mark
 // tapped at the head of the note leads back to the one character of its reference.
 BrmResult DLTNView::NoteClickInfo(DomainType story, uint32_t cp, uint32_t kind, ltn_click_info* info) {
-  const NoteRoad& road = kind == DRenderEngine::kTapFootnote  ? kFootnoteRoad
-                         : kind == DRenderEngine::kTapEndnote ? kEndnoteRoad
-                                                              : kCommentRoad;
+  const view_click_info::NoteRoad& road = kind == DRenderEngine::kTapFootnote  ? view_click_info::kFootnoteRoad
+                                        : kind == DRenderEngine::kTapEndnote ? view_click_info::kEndnoteRoad
+                                                                             : view_click_info::kCommentRoad;
   info->kind = road.kind;
   info->textboxId = road.textboxId;
   unsigned start = 0, end = 0;
@@ -102,7 +100,7 @@ BrmResult DLTNView::FieldClickInfo(DomainType story, uint32_t cp, ltn_click_info
     if (result == NO_ERROR) result = EnsureLinkHasProtocol(address, &completed);
     if (result == NO_ERROR) result = StringTableUnits(completed, &units);
     uintptr_t text = 0;
-    if (result == NO_ERROR) result = CopyLinkText(units, &text);
+    if (result == NO_ERROR) result = view_click_info::CopyLinkText(units, &text);
     if (result != NO_ERROR) return result;
     info->kind = LTN_CLICK_EXTERNAL_HYPERLINK;
     info->target = text;
