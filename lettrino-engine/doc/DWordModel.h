@@ -308,6 +308,13 @@ class DWordModel : public DWordModelBase, private IDocWorkingFileSteps {
     unsigned length = 0;  // of the copy
   };
   BrmResult GetRowModificationGrpprls(unsigned cp, unsigned depth, RowGrpprls* row);
+  // The selected cells' span in the row of the earlier of the first and last selection: left edge of
+  // its first cell, right edge of the last one it reaches; the table's start (document position) and
+  // depth.
+  BrmResult DropColumnLines(unsigned* tableStart, unsigned* depth, int* left, int* right);
+  // A column edit's undo record: the open linked change is linked on, or one is started; a column
+  // change records [start, end) (document positions) as formatted.
+  BrmResult LinkColumnChange(DataChangeType kind, unsigned start, unsigned end);
   BrmResult PrepareAutoNumberFormat(unsigned short, bool, unsigned char, bool, DParaFormat*) override;
   BrmResult CreateListDefinition(IListFormat*, unsigned*) override;
   BrmResult ClearInsertionPointFormatting() override;

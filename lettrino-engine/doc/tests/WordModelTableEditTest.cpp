@@ -500,5 +500,63 @@ TEST(WordModelTableEdit, RowFormatsRefusedChangeNothing) {
   }
 }
 
+// The span of the selected cells: from the first selected cell's left edge to the right edge of the
+// last cell the selection reaches, in the row of the earlier selection; nothing outside tables.
+TEST(WordModelTableEdit, ColumnSpanOfTheSelectedCells) {
+  TableDocument d(FixturePath());
+  ASSERT_EQ(d.opened, NO_ERROR);
+  const wdSmallTAP first = d.Row(kA1, 1), second = d.Row(kA2, 1);
+  struct SpanCase {
+    std::vector<DSelection> selections;
+    int left, right;
+    unsigned tableStart;
+  };
+  const SpanCase cases[] = {
+      {{{kA1, kA1}}, first.rgdxaCenter[0], first.rgdxaCenter[1], kA1},
+      {{{kA1, kA1 + 4}}, first.rgdxaCenter[0], first.rgdxaCenter[2], kA1},
+      {{{kB2 + 1, kA1 + 1}}, first.rgdxaCenter[0], first.rgdxaCenter[2], kA1},
+      {{{kB2, kB2}, {kA2, kA2}}, second.rgdxaCenter[0], second.rgdxaCenter[1], kA1},
+      {{{kB2, kB2}}, second.rgdxaCenter[1], second.rgdxaCenter[2], kA1},
+  };
+  for (const SpanCase& c : cases) {
+    SCOPED_TRACE(c.selections.front().start);
+    ASSERT_EQ(d.Select(c.selections), NO_ERROR);
+    unsigned tableStart = 0, depth = 0;
+    int left = 0, right = 0;
+    ASSERT_EQ(d.model.DropColumnLines(&tableStart, &depth, &left, &right), NO_ERROR);
+    EXPECT_EQ(tableStart, c.tableStart);
+    EXPECT_EQ(depth, 1u);
+    EXPECT_EQ(left, c.left);
+    EXPECT_EQ(right, c.right);
+  }
+  ASSERT_EQ(d.Select({{3, 3}}), NO_ERROR);
+  unsigned tableStart = 0, depth = 0;
+  int left = 0, right = 0;
+  EXPECT_EQ(d.model.DropColumnLines(&tableStart, &depth, &left, &right), generalErrInvalidParameter);
+  EXPECT_EQ(d.model.DropColumnLines(nullptr, &depth, &left, &right), generalErrNULLPointer);
+}
+
+// A column edit opens an undo record of its own, or links on to the open one.
+TEST(WordModelTableEdit, ColumnChangesJoinOneUndoRecord) {
+  TableDocument d(FixturePath());
+  ASSERT_EQ(d.opened, NO_ERROR);
+  bool undo = true;
+  ASSERT_EQ(d.model.IsEditTypePossible(LTN_EDIT_TYPE_UNDO, &undo), NO_ERROR);
+  EXPECT_FALSE(undo);
+  ASSERT_EQ(d.model.LinkColumnChange(kChangeTableColumns, kA1, kA1 + 7), NO_ERROR);
+  ASSERT_EQ(d.model.IsEditTypePossible(LTN_EDIT_TYPE_UNDO, &undo), NO_ERROR);
+  EXPECT_TRUE(undo);
+  wdSmallTAP row = d.Row(kA1, 1);
+  row.rgdxaCenter[1] = int16_t(row.rgdxaCenter[1] - 100);
+  ASSERT_EQ(d.model.SetRowFormat(&row, kA1, 1), NO_ERROR);
+  ASSERT_EQ(d.model.LinkColumnChange(kChangeTableColumns, kA1, kA1 + 7), NO_ERROR);
+  ASSERT_EQ(d.model.EndLinkedChange(), NO_ERROR);
+  EXPECT_EQ(d.Row(kA1, 1).rgdxaCenter[1], row.rgdxaCenter[1]);
+  ASSERT_EQ(d.model.Undo(), NO_ERROR);
+  EXPECT_NE(d.Row(kA1, 1).rgdxaCenter[1], row.rgdxaCenter[1]);
+  EXPECT_EQ(d.Text(), kOriginal);
+  EXPECT_EQ(d.model.VerifyData(), NO_ERROR);
+}
+
 }  // namespace table_edit_tests
 }  // namespace lettrino::test
