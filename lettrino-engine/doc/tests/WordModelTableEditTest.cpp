@@ -558,5 +558,33 @@ TEST(WordModelTableEdit, ColumnChangesJoinOneUndoRecord) {
   EXPECT_EQ(d.model.VerifyData(), NO_ERROR);
 }
 
+// A row of 30 cells keeps its definition in the Data stream: its cell descriptors are rewritten
+// there (a new record, the old one kept for undo); a full rewrite of such a row is refused.
+TEST(WordModelTableEdit, RowFormatsOfARowInTheDataStream) {
+  TableDocument d(FixturePath());
+  ASSERT_EQ(d.opened, NO_ERROR);
+  ASSERT_EQ(d.Select({{kGamma, kGamma}}), NO_ERROR);
+  ASSERT_EQ(d.model.InsertTable(1, 30), NO_ERROR);
+  const wdSmallTAP original = d.Row(kGamma, 1);
+  ASSERT_EQ(original.itcMac, 30);
+  wdSmallTAP merged = original;
+  merged.rgtc[4].words[0] = uint16_t(merged.rgtc[4].words[0] | 1);
+  merged.rgtc[5].words[0] = uint16_t(merged.rgtc[5].words[0] | 2);
+  ASSERT_EQ(d.model.StartLinkedChange(kChangeFormat, true), NO_ERROR);
+  ASSERT_EQ(d.model.UpdateRowFormat(&merged, kGamma, 1), NO_ERROR);
+  ASSERT_EQ(d.model.EndLinkedChange(), NO_ERROR);
+  ExpectSameRow(d.Row(kGamma, 1), merged);
+  EXPECT_EQ(d.model.VerifyData(), NO_ERROR);
+  ASSERT_EQ(d.model.Undo(), NO_ERROR);
+  ExpectSameRow(d.Row(kGamma, 1), original);
+  ASSERT_EQ(d.model.Redo(), NO_ERROR);
+  ExpectSameRow(d.Row(kGamma, 1), merged);
+  wdSmallTAP narrower = merged;
+  narrower.rgdxaCenter[30] = int16_t(narrower.rgdxaCenter[30] - 10);
+  EXPECT_EQ(d.model.SetRowFormat(&narrower, kGamma, 1), generalErrNotImplemented);
+  ExpectSameRow(d.Row(kGamma, 1), merged);
+  EXPECT_EQ(d.model.VerifyData(), NO_ERROR);
+}
+
 }  // namespace table_edit_tests
 }  // namespace lettrino::test
