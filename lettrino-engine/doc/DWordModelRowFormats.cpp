@@ -91,11 +91,12 @@ BrmResult DWordModel::GetRowModificationGrpprls(unsigned cp, unsigned depth, Row
   return NO_ERROR;
 }
 
-// The new grpprl (istd included) over the row-end mark's, as a linked format change.
-BrmResult DWordModel::WriteRowGrpprl(const RowGrpprls& row, const uint8_t* grpprl, unsigned length) {
+// The new grpprl (istd included) over the row-end mark's old one, as a linked format change.
+BrmResult DWordModel::WriteRowGrpprl(const RowGrpprls& row, const uint8_t* old, unsigned oldLength,
+                                     const uint8_t* grpprl, unsigned length) {
   BrmResult rc = OpenFormatRecord(row.mark, row.mark + 1);
   for (bool done = false; !done && rc == NO_ERROR;)
-    rc = paragraphPages->FormatParagraph(row.fc, grpprl, length, row.stored, row.storedLength, &done);
+    rc = paragraphPages->FormatParagraph(row.fc, grpprl, length, old, oldLength, &done);
   ClearDataCaches(0x8);
   return rc;
 }
@@ -141,9 +142,7 @@ BrmResult DWordModel::UpdateRowFormat(wdSmallTAP* tap, unsigned cp, unsigned dep
     std::memcpy(grpprl, row.copy, length);
   }
   if (rc != NO_ERROR) return rc;
-  std::memcpy(row.stored, old, oldLength);
-  row.storedLength = oldLength;
-  return WriteRowGrpprl(row, grpprl, length);
+  return WriteRowGrpprl(row, old, oldLength, grpprl, length);
 }
 
 BrmResult DWordModel::SetRowFormat(const wdSmallTAP* tap, unsigned cp, unsigned depth) {
@@ -168,7 +167,7 @@ BrmResult DWordModel::SetRowFormat(const wdSmallTAP* tap, unsigned cp, unsigned 
   std::memcpy(grpprl, row.copy, 2);
   rc = CheckHugePapx(&sprmInfo, false, sprms.Data(), sprms.Length(), grpprl + 2, &length, kPapxCapacity - 2);
   if (rc != NO_ERROR) return rc;
-  return WriteRowGrpprl(row, grpprl, length + 2);
+  return WriteRowGrpprl(row, row.stored, row.storedLength, grpprl, length + 2);
 }
 
 }  // namespace lettrino
