@@ -290,7 +290,31 @@ class DWordModel : public DWordModelBase, private IDocWorkingFileSteps {
   BrmResult ApplyPreserveAutoNumberFormatRule(unsigned, char*, unsigned) override;
   BrmResult SetCharacterFormatSingleSelection(DCharFormat*, const DSelection*) override;
   BrmResult SetParagraphFormatSingleSelection(DParaFormat*, const DSelection*, bool, bool) override;
-  BrmResult UpdateRowFormat(wdSmallTAP*, unsigned, unsigned) override;
+  BrmResult UpdateRowFormat(wdSmallTAP* row, unsigned cp, unsigned depth) override;
+  // The row around cp at depth rewritten from the record: its definition sprms (boundaries, cell
+  // descriptors, shading), alignment and height; one linked format change.
+  BrmResult SetRowFormat(const wdSmallTAP* row, unsigned cp, unsigned depth);
+  // The PAPX grpprl (istd included) of a row's row-end mark, twice: as stored and a copy to edit.
+  struct RowGrpprls {
+    RowGrpprls() = default;
+    RowGrpprls(const RowGrpprls&) = delete;
+    RowGrpprls& operator=(const RowGrpprls&) = delete;
+    ~RowGrpprls();
+    uint32_t fc = 0;     // of the row-end mark
+    unsigned mark = 0;   // its document position
+    uint8_t* stored = nullptr;
+    uint8_t* copy = nullptr;
+    unsigned storedLength = 0;
+    unsigned length = 0;  // of the copy
+  };
+  BrmResult GetRowModificationGrpprls(unsigned cp, unsigned depth, RowGrpprls* row);
+  // The selected cells' span in the row of the earlier of the first and last selection: left edge of
+  // its first cell, right edge of the last one it reaches; the table's start (document position) and
+  // depth.
+  BrmResult DropColumnLines(unsigned* tableStart, unsigned* depth, int* left, int* right);
+  // A column edit's undo record: the open linked change is linked on, or one is started; a column
+  // change records [start, end) (document positions) as formatted.
+  BrmResult LinkColumnChange(DataChangeType kind, unsigned start, unsigned end);
   BrmResult PrepareAutoNumberFormat(unsigned short, bool, unsigned char, bool, DParaFormat*) override;
   BrmResult CreateListDefinition(IListFormat*, unsigned*) override;
   BrmResult ClearInsertionPointFormatting() override;
@@ -381,6 +405,8 @@ class DWordModel : public DWordModelBase, private IDocWorkingFileSteps {
   BrmResult FinishTableEdit(BrmResult rc);
   BrmResult FormatTextboxId(unsigned documentCp, int* id);
   BrmResult OpenFormatRecord(unsigned start, unsigned end);
+  BrmResult WriteRowGrpprl(const RowGrpprls& row, const uint8_t* old, unsigned oldLength, const uint8_t* grpprl,
+                           unsigned length);
   BrmResult FormatCharacterRuns(const DSelection& ordered, uint8_t* old, uint8_t* merged,
                                 const std::function<BrmResult(uint32_t, unsigned*)>& mergeRun);
  public:

@@ -6,5 +6,4 @@ namespace lettrino {
 BrmResult DWordModel::GetShapeInformation(DomainType, unsigned, DShapeType*) { return generalErrNotImplemented; }
 BrmResult DWordModel::GetTextboxRange(DomainType, unsigned, unsigned*, unsigned*) { return generalErrNotImplemented; }
 BrmResult DWordModel::GetGraphic(DomainType, unsigned, bool, GraphicType*) { return generalErrNotImplemented; }
-BrmResult DWordModel::UpdateRowFormat(wdSmallTAP*, unsigned, unsigned) { return generalErrNotImplemented; }
 }  // namespace lettrino

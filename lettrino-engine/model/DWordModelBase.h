@@ -213,7 +213,7 @@ class DWordModelBase : public IModel {
   virtual BrmResult SetCharacterFormatSingleSelection(DCharFormat* format, const DSelection* range) = 0;
   virtual BrmResult SetParagraphFormatSingleSelection(DParaFormat* format, const DSelection* range, bool rebuild,
                                                       bool leaveTable) = 0;
-  virtual BrmResult UpdateRowFormat(wdSmallTAP* row, unsigned start, unsigned end) = 0;
+  virtual BrmResult UpdateRowFormat(wdSmallTAP* row, unsigned cp, unsigned depth) = 0;
   virtual BrmResult GetFollowStyle(unsigned short istd, unsigned* follow) = 0;
   virtual BrmResult PrepareAutoNumberFormat(unsigned short listOverride, bool markList, unsigned char level,
                                             bool markLevel, DParaFormat* format) = 0;

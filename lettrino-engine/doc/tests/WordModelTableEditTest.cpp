@@ -2,7 +2,8 @@
 // table at a caret in a paragraph, mid-paragraph, inside a cell, rows above and below one and two
 // rows, tab in the last cell), each checked after the edit, after undo and after redo, then saved:
 // the copies reopened by the model and read by antiword and LibreOffice (rows, cells and texts).
-// Also the column commands, which change nothing.
+// Also the column commands, which change nothing, and row formats rewritten (widths, height,
+// alignment, cell descriptors) with the same checks and LibreOffice's geometry of the copies.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -336,6 +337,253 @@ TEST(WordModelTableEdit, InsertTableIsPossibleAtACaretInACell) {
   ASSERT_EQ(d.Select({{kA1, kB2}}), NO_ERROR);
   EXPECT_EQ(d.model.IsEditTypePossible(LTN_EDIT_TYPE_INSERT_TABLE, &possible), NO_ERROR);
   EXPECT_FALSE(possible);
+}
+
+// Row formats of edits.doc: each rewrites one row from its record, which is then read back after the
+// edit, after undo (the original's) and redo, in the reopened copies, and by LibreOffice ("G" lines:
+// alignment, cell widths in thousandths of the table, row heights).
+struct RowFormatCase {
+  const char* name;
+  unsigned row;                                   // a position in the row
+  std::function<void(wdSmallTAP&)> change;        // of the row's record
+  bool descriptorsOnly;                           // UpdateRowFormat, else SetRowFormat
+  std::vector<std::string> office;                // LibreOffice's W and G lines of the edited copy
+};
+
+const std::vector<RowFormatCase>& RowFormatCases() {
+  static const std::vector<RowFormatCase> cases = {
+      {"first row's cells a quarter and three quarters wide", kA1,
+       [](wdSmallTAP& t) { t.rgdxaCenter[1] = int16_t(t.rgdxaCenter[0] + (t.rgdxaCenter[2] - t.rgdxaCenter[0]) / 4); },
+       false, {kTable, "G left 250,750/500,500 -,-"}},
+      {"second row's cells half as wide", kA2,
+       [](wdSmallTAP& t) {
+         for (int i = 1; i <= 2; ++i) t.rgdxaCenter[i] = int16_t(t.rgdxaCenter[0] + (t.rgdxaCenter[i] - t.rgdxaCenter[0]) / 2);
+       },
+       // LibreOffice fills the narrower row up with a cell of its own.
+       false, {"W 1 2,3 A1;B1/A2;B2;", "G left 500,500/250,250,500 -,-"}},
+      {"second row at least half an inch high", kA2, [](wdSmallTAP& t) { t.dyaRowHeight = 720; }, false,
+       {kTable, "G left 500,500/500,500 -,720"}},
+      {"first row centred", kA1, [](wdSmallTAP& t) { t.jc = 1; }, false, {kTable, "G center 500,500/500,500 -,-"}},
+      {"first row's cells merged by their descriptors", kA1,
+       [](wdSmallTAP& t) {
+         t.rgtc[0].words[0] = uint16_t(t.rgtc[0].words[0] | 1);
+         t.rgtc[1].words[0] = uint16_t(t.rgtc[1].words[0] | 2);
+       },
+       // LibreOffice keeps the first merged cell's text only.
+       true, {"W 1 1,2 A1/A2;B2", "G left 1000/500,500 -,-"}},
+  };
+  return cases;
+}
+
+void ExpectSameRow(const wdSmallTAP& got, const wdSmallTAP& expected) {
+  EXPECT_EQ(got.itcMac, expected.itcMac);
+  EXPECT_EQ(got.jc, expected.jc);
+  EXPECT_EQ(got.dyaRowHeight, expected.dyaRowHeight);
+  for (int i = 0; i <= got.itcMac && i <= int(kMaxTableCells); ++i)
+    EXPECT_EQ(got.rgdxaCenter[i], expected.rgdxaCenter[i]) << i;
+  for (int i = 0; i < got.itcMac && i < int(kMaxTableCells); ++i) EXPECT_EQ(got.rgtc[i].rgf(), expected.rgtc[i].rgf()) << i;
+}
+
+BrmResult FormatRow(TableDocument& d, const RowFormatCase& c, wdSmallTAP row) {
+  BrmResult rc = d.model.StartLinkedChange(kChangeFormat, true);
+  if (rc == NO_ERROR) rc = c.descriptorsOnly ? d.model.UpdateRowFormat(&row, c.row, 1) : d.model.SetRowFormat(&row, c.row, 1);
+  const BrmResult ended = d.model.EndLinkedChange();
+  return rc != NO_ERROR ? rc : ended;
+}
+
+TEST(WordModelTableEdit, RowFormatsReadBackUndoRedoAndSave) {
+  const std::string scratch = officina::test::MakeTempDir();
+  const std::string out = scratch.substr(0, scratch.rfind('/')) + "/word_row_format_copies";
+  ::mkdir(out.c_str(), 0700);
+  struct Copy {
+    std::string path;
+    const RowFormatCase* c;
+    wdSmallTAP row;  // as the case leaves it, or the original when undone
+    bool edited;
+  };
+  std::vector<Copy> copies;
+  for (const RowFormatCase& c : RowFormatCases()) {
+    SCOPED_TRACE(c.name);
+    TableDocument d(FixturePath());
+    ASSERT_EQ(d.opened, NO_ERROR);
+    const wdSmallTAP original = d.Row(c.row, 1);
+    const wdSmallTAP other = d.Row(c.row == kA1 ? kA2 : kA1, 1);
+    wdSmallTAP changed = original;
+    c.change(changed);
+    ASSERT_EQ(FormatRow(d, c, changed), NO_ERROR);
+    ExpectSameRow(d.Row(c.row, 1), changed);
+    ExpectSameRow(d.Row(c.row == kA1 ? kA2 : kA1, 1), other);
+    EXPECT_EQ(d.Text(), kOriginal);
+    EXPECT_EQ(d.model.VerifyData(), NO_ERROR);
+    auto save = [&](const wdSmallTAP& row, bool edited) {
+      const std::string path = out + "/row" + std::to_string(copies.size()) + ".doc";
+      VFile copy;
+      EXPECT_EQ(copy.Init(path.c_str()), NO_ERROR);
+      EXPECT_EQ(d.model.CopyFileAs(&copy), NO_ERROR);
+      copies.push_back({path, &c, row, edited});
+    };
+    ASSERT_EQ(d.model.Undo(), NO_ERROR);
+    ExpectSameRow(d.Row(c.row, 1), original);
+    EXPECT_EQ(d.model.VerifyData(), NO_ERROR);
+    save(original, false);
+    ASSERT_EQ(d.model.Redo(), NO_ERROR);
+    ExpectSameRow(d.Row(c.row, 1), changed);
+    EXPECT_EQ(d.model.VerifyData(), NO_ERROR);
+    save(changed, true);
+  }
+  std::vector<std::string> files = {"--geometry"};
+  for (const Copy& copy : copies) {
+    SCOPED_TRACE(copy.path + " of " + copy.c->name + (copy.edited ? "" : " undone"));
+    TableDocument reopened(copy.path);
+    ASSERT_EQ(reopened.opened, NO_ERROR);
+    EXPECT_EQ(reopened.Text(), kOriginal);
+    EXPECT_EQ(reopened.model.VerifyData(), NO_ERROR);
+    ExpectSameRow(reopened.Row(copy.c->row, 1), copy.row);
+    files.push_back(copy.path);
+  }
+  if (!officina::test::LibreOfficeAvailable()) GTEST_SKIP() << officina::test::kLibreOfficeAbsent;
+  std::string answer;
+  ASSERT_EQ(officina::test::RunPythonCached(
+                officina::test::SourceDir() + "/lettrino-engine/doc/tests/lo_story_texts.py", files, &answer),
+            0)
+      << answer;
+  std::map<std::string, std::vector<std::string>> lines;
+  std::istringstream in(answer);
+  std::string line, current;
+  while (std::getline(in, line)) {
+    if (line.rfind("F ", 0) == 0) current = line.substr(2);
+    else lines[current].push_back(line);
+  }
+  const std::vector<std::string> unchanged = {kTable, "G left 500,500/500,500 -,-"};
+  for (const Copy& copy : copies) {
+    SCOPED_TRACE(copy.path + " of " + copy.c->name + (copy.edited ? "" : " undone"));
+    EXPECT_EQ(lines[copy.path], copy.edited ? copy.c->office : unchanged);
+  }
+}
+
+// Records no row can have, rows whose properties are damaged and positions outside tables get a
+// result code and change nothing.
+TEST(WordModelTableEdit, RowFormatsRefusedChangeNothing) {
+  TableDocument d(FixturePath());
+  ASSERT_EQ(d.opened, NO_ERROR);
+  const wdSmallTAP original = d.Row(kA1, 1);
+  wdSmallTAP none = original, tooMany = original, backwards = original;
+  none.itcMac = 0;
+  tooMany.itcMac = 64;
+  backwards.rgdxaCenter[1] = int16_t(backwards.rgdxaCenter[2] + 10);
+  for (wdSmallTAP* row : {&none, &tooMany, &backwards}) {
+    EXPECT_EQ(d.model.SetRowFormat(row, kA1, 1), generalErrInvalidParameter);
+    EXPECT_EQ(d.model.UpdateRowFormat(row, kA1, 1), generalErrInvalidParameter);
+  }
+  wdSmallTAP row = original;
+  EXPECT_EQ(d.model.SetRowFormat(nullptr, kA1, 1), generalErrNULLPointer);
+  EXPECT_EQ(d.model.SetRowFormat(&row, 3, 1), generalErrInvalidParameter) << "outside the table";
+  EXPECT_EQ(d.model.UpdateRowFormat(&row, kA1, 2), generalErrInvalidParameter) << "no row that deep";
+  ExpectSameRow(d.Row(kA1, 1), original);
+  bool undo = true;
+  EXPECT_EQ(d.model.IsEditTypePossible(LTN_EDIT_TYPE_UNDO, &undo), NO_ERROR);
+  EXPECT_FALSE(undo);
+  for (uint8_t claimed : {uint8_t(0), uint8_t(200)}) {
+    SCOPED_TRACE(static_cast<int>(claimed));
+    TableDocument damaged(FixturePath());
+    ASSERT_EQ(damaged.opened, NO_ERROR);
+    const uint8_t grpprl[] = {0, 0, 0x16, 0x24, 1, 0x17, 0x24, 1, 0x08, 0xD6, 4, 0, claimed, 0, 0};
+    bool applied = false;
+    ASSERT_EQ(damaged.model.StartLinkedChange(kChangeFormat, true), NO_ERROR);
+    ASSERT_EQ(damaged.model.ApplyPapxGrpprlAsLinkedChange(DGenericChange::kNoTextbox, kA1 + 6, kA1 + 7, grpprl,
+                                                          sizeof grpprl, &applied),
+              NO_ERROR);
+    ASSERT_EQ(damaged.model.EndLinkedChange(), NO_ERROR);
+    EXPECT_EQ(damaged.model.SetRowFormat(&row, kA1, 1), wdmErrEntryIndexOutOfRange);
+    EXPECT_EQ(damaged.model.UpdateRowFormat(&row, kA1, 1), wdmErrEntryIndexOutOfRange);
+    EXPECT_EQ(damaged.model.VerifyData(), NO_ERROR);
+  }
+}
+
+// The span of the selected cells: from the first selected cell's left edge to the right edge of the
+// last cell the selection reaches, in the row of the earlier selection; nothing outside tables.
+TEST(WordModelTableEdit, ColumnSpanOfTheSelectedCells) {
+  TableDocument d(FixturePath());
+  ASSERT_EQ(d.opened, NO_ERROR);
+  const wdSmallTAP first = d.Row(kA1, 1), second = d.Row(kA2, 1);
+  struct SpanCase {
+    std::vector<DSelection> selections;
+    int left, right;
+    unsigned tableStart;
+  };
+  const SpanCase cases[] = {
+      {{{kA1, kA1}}, first.rgdxaCenter[0], first.rgdxaCenter[1], kA1},
+      {{{kA1, kA1 + 4}}, first.rgdxaCenter[0], first.rgdxaCenter[2], kA1},
+      {{{kB2 + 1, kA1 + 1}}, first.rgdxaCenter[0], first.rgdxaCenter[2], kA1},
+      {{{kB2, kB2}, {kA2, kA2}}, second.rgdxaCenter[0], second.rgdxaCenter[1], kA1},
+      {{{kB2, kB2}}, second.rgdxaCenter[1], second.rgdxaCenter[2], kA1},
+  };
+  for (const SpanCase& c : cases) {
+    SCOPED_TRACE(c.selections.front().start);
+    ASSERT_EQ(d.Select(c.selections), NO_ERROR);
+    unsigned tableStart = 0, depth = 0;
+    int left = 0, right = 0;
+    ASSERT_EQ(d.model.DropColumnLines(&tableStart, &depth, &left, &right), NO_ERROR);
+    EXPECT_EQ(tableStart, c.tableStart);
+    EXPECT_EQ(depth, 1u);
+    EXPECT_EQ(left, c.left);
+    EXPECT_EQ(right, c.right);
+  }
+  ASSERT_EQ(d.Select({{3, 3}}), NO_ERROR);
+  unsigned tableStart = 0, depth = 0;
+  int left = 0, right = 0;
+  EXPECT_EQ(d.model.DropColumnLines(&tableStart, &depth, &left, &right), generalErrInvalidParameter);
+  EXPECT_EQ(d.model.DropColumnLines(nullptr, &depth, &left, &right), generalErrNULLPointer);
+}
+
+// A column edit opens an undo record of its own, or links on to the open one.
+TEST(WordModelTableEdit, ColumnChangesJoinOneUndoRecord) {
+  TableDocument d(FixturePath());
+  ASSERT_EQ(d.opened, NO_ERROR);
+  bool undo = true;
+  ASSERT_EQ(d.model.IsEditTypePossible(LTN_EDIT_TYPE_UNDO, &undo), NO_ERROR);
+  EXPECT_FALSE(undo);
+  ASSERT_EQ(d.model.LinkColumnChange(kChangeTableColumns, kA1, kA1 + 7), NO_ERROR);
+  ASSERT_EQ(d.model.IsEditTypePossible(LTN_EDIT_TYPE_UNDO, &undo), NO_ERROR);
+  EXPECT_TRUE(undo);
+  wdSmallTAP row = d.Row(kA1, 1);
+  row.rgdxaCenter[1] = int16_t(row.rgdxaCenter[1] - 100);
+  ASSERT_EQ(d.model.SetRowFormat(&row, kA1, 1), NO_ERROR);
+  ASSERT_EQ(d.model.LinkColumnChange(kChangeTableColumns, kA1, kA1 + 7), NO_ERROR);
+  ASSERT_EQ(d.model.EndLinkedChange(), NO_ERROR);
+  EXPECT_EQ(d.Row(kA1, 1).rgdxaCenter[1], row.rgdxaCenter[1]);
+  ASSERT_EQ(d.model.Undo(), NO_ERROR);
+  EXPECT_NE(d.Row(kA1, 1).rgdxaCenter[1], row.rgdxaCenter[1]);
+  EXPECT_EQ(d.Text(), kOriginal);
+  EXPECT_EQ(d.model.VerifyData(), NO_ERROR);
+}
+
+// A row of 30 cells keeps its definition in the Data stream: its cell descriptors are rewritten
+// there (a new record, the old one kept for undo); a full rewrite of such a row is refused.
+TEST(WordModelTableEdit, RowFormatsOfARowInTheDataStream) {
+  TableDocument d(FixturePath());
+  ASSERT_EQ(d.opened, NO_ERROR);
+  ASSERT_EQ(d.Select({{kGamma, kGamma}}), NO_ERROR);
+  ASSERT_EQ(d.model.InsertTable(1, 30), NO_ERROR);
+  const wdSmallTAP original = d.Row(kGamma, 1);
+  ASSERT_EQ(original.itcMac, 30);
+  wdSmallTAP merged = original;
+  merged.rgtc[4].words[0] = uint16_t(merged.rgtc[4].words[0] | 1);
+  merged.rgtc[5].words[0] = uint16_t(merged.rgtc[5].words[0] | 2);
+  ASSERT_EQ(d.model.StartLinkedChange(kChangeFormat, true), NO_ERROR);
+  ASSERT_EQ(d.model.UpdateRowFormat(&merged, kGamma, 1), NO_ERROR);
+  ASSERT_EQ(d.model.EndLinkedChange(), NO_ERROR);
+  ExpectSameRow(d.Row(kGamma, 1), merged);
+  EXPECT_EQ(d.model.VerifyData(), NO_ERROR);
+  ASSERT_EQ(d.model.Undo(), NO_ERROR);
+  ExpectSameRow(d.Row(kGamma, 1), original);
+  ASSERT_EQ(d.model.Redo(), NO_ERROR);
+  ExpectSameRow(d.Row(kGamma, 1), merged);
+  wdSmallTAP narrower = merged;
+  narrower.rgdxaCenter[30] = int16_t(narrower.rgdxaCenter[30] - 10);
+  EXPECT_EQ(d.model.SetRowFormat(&narrower, kGamma, 1), generalErrNotImplemented);
+  ExpectSameRow(d.Row(kGamma, 1), merged);
+  EXPECT_EQ(d.model.VerifyData(), NO_ERROR);
 }
 
 }  // namespace table_edit_tests

@@ -1,7 +1,7 @@
 """LibreOffice's reading of the stories of word documents besides the main text, for the story edit
 tests.
 
-  lo_story_texts.py [--tables] FILE...
+  lo_story_texts.py [--tables | --geometry] FILE...
 
 One office converts every FILE to a flat ODF text (a command-line conversion: an office driven over
 its bridge stops when it opens a word document holding a comment); prints "F <path>", then
@@ -11,6 +11,9 @@ its bridge stops when it opens a word document holding a comment); prints "F <pa
 With --tables it prints instead, for each table of the body in document order (an enclosing table
 before the tables nested in its cells), "W <depth> <cells of each row, joined by ","> <texts>": the
 texts of the cells' own paragraphs (nested tables left out), cells joined by ";", rows by "/".
+--geometry prints the same lines, each followed by "G <alignment> <widths> <heights>": the table's
+alignment, the width of every cell in thousandths of the table's width (the columns it spans; cells
+joined by ",", rows by "/") and every row's height in twips ("-" for a row without one), joined by ",".
 """
 import os
 import subprocess
@@ -57,11 +60,67 @@ def table_rows(table):
     return rows
 
 
-def print_tables(element, depth):
-    """A "W" line for every table below element, tables nested in cells after their own."""
+UNITS = {"in": 1440.0, "cm": 1440.0 / 2.54, "mm": 144.0 / 2.54, "pt": 20.0, "pc": 240.0, "twip": 1.0}
+
+
+def twips(length):
+    """A length of ODF ("1.5in", "2.54cm") in whole twips, None for none."""
+    if not length:
+        return None
+    for unit in sorted(UNITS, key=len, reverse=True):
+        if length.endswith(unit):
+            return int(round(float(length[: -len(unit)]) * UNITS[unit]))
+    return None
+
+
+def style_properties(root):
+    """Every automatic style's properties, by name: one dict of the attributes of its children."""
+    styles = {}
+    for style in root.iter("{%s}style" % NS["style"]):
+        properties = {}
+        for child in style:
+            properties.update(child.attrib)
+        styles[style.get("{%s}name" % NS["style"])] = properties
+    return styles
+
+
+def attribute(styles, element, namespace, name):
+    properties = styles.get(element.get("{%s}style-name" % NS["table"]), {})
+    return properties.get("{%s}%s" % (NS[namespace], name))
+
+
+def geometry(table, styles):
+    """The "G" line of a table."""
+    columns = []
+    for column in table.iter("{%s}table-column" % NS["table"]):
+        width = twips(attribute(styles, column, "style", "column-width"))
+        if width is None:
+            width = float((attribute(styles, column, "style", "rel-column-width") or "0*").rstrip("*"))
+        columns.extend([width] * int(column.get("{%s}number-columns-repeated" % NS["table"], "1")))
+    total = sum(columns) or 1
+    widths, heights = [], []
+    for row in table_rows(table):
+        at, cells = 0, []
+        # Covered cells stand in the columns their spanning cell already counts.
+        for cell in row:
+            if cell.tag != "{%s}table-cell" % NS["table"]:
+                continue
+            span = int(cell.get("{%s}number-columns-spanned" % NS["table"], "1"))
+            cells.append(str(int(round(1000.0 * sum(columns[at:at + span]) / total))))
+            at += span
+        widths.append(",".join(cells))
+        height = attribute(styles, row, "style", "row-height") or attribute(styles, row, "style", "min-row-height")
+        heights.append(str(twips(height)) if height else "-")
+    align = attribute(styles, table, "table", "align") or "-"
+    return "G %s %s %s" % (align, "/".join(widths), ",".join(heights))
+
+
+def print_tables(element, depth, styles=None):
+    """A "W" line for every table below element, tables nested in cells after their own; with styles
+    a "G" line after each."""
     for child in element:
         if child.tag != "{%s}table" % NS["table"]:
-            print_tables(child, depth)
+            print_tables(child, depth, styles)
             continue
         counts, texts, nested = [], [], []
         for row in table_rows(child):
@@ -70,13 +129,16 @@ def print_tables(element, depth):
             texts.append(";".join(paragraphs(c) for c in cells))
             nested.extend(cells)
         print("W %d %s %s" % (depth + 1, ",".join(counts), "/".join(texts)))
+        if styles is not None:
+            print(geometry(child, styles))
         for cell in nested:
-            print_tables(cell, depth + 1)
+            print_tables(cell, depth + 1, styles)
 
 
 def main():
     paths = sys.argv[1:]
-    tables = bool(paths) and paths[0] == "--tables"
+    tables = bool(paths) and paths[0] in ("--tables", "--geometry")
+    shapes = tables and paths[0] == "--geometry"
     if tables:
         paths = paths[1:]
     with tempfile.TemporaryDirectory() as work:
@@ -97,8 +159,9 @@ def main():
                 continue
             root = ET.parse(converted).getroot()
             if tables:
+                styles = style_properties(root) if shapes else None
                 for body in root.iter("{%s}text" % NS["office"]):
-                    print_tables(body, 0)
+                    print_tables(body, 0, styles)
                 continue
             for kind in ("style:header", "style:footer"):
                 for element in root.iter("{%s}%s" % (NS["style"], kind.split(":")[1])):
