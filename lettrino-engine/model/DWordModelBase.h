@@ -509,6 +509,8 @@ class DWordModelBase : public IModel {
   BrmResult FirstSelection(DomainType* story, DSelection* selection);
   BrmResult FillEditableTextBuffer(uint32_t position, uint32_t limit, uint32_t endLimit, FindBuffer* buffer,
                                    DomainType* story);
+  BrmResult ExtendEditableTextBuffer(uint32_t limit, FindBuffer* buffer);
+  BrmResult FindInGrowingBuffer(uint32_t chunk, bool exact, FindBuffer* buffer, uint32_t* offset);
   static BrmResult EditableBufferCP2DocumentCP(const FindBuffer& buffer, uint32_t offset, bool atEnd,
                                                uint32_t* position);
   BrmResult InternalFind(IFindCallback* callback, unsigned* status);

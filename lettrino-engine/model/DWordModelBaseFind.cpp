@@ -18,6 +18,7 @@ namespace find_search {
 
 constexpr uint32_t kChunk = 10240;         // characters searched per step
 constexpr uint32_t kRunLimit = 511;        // characters one run gives a step
+constexpr uint32_t kFirstFill = 512;       // characters read before a chunk is first searched
 constexpr uint32_t kSingleWordLimit = 512; // a longer selection is searched within, never searched for
 // A character U+0000 would end the search text early: the buffer holds this instead, which no find
 // text contains.
@@ -44,6 +45,11 @@ BrmResult ToUtf16(const VString& text, std::u16string* units) {
 struct DWordModelBase::FindBuffer {
   std::u16string text;
   std::vector<DRange> ranges;  // the document range of each run, in buffer order
+  DomainType story = kDomainNone;
+  uint32_t storyStart = 0;
+  uint32_t next = 0;      // the story position the fill goes on from
+  uint32_t end = 0;       // the story position the fill stops at
+  bool complete = false;  // nothing more to read before end
 };
 
 // ---- the find cycle -----------------------------------------------------------------------------
@@ -233,17 +239,34 @@ BrmResult DWordModelBase::FillEditableTextBuffer(uint32_t position, uint32_t lim
                                                  FindBuffer* buffer, DomainType* story) {
   buffer->text.clear();
   buffer->ranges.clear();
+  buffer->complete = false;
   *story = domainManager->GetDomain(position);
+  buffer->story = *story;
   BrmResult rc = SetDataDomain(*story);
   if (rc != NO_ERROR) return rc;
-  const uint32_t storyStart = domainManager->StoryStart(*story);
-  uint32_t cp = 0, end = 0;
-  domainManager->DocumentCP2DomainCP(position, &cp, true);
-  domainManager->DocumentCP2DomainCP(std::max(endLimit, storyStart), &end, true);
-  while (cp < end && buffer->text.size() < limit) {
+  buffer->storyStart = domainManager->StoryStart(*story);
+  domainManager->DocumentCP2DomainCP(position, &buffer->next, true);
+  domainManager->DocumentCP2DomainCP(std::max(endLimit, buffer->storyStart), &buffer->end, true);
+  return ExtendEditableTextBuffer(limit, buffer);
+}
+
+// The buffer read on from where its fill stopped, until it holds limit characters; the same text and
+// positions as one fill up to limit.
+BrmResult DWordModelBase::ExtendEditableTextBuffer(uint32_t limit, FindBuffer* buffer) {
+  BrmResult rc = SetDataDomain(buffer->story);
+  if (rc != NO_ERROR) return rc;
+  const DomainType story = buffer->story;
+  uint32_t cp = buffer->next;
+  const uint32_t end = buffer->end;
+  buffer->complete = true;
+  while (cp < end) {
+    if (buffer->text.size() >= limit) {
+      buffer->complete = false;
+      break;
+    }
     unsigned runStart = cp, runEnd = cp;
     bool editable = false;
-    rc = GetEditableRange(*story, cp, &runStart, &runEnd, &editable);
+    rc = GetEditableRange(story, cp, &runStart, &runEnd, &editable);
     if (rc != NO_ERROR) return rc;
     runStart = std::max<uint32_t>(runStart, cp);
     // Every run moves the position on, even an empty one from a damaged document.
@@ -256,7 +279,7 @@ BrmResult DWordModelBase::FillEditableTextBuffer(uint32_t position, uint32_t lim
     runEnd = std::min({runEnd, end, runStart + find_search::kRunLimit, runStart + room});
     if (runEnd <= runStart) break;
     VString piece;
-    rc = GetText(*story, runStart, runEnd - runStart, &piece);
+    rc = GetText(story, runStart, runEnd - runStart, &piece);
     if (rc == NO_ERROR && piece.GetNumChars() > 0) rc = piece.Convert(VString::kEncodingUTF16LE);
     if (rc != NO_ERROR) return rc;
     const unsigned got = std::min(piece.GetNumChars(), runEnd - runStart);
@@ -265,9 +288,10 @@ BrmResult DWordModelBase::FillEditableTextBuffer(uint32_t position, uint32_t lim
       const auto c = static_cast<char16_t>(piece.GetUCharAt(i));
       buffer->text.push_back(c == 0 ? find_search::kNulStandIn : c);
     }
-    buffer->ranges.push_back(DRange{storyStart + runStart, storyStart + runStart + got});
+    buffer->ranges.push_back(DRange{buffer->storyStart + runStart, buffer->storyStart + runStart + got});
     cp = runStart + got;
   }
+  buffer->next = cp;
   return NO_ERROR;
 }
 
@@ -288,6 +312,27 @@ BrmResult DWordModelBase::EditableBufferCP2DocumentCP(const FindBuffer& buffer, 
 }
 
 // ---- the search ---------------------------------------------------------------------------------
+
+// The first match in the chunk the buffer begins, read no further than needed: the buffer starts
+// short and doubles up to the chunk until it holds a match and the character after it, which is
+// the match (and neighbour) the whole chunk gives, since an earlier match would end earlier still.
+// A frequent text is found without reading the rest of the chunk on every call.
+BrmResult DWordModelBase::FindInGrowingBuffer(uint32_t chunk, bool exact, FindBuffer* buffer, uint32_t* offset) {
+  const uint32_t n = find.findText.GetNumChars();
+  for (;;) {
+    VString haystack;
+    BrmResult rc = haystack.SetString(reinterpret_cast<const unsigned short*>(buffer->text.data()),
+                                      static_cast<unsigned>(buffer->text.size()), VString::kEncodingUTF16LE);
+    *offset = VString::kUnknown;
+    if (rc == NO_ERROR) rc = haystack.Find(find.findText, exact, offset);
+    if (rc != NO_ERROR) return rc;
+    const uint64_t held = buffer->text.size();
+    const bool whole = buffer->complete || held >= chunk;
+    if (whole || (*offset != VString::kUnknown && uint64_t{*offset} + n < held)) return NO_ERROR;
+    rc = ExtendEditableTextBuffer(static_cast<uint32_t>(std::min<uint64_t>(chunk, std::max<uint64_t>(2 * held, find_search::kFirstFill))), buffer);
+    if (rc != NO_ERROR) return rc;
+  }
+}
 
 BrmResult DWordModelBase::SelectMatch(DomainType story, DSelection match) {
   if ((find.options & (FindReplaceState::kReplaceAllMode | FindReplaceState::kSinglePass)) == 0)
@@ -316,7 +361,8 @@ BrmResult DWordModelBase::SearchRange(IFindCallback* callback, unsigned* status,
       callEnd = from + static_cast<uint32_t>(chunk);
     }
     DomainType story = kDomainNone;
-    rc = FillEditableTextBuffer(from, static_cast<uint32_t>(chunk), callEnd, &buffer, &story);
+    const auto chunkSize = static_cast<uint32_t>(chunk);
+    rc = FillEditableTextBuffer(from, std::min(find_search::kFirstFill, chunkSize), callEnd, &buffer, &story);
     if (rc != NO_ERROR) break;
     const uint32_t storyStart = domainManager->StoryStart(story);
     const uint32_t storySize = domainManager->GetDomainSize();
@@ -325,11 +371,8 @@ BrmResult DWordModelBase::SearchRange(IFindCallback* callback, unsigned* status,
         ((find.options & FindReplaceState::kMainTextOnly) != 0 && story != kDomainMain)) {
       find.searchPosition = nextStory;
     } else {
-      VString haystack;
-      rc = haystack.SetString(reinterpret_cast<const unsigned short*>(buffer.text.data()),
-                              static_cast<unsigned>(buffer.text.size()), VString::kEncodingUTF16LE);
       uint32_t offset = VString::kUnknown;
-      if (rc == NO_ERROR) rc = haystack.Find(find.findText, exact, &offset);
+      rc = FindInGrowingBuffer(chunkSize, exact, &buffer, &offset);
       if (rc != NO_ERROR) break;
       if (offset == VString::kUnknown || offset + n > buffer.text.size()) {
         const uint32_t lastEnd = buffer.ranges.back().end;

@@ -1,0 +1,101 @@
+// Every match of a frequent word through a whole find cycle over a LibreOffice-made document of
+// 5,000 paragraphs (about 400,000 characters), beside LibreOffice's findAll of the same word in the
+// same file in the same run (goal: faster). Both report the matches they count.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <sstream>
+#include <string>
+
+#include "lettrino-engine/doc/DWordModel.h"
+#include "lettrino-engine/store/tests/support/FakeExtender.h"
+#include "platform/core/VFile.h"
+#include "platform/core/VString.h"
+#include "testsupport/LibreOffice.h"
+#include "testsupport/OracleCache.h"
+#include "testsupport/TestSupport.h"
+
+namespace find_bench {
+
+constexpr char kWord[] = "the";
+constexpr unsigned kComplete = 4;
+constexpr unsigned kFound = 0;
+constexpr unsigned kMatchCase = 1;
+
+const std::string& LongText() {
+  static const std::string path = [] {
+    if (!officina::test::LibreOfficeAvailable()) return std::string();
+    // The scripts find the shared office session of the test support on the module path.
+    ::setenv("PYTHONPATH", (officina::test::SourceDir() + "/testsupport").c_str(), 1);
+    const std::string folder = officina::test::RunPythonCachedFolder(
+        officina::test::SourceDir() + "/lettrino-engine/doc/bench/make_long_text.py",
+        {officina::test::kOracleOutputFolder});
+    return folder.empty() ? std::string() : folder + "/long_text.doc";
+  }();
+  return path;
+}
+
+void FindEveryMatch(benchmark::State& state) {
+  if (LongText().empty()) {
+    state.SkipWithError("LibreOffice did not make the document");
+    return;
+  }
+  const std::string folder = officina::test::MakeTempDir();
+  lettrino::test::FakeExtender extender(folder);
+  VFile file;
+  file.Init(LongText().c_str());
+  lettrino::DWordModel model;
+  unsigned flags = 0;
+  VString word;
+  if (model.OpenFile(&file, &extender, nullptr, nullptr, nullptr, &flags) != NO_ERROR ||
+      word.Copy(kWord, VString::kEncodingWindows1252) != NO_ERROR) {
+    state.SkipWithError("the document did not open");
+    return;
+  }
+  size_t found = 0;
+  for (auto _ : state) {
+    found = 0;
+    // Procedure flags 0: each call runs on through the phases until a match or the cycle's end.
+    if (model.InitializeFindReplace(0, 0) != NO_ERROR ||
+        model.SetFindReplaceParameters(&word, nullptr, kMatchCase) != NO_ERROR) {
+      state.SkipWithError("the find did not start");
+      return;
+    }
+    for (unsigned status = kFound; status != kComplete;) {
+      if (model.FindNext(&status) != NO_ERROR) {
+        state.SkipWithError("a find failed");
+        return;
+      }
+      found += status == kFound ? 1 : 0;
+    }
+    model.EndFindReplace();
+  }
+  state.counters["found"] = static_cast<double>(found);
+  model.CloseFile();
+}
+BENCHMARK(FindEveryMatch)->Unit(benchmark::kMillisecond);
+
+// The findAll call alone is timed (the script reports it); the office's start and the loading are not.
+void LibreOfficeFindAll(benchmark::State& state) {
+  if (LongText().empty()) {
+    state.SkipWithError("LibreOffice did not make the document");
+    return;
+  }
+  const std::string script = officina::test::SourceDir() + "/lettrino-engine/doc/bench/lo_find_all_time.py";
+  double count = 0;
+  for (auto _ : state) {
+    std::string out;
+    double seconds = 0;
+    const int status = officina::test::RunPython(script, {LongText(), kWord}, &out);
+    std::istringstream answer(out);
+    if (status != 0 || !(answer >> count >> seconds)) {
+      state.SkipWithError("LibreOffice's findAll failed");
+      return;
+    }
+    state.SetIterationTime(seconds);
+  }
+  state.counters["found"] = count;
+}
+BENCHMARK(LibreOfficeFindAll)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
+
+}  // namespace find_bench
