@@ -2,6 +2,8 @@
 // word per change, reports each one whose linked change has ended on a pipe and is killed (SIGKILL)
 // in the middle of the next, after a seeded number of changes. A new model unsuspends the document with the worker's signature: preference 0 asks
 // first (0x0737032E, nothing lost for a second call), 1 replays the complete changes, 2 abandons them.
+// Also a killed session whose one change was a row too long for a property page in a document that had
+// no "Data" stream: the row's definition went to a data copy made in that session.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -10,6 +12,7 @@
 #include <csignal>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <random>
 #include <string>
@@ -17,6 +20,8 @@
 
 #include "lettrino-engine/doc/DWordModel.h"
 #include "lettrino-engine/doc/tests/DocTestFiles.h"
+#include "lettrino-engine/doc/tests/StoryText.h"
+#include "lettrino-engine/model/ISelectionChanger.h"
 #include "lettrino-engine/model/DGenericChange.h"
 #include "lettrino-engine/store/DWordState.h"
 #include "lettrino-engine/store/tests/support/FakeExtender.h"
@@ -71,9 +76,23 @@ std::u16string Words(uint32_t n) {
   return words;
 }
 
+// One change of a worker: the k-th, as a linked change ended when end is set.
+using Change = std::function<BrmResult(DWordModel*, uint32_t k, bool end)>;
+
+// The first change inserts a table of one row of 63 cells after "Al" (one more than a property page
+// holds: its definition goes to the Data stream); the later ones type words.
+BrmResult WideRowThenWords(DWordModel* model, uint32_t k, bool end) {
+  if (k > 1) return TypeWord(model, k, end);
+  const DSelection at{2, 2};
+  BrmResult rc = model->GetSelectionChanger()->SetSelection(kDomainMain, 1, &at, kSelectionSourceModel, kNoLimit,
+                                                           kNoLimit);
+  return rc == NO_ERROR ? model->InsertTable(0, 100) : rc;
+}
+
 // The worker: opens the document, sends its signature, then makes killAfter changes, sending the
 // number of each once its linked change has ended, starts one more and is killed in the middle of it.
-[[noreturn]] void Work(const std::string& path, const std::string& work, unsigned killAfter, int out) {
+[[noreturn]] void Work(const std::string& path, const std::string& work, unsigned killAfter, const Change& change,
+                       int out) {
   FakeExtender extender(work);
   VFile file;
   DWordModel model;
@@ -84,25 +103,27 @@ std::u16string Words(uint32_t n) {
   model.GetFileSignature(&signature);
   if (!WriteAll(out, &signature, sizeof signature)) _exit(3);
   for (uint32_t k = 1; k <= killAfter; ++k) {
-    if (TypeWord(&model, k, true) != NO_ERROR) _exit(4);
+    if (change(&model, k, true) != NO_ERROR) _exit(4);
     if (!WriteAll(out, &k, sizeof k)) _exit(5);
   }
-  TypeWord(&model, killAfter + 1, false);
+  change(&model, killAfter + 1, false);
   raise(SIGKILL);
   _exit(6);
 }
 
 // A document whose session was killed after `reported` changes had been reported.
 struct KilledSession {
-  KilledSession(unsigned killAfter) : folder(officina::test::MakeTempDir()), work(officina::test::MakeTempDir()) {
+  explicit KilledSession(unsigned killAfter, const std::string& fixture = "plain.doc",
+                         const Change& change = TypeWord)
+      : folder(officina::test::MakeTempDir()), work(officina::test::MakeTempDir()) {
     path = folder + "/doc.doc";
-    EXPECT_TRUE(officina::test::WriteFileBytes(path, doc_test::FileBytes(Fixture("plain.doc"))));
+    EXPECT_TRUE(officina::test::WriteFileBytes(path, doc_test::FileBytes(Fixture(fixture))));
     int pipeFds[2];
     if (pipe(pipeFds) != 0) return;
     const pid_t child = fork();
     if (child == 0) {
       close(pipeFds[0]);
-      Work(path, work, killAfter, pipeFds[1]);
+      Work(path, work, killAfter, change, pipeFds[1]);
     }
     close(pipeFds[1]);
     EXPECT_TRUE(ReadAll(pipeFds[0], &signature, sizeof signature));
@@ -119,7 +140,12 @@ struct KilledSession {
 };
 
 struct Reopened {
-  explicit Reopened(const KilledSession& session) : extender(session.work) { file.Init(session.path.c_str()); }
+  explicit Reopened(const KilledSession& session) : Reopened(session.path, session.work) {}
+  Reopened(const std::string& path, const std::string& work) : extender(work) { file.Init(path.c_str()); }
+  BrmResult Open() {
+    unsigned flags = 0;
+    return model.OpenFile(&file, &extender, nullptr, nullptr, nullptr, &flags);
+  }
   ~Reopened() { model.CloseFile(); }
   BrmResult Unsuspend(const ltn_file_signature& signature, ltn_data_recovery_preference preference) {
     bool fresh = false, needsSave = false;
@@ -132,6 +158,26 @@ struct Reopened {
     if (model.GetText(kDomainMain, 0, end, &text) != NO_ERROR) return u"?";
     const unsigned short* wide = text.GetWideStringPointer();
     return wide == nullptr ? u"" : std::u16string(reinterpret_cast<const char16_t*>(wide), text.GetNumChars());
+  }
+  // What a paragraph's table depth is at every main-story position, and the 63-cell row's cell edges.
+  std::vector<int> Depths() {
+    std::vector<int> depths;
+    unsigned end = 0;
+    if (model.GetDomainRange(kDomainMain, nullptr, &end) != NO_ERROR) return depths;
+    for (unsigned cp = 0; cp < end; ++cp) {
+      wdSmallPAP pap;
+      if (model.GetParagraphFormat(kDomainMain, cp, nullptr, nullptr, &pap) != NO_ERROR) return {-1};
+      depths.push_back(pap.fInTable != 0 ? (pap.itap > 0 ? pap.itap : 1) : 0);
+    }
+    return depths;
+  }
+  std::vector<int> RowEdges(unsigned cp) {
+    wdSmallTAP tap;
+    unsigned start = 0, end = 0;
+    if (model.GetRowFormat(kDomainMain, cp, 1, &start, &end, &tap) != NO_ERROR) return {-1};
+    std::vector<int> edges = {tap.itcMac};
+    for (int k = 0; k <= tap.itcMac && k < 64; ++k) edges.push_back(tap.rgdxaCenter[k]);
+    return edges;
   }
   unsigned ChangeNumber() {
     DWordState* state = nullptr;
@@ -230,6 +276,51 @@ TEST(WordModelRecovery, ATornLastRecordIsNotReplayed) {
   ASSERT_EQ(recovered.Unsuspend(session.signature, LTN_RECOVERY_RECOVER_EDITS), NO_ERROR);
   EXPECT_EQ(recovered.ChangeNumber(), kChanges);
   EXPECT_EQ(recovered.MainText().compare(0, Words(kChanges).size(), Words(kChanges)), 0);
+}
+
+TEST(WordModelRecovery, ARowDefinitionInADataStreamMadeInTheSessionIsRecovered) {
+  // The same change made in a session that is not killed: what the recovered document must show.
+  const std::string path = officina::test::MakeTempDir() + "/reference.doc";
+  ASSERT_TRUE(officina::test::WriteFileBytes(path, doc_test::FileBytes(Fixture("edits.doc"))));
+  Reopened before(path, officina::test::MakeTempDir());
+  ASSERT_EQ(before.Open(), NO_ERROR);
+  ASSERT_EQ(WideRowThenWords(&before.model, 1, true), NO_ERROR);
+  const std::string text = StoryText(before.model, kDomainMain);
+  const std::vector<int> depths = before.Depths(), edges = before.RowEdges(3);
+  ASSERT_EQ(edges.front(), 63);
+
+  KilledSession session(1, "edits.doc", WideRowThenWords);
+  ASSERT_EQ(session.reported, 1u);
+  Reopened recovered(session);
+  ASSERT_EQ(recovered.Unsuspend(session.signature, LTN_RECOVERY_RECOVER_EDITS), NO_ERROR);
+  // The word typed when the worker was killed may be back too, before everything else.
+  const unsigned shift = recovered.ChangeNumber() == 2 ? 6u : 0u;
+  std::string got = StoryText(recovered.model, kDomainMain);
+  std::vector<int> gotDepths = recovered.Depths();
+  if (shift > 0) {
+    EXPECT_EQ(got.substr(0, shift), "Word2 ");
+    got.erase(0, shift);
+    gotDepths.erase(gotDepths.begin(), gotDepths.begin() + std::min<size_t>(shift, gotDepths.size()));
+  }
+  EXPECT_EQ(got, text);
+  EXPECT_EQ(gotDepths, depths);
+  EXPECT_EQ(recovered.RowEdges(3 + shift), edges);
+  EXPECT_EQ(recovered.model.VerifyData(), NO_ERROR);
+
+  // Saved, the row keeps its definition for the model reopening it and for antiword.
+  ASSERT_EQ(recovered.model.SaveFile(), NO_ERROR);
+  const std::string saved = officina::test::MakeTempDir() + "/recovered.doc";
+  ASSERT_TRUE(officina::test::WriteFileBytes(saved, doc_test::FileBytes(session.path)));
+  Reopened reopened(saved, officina::test::MakeTempDir());
+  ASSERT_EQ(reopened.Open(), NO_ERROR);
+  EXPECT_EQ(StoryText(reopened.model, kDomainMain).substr(shift), text);
+  EXPECT_EQ(reopened.RowEdges(3 + shift), edges);
+  EXPECT_EQ(reopened.model.VerifyData(), NO_ERROR);
+  const std::map<std::string, std::string> letters = AntiwordLetters({saved});
+  ASSERT_EQ(letters.count(saved), 1u);
+  std::u16string units;
+  for (char c : StoryText(reopened.model, kDomainMain)) units.push_back(static_cast<char16_t>(c));
+  EXPECT_EQ(letters.at(saved), LettersOutsideFieldCodes(units));
 }
 
 }  // namespace word_model_recovery_test
