@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -28,6 +29,8 @@
 #include "lettrino-engine/tests/support/AntiwordText.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VString.h"
+#include "testsupport/LibreOffice.h"
+#include "testsupport/OracleCache.h"
 #include "testsupport/TestSupport.h"
 
 namespace lettrino::test {
@@ -307,9 +310,13 @@ TEST(WordModelRecovery, ARowDefinitionInADataStreamMadeInTheSessionIsRecovered) 
   EXPECT_EQ(recovered.RowEdges(3 + shift), edges);
   EXPECT_EQ(recovered.model.VerifyData(), NO_ERROR);
 
-  // Saved, the row keeps its definition for the model reopening it and for antiword.
+  // Saved, the row keeps its definition for the model reopening it, antiword and LibreOffice. The copy
+  // goes to one folder for every run, so that LibreOffice's answer is kept while the copy stays the same.
   ASSERT_EQ(recovered.model.SaveFile(), NO_ERROR);
-  const std::string saved = officina::test::MakeTempDir() + "/recovered.doc";
+  const std::string scratch = officina::test::MakeTempDir();
+  const std::string out = scratch.substr(0, scratch.rfind('/')) + "/word_recovery_copies";
+  ::mkdir(out.c_str(), 0700);
+  const std::string saved = out + "/recovered_wide_row.doc";
   ASSERT_TRUE(officina::test::WriteFileBytes(saved, doc_test::FileBytes(session.path)));
   Reopened reopened(saved, officina::test::MakeTempDir());
   ASSERT_EQ(reopened.Open(), NO_ERROR);
@@ -321,6 +328,15 @@ TEST(WordModelRecovery, ARowDefinitionInADataStreamMadeInTheSessionIsRecovered) 
   std::u16string units;
   for (char c : StoryText(reopened.model, kDomainMain)) units.push_back(static_cast<char16_t>(c));
   EXPECT_EQ(letters.at(saved), LettersOutsideFieldCodes(units));
+  if (!officina::test::LibreOfficeAvailable()) GTEST_SKIP() << officina::test::kLibreOfficeAbsent;
+  std::string answer;
+  ASSERT_EQ(officina::test::RunPythonCached(
+                officina::test::SourceDir() + "/lettrino-engine/doc/tests/lo_story_texts.py", {"--tables", saved},
+                &answer),
+            0)
+      << answer;
+  // The new row of 63 empty cells first, then the fixture's own table.
+  EXPECT_EQ(answer, "F " + saved + "\nW 1 63 " + std::string(62, ';') + "\nW 1 2,2 A1;B1/A2;B2\n");
 }
 
 }  // namespace word_model_recovery_test
