@@ -2,12 +2,14 @@
 // word per change, reports each one whose linked change has ended on a pipe and is killed (SIGKILL)
 // in the middle of the next, after a seeded number of changes. A new model unsuspends the document with the worker's signature: preference 0 asks
 // first (0x0737032E, nothing lost for a second call), 1 replays the complete changes, 2 abandons them.
-// Also a killed session whose one change was a row too long for a property page in a document that had
+// Also workers killed by a timer at seeded moments (anywhere in a change or in the flush of the change
+// files that ends it), and a killed session whose one change was a row too long for a property page in a document that had
 // no "Data" stream: the row's definition went to a data copy made in that session.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -114,10 +116,42 @@ BrmResult WideRowThenWords(DWordModel* model, uint32_t k, bool end) {
   _exit(6);
 }
 
+// Kills the process when the timer set by KillAfterMicroseconds runs out, wherever it is.
+void KillNow(int) { raise(SIGKILL); }
+
+void KillAfterMicroseconds(unsigned us) {
+  signal(SIGALRM, KillNow);
+  itimerval timer{};
+  timer.it_value.tv_sec = us / 1000000;
+  timer.it_value.tv_usec = us % 1000000;
+  setitimer(ITIMER_REAL, &timer, nullptr);
+}
+
+// A worker typing words until a timer kills it: the kill lands anywhere, in an edit or inside the flush
+// of the change files that ends a change.
+[[noreturn]] void WorkUntilKilled(const std::string& path, const std::string& work, unsigned us, int out) {
+  FakeExtender extender(work);
+  VFile file;
+  DWordModel model;
+  unsigned flags = 0;
+  file.Init(path.c_str());
+  if (model.OpenFile(&file, &extender, nullptr, nullptr, nullptr, &flags) != NO_ERROR) _exit(2);
+  ltn_file_signature signature{};
+  model.GetFileSignature(&signature);
+  if (!WriteAll(out, &signature, sizeof signature)) _exit(3);
+  KillAfterMicroseconds(us);
+  for (uint32_t k = 1; k <= 30; ++k) {
+    if (TypeWord(&model, k, true) != NO_ERROR) _exit(4);
+    if (!WriteAll(out, &k, sizeof k)) _exit(5);
+  }
+  for (;;) pause();
+}
+
 // A document whose session was killed after `reported` changes had been reported.
 struct KilledSession {
+  // With timed set, killAfter counts microseconds after the worker's signature instead of changes.
   explicit KilledSession(unsigned killAfter, const std::string& fixture = "plain.doc",
-                         const Change& change = TypeWord)
+                         const Change& change = TypeWord, bool timed = false)
       : folder(officina::test::MakeTempDir()), work(officina::test::MakeTempDir()) {
     path = folder + "/doc.doc";
     EXPECT_TRUE(officina::test::WriteFileBytes(path, doc_test::FileBytes(Fixture(fixture))));
@@ -126,6 +160,7 @@ struct KilledSession {
     const pid_t child = fork();
     if (child == 0) {
       close(pipeFds[0]);
+      if (timed) WorkUntilKilled(path, work, killAfter, pipeFds[1]);
       Work(path, work, killAfter, change, pipeFds[1]);
     }
     close(pipeFds[1]);
@@ -251,6 +286,25 @@ TEST(WordModelRecovery, AKilledSessionIsRecoveredAskedAboutOrAbandoned) {
     ASSERT_EQ(letters.count(saved[k]), 1u) << saved[k];
     EXPECT_EQ(letters.at(saved[k]), expected[k]);
     EXPECT_EQ(letters.at(saved[k]).substr(0, 4), "Word");
+  }
+}
+
+TEST(WordModelRecovery, AKillAnywhereInAChangeOrItsFlushLosesNoReportedChange) {
+  // The moments span a worker's first 30 changes; a kill after a change's flush but before its report
+  // brings back one change more than reported.
+  std::mt19937 seeded(7474);
+  for (int round = 0; round < 12; ++round) {
+    const unsigned us = 10000 + seeded() % 20000;
+    SCOPED_TRACE(us);
+    KilledSession session(us, "plain.doc", TypeWord, true);
+    Reopened recovered(session);
+    ASSERT_EQ(recovered.Unsuspend(session.signature, LTN_RECOVERY_RECOVER_EDITS), NO_ERROR);
+    const unsigned reached = recovered.ChangeNumber();
+    EXPECT_GE(reached, session.reported);
+    EXPECT_LE(reached, session.reported + 1);
+    const std::u16string words = Words(reached);
+    EXPECT_EQ(recovered.MainText().compare(0, words.size(), words), 0);
+    EXPECT_EQ(recovered.model.VerifyData(), NO_ERROR);
   }
 }
 
