@@ -220,10 +220,12 @@ BrmResult DWordModel::OpenWorkingFiles(unsigned* resumeChange, unsigned* openFla
   return rc;
 }
 
-BrmResult DWordModel::FlattenStreams() {
+BrmResult DWordModel::FlattenStreams() { return FlattenCopies(hasData); }
+
+BrmResult DWordModel::FlattenCopies(bool withData) {
   flattening = true;
   const DDocEncryption* key = encryption.HasKey() ? &encryption : nullptr;
-  return FlattenDocStreams(GetPlatformExtender(), IdText(), storage, tableStream, hasData, key, &copies);
+  return FlattenDocStreams(GetPlatformExtender(), IdText(), storage, tableStream, withData, key, &copies);
 }
 
 BrmResult DWordModel::UnsuspendStreams() { return UnsuspendDocStreams(GetPlatformExtender(), IdText(), &copies); }

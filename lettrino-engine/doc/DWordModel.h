@@ -432,8 +432,11 @@ class DWordModel : public DWordModelBase, private IDocWorkingFileSteps {
   BrmResult PrepareSaveKey();
   void DocumentSaved() override;
 
+  // The copies made afresh from the document; the data copy only when withData.
+  BrmResult FlattenCopies(bool withData);
   // Recovery (DWordModelSaveRecovery.cpp): the bytes the edits appended to the main stream copy
-  // go into "recovery.brm" (when there are any) and the copies are made again from the document.
+  // go into "recovery.brm" (when there are any) and the copies are made again from the document;
+  // a data copy the edits appended to is kept as it is.
   BrmResult FlattenStreamsForRecovery(uint32_t* mainSize, VFile* recovery, bool* haveRecovery);
   // Redoes the change log's complete runs from change 0, up to the change the session had reached.
   BrmResult ReplayCompleteChanges(uint32_t reached);

@@ -1,6 +1,9 @@
 // Recovering the edits of a session that ended without closing its document (a crash, a kill, a
 // power cut): the working copies are made again from the document, the bytes the edits appended to
-// the main stream copy are put back behind them, and the change log's complete runs are redone.
+// the main stream copy are put back behind them, and the change log's complete runs are redone. The
+// data copy is only ever appended to (paragraph and row properties too long for a property page): one
+// longer than the stored "Data" stream, or made in the session for a document without one, holds what
+// the logged changes point at, and is kept as it is.
 #include <cstdint>
 
 #include "lettrino-engine/doc/DWordModel.h"
@@ -67,6 +70,9 @@ BrmResult DWordModel::FlattenStreamsForRecovery(uint32_t* mainSize, VFile* recov
   if (rc == NO_ERROR) rc = StoredSize(storage, TableStreamName(), &s2);
   if (rc != NO_ERROR) return rc;
   *mainSize = static_cast<uint32_t>(s1);
+  int64_t s3 = 0;
+  if (hasData && (rc = StoredSize(storage, "Data", &s3)) != NO_ERROR) return rc;
+  const bool keepData = WorkingSize(extender, "Data.brm", IdText()) > s3;
   const int64_t table = WorkingSize(extender, "Table.brm", IdText());
   const int64_t main = WorkingSize(extender, "WdDoc.brm", IdText());
   const int64_t needed = (table < s2 ? s2 - table : 0) + (s1 < main ? main - s1 : 0) + kRecoverySpareBytes;
@@ -84,7 +90,8 @@ BrmResult DWordModel::FlattenStreamsForRecovery(uint32_t* mainSize, VFile* recov
     edited.Close();
     if (rc != NO_ERROR) return rc;
   }
-  return FlattenStreams();
+  rc = FlattenCopies(hasData && !keepData);
+  return rc == NO_ERROR && keepData ? ReopenDataStreamCopy(extender, IdText(), &copies) : rc;
 }
 
 BrmResult DWordModel::ReplayCompleteChanges(uint32_t known) {

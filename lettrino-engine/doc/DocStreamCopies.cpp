@@ -98,6 +98,14 @@ BrmResult UnsuspendDocStreams(IPlatformExtender* extender, const char* idText, D
   return rc;
 }
 
+BrmResult ReopenDataStreamCopy(IPlatformExtender* extender, const char* idText, DocStreamCopies* copies) {
+  if (extender == nullptr || idText == nullptr || copies == nullptr) return generalErrInvalidParameter;
+  if (copies->data != nullptr) return generalErrInvalidParameter;
+  const BrmResult rc = ReopenCopy(extender, idText, "Data.brm", &copies->data);
+  if (rc != NO_ERROR) CloseCopy(extender, &copies->data, false);
+  return rc;
+}
+
 BrmResult CloseDocStreams(IPlatformExtender* extender, DocStreamCopies* copies, bool remove) {
   if (copies == nullptr) return generalErrInvalidParameter;
   BrmResult first = CloseCopy(extender, &copies->main, remove);

@@ -39,6 +39,10 @@ BrmResult UnsuspendDocStreams(IPlatformExtender* extender, const char* idText, D
 // long for a property page goes there); nothing when the copy exists.
 BrmResult CreateDataStreamCopy(IPlatformExtender* extender, const char* idText, DocStreamCopies* copies);
 
+// Reopens, read-write, the data copy an earlier session of the document left (it is only ever appended
+// to, so the stored stream's bytes stay its first ones); vfileErrFileNotFound when there is none.
+BrmResult ReopenDataStreamCopy(IPlatformExtender* extender, const char* idText, DocStreamCopies* copies);
+
 // Closes the copies (removing their files when remove is set) and releases them; every copy is
 // closed even after a failure, whose first error is returned.
 BrmResult CloseDocStreams(IPlatformExtender* extender, DocStreamCopies* copies, bool remove);

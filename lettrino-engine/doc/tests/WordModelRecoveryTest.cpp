@@ -2,14 +2,20 @@
 // word per change, reports each one whose linked change has ended on a pipe and is killed (SIGKILL)
 // in the middle of the next, after a seeded number of changes. A new model unsuspends the document with the worker's signature: preference 0 asks
 // first (0x0737032E, nothing lost for a second call), 1 replays the complete changes, 2 abandons them.
+// Also workers killed by a timer at seeded moments (anywhere in a change or in the flush of the change
+// files that ends it), and a killed session whose one change was a row too long for a property page in a document that had
+// no "Data" stream: the row's definition went to a data copy made in that session.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <sys/stat.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <csignal>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <random>
 #include <string>
@@ -17,12 +23,16 @@
 
 #include "lettrino-engine/doc/DWordModel.h"
 #include "lettrino-engine/doc/tests/DocTestFiles.h"
+#include "lettrino-engine/doc/tests/StoryText.h"
+#include "lettrino-engine/model/ISelectionChanger.h"
 #include "lettrino-engine/model/DGenericChange.h"
 #include "lettrino-engine/store/DWordState.h"
 #include "lettrino-engine/store/tests/support/FakeExtender.h"
 #include "lettrino-engine/tests/support/AntiwordText.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VString.h"
+#include "testsupport/LibreOffice.h"
+#include "testsupport/OracleCache.h"
 #include "testsupport/TestSupport.h"
 
 namespace lettrino::test {
@@ -71,9 +81,23 @@ std::u16string Words(uint32_t n) {
   return words;
 }
 
+// One change of a worker: the k-th, as a linked change ended when end is set.
+using Change = std::function<BrmResult(DWordModel*, uint32_t k, bool end)>;
+
+// The first change inserts a table of one row of 63 cells after "Al" (one more than a property page
+// holds: its definition goes to the Data stream); the later ones type words.
+BrmResult WideRowThenWords(DWordModel* model, uint32_t k, bool end) {
+  if (k > 1) return TypeWord(model, k, end);
+  const DSelection at{2, 2};
+  BrmResult rc = model->GetSelectionChanger()->SetSelection(kDomainMain, 1, &at, kSelectionSourceModel, kNoLimit,
+                                                           kNoLimit);
+  return rc == NO_ERROR ? model->InsertTable(0, 100) : rc;
+}
+
 // The worker: opens the document, sends its signature, then makes killAfter changes, sending the
 // number of each once its linked change has ended, starts one more and is killed in the middle of it.
-[[noreturn]] void Work(const std::string& path, const std::string& work, unsigned killAfter, int out) {
+[[noreturn]] void Work(const std::string& path, const std::string& work, unsigned killAfter, const Change& change,
+                       int out) {
   FakeExtender extender(work);
   VFile file;
   DWordModel model;
@@ -84,25 +108,60 @@ std::u16string Words(uint32_t n) {
   model.GetFileSignature(&signature);
   if (!WriteAll(out, &signature, sizeof signature)) _exit(3);
   for (uint32_t k = 1; k <= killAfter; ++k) {
-    if (TypeWord(&model, k, true) != NO_ERROR) _exit(4);
+    if (change(&model, k, true) != NO_ERROR) _exit(4);
     if (!WriteAll(out, &k, sizeof k)) _exit(5);
   }
-  TypeWord(&model, killAfter + 1, false);
+  change(&model, killAfter + 1, false);
   raise(SIGKILL);
   _exit(6);
 }
 
+// Kills the process when the timer set by KillAfterMicroseconds runs out, wherever it is.
+void KillNow(int) { raise(SIGKILL); }
+
+void KillAfterMicroseconds(unsigned us) {
+  signal(SIGALRM, KillNow);
+  itimerval timer{};
+  timer.it_value.tv_sec = us / 1000000;
+  timer.it_value.tv_usec = us % 1000000;
+  setitimer(ITIMER_REAL, &timer, nullptr);
+}
+
+// A worker typing words until a timer kills it: the kill lands anywhere, in an edit or inside the flush
+// of the change files that ends a change.
+[[noreturn]] void WorkUntilKilled(const std::string& path, const std::string& work, unsigned us, int out) {
+  FakeExtender extender(work);
+  VFile file;
+  DWordModel model;
+  unsigned flags = 0;
+  file.Init(path.c_str());
+  if (model.OpenFile(&file, &extender, nullptr, nullptr, nullptr, &flags) != NO_ERROR) _exit(2);
+  ltn_file_signature signature{};
+  model.GetFileSignature(&signature);
+  if (!WriteAll(out, &signature, sizeof signature)) _exit(3);
+  KillAfterMicroseconds(us);
+  for (uint32_t k = 1; k <= 30; ++k) {
+    if (TypeWord(&model, k, true) != NO_ERROR) _exit(4);
+    if (!WriteAll(out, &k, sizeof k)) _exit(5);
+  }
+  for (;;) pause();
+}
+
 // A document whose session was killed after `reported` changes had been reported.
 struct KilledSession {
-  KilledSession(unsigned killAfter) : folder(officina::test::MakeTempDir()), work(officina::test::MakeTempDir()) {
+  // With timed set, killAfter counts microseconds after the worker's signature instead of changes.
+  explicit KilledSession(unsigned killAfter, const std::string& fixture = "plain.doc",
+                         const Change& change = TypeWord, bool timed = false)
+      : folder(officina::test::MakeTempDir()), work(officina::test::MakeTempDir()) {
     path = folder + "/doc.doc";
-    EXPECT_TRUE(officina::test::WriteFileBytes(path, doc_test::FileBytes(Fixture("plain.doc"))));
+    EXPECT_TRUE(officina::test::WriteFileBytes(path, doc_test::FileBytes(Fixture(fixture))));
     int pipeFds[2];
     if (pipe(pipeFds) != 0) return;
     const pid_t child = fork();
     if (child == 0) {
       close(pipeFds[0]);
-      Work(path, work, killAfter, pipeFds[1]);
+      if (timed) WorkUntilKilled(path, work, killAfter, pipeFds[1]);
+      Work(path, work, killAfter, change, pipeFds[1]);
     }
     close(pipeFds[1]);
     EXPECT_TRUE(ReadAll(pipeFds[0], &signature, sizeof signature));
@@ -119,7 +178,12 @@ struct KilledSession {
 };
 
 struct Reopened {
-  explicit Reopened(const KilledSession& session) : extender(session.work) { file.Init(session.path.c_str()); }
+  explicit Reopened(const KilledSession& session) : Reopened(session.path, session.work) {}
+  Reopened(const std::string& path, const std::string& work) : extender(work) { file.Init(path.c_str()); }
+  BrmResult Open() {
+    unsigned flags = 0;
+    return model.OpenFile(&file, &extender, nullptr, nullptr, nullptr, &flags);
+  }
   ~Reopened() { model.CloseFile(); }
   BrmResult Unsuspend(const ltn_file_signature& signature, ltn_data_recovery_preference preference) {
     bool fresh = false, needsSave = false;
@@ -132,6 +196,26 @@ struct Reopened {
     if (model.GetText(kDomainMain, 0, end, &text) != NO_ERROR) return u"?";
     const unsigned short* wide = text.GetWideStringPointer();
     return wide == nullptr ? u"" : std::u16string(reinterpret_cast<const char16_t*>(wide), text.GetNumChars());
+  }
+  // What a paragraph's table depth is at every main-story position, and the 63-cell row's cell edges.
+  std::vector<int> Depths() {
+    std::vector<int> depths;
+    unsigned end = 0;
+    if (model.GetDomainRange(kDomainMain, nullptr, &end) != NO_ERROR) return depths;
+    for (unsigned cp = 0; cp < end; ++cp) {
+      wdSmallPAP pap;
+      if (model.GetParagraphFormat(kDomainMain, cp, nullptr, nullptr, &pap) != NO_ERROR) return {-1};
+      depths.push_back(pap.fInTable != 0 ? (pap.itap > 0 ? pap.itap : 1) : 0);
+    }
+    return depths;
+  }
+  std::vector<int> RowEdges(unsigned cp) {
+    wdSmallTAP tap;
+    unsigned start = 0, end = 0;
+    if (model.GetRowFormat(kDomainMain, cp, 1, &start, &end, &tap) != NO_ERROR) return {-1};
+    std::vector<int> edges = {tap.itcMac};
+    for (int k = 0; k <= tap.itcMac && k < 64; ++k) edges.push_back(tap.rgdxaCenter[k]);
+    return edges;
   }
   unsigned ChangeNumber() {
     DWordState* state = nullptr;
@@ -205,6 +289,25 @@ TEST(WordModelRecovery, AKilledSessionIsRecoveredAskedAboutOrAbandoned) {
   }
 }
 
+TEST(WordModelRecovery, AKillAnywhereInAChangeOrItsFlushLosesNoReportedChange) {
+  // The moments span a worker's first 30 changes; a kill after a change's flush but before its report
+  // brings back one change more than reported.
+  std::mt19937 seeded(7474);
+  for (int round = 0; round < 12; ++round) {
+    const unsigned us = 10000 + seeded() % 20000;
+    SCOPED_TRACE(us);
+    KilledSession session(us, "plain.doc", TypeWord, true);
+    Reopened recovered(session);
+    ASSERT_EQ(recovered.Unsuspend(session.signature, LTN_RECOVERY_RECOVER_EDITS), NO_ERROR);
+    const unsigned reached = recovered.ChangeNumber();
+    EXPECT_GE(reached, session.reported);
+    EXPECT_LE(reached, session.reported + 1);
+    const std::u16string words = Words(reached);
+    EXPECT_EQ(recovered.MainText().compare(0, words.size(), words), 0);
+    EXPECT_EQ(recovered.model.VerifyData(), NO_ERROR);
+  }
+}
+
 TEST(WordModelRecovery, AbandonedEditsLeaveAFreshDocument) {
   KilledSession session(3);
   Reopened abandoned(session);
@@ -230,6 +333,64 @@ TEST(WordModelRecovery, ATornLastRecordIsNotReplayed) {
   ASSERT_EQ(recovered.Unsuspend(session.signature, LTN_RECOVERY_RECOVER_EDITS), NO_ERROR);
   EXPECT_EQ(recovered.ChangeNumber(), kChanges);
   EXPECT_EQ(recovered.MainText().compare(0, Words(kChanges).size(), Words(kChanges)), 0);
+}
+
+TEST(WordModelRecovery, ARowDefinitionInADataStreamMadeInTheSessionIsRecovered) {
+  // The same change made in a session that is not killed: what the recovered document must show.
+  const std::string path = officina::test::MakeTempDir() + "/reference.doc";
+  ASSERT_TRUE(officina::test::WriteFileBytes(path, doc_test::FileBytes(Fixture("edits.doc"))));
+  Reopened before(path, officina::test::MakeTempDir());
+  ASSERT_EQ(before.Open(), NO_ERROR);
+  ASSERT_EQ(WideRowThenWords(&before.model, 1, true), NO_ERROR);
+  const std::string text = StoryText(before.model, kDomainMain);
+  const std::vector<int> depths = before.Depths(), edges = before.RowEdges(3);
+  ASSERT_EQ(edges.front(), 63);
+
+  KilledSession session(1, "edits.doc", WideRowThenWords);
+  ASSERT_EQ(session.reported, 1u);
+  Reopened recovered(session);
+  ASSERT_EQ(recovered.Unsuspend(session.signature, LTN_RECOVERY_RECOVER_EDITS), NO_ERROR);
+  // The word typed when the worker was killed may be back too, before everything else.
+  const unsigned shift = recovered.ChangeNumber() == 2 ? 6u : 0u;
+  std::string got = StoryText(recovered.model, kDomainMain);
+  std::vector<int> gotDepths = recovered.Depths();
+  if (shift > 0) {
+    EXPECT_EQ(got.substr(0, shift), "Word2 ");
+    got.erase(0, shift);
+    gotDepths.erase(gotDepths.begin(), gotDepths.begin() + std::min<size_t>(shift, gotDepths.size()));
+  }
+  EXPECT_EQ(got, text);
+  EXPECT_EQ(gotDepths, depths);
+  EXPECT_EQ(recovered.RowEdges(3 + shift), edges);
+  EXPECT_EQ(recovered.model.VerifyData(), NO_ERROR);
+
+  // Saved, the row keeps its definition for the model reopening it, antiword and LibreOffice. The copy
+  // goes to one folder for every run, so that LibreOffice's answer is kept while the copy stays the same.
+  ASSERT_EQ(recovered.model.SaveFile(), NO_ERROR);
+  const std::string scratch = officina::test::MakeTempDir();
+  const std::string out = scratch.substr(0, scratch.rfind('/')) + "/word_recovery_copies";
+  ::mkdir(out.c_str(), 0700);
+  const std::string saved = out + "/recovered_wide_row.doc";
+  ASSERT_TRUE(officina::test::WriteFileBytes(saved, doc_test::FileBytes(session.path)));
+  Reopened reopened(saved, officina::test::MakeTempDir());
+  ASSERT_EQ(reopened.Open(), NO_ERROR);
+  EXPECT_EQ(StoryText(reopened.model, kDomainMain).substr(shift), text);
+  EXPECT_EQ(reopened.RowEdges(3 + shift), edges);
+  EXPECT_EQ(reopened.model.VerifyData(), NO_ERROR);
+  const std::map<std::string, std::string> letters = AntiwordLetters({saved});
+  ASSERT_EQ(letters.count(saved), 1u);
+  std::u16string units;
+  for (char c : StoryText(reopened.model, kDomainMain)) units.push_back(static_cast<char16_t>(c));
+  EXPECT_EQ(letters.at(saved), LettersOutsideFieldCodes(units));
+  if (!officina::test::LibreOfficeAvailable()) GTEST_SKIP() << officina::test::kLibreOfficeAbsent;
+  std::string answer;
+  ASSERT_EQ(officina::test::RunPythonCached(
+                officina::test::SourceDir() + "/lettrino-engine/doc/tests/lo_story_texts.py", {"--tables", saved},
+                &answer),
+            0)
+      << answer;
+  // The new row of 63 empty cells first, then the fixture's own table.
+  EXPECT_EQ(answer, "F " + saved + "\nW 1 63 " + std::string(62, ';') + "\nW 1 2,2 A1;B1/A2;B2\n");
 }
 
 }  // namespace word_model_recovery_test
