@@ -458,6 +458,16 @@ TEST(WordModelListEdit, ListsSwitchedOnChangedAndOffReadBackEverywhere) {
         EXPECT_EQ(doc.listener.heard, heard + 1);
         EXPECT_EQ(doc.listener.fromParagraphStart, c.source != ListFormatSource::kNone);
       }
+      // The new list's first paragraph starts it: the list is found again from any of its paragraphs.
+      if (c.operation == ListOperation::kByParagraphFromStart) {
+        DSelection again{};
+        EXPECT_EQ(doc.model.SetListFormatByParagraph(doc.ranges[c.first].start, 0, DWordModelBase::kFromListStart,
+                                                     &again),
+                  NO_ERROR);
+        EXPECT_EQ(again.start, doc.ranges[c.coveredFrom].start);
+        EXPECT_EQ(doc.model.Undo(), NO_ERROR);
+        EXPECT_EQ(doc.NumberMap(), expected);
+      }
       if (c.operation == ListOperation::kFormat && !c.expected.empty()) {
         // The selection's list format as the model reads it back, and the list levels used.
         IListFormat* format = nullptr;
