@@ -229,10 +229,10 @@ BrmResult DWordModelBase::UpdateDataChangeForAutoNumberFormat() {
   BrmResult rc = dataChangeMessage->GetLastDataChangeForDomain(story, &last);
   if (rc != NO_ERROR) return rc;
   if (last->postStart == kPositionNotSet || last->postEnd == kPositionNotSet) return NO_ERROR;
+  // A model without a paragraph-level cache holds no lists: nothing to redraw.
   DLvc* cache = nullptr;
-  rc = GetLvcPointer(&cache);
-  if (rc != NO_ERROR || cache == nullptr) return rc;
-  const DSelection document = DocumentRangeOf(DSelection{last->postStart, last->postEnd}.Ordered());
+  if (GetLvcPointer(&cache) != NO_ERROR || cache == nullptr) return NO_ERROR;
+  const DSelection document = DocumentRangeOf(DSelection{last->postStart, last->postEnd});
   uint32_t end = 0;
   LvcEntry entry;
   rc = cache->GetRangeByOffset(document.start, nullptr, &end, &entry);
