@@ -1,6 +1,8 @@
 // List formats of the selection: the list format the selected paragraphs share, whether the nearest
 // list paragraph above has a given format, and switching lists on, changing them and off. A list
 // switched on either continues an equal list just above (join) or gets a list definition of its own.
+// Also: a list's paragraphs moved into another list override with their levels, the return key's
+// clear-list rule, and the list number's redraw after a format edit.
 #include <memory>
 #include <vector>
 
