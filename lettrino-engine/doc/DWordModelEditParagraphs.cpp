@@ -141,7 +141,16 @@ BrmResult DWordModel::RegenerateLvcEntry(uint32_t cp) {
   LvcEntry entry;
   rc = GenerateLvcEntryFromPap(pap, &starts, index, &entry);
   if (rc != NO_ERROR) return rc;
-  entry.Set(LvcEntry::kListStart, old.Has(LvcEntry::kListStart) && entry.lsid == old.lsid);
+  // A paragraph that stays in its list keeps its flag; one that enters a list starts it when no
+  // earlier paragraph belongs to that list (the cache then passes the flag on from a later one).
+  bool listStart = old.InList() && old.Has(LvcEntry::kListStart) && entry.lsid == old.lsid;
+  if (entry.InList() && !(old.InList() && entry.lsid == old.lsid)) {
+    uint32_t earlier = DLvc::kNone;
+    if (index > 0) rc = paragraphCache->SearchBackwardForListStart(entry.lsid, index - 1, false, &earlier);
+    if (rc != NO_ERROR) return rc;
+    listStart = earlier == DLvc::kNone;
+  }
+  entry.Set(LvcEntry::kListStart, listStart);
   entry.Set(LvcEntry::kCellEnd, old.Has(LvcEntry::kCellEnd));
   if (entry == old) return NO_ERROR;
   return paragraphCache->EditRangeData(index, DLvc::kAnyRange, &entry, true);

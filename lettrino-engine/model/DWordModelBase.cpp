@@ -176,6 +176,7 @@ BrmResult DWordModelBase::EndFormatEdit(uint32_t startChange, const DSelection& 
     const DSelection ordered = selection.Ordered();
     if (result == NO_ERROR)
       result = dataChangeMessage->StoreInitialSelection(story, textboxId, ordered.start, ordered.end);
+    if (result == NO_ERROR) result = UpdateDataChangeForAutoNumberFormat();
     if (result == NO_ERROR) result = BroadcastDataChange();
   } else {
     dataChangeMessage->InitDataChanges();

@@ -108,6 +108,15 @@ class DWordModelBase : public IModel {
   BrmResult SetCharacterFormat(DCharFormat* format) override;
   BrmResult SetParagraphFormat(DParaFormat* format) override;
   BrmResult SetAutoNumberFormat(IListFormat* format, IListManager* manager, bool apply) override;
+  // Puts the paragraphs of the list of the paragraph at a document position, from that paragraph
+  // (kFromListStart: from its list's first paragraph) to the end of its story, into a list override,
+  // each keeping its level; covered is the story range touched. Writes into the open change.
+  static constexpr unsigned kFromListStart = 4;
+  BrmResult SetListFormatByParagraph(unsigned position, unsigned short listOverride, unsigned flags,
+                                     DSelection* covered);
+  // Takes the paragraph at a document position and the one after it out of their list (the return
+  // key on an empty list paragraph). Writes into the open change.
+  BrmResult ApplyClearAutoNumberRule(unsigned position);
   BrmResult IncreaseIndent() override;
   BrmResult DecreaseIndent() override;
   BrmResult IsValidBookmarkName(const VString* name, bool* valid, bool* used) override;
@@ -306,6 +315,9 @@ class DWordModelBase : public IModel {
   BrmResult DetermineSetAutoNumberBehavior(IListFormat* format, IListManager* manager, bool join, bool* apply,
                                            unsigned short* match);
   BrmResult SetListFormatBySelection(unsigned short listOverride, DSelection* covered);
+  // When the last change of the current story reaches the end of its first paragraph and that
+  // paragraph is in a list, its number is redrawn too: the redraw reaches back to the paragraph start.
+  BrmResult UpdateDataChangeForAutoNumberFormat();
   // The default paragraph font over a story range; hyperlink results take the hyperlink style.
   BrmResult SetDefaultCharacterStyle(const DSelection& storyRange);
   BrmResult ClearCurrentSelectionParagraphStyle(bool keepCharacters, DSelection* covered);

@@ -1,7 +1,10 @@
 // List formats of the selection: the list format the selected paragraphs share, whether the nearest
 // list paragraph above has a given format, and switching lists on, changing them and off. A list
 // switched on either continues an equal list just above (join) or gets a list definition of its own.
+// Also: a list's paragraphs moved into another list override with their levels, the return key's
+// clear-list rule, and the list number's redraw after a format edit.
 #include <memory>
+#include <vector>
 
 #include "lettrino-engine/model/DGenericChange.h"
 #include "lettrino-engine/model/DSelectionManager.h"
@@ -17,6 +20,13 @@ namespace list_edits {
 
 // The manager's own lookup of a list override's format; managers that are not the engine's refuse.
 DListManagerBase* EngineManager(IListManager* manager) { return dynamic_cast<DListManagerBase*>(manager); }
+
+// Consecutive paragraphs of one list at one level: [start, end) in document positions.
+struct LevelRun {
+  uint32_t start;
+  uint32_t end;
+  uint8_t level;
+};
 
 struct FormatReference {
   ~FormatReference() {
@@ -148,6 +158,87 @@ BrmResult DWordModelBase::SetListFormatBySelection(unsigned short listOverride, 
   format.Clear();
   BrmResult rc = PrepareAutoNumberFormat(listOverride, true, 0, true, &format);
   if (rc == NO_ERROR) rc = SetParagraphFormatMultipleSelection(&format, covered);
+  return rc;
+}
+
+BrmResult DWordModelBase::SetListFormatByParagraph(unsigned position, unsigned short listOverride, unsigned flags,
+                                                   DSelection* covered) {
+  if (covered == nullptr) return generalErrNULLPointer;
+  if (domainManager == nullptr) return generalErrNotInitialized;
+  DLvc* cache = nullptr;
+  BrmResult rc = GetLvcPointer(&cache);
+  if (rc == NO_ERROR && cache == nullptr) rc = generalErrNotInitialized;
+  if (rc == NO_ERROR) rc = SetDataDomain(domainManager->GetDomain(position));
+  uint32_t index = 0;
+  if (rc == NO_ERROR) rc = cache->GetRangeIndex(position, &index);
+  LvcEntry entry;
+  if (rc == NO_ERROR) rc = cache->GetRangeByIndex(index, nullptr, nullptr, &entry);
+  if (rc != NO_ERROR) return rc;
+  if (!entry.InList()) return wdmErrCantFindListStart;
+  const uint32_t lsid = entry.lsid;
+  if ((flags & kFromListStart) != 0) {
+    rc = cache->SearchBackwardForListStart(lsid, index, true, &index);
+    if (rc != NO_ERROR) return rc;
+    if (index == DLvc::kNone) return wdmErrCantFindListStart;
+  }
+  uint32_t storyFirst = 0;
+  domainManager->DomainCP2DocumentCP(0, &storyFirst);
+  const uint32_t storyEnd = storyFirst + domainManager->GetDomainSize();
+  // The runs are found first: formatting rewrites the entries of the paragraphs already passed.
+  std::vector<LevelRun> runs;
+  bool open = false;
+  for (uint32_t i = index; i < cache->GetCount(); ++i) {
+    uint32_t first = 0, end = 0;
+    rc = cache->GetRangeByIndex(i, &first, &end, &entry);
+    if (rc != NO_ERROR) return rc;
+    if (first >= storyEnd || end <= first) break;
+    const bool member = entry.InList() && entry.lsid == lsid;
+    if (member && open && runs.back().level == entry.Level() && runs.back().end == first)
+      runs.back().end = end;
+    else if (member)
+      runs.push_back({first, end, entry.Level()});
+    open = member;
+  }
+  if (runs.empty()) return wdmErrCantFindListStart;
+  for (const LevelRun& run : runs) {
+    DParaFormat format;
+    format.Clear();
+    rc = PrepareAutoNumberFormat(listOverride, true, run.level, false, &format);
+    const DSelection range{run.start, run.end};
+    if (rc == NO_ERROR) rc = SetParagraphFormatSingleSelection(&format, &range, true, false);
+    if (rc != NO_ERROR) return rc;
+  }
+  *covered = StoryRangeOf(DSelection{runs.front().start, runs.back().end});
+  return NO_ERROR;
+}
+
+BrmResult DWordModelBase::ApplyClearAutoNumberRule(unsigned position) {
+  DParaFormat format;
+  format.Clear();
+  format.list = 0;
+  format.listLevel = 0;
+  format.SetAttributeChange(DParaFormat::kList, true);
+  format.SetAttributeChange(DParaFormat::kListLevel, true);
+  const DSelection range{position, position + 2};
+  return SetParagraphFormatSingleSelection(&format, &range, true, false);
+}
+
+BrmResult DWordModelBase::UpdateDataChangeForAutoNumberFormat() {
+  if (domainManager == nullptr || dataChangeMessage == nullptr) return generalErrNotInitialized;
+  const DomainType story = domainManager->GetCurrentDomain();
+  if (dataChangeMessage->GetNumChangesForDomain(story) == 0) return NO_ERROR;
+  DataChange* last = nullptr;
+  BrmResult rc = dataChangeMessage->GetLastDataChangeForDomain(story, &last);
+  if (rc != NO_ERROR) return rc;
+  if (last->postStart == kPositionNotSet || last->postEnd == kPositionNotSet) return NO_ERROR;
+  // A model without a paragraph-level cache holds no lists: nothing to redraw.
+  DLvc* cache = nullptr;
+  if (GetLvcPointer(&cache) != NO_ERROR || cache == nullptr) return NO_ERROR;
+  const DSelection document = DocumentRangeOf(DSelection{last->postStart, last->postEnd});
+  uint32_t end = 0;
+  LvcEntry entry;
+  rc = cache->GetRangeByOffset(document.start, nullptr, &end, &entry);
+  if (rc == NO_ERROR && entry.InList() && document.end >= end) SetRedrawRangeUpParagraphExtension(true);
   return rc;
 }
 

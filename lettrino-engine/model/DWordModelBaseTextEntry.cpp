@@ -62,17 +62,6 @@ BrmResult ParagraphAt(DWordModelBase* model, unsigned cp, unsigned* start, unsig
   return rc;
 }
 
-// Takes the paragraph at the position and the one after it out of their list.
-BrmResult ClearListAt(DWordModelBase* model, unsigned position) {
-  DParaFormat format;
-  format.list = 0;
-  format.listLevel = 0;
-  format.SetAttributeChange(DParaFormat::kList, true);
-  format.SetAttributeChange(DParaFormat::kListLevel, true);
-  const DSelection range{position, position + 2};
-  return model->SetParagraphFormatSingleSelection(&format, &range, true, false);
-}
-
 }  // namespace text_entry
 
 BrmResult DWordModelBase::SetText(const VString* text, unsigned flags) {
@@ -173,7 +162,7 @@ BrmResult DWordModelBase::SetTextSingleSelection(const VString* text, unsigned f
     if (rc == NO_ERROR && rules.preserveList)
       rc = ApplyPreserveAutoNumberFormatRule(before.start, rules.preserveData, rules.preserveLength);
     if (rc == NO_ERROR && rules.followStyle) rc = FollowStyle(before.end);
-    if (rc == NO_ERROR && rules.clearList) rc = ClearListAt(this, before.end);
+    if (rc == NO_ERROR && rules.clearList) rc = ApplyClearAutoNumberRule(before.end);
   }
   if (rc != NO_ERROR) return rc;
   if (changeLog->GetFlag(DGenericChange::kSeveralPlaces)) {

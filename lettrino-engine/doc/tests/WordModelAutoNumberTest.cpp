@@ -15,11 +15,16 @@
 #include <vector>
 
 #include "lettrino-engine/doc/DWordModel.h"
+#include "lettrino-engine/model/DDataChangeMessage.h"
 #include "lettrino-engine/model/DSelection.h"
 #include "lettrino-engine/store/DWordState.h"
+#include "lettrino-engine/store/format/DCharFormat.h"
 #include "lettrino-engine/store/lists/DListManagerBase.h"
 #include "lettrino-engine/store/sprm/SprmRecords.h"
 #include "lettrino-engine/store/tests/support/FakeExtender.h"
+#include "package/messages/DListenerManager.h"
+#include "package/messages/IListener.h"
+#include "package/messages/MessageTypes.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VString.h"
 #include "testsupport/LibreOffice.h"
@@ -184,6 +189,11 @@ TEST(WordModelAutoNumber, FixtureListsAreNumberedAsLibreOfficeShowsThem) {
 // list format and reads every paragraph's number: after the edit, after undo (the original's), after
 // redo, and from the saved copy opened again; LibreOffice then reads the copies' labels.
 enum class ListFormatSource { kNone, kBulleted, kNumbered, kOutline, kOfParagraph };
+// kFormat: SetAutoNumberFormat over the selection; kByParagraph(FromStart): SetListFormatByParagraph
+// at the first paragraph (from its list's start), into the list override of the source (kOfParagraph:
+// that paragraph's, else a new list of the format); kClearRule: ApplyClearAutoNumberRule at the first
+// paragraph's start. The last three write into a change the test opens, as their callers do.
+enum class ListOperation { kFormat, kByParagraph, kByParagraphFromStart, kClearRule };
 
 struct ListEditCase {
   const char* name;
@@ -196,6 +206,11 @@ struct ListEditCase {
   // Lines antiword shows for the saved copy ("* text": any bullet before the text). antiword draws
   // numbers only for lists of the engine's own formats, not for the lists LibreOffice wrote.
   std::vector<std::string> antiword;
+  ListOperation operation = ListOperation::kFormat;
+  BrmResult result = NO_ERROR;
+  // SetListFormatByParagraph: the story range it reports, from this paragraph's start to that one's end.
+  const char* coveredFrom = nullptr;
+  const char* coveredTo = nullptr;
 };
 
 // Default bullet (the symbol font's U+00B7) and numbers.
@@ -230,12 +245,55 @@ const std::vector<ListEditCase>& ListEditCases() {
        {"1. after outline", "3. restart 1"}},
       {"joined under a different list: a new list", "after restart", nullptr, ListFormatSource::kNumbered, nullptr,
        true, {{"after restart", "31.2e"}}, {"1. after restart"}},
+      // The numbered list from its fourth item on, its continuation after the roman list included,
+      // goes on the outline list further down (levels kept: 1. 1.1. 1.1.1.), which now counts on
+      // from them; the roman list stays as it is.
+      {"a list's later paragraphs put into another list, levels kept", "num a 3", nullptr,
+       ListFormatSource::kOfParagraph, "outline 0", false,
+       {{"num a 3", "31.2e"}, {"num a 4", "31.2e.31.2e"}, {"num a 5", "31.2e.31.2e.31.2e"},
+        {"num a 6", "31.2e.31.2e.32.2e"}, {"num a 7", "32.2e"}, {"outline 0", "32.2e.31.2e"},
+        {"outline 1", "32.2e.32.2e"}, {"outline 2", "33.2e"}, {"outline 3", "33.2e.31.2e"},
+        {"outline 4", "33.2e.31.2e.31.2e"}, {"outline 5", "33.2e.31.2e.32.2e"}, {"outline 6", "33.2e.32.2e"},
+        {"outline 7", "34.2e"}, {"outline 8", "34.2e.31.2e.31.2e"}, {"joined 0", "35.2e"}, {"joined 1", "36.2e"},
+        {"joined 2", "37.2e"}, {"joined 3", "38.2e"}},
+       {}, ListOperation::kByParagraph, NO_ERROR, "num a 3", "joined 3"},
+      // From the list's first paragraph into a new list of the default outline format (1. a. i.).
+      {"a whole list put into a new outline list from its start, levels kept", "num a 4", nullptr,
+       ListFormatSource::kOutline, nullptr, false,
+       {{"num a 1", "61.2e"}, {"num a 2", "62.2e"}, {"num a 4", "61.2e"}, {"num a 5", "69.2e"},
+        {"num a 6", "69.69.2e"}},
+       {"1. num a 0", "3. num a 7"}, ListOperation::kByParagraphFromStart, NO_ERROR, "num a 0", "joined 3"},
+      {"a paragraph outside lists has no list to change", "after numbered", nullptr, ListFormatSource::kNumbered,
+       nullptr, false, {}, {}, ListOperation::kByParagraph, wdmErrCantFindListStart},
+      // The rule covers two characters from the position: here only the paragraph's own text.
+      {"the clear-list rule of the return key", "num a 2", nullptr, ListFormatSource::kNone, nullptr, false,
+       {{"num a 2", ""}}, {}, ListOperation::kClearRule},
   };
   return cases;
 }
 
+// The data-change messages the views hear, and whether the last one redraws from a paragraph start.
+class ListRedrawListener : public IListener {
+ public:
+  BrmResult HandleMessage(uint32_t, IMessage* message) override {
+    if (message->GetType() != kMessageDataChange) return NO_ERROR;
+    ++heard;
+    const uint32_t flags = static_cast<DDataChangeMessage*>(message)->GetFlags();
+    fromParagraphStart = (flags & DDataChangeMessage::kExtendToParagraphStart) != 0;
+    return NO_ERROR;
+  }
+  int heard = 0;
+  bool fromParagraphStart = false;
+};
+
 struct ListEditDocument : ListDocument {
   using ListDocument::ListDocument;
+  ~ListEditDocument() { extender.GetListenerManager()->UnregisterListener(kChannelDataChange, &listener); }
+  BrmResult Open() {
+    const BrmResult rc = ListDocument::Open();
+    if (rc == NO_ERROR) extender.GetListenerManager()->RegisterListener(kChannelDataChange, &listener);
+    return rc;
+  }
   // Every paragraph of the main story: its text and its range.
   BrmResult Paragraphs() {
     unsigned first = 0, last = 0;
@@ -268,6 +326,7 @@ struct ListEditDocument : ListDocument {
     return out;
   }
   std::map<std::string, DSelection> ranges;
+  ListRedrawListener listener;
 };
 
 std::map<std::string, std::string> Expected(const std::map<std::string, std::string>& original,
@@ -282,6 +341,34 @@ std::map<std::string, std::string> Expected(const std::map<std::string, std::str
   return out;
 }
 
+// The operations that write into an open change: the source's list override (a new list of the
+// format when the source is not a paragraph) or the clear rule, in a change of their own.
+BrmResult ApplyParagraphListEdit(ListEditDocument& doc, const ListEditCase& c, IListFormat* format) {
+  const unsigned position = doc.ranges[c.first].start;
+  unsigned listOverride = 0;
+  BrmResult rc = NO_ERROR;
+  if (c.source == ListFormatSource::kOfParagraph) {
+    wdSmallPAP pap;
+    rc = doc.model.GetParagraphFormat(kDomainMain, doc.ranges[c.sourceParagraph].start, nullptr, nullptr, &pap);
+    listOverride = pap.ilfo;
+  }
+  if (rc == NO_ERROR) rc = doc.model.StartLinkedChange(kChangeFormat, true);
+  if (rc == NO_ERROR && c.source != ListFormatSource::kOfParagraph && format != nullptr)
+    rc = doc.model.CreateListDefinition(format, &listOverride);
+  DSelection covered{kPositionNotSet, kPositionNotSet};
+  if (rc == NO_ERROR && c.operation == ListOperation::kClearRule) rc = doc.model.ApplyClearAutoNumberRule(position);
+  if (rc == NO_ERROR && c.operation != ListOperation::kClearRule) {
+    const unsigned flags = c.operation == ListOperation::kByParagraphFromStart ? DWordModelBase::kFromListStart : 0;
+    rc = doc.model.SetListFormatByParagraph(position, static_cast<unsigned short>(listOverride), flags, &covered);
+  }
+  const BrmResult ended = doc.model.EndLinkedChange();
+  if (rc == NO_ERROR && c.coveredFrom != nullptr) {
+    EXPECT_EQ(covered.start, doc.ranges[c.coveredFrom].start);
+    EXPECT_EQ(covered.end, doc.ranges[c.coveredTo].end);
+  }
+  return rc != NO_ERROR ? rc : ended;
+}
+
 BrmResult ApplyListEdit(ListEditDocument& doc, const ListEditCase& c) {
   IListManager* made = nullptr;
   BrmResult rc = doc.model.GetListManager(&made);
@@ -293,7 +380,7 @@ BrmResult ApplyListEdit(ListEditDocument& doc, const ListEditCase& c) {
     rc = manager->GetDefaultListFormat(kListFormatNumbered, &format);
   if (rc == NO_ERROR && c.source == ListFormatSource::kOutline)
     rc = manager->GetDefaultListFormat(kListFormatOutline, &format);
-  if (rc == NO_ERROR && c.source == ListFormatSource::kOfParagraph) {
+  if (rc == NO_ERROR && c.source == ListFormatSource::kOfParagraph && c.operation == ListOperation::kFormat) {
     rc = doc.Select(c.sourceParagraph, nullptr);
     bool indeterminate = true, listStart = true;
     if (rc == NO_ERROR) rc = doc.model.GetAutoNumberFormat(&format, &indeterminate, &listStart);
@@ -302,7 +389,10 @@ BrmResult ApplyListEdit(ListEditDocument& doc, const ListEditCase& c) {
     if (rc == NO_ERROR && format == nullptr) rc = generalErrInvalidParameter;
   }
   if (rc == NO_ERROR) rc = doc.Select(c.first, c.last);
-  if (rc == NO_ERROR) rc = doc.model.SetAutoNumberFormat(format, manager.get(), c.join);
+  if (rc == NO_ERROR && c.operation == ListOperation::kFormat)
+    rc = doc.model.SetAutoNumberFormat(format, manager.get(), c.join);
+  else if (rc == NO_ERROR)
+    rc = ApplyParagraphListEdit(doc, c, format);
   if (format != nullptr) format->Release();
   return rc;
 }
@@ -359,10 +449,26 @@ TEST(WordModelListEdit, ListsSwitchedOnChangedAndOffReadBackEverywhere) {
       ListEditDocument doc(FixturePath());
       ASSERT_EQ(doc.Open(), NO_ERROR);
       ASSERT_EQ(doc.Paragraphs(), NO_ERROR);
-      ASSERT_EQ(ApplyListEdit(doc, c), NO_ERROR);
+      const int heard = doc.listener.heard;
+      ASSERT_EQ(ApplyListEdit(doc, c), c.result);
       EXPECT_EQ(doc.NumberMap(), expected);
       EXPECT_EQ(doc.model.VerifyData(), NO_ERROR);
-      if (!c.expected.empty()) {
+      // A list switched on or changed is redrawn from its first paragraph's start (its number).
+      if (c.operation == ListOperation::kFormat && !c.expected.empty()) {
+        EXPECT_EQ(doc.listener.heard, heard + 1);
+        EXPECT_EQ(doc.listener.fromParagraphStart, c.source != ListFormatSource::kNone);
+      }
+      // The new list's first paragraph starts it: the list is found again from any of its paragraphs.
+      if (c.operation == ListOperation::kByParagraphFromStart) {
+        DSelection again{};
+        EXPECT_EQ(doc.model.SetListFormatByParagraph(doc.ranges[c.first].start, 0, DWordModelBase::kFromListStart,
+                                                     &again),
+                  NO_ERROR);
+        EXPECT_EQ(again.start, doc.ranges[c.coveredFrom].start);
+        EXPECT_EQ(doc.model.Undo(), NO_ERROR);
+        EXPECT_EQ(doc.NumberMap(), expected);
+      }
+      if (c.operation == ListOperation::kFormat && !c.expected.empty()) {
         // The selection's list format as the model reads it back, and the list levels used.
         IListFormat* format = nullptr;
         bool indeterminate = true, listStart = false;
@@ -374,6 +480,8 @@ TEST(WordModelListEdit, ListsSwitchedOnChangedAndOffReadBackEverywhere) {
         EXPECT_EQ(doc.model.GetSelectedListLevels(levels), NO_ERROR);
         EXPECT_EQ(levels[0], c.source != ListFormatSource::kNone);
         for (int k = 1; k < 9; ++k) EXPECT_FALSE(levels[k]) << k;
+      }
+      if (!c.expected.empty()) {
         ASSERT_EQ(doc.model.Undo(), NO_ERROR);
         EXPECT_EQ(doc.NumberMap(), original);
         EXPECT_EQ(doc.model.VerifyData(), NO_ERROR);
@@ -408,6 +516,35 @@ TEST(WordModelListEdit, ListsSwitchedOnChangedAndOffReadBackEverywhere) {
   }
   std::printf("LibreOffice labelled %d list paragraphs of %zu saved copies as the model numbers them\n", compared,
               copies.size());
+}
+
+// A format edit that reaches a list paragraph's mark redraws its number (drawn in the mark's
+// format) from the paragraph's start; one that stops short of the mark, or a plain paragraph, does not.
+TEST(WordModelListEdit, AFormatReachingAListParagraphsMarkRedrawsItsNumber) {
+  struct Case {
+    const char* paragraph;
+    bool withMark;
+    bool redraw;
+  };
+  const Case cases[] = {{"num a 1", true, true}, {"num a 1", false, false}, {"after numbered", true, false}};
+  ListEditDocument doc(FixturePath());
+  ASSERT_EQ(doc.Open(), NO_ERROR);
+  ASSERT_EQ(doc.Paragraphs(), NO_ERROR);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.paragraph) + (c.withMark ? " with its mark" : " without its mark"));
+    const DSelection paragraph = doc.ranges.at(c.paragraph);
+    const DSelection range{paragraph.start, c.withMark ? paragraph.end : paragraph.end - 1};
+    ASSERT_EQ(doc.model.SetSelection(kDomainMain, 1, &range, static_cast<SelectionSourceType>(1), kNoLimit, kNoLimit),
+              NO_ERROR);
+    DCharFormat bold;
+    bold.Clear();
+    bold.bold = 1;
+    bold.SetAttributeChange(DCharFormat::kBold, true);
+    const int heard = doc.listener.heard;
+    ASSERT_EQ(doc.model.SetCharacterFormat(&bold), NO_ERROR);
+    EXPECT_EQ(doc.listener.heard, heard + 1);
+    EXPECT_EQ(doc.listener.fromParagraphStart, c.redraw);
+  }
 }
 
 // Random histories of list edits over random paragraph ranges of lists.doc (bullets, numbers, off,
