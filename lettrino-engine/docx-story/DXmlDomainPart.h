@@ -133,6 +133,11 @@ class DXmlDomainPart : public DXmlDataObject {
                                    wdSmallCHP* markMask, wdSmallSEP* sep, wdSmallSEP* sepMask);
   // The final format of the paragraph whose first CP is cp.
   BrmResult GetParagraphFormat(uint32_t cp, wdSmallPAP* pap);
+  // The range around cp that is displayed alike: kind 1 field code (not displayed), 2 field result,
+  // 0 plain text; 4 deleted and 8 hidden are added (not displayed). comments are the comment
+  // references (hidden references stay displayed); ignoreDeletions shows deleted text.
+  BrmResult GetDisplayableRange(uint32_t cp, DFld* fields, DAndRef* comments, bool ignoreDeletions, uint32_t* first,
+                                uint32_t* end, bool* displayable, uint32_t* kind);
   BrmResult ConstructFinalParaFormat(const wdSmallPAP& pap, const wdSmallPAP& mask, wdSmallPAP* final);
   bool FindCachedParaFormat(uint32_t cp, uint32_t* index) const;
   bool FindCachedCharFormat(uint32_t cp, uint32_t* index) const;

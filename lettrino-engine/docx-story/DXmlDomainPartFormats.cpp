@@ -11,6 +11,7 @@
 #include "lettrino-engine/store/DDomainManager.h"
 #include "lettrino-engine/store/DLvc.h"
 #include "lettrino-engine/store/LvcEntry.h"
+#include "lettrino-engine/store/bookmarks/DAndRef.h"
 #include "lettrino-engine/store/fields/DFld.h"
 #include "package/xmlpart/DXmlByteCache.h"
 
@@ -19,6 +20,11 @@ namespace lettrino {
 namespace domain_formats {
 
 constexpr unsigned kNoStyle = 0x7FFF;
+
+bool PointAt(const DPointPlex* plex, uint32_t cp, uint32_t* index) {
+  bool found = false;
+  return plex != nullptr && plex->GetPointIndex(cp, &found, index) == NO_ERROR && found;
+}
 
 bool Named(const DXMLTokenizerItem& item, const char* name) {
   return (item.type == xmlItemStartTag || item.type == xmlItemEmptyElementTag) && XmlItemIs(item, name);
@@ -207,6 +213,61 @@ BrmResult DXmlDomainPart::GetParagraphFormat(uint32_t cp, wdSmallPAP* pap) {
   if (result != NO_ERROR) return result;
   CacheParaFormat(cp, final);
   *pap = final;
+  return NO_ERROR;
+}
+
+BrmResult DXmlDomainPart::GetDisplayableRange(uint32_t cp, DFld* fields, DAndRef* comments, bool ignoreDeletions,
+                                              uint32_t* first, uint32_t* end, bool* displayable, uint32_t* kind) {
+  uint32_t low = cp, high = cp + 1, kinds = 0;
+  bool shown = true;
+  wdSmallCHP chp;
+  BrmResult result = LoadTextCache(cp, 1);
+  if (result == NO_ERROR) result = GetCharacterFormat(cp, fields, &low, &high, &chp);
+  if (result != NO_ERROR) {
+    if (displayable != nullptr) *displayable = true;
+    if (kind != nullptr) *kind = 0;
+    return result;
+  }
+  const uint32_t storyStart = domains != nullptr ? domains->StoryStart(StoryOf(cp)) : 0;
+  const uint32_t storyCp = cp - storyStart;
+  uint32_t index = 0;
+  if (PointAt(fields, storyCp, &index)) {
+    low = cp;
+    high = cp + 1;
+    kinds = 1;
+    shown = false;
+  } else if (fields != nullptr) {
+    bool found = false;
+    uint32_t pointCp = 0;
+    wdFLD mark;
+    if (fields->FindNextPointBackward(storyCp, &found, &index) == NO_ERROR && found &&
+        fields->GetPointByIndex(index, &pointCp, &mark) == NO_ERROR) {
+      low = std::max(low, storyStart + pointCp + 1);
+      const uint8_t value = mark.ch & DFld::kMarkBits;
+      if (value == DFld::kSeparatorMark || (value == DFld::kEndMark && (mark.flags & DFld::kNested) != 0)) {
+        kinds = 2;
+      } else if (value == DFld::kBeginMark) {
+        kinds = 1;
+        shown = false;
+      }
+    }
+    if (fields->FindNextPointForward(storyCp, &found, &index) == NO_ERROR && found && index < fields->GetCount() &&
+        fields->GetPointByIndex(index, &pointCp, nullptr) == NO_ERROR)
+      high = std::min(high, storyStart + pointCp);
+  }
+  if ((chp.flags & kChpVanish) != 0 && !PointAt(comments, cp, &index)) {
+    kinds |= 8;
+    shown = false;
+  }
+  // Deleted text: the format's deletion mark stands for the tracked deletion.
+  if (shown && !ignoreDeletions && (chp.flags & kChpRMarkDel) != 0) {
+    kinds |= 4;
+    shown = false;
+  }
+  if (first != nullptr) *first = low;
+  if (end != nullptr) *end = high;
+  if (displayable != nullptr) *displayable = shown;
+  if (kind != nullptr) *kind = kinds;
   return NO_ERROR;
 }
 

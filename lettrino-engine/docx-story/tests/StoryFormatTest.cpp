@@ -6,6 +6,7 @@
 #include "lettrino-engine/docx-parts/DXmlStylesPart.h"
 #include "lettrino-engine/docx-story/DXmlDomainPart.h"
 #include "lettrino-engine/docx-story/tests/StoryPartFixture.h"
+#include "lettrino-engine/store/bookmarks/DAndRef.h"
 #include "package/tests/PartFile.h"
 
 namespace story_test {
@@ -139,6 +140,60 @@ TEST(StoryFormat, CharactersOfNoRunAreNoFilePosition) {
   // Without a styles part nothing resolves.
   part.SetFormatSources(nullptr, nullptr);
   EXPECT_EQ(part.GetCharacterFormat(2, nullptr, nullptr, nullptr, nullptr), generalErrInvalidParameter);
+}
+
+TEST(StoryFormat, DisplayableRanges) {
+  // CPs: begin 0, code "PAGE" 1-4, separator 5, result "7" 6, end 7, hidden "hid" 8-10, "ok" 11-12,
+  // mark 13; then the deleted row: "c" 14, mark 15, row mark 16; the hidden row: "d" 17, mark 18,
+  // row mark 19.
+  const std::string field = WRun("<w:fldChar w:fldCharType=\"begin\"/>") + WRun("<w:instrText> PAGE </w:instrText>") +
+                            WRun("<w:fldChar w:fldCharType=\"separate\"/>") + WRun(WT("7")) +
+                            WRun("<w:fldChar w:fldCharType=\"end\"/>");
+  FormattedStory formatted(WPara(field + WRun("<w:rPr><w:vanish/></w:rPr>" + WT("hid")) + WRun(WT("ok"))) + kRows);
+  DXmlDomainPart& part = formatted.story.part;
+  struct Case {
+    uint32_t cp;
+    bool ignoreDeletions;
+    uint32_t first, end;
+    bool displayable;
+    uint32_t kind;
+  };
+  const std::vector<Case> cases = {
+      {0, false, 0, 1, false, 1},   {2, false, 1, 5, false, 1},   {5, false, 5, 6, false, 1},
+      {6, false, 6, 7, true, 2},    {7, false, 7, 8, false, 1},   {9, false, 8, 11, false, 8},
+      {11, false, 11, 13, true, 0}, {13, false, 13, 14, true, 0}, {16, false, 16, 17, false, 4},
+      {16, true, 16, 17, true, 0},  {19, false, 19, 20, false, 8},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cp);
+    uint32_t first = 0, end = 0, kind = 99;
+    bool displayable = !c.displayable;
+    ASSERT_EQ(part.GetDisplayableRange(c.cp, &formatted.story.fields, nullptr, c.ignoreDeletions, &first, &end,
+                                       &displayable, &kind),
+              NO_ERROR);
+    EXPECT_EQ(first, c.first);
+    EXPECT_EQ(end, c.end);
+    EXPECT_EQ(displayable, c.displayable);
+    EXPECT_EQ(kind, c.kind);
+  }
+  // A hidden comment reference stays displayed.
+  lettrino::DAndRef comments;
+  ASSERT_EQ(comments.LoadStored(lettrino::DAndRef::kReferenceKind, nullptr, 0), NO_ERROR);
+  const uint32_t points[2] = {9, 10};
+  const lettrino::wdATRD reference;
+  ASSERT_EQ(comments.AppendRawData(1, points, &reference), NO_ERROR);
+  bool displayable = false;
+  uint32_t kind = 99;
+  ASSERT_EQ(part.GetDisplayableRange(9, &formatted.story.fields, &comments, false, nullptr, nullptr, &displayable, &kind),
+            NO_ERROR);
+  EXPECT_TRUE(displayable);
+  EXPECT_EQ(kind, 0u);
+  // A CP past the story: an error, shown as plain text.
+  displayable = false;
+  EXPECT_NE(part.GetDisplayableRange(40, &formatted.story.fields, nullptr, false, nullptr, nullptr, &displayable, &kind),
+            NO_ERROR);
+  EXPECT_TRUE(displayable);
+  EXPECT_EQ(kind, 0u);
 }
 
 }  // namespace story_test
