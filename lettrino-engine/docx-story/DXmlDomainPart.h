@@ -138,6 +138,9 @@ class DXmlDomainPart : public DXmlDataObject {
   // references (hidden references stay displayed); ignoreDeletions shows deleted text.
   BrmResult GetDisplayableRange(uint32_t cp, DFld* fields, DAndRef* comments, bool ignoreDeletions, uint32_t* first,
                                 uint32_t* end, bool* displayable, uint32_t* kind);
+  // The final section properties of the w:sectPr of the paragraph holding cp.
+  BrmResult GetSectionProperties(uint32_t cp, wdSmallSEP* sep);
+  BrmResult ConstructFinalSectionFormat(const wdSmallSEP& sep, const wdSmallSEP& mask, wdSmallSEP* final);
   BrmResult ConstructFinalParaFormat(const wdSmallPAP& pap, const wdSmallPAP& mask, wdSmallPAP* final);
   bool FindCachedParaFormat(uint32_t cp, uint32_t* index) const;
   bool FindCachedCharFormat(uint32_t cp, uint32_t* index) const;

@@ -198,6 +198,24 @@ BrmResult DXmlDomainPart::ConstructFinalParaFormat(const wdSmallPAP& pap, const 
   return NO_ERROR;
 }
 
+BrmResult DXmlDomainPart::ConstructFinalSectionFormat(const wdSmallSEP& sep, const wdSmallSEP& mask,
+                                                      wdSmallSEP* final) {
+  if (styles == nullptr || final == nullptr) return generalErrInvalidParameter;
+  *final = styles->GetDefaultSectionProperties();
+  if (mask.xaPage != 0) final->xaPage = sep.xaPage;
+  if (mask.yaPage != 0) final->yaPage = sep.yaPage;
+  return NO_ERROR;
+}
+
+BrmResult DXmlDomainPart::GetSectionProperties(uint32_t cp, wdSmallSEP* sep) {
+  if (sep == nullptr || styles == nullptr) return generalErrInvalidParameter;
+  wdSmallSEP values;
+  wdSmallSEP mask;
+  const BrmResult result = GetParagraphProperties(cp, nullptr, nullptr, nullptr, nullptr, &values, &mask);
+  if (result != NO_ERROR) return result;
+  return ConstructFinalSectionFormat(values, mask, sep);
+}
+
 BrmResult DXmlDomainPart::GetParagraphFormat(uint32_t cp, wdSmallPAP* pap) {
   if (pap == nullptr || styles == nullptr) return generalErrInvalidParameter;
   uint32_t index = 0;

@@ -142,6 +142,25 @@ TEST(StoryFormat, CharactersOfNoRunAreNoFilePosition) {
   EXPECT_EQ(part.GetCharacterFormat(2, nullptr, nullptr, nullptr, nullptr), generalErrInvalidParameter);
 }
 
+TEST(StoryFormat, SectionPropertiesOfAParagraph) {
+  FormattedStory formatted(
+      "<w:p><w:pPr><w:sectPr><w:pgSz w:w=\"16838\" w:h=\"11906\"/></w:sectPr></w:pPr></w:p>"
+      "<w:p><w:pPr><w:sectPr><w:pgSz w:h=\"5000\"/></w:sectPr></w:pPr>" + WRun(WT("a")) + "</w:p><w:p/>");
+  DXmlDomainPart& part = formatted.story.part;
+  const lettrino::wdSmallSEP defaults = formatted.styles.GetDefaultSectionProperties();
+  lettrino::wdSmallSEP sep;
+  ASSERT_EQ(part.GetSectionProperties(0, &sep), NO_ERROR);
+  EXPECT_EQ(sep.xaPage, 16838);
+  EXPECT_EQ(sep.yaPage, 11906);
+  ASSERT_EQ(part.GetSectionProperties(1, &sep), NO_ERROR);
+  EXPECT_EQ(sep.xaPage, defaults.xaPage);
+  EXPECT_EQ(sep.yaPage, 5000);
+  ASSERT_EQ(part.GetSectionProperties(3, &sep), NO_ERROR);
+  EXPECT_EQ(sep.xaPage, defaults.xaPage);
+  EXPECT_EQ(sep.yaPage, defaults.yaPage);
+  EXPECT_EQ(part.GetSectionProperties(3, nullptr), generalErrInvalidParameter);
+}
+
 TEST(StoryFormat, DisplayableRanges) {
   // CPs: begin 0, code "PAGE" 1-4, separator 5, result "7" 6, end 7, hidden "hid" 8-10, "ok" 11-12,
   // mark 13; then the deleted row: "c" 14, mark 15, row mark 16; the hidden row: "d" 17, mark 18,
