@@ -5,6 +5,8 @@
 #include <cstring>
 #include <new>
 
+#include "lettrino-engine/docx-parts/DXmlStylesPart.h"
+#include "lettrino-engine/docx-parts/WordPropertyCascade.h"
 #include "lettrino-engine/docx-parts/WordPropertyReaders.h"
 #include "lettrino-engine/store/DDomainManager.h"
 #include "lettrino-engine/store/DLvc.h"
@@ -158,6 +160,12 @@ void FreeParseIdentifiers(ParseDataObjects* objects) {
   FreeIds(&objects->bookmarkIds);
 }
 
+// The direct properties of one run (or of a paragraph mark) as read.
+struct DXmlDomainPart::RunFormat {
+  wdSmallCHP chp;
+  wdSmallCHP mask = EmptyChpMask();
+};
+
 // The state of one paragraph scan.
 struct DXmlDomainPart::ParagraphScan {
   const ParaParseParams* params;
@@ -165,6 +173,9 @@ struct DXmlDomainPart::ParagraphScan {
   uint32_t count = 0;
   int64_t textIndex = 0;
   uint16_t lastFieldValue = 0;
+  // Format mode: the paragraph's style (0x7FFF for none) and the runs cached so far.
+  short paragraphStyle = 0x7FFF;
+  uint32_t cachedFormats = 0;
   uint32_t Cp() const { return params->firstCp + count; }
 };
 
@@ -189,11 +200,14 @@ BrmResult DXmlDomainPart::Flush() { return GetStreamBuffer() != nullptr ? GetStr
 void DXmlDomainPart::ClearCache() {
   cacheFirst = 0;
   cacheEnd = 0;
+  charFormatCount = 0;
+  paraFormatCount = 0;
 }
 
 BrmResult DXmlDomainPart::Restart(uint32_t offset) {
   DStreamBuffer* buffer = GetStreamBuffer();
   if (buffer == nullptr) return generalErrInvalidParameter;
+  ++partReads;
   BrmResult result = buffer->SetPosition(0, offset);
   if (result != NO_ERROR) return result;
   return tokenizer.Reset(StreamBufferXMLCallback, buffer);
@@ -482,19 +496,26 @@ struct PictureCount {
 }  // namespace domain_part
 
 BrmResult DXmlDomainPart::ScanRun(ParagraphScan* scan) {
+  const bool formats = (scan->params->flags & kCacheFormats) != 0 && styles != nullptr;
+  const uint32_t runFirst = scan->Cp();
+  RunFormat run;
   DXMLTokenizerItem item;
   for (;;) {
     BrmResult result = ReadItem(&item);
     if (result != NO_ERROR) return result;
     DXmlElementStack* stack = scan->params->stack;
     if (IsStart(item, "w:rPr")) {
-      unsigned a = 0, b = 0;
-      result = tokenizer.SkipElement(&a, &b);
+      if (formats) {
+        result = ParseCharacterProperties(&tokenizer, styles, nullptr, &run.chp, &run.mask, nullptr, nullptr);
+      } else {
+        unsigned a = 0, b = 0;
+        result = tokenizer.SkipElement(&a, &b);
+      }
       if (result != NO_ERROR) return result;
       continue;
     }
     if (stack != nullptr) stack->HandleParsedItem(&item);
-    if (item.type == xmlItemEndTag) return NO_ERROR;
+    if (item.type == xmlItemEndTag) return formats ? CacheRunFormat(scan, runFirst, run) : NO_ERROR;
     if (IsStart(item, "w:t") || IsStart(item, "w:instrText") || IsStart(item, "w:delText")) {
       result = ScanText(scan, item);
     } else if (IsStart(item, "w:pict") || IsStart(item, "w:object") || IsStart(item, "w:drawing")) {
@@ -540,6 +561,21 @@ BrmResult DXmlDomainPart::ScanRun(ParagraphScan* scan) {
   }
 }
 
+// Format mode: the final format of the run [first, scan position) goes to the character format cache
+// when the run has characters at or after the CP of interest; a scan caches at most one entry less than
+// the cache holds, so the run asked for stays.
+BrmResult DXmlDomainPart::CacheRunFormat(ParagraphScan* scan, uint32_t first, const RunFormat& run) {
+  const uint32_t end = scan->Cp();
+  if (end <= first || end <= scan->params->firstCpOfInterest || scan->cachedFormats >= kCharFormatSlots - 1)
+    return NO_ERROR;
+  wdSmallCHP final;
+  const BrmResult result = ConstructFinalCharFormat(styles, scan->paragraphStyle, run.chp, run.mask, &final);
+  if (result != NO_ERROR) return result;
+  CacheCharFormat(first, end, final);
+  ++scan->cachedFormats;
+  return NO_ERROR;
+}
+
 BrmResult DXmlDomainPart::ParseParagraph(const ParaParseParams& params) {
   if (params.item == nullptr) return generalErrInvalidParameter;
   ParagraphScan state;
@@ -551,13 +587,21 @@ BrmResult DXmlDomainPart::ParseParagraph(const ParaParseParams& params) {
   if (params.sectionBreak != nullptr) *params.sectionBreak = false;
   ParseDataObjects* objects = params.objects;
   BrmResult result = NO_ERROR;
+  RunFormat mark;
   DXMLTokenizerItem item = *params.item;
   if (params.item->type == xmlItemStartTag) {
     for (;;) {
       result = ReadItem(&item);
       if (result != NO_ERROR) break;
       if (IsStart(item, "w:pPr")) {
-        if (params.entry != nullptr) {
+        if ((params.flags & kCacheFormats) != 0 && styles != nullptr) {
+          wdSmallPAP pap;
+          wdSmallPAP papMask = EmptyPapMask();
+          result = ParseParagraphProperties(&tokenizer, styles, nullptr, &pap, &papMask, &mark.chp, &mark.mask, nullptr,
+                                            nullptr, nullptr, nullptr);
+          if (result != NO_ERROR) break;
+          if (papMask.istd != 0) state.paragraphStyle = pap.istd;
+        } else if (params.entry != nullptr) {
           wdSmallPAP pap;
           wdSmallPAP papMask = EmptyPapMask();
           wdSmallSEP sep;
@@ -600,7 +644,10 @@ BrmResult DXmlDomainPart::ParseParagraph(const ParaParseParams& params) {
       if (result != NO_ERROR) break;
     }
   }
+  const uint32_t markCp = scan->Cp();
   if (result == NO_ERROR) EMIT(13, item.startOffset, item.endOffset - item.startOffset);
+  if (result == NO_ERROR && (params.flags & kCacheFormats) != 0 && styles != nullptr)
+    result = CacheRunFormat(scan, markCp, mark);
   if (params.count != nullptr) *params.count = state.count;
   return result;
 }

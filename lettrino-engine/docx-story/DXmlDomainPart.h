@@ -14,6 +14,7 @@
 
 #include "lettrino-engine/docx-story/DXmlElementStack.h"
 #include "lettrino-engine/store/DomainType.h"
+#include "lettrino-engine/store/sprm/SprmRecords.h"
 #include "package/xmlpart/DXmlDataObject.h"
 #include "platform/core/ResultCodes.h"
 
@@ -30,6 +31,8 @@ class DFndRef;
 class DAndRef;
 class DFld;
 class DRangePlex;
+class DXmlStylesPart;
+class DXmlNumbersPart;
 
 // The document-wide objects the scans at open fill; any member may be null (then what it records is
 // not recorded). The identifier vectors hold owned heap texts; FreeParseIdentifiers frees them.
@@ -75,6 +78,12 @@ class DXmlDomainPart : public DXmlDataObject {
   static constexpr uint32_t kBatchSize = 1000;
   static constexpr uint32_t kRowSlots = 50;
   static constexpr uint32_t kStoreText = 1;
+  // A paragraph scan that puts the final formats of its runs from the CP of interest on into the
+  // character format cache.
+  static constexpr uint32_t kCacheFormats = 2;
+  static constexpr uint32_t kCharFormatSlots = 15;
+  static constexpr uint32_t kParaFormatSlots = 5;
+  static constexpr uint32_t kNotCached = 0x7FFE7FFE;
   // Malformed UTF-8 inside text.
   static constexpr BrmResult kMalformedText = 4;
   static constexpr BrmResult kBookmarkWithoutName = 0x07370334;
@@ -114,6 +123,33 @@ class DXmlDomainPart : public DXmlDataObject {
   BrmResult HandleCommentEnd(ParseDataObjects* objects, const DXMLTokenizerItem& item, uint32_t cp);
   BrmResult AddFieldChar(uint32_t cp, uint16_t value, ParseDataObjects* objects);
 
+  // The styles and numbering parts the format lookups resolve through; numbers may be null.
+  void SetFormatSources(DXmlStylesPart* stylesPart, DXmlNumbersPart* numbersPart);
+  // The final format of the character at cp and the CPs [first, end) that share it. fields is the
+  // field plex of the story holding cp (in story CPs); any pointer may be null.
+  BrmResult GetCharacterFormat(uint32_t cp, DFld* fields, uint32_t* first, uint32_t* end, wdSmallCHP* chp);
+  // The direct properties of the paragraph holding cp, as written; every out-parameter may be null.
+  BrmResult GetParagraphProperties(uint32_t cp, wdSmallPAP* pap, wdSmallPAP* papMask, wdSmallCHP* markChp,
+                                   wdSmallCHP* markMask, wdSmallSEP* sep, wdSmallSEP* sepMask);
+  // The final format of the paragraph whose first CP is cp.
+  BrmResult GetParagraphFormat(uint32_t cp, wdSmallPAP* pap);
+  // The range around cp that is displayed alike: kind 1 field code (not displayed), 2 field result,
+  // 0 plain text; 4 deleted and 8 hidden are added (not displayed). comments are the comment
+  // references (hidden references stay displayed); ignoreDeletions shows deleted text.
+  BrmResult GetDisplayableRange(uint32_t cp, DFld* fields, DAndRef* comments, bool ignoreDeletions, uint32_t* first,
+                                uint32_t* end, bool* displayable, uint32_t* kind);
+  // The final section properties of the w:sectPr of the paragraph holding cp.
+  BrmResult GetSectionProperties(uint32_t cp, wdSmallSEP* sep);
+  BrmResult ConstructFinalSectionFormat(const wdSmallSEP& sep, const wdSmallSEP& mask, wdSmallSEP* final);
+  BrmResult ConstructFinalParaFormat(const wdSmallPAP& pap, const wdSmallPAP& mask, wdSmallPAP* final);
+  bool FindCachedParaFormat(uint32_t cp, uint32_t* index) const;
+  bool FindCachedCharFormat(uint32_t cp, uint32_t* index) const;
+  void TouchCachedCharFormat(uint32_t index);
+  void CacheCharFormat(uint32_t first, uint32_t end, const wdSmallCHP& chp);
+  void CacheParaFormat(uint32_t cp, const wdSmallPAP& pap);
+  // Times the part's XML was positioned for a read since the load.
+  uint32_t GetPartReadCount() const { return partReads; }
+
   uint32_t TextCacheFirst() const { return cacheFirst; }
   // Characters the scans of this part have added to the current story so far.
   uint32_t StoryProgress() const { return storyProgress; }
@@ -135,6 +171,26 @@ class DXmlDomainPart : public DXmlDataObject {
   BrmResult ScanStoredParagraph(uint32_t index, uint32_t first, uint32_t end, uint32_t interest, uint32_t flags,
                                 DXmlElementStack* stack, uint32_t* locateOffset = nullptr);
   DomainType StoryOf(uint32_t cp) const;
+  BrmResult RowEndMarkFormat(wdSmallCHP* chp);
+  struct RunFormat;
+  BrmResult CacheRunFormat(ParagraphScan* scan, uint32_t first, const RunFormat& run);
+
+  struct CharFormatEntry {
+    uint32_t first = 0;
+    uint32_t end = 0;
+    wdSmallCHP chp;
+  };
+  struct ParaFormatEntry {
+    uint32_t cp = 0;
+    wdSmallPAP pap;
+  };
+  DXmlStylesPart* styles = nullptr;
+  DXmlNumbersPart* numbers = nullptr;
+  CharFormatEntry charFormats[kCharFormatSlots];
+  ParaFormatEntry paraFormats[kParaFormatSlots];
+  uint32_t charFormatCount = 0;
+  uint32_t paraFormatCount = 0;
+  uint32_t partReads = 0;
 
   DLvc* lvc = nullptr;
   DXmlByteCache* byteCache = nullptr;

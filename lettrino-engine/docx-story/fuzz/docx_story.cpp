@@ -1,6 +1,6 @@
 // Hands arbitrary bytes to the story scan as the main document part of a small package whose footnotes
 // part holds two notes: scans the main story, the footnotes and the text boxes, then reads every CP's
-// text and element stack. Damaged XML and malformed UTF-8 must give result codes, never a crash or a read elsewhere.
+// text, element stack, character format and displayable range, and every paragraph's format. Damaged XML and malformed UTF-8 must give result codes, never a crash or a read elsewhere.
 #include <stdlib.h>
 
 #include <cstddef>
@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "lettrino-engine/docx-parts/DXmlStylesPart.h"
 #include "lettrino-engine/docx-story/DXmlMainDocPart.h"
 #include "lettrino-engine/docx-story/DXmlRefDocPart.h"
 #include "lettrino-engine/model/tests/support/FakeFib.h"
@@ -41,6 +42,13 @@ const char kFootnotes[] =
     "<w:footnote w:id=\"1\"><w:p><w:r><w:t xml:space=\"preserve\"> one </w:t></w:r></w:p><w:p/></w:footnote>"
     "</w:footnotes>";
 
+const char kStyles[] =
+    "<?xml version=\"1.0\"?><w:styles xmlns:w=\"u\"><w:docDefaults><w:rPrDefault><w:rPr><w:sz w:val=\"20\"/>"
+    "</w:rPr></w:rPrDefault></w:docDefaults><w:style w:type=\"paragraph\" w:default=\"1\" w:styleId=\"Normal\">"
+    "<w:name w:val=\"Normal\"/></w:style><w:style w:type=\"paragraph\" w:styleId=\"Heading1\"><w:basedOn "
+    "w:val=\"Normal\"/><w:pPr><w:jc w:val=\"center\"/></w:pPr><w:rPr><w:b/></w:rPr></w:style>"
+    "<w:style w:type=\"character\" w:styleId=\"Emph\"><w:rPr><w:i/></w:rPr></w:style></w:styles>";
+
 struct WorkingFile {
   VFile file;
   VFileStream stream;
@@ -65,7 +73,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   WorkingFile main(reinterpret_cast<const char*>(data), size);
   WorkingFile notes(kFootnotes, sizeof kFootnotes - 1);
   WorkingFile table(nullptr, 0);
-  if (!main.ready || !notes.ready || !table.ready) return 0;
+  WorkingFile stylesFile(kStyles, sizeof kStyles - 1);
+  if (!main.ready || !notes.ready || !table.ready || !stylesFile.ready) return 0;
   lettrino::test::FakeFib fib;
   lettrino::DLvc lvc;
   lettrino::DXmlByteCache byteCache;
@@ -87,6 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   params.partStream = &main.stream;
   lettrino::DXmlMainDocPart mainPart;
   lettrino::DXmlRefDocPart notesPart;
+  lettrino::DXmlStylesPart styles;
   lettrino::ParseDataObjects objects;
   objects.fib = &fib;
   objects.lvc = &lvc;
@@ -104,12 +114,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<uint16_t> text;
     mainPart.GetText(0, length, &text);
     // Character by character, as the layout asks; bounded so that one input stays quick.
+    params.partStream = &stylesFile.stream;
+    if (styles.Load(&params, nullptr) == NO_ERROR) mainPart.SetFormatSources(&styles, nullptr);
     for (uint32_t cp = 0; cp < length && cp < 4000; ++cp) {
       uint32_t type = 0, breakClass = 0;
       mainPart.GetCharType(cp, &type, &breakClass);
       lettrino::CharInfoCacheItem info;
       mainPart.GetCharacterInfo(cp, &info);
+      uint32_t first = 0, end = 0, kind = 0;
+      lettrino::wdSmallCHP chp;
+      mainPart.GetCharacterFormat(cp, &fields, &first, &end, &chp);
+      bool displayable = false;
+      mainPart.GetDisplayableRange(cp, &fields, nullptr, false, &first, &end, &displayable, &kind);
     }
+    for (uint32_t p = 0; p < lvc.GetCount() && p < 4000; ++p) {
+      uint32_t first = 0, end = 0;
+      lettrino::wdSmallPAP pap;
+      if (lvc.GetRangeByIndex(p, &first, &end, nullptr) == NO_ERROR) mainPart.GetParagraphFormat(first, &pap);
+    }
+    mainPart.SetFormatSources(nullptr, nullptr);
     params.partStream = &notes.stream;
     if (notesPart.Load(&params, 2, &byteCache, nullptr) == NO_ERROR &&
         notesPart.ParseFile(&objects, lettrino::kDomainFootnote, &footnotes, &texts, true) == NO_ERROR) {
@@ -127,6 +150,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   lettrino::FreeParseIdentifiers(&objects);
   mainPart.UnLoad(true);
   notesPart.UnLoad(true);
+  styles.UnLoad(true);
   byteCache.UnLoad(true);
   return 0;
 }

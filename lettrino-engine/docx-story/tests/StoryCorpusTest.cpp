@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "lettrino-engine/docx-parts/DXmlStylesPart.h"
 #include "lettrino-engine/docx-story/tests/StoryPartFixture.h"
+#include "package/tests/PartFile.h"
 #include "lettrino-engine/docx/WordPackageRecognition.h"
 #include "lettrino-engine/model/tests/support/FakeFib.h"
 #include "lettrino-engine/store/bookmarks/DBkmkMgr.h"
@@ -131,6 +133,61 @@ std::string FirstDifference(const std::string& ours, const std::string& theirs) 
   return "at byte " + std::to_string(i) + ": here ..." + ours.substr(from, 100) + " / oracle ..." + theirs.substr(from, 100);
 }
 
+// The styles part beside the main part (word/styles.xml for a part word/document.xml); false when the
+// package has none.
+bool StylesBytes(const std::string& path, const std::string& mainEntry, std::string* bytes) {
+  BrmZip::unzFile zip = BrmZip::unzOpen2(path.c_str(), nullptr);
+  if (zip == nullptr) return false;
+  const size_t slash = mainEntry.rfind('/');
+  const std::string entry = (slash == std::string::npos ? std::string() : mainEntry.substr(0, slash + 1)) + "styles.xml";
+  const bool ok = EntryBytes(zip, entry, bytes);
+  BrmZip::unzClose(zip);
+  return ok;
+}
+
+// The final format of every character and paragraph of the scanned main story resolves through the
+// package's styles part; every run's range holds the character asked for.
+void CheckFormats(const std::string& path, const std::string& entry, const std::string& runs, StoryPart* story,
+                  const std::string& name, long* formatted, long* resolvedRuns) {
+  std::string stylesXml;
+  if (!StylesBytes(path, entry, &stylesXml)) return;
+  officina::test::PartFile stylesFile(stylesXml);
+  lettrino::DXmlStylesPart styles;
+  story->params.partStream = &stylesFile.stream;
+  ASSERT_EQ(styles.Load(&story->params, nullptr), NO_ERROR) << name;
+  story->params.partStream = nullptr;
+  story->part.SetFormatSources(&styles, nullptr);
+  const uint32_t length = story->Length();
+  for (uint32_t cp = 0; cp < length; ++cp) {
+    uint32_t first = 0, end = 0;
+    lettrino::wdSmallCHP chp;
+    ASSERT_EQ(story->part.GetCharacterFormat(cp, &story->fields, &first, &end, &chp), NO_ERROR) << name << " cp " << cp;
+    ASSERT_TRUE(first <= cp && cp < end) << name << " cp " << cp;
+  }
+  for (uint32_t i = 0; i < story->lvc.GetCount(); ++i) {
+    uint32_t first = 0, end = 0;
+    ASSERT_EQ(story->lvc.GetRangeByIndex(i, &first, &end, nullptr), NO_ERROR);
+    lettrino::wdSmallPAP pap;
+    ASSERT_EQ(story->part.GetParagraphFormat(first, &pap), NO_ERROR) << name << " paragraph " << i;
+  }
+  // Bold, italic and size of every character of each run the oracle resolves.
+  for (const std::string& run : Words(runs == "-" ? std::string() : runs)) {
+    unsigned first = 0, end = 0, bold = 0, italic = 0, size = 0;
+    ASSERT_EQ(std::sscanf(run.c_str(), "%u:%u:%u:%u:%u", &first, &end, &bold, &italic, &size), 5) << name;
+    for (uint32_t cp = first; cp < end && cp < length; ++cp) {
+      lettrino::wdSmallCHP chp;
+      ASSERT_EQ(story->part.GetCharacterFormat(cp, &story->fields, nullptr, nullptr, &chp), NO_ERROR) << name;
+      EXPECT_EQ((chp.flags & lettrino::kChpBold) != 0, bold != 0) << name << " cp " << cp;
+      EXPECT_EQ((chp.flags & lettrino::kChpItalic) != 0, italic != 0) << name << " cp " << cp;
+      EXPECT_EQ(chp.hps, size) << name << " cp " << cp;
+    }
+    ++*resolvedRuns;
+  }
+  story->part.SetFormatSources(nullptr, nullptr);
+  styles.UnLoad(true);
+  *formatted += length;
+}
+
 TEST(StoryCorpus, MainStoriesBesidePythonDocx) {
   const std::string corpus = officina::test::CorpusDir();
   if (corpus.empty()) GTEST_SKIP() << "the shared corpus is absent";
@@ -143,6 +200,7 @@ TEST(StoryCorpus, MainStoriesBesidePythonDocx) {
   std::istringstream lines(output);
   std::string line;
   std::getline(lines, line);
+  long formatted = 0, resolvedRuns = 0;
   long recognised = 0, compared = 0, stories = 0, characters = 0, paragraphs = 0, bookmarkCount = 0;
   std::vector<std::string> notCompared;
   for (const std::string& path : packages) {
@@ -159,8 +217,8 @@ TEST(StoryCorpus, MainStoriesBesidePythonDocx) {
       continue;
     }
     ASSERT_EQ(head, entry) << name;
-    ASSERT_GE(answer.size(), 6u) << name;
-    ASSERT_EQ((answer.size() - 6) % 3, 0u) << name;
+    ASSERT_GE(answer.size(), 7u) << name;
+    ASSERT_EQ((answer.size() - 7) % 3, 0u) << name;
     lettrino::test::FakeFib fib;
     StoryPart story(bytes, false);
     story.objects.fib = &fib;
@@ -190,12 +248,13 @@ TEST(StoryCorpus, MainStoriesBesidePythonDocx) {
     const std::string bookmarkList = BookmarkList(bookmarks);
     EXPECT_EQ(bookmarkList, Rest(answer[5])) << name;
     bookmarkCount += bookmarks.GetCount();
+    CheckFormats(path, entry, Rest(answer[6]), &story, name, &formatted, &resolvedRuns);
     fib.lengths[lettrino::kDomainMain] = static_cast<int32_t>(text.size());
     // The other stories have field plexes of their own and no bookmarks in this document.
     story.objects.fields = nullptr;
     story.objects.bookmarks = nullptr;
     // The note stories in the order of the CPs: footnotes, comments, endnotes.
-    for (size_t s = 6; s + 2 < answer.size(); s += 3) {
+    for (size_t s = 7; s + 2 < answer.size(); s += 3) {
       const std::vector<std::string> head = Words(answer[s]);
       ASSERT_EQ(head.size(), 4u) << name;
       const uint32_t start = static_cast<uint32_t>(fib.GetTotalTextCount());
@@ -250,8 +309,8 @@ TEST(StoryCorpus, MainStoriesBesidePythonDocx) {
     paragraphs += story.lvc.GetCount();
   }
   std::printf("stories beside python3-docx: %ld packages recognised, %ld compared, %ld note stories, %ld characters, "
-              "%ld paragraphs, %ld bookmarks\n",
-              recognised, compared, stories, characters, paragraphs, bookmarkCount);
+              "%ld paragraphs, %ld bookmarks, %ld characters formatted through the styles part, %ld runs beside the oracle's cascade\n",
+              recognised, compared, stories, characters, paragraphs, bookmarkCount, formatted, resolvedRuns);
   for (const std::string& n : notCompared) std::printf("  not compared: %s\n", n.c_str());
   EXPECT_GT(compared, 50);
 }

@@ -24,6 +24,17 @@
 
 namespace story_test {
 
+// A main document part's XML around the body's content, and its pieces.
+inline std::string Body(const std::string& inner) {
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+         "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"><w:body>" +
+         inner + "</w:body></w:document>";
+}
+
+inline std::string WPara(const std::string& runs) { return "<w:p>" + runs + "</w:p>"; }
+inline std::string WRun(const std::string& content) { return "<w:r>" + content + "</w:r>"; }
+inline std::string WT(const std::string& text) { return "<w:t>" + text + "</w:t>"; }
+
 // Plex kinds of the .docx model.
 constexpr uint32_t kXmlLvc = 98;
 constexpr uint32_t kXmlFootnoteRef = 100;

@@ -20,16 +20,6 @@ using lettrino::DXmlElement;
 using lettrino::DXmlElementStack;
 using lettrino::LvcEntry;
 
-std::string Body(const std::string& inner) {
-  return "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
-         "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"><w:body>" +
-         inner + "</w:body></w:document>";
-}
-
-std::string WPara(const std::string& runs) { return "<w:p>" + runs + "</w:p>"; }
-std::string WRun(const std::string& content) { return "<w:r>" + content + "</w:r>"; }
-std::string WT(const std::string& text) { return "<w:t>" + text + "</w:t>"; }
-
 TEST(StoryScan, TextModelTable) {
   struct Case {
     const char* name;

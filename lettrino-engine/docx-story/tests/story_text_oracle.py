@@ -8,6 +8,10 @@ then for the main story:
   T <code units, hex, space separated>
   P <paragraph end CP>:<table depth>:<flags> ...   flags: 1 row end mark, 8 last paragraph of a cell
   N <footnote reference ids>  E <endnote reference ids>  C <comment reference ids>
+  R <first CP>:<end CP>:<bold>:<italic>:<size> ...   (each run with characters whose paragraph and
+        character styles the styles part names, resolved from the document defaults through the
+        paragraph style's and the run style's w:basedOn chains and the run's own w:rPr, by the
+        styles oracle's rules; "R -" without a styles part)
   B <start CP>:<end CP>:<name> ...   (starts with an id and a name; a w:bookmarkEnd closes the latest
                                       start of its id; an unclosed bookmark ends at its start)
 then for the footnote, comment and endnote stories, in that order, when the main part has the part:
@@ -29,12 +33,16 @@ w:fldSimple give 19 20 ... 21; w:fldChar begin/separate/end 19/20/21; special em
 values; w:pict/w:object/w:drawing 1 for one picture, 8 for one text box, else 15; any other element
 inside a paragraph is read through, inside a run skipped.
 """
+import os
 import sys
 import zipfile
 
 from lxml import etree
 from docx.opc.constants import RELATIONSHIP_TYPE as RT
 from docx.opc.package import OpcPackage
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "docx-parts", "tests"))
+from styles_numbering_oracle import lay_properties  # noqa: E402
 
 W = "{http://schemas.openxmlformats.org/wordprocessingml/2006/main}"
 XML_SPACE = "{http://www.w3.org/XML/1998/namespace}space"
@@ -71,6 +79,8 @@ class Story:
         self.counts = {name: 0 for name in self.notes}
         self.bookmarks = []
         self.last_field = 0
+        self.runs = []  # [first, end, paragraph style id, run style id, run]
+        self.paragraph_style = None
 
     def text(self, element):
         preserve = element.get(XML_SPACE) == "preserve"
@@ -117,6 +127,15 @@ class Story:
         return 15
 
     def run(self, run):
+        first = len(self.units)
+        self.run_content(run)
+        if self.main and len(self.units) > first:
+            rpr = run.find(W + "rPr")
+            style = rpr.find(W + "rStyle") if rpr is not None else None
+            self.runs.append([first, len(self.units), self.paragraph_style,
+                              style.get(W + "val") if style is not None else None, run])
+
+    def run_content(self, run):
         for child in run:
             name = local(child)
             if name in ("t", "instrText", "delText"):
@@ -171,6 +190,9 @@ class Story:
 
     def paragraph(self, p, depth):
         self.last_field = 0
+        ppr = p.find(W + "pPr")
+        style = ppr.find(W + "pStyle") if ppr is not None else None
+        self.paragraph_style = style.get(W + "val") if style is not None else None
         self.content(p)
         self.units.append(13)
         self.paragraphs.append([len(self.units), depth, 0])
@@ -267,6 +289,58 @@ def note_story(root, name, ids, references, comments):
     return story, ranges == references
 
 
+def styles_root(part):
+    for rel in part.rels.values():
+        if rel.reltype == RT.STYLES and not rel.is_external:
+            return parse(rel.target_part.blob)
+    return None
+
+
+def resolved_runs(styles, runs):
+    if styles is None:
+        return "-"
+    props = {"bold": 0, "italic": 0, "size": 22}
+    doc_defaults = styles.find(W + "docDefaults")
+    rpr_default = doc_defaults.find(W + "rPrDefault") if doc_defaults is not None else None
+    if rpr_default is not None:
+        props["size"] = 20
+        lay_properties(rpr_default, props)
+    by_id = {}
+    default_paragraph = None
+    for style in styles.findall(W + "style"):
+        ident = style.get(W + "styleId")
+        if ident is None or ident in by_id:
+            continue
+        by_id[ident] = style
+        if (default_paragraph is None and style.get(W + "type") == "paragraph"
+                and style.get(W + "default") in ("1", "on", "true")):
+            default_paragraph = ident
+
+    def lay_chain(ident, into):
+        chain = []
+        while ident in by_id and ident not in chain and len(chain) < 64:
+            chain.append(ident)
+            based = by_id[ident].find(W + "basedOn")
+            ident = based.get(W + "val") if based is not None else None
+        for k in reversed(chain):
+            lay_properties(by_id[k], into)
+
+    out = []
+    for first, end, paragraph_style, run_style, run in runs:
+        paragraph_style = paragraph_style or default_paragraph
+        if (paragraph_style is not None and paragraph_style not in by_id) or \
+                (run_style is not None and run_style not in by_id):
+            continue
+        final = dict(props)
+        if paragraph_style is not None:
+            lay_chain(paragraph_style, final)
+        if run_style is not None:
+            lay_chain(run_style, final)
+        lay_properties(run, final)
+        out.append("%d:%d:%d:%d:%d" % (first, end, final["bold"], final["italic"], final["size"]))
+    return " ".join(out)
+
+
 def report(path):
     try:
         part = main_part(path)
@@ -298,6 +372,7 @@ def report(path):
     print("C " + " ".join(story.notes["commentReference"]))
     print("B " + " ".join("%d:%d:%s" % (start, end, name.replace(" ", "%20"))
                           for _, start, end, name in story.bookmarks))
+    print("R " + resolved_runs(styles_root(part), story.runs))
     targets = note_parts(part)
     for list_name, reltype, entry_name, reference in NOTE_STORIES:
         if reltype not in targets:
