@@ -321,58 +321,47 @@ std::string Canonical(const std::string& text) {
   return out;
 }
 
-// Every defined name of the corpus is read, parsed where the engine's grammar reaches, and written
-// back with the formula text openpyxl reads from the original.
-TEST(XlxOpen, CorpusDefinedNamesReadAsOpenpyxlReadsThem) {
-  const std::vector<std::string> paths = officina::test::CorpusFiles({".xlsx", ".xlsm"});
-  if (paths.empty()) GTEST_SKIP() << "corpus folder absent";
-  std::string listing;
-  ASSERT_EQ(officina::test::RunPython(officina::test::SourceDir() + "/cellarium-engine/xlsx/tests/openpyxl_names.py",
-                                      paths, &listing),
-            0);
-  size_t names = 0, parsed = 0;
-  std::vector<std::string> mismatches;
-  for (const std::string& path : paths) {
-    std::map<std::string, std::string> theirs;
-    std::istringstream in(xlx_test::Block(listing, path, "NR"));
-    std::string kind, scope, name, text;
-    bool refused = false;
-    while (in >> kind) {
-      if (kind == "R") refused = true;
-      if (kind != "N") {
-        std::getline(in, text);
-        continue;
-      }
-      in >> scope >> name;
+// openpyxl's defined names of one file, keyed "scope name-hex"; empty when it has none or openpyxl
+// refuses the file.
+std::map<std::string, std::string> OpenpyxlNames(const std::string& listing, const std::string& path) {
+  std::map<std::string, std::string> theirs;
+  std::istringstream in(xlx_test::Block(listing, path, "NR"));
+  std::string kind, scope, name, text;
+  bool refused = false;
+  while (in >> kind) {
+    if (kind == "R") refused = true;
+    if (kind != "N") {
       std::getline(in, text);
-      theirs[scope + " " + name] = text.size() > 1 ? text.substr(1) : "";
+      continue;
     }
-    if (theirs.empty() || refused) continue;
-    Document document;
-    ASSERT_TRUE(document.Load(path)) << path;
-    xls_file* wb = nullptr;
-    if (xls_open(&document.pool, &wb, 1, nullptr, CEL_FORMAT_XLSX, nullptr) != NO_ERROR) continue;
-    const std::map<std::string, std::string> ours = NamesOf(wb);
-    xls_open_release(&wb);
-    for (const auto& [key, formula] : theirs) {
-      ++names;
-      auto it = ours.find(key);
-      if (it == ours.end()) {
-        mismatches.push_back(BaseName(path) + " " + key + ": missing");
-        continue;
-      }
-      const bool unparsed = !it->second.empty() && it->second[0] == '?';
-      if (!unparsed) ++parsed;
-      const std::string mine = unparsed ? it->second.substr(1) : it->second;
-      if (Canonical(FromHex(mine)) != Canonical(FromHex(formula))) {
-        mismatches.push_back(BaseName(path) + " " + FromHex(key.substr(key.find(' ') + 1)) + (unparsed ? " (text)" : "") +
-                             ": ours '" + FromHex(mine) + "' openpyxl '" + FromHex(formula) + "'");
-      }
+    in >> scope >> name;
+    std::getline(in, text);
+    theirs[scope + " " + name] = text.size() > 1 ? text.substr(1) : "";
+  }
+  if (refused) theirs.clear();
+  return theirs;
+}
+
+// The names of an opened workbook against openpyxl's.
+void CompareNames(const std::string& path, xls_file* wb, const std::map<std::string, std::string>& theirs,
+                  size_t* names, size_t* parsed, std::vector<std::string>* mismatches) {
+  const std::map<std::string, std::string> ours = NamesOf(wb);
+  for (const auto& [key, formula] : theirs) {
+    ++*names;
+    auto it = ours.find(key);
+    if (it == ours.end()) {
+      mismatches->push_back(BaseName(path) + " " + key + ": missing");
+      continue;
+    }
+    const bool unparsed = !it->second.empty() && it->second[0] == '?';
+    if (!unparsed) ++*parsed;
+    const std::string mine = unparsed ? it->second.substr(1) : it->second;
+    if (Canonical(FromHex(mine)) != Canonical(FromHex(formula))) {
+      mismatches->push_back(BaseName(path) + " " + FromHex(key.substr(key.find(' ') + 1)) +
+                            (unparsed ? " (text)" : "") + ": ours '" + FromHex(mine) + "' openpyxl '" +
+                            FromHex(formula) + "'");
     }
   }
-  std::printf("xlsx corpus names: %zu names, %zu parsed, %zu differ\n", names, parsed, mismatches.size());
-  for (const std::string& line : mismatches) std::printf("  %s\n", line.c_str());
-  EXPECT_TRUE(mismatches.empty());
 }
 
 // A cell name ("IW1") as column and row; false for a text that is none.
@@ -388,87 +377,116 @@ bool ParseCell(const std::string& cell, uint32_t* column, uint32_t* row) {
   return true;
 }
 
-// Every comment of the corpus within the engine's grid reads, through the entry the engine hands
-// comments out by, with openpyxl's text and author (openpyxl names an empty author "None").
-TEST(XlxOpen, CorpusCommentsAgreeWithOpenpyxl) {
-  std::vector<std::string> paths = officina::test::CorpusFiles({".xlsx", ".xlsm"});
-  if (paths.empty()) GTEST_SKIP() << "corpus folder absent";
-  std::vector<std::string> args{"--comments"};
-  args.insert(args.end(), paths.begin(), paths.end());
-  std::string listing;
-  ASSERT_EQ(officina::test::RunPython(officina::test::SourceDir() + "/cellarium-engine/xlsx/tests/openpyxl_extras.py",
-                                      args, &listing),
-            0);
-  size_t files = 0, comments = 0, beyond = 0;
-  std::vector<std::string> mismatches;
-  for (const std::string& path : paths) {
-    // openpyxl's comments by "sheet cell", each its text and author lines.
-    std::map<std::string, std::string> theirs;
-    std::istringstream in(xlx_test::Block(listing, path, "SMWR"));
-    std::string line, sheet;
-    bool refused = false;
-    while (std::getline(in, line)) {
-      if (line.rfind("R ", 0) == 0) refused = true;
-      if (line.rfind("S ", 0) == 0) sheet = line.substr(2);
-      if (line.size() < 2 || (line[0] != 'M' && line[0] != 'W')) continue;
-      const std::string cell = line.substr(2, line.find(' ', 2) - 2);
-      uint32_t column = 0, row = 0;
-      if (!ParseCell(cell, &column, &row)) continue;
-      if (column > 255 || row > 65535) {
-        beyond += line[0] == 'M';
+// openpyxl's comments of one file within the engine's grid by "sheet cell", each its text and author
+// lines; empty when it has none or openpyxl refuses the file. Counts the comments beyond the grid.
+std::map<std::string, std::string> OpenpyxlComments(const std::string& listing, const std::string& path,
+                                                    size_t* beyond) {
+  std::map<std::string, std::string> theirs;
+  std::istringstream in(xlx_test::Block(listing, path, "SMWR"));
+  std::string line, sheet;
+  bool refused = false;
+  while (std::getline(in, line)) {
+    if (line.rfind("R ", 0) == 0) refused = true;
+    if (line.rfind("S ", 0) == 0) sheet = line.substr(2);
+    if (line.size() < 2 || (line[0] != 'M' && line[0] != 'W')) continue;
+    const std::string cell = line.substr(2, line.find(' ', 2) - 2);
+    uint32_t column = 0, row = 0;
+    if (!ParseCell(cell, &column, &row)) continue;
+    if (column > 255 || row > 65535) {
+      *beyond += line[0] == 'M';
+      continue;
+    }
+    theirs[sheet + " " + cell] += line + "\n";
+  }
+  if (refused) theirs.clear();
+  return theirs;
+}
+
+// The comments of an opened workbook, through the entry the engine hands comments out by, against
+// openpyxl's.
+void CompareComments(const std::string& path, xls_file* wb, const std::map<std::string, std::string>& theirs,
+                     size_t* comments, std::vector<std::string>* mismatches) {
+  std::map<std::string, std::string> ours;
+  for (uint32_t s = 0; s < cel_wb_sheet_count(wb); ++s) {
+    cel_sheet_cache_t* cache = cel_wb_sheet(wb, s);
+    if (cache->type != 0) continue;
+    std::u16string wide;
+    for (const uint16_t* t = cache->name; *t != 0; ++t) wide.push_back(static_cast<char16_t>(*t));
+    const std::string name = officina::test::Utf8(wide);
+    for (uint32_t k = 0; k < cache->comments.count; ++k) {
+      const auto* c = static_cast<const cel_comment_t*>(xls_array_slot(&cache->comments, k));
+      xls_note_t* note = nullptr;
+      if (cel_xls_get_note_text(cel_sheet_handle_of(cache), c->column, c->row, &note) != NO_ERROR || note == nullptr) {
+        mismatches->push_back(BaseName(path) + " " + name + ": a comment the engine does not hand out");
         continue;
       }
-      theirs[sheet + " " + cell] += line + "\n";
+      char cell[32];
+      cel_xlx_format_cell_ref(cell, c->column, c->row);
+      const std::string author = HexUtf8(note->author);
+      ours[name + " " + cell] = std::string("M ") + cell + " " + HexUtf8(note->text) + "\nW " + cell + " " +
+                                (author.empty() ? "4e6f6e65" : author) + "\n";
+      xls_note_free(note);
     }
-    if (theirs.empty() || refused) continue;
+  }
+  for (const auto& [key, lines] : theirs) {
+    ++*comments;
+    auto it = ours.find(key);
+    if (it == ours.end() || it->second != lines) {
+      mismatches->push_back(BaseName(path) + " " + key + ": ours '" + (it == ours.end() ? "none" : it->second) +
+                            "' openpyxl '" + lines + "'");
+    }
+  }
+  for (const auto& [key, lines] : ours) {
+    if (theirs.count(key) == 0) mismatches->push_back(BaseName(path) + " " + key + ": openpyxl has none");
+  }
+}
+
+// Every defined name of the corpus is read, parsed where the engine's grammar reaches, and written
+// back with the formula text openpyxl reads from the original; every comment within the engine's grid
+// reads with openpyxl's text and author (openpyxl names an empty author "None"). Each workbook with
+// names or comments is opened once for both.
+TEST(XlxOpen, CorpusDefinedNamesAndCommentsAgreeWithOpenpyxl) {
+  const std::vector<std::string> paths = officina::test::CorpusFiles({".xlsx", ".xlsm"});
+  if (paths.empty()) GTEST_SKIP() << "corpus folder absent";
+  std::string nameListing;
+  ASSERT_EQ(officina::test::RunPython(officina::test::SourceDir() + "/cellarium-engine/xlsx/tests/openpyxl_names.py",
+                                      paths, &nameListing),
+            0);
+  std::vector<std::string> args{"--comments"};
+  args.insert(args.end(), paths.begin(), paths.end());
+  std::string commentListing;
+  ASSERT_EQ(officina::test::RunPython(officina::test::SourceDir() + "/cellarium-engine/xlsx/tests/openpyxl_extras.py",
+                                      args, &commentListing),
+            0);
+  size_t names = 0, parsed = 0;
+  size_t files = 0, comments = 0, beyond = 0;
+  std::vector<std::string> nameMismatches, commentMismatches;
+  for (const std::string& path : paths) {
+    const std::map<std::string, std::string> theirNames = OpenpyxlNames(nameListing, path);
+    const std::map<std::string, std::string> theirComments = OpenpyxlComments(commentListing, path, &beyond);
+    if (theirNames.empty() && theirComments.empty()) continue;
     Document document;
     ASSERT_TRUE(document.Load(path)) << path;
     xls_file* wb = nullptr;
     const BrmResult rc = xls_open(&document.pool, &wb, 1, nullptr, CEL_FORMAT_XLSX, nullptr);
     if (rc != NO_ERROR) {
-      mismatches.push_back(BaseName(path) + " refused with " + Hex(rc));
+      if (!theirComments.empty()) commentMismatches.push_back(BaseName(path) + " refused with " + Hex(rc));
       continue;
     }
-    ++files;
-    std::map<std::string, std::string> ours;
-    for (uint32_t s = 0; s < cel_wb_sheet_count(wb); ++s) {
-      cel_sheet_cache_t* cache = cel_wb_sheet(wb, s);
-      if (cache->type != 0) continue;
-      std::u16string wide;
-      for (const uint16_t* t = cache->name; *t != 0; ++t) wide.push_back(static_cast<char16_t>(*t));
-      const std::string name = officina::test::Utf8(wide);
-      for (uint32_t k = 0; k < cache->comments.count; ++k) {
-        const auto* c = static_cast<const cel_comment_t*>(xls_array_slot(&cache->comments, k));
-        xls_note_t* note = nullptr;
-        if (cel_xls_get_note_text(cel_sheet_handle_of(cache), c->column, c->row, &note) != NO_ERROR || note == nullptr) {
-          mismatches.push_back(BaseName(path) + " " + name + ": a comment the engine does not hand out");
-          continue;
-        }
-        char cell[32];
-        cel_xlx_format_cell_ref(cell, c->column, c->row);
-        const std::string author = HexUtf8(note->author);
-        ours[name + " " + cell] = std::string("M ") + cell + " " + HexUtf8(note->text) + "\nW " + cell + " " +
-                                  (author.empty() ? "4e6f6e65" : author) + "\n";
-        xls_note_free(note);
-      }
+    if (!theirNames.empty()) CompareNames(path, wb, theirNames, &names, &parsed, &nameMismatches);
+    if (!theirComments.empty()) {
+      ++files;
+      CompareComments(path, wb, theirComments, &comments, &commentMismatches);
     }
     xls_open_release(&wb);
-    for (const auto& [key, lines] : theirs) {
-      ++comments;
-      auto it = ours.find(key);
-      if (it == ours.end() || it->second != lines) {
-        mismatches.push_back(BaseName(path) + " " + key + ": ours '" + (it == ours.end() ? "none" : it->second) +
-                             "' openpyxl '" + lines + "'");
-      }
-    }
-    for (const auto& [key, lines] : ours) {
-      if (theirs.count(key) == 0) mismatches.push_back(BaseName(path) + " " + key + ": openpyxl has none");
-    }
   }
+  std::printf("xlsx corpus names: %zu names, %zu parsed, %zu differ\n", names, parsed, nameMismatches.size());
+  for (const std::string& line : nameMismatches) std::printf("  %s\n", line.c_str());
+  EXPECT_TRUE(nameMismatches.empty());
   std::printf("xlsx corpus comments: %zu files, %zu comments compared (%zu beyond the grid), %zu mismatches\n", files,
-              comments, beyond, mismatches.size());
-  for (const std::string& m : mismatches) std::printf("  %s\n", m.c_str());
-  EXPECT_TRUE(mismatches.empty());
+              comments, beyond, commentMismatches.size());
+  for (const std::string& m : commentMismatches) std::printf("  %s\n", m.c_str());
+  EXPECT_TRUE(commentMismatches.empty());
 }
 
 }  // namespace

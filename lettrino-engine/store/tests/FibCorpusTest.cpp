@@ -34,50 +34,6 @@ int16_t DopValue(long long word, int shift, int16_t absent) {
   return word < 0 ? absent : static_cast<int16_t>(static_cast<int16_t>(word) >> shift);
 }
 
-TEST(FibCorpus, EveryDocumentLoadsAsTheOracleReadsItOrIsRefusedWithItsReason) {
-  const std::vector<CorpusDoc> docs = LoadCorpusDocs();
-  if (docs.empty()) GTEST_SKIP() << kNoCorpus;
-  int loaded = 0;
-  int compoundRefused = 0;
-  std::ostringstream refused;
-  for (const CorpusDoc& doc : docs) {
-    SCOPED_TRACE(doc.path);
-    ASSERT_FALSE(doc.answer.empty()) << "the oracle gave no answer";
-    StoreDocument store;
-    const BrmResult result = store.Open(doc.loaded, officina::test::MakeTempDir());
-    if (doc.answer.rfind("fib", 0) != 0) {
-      EXPECT_EQ(result, ExpectedRefusal(doc.answer));
-      refused << " " << doc.path.substr(doc.path.rfind('/') + 1) << " (" << doc.answer.substr(8) << ")";
-      continue;
-    }
-    if (result == wdmErrFileNotRecognized) {
-      // The platform's compound-file reader refuses a directory whose tree loops back on itself.
-      refused << " " << doc.path.substr(doc.path.rfind('/') + 1) << " (compound file refused)";
-      ++compoundRefused;
-      continue;
-    }
-    ASSERT_EQ(result, NO_ERROR);
-    ++loaded;
-    std::vector<long long> fields;
-    std::vector<long long> dopWords;
-    ParseAnswer(doc.answer, &fields, &dopWords);
-    EXPECT_EQ(FibFields(*store.Fib()->GetFib()), fields);
-    DDop dop;
-    ASSERT_EQ(dop.Load(store.Params()), NO_ERROR);
-    ASSERT_EQ(dopWords.size(), 6u);
-    EXPECT_EQ(dop.GetFootnoteStart(), DopValue(dopWords[0], 2, -1));
-    EXPECT_EQ(dop.GetRevisionMarking(), dopWords[1] >= 0 && (dopWords[1] & 0x8000) != 0);
-    EXPECT_EQ(dop.GetDisplayFlag(), dopWords[2] >= 0 && (dopWords[2] & 0x0004) != 0 ? 1 : 0);
-    EXPECT_EQ(dop.GetEndnoteStart(), DopValue(dopWords[3], 2, -1));
-    EXPECT_EQ(dop.GetFootnoteNumberFormat(), DopValue(dopWords[4], 0, -1));
-    EXPECT_EQ(dop.GetEndnoteNumberFormat(), DopValue(dopWords[5], 0, -1));
-  }
-  std::cout << "FIB corpus: " << docs.size() << " documents, " << loaded << " loaded, "
-            << docs.size() - loaded << " refused:" << refused.str() << "\n";
-  EXPECT_EQ(loaded, 81);
-  EXPECT_EQ(compoundRefused, 1);
-}
-
 const char kAntiword[] = "/usr/bin/antiword";
 
 std::string Antiword(const std::string& path) {
@@ -101,20 +57,51 @@ std::vector<long long> AfterFlush(std::vector<long long> fields) {
   return fields;
 }
 
-TEST(FibCorpus, AFlushedDocumentWrittenBackReadsAsTheOriginal) {
+// Each document is opened once: its block and DOP are checked against the oracle, then it is
+// flushed and written back, and the copy is read by the oracle, antiword and LibreOffice.
+TEST(FibCorpus, EveryDocumentLoadsAsTheOracleReadsItAndAFlushedCopyReadsAsTheOriginal) {
   const std::vector<CorpusDoc> docs = LoadCorpusDocs();
   if (docs.empty()) GTEST_SKIP() << kNoCorpus;
+  int loaded = 0;
+  int compoundRefused = 0;
+  std::ostringstream refused;
   const std::string folder = officina::test::MakeTempDir();
   std::vector<std::string> originals;
   std::vector<std::string> copies;
   std::map<std::string, std::string> originalAnswer;
   for (const CorpusDoc& doc : docs) {
-    if (doc.answer.rfind("fib", 0) != 0) continue;
     SCOPED_TRACE(doc.path);
+    ASSERT_FALSE(doc.answer.empty()) << "the oracle gave no answer";
     StoreDocument store;
-    const BrmResult opened = store.Open(doc.loaded, officina::test::MakeTempDir());
-    if (opened == wdmErrFileNotRecognized) continue;  // the compound file is refused (see above)
-    ASSERT_EQ(opened, NO_ERROR);
+    const BrmResult result = store.Open(doc.loaded, officina::test::MakeTempDir());
+    if (doc.answer.rfind("fib", 0) != 0) {
+      EXPECT_EQ(result, ExpectedRefusal(doc.answer));
+      refused << " " << doc.path.substr(doc.path.rfind('/') + 1) << " (" << doc.answer.substr(8) << ")";
+      continue;
+    }
+    if (result == wdmErrFileNotRecognized) {
+      // The platform's compound-file reader refuses a directory whose tree loops back on itself.
+      refused << " " << doc.path.substr(doc.path.rfind('/') + 1) << " (compound file refused)";
+      ++compoundRefused;
+      continue;
+    }
+    ASSERT_EQ(result, NO_ERROR);
+    ++loaded;
+    std::vector<long long> fields;
+    std::vector<long long> dopWords;
+    ParseAnswer(doc.answer, &fields, &dopWords);
+    EXPECT_EQ(FibFields(*store.Fib()->GetFib()), fields);
+    {
+      DDop dop;
+      ASSERT_EQ(dop.Load(store.Params()), NO_ERROR);
+      ASSERT_EQ(dopWords.size(), 6u);
+      EXPECT_EQ(dop.GetFootnoteStart(), DopValue(dopWords[0], 2, -1));
+      EXPECT_EQ(dop.GetRevisionMarking(), dopWords[1] >= 0 && (dopWords[1] & 0x8000) != 0);
+      EXPECT_EQ(dop.GetDisplayFlag(), dopWords[2] >= 0 && (dopWords[2] & 0x0004) != 0 ? 1 : 0);
+      EXPECT_EQ(dop.GetEndnoteStart(), DopValue(dopWords[3], 2, -1));
+      EXPECT_EQ(dop.GetFootnoteNumberFormat(), DopValue(dopWords[4], 0, -1));
+      EXPECT_EQ(dop.GetEndnoteNumberFormat(), DopValue(dopWords[5], 0, -1));
+    }
     ASSERT_EQ(store.Flush(), NO_ERROR);
     // The copy keeps the document's name: a field may show it.
     const std::string copyFolder = folder + "/c" + std::to_string(copies.size());
@@ -125,6 +112,10 @@ TEST(FibCorpus, AFlushedDocumentWrittenBackReadsAsTheOriginal) {
     copies.push_back(copy);
     originalAnswer[copy] = doc.answer;
   }
+  std::cout << "FIB corpus: " << docs.size() << " documents, " << loaded << " loaded, "
+            << docs.size() - loaded << " refused:" << refused.str() << "\n";
+  EXPECT_EQ(loaded, 81);
+  EXPECT_EQ(compoundRefused, 1);
   const std::map<std::string, std::string> answers = AskOracle(copies);
   const bool antiword = ::access(kAntiword, X_OK) == 0;
   for (size_t i = 0; i < copies.size(); ++i) {

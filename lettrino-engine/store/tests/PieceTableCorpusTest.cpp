@@ -61,56 +61,6 @@ struct OpenedText {
   bool documentOpened = false;
 };
 
-TEST(PieceTableCorpus, MainTextEqualsAntiword) {
-  const std::vector<CorpusDoc> docs = LoadCorpusDocs();
-  if (docs.empty()) GTEST_SKIP() << "the shared corpus (../shared/corpus) is absent";
-  if (::access("/usr/bin/antiword", X_OK) != 0) GTEST_SKIP() << "antiword is absent";
-  std::vector<std::string> files;
-  for (const CorpusDoc& d : docs) files.push_back(d.loaded);
-  const std::map<std::string, std::string> antiword = AntiwordLetters(files);
-  size_t loaded = 0, same = 0, known = 0;
-  std::string differing;
-  for (const CorpusDoc& d : docs) {
-    OpenedText opened;
-    const BrmResult loadResult = opened.Open(d.loaded);
-    if (!opened.documentOpened) continue;
-    if (loadResult != NO_ERROR) {
-      differing += "\n  " + d.path + ": piece table refused " + std::to_string(loadResult);
-      continue;
-    }
-    StoreDocument& doc = opened.doc;
-    DPieceTable& pieces = opened.pieces;
-    DTextObject& text = opened.text;
-    const int32_t mainCount = doc.Fib()->GetMainTextCount();
-    std::u16string main;
-    const BrmResult readResult = ReadStory(pieces, text, 0, mainCount > 0 ? uint32_t(mainCount) : 0, &main);
-    pieces.UnLoad(true);
-    ++loaded;
-    const auto answer = antiword.find(d.loaded);
-    if (answer == antiword.end()) continue;
-    const std::string ours = LettersOutsideFieldCodes(main);
-    if (readResult == NO_ERROR && ours == answer->second) {
-      ++same;
-      continue;
-    }
-    if (KnownAntiwordDifference(d.path.substr(officina::test::CorpusDir().size() + 1)) != nullptr) {
-      ++known;
-      continue;
-    }
-    const std::string& theirs = answer->second;
-    size_t at = 0;
-    while (at < ours.size() && at < theirs.size() && ours[at] == theirs[at]) ++at;
-    const size_t from = at > 20 ? at - 20 : 0;
-    differing += "\n  " + d.path + ": read " + std::to_string(readResult) + ", ours " + std::to_string(ours.size()) +
-                 " letters, antiword " + std::to_string(theirs.size()) + ", from " + std::to_string(at) + " ours \"" +
-                 ours.substr(from, 50) + "\" antiword \"" + theirs.substr(from, 50) + "\"";
-  }
-  std::printf("piece table corpus: %zu documents loaded, %zu equal antiword's text, %zu differ for known reasons\n",
-              loaded, same, known);
-  EXPECT_TRUE(differing.empty()) << "documents that differ:" << differing;
-  EXPECT_GT(same, 0u);
-}
-
 // LibreOffice's letters of each file's stories, keyed by file and story ("main", "footnotes",
 // "endnotes"); one oracle run, one office, for all files.
 std::map<std::pair<std::string, std::string>, std::string> LibreOfficeStories(const std::vector<std::string>& files) {
@@ -165,64 +115,125 @@ const std::map<std::string, const char*> kDifferingFromLibreOffice = {
      "a Symbol-font character (U+F071) reads as \"q\"; LibreOffice drops it"},
 };
 
-TEST(PieceTableCorpus, StoriesEqualLibreOffice) {
+// What one walk found against one oracle.
+struct OracleTally {
+  size_t loaded = 0, compared = 0, same = 0, known = 0;
+  std::string differing;
+};
+
+// The main story read piece by piece against antiword's letters.
+void CompareMainWithAntiword(const CorpusDoc& d, OpenedText& opened,
+                             const std::map<std::string, std::string>& antiword, OracleTally* tally) {
+  const int32_t mainCount = opened.doc.Fib()->GetMainTextCount();
+  std::u16string main;
+  const BrmResult readResult =
+      ReadStory(opened.pieces, opened.text, 0, mainCount > 0 ? uint32_t(mainCount) : 0, &main);
+  ++tally->loaded;
+  const auto answer = antiword.find(d.loaded);
+  if (answer == antiword.end()) return;
+  const std::string ours = LettersOutsideFieldCodes(main);
+  if (readResult == NO_ERROR && ours == answer->second) {
+    ++tally->same;
+    return;
+  }
+  if (KnownAntiwordDifference(d.path.substr(officina::test::CorpusDir().size() + 1)) != nullptr) {
+    ++tally->known;
+    return;
+  }
+  const std::string& theirs = answer->second;
+  size_t at = 0;
+  while (at < ours.size() && at < theirs.size() && ours[at] == theirs[at]) ++at;
+  const size_t from = at > 20 ? at - 20 : 0;
+  tally->differing += "\n  " + d.path + ": read " + std::to_string(readResult) + ", ours " +
+                      std::to_string(ours.size()) + " letters, antiword " + std::to_string(theirs.size()) +
+                      ", from " + std::to_string(at) + " ours \"" + ours.substr(from, 50) + "\" antiword \"" +
+                      theirs.substr(from, 50) + "\"";
+}
+
+// The main story, footnotes and endnotes read piece by piece against LibreOffice's letters.
+void CompareStoriesWithLibreOffice(const CorpusDoc& d, OpenedText& opened,
+                                   const std::map<std::pair<std::string, std::string>, std::string>& stories,
+                                   OracleTally* tally) {
+  const DFib& fib = *opened.doc.Fib();
+  const auto main = static_cast<uint32_t>(fib.GetMainTextCount());
+  const auto footnotes = static_cast<uint32_t>(fib.GetFootnoteTextCount());
+  const uint32_t endnoteStart = main + footnotes + static_cast<uint32_t>(fib.GetHeaderTextCount()) +
+                                static_cast<uint32_t>(fib.GetFib()->longWords[DFib::kCcpMcr]) +
+                                static_cast<uint32_t>(fib.GetCommentTextCount());
+  const struct {
+    const char* story;
+    uint32_t first, end;
+  } ranges[] = {{"main", 0, main},
+                {"footnotes", main, main + footnotes},
+                {"endnotes", endnoteStart, endnoteStart + static_cast<uint32_t>(fib.GetEndnoteTextCount())}};
+  std::string problems;
+  for (const auto& range : ranges) {
+    const auto answer = stories.find({d.loaded, range.story});
+    if (answer == stories.end()) continue;
+    std::u16string read;
+    ReadStory(opened.pieces, opened.text, range.first, range.end, &read);
+    const std::string ours = LettersOutsideFieldCodes(read);
+    if (ours == answer->second) continue;
+    size_t at = 0;
+    while (at < ours.size() && at < answer->second.size() && ours[at] == answer->second[at]) ++at;
+    const size_t from = at > 20 ? at - 20 : 0;
+    problems += std::string(" ") + range.story + ": ours \"" + ours.substr(from, 40) + "\" LibreOffice \"" +
+                answer->second.substr(from, 40) + "\"";
+  }
+  if (stories.find({d.loaded, "main"}) == stories.end()) return;
+  ++tally->compared;
+  if (problems.empty()) {
+    ++tally->same;
+    return;
+  }
+  if (kDifferingFromLibreOffice.count(d.path.substr(officina::test::CorpusDir().size() + 1)) != 0) {
+    ++tally->known;
+    return;
+  }
+  tally->differing += "\n  " + d.path + ":" + problems;
+}
+
+// One walk, each document opened once, read against antiword's main text and LibreOffice's stories.
+TEST(PieceTableCorpus, MainTextEqualsAntiwordAndStoriesEqualLibreOffice) {
   const std::vector<CorpusDoc> docs = LoadCorpusDocs();
   if (docs.empty()) GTEST_SKIP() << "the shared corpus (../shared/corpus) is absent";
-  if (!officina::test::LibreOfficeAvailable()) GTEST_SKIP() << officina::test::kLibreOfficeAbsent;
+  const bool antiwordPresent = ::access("/usr/bin/antiword", X_OK) == 0;
+  const bool officePresent = officina::test::LibreOfficeAvailable();
+  if (!antiwordPresent && !officePresent)
+    GTEST_SKIP() << "antiword is absent; " << officina::test::kLibreOfficeAbsent;
   std::vector<std::string> files;
   for (const CorpusDoc& d : docs) files.push_back(d.loaded);
-  const auto stories = LibreOfficeStories(files);
-  size_t compared = 0, same = 0, known = 0;
-  std::string differing;
+  const std::map<std::string, std::string> antiword =
+      antiwordPresent ? AntiwordLetters(files) : std::map<std::string, std::string>();
+  const auto stories =
+      officePresent ? LibreOfficeStories(files) : std::map<std::pair<std::string, std::string>, std::string>();
+  OracleTally byAntiword, byOffice;
   for (const CorpusDoc& d : docs) {
     OpenedText opened;
-    if (opened.Open(d.loaded) != NO_ERROR) continue;
-    StoreDocument& doc = opened.doc;
-    DPieceTable& pieces = opened.pieces;
-    DTextObject& text = opened.text;
-    const DFib& fib = *doc.Fib();
-    const auto main = static_cast<uint32_t>(fib.GetMainTextCount());
-    const auto footnotes = static_cast<uint32_t>(fib.GetFootnoteTextCount());
-    const uint32_t endnoteStart = main + footnotes + static_cast<uint32_t>(fib.GetHeaderTextCount()) +
-                                  static_cast<uint32_t>(fib.GetFib()->longWords[DFib::kCcpMcr]) +
-                                  static_cast<uint32_t>(fib.GetCommentTextCount());
-    const struct {
-      const char* story;
-      uint32_t first, end;
-    } ranges[] = {{"main", 0, main},
-                  {"footnotes", main, main + footnotes},
-                  {"endnotes", endnoteStart, endnoteStart + static_cast<uint32_t>(fib.GetEndnoteTextCount())}};
-    std::string problems;
-    for (const auto& range : ranges) {
-      const auto answer = stories.find({d.loaded, range.story});
-      if (answer == stories.end()) continue;
-      std::u16string read;
-      ReadStory(pieces, text, range.first, range.end, &read);
-      const std::string ours = LettersOutsideFieldCodes(read);
-      if (ours == answer->second) continue;
-      size_t at = 0;
-      while (at < ours.size() && at < answer->second.size() && ours[at] == answer->second[at]) ++at;
-      const size_t from = at > 20 ? at - 20 : 0;
-      problems += std::string(" ") + range.story + ": ours \"" + ours.substr(from, 40) + "\" LibreOffice \"" +
-                  answer->second.substr(from, 40) + "\"";
-    }
-    pieces.UnLoad(true);
-    if (stories.find({d.loaded, "main"}) == stories.end()) continue;
-    ++compared;
-    if (problems.empty()) {
-      ++same;
+    const BrmResult loadResult = opened.Open(d.loaded);
+    if (!opened.documentOpened) continue;
+    if (loadResult != NO_ERROR) {
+      byAntiword.differing += "\n  " + d.path + ": piece table refused " + std::to_string(loadResult);
       continue;
     }
-    if (kDifferingFromLibreOffice.count(d.path.substr(officina::test::CorpusDir().size() + 1)) != 0) {
-      ++known;
-      continue;
-    }
-    differing += "\n  " + d.path + ":" + problems;
+    if (antiwordPresent) CompareMainWithAntiword(d, opened, antiword, &byAntiword);
+    if (officePresent) CompareStoriesWithLibreOffice(d, opened, stories, &byOffice);
+    opened.pieces.UnLoad(true);
   }
-  std::printf("stories against LibreOffice: %zu documents compared, %zu equal in main text, footnotes and endnotes, "
-              "%zu differ for known reasons\n", compared, same, known);
-  EXPECT_TRUE(differing.empty()) << "documents that differ:" << differing;
-  EXPECT_GT(same, 0u);
+  if (antiwordPresent) {
+    std::printf("piece table corpus: %zu documents loaded, %zu equal antiword's text, %zu differ for known reasons\n",
+                byAntiword.loaded, byAntiword.same, byAntiword.known);
+    EXPECT_TRUE(byAntiword.differing.empty()) << "documents that differ:" << byAntiword.differing;
+    EXPECT_GT(byAntiword.same, 0u);
+  }
+  if (officePresent) {
+    std::printf("stories against LibreOffice: %zu documents compared, %zu equal in main text, footnotes and "
+                "endnotes, %zu differ for known reasons\n", byOffice.compared, byOffice.same, byOffice.known);
+    EXPECT_TRUE(byOffice.differing.empty()) << "documents that differ:" << byOffice.differing;
+    EXPECT_GT(byOffice.same, 0u);
+  }
+  if (!antiwordPresent) GTEST_SKIP() << "antiword is absent";
+  if (!officePresent) GTEST_SKIP() << officina::test::kLibreOfficeAbsent;
 }
 
 std::vector<std::pair<uint32_t, wdPCD>> PieceList(DPieceTable& table) {
