@@ -9,10 +9,6 @@ namespace lettrino {
 
 namespace word_paragraph_properties {
 
-bool ValueIs(const DXMLTokenizerAttribute& a, const char* text) {
-  return a.valueLength == std::strlen(text) && std::memcmp(a.value, text, a.valueLength) == 0;
-}
-
 int16_t Clamp16(int32_t value) { return static_cast<int16_t>(std::min(std::max(value, -32768), 32767)); }
 
 // w:numPr: list level and list instance.
@@ -110,9 +106,9 @@ void ApplySpacing(const DXMLTokenizerItem& item, wdSmallPAP* pap, wdSmallPAP* ma
       mask->dyaAfter = 1;
     }
   }
-  const bool exact = rule != nullptr && ValueIs(*rule, "exact");
+  const bool exact = rule != nullptr && XmlAttributeValueIs(rule, "exact");
   if (rule != nullptr) {
-    pap->fMultLinespace = exact || ValueIs(*rule, "atLeast") ? 0 : 1;
+    pap->fMultLinespace = exact || XmlAttributeValueIs(rule, "atLeast") ? 0 : 1;
     mask->fMultLinespace = 1;
   }
   if (line != nullptr) {

@@ -116,6 +116,8 @@ int32_t XmlDecimalValue(const DXMLTokenizerAttribute& attribute);
 
 // Whether the attribute's name is exactly name.
 bool XmlAttributeIs(const DXMLTokenizerAttribute& attribute, const char* name);
+// Whether the attribute is there and its value, as written, is exactly text.
+bool XmlAttributeValueIs(const DXMLTokenizerAttribute* attribute, const char* text);
 // Whether the item is a tag of exactly that name.
 bool XmlItemIs(const DXMLTokenizerItem& item, const char* name);
 // The item's first attribute of exactly that name; null when there is none.

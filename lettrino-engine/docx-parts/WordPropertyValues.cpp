@@ -179,6 +179,10 @@ bool XmlAttributeIs(const DXMLTokenizerAttribute& attribute, const char* name) {
   return SameText(attribute.name, attribute.nameLength, name);
 }
 
+bool XmlAttributeValueIs(const DXMLTokenizerAttribute* attribute, const char* text) {
+  return attribute != nullptr && SameText(attribute->value, attribute->valueLength, text);
+}
+
 bool XmlItemIs(const DXMLTokenizerItem& item, const char* name) {
   return item.text != nullptr && SameText(item.text, item.length, name);
 }

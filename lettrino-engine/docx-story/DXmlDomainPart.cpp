@@ -41,11 +41,6 @@ bool IsEmpty(const DXMLTokenizerItem& item, const char* name) {
   return item.type == xmlItemEmptyElementTag && XmlItemIs(item, name);
 }
 
-bool ValueIs(const DXMLTokenizerAttribute* attribute, const char* value) {
-  const size_t length = std::strlen(value);
-  return attribute != nullptr && attribute->valueLength == length && std::memcmp(attribute->value, value, length) == 0;
-}
-
 // A heap copy of the attribute's value; null when there is none. *failed is set when the copy fails.
 char* CopyValue(const DXMLTokenizerAttribute* attribute, bool* failed) {
   *failed = false;
@@ -103,7 +98,7 @@ uint16_t SpecialValue(const DXMLTokenizerItem& item) {
                    {"w:softHyphen", 31}};
   if (XmlItemIs(item, "w:br")) {
     const DXMLTokenizerAttribute* type = FindXmlAttribute(item, "w:type");
-    return ValueIs(type, "page") || ValueIs(type, "column") ? 12 : 11;
+    return XmlAttributeValueIs(type, "page") || XmlAttributeValueIs(type, "column") ? 12 : 11;
   }
   for (const auto& s : kSpecials)
     if (XmlItemIs(item, s.name)) return s.value;
@@ -392,7 +387,7 @@ BrmResult DXmlDomainPart::SkipWithStack(ParagraphScan* scan, uint32_t* end) {
 
 BrmResult DXmlDomainPart::ScanText(ParagraphScan* scan, const DXMLTokenizerItem& start) {
   const DXMLTokenizerAttribute* space = FindXmlAttribute(start, "xml:space");
-  const bool preserve = ValueIs(space, "preserve");
+  const bool preserve = XmlAttributeValueIs(space, "preserve");
   bool onlyWhite = true;
   DXMLTokenizerItem item;
   for (;;) {
@@ -542,9 +537,9 @@ BrmResult DXmlDomainPart::ScanRun(ParagraphScan* scan) {
       if (stack != nullptr) stack->HandleParsedItem(&item);
     } else if (XmlItemIs(item, "w:fldChar") && (item.type == xmlItemStartTag || item.type == xmlItemEmptyElementTag)) {
       const DXMLTokenizerAttribute* type = FindXmlAttribute(item, "w:fldCharType");
-      if (ValueIs(type, "begin")) scan->lastFieldValue = 19;
-      else if (ValueIs(type, "separate")) scan->lastFieldValue = 20;
-      else if (ValueIs(type, "end")) scan->lastFieldValue = 21;
+      if (XmlAttributeValueIs(type, "begin")) scan->lastFieldValue = 19;
+      else if (XmlAttributeValueIs(type, "separate")) scan->lastFieldValue = 20;
+      else if (XmlAttributeValueIs(type, "end")) scan->lastFieldValue = 21;
       const uint32_t start = item.startOffset;
       uint32_t end = item.endOffset;
       if (item.type == xmlItemStartTag) result = SkipWithStack(scan, &end);

@@ -17,20 +17,15 @@ struct NoteNames {
   const std::vector<char*>* ids;
 };
 
-bool ValueEquals(const DXMLTokenizerAttribute* attribute, const char* text) {
-  const size_t length = std::strlen(text);
-  return attribute != nullptr && attribute->valueLength == length && std::memcmp(attribute->value, text, length) == 0;
-}
-
 bool IsSeparator(const DXMLTokenizerItem& item) {
   const DXMLTokenizerAttribute* type = FindXmlAttribute(item, "w:type");
-  return ValueEquals(type, "separator") || ValueEquals(type, "continuationSeparator");
+  return XmlAttributeValueIs(type, "separator") || XmlAttributeValueIs(type, "continuationSeparator");
 }
 
 bool Listed(const std::vector<char*>& ids, const DXMLTokenizerAttribute* id) {
   if (id == nullptr) return false;
   for (const char* known : ids)
-    if (ValueEquals(id, known)) return true;
+    if (XmlAttributeValueIs(id, known)) return true;
   return false;
 }
 
