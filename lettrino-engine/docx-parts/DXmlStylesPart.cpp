@@ -268,7 +268,7 @@ BrmResult DXmlStylesPart::ParseAndStoreParaCharStyle(const StyleAttributes& styl
     }
     if (item.type != xmlItemEmptyElementTag) continue;
     if (std::strcmp(item.text, "w:name") == 0) {
-      hasName = PartAttribute(item, "w:val", &name);
+      hasName = PartAttributeText(item, "w:val", &name);
     } else if (std::strcmp(item.text, "w:link") == 0) {
       PartAttribute(item, "w:val", &link);
       linked = true;

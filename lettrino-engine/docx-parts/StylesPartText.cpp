@@ -1,6 +1,9 @@
 #include "lettrino-engine/docx-parts/StylesPartText.h"
 
+#include <cstdlib>
+
 #include "lettrino-engine/docx-parts/WordPropertyReaders.h"
+#include "lettrino-engine/docx-parts/XmlPartItems.h"
 #include "platform/core/VString.h"
 
 namespace lettrino {
@@ -9,6 +12,18 @@ bool PartAttribute(const DXMLTokenizerItem& item, const char* name, std::string*
   const DXMLTokenizerAttribute* attribute = FindXmlAttribute(item, name);
   if (attribute == nullptr) return false;
   if (value != nullptr) value->assign(attribute->value, attribute->valueLength);
+  return true;
+}
+
+bool PartAttributeText(const DXMLTokenizerItem& item, const char* name, std::string* value) {
+  const DXMLTokenizerAttribute* attribute = FindXmlAttribute(item, name);
+  if (attribute == nullptr) return false;
+  if (value == nullptr) return true;
+  value->clear();
+  char* decoded = CopyXmlAttributeText(attribute->value, attribute->valueLength);
+  if (decoded == nullptr) return true;
+  value->assign(decoded);
+  std::free(decoded);
   return true;
 }
 

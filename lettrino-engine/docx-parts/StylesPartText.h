@@ -11,6 +11,9 @@ namespace lettrino {
 
 // The value of the attribute of that qualified name; false when the item has none.
 bool PartAttribute(const DXMLTokenizerItem& item, const char* name, std::string* value);
+// The same with entity and character references decoded into UTF-8: for text shown to the user, such
+// as a style's name. Without memory for the decoding the value is left empty.
+bool PartAttributeText(const DXMLTokenizerItem& item, const char* name, std::string* value);
 // The decimal value of the attribute (what a decimal prefix gives, 0 without one); *present tells
 // whether the item has the attribute, and 0 is returned when not.
 int32_t PartDecimalAttribute(const DXMLTokenizerItem& item, const char* name, bool* present = nullptr);

@@ -137,6 +137,13 @@ TEST(DXmlStylesPart, StyleListEdgeCases) {
          EXPECT_EQ(s.part->GetStyleCount(), 6u) << "every style element has an istd";
          EXPECT_EQ(s.part->GetIndexFromId("TableGrid"), 5u);
        }},
+      {"names with entity and character references read as the text they stand for",
+       Style("paragraph", "Figures", Name("Tables &amp; &#70;igures &lt;1&gt;"), " w:customStyle=\"1\"") +
+           Style("character", "Quoted", Name("&quot;Quoted&quot; &#x41;&#66; it&apos;s"), " w:customStyle=\"1\""),
+       [](const LoadedStyles& s) {
+         EXPECT_EQ(s.Line("Tables & Figures <1>"), "Tables & Figures <1>/-/in/1/168");
+         EXPECT_EQ(s.Line("\"Quoted\" AB it's"), "\"Quoted\" AB it's/-/in/2/168");
+       }},
       {"latent-style priorities and the default priority",
        "<w:latentStyles w:defUIPriority=\"99\"><w:lsdException w:name=\"Title\" w:uiPriority=\"10\"/>"
        "<w:lsdException w:uiPriority=\"21\" w:name=\"Quote\"/><w:lsdException w:name=\"Strong\"/>"
