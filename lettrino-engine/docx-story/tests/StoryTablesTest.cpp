@@ -6,9 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "lettrino-engine/docx-parts/DXmlStylesPart.h"
 #include "lettrino-engine/docx-story/DXmlDomainPart.h"
 #include "lettrino-engine/docx-story/tests/StoryPartFixture.h"
 #include "lettrino-engine/store/LvcEntry.h"
+#include "package/tests/PartFile.h"
 
 namespace story_test {
 
@@ -277,6 +279,47 @@ TEST(StoryTables, CharactersOutsideRowsAndDamagedRows) {
   EXPECT_EQ(story.part.GetRowFormat(marks[0], nullptr), generalErrInvalidParameter);
   EXPECT_EQ(story.part.GetRowFormat(marks[0], &tap), NO_ERROR);
   EXPECT_EQ(Boundaries(tap), (std::vector<int>{0, 1000}));
+}
+
+TEST(StoryTables, RowEndMarksTakeTheRowsOwnProperties) {
+  const std::string styles =
+      "<?xml version=\"1.0\"?><w:styles xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">"
+      "<w:docDefaults><w:rPrDefault><w:rPr><w:sz w:val=\"20\"/></w:rPr></w:rPrDefault></w:docDefaults></w:styles>";
+  struct Case {
+    const char* name;
+    std::string properties;
+    uint16_t flags;
+  };
+  const std::vector<Case> cases = {
+      {"deleted", "<w:del w:id=\"1\" w:author=\"a\"/>", lettrino::kChpRMarkDel},
+      {"hidden", "<w:hidden/>", lettrino::kChpVanish},
+      {"hidden switched off", "<w:hidden w:val=\"0\"/>", 0},
+      {"hidden only before a tracked change",
+       "<w:trPrChange w:id=\"2\"><w:trPr><w:hidden/><w:del/></w:trPr></w:trPrChange>", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StoryPart story(Body("<w:tbl><w:tr><w:tblPrEx><w:tblInd w:w=\"5\"/></w:tblPrEx>" +
+                         (c.properties.empty() ? std::string() : "<w:trPr>" + c.properties + "</w:trPr>") +
+                         Cell("") + "</w:tr></w:tbl><w:p/>"));
+    ASSERT_EQ(story.scanned, NO_ERROR);
+    officina::test::PartFile stylesFile(styles);
+    lettrino::DXmlStylesPart stylesPart;
+    story.params.partStream = &stylesFile.stream;
+    ASSERT_EQ(stylesPart.Load(&story.params, nullptr), NO_ERROR);
+    story.part.SetFormatSources(&stylesPart, nullptr);
+    const std::vector<uint32_t> marks = RowMarks(&story);
+    ASSERT_EQ(marks.size(), 1u);
+    uint32_t first = 0, end = 0;
+    lettrino::wdSmallCHP chp;
+    EXPECT_EQ(story.part.GetCharacterFormat(marks[0], nullptr, &first, &end, &chp), NO_ERROR);
+    EXPECT_EQ(first, marks[0]);
+    EXPECT_EQ(end, marks[0] + 1);
+    EXPECT_EQ(chp.flags & (lettrino::kChpRMarkDel | lettrino::kChpVanish), c.flags);
+    EXPECT_EQ(chp.hps, 20);
+    story.part.SetFormatSources(nullptr, nullptr);
+    stylesPart.UnLoad(true);
+  }
 }
 
 }  // namespace story_test
