@@ -199,6 +199,7 @@ class DXmlDomainPart : public DXmlDataObject {
   struct TableEntry {
     uint32_t first = 0;  // the table's first CP and end CP
     uint32_t end = 0;
+    uint32_t depth = 0;
     int16_t grid[kMaxTableCells] = {};
     int16_t indent = 0;
   };

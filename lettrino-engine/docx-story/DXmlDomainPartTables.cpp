@@ -262,14 +262,19 @@ BrmResult DXmlDomainPart::GetTableProperties(uint32_t cp, int16_t* indent, const
   BrmResult result = lvc->GetRangeIndex(cp, &index);
   const uint32_t depth = result == NO_ERROR ? lvc->Entry(index).depth : 0;
   if (result == NO_ERROR && depth == 0) result = wdmErrBadTableDefinition;
-  if (result == NO_ERROR) result = lvc->GetTableBounds(cp, depth, DLvc::kNotSet, DLvc::kNotSet, &first, &end);
+  // Paragraphs of a table's depth inside its CPs belong to it (nested tables lie deeper): a row of a
+  // cached table is answered without walking the paragraph-level cache.
+  uint32_t slot = 0;
+  while (result == NO_ERROR && slot < tableCount &&
+         (tables[slot].depth != depth || cp < tables[slot].first || cp >= tables[slot].end))
+    ++slot;
+  if (result == NO_ERROR && slot == tableCount)
+    result = lvc->GetTableBounds(cp, depth, DLvc::kNotSet, DLvc::kNotSet, &first, &end);
   if (result != NO_ERROR) {
     if (indent != nullptr) *indent = tableCount > 0 ? tables[0].indent : 0;
     if (grid != nullptr) *grid = tableCount > 0 ? tables[0].grid : nullptr;
     return result;
   }
-  uint32_t slot = 0;
-  while (slot < tableCount && (tables[slot].first != first || tables[slot].end != end)) ++slot;
   if (slot == tableCount) {
     TableEntry read;
     uint32_t offset = 0;
@@ -278,6 +283,7 @@ BrmResult DXmlDomainPart::GetTableProperties(uint32_t cp, int16_t* indent, const
     if (result != NO_ERROR) return result;
     read.first = first;
     read.end = end;
+    read.depth = depth;
     std::copy_backward(tables, tables + kTableSlots - 1, tables + kTableSlots);
     tables[0] = read;
     tableCount = std::min(tableCount + 1, kTableSlots);

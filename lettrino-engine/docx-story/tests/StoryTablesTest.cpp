@@ -226,6 +226,23 @@ TEST(StoryTables, TheSixthTableDropsTheOldest) {
   EXPECT_EQ(story.part.CachedTableCount(), 0u);
 }
 
+TEST(StoryTables, EachRowIsReadOnceTheGridIsCached) {
+  std::string rows;
+  for (int r = 0; r < 200; ++r) rows += Row("", Cells(2, ""));
+  StoryPart story(Body(WPara(WRun(WT("a"))) + Table("", {300, 400}, rows) + "<w:p/>"));
+  ASSERT_EQ(story.scanned, NO_ERROR);
+  const std::vector<uint32_t> marks = RowMarks(&story);
+  ASSERT_EQ(marks.size(), 200u);
+  wdSmallTAP tap;
+  ASSERT_EQ(story.part.GetRowFormat(marks[0], &tap), NO_ERROR);
+  const uint32_t before = story.part.GetPartReadCount();
+  for (uint32_t mark : marks) {
+    ASSERT_EQ(story.part.GetRowFormat(mark, &tap), NO_ERROR);
+    EXPECT_EQ(Boundaries(tap), (std::vector<int>{0, 300, 700}));
+  }
+  EXPECT_EQ(story.part.GetPartReadCount() - before, 200u);
+}
+
 TEST(StoryTables, CellPropertyOffsets) {
   const std::string row = "<w:tr><w:tc><w:tcPr><w:tcW w:w=\"10\"/></w:tcPr><w:p/></w:tc><w:tc><w:p/></w:tc><w:tc/>"
                           "<w:tc><w:p/><w:tcPr/></w:tc></w:tr>";
