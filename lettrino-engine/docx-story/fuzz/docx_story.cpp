@@ -1,7 +1,8 @@
 // Hands arbitrary bytes to the story scan as the main document part of a small package whose footnotes
 // part holds two notes: scans the main story, the footnotes and the text boxes, then reads every CP's
-// text, element stack, character format and displayable range, every paragraph's format and every
-// row's format. Damaged XML and malformed UTF-8 must give result codes, never a crash or a read elsewhere.
+// text, element stack, character format, displayable range, field, symbol, positioned tab and picture
+// (through a fixed relationships part and fonts part), every paragraph's format and every row's format.
+// Damaged XML and malformed UTF-8 must give result codes, never a crash or a read elsewhere.
 #include <stdlib.h>
 
 #include <cstddef>
@@ -9,9 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "lettrino-engine/docx-parts/DXmlFontsPart.h"
+#include "lettrino-engine/docx-parts/DXmlRelationshipPart.h"
 #include "lettrino-engine/docx-parts/DXmlStylesPart.h"
 #include "lettrino-engine/docx-story/DXmlMainDocPart.h"
 #include "lettrino-engine/docx-story/DXmlRefDocPart.h"
+#include "lettrino-engine/model/ModelRecords.h"
 #include "lettrino-engine/model/tests/support/FakeFib.h"
 #include "lettrino-engine/store/DLvc.h"
 #include "lettrino-engine/store/LvcEntry.h"
@@ -23,6 +27,7 @@
 #include "package/xmlpart/XmlDataLoadParams.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VFileStream.h"
+#include "platform/core/VString.h"
 
 namespace {
 
@@ -51,6 +56,27 @@ const char kStyles[] =
     "w:val=\"Normal\"/><w:pPr><w:jc w:val=\"center\"/></w:pPr><w:rPr><w:b/></w:rPr></w:style>"
     "<w:style w:type=\"character\" w:styleId=\"Emph\"><w:rPr><w:i/></w:rPr></w:style></w:styles>";
 
+const char kRelationships[] =
+    "<?xml version=\"1.0\"?><Relationships xmlns=\"r\"><Relationship Id=\"rId1\" Target=\"http://a/?b&amp;c\" "
+    "TargetMode=\"External\"/><Relationship Id=\"rId2\" Target=\"media/image1.png\"/><Relationship Id=\"rId3\" "
+    "Target=\"../../up.png\"/><Relationship Id=\"rId4\" Target=\"/word/media/x.emf\"/></Relationships>";
+
+const char kFonts[] = "<?xml version=\"1.0\"?><w:fonts xmlns:w=\"u\"><w:font w:name=\"Wingdings\"/></w:fonts>";
+
+// Field, symbol, positioned tab and picture of the character; results are not looked at.
+void ReadDetails(lettrino::DXmlDomainPart* part, uint32_t cp) {
+  lettrino::DFieldInfo::FieldType type;
+  VString text;
+  part->GetFieldInformation(cp, &type, &text);
+  uint32_t font = 0, alignment = 0, leader = 0;
+  part->GetSymbolInfo(cp, &text, &font);
+  part->GetAbsolutelyPositionedTabInfo(cp, &alignment, &leader);
+  lettrino::GraphicType graphic{};
+  char* path = nullptr;
+  part->GetGraphic(cp, &graphic, &path);
+  free(path);
+}
+
 struct WorkingFile {
   VFile file;
   VFileStream stream;
@@ -76,7 +102,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   WorkingFile notes(kFootnotes, sizeof kFootnotes - 1);
   WorkingFile table(nullptr, 0);
   WorkingFile stylesFile(kStyles, sizeof kStyles - 1);
-  if (!main.ready || !notes.ready || !table.ready || !stylesFile.ready) return 0;
+  WorkingFile relsFile(kRelationships, sizeof kRelationships - 1);
+  WorkingFile fontsFile(kFonts, sizeof kFonts - 1);
+  if (!main.ready || !notes.ready || !table.ready || !stylesFile.ready || !relsFile.ready || !fontsFile.ready) return 0;
   lettrino::test::FakeFib fib;
   lettrino::DLvc lvc;
   lettrino::DXmlByteCache byteCache;
@@ -99,6 +127,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   lettrino::DXmlMainDocPart mainPart;
   lettrino::DXmlRefDocPart notesPart;
   lettrino::DXmlStylesPart styles;
+  lettrino::DXmlRelationshipPart rels;
+  lettrino::DXmlFontsPart fonts;
   lettrino::ParseDataObjects objects;
   objects.fib = &fib;
   objects.lvc = &lvc;
@@ -118,6 +148,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Character by character, as the layout asks; bounded so that one input stays quick.
     params.partStream = &stylesFile.stream;
     if (styles.Load(&params, nullptr) == NO_ERROR) mainPart.SetFormatSources(&styles, nullptr);
+    params.partStream = &relsFile.stream;
+    const bool relsLoaded = rels.Load(&params, "word/", lettrino::DXmlRelationshipPart::kMainKind) == NO_ERROR;
+    params.partStream = &fontsFile.stream;
+    const bool fontsLoaded = fonts.Load(&params, nullptr, nullptr) == NO_ERROR;
+    mainPart.SetPackageSources(fontsLoaded ? &fonts : nullptr, relsLoaded ? &rels : nullptr);
     for (uint32_t cp = 0; cp < length && cp < 4000; ++cp) {
       uint32_t type = 0, breakClass = 0;
       mainPart.GetCharType(cp, &type, &breakClass);
@@ -128,6 +163,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       mainPart.GetCharacterFormat(cp, &fields, &first, &end, &chp);
       bool displayable = false;
       mainPart.GetDisplayableRange(cp, &fields, nullptr, false, &first, &end, &displayable, &kind);
+      ReadDetails(&mainPart, cp);
     }
     for (uint32_t p = 0; p < lvc.GetCount() && p < 4000; ++p) {
       uint32_t first = 0, end = 0;
@@ -144,6 +180,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       mainPart.FindTcpr(first, 1, &offset, &hasProperties);
     }
     mainPart.SetFormatSources(nullptr, nullptr);
+    mainPart.SetPackageSources(nullptr, nullptr);
     params.partStream = &notes.stream;
     if (notesPart.Load(&params, 2, &byteCache, nullptr) == NO_ERROR &&
         notesPart.ParseFile(&objects, lettrino::kDomainFootnote, &footnotes, &texts, true) == NO_ERROR) {
@@ -151,6 +188,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       for (uint32_t cp = length; cp < length + notesPart.StoryProgress(); ++cp) {
         lettrino::CharInfoCacheItem info;
         notesPart.GetCharacterInfo(cp, &info);
+        ReadDetails(&notesPart, cp);
       }
     }
     // The notes paragraphs read, whole or not, come before the text boxes.
@@ -162,6 +200,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   mainPart.UnLoad(true);
   notesPart.UnLoad(true);
   styles.UnLoad(true);
+  rels.UnLoad(true);
+  fonts.UnLoad(true);
   byteCache.UnLoad(true);
   return 0;
 }

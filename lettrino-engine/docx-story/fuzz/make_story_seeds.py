@@ -29,11 +29,18 @@ SEEDS = {
              '<w:ins w:id="2" w:author="x"><w:r><w:t xml:space="preserve">&amp;&#8364;\uf0a7\U0001F600</w:t></w:r></w:ins>'
              '<w:del w:id="3" w:author="x"><w:r><w:delText>d</w:delText></w:r></w:del><w:bookmarkEnd w:id="0"/>'
              '<w:smartTag><w:r><w:br w:type="page"/><w:tab/><w:cr/><w:sym w:char="F020"/></w:r></w:smartTag>'
-             '<w:r><w:drawing><pic:pic/></w:drawing></w:r></w:p>',
+             '<w:r><w:drawing><pic:pic><a:blip r:embed="rId2"/></pic:pic></w:drawing></w:r></w:p>',
     "textboxes": '<w:p><w:r><w:t>a</w:t></w:r><w:r><w:pict><v:shape><v:textbox><w:txbxContent><w:p><w:r>'
                  '<w:t>box</w:t></w:r></w:p><w:tbl><w:tr><w:tc><w:p/></w:tc></w:tr></w:tbl></w:txbxContent>'
                  '</v:textbox></v:shape></w:pict></w:r><w:r><w:drawing><wps:txbx><w:txbxContent><w:p/>'
                  '</w:txbxContent></wps:txbx></w:drawing></w:r></w:p>',
+    "details": '<w:p><w:r><w:fldChar w:fldCharType="begin"/><w:instrText> HYPERLINK \\l "Intro" </w:instrText>'
+               '<w:fldChar w:fldCharType="begin"/><w:instrText>SEQ</w:instrText><w:fldChar w:fldCharType="end"/>'
+               '<w:fldChar w:fldCharType="separate"/><w:t>x</w:t><w:fldChar w:fldCharType="end"/></w:r>'
+               '<w:hyperlink r:id="rId1"><w:r><w:t>h</w:t></w:r></w:hyperlink><w:hyperlink w:anchor="b"/>'
+               '<w:r><w:sym w:font="Wingdings" w:char="F0A7"/><w:ptab w:alignment="center" w:leader="dot"/>'
+               '<w:pict><v:shape style="width:72pt;height:0.5in"><v:imagedata r:id="rId2"/></v:shape></w:pict>'
+               '<w:drawing><a:ext cx="914400" cy="457200"/><a:blip r:embed="rId3"/></w:drawing></w:r></w:p>',
 }
 
 os.makedirs("seeds/docx_story", exist_ok=True)

@@ -59,6 +59,8 @@ bool EntryBytes(BrmZip::unzFile zip, const std::string& entry, std::string* byte
   return ok;
 }
 
+// The package's main part entry and bytes when the package rule recognises it; with other, that entry's
+// bytes as well.
 bool RecognisedMainPart(const std::string& path, std::string* entry, std::string* bytes, const std::string& other,
                         std::string* otherBytes) {
   BrmZip::unzFile zip = BrmZip::unzOpen2(path.c_str(), nullptr);
