@@ -178,5 +178,146 @@ TEST(WordModelLinkedFormat, UndoGivesBackTheOriginalAndRedoTheEdit) {
   }
 }
 
+// The property pages of each file as the dump prints them (bin-table entries and runs with their
+// grpprls), one list of lines per file.
+std::map<std::string, std::vector<std::string>> PropertyPages(const std::vector<std::string>& files) {
+  std::map<std::string, std::vector<std::string>> pages;
+  std::string out;
+  const std::string script = officina::test::SourceDir() + "/lettrino-engine/store/fkp/tests/dump_pages.py";
+  EXPECT_EQ(0, officina::test::RunPythonCached(script, files, &out));
+  std::istringstream lines(out);
+  std::string line, file;
+  while (std::getline(lines, line)) {
+    if (line.rfind("F\t", 0) == 0) file = line.substr(2);
+    else if (line.rfind("B\t", 0) == 0 || line.rfind("R\t", 0) == 0 || line.rfind("X\t", 0) == 0)
+      pages[file].push_back(line);
+  }
+  return pages;
+}
+
+// LibreOffice's reading of each file in BoldLetters' form: the letters of its text portions, each
+// bold one followed by '*'.
+std::map<std::string, std::string> LibreOfficeBoldLetters(const std::vector<std::string>& files) {
+  std::map<std::string, std::string> letters;
+  std::string out;
+  const std::string script = officina::test::SourceDir() + "/lettrino-engine/doc/tests/lo_format_words.py";
+  EXPECT_EQ(0, officina::test::RunPythonCached(script, files, &out));
+  std::istringstream lines(out);
+  std::string line, file;
+  while (std::getline(lines, line)) {
+    std::vector<std::string> f;
+    std::istringstream fields(line);
+    for (std::string field; std::getline(fields, field, '\t');) f.push_back(field);
+    if (line.rfind("F ", 0) == 0) {
+      file = line.substr(2);
+      letters[file];
+    } else if (f.size() == 12 && f[0] == "W") {
+      for (char ch : f[1]) letters[file] += f[2] == "1" ? std::string{ch, '*'} : std::string(1, ch);
+    }
+  }
+  return letters;
+}
+
+// Every case saved after the command, after undo and after redo, beside the untouched document
+// saved: the copy after undo has the untouched copy's property pages, text and bold letters, the
+// copy after redo those of the copy after the command, in the model reopening them, in the page
+// dump, in antiword and in LibreOffice.
+TEST(WordModelLinkedFormat, SavedCopiesAfterUndoAndRedoReadAsTheOriginalAndTheEdit) {
+  // One folder for every run, so that the oracles' answers are kept while the copies stay the same.
+  const std::string scratch = officina::test::MakeTempDir();
+  const std::string folder = scratch.substr(0, scratch.rfind('/')) + "/word_linked_format_copies";
+  ::mkdir(folder.c_str(), 0700);
+  auto save = [&](DWordModel& model, const std::string& name) {
+    const std::string path = folder + "/" + name + ".doc";
+    VFile copy;
+    EXPECT_EQ(copy.Init(path.c_str()), NO_ERROR);
+    EXPECT_EQ(model.CopyFileAs(&copy), NO_ERROR);
+    return path;
+  };
+  std::string text, letters, untouched;
+  {
+    LinkedDocument original;
+    ASSERT_EQ(original.opened, NO_ERROR);
+    text = original.MainText();
+    letters = original.BoldLetters();
+    untouched = save(original.model, "untouched");
+  }
+  struct Saved {
+    std::string edited, undone, redone, expected, editedText;
+  };
+  std::vector<Saved> saved;
+  std::vector<std::string> files{untouched};
+  for (size_t n = 0; n < Cases().size(); ++n) {
+    const LinkedFormatCase& c = Cases()[n];
+    SCOPED_TRACE(c.name);
+    LinkedDocument d;
+    ASSERT_EQ(d.opened, NO_ERROR);
+    unsigned at = 0;
+    ASSERT_EQ(RunCommand(d, c, &at), NO_ERROR);
+    Saved s;
+    s.expected = EditedLetters(letters, text, at, c);
+    s.editedText = text.substr(0, at) + kInserted + text.substr(at);
+    s.edited = save(d.model, "case" + std::to_string(n) + "_edited");
+    ASSERT_EQ(d.model.Undo(), NO_ERROR);
+    s.undone = save(d.model, "case" + std::to_string(n) + "_undone");
+    ASSERT_EQ(d.model.Redo(), NO_ERROR);
+    s.redone = save(d.model, "case" + std::to_string(n) + "_redone");
+    saved.push_back(s);
+    files.insert(files.end(), {s.edited, s.undone, s.redone});
+  }
+  // The model reopening the copies.
+  for (const Saved& s : saved) {
+    for (const std::string* path : {&s.edited, &s.undone, &s.redone}) {
+      SCOPED_TRACE(*path);
+      LinkedDocument reopened(*path);
+      ASSERT_EQ(reopened.opened, NO_ERROR);
+      const bool edited = path != &s.undone;
+      EXPECT_EQ(reopened.MainText(), edited ? s.editedText : text);
+      EXPECT_EQ(reopened.BoldLetters(), edited ? s.expected : letters);
+      EXPECT_EQ(reopened.model.VerifyData(), NO_ERROR);
+    }
+  }
+  // The property pages as olefile reads them, byte for byte.
+  if (officina::test::PythonHasModules({"olefile"})) {
+    const auto pages = PropertyPages(files);
+    ASSERT_EQ(pages.count(untouched), 1u);
+    for (const Saved& s : saved) {
+      SCOPED_TRACE(s.edited);
+      EXPECT_EQ(pages.at(untouched), pages.at(s.undone));
+      EXPECT_EQ(pages.at(s.edited), pages.at(s.redone));
+      EXPECT_NE(pages.at(s.edited), pages.at(untouched));
+    }
+  } else {
+    std::printf("python3-olefile is not installed: the property pages are not dumped\n");
+  }
+  // antiword's text. antiword refuses the untouched document as too short; the copies after undo
+  // are refused alike.
+  const auto antiword = AntiwordLetters(files);
+  for (const Saved& s : saved) {
+    SCOPED_TRACE(s.edited);
+    EXPECT_EQ(antiword.count(s.undone), antiword.count(untouched));
+    if (antiword.count(s.undone) == 1) EXPECT_EQ(antiword.at(s.undone), antiword.at(untouched));
+    ASSERT_EQ(antiword.count(s.edited), 1u);
+    ASSERT_EQ(antiword.count(s.redone), 1u);
+    EXPECT_NE(antiword.at(s.edited).find(std::string("Plain") + kInserted + "Bold"), std::string::npos);
+    EXPECT_EQ(antiword.at(s.redone), antiword.at(s.edited));
+  }
+  // LibreOffice's portions: text and bold letters.
+  if (!officina::test::LibreOfficeAvailable()) {
+    std::printf("%s\n", officina::test::kLibreOfficeAbsent);
+    return;
+  }
+  const auto office = LibreOfficeBoldLetters(files);
+  ASSERT_EQ(office.count(untouched), 1u);
+  EXPECT_EQ(office.at(untouched), letters);
+  for (const Saved& s : saved) {
+    SCOPED_TRACE(s.edited);
+    EXPECT_EQ(office.at(s.edited), s.expected);
+    EXPECT_EQ(office.at(s.undone), letters);
+    EXPECT_EQ(office.at(s.redone), s.expected);
+  }
+  std::printf("LibreOffice read %zu copies' bold letters as the model does\n", files.size());
+}
+
 }  // namespace linked_format
 }  // namespace lettrino::test
