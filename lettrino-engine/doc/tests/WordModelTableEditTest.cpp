@@ -579,10 +579,21 @@ TEST(WordModelTableEdit, RowFormatsOfARowInTheDataStream) {
   ExpectSameRow(d.Row(kGamma, 1), original);
   ASSERT_EQ(d.model.Redo(), NO_ERROR);
   ExpectSameRow(d.Row(kGamma, 1), merged);
+  // The whole record rewritten: the last cell narrower, the row centred and higher.
   wdSmallTAP narrower = merged;
   narrower.rgdxaCenter[30] = int16_t(narrower.rgdxaCenter[30] - 10);
-  EXPECT_EQ(d.model.SetRowFormat(&narrower, kGamma, 1), generalErrNotImplemented);
+  narrower.jc = 1;
+  narrower.dyaRowHeight = 500;
+  ASSERT_EQ(d.model.StartLinkedChange(kChangeFormat, true), NO_ERROR);
+  ASSERT_EQ(d.model.SetRowFormat(&narrower, kGamma, 1), NO_ERROR);
+  ASSERT_EQ(d.model.EndLinkedChange(), NO_ERROR);
+  ExpectSameRow(d.Row(kGamma, 1), narrower);
+  EXPECT_EQ(d.model.VerifyData(), NO_ERROR);
+  ASSERT_EQ(d.model.Undo(), NO_ERROR);
   ExpectSameRow(d.Row(kGamma, 1), merged);
+  EXPECT_EQ(d.model.VerifyData(), NO_ERROR);
+  ASSERT_EQ(d.model.Redo(), NO_ERROR);
+  ExpectSameRow(d.Row(kGamma, 1), narrower);
   EXPECT_EQ(d.model.VerifyData(), NO_ERROR);
 }
 
