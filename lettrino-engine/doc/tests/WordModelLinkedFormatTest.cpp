@@ -15,6 +15,7 @@
 
 #include "lettrino-engine/doc/DWordModel.h"
 #include "lettrino-engine/doc/tests/OpenedDocument.h"
+#include "lettrino-engine/doc/tests/OracleLines.h"
 #include "lettrino-engine/model/DGenericChange.h"
 #include "lettrino-engine/model/DSelection.h"
 #include "lettrino-engine/store/format/DCharFormat.h"
@@ -205,9 +206,7 @@ std::map<std::string, std::string> LibreOfficeBoldLetters(const std::vector<std:
   std::istringstream lines(out);
   std::string line, file;
   while (std::getline(lines, line)) {
-    std::vector<std::string> f;
-    std::istringstream fields(line);
-    for (std::string field; std::getline(fields, field, '\t');) f.push_back(field);
+    const std::vector<std::string> f = TabFields(line);
     if (line.rfind("F ", 0) == 0) {
       file = line.substr(2);
       letters[file];
