@@ -405,6 +405,7 @@ class DWordModel : public DWordModelBase, private IDocWorkingFileSteps {
   BrmResult FinishTableEdit(BrmResult rc);
   BrmResult FormatTextboxId(unsigned documentCp, int* id);
   BrmResult OpenFormatRecord(unsigned start, unsigned end);
+  BrmResult ReadRowSprms(const RowGrpprls& row, std::vector<uint8_t>* work, unsigned* length);
   BrmResult WriteRowGrpprl(const RowGrpprls& row, const uint8_t* old, unsigned oldLength, const uint8_t* grpprl,
                            unsigned length);
   BrmResult FormatCharacterRuns(const DSelection& ordered, uint8_t* old, uint8_t* merged,

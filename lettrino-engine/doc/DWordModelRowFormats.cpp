@@ -1,9 +1,10 @@
 // Row definitions rewritten in place: the PAPX of a row's row-end mark read twice (as stored and a
 // copy to edit), edited from a row record and written back as one linked format change. A row that
-// lives in the "Data" stream, or whose table properties do, gets new records there; the old ones stay
-// for undo.
+// lives in the "Data" stream (or comes to), or whose table properties do, gets new records there;
+// the old ones stay for undo.
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "lettrino-engine/doc/DWordModel.h"
 #include "lettrino-engine/store/fkp/DPapx.h"
@@ -145,6 +146,29 @@ BrmResult DWordModel::UpdateRowFormat(wdSmallTAP* tap, unsigned cp, unsigned dep
   return WriteRowGrpprl(row, old, oldLength, grpprl, length);
 }
 
+// The row's sprms (without istd) into work: the page's own, or the record in the data stream that
+// they refer to. A record longer than work is refused: the editors cannot rewrite it.
+BrmResult DWordModel::ReadRowSprms(const RowGrpprls& row, std::vector<uint8_t>* work, unsigned* length) {
+  const uint8_t* sprms = row.copy + 2;
+  const unsigned sprmsLength = row.length - 2;
+  if (!StartsWithHugePapx(sprms, sprmsLength)) {
+    std::memcpy(work->data(), sprms, sprmsLength);
+    *length = sprmsLength;
+    return NO_ERROR;
+  }
+  uint8_t* record = nullptr;
+  unsigned recordLength = 0;
+  BrmResult rc = ReadDataStreamGrpprl(sprmInfo.GetDataStream(), DByteView(sprms, sprmsLength).U32(size_t(2)), &record,
+                                      &recordLength);
+  if (rc == NO_ERROR && recordLength > work->size()) rc = generalErrNotImplemented;
+  if (rc == NO_ERROR) {
+    std::memcpy(work->data(), record, recordLength);
+    *length = recordLength;
+  }
+  std::free(record);
+  return rc;
+}
+
 BrmResult DWordModel::SetRowFormat(const wdSmallTAP* tap, unsigned cp, unsigned depth) {
   if (tap == nullptr) return generalErrNULLPointer;
   if (!IsWritableRow(tap)) return generalErrInvalidParameter;
@@ -153,21 +177,21 @@ BrmResult DWordModel::SetRowFormat(const wdSmallTAP* tap, unsigned cp, unsigned 
   RowGrpprls row;
   if (rc == NO_ERROR) rc = GetRowModificationGrpprls(cp, depth, &row);
   if (rc != NO_ERROR) return rc;
-  unsigned sprmsLength = row.length - 2;
-  GrpprlBuffer sprms(row.copy + 2, &sprmsLength, kPapxCapacity - 2);
-  rc = RegenerateRowDef(&sprmInfo, tap, sprms);
+  // Edited in full, whether the page holds the sprms or a reference to them in the data stream; a
+  // result too long for the page goes to the data stream as a new record (the old one stays for
+  // undo).
+  std::vector<uint8_t> work(kRowWorkSize);
+  unsigned workLength = 0;
+  rc = ReadRowSprms(row, &work, &workLength);
+  GrpprlBuffer sprms(work.data(), &workLength, kRowWorkSize);
+  if (rc == NO_ERROR) rc = WriteAlignmentAndHeight(*tap, current, sprms);
+  if (rc == NO_ERROR) rc = RegenerateRowDef(&sprmInfo, tap, sprms);
   if (rc != NO_ERROR) return rc;
-  // A row whose definition stays too long for a property page keeps it in the data stream, where
-  // it is not rewritten: refused rather than reported as done.
-  if (StartsWithHugePapx(sprms.Data(), sprms.Length())) return generalErrNotImplemented;
-  rc = WriteAlignmentAndHeight(*tap, current, sprms);
-  if (rc != NO_ERROR) return rc;
+  if (workLength + 2 > kPapxCapacity) return wdmErrUnknown;
   uint8_t grpprl[kPapxCapacity];
-  unsigned length = 0;
   std::memcpy(grpprl, row.copy, 2);
-  rc = CheckHugePapx(&sprmInfo, false, sprms.Data(), sprms.Length(), grpprl + 2, &length, kPapxCapacity - 2);
-  if (rc != NO_ERROR) return rc;
-  return WriteRowGrpprl(row, row.stored, row.storedLength, grpprl, length + 2);
+  std::memcpy(grpprl + 2, work.data(), workLength);
+  return WriteRowGrpprl(row, row.stored, row.storedLength, grpprl, workLength + 2);
 }
 
 }  // namespace lettrino

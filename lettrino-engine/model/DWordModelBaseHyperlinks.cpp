@@ -194,22 +194,14 @@ BrmResult DWordModelBase::InsertHyperlinkText(unsigned start, unsigned end, cons
   std::u16string units;
   BrmResult rc = StringTableUnits(address, &units);
   if (rc != NO_ERROR) return rc;
-  const std::u16string body = u" HYPERLINK \"" + EscapedLinkAddress(units) + u"\" ";
-  // The marks go in as insertions of their own, so that each is a run of its own that the mark
-  // format later covers whole.
-  const std::u16string pieces[3] = {u"\x13", body, u"\x14"};
-  unsigned at = start;
-  for (unsigned i = 0; i < 3 && rc == NO_ERROR; ++i) {
-    VString piece;
-    rc = StringTableSetUnits(pieces[i], &piece);
-    DSelection story{at, at};
-    DSelection document = DocumentRangeOf(story);
-    if (rc == NO_ERROR && i > 0) rc = LinkChange(kChangeHyperlink);
-    if (rc == NO_ERROR) rc = EditText(&document, &story, &piece, nullptr, kEditInternal);
-    at += static_cast<unsigned>(pieces[i].size());
-  }
+  const std::u16string code = u"\x13 HYPERLINK \"" + EscapedLinkAddress(units) + u"\" \x14";
+  VString codeText;
+  rc = StringTableSetUnits(code, &codeText);
+  DSelection codeStory{start, start};
+  DSelection codeDocument = DocumentRangeOf(codeStory);
+  if (rc == NO_ERROR) rc = EditText(&codeDocument, &codeStory, &codeText, nullptr, kEditInternal);
   if (rc != NO_ERROR) return rc;
-  const unsigned length = at - start;
+  const auto length = static_cast<unsigned>(code.size());
   *begin = start;
   *separator = start + length - 1;
   VString endText;

@@ -13,6 +13,7 @@
 
 #include "lettrino-engine/doc/DWordModel.h"
 #include "lettrino-engine/doc/tests/OpenedDocument.h"
+#include "lettrino-engine/doc/tests/OracleLines.h"
 #include "lettrino-engine/doc/tests/StoryText.h"
 #include "lettrino-engine/model/DGenericChange.h"
 #include "lettrino-engine/model/DSelection.h"
@@ -428,9 +429,7 @@ void CompareWithLibreOffice(const std::vector<std::string>& files) {
   std::string line, file;
   unsigned words = 0, documents = 0;
   while (std::getline(lines, line)) {
-    std::vector<std::string> f;
-    std::istringstream fields(line);
-    for (std::string field; std::getline(fields, field, '\t');) f.push_back(field);
+    const std::vector<std::string> f = TabFields(line);
     if (line.rfind("F ", 0) == 0) {
       file = line.substr(2);
       doc.reset(new FormatDocument(file));

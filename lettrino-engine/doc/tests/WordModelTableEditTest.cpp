@@ -558,8 +558,9 @@ TEST(WordModelTableEdit, ColumnChangesJoinOneUndoRecord) {
   EXPECT_EQ(d.model.VerifyData(), NO_ERROR);
 }
 
-// A row of 30 cells keeps its definition in the Data stream: its cell descriptors are rewritten
-// there (a new record, the old one kept for undo); a full rewrite of such a row is refused.
+// A row of 30 cells keeps its definition in the Data stream: its cell descriptors, and then the
+// whole record (widths, alignment, height), are rewritten there (new records, the old ones kept for
+// undo); undone and redone, saved, reopened and read by LibreOffice.
 TEST(WordModelTableEdit, RowFormatsOfARowInTheDataStream) {
   TableDocument d(FixturePath());
   ASSERT_EQ(d.opened, NO_ERROR);
@@ -579,11 +580,55 @@ TEST(WordModelTableEdit, RowFormatsOfARowInTheDataStream) {
   ExpectSameRow(d.Row(kGamma, 1), original);
   ASSERT_EQ(d.model.Redo(), NO_ERROR);
   ExpectSameRow(d.Row(kGamma, 1), merged);
+  // The whole record rewritten: the last cell narrower, the row centred and higher.
   wdSmallTAP narrower = merged;
   narrower.rgdxaCenter[30] = int16_t(narrower.rgdxaCenter[30] - 10);
-  EXPECT_EQ(d.model.SetRowFormat(&narrower, kGamma, 1), generalErrNotImplemented);
+  narrower.jc = 1;
+  narrower.dyaRowHeight = 500;
+  ASSERT_EQ(d.model.StartLinkedChange(kChangeFormat, true), NO_ERROR);
+  ASSERT_EQ(d.model.SetRowFormat(&narrower, kGamma, 1), NO_ERROR);
+  ASSERT_EQ(d.model.EndLinkedChange(), NO_ERROR);
+  ExpectSameRow(d.Row(kGamma, 1), narrower);
+  EXPECT_EQ(d.model.VerifyData(), NO_ERROR);
+  ASSERT_EQ(d.model.Undo(), NO_ERROR);
   ExpectSameRow(d.Row(kGamma, 1), merged);
   EXPECT_EQ(d.model.VerifyData(), NO_ERROR);
+  ASSERT_EQ(d.model.Redo(), NO_ERROR);
+  ExpectSameRow(d.Row(kGamma, 1), narrower);
+  EXPECT_EQ(d.model.VerifyData(), NO_ERROR);
+  // Copies saved after redo and after undo, reopened and read by LibreOffice.
+  const std::string scratch = officina::test::MakeTempDir();
+  const std::string out = scratch.substr(0, scratch.rfind('/')) + "/word_data_row_copies";
+  ::mkdir(out.c_str(), 0700);
+  const std::string edited = out + "/edited.doc", undone = out + "/undone.doc";
+  for (const std::string* path : {&edited, &undone}) {
+    VFile copy;
+    ASSERT_EQ(copy.Init(path->c_str()), NO_ERROR);
+    ASSERT_EQ(d.model.CopyFileAs(&copy), NO_ERROR);
+    if (path == &edited) ASSERT_EQ(d.model.Undo(), NO_ERROR);
+  }
+  for (const std::string* path : {&edited, &undone}) {
+    SCOPED_TRACE(*path);
+    TableDocument reopened(*path);
+    ASSERT_EQ(reopened.opened, NO_ERROR);
+    ExpectSameRow(reopened.Row(kGamma, 1), path == &edited ? narrower : merged);
+    EXPECT_EQ(reopened.model.VerifyData(), NO_ERROR);
+  }
+  if (!officina::test::LibreOfficeAvailable()) GTEST_SKIP() << officina::test::kLibreOfficeAbsent;
+  std::string answer;
+  ASSERT_EQ(officina::test::RunPythonCached(officina::test::SourceDir() + "/lettrino-engine/doc/tests/lo_story_texts.py",
+                                            {"--geometry", edited, undone}, &answer),
+            0)
+      << answer;
+  // LibreOffice joins the two merged cells (29 cells, the fifth twice as wide); the edited row is
+  // centred, 500 twips high, and its last cell a little narrower.
+  auto row = [](const char* alignment, const char* last, const char* height) {
+    std::string widths = "33,33,33,33,67";
+    for (int i = 0; i < 23; ++i) widths += ",33";
+    return "W 1 29 " + std::string(28, ';') + "\nG " + alignment + " " + widths + "," + last + " " + height +
+           "\n" + kTable + "\nG left 500,500/500,500 -,-\n";
+  };
+  EXPECT_EQ(answer, "F " + edited + "\n" + row("center", "33", "500") + "F " + undone + "\n" + row("left", "34", "-"));
 }
 
 }  // namespace table_edit_tests

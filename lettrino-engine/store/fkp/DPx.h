@@ -231,6 +231,8 @@ class DPx : public DDataObject {
   };
   BrmResult ReadBinLong(uint32_t offset, uint32_t* value);
   BrmResult CheckBinTable();
+  BrmResult FormatStep(uint32_t start, uint32_t end, const uint8_t* newGrpprl, uint32_t newLength,
+                       const uint8_t* oldGrpprl, uint32_t oldLength, bool* done, uint32_t* runEnd);
   BrmResult CopyFkpDataRange(uint32_t first, uint32_t count, uint8_t* out, std::vector<uint8_t>* offsets) const;
   BrmResult StoreFormatState();
   BrmResult ComputeChangeFromFormatState();

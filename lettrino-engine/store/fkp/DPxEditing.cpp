@@ -465,6 +465,24 @@ BrmResult DPx::CreateNewFkpAndPopulate(uint32_t page, uint32_t start, uint32_t e
 BrmResult DPx::FormatRange(uint32_t start, uint32_t end, const uint8_t* newGrpprl, uint32_t newLength,
                            const uint8_t* oldGrpprl, uint32_t oldLength, bool* done, uint32_t* runEnd) {
   *done = false;
+  // A change that watches the runs typed into it (not a formatting change) logs them before a format
+  // step splits or rewrites them, and watches again from the pages the step leaves. Logged at the
+  // change's end instead, the runs a split made would be logged as typed too, and undo would take
+  // them away before the step that made them is undone.
+  const bool watched = state.bte != kNotSet;
+  BrmResult result = watched ? ComputeChangeFromFormatState() : NO_ERROR;
+  if (result == NO_ERROR) result = FormatStep(start, end, newGrpprl, newLength, oldGrpprl, oldLength, done, runEnd);
+  if (watched) {
+    const BrmResult stored = StoreFormatState();
+    if (result == NO_ERROR) result = stored;
+  }
+  return result;
+}
+
+// One step: a run the range covers whole gets the new grpprl, another run is split at the range's
+// edge; a page without room for either is split first and the step is left to be taken again.
+BrmResult DPx::FormatStep(uint32_t start, uint32_t end, const uint8_t* newGrpprl, uint32_t newLength,
+                          const uint8_t* oldGrpprl, uint32_t oldLength, bool* done, uint32_t* runEnd) {
   uint32_t run = 0;
   BrmResult result = SwitchFkpToOffset(start, &run);
   if (result != NO_ERROR) return result;

@@ -11,12 +11,6 @@
 
 namespace lettrino {
 
-namespace {
-
-constexpr unsigned kRowWorkSize = 2048;
-
-}  // namespace
-
 BrmResult CheckHugePapx(ISprmInfoProvider* provider, bool hasIstd, const uint8_t* grpprl, unsigned length,
                         uint8_t* out, unsigned* outLength, unsigned outCapacity) {
   if (grpprl == nullptr || out == nullptr || outLength == nullptr) return generalErrNULLPointer;
@@ -138,11 +132,12 @@ BrmResult ExtractTableSprms(const uint8_t* grpprl, unsigned length, bool outerOn
 
 namespace {
 
-// The definition sprms of a row grpprl without istd rewritten in a work buffer.
+// The definition sprms of a row grpprl without istd rewritten in a work buffer. The result may pass
+// a property page's limit: it then moves to the data stream.
 BrmResult RegenerateDefinitions(const wdSmallTAP* tap, GrpprlBuffer& work) {
   BrmResult r = RemoveSprm(sprmPTableProps, work.Data(), work.LengthPointer(), false, false);
-  if (r == NO_ERROR) r = RegenerateTableDef(tap, work);
-  if (r == NO_ERROR) r = RegenerateTableShadeDef(tap, work);
+  if (r == NO_ERROR) r = RegenerateTableDef(tap, work, kRowWorkSize);
+  if (r == NO_ERROR) r = RegenerateTableShadeDef(tap, work, kRowWorkSize);
   return r;
 }
 
@@ -154,8 +149,9 @@ uint8_t* WorkCopy(const uint8_t* bytes, unsigned length) {
   return work;
 }
 
-// The row kept in the data stream: regenerated there and brought back inline when short enough;
-// otherwise it is left as it is.
+// The row kept in the data stream: regenerated and brought back inline when short enough, otherwise
+// written as a new record of the data stream that the reference then names (the old record stays
+// for the pages' undo). A record too long for the work buffer is left as it is.
 BrmResult RegenerateHugeRow(ISprmInfoProvider* provider, const wdSmallTAP* tap, GrpprlBuffer& grpprl) {
   IBrmShiftStream* stream = provider ? provider->GetDataStream() : nullptr;
   if (stream == nullptr) return wdmErrMemoryError;
@@ -168,10 +164,9 @@ BrmResult RegenerateHugeRow(ISprmInfoProvider* provider, const wdSmallTAP* tap, 
   if (work == nullptr) return workLength > kRowWorkSize ? NO_ERROR : wdmErrMemoryError;
   GrpprlBuffer inner(work, &workLength, kRowWorkSize);
   r = RegenerateDefinitions(tap, inner);
-  if (r == NO_ERROR && workLength + 2 < kInlinePapxLimit && grpprl.Fits(workLength)) {
-    grpprl.Erase(0, grpprl.Length());
-    grpprl.Append(work, workLength);
-  }
+  unsigned outLength = 0;
+  if (r == NO_ERROR) r = CheckHugePapx(provider, false, work, workLength, grpprl.Data(), &outLength, grpprl.Capacity());
+  if (r == NO_ERROR) *grpprl.LengthPointer() = outLength;
   std::free(work);
   return r;
 }

@@ -15,6 +15,8 @@ namespace lettrino {
 constexpr int kRowEdgeNotGiven = 0x7FFE;
 // A row grpprl counted with its istd must stay below this to live in a property page.
 constexpr unsigned kInlinePapxLimit = 488;
+// The longest row grpprl (kept in the data stream) that the row editors rewrite.
+constexpr unsigned kRowWorkSize = 2048;
 
 // Copies the grpprl into out when it is short enough; otherwise appends it (without istd) to the data
 // stream and makes out [istd][sprmPHugePapx][position]. out must not overlap the grpprl.

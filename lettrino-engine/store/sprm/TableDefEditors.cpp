@@ -14,7 +14,6 @@ namespace {
 constexpr unsigned kDescriptorSize = 20;
 constexpr unsigned kMaxArrayBytes = 255;
 constexpr unsigned kMaxShadeCells = 22;
-constexpr unsigned kRowLimit = 488;
 
 const uint8_t kAutoShade[10] = {0x00, 0x00, 0x00, 0xFF, 0x00, 0x00, 0x00, 0xFF, 0x00, 0x00};
 const uint8_t kAutoColour[4] = {0x00, 0x00, 0x00, 0xFF};
@@ -436,12 +435,13 @@ BrmResult ApplyTableEditSprm(unsigned opcode, const DByteView& operand, GrpprlBu
 
 namespace {
 // Replaces the operand of a sprm found from byte 0 when the grpprl stays within the row limit.
-BrmResult RegenerateSprm(GrpprlBuffer& grpprl, unsigned opcode, const uint8_t* operand, unsigned length) {
+BrmResult RegenerateSprm(GrpprlBuffer& grpprl, unsigned opcode, const uint8_t* operand, unsigned length,
+                         unsigned limit) {
   unsigned position = 0, oldLength = 0;
   const BrmResult r = FindSprm(opcode, grpprl.Data(), grpprl.Length(), false, &position, &oldLength);
   if (r != NO_ERROR || position == kSprmNotFound) return r;
   const unsigned long long result = (unsigned long long)grpprl.Length() - oldLength + length;
-  if (result > kRowLimit || !grpprl.Fits(result)) return NO_ERROR;
+  if (result > limit || !grpprl.Fits(result)) return NO_ERROR;
   return ReplaceSprm(opcode, operand, length, grpprl.Data(), grpprl.LengthPointer(), grpprl.Capacity(), false);
 }
 
@@ -450,7 +450,7 @@ unsigned CellCount(const wdSmallTAP* tap) {
 }
 }  // namespace
 
-BrmResult RegenerateTableDef(const wdSmallTAP* tap, GrpprlBuffer& grpprl) {
+BrmResult RegenerateTableDef(const wdSmallTAP* tap, GrpprlBuffer& grpprl, unsigned limit) {
   if (tap == nullptr) return generalErrNULLPointer;
   const unsigned itcMac = CellCount(tap);
   const unsigned length = 22 * itcMac + 5;
@@ -462,10 +462,10 @@ BrmResult RegenerateTableDef(const wdSmallTAP* tap, GrpprlBuffer& grpprl) {
   const unsigned descriptors = 3 + 2 * (itcMac + 1);
   for (unsigned i = 0; i < itcMac; ++i)
     for (unsigned k = 0; k < 10; ++k) w.Put16(descriptors + kDescriptorSize * i + 2 * k, tap->rgtc[i].words[k]);
-  return RegenerateSprm(grpprl, sprmTDefTable, operand, length);
+  return RegenerateSprm(grpprl, sprmTDefTable, operand, length, limit);
 }
 
-BrmResult RegenerateTableShadeDef(const wdSmallTAP* tap, GrpprlBuffer& grpprl) {
+BrmResult RegenerateTableShadeDef(const wdSmallTAP* tap, GrpprlBuffer& grpprl, unsigned limit) {
   if (tap == nullptr) return generalErrNULLPointer;
   const unsigned itcMac = CellCount(tap);
   const unsigned length = 2 * itcMac + 1;
@@ -473,7 +473,7 @@ BrmResult RegenerateTableShadeDef(const wdSmallTAP* tap, GrpprlBuffer& grpprl) {
   DByteWriter w(operand, length);
   w.Put8(0, uint8_t(2 * itcMac));
   for (unsigned i = 0; i < itcMac; ++i) w.Put16(1 + 2 * i, tap->rgshd80[i]);
-  return RegenerateSprm(grpprl, sprmTDefTableShd80, operand, length);
+  return RegenerateSprm(grpprl, sprmTDefTableShd80, operand, length, limit);
 }
 
 }  // namespace lettrino

@@ -80,9 +80,14 @@ BrmResult ApplySprmTSetShd80(const DByteView& operand, GrpprlBuffer& row);
 bool IsTableEditSprm(unsigned opcode);
 BrmResult ApplyTableEditSprm(unsigned opcode, const DByteView& operand, GrpprlBuffer& row);
 
+// What a row grpprl kept in a property page may hold.
+constexpr unsigned kRowDefinitionLimit = 488;
+
 // Rewrite the 0xD608 and 0xD609 sprms of a row grpprl without istd from a row record, when present
-// and the result stays within 488 bytes (and the capacity).
-BrmResult RegenerateTableDef(const wdSmallTAP* tap, GrpprlBuffer& grpprl);
-BrmResult RegenerateTableShadeDef(const wdSmallTAP* tap, GrpprlBuffer& grpprl);
+// and the result stays within limit bytes (and the capacity). A grpprl bound for the data stream may
+// pass the page's limit.
+BrmResult RegenerateTableDef(const wdSmallTAP* tap, GrpprlBuffer& grpprl, unsigned limit = kRowDefinitionLimit);
+BrmResult RegenerateTableShadeDef(const wdSmallTAP* tap, GrpprlBuffer& grpprl,
+                                  unsigned limit = kRowDefinitionLimit);
 
 }  // namespace lettrino

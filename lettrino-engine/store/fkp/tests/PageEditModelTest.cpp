@@ -1,10 +1,12 @@
 // Property pages of corpus documents through random changes as the document model makes them:
-// ranges of characters formatted with merged grpprls, paragraphs formatted, text typed at the end,
-// undos and redos and new changes after undos. After every step every run (start, end, grpprl) equals
-// a model of the runs; undoing everything leaves the bin tables and the original pages byte for byte
-// as they were; a reload at the current change number continues undoing.
+// ranges of characters formatted with merged grpprls, paragraphs formatted, text typed at the end
+// (and partly formatted in the same change), undos and redos and new changes after undos. After
+// every step every run (start, end, grpprl) equals a model of the runs; undoing everything leaves
+// the bin tables and the original pages byte for byte as they were; a reload at the current change
+// number continues undoing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <random>
@@ -198,6 +200,31 @@ std::vector<uint32_t> Pages(DPx* pages) {
   return out;
 }
 
+// Formats [a, b) of the character or paragraph pages with add merged into each run's grpprl, step
+// by step as the document model does.
+void Format(EditDocument* d, bool character, uint32_t a, uint32_t b, const Bytes& add) {
+  for (uint32_t at = a; at < b;) {
+    uint8_t old[DPx::kGrpprlBufferSize];
+    uint32_t oldLength = 0;
+    DPx* pages = character ? static_cast<DPx*>(d->chpx.get()) : d->papx.get();
+    ASSERT_EQ(pages->GetGrpprlByOffset(at, nullptr, &oldLength, old), NO_ERROR);
+    const Bytes merged = test::MergeFormat(Bytes(old, old + oldLength), add, character ? 0 : 2);
+    bool done = false;
+    uint32_t runEnd = 0;
+    if (character) {
+      ASSERT_EQ(d->chpx->FormatRange(at, b, merged.data(), static_cast<uint32_t>(merged.size()), old, oldLength,
+                                     &done, &runEnd),
+                NO_ERROR);
+    } else {
+      ASSERT_EQ(
+          d->papx->FormatParagraph(at, merged.data(), static_cast<uint32_t>(merged.size()), old, oldLength, &done),
+          NO_ERROR);
+      runEnd = b;
+    }
+    if (done) at = runEnd;
+  }
+}
+
 void RunRandomEdits(const std::string& path, uint32_t seed, int steps) {
   SCOPED_TRACE(path);
   SCOPED_TRACE(seed);
@@ -232,34 +259,18 @@ void RunRandomEdits(const std::string& path, uint32_t seed, int steps) {
         if (b <= a) b = a + 1;
       }
       const uint32_t before = d.chpx->GetBteCount() + d.papx->GetBteCount();
-      for (uint32_t at = a; at < b;) {
-        uint8_t old[DPx::kGrpprlBufferSize];
-        uint32_t oldLength = 0;
-        DPx* pages = character ? static_cast<DPx*>(d.chpx.get()) : d.papx.get();
-        ASSERT_EQ(pages->GetGrpprlByOffset(at, nullptr, &oldLength, old), NO_ERROR);
-        const Bytes merged = test::MergeFormat(Bytes(old, old + oldLength), add, character ? 0 : 2);
-        bool done = false;
-        uint32_t runEnd = 0;
-        if (character) {
-          ASSERT_EQ(d.chpx->FormatRange(at, b, merged.data(), static_cast<uint32_t>(merged.size()), old, oldLength,
-                                        &done, &runEnd),
-                    NO_ERROR);
-        } else {
-          ASSERT_EQ(d.papx->FormatParagraph(at, merged.data(), static_cast<uint32_t>(merged.size()), old, oldLength,
-                                            &done),
-                    NO_ERROR);
-          runEnd = b;
-        }
-        if (done) at = runEnd;
-      }
+      ASSERT_NO_FATAL_FAILURE(Format(&d, character, a, b, add));
       splits += d.chpx->GetBteCount() + d.papx->GetBteCount() - before;
       ModelFormat(&runs, a, b, add, character ? 0 : 2);
       ASSERT_EQ(d.End(), NO_ERROR);
     } else if (op < 10) {
-      // Typing at the end of the last character run: a new run, sometimes extended again.
+      // Typing at the end of the last character run: a new run, sometimes extended again; sometimes
+      // part of it (reaching back into the text before it or not) formatted in the same change,
+      // and typing going on after that.
       ASSERT_EQ(d.Start(kChangeText), NO_ERROR);
       const Run& last = characters.back();
-      const uint32_t end = last.end + 2 * (1 + random() % 8);
+      const uint32_t typed = last.end;
+      uint32_t end = last.end + 2 * (1 + random() % 8);
       ASSERT_EQ(d.chpx->AddText(last.end, end, last.end - 1), NO_ERROR);
       Bytes filtered = last.grpprl;
       uint32_t length = static_cast<uint32_t>(filtered.size());
@@ -268,10 +279,24 @@ void RunRandomEdits(const std::string& path, uint32_t seed, int steps) {
       d.chpx->FilterGrpprl(filtered.data(), &length, &changed);
       filtered.resize(length);
       characters.push_back({last.end, end, filtered});
-      if (random() % 2) {
+      const uint32_t what = random() % 4;
+      if (what == 0 || what == 3) {
         const uint32_t further = end + 2 * (1 + random() % 4);
         ASSERT_EQ(d.chpx->AppendText(end, further), NO_ERROR);
-        characters.back().end = further;
+        characters.back().end = end = further;
+      }
+      if (what >= 2) {
+        const uint32_t reach = std::min<uint32_t>(typed - characters.front().start, 6);
+        const uint32_t a = typed - reach + static_cast<uint32_t>(random() % (end - typed + reach));
+        const uint32_t b = a + 1 + static_cast<uint32_t>(random() % (end - a));
+        const Bytes add = RandomCharacterSprms(&random);
+        ASSERT_NO_FATAL_FAILURE(Format(&d, true, a, b, add));
+        ModelFormat(&characters, a, b, add, 0);
+        if (what == 3) {
+          const uint32_t further = end + 2 * (1 + random() % 4);
+          ASSERT_EQ(d.chpx->AppendText(end, further), NO_ERROR);
+          characters.back().end = further;
+        }
       }
       ASSERT_EQ(d.End(), NO_ERROR);
     } else if (op == 10 && d.state->GetCurrentChangeNumber() > 0) {

@@ -142,12 +142,21 @@ TEST(RowDescriptorUpdates, RegeneratedRowsComeBackInline) {
   std::memcpy(buffer, reference.data(), reference.size());
   unsigned length = unsigned(reference.size());
   GrpprlBuffer grpprl(buffer, &length, sizeof(buffer));
-  const size_t dataSize = provider.data.bytes.size();
+  const Bytes before = Stored(provider, position);
   ASSERT_EQ(NO_ERROR, RegenerateRowDef(&provider, &tap, grpprl));
-  // Too long to regenerate within the row limit: left as it was, no new record.
-  EXPECT_EQ(reference, Bytes(buffer, buffer + length));
-  EXPECT_EQ(dataSize, provider.data.bytes.size());
+  // Still too long for a page: a new record of the data stream with the two cells, which the
+  // reference now names; the old record stays as it was.
+  ASSERT_EQ(6u, length);
+  EXPECT_EQ(0x6646, DByteView(buffer, length).U16(size_t(0)));
+  const unsigned moved = DByteView(buffer, length).U32(size_t(2));
+  EXPECT_NE(position, moved);
+  EXPECT_EQ(before, Stored(provider, position));
+  const Bytes regenerated = Stored(provider, moved);
   wdSmallTAP back;
+  ASSERT_EQ(NO_ERROR, ApplyGrpprl(&provider, regenerated.data(), unsigned(regenerated.size()), nullptr, nullptr, &back,
+                                  nullptr));
+  EXPECT_EQ(2, back.itcMac);
+  EXPECT_EQ(1400, back.rgdxaCenter[2]);
 
   // An inline row with a table-properties reference loses it and takes the record's definition.
   const Bytes inlineRow = Join({Sprm(0x2417, {1}), Definition(0, 0), Sprm(0x646B, Le32(0))});
