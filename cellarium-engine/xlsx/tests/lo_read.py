@@ -21,6 +21,9 @@ import sys
 import lo_session
 from cell_names import cell_name
 from com.sun.star.awt.FontWeight import BOLD
+from com.sun.star.sheet.CellFlags import DATETIME, VALUE
+from com.sun.star.sheet.CellFlags import FORMULA as CELL_FORMULA
+from com.sun.star.sheet.CellFlags import STRING as CELL_STRING
 from com.sun.star.sheet.FormulaResult import STRING
 from com.sun.star.table.CellContentType import EMPTY, FORMULA, TEXT
 
@@ -59,11 +62,18 @@ def print_cells(sheet):
     cursor = sheet.createCursor()
     cursor.gotoEndOfUsedArea(False)
     end = cursor.getRangeAddress()
-    for row in range(end.EndRow + 1):
-        for column in range(end.EndColumn + 1):
-            line = cell_line(sheet.getCellByPosition(column, row), row, column)
-            if line is not None:
-                print(line)
+    # Only the cells that hold something are asked for, in rows and then columns.
+    area = sheet.getCellRangeByPosition(0, 0, end.EndColumn, end.EndRow)
+    lines = []
+    cells = area.queryContentCells(VALUE | DATETIME | CELL_STRING | CELL_FORMULA).getCells().createEnumeration()
+    while cells.hasMoreElements():
+        cell = cells.nextElement()
+        at = cell.getCellAddress()
+        line = cell_line(cell, at.Row, at.Column)
+        if line is not None:
+            lines.append((at.Row, at.Column, line))
+    for _, _, line in sorted(lines):
+        print(line)
 
 
 def formula_result(cell):

@@ -120,6 +120,43 @@ def validation_line(cell, validation):
     return " ".join(["W", cell] + given)
 
 
+def office_links(area):
+    """The cells of the area with a text field (a hyperlink): only text cells can hold one, so only
+    they are asked, each asked as a cell of its own."""
+    from com.sun.star.sheet.CellFlags import STRING
+
+    links = []
+    cells = area.queryContentCells(STRING).getCells().createEnumeration()
+    while cells.hasMoreElements():
+        cell = cells.nextElement()
+        if cell.getTextFields().createEnumeration().hasMoreElements():
+            address = cell.getCellAddress()
+            links.append(cell_name(address.Column, address.Row))
+    return links
+
+
+def office_validations(area):
+    """The "V" lines of the area's cells under a validation, and the "W" line of each validation whose
+    first cell lies in the area. A validation is a cell attribute, so the office's ranges of equal
+    attributes, which cover the area, each have one validation for all their cells."""
+    validated, formulas = [], []
+    ranges = area.getCellFormatRanges()
+    for k in range(ranges.getCount()):
+        block = ranges.getByIndex(k)
+        validation = block.Validation
+        kind = validation.Type.value
+        if kind == "ANY":
+            continue
+        a = block.getRangeAddress()
+        for row in range(a.StartRow, a.EndRow + 1):
+            for column in range(a.StartColumn, a.EndColumn + 1):
+                validated.append("%s %s" % (cell_name(column, row), kind.lower()))
+        source = validation.getSourcePosition()
+        if a.StartColumn <= source.Column <= a.EndColumn and a.StartRow <= source.Row <= a.EndRow:
+            formulas.append(validation_line(cell_name(source.Column, source.Row), validation))
+    return validated, formulas
+
+
 def read_libreoffice(paths):
     import lo_session
 
@@ -131,19 +168,9 @@ def read_libreoffice(paths):
             cursor = sheet.createCursor()
             cursor.gotoEndOfUsedArea(False)
             end = cursor.getRangeAddress()
-            links, validated, formulas = [], [], []
-            for row in range(end.EndRow + 1 + MARGIN):
-                for column in range(end.EndColumn + 1 + MARGIN):
-                    cell = sheet.getCellByPosition(column, row)
-                    if cell.getTextFields().createEnumeration().hasMoreElements():
-                        links.append(cell_name(column, row))
-                    validation = cell.Validation
-                    kind = validation.Type.value
-                    if kind != "ANY":
-                        validated.append("%s %s" % (cell_name(column, row), kind.lower()))
-                        source = validation.getSourcePosition()
-                        if (source.Column, source.Row) == (column, row):
-                            formulas.append(validation_line(cell_name(column, row), validation))
+            area = sheet.getCellRangeByPosition(0, 0, end.EndColumn + MARGIN, end.EndRow + MARGIN)
+            links = office_links(area)
+            validated, formulas = office_validations(area)
             formats = []
             for conditional in sheet.ConditionalFormats.getConditionalFormats():
                 addresses = conditional.Range.getRangeAddresses()
