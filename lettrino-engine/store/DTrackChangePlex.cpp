@@ -174,18 +174,23 @@ BrmResult DTrackChangePlex::RemoveText(uint32_t first, uint32_t end) {
 
 BrmResult DTrackChangePlex::StartChange() {
   changing = true;
+  shiftLogResult = NO_ERROR;
   return DRangePlex::StartChange();
 }
 
 BrmResult DTrackChangePlex::EndChange() {
   ShiftOffsets();
   changing = false;
-  return DRangePlex::EndChange();
+  const BrmResult result = DRangePlex::EndChange();
+  return shiftLogResult != NO_ERROR ? shiftLogResult : result;
 }
 
 void DTrackChangePlex::ShiftOffsets() {
   const uint32_t index = GetPendingIndex();
-  if (changing && index != kNotSet) SaveShiftToChangeFile(index, GetPendingAmount());
+  if (changing && index != kNotSet) {
+    const BrmResult result = SaveShiftToChangeFile(index, GetPendingAmount());
+    if (shiftLogResult == NO_ERROR) shiftLogResult = result;
+  }
   DRangePlex::ShiftOffsets();
 }
 

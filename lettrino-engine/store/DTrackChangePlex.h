@@ -76,7 +76,8 @@ class DTrackChangePlex : public DRangePlex, private ITrackChangeRanges {
 
   BrmResult StartChange() override;
   BrmResult EndChange() override;
-  // During a change the pending shift is logged before it is applied.
+  // During a change the pending shift is logged before it is applied; a failure to log it is
+  // reported by EndChange.
   void ShiftOffsets() override;
   BrmResult UndoChange(const ChangeEntry& change) override;
   BrmResult RedoChange(const ChangeEntry& change) override;
@@ -104,6 +105,8 @@ class DTrackChangePlex : public DRangePlex, private ITrackChangeRanges {
   bool tracking = false;
   int32_t trackingAuthor = kUntrackedAuthor;
   bool changing = false;
+  // The first failure to log a shift of the open change, which EndChange reports.
+  BrmResult shiftLogResult = NO_ERROR;
 };
 
 class DTrackInsertPlex : public DTrackChangePlex {
