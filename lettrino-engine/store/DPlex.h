@@ -80,8 +80,8 @@ class DPlex : public DDataObject {
   virtual BrmResult AppendRawData(uint32_t count, const uint32_t* cps, const void* entries);
   virtual BrmResult AddText(uint32_t cp, int32_t count) = 0;
   virtual BrmResult RemoveText(uint32_t first, uint32_t end) = 0;
-  // Applies the pending shift.
-  void ShiftOffsets();
+  // Applies the pending shift (plexes that log their shifts replace it).
+  virtual void ShiftOffsets();
   // Writes the CPs a structure of this kind starts with (nothing for kinds that start empty).
   BrmResult Create();
   BrmResult UnClear() { return Create(); }
@@ -103,6 +103,8 @@ class DPlex : public DDataObject {
   BrmResult AddDeleteChange(uint32_t index, uint32_t cp, const void* entry);
   BrmResult AddDataChange(uint32_t index, const void* oldEntry, const void* newEntry, bool afterShift);
   BrmResult AddOffsetChange(ChangeType type, uint32_t index, uint32_t oldCp, uint32_t newCp);
+  // An entry of type kReserved: 8 bytes that only the plex kind that logs them reads back.
+  BrmResult AddReservedChange(const uint8_t (&payload)[8]);
 
   // True when the plex follows edits of the current story.
   bool CheckForChangeDomainSupport() const;
