@@ -191,6 +191,8 @@ BrmResult DXmlWordModel::LoadFileObjects(unsigned resumeChange, bool newFiles) {
     rc = wordState->SetState(DWordState::kStateLoadedEmpty);
   std::string major, minor;
   if (rc == NO_ERROR) rc = LoadStoryParts(&xmlParams);
+  if (rc == NO_ERROR) rc = ParseSettingsPart(&noteSettings);
+  if (rc == NO_ERROR) rc = ParseThemePart(&major, &minor);
   if (rc == NO_ERROR) rc = LoadSupportingParts(&xmlParams, major, minor);
   ParseDocPropsPart();
   xmlParams.partStream = nullptr;

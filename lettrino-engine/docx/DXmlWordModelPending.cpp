@@ -9,8 +9,6 @@ BrmResult DXmlWordModel::AreRequiredTempFilesPresent(IPlatformExtender*, bool*) 
 BrmResult DXmlWordModel::PurgeTempFiles(bool) { return generalErrNotImplemented; }
 
 // Load.
-BrmResult DXmlWordModel::ParseSettingsPart(NoteSettings*) { return generalErrNotImplemented; }
-BrmResult DXmlWordModel::ParseThemePart(std::string*, std::string*) { return generalErrNotImplemented; }
 BrmResult DXmlWordModel::RecoverFromDataError(unsigned*) { return generalErrNotImplemented; }
 
 // Rows.

@@ -101,7 +101,10 @@ inline std::string ReadEverything(lettrino::DXmlWordModel* model, ReadCounts* co
     unsigned start = 1, end = 0;
     if (model->GetDomainRange(story, &start, &end) != NO_ERROR || start != 0) return where + ": range";
     VString text, beyond;
-    if (model->GetText(story, 0, end, &text) != NO_ERROR || text.GetNumChars() != end) return where + ": text";
+    const BrmResult read = model->GetText(story, 0, end, &text);
+    if (read != NO_ERROR || text.GetNumChars() != end)
+      return where + ": text (result " + std::to_string(read) + ", " + std::to_string(text.GetNumChars()) + " of " +
+             std::to_string(end) + " characters)";
     if (model->GetText(story, end, 5, &beyond) != NO_ERROR || beyond.GetNumChars() != 0) return where + ": beyond";
     ++counts->stories;
     uint32_t storyStart = 0;

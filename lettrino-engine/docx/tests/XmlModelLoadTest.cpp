@@ -112,6 +112,17 @@ TEST(XmlModelLoad, ScriptedPackages) {
       {"a reference whose note is missing",
        With(full, "word/footnotes.xml", Notes("footnotes", "footnote", Note("footnote", "7", "Other"))), NO_ERROR,
        fullMain, u"", u"Remark\r", u"Last\r", u"Box\r", false},
+      {"two notes of each kind, one of two paragraphs",
+       With(With(With(full, "word/document.xml",
+                      Document(Para(Text("a") + xml_model_test::Run("<w:footnoteReference w:id=\"1\"/>") +
+                                    xml_model_test::Run("<w:footnoteReference w:id=\"2\"/>") + xml_model_test::Run("<w:commentReference w:id=\"0\"/>") +
+                                    xml_model_test::Run("<w:commentReference w:id=\"1\"/>")))),
+                 "word/footnotes.xml",
+                 Notes("footnotes", "footnote",
+                       "<w:footnote w:id=\"1\">" + Para(Text("F1a")) + Para(Text("F1b")) + "</w:footnote>" +
+                           Note("footnote", "2", "F2"))),
+            "word/comments.xml", Notes("comments", "comment", Note("comment", "0", "C0") + Note("comment", "1", "C1"))),
+       NO_ERROR, u"a\x10\x10\x12\x12\r", u"F1a\rF1b\rF2\r", u"C0\rC1\r", u"", u"", false},
       {"an empty body", With(full, "word/document.xml", Document("")), NO_ERROR, u"", u"", u"", u"", u"", false},
       {"no w:document", With(full, "word/document.xml", "<w:body/>"), 0x07370301, u"", u"", u"", u"", u"", false},
       {"malformed main text", With(full, "word/document.xml", Document(Para(Text("a\xC3(b")))), 4, u"", u"", u"",
