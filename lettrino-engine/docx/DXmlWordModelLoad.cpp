@@ -151,15 +151,15 @@ BrmResult DXmlWordModel::CreateObjects() {
   for (unsigned i = 0; i < kFieldStoryCount; ++i) fields[i] = Make<DFld>(&objects[kSlotFirstFields + i]);
   paragraphCache = Make<DLvc>(&objects[kSlotParagraphCache]);
   bookmarks = Make<DBkmkMgr>(&objects[kSlotBookmarks]);
-  editableRanges = Make<DRangePlex>(&objects[kSlotEditableRanges]);
   byteCache = Make<DXmlByteCache>(&objects[kSlotByteCache]);
   sections = Make<DRangePlex>(&objects[kSlotSections]);
   authors = Make<DSttbfRMark>(&objects[kSlotAuthors]);
   trackInsertions = Make<DRangePlex>(&objects[kSlotTrackInsertions]);
   trackDeletions = Make<DRangePlex>(&objects[kSlotTrackDeletions]);
   wordState = Make<DWordState>(&objects[kSlotWordState]);
-  for (DDataObject* object : objects)
-    if (object == nullptr) return wdmErrMemoryError;
+  // The non-editable ranges' slot stays empty: every position is editable.
+  for (unsigned slot = 0; slot < kObjectCount; ++slot)
+    if (objects[slot] == nullptr && slot != kSlotEditableRanges) return wdmErrMemoryError;
   currentField = fields[kFieldsMain];
   return NO_ERROR;
 }
@@ -278,7 +278,6 @@ BrmResult DXmlWordModel::LoadPlexes() {
   if (rc == NO_ERROR) rc = commentReferences->Load(params, kKindCommentReferences);
   if (rc == NO_ERROR) rc = textboxTexts->Load(params, kKindTextboxTexts);
   if (rc == NO_ERROR) rc = textboxAnchors->Load(params, kKindTextboxAnchors);
-  if (rc == NO_ERROR) rc = editableRanges->Load(params, kKindEditableRanges);
   for (unsigned i = 0; i < kFieldStoryCount && rc == NO_ERROR; ++i) rc = fields[i]->Load(params, kFieldKinds[i]);
   if (rc == NO_ERROR) rc = sections->Load(params, kKindSections);
   if (rc == NO_ERROR) rc = authors->Load(params, kKindAuthors);

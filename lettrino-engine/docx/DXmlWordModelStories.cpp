@@ -24,8 +24,7 @@ namespace xml_word_stories {
 
 // The author of revisions the package does not name.
 constexpr char kUnknownAuthor[] = "Unknown";
-// The closing records: the non-editable ranges' flag, the tracked changes' empty revision.
-constexpr uint16_t kEditableFlags[2] = {1, 1};
+// The closing records of the tracked changes: the empty revision.
 constexpr uint32_t kNoRevision[4] = {0xFFFFFFFFu, 0, 0xFFFFFFFFu, 0};
 
 }  // namespace xml_word_stories
@@ -114,7 +113,6 @@ BrmResult DXmlWordModel::CloseThePlexes() {
     rc = paragraphCache->AppendRawData(1, cps, &empty);
     if (rc == NO_ERROR) rc = byteCache->AppendEntry(0);
   }
-  if (rc == NO_ERROR) rc = AddLastEntryToRangePlex(editableRanges, end, kEditableFlags);
   if (rc == NO_ERROR) rc = AddLastEntryToRangePlex(trackInsertions, end, kNoRevision);
   if (rc == NO_ERROR) rc = AddLastEntryToRangePlex(trackDeletions, end, kNoRevision);
   if (rc != NO_ERROR) return rc;
