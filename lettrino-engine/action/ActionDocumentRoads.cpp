@@ -4,6 +4,7 @@
 #include "lettrino-engine/action/DActionManager.h"
 #include "lettrino-engine/action/FileRecognition.h"
 #include "lettrino-engine/doc/DWordModel.h"
+#include "lettrino-engine/docx/DXmlWordModel.h"
 #include "lettrino-engine/view/DLTNView.h"
 #include "platform/core/VFile.h"
 
@@ -22,7 +23,8 @@ BrmResult DActionManager::InitModel(ltn_file_format_type format) {
   switch (format) {
     case LTN_FORMAT_OOXML:
     case LTN_FORMAT_OOXML_PROTECTED:
-      return generalErrNotImplemented;
+      model = new (std::nothrow) DXmlWordModel();
+      return model != nullptr ? NO_ERROR : wpActionErrMemoryError;
     case LTN_FORMAT_WORD_97:
     case LTN_FORMAT_TEXT:
     case LTN_FORMAT_TEXT_UTF8_BOM:

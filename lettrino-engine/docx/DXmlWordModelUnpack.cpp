@@ -69,8 +69,8 @@ BrmResult DXmlWordModel::DecompressFiles() {
 BrmResult DXmlWordModel::OpenMainStream() {
   const char* prefix = workingId.c_str();
   BrmResult rc = CreateWorkingFile(extender, &mainZip, kMainZipName, prefix);
-  if (rc == NO_ERROR) rc = CreateWorkingFile(extender, &windowA, "XMLMainDocPartTempA.brm", prefix);
-  if (rc == NO_ERROR) rc = CreateWorkingFile(extender, &windowB, "XMLMainDocPartTempB.brm", prefix);
+  if (rc == NO_ERROR) rc = CreateWorkingFile(extender, &windowA, kMainWindowAName, prefix);
+  if (rc == NO_ERROR) rc = CreateWorkingFile(extender, &windowB, kMainWindowBName, prefix);
   if (rc == NO_ERROR) rc = mainStream.Open(&mainZip, kMainStreamSize, &windowA, &windowB);
   mainOpen = rc == NO_ERROR;
   return rc;
@@ -100,13 +100,9 @@ BrmResult DXmlWordModel::InitWorkingFileStream(const std::string& entry, Working
   bool exists = false;
   BrmResult rc = entry.empty() ? NO_ERROR : DoesFileExistInArchive(entry, &exists);
   if (rc != NO_ERROR || !exists) return rc;
-  std::unique_ptr<VFileStream> stream(new (std::nothrow) VFileStream());
-  if (stream == nullptr) return wdmErrMemoryError;
-  VFile* file = &partFiles[part];
-  rc = CreateWorkingFile(extender, file, kWorkingPartNames[part], workingId.c_str());
-  if (rc == NO_ERROR) rc = stream->InitWritable(file, false);
-  if (rc == NO_ERROR) rc = DecompressFile(stream.get(), entry, buffer, size);
-  if (rc == NO_ERROR) partStreams[part] = std::move(stream);
+  rc = CreateNewPartFile(kWorkingPartNames[part], nullptr, part);
+  if (rc == NO_ERROR) rc = DecompressFile(partStreams[part].get(), entry, buffer, size);
+  if (rc != NO_ERROR) partStreams[part].reset();
   return rc;
 }
 

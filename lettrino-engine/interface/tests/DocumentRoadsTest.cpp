@@ -521,3 +521,78 @@ TEST_F(DocumentRoads, ClickInformationOfNoteReferencesBothWays) {
   }
   EXPECT_EQ(NO_ERROR, ltn_release_pagination(&pagination));
 }
+
+namespace {
+
+// The corpus's word-processing packages through the same roads: every one opens or gives a code, and
+// those that open are laid out and drawn, leaving the working folder empty.
+TEST_F(DocumentRoads, WordPackagesOpenLayOutDrawAndClose) {
+  const std::string corpus = officina::test::CorpusDir();
+  if (corpus.empty()) GTEST_SKIP() << "the shared corpus is absent";
+  int packages = 0, opened = 0, drawn = 0, inked = 0;
+  std::map<std::string, ltn_result> refused;
+  std::vector<uint32_t> pixels(static_cast<size_t>(kWidth) * kHeight);
+  for (const std::string& name : Entries(corpus + "/document")) {
+    const size_t dot = name.rfind('.');
+    const std::string tail = dot == std::string::npos ? std::string() : name.substr(dot);
+    if (tail != ".docx" && tail != ".docm" && tail != ".dotx") continue;
+    SCOPED_TRACE(name);
+    ++packages;
+    ltn_file_format_type format = LTN_FORMAT_NOT_RECOGNIZED;
+    const char* step = "open";
+    ltn_result result = ltn_file_open_file(file, U16(Wide(corpus + "/document/" + name)), nullptr, nullptr, &format);
+    ltn_pagination* pagination = nullptr;
+    const ltn_pagination_settings settings = Settings();
+    // A Word 97 document named as a package opens through its own model.
+    if (result == NO_ERROR && format == LTN_FORMAT_OOXML) ++opened;
+    if (result == NO_ERROR) {
+      step = "pagination";
+      result = ltn_file_initialize_word_wrap_pagination(file, &settings, 0, &pagination);
+    }
+    int chunks = 0;
+    if (result == NO_ERROR) {
+      step = "layout";
+      result = LayOut(pagination, &chunks);
+      if (result == kPaginationComplete) result = NO_ERROR;
+    }
+    int32_t height = 0;
+    if (result == NO_ERROR) result = ltn_pagination_get_view_height(pagination, LTN_VIEW_MODE_MAIN, &height);
+    if (result == NO_ERROR) {
+      step = "render";
+      std::fill(pixels.begin(), pixels.end(), kUntouched);
+      result = ltn_pagination_render(pagination, LTN_VIEW_MODE_MAIN, 0, 0, pixels.data(), kWidth, kHeight, nullptr);
+    }
+    if (result == NO_ERROR) {
+      ++drawn;
+      EXPECT_EQ(0, std::count(pixels.begin(), pixels.end(), kUntouched)) << "the whole buffer is drawn";
+      if (height > 0 && std::any_of(pixels.begin(), pixels.end(),
+                                    [](uint32_t p) { return (p & 0xFFFFFFu) != (kBlank & 0xFFFFFFu); }))
+        ++inked;
+    } else {
+      refused[name + " (" + step + ")"] = result;
+    }
+    EXPECT_EQ(NO_ERROR, ltn_release_pagination(&pagination));
+    ltn_file_close_file(file);
+    EXPECT_TRUE(Entries(base + "/Lettrino").empty()) << "working files left after closing";
+  }
+  std::printf("word packages through the roads: %d packages, %d opened as packages, %d laid out and drawn, %d with "
+              "ink\n", packages, opened, drawn, inked);
+  for (const auto& entry : refused) std::printf("  refused %s %08x\n", entry.first.c_str(), entry.second);
+  // Refused at open: encrypted packages without their password, damaged zips and templates (not a
+  // main document). Refused later: an operation the package model does not offer yet, or a body
+  // without a paragraph (Bug60341.docx: nothing to lay out).
+  for (const auto& entry : refused) {
+    const ltn_result code = entry.second;
+    if (entry.first.find("(open)") != std::string::npos)
+      EXPECT_TRUE(code == 0x07370013u || code == 0x07370302u || code == 0x07370301u) << entry.first << " " << code;
+    else if (entry.first != "Bug60341.docx (layout)")
+      EXPECT_EQ(0x073700FEu, code) << entry.first;
+  }
+  if (packages > 0) {
+    EXPECT_GE(opened, 60);
+    EXPECT_GE(drawn, 35);
+    EXPECT_GE(inked * 10, drawn * 8);
+  }
+}
+
+}  // namespace
