@@ -425,6 +425,15 @@ BrmResult DPlex::AddOffsetChange(ChangeType type, uint32_t index, uint32_t oldCp
   return result == NO_ERROR ? EndEntry(type) : result;
 }
 
+BrmResult DPlex::AddExtendedChange(const uint8_t (&payload)[8]) {
+  BrmResult result = BeginEntry(kReserved);
+  if (result != NO_ERROR || !fileOpen) return result;
+  unsigned written = 0;
+  result = changeFile->Write(sizeof payload, payload, &written);
+  if (result == NO_ERROR && written != sizeof payload) result = vfileErrOutOfStorageSpace;
+  return result == NO_ERROR ? EndEntry(kReserved) : result;
+}
+
 BrmResult DPlex::DecodePayload(ChangeType type, const uint8_t* payload, ChangeEntry* change) const {
   const DByteView view(payload, PayloadSize(type));
   change->type = type;

@@ -103,6 +103,8 @@ class DPlex : public DDataObject {
   BrmResult AddDeleteChange(uint32_t index, uint32_t cp, const void* entry);
   BrmResult AddDataChange(uint32_t index, const void* oldEntry, const void* newEntry, bool afterShift);
   BrmResult AddOffsetChange(ChangeType type, uint32_t index, uint32_t oldCp, uint32_t newCp);
+  // An entry of type kReserved whose 8 bytes the derived plex defines (read back in ChangeEntry::reserved).
+  BrmResult AddExtendedChange(const uint8_t (&payload)[8]);
 
   // True when the plex follows edits of the current story.
   bool CheckForChangeDomainSupport() const;
