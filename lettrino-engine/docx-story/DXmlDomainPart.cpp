@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "lettrino-engine/docx-parts/DXmlEditablePlex.h"
 #include "lettrino-engine/docx-parts/DXmlStylesPart.h"
 #include "lettrino-engine/docx-parts/WordPropertyCascade.h"
 #include "lettrino-engine/docx-parts/WordPropertyReaders.h"
@@ -35,6 +36,15 @@ bool IsStart(const DXMLTokenizerItem& item, const char* name) {
 
 bool IsEnd(const DXMLTokenizerItem& item, const char* name) {
   return item.type == xmlItemEndTag && XmlItemIs(item, name);
+}
+
+// A content control's content is not edited in place: its start and end tags open and close a
+// non-editable range at the CP of the next character.
+BrmResult MarkContentControl(DXmlEditablePlex* editable, const DXMLTokenizerItem& item, uint32_t cp) {
+  if (editable == nullptr) return NO_ERROR;
+  if (IsStart(item, "w:sdt")) editable->StartNonEditableRange(cp);
+  if (IsEnd(item, "w:sdt")) return editable->EndNonEditableRange(cp);
+  return NO_ERROR;
 }
 
 bool IsEmpty(const DXMLTokenizerItem& item, const char* name) {
@@ -334,6 +344,8 @@ BrmResult DXmlDomainPart::ParseDomain(DomainType story, uint32_t origin, uint32_
       batch.entries.push_back(entry);
       ++running;
       batch.cps.push_back(storyFirst + running);
+    } else if (XmlItemIs(item, "w:sdt")) {
+      result = MarkContentControl(objects->editable, item, nextCp);
     } else if (IsEmpty(item, "w:bookmarkStart")) {
       result = HandleBookmarkStart(objects, item, nextCp);
     } else if (IsEmpty(item, "w:bookmarkEnd")) {
@@ -609,6 +621,8 @@ BrmResult DXmlDomainPart::ParseParagraph(const ParaParseParams& params) {
       } else if (IsEnd(item, "w:fldSimple") || IsEnd(item, "w:hyperlink")) {
         if (objects != nullptr) result = AddFieldChar(scan->Cp(), 21, objects);
         if (result == NO_ERROR) EMIT(21, item.startOffset, item.endOffset - item.startOffset);
+      } else if (objects != nullptr && XmlItemIs(item, "w:sdt")) {
+        result = MarkContentControl(objects->editable, item, scan->Cp());
       } else if (objects != nullptr && IsEmpty(item, "w:bookmarkStart")) {
         result = HandleBookmarkStart(objects, item, scan->Cp());
       } else if (objects != nullptr && IsEmpty(item, "w:bookmarkEnd")) {
@@ -700,9 +714,13 @@ BrmResult DXmlDomainPart::AddFieldChar(uint32_t cp, uint16_t value, ParseDataObj
   if (value == 19) {
     descriptor.flags = 1;
     ++fieldDepth;
+    if (objects->editable != nullptr) objects->editable->StartNonEditableRange(cp);
   } else if (value == 21) {
     --fieldDepth;
     descriptor.flags = fieldDepth > 0 ? DFld::kNested : 0;
+    // A field is not editable from its begin character through its end character.
+    const BrmResult result = objects->editable != nullptr ? objects->editable->EndNonEditableRange(cp + 1) : NO_ERROR;
+    if (result != NO_ERROR) return result;
   }
   if (objects->fields == nullptr) return NO_ERROR;
   uint32_t storyCp = cp;

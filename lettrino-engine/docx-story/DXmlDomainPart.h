@@ -33,6 +33,7 @@ class DFndRef;
 class DAndRef;
 class DFld;
 class DRangePlex;
+class DXmlEditablePlex;
 class DXmlStylesPart;
 class DXmlNumbersPart;
 class DXmlFontsPart;
@@ -46,6 +47,7 @@ struct ParseDataObjects {
   DLvc* lvc = nullptr;                 // paragraph ranges and entries
   DXmlByteCache* byteCache = nullptr;  // paragraph start-tag offsets
   DDomainManager* domains = nullptr;
+  DXmlEditablePlex* editable = nullptr;  // content controls and fields, in document CPs
   DBkmkMgr* bookmarks = nullptr;
   DFndRef* footnoteRefs = nullptr;
   DFndRef* endnoteRefs = nullptr;

@@ -430,6 +430,7 @@ BrmResult DPlex::AddReservedChange(const uint8_t (&payload)[8]) {
   if (result != NO_ERROR || !fileOpen) return result;
   unsigned written = 0;
   result = changeFile->Write(sizeof payload, payload, &written);
+  if (result == NO_ERROR && written != sizeof payload) result = vfileErrOutOfStorageSpace;
   return result == NO_ERROR ? EndEntry(kReserved) : result;
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "lettrino-engine/docx-parts/DXmlEditablePlex.h"
 #include "lettrino-engine/docx-parts/DXmlFontsPart.h"
 #include "lettrino-engine/docx-parts/DXmlRelationshipPart.h"
 #include "lettrino-engine/docx-parts/DXmlStylesPart.h"
@@ -138,6 +139,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   objects.endnoteRefs = &endnotes;
   objects.sections = &sections;
   objects.textboxRefs = &textboxes;
+  lettrino::DXmlEditablePlex editable;
+  objects.editable = &editable;
   bool finished = false;
   if (mainPart.Load(&params, 1, &byteCache, nullptr) == NO_ERROR &&
       mainPart.ParseFile(&objects, &finished) == NO_ERROR) {
@@ -195,6 +198,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fib.lengths[lettrino::kDomainFootnote] = static_cast<int32_t>(notesPart.StoryProgress());
     const uint32_t before = static_cast<uint32_t>(fib.GetTotalTextCount());
     if (mainPart.ParseTextboxes(&objects, &boxes) == NO_ERROR) mainPart.GetText(before, mainPart.StoryProgress(), &text);
+    // The scan appends ranges in order whatever the input; edits over them stay in bounds.
+    if (editable.CheckRanges() != NO_ERROR) abort();
+    editable.CreateNonEditableRange(length / 4, length / 2);
+    editable.AddText(length / 3, 2);
+    editable.RemoveText(length / 5, length / 2 + 3);
   }
   lettrino::FreeParseIdentifiers(&objects);
   mainPart.UnLoad(true);

@@ -16,6 +16,7 @@
 #include "package/tests/PartFile.h"
 #include "lettrino-engine/docx/WordPackageRecognition.h"
 #include "lettrino-engine/model/tests/support/FakeFib.h"
+#include "lettrino-engine/docx-parts/DXmlEditablePlex.h"
 #include "lettrino-engine/store/bookmarks/DBkmkMgr.h"
 #include "lettrino-engine/store/tests/support/HandDocument.h"
 #include "platform/core/VString.h"
@@ -156,6 +157,31 @@ void CheckFormats(const std::string& path, const std::string& entry, const std::
   *formatted += length;
 }
 
+// Every content control's content the oracle found, and every field's begin and end character, lies
+// in a non-editable range; the ranges follow each other. Gives the number of controls with content.
+long CheckNonEditable(lettrino::DXmlEditablePlex& editable, const std::u16string& text, const std::string& controls,
+                      const std::string& name) {
+  EXPECT_EQ(editable.CheckRanges(), NO_ERROR) << name;
+  EXPECT_EQ(editable.GetOpenDepth(), 0u) << name;
+  auto locked = [&](uint32_t cp, uint32_t end) {
+    uint32_t rangeEnd = 0;
+    uint16_t flag = lettrino::DXmlEditablePlex::kEditable;
+    return editable.GetRangeByOffset(cp, nullptr, &rangeEnd, &flag) == NO_ERROR &&
+           flag == lettrino::DXmlEditablePlex::kNotEditable && rangeEnd >= end;
+  };
+  long counted = 0;
+  for (const std::string& control : Words(controls)) {
+    unsigned first = 0, end = 0;
+    EXPECT_EQ(std::sscanf(control.c_str(), "%u:%u", &first, &end), 2) << name;
+    if (end <= first) continue;
+    EXPECT_TRUE(locked(first, end)) << name << " content control " << control;
+    ++counted;
+  }
+  for (uint32_t cp = 0; cp < text.size(); ++cp)
+    if (text[cp] == 19 || text[cp] == 21) EXPECT_TRUE(locked(cp, cp + 1)) << name << " field character at " << cp;
+  return counted;
+}
+
 TEST(StoryCorpus, MainStoriesBesidePythonDocx) {
   const std::string corpus = officina::test::CorpusDir();
   if (corpus.empty()) GTEST_SKIP() << "the shared corpus is absent";
@@ -169,6 +195,7 @@ TEST(StoryCorpus, MainStoriesBesidePythonDocx) {
   std::string line;
   std::getline(lines, line);
   long formatted = 0, resolvedRuns = 0;
+  long controls = 0;
   long recognised = 0, compared = 0, stories = 0, characters = 0, paragraphs = 0, bookmarkCount = 0;
   std::vector<std::string> notCompared;
   for (const std::string& path : packages) {
@@ -185,8 +212,8 @@ TEST(StoryCorpus, MainStoriesBesidePythonDocx) {
       continue;
     }
     ASSERT_EQ(head, entry) << name;
-    ASSERT_GE(answer.size(), 7u) << name;
-    ASSERT_EQ((answer.size() - 7) % 3, 0u) << name;
+    ASSERT_GE(answer.size(), 8u) << name;
+    ASSERT_EQ((answer.size() - 8) % 3, 0u) << name;
     lettrino::test::FakeFib fib;
     StoryPart story(bytes, false);
     story.objects.fib = &fib;
@@ -198,6 +225,8 @@ TEST(StoryCorpus, MainStoriesBesidePythonDocx) {
     lettrino::DBkmkMgr bookmarks;
     ASSERT_EQ(bookmarks.Load(hand.Params(), nullptr), NO_ERROR) << name;
     story.objects.bookmarks = &bookmarks;
+    lettrino::DXmlEditablePlex editable;
+    story.objects.editable = &editable;
     story.scanned = story.part.ParseFile(&story.objects, &story.finished);
     ASSERT_EQ(story.scanned, NO_ERROR) << name;
     EXPECT_TRUE(story.finished) << name;
@@ -217,12 +246,13 @@ TEST(StoryCorpus, MainStoriesBesidePythonDocx) {
     EXPECT_EQ(bookmarkList, Rest(answer[5])) << name;
     bookmarkCount += bookmarks.GetCount();
     CheckFormats(path, entry, Rest(answer[6]), &story, name, &formatted, &resolvedRuns);
+    controls += CheckNonEditable(editable, text, Rest(answer[7]), name);
     fib.lengths[lettrino::kDomainMain] = static_cast<int32_t>(text.size());
     // The other stories have field plexes of their own and no bookmarks in this document.
     story.objects.fields = nullptr;
     story.objects.bookmarks = nullptr;
     // The note stories in the order of the CPs: footnotes, comments, endnotes.
-    for (size_t s = 7; s + 2 < answer.size(); s += 3) {
+    for (size_t s = 8; s + 2 < answer.size(); s += 3) {
       const std::vector<std::string> head = Words(answer[s]);
       ASSERT_EQ(head.size(), 4u) << name;
       const uint32_t start = static_cast<uint32_t>(fib.GetTotalTextCount());
@@ -277,8 +307,9 @@ TEST(StoryCorpus, MainStoriesBesidePythonDocx) {
     paragraphs += story.lvc.GetCount();
   }
   std::printf("stories beside python3-docx: %ld packages recognised, %ld compared, %ld note stories, %ld characters, "
-              "%ld paragraphs, %ld bookmarks, %ld characters formatted through the styles part, %ld runs beside the oracle's cascade\n",
-              recognised, compared, stories, characters, paragraphs, bookmarkCount, formatted, resolvedRuns);
+              "%ld paragraphs, %ld bookmarks, %ld characters formatted through the styles part, %ld runs beside the oracle's cascade, "
+              "%ld content controls not editable\n",
+              recognised, compared, stories, characters, paragraphs, bookmarkCount, formatted, resolvedRuns, controls);
   for (const std::string& n : notCompared) std::printf("  not compared: %s\n", n.c_str());
   EXPECT_GT(compared, 50);
 }

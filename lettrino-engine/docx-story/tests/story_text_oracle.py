@@ -14,6 +14,7 @@ then for the main story:
         styles oracle's rules; "R -" without a styles part)
   B <start CP>:<end CP>:<name> ...   (starts with an id and a name; a w:bookmarkEnd closes the latest
                                       start of its id; an unclosed bookmark ends at its start)
+  D <first CP>:<end CP> ...   (the content of each content control, w:sdt, in the order they close)
 then for the footnote, comment and endnote stories, in that order, when the main part has the part:
   S <story> <part entry> <ok | missing>   (missing: fewer note texts than reference marks)
 and last, when the main text anchors text boxes (a w:pict, w:object or w:drawing of a run holding
@@ -80,6 +81,7 @@ class Story:
         self.notes = {"footnoteReference": [], "endnoteReference": [], "commentReference": []}
         self.counts = {name: 0 for name in self.notes}
         self.bookmarks = []
+        self.controls = []  # [first, end) of each content control (w:sdt)
         self.last_field = 0
         self.runs = []  # [first, end, paragraph style id, run style id, run]
         self.paragraph_style = None
@@ -181,6 +183,10 @@ class Story:
                 self.units.append(21)
             elif name in ("bookmarkStart", "bookmarkEnd"):
                 self.bookmark(child, name)
+            elif name == "sdt":
+                first = len(self.units)
+                self.content(child)
+                self.controls.append((first, len(self.units)))
             elif isinstance(child.tag, str):
                 self.content(child)
 
@@ -225,6 +231,10 @@ class Story:
                 continue
             elif name in ("bookmarkStart", "bookmarkEnd"):
                 self.bookmark(child, name)
+            elif name == "sdt":
+                first = len(self.units)
+                self.blocks(child, depth)
+                self.controls.append((first, len(self.units)))
             elif isinstance(child.tag, str):
                 self.blocks(child, depth)
 
@@ -382,6 +392,7 @@ def report(path):
     print("B " + " ".join("%d:%d:%s" % (start, end, name.replace(" ", "%20"))
                           for _, start, end, name in story.bookmarks))
     print("R " + resolved_runs(styles_root(part), story.runs))
+    print("D " + " ".join("%d:%d" % control for control in story.controls))
     targets = note_parts(part)
     for list_name, reltype, entry_name, reference in NOTE_STORIES:
         if reltype not in targets:
