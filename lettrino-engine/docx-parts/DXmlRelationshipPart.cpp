@@ -91,7 +91,8 @@ BrmResult DXmlRelationshipPart::ParseRelationshipPart() {
     const DXMLTokenizerAttribute* target = FindXmlAttribute(item, "Target");
     if (id != nullptr && target != nullptr)
       result = StoreRel({CopyXmlAttributeText(id->value, id->valueLength),
-                         CopyXmlAttributeText(target->value, target->valueLength)});
+                         CopyXmlAttributeText(target->value, target->valueLength),
+                         XmlAttributeValueIs(FindXmlAttribute(item, "TargetMode"), "External")});
   }
   return result;
 }
@@ -118,6 +119,13 @@ BrmResult DXmlRelationshipPart::GetRelationshipPath(const char* id, char** path,
   std::memcpy(joined + baseLength, map[index].target, targetLength + 1);
   *path = joined;
   return NO_ERROR;
+}
+
+bool DXmlRelationshipPart::IsExternal(const char* id) const {
+  if (id == nullptr) return false;
+  const RelMap key{const_cast<char*>(id), nullptr};
+  unsigned index = 0;
+  return map.BinarySearch(&relationship_part::CompareIds, key, &index) && map[index].external;
 }
 
 // One more than the largest number of an "rId<digits>" id, as decimal text; "1" when there is none.

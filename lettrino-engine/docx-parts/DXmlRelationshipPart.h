@@ -1,7 +1,7 @@
 // One relationships part of a word-processing package (the main document's, or the footnotes',
 // endnotes' or comments' part's): the map from relationship ids to their targets, which the stories
 // use to find hyperlink and picture targets, and the writing of new relationships with fresh ids.
-// Only the ids and targets are kept, in ascending byte order of the id; the part's bytes stay in its
+// Only the ids, targets and target modes are kept, in ascending byte order of the id; the part's bytes stay in its
 // working file.
 #pragma once
 
@@ -21,6 +21,7 @@ class DXmlRelationshipPart : public DXmlDataObject {
   struct RelMap {
     char* id;      // malloc'd
     char* target;  // malloc'd
+    bool external = false;  // TargetMode "External": the target lies outside the package
   };
 
   DXmlRelationshipPart() = default;
@@ -36,6 +37,10 @@ class DXmlRelationshipPart : public DXmlDataObject {
   // Writes a relationship with the next free "rIdN" as the first child of "Relationships" and keeps
   // it in the map. Without a "Relationships" start tag: 0x07370009.
   BrmResult AddRelationship(const char* type, const char* target);
+  // Whether the id names a relationship whose target lies outside the package; false when absent.
+  bool IsExternal(const char* id) const;
+  // The folder the targets are relative to, ending in "/" ("word/"); "" before the load.
+  const char* GetBasePath() const { return basePath != nullptr ? basePath : ""; }
 
   // Undo and redo of a change that touched the part read the part again.
   BrmResult Undo(bool* changed) override;

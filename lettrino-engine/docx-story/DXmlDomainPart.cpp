@@ -475,21 +475,6 @@ BrmResult DXmlDomainPart::EmitReference(ParagraphScan* scan, const DXMLTokenizer
   return NO_ERROR;
 }
 
-namespace domain_part {
-
-// What a picture-like element holds: 1 for one picture, 8 for one text box, 15 otherwise.
-struct PictureCount {
-  uint32_t pictures = 0;
-  uint32_t textBoxes = 0;
-  uint16_t Value() const {
-    if (textBoxes == 1 && pictures == 0) return 8;
-    if (pictures == 1 && textBoxes == 0) return 1;
-    return 15;
-  }
-};
-
-}  // namespace domain_part
-
 BrmResult DXmlDomainPart::ScanRun(ParagraphScan* scan) {
   const bool formats = (scan->params->flags & kCacheFormats) != 0 && styles != nullptr;
   const uint32_t runFirst = scan->Cp();
@@ -515,18 +500,9 @@ BrmResult DXmlDomainPart::ScanRun(ParagraphScan* scan) {
       result = ScanText(scan, item);
     } else if (IsStart(item, "w:pict") || IsStart(item, "w:object") || IsStart(item, "w:drawing")) {
       const uint32_t start = item.startOffset;
-      const int32_t depth = item.depth;
-      PictureCount counted;
-      for (;;) {
-        result = ReadItem(&item);
-        if (result != NO_ERROR) return result;
-        if (item.type == xmlItemEndTag && item.depth <= depth) break;
-        if (item.type == xmlItemStartTag || item.type == xmlItemEmptyElementTag) {
-          if (XmlItemIs(item, "pic:pic") || XmlItemIs(item, "v:imagedata")) ++counted.pictures;
-          if (XmlItemIs(item, "w:txbxContent")) ++counted.textBoxes;
-        }
-      }
-      const uint16_t value = counted.Value();
+      uint16_t value = 15;
+      result = ParsePictObjectDrawing(item, &value, nullptr, nullptr, &item);
+      if (result != NO_ERROR) return result;
       ParseDataObjects* objects = scan->params->objects;
       if (value == 8 && objects != nullptr && objects->textboxRefs != nullptr && scan->story == kDomainMain) {
         const uint32_t cps[2] = {scan->Cp(), scan->Cp() + 1};

@@ -13,8 +13,10 @@
 #include <vector>
 
 #include "lettrino-engine/docx-story/DXmlElementStack.h"
+#include "lettrino-engine/store/fields/DFieldInfo.h"
 #include "lettrino-engine/store/DomainType.h"
 #include "lettrino-engine/store/sprm/SprmRecords.h"
+#include "package/DVector.h"
 #include "package/xmlpart/DXmlDataObject.h"
 #include "platform/core/ResultCodes.h"
 
@@ -33,6 +35,9 @@ class DFld;
 class DRangePlex;
 class DXmlStylesPart;
 class DXmlNumbersPart;
+class DXmlFontsPart;
+class DXmlRelationshipPart;
+struct GraphicType;
 
 // The document-wide objects the scans at open fill; any member may be null (then what it records is
 // not recorded). The identifier vectors hold owned heap texts; FreeParseIdentifiers frees them.
@@ -88,6 +93,8 @@ class DXmlDomainPart : public DXmlDataObject {
   static constexpr BrmResult kMalformedText = 4;
   static constexpr BrmResult kBookmarkWithoutName = 0x07370334;
   static constexpr BrmResult kCopyFailed = 0x07370001;
+  // A text of the field, symbol and picture readers that cannot be allocated.
+  static constexpr BrmResult kNoMemory = 0x073703FD;
 
   using DXmlDataObject::Load;
   DXmlDomainPart() = default;
@@ -147,6 +154,40 @@ class DXmlDomainPart : public DXmlDataObject {
   void TouchCachedCharFormat(uint32_t index);
   void CacheCharFormat(uint32_t first, uint32_t end, const wdSmallCHP& chp);
   void CacheParaFormat(uint32_t cp, const wdSmallPAP& pap);
+  // The fonts part symbols name their fonts in, and this part's relationships part (hyperlink and
+  // picture targets); either may be null.
+  void SetPackageSources(DXmlFontsPart* fontsPart, DXmlRelationshipPart* relationshipsPart);
+
+  // Fields, symbols, positioned tabs and pictures: the details of the element behind one character.
+  // The kind and text of the field whose begin mark is at the story CP: the text is a hyperlink's
+  // target or a bookmark name (kind 4, empty text, for other fields).
+  BrmResult GetFieldInformation(uint32_t storyCp, DFieldInfo::FieldType* type, VString* text);
+  // The field at the tokenizer's item (w:fldChar, w:fldSimple or w:hyperlink); reads on from it.
+  BrmResult ParseField(const DXMLTokenizerItem& item, DFieldInfo::FieldType* type, VString* text);
+  // A field instruction: HYPERLINK (with \l: internal), PAGEREF and TOC; anything else is kind 4.
+  static BrmResult ParseInstrText(const char* instruction, uint32_t length, DFieldInfo::FieldType* type,
+                                  VString* text);
+  // The character (one UTF-16 unit) and font index of the w:sym at cp; other characters set nothing.
+  BrmResult GetSymbolInfo(uint32_t cp, VString* character, uint32_t* font);
+  // Alignment (left 0, center 1, right 2) and leader (dot 1, hyphen 2, underscore 3, middleDot 5,
+  // else 0) of the w:ptab at cp.
+  BrmResult GetAbsolutelyPositionedTabInfo(uint32_t cp, uint32_t* alignment, uint32_t* leader);
+  // The picture at cp: kind 8 with its size in twips when the element gives one, and the package
+  // path of its picture part in a new malloc'd text (null when there is no picture part inside the
+  // package: external targets, targets above the package root, no single picture).
+  BrmResult GetGraphic(uint32_t cp, GraphicType* graphic, char** path);
+  // Reads the w:pict, w:object or w:drawing element whose start tag the tokenizer just delivered:
+  // character value 1 (one picture), 8 (one text box) or 15, its size and its picture path. Any
+  // out-parameter may be null; *last receives the element's end tag item (valid until the next read).
+  BrmResult ParsePictObjectDrawing(const DXMLTokenizerItem& item, uint16_t* value, GraphicType* graphic,
+                                   char** path, DXMLTokenizerItem* last = nullptr);
+  // A CSS style text "name:value;name:value" into names and values paired by position (new
+  // malloc'd texts owned by the caller).
+  static BrmResult ParseProperty(const char* text, uint32_t length, DVector<char*>* names,
+                                 DVector<char*>* values);
+  // A CSS length in pt or in to twips; other units and texts shorter than 3 characters give 0.
+  static BrmResult ConvertToTWIP(const char* text, int32_t* twips);
+
   // Times the part's XML was positioned for a read since the load.
   uint32_t GetPartReadCount() const { return partReads; }
 
@@ -184,8 +225,13 @@ class DXmlDomainPart : public DXmlDataObject {
     uint32_t cp = 0;
     wdSmallPAP pap;
   };
+  BrmResult ReadItemAt(uint32_t cp, DXMLTokenizerItem* item);
+  BrmResult ResolvePicturePath(const DXMLTokenizerAttribute* id, char** path) const;
+
   DXmlStylesPart* styles = nullptr;
   DXmlNumbersPart* numbers = nullptr;
+  DXmlFontsPart* fonts = nullptr;
+  DXmlRelationshipPart* relationships = nullptr;
   CharFormatEntry charFormats[kCharFormatSlots];
   ParaFormatEntry paraFormats[kParaFormatSlots];
   uint32_t charFormatCount = 0;

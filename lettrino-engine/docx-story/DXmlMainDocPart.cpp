@@ -58,13 +58,20 @@ BrmResult DXmlMainDocPart::ParseTextboxes(ParseDataObjects* objects, DRangePlex*
     if (result == NO_ERROR) result = GetCharacterByteLocation(cp, &at);
     if (result == NO_ERROR) result = Restart(at);
     DXMLTokenizerItem item;
+    if (result == NO_ERROR) result = ReadItem(&item);
+    // A text box without text content (a VML box of other content) has an empty range.
+    const int32_t anchorDepth = item.depth;
+    bool content = false;
     while (result == NO_ERROR) {
       result = ReadItem(&item);
-      if (result == NO_ERROR && item.type == xmlItemStartTag && XmlItemIs(item, "w:txbxContent")) break;
+      if (result != NO_ERROR || (item.type == xmlItemEndTag && item.depth <= anchorDepth)) break;
+      content = item.type == xmlItemStartTag && XmlItemIs(item, "w:txbxContent");
+      if (content) break;
     }
     if (result != NO_ERROR) return result;
     const uint32_t first = StoryProgress();
-    result = ParseDomain(kDomainTextbox, at + item.endOffset, 0, "w:txbxContent", objects, nullptr, nullptr);
+    if (content)
+      result = ParseDomain(kDomainTextbox, at + item.endOffset, 0, "w:txbxContent", objects, nullptr, nullptr);
     if (result == NO_ERROR) result = main_doc_part::AppendTextboxRange(texts, first, StoryProgress(), i);
     if (result != NO_ERROR) return result;
   }

@@ -61,7 +61,7 @@ TEST(StoryScan, TextModelTable) {
       {"note references", WPara(WRun("<w:footnoteReference w:id=\"2\"/>") + WRun("<w:endnoteReference w:id=\"1\"/>") +
                                WRun("<w:commentReference w:id=\"0\"/>")),
        u"\x10\x11\x12\r"},
-      {"picture and text box", WPara(WRun("<w:drawing><wp:inline><a:graphic><pic:pic/></a:graphic></wp:inline></w:drawing>") +
+      {"picture and text box", WPara(WRun("<w:drawing><wp:inline><a:graphic><pic:pic><pic:blipFill><a:blip r:embed=\"rId1\"/></pic:blipFill></pic:pic></a:graphic></wp:inline></w:drawing>") +
                                     WRun("<w:pict><v:shape><v:textbox><w:txbxContent><w:p><w:r><w:t>box</w:t></w:r></w:p></w:txbxContent></v:textbox></v:shape></w:pict>") +
                                     WRun("<w:object/>")),
        u"\x01\x08\r"},

@@ -17,8 +17,8 @@ then for the main story:
 then for the footnote, comment and endnote stories, in that order, when the main part has the part:
   S <story> <part entry> <ok | missing>   (missing: fewer note texts than reference marks)
 and last, when the main text anchors text boxes (a w:pict, w:object or w:drawing of a run holding
-exactly one w:txbxContent and no picture), "S textboxes - ok" with the content of each anchor's
-w:txbxContent in anchor order.
+one v:textbox and no picture), "S textboxes - ok" with the content of each anchor's w:txbxContent
+(none: nothing) in anchor order.
   T ... and P ... as above, CPs counted from the story's start.
 With the first argument "--accessors", each package's lines end with what the model's read accessors
 must answer (CPs of the main story unless said otherwise; texts URL-quoted, "-" for none):
@@ -42,7 +42,8 @@ xml:space is "preserve", else white space before the first other character of th
 and white space at the end of each text piece is dropped, tabs and line feeds become spaces, carriage
 returns go; characters beyond U+FFFF and references to undefined entities become "_", U+F000-U+F0FF keep their low byte; w:hyperlink and
 w:fldSimple give 19 20 ... 21; w:fldChar begin/separate/end 19/20/21; special empty elements their
-values; w:pict/w:object/w:drawing 1 for one picture, 8 for one text box, else 15; any other element
+values; w:pict/w:object/w:drawing 1 for one picture (a:blip or empty v:imagedata), 8 for one text box
+(v:textbox, not looked into), else 15; any other element
 inside a paragraph is read through, inside a run skipped.
 """
 import os
@@ -60,8 +61,8 @@ from styles_numbering_oracle import lay_properties  # noqa: E402
 
 W = "{http://schemas.openxmlformats.org/wordprocessingml/2006/main}"
 XML_SPACE = "{http://www.w3.org/XML/1998/namespace}space"
-PIC = "{http://schemas.openxmlformats.org/drawingml/2006/picture}pic"
 VML_IMAGEDATA = "{urn:schemas-microsoft-com:vml}imagedata"
+VML_TEXTBOX = "{urn:schemas-microsoft-com:vml}textbox"
 VML_SHAPE = "{urn:schemas-microsoft-com:vml}shape"
 A_BLIP = "{http://schemas.openxmlformats.org/drawingml/2006/main}blip"
 A_EXT = "{http://schemas.openxmlformats.org/drawingml/2006/main}ext"
@@ -141,13 +142,20 @@ class Story:
                 del self.units[-trailing:]
 
     def picture(self, element):
-        pictures = sum(1 for e in element.iter() if e.tag in (PIC, VML_IMAGEDATA))
-        boxes = sum(1 for e in element.iter() if e.tag == W + "txbxContent")
-        if boxes == 1 and pictures == 0:
-            return 8
-        if pictures == 1 and boxes == 0:
-            return 1
-        return 15
+        # One v:imagedata or a:blip is a picture, one v:textbox (not looked into) a text box; the first
+        # counted decides, and anything but exactly one is 15.
+        found = []
+
+        def walk(parent):
+            for child in parent:
+                if child.tag == VML_TEXTBOX and not is_empty(child):
+                    found.append(8)
+                    continue
+                if (child.tag == VML_IMAGEDATA and is_empty(child)) or child.tag == A_BLIP:
+                    found.append(1)
+                walk(child)
+        walk(element)
+        return found[0] if len(found) == 1 else 15
 
     def run(self, run):
         first = len(self.units)
@@ -547,7 +555,9 @@ def report(path, accessors):
         anchors = []
         for anchor in story.anchors:
             before = len(boxes.units)
-            boxes.blocks(next(anchor.iter(W + "txbxContent")), 0)
+            content = next(anchor.iter(W + "txbxContent"), None)
+            if content is not None:
+                boxes.blocks(content, 0)
             anchors.append("%d:%d:%d" % (story.anchor_cps[len(anchors)], before, len(boxes.units)))
         print("S textboxes - ok")
         print("T " + " ".join("%x" % u for u in boxes.units))
