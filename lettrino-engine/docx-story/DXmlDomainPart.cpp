@@ -197,6 +197,7 @@ void DXmlDomainPart::ClearCache() {
   cacheEnd = 0;
   charFormatCount = 0;
   paraFormatCount = 0;
+  tableCount = 0;
 }
 
 BrmResult DXmlDomainPart::Restart(uint32_t offset) {

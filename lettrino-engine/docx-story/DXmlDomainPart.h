@@ -187,6 +187,26 @@ class DXmlDomainPart : public DXmlDataObject {
                                  DVector<char*>* values);
   // A CSS length in pt or in to twips; other units and texts shorter than 3 characters give 0.
   static BrmResult ConvertToTWIP(const char* text, int32_t* twips);
+  // Tables. The grid of a table holds kMaxTableCells column widths in twips, 0 after the last column.
+  static constexpr uint32_t kTableSlots = 5;
+  // Full width that percentage widths (fiftieths of a percent) are taken of, in twips.
+  static constexpr int32_t kFullTableWidth = 8640;
+  // The cell boundaries, vertical merges and justification of the row whose end mark is at cp.
+  BrmResult GetRowFormat(uint32_t cp, wdSmallTAP* tap);
+  // The indent and grid of the table holding cp, from the table cache or its w:tbl start tag; *grid
+  // stays valid until the cache changes. Either pointer may be null.
+  BrmResult GetTableProperties(uint32_t cp, int16_t* indent, const int16_t** grid);
+  // Reads the w:tblPr indent and w:tblGrid columns of the table whose w:tbl start tag is at offset.
+  BrmResult ParseTableProperties(uint32_t offset, int16_t* indent, int16_t grid[kMaxTableCells]);
+  // Read a w:trPr / w:tcPr whose start tag was just read, up to its end tag; each pointer may be null.
+  BrmResult ParseRowProperties(int16_t* gridBefore, int16_t* justification, bool* deleted, bool* hidden);
+  BrmResult ParseCellProperties(int16_t* width, uint16_t* mergeFlags, int16_t* gridSpan);
+  // The width an item of w:tblInd, w:tcW or w:gridCol gives, in twips.
+  static BrmResult GetTableWidth(const DXMLTokenizerItem& item, int16_t* width);
+  // The byte offset of the n-th cell (from 0) of the row whose end mark is at cp: of its w:tcPr when it
+  // has one (*hasProperties), else of its w:tc.
+  BrmResult FindTcpr(uint32_t cp, uint32_t n, uint32_t* offset, bool* hasProperties);
+  uint32_t CachedTableCount() const { return tableCount; }
 
   // Times the part's XML was positioned for a read since the load.
   uint32_t GetPartReadCount() const { return partReads; }
@@ -215,6 +235,18 @@ class DXmlDomainPart : public DXmlDataObject {
   BrmResult RowEndMarkFormat(wdSmallCHP* chp);
   struct RunFormat;
   BrmResult CacheRunFormat(ParagraphScan* scan, uint32_t first, const RunFormat& run);
+
+  struct TableEntry {
+    uint32_t first = 0;  // the table's first CP and end CP
+    uint32_t end = 0;
+    int16_t grid[kMaxTableCells] = {};
+    int16_t indent = 0;
+  };
+  BrmResult LocateTableTag(uint32_t first, uint32_t depth, uint32_t* offset);
+  struct RowReading;
+  BrmResult ReadRow(uint32_t offset, const TableEntry& table, bool ownWidths, RowReading* row);
+  TableEntry tables[kTableSlots];
+  uint32_t tableCount = 0;
 
   struct CharFormatEntry {
     uint32_t first = 0;

@@ -87,24 +87,24 @@ void DXmlDomainPart::CacheParaFormat(uint32_t cp, const wdSmallPAP& pap) {
 // tracked deletion and hidden when the row is. The tokenizer stands after the row's w:tr start tag.
 BrmResult DXmlDomainPart::RowEndMarkFormat(wdSmallCHP* chp) {
   *chp = styles->GetDefaultCharacterProperties();
-  bool inRowProperties = false;
   DXMLTokenizerItem item;
   for (;;) {
-    const BrmResult result = ReadItem(&item);
+    BrmResult result = ReadItem(&item);
     if (result != NO_ERROR) return result;
-    if (item.type == xmlItemEndTag && XmlItemIs(item, "w:tr")) return NO_ERROR;
-    if (Named(item, "w:tc")) return NO_ERROR;
-    if (Named(item, "w:trPr")) {
-      inRowProperties = item.type == xmlItemStartTag;
-    } else if (item.type == xmlItemEndTag && XmlItemIs(item, "w:trPr")) {
-      inRowProperties = false;
-    } else if (inRowProperties && Named(item, "w:del")) {
-      chp->flags |= kChpRMarkDel;
-    } else if (inRowProperties && Named(item, "w:hidden")) {
-      unsigned index = 0;
-      while (index < item.attributeCount && !XmlAttributeIs(item.attributes[index], "w:val")) ++index;
-      if (GetXMLBooleanAttrValue(item, index)) chp->flags |= kChpVanish;
+    if ((item.type == xmlItemEndTag && XmlItemIs(item, "w:tr")) || Named(item, "w:tc")) return NO_ERROR;
+    if (item.type != xmlItemStartTag) continue;
+    if (!XmlItemIs(item, "w:trPr")) {
+      // Exceptions to the table's properties and wrappers of cells: not the row's properties.
+      unsigned skippedStart = 0, skippedEnd = 0;
+      result = tokenizer.SkipElement(&skippedStart, &skippedEnd);
+      if (result != NO_ERROR) return result;
+      continue;
     }
+    bool deleted = false, hidden = false;
+    result = ParseRowProperties(nullptr, nullptr, &deleted, &hidden);
+    if (deleted) chp->flags |= kChpRMarkDel;
+    if (hidden) chp->flags |= kChpVanish;
+    return result;
   }
 }
 

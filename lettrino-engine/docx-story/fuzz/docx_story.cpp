@@ -1,6 +1,7 @@
 // Hands arbitrary bytes to the story scan as the main document part of a small package whose footnotes
 // part holds two notes: scans the main story, the footnotes and the text boxes, then reads every CP's
-// text, element stack, character format and displayable range, and every paragraph's format. Damaged XML and malformed UTF-8 must give result codes, never a crash or a read elsewhere.
+// text, element stack, character format and displayable range, every paragraph's format and every
+// row's format. Damaged XML and malformed UTF-8 must give result codes, never a crash or a read elsewhere.
 #include <stdlib.h>
 
 #include <cstddef>
@@ -13,6 +14,7 @@
 #include "lettrino-engine/docx-story/DXmlRefDocPart.h"
 #include "lettrino-engine/model/tests/support/FakeFib.h"
 #include "lettrino-engine/store/DLvc.h"
+#include "lettrino-engine/store/LvcEntry.h"
 #include "lettrino-engine/store/DataLoadParams.h"
 #include "lettrino-engine/store/fields/DFld.h"
 #include "lettrino-engine/store/fields/DFndRef.h"
@@ -130,7 +132,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (uint32_t p = 0; p < lvc.GetCount() && p < 4000; ++p) {
       uint32_t first = 0, end = 0;
       lettrino::wdSmallPAP pap;
-      if (lvc.GetRangeByIndex(p, &first, &end, nullptr) == NO_ERROR) mainPart.GetParagraphFormat(first, &pap);
+      if (lvc.GetRangeByIndex(p, &first, &end, nullptr) != NO_ERROR) continue;
+      mainPart.GetParagraphFormat(first, &pap);
+      // Every row end mark's row format and its first cells' property offsets.
+      if (!lvc.Entry(p).Has(lettrino::LvcEntry::kRowEnd)) continue;
+      lettrino::wdSmallTAP tap;
+      mainPart.GetRowFormat(first, &tap);
+      uint32_t offset = 0;
+      bool hasProperties = false;
+      mainPart.FindTcpr(first, 0, &offset, &hasProperties);
+      mainPart.FindTcpr(first, 1, &offset, &hasProperties);
     }
     mainPart.SetFormatSources(nullptr, nullptr);
     params.partStream = &notes.stream;

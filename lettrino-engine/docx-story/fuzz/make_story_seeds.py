@@ -17,6 +17,14 @@ SEEDS = {
              '<w:tbl><w:tr><w:tc><w:p/></w:tc></w:tr></w:tbl><w:p/></w:tc></w:tr></w:tbl>'
              '<w:p><w:pPr><w:numPr><w:ilvl w:val="1"/><w:numId w:val="3"/></w:numPr>'
              '<w:sectPr><w:pgSz w:w="100"/></w:sectPr></w:pPr></w:p>',
+    "rows": '<w:tbl><w:tblPr><w:tblInd w:w="360" w:type="dxa"/><w:tblW w:w="5000" w:type="pct"/></w:tblPr>'
+            '<w:tblGrid><w:gridCol w:w="1000"/><w:gridCol w:w="2000"/><w:gridCol w:w="50%"/></w:tblGrid>'
+            '<w:tr><w:tblPrEx><w:tblInd w:w="1"/></w:tblPrEx><w:trPr><w:gridBefore w:val="1"/><w:jc w:val="center"/>'
+            '<w:trPrChange><w:trPr><w:hidden/></w:trPr></w:trPrChange></w:trPr>'
+            '<w:tc><w:tcPr><w:tcW w:w="2500" w:type="pct"/><w:gridSpan w:val="2"/><w:vMerge w:val="restart"/></w:tcPr>'
+            '<w:p/></w:tc></w:tr><w:tr><w:tc><w:tcPr><w:vMerge/><w:tcW w:w="0" w:type="auto"/></w:tcPr><w:p/></w:tc>'
+            '<w:sdt><w:sdtContent><w:tc><w:p/></w:tc></w:sdtContent></w:sdt><w:tc/>'
+            '<w:tc><w:tcPr><w:gridSpan w:val="99999"/></w:tcPr><w:p/></w:tc></w:tr></w:tbl><w:p/>',
     "marks": '<w:p><w:bookmarkStart w:id="0" w:name="b"/><w:commentRangeStart w:id="1"/>'
              '<w:ins w:id="2" w:author="x"><w:r><w:t xml:space="preserve">&amp;&#8364;\uf0a7\U0001F600</w:t></w:r></w:ins>'
              '<w:del w:id="3" w:author="x"><w:r><w:delText>d</w:delText></w:r></w:del><w:bookmarkEnd w:id="0"/>'

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "lettrino-engine/docx-parts/DXmlStylesPart.h"
+#include "lettrino-engine/docx-story/tests/StoryCorpus.h"
 #include "lettrino-engine/docx-story/tests/StoryPartFixture.h"
 #include "package/tests/PartFile.h"
 #include "lettrino-engine/docx/WordPackageRecognition.h"
@@ -58,10 +59,8 @@ bool EntryBytes(BrmZip::unzFile zip, const std::string& entry, std::string* byte
   return ok;
 }
 
-// The package's main part entry and bytes when the package rule recognises it; with other, that entry's
-// bytes as well.
-bool RecognisedMainPart(const std::string& path, std::string* entry, std::string* bytes,
-                        const std::string& other = std::string(), std::string* otherBytes = nullptr) {
+bool RecognisedMainPart(const std::string& path, std::string* entry, std::string* bytes, const std::string& other,
+                        std::string* otherBytes) {
   BrmZip::unzFile zip = BrmZip::unzOpen2(path.c_str(), nullptr);
   if (zip == nullptr) return false;
   bool ok = lettrino::RecognizeWordXMLAsZipFile(zip, entry) == NO_ERROR && EntryBytes(zip, *entry, bytes);
