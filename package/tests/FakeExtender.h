@@ -2,11 +2,14 @@
 // reuse of discarded working files, and a free-space checker that answers a given amount.
 #pragma once
 
+#include <new>
 #include <string>
 
 #include "package/host/IFreeSpaceChecker.h"
 #include "package/host/IPlatformExtender.h"
+#include "package/zip/VZlibStream.h"
 #include "platform/core/VFile.h"
+#include "platform/core/VFileStream.h"
 #include "testsupport/TestSupport.h"
 
 namespace officina::test {
@@ -41,8 +44,8 @@ class FakeExtender final : public IPlatformExtender {
   lettrino::DAppState* GetAppState() override { return nullptr; }
   lettrino::DResourceManager* GetResourceManager() override { return nullptr; }
   ITimerManager* GetTimerManager() override { return nullptr; }
-  BrmResult CreateVFileStream(VFileStream**) override { return generalErrNotImplemented; }
-  BrmResult CreateVZLibStream(VZlibStream**) override { return generalErrNotImplemented; }
+  BrmResult CreateVFileStream(VFileStream** out) override { return Create(out); }
+  BrmResult CreateVZLibStream(VZlibStream** out) override { return Create(out); }
   BrmResult RenameWorkingFile(const char*, const char*) override { return generalErrNotImplemented; }
   ltn_file_format_type GetDefaultTextFormat() override { return static_cast<ltn_file_format_type>(0); }
   LineEndingType GetDefaultLineEnding() override { return kLineEndingLf; }
@@ -64,6 +67,13 @@ class FakeExtender final : public IPlatformExtender {
   std::string folder;
   bool reuse;
   FakeFreeSpace freeSpace;
+ private:
+  template <class Stream>
+  static BrmResult Create(Stream** out) {
+    if (out == nullptr) return generalErrInvalidParameter;
+    *out = new (std::nothrow) Stream();
+    return *out != nullptr ? NO_ERROR : generalErrMemoryError;
+  }
 };
 
 }  // namespace officina::test

@@ -1,0 +1,207 @@
+// The window of a package entry: a stored entry read in place, a deflated one inflated on the fly,
+// and no picture for entries that cannot be read where they lie.
+#include <dirent.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "package/tests/FakeExtender.h"
+#include "package/zip/PackageEntryWindow.h"
+#include "package/zip/ZipWriter.h"
+#include "platform/core/IBrmStream.h"
+#include "platform/core/VFile.h"
+#include "testsupport/TestSupport.h"
+
+namespace {
+
+using namespace BrmZip;
+
+struct Written {
+  std::string name;
+  std::string data;
+  int method;
+};
+
+std::string Bytes(size_t n, unsigned seed) {
+  std::mt19937 rng(seed);
+  std::string s(n, '\0');
+  for (char& c : s) c = static_cast<char>(rng());
+  return s;
+}
+
+std::string Text(size_t n) {
+  std::string s;
+  for (int i = 0; s.size() < n; ++i) s += "<w:p><w:r><w:t>paragraph " + std::to_string(i) + "</w:t></w:r></w:p>";
+  s.resize(n);
+  return s;
+}
+
+std::string WritePackage(const std::string& path, const std::vector<Written>& entries) {
+  zipFile z = zipOpen(path.c_str(), 0);
+  EXPECT_NE(z, nullptr);
+  for (const Written& e : entries) {
+    EXPECT_EQ(zipOpenNewFileInZip(z, e.name.c_str(), nullptr, nullptr, 0, nullptr, 0, nullptr, e.method, 6), kZipOk);
+    EXPECT_EQ(zipWriteInFileInZip(z, e.data.data(), static_cast<unsigned>(e.data.size())), kZipOk);
+    EXPECT_EQ(zipCloseFileInZip(z), kZipOk);
+  }
+  EXPECT_EQ(zipClose(z, nullptr), kZipOk);
+  std::vector<uint8_t> bytes;
+  EXPECT_TRUE(officina::test::ReadFileBytes(path, &bytes));
+  return std::string(bytes.begin(), bytes.end());
+}
+
+// Rewrites every local and central header of the package: fn(header bytes, is central).
+void PatchHeaders(std::string* bytes, void (*fn)(char* header, bool central)) {
+  for (size_t at = 0; at + 46 <= bytes->size(); ++at) {
+    if (bytes->compare(at, 4, "PK\x03\x04", 4) == 0) fn(&(*bytes)[at], false);
+    else if (bytes->compare(at, 4, "PK\x01\x02", 4) == 0) fn(&(*bytes)[at], true);
+  }
+}
+
+void Put16(char* at, unsigned value) {
+  at[0] = static_cast<char>(value & 0xFF);
+  at[1] = static_cast<char>(value >> 8);
+}
+
+int OpenDescriptors() {
+  int count = 0;
+  if (DIR* dir = opendir("/proc/self/fd")) {
+    while (readdir(dir) != nullptr) ++count;
+    closedir(dir);
+  }
+  return count;
+}
+
+// The stream's bytes up to its size, read in pieces of an awkward size (a file window, like any
+// file stream, reads on past its window: its readers stop at its size).
+std::string ReadAll(IBrmStream* stream) {
+  unsigned size = 0;
+  EXPECT_EQ(stream->GetSize(&size), NO_ERROR);
+  std::string out;
+  char buffer[777];
+  while (out.size() < size) {
+    unsigned got = 0;
+    const unsigned want = static_cast<unsigned>(std::min<size_t>(sizeof buffer, size - out.size()));
+    if (stream->Read(want, buffer, &got) != NO_ERROR || got == 0) break;
+    out.append(buffer, got);
+  }
+  return out;
+}
+
+struct Package {
+  officina::test::FakeExtender extender;
+  std::string folder = officina::test::MakeTempDir();
+  std::string path = folder + "/package.docx";
+  std::string stored = Bytes(5000, 1);
+  std::string deflated = Text(100000);
+  std::string bytes;
+  VFile file;
+  Package() {
+    bytes = WritePackage(path, {{"[Content_Types].xml", "<Types/>", 8},
+                                {"word/media/image1.png", stored, 0},
+                                {"word/document.xml", deflated, 8},
+                                {"word/media/empty.png", "", 0}});
+    EXPECT_EQ(file.Init(path.c_str()), NO_ERROR);
+  }
+  void Rewrite(const std::string& content) {
+    EXPECT_TRUE(officina::test::WriteFileBytes(path, std::vector<uint8_t>(content.begin(), content.end())));
+  }
+  // The stream of the entry, or "(none)".
+  std::string Window(const char* entry, uint32_t* offset = nullptr) {
+    IBrmStream* stream = nullptr;
+    const BrmResult result = OpenPackageEntryWindow(&file, entry, &extender, &stream, offset);
+    EXPECT_EQ(result, NO_ERROR) << entry;
+    if (stream == nullptr) return "(none)";
+    std::string out = ReadAll(stream);
+    stream->ReleaseStream();
+    return out;
+  }
+};
+
+}  // namespace
+
+TEST(PackageEntryWindow, StoredAndDeflatedEntriesGiveTheirBytes) {
+  Package package;
+  const int descriptors = OpenDescriptors();
+  uint32_t offset = 0;
+  EXPECT_EQ(package.Window("word/media/image1.png", &offset), package.stored);
+  // A stored entry's window lies over its bytes in the file.
+  ASSERT_GT(offset, 0u);
+  EXPECT_EQ(package.bytes.compare(offset, package.stored.size(), package.stored), 0);
+  EXPECT_EQ(package.Window("word/document.xml", &offset), package.deflated);
+  EXPECT_GT(offset, 0u);
+  EXPECT_EQ(package.Window("word/media/empty.png"), "");
+  // The stream's size is the entry's; the package file is left as it was (closed) and no handle stays open.
+  IBrmStream* stream = nullptr;
+  ASSERT_EQ(OpenPackageEntryWindow(&package.file, "word/media/image1.png", &package.extender, &stream, nullptr), NO_ERROR);
+  ASSERT_NE(stream, nullptr);
+  unsigned size = 0;
+  EXPECT_EQ(stream->GetSize(&size), NO_ERROR);
+  EXPECT_EQ(size, package.stored.size());
+  stream->ReleaseStream();
+  bool open = true;
+  EXPECT_EQ(package.file.IsOpen(&open), NO_ERROR);
+  EXPECT_FALSE(open);
+  EXPECT_EQ(OpenDescriptors(), descriptors);
+  // The caller's open package stays open at its position.
+  ASSERT_EQ(package.file.Open(VFile::kReadOnly), NO_ERROR);
+  ASSERT_EQ(package.file.Seek(10u), NO_ERROR);
+  EXPECT_EQ(package.Window("word/document.xml"), package.deflated);
+  unsigned at = 0;
+  EXPECT_EQ(package.file.Tell(&at), NO_ERROR);
+  EXPECT_EQ(at, 10u);
+  EXPECT_EQ(package.file.IsOpen(&open), NO_ERROR);
+  EXPECT_TRUE(open);
+  package.file.Close();
+}
+
+TEST(PackageEntryWindow, EntriesThatCannotBeReadInPlaceGiveNoPicture) {
+  struct Case {
+    const char* name;
+    void (*patch)(char* header, bool central);
+  };
+  const std::vector<Case> cases = {
+      {"another compression method (bzip2)", [](char* h, bool central) { Put16(h + (central ? 10 : 8), 12); }},
+      {"an encrypted entry", [](char* h, bool central) { h[central ? 8 : 6] |= 1; }},
+      {"a size beyond the file", [](char* h, bool central) {
+         if (central) std::memcpy(h + 20, "\x00\x00\x00\x7f", 4);
+       }},
+      {"a local header beyond the file", [](char* h, bool central) {
+         if (central) std::memcpy(h + 42, "\x00\x00\x00\x7f", 4);
+       }},
+      {"a local header that does not match", [](char* h, bool central) {
+         if (!central) Put16(h + 26, 3);
+       }},
+  };
+  Package package;
+  const int descriptors = OpenDescriptors();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string damaged = package.bytes;
+    PatchHeaders(&damaged, c.patch);
+    package.Rewrite(damaged);
+    EXPECT_EQ(package.Window("word/media/image1.png"), "(none)");
+    EXPECT_EQ(package.Window("word/document.xml"), "(none)");
+    EXPECT_EQ(OpenDescriptors(), descriptors);
+  }
+  package.Rewrite(package.bytes);
+  EXPECT_EQ(package.Window("word/media/image2.png"), "(none)");
+  EXPECT_EQ(package.Window("WORD/MEDIA/IMAGE1.PNG"), "(none)");
+  EXPECT_EQ(package.Window(""), "(none)");
+  // A package cut before its directory, and a file that is no zip.
+  package.Rewrite(package.bytes.substr(0, package.bytes.size() / 2));
+  EXPECT_EQ(package.Window("word/media/image1.png"), "(none)");
+  package.Rewrite("not a zip");
+  EXPECT_EQ(package.Window("word/media/image1.png"), "(none)");
+  EXPECT_EQ(OpenDescriptors(), descriptors);
+  IBrmStream* stream = reinterpret_cast<IBrmStream*>(&package);
+  EXPECT_EQ(OpenPackageEntryWindow(nullptr, "x", &package.extender, &stream, nullptr), generalErrInvalidParameter);
+  EXPECT_EQ(stream, nullptr);
+  EXPECT_EQ(OpenPackageEntryWindow(&package.file, nullptr, &package.extender, &stream, nullptr), generalErrInvalidParameter);
+  EXPECT_EQ(OpenPackageEntryWindow(&package.file, "x", nullptr, &stream, nullptr), generalErrInvalidParameter);
+  EXPECT_EQ(OpenPackageEntryWindow(&package.file, "x", &package.extender, nullptr, nullptr), generalErrInvalidParameter);
+}
