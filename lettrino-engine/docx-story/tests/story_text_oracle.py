@@ -46,7 +46,9 @@ values; w:pict/w:object/w:drawing 1 for one picture (a:blip or empty v:imagedata
 (v:textbox, not looked into), else 15; any other element
 inside a paragraph is read through, inside a run skipped.
 """
+import math
 import os
+import re
 import sys
 import zipfile
 import zlib
@@ -459,12 +461,14 @@ def hyperlink_line(story, part):
 
 
 def twips(length):
+    """A CSS length in pt or in as twips, rounded half up; 0 for other units and numbers."""
     for unit, factor in (("pt", 20), ("in", 1440)):
-        if length.endswith(unit):
-            try:
-                return int(float(length[:-len(unit)]) * factor)
-            except ValueError:
+        if length.endswith(unit) and len(length) >= 3:
+            number = length[:-len(unit)]
+            if not re.fullmatch(r"[-+]?(\d+\.?\d*|\.\d+)", number):
                 return 0
+            value = int(math.floor(abs(float(number)) * factor + 0.5))
+            return -value if number.startswith("-") else value
     return 0
 
 
@@ -475,7 +479,11 @@ def picture_size(element):
         if e.tag == VML_SHAPE:
             style = e.get("style")
         elif e.tag == VML_IMAGEDATA and size is None and style is not None:
-            pairs = dict(p.split(":", 1) for p in style.split(";") if ":" in p)
+            pairs = {}
+            for declaration in style.split(";"):
+                if ":" in declaration:
+                    name, value = declaration.split(":", 1)
+                    pairs[name.strip()] = value.strip()
             size = (twips(pairs.get("width", "")), twips(pairs.get("height", "")))
         elif e.tag == A_EXT and e.get("cx") is not None and e.get("cy") is not None:
             size = (int(e.get("cx")) // 635, int(e.get("cy")) // 635)
