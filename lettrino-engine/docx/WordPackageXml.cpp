@@ -11,13 +11,10 @@ namespace lettrino {
 
 namespace word_package_xml {
 
-BrmResult Walk(DXMLReadCallback callback, void* context, const XmlTagVisitor& visit) {
-  DXMLTokenizer tokenizer;
-  unsigned rc = tokenizer.Initialize(callback, context);
-  if (rc != xmlTokenizerOK) return XmlTokenizerResult(rc);
+BrmResult Walk(DXMLTokenizer* tokenizer, const XmlTagVisitor& visit) {
   for (;;) {
     DXMLTokenizerItem item{};
-    rc = tokenizer.ParseItem(&item);
+    const unsigned rc = tokenizer->ParseItem(&item);
     if (rc != xmlTokenizerOK) return XmlTokenizerResult(rc);
     if (item.type != xmlItemStartTag && item.type != xmlItemEmptyElementTag) continue;
     if (!visit(item)) return NO_ERROR;
@@ -41,19 +38,28 @@ unsigned ZipXMLCallback(void* zip, unsigned maximum, char* buffer, unsigned* cou
   return NO_ERROR;
 }
 
-BrmResult WalkZipEntryTags(BrmZip::unzFile zip, const char* entry, const XmlTagVisitor& visit) {
+BrmResult ReadZipEntryXml(BrmZip::unzFile zip, const char* entry, const XmlEntryReader& read) {
+  if (zip == nullptr || entry == nullptr) return generalErrNULLPointer;
   int zrc = BrmZip::unzLocateFile(zip, entry, 1);
   if (zrc == BrmZip::kZipOk) zrc = BrmZip::unzOpenCurrentFile(zip);
   if (zrc != BrmZip::kZipOk) return TranslateMiniZipErrToCoreErr(zrc);
-  const BrmResult rc = Walk(&ZipXMLCallback, zip, visit);
+  DXMLTokenizer tokenizer;
+  BrmResult rc = XmlTokenizerResult(tokenizer.Initialize(&ZipXMLCallback, zip));
+  if (rc == NO_ERROR) rc = read(&tokenizer);
   BrmZip::unzCloseCurrentFile(zip);
   return rc;
 }
 
+BrmResult WalkZipEntryTags(BrmZip::unzFile zip, const char* entry, const XmlTagVisitor& visit) {
+  return ReadZipEntryXml(zip, entry, [&visit](DXMLTokenizer* tokenizer) { return Walk(tokenizer, visit); });
+}
+
 BrmResult WalkStreamTags(IBrmStream* stream, const XmlTagVisitor& visit) {
-  const BrmResult rc = stream->Seek(0, IBrmStream::kFromStart);
+  BrmResult rc = stream->Seek(0, IBrmStream::kFromStart);
   if (rc != NO_ERROR) return rc;
-  return Walk(&BrmStreamXMLCallback, stream, visit);
+  DXMLTokenizer tokenizer;
+  rc = XmlTokenizerResult(tokenizer.Initialize(&BrmStreamXMLCallback, stream));
+  return rc != NO_ERROR ? rc : Walk(&tokenizer, visit);
 }
 
 std::string LocalName(const DXMLTokenizerItem& item) { return AfterPrefix(item.text, item.length); }

@@ -17,6 +17,13 @@ namespace lettrino {
 // translated zip error.
 unsigned ZipXMLCallback(void* zip, unsigned maximum, char* buffer, unsigned* count);
 
+// Reads the tokenizer bound to an open zip entry; its answer is the reading's.
+using XmlEntryReader = std::function<BrmResult(DXMLTokenizer* tokenizer)>;
+
+// Locates and opens the entry of that name, binds a tokenizer to it and hands it to read; the entry is
+// closed again however the reading ends. A missing entry gives 0x07373201, other zip errors translated.
+BrmResult ReadZipEntryXml(BrmZip::unzFile zip, const char* entry, const XmlEntryReader& read);
+
 // Called for every start and empty-element tag; answering false ends the walk with 0.
 using XmlTagVisitor = std::function<bool(const DXMLTokenizerItem& item)>;
 

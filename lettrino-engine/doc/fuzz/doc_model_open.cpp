@@ -12,15 +12,12 @@
 #include <vector>
 
 #include "lettrino-engine/doc/DWordModel.h"
+#include "lettrino-engine/model/tests/support/StoryReads.h"
 #include "lettrino-engine/store/tests/support/FakeExtender.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VString.h"
 
 namespace {
-
-// Characters whose kind is asked for, per story: enough to pass pieces, not so many that a long
-// story makes a slow input.
-constexpr unsigned kKindsPerStory = 4096;
 
 const std::string& Folder() {
   static const std::string folder = [] {
@@ -43,78 +40,6 @@ bool FolderEmpty() {
   }
   closedir(dir);
   return empty;
-}
-
-// The note, comment, text-box and symbol queries of the character at cp, and its visible word, which
-// must hold cp.
-void ReadEntries(lettrino::DWordModel* model, lettrino::DomainType story, unsigned cp,
-                 lettrino::IDataProvider::DCharType type) {
-  using lettrino::IDataProvider;
-  VString text;
-  unsigned first = 0, last = 0, back = 0;
-  if (type == IDataProvider::kCharFootnoteReference) {
-    model->GetFootnoteReferenceText(story, cp, &text);
-    if (model->GetFootnoteRange(story, cp, &first, &last) == NO_ERROR)
-      model->GetFootnoteReferenceOffset(lettrino::kDomainFootnote, first, &back);
-  } else if (type == IDataProvider::kCharEndnoteReference) {
-    model->GetEndnoteReferenceText(story, cp, &text);
-    if (model->GetEndnoteRange(story, cp, &first, &last) == NO_ERROR)
-      model->GetEndnoteReferenceOffset(lettrino::kDomainEndnote, first, &back);
-  } else if (type == IDataProvider::kCharCommentReference) {
-    model->GetAnnotationReferenceText(story, cp, &text);
-    if (model->GetAnnotationRange(story, cp, &first, &last) == NO_ERROR)
-      model->GetAnnotationReferenceOffset(lettrino::kDomainComment, first, &back);
-  } else if (type == IDataProvider::kCharSymbol) {
-    unsigned font = 0;
-    model->GetSymbolInfo(story, cp, &text, &font);
-  }
-  if (story == lettrino::kDomainTextbox || story == lettrino::kDomainHeaderTextbox) {
-    int id = 0;
-    if (model->GetTextboxIDByOffset(story, cp, &id) == NO_ERROR) {
-      bool exists = false;
-      model->DoesTextboxExist(story, id, &exists);
-    }
-    if (model->GetTextboxRangeByOffset(story, cp, &first, &last) == NO_ERROR && first > last) abort();
-  }
-  if (model->GetVisibleWordBounds(story, cp, true, &first, &last) == NO_ERROR && (first > cp || last <= cp)) abort();
-}
-
-void ReadStory(lettrino::DWordModel* model, lettrino::DomainType story) {
-  unsigned start = 0, end = 0;
-  if (model->GetDomainRange(story, &start, &end) != NO_ERROR) return;
-  for (unsigned cp = start; cp < end;) {
-    unsigned rangeStart = 0, rangeEnd = 0, reasons = 0;
-    bool displayable = false;
-    if (model->GetDisplayableRange(story, cp, &rangeStart, &rangeEnd, &displayable, &reasons) != NO_ERROR) return;
-    if (rangeEnd <= cp) abort();
-    VString text;
-    if (displayable && model->GetText(story, cp, rangeEnd - cp, &text) != NO_ERROR) return;
-    cp = rangeEnd;
-  }
-  unsigned steps = 0;
-  for (unsigned cp = start; cp < end && steps < kKindsPerStory; ++steps) {
-    lettrino::wdSmallCHP chp;
-    unsigned runStart = 0, runEnd = 0;
-    if (model->GetCharacterFormat(story, cp, &runStart, &runEnd, &chp) != NO_ERROR) break;
-    if (runEnd <= cp) abort();
-    cp = runEnd;
-  }
-  steps = 0;
-  for (unsigned cp = start; cp < end && steps < kKindsPerStory; ++steps) {
-    lettrino::wdSmallPAP pap;
-    unsigned paraStart = 0, paraEnd = 0;
-    if (model->GetParagraphFormat(story, cp, &paraStart, &paraEnd, &pap) != NO_ERROR) break;
-    if (paraEnd <= cp) abort();
-    cp = paraEnd;
-  }
-  for (unsigned cp = start; cp < end && cp - start < kKindsPerStory; ++cp) {
-    lettrino::IDataProvider::DCharType type{};
-    unsigned bits = 0;
-    if (model->GetCharType(story, cp, &type, &bits) != NO_ERROR) return;
-    bool editable = false;
-    model->GetEditableRange(story, cp, nullptr, nullptr, &editable);
-    ReadEntries(model, story, cp, type);
-  }
 }
 
 // A search through every story and phase ends, whatever the text (each call refills up to a chunk, so
@@ -172,10 +97,10 @@ void OpenAndRead(VFile* file) {
   unsigned flags = 0;
   if (model.OpenFile(file, &extender, &password, nullptr, nullptr, &flags) != NO_ERROR) return;
   for (uint32_t story = lettrino::kDomainMain; story < lettrino::kDomainNone; ++story)
-    ReadStory(&model, static_cast<lettrino::DomainType>(story));
+    lettrino::test::ReadStory(&model, static_cast<lettrino::DomainType>(story));
   unsigned total = 0;
   model.GetFibTotalTextCount(&total);
-  for (unsigned cp = 0; cp < total && cp < kKindsPerStory; cp += 7) {
+  for (unsigned cp = 0; cp < total && cp < lettrino::test::kKindsPerStory; cp += 7) {
     uint32_t type = 0, begin = 0, separator = 0, end = 0;
     bool nested = false;
     model.LocateField(cp, &type, &begin, &separator, &end, &nested);
