@@ -1,7 +1,7 @@
 // The .docx model's read accessors over every corpus package it opens, beside story_text_oracle.py
-// (python3-docx's package layer and lxml; one cached run): each note and comment reference's range
-// and mark text, each text box anchor's range, each hyperlink's target and each picture's bytes and
-// size.
+// (python3-docx's package layer and lxml; one cached run): each note and comment reference's range,
+// text and mark text, each text box anchor's range and text, each hyperlink's target and each
+// picture's bytes and size.
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -61,10 +61,14 @@ std::string Unquoted(const std::string& text) {
   return out;
 }
 
-// One package's accessor lines, by kind ("X footnotes" etc. keep their story word).
+// One package's accessor lines, by kind ("X footnotes" etc. keep their story word), and the text of
+// each note story and of the text boxes story ("T footnotes", "T textboxes": code units in hex).
 std::map<std::string, std::vector<std::string>> AccessorLines(const std::vector<std::string>& lines) {
   std::map<std::string, std::vector<std::string>> out;
+  std::string story;
   for (const std::string& line : lines) {
+    if (line.rfind("S ", 0) == 0) story = Split(line, ' ')[1];
+    if (line.rfind("T ", 0) == 0 && !story.empty()) out["T " + story] = Split(line.substr(2), ' ');
     if (line.size() < 2 || line[1] != ' ' || std::string("XYHG").find(line[0]) == std::string::npos) continue;
     std::vector<std::string> words = Split(line.substr(2), ' ');
     std::string key(1, line[0]);
@@ -78,12 +82,33 @@ std::map<std::string, std::vector<std::string>> AccessorLines(const std::vector<
   return out;
 }
 
+// The story's characters [start, end) as the oracle's hex units.
+std::string StoryUnits(lettrino::DXmlWordModel& model, DomainType story, unsigned start, unsigned end) {
+  VString text;
+  if (end <= start) return std::string();
+  if (model.GetText(story, start, end - start, &text) != NO_ERROR) return "(unreadable)";
+  std::string out;
+  char unit[8];
+  for (unsigned i = 0; i < text.GetNumChars(); ++i) {
+    std::snprintf(unit, sizeof unit, i == 0 ? "%x" : " %x", static_cast<unsigned>(text.GetUCharAt(i)));
+    out += unit;
+  }
+  return out;
+}
+
+// The oracle's units [start, end) of a story's T line.
+std::string OracleUnits(const std::vector<std::string>& units, unsigned start, unsigned end) {
+  std::string out;
+  for (unsigned i = start; i < end && i < units.size(); ++i) out += (i > start ? " " : "") + units[i];
+  return out;
+}
+
 struct Counts {
   long packages = 0, opened = 0, references = 0, anchors = 0, links = 0, pictures = 0;
 };
 
 void CheckReferences(lettrino::DXmlWordModel& model, const std::string& story, const std::vector<std::string>& entries,
-                     const std::string& name, Counts* counts) {
+                     const std::vector<std::string>& units, const std::string& name, Counts* counts) {
   const DomainType kind = story == "footnotes" ? lettrino::kDomainFootnote
                           : story == "endnotes" ? lettrino::kDomainEndnote
                                                 : lettrino::kDomainComment;
@@ -94,6 +119,7 @@ void CheckReferences(lettrino::DXmlWordModel& model, const std::string& story, c
     unsigned start = 0, end = 0, reference = 0;
     ASSERT_EQ(xml_model_reads::NoteRange(model, kind, cp, &start, &end), NO_ERROR) << name << " " << story << " " << entry;
     EXPECT_EQ(std::to_string(start) + ":" + std::to_string(end), f[1] + ":" + f[2]) << name << " " << story;
+    EXPECT_EQ(StoryUnits(model, kind, start, end), OracleUnits(units, start, end)) << name << " " << story << " " << entry;
     VString text;
     const BrmResult rc = kind == lettrino::kDomainFootnote ? model.GetFootnoteReferenceText(lettrino::kDomainMain, cp, &text)
                          : kind == lettrino::kDomainEndnote ? model.GetEndnoteReferenceText(lettrino::kDomainMain, cp, &text)
@@ -111,8 +137,8 @@ void CheckReferences(lettrino::DXmlWordModel& model, const std::string& story, c
   }
 }
 
-void CheckAnchors(lettrino::DXmlWordModel& model, const std::vector<std::string>& entries, const std::string& name,
-                  Counts* counts) {
+void CheckAnchors(lettrino::DXmlWordModel& model, const std::vector<std::string>& entries,
+                  const std::vector<std::string>& units, const std::string& name, Counts* counts) {
   for (const std::string& entry : entries) {
     const std::vector<std::string> f = Split(entry, ':');
     ASSERT_EQ(f.size(), 3u) << name << " " << entry;
@@ -121,6 +147,7 @@ void CheckAnchors(lettrino::DXmlWordModel& model, const std::vector<std::string>
               NO_ERROR)
         << name << " " << entry;
     EXPECT_EQ(std::to_string(start) + ":" + std::to_string(end), f[1] + ":" + f[2]) << name;
+    EXPECT_EQ(StoryUnits(model, lettrino::kDomainTextbox, start, end), OracleUnits(units, start, end)) << name << " " << entry;
     ++counts->anchors;
   }
 }
@@ -219,9 +246,16 @@ TEST(XmlModelReadsCorpus, AccessorsBesidePythonDocx) {
     }
     ++counts.opened;
     const auto lines = AccessorLines(answers[i]);
+    const std::vector<std::string> none;
     for (const auto& kind : lines) {
-      if (kind.first[0] == 'X') CheckReferences(package.model, kind.first.substr(2), kind.second, name, &counts);
-      if (kind.first == "Y") CheckAnchors(package.model, kind.second, name, &counts);
+      if (kind.first[0] == 'X') {
+        const std::string story = kind.first.substr(2);
+        CheckReferences(package.model, story, kind.second, lines.count("T " + story) ? lines.at("T " + story) : none,
+                        name, &counts);
+      }
+      if (kind.first == "Y")
+        CheckAnchors(package.model, kind.second, lines.count("T textboxes") ? lines.at("T textboxes") : none, name,
+                     &counts);
       if (kind.first == "H") CheckLinks(package.model, kind.second, name, &counts);
       if (kind.first == "G") CheckPictures(package.model, kind.second, name, &counts);
     }
