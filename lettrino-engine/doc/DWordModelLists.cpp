@@ -36,16 +36,9 @@ BrmResult DWordModel::GetRestartAfterLevel(unsigned level, const BasicAutoNumber
 BrmResult DWordModel::GetAutoNumberCharacterFormat(DomainType story, unsigned cp, unsigned listOverride,
                                                    unsigned level, wdSmallCHP* chp) {
   if (chp == nullptr) return generalErrNULLPointer;
-  unsigned documentCp = 0, first = 0, end = 0;
-  BrmResult rc = ToDocumentPosition(story, cp, &documentCp);
-  if (rc == NO_ERROR) rc = GetParagraphFormat(documentCp, &first, &end, nullptr);
-  if (rc != NO_ERROR) return rc;
-  if (end <= first) return wdmErrFilePositionError;
   wdSmallCHP mark;
-  rc = GetCharacterFormat(end - 1, nullptr, nullptr, &mark);
+  const BrmResult rc = GetParagraphMarkFormat(story, cp, &mark);
   if (rc != NO_ERROR) return rc;
-  mark.kul = 0;
-  mark.flags = static_cast<uint16_t>(mark.flags & ~kChpSmallCaps);
   *chp = mark;
   if (listLevels == nullptr || listOverride == 0 || level >= lists::kListLevels) return NO_ERROR;
   uint8_t* block = nullptr;

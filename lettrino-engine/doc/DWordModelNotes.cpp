@@ -4,6 +4,7 @@
 #include <new>
 
 #include "lettrino-engine/doc/DWordModel.h"
+#include "lettrino-engine/model/NoteReferences.h"
 #include "lettrino-engine/store/DDomainManager.h"
 #include "lettrino-engine/store/DDop.h"
 #include "lettrino-engine/store/DRangePlex.h"
@@ -22,8 +23,6 @@ constexpr uint32_t kEndnoteTextKind = 47;
 // The number formats a document without them in its properties block numbers its notes in.
 constexpr int8_t kArabic = 0;
 constexpr int8_t kLowerRoman = 2;
-// An ATRD holds a count and at most nine characters of initials.
-constexpr uint16_t kMaxInitials = 9;
 }  // namespace word_model_notes
 
 using namespace word_model_notes;
@@ -73,13 +72,7 @@ BrmResult DWordModel::NoteIndexAt(DomainType story, unsigned cp, DomainType note
   if (notes.references == nullptr || notes.texts == nullptr) return generalErrNotInitialized;
   BrmResult rc = SetDataDomain(story);
   if (rc != NO_ERROR) return rc;
-  if (story == noteStory) return notes.texts->GetRangeIndex(cp, index);
-  uint32_t documentCp = 0;
-  GetDomainManager()->DomainCP2DocumentCP(cp, &documentCp);
-  bool found = false;
-  rc = notes.references->GetPointIndex(documentCp, &found, index);
-  if (rc == NO_ERROR && !found) rc = wdmErrEntryIndexOutOfRange;
-  return rc;
+  return lettrino::NoteIndexAt({notes.references, notes.texts}, *GetDomainManager(), story == noteStory, cp, index);
 }
 
 // The note of the reference at cp: its range in the note story.
@@ -88,20 +81,8 @@ BrmResult DWordModel::NoteRange(DomainType story, unsigned cp, DomainType noteSt
   if (start == nullptr || end == nullptr) return generalErrInvalidParameter;
   const NoteObjects notes = Notes(noteStory);
   if (notes.references == nullptr || notes.texts == nullptr) return generalErrNotInitialized;
-  BrmResult rc = SetDataDomain(story);
-  if (rc != NO_ERROR) return rc;
-  uint32_t documentCp = 0;
-  GetDomainManager()->DomainCP2DocumentCP(cp, &documentCp);
-  bool found = false;
-  uint32_t index = 0;
-  rc = notes.references->GetPointIndex(documentCp, &found, &index);
-  if (rc == NO_ERROR && !found) rc = wdmErrEntryIndexOutOfRange;
-  uint32_t first = 0, last = 0;
-  if (rc == NO_ERROR) rc = notes.texts->GetRangeByIndex(index, &first, &last, nullptr);
-  if (rc != NO_ERROR) return rc;
-  *start = first;
-  *end = last;
-  return NO_ERROR;
+  const BrmResult rc = SetDataDomain(story);
+  return rc == NO_ERROR ? NoteRangeAt({notes.references, notes.texts}, *GetDomainManager(), cp, start, end) : rc;
 }
 
 // The reference of the note whose text holds cp (a note story offset).
@@ -109,15 +90,8 @@ BrmResult DWordModel::NoteReferenceOffset(DomainType story, unsigned cp, DomainT
   if (offset == nullptr) return generalErrInvalidParameter;
   const NoteObjects notes = Notes(noteStory);
   if (notes.references == nullptr || notes.texts == nullptr) return generalErrNotInitialized;
-  BrmResult rc = SetDataDomain(story);
-  uint32_t index = 0, referenceCp = 0;
-  if (rc == NO_ERROR) rc = notes.texts->GetRangeIndex(cp, &index);
-  // The text plex may end with a range no reference owns.
-  if (rc == NO_ERROR && index >= notes.references->GetCount()) rc = wdmErrEntryIndexOutOfRange;
-  if (rc == NO_ERROR) rc = notes.references->GetPointByIndex(index, &referenceCp, nullptr);
-  if (rc != NO_ERROR) return rc;
-  *offset = referenceCp;
-  return NO_ERROR;
+  const BrmResult rc = SetDataDomain(story);
+  return rc == NO_ERROR ? NoteReferenceAt({notes.references, notes.texts}, cp, offset) : rc;
 }
 
 // The note's index plus the first number, in the document's number format for the kind.
@@ -161,21 +135,12 @@ BrmResult DWordModel::GetAnnotationReferenceOffset(DomainType story, unsigned cp
   return NoteReferenceOffset(story, cp, kDomainComment, offset);
 }
 
-// The author's initials between square brackets; a count beyond the record's nine characters is cut.
+// The author's initials between square brackets.
 BrmResult DWordModel::GetAnnotationReferenceText(DomainType story, unsigned cp, VString* text) {
   if (text == nullptr) return generalErrInvalidParameter;
   uint32_t index = 0;
-  BrmResult rc = NoteIndexAt(story, cp, kDomainComment, &index);
-  wdATRD reference;
-  if (rc == NO_ERROR && index >= commentReferences->GetCount()) rc = wdmErrEntryIndexOutOfRange;
-  if (rc == NO_ERROR) rc = commentReferences->GetPointByIndex(index, nullptr, &reference);
-  if (rc != NO_ERROR) return rc;
-  const uint16_t count = reference.initials[0] < kMaxInitials ? reference.initials[0] : kMaxInitials;
-  unsigned short units[kMaxInitials + 3] = {};
-  units[0] = '[';
-  for (uint16_t i = 0; i < count; ++i) units[1 + i] = reference.initials[1 + i];
-  units[1 + count] = ']';
-  return text->Copy(units, VString::kEncodingUTF16LE);
+  const BrmResult rc = NoteIndexAt(story, cp, kDomainComment, &index);
+  return rc == NO_ERROR ? CommentInitialsText(*commentReferences, index, text) : rc;
 }
 
 }  // namespace lettrino

@@ -5,7 +5,9 @@
 
 #include "lettrino-engine/docx-parts/WordPropertyReaders.h"
 #include "lettrino-engine/store/DRangePlex.h"
+#include "lettrino-engine/store/bookmarks/DAndRef.h"
 #include "package/stream/DStreamBuffer.h"
+#include "platform/core/VString.h"
 
 namespace lettrino {
 
@@ -30,6 +32,33 @@ bool Listed(const std::vector<char*>& ids, const DXMLTokenizerAttribute* id) {
 }
 
 bool SameId(const std::vector<char>& a, const char* b) { return std::strcmp(a.data(), b) == 0; }
+
+// A comment's reference record: at most the first nine characters of its w:initials (entities
+// resolved; a sequence cut by the value's end or malformed ends them) and the comment's index.
+wdATRD CommentRecord(const DXMLTokenizerAttribute* initials, uint32_t index) {
+  constexpr uint16_t kMaxInitials = 9;
+  wdATRD record;
+  record.lTagBkmk = static_cast<int32_t>(index);
+  const char* value = initials != nullptr ? initials->value : nullptr;
+  const unsigned length = value != nullptr ? initials->valueLength : 0;
+  uint16_t count = 0;
+  for (unsigned i = 0; i < length && count < kMaxInitials;) {
+    uint16_t unit = 0;
+    unsigned used = 0;
+    if (value[i] == '&') {
+      used = ResolveEntity(value + i, length - i, &unit);
+    } else {
+      const int size = VString::GetUTF8CharSize(value + i);
+      used = size > 0 && static_cast<unsigned>(size) <= length - i ? static_cast<unsigned>(size) : 0;
+      if (used > 0) unit = VString::DecodeUTF8Char(value + i);
+    }
+    if (used == 0) break;
+    record.initials[1 + count++] = unit;
+    i += used;
+  }
+  record.initials[0] = count;
+  return record;
+}
 
 }  // namespace ref_doc_part
 
@@ -148,6 +177,14 @@ BrmResult DXmlRefDocPart::ParseFile(ParseDataObjects* objects, DomainType story,
     if (item.type == xmlItemEndTag && XmlItemIs(item, names.list)) break;
     if (item.type != xmlItemStartTag || !XmlItemIs(item, names.entry)) continue;
     if (!comments && (IsSeparator(item) || !Listed(*names.ids, FindXmlAttribute(item, "w:id")))) continue;
+    if (comments) {
+      // The initials go to the reference this comment's text belongs to.
+      auto* commentReferences = dynamic_cast<DAndRef*>(references);
+      const uint32_t index = texts->GetCount();
+      const wdATRD record = CommentRecord(FindXmlAttribute(item, "w:initials"), index);
+      if (commentReferences != nullptr) result = commentReferences->SetPointByIndex(index, nullptr, &record);
+      if (result != NO_ERROR) return result;
+    }
     const uint32_t before = StoryProgress();
     const uint32_t origin = base + item.endOffset;
     result = ParseDomain(story, origin, 0, names.entry, objects, nullptr, nullptr);

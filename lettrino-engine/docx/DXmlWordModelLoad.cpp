@@ -259,9 +259,12 @@ BrmResult DXmlWordModel::LoadSupportingParts(XmlDataLoadParams* params, const st
   if (rc == NO_ERROR) rc = numbersPart->Load(params, stylesPart, fontsPart);
   params->partStream = nullptr;
   if (rc != NO_ERROR) return rc;
-  for (DXmlDomainPart* part : {static_cast<DXmlDomainPart*>(mainPart), static_cast<DXmlDomainPart*>(footnotesPart),
-                               static_cast<DXmlDomainPart*>(endnotesPart), static_cast<DXmlDomainPart*>(commentsPart)})
-    part->SetFormatSources(stylesPart, numbersPart);
+  DXmlDomainPart* const parts[] = {mainPart, footnotesPart, endnotesPart, commentsPart};
+  for (unsigned i = 0; i < 4; ++i) {
+    parts[i]->SetFormatSources(stylesPart, numbersPart);
+    // Symbols name fonts of the font table; hyperlinks and pictures targets of the part's relationships.
+    parts[i]->SetPackageSources(fontsPart, relationshipParts[i]);
+  }
   return NO_ERROR;
 }
 

@@ -2,6 +2,7 @@
 
 #include "lettrino-engine/docx/WordPackageNames.h"
 #include "lettrino-engine/docx/WordPackageXml.h"
+#include "platform/core/ZipErrors.h"
 
 namespace lettrino {
 

@@ -442,6 +442,9 @@ class DWordModelBase : public IModel {
   void ToStoryRange(DomainType story, unsigned* start, unsigned* end);
   // Whether the paragraph mark at a document position of the current story is displayed.
   BrmResult IsMarkDisplayable(DomainType story, unsigned documentMark, bool* displayable);
+  // The format a list number starts from: that of the mark ending the paragraph at the story
+  // position, without underline and small capitals.
+  BrmResult GetParagraphMarkFormat(DomainType story, unsigned cp, wdSmallCHP* chp);
 
   // The combined selection in document positions, its story made current.
   BrmResult CombinedDocumentSelection(DSelection* document, DSelection* story);

@@ -8,6 +8,7 @@
 #include "lettrino-engine/docx-story/DXmlElementStack.h"
 #include "lettrino-engine/docx-story/tests/StoryPartFixture.h"
 #include "lettrino-engine/store/LvcEntry.h"
+#include "lettrino-engine/store/bookmarks/DAndRef.h"
 #include "lettrino-engine/store/bookmarks/DBkmkMgr.h"
 #include "lettrino-engine/model/tests/support/FakeFib.h"
 #include "lettrino-engine/store/tests/support/HandDocument.h"
@@ -327,6 +328,37 @@ TEST(NotesPart, NotesAreSortedIntoReferenceOrder) {
   // A second sort finds the order right and leaves the part alone.
   ASSERT_EQ(notes->SortFileByIDs(story.objects.footnoteIds, "w:footnote"), NO_ERROR);
   EXPECT_EQ(story.NotesBytes(0), sorted);
+}
+
+// Each comment's initials go into the reference its text belongs to: at most nine characters,
+// entities and multi-byte characters decoded, none without the attribute; the comment's index beside.
+TEST(NotesPart, CommentInitialsGoToTheirReferences) {
+  const std::string xml = "<?xml version=\"1.0\"?>\n<w:comments xmlns:w=\"u\">" +
+                          Note("comment", "w:id=\"0\" w:initials=\"AB\"", "first") +
+                          Note("comment", "w:id=\"1\" w:initials=\"ABCDEFGHIJK\"", "second") +
+                          Note("comment", "w:id=\"2\"", "third") +
+                          Note("comment", "w:id=\"3\" w:initials=\"R&amp;\xC3\xA9\"", "fourth") + "</w:comments>";
+  StoryPart story(Body(""), false);
+  lettrino::DAndRef references;
+  ASSERT_EQ(references.LoadStored(lettrino::DAndRef::kReferenceKind, nullptr, 0), NO_ERROR);
+  for (uint32_t cp = 0; cp < 4; ++cp) {
+    story.objects.commentIds.push_back(strdup(std::to_string(cp).c_str()));
+    const uint32_t cps[2] = {cp, cp + 1};
+    const lettrino::wdATRD empty;
+    ASSERT_EQ(references.AppendRawData(1, cps, &empty), NO_ERROR);
+  }
+  lettrino::DRangePlex texts;
+  ASSERT_EQ(texts.LoadStored(105, nullptr, 0), NO_ERROR);
+  lettrino::DXmlRefDocPart* comments = story.LoadNotes(xml);
+  ASSERT_EQ(comments->ParseFile(&story.objects, lettrino::kDomainComment, &references, &texts, false), NO_ERROR);
+  const std::u16string expected[] = {u"AB", u"ABCDEFGHI", u"", u"R&\u00E9"};
+  for (uint32_t i = 0; i < 4; ++i) {
+    lettrino::wdATRD record;
+    ASSERT_EQ(references.GetPointByIndex(i, nullptr, &record), NO_ERROR);
+    EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(record.initials + 1), record.initials[0]), expected[i])
+        << i;
+    EXPECT_EQ(record.lTagBkmk, static_cast<int32_t>(i));
+  }
 }
 
 TEST(NotesPart, MissingNotesAndMissingDocument) {

@@ -21,6 +21,18 @@ and last, when the main text anchors text boxes (a w:pict, w:object or w:drawing
 one v:textbox and no picture), "S textboxes - ok" with the content of each anchor's w:txbxContent
 (none: nothing) in anchor order.
   T ... and P ... as above, CPs counted from the story's start.
+With the first argument "--accessors", each package's lines end with what the model's read accessors
+must answer (CPs of the main story unless said otherwise; texts URL-quoted, "-" for none):
+  X <story> <reference CP>:<first>:<end>:<reference text> ...   for each footnote, comment and endnote
+        reference in order: its note's range in the note story, and the reference mark's text (the
+        note number in the settings' number format and start, or the comment's initials, at most
+        nine, in square brackets; "?" for a format this script does not write)
+  Y <anchor CP>:<first>:<end> ...   each text box anchor's range in the text boxes story
+  H <field begin CP>:<kind>:<target> ...   each w:hyperlink: kind 1 and its w:anchor, else kind 0 and
+        the target python3-docx's package layer gives its r:id, else kind 4
+  G <CP>:<size>:<crc32>:<width>:<height> ...   each picture character (1): the size and CRC-32 of the
+        part its first a:blip r:embed or v:imagedata r:id names ("-" for an external or missing one),
+        and its size in twips from the last a:ext or the v:shape style ("-" without one)
 Notes are taken in the order of their references: the part's notes (separators and notes without an
 id left in place) are reordered so that, walking the reference ids, each id's note takes the place of
 the first note out of order; footnotes and endnotes whose id no reference names are not read; notes
@@ -35,9 +47,13 @@ values; w:pict/w:object/w:drawing 1 for one picture (a:blip or empty v:imagedata
 (v:textbox, not looked into), else 15; any other element
 inside a paragraph is read through, inside a run skipped.
 """
+import math
 import os
+import re
 import sys
 import zipfile
+import zlib
+from urllib.parse import quote
 
 from lxml import etree
 from docx.opc.constants import RELATIONSHIP_TYPE as RT
@@ -50,7 +66,10 @@ W = "{http://schemas.openxmlformats.org/wordprocessingml/2006/main}"
 XML_SPACE = "{http://www.w3.org/XML/1998/namespace}space"
 VML_IMAGEDATA = "{urn:schemas-microsoft-com:vml}imagedata"
 VML_TEXTBOX = "{urn:schemas-microsoft-com:vml}textbox"
+VML_SHAPE = "{urn:schemas-microsoft-com:vml}shape"
 A_BLIP = "{http://schemas.openxmlformats.org/drawingml/2006/main}blip"
+A_EXT = "{http://schemas.openxmlformats.org/drawingml/2006/main}ext"
+R = "{http://schemas.openxmlformats.org/officeDocument/2006/relationships}"
 
 SPECIALS = {
     "tab": 9, "cr": 11, "continuationSeparator": 15, "separator": 15, "dayLong": 15, "dayShort": 15,
@@ -85,6 +104,11 @@ class Story:
         self.last_field = 0
         self.runs = []  # [first, end, paragraph style id, run style id, run]
         self.paragraph_style = None
+        self.reference_cps = {name: [] for name in self.notes}
+        self.anchor_cps = []
+        self.hyperlinks = []  # [begin CP, element]
+        self.pictures = []  # [CP, element]
+        self.ranges = []  # [first, end, element] of each note read into the story
 
     def text(self, element):
         preserve = element.get(XML_SPACE) == "preserve"
@@ -155,6 +179,9 @@ class Story:
                 value = self.picture(child)
                 if value == 8 and self.main:
                     self.anchors.append(child)
+                    self.anchor_cps.append(len(self.units))
+                if value == 1 and self.main:
+                    self.pictures.append([len(self.units), child])
                 self.units.append(value)
             elif name == "fldChar":
                 kind = child.get(W + "fldCharType")
@@ -165,6 +192,7 @@ class Story:
             elif name in SPECIALS and is_empty(child):
                 if name in self.notes:
                     self.counts[name] += 1
+                    self.reference_cps[name].append(len(self.units))
                     ident = child.get(W + "id")
                     if ident is not None:
                         self.notes[name].append(ident)
@@ -178,6 +206,8 @@ class Story:
             if name == "r":
                 self.run(child)
             elif name in ("hyperlink", "fldSimple"):
+                if name == "hyperlink" and self.main:
+                    self.hyperlinks.append([len(self.units), child])
                 self.units += [19, 20]
                 self.content(child)
                 self.units.append(21)
@@ -305,6 +335,7 @@ def note_story(root, name, ids, references, comments):
         story.blocks(element, 0)
         if len(story.units) > before:
             ranges += 1
+            story.ranges.append([before, len(story.units), element])
     return story, ranges == references
 
 
@@ -360,7 +391,138 @@ def resolved_runs(styles, runs):
     return " ".join(out)
 
 
-def report(path):
+NUMBER_FORMATS = {"decimal": 0, "upperRoman": 1, "lowerRoman": 2, "upperLetter": 3, "lowerLetter": 4, "ordinal": 5}
+
+
+def note_settings(part):
+    """Number format and start of the footnotes and the endnotes, from the settings part."""
+    found = {"footnotePr": [0, 1], "endnotePr": [2, 1]}
+    for rel in part.rels.values():
+        if rel.reltype != RT.SETTINGS or rel.is_external:
+            continue
+        root = parse(rel.target_part.blob)
+        for name, values in found.items():
+            settings = root.find(W + name)
+            if settings is None:
+                continue
+            fmt = settings.find(W + "numFmt")
+            if fmt is not None and fmt.get(W + "val") in NUMBER_FORMATS:
+                values[0] = NUMBER_FORMATS[fmt.get(W + "val")]
+            start = settings.find(W + "numStart")
+            if start is not None and (start.get(W + "val") or "").isdigit():
+                values[1] = int(start.get(W + "val"))
+    return found
+
+
+def roman(n, upper):
+    numerals = ((1000, "m"), (900, "cm"), (500, "d"), (400, "cd"), (100, "c"), (90, "xc"), (50, "l"),
+                (40, "xl"), (10, "x"), (9, "ix"), (5, "v"), (4, "iv"), (1, "i"))
+    out = ""
+    for value, letters in numerals:
+        while n >= value:
+            out += letters
+            n -= value
+    return out.upper() if upper else out
+
+
+def number_text(n, fmt):
+    if fmt == 0:
+        return str(n)
+    if fmt in (1, 2):
+        return roman(n, fmt == 1)
+    if fmt in (3, 4):
+        letter = chr((0x41 if fmt == 3 else 0x61) + (max(n, 1) - 1) % 26)
+        return letter * ((max(n, 1) - 1) // 26 + 1)
+    return "?"
+
+
+def text_field(text):
+    return "-" if text is None else quote(text, safe="")
+
+
+def reference_line(story, note, kind, part):
+    settings = note_settings(part)
+    out = []
+    for i, cp in enumerate(story.reference_cps[kind]):
+        if i >= len(note.ranges):
+            break
+        first, end, element = note.ranges[i]
+        if kind == "commentReference":
+            text = "[" + (element.get(W + "initials") or "")[:9] + "]"
+        else:
+            fmt, start = settings["footnotePr" if kind == "footnoteReference" else "endnotePr"]
+            text = number_text(i + start, fmt)
+        out.append("%d:%d:%d:%s" % (cp, first, end, text_field(text)))
+    return " ".join(out)
+
+
+def hyperlink_line(story, part):
+    out = []
+    for cp, element in story.hyperlinks:
+        anchor = element.get(W + "anchor")
+        rid = element.get(R + "id")
+        if anchor is not None:
+            out.append("%d:1:%s" % (cp, text_field(anchor)))
+        elif rid is not None and rid in part.rels:
+            out.append("%d:0:%s" % (cp, text_field(part.rels[rid].target_ref)))
+        else:
+            out.append("%d:4:-" % cp)
+    return " ".join(out)
+
+
+def twips(length):
+    """A CSS length in pt or in as twips, rounded half up; 0 for other units and numbers."""
+    for unit, factor in (("pt", 20), ("in", 1440)):
+        if length.endswith(unit) and len(length) >= 3:
+            number = length[:-len(unit)]
+            if not re.fullmatch(r"[-+]?(\d+\.?\d*|\.\d+)", number):
+                return 0
+            value = int(math.floor(abs(float(number)) * factor + 0.5))
+            return -value if number.startswith("-") else value
+    return 0
+
+
+def picture_size(element):
+    size = None
+    style = None
+    for e in element.iter():
+        if e.tag == VML_SHAPE:
+            style = e.get("style")
+        elif e.tag == VML_IMAGEDATA and size is None and style is not None:
+            pairs = {}
+            for declaration in style.split(";"):
+                if ":" in declaration:
+                    name, value = declaration.split(":", 1)
+                    pairs[name.strip()] = value.strip()
+            size = (twips(pairs.get("width", "")), twips(pairs.get("height", "")))
+        elif e.tag == A_EXT and e.get("cx") is not None and e.get("cy") is not None:
+            size = (int(e.get("cx")) // 635, int(e.get("cy")) // 635)
+    return size
+
+
+def picture_line(story, part):
+    out = []
+    for cp, element in story.pictures:
+        rid = None
+        for e in element.iter():
+            if e.tag == A_BLIP:
+                rid = e.get(R + "embed")
+                break
+            if e.tag == VML_IMAGEDATA:
+                rid = e.get(R + "id")
+                break
+        rel = part.rels.get(rid) if rid is not None else None
+        if rel is None or rel.is_external:
+            data = "-:-"
+        else:
+            blob = rel.target_part.blob
+            data = "%d:%d" % (len(blob), zlib.crc32(blob))
+        size = picture_size(element)
+        out.append("%d:%s:%s" % (cp, data, "-:-" if size is None else "%d:%d" % size))
+    return " ".join(out)
+
+
+def report(path, accessors):
     try:
         part = main_part(path)
     except Exception as error:  # python3-docx opens no package
@@ -394,6 +556,7 @@ def report(path):
     print("R " + resolved_runs(styles_root(part), story.runs))
     print("D " + " ".join("%d:%d" % control for control in story.controls))
     targets = note_parts(part)
+    extra = []
     for list_name, reltype, entry_name, reference in NOTE_STORIES:
         if reltype not in targets:
             continue
@@ -405,20 +568,32 @@ def report(path):
         print("S %s %s %s" % (list_name, targets[reltype], "ok" if complete else "missing"))
         print("T " + " ".join("%x" % u for u in note.units))
         print("P " + " ".join("%d:%d:%d" % tuple(p) for p in note.paragraphs))
+        extra.append("X %s %s" % (list_name, reference_line(story, note, reference, part)))
     if story.anchors:
         boxes = Story()
+        anchors = []
         for anchor in story.anchors:
+            before = len(boxes.units)
             content = next(anchor.iter(W + "txbxContent"), None)
             if content is not None:
                 boxes.blocks(content, 0)
+            anchors.append("%d:%d:%d" % (story.anchor_cps[len(anchors)], before, len(boxes.units)))
         print("S textboxes - ok")
         print("T " + " ".join("%x" % u for u in boxes.units))
         print("P " + " ".join("%d:%d:%d" % tuple(p) for p in boxes.paragraphs))
+        extra.append("Y " + " ".join(anchors))
+    extra.append("H " + hyperlink_line(story, part))
+    extra.append("G " + picture_line(story, part))
+    if accessors:
+        for line in extra:
+            print(line)
 
 
 def main():
-    for path in sys.argv[1:]:
-        report(path)
+    args = sys.argv[1:]
+    accessors = bool(args) and args[0] == "--accessors"
+    for path in args[1:] if accessors else args:
+        report(path, accessors)
 
 
 if __name__ == "__main__":

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,12 +15,14 @@ namespace word_package_test {
 
 using Members = std::vector<std::pair<std::string, std::string>>;
 
-// Each member deflated, in the order given.
-inline void WritePackage(const std::string& path, const Members& members) {
+// Each member deflated, in the order given; those named in stored are written without compression.
+inline void WritePackage(const std::string& path, const Members& members, const std::set<std::string>& stored = {}) {
   BrmZip::zipFile zip = BrmZip::zipOpen(path.c_str(), 0);
   ASSERT_NE(nullptr, zip);
   for (const auto& member : members) {
-    ASSERT_EQ(0, BrmZip::zipOpenNewFileInZip(zip, member.first.c_str(), nullptr, nullptr, 0, nullptr, 0, nullptr, 8, 6));
+    const int method = stored.count(member.first) != 0 ? 0 : 8;
+    ASSERT_EQ(0, BrmZip::zipOpenNewFileInZip(zip, member.first.c_str(), nullptr, nullptr, 0, nullptr, 0, nullptr, method,
+                                             method == 0 ? 0 : 6));
     ASSERT_EQ(0, BrmZip::zipWriteInFileInZip(zip, member.second.data(), static_cast<unsigned>(member.second.size())));
     ASSERT_EQ(0, BrmZip::zipCloseFileInZip(zip));
   }

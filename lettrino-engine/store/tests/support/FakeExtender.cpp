@@ -4,6 +4,7 @@
 #include <new>
 
 #include "platform/core/VFile.h"
+#include "package/zip/VZlibStream.h"
 #include "platform/core/VFileStream.h"
 
 namespace lettrino::test {
@@ -21,8 +22,8 @@ BrmResult FakeExtender::CreateVFileStream(VFileStream** out) {
 
 BrmResult FakeExtender::CreateVZLibStream(VZlibStream** out) {
   if (out == nullptr) return kExtenderNullOut;
-  *out = nullptr;
-  return generalErrNotImplemented;
+  *out = new (std::nothrow) VZlibStream;
+  return *out == nullptr ? kExtenderNoMemory : NO_ERROR;
 }
 
 BrmResult FakeExtender::InitWorkingFile(VFile* file, const char* name) {
