@@ -12,7 +12,7 @@ DXmlEditablePlex::DXmlEditablePlex() { LoadStored(kKind, nullptr, 0); }
 
 BrmResult DXmlEditablePlex::Load(const DataLoadParams* params, uint32_t kind) {
   if (params == nullptr || kind != kKind) return generalErrInvalidParameter;
-  return LoadChecked(params->fib, params);
+  return LoadChecked(params->FileInformation(), params);
 }
 
 BrmResult DXmlEditablePlex::LoadChecked(IFib* block, const DataLoadParams* params) {

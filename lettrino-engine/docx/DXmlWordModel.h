@@ -47,6 +47,7 @@ class DFndRef;
 class DLvc;
 class DPointPlex;
 class DRangePlex;
+class DXmlEditablePlex;
 class DStream;
 class DSttbfRMark;
 class DWordState;
@@ -435,7 +436,7 @@ class DXmlWordModel : public DWordModelBase {
   DFld* fields[kFieldStoryCount] = {};
   DLvc* paragraphCache = nullptr;
   DBkmkMgr* bookmarks = nullptr;
-  DRangePlex* editableRanges = nullptr;  // the non-editable ranges (one record per range, 1 editable)
+  DXmlEditablePlex* editableRanges = nullptr;  // the non-editable ranges (one record per range, 1 editable)
   DXmlByteCache* byteCache = nullptr;
   DRangePlex* sections = nullptr;
   DSttbfRMark* authors = nullptr;

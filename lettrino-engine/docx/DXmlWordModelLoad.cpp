@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "lettrino-engine/docx-parts/DXmlEditablePlex.h"
 #include "lettrino-engine/docx-parts/DXmlFib.h"
 #include "lettrino-engine/docx-parts/DXmlFontsPart.h"
 #include "lettrino-engine/docx-parts/DXmlNumbersPart.h"
@@ -157,9 +158,9 @@ BrmResult DXmlWordModel::CreateObjects() {
   trackInsertions = Make<DRangePlex>(&objects[kSlotTrackInsertions]);
   trackDeletions = Make<DRangePlex>(&objects[kSlotTrackDeletions]);
   wordState = Make<DWordState>(&objects[kSlotWordState]);
-  // The non-editable ranges' slot stays empty: every position is editable.
+  editableRanges = Make<DXmlEditablePlex>(&objects[kSlotEditableRanges]);
   for (unsigned slot = 0; slot < kObjectCount; ++slot)
-    if (objects[slot] == nullptr && slot != kSlotEditableRanges) return wdmErrMemoryError;
+    if (objects[slot] == nullptr) return wdmErrMemoryError;
   currentField = fields[kFieldsMain];
   return NO_ERROR;
 }
@@ -281,6 +282,7 @@ BrmResult DXmlWordModel::LoadPlexes() {
   if (rc == NO_ERROR) rc = commentReferences->Load(params, kKindCommentReferences);
   if (rc == NO_ERROR) rc = textboxTexts->Load(params, kKindTextboxTexts);
   if (rc == NO_ERROR) rc = textboxAnchors->Load(params, kKindTextboxAnchors);
+  if (rc == NO_ERROR) rc = editableRanges->Load(params, kKindEditableRanges);
   for (unsigned i = 0; i < kFieldStoryCount && rc == NO_ERROR; ++i) rc = fields[i]->Load(params, kFieldKinds[i]);
   if (rc == NO_ERROR) rc = sections->Load(params, kKindSections);
   if (rc == NO_ERROR) rc = authors->Load(params, kKindAuthors);

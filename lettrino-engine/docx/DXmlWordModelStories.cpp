@@ -1,6 +1,7 @@
 // The end of a word package's open: a document fresh from its package has its stories scanned into the
 // plexes (main text, footnotes, comments, endnotes, text boxes); every plex is then closed at the end
 // of the text, and the package's unzip handle is closed whatever happened.
+#include "lettrino-engine/docx-parts/DXmlEditablePlex.h"
 #include "lettrino-engine/docx-parts/DXmlFib.h"
 #include "lettrino-engine/docx-story/DXmlMainDocPart.h"
 #include "lettrino-engine/docx-story/DXmlRefDocPart.h"
@@ -26,6 +27,8 @@ namespace xml_word_stories {
 constexpr char kUnknownAuthor[] = "Unknown";
 // The closing records of the tracked changes: the empty revision.
 constexpr uint32_t kNoRevision[4] = {0xFFFFFFFFu, 0, 0xFFFFFFFFu, 0};
+// The two editable ranges that close the non-editable-range plex.
+constexpr uint16_t kEditableEnd[2] = {DXmlEditablePlex::kEditable, DXmlEditablePlex::kEditable};
 
 }  // namespace xml_word_stories
 
@@ -60,8 +63,12 @@ BrmResult DXmlWordModel::ParseStories(bool keepBookmarkIds) {
   parse.textboxRefs = textboxAnchors;
   parse.sections = sections;
   parse.fields = fields[kFieldsMain];
+  // Content controls and fields of the main text are not edited in place. The other stories are
+  // scanned in story positions, which the plex of document positions cannot take: they stay editable.
+  parse.editable = editableRanges;
   bool finished = false;
   BrmResult rc = mainPart->ParseFile(&parse, &finished);
+  parse.editable = nullptr;
   struct Notes {
     DXmlRefDocPart* part;
     WorkingPart stream;
@@ -113,6 +120,7 @@ BrmResult DXmlWordModel::CloseThePlexes() {
     rc = paragraphCache->AppendRawData(1, cps, &empty);
     if (rc == NO_ERROR) rc = byteCache->AppendEntry(0);
   }
+  if (rc == NO_ERROR) rc = AddLastEntryToRangePlex(editableRanges, end, kEditableEnd);
   if (rc == NO_ERROR) rc = AddLastEntryToRangePlex(trackInsertions, end, kNoRevision);
   if (rc == NO_ERROR) rc = AddLastEntryToRangePlex(trackDeletions, end, kNoRevision);
   if (rc != NO_ERROR) return rc;

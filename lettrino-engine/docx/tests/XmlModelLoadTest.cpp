@@ -219,3 +219,63 @@ TEST(XmlModelLoad, EdgesOfTheReads) {
 }
 
 }  // namespace xml_model_test
+
+namespace xml_model_test {
+
+// Content controls and fields of the main text are read as not editable in place; the text around
+// them and the text of the other stories is.
+TEST(XmlModelLoad, ContentControlsAndFieldsAreNotEditable) {
+  Members members = FullPackage();
+  const auto field = [](const char* kind) {
+    return xml_model_test::Run(std::string("<w:fldChar w:fldCharType=\"") + kind + "\"/>");
+  };
+  const std::string body =
+      Para(Text("Ab") + "<w:sdt><w:sdtContent>" + Text("Cd") + "</w:sdtContent></w:sdt>" + Text("Ef")) +
+      Para(Text("G") + field("begin") + xml_model_test::Run("<w:instrText> PAGE </w:instrText>") +
+           field("separate") + Text("1") + field("end") + Text("H")) +
+      Para(xml_model_test::Run("<w:footnoteReference w:id=\"1\"/>")) + "<w:sectPr/>";
+  members = With(members, "word/document.xml", Document(body));
+  const std::string path = officina::test::MakeTempDir() + "/editable.docx";
+  WritePackage(path, members);
+  OpenedPackage opened(path);
+  ASSERT_EQ(NO_ERROR, opened.Open());
+  lettrino::DXmlWordModel& model = opened.model;
+  VString text;
+  ASSERT_EQ(NO_ERROR, model.GetText(lettrino::kDomainMain, 0, 8, &text));
+  ASSERT_EQ(8u, text.GetNumChars());
+  // "AbCdEf" 0-5, mark 6, "G" 7, field begin 8, "PAGE" 9-12, separator 13, "1" 14, end 15, "H" 16.
+  struct Probe {
+    unsigned cp;
+    bool editable;
+    unsigned first, last;  // the non-editable range (checked when not editable)
+  };
+  const Probe probes[] = {{0, true, 0, 0}, {1, true, 0, 0}, {2, false, 2, 4}, {3, false, 2, 4},
+                          {4, true, 0, 0}, {7, true, 0, 0}, {8, false, 8, 16}, {11, false, 8, 16},
+                          {15, false, 8, 16}, {16, true, 0, 0}};
+  for (const Probe& probe : probes) {
+    SCOPED_TRACE(probe.cp);
+    unsigned first = 0, last = 0;
+    bool editable = !probe.editable;
+    ASSERT_EQ(NO_ERROR, model.GetEditableRange(lettrino::kDomainMain, probe.cp, &first, &last, &editable));
+    EXPECT_EQ(probe.editable, editable);
+    if (probe.editable) {
+      EXPECT_LE(first, probe.cp);
+      EXPECT_GT(last, probe.cp);
+      continue;
+    }
+    EXPECT_EQ(probe.first, first);
+    EXPECT_EQ(probe.last, last);
+  }
+  // Outside the main text the answer is the displayable range's.
+  unsigned first = 0, last = 0, shownFirst = 1, shownLast = 1;
+  bool editable = false, shown = true;
+  ASSERT_EQ(NO_ERROR, model.GetEditableRange(lettrino::kDomainFootnote, 1, &first, &last, &editable));
+  ASSERT_EQ(NO_ERROR,
+            model.GetDisplayableRange(lettrino::kDomainFootnote, 1, &shownFirst, &shownLast, &shown, nullptr));
+  EXPECT_TRUE(editable);
+  EXPECT_EQ(shown, editable);
+  EXPECT_EQ(shownFirst, first);
+  EXPECT_EQ(shownLast, last);
+}
+
+}  // namespace xml_model_test
