@@ -5,9 +5,14 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <new>
+#include <vector>
 
+#include "lettrino-engine/docx-parts/DXmlFib.h"
 #include "lettrino-engine/docx/WordPackageRecognition.h"
+#include "lettrino-engine/model/DDataMessenger.h"
+#include "lettrino-engine/model/DDeleteQueue.h"
 #include "lettrino-engine/store/DStream.h"
 #include "package/crypto/DXMLEncryption.h"
 #include "package/host/IPlatformExtender.h"
@@ -57,8 +62,13 @@ const char* const DXmlWordModel::kWorkingPartNames[kWorkingPartCount] = {
 DXmlWordModel::DXmlWordModel(IPlatformExtender* extender) : extender(extender) {}
 
 DXmlWordModel::~DXmlWordModel() {
+  UnloadFileObjects(false);
+  UnregisterListeners();
   CloseWorkingFiles();
   RemovePlaintext();
+  delete messenger;
+  delete deleteQueue;
+  delete fib;
 }
 
 BrmResult DXmlWordModel::RecognizeWordXMLFile(VFile* file) {
@@ -76,7 +86,7 @@ BrmResult DXmlWordModel::RecognizeWordXMLFile(VFile* file) {
   return rc;
 }
 
-BrmResult DXmlWordModel::CheckProtection(VFile* file, uint32_t* flags) {
+BrmResult DXmlWordModel::CheckProtection(VFile* file, unsigned* flags) {
   if (file == nullptr || flags == nullptr) return generalErrInvalidParameter;
   *flags = 0;
   bool encrypted = false;
@@ -86,10 +96,25 @@ BrmResult DXmlWordModel::CheckProtection(VFile* file, uint32_t* flags) {
   return NO_ERROR;
 }
 
-bool DXmlWordModel::CheckPassword(VString* password) {
+BrmResult DXmlWordModel::CheckPassword(VString* password) {
   bool accepted = false;
-  if (encryption == nullptr || password == nullptr) return false;
-  return encryption->CheckPassword(password, &accepted) == NO_ERROR && accepted;
+  if (encryption == nullptr || password == nullptr) return wdmErrPasswordProtected;
+  const BrmResult rc = encryption->CheckPassword(password, &accepted);
+  if (rc != NO_ERROR) return rc;
+  return accepted ? NO_ERROR : wdmErrPasswordProtected;
+}
+
+BrmResult DXmlWordModel::OpenModelSpecificFile(VFile* file, unsigned* protection, unsigned* openFlags,
+                                               VString* password, VString*) {
+  if (openFlags == nullptr) return generalErrInvalidParameter;
+  if (extender == nullptr) extender = GetPlatformExtender();
+  BrmResult rc = OpenModelSpecificFile(file, protection, password);
+  if ((*protection & kFlagEncrypted) != 0) *openFlags |= kOpenWithPassword;
+  if (rc != NO_ERROR) return rc;
+  modelFlags = *protection;
+  if (workingId.size() >= sizeof documentId) return generalErrUnknownError;
+  std::memcpy(documentId, workingId.c_str(), workingId.size() + 1);
+  return NO_ERROR;
 }
 
 BrmResult DXmlWordModel::OpenModelSpecificFile(VFile* file, uint32_t* flags, VString* password) {
@@ -116,7 +141,7 @@ BrmResult DXmlWordModel::OpenEncryptedFile(VFile* file, VString* password) {
   BrmResult rc = extender->InitWorkingFile(&decrypted, (workingId + kDecryptedName).c_str());
   if (rc == NO_ERROR) rc = encryption->InitEncryption(file, &decrypted, extender->GetFreeSpaceChecker());
   if (rc != NO_ERROR) return rc;
-  if (!CheckPassword(password)) return wdmErrPasswordProtected;
+  if (CheckPassword(password) != NO_ERROR) return wdmErrPasswordProtected;
   rc = encryption->DecryptXMLFile(kDecryptStep);
   if (rc == NO_ERROR) document = &decrypted;
   return rc;
@@ -179,6 +204,19 @@ BrmResult DXmlWordModel::OpenWorkingFiles() {
   return rc;
 }
 
+BrmResult DXmlWordModel::OpenWorkingFiles(unsigned* resumeChange, unsigned* openFlags, bool* newFiles) {
+  if (resumeChange == nullptr || openFlags == nullptr || newFiles == nullptr) return generalErrInvalidParameter;
+  *resumeChange = 0;
+  *newFiles = true;
+  return OpenWorkingFiles();
+}
+
+BrmResult DXmlWordModel::CloseWorkingFiles(bool remove) {
+  CloseWorkingFiles();
+  if (remove) RemoveWorkingFiles();
+  return NO_ERROR;
+}
+
 void DXmlWordModel::CloseWorkingFiles() {
   if (mainOpen) mainStream.Close();
   mainOpen = false;
@@ -190,6 +228,18 @@ void DXmlWordModel::CloseWorkingFiles() {
   }
   tableStream = nullptr;
   ClosePackage();
+}
+
+// The working files the open made, by name: whatever a failed or finished open left is deleted.
+void DXmlWordModel::RemoveWorkingFiles() {
+  if (extender == nullptr || workingId.empty()) return;
+  std::vector<const char*> names = {kMainZipName, kMainWindowAName, kMainWindowBName, kTableStreamName};
+  for (const char* name : kWorkingPartNames) names.push_back(name);
+  for (const char* name : names) {
+    VFile file;
+    if (extender->InitWorkingFile(&file, (workingId + name).c_str()) != NO_ERROR) continue;
+    CloseWorkingFile(extender, &file, true);
+  }
 }
 
 BrmResult DXmlWordModel::CreateTableStream() {

@@ -1,16 +1,29 @@
 // The word engine's model of Office Open XML word-processing packages (.docx and the macro-enabled
-// .docm alike): recognition of a package, its open (decrypting a password-protected package into a
-// working copy first) and, on a fresh open, the unpacking of the parts the engine edits into working
-// files. The package is never unpacked whole: the main document part goes into a partially zipped
-// working stream, its relationships, the three note-like stories with their relationships, and the
-// styles, font-table and numbering parts into plain working files; every other part stays in the
-// package. Every working file name is the working-file id (decimal text) followed by its own name.
+// .docm alike), a format model under DWordModelBase. It recognises a package, opens it (decrypting a
+// password-protected package into a working copy first) and, on a fresh open, unpacks the parts the
+// engine edits into working files. The package is never unpacked whole: the main document part goes
+// into a partially zipped working stream, its relationships, the three note-like stories with their
+// relationships, and the styles, font-table and numbering parts into plain working files; every other
+// part stays in the package. Every working file name is the working-file id (decimal text) followed by
+// its own name.
+//
+// The load makes the 33 data objects over those files and the table stream, whose directory is the
+// package's file information (DXmlFib): story parts and their relationships, the reference and text
+// plexes of notes, comments and text boxes, styles, fonts and numbering, the field plexes, the
+// paragraph-level cache, bookmarks, the non-editable ranges, the byte cache, sections, revision
+// authors, tracked changes and the saved state. A fresh open scans every story into the plexes.
+//
+// The operations are spread over files named after their feature (DXmlWordModel<Feature>.cpp); the
+// ones not built yet answer generalErrNotImplemented from DXmlWordModelPending.cpp.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <string>
 
+#include "lettrino-engine/model/DWordModelBase.h"
+#include "lettrino-engine/store/DataLoadParams.h"
+#include "package/xmlpart/XmlDataLoadParams.h"
 #include "package/zip/DPZFile.h"
 #include "package/zip/Unzip.h"
 #include "package/zip/ZipIO.h"
@@ -24,9 +37,30 @@ class VString;
 
 namespace lettrino {
 
+class DAndRef;
+class DBkmkMgr;
+class DDataObject;
+class DDataMessenger;
+class DDeleteQueue;
+class DFld;
+class DFndRef;
+class DLvc;
+class DPointPlex;
+class DRangePlex;
 class DStream;
+class DSttbfRMark;
+class DWordState;
+class DXmlByteCache;
+class DXmlDomainPart;
+class DXmlFib;
+class DXmlFontsPart;
+class DXmlMainDocPart;
+class DXmlNumbersPart;
+class DXmlRefDocPart;
+class DXmlRelationshipPart;
+class DXmlStylesPart;
 
-class DXmlWordModel {
+class DXmlWordModel : public DWordModelBase {
  public:
   // The supporting parts, in the order the model keeps their names.
   enum SupportingPart : unsigned {
@@ -38,42 +72,123 @@ class DXmlWordModel {
     kMainRelationships, kFootnotesDocument, kFootnotesRelationships, kEndnotesDocument, kEndnotesRelationships,
     kCommentsDocument, kCommentsRelationships, kStylesDocument, kFontsDocument, kNumbersDocument, kWorkingPartCount
   };
-  // Model flag: the package is encrypted.
+  // The data objects in the messenger's fixed order (the order they are created in).
+  enum ObjectSlot : unsigned {
+    kSlotMainPart = 0,
+    kSlotFootnotesPart = 1,
+    kSlotEndnotesPart = 2,
+    kSlotCommentsPart = 3,
+    kSlotFirstRelationships = 4,  // main, footnotes, endnotes, comments
+    kSlotTextboxAnchors = 8,
+    kSlotFootnoteReferences = 9,
+    kSlotEndnoteReferences = 10,
+    kSlotCommentReferences = 11,
+    kSlotTextboxTexts = 12,
+    kSlotFootnoteTexts = 13,
+    kSlotEndnoteTexts = 14,
+    kSlotCommentTexts = 15,
+    kSlotFonts = 16,
+    kSlotStyles = 17,
+    kSlotNumbering = 18,
+    kSlotFirstFields = 19,  // main, text boxes, footnotes, endnotes, comments
+    kSlotParagraphCache = 24,
+    kSlotBookmarks = 25,
+    kSlotEditableRanges = 26,
+    kSlotByteCache = 27,
+    kSlotSections = 28,
+    kSlotAuthors = 29,
+    kSlotTrackInsertions = 30,
+    kSlotTrackDeletions = 31,
+    kSlotWordState = 32,
+    kObjectCount = 33,
+  };
+  // The stories with a field plex of their own, in slot order.
+  enum FieldStory : unsigned { kFieldsMain, kFieldsTextbox, kFieldsFootnote, kFieldsEndnote, kFieldsComment, kFieldStoryCount };
+  // Data kinds of the table stream.
+  static constexpr uint32_t kKindTrackInsertions = 96;
+  static constexpr uint32_t kKindTrackDeletions = 97;
+  static constexpr uint32_t kKindParagraphCache = 98;
+  static constexpr uint32_t kKindEditableRanges = 99;
+  static constexpr uint32_t kKindFootnoteReferences = 100;
+  static constexpr uint32_t kKindFootnoteTexts = 101;
+  static constexpr uint32_t kKindEndnoteReferences = 102;
+  static constexpr uint32_t kKindEndnoteTexts = 103;
+  static constexpr uint32_t kKindCommentTexts = 105;
+  static constexpr uint32_t kKindTextboxAnchors = 108;
+  static constexpr uint32_t kKindTextboxTexts = 109;
+  static constexpr uint32_t kKindFirstFields = 114;
+  static constexpr uint32_t kKindSections = 119;
+  static constexpr uint32_t kKindAuthors = 120;
+  static constexpr uint32_t kKindByteCache = 121;
+  // Relationship kinds of the four relationship parts.
+  static constexpr unsigned kRelationshipsMain = 4;
+  // Model flags: the package is encrypted; its settings ask for a password to modify.
   static constexpr uint32_t kFlagEncrypted = 1;
+  static constexpr uint32_t kFlagWriteProtected = 2;
   // The one buffer every copy out of the package goes through.
   static constexpr unsigned kUnpackBufferSize = 60000;
   // The main part's working stream makes parts of at most half this size.
   static constexpr uint32_t kMainStreamSize = 200000;
   // Bytes decrypted at a time.
   static constexpr unsigned kDecryptStep = 20480;
+  // Both bounds of an empty cache.
+  static constexpr uint32_t kCacheEmpty = 0x7FFE7FFE;
   static constexpr const char* kMainZipName = "XMLMainDocPart.zip";
+  static constexpr const char* kMainWindowAName = "XMLMainDocPartTempA.brm";
+  static constexpr const char* kMainWindowBName = "XMLMainDocPartTempB.brm";
   static constexpr const char* kDecryptedName = "DecryptedWordFile.brm";
   static constexpr const char* kTableStreamName = "XMLTableStream.brm";
   static const char* const kWorkingPartNames[kWorkingPartCount];
 
-  // The extender is lent and must outlive the model.
-  explicit DXmlWordModel(IPlatformExtender* extender);
-  // Closes the package and every working stream; a decrypted working copy is deleted.
-  ~DXmlWordModel();
+  // The numbering of notes from the settings part: formats 0 decimal, 1 upper roman, 2 lower roman,
+  // 3 upper letter, 4 lower letter, 5 ordinal.
+  struct NoteSettings {
+    int16_t footnoteStart = 1;
+    int16_t endnoteStart = 1;
+    int16_t footnoteFormat = 0;
+    int16_t endnoteFormat = 2;
+  };
+
+  // The extender is lent and must outlive the model; without one the model takes the one OpenFile
+  // is given.
+  explicit DXmlWordModel(IPlatformExtender* extender = nullptr);
+  // Unloads the objects, closes the package and every working stream; a decrypted working copy is
+  // deleted.
+  ~DXmlWordModel() override;
   DXmlWordModel(const DXmlWordModel&) = delete;
   DXmlWordModel& operator=(const DXmlWordModel&) = delete;
 
+  using DWordModelBase::GetCellRange;
+  using DWordModelBase::GetCharacterFormat;
+  using DWordModelBase::GetParagraphFormat;
+  using DWordModelBase::GetRowFormat;
+  using DWordModelBase::GetSectionProperties;
+
+  // ---- package open (DXmlWordModel.cpp, DXmlWordModelUnpack.cpp) ----------------------------------
   // 0 when the file is a word-processing package; wdmErrFileNotRecognized when it is not (also for a
   // null file or one that is no zip), else the error met. The file is left closed.
   static BrmResult RecognizeWordXMLFile(VFile* file);
-
-  // Sets kFlagEncrypted in flags (cleared first) when the file is an encrypted package.
-  BrmResult CheckProtection(VFile* file, uint32_t* flags);
-  // True only when the package is encrypted and the password opens it.
-  bool CheckPassword(VString* password);
-
+  // Sets kFlagEncrypted in protection (cleared first) when the file is an encrypted package.
+  BrmResult CheckProtection(VFile* file, unsigned* protection) override;
+  // NO_ERROR only when the package is encrypted and the password opens it; else wdmErrPasswordProtected.
+  BrmResult CheckPassword(VString* password) override;
   // Opens the document (decrypting it when it is encrypted: a missing or wrong password gives
   // wdmErrPasswordProtected and writes nothing) and recognises it, keeping the package open.
   BrmResult OpenModelSpecificFile(VFile* file, uint32_t* flags, VString* password);
+  // The same as the open road's step: the working-file id becomes the document's, and an encrypted
+  // package adds the with-password open flag.
+  BrmResult OpenModelSpecificFile(VFile* file, unsigned* protection, unsigned* openFlags, VString* password,
+                                  VString* password2) override;
   // The fresh open: unpacks the parts into working files and creates the table stream.
   BrmResult OpenWorkingFiles();
+  // The open road's step: always a fresh open (a suspended document's files are not reused yet).
+  BrmResult OpenWorkingFiles(unsigned* resumeChange, unsigned* openFlags, bool* newFiles) override;
   // Closes the working streams and the package; the working files stay.
   void CloseWorkingFiles();
+  // The same, and with remove every working file of the document is deleted.
+  BrmResult CloseWorkingFiles(bool remove) override;
+  BrmResult AreRequiredTempFilesPresent(IPlatformExtender* extender, bool* present) override;
+  BrmResult PurgeTempFiles(bool leak) override;
 
   // The supporting part's entry name, "" when the package has none.
   const std::string& GetSupportingPartName(SupportingPart part) const { return partNames[part]; }
@@ -86,8 +201,166 @@ class DXmlWordModel {
   const char* GetWorkingFileId() const { return workingId.c_str(); }
   // Uses this id instead of drawing one (a resumed document keeps its id).
   void SetWorkingFileId(const char* id) { workingId = id != nullptr ? id : ""; }
+  // The package's unzip handle while it is open (null after the load ends).
+  BrmZip::unzFile GetPackage() const { return zip; }
+  // The document the package is read from (the caller's file or the decrypted copy), for windows
+  // over its entries.
+  VFile* GetPackageFile() const { return document; }
+  uint32_t GetModelFlags() const { return modelFlags; }
+  const NoteSettings& GetNoteSettings() const { return noteSettings; }
+  bool GetTrackRevisions() const { return trackRevisions; }
+  const std::string& GetHighestBookmarkId() const { return highestBookmarkId; }
+
+  // ---- load (DXmlWordModelLoad.cpp) --------------------------------------------------------------
+  BrmResult InitModelSpecificData() override;
+  BrmResult CreateFib(IFib** fib) override;
+  BrmResult InitMessagingObjects() override;
+  BrmResult LoadFileObjects(unsigned resumeChange, bool newFiles) override;
+  BrmResult ConcludeModelSpecificFileOpening(unsigned resumeChange, bool newFiles) override;
+  BrmResult UnloadFileObjects(bool remove) override;
+  // A new working file of that name with its stream (written with text when text is not null).
+  BrmResult CreateNewPartFile(const char* name, const char* text, WorkingPart part);
+  // A story part and its relationships loaded from their streams (either may be absent: the story
+  // loads empty, the relationships stay unloaded).
+  BrmResult LoadDocAndRelParts(XmlDataLoadParams* params, const std::string& partName, IBrmShiftStream* document,
+                               IBrmShiftStream* relationships, DXmlDomainPart* part, unsigned storyKind,
+                               DXmlRelationshipPart* relationshipPart, unsigned relationshipKind);
+  // The settings part's note numbering, track-revisions flag and write protection.
+  BrmResult ParseSettingsPart(NoteSettings* settings);
+  // The theme's major and minor latin font names ("" when absent).
+  BrmResult ParseThemePart(std::string* major, std::string* minor);
+  // The core properties of the package into the base model's document properties; never fails the open.
+  void ParseDocPropsPart();
+  // Closes the plex at end with two ranges [e, end - 1) and [end - 1, end) of the given records when
+  // its last range ends at e below end.
+  static BrmResult AddLastEntryToRangePlex(DRangePlex* plex, uint32_t end, const void* records);
+  // Replays the stored edits after a failure (not built: saving and resuming come later).
+  BrmResult RecoverFromDataError(unsigned* openFlags);
+
+  // ---- the story switch and the read accessors of the load (DXmlWordModelText.cpp,
+  // DXmlWordModelFormats.cpp) ---------------------------------------------------------------------------
+  BrmResult SetDataDomain(DomainType story) override;
+  // The current field plex becomes the story's (stories without one keep the previous plex).
+  void SetCurrentField(DomainType story);
+  // The story part holding a story: footnotes, comments, endnotes their parts; any other the main part.
+  DXmlDomainPart* GetDomainPart(DomainType story) const;
+  // Empties the caches of the four story parts.
+  void ClearDataCaches();
+  BrmResult ClearCachesAfterUndo() override;
+  BrmResult GetDomainRange(DomainType story, unsigned* start, unsigned* end) override;
+  BrmResult GetText(DomainType story, unsigned start, unsigned count, VString* text) override;
+  BrmResult PeekText(unsigned cp, unsigned short* character, bool documentPosition) override;
+  BrmResult GetDisplayableRange(DomainType story, unsigned cp, unsigned* start, unsigned* end, bool* displayable,
+                                unsigned* kind) override;
+  BrmResult GetCharacterRun(DomainType story, unsigned cp, DRange* run) override;
+  BrmResult GetEditableRange(DomainType story, unsigned cp, unsigned* start, unsigned* end, bool* editable) override;
+  BrmResult GetCharType(DomainType story, unsigned cp, DCharType* type, unsigned* breakBits) override;
+  BrmResult IsEndOfCell(unsigned cp, bool* endOfCell) override;
+  BrmResult GetSubdocEntryRange(unsigned cp, unsigned* start, unsigned* end) override;
+  BrmResult GetFibTotalTextCount(unsigned* count) const override;
+  BrmResult GetParagraphFormat(unsigned cp, unsigned* start, unsigned* end, wdSmallPAP* pap) override;
+  BrmResult GetCharacterFormat(unsigned cp, unsigned* start, unsigned* end, wdSmallCHP* chp) override;
+  BrmResult GetSectionProperties(unsigned cp, unsigned* start, unsigned* end, wdSmallSEP* sep) override;
+  BrmResult GetCellRange(unsigned cp, unsigned depth, unsigned* start, unsigned* end) override;
+  BrmResult GetWordStatePointer(DWordState** state) override;
+  BrmResult GetDataMessengerPointer(DDataMessenger** messenger) override;
+  BrmResult GetFibPointer(IFib** fib) override;
+  BrmResult GetLvcPointer(DLvc** lvc) override;
+  BrmResult GetBookmarkManagerPointer(DBkmkMgr** manager) override;
+  BrmResult GetFieldPlex(DomainType story, DPointPlex** plex) override;
+
+  // ---- rows (DXmlWordModelRows.cpp) -----------------------------------------------------------------
+  BrmResult GetRowFormat(unsigned cp, unsigned depth, unsigned* start, unsigned* end, wdSmallTAP* tap) override;
+
+  // ---- notes and comments (DXmlWordModelNotes.cpp) ---------------------------------------------------
+  // The reference points and the text ranges of story 1 (footnotes), 3 (comments) or 4 (endnotes);
+  // null for any other story.
+  DPointPlex* GetRefObject(DomainType story) const;
+  DRangePlex* GetTxtObject(DomainType story) const;
+  BrmResult GetFndEndAndReferenceOffset(DomainType noteStory, DomainType story, unsigned cp, unsigned* reference);
+  BrmResult GetFndEndAndRange(DomainType noteStory, DomainType story, unsigned cp, unsigned* start, unsigned* end);
+  BrmResult GetFndEndReferenceText(DomainType noteStory, DomainType story, unsigned cp, VString* text);
+  BrmResult GetFootnoteReferenceText(DomainType story, unsigned cp, VString* text) override;
+  BrmResult GetFootnoteRange(DomainType story, unsigned cp, unsigned* start, unsigned* end) override;
+  BrmResult GetFootnoteReferenceOffset(DomainType story, unsigned cp, unsigned* reference) override;
+  BrmResult GetEndnoteReferenceText(DomainType story, unsigned cp, VString* text) override;
+  BrmResult GetEndnoteRange(DomainType story, unsigned cp, unsigned* start, unsigned* end) override;
+  BrmResult GetEndnoteReferenceOffset(DomainType story, unsigned cp, unsigned* reference) override;
+  BrmResult GetAnnotationReferenceText(DomainType story, unsigned cp, VString* text) override;
+  BrmResult GetAnnotationRange(DomainType story, unsigned cp, unsigned* start, unsigned* end) override;
+  BrmResult GetAnnotationReferenceOffset(DomainType story, unsigned cp, unsigned* reference) override;
+
+  // ---- text boxes and shapes (DXmlWordModelTextboxes.cpp) -------------------------------------------
+  BrmResult GetShapeInformation(DomainType story, unsigned cp, DShapeType* type) override;
+  BrmResult GetTextboxRange(DomainType story, unsigned index, unsigned* start, unsigned* end) override;
+  BrmResult GetTextboxRangeByOffset(DomainType story, unsigned cp, unsigned* start, unsigned* end) override;
+  BrmResult GetTextboxIDByOffset(DomainType story, unsigned cp, int* id) override;
+  BrmResult GetTextboxRangeByID(DomainType story, int id, unsigned* start, unsigned* end) override;
+  BrmResult DoesTextboxExist(DomainType story, int id, bool* exists) override;
+
+  // ---- fields, symbols, tabs and pictures (DXmlWordModelFields.cpp, DXmlWordModelPictures.cpp) -----
+  BrmResult GetFieldInformation(DomainType story, unsigned cp, DFieldInfo* field) override;
+  BrmResult GetSymbolInfo(DomainType story, unsigned cp, VString* symbol, unsigned* font) override;
+  BrmResult GetAbsolutelyPositionedTabInfo(DomainType story, unsigned cp, unsigned* alignment,
+                                           unsigned* position) override;
+  BrmResult GetGraphic(DomainType story, unsigned cp, bool floating, GraphicType* graphic) override;
+
+  // ---- lists (DXmlWordModelLists.cpp) -------------------------------------------------------------
+  BrmResult GetListManager(IListManager** manager) override;
+  BrmResult GetFullLevelData(unsigned listOverride, unsigned level, wdLVLF* lvlf, uint16_t** text,
+                             uint16_t* textLength, bool* startOverridden) override;
+  BrmResult GetBasicLevelData(unsigned listOverride, unsigned level, BasicAutoNumberData* data) override;
+  BrmResult GetRestartAfterLevel(unsigned level, const BasicAutoNumberData& data, unsigned* restartAfter) override;
+  BrmResult GetAutoNumberCharacterFormat(DomainType story, unsigned cp, unsigned listOverride, unsigned level,
+                                         wdSmallCHP* chp) override;
+
+  // ---- styles and fonts (DXmlWordModelStyles.cpp) -------------------------------------------------
+  BrmResult GetNumStyles(unsigned* count) override;
+  BrmResult GetStyleInformation(unsigned index, VString* name, ltn_style_type* type) override;
+  BrmResult GetStyleIndexFromLocaleStyleId(uint32_t styleId, unsigned* index) override;
+  BrmResult GetStyleIndexFromIstd(unsigned istd, unsigned* index) override;
+  unsigned GetIstdFromStyleIndex(unsigned index) override;
+  BrmResult GetFollowStyle(unsigned short istd, unsigned* follow) override;
+  BrmResult GetNumFonts(unsigned* count) override;
+  BrmResult GetFont(unsigned index, wdSmallFFN* font) override;
+
+  // ---- operations of later stages: edits, saving, data checks (DXmlWordModelPending.cpp) ----------
+  BrmResult GetRawCharFormat(unsigned cp, char* grpprl, unsigned* length) override;
+  BrmResult SetRawCharFormat(unsigned cp, const char* grpprl, unsigned length) override;
+  BrmResult SetSelectionInternal(unsigned count, const DSelection* selections, bool userChange) override;
+  BrmResult InsertHyperlinkInternal(unsigned start, unsigned end, const VString& address, bool look) override;
+  BrmResult RemoveHyperlinkInternal(unsigned fieldPosition, bool resetLook, unsigned* removed) override;
+  BrmResult AddBookmarkInternal(unsigned start, unsigned end, const VString* name) override;
+  BrmResult RenameBookmarkInternal(unsigned index, const VString* name) override;
+  BrmResult DeleteBookmarkInternal(unsigned index) override;
+  BrmResult ModelSpecificSave(VFile* file, unsigned char inPlace, unsigned* check) override;
+  BrmResult CleanUpMarkers() override;
+  BrmResult ClearPropogatedEdits() override;
+  BrmResult EditText(DSelection* documentRange, DSelection* storyRange, const VString* text,
+                     DDataChangeMessage* message, unsigned flags) override;
+  BrmResult RemoveText(unsigned documentStart, unsigned documentEnd, unsigned storyStart, unsigned storyEnd,
+                       int textboxId, DDataChangeMessage* message, unsigned flags) override;
+  BrmResult CheckPreserveAutoNumberFormatRule(const DSelection* selection, bool* applies, char** data,
+                                              unsigned* length) override;
+  BrmResult ApplyPreserveAutoNumberFormatRule(unsigned position, char* data, unsigned length) override;
+  BrmResult SetCharacterFormatSingleSelection(DCharFormat* format, const DSelection* range) override;
+  BrmResult SetParagraphFormatSingleSelection(DParaFormat* format, const DSelection* range, bool rebuild,
+                                              bool leaveTable) override;
+  BrmResult UpdateRowFormat(wdSmallTAP* row, unsigned cp, unsigned depth) override;
+  BrmResult PrepareAutoNumberFormat(unsigned short listOverride, bool markList, unsigned char level, bool markLevel,
+                                    DParaFormat* format) override;
+  BrmResult CreateListDefinition(IListFormat* format, unsigned* listOverride) override;
+  BrmResult PrepareForPaste() override;
+  BrmResult ClearInsertionPointFormatting() override;
+  BrmResult InsertTable(unsigned rows, unsigned columns) override;
+  BrmResult InsertRows(ltn_insertion_location_type location) override;
+  BrmResult InsertColumns(ltn_insertion_location_type location) override;
+  BrmResult DeleteColumns() override;
+  BrmResult IsEditTypePossible(ltn_conditional_edit_type type, bool* possible) override;
+  BrmResult VerifyData() override;
 
  private:
+  // Package open.
   BrmResult GenerateUniqueID();
   BrmResult OpenEncryptedFile(VFile* file, VString* password);
   BrmResult OpenPackage();
@@ -100,6 +373,18 @@ class DXmlWordModel {
   BrmResult DoesFileExistInArchive(const std::string& entry, bool* exists);
   BrmResult GetSupportingPartNames(IBrmStream* relationships, const std::string& base);
   BrmResult CreateTableStream();
+  // Every working file of the document, the decrypted copy and the saved state included.
+  void RemoveWorkingFiles();
+
+  // Load.
+  BrmResult CreateObjects();
+  BrmResult LoadStoryParts(XmlDataLoadParams* params);
+  BrmResult LoadSupportingParts(XmlDataLoadParams* params, const std::string& major, const std::string& minor);
+  BrmResult LoadPlexes();
+  BrmResult ParseStories(bool keepBookmarkIds);
+  BrmResult CloseThePlexes();
+  void UnregisterListeners();
+  void ClearObjectPointers();
 
   IPlatformExtender* extender;
   VFile* document = nullptr;  // the caller's file, or the decrypted copy
@@ -115,6 +400,52 @@ class DXmlWordModel {
   VFile partFiles[kWorkingPartCount];
   std::unique_ptr<VFileStream> partStreams[kWorkingPartCount];
   DStream* tableStream = nullptr;  // reference-counted
+
+  uint32_t modelFlags = 0;
+  NoteSettings noteSettings;
+  bool trackRevisions = false;
+
+  // The highest bookmark identifier of the package (decimal text, "" for none).
+  std::string highestBookmarkId;
+
+  // The load's context and the objects it made (owned through objects, destroyed by the messenger).
+  // The string tables read their place from a binary block: an empty one, so they start empty.
+  DXmlFib* fib = nullptr;
+  DFib emptyBinaryFib;
+  DDataMessenger* messenger = nullptr;
+  DDeleteQueue* deleteQueue = nullptr;
+  bool listening = false;
+  DataLoadParams loadParams;
+  XmlDataLoadParams xmlParams;
+  DDataObject* objects[kObjectCount] = {};
+  DXmlMainDocPart* mainPart = nullptr;
+  DXmlRefDocPart* footnotesPart = nullptr;
+  DXmlRefDocPart* endnotesPart = nullptr;
+  DXmlRefDocPart* commentsPart = nullptr;
+  DXmlRelationshipPart* relationshipParts[4] = {};  // main, footnotes, endnotes, comments
+  DFndRef* textboxAnchors = nullptr;
+  DFndRef* footnoteReferences = nullptr;
+  DFndRef* endnoteReferences = nullptr;
+  DAndRef* commentReferences = nullptr;
+  DRangePlex* textboxTexts = nullptr;
+  DRangePlex* footnoteTexts = nullptr;
+  DRangePlex* endnoteTexts = nullptr;
+  DRangePlex* commentTexts = nullptr;
+  DXmlFontsPart* fontsPart = nullptr;
+  DXmlStylesPart* stylesPart = nullptr;
+  DXmlNumbersPart* numbersPart = nullptr;
+  DFld* fields[kFieldStoryCount] = {};
+  DLvc* paragraphCache = nullptr;
+  DBkmkMgr* bookmarks = nullptr;
+  DRangePlex* editableRanges = nullptr;  // the non-editable ranges (one record per range, 1 editable)
+  DXmlByteCache* byteCache = nullptr;
+  DRangePlex* sections = nullptr;
+  DSttbfRMark* authors = nullptr;
+  DRangePlex* trackInsertions = nullptr;  // not made yet: no tracked-change plex reads them
+  DRangePlex* trackDeletions = nullptr;
+  DWordState* wordState = nullptr;
+  // The field plex of the current story.
+  DFld* currentField = nullptr;
 };
 
 }  // namespace lettrino

@@ -69,8 +69,8 @@ BrmResult DXmlWordModel::DecompressFiles() {
 BrmResult DXmlWordModel::OpenMainStream() {
   const char* prefix = workingId.c_str();
   BrmResult rc = CreateWorkingFile(extender, &mainZip, kMainZipName, prefix);
-  if (rc == NO_ERROR) rc = CreateWorkingFile(extender, &windowA, "XMLMainDocPartTempA.brm", prefix);
-  if (rc == NO_ERROR) rc = CreateWorkingFile(extender, &windowB, "XMLMainDocPartTempB.brm", prefix);
+  if (rc == NO_ERROR) rc = CreateWorkingFile(extender, &windowA, kMainWindowAName, prefix);
+  if (rc == NO_ERROR) rc = CreateWorkingFile(extender, &windowB, kMainWindowBName, prefix);
   if (rc == NO_ERROR) rc = mainStream.Open(&mainZip, kMainStreamSize, &windowA, &windowB);
   mainOpen = rc == NO_ERROR;
   return rc;

@@ -38,7 +38,7 @@ DPlex::~DPlex() { delete changeFile; }
 
 BrmResult DPlex::Load(const DataLoadParams* params, uint32_t dataKind) {
   if (params == nullptr) return generalErrInvalidParameter;
-  return LoadFrom(params->fib, params, dataKind);
+  return LoadFrom(params->FileInformation(), params, dataKind);
 }
 
 BrmResult DPlex::LoadFrom(IFib* block, const DataLoadParams* params, uint32_t dataKind) {

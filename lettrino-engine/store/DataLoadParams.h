@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "lettrino-engine/store/DFib.h"
+
 class DListenerManager;
 class IPlatformExtender;
 
@@ -34,6 +36,10 @@ struct DataLoadParams {
   // True when the working files are created afresh, false when a suspended document's are reopened.
   bool create = true;
   const LTNLocale* locale = nullptr;
+  // The directory of the table stream that the plexes and caches read when it is not the binary
+  // block (a word package keeps its own); null: fib.
+  IFib* fileInformation = nullptr;
+  IFib* FileInformation() const { return fileInformation != nullptr ? fileInformation : fib; }
 };
 
 }  // namespace lettrino

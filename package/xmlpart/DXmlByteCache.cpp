@@ -31,8 +31,9 @@ uint32_t Shifted(uint32_t v, uint32_t index, uint32_t first, uint32_t last, uint
 DXmlByteCache::~DXmlByteCache() { delete buffer; }
 
 BrmResult DXmlByteCache::Load(const DataLoadParams* params, unsigned slot) {
-  if (params == nullptr || params->fib == nullptr || params->tableStream == nullptr) return generalErrInvalidParameter;
-  const IFib* fib = params->fib;
+  if (params == nullptr || params->FileInformation() == nullptr || params->tableStream == nullptr)
+    return generalErrInvalidParameter;
+  const IFib* fib = params->FileInformation();
   return LoadRange(params->tableStream, fib->GetDataPos(slot), fib->GetDataLength(slot), params, slot);
 }
 
