@@ -249,8 +249,13 @@ BrmResult DXmlDomainPart::ParseDomain(DomainType story, uint32_t origin, uint32_
   if (result != NO_ERROR) return result;
   currentStory = story;
   fieldDepth = 0;
+  // With a domain manager the story's earlier pieces are already counted in the text counts, so the
+  // story's own start is the base; without one the counts stop before the story.
   const uint32_t storyFirst =
-      (objects->fib != nullptr ? static_cast<uint32_t>(objects->fib->GetTotalTextCount()) : 0) + storyProgress;
+      (objects->domains != nullptr ? objects->domains->StoryStart(story)
+       : objects->fib != nullptr   ? static_cast<uint32_t>(objects->fib->GetTotalTextCount())
+                                   : 0) +
+      storyProgress;
   uint32_t running = 0;
   Batch batch;
   std::vector<uint32_t> sectionCps;
@@ -724,7 +729,8 @@ BrmResult DXmlDomainPart::AddFieldChar(uint32_t cp, uint16_t value, ParseDataObj
   }
   if (objects->fields == nullptr) return NO_ERROR;
   uint32_t storyCp = cp;
-  if (objects->domains != nullptr) objects->domains->DocumentCP2DomainCP(cp, &storyCp, false);
+  // The domain manager's current story may still be the one scanned before.
+  if (objects->domains != nullptr) storyCp = cp - objects->domains->StoryStart(currentStory);
   else if (objects->fib != nullptr) storyCp = cp - static_cast<uint32_t>(objects->fib->GetTotalTextCount());
   const uint32_t cps[2] = {storyCp, storyCp + 1};
   return objects->fields->AppendRawData(1, cps, &descriptor);

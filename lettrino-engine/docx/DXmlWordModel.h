@@ -409,9 +409,7 @@ class DXmlWordModel : public DWordModelBase {
   std::string highestBookmarkId;
 
   // The load's context and the objects it made (owned through objects, destroyed by the messenger).
-  // The string tables read their place from a binary block: an empty one, so they start empty.
   DXmlFib* fib = nullptr;
-  DFib emptyBinaryFib;
   DDataMessenger* messenger = nullptr;
   DDeleteQueue* deleteQueue = nullptr;
   bool listening = false;

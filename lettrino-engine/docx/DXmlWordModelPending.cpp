@@ -9,45 +9,7 @@ BrmResult DXmlWordModel::AreRequiredTempFilesPresent(IPlatformExtender*, bool*) 
 BrmResult DXmlWordModel::PurgeTempFiles(bool) { return generalErrNotImplemented; }
 
 // Load.
-BrmResult DXmlWordModel::InitModelSpecificData() { return generalErrNotImplemented; }
-BrmResult DXmlWordModel::CreateFib(IFib**) { return generalErrNotImplemented; }
-BrmResult DXmlWordModel::InitMessagingObjects() { return generalErrNotImplemented; }
-BrmResult DXmlWordModel::LoadFileObjects(unsigned, bool) { return generalErrNotImplemented; }
-BrmResult DXmlWordModel::ConcludeModelSpecificFileOpening(unsigned, bool) { return generalErrNotImplemented; }
-BrmResult DXmlWordModel::CreateNewPartFile(const char*, const char*, WorkingPart) { return generalErrNotImplemented; }
-BrmResult DXmlWordModel::LoadDocAndRelParts(XmlDataLoadParams*, const std::string&, IBrmShiftStream*, IBrmShiftStream*, DXmlDomainPart*, unsigned, DXmlRelationshipPart*, unsigned) { return generalErrNotImplemented; }
-BrmResult DXmlWordModel::ParseSettingsPart(NoteSettings*) { return generalErrNotImplemented; }
-BrmResult DXmlWordModel::ParseThemePart(std::string*, std::string*) { return generalErrNotImplemented; }
-void DXmlWordModel::ParseDocPropsPart() {}
-BrmResult DXmlWordModel::AddLastEntryToRangePlex(DRangePlex*, uint32_t, const void*) { return generalErrNotImplemented; }
 BrmResult DXmlWordModel::RecoverFromDataError(unsigned*) { return generalErrNotImplemented; }
-
-// The story switch and the reads of the load.
-BrmResult DXmlWordModel::SetDataDomain(DomainType) { return generalErrNotImplemented; }
-void DXmlWordModel::SetCurrentField(DomainType) {}
-DXmlDomainPart* DXmlWordModel::GetDomainPart(DomainType) const { return nullptr; }
-void DXmlWordModel::ClearDataCaches() {}
-BrmResult DXmlWordModel::ClearCachesAfterUndo() { return generalErrNotImplemented; }
-BrmResult DXmlWordModel::GetDomainRange(DomainType, unsigned*, unsigned*) { return generalErrNotImplemented; }
-BrmResult DXmlWordModel::GetText(DomainType, unsigned, unsigned, VString*) { return generalErrNotImplemented; }
-BrmResult DXmlWordModel::PeekText(unsigned, unsigned short*, bool) { return generalErrNotImplemented; }
-BrmResult DXmlWordModel::GetDisplayableRange(DomainType, unsigned, unsigned*, unsigned*, bool*, unsigned*) { return generalErrNotImplemented; }
-BrmResult DXmlWordModel::GetCharacterRun(DomainType, unsigned, DRange*) { return generalErrNotImplemented; }
-BrmResult DXmlWordModel::GetEditableRange(DomainType, unsigned, unsigned*, unsigned*, bool*) { return generalErrNotImplemented; }
-BrmResult DXmlWordModel::GetCharType(DomainType, unsigned, DCharType*, unsigned*) { return generalErrNotImplemented; }
-BrmResult DXmlWordModel::IsEndOfCell(unsigned, bool*) { return generalErrNotImplemented; }
-BrmResult DXmlWordModel::GetSubdocEntryRange(unsigned, unsigned*, unsigned*) { return generalErrNotImplemented; }
-BrmResult DXmlWordModel::GetFibTotalTextCount(unsigned*) const { return generalErrNotImplemented; }
-BrmResult DXmlWordModel::GetParagraphFormat(unsigned, unsigned*, unsigned*, wdSmallPAP*) { return generalErrNotImplemented; }
-BrmResult DXmlWordModel::GetCharacterFormat(unsigned, unsigned*, unsigned*, wdSmallCHP*) { return generalErrNotImplemented; }
-BrmResult DXmlWordModel::GetSectionProperties(unsigned, unsigned*, unsigned*, wdSmallSEP*) { return generalErrNotImplemented; }
-BrmResult DXmlWordModel::GetCellRange(unsigned, unsigned, unsigned*, unsigned*) { return generalErrNotImplemented; }
-BrmResult DXmlWordModel::GetWordStatePointer(DWordState**) { return generalErrNotImplemented; }
-BrmResult DXmlWordModel::GetDataMessengerPointer(DDataMessenger**) { return generalErrNotImplemented; }
-BrmResult DXmlWordModel::GetFibPointer(IFib**) { return generalErrNotImplemented; }
-BrmResult DXmlWordModel::GetLvcPointer(DLvc**) { return generalErrNotImplemented; }
-BrmResult DXmlWordModel::GetBookmarkManagerPointer(DBkmkMgr**) { return generalErrNotImplemented; }
-BrmResult DXmlWordModel::GetFieldPlex(DomainType, DPointPlex**) { return generalErrNotImplemented; }
 
 // Rows.
 BrmResult DXmlWordModel::GetRowFormat(unsigned, unsigned, unsigned*, unsigned*, wdSmallTAP*) { return generalErrNotImplemented; }

@@ -100,13 +100,9 @@ BrmResult DXmlWordModel::InitWorkingFileStream(const std::string& entry, Working
   bool exists = false;
   BrmResult rc = entry.empty() ? NO_ERROR : DoesFileExistInArchive(entry, &exists);
   if (rc != NO_ERROR || !exists) return rc;
-  std::unique_ptr<VFileStream> stream(new (std::nothrow) VFileStream());
-  if (stream == nullptr) return wdmErrMemoryError;
-  VFile* file = &partFiles[part];
-  rc = CreateWorkingFile(extender, file, kWorkingPartNames[part], workingId.c_str());
-  if (rc == NO_ERROR) rc = stream->InitWritable(file, false);
-  if (rc == NO_ERROR) rc = DecompressFile(stream.get(), entry, buffer, size);
-  if (rc == NO_ERROR) partStreams[part] = std::move(stream);
+  rc = CreateNewPartFile(kWorkingPartNames[part], nullptr, part);
+  if (rc == NO_ERROR) rc = DecompressFile(partStreams[part].get(), entry, buffer, size);
+  if (rc != NO_ERROR) partStreams[part].reset();
   return rc;
 }
 

@@ -27,20 +27,6 @@ namespace story_test {
 
 using lettrino::LvcEntry;
 
-std::vector<std::string> StoryCorpusPackages(const std::string& folder) {
-  std::vector<std::string> out;
-  DIR* dir = opendir(folder.c_str());
-  if (dir == nullptr) return out;
-  while (dirent* entry = readdir(dir)) {
-    const std::string name = entry->d_name;
-    for (const char* tail : {".docx", ".docm", ".dotx"})
-      if (name.size() > 5 && name.compare(name.size() - 5, 5, tail) == 0) out.push_back(folder + "/" + name);
-  }
-  closedir(dir);
-  std::sort(out.begin(), out.end());
-  return out;
-}
-
 // The bytes of a zip entry.
 bool EntryBytes(BrmZip::unzFile zip, const std::string& entry, std::string* bytes) {
   bool ok = BrmZip::unzLocateFile(zip, entry.c_str(), 1) == BrmZip::kZipOk &&
@@ -70,13 +56,6 @@ bool RecognisedMainPart(const std::string& path, std::string* entry, std::string
   return ok;
 }
 
-std::vector<std::string> Words(const std::string& line) {
-  std::istringstream in(line);
-  std::vector<std::string> words;
-  for (std::string word; in >> word;) words.push_back(word);
-  return words;
-}
-
 // Paragraph ends (from base), depths and row/cell flags of the paragraphs from index first on.
 std::string Ranges(const lettrino::DLvc& lvc, uint32_t first, uint32_t base) {
   std::string ranges;
@@ -88,18 +67,6 @@ std::string Ranges(const lettrino::DLvc& lvc, uint32_t first, uint32_t base) {
               std::to_string(e.flags & (LvcEntry::kRowEnd | LvcEntry::kCellEnd));
   }
   return ranges;
-}
-
-std::string Rest(const std::string& line) { return line.size() > 2 ? line.substr(2) : std::string(); }
-
-std::string HexUnits(const std::u16string& text) {
-  std::string out;
-  char piece[8];
-  for (char16_t u : text) {
-    std::snprintf(piece, sizeof piece, out.empty() ? "%x" : " %x", static_cast<unsigned>(u));
-    out += piece;
-  }
-  return out;
 }
 
 std::string Joined(const std::vector<char*>& ids) {

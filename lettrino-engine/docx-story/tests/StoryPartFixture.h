@@ -2,9 +2,13 @@
 // fills; a notes part can join it over a file of its own.
 #pragma once
 
+#include <dirent.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -23,6 +27,41 @@
 #include "platform/core/VFileStream.h"
 
 namespace story_test {
+
+// The word-processing packages of a corpus folder (.docx, .docm, .dotx), sorted.
+inline std::vector<std::string> StoryCorpusPackages(const std::string& folder) {
+  std::vector<std::string> out;
+  DIR* dir = opendir(folder.c_str());
+  if (dir == nullptr) return out;
+  while (dirent* entry = readdir(dir)) {
+    const std::string name = entry->d_name;
+    for (const char* tail : {".docx", ".docm", ".dotx"})
+      if (name.size() > 5 && name.compare(name.size() - 5, 5, tail) == 0) out.push_back(folder + "/" + name);
+  }
+  closedir(dir);
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+// The oracle's answer lines: words, the text after the two-character tag, UTF-16 units in hex.
+inline std::vector<std::string> Words(const std::string& line) {
+  std::istringstream in(line);
+  std::vector<std::string> words;
+  for (std::string word; in >> word;) words.push_back(word);
+  return words;
+}
+
+inline std::string Rest(const std::string& line) { return line.size() > 2 ? line.substr(2) : std::string(); }
+
+inline std::string HexUnits(const std::u16string& text) {
+  std::string out;
+  char piece[8];
+  for (char16_t u : text) {
+    std::snprintf(piece, sizeof piece, out.empty() ? "%x" : " %x", static_cast<unsigned>(u));
+    out += piece;
+  }
+  return out;
+}
 
 // A main document part's XML around the body's content, and its pieces.
 inline std::string Body(const std::string& inner) {

@@ -19,7 +19,8 @@ constexpr uint32_t kLargestLoggedEntry = UINT16_MAX - 4;
 
 DSttbf::~DSttbf() { delete buffer; }
 
-bool DSttbf::Creatable(uint32_t kind) { return kind == 21 || kind == 37 || kind == 51 || kind == 91; }
+// Bookmark names, comment initials, revision authors (also 120 of a word package) and list names.
+bool DSttbf::Creatable(uint32_t kind) { return kind == 21 || kind == 37 || kind == 51 || kind == 91 || kind == 120; }
 
 BrmResult DSttbf::OpenBuffer(uint32_t position, uint32_t length) {
   if (buffer == nullptr) buffer = new (std::nothrow) DStreamBuffer;
@@ -28,24 +29,20 @@ BrmResult DSttbf::OpenBuffer(uint32_t position, uint32_t length) {
 }
 
 BrmResult DSttbf::Load(const DataLoadParams* newParams, uint32_t kind) {
-  if (newParams == nullptr || newParams->fib == nullptr || newParams->tableStream == nullptr)
+  if (newParams == nullptr || newParams->FileInformation() == nullptr || newParams->tableStream == nullptr)
     return generalErrNULLPointer;
   BrmResult result = DListObject::Load(newParams, kind);
   if (result != NO_ERROR) return result;
   params = newParams;
-  fib = newParams->fib;
+  fib = newParams->FileInformation();
   tableStream = newParams->tableStream;
   listeners = newParams->listenerManager;
   bytes.clear();
   extended = false;
   count = 0;
   extraSize = 0;
-  uint32_t position = 0;
-  uint32_t length = 0;
-  if (kind < wdFIB::kDefinedPairs) {
-    position = fib->GetDataPos(kind);
-    length = fib->GetDataLength(kind);
-  }
+  uint32_t position = fib->GetDataPos(kind);
+  uint32_t length = fib->GetDataLength(kind);
   if (kind == 91 && length <= kListNamesMinimum && length > 0) {
     fib->SetDataPos(kind, 0);
     fib->SetDataLength(kind, 0);
@@ -55,7 +52,7 @@ BrmResult DSttbf::Load(const DataLoadParams* newParams, uint32_t kind) {
   if (length > 0) {
     unsigned streamSize = 0;
     result = tableStream->GetSize(&streamSize);
-    if (result == NO_ERROR) result = fib->CheckDataRange(kind, streamSize);
+    if (result == NO_ERROR && uint64_t{position} + length > streamSize) result = wdmErrUnknown;
     if (result != NO_ERROR) return result;
   }
   result = OpenBuffer(position, length);
@@ -242,7 +239,7 @@ BrmResult DSttbf::Clear() {
   if (result != NO_ERROR) return result;
   bytes.clear();
   count = 0;
-  if (GetDataKind() < wdFIB::kDefinedPairs) fib->SetDataLength(GetDataKind(), 0);
+  fib->SetDataLength(GetDataKind(), 0);
   return NO_ERROR;
 }
 

@@ -19,7 +19,7 @@ class DStreamBuffer;
 
 namespace lettrino {
 
-class DFib;
+class IFib;
 class DStream;
 
 class DSttbf : public DListObject {
@@ -81,7 +81,7 @@ class DSttbf : public DListObject {
   static bool Creatable(uint32_t kind);
 
   const DataLoadParams* params = nullptr;
-  DFib* fib = nullptr;
+  IFib* fib = nullptr;
   DStream* tableStream = nullptr;
   DListenerManager* listeners = nullptr;
   DStreamBuffer* buffer = nullptr;
