@@ -362,6 +362,7 @@ class DXmlWordModel : public DWordModelBase {
  private:
   // Package open.
   BrmResult GenerateUniqueID();
+  void ReleaseUniqueID();
   BrmResult OpenEncryptedFile(VFile* file, VString* password);
   BrmResult OpenPackage();
   void ClosePackage();

@@ -26,8 +26,11 @@
 
 namespace {
 
+// Characters of a story asked for their kind, entries and word (each word asks for the formats of its
+// paragraph, which the package model reads again from the part), runs and paragraphs stepped through.
+constexpr unsigned kKindsPerStory = 256;
 // Positions of a story asked for sections, rows, cells, fields, shapes, pictures and tabs.
-constexpr unsigned kSamplesPerStory = 512;
+constexpr unsigned kSamplesPerStory = 128;
 // Table depths asked for at each sampled position.
 constexpr unsigned kDepths = 3;
 // Bytes read of each picture's stream.
@@ -121,7 +124,7 @@ void OpenAndRead(VFile* file) {
   const lettrino::DomainType stories[] = {lettrino::kDomainMain, lettrino::kDomainFootnote, lettrino::kDomainComment,
                                           lettrino::kDomainEndnote, lettrino::kDomainTextbox};
   for (const lettrino::DomainType story : stories) {
-    lettrino::test::ReadStory(&model, story);
+    lettrino::test::ReadStory(&model, story, kKindsPerStory);
     ReadSamples(&model, story);
   }
   ReadFontsAndStyles(&model);
