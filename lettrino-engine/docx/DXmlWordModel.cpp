@@ -122,7 +122,8 @@ BrmResult DXmlWordModel::OpenModelSpecificFile(VFile* file, uint32_t* flags, VSt
   if (zip != nullptr) return generalErrInvalidParameter;
   file->SetBufferSize(4096);
   BrmResult rc = CheckProtection(file, flags);
-  if (rc == NO_ERROR && workingId.empty()) rc = GenerateUniqueID();
+  const bool drawn = rc == NO_ERROR && workingId.empty();
+  if (drawn) rc = GenerateUniqueID();
   if (rc != NO_ERROR) return rc;
   document = file;
   if ((*flags & kFlagEncrypted) != 0) rc = OpenEncryptedFile(file, password);
@@ -130,6 +131,8 @@ BrmResult DXmlWordModel::OpenModelSpecificFile(VFile* file, uint32_t* flags, VSt
   if (rc != NO_ERROR) {
     ClosePackage();
     RemovePlaintext();
+    // Another try (with a password) draws a new id.
+    if (drawn) ReleaseUniqueID();
     document = nullptr;
   }
   return rc;
@@ -169,6 +172,18 @@ void DXmlWordModel::RemovePlaintext() {
   encryption.reset();
   bool exists = false;
   if (decrypted.Exists(&exists) == NO_ERROR && exists) decrypted.Destroy();
+}
+
+// The file that reserved a drawn id goes, and the id with it (a reused id reserves nothing).
+void DXmlWordModel::ReleaseUniqueID() {
+  if (!extender->DoReuseWorkingFiles()) {
+    VFile reservation;
+    bool exists = false;
+    if (extender->InitWorkingFile(&reservation, (workingId + kMainZipName).c_str()) == NO_ERROR &&
+        reservation.Exists(&exists) == NO_ERROR && exists)
+      reservation.Destroy();
+  }
+  workingId.clear();
 }
 
 BrmResult DXmlWordModel::GenerateUniqueID() {

@@ -363,6 +363,7 @@ class DXmlWordModel : public DWordModelBase {
  private:
   // Package open.
   BrmResult GenerateUniqueID();
+  void ReleaseUniqueID();
   BrmResult OpenEncryptedFile(VFile* file, VString* password);
   BrmResult OpenPackage();
   void ClosePackage();

@@ -44,7 +44,7 @@ void ReadEntries(DWordModelBase* model, DomainType story, unsigned cp, IDataProv
 
 }  // namespace
 
-void ReadStory(DWordModelBase* model, DomainType story) {
+void ReadStory(DWordModelBase* model, DomainType story, unsigned kinds) {
   unsigned start = 0, end = 0;
   if (model->GetDomainRange(story, &start, &end) != NO_ERROR) return;
   for (unsigned cp = start; cp < end;) {
@@ -57,7 +57,7 @@ void ReadStory(DWordModelBase* model, DomainType story) {
     cp = rangeEnd;
   }
   unsigned steps = 0;
-  for (unsigned cp = start; cp < end && steps < kKindsPerStory; ++steps) {
+  for (unsigned cp = start; cp < end && steps < kinds; ++steps) {
     wdSmallCHP chp;
     unsigned runStart = 0, runEnd = 0;
     if (model->GetCharacterFormat(story, cp, &runStart, &runEnd, &chp) != NO_ERROR) break;
@@ -65,14 +65,14 @@ void ReadStory(DWordModelBase* model, DomainType story) {
     cp = runEnd;
   }
   steps = 0;
-  for (unsigned cp = start; cp < end && steps < kKindsPerStory; ++steps) {
+  for (unsigned cp = start; cp < end && steps < kinds; ++steps) {
     wdSmallPAP pap;
     unsigned paraStart = 0, paraEnd = 0;
     if (model->GetParagraphFormat(story, cp, &paraStart, &paraEnd, &pap) != NO_ERROR) break;
     if (paraEnd <= cp) std::abort();
     cp = paraEnd;
   }
-  for (unsigned cp = start; cp < end && cp - start < kKindsPerStory; ++cp) {
+  for (unsigned cp = start; cp < end && cp - start < kinds; ++cp) {
     IDataProvider::DCharType type{};
     unsigned bits = 0;
     if (model->GetCharType(story, cp, &type, &bits) != NO_ERROR) return;

@@ -12,7 +12,8 @@ namespace lettrino::test {
 constexpr unsigned kKindsPerStory = 4096;
 
 // The displayable text of the story, its runs' and paragraphs' formats, the kind of each character
-// with its editable range, and at those characters the notes, comments, symbols, text boxes and words.
-void ReadStory(DWordModelBase* model, DomainType story);
+// with its editable range, and at those characters the notes, comments, symbols, text boxes and words;
+// at most kinds characters, runs and paragraphs.
+void ReadStory(DWordModelBase* model, DomainType story, unsigned kinds = kKindsPerStory);
 
 }  // namespace lettrino::test
