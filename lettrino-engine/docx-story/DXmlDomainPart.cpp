@@ -504,7 +504,7 @@ BrmResult DXmlDomainPart::ScanRun(ParagraphScan* scan) {
     DXmlElementStack* stack = scan->params->stack;
     if (IsStart(item, "w:rPr")) {
       if (formats) {
-        result = ParseCharacterProperties(&tokenizer, styles, nullptr, &run.chp, &run.mask, nullptr, nullptr);
+        result = ParseCharacterProperties(&tokenizer, styles, fontLookup.Get(), &run.chp, &run.mask, nullptr, nullptr);
       } else {
         unsigned a = 0, b = 0;
         result = tokenizer.SkipElement(&a, &b);
@@ -586,7 +586,7 @@ BrmResult DXmlDomainPart::ParseParagraph(const ParaParseParams& params) {
         if ((params.flags & kCacheFormats) != 0 && styles != nullptr) {
           wdSmallPAP pap;
           wdSmallPAP papMask = EmptyPapMask();
-          result = ParseParagraphProperties(&tokenizer, styles, nullptr, &pap, &papMask, &mark.chp, &mark.mask, nullptr,
+          result = ParseParagraphProperties(&tokenizer, styles, fontLookup.Get(), &pap, &papMask, &mark.chp, &mark.mask, nullptr,
                                             nullptr, nullptr, nullptr);
           if (result != NO_ERROR) break;
           if (papMask.istd != 0) state.paragraphStyle = pap.istd;

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "lettrino-engine/docx-parts/FontsPartLookup.h"
 #include "lettrino-engine/docx-story/DXmlElementStack.h"
 #include "lettrino-engine/store/fields/DFieldInfo.h"
 #include "lettrino-engine/store/DomainType.h"
@@ -266,6 +267,7 @@ class DXmlDomainPart : public DXmlDataObject {
   DXmlStylesPart* styles = nullptr;
   DXmlNumbersPart* numbers = nullptr;
   DXmlFontsPart* fonts = nullptr;
+  FontsPartLookup fontLookup;  // the fonts part as the property readers look names up
   DXmlRelationshipPart* relationships = nullptr;
   CharFormatEntry charFormats[kCharFormatSlots];
   ParaFormatEntry paraFormats[kParaFormatSlots];

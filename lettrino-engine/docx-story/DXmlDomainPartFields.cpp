@@ -55,6 +55,7 @@ using namespace domain_part_fields;
 
 void DXmlDomainPart::SetPackageSources(DXmlFontsPart* fontsPart, DXmlRelationshipPart* relationshipsPart) {
   fonts = fontsPart;
+  fontLookup.SetPart(fontsPart);
   relationships = relationshipsPart;
 }
 

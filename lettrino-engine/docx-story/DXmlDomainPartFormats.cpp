@@ -177,7 +177,7 @@ BrmResult DXmlDomainPart::GetParagraphProperties(uint32_t cp, wdSmallPAP* pap, w
     result = ReadItem(&item);
     if (result != NO_ERROR) return result;
     if (Named(item, "w:pPr") && item.type == xmlItemStartTag)
-      return ParseParagraphProperties(&tokenizer, styles, nullptr, pap, papMask, markChp, markMask, sep, sepMask,
+      return ParseParagraphProperties(&tokenizer, styles, fontLookup.Get(), pap, papMask, markChp, markMask, sep, sepMask,
                                       nullptr, nullptr);
     if (Named(item, "w:r") || (item.type == xmlItemEndTag && XmlItemIs(item, "w:p"))) return NO_ERROR;
   }

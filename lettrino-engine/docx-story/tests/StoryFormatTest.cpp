@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "lettrino-engine/docx-parts/DXmlFontsPart.h"
 #include "lettrino-engine/docx-parts/DXmlStylesPart.h"
 #include "lettrino-engine/docx-story/DXmlDomainPart.h"
 #include "lettrino-engine/docx-story/tests/StoryPartFixture.h"
@@ -82,6 +83,93 @@ TEST(StoryFormat, CharacterFormatsTable) {
   }
   // Null out-parameters are allowed.
   EXPECT_EQ(part.GetCharacterFormat(2, nullptr, nullptr, nullptr, nullptr), NO_ERROR);
+}
+
+constexpr char kFontStyles[] =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+    "<w:styles xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">"
+    "<w:docDefaults><w:rPrDefault><w:rPr><w:rFonts w:asciiTheme=\"minorHAnsi\" w:hAnsiTheme=\"minorHAnsi\"/>"
+    "</w:rPr></w:rPrDefault></w:docDefaults>"
+    "<w:style w:type=\"paragraph\" w:default=\"1\" w:styleId=\"Normal\"><w:name w:val=\"Normal\"/></w:style>"
+    "<w:style w:type=\"paragraph\" w:styleId=\"Title\"><w:name w:val=\"Title\"/><w:basedOn w:val=\"Normal\"/>"
+    "<w:rPr><w:rFonts w:ascii=\"Georgia\" w:hAnsi=\"Georgia\"/></w:rPr></w:style>"
+    "<w:style w:type=\"character\" w:styleId=\"Code\"><w:name w:val=\"Code\"/>"
+    "<w:rPr><w:rFonts w:ascii=\"Courier New\"/></w:rPr></w:style>"
+    "</w:styles>";
+constexpr char kFontTable[] =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+    "<w:fonts xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">"
+    "<w:font w:name=\"Cambria\"><w:family w:val=\"roman\"/></w:font>"
+    "<w:font w:name=\"Georgia\"><w:family w:val=\"roman\"/></w:font></w:fonts>";
+
+// A main story part with a fonts part (theme major Cambria, minor Calibri) and a styles part loaded
+// over it, both given to the story as the load gives them.
+struct FontedStory {
+  StoryPart story;
+  officina::test::PartFile fontsFile{kFontTable};
+  officina::test::PartFile stylesFile{kFontStyles};
+  lettrino::DXmlFontsPart fonts;
+  lettrino::DXmlStylesPart styles;
+  explicit FontedStory(const std::string& body) : story(Body(body)) {
+    EXPECT_EQ(story.scanned, NO_ERROR);
+    story.params.partStream = &fontsFile.stream;
+    EXPECT_EQ(fonts.Load(&story.params, "Cambria", "Calibri"), NO_ERROR);
+    story.params.partStream = &stylesFile.stream;
+    EXPECT_EQ(styles.Load(&story.params, &fonts), NO_ERROR);
+    story.params.partStream = nullptr;
+    story.part.SetFormatSources(&styles, nullptr);
+    story.part.SetPackageSources(&fonts, nullptr);
+  }
+  ~FontedStory() {
+    styles.UnLoad(true);
+    fonts.UnLoad(true);
+  }
+};
+
+std::string FontRun(const std::string& properties, const std::string& text) {
+  return WRun("<w:rPr>" + properties + "</w:rPr>" + WT(text));
+}
+
+TEST(StoryFormat, FontsOfRunsStylesAndDefaults) {
+  // CPs 0-7 runs of a Normal paragraph, 8 its mark; 9-10 runs of a Title paragraph, 11 its mark.
+  const std::string normal =
+      "<w:p><w:pPr><w:rPr><w:rFonts w:ascii=\"Wingdings\"/></w:rPr></w:pPr>" + WRun(WT("a")) +
+      FontRun("<w:rFonts w:ascii=\"Times New Roman\" w:hAnsi=\"Times New Roman\"/>", "b") +
+      FontRun("<w:rStyle w:val=\"Code\"/>", "c") + FontRun("<w:rFonts w:ascii=\"No Such Face\"/>", "d") +
+      FontRun("<w:rFonts w:asciiTheme=\"majorHAnsi\"/>", "e") + FontRun("<w:rFonts w:hAnsi=\"Arial\"/>", "f") +
+      FontRun("<w:rFonts w:hAnsi=\"Arial\" w:ascii=\"Georgia\"/>", "g") +
+      FontRun("<w:rFonts w:eastAsia=\"Symbol\"/>", "h") + "</w:p>";
+  const std::string title = "<w:p><w:pPr><w:pStyle w:val=\"Title\"/></w:pPr>" + WRun(WT("i")) +
+                            FontRun("<w:rStyle w:val=\"Code\"/>", "j") + "</w:p>";
+  FontedStory fonted(normal + title);
+  DXmlDomainPart& part = fonted.story.part;
+  struct Case {
+    uint32_t cp;
+    const char* ascii;
+    const char* farEast;
+  };
+  // The document default is the minor theme font; an unknown name gives the default font.
+  const std::vector<Case> cases = {
+      {0, "Calibri", "Calibri"},     {1, "Times New Roman", "Calibri"}, {2, "Courier New", "Calibri"},
+      {3, "Calibri", "Calibri"},     {4, "Cambria", "Calibri"},         {5, "Arial", "Calibri"},
+      {6, "Georgia", "Calibri"},     {7, "Calibri", "Symbol"},          {8, "Wingdings", "Calibri"},
+      {9, "Georgia", "Calibri"},     {10, "Courier New", "Calibri"},    {11, "Georgia", "Calibri"},
+  };
+  ASSERT_STREQ(fonted.fonts.GetFontName(fonted.fonts.GetDefaultFontIndex()), "Calibri");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cp);
+    lettrino::wdSmallCHP chp;
+    ASSERT_EQ(part.GetCharacterFormat(c.cp, &fonted.story.fields, nullptr, nullptr, &chp), NO_ERROR);
+    EXPECT_STREQ(fonted.fonts.GetFontName(chp.ftcAscii), c.ascii);
+    EXPECT_STREQ(fonted.fonts.GetFontName(chp.ftcFE), c.farEast);
+  }
+  // Without a fonts part the names stay unread: every run keeps the styles' font indexes.
+  part.SetPackageSources(nullptr, nullptr);
+  part.ClearCache();
+  lettrino::wdSmallCHP plain, named;
+  ASSERT_EQ(part.GetCharacterFormat(0, nullptr, nullptr, nullptr, &plain), NO_ERROR);
+  ASSERT_EQ(part.GetCharacterFormat(1, nullptr, nullptr, nullptr, &named), NO_ERROR);
+  EXPECT_EQ(plain.ftcAscii, named.ftcAscii);
 }
 
 TEST(StoryFormat, CachesAnswerWithoutReading) {

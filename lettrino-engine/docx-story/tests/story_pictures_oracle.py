@@ -60,14 +60,7 @@ class PictureStory(Story):
     def __init__(self, part):
         Story.__init__(self, main=True)
         self.part = part
-        self.pictures = []
         self.links = []
-
-    def picture(self, element):
-        value = Story.picture(self, element)
-        if value == 1:
-            self.pictures.append((len(self.units), element))
-        return value
 
     def content(self, element):
         for child in element:

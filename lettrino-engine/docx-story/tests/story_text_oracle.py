@@ -8,10 +8,13 @@ then for the main story:
   T <code units, hex, space separated>
   P <paragraph end CP>:<table depth>:<flags> ...   flags: 1 row end mark, 8 last paragraph of a cell
   N <footnote reference ids>  E <endnote reference ids>  C <comment reference ids>
-  R <first CP>:<end CP>:<bold>:<italic>:<size> ...   (each run with characters whose paragraph and
+  R <first CP>:<end CP>:<bold>:<italic>:<size>:<font> ...   (each run with characters whose paragraph and
         character styles the styles part names, resolved from the document defaults through the
         paragraph style's and the run style's w:basedOn chains and the run's own w:rPr, by the
-        styles oracle's rules; "R -" without a styles part)
+        styles oracle's rules; "R -" without a styles part). The font is the name (URL-quoted) the
+        last w:rFonts of that cascade gives its ASCII characters: w:asciiTheme through the theme
+        part's a:majorFont / a:minorFont a:latin typeface, else w:ascii; "-" when no layer names it,
+        or a layer names only w:hAnsi, or the theme font is not in the theme part)
   B <start CP>:<end CP>:<name> ...   (starts with an id and a name; a w:bookmarkEnd closes the latest
                                       start of its id; an unclosed bookmark ends at its start)
   D <first CP>:<end CP> ...   (the content of each content control, w:sdt, in the order they close)
@@ -69,6 +72,7 @@ VML_TEXTBOX = "{urn:schemas-microsoft-com:vml}textbox"
 VML_SHAPE = "{urn:schemas-microsoft-com:vml}shape"
 A_BLIP = "{http://schemas.openxmlformats.org/drawingml/2006/main}blip"
 A_EXT = "{http://schemas.openxmlformats.org/drawingml/2006/main}ext"
+A = "{http://schemas.openxmlformats.org/drawingml/2006/main}"
 R = "{http://schemas.openxmlformats.org/officeDocument/2006/relationships}"
 
 SPECIALS = {
@@ -339,6 +343,38 @@ def note_story(root, name, ids, references, comments):
     return story, ranges == references
 
 
+def theme_fonts(part):
+    # The theme's latin typefaces: {"major": name, "minor": name}, each only when the theme names it.
+    fonts = {}
+    for rel in part.rels.values():
+        if rel.reltype != RT.THEME or rel.is_external:
+            continue
+        root = parse(rel.target_part.blob)
+        scheme = root.find(A + "themeElements/" + A + "fontScheme")
+        for kind in ("major", "minor"):
+            latin = scheme.find(A + kind + "Font/" + A + "latin") if scheme is not None else None
+            if latin is not None and latin.get("typeface"):
+                fonts[kind] = latin.get("typeface")
+        break
+    return fonts
+
+
+def lay_fonts(container, props, theme):
+    # The ASCII font the w:rFonts of a w:rPr child of container names over props["font"]; None when
+    # it cannot be told soundly.
+    rpr = container.find(W + "rPr")
+    fonts = rpr.find(W + "rFonts") if rpr is not None else None
+    if fonts is None:
+        return
+    named = fonts.get(W + "asciiTheme")
+    if named is not None:
+        props["font"] = theme.get("minor" if named.startswith("minor") else "major")
+    elif fonts.get(W + "ascii") is not None:
+        props["font"] = fonts.get(W + "ascii")
+    elif fonts.get(W + "hAnsi") is not None or fonts.get(W + "hAnsiTheme") is not None:
+        props["font"] = None
+
+
 def styles_root(part):
     for rel in part.rels.values():
         if rel.reltype == RT.STYLES and not rel.is_external:
@@ -346,15 +382,16 @@ def styles_root(part):
     return None
 
 
-def resolved_runs(styles, runs):
+def resolved_runs(styles, runs, theme):
     if styles is None:
         return "-"
-    props = {"bold": 0, "italic": 0, "size": 22}
+    props = {"bold": 0, "italic": 0, "size": 22, "font": None}
     doc_defaults = styles.find(W + "docDefaults")
     rpr_default = doc_defaults.find(W + "rPrDefault") if doc_defaults is not None else None
     if rpr_default is not None:
         props["size"] = 20
         lay_properties(rpr_default, props)
+        lay_fonts(rpr_default, props, theme)
     by_id = {}
     default_paragraph = None
     for style in styles.findall(W + "style"):
@@ -374,6 +411,7 @@ def resolved_runs(styles, runs):
             ident = based.get(W + "val") if based is not None else None
         for k in reversed(chain):
             lay_properties(by_id[k], into)
+            lay_fonts(by_id[k], into, theme)
 
     out = []
     for first, end, paragraph_style, run_style, run in runs:
@@ -387,7 +425,9 @@ def resolved_runs(styles, runs):
         if run_style is not None:
             lay_chain(run_style, final)
         lay_properties(run, final)
-        out.append("%d:%d:%d:%d:%d" % (first, end, final["bold"], final["italic"], final["size"]))
+        lay_fonts(run, final, theme)
+        font = "-" if not final["font"] else quote(final["font"], safe="")
+        out.append("%d:%d:%d:%d:%d:%s" % (first, end, final["bold"], final["italic"], final["size"], font))
     return " ".join(out)
 
 
@@ -553,7 +593,7 @@ def report(path, accessors):
     print("C " + " ".join(story.notes["commentReference"]))
     print("B " + " ".join("%d:%d:%s" % (start, end, name.replace(" ", "%20"))
                           for _, start, end, name in story.bookmarks))
-    print("R " + resolved_runs(styles_root(part), story.runs))
+    print("R " + resolved_runs(styles_root(part), story.runs, theme_fonts(part)))
     print("D " + " ".join("%d:%d" % control for control in story.controls))
     targets = note_parts(part)
     extra = []

@@ -14,6 +14,7 @@
 #include "lettrino-engine/store/DLvc.h"
 #include "lettrino-engine/store/LvcEntry.h"
 #include "lettrino-engine/store/sprm/SprmRecords.h"
+#include "lettrino-engine/store/strings/DSttbfffn.h"
 #include "lettrino-engine/store/tests/support/FakeExtender.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VString.h"
@@ -32,6 +33,33 @@ inline std::vector<std::string> FolderEntries(const std::string& folder) {
   }
   closedir(dir);
   return names;
+}
+
+// The UTF-8 name of the model's font at index; "(no font)" when the model gives none.
+inline std::string FontName(lettrino::DWordModelBase& model, unsigned index) {
+  lettrino::wdSmallFFN font;
+  if (model.GetFont(index, &font) != NO_ERROR) return "(no font)";
+  std::string name;
+  for (unsigned i = 0; i < font.name.GetNumChars(); ++i) {
+    char bytes[4] = {0, 0, 0, 0};
+    VString::EncodeUTF8Char(font.name.GetUCharAt(i), bytes);
+    name += bytes;
+  }
+  return name;
+}
+
+// An oracle's URL quoting undone; "-" stays "-".
+inline std::string Unquoted(const std::string& text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '%' && i + 2 < text.size()) {
+      out += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
+      i += 2;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
 }
 
 struct OpenedPackage {

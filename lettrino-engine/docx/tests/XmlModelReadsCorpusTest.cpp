@@ -47,19 +47,7 @@ std::vector<std::string> Split(const std::string& text, char separator) {
   return out;
 }
 
-// The oracle's URL quoting undone; "-" stays "-".
-std::string Unquoted(const std::string& text) {
-  std::string out;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '%' && i + 2 < text.size()) {
-      out += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
-      i += 2;
-    } else {
-      out += text[i];
-    }
-  }
-  return out;
-}
+using xml_model_test::Unquoted;
 
 // One package's accessor lines, by kind ("X footnotes" etc. keep their story word), and the text of
 // each note story and of the text boxes story ("T footnotes", "T textboxes": code units in hex).

@@ -496,4 +496,71 @@ TEST_F(XmlModelReads, MainStoryEntryIgnoresTheCp) {
   }
 }
 
+// The fonts of a package's runs as the model gives them: direct names, a character style's, the
+// theme's minor font of the document defaults, the major one named by a run, and an unknown name.
+Members FontMembers() {
+  const std::string runs =
+      Text("a") + "<w:r><w:rPr><w:rFonts w:ascii=\"Times New Roman\"/></w:rPr><w:t>b</w:t></w:r>" +
+      "<w:r><w:rPr><w:rStyle w:val=\"Code\"/></w:rPr><w:t>c</w:t></w:r>" +
+      "<w:r><w:rPr><w:rFonts w:ascii=\"No Such Face\"/></w:rPr><w:t>d</w:t></w:r>" +
+      "<w:r><w:rPr><w:rFonts w:asciiTheme=\"majorHAnsi\"/></w:rPr><w:t>e</w:t></w:r>";
+  const std::string styles =
+      "<w:docDefaults><w:rPrDefault><w:rPr><w:rFonts w:asciiTheme=\"minorHAnsi\" w:hAnsiTheme=\"minorHAnsi\"/>"
+      "</w:rPr></w:rPrDefault></w:docDefaults>"
+      "<w:style w:type=\"paragraph\" w:default=\"1\" w:styleId=\"Normal\"><w:name w:val=\"Normal\"/></w:style>"
+      "<w:style w:type=\"paragraph\" w:styleId=\"Title\"><w:name w:val=\"Title\"/>"
+      "<w:rPr><w:rFonts w:ascii=\"Georgia\"/></w:rPr></w:style>"
+      "<w:style w:type=\"character\" w:styleId=\"Code\"><w:name w:val=\"Code\"/>"
+      "<w:rPr><w:rFonts w:ascii=\"Courier New\"/></w:rPr></w:style>";
+  const std::string theme =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+      "<a:theme xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" name=\"Office Theme\">"
+      "<a:themeElements><a:fontScheme name=\"Office\"><a:majorFont><a:latin typeface=\"Cambria\"/></a:majorFont>"
+      "<a:minorFont><a:latin typeface=\"Calibri\"/></a:minorFont></a:fontScheme></a:themeElements></a:theme>";
+  const std::string fonts = "<w:font w:name=\"Cambria\"/><w:font w:name=\"Georgia\"/>";
+  const std::string rels = Rel("rIdStyles", "styles", "styles.xml") + Rel("rIdTheme", "theme", "theme/theme1.xml") +
+                           Rel("rIdFonts", "fontTable", "fontTable.xml");
+  return {
+      {"word/document.xml",
+       Part("document", "<w:body>" + Para(runs) + Para(Text("f"), "<w:pStyle w:val=\"Title\"/>") + "</w:body>")},
+      {"[Content_Types].xml",
+       word_package_test::ContentTypes(word_package_test::Override("/word/document.xml", word_package_test::kWordMain))},
+      {"_rels/.rels", word_package_test::RootRels(word_package_test::OfficeDocument("word/document.xml"))},
+      {"word/_rels/document.xml.rels", word_package_test::RootRels(rels)},
+      {"word/styles.xml", Part("styles", styles)},
+      {"word/fontTable.xml", Part("fonts", fonts)},
+      {"word/theme/theme1.xml", theme},
+  };
+}
+
+using xml_model_test::FontName;
+
+TEST(XmlModelFonts, RunsStylesAndThemeDefaults) {
+  const std::string folder = officina::test::MakeTempDir();
+  word_package_test::WritePackage(folder + "/fonts.docx", FontMembers());
+  xml_model_test::OpenedPackage package(folder + "/fonts.docx");
+  ASSERT_EQ(package.Open(), NO_ERROR);
+  ASSERT_EQ(package.Text(lettrino::kDomainMain).substr(0, 8), u"abcde\rf\r");
+  unsigned count = 0;
+  ASSERT_EQ(package.model.GetNumFonts(&count), NO_ERROR);
+  EXPECT_EQ(count, 8u);  // the two of the part and the six standard ones
+  struct Case {
+    unsigned cp;
+    const char* font;
+  };
+  const std::vector<Case> cases = {{0, "Calibri"}, {1, "Times New Roman"}, {2, "Courier New"}, {3, "Calibri"},
+                                   {4, "Cambria"}, {5, "Calibri"},         {6, "Georgia"},     {7, "Georgia"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cp);
+    unsigned start = 0, end = 0;
+    lettrino::wdSmallCHP chp;
+    ASSERT_EQ(package.model.GetCharacterFormat(lettrino::kDomainMain, c.cp, &start, &end, &chp), NO_ERROR);
+    EXPECT_LE(start, c.cp);
+    EXPECT_GT(end, c.cp);
+    EXPECT_EQ(FontName(package.model, chp.ftcAscii), c.font);
+  }
+  // An index past the list gives the default font.
+  EXPECT_EQ(FontName(package.model, 1000), "Calibri");
+}
+
 }  // namespace xml_model_reads
